@@ -1,0 +1,93 @@
+#pragma once
+
+// Context carries cancellation, a deadline and request-scoped values across API
+// boundaries and threads. A Context is a cheap shared handle; derived contexts
+// are cancelled when their parent is, never the other way round.
+//
+//   auto [ctx, cancel] = base::WithTimeout(base::Background(), 30s);
+//   base::Result<Reply> reply = client.Do(ctx, request);  // aborts when ctx ends
+//   cancel();                                             // always release it
+//
+// Deadlines run on the Clock given at derivation (RealClock by default), so a
+// test's FakeClock.Advance fires them without real waiting.
+// Thread contract: thread-safe. After-callbacks run once, on the thread that
+// cancels (or the clock's timer thread for deadlines), outside any lock.
+
+#include <any>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+
+#include "base/clock.h"
+#include "base/error.h"
+
+namespace base {
+
+// The errors a done context reports.
+const Error& ErrCanceled();          // "context canceled"
+const Error& ErrDeadlineExceeded();  // "context deadline exceeded"
+
+// Cancels the context it came with (and its descendants); idempotent.
+using CancelFunc = std::function<void()>;
+
+class Context {
+ public:
+  // A context that is never done, has no deadline and no values.
+  Context();
+
+  // True once cancelled or past its deadline.
+  bool Done() const;
+  // Null while not done; then ErrCanceled or ErrDeadlineExceeded (or the
+  // cause given to WithCancelCause).
+  Error Err() const;
+  // The earliest deadline along the chain, if any.
+  std::optional<TimePoint> Deadline() const;
+  // The clock this context's deadlines run on.
+  Clock& clock() const;
+
+  // Blocks until done. WaitFor blocks at most d of real time; true when done.
+  void Wait() const;
+  bool WaitFor(Duration d) const;
+
+  // Registers fn to run once when the context is done (at once, on this
+  // thread, if it already is). The returned function unregisters it and
+  // answers true when fn had not run and now never will.
+  std::function<bool()> AfterDone(std::function<void()> fn) const;
+
+  // The value stored under key by WithValue along the chain, or null.
+  template <class T>
+  const T* Value(const std::string& key) const {
+    const std::any* found = lookup(key);
+    return found ? std::any_cast<T>(found) : nullptr;
+  }
+
+  struct Node;  // shared state; defined in context.cpp
+
+ private:
+  explicit Context(std::shared_ptr<Node> node);
+  const std::any* lookup(const std::string& key) const;
+  friend std::pair<Context, CancelFunc> WithCancel(const Context&);
+  friend std::pair<Context, std::function<void(Error)>> WithCancelCause(const Context&);
+  friend std::pair<Context, CancelFunc> WithDeadline(const Context&, TimePoint, Clock*);
+  friend Context WithValue(const Context&, std::string, std::any);
+
+  std::shared_ptr<Node> node_;
+};
+
+// The root context. Equivalent to Context().
+Context Background();
+
+std::pair<Context, CancelFunc> WithCancel(const Context& parent);
+// Like WithCancel, but the cancel function takes the error that Err reports
+// (a null cause means ErrCanceled).
+std::pair<Context, std::function<void(Error)>> WithCancelCause(const Context& parent);
+// Done at `deadline` on `clock` (null: the parent's clock), or when cancelled.
+std::pair<Context, CancelFunc> WithDeadline(const Context& parent, TimePoint deadline,
+                                            Clock* clock = nullptr);
+std::pair<Context, CancelFunc> WithTimeout(const Context& parent, Duration timeout,
+                                           Clock* clock = nullptr);
+Context WithValue(const Context& parent, std::string key, std::any value);
+
+}  // namespace base
