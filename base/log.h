@@ -42,7 +42,10 @@ class Value {
   using Storage = std::variant<std::string, int64_t, uint64_t, double, bool, Duration, TimePoint>;
 
   Value() = default;
-  explicit Value(Storage storage) : storage_(std::move(storage)) {}
+  // Built in place: moving a variant through a temporary trips a false
+  // "maybe uninitialized" warning of GCC 12 in sanitizer builds.
+  template <class T, class... Args>
+  Value(std::in_place_type_t<T> type, Args&&... args) : storage_(type, std::forward<Args>(args)...) {}
   const Storage& storage() const { return storage_; }
 
  private:
@@ -53,27 +56,26 @@ class Value {
 template <class T>
 Value ToValue(const T& v) {
   using U = std::remove_cvref_t<T>;
-  using S = Value::Storage;
   if constexpr (std::is_same_v<U, Value>) {
     return v;
   } else if constexpr (std::is_same_v<U, bool>) {
-    return Value(S(std::in_place_type<bool>, v));
+    return Value(std::in_place_type<bool>, v);
   } else if constexpr (std::is_integral_v<U> && std::is_signed_v<U>) {
-    return Value(S(std::in_place_type<int64_t>, v));
+    return Value(std::in_place_type<int64_t>, v);
   } else if constexpr (std::is_integral_v<U>) {
-    return Value(S(std::in_place_type<uint64_t>, v));
+    return Value(std::in_place_type<uint64_t>, v);
   } else if constexpr (std::is_floating_point_v<U>) {
-    return Value(S(std::in_place_type<double>, v));
+    return Value(std::in_place_type<double>, v);
   } else if constexpr (std::is_convertible_v<const U&, std::string_view>) {
-    return Value(S(std::in_place_type<std::string>, std::string_view(v)));
+    return Value(std::in_place_type<std::string>, std::string_view(v));
   } else if constexpr (requires { std::chrono::duration_cast<Duration>(v); }) {
-    return Value(S(std::in_place_type<Duration>, std::chrono::duration_cast<Duration>(v)));
+    return Value(std::in_place_type<Duration>, std::chrono::duration_cast<Duration>(v));
   } else if constexpr (requires { TimePoint(std::chrono::time_point_cast<Duration>(v)); }) {
-    return Value(S(std::in_place_type<TimePoint>, std::chrono::time_point_cast<Duration>(v)));
+    return Value(std::in_place_type<TimePoint>, std::chrono::time_point_cast<Duration>(v));
   } else if constexpr (std::is_same_v<U, Error>) {
-    return Value(S(std::in_place_type<std::string>, v ? v.Message() : std::string("<nil>")));
+    return Value(std::in_place_type<std::string>, v ? v.Message() : std::string("<nil>"));
   } else {
-    return Value(S(std::in_place_type<std::string>, fmt::format("{}", v)));
+    return Value(std::in_place_type<std::string>, fmt::format("{}", v));
   }
 }
 

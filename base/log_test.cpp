@@ -52,36 +52,31 @@ TEST(Log, TextValuesAreQuotedOnlyWhenNeeded) {
 }
 
 TEST(Log, NumbersDurationsAndOtherValues) {
-  const std::vector<std::pair<Value, std::string>> cases = {
-      {ToValue(42), "42"},
-      {ToValue(-7L), "-7"},
-      {ToValue(18446744073709551615ULL), "18446744073709551615"},
-      {ToValue(true), "true"},
-      {ToValue(1.5), "1.5"},
-      {ToValue(3.0), "3"},
-      {ToValue(-0.0), "-0"},
-      {ToValue(123456.0), "123456"},
-      {ToValue(1234567.0), "1.234567e+06"},
-      {ToValue(1e21), "1e+21"},
-      {ToValue(0.0001), "0.0001"},
-      {ToValue(0.00001234), "1.234e-05"},
-      {ToValue(0.1 + 0.2), "0.30000000000000004"},
-      {ToValue(0s), "0s"},
-      {ToValue(1ns), "1ns"},
-      {ToValue(1100ns), "1.1\xc2\xb5s"},
-      {ToValue(2ms), "2ms"},
-      {ToValue(1500ms), "1.5s"},
-      {ToValue(90s), "1m30s"},
-      {ToValue(3h), "3h0m0s"},
-      {ToValue(1h + 2min + 3s + 4ms), "1h2m3.004s"},
-      {ToValue(-1500ms), "-1.5s"},
-      {ToValue(Error()), "<nil>"},
-      {ToValue(Error::New("zibapi: not paired")), R"("zibapi: not paired")"},
-      {ToValue(FakeClock().Now() + 1234ms), "2026-01-01T00:00:01.234Z"},
-  };
-  for (const auto& [value, want] : cases) {
-    EXPECT_EQ(formatted(value), want);
-  }
+  EXPECT_EQ(formatted(ToValue(42)), "42");
+  EXPECT_EQ(formatted(ToValue(-7L)), "-7");
+  EXPECT_EQ(formatted(ToValue(18446744073709551615ULL)), "18446744073709551615");
+  EXPECT_EQ(formatted(ToValue(true)), "true");
+  EXPECT_EQ(formatted(ToValue(1.5)), "1.5");
+  EXPECT_EQ(formatted(ToValue(3.0)), "3");
+  EXPECT_EQ(formatted(ToValue(-0.0)), "-0");
+  EXPECT_EQ(formatted(ToValue(123456.0)), "123456");
+  EXPECT_EQ(formatted(ToValue(1234567.0)), "1.234567e+06");
+  EXPECT_EQ(formatted(ToValue(1e21)), "1e+21");
+  EXPECT_EQ(formatted(ToValue(0.0001)), "0.0001");
+  EXPECT_EQ(formatted(ToValue(0.00001234)), "1.234e-05");
+  EXPECT_EQ(formatted(ToValue(0.1 + 0.2)), "0.30000000000000004");
+  EXPECT_EQ(formatted(ToValue(0s)), "0s");
+  EXPECT_EQ(formatted(ToValue(1ns)), "1ns");
+  EXPECT_EQ(formatted(ToValue(1100ns)), "1.1\xc2\xb5s");
+  EXPECT_EQ(formatted(ToValue(2ms)), "2ms");
+  EXPECT_EQ(formatted(ToValue(1500ms)), "1.5s");
+  EXPECT_EQ(formatted(ToValue(90s)), "1m30s");
+  EXPECT_EQ(formatted(ToValue(3h)), "3h0m0s");
+  EXPECT_EQ(formatted(ToValue(1h + 2min + 3s + 4ms)), "1h2m3.004s");
+  EXPECT_EQ(formatted(ToValue(-1500ms)), "-1.5s");
+  EXPECT_EQ(formatted(ToValue(Error())), "<nil>");
+  EXPECT_EQ(formatted(ToValue(Error::New("zibapi: not paired"))), R"("zibapi: not paired")");
+  EXPECT_EQ(formatted(ToValue(FakeClock().Now() + 1234ms)), "2026-01-01T00:00:01.234Z");
 }
 
 TEST(Log, LevelNames) {
