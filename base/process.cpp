@@ -70,6 +70,21 @@ void sendCancelSignal(Process::State& state, int sig) {
   kill(state.cancelsGroup ? -state.pid : state.pid, sig);
 }
 
+// Arms fn on the context's clock and keeps the timer in `slot`, unless the
+// flag `over` turned true meanwhile (then the timer is stopped at once). The
+// clock is called without mu held, since a timer may fire on the spot.
+void armTimer(Process::State& state, Duration delay, std::function<void()> fn,
+              std::shared_ptr<Timer> Process::State::*slot, bool Process::State::*over) {
+  std::shared_ptr<Timer> timer = state.ctx.clock().AfterFunc(delay, std::move(fn));
+  std::unique_lock lock(state.mu);
+  if (!(state.*over)) {
+    state.*slot = std::move(timer);
+    return;
+  }
+  lock.unlock();
+  timer->Stop();
+}
+
 void killAfterGrace(const WeakState& weak) {
   StatePtr state = weak.lock();
   if (!state) return;
@@ -97,14 +112,8 @@ void onContextDone(const WeakState& weak) {
     }
   }
   if (!armKill) return;
-  std::shared_ptr<Timer> timer = state->ctx.clock().AfterFunc(state->killGrace, [weak] { killAfterGrace(weak); });
-  std::unique_lock lock(state->mu);
-  if (!state->exited) {
-    state->killTimer = std::move(timer);
-    return;
-  }
-  lock.unlock();
-  timer->Stop();
+  armTimer(*state, state->killGrace, [weak] { killAfterGrace(weak); }, &Process::State::killTimer,
+           &Process::State::exited);
 }
 
 void wakePump(const WeakState& weak) {
@@ -148,14 +157,8 @@ void reap(const StatePtr& state) {
   if (killTimer) killTimer->Stop();
   if (!armDelay) return;
   WeakState weak = state;
-  std::shared_ptr<Timer> timer = state->ctx.clock().AfterFunc(state->waitDelay, [weak] { wakePump(weak); });
-  std::unique_lock lock(state->mu);
-  if (!state->pumpDone) {
-    state->delayTimer = std::move(timer);
-    return;
-  }
-  lock.unlock();
-  timer->Stop();
+  armTimer(*state, state->waitDelay, [weak] { wakePump(weak); }, &Process::State::delayTimer,
+           &Process::State::pumpDone);
 }
 
 void pump(const StatePtr& state, int wakeRead, int stdinFd, std::string stdinBytes, detail::PumpStream out,
