@@ -59,8 +59,7 @@ bool within(const Triple& rgb) {
 }
 
 Triple clamped(const Triple& rgb) {
-  return {std::clamp(rgb[0], 0.0, 1.0), std::clamp(rgb[1], 0.0, 1.0),
-          std::clamp(rgb[2], 0.0, 1.0)};
+  return {std::clamp(rgb[0], 0.0, 1.0), std::clamp(rgb[1], 0.0, 1.0), std::clamp(rgb[2], 0.0, 1.0)};
 }
 
 struct Clipped {

@@ -216,8 +216,12 @@ bool Atlas::Changes(uint64_t gen, uint64_t version, std::vector<IRect>* rects) c
   return false;
 }
 
-std::shared_ptr<Atlas> NewAtlas(int bpp, int size) { return std::make_shared<Atlas>(bpp, size, size); }
+std::shared_ptr<Atlas> NewAtlas(int bpp, int size) {
+  return std::make_shared<Atlas>(bpp, size, size);
+}
 
-std::shared_ptr<Atlas> NewAtlas(int bpp, int w, int h) { return std::make_shared<Atlas>(bpp, w, h); }
+std::shared_ptr<Atlas> NewAtlas(int bpp, int w, int h) {
+  return std::make_shared<Atlas>(bpp, w, h);
+}
 
 }  // namespace orvo::scene

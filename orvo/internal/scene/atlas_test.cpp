@@ -11,7 +11,9 @@ std::vector<uint8_t> filled(int w, int h, int bpp, uint8_t value) {
   return std::vector<uint8_t>(static_cast<size_t>(w * h * bpp), value);
 }
 
-uint8_t texel(const Atlas& a, int x, int y) { return a.Pix[static_cast<size_t>(y * a.W + x) * a.BPP]; }
+uint8_t texel(const Atlas& a, int x, int y) {
+  return a.Pix[static_cast<size_t>(y * a.W + x) * a.BPP];
+}
 
 TEST(Atlas, NewAtlasIsEmpty) {
   auto a = NewAtlas(1, 256);
@@ -95,8 +97,8 @@ TEST(Atlas, PutCopiesRowsAndClearsTheGutter) {
   EXPECT_EQ(texel(a, 2, 1), 1);
   EXPECT_EQ(texel(a, 4, 1), 3);
   EXPECT_EQ(texel(a, 2, 2), 4);
-  EXPECT_EQ(texel(a, 5, 1), 0);     // right gutter
-  EXPECT_EQ(texel(a, 5, 3), 0);     // gutter row, up to the gutter column
+  EXPECT_EQ(texel(a, 5, 1), 0);  // right gutter
+  EXPECT_EQ(texel(a, 5, 3), 0);  // gutter row, up to the gutter column
   EXPECT_EQ(texel(a, 2, 3), 0);
   EXPECT_EQ(texel(a, 6, 1), 0xEE);  // beyond the gutter
   EXPECT_EQ(texel(a, 1, 1), 0xEE);

@@ -75,11 +75,10 @@ bool sameFields(const Op& a, const Op& b) {
   return a.Kind == b.Kind && a.Rect == b.Rect && a.Color == b.Color && a.Radii == b.Radii &&
          a.Transform == b.Transform && a.Continuous == b.Continuous && a.Paint == b.Paint &&
          a.Color2 == b.Color2 && a.Gradient == b.Gradient && a.Border == b.Border &&
-         a.BorderColor == b.BorderColor && a.Dashed == b.Dashed &&
-         a.BorderPaint == b.BorderPaint && a.Inset == b.Inset && a.Blur == b.Blur &&
-         a.Cast == b.Cast && a.CastRadii == b.CastRadii && a.Image == b.Image &&
-         a.Src == b.Src && a.Grayscale == b.Grayscale && a.Pixelated == b.Pixelated &&
-         a.Opacity == b.Opacity;
+         a.BorderColor == b.BorderColor && a.Dashed == b.Dashed && a.BorderPaint == b.BorderPaint &&
+         a.Inset == b.Inset && a.Blur == b.Blur && a.Cast == b.Cast && a.CastRadii == b.CastRadii &&
+         a.Image == b.Image && a.Src == b.Src && a.Grayscale == b.Grayscale &&
+         a.Pixelated == b.Pixelated && a.Opacity == b.Opacity;
 }
 
 bool sameGlyphFields(const Glyph& a, const Glyph& b) {
@@ -376,11 +375,11 @@ void Differ::AddBackdrops(const Scene& scene, std::vector<IRect>* damage) const 
       const EffectOp& fx = scene.Effects[static_cast<size_t>(op.Start)];
       if (!fx.Effect || !fx.Effect->Backdrop) continue;
       Rect frame = op.Transform.Bounds(op.Rect);
-      IRect reads =
-          scene.BackdropOf(static_cast<int>(std::clamp<int64_t>(scene.Width, 0, 1 << 30)),
-                           static_cast<int>(std::clamp<int64_t>(scene.Height, 0, 1 << 30)),
-                           frame, fx.Blur)
-              .Area.Union(next_[i]);
+      IRect reads = scene
+                        .BackdropOf(static_cast<int>(std::clamp<int64_t>(scene.Width, 0, 1 << 30)),
+                                    static_cast<int>(std::clamp<int64_t>(scene.Height, 0, 1 << 30)),
+                                    frame, fx.Blur)
+                        .Area.Union(next_[i]);
       for (const IRect& entry : *damage) {
         if (entry.Overlaps(reads) && !reads.In(entry)) {
           AddDamage(damage, reads);

@@ -90,10 +90,10 @@ class EffectPixels {
 };
 
 struct Effect {
-  std::string Name;        // shown in error messages
-  bool Backdrop = false;   // reads the backdrop under it
+  std::string Name;       // shown in error messages
+  bool Backdrop = false;  // reads the backdrop under it
   EffectCode Metal;
-  EffectCode HLSL;         // other graphics interfaces; unused here
+  EffectCode HLSL;  // other graphics interfaces; unused here
   std::string GLSL;
   // Makes the CPU implementation for the software renderer; may be empty.
   std::function<std::unique_ptr<EffectPixels>()> Pixels;

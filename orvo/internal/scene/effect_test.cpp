@@ -19,7 +19,7 @@ TEST(Backdrop, DownsamplingSigmaAndArea) {
     int radius;
   };
   const Case cases[] = {
-      {0, 1, 0}, {-5, 1, 0}, {NAN, 1, 0}, {1, 1, 3}, {3.9f, 1, 12},
+      {0, 1, 0}, {-5, 1, 0}, {NAN, 1, 0}, {1, 1, 3},    {3.9f, 1, 12},
       {4, 2, 6}, {8, 4, 6},  {16, 8, 6},  {100, 8, 38},
   };
   for (const Case& c : cases) {
@@ -61,9 +61,9 @@ TEST(BackdropImage, SampleIsBilinearAndClampsToTheEdges) {
   auto near = [](std::array<float, 3> got, std::array<float, 3> want) {
     for (int i = 0; i < 3; i++) EXPECT_NEAR(got[i], want[i], 1e-6) << i;
   };
-  near(img.Sample(101, 101), {1, 0, 0});    // texel 0's centre
+  near(img.Sample(101, 101), {1, 0, 0});  // texel 0's centre
   near(img.Sample(102, 101), {0.5f, 0, 0.5f});
-  near(img.Sample(50, 0), {1, 0, 0});       // beyond the area: the edge texel
+  near(img.Sample(50, 0), {1, 0, 0});  // beyond the area: the edge texel
   near(img.Sample(500, 300), {0, 0, 1});
   // Local points go through the op's transform first.
   img.Transform = Translation(100, 100);
@@ -112,8 +112,14 @@ TEST(EffectOp, SameComparesParametersButNeverImages) {
       {"uniform", [](EffectOp& op) { op.Uniforms[2] = 4; }},
       {"uniform count", [](EffectOp& op) { op.Uniforms.push_back(0); }},
       {"wide uniforms", [](EffectOp& op) { op.WideUniforms = {1}; }},
-      {"masked", [](EffectOp& op) { op.Glyphs = {0, 2}; }},
-      {"origin", [](EffectOp& op) { op.Origin = {1, 0}; }},
+      {"masked",
+       [](EffectOp& op) {
+         op.Glyphs = {0, 2};
+       }},
+      {"origin",
+       [](EffectOp& op) {
+         op.Origin = {1, 0};
+       }},
   };
   for (const Change& c : changes) {
     EffectOp changed = a;

@@ -40,21 +40,21 @@ enum class OpKind : uint8_t {
   kImage = 3,     // image in a rounded rectangle
   kPushClip = 4,  // clips later ops up to the matching pop
   kPopClip = 5,
-  kEffect = 6,    // shader effect; Start indexes Effects
-  kHole = 7,      // erases the rounded rectangle to transparent
+  kEffect = 6,  // shader effect; Start indexes Effects
+  kHole = 7,    // erases the rounded rectangle to transparent
 };
 
 // How a fill is painted; odd/even pairs differ only in the mixing space.
 enum class PaintKind : uint8_t {
-  kPlain = 0,             // Color
-  kLinear = 1,            // Color to Color2, mixed premultiplied in sRGB; Gradient: start, end
-  kLinearOklab = 2,       // the same mixed in Oklab
-  kStripes = 3,           // Color on Color2; Gradient: unit direction, width, period
-  kLinearStops = 4,       // Gradient: start point, end point
+  kPlain = 0,        // Color
+  kLinear = 1,       // Color to Color2, mixed premultiplied in sRGB; Gradient: start, end
+  kLinearOklab = 2,  // the same mixed in Oklab
+  kStripes = 3,      // Color on Color2; Gradient: unit direction, width, period
+  kLinearStops = 4,  // Gradient: start point, end point
   kLinearStopsOklab = 5,
-  kConicStops = 6,        // Gradient: centre, start angle (radians clockwise from up)
+  kConicStops = 6,  // Gradient: centre, start angle (radians clockwise from up)
   kConicStopsOklab = 7,
-  kRadialStops = 8,       // Gradient: centre, radius
+  kRadialStops = 8,  // Gradient: centre, radius
   kRadialStopsOklab = 9,
 };
 
@@ -122,16 +122,16 @@ struct Glyph {
 // Every kind reads Transform.
 struct Op {
   OpKind Kind = OpKind::kFill;
-  scene::Rect Rect;  // the op's box in local pixels
-  Affine Transform;  // local-to-frame
+  scene::Rect Rect;      // the op's box in local pixels
+  Affine Transform;      // local-to-frame
   scene::Radii Radii{};  // non-negative; Continuous asks for continuous corners
   bool Continuous = false;
   scene::Color Color;  // fill, shadow or tint colour; first gradient colour
   PaintKind Paint = PaintKind::kPlain;
-  scene::Color Color2;   // second gradient colour, or the stripes' second colour
-  uint16_t Wide = 0;     // 1-based into the scene's Wide, 0 = none
-  Float4 Gradient{};     // paint geometry in local pixels (see PaintKind)
-  Float4 Border{};       // border widths: top, right, bottom, left
+  scene::Color Color2;  // second gradient colour, or the stripes' second colour
+  uint16_t Wide = 0;    // 1-based into the scene's Wide, 0 = none
+  Float4 Gradient{};    // paint geometry in local pixels (see PaintKind)
+  Float4 Border{};      // border widths: top, right, bottom, left
   scene::Color BorderColor;
   bool Dashed = false;
   bool BorderPaint = false;  // the border takes the paint, the inside plain Color
@@ -141,7 +141,7 @@ struct Op {
   scene::Radii CastRadii{};
   int32_t Start = 0;  // glyph range [Start, End); effect: index into Effects
   int32_t End = 0;
-  std::array<int32_t, 2> Stops{};  // range of the scene's Stops
+  std::array<int32_t, 2> Stops{};       // range of the scene's Stops
   std::shared_ptr<scene::Image> Image;  // image op: the image; clip: optional mask
   scene::Rect Src;                      // source rectangle in image pixels
   bool Grayscale = false;
@@ -173,8 +173,8 @@ struct EffectOp {
 struct Scene {
   int64_t Width = 0;  // target size in pixels
   int64_t Height = 0;
-  float Scale = 1;  // pixels per point; 1 for a canvas scene
-  float Zoom = 1;   // the window's content zoom
+  float Scale = 1;          // pixels per point; 1 for a canvas scene
+  float Zoom = 1;           // the window's content zoom
   scene::Color Clear;       // the target is cleared to this before the ops
   scene::Color Background;  // the root's opaque plain background, else zero
   std::vector<Op> Ops;

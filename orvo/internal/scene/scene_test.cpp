@@ -84,8 +84,8 @@ TEST(Scene, EachCanvasVisitsOnceNestedFirst) {
 
   std::vector<const Image*> seen;
   s.EachCanvas([&](const std::shared_ptr<Image>& img) { seen.push_back(img.get()); });
-  EXPECT_EQ(seen, (std::vector<const Image*>{listed.get(), inner.get(), outer.get(),
-                                             fxCanvas.get()}));
+  EXPECT_EQ(seen,
+            (std::vector<const Image*>{listed.get(), inner.get(), outer.get(), fxCanvas.get()}));
 }
 
 TEST(Scene, BackdropIsLimitedToTheDrawnPart) {
@@ -156,8 +156,7 @@ TEST(TextCoverage, IsIdentityWithoutCorrectionAndBoostsDarkText) {
   EXPECT_EQ(TextCoverage(1, black, 5, 5, {9, 9, 9, 9}), 1);
   EXPECT_EQ(TextCoverage(0, black, 5, 5, {9, 9, 9, 9}), 0);
 
-  std::array<float, 3> sub = SubpixelCoverage({0.5f, 0.5f, 0.5f}, {1, 0, 0}, 0, 0,
-                                              {1, 0, 0, 0});
+  std::array<float, 3> sub = SubpixelCoverage({0.5f, 0.5f, 0.5f}, {1, 0, 0}, 0, 0, {1, 0, 0, 0});
   // Each channel's gamma term uses its own colour component.
   EXPECT_FLOAT_EQ(sub[0], 0.5f + 0.25f * 0.5f);
   EXPECT_FLOAT_EQ(sub[1], 0.5f);

@@ -41,10 +41,14 @@ std::optional<Affine> normalise(Matrix m) {
   for (double v : terms) {
     if (!std::isfinite(v) || std::fabs(v) > kMaxFloat) return std::nullopt;
   }
-  Affine r{static_cast<float>(terms[0]), static_cast<float>(terms[1]),
-           static_cast<float>(terms[2]), static_cast<float>(terms[3]),
-           static_cast<float>(terms[4]), static_cast<float>(terms[5]),
-           static_cast<float>(terms[6]), static_cast<float>(terms[7]),
+  Affine r{static_cast<float>(terms[0]),
+           static_cast<float>(terms[1]),
+           static_cast<float>(terms[2]),
+           static_cast<float>(terms[3]),
+           static_cast<float>(terms[4]),
+           static_cast<float>(terms[5]),
+           static_cast<float>(terms[6]),
+           static_cast<float>(terms[7]),
            /*Set=*/true};
   if (r.G == 0 && r.H == 0 && isIdentity(r.A, r.B, r.C, r.D, r.X, r.Y)) return Affine{};
   return r;
@@ -131,9 +135,15 @@ std::optional<Affine> Affine::Inverse() const {
     double d = A / det;
     double x = -(a * X + c * Y);
     double y = -(b * X + d * Y);
-    Affine r{static_cast<float>(a), static_cast<float>(b), static_cast<float>(c),
-             static_cast<float>(d), static_cast<float>(x), static_cast<float>(y),
-             0,                     0,                     /*Set=*/true};
+    Affine r{static_cast<float>(a),
+             static_cast<float>(b),
+             static_cast<float>(c),
+             static_cast<float>(d),
+             static_cast<float>(x),
+             static_cast<float>(y),
+             0,
+             0,
+             /*Set=*/true};
     for (float v : {r.A, r.B, r.C, r.D, r.X, r.Y}) {
       if (!std::isfinite(v)) return std::nullopt;
     }
