@@ -7,12 +7,8 @@
 namespace orvo::scene {
 namespace {
 
-bool validRange(int32_t first, int32_t end, size_t size) {
-  return first >= 0 && first <= end && static_cast<size_t>(end) <= size;
-}
-
 bool anyReshaped(std::span<const Glyph> glyphs, int32_t first, int32_t end) {
-  if (!validRange(first, end, glyphs.size())) return false;
+  if (!ValidRange(first, end, glyphs.size())) return false;
   return std::any_of(glyphs.begin() + first, glyphs.begin() + end,
                      [](const Glyph& g) { return g.Transform.Reshapes(); });
 }
@@ -75,7 +71,7 @@ ClipShape ClipShapeOf(const Op& op, std::span<const Stop> stops) {
     shape.Color2 = moved.Color2;
     int32_t first = moved.Stops[0];
     int32_t end = moved.Stops[1];
-    if (HasStops(moved.Paint) && first < end && validRange(first, end, stops.size())) {
+    if (HasStops(moved.Paint) && first < end && ValidRange(first, end, stops.size())) {
       int32_t last = std::min<int64_t>(static_cast<int64_t>(first) + ClipShape::kMaxStops, end);
       shape.Stops.assign(stops.begin() + first, stops.begin() + last);
     }

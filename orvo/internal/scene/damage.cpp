@@ -29,17 +29,13 @@ Rect widenedByBlur(const Op& op) {
   return {op.Rect.X - e, op.Rect.Y - e, op.Rect.W + 2 * e, op.Rect.H + 2 * e};
 }
 
-bool validRange(int32_t first, int32_t end, size_t size) {
-  return first >= 0 && first <= end && static_cast<size_t>(end) <= size;
-}
-
 Rect glyphBox(const Glyph& g) {
   return {g.X, g.Y, std::max(g.W, static_cast<float>(g.UW)),
           std::max(g.H, static_cast<float>(g.VH))};
 }
 
 IRect glyphRunBounds(const Scene& scene, const Op& op, float reach) {
-  if (!validRange(op.Start, op.End, scene.Glyphs.size())) return {};
+  if (!ValidRange(op.Start, op.End, scene.Glyphs.size())) return {};
   IRect bounds;
   bool any = false;
   float x0 = 0;
@@ -191,8 +187,8 @@ bool Differ::sameGlyphs(GlyphRange a, GlyphRange b, const Scene& scene) const {
   int64_t length = static_cast<int64_t>(a.end) - a.first;
   if (length != static_cast<int64_t>(b.end) - b.first) return false;
   if (length <= 0) return true;
-  if (!validRange(a.first, a.end, glyphs_.size()) ||
-      !validRange(b.first, b.end, scene.Glyphs.size())) {
+  if (!ValidRange(a.first, a.end, glyphs_.size()) ||
+      !ValidRange(b.first, b.end, scene.Glyphs.size())) {
     return false;
   }
   for (int64_t k = 0; k < length; k++) {
@@ -216,8 +212,8 @@ bool Differ::sameOp(size_t i, size_t j, const Scene& scene) const {
   int64_t stopCount = static_cast<int64_t>(a.Stops[1]) - a.Stops[0];
   if (stopCount != static_cast<int64_t>(b.Stops[1]) - b.Stops[0]) return false;
   if (stopCount > 0) {
-    if (!validRange(a.Stops[0], a.Stops[1], stops_.size()) ||
-        !validRange(b.Stops[0], b.Stops[1], scene.Stops.size()) ||
+    if (!ValidRange(a.Stops[0], a.Stops[1], stops_.size()) ||
+        !ValidRange(b.Stops[0], b.Stops[1], scene.Stops.size()) ||
         !std::equal(stops_.begin() + a.Stops[0], stops_.begin() + a.Stops[1],
                     scene.Stops.begin() + b.Stops[0])) {
       return false;

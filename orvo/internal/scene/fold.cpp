@@ -15,9 +15,7 @@ constinit std::atomic<bool> folding{false};
 bool whole(float v) { return std::isfinite(v) && std::trunc(v) == v; }
 
 bool plainGlyphRange(const Scene& scene, const Op& op) {
-  if (op.Start < 0 || op.Start > op.End || static_cast<size_t>(op.End) > scene.Glyphs.size()) {
-    return false;
-  }
+  if (!ValidRange(op.Start, op.End, scene.Glyphs.size())) return false;
   return std::none_of(scene.Glyphs.begin() + op.Start, scene.Glyphs.begin() + op.End,
                       [](const Glyph& g) { return g.Transform.Set; });
 }

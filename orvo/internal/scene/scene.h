@@ -63,6 +63,12 @@ inline bool HasStops(PaintKind paint) {
   return static_cast<uint8_t>(paint) >= 4 && static_cast<uint8_t>(paint) <= 9;
 }
 
+// A half-open range [first, end) of a list of `size` entries is valid when
+// 0 <= first <= end <= size; invalid ranges are read as nothing.
+inline bool ValidRange(int32_t first, int32_t end, size_t size) {
+  return first >= 0 && first <= end && static_cast<size_t>(end) <= size;
+}
+
 struct Stop {
   scene::Color Color;
   float At = 0;  // position, 0 to 1
