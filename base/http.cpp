@@ -17,8 +17,8 @@ bool clientTimedOut(const Context& caller, const Context& timed) {
 // releases it when the body is closed.
 class TimeLimitedBody final : public HttpBody {
  public:
-  TimeLimitedBody(std::unique_ptr<HttpBody> inner, Context caller, Context timed,
-                  CancelFunc cancel, std::string label)
+  TimeLimitedBody(std::unique_ptr<HttpBody> inner, Context caller, Context timed, CancelFunc cancel,
+                  std::string label)
       : inner_(std::move(inner)),
         caller_(std::move(caller)),
         timed_(std::move(timed)),

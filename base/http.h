@@ -105,7 +105,7 @@ struct HttpClientOptions {
   Duration timeout{0};
   // Sent as "User-Agent" on requests that have none; empty: nothing added.
   std::string userAgent;
-  // Runs the timeout; null: RealClock(). Borrowed: it must outlive the client
+  // Runs the timeout; null: the request context's clock. Borrowed: it must outlive the client
   // and every reply the client handed out.
   Clock* clock = nullptr;
 };

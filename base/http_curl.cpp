@@ -14,6 +14,8 @@
 
 #include "base/http_curl.h"
 
+#include <curl/curl.h>
+
 #include <algorithm>
 #include <charconv>
 #include <condition_variable>
@@ -26,8 +28,6 @@
 #include <unordered_map>
 #include <utility>
 #include <vector>
-
-#include <curl/curl.h>
 
 #include "base/context.h"
 
@@ -72,25 +72,28 @@ struct Exchange : std::enable_shared_from_this<Exchange> {
   int64_t sent = 0;
   std::shared_ptr<Timer> headerTimer;
   char errorText[CURL_ERROR_SIZE] = {};
+  std::vector<HttpHeaders::Entry> headerLines;  // of the reply being received
 
   // mu is a leaf lock: nobody calls into libcurl, a context, a clock or the
-  // engine while holding it. It guards the fields below.
+  // engine while holding it. It guards the fields below, except that the I/O
+  // thread, their only writer, writes status and reads headersDone without
+  // it before publishing the headers.
   std::mutex mu;
   std::condition_variable changed;
-  int status = 0;  // of the reply being received; a 1xx reply is replaced
-  HttpHeaders headers;
   bool headersDone = false;
-  std::string buffer;  // reply bytes not yet read start at readOffset
+  int status = 0;       // a 1xx reply is replaced by the next one
+  HttpHeaders headers;  // filled when headersDone is set
+  std::string buffer;   // reply bytes not yet read start at readOffset
   size_t readOffset = 0;
-  bool paused = false;    // the write callback paused the transfer
-  bool finished = false;  // the whole body arrived
-  Error failure;          // handed to the reader after the buffered bytes
-  bool closed = false;    // the reader closed the body
+  bool paused = false;            // the write callback paused the transfer
+  bool finished = false;          // the whole body arrived
+  Error failure;                  // handed to the reader after the buffered bytes
+  bool closed = false;            // the reader closed the body
   std::function<bool()> unwatch;  // stops watching the request's context
 
   size_t buffered() const { return buffer.size() - readOffset; }
 
-  // Records `err` unless the exchange already ended. With kDropBuffered the
+  // Records `err` unless the exchange already ended. With kDrop the
   // bytes not yet read are discarded, so the reader sees the failure at once.
   enum class Buffered { kKeep, kDrop };
   bool Fail(Error err, Buffered buffered) {
@@ -160,15 +163,16 @@ TransportErrorKind kindOf(CURLcode code) {
 }
 
 Error transportFailure(const Exchange& exchange, CURLcode code) {
-  std::string detail = exchange.errorText[0] != '\0' ? exchange.errorText : curl_easy_strerror(code);
+  std::string detail =
+      exchange.errorText[0] != '\0' ? exchange.errorText : curl_easy_strerror(code);
   std::string message = fmt::format("http: {}: {}", exchange.label, detail);
   return Error::WithPayload(TransportError{kindOf(code), std::move(detail)}, std::move(message));
 }
 
 Error headerTimeoutFailure(const Exchange& exchange) {
   Error err = WithDetail(ErrHttpHeaderTimeout(), exchange.label);
-  return Error::WithPayload(TransportError{TransportErrorKind::kTimeout, "no reply headers in time"},
-                            err.Message(), err);
+  return Error::WithPayload(
+      TransportError{TransportErrorKind::kTimeout, "no reply headers in time"}, err.Message(), err);
 }
 
 // ===========================================================================
@@ -194,7 +198,10 @@ bool isFieldValue(std::string_view text) {
 }
 
 bool isLoopbackHost(std::string_view host) {
-  return host == "localhost" || host.starts_with("127.") || host == "[::1]" || host == "::1";
+  const bool ipv4 =
+      std::ranges::all_of(host, [](char c) { return c == '.' || (c >= '0' && c <= '9'); });
+  return host == "localhost" || (ipv4 && host.starts_with("127.")) || host == "[::1]" ||
+         host == "::1";
 }
 
 struct UrlFacts {
@@ -252,51 +259,54 @@ void appendHeader(curl_slist** list, std::string_view name, std::string_view val
 
 void armHeaderTimer(Exchange& exchange);
 
+std::string_view trimmed(std::string_view text) {
+  const size_t first = text.find_first_not_of(" \t");
+  if (first == std::string_view::npos) return {};
+  const size_t last = text.find_last_not_of(" \t");
+  return text.substr(first, last - first + 1);
+}
+
 size_t onHeader(char* data, size_t size, size_t count, void* user) {
   Exchange& exchange = *static_cast<Exchange*>(user);
   const size_t length = size * count;
   std::string_view line(data, length);
   while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.remove_suffix(1);
 
-  std::shared_ptr<Timer> timer;
-  {
+  // Status and header lines are only written here, on the I/O thread; the
+  // caller sees them once headersDone is set under the lock.
+  if (exchange.headersDone) return length;  // trailers after a chunked body
+  if (line.starts_with("HTTP/")) {
+    // A new status line: the headers of an interim 1xx reply are dropped.
+    const size_t space = line.find(' ');
+    int status = 0;
+    if (space != std::string_view::npos) {
+      const std::string_view code = line.substr(space + 1, 3);
+      std::from_chars(code.data(), code.data() + code.size(), status);
+    }
+    exchange.status = status;
+    exchange.headerLines.clear();
+  } else if (line.empty()) {
+    if (exchange.status < 200) return length;
+    // The limit ends before the caller can see the headers.
+    if (exchange.headerTimer) std::exchange(exchange.headerTimer, nullptr)->Stop();
     std::lock_guard lock(exchange.mu);
-    if (exchange.headersDone) return length;  // trailers after a chunked body
-    if (line.starts_with("HTTP/")) {
-      // A new status line: the headers of an interim 1xx reply are dropped.
-      const size_t space = line.find(' ');
-      int status = 0;
-      if (space != std::string_view::npos) {
-        const std::string_view code = line.substr(space + 1, 3);
-        std::from_chars(code.data(), code.data() + code.size(), status);
-      }
-      exchange.status = status;
-      exchange.headers = HttpHeaders();
-      return length;
+    for (auto& [name, value] : exchange.headerLines) {
+      exchange.headers.Add(std::move(name), std::move(value));
     }
-    if (line.empty()) {
-      if (exchange.status < 200) return length;
-      exchange.headersDone = true;
-      timer = std::move(exchange.headerTimer);
-      exchange.changed.notify_all();
-    } else if (line.front() == ' ' || line.front() == '\t') {
-      // An obsolete folded continuation of the previous header.
-      if (!exchange.headers.IsEmpty()) {
-        const auto& [name, value] = exchange.headers.entries().back();
-        std::string_view more = line.substr(line.find_first_not_of(" \t"));
-        exchange.headers.Set(name, value + " " + std::string(more));
-      }
-    } else {
-      const size_t colon = line.find(':');
-      if (colon == std::string_view::npos) return length;
-      std::string_view value = line.substr(colon + 1);
-      const size_t first = value.find_first_not_of(" \t");
-      value = first == std::string_view::npos ? std::string_view() : value.substr(first);
-      while (!value.empty() && (value.back() == ' ' || value.back() == '\t')) value.remove_suffix(1);
-      exchange.headers.Add(std::string(line.substr(0, colon)), std::string(value));
+    exchange.headerLines.clear();
+    exchange.headersDone = true;
+    exchange.changed.notify_all();
+  } else if (line.front() == ' ' || line.front() == '\t') {
+    // An obsolete folded continuation of the previous header line.
+    if (!exchange.headerLines.empty()) {
+      exchange.headerLines.back().second.append(" ").append(trimmed(line));
     }
+  } else {
+    const size_t colon = line.find(':');
+    if (colon == std::string_view::npos) return length;
+    exchange.headerLines.emplace_back(std::string(line.substr(0, colon)),
+                                      std::string(trimmed(line.substr(colon + 1))));
   }
-  if (timer) timer->Stop();
   return length;
 }
 
@@ -320,6 +330,10 @@ size_t onWrite(char* data, size_t size, size_t count, void* user) {
 
 size_t onRead(char* data, size_t size, size_t count, void* user) {
   Exchange& exchange = *static_cast<Exchange*>(user);
+  {
+    std::lock_guard lock(exchange.mu);
+    if (exchange.failure || exchange.closed) return CURL_READFUNC_ABORT;
+  }
   size_t room = size * count;
   if (exchange.sourceLength) {
     room = std::min(room, static_cast<size_t>(*exchange.sourceLength - exchange.sent));
@@ -338,7 +352,8 @@ size_t onRead(char* data, size_t size, size_t count, void* user) {
   exchange.sent += static_cast<int64_t>(*got);
   const bool lengthReached = exchange.sourceLength && exchange.sent == *exchange.sourceLength;
   if (*got == 0 && exchange.sourceLength && !lengthReached) {
-    exchange.Fail(invalidRequest("request body shorter than its length"), Exchange::Buffered::kKeep);
+    exchange.Fail(invalidRequest("request body shorter than its length"),
+                  Exchange::Buffered::kKeep);
     return CURL_READFUNC_ABORT;
   }
   if (lengthReached) {
@@ -347,8 +362,9 @@ size_t onRead(char* data, size_t size, size_t count, void* user) {
     char extra = 0;
     Result<size_t> more = exchange.source->Read(std::span<char>(&extra, 1));
     if (!more || *more != 0) {
-      Error err = more ? invalidRequest("request body longer than its length")
-                       : Wrap(more.error(), fmt::format("http: {}: read request body", exchange.label));
+      Error err =
+          more ? invalidRequest("request body longer than its length")
+               : Wrap(more.error(), fmt::format("http: {}: read request body", exchange.label));
       exchange.Fail(std::move(err), Exchange::Buffered::kKeep);
       return CURL_READFUNC_ABORT;
     }
@@ -566,9 +582,8 @@ class CurlBody final : public HttpBody {
       std::unique_lock lock(exchange.mu);
       if (exchange.closed) return Fail(ErrHttpBodyClosed());
       if (buffer.empty()) return size_t{0};
-      exchange.changed.wait(lock, [&] {
-        return exchange.buffered() > 0 || exchange.finished || exchange.failure;
-      });
+      exchange.changed.wait(
+          lock, [&] { return exchange.buffered() > 0 || exchange.finished || exchange.failure; });
       if (exchange.buffered() == 0) {
         if (exchange.failure) return Fail(exchange.failure);
         return size_t{0};
@@ -629,8 +644,8 @@ class CurlTransport final : public HttpTransport {
     }
 
     engine->Start(exchange);
-    std::function<bool()> unwatch = ctx.AfterDone(
-        [weak = std::weak_ptr<Exchange>(exchange), ctx, label = exchange->label] {
+    std::function<bool()> unwatch =
+        ctx.AfterDone([weak = std::weak_ptr<Exchange>(exchange), ctx, label = exchange->label] {
           std::shared_ptr<Exchange> exchange = weak.lock();
           if (!exchange) return;
           if (!exchange->Fail(Wrap(ctx.Err(), "http: " + label), Exchange::Buffered::kDrop)) return;
@@ -639,9 +654,8 @@ class CurlTransport final : public HttpTransport {
 
     std::unique_lock lock(exchange->mu);
     exchange->unwatch = std::move(unwatch);
-    exchange->changed.wait(lock, [&] {
-      return exchange->headersDone || exchange->failure || exchange->finished;
-    });
+    exchange->changed.wait(
+        lock, [&] { return exchange->headersDone || exchange->failure || exchange->finished; });
     if (!exchange->headersDone) {
       Error failure = exchange->failure;
       unwatch = std::exchange(exchange->unwatch, nullptr);
@@ -668,8 +682,8 @@ class CurlTransport final : public HttpTransport {
     }
     const bool head = request.method == "HEAD";
     if (head && request.body) return Fail(invalidRequest("a HEAD request has no body"));
-    if (!request.body && (request.method == "POST" || request.method == "PUT" ||
-                          request.method == "PATCH")) {
+    if (!request.body &&
+        (request.method == "POST" || request.method == "PUT" || request.method == "PATCH")) {
       request.body = NewBytesBody("");
     }
     if (request.body) {

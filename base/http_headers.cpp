@@ -33,8 +33,8 @@ void HttpHeaders::Remove(std::string_view name) {
 }
 
 bool HttpHeaders::Has(std::string_view name) const {
-  return std::ranges::any_of(entries_,
-                             [&](const Entry& entry) { return HeaderNameEquals(entry.first, name); });
+  return std::ranges::any_of(
+      entries_, [&](const Entry& entry) { return HeaderNameEquals(entry.first, name); });
 }
 
 std::string_view HttpHeaders::Get(std::string_view name) const {
