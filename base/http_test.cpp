@@ -165,6 +165,19 @@ class HttpTest : public ::testing::Test {
     });
   }
 
+  // Answers GET and POST at `path` only once `gate` is closed, after
+  // reporting on `arrived` (when given) that the request is in.
+  void ServeHeld(const std::string& path, std::shared_ptr<Feed> gate,
+                 std::shared_ptr<Feed> arrived = nullptr) {
+    auto held = [gate, arrived](const httplib::Request&, httplib::Response& res) {
+      if (arrived) arrived->Push("in");
+      gate->Pop();
+      res.set_content("late", "text/plain");
+    };
+    server_.Get(path, held);
+    server_.Post(path, held);
+  }
+
   // Reads exactly `size` bytes, in as many pieces as they come.
   static Result<std::string> ReadExactly(HttpBody& body, size_t size) {
     std::string bytes(size, '\0');
@@ -377,10 +390,7 @@ TEST_F(HttpTest, RedirectIsHandedBackNotFollowed) {
 
 TEST_F(HttpTest, ReplyHeaderLimitFiresWhileWaitingAndEndsWithTheHeaders) {
   std::shared_ptr<Feed> gate = NewFeed();
-  server_.Get("/slow", [gate](const httplib::Request&, httplib::Response& res) {
-    gate->Pop();
-    res.set_content("late", "text/plain");
-  });
+  ServeHeld("/slow", gate);
   std::shared_ptr<Feed> feed = NewFeed();
   ServeStream("/events", feed);
   FakeClock clock;
@@ -412,10 +422,7 @@ TEST_F(HttpTest, ReplyHeaderLimitFiresWhileWaitingAndEndsWithTheHeaders) {
 
 TEST_F(HttpTest, ReplyHeaderLimitStartsOnceTheBodyIsSent) {
   std::shared_ptr<Feed> gate = NewFeed();
-  server_.Post("/slow", [gate](const httplib::Request&, httplib::Response& res) {
-    gate->Pop();
-    res.set_content("late", "text/plain");
-  });
+  ServeHeld("/slow", gate);
   std::shared_ptr<Feed> reached = NewFeed();
   std::shared_ptr<Feed> release = NewFeed();
   FakeClock clock;
@@ -457,10 +464,7 @@ TEST_F(HttpTest, ClientTimeLimitCoversReadingTheBody) {
 
 TEST_F(HttpTest, ClientTimeLimitCoversWaitingForTheReply) {
   std::shared_ptr<Feed> gate = NewFeed();
-  server_.Get("/slow", [gate](const httplib::Request&, httplib::Response& res) {
-    gate->Pop();
-    res.set_content("late", "text/plain");
-  });
+  ServeHeld("/slow", gate);
   FakeClock clock;
   HttpClient client(NewCurlTransport(), {.timeout = 30s, .clock = &clock});
   auto waiting = std::async(std::launch::async,
@@ -501,11 +505,7 @@ TEST_F(HttpTest, CancellingMidBodyFailsTheNextRead) {
 TEST_F(HttpTest, CancellingWhileAwaitingTheReplyEndsTheRoundTrip) {
   std::shared_ptr<Feed> arrived = NewFeed();
   std::shared_ptr<Feed> gate = NewFeed();
-  server_.Get("/slow", [arrived, gate](const httplib::Request&, httplib::Response& res) {
-    arrived->Push("here");
-    gate->Pop();
-    res.set_content("late", "text/plain");
-  });
+  ServeHeld("/slow", gate, arrived);
   std::shared_ptr<HttpTransport> transport = NewCurlTransport();
   auto [ctx, cancel] = WithCancel(Background());
   auto waiting = std::async(std::launch::async,
