@@ -12,10 +12,11 @@
 #include <utility>
 
 #include "base/context.h"
+#include "base/wait_state.h"
 
 namespace base {
 
-namespace detail {
+namespace {
 
 // One scheduled call. `fn` never changes after creation, so it may be called
 // without the lock; the key says where the entry sits in its queue.
@@ -82,7 +83,7 @@ class TimerCore {
     return was_pending;
   }
 
-  std::mutex mu;  // Innermost lock: nothing is called while it is held.
+  std::mutex mu;               // Innermost lock: nothing is called while it is held.
   std::condition_variable cv;  // Signalled whenever a timer is added.
   TimerQueue queue;            // Guarded by mu.
 
@@ -90,8 +91,6 @@ class TimerCore {
   // The queue's current time; mu is held.
   virtual Duration queueNowLocked() = 0;
 };
-
-namespace {
 
 class QueuedTimer final : public Timer {
  public:
@@ -126,9 +125,7 @@ Duration steadyNow() { return std::chrono::steady_clock::now().time_since_epoch(
 class RealCore final : public TimerCore {
  public:
   void EnsureThread() {
-    std::call_once(started_, [this] {
-      std::thread([this] { run(); }).detach();
-    });
+    std::call_once(started_, [this] { std::thread([this] { run(); }).detach(); });
   }
 
  protected:
@@ -146,8 +143,9 @@ class RealCore final : public TimerCore {
       }
       std::shared_ptr<TimerEntry> entry = queue.PopDue(steadyNow());
       if (!entry) {
-        cv.wait_until(lock, std::chrono::steady_clock::time_point(
-                                std::chrono::duration_cast<std::chrono::steady_clock::duration>(*next)));
+        cv.wait_until(lock,
+                      std::chrono::steady_clock::time_point(
+                          std::chrono::duration_cast<std::chrono::steady_clock::duration>(*next)));
         continue;
       }
       lock.unlock();
@@ -178,21 +176,17 @@ class RealClockImpl final : public Clock {
 constexpr std::chrono::seconds kFakeClockStart(1767225600);
 
 }  // namespace
-}  // namespace detail
 
 Clock& RealClock() {
   // Never destroyed: timers and contexts may still be used while the process exits.
-  static detail::RealClockImpl* clock = new detail::RealClockImpl();
+  static RealClockImpl* clock = new RealClockImpl();
   return *clock;
 }
 
 Error Clock::Sleep(const Context& ctx, Duration d) {
   if (ctx.Done()) return ctx.Err();
   if (d <= Duration::zero()) return Error();
-  // Shared with the callbacks, which may still run after this call returns.
-  struct Wake {
-    std::mutex mu;
-    std::condition_variable cv;
+  struct Wake : detail::WaitState {
     bool fired = false;  // Guarded by mu.
   };
   auto wake = std::make_shared<Wake>();
@@ -203,25 +197,18 @@ Error Clock::Sleep(const Context& ctx, Duration d) {
     }
     wake->cv.notify_all();
   });
-  std::function<bool()> unregister = ctx.AfterDone([wake] {
-    // Taking the lock orders this wake-up after the waiter's check of Done.
-    { std::lock_guard<std::mutex> lock(wake->mu); }
-    wake->cv.notify_all();
-  });
   bool fired;
   {
     std::unique_lock<std::mutex> lock(wake->mu);
-    wake->cv.wait(lock, [&] { return wake->fired || ctx.Done(); });
-    fired = wake->fired;
+    fired = detail::WaitState::WaitUntil(wake, lock, ctx, [&] { return wake->fired; });
   }
   timer->Stop();
-  unregister();
   return fired ? Error() : ctx.Err();
 }
 
 void Clock::Sleep(Duration d) { (void)Sleep(Background(), d); }
 
-struct FakeClock::State final : detail::TimerCore {
+struct FakeClock::State final : TimerCore {
   Duration now;  // Guarded by mu.
   // Serialises Advance; taken before mu.
   std::mutex advanceMu;
@@ -232,7 +219,7 @@ struct FakeClock::State final : detail::TimerCore {
   Duration queueNowLocked() override { return now; }
 };
 
-FakeClock::FakeClock() : FakeClock(TimePoint(detail::kFakeClockStart)) {}
+FakeClock::FakeClock() : FakeClock(TimePoint(kFakeClockStart)) {}
 
 FakeClock::FakeClock(TimePoint start) : state_(std::make_shared<State>()) {
   state_->now = start.time_since_epoch();
@@ -246,7 +233,7 @@ TimePoint FakeClock::Now() {
 }
 
 std::shared_ptr<Timer> FakeClock::AfterFunc(Duration d, std::function<void()> fn) {
-  return detail::schedule(state_, d, std::move(fn));
+  return schedule(state_, d, std::move(fn));
 }
 
 void FakeClock::Advance(Duration d) {
@@ -258,7 +245,7 @@ void FakeClock::Advance(Duration d) {
   state_->advancing.store(std::this_thread::get_id());
   std::unique_lock<std::mutex> lock(state_->mu);
   const Duration target = state_->now + d;
-  while (std::shared_ptr<detail::TimerEntry> entry = state_->queue.PopDue(target)) {
+  while (std::shared_ptr<TimerEntry> entry = state_->queue.PopDue(target)) {
     state_->now = std::max(state_->now, entry->key.first);
     lock.unlock();
     entry->fn();

@@ -28,7 +28,9 @@ TEST(FakeClock, FiresInDueOrderSeeingTheirDueTime) {
   FakeClock clock(TimePoint(0s));
   std::vector<std::string> fired;
   auto record = [&](std::string name) {
-    return [&, name] { fired.push_back(name + "@" + std::to_string(clock.Now().time_since_epoch() / 1s)); };
+    return [&, name] {
+      fired.push_back(name + "@" + std::to_string(clock.Now().time_since_epoch() / 1s));
+    };
   };
   clock.AfterFunc(3s, record("c"));
   clock.AfterFunc(1s, record("a"));
@@ -97,6 +99,7 @@ TEST(FakeClock, TimerOutlivesClock) {
 }
 
 TEST(FakeClockDeathTest, MisuseStops) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");  // other tests leave threads behind
   FakeClock clock;
   EXPECT_DEATH(clock.Advance(-1s), "base: FakeClock.Advance given a negative duration");
   clock.AfterFunc(1s, [&] { clock.Advance(1s); });

@@ -186,8 +186,7 @@ bool Context::WaitFor(Duration d) const {
     return false;
   }
   std::unique_lock<std::mutex> lock(source->mu);
-  return source->cv.wait_for(lock, d,
-                             [&] { return source->done.load(std::memory_order_relaxed); });
+  return source->cv.wait_for(lock, d, [&] { return source->done.load(std::memory_order_relaxed); });
 }
 
 std::function<bool()> Context::AfterDone(std::function<void()> fn) const {
@@ -238,10 +237,9 @@ std::pair<Context, CancelFunc> WithDeadline(const Context& parent, TimePoint dea
     node->Cancel(ErrDeadlineExceeded());
     return {Context(node), std::move(cancel)};
   }
-  std::shared_ptr<Timer> timer =
-      node->clock->AfterFunc(left, [weak = std::weak_ptr<Node>(node)] {
-        if (std::shared_ptr<Node> expired = weak.lock()) expired->Cancel(ErrDeadlineExceeded());
-      });
+  std::shared_ptr<Timer> timer = node->clock->AfterFunc(left, [weak = std::weak_ptr<Node>(node)] {
+    if (std::shared_ptr<Node> expired = weak.lock()) expired->Cancel(ErrDeadlineExceeded());
+  });
   {
     std::lock_guard<std::mutex> lock(node->mu);
     if (!node->done.load(std::memory_order_relaxed)) {
@@ -254,8 +252,7 @@ std::pair<Context, CancelFunc> WithDeadline(const Context& parent, TimePoint dea
   return {Context(std::move(node)), std::move(cancel)};
 }
 
-std::pair<Context, CancelFunc> WithTimeout(const Context& parent, Duration timeout,
-                                           Clock* clock) {
+std::pair<Context, CancelFunc> WithTimeout(const Context& parent, Duration timeout, Clock* clock) {
   Clock& on = clock ? *clock : parent.clock();
   return WithDeadline(parent, on.Now() + timeout, &on);
 }

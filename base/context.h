@@ -15,8 +15,8 @@
 // not gather dead children.
 // Thread contract: thread-safe. After-callbacks run once, on the thread that
 // cancels (or the clock's timer thread for deadlines), outside any lock, in the
-// order they were registered; a child context ends before its parent's later
-// callbacks run.
+// order they were registered (a derived context's end counts as registered when
+// the context was made).
 
 #include <any>
 #include <cstddef>
@@ -72,7 +72,8 @@ class Context {
   // whatever it touches. Safe to call after the context is gone.
   std::function<bool()> AfterDone(std::function<void()> fn) const;
 
-  // The value stored under key by WithValue along the chain, or null.
+  // The value stored under key by WithValue along the chain (the nearest one),
+  // or null when absent or of another type; valid while this context lives.
   template <class T>
   const T* Value(const std::string& key) const {
     const std::any* found = lookup(key);
