@@ -120,6 +120,13 @@ class HeldSource final : public HttpBodySource {
   bool sentFirst_ = false;
 };
 
+// Claims to have read one byte more than the buffer it was given.
+class OverrunningSource final : public HttpBodySource {
+ public:
+  Result<size_t> Read(std::span<char> buffer) override { return buffer.size() + 1; }
+  std::optional<int64_t> Length() const override { return std::nullopt; }
+};
+
 class HttpTest : public ::testing::Test {
  protected:
   HttpTest() {
@@ -681,6 +688,23 @@ TEST_F(HttpTest, ConcurrentExchangesShareOneTransport) {
     }));
   }
   for (int i = 0; i < 4; ++i) EXPECT_EQ(results[i].get(), std::to_string(i));
+}
+
+TEST(HttpDeathTest, ClientWithoutTransportStops) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_DEATH(HttpClient(nullptr), "http: HttpClient needs a transport");
+}
+
+TEST_F(HttpTest, SourceOverrunningItsBufferStops) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  server_.Post("/upload", [](const httplib::Request&, httplib::Response&) {});
+  EXPECT_DEATH(
+      {
+        HttpRequest request = Request("POST", "/upload");
+        request.body = std::make_unique<OverrunningSource>();
+        (void)NewCurlTransport()->RoundTrip(Background(), std::move(request));
+      },
+      "http: a body source returned more bytes than its buffer holds");
 }
 
 }  // namespace
