@@ -97,7 +97,7 @@ class HttpTransport {
   // arrived. `ctx` governs the exchange until the reply body is closed.
   // Failures: ErrHttpInvalidRequest, the context's error wrapped, an error
   // with a TransportError payload, or a failure of the body source (wrapped).
-  virtual Result<HttpResponse> RoundTrip(const Context& ctx, HttpRequest request) = 0;
+  [[nodiscard]] virtual Result<HttpResponse> RoundTrip(const Context& ctx, HttpRequest request) = 0;
 };
 
 struct HttpClientOptions {
@@ -105,8 +105,8 @@ struct HttpClientOptions {
   Duration timeout{0};
   // Sent as "User-Agent" on requests that have none; empty: nothing added.
   std::string userAgent;
-  // Runs the timeout; null: the request context's clock. Borrowed: it must outlive the client
-  // and every reply the client handed out.
+  // Runs the timeout; null: the request context's clock. Borrowed: it must
+  // outlive the client and every reply the client handed out.
   Clock* clock = nullptr;
 };
 
