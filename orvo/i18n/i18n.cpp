@@ -167,6 +167,10 @@ std::optional<ParsedTag> parse(std::string_view input) {
   return tag;
 }
 
+ParsedTag undeterminedTag() {
+  return describe(icu::Locale::getRoot(), "und");
+}
+
 std::optional<std::string> compose(std::string_view language, std::string_view script,
                                    std::string_view region) {
   UErrorCode status = U_ZERO_ERROR;

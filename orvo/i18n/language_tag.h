@@ -27,6 +27,10 @@ struct ParsedTag {
 // text names no language.
 std::optional<ParsedTag> parse(std::string_view tag);
 
+// The undetermined tag "und" with its likely subtags, which stands for a
+// string that names no language where one is needed anyway.
+ParsedTag undeterminedTag();
+
 // The canonical tag composed of language, script and optional region, or
 // nullopt when they do not form a tag.
 std::optional<std::string> compose(std::string_view language, std::string_view script,
