@@ -13,6 +13,7 @@
 #include <unicode/locid.h>
 
 #include "orvo/i18n/language_tag.h"
+#include "orvo/i18n/tables.h"
 
 // The one file that speaks to ICU about language tags: grammar,
 // canonicalisation, likely subtags and the matcher's scoring are ICU's.
@@ -112,6 +113,24 @@ detail::ParsedTag describe(const icu::Locale& locale, std::string text) {
   return tag;
 }
 
+// Whether ICU or the pinned CLDR tables (newer than ICU's data) know the
+// language subtag: a well-formed but unknown subtag ("english", "xx") names
+// no language.
+bool isKnownLanguage(std::string_view language) {
+  static const std::vector<std::string_view>* known = [] {
+    auto* codes = new std::vector<std::string_view>();
+    for (const char* const* code = icu::Locale::getISOLanguages(); *code; ++code) codes->push_back(*code);
+    for (auto tags : {detail::cardinalTags(), detail::ordinalTags()}) {
+      for (std::string_view tag : tags) codes->push_back(tag.substr(0, tag.find('-')));
+    }
+    std::sort(codes->begin(), codes->end());
+    return codes;
+  }();
+  if (language.empty()) return true;
+  if (std::binary_search(known->begin(), known->end(), language)) return true;
+  return !detail::likelyScriptOf(language).empty();
+}
+
 struct NormalizeCache {
   std::shared_mutex mu;
   std::unordered_map<std::string, std::string> results;  // guarded by mu
@@ -152,7 +171,7 @@ std::optional<ParsedTag> parse(std::string_view input) {
   std::optional<icu::Locale> locale = icuParse(dashed);
   if (!locale) return std::nullopt;
   std::string canonical = languageTagOf(*locale);
-  if (canonical.empty() || canonical == "und") return std::nullopt;
+  if (canonical.empty() || canonical == "und" || !isKnownLanguage(locale->getLanguage())) return std::nullopt;
   ParsedTag tag = describe(*locale, std::move(canonical));
   if (modifier.empty()) return tag;
   std::string name = lower(modifier);

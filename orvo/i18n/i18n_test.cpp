@@ -13,7 +13,7 @@ TEST(Normalize, CanonicalForms) {
       {"C", ""},                 {"POSIX", ""},                {"und", ""},
       {"", ""},                  {"!!", ""},                   {"de_DE@euro", "de-DE"},
       {"iw", "he"},              {"  en-gb ", "en-GB"},         {"en-US-u-ca-gregory", "en-US-u-ca-gregory"},
-      {"ru_RU@cyrillic", "ru-Cyrl-RU"}, {"sr@latin", "sr-Latn-RS"},
+      {"ru_RU@cyrillic", "ru-Cyrl-RU"}, {"sr@latin", "sr-Latn-RS"}, {"english", ""}, {"xx", ""},
   };
   for (const auto& [input, want] : cases) EXPECT_EQ(Normalize(input), want) << input;
 }
