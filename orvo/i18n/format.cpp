@@ -106,6 +106,33 @@ std::optional<DecimalText> toNumber(const Value& value) {
   return std::nullopt;
 }
 
+// The text of a value that reads the same in every locale; nullopt for
+// numbers and points in time.
+std::optional<std::string> plainText(const Value& value) {
+  switch (value.kind()) {
+    case Value::Kind::kNull:
+      return std::string();
+    case Value::Kind::kBool:
+      return std::string(value.as<bool>() ? "true" : "false");
+    case Value::Kind::kString:
+      return value.as<std::string>();
+    case Value::Kind::kError:
+      return value.as<base::Error>().Message();
+    case Value::Kind::kStringer: {
+      const std::shared_ptr<const Stringer>& stringer = value.as<std::shared_ptr<const Stringer>>();
+      return stringer ? stringer->String() : std::string();
+    }
+    case Value::Kind::kInt:
+    case Value::Kind::kUint:
+    case Value::Kind::kFloat32:
+    case Value::Kind::kFloat64:
+    case Value::Kind::kOperands:
+    case Value::Kind::kTime:
+      return std::nullopt;
+  }
+  return std::nullopt;
+}
+
 std::string rfc3339(const ZonedTime& t) {
   using namespace std::chrono;
   auto local = floor<seconds>(t.Time) + seconds(t.OffsetSeconds);
@@ -336,55 +363,17 @@ class Formatter {
   }
 
   std::string selectKey(const Value& value) const {
-    switch (value.kind()) {
-      case Value::Kind::kBool:
-        return value.as<bool>() ? "true" : "false";
-      case Value::Kind::kString:
-        return value.as<std::string>();
-      case Value::Kind::kStringer:
-        return value.as<std::shared_ptr<const Stringer>>() ? value.as<std::shared_ptr<const Stringer>>()->String()
-                                                           : std::string();
-      case Value::Kind::kInt:
-      case Value::Kind::kUint:
-      case Value::Kind::kFloat32:
-      case Value::Kind::kFloat64:
-      case Value::Kind::kOperands:
-        if (std::optional<DecimalText> number = toNumber(value)) return number->text;
-        return {};
-      case Value::Kind::kError:
-        return value.as<base::Error>().Message();
-      case Value::Kind::kTime:
-        return rfc3339(value.as<ZonedTime>());
-      case Value::Kind::kNull:
-        return {};
-    }
-    return {};
+    if (std::optional<std::string> text = plainText(value)) return *text;
+    if (value.kind() == Value::Kind::kTime) return rfc3339(value.as<ZonedTime>());
+    std::optional<DecimalText> number = toNumber(value);
+    return number ? number->text : std::string();
   }
 
   std::string valueString(const Value& value) const {
-    switch (value.kind()) {
-      case Value::Kind::kNull:
-        return {};
-      case Value::Kind::kBool:
-        return value.as<bool>() ? "true" : "false";
-      case Value::Kind::kTime:
-        return formatTime(locale_, value.as<ZonedTime>(), "datetime", "short");
-      case Value::Kind::kString:
-        return value.as<std::string>();
-      case Value::Kind::kError:
-        return value.as<base::Error>().Message();
-      case Value::Kind::kStringer:
-        return value.as<std::shared_ptr<const Stringer>>() ? value.as<std::shared_ptr<const Stringer>>()->String()
-                                                           : std::string();
-      case Value::Kind::kInt:
-      case Value::Kind::kUint:
-      case Value::Kind::kFloat32:
-      case Value::Kind::kFloat64:
-      case Value::Kind::kOperands:
-        if (std::optional<DecimalText> number = toNumber(value)) return formatNumber(locale_, *number, "");
-        return {};
-    }
-    return {};
+    if (std::optional<std::string> text = plainText(value)) return *text;
+    if (value.kind() == Value::Kind::kTime) return formatTime(locale_, value.as<ZonedTime>(), "datetime", "short");
+    std::optional<DecimalText> number = toNumber(value);
+    return number ? formatNumber(locale_, *number, "") : std::string();
   }
 
   std::optional<detail::Pseudo> pseudo_;
