@@ -1,5 +1,6 @@
 #include "orvo/i18n/cldr.h"
 
+#include <algorithm>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -81,6 +82,40 @@ TEST(Cldr, NumberAndDateSlotsComeFromTheChain) {
   EXPECT_EQ(en.v[kUtcShortName], "UTC");
   EXPECT_EQ(en.v[kAvailableFormats + 37], "h:mm\u202Fa");  // hm
   EXPECT_EQ(dataAt(keyOf("es").data).v[kMinimumGrouping], "2");
+}
+
+TEST(Cldr, CurrencyDataComesFromTheChain) {
+  const CurrencyTables& currencies = loadCurrencies();
+  auto symbols = [&](std::string_view locale, std::string_view code) {
+    auto it = std::lower_bound(currencies.codes.begin(), currencies.codes.end(), code);
+    EXPECT_TRUE(it != currencies.codes.end() && *it == code) << code;
+    std::array<std::string_view, 2> out;
+    fillRecords(keyOf(locale).data, currencies, 2 * int(it - currencies.codes.begin()), out);
+    return out;
+  };
+  EXPECT_EQ(symbols("en", "USD")[0], "$");
+  EXPECT_EQ(symbols("en-CA", "USD")[0], "US$");
+  EXPECT_EQ(symbols("en-CA", "CAD")[0], "$");
+  EXPECT_EQ(symbols("ja", "JPY")[0], "￥");
+  EXPECT_EQ(symbols("en", "CHF")[0], "CHF");
+  std::array<std::string_view, kCurrencySlots> slots;
+  std::array<bool, kCurrencySlots> filled{};
+  fillSlots(keyOf("en").data, currencies.pool, slots, filled);
+  EXPECT_EQ(slots[0], "¤#,##0.00");
+  EXPECT_EQ(slots[1], "¤#,##0.00;(¤#,##0.00)");
+  EXPECT_EQ(slots[13], "{0} {1}");
+  std::array<std::string_view, kCurrencySlots> at;
+  std::array<bool, kCurrencySlots> atFilled{};
+  fillSlots(keyOf("en-AT").data, currencies.pool, at, atFilled);
+  EXPECT_EQ(at[14 + 3], std::string_view("¤\u00A0#,##0.00\0,\0.", 16));  // the EUR override
+  auto digits = [&](std::string_view code) {
+    auto it = std::lower_bound(currencies.codes.begin(), currencies.codes.end(), code);
+    return currencies.fractionDigits[size_t(it - currencies.codes.begin())];
+  };
+  EXPECT_EQ(digits("JPY"), '0');
+  EXPECT_EQ(digits("USD"), '2');
+  EXPECT_EQ(digits("KWD"), '3');
+  EXPECT_EQ(digits("CLF"), '4');
 }
 
 TEST(Cldr, ResolvesLocaleStrings) {

@@ -268,7 +268,7 @@ std::string Match(std::span<const std::string> preferred, std::span<const std::s
 int Direction(std::string_view tag) {
   std::optional<detail::ParsedTag> parsed = detail::parse(tag);
   if (!parsed) return 0;
-  std::string_view script = parsed->likelyScript.empty() ? "Zzzz" : parsed->likelyScript;
+  std::string_view script = parsed->likelyScript.empty() ? std::string_view("Zzzz") : std::string_view(parsed->likelyScript);
   return std::binary_search(kRightToLeftScripts.begin(), kRightToLeftScripts.end(), script) ? 1 : 0;
 }
 
