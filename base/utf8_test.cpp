@@ -1,8 +1,8 @@
 #include "base/utf8.h"
 
-#include <vector>
-
 #include <gtest/gtest.h>
+
+#include <vector>
 
 namespace base {
 namespace {
@@ -20,13 +20,13 @@ TEST(UTF8, DecodeRuneTable) {
       {"\xE2\x82\xAC", U'\u20AC', 3},
       {"\xF0\x9F\x98\x80", U'\U0001F600', 4},
       {"\xF4\x8F\xBF\xBF", kMaxRune, 4},
-      {"\xEF\xBF\xBD", kRuneError, 3},  // a real U+FFFD
-      {"\xC0\x80", kRuneError, 1},      // overlong NUL
-      {"\xC1\xBF", kRuneError, 1},      // overlong
-      {"\xE0\x9F\xBF", kRuneError, 1},  // overlong three-byte
+      {"\xEF\xBF\xBD", kRuneError, 3},      // a real U+FFFD
+      {"\xC0\x80", kRuneError, 1},          // overlong NUL
+      {"\xC1\xBF", kRuneError, 1},          // overlong
+      {"\xE0\x9F\xBF", kRuneError, 1},      // overlong three-byte
       {"\xF0\x8F\xBF\xBF", kRuneError, 1},  // overlong four-byte
-      {"\xED\xA0\x80", kRuneError, 1},  // surrogate U+D800
-      {"\xED\xBF\xBF", kRuneError, 1},  // surrogate U+DFFF
+      {"\xED\xA0\x80", kRuneError, 1},      // surrogate U+D800
+      {"\xED\xBF\xBF", kRuneError, 1},      // surrogate U+DFFF
       {"\xF4\x90\x80\x80", kRuneError, 1},  // above U+10FFFF
       {"\xF5\x80\x80\x80", kRuneError, 1},
       {"\x80", kRuneError, 1},          // lone continuation
@@ -68,7 +68,11 @@ TEST(UTF8, ValidAndToValid) {
   EXPECT_FALSE(ValidUTF8("a\xED\xA0\x80"));
   EXPECT_FALSE(ValidUTF8("a\xC3"));
   // A run of invalid bytes becomes one replacement; separate runs each get one.
-  EXPECT_EQ(ToValidUTF8("a\xFF\xFE" "b\x80" "c", "?"), "a?b?c");
+  EXPECT_EQ(ToValidUTF8("a\xFF\xFE"
+                        "b\x80"
+                        "c",
+                        "?"),
+            "a?b?c");
   EXPECT_EQ(ToValidUTF8("\xC3\xA9\xED\xA0\x80", "\xEF\xBF\xBD"), "\xC3\xA9\xEF\xBF\xBD");
   EXPECT_EQ(ToValidUTF8("\xFF", ""), "");
 }
@@ -109,7 +113,8 @@ TEST(UTF8, RunesIterateLikeRangeLoop) {
   std::vector<RuneAt> seen;
   for (const RuneAt& at : Runes(kMixed)) seen.push_back(at);
   ASSERT_EQ(seen.size(), 5u);
-  const RuneAt want[] = {{0, 'a', 1}, {1, U'\u00E9', 2}, {3, U'\U0001F600', 4}, {7, kRuneError, 1}, {8, 'z', 1}};
+  const RuneAt want[] = {
+      {0, 'a', 1}, {1, U'\u00E9', 2}, {3, U'\U0001F600', 4}, {7, kRuneError, 1}, {8, 'z', 1}};
   for (size_t i = 0; i < 5; ++i) {
     EXPECT_EQ(seen[i].offset, want[i].offset);
     EXPECT_EQ(seen[i].rune, want[i].rune);
