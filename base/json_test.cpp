@@ -1,0 +1,270 @@
+#include "base/json.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+namespace base {
+namespace {
+
+Json parse(std::string_view text) {
+  Result<Json> doc = ParseJSON(text);
+  EXPECT_TRUE(doc) << text << ": " << doc.error().Message();
+  return doc.value_or(Json());
+}
+
+std::string encode(const Json& value, const EncodeOptions& options = {}) {
+  Result<std::string> text = EncodeJSON(value, options);
+  EXPECT_TRUE(text) << text.error().Message();
+  return text.value_or("?");
+}
+
+TEST(JSON, ParseFailuresAreValuesWithPlaces) {
+  struct Case {
+    std::string_view in, message;
+  };
+  const Case cases[] = {
+      {"", "json: unexpected end of JSON input"},
+      {"  ", "json: unexpected end of JSON input"},
+      {"[1,2", "json: unexpected end of JSON input"},
+      {"{\"a\":x}", "json: invalid character 'x' at byte 5"},
+      {"[1,]", "json: invalid character ']' at byte 3"},
+      {"{} {}", "json: invalid character '{' at byte 3"},
+      {"\"a\x01\"", "json: invalid character '\\x01' at byte 2"},
+      {"01", "json: invalid character '1' at byte 1"},
+      {"1e400", "json: number out of range"},
+  };
+  for (const Case& c : cases) {
+    Result<Json> doc = ParseJSON(c.in);
+    ASSERT_FALSE(doc) << c.in;
+    EXPECT_EQ(doc.error().Message(), c.message) << c.in;
+  }
+  EXPECT_TRUE(Is(ParseJSON("[").error(), ErrJSONSyntax()));
+}
+
+TEST(JSON, ParseLimitsNestingDepth) {
+  auto nested = [](int levels) { return std::string(levels, '[') + std::string(levels, ']'); };
+  EXPECT_TRUE(ParseJSON(nested(10000)));
+  Result<Json> deep = ParseJSON(nested(10001));
+  ASSERT_FALSE(deep);
+  EXPECT_EQ(deep.error().Message(), "json: exceeded max depth");
+  EXPECT_FALSE(ParseJSON(std::string(1000000, '[')));
+}
+
+TEST(JSON, ParseReplacesBadTextLikeGo) {
+  // Invalid bytes and unpaired surrogates become U+FFFD; a real pair stays.
+  Json doc = parse(
+      "[\"a\xFF"
+      "b\", \"\\ud83d\", \"\\ude00x\", \"\\ud83d\\ude00\", \"\\\\ud800\", \"\\ud800\\u0041\"]");
+  EXPECT_EQ(doc[0],
+            "a\xEF\xBF\xBD"
+            "b");
+  EXPECT_EQ(doc[1], "\xEF\xBF\xBD");
+  EXPECT_EQ(doc[2], "\xEF\xBF\xBDx");
+  EXPECT_EQ(doc[3], "\xF0\x9F\x98\x80");
+  EXPECT_EQ(doc[4], "\\ud800");  // an escaped backslash, not an escape
+  EXPECT_EQ(doc[5],
+            "\xEF\xBF\xBD"
+            "A");
+}
+
+TEST(JSON, IntegersAreExact) {
+  Json doc = parse(
+      R"({"min":-9223372036854775808,"max":18446744073709551615,"odd":9007199254740993,"f":1.0})");
+  int64_t min = 0;
+  uint64_t max = 0;
+  int64_t odd = 0;
+  ASSERT_TRUE(Read(doc, "min", min));
+  ASSERT_TRUE(Read(doc, "max", max));
+  ASSERT_TRUE(Read(doc, "odd", odd));
+  EXPECT_EQ(min, std::numeric_limits<int64_t>::min());
+  EXPECT_EQ(max, std::numeric_limits<uint64_t>::max());
+  EXPECT_EQ(odd, 9007199254740993);
+  EXPECT_EQ(
+      encode(doc),
+      R"({"min":-9223372036854775808,"max":18446744073709551615,"odd":9007199254740993,"f":1})");
+}
+
+TEST(JSON, FloatsWrittenAsGoWritesThem) {
+  struct Case {
+    double in;
+    FloatBits bits;
+    std::string_view want;
+  };
+  const Case cases[] = {
+      {0.0, FloatBits::k64, "0"},
+      {-0.0, FloatBits::k64, "-0"},
+      {1.0, FloatBits::k64, "1"},
+      {0.1, FloatBits::k64, "0.1"},
+      {-2.5, FloatBits::k64, "-2.5"},
+      {123456789.125, FloatBits::k64, "123456789.125"},
+      {1e20, FloatBits::k64, "100000000000000000000"},
+      {1e21, FloatBits::k64, "1e+21"},
+      {1e100, FloatBits::k64, "1e+100"},
+      {1e-6, FloatBits::k64, "0.000001"},
+      {1e-7, FloatBits::k64, "1e-7"},
+      {1.5e-7, FloatBits::k64, "1.5e-7"},
+      {3e-10, FloatBits::k64, "3e-10"},
+      {5e-324, FloatBits::k64, "5e-324"},
+      {1.7976931348623157e308, FloatBits::k64, "1.7976931348623157e+308"},
+      {0.1f, FloatBits::k32, "0.1"},
+      {16777216.0f, FloatBits::k32, "16777216"},
+      {1e-7f, FloatBits::k32, "1e-7"},
+  };
+  for (const Case& c : cases) {
+    std::string out;
+    ASSERT_TRUE(AppendJSONFloat(out, c.in, c.bits)) << c.want;
+    EXPECT_EQ(out, c.want);
+  }
+  std::string out;
+  EXPECT_FALSE(AppendJSONFloat(out, std::nan("")));
+  Result<std::string> inf = EncodeJSON(Json::array({1, std::numeric_limits<double>::infinity()}));
+  ASSERT_FALSE(inf);
+  EXPECT_EQ(inf.error().Message(), "json: unsupported value: +Inf");
+  EXPECT_TRUE(Is(inf.error(), ErrJSONUnsupported()));
+}
+
+TEST(JSON, StringsEscapedAsGoEscapesThem) {
+  const std::string_view in(
+      "q\" b\\ <a&b> \b\f\n\r\t \x01\x1f\x7f \xE2\x80\xA8\xE2\x80\xA9 \xFF \xC3\xA9");
+  std::string go_default;
+  AppendJSONString(go_default, in);
+  EXPECT_EQ(go_default, R"("q\" b\\ \u003ca\u0026b\u003e \b\f\n\r\t \u0001\u001f)"
+                        "\x7f"
+                        R"( \u2028\u2029 \ufffd )"
+                        "\xC3\xA9\"");
+  std::string plain;
+  AppendJSONString(plain, "<a&b>", EscapeHTML::No);
+  EXPECT_EQ(plain, R"("<a&b>")");
+}
+
+TEST(JSON, EncodeKeepsMemberOrderAndIndentsLikeGo) {
+  Json doc = Json::object();
+  doc["z"] = 1;
+  doc["a"] = Json::array({true, nullptr, "x"});
+  doc["e"] = Json::object();
+  doc["l"] = Json::array();
+  EXPECT_EQ(encode(doc), R"({"z":1,"a":[true,null,"x"],"e":{},"l":[]})");
+  EXPECT_EQ(encode(doc, {.prefix = ">", .indent = "  "}),
+            "{\n>  \"z\": 1,\n>  \"a\": [\n>    true,\n>    null,\n>    \"x\"\n>  ],\n>  \"e\": "
+            "{},\n>  \"l\": []\n>}");
+  // Parsing keeps document order too.
+  EXPECT_EQ(encode(parse(R"({"b":1,"a":2})")), R"({"b":1,"a":2})");
+}
+
+TEST(JSON, RawValuesWrittenCompacted) {
+  Json doc = Json::object();
+  doc["n"] = MakeRawJSON("1.50");
+  doc["v"] = MakeRawJSON(" { \"k\" : [1, 2e3, \"<s p>\"] } ");
+  EXPECT_EQ(encode(doc), R"({"n":1.50,"v":{"k":[1,2e3,"\u003cs p\u003e"]}})");
+  EXPECT_EQ(RawJSONText(doc["n"]).value_or("?"), "1.50");
+  EXPECT_FALSE(RawJSONText(Json("1.50")));
+
+  doc["bad"] = MakeRawJSON("{");
+  Result<std::string> bad = EncodeJSON(doc);
+  ASSERT_FALSE(bad);
+  EXPECT_TRUE(Is(bad.error(), ErrJSONUnsupported()));
+}
+
+TEST(JSON, MemberMatchesNamesLikeGo) {
+  Json doc =
+      parse(R"({"ID":1,"name":"a","NAME":"b","\u212Aind":"kelvin","po\u017Ft":"long s","Ünï":1})");
+  struct Case {
+    std::string_view name;
+    Json want;  // null: absent
+  };
+  const Case cases[] = {
+      {"id", 1},          {"Id", 1},          {"name", "b"},  // the last match wins
+      {"kind", "kelvin"}, {"KIND", "kelvin"}, {"post", "long s"},
+      {"ünÏ", 1},         {"nam", nullptr},   {"names", nullptr},
+  };
+  for (const Case& c : cases) {
+    const Json* got = Member(doc, c.name);
+    if (c.want.is_null()) {
+      EXPECT_EQ(got, nullptr) << c.name;
+      continue;
+    }
+    ASSERT_NE(got, nullptr) << c.name;
+    EXPECT_EQ(*got, c.want) << c.name;
+  }
+  EXPECT_EQ(Member(Json::array({1}), "a"), nullptr);
+}
+
+TEST(JSON, MatchFieldsPrefersExactNames) {
+  Json doc = parse(R"({"NAME":1,"name":2,"Name":3,"other":4,"TITLE":5,"Title":6})");
+  const std::string_view names[] = {"Name", "name", "title", "missing"};
+  std::vector<const Json*> found = MatchFields(doc, names);
+  ASSERT_EQ(found.size(), 4u);
+  ASSERT_TRUE(found[0] && found[1] && found[2]);
+  EXPECT_EQ(*found[0], 3);  // "NAME" folded to Name first, then exact "Name" replaced it
+  EXPECT_EQ(*found[1], 2);  // exact only
+  EXPECT_EQ(*found[2], 6);  // last folded match
+  EXPECT_EQ(found[3], nullptr);
+}
+
+TEST(JSON, ReadTellsAbsentNullAndPresent) {
+  Json doc = parse(R"({"s":"x","n":null,"list":[],"none":null,"opt":7})");
+  std::string s = "kept";
+  EXPECT_EQ(Read(doc, "absent", s).value(), Presence::Absent);
+  EXPECT_EQ(s, "kept");
+  EXPECT_EQ(Read(doc, "n", s).value(), Presence::Null);
+  EXPECT_EQ(s, "kept");  // null leaves a plain value alone
+  EXPECT_EQ(Read(doc, "S", s).value(), Presence::Present);
+  EXPECT_EQ(s, "x");
+
+  std::optional<std::vector<int>> list;
+  EXPECT_EQ(Read(doc, "list", list).value(), Presence::Present);
+  ASSERT_TRUE(list);
+  EXPECT_TRUE(list->empty());
+  EXPECT_EQ(Read(doc, "none", list).value(), Presence::Null);
+  EXPECT_FALSE(list);  // null clears an optional
+  std::optional<int32_t> opt;
+  EXPECT_EQ(Read(doc, "opt", opt).value(), Presence::Present);
+  EXPECT_EQ(opt, 7);
+
+  EXPECT_EQ(encode(ListOrNull(std::optional<std::vector<int>>())), "null");
+  EXPECT_EQ(encode(ListOrNull(std::optional<std::vector<int>>(std::vector<int>{}))), "[]");
+  EXPECT_EQ(encode(ListOrNull(std::optional<std::vector<std::string>>({{"a", "b"}}))),
+            R"(["a","b"])");
+  EXPECT_EQ(encode(ListOrEmpty(std::vector<int>{})), "[]");
+}
+
+TEST(JSON, ReadRejectsWrongTypesWithClearErrors) {
+  Json doc =
+      parse(R"({"s":"x","big":300,"neg":-1,"f":1.5,"i":2,"arr":[1,"two"],"map":{"a":1,"b":true}})");
+  struct Case {
+    std::string message;
+    Result<Presence> got;
+  };
+  int64_t i64 = 0;
+  uint8_t u8 = 0;
+  uint64_t u64 = 0;
+  std::string s;
+  bool b = false;
+  std::vector<int> ints;
+  std::map<std::string, int> map;
+  double f = 0;
+  const Case cases[] = {
+      {R"(json: cannot unmarshal string into field "s" of type int64)", Read(doc, "s", i64)},
+      {R"(json: cannot unmarshal number 300 into field "big" of type uint8)", Read(doc, "big", u8)},
+      {R"(json: cannot unmarshal number -1 into field "neg" of type uint64)",
+       Read(doc, "neg", u64)},
+      {R"(json: cannot unmarshal number 1.5 into field "f" of type int64)", Read(doc, "f", i64)},
+      {R"(json: cannot unmarshal number into field "i" of type string)", Read(doc, "i", s)},
+      {R"(json: cannot unmarshal string into field "s" of type bool)", Read(doc, "s", b)},
+      {R"(json: cannot unmarshal string into field "arr" of type int32)", Read(doc, "arr", ints)},
+      {R"(json: cannot unmarshal bool into field "map" of type int32)", Read(doc, "map", map)},
+      {R"(json: cannot unmarshal object into field "map" of type array)", Read(doc, "map", ints)},
+  };
+  for (const Case& c : cases) {
+    ASSERT_FALSE(c.got) << c.message;
+    EXPECT_EQ(c.got.error().Message(), c.message);
+    EXPECT_TRUE(Is(c.got.error(), ErrJSONType()));
+  }
+  ASSERT_TRUE(Read(doc, "i", f));
+  EXPECT_EQ(f, 2.0);  // an integer reads as a float
+}
+
+}  // namespace
+}  // namespace base
