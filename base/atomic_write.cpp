@@ -1,5 +1,7 @@
 #include "base/atomic_write.h"
 
+#include <cerrno>
+
 #include "base/filepath.h"
 #include "base/os_error.h"
 #include "base/random.h"
@@ -10,6 +12,9 @@ namespace {
 
 constexpr int kNameAttempts = 10;
 constexpr size_t kRandomPartLength = 8;
+
+// An empty target would put the temporary file in the working folder.
+Error emptyPath() { return NewOSError("open", "", ENOENT); }
 
 Result<File> createSibling(std::string_view path, const detail::AtomicWriteHooks& hooks) {
   const std::string folder = filepath::Dir(path);
@@ -30,6 +35,7 @@ Result<File> createSibling(std::string_view path, const detail::AtomicWriteHooks
 
 Result<void> WritePreferenceFile(std::string_view path, std::string_view bytes,
                                  const PreferenceFileOptions& options) {
+  if (path.empty()) return Fail(emptyPath());
   if (Result<void> made = MkdirAll(filepath::Dir(path), options.folder_mode); !made) return made;
   const std::string temporary = std::string(path) + ".tmp";
   if (Result<void> written = WriteFile(temporary, bytes, options.file_mode); !written)
@@ -55,6 +61,7 @@ Result<void> WriteFileAtomic(std::string_view path, std::string_view bytes) {
 
 Result<void> detail::WriteFileAtomicWith(std::string_view path, const WriteFunc& write,
                                          const AtomicWriteHooks& hooks) {
+  if (path.empty()) return Fail(emptyPath());
   Result<File> file = createSibling(path, hooks);
   if (!file) return Fail(file.error());
   const std::string temporary = file->path();

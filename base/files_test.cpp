@@ -101,6 +101,10 @@ TEST_F(FilesTest, PreferenceFileWriteLeavesPrivateModesAndNoTemporary) {
   EXPECT_EQ(permissions("shared"), 0755u);
   EXPECT_EQ(permissions("shared/state"), 0644u);
 
+  // An empty path must not write ".tmp" into the working folder.
+  EXPECT_TRUE(Is(WritePreferenceFile("", "x").error(), ErrNotExist()));
+  EXPECT_TRUE(Is(WriteFileAtomic("", "x").error(), ErrNotExist()));
+
   ASSERT_TRUE(RemovePreferenceFile(file));
   EXPECT_FALSE(PathExists(file));
   EXPECT_TRUE(RemovePreferenceFile(file));  // missing is success

@@ -2,6 +2,8 @@
 
 #include <unicode/uchar.h>
 
+#include <functional>
+
 #include "base/utf8.h"
 
 namespace base {
@@ -224,61 +226,57 @@ bool isASCII(std::string_view s) {
   return true;
 }
 
+// Walks the object or array that text holds (white space around allowed):
+// `item` scans one member or element starting at its first character and
+// returns where it ends.
+Error forEachItem(std::string_view text, char open, char close,
+                  const std::function<Result<size_t>(size_t)>& item) {
+  size_t at = skipSpace(text, 0);
+  if (at >= text.size()) return unexpectedEnd();
+  if (text[at] != open) return invalidAt(text, at);
+  at = skipSpace(text, at + 1);
+  if (at >= text.size() || text[at] != close) {
+    while (true) {
+      Result<size_t> end = item(skipSpace(text, at));
+      if (!end) return end.error();
+      at = skipSpace(text, *end);
+      if (at >= text.size()) return unexpectedEnd();
+      if (text[at] == close) break;
+      if (text[at] != ',') return invalidAt(text, at);
+      ++at;
+    }
+  }
+  return checkTrailing(text, at + 1);
+}
+
 }  // namespace
 
 Result<std::vector<RawMember>> RawMembers(std::string_view text) {
   std::vector<RawMember> members;
-  size_t at = skipSpace(text, 0);
-  if (at >= text.size()) return Fail(unexpectedEnd());
-  if (text[at] != '{') return Fail(invalidAt(text, at));
-  at = skipSpace(text, at + 1);
-  if (at < text.size() && text[at] == '}') {
-    if (Error err = checkTrailing(text, at + 1)) return Fail(err);
-    return members;
-  }
-  while (true) {
-    at = skipSpace(text, at);
+  Error err = forEachItem(text, '{', '}', [&](size_t at) -> Result<size_t> {
     Result<size_t> key_end = scanString(text, at);
-    if (!key_end) return Fail(key_end.error());
+    if (!key_end) return key_end;
     Result<std::string> key = UnquoteJSONString(text.substr(at, *key_end - at));
     if (!key) return Fail(key.error());
     Result<size_t> value_start = scanKey(text, at);
-    if (!value_start) return Fail(value_start.error());
+    if (!value_start) return value_start;
     Result<size_t> value_end = scanValue(text, *value_start);
-    if (!value_end) return Fail(value_end.error());
+    if (!value_end) return value_end;
     members.push_back({std::move(*key), text.substr(*value_start, *value_end - *value_start)});
-    at = skipSpace(text, *value_end);
-    if (at >= text.size()) return Fail(unexpectedEnd());
-    if (text[at] == '}') break;
-    if (text[at] != ',') return Fail(invalidAt(text, at));
-    ++at;
-  }
-  if (Error err = checkTrailing(text, at + 1)) return Fail(err);
+    return value_end;
+  });
+  if (err) return Fail(err);
   return members;
 }
 
 Result<std::vector<std::string_view>> RawElements(std::string_view text) {
   std::vector<std::string_view> elements;
-  size_t at = skipSpace(text, 0);
-  if (at >= text.size()) return Fail(unexpectedEnd());
-  if (text[at] != '[') return Fail(invalidAt(text, at));
-  at = skipSpace(text, at + 1);
-  if (at < text.size() && text[at] == ']') {
-    if (Error err = checkTrailing(text, at + 1)) return Fail(err);
-    return elements;
-  }
-  while (true) {
-    at = skipSpace(text, at);
+  Error err = forEachItem(text, '[', ']', [&](size_t at) -> Result<size_t> {
     Result<size_t> end = scanValue(text, at);
-    if (!end) return Fail(end.error());
-    elements.push_back(text.substr(at, *end - at));
-    at = skipSpace(text, *end);
-    if (at >= text.size()) return Fail(unexpectedEnd());
-    if (text[at] == ']') break;
-    if (text[at] != ',') return Fail(invalidAt(text, at));
-    ++at;
-  }
-  if (Error err = checkTrailing(text, at + 1)) return Fail(err);
+    if (end) elements.push_back(text.substr(at, *end - at));
+    return end;
+  });
+  if (err) return Fail(err);
   return elements;
 }
 

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <limits>
+#include <random>
 
 namespace base {
 namespace {
@@ -264,6 +265,45 @@ TEST(JSON, ReadRejectsWrongTypesWithClearErrors) {
   }
   ASSERT_TRUE(Read(doc, "i", f));
   EXPECT_EQ(f, 2.0);  // an integer reads as a float
+}
+
+// Mutated documents: the parser never throws or crashes, and the light
+// scanner accepts exactly what the parser accepts.
+TEST(JSON, ScannerAndParserAgreeOnMutatedText) {
+  const std::string_view seeds[] = {
+      R"({"a":[1,-2.5e3,true,null],"b":{"c":"x\u00e9\n"},"d":""})",
+      R"([0,{"k":[[]]},"\ud83d\ude00",false,1E-2])",
+  };
+  const char kInserts[] = "{}[],:\"\\-+.eE0123456789tfnul \x01\xC3\xFF";
+  std::minstd_rand random(11);
+  for (int round = 0; round < 4000; ++round) {
+    std::string text(seeds[round % 2]);
+    for (int edits = 1 + static_cast<int>(random() % 3); edits > 0; --edits) {
+      size_t at = random() % (text.size() + 1);
+      switch (random() % 3) {
+        case 0:
+          text.insert(at, 1, kInserts[random() % (sizeof kInserts - 1)]);
+          break;
+        case 1:
+          if (at < text.size()) text.erase(at, 1);
+          break;
+        default:
+          if (at < text.size()) text[at] = kInserts[random() % (sizeof kInserts - 1)];
+          break;
+      }
+    }
+    Result<Json> parsed = ParseJSON(text);
+    if (!parsed && Is(parsed.error(), ErrJSONType())) continue;  // a number beyond float64
+    bool scanned = !CheckJSON(text);
+    // The scanner passes invalid UTF-8 through, as the parser does once it has
+    // replaced it; both must agree either way.
+    EXPECT_EQ(parsed.has_value(), scanned) << text;
+    if (parsed) {
+      Result<std::string> again = EncodeJSON(*parsed);
+      ASSERT_TRUE(again) << text;
+      EXPECT_EQ(EncodeJSON(ParseJSON(*again).value_or(Json())).value_or("?"), *again) << text;
+    }
+  }
 }
 
 }  // namespace

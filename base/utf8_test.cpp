@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <vector>
 
 namespace base {
@@ -121,6 +122,39 @@ TEST(UTF8, RunesIterateLikeRangeLoop) {
     EXPECT_EQ(seen[i].width, want[i].width);
   }
   EXPECT_EQ(Runes("").begin(), Runes("").end());
+}
+
+// Random byte strings biased towards UTF-8 lead and continuation bytes: the
+// counting, offset and repair functions must agree with the rune iteration.
+TEST(UTF8, FunctionsAgreeOnRandomBytes) {
+  std::minstd_rand random(7);
+  const unsigned char kBytes[] = {'a',  0x7F, 0x80, 0xBF, 0xC2, 0xDF, 0xE0,
+                                  0xED, 0xEF, 0xF0, 0xF4, 0xF5, 0xFF};
+  for (int round = 0; round < 3000; ++round) {
+    std::string s;
+    for (size_t n = random() % 12; n > 0; --n)
+      s.push_back(static_cast<char>(kBytes[random() % sizeof kBytes]));
+    size_t runes = 0, units = 0;
+    bool valid = true;
+    for (const RuneAt& at : Runes(s)) {
+      EXPECT_EQ(ByteOffsetOfRune(s, runes), at.offset);
+      EXPECT_EQ(RuneOffsetOfByte(s, at.offset), runes);
+      EXPECT_EQ(UTF16OffsetOfByte(s, at.offset), units);
+      EXPECT_EQ(ByteOffsetOfUTF16(s, units), at.offset);
+      valid = valid && !(at.rune == kRuneError && at.width == 1);
+      ++runes;
+      units += static_cast<size_t>(UTF16Len(at.rune));
+    }
+    EXPECT_EQ(RuneCount(s), runes);
+    EXPECT_EQ(UTF16Count(s), units);
+    EXPECT_EQ(ValidUTF8(s), valid);
+    EXPECT_TRUE(ValidUTF8(ToValidUTF8(s, "\xEF\xBF\xBD")));
+    if (!s.empty()) {
+      DecodedRune last = DecodeLastRune(s);
+      DecodedRune forward = DecodeRune(s.substr(s.size() - static_cast<size_t>(last.width)));
+      EXPECT_EQ(last.rune, forward.rune);
+    }
+  }
 }
 
 }  // namespace
