@@ -13,13 +13,6 @@ namespace {
 constexpr std::uint64_t kRawJSONSubtype = 0x4A;
 constexpr char kHex[] = "0123456789abcdef";
 
-struct TooDeep {};
-
-Error syntaxError(std::string_view input) {
-  if (Error err = CheckJSON(input)) return err;
-  return Error::Wrapping("json: invalid JSON", ErrJSONSyntax());
-}
-
 Error unsupportedFloat(double v) {
   std::string_view text = std::isnan(v) ? "NaN" : (v > 0 ? "+Inf" : "-Inf");
   return Error::Wrapping(fmt::format("json: unsupported value: {}", text), ErrJSONUnsupported());
@@ -94,24 +87,18 @@ Error encodeValue(std::string& out, const Json& value, EscapeHTML escape_html) {
 Result<Json> ParseJSON(std::string_view text) {
   std::optional<std::string> normalized = detail::NormalizeJSONStrings(text);
   std::string_view input = normalized ? std::string_view(*normalized) : text;
-  // Containers count from depth 0 for the outermost; the 10001st level fails.
-  Json::parser_callback_t limit_depth = [](int depth, Json::parse_event_t event, Json&) {
-    bool opens =
-        event == Json::parse_event_t::object_start || event == Json::parse_event_t::array_start;
-    if (opens && depth >= detail::kMaxJSONDepth) throw TooDeep{};
-    return true;
-  };
+  // The scanner checks grammar and nesting depth first and is far cheaper than
+  // building the tree; its messages give a place without echoing the input
+  // (nlohmann's do), which may hold secrets. nlohmann's parse callback, which
+  // could limit depth, makes parsing quadratic in the document's size.
+  if (Error err = CheckJSON(input)) return Fail(err);
   try {
-    return Json::parse(input.begin(), input.end(), limit_depth);
-  } catch (const TooDeep&) {
-    return Fail(Error::Wrapping("json: exceeded max depth", ErrJSONSyntax()));
+    return Json::parse(input.begin(), input.end());
   } catch (const nlohmann::json::out_of_range&) {
     // A number too large for a float64 (1e400).
     return Fail(Error::Wrapping("json: number out of range", ErrJSONType()));
-  } catch (const nlohmann::json::exception&) {
-    return Fail(syntaxError(input));
-  } catch (const std::exception& e) {
-    return Fail(Errorf("json: {}", e.what()));
+  } catch (const std::exception&) {
+    return Fail(Error::Wrapping("json: invalid JSON", ErrJSONSyntax()));
   }
 }
 

@@ -36,8 +36,6 @@ std::string numberText(const Json& value) {
   return out;
 }
 
-// The scanner's message gives a position and the offending character without
-// echoing the input (nlohmann's does), which may hold secrets.
 // "field \"id\"" for a record's member, "value" otherwise.
 std::string placeOf(std::string_view field) {
   return field.empty() ? std::string("value") : fmt::format("field \"{}\"", field);
