@@ -1,9 +1,7 @@
 #include "base/base64.h"
 
-#include <algorithm>
 #include <array>
 #include <cstdint>
-#include <vector>
 
 namespace base::base64 {
 
@@ -46,12 +44,6 @@ Error corruptAt(size_t offset) {
                          ErrCorrupt());
 }
 
-// One significant character: its 6-bit value and where it was in the input.
-struct Sextet {
-  uint8_t value;
-  size_t offset;
-};
-
 }  // namespace
 
 std::string Encode(std::string_view bytes, Encoding encoding) {
@@ -78,43 +70,54 @@ std::string Encode(std::string_view bytes, Encoding encoding) {
 
 Result<std::string> Decode(std::string_view text, Encoding encoding) {
   const DecodeTable& table = tableOf(encoding.alphabet);
-  std::vector<Sextet> sextets;
-  sextets.reserve(text.size());
-  size_t padding = 0;
-  for (size_t i = 0; i < text.size(); ++i) {
-    char c = text[i];
-    if (c == '\r' || c == '\n') continue;
-    if (c == '=') {
-      // Padding is one or two '=' that fill the last group of four: at most
-      // one after three characters, two after two.
-      size_t filled = sextets.size() % 4;
-      if (encoding.padding == Padding::Raw || filled < 2 || (padding > 0 && filled != 3)) {
-        return Fail(corruptAt(i));
-      }
-      ++padding;
-      sextets.push_back({0, i});
-      continue;
-    }
-    int8_t value = table[static_cast<unsigned char>(c)];
-    if (value == kNotInAlphabet || padding > 0) return Fail(corruptAt(i));
-    sextets.push_back({static_cast<uint8_t>(value), i});
-  }
-  size_t rest = sextets.size() % 4;
-  if (encoding.padding == Padding::Padded ? rest != 0 : rest == 1)
-    return Fail(corruptAt(text.size()));
-
+  const bool padded = encoding.padding == Padding::Padded;
+  const size_t n = text.size();
+  auto skipNewlines = [&](size_t at) {
+    while (at < n && (text[at] == '\r' || text[at] == '\n')) ++at;
+    return at;
+  };
   std::string out;
-  out.reserve(sextets.size() / 4 * 3 + 2);
-  size_t significant = sextets.size() - padding;
-  for (size_t k = 0; k < significant; k += 4) {
-    size_t group = std::min<size_t>(4, significant - k);
-    uint32_t v = 0;
-    for (size_t j = 0; j < 4; ++j) v = v << 6 | (j < group ? sextets[k + j].value : 0);
+  out.reserve(n / 4 * 3 + 2);
+  size_t si = 0;
+  // One group of four characters per round; error offsets are those Go reports.
+  while (true) {
+    uint8_t group[4] = {0, 0, 0, 0};
+    size_t j = 0;
+    size_t length = 4;
+    while (j < 4) {
+      if (si == n) {
+        if (j == 0) return out;
+        if (j == 1 || padded) return Fail(corruptAt(si - j));
+        length = j;
+        break;
+      }
+      const char c = text[si++];
+      if (c == '\r' || c == '\n') continue;
+      const int8_t value = table[static_cast<unsigned char>(c)];
+      if (value != kNotInAlphabet) {
+        group[j++] = static_cast<uint8_t>(value);
+        continue;
+      }
+      if (c != '=' || !padded || j < 2) return Fail(corruptAt(si - 1));
+      // Padding: "==" after two characters, "=" after three, then the end.
+      if (j == 2) {
+        si = skipNewlines(si);
+        if (si == n) return Fail(corruptAt(n));
+        if (text[si] != '=') return Fail(corruptAt(si - 1));
+        ++si;
+      }
+      si = skipNewlines(si);
+      if (si < n) return Fail(corruptAt(si));
+      length = j;
+      break;
+    }
+    const uint32_t v =
+        uint32_t{group[0]} << 18 | uint32_t{group[1]} << 12 | uint32_t{group[2]} << 6 | group[3];
     out.push_back(static_cast<char>(v >> 16));
-    if (group > 2) out.push_back(static_cast<char>(v >> 8 & 0xFF));
-    if (group > 3) out.push_back(static_cast<char>(v & 0xFF));
+    if (length > 2) out.push_back(static_cast<char>(v >> 8 & 0xFF));
+    if (length > 3) out.push_back(static_cast<char>(v & 0xFF));
+    if (length < 4) return out;
   }
-  return out;
 }
 
 }  // namespace base::base64

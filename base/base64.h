@@ -34,8 +34,8 @@ inline constexpr Encoding kRawURL{Alphabet::URL, Padding::Raw};
 
 std::string Encode(std::string_view bytes, Encoding encoding);
 // The bytes, or ErrCorrupt detailed as "illegal base64 data at input byte N"
-// (N the offset of the first offending character, or the input's length when
-// it ends early).
+// with the offset Go's decoder reports (the offending character, the start of
+// an unfinished group, or the input's length when padding is cut short).
 [[nodiscard]] Result<std::string> Decode(std::string_view text, Encoding encoding);
 
 BASE_DEFINE_ERROR(ErrCorrupt, "illegal base64 data");

@@ -40,10 +40,11 @@ TEST(Base64, DecodeIsStrictAboutForm) {
     std::string_view out = "";
   };
   const Case cases[] = {
-      {"Zg", kStd, "illegal base64 data at input byte 2"},  // padding required
+      {"Zg", kStd, "illegal base64 data at input byte 0"},  // padding required
       {"Zg=", kStd, "illegal base64 data at input byte 3"},
+      {"Zg=a", kStd, "illegal base64 data at input byte 2"},
       {"Zg==", kRawStd, "illegal base64 data at input byte 2"},  // raw refuses '='
-      {"Z", kRawStd, "illegal base64 data at input byte 1"},
+      {"Z", kRawStd, "illegal base64 data at input byte 0"},
       {"Z===", kStd, "illegal base64 data at input byte 1"},
       {"Zm8==", kStd, "illegal base64 data at input byte 4"},
       {"Zg==Zg==", kStd, "illegal base64 data at input byte 4"},  // data after padding
