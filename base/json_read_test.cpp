@@ -5,11 +5,8 @@
 namespace base {
 namespace {
 
-Json parse(std::string_view text) {
-  Result<Json> doc = ParseJSON(text);
-  EXPECT_TRUE(doc) << text << ": " << doc.error().Message();
-  return doc.value_or(Json());
-}
+// Fixtures are valid; a failure throws and fails the test.
+Json parse(std::string_view text) { return ParseJSON(text).value(); }
 
 std::string encode(const Json& value) { return EncodeJSON(value).value_or("?"); }
 
