@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 
 #include "base/process.h"
+#include "base/os_error.h"
 #include "base/process_internal.h"
 
 namespace base {
@@ -22,7 +23,7 @@ int executableProblem(const std::string& path) {
 }
 
 Error problemError(std::string_view file, int problem) {
-  std::string message = fmt::format("exec: {:?}: {}", file, detail::ErrnoText(problem));
+  std::string message = fmt::format("exec: {:?}: {}", file, ErrnoText(problem));
   if (problem == ENOENT || problem == ENOTDIR) return Error::Wrapping(std::move(message), ErrNotFound());
   if (problem == EACCES || problem == EISDIR) return Error::Wrapping(std::move(message), ErrPermission());
   return Error::New(std::move(message));

@@ -25,6 +25,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "base/os_error.h"
 #include "base/process_internal.h"
 #include "base/system_tools.h"
 
@@ -204,7 +205,7 @@ Result<void> writeAll(int fd, std::string_view data) {
     sigtimedwait(&pipeOnly, nullptr, &zero);
   }
   pthread_sigmask(SIG_SETMASK, &old, nullptr);
-  if (failure != 0) return Fail(Errorf("exec: write stdin: {}", detail::ErrnoText(failure)));
+  if (failure != 0) return Fail(Errorf("exec: write stdin: {}", ErrnoText(failure)));
   return Ok();
 }
 
@@ -212,7 +213,7 @@ Result<void> writeAll(int fd, std::string_view data) {
 // file actions reuse.
 Result<std::pair<int, int>> makePipe() {
   int fds[2];
-  if (pipe2(fds, O_CLOEXEC) != 0) return Fail(Errorf("exec: pipe: {}", detail::ErrnoText(errno)));
+  if (pipe2(fds, O_CLOEXEC) != 0) return Fail(Errorf("exec: pipe: {}", ErrnoText(errno)));
   for (int& fd : fds) {
     if (fd > 2) continue;
     int moved = fcntl(fd, F_DUPFD_CLOEXEC, 3);
@@ -224,7 +225,7 @@ Result<std::pair<int, int>> makePipe() {
     for (int fd : fds) {
       if (fd >= 0) close(fd);
     }
-    return Fail(Errorf("exec: pipe: {}", detail::ErrnoText(err)));
+    return Fail(Errorf("exec: pipe: {}", ErrnoText(err)));
   }
   return std::pair(fds[0], fds[1]);
 }
@@ -286,7 +287,7 @@ std::vector<std::string> childEnv(const Environment& env, bool standin) {
 }
 
 Error spawnError(std::string_view path, int err) {
-  std::string message = fmt::format("exec: {:?}: {}", path, detail::ErrnoText(err));
+  std::string message = fmt::format("exec: {:?}: {}", path, ErrnoText(err));
   if (err == ENOENT || err == ENOTDIR) return Error::Wrapping(std::move(message), ErrNotFound());
   if (err == EACCES || err == EISDIR) return Error::Wrapping(std::move(message), ErrPermission());
   return Error::New(std::move(message));
@@ -380,7 +381,7 @@ Result<std::unique_ptr<Process>> Process::Start(const Context& ctx, Command cmd)
   if (!cmd.Dir.empty()) {
     struct stat info;
     int problem = stat(cmd.Dir.c_str(), &info) != 0 ? errno : (S_ISDIR(info.st_mode) ? 0 : ENOTDIR);
-    if (problem != 0) return Fail(Errorf("exec: chdir {:?}: {}", cmd.Dir, detail::ErrnoText(problem)));
+    if (problem != 0) return Fail(Errorf("exec: chdir {:?}: {}", cmd.Dir, ErrnoText(problem)));
   }
 
   Fds fds;
@@ -496,14 +497,14 @@ Result<std::unique_ptr<Process>> Process::Start(const Context& ctx, Command cmd)
 Result<void> Process::Signal(int sig) {
   std::lock_guard lock(state_->mu);
   if (state_->exited) return Fail(Error::New("exec: process already finished"));
-  if (kill(state_->pid, sig) != 0) return Fail(Errorf("exec: signal: {}", detail::ErrnoText(errno)));
+  if (kill(state_->pid, sig) != 0) return Fail(Errorf("exec: signal: {}", ErrnoText(errno)));
   return Ok();
 }
 
 Result<void> Process::SignalGroup(int sig) {
   if (state_->groupID <= 0) return Fail(Error::New("exec: the child has no process group of its own"));
   if (kill(-state_->groupID, sig) != 0) {
-    return Fail(Errorf("exec: signal group {}: {}", state_->groupID, detail::ErrnoText(errno)));
+    return Fail(Errorf("exec: signal group {}: {}", state_->groupID, ErrnoText(errno)));
   }
   return Ok();
 }

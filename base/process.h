@@ -31,14 +31,14 @@
 #include "base/clock.h"
 #include "base/context.h"
 #include "base/error.h"
+#include "base/os_error.h"
 
 namespace base {
 
 // "executable file not found in $PATH": wrapped by the start failure of a
-// program that does not exist (base::Is finds it).
+// program that does not exist (base::Is finds it). A program that may not be
+// executed wraps ErrPermission (os_error.h) instead.
 const Error& ErrNotFound();
-// "permission denied": wrapped when the program may not be executed.
-const Error& ErrPermission();
 // "exec: WaitDelay expired before I/O complete": the child ended with success
 // but something it started kept its output open past WaitDelay.
 const Error& ErrWaitDelay();

@@ -11,9 +11,6 @@
 
 namespace base::detail {
 
-// errno as Go words it: "no such file or directory".
-std::string ErrnoText(int err);
-
 // Lets the pump's callbacks be switched off for good: once Close returns, no
 // callback is running and none will start. Holding a lock while calling out is
 // the point here: it is what makes Close a barrier.

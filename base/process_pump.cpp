@@ -17,14 +17,6 @@
 
 namespace base::detail {
 
-std::string ErrnoText(int err) {
-  char buffer[256];
-  // The GNU strerror_r returns its text (which may not be `buffer`).
-  std::string text = strerror_r(err, buffer, sizeof buffer);
-  if (!text.empty() && text[0] >= 'A' && text[0] <= 'Z') text[0] = static_cast<char>(text[0] - 'A' + 'a');
-  return text;
-}
-
 void CallbackGate::Call(const Output::Callback& callback, std::string_view bytes) {
   std::lock_guard lock(mu_);
   if (closed_) return;

@@ -13,11 +13,9 @@ extern char** environ;
 namespace base {
 
 BASE_DEFINE_ERROR(errNotFound, "executable file not found in $PATH")
-BASE_DEFINE_ERROR(errPermission, "permission denied")
 BASE_DEFINE_ERROR(errWaitDelay, "exec: WaitDelay expired before I/O complete")
 
 const Error& ErrNotFound() { return errNotFound(); }
-const Error& ErrPermission() { return errPermission(); }
 const Error& ErrWaitDelay() { return errWaitDelay(); }
 
 std::vector<std::string> Environ() {
