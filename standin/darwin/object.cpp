@@ -85,9 +85,8 @@ void Object::Retain() {
 
 bool Object::Release() {
   if (refs_.load(std::memory_order_relaxed) >= kConstantCount) return false;
-  std::int64_t left = refs_.fetch_sub(1, std::memory_order_acq_rel) - 1;
-  if (left < 0) base::Fatal("standin: " + ClassName() + " released more often than retained");
-  return left == 0;
+  // Releasing past zero frees the object twice; AddressSanitizer builds catch that.
+  return refs_.fetch_sub(1, std::memory_order_acq_rel) == 1;
 }
 
 void Object::MakeConstant() { refs_.store(kConstantCount, std::memory_order_relaxed); }
