@@ -46,6 +46,8 @@ std::string_view encodingOf() {
     return "{CGSize=dd}";
   } else if constexpr (std::is_same_v<T, NSRect>) {
     return "{CGRect={CGPoint=dd}{CGSize=dd}}";
+  } else if constexpr (std::is_same_v<T, caFrameRateRange>) {
+    return "{CAFrameRateRange=fff}";
   } else if constexpr (std::is_same_v<T, nsRange>) {
     return "{_NSRange=QQ}";
   } else if constexpr (std::is_pointer_v<T>) {
@@ -60,7 +62,7 @@ template <class R, class... A>
 std::string methodEncoding() {
   std::string out(encodingOf<R>());
   out += "@:";
-  (out += ... += encodingOf<A>());
+  ((out += encodingOf<A>()), ...);
   return out;
 }
 
@@ -69,7 +71,7 @@ template <class R, class... A>
 std::string blockEncoding() {
   std::string out(encodingOf<R>());
   out += "@?";
-  (out += ... += encodingOf<A>());
+  ((out += encodingOf<A>()), ...);
   return out;
 }
 
