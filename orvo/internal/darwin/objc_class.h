@@ -29,22 +29,19 @@ struct objcMethod {
   std::string types;
 };
 
+// A method from a function; `types` overrides the derived encoding (for word
+// arguments that are counts or masks rather than objects).
 template <class R, class... A>
-objcMethod method(std::string_view selector, R (*fn)(Id, Sel, A...)) {
-  return {std::string(selector), reinterpret_cast<void*>(fn), detail::methodEncoding<R, A...>()};
+objcMethod method(std::string_view selector, R (*fn)(Id, Sel, A...), std::string_view types = {}) {
+  return {std::string(selector), reinterpret_cast<void*>(fn),
+          types.empty() ? detail::methodEncoding<R, A...>() : std::string(types)};
 }
 
-// With an explicit type encoding, for arguments whose words are not objects.
-template <class R, class... A>
-objcMethod method(std::string_view selector, R (*fn)(Id, Sel, A...), std::string_view types) {
-  return {std::string(selector), reinterpret_cast<void*>(fn), std::string(types)};
-}
-
-// A lambda without captures.
+// A method from a lambda without captures.
 template <class F>
   requires requires(F fn) { +fn; }
-objcMethod method(std::string_view selector, F fn) {
-  return method(selector, +fn);
+objcMethod method(std::string_view selector, F fn, std::string_view types = {}) {
+  return method(selector, +fn, types);
 }
 
 // Defines and registers a class below superName that adopts the protocols the
