@@ -2,8 +2,8 @@
 
 #include <vector>
 
-#include "standin/darwin/message.h"
 #include "base/error.h"
+#include "standin/darwin/message.h"
 
 namespace standin::darwin {
 namespace {

@@ -4,15 +4,15 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "base/error.h"
 #include "standin/darwin/autorelease_pool.h"
 #include "standin/darwin/builtins.h"
 #include "standin/darwin/class_builder.h"
-#include "base/error.h"
 
 namespace standin::darwin {
 namespace {
 
-ClassRec* gStackBlock = nullptr;   // set once while the runtime is built
+ClassRec* gStackBlock = nullptr;  // set once while the runtime is built
 ClassRec* gMallocBlock = nullptr;
 ClassRec* gGlobalBlock = nullptr;
 
@@ -62,7 +62,8 @@ void BlockRelease(const void* block) {
   auto flags = Flags(block);
   if (!(flags.load() & kBlockNeedsFree)) return;
   std::int32_t old = flags.fetch_sub(2);
-  if ((old & kBlockRefcountMask) == 0) base::Fatal("standin: block released more often than retained");
+  if ((old & kBlockRefcountMask) == 0)
+    base::Fatal("standin: block released more often than retained");
   if ((old & kBlockRefcountMask) != 2) return;
   const auto* b = static_cast<const BlockLayout*>(block);
   if (b->flags & kBlockHasCopyDispose) b->descriptor->dispose(block);

@@ -95,7 +95,8 @@ void* AllocateHeapBlock(unsigned long size);
 template <class Sig>
 Id MakeBlock(std::function<Sig> fn) {
   using Maker = detail::BlockMaker<Sig>;
-  auto* literal = static_cast<typename Maker::Literal*>(detail::AllocateHeapBlock(sizeof(typename Maker::Literal)));
+  auto* literal = static_cast<typename Maker::Literal*>(
+      detail::AllocateHeapBlock(sizeof(typename Maker::Literal)));
   literal->head = BlockLayout{MallocBlockClass(), kBlockNeedsFree | kBlockHasCopyDispose | 2, 0,
                               reinterpret_cast<void*>(&Maker::Invoke), &Maker::Descriptor()};
   literal->fn = new std::function<Sig>(std::move(fn));

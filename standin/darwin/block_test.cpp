@@ -1,8 +1,8 @@
 #include "standin/darwin/block.h"
 
-#include <memory>
-
 #include <gtest/gtest.h>
+
+#include <memory>
 
 #include "standin/darwin/message.h"
 #include "standin/darwin/test_support.h"
@@ -13,9 +13,8 @@ namespace {
 TEST(Blocks, MadeBlocksCallTheirFunctionAndFreeItWithTheLastRelease) {
   auto alive = std::make_shared<int>(0);
   std::weak_ptr<int> watch = alive;
-  Id block = MakeBlock<Word(Word, double)>([alive](Word w, double d) {
-    return w + static_cast<Word>(d) + static_cast<Word>(*alive);
-  });
+  Id block = MakeBlock<Word(Word, double)>(
+      [alive](Word w, double d) { return w + static_cast<Word>(d) + static_cast<Word>(*alive); });
   alive.reset();
   EXPECT_EQ(InvokeBlock<Word(Word, double)>(block, Word{40}, 2.0), 42u);
   EXPECT_EQ(ClassOf(block).name, "__NSMallocBlock__");
@@ -46,8 +45,9 @@ void DisposeHelper(const void* block) { --*static_cast<const StackLiteral*>(bloc
 TEST(Blocks, StackBlocksCopyToTheHeapThroughTheirHelpers) {
   static const BlockDescriptor descriptor{0, sizeof(StackLiteral), &CopyHelper, &DisposeHelper};
   int copies = 0;
-  StackLiteral literal{{StackBlockClass(), kBlockHasCopyDispose, 0, reinterpret_cast<void*>(&Invoke), &descriptor},
-                       &copies};
+  StackLiteral literal{
+      {StackBlockClass(), kBlockHasCopyDispose, 0, reinterpret_cast<void*>(&Invoke), &descriptor},
+      &copies};
   void* heap = BlockCopy(&literal);
   ASSERT_NE(heap, &literal);
   EXPECT_EQ(copies, 1);

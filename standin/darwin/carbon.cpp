@@ -89,7 +89,8 @@ OSStatus InstallEventHandler(void* target, EventHandlerProcPtr handler, Word num
                              const EventTypeSpec* list, void* userData, void** outRef) {
   Carbon& c = GetCarbon();
   if (target != &c.applicationTarget) {
-    base::Fatal("standin: InstallEventHandler on a target other than the application's not implemented");
+    base::Fatal(
+        "standin: InstallEventHandler on a target other than the application's not implemented");
   }
   if (handler == nullptr || (numTypes > 0 && list == nullptr)) return kParamErr;
   auto h = std::make_unique<Handler>(Handler{handler, {list, list + numTypes}, userData});

@@ -32,10 +32,10 @@
 #include <string_view>
 #include <type_traits>
 
+#include "base/error.h"
 #include "standin/darwin/object.h"
 #include "standin/darwin/runtime.h"
 #include "standin/darwin/value.h"
-#include "base/error.h"
 
 namespace standin::darwin {
 

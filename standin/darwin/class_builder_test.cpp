@@ -130,8 +130,10 @@ TEST(ObjectDeathTest, MisuseStops) {
   Id s = NewString("x");
   EXPECT_DEATH(ObjectAs<DataObject>(s), "standin: a NSString is not of the C\\+\\+ type asked for");
   EXPECT_DEATH(ObjectAt(s).Get<double>("frame"), "standin: NSString has no property frame");
-  EXPECT_DEATH(ObjectAt(abi::objc_getClass("NSString")), "standin: NSString reference used as a stand-in object");
-  EXPECT_DEATH(ClassBuilder<Object>(GetRuntime(), "NSString", "NSObject"), "standin: class NSString defined twice");
+  EXPECT_DEATH(ObjectAt(abi::objc_getClass("NSString")),
+               "standin: NSString reference used as a stand-in object");
+  EXPECT_DEATH(ClassBuilder<Object>(GetRuntime(), "NSString", "NSObject"),
+               "standin: class NSString defined twice");
   Send<void>(s, "release");
 }
 

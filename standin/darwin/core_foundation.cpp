@@ -28,7 +28,9 @@ RunLoopSourceObject::~RunLoopSourceObject() {
 }
 
 void RunLoopSourceObject::Init(CFIndex order, const CFRunLoopSourceContext& context) {
-  if (context.version != 0) base::Fatal("standin: CFRunLoopSource version " + std::to_string(context.version) + " not implemented");
+  if (context.version != 0)
+    base::Fatal("standin: CFRunLoopSource version " + std::to_string(context.version) +
+                " not implemented");
   order_ = order;
   context_ = context;
   if (context_.retain != nullptr) context_.info = const_cast<void*>(context_.retain(context_.info));
@@ -36,7 +38,9 @@ void RunLoopSourceObject::Init(CFIndex order, const CFRunLoopSourceContext& cont
 
 void RunLoopSourceObject::Signal() { signalled_.store(true, std::memory_order_release); }
 
-bool RunLoopSourceObject::TakeSignal() { return signalled_.exchange(false, std::memory_order_acq_rel); }
+bool RunLoopSourceObject::TakeSignal() {
+  return signalled_.exchange(false, std::memory_order_acq_rel);
+}
 
 bool RunLoopSourceObject::IsSignalled() const { return signalled_.load(std::memory_order_acquire); }
 
@@ -83,8 +87,9 @@ void RunLoopObject::RemoveSource(Id source, std::string_view mode) {
 
 bool RunLoopObject::HasSource(Id source, std::string_view mode) const {
   std::lock_guard lock(mu_);
-  return std::any_of(entries_.begin(), entries_.end(),
-                     [&](const Entry& entry) { return entry.source == source && inMode(entry, mode); });
+  return std::any_of(entries_.begin(), entries_.end(), [&](const Entry& entry) {
+    return entry.source == source && inMode(entry, mode);
+  });
 }
 
 void RunLoopObject::WakeUp() {

@@ -79,7 +79,8 @@ class RunLoopObject : public Object {
   // Runs the loop in mode: performs every signalled source of the mode (in
   // source order), and while nothing ends the run, sleeps until woken or
   // until `wait` has passed. A zero wait makes one pass.
-  RunResult RunInMode(std::string_view mode, std::chrono::nanoseconds wait, ReturnAfter returnAfter);
+  RunResult RunInMode(std::string_view mode, std::chrono::nanoseconds wait,
+                      ReturnAfter returnAfter);
 
   // Modes that kCommonModes stands for.
   bool IsCommonMode(std::string_view mode) const;

@@ -1,9 +1,9 @@
 #include "standin/darwin/core_foundation.h"
 
+#include <gtest/gtest.h>
+
 #include <atomic>
 #include <thread>
-
-#include <gtest/gtest.h>
 
 #include "standin/darwin/foundation.h"
 #include "standin/darwin/message.h"
@@ -27,7 +27,9 @@ CFRunLoopSourceContext ContextFor(Counter& c) {
     static_cast<Counter*>(const_cast<void*>(info))->retained++;
     return info;
   };
-  context.release = [](const void* info) { static_cast<Counter*>(const_cast<void*>(info))->retained--; };
+  context.release = [](const void* info) {
+    static_cast<Counter*>(const_cast<void*>(info))->retained--;
+  };
   context.schedule = [](void* info, Id, Id) { static_cast<Counter*>(info)->scheduled++; };
   context.cancel = [](void* info, Id, Id) { static_cast<Counter*>(info)->cancelled++; };
   context.perform = [](void* info) { static_cast<Counter*>(info)->performed++; };
@@ -60,7 +62,8 @@ TEST(RunLoop, SignalledSourceIsPerformedOnceInEveryCommonMode) {
     RunLoopObject& loop = MainRunLoop();
     EXPECT_EQ(loop.RunInMode(kDefaultMode, 0s, ReturnAfter::SourceHandled), RunResult::TimedOut);
     abi::CFRunLoopSourceSignal(source.get());
-    EXPECT_EQ(loop.RunInMode(kDefaultMode, 0s, ReturnAfter::SourceHandled), RunResult::HandledSource);
+    EXPECT_EQ(loop.RunInMode(kDefaultMode, 0s, ReturnAfter::SourceHandled),
+              RunResult::HandledSource);
     EXPECT_EQ(c.performed, 1);
     EXPECT_EQ(loop.RunInMode(kDefaultMode, 0s, ReturnAfter::SourceHandled), RunResult::TimedOut);
     abi::CFRunLoopSourceSignal(source.get());

@@ -4,9 +4,9 @@
 #include <mutex>
 #include <optional>
 
+#include "base/clock.h"
 #include "standin/darwin/builtins.h"
 #include "standin/darwin/class_builder.h"
-#include "base/clock.h"
 
 namespace standin::darwin {
 namespace {

@@ -1,15 +1,14 @@
 #include "standin/darwin/foundation.h"
 
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <gtest/gtest.h>
-
+#include "base/filepath.h"
+#include "base/files.h"
 #include "standin/darwin/block.h"
 #include "standin/darwin/message.h"
 #include "standin/darwin/test_support.h"
-#include "base/files.h"
-#include "base/filepath.h"
 
 namespace standin::darwin {
 namespace {
@@ -36,7 +35,8 @@ TEST_F(FoundationTest, StringsKeepExactBytesAndRejectInvalidUtf8) {
   Id s = Utf8("a\0b\xC3\xA9\xF0\x9F\x98\x80"sv);
   ASSERT_NE(s, 0u);
   EXPECT_EQ(Msg<Word>(s, "lengthOfBytesUsingEncoding:", kNSUTF8StringEncoding), 9u);
-  EXPECT_EQ(std::string_view(Msg<const char*>(s, "UTF8String"), 9), "a\0b\xC3\xA9\xF0\x9F\x98\x80"sv);
+  EXPECT_EQ(std::string_view(Msg<const char*>(s, "UTF8String"), 9),
+            "a\0b\xC3\xA9\xF0\x9F\x98\x80"sv);
   EXPECT_EQ(Msg<Word>(s, "length"), 6u);  // UTF-16 units: the emoji takes two
   for (std::string_view bad : {"\xFF"sv, "\xC3"sv, "\xED\xA0\x80"sv, "\xC0\xAF"sv}) {
     EXPECT_EQ(Utf8(bad), 0u) << ::testing::PrintToString(bad);
@@ -50,10 +50,12 @@ TEST_F(FoundationTest, StringsKeepExactBytesAndRejectInvalidUtf8) {
 
 TEST_F(FoundationTest, DataDistinguishesNothingFromEmpty) {
   const std::uint8_t bytes[] = {0, 1, 2};
-  Id d = Msg<Id>(Class("NSData"), "dataWithBytes:length:", static_cast<const void*>(bytes), Word{3});
+  Id d =
+      Msg<Id>(Class("NSData"), "dataWithBytes:length:", static_cast<const void*>(bytes), Word{3});
   ASSERT_EQ(Msg<Word>(d, "length"), 3u);
   EXPECT_EQ(std::memcmp(Msg<const void*>(d, "bytes"), bytes, 3), 0);
-  Id empty = Msg<Id>(Class("NSData"), "dataWithBytes:length:", static_cast<const void*>(nullptr), Word{0});
+  Id empty =
+      Msg<Id>(Class("NSData"), "dataWithBytes:length:", static_cast<const void*>(nullptr), Word{0});
   EXPECT_EQ(Msg<Word>(empty, "length"), 0u);
   EXPECT_EQ(Msg<const void*>(empty, "bytes"), nullptr);
 }
@@ -67,7 +69,8 @@ TEST_F(FoundationTest, NumbersAnswerEveryView) {
   EXPECT_EQ(Msg<std::int64_t>(yes, "integerValue"), 1);
   Id d = Msg<Id>(Class("NSNumber"), "numberWithDouble:", 2.5);
   EXPECT_DOUBLE_EQ(Msg<double>(d, "doubleValue"), 2.5);
-  EXPECT_TRUE(Msg<bool>(yes, "isEqual:", Msg<Id>(Class("NSNumber"), "numberWithLongLong:", std::int64_t{1})));
+  EXPECT_TRUE(Msg<bool>(
+      yes, "isEqual:", Msg<Id>(Class("NSNumber"), "numberWithLongLong:", std::int64_t{1})));
 }
 
 TEST_F(FoundationTest, ArraysRetainTheirElementsInOrder) {
@@ -97,8 +100,9 @@ TEST_F(FoundationTest, ArraysRetainTheirElementsInOrder) {
 TEST_F(FoundationTest, DictionariesMatchKeysByEquality) {
   Id keys[] = {Utf8("a"), Utf8("b")};
   Id values[] = {Utf8("1"), Utf8("2")};
-  Id d = Msg<Id>(Class("NSDictionary"), "dictionaryWithObjects:forKeys:count:",
-                 static_cast<const Id*>(values), static_cast<const Id*>(keys), Word{2});
+  Id d = Msg<Id>(Class("NSDictionary"),
+                 "dictionaryWithObjects:forKeys:count:", static_cast<const Id*>(values),
+                 static_cast<const Id*>(keys), Word{2});
   EXPECT_EQ(Msg<Word>(d, "count"), 2u);
   EXPECT_EQ(TextOf(Msg<Id>(d, "objectForKey:", Utf8("b"))), "2");
   EXPECT_EQ(Msg<Id>(d, "objectForKey:", Utf8("c")), 0u);
@@ -117,9 +121,15 @@ TEST_F(FoundationTest, UrlStringsAreCheckedAsFoundationChecksThem) {
     const char* text;
     bool valid;
   } cases[] = {
-      {"https://example.com/a?b=c#d", true}, {"kuvo://open/task/1", true}, {"relative/path", true},
-      {"file:///tmp/a%20b", true},           {"", false},                  {"has space", false},
-      {"bad%2", false},                      {"bad%zz", false},            {"caf\xC3\xA9", false},
+      {"https://example.com/a?b=c#d", true},
+      {"kuvo://open/task/1", true},
+      {"relative/path", true},
+      {"file:///tmp/a%20b", true},
+      {"", false},
+      {"has space", false},
+      {"bad%2", false},
+      {"bad%zz", false},
+      {"caf\xC3\xA9", false},
       {"a<b>", false},
   };
   for (const Case& c : cases) {
@@ -162,7 +172,8 @@ TEST_F(FoundationTest, FileReferenceUrlsResolveWhileTheFileIsThere) {
   if (text.find("." + std::to_string(st.st_ino)) == std::string::npos) {
     EXPECT_EQ(Msg<Id>(reference, "filePathURL"), 0u);
   }
-  EXPECT_EQ(Msg<Id>(Msg<Id>(Class("NSURL"), "URLWithString:", Utf8("https://x.y/")), "filePathURL"), 0u);
+  EXPECT_EQ(Msg<Id>(Msg<Id>(Class("NSURL"), "URLWithString:", Utf8("https://x.y/")), "filePathURL"),
+            0u);
   ASSERT_TRUE(base::RemoveAll(*dir).has_value());
 }
 
@@ -176,7 +187,8 @@ TEST_F(FoundationTest, ErrorsDescribeThemselves) {
   EXPECT_EQ(TextOf(Msg<Id>(e, "localizedDescription")), "Disk full");
   EXPECT_EQ(Msg<std::int64_t>(e, "code"), 28);
   EXPECT_EQ(TextOf(Msg<Id>(e, "domain")), "NSPOSIXErrorDomain");
-  Id bare = Msg<Id>(Class("NSError"), "errorWithDomain:code:userInfo:", Utf8("Mine"), std::int64_t{3}, Word{0});
+  Id bare = Msg<Id>(Class("NSError"), "errorWithDomain:code:userInfo:", Utf8("Mine"),
+                    std::int64_t{3}, Word{0});
   EXPECT_EQ(TextOf(Msg<Id>(bare, "localizedDescription")),
             "The operation couldn\u2019t be completed. (Mine error 3.)");
 }
@@ -206,7 +218,8 @@ TEST(FoundationDeathTest, NilElementsAndBadIndexesStop) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   ScopedPool pool;
   Id a = Msg<Id>(Class("NSMutableArray"), "arrayWithCapacity:", Word{0});
-  EXPECT_DEATH(Msg<void>(a, "addObject:", Word{0}), "standin: -\\[NSMutableArray addObject:\\] object is nil");
+  EXPECT_DEATH(Msg<void>(a, "addObject:", Word{0}),
+               "standin: -\\[NSMutableArray addObject:\\] object is nil");
   EXPECT_DEATH(Msg<Id>(a, "objectAtIndex:", Word{0}),
                "standin: -\\[NSMutableArray objectAtIndex:\\] index 0 beyond bounds of 0");
   EXPECT_DEATH(Msg<Word>(Utf8("x"), "lengthOfBytesUsingEncoding:", Word{10}),

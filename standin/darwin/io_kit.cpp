@@ -5,11 +5,11 @@
 #include <memory>
 #include <mutex>
 
+#include "base/filepath.h"
+#include "base/files.h"
 #include "standin/darwin/builtins.h"
 #include "standin/darwin/class_builder.h"
 #include "standin/darwin/foundation.h"
-#include "base/filepath.h"
-#include "base/files.h"
 
 namespace standin::darwin {
 namespace {
@@ -88,7 +88,9 @@ namespace abi {
 Id IOPSCopyPowerSourcesInfo() {
   auto& snapshot = Make<PowerSnapshotObject>(*GetRuntime().FindClass("IOPSPowerSourcesInfo"));
   std::string type = ProvidingPowerSourceType();
-  snapshot.providing = type == kBatteryPower ? kBatteryPower : type == kUPSPower ? kUPSPower : kACPower;
+  snapshot.providing = type == kBatteryPower ? kBatteryPower
+                       : type == kUPSPower   ? kUPSPower
+                                             : kACPower;
   return snapshot.AsId();
 }
 

@@ -1,10 +1,10 @@
 #include "standin/darwin/libraries.h"
 
+#include <fmt/format.h>
+
 #include <deque>
 #include <map>
 #include <mutex>
-
-#include <fmt/format.h>
 
 #include "standin/darwin/app_kit.h"
 #include "standin/darwin/block.h"
@@ -43,7 +43,9 @@ class Table {
   }
 
  private:
-  Library& add(std::string path) { return libraries.emplace_back(Library{std::move(path), {}, false, false}); }
+  Library& add(std::string path) {
+    return libraries.emplace_back(Library{std::move(path), {}, false, false});
+  }
 
   template <class F>
   static void function(Library& lib, std::string_view name, F* fn) {
@@ -101,7 +103,8 @@ Table::Table() {
   constant(cf, "kCFRunLoopDefaultMode", kDefaultMode);
 
   Library& cg = add("/System/Library/Frameworks/CoreGraphics.framework/CoreGraphics");
-  function(cg, "CGEventSourceSecondsSinceLastEventType", &abi::CGEventSourceSecondsSinceLastEventType);
+  function(cg, "CGEventSourceSecondsSinceLastEventType",
+           &abi::CGEventSourceSecondsSinceLastEventType);
   function(cg, "CGEventCreate", &abi::CGEventCreate);
   function(cg, "CGEventGetLocation", &abi::CGEventGetLocation);
   function(cg, "CGDisplayIsBuiltin", &abi::CGDisplayIsBuiltin);
@@ -170,7 +173,8 @@ base::Result<void*> LibrarySymbol(void* handle, std::string_view name) {
     if (!known) return base::Fail(base::Errorf("dlsym({}, {}): invalid handle", handle, name));
     address = FindIn(*static_cast<const Library*>(handle), name);
   }
-  if (address == nullptr) return base::Fail(base::Errorf("dlsym({}, {}): symbol not found", handle, name));
+  if (address == nullptr)
+    return base::Fail(base::Errorf("dlsym({}, {}): symbol not found", handle, name));
   return address;
 }
 

@@ -25,7 +25,8 @@ Id ArrayWithObjects(ClassRec& cls, const Id* objects, Word count) {
   auto& a = Make<ArrayObject>(cls);
   for (Word i = 0; i < count; i++) {
     if (objects[i] == 0) {
-      base::Fatal(fmt::format("standin: +[{} arrayWithObjects:count:] object {} is nil", cls.name, i));
+      base::Fatal(
+          fmt::format("standin: +[{} arrayWithObjects:count:] object {} is nil", cls.name, i));
     }
     a.Append(objects[i]);
   }

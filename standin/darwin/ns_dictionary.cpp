@@ -1,9 +1,9 @@
 // NSDictionary and NSMutableDictionary: copied keys compared with isEqual:,
 // retained values, in insertion order.
 
-#include <algorithm>
-
 #include <fmt/format.h>
+
+#include <algorithm>
 
 #include "standin/darwin/autorelease_pool.h"
 #include "standin/darwin/builtins.h"

@@ -15,7 +15,8 @@ namespace {
 constexpr std::string_view kLocalizedDescriptionKey = "NSLocalizedDescription";
 
 Id InitWithDomain(Object& e, Id domain, std::int64_t code, Id userInfo) {
-  if (domain == 0) base::Fatal("standin: -[NSError initWithDomain:code:userInfo:] given a nil domain");
+  if (domain == 0)
+    base::Fatal("standin: -[NSError initWithDomain:code:userInfo:] given a nil domain");
   e.SetValue("domain", domain);
   e.SetValue("code", code);
   e.SetValue("userInfo", userInfo);

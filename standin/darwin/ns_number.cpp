@@ -40,8 +40,8 @@ double DoubleValue(const NumberObject& n) { return n.Double(); }
 bool IsEqual(const NumberObject& n, Id other) {
   if (other == 0 || !IsInstanceOf<NumberObject>(other)) return false;
   const auto& o = ObjectAs<NumberObject>(other);
-  bool integral = n.NumberKind() != NumberObject::Kind::Double &&
-                  o.NumberKind() != NumberObject::Kind::Double;
+  bool integral =
+      n.NumberKind() != NumberObject::Kind::Double && o.NumberKind() != NumberObject::Kind::Double;
   return integral ? n.Integer() == o.Integer() : n.Double() == o.Double();
 }
 

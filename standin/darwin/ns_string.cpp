@@ -5,12 +5,12 @@
 #include <mutex>
 #include <unordered_map>
 
+#include "base/utf8.h"
 #include "standin/darwin/autorelease_pool.h"
 #include "standin/darwin/builtins.h"
 #include "standin/darwin/class_builder.h"
 #include "standin/darwin/foundation.h"
 #include "standin/darwin/message.h"
-#include "base/utf8.h"
 
 namespace standin::darwin {
 namespace {

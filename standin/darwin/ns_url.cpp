@@ -3,6 +3,7 @@
 // ("file:///.file/id=<device>.<inode>") that resolve back to their path while
 // the file is there.
 
+#include <fmt/format.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -12,13 +13,11 @@
 #include <optional>
 #include <string>
 
-#include <fmt/format.h>
-
+#include "base/filepath.h"
 #include "standin/darwin/autorelease_pool.h"
 #include "standin/darwin/builtins.h"
 #include "standin/darwin/class_builder.h"
 #include "standin/darwin/foundation.h"
-#include "base/filepath.h"
 
 namespace standin::darwin {
 namespace {
@@ -100,7 +99,8 @@ std::string PathOf(std::string_view text) {
 std::string FileUrlText(std::string path) {
   if (!base::filepath::IsAbs(path)) {
     char cwd[4096];
-    if (getcwd(cwd, sizeof cwd) == nullptr) base::Fatal("standin: NSURL cannot read the current folder");
+    if (getcwd(cwd, sizeof cwd) == nullptr)
+      base::Fatal("standin: NSURL cannot read the current folder");
     path = base::filepath::Join({cwd, path});
   }
   struct stat st {};
@@ -167,7 +167,8 @@ Id FileReferenceURL(UrlObject& u) {
 }
 
 bool IsEqual(const UrlObject& u, Id other) {
-  return other != 0 && IsInstanceOf<UrlObject>(other) && ObjectAs<UrlObject>(other).Text() == u.Text();
+  return other != 0 && IsInstanceOf<UrlObject>(other) &&
+         ObjectAs<UrlObject>(other).Text() == u.Text();
 }
 
 Id CopyWithZone(UrlObject& u, Word) {

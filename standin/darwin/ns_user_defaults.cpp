@@ -14,7 +14,8 @@ namespace {
 UserDefaultsObject* gStandard = nullptr;  // made once while the runtime is built
 
 std::string Key(Id key, std::string_view selector) {
-  if (key == 0) base::Fatal("standin: -[NSUserDefaults " + std::string(selector) + "] given a nil key");
+  if (key == 0)
+    base::Fatal("standin: -[NSUserDefaults " + std::string(selector) + "] given a nil key");
   return TextOf(key);
 }
 
@@ -80,7 +81,9 @@ void SetDoubleForKey(UserDefaultsObject& d, double value, Id key) {
   SetOwned(d, Key(key, "setDouble:forKey:"), NewNumber(value));
 }
 
-void RemoveObjectForKey(UserDefaultsObject& d, Id key) { d.Set(Key(key, "removeObjectForKey:"), 0); }
+void RemoveObjectForKey(UserDefaultsObject& d, Id key) {
+  d.Set(Key(key, "removeObjectForKey:"), 0);
+}
 
 void RegisterDefaults(UserDefaultsObject& d, Id dictionary) {
   if (dictionary == 0) return;

@@ -3,9 +3,9 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include "base/error.h"
 #include "standin/darwin/autorelease_pool.h"
 #include "standin/darwin/runtime.h"
-#include "base/error.h"
 
 namespace standin::darwin::abi {
 
@@ -29,7 +29,8 @@ Id class_getSuperclass(Id cls) {
 }
 
 Id objc_allocateClassPair(Id superclass, const char* name, Word extraBytes) {
-  if (extraBytes != 0) base::Fatal("standin: objc_allocateClassPair with extra bytes not implemented");
+  if (extraBytes != 0)
+    base::Fatal("standin: objc_allocateClassPair with extra bytes not implemented");
   if (name == nullptr) return 0;
   ClassRec* super = superclass == 0 ? nullptr : &AsClass(superclass);
   ClassRec* cls = GetRuntime().AllocateClassPair(super, name);

@@ -14,7 +14,8 @@ constexpr std::int64_t kConstantCount = std::numeric_limits<std::int64_t>::max()
 const PropertyRec& PropertyNamed(const Object& o, std::string_view name) {
   Runtime& rt = GetRuntime();
   const PropertyRec* p = rt.FindProperty(o.Class(), rt.Intern(name));
-  if (p == nullptr) base::Fatal("standin: " + o.ClassName() + " has no property " + std::string(name));
+  if (p == nullptr)
+    base::Fatal("standin: " + o.ClassName() + " has no property " + std::string(name));
   return *p;
 }
 

@@ -26,10 +26,10 @@
 #include <string_view>
 #include <vector>
 
+#include "base/error.h"
 #include "standin/darwin/runtime.h"
 #include "standin/darwin/types.h"
 #include "standin/darwin/value.h"
-#include "base/error.h"
 
 namespace standin::darwin {
 

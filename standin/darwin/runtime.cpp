@@ -3,8 +3,8 @@
 #include <mutex>
 #include <shared_mutex>
 
-#include "standin/darwin/builtins.h"
 #include "base/error.h"
+#include "standin/darwin/builtins.h"
 
 namespace standin::darwin {
 

@@ -146,8 +146,9 @@ class Runtime {
   mutable std::shared_mutex mu_;
   std::unordered_set<std::string, NameHash, std::equal_to<>> selectors_;
   std::unordered_map<std::string_view, ClassRec*> classes_;  // registered, keyed by ClassRec::name
-  std::unordered_set<std::string, NameHash, std::equal_to<>> takenNames_;             // registered or being made
-  std::deque<ClassRec> store_;                               // every class and metaclass
+  std::unordered_set<std::string, NameHash, std::equal_to<>>
+      takenNames_;              // registered or being made
+  std::deque<ClassRec> store_;  // every class and metaclass
   std::unordered_map<std::string, std::unique_ptr<ProtocolRec>, NameHash, std::equal_to<>>
       protocols_;
 };

@@ -1,8 +1,8 @@
 #include "standin/darwin/runtime.h"
 
-#include <thread>
-
 #include <gtest/gtest.h>
+
+#include <thread>
 
 #include "standin/darwin/class_builder.h"
 #include "standin/darwin/message.h"
@@ -41,12 +41,16 @@ Id SelfAndSelector(Id self, Sel cmd) { return cmd == GetRuntime().Intern("me") ?
 ClassRec& ShapesClass() {
   static ClassRec* cls = [] {
     Id c = abi::objc_allocateClassPair(abi::objc_getClass("NSObject"), "RuntimeTestShapes", 0);
-    abi::class_addMethod(c, abi::sel_registerName("union:with:"), reinterpret_cast<void*>(&Union), "");
-    abi::class_addMethod(c, abi::sel_registerName("mid:with:"), reinterpret_cast<void*>(&Midpoint), "");
-    abi::class_addMethod(c, abi::sel_registerName("weighted"), reinterpret_cast<void*>(&Weighted), "");
+    abi::class_addMethod(c, abi::sel_registerName("union:with:"), reinterpret_cast<void*>(&Union),
+                         "");
+    abi::class_addMethod(c, abi::sel_registerName("mid:with:"), reinterpret_cast<void*>(&Midpoint),
+                         "");
+    abi::class_addMethod(c, abi::sel_registerName("weighted"), reinterpret_cast<void*>(&Weighted),
+                         "");
     abi::class_addMethod(c, abi::sel_registerName("mixed"), reinterpret_cast<void*>(&Mixed), "");
     abi::class_addMethod(c, abi::sel_registerName("half:"), reinterpret_cast<void*>(&Half), "f@:f");
-    abi::class_addMethod(c, abi::sel_registerName("me"), reinterpret_cast<void*>(&SelfAndSelector), "");
+    abi::class_addMethod(c, abi::sel_registerName("me"), reinterpret_cast<void*>(&SelfAndSelector),
+                         "");
     abi::objc_registerClassPair(c);
     return &AsClass(c);
   }();
@@ -61,15 +65,17 @@ class Shapes : public ::testing::Test {
 };
 
 TEST_F(Shapes, RecordsTravelInRegistersMemoryAndOnTheStack) {
-  CGRect r = MsgStret<CGRect>(obj_, "union:with:", CGRect{{1, 2}, {3, 4}}, CGRect{{10, 20}, {30, 40}});
+  CGRect r =
+      MsgStret<CGRect>(obj_, "union:with:", CGRect{{1, 2}, {3, 4}}, CGRect{{10, 20}, {30, 40}});
   EXPECT_EQ(r, (CGRect{{11, 22}, {33, 44}}));
   CGPoint p = Msg<CGPoint>(obj_, "mid:with:", CGPoint{1, 2}, CGPoint{3, 6});
   EXPECT_EQ(p, (CGPoint{2, 4}));
 }
 
 TEST_F(Shapes, WordsBeyondTheRegistersArriveInOrder) {
-  Word w = Msg<Word>(obj_, "weighted", Word{1}, Word{10}, Word{100}, Word{1000}, Word{10000},
-                     Word{100000}, Word{1000000}, Word{10000000}, Word{100000000}, Word{1000000000});
+  Word w =
+      Msg<Word>(obj_, "weighted", Word{1}, Word{10}, Word{100}, Word{1000}, Word{10000},
+                Word{100000}, Word{1000000}, Word{10000000}, Word{100000000}, Word{1000000000});
   EXPECT_EQ(w, Weighted(0, nullptr, 1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000,
                         1000000000));
 }
@@ -105,7 +111,8 @@ CGRect Scaled(Id, Sel, CGRect r, double k) {
 
 CGRect ScaledPlusOne(Id self, Sel cmd, CGRect r, double k) {
   Id super[2] = {self, abi::class_getSuperclass(ClassOf(self).AsId())};
-  auto fn = reinterpret_cast<CGRect (*)(Id*, Sel, CGRect, double)>(&standin_darwin_msgSendSuper_stret);
+  auto fn =
+      reinterpret_cast<CGRect (*)(Id*, Sel, CGRect, double)>(&standin_darwin_msgSendSuper_stret);
   CGRect base = fn(super, cmd, r, k);
   base.size.width += 1;
   return base;
@@ -120,12 +127,15 @@ Word DepthPlusOne(Id self, Sel cmd) {
 
 TEST(SuperSend, RunsTheSuperclassImplementation) {
   Id base = abi::objc_allocateClassPair(abi::objc_getClass("NSObject"), "RuntimeTestBase", 0);
-  abi::class_addMethod(base, abi::sel_registerName("scaled:by:"), reinterpret_cast<void*>(&Scaled), "");
+  abi::class_addMethod(base, abi::sel_registerName("scaled:by:"), reinterpret_cast<void*>(&Scaled),
+                       "");
   abi::class_addMethod(base, abi::sel_registerName("depth"), reinterpret_cast<void*>(&Depth), "");
   abi::objc_registerClassPair(base);
   Id sub = abi::objc_allocateClassPair(base, "RuntimeTestSub", 0);
-  abi::class_addMethod(sub, abi::sel_registerName("scaled:by:"), reinterpret_cast<void*>(&ScaledPlusOne), "");
-  abi::class_addMethod(sub, abi::sel_registerName("depth"), reinterpret_cast<void*>(&DepthPlusOne), "");
+  abi::class_addMethod(sub, abi::sel_registerName("scaled:by:"),
+                       reinterpret_cast<void*>(&ScaledPlusOne), "");
+  abi::class_addMethod(sub, abi::sel_registerName("depth"), reinterpret_cast<void*>(&DepthPlusOne),
+                       "");
   abi::objc_registerClassPair(sub);
 
   Id obj = Msg<Id>(Msg<Id>(sub, "alloc"), "init");
@@ -141,7 +151,8 @@ TEST(Classes, MetaclassesServeClassMethodsAndRootInstanceMethods) {
   EXPECT_EQ(abi::class_getSuperclass(string), abi::objc_getClass("NSObject"));
   EXPECT_EQ(Msg<Id>(string, "class"), string);
   // Class objects answer NSObject's instance methods through the root metaclass.
-  EXPECT_TRUE(Msg<bool>(string, "respondsToSelector:", GetRuntime().Intern("stringWithUTF8String:")));
+  EXPECT_TRUE(
+      Msg<bool>(string, "respondsToSelector:", GetRuntime().Intern("stringWithUTF8String:")));
   EXPECT_FALSE(Msg<bool>(string, "respondsToSelector:", GetRuntime().Intern("UTF8String")));
   EXPECT_TRUE(Msg<bool>(string, "instancesRespondToSelector:", GetRuntime().Intern("UTF8String")));
   EXPECT_TRUE(Msg<bool>(string, "isKindOfClass:", abi::objc_getClass("NSObject")));
@@ -197,7 +208,8 @@ TEST(RuntimeDeathTest, UnimplementedMessageNamesClassAndSelector) {
                "^standin: \\+\\[NSString noSuchClassMethod\\] not implemented\n$");
   testing::ScopedPool pool;
   Id s = Msg<Id>(string, "string");
-  EXPECT_DEATH(Msg<void>(s, "noSuchMethod:"), "standin: -\\[NSString noSuchMethod:\\] not implemented");
+  EXPECT_DEATH(Msg<void>(s, "noSuchMethod:"),
+               "standin: -\\[NSString noSuchMethod:\\] not implemented");
 }
 
 }  // namespace

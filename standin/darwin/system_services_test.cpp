@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "base/clock.h"
+#include "base/filepath.h"
+#include "base/files.h"
 #include "standin/darwin/app_kit.h"
 #include "standin/darwin/carbon.h"
 #include "standin/darwin/core_foundation.h"
@@ -10,9 +13,6 @@
 #include "standin/darwin/io_kit.h"
 #include "standin/darwin/launch_services.h"
 #include "standin/darwin/message.h"
-#include "base/clock.h"
-#include "base/filepath.h"
-#include "base/files.h"
 
 namespace standin::darwin {
 namespace {
@@ -91,7 +91,8 @@ TEST(Carbon, RegisteredHotKeysReachTheInstalledHandlersNewestFirst) {
   ASSERT_EQ(abi::InstallEventHandler(target, &OnHotKey, 1, &spec, &second, nullptr), 0);
   void* key = nullptr;
   ASSERT_EQ(abi::RegisterEventHotKey(49, 0x100, {0x6b75766f, 3}, target, 0, &key), 0);
-  EXPECT_EQ(abi::RegisterEventHotKey(49, 0x100, {0x6b75766f, 4}, target, 0, nullptr), kEventHotKeyExistsErr);
+  EXPECT_EQ(abi::RegisterEventHotKey(49, 0x100, {0x6b75766f, 4}, target, 0, nullptr),
+            kEventHotKeyExistsErr);
 
   EXPECT_FALSE(PressHotKey(49, 0));
   ASSERT_TRUE(PressHotKey(49, 0x100));
@@ -121,11 +122,14 @@ class Power : public ::testing::Test {
     SetPowerSupplyRoot("/sys/class/power_supply");
     ASSERT_TRUE(base::RemoveAll(root_).has_value());
   }
-  void Supply(std::string_view name, std::initializer_list<std::pair<std::string_view, std::string_view>> attributes) {
+  void Supply(std::string_view name,
+              std::initializer_list<std::pair<std::string_view, std::string_view>> attributes) {
     std::string folder = base::filepath::Join({root_, name});
     ASSERT_TRUE(base::MkdirAll(folder, 0700).has_value());
     for (const auto& [key, value] : attributes) {
-      ASSERT_TRUE(base::WriteFile(base::filepath::Join({folder, key}), std::string(value) + "\n", 0600).has_value());
+      ASSERT_TRUE(
+          base::WriteFile(base::filepath::Join({folder, key}), std::string(value) + "\n", 0600)
+              .has_value());
     }
   }
   std::string Providing() {

@@ -14,22 +14,21 @@
 
 namespace standin::darwin {
 
-using Value = std::variant<std::monostate, Word, std::int64_t, double, float, bool, CGPoint,
-                           CGSize, CGRect>;
+using Value =
+    std::variant<std::monostate, Word, std::int64_t, double, float, bool, CGPoint, CGSize, CGRect>;
 
 // True for the types a property may hold.
 template <class V>
 concept PropertyType = std::same_as<V, Word> || std::same_as<V, std::int64_t> ||
-                       std::same_as<V, double> || std::same_as<V, float> ||
-                       std::same_as<V, bool> || std::same_as<V, CGPoint> ||
-                       std::same_as<V, CGSize> || std::same_as<V, CGRect>;
+    std::same_as<V, double> || std::same_as<V, float> || std::same_as<V, bool> ||
+    std::same_as<V, CGPoint> || std::same_as<V, CGSize> || std::same_as<V, CGRect>;
 
 // How a method argument of any scalar shape is logged.
 template <class T>
 Value ToValue(T v) {
-  if constexpr (std::is_same_v<T, bool> || std::is_same_v<T, double> ||
-                std::is_same_v<T, float> || std::is_same_v<T, CGPoint> ||
-                std::is_same_v<T, CGSize> || std::is_same_v<T, CGRect>) {
+  if constexpr (std::is_same_v<T, bool> || std::is_same_v<T, double> || std::is_same_v<T, float> ||
+                std::is_same_v<T, CGPoint> || std::is_same_v<T, CGSize> ||
+                std::is_same_v<T, CGRect>) {
     return v;
   } else if constexpr (std::is_pointer_v<T>) {
     return reinterpret_cast<Word>(v);

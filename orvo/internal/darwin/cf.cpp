@@ -20,7 +20,8 @@ const CF& cf() {
 
 namespace detail {
 
-void loadCF(void* coreFoundation, void* coreServices, void* coreGraphics, void* appKit, void* carbon) {
+void loadCF(void* coreFoundation, void* coreServices, void* coreGraphics, void* appKit,
+            void* carbon) {
   CF& c = gCF;
   bindSymbol(c.CFRunLoopGetMain, coreFoundation, "CFRunLoopGetMain");
   bindSymbol(c.CFRunLoopSourceCreate, coreFoundation, "CFRunLoopSourceCreate");
@@ -28,7 +29,8 @@ void loadCF(void* coreFoundation, void* coreServices, void* coreGraphics, void* 
   bindSymbol(c.CFRunLoopSourceSignal, coreFoundation, "CFRunLoopSourceSignal");
   bindSymbol(c.CFRunLoopWakeUp, coreFoundation, "CFRunLoopWakeUp");
   bindSymbol(c.CFRelease, coreFoundation, "CFRelease");
-  c.kCFRunLoopCommonModes = *static_cast<const Id*>(mustDlsym(coreFoundation, "kCFRunLoopCommonModes"));
+  c.kCFRunLoopCommonModes =
+      *static_cast<const Id*>(mustDlsym(coreFoundation, "kCFRunLoopCommonModes"));
 
   bindSymbol(c.LSSetDefaultHandlerForURLScheme, coreServices, "LSSetDefaultHandlerForURLScheme");
   bindSymbol(c.LSCopyDefaultHandlerForURLScheme, coreServices, "LSCopyDefaultHandlerForURLScheme");
@@ -38,7 +40,8 @@ void loadCF(void* coreFoundation, void* coreServices, void* coreGraphics, void* 
     bindSymbol(c.IOPSGetProvidingPowerSourceType, *ioKit, "IOPSGetProvidingPowerSourceType");
   }
 
-  bindSymbol(c.CGEventSourceSecondsSinceLastEventType, coreGraphics, "CGEventSourceSecondsSinceLastEventType");
+  bindSymbol(c.CGEventSourceSecondsSinceLastEventType, coreGraphics,
+             "CGEventSourceSecondsSinceLastEventType");
   bindSymbol(c.CGEventGetLocation, coreGraphics, "CGEventGetLocation");
   bindSymbol(c.CGDisplayIsBuiltin, coreGraphics, "CGDisplayIsBuiltin");
   bindSymbol(c.CGDisplayRotation, coreGraphics, "CGDisplayRotation");

@@ -47,7 +47,8 @@ using EventHandlerProc = OSStatus (*)(void* callRef, void* event, void* userData
 
 struct CF {
   Id (*CFRunLoopGetMain)() = nullptr;
-  Id (*CFRunLoopSourceCreate)(Id allocator, std::int64_t order, CFRunLoopSourceContext* context) = nullptr;
+  Id (*CFRunLoopSourceCreate)(Id allocator, std::int64_t order,
+                              CFRunLoopSourceContext* context) = nullptr;
   void (*CFRunLoopAddSource)(Id loop, Id source, Id mode) = nullptr;
   void (*CFRunLoopSourceSignal)(Id source) = nullptr;
   void (*CFRunLoopWakeUp)(Id loop) = nullptr;
@@ -61,7 +62,8 @@ struct CF {
   Id (*IOPSCopyPowerSourcesInfo)() = nullptr;
   Id (*IOPSGetProvidingPowerSourceType)(Id snapshot) = nullptr;
 
-  double (*CGEventSourceSecondsSinceLastEventType)(std::int32_t stateId, std::uint32_t eventType) = nullptr;
+  double (*CGEventSourceSecondsSinceLastEventType)(std::int32_t stateId,
+                                                   std::uint32_t eventType) = nullptr;
   NSPoint (*CGEventGetLocation)(Id event) = nullptr;
   std::int32_t (*CGDisplayIsBuiltin)(std::uint32_t display) = nullptr;
   double (*CGDisplayRotation)(std::uint32_t display) = nullptr;
@@ -73,7 +75,8 @@ struct CF {
                                   void* target, std::uint32_t options, void** outRef) = nullptr;
   OSStatus (*UnregisterEventHotKey)(void* hotKey) = nullptr;
   OSStatus (*InstallEventHandler)(void* target, EventHandlerProc handler, Word numTypes,
-                                  const EventTypeSpec* list, void* userData, void** outRef) = nullptr;
+                                  const EventTypeSpec* list, void* userData,
+                                  void** outRef) = nullptr;
   OSStatus (*GetEventParameter)(void* event, std::uint32_t name, std::uint32_t desiredType,
                                 std::uint32_t* actualType, Word bufferSize, Word* actualSize,
                                 void* outData) = nullptr;
@@ -84,7 +87,8 @@ const CF& cf();
 
 namespace detail {
 // Binds the table, in the order of the libraries given; part of load.
-void loadCF(void* coreFoundation, void* coreServices, void* coreGraphics, void* appKit, void* carbon);
+void loadCF(void* coreFoundation, void* coreServices, void* coreGraphics, void* appKit,
+            void* carbon);
 }  // namespace detail
 
 }  // namespace orvo::darwin

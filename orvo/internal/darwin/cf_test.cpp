@@ -1,10 +1,11 @@
 #include "orvo/internal/darwin/cf.h"
 
+#include <gtest/gtest.h>
+
 #include <atomic>
 #include <thread>
 
-#include <gtest/gtest.h>
-
+#include "base/clock.h"
 #include "orvo/internal/darwin/objc.h"
 #include "orvo/internal/darwin/objc_convert.h"
 #include "standin/darwin/app_kit.h"
@@ -13,7 +14,6 @@
 #include "standin/darwin/core_graphics.h"
 #include "standin/darwin/launch_services.h"
 #include "standin/darwin/libraries.h"
-#include "base/clock.h"
 
 namespace orvo::darwin {
 namespace {
@@ -42,7 +42,8 @@ TEST_F(CoreFoundation, ASourceSignalledFromAnotherThreadRunsOnTheMainRunLoop) {
     c.CFRunLoopSourceSignal(source);
     c.CFRunLoopWakeUp(loop);
   });
-  sd::RunResult result = sd::MainRunLoop().RunInMode(sd::kDefaultMode, 1h, sd::ReturnAfter::SourceHandled);
+  sd::RunResult result =
+      sd::MainRunLoop().RunInMode(sd::kDefaultMode, 1h, sd::ReturnAfter::SourceHandled);
   poster.join();
   EXPECT_EQ(result, sd::RunResult::HandledSource);
   EXPECT_EQ(performed, 1);
@@ -87,8 +88,8 @@ TEST_F(CoreFoundation, GraphicsEventsDisplaysAndIdleTime) {
 
 OSStatus onHotKey(void*, void* event, void* userData) {
   EventHotKeyID id;
-  OSStatus status = cf().GetEventParameter(event, 0x2d2d2d2d /* '----' */, 0x686b6964 /* 'hkid' */, nullptr,
-                                           sizeof id, nullptr, &id);
+  OSStatus status = cf().GetEventParameter(event, 0x2d2d2d2d /* '----' */, 0x686b6964 /* 'hkid' */,
+                                           nullptr, sizeof id, nullptr, &id);
   if (status == 0) *static_cast<std::uint32_t*>(userData) = id.id;
   return status;
 }
@@ -124,9 +125,11 @@ TEST(LoadDeathTest, WithoutIOKitThePowerFunctionsStayUnbound) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(
       {
-        sd::SetLibraryVisibility("/System/Library/Frameworks/IOKit.framework/IOKit", sd::Visibility::Hidden);
+        sd::SetLibraryVisibility("/System/Library/Frameworks/IOKit.framework/IOKit",
+                                 sd::Visibility::Hidden);
         load();
-        bool unbound = cf().IOPSCopyPowerSourcesInfo == nullptr && cf().IOPSGetProvidingPowerSourceType == nullptr;
+        bool unbound = cf().IOPSCopyPowerSourcesInfo == nullptr &&
+                       cf().IOPSGetProvidingPowerSourceType == nullptr;
         std::_Exit(unbound && cf().NSBeep != nullptr ? 0 : 1);
       },
       ::testing::ExitedWithCode(0), "");
@@ -136,7 +139,8 @@ TEST(LoadDeathTest, AMissingRequiredFrameworkStops) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_DEATH(
       {
-        sd::SetLibraryVisibility("/System/Library/Frameworks/Carbon.framework/Carbon", sd::Visibility::Hidden);
+        sd::SetLibraryVisibility("/System/Library/Frameworks/Carbon.framework/Carbon",
+                                 sd::Visibility::Hidden);
         load();
       },
       "^orvo: cannot load /System/Library/Frameworks/Carbon.framework/Carbon: dlopen\\(");

@@ -14,9 +14,9 @@ struct NSSize;
 struct NSRect;
 struct nsRange;
 struct caFrameRateRange;
-struct objcSuper;             // the receiver and class of a super send
-struct objcMethod;            // one method of a class defined at run time
-struct CF;                    // the bound C entry points
-class Owned;                  // an owned (+1) object reference
+struct objcSuper;   // the receiver and class of a super send
+struct objcMethod;  // one method of a class defined at run time
+struct CF;          // the bound C entry points
+class Owned;        // an owned (+1) object reference
 
 }  // namespace orvo::darwin

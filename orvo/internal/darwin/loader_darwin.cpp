@@ -2,11 +2,11 @@
 
 #if defined(__APPLE__)
 
-#include "orvo/internal/darwin/loader.h"
-
 #include <dlfcn.h>
 
 #include <string>
+
+#include "orvo/internal/darwin/loader.h"
 
 namespace orvo::darwin::detail {
 namespace {
@@ -26,7 +26,8 @@ base::Result<void*> openLibrary(std::string_view path) {
 
 base::Result<void*> librarySymbol(void* handle, std::string_view name) {
   dlerror();
-  void* address = dlsym(handle == kDefaultSearch ? RTLD_DEFAULT : handle, std::string(name).c_str());
+  void* address =
+      dlsym(handle == kDefaultSearch ? RTLD_DEFAULT : handle, std::string(name).c_str());
   if (address == nullptr) return base::Fail(loaderError());
   return address;
 }

@@ -3,12 +3,13 @@
 #if !defined(__APPLE__)
 
 #include "orvo/internal/darwin/loader.h"
-
 #include "standin/darwin/libraries.h"
 
 namespace orvo::darwin::detail {
 
-base::Result<void*> openLibrary(std::string_view path) { return standin::darwin::OpenLibrary(path); }
+base::Result<void*> openLibrary(std::string_view path) {
+  return standin::darwin::OpenLibrary(path);
+}
 
 // The stand-in's default search has the loader's value, -2, too.
 base::Result<void*> librarySymbol(void* handle, std::string_view name) {

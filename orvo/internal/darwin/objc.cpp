@@ -1,19 +1,19 @@
 #include "orvo/internal/darwin/objc.h"
 
+#include <fmt/format.h>
+
 #include <atomic>
 #include <mutex>
 #include <shared_mutex>
 #include <string>
 #include <unordered_map>
 
-#include <fmt/format.h>
-
+#include "base/error.h"
 #include "orvo/internal/darwin/cf.h"
 #include "orvo/internal/darwin/loader.h"
 #include "orvo/internal/darwin/objc_convert.h"
 #include "orvo/internal/darwin/objc_entries.h"
 #include "orvo/internal/darwin/objc_typed.h"
-#include "base/error.h"
 
 namespace orvo::darwin {
 namespace {
@@ -193,7 +193,8 @@ Owned alloc(std::string_view className) {
 namespace detail {
 
 const Entries& entries() {
-  if (!gLoaded.load(std::memory_order_acquire)) base::Fatal("orvo: Objective-C bridge used before load");
+  if (!gLoaded.load(std::memory_order_acquire))
+    base::Fatal("orvo: Objective-C bridge used before load");
   return gEntries;
 }
 

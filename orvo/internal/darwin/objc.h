@@ -100,7 +100,8 @@ template <class... Args>
 Word sendSel(Id receiver, Sel selector, Args... words) {
   static_assert(sizeof...(Args) <= 10, "orvo: send takes at most 10 argument words");
   using Fn = Word (*)(Id, Word, detail::AsWord<Args>...);
-  return reinterpret_cast<Fn>(detail::msgSendEntry())(receiver, selector.word, detail::toWord(words)...);
+  return reinterpret_cast<Fn>(detail::msgSendEntry())(receiver, selector.word,
+                                                      detail::toWord(words)...);
 }
 
 template <class... Args>
@@ -128,7 +129,8 @@ Word sendSuper(Id receiver, std::string_view className, Sel selector, Args... wo
   static_assert(sizeof...(Args) <= 8, "orvo: sendSuper takes at most 8 argument words");
   objcSuper super{receiver, superclass(className)};
   using Fn = Word (*)(objcSuper*, Word, detail::AsWord<Args>...);
-  return reinterpret_cast<Fn>(detail::msgSendSuperEntry())(&super, selector.word, detail::toWord(words)...);
+  return reinterpret_cast<Fn>(detail::msgSendSuperEntry())(&super, selector.word,
+                                                           detail::toWord(words)...);
 }
 
 // False for nil; else whether the object answers respondsToSelector:.

@@ -76,7 +76,9 @@ struct BlockOf<R(A...)> {
 
   static R invoke(Literal* self, A... args) { return self->shared->fn(args...); }
   // The runtime has copied the words already; the copy takes a reference.
-  static void copy(void* dst, const void*) { static_cast<Literal*>(dst)->shared->refs.fetch_add(1); }
+  static void copy(void* dst, const void*) {
+    static_cast<Literal*>(dst)->shared->refs.fetch_add(1);
+  }
   static void dispose(const void* block) {
     Shared* shared = static_cast<const Literal*>(block)->shared;
     if (shared->refs.fetch_sub(1) == 1) delete shared;

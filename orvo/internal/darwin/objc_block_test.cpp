@@ -1,8 +1,8 @@
 #include "orvo/internal/darwin/objc_block.h"
 
-#include <memory>
-
 #include <gtest/gtest.h>
+
+#include <memory>
 
 #include "orvo/internal/darwin/objc_convert.h"
 #include "standin/darwin/block.h"
@@ -34,13 +34,16 @@ TEST_F(Blocks, NewBlocksRunWhenFrameworkCodeInvokesThem) {
 TEST_F(Blocks, NewBlocksCarryTypedValuesAndLiveAsLongAsACopy) {
   auto alive = std::make_shared<int>(1);
   std::weak_ptr<int> watch = alive;
-  Id block = newBlock<double(double, Id)>([alive](double x, Id obj) { return x * 2 + static_cast<double>(obj); });
+  Id block = newBlock<double(double, Id)>(
+      [alive](double x, Id obj) { return x * 2 + static_cast<double>(obj); });
   alive.reset();
   // The framework keeps a copy and lets the creator's reference go.
   void* kept = sd::BlockCopy(reinterpret_cast<void*>(block));
   releaseBlock(block);
   EXPECT_FALSE(watch.expired());
-  EXPECT_EQ(sd::InvokeBlock<double(double, sd::Id)>(reinterpret_cast<sd::Id>(kept), 1.25, sd::Id{3}), 5.5);
+  EXPECT_EQ(
+      sd::InvokeBlock<double(double, sd::Id)>(reinterpret_cast<sd::Id>(kept), 1.25, sd::Id{3}),
+      5.5);
   sd::BlockRelease(kept);
   EXPECT_TRUE(watch.expired());
 }
@@ -68,7 +71,8 @@ TEST_F(Blocks, CallBlockPassesUpToSevenWordsToFrameworkBlocks) {
   sd::BlockRelease(block);
 
   bool decided = false;
-  sd::Id decision = sd::MakeBlock<void(std::int64_t)>([&](std::int64_t policy) { decided = policy == 1; });
+  sd::Id decision =
+      sd::MakeBlock<void(std::int64_t)>([&](std::int64_t policy) { decided = policy == 1; });
   callBlock(decision, 1);
   EXPECT_TRUE(decided);
   sd::BlockRelease(decision);

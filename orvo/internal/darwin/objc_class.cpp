@@ -2,9 +2,9 @@
 
 #include <fmt/format.h>
 
+#include "base/error.h"
 #include "orvo/internal/darwin/objc.h"
 #include "orvo/internal/darwin/objc_entries.h"
-#include "base/error.h"
 
 namespace orvo::darwin {
 namespace {
@@ -16,7 +16,8 @@ namespace {
 }  // namespace
 
 Id classDef(std::string_view name, std::string_view superName,
-            const std::vector<std::string_view>& protocols, const std::vector<objcMethod>& methods) {
+            const std::vector<std::string_view>& protocols,
+            const std::vector<objcMethod>& methods) {
   const detail::Entries& e = detail::entries();
   std::vector<void*> adopted;
   for (std::string_view protocol : protocols) {

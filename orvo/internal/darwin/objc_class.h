@@ -39,7 +39,7 @@ objcMethod method(std::string_view selector, R (*fn)(Id, Sel, A...), std::string
 
 // A method from a lambda without captures.
 template <class F>
-  requires requires(F fn) { +fn; }
+requires requires(F fn) { +fn; }
 objcMethod method(std::string_view selector, F fn, std::string_view types = {}) {
   return method(selector, +fn, types);
 }

@@ -22,7 +22,8 @@ TEST_F(ClassDef, DefinesRegistersAndCachesTheClass) {
   Id cls = classDef("OrVoTestDelegate", "NSObject", {"NoSuchProtocol", "NSCopying", "NSObject"},
                     {method("twice:", &twice),
                      method("windowShouldClose:", [](Id, Sel, Id sender) { return sender != 0; }),
-                     method("setMask:", [](Id, Sel, Word) {}, "v@:Q")});
+                     method(
+                         "setMask:", [](Id, Sel, Word) {}, "v@:Q")});
   EXPECT_EQ(classNamed("OrVoTestDelegate"), cls);
   EXPECT_TRUE(hasClass("OrVoTestDelegate"));
   EXPECT_EQ(superclass("OrVoTestDelegate"), classNamed("NSObject"));
@@ -48,8 +49,9 @@ TEST(ClassDefDeathTest, DefiningTwiceOrBelowAnUnknownClassStops) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   load();
   classDef("OrVoTestTwice", "NSObject", {}, {});
-  EXPECT_DEATH(classDef("OrVoTestTwice", "NSObject", {}, {}),
-               "^orvo: cannot register class OrVoTestTwice: a class named OrVoTestTwice already exists\n$");
+  EXPECT_DEATH(
+      classDef("OrVoTestTwice", "NSObject", {}, {}),
+      "^orvo: cannot register class OrVoTestTwice: a class named OrVoTestTwice already exists\n$");
   EXPECT_DEATH(classDef("OrVoTestOrphan", "NSNoSuchBase", {}, {}),
                "^orvo: cannot register class OrVoTestOrphan: superclass NSNoSuchBase not found\n$");
   EXPECT_DEATH(classDef("OrVoTestRepeat", "NSObject", {},

@@ -16,7 +16,8 @@ std::span<const std::uint8_t> asBytes(std::string_view text) {
 
 Id nsString(std::string_view text) {
   Id str = send(classNamed("NSString"), "alloc");
-  str = send(str, "initWithBytes:length:encoding:", text.data(), text.size(), kNSUTF8StringEncoding);
+  str =
+      send(str, "initWithBytes:length:encoding:", text.data(), text.size(), kNSUTF8StringEncoding);
   return send(str, "autorelease");
 }
 
@@ -56,7 +57,8 @@ Bytes filePathURLBytes(std::span<const std::uint8_t> bytes) {
   Bytes unchanged(bytes.begin(), bytes.end());
   std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
   while (!text.empty() && text.back() == '\0') text.remove_suffix(1);
-  if (text.size() < kFileReferencePrefix.size() || !text.starts_with(kFileReferencePrefix)) return unchanged;
+  if (text.size() < kFileReferencePrefix.size() || !text.starts_with(kFileReferencePrefix))
+    return unchanged;
   Id url = nsURL(text);
   if (url == 0) return unchanged;
   Id path = send(url, "filePathURL");
@@ -86,14 +88,17 @@ std::vector<Id> arrayItems(Id array) {
   return items;
 }
 
-Id nsNumberInt(std::int64_t value) { return send(classNamed("NSNumber"), "numberWithLongLong:", value); }
+Id nsNumberInt(std::int64_t value) {
+  return send(classNamed("NSNumber"), "numberWithLongLong:", value);
+}
 
 Id nsBool(bool value) { return send(classNamed("NSNumber"), "numberWithBool:", boolArg(value)); }
 
 base::Error nsError(Id error) {
   if (error == 0) return {};
   Id info = send(error, "userInfo");
-  Id message = info == 0 ? 0 : send(info, "objectForKey:", nsString("WKJavaScriptExceptionMessage"));
+  Id message =
+      info == 0 ? 0 : send(info, "objectForKey:", nsString("WKJavaScriptExceptionMessage"));
   if (message != 0) return base::Error::New(goString(message));
   return base::Error::New(goString(send(error, "localizedDescription")));
 }

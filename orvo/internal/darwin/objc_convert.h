@@ -17,8 +17,8 @@
 #include <string_view>
 #include <vector>
 
-#include "orvo/internal/darwin/objc_types.h"
 #include "base/error.h"
+#include "orvo/internal/darwin/objc_types.h"
 
 namespace orvo::darwin {
 

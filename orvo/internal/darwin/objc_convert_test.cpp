@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include "orvo/internal/darwin/objc.h"
 #include "base/filepath.h"
 #include "base/files.h"
+#include "orvo/internal/darwin/objc.h"
 
 namespace orvo::darwin {
 namespace {
@@ -27,7 +27,8 @@ class Convert : public ::testing::Test {
 Bytes bytesOf(std::string_view text) { return Bytes(text.begin(), text.end()); }
 
 TEST_F(Convert, StringsRoundTripEveryByteIncludingNul) {
-  for (std::string_view text : {"plain"sv, "nul\0inside"sv, "\0"sv, "caf\xC3\xA9 \xF0\x9F\x98\x80"sv}) {
+  for (std::string_view text :
+       {"plain"sv, "nul\0inside"sv, "\0"sv, "caf\xC3\xA9 \xF0\x9F\x98\x80"sv}) {
     Id str = nsString(text);
     ASSERT_NE(str, 0u);
     EXPECT_EQ(goString(str), text);
@@ -54,7 +55,8 @@ TEST_F(Convert, BytesKeepAbsentApartFromEmpty) {
 }
 
 TEST_F(Convert, UrlsAreFoundationsOwn) {
-  EXPECT_EQ(goString(send(nsURL("https://example.com/a?b"), "absoluteString")), "https://example.com/a?b");
+  EXPECT_EQ(goString(send(nsURL("https://example.com/a?b"), "absoluteString")),
+            "https://example.com/a?b");
   EXPECT_EQ(nsURL("not a url"), 0u);
   EXPECT_EQ(goString(send(fileURL("/tmp/a b"), "absoluteString")), "file:///tmp/a%20b");
 }
@@ -101,20 +103,25 @@ TEST_F(Convert, Numbers) {
 Id errorWith(std::string_view domain, std::int64_t code, std::vector<std::pair<Id, Id>> info) {
   Id dict = send(classNamed("NSMutableDictionary"), "dictionary");
   for (const auto& [key, value] : info) send(dict, "setObject:forKey:", value, key);
-  return send(classNamed("NSError"), "errorWithDomain:code:userInfo:", nsString(domain), code, dict);
+  return send(classNamed("NSError"), "errorWithDomain:code:userInfo:", nsString(domain), code,
+              dict);
 }
 
 TEST_F(Convert, ScriptErrorsGiveTheExceptionMessage) {
-  Id description = constString(mustDlopen("/System/Library/Frameworks/Foundation.framework/Foundation"),
-                               "NSLocalizedDescriptionKey");
+  Id description =
+      constString(mustDlopen("/System/Library/Frameworks/Foundation.framework/Foundation"),
+                  "NSLocalizedDescriptionKey");
   ASSERT_NE(description, 0u);
   Id script = errorWith("WKErrorDomain", 4,
                         {{description, nsString("A JavaScript exception occurred")},
-                         {nsString("WKJavaScriptExceptionMessage"), nsString("ReferenceError: Can't find variable: x")}});
+                         {nsString("WKJavaScriptExceptionMessage"),
+                          nsString("ReferenceError: Can't find variable: x")}});
   EXPECT_EQ(nsError(script).Message(), "ReferenceError: Can't find variable: x");
-  Id plain = errorWith("NSURLErrorDomain", -1009, {{description, nsString("The Internet connection appears to be offline.")}});
+  Id plain = errorWith("NSURLErrorDomain", -1009,
+                       {{description, nsString("The Internet connection appears to be offline.")}});
   EXPECT_EQ(nsError(plain).Message(), "The Internet connection appears to be offline.");
-  EXPECT_EQ(nsError(errorWith("Mine", 2, {})).Message(), "The operation couldn\u2019t be completed. (Mine error 2.)");
+  EXPECT_EQ(nsError(errorWith("Mine", 2, {})).Message(),
+            "The operation couldn\u2019t be completed. (Mine error 2.)");
   EXPECT_FALSE(nsError(0));
 }
 

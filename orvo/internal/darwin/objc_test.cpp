@@ -1,9 +1,9 @@
 #include "orvo/internal/darwin/objc.h"
 
+#include <gtest/gtest.h>
+
 #include <stdexcept>
 #include <thread>
-
-#include <gtest/gtest.h>
 
 #include "orvo/internal/darwin/objc_convert.h"
 #include "standin/darwin/autorelease_pool.h"
@@ -111,13 +111,16 @@ TEST_F(Bridge, MainThreadTest) {
 TEST(BridgeDeathTest, InstallationAndProgrammingErrorsStop) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   load();
-  EXPECT_DEATH(mustDlopen("/System/Library/Frameworks/Nope.framework/Nope"),
-               "^orvo: cannot load /System/Library/Frameworks/Nope.framework/Nope: dlopen\\(.*\\(no "
-               "such file\\)\n$");
+  EXPECT_DEATH(
+      mustDlopen("/System/Library/Frameworks/Nope.framework/Nope"),
+      "^orvo: cannot load /System/Library/Frameworks/Nope.framework/Nope: dlopen\\(.*\\(no "
+      "such file\\)\n$");
   void* appKit = mustDlopen("/System/Library/Frameworks/AppKit.framework/AppKit");
-  EXPECT_DEATH(mustDlsym(appKit, "NSNoSuchFunction"), "^orvo: dlsym\\(.*NSNoSuchFunction\\): symbol not found\n$");
+  EXPECT_DEATH(mustDlsym(appKit, "NSNoSuchFunction"),
+               "^orvo: dlsym\\(.*NSNoSuchFunction\\): symbol not found\n$");
   EXPECT_FALSE(hasClass("OrVoNoSuchClass"));
-  EXPECT_DEATH(classNamed("OrVoNoSuchClass"), "^orvo: Objective-C class OrVoNoSuchClass not found\n$");
+  EXPECT_DEATH(classNamed("OrVoNoSuchClass"),
+               "^orvo: Objective-C class OrVoNoSuchClass not found\n$");
 }
 
 TEST(BridgeDeathTest, UseBeforeLoadStops) {

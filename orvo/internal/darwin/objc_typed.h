@@ -46,17 +46,21 @@ struct TypedSend<R(A...)> {
     if constexpr (returnsInMemory<R>()) {
       // The platform's _stret entry leaves the result alone for nil.
       if (receiver == 0) return R{};
-      return reinterpret_cast<R (*)(Id, Word, A...)>(msgSendStretEntry())(receiver, selector.word, args...);
+      return reinterpret_cast<R (*)(Id, Word, A...)>(msgSendStretEntry())(receiver, selector.word,
+                                                                          args...);
     } else {
-      return reinterpret_cast<R (*)(Id, Word, A...)>(msgSendEntry())(receiver, selector.word, args...);
+      return reinterpret_cast<R (*)(Id, Word, A...)>(msgSendEntry())(receiver, selector.word,
+                                                                     args...);
     }
   }
 
   static R callSuper(objcSuper* super, Sel selector, A... args) {
     if constexpr (returnsInMemory<R>()) {
-      return reinterpret_cast<R (*)(objcSuper*, Word, A...)>(msgSendSuperStretEntry())(super, selector.word, args...);
+      return reinterpret_cast<R (*)(objcSuper*, Word, A...)>(msgSendSuperStretEntry())(
+          super, selector.word, args...);
     } else {
-      return reinterpret_cast<R (*)(objcSuper*, Word, A...)>(msgSendSuperEntry())(super, selector.word, args...);
+      return reinterpret_cast<R (*)(objcSuper*, Word, A...)>(msgSendSuperEntry())(
+          super, selector.word, args...);
     }
   }
 };

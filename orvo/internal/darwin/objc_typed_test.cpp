@@ -211,7 +211,9 @@ Id defineProbe() {
                }),
         method("tenWords:b:c:d:e:f:g:h:i:j:",
                [](Id, Sel, Word a, Word b, Word c, Word d, Word e, Word f, Word g, Word h, Word i,
-                  Word j) { return a + b * 2 + c * 3 + d * 4 + e * 5 + f * 6 + g * 7 + h * 8 + i * 9 + j * 10; }),
+                  Word j) {
+                 return a + b * 2 + c * 3 + d * 4 + e * 5 + f * 6 + g * 7 + h * 8 + i * 9 + j * 10;
+               }),
         method("isFlipped", [](Id, Sel) { return true; }),
     };
     return classDef(kProbe, "BridgeTestView", {}, methods);
@@ -240,14 +242,15 @@ TEST_F(TypedSends, RecordResultsAndArguments) {
   sendTyped<void(NSRect)>(probe(), "setFrame:", kRect);
   EXPECT_EQ(gSeen.rect, kRect);
   EXPECT_EQ(sendTyped<NSRect()>(probe(), "frame"), kRect);
-  EXPECT_EQ(sendTyped<NSRect(NSRect, Word)>(probe(), "contentRectForFrameRect:styleMask:", kRect, 3),
-            shifted(kRect, 3));
+  EXPECT_EQ(
+      sendTyped<NSRect(NSRect, Word)>(probe(), "contentRectForFrameRect:styleMask:", kRect, 3),
+      shifted(kRect, 3));
   EXPECT_EQ(sendTyped<NSRect(NSRect)>(probe(), "convertRectToScreen:", kRect), shifted(kRect, 100));
   sendTyped<void(NSRect, bool)>(probe(), "setFrame:display:", kRect2, true);
   EXPECT_EQ(gSeen.rect, kRect2);
   EXPECT_TRUE(gSeen.bool1);
-  sendTyped<void(NSRect, NSRect, Word, double)>(probe(), "drawInRect:fromRect:operation:fraction:", kRect,
-                                                kRect2, 2, 0.75);
+  sendTyped<void(NSRect, NSRect, Word, double)>(
+      probe(), "drawInRect:fromRect:operation:fraction:", kRect, kRect2, 2, 0.75);
   EXPECT_EQ(gSeen.rect, kRect);
   EXPECT_EQ(gSeen.rect2, kRect2);
   EXPECT_EQ(gSeen.unsigned1, 2u);
@@ -258,7 +261,8 @@ TEST_F(TypedSends, ScalarsOfEveryWidth) {
   sendTyped<void(double)>(probe(), "setAlphaValue:", 2.5);
   EXPECT_EQ(sendTyped<double()>(probe(), "backingScaleFactor"), 2.5);
   EXPECT_EQ(sendTyped<float()>(probe(), "pressure"), 0.625f);
-  sendTyped<void(caFrameRateRange)>(probe(), "setPreferredFrameRateRange:", caFrameRateRange{80, 120, 120});
+  sendTyped<void(caFrameRateRange)>(probe(),
+                                    "setPreferredFrameRateRange:", caFrameRateRange{80, 120, 120});
   EXPECT_EQ(gSeen.range, (caFrameRateRange{80, 120, 120}));
   EXPECT_TRUE(sendBool(probe(), "isFlipped"));
 }
@@ -268,8 +272,9 @@ TEST_F(TypedSends, PointsAndSizes) {
   EXPECT_EQ(sendTyped<NSSize()>(probe(), "size"), (NSSize{640.5, 480.25}));
   sendTyped<void(NSPoint)>(probe(), "setFrameOrigin:", NSPoint{-3.5, 9});
   EXPECT_EQ(sendTyped<NSPoint()>(probe(), "locationInWindow"), (NSPoint{-3.5, 9}));
-  EXPECT_EQ(sendTyped<NSPoint(NSPoint, Id)>(probe(), "convertPoint:fromView:", NSPoint{1, 2}, probe()),
-            (NSPoint{1.5, -2}));
+  EXPECT_EQ(
+      sendTyped<NSPoint(NSPoint, Id)>(probe(), "convertPoint:fromView:", NSPoint{1, 2}, probe()),
+      (NSPoint{1.5, -2}));
   EXPECT_EQ(gSeen.object1, probe());
 }
 
@@ -285,23 +290,26 @@ TEST_F(TypedSends, ObjectResultsWithMixedArguments) {
   EXPECT_EQ(gSeen.unsigned1, 3u);
   EXPECT_EQ(sendTyped<Id(Id, NSPoint)>(p, "initWithImage:hotSpot:", Id{9}, NSPoint{4, 5}), p);
   EXPECT_EQ(gSeen.point, (NSPoint{4, 5}));
-  EXPECT_EQ((sendTyped<Id(NSRect, Word, Word, bool)>(p, "initWithContentRect:styleMask:backing:defer:",
-                                                     kRect, 0x8000000000000001ull, 2, true)),
+  EXPECT_EQ((sendTyped<Id(NSRect, Word, Word, bool)>(
+                p, "initWithContentRect:styleMask:backing:defer:", kRect, 0x8000000000000001ull, 2,
+                true)),
             p);
   EXPECT_EQ(gSeen.rect, kRect);
   EXPECT_EQ(gSeen.unsigned1, 0x8000000000000001ull);
   EXPECT_EQ(gSeen.unsigned2, 2u);
   EXPECT_TRUE(gSeen.bool1);
-  EXPECT_EQ((sendTyped<Id(double, double, double, double)>(p, "colorWithSRGBRed:green:blue:alpha:", 0.1,
-                                                           0.2, 0.3, 0.4)),
+  EXPECT_EQ((sendTyped<Id(double, double, double, double)>(
+                p, "colorWithSRGBRed:green:blue:alpha:", 0.1, 0.2, 0.3, 0.4)),
             p);
-  EXPECT_EQ(gSeen.double1 + gSeen.double2 * 10 + gSeen.double3 * 100 + gSeen.double4 * 1000, 0.1 + 2 + 30 + 400);
+  EXPECT_EQ(gSeen.double1 + gSeen.double2 * 10 + gSeen.double3 * 100 + gSeen.double4 * 1000,
+            0.1 + 2 + 30 + 400);
   sendTyped<Id(double)>(p, "dateWithTimeIntervalSinceNow:", -0.001);
   EXPECT_EQ(gSeen.double1, -0.001);
   sendTyped<Id(double, double)>(p, "systemFontOfSize:weight:", 13, -0.4);
   EXPECT_EQ(gSeen.double1, 13);
   EXPECT_EQ(gSeen.double2, -0.4);
-  sendTyped<Id(Id, Word, std::int64_t, double)>(p, "fontWithFamily:traits:weight:size:", Id{3}, 2, -5, 11.5);
+  sendTyped<Id(Id, Word, std::int64_t, double)>(p, "fontWithFamily:traits:weight:size:", Id{3}, 2,
+                                                -5, 11.5);
   EXPECT_EQ(gSeen.object1, 3u);
   EXPECT_EQ(gSeen.unsigned1, 2u);
   EXPECT_EQ(gSeen.integer1, -5);
@@ -311,12 +319,13 @@ TEST_F(TypedSends, ObjectResultsWithMixedArguments) {
 TEST_F(TypedSends, ArgumentsBeyondTheRegistersArriveOnTheStack) {
   Id p = probe();
   int planes = 0;
-  using Bitmap = Id(const void*, std::int64_t, std::int64_t, std::int64_t, std::int64_t, bool, bool, Id,
-                    std::int64_t, std::int64_t);
-  EXPECT_EQ(sendTyped<Bitmap>(p,
-                              "initWithBitmapDataPlanes:pixelsWide:pixelsHigh:bitsPerSample:"
-                              "samplesPerPixel:hasAlpha:isPlanar:colorSpaceName:bytesPerRow:bitsPerPixel:",
-                              &planes, 640, 480, 8, 4, true, false, Id{42}, 2560, 32),
+  using Bitmap = Id(const void*, std::int64_t, std::int64_t, std::int64_t, std::int64_t, bool, bool,
+                    Id, std::int64_t, std::int64_t);
+  EXPECT_EQ(sendTyped<Bitmap>(
+                p,
+                "initWithBitmapDataPlanes:pixelsWide:pixelsHigh:bitsPerSample:"
+                "samplesPerPixel:hasAlpha:isPlanar:colorSpaceName:bytesPerRow:bitsPerPixel:",
+                &planes, 640, 480, 8, 4, true, false, Id{42}, 2560, 32),
             p);
   EXPECT_EQ(gSeen.pointer, &planes);
   EXPECT_EQ(gSeen.integer1, 640);
@@ -327,12 +336,14 @@ TEST_F(TypedSends, ArgumentsBeyondTheRegistersArriveOnTheStack) {
   EXPECT_EQ(gSeen.object1, 42u);
   EXPECT_EQ(gSeen.integer4, 2560032);
 
-  using Event = Id(Word, NSPoint, Word, double, std::int64_t, Id, std::int16_t, std::int64_t, std::int64_t);
-  EXPECT_EQ(sendTyped<Event>(p,
-                             "otherEventWithType:location:modifierFlags:timestamp:windowNumber:context:"
-                             "subtype:data1:data2:",
-                             15, NSPoint{10.5, -20}, 1u << 20, 123.25, -7, Id{0}, -3, -1, 1ll << 40),
-            p);
+  using Event =
+      Id(Word, NSPoint, Word, double, std::int64_t, Id, std::int16_t, std::int64_t, std::int64_t);
+  EXPECT_EQ(
+      sendTyped<Event>(p,
+                       "otherEventWithType:location:modifierFlags:timestamp:windowNumber:context:"
+                       "subtype:data1:data2:",
+                       15, NSPoint{10.5, -20}, 1u << 20, 123.25, -7, Id{0}, -3, -1, 1ll << 40),
+      p);
   EXPECT_EQ(gSeen.unsigned1, 15u);
   EXPECT_EQ(gSeen.point, (NSPoint{10.5, -20}));
   EXPECT_EQ(gSeen.unsigned2, 1u << 20);
@@ -342,13 +353,13 @@ TEST_F(TypedSends, ArgumentsBeyondTheRegistersArriveOnTheStack) {
   EXPECT_EQ(gSeen.integer2, -1);
   EXPECT_EQ(gSeen.integer3, 1ll << 40);
 
-  EXPECT_TRUE((sendTyped<bool(Id, NSPoint, Id)>(p, "popUpMenuPositioningItem:atLocation:inView:", Id{8},
-                                                NSPoint{1, 1}, Id{9})));
-  EXPECT_FALSE((sendTyped<bool(Id, NSPoint, Id)>(p, "popUpMenuPositioningItem:atLocation:inView:", Id{0},
-                                                 NSPoint{1, 1}, Id{9})));
+  EXPECT_TRUE((sendTyped<bool(Id, NSPoint, Id)>(
+      p, "popUpMenuPositioningItem:atLocation:inView:", Id{8}, NSPoint{1, 1}, Id{9})));
+  EXPECT_FALSE((sendTyped<bool(Id, NSPoint, Id)>(
+      p, "popUpMenuPositioningItem:atLocation:inView:", Id{0}, NSPoint{1, 1}, Id{9})));
   EXPECT_EQ(gSeen.object2, 9u);
-  EXPECT_EQ((sendTyped<Id(unsigned long long, Id, Id, bool)>(p, "nextEventMatchingMask:untilDate:inMode:dequeue:",
-                                                             ~0ull, Id{1}, Id{2}, true)),
+  EXPECT_EQ((sendTyped<Id(unsigned long long, Id, Id, bool)>(
+                p, "nextEventMatchingMask:untilDate:inMode:dequeue:", ~0ull, Id{1}, Id{2}, true)),
             p);
   EXPECT_EQ(gSeen.unsigned1, ~Word{0});
   EXPECT_TRUE(gSeen.bool1);
