@@ -111,6 +111,8 @@ class UserDefaultsObject : public Object {
   void Reset();
 
  private:
+  void store(std::map<std::string, Id, std::less<>>& values, std::string_view key, Id value);
+
   mutable std::mutex mu_;
   std::map<std::string, Id, std::less<>> values_;
   std::map<std::string, Id, std::less<>> registered_;

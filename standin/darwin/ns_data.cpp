@@ -1,7 +1,5 @@
 // NSData: immutable bytes.
 
-#include <cstring>
-
 #include "standin/darwin/autorelease_pool.h"
 #include "standin/darwin/builtins.h"
 #include "standin/darwin/class_builder.h"

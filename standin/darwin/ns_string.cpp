@@ -1,6 +1,5 @@
 // NSString: immutable UTF-8 text (embedded NUL characters included).
 
-#include <cstring>
 #include <functional>
 #include <mutex>
 #include <unordered_map>

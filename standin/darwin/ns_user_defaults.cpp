@@ -124,22 +124,20 @@ Id UserDefaultsObject::Find(std::string_view key) const {
   return 0;
 }
 
-void UserDefaultsObject::Set(std::string_view key, Id value) {
-  Id copy = Send<Id>(value, "copy");
-  Id old = 0;
-  {
-    std::lock_guard lock(mu_);
-    old = Swap(values_, key, copy);
-  }
-  Send<void>(old, "release");
-}
+void UserDefaultsObject::Set(std::string_view key, Id value) { store(values_, key, value); }
 
 void UserDefaultsObject::Register(std::string_view key, Id value) {
+  store(registered_, key, value);
+}
+
+void UserDefaultsObject::store(std::map<std::string, Id, std::less<>>& values, std::string_view key,
+                               Id value) {
+  // Copying and releasing send messages, so they happen outside the lock.
   Id copy = Send<Id>(value, "copy");
   Id old = 0;
   {
     std::lock_guard lock(mu_);
-    old = Swap(registered_, key, copy);
+    old = Swap(values, key, copy);
   }
   Send<void>(old, "release");
 }
