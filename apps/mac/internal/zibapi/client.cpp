@@ -21,13 +21,15 @@ constexpr base::Duration kUploadReplyHeaderTimeout = 60s;
 
 }  // namespace
 
+// The time limits are wall time even when a caller's context runs on another
+// clock: they bound how long the engine may take, not a schedule of ours.
 Client::Client(std::string baseURL, std::shared_ptr<zibapi::Signer> signer)
     : BaseURL(std::move(baseURL)),
       Signer(std::move(signer)),
-      HTTP(base::NewCurlTransport(), {.timeout = kRequestTimeout}),
+      HTTP(base::NewCurlTransport(), {.timeout = kRequestTimeout, .clock = &base::RealClock()}),
       StreamHTTP(HTTP.transport()),
       UploadHTTP(base::NewCurlTransport({.replyHeaderTimeout = kUploadReplyHeaderTimeout})),
-      SlowHTTP(HTTP.transport(), {.timeout = kSlowTimeout}) {}
+      SlowHTTP(HTTP.transport(), {.timeout = kSlowTimeout, .clock = &base::RealClock()}) {}
 
 base::Result<std::unique_ptr<Client>> NewClient(std::string_view baseURL,
                                                 std::shared_ptr<zibapi::Signer> signer) {
