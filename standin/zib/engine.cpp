@@ -60,6 +60,8 @@ struct Engine::State {
   std::optional<Answer> checkSigned(const httplib::Request& req, std::string_view point);
   Answer refuse(int status, std::string code);
   std::optional<Device> findDevice(const std::string& id) const;
+  // Applies change to the device with this id; false when there is none.
+  bool changeDevice(const std::string& id, const std::function<void(Device&)>& change);
 
   const EngineOptions options;
   base::Clock& clock;
@@ -90,6 +92,17 @@ std::optional<Device> Engine::State::findDevice(const std::string& id) const {
     if (device.id == id) return device;
   }
   return std::nullopt;
+}
+
+bool Engine::State::changeDevice(const std::string& id,
+                                 const std::function<void(Device&)>& change) {
+  std::lock_guard lock(mu);
+  for (Device& device : devices) {
+    if (device.id != id) continue;
+    change(device);
+    return true;
+  }
+  return false;
 }
 
 std::optional<Answer> Engine::State::checkSigned(const httplib::Request& req,
@@ -291,23 +304,11 @@ std::vector<Device> Engine::Devices() const {
 }
 
 bool Engine::SetDeviceStatus(const std::string& id, std::string status) {
-  std::lock_guard lock(state_->mu);
-  for (Device& device : state_->devices) {
-    if (device.id != id) continue;
-    device.status = std::move(status);
-    return true;
-  }
-  return false;
+  return state_->changeDevice(id, [&](Device& device) { device.status = std::move(status); });
 }
 
 bool Engine::SetDeviceLocked(const std::string& id, std::string reason) {
-  std::lock_guard lock(state_->mu);
-  for (Device& device : state_->devices) {
-    if (device.id != id) continue;
-    device.locked = std::move(reason);
-    return true;
-  }
-  return false;
+  return state_->changeDevice(id, [&](Device& device) { device.locked = std::move(reason); });
 }
 
 bool Engine::RemoveDevice(const std::string& id) {
