@@ -35,7 +35,9 @@ Answer refusal(int status, std::string code) {
   return Answer{.status = status, .body = body.dump()};
 }
 
-std::string pathOf(std::string_view target) { return std::string(target.substr(0, target.find('?'))); }
+std::string pathOf(std::string_view target) {
+  return std::string(target.substr(0, target.find('?')));
+}
 
 struct PairingCode {
   base::TimePoint expiry;
@@ -51,7 +53,8 @@ struct SeenNonce {
 
 struct Engine::State {
   explicit State(EngineOptions options)
-      : options(std::move(options)), clock(this->options.clock ? *this->options.clock : base::RealClock()) {}
+      : options(std::move(options)),
+        clock(this->options.clock ? *this->options.clock : base::RealClock()) {}
 
   Answer dispatch(const httplib::Request& req);
   Answer pair(const httplib::Request& req);
@@ -113,8 +116,8 @@ std::optional<Answer> Engine::State::checkSigned(const httplib::Request& req,
   if (timestamp.empty() || nonce.empty() || signature.empty()) return refuse(401, "unsigned");
 
   int64_t sent = 0;
-  const bool digits = timestamp.size() <= 18 &&
-                      timestamp.find_first_not_of("0123456789") == std::string::npos;
+  const bool digits =
+      timestamp.size() <= 18 && timestamp.find_first_not_of("0123456789") == std::string::npos;
   if (digits) sent = std::stoll(timestamp);
   const base::TimePoint now = clock.Now();
   const int64_t window =
@@ -185,8 +188,9 @@ Answer Engine::State::pair(const httplib::Request& req) {
 }
 
 Answer Engine::State::dispatch(const httplib::Request& req) {
-  if (options.gateway && (req.get_header_value("Cf-Access-Client-Id") != options.gateway->id ||
-                          req.get_header_value("Cf-Access-Client-Secret") != options.gateway->secret)) {
+  if (options.gateway &&
+      (req.get_header_value("Cf-Access-Client-Id") != options.gateway->id ||
+       req.get_header_value("Cf-Access-Client-Secret") != options.gateway->secret)) {
     return refuse(403, "access-denied");
   }
   const std::string path = pathOf(req.target);
@@ -260,7 +264,8 @@ base::Result<std::unique_ptr<Engine>> Engine::Start(EngineOptions options) {
     state->port = -1;
   }
   if (state->port <= 0) {
-    return base::Fail(base::Errorf("standin_zib: cannot listen on {}:{}", host, state->options.port));
+    return base::Fail(
+        base::Errorf("standin_zib: cannot listen on {}:{}", host, state->options.port));
   }
   state->thread = std::thread([shared] { shared->server.listen_after_bind(); });
   while (!server.is_running()) std::this_thread::yield();

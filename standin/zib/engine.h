@@ -61,8 +61,8 @@ struct Device {
   std::string id;
   std::string name;
   std::string fingerprint;
-  std::string status;  // "active" or "pending"
-  std::string locked;  // the lock reason, empty when not locked
+  std::string status;     // "active" or "pending"
+  std::string locked;     // the lock reason, empty when not locked
   std::string publicKey;  // the X9.63 point (65 bytes)
 };
 
@@ -79,7 +79,7 @@ struct Call {
   std::string target;  // path and query as sent
   std::string body;
   std::multimap<std::string, std::string> headers;  // names in lower case
-  Device device;  // the signing device
+  Device device;                                    // the signing device
 };
 
 // What a route answers.

@@ -21,8 +21,8 @@ struct Key {
     size_t length = 0;
     EVP_PKEY_get_octet_string_param(pkey, "encoded-pub-key", nullptr, 0, &length);
     point.resize(length);
-    EVP_PKEY_get_octet_string_param(pkey, "encoded-pub-key",
-                                    reinterpret_cast<unsigned char*>(point.data()), length, &length);
+    EVP_PKEY_get_octet_string_param(
+        pkey, "encoded-pub-key", reinterpret_cast<unsigned char*>(point.data()), length, &length);
   }
   ~Key() { EVP_PKEY_free(pkey); }
 
@@ -30,7 +30,8 @@ struct Key {
     EVP_MD_CTX* ctx = EVP_MD_CTX_new();
     size_t length = 0;
     EVP_DigestSignInit(ctx, nullptr, EVP_sha256(), nullptr, pkey);
-    EVP_DigestSign(ctx, nullptr, &length, reinterpret_cast<const unsigned char*>(text.data()), text.size());
+    EVP_DigestSign(ctx, nullptr, &length, reinterpret_cast<const unsigned char*>(text.data()),
+                   text.size());
     std::string der(length, '\0');
     EVP_DigestSign(ctx, reinterpret_cast<unsigned char*>(der.data()), &length,
                    reinterpret_cast<const unsigned char*>(text.data()), text.size());
@@ -45,12 +46,15 @@ struct Key {
 
 class EngineTest : public ::testing::Test {
  protected:
-  EngineTest() : engine_(std::move(*Engine::Start({.clock = &clock_}))), http_("127.0.0.1", engine_->Port()) {}
+  EngineTest()
+      : engine_(std::move(*Engine::Start({.clock = &clock_}))),
+        http_("127.0.0.1", engine_->Port()) {}
 
   httplib::Headers signedHeaders(const Key& key, std::string_view method, std::string_view target,
                                  std::string_view body, std::string nonce) {
     const std::string timestamp = std::to_string(
-        std::chrono::duration_cast<std::chrono::milliseconds>(clock_.Now().time_since_epoch()).count());
+        std::chrono::duration_cast<std::chrono::milliseconds>(clock_.Now().time_since_epoch())
+            .count());
     const std::string der = key.sign(SignedText(method, target, timestamp, nonce, body));
     return {{"X-Zib-Timestamp", timestamp},
             {"X-Zib-Nonce", nonce},
@@ -62,11 +66,14 @@ class EngineTest : public ::testing::Test {
     std::string line = *engine_->IssuePairing({});
     std::string json = *base::base64::Decode(line.substr(9), base::base64::kRawURL);
     const std::string code = base::ParseJSON(json)->at("code").get<std::string>();
-    const std::string body = base::Json{{"code", code}, {"name", "n"},
-                                        {"publicKey", base::base64::Encode(key.point, base::base64::kStd)}}
-                                 .dump();
-    auto res = http_.Post("/api/pair", signedHeaders(key, "POST", "/api/pair", body, "pair-" + code),
-                          body, "application/json");
+    const std::string body =
+        base::Json{{"code", code},
+                   {"name", "n"},
+                   {"publicKey", base::base64::Encode(key.point, base::base64::kStd)}}
+            .dump();
+    auto res =
+        http_.Post("/api/pair", signedHeaders(key, "POST", "/api/pair", body, "pair-" + code), body,
+                   "application/json");
     EXPECT_EQ(res->status, 200) << res->body;
     return base::ParseJSON(res->body)->at("deviceId").get<std::string>();
   }
@@ -79,9 +86,12 @@ class EngineTest : public ::testing::Test {
 TEST_F(EngineTest, PairingStringCarriesOriginCodeAndExpiry) {
   std::string line = *engine_->IssuePairing({.ttl = 90s});
   ASSERT_TRUE(line.starts_with("zibapp:1:"));
-  base::Json payload = *base::ParseJSON(*base::base64::Decode(line.substr(9), base::base64::kRawURL));
+  base::Json payload =
+      *base::ParseJSON(*base::base64::Decode(line.substr(9), base::base64::kRawURL));
   EXPECT_EQ(payload["url"], engine_->Origin());
-  const int64_t now = std::chrono::duration_cast<std::chrono::milliseconds>(clock_.Now().time_since_epoch()).count();
+  const int64_t now =
+      std::chrono::duration_cast<std::chrono::milliseconds>(clock_.Now().time_since_epoch())
+          .count();
   EXPECT_EQ(payload["exp"].get<int64_t>(), now + 90000);
 }
 
@@ -107,24 +117,31 @@ TEST_F(EngineTest, SignedRequestsAreCheckedFromWhatArrived) {
   httplib::Headers unknown = signedHeaders(key, "GET", "/api/me", "", "n4");
   unknown.emplace("X-Zib-Device", "dev-nobody");
   EXPECT_EQ(http_.Get("/api/me", unknown)->status, 403);
-  EXPECT_EQ(engine_->Refusals(), (std::map<std::string, int>{{"replayed-nonce", 1},
-                                                             {"bad-signature", 1},
-                                                             {"stale-request", 1},
-                                                             {"revoked", 1}}));
+  EXPECT_EQ(
+      engine_->Refusals(),
+      (std::map<std::string, int>{
+          {"replayed-nonce", 1}, {"bad-signature", 1}, {"stale-request", 1}, {"revoked", 1}}));
 }
 
 TEST_F(EngineTest, ExpiredCodeAndForeignFingerprintAreRefused) {
   Key key;
-  std::string line = *engine_->IssuePairing({.ttl = 1min, .fingerprint = "0000-0000-0000-0000-0000"});
+  std::string line =
+      *engine_->IssuePairing({.ttl = 1min, .fingerprint = "0000-0000-0000-0000-0000"});
   const std::string code =
-      base::ParseJSON(*base::base64::Decode(line.substr(9), base::base64::kRawURL))->at("code").get<std::string>();
-  const std::string body = base::Json{{"code", code}, {"name", "n"},
-                                      {"publicKey", base::base64::Encode(key.point, base::base64::kStd)}}
-                               .dump();
-  auto mismatch = http_.Post("/api/pair", signedHeaders(key, "POST", "/api/pair", body, "a"), body, "application/json");
+      base::ParseJSON(*base::base64::Decode(line.substr(9), base::base64::kRawURL))
+          ->at("code")
+          .get<std::string>();
+  const std::string body =
+      base::Json{{"code", code},
+                 {"name", "n"},
+                 {"publicKey", base::base64::Encode(key.point, base::base64::kStd)}}
+          .dump();
+  auto mismatch = http_.Post("/api/pair", signedHeaders(key, "POST", "/api/pair", body, "a"), body,
+                             "application/json");
   EXPECT_EQ(mismatch->status, 403);
   clock_.Advance(2min);
-  auto expired = http_.Post("/api/pair", signedHeaders(key, "POST", "/api/pair", body, "b"), body, "application/json");
+  auto expired = http_.Post("/api/pair", signedHeaders(key, "POST", "/api/pair", body, "b"), body,
+                            "application/json");
   EXPECT_EQ(expired->status, 400);
   EXPECT_EQ(expired->body, R"({"error":"expired-code"})");
 }

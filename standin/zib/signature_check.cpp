@@ -1,5 +1,6 @@
 #include "standin/zib/signature_check.h"
 
+#include <fmt/format.h>
 #include <openssl/core_names.h>
 #include <openssl/err.h>
 #include <openssl/evp.h>
@@ -9,8 +10,6 @@
 
 #include <cctype>
 #include <memory>
-
-#include <fmt/format.h>
 
 namespace standin::zib {
 
@@ -27,7 +26,7 @@ using PkeyPtr = std::unique_ptr<EVP_PKEY, PkeyFree>;
 PkeyPtr publicKeyOf(std::string_view point) {
   if (point.size() != kPointBytes || point[0] != 0x04) return nullptr;
   std::unique_ptr<OSSL_PARAM_BLD, decltype(&OSSL_PARAM_BLD_free)> builder(OSSL_PARAM_BLD_new(),
-                                                                           OSSL_PARAM_BLD_free);
+                                                                          OSSL_PARAM_BLD_free);
   if (!builder ||
       OSSL_PARAM_BLD_push_utf8_string(builder.get(), OSSL_PKEY_PARAM_GROUP_NAME,
                                       SN_X9_62_prime256v1, 0) != 1 ||
@@ -83,8 +82,8 @@ std::string FingerprintOf(std::string_view point) {
 
 bool IsP256Point(std::string_view point) { return publicKeyOf(point) != nullptr; }
 
-std::string SignedText(std::string_view method, std::string_view target,
-                       std::string_view timestamp, std::string_view nonce, std::string_view body) {
+std::string SignedText(std::string_view method, std::string_view target, std::string_view timestamp,
+                       std::string_view nonce, std::string_view body) {
   std::string upper(method);
   for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   return fmt::format("zib-app-v1\n{}\n{}\n{}\n{}\n{}", upper, target, timestamp, nonce,

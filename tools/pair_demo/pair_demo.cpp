@@ -65,8 +65,9 @@ int run(const std::string& configDir) {
   base::Result<zibapi::PairResponse> paired =
       (*pairer)->Pair(base::Background(), pairing->Code, "Demo Mac");
   if (!paired) return fail("pair", paired.error());
-  fmt::print("5. Paired by a signed request: the engine calls the device {} ({}), fingerprint {}.\n",
-             paired->DeviceID, paired->Status, paired->Fingerprint);
+  fmt::print(
+      "5. Paired by a signed request: the engine calls the device {} ({}), fingerprint {}.\n",
+      paired->DeviceID, paired->Status, paired->Fingerprint);
   if (paired->Fingerprint != *fingerprint) {
     return fail("pair", base::Error::New("the engine saw another fingerprint"));
   }
@@ -92,8 +93,8 @@ int run(const std::string& configDir) {
 
   base::Result<zibapi::MeResponse> me = (*client)->Me(base::Background());
   if (!me) return fail("ask the engine who this device is", me.error());
-  fmt::print("8. The engine recognises the device: \"{}\", {}, status {}{}.\n", me->Name, me->DeviceID,
-             me->Status, me->Locked.empty() ? "" : ", locked: " + me->Locked);
+  fmt::print("8. The engine recognises the device: \"{}\", {}, status {}{}.\n", me->Name,
+             me->DeviceID, me->Status, me->Locked.empty() ? "" : ", locked: " + me->Locked);
   if (me->DeviceID != paired->DeviceID) {
     return fail("ask the engine who this device is", base::Error::New("another device answered"));
   }

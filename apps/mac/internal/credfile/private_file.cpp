@@ -81,7 +81,8 @@ base::Result<std::string> readPrivate(std::string_view path, std::string_view na
   base::Result<base::File> file = base::File::OpenRegularNoFollow(path);
   if (!file) {
     if (base::Is(file.error(), base::ErrNotExist())) return base::Fail(file.error());
-    if (isNotAFile(file.error())) return base::Fail(base::Errorf("credfile: the {} are not a file", name));
+    if (isNotAFile(file.error()))
+      return base::Fail(base::Errorf("credfile: the {} are not a file", name));
     return base::Fail(base::Wrap(file.error(), fmt::format("credfile: read {}", name)));
   }
   base::Result<base::FileInfo> info = file->Stat();
@@ -89,7 +90,8 @@ base::Result<std::string> readPrivate(std::string_view path, std::string_view na
   if ((info->Permissions() & kGroupAndOthers) != 0) {
     base::Result<void> repaired = file->Chmod(kFileMode);
     if (!repaired) {
-      return base::Fail(base::Wrap(repaired.error(), fmt::format("credfile: keep the {} private", name)));
+      return base::Fail(
+          base::Wrap(repaired.error(), fmt::format("credfile: keep the {} private", name)));
     }
   }
   base::Result<std::string> bytes = file->ReadAll(kMaxFileBytes);
@@ -112,7 +114,8 @@ base::Result<void> writePrivate(std::string_view path, std::string_view bytes,
 
   std::string temporary;
   base::Result<base::File> file = base::Fail(base::ErrExist());
-  for (int i = 0; i < kTemporaryNameTries && !file && base::Is(file.error(), base::ErrExist()); ++i) {
+  for (int i = 0; i < kTemporaryNameTries && !file && base::Is(file.error(), base::ErrExist());
+       ++i) {
     base::Result<std::string> candidate = temporaryPath(path);
     if (!candidate) return base::Fail(base::Wrap(candidate.error(), prefix));
     temporary = std::move(*candidate);

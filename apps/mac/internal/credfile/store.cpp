@@ -17,7 +17,8 @@ base::Result<zibapi::Credentials> Store::Load() {
     return base::Fail(bytes.error());
   }
   base::Result<zibapi::Credentials> credentials = zibapi::DecodeCredentials(*bytes);
-  if (!credentials) return base::Fail(base::Error::New("credfile: stored credentials are unreadable"));
+  if (!credentials)
+    return base::Fail(base::Error::New("credfile: stored credentials are unreadable"));
   return credentials;
 }
 

@@ -1,5 +1,6 @@
 #include "apps/mac/internal/credfile/store.h"
 
+#include <dirent.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
@@ -7,7 +8,6 @@
 
 #include <cerrno>
 #include <cstdlib>
-#include <dirent.h>
 
 #include "apps/mac/internal/credfile/blob.h"
 #include "apps/mac/internal/credfile/private_file.h"
@@ -167,7 +167,8 @@ TEST_F(CredfileTest, FailedSaveLeavesNoTemporaryFile) {
   ASSERT_TRUE(base::MkdirAll(base::filepath::Join({path_, "inside"}), 0700));
   base::Result<void> saved = Store(path_).Save(sampleCredentials());
   ASSERT_FALSE(saved);
-  EXPECT_TRUE(saved.error().Message().starts_with("credfile: save credentials: rename ")) << saved.error().Message();
+  EXPECT_TRUE(saved.error().Message().starts_with("credfile: save credentials: rename "))
+      << saved.error().Message();
   EXPECT_EQ(namesIn(folder_), std::vector<std::string>{"credentials.json"});
 }
 

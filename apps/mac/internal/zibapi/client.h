@@ -63,17 +63,17 @@ class Client {
   // True until UseTransport hands the exchanges to another transport.
   bool usesNetworkTransport() const { return networkTransport_; }
 
-  std::string BaseURL;  // the normalised engine origin
+  std::string BaseURL;                     // the normalised engine origin
   std::shared_ptr<zibapi::Signer> Signer;  // never null
-  base::HttpClient HTTP;        // ordinary requests; 30 seconds in all
-  base::HttpClient StreamHTTP;  // the event stream; no limit
-  base::HttpClient UploadHTTP;  // streamed uploads; 60 seconds from sent to reply headers
-  base::HttpClient SlowHTTP;    // requests marked slow; 300 seconds in all
-  SleepFunc Sleep;              // empty: wait on the context's clock
-  int StartingRetries = 0;      // 0 or less: 3
-  int BusyRetries = 0;          // 0 or less: 3
+  base::HttpClient HTTP;                   // ordinary requests; 30 seconds in all
+  base::HttpClient StreamHTTP;             // the event stream; no limit
+  base::HttpClient UploadHTTP;     // streamed uploads; 60 seconds from sent to reply headers
+  base::HttpClient SlowHTTP;       // requests marked slow; 300 seconds in all
+  SleepFunc Sleep;                 // empty: wait on the context's clock
+  int StartingRetries = 0;         // 0 or less: 3
+  int BusyRetries = 0;             // 0 or less: 3
   base::Duration MaxRetryWait{0};  // 0 or less: 60 seconds
-  LogHook Log;                  // empty: nothing is called
+  LogHook Log;                     // empty: nothing is called
 
  private:
   Client(std::string baseURL, std::shared_ptr<zibapi::Signer> signer);
@@ -86,8 +86,8 @@ class Client {
 // A client of the engine at baseURL (normalised as an origin) signing with
 // `signer`. Fails with ErrBaseURL for an address that is not an http(s)
 // origin, and ErrInvalidDeviceKey when the signer or its key is absent.
-[[nodiscard]] base::Result<std::unique_ptr<Client>> NewClient(std::string_view baseURL,
-                                                              std::shared_ptr<zibapi::Signer> signer);
+[[nodiscard]] base::Result<std::unique_ptr<Client>> NewClient(
+    std::string_view baseURL, std::shared_ptr<zibapi::Signer> signer);
 
 // A new client id for a message: a random version-4 UUID in lower case;
 // "zibapi: make client id: <cause>" when the random source fails.

@@ -27,8 +27,8 @@ constexpr size_t kMaxHintRunes = 200;
 constexpr double kMaxRetryAfterSeconds = 1e9;
 
 bool isAccepted(int status, const RequestOptions& options) {
-  return status == 200 || std::ranges::find(options.acceptedStatuses, status) !=
-                              options.acceptedStatuses.end();
+  return status == 200 ||
+         std::ranges::find(options.acceptedStatuses, status) != options.acceptedStatuses.end();
 }
 
 bool hasControlByte(std::string_view text) {
@@ -116,15 +116,13 @@ base::Error exchangeFailure(const base::Context& ctx, const base::Error& cause) 
   return NewTransportError(cause);
 }
 
-base::Result<Attempt> attempt(const Client& client, const base::Context& ctx,
-                              const Signer& signer, std::string_view method,
-                              std::string_view path, const std::string* body,
-                              const RequestOptions& options) {
+base::Result<Attempt> attempt(const Client& client, const base::Context& ctx, const Signer& signer,
+                              std::string_view method, std::string_view path,
+                              const std::string* body, const RequestOptions& options) {
   if (signer.Access && client.usesNetworkTransport() && isClearTextRemote(client.BaseURL)) {
     return base::Fail(base::WithDetail(ErrInsecureAccess(), client.BaseURL));
   }
-  base::Result<base::HttpRequest> request =
-      newRequest(client, signer, method, path, body, options);
+  base::Result<base::HttpRequest> request = newRequest(client, signer, method, path, body, options);
   if (!request) return base::Fail(request.error());
   if (!options.contentType.empty()) request->headers.Set("Content-Type", options.contentType);
   for (const auto& [name, value] : options.extraHeaders) request->headers.Set(name, value);
@@ -213,10 +211,9 @@ Error responseError(int status, std::string_view body, const base::HttpHeaders& 
   return engine;
 }
 
-base::Result<Reply> performAs(const Client& client, const base::Context& ctx,
-                              const Signer& signer, std::string_view method,
-                              std::string_view path, const std::string* body,
-                              const RequestOptions& options) {
+base::Result<Reply> performAs(const Client& client, const base::Context& ctx, const Signer& signer,
+                              std::string_view method, std::string_view path,
+                              const std::string* body, const RequestOptions& options) {
   int startingDone = 0;
   int busyDone = 0;
   while (true) {
@@ -230,8 +227,8 @@ base::Result<Reply> performAs(const Client& client, const base::Context& ctx,
     base::Duration wait{0};
     if (engine.Code == "starting" && startingDone < startingRetries(client)) {
       ++startingDone;
-      const base::Duration asked = engine.RetryAfter > base::Duration::zero() ? engine.RetryAfter
-                                                                              : kStartingWait;
+      const base::Duration asked =
+          engine.RetryAfter > base::Duration::zero() ? engine.RetryAfter : kStartingWait;
       wait = std::min(asked, maxRetryWait(client));
     } else if (reply->status == 503 && engine.Code == "busy" && options.busyRetry &&
                busyDone < busyRetries(client)) {
@@ -244,9 +241,9 @@ base::Result<Reply> performAs(const Client& client, const base::Context& ctx,
   }
 }
 
-base::Result<Reply> perform(const Client& client, const base::Context& ctx,
-                            std::string_view method, std::string_view path,
-                            const std::string* body, const RequestOptions& options) {
+base::Result<Reply> perform(const Client& client, const base::Context& ctx, std::string_view method,
+                            std::string_view path, const std::string* body,
+                            const RequestOptions& options) {
   return performAs(client, ctx, *client.Signer, method, path, body, options);
 }
 

@@ -45,8 +45,8 @@ struct RequestOptions {
   std::string accept;       // the "Accept" media type
   std::string contentType;  // replaces the request's "Content-Type"
   std::shared_ptr<const StreamedBody> streamed;
-  std::vector<int> acceptedStatuses;  // successes besides 200
-  bool busyRetry = false;             // a 503 "busy" may be retried
+  std::vector<int> acceptedStatuses;                              // successes besides 200
+  bool busyRetry = false;                                         // a 503 "busy" may be retried
   std::vector<std::pair<std::string, std::string>> extraHeaders;  // set, replacing
   base::HttpHeaders* replyHeaders = nullptr;  // receives a successful reply's headers
   bool slow = false;                          // through SlowHTTP
@@ -86,7 +86,8 @@ base::Error sleep(const Client& client, const base::Context& ctx, base::Duration
 template <class T>
 [[nodiscard]] base::Result<T> decode(std::string_view bytes) {
   base::Result<T> record = DecodeRecord<T>(bytes);
-  if (!record) return base::Fail(base::WithDetail(ErrMalformedResponse(), record.error().Message()));
+  if (!record)
+    return base::Fail(base::WithDetail(ErrMalformedResponse(), record.error().Message()));
   return record;
 }
 

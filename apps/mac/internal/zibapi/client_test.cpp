@@ -34,7 +34,8 @@ class ClientTest : public ::testing::Test {
     client_ = std::move(*NewClient(server_.Origin(), signer_));
   }
 
-  base::Result<detail::Reply> get(const base::Context& ctx, const detail::RequestOptions& options = {}) {
+  base::Result<detail::Reply> get(const base::Context& ctx,
+                                  const detail::RequestOptions& options = {}) {
     return detail::perform(*client_, ctx, "GET", "/api/x", nullptr, options);
   }
 
@@ -89,13 +90,16 @@ TEST(Origin, NormalisesOrRefusesBaseAddresses) {
     EXPECT_EQ(detail::pairingOrigin(c.address), c.origin) << c.address;
   }
   std::shared_ptr<Signer> signer = NewSigner(*GenerateKey());
-  EXPECT_EQ(NewClient("ws://h", signer).error().Message(), "zibapi: base URL must be an http(s) origin");
+  EXPECT_EQ(NewClient("ws://h", signer).error().Message(),
+            "zibapi: base URL must be an http(s) origin");
   EXPECT_TRUE(base::Is(NewClient("http://h", nullptr).error(), ErrInvalidDeviceKey()));
-  EXPECT_TRUE(base::Is(NewClient("http://h", std::make_shared<Signer>()).error(), ErrInvalidDeviceKey()));
+  EXPECT_TRUE(
+      base::Is(NewClient("http://h", std::make_shared<Signer>()).error(), ErrInvalidDeviceKey()));
 }
 
 TEST_F(ClientTest, MeSendsASignedGetAndReadsTheReply) {
-  server_.Answer(answer(200, R"({"DeviceId":"dev-1","NAME":"Mac","fingerprint":"F","status":"active","extra":1})"));
+  server_.Answer(answer(
+      200, R"({"DeviceId":"dev-1","NAME":"Mac","fingerprint":"F","status":"active","extra":1})"));
   base::Result<MeResponse> me = client_->Me(base::Background());
   ASSERT_TRUE(me) << me.error().Message();
   EXPECT_EQ(me->DeviceID, "dev-1");
@@ -116,15 +120,19 @@ TEST_F(ClientTest, MeRefusesAReplyThatIsNotTheRecord) {
   base::Result<MeResponse> me = client_->Me(base::Background());
   ASSERT_FALSE(me);
   EXPECT_TRUE(base::Is(me.error(), ErrMalformedResponse()));
-  EXPECT_TRUE(me.error().Message().starts_with("zibapi: malformed response: json: cannot unmarshal"));
+  EXPECT_TRUE(
+      me.error().Message().starts_with("zibapi: malformed response: json: cannot unmarshal"));
 }
 
 TEST_F(ClientTest, StartingEngineIsRetriedOnTheClock) {
   struct Case {
     std::vector<std::pair<std::string, std::string>> headers;
     base::Duration wait;
-  } cases[] = {{{{"Retry-After", "2"}}, 2s}, {{{"Retry-After", "600"}}, 60s}, {{}, 1s},
-               {{{"Retry-After", " 0.5 "}}, 500ms}, {{{"Retry-After", "Wed, 21 Oct 2015 07:28:00 GMT"}}, 1s}};
+  } cases[] = {{{{"Retry-After", "2"}}, 2s},
+               {{{"Retry-After", "600"}}, 60s},
+               {{}, 1s},
+               {{{"Retry-After", " 0.5 "}}, 500ms},
+               {{{"Retry-After", "Wed, 21 Oct 2015 07:28:00 GMT"}}, 1s}};
   for (const Case& c : cases) {
     server_.Answer(answer(503, R"({"error":"starting"})", c.headers));
     const size_t before = server_.Count();
@@ -173,7 +181,8 @@ TEST_F(ClientTest, SuccessAfterAStartingReply) {
   EXPECT_EQ(result->status, 200);
   std::vector<testing::Received> requests = server_.Requests();
   ASSERT_EQ(requests.size(), 2u);
-  EXPECT_NE(requests[0].headers.find("X-Zib-Nonce")->second, requests[1].headers.find("X-Zib-Nonce")->second);
+  EXPECT_NE(requests[0].headers.find("X-Zib-Nonce")->second,
+            requests[1].headers.find("X-Zib-Nonce")->second);
 }
 
 TEST_F(ClientTest, CancelDuringStartingWaitEndsAtOnce) {
@@ -245,8 +254,8 @@ TEST_F(ClientTest, OnlyAcceptedStatusesSucceed) {
 }
 
 TEST(ResponseError, FoundHintIsCleanedOnlyForPromptSecret) {
-  const std::string body = R"({"error":"prompt-secret","found":")" +
-                           std::string("  ") + std::string(150, 'a') + "\\t" + std::string(149, 'b') + R"(\n"})";
+  const std::string body = R"({"error":"prompt-secret","found":")" + std::string("  ") +
+                           std::string(150, 'a') + "\\t" + std::string(149, 'b') + R"(\n"})";
   Error engine = detail::responseError(400, body, {});
   EXPECT_EQ(engine.Code, "prompt-secret");
   EXPECT_EQ(engine.Found, std::string(150, 'a') + " " + std::string(49, 'b') + "…");

@@ -56,7 +56,9 @@ bool RelayInfo::Valid() const {
   return Token.size() >= kMinRelayToken;
 }
 
-std::string RelayInfo::String() const { return fmt::format("RelayInfo(url={}, host={})", URL, Host); }
+std::string RelayInfo::String() const {
+  return fmt::format("RelayInfo(url={}, host={})", URL, Host);
+}
 
 base::Result<DeviceKey> Credentials::Key() const { return ParsePrivateKey(PrivateKey); }
 

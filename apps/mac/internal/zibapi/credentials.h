@@ -53,9 +53,9 @@ struct RelayInfo {
 };
 
 struct Credentials {
-  std::string URL;       // the engine's normalised http(s) origin
-  std::string DeviceID;  // empty while pairing
-  std::string PrivateKey;  // PKCS#8 DER bytes of the device key
+  std::string URL;                            // the engine's normalised http(s) origin
+  std::string DeviceID;                       // empty while pairing
+  std::string PrivateKey;                     // PKCS#8 DER bytes of the device key
   std::shared_ptr<const AccessToken> Access;  // null: none
   std::optional<RelayInfo> Relay;
   std::string Route;  // "relay", or empty for straight to URL

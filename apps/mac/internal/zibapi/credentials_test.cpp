@@ -65,7 +65,8 @@ TEST(Credentials, SignerCarriesDeviceAndSharedToken) {
   EXPECT_EQ((*signer)->Access.get(), creds.Access.get());
 
   creds.PrivateKey = "junk";
-  EXPECT_EQ(creds.Signer().error().Message(), "zibapi: invalid device key: not a PKCS#8 private key");
+  EXPECT_EQ(creds.Signer().error().Message(),
+            "zibapi: invalid device key: not a PKCS#8 private key");
 }
 
 TEST(AccessToken, UsableOnlyWithPrintableBoundedParts) {
@@ -102,7 +103,9 @@ TEST(RelayInfo, ValidOnlyWhenEveryRuleHolds) {
       [](RelayInfo& r) { r.URL = "https://relay.example"; },
       [](RelayInfo& r) { r.Account.pop_back(); },
       [](RelayInfo& r) { r.Account[3] = '.'; },
-      [](RelayInfo& r) { r.Key = base::base64::Encode(std::string(31, '\x07'), base::base64::kStd); },
+      [](RelayInfo& r) {
+        r.Key = base::base64::Encode(std::string(31, '\x07'), base::base64::kStd);
+      },
       [](RelayInfo& r) { r.Key = "not base64"; },
       [](RelayInfo& r) { r.Host = detail::RelayHostID(std::string(32, '\x08')); },
       [](RelayInfo& r) { r.Token.pop_back(); },

@@ -81,7 +81,8 @@ base::Result<Payload> readPayload(std::string_view text) {
 // Milliseconds past this instant do not fit the program's time points; an
 // expiry beyond it is as good as never.
 int64_t maxRepresentableMillis() {
-  return std::chrono::duration_cast<std::chrono::milliseconds>(base::TimePoint::max().time_since_epoch())
+  return std::chrono::duration_cast<std::chrono::milliseconds>(
+             base::TimePoint::max().time_since_epoch())
       .count();
 }
 

@@ -29,7 +29,7 @@ struct Pairing {
   std::string Code;    // the one-time code, [A-Za-z0-9_-]+
   base::TimePoint Expiry;
   std::shared_ptr<const AccessToken> Access;  // null: none
-  std::optional<RelayInfo> Relay;  // none also when the string's details were not valid
+  std::optional<RelayInfo> Relay;             // none also when the string's details were not valid
 };
 
 // Checks the string and returns what it carries. Failures: ErrMalformedPairing

@@ -13,7 +13,8 @@ namespace {
 constexpr int64_t kNowMillis = 1767225600000;
 const base::TimePoint kNow{std::chrono::milliseconds(kNowMillis)};
 
-std::string pairingOf(std::string_view json, base::base64::Encoding encoding = base::base64::kRawURL) {
+std::string pairingOf(std::string_view json,
+                      base::base64::Encoding encoding = base::base64::kRawURL) {
   return "zibapp:1:" + base::base64::Encode(json, encoding);
 }
 
@@ -62,10 +63,12 @@ TEST(ParsePairing, EachFaultHasItsFailure) {
       {"zibapp:1:a+b/", malformed + ": payload is not base64url"},
       {pairingOf("not json"), malformed + ": payload is not the expected JSON"},
       {pairingOf("[1,2]"), malformed + ": payload is not the expected JSON"},
-      {pairingOf(R"({"url":5,"code":"c","exp":1})"), malformed + ": payload is not the expected JSON"},
+      {pairingOf(R"({"url":5,"code":"c","exp":1})"),
+       malformed + ": payload is not the expected JSON"},
       {pairingOf(R"({"url":"http://h","code":"c","exp":1,"access":"x"})"),
        malformed + ": payload is not the expected JSON"},
-      {pairingOf(R"({"url":"http://h","exp":1767225700000})"), malformed + ": code is missing or invalid"},
+      {pairingOf(R"({"url":"http://h","exp":1767225700000})"),
+       malformed + ": code is missing or invalid"},
       {pairingOf(R"({"url":"http://h","code":"a.b","exp":1767225700000})"),
        malformed + ": code is missing or invalid"},
       {pairingOf(R"({"url":"http://h","code":"c"})"), malformed + ": exp is missing"},
@@ -104,10 +107,10 @@ TEST(ParsePairing, ExpiryForms) {
 }
 
 TEST(ParsePairing, AddressIsNormalisedAndAccessKept) {
-  base::Result<Pairing> pairing = ParsePairing(
-      pairingOf(R"({"URL":"HTTPS://Engine.example/","Code":"c","EXP":1767225700000,)"
-                R"("access":{"ID":"id","Secret":"secret"}})"),
-      kNow);
+  base::Result<Pairing> pairing =
+      ParsePairing(pairingOf(R"({"URL":"HTTPS://Engine.example/","Code":"c","EXP":1767225700000,)"
+                             R"("access":{"ID":"id","Secret":"secret"}})"),
+                   kNow);
   ASSERT_TRUE(pairing) << pairing.error().Message();
   EXPECT_EQ(pairing->Origin, "https://Engine.example");
   ASSERT_NE(pairing->Access, nullptr);
@@ -137,7 +140,8 @@ TEST(ParsePairing, InvalidRelayIsDroppedValidKept) {
 TEST(Pair, RequestIsSignedWithoutDevice) {
   testing::ScriptedServer server;
   server.Answer([](const httplib::Request&, httplib::Response& res) {
-    res.set_content(R"({"deviceId":"dev-2","fingerprint":"F","status":"active"})", "application/json");
+    res.set_content(R"({"deviceId":"dev-2","fingerprint":"F","status":"active"})",
+                    "application/json");
   });
   std::shared_ptr<Signer> signer = NewSigner(*GenerateKey());
   signer->DeviceID = "dev-old";
@@ -159,11 +163,13 @@ TEST(Pair, RequestIsSignedWithoutDevice) {
 
 TEST(Pair, ReplyWithoutDeviceIsMalformed) {
   testing::ScriptedServer server;
-  for (const char* reply : {R"({"deviceId":"dev-2","status":"active"})", R"({"fingerprint":"F"})"}) {
+  for (const char* reply :
+       {R"({"deviceId":"dev-2","status":"active"})", R"({"fingerprint":"F"})"}) {
     server.Answer([reply](const httplib::Request&, httplib::Response& res) {
       res.set_content(reply, "application/json");
     });
-    std::unique_ptr<Client> client = std::move(*NewClient(server.Origin(), NewSigner(*GenerateKey())));
+    std::unique_ptr<Client> client =
+        std::move(*NewClient(server.Origin(), NewSigner(*GenerateKey())));
     base::Result<PairResponse> paired = client->Pair(base::Background(), "CODE", "Mac");
     ASSERT_FALSE(paired);
     EXPECT_EQ(paired.error().Message(), "zibapi: malformed response: pair reply has no device");

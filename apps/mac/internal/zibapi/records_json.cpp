@@ -31,7 +31,8 @@ base::Result<void> readObject(const Json& value, std::string_view field, std::st
 
 // Reads each present member into its field, in order; the first failure ends it.
 template <class... Fields>
-base::Result<void> readFields(Members members, const std::array<std::string_view, sizeof...(Fields)>& names,
+base::Result<void> readFields(Members members,
+                              const std::array<std::string_view, sizeof...(Fields)>& names,
                               Fields&... fields) {
   base::Result<void> result = base::Ok();
   size_t i = 0;
@@ -83,9 +84,9 @@ base::Result<void> ReadValue(const Json& value, RelayInfo& out, std::string_view
 base::Result<void> ReadValue(const Json& value, Credentials& out, std::string_view field) {
   return readObject(value, field, "zibapi.Credentials", kCredentialNames, [&](Members members) {
     std::array<std::string_view, 2> textNames{kCredentialNames[0], kCredentialNames[1]};
-    base::Result<void> read =
-        readFields(members.subspan(0, 2), textNames, out.URL, out.DeviceID);
-    if (read && members[2] != nullptr) read = readBytes(*members[2], out.PrivateKey, kCredentialNames[2]);
+    base::Result<void> read = readFields(members.subspan(0, 2), textNames, out.URL, out.DeviceID);
+    if (read && members[2] != nullptr)
+      read = readBytes(*members[2], out.PrivateKey, kCredentialNames[2]);
     if (read && members[3] != nullptr) {
       if (members[3]->is_null()) {
         out.Access.reset();
@@ -95,8 +96,10 @@ base::Result<void> ReadValue(const Json& value, Credentials& out, std::string_vi
         if (read) out.Access = std::make_shared<const AccessToken>(std::move(token));
       }
     }
-    if (read && members[4] != nullptr) read = base::ReadValue(*members[4], out.Relay, kCredentialNames[4]);
-    if (read && members[5] != nullptr) read = base::ReadValue(*members[5], out.Route, kCredentialNames[5]);
+    if (read && members[4] != nullptr)
+      read = base::ReadValue(*members[4], out.Relay, kCredentialNames[4]);
+    if (read && members[5] != nullptr)
+      read = base::ReadValue(*members[5], out.Route, kCredentialNames[5]);
     return read;
   });
 }

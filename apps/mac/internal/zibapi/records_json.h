@@ -5,7 +5,6 @@
 // letter case, unknown members ignored, null leaves a value as it was).
 
 #include <nlohmann/json_fwd.hpp>
-
 #include <string_view>
 
 #include "base/error.h"
@@ -20,11 +19,16 @@ struct RelayInfo;
 
 using Json = nlohmann::ordered_json;
 
-[[nodiscard]] base::Result<void> ReadValue(const Json& value, AccessToken& out, std::string_view field);
-[[nodiscard]] base::Result<void> ReadValue(const Json& value, RelayInfo& out, std::string_view field);
-[[nodiscard]] base::Result<void> ReadValue(const Json& value, Credentials& out, std::string_view field);
-[[nodiscard]] base::Result<void> ReadValue(const Json& value, MeResponse& out, std::string_view field);
-[[nodiscard]] base::Result<void> ReadValue(const Json& value, PairResponse& out, std::string_view field);
+[[nodiscard]] base::Result<void> ReadValue(const Json& value, AccessToken& out,
+                                           std::string_view field);
+[[nodiscard]] base::Result<void> ReadValue(const Json& value, RelayInfo& out,
+                                           std::string_view field);
+[[nodiscard]] base::Result<void> ReadValue(const Json& value, Credentials& out,
+                                           std::string_view field);
+[[nodiscard]] base::Result<void> ReadValue(const Json& value, MeResponse& out,
+                                           std::string_view field);
+[[nodiscard]] base::Result<void> ReadValue(const Json& value, PairResponse& out,
+                                           std::string_view field);
 
 void to_json(Json& out, const AccessToken& token);
 void to_json(Json& out, const RelayInfo& relay);

@@ -1,6 +1,6 @@
-#include "apps/mac/internal/zibapi/scripted_server.h"
-
 #include <fmt/format.h>
+
+#include "apps/mac/internal/zibapi/scripted_server.h"
 
 namespace kuvo::zibapi::testing {
 

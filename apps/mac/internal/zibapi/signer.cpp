@@ -141,7 +141,9 @@ base::Result<base::HttpHeaders> Signer::HeadersFor(std::string_view method, std:
   return headers;
 }
 
-std::string Signer::String() const { return fmt::format("Signer(device={}, key=<redacted>)", DeviceID); }
+std::string Signer::String() const {
+  return fmt::format("Signer(device={}, key=<redacted>)", DeviceID);
+}
 
 std::string SignerText(const Signer* signer) {
   return signer == nullptr ? std::string("Signer(<nil>)") : signer->String();

@@ -37,9 +37,9 @@ using RandomSource = std::function<base::Result<size_t>(std::span<char> buffer)>
 
 struct Signer {
   DeviceKey Key;
-  std::string DeviceID;  // empty: no "X-Zib-Device" header (pairing)
+  std::string DeviceID;                       // empty: no "X-Zib-Device" header (pairing)
   std::shared_ptr<const AccessToken> Access;  // null: no access headers
-  std::function<base::TimePoint()> Now;  // empty: the system clock
+  std::function<base::TimePoint()> Now;       // empty: the system clock
   RandomSource Rand;  // empty: the system's secure random source (for nonces)
 
   // HeadersFor with the digest of body.

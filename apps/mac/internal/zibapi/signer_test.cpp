@@ -63,13 +63,17 @@ TEST(Signer, SigningStringOfAGetWithoutBody) {
 TEST(Signer, PathWithQueryAndBodyAreSigned) {
   std::shared_ptr<Signer> signer = newSigner();
   const std::string body = R"({"a":1})";
-  base::Result<base::HttpHeaders> headers = signer->Headers("POST", "/api/tasks?limit=5&x=a%20b", body);
+  base::Result<base::HttpHeaders> headers =
+      signer->Headers("POST", "/api/tasks?limit=5&x=a%20b", body);
   ASSERT_TRUE(headers);
-  const std::string text = signedText(*headers, "POST", "/api/tasks?limit=5&x=a%20b", BodySHA256(body));
+  const std::string text =
+      signedText(*headers, "POST", "/api/tasks?limit=5&x=a%20b", BodySHA256(body));
   EXPECT_NE(text.find("\n/api/tasks?limit=5&x=a%20b\n"), std::string::npos);
-  const std::string der = *base::base64::Decode(headers->Get("X-Zib-Signature"), base::base64::kStd);
+  const std::string der =
+      *base::base64::Decode(headers->Get("X-Zib-Signature"), base::base64::kStd);
   EXPECT_TRUE(verifies(signer->Key, text, der));
-  EXPECT_FALSE(verifies(signer->Key, signedText(*headers, "POST", "/api/tasks", BodySHA256(body)), der));
+  EXPECT_FALSE(
+      verifies(signer->Key, signedText(*headers, "POST", "/api/tasks", BodySHA256(body)), der));
 }
 
 TEST(Signer, DeviceAndAccessHeadersOnlyWhenSet) {
@@ -98,7 +102,8 @@ TEST(Signer, EverySignatureHasAFreshNonce) {
   EXPECT_NE(first.Get("X-Zib-Nonce"), second.Get("X-Zib-Nonce"));
   EXPECT_NE(first.Get("X-Zib-Signature"), second.Get("X-Zib-Signature"));
   for (const base::HttpHeaders* headers : {&first, &second}) {
-    const std::string der = *base::base64::Decode(headers->Get("X-Zib-Signature"), base::base64::kStd);
+    const std::string der =
+        *base::base64::Decode(headers->Get("X-Zib-Signature"), base::base64::kStd);
     EXPECT_TRUE(verifies(signer->Key, signedText(*headers, "GET", "/api/me", kEmptyDigest), der));
   }
 }
@@ -170,15 +175,17 @@ TEST(Signer, OpensslCommandLineVerifiesTheSignature) {
   const std::string keyPath = base::filepath::Join({*dir, "device.pem"});
   const std::string textPath = base::filepath::Join({*dir, "signed.txt"});
   const std::string sigPath = base::filepath::Join({*dir, "signature.der"});
-  ASSERT_TRUE(base::WriteFile(keyPath, std::string_view(pemData, static_cast<size_t>(pemSize)), 0600));
+  ASSERT_TRUE(
+      base::WriteFile(keyPath, std::string_view(pemData, static_cast<size_t>(pemSize)), 0600));
   BIO_free(pem);
   ASSERT_TRUE(base::WriteFile(textPath, text, 0600));
   ASSERT_TRUE(base::WriteFile(
       sigPath, *base::base64::Decode(headers.Get("X-Zib-Signature"), base::base64::kStd), 0600));
 
   auto verify = [&] {
-    base::Command command{.Path = *openssl,
-                          .Args = {"dgst", "-sha256", "-verify", keyPath, "-signature", sigPath, textPath}};
+    base::Command command{
+        .Path = *openssl,
+        .Args = {"dgst", "-sha256", "-verify", keyPath, "-signature", sigPath, textPath}};
     command.Stdout = base::Output::Capture();
     command.Stderr = base::Output::SameAsStdout();
     return base::Run(base::Background(), std::move(command));

@@ -79,7 +79,8 @@ TEST_F(StandinEngineTest, CodeIsClaimedOnce) {
   ASSERT_TRUE(pairing);
   std::unique_ptr<Client> first = std::move(*NewClient(pairing->Origin, NewSigner(*GenerateKey())));
   ASSERT_TRUE(first->Pair(base::Background(), pairing->Code, "A"));
-  std::unique_ptr<Client> second = std::move(*NewClient(pairing->Origin, NewSigner(*GenerateKey())));
+  std::unique_ptr<Client> second =
+      std::move(*NewClient(pairing->Origin, NewSigner(*GenerateKey())));
   base::Result<PairResponse> again = second->Pair(base::Background(), pairing->Code, "B");
   ASSERT_FALSE(again);
   EXPECT_EQ(base::As<Error>(again.error())->Status, 400);
@@ -96,7 +97,8 @@ TEST_F(StandinEngineTest, TamperedOrReplayedSignatureIsRefused) {
   EXPECT_EQ(rawStatus(tampered), 401);
   EXPECT_EQ(rawStatus(headers), 200);
   EXPECT_EQ(rawStatus(headers), 401);
-  EXPECT_EQ(engine_->Refusals(), (std::map<std::string, int>{{"bad-signature", 1}, {"replayed-nonce", 1}}));
+  EXPECT_EQ(engine_->Refusals(),
+            (std::map<std::string, int>{{"bad-signature", 1}, {"replayed-nonce", 1}}));
 }
 
 TEST_F(StandinEngineTest, StaleTimestampIsRefused) {
