@@ -39,6 +39,8 @@ std::map<std::string, detail::linkRef> Document::truncate(int first, int from) {
     blocks[0].parse.lastChild = blocks[static_cast<size_t>(first)].parse.prev;
     segs.resize(static_cast<size_t>(blocks[static_cast<size_t>(first)].segMark));
     blocks.resize(static_cast<size_t>(first));
+    int last = blocks[0].parse.lastChild;
+    blocks[0].End = last >= 0 ? blocks[static_cast<size_t>(last)].End : 0;
   }
   std::erase_if(defs, [&](const detail::definition& d) { return d.ref.at >= from; });
   std::map<std::string, detail::linkRef> removed;
@@ -219,6 +221,7 @@ void Document::edit(int start, int end, std::string_view text) {
       if (nb.Kind == KindFootnoteDefinition) notes.emplace(detail::normalizeLabel(nb.info), index);
       blocks.push_back(std::move(nb));
       blocks[static_cast<size_t>(parent)].parse.lastChild = index;
+      if (parent == 0) blocks[0].End = std::max(blocks[0].End, blocks.back().End);
     }
     blocks[0].Next = Len();
     for (const detail::definition& d : keptDefs) {
