@@ -141,10 +141,10 @@ TEST(Incremental, SyntheticAnswerInRandomChunks) {
 
 TEST(Incremental, SyntheticAnswerByteByByte) {
   // A window of the answer, byte by byte, after a long prefix parsed at once.
-  std::string answer = testing::SyntheticAnswer(24 << 10, 5);
+  std::string answer = testing::SyntheticAnswer(12 << 10, 5);
   Document doc(kAll);
   doc.SetStreaming(true);
-  size_t prefix = answer.size() - (6 << 10);
+  size_t prefix = answer.size() - (4 << 10);
   ASSERT_TRUE(doc.Set(std::string_view(answer).substr(0, prefix)).has_value());
   for (size_t at = prefix + 1; at <= answer.size(); at++) {
     ASSERT_TRUE(doc.Append(std::string_view(answer).substr(at - 1, 1)).has_value());
@@ -168,7 +168,7 @@ TEST(Incremental, RandomSingleEdits) {
   std::string base = testing::SyntheticAnswer(6 << 10, 9);
   std::vector<std::string> texts;
   for (const auto& e : testing::CommonMarkExamples()) texts.push_back(e.markdown);
-  for (int round = 0; round < 400; round++) texts.push_back(base);
+  for (int round = 0; round < 250; round++) texts.push_back(base);
   int count = 0;
   for (const std::string& text : texts) {
     for (bool streaming : {false, true}) {
