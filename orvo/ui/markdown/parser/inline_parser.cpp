@@ -897,40 +897,27 @@ void InlineParser::joinTexts(int) {
 std::pair<inlineResult, std::vector<std::string>> InlineParser::flatten(Document& doc, int block,
                                                                          int lead, int visible) {
   doc.sourceMap(block);
-  std::vector<Inline> list;
-  std::vector<int> order;
+  // Pass 1: the emitted nodes in pre-order and where each subtree ends.
+  order_.clear();
+  nextOf_.clear();
+  listIndex_.assign(nodes.size(), -1);
   size_t total = 0;
-  auto emit = [&](int k) {
-    const inode& x = nodes[static_cast<size_t>(k)];
-    if (x.kind == InlineText && x.text.empty()) return false;
-    total += x.text.size() + x.dest.size() + x.title.size();
-    return true;
-  };
-  std::vector<int> listIndex(nodes.size(), -1);
-  auto mapPos = [&](int x) { return doc.source(lead + std::min(x, visible)); };
   int k = nodes[0].first;
   while (k >= 0) {
     const inode& x = nodes[static_cast<size_t>(k)];
-    if (emit(k)) {
-      listIndex[static_cast<size_t>(k)] = static_cast<int>(list.size());
-      Inline in;
-      in.Kind = x.kind;
-      in.Start = mapPos(x.start);
-      in.End = mapPos(x.end);
-      in.Auto = x.autolink;
-      in.Display = x.display;
-      in.Pending = (x.kind == InlineLink || x.kind == InlineImage) && x.end > visible;
-      list.push_back(in);
-      order.push_back(k);
+    if (!(x.kind == InlineText && x.text.empty())) {
+      listIndex_[static_cast<size_t>(k)] = static_cast<int>(order_.size());
+      order_.push_back(k);
+      nextOf_.push_back(0);
+      total += x.text.size() + x.dest.size() + x.title.size();
     }
     if (x.first >= 0) {
       k = x.first;
       continue;
     }
     for (;;) {
-      if (listIndex[static_cast<size_t>(k)] >= 0) {
-        list[static_cast<size_t>(listIndex[static_cast<size_t>(k)])].Next = static_cast<int>(list.size());
-      }
+      int at = listIndex_[static_cast<size_t>(k)];
+      if (at >= 0) nextOf_[static_cast<size_t>(at)] = static_cast<int>(order_.size());
       if (nodes[static_cast<size_t>(k)].next >= 0) {
         k = nodes[static_cast<size_t>(k)].next;
         break;
@@ -942,30 +929,37 @@ std::pair<inlineResult, std::vector<std::string>> InlineParser::flatten(Document
       }
     }
   }
+  // Pass 2: one allocation for the list and one for the texts it views.
   auto store = std::make_shared<std::string>();
   store->reserve(total);
-  struct span3 {
-    size_t text, dest, title;
-  };
-  std::vector<span3> offsets;
-  offsets.reserve(order.size());
-  for (int node : order) {
+  for (int node : order_) {
     const inode& x = nodes[static_cast<size_t>(node)];
-    span3 o;
-    o.text = store->size();
     store->append(x.text);
-    o.dest = store->size();
     store->append(x.dest);
-    o.title = store->size();
     store->append(x.title);
-    offsets.push_back(o);
   }
   std::string_view all(*store);
-  for (size_t j = 0; j < order.size(); j++) {
-    const inode& x = nodes[static_cast<size_t>(order[j])];
-    list[j].Text = all.substr(offsets[j].text, x.text.size());
-    list[j].Dest = all.substr(offsets[j].dest, x.dest.size());
-    list[j].Title = all.substr(offsets[j].title, x.title.size());
+  auto mapPos = [&](int x) { return doc.source(lead + std::min(x, visible)); };
+  std::vector<Inline> list;
+  list.reserve(order_.size());
+  size_t offset = 0;
+  for (size_t j = 0; j < order_.size(); j++) {
+    const inode& x = nodes[static_cast<size_t>(order_[j])];
+    Inline in;
+    in.Kind = x.kind;
+    in.Text = all.substr(offset, x.text.size());
+    offset += x.text.size();
+    in.Dest = all.substr(offset, x.dest.size());
+    offset += x.dest.size();
+    in.Title = all.substr(offset, x.title.size());
+    offset += x.title.size();
+    in.Start = mapPos(x.start);
+    in.End = mapPos(x.end);
+    in.Next = nextOf_[j];
+    in.Auto = x.autolink;
+    in.Display = x.display;
+    in.Pending = (x.kind == InlineLink || x.kind == InlineImage) && x.end > visible;
+    list.push_back(in);
   }
   inlineResult result{std::move(list), std::move(store)};
   return {std::move(result), labels};
