@@ -208,6 +208,11 @@ emailMatch findEmail(std::string_view text) {
 }
 
 void InlineParser::addAutolink(int start, int end, std::string_view dest) {
+  addAutolinkSpanning(start, end, dest, start, end);
+}
+
+void InlineParser::addAutolinkSpanning(int start, int end, std::string_view dest, int textStart,
+                                       int textEnd) {
   inode link;
   link.kind = InlineLink;
   link.autolink = true;
@@ -217,9 +222,9 @@ void InlineParser::addAutolink(int start, int end, std::string_view dest) {
   int l = newNode(link);
   appendChild(0, l);
   inode t;
-  t.text = s.substr(static_cast<size_t>(start), static_cast<size_t>(end - start));
-  t.start = start;
-  t.end = end;
+  t.text = s.substr(static_cast<size_t>(textStart), static_cast<size_t>(textEnd - textStart));
+  t.start = textStart;
+  t.end = textEnd;
   appendChild(l, newNode(t));
 }
 

@@ -1,12 +1,12 @@
 #include <gtest/gtest.h>
 
 #include "orvo/ui/markdown/parser/document.h"
+#include "orvo/ui/markdown/parser/inline_test_support.h"
 
 namespace orvo::markdown::parser {
 namespace {
 
-constexpr Extensions kAll = ExtTables | ExtTaskItems | ExtStrikethrough | ExtAutolinks |
-                            ExtFootnotes | ExtMath;
+constexpr Extensions kAll = testing::kViewExtensions;
 
 // The block tree as "kind(child, child)" with kinds abbreviated.
 std::string tree(const Document& d, int i = 0) {

@@ -1,4 +1,5 @@
 #include "orvo/ui/markdown/parser/document.h"
+#include "orvo/ui/markdown/parser/inline_test_support.h"
 
 #include <sys/mman.h>
 
@@ -7,8 +8,7 @@
 namespace orvo::markdown::parser {
 namespace {
 
-constexpr Extensions kAll = ExtTables | ExtTaskItems | ExtStrikethrough | ExtAutolinks |
-                            ExtFootnotes | ExtMath;
+constexpr Extensions kAll = testing::kViewExtensions;
 
 std::vector<Kind> kinds(const Document& d) {
   std::vector<Kind> out;

@@ -8,8 +8,7 @@
 namespace orvo::markdown::parser {
 namespace {
 
-constexpr Extensions kAll = ExtTables | ExtTaskItems | ExtStrikethrough | ExtAutolinks |
-                            ExtFootnotes | ExtMath;
+constexpr Extensions kAll = testing::kViewExtensions;
 
 std::string healed(std::string_view text, Extensions ext = kAll) {
   return testing::ParseInlines(text, ext, /*streaming=*/true);

@@ -3,12 +3,12 @@
 #include <gtest/gtest.h>
 
 #include "orvo/ui/markdown/parser/document.h"
+#include "orvo/ui/markdown/parser/inline_test_support.h"
 
 namespace orvo::markdown::parser {
 namespace {
 
-constexpr Extensions kAll = ExtTables | ExtTaskItems | ExtStrikethrough | ExtAutolinks |
-                            ExtFootnotes | ExtMath;
+constexpr Extensions kAll = testing::kViewExtensions;
 
 std::string html(std::string_view text, Extensions ext = kAll) {
   Document d(ext);

@@ -1,6 +1,7 @@
 // Incremental equivalence: a document fed by appends or edits has, after
 // every step, the same blocks and inlines as a document parsed at once.
 
+#include <cstdlib>
 #include <random>
 
 #include <gtest/gtest.h>
@@ -190,6 +191,53 @@ TEST(Incremental, RandomSingleEdits) {
     }
   }
   EXPECT_GT(count, 1000);
+}
+
+}  // namespace
+}  // namespace orvo::markdown::parser
+
+namespace orvo::markdown::parser {
+namespace {
+
+// Random texts over the bytes that markdown gives meaning to (and a few that
+// are invalid UTF-8), appended in random chunks while streaming and then
+// edited: every step must match a parse at once, and nothing may crash.
+TEST(Incremental, RandomTextsAppendedAndEdited) {
+  const char* roundsEnv = std::getenv("MDPARSER_FUZZ_ROUNDS");
+  const int kRounds = roundsEnv != nullptr ? std::atoi(roundsEnv) : 1500;
+  const char* seedEnv = std::getenv("MDPARSER_FUZZ_SEED");
+  static constexpr std::string_view kAlphabet =
+      " \t\n\n\r*_~`$[]()!<>&#;:|-=+.\\^@/wx1\xC3\xA9\xE4\xB8\xAD\xFF";
+  std::mt19937 rng(seedEnv != nullptr ? static_cast<unsigned>(std::atoi(seedEnv)) : 99);
+  for (int round = 0; round < kRounds; round++) {
+    std::string text;
+    int n = static_cast<int>(rng() % 120);
+    for (int k = 0; k < n; k++) {
+      if (rng() % 4 == 0) {
+        text += randomSnippet(rng);
+      } else {
+        text += kAlphabet[rng() % kAlphabet.size()];
+      }
+    }
+    Extensions ext = rng() % 2 ? kAll : static_cast<Extensions>(rng() % 128);
+    Document doc(ext);
+    doc.SetStreaming(rng() % 2 == 0);
+    size_t at = 0;
+    while (at < text.size()) {
+      at = std::min(text.size(), at + 1 + rng() % 9);
+      ASSERT_TRUE(doc.Set(std::string_view(text).substr(0, at)).has_value());
+      ASSERT_EQ(freshDiff(doc, ext, doc.Streaming(), /*inlines=*/true), "")
+          << "round " << round << " after " << at << " bytes of:\n" << text;
+    }
+    (void)doc.HTML();
+    int size = static_cast<int>(text.size());
+    int start = size == 0 ? 0 : static_cast<int>(rng() % static_cast<unsigned>(size + 1));
+    int end = std::min(size, start + static_cast<int>(rng() % 20));
+    ASSERT_TRUE(doc.Edit(start, end, randomSnippet(rng)).has_value());
+    ASSERT_EQ(freshDiff(doc, ext, doc.Streaming(), /*inlines=*/true), "")
+        << "round " << round << " edit [" << start << "," << end << ") of:\n" << text;
+    (void)doc.HTML();
+  }
 }
 
 }  // namespace

@@ -503,19 +503,8 @@ void InlineParser::parseAngle() {
   bool email = false;
   if (scanAutolink(&end, &email)) {
     std::string_view inner = s.substr(static_cast<size_t>(pos + 1), static_cast<size_t>(end - pos - 2));
-    inode link;
-    link.kind = InlineLink;
-    link.autolink = true;
-    link.dest = email ? keep(std::string("mailto:").append(inner)) : inner;
-    link.start = pos;
-    link.end = end;
-    int l = newNode(link);
-    appendChild(0, l);
-    inode t;
-    t.text = inner;
-    t.start = pos + 1;
-    t.end = end - 1;
-    appendChild(l, newNode(t));
+    addAutolinkSpanning(pos, end, email ? keep(std::string("mailto:").append(inner)) : inner, pos + 1,
+                        end - 1);
     pos = end;
     return;
   }

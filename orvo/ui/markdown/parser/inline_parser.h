@@ -143,6 +143,8 @@ class InlineParser {
   void emailLinks(int node);
   int splitEmails(int node);  // returns the last text node it left
   void addAutolink(int start, int end, std::string_view dest);
+  // An autolink over [start, end) whose text child covers [textStart, textEnd).
+  void addAutolinkSpanning(int start, int end, std::string_view dest, int textStart, int textEnd);
 
   // heal.cpp
   healResult heal(std::string_view text);

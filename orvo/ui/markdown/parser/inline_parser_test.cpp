@@ -8,8 +8,7 @@ namespace {
 
 using testing::ParseInlines;
 
-constexpr Extensions kAll = ExtTables | ExtTaskItems | ExtStrikethrough | ExtAutolinks |
-                            ExtFootnotes | ExtMath;
+constexpr Extensions kAll = testing::kViewExtensions;
 
 struct Case {
   std::string_view text;

@@ -9,6 +9,10 @@
 
 namespace orvo::markdown::parser::testing {
 
+// Every extension but single-dollar math, as the markdown view uses them.
+inline constexpr Extensions kViewExtensions = ExtTables | ExtTaskItems | ExtStrikethrough |
+                                              ExtAutolinks | ExtFootnotes | ExtMath;
+
 // The inlines of block i as "kind(text)" and "kind[children]", comma-separated;
 // links add "->dest", autolinks "auto", pending links "pending", display math "display".
 std::string InlineTree(Document& d, int i);
