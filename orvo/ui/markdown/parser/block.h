@@ -83,6 +83,7 @@ struct blockState {
   std::int32_t fenceLength = 0;
   std::int32_t fenceOffset = 0;
   std::int32_t columns = 0;
+  std::int32_t fillerCells = 0;  // tables: empty cells added for rows with too few cells
   bool open = false;
   bool lastLineBlank = false;
   bool lineChecked = false;

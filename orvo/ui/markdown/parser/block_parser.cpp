@@ -13,6 +13,11 @@ namespace {
 constexpr int kTabStop = 4;
 constexpr int kCodeIndent = 4;
 constexpr int kMaxContainers = 100;
+// Rows with fewer cells than the header are padded with empty cells. A short
+// hostile text could otherwise make one table hold billions of them (a wide
+// header over many one-byte rows), so a table stops taking rows once it has
+// padded this many.
+constexpr int kMaxFillerCells = 1 << 17;
 
 bool isSpaceTab(unsigned char c) { return c == ' ' || c == '\t'; }
 
@@ -297,7 +302,8 @@ void BlockParser::openNewBlocks(int* containerOut) {
       container = addChild(container, KindCodeBlock, offset_);
     } else if (!indented && (ext_ & ExtTables) && containerKind == KindParagraph &&
                tableStart(&container)) {
-    } else if (!indented && (ext_ & ExtTables) && containerKind == KindTable && !blank_) {
+    } else if (!indented && (ext_ & ExtTables) && containerKind == KindTable && !blank_ &&
+               rowFits(container)) {
       int row = addChild(container, KindTableRow, nn);
       addCells(row, nn, lineEnd_);
       tip_ = container;
@@ -542,9 +548,18 @@ bool BlockParser::tableStart(int* containerOut) {
   return true;
 }
 
+bool BlockParser::rowFits(int table) {
+  splitRow(line_.substr(static_cast<size_t>(nextNonspace_)), &cells_);
+  const Block& t = blk(table);
+  int missing = std::max(0, t.parse.columns - static_cast<int>(cells_.size()));
+  return t.parse.fillerCells + missing <= kMaxFillerCells;
+}
+
 void BlockParser::addCells(int row, int textStart, int textEnd) {
   splitRow(src_.substr(static_cast<size_t>(textStart), static_cast<size_t>(textEnd - textStart)), &cells_);
-  int columns = blk(blk(row).Parent).parse.columns;
+  int table = blk(row).Parent;
+  int columns = blk(table).parse.columns;
+  blk(table).parse.fillerCells += std::max(0, columns - static_cast<int>(cells_.size()));
   for (int k = 0; k < columns; k++) {
     int cs = textEnd;
     int ce = textEnd;

@@ -45,6 +45,7 @@ class BlockParser {
   bool mathStart(int* container);
   void mathLine(int i);
   bool tableStart(int* container);
+  bool rowFits(int table);
   void addCells(int row, int textStart, int textEnd);
   bool resolveDefinitions(int i);
   bool endsWithBlankLine(int i);

@@ -92,6 +92,20 @@ TEST(BlockParser, Tables) {
   EXPECT_EQ(tree(parsed("| x |\n|---|", 0)), "paragraph");
 }
 
+TEST(BlockParser, TablePaddingIsBounded) {
+  // A 20,000-column header over one-byte rows would pad 2 billion cells.
+  std::string text;
+  for (int k = 0; k < 20000; k++) text += "|a";
+  text += "\n";
+  for (int k = 0; k < 20000; k++) text += "|-";
+  text += "\n";
+  for (int k = 0; k < 100000; k++) text += "x\n";
+  Document d = parsed(text);
+  EXPECT_LT(d.Len(), 300000);
+  EXPECT_EQ(d.Block(1).Kind, KindTable);
+  EXPECT_EQ(d.Block(d.Block(1).Next).Kind, KindParagraph);
+}
+
 TEST(BlockParser, MathBlocks) {
   Document d = parsed("$$\nx\n$$");
   ASSERT_EQ(tree(d), "math block");

@@ -70,8 +70,45 @@ class HtmlWriter {
     if (!out_.empty() && out_.back() != '\n') out_.push_back('\n');
   }
 
+  // Writes the children of parent. Nesting is followed with an explicit
+  // stack, so a hostile text nested thousands deep cannot exhaust the stack.
   void blocks(int parent) {
-    for (int child : d_.Children(parent)) block(child);
+    struct frame {
+      int block;
+      int next;
+      int end;
+    };
+    std::vector<frame> stack{{parent, parent + 1, d_.Block(parent).Next}};
+    while (!stack.empty()) {
+      frame& f = stack.back();
+      if (f.next >= f.end) {
+        if (stack.size() > 1) close(f.block);
+        stack.pop_back();
+        continue;
+      }
+      int child = f.next;
+      f.next = d_.Block(child).Next;
+      if (block(child)) stack.push_back({child, child + 1, d_.Block(child).Next});
+    }
+  }
+
+  // Writes the closing of a container that block opened.
+  void close(int i) {
+    const Block& b = d_.Block(i);
+    switch (b.Kind) {
+      case KindQuote:
+        lineStart();
+        out_.append("</blockquote>\n");
+        return;
+      case KindList:
+        out_.append(b.Ordered ? "</ol>\n" : "</ul>\n");
+        return;
+      case KindItem:
+        out_.append("</li>\n");
+        return;
+      default:
+        return;
+    }
   }
 
   bool inTightList(int i) {
@@ -82,31 +119,33 @@ class HtmlWriter {
     return d_.Block(item.Parent).Tight;
   }
 
-  void block(int i) {
+  // Writes block i; for a quote, list or item only its opening, answering
+  // true so that its children and then its closing follow.
+  bool block(int i) {
     const Block& b = d_.Block(i);
     switch (b.Kind) {
       case KindParagraph:
         if (inTightList(i)) {
           inlines(i);
-          return;
+          return false;
         }
         lineStart();
         out_.append("<p>");
         inlines(i);
         out_.append("</p>\n");
-        return;
+        return false;
       case KindHeading: {
         lineStart();
         std::string level = std::to_string(b.Level);
         out_.append("<h").append(level).append(">");
         inlines(i);
         out_.append("</h").append(level).append(">\n");
-        return;
+        return false;
       }
       case KindThematicBreak:
         lineStart();
         out_.append("<hr />\n");
-        return;
+        return false;
       case KindCodeBlock: {
         lineStart();
         std::string_view lang = b.Language();
@@ -119,20 +158,17 @@ class HtmlWriter {
         }
         escapeHTML(d_.Lines(i), &out_);
         out_.append("</code></pre>\n");
-        return;
+        return false;
       }
       case KindHTMLBlock:
         lineStart();
         out_.append(d_.Lines(i));
         if (!out_.empty() && out_.back() != '\n') out_.push_back('\n');
-        return;
+        return false;
       case KindQuote:
         lineStart();
         out_.append("<blockquote>\n");
-        blocks(i);
-        lineStart();
-        out_.append("</blockquote>\n");
-        return;
+        return true;
       case KindList:
         lineStart();
         if (!b.Ordered) {
@@ -142,9 +178,7 @@ class HtmlWriter {
         } else {
           out_.append("<ol start=\"").append(std::to_string(b.Number)).append("\">\n");
         }
-        blocks(i);
-        out_.append(b.Ordered ? "</ol>\n" : "</ul>\n");
-        return;
+        return true;
       case KindItem:
         lineStart();
         out_.append("<li>");
@@ -153,13 +187,11 @@ class HtmlWriter {
         } else if (b.Task == TaskChecked) {
           out_.append("<input type=\"checkbox\" checked=\"\" disabled=\"\" /> ");
         }
-        blocks(i);
-        out_.append("</li>\n");
-        return;
+        return true;
       case KindTable:
         lineStart();
         table(i);
-        return;
+        return false;
       case KindMathBlock: {
         lineStart();
         out_.append("<div class=\"math display\">");
@@ -167,14 +199,15 @@ class HtmlWriter {
         if (!lines.empty()) lines.pop_back();
         escapeHTML(lines, &out_);
         out_.append("</div>\n");
-        return;
+        return false;
       }
       case KindRoot:
       case KindTableRow:
       case KindTableCell:
       case KindFootnoteDefinition:
-        return;
+        return false;
     }
+    return false;
   }
 
   void table(int i) {
@@ -224,9 +257,17 @@ class HtmlWriter {
     inlineRange(list, 0, static_cast<int>(list.size()));
   }
 
+  // Writes list[from, to); closing tags wait on an explicit stack, so deeply
+  // nested emphasis cannot exhaust the call stack.
   void inlineRange(std::span<const Inline> list, int from, int to) {
+    std::vector<std::pair<int, std::string_view>> closers;
     for (int k = from; k < to;) {
+      while (!closers.empty() && closers.back().first <= k) {
+        out_.append(closers.back().second);
+        closers.pop_back();
+      }
       const Inline& in = list[static_cast<size_t>(k)];
+      int next = in.Next > k ? in.Next : k + 1;
       switch (in.Kind) {
         case InlineText:
           escapeHTML(in.Text, &out_);
@@ -243,14 +284,20 @@ class HtmlWriter {
           out_.append("</code>");
           break;
         case InlineEmphasis:
-        case InlineStrong:
-        case InlineStrikethrough: {
-          std::string_view tag = in.Kind == InlineEmphasis ? "em" : in.Kind == InlineStrong ? "strong" : "del";
-          out_.append("<").append(tag).append(">");
-          inlineRange(list, k + 1, in.Next);
-          out_.append("</").append(tag).append(">");
+          out_.append("<em>");
+          closers.emplace_back(next, "</em>");
+          next = k + 1;
           break;
-        }
+        case InlineStrong:
+          out_.append("<strong>");
+          closers.emplace_back(next, "</strong>");
+          next = k + 1;
+          break;
+        case InlineStrikethrough:
+          out_.append("<del>");
+          closers.emplace_back(next, "</del>");
+          next = k + 1;
+          break;
         case InlineLink:
           out_.append("<a href=\"");
           escapeHref(in.Dest, &out_);
@@ -259,14 +306,14 @@ class HtmlWriter {
             escapeHTML(in.Title, &out_);
           }
           out_.append("\">");
-          inlineRange(list, k + 1, in.Next);
-          out_.append("</a>");
+          closers.emplace_back(next, "</a>");
+          next = k + 1;
           break;
         case InlineImage:
           out_.append("<img src=\"");
           escapeHref(in.Dest, &out_);
           out_.append("\" alt=\"");
-          escapeHTML(PlainText(list.subspan(static_cast<size_t>(k + 1), static_cast<size_t>(in.Next - k - 1))), &out_);
+          escapeHTML(PlainText(list.subspan(static_cast<size_t>(k + 1), static_cast<size_t>(next - k - 1))), &out_);
           if (!in.Title.empty()) {
             out_.append("\" title=\"");
             escapeHTML(in.Title, &out_);
@@ -289,7 +336,11 @@ class HtmlWriter {
           break;
         }
       }
-      k = in.Next > k ? in.Next : k + 1;
+      k = next;
+    }
+    while (!closers.empty()) {
+      out_.append(closers.back().second);
+      closers.pop_back();
     }
   }
 

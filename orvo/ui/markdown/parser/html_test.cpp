@@ -64,6 +64,19 @@ TEST(HTML, DestinationsAreEscaped) {
   EXPECT_EQ(html("![a *b*](/i \"t\")"), "<p><img src=\"/i\" alt=\"a b\" title=\"t\" /></p>\n");
 }
 
+TEST(HTML, DeepNestingIsWrittenWithoutRecursion) {
+  // Lines with ever more ">" nest quotes thousands deep; nested emphasis too.
+  std::string quotes;
+  for (int k = 1; k <= 60; k++) quotes += std::string(static_cast<size_t>(k) * 99, '>') + " x\n";
+  std::string out = html(quotes);
+  EXPECT_GT(out.size(), 60 * 99 * 13u);
+  EXPECT_EQ(out.substr(out.size() - 14), "</blockquote>\n");
+  std::string stars(40000, '*');
+  std::string emphasis = html(stars + "a" + stars);
+  EXPECT_NE(emphasis.find("<strong><strong>"), std::string::npos);
+  EXPECT_EQ(emphasis.substr(emphasis.size() - 14), "</strong></p>\n");
+}
+
 TEST(HTML, PlainText) {
   Document d(kAll);
   ASSERT_TRUE(d.Set("*a* `b` [c](u)\nd[^n]\n\n[^n]: x").has_value());
