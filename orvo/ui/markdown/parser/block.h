@@ -98,7 +98,7 @@ struct blockState {
 // A block's cached inline result: the list and the storage its texts view.
 struct inlineResult {
   std::vector<Inline> list;
-  std::shared_ptr<const std::string> store;
+  std::shared_ptr<const char[]> store;
 };
 }  // namespace detail
 

@@ -670,7 +670,8 @@ int BlockParser::addChild(int parent, Kind kind, int start) {
     tip_ = parent;
   }
   int index = d_.Len();
-  Block b;
+  int prev = blk(parent).parse.lastChild;
+  Block& b = d_.blocks.emplace_back();
   b.Kind = kind;
   b.Parent = parent;
   b.Next = index + 1;
@@ -681,9 +682,8 @@ int BlockParser::addChild(int parent, Kind kind, int start) {
   b.parse.open = true;
   b.parse.startLine = lineNumber_;
   b.parse.firstLine = lineStart_;
-  b.parse.prev = blk(parent).parse.lastChild;
+  b.parse.prev = prev;
   b.parse.quiet = parent == 0 && lineQuiet_ && start >= lineStart_;
-  d_.blocks.push_back(std::move(b));
   blk(parent).parse.lastChild = index;
   tip_ = index;
   return index;

@@ -2,6 +2,8 @@
 
 #include <unicode/uchar.h>
 
+#include <cstring>
+
 #include "orvo/ui/markdown/parser/document.h"
 #include "orvo/ui/markdown/parser/unicode.h"
 
@@ -81,16 +83,16 @@ std::pair<inlineResult, std::vector<std::string>> InlineParser::parse(Document& 
   while (lead < n && (isSpaceTabLF(content[static_cast<size_t>(lead)]))) lead++;
   int end = n;
   while (end > lead && isSpaceTabLF(content[static_cast<size_t>(end - 1)])) end--;
-  // The content may live in the block's own cache; a copy keeps this run
-  // independent of the block table.
-  trimmed_.assign(content.substr(static_cast<size_t>(lead), static_cast<size_t>(end - lead)));
-  int visible = len(trimmed_);
+  // The content views the source or the block's cache, neither of which
+  // changes while the block is parsed.
+  std::string_view trimmed = content.substr(static_cast<size_t>(lead), static_cast<size_t>(end - lead));
+  int visible = len(trimmed);
   labels.clear();
   hide = -1;
   if (!healing) {
-    run(trimmed_);
+    run(trimmed);
   } else {
-    healResult h = heal(trimmed_);
+    healResult h = heal(trimmed);
     visible = h.visible;
     if (!h.stands) run(h.text);
   }
@@ -919,15 +921,18 @@ std::pair<inlineResult, std::vector<std::string>> InlineParser::flatten(Document
     }
   }
   // Pass 2: one allocation for the list and one for the texts it views.
-  auto store = std::make_shared<std::string>();
-  store->reserve(total);
+  std::shared_ptr<char[]> store;
+  if (total > 0) store = std::make_shared_for_overwrite<char[]>(total);
+  size_t filled = 0;
   for (int node : order_) {
     const inode& x = nodes[static_cast<size_t>(node)];
-    store->append(x.text);
-    store->append(x.dest);
-    store->append(x.title);
+    for (std::string_view part : {x.text, x.dest, x.title}) {
+      if (part.empty()) continue;
+      std::memcpy(store.get() + filled, part.data(), part.size());
+      filled += part.size();
+    }
   }
-  std::string_view all(*store);
+  std::string_view all(store.get(), total);
   auto mapPos = [&](int x) { return doc.source(lead + std::min(x, visible)); };
   std::vector<Inline> list;
   list.reserve(order_.size());

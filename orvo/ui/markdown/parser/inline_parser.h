@@ -154,7 +154,6 @@ class InlineParser {
 
   std::deque<std::string> literals_;  // texts that are not slices of s
   std::string healed_;                // the text heal returned
-  std::string trimmed_;               // the block's content, when it needed a copy
   std::vector<int> order_;            // flatten: emitted nodes in pre-order
   std::vector<int> nextOf_;           // flatten: Next of each emitted node
   std::vector<int> listIndex_;        // flatten: list index of each node, -1 when not emitted
