@@ -34,9 +34,16 @@ bool canContain(Kind parent, Kind child) {
       return child == KindTableRow;
     case KindTableRow:
       return child == KindTableCell;
-    default:
+    case KindParagraph:
+    case KindHeading:
+    case KindThematicBreak:
+    case KindCodeBlock:
+    case KindHTMLBlock:
+    case KindTableCell:
+    case KindMathBlock:
       return false;
   }
+  return false;
 }
 
 }  // namespace
@@ -759,7 +766,16 @@ int BlockParser::finalize(int i) {
     case KindItem:
       if (b.parse.lastChild < 0 && b.segA == b.segB) b.End = b.Start + 1;
       break;
-    default:
+    case KindRoot:
+    case KindHeading:
+    case KindThematicBreak:
+    case KindHTMLBlock:
+    case KindQuote:
+    case KindTable:
+    case KindTableRow:
+    case KindTableCell:
+    case KindFootnoteDefinition:
+    case KindMathBlock:
       break;
   }
   Block& done = blk(i);

@@ -106,7 +106,17 @@ class HtmlWriter {
       case KindItem:
         out_.append("</li>\n");
         return;
-      default:
+      case KindRoot:
+      case KindParagraph:
+      case KindHeading:
+      case KindThematicBreak:
+      case KindCodeBlock:
+      case KindHTMLBlock:
+      case KindTable:
+      case KindTableRow:
+      case KindTableCell:
+      case KindFootnoteDefinition:
+      case KindMathBlock:
         return;
     }
   }
