@@ -1,50 +1,22 @@
 #include "orvo/ui/markdown/parser/unicode.h"
 
+#include "base/utf8.h"
+
 #include <unicode/uchar.h>
 #include <unicode/uscript.h>
 
 namespace orvo::markdown::parser::detail {
 
 char32_t decodeRune(std::string_view s, int pos, int* width) {
-  const auto* p = reinterpret_cast<const unsigned char*>(s.data()) + pos;
-  int n = static_cast<int>(s.size()) - pos;
-  *width = 1;
-  unsigned char b0 = p[0];
-  if (b0 < 0x80) return b0;
-  int need;
-  char32_t c;
-  char32_t min;
-  if (b0 >= 0xC2 && b0 <= 0xDF) {
-    need = 1, c = b0 & 0x1F, min = 0x80;
-  } else if (b0 >= 0xE0 && b0 <= 0xEF) {
-    need = 2, c = b0 & 0x0F, min = 0x800;
-  } else if (b0 >= 0xF0 && b0 <= 0xF4) {
-    need = 3, c = b0 & 0x07, min = 0x10000;
-  } else {
-    return kReplacement;
-  }
-  if (n <= need) return kReplacement;
-  for (int k = 1; k <= need; k++) {
-    if ((p[k] & 0xC0) != 0x80) return kReplacement;
-    c = (c << 6) | (p[k] & 0x3F);
-  }
-  if (c < min || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return kReplacement;
-  *width = need + 1;
-  return c;
+  base::DecodedRune d = base::DecodeRune(s.substr(static_cast<size_t>(pos)));
+  *width = d.width > 0 ? d.width : 1;
+  return d.rune;
 }
 
 char32_t decodeLastRune(std::string_view s, int end, int* width) {
-  int start = end - 1;
-  int limit = end - 4 < 0 ? 0 : end - 4;
-  while (start > limit && (static_cast<unsigned char>(s[start]) & 0xC0) == 0x80) start--;
-  int w;
-  char32_t c = decodeRune(s, start, &w);
-  if (start + w != end) {
-    *width = 1;
-    return kReplacement;
-  }
-  *width = w;
-  return c;
+  base::DecodedRune d = base::DecodeLastRune(s.substr(0, static_cast<size_t>(end)));
+  *width = d.width > 0 ? d.width : 1;
+  return d.rune;
 }
 
 bool validRuneAt(std::string_view s, int pos) {
@@ -53,23 +25,7 @@ bool validRuneAt(std::string_view s, int pos) {
   return c != kReplacement || w == 3;
 }
 
-void appendRune(std::string* out, char32_t c) {
-  if (c < 0x80) {
-    out->push_back(static_cast<char>(c));
-  } else if (c < 0x800) {
-    out->push_back(static_cast<char>(0xC0 | (c >> 6)));
-    out->push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  } else if (c < 0x10000) {
-    out->push_back(static_cast<char>(0xE0 | (c >> 12)));
-    out->push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-    out->push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  } else {
-    out->push_back(static_cast<char>(0xF0 | (c >> 18)));
-    out->push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
-    out->push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-    out->push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  }
-}
+void appendRune(std::string* out, char32_t c) { base::AppendRune(*out, c); }
 
 bool isASCIIPunct(unsigned char c) {
   return (c >= 0x21 && c <= 0x2F) || (c >= 0x3A && c <= 0x40) || (c >= 0x5B && c <= 0x60) ||
