@@ -1,13 +1,15 @@
 // Markdown parser benchmarks:
 //  - Hostile/<pattern>: inputs built to provoke quadratic behaviour, parsed
-//    (blocks and every inline) at 100 KB and at 200 KB; the "ratio" counter is
-//    the time at 200 KB over the time at 100 KB, about 2 when parsing is linear.
+//    (blocks and every inline) at 100 KB and at 200 KB in one document; the
+//    "ratio" counter is the fastest of six runs at 200 KB over the fastest at
+//    100 KB, about 2 when parsing is linear.
 //  - Throughput/parse: a 10 MB synthetic agent answer parsed with all inlines,
 //    in bytes per second, next to Throughput/scan, a plain byte scan of the
 //    same text.
 //  - Streaming/append: the same answer appended in 64-byte chunks while
 //    streaming, as the markdown view feeds it.
 
+#include <algorithm>
 #include <chrono>
 #include <string>
 
@@ -62,9 +64,15 @@ size_t parseAll(std::string_view text) {
   return inlines;
 }
 
-double secondsFor(std::string_view text) {
+// Parses text in doc again from nothing, as a view re-fed with a new message
+// does, and returns the seconds it took; the document keeps its storage.
+double secondsFor(Document& doc, std::string_view text) {
+  (void)doc.Set("");
   auto start = std::chrono::steady_clock::now();
-  benchmark::DoNotOptimize(parseAll(text));
+  (void)doc.Set(text);
+  size_t inlines = 0;
+  for (int i = 0; i < doc.Len(); i++) inlines += doc.Inlines(i).size();
+  benchmark::DoNotOptimize(inlines);
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
@@ -72,20 +80,25 @@ void Hostile(benchmark::State& state) {
   int pattern = static_cast<int>(state.range(0));
   std::string small = hostile(pattern, kHostileSize);
   std::string large = hostile(pattern, 2 * kHostileSize);
-  double t1 = 0;
-  double t2 = 0;
+  // The fastest of several runs of each size in one document: the first run
+  // of a size mostly measures fresh memory being mapped in (page faults are
+  // costly on a virtual machine), the fastest the parse itself.
+  constexpr int kRuns = 6;
+  double t1 = 1e9;
+  double t2 = 1e9;
   for (auto _ : state) {
-    t1 += secondsFor(small);
-    t2 += secondsFor(large);
+    Document doc(kAll);
+    for (int run = 0; run < kRuns; run++) t1 = std::min(t1, secondsFor(doc, small));
+    for (int run = 0; run < kRuns; run++) t2 = std::min(t2, secondsFor(doc, large));
   }
-  double n = static_cast<double>(state.iterations());
-  state.counters["ms_100KB"] = 1000 * t1 / n;
-  state.counters["ms_200KB"] = 1000 * t2 / n;
+  state.counters["ms_100KB"] = 1000 * t1;
+  state.counters["ms_200KB"] = 1000 * t2;
   state.counters["ratio"] = t2 / t1;
 }
 BENCHMARK(Hostile)
     ->ArgName("pattern")  // 0 "$", 1 "[", 2 backticks, 3 "<!--", 4 "*a", 5 150 ">", 6 "[a](<b", 7 "a_ "
     ->DenseRange(0, 7)
+    ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
 
 const std::string& answer() {

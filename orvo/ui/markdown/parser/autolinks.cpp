@@ -216,7 +216,7 @@ void InlineParser::addAutolinkSpanning(int start, int end, std::string_view dest
   inode link;
   link.kind = InlineLink;
   link.autolink = true;
-  link.dest = dest;
+  link.link = addTarget(dest, {});
   link.start = start;
   link.end = end;
   int l = newNode(link);
@@ -319,7 +319,7 @@ int InlineParser::splitEmails(int node) {
     inode link;
     link.kind = InlineLink;
     link.autolink = true;
-    link.dest = m.needsMailto ? keep(std::string("mailto:").append(addr)) : addr;
+    link.link = addTarget(m.needsMailto ? keep(std::string("mailto:").append(addr)) : addr, {});
     link.start = nodeStart + rawStart;
     link.end = nodeStart + rawEnd;
     int l = newNode(link);

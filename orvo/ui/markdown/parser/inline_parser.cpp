@@ -116,6 +116,7 @@ void InlineParser::run(std::string_view text) {
   dl.clear();
   br.clear();
   leftover.clear();
+  targets.clear();
   last = -1;
   lastB = -1;
   linked = 0;
@@ -129,6 +130,11 @@ void InlineParser::run(std::string_view text) {
   processEmphasis(0, /*final=*/true);
   joinTexts(0);
   if ((ext & ExtAutolinks) && s.find('@') != std::string_view::npos) emailLinks(0);
+}
+
+int InlineParser::addTarget(std::string_view dest, std::string_view title) {
+  targets.push_back(target{dest, title});
+  return static_cast<int>(targets.size()) - 1;
 }
 
 int InlineParser::newNode(const inode& node) {
@@ -781,8 +787,7 @@ void InlineParser::parseCloseBracket() {
   if (matched) {
     inode link;
     link.kind = opener.image ? InlineImage : InlineLink;
-    link.dest = dest;
-    link.title = title;
+    link.link = addTarget(dest, title);
     link.start = nodes[static_cast<size_t>(opener.node)].start;
     link.end = pos;
     int l = newNode(link);
@@ -900,7 +905,10 @@ std::pair<inlineResult, std::vector<std::string>> InlineParser::flatten(Document
       listIndex_[static_cast<size_t>(k)] = static_cast<int>(order_.size());
       order_.push_back(k);
       nextOf_.push_back(0);
-      total += x.text.size() + x.dest.size() + x.title.size();
+      total += x.text.size();
+      if (x.link >= 0) {
+        total += targets[static_cast<size_t>(x.link)].dest.size() + targets[static_cast<size_t>(x.link)].title.size();
+      }
     }
     if (x.first >= 0) {
       k = x.first;
@@ -926,7 +934,9 @@ std::pair<inlineResult, std::vector<std::string>> InlineParser::flatten(Document
   size_t filled = 0;
   for (int node : order_) {
     const inode& x = nodes[static_cast<size_t>(node)];
-    for (std::string_view part : {x.text, x.dest, x.title}) {
+    target none;
+    const target& tg = x.link >= 0 ? targets[static_cast<size_t>(x.link)] : none;
+    for (std::string_view part : {x.text, tg.dest, tg.title}) {
       if (part.empty()) continue;
       std::memcpy(store.get() + filled, part.data(), part.size());
       filled += part.size();
@@ -943,10 +953,13 @@ std::pair<inlineResult, std::vector<std::string>> InlineParser::flatten(Document
     in.Kind = x.kind;
     in.Text = all.substr(offset, x.text.size());
     offset += x.text.size();
-    in.Dest = all.substr(offset, x.dest.size());
-    offset += x.dest.size();
-    in.Title = all.substr(offset, x.title.size());
-    offset += x.title.size();
+    if (x.link >= 0) {
+      const target& tg = targets[static_cast<size_t>(x.link)];
+      in.Dest = all.substr(offset, tg.dest.size());
+      offset += tg.dest.size();
+      in.Title = all.substr(offset, tg.title.size());
+      offset += tg.title.size();
+    }
     in.Start = mapPos(x.start);
     in.End = mapPos(x.end);
     in.Next = nextOf_[j];

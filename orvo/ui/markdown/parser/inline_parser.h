@@ -26,10 +26,7 @@ std::string normalizeLabel(std::string_view label);
 class InlineParser {
  public:
   struct inode {
-    InlineKind kind = InlineText;
     std::string_view text;
-    std::string_view dest;
-    std::string_view title;
     std::int32_t start = 0;
     std::int32_t end = 0;
     std::int32_t parent = -1;
@@ -37,6 +34,8 @@ class InlineParser {
     std::int32_t last = -1;
     std::int32_t prev = -1;
     std::int32_t next = -1;
+    std::int32_t link = -1;  // links and images: index of their target in `targets`
+    InlineKind kind = InlineText;
     bool autolink = false;
     bool display = false;
     bool plain = false;
@@ -110,6 +109,14 @@ class InlineParser {
   int hide = -1;
   std::vector<std::string> labels;
   std::vector<delim> leftover;
+  // Destinations and titles of the links and images of the run; kept beside
+  // the nodes so that the many nodes that are not links stay small.
+  struct target {
+    std::string_view dest;
+    std::string_view title;
+  };
+  std::vector<target> targets;
+  int addTarget(std::string_view dest, std::string_view title);
 
  private:
   void parseInline();
