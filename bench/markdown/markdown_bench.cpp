@@ -3,9 +3,10 @@
 //    (blocks and every inline) at 100 KB and at 200 KB in one document; the
 //    "ratio" counter is the fastest of six runs at 200 KB over the fastest at
 //    100 KB, about 2 when parsing is linear.
-//  - Throughput/parse: a 10 MB synthetic agent answer parsed with all inlines,
-//    in bytes per second, next to Throughput/scan, a plain byte scan of the
-//    same text.
+//  - Throughput/parse: a 10 MB synthetic agent answer parsed with all inlines
+//    in a new document, in bytes per second; Throughput/reparse the same in
+//    one long-lived document (MB_per_s counts the parse alone); next to
+//    Throughput/scan, a plain byte scan of the same text.
 //  - Streaming/append: the same answer appended in 64-byte chunks while
 //    streaming, as the markdown view feeds it.
 
@@ -112,6 +113,17 @@ void ThroughputParse(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
 }
 BENCHMARK(ThroughputParse)->Name("Throughput/parse")->Unit(benchmark::kMillisecond);
+
+// The same parse in one long-lived document, whose storage is already mapped in.
+void ThroughputReparse(benchmark::State& state) {
+  const std::string& text = answer();
+  Document doc(kAll);
+  double seconds = 0;
+  for (auto _ : state) seconds += secondsFor(doc, text);
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
+  state.counters["MB_per_s"] = static_cast<double>(state.iterations() * text.size()) / seconds / 1e6;
+}
+BENCHMARK(ThroughputReparse)->Name("Throughput/reparse")->Unit(benchmark::kMillisecond);
 
 void ThroughputScan(benchmark::State& state) {
   const std::string& text = answer();
