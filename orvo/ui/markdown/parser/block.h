@@ -145,7 +145,7 @@ struct Block {
   std::int32_t segMark = 0;
   std::string text;        // cached content when it is not one slice of the source
   std::int32_t textS = -1;  // source offset of the cached content when it is one slice
-  std::int32_t textLen = -1;  // length of the cached content; -1 when not computed
+  std::int32_t textLen_ = -1;  // length of the cached content; -1 when not computed
   detail::inlineResult inl;
   bool inlOK = false;
   std::vector<std::string> labels;

@@ -523,7 +523,7 @@ bool BlockParser::tableStart(int* containerOut) {
   if (para.segB - para.segA > 1) {
     para.segB--;
     if (para.segB + 1 == static_cast<int>(d_.segs.size())) d_.segs.pop_back();
-    para.textLen = -1;
+    para.textLen_ = -1;
     para.text.clear();
     int firstLine = para.parse.firstLine;
     int parent = finalize(p);
@@ -540,7 +540,7 @@ bool BlockParser::tableStart(int* containerOut) {
     t.Kind = KindTable;
     if (t.segB == static_cast<int>(d_.segs.size())) d_.segs.resize(static_cast<size_t>(t.segA));
     t.segB = t.segA;
-    t.textLen = -1;
+    t.textLen_ = -1;
     t.text.clear();
   }
   blk(table).Align = aligns_;
@@ -723,7 +723,7 @@ void BlockParser::appendSeg(int i, seg record) {
   }
   segs.push_back(record);
   b.segB++;
-  b.textLen = -1;
+  b.textLen_ = -1;
   b.text.clear();
 }
 
@@ -853,7 +853,7 @@ bool BlockParser::resolveDefinitions(int i) {
     r.pad = 0;
   }
   p.segA = k;
-  p.textLen = -1;
+  p.textLen_ = -1;
   p.text.clear();
   for (int j = p.segA; j < p.segB; j++) {
     const seg& r = d_.segs[static_cast<size_t>(j)];

@@ -43,14 +43,14 @@ ChildRange::iterator& ChildRange::iterator::operator++() {
 
 std::pair<std::string_view, int> Document::contentOf(int i) {
   parser::Block& b = blocks[static_cast<size_t>(i)];
-  if (b.textLen >= 0) {
+  if (b.textLen_ >= 0) {
     if (b.textS >= 0) {
-      return {src.substr(static_cast<size_t>(b.textS), static_cast<size_t>(b.textLen)), b.textS};
+      return {src.substr(static_cast<size_t>(b.textS), static_cast<size_t>(b.textLen_)), b.textS};
     }
     return {std::string_view(b.text), -1};
   }
   if (b.segA == b.segB) {
-    b.textLen = 0;
+    b.textLen_ = 0;
     b.text.clear();
     return {std::string_view(), b.textS};
   }
@@ -59,7 +59,7 @@ std::pair<std::string_view, int> Document::contentOf(int i) {
     std::string_view slice = src.substr(static_cast<size_t>(first.start), static_cast<size_t>(first.end - first.start));
     if (slice.find("\\|") == std::string_view::npos) {
       b.textS = first.start;
-      b.textLen = static_cast<int>(slice.size());
+      b.textLen_ = static_cast<int>(slice.size());
       return {slice, b.textS};
     }
     b.text.clear();
@@ -68,7 +68,7 @@ std::pair<std::string_view, int> Document::contentOf(int i) {
       b.text.push_back(slice[k]);
     }
     b.textS = -1;
-    b.textLen = static_cast<int>(b.text.size());
+    b.textLen_ = static_cast<int>(b.text.size());
     return {std::string_view(b.text), -1};
   }
   bool contiguous = true;
@@ -85,8 +85,8 @@ std::pair<std::string_view, int> Document::contentOf(int i) {
   }
   if (contiguous) {
     b.textS = first.start;
-    b.textLen = segs[static_cast<size_t>(b.segB - 1)].end - first.start;
-    return {src.substr(static_cast<size_t>(b.textS), static_cast<size_t>(b.textLen)), b.textS};
+    b.textLen_ = segs[static_cast<size_t>(b.segB - 1)].end - first.start;
+    return {src.substr(static_cast<size_t>(b.textS), static_cast<size_t>(b.textLen_)), b.textS};
   }
   b.text.clear();
   for (int k = b.segA; k < b.segB; k++) {
@@ -96,7 +96,7 @@ std::pair<std::string_view, int> Document::contentOf(int i) {
     b.text.append(src.substr(static_cast<size_t>(r.start), static_cast<size_t>(r.end - r.start)));
   }
   b.textS = -1;
-  b.textLen = static_cast<int>(b.text.size());
+  b.textLen_ = static_cast<int>(b.text.size());
   return {std::string_view(b.text), -1};
 }
 
