@@ -126,10 +126,8 @@ base::Result<void> TestBackend::Run() {
   requireMain("Run");
   if (handler_ == nullptr) base::Fatal("testbackend: Run called before Init");
   running_.store(true);
-  if (options_.readyAtStart) {
-    std::lock_guard<std::mutex> lock(mu);
-    events.push_front([this] { handler_->Ready(); });
-  }
+  // As the system's run does: launching finishes before the loop turns.
+  if (options_.readyAtStart) handler_->Ready();
   for (;;) {
     {
       std::lock_guard<std::mutex> lock(mu);
