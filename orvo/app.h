@@ -324,8 +324,10 @@ T Application::await(const Completion<T>& completion) {
 
 template <class T>
 void Application::deliver(const Completion<T>& completion, T result) {
+  // Nothing of the application is touched once the waiter may go on.
+  platform::Backend& wake = backend();
   completion.slot_->Put(std::move(result));
-  backend().Wake();
+  wake.Wake();
 }
 
 template <class F>

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
+#include "base/go.h"
+
 namespace orvo::testing {
 
 std::vector<std::function<bool()>> FakeWindows::closeRequests() {
@@ -56,7 +60,15 @@ TestApp::TestApp(TestBackend::Options backendOptions,
   app_->backend();
 }
 
-TestApp::~TestApp() = default;
+TestApp::~TestApp() {
+  // Background tasks of the application (offMain, the leftover clean-up) may
+  // still be finishing a call into the backend after their result was taken.
+  for (;;) {
+    base::GoPoolStats stats = base::GoStats();
+    if (stats.idle == stats.threads) break;
+    std::this_thread::yield();
+  }
+}
 
 void TestApp::run() {
   base::Result<void> ran = app_->Run();

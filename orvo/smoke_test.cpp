@@ -10,7 +10,8 @@
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
-#include <latch>
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -38,6 +39,29 @@ Application& startProgram(TestBackend::Options backendOptions = {}) {
   app.isMainThread();  // makes the backend here: this is the main thread
   return app;
 }
+
+// A one-way gate. Waits block in the thread library rather than on a bare
+// futex, so that a signal arriving at a waiting thread is handled even where a
+// sanitizer defers signals to the next library call.
+class Gate {
+ public:
+  void Open() {
+    {
+      std::lock_guard<std::mutex> lock(mu_);
+      open_ = true;
+    }
+    cv_.notify_all();
+  }
+  void Wait() {
+    std::unique_lock<std::mutex> lock(mu_);
+    cv_.wait(lock, [&] { return open_; });
+  }
+
+ private:
+  std::mutex mu_;
+  std::condition_variable cv_;
+  bool open_ = false;
+};
 
 [[noreturn]] void exitWith(int status) {
   std::fflush(nullptr);
@@ -94,18 +118,20 @@ TEST(Smoke, PostsFromFourThreadsAllRunAndTheProgramExitsZero) {
 // a second interrupt then ends the process with 128 + 2.
 [[noreturn]] void secondInterruptProgram() {
   Application& app = startProgram();
-  std::latch inWillQuit(1);
+  Gate inWillQuit;
+  Gate never;
   app.OnWillQuit([&](QuitEvent&) {
-    inWillQuit.count_down();
-    std::latch never(1);
-    never.wait();
+    inWillQuit.Open();
+    never.Wait();
   });
   std::thread sender;
   app.WhenReady([&] {
     sender = std::thread([&] {
       kill(getpid(), SIGINT);
-      inWillQuit.wait();
+      inWillQuit.Wait();
       kill(getpid(), SIGINT);
+      // Stays, so that a signal handed to this thread is not lost with it.
+      never.Wait();
     });
   });
   (void)app.Run();
