@@ -33,6 +33,7 @@
 
 #include "base/error.h"
 #include "orvo/forward.h"
+#include "orvo/internal/platform/context_menu.h"
 
 namespace orvo {
 
@@ -151,15 +152,9 @@ struct DownloadEvent : Preventable {
   std::string Path;
 };
 
-// A context menu is about to open; listeners may change or cancel it.
-struct ContextMenuEvent : Preventable {
-  std::string LinkURL;
-  std::string LinkText;
-  std::string ImageURL;
-  std::string MediaURL;
-  std::string SelectionText;
-  bool Editable = false;
-  std::string FrameURL;
+// A context menu is about to open on what the target names (link, picture,
+// selection...); listeners may change or cancel it.
+struct ContextMenuEvent : Preventable, platform::ContextMenuTarget {
   std::shared_ptr<orvo::Menu> Menu;
 };
 

@@ -1,5 +1,7 @@
 #include "orvo/process.h"
 
+#include "base/filepath.h"
+
 #include <unistd.h>
 
 #include <cstdlib>
@@ -85,13 +87,10 @@ std::string absoluteFromStart(std::string_view path, std::string_view workingDir
 
 std::string nameFromExecutable(std::string_view executable, std::string_view workingDir) {
   std::string path = absoluteFromStart(executable, workingDir);
-  if (path.empty() || path.front() != '/') return "OrVo";
-  std::string_view view(path);
-  while (view.size() > 1 && view.back() == '/') view.remove_suffix(1);
-  std::string_view base = view.substr(view.rfind('/') + 1);
-  if (base.ends_with(".exe")) base.remove_suffix(4);
-  if (base.empty()) return "OrVo";
-  return std::string(base);
+  if (!base::filepath::IsAbs(path)) return "OrVo";
+  std::string name = base::filepath::Base(path);
+  if (name.ends_with(".exe")) name.resize(name.size() - 4);
+  return name;
 }
 
 }  // namespace orvo

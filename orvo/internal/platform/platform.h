@@ -9,6 +9,7 @@
 #include "orvo/internal/platform/app_handler.h"
 #include "orvo/internal/platform/app_records.h"
 #include "orvo/internal/platform/backend.h"
+#include "orvo/internal/platform/context_menu.h"
 #include "orvo/internal/platform/geometry.h"
 #include "orvo/internal/platform/keycode.h"
 #include "orvo/internal/platform/page.h"

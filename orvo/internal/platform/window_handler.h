@@ -16,6 +16,7 @@
 
 #include "base/context.h"
 #include "base/error.h"
+#include "orvo/internal/platform/context_menu.h"
 #include "orvo/internal/platform/forward.h"
 #include "orvo/internal/platform/page.h"
 
@@ -65,33 +66,6 @@ struct CertificateError {
   std::string Host;
   std::string Error;
   Bytes Certificate;  // the leaf certificate, DER
-};
-
-struct ContextMenuTarget {
-  std::string LinkURL;
-  std::string LinkText;
-  std::string ImageURL;
-  std::string MediaURL;
-  std::string SelectionText;
-  bool Editable = false;
-  std::string FrameURL;
-};
-
-// A page's context menu, about to be shown.
-struct ContextMenu {
-  bool Pointer = false;  // opened by the pointer rather than the keyboard
-  double X = 0;          // position in the page
-  double Y = 0;
-  ContextMenuTarget Target;
-  bool Complete = false;
-  // The page's own items.
-  std::vector<std::shared_ptr<const MenuItem>> Items;
-};
-
-struct ContextMenuResponse {
-  bool Default = false;  // show the page's own menu unchanged
-  // The menu to show instead.
-  std::shared_ptr<const platform::Menu> Menu;
 };
 
 // Header fields by name, each with its values in order.
