@@ -56,6 +56,7 @@ Application::~Application() {
 
 platform::Backend& Application::backend() {
   std::call_once(backendOnce_, [this] {
+    if (!options_.newBackend) base::Fatal("orvo: the application has no backend maker");
     backend_ = options_.newBackend();
     if (!backend_) base::Fatal("orvo: the backend maker made no backend");
   });

@@ -169,7 +169,11 @@ class Application {
   // The native backend, made on first use; any thread.
   platform::Backend& backend();
   platform::AppHandler& handler();
+  // The neighbours the core calls. The window layer, the updater and the
+  // modules hand themselves over before Run; afterwards they are read-only.
   ModuleHooks& modules() { return options_.modules; }
+  void useWindowLayer(WindowLayer& windows) { options_.windows = &windows; }
+  void useUpdater(Updater& updater) { options_.updater = &updater; }
   ApplicationLists& lists() { return lists_; }
   WindowLayer* windows() { return options_.windows; }
   // Stops the program when called on the main thread before Run initialised

@@ -370,5 +370,17 @@ TEST(Application, FocusActivatesOnceRunning) {
   EXPECT_EQ(t.backend().controller().activations, 1);
 }
 
+TEST(Application, AScopedAppStandsInForTheProcessWideOne) {
+  TestApp t;
+  {
+    ScopedApp scoped(t.app());
+    EXPECT_EQ(&App(), &t.app());
+    postMain([&] { t.log.push_back("posted through App()"); });
+    t.app().loop().drain();
+  }
+  EXPECT_NE(&App(), &t.app());
+  EXPECT_EQ(t.log, (std::vector<std::string>{"posted through App()"}));
+}
+
 }  // namespace
 }  // namespace orvo

@@ -213,5 +213,10 @@ TEST(Smoke, AHungLoopIsForcedOutAfterThreeSeconds) {
   EXPECT_EXIT(hungLoopProgram(), ::testing::ExitedWithCode(0), "finished");
 }
 
+TEST(Smoke, AProgramWithoutANativeBackendStops) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_DEATH(App().isMainThread(), "orvo: no native backend is linked into this program");
+}
+
 }  // namespace
 }  // namespace orvo
