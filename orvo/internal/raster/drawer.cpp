@@ -10,10 +10,6 @@
 namespace orvo::raster::detail {
 namespace {
 
-// Band heights: short bands while an effect program runs (its pixels cost
-// more), tall ones otherwise.
-constexpr int kEffectRows = 16;
-constexpr int kRows = 64;
 // At most one worker per this many pixels of area.
 constexpr int64_t kPixelsPerWorker = 131072;
 
@@ -22,6 +18,14 @@ bool overlaps(std::span<const scene::IRect> bounds, size_t i, const scene::IRect
 }
 
 }  // namespace
+
+bandSplit splitBands(scene::IRect area, int rows, int processors) {
+  if (area.Empty()) return {};
+  int bands = (area.Dy() + rows - 1) / rows;
+  int64_t byArea = area.Area() / kPixelsPerWorker;
+  int n = static_cast<int>(std::min<int64_t>({processors, byArea, bands, kMaxWorkers}));
+  return {bands, std::max(n, 1)};
+}
 
 drawer::drawer() : bands_([this](int worker, int part) { band(worker, part); }) {}
 
@@ -71,11 +75,10 @@ void drawer::drawOps(const target& dst, const scene::Scene& s, scene::IRect area
   if (to <= from && from > 0) return;
   if (area.Empty()) return;
   int rows = px != nullptr ? kEffectRows : kRows;
-  int bands = (area.Dy() + rows - 1) / rows;
-  int64_t byArea = area.Area() / kPixelsPerWorker;
-  int n = static_cast<int>(std::min<int64_t>({processors(), byArea, bands, kMaxWorkers}));
-  if (workers > 0) n = std::min({workers, bands, kMaxWorkers});
-  n = std::max(n, 1);
+  bandSplit split = splitBands(area, rows, processors());
+  int bands = split.bands;
+  int n = split.workers;
+  if (workers > 0) n = std::max(1, std::min({workers, bands, kMaxWorkers}));
   while (static_cast<int>(rs_.size()) < n) rs_.push_back(std::make_unique<renderer>());
   bandWork work{dst, &s, area, bounds, from, to, px, b, blurred_};
   if (n == 1) {

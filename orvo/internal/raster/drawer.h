@@ -23,6 +23,19 @@
 
 namespace orvo::raster::detail {
 
+// Band heights: short bands while an effect program runs (its pixels cost
+// more), tall ones otherwise.
+inline constexpr int kEffectRows = 16;
+inline constexpr int kRows = 64;
+
+// How one run over area is split: bands of `rows` rows, drawn by at most one
+// worker per 131072 pixels, per band, per processor, and 8 (at least 1).
+struct bandSplit {
+  int bands = 0;
+  int workers = 1;
+};
+bandSplit splitBands(scene::IRect area, int rows, int processors);
+
 class drawer {
  public:
   drawer();

@@ -63,3 +63,36 @@ scene::Op& AddText(scene::Scene& s, const GlyphAtlases& a, float x, float y,
                    const std::string& text, scene::Color c);
 
 }  // namespace orvo::raster::testing
+
+namespace orvo::raster::testing {
+
+// One hand-built scene of the golden corpus.
+struct CorpusScene {
+  std::string name;  // also the golden's file name
+  scene::Scene (*build)();
+};
+// The corpus: every op kind, paint, clip and effect the renderer draws.
+const std::vector<CorpusScene>& Corpus();
+
+// A small RGBA picture: a 16 x 12 colour test card with a transparent corner.
+std::shared_ptr<scene::Image> TestPicture();
+// An 8 x 8 pixel-art picture of hard-edged texels.
+std::shared_ptr<scene::Image> PixelArtPicture();
+
+// An effect whose program tints its backdrop (frosted glass), or draws a
+// colour ramp when it reads none.
+std::shared_ptr<scene::Effect> GlassEffect(float blur);
+std::shared_ptr<scene::Effect> RampEffect();
+
+}  // namespace orvo::raster::testing
+
+namespace orvo::raster::testing {
+
+// A typical window of the application, w x h pixels at `scale` pixels a
+// point: a sidebar of 40 rows with text, a header, a conversation of 20
+// bubbles with shadows and text inside a rounded clip, and a composer. The
+// glyph run of sidebar row `row` is op WindowRowText(row) of the scene.
+scene::Scene WindowScene(int w, int h, float scale, const GlyphAtlases& atlases);
+size_t WindowRowText(const scene::Scene& s, int row);
+
+}  // namespace orvo::raster::testing
