@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -71,6 +72,8 @@ struct CorpusScene {
   std::string name;  // also the golden's file name
   scene::Scene (*build)();
 };
+// Test names print the scene's name.
+inline void PrintTo(const CorpusScene& c, std::ostream* os) { *os << c.name; }
 // The corpus: every op kind, paint, clip and effect the renderer draws.
 const std::vector<CorpusScene>& Corpus();
 
