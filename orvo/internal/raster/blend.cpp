@@ -45,13 +45,20 @@ void blendSpan(uint8_t* row, int from, int to, float k, const color4& c) {
     }
     return;
   }
-  uint32_t keep = 255 - alpha;
-  for (size_t i = 0; i < bytes; i += 4) {
-    for (int ch = 0; ch < 4; ch++) {
-      uint32_t v = div255(p[i + ch] * keep) + src[ch];
-      p[i + ch] = static_cast<uint8_t>(std::min<uint32_t>(v, 255));
-    }
+  // Blocks of four pixels against the source repeated four times, a shape
+  // the compiler turns into vector code; then the remaining pixels.
+  const uint32_t keep = 255 - alpha;
+  uint8_t pattern[16];
+  for (int i = 0; i < 16; i++) pattern[i] = src[i & 3];
+  auto over = [keep](uint8_t d, uint8_t s) {
+    uint32_t v = div255(d * keep) + s;
+    return static_cast<uint8_t>(v < 255 ? v : 255);
+  };
+  size_t i = 0;
+  for (; i + 16 <= bytes; i += 16) {
+    for (int j = 0; j < 16; j++) p[i + j] = over(p[i + j], pattern[j]);
   }
+  for (; i < bytes; i++) p[i] = over(p[i], pattern[i & 3]);
 }
 
 }  // namespace orvo::raster::detail
