@@ -98,6 +98,17 @@ TEST(Glyphs, GlyphsOutsideTheirAtlasAreSkipped) {
   g.U = 14;  // 14 + 4 > 16
   Image img = Draw(glyphScene(a, g));
   for (int x = 0; x < 16; x++) EXPECT_EQ(At(img, x, 1), Pixel{});
+  // A colour glyph in a one-byte atlas has no colour to read.
+  scene::Glyph c;
+  c.X = 1;
+  c.Y = 1;
+  c.UW = 1;
+  c.VH = 1;
+  c.Colored = true;
+  c.Color = {255, 255, 255, 255};
+  scene::Scene wrong = glyphScene(a, c);
+  wrong.ColorAtlas = a.mask;
+  EXPECT_EQ(At(Draw(wrong), 1, 1), Pixel{});
 }
 
 TEST(Glyphs, TransformedSubpixelGlyphUsesTheMeanCoverage) {

@@ -16,12 +16,17 @@ std::string envOr(const char* name, const std::string& fallback) {
   return v != nullptr && *v != 0 ? std::string(v) : fallback;
 }
 
+// CTest sets the source folder; run by hand from the package's folder, the
+// goldens are found relative to it.
 std::string goldenDir() {
-  return envOr("KUVO_SOURCE_DIR", ".") + "/orvo/internal/raster/testdata";
+  const char* root = std::getenv("KUVO_SOURCE_DIR");
+  if (root == nullptr || *root == 0) return "testdata";
+  return std::string(root) + "/orvo/internal/raster/testdata";
 }
 
 std::string outputDir() {
-  std::string dir = envOr("KUVO_BUILD_DIR", ".") + "/raster_golden";
+  std::string dir =
+      envOr("KUVO_BUILD_DIR", std::filesystem::temp_directory_path().string()) + "/raster_golden";
   std::filesystem::create_directories(dir);
   return dir;
 }

@@ -100,7 +100,8 @@ color4 sampleOp(const scene::Op& op, const scene::Image& img, float u, float v, 
 }
 
 bool glyphFits(const scene::Atlas& atlas, const scene::Glyph& g) {
-  return g.UW > 0 && g.VH > 0 && static_cast<int>(g.U) + g.UW <= atlas.W &&
+  int channels = g.Colored ? 4 : g.Subpixel ? 3 : 1;
+  return atlas.BPP >= channels && g.UW > 0 && g.VH > 0 && static_cast<int>(g.U) + g.UW <= atlas.W &&
          static_cast<int>(g.V) + g.VH <= atlas.H &&
          atlas.Pix.size() >= static_cast<size_t>(atlas.W) * static_cast<size_t>(atlas.H) *
                                  static_cast<size_t>(atlas.BPP);

@@ -30,7 +30,9 @@ color4 sampleOp(const scene::Op& op, const scene::Image& img, float u, float v, 
 // with BPP channels (the rest 0) as byte / 255.
 color4 atlasSample(const scene::Atlas& atlas, int x0, int y0, int w, int h, float u, float v);
 
-// Whether the glyph's texel rectangle lies inside the atlas.
+// Whether the glyph's texel rectangle lies inside the atlas and the atlas
+// holds the channels the glyph reads (4 for colour glyphs, 3 for subpixel
+// ones, 1 for masks).
 bool glyphFits(const scene::Atlas& atlas, const scene::Glyph& g);
 
 }  // namespace orvo::raster::detail
