@@ -24,9 +24,14 @@ std::string goldenDir() {
   return std::string(root) + "/orvo/internal/raster/testdata";
 }
 
+// Failures are written into the build folder: KUVO_BUILD_DIR when set, else
+// the folder of the test binary.
 std::string outputDir() {
-  std::string dir =
-      envOr("KUVO_BUILD_DIR", std::filesystem::temp_directory_path().string()) + "/raster_golden";
+  std::error_code err;
+  std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", err);
+  std::string fallback = err ? std::filesystem::temp_directory_path().string()
+                             : exe.parent_path().string();
+  std::string dir = envOr("KUVO_BUILD_DIR", fallback) + "/raster_golden";
   std::filesystem::create_directories(dir);
   return dir;
 }
