@@ -82,7 +82,13 @@ void BM_FullFrame(benchmark::State& state) {
   }
   report(state, seconds);
 }
-BENCHMARK(BM_FullFrame)->Arg(1)->Arg(2)->Arg(7)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_FullFrame)
+    ->Arg(1)
+    ->Arg(2)
+    ->Arg(7)
+    ->Arg(0)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 // One sidebar row's text changes colour every frame; only its damage is drawn.
 void BM_GlyphRunDamage(benchmark::State& state) {
@@ -103,7 +109,8 @@ void BM_GlyphRunDamage(benchmark::State& state) {
     for (const scene::IRect& d : damage) pixels += d.Area();
   }
   report(state, seconds);
-  state.counters["damage_px"] = static_cast<double>(pixels) / static_cast<double>(state.iterations());
+  state.counters["damage_px"] =
+      static_cast<double>(pixels) / static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_GlyphRunDamage)->Unit(benchmark::kMicrosecond)->UseRealTime();
 

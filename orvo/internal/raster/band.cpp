@@ -78,9 +78,9 @@ void renderer::render(const bandWork& work) {
         }
         break;
       case OpKind::kImage: {
-        const blurredImage* blurred =
-            static_cast<size_t>(i) < work.blurred.size() ? work.blurred[static_cast<size_t>(i)].get()
-                                                         : nullptr;
+        const blurredImage* blurred = static_cast<size_t>(i) < work.blurred.size()
+                                          ? work.blurred[static_cast<size_t>(i)].get()
+                                          : nullptr;
         if (blurred != nullptr) {
           scene::Op copy = op;
           copy.Image = blurred->img;

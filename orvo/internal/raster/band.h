@@ -57,12 +57,12 @@ struct clip {
 struct bandWork {
   target dst;
   const scene::Scene* s = nullptr;
-  scene::IRect area;                 // the band
+  scene::IRect area;                     // the band
   std::span<const scene::IRect> bounds;  // per-op pixel bounds
-  int from = 0;                      // the run's ops [from, to)
+  int from = 0;                          // the run's ops [from, to)
   int to = 0;
-  const scene::EffectPixels* px = nullptr;      // the run's effect program
-  const scene::BackdropImage* b = nullptr;      // its backdrop
+  const scene::EffectPixels* px = nullptr;                 // the run's effect program
+  const scene::BackdropImage* b = nullptr;                 // its backdrop
   std::span<const std::unique_ptr<blurredImage>> blurred;  // per op, or empty
 };
 
@@ -116,7 +116,7 @@ class renderer {
   int y0_ = 0;
   int x1_ = 0;
   int y1_ = 0;
-  std::vector<float> profile_;   // shadow column profile
+  std::vector<float> profile_;    // shadow column profile
   std::vector<int32_t> spanBuf_;  // cached clip solid spans, two entries a row
 };
 

@@ -5,8 +5,7 @@
 
 namespace orvo::raster::detail {
 
-void blendFilled(uint8_t* px, float c, float b, float k, const color4& fill,
-                 const color4& border) {
+void blendFilled(uint8_t* px, float c, float b, float k, const color4& fill, const color4& border) {
   if (k >= 1) {
     blend(px, c, fill);
     blend(px, b, border);

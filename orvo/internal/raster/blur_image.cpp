@@ -96,11 +96,13 @@ std::unique_ptr<blurredImage> blurImage(scene::Image& img, const scene::Rect& sr
       int sx1 = std::min(area.Min.X + (x + 1) * d, area.Max.X);
       for (int sy = area.Min.Y + y * d; sy < sy1; sy++) {
         for (int sx = area.Min.X + x * d; sx < sx1; sx++) {
-          const uint8_t* p = pix.data() + static_cast<size_t>(sy) * stride + static_cast<size_t>(sx) * 4;
+          const uint8_t* p =
+              pix.data() + static_cast<size_t>(sy) * stride + static_cast<size_t>(sx) * 4;
           for (int c = 0; c < 4; c++) sum[c] += p[c];
         }
       }
-      uint8_t* o = copy.data() + (static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)) * 4;
+      uint8_t* o = copy.data() +
+                   (static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)) * 4;
       for (int c = 0; c < 4; c++) o[c] = to8(static_cast<float>(sum[c]) / 255 / blockArea);
     }
   }

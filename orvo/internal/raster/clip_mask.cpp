@@ -130,7 +130,8 @@ std::shared_ptr<scene::Image> ClipMask(std::shared_ptr<scene::Image> img,
   int h = std::max(area.Dy(), 0);
   if (w == 0 || h == 0) w = h = 0;
   if (!img) {
-    img = scene::NewImageRGBA(w, h, std::vector<uint8_t>(static_cast<size_t>(w) * static_cast<size_t>(h) * 4));
+    img = scene::NewImageRGBA(
+        w, h, std::vector<uint8_t>(static_cast<size_t>(w) * static_cast<size_t>(h) * 4));
   } else if (img->W != w || img->H != h ||
              img->Pix.size() != static_cast<size_t>(w) * static_cast<size_t>(h) * 4) {
     img->Resize(w, h);
@@ -141,7 +142,8 @@ std::shared_ptr<scene::Image> ClipMask(std::shared_ptr<scene::Image> img,
     area = scene::IRect::FromXYWH(min.X, min.Y, w, h);
     clipMasker m(*img, area, clips);
     int64_t byArea = static_cast<int64_t>(w) * h / kPixelsPerWorker;
-    int n = static_cast<int>(std::min<int64_t>({byArea, detail::processors(), detail::kMaxWorkers}));
+    int n =
+        static_cast<int>(std::min<int64_t>({byArea, detail::processors(), detail::kMaxWorkers}));
     if (n > 1) {
       detail::team t([&m](int, int r) { m.row(r); });
       t.run(n, h);

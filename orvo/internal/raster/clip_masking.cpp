@@ -34,8 +34,8 @@ float clipMasking::at(float x, float y) const {
   return m * sample(*img, u, v, normalised(src))[3];
 }
 
-float clipMasking::atFrame(const scene::Affine& transform, const scene::Affine& inverse,
-                           bool valid, float x, float y) const {
+float clipMasking::atFrame(const scene::Affine& transform, const scene::Affine& inverse, bool valid,
+                           float x, float y) const {
   if (!transform.Set) return at(x, y);
   if (!valid) return 0;
   scene::Vec2 l = inverse.Point(x, y);

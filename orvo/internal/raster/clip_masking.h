@@ -14,10 +14,10 @@
 namespace orvo::raster::detail {
 
 struct clipMasking {
-  std::optional<painter> paint;            // none for a clip without paint
-  std::shared_ptr<scene::Image> img;       // the mask image, or none
-  scene::Rect src;                         // the part of the image shown
-  scene::Rect dst;                         // where: the clip's rectangle
+  std::optional<painter> paint;       // none for a clip without paint
+  std::shared_ptr<scene::Image> img;  // the mask image, or none
+  scene::Rect src;                    // the part of the image shown
+  scene::Rect dst;                    // where: the clip's rectangle
 
   // The mask's value at a local point, 0..1.
   float at(float x, float y) const;

@@ -623,15 +623,24 @@ std::shared_ptr<scene::Effect> RampEffect() {
 
 const std::vector<CorpusScene>& Corpus() {
   static const std::vector<CorpusScene> corpus = {
-      {"rounded_rects", roundedRects},   {"continuous_rects", continuousRects},
-      {"borders", borders},              {"dashed_borders", dashedBorders},
-      {"gradients_srgb", gradientsSRGB}, {"gradients_oklab", gradientsOklab},
-      {"holes", holes},                  {"mask_glyphs", maskGlyphs},
-      {"color_glyphs", colorGlyphs},     {"images", images},
-      {"pixel_art", pixelArt},           {"shadows", shadows},
-      {"blurred_images", blurredImages}, {"clip_masks", clipMasks},
-      {"transformed", transformed},      {"transformed_clip", transformedClip},
-      {"backdrop_blur", backdropBlur},   {"effects", effects},
+      {"rounded_rects", roundedRects},
+      {"continuous_rects", continuousRects},
+      {"borders", borders},
+      {"dashed_borders", dashedBorders},
+      {"gradients_srgb", gradientsSRGB},
+      {"gradients_oklab", gradientsOklab},
+      {"holes", holes},
+      {"mask_glyphs", maskGlyphs},
+      {"color_glyphs", colorGlyphs},
+      {"images", images},
+      {"pixel_art", pixelArt},
+      {"shadows", shadows},
+      {"blurred_images", blurredImages},
+      {"clip_masks", clipMasks},
+      {"transformed", transformed},
+      {"transformed_clip", transformedClip},
+      {"backdrop_blur", backdropBlur},
+      {"effects", effects},
   };
   return corpus;
 }

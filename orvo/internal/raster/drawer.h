@@ -57,7 +57,8 @@ class drawer {
                const scene::EffectPixels* px, const scene::BackdropImage* b);
   void band(int worker, int part);
   scene::EffectPixels* pixels(const std::shared_ptr<scene::Effect>& effect);
-  void restorePixels(const scene::Scene& s, scene::IRect area, std::span<const scene::IRect> bounds);
+  void restorePixels(const scene::Scene& s, scene::IRect area,
+                     std::span<const scene::IRect> bounds);
   void blurImages(const scene::Scene& s, scene::IRect area, std::span<const scene::IRect> bounds);
 
   struct program {

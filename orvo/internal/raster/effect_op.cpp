@@ -107,8 +107,8 @@ void renderer::maskedEffect(const scene::Op& op, const scene::EffectOp& eop,
         float k = clipSpan.has(x) ? opacity : clipCoverage(x, y) * opacity;
         if (!(k > 0)) continue;
         color4 c = px->Color(static_cast<float>(x) + 0.5f, static_cast<float>(y) + 0.5f, nullptr);
-        float m = scene::TextCoverage(unit(tex), straightOf(c), text.Contrast, boost,
-                                      text.GammaRatios);
+        float m =
+            scene::TextCoverage(unit(tex), straightOf(c), text.Contrast, boost, text.GammaRatios);
         blend(dst_.at(x, y), m * k, c);
       }
     }

@@ -72,7 +72,8 @@ void renderer::fill(const scene::Op& op) {
       }
       float b = c - (innerEmpty ? 0 : coverage(inner, cx, cy));
       if (b > 0 && op.Dashed) b *= dash(op.Rect, cx, cy, widths);
-      color4 border = b > 0 ? borderAt(borderPaint, op.BorderColor, cx, cy, borderColor) : kTransparent;
+      color4 border =
+          b > 0 ? borderAt(borderPaint, op.BorderColor, cx, cy, borderColor) : kTransparent;
       blendFilled(px, c, std::max(b, 0.0f), k, colour, border);
     }
   }

@@ -32,7 +32,8 @@ const mutation kMutations[] = {
     {"bubble moved",
      [](scene::Scene& s) {
        for (scene::Op& op : s.Ops) {
-         if (op.Kind == scene::OpKind::kFill && op.Continuous && op.Rect.W > 200 && op.Rect.X > 300) {
+         if (op.Kind == scene::OpKind::kFill && op.Continuous && op.Rect.W > 200 &&
+             op.Rect.X > 300) {
            op.Rect.X += 3.5f;
            return;
          }

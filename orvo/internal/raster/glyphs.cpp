@@ -53,7 +53,8 @@ void renderer::glyphs(const scene::Op& op) {
         if (k == 0) continue;
         uint8_t* px = dst_.at(x, y);
         if (g.Colored) {
-          blend(px, k, {unit(t[0]) * fade, unit(t[1]) * fade, unit(t[2]) * fade, unit(t[3]) * fade});
+          blend(px, k,
+                {unit(t[0]) * fade, unit(t[1]) * fade, unit(t[2]) * fade, unit(t[3]) * fade});
           continue;
         }
         color4 colour = paint ? paint->at(static_cast<float>(x) + 0.5f, cy) : c;

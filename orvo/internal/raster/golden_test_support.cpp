@@ -29,8 +29,8 @@ std::string goldenDir() {
 std::string outputDir() {
   std::error_code err;
   std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", err);
-  std::string fallback = err ? std::filesystem::temp_directory_path().string()
-                             : exe.parent_path().string();
+  std::string fallback =
+      err ? std::filesystem::temp_directory_path().string() : exe.parent_path().string();
   std::string dir = envOr("KUVO_BUILD_DIR", fallback) + "/raster_golden";
   std::filesystem::create_directories(dir);
   return dir;

@@ -14,7 +14,8 @@ using testing::Pixel;
 
 // A 2 x 2 picture: red, green / blue, white; all opaque.
 std::shared_ptr<scene::Image> quad() {
-  return scene::NewImageRGBA(2, 2, {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 255, 255});
+  return scene::NewImageRGBA(2, 2,
+                             {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 255, 255});
 }
 
 scene::Scene imageScene(scene::Rect r, scene::Rect src, int size = 8) {

@@ -109,8 +109,8 @@ color4 painter::at(float x, float y) const {
       float dx = g[2] - g[0];
       float dy = g[3] - g[1];
       float len2 = dx * dx + dy * dy;
-      float t = len2 > 0 ? clamp01(((x - g[0]) * dx + (y - g[1]) * dy) / std::max(len2, kMinLength2))
-                         : 0;
+      float t =
+          len2 > 0 ? clamp01(((x - g[0]) * dx + (y - g[1]) * dy) / std::max(len2, kMinLength2)) : 0;
       float alpha = (1 - t) * c1[3] + t * c2[3];
       if (paint == PaintKind::kLinear) {
         return {(1 - t) * c1[0] + t * c2[0], (1 - t) * c1[1] + t * c2[1],
@@ -125,8 +125,8 @@ color4 painter::at(float x, float y) const {
       float phase = s - g[3] * std::floor(s / g[3]);
       float d = std::min(std::max(-phase, phase - g[2]), g[3] - phase);
       float k = clamp01(0.5f - d);
-      return {c1[0] * k + c2[0] * (1 - k), c1[1] * k + c2[1] * (1 - k),
-              c1[2] * k + c2[2] * (1 - k), c1[3] * k + c2[3] * (1 - k)};
+      return {c1[0] * k + c2[0] * (1 - k), c1[1] * k + c2[1] * (1 - k), c1[2] * k + c2[2] * (1 - k),
+              c1[3] * k + c2[3] * (1 - k)};
     }
     case PaintKind::kLinearStops:
     case PaintKind::kLinearStopsOklab: {
@@ -180,8 +180,7 @@ float dash(const scene::Rect& r, float x, float y, const scene::Float4& widths) 
   const float bottom = widths[2];
   const float left = widths[3];
   const float d[4] = {top > 0 ? qy / top : kNoSide, right > 0 ? (r.W - qx) / right : kNoSide,
-                      bottom > 0 ? (r.H - qy) / bottom : kNoSide,
-                      left > 0 ? qx / left : kNoSide};
+                      bottom > 0 ? (r.H - qy) / bottom : kNoSide, left > 0 ? qx / left : kNoSide};
   int side = 0;
   for (int i = 1; i < 4; i++) {
     if (d[i] < d[side]) side = i;

@@ -23,7 +23,7 @@ inline constexpr int kMaxStops = 32;
 inline float opacityOf(const scene::Op& op) { return op.Opacity == 0 ? 1 : op.Opacity; }
 
 struct paintStop {
-  color4 c{};                   // premultiplied colour x opacity
+  color4 c{};                  // premultiplied colour x opacity
   std::array<float, 3> lab{};  // Oklab of the colour x its alpha x opacity
   float at = 0;                // position
 };

@@ -42,11 +42,13 @@ TEST(Painter, OpacityIsFoldedIn) {
 
 TEST(Painter, OklabGradients) {
   // Between two transparent colours: nothing.
-  painter clear = newPainter(gradientOp(PaintKind::kLinearOklab, {255, 0, 0, 0}, {0, 0, 255, 0}), {}, 1);
+  painter clear =
+      newPainter(gradientOp(PaintKind::kLinearOklab, {255, 0, 0, 0}, {0, 0, 255, 0}), {}, 1);
   EXPECT_FALSE(clear.visible());
   EXPECT_EQ(clear.at(50, 0), kTransparent);
   // Opaque red to transparent keeps red's hue instead of passing through grey.
-  painter fade = newPainter(gradientOp(PaintKind::kLinearOklab, {255, 0, 0, 255}, {0, 0, 255, 0}), {}, 1);
+  painter fade =
+      newPainter(gradientOp(PaintKind::kLinearOklab, {255, 0, 0, 255}, {0, 0, 255, 0}), {}, 1);
   color4 c = fade.at(50, 0);
   EXPECT_NEAR(c[3], 0.5f, 1e-5f);
   EXPECT_NEAR(c[0] / c[3], 1, 0.01f);

@@ -21,7 +21,9 @@ class flatPixels : public scene::EffectPixels {
  public:
   explicit flatPixels(std::array<float, 4> c) : c_(c) {}
   void Begin(const scene::EffectOp&, const scene::Rect&, const scene::Radii&) override {}
-  std::array<float, 4> Color(float, float, const scene::BackdropImage*) const override { return c_; }
+  std::array<float, 4> Color(float, float, const scene::BackdropImage*) const override {
+    return c_;
+  }
 
  private:
   std::array<float, 4> c_;

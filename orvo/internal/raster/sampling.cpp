@@ -35,8 +35,12 @@ bilinear placeSample(float u, float v, texelRange xs, texelRange ys) {
   // Saturated coordinates must not overflow when stepping to the next texel.
   int xn = x < xs.hi ? x + 1 : xs.hi;
   int yn = y < ys.hi ? y + 1 : ys.hi;
-  return {std::clamp(x, xs.lo, xs.hi), std::clamp(xn, xs.lo, xs.hi), std::clamp(y, ys.lo, ys.hi),
-          std::clamp(yn, ys.lo, ys.hi), su - fu, sv - fv};
+  return {std::clamp(x, xs.lo, xs.hi),
+          std::clamp(xn, xs.lo, xs.hi),
+          std::clamp(y, ys.lo, ys.hi),
+          std::clamp(yn, ys.lo, ys.hi),
+          su - fu,
+          sv - fv};
 }
 
 // Applies the pixel-art filter to one coordinate: texels become squares whose
@@ -69,10 +73,14 @@ color4 sample(const scene::Image& img, float u, float v, const scene::Rect& src)
   }
   bilinear b = placeSample(u, v, rangeOf(src.X, src.W, img.W), rangeOf(src.Y, src.H, img.H));
   size_t stride = static_cast<size_t>(img.W) * 4;
-  const uint8_t* p00 = img.Pix.data() + static_cast<size_t>(b.y0) * stride + static_cast<size_t>(b.x0) * 4;
-  const uint8_t* p10 = img.Pix.data() + static_cast<size_t>(b.y0) * stride + static_cast<size_t>(b.x1) * 4;
-  const uint8_t* p01 = img.Pix.data() + static_cast<size_t>(b.y1) * stride + static_cast<size_t>(b.x0) * 4;
-  const uint8_t* p11 = img.Pix.data() + static_cast<size_t>(b.y1) * stride + static_cast<size_t>(b.x1) * 4;
+  const uint8_t* p00 =
+      img.Pix.data() + static_cast<size_t>(b.y0) * stride + static_cast<size_t>(b.x0) * 4;
+  const uint8_t* p10 =
+      img.Pix.data() + static_cast<size_t>(b.y0) * stride + static_cast<size_t>(b.x1) * 4;
+  const uint8_t* p01 =
+      img.Pix.data() + static_cast<size_t>(b.y1) * stride + static_cast<size_t>(b.x0) * 4;
+  const uint8_t* p11 =
+      img.Pix.data() + static_cast<size_t>(b.y1) * stride + static_cast<size_t>(b.x1) * 4;
   color4 out;
   for (int c = 0; c < 4; c++) {
     float top = (1 - b.fx) * p00[c] + b.fx * p10[c];

@@ -23,8 +23,7 @@ scene::Rect normalised(const scene::Rect& r);
 
 // The op's image at source point (u, v), where one frame pixel spans (du,
 // dv) source texels, with the op's pixel-art filter, grey and tint.
-color4 sampleOp(const scene::Op& op, const scene::Image& img, float u, float v, float du,
-                float dv);
+color4 sampleOp(const scene::Op& op, const scene::Image& img, float u, float v, float du, float dv);
 
 // A bilinear sample of the atlas inside the texel rectangle (x0, y0, w, h),
 // with BPP channels (the rest 0) as byte / 255.

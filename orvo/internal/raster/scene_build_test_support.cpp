@@ -87,7 +87,9 @@ GlyphAtlases NewGlyphAtlases() {
   for (int y = 0; y < GlyphAtlases::kGlyphH; y++) {
     for (int x = 0; x < GlyphAtlases::kGlyphW; x++) {
       auto tex = [&](int tx) -> int {
-        return tx < 0 || tx >= GlyphAtlases::kGlyphW ? 0 : texels[static_cast<size_t>(y * GlyphAtlases::kGlyphW + tx)];
+        return tx < 0 || tx >= GlyphAtlases::kGlyphW
+                   ? 0
+                   : texels[static_cast<size_t>(y * GlyphAtlases::kGlyphW + tx)];
       };
       uint8_t* p = &sub[static_cast<size_t>((y * GlyphAtlases::kGlyphW + x) * 4)];
       p[0] = static_cast<uint8_t>((2 * tex(x) + tex(x - 1)) / 3);

@@ -59,7 +59,8 @@ rowSamples samplesAt(const blurredBox& b, float yc, float sigma) {
       if (vn < b.cc.e) hn = halfW - b.cc.inset(vn).estimate;
     } else {
       float delta = std::min(halfH - b.corner - off, 0.0f);
-      if (delta < 0) hn = halfW - b.corner + std::sqrt(std::max(0.0f, b.corner * b.corner - delta * delta));
+      if (delta < 0)
+        hn = halfW - b.corner + std::sqrt(std::max(0.0f, b.corner * b.corner - delta * delta));
     }
     s.w[static_cast<size_t>(n)] = wn;
     s.h[static_cast<size_t>(n)] = hn;

@@ -12,7 +12,8 @@ namespace {
 TEST(Shape, SquareEdgesUseExactArea) {
   // A sub-pixel column from 0.25 to 0.75 covers half of column 0.
   shape s = newShape({0.25f, 0, 0.5f, 10}, {});
-  for (int y = 0; y < 10; y++) EXPECT_FLOAT_EQ(coverage(s, 0.5f, static_cast<float>(y) + 0.5f), 0.5f);
+  for (int y = 0; y < 10; y++)
+    EXPECT_FLOAT_EQ(coverage(s, 0.5f, static_cast<float>(y) + 0.5f), 0.5f);
   EXPECT_FLOAT_EQ(coverage(s, 1.5f, 5), 0);
   // A corner at fractional position: the product of both overlaps.
   shape q = newShape({0.5f, 0.25f, 4, 4}, {});

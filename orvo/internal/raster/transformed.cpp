@@ -197,7 +197,8 @@ void renderer::transformedGlyphs(const scene::Op& op) {
     scene::Rect local{gx, gy, static_cast<float>(g.UW), static_cast<float>(g.VH)};
     shape boxShape = newShape(local, {});
     scene::Rect fb = t.Bounds(local);
-    pixelBox box = boxOf(floorInt(fb.X), floorInt(fb.Y), ceilInt(fb.X + fb.W), ceilInt(fb.Y + fb.H));
+    pixelBox box =
+        boxOf(floorInt(fb.X), floorInt(fb.Y), ceilInt(fb.X + fb.W), ceilInt(fb.Y + fb.H));
     float contrast = g.Subpixel ? text.SubpixelContrast : text.Contrast;
     float boost = g.Thin ? kThinBoost : 0;
     color4 c = g.Color.Premul(1);

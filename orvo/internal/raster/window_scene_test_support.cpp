@@ -13,8 +13,8 @@ constexpr float kSidebar = 260;
 constexpr float kRowHeight = 18;
 constexpr float kBubbleStep = 38;
 
-const char* kWords[] = {"agent", "task", "review", "plan", "build", "tests", "merge", "fix",
-                        "render", "queue", "seat", "skill", "notes", "draft"};
+const char* kWords[] = {"agent", "task",   "review", "plan", "build", "tests", "merge",
+                        "fix",   "render", "queue",  "seat", "skill", "notes", "draft"};
 
 std::string sentence(int seed, int words) {
   std::string s;
@@ -46,7 +46,8 @@ scene::Scene WindowScene(int w, int h, float scale, const GlyphAtlases& atlases)
   for (int i = 0; i < kRows; i++) {
     float y = 40 + static_cast<float>(i) * kRowHeight;
     if (i == 3) {
-      scene::Op& sel = AddFill(s, rect(8, y, kSidebar - 16, kRowHeight - 2), {40, 110, 220, 255}, radii(6));
+      scene::Op& sel =
+          AddFill(s, rect(8, y, kSidebar - 16, kRowHeight - 2), {40, 110, 220, 255}, radii(6));
       sel.Continuous = true;
     }
     AddFill(s, rect(18, y + 5, 6, 6), {40, 170, 90, 255}, radii(3));
