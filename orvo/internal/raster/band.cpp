@@ -226,6 +226,15 @@ renderer::pixelBox renderer::boxOf(const scene::Rect& r) const {
   return boxOf(floorInt(r.X), floorInt(r.Y), ceilInt(r.X + r.W), ceilInt(r.Y + r.H));
 }
 
+float renderer::boxCoverage(const shape& sh, span solid, span clipSpan, float opacity, int x,
+                            int y) {
+  float g = solid.has(x) ? opacity
+                         : opacity * coverage(sh, static_cast<float>(x) + 0.5f,
+                                              static_cast<float>(y) + 0.5f);
+  if (!(g > 0) || clipSpan.has(x)) return g;
+  return g * clipCoverage(x, y);
+}
+
 renderer::pixelBox renderer::boxOf(int x0, int y0, int x1, int y1) const {
   return {std::max(x0_, x0), std::max(y0_, y0), std::min(x1_, x1), std::min(y1_, y1)};
 }

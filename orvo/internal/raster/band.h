@@ -107,6 +107,9 @@ class renderer {
   };
   pixelBox boxOf(const scene::Rect& r) const;
   pixelBox boxOf(int x0, int y0, int x1, int y1) const;
+  // The coverage of pixel (x, y) by a shape, times opacity and the clips:
+  // opacity alone inside the row's solid spans of both.
+  float boxCoverage(const shape& sh, span solid, span clipSpan, float opacity, int x, int y);
 
   target dst_;
   const scene::Scene* s_ = nullptr;
@@ -123,6 +126,9 @@ class renderer {
 // The op has an image, sizes and source to draw, and the image holds pixels
 // (the drawer restores dropped pixels before the bands start).
 bool drawableImage(const scene::Op& op);
+
+// A glyph's quad at its rounded position, in the space of its transform.
+scene::Rect glyphQuad(const scene::Glyph& g);
 
 // How much of the pixel centred at frame point (px, py) the shape covers
 // under a transform (exact coverage without one); inverse must be the

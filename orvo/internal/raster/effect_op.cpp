@@ -13,13 +13,6 @@
 #include "orvo/internal/scene/text_coverage.h"
 
 namespace orvo::raster::detail {
-namespace {
-
-int floorInt(float v) { return scene::SaturatingInt(std::floor(v)); }
-int ceilInt(float v) { return scene::SaturatingInt(std::ceil(v)); }
-
-}  // namespace
-
 void renderer::effect(const scene::Op& op, const scene::EffectPixels* px,
                       const scene::BackdropImage* b) {
   if (op.Rect.Empty()) return;
@@ -34,12 +27,9 @@ void renderer::effect(const scene::Op& op, const scene::EffectPixels* px,
     span clipSpan = clipSolid(y);
     uint8_t* row = dst_.row(y);
     for (int x = box.x0; x < box.x1; x++) {
-      float cx = static_cast<float>(x) + 0.5f;
-      float g = solid.has(x) ? opacity : opacity * coverage(sh, cx, cy);
+      float g = boxCoverage(sh, solid, clipSpan, opacity, x, y);
       if (!(g > 0)) continue;
-      if (!clipSpan.has(x)) g *= clipCoverage(x, y);
-      if (!(g > 0)) continue;
-      color4 c = px->Color(cx, cy, b);
+      color4 c = px->Color(static_cast<float>(x) + 0.5f, cy, b);
       uint8_t* p = row + static_cast<ptrdiff_t>(x) * 4;
       if (g >= 1 && c[3] >= 1) {
         p[0] = to8(c[2]);
@@ -71,13 +61,11 @@ void renderer::maskedEffect(const scene::Op& op, const scene::EffectOp& eop,
     if (t.Set) {
       std::optional<scene::Affine> inv = t.Inverse();
       if (!inv) continue;
-      float gx = static_cast<float>(ox);
-      float gy = static_cast<float>(oy);
-      scene::Rect local{gx, gy, static_cast<float>(g.UW), static_cast<float>(g.VH)};
+      scene::Rect local = glyphQuad(g);
+      float gx = local.X;
+      float gy = local.Y;
       shape boxShape = newShape(local, {});
-      scene::Rect fb = t.Bounds(local);
-      pixelBox box =
-          boxOf(floorInt(fb.X), floorInt(fb.Y), ceilInt(fb.X + fb.W), ceilInt(fb.Y + fb.H));
+      pixelBox box = boxOf(t.Bounds(local));
       for (int j = box.y0; j < box.y1; j++) {
         for (int i = box.x0; i < box.x1; i++) {
           float pxc = static_cast<float>(i) + 0.5f;

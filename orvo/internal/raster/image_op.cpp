@@ -38,12 +38,9 @@ void renderer::image(const scene::Op& op) {
     float v = op.Src.Y + sy * (cy - r.Y);
     uint8_t* row = dst_.row(y);
     for (int x = box.x0; x < box.x1; x++) {
-      float cx = static_cast<float>(x) + 0.5f;
-      float g = solid.has(x) ? opacity : opacity * coverage(sh, cx, cy);
+      float g = boxCoverage(sh, solid, clipSpan, opacity, x, y);
       if (!(g > 0)) continue;
-      if (!clipSpan.has(x)) g *= clipCoverage(x, y);
-      if (!(g > 0)) continue;
-      float u = op.Src.X + sx * (cx - r.X);
+      float u = op.Src.X + sx * (static_cast<float>(x) + 0.5f - r.X);
       blend(row + static_cast<ptrdiff_t>(x) * 4, g, sampleOp(op, img, u, v, du, dv));
     }
   }

@@ -25,9 +25,6 @@ constexpr float kMinSigma = 0.5f;
 constexpr int kSamples = 4;  // per axis near edges
 constexpr float kSampleWeight = 1.0f / (kSamples * kSamples);
 
-int floorInt(float v) { return scene::SaturatingInt(std::floor(v)); }
-int ceilInt(float v) { return scene::SaturatingInt(std::ceil(v)); }
-
 float localValue(const shape& s, scene::Vec2 l) {
   if (s.continuous) return s.contDist(l.X, l.Y).value;
   return scene::SDRoundRect(l, s.r, s.radii);
@@ -49,6 +46,11 @@ float transformedShadowAt(const scene::Op& op, const shape& s, float lx, float l
 }
 
 }  // namespace
+
+scene::Rect glyphQuad(const scene::Glyph& g) {
+  return {static_cast<float>(roundedPixel(g.X)), static_cast<float>(roundedPixel(g.Y)),
+          static_cast<float>(g.UW), static_cast<float>(g.VH)};
+}
 
 float transformedCoverage(const shape& s, const scene::Affine& transform,
                           const scene::Affine& inverse, float px, float py) {
@@ -108,8 +110,7 @@ void renderer::transformed(const scene::Op& op, const scene::EffectPixels* px,
   scene::Rect local = op.Rect;
   if (innerShadow) local = op.Cast;
   if (dropShadow) local = grown(op.Rect, 1.5f * op.Blur + 1);
-  scene::Rect fb = t.Bounds(local);
-  pixelBox box = boxOf(floorInt(fb.X), floorInt(fb.Y), ceilInt(fb.X + fb.W), ceilInt(fb.Y + fb.H));
+  pixelBox box = boxOf(t.Bounds(local));
   const scene::Image* img = op.Image.get();
   float sx = op.Src.W / op.Rect.W;
   float sy = op.Src.H / op.Rect.H;
@@ -192,13 +193,11 @@ void renderer::transformedGlyphs(const scene::Op& op) {
     std::optional<scene::Affine> inv = t.Inverse();
     const scene::Atlas* atlas = (g.Colored || g.Subpixel) ? s.ColorAtlas.get() : s.MaskAtlas.get();
     if (!inv || atlas == nullptr || !glyphFits(*atlas, g)) continue;
-    float gx = static_cast<float>(roundedPixel(g.X));
-    float gy = static_cast<float>(roundedPixel(g.Y));
-    scene::Rect local{gx, gy, static_cast<float>(g.UW), static_cast<float>(g.VH)};
+    scene::Rect local = glyphQuad(g);
+    float gx = local.X;
+    float gy = local.Y;
     shape boxShape = newShape(local, {});
-    scene::Rect fb = t.Bounds(local);
-    pixelBox box =
-        boxOf(floorInt(fb.X), floorInt(fb.Y), ceilInt(fb.X + fb.W), ceilInt(fb.Y + fb.H));
+    pixelBox box = boxOf(t.Bounds(local));
     float contrast = g.Subpixel ? text.SubpixelContrast : text.Contrast;
     float boost = g.Thin ? kThinBoost : 0;
     color4 c = g.Color.Premul(1);
