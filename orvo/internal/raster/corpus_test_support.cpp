@@ -443,8 +443,11 @@ Scene clipMasks() {
 Scene transformed() {
   Scene s = NewScene(kW, kH, kPaper);
   GlyphAtlases a = NewGlyphAtlases();
+  // References to ops last only until the next op is added.
+  const scene::Affine cardAt = scene::Translation(30, 24).Mul(scene::Rotation(20));
+  const scene::Affine shadowAt = scene::Translation(30, 70).Mul(scene::Rotation(-15));
   Op& card = AddFill(s, {-20, -12, 40, 24}, kBlue, {6, 6, 6, 6});
-  card.Transform = scene::Translation(30, 24).Mul(scene::Rotation(20));
+  card.Transform = cardAt;
   card.Border = {2, 2, 2, 2};
   card.BorderColor = kInk;
   Op& dashed = AddFill(s, {-16, -16, 32, 32}, {255, 255, 255, 255}, {4, 4, 4, 4});
@@ -453,9 +456,9 @@ Scene transformed() {
   dashed.BorderColor = kRed;
   dashed.Dashed = true;
   Op& shadow = addShadow(s, {-18, -12, 36, 24}, 6, {0, 0, 0, 120}, {5, 5, 5, 5});
-  shadow.Transform = scene::Translation(30, 70).Mul(scene::Rotation(-15));
+  shadow.Transform = shadowAt;
   Op& top = AddFill(s, {-18, -12, 36, 24}, kAmber, {5, 5, 5, 5});
-  top.Transform = shadow.Transform;
+  top.Transform = shadowAt;
   top.Paint = PaintKind::kLinear;
   top.Color2 = kRed;
   top.Gradient = {-18, 0, 18, 0};
@@ -466,20 +469,21 @@ Scene transformed() {
   persp.Transform = {1, 0, 0, 1, 0, 0, 0.004f, 0, true};
   Op& hole = AddFill(s, {-4, -4, 8, 8}, {});
   hole.Kind = OpKind::kHole;
-  hole.Transform = card.Transform;
+  hole.Transform = cardAt;
   return s;
 }
 
 Scene transformedClip() {
   Scene s = NewScene(kW, kH, kPaper);
+  const scene::Affine tilt = scene::Translation(64, 48).Mul(scene::Rotation(-25));
   Op& clip = pushClip(s, {-36, -26, 72, 52}, {12, 12, 12, 12});
-  clip.Transform = scene::Translation(64, 48).Mul(scene::Rotation(-25));
+  clip.Transform = tilt;
   busyBackground(s);
   Op& inner = addShadow(s, {-30, -20, 60, 40}, 8, {0, 0, 0, 160}, {8, 8, 8, 8});
   inner.Inset = true;
   inner.Cast = {-36, -26, 72, 52};
   inner.CastRadii = {12, 12, 12, 12};
-  inner.Transform = clip.Transform;
+  inner.Transform = tilt;
   popClip(s);
   // A clip that cannot be inverted hides what it holds.
   Op& flat = pushClip(s, {0, 0, 20, 20});
