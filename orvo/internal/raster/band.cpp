@@ -55,14 +55,14 @@ void renderer::render(const bandWork& work) {
     switch (op.Kind) {
       case OpKind::kFill:
         if (op.Transform.Set) {
-          transformed(op, nullptr, nullptr);
+          transformed(op, /*px=*/nullptr, /*b=*/nullptr);
         } else {
           fill(op);
         }
         break;
       case OpKind::kShadow:
         if (op.Transform.Set) {
-          transformed(op, nullptr, nullptr);
+          transformed(op, /*px=*/nullptr, /*b=*/nullptr);
         } else if (op.Inset) {
           insetShadow(op);
         } else {
@@ -87,12 +87,12 @@ void renderer::render(const bandWork& work) {
           copy.Src = blurred->src;
           copy.Blur = 0;
           if (copy.Transform.Set) {
-            transformed(copy, nullptr, nullptr);
+            transformed(copy, /*px=*/nullptr, /*b=*/nullptr);
           } else {
             image(copy);
           }
         } else if (op.Transform.Set) {
-          transformed(op, nullptr, nullptr);
+          transformed(op, /*px=*/nullptr, /*b=*/nullptr);
         } else {
           image(op);
         }
@@ -113,7 +113,7 @@ void renderer::render(const bandWork& work) {
       }
       case OpKind::kHole:
         if (op.Transform.Set) {
-          transformed(op, nullptr, nullptr);
+          transformed(op, /*px=*/nullptr, /*b=*/nullptr);
         } else {
           hole(op);
         }

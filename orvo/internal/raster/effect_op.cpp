@@ -76,7 +76,7 @@ void renderer::maskedEffect(const scene::Op& op, const scene::EffectOp& eop,
           if (!(v > 0)) continue;
           scene::Vec2 l = inv->Point(pxc, pyc);
           float m = atlasSample(*atlas, g.U, g.V, g.UW, g.VH, l.X + g.U - gx, l.Y + g.V - gy)[0];
-          color4 c = px->Color(l.X, l.Y, nullptr);
+          color4 c = px->Color(l.X, l.Y, /*backdrop=*/nullptr);
           m = scene::TextCoverage(m, straightOf(c), text.Contrast, boost, text.GammaRatios);
           blend(dst_.at(i, j), m * v, c);
         }
@@ -94,7 +94,8 @@ void renderer::maskedEffect(const scene::Op& op, const scene::EffectOp& eop,
         if (tex == 0) continue;
         float k = clipSpan.has(x) ? opacity : clipCoverage(x, y) * opacity;
         if (!(k > 0)) continue;
-        color4 c = px->Color(static_cast<float>(x) + 0.5f, static_cast<float>(y) + 0.5f, nullptr);
+        color4 c = px->Color(static_cast<float>(x) + 0.5f, static_cast<float>(y) + 0.5f,
+                             /*backdrop=*/nullptr);
         float m =
             scene::TextCoverage(unit(tex), straightOf(c), text.Contrast, boost, text.GammaRatios);
         blend(dst_.at(x, y), m * k, c);

@@ -37,7 +37,7 @@ void renderer::glyphs(const scene::Op& op) {
     }
     pixelBox box = boxOf(ox, oy, ox + g.UW, oy + g.VH);
     if (box.empty()) continue;
-    color4 c = g.Color.Premul(1);
+    color4 c = g.Color.Premul(/*opacity=*/1);
     float fade = unit(g.Color.A);
     size_t bpp = static_cast<size_t>(atlas->BPP);
     size_t stride = static_cast<size_t>(atlas->W) * bpp;
@@ -76,7 +76,7 @@ void renderer::glyphs(const scene::Op& op) {
 void renderer::maskOpaque(const scene::Atlas& atlas, const scene::Glyph& g, int ox, int oy) {
   pixelBox box = boxOf(ox, oy, ox + g.UW, oy + g.VH);
   if (box.empty()) return;
-  color4 c = g.Color.Premul(1);
+  color4 c = g.Color.Premul(/*opacity=*/1);
   const uint32_t cb = g.Color.B;
   const uint32_t cg = g.Color.G;
   const uint32_t cr = g.Color.R;

@@ -200,7 +200,7 @@ void renderer::transformedGlyphs(const scene::Op& op) {
     pixelBox box = boxOf(t.Bounds(local));
     float contrast = g.Subpixel ? text.SubpixelContrast : text.Contrast;
     float boost = g.Thin ? kThinBoost : 0;
-    color4 c = g.Color.Premul(1);
+    color4 c = g.Color.Premul(/*opacity=*/1);
     float fadeBy = unit(g.Color.A);
     for (int j = box.y0; j < box.y1; j++) {
       for (int i = box.x0; i < box.x1; i++) {
