@@ -4,6 +4,7 @@
 // being shaped again.
 
 #include <algorithm>
+#include <tuple>
 
 #include "orvo/internal/text/paragraph.h"
 #include "orvo/internal/text/system_data.h"
@@ -21,10 +22,20 @@ Params unwrappedParams(const Params& p) {
   return u;
 }
 
+// Whether a and b are equal once passed through unwrappedParams, without
+// copying their strings.
+bool sameUnwrapped(const Params& a, const Params& b) {
+  auto fields = [](const Params& p) {
+    return std::tie(p.Text, p.Style, p.MaxLines, p.Ellipsis, p.NoWrap, p.Align, p.RTL,
+                    p.KeepSpaces, p.NoBreakWords, p.Indent, p.Spans);
+  };
+  return fields(a) == fields(b);
+}
+
 // Whether l lays out the same under p except for horizontal placement.
 bool alike(const Layout& l, const Params& p) {
   if (l.Params.MaxLines > 0) return false;
-  if (unwrappedParams(l.Params) != unwrappedParams(p)) return false;
+  if (!sameUnwrapped(l.Params, p)) return false;
   if (!p.NoWrap && p.Width > 0 && !(p.Width >= l.Width)) return false;
   auto n = static_cast<int64_t>(l.Runes.size());
   for (const Line& line : l.Lines) {
@@ -147,10 +158,9 @@ std::shared_ptr<const Layout> SystemData::layoutFrom(const Layout* earlier, cons
   const Layout* candidate = nullptr;
   if (earlier && alike(*earlier, p)) {
     candidate = earlier;
-  } else {
+  } else if (p.Width > 0) {
     Params u = unwrappedParams(p);
-    if (auto it = layouts.find(&u); it != layouts.end() && p.Width > 0 &&
-                                    alike(*it->second->layout, p)) {
+    if (auto it = layouts.find(&u); it != layouts.end() && alike(*it->second->layout, p)) {
       keep = it->second->layout;
       candidate = keep.get();
       useLayout(it->second.get());

@@ -330,7 +330,12 @@ std::shared_ptr<Layout> layout(SystemData& d, const Params& p) {
   keepFont(*l, baseFont);
   std::vector<Span> spans = DecodeSpans(p.Spans);
 
-  Params w = p;
+  // The working copy: the request with the system's language and the tab
+  // stop filled in. The text and the spans are read from the layout instead.
+  Params w{.Style = p.Style, .Width = p.Width, .MaxLines = p.MaxLines, .Ellipsis = p.Ellipsis,
+           .NoWrap = p.NoWrap, .Align = p.Align, .RTL = p.RTL, .KeepSpaces = p.KeepSpaces,
+           .NoBreakWords = p.NoBreakWords, .Indent = p.Indent, .Justify = p.Justify,
+           .Balance = p.Balance, .Pretty = p.Pretty};
   if (w.Style.Lang.empty()) w.Style.Lang = d.lang;
   if (w.Style.TabSize > 0 && d.tabs &&
       std::find(l->Runes.begin(), l->Runes.end(), U'\t') != l->Runes.end()) {
