@@ -93,6 +93,7 @@ std::span<shapedLine> Engine::shape(std::span<const char32_t> runes, const Style
                                     std::span<const Span> spans, float width, bool rtl,
                                     bool noBreakWords) {
   shapeCalls++;
+  widths.push_back(width);
   auto n = std::ssize(runes);
   if (n == 0) return {};
 

@@ -94,6 +94,7 @@ class Engine final : public engine,
 
   // What tests observe.
   int shapeCalls = 0;
+  std::vector<float> widths;  // the width of every shape call
   int fontCalls = 0;
   int endFrames = 0;
   int releases = 0;
