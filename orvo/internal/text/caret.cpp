@@ -46,16 +46,24 @@ int64_t clampRune(const Layout& l, int64_t index) {
   return std::clamp<int64_t>(index, 0, std::ssize(l.Runes));
 }
 
-// Among the stops within kSame of target, the first that arrives from dir,
-// else the last of them.
-CaretPosition choose(const std::vector<caretStop>& stops, float target, int dir) {
-  std::optional<CaretPosition> last;
-  for (const caretStop& s : stops) {
-    if (std::abs(s.x - target) > kSame) continue;
-    if (s.arrival == dir) return s.position;
-    last = s.position;
+// Among the stops of line row within kSame of target, the first that arrives
+// from dir, else the last of them. Stops whose position shows on another line
+// (the downstream end of a softly wrapped line shows at the next line's
+// start) are passed over while others qualify: taking one would leave the
+// caret where it was.
+CaretPosition choose(const Layout& l, int row, float target, int dir) {
+  const std::vector<caretStop>& stops = l.visualStops(row);
+  for (bool anyLine : {false, true}) {
+    std::optional<CaretPosition> last;
+    for (const caretStop& s : stops) {
+      if (std::abs(s.x - target) > kSame) continue;
+      if (!anyLine && l.caretLine(s.position) != row) continue;
+      if (s.arrival == dir) return s.position;
+      last = s.position;
+    }
+    if (last) return *last;
   }
-  return last.value_or(CaretPosition{});
+  return CaretPosition{};
 }
 
 }  // namespace
@@ -219,7 +227,7 @@ CaretPosition Layout::MoveCaret(CaretPosition pos, int step) const {
     if (dir < 0 && s.x < x - kMove && (!target || s.x > *target)) target = s.x;
     if (dir > 0 && s.x > x + kMove && (!target || s.x < *target)) target = s.x;
   }
-  if (target) return choose(stops, *target, dir);
+  if (target) return choose(*this, row, *target, dir);
 
   // On a right-to-left line moving right goes back to the previous line.
   bool forward = (dir > 0) != Lines[static_cast<size_t>(row)].RTL;
@@ -228,7 +236,7 @@ CaretPosition Layout::MoveCaret(CaretPosition pos, int step) const {
   const std::vector<caretStop>& other = visualStops(next);
   float edge = dir < 0 ? other.front().x : other.back().x;
   for (const caretStop& s : other) edge = dir < 0 ? std::max(edge, s.x) : std::min(edge, s.x);
-  return choose(other, edge, dir);
+  return choose(*this, next, edge, dir);
 }
 
 }  // namespace orvo::text
