@@ -58,10 +58,9 @@ int lineWords(std::span<const char32_t> runes, int64_t start, int64_t end) {
   return words;
 }
 
-std::vector<shapedLine> prettyLines(SystemData& d, std::span<const char32_t> runes,
-                                    const Params& p, std::span<const Span> spans, float width,
-                                    float indent, bool rtl, const hyphens* h,
-                                    std::vector<shapedLine> lines) {
+std::vector<shapedLine> prettyLines(SystemData& d, std::span<const char32_t> runes, const Params& p,
+                                    std::span<const Span> spans, float width, float indent,
+                                    bool rtl, const hyphens* h, std::vector<shapedLine> lines) {
   auto n = lines.size();
   if (lineWords(runes, lines.back().start, lines.back().end) >= 2) return lines;
 
@@ -77,9 +76,8 @@ std::vector<shapedLine> prettyLines(SystemData& d, std::span<const char32_t> run
   std::vector<shapedLine> best;
   while (hi - lo > kPrecision) {
     float mid = 0.5f * (lo + hi);
-    std::vector<shapedLine> tried =
-        breakLines(d, sub, p.Style, subSpans, rtl, mid, subIndent, p.NoBreakWords,
-                   subHyphens ? &*subHyphens : nullptr);
+    std::vector<shapedLine> tried = breakLines(d, sub, p.Style, subSpans, rtl, mid, subIndent,
+                                               p.NoBreakWords, subHyphens ? &*subHyphens : nullptr);
     if (tried.empty()) break;
     if (tried.size() <= 2 && lineWords(sub, tried.back().start, tried.back().end) < 2) {
       hi = mid;

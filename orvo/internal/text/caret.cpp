@@ -175,9 +175,8 @@ const std::vector<caretStop>& Layout::visualStops(int row) const {
   auto first = std::lower_bound(boundaries.begin(), boundaries.end(), line.Start);
   for (auto it = first; it != boundaries.end() && *it <= line.End; ++it) {
     if (seen[static_cast<size_t>(*it - line.Start)]) continue;
-    stops.push_back(caretStop{.position = {.Index = *it},
-                              .x = xs[static_cast<size_t>(*it - line.Start)],
-                              .arrival = 0});
+    stops.push_back(caretStop{
+        .position = {.Index = *it}, .x = xs[static_cast<size_t>(*it - line.Start)], .arrival = 0});
   }
   if (stops.empty()) stops.push_back(caretStop{.position = {.Index = line.Start}, .x = line.X});
   std::stable_sort(stops.begin(), stops.end(),

@@ -39,8 +39,8 @@ TEST(Caret, SoftWrapAndHardBreak) {
   auto l = ts.layout(Params{.Text = "aa bb\ncc", .Style = size20(), .Width = 30});
   // Lines [0,3) and [3,5) wrap softly; a line feed follows.
   EXPECT_EQ(l->LineAt(3), 1);
-  EXPECT_EQ(l->Caret(3), (CaretBox{0, 20, 20}));         // the lower line's start
-  EXPECT_EQ(l->CaretAt(up(3)), (CaretBox{20, 0, 20}));   // the upper line's end
+  EXPECT_EQ(l->Caret(3), (CaretBox{0, 20, 20}));        // the lower line's start
+  EXPECT_EQ(l->CaretAt(up(3)), (CaretBox{20, 0, 20}));  // the upper line's end
   EXPECT_EQ(l->CaretAt(down(3)), (CaretBox{0, 20, 20}));
   EXPECT_EQ(l->LineAt(5), 1);  // the line feed belongs to the upper line
   EXPECT_EQ(l->Caret(5), (CaretBox{20, 20, 20}));
@@ -116,7 +116,8 @@ TEST(Caret, MixedDirections) {
     pos = l->MoveCaret(pos, 1);
   }
   EXPECT_EQ(xs, (std::vector<float>{0, 10, 20, 30, 40, 40}));
-  EXPECT_EQ(visited, (std::vector<CaretPosition>{down(0), up(1), up(2), down(3), down(2), down(2)}));
+  EXPECT_EQ(visited,
+            (std::vector<CaretPosition>{down(0), up(1), up(2), down(3), down(2), down(2)}));
   // And back: at a shared x the stop on the side of the cluster passed over.
   EXPECT_EQ(l->MoveCaret(down(2), -1), up(3));
   EXPECT_EQ(l->MoveCaret(up(3), -1), up(4));

@@ -31,8 +31,8 @@ float markWidth(SystemData& d, std::span<const char32_t> mark, bool rtl, const P
 
 // How many runes of sub fit in room beside a mark of the given width, whole
 // grapheme clusters only.
-int64_t fitting(SystemData& d, std::span<const char32_t> sub, std::span<const Span> spans,
-                bool rtl, float room, float mark, const Params& p) {
+int64_t fitting(SystemData& d, std::span<const char32_t> sub, std::span<const Span> spans, bool rtl,
+                float room, float mark, const Params& p) {
   std::vector<float>& advances = d.advances;
   advances.assign(sub.size(), 0);
   auto n = std::ssize(sub);
@@ -48,7 +48,8 @@ int64_t fitting(SystemData& d, std::span<const char32_t> sub, std::span<const Sp
   d.seg.graphemeStarts(sub, starts);
   starts.push_back(n);
 
-  bool padded = std::any_of(spans.begin(), spans.end(), [](const Span& sp) { return sp.PaddingX > 0; });
+  bool padded =
+      std::any_of(spans.begin(), spans.end(), [](const Span& sp) { return sp.PaddingX > 0; });
   float total = 0;
   int64_t current = -1;
   for (size_t i = 0; i + 1 < starts.size(); i++) {
@@ -74,8 +75,8 @@ shapedLine ellipsize(SystemData& d, std::span<const char32_t> runes, std::span<c
                      int64_t first, bool rtl, float room, const Params& p, shapedStore& store) {
   std::span<const char32_t> sub = runes.subspan(static_cast<size_t>(first));
   std::vector<Span> subSpans = cutSpans(spans, first, std::ssize(runes));
-  std::vector<char32_t> mark = decodeRunes(p.Ellipsis.empty() ? std::string_view("\u2026")
-                                                               : std::string_view(p.Ellipsis));
+  std::vector<char32_t> mark =
+      decodeRunes(p.Ellipsis.empty() ? std::string_view("\u2026") : std::string_view(p.Ellipsis));
   int64_t cut = std::ssize(sub);
   if (room > 0) cut = fitting(d, sub, subSpans, rtl, room, markWidth(d, mark, rtl, p), p);
   while (cut > 0 && isWhiteSpace(sub[static_cast<size_t>(cut - 1)])) cut--;

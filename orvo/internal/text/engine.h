@@ -64,8 +64,8 @@ class shapingKeeper {
 // Holds native fonts.
 class fontForgetter {
  public:
-  virtual int fontCount() = 0;     // native fonts held
-  virtual void forgetFonts() = 0;  // forgets them all
+  virtual int fontCount() = 0;      // native fonts held
+  virtual void forgetFonts() = 0;   // forgets them all
   virtual void releaseFonts() = 0;  // releases the ones nobody holds any more
 
  protected:

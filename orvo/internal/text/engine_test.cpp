@@ -27,10 +27,11 @@ TEST(Engine, GenericFamilies) {
     const char* name;
     const char* want;
   };
-  for (const Case& c : {Case{"UI-Monospace", "monospace"}, Case{"", "system-ui"},
-                        Case{"Helvetica", ""}, Case{"sans-serif", "sans-serif"},
-                        Case{"ui-sans-serif", "system-ui"}, Case{"UI-Serif", "serif"},
-                        Case{"BlinkMacSystemFont", "system-ui"}, Case{"-apple-system", "system-ui"}}) {
+  for (const Case& c :
+       {Case{"UI-Monospace", "monospace"}, Case{"", "system-ui"}, Case{"Helvetica", ""},
+        Case{"sans-serif", "sans-serif"}, Case{"ui-sans-serif", "system-ui"},
+        Case{"UI-Serif", "serif"}, Case{"BlinkMacSystemFont", "system-ui"},
+        Case{"-apple-system", "system-ui"}}) {
     EXPECT_EQ(generic(c.name), c.want) << c.name;
   }
 }
@@ -49,6 +50,13 @@ TEST(Engine, FamilyLists) {
   EXPECT_EQ(familyList("'Inter', \"SF Pro\", , serif"),
             (std::vector<std::string>{"Inter", "SF Pro", "serif"}));
   EXPECT_TRUE(familyList("").empty());
+}
+
+TEST(Engine, LowerCase) {
+  EXPECT_EQ(lowerCase("\u00c9COLE \u00dcn\u00ef"), "\u00e9cole \u00fcn\u00ef");
+  EXPECT_EQ(lowerCase("A\xff"), "a\xff");
+  // The Kelvin sign lower-cases to k, as family names compare.
+  EXPECT_EQ(generic("Blin\u212aMacSystemFont"), "system-ui");
 }
 
 TEST(Engine, AppendUTF16) {

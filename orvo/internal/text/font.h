@@ -15,7 +15,7 @@ namespace orvo::text {
 
 struct Font {
   float Size = 0;
-  float Ascent = 0;  // a positive distance above the baseline
+  float Ascent = 0;   // a positive distance above the baseline
   float Descent = 0;  // a positive distance below it
   float LineGap = 0;
 

@@ -1,7 +1,11 @@
 #include "orvo/internal/text/font_names.h"
 
+#include <unicode/uchar.h>
+
 #include <charconv>
 #include <cstdint>
+
+#include "base/utf8.h"
 
 namespace orvo::text {
 namespace {
@@ -27,18 +31,26 @@ void splitCommas(std::string_view s, F f) {
   }
 }
 
-std::string lower(std::string_view s) {
-  std::string out(s);
-  for (char& c : out) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+}  // namespace
+
+std::string lowerCase(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (const base::RuneAt& at : base::Runes(text)) {
+    if (at.rune < 0x80) {
+      char c = static_cast<char>(at.rune);
+      out.push_back(c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c);
+    } else if (at.rune == base::kRuneError && at.width == 1) {
+      out.append(text.substr(at.offset, 1));  // an invalid byte stays as it was
+    } else {
+      base::AppendRune(out, static_cast<char32_t>(u_tolower(static_cast<UChar32>(at.rune))));
+    }
   }
   return out;
 }
 
-}  // namespace
-
 std::string generic(std::string_view name) {
-  std::string n = lower(name);
+  std::string n = lowerCase(name);
   if (n == "serif" || n == "ui-serif") return "serif";
   if (n == "monospace" || n == "ui-monospace") return "monospace";
   if (n == "sans-serif") return "sans-serif";

@@ -26,4 +26,8 @@ std::vector<feature> features(std::string_view text);
 // items dropped.
 std::vector<std::string> familyList(std::string_view text);
 
+// The text with every rune lower-cased (simple case mapping), as family names
+// are compared.
+std::string lowerCase(std::string_view text);
+
 }  // namespace orvo::text

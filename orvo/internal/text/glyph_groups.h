@@ -30,8 +30,11 @@ void forEachGroup(const Line& line, F f) {
     size_t j = i + 1;
     while (j < gs.size() && gs[j].Cluster == gs[i].Cluster && gs[j].Runes == gs[i].Runes) j++;
     if (gs[i].Runes >= 1) {
-      glyphGroup g{.start = gs[i].Cluster, .runes = gs[i].Runes, .minX = gs[i].X,
-                   .maxX = gs[i].X + gs[i].Advance, .rtl = gs[i].RTL};
+      glyphGroup g{.start = gs[i].Cluster,
+                   .runes = gs[i].Runes,
+                   .minX = gs[i].X,
+                   .maxX = gs[i].X + gs[i].Advance,
+                   .rtl = gs[i].RTL};
       for (size_t k = i + 1; k < j; k++) {
         g.minX = std::min(g.minX, gs[k].X);
         g.maxX = std::max(g.maxX, gs[k].X + gs[k].Advance);

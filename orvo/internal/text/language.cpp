@@ -1,8 +1,8 @@
-#include "orvo/internal/text/boundaries.h"
-
 #include <algorithm>
 #include <array>
 #include <string>
+
+#include "orvo/internal/text/boundaries.h"
 
 namespace orvo::text {
 namespace {
@@ -26,8 +26,9 @@ bool oneOf(const std::string& tag, const std::array<std::string_view, N>& set) {
 }
 
 constexpr std::array<std::string_view, 3> kHanTwo = {"ja", "ko", "zh"};
-constexpr std::array<std::string_view, 14> kHanThree = {
-    "cdo", "cjy", "cmn", "cpx", "czh", "czo", "gan", "hak", "hsn", "lzh", "mnp", "nan", "wuu", "yue"};
+constexpr std::array<std::string_view, 14> kHanThree = {"cdo", "cjy", "cmn", "cpx", "czh",
+                                                        "czo", "gan", "hak", "hsn", "lzh",
+                                                        "mnp", "nan", "wuu", "yue"};
 // Languages with their own casing or letter forms in Latin script.
 constexpr std::array<std::string_view, 9> kOwnForms = {"az", "ba", "ca", "kk", "nl",
                                                        "pl", "tr", "tt", "crh"};

@@ -26,8 +26,8 @@ Params unwrappedParams(const Params& p) {
 // copying their strings.
 bool sameUnwrapped(const Params& a, const Params& b) {
   auto fields = [](const Params& p) {
-    return std::tie(p.Text, p.Style, p.MaxLines, p.Ellipsis, p.NoWrap, p.Align, p.RTL,
-                    p.KeepSpaces, p.NoBreakWords, p.Indent, p.Spans);
+    return std::tie(p.Text, p.Style, p.MaxLines, p.Ellipsis, p.NoWrap, p.Align, p.RTL, p.KeepSpaces,
+                    p.NoBreakWords, p.Indent, p.Spans);
   };
   return fields(a) == fields(b);
 }
@@ -97,9 +97,9 @@ int64_t realign(Layout& l, const Layout& old) {
 // The byte estimate of a newly made layout.
 int64_t estimate(const Layout& l) {
   const Params& p = l.Params;
-  auto bytes = static_cast<int64_t>(p.Text.size() + p.Spans.size() + p.Ellipsis.size() +
-                                    p.Style.Family.size() + p.Style.Features.size() +
-                                    p.Style.Lang.size());
+  auto bytes =
+      static_cast<int64_t>(p.Text.size() + p.Spans.size() + p.Ellipsis.size() +
+                           p.Style.Family.size() + p.Style.Features.size() + p.Style.Lang.size());
   bytes += 4 * static_cast<int64_t>(l.Runes.capacity()) + 616;
   if (l.Lines.capacity() > 1) bytes += 160 * static_cast<int64_t>(l.Lines.capacity());
   bytes += 8 * (static_cast<int64_t>(l.Runes.size()) + 1);

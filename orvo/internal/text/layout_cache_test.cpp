@@ -122,7 +122,8 @@ TEST(LayoutCache, NaNRequestsAreNeverCached) {
   }
   // An unwrapped entry is re-aligned for a NaN width, and still not kept.
   auto plain = ts.system->Layout(Params{.Text = "ab", .Style = size20()});
-  auto realigned = ts.system->LayoutFrom(plain.get(), Params{.Text = "ab", .Style = size20(), .Width = nan});
+  auto realigned =
+      ts.system->LayoutFrom(plain.get(), Params{.Text = "ab", .Style = size20(), .Width = nan});
   EXPECT_EQ(ts.data().layouts.size(), 1u);
   EXPECT_EQ(realigned->Lines[0].Glyphs.size(), 2u);
 }
@@ -181,7 +182,8 @@ TEST(LayoutCache, IdleEntriesLeaveAfter240Frames) {
 
 TEST(LayoutCache, EntryLimit) {
   TestSystem ts;
-  for (int i = 0; i < 4096; i++) ts.system->Layout(Params{.Text = std::to_string(i), .Style = size20()});
+  for (int i = 0; i < 4096; i++)
+    ts.system->Layout(Params{.Text = std::to_string(i), .Style = size20()});
   ASSERT_EQ(ts.data().layouts.size(), 4096u);
   ts.system->Layout(Params{.Text = "new", .Style = size20()});
   EXPECT_EQ(ts.data().layouts.size(), 4096u);

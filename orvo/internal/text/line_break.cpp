@@ -38,8 +38,8 @@ std::vector<shapedLine> breakLines(SystemData& d, std::span<const char32_t> rune
     std::span<shapedLine> lines = shape(runes, spans, 0);
     return {lines.begin(), lines.end()};
   }
-  bool padded = std::any_of(spans.begin(), spans.end(),
-                            [](const Span& sp) { return sp.PaddingX > 0; });
+  bool padded =
+      std::any_of(spans.begin(), spans.end(), [](const Span& sp) { return sp.PaddingX > 0; });
   if (!(indent > 0) && !h && !padded) {
     std::span<shapedLine> lines = shape(runes, spans, width);
     return {lines.begin(), lines.end()};

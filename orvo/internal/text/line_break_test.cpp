@@ -161,7 +161,8 @@ TEST(LineBreak, PaddingReflowsAnOverflowingLine) {
 TEST(LineBreak, JustifyStretchesSpaces) {
   TestSystem ts;
   ts.system->UseJustify();
-  auto l = ts.layout(Params{.Text = "aa bb cc dd", .Style = size20(), .Width = 75, .Justify = true});
+  auto l =
+      ts.layout(Params{.Text = "aa bb cc dd", .Style = size20(), .Width = 75, .Justify = true});
   const Line& line = l->Lines[0];
   EXPECT_EQ(line.Width, 75);
   std::vector<float> xs;
@@ -174,8 +175,8 @@ TEST(LineBreak, JustifyStretchesSpaces) {
 TEST(LineBreak, JustifyCJKAfterEveryIdeographButTheLast) {
   TestSystem ts;
   ts.system->UseJustify();
-  auto l = ts.layout(Params{.Text = "\u6f22\u5b57\u6f22\u5b57\u6f22", .Style = size20(),
-                            .Width = 70, .Justify = true});
+  auto l = ts.layout(Params{
+      .Text = "\u6f22\u5b57\u6f22\u5b57\u6f22", .Style = size20(), .Width = 70, .Justify = true});
   ASSERT_EQ(l->Lines.size(), 2u);
   const Line& line = l->Lines[0];
   ASSERT_EQ(line.Glyphs.size(), 3u);
@@ -221,7 +222,8 @@ TEST(LineBreak, InVisualOrder) {
   ASSERT_EQ(runs[1].size(), 2u);
   EXPECT_EQ(runs[1][1].Cluster, 5);  // nothing further right: appended to the last run
 
-  runs = {{Glyph{.X = 20, .Cluster = 1}, Glyph{.X = 0, .Cluster = 3}}, {Glyph{.X = 10, .Cluster = 2}}};
+  runs = {{Glyph{.X = 20, .Cluster = 1}, Glyph{.X = 0, .Cluster = 3}},
+          {Glyph{.X = 10, .Cluster = 2}}};
   detail::inVisualOrder(runs, 3);
   EXPECT_EQ(runs[0][0].Cluster, 3);  // before the first glyph right of it
   detail::inVisualOrder(runs, 9);

@@ -288,8 +288,8 @@ bool paragraph(layoutState& st, int64_t start, int64_t end, int64_t allowed, boo
   if (h) {
     for (size_t i = 0; i < lines.size(); i++) {
       const shapedLine& sl = lines[i];
-      bool hyphenate = !(truncated && i + 1 == lines.size()) && sl.start < sl.end &&
-                       sl.end < n && para[static_cast<size_t>(sl.end - 1)] == U'\u00AD';
+      bool hyphenate = !(truncated && i + 1 == lines.size()) && sl.start < sl.end && sl.end < n &&
+                       para[static_cast<size_t>(sl.end - 1)] == U'\u00AD';
       lines[i] = h->place(sl, para, hyphenate, rtl, st.store);
     }
     for (const std::shared_ptr<const Font>& f : h->fonts()) keepFont(st.l, f);
@@ -332,17 +332,27 @@ std::shared_ptr<Layout> layout(SystemData& d, const Params& p) {
 
   // The working copy: the request with the system's language and the tab
   // stop filled in. The text and the spans are read from the layout instead.
-  Params w{.Style = p.Style, .Width = p.Width, .MaxLines = p.MaxLines, .Ellipsis = p.Ellipsis,
-           .NoWrap = p.NoWrap, .Align = p.Align, .RTL = p.RTL, .KeepSpaces = p.KeepSpaces,
-           .NoBreakWords = p.NoBreakWords, .Indent = p.Indent, .Justify = p.Justify,
-           .Balance = p.Balance, .Pretty = p.Pretty};
+  Params w{.Style = p.Style,
+           .Width = p.Width,
+           .MaxLines = p.MaxLines,
+           .Ellipsis = p.Ellipsis,
+           .NoWrap = p.NoWrap,
+           .Align = p.Align,
+           .RTL = p.RTL,
+           .KeepSpaces = p.KeepSpaces,
+           .NoBreakWords = p.NoBreakWords,
+           .Indent = p.Indent,
+           .Justify = p.Justify,
+           .Balance = p.Balance,
+           .Pretty = p.Pretty};
   if (w.Style.Lang.empty()) w.Style.Lang = d.lang;
   if (w.Style.TabSize > 0 && d.tabs &&
       std::find(l->Runes.begin(), l->Runes.end(), U'\t') != l->Runes.end()) {
     w.Style.tabStop = d.tabs(d, w.Style);
   }
 
-  layoutState st{.d = d, .l = *l, .w = w, .spans = spans, .base = d.metricsOf(baseFont.get(), p.Style)};
+  layoutState st{
+      .d = d, .l = *l, .w = w, .spans = spans, .base = d.metricsOf(baseFont.get(), p.Style)};
   auto n = std::ssize(l->Runes);
   for (int64_t start = 0; start <= n;) {
     int64_t end = start;

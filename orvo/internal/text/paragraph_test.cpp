@@ -112,10 +112,11 @@ TEST(Paragraph, Alignments) {
     Align align;
     float x;
   };
-  for (const Case& c : {Case{"aa", AlignStart, 0}, Case{"aa", AlignEnd, 80}, Case{"aa", AlignLeft, 0},
-                        Case{"aa", AlignRight, 80}, Case{"aa", AlignCenter, 40},
-                        Case{"aa", 9, 0}, Case{"\u05d0\u05d1", AlignStart, 80},
-                        Case{"\u05d0\u05d1", AlignEnd, 0}, Case{"\u05d0\u05d1", AlignLeft, 0}}) {
+  for (const Case& c :
+       {Case{"aa", AlignStart, 0}, Case{"aa", AlignEnd, 80}, Case{"aa", AlignLeft, 0},
+        Case{"aa", AlignRight, 80}, Case{"aa", AlignCenter, 40}, Case{"aa", 9, 0},
+        Case{"\u05d0\u05d1", AlignStart, 80}, Case{"\u05d0\u05d1", AlignEnd, 0},
+        Case{"\u05d0\u05d1", AlignLeft, 0}}) {
     auto l = ts.layout(Params{.Text = c.text, .Style = size20(), .Width = 100, .Align = c.align});
     EXPECT_EQ(l->Lines[0].X, c.x) << c.text << " " << int(c.align);
   }
@@ -209,11 +210,11 @@ TEST(Paragraph, JustifyOnlyWrappedLines) {
 
   // Without UseJustify Justify does nothing.
   TestSystem plain;
-  EXPECT_EQ(plain.layout(Params{.Text = "aa bb cc dd", .Style = size20(), .Width = 75,
-                                .Justify = true})
-                ->Lines[0]
-                .Width,
-            70);
+  EXPECT_EQ(
+      plain.layout(Params{.Text = "aa bb cc dd", .Style = size20(), .Width = 75, .Justify = true})
+          ->Lines[0]
+          .Width,
+      70);
 }
 
 TEST(Paragraph, LineEndsMeetTheNextLine) {
@@ -225,7 +226,9 @@ TEST(Paragraph, LineEndsMeetTheNextLine) {
 
 TEST(Paragraph, InvalidUTF8CountsOneRunePerByte) {
   TestSystem ts;
-  auto l = ts.layout(Params{.Text = "a\xff\xfe" "b", .Style = size20()});
+  auto l = ts.layout(Params{.Text = "a\xff\xfe"
+                                    "b",
+                            .Style = size20()});
   EXPECT_EQ(l->Runes, (std::vector<char32_t>{U'a', 0xFFFD, 0xFFFD, U'b'}));
 }
 

@@ -75,9 +75,9 @@ struct Params {
 struct Span {
   int64_t End = 0;  // rune index, exclusive; below the previous End counts as it
   std::string Family;
-  float Size = 0;      // when greater than 0
-  int64_t Weight = 0;  // when greater than 0
-  bool Italic = false;     // can only turn italic on
+  float Size = 0;           // when greater than 0
+  int64_t Weight = 0;       // when greater than 0
+  bool Italic = false;      // can only turn italic on
   float LetterSpacing = 0;  // when not 0 or when SpacingSet
   bool SpacingSet = false;
   std::string Features;

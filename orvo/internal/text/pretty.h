@@ -28,10 +28,9 @@ std::vector<shapedLine> balance(SystemData& d, std::span<const char32_t> runes,
                                 std::vector<shapedLine> lines, float width, float indent,
                                 const Params& p);
 
-std::vector<shapedLine> prettyLines(SystemData& d, std::span<const char32_t> runes,
-                                    const Params& p, std::span<const Span> spans, float width,
-                                    float indent, bool rtl, const hyphens* h,
-                                    std::vector<shapedLine> lines);
+std::vector<shapedLine> prettyLines(SystemData& d, std::span<const char32_t> runes, const Params& p,
+                                    std::span<const Span> spans, float width, float indent,
+                                    bool rtl, const hyphens* h, std::vector<shapedLine> lines);
 
 // Words (maximal stretches of runes that do not hang) in [start, end),
 // counting at most 2.

@@ -28,7 +28,10 @@ TEST(Balance, MovesWordsDownWithoutAddingLines) {
 
 TEST(Balance, NoSearchWhenTheFirstBoundIsTheWidth) {
   TestSystem ts;
-  Params p{.Text = "aaaaaaaa bbbbbbbb", .Style = size20(), .Width = 30, .NoBreakWords = true,
+  Params p{.Text = "aaaaaaaa bbbbbbbb",
+           .Style = size20(),
+           .Width = 30,
+           .NoBreakWords = true,
            .Balance = true};
   auto l = ts.layout(p);
   EXPECT_EQ(lineRanges(*l), (Ranges{{0, 9}, {9, 17}}));
@@ -38,10 +41,10 @@ TEST(Balance, NoSearchWhenTheFirstBoundIsTheWidth) {
 TEST(Balance, SkippedWhereItCannotApply) {
   // One line; no width; fewer lines may be shown than the paragraph has: the
   // engine is asked exactly as often as without Balance.
-  for (Params p : {Params{.Text = "aa", .Style = size20(), .Width = 140},
-                   Params{.Text = "aaaa bbbb cccc d", .Style = size20()},
-                   Params{.Text = "aaaa bbbb cccc d", .Style = size20(), .Width = 140,
-                          .MaxLines = 1}}) {
+  for (Params p :
+       {Params{.Text = "aa", .Style = size20(), .Width = 140},
+        Params{.Text = "aaaa bbbb cccc d", .Style = size20()},
+        Params{.Text = "aaaa bbbb cccc d", .Style = size20(), .Width = 140, .MaxLines = 1}}) {
     TestSystem plain;
     plain.system->Shape(p);
     TestSystem balanced;
@@ -52,8 +55,11 @@ TEST(Balance, SkippedWhereItCannotApply) {
   // Balance wins over pretty lines.
   TestSystem ts;
   ts.system->UsePretty();
-  auto l = ts.layout(Params{.Text = "aaaa bbbb cccc d", .Style = size20(), .Width = 140,
-                            .Balance = true, .Pretty = true});
+  auto l = ts.layout(Params{.Text = "aaaa bbbb cccc d",
+                            .Style = size20(),
+                            .Width = 140,
+                            .Balance = true,
+                            .Pretty = true});
   EXPECT_EQ(lineRanges(*l), (Ranges{{0, 10}, {10, 16}}));
 }
 
@@ -70,8 +76,8 @@ TEST(Pretty, RebreaksALoneLastWord) {
 TEST(Pretty, OnlyTheLastTwoLinesChange) {
   TestSystem ts;
   ts.system->UsePretty();
-  auto l = ts.layout(Params{.Text = "xxxxxxxxxx aaa bbb ccc d", .Style = size20(), .Width = 110,
-                            .Pretty = true});
+  auto l = ts.layout(
+      Params{.Text = "xxxxxxxxxx aaa bbb ccc d", .Style = size20(), .Width = 110, .Pretty = true});
   EXPECT_EQ(lineRanges(*l), (Ranges{{0, 11}, {11, 19}, {19, 24}}));
 }
 
@@ -108,15 +114,16 @@ TEST(Ellipsis, MarkAloneWhenNothingFits) {
 
 TEST(Ellipsis, CutsWholeClustersAndTrailingSpace) {
   TestSystem ts;
-  auto l = ts.layout(Params{.Text = "ab \u00a0cd\nx", .Style = size20(), .Width = 45, .MaxLines = 1});
+  auto l =
+      ts.layout(Params{.Text = "ab \u00a0cd\nx", .Style = size20(), .Width = 45, .MaxLines = 1});
   EXPECT_EQ(glyphText(l->Lines[0]), U"ab\u2026");
   EXPECT_EQ(l->Lines[0].End, 2);
   // A base letter and its mark stay together.
   l = ts.layout(Params{.Text = "abe\u0301\nx", .Style = size20(), .Width = 35, .MaxLines = 1});
   EXPECT_EQ(glyphText(l->Lines[0]), U"ab\u2026");
   // A custom mark.
-  l = ts.layout(Params{.Text = "abcdef\nx", .Style = size20(), .Width = 45, .MaxLines = 1,
-                       .Ellipsis = ".."});
+  l = ts.layout(
+      Params{.Text = "abcdef\nx", .Style = size20(), .Width = 45, .MaxLines = 1, .Ellipsis = ".."});
   EXPECT_EQ(glyphText(l->Lines[0]), U"ab..");
 }
 

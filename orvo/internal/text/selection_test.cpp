@@ -96,8 +96,8 @@ TEST(Selection, Ranges) {
   // Across the soft wrap nothing is added for the wrap: the space that ends the
   // upper line has no glyph there, so no width to select.
   EXPECT_EQ(l->SelectionRanges(down(1), down(4)), (std::vector<Range>{{1, 2}, {3, 4}}));
-  auto kept = ts.layout(Params{.Text = "aa bb\ncc", .Style = size20(), .Width = 30,
-                               .KeepSpaces = true});
+  auto kept =
+      ts.layout(Params{.Text = "aa bb\ncc", .Style = size20(), .Width = 30, .KeepSpaces = true});
   EXPECT_EQ(kept->SelectionRanges(down(1), down(4)), (std::vector<Range>{{1, 4}}));
   // Across the hard break: the line feed.
   EXPECT_EQ(l->SelectionRanges(down(4), down(7)), (std::vector<Range>{{4, 7}}));

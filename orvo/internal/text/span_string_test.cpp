@@ -18,8 +18,9 @@ std::string bytes(std::initializer_list<int> list) {
 Span inter() { return Span{.End = 5, .Family = "Inter", .Size = 12, .Weight = 400}; }
 
 TEST(SpanString, GoldenBytes) {
-  std::string want = bytes({0x05, 0x05, 'I', 'n', 't', 'e', 'r', 0x00, 0x00, 0x40, 0x41, 0x90, 0x03,
-                            0x00, 0, 0, 0, 0, 0x00, 0, 0, 0, 0, 0, 0, 0, 0, 0x00});
+  std::string want =
+      bytes({0x05, 0x05, 'I', 'n', 't',  'e', 'r', 0x00, 0x00, 0x40, 0x41, 0x90, 0x03, 0x00,
+             0,    0,    0,   0,   0x00, 0,   0,   0,    0,    0,    0,    0,    0,    0x00});
   EXPECT_EQ(want.size(), 28u);
   EXPECT_EQ(EncodeSpans({inter()}), want);
 
@@ -49,9 +50,17 @@ TEST(SpanString, EmptyList) {
 TEST(SpanString, RoundTrip) {
   std::vector<Span> spans = {
       inter(),
-      Span{.End = 9, .Italic = true, .LetterSpacing = 0, .SpacingSet = true, .Features = "liga=0",
-           .Lang = "tr", .ObjectWidth = 30, .ObjectHeight = 40, .ObjectDescent = 5,
-           .BaselineShift = -1.5f, .PaddingX = 4},
+      Span{.End = 9,
+           .Italic = true,
+           .LetterSpacing = 0,
+           .SpacingSet = true,
+           .Features = "liga=0",
+           .Lang = "tr",
+           .ObjectWidth = 30,
+           .ObjectHeight = 40,
+           .ObjectDescent = 5,
+           .BaselineShift = -1.5f,
+           .PaddingX = 4},
       Span{.End = 300000, .Weight = 999},
   };
   EXPECT_EQ(DecodeSpans(EncodeSpans(spans)), spans);

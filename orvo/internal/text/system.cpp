@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "orvo/internal/scene/atlas.h"
+#include "orvo/internal/text/font_names.h"
 #include "orvo/internal/text/justify.h"
 #include "orvo/internal/text/paragraph.h"
 #include "orvo/internal/text/pretty.h"
@@ -107,14 +108,6 @@ base::Result<void> System::RegisterFont(std::span<const uint8_t> data, const std
 
 namespace {
 
-std::string lowerASCII(std::string_view s) {
-  std::string out(s);
-  for (char& c : out) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return out;
-}
-
 // Appends one group of families, skipping names already present; a repeat
 // within the group makes the earlier entry monospaced when this one is. The
 // group's own entries are sorted by lower-cased name, then by name.
@@ -123,7 +116,7 @@ void mergeGroup(std::vector<FontFamily>& out, std::map<std::string, size_t>& ind
   size_t first = out.size();
   for (const FontFamily& f : group) {
     if (f.Name.empty()) continue;
-    std::string key = lowerASCII(f.Name);
+    std::string key = lowerCase(f.Name);
     auto it = index.find(key);
     if (it != index.end()) {
       if (it->second >= first && f.Monospaced) out[it->second].Monospaced = true;
@@ -134,11 +127,11 @@ void mergeGroup(std::vector<FontFamily>& out, std::map<std::string, size_t>& ind
   }
   std::stable_sort(out.begin() + static_cast<ptrdiff_t>(first), out.end(),
                    [](const FontFamily& a, const FontFamily& b) {
-                     std::string la = lowerASCII(a.Name), lb = lowerASCII(b.Name);
+                     std::string la = lowerCase(a.Name), lb = lowerCase(b.Name);
                      if (la != lb) return la < lb;
                      return a.Name < b.Name;
                    });
-  for (size_t i = first; i < out.size(); i++) index[lowerASCII(out[i].Name)] = i;
+  for (size_t i = first; i < out.size(); i++) index[lowerCase(out[i].Name)] = i;
 }
 
 }  // namespace

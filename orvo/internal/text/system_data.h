@@ -63,14 +63,15 @@ struct markKeyHash {
 
 using justifyRoutine = std::pair<bool, float> (*)(Line& line, std::span<const char32_t> runes,
                                                   float width);
-using prettyRoutine = std::vector<shapedLine> (*)(
-    SystemData& d, std::span<const char32_t> runes, const Params& p, std::span<const Span> spans,
-    float width, float indent, bool rtl, const hyphens* h, std::vector<shapedLine> lines);
+using prettyRoutine = std::vector<shapedLine> (*)(SystemData& d, std::span<const char32_t> runes,
+                                                  const Params& p, std::span<const Span> spans,
+                                                  float width, float indent, bool rtl,
+                                                  const hyphens* h, std::vector<shapedLine> lines);
 using tabsRoutine = float (*)(SystemData& d, const Style& style);
 
 struct SystemData {
-  static constexpr int64_t kBudget = 64 << 20;    // bytes of all cached layouts
-  static constexpr int64_t kLarge = 8 << 20;      // a layout above this is admitted beside idle ones
+  static constexpr int64_t kBudget = 64 << 20;  // bytes of all cached layouts
+  static constexpr int64_t kLarge = 8 << 20;    // a layout above this is admitted beside idle ones
   static constexpr int64_t kUncached = 32 << 20;  // a layout above this is never cached
   static constexpr size_t kMaxEntries = 4096;
   static constexpr uint64_t kRecentFrames = 8;  // an entry used this recently is not idle

@@ -104,9 +104,11 @@ TEST(System, FontFamiliesMergeAndSort) {
   ASSERT_TRUE(ts.system->RegisterFont(data, "Zeta"));
   ASSERT_TRUE(ts.system->RegisterFont(data, "Alpha"));
   std::vector<FontFamily> families = ts.system->FontFamilies();
-  std::vector<FontFamily> want = {
-      {.Name = "Alpha", .Registered = true}, {.Name = "Zeta", .Registered = true},
-      {.Name = "Beta"}, {.Name = "Mono", .Monospaced = true}, {.Name = "zapf"}};
+  std::vector<FontFamily> want = {{.Name = "Alpha", .Registered = true},
+                                  {.Name = "Zeta", .Registered = true},
+                                  {.Name = "Beta"},
+                                  {.Name = "Mono", .Monospaced = true},
+                                  {.Name = "zapf"}};
   EXPECT_EQ(families, want);
 }
 

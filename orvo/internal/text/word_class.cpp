@@ -1,7 +1,6 @@
-#include "orvo/internal/text/boundaries.h"
-
 #include <unicode/uchar.h>
 
+#include "orvo/internal/text/boundaries.h"
 #include "orvo/internal/text/unicode.h"
 
 namespace orvo::text {

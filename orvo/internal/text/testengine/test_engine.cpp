@@ -97,16 +97,25 @@ std::span<shapedLine> Engine::shape(std::span<const char32_t> runes, const Style
   auto n = std::ssize(runes);
   if (n == 0) return {};
 
-  // Clusters in logical order.
+  // Clusters in logical order; the style and font change only between spans.
   std::vector<cluster> clusters;
+  clusters.reserve(static_cast<size_t>(n));
+  int64_t spanAt = -1;
+  const Span* sp = nullptr;
+  Style s;
+  std::shared_ptr<const Font> f;
   for (int64_t i = 0; i < n;) {
     int64_t k = detail::spanIndex(spans, i);
-    const Span* sp = k < std::ssize(spans) ? &spans[static_cast<size_t>(k)] : nullptr;
-    Style s = sp ? detail::spanStyle(style, *sp) : style;
+    if (k != spanAt || !f) {
+      spanAt = k;
+      sp = k < std::ssize(spans) ? &spans[static_cast<size_t>(k)] : nullptr;
+      s = sp ? detail::spanStyle(style, *sp) : style;
+      f = font(s);
+    }
     cluster c;
     c.start = i;
-    c.shared = font(s);
-    c.font = c.shared.get();
+    c.shared = f;
+    c.font = f.get();
     float em = s.FontSize();
     char32_t r = runes[static_cast<size_t>(i)];
     int64_t j = i + 1;
@@ -177,7 +186,8 @@ std::span<shapedLine> Engine::shape(std::span<const char32_t> runes, const Style
   std::vector<int> index;
   appendUTF16(units, index, runes);
   std::vector<int32_t> unitOf(static_cast<size_t>(n) + 1, static_cast<int32_t>(units.size()));
-  for (size_t u = units.size(); u-- > 0;) unitOf[static_cast<size_t>(index[u])] = static_cast<int32_t>(u);
+  for (size_t u = units.size(); u-- > 0;)
+    unitOf[static_cast<size_t>(index[u])] = static_cast<int32_t>(u);
   bidiHandle para;
   bidiHandle line;
   UErrorCode err = U_ZERO_ERROR;
@@ -203,7 +213,8 @@ std::span<shapedLine> Engine::shape(std::span<const char32_t> runes, const Style
       int32_t length = 0;
       bool runRTL = ubidi_getVisualRun(line.p, v, &logical, &length) == UBIDI_RTL;
       int64_t from = index[static_cast<size_t>(unitOf[static_cast<size_t>(start)] + logical)];
-      int64_t to = index[static_cast<size_t>(unitOf[static_cast<size_t>(start)] + logical + length)];
+      int64_t to =
+          index[static_cast<size_t>(unitOf[static_cast<size_t>(start)] + logical + length)];
       std::vector<size_t> order;
       for (size_t c = first; c < last; c++) {
         if (clusters[c].start >= from && clusters[c].start < to) order.push_back(c);
@@ -221,13 +232,20 @@ std::span<shapedLine> Engine::shape(std::span<const char32_t> runes, const Style
         run.end = std::max(run.end, cl.end);
         std::vector<Glyph>& glyphs = runGlyphs.back();
         if (cl.glyph) {
-          glyphs.push_back(Glyph{.Font = cl.font, .ID = cl.id, .X = x, .Advance = cl.advance,
-                                 .Cluster = cl.start, .RTL = runRTL});
+          glyphs.push_back(Glyph{.Font = cl.font,
+                                 .ID = cl.id,
+                                 .X = x,
+                                 .Advance = cl.advance,
+                                 .Cluster = cl.start,
+                                 .RTL = runRTL});
         }
         int64_t base = cl.id == 0xFB01 ? cl.start + 2 : cl.start + 1;
         for (int64_t m = base; m < cl.end; m++) {
-          glyphs.push_back(Glyph{.Font = cl.font, .ID = static_cast<uint32_t>(runes[static_cast<size_t>(m)]),
-                                 .X = x, .Cluster = cl.start, .RTL = runRTL});
+          glyphs.push_back(Glyph{.Font = cl.font,
+                                 .ID = static_cast<uint32_t>(runes[static_cast<size_t>(m)]),
+                                 .X = x,
+                                 .Cluster = cl.start,
+                                 .RTL = runRTL});
         }
         x += cl.advance;
       }

@@ -45,7 +45,7 @@ struct Options {
   bool ligatures = false;
   bool softHyphenGlyph = true;
   float softHyphenAdvance = 0;
-  float spaceEm = 0.25f;  // the advance of white space, in ems
+  float spaceEm = 0.25f;              // the advance of white space, in ems
   std::vector<FontFamily> installed;  // what systemFamilies lists; none: no lister
   // Optional interfaces the engine offers.
   bool offersUIFamily = false;
