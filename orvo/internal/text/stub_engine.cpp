@@ -10,8 +10,8 @@ float stubEngine::baseline(float y) { return std::round(y); }
 
 std::vector<Stroke> stubEngine::decorate(const decoRange&) { return {}; }
 
-std::shared_ptr<const Font> stubEngine::font(const Style& style) {
-  float size = style.Size > 0 ? style.Size : 14;
+std::shared_ptr<const Font> fixedFont(std::map<float, std::shared_ptr<const Font>>& fonts,
+                                      float size) {
   std::shared_ptr<const Font>& f = fonts[size];
   if (!f) {
     auto made = std::make_shared<Font>();
@@ -21,6 +21,10 @@ std::shared_ptr<const Font> stubEngine::font(const Style& style) {
     f = std::move(made);
   }
   return f;
+}
+
+std::shared_ptr<const Font> stubEngine::font(const Style& style) {
+  return fixedFont(fonts, style.Size > 0 ? style.Size : 14);
 }
 
 bitmap stubEngine::glyph(const Font*, uint32_t, float, float, Shade, bool) { return {}; }

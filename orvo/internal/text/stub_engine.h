@@ -17,6 +17,11 @@
 
 namespace orvo::text {
 
+// The font of the given size in fonts, made on first use with fixed metrics:
+// ascent 0.8 and descent 0.2 of the size, no line gap, no native handle.
+std::shared_ptr<const Font> fixedFont(std::map<float, std::shared_ptr<const Font>>& fonts,
+                                      float size);
+
 class stubEngine final : public engine {
  public:
   std::vector<FontFamily> appFamilies() override;

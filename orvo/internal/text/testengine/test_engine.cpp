@@ -10,6 +10,7 @@
 #include "base/error.h"
 #include "orvo/internal/text/boundaries.h"
 #include "orvo/internal/text/paragraph.h"
+#include "orvo/internal/text/stub_engine.h"
 #include "orvo/internal/text/unicode.h"
 #include "orvo/internal/text/utf16.h"
 
@@ -63,16 +64,7 @@ std::vector<Stroke> Engine::decorate(const decoRange&) { return {}; }
 
 std::shared_ptr<const Font> Engine::font(const Style& style) {
   fontCalls++;
-  float size = style.FontSize();
-  std::shared_ptr<const Font>& f = fonts_[size];
-  if (!f) {
-    auto made = std::make_shared<Font>();
-    made->Size = size;
-    made->Ascent = 0.8f * size;
-    made->Descent = 0.2f * size;
-    f = std::move(made);
-  }
-  return f;
+  return fixedFont(fonts_, style.FontSize());
 }
 
 bitmap Engine::glyph(const Font*, uint32_t, float, float, Shade, bool) { return {}; }
