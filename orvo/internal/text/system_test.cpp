@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <thread>
+#include <vector>
+
 #include "orvo/internal/scene/atlas.h"
 #include "orvo/internal/text/test_support.h"
 
@@ -167,6 +171,28 @@ TEST(System, FramesAndTheEngineHooks) {
   EXPECT_EQ(ts.engine->forgets, 1);
   EXPECT_TRUE(ts.data().layouts.empty());
   EXPECT_TRUE(ts.data().fonts.empty());
+}
+
+TEST(System, ConcurrentCallers) {
+  TestSystem ts;
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 4; t++) {
+    threads.emplace_back([&ts, t] {
+      for (int i = 0; i < 200; i++) {
+        Params p{.Text = "thread " + std::to_string(t) + " line " + std::to_string(i % 20),
+                 .Style = Style{.Size = 20}, .Width = 60};
+        std::shared_ptr<const Layout> l = ts.system->Layout(p);
+        EXPECT_EQ(l->Params, p);
+        if (t == 0 && i % 10 == 0) ts.system->EndFrame();
+        if (t == 1 && i % 50 == 0) ts.system->SetLanguage(i % 100 == 0 ? "en" : "de");
+        if (t == 2) ts.system->Metrics(p.Style);
+      }
+    });
+  }
+  ts.system->Preload();
+  ts.system->FontFamilies();
+  for (std::thread& th : threads) th.join();
+  EXPECT_EQ(ts.data().layoutBytes > 0, !ts.data().layouts.empty());
 }
 
 }  // namespace
