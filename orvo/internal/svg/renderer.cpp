@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+
+#include "base/error.h"
 
 #include "orvo/internal/svg/pixels.h"
 
@@ -14,6 +17,12 @@ namespace {
 constexpr double kMaxCoordinate = 16777216;
 
 }  // namespace
+
+zeroedBytes::zeroedBytes(size_t n) : bytes_(static_cast<uint8_t*>(std::calloc(n == 0 ? 1 : n, 1))) {
+  if (!bytes_) base::Fatal("svg: out of memory for a layer");
+}
+
+void zeroedBytes::freeer::operator()(uint8_t* p) const { std::free(p); }
 
 irect irect::unionWith(const irect& o) const {
   if (empty()) return o;
@@ -46,9 +55,7 @@ std::unique_ptr<layer> renderer::layer(Purpose purpose) {
     free_.pop_back();
     return l;
   }
-  auto l = std::make_unique<struct layer>();
-  l->pix.assign(bytes, 0);
-  return l;
+  return std::make_unique<struct layer>(bytes);
 }
 
 void renderer::release(std::unique_ptr<struct layer> l) {

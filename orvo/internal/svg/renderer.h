@@ -37,10 +37,26 @@ struct irect {
   irect unionWith(const irect& o) const;
 };
 
+// Zeroed bytes from calloc, which hands large blocks over as fresh zero pages
+// instead of clearing them.
+class zeroedBytes {
+ public:
+  explicit zeroedBytes(size_t n);
+  uint8_t* data() { return bytes_.get(); }
+  const uint8_t* data() const { return bytes_.get(); }
+
+ private:
+  struct freeer {
+    void operator()(uint8_t* p) const;
+  };
+  std::unique_ptr<uint8_t[], freeer> bytes_;
+};
+
 // An offscreen picture of the renderer's size. Every pixel outside dirty is
 // transparent black.
 struct layer {
-  std::vector<uint8_t> pix;
+  explicit layer(size_t bytes) : pix(bytes) {}
+  zeroedBytes pix;
   irect dirty;
 };
 
