@@ -27,6 +27,22 @@ int64_t ceilIndex(float v) {
   return static_cast<int64_t>(std::clamp(std::ceil(static_cast<double>(v)), -0x1p40, 0x1p40));
 }
 
+}  // namespace
+
+namespace detail {
+
+// The integer part of the fused 255·v + 0.5 for coverage v in [0, 1]. The
+// product and sum are exact in double wherever the result can reach 1 or
+// more, so rounding the double to float once equals the fused operation's
+// single rounding, without a fused multiply-add instruction or library call.
+int coverageByte(float v) {
+  return static_cast<int>(static_cast<float>(255.0 * static_cast<double>(v) + 0.5));
+}
+
+}  // namespace detail
+
+namespace {
+
 int64_t segmentCount(double measure) {
   double n = std::ceil(measure);
   // A count that is not a number falls to the minimum.
@@ -216,7 +232,7 @@ void Rasterizer::writeMask(std::span<uint8_t> dst, int64_t stride, Rule rule) {
       switch (rule) {
         case Rule::kNonZero: {
           if (!(v < 1)) v = 1;
-          out[x] = static_cast<uint8_t>(static_cast<int>(std::fma(255.0f, v, 0.5f)));
+          out[x] = static_cast<uint8_t>(detail::coverageByte(v));
           break;
         }
         case Rule::kEvenOdd: {

@@ -24,6 +24,11 @@
 
 namespace orvo::vec {
 
+namespace detail {
+// The nonzero rule's coverage byte of v in [0, 1]; exposed for its test.
+int coverageByte(float v);
+}  // namespace detail
+
 class Rasterizer {
  public:
   // Sizes the mask and zeroes its deposits; keeps the buffer's capacity when

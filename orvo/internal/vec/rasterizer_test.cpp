@@ -3,6 +3,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstring>
 #include <vector>
 
 namespace orvo::vec {
@@ -195,6 +197,30 @@ TEST(RasterizerDeathTest, ShortDestinationStops) {
   std::vector<uint8_t> out(10);
   EXPECT_DEATH(r.Mask(out, 4), "vec: Rasterizer mask destination too small");
   EXPECT_DEATH(r.Reset(-1, 2), "vec: Rasterizer.Reset with a negative size");
+}
+
+}  // namespace
+}  // namespace orvo::vec
+
+namespace orvo::vec {
+namespace {
+
+TEST(Rasterizer, CoverageByteEqualsTheFusedRounding) {
+  auto fused = [](float v) { return static_cast<int>(std::fma(255.0f, v, 0.5f)); };
+  // Every float near each byte boundary, then a sweep of the whole range.
+  for (int k = 0; k <= 255; ++k) {
+    float boundary = (static_cast<float>(k) + 0.5f) / 255.0f;
+    float v = boundary;
+    for (int i = 0; i < 2000; ++i) v = std::nextafter(v, 0.0f);
+    for (int i = 0; i < 4000 && v <= 1; ++i, v = std::nextafter(v, 2.0f)) {
+      ASSERT_EQ(detail::coverageByte(v), fused(v)) << v;
+    }
+  }
+  for (uint32_t bits = 0; bits <= 0x3F800000u; bits += 97) {
+    float v;
+    std::memcpy(&v, &bits, sizeof v);
+    ASSERT_EQ(detail::coverageByte(v), fused(v)) << v;
+  }
 }
 
 }  // namespace
