@@ -87,6 +87,20 @@ void lut(const gradient& g, const rgba& current, double opacity, std::array<uint
   }
 }
 
+// Calls fn(pixel bytes, coverage, x, y) for every pixel of r whose coverage
+// (row-major over r in cov) is above 0.
+template <class Fn>
+void eachCovered(uint8_t* pix, int stride, const irect& r, const uint8_t* cov, Fn fn) {
+  int rw = r.width();
+  for (int y = r.y0; y < r.y1; ++y) {
+    const uint8_t* cv = cov + static_cast<size_t>(y - r.y0) * rw;
+    uint8_t* px = pix + (static_cast<size_t>(y) * stride + r.x0) * 4;
+    for (int x = 0; x < rw; ++x, px += 4) {
+      if (cv[x] != 0) fn(px, uint32_t{cv[x]}, r.x0 + x, y);
+    }
+  }
+}
+
 }  // namespace
 
 std::array<uint8_t, 4> premul(const rgba& c, double opacity) {
@@ -99,26 +113,19 @@ std::array<uint8_t, 4> premul(const rgba& c, double opacity) {
 
 void renderer::paint(struct layer& target, const irect& r, const struct paint& p, double opacity,
                      const struct node& n, const vec::matrix& m) {
-  int rw = r.width();
   if (p.kind == PaintKind::kColor || p.kind == PaintKind::kCurrent) {
     std::array<uint8_t, 4> c = premul(p.kind == PaintKind::kCurrent ? current : p.color, opacity);
     if (c[3] == 0) return;
-    for (int y = r.y0; y < r.y1; ++y) {
-      const uint8_t* cv = cov_.data() + static_cast<size_t>(y - r.y0) * rw;
-      uint8_t* px = target.pix.data() + (static_cast<size_t>(y) * w + r.x0) * 4;
-      for (int x = 0; x < rw; ++x, px += 4) {
-        uint32_t k = cv[x];
-        if (k == 0) continue;
-        if (k == 255 && c[3] == 255) {
-          px[0] = c[0];
-          px[1] = c[1];
-          px[2] = c[2];
-          px[3] = 255;
-          continue;
-        }
-        over(px, div255(k * c[0]), div255(k * c[1]), div255(k * c[2]), div255(k * c[3]));
+    eachCovered(target.pix.data(), w, r, cov_.data(), [&](uint8_t* px, uint32_t k, int, int) {
+      if (k == 255 && c[3] == 255) {
+        px[0] = c[0];
+        px[1] = c[1];
+        px[2] = c[2];
+        px[3] = 255;
+        return;
       }
-    }
+      over(px, div255(k * c[0]), div255(k * c[1]), div255(k * c[2]), div255(k * c[3]));
+    });
     target.dirty = target.dirty.unionWith(r);
     return;
   }
@@ -134,19 +141,13 @@ void renderer::paint(struct layer& target, const irect& r, const struct paint& p
   if (!inv) return;
   std::array<uint8_t, 4> table[256];
   lut(g, current, opacity, table);
-  for (int y = r.y0; y < r.y1; ++y) {
-    const uint8_t* cv = cov_.data() + static_cast<size_t>(y - r.y0) * rw;
-    uint8_t* px = target.pix.data() + (static_cast<size_t>(y) * w + r.x0) * 4;
-    for (int x = 0; x < rw; ++x, px += 4) {
-      uint32_t k = cv[x];
-      if (k == 0) continue;
-      vec::point q = inv->apply({r.x0 + x + 0.5, y + 0.5});
-      std::optional<double> t = at(g, q.x, q.y);
-      if (!t) continue;
-      const std::array<uint8_t, 4>& c = table[static_cast<int>(255 * *t + 0.5)];
-      over(px, div255(k * c[0]), div255(k * c[1]), div255(k * c[2]), div255(k * c[3]));
-    }
-  }
+  eachCovered(target.pix.data(), w, r, cov_.data(), [&](uint8_t* px, uint32_t k, int x, int y) {
+    vec::point q = inv->apply({x + 0.5, y + 0.5});
+    std::optional<double> t = at(g, q.x, q.y);
+    if (!t) return;
+    const std::array<uint8_t, 4>& c = table[static_cast<int>(255 * *t + 0.5)];
+    over(px, div255(k * c[0]), div255(k * c[1]), div255(k * c[2]), div255(k * c[3]));
+  });
   target.dirty = target.dirty.unionWith(r);
 }
 

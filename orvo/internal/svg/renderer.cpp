@@ -148,27 +148,17 @@ void renderer::stroke(const shape& s, struct layer& target, double opacity, cons
 
 bool renderer::cover(const vec::polys& p, bool evenOdd, irect* r) {
   if (p.len() == 0) return false;
-  double minX = 0, minY = 0, maxX = 0, maxY = 0;
-  bool first = true;
+  vec::extent ext;
   for (size_t i = 0; i < p.len(); ++i) {
     for (const vec::point& q : p.poly(i)) {
       if (!(q.x > -kMaxCoordinate && q.x < kMaxCoordinate && q.y > -kMaxCoordinate && q.y < kMaxCoordinate)) {
         return false;
       }
-      if (first) {
-        minX = maxX = q.x;
-        minY = maxY = q.y;
-        first = false;
-        continue;
-      }
-      minX = std::min(minX, q.x);
-      maxX = std::max(maxX, q.x);
-      minY = std::min(minY, q.y);
-      maxY = std::max(maxY, q.y);
+      ext.add(q);
     }
   }
-  irect box{static_cast<int>(std::floor(minX)), static_cast<int>(std::floor(minY)),
-            static_cast<int>(std::ceil(maxX)) + 1, static_cast<int>(std::ceil(maxY)) + 1};
+  irect box{static_cast<int>(std::floor(ext.left)), static_cast<int>(std::floor(ext.top)),
+            static_cast<int>(std::ceil(ext.right)) + 1, static_cast<int>(std::ceil(ext.bottom)) + 1};
   box = {std::max(box.x0, 0), std::max(box.y0, 0), std::min(box.x1, w), std::min(box.y1, h)};
   if (box.empty()) return false;
   z_.Reset(box.width(), box.height());

@@ -30,6 +30,15 @@ struct box {
   box transform(const matrix& m) const;
 };
 
+// Accumulates the bounds of points; empty until the first add.
+struct extent {
+  double left = 0, top = 0, right = 0, bottom = 0;
+  bool any = false;
+
+  void add(point p);
+  box toBox() const { return {left, top, right - left, bottom - top}; }
+};
+
 struct matrix {
   double a = 1;
   double b = 0;

@@ -146,24 +146,6 @@ void path::ellipse(double cx, double cy, double rx, double ry) {
 
 namespace {
 
-struct extent {
-  double left = 0, top = 0, right = 0, bottom = 0;
-  bool any = false;
-
-  void add(point p) {
-    if (!any) {
-      left = right = p.x;
-      top = bottom = p.y;
-      any = true;
-      return;
-    }
-    left = std::min(left, p.x);
-    right = std::max(right, p.x);
-    top = std::min(top, p.y);
-    bottom = std::max(bottom, p.y);
-  }
-};
-
 // Parameters in (0, 1) where one coordinate of the cubic has a zero derivative.
 int extremes(double p0, double p1, double p2, double p3, double roots[2]) {
   double a = -p0 + 3 * p1 - 3 * p2 + p3;
@@ -219,7 +201,7 @@ std::optional<box> path::bounds() const {
     }
   }
   if (!ext.any) return std::nullopt;
-  return box{ext.left, ext.top, ext.right - ext.left, ext.bottom - ext.top};
+  return ext.toBox();
 }
 
 }  // namespace orvo::vec
