@@ -86,10 +86,12 @@ void BM_RasterizeTextLikePaths(benchmark::State& state) {
 BENCHMARK(BM_RasterizeTextLikePaths);
 
 const char* kIcon =
-    "<svg xmlns='http://www.w3.org/2000/svg' width='24' height='24' viewBox='0 0 24 24' fill='none' "
+    "<svg xmlns='http://www.w3.org/2000/svg' width='24' height='24' viewBox='0 0 24 24' "
+    "fill='none' "
     "stroke='currentColor' stroke-width='2' stroke-linecap='round' stroke-linejoin='round'>"
     "<path d='M21 15a2 2 0 0 1-2 2H7l-4 4V5a2 2 0 0 1 2-2h14a2 2 0 0 1 2 2z'/>"
-    "<circle cx='9' cy='10' r='1' fill='currentColor'/><circle cx='15' cy='10' r='1' fill='currentColor'/>"
+    "<circle cx='9' cy='10' r='1' fill='currentColor'/><circle cx='15' cy='10' r='1' "
+    "fill='currentColor'/>"
     "</svg>";
 
 void BM_ParseIcon24(benchmark::State& state) {
@@ -134,7 +136,8 @@ class RatioReporter : public benchmark::ConsoleReporter {
     auto base = times_.find("BM_Baseline_Memset1024Square");
     if (base == times_.end() || base->second <= 0) return;
     std::printf("\nTime relative to clearing a 1024x1024 RGBA buffer:\n");
-    for (const auto& [name, time] : times_) std::printf("  %-32s %8.3fx\n", name.c_str(), time / base->second);
+    for (const auto& [name, time] : times_)
+      std::printf("  %-32s %8.3fx\n", name.c_str(), time / base->second);
   }
 
  private:

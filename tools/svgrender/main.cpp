@@ -29,7 +29,8 @@ bool parseSize(const std::string& s, double* w, double* h) {
   return std::sscanf(s.c_str(), "%lfx%lf", w, h) == 2 && *w > 0 && *h > 0;
 }
 
-base::Result<void> renderFile(const std::string& in, const std::string& out, RenderCase c, bool sized) {
+base::Result<void> renderFile(const std::string& in, const std::string& out, RenderCase c,
+                              bool sized) {
   base::Result<std::string> data = kuvo::svgrender::ReadFile(in);
   if (!data) return base::Fail(data.error());
   base::Result<orvo::svg::Doc> doc = orvo::svg::Parse(*data);
@@ -90,7 +91,8 @@ int main(int argc, char** argv) {
   }
   if (files.size() != 2) {
     return fail(
-        "usage: svgrender [--size WxH] [--color RRGGBBAA] [--rotate DEG] [--box WxH] [--stretch] in.svg "
+        "usage: svgrender [--size WxH] [--color RRGGBBAA] [--rotate DEG] [--box WxH] [--stretch] "
+        "in.svg "
         "out.png | --manifest cases.txt");
   }
   base::Result<void> r = renderFile(files[0], files[1], c, sized);

@@ -47,7 +47,8 @@ base::Result<Picture> ReadPNG(const std::string& path) {
   }
   for (size_t i = 0; i < picture.pix.size(); i += 4) {
     uint32_t a = picture.pix[i + 3];
-    for (int c = 0; c < 3; ++c) picture.pix[i + c] = static_cast<uint8_t>((picture.pix[i + c] * a + 127) / 255);
+    for (int c = 0; c < 3; ++c)
+      picture.pix[i + c] = static_cast<uint8_t>((picture.pix[i + c] * a + 127) / 255);
   }
   return picture;
 }

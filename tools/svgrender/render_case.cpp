@@ -17,7 +17,8 @@ bool parseValue(std::string_view s, T* out) {
 }  // namespace
 
 base::Result<orvo::svg::Color> ParseColor(std::string_view hex) {
-  if (hex.size() != 6 && hex.size() != 8) return base::Fail(base::Errorf("svgrender: bad colour {}", hex));
+  if (hex.size() != 6 && hex.size() != 8)
+    return base::Fail(base::Errorf("svgrender: bad colour {}", hex));
   uint8_t c[4] = {0, 0, 0, 255};
   for (size_t i = 0; i < hex.size() / 2; ++i) {
     unsigned v = 0;
@@ -41,13 +42,16 @@ base::Result<std::vector<RenderCase>> ParseManifest(std::string_view text) {
     std::vector<std::string> f;
     for (std::string w; fields >> w;) f.push_back(w);
     if (f.empty() || f[0].starts_with('#')) continue;
-    auto bad = [&] { return base::Fail(base::Errorf("svgrender: manifest line {}: {}", number, line)); };
+    auto bad = [&] {
+      return base::Fail(base::Errorf("svgrender: manifest line {}: {}", number, line));
+    };
     if (f.size() != 8) return bad();
     RenderCase c;
     c.name = f[0];
     c.svg = f[1];
     f.erase(f.begin() + 1);
-    if (!parseValue(f[1], &c.width) || !parseValue(f[2], &c.height) || !parseValue(f[4], &c.angle)) return bad();
+    if (!parseValue(f[1], &c.width) || !parseValue(f[2], &c.height) || !parseValue(f[4], &c.angle))
+      return bad();
     base::Result<orvo::svg::Color> color = ParseColor(f[3]);
     if (!color) return bad();
     c.color = *color;

@@ -5,8 +5,8 @@
 // A manifest line names a case, its SVG file and how to draw it:
 //   name file.svg width height RRGGBBAA angle box stretch
 // The golden is name.png beside the manifest; angle is in degrees (0 draws
-// unrotated), box is WxH for rotated draws or "-", and stretch is 0 or 1. Blank lines and lines starting with "#" are
-// skipped.
+// unrotated), box is WxH for rotated draws or "-", and stretch is 0 or 1. Blank lines and lines
+// starting with "#" are skipped.
 
 #include <string>
 #include <string_view>

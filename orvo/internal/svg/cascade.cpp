@@ -52,7 +52,8 @@ void addAll(const ruleIndex& index, std::string_view key, std::vector<int>* out)
 void cascade(dom& tree) {
   sheet s;
   walk(*tree.root, [&](const elem& e) {
-    if (e.name != "style" || !isCSSStyle(e) || s.rules.size() >= static_cast<size_t>(kMaxRules)) return;
+    if (e.name != "style" || !isCSSStyle(e) || s.rules.size() >= static_cast<size_t>(kMaxRules))
+      return;
     std::vector<rule> more = parseCSS(e.text, &tree.sheets, kMaxRules - s.rules.size());
     for (rule& r : more) s.rules.push_back(std::move(r));
   });

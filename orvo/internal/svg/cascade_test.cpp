@@ -26,19 +26,22 @@ std::string cascaded(const std::string& doc, const std::string& id, Prop prop) {
 
 TEST(Cascade, PrecedenceOfAttributeSheetAndStyle) {
   const std::string sheet = "<svg><style>.c{fill:green}</style>";
-  EXPECT_EQ(cascaded(sheet + "<rect id='r' class='c' fill='red' style='fill: blue'/></svg>", "r", Prop::kFill),
+  EXPECT_EQ(cascaded(sheet + "<rect id='r' class='c' fill='red' style='fill: blue'/></svg>", "r",
+                     Prop::kFill),
             "blue");
-  EXPECT_EQ(cascaded(sheet + "<rect id='r' class='c' fill='red'/></svg>", "r", Prop::kFill), "green");
+  EXPECT_EQ(cascaded(sheet + "<rect id='r' class='c' fill='red'/></svg>", "r", Prop::kFill),
+            "green");
   EXPECT_EQ(cascaded("<svg><rect id='r' fill=' red '/></svg>", "r", Prop::kFill), "red");
 }
 
 TEST(Cascade, SpecificityThenOrder) {
-  EXPECT_EQ(cascaded("<svg><style>#r{fill:red} .c{fill:blue}</style><rect id='r' class='c'/></svg>", "r",
-                     Prop::kFill),
+  EXPECT_EQ(cascaded("<svg><style>#r{fill:red} .c{fill:blue}</style><rect id='r' class='c'/></svg>",
+                     "r", Prop::kFill),
             "red");
-  EXPECT_EQ(cascaded("<svg><style>.a{fill:red} .b{fill:blue}</style><rect id='r' class='b a'/></svg>", "r",
-                     Prop::kFill),
-            "blue");
+  EXPECT_EQ(
+      cascaded("<svg><style>.a{fill:red} .b{fill:blue}</style><rect id='r' class='b a'/></svg>",
+               "r", Prop::kFill),
+      "blue");
   EXPECT_EQ(cascaded("<svg><style>rect.a{fill:red} .a{fill:blue} *{fill:pink}</style>"
                      "<rect id='r' class='a a'/></svg>",
                      "r", Prop::kFill),
@@ -46,10 +49,13 @@ TEST(Cascade, SpecificityThenOrder) {
 }
 
 TEST(Cascade, ImportantGivesNoWeight) {
-  EXPECT_EQ(cascaded("<svg><style>rect{fill:red !IMPORTANT}</style><rect id='r' style='fill:blue'/></svg>",
-                     "r", Prop::kFill),
-            "blue");
-  EXPECT_EQ(cascaded("<svg><style>rect{fill:red !important}</style><rect id='r'/></svg>", "r", Prop::kFill),
+  EXPECT_EQ(
+      cascaded(
+          "<svg><style>rect{fill:red !IMPORTANT}</style><rect id='r' style='fill:blue'/></svg>",
+          "r", Prop::kFill),
+      "blue");
+  EXPECT_EQ(cascaded("<svg><style>rect{fill:red !important}</style><rect id='r'/></svg>", "r",
+                     Prop::kFill),
             "red");
 }
 
@@ -64,9 +70,10 @@ TEST(Cascade, StyleElementTypesAndAtRules) {
   EXPECT_EQ(cascaded("<svg><style type='text/less'>rect{fill:red}</style><rect id='r'/></svg>", "r",
                      Prop::kFill),
             "(none)");
-  EXPECT_EQ(cascaded("<svg><style type='text/css'><![CDATA[rect{fill:red}]]></style><rect id='r'/></svg>",
-                     "r", Prop::kFill),
-            "red");
+  EXPECT_EQ(
+      cascaded("<svg><style type='text/css'><![CDATA[rect{fill:red}]]></style><rect id='r'/></svg>",
+               "r", Prop::kFill),
+      "red");
   EXPECT_EQ(cascaded("<svg><style>@import url(x.css); @media print { rect { fill: red } @x{} } "
                      "&lt;!-- rect { fill: blue } --&gt;</style><rect id='r'/></svg>",
                      "r", Prop::kFill),
@@ -102,7 +109,8 @@ TEST(CSS, SelectorsAndSpecificity) {
 }
 
 TEST(CSS, DeclarationsAndComments) {
-  std::vector<decl> d = parseDecls(" FILL : red ; stroke:;nope:1; opacity ; stroke-width: 2 !important");
+  std::vector<decl> d =
+      parseDecls(" FILL : red ; stroke:;nope:1; opacity ; stroke-width: 2 !important");
   ASSERT_EQ(d.size(), 2u);
   EXPECT_EQ(d[0].name(), "fill");
   EXPECT_EQ(d[0].value, "red");

@@ -11,7 +11,8 @@ vec::matrix boxMatrix(const vec::box& b) { return {b.w, 0, 0, b.h, b.x, b.y}; }
 
 }  // namespace
 
-void renderer::clip(struct layer& l, const clipDef& def, const struct node& n, const vec::matrix& m) {
+void renderer::clip(struct layer& l, const clipDef& def, const struct node& n,
+                    const vec::matrix& m) {
   if (l.dirty.empty()) return;
   std::vector<uint8_t> coverage = clipMask(l.dirty, def, n, m);
   scale(l, coverage);
@@ -28,7 +29,8 @@ std::vector<uint8_t> renderer::clipMask(const irect& r, const clipDef& def, cons
   for (const struct node* kid : def.kids) clipNode(*kid, c, r, out);
   if (def.clip) {
     std::vector<uint8_t> other = clipMask(r, *def.clip, n, m);
-    for (size_t i = 0; i < out.size(); ++i) out[i] = static_cast<uint8_t>(div255(out[i] * other[i]));
+    for (size_t i = 0; i < out.size(); ++i)
+      out[i] = static_cast<uint8_t>(div255(out[i] * other[i]));
   }
   return out;
 }
@@ -58,7 +60,8 @@ void renderer::clipNode(const struct node& kid, const vec::matrix& c, const irec
   }
 }
 
-void renderer::mask(struct layer& l, const maskDef& def, const struct node& n, const vec::matrix& m) {
+void renderer::mask(struct layer& l, const maskDef& def, const struct node& n,
+                    const vec::matrix& m) {
   const irect d = l.dirty;
   if (d.empty()) return;
   size_t area = static_cast<size_t>(d.width()) * static_cast<size_t>(d.height());
@@ -71,7 +74,8 @@ void renderer::mask(struct layer& l, const maskDef& def, const struct node& n, c
       return;
     }
     const vec::box& b = n.bbox;
-    if (def.units) region = {b.x + b.w * region.x, b.y + b.h * region.y, b.w * region.w, b.h * region.h};
+    if (def.units)
+      region = {b.x + b.w * region.x, b.y + b.h * region.y, b.w * region.w, b.h * region.h};
     if (def.content) contentMatrix = m.mul(boxMatrix(b));
   }
   std::unique_ptr<struct layer> ml = layer(Purpose::kEffect);

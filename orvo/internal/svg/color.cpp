@@ -44,7 +44,8 @@ std::optional<rgba> parseHex(std::string_view digits) {
                   digits.size() == 4 ? 17.0 * v[3] / 255 : 1.0};
     case 6:
     case 8:
-      return rgba{(16.0 * v[0] + v[1]) / 255, (16.0 * v[2] + v[3]) / 255, (16.0 * v[4] + v[5]) / 255,
+      return rgba{(16.0 * v[0] + v[1]) / 255, (16.0 * v[2] + v[3]) / 255,
+                  (16.0 * v[4] + v[5]) / 255,
                   digits.size() == 8 ? (16.0 * v[6] + v[7]) / 255 : 1.0};
     default:
       return std::nullopt;
@@ -101,8 +102,8 @@ std::optional<rgba> parseHSL(std::string_view inner) {
     std::string_view suffix;
     double factor;
   };
-  for (const unit& u : {unit{"deg", 1}, unit{"grad", 0.9}, unit{"rad", 57.29577951308232},
-                        unit{"turn", 360}}) {
+  for (const unit& u :
+       {unit{"deg", 1}, unit{"grad", 0.9}, unit{"rad", 57.29577951308232}, unit{"turn", 360}}) {
     if (hueText.ends_with(u.suffix)) {
       hueText.remove_suffix(u.suffix.size());
       factor = u.factor;
@@ -159,13 +160,15 @@ std::optional<rgba> parseColor(std::string_view text) {
 
 std::optional<paintSpec> parsePaint(std::string_view text) {
   if (text == "none") return paintSpec{};
-  if (equalFold(text, "currentColor")) return paintSpec{PaintKind::kCurrent, {}, {}, PaintKind::kNone};
+  if (equalFold(text, "currentColor"))
+    return paintSpec{PaintKind::kCurrent, {}, {}, PaintKind::kNone};
   if (text.starts_with("url(")) {
     std::string id = urlID(text);
     if (id.empty()) return std::nullopt;
     paintSpec p{PaintKind::kRef, {}, std::move(id), PaintKind::kNone};
     size_t close = text.find(')');
-    std::string_view rest = close == std::string_view::npos ? std::string_view() : trim(text.substr(close + 1));
+    std::string_view rest =
+        close == std::string_view::npos ? std::string_view() : trim(text.substr(close + 1));
     if (rest.empty()) return p;
     std::optional<paintSpec> fallback = parsePaint(rest);
     if (!fallback || fallback->kind == PaintKind::kRef) return std::nullopt;

@@ -174,7 +174,8 @@ std::optional<rgba> namedColor(std::string_view name) {
   auto it = std::lower_bound(kNamedColors.begin(), kNamedColors.end(), std::string_view(low),
                              [](const namedRGB& c, std::string_view n) { return c.name < n; });
   if (it == kNamedColors.end() || it->name != low) return std::nullopt;
-  return rgba{((it->rgb >> 16) & 0xFF) / 255.0, ((it->rgb >> 8) & 0xFF) / 255.0, (it->rgb & 0xFF) / 255.0, 1};
+  return rgba{((it->rgb >> 16) & 0xFF) / 255.0, ((it->rgb >> 8) & 0xFF) / 255.0,
+              (it->rgb & 0xFF) / 255.0, 1};
 }
 
 size_t namedColorCount() { return kNamedColors.size(); }

@@ -55,7 +55,8 @@ class compiler {
   const node* elem(const struct elem& e, const style& parent);
   void group(node& n, const struct elem& e, const style& st);
   void finish(node& n, const style& st);
-  const node* viewport(const struct elem& e, const style& st, double x, double y, double w, double h);
+  const node* viewport(const struct elem& e, const style& st, double x, double y, double w,
+                       double h);
   bool use(node& n, const struct elem& e, const style& st);
   vec::path shapePath(const struct elem& e);
   // rx and ry, each counted when valid and not negative; one alone serves

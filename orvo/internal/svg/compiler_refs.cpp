@@ -10,11 +10,13 @@ namespace orvo::svg {
 
 namespace {
 
-bool isGradientName(std::string_view name) { return name == "linearGradient" || name == "radialGradient"; }
+bool isGradientName(std::string_view name) {
+  return name == "linearGradient" || name == "radialGradient";
+}
 
 bool isShapeName(std::string_view name) {
-  return name == "path" || name == "rect" || name == "circle" || name == "ellipse" || name == "line" ||
-         name == "polyline" || name == "polygon";
+  return name == "path" || name == "rect" || name == "circle" || name == "ellipse" ||
+         name == "line" || name == "polyline" || name == "polygon";
 }
 
 // The attribute of the first chain element that has it, or null.
@@ -64,7 +66,8 @@ const gradient* compiler::gradient(const struct elem& e) {
   }
   struct gradient& g = tree_->gradients.emplace_back();
   g.radial = e.name == "radialGradient";
-  if (const std::string* v = firstAttr(chain, "gradientUnits")) g.bbox = trim(*v) != "userSpaceOnUse";
+  if (const std::string* v = firstAttr(chain, "gradientUnits"))
+    g.bbox = trim(*v) != "userSpaceOnUse";
   if (const std::string* v = firstAttr(chain, "gradientTransform")) g.m = vec::parseTransform(*v);
   if (const std::string* v = firstAttr(chain, "spreadMethod")) {
     std::string_view s = trim(*v);
@@ -80,9 +83,12 @@ const gradient* compiler::gradient(const struct elem& e) {
   auto reference = [&](axis a) {
     if (g.bbox) return 1.0;
     switch (a) {
-      case axis::kX: return vw_;
-      case axis::kY: return vh_;
-      case axis::kRadius: return diag();
+      case axis::kX:
+        return vw_;
+      case axis::kY:
+        return vh_;
+      case axis::kRadius:
+        return diag();
     }
     return 1.0;
   };
@@ -113,7 +119,8 @@ const gradient* compiler::gradient(const struct elem& e) {
     g.y2 = coordinate("y2", axis::kY, "0%");
   }
   for (const struct elem* c : chain) {
-    bool hasStop = std::any_of(c->kids.begin(), c->kids.end(), [](const auto& k) { return k->name == "stop"; });
+    bool hasStop = std::any_of(c->kids.begin(), c->kids.end(),
+                               [](const auto& k) { return k->name == "stop"; });
     if (!hasStop) continue;
     g.stops = stops(*c);
     break;
@@ -217,7 +224,8 @@ const maskDef* compiler::compileMask(const struct elem& maskElem) {
   const struct elem* e = &maskElem;
   maskDef def;
   if (const std::string* u = e->attr("maskUnits")) def.units = trim(*u) != "userSpaceOnUse";
-  if (const std::string* u = e->attr("maskContentUnits")) def.content = trim(*u) == "objectBoundingBox";
+  if (const std::string* u = e->attr("maskContentUnits"))
+    def.content = trim(*u) == "objectBoundingBox";
   if (def.units) {
     def.region = {length(*e, "x", 1, -0.1), length(*e, "y", 1, -0.1), length(*e, "width", 1, 1.2),
                   length(*e, "height", 1, 1.2)};

@@ -78,7 +78,8 @@ TEST(Compiler, UseRecursionYieldsNothing) {
 
 TEST(Compiler, SymbolIsScaledAndClipped) {
   Pixels p = render(
-      "<svg width='64' height='64'><symbol id='s' viewBox='0 0 24 24'><rect x='-10' width='40' height='12' "
+      "<svg width='64' height='64'><symbol id='s' viewBox='0 0 24 24'><rect x='-10' width='40' "
+      "height='12' "
       "fill='red'/></symbol><use href='#s' x='8' y='8' width='48' height='48'/></svg>",
       64, 64);
   EXPECT_EQ(p.at(8, 8), 0xFF0000FFu);
@@ -109,10 +110,11 @@ TEST(Compiler, GradientReferencesAndFocus) {
 }
 
 TEST(Compiler, PaintFallbacks) {
-  const node& noStops =
-      first(compile("<svg><linearGradient id='g'/><rect width='1' height='1' fill='url(#g) red'/></svg>"));
+  const node& noStops = first(compile(
+      "<svg><linearGradient id='g'/><rect width='1' height='1' fill='url(#g) red'/></svg>"));
   EXPECT_EQ(noStops.shape->fill.kind, PaintKind::kNone);
-  const node& missing = first(compile("<svg><rect width='1' height='1' fill='url(#nope) red'/></svg>"));
+  const node& missing =
+      first(compile("<svg><rect width='1' height='1' fill='url(#nope) red'/></svg>"));
   EXPECT_EQ(missing.shape->fill.kind, PaintKind::kColor);
   EXPECT_EQ(missing.shape->fill.color.r, 1);
   const node& notGradient =
@@ -121,7 +123,8 @@ TEST(Compiler, PaintFallbacks) {
 }
 
 TEST(Compiler, DocumentColorResolvesCurrentColor) {
-  compiled set = compile("<svg color='blue'><rect width='1' height='1' fill='currentColor'/></svg>");
+  compiled set =
+      compile("<svg color='blue'><rect width='1' height='1' fill='currentColor'/></svg>");
   EXPECT_FALSE(set.current);
   EXPECT_EQ(first(set).shape->fill.color.b, 1);
   compiled unset = compile(
@@ -132,17 +135,17 @@ TEST(Compiler, DocumentColorResolvesCurrentColor) {
 }
 
 TEST(Compiler, SwitchTakesTheFirstEligibleChild) {
-  const node& n = first(compile(
-      "<svg><switch><title>t</title><rect requiredExtensions='x' width='1' height='1'/>"
-      "<circle r='2'/><rect width='3' height='3'/></switch></svg>"));
+  const node& n = first(
+      compile("<svg><switch><title>t</title><rect requiredExtensions='x' width='1' height='1'/>"
+              "<circle r='2'/><rect width='3' height='3'/></switch></svg>"));
   ASSERT_EQ(n.kids.size(), 1u);
   EXPECT_DOUBLE_EQ(n.kids[0]->bbox.w, 4);
 }
 
 TEST(Compiler, ClipPathsAndMasks) {
-  const node& grouped = first(compile(
-      "<svg><clipPath id='c'><g><rect width='5' height='5'/></g></clipPath>"
-      "<rect width='5' height='5' clip-path='url(#c)'/></svg>"));
+  const node& grouped =
+      first(compile("<svg><clipPath id='c'><g><rect width='5' height='5'/></g></clipPath>"
+                    "<rect width='5' height='5' clip-path='url(#c)'/></svg>"));
   ASSERT_NE(grouped.clip, nullptr);
   EXPECT_TRUE(grouped.clip->kids.empty());
   EXPECT_TRUE(grouped.flat);
@@ -157,7 +160,8 @@ TEST(Compiler, ClipPathsAndMasks) {
   ASSERT_EQ(c.kids.size(), 1u);
   EXPECT_EQ(c.kids[0]->m.e, 3);
   EXPECT_EQ(c.kids[0]->m.f, 4);
-  const node& masked = first(compile("<svg><mask id='m'/><rect width='5' height='5' mask='url(#m)'/></svg>"));
+  const node& masked =
+      first(compile("<svg><mask id='m'/><rect width='5' height='5' mask='url(#m)'/></svg>"));
   ASSERT_NE(masked.mask, nullptr);
   EXPECT_TRUE(masked.mask->units);
   EXPECT_DOUBLE_EQ(masked.mask->region.x, -0.1);
@@ -167,7 +171,8 @@ TEST(Compiler, ClipPathsAndMasks) {
 TEST(Compiler, SingleAndFlat) {
   compiled c = compile(
       "<svg><rect width='1' height='1' opacity='0.5'/><rect width='1' height='1' stroke='red'/>"
-      "<g><rect width='1' height='1'/></g><g><rect width='1' height='1'/><rect width='1' height='1'/></g>"
+      "<g><rect width='1' height='1'/></g><g><rect width='1' height='1'/><rect width='1' "
+      "height='1'/></g>"
       "</svg>");
   ASSERT_EQ(c.root->kids.size(), 4u);
   EXPECT_TRUE(c.root->kids[0]->single);
@@ -203,7 +208,8 @@ TEST(Compiler, BudgetsBoundTheTree) {
   // could follow, compiles to a bounded chain.
   std::string chain = "<svg>";
   for (int i = 0; i < 20000; ++i) {
-    chain += "<clipPath id='c" + std::to_string(i) + "' clip-path='url(#c" + std::to_string(i + 1) + ")'/>";
+    chain += "<clipPath id='c" + std::to_string(i) + "' clip-path='url(#c" + std::to_string(i + 1) +
+             ")'/>";
   }
   chain += "<rect width='1' height='1' clip-path='url(#c0)'/></svg>";
   compiled deep = compile(chain);

@@ -38,7 +38,8 @@ bool selector::match(const elem& e, const std::vector<std::string_view>& classWo
     if (!eid || *eid != id) return false;
   }
   for (const std::string& c : classes) {
-    if (!std::binary_search(classWords.begin(), classWords.end(), std::string_view(c))) return false;
+    if (!std::binary_search(classWords.begin(), classWords.end(), std::string_view(c)))
+      return false;
   }
   return true;
 }
@@ -111,7 +112,8 @@ std::vector<decl> parseDecls(std::string_view text) {
   }
 }
 
-std::vector<rule> parseCSS(std::string_view text, std::deque<std::string>* bodies, size_t maxRules) {
+std::vector<rule> parseCSS(std::string_view text, std::deque<std::string>* bodies,
+                           size_t maxRules) {
   std::vector<rule> rules;
   std::string_view rest = text;
   for (;;) {

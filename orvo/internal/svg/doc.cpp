@@ -28,7 +28,8 @@ void Doc::Draw(const Image& dst, Color color, Stretch stretch) const {
   draw(dst, color, viewBoxTransform(par, c_->view, dst.width(), dst.height()));
 }
 
-void Doc::DrawRotated(const Image& dst, Color color, double width, double height, double angle) const {
+void Doc::DrawRotated(const Image& dst, Color color, double width, double height,
+                      double angle) const {
   double theta = angle * std::numbers::pi / 180;
   vec::matrix rotate{std::cos(theta), std::sin(theta), -std::sin(theta), std::cos(theta), 0, 0};
   vec::matrix m = vec::matrix::translate(dst.width() / 2.0, dst.height() / 2.0)

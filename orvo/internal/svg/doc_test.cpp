@@ -14,12 +14,12 @@ TEST(Doc, IntrinsicSize) {
     const char* attrs;
     double w, h;
   };
-  for (const Case& c : {Case{"", 300, 150}, Case{"width='100%' height='100%' viewBox='0 0 24 24'", 24, 24},
-                        Case{"width='48' viewBox='0 0 24 24'", 48, 48},
-                        Case{"height='10' viewBox='0 0 40 20'", 20, 10},
-                        Case{"width='1in' height='2'", 96, 2}, Case{"width='5'", 5, 150},
-                        Case{"width='-5' height='10' viewBox='0 0 1'", 0, 10},
-                        Case{"viewBox='0 0 30 10'", 30, 10}}) {
+  for (const Case& c :
+       {Case{"", 300, 150}, Case{"width='100%' height='100%' viewBox='0 0 24 24'", 24, 24},
+        Case{"width='48' viewBox='0 0 24 24'", 48, 48},
+        Case{"height='10' viewBox='0 0 40 20'", 20, 10}, Case{"width='1in' height='2'", 96, 2},
+        Case{"width='5'", 5, 150}, Case{"width='-5' height='10' viewBox='0 0 1'", 0, 10},
+        Case{"viewBox='0 0 30 10'", 30, 10}}) {
     Doc d = mustParse(std::string("<svg ") + c.attrs + "/>");
     EXPECT_EQ(d.Size().width, c.w) << c.attrs;
     EXPECT_EQ(d.Size().height, c.h) << c.attrs;
@@ -40,7 +40,8 @@ TEST(Doc, ParseFailures) {
 }
 
 const char* kSquareIcon =
-    "<svg xmlns='http://www.w3.org/2000/svg' viewBox='0 0 24 24'><rect width='24' height='24' fill='#00f'/></svg>";
+    "<svg xmlns='http://www.w3.org/2000/svg' viewBox='0 0 24 24'><rect width='24' height='24' "
+    "fill='#00f'/></svg>";
 
 TEST(Doc, FitKeepsOrStretchesTheAspect) {
   Doc d = mustParse(kSquareIcon);
@@ -56,7 +57,8 @@ TEST(Doc, FitKeepsOrStretchesTheAspect) {
 
 TEST(Doc, RotatedDrawing) {
   Doc d = mustParse(
-      "<svg viewBox='0 0 10 10'><rect width='5' height='5' fill='red'/><rect x='5' width='5' height='5' "
+      "<svg viewBox='0 0 10 10'><rect width='5' height='5' fill='red'/><rect x='5' width='5' "
+      "height='5' "
       "fill='lime'/></svg>");
   Pixels plain = render(d, 10, 10);
   Pixels zero(10, 10);
@@ -81,7 +83,8 @@ TEST(Doc, CurrentColorUse) {
   Doc fixed = mustParse("<svg viewBox='0 0 4 4'><rect width='4' height='4' fill='green'/></svg>");
   EXPECT_FALSE(fixed.UsesCurrentColor());
   EXPECT_EQ(render(fixed, 4, 4, {255, 0, 0, 255}), render(fixed, 4, 4, {0, 0, 255, 128}));
-  Doc tinted = mustParse("<svg viewBox='0 0 4 4'><rect width='4' height='4' fill='currentColor'/></svg>");
+  Doc tinted =
+      mustParse("<svg viewBox='0 0 4 4'><rect width='4' height='4' fill='currentColor'/></svg>");
   EXPECT_TRUE(tinted.UsesCurrentColor());
   EXPECT_EQ(render(tinted, 4, 4, {255, 0, 0, 255}).at(1, 1), 0xFF0000FFu);
   EXPECT_EQ(render(tinted, 4, 4, {255, 0, 0, 128}).at(1, 1), 0x80000080u);
@@ -89,7 +92,8 @@ TEST(Doc, CurrentColorUse) {
 
 TEST(Doc, RepeatedDrawsAndSizesAreStable) {
   Doc d = mustParse(
-      "<svg viewBox='0 0 24 24'><g opacity='0.5'><circle cx='12' cy='12' r='9' fill='red' stroke='blue'/>"
+      "<svg viewBox='0 0 24 24'><g opacity='0.5'><circle cx='12' cy='12' r='9' fill='red' "
+      "stroke='blue'/>"
       "</g></svg>");
   Pixels a1 = render(d, 24, 24);
   Pixels twice(24, 24);
@@ -103,7 +107,8 @@ TEST(Doc, RepeatedDrawsAndSizesAreStable) {
 }
 
 TEST(Doc, CompositesOntoWhatTheImageHolds) {
-  Doc d = mustParse("<svg viewBox='0 0 2 1'><rect width='1' height='1' fill='red' fill-opacity='0.5'/></svg>");
+  Doc d = mustParse(
+      "<svg viewBox='0 0 2 1'><rect width='1' height='1' fill='red' fill-opacity='0.5'/></svg>");
   Pixels p(2, 1);
   for (size_t i = 0; i < p.pix.size(); i += 4) {
     p.pix[i + 2] = 255;

@@ -17,8 +17,8 @@ std::string charsetReader(std::string_view label, std::string_view rest) {
   std::string lowered(label);
   std::transform(lowered.begin(), lowered.end(), lowered.begin(),
                  [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  if (lowered != "cp1252" && lowered != "latin1" && lowered != "latin-1" && lowered != "iso-8859-1" &&
-      lowered != "windows-1252") {
+  if (lowered != "cp1252" && lowered != "latin1" && lowered != "latin-1" &&
+      lowered != "iso-8859-1" && lowered != "windows-1252") {
     return std::string(rest);
   }
   // Every byte is the code point of the same value, Windows labels included.

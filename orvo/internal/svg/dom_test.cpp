@@ -14,7 +14,8 @@ const elem& only(const elem& e) {
 
 TEST(XML, ReadsNamesAttributesAndStyleText) {
   base::Result<dom> d = parseXML(
-      "<?xml version=\"1.0\"?>\n<!DOCTYPE svg PUBLIC \"-//W3C//DTD SVG 1.1//EN\" [ <!ENTITY x \"y\"> ]>\n"
+      "<?xml version=\"1.0\"?>\n<!DOCTYPE svg PUBLIC \"-//W3C//DTD SVG 1.1//EN\" [ <!ENTITY x "
+      "\"y\"> ]>\n"
       "<svg:svg xmlns:svg='http://www.w3.org/2000/svg' width=10 checked>"
       "<!-- a comment --><style>rect{<![CDATA[fill:red]]>}<!-- split -->/*x*/</style>"
       "<svg:rect x='1&amp;2&#65;&#x42;&bogus;&' /></svg:svg>");

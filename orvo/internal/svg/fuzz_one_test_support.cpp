@@ -1,9 +1,8 @@
-#include "orvo/internal/svg/fuzz_one.h"
-
 #include <string_view>
 #include <vector>
 
 #include "orvo/internal/svg/doc.h"
+#include "orvo/internal/svg/fuzz_one.h"
 
 namespace orvo::svg {
 
@@ -29,7 +28,8 @@ fuzzOutcome fuzzOne(const uint8_t* data, size_t size) {
   fuzzOutcome out;
   base::Result<Doc> doc = Parse(std::string_view(reinterpret_cast<const char*>(data), size));
   if (!doc) {
-    if (!doc.error().Message().starts_with("svg: ")) out.violation = "error without prefix: " + doc.error().Message();
+    if (!doc.error().Message().starts_with("svg: "))
+      out.violation = "error without prefix: " + doc.error().Message();
     return out;
   }
   out.parsed = true;

@@ -17,7 +17,8 @@ namespace {
 // the default compiler, and under the sanitizers in a sanitizer build.
 TEST(FuzzCorpus, EveryInputKeepsItsProperties) {
   const char* root = std::getenv("KUVO_SOURCE_DIR");
-  std::filesystem::path dir = std::filesystem::path(root ? root : ".") / "orvo/internal/svg/testdata/fuzz_corpus";
+  std::filesystem::path dir =
+      std::filesystem::path(root ? root : ".") / "orvo/internal/svg/testdata/fuzz_corpus";
   std::vector<std::filesystem::path> files;
   for (const auto& entry : std::filesystem::directory_iterator(dir)) files.push_back(entry.path());
   std::sort(files.begin(), files.end());

@@ -81,7 +81,8 @@ void lut(const gradient& g, const rgba& current, double opacity, std::array<uint
     } else {
       rgba a = stopColor(s[j], current), b = stopColor(s[j + 1], current);
       double k = (f - s[j].offset) / (s[j + 1].offset - s[j].offset);
-      c = {a.r + (b.r - a.r) * k, a.g + (b.g - a.g) * k, a.b + (b.b - a.b) * k, a.a + (b.a - a.a) * k};
+      c = {a.r + (b.r - a.r) * k, a.g + (b.g - a.g) * k, a.b + (b.b - a.b) * k,
+           a.a + (b.a - a.a) * k};
     }
     table[i] = premul(c, opacity);
   }

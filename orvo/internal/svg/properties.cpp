@@ -7,12 +7,28 @@ namespace orvo::svg {
 namespace {
 
 constexpr std::array<std::string_view, kPropCount> kNames = {
-    "fill",           "fill-opacity",      "fill-rule",         "stroke",
-    "stroke-width",   "stroke-opacity",    "stroke-linecap",    "stroke-linejoin",
-    "stroke-miterlimit", "stroke-dasharray", "stroke-dashoffset", "opacity",
-    "color",          "display",           "visibility",        "paint-order",
-    "clip-path",      "clip-rule",         "mask",              "mask-type",
-    "stop-color",     "stop-opacity",
+    "fill",
+    "fill-opacity",
+    "fill-rule",
+    "stroke",
+    "stroke-width",
+    "stroke-opacity",
+    "stroke-linecap",
+    "stroke-linejoin",
+    "stroke-miterlimit",
+    "stroke-dasharray",
+    "stroke-dashoffset",
+    "opacity",
+    "color",
+    "display",
+    "visibility",
+    "paint-order",
+    "clip-path",
+    "clip-rule",
+    "mask",
+    "mask-type",
+    "stop-color",
+    "stop-opacity",
 };
 
 }  // namespace

@@ -5,7 +5,6 @@
 #include <cstdlib>
 
 #include "base/error.h"
-
 #include "orvo/internal/svg/pixels.h"
 
 namespace orvo::svg {
@@ -151,14 +150,16 @@ bool renderer::cover(const vec::polys& p, bool evenOdd, irect* r) {
   vec::extent ext;
   for (size_t i = 0; i < p.len(); ++i) {
     for (const vec::point& q : p.poly(i)) {
-      if (!(q.x > -kMaxCoordinate && q.x < kMaxCoordinate && q.y > -kMaxCoordinate && q.y < kMaxCoordinate)) {
+      if (!(q.x > -kMaxCoordinate && q.x < kMaxCoordinate && q.y > -kMaxCoordinate &&
+            q.y < kMaxCoordinate)) {
         return false;
       }
       ext.add(q);
     }
   }
   irect box{static_cast<int>(std::floor(ext.left)), static_cast<int>(std::floor(ext.top)),
-            static_cast<int>(std::ceil(ext.right)) + 1, static_cast<int>(std::ceil(ext.bottom)) + 1};
+            static_cast<int>(std::ceil(ext.right)) + 1,
+            static_cast<int>(std::ceil(ext.bottom)) + 1};
   box = {std::max(box.x0, 0), std::max(box.y0, 0), std::min(box.x1, w), std::min(box.y1, h)};
   if (box.empty()) return false;
   z_.Reset(box.width(), box.height());

@@ -102,7 +102,8 @@ class renderer {
   void clip(struct layer& l, const clipDef& def, const struct node& n, const vec::matrix& m);
   std::vector<uint8_t> clipMask(const irect& r, const clipDef& def, const struct node& n,
                                 const vec::matrix& m);
-  void clipNode(const struct node& kid, const vec::matrix& c, const irect& r, std::vector<uint8_t>& mask);
+  void clipNode(const struct node& kid, const vec::matrix& c, const irect& r,
+                std::vector<uint8_t>& mask);
   void mask(struct layer& l, const maskDef& def, const struct node& n, const vec::matrix& m);
 
   int w = 0;

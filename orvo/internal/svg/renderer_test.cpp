@@ -44,11 +44,14 @@ TEST(Renderer, GroupOpacityUsesOneLayer) {
 }
 
 TEST(Renderer, DegenerateGradientsPaintTheLastStop) {
-  for (const char* g : {"<linearGradient id='g' x1='0.5' x2='0.5'>", "<radialGradient id='g' r='0'>"}) {
-    std::string end = std::string(g).find("linear") != std::string::npos ? "</linearGradient>" : "</radialGradient>";
-    Pixels p = render(doc(std::string(g) + "<stop stop-color='red'/><stop offset='1' stop-color='blue'/>" + end +
-                          "<rect width='10' height='10' fill='url(#g)'/>"),
-                      10, 10);
+  for (const char* g :
+       {"<linearGradient id='g' x1='0.5' x2='0.5'>", "<radialGradient id='g' r='0'>"}) {
+    std::string end = std::string(g).find("linear") != std::string::npos ? "</linearGradient>"
+                                                                         : "</radialGradient>";
+    Pixels p =
+        render(doc(std::string(g) + "<stop stop-color='red'/><stop offset='1' stop-color='blue'/>" +
+                   end + "<rect width='10' height='10' fill='url(#g)'/>"),
+               10, 10);
     EXPECT_EQ(p.at(0, 0), 0x0000FFFFu) << g;
     EXPECT_EQ(p.at(9, 9), 0x0000FFFFu) << g;
   }
@@ -63,12 +66,14 @@ TEST(Renderer, SpreadMethods) {
     int likeX;
   };
   for (const Case& c : {Case{"reflect", 4}, Case{"repeat", 5}, Case{"pad", 12}}) {
-    Pixels p = render(doc(std::string("<linearGradient id='g' gradientUnits='userSpaceOnUse' x2='10' spreadMethod='") +
-                              c.spread +
-                              "'><stop stop-color='#000'/><stop offset='1' stop-color='#fff'/></linearGradient>"
-                              "<rect width='20' height='1' fill='url(#g)'/>",
-                          20),
-                      20, 20);
+    Pixels p = render(
+        doc(std::string(
+                "<linearGradient id='g' gradientUnits='userSpaceOnUse' x2='10' spreadMethod='") +
+                c.spread +
+                "'><stop stop-color='#000'/><stop offset='1' stop-color='#fff'/></linearGradient>"
+                "<rect width='20' height='1' fill='url(#g)'/>",
+            20),
+        20, 20);
     EXPECT_EQ(p.at(15, 0), p.at(c.likeX, 0)) << c.spread;
     EXPECT_NE(p.at(15, 0), p.at(3, 0)) << c.spread;
   }
@@ -77,10 +82,11 @@ TEST(Renderer, SpreadMethods) {
 TEST(Renderer, RadialGradientLeavesUnreachedPixelsAlone) {
   // A focal circle larger than the end circle and outside it: the cone does
   // not pass through the far side.
-  Pixels p = render(doc("<radialGradient id='g' gradientUnits='userSpaceOnUse' cx='8' cy='5' r='1' fx='2' "
-                        "fy='5' fr='1.5'><stop stop-color='red'/><stop offset='1' stop-color='red'/>"
-                        "</radialGradient><rect width='10' height='10' fill='url(#g)'/>"),
-                    10, 10);
+  Pixels p =
+      render(doc("<radialGradient id='g' gradientUnits='userSpaceOnUse' cx='8' cy='5' r='1' fx='2' "
+                 "fy='5' fr='1.5'><stop stop-color='red'/><stop offset='1' stop-color='red'/>"
+                 "</radialGradient><rect width='10' height='10' fill='url(#g)'/>"),
+             10, 10);
   int untouched = 0;
   for (int y = 0; y < 10; ++y) {
     for (int x = 0; x < 10; ++x) untouched += p.at(x, y) == 0;
@@ -90,14 +96,16 @@ TEST(Renderer, RadialGradientLeavesUnreachedPixelsAlone) {
 }
 
 TEST(Renderer, ClipsThatRemoveTheNode) {
-  for (const char* clip : {"<clipPath id='c' clipPathUnits='objectBoundingBox'><rect width='1' height='1'/>"
-                           "</clipPath><path d='M0 0 M5 5' stroke='red' stroke-width='4' clip-path='url(#c)'/>",
-                           "<clipPath id='c'/><rect width='10' height='10' fill='red' clip-path='url(#c)'/>"}) {
+  for (const char* clip :
+       {"<clipPath id='c' clipPathUnits='objectBoundingBox'><rect width='1' height='1'/>"
+        "</clipPath><path d='M0 0 M5 5' stroke='red' stroke-width='4' clip-path='url(#c)'/>",
+        "<clipPath id='c'/><rect width='10' height='10' fill='red' clip-path='url(#c)'/>"}) {
     EXPECT_EQ(render(doc(clip), 10, 10), Pixels(10, 10)) << clip;
   }
-  Pixels p = render(doc("<clipPath id='c' clipPathUnits='objectBoundingBox'><rect width='0.5' height='1'/>"
-                        "</clipPath><rect x='2' width='8' height='10' fill='red' clip-path='url(#c)'/>"),
-                    10, 10);
+  Pixels p =
+      render(doc("<clipPath id='c' clipPathUnits='objectBoundingBox'><rect width='0.5' height='1'/>"
+                 "</clipPath><rect x='2' width='8' height='10' fill='red' clip-path='url(#c)'/>"),
+             10, 10);
   EXPECT_EQ(p.at(5, 5), 0xFF0000FFu);
   EXPECT_EQ(p.at(6, 5), 0u);
   EXPECT_EQ(p.at(1, 5), 0u);
@@ -106,17 +114,22 @@ TEST(Renderer, ClipsThatRemoveTheNode) {
 TEST(Renderer, Masks) {
   const std::string content = "<rect width='10' height='10' fill='red' mask='url(#m)'/>";
   Pixels plain = render(doc("<rect width='10' height='10' fill='red'/>"), 10, 10);
-  EXPECT_EQ(render(doc("<mask id='m'><rect width='10' height='10' fill='white'/></mask>" + content), 10, 10),
+  EXPECT_EQ(render(doc("<mask id='m'><rect width='10' height='10' fill='white'/></mask>" + content),
+                   10, 10),
             plain);
-  EXPECT_EQ(render(doc("<mask id='m' mask-type='alpha'><rect width='10' height='10'/></mask>" + content), 10, 10),
-            plain);
-  Pixels half = render(doc("<mask id='m' maskUnits='userSpaceOnUse' x='0' y='0' width='5' height='10'>"
-                           "<rect width='10' height='10' fill='white'/></mask>" +
-                           content),
-                       10, 10);
+  EXPECT_EQ(
+      render(doc("<mask id='m' mask-type='alpha'><rect width='10' height='10'/></mask>" + content),
+             10, 10),
+      plain);
+  Pixels half =
+      render(doc("<mask id='m' maskUnits='userSpaceOnUse' x='0' y='0' width='5' height='10'>"
+                 "<rect width='10' height='10' fill='white'/></mask>" +
+                 content),
+             10, 10);
   EXPECT_EQ(half.at(4, 4), 0xFF0000FFu);
   EXPECT_EQ(half.at(5, 4), 0u);
-  Pixels black = render(doc("<mask id='m'><rect width='10' height='10' fill='black'/></mask>" + content), 10, 10);
+  Pixels black = render(
+      doc("<mask id='m'><rect width='10' height='10' fill='black'/></mask>" + content), 10, 10);
   EXPECT_EQ(black, Pixels(10, 10));
 }
 
@@ -134,13 +147,15 @@ TEST(Renderer, StrokesDashesAndPaintOrder) {
   EXPECT_EQ(p.at(0, 4), 0xFF0000FFu);
   EXPECT_EQ(p.at(2, 4), 0u);
   EXPECT_EQ(p.at(4, 5), 0xFF0000FFu);
-  Pixels first = render(doc("<rect x='2' y='2' width='6' height='6' fill='blue' stroke='red' stroke-width='2' "
-                            "paint-order='stroke'/>"),
-                        10, 10);
+  Pixels first =
+      render(doc("<rect x='2' y='2' width='6' height='6' fill='blue' stroke='red' stroke-width='2' "
+                 "paint-order='stroke'/>"),
+             10, 10);
   EXPECT_EQ(first.at(2, 2), 0x0000FFFFu);
   EXPECT_EQ(first.at(1, 1), 0xFF0000FFu);
-  Pixels normal = render(doc("<rect x='2' y='2' width='6' height='6' fill='blue' stroke='red' stroke-width='2'/>"),
-                         10, 10);
+  Pixels normal = render(
+      doc("<rect x='2' y='2' width='6' height='6' fill='blue' stroke='red' stroke-width='2'/>"), 10,
+      10);
   EXPECT_EQ(normal.at(2, 2), 0xFF0000FFu);
 }
 
@@ -148,7 +163,8 @@ TEST(Renderer, LayerCapFlattensDeepEffects) {
   // 200 nested group opacities at 1024 x 1024 would need 800 MiB of layers;
   // past the cap they fold into the paint.
   std::string body;
-  for (int i = 0; i < 200; ++i) body += "<g opacity='0.99'><rect width='1' height='1' fill='blue'/>";
+  for (int i = 0; i < 200; ++i)
+    body += "<g opacity='0.99'><rect width='1' height='1' fill='blue'/>";
   body += "<rect width='64' height='64' fill='red'/>";
   for (int i = 0; i < 200; ++i) body += "</g>";
   Pixels p = render(doc(body, 1024), 1024, 1024);

@@ -107,31 +107,73 @@ void apply(style& s, Prop prop, std::string_view v, double diag) {
 
 void style::inherit(Prop prop, const style& parent) {
   switch (prop) {
-    case Prop::kFill: fill = parent.fill; return;
-    case Prop::kFillOpacity: fillOpacity = parent.fillOpacity; return;
-    case Prop::kFillRule: fillEvenOdd = parent.fillEvenOdd; return;
-    case Prop::kStroke: stroke = parent.stroke; return;
-    case Prop::kStrokeWidth: strokeWidth = parent.strokeWidth; return;
-    case Prop::kStrokeOpacity: strokeOpacity = parent.strokeOpacity; return;
-    case Prop::kStrokeLinecap: cap = parent.cap; return;
-    case Prop::kStrokeLinejoin: join = parent.join; return;
-    case Prop::kStrokeMiterlimit: miterLimit = parent.miterLimit; return;
-    case Prop::kStrokeDasharray: dashes = parent.dashes; return;
-    case Prop::kStrokeDashoffset: dashOffset = parent.dashOffset; return;
-    case Prop::kOpacity: opacity = parent.opacity; return;
+    case Prop::kFill:
+      fill = parent.fill;
+      return;
+    case Prop::kFillOpacity:
+      fillOpacity = parent.fillOpacity;
+      return;
+    case Prop::kFillRule:
+      fillEvenOdd = parent.fillEvenOdd;
+      return;
+    case Prop::kStroke:
+      stroke = parent.stroke;
+      return;
+    case Prop::kStrokeWidth:
+      strokeWidth = parent.strokeWidth;
+      return;
+    case Prop::kStrokeOpacity:
+      strokeOpacity = parent.strokeOpacity;
+      return;
+    case Prop::kStrokeLinecap:
+      cap = parent.cap;
+      return;
+    case Prop::kStrokeLinejoin:
+      join = parent.join;
+      return;
+    case Prop::kStrokeMiterlimit:
+      miterLimit = parent.miterLimit;
+      return;
+    case Prop::kStrokeDasharray:
+      dashes = parent.dashes;
+      return;
+    case Prop::kStrokeDashoffset:
+      dashOffset = parent.dashOffset;
+      return;
+    case Prop::kOpacity:
+      opacity = parent.opacity;
+      return;
     case Prop::kColor:
       color = parent.color;
       colorSet = parent.colorSet;
       return;
-    case Prop::kDisplay: display = parent.display; return;
-    case Prop::kVisibility: visible = parent.visible; return;
-    case Prop::kPaintOrder: strokeFirst = parent.strokeFirst; return;
-    case Prop::kClipPath: clipPath = parent.clipPath; return;
-    case Prop::kClipRule: clipEvenOdd = parent.clipEvenOdd; return;
-    case Prop::kMask: mask = parent.mask; return;
-    case Prop::kMaskType: maskAlpha = parent.maskAlpha; return;
-    case Prop::kStopColor: stopColor = parent.stopColor; return;
-    case Prop::kStopOpacity: stopOpacity = parent.stopOpacity; return;
+    case Prop::kDisplay:
+      display = parent.display;
+      return;
+    case Prop::kVisibility:
+      visible = parent.visible;
+      return;
+    case Prop::kPaintOrder:
+      strokeFirst = parent.strokeFirst;
+      return;
+    case Prop::kClipPath:
+      clipPath = parent.clipPath;
+      return;
+    case Prop::kClipRule:
+      clipEvenOdd = parent.clipEvenOdd;
+      return;
+    case Prop::kMask:
+      mask = parent.mask;
+      return;
+    case Prop::kMaskType:
+      maskAlpha = parent.maskAlpha;
+      return;
+    case Prop::kStopColor:
+      stopColor = parent.stopColor;
+      return;
+    case Prop::kStopOpacity:
+      stopOpacity = parent.stopOpacity;
+      return;
   }
 }
 

@@ -24,7 +24,8 @@ Styles compute(const std::string& doc) {
 }
 
 TEST(Style, InheritedAndResetProperties) {
-  Styles s = compute("<svg><g fill='red' opacity='0.5' stroke-width='3' clip-path='url(#c)'><rect/></g></svg>");
+  Styles s = compute(
+      "<svg><g fill='red' opacity='0.5' stroke-width='3' clip-path='url(#c)'><rect/></g></svg>");
   EXPECT_EQ(s.child.fill.color.r, 1);
   EXPECT_EQ(s.child.strokeWidth, 3);
   EXPECT_EQ(s.parent.opacity, 0.5);
@@ -36,7 +37,8 @@ TEST(Style, InheritedAndResetProperties) {
 TEST(Style, InvalidValuesFallBackPerProperty) {
   Styles s = compute(
       "<svg><g fill-opacity='0.5' stroke-width='2' fill='blue'>"
-      "<rect opacity='x' fill-opacity='x' stroke-width='-1' fill='url(#g) url(#h)' stroke-dasharray='4 -1'"
+      "<rect opacity='x' fill-opacity='x' stroke-width='-1' fill='url(#g) url(#h)' "
+      "stroke-dasharray='4 -1'"
       " stroke-miterlimit='0.5' fill-rule='EvenOdd' color='currentColor'/></g></svg>");
   EXPECT_EQ(s.child.opacity, 1);
   EXPECT_EQ(s.child.fillOpacity, 0.5);
@@ -53,7 +55,8 @@ TEST(Style, InvalidValuesFallBackPerProperty) {
 
 TEST(Style, InheritKeywordTakesTheParentValue) {
   base::Result<dom> d = parseXML(
-      "<svg><style>rect{fill:green}</style><g fill='red' color='blue'><rect style='fill:inherit'/></g></svg>");
+      "<svg><style>rect{fill:green}</style><g fill='red' color='blue'><rect "
+      "style='fill:inherit'/></g></svg>");
   ASSERT_TRUE(d);
   style root = computeStyle(*d->root, initialStyle(), 100, 100);
   const elem& g = *d->root->kids[1];
@@ -67,7 +70,8 @@ TEST(Style, InheritKeywordTakesTheParentValue) {
 TEST(Style, KeywordProperties) {
   Styles s = compute(
       "<svg><g stroke-linecap='round' stroke-linejoin='miter-clip' paint-order='markers stroke' "
-      "visibility='hidden' display='inline'><rect stroke-linejoin='bevel' paint-order='fill stroke' "
+      "visibility='hidden' display='inline'><rect stroke-linejoin='bevel' paint-order='fill "
+      "stroke' "
       "visibility='collapse' mask-type='alpha' stop-color='CURRENTCOLOR'/></g></svg>");
   EXPECT_EQ(s.parent.cap, vec::Cap::kRound);
   EXPECT_EQ(s.parent.join, vec::Join::kMiter);

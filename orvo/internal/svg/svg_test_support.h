@@ -16,7 +16,8 @@ struct Pixels {
   int h = 0;
   std::vector<uint8_t> pix;
 
-  Pixels(int width, int height) : w(width), h(height), pix(static_cast<size_t>(width) * height * 4) {}
+  Pixels(int width, int height)
+      : w(width), h(height), pix(static_cast<size_t>(width) * height * 4) {}
   Image image() { return {pix, static_cast<int64_t>(w) * 4, 0, 0, w, h}; }
   // The four bytes of pixel (x, y) packed as 0xRRGGBBAA.
   uint32_t at(int x, int y) const;
@@ -26,7 +27,8 @@ struct Pixels {
 // Parses text, failing the current test when it does not parse.
 Doc mustParse(std::string_view text);
 // Draws the document into a cleared w x h buffer.
-Pixels render(const Doc& doc, int w, int h, Color color = {0, 0, 0, 255}, Stretch stretch = Stretch::kNo);
+Pixels render(const Doc& doc, int w, int h, Color color = {0, 0, 0, 255},
+              Stretch stretch = Stretch::kNo);
 Pixels render(std::string_view text, int w, int h, Color color = {0, 0, 0, 255});
 
 }  // namespace orvo::svg

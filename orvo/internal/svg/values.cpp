@@ -34,9 +34,8 @@ std::optional<double> parseLength(std::string_view text, double reference) {
     double perUnit;
   };
   static constexpr factor kUnits[] = {
-      {"", 1},        {"px", 1},         {"q", 96 / 101.6}, {"pt", 4.0 / 3},
-      {"mm", 96 / 25.4}, {"pc", 16},      {"ex", 8},         {"in", 96},
-      {"cm", 96 / 2.54}, {"em", 16},      {"rem", 16},
+      {"", 1},   {"px", 1},  {"q", 96 / 101.6}, {"pt", 4.0 / 3}, {"mm", 96 / 25.4}, {"pc", 16},
+      {"ex", 8}, {"in", 96}, {"cm", 96 / 2.54}, {"em", 16},      {"rem", 16},
   };
   if (unit == "%") return v * reference / 100;
   for (const factor& f : kUnits) {
@@ -93,7 +92,11 @@ vec::matrix viewBoxTransform(const aspect& par, const vec::box& view, double wid
   double sx = width / view.w, sy = height / view.h;
   if (par.none) return {sx, 0, 0, sy, -view.x * sx, -view.y * sy};
   double s = par.slice ? std::max(sx, sy) : std::min(sx, sy);
-  return {s, 0, 0, s, par.ax * (width - view.w * s) - view.x * s,
+  return {s,
+          0,
+          0,
+          s,
+          par.ax * (width - view.w * s) - view.x * s,
           par.ay * (height - view.h * s) - view.y * s};
 }
 

@@ -20,7 +20,8 @@ TEST(Color, HexForms) {
   expectColor("#F0A", 1, 0, 2.0 / 3, 1);
   expectColor("#f0a8", 1, 0, 2.0 / 3, 8 * 17 / 255.0);
   expectColor("#ff00aa80", 1, 0, 170 / 255.0, 128 / 255.0);
-  for (const char* bad : {"#ff00a", "#ggg", "#", "#123456789", "#12"}) EXPECT_FALSE(parseColor(bad)) << bad;
+  for (const char* bad : {"#ff00a", "#ggg", "#", "#123456789", "#12"})
+    EXPECT_FALSE(parseColor(bad)) << bad;
 }
 
 TEST(Color, Functions) {
@@ -84,10 +85,11 @@ TEST(Values, NumbersOpacitiesAndLengths) {
     const char* text;
     std::optional<double> want;
   };
-  for (const Case& c : {Case{"10", 10}, Case{"10px", 10}, Case{"1in", 96}, Case{"2em", 32},
-                        Case{"1ex", 8}, Case{"2rem", 32}, Case{"3pt", 4}, Case{"1pc", 16},
-                        Case{"25.4mm", 96}, Case{"50%", 25}, Case{"1PX", 1}, Case{"10 px", std::nullopt},
-                        Case{"px", std::nullopt}, Case{"10furlongs", std::nullopt}}) {
+  for (const Case& c :
+       {Case{"10", 10}, Case{"10px", 10}, Case{"1in", 96}, Case{"2em", 32}, Case{"1ex", 8},
+        Case{"2rem", 32}, Case{"3pt", 4}, Case{"1pc", 16}, Case{"25.4mm", 96}, Case{"50%", 25},
+        Case{"1PX", 1}, Case{"10 px", std::nullopt}, Case{"px", std::nullopt},
+        Case{"10furlongs", std::nullopt}}) {
     std::optional<double> v = parseLength(c.text, 50);
     ASSERT_EQ(v.has_value(), c.want.has_value()) << c.text;
     if (v) {

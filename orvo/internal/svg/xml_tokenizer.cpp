@@ -14,9 +14,7 @@ bool isNameStart(char c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c == ':' || u >= 0x80;
 }
 
-bool isNameByte(char c) {
-  return isNameStart(c) || (c >= '0' && c <= '9') || c == '-' || c == '.';
-}
+bool isNameByte(char c) { return isNameStart(c) || (c >= '0' && c <= '9') || c == '-' || c == '.'; }
 
 bool isUnquotedValueByte(char c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
@@ -103,7 +101,8 @@ xmlTokenizer::xmlTokenizer(std::string_view input, CharsetHook charset)
     : in_(input), charset_(std::move(charset)) {}
 
 base::Error xmlTokenizer::syntaxError(std::string message) const {
-  int line = 1 + static_cast<int>(std::count(in_.begin(), in_.begin() + std::min(pos_, in_.size()), '\n'));
+  int line =
+      1 + static_cast<int>(std::count(in_.begin(), in_.begin() + std::min(pos_, in_.size()), '\n'));
   std::string text = "xml: line " + std::to_string(line) + ": " + message;
   return base::Error::WithPayload(SyntaxError{line, std::move(message)}, std::move(text));
 }
@@ -154,7 +153,8 @@ base::Error xmlTokenizer::appendText(std::string_view raw, std::string* out) con
     char32_t r = 0;
     size_t n = decodeUTF8(raw, i, &r);
     if (n == 0) return syntaxError("invalid UTF-8");
-    if (!isXMLChar(r)) return syntaxError(fmt::format("illegal character code U+{:04X}", static_cast<uint32_t>(r)));
+    if (!isXMLChar(r))
+      return syntaxError(fmt::format("illegal character code U+{:04X}", static_cast<uint32_t>(r)));
     out->append(raw.substr(i, n));
     i += n;
   }
@@ -171,7 +171,8 @@ base::Result<xmlToken> xmlTokenizer::next() {
     return tok;
   }
   if (hasPendingClose_) {
-    if (open_.empty()) return base::Fail(syntaxError("unexpected end element </" + pendingClose_ + ">"));
+    if (open_.empty())
+      return base::Fail(syntaxError("unexpected end element </" + pendingClose_ + ">"));
     xmlToken tok;
     tok.kind = TokenKind::kEnd;
     tok.name = splitName(open_.back());
@@ -218,7 +219,8 @@ base::Result<xmlToken> xmlTokenizer::startTag() {
     if (pos_ >= in_.size()) return base::Fail(syntaxError("unexpected EOF"));
     if (in_[pos_] == '/') {
       ++pos_;
-      if (pos_ >= in_.size() || in_[pos_] != '>') return base::Fail(syntaxError("expected /> in element"));
+      if (pos_ >= in_.size() || in_[pos_] != '>')
+        return base::Fail(syntaxError("expected /> in element"));
       ++pos_;
       emptyElement_ = true;
       emptyName_ = tok.name;
@@ -315,7 +317,8 @@ base::Result<std::optional<xmlToken>> xmlTokenizer::markup() {
       size_t n = decodeUTF8(raw, i, &r);
       if (n == 0) return base::Fail(syntaxError("invalid UTF-8"));
       if (!isXMLChar(r)) {
-        return base::Fail(syntaxError(fmt::format("illegal character code U+{:04X}", static_cast<uint32_t>(r))));
+        return base::Fail(
+            syntaxError(fmt::format("illegal character code U+{:04X}", static_cast<uint32_t>(r))));
       }
       tok.text.append(raw.substr(i, n));
       i += n;
@@ -363,7 +366,8 @@ base::Error xmlTokenizer::declaration(std::string_view content) {
   std::transform(label.begin(), label.end(), label.begin(),
                  [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
   if (label.empty() || label == "utf-8") return {};
-  if (!charset_) return syntaxError("xml: encoding \"" + label + "\" declared but no charset reader");
+  if (!charset_)
+    return syntaxError("xml: encoding \"" + label + "\" declared but no charset reader");
   converted_ = charset_(label, in_.substr(pos_));
   in_ = converted_;
   pos_ = 0;

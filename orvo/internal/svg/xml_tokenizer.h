@@ -48,9 +48,9 @@ enum class TokenKind { kStart, kEnd, kText, kDone };
 
 struct xmlToken {
   TokenKind kind = TokenKind::kDone;
-  xmlName name;                 // start and end tags
-  std::vector<xmlAttr> attrs;   // start tags
-  std::string text;             // character data
+  xmlName name;                // start and end tags
+  std::vector<xmlAttr> attrs;  // start tags
+  std::string text;            // character data
 };
 
 // Turns the rest of the input into UTF-8, given the declared label in lower

@@ -41,8 +41,8 @@ void extent::add(point p) {
 }
 
 matrix matrix::mul(const matrix& o) const {
-  return {a * o.a + c * o.b,       b * o.a + d * o.b,       a * o.c + c * o.d,
-          b * o.c + d * o.d,       a * o.e + c * o.f + e,   b * o.e + d * o.f + f};
+  return {a * o.a + c * o.b, b * o.a + d * o.b,     a * o.c + c * o.d,
+          b * o.c + d * o.d, a * o.e + c * o.f + e, b * o.e + d * o.f + f};
 }
 
 std::optional<matrix> matrix::invert() const {

@@ -79,7 +79,8 @@ void path::arcTo(double rx, double ry, double angle, bool large, bool sweep, poi
   }
   double den = rx * rx * yp * yp + ry * ry * xp * xp;
   double k = 0;
-  if (den > 0) k = std::sqrt(std::max((rx * rx * ry * ry - rx * rx * yp * yp - ry * ry * xp * xp) / den, 0.0));
+  if (den > 0)
+    k = std::sqrt(std::max((rx * rx * ry * ry - rx * rx * yp * yp - ry * ry * xp * xp) / den, 0.0));
   if (large == sweep) k = -k;
   double cxp = k * rx * yp / ry;
   double cyp = -k * ry * xp / rx;

@@ -10,8 +10,26 @@ namespace {
 
 bool isCommand(char c) {
   switch (c) {
-    case 'M': case 'L': case 'H': case 'V': case 'C': case 'S': case 'Q': case 'T': case 'A': case 'Z':
-    case 'm': case 'l': case 'h': case 'v': case 'c': case 's': case 'q': case 't': case 'a': case 'z':
+    case 'M':
+    case 'L':
+    case 'H':
+    case 'V':
+    case 'C':
+    case 'S':
+    case 'Q':
+    case 'T':
+    case 'A':
+    case 'Z':
+    case 'm':
+    case 'l':
+    case 'h':
+    case 'v':
+    case 'c':
+    case 's':
+    case 'q':
+    case 't':
+    case 'a':
+    case 'z':
       return true;
     default:
       return false;
@@ -20,12 +38,22 @@ bool isCommand(char c) {
 
 int argumentCount(char upper) {
   switch (upper) {
-    case 'M': case 'L': case 'T': return 2;
-    case 'H': case 'V': return 1;
-    case 'C': return 6;
-    case 'S': case 'Q': return 4;
-    case 'A': return 7;
-    default: return 0;
+    case 'M':
+    case 'L':
+    case 'T':
+      return 2;
+    case 'H':
+    case 'V':
+      return 1;
+    case 'C':
+      return 6;
+    case 'S':
+    case 'Q':
+      return 4;
+    case 'A':
+      return 7;
+    default:
+      return 0;
   }
 }
 

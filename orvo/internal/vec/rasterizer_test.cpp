@@ -43,7 +43,7 @@ TEST(Rasterizer, PixelAlignedRectangleIsFullInside) {
   r.Reset(4, 4);
   polygon(r, {{1, 1}, {3, 1}, {3, 3}, {1, 3}});
   r.ClosePath();
-  EXPECT_THAT(mask(r), testing::ElementsAre(0, 0, 0, 0,  //
+  EXPECT_THAT(mask(r), testing::ElementsAre(0, 0, 0, 0,      //
                                             0, 255, 255, 0,  //
                                             0, 255, 255, 0,  //
                                             0, 0, 0, 0));
@@ -53,10 +53,10 @@ TEST(Rasterizer, HalfPixelRectangleGivesQuarterAndHalfCoverage) {
   Rasterizer r;
   r.Reset(5, 5);
   polygon(r, {{1.5, 1.5}, {3.5, 1.5}, {3.5, 3.5}, {1.5, 3.5}});
-  EXPECT_THAT(mask(r), testing::ElementsAre(0, 0, 0, 0, 0,  //
-                                            0, 64, 128, 64, 0,  //
+  EXPECT_THAT(mask(r), testing::ElementsAre(0, 0, 0, 0, 0,        //
+                                            0, 64, 128, 64, 0,    //
                                             0, 128, 255, 128, 0,  //
-                                            0, 64, 128, 64, 0,  //
+                                            0, 64, 128, 64, 0,    //
                                             0, 0, 0, 0, 0));
 }
 
@@ -65,8 +65,8 @@ TEST(Rasterizer, TriangleHalvesItsDiagonalPixels) {
   r.Reset(4, 4);
   polygon(r, {{0, 0}, {4, 0}, {0, 4}});
   EXPECT_THAT(mask(r), testing::ElementsAre(255, 255, 255, 128,  //
-                                            255, 255, 128, 0,  //
-                                            255, 128, 0, 0,  //
+                                            255, 255, 128, 0,    //
+                                            255, 128, 0, 0,      //
                                             128, 0, 0, 0));
 }
 

@@ -117,7 +117,8 @@ void stroker::dot(point p) {
       wedge(p, {hw, 0}, 2 * std::numbers::pi);
       return;
     case Cap::kSquare:
-      polygon({{p.x - hw, p.y - hw}, {p.x + hw, p.y - hw}, {p.x + hw, p.y + hw}, {p.x - hw, p.y + hw}});
+      polygon(
+          {{p.x - hw, p.y - hw}, {p.x + hw, p.y - hw}, {p.x + hw, p.y + hw}, {p.x - hw, p.y + hw}});
       return;
   }
 }

@@ -159,10 +159,8 @@ TEST(Dash, OffsetsShiftThePattern) {
     double offset;
     std::vector<Span> want;
   };
-  for (const Case& c : {Case{0, {{0, 5}, {10, 15}}},
-                        Case{-2, {{2, 7}, {12, 17}}},
-                        Case{8, {{2, 7}, {12, 17}}},
-                        Case{5, {{0, 0}, {5, 10}, {15, 20}}}}) {
+  for (const Case& c : {Case{0, {{0, 5}, {10, 15}}}, Case{-2, {{2, 7}, {12, 17}}},
+                        Case{8, {{2, 7}, {12, 17}}}, Case{5, {{0, 0}, {5, 10}, {15, 20}}}}) {
     SCOPED_TRACE(c.offset);
     std::vector<Span> got = dashes(c.offset);
     ASSERT_EQ(got.size(), c.want.size());
@@ -213,7 +211,8 @@ TEST(Stroker, FilledOutlineCoversTheStroke) {
   for (size_t i = 0; i < o.out.len(); ++i) {
     std::span<const point> p = o.out.poly(i);
     r.MoveTo(static_cast<float>(p[0].x), static_cast<float>(p[0].y));
-    for (size_t j = 1; j < p.size(); ++j) r.LineTo(static_cast<float>(p[j].x), static_cast<float>(p[j].y));
+    for (size_t j = 1; j < p.size(); ++j)
+      r.LineTo(static_cast<float>(p[j].x), static_cast<float>(p[j].y));
   }
   std::vector<uint8_t> m(64);
   r.Mask(m, 8);
