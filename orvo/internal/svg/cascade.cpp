@@ -63,6 +63,7 @@ void cascade(dom& tree) {
   std::vector<int> matched;
   std::vector<std::string_view> classWords;
   size_t sheetDecls = 0;
+  size_t matches = 0;
   walk(*tree.root, [&](elem& e) {
     e.props.clear();
     for (const auto& [name, value] : e.attrs) {
@@ -73,13 +74,14 @@ void cascade(dom& tree) {
     std::sort(classWords.begin(), classWords.end());
     classWords.erase(std::unique(classWords.begin(), classWords.end()), classWords.end());
 
-    if (!s.rules.empty()) {
+    if (!s.rules.empty() && matches < kMaxSheetMatches) {
       candidates.assign(s.universal.begin(), s.universal.end());
       addAll(s.byTag, e.name, &candidates);
       const std::string* id = e.attr("id");
       if (id && !id->empty()) addAll(s.byID, *id, &candidates);
       for (std::string_view word : classWords) addAll(s.byClass, word, &candidates);
       matched.clear();
+      matches += candidates.size();
       for (int n : candidates) {
         if (s.rules[n].sel.match(e, classWords)) matched.push_back(n);
       }

@@ -15,6 +15,10 @@ struct dom;
 // Declarations that style-sheet rules may add across one document, so that a
 // sheet of many rules matching many elements cannot exhaust memory.
 inline constexpr size_t kMaxSheetDecls = 1 << 21;
+// Rule candidates checked against elements across one document; past it no
+// further style-sheet rules apply, so that many rules times many elements
+// cannot take unbounded time.
+inline constexpr size_t kMaxSheetMatches = 1 << 24;
 
 void cascade(dom& tree);
 

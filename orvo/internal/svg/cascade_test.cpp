@@ -128,3 +128,32 @@ TEST(CSS, DeclarationsAndComments) {
 
 }  // namespace
 }  // namespace orvo::svg
+
+namespace orvo::svg {
+namespace {
+
+TEST(Cascade, ManyRulesTimesManyElementsStayBounded) {
+  // Every element is checked against every rule (all filed under class c),
+  // and only the last rule matches.
+  std::string doc = "<svg><style>";
+  for (int i = 0; i + 1 < kMaxRules; ++i) doc += ".c.x" + std::to_string(i) + "{fill:red}";
+  doc += ".c{stroke:blue}</style>";
+  const int elements = 2 * static_cast<int>(kMaxSheetMatches / kMaxRules);
+  for (int i = 0; i < elements; ++i) doc += "<rect class='c'/>";
+  doc += "</svg>";
+  base::Result<dom> d = parseXML(doc);
+  ASSERT_TRUE(d);
+  EXPECT_EQ(d->root->kids[1]->props.size(), 1u);
+  // Past the bound no sheet rule applies any more.
+  EXPECT_TRUE(d->root->kids.back()->props.empty());
+}
+
+TEST(XML, AmpersandsWithoutReferencesStayText) {
+  std::string text(200000, '&');
+  base::Result<dom> d = parseXML("<svg><style>" + text + "</style></svg>");
+  ASSERT_TRUE(d);
+  EXPECT_EQ(d->root->kids[0]->text.size(), text.size());
+}
+
+}  // namespace
+}  // namespace orvo::svg

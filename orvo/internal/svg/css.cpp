@@ -150,6 +150,12 @@ std::vector<rule> parseCSS(std::string_view text, std::deque<std::string>* bodie
     size_t next = blockEnd(rest, open, &bodyEnd);
     bodies->push_back(stripComments(rest.substr(open + 1, bodyEnd - open - 1)));
     auto decls = std::make_shared<const std::vector<decl>>(parseDecls(bodies->back()));
+    // A rule without declarations changes nothing; keeping it would only
+    // cost matching.
+    if (decls->empty()) {
+      rest.remove_prefix(next);
+      continue;
+    }
     std::string selectors = stripComments(rest.substr(0, open));
     std::string_view list = selectors;
     for (;;) {

@@ -133,8 +133,11 @@ base::Error xmlTokenizer::appendText(std::string_view raw, std::string* out) con
   for (size_t i = 0; i < raw.size();) {
     char c = raw[i];
     if (c == '&') {
-      size_t semi = raw.find(';', i + 1);
-      if (semi != std::string_view::npos && semi - i <= 12) {
+      // References are short; looking further would make text full of
+      // ampersands quadratic.
+      size_t semi = raw.substr(i + 1, 12).find(';');
+      if (semi != std::string_view::npos) {
+        semi += i + 1;
         if (std::optional<char32_t> r = entity(raw.substr(i + 1, semi - i - 1))) {
           appendUTF8(*r, out);
           i = semi + 1;

@@ -9,31 +9,7 @@ namespace orvo::vec {
 namespace {
 
 bool isCommand(char c) {
-  switch (c) {
-    case 'M':
-    case 'L':
-    case 'H':
-    case 'V':
-    case 'C':
-    case 'S':
-    case 'Q':
-    case 'T':
-    case 'A':
-    case 'Z':
-    case 'm':
-    case 'l':
-    case 'h':
-    case 'v':
-    case 'c':
-    case 's':
-    case 'q':
-    case 't':
-    case 'a':
-    case 'z':
-      return true;
-    default:
-      return false;
-  }
+  return c != 0 && std::string_view("MLHVCSQTAZmlhvcsqtaz").find(c) != std::string_view::npos;
 }
 
 int argumentCount(char upper) {
