@@ -139,20 +139,22 @@ const node* compiler::compileElem(const struct elem& e, const style& parent) {
   if (!isCompiledName(e.name)) return nullptr;
   if (budget_ <= 0) return nullptr;
   --budget_;
-  style st = computeStyle(e, parent, vw_, vh_);
-  if (!st.display) return nullptr;
-  node n;
+  // The style and the node live on the heap: this frame recurses once per
+  // level of content, and the stack of a secondary thread may be small.
+  std::unique_ptr<style> st(new style(computeStyle(e, parent, vw_, vh_)));
+  if (!st->display) return nullptr;
+  auto n = std::make_unique<node>();
   if (e.name == "g" || e.name == "a") {
-    group(n, e, st);
+    group(*n, e, *st);
   } else if (e.name == "svg") {
     double x = length(e, "x", vw_, 0);
     double y = length(e, "y", vh_, 0);
     double w = length(e, "width", vw_, vw_);
     double h = length(e, "height", vh_, vh_);
     if (!(w > 0) || !(h > 0)) return nullptr;
-    if (const node* inner = viewport(e, st, x, y, w, h)) n.kids.push_back(inner);
+    if (const node* inner = viewport(e, *st, x, y, w, h)) n->kids.push_back(inner);
   } else if (e.name == "use") {
-    if (!use(n, e, st)) return nullptr;
+    if (!use(*n, e, *st)) return nullptr;
   } else if (e.name == "switch") {
     for (const auto& kid : e.kids) {
       const std::string* required = kid->attr("requiredExtensions");
@@ -160,33 +162,38 @@ const node* compiler::compileElem(const struct elem& e, const style& parent) {
           kid->name == "metadata") {
         continue;
       }
-      if (const node* chosen = elem(*kid, st)) n.kids.push_back(chosen);
+      if (const node* chosen = elem(*kid, *st)) n->kids.push_back(chosen);
       break;
     }
   } else {
-    if (!st.visible) return nullptr;
-    vec::path p = shapePath(e);
-    if (p.empty()) return nullptr;
-    struct shape& s = tree_->shapes.emplace_back();
-    s.path = std::move(p);
-    s.fill = paint(st.fill, st);
-    s.stroke = paint(st.stroke, st);
-    s.fillOpacity = st.fillOpacity;
-    s.strokeOpacity = st.strokeOpacity;
-    s.evenOdd = st.fillEvenOdd;
-    s.width = st.strokeWidth;
-    s.miter = st.miterLimit;
-    s.cap = st.cap;
-    s.join = st.join;
-    s.dashes = st.dashes;
-    s.dashOffset = st.dashOffset;
-    s.strokeFirst = st.strokeFirst;
-    n.shape = &s;
+    if (!st->visible) return nullptr;
+    n->shape = shapeOf(e, *st);
+    if (!n->shape) return nullptr;
   }
-  if (!n.shape && n.kids.empty()) return nullptr;
-  if (const std::string* t = e.attr("transform")) n.m = vec::parseTransform(*t).mul(n.m);
-  finish(n, st);
-  return keep(std::move(n));
+  if (!n->shape && n->kids.empty()) return nullptr;
+  if (const std::string* t = e.attr("transform")) n->m = vec::parseTransform(*t).mul(n->m);
+  finish(*n, *st);
+  return keep(std::move(*n));
+}
+
+const shape* compiler::shapeOf(const struct elem& e, const style& st) {
+  vec::path p = shapePath(e);
+  if (p.empty()) return nullptr;
+  struct shape& s = tree_->shapes.emplace_back();
+  s.path = std::move(p);
+  s.fill = paint(st.fill, st);
+  s.stroke = paint(st.stroke, st);
+  s.fillOpacity = st.fillOpacity;
+  s.strokeOpacity = st.strokeOpacity;
+  s.evenOdd = st.fillEvenOdd;
+  s.width = st.strokeWidth;
+  s.miter = st.miterLimit;
+  s.cap = st.cap;
+  s.join = st.join;
+  s.dashes = st.dashes;
+  s.dashOffset = st.dashOffset;
+  s.strokeFirst = st.strokeFirst;
+  return &s;
 }
 
 void compiler::group(node& n, const struct elem& e, const style& st) {
@@ -220,26 +227,26 @@ void compiler::finish(node& n, const style& st) {
 const node* compiler::viewport(const struct elem& e, const style& st, double x, double y, double w,
                                double h) {
   viewportScope scope(&vw_, &vh_);
-  node inner;
+  auto inner = std::make_unique<node>();
   std::optional<vec::box> vb;
   if (const std::string* v = e.attr("viewBox")) vb = parseViewBox(*v);
   if (vb) {
     aspect par;
     if (const std::string* v = e.attr("preserveAspectRatio")) par = parseAspect(*v);
-    inner.m = viewBoxTransform(par, *vb, w, h);
+    inner->m = viewBoxTransform(par, *vb, w, h);
     vw_ = vb->w;
     vh_ = vb->h;
   } else {
     vw_ = w;
     vh_ = h;
   }
-  group(inner, e, st);
-  if (inner.kids.empty()) return nullptr;
+  group(*inner, e, st);
+  if (inner->kids.empty()) return nullptr;
   const style& base = initialStyle();
-  finish(inner, base);
+  finish(*inner, base);
   node outer;
   outer.m = vec::matrix::translate(x, y);
-  outer.kids.push_back(keep(std::move(inner)));
+  outer.kids.push_back(keep(std::move(*inner)));
   finish(outer, base);
 
   struct shape& box = tree_->shapes.emplace_back();
@@ -268,12 +275,12 @@ bool compiler::use(node& n, const struct elem& e, const style& st) {
   double x = length(e, "x", vw_, 0);
   double y = length(e, "y", vh_, 0);
   if (target->name == "symbol") {
-    style symbolStyle = computeStyle(*target, st, vw_, vh_);
-    if (!symbolStyle.display) return false;
+    std::unique_ptr<style> symbolStyle(new style(computeStyle(*target, st, vw_, vh_)));
+    if (!symbolStyle->display) return false;
     double w = length(e, "width", vw_, vw_);
     double h = length(e, "height", vh_, vh_);
     if (!(w > 0) || !(h > 0)) return false;
-    const node* v = viewport(*target, symbolStyle, x, y, w, h);
+    const node* v = viewport(*target, *symbolStyle, x, y, w, h);
     if (!v) return false;
     n.kids.push_back(v);
     return true;

@@ -75,6 +75,7 @@ class compiler {
  private:
   const node* keep(node&& n);
   const node* compileElem(const struct elem& e, const style& parent);
+  const shape* shapeOf(const struct elem& e, const style& st);
   const clipDef* compileClip(const struct elem& e);
   const maskDef* compileMask(const struct elem& e);
   const struct elem* byID(std::string_view id) const;

@@ -184,14 +184,14 @@ const clipDef* compiler::compileClip(const struct elem& clipElem) {
 const node* compiler::clipKid(const struct elem& e, const style& parent, int depth) {
   if (budget_ <= 0 || depth >= 2) return nullptr;
   --budget_;
-  style st = computeStyle(e, parent, vw_, vh_);
-  if (!st.display || !st.visible) return nullptr;
+  std::unique_ptr<style> st(new style(computeStyle(e, parent, vw_, vh_)));
+  if (!st->display || !st->visible) return nullptr;
   node n;
   if (const std::string* t = e.attr("transform")) n.m = vec::parseTransform(*t);
   if (e.name == "use") {
     const struct elem* target = byID(hrefID(e));
     if (!target || !isShapeName(target->name)) return nullptr;
-    const node* t = clipKid(*target, st, depth + 1);
+    const node* t = clipKid(*target, *st, depth + 1);
     if (!t) return nullptr;
     n.m = n.m.mul(vec::matrix::translate(length(e, "x", vw_, 0), length(e, "y", vh_, 0)));
     n.kids.push_back(t);
@@ -202,7 +202,7 @@ const node* compiler::clipKid(const struct elem& e, const style& parent, int dep
   if (p.empty()) return nullptr;
   struct shape& s = tree_->shapes.emplace_back();
   s.path = std::move(p);
-  s.evenOdd = st.clipEvenOdd;
+  s.evenOdd = st->clipEvenOdd;
   n.shape = &s;
   return keep(std::move(n));
 }
@@ -243,9 +243,21 @@ const maskDef* compiler::compileMask(const struct elem& maskElem) {
 
 const style& compiler::domStyle(const struct elem& e) {
   if (auto it = styles_.find(&e); it != styles_.end()) return it->second;
-  const style& parent = e.parent ? domStyle(*e.parent) : initialStyle();
-  style st = computeStyle(e, parent, vw_, vh_);
-  return styles_.emplace(&e, std::move(st)).first->second;
+  // Top-down from the nearest ancestor with a cached style, without
+  // recursing along the (up to 256 deep) ancestry.
+  std::vector<const struct elem*> chain;
+  const style* parent = &initialStyle();
+  for (const struct elem* a = &e; a; a = a->parent) {
+    if (auto it = styles_.find(a); it != styles_.end()) {
+      parent = &it->second;
+      break;
+    }
+    chain.push_back(a);
+  }
+  for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+    parent = &styles_.emplace(*it, computeStyle(**it, *parent, vw_, vh_)).first->second;
+  }
+  return *parent;
 }
 
 }  // namespace orvo::svg
