@@ -8,12 +8,18 @@
 //   base::Result<Reply> reply = client.Do(ctx, request);  // aborts when ctx ends
 //   cancel();                                             // always release it
 //
-// Deadlines run on the Clock given at derivation (RealClock by default), so a
-// test's FakeClock.Advance fires them without real waiting.
+// Deadlines run on the Clock given at derivation (by default the parent's; the
+// root's is RealClock), so a test's FakeClock.Advance fires them without real
+// waiting; that clock must outlive the contexts that use it. A derived context
+// that ends (or is dropped) lets go of its parent, so a long-lived parent does
+// not gather dead children.
 // Thread contract: thread-safe. After-callbacks run once, on the thread that
-// cancels (or the clock's timer thread for deadlines), outside any lock.
+// cancels (or the clock's timer thread for deadlines), outside any lock, in the
+// order they were registered (a derived context's end counts as registered when
+// the context was made).
 
 #include <any>
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -32,6 +38,13 @@ const Error& ErrDeadlineExceeded();  // "context deadline exceeded"
 // Cancels the context it came with (and its descendants); idempotent.
 using CancelFunc = std::function<void()>;
 
+class Context;
+namespace detail {
+// For tests only: the callbacks (derived contexts included) that wait on the
+// cancellation ctx shares; 0 for a context that is never done.
+size_t PendingAfterDone(const Context& ctx);
+}  // namespace detail
+
 class Context {
  public:
   // A context that is never done, has no deadline and no values.
@@ -47,16 +60,20 @@ class Context {
   // The clock this context's deadlines run on.
   Clock& clock() const;
 
-  // Blocks until done. WaitFor blocks at most d of real time; true when done.
+  // Blocks until done (for good on a context that is never done). WaitFor
+  // blocks at most d of real time; true when done.
   void Wait() const;
   bool WaitFor(Duration d) const;
 
   // Registers fn to run once when the context is done (at once, on this
   // thread, if it already is). The returned function unregisters it and
-  // answers true when fn had not run and now never will.
+  // answers true when fn had not run and now never will; false means fn has
+  // run or is running, perhaps on another thread, so fn must own (or share)
+  // whatever it touches. Safe to call after the context is gone.
   std::function<bool()> AfterDone(std::function<void()> fn) const;
 
-  // The value stored under key by WithValue along the chain, or null.
+  // The value stored under key by WithValue along the chain (the nearest one),
+  // or null when absent or of another type; valid while this context lives.
   template <class T>
   const T* Value(const std::string& key) const {
     const std::any* found = lookup(key);
@@ -72,6 +89,7 @@ class Context {
   friend std::pair<Context, std::function<void(Error)>> WithCancelCause(const Context&);
   friend std::pair<Context, CancelFunc> WithDeadline(const Context&, TimePoint, Clock*);
   friend Context WithValue(const Context&, std::string, std::any);
+  friend size_t detail::PendingAfterDone(const Context&);
 
   std::shared_ptr<Node> node_;
 };
@@ -81,9 +99,11 @@ Context Background();
 
 std::pair<Context, CancelFunc> WithCancel(const Context& parent);
 // Like WithCancel, but the cancel function takes the error that Err reports
-// (a null cause means ErrCanceled).
+// (a null cause means ErrCanceled); descendants report the same error.
 std::pair<Context, std::function<void(Error)>> WithCancelCause(const Context& parent);
 // Done at `deadline` on `clock` (null: the parent's clock), or when cancelled.
+// A parent deadline at or before `deadline` stays in force (and no timer is
+// set); a deadline already past ends the context at once.
 std::pair<Context, CancelFunc> WithDeadline(const Context& parent, TimePoint deadline,
                                             Clock* clock = nullptr);
 std::pair<Context, CancelFunc> WithTimeout(const Context& parent, Duration timeout,

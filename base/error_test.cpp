@@ -68,6 +68,7 @@ TEST(Error, ResultCarriesValueOrError) {
 }
 
 TEST(ErrorDeathTest, FatalPrintsExactMessage) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_DEATH(Fatal("ui: Element used after its frame"), "^ui: Element used after its frame\n$");
 }
 

@@ -1,0 +1,42 @@
+#pragma once
+
+// The HttpTransport over the network, built on libcurl. Connections are pooled
+// and reused between exchanges; proxies come from the environment the way
+// libcurl reads it (http_proxy, https_proxy, all_proxy, no_proxy), except that
+// loopback hosts are always reached directly; TLS peers are checked against
+// the system's trusted roots. Redirects are never followed.
+//
+//   std::shared_ptr<base::HttpTransport> uploads =
+//       base::NewCurlTransport({.replyHeaderTimeout = 60s});
+//
+// Each transport owns one I/O thread that drives all its exchanges. A reply
+// body is held up to `bufferSize` bytes ahead of its reader; beyond that the
+// connection is paused until the reader catches up, so a slow reader never
+// makes the transport buffer a whole stream.
+//
+// Thread contract: thread-safe. The transport may be dropped while replies it
+// handed out are still being read; they keep what they need alive.
+
+#include <cstddef>
+#include <memory>
+
+#include "base/clock.h"
+#include "base/http.h"
+
+namespace base {
+
+struct CurlTransportOptions {
+  // Limit from the end of sending the request (its body included) to the
+  // arrival of the reply headers; zero: none. Running out fails the exchange
+  // with ErrHttpHeaderTimeout.
+  Duration replyHeaderTimeout{0};
+  // Runs replyHeaderTimeout; null: RealClock(). Borrowed: it must outlive the
+  // transport and its replies.
+  Clock* clock = nullptr;
+  // Reply bytes held per exchange before the connection is paused.
+  size_t bufferSize = 256 * 1024;
+};
+
+std::shared_ptr<HttpTransport> NewCurlTransport(CurlTransportOptions options = {});
+
+}  // namespace base

@@ -1,0 +1,50 @@
+#include "base/http_headers.h"
+
+#include <gtest/gtest.h>
+
+namespace base {
+namespace {
+
+using Values = std::vector<std::string>;
+
+TEST(HttpHeaders, LooksUpNamesWithoutRegardToCase) {
+  HttpHeaders headers;
+  headers.Add("Content-Type", "text/plain");
+  EXPECT_TRUE(headers.Has("content-type"));
+  EXPECT_EQ(headers.Get("CONTENT-TYPE"), "text/plain");
+  EXPECT_FALSE(headers.Has("Content-Length"));
+  EXPECT_EQ(headers.Get("Content-Length"), "");
+}
+
+TEST(HttpHeaders, AddKeepsRepeatsInOrderAndSetReplacesThemAll) {
+  HttpHeaders headers;
+  headers.Add("Accept", "a");
+  headers.Add("X-Tag", "1");
+  headers.Add("x-tag", "2");
+  headers.Add("Other", "o");
+  headers.Add("X-TAG", "3");
+  EXPECT_EQ(headers.Values("X-Tag"), (Values{"1", "2", "3"}));
+
+  headers.Set("x-Tag", "only");
+  EXPECT_EQ(headers.Values("X-Tag"), Values{"only"});
+  // The replacement takes the place of the first value, spelled as given.
+  ASSERT_EQ(headers.size(), 3u);
+  EXPECT_EQ(headers.entries()[1], (HttpHeaders::Entry{"x-Tag", "only"}));
+  EXPECT_EQ(headers.entries()[2].first, "Other");
+
+  headers.Set("New", "n");
+  EXPECT_EQ(headers.entries().back(), (HttpHeaders::Entry{"New", "n"}));
+}
+
+TEST(HttpHeaders, RemoveDropsEveryValue) {
+  HttpHeaders headers;
+  headers.Add("Cookie", "a");
+  headers.Add("COOKIE", "b");
+  headers.Add("Host", "h");
+  headers.Remove("cookie");
+  EXPECT_FALSE(headers.Has("Cookie"));
+  EXPECT_EQ(headers.size(), 1u);
+}
+
+}  // namespace
+}  // namespace base

@@ -1,0 +1,396 @@
+// Formatting a parsed message for a locale with named arguments.
+
+#include <charconv>
+#include <chrono>
+#include <cmath>
+#include <limits>
+#include <optional>
+
+#include <fmt/format.h>
+
+#include "orvo/i18n/format_hooks.h"
+#include "orvo/i18n/message.h"
+#include "orvo/i18n/number.h"
+#include "orvo/i18n/number_system.h"
+#include "orvo/i18n/pseudo.h"
+
+namespace orvo::i18n {
+
+namespace {
+
+constexpr int kMaxWrittenFractionDigits = 100;
+constexpr uint64_t kTenToThe18 = 1'000'000'000'000'000'000ull;
+
+struct DecimalText {
+  std::string text;
+  bool written = false;  // the caller wrote the digits (a string or Operands), not a machine value
+};
+
+// The number context of a plural or ordinal case.
+struct NumberContext {
+  std::string text;
+  bool written = false;
+  bool isNumber = false;
+  const Value* value = nullptr;
+};
+
+bool isSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+
+std::string_view trimSpace(std::string_view s) {
+  while (!s.empty() && isSpace(s.front())) s.remove_prefix(1);
+  while (!s.empty() && isSpace(s.back())) s.remove_suffix(1);
+  return s;
+}
+
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+bool isDecimal(std::string_view s) {
+  if (!s.empty() && s.front() == '-') s.remove_prefix(1);
+  size_t i = 0;
+  while (i < s.size() && isDigit(s[i])) ++i;
+  if (i == 0) return false;
+  if (i == s.size()) return true;
+  if (s[i] != '.') return false;
+  size_t j = i + 1;
+  while (j < s.size() && isDigit(s[j])) ++j;
+  return j > i + 1 && j == s.size();
+}
+
+template <class Float>
+std::optional<std::string> shortestPositional(Float value) {
+  if (!std::isfinite(value)) return std::nullopt;
+  char buffer[512];
+  auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed);
+  if (error != std::errc()) return std::nullopt;
+  return std::string(buffer, end);
+}
+
+std::string operandsText(const Operands& o) {
+  uint64_t integer = o.I >= kTenToThe18 ? o.I - kTenToThe18 : o.I;
+  std::string text = std::to_string(integer);
+  if (o.V > 0) {
+    std::string fraction = std::to_string(o.F % kTenToThe18);
+    if (int64_t(fraction.size()) < o.V) fraction.insert(0, size_t(o.V) - fraction.size(), '0');
+    text += '.';
+    text += fraction;
+  }
+  return text;
+}
+
+std::optional<DecimalText> toNumber(const Value& value) {
+  switch (value.kind()) {
+    case Value::Kind::kInt:
+      return DecimalText{std::to_string(value.as<int64_t>()), false};
+    case Value::Kind::kUint:
+      return DecimalText{std::to_string(value.as<uint64_t>()), false};
+    case Value::Kind::kFloat32:
+      if (auto text = shortestPositional(value.as<float>())) return DecimalText{*text, false};
+      return std::nullopt;
+    case Value::Kind::kFloat64:
+      if (auto text = shortestPositional(value.as<double>())) return DecimalText{*text, false};
+      return std::nullopt;
+    case Value::Kind::kString: {
+      std::string_view text = trimSpace(value.as<std::string>());
+      if (!isDecimal(text)) return std::nullopt;
+      return DecimalText{std::string(text), true};
+    }
+    case Value::Kind::kOperands:
+      return DecimalText{operandsText(value.as<Operands>()), true};
+    case Value::Kind::kNull:
+    case Value::Kind::kBool:
+    case Value::Kind::kTime:
+    case Value::Kind::kError:
+    case Value::Kind::kStringer:
+      return std::nullopt;
+  }
+  return std::nullopt;
+}
+
+// The text of a value that reads the same in every locale; nullopt for
+// numbers and points in time.
+std::optional<std::string> plainText(const Value& value) {
+  switch (value.kind()) {
+    case Value::Kind::kNull:
+      return std::string();
+    case Value::Kind::kBool:
+      return std::string(value.as<bool>() ? "true" : "false");
+    case Value::Kind::kString:
+      return value.as<std::string>();
+    case Value::Kind::kError:
+      return value.as<base::Error>().Message();
+    case Value::Kind::kStringer: {
+      const std::shared_ptr<const Stringer>& stringer = value.as<std::shared_ptr<const Stringer>>();
+      return stringer ? stringer->String() : std::string();
+    }
+    case Value::Kind::kInt:
+    case Value::Kind::kUint:
+    case Value::Kind::kFloat32:
+    case Value::Kind::kFloat64:
+    case Value::Kind::kOperands:
+    case Value::Kind::kTime:
+      return std::nullopt;
+  }
+  return std::nullopt;
+}
+
+std::string rfc3339(const ZonedTime& t) {
+  using namespace std::chrono;
+  auto local = floor<seconds>(t.Time) + seconds(t.OffsetSeconds);
+  auto day = floor<days>(local);
+  year_month_day ymd(day);
+  hh_mm_ss<seconds> time(local - day);
+  std::string zone = "Z";
+  if (t.OffsetSeconds != 0) {
+    int minutes = std::abs(t.OffsetSeconds) / 60;
+    zone = fmt::format("{}{:02}:{:02}", t.OffsetSeconds < 0 ? '-' : '+', minutes / 60, minutes % 60);
+  }
+  return fmt::format("{:04}-{:02}-{:02}T{:02}:{:02}:{:02}{}", int(ymd.year()), unsigned(ymd.month()),
+                     unsigned(ymd.day()), time.hours().count(), time.minutes().count(), time.seconds().count(),
+                     zone);
+}
+
+std::string formatTime(std::string_view locale, const ZonedTime& time, std::string_view kind,
+                       std::string_view style) {
+  if (detail::DateHook hook = detail::dateHook()) return hook(locale, time, kind, style);
+  return rfc3339(time);
+}
+
+std::string formatNumber(std::string_view locale, const DecimalText& number, std::string_view style) {
+  std::vector<std::string_view> tokens;
+  if (style.starts_with("::")) {
+    std::string_view rest = style.substr(2);
+    while (true) {
+      rest = trimSpace(rest);
+      if (rest.empty()) break;
+      size_t end = 0;
+      while (end < rest.size() && !isSpace(rest[end])) ++end;
+      tokens.push_back(rest.substr(0, end));
+      rest.remove_prefix(end);
+    }
+  } else {
+    tokens.push_back(style);
+  }
+  NumberOptions options;
+  bool precision = false;
+  bool currency = false;
+  for (std::string_view token : tokens) {
+    if (token == "integer" || token == "precision-integer") {
+      options.Integer = true;
+      options.HalfEven = true;
+    } else if (token == "percent") {
+      options.Percent = true;
+      options.HalfEven = true;
+    } else if (token == "group-off") {
+      options.NoGrouping = true;
+    } else if (token.starts_with("currency/")) {
+      if (detail::CurrencyHook hook = detail::currencyHook()) {
+        options.Currency = hook(token.substr(9));
+        currency = true;
+      }
+    } else if (token.size() > 1 && token[0] == '.' &&
+               token.find_first_not_of("0#", 1) == std::string_view::npos) {
+      options.MinFractionDigits = int(std::count(token.begin(), token.end(), '0'));
+      options.MaxFractionDigits = int(token.size() - 1);
+      precision = true;
+    }
+  }
+  if (number.written && !precision && !options.Integer && !options.Percent && !currency) {
+    size_t dot = number.text.find('.');
+    int digits = dot == std::string::npos ? 0 : int(number.text.size() - dot - 1);
+    options.MinFractionDigits = options.MaxFractionDigits = std::min(digits, kMaxWrittenFractionDigits);
+  }
+  return NewNumberFormatter(locale, options)->formatDecimal(number.text);
+}
+
+// The number with the offset subtracted; the written flag stays.
+std::string minus(const std::string& text, int64_t offset) {
+  if (offset == 0) return text;
+  if (text.find('.') == std::string::npos) {
+    int64_t n = 0;
+    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), n);
+    if (error == std::errc() && end == text.data() + text.size() &&
+        n >= std::numeric_limits<int64_t>::min() + offset) {
+      return std::to_string(n - offset);
+    }
+  }
+  double x = 0;
+  auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), x);
+  if (error != std::errc() || end != text.data() + text.size()) return text;
+  size_t dot = text.find('.');
+  int digits = dot == std::string::npos ? 0 : int(text.size() - dot - 1);
+  return fmt::format("{:.{}f}", x - double(offset), digits);
+}
+
+// The operands whose plural category a shown number takes: written text as
+// it stands, machine numbers rounded to three fraction digits without
+// trailing zeros.
+Operands shownOperands(const NumberContext& number) {
+  if (number.written) return detail::parseOperands(number.text).value_or(Operands{});
+  auto [negative, integer, fraction] = detail::splitDecimal(number.text);
+  auto [i, f] = detail::roundDigits(std::move(integer), std::move(fraction), 3, /*halfEven=*/false);
+  while (!f.empty() && f.back() == '0') f.pop_back();
+  return detail::parseOperands(f.empty() ? i : i + "." + f).value_or(Operands{});
+}
+
+class Formatter {
+ public:
+  Formatter(std::string_view locale, std::string_view language, const Arguments& args)
+      : pseudo_(detail::pseudoFor(locale)), locale_(pseudo_ ? language : locale), language_(language),
+        args_(args) {}
+
+  std::string run(const std::vector<detail::Node>& nodes) {
+    this->nodes(nodes, nullptr);
+    return pseudo_ ? pseudo_->wrap(std::move(out_)) : std::move(out_);
+  }
+
+ private:
+  void nodes(const std::vector<detail::Node>& list, const NumberContext* context) {
+    for (const detail::Node& node : list) {
+      switch (node.kind) {
+        case detail::NodeKind::kText:
+          if (pseudo_) {
+            pseudo_->appendText(out_, node.text);
+          } else {
+            out_ += node.text;
+          }
+          break;
+        case detail::NodeKind::kNumberSign:
+          if (!context) {
+            out_ += '#';
+          } else if (context->isNumber) {
+            placeholder(formatNumber(locale_, {context->text, context->written}, ""));
+          } else {
+            placeholder(valueString(*context->value));
+          }
+          break;
+        case detail::NodeKind::kArgument:
+        case detail::NodeKind::kNumber:
+        case detail::NodeKind::kDate:
+        case detail::NodeKind::kTime:
+        case detail::NodeKind::kPlural:
+        case detail::NodeKind::kOrdinal:
+        case detail::NodeKind::kSelect:
+          argument(node, context);
+          break;
+      }
+    }
+  }
+
+  void placeholder(std::string_view text) {
+    if (pseudo_) {
+      pseudo_->appendPlaceholder(out_, text);
+    } else {
+      out_ += text;
+    }
+  }
+
+  void argument(const detail::Node& node, const NumberContext* context) {
+    auto it = args_.find(node.text);
+    if (it == args_.end()) {
+      out_ += '{';
+      out_ += node.text;
+      out_ += '}';
+      return;
+    }
+    const Value& value = it->second;
+    switch (node.kind) {
+      case detail::NodeKind::kNumber:
+        if (std::optional<DecimalText> number = toNumber(value)) {
+          placeholder(formatNumber(locale_, *number, node.style));
+        } else {
+          placeholder(valueString(value));
+        }
+        return;
+      case detail::NodeKind::kDate:
+      case detail::NodeKind::kTime:
+        if (value.kind() == Value::Kind::kTime) {
+          placeholder(formatTime(locale_, value.as<ZonedTime>(),
+                                 node.kind == detail::NodeKind::kDate ? "date" : "time", node.style));
+        } else {
+          placeholder(valueString(value));
+        }
+        return;
+      case detail::NodeKind::kPlural:
+      case detail::NodeKind::kOrdinal:
+        plural(node, value);
+        return;
+      case detail::NodeKind::kSelect:
+        if (const detail::MsgCase* chosen = caseFor(node, selectKey(value))) nodes(chosen->nodes, context);
+        return;
+      case detail::NodeKind::kArgument:
+      case detail::NodeKind::kText:
+      case detail::NodeKind::kNumberSign:
+        placeholder(valueString(value));
+        return;
+    }
+  }
+
+  // The case keyed `key`, else the "other" case (every parsed argument has one).
+  static const detail::MsgCase* caseFor(const detail::Node& node, std::string_view key) {
+    const detail::MsgCase* other = nullptr;
+    for (const detail::MsgCase& c : node.cases) {
+      if (c.key == key) return &c;
+      if (c.key == "other") other = &c;
+    }
+    return other;
+  }
+
+  void plural(const detail::Node& node, const Value& value) {
+    std::optional<DecimalText> number = toNumber(value);
+    if (!number) {
+      NumberContext context{.isNumber = false, .value = &value};
+      if (const detail::MsgCase* other = caseFor(node, "other")) nodes(other->nodes, &context);
+      return;
+    }
+    const detail::MsgCase* chosen = nullptr;
+    if (base::Result<Operands> exact = detail::parseOperands(number->text);
+        exact && !number->text.starts_with("-")) {
+      for (const detail::MsgCase& c : node.cases) {
+        if (c.key.starts_with("=") && c.exact.I == exact->I && c.exact.W == exact->W && c.exact.T == exact->T) {
+          chosen = &c;
+          break;
+        }
+      }
+    }
+    NumberContext context{minus(number->text, node.offset), number->written, true, &value};
+    if (!chosen) {
+      Operands shown = shownOperands(context);
+      Plural category = node.kind == detail::NodeKind::kPlural ? PluralCategory(language_, shown)
+                                                               : OrdinalCategory(language_, shown);
+      chosen = caseFor(node, ToString(category));
+    }
+    if (chosen) nodes(chosen->nodes, &context);
+  }
+
+  std::string selectKey(const Value& value) const {
+    if (std::optional<std::string> text = plainText(value)) return *text;
+    if (value.kind() == Value::Kind::kTime) return rfc3339(value.as<ZonedTime>());
+    std::optional<DecimalText> number = toNumber(value);
+    return number ? number->text : std::string();
+  }
+
+  std::string valueString(const Value& value) const {
+    if (std::optional<std::string> text = plainText(value)) return *text;
+    if (value.kind() == Value::Kind::kTime) return formatTime(locale_, value.as<ZonedTime>(), "datetime", "short");
+    std::optional<DecimalText> number = toNumber(value);
+    return number ? formatNumber(locale_, *number, "") : std::string();
+  }
+
+  std::optional<detail::Pseudo> pseudo_;
+  std::string_view locale_;    // the formatting locale
+  std::string_view language_;  // the message language, whose plural rules choose cases
+  const Arguments& args_;
+  std::string out_;
+};
+
+}  // namespace
+
+std::string Message::Format(std::string_view locale, const Arguments& args) const {
+  return format(locale, IsPseudo(locale) ? std::string_view("en") : locale, args);
+}
+
+std::string Message::format(std::string_view locale, std::string_view language, const Arguments& args) const {
+  return Formatter(locale, language, args).run(nodes_);
+}
+
+}  // namespace orvo::i18n
