@@ -15,6 +15,7 @@ out=${FUZZ_BUILD:-$root/build-fuzz}
 corpus=$root/orvo/internal/svg/testdata/fuzz_corpus
 mkdir -p "$out/svg-corpus"
 cd "$root"
+tools/setup/setup.sh dev
 
 # clang-16 reports an older concepts level than libstdc++ 12 wants before it
 # offers std::expected; the features that header uses are all there (clang-14
