@@ -318,17 +318,23 @@ def generate(args):
     h.append('\n}  // namespace %s\n' % ns)
     write(os.path.join(args.out, 'messages.h'), ''.join(h))
 
+    def object_arg(name, kind):
+        if kind == 'Object' and args.object_arg:
+            return '%s(%s)' % (args.object_arg, name)
+        return name
+
     chunk = (len(english) + args.chunks - 1) // args.chunks
     for n in range(args.chunks):
         part = english[n * chunk:(n + 1) * chunk]
         c = [banner, '\n#include "%s"\n\n' % args.header, '#include "%s"\n' % args.catalog_header,
+             ''.join('#include "%s"\n' % x for x in args.include),
              '#include "orvo/i18n/catalog.h"\n' if args.accessors else '',
              '\nnamespace %s {\n' % ns]
         for key, _ in part:
             name = accessor_name(key)
             ps = params[key]
             if ps:
-                amap = ', {' + ', '.join('{%s, %s}' % (cpp_string(p), p) for p, _ in ps) + '}'
+                amap = ', {' + ', '.join('{%s, %s}' % (cpp_string(p), object_arg(p, t)) for p, t in ps) + '}'
             else:
                 amap = ''
             c.append('\nstd::string Messages::%s(%s) const {\n  return %s->Format(locale_, %s%s);\n}\n' %
@@ -375,6 +381,8 @@ def main():
     p.add_argument('--meta', help='the language file whose "@key" entries give the parameters')
     p.add_argument('--accessors', action='store_true', help='also write one free function per key')
     p.add_argument('--chunks', type=int, default=1)
+    p.add_argument('--include', action='append', default=[], help='another header the definitions include')
+    p.add_argument('--object-arg', help='function an "Object" argument passes through before formatting')
     p.add_argument('--symbol', required=True, help='prefix of the embedded files\' symbols')
     p.add_argument('--out', required=True)
     p.add_argument('--check', action='store_true', help='only check the catalog')
