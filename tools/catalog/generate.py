@@ -243,7 +243,7 @@ def load(args):
 
 # --- Writing -------------------------------------------------------------------
 
-CPP_TYPES = {'String': 'std::string_view', 'int': 'int64_t', 'Object': 'orvo::i18n::Value', 'double': 'double'}
+CPP_TYPES = {'String': 'std::string_view', 'int': 'int64_t', 'Object': 'const orvo::i18n::Value&', 'double': 'double'}
 RESERVED = {'Messages', 'Locale', 'Message', 'Text', 'NewError', 'ErrorText', 'AppCatalog', 'Catalog', 'Add',
             'EmbeddedFiles'}
 
@@ -302,7 +302,8 @@ def generate(args):
          '// Thread contract: any thread.\n\n',
          '#include <cstdint>\n#include <string>\n#include <string_view>\n#include <utility>\n']
     if uses_object:
-        h.append('\n#include "orvo/i18n/value.h"\n')
+        h.append('\n// "Any value" parameters: callers include orvo/i18n/value.h to pass one.\n'
+                 'namespace orvo::i18n {\nclass Value;\n}  // namespace orvo::i18n\n')
     h.append('\nnamespace %s {\n\n' % ns)
     h.append('class Messages {\n public:\n')
     h.append('  explicit Messages(std::string locale) : locale_(std::move(locale)) {}\n')
@@ -326,9 +327,11 @@ def generate(args):
     chunk = (len(english) + args.chunks - 1) // args.chunks
     for n in range(args.chunks):
         part = english[n * chunk:(n + 1) * chunk]
+        has_object = any(t == 'Object' for key, _ in part for _, t in params[key])
         c = [banner, '\n#include "%s"\n\n' % args.header, '#include "%s"\n' % args.catalog_header,
-             ''.join('#include "%s"\n' % x for x in args.include),
-             '#include "orvo/i18n/catalog.h"\n' if args.accessors else '',
+             ''.join('#include "%s"\n' % x for x in args.include) if has_object else '',
+             '#include "orvo/i18n/l10n/format_args.h"\n',
+             '#include "orvo/i18n/value.h"\n' if has_object else '',
              '\nnamespace %s {\n' % ns]
         for key, _ in part:
             name = accessor_name(key)
@@ -337,10 +340,10 @@ def generate(args):
                 amap = ', {' + ', '.join('{%s, %s}' % (cpp_string(p), object_arg(p, t)) for p, t in ps) + '}'
             else:
                 amap = ''
-            c.append('\nstd::string Messages::%s(%s) const {\n  return %s->Format(locale_, %s%s);\n}\n' %
+            c.append('\nstd::string Messages::%s(%s) const {\n  return orvo::l10n::FormatKey(%s, locale_, %s%s);\n}\n' %
                      (name, signature(ps), args.catalog_expr, cpp_string(key), amap))
             if args.accessors:
-                c.append('std::string %s(%s) { return Messages(orvo::i18n::Locale()).%s(%s); }\n' %
+                c.append('std::string %s(%s) { return Messages(orvo::l10n::CurrentLocale()).%s(%s); }\n' %
                          (name, signature(ps), name, ', '.join(p for p, _ in ps)))
         c.append('\n}  // namespace %s\n' % ns)
         write(os.path.join(args.out, 'messages_%d.cpp' % n), ''.join(c))
@@ -358,8 +361,7 @@ def generate(args):
     s.append('\n#if !defined(__APPLE__)\n  .section .note.GNU-stack,"",@progbits\n#endif\n')
     write(os.path.join(args.out, 'embedded_files.S'), ''.join(s))
 
-    e = [banner, '\n#include "%s"\n\n' % args.catalog_header, '#include <map>\n#include <string>\n\n',
-         'extern "C" {\n']
+    e = [banner, '\n#include <map>\n#include <string>\n\n', 'extern "C" {\n']
     for i, _ in enumerate(files):
         e.append('extern const char %s_%d_begin[];\nextern const char %s_%d_end[];\n' % (sym, i, sym, i))
     e.append('}\n\nnamespace %s::detail {\n\n' % ns)

@@ -2,7 +2,10 @@
 
 #include <utility>
 
+#include "apps/mac/locales/embedded_files.h"
 #include "base/error.h"
+#include "orvo/i18n/catalog.h"
+#include "orvo/i18n/file_system.h"
 
 namespace kuvo::locales {
 

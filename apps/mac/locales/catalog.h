@@ -5,7 +5,7 @@
 // Chinese (the source language), from two language files built into the
 // program. Pages call the generated accessors of messages.h, one per key;
 // code that picks a key at run time calls AppCatalog()->Format itself with
-// orvo::i18n::Locale(). Stored, language-neutral texts are in deferred.h.
+// orvo::i18n::Locale() (include orvo/i18n/catalog.h for it). Stored, language-neutral texts are in deferred.h.
 //
 // The catalog is built and registered on first use; the entry touches
 // AppCatalog() early in start-up so that its languages ("zh-Hans", then
@@ -16,13 +16,13 @@
 
 #include <array>
 #include <cstddef>
-#include <map>
 #include <memory>
 #include <span>
-#include <string>
 #include <string_view>
 
-#include "orvo/i18n/catalog.h"
+namespace orvo::i18n {
+class Catalog;
+}  // namespace orvo::i18n
 
 namespace kuvo::locales {
 
@@ -43,10 +43,5 @@ struct ArgNamesEntry {
 std::span<const std::string_view> ArgNames(std::string_view key);
 // The whole table, in catalog order.
 std::span<const ArgNamesEntry> ArgNameTable();
-
-namespace detail {
-// The language files built into the program, by file name.
-std::map<std::string, std::string> EmbeddedFiles();
-}  // namespace detail
 
 }  // namespace kuvo::locales

@@ -6,7 +6,9 @@
 #include <map>
 #include <set>
 
+#include "apps/mac/locales/embedded_files.h"
 #include "base/json.h"
+#include "orvo/i18n/catalog.h"
 #include "orvo/i18n/i18n.h"
 #include "orvo/i18n/message.h"
 
@@ -164,6 +166,39 @@ TEST_F(CatalogFiles, ArgumentNameTableMatchesThePlaceholders) {
   EXPECT_EQ(shape, (std::map<size_t, int>{{0, 212}, {1, 51}, {2, 8}, {3, 4}, {4, 2}}));
   EXPECT_TRUE(ArgNames("chatTook").empty());
   EXPECT_TRUE(ArgNames("noSuchKey").empty());
+}
+
+// The catalog is laid out in four stretches, each bounded by a known first
+// and last key, so a lost or stray key shows up in the stretch it belongs to.
+TEST_F(CatalogFiles, KeyCountsPerStretch) {
+  struct Stretch {
+    const char* first;
+    const char* last;
+    size_t keys;
+    size_t withArguments;
+  };
+  const Stretch stretches[] = {
+      {"languageTitle", "actionUnusedAttachments", 380, 84},
+      {"cardsReasonLimit", "findModalLatestOnlyOlder", 490, 143},
+      {"composerContinue", "toolkitNote", 490, 75},
+      {"toolkitAsk", "cloudInvitesMadeFor", 433, 133},
+  };
+  ASSERT_EQ(entries_->size(), 1793u);
+  size_t at = 0;
+  for (const Stretch& stretch : stretches) {
+    ASSERT_EQ((*entries_)[at].key, stretch.first);
+    const Entry& last = (*entries_)[at + stretch.keys - 1];
+    EXPECT_EQ(last.key, stretch.last);
+    size_t withArguments = 0;
+    for (size_t i = at; i < at + stretch.keys; ++i) withArguments += (*entries_)[i].placeholders.empty() ? 0 : 1;
+    EXPECT_EQ(withArguments, stretch.withArguments) << stretch.first;
+    at += stretch.keys;
+  }
+  size_t objects = 0;
+  for (const Entry& entry : *entries_) {
+    for (const Placeholder& p : entry.placeholders) objects += p.type == "Object" ? 1 : 0;
+  }
+  EXPECT_EQ(objects, 3u);
 }
 
 TEST(AppCatalog, IsRegisteredWithChineseAsTheSource) {

@@ -104,5 +104,71 @@ TEST(Accessors, AnyValueArgumentsShowAnErrorByItsText) {
   EXPECT_EQ(CloudCLIExited("exit status 2"), "Kuvo exited: exit status 2");
 }
 
+TEST(Accessors, PluralFormsThatReadTheSameStillSelect) {
+  ScopedLocale locale("en");
+  EXPECT_EQ(FormatMinutesAgo(1), "1m ago");
+  EXPECT_EQ(FormatMinutesAgo(25), "25m ago");
+  EXPECT_EQ(FormatHoursMinutes(2, 5), "2 hr 5 min");
+  EXPECT_EQ(QueueCount(1), "Queued · 1");
+  EXPECT_EQ(QueueCount(4), "Queued · 4");
+  EXPECT_EQ(ReviewDays(3), "3d");
+  EXPECT_EQ(OutputsCount(1), "1 output");
+  EXPECT_EQ(OutputsCount(0), "0 outputs");
+  EXPECT_EQ(ToolkitFork(1), "fork 1 behind");
+  EXPECT_EQ(ToolkitFork(3), "fork 3 behind");
+  EXPECT_EQ(TaskUsageSeconds(5), "5s");
+  EXPECT_EQ(TaskPlanProgress(1, 3), "1 of 3 steps done");
+  EXPECT_EQ(TaskPlanProgress(1, 1), "1 of 1 step done");
+  EXPECT_TRUE(ReviewRecentPartial(20, 57, 7).starts_with("Latest 20 of 57 records in the last 7 days."));
+  EXPECT_TRUE(CloudInvitesNote(1).ends_with("lasts 1 day."));
+  locale.Set("zh-Hans");
+  EXPECT_EQ(TaskUsageSeconds(5), "5秒");
+  EXPECT_EQ(TaskPlanProgress(1, 3), "已完成 1/3 步");
+  EXPECT_NE(CloudInvitesNote(7).find("7 天内有效"), std::string::npos);
+}
+
+TEST(Accessors, SelectsTakeTheirOtherBranchForAnyOtherValue) {
+  ScopedLocale locale("en");
+  EXPECT_EQ(TaskSendReply("kuvo"), "Replying to Kuvo’s reply");
+  EXPECT_EQ(TaskSendReply("report"), "Replying to report");
+  EXPECT_EQ(ToolkitMachine("mini", "unreachable", "none", "", "none", ""), "mini didn't answer; never checked");
+  EXPECT_EQ(ToolkitMachine("mini", "noUse", "some", "10:30", "some", "09:12"),
+            "mini has no use command at 10:30; showing 09:12");
+  EXPECT_EQ(ToolkitMachine("mini", "timeout", "none", "", "none", ""), "mini couldn't be checked; never checked");
+  locale.Set("zh-Hans");
+  EXPECT_EQ(ToolkitMachine("mini", "noUse", "some", "10:30", "some", "09:12"),
+            "mini没有 use 命令（10:30）；显示 09:12 的结果");
+  EXPECT_EQ(ToolkitMachine("mini", "unreachable", "none", "", "none", ""), "mini没有响应；从未检查过");
+}
+
+TEST(Accessors, LayoutOtherCodeReliesOn) {
+  ScopedLocale locale("en");
+  EXPECT_EQ(FeedbackCardRecentLog(1, "line one"), "\n\nRecent log (1 line):\nline one");
+  EXPECT_EQ(FeedbackCardSystemDetails("1.2", "macOS 15", "Mac14,2"), "\n\nKuvo: 1.2\nSystem: macOS 15\nMac model: Mac14,2");
+  EXPECT_EQ(GithubPickPrompt("a/b", "https://github.com/a/b"), "a/b from GitHub picks (https://github.com/a/b)\n\n");
+  EXPECT_EQ(FindModalOlderNote().substr(0, 2), " E");
+  EXPECT_NE(ReviewSearchHint("both Macs", "tomorrow morning").find('\n'), std::string::npos);
+  EXPECT_EQ(FormatClock(), "3:04 PM");
+  EXPECT_EQ(SeatsDateFormat(), "Jan 2 3:04 PM");
+  EXPECT_EQ(TaskHeaderTask(1234), "Task #1234");
+  locale.Set("zh-Hans");
+  EXPECT_EQ(FindModalOlderNote().substr(0, 1), " ");
+  EXPECT_NE(ReviewSearchHint("两台 Mac", "明天早上").find('\n'), std::string::npos);
+  EXPECT_EQ(FirstrunListSeparator(), "、");
+  EXPECT_EQ(FormatClock(), "15:04");
+  EXPECT_EQ(SeatsDateFormat(), "1月2日 15:04");
+  EXPECT_TRUE(AgreementText().starts_with("Kuvo 许可协议\n版本 2026-11-10\n"));
+  locale.Set("en");
+  EXPECT_TRUE(AgreementText().starts_with("Kuvo License Agreement\nVersion 2026-11-10\n"));
+}
+
+TEST(Accessors, CallsWithoutArgumentsFollowALanguageSwitch) {
+  ScopedLocale locale("en");
+  EXPECT_EQ(SkillsTitle(), "Skills");
+  EXPECT_EQ(SkillsTitle(), "Skills");
+  locale.Set("zh-Hans");
+  EXPECT_EQ(SkillsTitle(), "技能");
+}
+
 }  // namespace
 }  // namespace kuvo::locales

@@ -3,6 +3,9 @@
 #include <utility>
 
 #include "base/error.h"
+#include "orvo/i18n/catalog.h"
+#include "orvo/i18n/file_system.h"
+#include "orvo/i18n/l10n/embedded_files.h"
 
 namespace orvo::l10n {
 

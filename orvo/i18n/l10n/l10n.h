@@ -17,13 +17,14 @@
 // Thread contract: any thread. The catalog is made on first use and lives
 // until the process ends.
 
-#include <map>
 #include <memory>
-#include <string>
 
-#include "orvo/i18n/catalog.h"
-#include "orvo/i18n/file_system.h"
 #include "orvo/i18n/l10n/messages.h"
+
+namespace orvo::i18n {
+class Catalog;
+class FileSystem;
+}  // namespace orvo::i18n
 
 namespace orvo::l10n {
 
@@ -35,10 +36,5 @@ const std::shared_ptr<i18n::Catalog>& FrameworkCatalog();
 // file or a language the catalog has already stops the program with the
 // catalog's error text ("i18n: the catalog has de already").
 void Add(std::shared_ptr<const i18n::FileSystem> files);
-
-namespace detail {
-// The language files built into the program, by file name.
-std::map<std::string, std::string> EmbeddedFiles();
-}  // namespace detail
 
 }  // namespace orvo::l10n

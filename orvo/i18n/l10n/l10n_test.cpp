@@ -5,6 +5,9 @@
 #include <set>
 
 #include "base/json.h"
+#include "orvo/i18n/catalog.h"
+#include "orvo/i18n/file_system.h"
+#include "orvo/i18n/l10n/embedded_files.h"
 #include "orvo/i18n/i18n.h"
 
 namespace orvo::l10n {
