@@ -9,25 +9,30 @@ namespace kuvo::locales {
 namespace {
 
 std::mutex g_mu;
-std::string* g_tag = new std::string();
+
+// Guarded by g_mu.
+std::string& tag() {
+  static std::string* current = new std::string();
+  return *current;
+}
 
 std::string currentTag() {
   std::lock_guard lock(g_mu);
-  return *g_tag;
+  return tag();
 }
 
 }  // namespace
 
-ScopedLocale::ScopedLocale(std::string tag) {
-  Set(std::move(tag));
+ScopedLocale::ScopedLocale(std::string value) {
+  Set(std::move(value));
   orvo::i18n::SetLocaleFunc(currentTag);
 }
 
 ScopedLocale::~ScopedLocale() { orvo::i18n::SetLocaleFunc(nullptr); }
 
-void ScopedLocale::Set(std::string tag) {
+void ScopedLocale::Set(std::string value) {
   std::lock_guard lock(g_mu);
-  *g_tag = std::move(tag);
+  tag() = std::move(value);
 }
 
 }  // namespace kuvo::locales
