@@ -1,0 +1,33 @@
+#pragma once
+
+// The account session as a private file in the preference folder
+// ("cloud.json"): the bytes the account client hands over, stored as they
+// are, read and written as private_file.h describes.
+//
+// It serves as the account client's session store (its Blob interface, with
+// the same three operations, comes with the account client).
+// Thread contract: holds no lock; each caller serialises its own use.
+
+#include <string>
+
+#include "base/error.h"
+
+namespace kuvo::credfile {
+
+class Blob {
+ public:
+  explicit Blob(std::string path) : path_(std::move(path)) {}
+
+  // The stored bytes; empty, without failure, when there is no file.
+  [[nodiscard]] base::Result<std::string> Load();
+  [[nodiscard]] base::Result<void> Save(std::string_view bytes);
+  // A missing file is success.
+  [[nodiscard]] base::Result<void> Delete();
+
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string path_;
+};
+
+}  // namespace kuvo::credfile

@@ -1,0 +1,52 @@
+#include <fmt/format.h>
+
+#include "apps/mac/internal/zibapi/scripted_server.h"
+
+namespace kuvo::zibapi::testing {
+
+ScriptedServer::ScriptedServer() {
+  handler_ = [](const httplib::Request&, httplib::Response& res) {
+    res.set_content("{}", "application/json");
+  };
+  server_.new_task_queue = [] { return new httplib::ThreadPool(8); };
+  server_.set_tcp_nodelay(true);
+  server_.set_keep_alive_timeout(1);
+  auto serve = [this](const httplib::Request& req, httplib::Response& res) {
+    Handler handler;
+    {
+      std::lock_guard lock(mu_);
+      received_.push_back({req.method, req.target, req.body, req.headers});
+      handler = handler_;
+    }
+    handler(req, res);
+  };
+  server_.Get(".*", serve);
+  server_.Post(".*", serve);
+  port_ = server_.bind_to_any_port("127.0.0.1");
+  thread_ = std::thread([this] { server_.listen_after_bind(); });
+  while (!server_.is_running()) std::this_thread::yield();
+}
+
+ScriptedServer::~ScriptedServer() {
+  server_.stop();
+  thread_.join();
+}
+
+void ScriptedServer::Answer(Handler handler) {
+  std::lock_guard lock(mu_);
+  handler_ = std::move(handler);
+}
+
+std::string ScriptedServer::Origin() const { return fmt::format("http://127.0.0.1:{}", port_); }
+
+std::vector<Received> ScriptedServer::Requests() const {
+  std::lock_guard lock(mu_);
+  return received_;
+}
+
+size_t ScriptedServer::Count() const {
+  std::lock_guard lock(mu_);
+  return received_.size();
+}
+
+}  // namespace kuvo::zibapi::testing

@@ -1,0 +1,329 @@
+#include "standin/zib/engine.h"
+
+#include <httplib.h>
+
+#include <chrono>
+#include <deque>
+#include <mutex>
+#include <thread>
+
+#include "base/base64.h"
+#include "base/json.h"
+#include "base/json_read.h"
+#include "base/random.h"
+#include "standin/zib/signature_check.h"
+
+namespace standin::zib {
+
+namespace {
+
+constexpr int kServerThreads = 8;
+
+int64_t millisOf(base::TimePoint t) {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(t.time_since_epoch()).count();
+}
+
+std::string lower(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return out;
+}
+
+Answer refusal(int status, std::string code) {
+  base::Json body = base::Json::object();
+  body["error"] = std::move(code);
+  return Answer{.status = status, .body = body.dump()};
+}
+
+std::string pathOf(std::string_view target) {
+  return std::string(target.substr(0, target.find('?')));
+}
+
+struct PairingCode {
+  base::TimePoint expiry;
+  std::string fingerprint;
+};
+
+struct SeenNonce {
+  std::string nonce;
+  base::TimePoint seen;
+};
+
+}  // namespace
+
+struct Engine::State {
+  explicit State(EngineOptions options)
+      : options(std::move(options)),
+        clock(this->options.clock ? *this->options.clock : base::RealClock()) {}
+
+  Answer dispatch(const httplib::Request& req);
+  Answer pair(const httplib::Request& req);
+  // Null when the request is signed by the key of `point` within the window
+  // with a fresh nonce (which is then remembered); else the refusal.
+  std::optional<Answer> checkSigned(const httplib::Request& req, std::string_view point);
+  Answer refuse(int status, std::string code);
+  std::optional<Device> findDevice(const std::string& id) const;
+  // Applies change to the device with this id; false when there is none.
+  bool changeDevice(const std::string& id, const std::function<void(Device&)>& change);
+
+  const EngineOptions options;
+  base::Clock& clock;
+  httplib::Server server;
+  std::thread thread;
+  int port = 0;
+
+  mutable std::mutex mu;  // guards the fields below; routes run without it
+  std::vector<Device> devices;
+  std::map<std::string, PairingCode> codes;
+  std::map<std::string, base::TimePoint> nonces;
+  std::deque<SeenNonce> nonceOrder;
+  std::map<std::pair<std::string, std::string>, RouteHandler> routes;
+  std::map<std::string, int> refusals;
+};
+
+Answer Engine::State::refuse(int status, std::string code) {
+  {
+    std::lock_guard lock(mu);
+    ++refusals[code];
+  }
+  return refusal(status, std::move(code));
+}
+
+std::optional<Device> Engine::State::findDevice(const std::string& id) const {
+  std::lock_guard lock(mu);
+  for (const Device& device : devices) {
+    if (device.id == id) return device;
+  }
+  return std::nullopt;
+}
+
+bool Engine::State::changeDevice(const std::string& id,
+                                 const std::function<void(Device&)>& change) {
+  std::lock_guard lock(mu);
+  for (Device& device : devices) {
+    if (device.id != id) continue;
+    change(device);
+    return true;
+  }
+  return false;
+}
+
+std::optional<Answer> Engine::State::checkSigned(const httplib::Request& req,
+                                                 std::string_view point) {
+  const std::string timestamp = req.get_header_value("X-Zib-Timestamp");
+  const std::string nonce = req.get_header_value("X-Zib-Nonce");
+  const std::string signature = req.get_header_value("X-Zib-Signature");
+  if (timestamp.empty() || nonce.empty() || signature.empty()) return refuse(401, "unsigned");
+
+  int64_t sent = 0;
+  const bool digits =
+      timestamp.size() <= 18 && timestamp.find_first_not_of("0123456789") == std::string::npos;
+  if (digits) sent = std::stoll(timestamp);
+  const base::TimePoint now = clock.Now();
+  const int64_t window =
+      std::chrono::duration_cast<std::chrono::milliseconds>(options.window).count();
+  if (!digits || std::llabs(millisOf(now) - sent) > window) return refuse(401, "stale-request");
+
+  base::Result<std::string> der = base::base64::Decode(signature, base::base64::kStd);
+  const std::string text = SignedText(req.method, req.target, timestamp, nonce, req.body);
+  if (!der || !VerifySignature(point, text, *der)) return refuse(401, "bad-signature");
+
+  std::lock_guard lock(mu);
+  // Nonces older than twice the window can never come back inside it.
+  while (!nonceOrder.empty() && now - nonceOrder.front().seen > 2 * options.window) {
+    nonces.erase(nonceOrder.front().nonce);
+    nonceOrder.pop_front();
+  }
+  if (!nonces.emplace(nonce, now).second) {
+    ++refusals["replayed-nonce"];
+    return refusal(401, "replayed-nonce");
+  }
+  nonceOrder.push_back({nonce, now});
+  return std::nullopt;
+}
+
+Answer Engine::State::pair(const httplib::Request& req) {
+  base::Result<base::Json> doc = base::ParseJSON(req.body);
+  std::string code, name, publicKey;
+  if (!doc || !doc->is_object() || !base::Read(*doc, "code", code) ||
+      !base::Read(*doc, "name", name) || !base::Read(*doc, "publicKey", publicKey)) {
+    return refuse(400, "bad-request");
+  }
+  base::Result<std::string> point = base::base64::Decode(publicKey, base::base64::kStd);
+  if (!point || !IsP256Point(*point)) return refuse(400, "invalid-key");
+  if (std::optional<Answer> refused = checkSigned(req, *point)) return *refused;
+
+  const std::string fingerprint = FingerprintOf(*point);
+  base::Result<std::string> idBytes = base::RandomBytes(8);
+  if (!idBytes) return refuse(500, "internal");
+  Device device{.id = "dev-" + Sha256Hex(*idBytes).substr(0, 16),
+                .name = name,
+                .fingerprint = fingerprint,
+                .status = options.pairedStatus,
+                .publicKey = *point};
+  {
+    std::lock_guard lock(mu);
+    auto found = codes.find(code);
+    if (found == codes.end()) {
+      ++refusals["invalid-code"];
+      return refusal(400, "invalid-code");
+    }
+    if (found->second.expiry <= clock.Now()) {
+      codes.erase(found);
+      ++refusals["expired-code"];
+      return refusal(400, "expired-code");
+    }
+    if (!found->second.fingerprint.empty() && found->second.fingerprint != fingerprint) {
+      ++refusals["fingerprint-mismatch"];
+      return refusal(403, "fingerprint-mismatch");
+    }
+    codes.erase(found);
+    devices.push_back(device);
+  }
+  base::Json body = base::Json::object();
+  body["deviceId"] = device.id;
+  body["fingerprint"] = device.fingerprint;
+  body["status"] = device.status;
+  return Answer{.body = body.dump()};
+}
+
+Answer Engine::State::dispatch(const httplib::Request& req) {
+  if (options.gateway &&
+      (req.get_header_value("Cf-Access-Client-Id") != options.gateway->id ||
+       req.get_header_value("Cf-Access-Client-Secret") != options.gateway->secret)) {
+    return refuse(403, "access-denied");
+  }
+  const std::string path = pathOf(req.target);
+  if (req.method == "POST" && path == "/api/pair") return pair(req);
+
+  const std::string deviceID = req.get_header_value("X-Zib-Device");
+  if (deviceID.empty()) return refuse(401, "unsigned");
+  std::optional<Device> device = findDevice(deviceID);
+  if (!device) return refuse(403, "revoked");
+  if (std::optional<Answer> refused = checkSigned(req, device->publicKey)) return *refused;
+
+  if (req.method == "GET" && path == "/api/me") {
+    base::Json body = base::Json::object();
+    body["deviceId"] = device->id;
+    body["name"] = device->name;
+    body["fingerprint"] = device->fingerprint;
+    body["status"] = device->status;
+    if (!device->locked.empty()) body["locked"] = device->locked;
+    return Answer{.body = body.dump()};
+  }
+  if (device->status != "active") return refuse(403, "pending");
+  if (!device->locked.empty()) return refuse(403, "account-" + device->locked);
+
+  RouteHandler handler;
+  {
+    std::lock_guard lock(mu);
+    auto found = routes.find({req.method, path});
+    if (found != routes.end()) handler = found->second;
+  }
+  if (!handler) return refusal(404, "not-found");
+  Call call{.method = req.method, .target = req.target, .body = req.body, .device = *device};
+  for (const auto& [name, value] : req.headers) call.headers.emplace(lower(name), value);
+  return handler(call);
+}
+
+Engine::Engine(std::unique_ptr<State> state) : state_(std::move(state)) {}
+
+Engine::~Engine() {
+  state_->server.stop();
+  if (state_->thread.joinable()) state_->thread.join();
+}
+
+base::Result<std::unique_ptr<Engine>> Engine::Start(EngineOptions options) {
+  if (options.host != "127.0.0.1" && options.host != "localhost") {
+    return base::Fail(base::Errorf("standin_zib: host {} is not loopback", options.host));
+  }
+  auto state = std::make_unique<State>(std::move(options));
+  State* shared = state.get();
+  httplib::Server& server = state->server;
+  server.new_task_queue = [] { return new httplib::ThreadPool(kServerThreads); };
+  server.set_tcp_nodelay(true);
+  server.set_keep_alive_timeout(1);
+  auto serve = [shared](const httplib::Request& req, httplib::Response& res) {
+    Answer answer = shared->dispatch(req);
+    res.status = answer.status;
+    for (const auto& [name, value] : answer.headers) res.set_header(name, value);
+    res.set_content(answer.body, answer.contentType);
+  };
+  server.Get(".*", serve);
+  server.Post(".*", serve);
+  server.Put(".*", serve);
+  server.Patch(".*", serve);
+  server.Delete(".*", serve);
+
+  const std::string& host = state->options.host;
+  if (state->options.port == 0) {
+    state->port = server.bind_to_any_port(host);
+  } else if (server.bind_to_port(host, state->options.port)) {
+    state->port = state->options.port;
+  } else {
+    state->port = -1;
+  }
+  if (state->port <= 0) {
+    return base::Fail(
+        base::Errorf("standin_zib: cannot listen on {}:{}", host, state->options.port));
+  }
+  state->thread = std::thread([shared] { shared->server.listen_after_bind(); });
+  while (!server.is_running()) std::this_thread::yield();
+  return std::unique_ptr<Engine>(new Engine(std::move(state)));
+}
+
+std::string Engine::Origin() const {
+  return "http://" + state_->options.host + ":" + std::to_string(state_->port);
+}
+
+int Engine::Port() const { return state_->port; }
+
+base::Result<std::string> Engine::IssuePairing(const PairingRequest& request) {
+  base::Result<std::string> random = base::RandomBytes(18);
+  if (!random) return base::Fail(random.error());
+  const std::string code = base::base64::Encode(*random, base::base64::kRawURL);
+  const base::TimePoint expiry = state_->clock.Now() + request.ttl;
+  {
+    std::lock_guard lock(state_->mu);
+    state_->codes[code] = PairingCode{expiry, request.fingerprint};
+  }
+  base::Json payload = base::Json::object();
+  payload["url"] = Origin();
+  payload["code"] = code;
+  payload["exp"] = millisOf(expiry);
+  if (state_->options.gateway) {
+    payload["access"] = {{"id", state_->options.gateway->id},
+                         {"secret", state_->options.gateway->secret}};
+  }
+  return "zibapp:1:" + base::base64::Encode(payload.dump(), base::base64::kRawURL);
+}
+
+void Engine::Route(std::string method, std::string path, RouteHandler handler) {
+  std::lock_guard lock(state_->mu);
+  state_->routes[{std::move(method), std::move(path)}] = std::move(handler);
+}
+
+std::vector<Device> Engine::Devices() const {
+  std::lock_guard lock(state_->mu);
+  return state_->devices;
+}
+
+bool Engine::SetDeviceStatus(const std::string& id, std::string status) {
+  return state_->changeDevice(id, [&](Device& device) { device.status = std::move(status); });
+}
+
+bool Engine::SetDeviceLocked(const std::string& id, std::string reason) {
+  return state_->changeDevice(id, [&](Device& device) { device.locked = std::move(reason); });
+}
+
+bool Engine::RemoveDevice(const std::string& id) {
+  std::lock_guard lock(state_->mu);
+  return std::erase_if(state_->devices, [&](const Device& device) { return device.id == id; }) > 0;
+}
+
+std::map<std::string, int> Engine::Refusals() const {
+  std::lock_guard lock(state_->mu);
+  return state_->refusals;
+}
+
+}  // namespace standin::zib

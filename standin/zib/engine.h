@@ -1,0 +1,133 @@
+#pragma once
+
+// The stand-in zib engine: a loopback HTTP server that answers the way the
+// engine does, for the tests and the demo. It checks every signed request as
+// the engine would, from the request as received: it rebuilds the signing
+// string itself, verifies the ECDSA P-256 signature with the device's
+// registered public key, refuses a timestamp outside its window and a nonce it
+// has already seen (401). It issues one-time pairing strings ("zibapp:1:"),
+// registers the devices that claim them ("POST /api/pair") and tells a device
+// who it is ("GET /api/me"). More engine routes are added with Route.
+//
+//   auto engine = standin::zib::Engine::Start({});
+//   base::Result<std::string> line = (*engine)->IssuePairing({});
+//   ...  // a client pairs with *line, then calls (*engine)->Origin() + "/api/me"
+//
+// Thread contract: thread-safe; requests are served on the server's own
+// threads, and routes run there (they must be thread-safe too). The engine
+// stops when it is destroyed.
+
+#include <chrono>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "base/clock.h"
+#include "base/error.h"
+
+namespace standin::zib {
+
+// A token that an access gateway in front of the engine demands.
+struct GatewayToken {
+  std::string id;
+  std::string secret;
+};
+
+struct EngineOptions {
+  // Loopback only: "127.0.0.1" or "localhost".
+  std::string host = "127.0.0.1";
+  // 0: any free port.
+  int port = 0;
+  // Time of the signature window and of code expiry; null: RealClock().
+  // Borrowed: it must outlive the engine.
+  base::Clock* clock = nullptr;
+  // How far a request's timestamp may be from the engine's time.
+  base::Duration window = std::chrono::minutes(5);
+  // The status a device gets when it pairs ("active", or "pending" for an
+  // engine that approves devices by hand).
+  std::string pairedStatus = "active";
+  // When set, every request must carry it in "Cf-Access-Client-Id" and
+  // "Cf-Access-Client-Secret" (else 403 "access-denied"), and pairing strings
+  // carry it.
+  std::optional<GatewayToken> gateway;
+};
+
+// A paired device as the engine keeps it.
+struct Device {
+  std::string id;
+  std::string name;
+  std::string fingerprint;
+  std::string status;     // "active" or "pending"
+  std::string locked;     // the lock reason, empty when not locked
+  std::string publicKey;  // the X9.63 point (65 bytes)
+};
+
+struct PairingRequest {
+  // How long the code stays valid.
+  base::Duration ttl = std::chrono::minutes(10);
+  // When set, only the key with this fingerprint may claim the code.
+  std::string fingerprint;
+};
+
+// A verified request handed to a route.
+struct Call {
+  std::string method;
+  std::string target;  // path and query as sent
+  std::string body;
+  std::multimap<std::string, std::string> headers;  // names in lower case
+  Device device;                                    // the signing device
+};
+
+// What a route answers.
+struct Answer {
+  int status = 200;
+  std::string body;  // JSON unless contentType says otherwise
+  std::string contentType = "application/json";
+  std::vector<std::pair<std::string, std::string>> headers;
+};
+
+using RouteHandler = std::function<Answer(const Call& call)>;
+
+class Engine {
+ public:
+  // Listens on options.host (loopback only) and starts serving.
+  [[nodiscard]] static base::Result<std::unique_ptr<Engine>> Start(EngineOptions options);
+  ~Engine();
+  Engine(const Engine&) = delete;
+  Engine& operator=(const Engine&) = delete;
+
+  // "http://127.0.0.1:PORT".
+  std::string Origin() const;
+  int Port() const;
+
+  // A new one-time pairing code as a pairing string for this engine.
+  [[nodiscard]] base::Result<std::string> IssuePairing(const PairingRequest& request);
+
+  // Serves `method` at exactly `path` (the query aside) for signed requests of
+  // active devices; replaces a route of the same method and path.
+  void Route(std::string method, std::string path, RouteHandler handler);
+
+  // The paired devices, in pairing order.
+  std::vector<Device> Devices() const;
+  // Changes a device's standing; false when there is no such device.
+  bool SetDeviceStatus(const std::string& id, std::string status);
+  bool SetDeviceLocked(const std::string& id, std::string reason);
+  // Forgets a device: its requests are refused with 403 "revoked".
+  bool RemoveDevice(const std::string& id);
+
+  // How many requests each refusal answered, by error code ("bad-signature",
+  // "replayed-nonce", ...), for tests.
+  std::map<std::string, int> Refusals() const;
+
+  struct State;  // defined in engine.cpp
+
+ private:
+  explicit Engine(std::unique_ptr<State> state);
+  std::unique_ptr<State> state_;
+};
+
+}  // namespace standin::zib

@@ -1,0 +1,169 @@
+// The stand-in engine's own checks, driven by hand-made requests so that they
+// do not lean on the client that is tested against them.
+
+#include "standin/zib/engine.h"
+
+#include <gtest/gtest.h>
+#include <httplib.h>
+#include <openssl/evp.h>
+
+#include "base/base64.h"
+#include "base/json.h"
+#include "standin/zib/signature_check.h"
+
+namespace standin::zib {
+namespace {
+
+using namespace std::chrono_literals;
+
+struct Key {
+  Key() : pkey(EVP_EC_gen("P-256")) {
+    size_t length = 0;
+    EVP_PKEY_get_octet_string_param(pkey, "encoded-pub-key", nullptr, 0, &length);
+    point.resize(length);
+    EVP_PKEY_get_octet_string_param(
+        pkey, "encoded-pub-key", reinterpret_cast<unsigned char*>(point.data()), length, &length);
+  }
+  ~Key() { EVP_PKEY_free(pkey); }
+
+  std::string sign(std::string_view text) const {
+    EVP_MD_CTX* ctx = EVP_MD_CTX_new();
+    size_t length = 0;
+    EVP_DigestSignInit(ctx, nullptr, EVP_sha256(), nullptr, pkey);
+    EVP_DigestSign(ctx, nullptr, &length, reinterpret_cast<const unsigned char*>(text.data()),
+                   text.size());
+    std::string der(length, '\0');
+    EVP_DigestSign(ctx, reinterpret_cast<unsigned char*>(der.data()), &length,
+                   reinterpret_cast<const unsigned char*>(text.data()), text.size());
+    EVP_MD_CTX_free(ctx);
+    der.resize(length);
+    return der;
+  }
+
+  EVP_PKEY* pkey;
+  std::string point;
+};
+
+class EngineTest : public ::testing::Test {
+ protected:
+  EngineTest()
+      : engine_(std::move(*Engine::Start({.clock = &clock_}))),
+        http_("127.0.0.1", engine_->Port()) {}
+
+  httplib::Headers signedHeaders(const Key& key, std::string_view method, std::string_view target,
+                                 std::string_view body, std::string nonce) {
+    const std::string timestamp = std::to_string(
+        std::chrono::duration_cast<std::chrono::milliseconds>(clock_.Now().time_since_epoch())
+            .count());
+    const std::string der = key.sign(SignedText(method, target, timestamp, nonce, body));
+    return {{"X-Zib-Timestamp", timestamp},
+            {"X-Zib-Nonce", nonce},
+            {"X-Zib-Signature", base::base64::Encode(der, base::base64::kStd)}};
+  }
+
+  // Pairs `key` with a fresh code; the device id.
+  std::string pair(const Key& key) {
+    std::string line = *engine_->IssuePairing({});
+    std::string json = *base::base64::Decode(line.substr(9), base::base64::kRawURL);
+    const std::string code = base::ParseJSON(json)->at("code").get<std::string>();
+    const std::string body =
+        base::Json{{"code", code},
+                   {"name", "n"},
+                   {"publicKey", base::base64::Encode(key.point, base::base64::kStd)}}
+            .dump();
+    auto res =
+        http_.Post("/api/pair", signedHeaders(key, "POST", "/api/pair", body, "pair-" + code), body,
+                   "application/json");
+    EXPECT_EQ(res->status, 200) << res->body;
+    return base::ParseJSON(res->body)->at("deviceId").get<std::string>();
+  }
+
+  base::FakeClock clock_;
+  std::unique_ptr<Engine> engine_;
+  httplib::Client http_;
+};
+
+TEST_F(EngineTest, PairingStringCarriesOriginCodeAndExpiry) {
+  std::string line = *engine_->IssuePairing({.ttl = 90s});
+  ASSERT_TRUE(line.starts_with("zibapp:1:"));
+  base::Json payload =
+      *base::ParseJSON(*base::base64::Decode(line.substr(9), base::base64::kRawURL));
+  EXPECT_EQ(payload["url"], engine_->Origin());
+  const int64_t now =
+      std::chrono::duration_cast<std::chrono::milliseconds>(clock_.Now().time_since_epoch())
+          .count();
+  EXPECT_EQ(payload["exp"].get<int64_t>(), now + 90000);
+}
+
+TEST_F(EngineTest, SignedRequestsAreCheckedFromWhatArrived) {
+  Key key;
+  const std::string device = pair(key);
+  ASSERT_EQ(engine_->Devices().at(0).fingerprint, FingerprintOf(key.point));
+
+  httplib::Headers me = signedHeaders(key, "GET", "/api/me?x=1", "", "n1");
+  me.emplace("X-Zib-Device", device);
+  EXPECT_EQ(http_.Get("/api/me?x=1", me)->status, 200);
+  EXPECT_EQ(http_.Get("/api/me?x=1", me)->status, 401);  // the same nonce again
+
+  httplib::Headers otherPath = signedHeaders(key, "GET", "/api/me", "", "n2");
+  otherPath.emplace("X-Zib-Device", device);
+  EXPECT_EQ(http_.Get("/api/me?x=2", otherPath)->status, 401);
+
+  httplib::Headers late = signedHeaders(key, "GET", "/api/me", "", "n3");
+  late.emplace("X-Zib-Device", device);
+  clock_.Advance(6min);
+  EXPECT_EQ(http_.Get("/api/me", late)->status, 401);
+
+  httplib::Headers unknown = signedHeaders(key, "GET", "/api/me", "", "n4");
+  unknown.emplace("X-Zib-Device", "dev-nobody");
+  EXPECT_EQ(http_.Get("/api/me", unknown)->status, 403);
+  EXPECT_EQ(
+      engine_->Refusals(),
+      (std::map<std::string, int>{
+          {"replayed-nonce", 1}, {"bad-signature", 1}, {"stale-request", 1}, {"revoked", 1}}));
+}
+
+TEST_F(EngineTest, ExpiredCodeAndForeignFingerprintAreRefused) {
+  Key key;
+  std::string line =
+      *engine_->IssuePairing({.ttl = 1min, .fingerprint = "0000-0000-0000-0000-0000"});
+  const std::string code =
+      base::ParseJSON(*base::base64::Decode(line.substr(9), base::base64::kRawURL))
+          ->at("code")
+          .get<std::string>();
+  const std::string body =
+      base::Json{{"code", code},
+                 {"name", "n"},
+                 {"publicKey", base::base64::Encode(key.point, base::base64::kStd)}}
+          .dump();
+  auto mismatch = http_.Post("/api/pair", signedHeaders(key, "POST", "/api/pair", body, "a"), body,
+                             "application/json");
+  EXPECT_EQ(mismatch->status, 403);
+  clock_.Advance(2min);
+  auto expired = http_.Post("/api/pair", signedHeaders(key, "POST", "/api/pair", body, "b"), body,
+                            "application/json");
+  EXPECT_EQ(expired->status, 400);
+  EXPECT_EQ(expired->body, R"({"error":"expired-code"})");
+}
+
+TEST_F(EngineTest, RoutesServeActiveDevicesOnly) {
+  engine_->Route("GET", "/api/tasks", [](const Call& call) {
+    return Answer{.body = R"({"target":")" + call.target + "\"}"};
+  });
+  Key key;
+  const std::string device = pair(key);
+  httplib::Headers headers = signedHeaders(key, "GET", "/api/tasks?limit=2", "", "r1");
+  headers.emplace("X-Zib-Device", device);
+  auto served = http_.Get("/api/tasks?limit=2", headers);
+  EXPECT_EQ(served->body, R"({"target":"/api/tasks?limit=2"})");
+
+  engine_->SetDeviceStatus(device, "pending");
+  headers = signedHeaders(key, "GET", "/api/tasks", "", "r2");
+  headers.emplace("X-Zib-Device", device);
+  auto pending = http_.Get("/api/tasks", headers);
+  EXPECT_EQ(pending->status, 403);
+  EXPECT_EQ(pending->body, R"({"error":"pending"})");
+}
+
+}  // namespace
+}  // namespace standin::zib

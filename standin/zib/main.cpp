@@ -1,0 +1,74 @@
+// standin_zib: the stand-in engine on its own, for people and scripts.
+//
+//   standin_zib [--port N] [--print-pairing] [--pending]
+//
+// Listens on 127.0.0.1 (any free port without --port) until interrupted or
+// terminated. Its address goes to standard error; with --print-pairing a
+// pairing string, valid for ten minutes, goes to standard output as one line.
+
+#include <signal.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+
+#include "standin/zib/engine.h"
+
+namespace {
+
+int usage() {
+  std::fputs("usage: standin_zib [--port N] [--print-pairing] [--pending]\n", stderr);
+  return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  standin::zib::EngineOptions options;
+  bool printPairing = false;
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view arg = argv[i];
+    if (arg == "--port" && i + 1 < argc) {
+      char* end = nullptr;
+      const long port = std::strtol(argv[++i], &end, 10);
+      if (*end != '\0' || port < 0 || port > 65535) return usage();
+      options.port = static_cast<int>(port);
+    } else if (arg == "--print-pairing") {
+      printPairing = true;
+    } else if (arg == "--pending") {
+      options.pairedStatus = "pending";
+    } else {
+      return usage();
+    }
+  }
+
+  // Block the stop signals before the server's threads start, so that only
+  // the wait below receives them.
+  sigset_t stops;
+  sigemptyset(&stops);
+  sigaddset(&stops, SIGINT);
+  sigaddset(&stops, SIGTERM);
+  pthread_sigmask(SIG_BLOCK, &stops, nullptr);
+
+  base::Result<std::unique_ptr<standin::zib::Engine>> engine =
+      standin::zib::Engine::Start(std::move(options));
+  if (!engine) {
+    std::fprintf(stderr, "%s\n", engine.error().Message().c_str());
+    return 1;
+  }
+  std::fprintf(stderr, "standin_zib: listening on %s\n", (*engine)->Origin().c_str());
+  if (printPairing) {
+    base::Result<std::string> line = (*engine)->IssuePairing({});
+    if (!line) {
+      std::fprintf(stderr, "standin_zib: %s\n", line.error().Message().c_str());
+      return 1;
+    }
+    std::printf("%s\n", line->c_str());
+    std::fflush(stdout);
+  }
+  int received = 0;
+  sigwait(&stops, &received);
+  std::fprintf(stderr, "standin_zib: stopping\n");
+  return 0;
+}
