@@ -1,19 +1,17 @@
 #include "orvo/i18n/date.h"
 
-#include <map>
-#include <shared_mutex>
 #include <tuple>
 
 #include "base/error.h"
 #include "orvo/i18n/cldr.h"
 #include "orvo/i18n/dtpg.h"
+#include "orvo/i18n/formatter_cache.h"
 #include "orvo/i18n/number_system.h"
 
 namespace orvo::i18n {
 
 namespace {
 
-constexpr size_t kMaxCachedFormatters = 512;
 constexpr std::string_view kDefaultSkeleton = "yMd";
 
 // Slot offset of a style: the slots run full, long, medium, short.
@@ -32,13 +30,8 @@ struct CacheKey {
   bool operator<(const CacheKey& other) const { return tie() < other.tie(); }
 };
 
-struct FormatterCache {
-  std::shared_mutex mu;
-  std::map<CacheKey, std::shared_ptr<const DateFormatter>> formatters;  // guarded by mu
-};
-
-FormatterCache& formatterCache() {
-  static FormatterCache* cache = new FormatterCache();
+detail::FormatterCache<CacheKey, DateFormatter>& formatterCache() {
+  static auto* cache = new detail::FormatterCache<CacheKey, DateFormatter>();
   return *cache;
 }
 
@@ -129,17 +122,7 @@ void DateFormatter::setPattern(std::string chosen) {
 }
 
 std::shared_ptr<const DateFormatter> NewDateFormatter(std::string_view locale, const DateOptions& options) {
-  FormatterCache& cache = formatterCache();
-  CacheKey key{std::string(locale), options};
-  {
-    std::shared_lock lock(cache.mu);
-    if (auto it = cache.formatters.find(key); it != cache.formatters.end()) return it->second;
-  }
-  std::shared_ptr<const DateFormatter> formatter = build(locale, options);
-  std::unique_lock lock(cache.mu);
-  if (cache.formatters.size() > kMaxCachedFormatters) cache.formatters.clear();
-  cache.formatters.insert_or_assign(std::move(key), formatter);
-  return formatter;
+  return formatterCache().get(CacheKey{std::string(locale), options}, [&] { return build(locale, options); });
 }
 
 std::string FormatDate(std::string_view locale, const ZonedTime& time, const DateOptions& options) {

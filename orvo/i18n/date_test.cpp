@@ -1,5 +1,7 @@
 #include "orvo/i18n/date.h"
 
+#include <thread>
+
 #include <gtest/gtest.h>
 
 #include "orvo/i18n/day_periods.h"
@@ -181,6 +183,23 @@ TEST(Date, ParsesPatterns) {
   EXPECT_EQ(items[5].text, " o'clock");
   EXPECT_EQ(items[5].raw, " 'o''clock'");
   EXPECT_EQ(detail::replaceHours("h 'h' HH k K", 'H'), "H 'h' HH H H");
+}
+
+// First uses of a locale's dates, generator and day-period rules from many
+// threads at once build each once and agree.
+TEST(Date, ConcurrentFirstUse) {
+  const ZonedTime t = at(2024y / 3 / 9, 12h, 30min);
+  std::vector<std::thread> threads;
+  std::vector<std::string> texts(8);
+  for (size_t i = 0; i < texts.size(); ++i) {
+    threads.emplace_back([&texts, &t, i] {
+      texts[i] = FormatDate("zh-Hant-MO", t, {.Skeleton = "MMMMEEEEdBhm"}) + "|" +
+                 FormatDate("fr-CA", t, {.Date = Style(1 + i % 4), .Time = Style::kShort, .HourCycle = 12});
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  for (size_t i = 4; i < texts.size(); ++i) EXPECT_EQ(texts[i], texts[i - 4]);
+  EXPECT_NE(texts[0].find("中午"), std::string::npos) << texts[0];
 }
 
 TEST(DateDeathTest, StyleAboveFullStops) {
