@@ -15,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "orvo/ui/context.h"
 #include "orvo/ui/key.h"
 #include "orvo/ui/state.h"
 
@@ -25,6 +26,10 @@ inline constexpr size_t kMaxFreeStates = 256;
 
 class engine {
  public:
+  engine() : c(*this), owner(std::make_shared<elementOwner>(elementOwner{this, 0})) {}
+  engine(const engine&) = delete;
+  engine& operator=(const engine&) = delete;
+
   // --- Element states (state_lookup.cpp) ---
 
   // The state of id for the current pass, created (or reused from `free`)
@@ -51,6 +56,14 @@ class engine {
   std::unordered_set<uint64_t> kept;     // ids the in-window router keeps alive
   std::unordered_set<uint64_t> dupKeys;  // ids already reported as duplicated
   uint64_t epoch = 0;                    // pass generation
+
+  context c;  // the build context and node arena
+  // The owner of this engine's element handles (replaced at generation wrap).
+  std::shared_ptr<elementOwner> owner;
+  // States with value-input marks to clear at the next pass; typing ones
+  // move to typedInputs.
+  std::vector<state*> notices;
+  std::vector<state*> typedInputs;
 
   // References to states that pruning must forget when it drops them.
   state* scrollDrag = nullptr;
