@@ -73,6 +73,8 @@ struct state {
   uint64_t scope = 0;        // id of the modal scope committed in, 0 for none
   uint64_t anchor = 0;       // id of the element this one is attached to
   uint64_t page = 0;         // id of the nearest enclosing router page
+  uint8_t placed = 0;        // anchor pair used for an attached element
+  uint8_t asked = 0;         // the pair asked for when it was placed
 
   // --- Value inputs and change notices ---
   bool pendingSubmit = false;
