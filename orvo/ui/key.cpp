@@ -42,8 +42,7 @@ uint64_t hashBytes(std::string_view bytes) {
 Key Key::Printed(std::string_view typeName, std::string_view printed) {
   Key key;
   key.tag = Tag::kPrinted;
-  key.type = typeName;
-  key.text = std::string(printed);
+  key.text = fmt::format("{}:{}", typeName, printed);
   return key;
 }
 
@@ -63,7 +62,7 @@ uint64_t Key::hash() const {
       // The type term keeps equal-looking values of different types apart.
       return bits ^ (hashBytes(type) * kIdG);
     case Tag::kPrinted:
-      return hashBytes(std::string(type) + ":" + text);
+      return hashBytes(text);
   }
   return 0;
 }

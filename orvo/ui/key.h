@@ -84,8 +84,10 @@ struct Key {
 
   Tag tag = Tag::kNone;
   uint64_t bits = 0;    // the integer, or the value's hash for kValue
-  std::string text;     // the string, or the printed form for kValue and kPrinted
-  std::string_view type;  // the type's name for kValue and kPrinted
+  // The string; the printed value for kValue; "type:value" for kPrinted.
+  std::string text;
+  // The type's name for kValue (static storage: the compiler's spelling).
+  std::string_view type;
 
   Key() = default;
   Key(int v) : tag(Tag::kInt), bits(static_cast<uint64_t>(static_cast<int64_t>(v))) {}
@@ -101,11 +103,12 @@ struct Key {
              !std::same_as<T, int64_t> && !std::same_as<T, uint64_t>)
   Key(T v) : type(detail::typeName<T>()) {
     if constexpr (std::is_floating_point_v<T>) {
-      text = fmt::format("{}", v);
       if (std::isnan(v)) {
         tag = Tag::kPrinted;
+        text = fmt::format("{}:{}", type, v);
         return;
       }
+      text = fmt::format("{}", v);
       bits = hashBytes(std::string_view(reinterpret_cast<const char*>(&v), sizeof v));
       if (v == 0) bits = hashBytes("0");  // 0 and -0 are equal keys
     } else if constexpr (std::is_enum_v<T>) {
