@@ -1,0 +1,186 @@
+#include "orvo/ui/context.h"
+
+#include <algorithm>
+#include <string>
+
+#include "orvo/ui/runtime.h"
+#include "base/error.h"
+
+namespace orvo::ui {
+
+void context::reset(base::TimePoint frameTime, float width, float height) {
+  rt->epoch++;
+  for (state* st : rt->notices) {
+    if (st->typing) rt->typedInputs.push_back(st);
+    st->changed = false;
+    st->submitted = false;
+    st->noticeQueued = false;
+    st->changeDelivered = false;
+    st->submitDelivered = false;
+  }
+  rt->notices.clear();
+  auto generation = static_cast<uint32_t>(rt->epoch);
+  if (generation == 0) {
+    // Handles made with the old owner must never resolve again, even though
+    // generations will repeat.
+    rt->owner->rt = nullptr;
+    rt->owner = std::make_shared<elementOwner>(elementOwner{rt, 0});
+  }
+  rt->owner->generation = generation;
+  keySet = false;
+  nextKey = ui::Key();
+  dirty = std::max(dirty, used);
+  used = 0;
+  now = frameTime;
+  w = width;
+  h = height;
+  dividers.clear();
+  inert = false;
+
+  node* r = alloc();
+  r->c = this;
+  r->kind = Kind::kBox;
+  r->id = kRootId;
+  r->width = {width, 1};
+  r->height = {height, 1};
+  r->st = rt->lookState(kRootId).first;
+  parent = r;
+  root = r;
+  overlay = nullptr;
+}
+
+node* context::alloc() {
+  if (used / kChunkSize == static_cast<int>(chunks.size())) chunks.push_back(std::make_unique<chunk>());
+  node* n = at(used);
+  used++;
+  resetNode(*n);
+  n->serial = used;
+  n->epoch = rt->epoch;
+  return n;
+}
+
+node* context::newElement(Kind kind) {
+  if (parent == nullptr) base::Fatal("ui: element created outside of a view function");
+  if (parent->kind == Kind::kText && kind != Kind::kText) {
+    base::Fatal("ui: only text elements (Text, Link, RichText) go inside a text");
+  }
+  node* n = alloc();
+  n->c = this;
+  n->kind = kind;
+  n->id = childId(parent->id, static_cast<uint64_t>(parent->nchild), kind);
+  n->dir = parent->dir & ~kDirExplicit;
+  bool keyed = keySet;
+  if (keyed) {
+    n->id = keyedId(parent->id, nextKey);
+    n->key = std::move(nextKey);
+    nextKey = ui::Key();
+    keySet = false;
+  }
+  add(parent, n);
+  auto [st, duplicate] = rt->lookState(n->id);
+  n->st = st;
+  if (keyed && duplicate) rt->duplicateKey(n->id, n->key);
+  return n;
+}
+
+node* context::overlayRoot() {
+  if (overlay != nullptr) return overlay;
+  node* n = alloc();
+  n->c = this;
+  n->kind = Kind::kBox;
+  n->id = kOverlayId;
+  n->flags = kFlagAbsolute | kFlagPassThrough;
+  n->dir = root->dir;
+  for (length& side : n->inset) side = {0, 1};
+  n->depth = 1;
+  n->st = rt->lookState(kOverlayId).first;
+  overlay = n;
+  return n;
+}
+
+void context::add(node* to, node* child) {
+  // A new child invalidates the cached intrinsic sizes up the tree; the walk
+  // stops where the cache was already invalid.
+  for (node* up = to; up != nullptr && up->intrOK != 0; up = up->parent) up->intrOK = 0;
+  child->parent = to;
+  child->depth = to->depth + 1;
+  if (child->zIndex != 0) to->zOrder = true;
+  if (to->last != nullptr) {
+    to->last->next = child;
+  } else {
+    to->first = child;
+  }
+  to->last = child;
+  to->nchild++;
+}
+
+node* context::Children(node* n, const std::function<void()>& fn) {
+  node* saved = parent;
+  parent = n;
+  fn();
+  parent = saved;
+  return n;
+}
+
+void context::setNextKey(ui::Key key) {
+  nextKey = std::move(key);
+  keySet = true;
+}
+
+node* context::Key(node* n, const ui::Key& key) {
+  if (!n->widget.empty()) {
+    base::Fatal("ui: Key on a " + n->widget + ", whose state was initialized: use Context.Key before construction");
+  }
+  rekey(n, key);
+  return n;
+}
+
+void context::rekey(node* n, const ui::Key& key) {
+  uint64_t id = keyedId(n->parent != nullptr ? n->parent->id : 0, key);
+  bool changed = id != n->id;
+  if (changed && n->st != nullptr) {
+    state* old = n->st;
+    if (old->lookedSeen != 0) {
+      // It existed before this pass: leave it to pruning unless built again.
+      old->seen = old->lookedSeen;
+      old->pass = old->lookedPass;
+    } else {
+      rt->dropState(old);
+    }
+  }
+  auto [st, duplicate] = rt->lookState(id);
+  if (duplicate && changed) rt->duplicateKey(id, key);
+  n->id = id;
+  n->st = st;
+  n->key = key;
+}
+
+void context::finish(bool exitsBuilt) {
+  int need = (used + kChunkSize - 1) / kChunkSize + 1;
+  int limit = std::min(std::max(dirty, used), need * kChunkSize);
+  limit = std::min(limit, static_cast<int>(chunks.size()) * kChunkSize);
+  for (int slot = used; slot < limit; slot++) resetNode(*at(slot));
+  if (static_cast<int>(chunks.size()) > need) chunks.resize(need);
+
+  int spareNeed = exitsBuilt ? need : 1;
+  int spareLimit = std::min(spareDirty, std::min(spareNeed, static_cast<int>(spare.size())) * kChunkSize);
+  for (int slot = 0; slot < spareLimit; slot++) resetNode((*spare[slot / kChunkSize])[slot % kChunkSize]);
+  if (static_cast<int>(spare.size()) > spareNeed) spare.resize(spareNeed);
+  dirty = used;
+  spareDirty = 0;
+}
+
+void context::swapArenas() {
+  std::swap(chunks, spare);
+  spareDirty = dirty;
+  used = 0;
+  dirty = 0;
+}
+
+node* context::resolve(const elementOwner* owner, int32_t slot, uint32_t generation) const {
+  if (owner == nullptr || owner->rt != rt || owner->generation != generation) return nullptr;
+  if (slot < 0 || slot >= used) return nullptr;
+  return at(slot);
+}
+
+}  // namespace orvo::ui

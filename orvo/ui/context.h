@@ -1,0 +1,104 @@
+#pragma once
+
+// context is the build context of one engine: the arena that hands out node
+// records for a build pass, the stack of the current parent while children
+// are built, and the creator of every element (its id and state lookup).
+//
+//   c.reset(now, w, h);             // start of a pass: root in slot 0
+//   node* box = c.newElement(Kind::kBox);
+//   box->Children([&] { c.newElement(Kind::kText); });
+//   c.finish();                     // once per frame, after its last step
+//
+// Records live in chunks of 32 that never move while the chunk exists, so a
+// node pointer stays valid for the whole pass (and no longer). A short-lived
+// element handle {owner, slot, generation} resolves only while its owner's
+// generation matches and the slot is below `used`.
+//
+// Thread contract: main (UI) thread only.
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "orvo/ui/color.h"
+#include "orvo/ui/key.h"
+#include "orvo/ui/node.h"
+#include "base/clock.h"
+
+namespace orvo::ui {
+
+class engine;
+
+inline constexpr int kChunkSize = 32;
+// The overlay root's fixed id.
+inline constexpr uint64_t kOverlayId = 0x56D6D2F80FBDE250ull;
+
+using chunk = std::array<node, kChunkSize>;
+
+// The owner of element handles: replaced when the 32-bit generation wraps,
+// so a handle from before the wrap never resolves again.
+struct elementOwner {
+  engine* rt = nullptr;  // none once detached
+  uint32_t generation = 0;
+};
+
+class context {
+ public:
+  explicit context(engine& rt) : rt(&rt) {}
+  context(const context&) = delete;
+  context& operator=(const context&) = delete;
+
+  // Starts a build pass at frame time now with a window of w by h points.
+  void reset(base::TimePoint now, float w, float h);
+  // The next cleared record of this pass.
+  node* alloc();
+  // A new element of kind under `parent`; stops the program outside a view
+  // function or for a non-text element inside a text.
+  node* newElement(Kind kind);
+  // The overlay root of this pass, created on first use.
+  node* overlayRoot();
+  // Builds fn's elements as n's children; returns n.
+  node* Children(node* n, const std::function<void()>& fn);
+  // Appends child to parent.
+  void add(node* parent, node* child);
+  // Gives an existing node a key; stops when a widget already made its state.
+  node* Key(node* n, const ui::Key& key);
+  // Sets the key of the next created element.
+  void setNextKey(ui::Key key);
+  // Changes n's id to the keyed id and moves it to that state.
+  void rekey(node* n, const ui::Key& key);
+  // Ends the frame's use of the arena, trimming it to the need plus a chunk.
+  // exitsBuilt keeps room in the spare arena for the ghosts of exit motions.
+  void finish(bool exitsBuilt);
+  // Keeps the previous frame's records for one more frame in `spare`.
+  void swapArenas();
+  // The node of an element handle, or null when the handle is stale.
+  node* resolve(const elementOwner* owner, int32_t slot, uint32_t generation) const;
+  // The record at slot (below used).
+  node* at(int32_t slot) const { return &(*chunks[slot / kChunkSize])[slot % kChunkSize]; }
+
+  engine* rt;
+  node* parent = nullptr;  // none outside a view function
+  node* root = nullptr;
+  std::vector<std::unique_ptr<chunk>> chunks;
+  int used = 0;
+  int dirty = 0;
+  base::TimePoint now;
+  float w = 0, h = 0;
+  node* overlay = nullptr;
+  ui::Key nextKey;
+  bool keySet = false;
+  std::vector<std::unique_ptr<chunk>> spare;
+  int spareDirty = 0;
+  struct divider {
+    node* n = nullptr;
+    float width = 0;
+    Color color;
+  };
+  std::vector<divider> dividers;
+  bool inert = false;
+};
+
+}  // namespace orvo::ui

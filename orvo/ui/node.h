@@ -1,0 +1,381 @@
+#pragma once
+
+// node is one element of a build pass: a fixed-size record in the build
+// context's arena (context.h), valid until the next pass starts. The view
+// sets it through chainable setters; layout, commit, painting, interaction,
+// motion and accessibility read it afterwards. What must outlive the pass
+// lives in the element's state (state.h), reached through `st`.
+//
+// Like state, the record belongs to the core while layout, painting, editing,
+// interaction and motion add their fields in their own marked groups. A reused
+// record starts from the defaults of resetNode; the storage of its lists is
+// kept so that a steady frame allocates nothing.
+//
+// Thread contract: main (UI) thread only.
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <initializer_list>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "orvo/ui/color.h"
+#include "orvo/ui/key.h"
+#include "orvo/internal/scene/geometry.h"
+
+namespace orvo::ui {
+
+class context;
+struct state;
+
+// A length: unit 0 not set, 1 points, 2 percent of the containing size.
+struct length {
+  float v = 0;
+  uint8_t u = 0;
+};
+
+// A minimum or maximum: bit 0 of `set` means px is given, bit 1 pct.
+struct bound {
+  float px = 0;
+  float pct = 0;
+  uint8_t set = 0;
+};
+
+// Alignment: start, centre, end, stretch, space between/around/evenly,
+// baseline; kAlignUnset lets the layout's default apply.
+using Align = uint8_t;
+inline constexpr Align kAlignStart = 0;
+inline constexpr Align kAlignCenter = 1;
+inline constexpr Align kAlignUnset = 8;
+
+// Behaviour bits of node::flags.
+inline constexpr uint32_t kFlagFocusable = 0x2;
+inline constexpr uint32_t kFlagDragsWindow = 0x8;
+inline constexpr uint32_t kFlagClipX = 0x40;
+inline constexpr uint32_t kFlagClipY = 0x80;
+inline constexpr uint32_t kFlagAbsolute = 0x100;
+inline constexpr uint32_t kFlagDisabled = 0x200;
+inline constexpr uint32_t kFlagPassThrough = 0x800;
+inline constexpr uint32_t kFlagNoFocusRing = 0x4000;
+inline constexpr uint32_t kFlagInvisible = 0x40000;
+inline constexpr uint32_t kFlagDebug = 0x80000;
+inline constexpr uint32_t kFlagModal = 0x400000;
+inline constexpr uint32_t kFlagKeepsFocus = 0x2000000;
+inline constexpr uint32_t kFlagNotTabStop = 0x20000000;
+inline constexpr uint32_t kFlagDividers = 0x40000000;
+
+// Bits of layoutStyle::logical: sides that hold logical start or end values.
+inline constexpr uint8_t kLogicalPadding = 0x01 | 0x02;
+inline constexpr uint8_t kLogicalMargin = 0x04 | 0x08;
+inline constexpr uint8_t kLogicalBorder = 0x10 | 0x20;
+inline constexpr uint8_t kLogicalInsetStart = 0x40;
+inline constexpr uint8_t kLogicalInsetEnd = 0x80;
+
+// Fill kinds of node::fill.
+inline constexpr uint8_t kFillSolid = 0;
+inline constexpr uint8_t kFillLinear = 1;
+inline constexpr uint8_t kFillStripes = 2;
+inline constexpr uint8_t kFillMaterial = 3;
+inline constexpr uint8_t kFillConic = 4;
+inline constexpr uint8_t kFillRadial = 5;
+
+// An anchor point of a box, 0..14: 0..8 the 3 x 3 grid (row x 3 + column),
+// 9..11 top, centre and bottom of the start edge, 12..14 of the end edge.
+using Anchor = uint8_t;
+// A packed anchor pair (first on the target, second on the element):
+// first x 15 + second + 1, 0 when not attached.
+using attachment = uint8_t;
+
+// Packs an anchor pair, clamping each anchor to 14.
+attachment packAttachment(Anchor first, Anchor second);
+// The pair of a packed attachment; (0, 0) for none.
+std::pair<Anchor, Anchor> unpackAttachment(attachment a);
+// The attachment moved to the other side horizontally and/or vertically.
+attachment flipped(attachment a, bool horizontal, bool vertical);
+// The anchor's position as fractions (x, y) of a box in direction rtl.
+std::pair<float, float> anchorFraction(Anchor anchor, bool rtl);
+// The bound against an available size (negative or NaN: not known); false
+// when there is none. isMin chooses how points and percent combine.
+bool resolveBound(const bound& b, float available, bool isMin, float* out);
+// The 1-to-4 rule: top, right, bottom, left from 1 to 4 values; zeros for any
+// other count.
+std::array<float, 4> sides(std::initializer_list<float> values);
+
+// Bits of layoutStyle::dir.
+inline constexpr uint8_t kDirRTL = 1;
+inline constexpr uint8_t kDirExplicit = 2;
+
+// Layout inputs, embedded in the node so that they read as its own fields.
+struct layoutStyle {
+  std::string text;
+  Kind kind = Kind::kBox;
+  bool row = false, wrap = false, reverse = false, wrapReverse = false;
+  uint8_t dir = 0;      // kDirRTL, kDirExplicit
+  uint8_t logical = 0;  // which physical sides hold logical start/end values
+  Align justify = kAlignUnset, align = kAlignUnset, self = kAlignUnset, alignContent = kAlignUnset;
+  float gapX = 0, gapY = 0;
+  std::array<float, 4> pad{}, border{}, margin{};  // top, right, bottom, left
+  length width, height;
+  bound minW, minH, maxW, maxH;
+  float grow = 0, shrink = 1;
+  length basis;
+  std::array<length, 4> inset{};
+  float aspect = 0;
+  bool grid = false;
+  Align justifyItems = kAlignUnset;
+  struct {
+    int16_t col = 0, row = 0, colSpan = 0, rowSpan = 0;
+  } cell;
+  Align justifySelf = kAlignUnset;
+  bool sticky = false, baselines = false;
+  int maxLines = 0;
+  bool single = false, noWrap = false, balance = false, pretty = false, keepSpaces = false;
+  std::string ellipsis;
+};
+
+// Bits of textStyle::set for properties the core writes.
+inline constexpr uint32_t kTextFamily = 0x1;
+inline constexpr uint32_t kTextSize = 0x2;
+inline constexpr uint32_t kTextColor = 0x10;
+inline constexpr uint32_t kTextLang = 0x8000;
+
+// Text style; a property whose bit of `set` is clear comes from the nearest
+// ancestor that sets it.
+struct textStyle {
+  uint32_t set = 0;
+  std::string family;
+  float size = 0;
+  int weight = 0;
+  bool italic = false;
+  Color color;
+  float lineHeight = 0;
+  bool fixedLine = false;
+  Align align = 0;
+  bool underline = false, wavy = false, dotted = false, solid = false;
+  bool strike = false;
+  float spacing = 0;
+  std::string features;
+  std::string lang;
+  Color decoColor;
+  float decoThick = 0;
+  float decoOffset = 0;
+  Color background;
+  Color selection;
+  Color caret;
+  float strokeWidth = 0;
+  Color strokeColor;
+  float tabSize = 0;
+  struct {
+    float x = 0, y = 0, blur = 0;
+    Color color;
+  } shadow;
+};
+
+struct shadow {
+  float x = 0, y = 0, blur = 0, spread = 0;
+  Color color;
+  bool inset = false;
+};
+
+struct node : layoutStyle {
+  // --- Core: identity, tree and arena ---
+  uint64_t epoch = 0;  // pass generation that built the node
+  Key key;             // unset when unkeyed
+  context* c = nullptr;
+  uint64_t id = 0;
+  uint32_t flags = 0;
+  node* parent = nullptr;
+  node* first = nullptr;
+  node* last = nullptr;
+  node* next = nullptr;
+  int nchild = 0;
+  int depth = 0;     // root 0, overlay root 1
+  state* st = nullptr;
+  std::string widget;  // name of the widget that created state under this id
+  node* popover = nullptr;  // the element this one is attached to
+  attachment attach = 0;   // requested anchor pair
+  attachment placed = 0;   // the pair used after flipping, this pass
+  bool originAttached = false;
+  int32_t zIndex = 0;
+  bool zOrder = false;  // children need z-ordered painting
+  int32_t serial = 0;   // arena slot + 1
+
+  // --- Appearance ---
+  Color bg;
+  uint8_t fill = kFillSolid;
+  struct {
+    Color c;
+    float width = 0, gap = 0, angle = 0;
+  } stripes;
+  Color borderC;
+  std::array<float, 4> radius{};
+  std::vector<shadow> shadows;  // storage kept across reuse
+  float blur = 0;
+  float opacity = 0;
+  bool opacitySet = false;
+  uint8_t cursor = 0;  // pointer shape + 1, 0 when not set
+  bool hidden = false;
+  bool ignoreInput = false, accessHidden = false, accessDisabled = false;
+  textStyle ts;
+  std::string label;
+  bool undimmed = false;  // not dimmed when disabled
+  float ringOffset = 0;
+  Color ringColor;
+  uint8_t ringSet = 0;  // bit 0 offset given, bit 1 colour given
+  bool maximizeButton = false;
+  bool hideScrollbars = false, keepScrollbars = false;
+  std::function<bool(float, float, scene::Rect)> hitFn;
+
+  // --- Layout: laid-out box and measurement cache ---
+  float x = 0, y = 0, w = 0, h = 0;
+  double contentW = 0, contentH = 0;
+  std::array<float, 4> barInset{};
+  uint8_t intrOK = 0;  // cached intrinsic size still valid
+  std::vector<scene::Rect> frags;  // inline text fragments; storage kept
+
+  // --- Layout setters (node_layout_setters.cpp); each returns this node ---
+  node* Row();
+  node* Column();
+  node* Reverse();
+  node* Wrap();
+  node* WrapReverse();
+  node* Gap(float v);
+  node* GapX(float v);
+  node* GapY(float v);
+  node* Justify(Align a);
+  node* AlignItems(Align a);
+  node* AlignSelf(Align a);
+  node* AlignContent(Align a);
+  node* Center();
+  node* Padding(std::initializer_list<float> values);
+  node* PaddingX(float v);
+  node* PaddingY(float v);
+  node* Margin(std::initializer_list<float> values);
+  node* MarginX(float v);
+  node* MarginY(float v);
+  node* Width(float v);
+  node* Height(float v);
+  node* Size(float width, float height);
+  node* WidthPercent(float v);
+  node* HeightPercent(float v);
+  node* FillWidth();
+  node* FillHeight();
+  node* Fill();
+  node* MinWidth(float v);
+  node* MinHeight(float v);
+  node* MaxWidth(float v);
+  node* MaxHeight(float v);
+  node* MinWidthPercent(float v);
+  node* MinHeightPercent(float v);
+  node* MaxWidthPercent(float v);
+  node* MaxHeightPercent(float v);
+  node* Grow(float g);
+  node* Shrink(float s);
+  node* Basis(float v);
+  node* BasisPercent(float v);
+  node* AspectRatio(float r);
+  node* Absolute();
+  node* Top(float v);
+  node* Bottom(float v);
+  node* TopPercent(float v);
+  node* BottomPercent(float v);
+  node* Right(float v);
+  node* Left(float v);
+  node* RightPercent(float v);
+  node* LeftPercent(float v);
+  node* Attach(Anchor first, Anchor second);
+  // Nothing when target is null.
+  node* AttachTo(node* target, Anchor first, Anchor second);
+  // The pair in use: this pass's placement, else the state's last one when it
+  // was asked for the same pair, else the requested pair; (0, 0) for none.
+  std::pair<Anchor, Anchor> AttachedAnchors() const;
+  node* AttachedOrigin();
+  node* Clip();
+  node* ClipX();
+  node* ClipY();
+  node* ScrollbarInsets(std::initializer_list<float> values);
+  node* Scrollbars(bool shown);
+  node* KeepScrollbars(bool keep);
+
+  // --- Text setters (node_text_setters.cpp) ---
+  node* Font(std::string_view family);
+  node* FontSize(float v);
+  node* FontWeight(int weight);
+  node* Bold();
+  node* Italic();
+  node* TextColor(Color color);
+  node* SelectionColor(Color color);
+  node* CaretColor(Color color);
+  node* DecorationColor(Color color);
+  node* TextBackground(Color color);
+  node* LineHeight(float v);
+  node* FixedLineHeight(float v);
+  node* TextAlign(Align a);
+  node* Underline();
+  node* WavyUnderline();
+  node* DottedUnderline();
+  node* Strikethrough();
+  node* DecorationThickness(float v);
+  node* UnderlineOffset(float v);
+  node* LetterSpacing(float v);
+  node* FontFeatures(std::initializer_list<std::string_view> features);
+  // An empty tag lets the element inherit its language again.
+  node* Lang(std::string_view tag);
+  node* TextStroke(float width, Color color);
+  node* TextShadow(float x, float y, float blur, Color color);
+  node* TabSize(float v);
+  node* MaxLines(int n);
+  node* SingleLine();
+  node* NoWrap();
+  node* Balance();
+  node* Pretty();
+  node* PreserveSpaces();
+  node* Ellipsis(std::string_view text);
+
+  // --- Appearance and interaction setters (node_appearance_setters.cpp) ---
+  // A gradient fill falls back to the colour; stripes and a material stay.
+  node* Background(Color color);
+  node* Stripes(Color color, float width, float gap, float angle);
+  node* Blur(float v);
+  node* Border(float width, Color color);
+  node* BorderWidth(std::initializer_list<float> values);
+  node* BorderColor(Color color);
+  // Recorded only for a positive width and a colour that is not transparent.
+  node* Dividers(float width, Color color);
+  // One value for all corners or four as given; other counts change nothing.
+  node* Radius(std::initializer_list<float> values);
+  node* Shadow(float x, float y, float blur, float spread, Color color);
+  node* InsetShadow(float x, float y, float blur, float spread, Color color);
+  node* NoShadow();
+  node* Opacity(float v);
+  node* Cursor(uint8_t shape);
+  node* Invisible();
+  node* Debug();
+  node* Hidden(bool hide);
+  node* Focusable();
+  node* TabStop(bool stop);
+  node* KeepFocus();
+  node* FocusRing(bool shown);
+  node* FocusRingOffset(float v);
+  node* FocusRingColor(Color color);
+  node* Disabled(bool disabled);
+  node* DimDisabled(bool dim);
+  // True when this node or an ancestor is disabled.
+  bool IsDisabled() const;
+  node* IgnoreInput(bool ignore);
+  node* AccessHidden(bool hidden);
+  node* AccessDisabled(bool disabled);
+  node* Label(std::string_view text);
+  node* DragWindow();
+  node* PassThrough();
+  node* MaximizeButton();
+  node* HitTest(std::function<bool(float, float, scene::Rect)> fn);
+};
+
+// Resets n to a fresh record, keeping the storage of its reusable lists.
+void resetNode(node& n);
+
+}  // namespace orvo::ui

@@ -1,0 +1,202 @@
+#include "orvo/ui/node.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "orvo/ui/context.h"
+
+namespace orvo::ui {
+
+node* node::Background(Color color) {
+  bg = color;
+  if (fill == kFillLinear || fill == kFillConic || fill == kFillRadial) fill = kFillSolid;
+  return this;
+}
+
+node* node::Stripes(Color color, float width, float gap, float angle) {
+  stripes = {color, width, gap, angle};
+  fill = kFillStripes;
+  return this;
+}
+
+node* node::Blur(float v) {
+  blur = v > 0 ? v : 0;
+  return this;
+}
+
+node* node::Border(float width, Color color) {
+  border = {width, width, width, width};
+  borderC = color;
+  logical &= ~kLogicalBorder;
+  return this;
+}
+
+node* node::BorderWidth(std::initializer_list<float> values) {
+  border = sides(values);
+  logical &= ~kLogicalBorder;
+  return this;
+}
+
+node* node::BorderColor(Color color) {
+  borderC = color;
+  return this;
+}
+
+node* node::Dividers(float width, Color color) {
+  if (width <= 0 || color.A == 0) return this;
+  flags |= kFlagDividers;
+  if (c != nullptr) c->dividers.push_back({this, width, color});
+  return this;
+}
+
+node* node::Radius(std::initializer_list<float> values) {
+  const float* v = values.begin();
+  if (values.size() == 1) radius = {v[0], v[0], v[0], v[0]};
+  if (values.size() == 4) radius = {v[0], v[1], v[2], v[3]};
+  return this;
+}
+
+node* node::Shadow(float x, float y, float blur, float spread, Color color) {
+  shadows.push_back({x, y, blur, spread, color, /*inset=*/false});
+  return this;
+}
+
+node* node::InsetShadow(float x, float y, float blur, float spread, Color color) {
+  shadows.push_back({x, y, blur, spread, color, /*inset=*/true});
+  return this;
+}
+
+node* node::NoShadow() {
+  shadows.clear();
+  return this;
+}
+
+node* node::Opacity(float v) {
+  opacity = std::clamp(v, 0.0f, 1.0f);
+  opacitySet = true;
+  return this;
+}
+
+node* node::Cursor(uint8_t shape) {
+  cursor = static_cast<uint8_t>(shape + 1);
+  return this;
+}
+
+node* node::Invisible() {
+  flags |= kFlagInvisible;
+  return this;
+}
+
+node* node::Debug() {
+  flags |= kFlagDebug;
+  return this;
+}
+
+node* node::Hidden(bool hide) {
+  hidden = hide;
+  return this;
+}
+
+node* node::Focusable() {
+  flags |= kFlagFocusable;
+  return this;
+}
+
+node* node::TabStop(bool stop) {
+  flags |= kFlagFocusable;
+  if (stop) {
+    flags &= ~kFlagNotTabStop;
+  } else {
+    flags |= kFlagNotTabStop;
+  }
+  return this;
+}
+
+node* node::KeepFocus() {
+  flags |= kFlagKeepsFocus;
+  return this;
+}
+
+node* node::FocusRing(bool shown) {
+  if (shown) {
+    flags &= ~kFlagNoFocusRing;
+  } else {
+    flags |= kFlagNoFocusRing;
+  }
+  return this;
+}
+
+node* node::FocusRingOffset(float v) {
+  ringOffset = v;
+  ringSet |= 1;
+  return this;
+}
+
+node* node::FocusRingColor(Color color) {
+  ringColor = color;
+  ringSet |= 2;
+  return this;
+}
+
+node* node::Disabled(bool disabled) {
+  if (disabled) {
+    flags |= kFlagDisabled;
+  } else {
+    flags &= ~kFlagDisabled;
+  }
+  return this;
+}
+
+node* node::DimDisabled(bool dim) {
+  undimmed = !dim;
+  return this;
+}
+
+bool node::IsDisabled() const {
+  for (const node* at = this; at != nullptr; at = at->parent) {
+    if ((at->flags & kFlagDisabled) != 0) return true;
+  }
+  return false;
+}
+
+node* node::IgnoreInput(bool ignore) {
+  ignoreInput = ignore;
+  return this;
+}
+
+node* node::AccessHidden(bool hide) {
+  accessHidden = hide;
+  return this;
+}
+
+node* node::AccessDisabled(bool disabled) {
+  accessDisabled = disabled;
+  return this;
+}
+
+node* node::Label(std::string_view text) {
+  label = text;
+  return this;
+}
+
+node* node::DragWindow() {
+  flags |= kFlagDragsWindow;
+  return this;
+}
+
+node* node::PassThrough() {
+  flags |= kFlagPassThrough;
+  return this;
+}
+
+node* node::MaximizeButton() {
+  maximizeButton = true;
+  return this;
+}
+
+node* node::HitTest(std::function<bool(float, float, scene::Rect)> fn) {
+  hitFn = std::move(fn);
+  return this;
+}
+
+}  // namespace orvo::ui

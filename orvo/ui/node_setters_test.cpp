@@ -1,0 +1,220 @@
+#include "orvo/ui/node.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+
+#include "orvo/ui/runtime.h"
+
+namespace orvo::ui {
+namespace {
+
+using Sides = std::array<float, 4>;
+
+TEST(NodeSetters, OneToFourRule) {
+  EXPECT_EQ(sides({5}), (Sides{5, 5, 5, 5}));
+  EXPECT_EQ(sides({4, 8}), (Sides{4, 8, 4, 8}));
+  EXPECT_EQ(sides({1, 2, 3}), (Sides{1, 2, 3, 2}));
+  EXPECT_EQ(sides({1, 2, 3, 4}), (Sides{1, 2, 3, 4}));
+  EXPECT_EQ(sides({}), (Sides{0, 0, 0, 0}));
+  EXPECT_EQ(sides({1, 2, 3, 4, 5}), (Sides{0, 0, 0, 0}));
+  node n;
+  n.logical = 0xFF;
+  n.Padding({4, 8});
+  EXPECT_EQ(n.pad, (Sides{4, 8, 4, 8}));
+  EXPECT_EQ(n.logical, 0xFF & ~kLogicalPadding);
+  n.Margin({1})->BorderWidth({2, 3, 4, 5});
+  EXPECT_EQ(n.margin, (Sides{1, 1, 1, 1}));
+  EXPECT_EQ(n.border, (Sides{2, 3, 4, 5}));
+  EXPECT_EQ(n.logical, kLogicalInsetStart | kLogicalInsetEnd);
+}
+
+TEST(NodeSetters, RadiusTakesOneOrFourValues) {
+  node n;
+  n.Radius({3});
+  EXPECT_EQ(n.radius, (Sides{3, 3, 3, 3}));
+  n.Radius({1, 2});
+  EXPECT_EQ(n.radius, (Sides{3, 3, 3, 3}));
+  n.Radius({1, 2, 3, 4});
+  EXPECT_EQ(n.radius, (Sides{1, 2, 3, 4}));
+}
+
+TEST(NodeSetters, GrowGivesAZeroPercentBasisOnlyWhenUnset) {
+  node n;
+  n.Grow(1);
+  EXPECT_EQ(n.basis.u, 2);
+  EXPECT_EQ(n.basis.v, 0);
+  node m;
+  m.Basis(20)->Grow(1);
+  EXPECT_EQ(m.basis.u, 1);
+  EXPECT_EQ(m.basis.v, 20);
+}
+
+TEST(NodeSetters, BoundsCombinePointsAndPercent) {
+  node n;
+  n.MinWidth(100)->MinWidthPercent(50);
+  float out = 0;
+  ASSERT_TRUE(resolveBound(n.minW, 300, /*isMin=*/true, &out));
+  EXPECT_EQ(out, 150);
+  ASSERT_TRUE(resolveBound(n.minW, -1, /*isMin=*/true, &out));
+  EXPECT_EQ(out, 100);
+  ASSERT_TRUE(resolveBound(n.minW, NAN, /*isMin=*/true, &out));
+  EXPECT_EQ(out, 100);
+  n.MaxWidth(100)->MaxWidthPercent(50);
+  ASSERT_TRUE(resolveBound(n.maxW, 300, /*isMin=*/false, &out));
+  EXPECT_EQ(out, 100);
+  node percentOnly;
+  percentOnly.MaxHeightPercent(10);
+  EXPECT_FALSE(resolveBound(percentOnly.maxH, -1, /*isMin=*/false, &out));
+  EXPECT_FALSE(resolveBound(bound{}, 300, /*isMin=*/true, &out));
+}
+
+TEST(NodeSetters, RowCentresOnlyAnUnsetAlignment) {
+  node a;
+  a.AlignItems(2)->Row();
+  EXPECT_EQ(a.align, 2);
+  node b;
+  b.Row();
+  EXPECT_EQ(b.align, kAlignCenter);
+  b.Column();
+  EXPECT_EQ(b.align, kAlignCenter);
+  EXPECT_FALSE(b.row);
+}
+
+TEST(NodeSetters, PhysicalInsetsClearTheMatchingLogicalMark) {
+  node ltr;
+  ltr.logical = kLogicalInsetStart | kLogicalInsetEnd;
+  ltr.Right(10);
+  EXPECT_EQ(ltr.logical, kLogicalInsetStart);
+  node rtl;
+  rtl.dir = kDirRTL;
+  rtl.logical = kLogicalInsetStart | kLogicalInsetEnd;
+  rtl.Right(10);
+  EXPECT_EQ(rtl.logical, kLogicalInsetEnd);
+  rtl.LeftPercent(5);
+  EXPECT_EQ(rtl.logical, 0);
+  EXPECT_EQ(rtl.inset[3].u, 2);
+  EXPECT_EQ(rtl.inset[1].v, 10);
+}
+
+TEST(NodeSetters, AttachmentsPackClampAndFlip) {
+  node n;
+  n.Attach(20, 3);
+  EXPECT_EQ(n.flags & kFlagAbsolute, kFlagAbsolute);
+  EXPECT_EQ(unpackAttachment(n.attach), (std::pair<Anchor, Anchor>{14, 3}));
+  EXPECT_EQ(n.AttachedAnchors(), (std::pair<Anchor, Anchor>{14, 3}));
+  // Grid points mirror within their row or column; edges swap.
+  EXPECT_EQ(flipped(packAttachment(6, 0), true, false), packAttachment(8, 2));
+  EXPECT_EQ(flipped(packAttachment(6, 0), false, true), packAttachment(0, 6));
+  EXPECT_EQ(flipped(packAttachment(9, 13), true, false), packAttachment(12, 10));
+  EXPECT_EQ(flipped(packAttachment(9, 13), false, true), packAttachment(11, 13));
+  EXPECT_EQ(flipped(0, true, true), 0);
+  EXPECT_EQ(anchorFraction(5, false), (std::pair<float, float>{1, 0.5f}));
+  EXPECT_EQ(anchorFraction(11, false), (std::pair<float, float>{0, 1}));
+  EXPECT_EQ(anchorFraction(11, true), (std::pair<float, float>{1, 1}));
+}
+
+TEST(NodeSetters, AttachToFollowsTheTargetsDirectionUnlessSetExplicitly) {
+  node target;
+  target.dir = kDirRTL | kDirExplicit;
+  node n;
+  n.AttachTo(nullptr, 1, 2);
+  EXPECT_EQ(n.attach, 0);
+  n.AttachTo(&target, 7, 1);
+  EXPECT_EQ(n.popover, &target);
+  EXPECT_EQ(n.dir, kDirRTL);
+  node explicitLtr;
+  explicitLtr.dir = kDirExplicit;
+  explicitLtr.AttachTo(&target, 7, 1);
+  EXPECT_EQ(explicitLtr.dir, kDirExplicit);
+}
+
+TEST(NodeSetters, AttachedAnchorsPreferThePlacementInUse) {
+  state st;
+  node n;
+  n.st = &st;
+  n.Attach(7, 1);
+  st.asked = n.attach;
+  st.placed = packAttachment(1, 7);
+  EXPECT_EQ(n.AttachedAnchors(), (std::pair<Anchor, Anchor>{1, 7}));
+  st.asked = packAttachment(0, 0);
+  EXPECT_EQ(n.AttachedAnchors(), (std::pair<Anchor, Anchor>{7, 1}));
+  n.placed = packAttachment(3, 5);
+  EXPECT_EQ(n.AttachedAnchors(), (std::pair<Anchor, Anchor>{3, 5}));
+}
+
+TEST(NodeSetters, BackgroundReplacesGradientsButKeepsStripes) {
+  node n;
+  n.fill = kFillConic;
+  n.Background(RGBA(1, 2, 3, 255));
+  EXPECT_EQ(n.fill, kFillSolid);
+  n.Stripes(RGBA(9, 9, 9, 255), 2, 3, 45)->Background(RGBA(4, 5, 6, 255));
+  EXPECT_EQ(n.fill, kFillStripes);
+  EXPECT_EQ(n.bg, RGBA(4, 5, 6, 255));
+}
+
+TEST(NodeSetters, DividersNeedWidthAndVisibleColour) {
+  engine rt;
+  rt.c.reset(base::TimePoint{}, 100, 100);
+  node* n = rt.c.newElement(Kind::kBox);
+  n->Dividers(1, RGBA(0, 0, 0, 0))->Dividers(0, RGBA(0, 0, 0, 255));
+  EXPECT_EQ(n->flags & kFlagDividers, 0u);
+  EXPECT_TRUE(rt.c.dividers.empty());
+  n->Dividers(1, RGBA(0, 0, 0, 255));
+  EXPECT_EQ(n->flags & kFlagDividers, kFlagDividers);
+  ASSERT_EQ(rt.c.dividers.size(), 1u);
+  EXPECT_EQ(rt.c.dividers[0].n, n);
+}
+
+TEST(NodeSetters, ClampedValues) {
+  node n;
+  EXPECT_EQ(n.Opacity(2)->opacity, 1);
+  EXPECT_EQ(n.Opacity(-1)->opacity, 0);
+  EXPECT_TRUE(n.opacitySet);
+  EXPECT_EQ(n.Blur(-3)->blur, 0);
+  EXPECT_EQ(n.TabSize(-2)->ts.tabSize, 0);
+  EXPECT_EQ(n.TextStroke(-1, RGBA(1, 1, 1, 1))->ts.strokeWidth, 0);
+  EXPECT_EQ(n.TextShadow(1, 2, -4, RGBA(1, 1, 1, 1))->ts.shadow.blur, 0);
+  EXPECT_EQ(n.Cursor(0)->cursor, 1);
+}
+
+TEST(NodeSetters, TextSettersMarkWhatTheySet) {
+  node n;
+  n.Lang("de")->Bold()->WavyUnderline()->FontFeatures({"tnum", "ss01"});
+  EXPECT_EQ(n.ts.set & kTextLang, kTextLang);
+  EXPECT_EQ(n.ts.weight, 700);
+  EXPECT_TRUE(n.ts.underline && n.ts.wavy);
+  EXPECT_EQ(n.ts.features, "tnum,ss01");
+  n.Underline();
+  EXPECT_FALSE(n.ts.wavy);
+  n.Lang("");
+  EXPECT_EQ(n.ts.set & kTextLang, 0u);  // inherited again
+  n.SingleLine();
+  EXPECT_EQ(n.maxLines, 1);
+  n.FixedLineHeight(20);
+  EXPECT_TRUE(n.ts.fixedLine);
+  n.LineHeight(1.5f);
+  EXPECT_FALSE(n.ts.fixedLine);
+}
+
+TEST(NodeSetters, DisabledIsInheritedAndFocusBitsToggle) {
+  node parent;
+  node child;
+  child.parent = &parent;
+  EXPECT_FALSE(child.IsDisabled());
+  parent.Disabled(true);
+  EXPECT_TRUE(child.IsDisabled());
+  parent.Disabled(false);
+  EXPECT_FALSE(child.IsDisabled());
+  child.TabStop(false);
+  EXPECT_EQ(child.flags, kFlagFocusable | kFlagNotTabStop);
+  child.TabStop(true)->FocusRing(false);
+  EXPECT_EQ(child.flags, kFlagFocusable | kFlagNoFocusRing);
+  child.FocusRing(true)->FocusRingColor(RGBA(1, 1, 1, 1));
+  EXPECT_EQ(child.flags, kFlagFocusable);
+  EXPECT_EQ(child.ringSet, 2);
+}
+
+}  // namespace
+}  // namespace orvo::ui

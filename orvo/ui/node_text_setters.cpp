@@ -1,0 +1,225 @@
+#include "orvo/ui/node.h"
+
+#include <algorithm>
+
+namespace orvo::ui {
+namespace {
+
+// Bits of textStyle::set beyond the ones the build context writes.
+constexpr uint32_t kTextWeight = 0x4;
+constexpr uint32_t kTextItalic = 0x8;
+constexpr uint32_t kTextLineHeight = 0x20;
+constexpr uint32_t kTextAlign = 0x40;
+constexpr uint32_t kTextUnderline = 0x80;
+constexpr uint32_t kTextStrike = 0x100;
+constexpr uint32_t kTextSpacing = 0x200;
+constexpr uint32_t kTextFeatures = 0x400;
+constexpr uint32_t kTextDecoColor = 0x800;
+constexpr uint32_t kTextDecoThick = 0x1000;
+constexpr uint32_t kTextBackground = 0x2000;
+constexpr uint32_t kTextSelection = 0x4000;
+constexpr uint32_t kTextDecoOffset = 0x10000;
+constexpr uint32_t kTextCaret = 0x20000;
+constexpr uint32_t kTextStroke = 0x40000;
+constexpr uint32_t kTextTabSize = 0x80000;
+constexpr uint32_t kTextShadow = 0x100000;
+
+}  // namespace
+
+node* node::Font(std::string_view family) {
+  ts.family = family;
+  ts.set |= kTextFamily;
+  return this;
+}
+
+node* node::FontSize(float v) {
+  ts.size = v;
+  ts.set |= kTextSize;
+  return this;
+}
+
+node* node::FontWeight(int weight) {
+  ts.weight = weight;
+  ts.set |= kTextWeight;
+  return this;
+}
+
+node* node::Bold() { return FontWeight(700); }
+
+node* node::Italic() {
+  ts.italic = true;
+  ts.set |= kTextItalic;
+  return this;
+}
+
+node* node::TextColor(Color color) {
+  ts.color = color;
+  ts.set |= kTextColor;
+  return this;
+}
+
+node* node::SelectionColor(Color color) {
+  ts.selection = color;
+  ts.set |= kTextSelection;
+  return this;
+}
+
+node* node::CaretColor(Color color) {
+  ts.caret = color;
+  ts.set |= kTextCaret;
+  return this;
+}
+
+node* node::DecorationColor(Color color) {
+  ts.decoColor = color;
+  ts.set |= kTextDecoColor;
+  return this;
+}
+
+node* node::TextBackground(Color color) {
+  ts.background = color;
+  ts.set |= kTextBackground;
+  return this;
+}
+
+node* node::LineHeight(float v) {
+  ts.lineHeight = v;
+  ts.fixedLine = false;
+  ts.set |= kTextLineHeight;
+  return this;
+}
+
+node* node::FixedLineHeight(float v) {
+  ts.lineHeight = v;
+  ts.fixedLine = true;
+  ts.set |= kTextLineHeight;
+  return this;
+}
+
+node* node::TextAlign(Align a) {
+  ts.align = a;
+  ts.set |= kTextAlign;
+  return this;
+}
+
+node* node::Underline() {
+  ts.underline = true;
+  ts.wavy = false;
+  ts.dotted = false;
+  ts.solid = false;
+  ts.set |= kTextUnderline;
+  return this;
+}
+
+node* node::WavyUnderline() {
+  Underline();
+  ts.wavy = true;
+  return this;
+}
+
+node* node::DottedUnderline() {
+  Underline();
+  ts.dotted = true;
+  return this;
+}
+
+node* node::Strikethrough() {
+  ts.strike = true;
+  ts.set |= kTextStrike;
+  return this;
+}
+
+node* node::DecorationThickness(float v) {
+  ts.decoThick = v;
+  ts.set |= kTextDecoThick;
+  return this;
+}
+
+node* node::UnderlineOffset(float v) {
+  ts.decoOffset = v;
+  ts.set |= kTextDecoOffset;
+  return this;
+}
+
+node* node::LetterSpacing(float v) {
+  ts.spacing = v;
+  ts.set |= kTextSpacing;
+  return this;
+}
+
+node* node::FontFeatures(std::initializer_list<std::string_view> features) {
+  ts.features.clear();
+  for (std::string_view feature : features) {
+    if (!ts.features.empty()) ts.features += ',';
+    ts.features += feature;
+  }
+  ts.set |= kTextFeatures;
+  return this;
+}
+
+node* node::Lang(std::string_view tag) {
+  ts.lang = tag;
+  if (tag.empty()) {
+    ts.set &= ~kTextLang;
+  } else {
+    ts.set |= kTextLang;
+  }
+  return this;
+}
+
+node* node::TextStroke(float width, Color color) {
+  ts.strokeWidth = width > 0 ? width : 0;
+  ts.strokeColor = color;
+  ts.set |= kTextStroke;
+  return this;
+}
+
+node* node::TextShadow(float x, float y, float blur, Color color) {
+  ts.shadow = {x, y, std::max(blur, 0.0f), color};
+  ts.set |= kTextShadow;
+  return this;
+}
+
+node* node::TabSize(float v) {
+  ts.tabSize = v > 0 ? v : 0;
+  ts.set |= kTextTabSize;
+  return this;
+}
+
+node* node::MaxLines(int n) {
+  maxLines = n;
+  return this;
+}
+
+node* node::SingleLine() {
+  single = true;
+  maxLines = 1;
+  return this;
+}
+
+node* node::NoWrap() {
+  noWrap = true;
+  return this;
+}
+
+node* node::Balance() {
+  balance = true;
+  return this;
+}
+
+node* node::Pretty() {
+  pretty = true;
+  return this;
+}
+
+node* node::PreserveSpaces() {
+  keepSpaces = true;
+  return this;
+}
+
+node* node::Ellipsis(std::string_view text) {
+  ellipsis = text;
+  return this;
+}
+
+}  // namespace orvo::ui

@@ -1,0 +1,97 @@
+#pragma once
+
+// What one element remembers between build passes. Nodes live for one pass
+// only; an element finds its `state` again in every pass through its 64-bit
+// id (key.h) with engine::lookState. A state not built in the final pass of a
+// frame is dropped by the pruning after that frame, cleared and reused for a
+// later id through the engine's free list.
+//
+// The record belongs to the toolkit core, but layout, painting, editing,
+// interaction and motion each keep fields here; each adds them in its own
+// marked group below and keeps the behaviour in its own files. "Committed"
+// fields are copied from the node by the commit and read by hit testing,
+// interaction and accessibility in the next frame.
+//
+// Thread contract: main (UI) thread only, like the engine that owns it.
+
+#include <any>
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "orvo/internal/scene/geometry.h"
+#include "orvo/internal/scene/transform.h"
+#include "base/error.h"
+
+namespace orvo::ui {
+
+class engine;
+
+// The text measurement cache of an element; the record survives reuse of its
+// state so that its storage is kept, but its contents never leak to the next
+// element. Layout adds the cache itself here.
+struct textHolder {
+  // Empties the cache, keeping storage.
+  void clear() {}
+};
+
+// A close function of an element-local value; its error is logged by closing.
+using closeFn = std::function<base::Error()>;
+
+struct state {
+  // --- Core: identity and life ---
+  engine* rt = nullptr;      // the owning engine, set at every lookup
+  uint64_t id = 0;           // the element id
+  uint64_t seen = 0;         // frame in which the element was last built
+  int pass = 0;              // pass of that frame
+  uint64_t born = 0;         // frame in which the state was created
+  uint64_t lookedSeen = 0;   // seen and pass as they were before the latest lookup
+  int lookedPass = 0;
+  textHolder text;           // survives clearing (see above)
+  std::vector<closeFn> closes;  // close functions of element-local values
+
+  // --- Core: committed geometry and switches (commit) ---
+  scene::Affine world;       // local to window coordinates
+  bool clips = false;
+  bool lifted = false;
+  bool invisible = false;
+  bool rtl = false;
+  scene::Rect clipRect;
+  std::array<float, 4> clipRadii{};
+  bool selfClips = false;
+  scene::Rect selfClip;
+  float selfRadius = 0;
+  float x = 0, y = 0, w = 0, h = 0;      // layout box in the parent's coordinates
+  float vx = 0, vy = 0, vw = 0, vh = 0;  // visible box
+  float cx = 0, cy = 0, cw = 0, ch = 0;  // content box inside border and padding
+  uint64_t parent = 0;       // id of the parent element, 0 for none
+  uint32_t flags = 0;        // the node's flags
+  bool ignoreInput = false;
+  bool accessHidden = false;
+  bool accessDisabled = false;
+  uint64_t scope = 0;        // id of the modal scope committed in, 0 for none
+  uint64_t anchor = 0;       // id of the element this one is attached to
+  uint64_t page = 0;         // id of the nearest enclosing router page
+  uint8_t placed = 0;        // anchor pair used for an attached element
+  uint8_t asked = 0;         // the pair asked for when it was placed
+
+  // --- Value inputs and change notices ---
+  bool pendingSubmit = false;
+  bool pendingChange = false;
+  bool noticeQueued = false;  // queued in the engine's notices
+  bool changed = false;
+  bool submitted = false;
+  bool changeDelivered = false;
+  bool submitDelivered = false;
+
+  // --- Interaction: per-pass drag and drop, cleared at every lookup ---
+  std::any dragValue;
+  std::function<std::any()> dragFn;
+  std::function<bool(const std::any&)> accepts;
+  std::any dataSource;
+  std::any dataTarget;
+  bool typing = false;  // type-ahead mark of lists and menus
+};
+
+}  // namespace orvo::ui
