@@ -8,6 +8,15 @@
 #include <string_view>
 
 namespace orvo::rope {
+namespace {
+
+// Bytes of the rune at i; ASCII, the common case, needs no decoding.
+size_t runeWidth(std::string_view text, size_t i) {
+  if (static_cast<unsigned char>(text[i]) < 0x80) return 1;
+  return static_cast<size_t>(base::DecodeRune(text.substr(i)).width);
+}
+
+}  // namespace
 
 int ByteOfRune(const Rope& root, int r) {
   if (!root) return 0;
@@ -27,7 +36,7 @@ int ByteOfRune(const Rope& root, int r) {
   if (at->sum.Bytes == at->sum.Runes) return bytes + r;
   std::string_view text = at->text;
   size_t i = 0;
-  for (; i < text.size() && r > 0; --r) i += static_cast<size_t>(base::DecodeRune(text.substr(i)).width);
+  for (; i < text.size() && r > 0; --r) i += runeWidth(text, i);
   return bytes + static_cast<int>(i);
 }
 
@@ -48,6 +57,13 @@ int RuneOfUnit(const Rope& root, int u) {
   if (at->sum.Runes == at->sum.Units) return runes + std::min(u, at->sum.Runes);
   std::string_view text = at->text;
   for (size_t i = 0; i < text.size();) {
+    if (static_cast<unsigned char>(text[i]) < 0x80) {
+      if (u < 1) break;
+      u -= 1;
+      runes += 1;
+      i += 1;
+      continue;
+    }
     base::DecodedRune decoded = base::DecodeRune(text.substr(i));
     int units = decoded.rune >= 0x10000 ? 2 : 1;
     if (u < units) break;
