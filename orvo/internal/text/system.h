@@ -31,6 +31,7 @@
 #include "orvo/internal/text/font.h"
 #include "orvo/internal/text/layout.h"
 #include "orvo/internal/text/params.h"
+#include "orvo/internal/text/values.h"
 
 namespace orvo::text {
 
@@ -90,6 +91,29 @@ class System {
   uint64_t LayoutsMade();
   uint64_t Generation();
   LineMetrics Metrics(const Style& style);
+
+  // Glyph images in the shared atlases. A glyph is rasterised once per font,
+  // scale, subpixel step, shade and per-channel flag and kept while frames use
+  // it; pen x (device pixels) picks the step. The image's Left already holds
+  // any whole pixel the placement carried. A glyph without ink, one too large,
+  // a null font, or one refused for lack of room this paint gives an image
+  // with OK false, drawn as nothing.
+  GlyphImage Glyph(const Font* font, uint32_t id, float scale, float x, Shade shade, bool subpixel);
+  // The device x at which a glyph drawn at pen x lands: floor(x), plus the
+  // carry, plus its subpixel step; x unchanged without a font.
+  float Origin(const Font* font, float scale, float x, bool subpixel);
+  // A baseline y (device pixels) snapped as the engine snaps it.
+  float Baseline(float y);
+  // The engine's coverage-correction parameters; also whether it allows
+  // per-channel coverage, which Glyph honours from then on.
+  scene::TextParams TextParams();
+
+  // The frame protocol of the atlases: BeginFrame before painting; when Full
+  // after a paint, MakeRoom and paint again (at most twice); EndFrame after
+  // the present.
+  void BeginFrame();
+  // True when an atlas refused a request since BeginFrame.
+  bool Full();
 
   // The coverage atlas (1 byte a pixel) and the colour atlas (premultiplied
   // RGBA) shared with the renderer.
