@@ -143,20 +143,32 @@ scene::Atlas::Slot SystemData::alloc(bool color, int w, int h) {
     }
   }
   scene::Atlas::Slot slot = atlas.Alloc(w, h);
-  if (slot.OK) return slot;
+  if (!slot.OK) refuse(color, w, h);
+  return slot;
+}
+
+void SystemData::refuse(bool color, int w, int h) {
   int i = color ? 1 : 0;
   full[i] = true;
   want[i] += static_cast<int64_t>(w + 1) * (h + 1);
   wantSize[i].first = std::max(wantSize[i].first, w + 1);
   wantSize[i].second = std::max(wantSize[i].second, h + 1);
   failed++;
-  return slot;
+}
+
+void SystemData::clearRefusals() {
+  full = {};
+  want = {};
+  wantSize = {};
+  outGlyphs.clear();
+  outMasks.clear();
 }
 
 void SystemData::dropGlyphCaches() {
   glyphs.clear();
   places.clear();
 }
+
 
 }  // namespace detail
 
@@ -188,10 +200,8 @@ scene::TextParams System::TextParams() {
 void System::BeginFrame() {
   std::lock_guard lock(d_->mu);
   MaskAtlas->ResetTransient();
-  d_->full = {};
-  d_->want = {};
-  d_->wantSize = {};
-  d_->outGlyphs.clear();
+  d_->transient.clear();
+  d_->clearRefusals();
   d_->rooms = 0;
 }
 

@@ -21,6 +21,7 @@
 // the engine runs (FontFamilies releases it while the platform lists fonts).
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <span>
 #include <string>
@@ -45,6 +46,13 @@ struct LineMetrics {
   float Descent = 0;
   float LineHeight = 0;
   bool operator==(const LineMetrics&) const = default;
+};
+
+// What a Mask render callback draws: W x H coverage bytes, W a row.
+struct MaskPixels {
+  int W = 0;
+  int H = 0;
+  std::vector<uint8_t> Pix;
 };
 
 class System {
@@ -112,8 +120,24 @@ class System {
   // after a paint, MakeRoom and paint again (at most twice); EndFrame after
   // the present.
   void BeginFrame();
-  // True when an atlas refused a request since BeginFrame.
+  // True when an atlas refused a request since BeginFrame or MakeRoom.
   bool Full();
+  // Makes the full atlases roomier: keeps what this frame used, grows and
+  // repacks, or resets an atlas as the last resort; the caller then paints
+  // the whole frame again.
+  void MakeRoom();
+
+  // A caller-rendered coverage mask (a path or an icon) in the mask atlas,
+  // under a key the caller derives from what it draws. render runs only on a
+  // miss, under the System lock; a mask of zero size or with too few bytes is
+  // not kept. A mask used once takes transient room for one frame; asked for
+  // again within 8 frames, it moves to permanent room.
+  GlyphImage Mask(uint64_t key, const std::function<MaskPixels()>& render);
+  // Lets the next room-making drop the permanent masks of these keys that
+  // were used in this frame; other keys are ignored.
+  void Unkeep(std::span<const uint64_t> keys);
+  // Transient mask placements and hits so far.
+  uint64_t TransientUses();
 
   // The coverage atlas (1 byte a pixel) and the colour atlas (premultiplied
   // RGBA) shared with the renderer.

@@ -115,6 +115,10 @@ struct SystemData {
   std::array<std::pair<int, int>, 2> wantSize{};  // largest padded width and height refused
   int failed = 0;  // refused allocations, never reset
   std::unordered_set<glyphKey, glyphKeyHash> outGlyphs;  // refused since BeginFrame or MakeRoom
+  std::unordered_map<uint64_t, atlasEntry> masks;        // permanent mask slots
+  std::unordered_map<uint64_t, GlyphImage> transient;    // this frame's transient mask slots
+  std::unordered_set<uint64_t> outMasks;                 // refused since BeginFrame or MakeRoom
+  uint64_t transientUses = 0;  // transient mask placements and hits, never reset
   bool subpixel = false;  // the engine allows per-channel coverage
   int rooms = 0;          // MakeRoom calls this frame
   System* owner = nullptr;  // for its atlases; the System owns this data
@@ -150,6 +154,13 @@ struct SystemData {
   // A permanent slot of w x h in the colour or the mask atlas; on refusal the
   // atlas is marked full with the room it wanted.
   scene::Atlas::Slot alloc(bool color, int w, int h);
+  // Marks an atlas full with the padded room a refused w x h request wanted.
+  void refuse(bool color, int w, int h);
+  // Keeps what this frame used in one atlas, grows it to at least twice the
+  // room wanted (and to minW x minH) and repacks; resets it when that fails.
+  void makeRoom(bool color, int64_t wanted, int minW, int minH, bool grow);
+  // Clears the refusal bookkeeping of a paint.
+  void clearRefusals();
 
   static std::unique_ptr<System> newSystem(std::function<std::unique_ptr<text::engine>()> make);
   static SystemData& of(System& s) { return *s.d_; }
