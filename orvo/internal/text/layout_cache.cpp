@@ -233,8 +233,4 @@ void SystemData::endFrame() {
   while (oldest && frame - oldest->used > kIdleFrames) removeLayout(oldest);
 }
 
-// The glyph cache keeps no glyph, placement or run images yet; when it does,
-// they are dropped here.
-void SystemData::dropGlyphCaches() {}
-
 }  // namespace orvo::text::detail

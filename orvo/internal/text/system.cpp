@@ -25,6 +25,7 @@ std::unique_ptr<System> SystemData::newSystem(std::function<std::unique_ptr<text
   std::unique_ptr<System> s(new System(std::move(d)));
   s->MaskAtlas = scene::NewAtlas(1, 256, 256);
   s->ColorAtlas = scene::NewAtlas(4, 1, 1);
+  SystemData::of(*s).owner = s.get();
   return s;
 }
 

@@ -21,6 +21,7 @@
 // the engine runs (FontFamilies releases it while the platform lists fonts).
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <span>
 #include <string>
@@ -31,6 +32,7 @@
 #include "orvo/internal/text/font.h"
 #include "orvo/internal/text/layout.h"
 #include "orvo/internal/text/params.h"
+#include "orvo/internal/text/values.h"
 
 namespace orvo::text {
 
@@ -44,6 +46,13 @@ struct LineMetrics {
   float Descent = 0;
   float LineHeight = 0;
   bool operator==(const LineMetrics&) const = default;
+};
+
+// What a Mask render callback draws: W x H coverage bytes, W a row.
+struct MaskPixels {
+  int W = 0;
+  int H = 0;
+  std::vector<uint8_t> Pix;
 };
 
 class System {
@@ -90,6 +99,45 @@ class System {
   uint64_t LayoutsMade();
   uint64_t Generation();
   LineMetrics Metrics(const Style& style);
+
+  // Glyph images in the shared atlases. A glyph is rasterised once per font,
+  // scale, subpixel step, shade and per-channel flag and kept while frames use
+  // it; pen x (device pixels) picks the step. The image's Left already holds
+  // any whole pixel the placement carried. A glyph without ink, one too large,
+  // a null font, or one refused for lack of room this paint gives an image
+  // with OK false, drawn as nothing.
+  GlyphImage Glyph(const Font* font, uint32_t id, float scale, float x, Shade shade, bool subpixel);
+  // The device x at which a glyph drawn at pen x lands: floor(x), plus the
+  // carry, plus its subpixel step; x unchanged without a font.
+  float Origin(const Font* font, float scale, float x, bool subpixel);
+  // A baseline y (device pixels) snapped as the engine snaps it.
+  float Baseline(float y);
+  // The engine's coverage-correction parameters; also whether it allows
+  // per-channel coverage, which Glyph honours from then on.
+  scene::TextParams TextParams();
+
+  // The frame protocol of the atlases: BeginFrame before painting; when Full
+  // after a paint, MakeRoom and paint again (at most twice); EndFrame after
+  // the present.
+  void BeginFrame();
+  // True when an atlas refused a request since BeginFrame or MakeRoom.
+  bool Full();
+  // Makes the full atlases roomier: keeps what this frame used, grows and
+  // repacks, or resets an atlas as the last resort; the caller then paints
+  // the whole frame again.
+  void MakeRoom();
+
+  // A caller-rendered coverage mask (a path or an icon) in the mask atlas,
+  // under a key the caller derives from what it draws. render runs only on a
+  // miss, under the System lock; a mask of zero size or with too few bytes is
+  // not kept. A mask used once takes transient room for one frame; asked for
+  // again within 8 frames, it moves to permanent room.
+  GlyphImage Mask(uint64_t key, const std::function<MaskPixels()>& render);
+  // Lets the next room-making drop the permanent masks of these keys that
+  // were used in this frame; other keys are ignored.
+  void Unkeep(std::span<const uint64_t> keys);
+  // Transient mask placements and hits so far.
+  uint64_t TransientUses();
 
   // The coverage atlas (1 byte a pixel) and the colour atlas (premultiplied
   // RGBA) shared with the renderer.

@@ -16,10 +16,13 @@
 #include <span>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
+#include "orvo/internal/scene/atlas.h"
 #include "orvo/internal/text/engine.h"
+#include "orvo/internal/text/glyph_cache.h"
 #include "orvo/internal/text/segmenter.h"
 #include "orvo/internal/text/system.h"
 
@@ -103,6 +106,22 @@ struct SystemData {
   std::vector<char32_t> ellipsized;
   segmenter seg;  // grapheme clusters for the ellipsis
   std::unordered_map<markKey, float, markKeyHash> marks;
+  // The glyph cache (glyph_cache.cpp).
+  static constexpr int kMaxBitmapSide = 2048;
+  std::unordered_map<glyphKey, atlasEntry, glyphKeyHash> glyphs;  // negative entries included
+  std::unordered_map<placeKey, placement, placeKeyHash> places;
+  std::array<bool, 2> full{};  // 0 the mask atlas, 1 the colour atlas: a request was refused
+  std::array<int64_t, 2> want{};  // padded area of the refused requests
+  std::array<std::pair<int, int>, 2> wantSize{};  // largest padded width and height refused
+  int failed = 0;  // refused allocations, never reset
+  std::unordered_set<glyphKey, glyphKeyHash> outGlyphs;  // refused since BeginFrame or MakeRoom
+  std::unordered_map<uint64_t, atlasEntry> masks;        // permanent mask slots
+  std::unordered_map<uint64_t, GlyphImage> transient;    // this frame's transient mask slots
+  std::unordered_set<uint64_t> outMasks;                 // refused since BeginFrame or MakeRoom
+  uint64_t transientUses = 0;  // transient mask placements and hits, never reset
+  bool subpixel = false;  // the engine allows per-channel coverage
+  int rooms = 0;          // MakeRoom calls this frame
+  System* owner = nullptr;  // for its atlases; the System owns this data
   justifyRoutine justify = nullptr;
   prettyRoutine pretty = nullptr;
   tabsRoutine tabs = nullptr;
@@ -123,6 +142,25 @@ struct SystemData {
   // The cached layout for p (earlier may be null); the body of LayoutFrom.
   std::shared_ptr<const Layout> layoutFrom(const Layout* earlier, const Params& p);
   void endFrame();
+
+  // A glyph image rasterised by one of the raster routines below on a miss.
+  using rasterRoutine = GlyphImage (SystemData::*)(const Font* font, uint32_t id, float scale,
+                                                   float subX, Shade shade, bool subpixel);
+  GlyphImage glyph(const Font* font, uint32_t id, Shade shade, bool subpixel, uint16_t stroke,
+                   uint16_t shadow, rasterRoutine raster, float scale, float x);
+  placed place(const Font* font, bool subpixel, float scale, float x);
+  GlyphImage rasterize(const Font* font, uint32_t id, float scale, float subX, Shade shade,
+                       bool subpixel);
+  // A permanent slot of w x h in the colour or the mask atlas; on refusal the
+  // atlas is marked full with the room it wanted.
+  scene::Atlas::Slot alloc(bool color, int w, int h);
+  // Marks an atlas full with the padded room a refused w x h request wanted.
+  void refuse(bool color, int w, int h);
+  // Keeps what this frame used in one atlas, grows it to at least twice the
+  // room wanted (and to minW x minH) and repacks; resets it when that fails.
+  void makeRoom(bool color, int64_t wanted, int minW, int minH, bool grow);
+  // Clears the refusal bookkeeping of a paint.
+  void clearRefusals();
 
   static std::unique_ptr<System> newSystem(std::function<std::unique_ptr<text::engine>()> make);
   static SystemData& of(System& s) { return *s.d_; }

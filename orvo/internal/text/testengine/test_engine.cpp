@@ -67,11 +67,31 @@ std::shared_ptr<const Font> Engine::font(const Style& style) {
   return fixedFont(fonts_, style.FontSize());
 }
 
-bitmap Engine::glyph(const Font*, uint32_t, float, float, Shade, bool) { return {}; }
+bitmap Engine::glyph(const Font* font, uint32_t id, float scale, float subX, Shade, bool) {
+  glyphCalls++;
+  glyphOffsets.push_back(subX);
+  if (id == 0 || u_isUWhiteSpace(static_cast<UChar32>(id))) return {};
+  auto side = [scale](uint32_t pixels) {
+    return std::max(1, static_cast<int>(std::lround(static_cast<float>(pixels) * scale)));
+  };
+  bitmap b;
+  b.w = side(2 + id % 5);
+  b.h = side(3 + id % 7);
+  b.left = static_cast<int>(subX * 16);
+  b.top = -b.h;
+  b.color = font && font->color;
+  if (b.w > 4096 || b.h > 4096) return b;
+  size_t bytes = static_cast<size_t>(b.w) * static_cast<size_t>(b.h) * (b.color ? 4 : 1);
+  b.pix.resize(bytes);
+  for (size_t i = 0; i < bytes; i++) {
+    b.pix[i] = static_cast<uint8_t>(id + 3 * i + static_cast<uint32_t>(subX * 16));
+  }
+  return b;
+}
 
 bool Engine::join() { return false; }
 
-placement Engine::positions(const Font*, float, bool) { return {}; }
+placement Engine::positions(const Font*, float, bool) { return options_.steps; }
 
 base::Result<void> Engine::registerFont(std::span<const uint8_t> data, const std::string& family) {
   if (data.empty()) return base::Fail(base::Error::New("testengine: no font data"));

@@ -28,6 +28,13 @@
 // order, one per direction run and font; a font of size s has ascent 0.8 s,
 // descent 0.2 s and no line gap.
 //
+// Glyph bitmaps are deterministic: white space (and glyph 0) has no ink; any
+// other glyph is (2 + id % 5) x (3 + id % 7) pixels times the scale (rounded,
+// at least 1; a side over 4096 stays so that size limits can be tested), with
+// its top at minus its height and its left at the subpixel step in sixteenths;
+// byte i of the pixels is (id + 3 i + 16 subX) mod 256, four bytes a pixel for
+// a colour font.
+//
 // Thread contract: that of any engine (under the System lock).
 
 #include <map>
@@ -52,6 +59,8 @@ struct Options {
   bool offersRendering = false;
   bool offersShapingKeeper = false;
   bool offersFontForgetter = false;
+  // What positions answers for every font: subpixel steps and rounding.
+  placement steps;
 };
 
 class Engine final : public engine,
@@ -94,6 +103,8 @@ class Engine final : public engine,
 
   // What tests observe.
   int shapeCalls = 0;
+  int glyphCalls = 0;
+  std::vector<float> glyphOffsets;  // the subpixel offset of every glyph call
   std::vector<float> widths;  // the width of every shape call
   int fontCalls = 0;
   int endFrames = 0;
