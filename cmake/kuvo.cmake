@@ -40,6 +40,11 @@ function(kuvo_package)
     set(test_target ${P_NAME}_test)
     add_executable(${test_target} ${test_sources})
     target_link_libraries(${test_target} PRIVATE ${P_NAME} ${P_TEST_DEPS} GTest::gmock GTest::gtest_main)
+    # Test code is mostly gtest macro expansion: -O1 compiles it a third faster
+    # than -O2, while the code under test keeps the library's optimisation.
+    if(NOT CMAKE_BUILD_TYPE STREQUAL "Debug")
+      target_compile_options(${test_target} PRIVATE -O1)
+    endif()
     if(P_BITEXACT)
       target_compile_options(${test_target} PRIVATE -ffp-contract=off -fno-fast-math)
     endif()
