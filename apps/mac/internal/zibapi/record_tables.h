@@ -75,4 +75,64 @@ const detail::RecordTable& TableOf(const QuestionOption*);
 const detail::RecordTable& TableOf(const ApprovalAnswer*);
 const detail::RecordTable& TableOf(const QuestionAnswer*);
 
+// records_sessions.cpp
+const detail::RecordTable& TableOf(const SessionsResponse*);
+const detail::RecordTable& TableOf(const OwnerSession*);
+const detail::RecordTable& TableOf(const SessionMessages*);
+const detail::RecordTable& TableOf(const SessionMessage*);
+
+// records_seats.cpp
+const detail::RecordTable& TableOf(const SeatsResponse*);
+const detail::RecordTable& TableOf(const Seat*);
+const detail::RecordTable& TableOf(const MainSeat*);
+const detail::RecordTable& TableOf(const SeatRoles*);
+const detail::RecordTable& TableOf(const SeatModels*);
+const detail::RecordTable& TableOf(const ModelOption*);
+const detail::RecordTable& TableOf(const SeatPlan*);
+const detail::RecordTable& TableOf(const SeatModelResponse*);
+const detail::RecordTable& TableOf(const SeatStatusResponse*);
+const detail::RecordTable& TableOf(const SeatStatus*);
+const detail::RecordTable& TableOf(const Dispatch*);
+const detail::RecordTable& TableOf(const DispatchOwner*);
+const detail::RecordTable& TableOf(const DispatchToday*);
+const detail::RecordTable& TableOf(const DispatchState*);
+const detail::RecordTable& TableOf(const Quota*);
+const detail::RecordTable& TableOf(const QuotaWindow*);
+
+// records_team.cpp
+const detail::RecordTable& TableOf(const Team*);
+const detail::RecordTable& TableOf(const TeamRule*);
+const detail::RecordTable& TableOf(const RecentPick*);
+const detail::RecordTable& TableOf(const RuleDraft*);
+const detail::RecordTable& TableOf(const AIs*);
+const detail::RecordTable& TableOf(const AISource*);
+const detail::RecordTable& TableOf(const AIModel*);
+const detail::RecordTable& TableOf(const AIRecent*);
+const detail::RecordTable& TableOf(const AIRecentDispatch*);
+
+// records_skills.cpp
+const detail::RecordTable& TableOf(const SkillsResponse*);
+const detail::RecordTable& TableOf(const SkillCatalogState*);
+const detail::RecordTable& TableOf(const InstalledSkill*);
+const detail::RecordTable& TableOf(const SkillCatalogEntry*);
+const detail::RecordTable& TableOf(const SkillUses*);
+const detail::RecordTable& TableOf(const SkillOrigin*);
+const detail::RecordTable& TableOf(const SkillGithubSource*);
+const detail::RecordTable& TableOf(const SkillUpdate*);
+const detail::RecordTable& TableOf(const SkillWithdrawn*);
+const detail::RecordTable& TableOf(const SkillPlanRequest*);
+const detail::RecordTable& TableOf(const SkillSource*);
+const detail::RecordTable& TableOf(const SkillPlan*);
+const detail::RecordTable& TableOf(const SkillFile*);
+const detail::RecordTable& TableOf(const SkillReplacement*);
+
+// records_accounts.cpp
+const detail::RecordTable& TableOf(const AccountsResponse*);
+const detail::RecordTable& TableOf(const LocalCLI*);
+const detail::RecordTable& TableOf(const Account*);
+const detail::RecordTable& TableOf(const AccountSeat*);
+const detail::RecordTable& TableOf(const AccountLogin*);
+const detail::RecordTable& TableOf(const AccountDispatch*);
+const detail::RecordTable& TableOf(const NewAccount*);
+
 }  // namespace kuvo::zibapi

@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "apps/mac/internal/zibapi/record_values.h"
+
 namespace kuvo::zibapi {
 
 struct Approval {
