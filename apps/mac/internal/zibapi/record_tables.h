@@ -135,4 +135,40 @@ const detail::RecordTable& TableOf(const AccountLogin*);
 const detail::RecordTable& TableOf(const AccountDispatch*);
 const detail::RecordTable& TableOf(const NewAccount*);
 
+// records_review.cpp
+const detail::RecordTable& TableOf(const TodoList*);
+const detail::RecordTable& TableOf(const Todo*);
+const detail::RecordTable& TableOf(const ReviewInfo*);
+const detail::RecordTable& TableOf(const ReviewSearch*);
+const detail::RecordTable& TableOf(const ReviewHit*);
+const detail::RecordTable& TableOf(const Project*);
+const detail::RecordTable& TableOf(const ResearchReport*);
+const detail::RecordTable& TableOf(const ResearchSaved*);
+const detail::RecordTable& TableOf(const ResearchTakedown*);
+const detail::RecordTable& TableOf(const ResearchPublished*);
+
+// records_outputs.cpp
+const detail::RecordTable& TableOf(const Output*);
+const detail::RecordTable& TableOf(const Highlights*);
+const detail::RecordTable& TableOf(const HighlightsPending*);
+const detail::RecordTable& TableOf(const HighlightItem*);
+const detail::RecordTable& TableOf(const AppSearch*);
+const detail::RecordTable& TableOf(const SearchHit*);
+const detail::RecordTable& TableOf(const GitHubDay*);
+
+// records_toolkit.cpp
+const detail::RecordTable& TableOf(const Toolkit*);
+const detail::RecordTable& TableOf(const ToolkitMachine*);
+const detail::RecordTable& TableOf(const ToolkitTool*);
+const detail::RecordTable& TableOf(const ToolkitCell*);
+const detail::RecordTable& TableOf(const ToolkitFork*);
+
+// records_cloud.cpp
+const detail::RecordTable& TableOf(const CloudPending*);
+const detail::RecordTable& TableOf(const CloudUsers*);
+const detail::RecordTable& TableOf(const CloudUser*);
+const detail::RecordTable& TableOf(const CloudUserDevice*);
+const detail::RecordTable& TableOf(const FeedbackFrame*);
+const detail::RecordTable& TableOf(const FeedbackDraft*);
+
 }  // namespace kuvo::zibapi

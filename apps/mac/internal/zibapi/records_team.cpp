@@ -9,8 +9,6 @@ namespace kuvo::zibapi {
 
 using detail::Fields;
 using detail::Key;
-using detail::kMayBeAbsent;
-using detail::kOmitEmpty;
 using detail::kOrNull;
 using detail::RecordTable;
 
