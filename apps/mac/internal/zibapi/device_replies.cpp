@@ -7,14 +7,14 @@
 
 namespace kuvo::zibapi {
 
-using detail::Fields;
+using detail::fields;
 using detail::Key;
 using detail::kOmitEmpty;
 using detail::RecordTable;
 
 const RecordTable& TableOf(const MeResponse*) {
   using R = MeResponse;
-  static constexpr auto kFields = Fields<R>(
+  static constexpr auto kFields = fields<R>(
       Key<&R::DeviceID>{"deviceId"}, Key<&R::Name>{"name"}, Key<&R::Fingerprint>{"fingerprint"},
       Key<&R::Status>{"status"}, Key<&R::Locked, kOmitEmpty>{"locked"});
   static constexpr RecordTable kTable{"zibapi.MeResponse", kFields};
@@ -24,7 +24,7 @@ const RecordTable& TableOf(const MeResponse*) {
 const RecordTable& TableOf(const PairResponse*) {
   using R = PairResponse;
   static constexpr auto kFields =
-      Fields<R>(Key<&R::DeviceID>{"deviceId"}, Key<&R::Fingerprint>{"fingerprint"},
+      fields<R>(Key<&R::DeviceID>{"deviceId"}, Key<&R::Fingerprint>{"fingerprint"},
                 Key<&R::Status>{"status"});
   static constexpr RecordTable kTable{"zibapi.PairResponse", kFields};
   return kTable;

@@ -13,10 +13,6 @@ namespace kuvo::zibapi::detail {
 
 namespace {
 
-bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
-
-bool endsToken(char c) { return c == ',' || c == '}' || c == ']' || c == ':' || isSpace(c); }
-
 std::string_view kindOf(char first) {
   switch (first) {
     case '"':
@@ -70,98 +66,6 @@ const FieldInfo* findField(std::span<const FieldInfo> fields, std::string_view k
 
 }  // namespace
 
-// --- JsonReader --------------------------------------------------------------
-
-void JsonReader::skipSpace() {
-  while (at_ < text_.size() && isSpace(text_[at_])) ++at_;
-}
-
-char JsonReader::Peek() {
-  skipSpace();
-  return at_ < text_.size() ? text_[at_] : '\0';
-}
-
-std::string_view JsonReader::Token() {
-  skipSpace();
-  const size_t start = at_;
-  while (at_ < text_.size() && !endsToken(text_[at_])) ++at_;
-  return text_.substr(start, at_ - start);
-}
-
-std::string_view JsonReader::StringLiteral(bool& plain) {
-  skipSpace();
-  const size_t start = at_;
-  plain = true;
-  size_t i = at_ + 1;
-  while (i < text_.size()) {
-    const auto c = static_cast<unsigned char>(text_[i]);
-    if (c == '"') break;
-    if (c == '\\') {
-      plain = false;
-      i += 2;
-      continue;
-    }
-    if (c >= 0x80) plain = false;
-    ++i;
-  }
-  at_ = std::min(i + 1, text_.size());
-  return text_.substr(start, at_ - start);
-}
-
-std::string_view JsonReader::SkipValue() {
-  const char first = Peek();
-  const size_t start = at_;
-  if (first == '"') {
-    bool plain = false;
-    StringLiteral(plain);
-  } else if (first == '{' || first == '[') {
-    // Valid text: brackets outside strings balance, so a count finds the end
-    // without recursion, however deep the value.
-    size_t depth = 0;
-    do {
-      const char c = text_[at_];
-      if (c == '"') {
-        bool plain = false;
-        StringLiteral(plain);
-        continue;
-      }
-      if (c == '{' || c == '[') ++depth;
-      if (c == '}' || c == ']') --depth;
-      ++at_;
-    } while (depth > 0 && at_ < text_.size());
-  } else {
-    Token();
-  }
-  return text_.substr(start, at_ - start);
-}
-
-bool JsonReader::More() {
-  skipSpace();
-  if (at_ >= text_.size()) return false;
-  const char c = text_[at_];
-  if (c == ',') {
-    ++at_;
-    return true;
-  }
-  if (c == '}' || c == ']') {
-    ++at_;
-    return false;
-  }
-  return true;
-}
-
-std::string_view JsonReader::Key() {
-  bool plain = false;
-  const std::string_view literal = StringLiteral(plain);
-  skipSpace();
-  if (at_ < text_.size() && text_[at_] == ':') ++at_;
-  const std::string_view inside = literal.substr(1, literal.size() >= 2 ? literal.size() - 2 : 0);
-  if (plain) return inside;
-  base::Result<std::string> name = base::UnquoteJSONString(literal);
-  keyScratch_ = name ? std::move(*name) : std::string(inside);
-  return keyScratch_;
-}
-
 // --- Values --------------------------------------------------------------------
 
 base::Error typeError(char first, std::string_view field, std::string_view type) {
@@ -182,14 +86,14 @@ base::Result<std::string> decodeString(std::string_view literal, bool plain) {
 void appendKey(std::string& out, std::string_view key) { base::AppendJSONString(out, key); }
 
 base::Result<void> decodeValue(JsonReader& in, std::string& out, std::string_view field) {
-  const char first = in.Peek();
+  const char first = in.peek();
   if (first == 'n') {
-    in.Token();
+    in.token();
     return base::Ok();
   }
   if (first != '"') return base::Fail(typeError(first, field, "string"));
   bool plain = false;
-  const std::string_view literal = in.StringLiteral(plain);
+  const std::string_view literal = in.stringLiteral(plain);
   if (plain) {
     out.assign(literal.substr(1, literal.size() - 2));
     return base::Ok();
@@ -201,27 +105,27 @@ base::Result<void> decodeValue(JsonReader& in, std::string& out, std::string_vie
 }
 
 base::Result<void> decodeValue(JsonReader& in, bool& out, std::string_view field) {
-  const char first = in.Peek();
+  const char first = in.peek();
   if (first == 'n') {
-    in.Token();
+    in.token();
     return base::Ok();
   }
   if (first != 't' && first != 'f') return base::Fail(typeError(first, field, "bool"));
-  in.Token();
+  in.token();
   out = first == 't';
   return base::Ok();
 }
 
 base::Result<void> decodeValue(JsonReader& in, int64_t& out, std::string_view field) {
-  const char first = in.Peek();
+  const char first = in.peek();
   if (first == 'n') {
-    in.Token();
+    in.token();
     return base::Ok();
   }
   if (first != '-' && (first < '0' || first > '9')) {
     return base::Fail(typeError(first, field, "int64"));
   }
-  const std::string_view number = in.Token();
+  const std::string_view number = in.token();
   int64_t value = 0;
   const std::from_chars_result parsed =
       std::from_chars(number.data(), number.data() + number.size(), value);
@@ -234,15 +138,15 @@ base::Result<void> decodeValue(JsonReader& in, int64_t& out, std::string_view fi
 }
 
 base::Result<void> decodeValue(JsonReader& in, double& out, std::string_view field) {
-  const char first = in.Peek();
+  const char first = in.peek();
   if (first == 'n') {
-    in.Token();
+    in.token();
     return base::Ok();
   }
   if (first != '-' && (first < '0' || first > '9')) {
     return base::Fail(typeError(first, field, "float64"));
   }
-  const std::string_view number = in.Token();
+  const std::string_view number = in.token();
   double value = 0;
   const std::from_chars_result parsed =
       std::from_chars(number.data(), number.data() + number.size(), value);
@@ -259,20 +163,20 @@ base::Result<void> decodeValue(JsonReader& in, double& out, std::string_view fie
 }
 
 base::Result<void> decodeValue(JsonReader& in, RawJSON& out, std::string_view) {
-  out.Text.assign(in.SkipValue());
+  out.Text.assign(in.skipValue());
   return base::Ok();
 }
 
 base::Result<void> decodeValue(JsonReader& in, TimeText& out, std::string_view field) {
-  const char first = in.Peek();
+  const char first = in.peek();
   if (first == 'n') {
-    in.Token();
+    in.token();
     return base::Ok();
   }
   if (first != '"') return base::Fail(typeError(first, field, "time.Time"));
   // Go reads the bytes between the quotes as they stand, escapes and all.
   bool plain = false;
-  const std::string_view literal = in.StringLiteral(plain);
+  const std::string_view literal = in.stringLiteral(plain);
   const std::string_view inside = literal.substr(1, literal.size() - 2);
   base::Result<TimeText> time = TimeText::Parse(inside);
   if (!time) {
@@ -336,18 +240,18 @@ base::Error encodeValue(std::string& out, const TimeText& value) {
 
 base::Result<void> decodeRecord(JsonReader& in, void* record, const RecordTable& table,
                                 std::string_view field) {
-  const char first = in.Peek();
+  const char first = in.peek();
   if (first == 'n') {
-    in.Token();
+    in.token();
     return base::Ok();
   }
   if (first != '{') return base::Fail(typeError(first, field, table.type));
-  in.Enter();
+  in.enter();
   size_t next = 0;
-  while (in.More()) {
-    const FieldInfo* info = findField(table.fields, in.Key(), next);
+  while (in.more()) {
+    const FieldInfo* info = findField(table.fields, in.key(), next);
     if (info == nullptr) {
-      in.SkipValue();
+      in.skipValue();
       continue;
     }
     base::Result<void> read = info->read(in, record, info->name);

@@ -5,7 +5,7 @@
 // names each member's key, the field it binds and the field's rule:
 //
 //   const RecordTable& TableOf(const TaskStep*) {
-//     static constexpr auto kFields = detail::Fields<TaskStep>(
+//     static constexpr auto kFields = detail::fields<TaskStep>(
 //         Key<&TaskStep::Summary>{"summary"}, Key<&TaskStep::At>{"at"});
 //     static constexpr RecordTable kTable{"zibapi.TaskStep", kFields};
 //     return kTable;
@@ -35,45 +35,12 @@
 #include <type_traits>
 #include <vector>
 
+#include "apps/mac/internal/zibapi/json_reader.h"
 #include "apps/mac/internal/zibapi/record_codec.h"
 #include "apps/mac/internal/zibapi/record_values.h"
 #include "base/error.h"
 
 namespace kuvo::zibapi::detail {
-
-// A cursor over JSON text already known to be one valid value. Each call reads
-// what the text holds next; the caller asks Peek first to choose the call.
-class JsonReader {
- public:
-  explicit JsonReader(std::string_view text) : text_(text) {}
-
-  // The first byte of the next value or delimiter, after white space; '\0' at
-  // the end.
-  char Peek();
-  // Consumes a literal or number and returns its text.
-  std::string_view Token();
-  // Consumes a string literal and returns it, quotes included. Plain is set
-  // when it holds only printable ASCII without escapes, so its bytes between
-  // the quotes are its value.
-  std::string_view StringLiteral(bool& plain);
-  // Consumes one whole value and returns its exact text.
-  std::string_view SkipValue();
-  // Consumes the '{' or '[' that Peek showed.
-  void Enter() { ++at_; }
-  // Before each member or element: true when one follows (its comma consumed),
-  // false at the closing bracket (consumed).
-  bool More();
-  // Consumes a member's name and colon; returns the name, decoded. The view is
-  // valid until the next call.
-  std::string_view Key();
-
- private:
-  void skipSpace();
-
-  std::string_view text_;
-  size_t at_ = 0;
-  std::string keyScratch_;  // an escaped or non-ASCII name, decoded
-};
 
 // --- Tables -----------------------------------------------------------------
 
@@ -160,8 +127,8 @@ void appendKey(std::string& out, std::string_view key);
 
 template <class T>
 base::Result<void> decodeValue(JsonReader& in, std::optional<T>& out, std::string_view field) {
-  if (in.Peek() == 'n') {
-    in.Token();
+  if (in.peek() == 'n') {
+    in.token();
     out.reset();
     return base::Ok();
   }
@@ -173,16 +140,16 @@ base::Result<void> decodeValue(JsonReader& in, std::optional<T>& out, std::strin
 
 template <class T>
 base::Result<void> decodeValue(JsonReader& in, std::vector<T>& out, std::string_view field) {
-  const char first = in.Peek();
+  const char first = in.peek();
   if (first == 'n') {
-    in.Token();
+    in.token();
     out.clear();
     return base::Ok();
   }
   if (first != '[') return base::Fail(typeError(first, field, "array"));
-  in.Enter();
+  in.enter();
   std::vector<T> items;
-  while (in.More()) {
+  while (in.more()) {
     base::Result<void> read = decodeValue(in, items.emplace_back(), field);
     if (!read) return read;
   }
@@ -193,19 +160,19 @@ base::Result<void> decodeValue(JsonReader& in, std::vector<T>& out, std::string_
 template <class T>
 base::Result<void> decodeValue(JsonReader& in, std::map<std::string, T>& out,
                                std::string_view field) {
-  const char first = in.Peek();
+  const char first = in.peek();
   if (first == 'n') {
-    in.Token();
+    in.token();
     out.clear();
     return base::Ok();
   }
   if (first != '{') return base::Fail(typeError(first, field, "object"));
-  in.Enter();
+  in.enter();
   // Members join what the map holds, as a second member for the same field
   // adds to the map Go's decoder already made; within one object a repeated
   // key keeps its last value.
-  while (in.More()) {
-    std::string key(in.Key());
+  while (in.more()) {
+    std::string key(in.key());
     T item{};
     base::Result<void> read = decodeValue(in, item, field);
     if (!read) return read;
@@ -316,7 +283,7 @@ constexpr FieldInfo makeField(std::string_view name) {
 
 // The field table of record R, in writing order.
 template <class R, auto... Ms, Rule... Rs>
-constexpr std::array<FieldInfo, sizeof...(Ms)> Fields(Key<Ms, Rs>... keys) {
+constexpr std::array<FieldInfo, sizeof...(Ms)> fields(Key<Ms, Rs>... keys) {
   return {makeField<R, Ms, Rs>(keys.name)...};
 }
 

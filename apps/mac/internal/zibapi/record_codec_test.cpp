@@ -186,5 +186,57 @@ TEST(RecordCodec, RawMembersKeepTheirBytes) {
   EXPECT_TRUE(base::Is(text.error(), base::ErrJSONUnsupported()));
 }
 
+// Damaged replies: whatever the bytes, reading never crashes, and a record
+// that reads writes text that reads back to the same text.
+template <class T>
+void expectStableOrRefused(std::string_view text) {
+  base::Result<T> record = DecodeRecord<T>(text);
+  if (!record) return;
+  base::Result<std::string> written = EncodeRecord(*record);
+  ASSERT_TRUE(written) << text;
+  base::Result<T> again = DecodeRecord<T>(*written);
+  ASSERT_TRUE(again) << *written;
+  EXPECT_EQ(EncodeRecord(*again), *written);
+}
+
+TEST(RecordCodec, DamagedTextIsRefusedOrReadConsistently) {
+  const std::string seed =
+      R"({"tasks":[{"id":1,"title":"caf\u00e9 \"x\"","pick":{"lanes":{"w":{"seat":null}}},)"
+      R"("usage":{"input":1,"costUsd":0.5,"parts":[{"seat":"s"}]},"seat":"a","step":{"at":2},)"
+      R"("background":[{"label":"l"}],"pausedAis":["p"]}]})";
+  const std::string bytes = "{}[],:\"\\0123456789.eE-+tfnul \x80\xff";
+  uint64_t state = 0x9E3779B97F4A7C15u;
+  auto next = [&state] {
+    state ^= state << 13;
+    state ^= state >> 7;
+    state ^= state << 17;
+    return state;
+  };
+  for (int round = 0; round < 4000; ++round) {
+    std::string text = seed;
+    const int edits = 1 + static_cast<int>(next() % 4);
+    for (int e = 0; e < edits && !text.empty(); ++e) {
+      const size_t at = next() % text.size();
+      switch (next() % 4) {
+        case 0:
+          text[at] = bytes[next() % bytes.size()];
+          break;
+        case 1:
+          text.insert(at, 1, bytes[next() % bytes.size()]);
+          break;
+        case 2:
+          text.erase(at, 1 + next() % 8);
+          break;
+        default:
+          text.resize(at);
+          break;
+      }
+    }
+    SCOPED_TRACE(text);
+    expectStableOrRefused<TaskList>(text);
+    expectStableOrRefused<Event>(text);
+  }
+}
+
 }  // namespace
 }  // namespace kuvo::zibapi

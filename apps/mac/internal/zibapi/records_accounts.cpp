@@ -7,7 +7,7 @@
 
 namespace kuvo::zibapi {
 
-using detail::Fields;
+using detail::fields;
 using detail::Key;
 using detail::kOmitEmpty;
 using detail::kOrNull;
@@ -16,7 +16,7 @@ using detail::RecordTable;
 const RecordTable& TableOf(const AccountsResponse*) {
   using R = AccountsResponse;
   static constexpr auto kFields =
-      Fields<R>(Key<&R::Local, kOrNull>{"local"}, Key<&R::Configured>{"configured"},
+      fields<R>(Key<&R::Local, kOrNull>{"local"}, Key<&R::Configured>{"configured"},
                 Key<&R::Accounts, kOrNull>{"accounts"}, Key<&R::ClaudeTaken>{"claudeTaken"},
                 Key<&R::Login, kOrNull>{"login"}, Key<&R::Restarting>{"restarting"},
                 Key<&R::Dispatch, kOrNull>{"dispatch"});
@@ -26,7 +26,7 @@ const RecordTable& TableOf(const AccountsResponse*) {
 
 const RecordTable& TableOf(const LocalCLI*) {
   using R = LocalCLI;
-  static constexpr auto kFields = Fields<R>(
+  static constexpr auto kFields = fields<R>(
       Key<&R::Kind>{"kind"}, Key<&R::CLI>{"cli"}, Key<&R::Found>{"found"},
       Key<&R::Version, kOmitEmpty>{"version"}, Key<&R::SignedIn, kOrNull>{"signedIn"},
       Key<&R::TooOld>{"tooOld"}, Key<&R::Added>{"added"}, Key<&R::MinVersion>{"minVersion"});
@@ -36,7 +36,7 @@ const RecordTable& TableOf(const LocalCLI*) {
 
 const RecordTable& TableOf(const Account*) {
   using R = Account;
-  static constexpr auto kFields = Fields<R>(
+  static constexpr auto kFields = fields<R>(
       Key<&R::Name>{"name"}, Key<&R::Kind>{"kind"}, Key<&R::Label>{"label"},
       Key<&R::Disabled>{"disabled"}, Key<&R::Agent, kOmitEmpty>{"agent"},
       Key<&R::BaseURL, kOmitEmpty>{"baseUrl"}, Key<&R::SignedIn, kOrNull>{"signedIn"},
@@ -47,14 +47,14 @@ const RecordTable& TableOf(const Account*) {
 
 const RecordTable& TableOf(const AccountSeat*) {
   using R = AccountSeat;
-  static constexpr auto kFields = Fields<R>(Key<&R::Name>{"name"}, Key<&R::Label>{"label"});
+  static constexpr auto kFields = fields<R>(Key<&R::Name>{"name"}, Key<&R::Label>{"label"});
   static constexpr RecordTable kTable{"zibapi.AccountSeat", kFields};
   return kTable;
 }
 
 const RecordTable& TableOf(const AccountLogin*) {
   using R = AccountLogin;
-  static constexpr auto kFields = Fields<R>(Key<&R::Name>{"name"}, Key<&R::Again>{"again"},
+  static constexpr auto kFields = fields<R>(Key<&R::Name>{"name"}, Key<&R::Again>{"again"},
                                             Key<&R::State>{"state"}, Key<&R::At>{"at"});
   static constexpr RecordTable kTable{"zibapi.AccountLogin", kFields};
   return kTable;
@@ -62,7 +62,7 @@ const RecordTable& TableOf(const AccountLogin*) {
 
 const RecordTable& TableOf(const AccountDispatch*) {
   using R = AccountDispatch;
-  static constexpr auto kFields = Fields<R>(
+  static constexpr auto kFields = fields<R>(
       Key<&R::Needed>{"needed"}, Key<&R::Ready>{"ready"}, Key<&R::State>{"state"},
       Key<&R::Done>{"done"}, Key<&R::Total>{"total"}, Key<&R::Error, kOmitEmpty>{"error"});
   static constexpr RecordTable kTable{"zibapi.AccountDispatch", kFields};
@@ -72,7 +72,7 @@ const RecordTable& TableOf(const AccountDispatch*) {
 const RecordTable& TableOf(const NewAccount*) {
   using R = NewAccount;
   static constexpr auto kFields =
-      Fields<R>(Key<&R::Local, kOmitEmpty>{"local"}, Key<&R::Kind>{"kind"},
+      fields<R>(Key<&R::Local, kOmitEmpty>{"local"}, Key<&R::Kind>{"kind"},
                 Key<&R::Label, kOmitEmpty>{"label"}, Key<&R::Agent, kOmitEmpty>{"agent"},
                 Key<&R::BaseURL, kOmitEmpty>{"baseUrl"},
                 Key<&R::SmallModel, kOmitEmpty>{"smallModel"}, Key<&R::Key, kOmitEmpty>{"key"});

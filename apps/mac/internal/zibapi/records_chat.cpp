@@ -11,7 +11,7 @@
 
 namespace kuvo::zibapi {
 
-using detail::Fields;
+using detail::fields;
 using detail::Key;
 using detail::kMayBeAbsent;
 using detail::kOmitEmpty;
@@ -34,7 +34,7 @@ QueueView Queue::Task(int64_t id) const {
 
 const RecordTable& TableOf(const Event*) {
   using R = Event;
-  static constexpr auto kFields = Fields<R>(
+  static constexpr auto kFields = fields<R>(
       Key<&R::ID>{"id"}, Key<&R::Kind>{"kind"}, Key<&R::Outlet, kOmitEmpty>{"outlet"},
       Key<&R::Text>{"text"}, Key<&R::CreatedAt>{"createdAt"}, Key<&R::Via, kOmitEmpty>{"via"},
       Key<&R::Schedule, kOmitEmpty>{"schedule"}, Key<&R::ClientID, kOmitEmpty>{"clientId"},
@@ -55,21 +55,21 @@ const RecordTable& TableOf(const Event*) {
 const RecordTable& TableOf(const Quote*) {
   using R = Quote;
   static constexpr auto kFields =
-      Fields<R>(Key<&R::Target>{"target"}, Key<&R::ID>{"id"}, Key<&R::Index>{"index"});
+      fields<R>(Key<&R::Target>{"target"}, Key<&R::ID>{"id"}, Key<&R::Index>{"index"});
   static constexpr RecordTable kTable{"zibapi.Quote", kFields};
   return kTable;
 }
 
 const RecordTable& TableOf(const TaskLine*) {
   using R = TaskLine;
-  static constexpr auto kFields = Fields<R>(Key<&R::Task>{"task"}, Key<&R::Line>{"line"});
+  static constexpr auto kFields = fields<R>(Key<&R::Task>{"task"}, Key<&R::Line>{"line"});
   static constexpr RecordTable kTable{"zibapi.TaskLine", kFields};
   return kTable;
 }
 
 const RecordTable& TableOf(const Attachment*) {
   using R = Attachment;
-  static constexpr auto kFields = Fields<R>(
+  static constexpr auto kFields = fields<R>(
       Key<&R::ID>{"id"}, Key<&R::Mime, kOmitEmpty>{"mime"}, Key<&R::Size, kOmitEmpty>{"size"},
       Key<&R::Name, kOmitEmpty>{"name"}, Key<&R::Kind, kOmitEmpty>{"kind"});
   static constexpr RecordTable kTable{"zibapi.Attachment", kFields};
@@ -79,7 +79,7 @@ const RecordTable& TableOf(const Attachment*) {
 const RecordTable& TableOf(const FileInfo*) {
   using R = FileInfo;
   static constexpr auto kFields =
-      Fields<R>(Key<&R::ID>{"id"}, Key<&R::Name>{"name"}, Key<&R::Size>{"size"});
+      fields<R>(Key<&R::ID>{"id"}, Key<&R::Name>{"name"}, Key<&R::Size>{"size"});
   static constexpr RecordTable kTable{"zibapi.FileInfo", kFields};
   return kTable;
 }
@@ -87,7 +87,7 @@ const RecordTable& TableOf(const FileInfo*) {
 const RecordTable& TableOf(const HistoryPage*) {
   using R = HistoryPage;
   static constexpr auto kFields =
-      Fields<R>(Key<&R::Events, kOrNull>{"events"}, Key<&R::Oldest>{"oldest"},
+      fields<R>(Key<&R::Events, kOrNull>{"events"}, Key<&R::Oldest>{"oldest"},
                 Key<&R::Watermark>{"watermark"});
   static constexpr RecordTable kTable{"zibapi.HistoryPage", kFields};
   return kTable;
@@ -95,7 +95,7 @@ const RecordTable& TableOf(const HistoryPage*) {
 
 const RecordTable& TableOf(const SendResponse*) {
   using R = SendResponse;
-  static constexpr auto kFields = Fields<R>(Key<&R::RequestID>{"requestId"});
+  static constexpr auto kFields = fields<R>(Key<&R::RequestID>{"requestId"});
   static constexpr RecordTable kTable{"zibapi.SendResponse", kFields};
   return kTable;
 }
@@ -105,7 +105,7 @@ const RecordTable& TableOf(const SendResponse*) {
 const RecordTable& TableOf(const Queue*) {
   using R = Queue;
   static constexpr auto kFields =
-      Fields<R>(Key<&R::Main>{"main"}, Key<&R::Tasks, kOrNull>{"tasks"});
+      fields<R>(Key<&R::Main>{"main"}, Key<&R::Tasks, kOrNull>{"tasks"});
   static constexpr RecordTable kTable{"zibapi.Queue", kFields};
   return kTable;
 }
@@ -113,7 +113,7 @@ const RecordTable& TableOf(const Queue*) {
 const RecordTable& TableOf(const QueueView*) {
   using R = QueueView;
   static constexpr auto kFields =
-      Fields<R>(Key<&R::Paused>{"paused"}, Key<&R::Waiting, kOmitEmpty>{"waiting"},
+      fields<R>(Key<&R::Paused>{"paused"}, Key<&R::Waiting, kOmitEmpty>{"waiting"},
                 Key<&R::Items, kOrNull>{"items"});
   static constexpr RecordTable kTable{"zibapi.QueueView", kFields};
   return kTable;
@@ -122,7 +122,7 @@ const RecordTable& TableOf(const QueueView*) {
 const RecordTable& TableOf(const QueueItem*) {
   using R = QueueItem;
   static constexpr auto kFields =
-      Fields<R>(Key<&R::ID>{"id"}, Key<&R::From>{"from"}, Key<&R::Outlet>{"outlet"},
+      fields<R>(Key<&R::ID>{"id"}, Key<&R::From>{"from"}, Key<&R::Outlet>{"outlet"},
                 Key<&R::ClientID, kOmitEmpty>{"clientId"}, Key<&R::Text>{"text"},
                 Key<&R::Attachments, kOrNull>{"attachments"}, Key<&R::Files, kOmitEmpty>{"files"},
                 Key<&R::CreatedAt>{"createdAt"});
@@ -133,7 +133,7 @@ const RecordTable& TableOf(const QueueItem*) {
 const RecordTable& TableOf(const Withdrawn*) {
   using R = Withdrawn;
   static constexpr auto kFields =
-      Fields<R>(Key<&R::Text>{"text"}, Key<&R::Attachments, kOrNull>{"attachments"},
+      fields<R>(Key<&R::Text>{"text"}, Key<&R::Attachments, kOrNull>{"attachments"},
                 Key<&R::Files, kOmitEmpty>{"files"});
   static constexpr RecordTable kTable{"zibapi.Withdrawn", kFields};
   return kTable;
@@ -141,7 +141,7 @@ const RecordTable& TableOf(const Withdrawn*) {
 
 const RecordTable& TableOf(const AlertsFrame*) {
   using R = AlertsFrame;
-  static constexpr auto kFields = Fields<R>(Key<&R::Alerts, kOrNull>{"alerts"});
+  static constexpr auto kFields = fields<R>(Key<&R::Alerts, kOrNull>{"alerts"});
   static constexpr RecordTable kTable{"zibapi.AlertsFrame", kFields};
   return kTable;
 }
@@ -149,7 +149,7 @@ const RecordTable& TableOf(const AlertsFrame*) {
 const RecordTable& TableOf(const Alert*) {
   using R = Alert;
   static constexpr auto kFields =
-      Fields<R>(Key<&R::Key>{"key"}, Key<&R::Level>{"level"}, Key<&R::Title>{"title"},
+      fields<R>(Key<&R::Key>{"key"}, Key<&R::Level>{"level"}, Key<&R::Title>{"title"},
                 Key<&R::Fix>{"fix"}, Key<&R::Since>{"since"});
   static constexpr RecordTable kTable{"zibapi.Alert", kFields};
   return kTable;

@@ -7,7 +7,7 @@
 
 namespace kuvo::zibapi {
 
-using detail::Fields;
+using detail::fields;
 using detail::Key;
 using detail::kOmitEmpty;
 using detail::kOrNull;
@@ -16,7 +16,7 @@ using detail::RecordTable;
 const RecordTable& TableOf(const CloudPending*) {
   using R = CloudPending;
   static constexpr auto kFields =
-      Fields<R>(Key<&R::Device>{"device"}, Key<&R::Cloud, kOmitEmpty>{"cloud"},
+      fields<R>(Key<&R::Device>{"device"}, Key<&R::Cloud, kOmitEmpty>{"cloud"},
                 Key<&R::Name>{"name"}, Key<&R::Since>{"since"});
   static constexpr RecordTable kTable{"zibapi.CloudPending", kFields};
   return kTable;
@@ -25,7 +25,7 @@ const RecordTable& TableOf(const CloudPending*) {
 const RecordTable& TableOf(const CloudUsers*) {
   using R = CloudUsers;
   static constexpr auto kFields =
-      Fields<R>(Key<&R::At>{"at"}, Key<&R::Ops>{"ops"}, Key<&R::Sync>{"sync"},
+      fields<R>(Key<&R::At>{"at"}, Key<&R::Ops>{"ops"}, Key<&R::Sync>{"sync"},
                 Key<&R::Accounts, kOrNull>{"accounts"});
   static constexpr RecordTable kTable{"zibapi.CloudUsers", kFields};
   return kTable;
@@ -34,7 +34,7 @@ const RecordTable& TableOf(const CloudUsers*) {
 const RecordTable& TableOf(const CloudUser*) {
   using R = CloudUser;
   static constexpr auto kFields =
-      Fields<R>(Key<&R::ID>{"id"}, Key<&R::Region>{"region"}, Key<&R::Created>{"created"},
+      fields<R>(Key<&R::ID>{"id"}, Key<&R::Region>{"region"}, Key<&R::Created>{"created"},
                 Key<&R::Identities, kOrNull>{"identities"}, Key<&R::Devices, kOrNull>{"devices"});
   static constexpr RecordTable kTable{"zibapi.CloudUser", kFields};
   return kTable;
@@ -43,7 +43,7 @@ const RecordTable& TableOf(const CloudUser*) {
 const RecordTable& TableOf(const CloudUserDevice*) {
   using R = CloudUserDevice;
   static constexpr auto kFields =
-      Fields<R>(Key<&R::ID>{"id"}, Key<&R::Kind>{"kind"}, Key<&R::Platform>{"platform"},
+      fields<R>(Key<&R::ID>{"id"}, Key<&R::Kind>{"kind"}, Key<&R::Platform>{"platform"},
                 Key<&R::Name>{"name"}, Key<&R::Added>{"added"},
                 Key<&R::Revoked, kOrNull>{"revoked"}, Key<&R::LastSeen, kOrNull>{"lastSeen"});
   static constexpr RecordTable kTable{"zibapi.CloudUserDevice", kFields};
@@ -52,7 +52,7 @@ const RecordTable& TableOf(const CloudUserDevice*) {
 
 const RecordTable& TableOf(const FeedbackFrame*) {
   using R = FeedbackFrame;
-  static constexpr auto kFields = Fields<R>(Key<&R::Drafts, kOrNull>{"drafts"});
+  static constexpr auto kFields = fields<R>(Key<&R::Drafts, kOrNull>{"drafts"});
   static constexpr RecordTable kTable{"zibapi.FeedbackFrame", kFields};
   return kTable;
 }
@@ -60,7 +60,7 @@ const RecordTable& TableOf(const FeedbackFrame*) {
 const RecordTable& TableOf(const FeedbackDraft*) {
   using R = FeedbackDraft;
   static constexpr auto kFields =
-      Fields<R>(Key<&R::ID>{"id"}, Key<&R::CreatedAt>{"createdAt"}, Key<&R::Text>{"text"});
+      fields<R>(Key<&R::ID>{"id"}, Key<&R::CreatedAt>{"createdAt"}, Key<&R::Text>{"text"});
   static constexpr RecordTable kTable{"zibapi.FeedbackDraft", kFields};
   return kTable;
 }

@@ -7,7 +7,7 @@
 
 namespace kuvo::zibapi {
 
-using detail::Fields;
+using detail::fields;
 using detail::Key;
 using detail::kOmitEmpty;
 using detail::kOrNull;
@@ -15,7 +15,7 @@ using detail::RecordTable;
 
 const RecordTable& TableOf(const Output*) {
   using R = Output;
-  static constexpr auto kFields = Fields<R>(
+  static constexpr auto kFields = fields<R>(
       Key<&R::Task>{"task"}, Key<&R::Title>{"title"}, Key<&R::Ref>{"ref"}, Key<&R::At>{"at"},
       Key<&R::Path>{"path"}, Key<&R::Name>{"name"}, Key<&R::Folder>{"folder"},
       Key<&R::Size, kOrNull>{"size"}, Key<&R::ModifiedAt, kOrNull>{"modifiedAt"},
@@ -27,7 +27,7 @@ const RecordTable& TableOf(const Output*) {
 const RecordTable& TableOf(const Highlights*) {
   using R = Highlights;
   static constexpr auto kFields =
-      Fields<R>(Key<&R::Pending>{"pending"}, Key<&R::Digests, kOrNull>{"digests"},
+      fields<R>(Key<&R::Pending>{"pending"}, Key<&R::Digests, kOrNull>{"digests"},
                 Key<&R::Records, kOrNull>{"records"});
   static constexpr RecordTable kTable{"zibapi.Highlights", kFields};
   return kTable;
@@ -36,7 +36,7 @@ const RecordTable& TableOf(const Highlights*) {
 const RecordTable& TableOf(const HighlightsPending*) {
   using R = HighlightsPending;
   static constexpr auto kFields =
-      Fields<R>(Key<&R::Live, kOrNull>{"live"}, Key<&R::Alerts, kOrNull>{"alerts"},
+      fields<R>(Key<&R::Live, kOrNull>{"live"}, Key<&R::Alerts, kOrNull>{"alerts"},
                 Key<&R::Cards, kOrNull>{"cards"});
   static constexpr RecordTable kTable{"zibapi.HighlightsPending", kFields};
   return kTable;
@@ -45,7 +45,7 @@ const RecordTable& TableOf(const HighlightsPending*) {
 const RecordTable& TableOf(const HighlightItem*) {
   using R = HighlightItem;
   static constexpr auto kFields =
-      Fields<R>(Key<&R::EventID, kOmitEmpty>{"eventId"}, Key<&R::CreatedAt>{"createdAt"},
+      fields<R>(Key<&R::EventID, kOmitEmpty>{"eventId"}, Key<&R::CreatedAt>{"createdAt"},
                 Key<&R::Title, kOmitEmpty>{"title"}, Key<&R::Line>{"line"}, Key<&R::Text>{"text"},
                 Key<&R::Task, kOmitEmpty>{"task"}, Key<&R::Ref, kOmitEmpty>{"ref"});
   static constexpr RecordTable kTable{"zibapi.HighlightItem", kFields};
@@ -55,7 +55,7 @@ const RecordTable& TableOf(const HighlightItem*) {
 const RecordTable& TableOf(const AppSearch*) {
   using R = AppSearch;
   static constexpr auto kFields =
-      Fields<R>(Key<&R::Hits, kOrNull>{"hits"}, Key<&R::Total>{"total"});
+      fields<R>(Key<&R::Hits, kOrNull>{"hits"}, Key<&R::Total>{"total"});
   static constexpr RecordTable kTable{"zibapi.AppSearch", kFields};
   return kTable;
 }
@@ -63,7 +63,7 @@ const RecordTable& TableOf(const AppSearch*) {
 const RecordTable& TableOf(const SearchHit*) {
   using R = SearchHit;
   static constexpr auto kFields =
-      Fields<R>(Key<&R::Kind>{"kind"}, Key<&R::ID, kOmitEmpty>{"id"},
+      fields<R>(Key<&R::Kind>{"kind"}, Key<&R::ID, kOmitEmpty>{"id"},
                 Key<&R::Task, kOmitEmpty>{"task"}, Key<&R::Title, kOmitEmpty>{"title"},
                 Key<&R::At>{"at"}, Key<&R::Who>{"who"}, Key<&R::Text>{"text"});
   static constexpr RecordTable kTable{"zibapi.SearchHit", kFields};
@@ -73,7 +73,7 @@ const RecordTable& TableOf(const SearchHit*) {
 const RecordTable& TableOf(const GitHubDay*) {
   using R = GitHubDay;
   static constexpr auto kFields =
-      Fields<R>(Key<&R::Date>{"date"}, Key<&R::Text>{"text"}, Key<&R::CreatedAt>{"createdAt"},
+      fields<R>(Key<&R::Date>{"date"}, Key<&R::Text>{"text"}, Key<&R::CreatedAt>{"createdAt"},
                 Key<&R::Intros, kOmitEmpty>{"intros"});
   static constexpr RecordTable kTable{"zibapi.GitHubDay", kFields};
   return kTable;

@@ -7,7 +7,7 @@
 
 namespace kuvo::zibapi {
 
-using detail::Fields;
+using detail::fields;
 using detail::Key;
 using detail::kMayBeAbsent;
 using detail::kOmitEmpty;
@@ -16,14 +16,14 @@ using detail::RecordTable;
 
 const RecordTable& TableOf(const PendingList*) {
   using R = PendingList;
-  static constexpr auto kFields = Fields<R>(Key<&R::Items, kOrNull>{"items"});
+  static constexpr auto kFields = fields<R>(Key<&R::Items, kOrNull>{"items"});
   static constexpr RecordTable kTable{"zibapi.PendingList", kFields};
   return kTable;
 }
 
 const RecordTable& TableOf(const PendingItem*) {
   using R = PendingItem;
-  static constexpr auto kFields = Fields<R>(
+  static constexpr auto kFields = fields<R>(
       Key<&R::Target>{"target"}, Key<&R::ID>{"id"}, Key<&R::Index, kMayBeAbsent>{"index"},
       Key<&R::Outlet>{"outlet"}, Key<&R::CreatedAt>{"createdAt"}, Key<&R::ExpiresAt>{"expiresAt"},
       Key<&R::EventID>{"eventId"}, Key<&R::Approval, kMayBeAbsent>{"approval"},
@@ -35,7 +35,7 @@ const RecordTable& TableOf(const PendingItem*) {
 const RecordTable& TableOf(const Approval*) {
   using R = Approval;
   static constexpr auto kFields =
-      Fields<R>(Key<&R::ID>{"id"}, Key<&R::Tool>{"tool"}, Key<&R::Preview>{"preview"},
+      fields<R>(Key<&R::ID>{"id"}, Key<&R::Tool>{"tool"}, Key<&R::Preview>{"preview"},
                 Key<&R::ExpiresAt>{"expiresAt"}, Key<&R::Task, kMayBeAbsent>{"task"},
                 Key<&R::Summary, kOmitEmpty>{"summary"}, Key<&R::Label, kOmitEmpty>{"label"},
                 Key<&R::Why, kOmitEmpty>{"why"}, Key<&R::Detail, kMayBeAbsent>{"detail"});
@@ -46,7 +46,7 @@ const RecordTable& TableOf(const Approval*) {
 const RecordTable& TableOf(const Question*) {
   using R = Question;
   static constexpr auto kFields =
-      Fields<R>(Key<&R::ID>{"id"}, Key<&R::Index>{"index"}, Key<&R::Kind>{"kind"},
+      fields<R>(Key<&R::ID>{"id"}, Key<&R::Index>{"index"}, Key<&R::Kind>{"kind"},
                 Key<&R::Item>{"item"}, Key<&R::ExpiresAt>{"expiresAt"});
   static constexpr RecordTable kTable{"zibapi.Question", kFields};
   return kTable;
@@ -55,7 +55,7 @@ const RecordTable& TableOf(const Question*) {
 const RecordTable& TableOf(const QuestionItem*) {
   using R = QuestionItem;
   static constexpr auto kFields =
-      Fields<R>(Key<&R::Question>{"question"}, Key<&R::Header, kOmitEmpty>{"header"},
+      fields<R>(Key<&R::Question>{"question"}, Key<&R::Header, kOmitEmpty>{"header"},
                 Key<&R::Options, kOrNull>{"options"}, Key<&R::MultiSelect>{"multiSelect"});
   static constexpr RecordTable kTable{"zibapi.QuestionItem", kFields};
   return kTable;
@@ -64,7 +64,7 @@ const RecordTable& TableOf(const QuestionItem*) {
 const RecordTable& TableOf(const QuestionOption*) {
   using R = QuestionOption;
   static constexpr auto kFields =
-      Fields<R>(Key<&R::Label>{"label"}, Key<&R::Description, kOmitEmpty>{"description"});
+      fields<R>(Key<&R::Label>{"label"}, Key<&R::Description, kOmitEmpty>{"description"});
   static constexpr RecordTable kTable{"zibapi.QuestionOption", kFields};
   return kTable;
 }
@@ -72,7 +72,7 @@ const RecordTable& TableOf(const QuestionOption*) {
 const RecordTable& TableOf(const ApprovalAnswer*) {
   using R = ApprovalAnswer;
   static constexpr auto kFields =
-      Fields<R>(Key<&R::Decision>{"decision"}, Key<&R::Reason, kOmitEmpty>{"reason"});
+      fields<R>(Key<&R::Decision>{"decision"}, Key<&R::Reason, kOmitEmpty>{"reason"});
   static constexpr RecordTable kTable{"zibapi.ApprovalAnswer", kFields};
   return kTable;
 }
@@ -80,7 +80,7 @@ const RecordTable& TableOf(const ApprovalAnswer*) {
 const RecordTable& TableOf(const QuestionAnswer*) {
   using R = QuestionAnswer;
   static constexpr auto kFields =
-      Fields<R>(Key<&R::Index>{"index"}, Key<&R::Selected, kOmitEmpty>{"selected"},
+      fields<R>(Key<&R::Index>{"index"}, Key<&R::Selected, kOmitEmpty>{"selected"},
                 Key<&R::Text, kOmitEmpty>{"text"}, Key<&R::Approve, kMayBeAbsent>{"approve"},
                 Key<&R::Attachments, kOmitEmpty>{"attachments"});
   static constexpr RecordTable kTable{"zibapi.QuestionAnswer", kFields};

@@ -7,7 +7,7 @@
 
 namespace kuvo::zibapi {
 
-using detail::Fields;
+using detail::fields;
 using detail::Key;
 using detail::kOmitEmpty;
 using detail::kOrNull;
@@ -16,14 +16,14 @@ using detail::RecordTable;
 const RecordTable& TableOf(const TodoList*) {
   using R = TodoList;
   static constexpr auto kFields =
-      Fields<R>(Key<&R::Items, kOrNull>{"items"}, Key<&R::Pages, kOrNull>{"pages"});
+      fields<R>(Key<&R::Items, kOrNull>{"items"}, Key<&R::Pages, kOrNull>{"pages"});
   static constexpr RecordTable kTable{"zibapi.TodoList", kFields};
   return kTable;
 }
 
 const RecordTable& TableOf(const Todo*) {
   using R = Todo;
-  static constexpr auto kFields = Fields<R>(
+  static constexpr auto kFields = fields<R>(
       Key<&R::ID>{"id"}, Key<&R::Title>{"title"}, Key<&R::Detail>{"detail"},
       Key<&R::Origin>{"origin"}, Key<&R::CreatedAt>{"createdAt"}, Key<&R::UpdatedAt>{"updatedAt"},
       Key<&R::ClosedAt>{"closedAt"}, Key<&R::CloseNote>{"closeNote"});
@@ -34,7 +34,7 @@ const RecordTable& TableOf(const Todo*) {
 const RecordTable& TableOf(const ReviewInfo*) {
   using R = ReviewInfo;
   static constexpr auto kFields =
-      Fields<R>(Key<&R::Machines, kOrNull>{"machines"}, Key<&R::At>{"at"});
+      fields<R>(Key<&R::Machines, kOrNull>{"machines"}, Key<&R::At>{"at"});
   static constexpr RecordTable kTable{"zibapi.ReviewInfo", kFields};
   return kTable;
 }
@@ -42,7 +42,7 @@ const RecordTable& TableOf(const ReviewInfo*) {
 const RecordTable& TableOf(const ReviewSearch*) {
   using R = ReviewSearch;
   static constexpr auto kFields =
-      Fields<R>(Key<&R::Hits, kOrNull>{"hits"}, Key<&R::Total>{"total"});
+      fields<R>(Key<&R::Hits, kOrNull>{"hits"}, Key<&R::Total>{"total"});
   static constexpr RecordTable kTable{"zibapi.ReviewSearch", kFields};
   return kTable;
 }
@@ -50,7 +50,7 @@ const RecordTable& TableOf(const ReviewSearch*) {
 const RecordTable& TableOf(const ReviewHit*) {
   using R = ReviewHit;
   static constexpr auto kFields =
-      Fields<R>(Key<&R::Source>{"source"}, Key<&R::Date>{"date"}, Key<&R::Header>{"header"},
+      fields<R>(Key<&R::Source>{"source"}, Key<&R::Date>{"date"}, Key<&R::Header>{"header"},
                 Key<&R::Line>{"line"}, Key<&R::Snippet>{"snippet"});
   static constexpr RecordTable kTable{"zibapi.ReviewHit", kFields};
   return kTable;
@@ -59,7 +59,7 @@ const RecordTable& TableOf(const ReviewHit*) {
 const RecordTable& TableOf(const Project*) {
   using R = Project;
   static constexpr auto kFields =
-      Fields<R>(Key<&R::Path>{"path"}, Key<&R::Name>{"name"}, Key<&R::Summary>{"summary"},
+      fields<R>(Key<&R::Path>{"path"}, Key<&R::Name>{"name"}, Key<&R::Summary>{"summary"},
                 Key<&R::Resources>{"resources"}, Key<&R::CreatedAt>{"createdAt"},
                 Key<&R::UpdatedAt>{"updatedAt"});
   static constexpr RecordTable kTable{"zibapi.Project", kFields};
@@ -68,7 +68,7 @@ const RecordTable& TableOf(const Project*) {
 
 const RecordTable& TableOf(const ResearchReport*) {
   using R = ResearchReport;
-  static constexpr auto kFields = Fields<R>(
+  static constexpr auto kFields = fields<R>(
       Key<&R::Slug>{"slug"}, Key<&R::Title>{"title"}, Key<&R::Question>{"question"},
       Key<&R::Status>{"status"}, Key<&R::Created>{"created"}, Key<&R::Published>{"published"},
       Key<&R::Tweet>{"tweet"}, Key<&R::URL>{"url"}, Key<&R::Body, kOmitEmpty>{"body"});
@@ -79,7 +79,7 @@ const RecordTable& TableOf(const ResearchReport*) {
 const RecordTable& TableOf(const ResearchSaved*) {
   using R = ResearchSaved;
   static constexpr auto kFields =
-      Fields<R>(Key<&R::Report>{"report"}, Key<&R::Changed>{"changed"},
+      fields<R>(Key<&R::Report>{"report"}, Key<&R::Changed>{"changed"},
                 Key<&R::Deployed>{"deployed"}, Key<&R::Warning>{"warning"});
   static constexpr RecordTable kTable{"zibapi.ResearchSaved", kFields};
   return kTable;
@@ -88,7 +88,7 @@ const RecordTable& TableOf(const ResearchSaved*) {
 const RecordTable& TableOf(const ResearchTakedown*) {
   using R = ResearchTakedown;
   static constexpr auto kFields =
-      Fields<R>(Key<&R::OK>{"ok"}, Key<&R::Deployed>{"deployed"}, Key<&R::Site>{"site"},
+      fields<R>(Key<&R::OK>{"ok"}, Key<&R::Deployed>{"deployed"}, Key<&R::Site>{"site"},
                 Key<&R::Expires>{"expires"}, Key<&R::Warning>{"warning"});
   static constexpr RecordTable kTable{"zibapi.ResearchTakedown", kFields};
   return kTable;
@@ -97,7 +97,7 @@ const RecordTable& TableOf(const ResearchTakedown*) {
 const RecordTable& TableOf(const ResearchPublished*) {
   using R = ResearchPublished;
   static constexpr auto kFields =
-      Fields<R>(Key<&R::OK>{"ok"}, Key<&R::Live>{"live"}, Key<&R::Warning>{"warning"});
+      fields<R>(Key<&R::OK>{"ok"}, Key<&R::Live>{"live"}, Key<&R::Warning>{"warning"});
   static constexpr RecordTable kTable{"zibapi.ResearchPublished", kFields};
   return kTable;
 }

@@ -7,7 +7,7 @@
 
 namespace kuvo::zibapi {
 
-using detail::Fields;
+using detail::fields;
 using detail::Key;
 using detail::kOmitEmpty;
 using detail::kOrNull;
@@ -15,7 +15,7 @@ using detail::RecordTable;
 
 const RecordTable& TableOf(const SessionsResponse*) {
   using R = SessionsResponse;
-  static constexpr auto kFields = Fields<R>(Key<&R::Sessions, kOrNull>{"sessions"},
+  static constexpr auto kFields = fields<R>(Key<&R::Sessions, kOrNull>{"sessions"},
                                             Key<&R::Unreachable, kOrNull>{"unreachable"});
   static constexpr RecordTable kTable{"zibapi.SessionsResponse", kFields};
   return kTable;
@@ -24,7 +24,7 @@ const RecordTable& TableOf(const SessionsResponse*) {
 const RecordTable& TableOf(const OwnerSession*) {
   using R = OwnerSession;
   static constexpr auto kFields =
-      Fields<R>(Key<&R::ID>{"id"}, Key<&R::Host>{"host"}, Key<&R::Agent>{"agent"},
+      fields<R>(Key<&R::ID>{"id"}, Key<&R::Host>{"host"}, Key<&R::Agent>{"agent"},
                 Key<&R::Repo>{"repo"}, Key<&R::State>{"state"}, Key<&R::Since>{"since"},
                 Key<&R::Tool>{"tool"}, Key<&R::Summary>{"summary"}, Key<&R::Seen>{"seen"},
                 Key<&R::Terminal, kOmitEmpty>{"terminal"}, Key<&R::Title, kOmitEmpty>{"title"});
@@ -34,7 +34,7 @@ const RecordTable& TableOf(const OwnerSession*) {
 
 const RecordTable& TableOf(const SessionMessages*) {
   using R = SessionMessages;
-  static constexpr auto kFields = Fields<R>(Key<&R::Messages, kOrNull>{"messages"},
+  static constexpr auto kFields = fields<R>(Key<&R::Messages, kOrNull>{"messages"},
                                             Key<&R::Unavailable, kOmitEmpty>{"unavailable"});
   static constexpr RecordTable kTable{"zibapi.SessionMessages", kFields};
   return kTable;
@@ -42,7 +42,7 @@ const RecordTable& TableOf(const SessionMessages*) {
 
 const RecordTable& TableOf(const SessionMessage*) {
   using R = SessionMessage;
-  static constexpr auto kFields = Fields<R>(
+  static constexpr auto kFields = fields<R>(
       Key<&R::Seq>{"seq"}, Key<&R::At>{"at"}, Key<&R::Role>{"role"}, Key<&R::Text>{"text"},
       Key<&R::Ref, kOmitEmpty>{"ref"}, Key<&R::Images, kOmitEmpty>{"images"});
   static constexpr RecordTable kTable{"zibapi.SessionMessage", kFields};

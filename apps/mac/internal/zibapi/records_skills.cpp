@@ -7,7 +7,7 @@
 
 namespace kuvo::zibapi {
 
-using detail::Fields;
+using detail::fields;
 using detail::Key;
 using detail::kMayBeAbsent;
 using detail::kOmitEmpty;
@@ -17,7 +17,7 @@ using detail::RecordTable;
 const RecordTable& TableOf(const SkillsResponse*) {
   using R = SkillsResponse;
   static constexpr auto kFields =
-      Fields<R>(Key<&R::Managed>{"managed"}, Key<&R::Installed, kOrNull>{"installed"},
+      fields<R>(Key<&R::Managed>{"managed"}, Key<&R::Installed, kOrNull>{"installed"},
                 Key<&R::Available, kOrNull>{"available"}, Key<&R::Catalog>{"catalog"});
   static constexpr RecordTable kTable{"zibapi.SkillsResponse", kFields};
   return kTable;
@@ -26,14 +26,14 @@ const RecordTable& TableOf(const SkillsResponse*) {
 const RecordTable& TableOf(const SkillCatalogState*) {
   using R = SkillCatalogState;
   static constexpr auto kFields =
-      Fields<R>(Key<&R::FetchedAt, kOrNull>{"fetchedAt"}, Key<&R::Error, kOrNull>{"error"});
+      fields<R>(Key<&R::FetchedAt, kOrNull>{"fetchedAt"}, Key<&R::Error, kOrNull>{"error"});
   static constexpr RecordTable kTable{"zibapi.SkillCatalogState", kFields};
   return kTable;
 }
 
 const RecordTable& TableOf(const InstalledSkill*) {
   using R = InstalledSkill;
-  static constexpr auto kFields = Fields<R>(
+  static constexpr auto kFields = fields<R>(
       Key<&R::Name>{"name"}, Key<&R::Title, kOrNull>{"title"}, Key<&R::Description>{"description"},
       Key<&R::Dir>{"dir"}, Key<&R::Linked>{"linked"}, Key<&R::Group>{"group"},
       Key<&R::Origin>{"origin"}, Key<&R::Enabled>{"enabled"}, Key<&R::Uses>{"uses"},
@@ -46,7 +46,7 @@ const RecordTable& TableOf(const InstalledSkill*) {
 const RecordTable& TableOf(const SkillCatalogEntry*) {
   using R = SkillCatalogEntry;
   static constexpr auto kFields =
-      Fields<R>(Key<&R::Name>{"name"}, Key<&R::Title>{"title"}, Key<&R::Description>{"description"},
+      fields<R>(Key<&R::Name>{"name"}, Key<&R::Title>{"title"}, Key<&R::Description>{"description"},
                 Key<&R::Version>{"version"}, Key<&R::SHA256>{"sha256"}, Key<&R::Bytes>{"bytes"},
                 Key<&R::Uses>{"uses"}, Key<&R::MinAPI>{"minApi"});
   static constexpr RecordTable kTable{"zibapi.SkillCatalogEntry", kFields};
@@ -56,7 +56,7 @@ const RecordTable& TableOf(const SkillCatalogEntry*) {
 const RecordTable& TableOf(const SkillUses*) {
   using R = SkillUses;
   static constexpr auto kFields =
-      Fields<R>(Key<&R::Scripts, kOrNull>{"scripts"}, Key<&R::Network>{"network"},
+      fields<R>(Key<&R::Scripts, kOrNull>{"scripts"}, Key<&R::Network>{"network"},
                 Key<&R::Secrets>{"secrets"}, Key<&R::Declared>{"declared"},
                 Key<&R::Notes, kOrNull>{"notes"}, Key<&R::Hints, kOrNull>{"hints"});
   static constexpr RecordTable kTable{"zibapi.SkillUses", kFields};
@@ -66,7 +66,7 @@ const RecordTable& TableOf(const SkillUses*) {
 const RecordTable& TableOf(const SkillOrigin*) {
   using R = SkillOrigin;
   static constexpr auto kFields =
-      Fields<R>(Key<&R::Kind>{"kind"}, Key<&R::Source, kMayBeAbsent>{"source"},
+      fields<R>(Key<&R::Kind>{"kind"}, Key<&R::Source, kMayBeAbsent>{"source"},
                 Key<&R::Version, kOmitEmpty>{"version"}, Key<&R::SHA256, kOmitEmpty>{"sha256"});
   static constexpr RecordTable kTable{"zibapi.SkillOrigin", kFields};
   return kTable;
@@ -75,7 +75,7 @@ const RecordTable& TableOf(const SkillOrigin*) {
 const RecordTable& TableOf(const SkillGithubSource*) {
   using R = SkillGithubSource;
   static constexpr auto kFields =
-      Fields<R>(Key<&R::URL>{"url"}, Key<&R::Owner>{"owner"}, Key<&R::Repo>{"repo"},
+      fields<R>(Key<&R::URL>{"url"}, Key<&R::Owner>{"owner"}, Key<&R::Repo>{"repo"},
                 Key<&R::Commit>{"commit"}, Key<&R::Path>{"path"});
   static constexpr RecordTable kTable{"zibapi.SkillGithubSource", kFields};
   return kTable;
@@ -83,14 +83,14 @@ const RecordTable& TableOf(const SkillGithubSource*) {
 
 const RecordTable& TableOf(const SkillUpdate*) {
   using R = SkillUpdate;
-  static constexpr auto kFields = Fields<R>(Key<&R::Version>{"version"});
+  static constexpr auto kFields = fields<R>(Key<&R::Version>{"version"});
   static constexpr RecordTable kTable{"zibapi.SkillUpdate", kFields};
   return kTable;
 }
 
 const RecordTable& TableOf(const SkillWithdrawn*) {
   using R = SkillWithdrawn;
-  static constexpr auto kFields = Fields<R>(Key<&R::Reason>{"reason"}, Key<&R::Blocked>{"blocked"});
+  static constexpr auto kFields = fields<R>(Key<&R::Reason>{"reason"}, Key<&R::Blocked>{"blocked"});
   static constexpr RecordTable kTable{"zibapi.SkillWithdrawn", kFields};
   return kTable;
 }
@@ -98,7 +98,7 @@ const RecordTable& TableOf(const SkillWithdrawn*) {
 const RecordTable& TableOf(const SkillPlanRequest*) {
   using R = SkillPlanRequest;
   static constexpr auto kFields =
-      Fields<R>(Key<&R::From, kMayBeAbsent>{"from"}, Key<&R::Update, kOmitEmpty>{"update"});
+      fields<R>(Key<&R::From, kMayBeAbsent>{"from"}, Key<&R::Update, kOmitEmpty>{"update"});
   static constexpr RecordTable kTable{"zibapi.SkillPlanRequest", kFields};
   return kTable;
 }
@@ -106,7 +106,7 @@ const RecordTable& TableOf(const SkillPlanRequest*) {
 const RecordTable& TableOf(const SkillSource*) {
   using R = SkillSource;
   static constexpr auto kFields =
-      Fields<R>(Key<&R::Store, kOmitEmpty>{"store"}, Key<&R::Path, kOmitEmpty>{"path"},
+      fields<R>(Key<&R::Store, kOmitEmpty>{"store"}, Key<&R::Path, kOmitEmpty>{"path"},
                 Key<&R::Github, kOmitEmpty>{"github"});
   static constexpr RecordTable kTable{"zibapi.SkillSource", kFields};
   return kTable;
@@ -115,7 +115,7 @@ const RecordTable& TableOf(const SkillSource*) {
 const RecordTable& TableOf(const SkillPlan*) {
   using R = SkillPlan;
   static constexpr auto kFields =
-      Fields<R>(Key<&R::ID>{"id"}, Key<&R::Name>{"name"}, Key<&R::Description>{"description"},
+      fields<R>(Key<&R::ID>{"id"}, Key<&R::Name>{"name"}, Key<&R::Description>{"description"},
                 Key<&R::Origin>{"origin"}, Key<&R::Files, kOrNull>{"files"},
                 Key<&R::Bytes>{"bytes"}, Key<&R::Uses>{"uses"},
                 Key<&R::Replaces, kOrNull>{"replaces"}, Key<&R::Confirm, kOrNull>{"confirm"});
@@ -125,14 +125,14 @@ const RecordTable& TableOf(const SkillPlan*) {
 
 const RecordTable& TableOf(const SkillFile*) {
   using R = SkillFile;
-  static constexpr auto kFields = Fields<R>(Key<&R::Path>{"path"}, Key<&R::Bytes>{"bytes"});
+  static constexpr auto kFields = fields<R>(Key<&R::Path>{"path"}, Key<&R::Bytes>{"bytes"});
   static constexpr RecordTable kTable{"zibapi.SkillFile", kFields};
   return kTable;
 }
 
 const RecordTable& TableOf(const SkillReplacement*) {
   using R = SkillReplacement;
-  static constexpr auto kFields = Fields<R>(
+  static constexpr auto kFields = fields<R>(
       Key<&R::Group>{"group"}, Key<&R::Version, kOrNull>{"version"}, Key<&R::Changed>{"changed"});
   static constexpr RecordTable kTable{"zibapi.SkillReplacement", kFields};
   return kTable;

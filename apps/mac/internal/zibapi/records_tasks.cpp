@@ -8,7 +8,7 @@
 
 namespace kuvo::zibapi {
 
-using detail::Fields;
+using detail::fields;
 using detail::Key;
 using detail::kMayBeAbsent;
 using detail::kOmitEmpty;
@@ -19,14 +19,14 @@ using detail::RecordTable;
 
 const RecordTable& TableOf(const TaskList*) {
   using R = TaskList;
-  static constexpr auto kFields = Fields<R>(Key<&R::Tasks, kOrNull>{"tasks"});
+  static constexpr auto kFields = fields<R>(Key<&R::Tasks, kOrNull>{"tasks"});
   static constexpr RecordTable kTable{"zibapi.TaskList", kFields};
   return kTable;
 }
 
 const RecordTable& TableOf(const Task*) {
   using R = Task;
-  static constexpr auto kFields = Fields<R>(
+  static constexpr auto kFields = fields<R>(
       Key<&R::RuleOffer, kMayBeAbsent>{"ruleOffer"}, Key<&R::Pick, kMayBeAbsent>{"pick"},
       Key<&R::PausedAIs, kOmitEmpty>{"pausedAis"}, Key<&R::Locked, kMayBeAbsent>{"locked"},
       Key<&R::LatestReport>{"latestReport"}, Key<&R::ReportedAt>{"reportedAt"},
@@ -48,7 +48,7 @@ const RecordTable& TableOf(const Task*) {
 
 const RecordTable& TableOf(const TaskStep*) {
   using R = TaskStep;
-  static constexpr auto kFields = Fields<R>(Key<&R::Summary>{"summary"}, Key<&R::At>{"at"});
+  static constexpr auto kFields = fields<R>(Key<&R::Summary>{"summary"}, Key<&R::At>{"at"});
   static constexpr RecordTable kTable{"zibapi.TaskStep", kFields};
   return kTable;
 }
@@ -56,7 +56,7 @@ const RecordTable& TableOf(const TaskStep*) {
 const RecordTable& TableOf(const TaskBackground*) {
   using R = TaskBackground;
   static constexpr auto kFields =
-      Fields<R>(Key<&R::Kind, kOmitEmpty>{"kind"}, Key<&R::Label>{"label"},
+      fields<R>(Key<&R::Kind, kOmitEmpty>{"kind"}, Key<&R::Label>{"label"},
                 Key<&R::StartedAt>{"startedAt"}, Key<&R::Service, kOmitEmpty>{"service"});
   static constexpr RecordTable kTable{"zibapi.TaskBackground", kFields};
   return kTable;
@@ -65,7 +65,7 @@ const RecordTable& TableOf(const TaskBackground*) {
 const RecordTable& TableOf(const TaskActual*) {
   using R = TaskActual;
   static constexpr auto kFields =
-      Fields<R>(Key<&R::Model>{"model"}, Key<&R::Effort, kOrNull>{"effort"},
+      fields<R>(Key<&R::Model>{"model"}, Key<&R::Effort, kOrNull>{"effort"},
                 Key<&R::Switched, kMayBeAbsent>{"switched"});
   static constexpr RecordTable kTable{"zibapi.TaskActual", kFields};
   return kTable;
@@ -73,7 +73,7 @@ const RecordTable& TableOf(const TaskActual*) {
 
 const RecordTable& TableOf(const TaskActualSwitch*) {
   using R = TaskActualSwitch;
-  static constexpr auto kFields = Fields<R>(Key<&R::From>{"from"});
+  static constexpr auto kFields = fields<R>(Key<&R::From>{"from"});
   static constexpr RecordTable kTable{"zibapi.TaskActualSwitch", kFields};
   return kTable;
 }
@@ -81,7 +81,7 @@ const RecordTable& TableOf(const TaskActualSwitch*) {
 const RecordTable& TableOf(const TaskDirWait*) {
   using R = TaskDirWait;
   static constexpr auto kFields =
-      Fields<R>(Key<&R::Dir>{"dir"}, Key<&R::Since>{"since"}, Key<&R::Holder>{"holder"});
+      fields<R>(Key<&R::Dir>{"dir"}, Key<&R::Since>{"since"}, Key<&R::Holder>{"holder"});
   static constexpr RecordTable kTable{"zibapi.TaskDirWait", kFields};
   return kTable;
 }
@@ -89,7 +89,7 @@ const RecordTable& TableOf(const TaskDirWait*) {
 const RecordTable& TableOf(const TaskDirHolder*) {
   using R = TaskDirHolder;
   static constexpr auto kFields =
-      Fields<R>(Key<&R::Kind>{"kind"}, Key<&R::Task, kOmitEmpty>{"task"},
+      fields<R>(Key<&R::Kind>{"kind"}, Key<&R::Task, kOmitEmpty>{"task"},
                 Key<&R::Title, kOmitEmpty>{"title"}, Key<&R::Queued, kOmitEmpty>{"queued"},
                 Key<&R::Background, kOmitEmpty>{"background"}, Key<&R::Seat, kOmitEmpty>{"seat"});
   static constexpr RecordTable kTable{"zibapi.TaskDirHolder", kFields};
@@ -99,7 +99,7 @@ const RecordTable& TableOf(const TaskDirHolder*) {
 const RecordTable& TableOf(const TaskTokens*) {
   using R = TaskTokens;
   static constexpr auto kFields =
-      Fields<R>(Key<&R::Input>{"input"}, Key<&R::Output>{"output"}, Key<&R::CacheRead>{"cacheRead"},
+      fields<R>(Key<&R::Input>{"input"}, Key<&R::Output>{"output"}, Key<&R::CacheRead>{"cacheRead"},
                 Key<&R::CacheWrite>{"cacheWrite"});
   static constexpr RecordTable kTable{"zibapi.TaskTokens", kFields};
   return kTable;
@@ -108,7 +108,7 @@ const RecordTable& TableOf(const TaskTokens*) {
 const RecordTable& TableOf(const TaskUsage*) {
   using R = TaskUsage;
   static constexpr auto kFields =
-      Fields<R>(Key<&R::Input>{"input"}, Key<&R::Output>{"output"}, Key<&R::CacheRead>{"cacheRead"},
+      fields<R>(Key<&R::Input>{"input"}, Key<&R::Output>{"output"}, Key<&R::CacheRead>{"cacheRead"},
                 Key<&R::CacheWrite>{"cacheWrite"}, Key<&R::Tokens, kOrNull>{"tokens"},
                 Key<&R::ActiveMs>{"activeMs"}, Key<&R::Unknown>{"unknown"},
                 Key<&R::Parts, kOrNull>{"parts"}, Key<&R::Context, kOrNull>{"context"},
@@ -119,7 +119,7 @@ const RecordTable& TableOf(const TaskUsage*) {
 
 const RecordTable& TableOf(const UsagePart*) {
   using R = UsagePart;
-  static constexpr auto kFields = Fields<R>(
+  static constexpr auto kFields = fields<R>(
       Key<&R::Input>{"input"}, Key<&R::Output>{"output"}, Key<&R::CacheRead>{"cacheRead"},
       Key<&R::CacheWrite>{"cacheWrite"}, Key<&R::Kind>{"kind"}, Key<&R::Seat, kOrNull>{"seat"},
       Key<&R::Model, kOrNull>{"model"}, Key<&R::Runs>{"runs"}, Key<&R::Unknown>{"unknown"},
@@ -131,7 +131,7 @@ const RecordTable& TableOf(const UsagePart*) {
 
 const RecordTable& TableOf(const TaskPlan*) {
   using R = TaskPlan;
-  static constexpr auto kFields = Fields<R>(Key<&R::Done>{"done"}, Key<&R::Total>{"total"},
+  static constexpr auto kFields = fields<R>(Key<&R::Done>{"done"}, Key<&R::Total>{"total"},
                                             Key<&R::Steps, kOmitEmpty>{"steps"});
   static constexpr RecordTable kTable{"zibapi.TaskPlan", kFields};
   return kTable;
@@ -139,28 +139,28 @@ const RecordTable& TableOf(const TaskPlan*) {
 
 const RecordTable& TableOf(const PlanStep*) {
   using R = PlanStep;
-  static constexpr auto kFields = Fields<R>(Key<&R::Text>{"text"}, Key<&R::Done>{"done"});
+  static constexpr auto kFields = fields<R>(Key<&R::Text>{"text"}, Key<&R::Done>{"done"});
   static constexpr RecordTable kTable{"zibapi.PlanStep", kFields};
   return kTable;
 }
 
 const RecordTable& TableOf(const TaskThen*) {
   using R = TaskThen;
-  static constexpr auto kFields = Fields<R>(Key<&R::ID>{"id"}, Key<&R::Title>{"title"});
+  static constexpr auto kFields = fields<R>(Key<&R::ID>{"id"}, Key<&R::Title>{"title"});
   static constexpr RecordTable kTable{"zibapi.TaskThen", kFields};
   return kTable;
 }
 
 const RecordTable& TableOf(const TaskLock*) {
   using R = TaskLock;
-  static constexpr auto kFields = Fields<R>(Key<&R::Makers, kOrNull>{"makers"});
+  static constexpr auto kFields = fields<R>(Key<&R::Makers, kOrNull>{"makers"});
   static constexpr RecordTable kTable{"zibapi.TaskLock", kFields};
   return kTable;
 }
 
 const RecordTable& TableOf(const RuleOffer*) {
   using R = RuleOffer;
-  static constexpr auto kFields = Fields<R>(Key<&R::Kind>{"kind"}, Key<&R::Lane>{"lane"},
+  static constexpr auto kFields = fields<R>(Key<&R::Kind>{"kind"}, Key<&R::Lane>{"lane"},
                                             Key<&R::Seat>{"seat"}, Key<&R::Label>{"label"});
   static constexpr RecordTable kTable{"zibapi.RuleOffer", kFields};
   return kTable;
@@ -169,7 +169,7 @@ const RecordTable& TableOf(const RuleOffer*) {
 const RecordTable& TableOf(const TeamPick*) {
   using R = TeamPick;
   static constexpr auto kFields =
-      Fields<R>(Key<&R::Kind, kOrNull>{"kind"}, Key<&R::By>{"by"}, Key<&R::Rule, kOrNull>{"rule"},
+      fields<R>(Key<&R::Kind, kOrNull>{"kind"}, Key<&R::By>{"by"}, Key<&R::Rule, kOrNull>{"rule"},
                 Key<&R::Lanes, kOrNull>{"lanes"});
   static constexpr RecordTable kTable{"zibapi.TeamPick", kFields};
   return kTable;
@@ -177,7 +177,7 @@ const RecordTable& TableOf(const TeamPick*) {
 
 const RecordTable& TableOf(const PickLane*) {
   using R = PickLane;
-  static constexpr auto kFields = Fields<R>(
+  static constexpr auto kFields = fields<R>(
       Key<&R::Seat, kOrNull>{"seat"}, Key<&R::Reason>{"reason"}, Key<&R::ByDefault>{"byDefault"});
   static constexpr RecordTable kTable{"zibapi.PickLane", kFields};
   return kTable;
@@ -188,14 +188,14 @@ const RecordTable& TableOf(const PickLane*) {
 const RecordTable& TableOf(const TaskDetail*) {
   using R = TaskDetail;
   static constexpr auto kFields =
-      Fields<R>(Key<&R::Task>{"task"}, Key<&R::Timeline, kOrNull>{"timeline"});
+      fields<R>(Key<&R::Task>{"task"}, Key<&R::Timeline, kOrNull>{"timeline"});
   static constexpr RecordTable kTable{"zibapi.TaskDetail", kFields};
   return kTable;
 }
 
 const RecordTable& TableOf(const TaskTimelineEntry*) {
   using R = TaskTimelineEntry;
-  static constexpr auto kFields = Fields<R>(
+  static constexpr auto kFields = fields<R>(
       Key<&R::Kind>{"kind"}, Key<&R::At>{"at"}, Key<&R::Text>{"text"},
       Key<&R::ID, kOmitEmpty>{"id"}, Key<&R::Status, kOmitEmpty>{"status"},
       Key<&R::Attachments, kOmitEmpty>{"attachments"}, Key<&R::Files, kOmitEmpty>{"files"},
@@ -208,14 +208,14 @@ const RecordTable& TableOf(const TaskTimelineEntry*) {
 
 const RecordTable& TableOf(const TimelineCause*) {
   using R = TimelineCause;
-  static constexpr auto kFields = Fields<R>(Key<&R::EventID>{"eventId"}, Key<&R::At>{"at"});
+  static constexpr auto kFields = fields<R>(Key<&R::EventID>{"eventId"}, Key<&R::At>{"at"});
   static constexpr RecordTable kTable{"zibapi.TimelineCause", kFields};
   return kTable;
 }
 
 const RecordTable& TableOf(const TaskReply*) {
   using R = TaskReply;
-  static constexpr auto kFields = Fields<R>(
+  static constexpr auto kFields = fields<R>(
       Key<&R::Ref>{"ref"}, Key<&R::Kind, kOmitEmpty>{"kind"}, Key<&R::At, kOmitEmpty>{"at"},
       Key<&R::Text, kOmitEmpty>{"text"}, Key<&R::Quote, kOmitEmpty>{"quote"});
   static constexpr RecordTable kTable{"zibapi.TaskReply", kFields};
@@ -226,7 +226,7 @@ const RecordTable& TableOf(const TaskReply*) {
 
 const RecordTable& TableOf(const CreateTaskRequest*) {
   using R = CreateTaskRequest;
-  static constexpr auto kFields = Fields<R>(
+  static constexpr auto kFields = fields<R>(
       Key<&R::Title, kOmitEmpty>{"title"}, Key<&R::Prompt>{"prompt"},
       Key<&R::Cwd, kOmitEmpty>{"cwd"}, Key<&R::Seat, kOmitEmpty>{"seat"},
       Key<&R::Kind, kOmitEmpty>{"kind"}, Key<&R::Allow, kMayBeAbsent>{"allow"},
@@ -239,7 +239,7 @@ const RecordTable& TableOf(const CreateTaskRequest*) {
 const RecordTable& TableOf(const TaskAllow*) {
   using R = TaskAllow;
   static constexpr auto kFields =
-      Fields<R>(Key<&R::Write, kOrNull>{"write"}, Key<&R::Review, kOrNull>{"review"},
+      fields<R>(Key<&R::Write, kOrNull>{"write"}, Key<&R::Review, kOrNull>{"review"},
                 Key<&R::Draft, kOrNull>{"draft"});
   static constexpr RecordTable kTable{"zibapi.TaskAllow", kFields};
   return kTable;
@@ -247,7 +247,7 @@ const RecordTable& TableOf(const TaskAllow*) {
 
 const RecordTable& TableOf(const CreateTaskResponse*) {
   using R = CreateTaskResponse;
-  static constexpr auto kFields = Fields<R>(Key<&R::ID>{"id"});
+  static constexpr auto kFields = fields<R>(Key<&R::ID>{"id"});
   static constexpr RecordTable kTable{"zibapi.CreateTaskResponse", kFields};
   return kTable;
 }
@@ -255,14 +255,14 @@ const RecordTable& TableOf(const CreateTaskResponse*) {
 const RecordTable& TableOf(const TaskMoved*) {
   using R = TaskMoved;
   static constexpr auto kFields =
-      Fields<R>(Key<&R::Cwd>{"cwd"}, Key<&R::Changed>{"changed"}, Key<&R::Restart>{"restart"});
+      fields<R>(Key<&R::Cwd>{"cwd"}, Key<&R::Changed>{"changed"}, Key<&R::Restart>{"restart"});
   static constexpr RecordTable kTable{"zibapi.TaskMoved", kFields};
   return kTable;
 }
 
 const RecordTable& TableOf(const TaskSeatSwitched*) {
   using R = TaskSeatSwitched;
-  static constexpr auto kFields = Fields<R>(Key<&R::Seat>{"seat"}, Key<&R::Model, kOrNull>{"model"},
+  static constexpr auto kFields = fields<R>(Key<&R::Seat>{"seat"}, Key<&R::Model, kOrNull>{"model"},
                                             Key<&R::Effort, kOrNull>{"effort"},
                                             Key<&R::Changed>{"changed"}, Key<&R::Resume>{"resume"});
   static constexpr RecordTable kTable{"zibapi.TaskSeatSwitched", kFields};
@@ -272,7 +272,7 @@ const RecordTable& TableOf(const TaskSeatSwitched*) {
 const RecordTable& TableOf(const TaskTerminal*) {
   using R = TaskTerminal;
   static constexpr auto kFields =
-      Fields<R>(Key<&R::State>{"state"}, Key<&R::Status>{"status"}, Key<&R::Terminal>{"terminal"},
+      fields<R>(Key<&R::State>{"state"}, Key<&R::Status>{"status"}, Key<&R::Terminal>{"terminal"},
                 Key<&R::Text>{"text"}, Key<&R::Host>{"host"}, Key<&R::Machine, kOrNull>{"machine"},
                 Key<&R::Attach, kOrNull>{"attach"});
   static constexpr RecordTable kTable{"zibapi.TaskTerminal", kFields};
@@ -281,7 +281,7 @@ const RecordTable& TableOf(const TaskTerminal*) {
 
 const RecordTable& TableOf(const TaskTerminalAttach*) {
   using R = TaskTerminalAttach;
-  static constexpr auto kFields = Fields<R>(
+  static constexpr auto kFields = fields<R>(
       Key<&R::Session>{"session"}, Key<&R::Bin, kOrNull>{"bin"}, Key<&R::SSH, kOrNull>{"ssh"});
   static constexpr RecordTable kTable{"zibapi.TaskTerminalAttach", kFields};
   return kTable;
@@ -289,7 +289,7 @@ const RecordTable& TableOf(const TaskTerminalAttach*) {
 
 const RecordTable& TableOf(const TaskDirsResponse*) {
   using R = TaskDirsResponse;
-  static constexpr auto kFields = Fields<R>(Key<&R::Dirs, kOrNull>{"dirs"});
+  static constexpr auto kFields = fields<R>(Key<&R::Dirs, kOrNull>{"dirs"});
   static constexpr RecordTable kTable{"zibapi.TaskDirsResponse", kFields};
   return kTable;
 }
@@ -297,7 +297,7 @@ const RecordTable& TableOf(const TaskDirsResponse*) {
 const RecordTable& TableOf(const TaskLockOptions*) {
   using R = TaskLockOptions;
   static constexpr auto kFields =
-      Fields<R>(Key<&R::Makers, kOrNull>{"makers"}, Key<&R::Notice, kOrNull>{"notice"});
+      fields<R>(Key<&R::Makers, kOrNull>{"makers"}, Key<&R::Notice, kOrNull>{"notice"});
   static constexpr RecordTable kTable{"zibapi.TaskLockOptions", kFields};
   return kTable;
 }
@@ -305,7 +305,7 @@ const RecordTable& TableOf(const TaskLockOptions*) {
 const RecordTable& TableOf(const TaskLockChoice*) {
   using R = TaskLockChoice;
   static constexpr auto kFields =
-      Fields<R>(Key<&R::Maker>{"maker"}, Key<&R::Label>{"label"}, Key<&R::Lead, kOrNull>{"lead"},
+      fields<R>(Key<&R::Maker>{"maker"}, Key<&R::Label>{"label"}, Key<&R::Lead, kOrNull>{"lead"},
                 Key<&R::Dispatch, kOrNull>{"dispatch"});
   static constexpr RecordTable kTable{"zibapi.TaskLockChoice", kFields};
   return kTable;

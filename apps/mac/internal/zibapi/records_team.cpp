@@ -7,7 +7,7 @@
 
 namespace kuvo::zibapi {
 
-using detail::Fields;
+using detail::fields;
 using detail::Key;
 using detail::kOrNull;
 using detail::RecordTable;
@@ -15,7 +15,7 @@ using detail::RecordTable;
 const RecordTable& TableOf(const Team*) {
   using R = Team;
   static constexpr auto kFields =
-      Fields<R>(Key<&R::Preference>{"preference"}, Key<&R::Guards, kOrNull>{"guards"},
+      fields<R>(Key<&R::Preference>{"preference"}, Key<&R::Guards, kOrNull>{"guards"},
                 Key<&R::Rules, kOrNull>{"rules"}, Key<&R::Fallback, kOrNull>{"fallback"},
                 Key<&R::FallbackOwned, kOrNull>{"fallbackOwned"},
                 Key<&R::FallbackLabel>{"fallbackLabel"}, Key<&R::UpdatedAt>{"updatedAt"},
@@ -28,7 +28,7 @@ const RecordTable& TableOf(const Team*) {
 const RecordTable& TableOf(const TeamRule*) {
   using R = TeamRule;
   static constexpr auto kFields =
-      Fields<R>(Key<&R::ID>{"id"}, Key<&R::Revision>{"revision"}, Key<&R::Kind>{"kind"},
+      fields<R>(Key<&R::ID>{"id"}, Key<&R::Revision>{"revision"}, Key<&R::Kind>{"kind"},
                 Key<&R::Lane>{"lane"}, Key<&R::Seats, kOrNull>{"seats"}, Key<&R::Origin>{"origin"},
                 Key<&R::Uses>{"uses"}, Key<&R::LastUsedAt, kOrNull>{"lastUsedAt"},
                 Key<&R::UpdatedAt>{"updatedAt"});
@@ -39,7 +39,7 @@ const RecordTable& TableOf(const TeamRule*) {
 const RecordTable& TableOf(const RecentPick*) {
   using R = RecentPick;
   static constexpr auto kFields =
-      Fields<R>(Key<&R::TaskID>{"taskId"}, Key<&R::Title>{"title"}, Key<&R::Pick>{"pick"});
+      fields<R>(Key<&R::TaskID>{"taskId"}, Key<&R::Title>{"title"}, Key<&R::Pick>{"pick"});
   static constexpr RecordTable kTable{"zibapi.RecentPick", kFields};
   return kTable;
 }
@@ -47,7 +47,7 @@ const RecordTable& TableOf(const RecentPick*) {
 const RecordTable& TableOf(const RuleDraft*) {
   using R = RuleDraft;
   static constexpr auto kFields =
-      Fields<R>(Key<&R::Kind>{"kind"}, Key<&R::Lane>{"lane"}, Key<&R::Seats, kOrNull>{"seats"},
+      fields<R>(Key<&R::Kind>{"kind"}, Key<&R::Lane>{"lane"}, Key<&R::Seats, kOrNull>{"seats"},
                 Key<&R::Error>{"error"});
   static constexpr RecordTable kTable{"zibapi.RuleDraft", kFields};
   return kTable;
@@ -55,7 +55,7 @@ const RecordTable& TableOf(const RuleDraft*) {
 
 const RecordTable& TableOf(const AIs*) {
   using R = AIs;
-  static constexpr auto kFields = Fields<R>(Key<&R::Sources, kOrNull>{"sources"});
+  static constexpr auto kFields = fields<R>(Key<&R::Sources, kOrNull>{"sources"});
   static constexpr RecordTable kTable{"zibapi.AIs", kFields};
   return kTable;
 }
@@ -63,7 +63,7 @@ const RecordTable& TableOf(const AIs*) {
 const RecordTable& TableOf(const AISource*) {
   using R = AISource;
   static constexpr auto kFields =
-      Fields<R>(Key<&R::QuotaAt>{"quotaAt"}, Key<&R::ID>{"id"}, Key<&R::Label>{"label"},
+      fields<R>(Key<&R::QuotaAt>{"quotaAt"}, Key<&R::ID>{"id"}, Key<&R::Label>{"label"},
                 Key<&R::Kind>{"kind"}, Key<&R::Vendor>{"vendor"}, Key<&R::Trusted>{"trusted"},
                 Key<&R::CreditsMode>{"creditsMode"}, Key<&R::Quota, kOrNull>{"quota"},
                 Key<&R::Paused>{"paused"}, Key<&R::Models, kOrNull>{"models"});
@@ -73,7 +73,7 @@ const RecordTable& TableOf(const AISource*) {
 
 const RecordTable& TableOf(const AIModel*) {
   using R = AIModel;
-  static constexpr auto kFields = Fields<R>(
+  static constexpr auto kFields = fields<R>(
       Key<&R::Seat>{"seat"}, Key<&R::Source>{"source"}, Key<&R::Maker, kOrNull>{"maker"},
       Key<&R::Label>{"label"}, Key<&R::Cost, kOrNull>{"cost"}, Key<&R::CostLabel>{"costLabel"},
       Key<&R::CanWrite>{"canWrite"}, Key<&R::ReadOnly>{"readOnly"},
@@ -87,7 +87,7 @@ const RecordTable& TableOf(const AIModel*) {
 const RecordTable& TableOf(const AIRecent*) {
   using R = AIRecent;
   static constexpr auto kFields =
-      Fields<R>(Key<&R::ID>{"id"}, Key<&R::Title>{"title"}, Key<&R::Dispatch, kOrNull>{"dispatch"});
+      fields<R>(Key<&R::ID>{"id"}, Key<&R::Title>{"title"}, Key<&R::Dispatch, kOrNull>{"dispatch"});
   static constexpr RecordTable kTable{"zibapi.AIRecent", kFields};
   return kTable;
 }
@@ -95,7 +95,7 @@ const RecordTable& TableOf(const AIRecent*) {
 const RecordTable& TableOf(const AIRecentDispatch*) {
   using R = AIRecentDispatch;
   static constexpr auto kFields =
-      Fields<R>(Key<&R::Owner>{"owner"}, Key<&R::State>{"state"}, Key<&R::StartedAt>{"startedAt"});
+      fields<R>(Key<&R::Owner>{"owner"}, Key<&R::State>{"state"}, Key<&R::StartedAt>{"startedAt"});
   static constexpr RecordTable kTable{"zibapi.AIRecentDispatch", kFields};
   return kTable;
 }

@@ -7,7 +7,7 @@
 
 namespace kuvo::zibapi {
 
-using detail::Fields;
+using detail::fields;
 using detail::Key;
 using detail::kMayBeAbsent;
 using detail::kOmitEmpty;
@@ -17,7 +17,7 @@ using detail::RecordTable;
 const RecordTable& TableOf(const Toolkit*) {
   using R = Toolkit;
   static constexpr auto kFields =
-      Fields<R>(Key<&R::CheckedAt>{"checkedAt"}, Key<&R::Machines, kOrNull>{"machines"},
+      fields<R>(Key<&R::CheckedAt>{"checkedAt"}, Key<&R::Machines, kOrNull>{"machines"},
                 Key<&R::Tools, kOrNull>{"tools"});
   static constexpr RecordTable kTable{"zibapi.Toolkit", kFields};
   return kTable;
@@ -26,7 +26,7 @@ const RecordTable& TableOf(const Toolkit*) {
 const RecordTable& TableOf(const ToolkitMachine*) {
   using R = ToolkitMachine;
   static constexpr auto kFields =
-      Fields<R>(Key<&R::Name>{"name"}, Key<&R::CheckedAt>{"checkedAt"},
+      fields<R>(Key<&R::Name>{"name"}, Key<&R::CheckedAt>{"checkedAt"},
                 Key<&R::Manager, kOmitEmpty>{"manager"}, Key<&R::TriedAt, kOmitEmpty>{"triedAt"},
                 Key<&R::Error, kOmitEmpty>{"error"});
   static constexpr RecordTable kTable{"zibapi.ToolkitMachine", kFields};
@@ -36,7 +36,7 @@ const RecordTable& TableOf(const ToolkitMachine*) {
 const RecordTable& TableOf(const ToolkitTool*) {
   using R = ToolkitTool;
   static constexpr auto kFields =
-      Fields<R>(Key<&R::Name>{"name"}, Key<&R::Cells, kOrNull>{"cells"});
+      fields<R>(Key<&R::Name>{"name"}, Key<&R::Cells, kOrNull>{"cells"});
   static constexpr RecordTable kTable{"zibapi.ToolkitTool", kFields};
   return kTable;
 }
@@ -44,7 +44,7 @@ const RecordTable& TableOf(const ToolkitTool*) {
 const RecordTable& TableOf(const ToolkitCell*) {
   using R = ToolkitCell;
   static constexpr auto kFields =
-      Fields<R>(Key<&R::Version>{"version"}, Key<&R::State>{"state"},
+      fields<R>(Key<&R::Version>{"version"}, Key<&R::State>{"state"},
                 Key<&R::Latest, kOmitEmpty>{"latest"}, Key<&R::Pinned, kOmitEmpty>{"pinned"},
                 Key<&R::Note, kOmitEmpty>{"note"}, Key<&R::Fork, kMayBeAbsent>{"fork"});
   static constexpr RecordTable kTable{"zibapi.ToolkitCell", kFields};
@@ -54,7 +54,7 @@ const RecordTable& TableOf(const ToolkitCell*) {
 const RecordTable& TableOf(const ToolkitFork*) {
   using R = ToolkitFork;
   static constexpr auto kFields =
-      Fields<R>(Key<&R::State>{"state"}, Key<&R::Behind, kOmitEmpty>{"behind"},
+      fields<R>(Key<&R::State>{"state"}, Key<&R::Behind, kOmitEmpty>{"behind"},
                 Key<&R::Latest, kOmitEmpty>{"latest"}, Key<&R::Note, kOmitEmpty>{"note"});
   static constexpr RecordTable kTable{"zibapi.ToolkitFork", kFields};
   return kTable;
