@@ -42,6 +42,16 @@ base::Error rangeError(std::string_view number, std::string_view field, std::str
                                base::ErrJSONType());
 }
 
+// The next value's text when it is a number; a type error otherwise.
+base::Result<std::string_view> numberToken(JsonReader& in, std::string_view field,
+                                           std::string_view type) {
+  const char first = in.peek();
+  if (first != '-' && (first < '0' || first > '9')) {
+    return base::Fail(typeError(first, field, type));
+  }
+  return in.token();
+}
+
 bool isIntegerText(std::string_view number) {
   return number.find_first_of(".eE") == std::string_view::npos;
 }
@@ -86,11 +96,8 @@ base::Result<std::string> decodeString(std::string_view literal, bool plain) {
 void appendKey(std::string& out, std::string_view key) { base::AppendJSONString(out, key); }
 
 base::Result<void> decodeValue(JsonReader& in, std::string& out, std::string_view field) {
+  if (in.skipNull()) return base::Ok();
   const char first = in.peek();
-  if (first == 'n') {
-    in.token();
-    return base::Ok();
-  }
   if (first != '"') return base::Fail(typeError(first, field, "string"));
   bool plain = false;
   const std::string_view literal = in.stringLiteral(plain);
@@ -105,11 +112,8 @@ base::Result<void> decodeValue(JsonReader& in, std::string& out, std::string_vie
 }
 
 base::Result<void> decodeValue(JsonReader& in, bool& out, std::string_view field) {
+  if (in.skipNull()) return base::Ok();
   const char first = in.peek();
-  if (first == 'n') {
-    in.token();
-    return base::Ok();
-  }
   if (first != 't' && first != 'f') return base::Fail(typeError(first, field, "bool"));
   in.token();
   out = first == 't';
@@ -117,15 +121,10 @@ base::Result<void> decodeValue(JsonReader& in, bool& out, std::string_view field
 }
 
 base::Result<void> decodeValue(JsonReader& in, int64_t& out, std::string_view field) {
-  const char first = in.peek();
-  if (first == 'n') {
-    in.token();
-    return base::Ok();
-  }
-  if (first != '-' && (first < '0' || first > '9')) {
-    return base::Fail(typeError(first, field, "int64"));
-  }
-  const std::string_view number = in.token();
+  if (in.skipNull()) return base::Ok();
+  base::Result<std::string_view> token = numberToken(in, field, "int64");
+  if (!token) return base::Fail(token.error());
+  const std::string_view number = *token;
   int64_t value = 0;
   const std::from_chars_result parsed =
       std::from_chars(number.data(), number.data() + number.size(), value);
@@ -138,15 +137,10 @@ base::Result<void> decodeValue(JsonReader& in, int64_t& out, std::string_view fi
 }
 
 base::Result<void> decodeValue(JsonReader& in, double& out, std::string_view field) {
-  const char first = in.peek();
-  if (first == 'n') {
-    in.token();
-    return base::Ok();
-  }
-  if (first != '-' && (first < '0' || first > '9')) {
-    return base::Fail(typeError(first, field, "float64"));
-  }
-  const std::string_view number = in.token();
+  if (in.skipNull()) return base::Ok();
+  base::Result<std::string_view> token = numberToken(in, field, "float64");
+  if (!token) return base::Fail(token.error());
+  const std::string_view number = *token;
   double value = 0;
   const std::from_chars_result parsed =
       std::from_chars(number.data(), number.data() + number.size(), value);
@@ -168,11 +162,8 @@ base::Result<void> decodeValue(JsonReader& in, RawJSON& out, std::string_view) {
 }
 
 base::Result<void> decodeValue(JsonReader& in, TimeText& out, std::string_view field) {
+  if (in.skipNull()) return base::Ok();
   const char first = in.peek();
-  if (first == 'n') {
-    in.token();
-    return base::Ok();
-  }
   if (first != '"') return base::Fail(typeError(first, field, "time.Time"));
   // Go reads the bytes between the quotes as they stand, escapes and all.
   bool plain = false;
@@ -240,11 +231,8 @@ base::Error encodeValue(std::string& out, const TimeText& value) {
 
 base::Result<void> decodeRecord(JsonReader& in, void* record, const RecordTable& table,
                                 std::string_view field) {
+  if (in.skipNull()) return base::Ok();
   const char first = in.peek();
-  if (first == 'n') {
-    in.token();
-    return base::Ok();
-  }
   if (first != '{') return base::Fail(typeError(first, field, table.type));
   in.enter();
   size_t next = 0;

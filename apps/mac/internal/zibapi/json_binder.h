@@ -127,8 +127,7 @@ void appendKey(std::string& out, std::string_view key);
 
 template <class T>
 base::Result<void> decodeValue(JsonReader& in, std::optional<T>& out, std::string_view field) {
-  if (in.peek() == 'n') {
-    in.token();
+  if (in.skipNull()) {
     out.reset();
     return base::Ok();
   }
@@ -140,12 +139,11 @@ base::Result<void> decodeValue(JsonReader& in, std::optional<T>& out, std::strin
 
 template <class T>
 base::Result<void> decodeValue(JsonReader& in, std::vector<T>& out, std::string_view field) {
-  const char first = in.peek();
-  if (first == 'n') {
-    in.token();
+  if (in.skipNull()) {
     out.clear();
     return base::Ok();
   }
+  const char first = in.peek();
   if (first != '[') return base::Fail(typeError(first, field, "array"));
   in.enter();
   std::vector<T> items;
@@ -160,12 +158,11 @@ base::Result<void> decodeValue(JsonReader& in, std::vector<T>& out, std::string_
 template <class T>
 base::Result<void> decodeValue(JsonReader& in, std::map<std::string, T>& out,
                                std::string_view field) {
-  const char first = in.peek();
-  if (first == 'n') {
-    in.token();
+  if (in.skipNull()) {
     out.clear();
     return base::Ok();
   }
+  const char first = in.peek();
   if (first != '{') return base::Fail(typeError(first, field, "object"));
   in.enter();
   // Members join what the map holds, as a second member for the same field

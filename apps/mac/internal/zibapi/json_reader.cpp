@@ -23,6 +23,12 @@ char JsonReader::peek() {
   return at_ < text_.size() ? text_[at_] : '\0';
 }
 
+bool JsonReader::skipNull() {
+  if (peek() != 'n') return false;
+  token();
+  return true;
+}
+
 std::string_view JsonReader::token() {
   skipSpace();
   const size_t start = at_;

@@ -21,6 +21,8 @@ class JsonReader {
   // The first byte of the next value or delimiter, after white space; '\0' at
   // the end.
   char peek();
+  // Consumes a null if one is next; true when it did.
+  bool skipNull();
   // Consumes a literal or number and returns its text.
   std::string_view token();
   // Consumes a string literal and returns it, quotes included. Plain is set
