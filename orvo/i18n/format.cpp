@@ -8,6 +8,7 @@
 
 #include <fmt/format.h>
 
+#include "orvo/i18n/date.h"
 #include "orvo/i18n/format_hooks.h"
 #include "orvo/i18n/message.h"
 #include "orvo/i18n/number.h"
@@ -392,5 +393,30 @@ std::string Message::Format(std::string_view locale, const Arguments& args) cons
 std::string Message::format(std::string_view locale, std::string_view language, const Arguments& args) const {
   return Formatter(locale, language, args).run(nodes_);
 }
+
+namespace detail {
+
+std::string formatDate(std::string_view locale, const ZonedTime& time, std::string_view kind, std::string_view style) {
+  DateOptions options;
+  if (style.starts_with("::")) {
+    options.Skeleton = std::string(trimSpace(style.substr(2)));
+    return FormatDate(locale, time, options);
+  }
+  Style chosen = Style::kMedium;
+  if (style == "full") chosen = Style::kFull;
+  if (style == "long") chosen = Style::kLong;
+  if (style == "short") chosen = Style::kShort;
+  if (kind == "time") {
+    options.Time = chosen;
+  } else if (kind == "datetime") {
+    options.Date = Style::kShort;
+    options.Time = Style::kShort;
+  } else {
+    options.Date = chosen;
+  }
+  return FormatDate(locale, time, options);
+}
+
+}  // namespace detail
 
 }  // namespace orvo::i18n

@@ -2,6 +2,8 @@
 
 #include <atomic>
 
+#include "orvo/i18n/currency.h"
+
 namespace orvo::i18n::detail {
 
 namespace {
@@ -22,9 +24,7 @@ CurrencyHook currencyHook() { return g_currencyHook.load(std::memory_order_acqui
 
 void linkFormats() {
   if (dateHook()) return;
-  // TODO(#13): install formatDate and CurrencyOf here; until the date and
-  // currency formatters exist, times print in RFC 3339 form and currency
-  // tokens are ignored, as message formatting does without hooks.
+  installFormatHooks(&formatDate, &CurrencyOf);
 }
 
 }  // namespace orvo::i18n::detail

@@ -21,6 +21,12 @@ using DateHook = std::string (*)(std::string_view locale, const ZonedTime& time,
                                  std::string_view style);
 using CurrencyHook = Currency (*)(std::string_view code);
 
+// The date hook of this package: a "::" style is a skeleton; otherwise the
+// style word (full, long, short, else medium) applies to the date for the
+// kind "date", to the time for "time", and "datetime" is short date and time.
+std::string formatDate(std::string_view locale, const ZonedTime& time, std::string_view kind,
+                       std::string_view style);
+
 // Installs both hooks; the currency hook first, so a reader that sees the
 // date hook sees the currency hook too.
 void installFormatHooks(DateHook date, CurrencyHook currency);

@@ -80,7 +80,7 @@ TEST(Format, NumberStyles) {
   EXPECT_EQ(format("{x, number}", "en", {{"x", "abc"}}), "abc");
   EXPECT_EQ(format("{x, number}", "en", {{"x", 1e21}}), "1,000,000,000,000,000,000,000");
   EXPECT_EQ(format("{x, number}", "en", {{"x", 1e-6}}), "0");
-  EXPECT_EQ(format("{x, number, ::currency/USD}", "en", {{"x", 12}}), "12");
+  EXPECT_EQ(format("{x, number, ::currency/USD}", "en", {{"x", 12}}), "$12.00");
 }
 
 TEST(Format, ValuesAsText) {
@@ -96,15 +96,40 @@ TEST(Format, ValuesAsText) {
 }
 
 TEST(Format, TimesWithoutTheDateFormatter) {
-  ASSERT_EQ(detail::dateHook(), nullptr);
+  const Message date = MustParseMessage("{t, date}");
+  const Message plain = MustParseMessage("{t}");
+  const Message time = MustParseMessage("{t, time, short}");
+  const Message money = MustParseMessage("{x, number, ::currency/USD}");
+  detail::installFormatHooks(nullptr, nullptr);
   ZonedTime t{std::chrono::sys_days(std::chrono::year(2024) / 3 / 9) + std::chrono::hours(13) +
                   std::chrono::minutes(5) + std::chrono::seconds(7),
               -5 * 3600 - 1800, "America/St_Johns", "NST"};
-  EXPECT_EQ(format("{t, date}", "en", {{"t", t}}), "2024-03-09T07:35:07-05:30");
-  EXPECT_EQ(format("{t}", "en", {{"t", t}}), "2024-03-09T07:35:07-05:30");
+  EXPECT_EQ(date.Format("en", {{"t", t}}), "2024-03-09T07:35:07-05:30");
+  EXPECT_EQ(plain.Format("en", {{"t", t}}), "2024-03-09T07:35:07-05:30");
+  EXPECT_EQ(date.Format("en", {{"t", "tomorrow"}}), "tomorrow");
+  EXPECT_EQ(money.Format("en", {{"x", 12}}), "12");
   t.OffsetSeconds = 0;
-  EXPECT_EQ(format("{t, time, short}", "en", {{"t", t}}), "2024-03-09T13:05:07Z");
-  EXPECT_EQ(format("{t, date}", "en", {{"t", "tomorrow"}}), "tomorrow");
+  EXPECT_EQ(time.Format("en", {{"t", t}}), "2024-03-09T13:05:07Z");
+  detail::linkFormats();
+  EXPECT_EQ(time.Format("en", {{"t", t}}), "1:05 PM");
+}
+
+// The date and currency formatters reach messages through the linked hooks.
+TEST(Format, DatesAndMoneyThroughTheHooks) {
+  const ZonedTime t{std::chrono::sys_days(std::chrono::year(2025) / 1 / 6) + std::chrono::hours(13) +
+                        std::chrono::minutes(5),
+                    8 * 3600, "Asia/Shanghai", "CST"};
+  const char* m = "{who} paid {amount, number, ::currency/usd} on {when, date, long} at {when, time, short}";
+  const Arguments args{{"who", "Ann"}, {"amount", 1234.5}, {"when", t}};
+  EXPECT_EQ(format(m, "en", args), "Ann paid $1,234.50 on January 6, 2025 at 9:05 PM");
+  EXPECT_EQ(format(m, "zh-Hans", args), "Ann paid US$1,234.50 on 2025年1月6日 at 21:05");
+  EXPECT_EQ(format("{when}", "en", {{"when", t}}), "1/6/25, 9:05 PM");
+  EXPECT_EQ(format("{when, date}", "en", {{"when", t}}), "Jan 6, 2025");
+  EXPECT_EQ(format("{when, date, full}", "zh-Hans", {{"when", t}}), "2025年1月6日星期一");
+  EXPECT_EQ(format("{when, date, :: yMMMd }", "de", {{"when", t}}), "6. Jan. 2025");
+  EXPECT_EQ(format("{when, time, ::jm}", "zh-Hans", {{"when", t}}), "21:05");
+  EXPECT_EQ(format("{x, number, ::currency/CNY}", "zh-Hans", {{"x", -3}}), "-¥3.00");
+  EXPECT_EQ(format("{x, number, ::currency/US$}", "en", {{"x", "2.5"}}), "2.5");
 }
 
 TEST(Format, PseudoLocales) {

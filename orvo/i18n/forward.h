@@ -15,13 +15,17 @@ class Value;
 struct Arg;
 struct Currency;
 struct CurrencyDisplay;
+struct DateFormatter;
+struct DateOptions;
 struct FoundMessage;
 struct Notation;
 struct NumberFormatter;
 struct NumberOptions;
 struct Operands;
+struct Region;
 struct SyntaxError;
 struct ZonedTime;
 enum class Plural : uint8_t;
+enum class Style : uint8_t;
 
 }  // namespace orvo::i18n

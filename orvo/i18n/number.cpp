@@ -1,16 +1,14 @@
 #include "orvo/i18n/number.h"
 
-#include <map>
-#include <shared_mutex>
+#include <tuple>
 
 #include "orvo/i18n/cldr.h"
+#include "orvo/i18n/formatter_cache.h"
 #include "orvo/i18n/number_system.h"
 
 namespace orvo::i18n {
 
 namespace {
-
-constexpr size_t kMaxCachedFormatters = 512;
 
 struct CacheKey {
   std::string locale;
@@ -34,13 +32,8 @@ struct CacheKey {
   }
 };
 
-struct FormatterCache {
-  std::shared_mutex mu;
-  std::map<CacheKey, std::shared_ptr<const NumberFormatter>> formatters;  // guarded by mu
-};
-
-FormatterCache& formatterCache() {
-  static FormatterCache* cache = new FormatterCache();
+detail::FormatterCache<CacheKey, NumberFormatter>& formatterCache() {
+  static auto* cache = new detail::FormatterCache<CacheKey, NumberFormatter>();
   return *cache;
 }
 
@@ -67,17 +60,7 @@ std::shared_ptr<NumberFormatter> build(std::string_view locale, const NumberOpti
 }  // namespace
 
 std::shared_ptr<const NumberFormatter> NewNumberFormatter(std::string_view locale, const NumberOptions& options) {
-  FormatterCache& cache = formatterCache();
-  CacheKey key{std::string(locale), options};
-  {
-    std::shared_lock lock(cache.mu);
-    if (auto it = cache.formatters.find(key); it != cache.formatters.end()) return it->second;
-  }
-  std::shared_ptr<const NumberFormatter> formatter = build(locale, options);
-  std::unique_lock lock(cache.mu);
-  if (cache.formatters.size() > kMaxCachedFormatters) cache.formatters.clear();
-  cache.formatters.insert_or_assign(std::move(key), formatter);
-  return formatter;
+  return formatterCache().get(CacheKey{std::string(locale), options}, [&] { return build(locale, options); });
 }
 
 std::pair<std::string, std::string> NumberFormatter::round(std::string integer, std::string fraction,

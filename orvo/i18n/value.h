@@ -24,12 +24,18 @@
 
 namespace orvo::i18n {
 
-// A point in time with the zone it is shown in.
+// A point in time with the zone it is shown in. Whole seconds and the
+// nanoseconds past them are kept apart so that any year of the calendar,
+// year 0 and the years before it included, can be named.
+//
+//   auto now = std::chrono::system_clock::now();
+//   i18n::ZonedTime t{std::chrono::floor<std::chrono::seconds>(now), 8 * 3600, "Asia/Shanghai", "CST"};
 struct ZonedTime {
-  std::chrono::sys_time<std::chrono::nanoseconds> Time;
+  std::chrono::sys_seconds Time;
   int OffsetSeconds = 0;     // the zone's offset from UTC at Time, east positive
   std::string Zone;          // location name, such as "UTC" or "Asia/Shanghai"; may be empty
   std::string Abbreviation;  // such as "UTC" or "CST"; may be empty
+  int32_t Nanosecond = 0;    // 0 to 999,999,999 past Time
 };
 
 // A value that can describe itself as text.

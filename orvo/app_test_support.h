@@ -1,0 +1,92 @@
+#pragma once
+
+// Test support for the application core: an Application over the in-memory
+// test backend, a fake clock, and recording stand-ins for the window layer and
+// the updater, with one shared log of what happened in which order.
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "base/clock.h"
+#include "orvo/app.h"
+#include "orvo/internal/platform/testbackend/test_backend.h"
+#include "orvo/updater.h"
+#include "orvo/window_layer.h"
+
+namespace orvo::testing {
+
+using platform::testbackend::TestBackend;
+
+// One open window as the fake window layer keeps it.
+struct FakeWindow {
+  std::string name;
+  bool refuses = false;  // its close listeners prevent closing
+  bool closed = false;
+};
+
+class FakeWindows final : public WindowLayer {
+ public:
+  explicit FakeWindows(std::vector<std::string>& log) : log_(log) {}
+
+  std::vector<std::function<bool()>> closeRequests() override;
+  std::shared_ptr<Window> FocusedWindow() override { return nullptr; }
+  void saveWindowStates() override { log_.push_back("save window states"); }
+  void updateBackgrounds() override { log_.push_back("update backgrounds"); }
+  void contentThemeChanged() override { log_.push_back("content theme changed"); }
+  void sendPreferences() override { log_.push_back("send preferences"); }
+  base::Result<void> writeClient(const std::string& path) override;
+
+  std::vector<std::shared_ptr<FakeWindow>> open;
+  int closeRequestsMade = 0;
+  std::vector<std::string> clientsWritten;
+
+ private:
+  std::vector<std::string>& log_;
+};
+
+// The clean-up runs on a background task that may outlive a test, so there
+// is one updater for the whole test binary; relaunches log to the current test.
+class FakeUpdater final : public Updater {
+ public:
+  static FakeUpdater& Shared();
+
+  void relaunchNow() override { log->push_back("relaunch"); }
+  void cleanUpdateLeftovers() override { cleanups.fetch_add(1); }
+
+  std::vector<std::string>* log = nullptr;  // main thread only
+  std::atomic<int> cleanups = 0;
+};
+
+// An application over a test backend made on the constructing thread, which
+// is then its main thread.
+class TestApp {
+ public:
+  explicit TestApp(TestBackend::Options backendOptions = {},
+                   std::function<void(Application::Options&)> adjust = nullptr);
+  ~TestApp();
+
+  Application& app() { return *app_; }
+  TestBackend& backend() { return *backend_; }
+  base::FakeClock& clock() { return clock_; }
+  FakeWindows& windows() { return windows_; }
+  FakeUpdater& updater() { return FakeUpdater::Shared(); }
+  // What happened, in order; main thread only.
+  std::vector<std::string> log;
+  // The status the application tried to exit with.
+  std::optional<int> exitStatus;
+
+  // Runs the application until it quits, failing the test when Run fails.
+  void run();
+
+ private:
+  base::FakeClock clock_;
+  FakeWindows windows_;
+  TestBackend* backend_ = nullptr;
+  std::unique_ptr<Application> app_;
+};
+
+}  // namespace orvo::testing

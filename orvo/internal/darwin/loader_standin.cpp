@@ -1,0 +1,21 @@
+// The loader on machines other than macOS: the stand-in's frameworks.
+
+#if !defined(__APPLE__)
+
+#include "orvo/internal/darwin/loader.h"
+#include "standin/darwin/libraries.h"
+
+namespace orvo::darwin::detail {
+
+base::Result<void*> openLibrary(std::string_view path) {
+  return standin::darwin::OpenLibrary(path);
+}
+
+// The stand-in's default search has the loader's value, -2, too.
+base::Result<void*> librarySymbol(void* handle, std::string_view name) {
+  return standin::darwin::LibrarySymbol(handle, name);
+}
+
+}  // namespace orvo::darwin::detail
+
+#endif

@@ -1,0 +1,59 @@
+#pragma once
+
+// The plain geometry and colour values of the platform contract.
+//
+// Screen geometry (Point, Size, Rect) is in integer points with the origin at
+// the top-left corner of the primary display and y growing downwards; a
+// backend whose system counts from the bottom-left converts at its edge.
+// Surface geometry (RectF) is in floating-point points from the top-left
+// corner of a drawing surface. Colours are four 8-bit channels with straight
+// (not premultiplied) alpha.
+//
+// Thread contract: plain values.
+
+#include <cstdint>
+
+namespace orvo::platform {
+
+struct Point {
+  int X = 0;
+  int Y = 0;
+  friend bool operator==(const Point&, const Point&) = default;
+};
+
+struct Size {
+  int Width = 0;
+  int Height = 0;
+  friend bool operator==(const Size&, const Size&) = default;
+};
+
+struct Rect {
+  int X = 0;
+  int Y = 0;
+  int Width = 0;
+  int Height = 0;
+  friend bool operator==(const Rect&, const Rect&) = default;
+};
+
+struct RectF {
+  double X = 0;
+  double Y = 0;
+  double W = 0;
+  double H = 0;
+
+  // Whether (x, y) lies inside: the left and top edges count as inside, the
+  // right and bottom edges as outside, so adjacent rectangles never share a point.
+  bool Contains(double x, double y) const { return X <= x && Y <= y && x < X + W && y < Y + H; }
+
+  friend bool operator==(const RectF&, const RectF&) = default;
+};
+
+struct Color {
+  uint8_t R = 0;
+  uint8_t G = 0;
+  uint8_t B = 0;
+  uint8_t A = 0;
+  friend bool operator==(const Color&, const Color&) = default;
+};
+
+}  // namespace orvo::platform

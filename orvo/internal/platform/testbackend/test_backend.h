@@ -1,0 +1,165 @@
+#pragma once
+
+// TestBackend implements the platform contract in memory, for tests of the
+// framework: a main-thread loop with a run-loop source, native events and a
+// queue of its own, plus recording windows, surfaces and an application
+// controller. It behaves as the contract says a backend does:
+//
+// - The main thread is the thread that made the backend (BindMainThread moves
+//   it). Contract methods other than IsMainThread, Signal and Wake stop the
+//   program when called elsewhere, so contract breaches show in tests.
+// - Signal marks the run-loop source; when it fires, the backend's own queue
+//   (PostInternal) is drained first, then the handler's Dispatch runs. Signals
+//   that arrive before it fires fold into one firing.
+// - Run reports Ready first (unless the options hold launching back until
+//   FinishLaunching), then handles native events until Quit. Step handles the
+//   source or one native event, waiting at most half a second; Wake posts an
+//   empty event so that a waiting Step returns at once.
+// - Injected closures (Inject) are native events: a test uses them to play
+//   system events (open requests, a quit request, theme changes) through the
+//   handler on the main thread.
+//
+//   TestBackend backend;                                   // on the test's thread
+//   backend.Inject([&] { backend.handler()->OpenURLs({"kuvo://x"}); });
+//
+// Thread contract: as the platform contract; the test controls (Inject,
+// PostInternal, FinishLaunching and the counters) are for any thread.
+
+#include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "base/error.h"
+#include "orvo/internal/platform/backend.h"
+#include "orvo/internal/platform/testbackend/test_app_controller.h"
+#include "orvo/internal/platform/testbackend/test_page.h"
+#include "orvo/internal/platform/testbackend/test_window.h"
+
+namespace orvo::platform::testbackend {
+
+class TestBackend final : public Backend {
+ public:
+  struct Options {
+    // Report Ready when Run starts, as the system does; false: the test calls FinishLaunching.
+    bool readyAtStart = true;
+    // Quit stops the loop; false plays a loop that never comes back.
+    bool honourQuit = true;
+    // What Init answers.
+    base::Error initError;
+  };
+
+  TestBackend();
+  explicit TestBackend(Options options);
+  ~TestBackend() override;
+
+  // ---- The platform contract ----
+  AppController& App() override { return controller_; }
+  base::Result<std::vector<platform::Application>> Applications() override;
+  base::Result<void> Init(AppHandler& handler, const AppOptions& options) override;
+  bool IsMainThread() override;
+  std::string Name() override { return "test"; }
+  base::Result<void> Run() override;
+  void Quit() override;
+  void Signal() override;
+  void Step() override;
+  void Wake() override;
+  base::Result<std::shared_ptr<platform::Window>> NewWindow(const WindowOptions& options,
+                                                            WindowHandler& handler) override;
+  base::Result<std::shared_ptr<Tray>> NewTray(TrayHandler& handler) override;
+  base::Result<std::shared_ptr<FileWatch>> NewFileWatch(
+      std::function<void(const FileWatchNotice&)> notice) override;
+  void SetApplicationMenu(const Menu& menu) override;
+  void UpdateMenuItem(const MenuItem& item) override;
+  void PopupMenu(const Menu& menu, platform::Window* window, const Point* point) override;
+  base::Result<void> RegisterHotkey(int id, const std::string& accelerator) override;
+  void UnregisterHotkey(int id) override;
+  bool NotificationsSupported() override { return false; }
+  void ShowNotification(const Notification& notification,
+                        std::function<void(base::Error)> done) override;
+  void RemoveNotification(const std::string& id) override;
+  void RemoveAllNotifications() override;
+  base::Result<void> ReplaceFile(const std::string& target, const std::string& source) override;
+  bool WebViewAvailable() override { return false; }
+  platform::Clipboard* Clipboard() override { return nullptr; }
+  platform::Dialogs* Dialogs() override { return nullptr; }
+  platform::Network* Network() override { return nullptr; }
+  platform::NowPlaying* NowPlaying() override { return nullptr; }
+  platform::Power* Power() override { return nullptr; }
+  platform::Screen* Screen() override { return nullptr; }
+  platform::Secrets* Secrets() override { return nullptr; }
+  platform::Shell* Shell() override { return nullptr; }
+  platform::Theme* Theme() override { return nullptr; }
+
+  // ---- Test controls ----
+
+  // Makes the calling thread the main thread.
+  void BindMainThread();
+  // Runs fn on the main thread as one native event. Any thread.
+  void Inject(std::function<void()> fn);
+  // Queues fn on the backend's own queue, drained before Dispatch whenever
+  // the source fires. Any thread; signals the source.
+  void PostInternal(std::function<void()> fn);
+  // Reports that launching finished (Ready of the handler) as a native event.
+  void FinishLaunching();
+  // Ends Run after the current event even when Quit is not honoured. Any thread.
+  void StopLoop();
+
+  // The handler Init bound; null before Init.
+  AppHandler* handler() { return handler_; }
+  const AppOptions& initOptions() const { return initOptions_; }
+  TestAppController& controller() { return controller_; }
+  // Every window made so far, in creation order (closed ones too).
+  const std::vector<std::shared_ptr<TestWindow>>& windows() const { return windows_; }
+
+  // Counters, readable from any thread.
+  int signals() const { return signals_.load(); }
+  int sourceFirings() const { return sourceFirings_.load(); }
+  int quitCalls() const { return quitCalls_.load(); }
+  int steps() const { return steps_.load(); }
+  int wakes() const { return wakes_.load(); }
+  bool running() const { return running_.load(); }
+  int applicationMenus() const { return applicationMenus_; }
+
+ private:
+  // Stops the program when a main-thread method runs elsewhere.
+  void requireMain(const char* method);
+  // Waits for the source or a native event (at most `patience`, or until
+  // Quit when `untilQuit`), then handles it. False when nothing came.
+  bool handleOne(bool untilQuit);
+  void fireSource();
+
+  Options options_;
+  std::atomic<std::thread::id> mainThread_;
+  TestAppController controller_;
+  AppHandler* handler_ = nullptr;
+  AppOptions initOptions_;
+  std::vector<std::shared_ptr<TestWindow>> windows_;
+  int applicationMenus_ = 0;
+
+  std::mutex mu;  // guards the fields below; never held while an event runs
+  std::condition_variable cv;
+  std::deque<std::function<void()>> events;
+  std::deque<std::function<void()>> internal;
+  bool sourceSignalled = false;
+  bool quitRequested = false;
+
+  std::atomic<int> signals_ = 0;
+  std::atomic<int> sourceFirings_ = 0;
+  std::atomic<int> quitCalls_ = 0;
+  std::atomic<int> steps_ = 0;
+  std::atomic<int> wakes_ = 0;
+  std::atomic<bool> running_ = false;
+};
+
+template <class Base>
+void RecordingPage<Base>::complete(std::function<void()> answer) {
+  backend_.Inject(std::move(answer));
+}
+
+}  // namespace orvo::platform::testbackend

@@ -1,0 +1,184 @@
+// Drop and inner shadows without transform, from the blurred-box model:
+// drop shadows fill their solid middle in spans and use a per-column profile
+// wherever a row's samples are straight.
+
+#include <algorithm>
+#include <cmath>
+
+#include "orvo/internal/raster/band.h"
+#include "orvo/internal/raster/blend.h"
+#include "orvo/internal/raster/shadow_model.h"
+
+namespace orvo::raster::detail {
+namespace {
+
+// Below this sigma a shadow is drawn sharp.
+constexpr float kMinSigma = 0.5f;
+// A shadow reaches this many sigmas beyond its rectangle.
+constexpr float kReach = 3;
+
+int floorInt(float v) { return scene::SaturatingInt(std::floor(v)); }
+int ceilInt(float v) { return scene::SaturatingInt(std::ceil(v)); }
+
+// The columns of a row where every sample's horizontal integral is nearly
+// whole: narrower than the narrowest half width by the solid margin.
+span solidMiddle(float cx, float narrowest, float margin) {
+  return {ceilInt(cx - narrowest + margin - 0.5f), floorInt(cx + narrowest - margin - 0.5f) + 1};
+}
+
+}  // namespace
+
+void renderer::shadow(const scene::Op& op) {
+  if (op.Rect.Empty()) return;
+  float sigma = op.Blur * 0.5f;
+  color4 colour = op.Color.Premul(opacityOf(op));
+  bool hasCast = !op.Cast.Empty();
+  if (!(sigma >= kMinSigma) && !hasCast) {
+    scene::Op copy = op;
+    copy.Kind = scene::OpKind::kFill;
+    copy.Border = {};
+    copy.Paint = scene::PaintKind::kPlain;
+    fill(copy);
+    return;
+  }
+  shape sh = opShape(op.Rect, op.Radii, op.Continuous);
+  shape cast = opShape(op.Cast, op.CastRadii, op.Continuous);
+  if (!(sigma >= kMinSigma)) {
+    dropShadowSharp(op, sh, cast, colour);
+    return;
+  }
+  const scene::Rect& r = op.Rect;
+  float reach = kReach * sigma;
+  pixelBox range = boxOf(floorInt(r.X - reach), floorInt(r.Y - reach), ceilInt(r.X + r.W + reach),
+                         ceilInt(r.Y + r.H + reach));
+  if (range.empty()) return;
+  float k = kSqrtHalf / sigma;
+  float margin = kSolidMargin / k;
+  blurredBox bb = newBlurredBox(sh);
+  profile_.resize(static_cast<size_t>(range.x1 - range.x0));
+  for (int x = range.x0; x < range.x1; x++) {
+    float xc = static_cast<float>(x) + 0.5f - bb.cx;
+    profile_[static_cast<size_t>(x - range.x0)] =
+        0.5f * (erfApprox((xc + bb.w / 2) * k) - erfApprox((xc - bb.w / 2) * k));
+  }
+  span castX{floorInt(op.Cast.X), ceilInt(op.Cast.X + op.Cast.W)};
+  span castY{floorInt(op.Cast.Y), ceilInt(op.Cast.Y + op.Cast.H)};
+
+  for (int y = range.y0; y < range.y1; y++) {
+    float fy = static_cast<float>(y);
+    rowSamples rs = samplesAt(bb, fy + 0.5f - bb.cy, sigma);
+    if (rs.sum <= kVisible) continue;
+    span clipSpan = clipSolid(y);
+    span middle = solidMiddle(bb.cx, rs.narrowest, margin)
+                      .intersect({range.x0, range.x1})
+                      .intersect(clipSpan);
+    span castCols;
+    span castSolid;
+    if (hasCast && castY.has(y)) {
+      castCols = castX;
+      castSolid = cast.solidSpan(fy, fy + 1);
+    }
+    uint8_t* row = dst_.row(y);
+    // The span fills: the middle, less the cast box's columns.
+    span before = middle;
+    span after;
+    if (!castCols.empty()) {
+      before = middle.intersect({middle.x0, castCols.x0});
+      after = middle.intersect({castCols.x1, middle.x1});
+    }
+    blendSpan(row, before.x0, before.x1, rs.sum, colour);
+    blendSpan(row, after.x0, after.x1, rs.sum, colour);
+    bool curved = rs.curved();
+    for (int x = range.x0; x < range.x1; x++) {
+      if (before.has(x)) {
+        x = before.x1 - 1;
+        continue;
+      }
+      if (after.has(x)) {
+        x = after.x1 - 1;
+        continue;
+      }
+      if (castSolid.has(x)) {
+        x = castSolid.x1 - 1;
+        continue;
+      }
+      float cx = static_cast<float>(x) + 0.5f;
+      float c = curved ? horizontal(rs, cx - bb.cx, k)
+                       : rs.sum * profile_[static_cast<size_t>(x - range.x0)];
+      if (castCols.has(x)) c *= 1 - coverage(cast, cx, fy + 0.5f);
+      if (c <= kVisible) continue;
+      if (!clipSpan.has(x)) c *= clipCoverage(x, y);
+      blend(row + static_cast<ptrdiff_t>(x) * 4, c, colour);
+    }
+  }
+}
+
+void renderer::dropShadowSharp(const scene::Op& op, const shape& sh, const shape& cast,
+                               const color4& colour) {
+  pixelBox box = boxOf(op.Rect);
+  for (int y = box.y0; y < box.y1; y++) {
+    float cy = static_cast<float>(y) + 0.5f;
+    for (int x = box.x0; x < box.x1; x++) {
+      float cx = static_cast<float>(x) + 0.5f;
+      float c = coverage(sh, cx, cy) * (1 - coverage(cast, cx, cy));
+      if (!(c > 0)) continue;
+      blend(dst_.at(x, y), clipCoverage(x, y) * c, colour);
+    }
+  }
+}
+
+void renderer::insetShadow(const scene::Op& op) {
+  if (op.Cast.Empty()) return;
+  float sigma = op.Blur * 0.5f;
+  color4 colour = op.Color.Premul(opacityOf(op));
+  shape box = opShape(op.Cast, op.CastRadii, op.Continuous);
+  bool hasHole = !op.Rect.Empty();
+  shape holeShape = opShape(op.Rect, op.Radii, op.Continuous);
+  pixelBox range = boxOf(op.Cast);
+  if (range.empty()) return;
+
+  if (!(sigma >= kMinSigma) || !hasHole) {
+    for (int y = range.y0; y < range.y1; y++) {
+      float fy = static_cast<float>(y);
+      span holeSolid = hasHole ? holeShape.solidSpan(fy, fy + 1) : span{};
+      for (int x = range.x0; x < range.x1; x++) {
+        if (holeSolid.has(x)) {
+          x = holeSolid.x1 - 1;
+          continue;
+        }
+        float cx = static_cast<float>(x) + 0.5f;
+        float c = coverage(box, cx, fy + 0.5f);
+        if (hasHole) c *= 1 - coverage(holeShape, cx, fy + 0.5f);
+        if (!(c > 0)) continue;
+        blend(dst_.at(x, y), clipCoverage(x, y) * c, colour);
+      }
+    }
+    return;
+  }
+
+  float k = kSqrtHalf / sigma;
+  float margin = kSolidMargin / k;
+  blurredBox bb = newBlurredBox(holeShape);
+  for (int y = range.y0; y < range.y1; y++) {
+    float fy = static_cast<float>(y);
+    rowSamples rs = samplesAt(bb, fy + 0.5f - bb.cy, sigma);
+    span hidden;
+    if (1 - rs.sum <= kVisible) hidden = solidMiddle(bb.cx, rs.narrowest, margin);
+    span clipSpan = clipSolid(y);
+    uint8_t* row = dst_.row(y);
+    for (int x = range.x0; x < range.x1; x++) {
+      if (hidden.has(x)) {
+        x = hidden.x1 - 1;
+        continue;
+      }
+      float cx = static_cast<float>(x) + 0.5f;
+      float h = horizontal(rs, cx - bb.cx, k);
+      float c = coverage(box, cx, fy + 0.5f) * (1 - h);
+      if (c <= kVisible) continue;
+      if (!clipSpan.has(x)) c *= clipCoverage(x, y);
+      blend(row + static_cast<ptrdiff_t>(x) * 4, c, colour);
+    }
+  }
+}
+
+}  // namespace orvo::raster::detail

@@ -1,0 +1,163 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "orvo/internal/raster/renderer.h"
+#include "orvo/internal/raster/shadow_model.h"
+#include "orvo/internal/raster/test_support.h"
+#include "orvo/internal/scene/image.h"
+
+namespace orvo::raster {
+namespace {
+
+using testing::At;
+using testing::Draw;
+using testing::NewScene;
+using testing::Pixel;
+
+scene::Op& addShadow(scene::Scene& s, scene::Rect r, float blur) {
+  scene::Op& op = s.Ops.emplace_back();
+  op.Kind = scene::OpKind::kShadow;
+  op.Rect = r;
+  op.Blur = blur;
+  op.Color = {0, 0, 0, 255};
+  return op;
+}
+
+bool sameBytes(const Image& a, const Image& b) {
+  return std::equal(a.Pix().begin(), a.Pix().end(), b.Pix().begin(), b.Pix().end());
+}
+
+TEST(ShadowModel, ErrorFunctionUsesTheFourthPowerTerm) {
+  EXPECT_EQ(detail::erfApprox(0), 0);
+  // Within 1e-3 of erf everywhere, where a cubic last term errs by up to 0.009.
+  for (float a = -4; a <= 4; a += 0.01f) {
+    EXPECT_NEAR(detail::erfApprox(a), std::erf(a), 1e-3f) << a;
+    EXPECT_EQ(detail::erfApprox(-a), -detail::erfApprox(a));
+  }
+  // The solid middle's least integral is the approximation at the margin.
+  EXPECT_FLOAT_EQ(detail::erfApprox(detail::kSolidMargin), detail::kSolidIntegral);
+}
+
+TEST(ShadowModel, SamplesIntegrateTheGaussian) {
+  // A tall box: the row in its middle sees the whole Gaussian.
+  detail::shape s = detail::newShape({0, 0, 40, 200}, {});
+  detail::blurredBox b = detail::newBlurredBox(s);
+  detail::rowSamples r = detail::samplesAt(b, 0, 4);
+  EXPECT_NEAR(r.sum, 1, 0.01f);
+  EXPECT_FALSE(r.curved());
+  // Far above the box nothing is left.
+  EXPECT_FLOAT_EQ(detail::samplesAt(b, -100 - 13, 4).sum, 0);
+}
+
+TEST(Shadow, SharpWithoutCastIsAFill) {
+  for (float blur : {0.0f, 0.5f, 0.99f}) {
+    scene::Scene a = NewScene(60, 60, {255, 255, 255, 255});
+    scene::Op& sh = addShadow(a, {10.5f, 10.25f, 30, 20}, blur);
+    sh.Radii = {6, 6, 6, 6};
+    sh.Color = {10, 20, 200, 180};
+    scene::Scene b = NewScene(60, 60, {255, 255, 255, 255});
+    testing::AddFill(b, {10.5f, 10.25f, 30, 20}, {10, 20, 200, 180}, {6, 6, 6, 6});
+    EXPECT_TRUE(sameBytes(Draw(a), Draw(b))) << blur;
+  }
+}
+
+TEST(Shadow, SharpUnderItsOwnCastBoxShowsOnlyFractionalEdges) {
+  scene::Scene s = NewScene(40, 40);
+  scene::Op& whole = addShadow(s, {5, 5, 10, 10}, 0);
+  whole.Cast = whole.Rect;
+  Image img = Draw(s);
+  for (int y = 0; y < 40; y++) {
+    for (int x = 0; x < 40; x++) ASSERT_EQ(At(img, x, y), Pixel{}) << x << "," << y;
+  }
+  scene::Scene f = NewScene(40, 40);
+  scene::Op& frac = addShadow(f, {5.5f, 5, 10, 10}, 0);
+  frac.Cast = frac.Rect;
+  Image fi = Draw(f);
+  // Edge columns are half covered: 0.5 x (1 - 0.5) = 0.25 of the colour.
+  EXPECT_EQ(At(fi, 5, 8).A, 64);
+  EXPECT_EQ(At(fi, 15, 8).A, 64);
+  EXPECT_EQ(At(fi, 10, 8).A, 0);
+}
+
+TEST(Shadow, ReachesThreeSigmaAndNoFarther) {
+  scene::Scene s = NewScene(100, 100);
+  addShadow(s, {40, 40, 20, 20}, 8);  // sigma 4: reach 12
+  Image img = Draw(s);
+  for (int y = 0; y < 100; y++) {
+    for (int x = 0; x < 100; x++) {
+      bool inside = x >= 28 && x < 72 && y >= 28 && y < 72;
+      if (inside) continue;
+      ASSERT_EQ(At(img, x, y).A, 0) << x << "," << y;
+    }
+  }
+  EXPECT_GT(At(img, 31, 50).A, 0);
+  EXPECT_GT(At(img, 50, 50).A, 240);
+  EXPECT_LT(At(img, 40, 50).A, At(img, 50, 50).A);
+  // Symmetric about the box's centre.
+  for (int d = 0; d < 22; d++) {
+    EXPECT_EQ(At(img, 28 + d, 50), At(img, 71 - d, 50)) << d;
+    EXPECT_EQ(At(img, 50, 28 + d), At(img, 50, 71 - d)) << d;
+  }
+}
+
+TEST(Shadow, DropShadowSkipsItsCastBox) {
+  scene::Scene s = NewScene(100, 100);
+  scene::Op& op = addShadow(s, {30, 30, 40, 40}, 6);
+  op.Cast = {30, 30, 40, 40};
+  Image img = Draw(s);
+  EXPECT_EQ(At(img, 50, 50).A, 0);
+  EXPECT_GT(At(img, 28, 50).A, 0);
+}
+
+TEST(Shadow, InnerShadows) {
+  // Without a hole the box is filled with the colour.
+  scene::Scene s = NewScene(40, 40);
+  scene::Op& op = addShadow(s, {}, 6);
+  op.Inset = true;
+  op.Cast = {5, 5, 20, 20};
+  op.Color = {0, 0, 255, 255};
+  Image img = Draw(s);
+  EXPECT_EQ(At(img, 15, 15), (Pixel{255, 0, 0, 255}));
+  EXPECT_EQ(At(img, 25, 15), Pixel{});
+  // Sharp, with a hole: the box minus the hole, anti-aliased.
+  scene::Scene h = NewScene(40, 40);
+  scene::Op& ho = addShadow(h, {10.5f, 10, 10, 10}, 0);
+  ho.Inset = true;
+  ho.Cast = {5, 5, 20, 20};
+  Image hi = Draw(h);
+  EXPECT_EQ(At(hi, 6, 15).A, 255);
+  EXPECT_EQ(At(hi, 10, 15).A, 128);
+  EXPECT_EQ(At(hi, 15, 15).A, 0);
+  // Blurred: darkest at the box's edge, fading toward the hole.
+  scene::Scene b = NewScene(60, 60);
+  scene::Op& bo = addShadow(b, {10, 10, 40, 40}, 6);
+  bo.Inset = true;
+  bo.Cast = {5, 5, 50, 50};
+  Image bi = Draw(b);
+  EXPECT_GT(At(bi, 6, 30).A, At(bi, 12, 30).A);
+  EXPECT_EQ(At(bi, 30, 30).A, 0);
+  EXPECT_EQ(At(bi, 2, 30).A, 0);
+}
+
+TEST(BlurredImage, FadesAtEdgesAndNeedsPixels) {
+  std::vector<uint8_t> pix(32 * 32 * 4, 255);
+  auto img = scene::NewImageRGBA(32, 32, pix);
+  scene::Scene s = NewScene(64, 64);
+  scene::Op& op = s.Ops.emplace_back();
+  op.Kind = scene::OpKind::kImage;
+  op.Rect = {0, 0, 64, 64};
+  op.Image = img;
+  op.Src = {0, 0, 32, 32};
+  op.Blur = 4;
+  Image out = Draw(s);
+  EXPECT_EQ(At(out, 32, 32).A, 255);
+  EXPECT_LT(At(out, 0, 32).A, 200);
+  // Without pixels and without Restore nothing is drawn.
+  img->Pix.clear();
+  Image none = Draw(s);
+  EXPECT_EQ(At(none, 32, 32), Pixel{});
+}
+
+}  // namespace
+}  // namespace orvo::raster

@@ -1,0 +1,135 @@
+#include "orvo/internal/raster/shape.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "orvo/internal/raster/contains.h"
+
+namespace orvo::raster::detail {
+namespace {
+
+TEST(Shape, SquareEdgesUseExactArea) {
+  // A sub-pixel column from 0.25 to 0.75 covers half of column 0.
+  shape s = newShape({0.25f, 0, 0.5f, 10}, {});
+  for (int y = 0; y < 10; y++)
+    EXPECT_FLOAT_EQ(coverage(s, 0.5f, static_cast<float>(y) + 0.5f), 0.5f);
+  EXPECT_FLOAT_EQ(coverage(s, 1.5f, 5), 0);
+  // A corner at fractional position: the product of both overlaps.
+  shape q = newShape({0.5f, 0.25f, 4, 4}, {});
+  EXPECT_FLOAT_EQ(coverage(q, 0.5f, 0.5f), 0.5f * 0.75f);
+}
+
+TEST(Shape, RoundedEdgeIsClampedDistance) {
+  shape s = newShape({0, 0, 40, 40}, {10, 10, 10, 10});
+  // Centre exactly on the curve: distance 0 gives half.
+  float onCurve = 10 - 10 / std::sqrt(2.0f);
+  EXPECT_NEAR(coverage(s, onCurve, onCurve), 0.5f, 1e-5f);
+  // Half a pixel inside a straight edge of a rounded rectangle: whole.
+  EXPECT_FLOAT_EQ(coverage(s, 0.5f, 20), 1);
+  EXPECT_FLOAT_EQ(coverage(s, 0, 20), 0.5f);
+  // Outside the corner's curve.
+  EXPECT_FLOAT_EQ(coverage(s, 0.5f, 0.5f), 0);
+}
+
+TEST(Shape, ContinuousCornerConstants) {
+  contCorner wide = newContCorner(10, 10, 10, 100, 100);
+  EXPECT_FLOAT_EQ(wide.e, 15.28665f);
+  EXPECT_FLOAT_EQ(wide.cx, 0);
+  EXPECT_FLOAT_EQ(wide.cy, 0);
+  EXPECT_FLOAT_EQ(wide.eff, wide.e);
+  // A 20 x 20 box with radius 10 blends fully to the quarter circle.
+  contCorner tight = newContCorner(10, 10, 10, 20, 20);
+  EXPECT_FLOAT_EQ(tight.cx, 1);
+  EXPECT_FLOAT_EQ(tight.cy, 1);
+  EXPECT_FLOAT_EQ(tight.eff, 10);
+  // Its curve then lies on the quarter circle of radius 10.
+  float onCircle = 10 - 10 / std::sqrt(2.0f);
+  EXPECT_NEAR(tight.dist(onCircle, onCircle), 0, 0.05f);
+}
+
+TEST(Shape, ContinuousCoverage) {
+  shape s = newShape({0, 0, 100, 100}, {-10, -10, -10, -10});
+  ASSERT_TRUE(s.continuous);
+  EXPECT_FLOAT_EQ(s.radii[0], 10);
+  // Far outside the curve: 0 without finite differences; far inside: 1.
+  EXPECT_FLOAT_EQ(coverage(s, 0.5f, 0.5f), 0);
+  EXPECT_FLOAT_EQ(coverage(s, 8, 8), 1);
+  // A straight edge beyond every corner box has exact area coverage.
+  EXPECT_FLOAT_EQ(coverage(s, 0, 50), 0.5f);
+  EXPECT_FLOAT_EQ(coverage(s, 50, 99.75f), 0.75f);
+  // Edge pixels lie strictly between 0 and 1 somewhere along the diagonal.
+  bool partial = false;
+  for (float d = 0.5f; d < 10; d += 1) {
+    float c = coverage(s, d, d);
+    if (c > 0 && c < 1) partial = true;
+  }
+  EXPECT_TRUE(partial);
+}
+
+TEST(Shape, InsetOfContinuousCornerBracketsTheCurve) {
+  contCorner c = newContCorner(20, 20, 20, 200, 200);
+  for (float v = 0.5f; v < c.e; v += 1.5f) {
+    contCorner::insetResult r = c.inset(v);
+    EXPECT_LE(c.dist(r.inside, v), 0) << v;
+    EXPECT_NEAR(c.dist(r.estimate, v), 0, 0.05f) << v;
+    EXPECT_GE(r.inside, r.estimate - 0.05f);
+  }
+  EXPECT_FLOAT_EQ(c.inset(c.e).inside, 0);
+  EXPECT_FLOAT_EQ(c.inset(c.e + 5).estimate, 0);
+}
+
+TEST(Shape, SolidSpan) {
+  shape r = newShape({10.5f, 0, 20, 20}, {});
+  span s = r.solidSpan(5, 6);
+  EXPECT_EQ(s.x0, 11);
+  EXPECT_EQ(s.x1, 30);
+  // A row crossing the top edge has no solid span.
+  shape top = newShape({0, 2.5f, 20, 20}, {});
+  span none = top.solidSpan(2, 3);
+  EXPECT_EQ(none.x0, 0);
+  EXPECT_EQ(none.x1, 0);
+  // A rounded shape's span narrows near its corners, and every pixel in it is
+  // wholly covered.
+  for (bool continuous : {false, true}) {
+    float k = continuous ? -1 : 1;
+    shape q = newShape({0, 0, 60, 60}, {12 * k, 12 * k, 12 * k, 12 * k});
+    for (int y = 0; y < 60; y++) {
+      span sp = q.solidSpan(static_cast<float>(y), static_cast<float>(y) + 1);
+      for (int x = sp.x0; x < sp.x1; x++) {
+        ASSERT_FLOAT_EQ(coverage(q, static_cast<float>(x) + 0.5f, static_cast<float>(y) + 0.5f), 1)
+            << continuous << " " << x << "," << y;
+      }
+      if (y == 0) {
+        EXPECT_GT(sp.x0, 0);
+      }
+      if (y == 30) {
+        EXPECT_EQ(sp.x0, 0);
+      }
+    }
+  }
+}
+
+TEST(Shape, NanRadiusIsSquare) {
+  shape s = newShape({0, 0, 10, 10}, {NAN, 0, 0, 0});
+  EXPECT_FLOAT_EQ(s.radii[0], 0);
+  EXPECT_FLOAT_EQ(coverage(s, 0.5f, 0.5f), 1);
+}
+
+TEST(Contains, EdgesAndCorners) {
+  scene::Rect r{0, 0, 100, 50};
+  scene::Radii radii{20, 20, 20, 20};
+  for (Corners c : {Corners::kCircular, Corners::kContinuous}) {
+    EXPECT_TRUE(Contains(c, r, radii, 50, 25));
+    EXPECT_TRUE(Contains(c, r, radii, 2, 25));
+    EXPECT_FALSE(Contains(c, r, radii, 100, 25));  // right edge
+    EXPECT_FALSE(Contains(c, r, radii, 50, 50));   // bottom edge
+    EXPECT_FALSE(Contains(c, r, radii, 1, 1));     // outside the corner's curve
+  }
+  // Continuous corners reach farther along the edges than circular ones.
+  EXPECT_TRUE(Contains(Corners::kCircular, r, radii, 14, 1));
+  EXPECT_FALSE(Contains(Corners::kContinuous, r, radii, 14, 1));
+}
+
+}  // namespace
+}  // namespace orvo::raster::detail

@@ -1,0 +1,197 @@
+#include <algorithm>
+#include <cmath>
+
+#include "orvo/internal/svg/text.h"
+#include "orvo/internal/svg/values.h"
+
+namespace orvo::svg {
+
+namespace {
+
+// Clamps to 0..1; a value that is not a number becomes 0.
+double clampUnit(double v) {
+  if (!(v > 0)) return 0;
+  return v > 1 ? 1 : v;
+}
+
+int hexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+// A number with an optional trailing "%", which is reported.
+std::optional<double> numberOrPercent(std::string_view s, bool* percent) {
+  *percent = s.ends_with('%');
+  if (*percent) s.remove_suffix(1);
+  return parseNumber(s);
+}
+
+}  // namespace
+
+std::optional<rgba> parseHex(std::string_view digits) {
+  if (digits.size() > 8) return std::nullopt;
+  int v[8];
+  for (size_t i = 0; i < digits.size(); ++i) {
+    v[i] = hexDigit(digits[i]);
+    if (v[i] < 0) return std::nullopt;
+  }
+  switch (digits.size()) {
+    case 3:
+    case 4:
+      return rgba{17.0 * v[0] / 255, 17.0 * v[1] / 255, 17.0 * v[2] / 255,
+                  digits.size() == 4 ? 17.0 * v[3] / 255 : 1.0};
+    case 6:
+    case 8:
+      return rgba{(16.0 * v[0] + v[1]) / 255, (16.0 * v[2] + v[3]) / 255,
+                  (16.0 * v[4] + v[5]) / 255,
+                  digits.size() == 8 ? (16.0 * v[6] + v[7]) / 255 : 1.0};
+    default:
+      return std::nullopt;
+  }
+}
+
+std::vector<std::string_view> colorArgs(std::string_view inner) {
+  // Splits at runs of white space and commas, with every "/" a field of its
+  // own, as if it were surrounded by spaces.
+  std::vector<std::string_view> out;
+  size_t i = 0;
+  while (i < inner.size()) {
+    char c = inner[i];
+    if (isWhite(c) || c == ',') {
+      ++i;
+      continue;
+    }
+    if (c == '/') {
+      out.push_back(inner.substr(i++, 1));
+      continue;
+    }
+    size_t from = i;
+    while (i < inner.size() && !isWhite(inner[i]) && inner[i] != ',' && inner[i] != '/') ++i;
+    out.push_back(inner.substr(from, i - from));
+  }
+  if (out.size() == 5 && out[3] == "/") return {out[0], out[1], out[2], out[4]};
+  if (std::find(out.begin(), out.end(), "/") != out.end()) return {};
+  return out;
+}
+
+std::optional<rgba> parseRGB(std::string_view inner) {
+  std::vector<std::string_view> args = colorArgs(inner);
+  if (args.size() != 3 && args.size() != 4) return std::nullopt;
+  double c[4] = {0, 0, 0, 1};
+  for (size_t i = 0; i < args.size(); ++i) {
+    bool percent = false;
+    std::optional<double> n = numberOrPercent(args[i], &percent);
+    if (!n) return std::nullopt;
+    if (i < 3) {
+      c[i] = percent ? *n / 100 : *n / 255;
+    } else {
+      c[i] = percent ? *n / 100 : *n;
+    }
+  }
+  return rgba{clampUnit(c[0]), clampUnit(c[1]), clampUnit(c[2]), clampUnit(c[3])};
+}
+
+std::optional<rgba> parseHSL(std::string_view inner) {
+  std::vector<std::string_view> args = colorArgs(inner);
+  if (args.size() != 3 && args.size() != 4) return std::nullopt;
+  std::string_view hueText = args[0];
+  double factor = 1;
+  struct unit {
+    std::string_view suffix;
+    double factor;
+  };
+  for (const unit& u :
+       {unit{"deg", 1}, unit{"grad", 0.9}, unit{"rad", 57.29577951308232}, unit{"turn", 360}}) {
+    if (hueText.ends_with(u.suffix)) {
+      hueText.remove_suffix(u.suffix.size());
+      factor = u.factor;
+      break;
+    }
+  }
+  std::optional<double> hueNumber = parseNumber(hueText);
+  if (!hueNumber) return std::nullopt;
+  double hue = std::fmod(*hueNumber * factor, 360);
+  if (!std::isfinite(hue)) return std::nullopt;
+  if (hue < 0) hue += 360;
+  double sl[2];
+  for (int i = 0; i < 2; ++i) {
+    std::string_view t = args[1 + i];
+    if (!t.ends_with('%')) return std::nullopt;
+    std::optional<double> n = parseNumber(t.substr(0, t.size() - 1));
+    if (!n) return std::nullopt;
+    sl[i] = clampUnit(*n / 100);
+  }
+  double alpha = 1;
+  if (args.size() == 4) {
+    bool percent = false;
+    std::optional<double> n = numberOrPercent(args[3], &percent);
+    if (!n) return std::nullopt;
+    alpha = clampUnit(percent ? *n / 100 : *n);
+  }
+  double s = sl[0], l = sl[1];
+  double a = s * std::min(l, 1 - l);
+  auto channel = [&](double n) {
+    double k = std::fmod(n + hue / 30, 12);
+    return l - a * std::max(-1.0, std::min({k - 3, 9 - k, 1.0}));
+  };
+  return rgba{channel(0), channel(8), channel(4), alpha};
+}
+
+std::optional<rgba> parseColor(std::string_view text) {
+  text = trim(text);
+  size_t icc = text.find("icc-color(");
+  if (icc != std::string_view::npos && icc > 0) text = trim(text.substr(0, icc));
+  if (text.empty()) return std::nullopt;
+  if (text.front() == '#') return parseHex(text.substr(1));
+  std::string low = lower(text);
+  size_t paren = low.find('(');
+  if (paren != std::string::npos && paren > 0 && low.back() == ')') {
+    std::string_view name = std::string_view(low).substr(0, paren);
+    std::string_view inner = std::string_view(low).substr(paren + 1, low.size() - paren - 2);
+    if (name == "rgb" || name == "rgba") return parseRGB(inner);
+    if (name == "hsl" || name == "hsla") return parseHSL(inner);
+    return std::nullopt;
+  }
+  if (low == "transparent") return rgba{0, 0, 0, 0};
+  return namedColor(low);
+}
+
+std::optional<paintSpec> parsePaint(std::string_view text) {
+  if (text == "none") return paintSpec{};
+  if (equalFold(text, "currentColor"))
+    return paintSpec{PaintKind::kCurrent, {}, {}, PaintKind::kNone};
+  if (text.starts_with("url(")) {
+    std::string id = urlID(text);
+    if (id.empty()) return std::nullopt;
+    paintSpec p{PaintKind::kRef, {}, std::move(id), PaintKind::kNone};
+    size_t close = text.find(')');
+    std::string_view rest =
+        close == std::string_view::npos ? std::string_view() : trim(text.substr(close + 1));
+    if (rest.empty()) return p;
+    std::optional<paintSpec> fallback = parsePaint(rest);
+    if (!fallback || fallback->kind == PaintKind::kRef) return std::nullopt;
+    p.fallback = fallback->kind;
+    p.color = fallback->color;
+    return p;
+  }
+  std::optional<rgba> c = parseColor(text);
+  if (!c) return std::nullopt;
+  return paintSpec{PaintKind::kColor, *c, {}, PaintKind::kNone};
+}
+
+std::string urlID(std::string_view text) {
+  text = trim(text);
+  if (!text.starts_with("url(")) return {};
+  text.remove_prefix(4);
+  size_t close = text.find(')');
+  if (close != std::string_view::npos) text = text.substr(0, close);
+  text = trim(text);
+  while (!text.empty() && (text.front() == '"' || text.front() == '\'')) text.remove_prefix(1);
+  while (!text.empty() && (text.back() == '"' || text.back() == '\'')) text.remove_suffix(1);
+  if (!text.starts_with('#')) return {};
+  return std::string(text.substr(1));
+}
+
+}  // namespace orvo::svg

@@ -1,0 +1,74 @@
+#include "orvo/internal/svg/doc.h"
+
+#include <cmath>
+#include <numbers>
+
+#include "orvo/internal/svg/compiler.h"
+#include "orvo/internal/svg/dom.h"
+#include "orvo/internal/svg/pixels.h"
+#include "orvo/internal/svg/renderer.h"
+#include "orvo/internal/svg/renderer_pool.h"
+
+namespace orvo::svg {
+
+base::Result<Doc> Parse(std::string_view data) {
+  base::Result<dom> tree = parseXML(data);
+  if (!tree) return base::Fail(tree.error());
+  compiler c(*tree->root);
+  return Doc(std::make_shared<const compiled>(c.doc()));
+}
+
+Extent Doc::Size() const { return {c_->w, c_->h}; }
+
+bool Doc::UsesCurrentColor() const { return c_->current; }
+
+void Doc::Draw(const Image& dst, Color color, Stretch stretch) const {
+  aspect par = c_->par;
+  if (stretch == Stretch::kYes) par = aspect{true, 0.5, 0.5, false};
+  draw(dst, color, viewBoxTransform(par, c_->view, dst.width(), dst.height()));
+}
+
+void Doc::DrawRotated(const Image& dst, Color color, double width, double height,
+                      double angle) const {
+  double theta = angle * std::numbers::pi / 180;
+  vec::matrix rotate{std::cos(theta), std::sin(theta), -std::sin(theta), std::cos(theta), 0, 0};
+  vec::matrix m = vec::matrix::translate(dst.width() / 2.0, dst.height() / 2.0)
+                      .mul(rotate)
+                      .mul(vec::matrix::translate(-width / 2, -height / 2))
+                      .mul(viewBoxTransform(c_->par, c_->view, width, height));
+  draw(dst, color, m);
+}
+
+void Doc::draw(const Image& dst, Color color, const vec::matrix& m) const {
+  int W = dst.width(), H = dst.height();
+  if (W <= 0 || H <= 0 || !c_->root) return;
+  if (dst.stride < static_cast<int64_t>(W) * 4 ||
+      static_cast<int64_t>(dst.pix.size()) < (H - 1) * dst.stride + static_cast<int64_t>(W) * 4) {
+    base::Fatal("svg: destination image smaller than its rectangle");
+  }
+  std::unique_ptr<renderer> r = takeRenderer();
+  r->resize(W, H);
+  r->begin({color.r / 255.0, color.g / 255.0, color.b / 255.0, color.a / 255.0});
+  std::unique_ptr<layer> root = r->layer(renderer::Purpose::kRoot);
+  r->node(*c_->root, *root, 1, m);
+  const irect& d = root->dirty;
+  for (int y = d.y0; y < d.y1; ++y) {
+    const uint8_t* s = root->pix.data() + (static_cast<size_t>(y) * W + d.x0) * 4;
+    uint8_t* t = dst.pix.data() + y * dst.stride + static_cast<int64_t>(d.x0) * 4;
+    for (int x = d.x0; x < d.x1; ++x, s += 4, t += 4) {
+      if (s[3] == 0) continue;
+      if (s[3] == 255) {
+        t[0] = s[0];
+        t[1] = s[1];
+        t[2] = s[2];
+        t[3] = 255;
+        continue;
+      }
+      over(t, s[0], s[1], s[2], s[3]);
+    }
+  }
+  r->release(std::move(root));
+  giveRenderer(std::move(r));
+}
+
+}  // namespace orvo::svg

@@ -1,0 +1,142 @@
+#include "orvo/internal/svg/doc.h"
+
+#include <gtest/gtest.h>
+
+#include "orvo/internal/svg/dom.h"
+#include "orvo/internal/svg/svg_test_support.h"
+#include "orvo/internal/svg/xml_tokenizer.h"
+
+namespace orvo::svg {
+namespace {
+
+TEST(Doc, IntrinsicSize) {
+  struct Case {
+    const char* attrs;
+    double w, h;
+  };
+  for (const Case& c :
+       {Case{"", 300, 150}, Case{"width='100%' height='100%' viewBox='0 0 24 24'", 24, 24},
+        Case{"width='48' viewBox='0 0 24 24'", 48, 48},
+        Case{"height='10' viewBox='0 0 40 20'", 20, 10}, Case{"width='1in' height='2'", 96, 2},
+        Case{"width='5'", 5, 150}, Case{"width='-5' height='10' viewBox='0 0 1'", 0, 10},
+        Case{"viewBox='0 0 30 10'", 30, 10}}) {
+    Doc d = mustParse(std::string("<svg ") + c.attrs + "/>");
+    EXPECT_EQ(d.Size().width, c.w) << c.attrs;
+    EXPECT_EQ(d.Size().height, c.h) << c.attrs;
+  }
+}
+
+TEST(Doc, ParseFailures) {
+  for (const char* bad : {"", "<html><svg/></html>", "   "}) {
+    base::Result<Doc> d = Parse(bad);
+    ASSERT_FALSE(d) << bad;
+    EXPECT_TRUE(base::Is(d.error(), ErrNoSVGElement())) << bad;
+    EXPECT_EQ(d.error().Message(), "svg: no svg element");
+  }
+  base::Result<Doc> d = Parse("<svg><g>");
+  ASSERT_FALSE(d);
+  EXPECT_NE(base::As<SyntaxError>(d.error()), nullptr);
+  EXPECT_TRUE(Parse("<s:svg xmlns:s='http://www.w3.org/2000/svg'/>"));
+}
+
+const char* kSquareIcon =
+    "<svg xmlns='http://www.w3.org/2000/svg' viewBox='0 0 24 24'><rect width='24' height='24' "
+    "fill='#00f'/></svg>";
+
+TEST(Doc, FitKeepsOrStretchesTheAspect) {
+  Doc d = mustParse(kSquareIcon);
+  Pixels kept = render(d, 48, 24);
+  EXPECT_EQ(kept.at(11, 10), 0u);
+  EXPECT_EQ(kept.at(12, 10), 0x0000FFFFu);
+  EXPECT_EQ(kept.at(35, 10), 0x0000FFFFu);
+  EXPECT_EQ(kept.at(36, 10), 0u);
+  Pixels stretched = render(d, 48, 24, {}, Stretch::kYes);
+  EXPECT_EQ(stretched.at(0, 0), 0x0000FFFFu);
+  EXPECT_EQ(stretched.at(47, 23), 0x0000FFFFu);
+}
+
+TEST(Doc, RotatedDrawing) {
+  Doc d = mustParse(
+      "<svg viewBox='0 0 10 10'><rect width='5' height='5' fill='red'/><rect x='5' width='5' "
+      "height='5' "
+      "fill='lime'/></svg>");
+  Pixels plain = render(d, 10, 10);
+  Pixels zero(10, 10);
+  d.DrawRotated(zero.image(), {}, 10, 10, 0);
+  EXPECT_EQ(zero, plain);
+  Pixels turned(10, 10);
+  d.DrawRotated(turned.image(), {}, 10, 10, 90);
+  // Clockwise: the top-left red quarter moves to the top right, the top-right
+  // green quarter to the bottom right.
+  EXPECT_EQ(turned.at(7, 2), 0xFF0000FFu);
+  EXPECT_EQ(turned.at(7, 7), 0x00FF00FFu);
+  EXPECT_EQ(turned.at(2, 2), 0u);
+}
+
+TEST(Doc, HiddenRootParsesAndDrawsNothing) {
+  Doc d = mustParse("<svg width='8' height='8' display='none'><rect width='8' height='8'/></svg>");
+  EXPECT_EQ(d.Size().width, 8);
+  EXPECT_EQ(render(d, 8, 8), Pixels(8, 8));
+}
+
+TEST(Doc, CurrentColorUse) {
+  Doc fixed = mustParse("<svg viewBox='0 0 4 4'><rect width='4' height='4' fill='green'/></svg>");
+  EXPECT_FALSE(fixed.UsesCurrentColor());
+  EXPECT_EQ(render(fixed, 4, 4, {255, 0, 0, 255}), render(fixed, 4, 4, {0, 0, 255, 128}));
+  Doc tinted =
+      mustParse("<svg viewBox='0 0 4 4'><rect width='4' height='4' fill='currentColor'/></svg>");
+  EXPECT_TRUE(tinted.UsesCurrentColor());
+  EXPECT_EQ(render(tinted, 4, 4, {255, 0, 0, 255}).at(1, 1), 0xFF0000FFu);
+  EXPECT_EQ(render(tinted, 4, 4, {255, 0, 0, 128}).at(1, 1), 0x80000080u);
+}
+
+TEST(Doc, RepeatedDrawsAndSizesAreStable) {
+  Doc d = mustParse(
+      "<svg viewBox='0 0 24 24'><g opacity='0.5'><circle cx='12' cy='12' r='9' fill='red' "
+      "stroke='blue'/>"
+      "</g></svg>");
+  Pixels a1 = render(d, 24, 24);
+  Pixels twice(24, 24);
+  d.Draw(twice.image(), {}, Stretch::kNo);
+  Pixels again(24, 24);
+  d.Draw(again.image(), {}, Stretch::kNo);
+  EXPECT_EQ(twice, again);
+  Pixels b = render(d, 37, 13);
+  EXPECT_NE(b.pix, std::vector<uint8_t>(b.pix.size()));
+  EXPECT_EQ(render(d, 24, 24), a1);
+}
+
+TEST(Doc, CompositesOntoWhatTheImageHolds) {
+  Doc d = mustParse(
+      "<svg viewBox='0 0 2 1'><rect width='1' height='1' fill='red' fill-opacity='0.5'/></svg>");
+  Pixels p(2, 1);
+  for (size_t i = 0; i < p.pix.size(); i += 4) {
+    p.pix[i + 2] = 255;
+    p.pix[i + 3] = 255;
+  }
+  d.Draw(p.image(), {}, Stretch::kNo);
+  EXPECT_EQ(p.at(0, 0), 0x80007FFFu);
+  EXPECT_EQ(p.at(1, 0), 0x0000FFFFu);
+}
+
+TEST(Doc, DrawsIntoASubRectangleWithStride) {
+  Doc d = mustParse(kSquareIcon);
+  std::vector<uint8_t> pix(4 * 10 * 3, 7);
+  Image img{pix, 40, 5, 5, 7, 7};
+  d.Draw(img, {}, Stretch::kNo);
+  EXPECT_EQ(pix[0], 0);
+  EXPECT_EQ(pix[2], 255);
+  EXPECT_EQ(pix[8], 7);
+  Image empty{pix, 40, 5, 5, 5, 8};
+  d.Draw(empty, {}, Stretch::kNo);
+}
+
+TEST(DocDeathTest, ShortDestinationStops) {
+  Doc d = mustParse(kSquareIcon);
+  std::vector<uint8_t> pix(10);
+  EXPECT_DEATH(d.Draw(Image{pix, 16, 0, 0, 4, 4}, {}, Stretch::kNo),
+               "svg: destination image smaller than its rectangle");
+}
+
+}  // namespace
+}  // namespace orvo::svg

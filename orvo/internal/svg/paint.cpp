@@ -1,0 +1,155 @@
+#include <cmath>
+#include <optional>
+
+#include "orvo/internal/svg/pixels.h"
+#include "orvo/internal/svg/renderer.h"
+
+namespace orvo::svg {
+
+namespace {
+
+// Clamps to 0..1; a value that is not a number becomes 0.
+double unit(double v) {
+  if (!(v > 0)) return 0;
+  return v > 1 ? 1 : v;
+}
+
+// The gradient parameter of a point in gradient space, after spreading; none
+// where the gradient does not reach.
+std::optional<double> at(const gradient& g, double x, double y) {
+  double t = 1;
+  if (!g.radial) {
+    double dx = g.x2 - g.x1, dy = g.y2 - g.y1;
+    double len2 = dx * dx + dy * dy;
+    if (len2 != 0) t = (dx * (x - g.x1) + dy * (y - g.y1)) / len2;
+  } else if (g.r > 0) {
+    double dr = g.r - g.fr;
+    double ex = g.cx - g.fx, ey = g.cy - g.fy;
+    double px = x - g.fx, py = y - g.fy;
+    double a = ex * ex + ey * ey - dr * dr;
+    double b = ex * px + ey * py + g.fr * dr;
+    double c = px * px + py * py - g.fr * g.fr;
+    if (std::fabs(a) < 1e-12) {
+      if (b == 0) return std::nullopt;
+      t = c / (2 * b);
+    } else {
+      double d = b * b - a * c;
+      if (d < 0) return std::nullopt;
+      double root = std::sqrt(d);
+      double t1 = (b + root) / a, t2 = (b - root) / a;
+      t = std::max(t1, t2);
+      if (g.fr + dr * t < 0) {
+        t = std::min(t1, t2);
+        if (g.fr + dr * t < 0) return std::nullopt;
+      }
+    }
+  }
+  switch (g.spread) {
+    case Spread::kReflect:
+      t = std::fmod(std::fabs(t), 2);
+      if (t > 1) t = 2 - t;
+      break;
+    case Spread::kRepeat:
+      t = t - std::floor(t);
+      break;
+    case Spread::kPad:
+      t = std::min(std::max(t, 0.0), 1.0);
+      break;
+  }
+  if (!(t >= 0 && t <= 1)) return std::nullopt;
+  return t;
+}
+
+rgba stopColor(const stop& s, const rgba& current) {
+  rgba c = s.current ? current : s.color;
+  c.a = s.opacity * c.a;
+  return c;
+}
+
+// The gradient's colours at offsets i / 255, premultiplied with opacity.
+void lut(const gradient& g, const rgba& current, double opacity, std::array<uint8_t, 4>* table) {
+  const std::vector<stop>& s = g.stops;
+  size_t j = 0;
+  for (int i = 0; i < 256; ++i) {
+    double f = i / 255.0;
+    while (j + 1 < s.size() && s[j + 1].offset <= f) ++j;
+    rgba c;
+    if (f <= s[0].offset) {
+      c = stopColor(s[0], current);
+    } else if (j == s.size() - 1) {
+      c = stopColor(s[j], current);
+    } else {
+      rgba a = stopColor(s[j], current), b = stopColor(s[j + 1], current);
+      double k = (f - s[j].offset) / (s[j + 1].offset - s[j].offset);
+      c = {a.r + (b.r - a.r) * k, a.g + (b.g - a.g) * k, a.b + (b.b - a.b) * k,
+           a.a + (b.a - a.a) * k};
+    }
+    table[i] = premul(c, opacity);
+  }
+}
+
+// Calls fn(pixel bytes, coverage, x, y) for every pixel of r whose coverage
+// (row-major over r in cov) is above 0.
+template <class Fn>
+void eachCovered(uint8_t* pix, int stride, const irect& r, const uint8_t* cov, Fn fn) {
+  int rw = r.width();
+  for (int y = r.y0; y < r.y1; ++y) {
+    const uint8_t* cv = cov + static_cast<size_t>(y - r.y0) * rw;
+    uint8_t* px = pix + (static_cast<size_t>(y) * stride + r.x0) * 4;
+    for (int x = 0; x < rw; ++x, px += 4) {
+      if (cv[x] != 0) fn(px, uint32_t{cv[x]}, r.x0 + x, y);
+    }
+  }
+}
+
+}  // namespace
+
+std::array<uint8_t, 4> premul(const rgba& c, double opacity) {
+  double alpha = unit(c.a * opacity);
+  return {static_cast<uint8_t>(static_cast<int>(255 * unit(c.r) * alpha + 0.5)),
+          static_cast<uint8_t>(static_cast<int>(255 * unit(c.g) * alpha + 0.5)),
+          static_cast<uint8_t>(static_cast<int>(255 * unit(c.b) * alpha + 0.5)),
+          static_cast<uint8_t>(static_cast<int>(255 * alpha + 0.5))};
+}
+
+void renderer::paint(struct layer& target, const irect& r, const struct paint& p, double opacity,
+                     const struct node& n, const vec::matrix& m) {
+  if (p.kind == PaintKind::kColor || p.kind == PaintKind::kCurrent) {
+    std::array<uint8_t, 4> c = premul(p.kind == PaintKind::kCurrent ? current : p.color, opacity);
+    if (c[3] == 0) return;
+    eachCovered(target.pix.data(), w, r, cov_.data(), [&](uint8_t* px, uint32_t k, int, int) {
+      if (k == 255 && c[3] == 255) {
+        px[0] = c[0];
+        px[1] = c[1];
+        px[2] = c[2];
+        px[3] = 255;
+        return;
+      }
+      over(px, div255(k * c[0]), div255(k * c[1]), div255(k * c[2]), div255(k * c[3]));
+    });
+    target.dirty = target.dirty.unionWith(r);
+    return;
+  }
+  if (p.kind != PaintKind::kRef || !p.grad || p.grad->stops.empty()) return;
+  const gradient& g = *p.grad;
+  vec::matrix gm = m;
+  if (g.bbox) {
+    if (n.bbox.w == 0 || n.bbox.h == 0) return;
+    gm = gm.mul({n.bbox.w, 0, 0, n.bbox.h, n.bbox.x, n.bbox.y});
+  }
+  gm = gm.mul(g.m);
+  std::optional<vec::matrix> inv = gm.invert();
+  if (!inv) return;
+  std::array<uint8_t, 4> table[256];
+  lut(g, current, opacity, table);
+  eachCovered(target.pix.data(), w, r, cov_.data(), [&](uint8_t* px, uint32_t k, int x, int y) {
+    vec::point q = inv->apply({x + 0.5, y + 0.5});
+    std::optional<double> t = at(g, q.x, q.y);
+    if (!t) return;
+    const std::array<uint8_t, 4>& c = table[static_cast<int>(255 * *t + 0.5)];
+    over(px, div255(k * c[0]), div255(k * c[1]), div255(k * c[2]), div255(k * c[3]));
+  });
+  target.dirty = target.dirty.unionWith(r);
+}
+
+}  // namespace orvo::svg

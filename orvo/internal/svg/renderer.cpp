@@ -1,0 +1,224 @@
+#include "orvo/internal/svg/renderer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+#include "base/error.h"
+#include "orvo/internal/svg/pixels.h"
+
+namespace orvo::svg {
+
+namespace {
+
+// Coordinates at or beyond this magnitude are not drawn: float32 pixel
+// arithmetic stops being exact there.
+constexpr double kMaxCoordinate = 16777216;
+
+}  // namespace
+
+zeroedBytes::zeroedBytes(size_t n) : bytes_(static_cast<uint8_t*>(std::calloc(n == 0 ? 1 : n, 1))) {
+  if (!bytes_) base::Fatal("svg: out of memory for a layer");
+}
+
+void zeroedBytes::freeer::operator()(uint8_t* p) const { std::free(p); }
+
+irect irect::unionWith(const irect& o) const {
+  if (empty()) return o;
+  if (o.empty()) return *this;
+  return {std::min(x0, o.x0), std::min(y0, o.y0), std::max(x1, o.x1), std::max(y1, o.y1)};
+}
+
+void renderer::resize(int width, int height) {
+  if (width == w && height == h) return;
+  w = width;
+  h = height;
+  free_.clear();
+}
+
+void renderer::begin(const rgba& currentColor) {
+  current = currentColor;
+  drawsLeft_ = kMaxNodeDraws;
+  layersOut_ = 0;
+}
+
+std::unique_ptr<layer> renderer::layer(Purpose purpose) {
+  size_t bytes = static_cast<size_t>(w) * static_cast<size_t>(h) * 4;
+  if (purpose == Purpose::kEffect && layersOut_ >= kMinLayers &&
+      (static_cast<size_t>(layersOut_) + 1) * bytes > kMaxLayerBytes) {
+    return nullptr;
+  }
+  ++layersOut_;
+  if (!free_.empty()) {
+    std::unique_ptr<struct layer> l = std::move(free_.back());
+    free_.pop_back();
+    return l;
+  }
+  return std::make_unique<struct layer>(bytes);
+}
+
+void renderer::release(std::unique_ptr<struct layer> l) {
+  --layersOut_;
+  const irect& d = l->dirty;
+  if (!d.empty()) {
+    for (int y = d.y0; y < d.y1; ++y) {
+      uint8_t* row = l->pix.data() + (static_cast<size_t>(y) * w + d.x0) * 4;
+      std::fill(row, row + static_cast<size_t>(d.width()) * 4, 0);
+    }
+  }
+  l->dirty = {};
+  free_.push_back(std::move(l));
+}
+
+void renderer::node(const struct node& n, struct layer& target, double opacity,
+                    const vec::matrix& parent) {
+  if (drawsLeft_ <= 0) return;
+  --drawsLeft_;
+  double o = opacity * n.opacity;
+  if (!(o > 0)) return;
+  vec::matrix m = parent.mul(n.m);
+  if (!n.clip && !n.mask && (n.opacity >= 1 || n.single)) {
+    content(n, target, o, m);
+    return;
+  }
+  std::unique_ptr<struct layer> l = layer(Purpose::kEffect);
+  if (!l) {
+    content(n, target, o, m);
+    return;
+  }
+  content(n, *l, 1, m);
+  if (n.clip) clip(*l, *n.clip, n, m);
+  if (n.mask) mask(*l, *n.mask, n, m);
+  composite(target, *l, o);
+  release(std::move(l));
+}
+
+void renderer::content(const struct node& n, struct layer& target, double opacity,
+                       const vec::matrix& m) {
+  if (const shape* s = n.shape) {
+    if (s->strokeFirst) {
+      stroke(*s, target, opacity, n, m);
+      fill(*s, target, opacity, n, m);
+    } else {
+      fill(*s, target, opacity, n, m);
+      stroke(*s, target, opacity, n, m);
+    }
+    return;
+  }
+  for (const struct node* kid : n.kids) node(*kid, target, opacity, m);
+}
+
+void renderer::fill(const shape& s, struct layer& target, double opacity, const struct node& n,
+                    const vec::matrix& m) {
+  if (s.fill.kind == PaintKind::kNone) return;
+  flat_.reset();
+  s.path.flatten(vec::Space::kDevice, flat_, m);
+  irect r;
+  if (!cover(flat_, s.evenOdd, &r)) return;
+  paint(target, r, s.fill, opacity * s.fillOpacity, n, m);
+}
+
+void renderer::stroke(const shape& s, struct layer& target, double opacity, const struct node& n,
+                      const vec::matrix& m) {
+  if (s.stroke.kind == PaintKind::kNone || !(s.width > 0)) return;
+  double stretch = m.stretch();
+  if (!(stretch > 0)) return;
+  flat_.reset();
+  s.path.flatten(vec::Space::kPath, flat_, m);
+  const vec::polys* lines = &flat_;
+  if (!s.dashes.empty()) {
+    dashed_.reset();
+    vec::dash(flat_, s.dashes, dashed_, kMaxDashes, s.dashOffset);
+    lines = &dashed_;
+  }
+  outline_.reset();
+  stroker_.hw = s.width / 2;
+  stroker_.join = s.join;
+  stroker_.cap = s.cap;
+  stroker_.miter = s.miter;
+  stroker_.tol = 0.1 / stretch;
+  stroker_.out = &outline_;
+  stroker_.stroke(*lines);
+  outline_.transform(m);
+  irect r;
+  if (!cover(outline_, /*evenOdd=*/false, &r)) return;
+  paint(target, r, s.stroke, opacity * s.strokeOpacity, n, m);
+}
+
+bool renderer::cover(const vec::polys& p, bool evenOdd, irect* r) {
+  if (p.len() == 0) return false;
+  vec::extent ext;
+  for (size_t i = 0; i < p.len(); ++i) {
+    for (const vec::point& q : p.poly(i)) {
+      if (!(q.x > -kMaxCoordinate && q.x < kMaxCoordinate && q.y > -kMaxCoordinate &&
+            q.y < kMaxCoordinate)) {
+        return false;
+      }
+      ext.add(q);
+    }
+  }
+  irect box{static_cast<int>(std::floor(ext.left)), static_cast<int>(std::floor(ext.top)),
+            static_cast<int>(std::ceil(ext.right)) + 1,
+            static_cast<int>(std::ceil(ext.bottom)) + 1};
+  box = {std::max(box.x0, 0), std::max(box.y0, 0), std::min(box.x1, w), std::min(box.y1, h)};
+  if (box.empty()) return false;
+  z_.Reset(box.width(), box.height());
+  for (size_t i = 0; i < p.len(); ++i) {
+    std::span<const vec::point> line = p.poly(i);
+    z_.MoveTo(static_cast<float>(line[0].x - box.x0), static_cast<float>(line[0].y - box.y0));
+    for (size_t j = 1; j < line.size(); ++j) {
+      z_.LineTo(static_cast<float>(line[j].x - box.x0), static_cast<float>(line[j].y - box.y0));
+    }
+    z_.ClosePath();
+  }
+  size_t area = static_cast<size_t>(box.width()) * static_cast<size_t>(box.height());
+  if (cov_.size() < area) cov_.resize(area);
+  std::span<uint8_t> out(cov_.data(), area);
+  if (evenOdd) {
+    z_.MaskEvenOdd(out, box.width());
+  } else {
+    z_.Mask(out, box.width());
+  }
+  *r = box;
+  return true;
+}
+
+void renderer::composite(struct layer& target, const struct layer& source, double opacity) {
+  const irect& d = source.dirty;
+  if (d.empty()) return;
+  double o = opacity > 0 ? std::min(opacity, 1.0) : 0;
+  uint32_t k = static_cast<uint32_t>(255 * o + 0.5);
+  for (int y = d.y0; y < d.y1; ++y) {
+    size_t row = (static_cast<size_t>(y) * w) * 4;
+    for (int x = d.x0; x < d.x1; ++x) {
+      const uint8_t* s = source.pix.data() + row + static_cast<size_t>(x) * 4;
+      if (s[3] == 0) continue;
+      uint8_t* t = target.pix.data() + row + static_cast<size_t>(x) * 4;
+      if (k == 255) {
+        over(t, s[0], s[1], s[2], s[3]);
+      } else {
+        over(t, div255(k * s[0]), div255(k * s[1]), div255(k * s[2]), div255(k * s[3]));
+      }
+    }
+  }
+  target.dirty = target.dirty.unionWith(d);
+}
+
+void renderer::scale(struct layer& l, std::span<const uint8_t> mask) {
+  const irect& d = l.dirty;
+  size_t i = 0;
+  for (int y = d.y0; y < d.y1; ++y) {
+    uint8_t* p = l.pix.data() + (static_cast<size_t>(y) * w + d.x0) * 4;
+    for (int x = d.x0; x < d.x1; ++x, p += 4) {
+      uint32_t v = mask[i++];
+      if (v == 255) continue;
+      if (v == 0) {
+        p[0] = p[1] = p[2] = p[3] = 0;
+        continue;
+      }
+      for (int c = 0; c < 4; ++c) p[c] = static_cast<uint8_t>(div255(v * p[c]));
+    }
+  }
+}
+
+}  // namespace orvo::svg

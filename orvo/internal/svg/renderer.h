@@ -1,0 +1,126 @@
+#pragma once
+
+// renderer draws a compiled render tree into premultiplied RGBA layers on the
+// processor. Every fill, stroke outline, clip shape and mask region goes the
+// same way: flatten into device space, rasterize into a coverage mask over its
+// pixel bounds, paint the covered pixels with a colour or a gradient
+// (source-over). Group opacity, clips and masks use offscreen layers that are
+// then composited into their parent.
+//
+// A renderer keeps its buffers and cleared layers from draw to draw at one
+// size. Draws of hostile pictures stay bounded: layers held at once are
+// capped (effects beyond the cap are drawn flattened: opacity folded into
+// the paints, clips and masks left out), and so is the number of nodes one
+// draw visits.
+//
+// Not thread-safe: one draw uses one renderer, taken from the pool.
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <vector>
+
+#include "orvo/internal/svg/render_tree.h"
+#include "orvo/internal/vec/polys.h"
+#include "orvo/internal/vec/rasterizer.h"
+#include "orvo/internal/vec/stroker.h"
+
+namespace orvo::svg {
+
+// A half-open pixel rectangle; empty when x0 >= x1 or y0 >= y1.
+struct irect {
+  int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+
+  bool empty() const { return x0 >= x1 || y0 >= y1; }
+  int width() const { return x1 - x0; }
+  int height() const { return y1 - y0; }
+  irect unionWith(const irect& o) const;
+};
+
+// Zeroed bytes from calloc, which hands large blocks over as fresh zero pages
+// instead of clearing them.
+class zeroedBytes {
+ public:
+  explicit zeroedBytes(size_t n);
+  uint8_t* data() { return bytes_.get(); }
+  const uint8_t* data() const { return bytes_.get(); }
+
+ private:
+  struct freeer {
+    void operator()(uint8_t* p) const;
+  };
+  std::unique_ptr<uint8_t[], freeer> bytes_;
+};
+
+// An offscreen picture of the renderer's size. Every pixel outside dirty is
+// transparent black.
+struct layer {
+  explicit layer(size_t bytes) : pix(bytes) {}
+  zeroedBytes pix;
+  irect dirty;
+};
+
+// Layer memory one draw may hold; the root layer and two effect layers are
+// always allowed whatever their size.
+inline constexpr size_t kMaxLayerBytes = size_t{64} << 20;
+inline constexpr int kMinLayers = 3;
+// Node visits one draw may make (masks draw their content once per use).
+inline constexpr int kMaxNodeDraws = 1 << 18;
+// Dash ends one stroke may make.
+inline constexpr int64_t kMaxDashes = 65536;
+
+class renderer {
+ public:
+  // Lays the renderer out for w x h pixels; a new size drops the spare
+  // layers, which have the old size.
+  void resize(int width, int height);
+  // Starts one draw with the caller's colour.
+  void begin(const rgba& currentColor);
+
+  // Takes a transparent layer; the root of a draw always gets one, effect
+  // layers only while the cap allows (else null).
+  enum class Purpose { kRoot, kEffect };
+  std::unique_ptr<struct layer> layer(Purpose purpose);
+  // Clears the layer inside its dirty rectangle and keeps it for reuse.
+  void release(std::unique_ptr<struct layer> l);
+
+  void node(const struct node& n, struct layer& target, double opacity, const vec::matrix& parent);
+  void content(const struct node& n, struct layer& target, double opacity, const vec::matrix& m);
+  void fill(const shape& s, struct layer& target, double opacity, const struct node& n,
+            const vec::matrix& m);
+  void stroke(const shape& s, struct layer& target, double opacity, const struct node& n,
+              const vec::matrix& m);
+  // Rasterizes closed polylines into cov over their pixel bounds; false when
+  // there is nothing to paint (no polylines, a coordinate of magnitude 2^24
+  // or more or not a number, or bounds outside the target).
+  bool cover(const vec::polys& p, bool evenOdd, irect* r);
+  void paint(struct layer& target, const irect& r, const struct paint& p, double opacity,
+             const struct node& n, const vec::matrix& m);
+  void composite(struct layer& target, const struct layer& source, double opacity);
+  // Multiplies the layer's dirty rectangle by mask (row-major over it).
+  void scale(struct layer& l, std::span<const uint8_t> mask);
+  void clip(struct layer& l, const clipDef& def, const struct node& n, const vec::matrix& m);
+  std::vector<uint8_t> clipMask(const irect& r, const clipDef& def, const struct node& n,
+                                const vec::matrix& m);
+  void clipNode(const struct node& kid, const vec::matrix& c, const irect& r,
+                std::vector<uint8_t>& mask);
+  void mask(struct layer& l, const maskDef& def, const struct node& n, const vec::matrix& m);
+
+  int w = 0;
+  int h = 0;
+  rgba current;
+
+ private:
+  vec::Rasterizer z_;
+  std::vector<uint8_t> cov_;
+  vec::polys flat_;
+  vec::polys dashed_;
+  vec::polys outline_;
+  vec::stroker stroker_;
+  std::vector<uint8_t> maskValues_;
+  std::vector<std::unique_ptr<struct layer>> free_;
+  int layersOut_ = 0;
+  int drawsLeft_ = 0;
+};
+
+}  // namespace orvo::svg

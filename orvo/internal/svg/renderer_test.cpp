@@ -1,0 +1,195 @@
+#include "orvo/internal/svg/renderer.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "orvo/internal/svg/pixels.h"
+#include "orvo/internal/svg/svg_test_support.h"
+
+namespace orvo::svg {
+namespace {
+
+std::string doc(const std::string& body, int size = 10) {
+  std::string s = std::to_string(size);
+  return "<svg width='" + s + "' height='" + s + "'>" + body + "</svg>";
+}
+
+TEST(Pixels, Arithmetic) {
+  for (uint32_t x : {0u, 1u, 127u, 128u, 254u * 255u, 255u * 255u}) {
+    EXPECT_EQ(div255(x), (x + 127) / 255) << x;
+  }
+  EXPECT_EQ(premul({1, 0.5, 0, 0.5}, 1), (std::array<uint8_t, 4>{128, 64, 0, 128}));
+  EXPECT_EQ(premul({1, 1, 1, 1}, 0.5), (std::array<uint8_t, 4>{128, 128, 128, 128}));
+  EXPECT_EQ(premul({2, -1, 0, 3}, 1), (std::array<uint8_t, 4>{255, 0, 0, 255}));
+  uint8_t d[4] = {0, 0, 255, 255};
+  over(d, 128, 0, 0, 128);
+  EXPECT_EQ(d[0], 128);
+  EXPECT_EQ(d[2], 127);
+  EXPECT_EQ(d[3], 255);
+}
+
+TEST(Renderer, GroupOpacityUsesOneLayer) {
+  Pixels group = render(doc("<g opacity='0.5'><rect width='6' height='6' fill='red'/>"
+                            "<rect x='3' width='6' height='6' fill='red'/></g>"),
+                        10, 10);
+  EXPECT_EQ(group.at(1, 1), 0x80000080u);
+  EXPECT_EQ(group.at(4, 1), 0x80000080u);
+  // Without the group the overlap is darker.
+  Pixels shapes = render(doc("<rect width='6' height='6' fill='red' opacity='0.5'/>"
+                             "<rect x='3' width='6' height='6' fill='red' opacity='0.5'/>"),
+                         10, 10);
+  EXPECT_EQ(shapes.at(1, 1), 0x80000080u);
+  EXPECT_EQ(shapes.at(4, 1), 0xC00000C0u);
+}
+
+TEST(Renderer, DegenerateGradientsPaintTheLastStop) {
+  for (const char* g :
+       {"<linearGradient id='g' x1='0.5' x2='0.5'>", "<radialGradient id='g' r='0'>"}) {
+    std::string end = std::string(g).find("linear") != std::string::npos ? "</linearGradient>"
+                                                                         : "</radialGradient>";
+    Pixels p =
+        render(doc(std::string(g) + "<stop stop-color='red'/><stop offset='1' stop-color='blue'/>" +
+                   end + "<rect width='10' height='10' fill='url(#g)'/>"),
+               10, 10);
+    EXPECT_EQ(p.at(0, 0), 0x0000FFFFu) << g;
+    EXPECT_EQ(p.at(9, 9), 0x0000FFFFu) << g;
+  }
+}
+
+TEST(Renderer, SpreadMethods) {
+  // Pixel 15 (centre 15.5, t = 1.55) paints like the pixel whose t is 0.45
+  // when reflected, 0.55 when repeated, and like any pixel past the end when
+  // padded.
+  struct Case {
+    const char* spread;
+    int likeX;
+  };
+  for (const Case& c : {Case{"reflect", 4}, Case{"repeat", 5}, Case{"pad", 12}}) {
+    Pixels p = render(
+        doc(std::string(
+                "<linearGradient id='g' gradientUnits='userSpaceOnUse' x2='10' spreadMethod='") +
+                c.spread +
+                "'><stop stop-color='#000'/><stop offset='1' stop-color='#fff'/></linearGradient>"
+                "<rect width='20' height='1' fill='url(#g)'/>",
+            20),
+        20, 20);
+    EXPECT_EQ(p.at(15, 0), p.at(c.likeX, 0)) << c.spread;
+    EXPECT_NE(p.at(15, 0), p.at(3, 0)) << c.spread;
+  }
+}
+
+TEST(Renderer, RadialGradientLeavesUnreachedPixelsAlone) {
+  // A focal circle larger than the end circle and outside it: the cone does
+  // not pass through the far side.
+  Pixels p =
+      render(doc("<radialGradient id='g' gradientUnits='userSpaceOnUse' cx='8' cy='5' r='1' fx='2' "
+                 "fy='5' fr='1.5'><stop stop-color='red'/><stop offset='1' stop-color='red'/>"
+                 "</radialGradient><rect width='10' height='10' fill='url(#g)'/>"),
+             10, 10);
+  int untouched = 0;
+  for (int y = 0; y < 10; ++y) {
+    for (int x = 0; x < 10; ++x) untouched += p.at(x, y) == 0;
+  }
+  EXPECT_GT(untouched, 0);
+  EXPECT_LT(untouched, 100);
+}
+
+TEST(Renderer, ClipsThatRemoveTheNode) {
+  for (const char* clip :
+       {"<clipPath id='c' clipPathUnits='objectBoundingBox'><rect width='1' height='1'/>"
+        "</clipPath><path d='M0 0 M5 5' stroke='red' stroke-width='4' clip-path='url(#c)'/>",
+        "<clipPath id='c'/><rect width='10' height='10' fill='red' clip-path='url(#c)'/>"}) {
+    EXPECT_EQ(render(doc(clip), 10, 10), Pixels(10, 10)) << clip;
+  }
+  Pixels p =
+      render(doc("<clipPath id='c' clipPathUnits='objectBoundingBox'><rect width='0.5' height='1'/>"
+                 "</clipPath><rect x='2' width='8' height='10' fill='red' clip-path='url(#c)'/>"),
+             10, 10);
+  EXPECT_EQ(p.at(5, 5), 0xFF0000FFu);
+  EXPECT_EQ(p.at(6, 5), 0u);
+  EXPECT_EQ(p.at(1, 5), 0u);
+}
+
+TEST(Renderer, Masks) {
+  const std::string content = "<rect width='10' height='10' fill='red' mask='url(#m)'/>";
+  Pixels plain = render(doc("<rect width='10' height='10' fill='red'/>"), 10, 10);
+  EXPECT_EQ(render(doc("<mask id='m'><rect width='10' height='10' fill='white'/></mask>" + content),
+                   10, 10),
+            plain);
+  EXPECT_EQ(
+      render(doc("<mask id='m' mask-type='alpha'><rect width='10' height='10'/></mask>" + content),
+             10, 10),
+      plain);
+  Pixels half =
+      render(doc("<mask id='m' maskUnits='userSpaceOnUse' x='0' y='0' width='5' height='10'>"
+                 "<rect width='10' height='10' fill='white'/></mask>" +
+                 content),
+             10, 10);
+  EXPECT_EQ(half.at(4, 4), 0xFF0000FFu);
+  EXPECT_EQ(half.at(5, 4), 0u);
+  Pixels black = render(
+      doc("<mask id='m'><rect width='10' height='10' fill='black'/></mask>" + content), 10, 10);
+  EXPECT_EQ(black, Pixels(10, 10));
+}
+
+TEST(Renderer, FarCoordinatesSkipTheWholePaint) {
+  Pixels p = render(doc("<path d='M0 0 H10 V10 H0 Z M16777216 0 h1 v1 z' fill='red'/>"), 10, 10);
+  EXPECT_EQ(p, Pixels(10, 10));
+  p = render(doc("<path d='M0 0 H10 V10 H0 Z M16777214 0 h1 v1 z' fill='red'/>"), 10, 10);
+  EXPECT_EQ(p.at(5, 5), 0xFF0000FFu);
+}
+
+TEST(Renderer, StrokesDashesAndPaintOrder) {
+  Pixels p = render(doc("<line x1='0' y1='5' x2='10' y2='5' stroke='red' stroke-width='2' "
+                        "stroke-dasharray='2'/>"),
+                    10, 10);
+  EXPECT_EQ(p.at(0, 4), 0xFF0000FFu);
+  EXPECT_EQ(p.at(2, 4), 0u);
+  EXPECT_EQ(p.at(4, 5), 0xFF0000FFu);
+  Pixels first =
+      render(doc("<rect x='2' y='2' width='6' height='6' fill='blue' stroke='red' stroke-width='2' "
+                 "paint-order='stroke'/>"),
+             10, 10);
+  EXPECT_EQ(first.at(2, 2), 0x0000FFFFu);
+  EXPECT_EQ(first.at(1, 1), 0xFF0000FFu);
+  Pixels normal = render(
+      doc("<rect x='2' y='2' width='6' height='6' fill='blue' stroke='red' stroke-width='2'/>"), 10,
+      10);
+  EXPECT_EQ(normal.at(2, 2), 0xFF0000FFu);
+}
+
+TEST(Renderer, LayerCapFlattensDeepEffects) {
+  // 200 nested group opacities at 1024 x 1024 would need 800 MiB of layers;
+  // past the cap they fold into the paint.
+  std::string body;
+  for (int i = 0; i < 200; ++i)
+    body += "<g opacity='0.99'><rect width='1' height='1' fill='blue'/>";
+  body += "<rect width='64' height='64' fill='red'/>";
+  for (int i = 0; i < 200; ++i) body += "</g>";
+  Pixels p = render(doc(body, 1024), 1024, 1024);
+  uint32_t alpha = p.at(10, 10) & 0xFF;
+  // 8-bit layers round at every level; the result stays near the exact value.
+  EXPECT_NEAR(alpha, 255 * std::pow(0.99, 200), 8);
+}
+
+TEST(Renderer, NodeVisitsAreBounded) {
+  // Each level's mask draws the next level's mask once per shape: 20^4
+  // visits without the bound.
+  std::string body;
+  for (int level = 0; level < 5; ++level) {
+    body += "<mask id='m" + std::to_string(level) + "'>";
+    for (int i = 0; i < 20; ++i) {
+      body += "<rect width='10' height='10' fill='white'";
+      if (level < 4) body += " mask='url(#m" + std::to_string(level + 1) + ")'";
+      body += "/>";
+    }
+    body += "</mask>";
+  }
+  body += "<rect width='10' height='10' fill='red' mask='url(#m0)'/>";
+  Pixels p = render(doc(body), 10, 10);
+  EXPECT_EQ(p.pix.size(), 400u);
+}
+
+}  // namespace
+}  // namespace orvo::svg

@@ -1,0 +1,203 @@
+#include "orvo/internal/text/engine.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <thread>
+
+#include "base/std_log.h"
+#include "orvo/internal/text/font_names.h"
+#include "orvo/internal/text/native_fonts.h"
+#include "orvo/internal/text/shape_scratch.h"
+#include "orvo/internal/text/stub_engine.h"
+#include "orvo/internal/text/utf16.h"
+
+namespace orvo::text {
+namespace {
+
+feature feat(const char* tag, uint32_t value) {
+  feature f;
+  for (int i = 0; i < 4; i++) f.tag[i] = tag[i];
+  f.value = value;
+  return f;
+}
+
+TEST(Engine, GenericFamilies) {
+  struct Case {
+    const char* name;
+    const char* want;
+  };
+  for (const Case& c :
+       {Case{"UI-Monospace", "monospace"}, Case{"", "system-ui"}, Case{"Helvetica", ""},
+        Case{"sans-serif", "sans-serif"}, Case{"ui-sans-serif", "system-ui"},
+        Case{"UI-Serif", "serif"}, Case{"BlinkMacSystemFont", "system-ui"},
+        Case{"-apple-system", "system-ui"}}) {
+    EXPECT_EQ(generic(c.name), c.want) << c.name;
+  }
+}
+
+TEST(Engine, FeatureStrings) {
+  EXPECT_EQ(features("liga=0, tnum"), (std::vector<feature>{feat("liga", 0), feat("tnum", 1)}));
+  EXPECT_TRUE(features("kern=on, abcdefg, ab, liga=-1").empty());
+  EXPECT_EQ(features("  smcp  ,"), (std::vector<feature>{feat("smcp", 1)}));
+  EXPECT_TRUE(features("").empty());
+  EXPECT_EQ(features("ss01 = 4294967295, ss02=4294967296, kern, kern"),
+            (std::vector<feature>{feat("ss01", 4294967295u), feat("kern", 1), feat("kern", 1)}));
+  EXPECT_TRUE(features("li\x01g=1").empty());
+}
+
+TEST(Engine, FamilyLists) {
+  EXPECT_EQ(familyList("'Inter', \"SF Pro\", , serif"),
+            (std::vector<std::string>{"Inter", "SF Pro", "serif"}));
+  EXPECT_TRUE(familyList("").empty());
+}
+
+TEST(Engine, LowerCase) {
+  EXPECT_EQ(lowerCase("\u00c9COLE \u00dcn\u00ef"), "\u00e9cole \u00fcn\u00ef");
+  EXPECT_EQ(lowerCase("A\xff"), "a\xff");
+  // The Kelvin sign lower-cases to k, as family names compare.
+  EXPECT_EQ(generic("Blin\u212aMacSystemFont"), "system-ui");
+}
+
+TEST(Engine, AppendUTF16) {
+  std::vector<char16_t> units;
+  std::vector<int> index;
+  const char32_t runes[] = {U'a', U'\U0001F600', U'b'};
+  appendUTF16(units, index, runes);
+  EXPECT_EQ(units, (std::vector<char16_t>{0x0061, 0xD83D, 0xDE00, 0x0062}));
+  EXPECT_EQ(index, (std::vector<int>{0, 1, 1, 2, 3}));
+  units.clear();
+  index.clear();
+  const char32_t bad[] = {0xD800, 0x110000};
+  appendUTF16(units, index, bad);
+  EXPECT_EQ(units, (std::vector<char16_t>{0xFFFD, 0xFFFD}));
+  EXPECT_EQ(index, (std::vector<int>{0, 1, 2}));
+}
+
+TEST(Engine, ScratchListsStayInPlaceUntilReset) {
+  shapeScratch s;
+  std::span<Glyph> a = s.glyphs.take(10);
+  a[0].ID = 7;
+  Glyph* before = a.data();
+  for (int i = 0; i < 100; i++) s.glyphs.take(100);
+  EXPECT_EQ(before, a.data());
+  EXPECT_EQ(a[0].ID, 7u);
+}
+
+TEST(Engine, ScratchKeepsAtMost4096Glyphs) {
+  shapeScratch kept;
+  kept.glyphs.take(4096);
+  ASSERT_EQ(kept.glyphs.capacity(), 4096u);
+  kept.resetScratch();
+  EXPECT_EQ(kept.glyphs.capacity(), 4096u);
+  EXPECT_EQ(kept.glyphs.take(4096).size(), 4096u);
+  EXPECT_EQ(kept.glyphs.capacity(), 4096u);  // the storage was reused
+
+  shapeScratch dropped;
+  dropped.glyphs.take(4097);
+  dropped.runs.take(3);
+  dropped.resetScratch();
+  EXPECT_EQ(dropped.glyphs.capacity(), 0u);
+  EXPECT_EQ(dropped.runs.capacity(), 0u);
+}
+
+TEST(Engine, DeadFontsWaitForTheEngine) {
+  nativeFonts fonts;
+  std::vector<void*> released;
+  fonts.releaseDead([&](void* h) { released.push_back(h); });  // never made: nothing
+  EXPECT_TRUE(released.empty());
+
+  int a = 0, b = 0, c = 0;
+  std::shared_ptr<const Font> fa = fonts.adopt(Font{.native = &a});
+  std::shared_ptr<const Font> fb = fonts.adopt(Font{.native = &b});
+  std::shared_ptr<const Font> none = fonts.adopt(Font{});
+  std::shared_ptr<const Font> keep = fb;
+  fb.reset();
+  std::thread([&] { fa.reset(); }).join();  // the last holder may be on any thread
+  none.reset();
+  // A handle dropped while a pass runs waits for the next pass.
+  std::shared_ptr<const Font> fc = fonts.adopt(Font{.native = &c});
+  fonts.releaseDead([&](void* h) {
+    released.push_back(h);
+    fc.reset();
+  });
+  EXPECT_EQ(released, (std::vector<void*>{&a}));
+  keep.reset();
+  released.clear();
+  fonts.releaseDead([&](void* h) { released.push_back(h); });
+  EXPECT_EQ(released, (std::vector<void*>{&c, &b}));
+}
+
+TEST(Engine, StubShapesHalfAnEmPerRune) {
+  stubEngine e;
+  const char32_t abc[] = {U'a', U'b', U'c'};
+  for (float width : {0.0f, 5.0f, 1000.0f}) {
+    std::span<shapedLine> lines = e.shape(abc, Style{.Size = 20}, {}, width, /*rtl=*/true, false);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].start, 0);
+    EXPECT_EQ(lines[0].end, 3);
+    ASSERT_EQ(lines[0].runs.size(), 1u);
+    const shapedRun& run = lines[0].runs[0];
+    ASSERT_EQ(run.glyphs.size(), 3u);
+    for (int i = 0; i < 3; i++) {
+      EXPECT_EQ(run.glyphs[i].X, 10.0f * i);
+      EXPECT_EQ(run.glyphs[i].Advance, 10);
+      EXPECT_EQ(run.glyphs[i].Cluster, i);
+      EXPECT_TRUE(run.glyphs[i].RTL);
+      EXPECT_EQ(run.glyphs[i].Font, run.font.get());
+    }
+  }
+  for (float size : {0.0f, -2.0f}) {
+    std::shared_ptr<const Font> f = e.font(Style{.Size = size});
+    EXPECT_EQ(f->Size, 14);
+    EXPECT_FLOAT_EQ(f->Ascent, 11.2f);
+    EXPECT_FLOAT_EQ(f->Descent, 2.8f);
+  }
+  EXPECT_EQ(e.font(Style{.Size = 14}), e.font(Style{.Family = "Other", .Size = 14, .Weight = 700}));
+}
+
+TEST(Engine, StubOperations) {
+  stubEngine e;
+  EXPECT_EQ(e.baseline(2.5f), 3);
+  EXPECT_EQ(e.baseline(-2.5f), -3);
+  EXPECT_EQ(e.baseline(2.4f), 2);
+  bitmap b = e.glyph(nullptr, 5, 2, 0.5f, 0, false);
+  EXPECT_EQ(b.w, 0);
+  EXPECT_EQ(b.h, 0);
+  EXPECT_TRUE(b.pix.empty());
+  placement p = e.positions(nullptr, 2, true);
+  EXPECT_EQ(p.n, 1);
+  EXPECT_TRUE(p.round);
+  EXPECT_TRUE(e.decorate(decoRange{}).empty());
+  EXPECT_FALSE(e.join());
+  auto [params, subpixel] = e.textParams();
+  EXPECT_EQ(params, scene::TextParams{});
+  EXPECT_FALSE(subpixel);
+  EXPECT_TRUE(e.appFamilies().empty());
+  EXPECT_FALSE(e.systemFamilies());
+  const uint8_t data[] = {1, 2, 3};
+  base::Result<void> r = e.registerFont(data, "Inter");
+  ASSERT_FALSE(r);
+  EXPECT_EQ(r.error().Message(), "orvo: this system has no text engine to add fonts to");
+  EXPECT_FALSE(e.asUIFamilySetter() || e.asFontRenderer() || e.asShapingKeeper() ||
+               e.asFontForgetter());
+}
+
+TEST(Engine, NewEngineFallsBackWithOneLogLine) {
+  std::string logged;
+  base::WriteFunc previous =
+      base::SetLogOutput([&](std::string_view line) { logged += std::string(line); });
+  base::LogFlags flags = base::CurrentLogFlags();
+  base::SetLogFlags(base::LogFlags::None);
+  std::unique_ptr<engine> e = newEngine();
+  base::SetLogOutput(previous);
+  base::SetLogFlags(flags);
+  ASSERT_NE(e, nullptr);
+  base::Result<std::unique_ptr<engine>> core = newCoreText();
+  ASSERT_FALSE(core);
+  EXPECT_EQ(logged, "orvo: " + core.error().Message() + ": text will not show\n");
+  EXPECT_NE(e->registerFont({}, "x").error().Message().find("no text engine"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace orvo::text

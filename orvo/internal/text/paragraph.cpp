@@ -1,0 +1,417 @@
+#include "orvo/internal/text/paragraph.h"
+
+#include <algorithm>
+#include <limits>
+#include <optional>
+
+#include "base/utf8.h"
+#include "orvo/internal/text/hyphens.h"
+#include "orvo/internal/text/justify.h"
+#include "orvo/internal/text/line_break.h"
+#include "orvo/internal/text/pretty.h"
+#include "orvo/internal/text/span_string.h"
+#include "orvo/internal/text/system_data.h"
+#include "orvo/internal/text/unicode.h"
+
+namespace orvo::text::detail {
+
+std::span<Glyph> shapedStore::keep(std::vector<Glyph> glyphs) {
+  glyphs_.push_back(std::move(glyphs));
+  return glyphs_.back();
+}
+
+std::span<shapedRun> shapedStore::keep(std::vector<shapedRun> runs) {
+  runs_.push_back(std::move(runs));
+  return runs_.back();
+}
+
+std::vector<char32_t> decodeRunes(std::string_view text) {
+  std::vector<char32_t> runes;
+  runes.reserve(text.size());
+  for (const base::RuneAt& at : base::Runes(text)) runes.push_back(at.rune);
+  return runes;
+}
+
+int64_t spanIndex(std::span<const Span> spans, int64_t i) {
+  auto it = std::upper_bound(spans.begin(), spans.end(), i,
+                             [](int64_t v, const Span& sp) { return v < sp.End; });
+  return it - spans.begin();
+}
+
+const Span* spanAt(std::span<const Span> spans, int64_t i) {
+  int64_t k = spanIndex(spans, i);
+  if (k >= std::ssize(spans)) return nullptr;
+  const Span& sp = spans[static_cast<size_t>(k)];
+  if (sp.ObjectWidth > 0 || sp.BaselineShift != 0) return &sp;
+  return nullptr;
+}
+
+std::vector<Span> cutSpans(std::span<const Span> spans, int64_t from, int64_t to) {
+  std::vector<Span> out;
+  int64_t running = 0;
+  for (const Span& sp : spans) {
+    int64_t start = running;
+    running = std::max(running, sp.End);
+    if (start >= to) break;
+    if (running <= from) continue;
+    Span cut = sp;
+    cut.End = std::min(running, to) - from;
+    out.push_back(std::move(cut));
+  }
+  return out;
+}
+
+Style spanStyle(const Style& base, const Span& sp) {
+  Style s = base;
+  if (!sp.Family.empty()) s.Family = sp.Family;
+  if (sp.Size > 0) s.Size = sp.Size;
+  if (sp.Weight > 0) s.Weight = sp.Weight;
+  if (sp.Italic) s.Italic = true;
+  if (sp.LetterSpacing != 0 || sp.SpacingSet) s.LetterSpacing = sp.LetterSpacing;
+  if (!sp.Features.empty()) s.Features = sp.Features;
+  if (!sp.Lang.empty()) s.Lang = sp.Lang;
+  return s;
+}
+
+float padOf(std::span<const Span> spans, int64_t k) {
+  if (k < 0 || k >= std::ssize(spans)) return 0;
+  return std::max(spans[static_cast<size_t>(k)].PaddingX, 0.0f);
+}
+
+bool isRTL(std::span<const char32_t> runes, bool def) {
+  for (char32_t r : runes) {
+    if (isRTLScript(r)) return true;
+    if (isLetter(r)) return false;
+  }
+  return def;
+}
+
+void offsetLines(std::span<shapedLine> lines, int64_t by) {
+  for (shapedLine& line : lines) {
+    line.start += by;
+    line.end += by;
+    for (shapedRun& run : line.runs) {
+      run.start += by;
+      run.end += by;
+      for (Glyph& g : run.glyphs) {
+        if (g.Cluster >= 0) g.Cluster += by;
+      }
+    }
+  }
+}
+
+float tabStop(SystemData& d, const Style& style) {
+  markKey key{.style = style, .mark = "", .rtl = false, .space = true};
+  key.style.TabSize = 0;
+  key.style.tabStop = 0;
+  float width = 0;
+  if (auto it = d.marks.find(key); it != d.marks.end()) {
+    width = it->second;
+  } else {
+    const char32_t space[] = {U' '};
+    for (const shapedLine& line :
+         d.engine().shape(space, key.style, {}, 0, /*rtl=*/false, /*noBreakWords=*/false)) {
+      float total = 0;
+      for (const shapedRun& run : line.runs) {
+        for (const Glyph& g : run.glyphs) total += g.Advance;
+      }
+      if (total > 0) width += total;
+    }
+    d.storeMark(std::move(key), width);
+  }
+  return (width > 0 ? width : 0.25f * style.FontSize()) * style.TabSize;
+}
+
+namespace {
+
+// What every paragraph of one layout shares.
+struct layoutState {
+  SystemData& d;
+  Layout& l;
+  const Params& w;  // the working copy of the request
+  std::span<const Span> spans;
+  LineMetrics base;
+  float y = 0;
+  shapedStore store;
+};
+
+void keepFont(Layout& l, const std::shared_ptr<const Font>& f) {
+  if (!f) return;
+  for (const std::shared_ptr<const Font>& have : l.fonts) {
+    if (have == f) return;
+  }
+  l.fonts.push_back(f);
+}
+
+bool clustersAscend(std::span<const Glyph> glyphs) {
+  for (size_t i = 1; i < glyphs.size(); i++) {
+    if (glyphs[i].Cluster <= glyphs[i - 1].Cluster) return false;
+  }
+  return true;
+}
+
+// Builds the Line of one shaped line [s, e) of a paragraph at offset o.
+Line buildLine(layoutState& st, std::span<const char32_t> para, const shapedLine& sl, int64_t o,
+               bool rtl, size_t glyphCount, std::span<const Span> spans) {
+  Line line;
+  line.Start = o + sl.start;
+  line.End = o + sl.end;
+  line.RTL = rtl;
+  line.Ascent = st.base.Ascent;
+  line.Descent = st.base.Descent;
+  line.Glyphs.reserve(glyphCount);
+
+  int64_t s = sl.start;
+  int64_t e = sl.end;
+  int64_t trimmed = e;
+  if (!st.w.KeepSpaces) {
+    while (trimmed > s && trimmed <= std::ssize(para) && hangs(para[trimmed - 1])) trimmed--;
+  }
+  float size = st.w.Style.FontSize();
+  float leftmost = std::numeric_limits<float>::infinity();
+  std::vector<int64_t>& starts = st.d.starts;
+
+  for (const shapedRun& run : sl.runs) {
+    float runSize = size;
+    if (run.font) {
+      line.Ascent = std::max(line.Ascent, run.font->Ascent);
+      line.Descent = std::max(line.Descent, run.font->Descent);
+      if (run.font->Size > 0) runSize = run.font->Size;
+      keepFont(st.l, run.font);
+    }
+    bool ascend = clustersAscend(run.glyphs);
+    if (!ascend) {
+      starts.clear();
+      for (const Glyph& g : run.glyphs) {
+        if (g.Cluster >= 0) starts.push_back(g.Cluster);
+      }
+      std::sort(starts.begin(), starts.end());
+      starts.erase(std::unique(starts.begin(), starts.end()), starts.end());
+    }
+    for (size_t i = 0; i < run.glyphs.size(); i++) {
+      Glyph g = run.glyphs[i];
+      if (g.Cluster < 0) {
+        g.Cluster = line.End;
+      } else {
+        if (g.Cluster >= trimmed && g.Cluster < e) continue;
+        int64_t next = run.end;
+        if (ascend) {
+          if (i + 1 < run.glyphs.size()) next = run.glyphs[i + 1].Cluster;
+        } else if (auto it = std::upper_bound(starts.begin(), starts.end(), g.Cluster);
+                   it != starts.end()) {
+          next = *it;
+        }
+        g.Runes = std::max<int64_t>(next - g.Cluster, 1);
+        if (const Span* sp = spanAt(spans, g.Cluster)) {
+          float shift = sp->BaselineShift;
+          if (sp->ObjectWidth > 0) {
+            g.Object = true;
+            g.Advance = sp->ObjectWidth;
+            g.ID = 0;
+            line.Ascent = std::max(line.Ascent, sp->ObjectHeight + shift);
+            line.Descent = std::max(line.Descent, sp->ObjectDescent - shift);
+          } else if (shift != 0 && g.Font) {
+            line.Ascent = std::max(line.Ascent, shift + g.Font->Ascent);
+            line.Descent = std::max(line.Descent, g.Font->Descent - shift);
+          }
+          g.Y -= shift;
+        }
+        g.Cluster += o;
+      }
+      g.Size = runSize;
+      line.Width += g.Advance;
+      leftmost = std::min(leftmost, g.X);
+      line.Glyphs.push_back(g);
+    }
+  }
+  if (line.Glyphs.empty()) leftmost = 0;
+  line.Width = std::max(line.Width, 0.0f);
+  line.Height = std::max(st.base.LineHeight, line.Ascent + line.Descent);
+  line.Y = st.y;
+  line.Baseline = line.Y + 0.5f * (line.Height - line.Ascent - line.Descent) + line.Ascent;
+  for (Glyph& g : line.Glyphs) {
+    g.X -= leftmost;
+    g.Y += line.Baseline;
+  }
+  st.y += line.Height;
+  return line;
+}
+
+bool anyPadding(std::span<const Span> spans) {
+  return std::any_of(spans.begin(), spans.end(), [](const Span& sp) { return sp.PaddingX > 0; });
+}
+
+// Lays out the paragraph [start, end) of the runes; returns whether it was
+// truncated.
+bool paragraph(layoutState& st, int64_t start, int64_t end, int64_t allowed, bool more) {
+  SystemData& d = st.d;
+  const Params& w = st.w;
+  std::span<const char32_t> para(st.l.Runes.data() + start, static_cast<size_t>(end - start));
+  if (!para.empty() && para.back() == '\r') para = para.first(para.size() - 1);
+  auto n = std::ssize(para);
+  bool rtl = isRTL(para, w.RTL);
+  std::vector<Span> spans = cutSpans(st.spans, start, start + n);
+
+  std::optional<hyphens> h;
+  if (std::find(para.begin(), para.end(), U'\u00AD') != para.end()) {
+    h.emplace(d.engine(), w.Style, spans);
+  }
+  hyphens* hp = h ? &*h : nullptr;
+  float indent = start == 0 ? std::max(w.Indent, 0.0f) : 0;
+
+  std::vector<shapedLine> lines;
+  if (n > 0) {
+    float width = w.NoWrap || !(w.Width > 0) ? 0 : w.Width;
+    lines = breakLines(d, para, w.Style, spans, rtl, width, indent, w.NoBreakWords, hp);
+    auto count = std::ssize(lines);
+    bool fits = allowed <= 0 || allowed >= count;
+    if (w.Balance && width > 0 && count >= 2 && fits) {
+      lines = balance(d, para, spans, rtl, hp, std::move(lines), width, indent, w);
+    } else if (w.Pretty && d.pretty && width > 0 && count >= 2 && fits) {
+      lines = d.pretty(d, para, w, spans, width, indent, rtl, hp, std::move(lines));
+    }
+  }
+  if (lines.empty()) lines.push_back(shapedLine{.start = 0, .end = n});
+
+  bool truncated = false;
+  auto count = std::ssize(lines);
+  if (allowed > 0 && (allowed < count || (allowed == count && more))) {
+    auto last = static_cast<size_t>(allowed - 1);
+    int64_t first = lines[last].start;
+    float room = w.Width;
+    if (first == 0 && room > 0) room = std::max(room - indent, 1.0f);
+    lines[last] = ellipsize(d, para, spans, first, rtl, room, w, st.store);
+    lines.resize(last + 1);
+    truncated = true;
+  }
+
+  if (h) {
+    for (size_t i = 0; i < lines.size(); i++) {
+      const shapedLine& sl = lines[i];
+      bool hyphenate = !(truncated && i + 1 == lines.size()) && sl.start < sl.end && sl.end < n &&
+                       para[static_cast<size_t>(sl.end - 1)] == U'\u00AD';
+      lines[i] = h->place(sl, para, hyphenate, rtl, st.store);
+    }
+    for (const std::shared_ptr<const Font>& f : h->fonts()) keepFont(st.l, f);
+  }
+
+  bool padded = anyPadding(spans);
+  size_t firstLine = st.l.Lines.size();
+  for (const shapedLine& sl : lines) {
+    size_t glyphCount = 0;
+    for (const shapedRun& run : sl.runs) glyphCount += run.glyphs.size();
+    st.l.Lines.push_back(buildLine(st, para, sl, start, rtl, glyphCount, spans));
+    if (padded) padLine(st.l.Lines.back(), spans, start);
+  }
+  for (size_t i = firstLine; i + 1 < st.l.Lines.size(); i++) {
+    st.l.Lines[i].End = std::max(st.l.Lines[i].End, st.l.Lines[i + 1].Start);
+  }
+  if (!truncated) st.l.Lines.back().End = end;
+  return truncated;
+}
+
+float layoutWidth(const Layout& l, float indent) {
+  float width = 0;
+  for (size_t i = 0; i < l.Lines.size(); i++) {
+    width = std::max(width, l.Lines[i].Width + (i == 0 ? indent : 0));
+  }
+  return width;
+}
+
+}  // namespace
+
+std::shared_ptr<Layout> layout(SystemData& d, const Params& p) {
+  d.made++;
+  d.engine().resetScratch();
+  std::shared_ptr<const Font> baseFont = d.font(p.Style);
+  auto l = std::make_shared<Layout>();
+  l->Params = p;
+  l->Runes = decodeRunes(p.Text);
+  keepFont(*l, baseFont);
+  std::vector<Span> spans = DecodeSpans(p.Spans);
+
+  // The working copy: the request with the system's language and the tab
+  // stop filled in. The text and the spans are read from the layout instead.
+  Params w{.Style = p.Style,
+           .Width = p.Width,
+           .MaxLines = p.MaxLines,
+           .Ellipsis = p.Ellipsis,
+           .NoWrap = p.NoWrap,
+           .Align = p.Align,
+           .RTL = p.RTL,
+           .KeepSpaces = p.KeepSpaces,
+           .NoBreakWords = p.NoBreakWords,
+           .Indent = p.Indent,
+           .Justify = p.Justify,
+           .Balance = p.Balance,
+           .Pretty = p.Pretty};
+  if (w.Style.Lang.empty()) w.Style.Lang = d.lang;
+  if (w.Style.TabSize > 0 && d.tabs &&
+      std::find(l->Runes.begin(), l->Runes.end(), U'\t') != l->Runes.end()) {
+    w.Style.tabStop = d.tabs(d, w.Style);
+  }
+
+  layoutState st{
+      .d = d, .l = *l, .w = w, .spans = spans, .base = d.metricsOf(baseFont.get(), p.Style)};
+  auto n = std::ssize(l->Runes);
+  for (int64_t start = 0; start <= n;) {
+    int64_t end = start;
+    while (end < n && l->Runes[static_cast<size_t>(end)] != '\n') end++;
+    int64_t allowed = p.MaxLines > 0 ? p.MaxLines - std::ssize(l->Lines) : 0;
+    if (paragraph(st, start, end, allowed, end < n)) {
+      l->Truncated = true;
+      break;
+    }
+    start = end + 1;
+  }
+
+  float indent = std::max(p.Indent, 0.0f);
+  l->Width = layoutWidth(*l, indent);
+  l->Height = st.y;
+
+  float box = p.Width > 0 ? p.Width : l->Width;
+  bool justify = p.Justify && p.Width > 0 && !p.NoWrap && d.justify;
+  bool justified = false;
+  for (size_t i = 0; i < l->Lines.size(); i++) {
+    Line& line = l->Lines[i];
+    float left = 0;
+    float right = box;
+    if (i == 0) {
+      if (line.RTL) {
+        right = box - indent;
+      } else {
+        left = indent;
+      }
+    }
+    Align align = p.Align;
+    if (line.RTL && align == AlignStart) {
+      align = AlignEnd;
+    } else if (line.RTL && align == AlignEnd) {
+      align = AlignStart;
+    }
+    bool endsParagraph = line.End == n || l->Runes[static_cast<size_t>(line.End)] == '\n' ||
+                         (l->Truncated && i + 1 == l->Lines.size());
+    if (justify && !endsParagraph) {
+      auto [did, minX] = d.justify(line, l->Runes, right - left);
+      if (did) {
+        justified = true;
+        left -= minX;
+        align = AlignLeft;
+      }
+    }
+    float x = left;
+    if (align == AlignCenter) {
+      x = left + 0.5f * (right - left - line.Width);
+    } else if (align == AlignEnd || align == AlignRight) {
+      x = right - line.Width;
+    }
+    if (x != 0) {
+      line.X += x;
+      for (Glyph& g : line.Glyphs) g.X += x;
+    }
+  }
+  if (justified) l->Width = layoutWidth(*l, indent);
+  return l;
+}
+
+}  // namespace orvo::text::detail

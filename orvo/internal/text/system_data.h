@@ -1,0 +1,141 @@
+#pragma once
+
+// The inside of a System, shared by the files of the text package that run
+// under its lock: settings, the font, layout and mark caches, the frame and
+// generation counters, and the scratch arrays that every layout reuses. Not
+// for use outside orvo::text.
+//
+// Thread contract: every field is guarded by mu; every method expects mu held.
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <span>
+#include <string>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "orvo/internal/text/engine.h"
+#include "orvo/internal/text/segmenter.h"
+#include "orvo/internal/text/system.h"
+
+namespace orvo::text {
+
+class hyphens;
+
+namespace detail {
+
+// A request with a NaN float field equals no request, itself included.
+bool hasNaN(const Params& p);
+
+// A layout cache entry, linked oldest to newest.
+struct cached {
+  std::shared_ptr<const Layout> layout;
+  uint64_t used = 0;  // the frame of its last use
+  int64_t bytes = 0;  // its byte estimate
+  cached* prev = nullptr;
+  cached* next = nullptr;
+};
+
+// Keys of the layout map point at the Params of the entry's own layout.
+struct ParamsPtrHash {
+  size_t operator()(const Params* p) const { return ParamsHash()(*p); }
+};
+struct ParamsPtrEqual {
+  bool operator()(const Params* a, const Params* b) const { return *a == *b; }
+};
+
+// Measured widths: a space of a style (for tab stops) or an ellipsis mark.
+struct markKey {
+  Style style;
+  std::string mark;
+  bool rtl = false;
+  bool space = false;
+  bool operator==(const markKey&) const = default;
+};
+struct markKeyHash {
+  size_t operator()(const markKey& k) const;
+};
+
+using justifyRoutine = std::pair<bool, float> (*)(Line& line, std::span<const char32_t> runes,
+                                                  float width);
+using prettyRoutine = std::vector<shapedLine> (*)(SystemData& d, std::span<const char32_t> runes,
+                                                  const Params& p, std::span<const Span> spans,
+                                                  float width, float indent, bool rtl,
+                                                  const hyphens* h, std::vector<shapedLine> lines);
+using tabsRoutine = float (*)(SystemData& d, const Style& style);
+
+struct SystemData {
+  static constexpr int64_t kBudget = 64 << 20;  // bytes of all cached layouts
+  static constexpr int64_t kLarge = 8 << 20;    // a layout above this is admitted beside idle ones
+  static constexpr int64_t kUncached = 32 << 20;  // a layout above this is never cached
+  static constexpr size_t kMaxEntries = 4096;
+  static constexpr uint64_t kRecentFrames = 8;  // an entry used this recently is not idle
+  static constexpr uint64_t kIdleFrames = 240;  // an entry idle longer leaves at EndFrame
+  static constexpr size_t kMaxFonts = 1024;
+  static constexpr size_t kMaxMarks = 256;
+  static constexpr int kMaxNativeFonts = 512;
+
+  std::mutex mu;
+  std::unique_ptr<text::engine> eng;
+  std::function<std::unique_ptr<text::engine>()> makeEngine;
+  std::string uiFamily;
+  std::optional<std::array<std::string, 3>> rendering;
+  std::vector<FontFamily> families;
+  bool listed = false;
+  uint64_t familiesGen = 0;
+  std::string lang;
+  std::unordered_map<Style, std::shared_ptr<const Font>, StyleHash> fonts;
+  std::unordered_map<const Params*, std::unique_ptr<cached>, ParamsPtrHash, ParamsPtrEqual> layouts;
+  cached* oldest = nullptr;
+  cached* newest = nullptr;
+  int64_t layoutBytes = 0;
+  uint64_t frame = 0;
+  uint64_t made = 0;
+  uint64_t gen = 0;
+  std::unordered_map<uint64_t, uint64_t> recent;  // mask key -> frame of its last transient use
+  std::vector<int64_t> starts;
+  std::vector<float> advances;
+  std::vector<char32_t> ellipsized;
+  segmenter seg;  // grapheme clusters for the ellipsis
+  std::unordered_map<markKey, float, markKeyHash> marks;
+  justifyRoutine justify = nullptr;
+  prettyRoutine pretty = nullptr;
+  tabsRoutine tabs = nullptr;
+
+  // The engine, made on first call.
+  text::engine& engine();
+  // The font of a style, cached under its font key; null when the engine has none.
+  std::shared_ptr<const Font> font(const Style& style);
+  LineMetrics metricsOf(const Font* font, const Style& style);
+  // Stores a measured mark width, emptying the map first when it is full.
+  void storeMark(markKey key, float width);
+
+  void clearLayouts();
+  void removeLayout(cached* c);
+  void useLayout(cached* c);
+  // Drops the glyph, placement and run caches of the glyph cache.
+  void dropGlyphCaches();
+  // The cached layout for p (earlier may be null); the body of LayoutFrom.
+  std::shared_ptr<const Layout> layoutFrom(const Layout* earlier, const Params& p);
+  void endFrame();
+
+  static std::unique_ptr<System> newSystem(std::function<std::unique_ptr<text::engine>()> make);
+  static SystemData& of(System& s) { return *s.d_; }
+};
+
+// A System over the given engine maker (newEngine for the process's own).
+inline std::unique_ptr<System> newSystem(
+    std::function<std::unique_ptr<engine>()> makeEngine = newEngine) {
+  return SystemData::newSystem(std::move(makeEngine));
+}
+
+// The inside of a System.
+inline SystemData& dataOf(System& s) { return SystemData::of(s); }
+
+}  // namespace detail
+}  // namespace orvo::text

@@ -1,0 +1,199 @@
+#include "orvo/internal/text/system.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "orvo/internal/scene/atlas.h"
+#include "orvo/internal/text/test_support.h"
+
+namespace orvo::text {
+namespace {
+
+Params hello() { return Params{.Text = "hello", .Style = Style{.Size = 20}}; }
+
+TEST(System, NewSystemState) {
+  TestSystem ts;
+  EXPECT_EQ(ts.system->MaskAtlas->BPP, 1);
+  EXPECT_EQ(ts.system->MaskAtlas->W, 256);
+  EXPECT_EQ(ts.system->MaskAtlas->H, 256);
+  EXPECT_EQ(ts.system->ColorAtlas->BPP, 4);
+  EXPECT_EQ(ts.system->ColorAtlas->W, 1);
+  EXPECT_EQ(ts.system->Generation(), 0u);
+  EXPECT_EQ(ts.system->LayoutsMade(), 0u);
+  EXPECT_EQ(ts.system->Language(), "");
+  EXPECT_EQ(ts.data().eng, nullptr);  // made on first need
+  ts.system->Preload();
+  EXPECT_NE(ts.data().eng, nullptr);
+  EXPECT_EQ(ts.engine->fontCalls, 1);
+  EXPECT_EQ(&System::Shared(), &System::Shared());
+}
+
+TEST(System, LanguageChangesGeneration) {
+  TestSystem ts;
+  ts.system->Layout(hello());
+  ts.system->SetLanguage("");
+  EXPECT_EQ(ts.system->Generation(), 0u);
+  ts.system->SetLanguage("de");
+  EXPECT_EQ(ts.system->Generation(), 1u);
+  EXPECT_EQ(ts.system->Language(), "de");
+  ts.system->SetLanguage("de");
+  EXPECT_EQ(ts.system->Generation(), 1u);
+  ts.system->Layout(hello());
+  EXPECT_EQ(ts.system->LayoutsMade(), 2u);
+}
+
+TEST(System, SettingsReachOnlyEnginesThatTakeThem) {
+  TestSystem plain;
+  plain.system->Preload();
+  plain.system->SetUIFamily("Inter");
+  plain.system->SetFontRendering("a", "b", "c");
+  EXPECT_EQ(plain.system->Generation(), 0u);  // recorded only
+
+  TestSystem ts(testengine::Options{.offersUIFamily = true, .offersRendering = true});
+  // Recorded before the engine exists, handed over when it is made.
+  ts.system->SetUIFamily("Inter");
+  ts.system->SetFontRendering("1", "2", "3");
+  EXPECT_EQ(ts.system->Generation(), 0u);
+  ts.system->Layout(hello());
+  EXPECT_EQ(ts.engine->uiFamily, "Inter");
+  EXPECT_EQ(ts.engine->rendering, (std::vector<std::string>{"1", "2", "3"}));
+
+  ts.system->SetUIFamily("Inter");
+  ts.system->SetFontRendering("1", "2", "3");
+  EXPECT_EQ(ts.system->Generation(), 0u);
+  ts.system->SetUIFamily("Geist");
+  EXPECT_EQ(ts.system->Generation(), 1u);
+  EXPECT_TRUE(ts.data().layouts.empty());
+  EXPECT_TRUE(ts.data().fonts.empty());
+  ts.system->SetFontRendering("1", "2", "4");
+  EXPECT_EQ(ts.system->Generation(), 2u);
+  EXPECT_EQ(ts.engine->rendering[2], "4");
+}
+
+TEST(System, RegisterFont) {
+  TestSystem ts(testengine::Options{.installed = {{.Name = "Inter", .Monospaced = false}}});
+  ts.system->Layout(hello());
+  base::Result<void> bad = ts.system->RegisterFont({}, "Broken");
+  ASSERT_FALSE(bad);
+  EXPECT_EQ(bad.error().Message(), "testengine: no font data");
+  EXPECT_EQ(ts.system->Generation(), 0u);
+  EXPECT_EQ(ts.data().layouts.size(), 1u);
+
+  ts.system->FontFamilies();
+  EXPECT_TRUE(ts.data().listed);
+  const uint8_t data[] = {1};
+  ASSERT_TRUE(ts.system->RegisterFont(data, "inter"));
+  EXPECT_EQ(ts.system->Generation(), 1u);
+  EXPECT_EQ(ts.data().familiesGen, 1u);
+  EXPECT_FALSE(ts.data().listed);
+  EXPECT_TRUE(ts.data().layouts.empty());
+
+  // Registered and installed: listed once, as registered, in the first group.
+  std::vector<FontFamily> families = ts.system->FontFamilies();
+  ASSERT_EQ(families.size(), 1u);
+  EXPECT_EQ(families[0], (FontFamily{.Name = "inter", .Registered = true}));
+}
+
+TEST(System, FontFamiliesMergeAndSort) {
+  TestSystem ts(testengine::Options{.installed = {{.Name = "zapf"},
+                                                  {.Name = "Mono"},
+                                                  {.Name = ""},
+                                                  {.Name = "mono", .Monospaced = true},
+                                                  {.Name = "Beta"},
+                                                  {.Name = "alpha"}}});
+  const uint8_t data[] = {1};
+  ASSERT_TRUE(ts.system->RegisterFont(data, "Zeta"));
+  ASSERT_TRUE(ts.system->RegisterFont(data, "Alpha"));
+  std::vector<FontFamily> families = ts.system->FontFamilies();
+  std::vector<FontFamily> want = {{.Name = "Alpha", .Registered = true},
+                                  {.Name = "Zeta", .Registered = true},
+                                  {.Name = "Beta"},
+                                  {.Name = "Mono", .Monospaced = true},
+                                  {.Name = "zapf"}};
+  EXPECT_EQ(families, want);
+}
+
+TEST(System, FontKeysAndTheFontMapLimit) {
+  TestSystem ts;
+  detail::SystemData& d = ts.data();
+  // Only family, size, clamped weight and italic make the key.
+  auto a = d.font(Style{.Size = 0, .Weight = -5, .Lang = "fr", .TabSize = 3});
+  auto b = d.font(Style{.Size = 14, .Weight = 400});
+  EXPECT_EQ(a, b);
+  EXPECT_EQ(ts.engine->fontCalls, 1);
+  EXPECT_EQ(d.font(Style{.Weight = 5000}), d.font(Style{.Weight = 999}));
+  EXPECT_EQ(ts.engine->fontCalls, 2);
+
+  for (int i = 0; i < 1022; i++) d.font(Style{.Size = 100.0f + static_cast<float>(i)});
+  ASSERT_EQ(d.fonts.size(), 1024u);
+  d.font(Style{.Size = 5});  // the 1025th key empties the map first
+  EXPECT_EQ(d.fonts.size(), 1u);
+  int calls = ts.engine->fontCalls;
+  d.font(Style{});
+  EXPECT_EQ(ts.engine->fontCalls, calls + 1);
+}
+
+TEST(System, Metrics) {
+  TestSystem ts;
+  EXPECT_EQ(ts.system->Metrics(Style{.Size = 20}), (LineMetrics{16, 4, 20}));
+  EXPECT_EQ(ts.system->Metrics(Style{.Size = 20, .LineHeight = 1.5f}), (LineMetrics{16, 4, 30}));
+  detail::SystemData& d = ts.data();
+  // No font: ascent and descent from the size.
+  EXPECT_EQ(d.metricsOf(nullptr, Style{.Size = 10}), (LineMetrics{8, 2, 10}));
+  Font gap{.Size = 10, .Ascent = 9, .Descent = 3, .LineGap = 2};
+  EXPECT_EQ(d.metricsOf(&gap, Style{.Size = 10}), (LineMetrics{9, 3, 14}));
+  gap.LineGap = -4;
+  EXPECT_EQ(d.metricsOf(&gap, Style{.Size = 10}), (LineMetrics{9, 3, 12}));
+}
+
+TEST(System, FramesAndTheEngineHooks) {
+  TestSystem ts(testengine::Options{.offersShapingKeeper = true, .offersFontForgetter = true});
+  ts.system->Layout(hello());
+  ts.data().recent = {{1, 0}};
+  for (int i = 0; i < 8; i++) ts.system->EndFrame();
+  EXPECT_EQ(ts.engine->endFrames, 8);
+  EXPECT_EQ(ts.data().recent.size(), 1u);
+  ts.system->EndFrame();
+  EXPECT_TRUE(ts.data().recent.empty());  // placed 8 frames back: aged out
+  ts.system->ReleaseShaping();
+  EXPECT_EQ(ts.engine->releases, 1);
+  EXPECT_EQ(ts.system->Generation(), 0u);
+
+  ts.engine->nativeFonts = 512;
+  ts.system->EndFrame();
+  EXPECT_EQ(ts.system->Generation(), 0u);
+  ts.engine->nativeFonts = 513;
+  ts.system->EndFrame();
+  EXPECT_EQ(ts.system->Generation(), 1u);
+  EXPECT_EQ(ts.engine->forgets, 1);
+  EXPECT_TRUE(ts.data().layouts.empty());
+  EXPECT_TRUE(ts.data().fonts.empty());
+}
+
+TEST(System, ConcurrentCallers) {
+  TestSystem ts;
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 4; t++) {
+    threads.emplace_back([&ts, t] {
+      for (int i = 0; i < 200; i++) {
+        Params p{.Text = "thread " + std::to_string(t) + " line " + std::to_string(i % 20),
+                 .Style = Style{.Size = 20}, .Width = 60};
+        std::shared_ptr<const Layout> l = ts.system->Layout(p);
+        EXPECT_EQ(l->Params, p);
+        if (t == 0 && i % 10 == 0) ts.system->EndFrame();
+        if (t == 1 && i % 50 == 0) ts.system->SetLanguage(i % 100 == 0 ? "en" : "de");
+        if (t == 2) ts.system->Metrics(p.Style);
+      }
+    });
+  }
+  ts.system->Preload();
+  ts.system->FontFamilies();
+  for (std::thread& th : threads) th.join();
+  EXPECT_EQ(ts.data().layoutBytes > 0, !ts.data().layouts.empty());
+}
+
+}  // namespace
+}  // namespace orvo::text

@@ -1,0 +1,35 @@
+#pragma once
+
+// Helpers of the text package's tests: a System over the deterministic test
+// engine, and short ways to read what a layout holds.
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "orvo/internal/text/layout.h"
+#include "orvo/internal/text/system.h"
+#include "orvo/internal/text/system_data.h"
+#include "orvo/internal/text/testengine/test_engine.h"
+
+namespace orvo::text {
+
+// A System of its own over a test engine, which stays reachable.
+struct TestSystem {
+  explicit TestSystem(testengine::Options options = {});
+
+  testengine::Engine* engine = nullptr;  // owned by system
+  std::unique_ptr<System> system;
+
+  detail::SystemData& data() { return detail::dataOf(*system); }
+  std::shared_ptr<const Layout> layout(const Params& p) { return system->Layout(p); }
+};
+
+// The text of a line's runes [Start, End).
+std::u32string lineText(const Layout& l, const Line& line);
+// The glyph IDs of a line as text (the test engine's IDs are runes).
+std::u32string glyphText(const Line& line);
+// Start and End of every line.
+std::vector<std::pair<int64_t, int64_t>> lineRanges(const Layout& l);
+
+}  // namespace orvo::text

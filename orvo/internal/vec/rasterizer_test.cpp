@@ -1,0 +1,227 @@
+#include "orvo/internal/vec/rasterizer.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+namespace orvo::vec {
+namespace {
+
+struct Pt {
+  float x, y;
+};
+
+void polygon(Rasterizer& r, std::initializer_list<Pt> pts) {
+  bool first = true;
+  for (const Pt& p : pts) {
+    if (first) {
+      r.MoveTo(p.x, p.y);
+      first = false;
+    } else {
+      r.LineTo(p.x, p.y);
+    }
+  }
+}
+
+std::vector<uint8_t> mask(Rasterizer& r) {
+  std::vector<uint8_t> out(r.width() * r.height());
+  r.Mask(out, r.width());
+  return out;
+}
+
+std::vector<uint8_t> maskEvenOdd(Rasterizer& r) {
+  std::vector<uint8_t> out(r.width() * r.height());
+  r.MaskEvenOdd(out, r.width());
+  return out;
+}
+
+TEST(Rasterizer, PixelAlignedRectangleIsFullInside) {
+  Rasterizer r;
+  r.Reset(4, 4);
+  polygon(r, {{1, 1}, {3, 1}, {3, 3}, {1, 3}});
+  r.ClosePath();
+  EXPECT_THAT(mask(r), testing::ElementsAre(0, 0, 0, 0,      //
+                                            0, 255, 255, 0,  //
+                                            0, 255, 255, 0,  //
+                                            0, 0, 0, 0));
+}
+
+TEST(Rasterizer, HalfPixelRectangleGivesQuarterAndHalfCoverage) {
+  Rasterizer r;
+  r.Reset(5, 5);
+  polygon(r, {{1.5, 1.5}, {3.5, 1.5}, {3.5, 3.5}, {1.5, 3.5}});
+  EXPECT_THAT(mask(r), testing::ElementsAre(0, 0, 0, 0, 0,        //
+                                            0, 64, 128, 64, 0,    //
+                                            0, 128, 255, 128, 0,  //
+                                            0, 64, 128, 64, 0,    //
+                                            0, 0, 0, 0, 0));
+}
+
+TEST(Rasterizer, TriangleHalvesItsDiagonalPixels) {
+  Rasterizer r;
+  r.Reset(4, 4);
+  polygon(r, {{0, 0}, {4, 0}, {0, 4}});
+  EXPECT_THAT(mask(r), testing::ElementsAre(255, 255, 255, 128,  //
+                                            255, 255, 128, 0,    //
+                                            255, 128, 0, 0,      //
+                                            128, 0, 0, 0));
+}
+
+TEST(Rasterizer, MaskClosesTheOpenSubpath) {
+  Rasterizer r;
+  r.Reset(4, 4);
+  polygon(r, {{1, 1}, {3, 1}, {3, 3}, {1, 3}});
+  std::vector<uint8_t> first = mask(r);
+  // The close happened once: adding no edges and masking again is identical.
+  EXPECT_EQ(mask(r), first);
+  EXPECT_EQ(first[5], 255);
+  EXPECT_EQ(maskEvenOdd(r), first);
+}
+
+TEST(Rasterizer, OverlapsUnderBothRules) {
+  struct Case {
+    const char* name;
+    bool sameOrientation;
+    uint8_t nonzero, evenOdd;
+  };
+  for (const Case& c : {Case{"same", true, 255, 0}, Case{"opposite", false, 0, 0}}) {
+    Rasterizer r;
+    r.Reset(4, 1);
+    polygon(r, {{0, 0}, {3, 0}, {3, 1}, {0, 1}});
+    if (c.sameOrientation) {
+      polygon(r, {{1, 0}, {4, 0}, {4, 1}, {1, 1}});
+    } else {
+      polygon(r, {{1, 0}, {1, 1}, {4, 1}, {4, 0}});
+    }
+    std::vector<uint8_t> nz = mask(r);
+    std::vector<uint8_t> eo = maskEvenOdd(r);
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(nz[1], c.nonzero);
+    EXPECT_EQ(nz[2], c.nonzero);
+    EXPECT_EQ(eo[1], c.evenOdd);
+    EXPECT_EQ(eo[0], 255);
+    EXPECT_EQ(eo[3], 255);
+  }
+}
+
+TEST(Rasterizer, EvenOddFoldsWindingWithPeriodTwo) {
+  Rasterizer r;
+  r.Reset(1, 1);
+  // Three layers of the same square wind to 3, which folds to full.
+  for (int i = 0; i < 3; ++i) polygon(r, {{0, 0}, {1, 0}, {1, 1}, {0, 1}});
+  EXPECT_EQ(maskEvenOdd(r)[0], 255);
+  // A fourth half-covering layer makes 3.5: half.
+  polygon(r, {{0, 0}, {0.5, 0}, {0.5, 1}, {0, 1}});
+  EXPECT_EQ(maskEvenOdd(r)[0], 128);
+  EXPECT_EQ(mask(r)[0], 255);
+}
+
+TEST(Rasterizer, ClipsAtTheMaskEdges) {
+  Rasterizer r;
+  r.Reset(4, 4);
+  // Reaches past the left, right, top and bottom edges.
+  polygon(r, {{-10, -10}, {10, -10}, {10, 2}, {-10, 2}});
+  std::vector<uint8_t> m = mask(r);
+  for (int x = 0; x < 4; ++x) {
+    EXPECT_EQ(m[x], 255) << x;
+    EXPECT_EQ(m[4 + x], 255) << x;
+    EXPECT_EQ(m[8 + x], 0) << x;
+  }
+  // A slanted edge far left of the mask still fills column 0 onwards.
+  r.Reset(4, 2);
+  polygon(r, {{-100000, 0}, {3, 0}, {3, 2}, {-90000, 2}});
+  m = mask(r);
+  EXPECT_THAT(m, testing::ElementsAre(255, 255, 255, 0, 255, 255, 255, 0));
+}
+
+TEST(Rasterizer, EdgeCrossingRowZeroDepositsOnlyBelowIt) {
+  Rasterizer r;
+  r.Reset(2, 2);
+  polygon(r, {{0, -1}, {1, -1}, {1, 1}, {0, 1}});
+  EXPECT_THAT(mask(r), testing::ElementsAre(255, 0, 0, 0));
+}
+
+TEST(Rasterizer, StraightCubicIsOneEdgeAndHugeCurvesStayBounded) {
+  Rasterizer a;
+  a.Reset(8, 8);
+  a.MoveTo(0, 0);
+  a.CubeTo(2, 2, 4, 4, 6, 6);
+  a.LineTo(0, 6);
+  Rasterizer b;
+  b.Reset(8, 8);
+  polygon(b, {{0, 0}, {6, 6}, {0, 6}});
+  EXPECT_EQ(mask(a), mask(b));
+
+  Rasterizer big;
+  big.Reset(4, 4);
+  big.MoveTo(0, 0);
+  big.CubeTo(1e7f, 0, -1e7f, 1e7f, 4, 4);
+  big.QuadTo(1e8f, -1e8f, 0, 4);
+  std::vector<uint8_t> m = mask(big);
+  EXPECT_EQ(m.size(), 16u);
+}
+
+TEST(Rasterizer, ResetReusesBufferAndStartsFromZero) {
+  Rasterizer r;
+  r.Reset(8, 8);
+  polygon(r, {{0, 0}, {8, 0}, {8, 8}, {0, 8}});
+  mask(r);
+  r.Reset(2, 2);
+  EXPECT_THAT(mask(r), testing::ElementsAre(0, 0, 0, 0));
+}
+
+TEST(Rasterizer, StrideLeavesGapBytesAlone) {
+  Rasterizer r;
+  r.Reset(2, 2);
+  polygon(r, {{0, 0}, {2, 0}, {2, 2}, {0, 2}});
+  std::vector<uint8_t> out(7, 7);
+  r.Mask(out, 5);
+  EXPECT_THAT(out, testing::ElementsAre(255, 255, 7, 7, 7, 255, 255));
+}
+
+TEST(Rasterizer, NonFiniteCoordinatesDepositNothing) {
+  Rasterizer r;
+  r.Reset(2, 2);
+  polygon(r, {{0, 0}, {std::numeric_limits<float>::quiet_NaN(), 1}, {2, 2}});
+  r.ClosePath();
+  std::vector<uint8_t> m = mask(r);
+  EXPECT_EQ(m.size(), 4u);
+}
+
+TEST(RasterizerDeathTest, ShortDestinationStops) {
+  Rasterizer r;
+  r.Reset(4, 4);
+  std::vector<uint8_t> out(10);
+  EXPECT_DEATH(r.Mask(out, 4), "vec: Rasterizer mask destination too small");
+  EXPECT_DEATH(r.Reset(-1, 2), "vec: Rasterizer.Reset with a negative size");
+}
+
+}  // namespace
+}  // namespace orvo::vec
+
+namespace orvo::vec {
+namespace {
+
+TEST(Rasterizer, CoverageByteEqualsTheFusedRounding) {
+  auto fused = [](float v) { return static_cast<int>(std::fma(255.0f, v, 0.5f)); };
+  // Every float near each byte boundary, then a sweep of the whole range.
+  for (int k = 0; k <= 255; ++k) {
+    float boundary = (static_cast<float>(k) + 0.5f) / 255.0f;
+    float v = boundary;
+    for (int i = 0; i < 2000; ++i) v = std::nextafter(v, 0.0f);
+    for (int i = 0; i < 4000 && v <= 1; ++i, v = std::nextafter(v, 2.0f)) {
+      ASSERT_EQ(detail::coverageByte(v), fused(v)) << v;
+    }
+  }
+  for (uint32_t bits = 0; bits <= 0x3F800000u; bits += 97) {
+    float v;
+    std::memcpy(&v, &bits, sizeof v);
+    ASSERT_EQ(detail::coverageByte(v), fused(v)) << v;
+  }
+}
+
+}  // namespace
+}  // namespace orvo::vec

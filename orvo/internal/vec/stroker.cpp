@@ -1,0 +1,231 @@
+#include "orvo/internal/vec/stroker.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+namespace orvo::vec {
+
+namespace {
+
+// An outline holding this many points takes no further polygons.
+constexpr size_t kMaxOutlinePoints = 2097152;
+constexpr int kMaxWedgeSteps = 256;
+constexpr int kMinDiscSteps = 8;
+
+bool same(point a, point b) { return a.x == b.x && a.y == b.y; }
+point add(point a, point b) { return {a.x + b.x, a.y + b.y}; }
+point sub(point a, point b) { return {a.x - b.x, a.y - b.y}; }
+point scale(point a, double k) { return {a.x * k, a.y * k}; }
+double length(point v) { return std::hypot(v.x, v.y); }
+double cross(point a, point b) { return a.x * b.y - a.y * b.x; }
+double dotProduct(point a, point b) { return a.x * b.x + a.y * b.y; }
+
+}  // namespace
+
+bool stroker::full() const { return out->pts.size() >= kMaxOutlinePoints; }
+
+void stroker::stroke(const polys& in) {
+  for (size_t i = 0; i < in.len(); ++i) {
+    pts.clear();
+    for (const point& p : in.poly(i)) {
+      if (pts.empty() || !same(p, pts.back())) pts.push_back(p);
+    }
+    bool closed = in.isClosed(i);
+    if (closed && pts.size() > 1 && same(pts.back(), pts.front())) pts.pop_back();
+    if (pts.size() == 1) {
+      dot(pts[0]);
+      continue;
+    }
+    size_t n = pts.size();
+    for (size_t j = 0; j + 1 < n; ++j) segment(pts[j], pts[j + 1]);
+    if (closed) {
+      segment(pts[n - 1], pts[0]);
+      for (size_t j = 0; j < n; ++j) joinAt(pts[(j + n - 1) % n], pts[j], pts[(j + 1) % n]);
+      continue;
+    }
+    for (size_t j = 1; j + 1 < n; ++j) joinAt(pts[j - 1], pts[j], pts[j + 1]);
+    capAt(pts[0], pts[1]);
+    capAt(pts[n - 1], pts[n - 2]);
+  }
+}
+
+void stroker::segment(point a, point b) {
+  point d = sub(b, a);
+  double len = length(d);
+  point nrm = scale({-d.y, d.x}, hw / len);
+  polygon({add(a, nrm), add(b, nrm), sub(b, nrm), sub(a, nrm)});
+}
+
+void stroker::joinAt(point p, point q, point r) {
+  point u1 = sub(q, p);
+  u1 = scale(u1, 1 / length(u1));
+  point u2 = sub(r, q);
+  u2 = scale(u2, 1 / length(u2));
+  double turn = cross(u1, u2);
+  double along = dotProduct(u1, u2);
+  if (std::fabs(turn) < 1e-12 && along > 0) return;
+  double s = turn > 0 ? -hw : hw;
+  point n1 = scale({-u1.y, u1.x}, s);
+  point n2 = scale({-u2.y, u2.x}, s);
+  point bevelA = add(q, n1);
+  point bevelB = add(q, n2);
+  switch (join) {
+    case Join::kRound: {
+      double theta = std::atan2(std::fabs(turn), along);
+      if ((1 - std::cos(theta / 2)) * hw < tol) break;
+      wedge(q, n1, std::atan2(cross(n1, n2), dotProduct(n1, n2)));
+      return;
+    }
+    case Join::kMiter: {
+      double c = std::sqrt(std::max(0.5 * (1 + along), 0.0));
+      if (miter * c < 1) break;
+      point dir = add(n1, n2);
+      point tip = add(q, scale(dir, hw / c / length(dir)));
+      polygon({q, bevelA, tip, bevelB});
+      return;
+    }
+    case Join::kBevel:
+      break;
+  }
+  polygon({q, bevelA, bevelB});
+}
+
+void stroker::capAt(point end, point neighbour) {
+  point d = sub(end, neighbour);
+  d = scale(d, 1 / length(d));
+  point v = scale({d.y, -d.x}, hw);
+  switch (cap) {
+    case Cap::kButt:
+      return;
+    case Cap::kRound:
+      wedge(end, v, std::numbers::pi);
+      return;
+    case Cap::kSquare: {
+      point ahead = scale(d, hw);
+      polygon({add(end, v), add(add(end, v), ahead), add(sub(end, v), ahead), sub(end, v)});
+      return;
+    }
+  }
+}
+
+void stroker::dot(point p) {
+  switch (cap) {
+    case Cap::kButt:
+      return;
+    case Cap::kRound:
+      wedge(p, {hw, 0}, 2 * std::numbers::pi);
+      return;
+    case Cap::kSquare:
+      polygon(
+          {{p.x - hw, p.y - hw}, {p.x + hw, p.y - hw}, {p.x + hw, p.y + hw}, {p.x - hw, p.y + hw}});
+      return;
+  }
+}
+
+void stroker::wedge(point c, point v, double a) {
+  if (full()) return;
+  double h = 2 * (std::numbers::pi / 2 - std::asin(std::max(1 - tol / hw, -1.0)));
+  int n = 1;
+  if (h > 0) {
+    double steps = std::ceil(std::fabs(a) / h);
+    n = steps >= 1 ? static_cast<int>(std::min(steps, static_cast<double>(kMaxWedgeSteps))) : 1;
+  }
+  bool fullTurn = std::fabs(a) >= 2 * std::numbers::pi;
+  if (fullTurn) n = std::max(n, kMinDiscSteps);
+  double theta0 = std::atan2(v.y, v.x);
+  double phi = std::fabs(a) / n;
+  // Chords at this radius enclose exactly the area of the true circle.
+  double r = phi > 0 ? hw * std::sqrt(phi / std::sin(phi)) : hw;
+  auto at = [&](double radius, double angle) {
+    return point{c.x + radius * std::cos(angle), c.y + radius * std::sin(angle)};
+  };
+  out->end(Closure::kOpen);
+  if (fullTurn) {
+    out->start(add(c, scale(v, r / hw)));
+  } else {
+    out->start(c);
+    out->add(add(c, v));
+  }
+  for (int i = 1; i < n; ++i) out->add(at(r, theta0 + a * i / n));
+  if (!fullTurn) out->add(at(hw, theta0 + a));
+  finish();
+}
+
+void stroker::polygon(std::initializer_list<point> points) {
+  if (full()) return;
+  out->end(Closure::kOpen);
+  bool first = true;
+  for (const point& p : points) {
+    if (first) {
+      out->start(p);
+      first = false;
+    } else {
+      out->add(p);
+    }
+  }
+  finish();
+}
+
+void stroker::finish() {
+  size_t before = out->len();
+  out->end(Closure::kClosed);
+  if (out->len() == before) return;
+  std::span<point> poly = out->poly(out->len() - 1);
+  double area = 0;
+  point prev = poly.back();
+  for (const point& p : poly) {
+    area += prev.x * p.y - prev.y * p.x;
+    prev = p;
+  }
+  if (area < 0) std::reverse(poly.begin(), poly.end());
+}
+
+void dash(const polys& src, std::span<const double> lengths, polys& dst, int64_t limit,
+          double offset) {
+  size_t k = lengths.size();
+  if (k == 0) return;
+  double total = 0;
+  for (double d : lengths) total += d;
+  double phase = std::fmod(offset, total);
+  if (phase < 0) phase += total;
+  for (size_t p = 0; p < src.len(); ++p) {
+    std::span<const point> line = src.poly(p);
+    size_t i = 0;
+    double c = phase;
+    for (size_t guard = 0; lengths[i] < c && guard < k; ++guard) {
+      c -= lengths[i];
+      i = (i + 1) % k;
+    }
+    bool on = i % 2 == 0;
+    double left = lengths[i] - c;
+    if (on) dst.start(line[0]);
+    size_t edges = src.isClosed(p) ? line.size() : line.size() - 1;
+    for (size_t e = 0; e < edges; ++e) {
+      point a = line[e];
+      point b = line[(e + 1) % line.size()];
+      double len = std::hypot(b.x - a.x, b.y - a.y);
+      double done = 0;
+      while (left < len - done) {
+        done += left;
+        double t = done / len;
+        point x{a.x + t * (b.x - a.x), a.y + t * (b.y - a.y)};
+        if (on) {
+          dst.add(x);
+          dst.end(Closure::kOpen);
+          if (--limit <= 0) return;
+        } else {
+          dst.start(x);
+        }
+        i = (i + 1) % k;
+        on = !on;
+        left = lengths[i];
+      }
+      if (on) dst.add(b);
+      left -= len - done;
+    }
+    dst.end(Closure::kOpen);
+  }
+}
+
+}  // namespace orvo::vec

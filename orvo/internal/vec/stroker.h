@@ -1,0 +1,70 @@
+#pragma once
+
+// stroker turns flattened polylines into the outline of their stroke: small
+// closed polygons, one per segment, join and cap, all with a non-negative
+// signed area. Their union under the nonzero rule is the stroke; overlaps
+// neither double nor cancel because nonzero coverage saturates, so no polygon
+// union or offsetting is computed.
+//
+//   vec::stroker s;
+//   s.hw = width / 2; s.join = vec::Join::kRound; s.tol = 0.1 / m.stretch();
+//   s.out = &outline;
+//   s.stroke(centreLines);       // then transform outline and fill it
+//
+// dash cuts polylines into dashes first. Both are bounded: the outline stops
+// taking polygons at 2,097,152 points, and dashing stops after a given number
+// of dash ends.
+//
+// Not thread-safe; reused by its owner from stroke to stroke.
+
+#include <cstdint>
+#include <initializer_list>
+#include <span>
+#include <vector>
+
+#include "orvo/internal/vec/geometry.h"
+#include "orvo/internal/vec/polys.h"
+
+namespace orvo::vec {
+
+enum class Join : uint8_t { kMiter = 0, kRound = 1, kBevel = 2 };
+enum class Cap : uint8_t { kButt = 0, kRound = 1, kSquare = 2 };
+
+struct stroker {
+  // Half the stroke width, in the polylines' coordinates.
+  double hw = 0.5;
+  Join join = Join::kMiter;
+  Cap cap = Cap::kButt;
+  // The miter limit (at least 1).
+  double miter = 4;
+  // How far round parts may stray from the true circle, in the polylines'
+  // coordinates.
+  double tol = 0.1;
+  // Receives the outline polygons; must be set before stroke.
+  polys* out = nullptr;
+  // Scratch: the current polyline without repeated points.
+  std::vector<point> pts;
+
+  // Writes the outline of every polyline of in (which must not be *out).
+  void stroke(const polys& in);
+
+  void segment(point a, point b);
+  void joinAt(point p, point q, point r);
+  void capAt(point end, point neighbour);
+  void dot(point p);
+  // A circular fan at c from vector v through the signed angle a (radians);
+  // a full turn is a disc.
+  void wedge(point c, point v, double a);
+  void polygon(std::initializer_list<point> points);
+  void finish();
+  bool full() const;
+};
+
+// Writes the dashes of every polyline of src into dst as open polylines.
+// lengths is even in count, none negative, with a positive sum. The pattern
+// restarts at each polyline, shifted by offset. Dashing stops altogether after
+// limit dash ends.
+void dash(const polys& src, std::span<const double> lengths, polys& dst, int64_t limit,
+          double offset);
+
+}  // namespace orvo::vec

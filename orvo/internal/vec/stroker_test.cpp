@@ -1,0 +1,228 @@
+#include "orvo/internal/vec/stroker.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+
+#include "orvo/internal/vec/path.h"
+#include "orvo/internal/vec/path_data.h"
+#include "orvo/internal/vec/rasterizer.h"
+
+namespace orvo::vec {
+namespace {
+
+polys flat(const char* d) {
+  polys out;
+  parsePathAt(d, nullptr).flatten(Space::kPath, out, {});
+  return out;
+}
+
+double area(std::span<const point> poly) {
+  double sum = 0;
+  point prev = poly.back();
+  for (const point& p : poly) {
+    sum += prev.x * p.y - prev.y * p.x;
+    prev = p;
+  }
+  return sum / 2;
+}
+
+struct Outline {
+  polys out;
+  stroker s;
+  explicit Outline(double width) {
+    s.hw = width / 2;
+    s.out = &out;
+  }
+  void stroke(const char* d) { s.stroke(flat(d)); }
+};
+
+TEST(Stroker, EveryPolygonHasNonNegativeArea) {
+  for (Join join : {Join::kMiter, Join::kRound, Join::kBevel}) {
+    for (Cap cap : {Cap::kButt, Cap::kRound, Cap::kSquare}) {
+      Outline o(3);
+      o.s.join = join;
+      o.s.cap = cap;
+      o.stroke("M0 0 L10 0 L10 10 L0 5 M20 20 L10 30 L30 25 Z M4 4 Z");
+      ASSERT_GT(o.out.len(), 0u);
+      for (size_t i = 0; i < o.out.len(); ++i) {
+        EXPECT_TRUE(o.out.isClosed(i));
+        EXPECT_GE(area(o.out.poly(i)), 0) << i;
+      }
+    }
+  }
+}
+
+TEST(Stroker, CapsOfATwoPointLine) {
+  Outline butt(2);
+  butt.stroke("M0 0 L10 0");
+  ASSERT_EQ(butt.out.len(), 1u);
+  EXPECT_DOUBLE_EQ(area(butt.out.poly(0)), 20);
+
+  Outline square(2);
+  square.s.cap = Cap::kSquare;
+  square.stroke("M0 0 L10 0");
+  ASSERT_EQ(square.out.len(), 3u);
+  EXPECT_DOUBLE_EQ(area(square.out.poly(1)), 2);
+  EXPECT_DOUBLE_EQ(area(square.out.poly(2)), 2);
+  // The first cap reaches hw before the start.
+  double startmost = 0;
+  for (const point& p : square.out.poly(1)) startmost = std::min(startmost, p.x);
+  EXPECT_DOUBLE_EQ(startmost, -1);
+
+  Outline round(2);
+  round.s.cap = Cap::kRound;
+  round.stroke("M0 0 L10 0");
+  ASSERT_EQ(round.out.len(), 3u);
+  // A half disc of radius 1 bulging past the end.
+  EXPECT_NEAR(area(round.out.poly(2)), std::numbers::pi / 2, 0.05);
+  double leftmost = 0;
+  for (const point& p : round.out.poly(1)) leftmost = std::min(leftmost, p.x);
+  EXPECT_LT(leftmost, -0.9);
+}
+
+TEST(Stroker, MiterLimitChoosesSquareCornersOrBevels) {
+  Outline miter(2);
+  miter.stroke("M0 0 L10 0 L10 10 L0 10 Z");
+  ASSERT_EQ(miter.out.len(), 8u);
+  for (size_t i = 4; i < 8; ++i) {
+    EXPECT_EQ(miter.out.poly(i).size(), 4u);
+    EXPECT_NEAR(area(miter.out.poly(i)), 1, 1e-12);
+  }
+  Outline bevel(2);
+  bevel.s.miter = 1.4;
+  bevel.stroke("M0 0 L10 0 L10 10 L0 10 Z");
+  ASSERT_EQ(bevel.out.len(), 8u);
+  for (size_t i = 4; i < 8; ++i) EXPECT_EQ(bevel.out.poly(i).size(), 3u);
+}
+
+TEST(Stroker, SinglePointSubpathIsADotUnderRoundCaps) {
+  Outline round(2);
+  round.s.cap = Cap::kRound;
+  round.stroke("M3 3 Z");
+  ASSERT_EQ(round.out.len(), 1u);
+  EXPECT_GE(round.out.poly(0).size(), 8u);
+  EXPECT_NEAR(area(round.out.poly(0)), std::numbers::pi, 1e-9);
+
+  Outline butt(2);
+  butt.stroke("M3 3 Z");
+  EXPECT_EQ(butt.out.len(), 0u);
+}
+
+TEST(Stroker, TurningBackOnItself) {
+  Outline round(2);
+  round.s.join = Join::kRound;
+  round.stroke("M0 0 L10 0 L0 0");
+  ASSERT_EQ(round.out.len(), 3u);
+  // The join is a half disc at the far end.
+  EXPECT_NEAR(area(round.out.poly(2)), std::numbers::pi / 2, 0.05);
+
+  Outline miter(2);
+  miter.stroke("M0 0 L10 0 L0 0");
+  ASSERT_EQ(miter.out.len(), 3u);
+  EXPECT_NEAR(area(miter.out.poly(2)), 0, 1e-12);
+}
+
+TEST(Stroker, OutlineStopsAtItsBudget) {
+  polys out;
+  stroker s;
+  s.out = &out;
+  s.hw = 1;
+  polys in;
+  in.start({0, 0});
+  for (int i = 1; i < 700000; ++i) in.add({static_cast<double>(i % 2), static_cast<double>(i)});
+  in.end(Closure::kOpen);
+  s.stroke(in);
+  EXPECT_LE(out.pts.size(), 2097152u + 4);
+}
+
+struct Span {
+  double from, to;
+};
+
+std::vector<Span> dashes(double offset) {
+  polys in = flat("M0 0 L20 0");
+  polys out;
+  const double lengths[] = {5, 5};
+  dash(in, lengths, out, 65536, offset);
+  std::vector<Span> spans;
+  for (size_t i = 0; i < out.len(); ++i) {
+    EXPECT_FALSE(out.isClosed(i));
+    spans.push_back({out.poly(i).front().x, out.poly(i).back().x});
+  }
+  return spans;
+}
+
+TEST(Dash, OffsetsShiftThePattern) {
+  struct Case {
+    double offset;
+    std::vector<Span> want;
+  };
+  for (const Case& c : {Case{0, {{0, 5}, {10, 15}}}, Case{-2, {{2, 7}, {12, 17}}},
+                        Case{8, {{2, 7}, {12, 17}}}, Case{5, {{0, 0}, {5, 10}, {15, 20}}}}) {
+    SCOPED_TRACE(c.offset);
+    std::vector<Span> got = dashes(c.offset);
+    ASSERT_EQ(got.size(), c.want.size());
+    for (size_t i = 0; i < got.size(); ++i) {
+      EXPECT_DOUBLE_EQ(got[i].from, c.want[i].from);
+      EXPECT_DOUBLE_EQ(got[i].to, c.want[i].to);
+    }
+  }
+}
+
+TEST(Dash, ZeroLengthDashShowsOnlyWithRoundOrSquareCaps) {
+  polys in = flat("M0 0 L20 0");
+  polys dashed;
+  const double lengths[] = {5, 5};
+  dash(in, lengths, dashed, 65536, 5);
+  for (Cap cap : {Cap::kButt, Cap::kRound}) {
+    polys out;
+    stroker s;
+    s.out = &out;
+    s.hw = 1;
+    s.cap = cap;
+    s.stroke(dashed);
+    size_t nearZero = 0;
+    for (size_t i = 0; i < out.len(); ++i) {
+      for (const point& p : out.poly(i)) nearZero += std::fabs(p.x) < 0.01 && p.y > 0.99;
+    }
+    EXPECT_EQ(nearZero > 0, cap == Cap::kRound);
+  }
+}
+
+TEST(Dash, ClosedPolylineWalksItsClosingEdgeAndLimitStops) {
+  polys in = flat("M0 0 L10 0 L10 10 L0 10 Z");
+  polys out;
+  const double lengths[] = {1, 1};
+  dash(in, lengths, out, 65536, 0);
+  EXPECT_EQ(out.len(), 20u);
+  out.reset();
+  dash(in, lengths, out, 3, 0);
+  EXPECT_EQ(out.len(), 3u);
+}
+
+TEST(Stroker, FilledOutlineCoversTheStroke) {
+  Outline o(2);
+  o.s.cap = Cap::kSquare;
+  o.stroke("M2 4 L6 4");
+  Rasterizer r;
+  r.Reset(8, 8);
+  for (size_t i = 0; i < o.out.len(); ++i) {
+    std::span<const point> p = o.out.poly(i);
+    r.MoveTo(static_cast<float>(p[0].x), static_cast<float>(p[0].y));
+    for (size_t j = 1; j < p.size(); ++j)
+      r.LineTo(static_cast<float>(p[j].x), static_cast<float>(p[j].y));
+  }
+  std::vector<uint8_t> m(64);
+  r.Mask(m, 8);
+  for (int x = 0; x < 8; ++x) {
+    uint8_t want = x >= 1 && x < 7 ? 255 : 0;
+    EXPECT_EQ(m[3 * 8 + x], want) << x;
+    EXPECT_EQ(m[4 * 8 + x], want) << x;
+    EXPECT_EQ(m[2 * 8 + x], 0) << x;
+  }
+}
+
+}  // namespace
+}  // namespace orvo::vec

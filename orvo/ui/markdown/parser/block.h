@@ -1,0 +1,156 @@
+#pragma once
+
+// The block table of a Document: one Block per markdown block, in document
+// order (pre-order: a block before its children, a block's whole subtree one
+// contiguous run). Blocks refer to each other by index, never by pointer. A
+// Block reference handed out by Document::Block stays valid only until the
+// next call that parses (Set, Append, Edit, SetStreaming), so keep indices.
+//
+// Source offsets are bytes of UTF-8 text held in 32 bits; a source is limited
+// to under 2^31 bytes (Document refuses more).
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "orvo/ui/markdown/parser/forward.h"
+#include "orvo/ui/markdown/parser/inline.h"
+
+namespace orvo::markdown::parser {
+
+// The extension bits of a document, fixed when it is made; other bits are ignored.
+using Extensions = std::uint32_t;
+inline constexpr Extensions ExtTables = 0x01;         // pipe tables
+inline constexpr Extensions ExtTaskItems = 0x02;      // "[ ]", "[x]" list items
+inline constexpr Extensions ExtStrikethrough = 0x04;  // "~~a~~" and "~a~"
+inline constexpr Extensions ExtAutolinks = 0x08;      // bare URLs, "www." and e-mail links
+inline constexpr Extensions ExtFootnotes = 0x10;      // "[^n]: ..." and "[^n]"
+inline constexpr Extensions ExtMath = 0x20;           // "$$", "\[", "\(" math
+inline constexpr Extensions ExtDollarMath = 0x40;     // "$x$" math, only together with ExtMath
+
+// Block kinds; values above 13 are never made but String accepts them.
+enum Kind : std::uint8_t {
+  KindRoot = 0,
+  KindParagraph = 1,
+  KindHeading = 2,
+  KindThematicBreak = 3,
+  KindCodeBlock = 4,
+  KindHTMLBlock = 5,
+  KindQuote = 6,
+  KindList = 7,
+  KindItem = 8,
+  KindTable = 9,
+  KindTableRow = 10,
+  KindTableCell = 11,
+  KindFootnoteDefinition = 12,
+  KindMathBlock = 13,
+};
+
+// "root", "paragraph", ...; "unknown" above 13.
+std::string_view String(Kind kind);
+
+enum Align : std::uint8_t { AlignNone = 0, AlignLeft = 1, AlignCenter = 2, AlignRight = 3 };
+
+enum Task : std::uint8_t { TaskNone = 0, TaskUnchecked = 1, TaskChecked = 2 };
+
+namespace detail {
+class BlockParser;
+class InlineParser;
+class HtmlWriter;
+
+// One line of a block's content: source offsets of the line (terminator
+// excluded), the spaces that stand for a partly consumed tab before it, and
+// whether it is a table cell's content rather than a line.
+struct seg {
+  std::int32_t start = 0;
+  std::int32_t end = 0;
+  std::int8_t pad = 0;
+  bool cell = false;
+  bool operator==(const seg&) const = default;
+};
+
+// The block parser's per-block state.
+struct blockState {
+  std::int32_t firstLine = 0;  // start of the source line on which the block began
+  std::int32_t joined = 0;     // an earlier block this one depends on (a table's paragraph)
+  std::int32_t lastChild = -1;
+  std::int32_t prev = -1;
+  std::int32_t startLine = 0;
+  std::int32_t markerOffset = 0;
+  std::int32_t padding = 0;
+  std::int32_t fenceLength = 0;
+  std::int32_t fenceOffset = 0;
+  std::int32_t columns = 0;
+  std::int32_t fillerCells = 0;  // tables: empty cells added for rows with too few cells
+  bool open = false;
+  bool lastLineBlank = false;
+  bool lineChecked = false;
+  bool quiet = false;
+  char fenceChar = 0;
+  std::int8_t htmlType = 0;
+  bool tableTried = false;
+  bool mathBracket = false;
+  bool mathDone = false;
+};
+
+// A block's cached inline result: the list and the storage its texts view.
+struct inlineResult {
+  std::vector<Inline> list;
+  std::shared_ptr<const char[]> store;
+};
+}  // namespace detail
+
+struct Block {
+  parser::Kind Kind = KindRoot;
+  int Parent = -1;  // index of the parent; -1 for the root
+  int Next = 0;     // index of the first block after this block's subtree
+  int Start = 0;    // source offset of the block's marker or first content
+  int End = 0;      // source offset just past the content of its last line
+  bool Open = false;  // still open when the parsed text ended
+  int Level = 0;      // heading level 1 to 6
+  bool Ordered = false;  // lists and items: ordered rather than bullet
+  int Number = 0;        // lists and items: the number written in the marker
+  char Marker = 0;       // lists and items: "-", "+", "*", or the delimiter "." or ")"
+  bool Tight = false;    // lists: no blank lines between or inside items
+  parser::Task Task = TaskNone;  // items
+  bool Fenced = false;           // code blocks: fenced rather than indented
+  bool Header = false;           // table rows: the header row
+  std::vector<parser::Align> Align;  // tables: one entry per column
+
+  // A fenced code block's info string (escapes and entities decoded); empty
+  // for other kinds. The view lives as long as this Block reference.
+  std::string_view Info() const;
+  // A footnote definition's label as written; empty for other kinds.
+  std::string_view Label() const;
+  // A code block's info string up to its first space or tab.
+  std::string_view Language() const;
+  // Changes whenever the block's inline content changes; renderers cache on
+  // (Start, End, Kind, Revision).
+  std::uint32_t Revision() const { return rev; }
+  // The inline result was made with streaming heal; renderers do not cache it.
+  bool Healed() const { return healed; }
+
+ private:
+  friend class Document;
+  friend class detail::BlockParser;
+  friend class detail::InlineParser;
+  friend class detail::HtmlWriter;
+
+  std::string info;
+  detail::blockState parse;
+  std::int32_t segA = 0;
+  std::int32_t segB = 0;
+  std::int32_t segMark = 0;
+  std::string text;        // cached content when it is not one slice of the source
+  std::int32_t textS = -1;  // source offset of the cached content when it is one slice
+  std::int32_t textLen_ = -1;  // length of the cached content; -1 when not computed
+  detail::inlineResult inl;
+  bool inlOK = false;
+  std::vector<std::string> labels;
+  std::uint32_t rev = 0;
+  bool healed = false;
+};
+
+}  // namespace orvo::markdown::parser

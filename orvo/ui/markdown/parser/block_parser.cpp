@@ -1,0 +1,870 @@
+#include "orvo/ui/markdown/parser/block_parser.h"
+
+#include <algorithm>
+
+#include "orvo/ui/markdown/parser/document.h"
+#include "orvo/ui/markdown/parser/inline_parser.h"
+#include "orvo/ui/markdown/parser/scanners.h"
+
+namespace orvo::markdown::parser::detail {
+
+namespace {
+
+constexpr int kTabStop = 4;
+constexpr int kCodeIndent = 4;
+constexpr int kMaxContainers = 100;
+// Rows with fewer cells than the header are padded with empty cells. A short
+// hostile text could otherwise make one table hold billions of them (a wide
+// header over many one-byte rows), so a table stops taking rows once it has
+// padded this many.
+constexpr int kMaxFillerCells = 1 << 17;
+
+bool isSpaceTab(unsigned char c) { return c == ' ' || c == '\t'; }
+
+bool canContain(Kind parent, Kind child) {
+  switch (parent) {
+    case KindRoot:
+    case KindQuote:
+    case KindItem:
+    case KindFootnoteDefinition:
+      return child != KindItem && child != KindTableRow && child != KindTableCell;
+    case KindList:
+      return child == KindItem;
+    case KindTable:
+      return child == KindTableRow;
+    case KindTableRow:
+      return child == KindTableCell;
+    case KindParagraph:
+    case KindHeading:
+    case KindThematicBreak:
+    case KindCodeBlock:
+    case KindHTMLBlock:
+    case KindTableCell:
+    case KindMathBlock:
+      return false;
+  }
+  return false;
+}
+
+}  // namespace
+
+BlockParser::BlockParser(Document& d, int to)
+    : d_(d), src_(d.src.substr(0, static_cast<size_t>(to))), ext_(d.ext) {}
+
+Block& BlockParser::blk(int i) { return d_.blocks[static_cast<size_t>(i)]; }
+
+unsigned char BlockParser::peek(int i) const {
+  return i < lineEnd_ ? static_cast<unsigned char>(src_[static_cast<size_t>(i)]) : 0;
+}
+
+void BlockParser::processLine(int lineStart, int lineEnd) {
+  lineStart_ = lineStart;
+  lineEnd_ = lineEnd;
+  line_ = src_.substr(0, static_cast<size_t>(lineEnd));
+  offset_ = lineStart;
+  column_ = 0;
+  nextNonspace_ = lineStart;
+  nextNonspaceColumn_ = 0;
+  indent_ = 0;
+  blank_ = false;
+  partiallyConsumedTab_ = false;
+  thematicBreakKillPos_ = lineStart;
+  if (lineStart == 0 && line_.substr(0, 3) == "\xEF\xBB\xBF") offset_ = 3;
+  lineNumber_++;
+  lineQuiet_ = d_.isQuiet();
+  int container = 0;
+  if (checkOpenBlocks(&container)) return;
+  lastMatched_ = container;
+  openNewBlocks(&container);
+  addTextToContainer(container);
+}
+
+void BlockParser::findFirstNonspace() {
+  if (nextNonspace_ <= offset_) {
+    int i = offset_;
+    int cols = column_;
+    while (i < lineEnd_) {
+      unsigned char c = peek(i);
+      if (c == ' ') {
+        cols++;
+      } else if (c == '\t') {
+        cols += kTabStop - cols % kTabStop;
+      } else {
+        break;
+      }
+      i++;
+    }
+    nextNonspace_ = i;
+    nextNonspaceColumn_ = cols;
+  }
+  indent_ = nextNonspaceColumn_ - column_;
+  blank_ = nextNonspace_ >= lineEnd_;
+}
+
+void BlockParser::advanceOffset(int count, bool columns) {
+  while (count > 0 && offset_ < lineEnd_) {
+    if (peek(offset_) == '\t') {
+      int toTab = kTabStop - column_ % kTabStop;
+      if (columns) {
+        partiallyConsumedTab_ = toTab > count;
+        int advance = std::min(count, toTab);
+        column_ += advance;
+        if (!partiallyConsumedTab_) offset_++;
+        count -= advance;
+      } else {
+        partiallyConsumedTab_ = false;
+        column_ += toTab;
+        offset_++;
+        count--;
+      }
+    } else {
+      partiallyConsumedTab_ = false;
+      offset_++;
+      column_++;
+      count--;
+    }
+  }
+}
+
+bool BlockParser::checkOpenBlocks(int* out) {
+  int container = 0;
+  allMatched_ = true;
+  for (;;) {
+    int last = blk(container).parse.lastChild;
+    if (last < 0 || !blk(last).parse.open) break;
+    container = last;
+    findFirstNonspace();
+    Block& b = blk(container);
+    bool matched = true;
+    switch (b.Kind) {
+      case KindQuote:
+        if (indent_ <= 3 && peek(nextNonspace_) == '>') {
+          advanceOffset(indent_ + 1, /*columns=*/true);
+          if (isSpaceTab(peek(offset_))) advanceOffset(1, /*columns=*/true);
+        } else {
+          matched = false;
+        }
+        break;
+      case KindItem:
+        if (indent_ >= b.parse.markerOffset + b.parse.padding) {
+          advanceOffset(b.parse.markerOffset + b.parse.padding, /*columns=*/true);
+        } else if (blank_ && b.parse.lastChild >= 0) {
+          advanceOffset(nextNonspace_ - offset_, /*columns=*/false);
+        } else {
+          matched = false;
+        }
+        break;
+      case KindCodeBlock:
+        if (b.Fenced) {
+          if (indent_ <= 3 && peek(nextNonspace_) == static_cast<unsigned char>(b.parse.fenceChar)) {
+            int i = nextNonspace_;
+            while (i < lineEnd_ && peek(i) == static_cast<unsigned char>(b.parse.fenceChar)) i++;
+            int run = i - nextNonspace_;
+            while (i < lineEnd_ && isSpaceTab(peek(i))) i++;
+            if (run >= 3 && run >= b.parse.fenceLength && i >= lineEnd_) {
+              int parent = finalize(container);
+              blk(container).End = lineEnd_;
+              blk(parent).End = std::max(blk(parent).End, lineEnd_);
+              tip_ = parent;
+              return true;
+            }
+          }
+          for (int k = b.parse.fenceOffset; k > 0 && isSpaceTab(peek(offset_)); k--) {
+            advanceOffset(1, /*columns=*/true);
+          }
+        } else if (indent_ >= kCodeIndent) {
+          advanceOffset(kCodeIndent, /*columns=*/true);
+        } else if (blank_) {
+          advanceOffset(nextNonspace_ - offset_, /*columns=*/false);
+        } else {
+          matched = false;
+        }
+        break;
+      case KindHTMLBlock:
+        matched = !(blank_ && (b.parse.htmlType == 6 || b.parse.htmlType == 7));
+        break;
+      case KindParagraph:
+        matched = !blank_;
+        break;
+      case KindHeading:
+        matched = false;
+        break;
+      case KindTable:
+        if (blank_) {
+          matched = false;
+        } else {
+          splitRow(line_.substr(static_cast<size_t>(nextNonspace_)), &cells_);
+          matched = !cells_.empty();
+        }
+        break;
+      case KindFootnoteDefinition:
+        if (indent_ >= kCodeIndent) {
+          advanceOffset(kCodeIndent, /*columns=*/true);
+        } else {
+          matched = blank_;
+        }
+        break;
+      case KindRoot:
+      case KindThematicBreak:
+      case KindList:
+      case KindTableRow:
+      case KindTableCell:
+      case KindMathBlock:
+        break;
+    }
+    if (!matched) {
+      container = blk(container).Parent;
+      allMatched_ = false;
+      break;
+    }
+  }
+  *out = container;
+  return false;
+}
+
+bool BlockParser::takesBlocks(int i) {
+  const Block& b = blk(i);
+  if (b.Kind == KindCodeBlock || b.Kind == KindHTMLBlock) return false;
+  if (b.Kind == KindMathBlock && !b.parse.mathDone) return false;
+  return true;
+}
+
+void BlockParser::openNewBlocks(int* containerOut) {
+  auto takesLines = [](const Block& b) {
+    return b.Kind == KindParagraph || b.Kind == KindHeading || b.Kind == KindCodeBlock ||
+           (b.Kind == KindMathBlock && !b.parse.mathDone);
+  };
+  int container = *containerOut;
+  bool tipWasParagraph = blk(tip_).Kind == KindParagraph;
+  bool opened = false;
+  int counter = 0;
+  while (takesBlocks(container)) {
+    counter++;
+    findFirstNonspace();
+    bool indented = indent_ >= kCodeIndent;
+    unsigned char c = peek(nextNonspace_);
+    int nn = nextNonspace_;
+    Kind containerKind = blk(container).Kind;
+    int n = 0;
+    if (!indented && c == '>' && counter < kMaxContainers) {
+      advanceOffset(nn + 1 - offset_, /*columns=*/false);
+      if (isSpaceTab(peek(offset_))) advanceOffset(1, /*columns=*/true);
+      container = addChild(container, KindQuote, nn);
+    } else if (!indented && c == '#' && (n = scanATXStart(line_, nn)) > 0) {
+      int level = 0;
+      while (peek(nn + level) == '#') level++;
+      advanceOffset(nn + n - offset_, /*columns=*/false);
+      container = addChild(container, KindHeading, nn);
+      blk(container).Level = level;
+    } else if (!indented && (c == '`' || c == '~') && (n = scanOpenFence(line_, nn)) > 0) {
+      int fenceOffset = nn - offset_;
+      container = addChild(container, KindCodeBlock, nn);
+      Block& b = blk(container);
+      b.Fenced = true;
+      b.parse.fenceChar = static_cast<char>(c);
+      b.parse.fenceLength = n;
+      b.parse.fenceOffset = fenceOffset;
+      int is = nn + n;
+      int ie = lineEnd_;
+      while (is < ie && isSpaceTab(peek(is))) is++;
+      while (ie > is && isSpaceTab(peek(ie - 1))) ie--;
+      b.info = unescapeString(line_.substr(static_cast<size_t>(is), static_cast<size_t>(ie - is)));
+      b.End = lineEnd_;
+      advanceOffset(lineEnd_ - offset_, /*columns=*/false);
+    } else if (!indented && c == '<' &&
+               ((n = scanHTMLBlockStart(line_, nn)) > 0 ||
+                (containerKind != KindParagraph &&
+                 (allMatched_ || blk(tip_).Kind != KindParagraph) &&
+                 (n = scanHTMLBlockStart7(line_, nn)) > 0))) {
+      container = addChild(container, KindHTMLBlock, nn);
+      blk(container).parse.htmlType = static_cast<std::int8_t>(n);
+    } else if (!indented && (c == '=' || c == '-') && containerKind == KindParagraph &&
+               isSetextLine(nn)) {
+      if (resolveDefinitions(container)) {
+        Block& b = blk(container);
+        b.Kind = KindHeading;
+        b.Level = c == '=' ? 1 : 2;
+        b.End = lineEnd_;
+        advanceOffset(lineEnd_ - offset_, /*columns=*/false);
+      }
+      break;
+    } else if (!indented && (c == '*' || c == '-' || c == '_') &&
+               !(containerKind == KindParagraph && !allMatched_) &&
+               nn >= thematicBreakKillPos_ && scanThematicBreak(nn)) {
+      container = addChild(container, KindThematicBreak, nn);
+      blk(container).End = lineEnd_;
+      advanceOffset(lineEnd_ - offset_, /*columns=*/false);
+    } else if (!indented && (ext_ & ExtMath) && (c == '$' || c == '\\') && mathStart(&container)) {
+    } else if (!indented && (ext_ & ExtFootnotes) && c == '[' && counter < kMaxContainers &&
+               (n = scanFootnoteDef(line_, nn)) > 0) {
+      int labelEnd = static_cast<int>(line_.find(']', static_cast<size_t>(nn)));
+      std::string label(line_.substr(static_cast<size_t>(nn + 2), static_cast<size_t>(labelEnd - nn - 2)));
+      advanceOffset(nn + n - offset_, /*columns=*/false);
+      container = addChild(container, KindFootnoteDefinition, nn);
+      d_.notes.emplace(normalizeLabel(label), container);
+      blk(container).info = std::move(label);
+    } else if (indent_ <= 3 && counter < kMaxContainers && listItemStart(&container)) {
+    } else if (indented && !blank_ && !(tipWasParagraph && !opened)) {
+      advanceOffset(kCodeIndent, /*columns=*/true);
+      container = addChild(container, KindCodeBlock, offset_);
+    } else if (!indented && (ext_ & ExtTables) && containerKind == KindParagraph &&
+               tableStart(&container)) {
+    } else if (!indented && (ext_ & ExtTables) && containerKind == KindTable && !blank_ &&
+               rowFits(container)) {
+      int row = addChild(container, KindTableRow, nn);
+      addCells(row, nn, lineEnd_);
+      tip_ = container;
+      advanceOffset(lineEnd_ - offset_, /*columns=*/false);
+    } else {
+      break;
+    }
+    opened = true;
+    const Block& b = blk(container);
+    if (takesLines(b) || b.Kind == KindTable) break;
+  }
+  *containerOut = container;
+}
+
+bool BlockParser::scanThematicBreak(int pos) {
+  unsigned char c = peek(pos);
+  int count = 0;
+  int i = pos;
+  for (; i < lineEnd_; i++) {
+    unsigned char x = peek(i);
+    if (x == c) {
+      count++;
+    } else if (!isSpaceTab(x)) {
+      thematicBreakKillPos_ = i;
+      return false;
+    }
+  }
+  if (count < 3) {
+    thematicBreakKillPos_ = i;
+    return false;
+  }
+  return true;
+}
+
+bool BlockParser::isSetextLine(int pos) const {
+  unsigned char c = peek(pos);
+  int i = pos;
+  while (i < lineEnd_ && peek(i) == c) i++;
+  while (i < lineEnd_ && isSpaceTab(peek(i))) i++;
+  return i >= lineEnd_;
+}
+
+bool BlockParser::listItemStart(int* containerOut) {
+  int container = *containerOut;
+  int nn = nextNonspace_;
+  unsigned char c = peek(nn);
+  bool ordered = false;
+  int number = 0;
+  char marker;
+  int markerEnd;
+  if (c == '*' || c == '+' || c == '-') {
+    marker = static_cast<char>(c);
+    markerEnd = nn + 1;
+  } else if (c >= '0' && c <= '9') {
+    int i = nn;
+    while (i < lineEnd_ && peek(i) >= '0' && peek(i) <= '9' && i - nn < 10) {
+      number = number * 10 + (peek(i) - '0');
+      i++;
+    }
+    if (i - nn > 9) return false;
+    unsigned char d = peek(i);
+    if (d != '.' && d != ')') return false;
+    ordered = true;
+    marker = static_cast<char>(d);
+    markerEnd = i + 1;
+  } else {
+    return false;
+  }
+  if (markerEnd < lineEnd_ && !isSpaceTab(peek(markerEnd))) return false;
+  if (blk(container).Kind == KindParagraph) {
+    if (ordered && number != 1) return false;
+    int k = markerEnd;
+    while (k < lineEnd_ && isSpaceTab(peek(k))) k++;
+    if (k >= lineEnd_) return false;
+  }
+  int markerWidth = markerEnd - nn;
+  int markerOffset = indent_;
+  advanceOffset(markerEnd - offset_, /*columns=*/false);
+  int saveOffset = offset_;
+  int saveColumn = column_;
+  bool savePartial = partiallyConsumedTab_;
+  while (column_ - saveColumn <= 5 && isSpaceTab(peek(offset_))) {
+    advanceOffset(1, /*columns=*/true);
+  }
+  int passed = column_ - saveColumn;
+  int padding;
+  if (passed >= 5 || passed < 1 || offset_ >= lineEnd_) {
+    padding = markerWidth + 1;
+    offset_ = saveOffset;
+    column_ = saveColumn;
+    partiallyConsumedTab_ = savePartial;
+    if (passed > 0) advanceOffset(1, /*columns=*/true);
+  } else {
+    padding = markerWidth + passed;
+  }
+  auto fill = [&](Block& b) {
+    b.Ordered = ordered;
+    b.Number = number;
+    b.Marker = marker;
+    b.parse.markerOffset = markerOffset;
+    b.parse.padding = padding;
+  };
+  const Block& cb = blk(container);
+  if (cb.Kind != KindList || cb.Ordered != ordered || cb.Marker != marker) {
+    container = addChild(container, KindList, nn);
+    fill(blk(container));
+  }
+  container = addChild(container, KindItem, nn);
+  Block& item = blk(container);
+  fill(item);
+  item.End = offset_;
+  if ((ext_ & ExtTaskItems) && !partiallyConsumedTab_ && peek(offset_) == '[' &&
+      offset_ + 3 < lineEnd_ && peek(offset_ + 2) == ']' &&
+      (peek(offset_ + 1) == ' ' || peek(offset_ + 1) == 'x' || peek(offset_ + 1) == 'X') &&
+      isSpaceTab(peek(offset_ + 3))) {
+    int k = offset_ + 3;
+    while (k < lineEnd_ && isSpaceTab(peek(k))) k++;
+    if (k < lineEnd_) {
+      item.Task = peek(offset_ + 1) == ' ' ? TaskUnchecked : TaskChecked;
+      advanceOffset(4, /*columns=*/true);
+    }
+  }
+  *containerOut = container;
+  return true;
+}
+
+bool BlockParser::mathStart(int* containerOut) {
+  int nn = nextNonspace_;
+  std::string_view closer;
+  bool bracket;
+  if (line_.substr(static_cast<size_t>(nn), 2) == "$$") {
+    closer = "$$";
+    bracket = false;
+  } else if (line_.substr(static_cast<size_t>(nn), 2) == "\\[") {
+    closer = "\\]";
+    bracket = true;
+  } else {
+    return false;
+  }
+  int from = nn + 2;
+  size_t found = line_.find(closer, static_cast<size_t>(from));
+  int textEnd = lineEnd_;
+  bool done = false;
+  if (found != std::string_view::npos) {
+    for (int k = static_cast<int>(found) + 2; k < lineEnd_; k++) {
+      if (!isSpaceTab(peek(k))) return false;
+    }
+    textEnd = static_cast<int>(found);
+    done = true;
+  }
+  int container = addChild(*containerOut, KindMathBlock, nn);
+  Block& b = blk(container);
+  b.parse.mathBracket = bracket;
+  b.parse.mathDone = done;
+  int ts = from;
+  while (ts < textEnd && isSpaceTab(peek(ts))) ts++;
+  while (textEnd > ts && isSpaceTab(peek(textEnd - 1))) textEnd--;
+  if (textEnd > ts) appendSeg(container, seg{ts, textEnd, 0, false});
+  blk(container).End = lineEnd_;
+  advanceOffset(lineEnd_ - offset_, /*columns=*/false);
+  *containerOut = container;
+  return true;
+}
+
+void BlockParser::mathLine(int i) {
+  std::string_view closer = blk(i).parse.mathBracket ? "\\]" : "$$";
+  std::string_view rest = line_.substr(static_cast<size_t>(offset_));
+  size_t found = rest.rfind(closer);
+  if (found != std::string_view::npos) {
+    bool tailBlank = true;
+    for (size_t k = found + 2; k < rest.size(); k++) {
+      if (!isSpaceTab(static_cast<unsigned char>(rest[k]))) tailBlank = false;
+    }
+    if (tailBlank) {
+      std::string_view before = rest.substr(0, found);
+      bool blankBefore = before.find_first_not_of(" \t") == std::string_view::npos;
+      if (!blankBefore) {
+        int start = offset_;
+        std::int8_t pad = 0;
+        if (partiallyConsumedTab_) {
+          start++;
+          pad = static_cast<std::int8_t>(kTabStop - column_ % kTabStop);
+        }
+        appendSeg(i, seg{start, offset_ + static_cast<int>(found), pad, false});
+      }
+      Block& b = blk(i);
+      b.parse.mathDone = true;
+      b.End = lineEnd_;
+      return;
+    }
+  }
+  addLine(i);
+}
+
+bool BlockParser::tableStart(int* containerOut) {
+  int p = *containerOut;
+  Block& para = blk(p);
+  if (para.parse.tableTried || para.segB == para.segA) return false;
+  if (!scanDelimiterRow(line_.substr(static_cast<size_t>(nextNonspace_)), &aligns_)) return false;
+  int columns = static_cast<int>(aligns_.size());
+  seg header = d_.segs[static_cast<size_t>(para.segB - 1)];
+  if (header.pad != 0) return false;
+  splitRow(src_.substr(static_cast<size_t>(header.start), static_cast<size_t>(header.end - header.start)),
+           &cells_);
+  if (static_cast<int>(cells_.size()) != columns) {
+    para.parse.tableTried = true;
+    return false;
+  }
+  int table;
+  if (para.segB - para.segA > 1) {
+    para.segB--;
+    if (para.segB + 1 == static_cast<int>(d_.segs.size())) d_.segs.pop_back();
+    para.textLen_ = -1;
+    para.text.clear();
+    int firstLine = para.parse.firstLine;
+    int parent = finalize(p);
+    tip_ = parent;
+    bool exists = p < d_.Len();
+    table = addChild(parent, KindTable, header.start);
+    Block& t = blk(table);
+    t.parse.firstLine = firstLine;
+    t.parse.quiet = false;
+    t.parse.joined = exists ? p : 0;
+  } else {
+    table = p;
+    Block& t = blk(table);
+    t.Kind = KindTable;
+    if (t.segB == static_cast<int>(d_.segs.size())) d_.segs.resize(static_cast<size_t>(t.segA));
+    t.segB = t.segA;
+    t.textLen_ = -1;
+    t.text.clear();
+  }
+  blk(table).Align = aligns_;
+  blk(table).parse.columns = columns;
+  int row = addChild(table, KindTableRow, header.start);
+  blk(row).Header = true;
+  addCells(row, header.start, header.end);
+  tip_ = table;
+  blk(table).End = lineEnd_;
+  advanceOffset(lineEnd_ - offset_, /*columns=*/false);
+  *containerOut = table;
+  return true;
+}
+
+bool BlockParser::rowFits(int table) {
+  splitRow(line_.substr(static_cast<size_t>(nextNonspace_)), &cells_);
+  const Block& t = blk(table);
+  int missing = std::max(0, t.parse.columns - static_cast<int>(cells_.size()));
+  return t.parse.fillerCells + missing <= kMaxFillerCells;
+}
+
+void BlockParser::addCells(int row, int textStart, int textEnd) {
+  splitRow(src_.substr(static_cast<size_t>(textStart), static_cast<size_t>(textEnd - textStart)), &cells_);
+  int table = blk(row).Parent;
+  int columns = blk(table).parse.columns;
+  blk(table).parse.fillerCells += std::max(0, columns - static_cast<int>(cells_.size()));
+  for (int k = 0; k < columns; k++) {
+    int cs = textEnd;
+    int ce = textEnd;
+    if (k < static_cast<int>(cells_.size())) {
+      cs = textStart + cells_[static_cast<size_t>(k)].first;
+      ce = textStart + cells_[static_cast<size_t>(k)].second;
+    }
+    int cell = addChild(row, KindTableCell, cs);
+    if (ce > cs) {
+      appendSeg(cell, seg{cs, ce, 0, true});
+      blk(cell).End = ce;
+    }
+    tip_ = finalize(cell);
+  }
+  tip_ = finalize(row);
+}
+
+void BlockParser::addTextToContainer(int container) {
+  findFirstNonspace();
+  Block& c = blk(container);
+  if (blank_ && c.parse.lastChild >= 0) blk(c.parse.lastChild).parse.lastLineBlank = true;
+  Kind k = c.Kind;
+  bool lastLineBlank = blank_ && k != KindQuote && k != KindHeading && k != KindThematicBreak &&
+                       !(k == KindCodeBlock && c.Fenced) && k != KindMathBlock &&
+                       !(k == KindItem && c.parse.lastChild < 0 && c.parse.startLine == lineNumber_);
+  c.parse.lastLineBlank = lastLineBlank;
+  for (int a = c.Parent; a >= 0; a = blk(a).Parent) blk(a).parse.lastLineBlank = false;
+
+  if (tip_ != lastMatched_ && container == lastMatched_ && !blank_ &&
+      blk(tip_).Kind == KindParagraph) {
+    advanceOffset(nextNonspace_ - offset_, /*columns=*/false);
+    addLine(tip_);
+    return;
+  }
+  if (container == lastMatched_) {
+    while (tip_ != lastMatched_) tip_ = finalize(tip_);
+  }
+  Block& b = blk(container);
+  switch (b.Kind) {
+    case KindCodeBlock:
+      if (!b.Fenced || b.parse.startLine != lineNumber_) addLine(container);
+      break;
+    case KindHTMLBlock:
+      addLine(container);
+      if (htmlBlockEnds(b.parse.htmlType, line_.substr(static_cast<size_t>(nextNonspace_)))) {
+        tip_ = finalize(container);
+        return;
+      }
+      break;
+    case KindMathBlock:
+      if (b.parse.startLine == lineNumber_) break;
+      if (!b.parse.mathDone) {
+        mathLine(container);
+        break;
+      }
+      if (blank_) break;
+      container = addChild(container, KindParagraph, nextNonspace_);
+      advanceOffset(nextNonspace_ - offset_, /*columns=*/false);
+      addLine(container);
+      break;
+    case KindParagraph:
+      if (blank_) break;
+      advanceOffset(nextNonspace_ - offset_, /*columns=*/false);
+      addLine(container);
+      break;
+    case KindHeading:
+      if (blank_) break;
+      addHeadingText(container);
+      break;
+    case KindRoot:
+    case KindThematicBreak:
+    case KindQuote:
+    case KindList:
+    case KindItem:
+    case KindTable:
+    case KindTableRow:
+    case KindTableCell:
+    case KindFootnoteDefinition:
+      if (blank_) break;
+      container = addChild(container, KindParagraph, nextNonspace_);
+      advanceOffset(nextNonspace_ - offset_, /*columns=*/false);
+      addLine(container);
+      break;
+  }
+  tip_ = container;
+}
+
+void BlockParser::addHeadingText(int i) {
+  int s = nextNonspace_;
+  int e = lineEnd_;
+  while (e > s && isSpaceTab(peek(e - 1))) e--;
+  int k = e;
+  while (k > s && peek(k - 1) == '#') k--;
+  if (k == s) {
+    e = s;
+  } else if (k < e && isSpaceTab(peek(k - 1))) {
+    e = k;
+    while (e > s && isSpaceTab(peek(e - 1))) e--;
+  }
+  if (e > s) appendSeg(i, seg{s, e, 0, false});
+  blk(i).End = lineEnd_;
+}
+
+int BlockParser::addChild(int parent, Kind kind, int start) {
+  while (tip_ != parent && tip_ > 0) tip_ = finalize(tip_);
+  while (!canContain(blk(parent).Kind, kind)) {
+    parent = finalize(parent);
+    tip_ = parent;
+  }
+  int index = d_.Len();
+  int prev = blk(parent).parse.lastChild;
+  Block& b = d_.blocks.emplace_back();
+  b.Kind = kind;
+  b.Parent = parent;
+  b.Next = index + 1;
+  b.Start = start;
+  b.End = start;
+  int segCount = static_cast<int>(d_.segs.size());
+  b.segA = b.segB = b.segMark = segCount;
+  b.parse.open = true;
+  b.parse.startLine = lineNumber_;
+  b.parse.firstLine = lineStart_;
+  b.parse.prev = prev;
+  b.parse.quiet = parent == 0 && lineQuiet_ && start >= lineStart_;
+  blk(parent).parse.lastChild = index;
+  tip_ = index;
+  return index;
+}
+
+void BlockParser::addLine(int i) {
+  int start = offset_;
+  std::int8_t pad = 0;
+  if (partiallyConsumedTab_) {
+    start++;
+    pad = static_cast<std::int8_t>(kTabStop - column_ % kTabStop);
+  }
+  appendSeg(i, seg{start, lineEnd_, pad, false});
+  blk(i).End = lineEnd_;
+}
+
+void BlockParser::appendSeg(int i, seg record) {
+  Block& b = blk(i);
+  auto& segs = d_.segs;
+  int size = static_cast<int>(segs.size());
+  if (b.segB != size) {
+    if (b.segA == b.segB) {
+      b.segA = b.segB = size;
+    } else {
+      std::vector<seg> run(segs.begin() + b.segA, segs.begin() + b.segB);
+      segs.insert(segs.end(), run.begin(), run.end());
+      b.segA = size;
+      b.segB = static_cast<int>(segs.size());
+    }
+  }
+  segs.push_back(record);
+  b.segB++;
+  b.textLen_ = -1;
+  b.text.clear();
+}
+
+int BlockParser::finalize(int i) {
+  Block& b = blk(i);
+  b.parse.open = false;
+  b.Next = d_.Len();
+  if (b.segB > b.segA) {
+    b.End = d_.segs[static_cast<size_t>(b.segB - 1)].end;
+  } else if (b.parse.lastChild >= 0) {
+    b.End = std::max(b.End, blk(b.parse.lastChild).End);
+  }
+  int parent = b.Parent;
+  switch (b.Kind) {
+    case KindParagraph:
+      if (!resolveDefinitions(i)) {
+        Block& gone = blk(i);
+        if (gone.segB == static_cast<int>(d_.segs.size())) {
+          d_.segs.resize(static_cast<size_t>(gone.segA));
+        }
+        blk(parent).parse.lastChild = gone.parse.prev;
+        d_.blocks.pop_back();
+        return parent;
+      }
+      break;
+    case KindCodeBlock:
+      if (!b.Fenced) {
+        while (b.segB > b.segA) {
+          const seg& r = d_.segs[static_cast<size_t>(b.segB - 1)];
+          std::string_view text = src_.substr(static_cast<size_t>(r.start), static_cast<size_t>(r.end - r.start));
+          if (text.find_first_not_of(" \t") != std::string_view::npos) break;
+          b.segB--;
+        }
+        if (b.segB > b.segA) b.End = d_.segs[static_cast<size_t>(b.segB - 1)].end;
+      }
+      break;
+    case KindList:
+      finalizeList(i);
+      break;
+    case KindItem:
+      if (b.parse.lastChild < 0 && b.segA == b.segB) b.End = b.Start + 1;
+      break;
+    case KindRoot:
+    case KindHeading:
+    case KindThematicBreak:
+    case KindHTMLBlock:
+    case KindQuote:
+    case KindTable:
+    case KindTableRow:
+    case KindTableCell:
+    case KindFootnoteDefinition:
+    case KindMathBlock:
+      break;
+  }
+  Block& done = blk(i);
+  if (parent >= 0) blk(parent).End = std::max(blk(parent).End, done.End);
+  return parent;
+}
+
+bool BlockParser::endsWithBlankLine(int i) {
+  for (;;) {
+    Block& b = blk(i);
+    if (b.parse.lastLineBlank) return true;
+    if ((b.Kind == KindList || b.Kind == KindItem) && !b.parse.lineChecked &&
+        b.parse.lastChild >= 0) {
+      b.parse.lineChecked = true;
+      i = b.parse.lastChild;
+      continue;
+    }
+    b.parse.lineChecked = true;
+    return false;
+  }
+}
+
+void BlockParser::finalizeList(int list) {
+  bool tight = true;
+  int end = blk(list).Next;
+  for (int item = list + 1; item < end && tight; item = blk(item).Next) {
+    bool itemHasNext = blk(item).Next < end;
+    if (blk(item).parse.lastLineBlank && itemHasNext) {
+      tight = false;
+      break;
+    }
+    int itemEnd = blk(item).Next;
+    for (int sub = item + 1; sub < itemEnd; sub = blk(sub).Next) {
+      bool subHasNext = blk(sub).Next < itemEnd;
+      if ((itemHasNext || subHasNext) && endsWithBlankLine(sub)) {
+        tight = false;
+        break;
+      }
+    }
+  }
+  blk(list).Tight = tight;
+}
+
+bool BlockParser::resolveDefinitions(int i) {
+  Block& b = blk(i);
+  if (b.segA == b.segB) return false;
+  const seg first = d_.segs[static_cast<size_t>(b.segA)];
+  if (first.pad != 0 || first.start >= first.end || src_[static_cast<size_t>(first.start)] != '[') {
+    return true;
+  }
+  auto [text, textStart] = d_.contentOf(i);
+  (void)textStart;
+  d_.sourceMap(i);
+  int pos = 0;
+  int n = static_cast<int>(text.size());
+  while (pos < n && text[static_cast<size_t>(pos)] == '[') {
+    int used = d_.inp->parseReference(d_, text.substr(static_cast<size_t>(pos)), d_.source(pos));
+    if (used == 0) break;
+    pos += used;
+  }
+  if (pos == 0) return true;
+  Block& p = blk(i);
+  int rest = pos;
+  int k = p.segA;
+  while (k < p.segB) {
+    const seg& r = d_.segs[static_cast<size_t>(k)];
+    int whole = r.end - r.start + r.pad + 1;
+    if (rest < whole) break;
+    rest -= whole;
+    k++;
+  }
+  if (k < p.segB && rest > 0) {
+    seg& r = d_.segs[static_cast<size_t>(k)];
+    r.start += std::max(0, rest - r.pad);
+    r.pad = 0;
+  }
+  p.segA = k;
+  p.textLen_ = -1;
+  p.text.clear();
+  for (int j = p.segA; j < p.segB; j++) {
+    const seg& r = d_.segs[static_cast<size_t>(j)];
+    std::string_view t = src_.substr(static_cast<size_t>(r.start), static_cast<size_t>(r.end - r.start));
+    if (t.find_first_not_of(" \t") != std::string_view::npos) {
+      p.Start = d_.segs[static_cast<size_t>(p.segA)].start;
+      return true;
+    }
+  }
+  p.segA = p.segB;
+  return false;
+}
+
+}  // namespace orvo::markdown::parser::detail

@@ -1,0 +1,78 @@
+#pragma once
+
+// The block parser: turns lines of a Document's source into its block table,
+// following the block phase of the CommonMark parsing strategy (match the
+// open blocks, open new blocks, add the rest of the line as text) with the
+// table, task item, footnote and math extensions. One exists per parse of a
+// range; the Document owns all its output. Private to the parser package.
+
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "orvo/ui/markdown/parser/block.h"
+
+namespace orvo::markdown::parser::detail {
+
+class BlockParser {
+ public:
+  // Parses the document's source as if it ended at `to`.
+  BlockParser(Document& d, int to);
+
+  // Handles one line: [lineStart, lineEnd) is its content without terminator.
+  void processLine(int lineStart, int lineEnd);
+  // Closes block i and returns its parent.
+  int finalize(int i);
+  // The innermost open block.
+  int tip() const { return tip_; }
+  void setTip(int i) { tip_ = i; }
+
+ private:
+  Block& blk(int i);
+  unsigned char peek(int i) const;
+  void findFirstNonspace();
+  void advanceOffset(int count, bool columns);
+  bool checkOpenBlocks(int* container);
+  void openNewBlocks(int* container);
+  void addTextToContainer(int container);
+  int addChild(int parent, Kind kind, int start);
+  void addLine(int i);
+  void appendSeg(int i, seg record);
+  void addHeadingText(int i);
+  bool scanThematicBreak(int pos);
+  bool isSetextLine(int pos) const;
+  bool listItemStart(int* container);
+  bool mathStart(int* container);
+  void mathLine(int i);
+  bool tableStart(int* container);
+  bool rowFits(int table);
+  void addCells(int row, int textStart, int textEnd);
+  bool resolveDefinitions(int i);
+  bool endsWithBlankLine(int i);
+  void finalizeList(int i);
+  bool takesBlocks(int i);
+
+  Document& d_;
+  std::string_view src_;
+  Extensions ext_;
+  std::string_view line_;  // the source up to the current line's end
+  int lineStart_ = 0;
+  int lineEnd_ = 0;
+  int lineNumber_ = 0;
+  int offset_ = 0;
+  int column_ = 0;
+  int nextNonspace_ = 0;
+  int nextNonspaceColumn_ = 0;
+  int indent_ = 0;
+  bool blank_ = false;
+  bool partiallyConsumedTab_ = false;
+  int thematicBreakKillPos_ = 0;
+  int tip_ = 0;
+  int lastMatched_ = 0;
+  bool allMatched_ = true;
+  bool lineQuiet_ = false;
+  std::vector<Align> aligns_;
+  std::vector<std::pair<int, int>> cells_;
+};
+
+}  // namespace orvo::markdown::parser::detail

@@ -1,0 +1,34 @@
+#include "orvo/ui/markdown/parser/commonmark_test_support.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include <nlohmann/json.hpp>
+
+#include "base/error.h"
+
+namespace orvo::markdown::parser::testing {
+
+const std::vector<Example>& CommonMarkExamples() {
+  static const std::vector<Example>* examples = [] {
+    std::string path = "testdata/commonmark_examples.json";
+    if (const char* root = std::getenv("KUVO_SOURCE_DIR")) {
+      path = std::string(root) + "/orvo/ui/markdown/parser/" + path;
+    }
+    std::ifstream in(path);
+    if (!in) base::Fatal("markdown test: cannot open " + path);
+    std::stringstream text;
+    text << in.rdbuf();
+    auto json = nlohmann::json::parse(text.str());
+    auto* list = new std::vector<Example>();
+    for (const auto& e : json.at("examples")) {
+      list->push_back(Example{e.at("n").get<int>(), e.at("section").get<std::string>(),
+                              e.at("md").get<std::string>(), e.at("html").get<std::string>()});
+    }
+    return list;
+  }();
+  return *examples;
+}
+
+}  // namespace orvo::markdown::parser::testing

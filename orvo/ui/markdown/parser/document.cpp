@@ -1,0 +1,247 @@
+#include "orvo/ui/markdown/parser/document.h"
+
+#include <algorithm>
+
+#include "orvo/ui/markdown/parser/block_parser.h"
+#include "orvo/ui/markdown/parser/inline_parser.h"
+#include "orvo/ui/markdown/parser/source_buffer.h"
+
+namespace orvo::markdown::parser {
+
+namespace {
+
+constexpr std::size_t kMaxSource = 0x7FFFFFFF;  // offsets are signed 32-bit
+
+}  // namespace
+
+Document::Document(parser::Extensions extensions)
+    : buf(std::make_unique<detail::sourceBuffer>()),
+      ext(extensions),
+      inp(std::make_unique<detail::InlineParser>()) {
+  parser::Block root;
+  root.Kind = KindRoot;
+  root.Parent = -1;
+  root.Next = 1;
+  root.parse.open = true;
+  blocks.push_back(std::move(root));
+}
+
+Document::~Document() = default;
+Document::Document(Document&&) noexcept = default;
+Document& Document::operator=(Document&&) noexcept = default;
+
+std::string_view Document::Source() const { return src; }
+
+const parser::Block& Document::Block(int i) const {
+  if (i < 0 || i >= Len()) base::Fatal("markdown: block index out of range");
+  return blocks[static_cast<size_t>(i)];
+}
+
+ChildRange Document::Children(int i) const {
+  const parser::Block& b = Block(i);
+  return ChildRange(&blocks, i + 1, b.Next);
+}
+
+std::optional<int> Document::Footnote(std::string_view label) const {
+  auto found = notes.find(detail::normalizeLabel(label));
+  if (found == notes.end()) return std::nullopt;
+  return found->second;
+}
+
+base::Result<void> Document::checkSize(std::size_t newLength) const {
+  if (newLength >= kMaxSource) {
+    return base::Fail(base::WithDetail(
+        ErrSourceTooLarge(), fmt::format("{} bytes, the limit is {}", newLength, kMaxSource - 1)));
+  }
+  return base::Ok();
+}
+
+base::Result<void> Document::Set(std::string_view text) {
+  if (text == src) return base::Ok();
+  if (auto ok = checkSize(text.size()); !ok) return ok;
+  size_t oldLen = src.size();
+  if (text.size() > oldLen && text.substr(0, oldLen) == src) return Append(text.substr(oldLen));
+  size_t p = 0;
+  size_t limit = std::min(oldLen, text.size());
+  while (p < limit && src[p] == text[p]) p++;
+  size_t sfx = 0;
+  while (sfx < oldLen - p && sfx < text.size() - p &&
+         src[oldLen - 1 - sfx] == text[text.size() - 1 - sfx]) {
+    sfx++;
+  }
+  return Edit(static_cast<int>(p), static_cast<int>(oldLen - sfx),
+              text.substr(p, text.size() - sfx - p));
+}
+
+base::Result<void> Document::Append(std::string_view text) {
+  if (text.empty()) return base::Ok();
+  if (auto ok = checkSize(src.size() + text.size()); !ok) return ok;
+  appendText(text);
+  return base::Ok();
+}
+
+base::Result<void> Document::Edit(int start, int end, std::string_view text) {
+  int n = static_cast<int>(src.size());
+  if (start < 0 || start > end || end > n) base::Fatal("markdown: edit range out of bounds");
+  if (start == end && text.empty()) return base::Ok();
+  if (start == n) return Append(text);
+  if (auto ok = checkSize(src.size() - static_cast<size_t>(end - start) + text.size()); !ok) return ok;
+  edit(start, end, text);
+  return base::Ok();
+}
+
+void Document::SetStreaming(bool on) {
+  if (on == streaming) return;
+  streaming = on;
+  parseTail();
+}
+
+void Document::appendText(std::string_view text) {
+  if (text.size() >= 4096) {
+    size_t lines = static_cast<size_t>(std::count(text.begin(), text.end(), '\n'));
+    size_t want = blocks.size() + lines + lines / 4 + 8;
+    if (blocks.capacity() < want) blocks.reserve(want);
+  }
+  buf->append(text);
+  src = buf->view();
+  parseTail();
+}
+
+void Document::parseTail() {
+  int first = restartAt;
+  int from = restart;
+  auto removed = truncate(first, from);
+  parseShown(nullptr);
+  refsChanged(removed, first, from);
+  unheal();
+}
+
+bool Document::parseShown(stopper* stop) {
+  int cut = displayCut();
+  if (parse(restart, cut, stop)) return true;
+  if (streaming && (ext & ExtTables)) {
+    int held = heldTableRow(cut);
+    if (held < cut && held >= restart) {
+      truncate(restartAt, restart);
+      parse(restart, held, nullptr);
+    }
+  }
+  return false;
+}
+
+int Document::displayCut() const {
+  int n = static_cast<int>(src.size());
+  if (!streaming) return n;
+  int cut = n;
+  for (int back = 1; back <= 3 && n - back >= 0; back++) {
+    unsigned char c = static_cast<unsigned char>(src[static_cast<size_t>(n - back)]);
+    if ((c & 0xC0) == 0x80) continue;
+    int need = c < 0x80 ? 1 : (c & 0xE0) == 0xC0 ? 2 : (c & 0xF0) == 0xE0 ? 3 : (c & 0xF8) == 0xF0 ? 4 : 1;
+    if (back < need) cut = n - back;
+    break;
+  }
+  int lineStart = cut;
+  while (lineStart > 0 && src[static_cast<size_t>(lineStart - 1)] != '\n' &&
+         src[static_cast<size_t>(lineStart - 1)] != '\r') {
+    lineStart--;
+  }
+  std::string_view line = src.substr(static_cast<size_t>(lineStart), static_cast<size_t>(cut - lineStart));
+  size_t a = line.find_first_not_of(" \t");
+  if (a == std::string_view::npos) return cut;
+  size_t b = line.find_last_not_of(" \t");
+  std::string_view frag = line.substr(a, b - a + 1);
+  if (frag.size() <= 3 && frag.find_first_not_of("-=*+#>|_~`:.)0123456789") == std::string_view::npos) {
+    return lineStart;
+  }
+  return cut;
+}
+
+int Document::heldTableRow(int cut) {
+  if (tail <= 0 || tail >= Len()) return cut;
+  const parser::Block& b = blocks[static_cast<size_t>(tail)];
+  if (b.Kind != KindParagraph) return cut;
+  for (int k = b.segB - 1; k >= b.segA; k--) {
+    const detail::seg& r = segs[static_cast<size_t>(k)];
+    std::string_view text = src.substr(static_cast<size_t>(r.start), static_cast<size_t>(r.end - r.start));
+    size_t a = text.find_first_not_of(" \t");
+    if (a == std::string_view::npos || text[a] != '|') break;
+    int lineStart = r.start;
+    while (lineStart > 0 && src[static_cast<size_t>(lineStart - 1)] != '\n' &&
+           src[static_cast<size_t>(lineStart - 1)] != '\r') {
+      lineStart--;
+    }
+    cut = lineStart;
+  }
+  return cut;
+}
+
+bool Document::parse(int from, int to, stopper* stop) {
+  tail = -1;
+  restart = from;
+  restartAt = Len();
+  detail::BlockParser p(*this, to);
+  std::string_view text = src;
+  int n = static_cast<int>(text.size());
+  int nl = -1;
+  int cr = -1;
+  int pos = from;
+  while (pos < to) {
+    if (nl < pos) {
+      size_t f = text.substr(0, static_cast<size_t>(to)).find('\n', static_cast<size_t>(pos));
+      nl = f == std::string_view::npos ? to : static_cast<int>(f);
+    }
+    if (cr < pos) {
+      size_t f = text.substr(0, static_cast<size_t>(to)).find('\r', static_cast<size_t>(pos));
+      cr = f == std::string_view::npos ? to : static_cast<int>(f);
+    }
+    int end = std::min(nl, cr);
+    int next = to;
+    bool complete = false;
+    if (end < to) {
+      int term = (text[static_cast<size_t>(end)] == '\r' && end + 1 < to &&
+                  text[static_cast<size_t>(end + 1)] == '\n')
+                     ? 2
+                     : 1;
+      next = end + term;
+      complete = !(term == 1 && text[static_cast<size_t>(end)] == '\r' && end == n - 1);
+    }
+    if (stop != nullptr && isQuiet() && (*stop)(pos)) {
+      for (int j = p.tip(); j > 0;) j = p.finalize(j);
+      blocks[0].Next = Len();
+      return true;
+    }
+    p.processLine(pos, end);
+    if (complete) {
+      int last = blocks[0].parse.lastChild;
+      if (last >= 0 && blocks[static_cast<size_t>(last)].parse.open) {
+        int rb = last;
+        if (blocks[static_cast<size_t>(last)].parse.joined > 0) rb = blocks[static_cast<size_t>(last)].parse.joined;
+        restart = blocks[static_cast<size_t>(rb)].parse.firstLine;
+        restartAt = rb;
+      } else {
+        restart = next;
+        restartAt = Len();
+      }
+    }
+    pos = next;
+  }
+  int tip = p.tip();
+  for (int j = tip; j > 0;) {
+    parser::Block& b = blocks[static_cast<size_t>(j)];
+    b.Open = !(b.Kind == KindMathBlock && b.parse.mathDone);
+    j = p.finalize(j);
+  }
+  tail = -1;
+  if (tip > 0 && tip < Len()) {
+    Kind k = blocks[static_cast<size_t>(tip)].Kind;
+    if (k == KindParagraph || k == KindHeading) {
+      tail = tip;
+    } else if ((k == KindTable || k == KindTableRow) && blocks.back().Kind == KindTableCell) {
+      tail = Len() - 1;
+    }
+  }
+  blocks[0].Next = Len();
+  return false;
+}
+
+}  // namespace orvo::markdown::parser

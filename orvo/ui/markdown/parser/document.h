@@ -1,0 +1,228 @@
+#pragma once
+
+// Document holds one markdown source text and its parsed block structure, and
+// keeps that structure current while the text grows or changes. The grammar
+// is CommonMark with optional extensions (tables, task items, strikethrough,
+// extended autolinks, footnotes, math).
+//
+//   parser::Document doc(parser::ExtTables | parser::ExtFootnotes);
+//   doc.SetStreaming(true);
+//   if (auto ok = doc.Set(textSoFar); !ok) ...   // every frame, with the longer text
+//   for (int child : doc.Children(0)) { const parser::Block& b = doc.Block(child); ... }
+//
+// Appended text is parsed again only from the last top-level block that was
+// still open; an edit in the middle parses from the block before it and
+// reuses the old blocks once the new parse falls back into step. Inline
+// content is parsed lazily per block and cached. While streaming, a trailing
+// fragment that could still become another kind of block is held back, and
+// the last block's unfinished inline markup is closed (healed).
+//
+// Thread contract: a Document is used from one thread at a time; even its
+// reading operations (Inlines, HTML) fill caches.
+//
+// Lifetimes: a Block reference, a Children range, an Inlines span and the
+// texts an Inline views stay valid until the next call that parses (Set,
+// Append, Edit, SetStreaming). Views of the source (Source, Line) survive
+// appends, whose bytes are never moved while the document lives, and end at
+// the next change that is not an append (an edit) or when the document dies.
+
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/error.h"
+#include "orvo/ui/markdown/parser/block.h"
+#include "orvo/ui/markdown/parser/inline.h"
+
+namespace orvo::markdown::parser {
+
+// Returned when text would make the source 2^31 bytes or longer.
+BASE_DEFINE_ERROR(ErrSourceTooLarge, "markdown: source too large");
+
+// One content line of a block: its text (pad spaces of a split tab first) and
+// the source offset of its first source byte.
+class SourceLine {
+ public:
+  SourceLine(std::string_view view, int start) : view_(view), start_(start) {}
+  SourceLine(std::string padded, int start) : padded_(std::move(padded)), owned_(true), start_(start) {}
+  std::string_view Text() const { return owned_ ? std::string_view(padded_) : view_; }
+  int Start() const { return start_; }
+
+ private:
+  std::string_view view_;
+  std::string padded_;
+  bool owned_ = false;
+  int start_ = 0;
+};
+
+// The direct children of a block, in order; see Document::Children.
+class ChildRange {
+ public:
+  class iterator {
+   public:
+    iterator(const std::vector<parser::Block>* blocks, int at) : blocks_(blocks), at_(at) {}
+    int operator*() const { return at_; }
+    iterator& operator++();
+    bool operator==(const iterator& other) const { return at_ >= other.at_; }
+
+   private:
+    const std::vector<parser::Block>* blocks_;
+    int at_;
+  };
+  ChildRange(const std::vector<parser::Block>* blocks, int first, int end)
+      : blocks_(blocks), first_(first), end_(end) {}
+  iterator begin() const { return iterator(blocks_, first_); }
+  iterator end() const { return iterator(blocks_, end_); }
+
+ private:
+  const std::vector<parser::Block>* blocks_;
+  int first_;
+  int end_;
+};
+
+namespace detail {
+class InlineParser;
+class sourceBuffer;
+
+struct linkRef {
+  std::string dest;
+  std::string title;
+  int at = -1;  // source offset of the definition
+};
+struct definition {
+  std::string key;  // normalized label
+  linkRef ref;
+};
+// The inline result of a block removed by the last truncation, kept so that
+// the same block parsed again can take it back.
+struct oldInline {
+  int at = 0;  // source offset of the block's first line
+  std::uint32_t rev = 0;
+  std::string text;  // content text; empty when it may no longer be reused
+  std::vector<seg> segs;
+  inlineResult inl;
+  std::vector<std::string> labels;
+  bool healed = false;
+};
+}  // namespace detail
+
+class Document {
+ public:
+  // An empty document whose block table holds only the root.
+  explicit Document(parser::Extensions ext = 0);
+  ~Document();
+  Document(Document&&) noexcept;
+  Document& operator=(Document&&) noexcept;
+  Document(const Document&) = delete;
+  Document& operator=(const Document&) = delete;
+
+  // Makes the text the source: equal text does nothing, a longer text that
+  // begins with the source is an append, anything else is one edit of the
+  // differing middle. Fails with ErrSourceTooLarge (changing nothing) for a
+  // text of 2^31 bytes or more.
+  [[nodiscard]] base::Result<void> Set(std::string_view text);
+  // Adds text at the end and parses the tail. Fails like Set.
+  [[nodiscard]] base::Result<void> Append(std::string_view text);
+  // Replaces source bytes [start, end) with text. 0 <= start <= end <= source
+  // length is the caller's to keep (anything else stops the program). Fails
+  // like Set.
+  [[nodiscard]] base::Result<void> Edit(int start, int end, std::string_view text);
+
+  // Streaming mode holds back undecided trailing fragments and heals the
+  // tail block's inline markup; a change parses the tail again at once.
+  void SetStreaming(bool on);
+  bool Streaming() const { return streaming; }
+
+  std::string_view Source() const;
+  std::string_view String() const { return Source(); }
+  parser::Extensions Extensions() const { return ext; }
+
+  // Number of blocks, root included.
+  int Len() const { return static_cast<int>(blocks.size()); }
+  // The block at index i; 0 <= i < Len() (anything else stops the program).
+  const parser::Block& Block(int i) const;
+  // The indices of the direct children of block i, in order.
+  ChildRange Children(int i) const;
+  // The block index of the first footnote definition whose label matches,
+  // after label normalization; nullopt when there is none.
+  std::optional<int> Footnote(std::string_view label) const;
+
+  // The inline list of block i: empty for kinds other than paragraph, heading
+  // and table cell. Valid until the next parsing call.
+  std::span<const Inline> Inlines(int i);
+
+  // The whole document as HTML, in the form of the CommonMark reference
+  // rendering plus the extensions' elements.
+  std::string HTML();
+  // The content lines of block i, each followed by "\n".
+  std::string Lines(int i) const;
+  // The number of content lines of block i.
+  int LineCount(int i) const;
+  // Content line n (from 0) of block i: a view of the source unless the line
+  // starts with pad spaces of a split tab.
+  SourceLine Line(int i, int n) const;
+
+ private:
+  friend class detail::BlockParser;
+  friend class detail::InlineParser;
+  friend class detail::HtmlWriter;
+  // Asked at quiet line starts during an edit's reparse whether the new parse
+  // has fallen back into step with the old blocks.
+  struct stopper {
+    virtual bool operator()(int lineStart) = 0;
+
+   protected:
+    ~stopper() = default;
+  };
+
+  // document.cpp
+  base::Result<void> checkSize(std::size_t newLength) const;
+  void appendText(std::string_view text);
+  bool parse(int from, int to, stopper* stop);
+  void parseTail();
+  bool parseShown(stopper* stop);
+  int displayCut() const;
+  int heldTableRow(int cut);
+  // document_edit.cpp
+  std::map<std::string, detail::linkRef> truncate(int first, int from);
+  void refsChanged(const std::map<std::string, detail::linkRef>& removed, int first, int from);
+  void unheal();
+  void dropInline(int i);
+  // document_content.cpp
+  std::pair<std::string_view, int> contentOf(int i);
+  void sourceMap(int i);
+  int source(int offset) const;
+  void defineReference(std::string key, detail::linkRef ref);
+  bool isQuiet() const;
+  void edit(int start, int end, std::string_view text);
+
+  std::string_view src;
+  std::unique_ptr<detail::sourceBuffer> buf;
+  parser::Extensions ext = 0;
+  std::vector<parser::Block> blocks;
+  std::vector<detail::seg> segs;
+  std::map<std::string, detail::linkRef, std::less<>> refs;
+  std::vector<detail::definition> defs;
+  std::map<std::string, int, std::less<>> notes;
+  int restart = 0;
+  int restartAt = 1;
+  bool streaming = false;
+  int tail = -1;
+  std::vector<detail::oldInline> oldInl;
+  int healedAt = -1;
+  std::uint32_t revs = 0;
+  std::unique_ptr<detail::InlineParser> inp;
+  std::vector<int> marks;
+  // The source map made by the last sourceMap call (see document_content.cpp).
+  int mapKind_ = 0;
+  int mapStart_ = 0;
+  int mapBlock_ = 0;
+};
+
+}  // namespace orvo::markdown::parser

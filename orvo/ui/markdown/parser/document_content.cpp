@@ -1,0 +1,182 @@
+// Content text and source maps of blocks, block accessors and kind names.
+
+#include <algorithm>
+
+#include "orvo/ui/markdown/parser/document.h"
+#include "orvo/ui/markdown/parser/inline_parser.h"
+
+namespace orvo::markdown::parser {
+
+namespace {
+
+enum mapKindValue { mapSlice = 0, mapNone = 1, mapCell = 2, mapJoined = 3 };
+
+}  // namespace
+
+std::string_view String(Kind kind) {
+  static constexpr std::string_view kNames[] = {
+      "root",  "paragraph", "heading", "thematic break", "code block", "HTML block", "quote",
+      "list",  "item",      "table",   "table row",      "table cell", "footnote definition",
+      "math block"};
+  if (kind > KindMathBlock) return "unknown";
+  return kNames[kind];
+}
+
+std::string_view Block::Info() const {
+  return Kind == KindCodeBlock ? std::string_view(info) : std::string_view();
+}
+
+std::string_view Block::Label() const {
+  return Kind == KindFootnoteDefinition ? std::string_view(info) : std::string_view();
+}
+
+std::string_view Block::Language() const {
+  if (Kind != KindCodeBlock) return {};
+  std::string_view i(info);
+  return i.substr(0, i.find_first_of(" \t"));
+}
+
+ChildRange::iterator& ChildRange::iterator::operator++() {
+  at_ = (*blocks_)[static_cast<size_t>(at_)].Next;
+  return *this;
+}
+
+std::pair<std::string_view, int> Document::contentOf(int i) {
+  parser::Block& b = blocks[static_cast<size_t>(i)];
+  if (b.textLen_ >= 0) {
+    if (b.textS >= 0) {
+      return {src.substr(static_cast<size_t>(b.textS), static_cast<size_t>(b.textLen_)), b.textS};
+    }
+    return {std::string_view(b.text), -1};
+  }
+  if (b.segA == b.segB) {
+    b.textLen_ = 0;
+    b.text.clear();
+    return {std::string_view(), b.textS};
+  }
+  const detail::seg& first = segs[static_cast<size_t>(b.segA)];
+  if (first.cell) {
+    std::string_view slice = src.substr(static_cast<size_t>(first.start), static_cast<size_t>(first.end - first.start));
+    if (slice.find("\\|") == std::string_view::npos) {
+      b.textS = first.start;
+      b.textLen_ = static_cast<int>(slice.size());
+      return {slice, b.textS};
+    }
+    b.text.clear();
+    for (size_t k = 0; k < slice.size(); k++) {
+      if (slice[k] == '\\' && k + 1 < slice.size() && slice[k + 1] == '|') continue;
+      b.text.push_back(slice[k]);
+    }
+    b.textS = -1;
+    b.textLen_ = static_cast<int>(b.text.size());
+    return {std::string_view(b.text), -1};
+  }
+  bool contiguous = true;
+  for (int k = b.segA; k < b.segB && contiguous; k++) {
+    const detail::seg& r = segs[static_cast<size_t>(k)];
+    if (r.pad != 0) contiguous = false;
+    if (k + 1 < b.segB) {
+      const detail::seg& next = segs[static_cast<size_t>(k + 1)];
+      if (r.end >= static_cast<int>(src.size()) || src[static_cast<size_t>(r.end)] != '\n' ||
+          next.start != r.end + 1) {
+        contiguous = false;
+      }
+    }
+  }
+  if (contiguous) {
+    b.textS = first.start;
+    b.textLen_ = segs[static_cast<size_t>(b.segB - 1)].end - first.start;
+    return {src.substr(static_cast<size_t>(b.textS), static_cast<size_t>(b.textLen_)), b.textS};
+  }
+  b.text.clear();
+  for (int k = b.segA; k < b.segB; k++) {
+    const detail::seg& r = segs[static_cast<size_t>(k)];
+    if (k > b.segA) b.text.push_back('\n');
+    b.text.append(static_cast<size_t>(r.pad), ' ');
+    b.text.append(src.substr(static_cast<size_t>(r.start), static_cast<size_t>(r.end - r.start)));
+  }
+  b.textS = -1;
+  b.textLen_ = static_cast<int>(b.text.size());
+  return {std::string_view(b.text), -1};
+}
+
+void Document::sourceMap(int i) {
+  auto [text, start] = contentOf(i);
+  const parser::Block& b = blocks[static_cast<size_t>(i)];
+  mapBlock_ = i;
+  marks.clear();
+  if (start >= 0) {
+    mapKind_ = mapSlice;
+    mapStart_ = start;
+    return;
+  }
+  if (b.segA == b.segB) {
+    mapKind_ = mapNone;
+    mapStart_ = b.Start;
+    return;
+  }
+  const detail::seg& first = segs[static_cast<size_t>(b.segA)];
+  if (first.cell) {
+    mapKind_ = mapCell;
+    mapStart_ = first.start;
+    std::string_view slice = src.substr(static_cast<size_t>(first.start), static_cast<size_t>(first.end - first.start));
+    int unescaped = 0;
+    for (size_t k = 0; k < slice.size(); k++) {
+      if (slice[k] == '\\' && k + 1 < slice.size() && slice[k + 1] == '|') {
+        marks.push_back(unescaped);
+        continue;
+      }
+      unescaped++;
+    }
+    return;
+  }
+  mapKind_ = mapJoined;
+  int offset = 0;
+  for (int k = b.segA; k < b.segB; k++) {
+    const detail::seg& r = segs[static_cast<size_t>(k)];
+    marks.push_back(offset);
+    offset += r.end - r.start + r.pad + 1;
+  }
+  (void)text;
+}
+
+int Document::source(int offset) const {
+  switch (mapKind_) {
+    case mapSlice:
+      return mapStart_ + offset;
+    case mapNone:
+      return mapStart_;
+    case mapCell: {
+      const parser::Block& b = blocks[static_cast<size_t>(mapBlock_)];
+      const detail::seg& r = segs[static_cast<size_t>(b.segA)];
+      int unescapedLen = (r.end - r.start) - static_cast<int>(marks.size());
+      if (offset > unescapedLen) return r.start + std::min(offset, r.end - r.start);
+      int below = static_cast<int>(std::lower_bound(marks.begin(), marks.end(), offset) - marks.begin());
+      return r.start + offset + below;
+    }
+    default: {
+      const parser::Block& b = blocks[static_cast<size_t>(mapBlock_)];
+      auto it = std::upper_bound(marks.begin(), marks.end(), offset);
+      int k = static_cast<int>(it - marks.begin()) - 1;
+      if (k < 0) k = 0;
+      const detail::seg& r = segs[static_cast<size_t>(b.segA + k)];
+      int within = offset - marks[static_cast<size_t>(k)] - r.pad;
+      within = std::clamp(within, 0, r.end - r.start);
+      return r.start + within;
+    }
+  }
+}
+
+void Document::defineReference(std::string key, detail::linkRef ref) {
+  defs.push_back(detail::definition{key, ref});
+  refs.emplace(std::move(key), std::move(ref));
+}
+
+bool Document::isQuiet() const {
+  int last = blocks[0].parse.lastChild;
+  if (last < 0) return true;
+  const parser::Block& b = blocks[static_cast<size_t>(last)];
+  return !b.parse.open || b.Kind == KindHeading;
+}
+
+}  // namespace orvo::markdown::parser

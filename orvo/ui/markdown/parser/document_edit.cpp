@@ -1,0 +1,277 @@
+// Truncation, incremental edits, reference tracking and the lazy inline cache.
+
+#include <algorithm>
+
+#include "orvo/ui/markdown/parser/document.h"
+#include "orvo/ui/markdown/parser/inline_parser.h"
+#include "orvo/ui/markdown/parser/source_buffer.h"
+
+namespace orvo::markdown::parser {
+
+namespace {
+
+bool contains(const std::vector<std::string>& labels, const std::vector<std::string>& changed) {
+  for (const std::string& l : labels) {
+    if (std::find(changed.begin(), changed.end(), l) != changed.end()) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+std::map<std::string, detail::linkRef> Document::truncate(int first, int from) {
+  oldInl.clear();
+  for (int j = first; j < Len(); j++) {
+    parser::Block& b = blocks[static_cast<size_t>(j)];
+    if (!b.inlOK || b.segB == b.segA) continue;
+    detail::oldInline saved;
+    saved.at = segs[static_cast<size_t>(b.segA)].start;
+    saved.rev = b.rev;
+    saved.text = std::string(contentOf(j).first);
+    saved.segs.assign(segs.begin() + b.segA, segs.begin() + b.segB);
+    saved.inl = std::move(b.inl);
+    saved.labels = std::move(b.labels);
+    saved.healed = b.healed;
+    oldInl.push_back(std::move(saved));
+  }
+  blocks[0].Next = first;
+  if (first < Len()) {
+    blocks[0].parse.lastChild = blocks[static_cast<size_t>(first)].parse.prev;
+    segs.resize(static_cast<size_t>(blocks[static_cast<size_t>(first)].segMark));
+    blocks.resize(static_cast<size_t>(first));
+    int last = blocks[0].parse.lastChild;
+    blocks[0].End = last >= 0 ? blocks[static_cast<size_t>(last)].End : 0;
+  }
+  std::erase_if(defs, [&](const detail::definition& d) { return d.ref.at >= from; });
+  std::map<std::string, detail::linkRef> removed;
+  for (auto it = refs.begin(); it != refs.end();) {
+    if (it->second.at >= from) {
+      removed.emplace(it->first, std::move(it->second));
+      it = refs.erase(it);
+    } else {
+      ++it;
+    }
+  }
+  for (auto it = notes.begin(); it != notes.end();) {
+    if (it->second >= first) {
+      removed.emplace("^" + it->first, detail::linkRef{});
+      it = notes.erase(it);
+    } else {
+      ++it;
+    }
+  }
+  return removed;
+}
+
+void Document::refsChanged(const std::map<std::string, detail::linkRef>& removed, int first,
+                           int from) {
+  std::vector<std::string> changed;
+  for (const auto& [label, ref] : removed) {
+    if (label.starts_with("^")) {
+      if (notes.find(std::string_view(label).substr(1)) == notes.end()) changed.push_back(label);
+      continue;
+    }
+    auto now = refs.find(label);
+    if (now == refs.end() || now->second.dest != ref.dest || now->second.title != ref.title) {
+      changed.push_back(label);
+    }
+  }
+  for (const auto& [label, ref] : refs) {
+    if (ref.at < from) continue;
+    auto was = removed.find(label);
+    if (was == removed.end() || was->second.dest != ref.dest || was->second.title != ref.title) {
+      changed.push_back(label);
+    }
+  }
+  for (const auto& [label, index] : notes) {
+    if (index < first) continue;
+    if (removed.find("^" + label) == removed.end()) changed.push_back("^" + label);
+  }
+  if (changed.empty()) return;
+  for (detail::oldInline& o : oldInl) {
+    if (contains(o.labels, changed)) o.text.clear();
+  }
+  for (int j = 0; j < Len(); j++) {
+    parser::Block& b = blocks[static_cast<size_t>(j)];
+    if (b.inlOK && contains(b.labels, changed)) dropInline(j);
+  }
+}
+
+void Document::dropInline(int i) {
+  parser::Block& b = blocks[static_cast<size_t>(i)];
+  b.inlOK = false;
+  b.inl = {};
+  b.labels.clear();
+  b.healed = false;
+  b.rev++;
+}
+
+void Document::unheal() {
+  if (healedAt < 0) return;
+  if (healedAt >= Len() || (streaming && healedAt == tail)) return;
+  if (blocks[static_cast<size_t>(healedAt)].healed) dropInline(healedAt);
+  healedAt = -1;
+}
+
+namespace {
+
+// Answers, at quiet line starts of the reparse after an edit, whether the new
+// parse stands where a kept old top-level block began.
+struct resync final {
+  const std::vector<Block>* kept;
+  int editEnd;     // end of the replaced range, old offsets
+  int newEnd;      // end of the inserted text, new offsets
+  int delta;
+  size_t cursor = 0;
+  int match = -1;
+};
+
+}  // namespace
+
+void Document::edit(int start, int end, std::string_view text) {
+  int delta = static_cast<int>(text.size()) - (end - start);
+  int a = -1;
+  int b = -1;
+  for (int c = 1; c < blocks[0].Next && blocks[static_cast<size_t>(c)].parse.firstLine <= start;
+       c = blocks[static_cast<size_t>(c)].Next) {
+    a = b;
+    b = c;
+  }
+  int rb = 1;
+  int roff = 0;
+  if (a >= 0) {
+    rb = a;
+    if (blocks[static_cast<size_t>(a)].parse.joined > 0) rb = blocks[static_cast<size_t>(a)].parse.joined;
+    roff = blocks[static_cast<size_t>(rb)].parse.firstLine;
+  }
+  std::vector<parser::Block> kept;
+  if (rb < Len()) kept.assign(blocks.begin() + rb, blocks.end());
+  std::vector<detail::seg> keptSegs = segs;
+  std::vector<detail::definition> keptDefs = defs;
+  int keptRestart = restart;
+  int keptRestartAt = restartAt;
+  int keptTail = tail;
+  int keptHealed = healedAt;
+
+  auto removed = truncate(rb, roff);
+  buf->replace(src.substr(0, static_cast<size_t>(start)), text, src.substr(static_cast<size_t>(end)));
+  src = buf->view();
+  restart = roff;
+  restartAt = rb;
+
+  struct predicate final : stopper {
+    resync state;
+    bool operator()(int line) override {
+      resync& r = state;
+      if (line < r.newEnd) return false;
+      while (r.cursor < r.kept->size()) {
+        const parser::Block& k = (*r.kept)[r.cursor];
+        if (k.Parent == 0 && k.parse.firstLine + r.delta >= line) break;
+        r.cursor++;
+      }
+      if (r.cursor >= r.kept->size()) return false;
+      const parser::Block& k = (*r.kept)[r.cursor];
+      if (k.parse.quiet && k.parse.joined == 0 && k.parse.firstLine >= r.editEnd &&
+          k.parse.firstLine + r.delta == line) {
+        r.match = static_cast<int>(r.cursor);
+        return true;
+      }
+      return false;
+    }
+  } stop;
+  stop.state.kept = &kept;
+  stop.state.editEnd = end;
+  stop.state.newEnd = start + static_cast<int>(text.size());
+  stop.state.delta = delta;
+
+  healedAt = -1;
+  if (parseShown(&stop)) {
+    int s = stop.state.match;
+    int oldS = rb + s;
+    int shift = Len() - oldS;
+    int oldFirst = kept[static_cast<size_t>(s)].parse.firstLine;
+    for (size_t j = static_cast<size_t>(s); j < kept.size(); j++) {
+      parser::Block nb = std::move(kept[j]);
+      int index = Len();
+      if (nb.Parent > 0) nb.Parent += shift;
+      nb.Next += shift;
+      if (nb.parse.joined > 0) nb.parse.joined += shift;
+      nb.parse.firstLine += delta;
+      nb.Start += delta;
+      nb.End += delta;
+      if (nb.textS >= 0) nb.textS += delta;
+      int segStart = static_cast<int>(segs.size());
+      for (int r = nb.segA; r < nb.segB; r++) {
+        detail::seg moved = keptSegs[static_cast<size_t>(r)];
+        moved.start += delta;
+        moved.end += delta;
+        segs.push_back(moved);
+      }
+      nb.segA = nb.segMark = segStart;
+      nb.segB = static_cast<int>(segs.size());
+      if (nb.inlOK) {
+        for (Inline& in : nb.inl.list) {
+          in.Start += delta;
+          in.End += delta;
+        }
+      }
+      int parent = nb.Parent;
+      nb.parse.lastChild = -1;
+      nb.parse.prev = blocks[static_cast<size_t>(parent)].parse.lastChild;
+      if (nb.Kind == KindFootnoteDefinition) notes.emplace(detail::normalizeLabel(nb.info), index);
+      blocks.push_back(std::move(nb));
+      blocks[static_cast<size_t>(parent)].parse.lastChild = index;
+      if (parent == 0) blocks[0].End = std::max(blocks[0].End, blocks.back().End);
+    }
+    blocks[0].Next = Len();
+    for (const detail::definition& d : keptDefs) {
+      if (d.ref.at < oldFirst) continue;
+      detail::linkRef ref = d.ref;
+      ref.at += delta;
+      defineReference(d.key, std::move(ref));
+    }
+    if (keptRestart >= oldFirst) {
+      restart = keptRestart + delta;
+      restartAt = keptRestartAt + shift;
+    }
+    if (keptTail >= oldS) tail = keptTail + shift;
+    if (keptHealed >= oldS) healedAt = keptHealed + shift;
+  }
+  refsChanged(removed, rb, roff);
+  unheal();
+}
+
+std::span<const Inline> Document::Inlines(int i) {
+  if (i < 0 || i >= Len()) base::Fatal("markdown: block index out of range");
+  parser::Block& b = blocks[static_cast<size_t>(i)];
+  if (b.inlOK) return b.inl.list;
+  if (b.Kind != KindParagraph && b.Kind != KindHeading && b.Kind != KindTableCell) return {};
+  b.inlOK = true;
+  std::string_view text = contentOf(i).first;
+  if (b.segB > b.segA && i != tail) {
+    int at = segs[static_cast<size_t>(b.segA)].start;
+    for (detail::oldInline& o : oldInl) {
+      if (o.at != at || o.healed || o.text.empty() || o.text != text) continue;
+      if (o.segs.size() != static_cast<size_t>(b.segB - b.segA) ||
+          !std::equal(o.segs.begin(), o.segs.end(), segs.begin() + b.segA)) {
+        continue;
+      }
+      b.inl = o.inl;
+      b.labels = o.labels;
+      b.rev = o.rev;
+      b.healed = false;
+      return b.inl.list;
+    }
+  }
+  bool healing = streaming && i == tail;
+  b.healed = healing;
+  if (healing) healedAt = i;
+  auto [result, labels] = inp->parse(*this, i, healing);
+  parser::Block& after = blocks[static_cast<size_t>(i)];
+  after.inl = std::move(result);
+  after.labels = std::move(labels);
+  after.rev = ++revs;
+  return after.inl.list;
+}
+
+}  // namespace orvo::markdown::parser

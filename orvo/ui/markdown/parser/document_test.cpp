@@ -1,0 +1,221 @@
+#include "orvo/ui/markdown/parser/document.h"
+#include "orvo/ui/markdown/parser/inline_test_support.h"
+
+#include <sys/mman.h>
+
+#include <gtest/gtest.h>
+
+namespace orvo::markdown::parser {
+namespace {
+
+constexpr Extensions kAll = testing::kViewExtensions;
+
+std::vector<Kind> kinds(const Document& d) {
+  std::vector<Kind> out;
+  for (int c : d.Children(0)) out.push_back(d.Block(c).Kind);
+  return out;
+}
+
+// The first inline of the block, or an empty record.
+Inline firstInline(Document& d, int i) {
+  auto list = d.Inlines(i);
+  return list.empty() ? Inline{} : list[0];
+}
+
+TEST(Document, NewHoldsOnlyTheRoot) {
+  Document d(kAll);
+  EXPECT_EQ(d.Len(), 1);
+  EXPECT_EQ(d.Block(0).Kind, KindRoot);
+  EXPECT_EQ(d.Block(0).Parent, -1);
+  EXPECT_EQ(d.Block(0).Next, 1);
+  EXPECT_EQ(d.Extensions(), kAll);
+  EXPECT_EQ(d.HTML(), "");
+}
+
+TEST(Document, SetWithTheSameTextChangesNothing) {
+  Document d(kAll);
+  ASSERT_TRUE(d.Set("a *b*\n\nc").has_value());
+  d.Inlines(1);
+  uint32_t rev = d.Block(1).Revision();
+  const char* before = d.Source().data();
+  ASSERT_TRUE(d.Set("a *b*\n\nc").has_value());
+  EXPECT_EQ(d.Block(1).Revision(), rev);
+  EXPECT_EQ(d.Source().data(), before);
+}
+
+TEST(Document, EditReusesTheInlinesOfAnUnchangedParagraph) {
+  Document d(kAll);
+  ASSERT_TRUE(d.Set("a\n\nc").has_value());
+  d.Inlines(1);
+  uint32_t rev = d.Block(1).Revision();
+  ASSERT_TRUE(d.Set("a\n\nb").has_value());
+  d.Inlines(1);
+  EXPECT_EQ(d.Block(1).Revision(), rev);
+  EXPECT_EQ(d.HTML(), "<p>a</p>\n<p>b</p>\n");
+}
+
+TEST(Document, EditInTheMiddleKeepsTheBlocksAfterIt) {
+  Document d(kAll);
+  ASSERT_TRUE(d.Set("one *x*\n\ntwo\n\nthree *y*\n").has_value());
+  for (int i = 1; i < d.Len(); i++) d.Inlines(i);
+  uint32_t rev3 = d.Block(3).Revision();
+  ASSERT_TRUE(d.Edit(10, 11, "TWO and more").has_value());
+  EXPECT_EQ(d.Source(), "one *x*\n\ntTWO and moreo\n\nthree *y*\n");
+  EXPECT_EQ(d.Block(3).Revision(), rev3);
+  EXPECT_EQ(d.Block(3).Start, 25);
+  EXPECT_EQ(firstInline(d, 3).Start, 25);
+  EXPECT_EQ(d.HTML(), "<p>one <em>x</em></p>\n<p>tTWO and moreo</p>\n<p>three <em>y</em></p>\n");
+}
+
+TEST(Document, FencedCodeStaysOpenUntilItsClosingFence) {
+  std::string text = "```\ncode\n```\n";
+  for (bool streaming : {false, true}) {
+    Document d(kAll);
+    d.SetStreaming(streaming);
+    for (size_t k = 1; k <= text.size(); k++) {
+      ASSERT_TRUE(d.Append(text.substr(k - 1, 1)).has_value());
+      // Before the third backtick there is a paragraph (or, while streaming,
+      // nothing: a short fence fragment is held back).
+      if (k < 4) continue;
+      ASSERT_EQ(kinds(d), std::vector<Kind>{KindCodeBlock}) << k;
+      bool closed = streaming ? k == text.size() : k >= text.size() - 1;
+      EXPECT_EQ(d.Block(1).Open, !closed) << "after " << k << " bytes, streaming " << streaming;
+    }
+  }
+}
+
+TEST(Document, CarriageReturnWaitsForItsLineFeed) {
+  Document d(0);
+  ASSERT_TRUE(d.Append("a\r").has_value());
+  ASSERT_TRUE(d.Append("\nb").has_value());
+  Document whole(0);
+  ASSERT_TRUE(whole.Set("a\r\nb").has_value());
+  EXPECT_EQ(d.HTML(), whole.HTML());
+  EXPECT_EQ(d.Len(), whole.Len());
+  EXPECT_EQ(d.Block(1).End, whole.Block(1).End);
+}
+
+TEST(Document, StreamingHoldsBackUndecidedFragments) {
+  Document d(kAll);
+  d.SetStreaming(true);
+  ASSERT_TRUE(d.Set("para\n-").has_value());
+  EXPECT_EQ(kinds(d), std::vector<Kind>{KindParagraph});
+  EXPECT_EQ(d.Block(1).End, 4);
+  ASSERT_TRUE(d.Set("para\n\n- a").has_value());
+  EXPECT_EQ(kinds(d), (std::vector<Kind>{KindParagraph, KindList}));
+  ASSERT_TRUE(d.Set("caf\xC3").has_value());
+  EXPECT_EQ(d.Lines(1), "caf\n");
+  ASSERT_TRUE(d.Set("caf\xC3\xA9").has_value());
+  EXPECT_EQ(d.Lines(1), "caf\xC3\xA9\n");
+  d.SetStreaming(false);
+  ASSERT_TRUE(d.Set("para\n-").has_value());
+  EXPECT_EQ(kinds(d), std::vector<Kind>{KindHeading});
+}
+
+TEST(Document, StreamingHoldsBackATableHeaderUntilItsDelimiterRow) {
+  Document d(kAll);
+  d.SetStreaming(true);
+  ASSERT_TRUE(d.Set("intro\n\n| a | b |\n").has_value());
+  EXPECT_EQ(kinds(d), std::vector<Kind>{KindParagraph});
+  EXPECT_EQ(d.Lines(1), "intro\n");
+  ASSERT_TRUE(d.Set("intro\n\n| a | b |\n|---|---|\n").has_value());
+  EXPECT_EQ(kinds(d), (std::vector<Kind>{KindParagraph, KindTable}));
+  EXPECT_TRUE(d.Block(d.Block(1).Next + 1).Header);
+}
+
+TEST(Document, DefinitionAddedAtTheEndRelinksTextAbove) {
+  Document d(kAll);
+  ASSERT_TRUE(d.Set("see [x] here\n\nmore\n").has_value());
+  EXPECT_EQ(d.HTML(), "<p>see [x] here</p>\n<p>more</p>\n");
+  uint32_t rev = d.Block(1).Revision();
+  ASSERT_TRUE(d.Append("\n[x]: /u\n").has_value());
+  EXPECT_NE(d.Block(1).Revision(), rev);
+  EXPECT_EQ(d.HTML(), "<p>see <a href=\"/u\">x</a> here</p>\n<p>more</p>\n");
+  ASSERT_TRUE(d.Set("see [x] here\n\nmore\n").has_value());
+  EXPECT_EQ(d.HTML(), "<p>see [x] here</p>\n<p>more</p>\n");
+}
+
+TEST(Document, FootnoteDefinitionAddedLaterRelinksItsReference) {
+  Document d(kAll);
+  ASSERT_TRUE(d.Set("a[^n]\n\n").has_value());
+  EXPECT_EQ(d.HTML(), "<p>a[^n]</p>\n");
+  ASSERT_TRUE(d.Append("[^n]: note\n").has_value());
+  EXPECT_NE(d.HTML().find("footnote-ref"), std::string::npos);
+}
+
+TEST(Document, DelimiterRowTurnsParagraphsIntoTables) {
+  Document one(kAll);
+  ASSERT_TRUE(one.Set("| a |\n").has_value());
+  ASSERT_TRUE(one.Append("|---|\n").has_value());
+  EXPECT_EQ(kinds(one), std::vector<Kind>{KindTable});
+
+  Document two(kAll);
+  ASSERT_TRUE(two.Set("p\n| a |\n").has_value());
+  ASSERT_TRUE(two.Append("|---|\n| b |\n").has_value());
+  ASSERT_EQ(kinds(two), (std::vector<Kind>{KindParagraph, KindTable}));
+  // An edit just after the table restarts at the paragraph it is joined to.
+  ASSERT_TRUE(two.Edit(static_cast<int>(two.Source().size()) - 1, static_cast<int>(two.Source().size()), "\nc\n").has_value());
+  Document whole(kAll);
+  ASSERT_TRUE(whole.Set(two.Source()).has_value());
+  EXPECT_EQ(two.HTML(), whole.HTML());
+  EXPECT_EQ(two.Len(), whole.Len());
+}
+
+TEST(Document, FootnoteLabelsAreNormalized) {
+  Document d(kAll);
+  ASSERT_TRUE(d.Set("[^Note]: first\n\n[^note]: second\n").has_value());
+  ASSERT_EQ(d.Footnote("NOTE"), 1);
+  EXPECT_EQ(d.Footnote("other"), std::nullopt);
+}
+
+TEST(Document, ViewsOfTheSourceSurviveAppends) {
+  Document d(0);
+  ASSERT_TRUE(d.Set("first line\n").has_value());
+  std::string_view early = d.Source();
+  SourceLine line = d.Line(1, 0);
+  for (int k = 0; k < 2000; k++) ASSERT_TRUE(d.Append("more text that grows the buffer\n").has_value());
+  EXPECT_EQ(early, "first line\n");
+  EXPECT_EQ(line.Text(), "first line");
+}
+
+TEST(Document, LinesWithTabPadding) {
+  Document d(0);
+  ASSERT_TRUE(d.Set(">\t\tcode").has_value());
+  int code = d.Block(1).Next - 1;
+  ASSERT_EQ(d.Block(code).Kind, KindCodeBlock);
+  SourceLine line = d.Line(code, 0);
+  EXPECT_EQ(line.Text(), "  code");
+  EXPECT_EQ(line.Start(), 3);
+  EXPECT_EQ(d.Lines(code), "  code\n");
+  EXPECT_EQ(d.LineCount(code), 1);
+}
+
+TEST(Document, RefusesASourceOf2GiB) {
+  const size_t size = size_t{1} << 31;
+  void* big = mmap(nullptr, size, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+  ASSERT_NE(big, MAP_FAILED);
+  std::string_view huge(static_cast<const char*>(big), size);
+  Document d(0);
+  ASSERT_TRUE(d.Set("x").has_value());
+  auto appended = d.Append(huge.substr(0, size - 1));
+  ASSERT_FALSE(appended.has_value());
+  EXPECT_TRUE(base::Is(appended.error(), ErrSourceTooLarge()));
+  EXPECT_EQ(appended.error().Message(),
+            "markdown: source too large: 2147483648 bytes, the limit is 2147483646");
+  EXPECT_FALSE(d.Set(huge).has_value());
+  EXPECT_FALSE(d.Edit(0, 1, huge).has_value());
+  EXPECT_EQ(d.Source(), "x");
+  EXPECT_EQ(d.HTML(), "<p>x</p>\n");
+  munmap(big, size);
+}
+
+TEST(DocumentDeathTest, CallerErrorsStopTheProgram) {
+  Document d(0);
+  ASSERT_TRUE(d.Set("abc").has_value());
+  EXPECT_DEATH((void)d.Edit(2, 1, "x"), "markdown: edit range out of bounds");
+  EXPECT_DEATH((void)d.Edit(0, 4, "x"), "markdown: edit range out of bounds");
+  EXPECT_DEATH(d.Block(5), "markdown: block index out of range");
+}
+
+}  // namespace
+}  // namespace orvo::markdown::parser

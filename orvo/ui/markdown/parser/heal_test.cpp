@@ -1,0 +1,82 @@
+#include "orvo/ui/markdown/parser/heal.h"
+
+#include <gtest/gtest.h>
+
+#include "orvo/ui/markdown/parser/document.h"
+#include "orvo/ui/markdown/parser/inline_test_support.h"
+
+namespace orvo::markdown::parser {
+namespace {
+
+constexpr Extensions kAll = testing::kViewExtensions;
+
+std::string healed(std::string_view text, Extensions ext = kAll) {
+  return testing::ParseInlines(text, ext, /*streaming=*/true);
+}
+
+TEST(Heal, ClosesOpenMarkup) {
+  struct Case {
+    std::string_view text;
+    Extensions ext;
+    std::string_view want;
+  };
+  const Case cases[] = {
+      {"**bol", kAll, "strong[text(bol)]"},
+      {"Some *it", kAll, "text(Some ),emphasis[text(it)]"},
+      {"a *", kAll, "text(a)"},
+      {"foo*bar", kAll, "text(foo*bar)"},
+      {"a*b", kAll, "text(a*b)"},
+      {"~~str", kAll, "strikethrough[text(str)]"},
+      {"~~str~", kAll, "strikethrough[text(str)]"},
+      {"x ~y", kAll, "text(x ~y)"},
+      {"`code", kAll, "code(code)"},
+      {"``code`", kAll, "code(code)"},
+      {"[see the docs", kAll, "text(see the docs)"},
+      {"![alt", kAll, "text(alt)"},
+      {"[docs](http://exa", kAll, "link->http://exa pending[text(docs)]"},
+      {"[docs](<http://exa", kAll, "link->http://exa pending[text(docs)]"},
+      {"x $$x+", kAll, "text(x ),math(x+) display"},
+      {"$x", kAll | ExtDollarMath, "math(x)"},
+      {"**a $$b", kAll, "strong[text(a ),math(b) display]"},
+      {"x $$a **b", kAll, "text(x ),math(a **b) display"},
+      {"a [", kAll, "text(a)"},
+      {"a ![", kAll, "text(a)"},
+      {"tail\\", kAll, "text(tail)"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(healed(c.text, c.ext), c.want) << c.text;
+  }
+}
+
+TEST(Heal, HealedResultIsDroppedOnceTheBlockIsNoLongerTheTail) {
+  Document d(kAll);
+  d.SetStreaming(true);
+  ASSERT_TRUE(d.Set("**bold").has_value());
+  EXPECT_EQ(testing::InlineTree(d, 1), "strong[text(bold)]");
+  EXPECT_TRUE(d.Block(1).Healed());
+  ASSERT_TRUE(d.Set("**bold\n\nnext").has_value());
+  EXPECT_FALSE(d.Block(1).Healed());
+  EXPECT_EQ(testing::InlineTree(d, 1), "text(**bold)");
+  d.SetStreaming(false);
+  EXPECT_EQ(testing::InlineTree(d, 2), "text(next)");
+  EXPECT_FALSE(d.Block(2).Healed());
+}
+
+TEST(Heal, Pieces) {
+  EXPECT_EQ(detail::trimTrailingMarkers("a **"), "a");
+  EXPECT_EQ(detail::trimTrailingMarkers("a `x` ``"), "a `x`");
+  EXPECT_EQ(detail::trimTrailingMarkers("`a`"), "`a`");
+  EXPECT_EQ(detail::trimTrailingMarkers("a\\\\"), "a\\\\");
+  EXPECT_EQ(detail::pendingLink("[a](b(c"), "))");
+  EXPECT_EQ(detail::pendingLink("[a](b c"), "");
+  EXPECT_EQ(detail::pendingLink("[a](b)"), "");
+  EXPECT_EQ(detail::pendingLink("`[a](b"), "");
+  EXPECT_EQ(detail::openCodeSpan("a `b` ``c"), 2);
+  EXPECT_EQ(detail::openCodeSpan("a ``"), 0);
+  EXPECT_EQ(detail::openCodeSpan("\\`a"), 0);
+  EXPECT_TRUE(detail::wordInside("a*b", 1, 1));
+  EXPECT_FALSE(detail::wordInside("*b", 0, 1));
+}
+
+}  // namespace
+}  // namespace orvo::markdown::parser

@@ -1,0 +1,244 @@
+// Incremental equivalence: a document fed by appends or edits has, after
+// every step, the same blocks and inlines as a document parsed at once.
+
+#include <cstdlib>
+#include <random>
+
+#include <gtest/gtest.h>
+
+#include "orvo/ui/markdown/parser/commonmark_test_support.h"
+#include "orvo/ui/markdown/parser/document.h"
+#include "orvo/ui/markdown/parser/synthetic_test_support.h"
+
+namespace orvo::markdown::parser {
+namespace {
+
+constexpr Extensions kAll = 0x7F;
+
+bool sameBlock(const Document& a, const Document& b, int i) {
+  const Block& x = a.Block(i);
+  const Block& y = b.Block(i);
+  if (x.Kind != y.Kind || x.Parent != y.Parent || x.Next != y.Next || x.Start != y.Start ||
+      x.End != y.End || x.Open != y.Open || x.Level != y.Level || x.Ordered != y.Ordered ||
+      x.Number != y.Number || x.Marker != y.Marker || x.Tight != y.Tight || x.Task != y.Task ||
+      x.Fenced != y.Fenced || x.Header != y.Header || x.Align != y.Align ||
+      x.Info() != y.Info() || x.Label() != y.Label() || a.LineCount(i) != b.LineCount(i)) {
+    return false;
+  }
+  for (int k = 0; k < a.LineCount(i); k++) {
+    if (a.Line(i, k).Text() != b.Line(i, k).Text() || a.Line(i, k).Start() != b.Line(i, k).Start()) {
+      return false;
+    }
+  }
+  return true;
+}
+
+bool sameInlines(std::span<const Inline> x, std::span<const Inline> y) {
+  if (x.size() != y.size()) return false;
+  for (size_t k = 0; k < x.size(); k++) {
+    const Inline& p = x[k];
+    const Inline& q = y[k];
+    if (p.Kind != q.Kind || p.Text != q.Text || p.Dest != q.Dest || p.Title != q.Title ||
+        p.Start != q.Start || p.End != q.End || p.Next != q.Next || p.Auto != q.Auto ||
+        p.Display != q.Display || p.Pending != q.Pending) {
+      return false;
+    }
+  }
+  return true;
+}
+
+std::string describe(const Document& d, int i) {
+  const Block& b = d.Block(i);
+  return fmt::format("#{} {} parent={} next={} [{},{}) open={} lvl={} ord={} num={} mark={} tight={} "
+                     "task={} fenced={} header={} aligns={} info='{}' label='{}' lines='{}'",
+                     i, String(b.Kind), b.Parent, b.Next, b.Start, b.End, b.Open, b.Level,
+                     b.Ordered, b.Number, b.Marker == 0 ? '0' : b.Marker, b.Tight,
+                     static_cast<int>(b.Task), b.Fenced, b.Header, b.Align.size(), b.Info(),
+                     b.Label(), d.Lines(i));
+}
+
+std::string describeInlines(Document& d, int i) {
+  std::string out;
+  for (const Inline& in : d.Inlines(i)) {
+    out += fmt::format("{}[{},{}) n={} t='{}' d='{}' ti='{}' a={} disp={} p={}; ", String(in.Kind),
+                       in.Start, in.End, in.Next, in.Text, in.Dest, in.Title, in.Auto,
+                       in.Display, in.Pending);
+  }
+  return out;
+}
+
+// Compares blocks (and, when asked, inlines) of two documents; returns a
+// description of the first difference, empty when they agree.
+std::string difference(Document& got, Document& want, bool inlines) {
+  if (got.Len() != want.Len()) {
+    return fmt::format("block count {} != {}", got.Len(), want.Len());
+  }
+  for (int i = 0; i < want.Len(); i++) {
+    if (!sameBlock(got, want, i)) return "got  " + describe(got, i) + "\nwant " + describe(want, i);
+    if (inlines && !sameInlines(got.Inlines(i), want.Inlines(i))) {
+      return fmt::format("inlines of #{}\ngot  {}\nwant {}", i, describeInlines(got, i),
+                         describeInlines(want, i));
+    }
+  }
+  return {};
+}
+
+std::string freshDiff(Document& doc, Extensions ext, bool streaming, bool inlines) {
+  Document fresh(ext);
+  fresh.SetStreaming(streaming);
+  EXPECT_TRUE(fresh.Set(doc.Source()).has_value());
+  return difference(doc, fresh, inlines);
+}
+
+TEST(Incremental, CommonMarkExamplesAppendedByteByByte) {
+  for (Extensions ext : {Extensions{0}, kAll}) {
+    for (bool streaming : {false, true}) {
+      for (const auto& e : testing::CommonMarkExamples()) {
+        Document doc(ext);
+        doc.SetStreaming(streaming);
+        for (size_t k = 0; k < e.markdown.size(); k++) {
+          ASSERT_TRUE(doc.Append(std::string_view(e.markdown).substr(k, 1)).has_value());
+          std::string diff = freshDiff(doc, ext, streaming, /*inlines=*/true);
+          ASSERT_EQ(diff, "") << "example " << e.number << " ext=" << ext << " streaming=" << streaming
+                              << " after " << k + 1 << " bytes:\n" << e.markdown.substr(0, k + 1);
+        }
+      }
+    }
+  }
+}
+
+TEST(Incremental, CommonMarkExamplesInRandomChunksThroughSet) {
+  std::mt19937 rng(7);
+  for (const auto& e : testing::CommonMarkExamples()) {
+    Document doc(kAll);
+    doc.SetStreaming(true);
+    size_t at = 0;
+    while (at < e.markdown.size()) {
+      at = std::min(e.markdown.size(), at + 1 + rng() % 7);
+      ASSERT_TRUE(doc.Set(std::string_view(e.markdown).substr(0, at)).has_value());
+      ASSERT_EQ(freshDiff(doc, kAll, /*streaming=*/true, /*inlines=*/true), "")
+          << "example " << e.number << " after " << at << " bytes";
+    }
+    doc.SetStreaming(false);
+    ASSERT_EQ(freshDiff(doc, kAll, /*streaming=*/false, /*inlines=*/true), "") << "example " << e.number;
+  }
+}
+
+TEST(Incremental, SyntheticAnswerInRandomChunks) {
+  std::string answer = testing::SyntheticAnswer(1 << 20, 42);
+  std::mt19937 rng(11);
+  Document doc(kAll & ~ExtDollarMath);
+  doc.SetStreaming(true);
+  size_t at = 0;
+  int step = 0;
+  while (at < answer.size()) {
+    at = std::min(answer.size(), at + 1 + rng() % 16384);
+    ASSERT_TRUE(doc.Set(std::string_view(answer).substr(0, at)).has_value());
+    // Inlines are compared on a sample of steps; blocks on every step.
+    bool inlines = step++ % 8 == 0;
+    ASSERT_EQ(freshDiff(doc, kAll & ~ExtDollarMath, /*streaming=*/true, inlines), "") << "at " << at;
+  }
+}
+
+TEST(Incremental, SyntheticAnswerByteByByte) {
+  // A window of the answer, byte by byte, after a long prefix parsed at once.
+  std::string answer = testing::SyntheticAnswer(12 << 10, 5);
+  Document doc(kAll);
+  doc.SetStreaming(true);
+  size_t prefix = answer.size() - (4 << 10);
+  ASSERT_TRUE(doc.Set(std::string_view(answer).substr(0, prefix)).has_value());
+  for (size_t at = prefix + 1; at <= answer.size(); at++) {
+    ASSERT_TRUE(doc.Append(std::string_view(answer).substr(at - 1, 1)).has_value());
+    ASSERT_EQ(freshDiff(doc, kAll, /*streaming=*/true, /*inlines=*/at % 64 == 0), "") << "at " << at;
+  }
+}
+
+std::string randomSnippet(std::mt19937& rng) {
+  static constexpr std::string_view kPieces[] = {
+      "\n", "\n\n", "- ", "1. ", "# ", "> ", "```\n", "|---|---|\n", "| a | b |\n", "*", "**",
+      "[x]: /u\n", "[x]", "text ", "===\n", "---\n", "    code\n", "$$\n", "[^n]: note\n", "`",
+      "<div>\n", "\t", "\r\n", "x"};
+  std::string out;
+  int n = 1 + static_cast<int>(rng() % 3);
+  for (int i = 0; i < n; i++) out += kPieces[rng() % std::size(kPieces)];
+  return out;
+}
+
+TEST(Incremental, RandomSingleEdits) {
+  std::mt19937 rng(3);
+  std::string base = testing::SyntheticAnswer(6 << 10, 9);
+  std::vector<std::string> texts;
+  for (const auto& e : testing::CommonMarkExamples()) texts.push_back(e.markdown);
+  for (int round = 0; round < 250; round++) texts.push_back(base);
+  int count = 0;
+  for (const std::string& text : texts) {
+    for (bool streaming : {false, true}) {
+      Document doc(kAll);
+      doc.SetStreaming(streaming);
+      ASSERT_TRUE(doc.Set(text).has_value());
+      // Fill some inline caches so that edits exercise their reuse.
+      for (int i = 0; i < doc.Len(); i += 2) doc.Inlines(i);
+      int n = static_cast<int>(text.size());
+      int start = n == 0 ? 0 : static_cast<int>(rng() % static_cast<unsigned>(n + 1));
+      int end = std::min(n, start + static_cast<int>(rng() % 12));
+      std::string insert = rng() % 3 == 0 ? std::string() : randomSnippet(rng);
+      ASSERT_TRUE(doc.Edit(start, end, insert).has_value());
+      std::string want = text.substr(0, static_cast<size_t>(start)) + insert + text.substr(static_cast<size_t>(end));
+      ASSERT_EQ(doc.Source(), want);
+      ASSERT_EQ(freshDiff(doc, kAll, streaming, /*inlines=*/true), "")
+          << "edit [" << start << "," << end << ") with '" << insert << "' of:\n" << text;
+      count++;
+    }
+  }
+  EXPECT_GT(count, 1000);
+}
+
+}  // namespace
+}  // namespace orvo::markdown::parser
+
+namespace orvo::markdown::parser {
+namespace {
+
+// Random texts over the bytes that markdown gives meaning to (and a few that
+// are invalid UTF-8), appended in random chunks while streaming and then
+// edited: every step must match a parse at once, and nothing may crash.
+TEST(Incremental, RandomTextsAppendedAndEdited) {
+  const char* roundsEnv = std::getenv("MDPARSER_FUZZ_ROUNDS");
+  const int kRounds = roundsEnv != nullptr ? std::atoi(roundsEnv) : 1500;
+  const char* seedEnv = std::getenv("MDPARSER_FUZZ_SEED");
+  static constexpr std::string_view kAlphabet =
+      " \t\n\n\r*_~`$[]()!<>&#;:|-=+.\\^@/wx1\xC3\xA9\xE4\xB8\xAD\xFF";
+  std::mt19937 rng(seedEnv != nullptr ? static_cast<unsigned>(std::atoi(seedEnv)) : 99);
+  for (int round = 0; round < kRounds; round++) {
+    std::string text;
+    int n = static_cast<int>(rng() % 120);
+    for (int k = 0; k < n; k++) {
+      if (rng() % 4 == 0) {
+        text += randomSnippet(rng);
+      } else {
+        text += kAlphabet[rng() % kAlphabet.size()];
+      }
+    }
+    Extensions ext = rng() % 2 ? kAll : static_cast<Extensions>(rng() % 128);
+    Document doc(ext);
+    doc.SetStreaming(rng() % 2 == 0);
+    size_t at = 0;
+    while (at < text.size()) {
+      at = std::min(text.size(), at + 1 + rng() % 9);
+      ASSERT_TRUE(doc.Set(std::string_view(text).substr(0, at)).has_value());
+      ASSERT_EQ(freshDiff(doc, ext, doc.Streaming(), /*inlines=*/true), "")
+          << "round " << round << " after " << at << " bytes of:\n" << text;
+    }
+    (void)doc.HTML();
+    int size = static_cast<int>(text.size());
+    int start = size == 0 ? 0 : static_cast<int>(rng() % static_cast<unsigned>(size + 1));
+    int end = std::min(size, start + static_cast<int>(rng() % 20));
+    ASSERT_TRUE(doc.Edit(start, end, randomSnippet(rng)).has_value());
+    ASSERT_EQ(freshDiff(doc, ext, doc.Streaming(), /*inlines=*/true), "")
+        << "round " << round << " edit [" << start << "," << end << ") of:\n" << text;
+    (void)doc.HTML();
+  }
+}
+
+}  // namespace
+}  // namespace orvo::markdown::parser

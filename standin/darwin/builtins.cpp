@@ -1,0 +1,23 @@
+#include "standin/darwin/builtins.h"
+
+#include "standin/darwin/runtime.h"
+
+namespace standin::darwin {
+
+void DefineBuiltins(Runtime& rt) {
+  DefineNSObject(rt);
+  DefineBlockClasses(rt);
+  DefineNSString(rt);
+  DefineNSData(rt);
+  DefineNSNumber(rt);
+  DefineNSArray(rt);
+  DefineNSDictionary(rt);
+  DefineNSURL(rt);
+  DefineNSError(rt);
+  DefineNSUserDefaults(rt);
+  DefineCoreFoundationTypes(rt);
+  DefineCoreGraphicsTypes(rt);
+  DefinePowerTypes(rt);
+}
+
+}  // namespace standin::darwin

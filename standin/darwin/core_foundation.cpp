@@ -1,0 +1,187 @@
+#include "standin/darwin/core_foundation.h"
+
+#include <algorithm>
+
+#include "standin/darwin/builtins.h"
+#include "standin/darwin/class_builder.h"
+#include "standin/darwin/foundation.h"
+#include "standin/darwin/message.h"
+
+namespace standin::darwin {
+namespace {
+
+RunLoopObject* gMainRunLoop = nullptr;  // made once while the runtime is built
+
+// AppKit adds its tracking and modal modes to the common set.
+constexpr std::string_view kCommonModeNames[] = {kDefaultMode, "NSEventTrackingRunLoopMode",
+                                                 "NSModalPanelRunLoopMode"};
+
+std::string ModeName(Id mode) {
+  if (mode == 0) base::Fatal("standin: run loop mode is NULL");
+  return TextOf(mode);
+}
+
+}  // namespace
+
+RunLoopSourceObject::~RunLoopSourceObject() {
+  if (context_.release != nullptr) context_.release(context_.info);
+}
+
+void RunLoopSourceObject::Init(CFIndex order, const CFRunLoopSourceContext& context) {
+  if (context.version != 0)
+    base::Fatal("standin: CFRunLoopSource version " + std::to_string(context.version) +
+                " not implemented");
+  order_ = order;
+  context_ = context;
+  if (context_.retain != nullptr) context_.info = const_cast<void*>(context_.retain(context_.info));
+}
+
+void RunLoopSourceObject::Signal() { signalled_.store(true, std::memory_order_release); }
+
+bool RunLoopSourceObject::TakeSignal() {
+  return signalled_.exchange(false, std::memory_order_acq_rel);
+}
+
+bool RunLoopSourceObject::IsSignalled() const { return signalled_.load(std::memory_order_acquire); }
+
+RunLoopObject::~RunLoopObject() {
+  for (const Entry& entry : entries_) Send<void>(entry.source, "release");
+}
+
+bool RunLoopObject::IsCommonMode(std::string_view mode) const {
+  return std::find(std::begin(kCommonModeNames), std::end(kCommonModeNames), mode) !=
+         std::end(kCommonModeNames);
+}
+
+bool RunLoopObject::inMode(const Entry& entry, std::string_view mode) const {
+  return entry.mode == mode || (entry.mode == kCommonModes && IsCommonMode(mode));
+}
+
+void RunLoopObject::AddSource(Id source, std::string_view mode) {
+  auto& src = ObjectAs<RunLoopSourceObject>(source);
+  {
+    std::lock_guard lock(mu_);
+    for (const Entry& entry : entries_) {
+      if (entry.source == source && entry.mode == mode) return;
+    }
+    entries_.push_back(Entry{source, std::string(mode)});
+  }
+  src.Retain();
+  const CFRunLoopSourceContext& context = src.Context();
+  if (context.schedule != nullptr) context.schedule(context.info, AsId(), ConstantString(mode));
+}
+
+void RunLoopObject::RemoveSource(Id source, std::string_view mode) {
+  {
+    std::lock_guard lock(mu_);
+    auto it = std::find_if(entries_.begin(), entries_.end(), [&](const Entry& entry) {
+      return entry.source == source && entry.mode == mode;
+    });
+    if (it == entries_.end()) return;
+    entries_.erase(it);
+  }
+  const CFRunLoopSourceContext& context = ObjectAs<RunLoopSourceObject>(source).Context();
+  if (context.cancel != nullptr) context.cancel(context.info, AsId(), ConstantString(mode));
+  Send<void>(source, "release");
+}
+
+bool RunLoopObject::HasSource(Id source, std::string_view mode) const {
+  std::lock_guard lock(mu_);
+  return std::any_of(entries_.begin(), entries_.end(), [&](const Entry& entry) {
+    return entry.source == source && inMode(entry, mode);
+  });
+}
+
+void RunLoopObject::WakeUp() {
+  {
+    std::lock_guard lock(mu_);
+    woken_ = true;
+  }
+  wake_.notify_all();
+}
+
+void RunLoopObject::Stop() {
+  {
+    std::lock_guard lock(mu_);
+    stopped_ = true;
+  }
+  wake_.notify_all();
+}
+
+RunResult RunLoopObject::RunInMode(std::string_view mode, std::chrono::nanoseconds wait,
+                                   ReturnAfter returnAfter) {
+  auto deadline = std::chrono::steady_clock::now() + wait;
+  for (;;) {
+    std::vector<Id> due;
+    {
+      std::lock_guard lock(mu_);
+      for (const Entry& entry : entries_) {
+        if (inMode(entry, mode)) due.push_back(entry.source);
+      }
+      if (due.empty()) return RunResult::Finished;
+      // Each performed source stays alive through its perform, even if the
+      // callback removes it.
+      for (Id source : due) Send<Id>(source, "retain");
+    }
+    std::stable_sort(due.begin(), due.end(), [](Id a, Id b) {
+      return ObjectAs<RunLoopSourceObject>(a).Order() < ObjectAs<RunLoopSourceObject>(b).Order();
+    });
+    bool handled = false;
+    for (Id source : due) {
+      auto& src = ObjectAs<RunLoopSourceObject>(source);
+      if (src.TakeSignal() && src.Context().perform != nullptr) {
+        src.Context().perform(src.Context().info);
+        handled = true;
+      }
+      Send<void>(source, "release");
+    }
+    if (handled && returnAfter == ReturnAfter::SourceHandled) return RunResult::HandledSource;
+    std::unique_lock lock(mu_);
+    if (stopped_) {
+      stopped_ = false;
+      return RunResult::Stopped;
+    }
+    if (std::chrono::steady_clock::now() >= deadline) return RunResult::TimedOut;
+    wake_.wait_until(lock, deadline, [&] { return woken_ || stopped_; });
+    woken_ = false;
+  }
+}
+
+RunLoopObject& MainRunLoop() {
+  GetRuntime();
+  return *gMainRunLoop;
+}
+
+void DefineCoreFoundationTypes(Runtime& rt) {
+  ClassBuilder<RunLoopObject> loops(rt, "CFRunLoop", "NSObject");
+  ClassBuilder<RunLoopSourceObject>(rt, "CFRunLoopSource", "NSObject");
+  gMainRunLoop = &Make<RunLoopObject>(loops.Class());
+  gMainRunLoop->MakeConstant();
+}
+
+namespace abi {
+
+Id CFRunLoopGetMain() { return MainRunLoop().AsId(); }
+
+Id CFRunLoopSourceCreate(Id, CFIndex order, CFRunLoopSourceContext* context) {
+  if (context == nullptr) base::Fatal("standin: CFRunLoopSourceCreate given no context");
+  auto& source = Make<RunLoopSourceObject>(*GetRuntime().FindClass("CFRunLoopSource"));
+  source.Init(order, *context);
+  return source.AsId();
+}
+
+void CFRunLoopAddSource(Id loop, Id source, Id mode) {
+  ObjectAs<RunLoopObject>(loop).AddSource(source, ModeName(mode));
+}
+
+void CFRunLoopSourceSignal(Id source) { ObjectAs<RunLoopSourceObject>(source).Signal(); }
+
+void CFRunLoopWakeUp(Id loop) { ObjectAs<RunLoopObject>(loop).WakeUp(); }
+
+void CFRelease(Id object) {
+  if (object == 0) base::Fatal("standin: CFRelease(NULL)");
+  Send<void>(object, "release");
+}
+
+}  // namespace abi
+}  // namespace standin::darwin

@@ -1,0 +1,114 @@
+#pragma once
+
+// Core Foundation's run loop as the stand-in runs it: run loops with sources
+// in modes (the common modes included), version-0 sources that are signalled
+// from any thread and performed by the loop, and wake-ups. A signal alone does
+// not wake a sleeping loop; CFRunLoopWakeUp does, as on macOS. The entry
+// points with the framework's names are in namespace abi (the library table
+// binds them); RunLoopObject is the C++ side that the stand-in's event loop
+// and tests drive.
+//
+//   RunLoopObject& loop = MainRunLoop();
+//   loop.RunInMode("kCFRunLoopDefaultMode", 0s, ReturnAfter::SourceHandled);
+//
+// Thread contract: signalling a source and waking a loop are thread-safe;
+// a loop runs on one thread at a time, and performs its sources there with no
+// lock held.
+
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "standin/darwin/object.h"
+#include "standin/darwin/types.h"
+
+namespace standin::darwin {
+
+struct CFRunLoopSourceContext {
+  CFIndex version = 0;
+  void* info = nullptr;
+  const void* (*retain)(const void* info) = nullptr;
+  void (*release)(const void* info) = nullptr;
+  Id (*copyDescription)(const void* info) = nullptr;
+  Boolean (*equal)(const void* a, const void* b) = nullptr;
+  Word (*hash)(const void* info) = nullptr;
+  void (*schedule)(void* info, Id loop, Id mode) = nullptr;
+  void (*cancel)(void* info, Id loop, Id mode) = nullptr;
+  void (*perform)(void* info) = nullptr;
+};
+
+inline constexpr std::string_view kCommonModes = "kCFRunLoopCommonModes";
+inline constexpr std::string_view kDefaultMode = "kCFRunLoopDefaultMode";
+
+class RunLoopSourceObject : public Object {
+ public:
+  ~RunLoopSourceObject();
+  void Init(CFIndex order, const CFRunLoopSourceContext& context);
+  CFIndex Order() const { return order_; }
+  const CFRunLoopSourceContext& Context() const { return context_; }
+  void Signal();
+  // Clears the signal; true when it was set.
+  bool TakeSignal();
+  bool IsSignalled() const;
+
+ private:
+  CFRunLoopSourceContext context_;
+  CFIndex order_ = 0;
+  std::atomic<bool> signalled_{false};
+};
+
+enum class ReturnAfter : std::uint8_t { Timeout, SourceHandled };
+
+// kCFRunLoopRun... results.
+enum class RunResult : std::int32_t { Finished = 1, Stopped = 2, TimedOut = 3, HandledSource = 4 };
+
+class RunLoopObject : public Object {
+ public:
+  ~RunLoopObject();
+  // Schedules source (retained) in mode; kCommonModes schedules it in every
+  // common mode. Adding it twice to one mode changes nothing.
+  void AddSource(Id source, std::string_view mode);
+  void RemoveSource(Id source, std::string_view mode);
+  bool HasSource(Id source, std::string_view mode) const;
+  void WakeUp();
+  void Stop();
+
+  // Runs the loop in mode: performs every signalled source of the mode (in
+  // source order), and while nothing ends the run, sleeps until woken or
+  // until `wait` has passed. A zero wait makes one pass.
+  RunResult RunInMode(std::string_view mode, std::chrono::nanoseconds wait,
+                      ReturnAfter returnAfter);
+
+  // Modes that kCommonModes stands for.
+  bool IsCommonMode(std::string_view mode) const;
+
+ private:
+  struct Entry {
+    Id source = 0;
+    std::string mode;  // kCommonModes for every common mode
+  };
+  bool inMode(const Entry& entry, std::string_view mode) const;
+
+  mutable std::mutex mu_;  // guards everything below
+  std::condition_variable wake_;
+  std::vector<Entry> entries_;
+  bool woken_ = false;
+  bool stopped_ = false;
+};
+
+// The main thread's run loop (CFRunLoopGetMain), which lives as long as the process.
+RunLoopObject& MainRunLoop();
+
+namespace abi {
+Id CFRunLoopGetMain();
+Id CFRunLoopSourceCreate(Id allocator, CFIndex order, CFRunLoopSourceContext* context);
+void CFRunLoopAddSource(Id loop, Id source, Id mode);
+void CFRunLoopSourceSignal(Id source);
+void CFRunLoopWakeUp(Id loop);
+void CFRelease(Id object);
+}  // namespace abi
+
+}  // namespace standin::darwin

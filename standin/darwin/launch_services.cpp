@@ -1,0 +1,63 @@
+#include "standin/darwin/launch_services.h"
+
+#include <cctype>
+#include <map>
+#include <mutex>
+
+#include "standin/darwin/foundation.h"
+
+namespace standin::darwin {
+namespace {
+
+constexpr OSStatus kParamErr = -50;
+
+struct Handlers {
+  std::mutex mu;
+  std::map<std::string, std::string> bundleByScheme;
+};
+
+Handlers& GetHandlers() {
+  static auto* handlers = new Handlers();
+  return *handlers;
+}
+
+std::string Lower(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return out;
+}
+
+}  // namespace
+
+std::optional<std::string> DefaultUrlSchemeHandler(std::string_view scheme) {
+  Handlers& h = GetHandlers();
+  std::lock_guard lock(h.mu);
+  auto it = h.bundleByScheme.find(Lower(scheme));
+  if (it == h.bundleByScheme.end()) return std::nullopt;
+  return it->second;
+}
+
+void ResetUrlSchemeHandlers() {
+  Handlers& h = GetHandlers();
+  std::lock_guard lock(h.mu);
+  h.bundleByScheme.clear();
+}
+
+namespace abi {
+
+OSStatus LSSetDefaultHandlerForURLScheme(Id scheme, Id bundleId) {
+  if (scheme == 0 || bundleId == 0) return kParamErr;
+  Handlers& h = GetHandlers();
+  std::lock_guard lock(h.mu);
+  h.bundleByScheme[Lower(TextOf(scheme))] = TextOf(bundleId);
+  return 0;
+}
+
+Id LSCopyDefaultHandlerForURLScheme(Id scheme) {
+  if (scheme == 0) return 0;
+  std::optional<std::string> bundle = DefaultUrlSchemeHandler(TextOf(scheme));
+  return bundle ? NewString(*bundle) : 0;
+}
+
+}  // namespace abi
+}  // namespace standin::darwin

@@ -1,0 +1,197 @@
+#include "standin/darwin/libraries.h"
+
+#include <fmt/format.h>
+
+#include <deque>
+#include <map>
+#include <mutex>
+
+#include "standin/darwin/app_kit.h"
+#include "standin/darwin/block.h"
+#include "standin/darwin/carbon.h"
+#include "standin/darwin/core_foundation.h"
+#include "standin/darwin/core_graphics.h"
+#include "standin/darwin/foundation.h"
+#include "standin/darwin/io_kit.h"
+#include "standin/darwin/launch_services.h"
+#include "standin/darwin/objc_api.h"
+
+namespace standin::darwin {
+namespace {
+
+constexpr std::string_view kSystem = "/usr/lib/libSystem.B.dylib";
+
+struct Library {
+  std::string path;
+  std::map<std::string, void*, std::less<>> symbols;
+  bool hidden = false;
+  bool opened = false;
+};
+
+class Table {
+ public:
+  Table();
+
+  std::mutex mu;
+  std::deque<Library> libraries;  // deque: handles are addresses of its elements
+
+  Library* Find(std::string_view path) {
+    for (Library& lib : libraries) {
+      if (lib.path == path) return &lib;
+    }
+    return nullptr;
+  }
+
+ private:
+  Library& add(std::string path) {
+    return libraries.emplace_back(Library{std::move(path), {}, false, false});
+  }
+
+  template <class F>
+  static void function(Library& lib, std::string_view name, F* fn) {
+    lib.symbols.emplace(std::string(name), reinterpret_cast<void*>(fn));
+  }
+
+  // A data symbol holding an immortal string: the address of a word holding it.
+  void constant(Library& lib, std::string_view name, std::string_view value) {
+    Id& cell = cells_.emplace_back(ConstantString(value));
+    lib.symbols.emplace(std::string(name), &cell);
+  }
+
+  std::deque<Id> cells_;
+};
+
+Table::Table() {
+  Library& objc = add("/usr/lib/libobjc.A.dylib");
+  function(objc, "objc_msgSend", &standin_darwin_msgSend);
+  function(objc, "objc_msgSendSuper", &standin_darwin_msgSendSuper);
+  function(objc, "objc_msgSend_stret", &standin_darwin_msgSend_stret);
+  function(objc, "objc_msgSendSuper_stret", &standin_darwin_msgSendSuper_stret);
+  function(objc, "objc_getClass", &abi::objc_getClass);
+  function(objc, "sel_registerName", &abi::sel_registerName);
+  function(objc, "sel_getName", &abi::sel_getName);
+  function(objc, "class_getSuperclass", &abi::class_getSuperclass);
+  function(objc, "objc_allocateClassPair", &abi::objc_allocateClassPair);
+  function(objc, "objc_registerClassPair", &abi::objc_registerClassPair);
+  function(objc, "class_addMethod", &abi::class_addMethod);
+  function(objc, "class_addProtocol", &abi::class_addProtocol);
+  function(objc, "objc_getProtocol", &abi::objc_getProtocol);
+  function(objc, "objc_autoreleasePoolPush", &abi::objc_autoreleasePoolPush);
+  function(objc, "objc_autoreleasePoolPop", &abi::objc_autoreleasePoolPop);
+  // The block runtime, which libobjc's handle reaches through its dependencies.
+  void (*release)(const void*) = &BlockRelease;
+  function(objc, "_Block_copy", &BlockCopy);
+  function(objc, "_Block_release", release);
+  objc.symbols.emplace("_NSConcreteStackBlock", StackBlockClass());
+  objc.symbols.emplace("_NSConcreteMallocBlock", MallocBlockClass());
+  objc.symbols.emplace("_NSConcreteGlobalBlock", GlobalBlockClass());
+
+  Library& system = add(std::string(kSystem));
+  function(system, "pthread_main_np", &abi::pthread_main_np);
+
+  Library& foundation = add("/System/Library/Frameworks/Foundation.framework/Foundation");
+  constant(foundation, "NSLocalizedDescriptionKey", "NSLocalizedDescription");
+
+  Library& cf = add("/System/Library/Frameworks/CoreFoundation.framework/CoreFoundation");
+  function(cf, "CFRunLoopGetMain", &abi::CFRunLoopGetMain);
+  function(cf, "CFRunLoopSourceCreate", &abi::CFRunLoopSourceCreate);
+  function(cf, "CFRunLoopAddSource", &abi::CFRunLoopAddSource);
+  function(cf, "CFRunLoopSourceSignal", &abi::CFRunLoopSourceSignal);
+  function(cf, "CFRunLoopWakeUp", &abi::CFRunLoopWakeUp);
+  function(cf, "CFRelease", &abi::CFRelease);
+  constant(cf, "kCFRunLoopCommonModes", kCommonModes);
+  constant(cf, "kCFRunLoopDefaultMode", kDefaultMode);
+
+  Library& cg = add("/System/Library/Frameworks/CoreGraphics.framework/CoreGraphics");
+  function(cg, "CGEventSourceSecondsSinceLastEventType",
+           &abi::CGEventSourceSecondsSinceLastEventType);
+  function(cg, "CGEventCreate", &abi::CGEventCreate);
+  function(cg, "CGEventGetLocation", &abi::CGEventGetLocation);
+  function(cg, "CGDisplayIsBuiltin", &abi::CGDisplayIsBuiltin);
+  function(cg, "CGDisplayRotation", &abi::CGDisplayRotation);
+
+  Library& appKit = add("/System/Library/Frameworks/AppKit.framework/AppKit");
+  function(appKit, "NSBeep", &abi::NSBeep);
+  for (const auto& [name, value] : kAppKitStrings) constant(appKit, name, value);
+
+  // WebKit's classes come with the stand-in's web views; the framework opens.
+  add("/System/Library/Frameworks/WebKit.framework/WebKit");
+
+  Library& carbon = add("/System/Library/Frameworks/Carbon.framework/Carbon");
+  function(carbon, "GetApplicationEventTarget", &abi::GetApplicationEventTarget);
+  function(carbon, "InstallEventHandler", &abi::InstallEventHandler);
+  function(carbon, "RegisterEventHotKey", &abi::RegisterEventHotKey);
+  function(carbon, "UnregisterEventHotKey", &abi::UnregisterEventHotKey);
+  function(carbon, "GetEventParameter", &abi::GetEventParameter);
+
+  Library& services = add("/System/Library/Frameworks/CoreServices.framework/CoreServices");
+  function(services, "LSSetDefaultHandlerForURLScheme", &abi::LSSetDefaultHandlerForURLScheme);
+  function(services, "LSCopyDefaultHandlerForURLScheme", &abi::LSCopyDefaultHandlerForURLScheme);
+
+  Library& ioKit = add("/System/Library/Frameworks/IOKit.framework/IOKit");
+  function(ioKit, "IOPSCopyPowerSourcesInfo", &abi::IOPSCopyPowerSourcesInfo);
+  function(ioKit, "IOPSGetProvidingPowerSourceType", &abi::IOPSGetProvidingPowerSourceType);
+}
+
+Table& GetTable() {
+  static auto* table = new Table();
+  return *table;
+}
+
+void* FindIn(const Library& lib, std::string_view name) {
+  auto it = lib.symbols.find(name);
+  return it == lib.symbols.end() ? nullptr : it->second;
+}
+
+}  // namespace
+
+base::Result<void*> OpenLibrary(std::string_view path) {
+  Table& t = GetTable();
+  std::lock_guard lock(t.mu);
+  Library* lib = t.Find(path);
+  if (lib == nullptr || lib->hidden) {
+    // The dynamic loader's words for a file that is not there.
+    return base::Fail(base::Errorf("dlopen({}, 0x000A): tried: '{}' (no such file)", path, path));
+  }
+  lib->opened = true;
+  return static_cast<void*>(lib);
+}
+
+base::Result<void*> LibrarySymbol(void* handle, std::string_view name) {
+  Table& t = GetTable();
+  std::lock_guard lock(t.mu);
+  void* address = nullptr;
+  if (handle == kDefaultSearch) {
+    for (const Library& lib : t.libraries) {
+      if (lib.hidden || (!lib.opened && lib.path != kSystem)) continue;
+      address = FindIn(lib, name);
+      if (address != nullptr) break;
+    }
+  } else {
+    bool known = false;
+    for (const Library& lib : t.libraries) known = known || &lib == handle;
+    if (!known) return base::Fail(base::Errorf("dlsym({}, {}): invalid handle", handle, name));
+    address = FindIn(*static_cast<const Library*>(handle), name);
+  }
+  if (address == nullptr)
+    return base::Fail(base::Errorf("dlsym({}, {}): symbol not found", handle, name));
+  return address;
+}
+
+std::vector<std::string> LibraryPaths() {
+  Table& t = GetTable();
+  std::lock_guard lock(t.mu);
+  std::vector<std::string> out;
+  for (const Library& lib : t.libraries) out.push_back(lib.path);
+  return out;
+}
+
+void SetLibraryVisibility(std::string_view path, Visibility visibility) {
+  Table& t = GetTable();
+  std::lock_guard lock(t.mu);
+  Library* lib = t.Find(path);
+  if (lib == nullptr) base::Fatal("standin: no library " + std::string(path) + " to hide or show");
+  lib->hidden = visibility == Visibility::Hidden;
+}
+
+}  // namespace standin::darwin

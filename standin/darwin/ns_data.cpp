@@ -1,0 +1,60 @@
+// NSData: immutable bytes.
+
+#include "standin/darwin/autorelease_pool.h"
+#include "standin/darwin/builtins.h"
+#include "standin/darwin/class_builder.h"
+#include "standin/darwin/foundation.h"
+
+namespace standin::darwin {
+namespace {
+
+std::vector<std::uint8_t> CopyBytes(const void* bytes, Word length) {
+  if (length == 0) return {};
+  if (bytes == nullptr) base::Fatal("standin: NSData given NULL bytes of non-zero length");
+  const auto* p = static_cast<const std::uint8_t*>(bytes);
+  return {p, p + length};
+}
+
+Id DataWithBytes(ClassRec& cls, const void* bytes, Word length) {
+  auto& d = Make<DataObject>(cls);
+  d.SetBytes(CopyBytes(bytes, length));
+  Autorelease(d.AsId());
+  return d.AsId();
+}
+
+Id EmptyData(ClassRec& cls) { return DataWithBytes(cls, nullptr, 0); }
+
+// Foundation answers no pointer for empty data.
+const void* Bytes(const DataObject& d) { return d.Bytes().empty() ? nullptr : d.Bytes().data(); }
+
+Word Length(const DataObject& d) { return d.Bytes().size(); }
+
+bool IsEqual(const DataObject& d, Id other) {
+  return other != 0 && IsInstanceOf<DataObject>(other) &&
+         ObjectAs<DataObject>(other).Bytes() == d.Bytes();
+}
+
+Id CopyWithZone(DataObject& d, Word) {
+  d.Retain();
+  return d.AsId();
+}
+
+}  // namespace
+
+void DefineNSData(Runtime& rt) {
+  ClassBuilder<DataObject>(rt, "NSData", "NSObject")
+      .Method<&Bytes>("bytes")
+      .Method<&Length>("length")
+      .Method<&IsEqual>("isEqual:")
+      .Method<&CopyWithZone>("copyWithZone:")
+      .ClassMethod<&DataWithBytes>("dataWithBytes:length:")
+      .ClassMethod<&EmptyData>("data");
+}
+
+Id NewData(std::span<const std::uint8_t> bytes) {
+  auto& d = Make<DataObject>(*GetRuntime().FindClass("NSData"));
+  d.SetBytes({bytes.begin(), bytes.end()});
+  return d.AsId();
+}
+
+}  // namespace standin::darwin

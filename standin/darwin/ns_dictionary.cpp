@@ -1,0 +1,124 @@
+// NSDictionary and NSMutableDictionary: copied keys compared with isEqual:,
+// retained values, in insertion order.
+
+#include <fmt/format.h>
+
+#include <algorithm>
+
+#include "standin/darwin/autorelease_pool.h"
+#include "standin/darwin/builtins.h"
+#include "standin/darwin/class_builder.h"
+#include "standin/darwin/foundation.h"
+#include "standin/darwin/message.h"
+
+namespace standin::darwin {
+namespace {
+
+Id Autoreleased(DictionaryObject& d) {
+  Autorelease(d.AsId());
+  return d.AsId();
+}
+
+Id EmptyDictionary(ClassRec& cls) { return Autoreleased(Make<DictionaryObject>(cls)); }
+
+Id WithObjectsForKeys(ClassRec& cls, const Id* objects, const Id* keys, Word count) {
+  auto& d = Make<DictionaryObject>(cls);
+  for (Word i = 0; i < count; i++) {
+    if (objects[i] == 0 || keys[i] == 0) {
+      base::Fatal(fmt::format("standin: +[{} dictionaryWithObjects:forKeys:count:] entry {} is nil",
+                              cls.name, i));
+    }
+    d.Put(keys[i], objects[i]);
+  }
+  return Autoreleased(d);
+}
+
+Id ObjectForKey(const DictionaryObject& d, Id key) { return d.Find(key); }
+
+Word Count(const DictionaryObject& d) { return d.Entries().size(); }
+
+Id AllKeys(const DictionaryObject& d) {
+  std::vector<Id> keys;
+  for (const auto& [key, value] : d.Entries()) keys.push_back(key);
+  Id array = NewArray(keys);
+  Autorelease(array);
+  return array;
+}
+
+void SetObjectForKey(DictionaryObject& d, Id object, Id key) {
+  if (object == 0 || key == 0) {
+    base::Fatal("standin: -[" + d.ClassName() + " setObject:forKey:] object or key is nil");
+  }
+  d.Put(key, object);
+}
+
+void RemoveObjectForKey(DictionaryObject& d, Id key) { d.Remove(key); }
+
+Id CopyWithZone(DictionaryObject& d, Word) {
+  if (!d.IsKindOf("NSMutableDictionary")) {
+    d.Retain();
+    return d.AsId();
+  }
+  return NewDictionary(d.Entries());
+}
+
+bool KeysEqual(Id a, Id b) { return a == b || Send<bool>(a, "isEqual:", b); }
+
+}  // namespace
+
+DictionaryObject::~DictionaryObject() {
+  for (const auto& [key, value] : entries_) {
+    Send<void>(key, "release");
+    Send<void>(value, "release");
+  }
+}
+
+Id DictionaryObject::Find(Id key) const {
+  if (key == 0) return 0;
+  for (const auto& [k, v] : entries_) {
+    if (KeysEqual(k, key)) return v;
+  }
+  return 0;
+}
+
+void DictionaryObject::Put(Id key, Id value) {
+  Send<Id>(value, "retain");
+  for (auto& entry : entries_) {
+    if (!KeysEqual(entry.first, key)) continue;
+    Send<void>(entry.second, "release");
+    entry.second = value;
+    return;
+  }
+  entries_.emplace_back(Send<Id>(key, "copy"), value);
+}
+
+void DictionaryObject::Remove(Id key) {
+  auto it = std::find_if(entries_.begin(), entries_.end(),
+                         [&](const auto& entry) { return KeysEqual(entry.first, key); });
+  if (it == entries_.end()) return;
+  auto [k, v] = *it;
+  entries_.erase(it);
+  Send<void>(k, "release");
+  Send<void>(v, "release");
+}
+
+void DefineNSDictionary(Runtime& rt) {
+  ClassBuilder<DictionaryObject>(rt, "NSDictionary", "NSObject")
+      .Method<&ObjectForKey>("objectForKey:")
+      .Method<&Count>("count")
+      .Method<&AllKeys>("allKeys")
+      .Method<&CopyWithZone>("copyWithZone:")
+      .ClassMethod<&EmptyDictionary>("dictionary")
+      .ClassMethod<&WithObjectsForKeys>("dictionaryWithObjects:forKeys:count:");
+  ClassBuilder<DictionaryObject>(rt, "NSMutableDictionary", "NSDictionary")
+      .Method<&SetObjectForKey>("setObject:forKey:")
+      .Method<&RemoveObjectForKey>("removeObjectForKey:");
+}
+
+Id NewDictionary(std::span<const std::pair<Id, Id>> entries) {
+  auto& d = Make<DictionaryObject>(*GetRuntime().FindClass("NSDictionary"));
+  for (const auto& [key, value] : entries) d.Put(key, value);
+  return d.AsId();
+}
+
+}  // namespace standin::darwin
