@@ -21,7 +21,7 @@
 
 #include "apps/mac/internal/zibapi/client.h"
 #include "apps/mac/internal/zibapi/errors.h"
-#include "apps/mac/internal/zibapi/records_json.h"
+#include "apps/mac/internal/zibapi/record_codec.h"
 #include "base/http_body.h"
 #include "base/http_headers.h"
 

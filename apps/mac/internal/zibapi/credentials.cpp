@@ -87,7 +87,12 @@ base::Result<std::string> EncodeCredentials(const Credentials& credentials) {
 }
 
 base::Result<Credentials> DecodeCredentials(std::string_view json) {
-  return DecodeRecord<Credentials>(json);
+  base::Result<base::Json> doc = base::ParseJSON(json);
+  if (!doc) return base::Fail(doc.error());
+  Credentials credentials{};
+  base::Result<void> read = ReadValue(*doc, credentials, "");
+  if (!read) return base::Fail(read.error());
+  return credentials;
 }
 
 }  // namespace kuvo::zibapi

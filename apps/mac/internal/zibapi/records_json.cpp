@@ -5,7 +5,6 @@
 #include <span>
 
 #include "apps/mac/internal/zibapi/credentials.h"
-#include "apps/mac/internal/zibapi/device_replies.h"
 #include "base/base64.h"
 #include "base/json.h"
 #include "base/json_read.h"
@@ -63,9 +62,6 @@ constexpr std::array<std::string_view, 2> kAccessNames{"id", "secret"};
 constexpr std::array<std::string_view, 5> kRelayNames{"url", "account", "host", "key", "token"};
 constexpr std::array<std::string_view, 6> kCredentialNames{"url",    "deviceId", "privateKey",
                                                            "access", "relay",    "route"};
-constexpr std::array<std::string_view, 5> kMeNames{"deviceId", "name", "fingerprint", "status",
-                                                   "locked"};
-constexpr std::array<std::string_view, 3> kPairNames{"deviceId", "fingerprint", "status"};
 
 }  // namespace
 
@@ -104,19 +100,6 @@ base::Result<void> ReadValue(const Json& value, Credentials& out, std::string_vi
   });
 }
 
-base::Result<void> ReadValue(const Json& value, MeResponse& out, std::string_view field) {
-  return readObject(value, field, "zibapi.MeResponse", kMeNames, [&](Members members) {
-    return readFields(members, kMeNames, out.DeviceID, out.Name, out.Fingerprint, out.Status,
-                      out.Locked);
-  });
-}
-
-base::Result<void> ReadValue(const Json& value, PairResponse& out, std::string_view field) {
-  return readObject(value, field, "zibapi.PairResponse", kPairNames, [&](Members members) {
-    return readFields(members, kPairNames, out.DeviceID, out.Fingerprint, out.Status);
-  });
-}
-
 void to_json(Json& out, const AccessToken& token) {
   out = Json::object();
   out["id"] = token.ID;
@@ -131,35 +114,5 @@ void to_json(Json& out, const RelayInfo& relay) {
   out["key"] = relay.Key;
   out["token"] = relay.Token;
 }
-
-void to_json(Json& out, const MeResponse& me) {
-  out = Json::object();
-  out["deviceId"] = me.DeviceID;
-  out["name"] = me.Name;
-  out["fingerprint"] = me.Fingerprint;
-  out["status"] = me.Status;
-  if (!me.Locked.empty()) out["locked"] = me.Locked;
-}
-
-void to_json(Json& out, const PairResponse& pair) {
-  out = Json::object();
-  out["deviceId"] = pair.DeviceID;
-  out["fingerprint"] = pair.Fingerprint;
-  out["status"] = pair.Status;
-}
-
-template <class T>
-base::Result<T> DecodeRecord(std::string_view text) {
-  base::Result<base::Json> doc = base::ParseJSON(text);
-  if (!doc) return base::Fail(doc.error());
-  T record{};
-  base::Result<void> read = ReadValue(*doc, record, "");
-  if (!read) return base::Fail(read.error());
-  return record;
-}
-
-template base::Result<Credentials> DecodeRecord<Credentials>(std::string_view);
-template base::Result<MeResponse> DecodeRecord<MeResponse>(std::string_view);
-template base::Result<PairResponse> DecodeRecord<PairResponse>(std::string_view);
 
 }  // namespace kuvo::zibapi

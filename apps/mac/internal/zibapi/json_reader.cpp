@@ -1,0 +1,113 @@
+#include "apps/mac/internal/zibapi/json_reader.h"
+
+#include <algorithm>
+
+#include "base/json_raw.h"
+
+namespace kuvo::zibapi::detail {
+
+namespace {
+
+bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+bool endsToken(char c) { return c == ',' || c == '}' || c == ']' || c == ':' || isSpace(c); }
+
+}  // namespace
+
+void JsonReader::skipSpace() {
+  while (at_ < text_.size() && isSpace(text_[at_])) ++at_;
+}
+
+char JsonReader::peek() {
+  skipSpace();
+  return at_ < text_.size() ? text_[at_] : '\0';
+}
+
+bool JsonReader::skipNull() {
+  if (peek() != 'n') return false;
+  token();
+  return true;
+}
+
+std::string_view JsonReader::token() {
+  skipSpace();
+  const size_t start = at_;
+  while (at_ < text_.size() && !endsToken(text_[at_])) ++at_;
+  return text_.substr(start, at_ - start);
+}
+
+std::string_view JsonReader::stringLiteral(bool& plain) {
+  skipSpace();
+  const size_t start = at_;
+  plain = true;
+  size_t i = at_ + 1;
+  while (i < text_.size()) {
+    const auto c = static_cast<unsigned char>(text_[i]);
+    if (c == '"') break;
+    if (c == '\\') {
+      plain = false;
+      i += 2;
+      continue;
+    }
+    if (c >= 0x80) plain = false;
+    ++i;
+  }
+  at_ = std::min(i + 1, text_.size());
+  return text_.substr(start, at_ - start);
+}
+
+std::string_view JsonReader::skipValue() {
+  const char first = peek();
+  const size_t start = at_;
+  if (first == '"') {
+    bool plain = false;
+    stringLiteral(plain);
+  } else if (first == '{' || first == '[') {
+    // Valid text: brackets outside strings balance, so a count finds the end
+    // without recursion, however deep the value.
+    size_t depth = 0;
+    do {
+      const char c = text_[at_];
+      if (c == '"') {
+        bool plain = false;
+        stringLiteral(plain);
+        continue;
+      }
+      if (c == '{' || c == '[') ++depth;
+      if (c == '}' || c == ']') --depth;
+      ++at_;
+    } while (depth > 0 && at_ < text_.size());
+  } else {
+    token();
+  }
+  return text_.substr(start, at_ - start);
+}
+
+bool JsonReader::more() {
+  skipSpace();
+  if (at_ >= text_.size()) return false;
+  const char c = text_[at_];
+  if (c == ',') {
+    ++at_;
+    return true;
+  }
+  if (c == '}' || c == ']') {
+    ++at_;
+    return false;
+  }
+  return true;
+}
+
+std::string_view JsonReader::key() {
+  bool plain = false;
+  const std::string_view literal = stringLiteral(plain);
+  skipSpace();
+  if (at_ < text_.size() && text_[at_] == ':') ++at_;
+  const std::string_view inside = literal.substr(1, literal.size() >= 2 ? literal.size() - 2 : 0);
+  if (plain) return inside;
+  base::Result<std::string> name = base::UnquoteJSONString(literal);
+  keyScratch_ = name ? std::move(*name) : std::string(inside);
+  return keyScratch_;
+}
+
+}  // namespace kuvo::zibapi::detail

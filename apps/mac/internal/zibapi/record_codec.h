@@ -1,0 +1,54 @@
+#pragma once
+
+// Reading and writing the engine's records as JSON text, with the rules the
+// engine and this program share: member names are written exactly and read
+// without regard to letter case (an exact match wins; among several members
+// for one field the last wins), members a record does not list are ignored,
+// a missing member leaves its field at the zero value, null means "absent"
+// for optional fields and leaves other fields as they were, integers are
+// exact 64-bit values (a fraction or exponent is a type error), and a list
+// that was never made is written as null. The rules of each field (omitted
+// when empty, may be absent, or null, raw, RFC 3339 time text) live in one
+// field table per record, beside its family's records.
+//
+//   base::Result<zibapi::TaskList> list = zibapi::DecodeRecord<zibapi::TaskList>(body);
+//   base::Result<std::string> body = zibapi::EncodeRecord(request);
+//
+// Every record with a JSON form has both instantiated; the records without
+// one (TaskMutation, TaskReopened, CardResult, Decision) have neither.
+// Thread contract: pure functions, safe anywhere.
+
+#include <string>
+#include <string_view>
+
+#include "base/error.h"
+
+namespace kuvo::zibapi {
+
+namespace detail {
+template <class T>
+struct RecordCodec {
+  static base::Result<T> Decode(std::string_view text);
+  static base::Result<std::string> Encode(const T& record);
+};
+}  // namespace detail
+
+// Reads one record from JSON text: an object, or null for a record at its zero
+// value. Failures: base's ErrJSONSyntax for text that is not one JSON value,
+// ErrJSONType for a value of the wrong kind, out of range or a malformed time
+// text (the message names the member).
+template <class T>
+[[nodiscard]] base::Result<T> DecodeRecord(std::string_view text) {
+  return detail::RecordCodec<T>::Decode(text);
+}
+
+// Writes one record as compact JSON, members in the record's order, strings
+// escaped as Go escapes them ('<', '>', '&' included). Fails with
+// ErrJSONUnsupported for a number JSON cannot hold (NaN, infinities), a raw
+// member that is not valid JSON, or a time whose year is outside 0000-9999.
+template <class T>
+[[nodiscard]] base::Result<std::string> EncodeRecord(const T& record) {
+  return detail::RecordCodec<T>::Encode(record);
+}
+
+}  // namespace kuvo::zibapi

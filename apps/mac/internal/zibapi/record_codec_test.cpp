@@ -1,0 +1,242 @@
+#include "apps/mac/internal/zibapi/record_codec.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+#include "apps/mac/internal/zibapi/record_fixtures.h"
+#include "apps/mac/internal/zibapi/records_chat.h"
+#include "apps/mac/internal/zibapi/records_tasks.h"
+#include "base/json.h"
+
+namespace kuvo::zibapi {
+namespace {
+
+using testing::MustDecode;
+using testing::RoundTrips;
+
+TEST(RecordCodec, MemberNamesMatchWithoutRegardToCase) {
+  const Task task = MustDecode<Task>(
+      R"({"ID":5,"displaystate":"done","CreatedAt":7,"\u0074itle":"escaped",)"
+      R"("\u212Aind":"kelvin sign folds to k","\u017Ftatus":"long s folds to s"})");
+  EXPECT_EQ(task.ID, 5);
+  EXPECT_EQ(task.DisplayState, "done");
+  EXPECT_EQ(task.CreatedAt, 7);
+  EXPECT_EQ(task.Title, "escaped");
+  EXPECT_EQ(task.Kind, "kelvin sign folds to k");
+  EXPECT_EQ(task.Status, "long s folds to s");
+  // Names that only look alike do not match.
+  const Task other = MustDecode<Task>(R"({"i_d":5,"display_state":"x","title ":"y"})");
+  EXPECT_EQ(other.ID, 0);
+  EXPECT_EQ(other.DisplayState, "");
+  EXPECT_EQ(other.Title, "");
+}
+
+TEST(RecordCodec, LastMemberForAFieldWins) {
+  EXPECT_EQ(MustDecode<Task>(R"({"id":1,"ID":2})").ID, 2);
+  EXPECT_EQ(MustDecode<Task>(R"({"ID":2,"id":1})").ID, 1);
+  // Null leaves a plain value as it was, and makes an optional absent.
+  const Task task = MustDecode<Task>(R"({"title":"a","Title":null,"seat":"s","SEAT":null})");
+  EXPECT_EQ(task.Title, "a");
+  EXPECT_FALSE(task.Seat);
+  // A repeated record member reads into what the first one made, as Go does.
+  const Task merged = MustDecode<Task>(R"({"step":{"summary":"a"},"step":{"at":5}})");
+  ASSERT_TRUE(merged.Step);
+  EXPECT_EQ(merged.Step->Summary, "a");
+  EXPECT_EQ(merged.Step->At, 5);
+  // A list is replaced, a map is added to; a key repeated in one map keeps its last value.
+  const Task lists = MustDecode<Task>(
+      R"({"pausedAis":["a","b"],"pausedAis":["c"],)"
+      R"("pick":{"lanes":{"w":{"reason":"1"},"w":{"reason":"2"}},"lanes":{"r":{}}}})");
+  EXPECT_EQ(lists.PausedAIs, std::vector<std::string>{"c"});
+  ASSERT_TRUE(lists.Pick && lists.Pick->Lanes);
+  EXPECT_EQ(lists.Pick->Lanes->size(), 2u);
+  EXPECT_EQ(lists.Pick->Lanes->at("w").Reason, "2");
+}
+
+TEST(RecordCodec, UnknownMembersOfAnyShapeAreSkipped) {
+  const std::string deep = std::string(5000, '[') + R"("]}\"")" + std::string(5000, ']');
+  const std::string text =
+      R"({"future":{"a":[1,{"b":"}"}],"c":null},"id":3,"deep":)" + deep + R"(,"title":"t"})";
+  const Task task = MustDecode<Task>(text);
+  EXPECT_EQ(task.ID, 3);
+  EXPECT_EQ(task.Title, "t");
+}
+
+TEST(RecordCodec, IntegersAreExactSixtyFourBitValues) {
+  EXPECT_EQ(MustDecode<Task>(R"({"id":9223372036854775807})").ID,
+            std::numeric_limits<int64_t>::max());
+  EXPECT_EQ(MustDecode<Task>(R"({"id":-9223372036854775808})").ID,
+            std::numeric_limits<int64_t>::min());
+  EXPECT_EQ(MustDecode<Task>(R"({"id":-0})").ID, 0);
+  struct Bad {
+    std::string_view json;
+    std::string_view message;
+  };
+  const Bad bad[] = {
+      {R"({"id":1.5})", R"(json: cannot unmarshal number 1.5 into field "id" of type int64)"},
+      {R"({"id":1.0})", R"(json: cannot unmarshal number 1.0 into field "id" of type int64)"},
+      {R"({"id":1e2})", R"(json: cannot unmarshal number 1e2 into field "id" of type int64)"},
+      {R"({"id":9223372036854775808})",
+       R"(json: cannot unmarshal number 9223372036854775808 into field "id" of type int64)"},
+      {R"({"id":"7"})", R"(json: cannot unmarshal string into field "id" of type int64)"},
+      {R"({"unseen":1})", R"(json: cannot unmarshal number into field "unseen" of type bool)"},
+      {R"({"title":{}})", R"(json: cannot unmarshal object into field "title" of type string)"},
+      {R"({"step":"x"})",
+       R"(json: cannot unmarshal string into field "step" of type zibapi.TaskStep)"},
+      {R"({"then":{}})", R"(json: cannot unmarshal object into field "then" of type array)"},
+      {R"({"pick":{"lanes":[]}})",
+       R"(json: cannot unmarshal array into field "lanes" of type object)"},
+      {R"([])", R"(json: cannot unmarshal array into value of type zibapi.Task)"},
+  };
+  for (const Bad& b : bad) {
+    base::Result<Task> task = DecodeRecord<Task>(b.json);
+    ASSERT_FALSE(task) << b.json;
+    EXPECT_TRUE(base::Is(task.error(), base::ErrJSONType())) << task.error().Message();
+    EXPECT_EQ(task.error().Message(), b.message);
+  }
+}
+
+TEST(RecordCodec, NumbersReadAndWriteAsGoDoes) {
+  struct Case {
+    std::string_view in;
+    std::string_view out;
+  };
+  const Case cases[] = {
+      {"0.1", "0.1"},    {"1.50", "1.5"},   {"-0", "-0"},
+      {"1e21", "1e+21"}, {"1E-7", "1e-7"},  {"123456789", "123456789"},
+      {"1e-400", "0"},   {"2.5e3", "2500"},
+  };
+  for (const Case& c : cases) {
+    const UsagePart part = MustDecode<UsagePart>(fmt::format(R"({{"costUsd":{}}})", c.in));
+    ASSERT_TRUE(part.CostUSD) << c.in;
+    base::Result<std::string> text = EncodeRecord(part);
+    ASSERT_TRUE(text);
+    EXPECT_NE(text->find(fmt::format(R"("costUsd":{},)", c.out)), std::string::npos) << *text;
+  }
+  base::Result<UsagePart> huge = DecodeRecord<UsagePart>(R"({"costUsd":1e400})");
+  ASSERT_FALSE(huge);
+  EXPECT_TRUE(base::Is(huge.error(), base::ErrJSONType()));
+
+  UsagePart part;
+  part.CostUSD = std::nan("");
+  base::Result<std::string> nan = EncodeRecord(part);
+  ASSERT_FALSE(nan);
+  EXPECT_TRUE(base::Is(nan.error(), base::ErrJSONUnsupported()));
+  EXPECT_EQ(nan.error().Message(), "json: unsupported value: NaN");
+}
+
+TEST(RecordCodec, TextIsDecodedAndWrittenWithGoEscapes) {
+  const Task task = MustDecode<Task>(
+      "{\"title\":\"caf\\u00e9 \\\"q\\\" \\n\\ud83d\\ude00 <a&b>\",\"gist\":\"bad \xff byte\","
+      "\"stuck\":\"lone \\ud800 half\",\"dir\":\"\xe6\x97\xa5\xe6\x9c\xac\"}");
+  EXPECT_EQ(task.Title, "caf\u00e9 \"q\" \n\U0001F600 <a&b>");
+  EXPECT_EQ(task.Gist, "bad \uFFFD byte");
+  EXPECT_EQ(task.Stuck, "lone \uFFFD half");
+  EXPECT_EQ(task.Dir, "\u65e5\u672c");
+  Task out;
+  out.Title = "<a&b>\u2028\x01";
+  base::Result<std::string> text = EncodeRecord(out);
+  ASSERT_TRUE(text);
+  EXPECT_NE(text->find(R"("title":"\u003ca\u0026b\u003e\u2028\u0001")"), std::string::npos)
+      << *text;
+}
+
+TEST(RecordCodec, SyntaxErrorsWinOverTypeErrors) {
+  for (std::string_view text : {"", "{", R"({"id":"x"} x)", R"({"id":1,})", "{\"id\":\"x\"",
+                                R"({"title":"a"}{})", R"({"id":"x","a":tru})"}) {
+    base::Result<Task> task = DecodeRecord<Task>(text);
+    ASSERT_FALSE(task) << text;
+    EXPECT_TRUE(base::Is(task.error(), base::ErrJSONSyntax())) << task.error().Message();
+  }
+  // White space around the value is allowed; null is a record at its zero value.
+  EXPECT_EQ(MustDecode<Task>(" \n{\"id\" : 4 }\t").ID, 4);
+  EXPECT_EQ(MustDecode<Task>("null").ID, 0);
+}
+
+TEST(RecordCodec, RawMembersKeepTheirBytes) {
+  struct Case {
+    std::string_view raw;
+    std::string_view written;
+  };
+  const Case cases[] = {
+      {R"({ "a" : [1, 2.50, "x\u0041", true] })", R"({"a":[1,2.50,"x\u0041",true]})"},
+      {"null", "null"},
+      {"-0.0e+1", "-0.0e+1"},
+      {R"("<tag> & \/")", R"("\u003ctag\u003e \u0026 \/")"},
+      {"[]", "[]"},
+  };
+  for (const Case& c : cases) {
+    const std::string input = fmt::format(R"({{"replyTo":  {}  ,"id":1}})", c.raw);
+    const Event event = MustDecode<Event>(input);
+    EXPECT_EQ(event.ReplyTo.Text, c.raw);
+    EXPECT_TRUE(RoundTrips<Event>(
+        input,
+        fmt::format(R"({{"id":1,"kind":"","text":"","createdAt":0,"replyTo":{}}})", c.written)));
+  }
+  const Event absent = MustDecode<Event>(R"({"id":1})");
+  EXPECT_TRUE(absent.ReplyTo.IsEmpty());
+  EXPECT_TRUE(RoundTrips<Event>(R"({"id":1})", R"({"id":1,"kind":"","text":"","createdAt":0})"));
+
+  Event broken;
+  broken.ReplyTo.Text = "{";
+  base::Result<std::string> text = EncodeRecord(broken);
+  ASSERT_FALSE(text);
+  EXPECT_TRUE(base::Is(text.error(), base::ErrJSONUnsupported()));
+}
+
+// Damaged replies: whatever the bytes, reading never crashes, and a record
+// that reads writes text that reads back to the same text.
+template <class T>
+void expectStableOrRefused(std::string_view text) {
+  base::Result<T> record = DecodeRecord<T>(text);
+  if (!record) return;
+  base::Result<std::string> written = EncodeRecord(*record);
+  ASSERT_TRUE(written) << text;
+  base::Result<T> again = DecodeRecord<T>(*written);
+  ASSERT_TRUE(again) << *written;
+  EXPECT_EQ(EncodeRecord(*again), *written);
+}
+
+TEST(RecordCodec, DamagedTextIsRefusedOrReadConsistently) {
+  const std::string seed =
+      R"({"tasks":[{"id":1,"title":"caf\u00e9 \"x\"","pick":{"lanes":{"w":{"seat":null}}},)"
+      R"("usage":{"input":1,"costUsd":0.5,"parts":[{"seat":"s"}]},"seat":"a","step":{"at":2},)"
+      R"("background":[{"label":"l"}],"pausedAis":["p"]}]})";
+  const std::string bytes = "{}[],:\"\\0123456789.eE-+tfnul \x80\xff";
+  uint64_t state = 0x9E3779B97F4A7C15u;
+  auto next = [&state] {
+    state ^= state << 13;
+    state ^= state >> 7;
+    state ^= state << 17;
+    return state;
+  };
+  for (int round = 0; round < 4000; ++round) {
+    std::string text = seed;
+    const int edits = 1 + static_cast<int>(next() % 4);
+    for (int e = 0; e < edits && !text.empty(); ++e) {
+      const size_t at = next() % text.size();
+      switch (next() % 4) {
+        case 0:
+          text[at] = bytes[next() % bytes.size()];
+          break;
+        case 1:
+          text.insert(at, 1, bytes[next() % bytes.size()]);
+          break;
+        case 2:
+          text.erase(at, 1 + next() % 8);
+          break;
+        default:
+          text.resize(at);
+          break;
+      }
+    }
+    SCOPED_TRACE(text);
+    expectStableOrRefused<TaskList>(text);
+    expectStableOrRefused<Event>(text);
+  }
+}
+
+}  // namespace
+}  // namespace kuvo::zibapi
