@@ -74,7 +74,9 @@ class NoWindowEvents final : public WindowHandler {
   bool HandlesCertificateErrors() override { return false; }
   bool HandlesContextMenu() override { return false; }
   bool CertificateError(const platform::CertificateError&) override { return false; }
-  ContextMenuResponse ContextMenu(const platform::ContextMenu&) override { return {.Default = true}; }
+  ContextMenuResponse ContextMenu(const platform::ContextMenu&) override {
+    return {.Default = true};
+  }
   std::string DownloadStarted(const std::string&, const std::string&) override { return ""; }
   void DownloadFinished(const std::string&, const std::string&, base::Error) override {}
   void SchemeRequest(platform::SchemeRequest&) override {}
@@ -162,8 +164,7 @@ TEST(TestBackend, WindowsRecordTheirOptionsAndReportClosedOnce) {
   EXPECT_EQ(events.closed, 1);
   EXPECT_FALSE(window.IsVisible());
   ASSERT_EQ(backend.windows().size(), 1u);
-  EXPECT_EQ(backend.windows()[0]->calls,
-            (std::vector<std::string>{"Show", "Close", "Close"}));
+  EXPECT_EQ(backend.windows()[0]->calls, (std::vector<std::string>{"Show", "Close", "Close"}));
 }
 
 TEST(TestBackend, PageRequestsCompleteLaterAsNativeEvents) {

@@ -95,7 +95,9 @@ class RecordingPage : public Base {
     page_.scripts.push_back(script);
     complete([done, result = page_.scriptResult, err = page_.scriptError] { done(result, err); });
   }
-  void SetUserScripts(const std::vector<UserScript>& scripts) override { page_.userScripts = scripts; }
+  void SetUserScripts(const std::vector<UserScript>& scripts) override {
+    page_.userScripts = scripts;
+  }
   void SetContentRules(const std::vector<std::shared_ptr<ContentRuleList>>& rules) override {
     page_.contentRules = rules.size();
   }

@@ -42,8 +42,8 @@ void TestSurface::PresentPixels(std::span<const uint8_t> frame, int stride, int 
   ++framesPresented;
 }
 
-base::Result<std::shared_ptr<platform::WebView>> TestSurface::NewWebView(const WindowOptions& options,
-                                                                        WindowHandler& handler) {
+base::Result<std::shared_ptr<platform::WebView>> TestSurface::NewWebView(
+    const WindowOptions& options, WindowHandler& handler) {
   auto webView = std::make_shared<TestWebView>(backend_, options, handler);
   webViews.push_back(webView);
   return webView;

@@ -18,8 +18,8 @@
 #include <vector>
 
 #include "orvo/internal/platform/surface.h"
-#include "orvo/internal/platform/text_input.h"
 #include "orvo/internal/platform/testbackend/test_page.h"
+#include "orvo/internal/platform/text_input.h"
 #include "orvo/internal/platform/window.h"
 #include "orvo/internal/platform/window_handler.h"
 #include "orvo/internal/platform/window_options.h"
@@ -63,7 +63,7 @@ class TestSurface final : public platform::Surface {
   void StartDataDrag(const DragRequest&) override { ++dataDragsStarted; }
   void CancelDataDrag() override { ++dataDragsCanceled; }
   base::Result<std::shared_ptr<platform::WebView>> NewWebView(const WindowOptions& options,
-                                                             WindowHandler& handler) override;
+                                                              WindowHandler& handler) override;
   void PlaceWebViews(const std::vector<WebViewPlacement>& placements) override;
 
   // What the surface answers.
