@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "base/go.h"
+#include "orvo/internal/platform/menu.h"
 
 namespace orvo::testing {
 
@@ -24,6 +25,38 @@ std::vector<std::function<bool()>> FakeWindows::closeRequests() {
     });
   }
   return requests;
+}
+
+std::shared_ptr<Window> FakeWindows::addWindow(Target target) {
+  auto made = std::make_shared<Target>(std::move(target));
+  targets_.push_back(made);
+  // The framework only passes Window handles around; this one is the target.
+  return std::shared_ptr<Window>(made, reinterpret_cast<Window*>(made.get()));
+}
+
+FakeWindows::Target& FakeWindows::target(Window& window) {
+  return *reinterpret_cast<Target*>(&window);
+}
+
+void FakeWindows::setWindowMenu(Window& window, const platform::Menu& snapshot) {
+  target(window).menuInstalled = std::make_shared<const platform::Menu>(snapshot);
+  log_.push_back("window menu");
+}
+
+platform::Window* FakeWindows::nativeWindow(Window& window) { return target(window).native; }
+
+std::shared_ptr<Window> FakeWindows::hostWindow(Window& window) { return target(window).host; }
+
+RoleTarget FakeWindows::roleTarget(Window& window) {
+  Target& t = target(window);
+  return RoleTarget{
+      .Native = t.native,
+      .Drawn = t.drawn,
+      .Handler = t.handler,
+      .ToggleContentDevTools =
+          t.drawn ? std::function<void()>([this] { log_.push_back("content devtools"); }) : nullptr,
+      .Close = [this] { log_.push_back("close window"); },
+      .ZoomChanged = [this] { log_.push_back("zoom changed"); }};
 }
 
 base::Result<void> FakeWindows::writeClient(const std::string& path) {
