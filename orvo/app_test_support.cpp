@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <thread>
 
+#include "base/files.h"
 #include "base/go.h"
 #include "orvo/internal/platform/menu.h"
 
@@ -107,5 +109,60 @@ void TestApp::run() {
   base::Result<void> ran = app_->Run();
   ASSERT_TRUE(ran.has_value()) << ran.error().Message();
 }
+
+FrameworkApp::FrameworkApp(TestBackend::Options backendOptions)
+    : TestApp(std::move(backendOptions)), scoped_(app()) {
+  app().useFrameworkModules();
+}
+
+void FrameworkApp::runWith(std::function<void()> fn) {
+  app().WhenReady([this, fn = std::move(fn)] {
+    fn();
+    app().Quit();
+  });
+  run();
+}
+
+namespace {
+
+std::optional<std::string> getEnv(const std::string& name) {
+  const char* value = std::getenv(name.c_str());
+  return value == nullptr ? std::nullopt : std::optional<std::string>(value);
+}
+
+void setEnv(const std::string& name, const std::optional<std::string>& value) {
+  if (value) {
+    setenv(name.c_str(), value->c_str(), 1);
+  } else {
+    unsetenv(name.c_str());
+  }
+}
+
+}  // namespace
+
+TempHome::TempHome() {
+  base::Result<std::string> made = base::MkdirTemp("", "orvo-home-*");
+  if (!made) base::Fatal("test: " + made.error().Message());
+  path_ = *made;
+  for (const char* name :
+       {"HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_DATA_HOME", "TMPDIR"}) {
+    saved_.emplace_back(name, getEnv(name));
+  }
+  setEnv("HOME", path_);
+  for (const char* name : {"XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_DATA_HOME"})
+    setEnv(name, std::nullopt);
+}
+
+TempHome::~TempHome() {
+  for (const auto& [name, value] : saved_) setEnv(name, value);
+  (void)base::RemoveAll(path_);
+}
+
+ScopedEnv::ScopedEnv(std::string name, std::optional<std::string> value)
+    : name_(std::move(name)), previous_(getEnv(name_)) {
+  setEnv(name_, value);
+}
+
+ScopedEnv::~ScopedEnv() { setEnv(name_, previous_); }
 
 }  // namespace orvo::testing

@@ -115,4 +115,49 @@ class TestApp {
   std::unique_ptr<Application> app_;
 };
 
+// A TestApp with the framework's own modules (menus, theme, screen, locale,
+// launch arguments, package information) that is App() while it lives.
+class FrameworkApp : public TestApp {
+ public:
+  explicit FrameworkApp(TestBackend::Options backendOptions = {});
+
+  // Runs the application; once it is ready, calls fn on the main thread and
+  // quits. Whatever fn posts runs before Run returns.
+  void runWith(std::function<void()> fn);
+
+ private:
+  ScopedApp scoped_;
+};
+
+// A fresh home folder for one test: HOME points at a new temporary folder
+// and the XDG folder variables are unset, so every user folder lies below
+// it. The previous environment comes back and the folder is removed when the
+// value dies.
+class TempHome {
+ public:
+  TempHome();
+  ~TempHome();
+  TempHome(const TempHome&) = delete;
+  TempHome& operator=(const TempHome&) = delete;
+
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string path_;
+  std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
+};
+
+// Sets an environment variable for the value's life (nullopt: unset).
+class ScopedEnv {
+ public:
+  ScopedEnv(std::string name, std::optional<std::string> value);
+  ~ScopedEnv();
+  ScopedEnv(const ScopedEnv&) = delete;
+  ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+ private:
+  std::string name_;
+  std::optional<std::string> previous_;
+};
+
 }  // namespace orvo::testing

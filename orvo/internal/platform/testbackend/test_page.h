@@ -32,6 +32,7 @@ struct PageState {
   std::string file;
   std::string fileFolder;
   int reloads = 0;
+  ReloadCaches lastReload = ReloadCaches::kUse;
   bool canGoBack = false;
   bool canGoForward = false;
   Bytes sessionState;
@@ -75,7 +76,10 @@ class RecordingPage : public Base {
     page_.file = path;
     page_.fileFolder = folder;
   }
-  void Reload(ReloadCaches) override { ++page_.reloads; }
+  void Reload(ReloadCaches caches) override {
+    ++page_.reloads;
+    page_.lastReload = caches;
+  }
   void StopLoading() override { page_.loading = false; }
   bool IsLoading() override { return page_.loading; }
   bool CanGoBack() override { return page_.canGoBack; }
