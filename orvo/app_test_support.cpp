@@ -112,6 +112,7 @@ void TestApp::run() {
 
 FrameworkApp::FrameworkApp(TestBackend::Options backendOptions)
     : TestApp(std::move(backendOptions)), scoped_(app()) {
+  if (!TempHome::active()) home_.emplace();
   app().useFrameworkModules();
 }
 
@@ -140,7 +141,14 @@ void setEnv(const std::string& name, const std::optional<std::string>& value) {
 
 }  // namespace
 
+namespace {
+std::atomic<int> liveHomes = 0;
+}  // namespace
+
+bool TempHome::active() { return liveHomes.load() > 0; }
+
 TempHome::TempHome() {
+  liveHomes.fetch_add(1);
   base::Result<std::string> made = base::MkdirTemp("", "orvo-home-*");
   if (!made) base::Fatal("test: " + made.error().Message());
   path_ = *made;
@@ -156,6 +164,7 @@ TempHome::TempHome() {
 TempHome::~TempHome() {
   for (const auto& [name, value] : saved_) setEnv(name, value);
   (void)base::RemoveAll(path_);
+  liveHomes.fetch_sub(1);
 }
 
 ScopedEnv::ScopedEnv(std::string name, std::optional<std::string> value)

@@ -115,20 +115,6 @@ class TestApp {
   std::unique_ptr<Application> app_;
 };
 
-// A TestApp with the framework's own modules (menus, theme, screen, locale,
-// launch arguments, package information) that is App() while it lives.
-class FrameworkApp : public TestApp {
- public:
-  explicit FrameworkApp(TestBackend::Options backendOptions = {});
-
-  // Runs the application; once it is ready, calls fn on the main thread and
-  // quits. Whatever fn posts runs before Run returns.
-  void runWith(std::function<void()> fn);
-
- private:
-  ScopedApp scoped_;
-};
-
 // A fresh home folder for one test: HOME points at a new temporary folder
 // and the XDG folder variables are unset, so every user folder lies below
 // it. The previous environment comes back and the folder is removed when the
@@ -141,10 +127,28 @@ class TempHome {
   TempHome& operator=(const TempHome&) = delete;
 
   const std::string& path() const { return path_; }
+  // Whether a TempHome is alive.
+  static bool active();
 
  private:
   std::string path_;
   std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
+};
+
+// A TestApp with the framework's own modules (menus, theme, screen, locale,
+// launch arguments, package information) that is App() while it lives. It
+// keeps the user's folders in a TempHome of its own unless the test made one.
+class FrameworkApp : public TestApp {
+ public:
+  explicit FrameworkApp(TestBackend::Options backendOptions = {});
+
+  // Runs the application; once it is ready, calls fn on the main thread and
+  // quits. Whatever fn posts runs before Run returns.
+  void runWith(std::function<void()> fn);
+
+ private:
+  std::optional<TempHome> home_;
+  ScopedApp scoped_;
 };
 
 // Sets an environment variable for the value's life (nullopt: unset).
