@@ -5,7 +5,13 @@
 
 #include "base/error.h"
 #include "orvo/app_handler.h"
+#include "orvo/i18n/catalog.h"
+#include "orvo/locale.h"
 #include "orvo/process.h"
+#include "orvo/recent_docs.h"
+#include "orvo/screen.h"
+#include "orvo/shell.h"
+#include "orvo/theme.h"
 #include "orvo/updater.h"
 #include "orvo/window_layer.h"
 
@@ -44,6 +50,11 @@ Application::Application(Options options)
     : options_(std::move(options)), loop_([this] { backend().Signal(); }) {
   if (options_.clock == nullptr) options_.clock = &base::RealClock();
   handler_ = std::make_unique<appHandler>(*this);
+  shell_ = std::make_unique<ShellModule>(*this);
+  screen_ = std::make_unique<ScreenModule>(*this);
+  theme_ = std::make_unique<ThemeModule>(*this);
+  locale_ = std::make_unique<LocaleModule>(*this);
+  recent_ = std::make_unique<RecentDocumentList>(*this);
   auto [ctx, cancel] = base::WithCancel(base::Background());
   readyCh = ctx;
   closeReady_ = cancel;
@@ -92,7 +103,8 @@ base::Result<void> Application::Run() {
 
   if (options_.modules.applyTheme) options_.modules.applyTheme();
   if (options_.modules.startLocale) options_.modules.startLocale();
-  if (std::shared_ptr<orvo::Menu> dockMenu = Dock.Menu(); dockMenu && options_.modules.snapshotMenu) {
+  if (std::shared_ptr<orvo::Menu> dockMenu = Dock.Menu();
+      dockMenu && options_.modules.snapshotMenu) {
     if (std::shared_ptr<const platform::Menu> snapshot = options_.modules.snapshotMenu(*dockMenu)) {
       backend().App().SetDockMenu(snapshot.get());
     }
@@ -177,9 +189,15 @@ std::string Application::Version() {
     if (!version.empty()) return version;
   }
   if (options_.modules.packageInfo) {
-    if (std::optional<platform::PackageInfo> info = options_.modules.packageInfo()) return info->Version;
+    if (std::optional<platform::PackageInfo> info = options_.modules.packageInfo())
+      return info->Version;
   }
   return "";
+}
+
+bool Application::hasStarted() {
+  std::lock_guard<std::mutex> lock(mu);
+  return running;
 }
 
 std::string Application::ActivationPolicy() {
@@ -388,7 +406,9 @@ void Application::onMain(std::function<void()> fn) {
 
 // ---- Listener registrations ----
 
-Unsubscribe Application::OnReady(std::function<void()> fn) { return lists_.onReady.add(std::move(fn)); }
+Unsubscribe Application::OnReady(std::function<void()> fn) {
+  return lists_.onReady.add(std::move(fn));
+}
 Unsubscribe Application::OnWindowAllClosed(std::function<void()> fn) {
   return lists_.onWindowAllClosed.add(std::move(fn));
 }
@@ -398,7 +418,9 @@ Unsubscribe Application::OnBeforeQuit(std::function<void(QuitEvent&)> fn) {
 Unsubscribe Application::OnWillQuit(std::function<void(QuitEvent&)> fn) {
   return lists_.onWillQuit.add(std::move(fn));
 }
-Unsubscribe Application::OnQuit(std::function<void()> fn) { return lists_.onQuit.add(std::move(fn)); }
+Unsubscribe Application::OnQuit(std::function<void()> fn) {
+  return lists_.onQuit.add(std::move(fn));
+}
 Unsubscribe Application::OnActivate(std::function<void(bool)> fn) {
   return lists_.onActivate.add(std::move(fn));
 }
@@ -430,7 +452,13 @@ std::atomic<Application*> appOverride = nullptr;
 
 Application& App() {
   if (Application* override = detail::appOverride.load(std::memory_order_acquire)) return *override;
-  static Application* app = new Application(processOptions());
+  static Application* app = [] {
+    auto* made = new Application(processOptions());
+    made->useFrameworkModules();
+    // Catalog lookups without a language follow the application's locale.
+    i18n::SetLocaleFunc(&currentLocale);
+    return made;
+  }();
   return *app;
 }
 

@@ -53,11 +53,13 @@
 #include "orvo/app_parts.h"
 #include "orvo/events.h"
 #include "orvo/forward.h"
-#include "orvo/loop.h"
-#include "orvo/modules.h"
+#include "orvo/i18n/region.h"
 #include "orvo/internal/platform/app_handler.h"
 #include "orvo/internal/platform/app_records.h"
 #include "orvo/internal/platform/backend.h"
+#include "orvo/loop.h"
+#include "orvo/modules.h"
+#include "orvo/paths.h"
 
 namespace orvo {
 
@@ -68,9 +70,9 @@ class Application {
   struct Options {
     // Makes the native backend on first use (not initialised).
     std::function<std::unique_ptr<platform::Backend>()> newBackend;
-    base::Clock* clock = nullptr;       // the forced-exit timer; null: the real clock
-    WindowLayer* windows = nullptr;     // null: no windows
-    Updater* updater = nullptr;         // null: no relaunch, nothing to clean
+    base::Clock* clock = nullptr;    // the forced-exit timer; null: the real clock
+    WindowLayer* windows = nullptr;  // null: no windows
+    Updater* updater = nullptr;      // null: no relaunch, nothing to clean
     ModuleHooks modules;
     std::function<void(int status)> exit;  // ends the process; null: std::_Exit
     SignalHandling signals = SignalHandling::kLeave;
@@ -121,6 +123,34 @@ class Application {
   void Focus();
   bool IsActive();
 
+  // The modules: the shell, the displays and the appearance (shell.h,
+  // screen.h, theme.h).
+  ShellModule& Shell() { return *shell_; }
+  ScreenModule& Screen() { return *screen_; }
+  ThemeModule& Theme() { return *theme_; }
+
+  // The language and region the application shows (locale.h). Any thread.
+  // SetLanguages declares the languages the application has catalogs for.
+  // SetLocale sets the language (a blank tag follows the system); a tag that
+  // is not a language tag stops the program ("orvo: SetLocale: <tag> is not a
+  // language tag"). The change applies on the main thread and is saved.
+  void SetLanguages(std::vector<std::string> languages);
+  void SetLocale(std::string_view tag);
+  std::string Locale();
+  i18n::Region Region();
+  Unsubscribe OnLocaleChanged(std::function<void(const std::string&)> fn);
+  Unsubscribe OnRegionChanged(std::function<void(const i18n::Region&)> fn);
+
+  // Standard locations by name (paths.h). Any thread. An explicit path set
+  // with SetPath is returned unchanged (and never created).
+  [[nodiscard]] base::Result<std::string> Path(std::string_view name);
+  void SetPath(std::string_view name, std::string path);
+
+  // The recent documents (recent_docs.h). Any thread.
+  std::vector<std::string> RecentDocuments();
+  [[nodiscard]] base::Result<void> ClearRecentDocuments();
+  [[nodiscard]] base::Result<void> AddRecentDocument(const std::string& path);
+
   // Listener registrations; each adds a persistent listener.
   Unsubscribe OnReady(std::function<void()> fn);
   // Fired when the last window closed outside a quit. Without any listener the
@@ -165,6 +195,16 @@ class Application {
   MainLoop& loop() { return loop_; }
 
   // ---- Framework-internal: backend, life cycle and native requests ----
+
+  // Fills every module hook with the framework's own modules bound to this
+  // application (the process-wide App() has them from the start).
+  void useFrameworkModules();
+  LocaleModule& locale() { return *locale_; }
+  RecentDocumentList& recentDocuments() { return *recent_; }
+  // Whether Run has started. Any thread.
+  bool hasStarted();
+  // Main thread: whether Run has initialised the backend.
+  bool isInitialized() const { return initialized; }
 
   // The native backend, made on first use; any thread.
   platform::Backend& backend();
@@ -211,7 +251,13 @@ class Application {
   std::unique_ptr<platform::Backend> backend_;
   std::unique_ptr<platform::AppHandler> handler_;
 
-  std::mutex mu;  // guards the fields below up to menuSet
+  std::unique_ptr<ShellModule> shell_;
+  std::unique_ptr<ScreenModule> screen_;
+  std::unique_ptr<ThemeModule> theme_;
+  std::unique_ptr<LocaleModule> locale_;
+  std::unique_ptr<RecentDocumentList> recent_;
+
+  std::mutex mu;  // guards the fields below up to paths
   std::string name;
   std::string version;
   std::string policy;
@@ -221,6 +267,7 @@ class Application {
   std::vector<std::function<void()>> whenReady;
   std::shared_ptr<orvo::Menu> menu;
   bool menuSet = false;
+  std::map<PathName, std::string> paths;
 
   base::Context readyCh;
   base::CancelFunc closeReady_;

@@ -18,7 +18,9 @@ bool appHandler::QuitRequested() {
 
 void appHandler::Terminating() { app_.finish(); }
 
-void appHandler::Activated(bool hasVisibleWindow) { app_.lists().onActivate.fire(hasVisibleWindow); }
+void appHandler::Activated(bool hasVisibleWindow) {
+  app_.lists().onActivate.fire(hasVisibleWindow);
+}
 
 void appHandler::DidBecomeActive() { app_.lists().onDidBecomeActive.fire(); }
 

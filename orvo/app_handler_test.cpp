@@ -25,8 +25,8 @@ TEST(AppHandler, ASystemQuitRequestRunsTheChecksAndStopsTheLoopItself) {
     });
   });
   t.run();
-  EXPECT_EQ(t.log, (std::vector<std::string>{"before quit", "allowed", "allowed",
-                                             "save window states"}));
+  EXPECT_EQ(t.log,
+            (std::vector<std::string>{"before quit", "allowed", "allowed", "save window states"}));
   EXPECT_EQ(t.backend().quitCalls(), 0);
   EXPECT_EQ(t.clock().Pending(), 1);  // the forced exit is armed
 }
@@ -95,7 +95,8 @@ TEST(AppHandler, ALocaleChangeIsHandledAfterTheCurrentEvent) {
 TEST(AppHandler, ActivationEventsReachTheirLists) {
   TestApp t;
   std::vector<std::string> heard;
-  t.app().OnActivate([&](bool visible) { heard.push_back(visible ? "activate visible" : "activate"); });
+  t.app().OnActivate(
+      [&](bool visible) { heard.push_back(visible ? "activate visible" : "activate"); });
   t.app().OnDidBecomeActive([&] { heard.push_back("active"); });
   t.app().OnDidResignActive([&] { heard.push_back("inactive"); });
   platform::AppHandler& handler = t.app().handler();
@@ -103,7 +104,8 @@ TEST(AppHandler, ActivationEventsReachTheirLists) {
   handler.DidBecomeActive();
   handler.DidResignActive();
   handler.Activated(true);
-  EXPECT_EQ(heard, (std::vector<std::string>{"activate", "active", "inactive", "activate visible"}));
+  EXPECT_EQ(heard,
+            (std::vector<std::string>{"activate", "active", "inactive", "activate visible"}));
 }
 
 TEST(AppHandler, ModuleEventsReachTheirHooks) {

@@ -88,9 +88,8 @@ TEST(PrepareQuit, AWillQuitVetoCancelsAfterTheWindowsClosed) {
 }
 
 TEST(PrepareQuit, FlushesTheClipboardAndFailsPendingNativeRequests) {
-  TestApp t(TestBackend::Options{}, [](Application::Options& options) {
-    options.modules.flushClipboard = [] {};
-  });
+  TestApp t(TestBackend::Options{},
+            [](Application::Options& options) { options.modules.flushClipboard = [] {}; });
   base::Error pending;
   t.app().registerNativeCompletion([&](NativeResult result) { pending = result.Err; });
   EXPECT_TRUE(t.app().prepareQuit());

@@ -14,6 +14,7 @@
 #include "base/clock.h"
 #include "orvo/app.h"
 #include "orvo/internal/platform/testbackend/test_backend.h"
+#include "orvo/menu.h"
 #include "orvo/updater.h"
 #include "orvo/window_layer.h"
 
@@ -38,14 +39,39 @@ class FakeWindows final : public WindowLayer {
   void updateBackgrounds() override { log_.push_back("update backgrounds"); }
   void contentThemeChanged() override { log_.push_back("content theme changed"); }
   void sendPreferences() override { log_.push_back("send preferences"); }
+  void contentLocaleChanged() override { log_.push_back("content locale changed"); }
+  void pagesLocaleChanged(const std::string& tag) override {
+    log_.push_back("pages locale " + tag);
+  }
+  std::vector<WindowMenu> windowMenus() override { return menus; }
+  void setWindowMenu(Window& window, const platform::Menu& snapshot) override;
+  platform::Window* nativeWindow(Window& window) override;
+  std::shared_ptr<Window> hostWindow(Window& window) override;
+  RoleTarget roleTarget(Window& window) override;
   base::Result<void> writeClient(const std::string& path) override;
 
+  // A framework window as the fake layer sees it: a handle (the Window
+  // pointer) standing for one of these.
+  struct Target {
+    platform::Window* native = nullptr;
+    bool drawn = false;
+    platform::WindowHandler* handler = nullptr;
+    std::shared_ptr<Window> host;
+    std::shared_ptr<const platform::Menu> menuInstalled;
+  };
+  // Makes a window handle; the Window type is opaque here, so the handle
+  // points at its Target.
+  std::shared_ptr<Window> addWindow(Target target);
+  Target& target(Window& window);
+
   std::vector<std::shared_ptr<FakeWindow>> open;
+  std::vector<WindowMenu> menus;
   int closeRequestsMade = 0;
   std::vector<std::string> clientsWritten;
 
  private:
   std::vector<std::string>& log_;
+  std::vector<std::shared_ptr<Target>> targets_;
 };
 
 // The clean-up runs on a background task that may outlive a test, so there
@@ -87,6 +113,55 @@ class TestApp {
   FakeWindows windows_;
   TestBackend* backend_ = nullptr;
   std::unique_ptr<Application> app_;
+};
+
+// A fresh home folder for one test: HOME points at a new temporary folder
+// and the XDG folder variables are unset, so every user folder lies below
+// it. The previous environment comes back and the folder is removed when the
+// value dies.
+class TempHome {
+ public:
+  TempHome();
+  ~TempHome();
+  TempHome(const TempHome&) = delete;
+  TempHome& operator=(const TempHome&) = delete;
+
+  const std::string& path() const { return path_; }
+  // Whether a TempHome is alive.
+  static bool active();
+
+ private:
+  std::string path_;
+  std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
+};
+
+// A TestApp with the framework's own modules (menus, theme, screen, locale,
+// launch arguments, package information) that is App() while it lives. It
+// keeps the user's folders in a TempHome of its own unless the test made one.
+class FrameworkApp : public TestApp {
+ public:
+  explicit FrameworkApp(TestBackend::Options backendOptions = {});
+
+  // Runs the application; once it is ready, calls fn on the main thread and
+  // quits. Whatever fn posts runs before Run returns.
+  void runWith(std::function<void()> fn);
+
+ private:
+  std::optional<TempHome> home_;
+  ScopedApp scoped_;
+};
+
+// Sets an environment variable for the value's life (nullopt: unset).
+class ScopedEnv {
+ public:
+  ScopedEnv(std::string name, std::optional<std::string> value);
+  ~ScopedEnv();
+  ScopedEnv(const ScopedEnv&) = delete;
+  ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+ private:
+  std::string name_;
+  std::optional<std::string> previous_;
 };
 
 }  // namespace orvo::testing

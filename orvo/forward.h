@@ -33,5 +33,19 @@ struct LoadError;
 class Window;
 class Menu;
 class MenuItem;
+class MenuIcon;
+struct WindowMenu;
+struct RoleTarget;
+struct DocumentLayer;
+
+// The modules (shell.h, screen.h, theme.h, locale.h, recent_docs.h).
+class ShellModule;
+class ScreenModule;
+class ThemeModule;
+class LocaleModule;
+class RecentDocumentList;
+struct Display;
+struct ThemePreferences;
+struct ShownLocale;
 
 }  // namespace orvo

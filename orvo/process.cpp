@@ -1,12 +1,12 @@
 #include "orvo/process.h"
 
-#include "base/filepath.h"
-
 #include <unistd.h>
 
 #include <cstdlib>
 #include <mutex>
 #include <system_error>
+
+#include "base/filepath.h"
 
 namespace orvo {
 namespace {

@@ -18,8 +18,8 @@ TEST(TakeLoginArg, RemovesTheFirstMarkerAfterTheProgramPath) {
   const std::string m(kLoginArg);
   const Case cases[] = {
       {{"/app", m, "/tmp/file"}, {"/app", "/tmp/file"}, true},
-      {{m, "/tmp/file"}, {m, "/tmp/file"}, false},         // position 0 is the program
-      {{"/app", m, "x", m}, {"/app", "x", m}, true},         // only the first one
+      {{m, "/tmp/file"}, {m, "/tmp/file"}, false},    // position 0 is the program
+      {{"/app", m, "x", m}, {"/app", "x", m}, true},  // only the first one
       {{"/app", m + "=1", "-" + m}, {"/app", m + "=1", "-" + m}, false},  // whole arguments only
       {{"/app"}, {"/app"}, false},
       {{}, {}, false},
@@ -63,7 +63,7 @@ TEST(NameFromExecutable, UsesTheLastElementOfTheAbsolutePath) {
       {"/Applications/Kuvo.app/Contents/MacOS/Kuvo", "", "Kuvo"},
       {"./bin/kuvo.exe", "/home/u", "kuvo"},  // joined as /home/u/bin/kuvo.exe
       {"kuvo", "/opt", "kuvo"},
-      {"kuvo", "", "OrVo"},                    // relative and no directory
+      {"kuvo", "", "OrVo"},  // relative and no directory
       {"", "/opt", "OrVo"},
       {"/opt/tool.exe.exe", "", "tool.exe"},
   };

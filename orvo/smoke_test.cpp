@@ -8,9 +8,9 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
-#include <condition_variable>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -37,6 +37,9 @@ Application& startProgram(TestBackend::Options backendOptions = {}) {
   SetBackendMaker([backendOptions] { return std::make_unique<TestBackend>(backendOptions); });
   Application& app = App();
   app.isMainThread();  // makes the backend here: this is the main thread
+  // The framework's own files stay out of the user's folders: this folder
+  // does not exist, so the saved language reads as none and nothing is made.
+  app.SetPath("userData", "/nonexistent/orvo-smoke");
   return app;
 }
 

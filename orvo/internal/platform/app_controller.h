@@ -120,12 +120,14 @@ class AppController {
       const DataStoreOptions& options) = 0;
   // The operations below take the store to act on; null means the default store.
   // Removes the chosen kinds of web data of a store.
-  virtual void ClearBrowsingData(platform::DataStore* store, SiteData kinds, ErrorCallback done) = 0;
+  virtual void ClearBrowsingData(platform::DataStore* store, SiteData kinds,
+                                 ErrorCallback done) = 0;
   // The cookies of a store; with a URL, only those that apply to it.
   virtual void ListCookies(platform::DataStore* store, const std::string& url,
                            std::function<void(std::vector<Cookie>, base::Error)> done) = 0;
   virtual void SetCookie(platform::DataStore* store, const Cookie& cookie, ErrorCallback done) = 0;
-  virtual void DeleteCookie(platform::DataStore* store, const CookieKey& key, ErrorCallback done) = 0;
+  virtual void DeleteCookie(platform::DataStore* store, const CookieKey& key,
+                            ErrorCallback done) = 0;
   virtual void ClearCookies(platform::DataStore* store, ErrorCallback done) = 0;
   // Compiles web-view content-blocking rules (JSON text) under an id; the
   // third string's meaning is the backend's.

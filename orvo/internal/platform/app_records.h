@@ -126,11 +126,11 @@ struct CookieKey {
 // Kinds of web data, as a bit set.
 struct SiteData {
   static constexpr uint32_t kCookies = 1;
-  static constexpr uint32_t kStorage = 2;         // local and session storage
-  static constexpr uint32_t kDatabases = 4;       // IndexedDB and WebSQL
-  static constexpr uint32_t kCaches = 8;          // disk, memory, offline and fetch caches
+  static constexpr uint32_t kStorage = 2;    // local and session storage
+  static constexpr uint32_t kDatabases = 4;  // IndexedDB and WebSQL
+  static constexpr uint32_t kCaches = 8;     // disk, memory, offline and fetch caches
   static constexpr uint32_t kServiceWorkers = 16;
-  static constexpr uint32_t kOther = 1u << 31;    // every other kind
+  static constexpr uint32_t kOther = 1u << 31;  // every other kind
 
   uint32_t Bits = 0;
 

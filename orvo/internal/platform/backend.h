@@ -88,7 +88,8 @@ class Backend {
 
   // Registers a system-wide hot key (accelerator text as in the accelerator
   // grammar); presses come through HotkeyPressed with the id.
-  [[nodiscard]] virtual base::Result<void> RegisterHotkey(int id, const std::string& accelerator) = 0;
+  [[nodiscard]] virtual base::Result<void> RegisterHotkey(int id,
+                                                          const std::string& accelerator) = 0;
   virtual void UnregisterHotkey(int id) = 0;
 
   // Whether desktop notifications can be shown (running from a bundle with a

@@ -4,13 +4,9 @@
 // framework and a native backend. Headers that only name these types include
 // this file instead of the full declarations.
 //
-// Some records of the contract belong to neighbouring parts of the framework
-// and are declared here before their full definitions exist: the menu
-// snapshots (menu.h), the system services (clipboard, dialogs, tray and the
-// rest), the accessibility tree (access.h) and the data-drag records, whose
-// payload type comes from the transfer package. Everything here refers to them
-// only by reference or pointer, so their owners can define them without
-// touching the interfaces.
+// Some records are declared here before their full definitions exist: the
+// accessibility tree (access.h). Everything refers to them only by reference
+// or pointer, so their owner can define them without touching the interfaces.
 
 #include <cstdint>
 #include <vector>
@@ -81,7 +77,7 @@ struct TextSelection;
 struct TextInputState;
 class TextInputClient;
 
-// Data drags: defined beside the transfer package's payload type.
+// Data drags, whose payload is transfer data (data_drag.h).
 struct DataDragEvent;
 struct DragRequest;
 
@@ -90,14 +86,17 @@ struct DragRequest;
 struct Menu;
 struct MenuItem;
 struct MenuIcon;
+enum class MenuItemType : uint8_t;
 
 // The accessibility tree (access.h).
 struct AccessTree;
 // The accessibility action of a surface event; numbered in access.h.
 enum class AccessActionKind : uint8_t;
 
-// System services handed out by the backend.
+// System services handed out by the backend (services.h, tray.h,
+// file_watch.h) and their records (service_records.h).
 class Clipboard;
+class LaterClipboard;
 class Dialogs;
 class Network;
 class NowPlaying;
@@ -109,8 +108,19 @@ class Theme;
 class Tray;
 class TrayHandler;
 class FileWatch;
+struct FileWatchTarget;
 struct FileWatchNotice;
-// A bit set of media remote commands; its bits are defined with the now-playing service.
+struct Display;
+struct MessageBoxOptions;
+struct MessageBoxResult;
+struct FileFilter;
+struct OpenDialogOptions;
+struct SaveDialogOptions;
+struct Preferences;
+struct FontRendering;
+struct NowPlayingInfo;
+enum class PointerAccuracy : uint8_t;
+// A bit set of media remote commands.
 enum class MediaCommand : uint32_t;
 
 }  // namespace orvo::platform

@@ -89,7 +89,8 @@ class Surface {
   // Shows a frame drawn in software: `height` rows of `stride` bytes, each
   // pixel blue, green, red, alpha with premultiplied colour. Nothing happens
   // when pixels holds fewer than stride * height bytes or a dimension is zero.
-  virtual void PresentPixels(std::span<const uint8_t> pixels, int stride, int width, int height) = 0;
+  virtual void PresentPixels(std::span<const uint8_t> pixels, int stride, int width,
+                             int height) = 0;
   // Native handles, for the renderer.
   virtual SurfaceNative Native() = 0;
 

@@ -25,39 +25,39 @@ namespace orvo::platform {
 // The kinds of SurfaceEvent. The answer of `SurfaceEvent` of the handler
 // means what the comment says; kinds without one are answered false.
 enum SurfaceEventKind : uint8_t {
-  EventFrame = 0,          // Paced. True: the toolkit deferred the frame.
-  EventResize = 1,         // the size or backing scale changed
-  EventPointerMove = 2,    // X, Y, Button, Clicks, Mods, Pointer, Pressure
-  EventPointerDown = 3,    // as EventPointerMove
-  EventPointerUp = 4,      // as EventPointerMove
-  EventPointerLeave = 5,   // the pointer left the surface
-  EventScroll = 6,         // X, Y, DX, DY, Precise, Momentum, Mods
-  EventMagnify = 7,        // X, Y, Scale, Mods
-  EventKeyDown = 8,        // Key, PhysicalKey, Code, Mods, Repeat. True: consumed.
-  EventKeyUp = 9,          // Key, PhysicalKey, Code, Mods
-  EventModifiers = 10,     // Mods; always before 11 and 12 of the same change
-  EventRawKeyDown = 11,    // Code, Mods: a modifier key or Caps Lock. True: consumed.
-  EventRawKeyUp = 12,      // as EventRawKeyDown
-  EventInsertText = 13,    // Text; Replace, From, To (runes of the target text)
-  EventComposition = 14,   // Text, Caret; Replace, From, To. True: accepted.
-  EventFocus = 15,         // keyboard focus gained
-  EventBlur = 16,          // focus lost: held keys and buttons are released
-  EventCommand = 17,       // Text: command name; Repeat
-  EventCommandEnabled = 18,  // Text: command name. True: can be performed now.
-  EventFileDragOver = 19,  // X, Y. True: a drop would be accepted.
-  EventFileDragExit = 20,  // the file drag left
-  EventFileDrop = 21,      // X, Y, Files. True: the content took them.
+  EventFrame = 0,             // Paced. True: the toolkit deferred the frame.
+  EventResize = 1,            // the size or backing scale changed
+  EventPointerMove = 2,       // X, Y, Button, Clicks, Mods, Pointer, Pressure
+  EventPointerDown = 3,       // as EventPointerMove
+  EventPointerUp = 4,         // as EventPointerMove
+  EventPointerLeave = 5,      // the pointer left the surface
+  EventScroll = 6,            // X, Y, DX, DY, Precise, Momentum, Mods
+  EventMagnify = 7,           // X, Y, Scale, Mods
+  EventKeyDown = 8,           // Key, PhysicalKey, Code, Mods, Repeat. True: consumed.
+  EventKeyUp = 9,             // Key, PhysicalKey, Code, Mods
+  EventModifiers = 10,        // Mods; always before 11 and 12 of the same change
+  EventRawKeyDown = 11,       // Code, Mods: a modifier key or Caps Lock. True: consumed.
+  EventRawKeyUp = 12,         // as EventRawKeyDown
+  EventInsertText = 13,       // Text; Replace, From, To (runes of the target text)
+  EventComposition = 14,      // Text, Caret; Replace, From, To. True: accepted.
+  EventFocus = 15,            // keyboard focus gained
+  EventBlur = 16,             // focus lost: held keys and buttons are released
+  EventCommand = 17,          // Text: command name; Repeat
+  EventCommandEnabled = 18,   // Text: command name. True: can be performed now.
+  EventFileDragOver = 19,     // X, Y. True: a drop would be accepted.
+  EventFileDragExit = 20,     // the file drag left
+  EventFileDrop = 21,         // X, Y, Files. True: the content took them.
   EventAccessibilityOn = 22,  // first accessibility request, once per surface
-  EventAccessAction = 23,  // ID, Action, Text, From, To
-  EventShown = 24,         // the window became visible
-  EventHidden = 25,        // the window became fully hidden
-  EventDataDragOver = 26,  // X, Y, Drag. True: accepted (Drag's Operation, Formats set).
-  EventDataDragExit = 27,  // Drag
-  EventDataDrop = 28,      // X, Y, Drag. True: the content took the data.
-  EventRendererReset = 29,   // the window host drops its GPU renderer
-  EventWebViewPress = 30,    // X, Y, Button, Mods: a press inside an embedded web view
-  EventWebViewTabOut = 31,   // Key (Tab), Mods (Shift: backwards), WebView
-  EventWebViewKey = 32,      // Key, PhysicalKey, Mods, Repeat, WebView
+  EventAccessAction = 23,     // ID, Action, Text, From, To
+  EventShown = 24,            // the window became visible
+  EventHidden = 25,           // the window became fully hidden
+  EventDataDragOver = 26,     // X, Y, Drag. True: accepted (Drag's Operation, Formats set).
+  EventDataDragExit = 27,     // Drag
+  EventDataDrop = 28,         // X, Y, Drag. True: the content took the data.
+  EventRendererReset = 29,    // the window host drops its GPU renderer
+  EventWebViewPress = 30,     // X, Y, Button, Mods: a press inside an embedded web view
+  EventWebViewTabOut = 31,    // Key (Tab), Mods (Shift: backwards), WebView
+  EventWebViewKey = 32,       // Key, PhysicalKey, Mods, Repeat, WebView
 };
 
 // Logical key numbers, shared by events and the toolkit's shortcuts.
@@ -78,7 +78,18 @@ enum Key : uint16_t {
   KeyArrowRight = 13,
   KeyArrowUp = 14,
   KeyArrowDown = 15,
-  KeyF1 = 16, KeyF2, KeyF3, KeyF4, KeyF5, KeyF6, KeyF7, KeyF8, KeyF9, KeyF10, KeyF11, KeyF12,
+  KeyF1 = 16,
+  KeyF2,
+  KeyF3,
+  KeyF4,
+  KeyF5,
+  KeyF6,
+  KeyF7,
+  KeyF8,
+  KeyF9,
+  KeyF10,
+  KeyF11,
+  KeyF12,
   KeyMinus = 28,
   KeyEqual = 29,
   KeyComma = 30,
@@ -91,9 +102,42 @@ enum Key : uint16_t {
   KeyBackslash = 37,
   KeyBackquote = 38,
   KeyMenu = 39,  // the context-menu key
-  Key0 = 40, Key1, Key2, Key3, Key4, Key5, Key6, Key7, Key8, Key9,
-  KeyA = 50, KeyB, KeyC, KeyD, KeyE, KeyF, KeyG, KeyH, KeyI, KeyJ, KeyK, KeyL, KeyM,
-  KeyN, KeyO, KeyP, KeyQ, KeyR, KeyS, KeyT, KeyU, KeyV, KeyW, KeyX, KeyY, KeyZ,
+  Key0 = 40,
+  Key1,
+  Key2,
+  Key3,
+  Key4,
+  Key5,
+  Key6,
+  Key7,
+  Key8,
+  Key9,
+  KeyA = 50,
+  KeyB,
+  KeyC,
+  KeyD,
+  KeyE,
+  KeyF,
+  KeyG,
+  KeyH,
+  KeyI,
+  KeyJ,
+  KeyK,
+  KeyL,
+  KeyM,
+  KeyN,
+  KeyO,
+  KeyP,
+  KeyQ,
+  KeyR,
+  KeyS,
+  KeyT,
+  KeyU,
+  KeyV,
+  KeyW,
+  KeyX,
+  KeyY,
+  KeyZ,
   KeyBack = 76,     // mouse button 4, or a horizontal swipe with positive system delta
   KeyForward = 77,  // mouse button 5, or a horizontal swipe the other way
 };
@@ -111,8 +155,12 @@ enum Modifiers : uint8_t {
   ModAlt = 4,    // Option
   ModSuper = 8,  // Command
 };
-constexpr Modifiers operator|(Modifiers a, Modifiers b) { return Modifiers(uint8_t(a) | uint8_t(b)); }
-constexpr Modifiers operator&(Modifiers a, Modifiers b) { return Modifiers(uint8_t(a) & uint8_t(b)); }
+constexpr Modifiers operator|(Modifiers a, Modifiers b) {
+  return Modifiers(uint8_t(a) | uint8_t(b));
+}
+constexpr Modifiers operator&(Modifiers a, Modifiers b) {
+  return Modifiers(uint8_t(a) & uint8_t(b));
+}
 
 enum PointerKind : uint8_t {
   PointerMouse = 0,
@@ -180,14 +228,14 @@ struct SurfaceEvent {
   bool Momentum = false;  // inertia after the fingers left
   double Scale = 0;       // magnification of a pinch step (1: none)
   PointerKind Pointer = PointerMouse;
-  double Pressure = 0;   // pen pressure 0 to 1; 0 for other devices
-  platform::Key Key = KeyNone;  // by the character the key gives in the current layout
+  double Pressure = 0;                  // pen pressure 0 to 1; 0 for other devices
+  platform::Key Key = KeyNone;          // by the character the key gives in the current layout
   platform::Key PhysicalKey = KeyNone;  // the key at the same place on a US layout
   KeyCode Code = 0;
   Modifiers Mods = ModNone;
   bool Repeat = false;
-  std::string Text;  // text, composition, command or action value, by kind
-  int Caret = 0;     // caret inside a composition, in runes
+  std::string Text;      // text, composition, command or action value, by kind
+  int Caret = 0;         // caret inside a composition, in runes
   bool Replace = false;  // From and To are set
   int From = 0;
   int To = 0;

@@ -160,7 +160,8 @@ class WindowHandler {
 
   // Downloads: the destination path (empty cancels), then the outcome.
   virtual std::string DownloadStarted(const std::string& url, const std::string& suggestedName) = 0;
-  virtual void DownloadFinished(const std::string& url, const std::string& path, base::Error err) = 0;
+  virtual void DownloadFinished(const std::string& url, const std::string& path,
+                                base::Error err) = 0;
 
   // Application schemes: a request to answer through its responder, and a
   // download the page asked for.

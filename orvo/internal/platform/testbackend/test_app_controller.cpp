@@ -77,6 +77,7 @@ base::Result<void> TestAppController::UnregisterURLScheme(const std::string&, co
 }
 
 bool TestAppController::SaveLocale(const std::string& tag) {
+  if (!keepsLocale) return false;
   if (tag.empty()) {
     savedLocale.reset();
   } else {
@@ -86,6 +87,7 @@ bool TestAppController::SaveLocale(const std::string& tag) {
 }
 
 void TestAppController::SetLanguages(const std::vector<std::string>& list, LanguageChoice choice) {
+  ++setLanguagesCalls;
   appLanguages = list;
   languageChoice = choice;
 }

@@ -101,6 +101,9 @@ class TestAppController final : public AppController {
   std::vector<std::string> languages;
   platform::Region region;
   std::optional<std::string> savedLocale;
+  // Whether SaveLocale keeps the choice; false plays a platform that cannot.
+  bool keepsLocale = true;
+  int setLanguagesCalls = 0;
   std::vector<std::string> appLanguages;
   LanguageChoice languageChoice = LanguageChoice::kSystem;
   // Cookies by store (null: the default store).

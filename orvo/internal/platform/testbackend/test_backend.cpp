@@ -190,15 +190,37 @@ base::Result<std::shared_ptr<FileWatch>> TestBackend::NewFileWatch(
   return base::Fail(ErrUnsupported());
 }
 
-void TestBackend::SetApplicationMenu(const Menu&) {
+void TestBackend::SetApplicationMenu(const Menu& menu) {
   requireMain("SetApplicationMenu");
   ++applicationMenus_;
+  applicationMenu_ = std::make_shared<const Menu>(menu);
 }
 
-void TestBackend::UpdateMenuItem(const MenuItem&) { requireMain("UpdateMenuItem"); }
+void TestBackend::UpdateMenuItem(const MenuItem& item) {
+  requireMain("UpdateMenuItem");
+  updatedItems_.push_back(item);
+}
 
-void TestBackend::PopupMenu(const Menu&, platform::Window*, const Point*) {
+void TestBackend::PopupMenu(const Menu& menu, platform::Window* window, const Point* point) {
   requireMain("PopupMenu");
+  popups_.push_back(Popup{.menu = std::make_shared<const Menu>(menu),
+                          .window = window,
+                          .point = point != nullptr ? std::optional<Point>(*point) : std::nullopt});
+}
+
+platform::Screen* TestBackend::Screen() {
+  requireMain("Screen");
+  return &screen_;
+}
+
+platform::Shell* TestBackend::Shell() {
+  requireMain("Shell");
+  return &shell_;
+}
+
+platform::Theme* TestBackend::Theme() {
+  requireMain("Theme");
+  return &theme_;
 }
 
 base::Result<void> TestBackend::RegisterHotkey(int, const std::string&) {

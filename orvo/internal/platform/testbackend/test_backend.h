@@ -15,6 +15,9 @@
 //   FinishLaunching), then handles native events until Quit. Step handles the
 //   source or one native event, waiting at most half a second; Wake posts an
 //   empty event so that a waiting Step returns at once.
+// - Menus set, updated and popped up are kept as copies for tests to read;
+//   the shell, screen and theme services are recording ones (test_services.h);
+//   the other services are absent (null).
 // - Injected closures (Inject) are native events: a test uses them to play
 //   system events (open requests, a quit request, theme changes) through the
 //   handler on the main thread.
@@ -31,14 +34,17 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "base/error.h"
 #include "orvo/internal/platform/backend.h"
+#include "orvo/internal/platform/menu.h"
 #include "orvo/internal/platform/testbackend/test_app_controller.h"
 #include "orvo/internal/platform/testbackend/test_page.h"
+#include "orvo/internal/platform/testbackend/test_services.h"
 #include "orvo/internal/platform/testbackend/test_window.h"
 
 namespace orvo::platform::testbackend {
@@ -91,10 +97,10 @@ class TestBackend final : public Backend {
   platform::Network* Network() override { return nullptr; }
   platform::NowPlaying* NowPlaying() override { return nullptr; }
   platform::Power* Power() override { return nullptr; }
-  platform::Screen* Screen() override { return nullptr; }
+  platform::Screen* Screen() override;
   platform::Secrets* Secrets() override { return nullptr; }
-  platform::Shell* Shell() override { return nullptr; }
-  platform::Theme* Theme() override { return nullptr; }
+  platform::Shell* Shell() override;
+  platform::Theme* Theme() override;
 
   // ---- Test controls ----
 
@@ -125,8 +131,28 @@ class TestBackend final : public Backend {
   int wakes() const { return wakes_.load(); }
   bool running() const { return running_.load(); }
   int applicationMenus() const { return applicationMenus_; }
+  // The last application menu set (a copy); null before the first.
+  const std::shared_ptr<const Menu>& applicationMenu() const { return applicationMenu_; }
+  // Every item update, in order.
+  const std::vector<MenuItem>& updatedItems() const { return updatedItems_; }
+  // Every menu popped up, with the window it was popped over (null for none)
+  // and the point (nullopt for the mouse position).
+  struct Popup {
+    std::shared_ptr<const Menu> menu;
+    platform::Window* window = nullptr;
+    std::optional<Point> point;
+  };
+  const std::vector<Popup>& popups() const { return popups_; }
+  // The system services; a test sets their answers.
+  TestShell& shell() { return shell_; }
+  TestScreen& screen() { return screen_; }
+  TestTheme& theme() { return theme_; }
 
  private:
+  friend class TestShell;
+  friend class TestScreen;
+  friend class TestTheme;
+
   // Stops the program when a main-thread method runs elsewhere.
   void requireMain(const char* method);
   // Waits for the source or a native event (at most `patience`, or until
@@ -141,6 +167,12 @@ class TestBackend final : public Backend {
   AppOptions initOptions_;
   std::vector<std::shared_ptr<TestWindow>> windows_;
   int applicationMenus_ = 0;
+  std::shared_ptr<const Menu> applicationMenu_;
+  std::vector<MenuItem> updatedItems_;
+  std::vector<Popup> popups_;
+  TestShell shell_{*this};
+  TestScreen screen_{*this};
+  TestTheme theme_{*this};
 
   std::mutex mu;  // guards the fields below; never held while an event runs
   std::condition_variable cv;

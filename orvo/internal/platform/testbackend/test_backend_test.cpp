@@ -4,6 +4,7 @@
 
 #include <thread>
 
+#include "orvo/internal/platform/testbackend/quiet_window_handler.h"
 #include "orvo/internal/platform/unsupported.h"
 
 namespace orvo::platform::testbackend {
@@ -36,51 +37,6 @@ class RecordingHandler final : public AppHandler {
 
   std::vector<std::string> log;
   std::function<void()> onDispatch;
-};
-
-class NoWindowEvents final : public WindowHandler {
- public:
-  void Focused() override {}
-  void Blurred() override {}
-  void Moved() override {}
-  void Resized() override {}
-  void Maximized() override {}
-  void Unmaximized() override {}
-  void Minimized() override {}
-  void Restored() override {}
-  void EnteredFullScreen() override {}
-  void LeftFullScreen() override {}
-  void TitleBarChanged() override {}
-  bool ShouldClose() override { return true; }
-  void Closed() override { ++closed; }
-  void ClosedByPage() override {}
-  bool SurfaceEvent(const platform::SurfaceEvent&) override { return false; }
-  void MenuItemClicked(int) override {}
-  bool WillNavigate(const Navigation&) override { return true; }
-  void NavigationStarted(const std::string&) override {}
-  void NavigationCommitted(const std::string&) override {}
-  void LoadFinished() override {}
-  void LoadFailed(const std::string&, int, const std::string&) override {}
-  void TitleChanged(const std::string&) override {}
-  void AudibleChanged(bool) override {}
-  void CaptureStateChanged(CaptureKind, platform::CaptureState) override {}
-  void RenderProcessGone(const std::string&) override {}
-  void Message(const std::string&) override {}
-  std::shared_ptr<platform::Window> NewWindow(const NewWindowRequest&) override { return nullptr; }
-  bool PermissionRequested(const std::vector<std::string>&, const std::string&) override {
-    return false;
-  }
-  AuthResponse AuthRequested(const AuthRequest&) override { return {.Default = true}; }
-  bool HandlesCertificateErrors() override { return false; }
-  bool HandlesContextMenu() override { return false; }
-  bool CertificateError(const platform::CertificateError&) override { return false; }
-  ContextMenuResponse ContextMenu(const platform::ContextMenu&) override { return {.Default = true}; }
-  std::string DownloadStarted(const std::string&, const std::string&) override { return ""; }
-  void DownloadFinished(const std::string&, const std::string&, base::Error) override {}
-  void SchemeRequest(platform::SchemeRequest&) override {}
-  void SchemeDownload(const std::string&) override {}
-
-  int closed = 0;
 };
 
 TEST(TestBackend, SignalsBeforeTheSourceFiresFoldIntoOneFiring) {
@@ -147,7 +103,7 @@ TEST(TestBackend, ContractMethodsOffTheMainThreadStopTheProgram) {
 
 TEST(TestBackend, WindowsRecordTheirOptionsAndReportClosedOnce) {
   TestBackend backend;
-  NoWindowEvents events;
+  QuietWindowHandler events;
   WindowOptions options{.Title = "Kuvo", .Width = 1120, .Height = 740, .Surface = true};
   base::Result<std::shared_ptr<platform::Window>> made = backend.NewWindow(options, events);
   ASSERT_TRUE(made.has_value());
@@ -162,13 +118,12 @@ TEST(TestBackend, WindowsRecordTheirOptionsAndReportClosedOnce) {
   EXPECT_EQ(events.closed, 1);
   EXPECT_FALSE(window.IsVisible());
   ASSERT_EQ(backend.windows().size(), 1u);
-  EXPECT_EQ(backend.windows()[0]->calls,
-            (std::vector<std::string>{"Show", "Close", "Close"}));
+  EXPECT_EQ(backend.windows()[0]->calls, (std::vector<std::string>{"Show", "Close", "Close"}));
 }
 
 TEST(TestBackend, PageRequestsCompleteLaterAsNativeEvents) {
   TestBackend backend;
-  NoWindowEvents events;
+  QuietWindowHandler events;
   auto window = std::static_pointer_cast<TestWindow>(*backend.NewWindow({}, events));
   window->page().scriptResult = "42";
   std::string result;

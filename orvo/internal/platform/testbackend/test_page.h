@@ -32,6 +32,7 @@ struct PageState {
   std::string file;
   std::string fileFolder;
   int reloads = 0;
+  ReloadCaches lastReload = ReloadCaches::kUse;
   bool canGoBack = false;
   bool canGoForward = false;
   Bytes sessionState;
@@ -75,7 +76,10 @@ class RecordingPage : public Base {
     page_.file = path;
     page_.fileFolder = folder;
   }
-  void Reload(ReloadCaches) override { ++page_.reloads; }
+  void Reload(ReloadCaches caches) override {
+    ++page_.reloads;
+    page_.lastReload = caches;
+  }
   void StopLoading() override { page_.loading = false; }
   bool IsLoading() override { return page_.loading; }
   bool CanGoBack() override { return page_.canGoBack; }
@@ -95,7 +99,9 @@ class RecordingPage : public Base {
     page_.scripts.push_back(script);
     complete([done, result = page_.scriptResult, err = page_.scriptError] { done(result, err); });
   }
-  void SetUserScripts(const std::vector<UserScript>& scripts) override { page_.userScripts = scripts; }
+  void SetUserScripts(const std::vector<UserScript>& scripts) override {
+    page_.userScripts = scripts;
+  }
   void SetContentRules(const std::vector<std::shared_ptr<ContentRuleList>>& rules) override {
     page_.contentRules = rules.size();
   }

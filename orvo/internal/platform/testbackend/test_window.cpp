@@ -1,5 +1,6 @@
 #include "orvo/internal/platform/testbackend/test_window.h"
 
+#include "orvo/internal/platform/menu.h"
 #include "orvo/internal/platform/testbackend/test_backend.h"
 
 namespace orvo::platform::testbackend {
@@ -42,8 +43,8 @@ void TestSurface::PresentPixels(std::span<const uint8_t> frame, int stride, int 
   ++framesPresented;
 }
 
-base::Result<std::shared_ptr<platform::WebView>> TestSurface::NewWebView(const WindowOptions& options,
-                                                                        WindowHandler& handler) {
+base::Result<std::shared_ptr<platform::WebView>> TestSurface::NewWebView(
+    const WindowOptions& options, WindowHandler& handler) {
   auto webView = std::make_shared<TestWebView>(backend_, options, handler);
   webViews.push_back(webView);
   return webView;
@@ -136,6 +137,11 @@ base::Result<void> TestWindow::SetIcon(const Bytes& picture) {
 void TestWindow::SetProgressBar(const std::string& state, double value) {
   progressState = state;
   progressValue = value;
+}
+
+void TestWindow::SetMenu(const Menu* value) {
+  menuSet = value != nullptr;
+  menu = value != nullptr ? std::make_shared<const Menu>(*value) : nullptr;
 }
 
 }  // namespace orvo::platform::testbackend

@@ -18,8 +18,8 @@
 #include <vector>
 
 #include "orvo/internal/platform/surface.h"
-#include "orvo/internal/platform/text_input.h"
 #include "orvo/internal/platform/testbackend/test_page.h"
+#include "orvo/internal/platform/text_input.h"
 #include "orvo/internal/platform/window.h"
 #include "orvo/internal/platform/window_handler.h"
 #include "orvo/internal/platform/window_options.h"
@@ -63,7 +63,7 @@ class TestSurface final : public platform::Surface {
   void StartDataDrag(const DragRequest&) override { ++dataDragsStarted; }
   void CancelDataDrag() override { ++dataDragsCanceled; }
   base::Result<std::shared_ptr<platform::WebView>> NewWebView(const WindowOptions& options,
-                                                             WindowHandler& handler) override;
+                                                              WindowHandler& handler) override;
   void PlaceWebViews(const std::vector<WebViewPlacement>& placements) override;
 
   // What the surface answers.
@@ -164,7 +164,7 @@ class TestWindow final : public RecordingPage<platform::Window> {
   void SetWindowButtonsTheme(const std::string& theme) override { windowButtonsTheme = theme; }
   base::Result<void> SetIcon(const Bytes& picture) override;
   void SetProgressBar(const std::string& state, double value) override;
-  void SetMenu(const Menu* menu) override { menuSet = menu != nullptr; }
+  void SetMenu(const Menu* menu) override;
 
   platform::TitleBar TitleBar() override { return titleBar; }
   void TitleBarDoubleClicked() override { calls.push_back("TitleBarDoubleClicked"); }
@@ -209,6 +209,8 @@ class TestWindow final : public RecordingPage<platform::Window> {
   std::string progressState;
   double progressValue = 0;
   bool menuSet = false;
+  // A copy of the last menu set; null for none.
+  std::shared_ptr<const Menu> menu;
   std::optional<platform::Flyout> flyout;
   Size flyoutSize;
   platform::TitleBar titleBar;

@@ -1,0 +1,98 @@
+#include "orvo/color.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "base/quote.h"
+
+namespace orvo {
+namespace {
+
+std::string lowerTrimmed(std::string_view text) {
+  constexpr std::string_view kSpace = " \t\n\v\f\r";
+  size_t first = text.find_first_not_of(kSpace);
+  if (first == std::string_view::npos) return "";
+  std::string out(text.substr(first, text.find_last_not_of(kSpace) - first + 1));
+  for (char& c : out) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return out;
+}
+
+bool isHex(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); }
+
+std::optional<platform::Color> hexColor(std::string_view digits) {
+  std::string full(digits);
+  if (full.size() == 3 || full.size() == 4) {
+    full.clear();
+    for (char c : digits) full.append(2, c);
+  }
+  if (full.size() == 6) full += "ff";
+  if (full.size() != 8 || !std::ranges::all_of(full, isHex)) return std::nullopt;
+  uint32_t value = 0;
+  std::from_chars(full.data(), full.data() + full.size(), value, 16);
+  return platform::Color{.R = static_cast<uint8_t>(value >> 24),
+                         .G = static_cast<uint8_t>(value >> 16),
+                         .B = static_cast<uint8_t>(value >> 8),
+                         .A = static_cast<uint8_t>(value)};
+}
+
+// One component: "50%" is half of 255; an alpha is a fraction of 255.
+std::optional<uint8_t> component(std::string_view field, bool alpha) {
+  bool percent = field.ends_with('%');
+  if (percent) field.remove_suffix(1);
+  // The number reader of the system takes a leading plus sign too.
+  if (field.starts_with('+') && field.size() > 1 && field[1] != '-') field.remove_prefix(1);
+  double number = 0;
+  auto [end, ec] = std::from_chars(field.data(), field.data() + field.size(), number);
+  if (field.empty() || ec != std::errc() || end != field.data() + field.size()) return std::nullopt;
+  double value = percent ? number / 100 * 255 : alpha ? 255 * number : number;
+  if (std::isnan(value)) value = 0;
+  value = std::clamp(value, 0.0, 255.0);
+  return static_cast<uint8_t>(std::round(value));
+}
+
+std::optional<platform::Color> rgbColor(std::string_view text) {
+  size_t open = text.find('(');
+  size_t close = text.rfind(')');
+  if (open == std::string_view::npos || close == std::string_view::npos || close < open)
+    return std::nullopt;
+  std::string_view inner = text.substr(open + 1, close - open - 1);
+  std::vector<std::string_view> fields;
+  size_t start = 0;
+  for (size_t i = 0; i <= inner.size(); ++i) {
+    if (i < inner.size() && inner[i] != ',' && inner[i] != ' ' && inner[i] != '/') continue;
+    if (i > start) fields.push_back(inner.substr(start, i - start));
+    start = i + 1;
+  }
+  if (fields.size() != 3 && fields.size() != 4) return std::nullopt;
+  uint8_t channels[4] = {0, 0, 0, 255};
+  for (size_t i = 0; i < fields.size(); ++i) {
+    std::optional<uint8_t> value = component(fields[i], /*alpha=*/i == 3);
+    if (!value) return std::nullopt;
+    channels[i] = *value;
+  }
+  return platform::Color{.R = channels[0], .G = channels[1], .B = channels[2], .A = channels[3]};
+}
+
+}  // namespace
+
+base::Result<platform::Color> parseColor(std::string_view text) {
+  std::string lowered = lowerTrimmed(text);
+  std::optional<platform::Color> color;
+  if (lowered == "transparent") {
+    color = platform::Color{};
+  } else if (lowered.starts_with('#')) {
+    color = hexColor(std::string_view(lowered).substr(1));
+  } else if (lowered.starts_with("rgb")) {
+    color = rgbColor(lowered);
+  }
+  if (!color) return base::Fail(base::Errorf("orvo: invalid color {}", base::Quote(lowered)));
+  return *color;
+}
+
+}  // namespace orvo

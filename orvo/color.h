@@ -1,0 +1,22 @@
+#pragma once
+
+// Colours written as short CSS-like texts: "transparent", "#rgb", "#rgba",
+// "#rrggbb", "#rrggbbaa", and "rgb(...)"/"rgba(...)" with commas, spaces or a
+// slash between three or four components (numbers or percentages; the alpha
+// a fraction). Letter case and surrounding white space do not matter.
+//
+//   base::Result<platform::Color> red = orvo::parseColor("rgb(255 0 0 / 50%)");  // alpha 128
+//
+// Thread contract: pure functions.
+
+#include <string_view>
+
+#include "base/error.h"
+#include "orvo/internal/platform/geometry.h"
+
+namespace orvo {
+
+// The colour, or "orvo: invalid color %q" with the lowered, trimmed text.
+[[nodiscard]] base::Result<platform::Color> parseColor(std::string_view text);
+
+}  // namespace orvo

@@ -1,0 +1,40 @@
+#include "orvo/locale_file.h"
+
+#include "base/atomic_write.h"
+#include "base/filepath.h"
+#include "base/files.h"
+#include "orvo/app.h"
+
+namespace orvo {
+namespace {
+
+constexpr std::string_view kFileName = "locale";
+
+std::string trimSpace(std::string_view s) {
+  constexpr std::string_view kSpace = " \t\n\v\f\r";
+  size_t first = s.find_first_not_of(kSpace);
+  if (first == std::string_view::npos) return "";
+  return std::string(s.substr(first, s.find_last_not_of(kSpace) - first + 1));
+}
+
+}  // namespace
+
+std::string readLocaleFile(Application& app) {
+  base::Result<std::string> folder = app.Path("userData");
+  if (!folder) return "";
+  base::Result<std::string> content = base::ReadFile(base::filepath::Join({*folder, kFileName}));
+  return content ? trimSpace(*content) : "";
+}
+
+void writeLocaleFile(Application& app, const std::string& tag) {
+  base::Result<std::string> folder = app.Path("userData");
+  if (!folder) return;
+  std::string path = base::filepath::Join({*folder, kFileName});
+  if (tag.empty()) {
+    (void)base::RemovePreferenceFile(path);
+    return;
+  }
+  (void)base::WritePreferenceFile(path, tag + "\n", {.folder_mode = 0755, .file_mode = 0644});
+}
+
+}  // namespace orvo
