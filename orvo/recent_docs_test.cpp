@@ -26,6 +26,12 @@ struct RecentFixture {
     EXPECT_TRUE(base::WriteFile(path, "", 0644).has_value());
     return path;
   }
+  // Stores a list of one existing document and returns its path.
+  std::string storeOne(std::string_view name) {
+    std::string path = existing(name);
+    store("[\"" + path + "\"]");
+    return path;
+  }
 };
 
 std::vector<std::string> labels(const MenuItems& items) {
@@ -42,7 +48,6 @@ TEST(RecentDocuments, ListsOnlyDocumentsThatStillExist) {
   std::string json = "[\"" + a + "\",\"" + f.home.path() + "/missing.md\"]";
   f.store(json);
   FrameworkApp t;
-  t.app().SetName("Kuvo");
   EXPECT_EQ(t.app().RecentDocuments(), std::vector<std::string>{a});
   EXPECT_EQ(f.stored(), json);
 }
@@ -51,23 +56,19 @@ TEST(RecentDocuments, ABrokenFileReadsAsNoDocuments) {
   RecentFixture f;
   f.store("{not json");
   FrameworkApp t;
-  t.app().SetName("Kuvo");
   EXPECT_TRUE(t.app().RecentDocuments().empty());
 }
 
 TEST(RecentDocuments, WithoutDocumentsTheSubmenuHoldsOnlyTheDisabledClearItem) {
   RecentFixture f;
   FrameworkApp t;
-  t.app().SetName("Kuvo");
   EXPECT_EQ(labels(recentMenuItems()), std::vector<std::string>{"Clear Menu (off)"});
 }
 
 TEST(RecentDocuments, TheSubmenuOpensADocumentThroughTheOpenFileListeners) {
   RecentFixture f;
-  std::string a = f.existing("a.md");
-  f.store("[\"" + a + "\"]");
+  std::string a = f.storeOne("a.md");
   FrameworkApp t;
-  t.app().SetName("Kuvo");
   std::vector<std::string> opened;
   t.app().OnOpenFile([&](const std::string& path) { opened.push_back(path); });
   MenuItems items = recentMenuItems();
@@ -79,10 +80,8 @@ TEST(RecentDocuments, TheSubmenuOpensADocumentThroughTheOpenFileListeners) {
 
 TEST(RecentDocuments, ClearingEmptiesTheFileAndRebuildsTheOpenRecentSubmenus) {
   RecentFixture f;
-  std::string a = f.existing("a.md");
-  f.store("[\"" + a + "\"]");
+  std::string a = f.storeOne("a.md");
   FrameworkApp t;
-  t.app().SetName("Kuvo");
   t.backend().controller().recentDocuments = {a};
   auto openRecent = NewMenuItem({.Role = "openRecent"});
   t.app().SetMenu(NewMenu({NewMenuItem({.Label = "File", .Submenu = MenuItems{openRecent}})}));
@@ -108,7 +107,6 @@ TEST(RecentDocuments, AddingPutsTheDocumentFirstOnce) {
   std::string a = f.existing("a.md");
   std::string b = f.existing("b.md");
   FrameworkApp t;
-  t.app().SetName("Kuvo");
   t.runWith([&] {
     ASSERT_TRUE(t.app().AddRecentDocument(a).has_value());
     ASSERT_TRUE(t.app().AddRecentDocument(b).has_value());
