@@ -8,20 +8,10 @@
 #include <vector>
 
 #include "base/quote.h"
+#include "orvo/ascii.h"
 
 namespace orvo {
 namespace {
-
-std::string lowerTrimmed(std::string_view text) {
-  constexpr std::string_view kSpace = " \t\n\v\f\r";
-  size_t first = text.find_first_not_of(kSpace);
-  if (first == std::string_view::npos) return "";
-  std::string out(text.substr(first, text.find_last_not_of(kSpace) - first + 1));
-  for (char& c : out) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return out;
-}
 
 bool isHex(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); }
 
@@ -82,7 +72,7 @@ std::optional<platform::Color> rgbColor(std::string_view text) {
 }  // namespace
 
 base::Result<platform::Color> parseColor(std::string_view text) {
-  std::string lowered = lowerTrimmed(text);
+  std::string lowered = detail::lowerASCII(detail::trimSpace(text));
   std::optional<platform::Color> color;
   if (lowered == "transparent") {
     color = platform::Color{};

@@ -3,12 +3,13 @@
 #include "base/filepath.h"
 #include "base/files.h"
 #include "orvo/app.h"
+#include "orvo/ascii.h"
 #include "orvo/transfer/file_url.h"
 
 namespace orvo {
 namespace {
 
-char lowerASCII(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+using detail::lowerASCII;
 
 bool equalFold(std::string_view a, std::string_view b) {
   return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
@@ -48,9 +49,7 @@ std::string extensionOf(std::string_view path) {
   size_t dot = path.rfind('.');
   size_t slash = path.rfind('/');
   if (dot == std::string_view::npos || (slash != std::string_view::npos && dot < slash)) return "";
-  std::string extension(path.substr(dot + 1));
-  for (char& c : extension) c = lowerASCII(c);
-  return extension;
+  return lowerASCII(path.substr(dot + 1));
 }
 
 }  // namespace

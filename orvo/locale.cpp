@@ -15,6 +15,7 @@
 
 #include "base/std_log.h"
 #include "orvo/app.h"
+#include "orvo/ascii.h"
 #include "orvo/i18n/catalog.h"
 #include "orvo/i18n/cldr.h"
 #include "orvo/i18n/i18n.h"
@@ -32,21 +33,8 @@ namespace {
 
 // [SECTION] Text helpers
 
-constexpr std::string_view kSpace = " \t\n\v\f\r";
-
-std::string_view trimSpace(std::string_view s) {
-  size_t first = s.find_first_not_of(kSpace);
-  if (first == std::string_view::npos) return {};
-  return s.substr(first, s.find_last_not_of(kSpace) - first + 1);
-}
-
-std::string lower(std::string_view s) {
-  std::string out(s);
-  for (char& c : out) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return out;
-}
+using detail::lowerASCII;
+using detail::trimSpace;
 
 std::string env(const char* name) {
   const char* value = std::getenv(name);
@@ -83,7 +71,7 @@ std::string_view regionKeyword(std::string_view keywords) {
         semicolon == std::string_view::npos ? std::string_view() : keywords.substr(semicolon + 1);
     size_t equals = pair.find('=');
     if (equals == std::string_view::npos) continue;
-    if (lower(pair.substr(0, equals)) == "rg") value = pair.substr(equals + 1);
+    if (lowerASCII(pair.substr(0, equals)) == "rg") value = pair.substr(equals + 1);
   }
   return value;
 }
@@ -148,8 +136,8 @@ i18n::Region regionOf(const platform::Region& system, const std::vector<std::str
 std::vector<std::string> webLanguages(const ShownLocale& shown) {
   std::vector<std::string> list{shown.locale};
   for (const std::string& tag : shown.preferred) {
-    bool listed =
-        std::ranges::any_of(list, [&](const std::string& l) { return lower(l) == lower(tag); });
+    bool listed = std::ranges::any_of(
+        list, [&](const std::string& l) { return lowerASCII(l) == lowerASCII(tag); });
     if (!listed) list.push_back(tag);
   }
   return list;

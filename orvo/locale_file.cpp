@@ -4,18 +4,12 @@
 #include "base/filepath.h"
 #include "base/files.h"
 #include "orvo/app.h"
+#include "orvo/ascii.h"
 
 namespace orvo {
 namespace {
 
 constexpr std::string_view kFileName = "locale";
-
-std::string trimSpace(std::string_view s) {
-  constexpr std::string_view kSpace = " \t\n\v\f\r";
-  size_t first = s.find_first_not_of(kSpace);
-  if (first == std::string_view::npos) return "";
-  return std::string(s.substr(first, s.find_last_not_of(kSpace) - first + 1));
-}
 
 }  // namespace
 
@@ -23,7 +17,7 @@ std::string readLocaleFile(Application& app) {
   base::Result<std::string> folder = app.Path("userData");
   if (!folder) return "";
   base::Result<std::string> content = base::ReadFile(base::filepath::Join({*folder, kFileName}));
-  return content ? trimSpace(*content) : "";
+  return content ? std::string(detail::trimSpace(*content)) : "";
 }
 
 void writeLocaleFile(Application& app, const std::string& tag) {

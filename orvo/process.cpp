@@ -7,6 +7,8 @@
 #include <system_error>
 
 #include "base/filepath.h"
+#include "orvo/i18n/catalog.h"
+#include "orvo/locale.h"
 
 namespace orvo {
 namespace {
@@ -54,6 +56,9 @@ void InitProcess(int argc, const char* const* argv) {
     f.workingDir = currentDirectory();
     f.executable = absoluteFromStart(executablePath(f.args), f.workingDir);
     f.pid = static_cast<int>(getpid());
+    // Catalog lookups without a language follow the application's locale
+    // from the entry's first line on.
+    i18n::SetLocaleFunc(&currentLocale);
   });
 }
 

@@ -10,8 +10,10 @@
 // SetLanguages; the others are offered to applications through the
 // framework's modules.
 //
-// Thread contract: main thread only, after Init. Completions are called once,
-// on the main thread.
+// Thread contract: main thread only, after Init, except that Package,
+// PreferredLanguages, Region and SavedLocale may also be asked before Init
+// (the application's locale can be computed early on the main thread).
+// Completions are called once, on the main thread.
 
 #include <functional>
 #include <memory>

@@ -26,6 +26,10 @@
 
 namespace orvo::platform {
 
+// What Secret answers for an item that is not stored; callers test for it
+// by identity.
+BASE_DEFINE_ERROR(ErrSecretNotFound, "orvo: secret not found");
+
 class Clipboard {
  public:
   virtual ~Clipboard() = default;
@@ -124,7 +128,7 @@ class Secrets {
   // Deleting a missing item is no error.
   [[nodiscard]] virtual base::Result<void> DeleteSecret(const std::string& service,
                                                         const std::string& name) = 0;
-  // A missing item fails with "orvo: secret not found"; other failures are
+  // A missing item fails with ErrSecretNotFound; other failures are
   // "keychain: <operation>: <message> (OSStatus <code>)".
   [[nodiscard]] virtual base::Result<Bytes> Secret(const std::string& service,
                                                    const std::string& name) = 0;

@@ -208,6 +208,31 @@ void TestBackend::PopupMenu(const Menu& menu, platform::Window* window, const Po
                           .point = point != nullptr ? std::optional<Point>(*point) : std::nullopt});
 }
 
+platform::Clipboard* TestBackend::Clipboard() {
+  requireMain("Clipboard");
+  return &clipboard_;
+}
+
+platform::Dialogs* TestBackend::Dialogs() {
+  requireMain("Dialogs");
+  return &dialogs_;
+}
+
+platform::Network* TestBackend::Network() {
+  requireMain("Network");
+  return &network_;
+}
+
+platform::Power* TestBackend::Power() {
+  requireMain("Power");
+  return &power_;
+}
+
+platform::Secrets* TestBackend::Secrets() {
+  requireMain("Secrets");
+  return &secrets_;
+}
+
 platform::Screen* TestBackend::Screen() {
   requireMain("Screen");
   return &screen_;

@@ -16,8 +16,8 @@
 //   source or one native event, waiting at most half a second; Wake posts an
 //   empty event so that a waiting Step returns at once.
 // - Menus set, updated and popped up are kept as copies for tests to read;
-//   the shell, screen and theme services are recording ones (test_services.h);
-//   the other services are absent (null).
+//   the system services are in-memory or recording ones (test_services.h),
+//   except now playing, which is absent (null).
 // - Injected closures (Inject) are native events: a test uses them to play
 //   system events (open requests, a quit request, theme changes) through the
 //   handler on the main thread.
@@ -92,13 +92,13 @@ class TestBackend final : public Backend {
   void RemoveAllNotifications() override;
   base::Result<void> ReplaceFile(const std::string& target, const std::string& source) override;
   bool WebViewAvailable() override { return false; }
-  platform::Clipboard* Clipboard() override { return nullptr; }
-  platform::Dialogs* Dialogs() override { return nullptr; }
-  platform::Network* Network() override { return nullptr; }
+  platform::Clipboard* Clipboard() override;
+  platform::Dialogs* Dialogs() override;
+  platform::Network* Network() override;
   platform::NowPlaying* NowPlaying() override { return nullptr; }
-  platform::Power* Power() override { return nullptr; }
+  platform::Power* Power() override;
   platform::Screen* Screen() override;
-  platform::Secrets* Secrets() override { return nullptr; }
+  platform::Secrets* Secrets() override;
   platform::Shell* Shell() override;
   platform::Theme* Theme() override;
 
@@ -147,11 +147,21 @@ class TestBackend final : public Backend {
   TestShell& shell() { return shell_; }
   TestScreen& screen() { return screen_; }
   TestTheme& theme() { return theme_; }
+  TestClipboard& clipboard() { return clipboard_; }
+  TestSecrets& secrets() { return secrets_; }
+  TestDialogs& dialogs() { return dialogs_; }
+  TestPower& power() { return power_; }
+  TestNetwork& network() { return network_; }
 
  private:
   friend class TestShell;
   friend class TestScreen;
   friend class TestTheme;
+  friend class TestClipboard;
+  friend class TestSecrets;
+  friend class TestDialogs;
+  friend class TestPower;
+  friend class TestNetwork;
 
   // Stops the program when a main-thread method runs elsewhere.
   void requireMain(const char* method);
@@ -173,6 +183,11 @@ class TestBackend final : public Backend {
   TestShell shell_{*this};
   TestScreen screen_{*this};
   TestTheme theme_{*this};
+  TestClipboard clipboard_{*this};
+  TestSecrets secrets_{*this};
+  TestDialogs dialogs_{*this};
+  TestPower power_{*this};
+  TestNetwork network_{*this};
 
   std::mutex mu;  // guards the fields below; never held while an event runs
   std::condition_variable cv;

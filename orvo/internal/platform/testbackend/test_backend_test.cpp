@@ -138,7 +138,7 @@ TEST(TestBackend, PageRequestsCompleteLaterAsNativeEvents) {
 
 TEST(TestBackend, ServicesItDoesNotModelAreUnsupported) {
   TestBackend backend;
-  EXPECT_EQ(backend.Clipboard(), nullptr);
+  EXPECT_EQ(backend.NowPlaying(), nullptr);
   base::Error shown;
   backend.ShowNotification({}, [&](base::Error err) { shown = err; });
   backend.Step();
