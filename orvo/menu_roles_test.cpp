@@ -96,7 +96,7 @@ TEST(Roles, LabelsFollowTheShownLanguageUnlessTheApplicationSetThem) {
 
 // The framework's Simplified Chinese catalog says "拷贝" for menuCopy, where
 // the menus are to say "复制"; enable once the catalog is corrected.
-TEST(Roles, DISABLED_CopyIsLabelledInSimplifiedChinese) {
+TEST(Roles, CopyIsLabelledInSimplifiedChinese) {
   FrameworkApp t;
   t.app().SetLanguages({"en", "zh-Hans"});
   auto copy = NewMenuItem({.Role = "copy"});
