@@ -51,7 +51,7 @@ Result<void> RemovePreferenceFile(std::string_view path) {
   return removed;
 }
 
-Result<void> WriteFileAtomic(std::string_view path, const WriteFunc& write) {
+Result<void> WriteFileAtomic(std::string_view path, const FileWriteFunc& write) {
   return detail::WriteFileAtomicWith(path, write, {});
 }
 
@@ -59,7 +59,7 @@ Result<void> WriteFileAtomic(std::string_view path, std::string_view bytes) {
   return WriteFileAtomic(path, [bytes](File& file) { return file.Write(bytes); });
 }
 
-Result<void> detail::WriteFileAtomicWith(std::string_view path, const WriteFunc& write,
+Result<void> detail::WriteFileAtomicWith(std::string_view path, const FileWriteFunc& write,
                                          const AtomicWriteHooks& hooks) {
   if (path.empty()) return Fail(emptyPath());
   Result<File> file = createSibling(path, hooks);

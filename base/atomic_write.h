@@ -50,8 +50,8 @@ struct PreferenceFileOptions {
 // the failure of writing or syncing, else of closing, else of the rename.
 // After ten name collisions fails with ErrNoTemporaryName, detailed as "cannot
 // create a temporary file next to <path>".
-using WriteFunc = std::function<Result<void>(File&)>;
-[[nodiscard]] Result<void> WriteFileAtomic(std::string_view path, const WriteFunc& write);
+using FileWriteFunc = std::function<Result<void>(File&)>;
+[[nodiscard]] Result<void> WriteFileAtomic(std::string_view path, const FileWriteFunc& write);
 [[nodiscard]] Result<void> WriteFileAtomic(std::string_view path, std::string_view bytes);
 
 namespace detail {
@@ -61,7 +61,7 @@ struct AtomicWriteHooks {
   std::function<Result<std::string>()> random_part;
   std::function<Result<void>(std::string_view from, std::string_view to)> rename;
 };
-[[nodiscard]] Result<void> WriteFileAtomicWith(std::string_view path, const WriteFunc& write,
+[[nodiscard]] Result<void> WriteFileAtomicWith(std::string_view path, const FileWriteFunc& write,
                                                const AtomicWriteHooks& hooks);
 }  // namespace detail
 

@@ -6,13 +6,13 @@ namespace base {
 namespace {
 
 // Fixtures are valid; a failure throws and fails the test.
-Json parse(std::string_view text) { return ParseJSON(text).value(); }
+Json parsed(std::string_view text) { return ParseJSON(text).value(); }
 
-std::string encode(const Json& value) { return EncodeJSON(value).value_or("?"); }
+std::string encoded(const Json& value) { return EncodeJSON(value).value_or("?"); }
 
 TEST(JSONRead, MemberMatchesNamesLikeGo) {
   Json doc =
-      parse(R"({"ID":1,"name":"a","NAME":"b","\u212Aind":"kelvin","po\u017Ft":"long s","Ünï":1})");
+      parsed(R"({"ID":1,"name":"a","NAME":"b","\u212Aind":"kelvin","po\u017Ft":"long s","Ünï":1})");
   struct Case {
     std::string_view name;
     Json want;  // null: absent
@@ -35,7 +35,7 @@ TEST(JSONRead, MemberMatchesNamesLikeGo) {
 }
 
 TEST(JSONRead, MatchFieldsPrefersExactNames) {
-  Json doc = parse(R"({"NAME":1,"name":2,"Name":3,"other":4,"TITLE":5,"Title":6})");
+  Json doc = parsed(R"({"NAME":1,"name":2,"Name":3,"other":4,"TITLE":5,"Title":6})");
   const std::string_view names[] = {"Name", "name", "title", "missing"};
   std::vector<const Json*> found = MatchFields(doc, names);
   ASSERT_EQ(found.size(), 4u);
@@ -47,7 +47,7 @@ TEST(JSONRead, MatchFieldsPrefersExactNames) {
 }
 
 TEST(JSONRead, ReadTellsAbsentNullAndPresent) {
-  Json doc = parse(R"({"s":"x","n":null,"list":[],"none":null,"opt":7})");
+  Json doc = parsed(R"({"s":"x","n":null,"list":[],"none":null,"opt":7})");
   std::string s = "kept";
   EXPECT_EQ(Read(doc, "absent", s).value(), Presence::Absent);
   EXPECT_EQ(s, "kept");
@@ -66,16 +66,16 @@ TEST(JSONRead, ReadTellsAbsentNullAndPresent) {
   EXPECT_EQ(Read(doc, "opt", opt).value(), Presence::Present);
   EXPECT_EQ(opt, 7);
 
-  EXPECT_EQ(encode(ListOrNull(std::optional<std::vector<int>>())), "null");
-  EXPECT_EQ(encode(ListOrNull(std::optional<std::vector<int>>(std::vector<int>{}))), "[]");
-  EXPECT_EQ(encode(ListOrNull(std::optional<std::vector<std::string>>({{"a", "b"}}))),
+  EXPECT_EQ(encoded(ListOrNull(std::optional<std::vector<int>>())), "null");
+  EXPECT_EQ(encoded(ListOrNull(std::optional<std::vector<int>>(std::vector<int>{}))), "[]");
+  EXPECT_EQ(encoded(ListOrNull(std::optional<std::vector<std::string>>({{"a", "b"}}))),
             R"(["a","b"])");
-  EXPECT_EQ(encode(ListOrEmpty(std::vector<int>{})), "[]");
+  EXPECT_EQ(encoded(ListOrEmpty(std::vector<int>{})), "[]");
 }
 
 TEST(JSONRead, ReadRejectsWrongTypesWithClearErrors) {
   Json doc =
-      parse(R"({"s":"x","big":300,"neg":-1,"f":1.5,"i":2,"arr":[1,"two"],"map":{"a":1,"b":true}})");
+      parsed(R"({"s":"x","big":300,"neg":-1,"f":1.5,"i":2,"arr":[1,"two"],"map":{"a":1,"b":true}})");
   struct Case {
     std::string message;
     Result<Presence> got;

@@ -6,9 +6,20 @@
 #                DEPS base orvo_scene          # public link dependencies
 #                TEST_DEPS some_test_support   # extra links of the test binary
 #                EXCLUDE tool_main.cpp         # sources kept out of the library
-#                BITEXACT)                     # results specified to the bit
+#                BITEXACT                      # results specified to the bit
+#                NO_UNITY)                     # compile file by file (see kuvo_unity)
+# Most of a file's compile time goes to the standard and gtest headers it
+# shares with its neighbours: compiling a package's files in batches parses
+# them once per batch. Names at file scope (anonymous namespaces included)
+# must therefore be unique within a package.
+function(kuvo_unity target)
+  if(KUVO_UNITY AND NOT P_NO_UNITY)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+  endif()
+endfunction()
+
 function(kuvo_package)
-  cmake_parse_arguments(P "BITEXACT;HEADER_ONLY" "NAME;PREFIX" "DEPS;TEST_DEPS;EXCLUDE;SOURCES" ${ARGN})
+  cmake_parse_arguments(P "BITEXACT;HEADER_ONLY;NO_UNITY" "NAME;PREFIX" "DEPS;TEST_DEPS;EXCLUDE;SOURCES" ${ARGN})
   if(NOT P_PREFIX)
     get_filename_component(P_PREFIX ${CMAKE_CURRENT_SOURCE_DIR} NAME)
   endif()
@@ -28,6 +39,7 @@ function(kuvo_package)
   if(lib_sources)
     add_library(${P_NAME} STATIC ${lib_sources})
     target_link_libraries(${P_NAME} PUBLIC ${P_DEPS})
+    kuvo_unity(${P_NAME})
     if(P_BITEXACT)
       target_compile_options(${P_NAME} PRIVATE -ffp-contract=off -fno-fast-math)
     endif()
@@ -40,6 +52,7 @@ function(kuvo_package)
     set(test_target ${P_NAME}_test)
     add_executable(${test_target} ${test_sources})
     target_link_libraries(${test_target} PRIVATE ${P_NAME} ${P_TEST_DEPS} GTest::gmock GTest::gtest_main)
+    kuvo_unity(${test_target})
     # Test code is mostly gtest macro expansion: -O1 compiles it a third faster
     # than -O2, while the code under test keeps the library's optimisation.
     if(NOT CMAKE_BUILD_TYPE STREQUAL "Debug")

@@ -9,21 +9,21 @@
 namespace orvo {
 namespace {
 
-constexpr std::string_view kFileName = "locale";
+constexpr std::string_view kLocaleFileName = "locale";
 
 }  // namespace
 
 std::string readLocaleFile(Application& app) {
   base::Result<std::string> folder = app.Path("userData");
   if (!folder) return "";
-  base::Result<std::string> content = base::ReadFile(base::filepath::Join({*folder, kFileName}));
+  base::Result<std::string> content = base::ReadFile(base::filepath::Join({*folder, kLocaleFileName}));
   return content ? std::string(detail::trimSpace(*content)) : "";
 }
 
 void writeLocaleFile(Application& app, const std::string& tag) {
   base::Result<std::string> folder = app.Path("userData");
   if (!folder) return;
-  std::string path = base::filepath::Join({*folder, kFileName});
+  std::string path = base::filepath::Join({*folder, kLocaleFileName});
   if (tag.empty()) {
     (void)base::RemovePreferenceFile(path);
     return;

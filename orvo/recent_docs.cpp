@@ -22,14 +22,14 @@
 namespace orvo {
 namespace {
 
-constexpr std::string_view kFileName = "recent-documents.json";
+constexpr std::string_view kRecentFileName = "recent-documents.json";
 // How many documents the list keeps.
 constexpr size_t kMaxDocuments = 10;
 
 base::Result<std::string> listFile(Application& app) {
   base::Result<std::string> folder = app.Path("userData");
   if (!folder) return base::Fail(folder.error());
-  return base::filepath::Join({*folder, kFileName});
+  return base::filepath::Join({*folder, kRecentFileName});
 }
 
 std::vector<std::string> decode(const std::string& text) {

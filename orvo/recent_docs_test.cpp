@@ -34,7 +34,7 @@ struct RecentFixture {
   }
 };
 
-std::vector<std::string> labels(const MenuItems& items) {
+std::vector<std::string> labelsWithState(const MenuItems& items) {
   std::vector<std::string> out;
   for (const std::shared_ptr<MenuItem>& item : items) {
     out.push_back(item->Type == "separator" ? "-" : item->Label + (item->Disabled ? " (off)" : ""));
@@ -62,7 +62,7 @@ TEST(RecentDocuments, ABrokenFileReadsAsNoDocuments) {
 TEST(RecentDocuments, WithoutDocumentsTheSubmenuHoldsOnlyTheDisabledClearItem) {
   RecentFixture f;
   FrameworkApp t;
-  EXPECT_EQ(labels(recentMenuItems()), std::vector<std::string>{"Clear Menu (off)"});
+  EXPECT_EQ(labelsWithState(recentMenuItems()), std::vector<std::string>{"Clear Menu (off)"});
 }
 
 TEST(RecentDocuments, TheSubmenuOpensADocumentThroughTheOpenFileListeners) {
@@ -72,7 +72,7 @@ TEST(RecentDocuments, TheSubmenuOpensADocumentThroughTheOpenFileListeners) {
   std::vector<std::string> opened;
   t.app().OnOpenFile([&](const std::string& path) { opened.push_back(path); });
   MenuItems items = recentMenuItems();
-  EXPECT_EQ(labels(items), (std::vector<std::string>{"a.md", "-", "Clear Menu"}));
+  EXPECT_EQ(labelsWithState(items), (std::vector<std::string>{"a.md", "-", "Clear Menu"}));
   EXPECT_EQ(items[0]->ToolTip, a);
   items[0]->Click(*items[0], nullptr);
   EXPECT_EQ(opened, std::vector<std::string>{a});
@@ -87,13 +87,13 @@ TEST(RecentDocuments, ClearingEmptiesTheFileAndRebuildsTheOpenRecentSubmenus) {
   t.app().SetMenu(NewMenu({NewMenuItem({.Label = "File", .Submenu = MenuItems{openRecent}})}));
   std::vector<std::string> before;
   t.runWith([&] {
-    before = labels(*openRecent->Submenu);
+    before = labelsWithState(*openRecent->Submenu);
     ASSERT_TRUE(t.app().ClearRecentDocuments().has_value());
   });
   EXPECT_EQ(before, (std::vector<std::string>{"a.md", "-", "Clear Menu"}));
   EXPECT_EQ(f.stored(), "[]");
   EXPECT_TRUE(t.backend().controller().recentDocuments.empty());
-  EXPECT_EQ(labels(*openRecent->Submenu), std::vector<std::string>{"Clear Menu (off)"});
+  EXPECT_EQ(labelsWithState(*openRecent->Submenu), std::vector<std::string>{"Clear Menu (off)"});
   // The rebuilt submenu reached the backend.
   const platform::Menu& installed = *t.backend().applicationMenu();
   const platform::Menu& file = *installed.Items[0]->Submenu;

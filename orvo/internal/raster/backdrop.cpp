@@ -8,7 +8,7 @@ namespace orvo::raster::detail {
 namespace {
 
 // One worker per this much work (samples read).
-constexpr int64_t kWorkPerWorker = 65536;
+constexpr int64_t kBackdropWorkPerWorker = 65536;
 
 }  // namespace
 
@@ -40,7 +40,7 @@ void backdrop::read(const target& frame, const scene::Backdrop& geometry, int wo
 
 void backdrop::run(pass p, int lines, int64_t workPerLine) {
   pass_ = p;
-  int64_t work = static_cast<int64_t>(lines) * workPerLine / kWorkPerWorker;
+  int64_t work = static_cast<int64_t>(lines) * workPerLine / kBackdropWorkPerWorker;
   int n = static_cast<int>(std::min<int64_t>({work, processors(), kMaxWorkers}));
   if (workers_ > 0) n = workers_;
   if (n > 1) {

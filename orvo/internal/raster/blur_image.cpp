@@ -11,7 +11,7 @@ namespace orvo::raster::detail {
 namespace {
 
 // One worker per this much work (samples read).
-constexpr int64_t kWorkPerWorker = 65536;
+constexpr int64_t kBlurWorkPerWorker = 65536;
 
 int ceilDiv(int n, int d) { return n <= 0 ? 0 : (n + d - 1) / d; }
 
@@ -38,7 +38,7 @@ void blurLine(uint8_t* dst, const uint8_t* src, const std::vector<float>& weight
 void blurLines(uint8_t* dst, const uint8_t* src, const std::vector<float>& weights, size_t step,
                size_t lineStride, int length, int count, float total, int workers) {
   int64_t taps = 2 * static_cast<int64_t>(weights.size()) - 1;
-  int64_t work = static_cast<int64_t>(length) * count * taps / kWorkPerWorker;
+  int64_t work = static_cast<int64_t>(length) * count * taps / kBlurWorkPerWorker;
   int tasks = static_cast<int>(std::min<int64_t>({work, processors(), kMaxWorkers}));
   if (workers > 0) tasks = std::min(workers, kMaxWorkers);
   auto lines = [&](int first, int end) {

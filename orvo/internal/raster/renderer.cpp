@@ -9,13 +9,13 @@ namespace orvo::raster {
 namespace {
 
 // Frame damage is grown this far for anti-aliasing and filtering.
-constexpr float kReach = 1;
+constexpr float kDiffReach = 1;
 
 int sideOf(int64_t v) { return static_cast<int>(std::clamp<int64_t>(v, 0, 1 << 30)); }
 
 void drawWhole(detail::drawer& d, Image* dst, const scene::Scene& scene) {
   scene::Differ differ;
-  differ.Reach = kReach;
+  differ.Reach = kDiffReach;
   differ.Diff(scene);
   d.draw(*dst, scene, scene::IRect{{0, 0}, {dst->W(), dst->H()}}, differ.Bounds());
 }
@@ -63,7 +63,7 @@ void Renderer::Release() {
 }
 
 bool Renderer::whole(const scene::Scene& scene) {
-  diff_.Reach = kReach;
+  diff_.Reach = kDiffReach;
   scene::Differ::DiffResult r = diff_.Diff(scene);
   if (!r.Ok) return true;
   damage_.assign(r.Damage.begin(), r.Damage.end());

@@ -13,9 +13,9 @@ namespace orvo::raster::detail {
 namespace {
 
 // Below this sigma a shadow is drawn sharp.
-constexpr float kMinSigma = 0.5f;
+constexpr float kShadowMinSigma = 0.5f;
 // A shadow reaches this many sigmas beyond its rectangle.
-constexpr float kReach = 3;
+constexpr float kShadowReach = 3;
 
 int floorInt(float v) { return scene::SaturatingInt(std::floor(v)); }
 int ceilInt(float v) { return scene::SaturatingInt(std::ceil(v)); }
@@ -33,7 +33,7 @@ void renderer::shadow(const scene::Op& op) {
   float sigma = op.Blur * 0.5f;
   color4 colour = op.Color.Premul(opacityOf(op));
   bool hasCast = !op.Cast.Empty();
-  if (!(sigma >= kMinSigma) && !hasCast) {
+  if (!(sigma >= kShadowMinSigma) && !hasCast) {
     scene::Op copy = op;
     copy.Kind = scene::OpKind::kFill;
     copy.Border = {};
@@ -43,12 +43,12 @@ void renderer::shadow(const scene::Op& op) {
   }
   shape sh = opShape(op.Rect, op.Radii, op.Continuous);
   shape cast = opShape(op.Cast, op.CastRadii, op.Continuous);
-  if (!(sigma >= kMinSigma)) {
+  if (!(sigma >= kShadowMinSigma)) {
     dropShadowSharp(op, sh, cast, colour);
     return;
   }
   const scene::Rect& r = op.Rect;
-  float reach = kReach * sigma;
+  float reach = kShadowReach * sigma;
   pixelBox range = boxOf(floorInt(r.X - reach), floorInt(r.Y - reach), ceilInt(r.X + r.W + reach),
                          ceilInt(r.Y + r.H + reach));
   if (range.empty()) return;
@@ -137,7 +137,7 @@ void renderer::insetShadow(const scene::Op& op) {
   pixelBox range = boxOf(op.Cast);
   if (range.empty()) return;
 
-  if (!(sigma >= kMinSigma) || !hasHole) {
+  if (!(sigma >= kShadowMinSigma) || !hasHole) {
     for (int y = range.y0; y < range.y1; y++) {
       float fy = static_cast<float>(y);
       span holeSolid = hasHole ? holeShape.solidSpan(fy, fy + 1) : span{};

@@ -8,7 +8,7 @@ namespace {
 
 constexpr float kSqrtTwoPi = 2.5066283f;
 // A shadow reaches this many sigmas beyond its box.
-constexpr float kReach = 3;
+constexpr float kModelReach = 3;
 
 }  // namespace
 
@@ -45,8 +45,8 @@ rowSamples samplesAt(const blurredBox& b, float yc, float sigma) {
   s.halfW = halfW;
   float low = yc - halfH;
   float high = yc + halfH;
-  float from = std::clamp(-kReach * sigma, low, high);
-  float to = std::clamp(kReach * sigma, low, high);
+  float from = std::clamp(-kModelReach * sigma, low, high);
+  float to = std::clamp(kModelReach * sigma, low, high);
   float dy = (to - from) / 4;
   s.narrowest = halfW;
   for (int n = 0; n < 4; n++) {

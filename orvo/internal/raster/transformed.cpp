@@ -21,7 +21,7 @@ namespace {
 
 // Blurs below this draw the shape's sharp coverage.
 constexpr float kMinBlur = 1;
-constexpr float kMinSigma = 0.5f;
+constexpr float kBlurMinSigma = 0.5f;
 constexpr int kSamples = 4;  // per axis near edges
 constexpr float kSampleWeight = 1.0f / (kSamples * kSamples);
 
@@ -39,7 +39,7 @@ scene::Rect grown(const scene::Rect& r, float by) {
 // The blurred shadow of a shape at a local point.
 float transformedShadowAt(const scene::Op& op, const shape& s, float lx, float ly) {
   float sigma = op.Blur * 0.5f;
-  if (!(sigma >= kMinSigma)) return coverage(s, lx, ly);
+  if (!(sigma >= kBlurMinSigma)) return coverage(s, lx, ly);
   blurredBox bb = newBlurredBox(s);
   rowSamples rs = samplesAt(bb, ly - op.Rect.Y - op.Rect.H / 2, sigma);
   return horizontal(rs, lx - op.Rect.X - op.Rect.W / 2, kSqrtHalf / sigma);

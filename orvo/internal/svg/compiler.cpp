@@ -9,13 +9,13 @@
 
 namespace orvo::svg {
 
-namespace {
-
 bool isShapeName(std::string_view name) {
   static constexpr std::array<std::string_view, 7> kShapes = {
       "path", "rect", "circle", "ellipse", "line", "polyline", "polygon"};
   return std::find(kShapes.begin(), kShapes.end(), name) != kShapes.end();
 }
+
+namespace {
 
 bool isCompiledName(std::string_view name) {
   return name == "g" || name == "a" || name == "svg" || name == "use" || name == "switch" ||

@@ -21,6 +21,9 @@
 
 namespace orvo::svg {
 
+// The elements that draw a shape of their own.
+bool isShapeName(std::string_view name);
+
 struct elem;
 
 // Elements (and clip children looked at) that one document may compile.

@@ -14,10 +14,6 @@ bool isGradientName(std::string_view name) {
   return name == "linearGradient" || name == "radialGradient";
 }
 
-bool isShapeName(std::string_view name) {
-  return name == "path" || name == "rect" || name == "circle" || name == "ellipse" ||
-         name == "line" || name == "polyline" || name == "polygon";
-}
 
 // The attribute of the first chain element that has it, or null.
 const std::string* firstAttr(const std::vector<const elem*>& chain, std::string_view name) {

@@ -5,7 +5,6 @@
 namespace orvo::text {
 namespace {
 
-Style size20() { return Style{.Size = 20}; }
 
 CaretPosition down(int64_t i) { return {.Index = i}; }
 CaretPosition up(int64_t i) { return {.Index = i, .Affinity = CaretPosition::Upstream}; }

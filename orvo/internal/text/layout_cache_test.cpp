@@ -8,7 +8,6 @@
 namespace orvo::text {
 namespace {
 
-Style size20() { return Style{.Size = 20}; }
 
 // A request whose byte estimate is about mib MiB: the ellipsis mark is never
 // shown, but it counts among the strings the cache owns.

@@ -15,7 +15,6 @@ namespace {
 using std::literals::operator""sv;
 using Ranges = std::vector<std::pair<int64_t, int64_t>>;
 
-Style size20() { return Style{.Size = 20}; }
 
 Ranges ranges(const std::vector<shapedLine>& lines) {
   Ranges out;

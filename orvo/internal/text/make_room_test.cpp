@@ -10,7 +10,7 @@
 namespace orvo::text {
 namespace {
 
-constexpr uint32_t kBox = 23;  // 5 x 5 pixels at scale 1 from the test engine
+constexpr uint32_t kRoomBox = 23;  // 5 x 5 pixels at scale 1 from the test engine
 
 std::function<MaskPixels()> square(int side, int* renders) {
   return [side, renders] {
@@ -77,8 +77,8 @@ TEST(MakeRoom, KeepsUsedGlyphsAndNegativeEntries) {
   EXPECT_FALSE(t.system->Glyph(&font, U' ', 1, 0, 0, false).OK);
   ASSERT_TRUE(t.system->Glyph(&font, 'A', 1, 0, 0, false).OK);  // not used in the next frame
   runFrames(*t.system, 1);
-  GlyphImage used = t.system->Glyph(&font, kBox, 2, 0, 0, false);
-  EXPECT_FALSE(t.system->Glyph(&font, kBox, 60, 0, 0, false).OK);  // 300 x 300: refused
+  GlyphImage used = t.system->Glyph(&font, kRoomBox, 2, 0, 0, false);
+  EXPECT_FALSE(t.system->Glyph(&font, kRoomBox, 60, 0, 0, false).OK);  // 300 x 300: refused
   ASSERT_TRUE(t.system->Full());
   uint64_t gen = t.system->MaskAtlas->Generation();
   t.system->MakeRoom();
@@ -89,20 +89,20 @@ TEST(MakeRoom, KeepsUsedGlyphsAndNegativeEntries) {
   EXPECT_EQ(t.data().glyphs.size(), 2u);  // the space and the glyph used this frame
   int calls = t.engine->glyphCalls;
   EXPECT_FALSE(t.system->Glyph(&font, U' ', 1, 0, 0, false).OK);
-  GlyphImage moved = t.system->Glyph(&font, kBox, 2, 0, 0, false);
+  GlyphImage moved = t.system->Glyph(&font, kRoomBox, 2, 0, 0, false);
   EXPECT_EQ(t.engine->glyphCalls, calls);
   EXPECT_EQ(moved.W, used.W);
   // The repack moved its pixels with it.
   const scene::Atlas& atlas = *t.system->MaskAtlas;
-  EXPECT_EQ(atlas.Pix[static_cast<size_t>(moved.Y) * atlas.W + moved.X], static_cast<uint8_t>(kBox));
-  EXPECT_TRUE(t.system->Glyph(&font, kBox, 60, 0, 0, false).OK);
+  EXPECT_EQ(atlas.Pix[static_cast<size_t>(moved.Y) * atlas.W + moved.X], static_cast<uint8_t>(kRoomBox));
+  EXPECT_TRUE(t.system->Glyph(&font, kRoomBox, 60, 0, 0, false).OK);
 }
 
 TEST(MakeRoom, SecondCallInAFrameGrowsOnceFirst) {
   TestSystem t;
   Font font{.Size = 13};
   t.system->BeginFrame();
-  t.system->Glyph(&font, kBox, 1, 0, 0, false);
+  t.system->Glyph(&font, kRoomBox, 1, 0, 0, false);
   t.data().full[0] = true;
   t.system->MakeRoom();
   EXPECT_EQ(t.system->MaskAtlas->W, 256);
@@ -116,7 +116,7 @@ TEST(MakeRoom, ResetsWhenEvenTheLargestAtlasCannotRepack) {
   Font font{.Size = 13};
   t.system->BeginFrame();
   int renders = 0;
-  ASSERT_TRUE(t.system->Glyph(&font, kBox, 1, 0, 0, false).OK);
+  ASSERT_TRUE(t.system->Glyph(&font, kRoomBox, 1, 0, 0, false).OK);
   runFrames(*t.system, 1);
   t.system->Mask(5, square(10, &renders));
   runFrames(*t.system, 1);

@@ -10,7 +10,6 @@ namespace {
 
 // At size 20 the test engine gives letters 10, spaces 5, ideographs 20; the
 // font has ascent 16 and descent 4, so lines are 20 high.
-Style size20() { return Style{.Size = 20}; }
 
 using Ranges = std::vector<std::pair<int64_t, int64_t>>;
 

@@ -13,7 +13,6 @@ namespace {
 using std::literals::operator""sv;
 using Ranges = std::vector<std::pair<int64_t, int64_t>>;
 
-Style size20() { return Style{.Size = 20}; }
 
 TEST(Balance, MovesWordsDownWithoutAddingLines) {
   TestSystem ts;

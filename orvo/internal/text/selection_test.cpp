@@ -5,7 +5,6 @@
 namespace orvo::text {
 namespace {
 
-Style size20() { return Style{.Size = 20}; }
 
 constexpr float kBox = 20.0f / 3;  // the newline box: a third of the font size
 

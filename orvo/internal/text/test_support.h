@@ -25,6 +25,9 @@ struct TestSystem {
   std::shared_ptr<const Layout> layout(const Params& p) { return system->Layout(p); }
 };
 
+// The plain 20-point style most layout tests use.
+inline Style size20() { return Style{.Size = 20}; }
+
 // The text of a line's runes [Start, End).
 std::u32string lineText(const Layout& l, const Line& line);
 // The glyph IDs of a line as text (the test engine's IDs are runes).

@@ -6,17 +6,17 @@
 namespace kuvo::credfile {
 
 namespace {
-constexpr std::string_view kName = "session";
+constexpr std::string_view kSessionName = "session";
 }  // namespace
 
 base::Result<std::string> Blob::Load() {
-  base::Result<std::string> bytes = detail::readPrivate(path_, kName);
+  base::Result<std::string> bytes = detail::readPrivate(path_, kSessionName);
   if (!bytes && base::Is(bytes.error(), base::ErrNotExist())) return std::string();
   return bytes;
 }
 
 base::Result<void> Blob::Save(std::string_view bytes) {
-  return detail::writePrivate(path_, bytes, kName);
+  return detail::writePrivate(path_, bytes, kSessionName);
 }
 
 base::Result<void> Blob::Delete() {

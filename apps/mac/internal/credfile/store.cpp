@@ -7,11 +7,11 @@
 namespace kuvo::credfile {
 
 namespace {
-constexpr std::string_view kName = "credentials";
+constexpr std::string_view kCredentialsName = "credentials";
 }  // namespace
 
 base::Result<zibapi::Credentials> Store::Load() {
-  base::Result<std::string> bytes = detail::readPrivate(path_, kName);
+  base::Result<std::string> bytes = detail::readPrivate(path_, kCredentialsName);
   if (!bytes) {
     if (base::Is(bytes.error(), base::ErrNotExist())) return base::Fail(zibapi::ErrNoCredentials());
     return base::Fail(bytes.error());
@@ -25,7 +25,7 @@ base::Result<zibapi::Credentials> Store::Load() {
 base::Result<void> Store::Save(const zibapi::Credentials& credentials) {
   base::Result<std::string> json = zibapi::EncodeCredentials(credentials);
   if (!json) return base::Fail(base::Wrap(json.error(), "credfile: encode credentials"));
-  return detail::writePrivate(path_, *json, kName);
+  return detail::writePrivate(path_, *json, kCredentialsName);
 }
 
 base::Result<void> Store::Delete() {

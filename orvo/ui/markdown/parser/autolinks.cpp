@@ -12,7 +12,6 @@ namespace orvo::markdown::parser::detail {
 
 namespace {
 
-int len(std::string_view s) { return static_cast<int>(s.size()); }
 unsigned char at(std::string_view s, int i) { return static_cast<unsigned char>(s[static_cast<size_t>(i)]); }
 bool isASCIISpaceOrControl(unsigned char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 

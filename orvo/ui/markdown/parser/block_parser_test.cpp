@@ -6,7 +6,7 @@
 namespace orvo::markdown::parser {
 namespace {
 
-constexpr Extensions kAll = testing::kViewExtensions;
+using testing::kAll;
 
 // The block tree as "kind(child, child)" with kinds abbreviated.
 std::string tree(const Document& d, int i = 0) {

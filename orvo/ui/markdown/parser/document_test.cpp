@@ -8,7 +8,7 @@
 namespace orvo::markdown::parser {
 namespace {
 
-constexpr Extensions kAll = testing::kViewExtensions;
+using testing::kAll;
 
 std::vector<Kind> kinds(const Document& d) {
   std::vector<Kind> out;

@@ -15,7 +15,6 @@ namespace orvo::markdown::parser::detail {
 
 namespace {
 
-int len(std::string_view s) { return static_cast<int>(s.size()); }
 
 }  // namespace
 

@@ -8,7 +8,7 @@
 namespace orvo::markdown::parser {
 namespace {
 
-constexpr Extensions kAll = testing::kViewExtensions;
+using testing::kAll;
 
 std::string healed(std::string_view text, Extensions ext = kAll) {
   return testing::ParseInlines(text, ext, /*streaming=*/true);

@@ -13,7 +13,7 @@
 namespace orvo::markdown::parser {
 namespace {
 
-constexpr Extensions kAll = 0x7F;
+constexpr Extensions kEveryExtension = 0x7F;
 
 bool sameBlock(const Document& a, const Document& b, int i) {
   const Block& x = a.Block(i);
@@ -91,7 +91,7 @@ std::string freshDiff(Document& doc, Extensions ext, bool streaming, bool inline
 }
 
 TEST(Incremental, CommonMarkExamplesAppendedByteByByte) {
-  for (Extensions ext : {Extensions{0}, kAll}) {
+  for (Extensions ext : {Extensions{0}, kEveryExtension}) {
     for (bool streaming : {false, true}) {
       for (const auto& e : testing::CommonMarkExamples()) {
         Document doc(ext);
@@ -110,24 +110,24 @@ TEST(Incremental, CommonMarkExamplesAppendedByteByByte) {
 TEST(Incremental, CommonMarkExamplesInRandomChunksThroughSet) {
   std::mt19937 rng(7);
   for (const auto& e : testing::CommonMarkExamples()) {
-    Document doc(kAll);
+    Document doc(kEveryExtension);
     doc.SetStreaming(true);
     size_t at = 0;
     while (at < e.markdown.size()) {
       at = std::min(e.markdown.size(), at + 1 + rng() % 7);
       ASSERT_TRUE(doc.Set(std::string_view(e.markdown).substr(0, at)).has_value());
-      ASSERT_EQ(freshDiff(doc, kAll, /*streaming=*/true, /*inlines=*/true), "")
+      ASSERT_EQ(freshDiff(doc, kEveryExtension, /*streaming=*/true, /*inlines=*/true), "")
           << "example " << e.number << " after " << at << " bytes";
     }
     doc.SetStreaming(false);
-    ASSERT_EQ(freshDiff(doc, kAll, /*streaming=*/false, /*inlines=*/true), "") << "example " << e.number;
+    ASSERT_EQ(freshDiff(doc, kEveryExtension, /*streaming=*/false, /*inlines=*/true), "") << "example " << e.number;
   }
 }
 
 TEST(Incremental, SyntheticAnswerInRandomChunks) {
   std::string answer = testing::SyntheticAnswer(1 << 20, 42);
   std::mt19937 rng(11);
-  Document doc(kAll & ~ExtDollarMath);
+  Document doc(kEveryExtension & ~ExtDollarMath);
   doc.SetStreaming(true);
   size_t at = 0;
   int step = 0;
@@ -136,20 +136,20 @@ TEST(Incremental, SyntheticAnswerInRandomChunks) {
     ASSERT_TRUE(doc.Set(std::string_view(answer).substr(0, at)).has_value());
     // Inlines are compared on a sample of steps; blocks on every step.
     bool inlines = step++ % 8 == 0;
-    ASSERT_EQ(freshDiff(doc, kAll & ~ExtDollarMath, /*streaming=*/true, inlines), "") << "at " << at;
+    ASSERT_EQ(freshDiff(doc, kEveryExtension & ~ExtDollarMath, /*streaming=*/true, inlines), "") << "at " << at;
   }
 }
 
 TEST(Incremental, SyntheticAnswerByteByByte) {
   // A window of the answer, byte by byte, after a long prefix parsed at once.
   std::string answer = testing::SyntheticAnswer(12 << 10, 5);
-  Document doc(kAll);
+  Document doc(kEveryExtension);
   doc.SetStreaming(true);
   size_t prefix = answer.size() - (4 << 10);
   ASSERT_TRUE(doc.Set(std::string_view(answer).substr(0, prefix)).has_value());
   for (size_t at = prefix + 1; at <= answer.size(); at++) {
     ASSERT_TRUE(doc.Append(std::string_view(answer).substr(at - 1, 1)).has_value());
-    ASSERT_EQ(freshDiff(doc, kAll, /*streaming=*/true, /*inlines=*/at % 64 == 0), "") << "at " << at;
+    ASSERT_EQ(freshDiff(doc, kEveryExtension, /*streaming=*/true, /*inlines=*/at % 64 == 0), "") << "at " << at;
   }
 }
 
@@ -173,7 +173,7 @@ TEST(Incremental, RandomSingleEdits) {
   int count = 0;
   for (const std::string& text : texts) {
     for (bool streaming : {false, true}) {
-      Document doc(kAll);
+      Document doc(kEveryExtension);
       doc.SetStreaming(streaming);
       ASSERT_TRUE(doc.Set(text).has_value());
       // Fill some inline caches so that edits exercise their reuse.
@@ -185,7 +185,7 @@ TEST(Incremental, RandomSingleEdits) {
       ASSERT_TRUE(doc.Edit(start, end, insert).has_value());
       std::string want = text.substr(0, static_cast<size_t>(start)) + insert + text.substr(static_cast<size_t>(end));
       ASSERT_EQ(doc.Source(), want);
-      ASSERT_EQ(freshDiff(doc, kAll, streaming, /*inlines=*/true), "")
+      ASSERT_EQ(freshDiff(doc, kEveryExtension, streaming, /*inlines=*/true), "")
           << "edit [" << start << "," << end << ") with '" << insert << "' of:\n" << text;
       count++;
     }
@@ -219,7 +219,7 @@ TEST(Incremental, RandomTextsAppendedAndEdited) {
         text += kAlphabet[rng() % kAlphabet.size()];
       }
     }
-    Extensions ext = rng() % 2 ? kAll : static_cast<Extensions>(rng() % 128);
+    Extensions ext = rng() % 2 ? kEveryExtension : static_cast<Extensions>(rng() % 128);
     Document doc(ext);
     doc.SetStreaming(rng() % 2 == 0);
     size_t at = 0;

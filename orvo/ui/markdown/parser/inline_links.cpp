@@ -9,7 +9,6 @@ namespace orvo::markdown::parser::detail {
 
 namespace {
 
-int len(std::string_view s) { return static_cast<int>(s.size()); }
 constexpr int kMaxLabel = 999;
 constexpr int kMaxParens = 32;
 

@@ -25,7 +25,6 @@ namespace orvo::markdown::parser::detail {
 
 namespace {
 
-int len(std::string_view s) { return static_cast<int>(s.size()); }
 bool isSpaceTabLF(char c) { return c == ' ' || c == '\t' || c == '\n'; }
 bool isLabelSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 

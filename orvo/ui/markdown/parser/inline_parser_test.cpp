@@ -8,7 +8,7 @@ namespace {
 
 using testing::ParseInlines;
 
-constexpr Extensions kAll = testing::kViewExtensions;
+using testing::kAll;
 
 struct Case {
   std::string_view text;

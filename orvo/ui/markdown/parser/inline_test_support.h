@@ -12,6 +12,8 @@ namespace orvo::markdown::parser::testing {
 // Every extension but single-dollar math, as the markdown view uses them.
 inline constexpr Extensions kViewExtensions = ExtTables | ExtTaskItems | ExtStrikethrough |
                                               ExtAutolinks | ExtFootnotes | ExtMath;
+// What most parser tests turn on.
+inline constexpr Extensions kAll = kViewExtensions;
 
 // The inlines of block i as "kind(text)" and "kind[children]", comma-separated;
 // links add "->dest", autolinks "auto", pending links "pending", display math "display".

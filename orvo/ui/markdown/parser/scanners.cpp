@@ -12,7 +12,6 @@ namespace orvo::markdown::parser::detail {
 
 namespace {
 
-int len(std::string_view s) { return static_cast<int>(s.size()); }
 
 unsigned char at(std::string_view s, int i) {
   return i < len(s) ? static_cast<unsigned char>(s[i]) : 0;

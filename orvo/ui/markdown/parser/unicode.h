@@ -11,6 +11,9 @@ namespace orvo::markdown::parser::detail {
 
 inline constexpr char32_t kReplacement = 0xFFFD;
 
+// Offsets are int throughout the parser.
+inline int len(std::string_view s) { return static_cast<int>(s.size()); }
+
 // The character at pos and its width in bytes (pos must be inside s).
 char32_t decodeRune(std::string_view s, int pos, int* width);
 // The character that ends just before end and its width (end > 0).
