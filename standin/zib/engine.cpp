@@ -38,27 +38,6 @@ std::string pathOf(std::string_view target) {
   return std::string(target.substr(0, target.find('?')));
 }
 
-int hexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
-std::string percentDecoded(std::string_view text) {
-  std::string out;
-  for (size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '%' && i + 2 < text.size() && hexValue(text[i + 1]) >= 0 &&
-        hexValue(text[i + 2]) >= 0) {
-      out += static_cast<char>(hexValue(text[i + 1]) * 16 + hexValue(text[i + 2]));
-      i += 2;
-      continue;
-    }
-    out += text[i];
-  }
-  return out;
-}
-
 std::vector<std::string_view> segmentsOf(std::string_view path) {
   std::vector<std::string_view> segments;
   size_t start = 1;
@@ -84,7 +63,7 @@ std::optional<std::vector<std::string>> matchPattern(std::string_view pattern,
     if (tail && i + 1 == want.size()) break;
     if (want[i] == "{}") {
       if (got[i].empty()) return std::nullopt;
-      params.push_back(percentDecoded(got[i]));
+      params.push_back(PercentDecoded(got[i], Plus::kKept));
     } else if (want[i] != got[i]) {
       return std::nullopt;
     }
@@ -153,8 +132,7 @@ RouteHandler Engine::State::findRoute(Call& call) {
   auto exact = routes.find({call.method, path});
   if (exact != routes.end()) return exact->second;
   for (const auto& [key, handler] : routes) {
-    const bool pattern =
-        key.second.find("{}") != std::string::npos || key.second.ends_with("/*");
+    const bool pattern = key.second.find("{}") != std::string::npos || key.second.ends_with("/*");
     if (key.first != call.method || !pattern) continue;
     std::optional<std::vector<std::string>> params = matchPattern(key.second, path);
     if (!params) continue;

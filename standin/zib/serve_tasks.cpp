@@ -128,22 +128,20 @@ Answer message(EngineState& data, const Call& call) {
 
 // A state action: `from` lists the statuses it applies to (empty: any but
 // closed); the task then takes status `to`.
-void action(Engine& engine, std::string_view word, std::vector<std::string> from,
-            std::string to) {
+void action(Engine& engine, std::string_view word, std::vector<std::string> from, std::string to) {
   EngineState& data = engine.Data();
-  engine.Route("POST", fmt::format("/api/tasks/{{}}/{}", word),
-               [&data, from, to](const Call& call) {
-                 return withTask(data, call, [&](StateEdit& edit, base::Json& task, int64_t id) {
-                   const std::string status = task.value("status", "");
-                   const bool allowed = from.empty()
-                                            ? status != "closed"
-                                            : std::ranges::find(from, status) != from.end();
-                   if (!allowed) return taskState(task);
-                   task["status"] = to;
-                   edit.Touch("tasks", id);
-                   return JSONAnswer({{"status", to}});
-                 });
-               });
+  engine.Route(
+      "POST", fmt::format("/api/tasks/{{}}/{}", word), [&data, from, to](const Call& call) {
+        return withTask(data, call, [&](StateEdit& edit, base::Json& task, int64_t id) {
+          const std::string status = task.value("status", "");
+          const bool allowed =
+              from.empty() ? status != "closed" : std::ranges::find(from, status) != from.end();
+          if (!allowed) return taskState(task);
+          task["status"] = to;
+          edit.Touch("tasks", id);
+          return JSONAnswer({{"status", to}});
+        });
+      });
 }
 
 Answer reopen(EngineState& data, const Call& call) {
@@ -254,7 +252,8 @@ void ServeTasks(Engine& engine) {
   engine.Route("GET", "/api/tasks/{}/terminal",
                [&data](const Call& call) { return terminal(data, call); });
   engine.Route("POST", "/api/tasks", [&data](const Call& call) { return create(data, call); });
-  engine.Route("POST", "/api/tasks/{}/seen", [&data](const Call& call) { return seen(data, call); });
+  engine.Route("POST", "/api/tasks/{}/seen",
+               [&data](const Call& call) { return seen(data, call); });
   engine.Route("POST", "/api/tasks/{}/messages",
                [&data](const Call& call) { return message(data, call); });
   action(engine, "stop", {"running", "idle"}, "stopped");

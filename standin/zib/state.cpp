@@ -55,8 +55,7 @@ base::Json& StateEdit::Timeline(int64_t id) {
 }
 
 int64_t StateEdit::Now() const {
-  return std::chrono::duration_cast<std::chrono::milliseconds>(
-             clock_.Now().time_since_epoch())
+  return std::chrono::duration_cast<std::chrono::milliseconds>(clock_.Now().time_since_epoch())
       .count();
 }
 
@@ -128,8 +127,7 @@ std::vector<Change> StateEdit::TakeChanges() {
 
 // --- EngineState ---------------------------------------------------------------
 
-EngineState::EngineState(base::Clock& clock)
-    : clock_(clock), world_(std::make_unique<World>()) {}
+EngineState::EngineState(base::Clock& clock) : clock_(clock), world_(std::make_unique<World>()) {}
 
 EngineState::~EngineState() = default;
 

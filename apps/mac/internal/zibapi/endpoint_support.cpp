@@ -57,6 +57,21 @@ base::Result<std::string> encodeBody(const base::Json& body) {
   return text;
 }
 
+base::Result<std::string> exchange(const Client& client, const base::Context& ctx,
+                                   std::string_view method, const std::string& path,
+                                   const base::Json* request, const RequestOptions& options) {
+  std::string body;
+  if (request != nullptr) {
+    base::Result<std::string> encoded = encodeBody(*request);
+    if (!encoded) return base::Fail(encoded.error());
+    body = std::move(*encoded);
+  }
+  base::Result<Reply> reply =
+      perform(client, ctx, method, path, request != nullptr ? &body : nullptr, options);
+  if (!reply) return base::Fail(reply.error());
+  return std::move(reply->body);
+}
+
 base::Error invalidRequest(std::string_view detail) {
   return base::WithDetail(ErrInvalidRequest(), detail);
 }
@@ -87,8 +102,8 @@ bool isBlank(std::string_view text) { return TrimSpace(text).empty(); }
 std::string pathEscape(std::string_view text) {
   std::string out;
   for (char c : text) {
-    const bool kept = isUnreserved(c) || c == '$' || c == '&' || c == '+' || c == ':' ||
-                      c == '=' || c == '@';
+    const bool kept =
+        isUnreserved(c) || c == '$' || c == '&' || c == '+' || c == ':' || c == '=' || c == '@';
     if (kept) {
       out += c;
     } else {
@@ -135,8 +150,7 @@ base::Result<bool> replyFlag(std::string_view body, std::string_view name) {
   return typedMember<bool>(body, name);
 }
 
-base::Result<std::optional<bool>> replyOptionalFlag(std::string_view body,
-                                                    std::string_view name) {
+base::Result<std::optional<bool>> replyOptionalFlag(std::string_view body, std::string_view name) {
   base::Result<base::Json> value = memberValue(body, name);
   if (!value) return base::Fail(value.error());
   if (value->is_null()) return std::optional<bool>();

@@ -14,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "apps/mac/internal/zibapi/client_core.h"
 #include "apps/mac/internal/zibapi/errors.h"
 #include "apps/mac/internal/zibapi/record_codec.h"
 #include "base/error.h"
@@ -51,6 +52,15 @@ std::string queryEscape(std::string_view text);
 [[nodiscard]] base::Result<bool> replyFlag(std::string_view body, std::string_view name);
 [[nodiscard]] base::Result<std::optional<bool>> replyOptionalFlag(std::string_view body,
                                                                   std::string_view name);
+
+// A GET whose reply is the record T.
+template <class T>
+[[nodiscard]] base::Result<T> getRecord(const Client& client, const base::Context& ctx,
+                                        const std::string& path) {
+  base::Result<Reply> reply = perform(client, ctx, "GET", path, nullptr, {});
+  if (!reply) return base::Fail(reply.error());
+  return decode<T>(reply->body);
+}
 
 // A member holding one record.
 template <class T>

@@ -107,8 +107,8 @@ base::Result<std::string> Client::Plugin(const base::Context& ctx, std::string_v
   const std::string bytes(body);
   detail::RequestOptions options{.acceptedStatuses = {201, 202, kNoContent}};
   if (method == "POST") options.contentType = "application/json";
-  base::Result<detail::Reply> reply = detail::perform(*this, ctx, method, target,
-                                                      body.empty() ? nullptr : &bytes, options);
+  base::Result<detail::Reply> reply =
+      detail::perform(*this, ctx, method, target, body.empty() ? nullptr : &bytes, options);
   if (!reply) return base::Fail(reply.error());
   return std::move(reply->body);
 }
