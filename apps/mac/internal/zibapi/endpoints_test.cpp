@@ -23,6 +23,7 @@
 #include "apps/mac/internal/zibapi/records_task_detail.h"
 #include "apps/mac/internal/zibapi/records_team.h"
 #include "apps/mac/internal/zibapi/records_toolkit.h"
+#include "base/files.h"
 #include "standin/zib/engine.h"
 #include "standin/zib/state.h"
 
@@ -639,6 +640,101 @@ TEST(Records, HighlightKeyAndToolkitUpgrades) {
           "b":{"state":"ok"}}}]})");
   ASSERT_TRUE(toolkit);
   EXPECT_EQ(toolkit->Upgrades(), 2);
+}
+
+}  // namespace
+}  // namespace kuvo::zibapi
+
+namespace kuvo::zibapi {
+namespace {
+
+// A reply body of `size` zero bytes, made as it is read.
+class ZeroBody final : public base::HttpBody {
+ public:
+  explicit ZeroBody(int64_t size) : left_(size) {}
+  base::Result<size_t> Read(std::span<char> buffer) override {
+    const size_t n = static_cast<size_t>(std::min<int64_t>(left_, std::ssize(buffer)));
+    std::fill_n(buffer.data(), n, '\0');
+    left_ -= static_cast<int64_t>(n);
+    return n;
+  }
+  void Close() override {}
+
+ private:
+  int64_t left_;
+};
+
+// Answers every request with 200 and a body of `size` zero bytes.
+class ZeroTransport final : public base::HttpTransport {
+ public:
+  explicit ZeroTransport(int64_t size) : size_(size) {}
+  base::Result<base::HttpResponse> RoundTrip(const base::Context&, base::HttpRequest request) override {
+    targets.push_back(request.url);
+    base::HttpResponse reply;
+    reply.status = 200;
+    reply.body = std::make_unique<ZeroBody>(size_);
+    return reply;
+  }
+  std::vector<std::string> targets;
+
+ private:
+  int64_t size_;
+};
+
+base::Result<int64_t> fetchOutput(int64_t size) {
+  std::unique_ptr<Client> client =
+      std::move(*NewClient("http://127.0.0.1:1", NewSigner(*GenerateKey())));
+  auto transport = std::make_shared<ZeroTransport>(size);
+  client->UseTransport(transport);
+  int64_t written = 0;
+  base::Result<void> fetched =
+      client->OutputFile(base::Background(), "/big file", [&](std::string_view bytes) {
+        written += std::ssize(bytes);
+        return base::Error();
+      });
+  EXPECT_EQ(transport->targets, std::vector<std::string>{"http://127.0.0.1:1/api/outputs/file?path=%2Fbig+file"});
+  if (!fetched) return base::Fail(fetched.error());
+  return written;
+}
+
+TEST(OutputFile, StopsAfterOneGibibyte) {
+  constexpr int64_t kGiB = int64_t{1} << 30;
+  base::Result<int64_t> whole = fetchOutput(kGiB);
+  ASSERT_TRUE(whole) << whole.error().Message();
+  EXPECT_EQ(*whole, kGiB);
+  base::Result<int64_t> larger = fetchOutput(kGiB + 1);
+  ASSERT_FALSE(larger);
+  EXPECT_EQ(larger.error().Message(), "zibapi: malformed response: output too large");
+}
+
+}  // namespace
+}  // namespace kuvo::zibapi
+
+namespace kuvo::zibapi {
+namespace {
+
+// The stand-in's demo world reads as the engine's records.
+TEST_F(EndpointsTest, DemoWorldReadsAsRecords) {
+  const char* root = std::getenv("KUVO_SOURCE_DIR");
+  ASSERT_NE(root, nullptr);
+  base::Result<std::string> world =
+      base::ReadFileCapped(std::string(root) + "/standin/zib/demo_world.json", 1 << 20);
+  ASSERT_TRUE(world) << world.error().Message();
+  ASSERT_TRUE(engine_->Data().Load(*world));
+  base::Result<std::vector<Task>> tasks = client_->Tasks(ctx_);
+  ASSERT_TRUE(tasks) << tasks.error().Message();
+  EXPECT_EQ(tasks->size(), 2u);
+  base::Result<TaskDetail> detail = client_->Task(ctx_, 2);
+  ASSERT_TRUE(detail) << detail.error().Message();
+  EXPECT_EQ(Items(detail->Timeline).size(), 2u);
+  EXPECT_TRUE(client_->History(ctx_, 0, 0));
+  base::Result<std::vector<PendingItem>> pending = client_->Pending(ctx_);
+  ASSERT_TRUE(pending) << pending.error().Message();
+  EXPECT_EQ(pending->size(), 1u);
+  EXPECT_TRUE(client_->Sessions(ctx_));
+  EXPECT_TRUE(client_->Seats(ctx_));
+  EXPECT_TRUE(client_->Todos(ctx_));
+  EXPECT_TRUE(client_->Team(ctx_));
 }
 
 }  // namespace
