@@ -21,6 +21,7 @@ namespace standin::zib {
 namespace {
 
 constexpr int kServerThreads = 8;
+constexpr size_t kMaxReceived = 4096;
 
 int64_t millisOf(base::TimePoint t) {
   return std::chrono::duration_cast<std::chrono::milliseconds>(t.time_since_epoch()).count();
@@ -295,6 +296,8 @@ Answer Engine::State::dispatch(const httplib::Request& req) {
   for (const auto& [name, value] : req.headers) call.headers.emplace(lower(name), value);
   {
     std::lock_guard lock(mu);
+    // A long-running engine keeps only the latest calls.
+    if (received.size() >= kMaxReceived) received.erase(received.begin());
     received.push_back(call);
   }
   if (std::optional<Answer> answer = scripted(call)) return *answer;

@@ -59,8 +59,8 @@ int64_t StateEdit::Now() const {
       .count();
 }
 
-int64_t StateEdit::NextID(std::string_view sequence) {
-  int64_t highest = 0;
+int64_t StateEdit::NextID(std::string_view sequence, int64_t seen) {
+  int64_t highest = seen;
   auto found = world_.lastIDs.find(sequence);
   if (found != world_.lastIDs.end()) highest = found->second;
   const std::string key(sequence);

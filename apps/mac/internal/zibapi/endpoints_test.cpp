@@ -104,14 +104,16 @@ struct Row {
   const char* name;
   std::function<base::Error(const Client&, const base::Context&)> call;
   const char* method;
-  const char* target;
-  const char* body;  // null: not compared
+  const char* target;  // null: not compared
+  const char* body;    // null: not compared
 };
 
 TEST_F(EndpointsTest, EveryOperationSendsItsRequest) {
   const std::vector<std::string> none;
   std::vector<std::string> twenty;
   for (int i = 0; i < 20; ++i) twenty.push_back(std::string(30, 'a') + fmt::format("{:02d}", i));
+  std::string chinese200;
+  for (int i = 0; i < 200; ++i) chinese200 += "中";
   const Row rows[] = {
       {"History", [](auto& c, auto& x) { return errorOf(c.History(x, 0, 0)); }, "GET",
        "/api/history", ""},
@@ -290,6 +292,8 @@ TEST_F(EndpointsTest, EveryOperationSendsItsRequest) {
        "/api/highlights/dismiss", R"({"eventId":4})"},
       {"Search", [](auto& c, auto& x) { return errorOf(c.Search(x, "fix it")); }, "GET",
        "/api/search?q=fix+it", ""},
+      {"Search200", [&](auto& c, auto& x) { return errorOf(c.Search(x, chinese200)); }, "GET",
+       nullptr, ""},
       {"GitHubDaily", [](auto& c, auto& x) { return errorOf(c.GitHubDaily(x)); }, "GET",
        "/api/github-daily", ""},
       {"Toolkit", [](auto& c, auto& x) { return errorOf(c.Toolkit(x)); }, "GET", "/api/toolkit",
@@ -316,6 +320,11 @@ TEST_F(EndpointsTest, EveryOperationSendsItsRequest) {
          return errorOf(c.Plugin(x, "GET", "circle", "/api/circle?app=circle", ""));
        },
        "GET", "/api/circle?app=circle", ""},
+      {"CirclePrefsDeeper",
+       [](auto& c, auto& x) {
+         return errorOf(c.Plugin(x, "POST", "circle", "/api/circle/prefs/x", "{}"));
+       },
+       "POST", "/api/plugins/circle/api/circle/prefs/x", "{}"},
       {"CloudPending", [](auto& c, auto& x) { return errorOf(c.CloudPending(x)); }, "GET",
        "/api/cloud/pending", ""},
       {"CloudAllow", [](auto& c, auto& x) { return errorOf(c.CloudAllow(x, "d1", true)); }, "POST",
@@ -333,7 +342,9 @@ TEST_F(EndpointsTest, EveryOperationSendsItsRequest) {
     EXPECT_FALSE(failed) << failed.Message();
     standin::zib::Call call = lastCall();
     EXPECT_EQ(call.method, row.method);
-    EXPECT_EQ(call.target, row.target);
+    if (row.target != nullptr) {
+      EXPECT_EQ(call.target, row.target);
+    }
     if (row.body != nullptr) {
       EXPECT_EQ(call.body, row.body);
     }
@@ -528,6 +539,11 @@ TEST_F(EndpointsTest, TaskAndQueueConflicts) {
   ASSERT_NE(engine, nullptr);
   EXPECT_EQ(engine->Status, 409);
   EXPECT_EQ(engine->Code, "reply");
+
+  scriptNext("", 409, R"({"error":"reply"})");
+  const Error* stop = base::As<Error>(client_->StopTask(ctx_, 1).error());
+  ASSERT_NE(stop, nullptr);
+  EXPECT_EQ(stop->Text(), "zibapi: server returned 409 reply");
 
   scriptNext("", 409, R"({"error":"task-stat","status":"x"})");
   EXPECT_EQ(client_->ReopenTask(ctx_, 2).error().Message(),
