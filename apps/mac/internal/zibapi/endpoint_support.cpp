@@ -6,6 +6,7 @@
 #include "apps/mac/internal/zibapi/endpoint_json.h"
 #include "apps/mac/internal/zibapi/space.h"
 #include "base/json.h"
+#include "base/json_raw.h"
 #include "base/json_read.h"
 
 namespace kuvo::zibapi::detail {
@@ -136,6 +137,18 @@ base::Result<std::string_view> replyMember(std::string_view body, std::string_vi
   const base::RawMember* member = base::FindRawMember(*members, name);
   if (member == nullptr) return std::string_view("null");
   return member->value;  // a view into body itself
+}
+
+base::Result<std::vector<std::string_view>> replyElements(std::string_view body,
+                                                          std::string_view name) {
+  base::Result<std::string_view> raw = replyMember(body, name);
+  if (!raw) return base::Fail(raw.error());
+  if (*raw == "null") return std::vector<std::string_view>();
+  base::Result<std::vector<std::string_view>> elements = base::RawElements(*raw);
+  if (!elements) {
+    return base::Fail(base::WithDetail(ErrMalformedResponse(), elements.error().Message()));
+  }
+  return elements;
 }
 
 base::Result<std::string> replyText(std::string_view body, std::string_view name) {

@@ -18,7 +18,6 @@
 #include "apps/mac/internal/zibapi/errors.h"
 #include "apps/mac/internal/zibapi/record_codec.h"
 #include "base/error.h"
-#include "base/json_raw.h"
 
 namespace kuvo::zibapi::detail {
 
@@ -74,18 +73,18 @@ template <class T>
   return record;
 }
 
+// The elements of a member holding a list, as JSON texts; null or absent is
+// no elements.
+[[nodiscard]] base::Result<std::vector<std::string_view>> replyElements(std::string_view body,
+                                                                        std::string_view name);
+
 // A member holding a list of records; null or absent is an empty list.
 template <class T>
 [[nodiscard]] base::Result<std::vector<T>> replyRecords(std::string_view body,
                                                         std::string_view name) {
-  base::Result<std::string_view> raw = replyMember(body, name);
-  if (!raw) return base::Fail(raw.error());
+  base::Result<std::vector<std::string_view>> elements = replyElements(body, name);
+  if (!elements) return base::Fail(elements.error());
   std::vector<T> records;
-  if (*raw == "null") return records;
-  base::Result<std::vector<std::string_view>> elements = base::RawElements(*raw);
-  if (!elements) {
-    return base::Fail(base::WithDetail(ErrMalformedResponse(), elements.error().Message()));
-  }
   for (std::string_view element : *elements) {
     base::Result<T> record = DecodeRecord<T>(element);
     if (!record) {
