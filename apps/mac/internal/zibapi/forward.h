@@ -9,6 +9,7 @@ class Client;
 class DeviceKey;
 class Store;
 struct AccessToken;
+struct AccountError;
 struct Credentials;
 struct Error;
 struct MeResponse;
