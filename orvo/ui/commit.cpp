@@ -187,7 +187,9 @@ void engine::commitElement(node* n, bool invisibleAbove, Rect clip) {
   st->vw = seen.W;
   st->vh = seen.H;
   bool takesInput = !st->invisible && !st->ignoreInput;
-  if (!takesInput && focused == n->id) focused = 0;
+  bool disabled = (st->flags & kFlagDisabled) != 0;
+  // Focus cannot stay on an element that can no longer take it.
+  if ((!takesInput || disabled) && focused == n->id) focused = 0;
 
   if (n->maximizeButton && takesInput && maxButton == Rect{} && seen.W > 0 && seen.H > 0) maxButton = seen;
 
@@ -199,7 +201,7 @@ void engine::commitElement(node* n, bool invisibleAbove, Rect clip) {
     }
   }
 
-  if ((n->flags & kFlagFocusable) != 0 && (st->flags & kFlagDisabled) == 0 && takesInput) {
+  if ((n->flags & kFlagFocusable) != 0 && !disabled && takesInput) {
     focusOrder.push_back(n->id);
     focusScopes.push_back(commitScope);
     bool choosable = n->role == kRoleRadioButton || n->role == kRoleTab;
