@@ -145,6 +145,7 @@ void engine::runFrame() {
   prune();
   if (text != nullptr) text->EndFrame();
   std::swap(regs, nextRegs);
+  updateCursor();
   if (steps.updateHover != nullptr) steps.updateHover(*this);
   c.finish(exitsBuilt);
 }
