@@ -10,26 +10,14 @@
 namespace orvo::ui {
 namespace {
 
-class CommitTest : public ::testing::Test {
+class CommitTest : public frametest::frameFixture {
  protected:
-  void SetUp() override {
-    rt = frametest::testRuntime(
-        [this](context& c) {
-          if (build) build(c);
-        },
-        host);
-  }
-  static node* box(context& c) { return c.newElement(Kind::kBox); }
   // The states of the hit regions, bottom first.
   std::vector<state*> hitStates() const {
     std::vector<state*> out;
     for (const hit& h : rt->hits) out.push_back(h.st);
     return out;
   }
-
-  frametest::recordingHost host;
-  std::unique_ptr<engine> rt;
-  std::function<void(context&)> build;
 };
 
 TEST_F(CommitTest, OutOfFlowChildrenLieAboveTheirInFlowSiblings) {
