@@ -49,6 +49,20 @@ TEST_F(CommitTest, StickyChildrenLieAboveTheRowsThatScrollUnderThem) {
   EXPECT_EQ(hitStates(), (std::vector<state*>{rt->states.at(kRootId).get(), list, row1, row2, header, inner}));
 }
 
+TEST_F(CommitTest, StickyAndOutOfFlowChildrenStackInChildOrder) {
+  state *floating = nullptr, *header = nullptr, *row = nullptr, *badge = nullptr;
+  build = [&](context& c) {
+    floating = box(c)->Absolute()->Height(5)->st;
+    node* h = box(c)->Height(20);
+    h->sticky = true;
+    header = h->st;
+    row = box(c)->Height(20)->st;
+    badge = box(c)->Absolute()->Height(5)->st;
+  };
+  rt->runFrame();
+  EXPECT_EQ(hitStates(), (std::vector<state*>{rt->states.at(kRootId).get(), row, floating, header, badge}));
+}
+
 TEST_F(CommitTest, AnElementOutsideItsClipIsInvisibleButStillHit) {
   state *inside = nullptr, *outside = nullptr;
   build = [&](context& c) {
