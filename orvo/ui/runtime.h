@@ -4,7 +4,7 @@
 // (state.h) found again by id in every build pass, the build context with its
 // node arena, and the frame loop that builds, lays out, commits, paints and
 // presents. This header holds the engine's record; each part of the frame
-// loop lives in its own file (frame.cpp, commit.cpp, scope.cpp,
+// loop lives in its own file (frame.cpp, commit.cpp, scope.cpp, cursor.cpp,
 // state_lookup.cpp).
 //
 //   std::unique_ptr<engine> rt = newRuntime(view, &windowHost);
