@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -222,6 +223,22 @@ TEST_F(CommitTest, StatesTakeTheirParentsDisabledIgnoredAndHiddenMarks) {
     EXPECT_NE(h.st, child);
     EXPECT_NE(h.st, hidden);
   }
+}
+
+TEST_F(CommitTest, AScrollingElementKeepsItsContentSizeAndBarGeometry) {
+  state* st = nullptr;
+  build = [&](context& c) {
+    node* list = box(c)->Height(40)->ScrollbarInsets({2, 4})->Scrollbars(false);
+    list->flags |= kFlagScrollY;
+    list->contentH = 900;
+    st = list->st;
+  };
+  rt->runFrame();
+  EXPECT_TRUE(st->clips);
+  EXPECT_EQ(st->contentH, 900);
+  EXPECT_EQ(st->barWidth, 6);
+  EXPECT_EQ(st->barInset, (std::array<float, 4>{2, 4, 2, 4}));
+  EXPECT_TRUE(st->hideScrollbars);
 }
 
 TEST_F(CommitTest, ATextFieldWithoutACursorTakesTheTextCursor) {

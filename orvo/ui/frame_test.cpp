@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <chrono>
 #include <memory>
+#include <vector>
 
 #include "orvo/ui/frame_test_support.h"
 #include "orvo/ui/runtime.h"
@@ -249,6 +251,19 @@ TEST_F(FrameTest, RequestFrameAsksTheHostOnlyOutsideAFrame) {
   rt->requestFrame();
   EXPECT_EQ(host.frameRequests, 1);
   EXPECT_FALSE(rt->redraw);
+}
+
+TEST_F(FrameTest, ADelayedTicksTimeIsTheFramesTimeOnce) {
+  std::vector<base::TimePoint> times;
+  build = [&](context& c) { times.push_back(c.now); };
+  base::TimePoint due = base::TimePoint{} + std::chrono::seconds(5);
+  rt->frameAt = due;
+  rt->runFrame();
+  rt->runFrame();
+  ASSERT_EQ(times.size(), 2u);
+  EXPECT_EQ(times[0], due);
+  EXPECT_NE(times[1], due);
+  EXPECT_EQ(rt->frameAt, base::TimePoint{});
 }
 
 TEST_F(FrameTest, FocusLossReadByTheViewRepeatsThePass) {
