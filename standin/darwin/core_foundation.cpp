@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "base/clock.h"
+
 #include "standin/darwin/builtins.h"
 #include "standin/darwin/class_builder.h"
 #include "standin/darwin/foundation.h"
@@ -108,9 +110,20 @@ void RunLoopObject::Stop() {
   wake_.notify_all();
 }
 
+void RunLoopObject::SetClock(base::Clock& clock) {
+  std::lock_guard lock(mu_);
+  clock_ = &clock;
+}
+
+base::Clock& RunLoopObject::Clock() const {
+  std::lock_guard lock(mu_);
+  return clock_ == nullptr ? base::RealClock() : *clock_;
+}
+
 RunResult RunLoopObject::RunInMode(std::string_view mode, std::chrono::nanoseconds wait,
                                    ReturnAfter returnAfter) {
-  auto deadline = std::chrono::steady_clock::now() + wait;
+  base::Clock& clock = Clock();
+  base::TimePoint deadline = clock.Now() + wait;
   for (;;) {
     std::vector<Id> due;
     {
@@ -136,14 +149,22 @@ RunResult RunLoopObject::RunInMode(std::string_view mode, std::chrono::nanosecon
       Send<void>(source, "release");
     }
     if (handled && returnAfter == ReturnAfter::SourceHandled) return RunResult::HandledSource;
+    // The limit is a timer of the loop's clock that wakes the loop; it is
+    // armed before the lock is taken, as its callback takes the lock too.
+    base::TimePoint now = clock.Now();
+    std::shared_ptr<base::Timer> limit;
+    if (now < deadline) limit = clock.AfterFunc(deadline - now, [this] { WakeUp(); });
     std::unique_lock lock(mu_);
     if (stopped_) {
       stopped_ = false;
+      if (limit) limit->Stop();
       return RunResult::Stopped;
     }
-    if (std::chrono::steady_clock::now() >= deadline) return RunResult::TimedOut;
-    wake_.wait_until(lock, deadline, [&] { return woken_ || stopped_; });
+    if (!limit) return RunResult::TimedOut;
+    wake_.wait(lock, [&] { return woken_ || stopped_; });
     woken_ = false;
+    lock.unlock();
+    limit->Stop();
   }
 }
 

@@ -11,6 +11,9 @@
 //   RunLoopObject& loop = MainRunLoop();
 //   loop.RunInMode("kCFRunLoopDefaultMode", 0s, ReturnAfter::SourceHandled);
 //
+// A loop waits on an injectable clock (the real one by default), so a test
+// can drive a run with a time limit by advancing a FakeClock.
+//
 // Thread contract: signalling a source and waking a loop are thread-safe;
 // a loop runs on one thread at a time, and performs its sources there with no
 // lock held.
@@ -24,6 +27,10 @@
 
 #include "standin/darwin/object.h"
 #include "standin/darwin/types.h"
+
+namespace base {
+class Clock;
+}
 
 namespace standin::darwin {
 
@@ -85,6 +92,10 @@ class RunLoopObject : public Object {
   // Modes that kCommonModes stands for.
   bool IsCommonMode(std::string_view mode) const;
 
+  // The clock runs wait on; it must outlive every run that uses it.
+  void SetClock(base::Clock& clock);
+  base::Clock& Clock() const;
+
  private:
   struct Entry {
     Id source = 0;
@@ -97,6 +108,7 @@ class RunLoopObject : public Object {
   std::vector<Entry> entries_;
   bool woken_ = false;
   bool stopped_ = false;
+  base::Clock* clock_ = nullptr;  // null: the real clock
 };
 
 // The main thread's run loop (CFRunLoopGetMain), which lives as long as the process.
