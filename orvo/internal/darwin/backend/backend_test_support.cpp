@@ -1,5 +1,6 @@
 #include "orvo/internal/darwin/backend/backend_test_support.h"
 
+#include <cstdlib>
 #include <algorithm>
 
 #include "base/error.h"
@@ -27,6 +28,8 @@ int RecordingWindowHandler::count(const std::string& name) const {
 
 Backend& theBackend() {
   static Backend* backend = [] {
+    // The tests drive offscreen windows; the X display is for the tools.
+    unsetenv("DISPLAY");
     std::unique_ptr<platform::Backend> made = newBackend();
     return static_cast<Backend*>(made.release());
   }();

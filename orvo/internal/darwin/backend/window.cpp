@@ -232,7 +232,7 @@ void window::Close() {
     send(parent->win, "endSheet:", win);
   }
   // AppKit answers with windowWillClose:, which runs the teardown.
-  send(win, "close");
+  withPool([&] { send(win, "close"); });
 }
 
 void window::cleanup() {
