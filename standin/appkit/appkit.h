@@ -62,5 +62,8 @@ Id SharedApplication();
 
 // Whether windows are shown on an X display.
 bool HasDisplay();
+// Waits until the X server has handled every request made so far (for tools
+// that take screenshots); does nothing offscreen.
+void SyncDisplay();
 
 }  // namespace standin::appkit

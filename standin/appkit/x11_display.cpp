@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <thread>
 
+#include "standin/appkit/appkit.h"
 #include "standin/appkit/application.h"
 #include "standin/appkit/event.h"
 #include "standin/darwin/message.h"
@@ -32,6 +33,9 @@ X11Display* X11Display::Get() {
     XInitThreads();
     Display* d = XOpenDisplay(name);
     if (d == nullptr) return nullptr;
+    // A request that fails (focus on a window the server has not mapped yet)
+    // is not worth ending the program over, which Xlib's default handler does.
+    XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
     auto* x = new X11Display();
     x->display_ = d;
     x->width_ = DisplayWidth(d, DefaultScreen(d));
@@ -127,6 +131,19 @@ void X11Display::Focus(XWindow window) {
   XSetInputFocus(d, window, RevertToParent, CurrentTime);
   XFlush(d);
   XUnlockDisplay(d);
+}
+
+void X11Display::Sync() {
+  Display* d = Dpy(display_);
+  XLockDisplay(d);
+  XSync(d, False);
+  XUnlockDisplay(d);
+}
+
+bool HasDisplay() { return X11Display::Get() != nullptr; }
+
+void SyncDisplay() {
+  if (X11Display* x = X11Display::Get()) x->Sync();
 }
 
 void X11Display::readEvents() {

@@ -43,6 +43,8 @@ class X11Display {
   void SetTitle(XWindow window, const std::string& title);
   void SetBackground(XWindow window, std::uint32_t colour);
   void Focus(XWindow window);
+  // Waits until the server has handled every request so far.
+  void Sync();
 
  private:
   X11Display() = default;
