@@ -118,10 +118,22 @@ void Hide(ApplicationObject& app, Id) { app.hidden = true; }
 void Unhide(ApplicationObject& app, Id) { app.hidden = false; }
 bool IsHidden(const ApplicationObject& app) { return app.hidden; }
 
+void DeliverOpen(ApplicationObject& app, const std::vector<std::string>& urls) {
+  Id delegate = app.Get<Word>("delegate");
+  if (!darwin::Responds(delegate, "application:openURLs:")) return;
+  std::vector<Id> items;
+  for (const std::string& url : urls) items.push_back(darwin::NewUrl(url));
+  Id array = darwin::NewArray(items);
+  for (Id item : items) Send<void>(item, "release");
+  Send<void>(delegate, "application:openURLs:", app.AsId(), array);
+  Send<void>(array, "release");
+}
+
 void FinishLaunching(ApplicationObject& app) {
   if (app.launched) return;
   app.launched = true;
   app.TellDelegate("applicationWillFinishLaunching:", "NSApplicationWillFinishLaunchingNotification");
+  for (const auto& urls : std::exchange(app.pendingOpens, {})) DeliverOpen(app, urls);
   app.TellDelegate("applicationDidFinishLaunching:", "NSApplicationDidFinishLaunchingNotification");
 }
 
@@ -131,7 +143,9 @@ void SendEvent(ApplicationObject&, Id event) {
 }
 
 void RunApplication(ApplicationObject& app) {
+  void* launching = darwin::PoolPush();
   Send<void>(app.AsId(), "finishLaunching");
+  darwin::PoolPop(launching);
   app.running = true;
   while (!app.stopRequested) {
     void* pool = darwin::PoolPush();
@@ -318,6 +332,29 @@ void ApplicationObject::TellDelegate(const char* sel, const char* name) {
 ApplicationObject& Application() {
   SharedApplication();
   return *gApp;
+}
+
+void OpenURLs(std::vector<std::string> urls) {
+  ApplicationObject& app = Application();
+  if (!app.launched) {
+    app.pendingOpens.push_back(std::move(urls));
+    return;
+  }
+  Id event = NewSystemEvent([&app, urls = std::move(urls)] { DeliverOpen(app, urls); });
+  app.Post(event, false);
+  Send<void>(event, "release");
+}
+
+void Reopen(bool hasVisibleWindows) {
+  ApplicationObject& app = Application();
+  Id event = NewSystemEvent([&app, hasVisibleWindows] {
+    Id delegate = app.Get<Word>("delegate");
+    if (!darwin::Responds(delegate, "applicationShouldHandleReopen:hasVisibleWindows:")) return;
+    Send<bool>(delegate, "applicationShouldHandleReopen:hasVisibleWindows:", app.AsId(),
+               hasVisibleWindows);
+  });
+  app.Post(event, false);
+  Send<void>(event, "release");
 }
 
 Id SharedApplication() {

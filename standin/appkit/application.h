@@ -67,6 +67,7 @@ class ApplicationObject : public darwin::Object {
   std::vector<Modal> modals;  // innermost last
 
   Id eventSource = 0;  // the run-loop source of the queue
+  std::vector<std::vector<std::string>> pendingOpens;  // before launching finished
 
  private:
   mutable std::mutex mu_;  // guards queue_
@@ -75,6 +76,15 @@ class ApplicationObject : public darwin::Object {
 
 // The shared application's C++ side.
 ApplicationObject& Application();
+
+// Plays the system asking the application to open URLs (file URLs for
+// documents): before launching has finished they reach the delegate's
+// application:openURLs: between applicationWillFinishLaunching: and
+// applicationDidFinishLaunching:, as AppKit delivers a launch's documents;
+// afterwards through the event queue.
+void OpenURLs(std::vector<std::string> urls);
+// Plays a click on the Dock icon of the running application.
+void Reopen(bool hasVisibleWindows);
 
 // The stand-in clock's time in seconds (NSDate's reference).
 double NowSeconds();

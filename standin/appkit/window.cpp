@@ -79,6 +79,13 @@ CGRect ScreenArea() {
   return screens.empty() ? CGRect{} : screens.front().frame;
 }
 
+// Runs fn with the display when the window is shown on one.
+template <class F>
+void OnX(const WindowObject& w, F fn) {
+  if (w.x == 0) return;
+  if (X11Display* d = X11Display::Get()) fn(*d);
+}
+
 // ---- Notifications ----
 
 void Tell(WindowObject& w, const char* sel, const char* name) {
@@ -103,7 +110,7 @@ void BecomeKey(WindowObject& w) {
   gKey = w.AsId();
   if (Send<bool>(w.AsId(), "canBecomeMainWindow")) gMain = w.AsId();
   Tell(w, "windowDidBecomeKey:", "NSWindowDidBecomeKeyNotification");
-  if (w.x != 0) X11Display::Get()->Focus(w.x);
+  OnX(w, [&](X11Display& d) { d.Focus(w.x); });
 }
 
 void ApplyFrame(WindowObject& w, CGRect frame, bool fromX) {
@@ -119,7 +126,7 @@ void ApplyFrame(WindowObject& w, CGRect frame, bool fromX) {
     CGRect inner = ContentForFrame(frame, w.styleMask);
     darwin::ObjectAt(content).SetValue("frame", CGRect{{0, 0}, inner.size});
   }
-  if (!fromX && w.x != 0) X11Display::Get()->MoveResize(w.x, ToX(frame));
+  if (!fromX) OnX(w, [&](X11Display& d) { d.MoveResize(w.x, ToX(frame)); });
   if (old.size != frame.size) Tell(w, "windowDidResize:", "NSWindowDidResizeNotification");
   if (old.origin != frame.origin) Tell(w, "windowDidMove:", "NSWindowDidMoveNotification");
 }
@@ -206,12 +213,12 @@ Id StandardButton(WindowObject& w, std::int64_t which) {
 
 void SetTitle(WindowObject& w, Id title) {
   w.SetValue("title", title);
-  if (w.x != 0) X11Display::Get()->SetTitle(w.x, darwin::TextOf(title));
+  OnX(w, [&](X11Display& d) { d.SetTitle(w.x, darwin::TextOf(title)); });
 }
 
 void SetBackgroundColor(WindowObject& w, Id color) {
   w.SetValue("backgroundColor", color);
-  if (w.x != 0) X11Display::Get()->SetBackground(w.x, Rgb(color));
+  OnX(w, [&](X11Display& d) { d.SetBackground(w.x, Rgb(color)); });
 }
 
 void SetContentView(WindowObject& w, Id view) {
@@ -237,12 +244,12 @@ void OrderWindow(WindowObject& w, std::int64_t place, std::int64_t) {
     w.visible = false;
     if (gKey == w.AsId()) ResignKey();
     if (gMain == w.AsId()) gMain = 0;
-    if (w.x != 0) X11Display::Get()->Unmap(w.x);
+    OnX(w, [&](X11Display& d) { d.Unmap(w.x); });
     return;
   }
   w.visible = true;
   w.miniaturized = false;
-  if (w.x != 0) X11Display::Get()->Map(w.x);
+  OnX(w, [&](X11Display& d) { d.Map(w.x); });
 }
 
 void OrderFront(WindowObject& w, Id) { Send<void>(w.AsId(), "orderWindow:relativeTo:", Word{1}, Word{0}); }
@@ -275,10 +282,8 @@ void Close(WindowObject& w) {
   Tell(w, "windowWillClose:", "NSWindowWillCloseNotification");
   OrderOut(w, 0);
   w.closed = true;
-  if (w.x != 0) {
-    X11Display::Get()->Destroy(w.x);
-    w.x = 0;
-  }
+  OnX(w, [&](X11Display& d) { d.Destroy(w.x); });
+  w.x = 0;
   if (w.Get<bool>("releasedWhenClosed")) Send<void>(w.AsId(), "release");
 }
 
@@ -298,14 +303,14 @@ void Miniaturize(WindowObject& w, Id) {
   if (w.miniaturized) return;
   w.miniaturized = true;
   if (gKey == w.AsId()) ResignKey();
-  if (w.x != 0) X11Display::Get()->Unmap(w.x);
+  OnX(w, [&](X11Display& d) { d.Unmap(w.x); });
   Tell(w, "windowDidMiniaturize:", "NSWindowDidMiniaturizeNotification");
 }
 
 void Deminiaturize(WindowObject& w, Id) {
   if (!w.miniaturized) return;
   w.miniaturized = false;
-  if (w.visible && w.x != 0) X11Display::Get()->Map(w.x);
+  if (w.visible) OnX(w, [&](X11Display& d) { d.Map(w.x); });
   Tell(w, "windowDidDeminiaturize:", "NSWindowDidDeminiaturizeNotification");
 }
 
@@ -379,7 +384,7 @@ WindowObject* ByX(XWindow x) {
 }  // namespace
 
 WindowObject::~WindowObject() {
-  if (x != 0) X11Display::Get()->Destroy(x);
+  OnX(*this, [&](X11Display& d) { d.Destroy(x); });
   for (Id b : buttons) Send<void>(b, "release");
   Send<void>(titlebar, "release");
   if (gKey == AsId()) gKey = 0;

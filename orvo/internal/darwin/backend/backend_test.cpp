@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <thread>
@@ -15,6 +16,7 @@
 #include "orvo/internal/darwin/objc_convert.h"
 #include "orvo/internal/darwin/objc_typed.h"
 #include "standin/appkit/app_services.h"
+#include "standin/appkit/application.h"
 #include "standin/appkit/appkit.h"
 #include "standin/appkit/notification.h"
 
@@ -68,19 +70,22 @@ TEST_F(BackendTest, InitRegistersDefaultsAndSwitchesTabbingOff) {
   EXPECT_EQ(send(theBackend().app, "delegate"), theBackend().delegate);
 }
 
-// Launching activates a regular application and then reports Ready; the
-// activation itself is reported later, through the loop.
-TEST_F(BackendTest, LaunchingActivatesThenReportsReady) {
+// Launching delivers the launch's documents, activates a regular application
+// and then reports Ready; the activation itself is reported later, through
+// the loop.
+TEST_F(BackendTest, LaunchingOpensDocumentsActivatesThenReportsReady) {
+  standin::appkit::OpenURLs({"file:///tmp/doc.md", "kuvo://task/7"});
   runWith([] { theBackend().Quit(); });
   runWith([] { theBackend().Quit(); });
   EXPECT_TRUE(sendBool(theBackend().app, "isActive"));
-  std::vector<std::string> launch;
-  for (const std::string& e : theHandler().events) {
-    if (e == "Ready" || e == "DidBecomeActive") launch.push_back(e);
-  }
+  const std::vector<std::string>& events = theHandler().events;
+  auto at = [&](const std::string& e) { return std::find(events.begin(), events.end(), e); };
+  ASSERT_NE(at("OpenFile:/tmp/doc.md"), events.end());
+  EXPECT_LT(at("OpenFile:/tmp/doc.md"), at("OpenURL:kuvo://task/7"));
   // Only the first Run of the process launches (CTest runs each test alone).
-  if (!launch.empty()) {
-    EXPECT_EQ(launch, (std::vector<std::string>{"Ready", "DidBecomeActive"}));
+  if (at("Ready") != events.end()) {
+    EXPECT_LT(at("OpenURL:kuvo://task/7"), at("Ready"));
+    EXPECT_LT(at("Ready"), at("DidBecomeActive"));
   }
 }
 
