@@ -17,6 +17,22 @@ namespace {
 
 Display* Dpy(void* d) { return static_cast<Display*>(d); }
 
+// Holds the display for one request and sends it on when done.
+class Requesting {
+ public:
+  explicit Requesting(void* display) : d_(Dpy(display)) { XLockDisplay(d_); }
+  ~Requesting() {
+    XFlush(d_);
+    XUnlockDisplay(d_);
+  }
+  Requesting(const Requesting&) = delete;
+  Requesting& operator=(const Requesting&) = delete;
+  Display* operator*() const { return d_; }
+
+ private:
+  Display* d_;
+};
+
 // Hands what the server said to the main thread as an AppKit-defined event.
 void Deliver(std::function<void()> action) {
   Id event = NewSystemEvent(std::move(action));
@@ -49,8 +65,8 @@ X11Display* X11Display::Get() {
 }
 
 XWindow X11Display::Create(XRect rect, std::uint32_t colour, const std::string& title) {
-  Display* d = Dpy(display_);
-  XLockDisplay(d);
+  Requesting r(display_);
+  Display* d = *r;
   XSetWindowAttributes attributes{};
   attributes.background_pixel = colour;
   attributes.event_mask = StructureNotifyMask | FocusChangeMask;
@@ -70,74 +86,56 @@ XWindow X11Display::Create(XRect rect, std::uint32_t colour, const std::string& 
   hints.height = rect.height;
   XSetWMNormalHints(d, w, &hints);
   XStoreName(d, w, title.c_str());
-  XFlush(d);
-  XUnlockDisplay(d);
   return w;
 }
 
 void X11Display::Destroy(XWindow window) {
-  Display* d = Dpy(display_);
-  XLockDisplay(d);
+  Requesting r(display_);
+  Display* d = *r;
   XDestroyWindow(d, window);
-  XFlush(d);
-  XUnlockDisplay(d);
 }
 
 void X11Display::Map(XWindow window) {
-  Display* d = Dpy(display_);
-  XLockDisplay(d);
+  Requesting r(display_);
+  Display* d = *r;
   XMapRaised(d, window);
-  XFlush(d);
-  XUnlockDisplay(d);
 }
 
 void X11Display::Unmap(XWindow window) {
-  Display* d = Dpy(display_);
-  XLockDisplay(d);
+  Requesting r(display_);
+  Display* d = *r;
   XUnmapWindow(d, window);
-  XFlush(d);
-  XUnlockDisplay(d);
 }
 
 void X11Display::MoveResize(XWindow window, XRect rect) {
-  Display* d = Dpy(display_);
-  XLockDisplay(d);
+  Requesting r(display_);
+  Display* d = *r;
   XMoveResizeWindow(d, window, rect.x, rect.y, static_cast<unsigned>(std::max(rect.width, 1)),
                     static_cast<unsigned>(std::max(rect.height, 1)));
-  XFlush(d);
-  XUnlockDisplay(d);
 }
 
 void X11Display::SetTitle(XWindow window, const std::string& title) {
-  Display* d = Dpy(display_);
-  XLockDisplay(d);
+  Requesting r(display_);
+  Display* d = *r;
   XStoreName(d, window, title.c_str());
-  XFlush(d);
-  XUnlockDisplay(d);
 }
 
 void X11Display::SetBackground(XWindow window, std::uint32_t colour) {
-  Display* d = Dpy(display_);
-  XLockDisplay(d);
+  Requesting r(display_);
+  Display* d = *r;
   XSetWindowBackground(d, window, colour);
   XClearWindow(d, window);
-  XFlush(d);
-  XUnlockDisplay(d);
 }
 
 void X11Display::Focus(XWindow window) {
-  Display* d = Dpy(display_);
-  XLockDisplay(d);
+  Requesting r(display_);
+  Display* d = *r;
   XSetInputFocus(d, window, RevertToParent, CurrentTime);
-  XFlush(d);
-  XUnlockDisplay(d);
 }
 
 void X11Display::Sync() {
-  Display* d = Dpy(display_);
-  XLockDisplay(d);
-  XSync(d, False);
-  XUnlockDisplay(d);
+  Requesting r(display_);
+  XSync(*r, False);
 }
 
 bool HasDisplay() { return X11Display::Get() != nullptr; }
