@@ -118,7 +118,7 @@ std::optional<platform::PackageInfo> appController::Package() {
   return withPool([&]() -> std::optional<platform::PackageInfo> {
     Id bundle = send(classNamed("NSBundle"), "mainBundle");
     std::string path = goString(send(bundle, "bundlePath"));
-    if (path.size() <= 4 || !path.ends_with(".app")) return std::nullopt;
+    if (!path.ends_with(".app")) return std::nullopt;
     auto info = [&](const char* key) {
       return goString(send(bundle, "objectForInfoDictionaryKey:", nsString(key)));
     };

@@ -154,7 +154,7 @@ TEST_F(AppControllerTest, DockMenuReleasesTheOldMenuBeforeBuildingTheNext) {
   EXPECT_EQ(owners[0], owners[1]);
   EXPECT_EQ(standin::darwin::ObjectAt(items[0]).RetainCount(), 1);  // the menu's reference is gone
   EXPECT_NE(theBackend().dockMenu, 0u);
-  withPool([] { EXPECT_EQ(send(theBackend().delegate, "applicationDockMenu:", theBackend().app),
+  withPool([] { EXPECT_EQ(send(theBackend().delegate, "applicationDockMenu:", theBackend().app.load()),
                           theBackend().dockMenu); });
   controller().SetDockMenu(nullptr);
   EXPECT_EQ(theBackend().dockMenu, 0u);

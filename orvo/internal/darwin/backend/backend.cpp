@@ -68,20 +68,21 @@ base::Result<void> Backend::Init(platform::AppHandler& handler, const platform::
     send(defaults, "registerDefaults:", values);
   });
   app = send(classNamed("NSApplication"), "sharedApplication");
-  send(app, "setActivationPolicy:", activationPolicyOf(options.ActivationPolicy));
+  send(app.load(), "setActivationPolicy:", activationPolicyOf(options.ActivationPolicy));
   send(classNamed("NSWindow"), "setAllowsAutomaticWindowTabbing:", boolArg(false));
   delegate = alloc("OrVoAppDelegate").take();
-  send(app, "setDelegate:", delegate);
+  send(app.load(), "setDelegate:", delegate);
   // The menu target and the notification delegate come with the menu and
   // notification services (setMenuTarget, attachNotificationDelegate).
   const CF& c = cf();
   mainLoop = c.CFRunLoopGetMain();
   CFRunLoopSourceContext context;
   context.perform = &performSource;
-  source = c.CFRunLoopSourceCreate(0, 0, &context);
-  c.CFRunLoopAddSource(mainLoop, source, c.kCFRunLoopCommonModes);
+  Id made = c.CFRunLoopSourceCreate(0, 0, &context);
+  c.CFRunLoopAddSource(mainLoop, made, c.kCFRunLoopCommonModes);
+  source = made;
   withPool([&] {
-    send(app, "addObserver:forKeyPath:options:context:", delegate,
+    send(app.load(), "addObserver:forKeyPath:options:context:", delegate,
          nsStringConst("effectiveAppearance"), Word{1}, Word{0});
     Id center = send(classNamed("NSNotificationCenter"), "defaultCenter");
     auto observe = [&](Id on, std::string_view selector, std::string_view name) {
@@ -105,19 +106,19 @@ base::Result<void> Backend::Init(platform::AppHandler& handler, const platform::
 }
 
 base::Result<void> Backend::Run() {
-  send(app, "run");
+  send(app.load(), "run");
   return base::Ok();
 }
 
 void Backend::Quit() {
-  if (send(app, "modalWindow") != 0) {
+  if (send(app.load(), "modalWindow") != 0) {
     quitAfterModal = true;
-    send(app, "abortModal");
+    send(app.load(), "abortModal");
     return;
   }
-  send(app, "stop:", Id{0});
+  send(app.load(), "stop:", Id{0});
   // stop: takes effect after the next event; this one comes at once.
-  postAppEvent(app, 0);
+  postAppEvent(app.load(), 0);
 }
 
 void Backend::afterModal() {
@@ -127,29 +128,31 @@ void Backend::afterModal() {
 }
 
 void Backend::Signal() {
-  if (source == 0) return;
+  Id s = source.load();
+  if (s == 0) return;
   const CF& c = cf();
-  c.CFRunLoopSourceSignal(source);
+  c.CFRunLoopSourceSignal(s);
   c.CFRunLoopWakeUp(mainLoop);
 }
 
 void Backend::Step() {
   withPool([&] {
     Id until = sendTyped<Id(double)>(classNamed("NSDate"), "dateWithTimeIntervalSinceNow:", 0.5);
-    Id event = send(app, "nextEventMatchingMask:untilDate:inMode:dequeue:", ~Word{0}, until,
+    Id event = send(app.load(), "nextEventMatchingMask:untilDate:inMode:dequeue:", ~Word{0}, until,
                     nsStringConst("kCFRunLoopDefaultMode"), boolArg(true));
     if (event == 0) return;
     if (static_cast<Word>(send(event, "type")) == kApplicationDefined &&
         sendTyped<std::int16_t()>(event, "subtype") == kWakeSubtype) {
       return;
     }
-    send(app, "sendEvent:", event);
+    send(app.load(), "sendEvent:", event);
   });
 }
 
 void Backend::Wake() {
-  if (app == 0) return;
-  postAppEvent(app, kWakeSubtype);
+  Id a = app.load();
+  if (a == 0) return;
+  postAppEvent(a, kWakeSubtype);
 }
 
 void Backend::post(std::function<void()> fn) { queue_.post(std::move(fn)); }

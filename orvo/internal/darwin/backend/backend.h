@@ -15,6 +15,7 @@
 // Thread contract: main thread, except IsMainThread, Signal, Wake, post and
 // runOnMain, which any thread may call at any time.
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -101,9 +102,10 @@ class Backend final : public platform::Backend {
   std::shared_ptr<window> windowByWebView(Id webView) const;
 
   platform::AppHandler* h = nullptr;
-  Id app = 0;
-  Id delegate = 0;  // owned
-  Id source = 0;    // 0 until Init
+  // app and source are read by Signal and Wake on any thread, set once by Init.
+  std::atomic<Id> app{0};
+  Id delegate = 0;           // owned
+  std::atomic<Id> source{0};  // 0 until Init
   Id mainLoop = 0;
   Id menuTarget = 0;  // owned; the menu services' target (0 until they define it)
   std::map<Id, std::shared_ptr<window>> byDelegate;

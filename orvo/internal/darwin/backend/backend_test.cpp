@@ -66,8 +66,8 @@ TEST_F(BackendTest, InitRegistersDefaultsAndSwitchesTabbingOff) {
     EXPECT_FALSE(sendBool(defaults, "boolForKey:", nsString("NSAutoFillHeuristicsEnabled")));
   });
   EXPECT_FALSE(sendBool(classNamed("NSWindow"), "allowsAutomaticWindowTabbing"));
-  EXPECT_NE(theBackend().source, 0u);
-  EXPECT_EQ(send(theBackend().app, "delegate"), theBackend().delegate);
+  EXPECT_NE(theBackend().source.load(), 0u);
+  EXPECT_EQ(send(theBackend().app.load(), "delegate"), theBackend().delegate);
 }
 
 // Launching delivers the launch's documents, activates a regular application
@@ -190,7 +190,7 @@ TEST_F(BackendTest, SignalAndWakeBeforeInitDoNothing) {
   Backend fresh;
   fresh.Signal();
   fresh.Wake();
-  EXPECT_EQ(fresh.source, 0u);
+  EXPECT_EQ(fresh.source.load(), 0u);
 }
 
 // A quit that arrives while a modal panel runs aborts the panel; the code that
@@ -237,7 +237,7 @@ TEST_F(BackendTest, ARefusedQuitAppleEventAnswersUserCancelled) {
 TEST_F(BackendTest, OpenRequestsReportFilesBeforeLinks) {
   withPool([] {
     Id urls[] = {nsURL("kuvo://task/1"), fileURL("/tmp/a.txt"), fileURL("/tmp/b.txt")};
-    send(theBackend().delegate, "application:openURLs:", theBackend().app, nsArray(urls));
+    send(theBackend().delegate, "application:openURLs:", theBackend().app.load(), nsArray(urls));
   });
   EXPECT_EQ(theHandler().events, (std::vector<std::string>{"OpenFile:/tmp/a.txt", "OpenFile:/tmp/b.txt",
                                                            "OpenURL:kuvo://task/1"}));
@@ -265,9 +265,9 @@ TEST_F(BackendTest, PowerNotificationNamesMapToEventWords) {
 TEST_F(BackendTest, ReopenReportsVisibleWindows) {
   withPool([] {
     EXPECT_TRUE(sendBool(theBackend().delegate, "applicationShouldHandleReopen:hasVisibleWindows:",
-                         theBackend().app, boolArg(true)));
+                         theBackend().app.load(), boolArg(true)));
     EXPECT_FALSE(sendBool(theBackend().delegate, "applicationShouldTerminateAfterLastWindowClosed:",
-                          theBackend().app));
+                          theBackend().app.load()));
   });
   EXPECT_EQ(theHandler().events, (std::vector<std::string>{"Activated:1"}));
 }
