@@ -1,8 +1,12 @@
 #pragma once
 
-// Core Foundation's run loop as the stand-in runs it: run loops with sources
-// in modes (the common modes included), version-0 sources that are signalled
-// from any thread and performed by the loop, and wake-ups. A signal alone does
+// Core Foundation's run loop as the stand-in runs it: run loops with sources,
+// timers and observers in modes (the common modes included), version-0
+// sources that are signalled from any thread and performed by the loop, and
+// wake-ups. Each pass tells the observers before timers, fires the timers
+// that are due, tells them before sources, performs the signalled sources,
+// and sleeps (telling them before and after) until woken, the next timer's
+// date or the run's limit (run_loop_timers.h). A signal alone does
 // not wake a sleeping loop; CFRunLoopWakeUp does, as on macOS. The entry
 // points with the framework's names are in namespace abi (the library table
 // binds them); RunLoopObject is the C++ side that the stand-in's event loop
@@ -21,11 +25,13 @@
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "standin/darwin/object.h"
+#include "standin/darwin/run_loop_timers.h"
 #include "standin/darwin/types.h"
 
 namespace base {
@@ -80,6 +86,10 @@ class RunLoopObject : public Object {
   void AddSource(Id source, std::string_view mode);
   void RemoveSource(Id source, std::string_view mode);
   bool HasSource(Id source, std::string_view mode) const;
+  // Schedules a timer or an observer (retained) in mode, as AddSource does;
+  // invalidated ones leave the loop at its next pass.
+  void AddTimer(Id timer, std::string_view mode);
+  void AddObserver(Id observer, std::string_view mode);
   void WakeUp();
   void Stop();
 
@@ -102,10 +112,20 @@ class RunLoopObject : public Object {
     std::string mode;  // kCommonModes for every common mode
   };
   bool inMode(const Entry& entry, std::string_view mode) const;
+  RunResult runPasses(std::string_view mode, std::chrono::nanoseconds wait, ReturnAfter returnAfter);
+  // The objects of entries scheduled in mode, each retained; mu_ held.
+  std::vector<Id> retainedIn(const std::vector<Entry>& entries, std::string_view mode) const;
+  void notify(std::string_view mode, Word activity);
+  void fireTimers(std::string_view mode, CFAbsoluteTime now);
+  template <class T>
+  void dropInvalid(std::vector<Entry>& entries);
+  std::optional<CFAbsoluteTime> nextTimer(std::string_view mode) const;
 
   mutable std::mutex mu_;  // guards everything below
   std::condition_variable wake_;
-  std::vector<Entry> entries_;
+  std::vector<Entry> entries_;    // sources
+  std::vector<Entry> timers_;
+  std::vector<Entry> observers_;
   bool woken_ = false;
   bool stopped_ = false;
   base::Clock* clock_ = nullptr;  // null: the real clock
