@@ -49,11 +49,7 @@ Id Autoreleased(Id owned) {
 }
 
 Id MainBundle(ClassRec& cls) {
-  static Id bundle = [&] {
-    Id b = Send<Id>(cls.AsId(), "new");
-    darwin::ObjectAt(b).MakeConstant();
-    return b;
-  }();
+  static Id bundle = NewSharedInstance(cls);
   return bundle;
 }
 
@@ -111,11 +107,7 @@ void SetEventHandler(darwin::Object&, Id handler, Sel selector, Word eventClass,
 }
 
 Id SharedEventManager(ClassRec& cls) {
-  static Id manager = [&] {
-    Id m = Send<Id>(cls.AsId(), "new");
-    darwin::ObjectAt(m).MakeConstant();
-    return m;
-  }();
+  static Id manager = NewSharedInstance(cls);
   return manager;
 }
 
@@ -174,11 +166,7 @@ std::vector<std::string>& Recent() {
 }
 
 Id SharedDocumentController(ClassRec& cls) {
-  static Id controller = [&] {
-    Id c = Send<Id>(cls.AsId(), "new");
-    darwin::ObjectAt(c).MakeConstant();
-    return c;
-  }();
+  static Id controller = NewSharedInstance(cls);
   return controller;
 }
 
@@ -237,8 +225,7 @@ Id CGColorOf(darwin::Object& self) { return self.AsId(); }
 
 Id CurrentAppearance(ClassRec& cls) {
   static Id aqua = [&] {
-    Id a = Send<Id>(cls.AsId(), "new");
-    darwin::ObjectAt(a).MakeConstant();
+    Id a = NewSharedInstance(cls);
     Id name = darwin::ConstantString("NSAppearanceNameAqua");
     darwin::ObjectAt(a).SetValue("name", name);
     return a;

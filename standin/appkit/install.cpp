@@ -3,6 +3,8 @@
 #include "base/clock.h"
 #include "standin/appkit/install.h"
 #include "standin/darwin/core_foundation.h"
+#include "standin/darwin/message.h"
+#include "standin/darwin/object.h"
 #include "standin/darwin/runtime.h"
 
 namespace standin::appkit {
@@ -19,6 +21,12 @@ void Install() {
     return true;
   }();
   (void)installed;
+}
+
+darwin::Id NewSharedInstance(darwin::ClassRec& cls) {
+  darwin::Id obj = darwin::Send<darwin::Id>(cls.AsId(), "new");
+  darwin::ObjectAt(obj).MakeConstant();
+  return obj;
 }
 
 void SetClock(base::Clock& clock) { darwin::MainRunLoop().SetClock(clock); }

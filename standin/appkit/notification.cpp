@@ -85,11 +85,7 @@ void RemoveKeyPathObserver(Id self, Id observer, Id keyPath) {
   }
 }
 
-Id MakeShared(darwin::Runtime& rt, const char* cls) {
-  Id obj = Send<Id>(rt.FindClass(cls)->AsId(), "new");
-  darwin::ObjectAt(obj).MakeConstant();
-  return obj;
-}
+Id MakeShared(darwin::Runtime& rt, const char* cls) { return NewSharedInstance(*rt.FindClass(cls)); }
 
 }  // namespace
 

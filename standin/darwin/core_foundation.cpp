@@ -155,38 +155,30 @@ std::vector<Id> RunLoopObject::retainedIn(const std::vector<Entry>& entries,
   return out;
 }
 
-void RunLoopObject::notify(std::string_view mode, Word activity) {
+template <class T, class F>
+void RunLoopObject::visit(std::vector<Entry>& entries, std::string_view mode, F fn) {
   std::vector<Id> due;
   {
     std::lock_guard lock(mu_);
-    if (observers_.empty()) return;
-    due = retainedIn(observers_, mode);
+    if (entries.empty()) return;
+    due = retainedIn(entries, mode);
   }
-  std::stable_sort(due.begin(), due.end(), [](Id a, Id b) {
-    return ObjectAs<RunLoopObserverObject>(a).Order() < ObjectAs<RunLoopObserverObject>(b).Order();
-  });
+  std::stable_sort(due.begin(), due.end(),
+                   [](Id a, Id b) { return ObjectAs<T>(a).Order() < ObjectAs<T>(b).Order(); });
   for (Id id : due) {
-    ObjectAs<RunLoopObserverObject>(id).Notify(activity);
+    fn(ObjectAs<T>(id));
     Send<void>(id, "release");
   }
-  dropInvalid<RunLoopObserverObject>(observers_);
+  dropInvalid<T>(entries);
+}
+
+void RunLoopObject::notify(std::string_view mode, Word activity) {
+  visit<RunLoopObserverObject>(observers_, mode,
+                               [&](RunLoopObserverObject& o) { o.Notify(activity); });
 }
 
 void RunLoopObject::fireTimers(std::string_view mode, CFAbsoluteTime now) {
-  std::vector<Id> due;
-  {
-    std::lock_guard lock(mu_);
-    if (timers_.empty()) return;
-    due = retainedIn(timers_, mode);
-  }
-  std::stable_sort(due.begin(), due.end(), [](Id a, Id b) {
-    return ObjectAs<RunLoopTimerObject>(a).Order() < ObjectAs<RunLoopTimerObject>(b).Order();
-  });
-  for (Id id : due) {
-    ObjectAs<RunLoopTimerObject>(id).FireIfDue(now);
-    Send<void>(id, "release");
-  }
-  dropInvalid<RunLoopTimerObject>(timers_);
+  visit<RunLoopTimerObject>(timers_, mode, [&](RunLoopTimerObject& t) { t.FireIfDue(now); });
 }
 
 template <class T>
