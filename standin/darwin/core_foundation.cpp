@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "base/clock.h"
+
 #include "standin/darwin/builtins.h"
 #include "standin/darwin/class_builder.h"
 #include "standin/darwin/foundation.h"
@@ -45,7 +47,9 @@ bool RunLoopSourceObject::TakeSignal() {
 bool RunLoopSourceObject::IsSignalled() const { return signalled_.load(std::memory_order_acquire); }
 
 RunLoopObject::~RunLoopObject() {
-  for (const Entry& entry : entries_) Send<void>(entry.source, "release");
+  for (const auto* all : {&entries_, &timers_, &observers_}) {
+    for (const Entry& entry : *all) Send<void>(entry.source, "release");
+  }
 }
 
 bool RunLoopObject::IsCommonMode(std::string_view mode) const {
@@ -108,21 +112,132 @@ void RunLoopObject::Stop() {
   wake_.notify_all();
 }
 
+void RunLoopObject::SetClock(base::Clock& clock) {
+  std::lock_guard lock(mu_);
+  clock_ = &clock;
+}
+
+base::Clock& RunLoopObject::Clock() const {
+  std::lock_guard lock(mu_);
+  return clock_ == nullptr ? base::RealClock() : *clock_;
+}
+
+void RunLoopObject::AddTimer(Id timer, std::string_view mode) {
+  {
+    std::lock_guard lock(mu_);
+    for (const Entry& entry : timers_) {
+      if (entry.source == timer && entry.mode == mode) return;
+    }
+    timers_.push_back(Entry{timer, std::string(mode)});
+  }
+  Send<Id>(timer, "retain");
+  WakeUp();  // a sleeping run must learn the new date
+}
+
+void RunLoopObject::AddObserver(Id observer, std::string_view mode) {
+  {
+    std::lock_guard lock(mu_);
+    for (const Entry& entry : observers_) {
+      if (entry.source == observer && entry.mode == mode) return;
+    }
+    observers_.push_back(Entry{observer, std::string(mode)});
+  }
+  Send<Id>(observer, "retain");
+}
+
+std::vector<Id> RunLoopObject::retainedIn(const std::vector<Entry>& entries,
+                                          std::string_view mode) const {
+  std::vector<Id> out;
+  for (const Entry& entry : entries) {
+    if (inMode(entry, mode)) out.push_back(entry.source);
+  }
+  for (Id id : out) Send<Id>(id, "retain");
+  return out;
+}
+
+template <class T, class F>
+void RunLoopObject::visit(std::vector<Entry>& entries, std::string_view mode, F fn) {
+  std::vector<Id> due;
+  {
+    std::lock_guard lock(mu_);
+    if (entries.empty()) return;
+    due = retainedIn(entries, mode);
+  }
+  std::stable_sort(due.begin(), due.end(),
+                   [](Id a, Id b) { return ObjectAs<T>(a).Order() < ObjectAs<T>(b).Order(); });
+  for (Id id : due) {
+    fn(ObjectAs<T>(id));
+    Send<void>(id, "release");
+  }
+  dropInvalid<T>(entries);
+}
+
+void RunLoopObject::notify(std::string_view mode, Word activity) {
+  visit<RunLoopObserverObject>(observers_, mode,
+                               [&](RunLoopObserverObject& o) { o.Notify(activity); });
+}
+
+void RunLoopObject::fireTimers(std::string_view mode, CFAbsoluteTime now) {
+  visit<RunLoopTimerObject>(timers_, mode, [&](RunLoopTimerObject& t) { t.FireIfDue(now); });
+}
+
+template <class T>
+void RunLoopObject::dropInvalid(std::vector<Entry>& entries) {
+  std::vector<Id> gone;
+  {
+    std::lock_guard lock(mu_);
+    std::erase_if(entries, [&](const Entry& entry) {
+      if (ObjectAs<T>(entry.source).IsValid()) return false;
+      gone.push_back(entry.source);
+      return true;
+    });
+  }
+  for (Id id : gone) Send<void>(id, "release");
+}
+
+std::optional<CFAbsoluteTime> RunLoopObject::nextTimer(std::string_view mode) const {
+  std::optional<CFAbsoluteTime> next;
+  std::lock_guard lock(mu_);
+  for (const Entry& entry : timers_) {
+    if (!inMode(entry, mode)) continue;
+    auto& timer = ObjectAs<RunLoopTimerObject>(entry.source);
+    if (!timer.IsValid()) continue;
+    CFAbsoluteTime at = timer.NextFire();
+    if (!next || at < *next) next = at;
+  }
+  return next;
+}
+
 RunResult RunLoopObject::RunInMode(std::string_view mode, std::chrono::nanoseconds wait,
                                    ReturnAfter returnAfter) {
-  auto deadline = std::chrono::steady_clock::now() + wait;
+  notify(mode, kRunLoopEntry);
+  RunResult result = runPasses(mode, wait, returnAfter);
+  notify(mode, kRunLoopExit);
+  return result;
+}
+
+RunResult RunLoopObject::runPasses(std::string_view mode, std::chrono::nanoseconds wait,
+                                   ReturnAfter returnAfter) {
+  base::Clock& clock = Clock();
+  base::TimePoint deadline = clock.Now() + wait;
+  {
+    // A wake-up from before the run has nothing left to say: whatever asked
+    // for it (a signal, a timer, a stop) is seen by the first pass.
+    std::lock_guard lock(mu_);
+    woken_ = false;
+  }
   for (;;) {
+    notify(mode, kRunLoopBeforeTimers);
+    fireTimers(mode, AbsoluteTime(clock));
+    notify(mode, kRunLoopBeforeSources);
     std::vector<Id> due;
     {
       std::lock_guard lock(mu_);
-      for (const Entry& entry : entries_) {
-        if (inMode(entry, mode)) due.push_back(entry.source);
-      }
-      if (due.empty()) return RunResult::Finished;
       // Each performed source stays alive through its perform, even if the
       // callback removes it.
-      for (Id source : due) Send<Id>(source, "retain");
+      due = retainedIn(entries_, mode);
     }
+    if (due.empty() && !nextTimer(mode)) return RunResult::Finished;
     std::stable_sort(due.begin(), due.end(), [](Id a, Id b) {
       return ObjectAs<RunLoopSourceObject>(a).Order() < ObjectAs<RunLoopSourceObject>(b).Order();
     });
@@ -136,14 +251,34 @@ RunResult RunLoopObject::RunInMode(std::string_view mode, std::chrono::nanosecon
       Send<void>(source, "release");
     }
     if (handled && returnAfter == ReturnAfter::SourceHandled) return RunResult::HandledSource;
+    // The wait ends at the limit or the next timer's date, whichever comes
+    // first, through a timer of the loop's clock that wakes the loop; it is
+    // armed before the lock is taken, as its callback takes the lock too.
+    base::TimePoint now = clock.Now();
+    base::TimePoint wakeAt = deadline;
+    if (std::optional<CFAbsoluteTime> next = nextTimer(mode)) {
+      auto at = base::TimePoint(std::chrono::duration_cast<base::Duration>(
+          std::chrono::duration<double>(*next + kAbsoluteTimeEpoch)));
+      wakeAt = std::min(wakeAt, at);
+    }
+    std::shared_ptr<base::Timer> limit;
+    if (now < wakeAt) limit = clock.AfterFunc(wakeAt - now, [this] { WakeUp(); });
     std::unique_lock lock(mu_);
     if (stopped_) {
       stopped_ = false;
+      if (limit) limit->Stop();
       return RunResult::Stopped;
     }
-    if (std::chrono::steady_clock::now() >= deadline) return RunResult::TimedOut;
-    wake_.wait_until(lock, deadline, [&] { return woken_ || stopped_; });
+    if (now >= deadline) return RunResult::TimedOut;
+    if (!limit) continue;  // a timer is due: fire it in the next pass
+    lock.unlock();
+    notify(mode, kRunLoopBeforeWaiting);
+    lock.lock();
+    wake_.wait(lock, [&] { return woken_ || stopped_; });
     woken_ = false;
+    lock.unlock();
+    limit->Stop();
+    notify(mode, kRunLoopAfterWaiting);
   }
 }
 
@@ -155,6 +290,7 @@ RunLoopObject& MainRunLoop() {
 void DefineCoreFoundationTypes(Runtime& rt) {
   ClassBuilder<RunLoopObject> loops(rt, "CFRunLoop", "NSObject");
   ClassBuilder<RunLoopSourceObject>(rt, "CFRunLoopSource", "NSObject");
+  DefineRunLoopTimerTypes(rt);
   gMainRunLoop = &Make<RunLoopObject>(loops.Class());
   gMainRunLoop->MakeConstant();
 }

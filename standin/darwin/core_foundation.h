@@ -1,8 +1,12 @@
 #pragma once
 
-// Core Foundation's run loop as the stand-in runs it: run loops with sources
-// in modes (the common modes included), version-0 sources that are signalled
-// from any thread and performed by the loop, and wake-ups. A signal alone does
+// Core Foundation's run loop as the stand-in runs it: run loops with sources,
+// timers and observers in modes (the common modes included), version-0
+// sources that are signalled from any thread and performed by the loop, and
+// wake-ups. Each pass tells the observers before timers, fires the timers
+// that are due, tells them before sources, performs the signalled sources,
+// and sleeps (telling them before and after) until woken, the next timer's
+// date or the run's limit (run_loop_timers.h). A signal alone does
 // not wake a sleeping loop; CFRunLoopWakeUp does, as on macOS. The entry
 // points with the framework's names are in namespace abi (the library table
 // binds them); RunLoopObject is the C++ side that the stand-in's event loop
@@ -11,6 +15,9 @@
 //   RunLoopObject& loop = MainRunLoop();
 //   loop.RunInMode("kCFRunLoopDefaultMode", 0s, ReturnAfter::SourceHandled);
 //
+// A loop waits on an injectable clock (the real one by default), so a test
+// can drive a run with a time limit by advancing a FakeClock.
+//
 // Thread contract: signalling a source and waking a loop are thread-safe;
 // a loop runs on one thread at a time, and performs its sources there with no
 // lock held.
@@ -18,12 +25,18 @@
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "standin/darwin/object.h"
+#include "standin/darwin/run_loop_timers.h"
 #include "standin/darwin/types.h"
+
+namespace base {
+class Clock;
+}
 
 namespace standin::darwin {
 
@@ -73,6 +86,10 @@ class RunLoopObject : public Object {
   void AddSource(Id source, std::string_view mode);
   void RemoveSource(Id source, std::string_view mode);
   bool HasSource(Id source, std::string_view mode) const;
+  // Schedules a timer or an observer (retained) in mode, as AddSource does;
+  // invalidated ones leave the loop at its next pass.
+  void AddTimer(Id timer, std::string_view mode);
+  void AddObserver(Id observer, std::string_view mode);
   void WakeUp();
   void Stop();
 
@@ -85,18 +102,36 @@ class RunLoopObject : public Object {
   // Modes that kCommonModes stands for.
   bool IsCommonMode(std::string_view mode) const;
 
+  // The clock runs wait on; it must outlive every run that uses it.
+  void SetClock(base::Clock& clock);
+  base::Clock& Clock() const;
+
  private:
   struct Entry {
     Id source = 0;
     std::string mode;  // kCommonModes for every common mode
   };
   bool inMode(const Entry& entry, std::string_view mode) const;
+  RunResult runPasses(std::string_view mode, std::chrono::nanoseconds wait, ReturnAfter returnAfter);
+  // The objects of entries scheduled in mode, each retained; mu_ held.
+  std::vector<Id> retainedIn(const std::vector<Entry>& entries, std::string_view mode) const;
+  // Calls fn for each T of entries in mode, in order, then drops invalid ones.
+  template <class T, class F>
+  void visit(std::vector<Entry>& entries, std::string_view mode, F fn);
+  void notify(std::string_view mode, Word activity);
+  void fireTimers(std::string_view mode, CFAbsoluteTime now);
+  template <class T>
+  void dropInvalid(std::vector<Entry>& entries);
+  std::optional<CFAbsoluteTime> nextTimer(std::string_view mode) const;
 
   mutable std::mutex mu_;  // guards everything below
   std::condition_variable wake_;
-  std::vector<Entry> entries_;
+  std::vector<Entry> entries_;    // sources
+  std::vector<Entry> timers_;
+  std::vector<Entry> observers_;
   bool woken_ = false;
   bool stopped_ = false;
+  base::Clock* clock_ = nullptr;  // null: the real clock
 };
 
 // The main thread's run loop (CFRunLoopGetMain), which lives as long as the process.

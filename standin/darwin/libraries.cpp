@@ -99,6 +99,15 @@ Table::Table() {
   function(cf, "CFRunLoopSourceSignal", &abi::CFRunLoopSourceSignal);
   function(cf, "CFRunLoopWakeUp", &abi::CFRunLoopWakeUp);
   function(cf, "CFRelease", &abi::CFRelease);
+  function(cf, "CFAbsoluteTimeGetCurrent", &abi::CFAbsoluteTimeGetCurrent);
+  function(cf, "CFRunLoopTimerCreate", &abi::CFRunLoopTimerCreate);
+  function(cf, "CFRunLoopAddTimer", &abi::CFRunLoopAddTimer);
+  function(cf, "CFRunLoopTimerInvalidate", &abi::CFRunLoopTimerInvalidate);
+  function(cf, "CFRunLoopTimerSetNextFireDate", &abi::CFRunLoopTimerSetNextFireDate);
+  function(cf, "CFRunLoopTimerGetNextFireDate", &abi::CFRunLoopTimerGetNextFireDate);
+  function(cf, "CFRunLoopObserverCreate", &abi::CFRunLoopObserverCreate);
+  function(cf, "CFRunLoopAddObserver", &abi::CFRunLoopAddObserver);
+  function(cf, "CFRunLoopObserverInvalidate", &abi::CFRunLoopObserverInvalidate);
   constant(cf, "kCFRunLoopCommonModes", kCommonModes);
   constant(cf, "kCFRunLoopDefaultMode", kDefaultMode);
 

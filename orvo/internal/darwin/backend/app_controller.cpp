@@ -1,0 +1,222 @@
+#include "orvo/internal/darwin/backend/app_controller.h"
+
+#include "orvo/internal/darwin/backend/backend.h"
+#include "orvo/internal/darwin/backend/errors.h"
+#include "orvo/internal/darwin/objc.h"
+#include "orvo/internal/darwin/objc_convert.h"
+#include "orvo/internal/platform/menu.h"
+#include "orvo/internal/platform/unsupported.h"
+
+namespace orvo::darwin::backend {
+namespace {
+
+MenuBuilder& menuBuilder() {
+  static auto* builder = new MenuBuilder();
+  return *builder;
+}
+
+WebsiteDataRemover& websiteDataRemover() {
+  static auto* remover = new WebsiteDataRemover();
+  return *remover;
+}
+
+Id dockTile(Id app) { return send(app, "dockTile"); }
+
+}  // namespace
+
+void setMenuBuilder(MenuBuilder builder) { menuBuilder() = std::move(builder); }
+void setWebsiteDataRemover(WebsiteDataRemover remover) { websiteDataRemover() = std::move(remover); }
+
+std::int64_t activationPolicyOf(const std::string& policy) {
+  if (policy == "accessory") return 1;
+  if (policy == "prohibited") return 2;
+  return 0;
+}
+
+void appController::SetActivationPolicy(const std::string& policy) {
+  send(b_.app, "setActivationPolicy:", activationPolicyOf(policy));
+  if (policy == "regular") send(b_.app, "activateIgnoringOtherApps:", boolArg(true));
+}
+
+void appController::Activate() { send(b_.app, "activateIgnoringOtherApps:", boolArg(true)); }
+
+void appController::WithActivationToken(const std::string&, std::function<void()> fn) {
+  if (fn) fn();
+}
+
+void appController::Hide() { send(b_.app, "hide:", Id{0}); }
+void appController::Unhide() { send(b_.app, "unhide:", Id{0}); }
+bool appController::IsHidden() { return sendBool(b_.app, "isHidden"); }
+bool appController::IsActive() { return sendBool(b_.app, "isActive"); }
+
+void appController::SetBadge(const std::string& text) {
+  withPool([&] { send(dockTile(b_.app), "setBadgeLabel:", text.empty() ? Id{0} : nsString(text)); });
+}
+
+std::string appController::Badge() {
+  return withPool([&] { return goString(send(dockTile(b_.app), "badgeLabel")); });
+}
+
+int appController::Bounce(platform::AttentionRequest request) {
+  std::int64_t kind = request == platform::AttentionRequest::kCritical ? 0 : 10;
+  return static_cast<int>(sendInt(b_.app, "requestUserAttention:", kind));
+}
+
+void appController::CancelBounce(int id) {
+  send(b_.app, "cancelUserAttentionRequest:", std::int64_t{id});
+}
+
+void appController::SetDockMenu(const platform::Menu* menu) {
+  if (b_.dockMenuOwner == 0) b_.dockMenuOwner = Backend::nextMenuOwner();
+  withPool([&] {
+    b_.dropOwner(b_.dockMenuOwner);
+    release(std::exchange(b_.dockMenu, 0));
+    if (menu == nullptr || !menuBuilder()) return;
+    b_.dockMenu = retain(menuBuilder()(*menu, "", b_.dockMenuOwner));
+  });
+}
+
+base::Result<void> appController::SetDockIcon(const platform::Bytes& picture) {
+  return withPool([&]() -> base::Result<void> {
+    if (picture.empty()) {
+      send(b_.app, "setApplicationIconImage:", Id{0});
+      return base::Ok();
+    }
+    Id image = send(send(classNamed("NSImage"), "alloc"), "initWithData:", nsData(picture));
+    if (image == 0) return base::Fail(ErrInvalidImageData());
+    send(b_.app, "setApplicationIconImage:", image);
+    release(image);
+    return base::Ok();
+  });
+}
+
+base::Result<void> appController::SetJumpList(const platform::JumpList&) { return base::Ok(); }
+
+void appController::ShowAboutPanel(const platform::AboutPanelOptions& options) {
+  withPool([&] {
+    Id dict = send(classNamed("NSMutableDictionary"), "dictionary");
+    const std::pair<const char*, const std::string*> fields[] = {
+        {"ApplicationName", &options.ApplicationName},
+        {"ApplicationVersion", &options.ApplicationVersion},
+        {"Version", &options.Version},
+        {"Copyright", &options.Copyright},
+    };
+    for (const auto& [key, value] : fields) {
+      if (!value->empty()) send(dict, "setObject:forKey:", nsString(*value), nsString(key));
+    }
+    if (!options.Credits.empty()) {
+      Id credits = send(send(classNamed("NSAttributedString"), "alloc"), "initWithString:",
+                        nsString(options.Credits));
+      send(dict, "setObject:forKey:", send(credits, "autorelease"), nsString("Credits"));
+    }
+    send(b_.app, "activateIgnoringOtherApps:", boolArg(true));
+    send(b_.app, "orderFrontStandardAboutPanelWithOptions:", dict);
+  });
+}
+
+std::optional<platform::PackageInfo> appController::Package() {
+  return withPool([&]() -> std::optional<platform::PackageInfo> {
+    Id bundle = send(classNamed("NSBundle"), "mainBundle");
+    std::string path = goString(send(bundle, "bundlePath"));
+    if (!path.ends_with(".app")) return std::nullopt;
+    auto info = [&](const char* key) {
+      return goString(send(bundle, "objectForInfoDictionaryKey:", nsString(key)));
+    };
+    platform::PackageInfo p;
+    p.Name = info("CFBundleDisplayName");
+    if (p.Name.empty()) p.Name = info("CFBundleName");
+    p.Version = info("CFBundleShortVersionString");
+    p.Identifier = goString(send(bundle, "bundleIdentifier"));
+    return p;
+  });
+}
+
+base::Result<void> appController::AddRecentDocument(const std::string& path) {
+  withPool([&] {
+    send(send(classNamed("NSDocumentController"), "sharedDocumentController"),
+         "noteNewRecentDocumentURL:", fileURL(path));
+  });
+  return base::Ok();
+}
+
+base::Result<void> appController::ClearRecentDocuments() {
+  withPool([&] {
+    send(send(classNamed("NSDocumentController"), "sharedDocumentController"),
+         "clearRecentDocuments:", Id{0});
+  });
+  return base::Ok();
+}
+
+void appController::ClearBrowsingData(platform::DataStore* store, platform::SiteData kinds,
+                                      ErrorCallback done) {
+  withPool([&] {
+    if (websiteDataRemover()) websiteDataRemover()(store, kinds);
+  });
+  b_.runOnMain([done = std::move(done)] {
+    if (done) done(base::Error());
+  });
+}
+
+// ---- Operations of the system services and the website data stores ----
+
+bool appController::OpenAtLogin(const std::string&, const std::string&, const std::string&) {
+  return false;
+}
+
+base::Result<void> appController::SetOpenAtLogin(bool, const std::string&, const std::string&,
+                                                 const std::string&) {
+  return base::Fail(platform::ErrUnsupported());
+}
+
+bool appController::OpenedAtLogin() { return b_.openedAtLogin; }
+
+bool appController::IsURLSchemeRegistered(const std::string&, const std::string&,
+                                          const std::string&) {
+  return false;
+}
+
+base::Result<void> appController::RegisterURLScheme(const std::string&, const std::string&,
+                                                    const std::string&) {
+  return base::Fail(platform::ErrUnsupported());
+}
+
+base::Result<void> appController::UnregisterURLScheme(const std::string&, const std::string&,
+                                                      const std::string&) {
+  return base::Fail(platform::ErrUnsupported());
+}
+
+std::vector<std::string> appController::PreferredLanguages() { return {}; }
+platform::Region appController::Region() { return {}; }
+bool appController::SaveLocale(const std::string&) { return false; }
+std::optional<std::string> appController::SavedLocale() { return std::nullopt; }
+void appController::SetLanguages(const std::vector<std::string>&, platform::LanguageChoice) {}
+
+base::Result<std::shared_ptr<platform::DataStore>> appController::NewDataStore(
+    const platform::DataStoreOptions&) {
+  return base::Fail(platform::ErrUnsupported());
+}
+
+void appController::ListCookies(platform::DataStore*, const std::string&,
+                                std::function<void(std::vector<platform::Cookie>, base::Error)> done) {
+  if (done) done({}, platform::ErrUnsupported());
+}
+
+void appController::SetCookie(platform::DataStore*, const platform::Cookie&, ErrorCallback done) {
+  if (done) done(platform::ErrUnsupported());
+}
+
+void appController::DeleteCookie(platform::DataStore*, const platform::CookieKey&, ErrorCallback done) {
+  if (done) done(platform::ErrUnsupported());
+}
+
+void appController::ClearCookies(platform::DataStore*, ErrorCallback done) {
+  if (done) done(platform::ErrUnsupported());
+}
+
+void appController::CompileContentRules(
+    const std::string&, const std::string&, const std::string&,
+    std::function<void(std::shared_ptr<platform::ContentRuleList>, base::Error)> done) {
+  if (done) done(nullptr, platform::ErrUnsupported());
+}
+
+}  // namespace orvo::darwin::backend

@@ -1,0 +1,241 @@
+// The backend record, its start, the native loop and the main-thread work.
+
+#include "orvo/internal/darwin/backend/backend.h"
+
+#include <atomic>
+#include <cstdio>
+
+#include "orvo/internal/darwin/backend/window.h"
+#include "orvo/internal/darwin/cf.h"
+#include "orvo/internal/darwin/objc.h"
+#include "orvo/internal/darwin/objc_convert.h"
+#include "orvo/internal/darwin/objc_typed.h"
+#include "orvo/internal/platform/unsupported.h"
+
+namespace orvo::darwin::backend {
+namespace {
+
+std::atomic<Backend*> gBackend{nullptr};
+std::atomic<std::int64_t> gMenuOwners{0};
+
+constexpr Word kApplicationDefined = 15;
+
+// Posts an application-defined event with the subtype at the head of the queue.
+void postAppEvent(Id app, std::int16_t subtype) {
+  withPool([&] {
+    Id event = sendTyped<Id(Word, NSPoint, Word, double, Word, Id, std::int16_t, Word, Word)>(
+        classNamed("NSEvent"),
+        "otherEventWithType:location:modifierFlags:timestamp:windowNumber:context:subtype:data1:"
+        "data2:",
+        kApplicationDefined, NSPoint{}, Word{0}, 0.0, Word{0}, Id{0}, subtype, Word{0}, Word{0});
+    send(app, "postEvent:atStart:", event, boolArg(true));
+  });
+}
+
+Id nsStringConst(std::string_view s) { return nsString(s); }
+
+}  // namespace
+
+void performSource(void*) {
+  Backend* b = gBackend.load();
+  if (b == nullptr) return;
+  b->perform();
+}
+
+Backend* current() { return gBackend.load(); }
+
+Backend::Backend() : queue_([this] { Signal(); }) {}
+
+Backend::~Backend() = default;
+
+std::unique_ptr<platform::Backend> newBackend() {
+  detail::prepareSystem();
+  load();
+  return std::make_unique<Backend>();
+}
+
+bool Backend::IsMainThread() { return onMainThread(); }
+
+base::Result<void> Backend::Init(platform::AppHandler& handler, const platform::AppOptions& options) {
+  h = &handler;
+  gBackend.store(this);
+  registerClasses();
+  withPool([&] {
+    Id defaults = send(classNamed("NSUserDefaults"), "standardUserDefaults");
+    Id values = send(classNamed("NSMutableDictionary"), "dictionary");
+    send(values, "setObject:forKey:", nsBool(false), nsStringConst("NSAutoFillHeuristicControllerEnabled"));
+    send(values, "setObject:forKey:", nsBool(false), nsStringConst("NSAutoFillHeuristicsEnabled"));
+    send(defaults, "registerDefaults:", values);
+  });
+  app = send(classNamed("NSApplication"), "sharedApplication");
+  send(app.load(), "setActivationPolicy:", activationPolicyOf(options.ActivationPolicy));
+  send(classNamed("NSWindow"), "setAllowsAutomaticWindowTabbing:", boolArg(false));
+  delegate = alloc("OrVoAppDelegate").take();
+  send(app.load(), "setDelegate:", delegate);
+  // The menu target and the notification delegate come with the menu and
+  // notification services (setMenuTarget, attachNotificationDelegate).
+  const CF& c = cf();
+  mainLoop = c.CFRunLoopGetMain();
+  CFRunLoopSourceContext context;
+  context.perform = &performSource;
+  Id made = c.CFRunLoopSourceCreate(0, 0, &context);
+  c.CFRunLoopAddSource(mainLoop, made, c.kCFRunLoopCommonModes);
+  source = made;
+  withPool([&] {
+    send(app.load(), "addObserver:forKeyPath:options:context:", delegate,
+         nsStringConst("effectiveAppearance"), Word{1}, Word{0});
+    Id center = send(classNamed("NSNotificationCenter"), "defaultCenter");
+    auto observe = [&](Id on, std::string_view selector, std::string_view name) {
+      send(on, "addObserver:selector:name:object:", delegate, sel(selector), nsStringConst(name),
+           Id{0});
+    };
+    observe(center, "screensChanged:", "NSApplicationDidChangeScreenParametersNotification");
+    observe(center, "preferencesChanged:", "NSSystemColorsDidChangeNotification");
+    Id workspace = send(send(classNamed("NSWorkspace"), "sharedWorkspace"), "notificationCenter");
+    observe(workspace, "preferencesChanged:",
+            "NSWorkspaceAccessibilityDisplayOptionsDidChangeNotification");
+    observe(center, "localeChanged:", "NSCurrentLocaleDidChangeNotification");
+    Id distributed = send(classNamed("NSDistributedNotificationCenter"), "defaultCenter");
+    for (std::string_view name : {"AppleLanguagePreferencesChangedNotification",
+                                  "AppleTimePreferencesChangedNotification",
+                                  "AppleDatePreferencesChangedNotification"}) {
+      observe(distributed, "localeChanged:", name);
+    }
+  });
+  return base::Ok();
+}
+
+base::Result<void> Backend::Run() {
+  send(app.load(), "run");
+  return base::Ok();
+}
+
+void Backend::Quit() {
+  if (send(app.load(), "modalWindow") != 0) {
+    quitAfterModal = true;
+    send(app.load(), "abortModal");
+    return;
+  }
+  send(app.load(), "stop:", Id{0});
+  // stop: takes effect after the next event; this one comes at once.
+  postAppEvent(app.load(), 0);
+}
+
+void Backend::afterModal() {
+  if (!quitAfterModal) return;
+  quitAfterModal = false;
+  Quit();
+}
+
+void Backend::Signal() {
+  Id s = source.load();
+  if (s == 0) return;
+  const CF& c = cf();
+  c.CFRunLoopSourceSignal(s);
+  c.CFRunLoopWakeUp(mainLoop);
+}
+
+void Backend::Step() {
+  withPool([&] {
+    Id until = sendTyped<Id(double)>(classNamed("NSDate"), "dateWithTimeIntervalSinceNow:", 0.5);
+    Id event = send(app.load(), "nextEventMatchingMask:untilDate:inMode:dequeue:", ~Word{0}, until,
+                    nsStringConst("kCFRunLoopDefaultMode"), boolArg(true));
+    if (event == 0) return;
+    if (static_cast<Word>(send(event, "type")) == kApplicationDefined &&
+        sendTyped<std::int16_t()>(event, "subtype") == kWakeSubtype) {
+      return;
+    }
+    send(app.load(), "sendEvent:", event);
+  });
+}
+
+void Backend::Wake() {
+  Id a = app.load();
+  if (a == 0) return;
+  postAppEvent(a, kWakeSubtype);
+}
+
+void Backend::post(std::function<void()> fn) { queue_.post(std::move(fn)); }
+
+void Backend::runOnMain(std::function<void()> fn) {
+  if (onMainThread()) {
+    fn();
+    return;
+  }
+  post(std::move(fn));
+}
+
+void Backend::perform() {
+  withPool([&] {
+    queue_.drain();
+    if (h != nullptr) h->Dispatch();
+  });
+}
+
+std::int64_t Backend::nextMenuOwner() { return gMenuOwners.fetch_add(1) + 1; }
+
+void Backend::dropOwner(std::int64_t owner) {
+  auto it = menuItems.find(owner);
+  if (it == menuItems.end()) return;
+  for (Id item : it->second) release(item);
+  menuItems.erase(it);
+}
+
+std::shared_ptr<window> Backend::windowByDelegate(Id d) const {
+  auto it = byDelegate.find(d);
+  return it == byDelegate.end() ? nullptr : it->second;
+}
+
+std::shared_ptr<window> Backend::windowByNSWindow(Id w) const {
+  auto it = byNSWindow.find(w);
+  return it == byNSWindow.end() ? nullptr : it->second;
+}
+
+std::shared_ptr<window> Backend::windowByWebView(Id w) const {
+  auto it = byWebView.find(w);
+  return it == byWebView.end() ? nullptr : it->second;
+}
+
+bool Backend::WebViewAvailable() { return hasClass("WKWebView"); }
+
+// ---- Services that later parts of the backend provide ----
+
+base::Result<std::vector<platform::Application>> Backend::Applications() {
+  return base::Fail(platform::ErrUnsupported());
+}
+
+base::Result<std::shared_ptr<platform::Tray>> Backend::NewTray(platform::TrayHandler&) {
+  return base::Fail(platform::ErrUnsupported());
+}
+
+base::Result<std::shared_ptr<platform::FileWatch>> Backend::NewFileWatch(
+    std::function<void(const platform::FileWatchNotice&)>) {
+  return base::Fail(platform::ErrUnsupported());
+}
+
+void Backend::SetApplicationMenu(const platform::Menu&) {}
+void Backend::UpdateMenuItem(const platform::MenuItem&) {}
+void Backend::PopupMenu(const platform::Menu&, platform::Window*, const platform::Point*) {}
+
+base::Result<void> Backend::RegisterHotkey(int, const std::string&) {
+  return base::Fail(platform::ErrUnsupported());
+}
+
+void Backend::UnregisterHotkey(int) {}
+bool Backend::NotificationsSupported() { return false; }
+
+void Backend::ShowNotification(const platform::Notification&, std::function<void(base::Error)> done) {
+  if (done) done(platform::ErrUnsupported());
+}
+
+void Backend::RemoveNotification(const std::string&) {}
+void Backend::RemoveAllNotifications() {}
+
+base::Result<void> Backend::ReplaceFile(const std::string& target, const std::string& src) {
+  if (std::rename(src.c_str(), target.c_str()) != 0) {
+    return base::Fail(base::Errorf("orvo: cannot replace {} with {}", target, src));
+  }
+  return base::Ok();
+}
+
+}  // namespace orvo::darwin::backend

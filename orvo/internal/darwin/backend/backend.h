@@ -1,0 +1,152 @@
+#pragma once
+
+// Backend is the macOS implementation of the platform contract: it opens the
+// system frameworks when made, defines the backend's Objective-C classes once,
+// runs AppKit's loop on the main thread and carries work onto it through one
+// run-loop source, which drains the backend's own queue and then the
+// framework's (Dispatch of the handler). AppKit's application events reach
+// the handler through the application delegate (app_delegate.cpp); windows,
+// the application controller and the other services live in their own files
+// and find the backend through the process-wide reference, current().
+//
+//   std::unique_ptr<platform::Backend> b = newBackend();   // once per process
+//   b->Init(handler, options);  b->Run();                   // on the main thread
+//
+// Thread contract: main thread, except IsMainThread, Signal, Wake, post and
+// runOnMain, which any thread may call at any time.
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "orvo/internal/darwin/backend/app_controller.h"
+#include "orvo/internal/darwin/backend/work_queue.h"
+#include "orvo/internal/darwin/objc_types.h"
+#include "orvo/internal/platform/backend.h"
+
+namespace orvo::darwin::backend {
+
+class window;
+
+// The wake event's subtype, posted by Wake and passed over by Step.
+inline constexpr std::int16_t kWakeSubtype = 28007;
+
+class Backend final : public platform::Backend {
+ public:
+  Backend();
+  ~Backend() override;
+
+  // ---- The platform contract ----
+  platform::AppController& App() override { return controller_; }
+  base::Result<std::vector<platform::Application>> Applications() override;
+  base::Result<void> Init(platform::AppHandler& handler, const platform::AppOptions& options) override;
+  bool IsMainThread() override;
+  std::string Name() override { return "darwin/wkwebview"; }
+  base::Result<void> Run() override;
+  void Quit() override;
+  void Signal() override;
+  void Step() override;
+  void Wake() override;
+  base::Result<std::shared_ptr<platform::Window>> NewWindow(const platform::WindowOptions& options,
+                                                            platform::WindowHandler& handler) override;
+  base::Result<std::shared_ptr<platform::Tray>> NewTray(platform::TrayHandler& handler) override;
+  base::Result<std::shared_ptr<platform::FileWatch>> NewFileWatch(
+      std::function<void(const platform::FileWatchNotice&)> notice) override;
+  void SetApplicationMenu(const platform::Menu& menu) override;
+  void UpdateMenuItem(const platform::MenuItem& item) override;
+  void PopupMenu(const platform::Menu& menu, platform::Window* window,
+                 const platform::Point* point) override;
+  base::Result<void> RegisterHotkey(int id, const std::string& accelerator) override;
+  void UnregisterHotkey(int id) override;
+  bool NotificationsSupported() override;
+  void ShowNotification(const platform::Notification& notification,
+                        std::function<void(base::Error)> done) override;
+  void RemoveNotification(const std::string& id) override;
+  void RemoveAllNotifications() override;
+  base::Result<void> ReplaceFile(const std::string& target, const std::string& source) override;
+  bool WebViewAvailable() override;
+  platform::Clipboard* Clipboard() override { return nullptr; }
+  platform::Dialogs* Dialogs() override { return nullptr; }
+  platform::Network* Network() override { return nullptr; }
+  platform::NowPlaying* NowPlaying() override { return nullptr; }
+  platform::Power* Power() override { return nullptr; }
+  platform::Screen* Screen() override { return nullptr; }
+  platform::Secrets* Secrets() override { return nullptr; }
+  platform::Shell* Shell() override { return nullptr; }
+  platform::Theme* Theme() override { return nullptr; }
+
+  // ---- Used by the backend's other parts ----
+
+  // Appends fn to the backend's queue and signals the source (on every post).
+  void post(std::function<void()> fn);
+  // Runs fn at once on the main thread, else posts it without waiting.
+  void runOnMain(std::function<void()> fn);
+  // The code that ran a modal session calls this after it returns: a quit
+  // that arrived meanwhile is carried out now.
+  void afterModal();
+  // The next menu owner number (process-wide, never reused).
+  static std::int64_t nextMenuOwner();
+  // Releases the native menu items tracked for owner and forgets them.
+  void dropOwner(std::int64_t owner);
+  // Re-applies the system backing colour of every rounded window that
+  // follows it (after an appearance or system-colour change).
+  void refreshSystemBackings();
+
+  // The window registered under a delegate, web view or NSWindow; null when none.
+  std::shared_ptr<window> windowByDelegate(Id delegate) const;
+  std::shared_ptr<window> windowByNSWindow(Id nsWindow) const;
+  std::shared_ptr<window> windowByWebView(Id webView) const;
+
+  platform::AppHandler* h = nullptr;
+  // app and source are read by Signal and Wake on any thread, set once by Init.
+  std::atomic<Id> app{0};
+  Id delegate = 0;           // owned
+  std::atomic<Id> source{0};  // 0 until Init
+  Id mainLoop = 0;
+  Id menuTarget = 0;  // owned; the menu services' target (0 until they define it)
+  std::map<Id, std::shared_ptr<window>> byDelegate;
+  std::map<Id, std::shared_ptr<window>> byWebView;
+  std::map<Id, std::shared_ptr<window>> byNSWindow;
+  std::map<std::int64_t, std::vector<Id>> menuItems;
+  bool quitAfterModal = false;
+  bool orderingChildren = false;
+  bool openedAtLogin = false;
+  Id dockMenu = 0;  // retained, or nil
+  std::int64_t dockMenuOwner = 0;
+
+ private:
+  friend void performSource(void* info);
+  void perform();
+
+  appController controller_{*this};
+  WorkQueue queue_;
+};
+
+// The backend Init stored; null before Init. Never cleared.
+Backend* current();
+
+// The backend constructor: prepares the system libraries (the stand-in's on
+// machines other than macOS), loads the bridge and makes the record.
+std::unique_ptr<platform::Backend> newBackend();
+
+// Defines the backend's Objective-C classes on the first call; later calls
+// return at once.
+void registerClasses();
+
+// Whether this launch was an open at login (the current Apple event says so).
+bool launchedAsLoginItem();
+
+// Power-notification names to power-event words; empty when not listed.
+std::string powerEventFor(const std::string& notification);
+
+namespace detail {
+// Makes the system libraries reachable before the bridge loads: nothing on
+// macOS, the stand-in's AppKit elsewhere.
+void prepareSystem();
+}  // namespace detail
+
+}  // namespace orvo::darwin::backend

@@ -1,0 +1,108 @@
+#pragma once
+
+// Test support: the process's one backend, started once on the stand-in with
+// a recording application handler whose Dispatch drains a framework queue,
+// and a window handler that records what the window reports.
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "orvo/internal/darwin/backend/backend.h"
+#include "orvo/internal/darwin/backend/window.h"
+#include "orvo/internal/platform/window_handler.h"
+#include "orvo/loop.h"
+
+namespace orvo::darwin::backend::testing {
+
+class RecordingAppHandler final : public platform::AppHandler {
+ public:
+  RecordingAppHandler();
+
+  void Ready() override { events.push_back("Ready"); }
+  void Dispatch() override { loop.drain(); }
+  bool QuitRequested() override;
+  void Terminating() override { events.push_back("Terminating"); }
+  void Activated(bool visible) override { events.push_back(visible ? "Activated:1" : "Activated:0"); }
+  void DidBecomeActive() override { events.push_back("DidBecomeActive"); }
+  void DidResignActive() override { events.push_back("DidResignActive"); }
+  void OpenFiles(const std::vector<std::string>& paths) override;
+  void OpenURLs(const std::vector<std::string>& urls) override;
+  void MenuItemClicked(int) override {}
+  void HotkeyPressed(int) override {}
+  void NotificationClicked(const std::string&) override {}
+  void DisplaysChanged() override { events.push_back("DisplaysChanged"); }
+  void LocaleChanged() override { events.push_back("LocaleChanged"); }
+  void ThemeChanged() override { events.push_back("ThemeChanged"); }
+  void NetworkChanged(platform::NetworkStatus) override {}
+  void PowerEvent(const std::string& name) override { events.push_back("PowerEvent:" + name); }
+  void MediaCommand(platform::MediaCommand, base::Duration) override {}
+
+  std::vector<std::string> events;
+  bool allowQuit = true;
+  // The framework's main-thread queue, signalling the backend.
+  orvo::MainLoop loop;
+};
+
+class RecordingWindowHandler final : public platform::WindowHandler {
+ public:
+  void Focused() override { events.push_back("Focused"); }
+  void Blurred() override { events.push_back("Blurred"); }
+  void Moved() override { events.push_back("Moved"); }
+  void Resized() override { events.push_back("Resized"); }
+  void Maximized() override { events.push_back("Maximized"); }
+  void Unmaximized() override { events.push_back("Unmaximized"); }
+  void Minimized() override { events.push_back("Minimized"); }
+  void Restored() override { events.push_back("Restored"); }
+  void EnteredFullScreen() override { events.push_back("EnteredFullScreen"); }
+  void LeftFullScreen() override { events.push_back("LeftFullScreen"); }
+  void TitleBarChanged() override { events.push_back("TitleBarChanged"); }
+  bool ShouldClose() override {
+    events.push_back("ShouldClose");
+    return allowClose;
+  }
+  void Closed() override { events.push_back("Closed"); }
+  void ClosedByPage() override {}
+  bool SurfaceEvent(const platform::SurfaceEvent&) override { return false; }
+  void MenuItemClicked(int) override {}
+  bool WillNavigate(const platform::Navigation&) override { return true; }
+  void NavigationStarted(const std::string&) override {}
+  void NavigationCommitted(const std::string&) override {}
+  void LoadFinished() override {}
+  void LoadFailed(const std::string&, int, const std::string&) override {}
+  void TitleChanged(const std::string&) override {}
+  void AudibleChanged(bool) override {}
+  void CaptureStateChanged(platform::CaptureKind, platform::CaptureState) override {}
+  void RenderProcessGone(const std::string&) override {}
+  void Message(const std::string&) override {}
+  std::shared_ptr<platform::Window> NewWindow(const platform::NewWindowRequest&) override {
+    return nullptr;
+  }
+  bool PermissionRequested(const std::vector<std::string>&, const std::string&) override {
+    return false;
+  }
+  platform::AuthResponse AuthRequested(const platform::AuthRequest&) override { return {}; }
+  bool HandlesCertificateErrors() override { return false; }
+  bool HandlesContextMenu() override { return false; }
+  bool CertificateError(const platform::CertificateError&) override { return false; }
+  platform::ContextMenuResponse ContextMenu(const platform::ContextMenu&) override { return {}; }
+  std::string DownloadStarted(const std::string&, const std::string&) override { return ""; }
+  void DownloadFinished(const std::string&, const std::string&, base::Error) override {}
+  void SchemeRequest(platform::SchemeRequest&) override {}
+  void SchemeDownload(const std::string&) override {}
+
+  int count(const std::string& name) const;
+  std::vector<std::string> events;
+  bool allowClose = true;
+};
+
+// The backend, made and started on the first call (on the main thread).
+Backend& theBackend();
+RecordingAppHandler& theHandler();
+
+// A new window of the backend reporting to handler.
+std::shared_ptr<window> newWindow(const platform::WindowOptions& options,
+                                  platform::WindowHandler& handler);
+
+}  // namespace orvo::darwin::backend::testing

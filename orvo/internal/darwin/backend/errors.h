@@ -1,0 +1,12 @@
+#pragma once
+
+// The backend's fixed operational errors.
+
+#include "base/error.h"
+
+namespace orvo::darwin::backend {
+
+BASE_DEFINE_ERROR(ErrInvalidImageData, "orvo: invalid image data");
+BASE_DEFINE_ERROR(ErrWindowDestroyed, "orvo: window has been destroyed");
+
+}  // namespace orvo::darwin::backend

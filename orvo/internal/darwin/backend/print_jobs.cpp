@@ -1,0 +1,52 @@
+#include "orvo/internal/darwin/backend/print_jobs.h"
+
+#include "orvo/internal/darwin/backend/errors.h"
+
+#include <map>
+
+namespace orvo::darwin::backend {
+namespace {
+
+struct printJob {
+  const window* w = nullptr;
+  std::function<void(bool)> finished;
+  PrintCompletion completion;
+};
+
+std::map<Word, printJob>& jobs() {
+  static auto* all = new std::map<Word, printJob>();
+  return *all;
+}
+
+Word gNextJob = 0;
+
+}  // namespace
+
+Word addPrintJob(const window* w, std::function<void(bool)> finished, PrintCompletion completion) {
+  Word context = ++gNextJob;
+  jobs().emplace(context, printJob{w, std::move(finished), std::move(completion)});
+  return context;
+}
+
+void finishPrintJob(Word context, bool success) {
+  auto it = jobs().find(context);
+  if (it == jobs().end()) return;
+  std::function<void(bool)> finished = std::move(it->second.finished);
+  jobs().erase(it);
+  if (finished) finished(success);
+}
+
+void failPrintJobs(const window* w) {
+  std::vector<PrintCompletion> due;
+  for (auto& [context, job] : jobs()) {
+    if (job.w != w || !job.completion) continue;
+    // The job forgets its completion before it runs, so it runs once.
+    due.push_back(std::move(job.completion));
+    job.completion = nullptr;
+  }
+  for (PrintCompletion& done : due) done({}, ErrWindowDestroyed());
+}
+
+int pendingPrintJobs() { return static_cast<int>(jobs().size()); }
+
+}  // namespace orvo::darwin::backend

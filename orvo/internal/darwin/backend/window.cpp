@@ -1,0 +1,282 @@
+// Making a native window, its content, showing and hiding, closing and the
+// teardown.
+
+#include "orvo/internal/darwin/backend/window.h"
+
+#include "orvo/internal/darwin/backend/backend.h"
+#include "orvo/internal/darwin/backend/coords.h"
+#include "orvo/internal/darwin/backend/print_jobs.h"
+#include "orvo/internal/darwin/backend/window_style.h"
+#include "orvo/internal/darwin/objc.h"
+#include "orvo/internal/darwin/objc_convert.h"
+#include "orvo/internal/darwin/objc_typed.h"
+
+namespace orvo::darwin::backend {
+
+Id nsColor(platform::Color c) {
+  return sendTyped<Id(double, double, double, double)>(
+      classNamed("NSColor"), "colorWithSRGBRed:green:blue:alpha:", c.R / 255.0, c.G / 255.0,
+      c.B / 255.0, c.A / 255.0);
+}
+
+window::window(Backend& backend, platform::WindowHandler& handler,
+               const platform::WindowOptions& options)
+    : b(backend), h(handler), opts(options), trafficLights(options.TrafficLightPosition) {}
+
+window::~window() = default;
+
+base::Result<std::shared_ptr<platform::Window>> Backend::NewWindow(
+    const platform::WindowOptions& options, platform::WindowHandler& handler) {
+  auto w = std::make_shared<window>(*this, handler, options);
+  // Only a window of this backend can be a parent; any other is ignored.
+  if (auto* p = dynamic_cast<window*>(options.Parent.get())) w->parent = p->shared_from_this();
+  withPool([&] { w->create(); });
+  return std::static_pointer_cast<platform::Window>(w);
+}
+
+void window::create() {
+  // Flyouts are made by the flyout code, which comes with the popovers.
+  std::uint64_t mask = styleMaskFor(opts);
+  double width = opts.Width, height = opts.Height;
+  if (!opts.UseContentSize) {
+    NSRect content = sendTyped<NSRect(NSRect, Word)>(
+        classNamed("NSWindow"), "contentRectForFrameRect:styleMask:",
+        NSRect{{0, 0}, {width, height}}, mask);
+    width = content.Size.Width;
+    height = content.Size.Height;
+  }
+  Owned made = alloc(opts.Panel ? "OrVoPanel" : "OrVoWindow");
+  win = sendTyped<Id(NSRect, Word, Word, bool)>(made.take(), "initWithContentRect:styleMask:backing:defer:",
+                                                NSRect{{0, 0}, {width, height}}, mask, Word{2}, false);
+  send(win, "setReleasedWhenClosed:", boolArg(false));
+  delegate = alloc("OrVoWindowDelegate").take();
+  send(win, "setDelegate:", delegate);
+  send(win, "setTitle:", nsString(opts.Title));
+  send(win, "setTabbingMode:", std::int64_t{2});
+  bool fullSize = fullSizeContent(opts);
+  if (fullSize) {
+    send(win, "setTitlebarAppearsTransparent:", boolArg(true));
+    send(win, "setTitleVisibility:", std::int64_t{1});
+  }
+  if (opts.Frameless || (fullSize && opts.HideWindowButtons)) {
+    for (Word i = 0; i < 3; ++i) {
+      send(send(win, "standardWindowButton:", i), "setHidden:", boolArg(true));
+    }
+  }
+  if (opts.TitleBarStyle == "hiddenInset" && !opts.Frameless) {
+    Id toolbar = send(send(classNamed("NSToolbar"), "alloc"), "initWithIdentifier:",
+                      nsString("orvo.titlebar"));
+    send(toolbar, "setShowsBaselineSeparator:", boolArg(false));
+    send(win, "setToolbar:", toolbar);
+    release(toolbar);
+  }
+  if (opts.MinSize.Width > 0 || opts.MinSize.Height > 0) SetMinimumSize(opts.MinSize);
+  if (opts.MaxSize.Width > 0 || opts.MaxSize.Height > 0) SetMaximumSize(opts.MaxSize);
+  send(win, "setMovable:", boolArg(opts.Movable));
+  if (!opts.Maximizable) SetMaximizable(false);
+  if (opts.Panel) send(win, "setHidesOnDeactivate:", boolArg(false));
+  bool parentIsFlyout = parent != nullptr && parent->opts.Flyout.has_value();
+  send(win, "setCollectionBehavior:", collectionBehaviourFor(opts, parentIsFlyout));
+  onTop = opts.AlwaysOnTop;
+  applyLevel();
+  fillWindow(width, height);
+  if (opts.Frameless) roundContent(opts.CornerRadius);
+  if (opts.Center) {
+    send(win, "center");
+  } else {
+    NSRect frame = sendTyped<NSRect()>(win, "frame");
+    platform::Rect at{opts.X, opts.Y, roundHalfAway(frame.Size.Width),
+                      roundHalfAway(frame.Size.Height)};
+    sendTyped<void(NSRect, bool)>(win, "setFrame:display:", rectToMac(at), false);
+  }
+  if (trafficLights) {
+    layoutTrafficLights();
+    send(win, "addObserver:forKeyPath:options:context:", delegate,
+         nsString("effectiveAppearance"), Word{0}, Word{0});
+  }
+  auto self = shared_from_this();
+  b.byDelegate[delegate] = self;
+  if (web != 0) b.byWebView[web] = self;
+  b.byNSWindow[win] = self;
+  if (opts.FullScreen) {
+    send(win, "toggleFullScreen:", Id{0});
+  } else if (opts.Maximized) {
+    send(win, "zoom:", Id{0});
+  }
+}
+
+void window::fillWindow(double width, double height) {
+  send(win, "setHasShadow:", boolArg(opts.HasShadow));
+  if (opts.Opacity < 1) sendTyped<void(double)>(win, "setAlphaValue:", opts.Opacity);
+  if (opts.Transparent) {
+    send(win, "setOpaque:", boolArg(false));
+    send(win, "setBackgroundColor:", send(classNamed("NSColor"), "clearColor"));
+  } else if (opts.BackgroundColor) {
+    send(win, "setBackgroundColor:", nsColor(*opts.BackgroundColor));
+  }
+  createContent(width, height);
+  send(win, "setContentView:", view);
+  if (!opts.Vibrancy.empty()) SetVibrancy(opts.Vibrancy);
+  if (opts.VibrancyTint) {
+    tint = opts.VibrancyTint;
+    applyTint();
+  }
+}
+
+// The drawn surface and the web page come with their own parts; until then
+// the content is the plain view that will hold them.
+void window::createContent(double width, double height) {
+  view = sendTyped<Id(NSRect)>(send(classNamed("NSView"), "alloc"), "initWithFrame:",
+                               NSRect{{0, 0}, {width, height}});
+}
+
+void window::roundContent(int r) {
+  if (r <= 0) return;
+  radius = r;
+  send(view, "setWantsLayer:", boolArg(true));
+  Id layer = send(view, "layer");
+  sendTyped<void(double)>(layer, "setCornerRadius:", double(r));
+  send(layer, "setCornerCurve:", nsString("continuous"));
+  send(layer, "setMasksToBounds:", boolArg(true));
+  if (!opts.Transparent) {
+    if (opts.BackgroundColor) {
+      send(layer, "setBackgroundColor:", send(send(win, "backgroundColor"), "CGColor"));
+    } else {
+      systemBacking = true;
+      fillSystemBacking();
+    }
+    send(win, "setOpaque:", boolArg(false));
+    send(win, "setBackgroundColor:", send(classNamed("NSColor"), "clearColor"));
+  }
+  roundEffect();
+  send(win, "invalidateShadow");
+}
+
+void window::roundEffect() {
+  if (effect == 0 || radius <= 0) return;
+  if (glass) {
+    sendTyped<void(double)>(effect, "setCornerRadius:", double(radius));
+    return;
+  }
+  send(effect, "setWantsLayer:", boolArg(true));
+  Id layer = send(effect, "layer");
+  sendTyped<void(double)>(layer, "setCornerRadius:", double(radius));
+  send(layer, "setCornerCurve:", nsString("continuous"));
+  send(layer, "setMasksToBounds:", boolArg(true));
+}
+
+void window::fillSystemBacking() {
+  if (view == 0) return;
+  withPool([&] {
+    Id saved = send(classNamed("NSAppearance"), "currentDrawingAppearance");
+    bool settable = respondsTo(classNamed("NSAppearance"), "setCurrentDrawingAppearance:");
+    if (settable) {
+      send(classNamed("NSAppearance"), "setCurrentDrawingAppearance:",
+           send(b.app, "effectiveAppearance"));
+    }
+    Id colour = send(send(classNamed("NSColor"), "windowBackgroundColor"), "CGColor");
+    send(send(view, "layer"), "setBackgroundColor:", colour);
+    if (settable) send(classNamed("NSAppearance"), "setCurrentDrawingAppearance:", saved);
+  });
+}
+
+void Backend::refreshSystemBackings() {
+  for (const auto& [delegateId, w] : byDelegate) {
+    if (w->systemBacking && !w->closed) w->fillSystemBacking();
+  }
+}
+
+// The child-window rules decide the level of a child; a window without a
+// parent floats when kept on top.
+void window::applyLevel() { send(win, "setLevel:", levelFor(onTop)); }
+
+void window::showAboveParent(bool activate) {
+  if (activate) {
+    send(win, "makeKeyAndOrderFront:", Id{0});
+  } else {
+    send(win, "orderFront:", Id{0});
+  }
+}
+
+void window::Show() {
+  if (closed) return;
+  if (parent == nullptr || !opts.Modal || sheet) {
+    showAboveParent(/*activate=*/true);
+    if (!opts.Panel) send(b.app, "activateIgnoringOtherApps:", boolArg(true));
+    return;
+  }
+  sheet = true;
+  send(parent->win, "beginSheet:completionHandler:", win, Id{0});
+}
+
+void window::ShowInactive() {
+  if (closed) return;
+  showAboveParent(/*activate=*/false);
+}
+
+void window::Hide() {
+  if (closed) return;
+  if (sheet) {
+    sheet = false;
+    send(parent->win, "endSheet:", win);
+    return;
+  }
+  hiddenWithParent = false;
+  send(win, "orderOut:", Id{0});
+}
+
+void window::Close() {
+  if (closed) return;
+  if (sheet) {
+    sheet = false;
+    send(parent->win, "endSheet:", win);
+  }
+  // AppKit answers with windowWillClose:, which runs the teardown.
+  withPool([&] { send(win, "close"); });
+}
+
+void window::cleanup() {
+  if (closed) return;
+  auto self = shared_from_this();  // the registries let go below
+  for (auto it = webViews.rbegin(); it != webViews.rend(); ++it) (*it)->Close();
+  closed = true;
+  if (trafficLights) {
+    send(win, "removeObserver:forKeyPath:", delegate, nsString("effectiveAppearance"));
+  }
+  send(win, "setDelegate:", Id{0});
+  b.byDelegate.erase(delegate);
+  if (web != 0) b.byWebView.erase(web);
+  b.byNSWindow.erase(win);
+  release(std::exchange(ucc, 0));
+  failPrintJobs(this);
+  release(std::exchange(effect, 0));
+  release(std::exchange(web, 0));
+  release(std::exchange(view, 0));
+  send(std::exchange(delegate, 0), "autorelease");
+  send(win, "autorelease");
+}
+
+void window::layoutTrafficLights() {
+  if (!trafficLights || closed) return;
+  if ((static_cast<Word>(send(win, "styleMask")) & kStyleFullScreen) != 0) return;
+  Id close = send(win, "standardWindowButton:", Word{0});
+  if (close == 0) return;
+  Id container = send(send(close, "superview"), "superview");
+  if (container == 0) return;
+  NSRect closeFrame = sendTyped<NSRect()>(close, "frame");
+  double strip = 2.0 * trafficLights->Y + closeFrame.Size.Height;
+  NSRect windowFrame = sendTyped<NSRect()>(win, "frame");
+  NSRect c = sendTyped<NSRect()>(container, "frame");
+  sendTyped<void(NSRect)>(container, "setFrame:",
+                          NSRect{{c.Origin.X, windowFrame.Size.Height - strip}, {c.Size.Width, strip}});
+  Id mini = send(win, "standardWindowButton:", Word{1});
+  double spacing = sendTyped<NSRect()>(mini, "frame").Origin.X - closeFrame.Origin.X;
+  for (Word i = 0; i < 3; ++i) {
+    Id button = send(win, "standardWindowButton:", i);
+    NSRect f = sendTyped<NSRect()>(button, "frame");
+    f.Origin = {trafficLights->X + double(i) * spacing, double(trafficLights->Y)};
+    sendTyped<void(NSRect)>(button, "setFrame:", f);
+  }
+}
+
+}  // namespace orvo::darwin::backend

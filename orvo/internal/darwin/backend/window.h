@@ -1,0 +1,200 @@
+#pragma once
+
+// window is the backend's native window: an NSWindow or NSPanel made from
+// WindowOptions (window.cpp), its operations (window_props.cpp), and the
+// Objective-C classes through which AppKit reports to it (window_classes.cpp):
+// OrVoWindow, OrVoPanel, OrVoFlyout and OrVoWindowDelegate. The record is
+// registered with the backend under its delegate and its NSWindow from
+// creation until its teardown, which runs once, when AppKit says the window
+// will close; a closed window ignores every callback and operation.
+//
+// Flyouts, popovers, child-window ordering, web pages and drawn surfaces are
+// later parts of the backend; this record keeps their fields' places and
+// hands their steps to them where they come.
+//
+// Thread contract: main thread only.
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "orvo/internal/darwin/objc_types.h"
+#include "orvo/internal/platform/window.h"
+#include "orvo/internal/platform/window_handler.h"
+#include "orvo/internal/platform/window_options.h"
+
+namespace orvo::darwin::backend {
+
+class Backend;
+
+class window final : public platform::Window, public std::enable_shared_from_this<window> {
+ public:
+  window(Backend& b, platform::WindowHandler& h, const platform::WindowOptions& opts);
+  ~window() override;
+
+  // Makes the native window (inside an autorelease pool) and registers it.
+  void create();
+  // The teardown; once.
+  void cleanup();
+  // Lays the window buttons out at the custom position, when there is one.
+  void layoutTrafficLights();
+  // Re-applies the system backing colour when the content follows it.
+  void fillSystemBacking();
+
+  // ---- Window ----
+  void Show() override;
+  void ShowInactive() override;
+  void Hide() override;
+  void Close() override;
+  bool IsVisible() override;
+  void Focus() override;
+  void Blur() override;
+  bool IsFocused() override;
+  void SetActiveAppearance(bool active) override;
+  void FlashFrame(bool flash) override;
+  platform::Rect Bounds() override;
+  void SetBounds(platform::Rect bounds) override;
+  platform::Rect ContentBounds() override;
+  void SetContentBounds(platform::Rect bounds) override;
+  void Center() override;
+  void SetMinimumSize(platform::Size size) override;
+  void SetMaximumSize(platform::Size size) override;
+  void PlaceFlyout(const platform::Flyout& flyout, platform::Size size) override;
+  void Maximize() override;
+  void Unmaximize() override;
+  bool IsMaximized() override;
+  void Minimize() override;
+  void Restore() override;
+  bool IsMinimized() override;
+  void SetFullScreen(bool on) override;
+  bool IsFullScreen() override;
+  void SetAlwaysOnTop(bool on) override;
+  bool IsAlwaysOnTop() override;
+  void SetVisibleOnAllWorkspaces(bool on) override;
+  void SetSkipTaskbar(bool) override {}
+  void SetIgnoreMouseEvents(bool ignore) override;
+  void SetContentProtection(bool on) override;
+  void SetDocumentEdited(bool edited) override;
+  void SetAutoHideMenu(bool) override {}
+  void SetResizable(bool on) override;
+  bool IsResizable() override;
+  void SetMovable(bool on) override;
+  bool IsMovable() override;
+  void SetMinimizable(bool on) override;
+  bool IsMinimizable() override;
+  void SetMaximizable(bool on) override;
+  bool IsMaximizable() override;
+  void SetClosable(bool on) override;
+  bool IsClosable() override;
+  std::string Title() override;
+  void SetTitle(const std::string& title) override;
+  void SetRepresentedFile(const std::string& path) override;
+  void SetBackgroundColor(platform::Color color) override;
+  double Opacity() override;
+  void SetOpacity(double opacity) override;
+  bool HasShadow() override;
+  void SetHasShadow(bool on) override;
+  void SetVibrancy(const std::string& material) override;
+  void SetVibrancyTint(const platform::Color* tint) override;
+  void SetWindowButtonsTheme(const std::string&) override {}
+  base::Result<void> SetIcon(const platform::Bytes&) override { return base::Ok(); }
+  void SetProgressBar(const std::string& state, double value) override;
+  void SetMenu(const platform::Menu*) override {}
+  platform::TitleBar TitleBar() override;
+  void TitleBarDoubleClicked() override;
+  void StartDrag() override;
+  uintptr_t Handle() override { return win; }
+  platform::Surface* Surface() override { return nullptr; }
+
+  // ---- Page (the web page of a web window; window_page.cpp) ----
+  void LoadURL(const std::string& url) override;
+  void LoadHTML(const std::string& markup, const std::string& baseURL) override;
+  void LoadFile(const std::string& path, const std::string& folder) override;
+  void Reload(platform::ReloadCaches caches) override;
+  void StopLoading() override;
+  bool IsLoading() override;
+  bool CanGoBack() override;
+  bool CanGoForward() override;
+  void GoBack() override;
+  void GoForward() override;
+  std::string URL() override;
+  platform::Bytes SessionState() override;
+  bool RestoreSessionState(const platform::Bytes& state) override;
+  void Eval(const std::string& script) override;
+  void CallAsyncFunction(const std::string& script,
+                         std::function<void(std::string, base::Error)> done) override;
+  void SetUserScripts(const std::vector<platform::UserScript>& scripts) override;
+  void SetContentRules(const std::vector<std::shared_ptr<platform::ContentRuleList>>& rules) override;
+  std::string UserAgent() override;
+  void SetUserAgent(const std::string& agent) override;
+  double Zoom() override;
+  void SetZoom(double zoom) override;
+  void CapturePage(std::function<void(platform::Bytes, base::Error)> done) override;
+  void PrintToPDF(const platform::PDFOptions& options,
+                  std::function<void(platform::Bytes, base::Error)> done) override;
+  void Print() override;
+  bool IsAudible() override;
+  bool IsAudioMuted() override;
+  void SetAudioMuted(bool muted) override;
+  platform::CaptureState CaptureState(platform::CaptureKind kind) override;
+  void SetCaptureState(platform::CaptureKind kind, platform::CaptureState state) override;
+  void PictureInPictureActive(std::function<void(bool)> done) override;
+  void TogglePictureInPicture() override;
+  void OpenDevTools() override;
+  void CloseDevTools() override;
+  bool IsDevToolsOpened() override;
+  std::vector<std::string> DroppedFiles() override;
+  int ProcessID() override;
+  uintptr_t WebViewHandle() override { return web; }
+
+  // ---- The record ----
+  Backend& b;
+  platform::WindowHandler& h;
+  const platform::WindowOptions opts;
+  Id win = 0;       // owned until the teardown autoreleases it
+  Id view = 0;      // owned
+  Id web = 0;       // owned; 0 unless the content is a web page
+  Id delegate = 0;  // owned
+  Id ucc = 0;       // owned
+  Id effect = 0;    // owned
+  bool glass = false;
+  bool keepActive = false;
+  std::optional<platform::Color> tint;
+  std::string provisionalURL;
+  int radius = 0;
+  bool systemBacking = false;
+  std::shared_ptr<window> parent;
+  bool onTop = false;
+  bool hiddenWithParent = false;
+  std::vector<std::string> dropped;
+  std::int64_t attention = 0;
+  bool maximized = false;
+  bool auxiliary = false;
+  bool programmatic = false;
+  bool closed = false;
+  bool sheet = false;
+  std::optional<platform::Point> trafficLights;
+  std::vector<std::shared_ptr<window>> webViews;
+  std::shared_ptr<window> host;
+
+ private:
+  void fillWindow(double width, double height);
+  void createContent(double width, double height);
+  void roundContent(int r);
+  void roundEffect();
+  void removeEffect();
+  void applyTint();
+  void applyLevel();
+  std::int64_t effectState() const;
+  void showAboveParent(bool activate);
+};
+
+// Defines OrVoWindow, OrVoPanel, OrVoFlyout and OrVoWindowDelegate (once, from
+// registerClasses).
+void registerWindowClasses();
+
+// An NSColor (autoreleased) of an 8-bit colour.
+Id nsColor(platform::Color c);
+
+}  // namespace orvo::darwin::backend

@@ -1,0 +1,319 @@
+// NSBundle, NSAttributedString, Apple events, the document controller,
+// NSImage, NSColor, NSAppearance and NSToolbar.
+
+#include "standin/appkit/app_services.h"
+
+#include <png.h>
+
+#include <filesystem>
+#include <mutex>
+
+#include "standin/appkit/install.h"
+#include "standin/darwin/autorelease_pool.h"
+#include "standin/darwin/class_builder.h"
+#include "standin/darwin/foundation.h"
+#include "standin/darwin/message.h"
+
+namespace standin::appkit {
+namespace {
+
+using darwin::ClassBuilder;
+using darwin::ClassRec;
+using darwin::Hold;
+using darwin::ObjectAs;
+using darwin::Sel;
+using darwin::Send;
+using darwin::Word;
+
+// ---- NSBundle ----
+
+struct BundleState {
+  std::string path;
+  std::vector<std::pair<std::string, std::string>> info;
+  std::string identifier;
+};
+
+BundleState& Bundle() {
+  static auto* state = [] {
+    auto* s = new BundleState();
+    std::error_code ec;
+    s->path = std::filesystem::read_symlink("/proc/self/exe", ec).parent_path().string();
+    return s;
+  }();
+  return *state;
+}
+
+Id Autoreleased(Id owned) {
+  darwin::Autorelease(owned);
+  return owned;
+}
+
+Id MainBundle(ClassRec& cls) {
+  static Id bundle = NewSharedInstance(cls);
+  return bundle;
+}
+
+Id BundlePath(Id) { return Autoreleased(darwin::NewString(Bundle().path)); }
+
+Id BundleIdentifier(Id) {
+  if (Bundle().identifier.empty()) return 0;
+  return Autoreleased(darwin::NewString(Bundle().identifier));
+}
+
+Id InfoValue(Id, Id key) {
+  std::string name = darwin::TextOf(key);
+  for (const auto& [k, v] : Bundle().info) {
+    if (k == name) return Autoreleased(darwin::NewString(v));
+  }
+  return 0;
+}
+
+// ---- NSAttributedString ----
+
+Id InitAttributed(darwin::Object& self, Id text) {
+  self.SetValue("string", text);
+  return self.AsId();
+}
+
+// ---- Apple events ----
+
+struct AppleEventHandler {
+  Id handler = 0;
+  Sel selector = nullptr;
+};
+
+std::mutex gEventsMu;
+std::vector<std::pair<std::pair<std::uint32_t, std::uint32_t>, AppleEventHandler>>& Handlers() {
+  static auto* handlers = new std::vector<
+      std::pair<std::pair<std::uint32_t, std::uint32_t>, AppleEventHandler>>();
+  return *handlers;
+}
+
+constexpr std::uint32_t FourCC(const char (&s)[5]) {
+  return std::uint32_t(std::uint8_t(s[0])) << 24 | std::uint32_t(std::uint8_t(s[1])) << 16 |
+         std::uint32_t(std::uint8_t(s[2])) << 8 | std::uint32_t(std::uint8_t(s[3]));
+}
+
+void SetEventHandler(darwin::Object&, Id handler, Sel selector, Word eventClass, Word eventId) {
+  std::lock_guard lock(gEventsMu);
+  auto key = std::make_pair(std::uint32_t(eventClass), std::uint32_t(eventId));
+  for (auto& [k, h] : Handlers()) {
+    if (k == key) {
+      h = {handler, selector};
+      return;
+    }
+  }
+  Handlers().push_back({key, {handler, selector}});
+}
+
+Id SharedEventManager(ClassRec& cls) {
+  static Id manager = NewSharedInstance(cls);
+  return manager;
+}
+
+Id CurrentAppleEvent(darwin::Object&) { return 0; }
+
+class DescriptorObject : public darwin::Object {
+ public:
+  std::int32_t int32 = 0;
+  std::uint32_t enumCode = 0;
+  std::vector<std::pair<std::uint32_t, Id>> params;
+  ~DescriptorObject() {
+    for (auto& [k, v] : params) Send<void>(v, "release");
+  }
+};
+
+Id DescriptorWithInt32(ClassRec& cls, std::int32_t value) {
+  Id d = Send<Id>(cls.AsId(), "new");
+  ObjectAs<DescriptorObject>(d).int32 = value;
+  return Autoreleased(d);
+}
+
+Id DescriptorWithEnum(ClassRec& cls, std::uint32_t code) {
+  Id d = Send<Id>(cls.AsId(), "new");
+  ObjectAs<DescriptorObject>(d).enumCode = code;
+  return Autoreleased(d);
+}
+
+void SetParam(DescriptorObject& d, Id value, std::uint32_t keyword) {
+  Send<Id>(value, "retain");
+  for (auto& [k, v] : d.params) {
+    if (k == keyword) {
+      Send<void>(v, "release");
+      v = value;
+      return;
+    }
+  }
+  d.params.push_back({keyword, value});
+}
+
+Id GetParam(DescriptorObject& d, std::uint32_t keyword) {
+  for (auto& [k, v] : d.params) {
+    if (k == keyword) return v;
+  }
+  return 0;
+}
+
+std::int32_t Int32Value(DescriptorObject& d) { return d.int32; }
+std::uint32_t EnumCodeValue(DescriptorObject& d) { return d.enumCode; }
+
+// ---- NSDocumentController ----
+
+std::mutex gRecentMu;
+std::vector<std::string>& Recent() {
+  static auto* recent = new std::vector<std::string>();
+  return *recent;
+}
+
+Id SharedDocumentController(ClassRec& cls) {
+  static Id controller = NewSharedInstance(cls);
+  return controller;
+}
+
+void NoteRecent(darwin::Object&, Id url) {
+  std::string text = ObjectAs<darwin::UrlObject>(url).Text();
+  std::lock_guard lock(gRecentMu);
+  std::erase(Recent(), text);
+  Recent().push_back(text);
+}
+
+void ClearRecent(darwin::Object&, Id) {
+  std::lock_guard lock(gRecentMu);
+  Recent().clear();
+}
+
+// ---- NSImage ----
+
+// An image holds a picture only when the bytes decode: PNG through libpng.
+Id InitImageWithData(darwin::Object& self, Id data) {
+  const auto& bytes = ObjectAs<darwin::DataObject>(data).Bytes();
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  bool ok = !bytes.empty() && png_image_begin_read_from_memory(&image, bytes.data(), bytes.size());
+  if (ok) {
+    image.format = PNG_FORMAT_RGBA;
+    std::vector<std::uint8_t> pixels(PNG_IMAGE_SIZE(image));
+    ok = png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr) != 0;
+  }
+  if (!ok) {
+    png_image_free(&image);
+    Send<void>(self.AsId(), "release");
+    return 0;
+  }
+  self.SetValue("size", darwin::CGSize{double(image.width), double(image.height)});
+  return self.AsId();
+}
+
+// ---- NSColor and NSAppearance ----
+
+Id NewColor(ClassRec& cls, double r, double g, double b, double a) {
+  Id c = Send<Id>(cls.AsId(), "new");
+  darwin::Object& o = darwin::ObjectAt(c);
+  o.SetValue("redComponent", r);
+  o.SetValue("greenComponent", g);
+  o.SetValue("blueComponent", b);
+  o.SetValue("alphaComponent", a);
+  return Autoreleased(c);
+}
+
+Id ColorWithSRGB(ClassRec& cls, double r, double g, double b, double a) {
+  return NewColor(cls, r, g, b, a);
+}
+Id ClearColor(ClassRec& cls) { return NewColor(cls, 0, 0, 0, 0); }
+Id WindowBackgroundColor(ClassRec& cls) { return NewColor(cls, 0.925, 0.925, 0.925, 1); }
+Id CGColorOf(darwin::Object& self) { return self.AsId(); }
+
+Id CurrentAppearance(ClassRec& cls) {
+  static Id aqua = [&] {
+    Id a = NewSharedInstance(cls);
+    Id name = darwin::ConstantString("NSAppearanceNameAqua");
+    darwin::ObjectAt(a).SetValue("name", name);
+    return a;
+  }();
+  return aqua;
+}
+
+Id InitToolbar(darwin::Object& self, Id identifier) {
+  self.SetValue("identifier", identifier);
+  return self.AsId();
+}
+
+}  // namespace
+
+void SetMainBundle(std::string path, std::vector<std::pair<std::string, std::string>> info,
+                   std::string identifier) {
+  Bundle() = {std::move(path), std::move(info), std::move(identifier)};
+}
+
+std::pair<bool, int> SendQuitAppleEvent() {
+  AppleEventHandler handler;
+  {
+    std::lock_guard lock(gEventsMu);
+    for (const auto& [k, h] : Handlers()) {
+      if (k == std::make_pair(FourCC("aevt"), FourCC("quit"))) handler = h;
+    }
+  }
+  if (handler.handler == 0) return {false, 0};
+  ClassRec* cls = darwin::GetRuntime().FindClass("NSAppleEventDescriptor");
+  Id event = Send<Id>(cls->AsId(), "new");
+  Id reply = Send<Id>(cls->AsId(), "new");
+  darwin::SendSel<void>(handler.handler, handler.selector, event, reply);
+  Id errn = GetParam(ObjectAs<DescriptorObject>(reply), FourCC("errn"));
+  int code = errn == 0 ? 0 : ObjectAs<DescriptorObject>(errn).int32;
+  Send<void>(event, "release");
+  Send<void>(reply, "release");
+  return {true, code};
+}
+
+std::vector<std::string> RecentDocuments() {
+  std::lock_guard lock(gRecentMu);
+  return Recent();
+}
+
+void DefineAppServices(darwin::Runtime& rt) {
+  ClassBuilder<darwin::Object>(rt, "NSBundle", "NSObject")
+      .Method<&BundlePath>("bundlePath")
+      .Method<&BundleIdentifier>("bundleIdentifier")
+      .Method<&InfoValue>("objectForInfoDictionaryKey:")
+      .ClassMethod<&MainBundle>("mainBundle");
+  ClassBuilder<darwin::Object>(rt, "NSAttributedString", "NSObject")
+      .Property<Word>({.name = "string", .hold = Hold::Copy, .readOnly = true})
+      .Method<&InitAttributed>("initWithString:");
+  ClassBuilder<darwin::Object>(rt, "NSAppleEventManager", "NSObject")
+      .Method<&SetEventHandler>("setEventHandler:andSelector:forEventClass:andEventID:")
+      .Method<&CurrentAppleEvent>("currentAppleEvent")
+      .ClassMethod<&SharedEventManager>("sharedAppleEventManager");
+  ClassBuilder<DescriptorObject>(rt, "NSAppleEventDescriptor", "NSObject")
+      .Method<&SetParam>("setParamDescriptor:forKeyword:")
+      .Method<&GetParam>("paramDescriptorForKeyword:")
+      .Method<&Int32Value>("int32Value")
+      .Method<&EnumCodeValue>("enumCodeValue")
+      .ClassMethod<&DescriptorWithInt32>("descriptorWithInt32:")
+      .ClassMethod<&DescriptorWithEnum>("descriptorWithEnumCode:");
+  ClassBuilder<darwin::Object>(rt, "NSDocumentController", "NSObject")
+      .Method<&NoteRecent>("noteNewRecentDocumentURL:")
+      .Method<&ClearRecent>("clearRecentDocuments:")
+      .ClassMethod<&SharedDocumentController>("sharedDocumentController");
+  ClassBuilder<darwin::Object>(rt, "NSImage", "NSObject")
+      .Property<darwin::CGSize>({.name = "size"})
+      .Method<&InitImageWithData>("initWithData:");
+  ClassBuilder<darwin::Object>(rt, "NSColor", "NSObject")
+      .Property<double>({.name = "redComponent"})
+      .Property<double>({.name = "greenComponent"})
+      .Property<double>({.name = "blueComponent"})
+      .Property<double>({.name = "alphaComponent"})
+      .Method<&CGColorOf>("CGColor")
+      .ClassMethod<&ColorWithSRGB>("colorWithSRGBRed:green:blue:alpha:")
+      .ClassMethod<&ClearColor>("clearColor")
+      .ClassMethod<&WindowBackgroundColor>("windowBackgroundColor");
+  ClassBuilder<darwin::Object>(rt, "NSAppearance", "NSObject")
+      .Property<Word>({.name = "name", .hold = Hold::Copy, .readOnly = true})
+      .ClassMethod<&CurrentAppearance>("currentDrawingAppearance")
+      .ClassMethod<&CurrentAppearance>("currentAppearance");
+  ClassBuilder<darwin::Object>(rt, "NSToolbar", "NSObject")
+      .Property<Word>({.name = "identifier", .hold = Hold::Copy, .readOnly = true})
+      .Property<bool>({.name = "showsBaselineSeparator", .initial = true})
+      .Method<&InitToolbar>("initWithIdentifier:");
+}
+
+}  // namespace standin::appkit

@@ -1,0 +1,32 @@
+#pragma once
+
+// The application-wide services the stand-in keeps as recorded state: the
+// main bundle (the executable's folder unless a test names another), Apple
+// events (the quit handler the program installs, and a way to play the quit
+// event), and the recent-documents list.
+//
+// Thread contract: main thread.
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "standin/darwin/types.h"
+
+namespace standin::appkit {
+
+using darwin::Id;
+
+// Makes the main bundle answer path and the given info-dictionary entries.
+void SetMainBundle(std::string path, std::vector<std::pair<std::string, std::string>> info,
+                   std::string identifier);
+
+// Sends the installed handler of 'aevt'/'quit' a quit event and a reply
+// event; answers the reply's 'errn' parameter (0 when none was set). False in
+// first when no handler is installed.
+std::pair<bool, int> SendQuitAppleEvent();
+
+// The recent documents' URL texts, oldest first.
+std::vector<std::string> RecentDocuments();
+
+}  // namespace standin::appkit

@@ -1,0 +1,34 @@
+#include "standin/appkit/appkit.h"
+
+#include "base/clock.h"
+#include "standin/appkit/install.h"
+#include "standin/darwin/core_foundation.h"
+#include "standin/darwin/message.h"
+#include "standin/darwin/object.h"
+#include "standin/darwin/runtime.h"
+
+namespace standin::appkit {
+
+void Install() {
+  static bool installed = [] {
+    darwin::Runtime& rt = darwin::GetRuntime();
+    DefineNotifications(rt);
+    DefineApplication(rt);
+    DefineAppServices(rt);
+    DefineScreen(rt);
+    DefineViews(rt);
+    DefineWindows(rt);
+    return true;
+  }();
+  (void)installed;
+}
+
+darwin::Id NewSharedInstance(darwin::ClassRec& cls) {
+  darwin::Id obj = darwin::Send<darwin::Id>(cls.AsId(), "new");
+  darwin::ObjectAt(obj).MakeConstant();
+  return obj;
+}
+
+void SetClock(base::Clock& clock) { darwin::MainRunLoop().SetClock(clock); }
+
+}  // namespace standin::appkit

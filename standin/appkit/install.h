@@ -1,0 +1,26 @@
+#pragma once
+
+// The stand-in AppKit's class definitions, one function per file, run once by
+// Install in superclass order.
+
+#include "standin/darwin/types.h"
+
+namespace standin::darwin {
+class Runtime;
+struct ClassRec;
+}
+
+namespace standin::appkit {
+
+void DefineNotifications(darwin::Runtime& rt);
+void DefineApplication(darwin::Runtime& rt);
+void DefineAppServices(darwin::Runtime& rt);
+void DefineScreen(darwin::Runtime& rt);
+void DefineViews(darwin::Runtime& rt);
+void DefineWindows(darwin::Runtime& rt);
+
+// A new instance of cls that lives as long as the process: the shared
+// objects (sharedApplication, defaultCenter, mainBundle and the like).
+darwin::Id NewSharedInstance(darwin::ClassRec& cls);
+
+}  // namespace standin::appkit

@@ -1,0 +1,508 @@
+// NSWindow and NSPanel.
+
+#include "standin/appkit/window.h"
+
+#include <algorithm>
+#include <cmath>
+#include <mutex>
+
+#include "standin/appkit/appkit.h"
+#include "standin/appkit/application.h"
+#include "standin/appkit/install.h"
+#include "standin/appkit/notification.h"
+#include "standin/darwin/autorelease_pool.h"
+#include "standin/darwin/block.h"
+#include "standin/darwin/class_builder.h"
+#include "standin/darwin/foundation.h"
+#include "standin/darwin/message.h"
+
+namespace standin::appkit {
+namespace {
+
+using darwin::CGPoint;
+using darwin::CGSize;
+using darwin::ClassBuilder;
+using darwin::ClassRec;
+using darwin::Hold;
+using darwin::ObjectAs;
+using darwin::Send;
+
+std::mutex gWindowsMu;  // guards gWindows
+std::vector<Id>& Windows() {
+  static auto* windows = new std::vector<Id>();
+  return *windows;
+}
+std::int64_t gNextNumber = 0;
+Id gKey = 0;   // main thread only
+Id gMain = 0;  // main thread only
+bool gTabbing = true;
+
+// ---- Geometry ----
+
+double TitleBarOf(Word mask) {
+  if ((mask & kStyleTitled) == 0 || (mask & kStyleFullSizeContent) != 0) return 0;
+  if ((mask & kStyleFullScreen) != 0) return 0;
+  return kTitleBarHeight;
+}
+
+CGRect ContentForFrame(CGRect frame, Word mask) {
+  double bar = TitleBarOf(mask);
+  return {frame.origin, {frame.size.width, std::max(0.0, frame.size.height - bar)}};
+}
+
+CGRect FrameForContent(CGRect content, Word mask) {
+  return {content.origin, {content.size.width, content.size.height + TitleBarOf(mask)}};
+}
+
+XRect ToX(CGRect r) {
+  double top = PrimaryScreenHeight() - r.origin.y - r.size.height;
+  return {int(std::lround(r.origin.x)), int(std::lround(top)), int(std::lround(r.size.width)),
+          int(std::lround(r.size.height))};
+}
+
+std::uint32_t Rgb(Id color) {
+  if (color == 0) return 0xececec;
+  darwin::Object& c = darwin::ObjectAt(color);
+  auto channel = [&](const char* name) {
+    return std::uint32_t(std::clamp(std::lround(c.Get<double>(name) * 255), 0L, 255L));
+  };
+  return channel("redComponent") << 16 | channel("greenComponent") << 8 | channel("blueComponent");
+}
+
+CGRect VisibleArea() {
+  std::vector<ScreenInfo> screens = Screens();
+  return screens.empty() ? CGRect{} : screens.front().visibleFrame;
+}
+
+CGRect ScreenArea() {
+  std::vector<ScreenInfo> screens = Screens();
+  return screens.empty() ? CGRect{} : screens.front().frame;
+}
+
+// Runs fn with the display when the window is shown on one.
+template <class F>
+void OnX(const WindowObject& w, F fn) {
+  if (w.x == 0) return;
+  if (X11Display* d = X11Display::Get()) fn(*d);
+}
+
+// ---- Notifications ----
+
+void Tell(WindowObject& w, const char* sel, const char* name) {
+  Id delegate = w.Get<Word>("delegate");
+  if (!darwin::Responds(delegate, sel)) return;
+  Id note = NewNotification(name, w.AsId());
+  Send<void>(delegate, sel, note);
+  Send<void>(note, "release");
+}
+
+void ResignKey() {
+  if (gKey == 0) return;
+  Id old = gKey;
+  gKey = 0;
+  Tell(ObjectAs<WindowObject>(old), "windowDidResignKey:", "NSWindowDidResignKeyNotification");
+}
+
+void BecomeKey(WindowObject& w) {
+  if (gKey == w.AsId() || w.closed) return;
+  if (!Send<bool>(w.AsId(), "canBecomeKeyWindow")) return;
+  ResignKey();
+  gKey = w.AsId();
+  if (Send<bool>(w.AsId(), "canBecomeMainWindow")) gMain = w.AsId();
+  Tell(w, "windowDidBecomeKey:", "NSWindowDidBecomeKeyNotification");
+  OnX(w, [&](X11Display& d) { d.Focus(w.x); });
+}
+
+void ApplyFrame(WindowObject& w, CGRect frame, bool fromX) {
+  CGRect old = w.frame;
+  if (old == frame) return;
+  w.frame = frame;
+  if (w.titlebar != 0) {
+    darwin::ObjectAt(w.titlebar)
+        .SetValue("frame", CGRect{{0, frame.size.height - kTitleBarHeight},
+                                  {frame.size.width, kTitleBarHeight}});
+  }
+  if (Id content = w.Get<Word>("contentView")) {
+    CGRect inner = ContentForFrame(frame, w.styleMask);
+    darwin::ObjectAt(content).SetValue("frame", CGRect{{0, 0}, inner.size});
+  }
+  if (!fromX) OnX(w, [&](X11Display& d) { d.MoveResize(w.x, ToX(frame)); });
+  if (old.size != frame.size) Tell(w, "windowDidResize:", "NSWindowDidResizeNotification");
+  if (old.origin != frame.origin) Tell(w, "windowDidMove:", "NSWindowDidMoveNotification");
+}
+
+// ---- Making ----
+
+Id NewView(const char* cls, CGRect frame) {
+  Id view = Send<Id>(darwin::GetRuntime().FindClass(cls)->AsId(), "alloc");
+  return Send<Id>(view, "initWithFrame:", frame);
+}
+
+void MakeButtons(WindowObject& w) {
+  CGRect frame = w.frame;
+  w.titlebar = NewView("NSView", {{0, frame.size.height - kTitleBarHeight},
+                                  {frame.size.width, kTitleBarHeight}});
+  Id bar = NewView("NSView", {{0, 0}, {frame.size.width, kTitleBarHeight}});
+  Send<void>(w.titlebar, "addSubview:", bar);
+  for (int i = 0; i < 3; ++i) {
+    w.buttons[i] = NewView("NSButton", {{7.0 + 20.0 * i, 6}, {14, 16}});
+    Send<void>(bar, "addSubview:", w.buttons[i]);
+  }
+  Send<void>(bar, "release");
+}
+
+Id InitWindow(WindowObject& w, CGRect content, Word mask, Word, bool) {
+  w.styleMask = mask;
+  w.frame = FrameForContent(content, mask);
+  w.number = ++gNextNumber;
+  MakeButtons(w);
+  Id view = NewView("NSView", {{0, 0}, content.size});
+  Send<void>(w.AsId(), "setContentView:", view);
+  Send<void>(view, "release");
+  {
+    std::lock_guard lock(gWindowsMu);
+    Windows().push_back(w.AsId());
+  }
+  if (X11Display* x = X11Display::Get()) w.x = x->Create(ToX(w.frame), Rgb(0), "");
+  return w.AsId();
+}
+
+CGRect ClassContentForFrame(ClassRec&, CGRect frame, Word mask) {
+  return ContentForFrame(frame, mask);
+}
+CGRect ClassFrameForContent(ClassRec&, CGRect content, Word mask) {
+  return FrameForContent(content, mask);
+}
+CGRect ContentRect(WindowObject& w, CGRect frame) { return ContentForFrame(frame, w.styleMask); }
+CGRect FrameRect(WindowObject& w, CGRect content) { return FrameForContent(content, w.styleMask); }
+
+void SetAllowsTabbing(ClassRec&, bool allow) { gTabbing = allow; }
+bool AllowsTabbing(ClassRec&) { return gTabbing; }
+
+// ---- Geometry and style ----
+
+CGRect Frame(WindowObject& w) { return w.frame; }
+void SetFrame(WindowObject& w, CGRect frame, bool) { ApplyFrame(w, frame, false); }
+void SetFrameAnimate(WindowObject& w, CGRect frame, bool, bool) { ApplyFrame(w, frame, false); }
+
+void SetFrameOrigin(WindowObject& w, CGPoint origin) {
+  ApplyFrame(w, {origin, w.frame.size}, false);
+}
+
+Word StyleMask(WindowObject& w) { return w.styleMask; }
+void SetStyleMask(WindowObject& w, Word mask) { w.styleMask = mask; }
+
+void Center(WindowObject& w) {
+  CGRect area = VisibleArea();
+  CGRect f = w.frame;
+  f.origin.x = std::floor(area.origin.x + (area.size.width - f.size.width) / 2);
+  f.origin.y = std::floor(area.origin.y + (area.size.height - f.size.height) * 2 / 3);
+  ApplyFrame(w, f, false);
+}
+
+CGRect ContentLayoutRect(WindowObject& w) {
+  double bar = (w.styleMask & kStyleFullScreen) != 0 ? 0 : kTitleBarHeight;
+  if (w.Get<Word>("toolbar") != 0 && bar > 0) bar = 52;
+  return {{0, 0}, {w.frame.size.width, std::max(0.0, w.frame.size.height - bar)}};
+}
+
+Id StandardButton(WindowObject& w, std::int64_t which) {
+  if (which < 0 || which > 2 || (w.styleMask & kStyleTitled) == 0) return 0;
+  return w.buttons[which];
+}
+
+void SetTitle(WindowObject& w, Id title) {
+  w.SetValue("title", title);
+  OnX(w, [&](X11Display& d) { d.SetTitle(w.x, darwin::TextOf(title)); });
+}
+
+void SetBackgroundColor(WindowObject& w, Id color) {
+  w.SetValue("backgroundColor", color);
+  OnX(w, [&](X11Display& d) { d.SetBackground(w.x, Rgb(color)); });
+}
+
+void SetContentView(WindowObject& w, Id view) {
+  if (Id old = w.Get<Word>("contentView")) darwin::ObjectAt(old).SetValue("window", Word{0});
+  w.SetValue("contentView", view);
+  if (view == 0) return;
+  darwin::ObjectAt(view).SetValue("window", w.AsId());
+  CGRect inner = ContentForFrame(w.frame, w.styleMask);
+  darwin::ObjectAt(view).SetValue("frame", CGRect{{0, 0}, inner.size});
+}
+
+bool MakeFirstResponder(WindowObject& w, Id responder) {
+  w.SetValue("firstResponder", responder);
+  return true;
+}
+
+// ---- Ordering, key and main ----
+
+void OrderWindow(WindowObject& w, std::int64_t place, std::int64_t) {
+  if (w.closed) return;
+  if (place == 0) {
+    if (!w.visible) return;
+    w.visible = false;
+    if (gKey == w.AsId()) ResignKey();
+    if (gMain == w.AsId()) gMain = 0;
+    OnX(w, [&](X11Display& d) { d.Unmap(w.x); });
+    return;
+  }
+  w.visible = true;
+  w.miniaturized = false;
+  OnX(w, [&](X11Display& d) { d.Map(w.x); });
+}
+
+void OrderFront(WindowObject& w, Id) { Send<void>(w.AsId(), "orderWindow:relativeTo:", Word{1}, Word{0}); }
+void OrderFrontRegardless(WindowObject& w) { OrderFront(w, 0); }
+void OrderBack(WindowObject& w, Id) {
+  Send<void>(w.AsId(), "orderWindow:relativeTo:", std::int64_t{-1}, Word{0});
+}
+void OrderOut(WindowObject& w, Id) { Send<void>(w.AsId(), "orderWindow:relativeTo:", Word{0}, Word{0}); }
+
+void MakeKeyAndOrderFront(WindowObject& w, Id sender) {
+  OrderFront(w, sender);
+  BecomeKey(w);
+}
+
+void MakeKeyWindow(WindowObject& w) { BecomeKey(w); }
+
+bool IsVisible(WindowObject& w) { return w.visible && !w.miniaturized; }
+bool IsKey(WindowObject& w) { return gKey == w.AsId(); }
+bool IsMain(WindowObject& w) { return gMain == w.AsId(); }
+bool CanBecomeKey(WindowObject& w) { return (w.styleMask & kStyleTitled) != 0; }
+bool CanBecomeMain(WindowObject& w) { return w.visible && (w.styleMask & kStyleTitled) != 0; }
+bool PanelCanBecomeMain(WindowObject&) { return false; }
+std::int64_t WindowNumber(WindowObject& w) { return w.number; }
+Word OcclusionState(WindowObject& w) { return IsVisible(w) ? 2 : 0; }
+
+// ---- Closing ----
+
+void Close(WindowObject& w) {
+  if (w.closed) return;
+  Tell(w, "windowWillClose:", "NSWindowWillCloseNotification");
+  OrderOut(w, 0);
+  w.closed = true;
+  OnX(w, [&](X11Display& d) { d.Destroy(w.x); });
+  w.x = 0;
+  if (w.Get<bool>("releasedWhenClosed")) Send<void>(w.AsId(), "release");
+}
+
+void PerformClose(WindowObject& w, Id) {
+  if (w.closed || (w.styleMask & 2) == 0) return;
+  Id delegate = w.Get<Word>("delegate");
+  if (darwin::Responds(delegate, "windowShouldClose:") &&
+      !Send<bool>(delegate, "windowShouldClose:", w.AsId())) {
+    return;
+  }
+  Send<void>(w.AsId(), "close");
+}
+
+// ---- States ----
+
+void Miniaturize(WindowObject& w, Id) {
+  if (w.miniaturized) return;
+  w.miniaturized = true;
+  if (gKey == w.AsId()) ResignKey();
+  OnX(w, [&](X11Display& d) { d.Unmap(w.x); });
+  Tell(w, "windowDidMiniaturize:", "NSWindowDidMiniaturizeNotification");
+}
+
+void Deminiaturize(WindowObject& w, Id) {
+  if (!w.miniaturized) return;
+  w.miniaturized = false;
+  if (w.visible) OnX(w, [&](X11Display& d) { d.Map(w.x); });
+  Tell(w, "windowDidDeminiaturize:", "NSWindowDidDeminiaturizeNotification");
+}
+
+bool IsMiniaturized(WindowObject& w) { return w.miniaturized; }
+
+// Zoomed means the frame is the screen's visible frame, as AppKit judges it.
+bool IsZoomed(WindowObject& w) { return w.frame == VisibleArea(); }
+
+void Zoom(WindowObject& w, Id) {
+  if (IsZoomed(w)) {
+    ApplyFrame(w, w.unzoomedFrame, false);
+    return;
+  }
+  w.unzoomedFrame = w.frame;
+  ApplyFrame(w, VisibleArea(), false);
+}
+
+void ToggleFullScreen(WindowObject& w, Id) {
+  if ((w.styleMask & kStyleFullScreen) == 0) {
+    if ((w.Get<Word>("collectionBehavior") & 512) != 0) return;
+    Tell(w, "windowWillEnterFullScreen:", "NSWindowWillEnterFullScreenNotification");
+    w.windowedFrame = w.frame;
+    w.styleMask |= kStyleFullScreen;
+    ApplyFrame(w, ScreenArea(), false);
+    Tell(w, "windowDidEnterFullScreen:", "NSWindowDidEnterFullScreenNotification");
+    return;
+  }
+  Tell(w, "windowWillExitFullScreen:", "NSWindowWillExitFullScreenNotification");
+  w.styleMask &= ~kStyleFullScreen;
+  ApplyFrame(w, w.windowedFrame, false);
+  Tell(w, "windowDidExitFullScreen:", "NSWindowDidExitFullScreenNotification");
+}
+
+void InvalidateShadow(WindowObject&) {}
+
+Id EffectiveAppearance(WindowObject&) {
+  return Send<Id>(darwin::GetRuntime().FindClass("NSAppearance")->AsId(), "currentAppearance");
+}
+
+// ---- Sheets ----
+
+void BeginSheet(WindowObject& parent, Id sheet, Id completion) {
+  parent.SetValue("attachedSheet", sheet);
+  darwin::ObjectAt(sheet).SetValue("sheetParent", parent.AsId());
+  darwin::ObjectAt(sheet).SetValue("sheetCompletion", completion == 0 ? 0 : Send<Id>(completion, "copy"));
+  MakeKeyAndOrderFront(ObjectAs<WindowObject>(sheet), 0);
+}
+
+void EndSheet(WindowObject& parent, Id sheet) {
+  if (parent.Get<Word>("attachedSheet") != sheet || sheet == 0) return;
+  auto& s = ObjectAs<WindowObject>(sheet);
+  Id completion = s.Get<Word>("sheetCompletion");
+  s.SetValue("sheetCompletion", Word{0});
+  s.SetValue("sheetParent", Word{0});
+  parent.SetValue("attachedSheet", Word{0});
+  OrderOut(s, 0);
+  if (completion != 0) {
+    darwin::InvokeBlock<void(std::int64_t)>(completion, std::int64_t{-1000});
+    Send<void>(completion, "release");
+  }
+}
+
+WindowObject* ByX(XWindow x) {
+  for (Id id : AllWindows()) {
+    auto& w = ObjectAs<WindowObject>(id);
+    if (w.x == x) return &w;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+WindowObject::~WindowObject() {
+  OnX(*this, [&](X11Display& d) { d.Destroy(x); });
+  for (Id b : buttons) Send<void>(b, "release");
+  Send<void>(titlebar, "release");
+  if (gKey == AsId()) gKey = 0;
+  if (gMain == AsId()) gMain = 0;
+  std::lock_guard lock(gWindowsMu);
+  std::erase(Windows(), AsId());
+}
+
+std::vector<Id> AllWindows() {
+  std::lock_guard lock(gWindowsMu);
+  return Windows();
+}
+
+Id KeyWindow() { return gKey; }
+
+void XWindowConfigured(XWindow window, XRect rect) {
+  WindowObject* w = ByX(window);
+  if (w == nullptr) return;
+  double bottom = PrimaryScreenHeight() - rect.y - rect.height;
+  ApplyFrame(*w, CGRect{{double(rect.x), bottom}, {double(rect.width), double(rect.height)}},
+             true);
+}
+
+void XWindowCloseRequested(XWindow window) {
+  if (WindowObject* w = ByX(window)) PerformClose(*w, 0);
+}
+
+void XWindowFocusChanged(XWindow window, bool focused) {
+  WindowObject* w = ByX(window);
+  if (w == nullptr || !w->visible) return;
+  if (focused) {
+    BecomeKey(*w);
+  } else if (gKey == w->AsId()) {
+    ResignKey();
+  }
+}
+
+void DefineWindows(darwin::Runtime& rt) {
+  auto common = [](ClassBuilder<WindowObject>& b) {
+    b.Property<Word>({.name = "delegate"})
+        .Property<Word>({.name = "title", .hold = Hold::Copy, .readOnly = true})
+        .Property<std::int64_t>({.name = "level"})
+        .Property<Word>({.name = "collectionBehavior"})
+        .Property<double>({.name = "alphaValue", .initial = 1})
+        .Property<bool>({.name = "hasShadow", .initial = true})
+        .Property<bool>({.name = "opaque", .initial = true, .getter = "isOpaque"})
+        .Property<Word>({.name = "backgroundColor", .hold = Hold::Retain, .readOnly = true})
+        .Property<bool>({.name = "releasedWhenClosed", .initial = true, .getter = "isReleasedWhenClosed"})
+        .Property<std::int64_t>({.name = "tabbingMode"})
+        .Property<bool>({.name = "titlebarAppearsTransparent"})
+        .Property<std::int64_t>({.name = "titleVisibility"})
+        .Property<CGSize>({.name = "minSize"})
+        .Property<CGSize>({.name = "maxSize", .initial = CGSize{3.4028234663852886e38, 3.4028234663852886e38}})
+        .Property<bool>({.name = "movable", .initial = true, .getter = "isMovable"})
+        .Property<bool>({.name = "hidesOnDeactivate"})
+        .Property<Word>({.name = "toolbar", .hold = Hold::Retain})
+        .Property<bool>({.name = "ignoresMouseEvents"})
+        .Property<Word>({.name = "sharingType", .initial = 1})
+        .Property<bool>({.name = "documentEdited", .getter = "isDocumentEdited"})
+        .Property<Word>({.name = "representedURL", .hold = Hold::Retain})
+        .Property<Word>({.name = "contentView", .hold = Hold::Retain, .readOnly = true})
+        .Property<Word>({.name = "firstResponder", .readOnly = true})
+        .Property<Word>({.name = "attachedSheet", .readOnly = true})
+        .Property<Word>({.name = "sheetParent", .readOnly = true})
+        .Property<Word>({.name = "sheetCompletion", .hold = Hold::Retain, .readOnly = true})
+        .Method<&InitWindow>("initWithContentRect:styleMask:backing:defer:")
+        .Method<&Frame>("frame")
+        .Method<&SetFrame>("setFrame:display:")
+        .Method<&SetFrameAnimate>("setFrame:display:animate:")
+        .Method<&SetFrameOrigin>("setFrameOrigin:")
+        .Method<&ContentRect>("contentRectForFrameRect:")
+        .Method<&FrameRect>("frameRectForContentRect:")
+        .Method<&StyleMask>("styleMask")
+        .Method<&SetStyleMask>("setStyleMask:")
+        .Method<&Center>("center")
+        .Method<&ContentLayoutRect>("contentLayoutRect")
+        .Method<&StandardButton>("standardWindowButton:")
+        .Method<&SetTitle>("setTitle:")
+        .Method<&SetBackgroundColor>("setBackgroundColor:")
+        .Method<&SetContentView>("setContentView:")
+        .Method<&MakeFirstResponder>("makeFirstResponder:")
+        .Method<&OrderWindow>("orderWindow:relativeTo:")
+        .Method<&OrderFront>("orderFront:")
+        .Method<&OrderFrontRegardless>("orderFrontRegardless")
+        .Method<&OrderBack>("orderBack:")
+        .Method<&OrderOut>("orderOut:")
+        .Method<&MakeKeyAndOrderFront>("makeKeyAndOrderFront:")
+        .Method<&MakeKeyWindow>("makeKeyWindow")
+        .Method<&IsVisible>("isVisible")
+        .Method<&IsKey>("isKeyWindow")
+        .Method<&IsMain>("isMainWindow")
+        .Method<&WindowNumber>("windowNumber")
+        .Method<&OcclusionState>("occlusionState")
+        .Method<&Close>("close")
+        .Method<&PerformClose>("performClose:")
+        .Method<&Miniaturize>("miniaturize:")
+        .Method<&Miniaturize>("performMiniaturize:")
+        .Method<&Deminiaturize>("deminiaturize:")
+        .Method<&IsMiniaturized>("isMiniaturized")
+        .Method<&Zoom>("zoom:")
+        .Method<&Zoom>("performZoom:")
+        .Method<&IsZoomed>("isZoomed")
+        .Method<&ToggleFullScreen>("toggleFullScreen:")
+        .Method<&InvalidateShadow>("invalidateShadow")
+        .Method<&EffectiveAppearance>("effectiveAppearance")
+        .Method<&BeginSheet>("beginSheet:completionHandler:")
+        .Method<&EndSheet>("endSheet:")
+        .ClassMethod<&ClassContentForFrame>("contentRectForFrameRect:styleMask:")
+        .ClassMethod<&ClassFrameForContent>("frameRectForContentRect:styleMask:");
+  };
+  ClassBuilder<WindowObject> window(rt, "NSWindow", "NSResponder");
+  common(window);
+  window.Method<&CanBecomeKey>("canBecomeKeyWindow")
+      .Method<&CanBecomeMain>("canBecomeMainWindow")
+      .ClassMethod<&SetAllowsTabbing>("setAllowsAutomaticWindowTabbing:")
+      .ClassMethod<&AllowsTabbing>("allowsAutomaticWindowTabbing");
+  ClassBuilder<WindowObject>(rt, "NSPanel", "NSWindow")
+      .Method<&PanelCanBecomeMain>("canBecomeMainWindow");
+}
+
+}  // namespace standin::appkit

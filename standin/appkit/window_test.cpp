@@ -1,0 +1,144 @@
+// Stand-in windows: what AppKit tells a window's delegate, in AppKit's order,
+// for the program's changes and for what the X server reports.
+
+#include "standin/appkit/window.h"
+
+#include <gtest/gtest.h>
+
+#include "standin/appkit/appkit.h"
+#include "standin/darwin/class_builder.h"
+#include "standin/darwin/foundation.h"
+#include "standin/darwin/message.h"
+#include "standin/darwin/test_support.h"
+
+namespace standin::appkit {
+namespace {
+
+using darwin::CGRect;
+using darwin::ObjectAs;
+using darwin::Send;
+
+std::vector<std::string>& Heard() {
+  static auto* heard = new std::vector<std::string>();
+  return *heard;
+}
+
+bool gAllowClose = true;
+
+void Hear(darwin::Object&, Id note) {
+  Heard().push_back(darwin::TextOf(darwin::ObjectAt(note).Get<Word>("name")));
+}
+
+bool ShouldClose(darwin::Object&, Id) {
+  Heard().push_back("shouldClose");
+  return gAllowClose;
+}
+
+Id DelegateClass() {
+  static Id cls = [] {
+    darwin::ClassBuilder<darwin::Object> b(darwin::GetRuntime(), "StandinTestWindowDelegate",
+                                           "NSObject");
+    for (const char* sel : {"windowDidMove:", "windowDidResize:", "windowDidBecomeKey:",
+                            "windowDidResignKey:", "windowWillClose:", "windowDidMiniaturize:",
+                            "windowDidDeminiaturize:", "windowWillEnterFullScreen:",
+                            "windowDidEnterFullScreen:", "windowWillExitFullScreen:",
+                            "windowDidExitFullScreen:"}) {
+      b.Method<&Hear>(sel);
+    }
+    b.Method<&ShouldClose>("windowShouldClose:");
+    return b.Class().AsId();
+  }();
+  return cls;
+}
+
+class StandinWindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Install();
+    SetScreens({{{{0, 0}, {1440, 900}}, {{0, 0}, {1440, 875}}, 1, 1, "Main"}});
+    Heard().clear();
+    gAllowClose = true;
+    delegate_ = Send<Id>(DelegateClass(), "new");
+  }
+  void TearDown() override { Send<void>(delegate_, "release"); }
+
+  Id makeWindow(Word mask) {
+    Id w = Send<Id>(Send<Id>(darwin::GetRuntime().FindClass("NSWindow")->AsId(), "alloc"),
+                    "initWithContentRect:styleMask:backing:defer:", CGRect{{100, 100}, {400, 300}},
+                    mask, Word{2}, false);
+    Send<void>(w, "setDelegate:", delegate_);
+    return w;
+  }
+
+  darwin::testing::ScopedPool pool_;
+  Id delegate_ = 0;
+};
+
+TEST_F(StandinWindowTest, TitledContentSitsBelowA28PointTitleBar) {
+  Id w = makeWindow(1 | 2);
+  EXPECT_EQ(ObjectAs<WindowObject>(w).frame, (CGRect{{100, 100}, {400, 328}}));
+  CGRect content = Send<CGRect>(w, "contentRectForFrameRect:", CGRect{{0, 0}, {400, 328}});
+  EXPECT_EQ(content, (CGRect{{0, 0}, {400, 300}}));
+  Id fullSize = makeWindow(1 | (1 << 15));
+  EXPECT_EQ(ObjectAs<WindowObject>(fullSize).frame.size.height, 300);
+  Send<void>(w, "close");
+  Send<void>(fullSize, "close");
+}
+
+TEST_F(StandinWindowTest, ProgramChangesTellTheDelegateInAppKitsOrder) {
+  Id w = makeWindow(1 | 2 | 8);
+  Send<void>(w, "makeKeyAndOrderFront:", Word{0});
+  Send<void>(w, "setFrame:display:", CGRect{{50, 60}, {500, 400}}, true);
+  Send<void>(w, "toggleFullScreen:", Word{0});
+  Send<void>(w, "toggleFullScreen:", Word{0});
+  Send<void>(w, "miniaturize:", Word{0});
+  Send<void>(w, "deminiaturize:", Word{0});
+  EXPECT_EQ(Heard(), (std::vector<std::string>{
+                         "NSWindowDidBecomeKeyNotification", "NSWindowDidResizeNotification",
+                         "NSWindowDidMoveNotification", "NSWindowWillEnterFullScreenNotification",
+                         "NSWindowDidResizeNotification", "NSWindowDidMoveNotification",
+                         "NSWindowDidEnterFullScreenNotification",
+                         "NSWindowWillExitFullScreenNotification", "NSWindowDidResizeNotification",
+                         "NSWindowDidMoveNotification", "NSWindowDidExitFullScreenNotification",
+                         "NSWindowDidResignKeyNotification", "NSWindowDidMiniaturizeNotification",
+                         "NSWindowDidDeminiaturizeNotification"}));
+  Send<void>(w, "close");
+}
+
+// What the X server reports arrives as the notifications of the same changes
+// (the window's X number is set by hand: the test runs offscreen).
+TEST_F(StandinWindowTest, XServerReportsBecomeNotifications) {
+  Id w = makeWindow(1 | 2 | 8);
+  Send<void>(w, "orderFront:", Word{0});
+  auto& window = ObjectAs<WindowObject>(w);
+  window.x = 4242;
+  XWindowConfigured(4242, {300, 200, 400, 328});  // the top-left at (300, 200)
+  EXPECT_EQ(window.frame, (CGRect{{300, 900 - 200 - 328}, {400, 328}}));
+  XWindowConfigured(4242, {300, 200, 400, 328});  // the echo of a known frame says nothing
+  XWindowFocusChanged(4242, true);
+  XWindowFocusChanged(4242, false);
+  gAllowClose = false;
+  XWindowCloseRequested(4242);
+  EXPECT_TRUE(Send<bool>(w, "isVisible"));
+  gAllowClose = true;
+  window.x = 0;  // no X window to destroy offscreen
+  Send<void>(w, "performClose:", Word{0});
+  EXPECT_EQ(Heard(), (std::vector<std::string>{
+                         "NSWindowDidMoveNotification", "NSWindowDidBecomeKeyNotification",
+                         "NSWindowDidResignKeyNotification", "shouldClose", "shouldClose",
+                         "NSWindowWillCloseNotification"}));
+}
+
+TEST_F(StandinWindowTest, ZoomFillsTheVisibleFrameAndRestores) {
+  Id w = makeWindow(1 | 8);
+  EXPECT_FALSE(Send<bool>(w, "isZoomed"));
+  Send<void>(w, "zoom:", Word{0});
+  EXPECT_TRUE(Send<bool>(w, "isZoomed"));
+  EXPECT_EQ(ObjectAs<WindowObject>(w).frame, (CGRect{{0, 0}, {1440, 875}}));
+  Send<void>(w, "zoom:", Word{0});
+  EXPECT_EQ(ObjectAs<WindowObject>(w).frame, (CGRect{{100, 100}, {400, 328}}));
+  Send<void>(w, "close");
+}
+
+}  // namespace
+}  // namespace standin::appkit

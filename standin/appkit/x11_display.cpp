@@ -1,0 +1,191 @@
+#include "standin/appkit/x11_display.h"
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <poll.h>
+
+#include <cstdlib>
+#include <thread>
+
+#include "standin/appkit/appkit.h"
+#include "standin/appkit/application.h"
+#include "standin/appkit/event.h"
+#include "standin/darwin/message.h"
+
+namespace standin::appkit {
+namespace {
+
+Display* Dpy(void* d) { return static_cast<Display*>(d); }
+
+// Holds the display for one request and sends it on when done.
+class Requesting {
+ public:
+  explicit Requesting(void* display) : d_(Dpy(display)) { XLockDisplay(d_); }
+  ~Requesting() {
+    XFlush(d_);
+    XUnlockDisplay(d_);
+  }
+  Requesting(const Requesting&) = delete;
+  Requesting& operator=(const Requesting&) = delete;
+  Display* operator*() const { return d_; }
+
+ private:
+  Display* d_;
+};
+
+// Hands what the server said to the main thread as an AppKit-defined event.
+void Deliver(std::function<void()> action) {
+  Id event = NewSystemEvent(std::move(action));
+  Application().Post(event, false);
+  darwin::Send<void>(event, "release");
+}
+
+}  // namespace
+
+X11Display* X11Display::Get() {
+  static X11Display* display = []() -> X11Display* {
+    const char* name = std::getenv("DISPLAY");
+    if (name == nullptr || *name == '\0') return nullptr;
+    XInitThreads();
+    Display* d = XOpenDisplay(name);
+    if (d == nullptr) return nullptr;
+    // A request that fails (focus on a window the server has not mapped yet)
+    // is not worth ending the program over, which Xlib's default handler does.
+    XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+    auto* x = new X11Display();
+    x->display_ = d;
+    x->width_ = DisplayWidth(d, DefaultScreen(d));
+    x->height_ = DisplayHeight(d, DefaultScreen(d));
+    x->deleteAtom_ = XInternAtom(d, "WM_DELETE_WINDOW", False);
+    x->protocolsAtom_ = XInternAtom(d, "WM_PROTOCOLS", False);
+    std::thread([x] { x->readEvents(); }).detach();
+    return x;
+  }();
+  return display;
+}
+
+XWindow X11Display::Create(XRect rect, std::uint32_t colour, const std::string& title) {
+  Requesting r(display_);
+  Display* d = *r;
+  XSetWindowAttributes attributes{};
+  attributes.background_pixel = colour;
+  attributes.event_mask = StructureNotifyMask | FocusChangeMask;
+  XWindow w = XCreateWindow(d, DefaultRootWindow(d), rect.x, rect.y,
+                            static_cast<unsigned>(std::max(rect.width, 1)),
+                            static_cast<unsigned>(std::max(rect.height, 1)), 0, CopyFromParent,
+                            InputOutput, CopyFromParent, CWBackPixel | CWEventMask, &attributes);
+  Atom deleteAtom = deleteAtom_;
+  XSetWMProtocols(d, w, &deleteAtom, 1);
+  // Window managers place new windows themselves unless told the position
+  // is the program's.
+  XSizeHints hints{};
+  hints.flags = USPosition | USSize;
+  hints.x = rect.x;
+  hints.y = rect.y;
+  hints.width = rect.width;
+  hints.height = rect.height;
+  XSetWMNormalHints(d, w, &hints);
+  XStoreName(d, w, title.c_str());
+  return w;
+}
+
+void X11Display::Destroy(XWindow window) {
+  Requesting r(display_);
+  Display* d = *r;
+  XDestroyWindow(d, window);
+}
+
+void X11Display::Map(XWindow window) {
+  Requesting r(display_);
+  Display* d = *r;
+  XMapRaised(d, window);
+}
+
+void X11Display::Unmap(XWindow window) {
+  Requesting r(display_);
+  Display* d = *r;
+  XUnmapWindow(d, window);
+}
+
+void X11Display::MoveResize(XWindow window, XRect rect) {
+  Requesting r(display_);
+  Display* d = *r;
+  XMoveResizeWindow(d, window, rect.x, rect.y, static_cast<unsigned>(std::max(rect.width, 1)),
+                    static_cast<unsigned>(std::max(rect.height, 1)));
+}
+
+void X11Display::SetTitle(XWindow window, const std::string& title) {
+  Requesting r(display_);
+  Display* d = *r;
+  XStoreName(d, window, title.c_str());
+}
+
+void X11Display::SetBackground(XWindow window, std::uint32_t colour) {
+  Requesting r(display_);
+  Display* d = *r;
+  XSetWindowBackground(d, window, colour);
+  XClearWindow(d, window);
+}
+
+void X11Display::Focus(XWindow window) {
+  Requesting r(display_);
+  Display* d = *r;
+  XSetInputFocus(d, window, RevertToParent, CurrentTime);
+}
+
+void X11Display::Sync() {
+  Requesting r(display_);
+  XSync(*r, False);
+}
+
+bool HasDisplay() { return X11Display::Get() != nullptr; }
+
+void SyncDisplay() {
+  if (X11Display* x = X11Display::Get()) x->Sync();
+}
+
+void X11Display::readEvents() {
+  Display* d = Dpy(display_);
+  pollfd fd{ConnectionNumber(d), POLLIN, 0};
+  for (;;) {
+    poll(&fd, 1, 100);
+    XLockDisplay(d);
+    while (XPending(d) > 0) {
+      XEvent e;
+      XNextEvent(d, &e);
+      switch (e.type) {
+        case ConfigureNotify: {
+          // A window manager reparents and reports positions relative to its
+          // frame; the root-relative place is what AppKit's frame holds.
+          XWindow w = e.xconfigure.window;
+          int x = e.xconfigure.x, y = e.xconfigure.y;
+          if (!e.xconfigure.send_event) {
+            Window child;
+            XTranslateCoordinates(d, w, DefaultRootWindow(d), 0, 0, &x, &y, &child);
+          }
+          XRect rect{x, y, e.xconfigure.width, e.xconfigure.height};
+          Deliver([w, rect] { XWindowConfigured(w, rect); });
+          break;
+        }
+        case ClientMessage:
+          if (static_cast<unsigned long>(e.xclient.data.l[0]) == deleteAtom_) {
+            XWindow w = e.xclient.window;
+            Deliver([w] { XWindowCloseRequested(w); });
+          }
+          break;
+        case FocusIn:
+        case FocusOut: {
+          XWindow w = e.xfocus.window;
+          bool in = e.type == FocusIn;
+          Deliver([w, in] { XWindowFocusChanged(w, in); });
+          break;
+        }
+        default:
+          break;
+      }
+    }
+    XUnlockDisplay(d);
+  }
+}
+
+}  // namespace standin::appkit

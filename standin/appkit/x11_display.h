@@ -1,0 +1,66 @@
+#pragma once
+
+// The X display that shows the stand-in's windows. It opens when DISPLAY
+// names a display that accepts the connection; without one the windows stay
+// offscreen. A reader thread turns what the server reports (a window moved
+// or resized, a close request, focus in and out) into AppKit-defined events
+// on the application's queue, which the window code handles on the main
+// thread as AppKit's notifications.
+//
+// Coordinates here are X's: pixels from the top-left of the root window,
+// one pixel per point.
+//
+// Thread contract: thread-safe (Xlib runs with its threads initialised).
+
+#include <cstdint>
+#include <string>
+
+namespace standin::appkit {
+
+using XWindow = unsigned long;
+
+struct XRect {
+  int x = 0;
+  int y = 0;
+  int width = 0;
+  int height = 0;
+};
+
+class X11Display {
+ public:
+  // The display, opened on first use; null when there is none.
+  static X11Display* Get();
+
+  int Width() const { return width_; }
+  int Height() const { return height_; }
+
+  // A new top-level window, not yet mapped, filled with colour (0xRRGGBB).
+  XWindow Create(XRect rect, std::uint32_t colour, const std::string& title);
+  void Destroy(XWindow window);
+  void Map(XWindow window);
+  void Unmap(XWindow window);
+  void MoveResize(XWindow window, XRect rect);
+  void SetTitle(XWindow window, const std::string& title);
+  void SetBackground(XWindow window, std::uint32_t colour);
+  void Focus(XWindow window);
+  // Waits until the server has handled every request so far.
+  void Sync();
+
+ private:
+  X11Display() = default;
+  void readEvents();
+
+  void* display_ = nullptr;  // Display*
+  int width_ = 0;
+  int height_ = 0;
+  unsigned long deleteAtom_ = 0;
+  unsigned long protocolsAtom_ = 0;
+};
+
+// What the reader thread reports; the window code implements these, run on
+// the main thread through the application's queue.
+void XWindowConfigured(XWindow window, XRect rect);
+void XWindowCloseRequested(XWindow window);
+void XWindowFocusChanged(XWindow window, bool focused);
+
+}  // namespace standin::appkit
