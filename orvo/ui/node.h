@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -24,7 +25,12 @@
 
 #include "orvo/ui/color.h"
 #include "orvo/ui/key.h"
+#include "orvo/ui/layout_values.h"
 #include "orvo/internal/scene/geometry.h"
+
+namespace orvo::text {
+struct Layout;
+}
 
 namespace orvo::ui {
 
@@ -49,17 +55,26 @@ struct bound {
 using Align = uint8_t;
 inline constexpr Align kAlignStart = 0;
 inline constexpr Align kAlignCenter = 1;
+inline constexpr Align kAlignEnd = 2;
+inline constexpr Align kAlignStretch = 3;
+inline constexpr Align kAlignSpaceBetween = 4;
+inline constexpr Align kAlignSpaceAround = 5;
+inline constexpr Align kAlignSpaceEvenly = 6;
+inline constexpr Align kAlignBaseline = 7;
 inline constexpr Align kAlignUnset = 8;
 
 // Behaviour bits of node::flags.
 inline constexpr uint32_t kFlagFocusable = 0x2;
 inline constexpr uint32_t kFlagDragsWindow = 0x8;
+inline constexpr uint32_t kFlagScrollX = 0x10;
+inline constexpr uint32_t kFlagScrollY = 0x20;
 inline constexpr uint32_t kFlagClipX = 0x40;
 inline constexpr uint32_t kFlagClipY = 0x80;
 inline constexpr uint32_t kFlagAbsolute = 0x100;
 inline constexpr uint32_t kFlagDisabled = 0x200;
 inline constexpr uint32_t kFlagPassThrough = 0x800;
 inline constexpr uint32_t kFlagNoFocusRing = 0x4000;
+inline constexpr uint32_t kFlagSelectable = 0x20000;
 inline constexpr uint32_t kFlagInvisible = 0x40000;
 inline constexpr uint32_t kFlagDebug = 0x80000;
 inline constexpr uint32_t kFlagModal = 0x400000;
@@ -235,6 +250,29 @@ struct node : layoutStyle {
   std::array<float, 4> barInset{};
   uint8_t intrOK = 0;  // cached intrinsic size still valid
   std::vector<scene::Rect> frags;  // inline text fragments; storage kept
+  double scrollBase = 0;           // content offset subtracted from the vertical scroll
+  measuredCache measured;          // this frame's measurements (layout_values.h)
+  uint8_t lay = 0;                 // memo bits: 0x1 record the result, 0x2 reusable
+  uint64_t laid = 0;               // sequence number of the last layoutBox
+  std::shared_ptr<const text::Layout> tl;  // a text element's layout
+  std::vector<Track> cols, rows;   // grid tracks; storage kept
+
+  // --- Grid setters (node_grid_setters.cpp); each returns this node ---
+  // Grid on, flex row off; a centre alignment that Row put there is unset again.
+  node* Grid();
+  // n tracks of Fr(1), replacing the list (none for n <= 0).
+  node* Columns(int n);
+  node* Rows(int n);
+  node* ColumnTracks(std::initializer_list<Track> tracks);
+  node* RowTracks(std::initializer_list<Track> tracks);
+  node* JustifyItems(Align a);
+  node* JustifySelf(Align a);
+  // 1-based start lines (n <= 0 stores 1).
+  node* ColumnStart(int n);
+  node* RowStart(int n);
+  // 0 means 1; a negative span reaches the end of the declared tracks.
+  node* ColumnSpan(int n);
+  node* RowSpan(int n);
 
   // --- Layout setters (node_layout_setters.cpp); each returns this node ---
   node* Row();

@@ -17,7 +17,14 @@
 
 #include "orvo/ui/context.h"
 #include "orvo/ui/key.h"
+#include "orvo/ui/layout_fit.h"
+#include "orvo/ui/layout_hooks.h"
+#include "orvo/ui/layout_scratch.h"
 #include "orvo/ui/state.h"
+
+namespace orvo::text {
+class System;
+}
 
 namespace orvo::ui {
 
@@ -64,6 +71,24 @@ class engine {
   // move to typedInputs.
   std::vector<state*> notices;
   std::vector<state*> typedInputs;
+
+  // --- Layout (layout*.cpp, flex.cpp, grid.cpp) ---
+  orvo::text::System* text = nullptr;  // null: the process's shared text system
+  layoutHooks hooks;                   // neighbours' parts of the pass
+  uint64_t laySeq = 0;                 // layoutBox calls, all frames
+  uint64_t computed = 0;               // boxes computed rather than replayed
+  uint64_t layouts = 0;                // layout passes
+  uint64_t layGen = 0;                 // text generation of the last pass
+  bool layGenOK = false;
+  uint64_t gen = 0;                    // text generation, read every frame
+  bool consumed = false;               // input consumed in this pass
+  bool animating = false;              // ask for another frame
+  bool late = false;                   // elements were created during layout
+  float contentZoom = 0;               // 0 or 1: none
+  std::unique_ptr<fitter> fit;         // windows sized by their content
+  std::vector<revealAsk> revealIDs;
+  flexScratch flex;
+  gridScratch grid;
 
   // References to states that pruning must forget when it drops them.
   state* scrollDrag = nullptr;

@@ -20,6 +20,7 @@
 #include <functional>
 #include <vector>
 
+#include "orvo/ui/layout_record.h"
 #include "orvo/internal/scene/geometry.h"
 #include "orvo/internal/scene/transform.h"
 #include "base/error.h"
@@ -30,10 +31,11 @@ class engine;
 
 // The text measurement cache of an element; the record survives reuse of its
 // state so that its storage is kept, but its contents never leak to the next
-// element. Layout adds the cache itself here.
+// element. Layout keeps its text cache here (layout_record.h).
 struct textHolder {
+  heldText held;
   // Empties the cache, keeping storage.
-  void clear() {}
+  void clear() { held.clear(); }
 };
 
 // A close function of an element-local value; its error is logged by closing.
@@ -75,6 +77,12 @@ struct state {
   uint64_t page = 0;         // id of the nearest enclosing router page
   uint8_t placed = 0;        // anchor pair used for an attached element
   uint8_t asked = 0;         // the pair asked for when it was placed
+
+  // --- Layout: the memo record and scroll offsets clamped by placement ---
+  layoutRecord lay;
+  double scrollX = 0, scrollY = 0;
+  double startX = 0, startY = 0;  // offsets before this frame's move
+  uint64_t moveFrame = 0;         // frame of the last move
 
   // --- Value inputs and change notices ---
   bool pendingSubmit = false;
