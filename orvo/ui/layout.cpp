@@ -16,7 +16,7 @@ engine& engineOf(const node& e) { return *e.c->rt; }
 void settleLate(engine& rt) {
   if (!rt.late) return;
   rt.late = false;
-  if (rt.hooks.forgetInput) rt.hooks.forgetInput();
+  rt.forgetInput();
   if (rt.consumed) rt.animating = true;
 }
 
@@ -54,7 +54,7 @@ void computeBox(node& e, float w, float h) {
     case Kind::kText:
       if (rt.hooks.prepareSelectable) rt.hooks.prepareSelectable(e);
       e.tl = textLayout(e, std::max(innerW, 1.0f));
-      if ((e.flags & kFlagSelectable) != 0 && rt.hooks.selectableLaidOut) {
+      if ((e.flags & kFlagSelectableText) != 0 && rt.hooks.selectableLaidOut) {
         rt.hooks.selectableLaidOut(e, e.border[3] + e.pad[3], e.border[0] + e.pad[0]);
       }
       return;

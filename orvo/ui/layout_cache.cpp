@@ -191,7 +191,7 @@ void reuseBox(node& e) {
   switch (e.kind) {
     case Kind::kText:
       e.tl = r.tl;
-      if ((e.flags & kFlagSelectable) != 0 && rt.hooks.selectableLaidOut) {
+      if ((e.flags & kFlagSelectableText) != 0 && rt.hooks.selectableLaidOut) {
         rt.hooks.selectableLaidOut(e, e.border[3] + e.pad[3], e.border[0] + e.pad[0]);
       }
       return;

@@ -4,7 +4,7 @@
 // and selectable text, interaction knows the intrinsic size of pictures,
 // absolute and anchored placement lays out attached elements, motion and
 // scrolling run layout transitions, scroll-into-view, sticky shifts, caller
-// scroll states and snapping, and the engine forgets a pass's input. Each
+// scroll states and snapping. Each
 // owner installs its function in the engine's `layoutHooks`; an empty hook
 // is skipped, and layout then treats the element as plain (an input or a
 // picture without a known size measures 0).
@@ -61,8 +61,6 @@ struct layoutHooks {
   std::function<void(node& e)> adoptScroll;
   std::function<void(node& e)> scrollSnap;
   std::function<void()> moveMatches;
-  // The engine: drops this pass's one-shot input results.
-  std::function<void()> forgetInput;
 };
 
 }  // namespace orvo::ui

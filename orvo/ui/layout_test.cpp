@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "orvo/ui/frame_test_support.h"
 #include "orvo/ui/layout_test_support.h"
 
 namespace orvo::ui {
@@ -139,13 +140,16 @@ TEST_F(LayoutTest, ScrollIntoViewRequestsMergePerElement) {
 }
 
 TEST_F(LayoutTest, LateContentForgetsInputAndKeepsAnimating) {
-  int forgets = 0;
-  rt.hooks.forgetInput = [&] { forgets++; };
-  rt.hooks.animateLayout = [&](node&, float, float) { rt.late = true; };
+  // Content built during layout (as list rows are) consumed a click.
+  rt.hooks.animateLayout = [&](node& root, float, float) {
+    rt.late = true;
+    rt.consumed = true;
+    root.st->clicks = 1;
+  };
   begin();
-  rt.consumed = false;
   layout();
-  EXPECT_EQ(forgets, 1);
+  EXPECT_EQ(c.root->st->clicks, 0);
+  EXPECT_TRUE(rt.animating);
   EXPECT_FALSE(rt.late);
 }
 
@@ -194,6 +198,32 @@ TEST_F(LayoutTest, FitToContentHonoursZoomAndBounds) {
   measureFit(rt, *c.root);
   ASSERT_EQ(told.size(), 1u);
   EXPECT_EQ(told[0], (std::pair<double, double>{250, 100}));
+}
+
+}  // namespace
+}  // namespace orvo::ui
+
+namespace orvo::ui {
+namespace {
+
+TEST(LayoutFrameTest, TheEnginesFrameRunsTheLayoutPass) {
+  frametest::recordingHost host;
+  host.windowSize = {400, 300, 2};
+  uint64_t grownId = 0;
+  std::unique_ptr<engine> rt = newRuntime(
+      [&](context& c) {
+        node* row = c.newElement(Kind::kBox)->Row()->AlignItems(kAlignStretch)->Height(40);
+        c.Children(row, [&] {
+          c.newElement(Kind::kBox)->Width(100);
+          node* grown = c.newElement(Kind::kBox)->Grow(1);
+          grownId = grown->id;
+        });
+      },
+      &host);
+  rt->runFrame();
+  const state& st = *rt->states.at(grownId);
+  EXPECT_FLOAT_EQ(st.w, 300);
+  EXPECT_FLOAT_EQ(st.h, 40);
 }
 
 }  // namespace
