@@ -10,7 +10,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <functional>
 #include <span>
 
 #include "orvo/ui/layout.h"
@@ -369,11 +368,11 @@ void gridColumns(node& e, gridScratch& s, const placement& p, bool minMode, floa
 }
 
 
-// One axis of an item in its cell area: (size, offset).
+// One axis of an item in its cell area: (size, offset). fit(available)
+// sizes an item that is not stretched; clamp(size, base) applies its bounds.
+template <typename Fit, typename Clamp>
 std::pair<float, float> gridPlaceIn(const node& e, const length& value, int start, int end, Align align,
-                                    const std::function<float(float)>& fit,
-                                    const std::function<float(float, float)>& clamp, float cell, float margins,
-                                    bool vertical) {
+                                    const Fit& fit, const Clamp& clamp, float cell, float margins, bool vertical) {
   float size = 0;
   bool startAuto = isAutoMargin(e.margin[start]);
   bool endAuto = isAutoMargin(e.margin[end]);
