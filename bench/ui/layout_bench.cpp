@@ -82,7 +82,9 @@ void BM_LayoutCold(benchmark::State& bench) {
 }
 BENCHMARK(BM_LayoutCold)->Unit(benchmark::kMicrosecond);
 
-void BM_LayoutWarm(benchmark::State& bench) {
+// Lays the same view out frame after frame; dirtyMemo makes every frame
+// compare afresh, as after a font change.
+void relayout(benchmark::State& bench, bool dirtyMemo) {
   std::unique_ptr<text::System> sys = testText();
   engine rt;
   rt.text = sys.get();
@@ -96,6 +98,7 @@ void BM_LayoutWarm(benchmark::State& bench) {
   for (auto _ : bench) {
     bench.PauseTiming();
     build(rt);
+    if (dirtyMemo) rt.layGenOK = false;
     bench.ResumeTiming();
     layoutTree(*rt.c.root, 1200, 800);
     bench.PauseTiming();
@@ -105,30 +108,11 @@ void BM_LayoutWarm(benchmark::State& bench) {
   }
   report(bench, rt.computed - before, frames);
 }
+
+void BM_LayoutWarm(benchmark::State& bench) { relayout(bench, /*dirtyMemo=*/false); }
 BENCHMARK(BM_LayoutWarm)->Unit(benchmark::kMicrosecond);
 
-void BM_LayoutDirtyMemo(benchmark::State& bench) {
-  std::unique_ptr<text::System> sys = testText();
-  engine rt;
-  rt.text = sys.get();
-  build(rt);
-  layoutTree(*rt.c.root, 1200, 800);
-  finish(rt);
-  uint64_t before = rt.computed;
-  long frames = 0;
-  for (auto _ : bench) {
-    bench.PauseTiming();
-    build(rt);
-    rt.layGenOK = false;  // as after a font change: nothing is replayed
-    bench.ResumeTiming();
-    layoutTree(*rt.c.root, 1200, 800);
-    bench.PauseTiming();
-    finish(rt);
-    frames++;
-    bench.ResumeTiming();
-  }
-  report(bench, rt.computed - before, frames);
-}
+void BM_LayoutDirtyMemo(benchmark::State& bench) { relayout(bench, /*dirtyMemo=*/true); }
 BENCHMARK(BM_LayoutDirtyMemo)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
