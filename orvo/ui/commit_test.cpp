@@ -233,5 +233,27 @@ TEST_F(CommitTest, ATextFieldWithoutACursorTakesTheTextCursor) {
   EXPECT_EQ(st->cursor, platform::CursorText + 1);
 }
 
+TEST_F(CommitTest, WorldTransformsComposeDownTheTreeButTheOverlayStartsFromTheWindow) {
+  rt->steps.transformAt = [](const node& n, float, float) {
+    return n.id == kRootId ? scene::Translation(10, 0) : scene::Affine{};
+  };
+  std::vector<Rect> seenInView;
+  node *child = nullptr, *popup = nullptr;
+  build = [&](context& c) {
+    child = box(c)->Height(20);
+    seenInView.push_back(child->Bounds());
+    c.Children(c.overlayRoot(), [&] { popup = box(c)->Height(10); });
+  };
+  rt->runFrame();
+  EXPECT_EQ(seenInView[0], Rect{});  // not committed yet
+  EXPECT_EQ(child->st->world.Bounds({0, 0, 1, 1}).X, 10);
+  EXPECT_EQ(child->st->vx, 10);
+  EXPECT_EQ(child->st->vw, 390);  // clipped by the window
+  EXPECT_FALSE(popup->st->world.Set);
+  rt->runFrame();
+  EXPECT_EQ(seenInView[1], (Rect{10, 0, 400, 20}));
+  EXPECT_EQ(child->st->local(15, 5).X, 5);
+}
+
 }  // namespace
 }  // namespace orvo::ui

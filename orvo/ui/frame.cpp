@@ -9,6 +9,7 @@
 
 #include "orvo/ui/runtime.h"
 
+#include <mutex>
 #include <utility>
 
 #include "orvo/internal/text/system.h"
@@ -41,6 +42,11 @@ std::unique_ptr<engine> newRuntime(viewFn view, host* windowHost) {
   rt->text = &orvo::text::System::Shared();
   rt->steps = defaultSteps();
   rt->windowFocused = true;
+  auto link = std::make_shared<engineLink>();
+  link->rt = rt.get();
+  link->windowHost = windowHost;
+  rt->link = link;
+  rt->publicContext = Context(std::move(link));
   return rt;
 }
 
@@ -287,6 +293,11 @@ void engine::close() {
   typedInputs.clear();
   notices.clear();
   owner->rt = nullptr;
+  if (link != nullptr) {
+    std::lock_guard lock(link->mu);
+    link->rt = nullptr;
+    link->windowHost = nullptr;
+  }
   if (host != nullptr) {
     host->afterTimer(base::TimePoint{});
     host->repaintTimer(base::TimePoint{});

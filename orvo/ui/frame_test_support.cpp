@@ -7,25 +7,26 @@ namespace {
 
 float points(const length& l, float otherwise) { return l.u == 1 ? l.v : otherwise; }
 
-// Lays n's subtree out for a box of width w; returns n's height.
+// Lays n's subtree out for a box of width w with n placed already; returns
+// n's height. Boxes are in window space, as the real layout places them.
 float stack(node* n, float w) {
   n->w = w;
   float innerW = w - n->pad[1] - n->pad[3] - n->border[1] - n->border[3];
-  float y = n->pad[0] + n->border[0];
+  float y = n->y + n->pad[0] + n->border[0];
   for (node* child = n->first; child != nullptr; child = child->next) {
     if (child->hidden) continue;
     float childW = points(child->width, innerW);
     if ((child->flags & kFlagAbsolute) != 0) {
-      child->x = points(child->inset[3], 0);
-      child->y = points(child->inset[0], 0);
+      child->x = n->x + points(child->inset[3], 0);
+      child->y = n->y + points(child->inset[0], 0);
       stack(child, childW);
       continue;
     }
-    child->x = n->pad[3] + n->border[3];
+    child->x = n->x + n->pad[3] + n->border[3];
     child->y = y;
     y += stack(child, childW);
   }
-  n->h = points(n->height, y + n->pad[2] + n->border[2]);
+  n->h = points(n->height, y - n->y + n->pad[2] + n->border[2]);
   return n->h;
 }
 
@@ -34,7 +35,7 @@ void paintTree(engine& rt, const node* n, float scale) {
   if ((n->flags & kFlagInvisible) == 0 && n->bg.A != 0) {
     scene::Op op;
     op.Kind = scene::OpKind::kFill;
-    op.Rect = {0, 0, n->w * scale, n->h * scale};
+    op.Rect = {n->x * scale, n->y * scale, n->w * scale, n->h * scale};
     op.Transform = n->world.Pixels(scale);
     op.Color = n->bg.scene();
     rt.scene.Ops.push_back(op);

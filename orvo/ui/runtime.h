@@ -13,6 +13,7 @@
 //
 // Thread contract: main (UI) thread only. The engine does not own its host.
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -23,6 +24,7 @@
 
 #include "orvo/ui/commit.h"
 #include "orvo/ui/context.h"
+#include "orvo/ui/element.h"
 #include "orvo/ui/frame_steps.h"
 #include "orvo/ui/host.h"
 #include "orvo/ui/key.h"
@@ -159,6 +161,11 @@ class engine {
   state* scrollDrag = nullptr;
   state* endedPress = nullptr;  // the press that ended (pressEnded)
 
+  // The window's Context, handed to view functions; its link is cleared by
+  // close, so copies kept anywhere turn invalid with the window.
+  Context publicContext;
+  std::shared_ptr<engineLink> link;  // none for an engine made without newRuntime
+
   // --- Window, view and display list ---
   viewFn view;
   ui::host* host = nullptr;
@@ -175,8 +182,9 @@ class engine {
   base::TimePoint frameAt;             // a delayed tick's due time, once
 
   // --- Frame life ---
-  bool inFrame = false;
-  bool closed = false;
+  // Read by Context::Valid from any thread; written on the UI thread.
+  std::atomic<bool> inFrame{false};
+  std::atomic<bool> closed{false};
   bool closing = false;   // close asked while a frame ran
   bool consumed = false;  // the view consumed input in this pass
   bool animating = false;
