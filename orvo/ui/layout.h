@@ -10,9 +10,10 @@
 // heights. Finally place turns parent-relative positions into window
 // positions, applying scroll offsets.
 //
-// Units: float points; positive infinity (Auto) is an unlimited size; a base
-// that is not finite (or negative) makes percentages unset. Nothing here
-// fails: degenerate input gives empty boxes.
+// Units: float points; positive infinity (Auto, startup.h) is an unlimited
+// size and, as a margin, an automatic margin; a base that is not finite (or
+// negative) makes percentages unset. Nothing here fails: degenerate input
+// gives empty boxes.
 //
 // Thread contract: main (UI) thread only, inside the frame. Every function
 // takes elements of the current pass, whose state (`st`) and context (`c`)
@@ -25,6 +26,7 @@
 
 #include "orvo/ui/forward.h"
 #include "orvo/ui/node.h"
+#include "orvo/ui/startup.h"
 
 namespace orvo::text {
 struct Params;

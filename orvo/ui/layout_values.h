@@ -10,13 +10,8 @@
 
 #include <array>
 #include <cstdint>
-#include <limits>
 
 namespace orvo::ui {
-
-// Positive infinity: an automatic margin (it takes a share of the free space
-// and counts as 0 in margin sums), and the available size of an unlimited axis.
-inline constexpr float Auto = std::numeric_limits<float>::infinity();
 
 // How a grid track is sized.
 enum class trackKind : uint8_t {
