@@ -3,18 +3,37 @@
 // same tree again, replayed from the layout memo), plus a relayout whose memo
 // is dirtied while the text caches stay warm. Times cover layoutTree only;
 // the build of each frame is excluded. Text runs on the deterministic test
-// engine so that figures do not depend on installed fonts. One iteration is
+// engine so that figures do not depend on installed fonts. Heap allocations
+// inside the layout pass are counted per frame; a warm frame makes none. One iteration is
 // one frame, so the time column reads as microseconds per frame.
 
 #include <benchmark/benchmark.h>
 
+#include <atomic>
+#include <cstdlib>
 #include <memory>
+#include <new>
 
 #include "orvo/ui/layout.h"
 #include "orvo/ui/runtime.h"
 #include "orvo/internal/text/system.h"
 #include "orvo/internal/text/system_data.h"
 #include "orvo/internal/text/testengine/test_engine.h"
+
+namespace {
+
+std::atomic<long> g_allocations{0};
+
+}  // namespace
+
+void* operator new(size_t size) {
+  g_allocations.fetch_add(1, std::memory_order_relaxed);
+  if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
+  throw std::bad_alloc();
+}
+
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, size_t) noexcept { std::free(p); }
 
 namespace orvo::ui {
 namespace {
@@ -56,8 +75,10 @@ void finish(engine& rt) {
   rt.c.finish(/*exitsBuilt=*/false);
 }
 
-void report(benchmark::State& bench, uint64_t computed, long frames) {
+void report(benchmark::State& bench, uint64_t computed, long frames, long allocations) {
   bench.counters["elements"] = kGroups * (kRowsPerGroup + 1) + 1;
+  bench.counters["allocs_per_frame"] =
+      frames > 0 ? static_cast<double>(allocations) / static_cast<double>(frames) : 0;
   bench.counters["boxes_per_frame"] = frames > 0 ? static_cast<double>(computed) / static_cast<double>(frames) : 0;
 }
 
@@ -65,20 +86,23 @@ void BM_LayoutCold(benchmark::State& bench) {
   std::unique_ptr<text::System> sys = testText();
   uint64_t computed = 0;
   long frames = 0;
+  long allocations = 0;
   for (auto _ : bench) {
     bench.PauseTiming();
     auto rt = std::make_unique<engine>();
     rt->text = sys.get();
     build(*rt);
+    long before = g_allocations.load();
     bench.ResumeTiming();
     layoutTree(*rt->c.root, 1200, 800);
     bench.PauseTiming();
+    allocations += g_allocations.load() - before;
     computed += rt->computed;
     frames++;
     rt.reset();
     bench.ResumeTiming();
   }
-  report(bench, computed, frames);
+  report(bench, computed, frames, allocations);
 }
 BENCHMARK(BM_LayoutCold)->Unit(benchmark::kMicrosecond);
 
@@ -95,18 +119,21 @@ void relayout(benchmark::State& bench, bool dirtyMemo) {
   }
   uint64_t before = rt.computed;
   long frames = 0;
+  long allocations = 0;
   for (auto _ : bench) {
     bench.PauseTiming();
     build(rt);
     if (dirtyMemo) rt.layGenOK = false;
+    long at = g_allocations.load();
     bench.ResumeTiming();
     layoutTree(*rt.c.root, 1200, 800);
     bench.PauseTiming();
+    allocations += g_allocations.load() - at;
     finish(rt);
     frames++;
     bench.ResumeTiming();
   }
-  report(bench, rt.computed - before, frames);
+  report(bench, rt.computed - before, frames, allocations);
 }
 
 void BM_LayoutWarm(benchmark::State& bench) { relayout(bench, /*dirtyMemo=*/false); }
