@@ -133,14 +133,14 @@ void layoutBox(node& e, float w, float h) {
   rt.laySeq++;
   e.laid = rt.laySeq;
   const layoutRecord& r = e.st->lay;
-  if ((e.lay & 0x2) != 0 && r.sized && r.w == w && r.h == h) {
+  if ((e.lay & kLayReuse) != 0 && r.sized && r.w == w && r.h == h) {
     reuseBox(e);
     return;
   }
   uint64_t seq = rt.laySeq;
   rt.computed++;
   computeBox(e, w, h);
-  if ((e.lay & 0x1) != 0) keepBox(e, seq, w, h);
+  if ((e.lay & kLayRecord) != 0) keepBox(e, seq, w, h);
 }
 
 std::pair<float, float> boxLayout(node& e, bool final, float w, float h) {

@@ -106,7 +106,7 @@ bool sameLayout(node& e, uint64_t parentId, int index, bool dirty) {
     for (node* c = e.first; c != nullptr; c = c->next) sameLayout(*c, e.id, i++, /*dirty=*/true);
     return false;
   }
-  e.lay = 0x1;
+  e.lay = kLayRecord;
   std::array<float, 2> media = mediaOf(e);
   const uint64_t placeOn = 0;
   const uint32_t flags = e.flags & kMemoFlags;
@@ -148,7 +148,7 @@ bool sameLayout(node& e, uint64_t parentId, int index, bool dirty) {
     forgetResult(r);
     return false;
   }
-  e.lay |= 0x2;
+  e.lay |= kLayReuse;
   if (r.measuredOK) {
     e.measured = r.measured;
     e.intrOK = r.intrOK;
@@ -176,7 +176,7 @@ void keepBox(node& e, uint64_t seq, float w, float h) {
   r.intrOK = e.intrOK;
   r.measuredOK = true;
   for (node* c = e.first; c != nullptr; c = c->next) {
-    if ((c->lay & 0x1) == 0) continue;
+    if ((c->lay & kLayRecord) == 0) continue;
     layoutRecord& cr = c->st->lay;
     cr.box = {c->x, c->y, c->w, c->h};
     cr.boxed = seq < c->laid;

@@ -39,6 +39,10 @@ Track Fr(float x);
 // A fixed track of v points.
 Track Fixed(float v);
 
+// Bits of node::lay, set by the layout memo for the current pass.
+inline constexpr uint8_t kLayRecord = 0x1;  // keep the computed box in the record
+inline constexpr uint8_t kLayReuse = 0x2;   // the subtree is unchanged: replay it
+
 // One natural height already computed for an outer width.
 struct measure {
   float availW = 0;

@@ -293,7 +293,7 @@ struct node : layoutStyle {
   std::vector<scene::Rect> frags;  // inline text fragments; storage kept
   double scrollBase = 0;           // content offset subtracted from the vertical scroll
   measuredCache measured;          // this frame's measurements (layout_values.h)
-  uint8_t lay = 0;                 // memo bits: 0x1 record the result, 0x2 reusable
+  uint8_t lay = 0;                 // memo bits kLayRecord, kLayReuse
   uint64_t laid = 0;               // sequence number of the last layoutBox
   std::shared_ptr<const text::Layout> tl;  // a text element's layout
   std::vector<Track> cols, rows;   // grid tracks; storage kept
