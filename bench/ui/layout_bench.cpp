@@ -9,31 +9,14 @@
 
 #include <benchmark/benchmark.h>
 
-#include <atomic>
-#include <cstdlib>
 #include <memory>
-#include <new>
 
+#include "bench/ui/allocation_count.h"
 #include "orvo/ui/layout.h"
 #include "orvo/ui/runtime.h"
 #include "orvo/internal/text/system.h"
 #include "orvo/internal/text/system_data.h"
 #include "orvo/internal/text/testengine/test_engine.h"
-
-namespace {
-
-std::atomic<long> g_allocations{0};
-
-}  // namespace
-
-void* operator new(size_t size) {
-  g_allocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
-  throw std::bad_alloc();
-}
-
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, size_t) noexcept { std::free(p); }
 
 namespace orvo::ui {
 namespace {
@@ -92,11 +75,11 @@ void BM_LayoutCold(benchmark::State& bench) {
     auto rt = std::make_unique<engine>();
     rt->text = sys.get();
     build(*rt);
-    long before = g_allocations.load();
+    long before = bench::allocations();
     bench.ResumeTiming();
     layoutTree(*rt->c.root, 1200, 800);
     bench.PauseTiming();
-    allocations += g_allocations.load() - before;
+    allocations += bench::allocations() - before;
     computed += rt->computed;
     frames++;
     rt.reset();
@@ -124,11 +107,11 @@ void relayout(benchmark::State& bench, bool dirtyMemo) {
     bench.PauseTiming();
     build(rt);
     if (dirtyMemo) rt.layGenOK = false;
-    long at = g_allocations.load();
+    long at = bench::allocations();
     bench.ResumeTiming();
     layoutTree(*rt.c.root, 1200, 800);
     bench.PauseTiming();
-    allocations += g_allocations.load() - at;
+    allocations += bench::allocations() - at;
     finish(rt);
     frames++;
     bench.ResumeTiming();
