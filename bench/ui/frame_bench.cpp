@@ -6,27 +6,10 @@
 
 #include <benchmark/benchmark.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
 
+#include "bench/ui/allocation_count.h"
 #include "orvo/ui/host.h"
 #include "orvo/ui/runtime.h"
-
-namespace {
-
-std::atomic<long> g_allocations{0};
-
-}  // namespace
-
-void* operator new(size_t size) {
-  g_allocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
-  throw std::bad_alloc();
-}
-
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, size_t) noexcept { std::free(p); }
 
 namespace orvo::ui {
 namespace {
@@ -62,13 +45,13 @@ void BM_BuildAndPrune5000(benchmark::State& bench) {
   engine rt;
   runFrame(rt);  // warm: states and arena grown
   runFrame(rt);
-  long before = g_allocations.load();
+  long before = bench::allocations();
   long frames = 0;
   for (auto _ : bench) {
     runFrame(rt);
     frames++;
   }
-  long allocations = g_allocations.load() - before;
+  long allocations = bench::allocations() - before;
   int elements = kGroups * (kRowsPerGroup + 1) + 1;
   bench.counters["elements"] = elements;
   bench.counters["ns_per_element"] =
@@ -99,15 +82,18 @@ class nullHost : public host {
 void BM_FrameBuildCommitPrune5000(benchmark::State& bench) {
   nullHost host;
   std::unique_ptr<engine> rt = newRuntime([](context& c) { buildView(c); }, &host);
+  // The core's own cost: layout is measured in layout_bench.cpp.
+  rt->steps.layoutTree = nullptr;
+  rt->steps.measureFit = nullptr;
   rt->runFrame();  // warm: states, arena and commit lists grown
   rt->runFrame();
-  long before = g_allocations.load();
+  long before = bench::allocations();
   long frames = 0;
   for (auto _ : bench) {
     rt->runFrame();
     frames++;
   }
-  long allocations = g_allocations.load() - before;
+  long allocations = bench::allocations() - before;
   int elements = kGroups * (kRowsPerGroup + 1) + 1;
   bench.counters["elements"] = elements;
   bench.counters["hits"] = static_cast<double>(rt->hits.size());

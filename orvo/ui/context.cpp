@@ -35,6 +35,7 @@ void context::reset(base::TimePoint frameTime, float width, float height) {
   w = width;
   h = height;
   dividers.clear();
+  reveal.clear();
   inert = false;
 
   node* r = alloc();

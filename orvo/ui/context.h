@@ -25,6 +25,7 @@
 #include "orvo/ui/color.h"
 #include "orvo/ui/host.h"
 #include "orvo/ui/key.h"
+#include "orvo/ui/layout_hooks.h"
 #include "orvo/ui/node.h"
 #include "base/clock.h"
 
@@ -99,6 +100,12 @@ class context {
     Color color;
   };
   std::vector<divider> dividers;
+  // This pass's scroll-into-view requests, served by the layout pass.
+  struct nodeReveal {
+    node* e = nullptr;
+    ScrollIntoViewOptions o;
+  };
+  std::vector<nodeReveal> reveal;
   bool inert = false;
   TitleBar titleBar;      // the window's title bar, read each frame
   bool vibrancy = false;  // the window background is translucent

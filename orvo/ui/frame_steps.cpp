@@ -1,7 +1,14 @@
 #include "orvo/ui/frame_steps.h"
 
+#include "orvo/ui/layout.h"
+
 namespace orvo::ui {
 
-frameSteps defaultSteps() { return frameSteps{}; }
+frameSteps defaultSteps() {
+  frameSteps steps;
+  steps.layoutTree = [](node* root, float w, float h) { layoutTree(*root, w, h); };
+  steps.measureFit = [](engine& rt, node* root) { measureFit(rt, *root); };
+  return steps;
+}
 
 }  // namespace orvo::ui

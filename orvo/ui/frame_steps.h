@@ -48,9 +48,9 @@ struct frameSteps {
   void (*updateHover)(engine& rt) = nullptr;
 };
 
-// The steps of a new engine. Until the layout, painting, interaction and
-// motion passes are part of the toolkit, their entries are empty and those
-// steps are skipped.
+// The steps of a new engine. Layout is the toolkit's own; until the
+// painting, interaction and motion passes are part of the toolkit, their
+// entries are empty and those steps are skipped.
 frameSteps defaultSteps();
 
 }  // namespace orvo::ui

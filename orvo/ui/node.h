@@ -28,8 +28,13 @@
 #include "orvo/ui/frame_steps.h"
 #include "orvo/ui/gradient.h"
 #include "orvo/ui/key.h"
+#include "orvo/ui/layout_values.h"
 #include "orvo/internal/scene/geometry.h"
 #include "orvo/internal/scene/transform.h"
+
+namespace orvo::text {
+struct Layout;
+}
 
 namespace orvo::ui {
 
@@ -55,6 +60,12 @@ struct bound {
 using Align = uint8_t;
 inline constexpr Align kAlignStart = 0;
 inline constexpr Align kAlignCenter = 1;
+inline constexpr Align kAlignEnd = 2;
+inline constexpr Align kAlignStretch = 3;
+inline constexpr Align kAlignSpaceBetween = 4;
+inline constexpr Align kAlignSpaceAround = 5;
+inline constexpr Align kAlignSpaceEvenly = 6;
+inline constexpr Align kAlignBaseline = 7;
 inline constexpr Align kAlignUnset = 8;
 
 // Behaviour bits of node::flags.
@@ -280,6 +291,29 @@ struct node : layoutStyle {
   std::array<float, 4> barInset{};
   uint8_t intrOK = 0;  // cached intrinsic size still valid
   std::vector<scene::Rect> frags;  // inline text fragments; storage kept
+  double scrollBase = 0;           // content offset subtracted from the vertical scroll
+  measuredCache measured;          // this frame's measurements (layout_values.h)
+  uint8_t lay = 0;                 // memo bits kLayRecord, kLayReuse
+  uint64_t laid = 0;               // sequence number of the last layoutBox
+  std::shared_ptr<const text::Layout> tl;  // a text element's layout
+  std::vector<Track> cols, rows;   // grid tracks; storage kept
+
+  // --- Grid setters (node_grid_setters.cpp); each returns this node ---
+  // Grid on, flex row off; a centre alignment that Row put there is unset again.
+  node* Grid();
+  // n tracks of Fr(1), replacing the list (none for n <= 0).
+  node* Columns(int n);
+  node* Rows(int n);
+  node* ColumnTracks(std::initializer_list<Track> tracks);
+  node* RowTracks(std::initializer_list<Track> tracks);
+  node* JustifyItems(Align a);
+  node* JustifySelf(Align a);
+  // 1-based start lines (n <= 0 stores 1).
+  node* ColumnStart(int n);
+  node* RowStart(int n);
+  // 0 means 1; a negative span reaches the end of the declared tracks.
+  node* ColumnSpan(int n);
+  node* RowSpan(int n);
 
   // --- Layout setters (node_layout_setters.cpp); each returns this node ---
   node* Row();

@@ -28,9 +28,16 @@
 #include "orvo/ui/frame_steps.h"
 #include "orvo/ui/host.h"
 #include "orvo/ui/key.h"
+#include "orvo/ui/layout_fit.h"
+#include "orvo/ui/layout_hooks.h"
+#include "orvo/ui/layout_scratch.h"
 #include "orvo/ui/state.h"
 #include "orvo/internal/scene/scene.h"
 #include "base/clock.h"
+
+namespace orvo::text {
+class System;
+}
 
 namespace orvo::text {
 class System;
@@ -145,6 +152,20 @@ class engine {
   // move to typedInputs.
   std::vector<state*> notices;
   std::vector<state*> typedInputs;
+
+  // --- Layout (layout*.cpp, flex.cpp, grid.cpp); it also reads text, gen,
+  // consumed, animating and contentZoom below ---
+  layoutHooks hooks;                   // neighbours' parts of the pass
+  uint64_t laySeq = 0;                 // layoutBox calls, all frames
+  uint64_t computed = 0;               // boxes computed rather than replayed
+  uint64_t layouts = 0;                // layout passes
+  uint64_t layGen = 0;                 // text generation of the last pass
+  bool layGenOK = false;
+  bool late = false;                   // elements were created during layout
+  std::unique_ptr<fitter> fit;         // windows sized by their content
+  std::vector<revealAsk> revealIDs;
+  flexScratch flex;
+  gridScratch grid;
 
   // References to states that pruning must forget when it drops them.
   state* scrollDrag = nullptr;

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "orvo/ui/frame_steps.h"
+#include "orvo/ui/layout_record.h"
 #include "orvo/internal/platform/surface_event.h"
 
 #include "orvo/internal/scene/geometry.h"
@@ -34,10 +35,11 @@ class engine;
 
 // The text measurement cache of an element; the record survives reuse of its
 // state so that its storage is kept, but its contents never leak to the next
-// element. Layout adds the cache itself here.
+// element. Layout keeps its text cache here (layout_record.h).
 struct textHolder {
+  heldText held;
   // Empties the cache, keeping storage.
-  void clear() {}
+  void clear() { held.clear(); }
 };
 
 // A close function of an element-local value; its error is logged by closing.
@@ -93,6 +95,12 @@ struct state {
   std::array<float, 4> barInset{};       // scroll-bar insets
   float barWidth = 0;
   bool hideScrollbars = false;
+
+  // --- Layout: the memo record and scroll offsets clamped by placement ---
+  layoutRecord lay;
+  double scrollX = 0, scrollY = 0;
+  double startX = 0, startY = 0;  // offsets before this frame's move
+  uint64_t moveFrame = 0;         // frame of the last move
 
   // --- Value inputs and change notices ---
   bool pendingSubmit = false;

@@ -1,0 +1,199 @@
+#include "orvo/ui/layout.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "orvo/ui/runtime.h"
+#include "orvo/internal/text/system.h"
+
+namespace orvo::ui {
+namespace {
+
+engine& engineOf(const node& e) { return *e.c->rt; }
+
+// The first half of the late-content step: content built during layout may
+// have consumed input that the frame must not act on twice.
+void settleLate(engine& rt) {
+  if (!rt.late) return;
+  rt.late = false;
+  rt.forgetInput();
+  if (rt.consumed) rt.animating = true;
+}
+
+// Merges this pass's scroll-into-view requests by element id: a later request
+// replaces the options of an earlier one unless its own options are all zero.
+void collectReveals(engine& rt, node& root) {
+  for (const context::nodeReveal& r : rt.c.reveal) {
+    if (r.e == nullptr) continue;
+    auto found = std::find_if(rt.revealIDs.begin(), rt.revealIDs.end(),
+                              [&](const revealAsk& a) { return a.id == r.e->id; });
+    if (found == rt.revealIDs.end()) {
+      rt.revealIDs.push_back({r.e->id, r.o});
+    } else if (!r.o.IsZero()) {
+      found->o = r.o;
+    }
+  }
+  if (rt.revealIDs.empty()) return;
+  if (rt.hooks.revealAll) rt.hooks.revealAll(root, rt.revealIDs);
+  rt.revealIDs.clear();
+}
+
+void computeBox(node& e, float w, float h) {
+  engine& rt = engineOf(e);
+  e.w = w;
+  e.h = h;
+  float innerW = std::max(0.0f, w - padBorderX(e));
+  float innerH = std::max(0.0f, h - padBorderY(e));
+  switch (e.kind) {
+    case Kind::kTextInput:
+      if (rt.hooks.layoutInput) rt.hooks.layoutInput(e, innerW, innerH);
+      return;
+    case Kind::kIcon:
+    case Kind::kImage:
+      return;
+    case Kind::kText:
+      if (rt.hooks.prepareSelectable) rt.hooks.prepareSelectable(e);
+      e.tl = textLayout(e, std::max(innerW, 1.0f));
+      if ((e.flags & kFlagSelectableText) != 0 && rt.hooks.selectableLaidOut) {
+        rt.hooks.selectableLaidOut(e, e.border[3] + e.pad[3], e.border[0] + e.pad[0]);
+      }
+      return;
+    case Kind::kBox:
+      break;
+  }
+  bool scrollX = (e.flags & kFlagScrollX) != 0;
+  bool scrollY = (e.flags & kFlagScrollY) != 0;
+  auto [cw, ch] = boxLayout(e, /*final=*/true, scrollX ? Auto : innerW, scrollY ? Auto : innerH);
+  // Narrow content of a right-to-left scroller hugs the right edge.
+  if (scrollX && isRTL(e) && cw < innerW) {
+    for (node* c = e.first; c != nullptr; c = c->next) {
+      if (!isAbsolute(*c)) c->x += innerW - cw;
+    }
+  }
+  if (scrollX || scrollY) {
+    e.contentW = std::max(cw, innerW) + padBorderX(e);
+    e.contentH = std::max(ch, innerH) + padBorderY(e);
+  }
+  if (rt.hooks.layoutAbsolute) rt.hooks.layoutAbsolute(e);
+}
+
+// Clamps a scroll container's offsets to its content and derives the offset
+// its children move by.
+std::pair<double, double> scrollOffsets(node& e) {
+  engine& rt = engineOf(e);
+  state& st = *e.st;
+  if (rt.hooks.adoptScroll) rt.hooks.adoptScroll(e);
+  bool scrollX = (e.flags & kFlagScrollX) != 0;
+  bool scrollY = (e.flags & kFlagScrollY) != 0;
+  double maxX = scrollX ? std::max(0.0, e.contentW - e.w) : 0;
+  double maxY = scrollY ? std::max(0.0, e.contentH - e.h) : 0;
+  double x = std::clamp(st.scrollX, 0.0, maxX);
+  double y = std::clamp(st.scrollY, 0.0, maxY);
+  if (x != st.scrollX || y != st.scrollY) {
+    if (st.moveFrame != rt.frame) {
+      st.moveFrame = rt.frame;
+      st.startX = st.scrollX;
+      st.startY = st.scrollY;
+    }
+    st.scrollX = x;
+    st.scrollY = y;
+  }
+  if (rt.hooks.scrollSnap) rt.hooks.scrollSnap(e);
+  if (st.moveFrame == rt.frame && (st.scrollX != st.startX || st.scrollY != st.startY)) rt.animating = true;
+  double sx = st.scrollX;
+  if (scrollX && isRTL(e)) sx = std::max(0.0, e.contentW - e.w) - st.scrollX;
+  return {sx, st.scrollY - e.scrollBase};
+}
+
+}  // namespace
+
+void layoutTree(node& root, float w, float h) {
+  engine& rt = engineOf(root);
+  rt.consumed = false;
+  rt.gen = textSystem(rt).Generation();
+  beginLayout(rt, root);
+  layoutBox(root, w, h);
+  collectReveals(rt, root);
+  if (rt.late) {
+    settleLate(rt);
+    if (node* overlay = rt.c.overlay; overlay != nullptr) {
+      if (overlay->parent == nullptr) rt.c.add(&root, overlay);
+      if (rt.hooks.layoutAbsolute) rt.hooks.layoutAbsolute(root);
+    }
+  }
+  if (rt.hooks.animateLayout) rt.hooks.animateLayout(root, w, h);
+  if (rt.c.overlay != nullptr && rt.hooks.reattach) rt.hooks.reattach(*rt.c.overlay);
+  settleLate(rt);
+  place(root, 0, 0);
+  if (rt.hooks.moveMatches) rt.hooks.moveMatches();
+}
+
+void layoutBox(node& e, float w, float h) {
+  engine& rt = engineOf(e);
+  rt.laySeq++;
+  e.laid = rt.laySeq;
+  const layoutRecord& r = e.st->lay;
+  if ((e.lay & kLayReuse) != 0 && r.sized && r.w == w && r.h == h) {
+    reuseBox(e);
+    return;
+  }
+  uint64_t seq = rt.laySeq;
+  rt.computed++;
+  computeBox(e, w, h);
+  if ((e.lay & kLayRecord) != 0) keepBox(e, seq, w, h);
+}
+
+std::pair<float, float> boxLayout(node& e, bool final, float w, float h) {
+  if (e.grid) return gridLayout(e, final, w, h);
+  return flexLayout(e, final, w, h);
+}
+
+void place(node& e, float ox, float oy) {
+  engine& rt = engineOf(e);
+  e.x += ox;
+  e.y += oy;
+  if (e.sticky && !isAbsolute(e) && e.parent != nullptr && e.parent->kind != Kind::kText &&
+      rt.hooks.stickyShift) {
+    auto [dx, dy] = rt.hooks.stickyShift(e, e.x, e.y);
+    e.x += dx;
+    e.y += dy;
+  }
+  if (e.hidden) return;
+  double cx = e.x;
+  double cy = e.y;
+  if (scrolls(e)) {
+    auto [sx, sy] = scrollOffsets(e);
+    cx -= sx;
+    cy -= sy;
+  }
+  for (node* c = e.first; c != nullptr; c = c->next) {
+    if (isAbsolute(*c)) {
+      place(*c, e.x, e.y);
+    } else {
+      place(*c, static_cast<float>(cx), static_cast<float>(cy));
+    }
+  }
+}
+
+void measureFit(engine& rt, node& root) {
+  fitter* fit = rt.fit.get();
+  if (fit == nullptr || !fit->widths || !fit->tell) return;
+  double zoom = rt.contentZoom == 0 ? 1.0 : rt.contentZoom;
+  auto [minW, maxW] = fit->widths();
+  double width = std::max(zoom * contentWidth(root, /*max=*/true), minW);
+  if (maxW > 0) width = std::min(width, maxW);
+  double inner = std::max(0.0, width / zoom - padBorderX(root));
+  double height = zoom * (contentHeight(root, static_cast<float>(inner)) + padBorderY(root));
+  fitter::size2 now = fit->size ? fit->size() : fit->laid;
+  bool changed = now != fit->laid;
+  fit->laid = now;
+  fitter::size2 want{width, height};
+  if (want == fit->told) return;
+  // A resize caused by the last answer must not bounce back to the one before.
+  if (changed && want == fit->before) return;
+  fit->before = fit->told;
+  fit->told = want;
+  fit->tell(width, height);
+}
+
+}  // namespace orvo::ui

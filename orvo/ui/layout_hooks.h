@@ -1,0 +1,66 @@
+#pragma once
+
+// What the layout pass calls in its neighbours: text editing lays out inputs
+// and selectable text, interaction knows the intrinsic size of pictures,
+// absolute and anchored placement lays out attached elements, motion and
+// scrolling run layout transitions, scroll-into-view, sticky shifts, caller
+// scroll states and snapping. Each
+// owner installs its function in the engine's `layoutHooks`; an empty hook
+// is skipped, and layout then treats the element as plain (an input or a
+// picture without a known size measures 0).
+//
+// Thread contract: main (UI) thread only; hooks are called inside the frame.
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <utility>
+#include <vector>
+
+namespace orvo::ui {
+
+struct node;
+
+// Alignment and animation of a scroll-into-view request; all zero means no
+// preference.
+struct ScrollIntoViewOptions {
+  uint8_t Block = 0;
+  uint8_t Inline = 0;
+  bool Animate = false;
+
+  bool IsZero() const { return Block == 0 && Inline == 0 && !Animate; }
+  bool operator==(const ScrollIntoViewOptions&) const = default;
+};
+
+// A scroll-into-view request of this pass, keyed by element id.
+struct revealAsk {
+  uint64_t id = 0;
+  ScrollIntoViewOptions o;
+};
+
+struct layoutHooks {
+  // Text editing: lays out an input's text in its inner size; an input's
+  // content height at an inner width; an input's baseline from its top;
+  // readies a selectable text's editor; hands a selectable text's layout and
+  // text origin to its editor.
+  std::function<void(node& e, float innerW, float innerH)> layoutInput;
+  std::function<float(node& e, float innerW)> inputHeight;
+  std::function<std::optional<float>(node& e)> inputBaseline;
+  std::function<void(node& e)> prepareSelectable;
+  std::function<void(node& e, float originX, float originY)> selectableLaidOut;
+  // Interaction: an image's or icon's intrinsic (w, h); (0, 0) without one.
+  std::function<std::pair<float, float>(const node& e)> intrinsicSize;
+  // Absolute and anchored placement: lays out e's absolute and attached
+  // children; re-aims the overlay's anchored popups.
+  std::function<void(node& e)> layoutAbsolute;
+  std::function<void(node& overlay)> reattach;
+  // Motion and scrolling.
+  std::function<void(node& root, float w, float h)> animateLayout;
+  std::function<void(node& root, std::vector<revealAsk>& requests)> revealAll;
+  std::function<std::pair<float, float>(node& e, float x, float y)> stickyShift;
+  std::function<void(node& e)> adoptScroll;
+  std::function<void(node& e)> scrollSnap;
+  std::function<void()> moveMatches;
+};
+
+}  // namespace orvo::ui

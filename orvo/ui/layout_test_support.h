@@ -1,0 +1,38 @@
+#pragma once
+
+// A fixture of the layout tests: an engine whose text system runs the
+// deterministic test engine (glyphs half an em wide, spaces a quarter, lines
+// 1.0 em high at the default 14 points), and short ways to build a frame and
+// lay it out.
+
+#include <memory>
+#include <string_view>
+
+#include "orvo/ui/layout.h"
+#include "orvo/ui/runtime.h"
+#include "orvo/internal/text/system.h"
+
+namespace orvo::ui {
+
+class layoutHarness {
+ public:
+  layoutHarness();
+  ~layoutHarness();
+
+  // Starts the next frame's build pass with a window of w x h points.
+  void begin(float w = 800, float h = 600);
+  // Lays the frame out at the window size.
+  void layout();
+  // A new element of the current parent.
+  node* box();
+  node* text(std::string_view s);
+  // Builds fn's elements as n's children; returns n.
+  node* children(node* n, const std::function<void()>& fn);
+
+  // Declared first so that it outlives the layouts the states keep.
+  std::unique_ptr<text::System> sys;
+  engine rt;
+  context& c = rt.c;
+};
+
+}  // namespace orvo::ui
