@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "orvo/ui/color.h"
+#include "orvo/ui/host.h"
 #include "orvo/ui/key.h"
 #include "orvo/ui/node.h"
 #include "base/clock.h"
@@ -99,6 +100,8 @@ class context {
   };
   std::vector<divider> dividers;
   bool inert = false;
+  TitleBar titleBar;      // the window's title bar, read each frame
+  bool vibrancy = false;  // the window background is translucent
 };
 
 }  // namespace orvo::ui

@@ -17,18 +17,24 @@
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
 #include "orvo/ui/color.h"
+#include "orvo/ui/commit.h"
+#include "orvo/ui/frame_steps.h"
+#include "orvo/ui/gradient.h"
 #include "orvo/ui/key.h"
 #include "orvo/internal/scene/geometry.h"
+#include "orvo/internal/scene/transform.h"
 
 namespace orvo::ui {
 
 class context;
+class Painter;
 struct state;
 
 // A length: unit 0 not set, 1 points, 2 percent of the containing size.
@@ -52,18 +58,25 @@ inline constexpr Align kAlignCenter = 1;
 inline constexpr Align kAlignUnset = 8;
 
 // Behaviour bits of node::flags.
+inline constexpr uint32_t kFlagPressTarget = 0x1;
 inline constexpr uint32_t kFlagFocusable = 0x2;
+inline constexpr uint32_t kFlagTextField = 0x4;
 inline constexpr uint32_t kFlagDragsWindow = 0x8;
+inline constexpr uint32_t kFlagScrollX = 0x10;
+inline constexpr uint32_t kFlagScrollY = 0x20;
 inline constexpr uint32_t kFlagClipX = 0x40;
 inline constexpr uint32_t kFlagClipY = 0x80;
 inline constexpr uint32_t kFlagAbsolute = 0x100;
 inline constexpr uint32_t kFlagDisabled = 0x200;
 inline constexpr uint32_t kFlagPassThrough = 0x800;
 inline constexpr uint32_t kFlagNoFocusRing = 0x4000;
+inline constexpr uint32_t kFlagSelectableText = 0x20000;
 inline constexpr uint32_t kFlagInvisible = 0x40000;
 inline constexpr uint32_t kFlagDebug = 0x80000;
 inline constexpr uint32_t kFlagModal = 0x400000;
 inline constexpr uint32_t kFlagKeepsFocus = 0x2000000;
+inline constexpr uint32_t kFlagInert = 0x8000000;
+inline constexpr uint32_t kFlagRouterPage = 0x10000000;
 inline constexpr uint32_t kFlagNotTabStop = 0x20000000;
 inline constexpr uint32_t kFlagDividers = 0x40000000;
 
@@ -180,6 +193,20 @@ struct shadow {
   bool inset = false;
 };
 
+// Accessibility roles the core itself tells apart.
+inline constexpr uint16_t kRoleRadioButton = 7;
+inline constexpr uint16_t kRoleListBox = 19;
+inline constexpr uint16_t kRoleTab = 20;
+inline constexpr uint16_t kRoleTabList = 32;
+// The value of node::checked for a checked element.
+inline constexpr uint8_t kChecked = 2;
+
+// Custom drawing of an element: under its content (Draw) or over it
+// (DrawOver), given the element's box; and of the inline objects of rich
+// text, given the object's index and box.
+using drawFn = std::function<void(Painter&, Rect)>;
+using drawObjectFn = std::function<void(Painter&, int, Rect)>;
+
 struct node : layoutStyle {
   // --- Core: identity, tree and arena ---
   uint64_t epoch = 0;  // pass generation that built the node
@@ -228,6 +255,24 @@ struct node : layoutStyle {
   bool maximizeButton = false;
   bool hideScrollbars = false, keepScrollbars = false;
   std::function<bool(float, float, scene::Rect)> hitFn;
+
+  // --- Appearance: gradients, border style and drawing hooks ---
+  ui::LinearGradient grad;             // the linear fill (fill kind 1)
+  std::unique_ptr<gradients> grads;    // made on first use; kept on reuse
+  ui::BorderStyle borderStyle = ui::BorderStyle::kSolid;
+  drawFn paintFn;       // drawn under the content
+  drawFn paintAfterFn;  // drawn over the content
+  drawObjectFn objectFn;
+
+  // --- Commit and focus scopes (commit.cpp, scope.cpp) ---
+  scene::Affine world;            // local to window coordinates
+  std::array<float, 4> ink{};     // painted extent: min x, min y, max x, max y
+  bool lift = false;              // painted in the lifted layer, above content
+  inputHandler inputFn;           // raw input handler
+  uint16_t role = 0;              // accessibility role
+  uint8_t checked = 0;            // kChecked when checked
+  Orientation focusGroup = Orientation::kNone;  // arrow-key focus group
+  bool groupSelects = false;      // moving focus in the group selects
 
   // --- Layout: laid-out box and measurement cache ---
   float x = 0, y = 0, w = 0, h = 0;
@@ -338,11 +383,19 @@ struct node : layoutStyle {
   // --- Appearance and interaction setters (node_appearance_setters.cpp) ---
   // A gradient fill falls back to the colour; stripes and a material stay.
   node* Background(Color color);
+  // A two-colour linear gradient at angle degrees.
+  node* Gradient(Color from, Color to, float angle);
+  node* LinearGradient(const ui::LinearGradient& g);
+  node* ConicGradient(const ui::ConicGradient& g);
+  node* RadialGradient(const ui::RadialGradient& g);
+  node* BorderLinearGradient(const ui::LinearGradient& g);
+  node* BorderConicGradient(const ui::ConicGradient& g);
   node* Stripes(Color color, float width, float gap, float angle);
   node* Blur(float v);
   node* Border(float width, Color color);
   node* BorderWidth(std::initializer_list<float> values);
   node* BorderColor(Color color);
+  node* BorderStyle(ui::BorderStyle style);
   // Recorded only for a positive width and a colour that is not transparent.
   node* Dividers(float width, Color color);
   // One value for all corners or four as given; other counts change nothing.
@@ -373,6 +426,21 @@ struct node : layoutStyle {
   node* PassThrough();
   node* MaximizeButton();
   node* HitTest(std::function<bool(float, float, scene::Rect)> fn);
+  node* Draw(drawFn fn);
+  node* DrawOver(drawFn fn);
+  node* DrawObjects(drawObjectFn fn);
+
+  // --- Focus scopes (scope.cpp) ---
+  // Keeps Tab focus inside this element while it is visible.
+  node* Modal();
+  // Registers the chord for the next frame's keys and reports whether it was
+  // delivered to this pass (once per delivery).
+  bool OverlayShortcut(platform::Modifiers mods, platform::Key key);
+  // Whether the latest pointer press since the previous pass landed outside
+  // (or inside) this element and whatever is attached to it; false in the
+  // frame the element first appeared.
+  bool PressedOutside();
+  bool PressedInside();
 };
 
 // Resets n to a fresh record, keeping the storage of its reusable lists.

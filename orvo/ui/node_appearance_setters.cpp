@@ -6,6 +6,16 @@
 #include "orvo/ui/context.h"
 
 namespace orvo::ui {
+namespace {
+
+// The gradient record, made the first time a node of this arena slot needs
+// one and kept while the slot is reused.
+gradients& ensureGradients(std::unique_ptr<gradients>& grads) {
+  if (grads == nullptr) grads = std::make_unique<gradients>();
+  return *grads;
+}
+
+}  // namespace
 
 node* node::Background(Color color) {
   bg = color;
@@ -13,9 +23,54 @@ node* node::Background(Color color) {
   return this;
 }
 
+node* node::Gradient(Color from, Color to, float angle) {
+  std::vector<GradientStop> stops = std::move(grad.Stops);
+  stops.clear();
+  grad = ui::LinearGradient{from, to, angle, /*Start=*/0, /*End=*/0, /*Oklab=*/false, std::move(stops)};
+  fill = kFillLinear;
+  return this;
+}
+
+node* node::LinearGradient(const ui::LinearGradient& g) {
+  grad = g;
+  fill = kFillLinear;
+  return this;
+}
+
+node* node::ConicGradient(const ui::ConicGradient& g) {
+  ensureGradients(grads).conic = g;
+  fill = kFillConic;
+  return this;
+}
+
+node* node::RadialGradient(const ui::RadialGradient& g) {
+  ensureGradients(grads).radial = g;
+  fill = kFillRadial;
+  return this;
+}
+
+node* node::BorderLinearGradient(const ui::LinearGradient& g) {
+  gradients& r = ensureGradients(grads);
+  r.borderLinear = g;
+  r.border = kBorderPaintLinear;
+  return this;
+}
+
+node* node::BorderConicGradient(const ui::ConicGradient& g) {
+  gradients& r = ensureGradients(grads);
+  r.borderConic = g;
+  r.border = kBorderPaintConic;
+  return this;
+}
+
 node* node::Stripes(Color color, float width, float gap, float angle) {
   stripes = {color, width, gap, angle};
   fill = kFillStripes;
+  return this;
+}
+
+node* node::BorderStyle(ui::BorderStyle style) {
+  borderStyle = style;
   return this;
 }
 
@@ -196,6 +251,21 @@ node* node::MaximizeButton() {
 
 node* node::HitTest(std::function<bool(float, float, scene::Rect)> fn) {
   hitFn = std::move(fn);
+  return this;
+}
+
+node* node::Draw(drawFn fn) {
+  paintFn = std::move(fn);
+  return this;
+}
+
+node* node::DrawOver(drawFn fn) {
+  paintAfterFn = std::move(fn);
+  return this;
+}
+
+node* node::DrawObjects(drawObjectFn fn) {
+  objectFn = std::move(fn);
   return this;
 }
 

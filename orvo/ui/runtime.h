@@ -4,31 +4,100 @@
 // (state.h) found again by id in every build pass, the build context with its
 // node arena, and the frame loop that builds, lays out, commits, paints and
 // presents. This header holds the engine's record; each part of the frame
-// loop lives in its own file.
+// loop lives in its own file (frame.cpp, commit.cpp, scope.cpp,
+// state_lookup.cpp).
 //
-// Thread contract: main (UI) thread only.
+//   std::unique_ptr<engine> rt = newRuntime(view, &windowHost);
+//   rt->runFrame();   // on every display tick that needs a full frame
+//   rt->close();      // when the window is detached
+//
+// Thread contract: main (UI) thread only. The engine does not own its host.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
 #include <vector>
 
+#include "orvo/ui/commit.h"
 #include "orvo/ui/context.h"
+#include "orvo/ui/frame_steps.h"
+#include "orvo/ui/host.h"
 #include "orvo/ui/key.h"
 #include "orvo/ui/state.h"
+#include "orvo/internal/scene/scene.h"
+#include "base/clock.h"
+
+namespace orvo::text {
+class System;
+}
 
 namespace orvo::ui {
 
 // Most cleared states kept for reuse.
 inline constexpr size_t kMaxFreeStates = 256;
+// Most build passes of one frame.
+inline constexpr int kMaxPasses = 3;
+
+// A view function: builds the window's elements under the build context.
+using viewFn = std::function<void(context&)>;
+
+class engine;
+// The engine of one window with its view and host (which must outlive the
+// engine's use); frames run only once it has both.
+std::unique_ptr<engine> newRuntime(viewFn view, host* windowHost);
 
 class engine {
  public:
   engine() : c(*this), owner(std::make_shared<elementOwner>(elementOwner{this, 0})) {}
   engine(const engine&) = delete;
   engine& operator=(const engine&) = delete;
+
+  // --- Frame loop (frame.cpp) ---
+
+  // Runs one full frame: up to kMaxPasses build passes, layout, commit,
+  // paint and present, then pruning and the end-of-frame bookkeeping.
+  // Nothing happens while a frame runs or after close.
+  void runFrame();
+  // End-of-pass bookkeeping; forgetInput also runs when layout built content
+  // that consumed input.
+  void endPass();
+  void forgetInput();
+  // Tears the engine down; inside a frame only marks it, and endFrame closes.
+  void close();
+  // Runs when any frame ends, however it ends.
+  void endFrame();
+  // The current time of the engine's clock.
+  base::TimePoint now();
+  // frameAt once (then cleared) when set, else now.
+  base::TimePoint frameTime();
+  // Asks the host for a frame unless one is running.
+  void requestFrame();
+  // Runs the close functions handed over by dropped states, last first.
+  void closeDropped();
+
+  // --- Commit of the laid-out tree (commit.cpp) ---
+
+  // Commits the laid-out tree into element states; once per full frame.
+  void commit(node* root, float width, float height);
+  // Commits n and its subtree; invisible when an ancestor is, clipped to clip
+  // (window space).
+  void commitElement(node* n, bool invisible, Rect clip);
+  // Starts or ends a lifted subtree; returns the whole window.
+  Rect lift();
+
+  // --- Focus scopes (scope.cpp) ---
+
+  // Enters n's focus scope during the commit; returns the scope to restore.
+  focusScope enterScope(node* n);
+  // Arranges the Tab order and keeps focus inside the active modal.
+  void arrangeFocus();
+  // Moves the Tab stops of each popover right after the element it is
+  // attached to (nested popovers after their own anchors); the rest keeps
+  // its commit order.
+  void placePopovers();
 
   // --- Element states (state_lookup.cpp) ---
 
@@ -67,12 +136,98 @@ class engine {
 
   // References to states that pruning must forget when it drops them.
   state* scrollDrag = nullptr;
-  state* endedPress = nullptr;
+  state* endedPress = nullptr;  // the press that ended (pressEnded)
+
+  // --- Window, view and display list ---
+  viewFn view;
+  ui::host* host = nullptr;
+  orvo::text::System* text = nullptr;  // the process's text system
+  scene::Scene scene;                  // the display list of the last frame
+  frameSteps steps;                    // passes owned by other toolkit parts
+  base::Clock* clock = &base::RealClock();
+  float contentZoom = 0;               // 0 or 1: no zoom
+  bool zoomChanged = false;
+  TitleBar titleBar;
+  bool vibrancy = false;
+  float painted[3] = {0, 0, 0};        // width, height, scale of the last frame
+  uint64_t gen = 0;                    // text generation of the last frame
+  base::TimePoint frameAt;             // a delayed tick's due time, once
+
+  // --- Frame life ---
+  bool inFrame = false;
+  bool closed = false;
+  bool closing = false;   // close asked while a frame ran
+  bool consumed = false;  // the view consumed input in this pass
+  bool animating = false;
+  bool input = false;
+  bool repainting = false;
+  base::TimePoint repaintAt;
+  float repaintRate = 0;
+  bool repaintFull = false;
+  bool untracked = false;
+  bool redraw = false;
+  bool repaintDue = false;
+  int passes = 0;  // build passes of the last frame
+  // Callbacks run after the view in every pass, in registration order.
+  std::vector<std::function<void()>> afterBuild;
+  // Set by motion: this frame built elements with exit motions (keep the
+  // frame's nodes one more frame), some of them in the overlay.
+  bool exitsBuilt = false;
+  bool overlayExits = false;
+
+  // --- Input and focus (read and written by interaction) ---
+  state* pressed = nullptr;      // the pressed element's state
+  inputHandler pressLost;        // handler of a press whose element stopped handling input
+  float pressLostX = 0, pressLostY = 0;
+  float pointerX = 0, pointerY = 0;
+  uint64_t focused = 0;          // id of the focused element
+  bool windowFocused = true;
+  bool focusRead = false, activeRead = false, keysRead = false, withinRead = false;
+  bool leftRead = false;         // the view asked whether focus left an element
+  uint64_t leftSaw = 0;
+  uint64_t focusFrom = 0;
+  std::vector<uint64_t> clickLater;  // ids whose click is added at the end of the pass
+  std::vector<uint64_t> downs;       // ids under the presses since the last pass ended
+  std::vector<shortcutReg> regs;     // registrations in force for this frame's keys
+  std::vector<shortcutReg> nextRegs; // registrations of this pass, for the next frame
+  std::vector<shortcutReg> delivered;  // chords delivered to this pass
+  std::vector<shortcutReg> unrouted;   // delivered chords no element took
+  bool shortcutRepeat = false;       // the latest claimed chord came from key repeat
+  std::unordered_map<uint64_t, uint64_t> openers;  // element id -> id of its opener
+
+  // --- Commit (commit.cpp) and focus scopes (scope.cpp) ---
+  std::vector<hit> hits, liftHits;
+  bool lifting = false;
+  std::vector<node*> posed;
+  Rect maxButton, maxSent;
+  std::vector<uint64_t> focusOrder;
+  std::vector<focusScope> focusScopes;  // parallel to focusOrder
+  uint64_t modal = 0;                   // the active modal element
+  uint64_t modalLayer = 0;              // the overlay layer holding it
+  focusScope commitScope;
+  uint64_t commitPage = 0;
+  bool commitHidden = false;
+  int observers = 0;
+  std::unordered_map<uint64_t, groupInfo> groups;
+  bool inkStale = false;
+  float winW = 0, winH = 0;  // the window size of the commit
 
  private:
   // Clears st (keeping its emptied text holder) and keeps it for reuse.
   void recycle(std::unique_ptr<state> st);
   bool keptAlive(const state& st) const;
+  // Ends the press of `pressed` (also when its element disappeared).
+  void endPressOf(const inputHandler& fn, float x, float y);
+  bool runPasses(base::TimePoint at, surfaceSize& size);
+  bool buildPass(base::TimePoint at, surfaceSize& size);
+  void readSize(surfaceSize& size);
+  // Scratch of placePopovers, reused between frames.
+  std::vector<uint64_t> popoverOrder_;
+  std::vector<focusScope> popoverScopes_;
+  std::unordered_map<uint64_t, int> popoverIndex_;
+  std::vector<std::vector<int>> popoverChildren_;
+  std::vector<bool> popoverVisited_;
+  std::vector<int> popoverStack_;
 
   std::vector<closeFn> closeQueue_;
 };

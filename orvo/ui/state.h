@@ -18,7 +18,11 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <vector>
+
+#include "orvo/ui/frame_steps.h"
+#include "orvo/internal/platform/surface_event.h"
 
 #include "orvo/internal/scene/geometry.h"
 #include "orvo/internal/scene/transform.h"
@@ -75,6 +79,16 @@ struct state {
   uint64_t page = 0;         // id of the nearest enclosing router page
   uint8_t placed = 0;        // anchor pair used for an attached element
   uint8_t asked = 0;         // the pair asked for when it was placed
+  std::function<bool(float, float, scene::Rect)> hitFn;  // custom hit test
+  uint8_t cursor = 0;        // pointer shape + 1, 0 when not set
+  bool tip = false;          // has a tooltip
+  bool focusHighlights = false;
+  uint16_t role = 0;         // accessibility role
+  inputHandler input;        // raw input handler
+  double contentW = 0, contentH = 0;     // scroll content size
+  std::array<float, 4> barInset{};       // scroll-bar insets
+  float barWidth = 0;
+  bool hideScrollbars = false;
 
   // --- Value inputs and change notices ---
   bool pendingSubmit = false;
@@ -84,6 +98,30 @@ struct state {
   bool submitted = false;
   bool changeDelivered = false;
   bool submitDelivered = false;
+
+  // --- Interaction: press and click tracking ---
+  // Input waiting to be seen by the view; forgetInput clears it after the
+  // pass that saw it.
+  int clicks = 0, rightClicks = 0, doubleClicks = 0;
+  platform::Modifiers clickMods = platform::ModNone;
+  bool pressed = false;
+  bool pressPending = false;
+  float dragX = 0, dragY = 0;
+  bool released = false;
+  // A release that arrived in the same frame as its press, delivered one
+  // pass later.
+  struct {
+    bool due = false;
+    bool released = false;
+    float x = 0, y = 0;
+    int clicks = 0, rightClicks = 0;
+    platform::Modifiers clickMods = platform::ModNone;
+  } releaseLater;
+  std::vector<std::string> dropped;  // files dropped on the element
+  std::any droppedValue;
+  bool hasDropped = false;
+  bool dragMissed = false;
+  std::any dataDropped;
 
   // --- Interaction: per-pass drag and drop, cleared at every lookup ---
   std::any dragValue;

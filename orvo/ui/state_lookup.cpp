@@ -1,5 +1,7 @@
 #include "orvo/ui/runtime.h"
 
+#include <optional>
+
 #include "base/std_log.h"
 
 namespace orvo::ui {
@@ -53,6 +55,7 @@ std::pair<state*, bool> engine::lookState(uint64_t id) {
 
 void engine::recycle(std::unique_ptr<state> st) {
   if (scrollDrag == st.get()) scrollDrag = nullptr;
+  if (pressed == st.get()) pressed = nullptr;
   if (endedPress == st.get()) endedPress = nullptr;
   for (closeFn& fn : st->closes) closeQueue_.push_back(std::move(fn));
   clearState(*st);
@@ -80,15 +83,43 @@ bool engine::keptAlive(const state& st) const {
 }
 
 void engine::prune() {
+  auto built = [this](const state& st) { return st.seen == frame && st.pass == pass; };
+  if (pressed != nullptr && (pressLost || !built(*pressed))) {
+    if (pressLost) {
+      endPressOf(pressLost, pressLostX, pressLostY);
+    } else {
+      scene::Vec2 at{pointerX, pointerY};
+      if (std::optional<scene::Affine> inverse = pressed->world.Inverse()) at = inverse->Point(pointerX, pointerY);
+      endPressOf(pressed->input, at.X, at.Y);
+    }
+    animating = true;
+  }
+  pressLost = nullptr;
+
   for (auto it = states.begin(); it != states.end();) {
     state& st = *it->second;
-    if ((st.seen == frame && st.pass == pass) || keptAlive(st)) {
+    if (built(st) || keptAlive(st)) {
       ++it;
       continue;
     }
     std::unique_ptr<state> owned = std::move(it->second);
     it = states.erase(it);
     recycle(std::move(owned));
+  }
+
+  for (auto it = openers.begin(); it != openers.end();) {
+    if (states.contains(it->first)) {
+      ++it;
+      continue;
+    }
+    if (focused != 0 && !states.contains(focused) && states.contains(it->second)) focused = it->second;
+    it = openers.erase(it);
+  }
+  // A focused element that was not built loses focus, whether its state was
+  // kept (a router page) or dropped.
+  if (focused != 0) {
+    auto found = states.find(focused);
+    if (found == states.end() || !built(*found->second)) focused = 0;
   }
 }
 

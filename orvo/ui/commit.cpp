@@ -1,0 +1,241 @@
+// The commit of the laid-out tree: one depth-first walk that copies what
+// hit testing, focus and the next frames' input need from each node of the
+// last pass into its element's state, and gathers the frame's hit regions in
+// stacking order and the Tab order with each stop's focus scope.
+
+#include <algorithm>
+#include <array>
+#include <limits>
+#include <utility>
+#include <vector>
+
+#include "orvo/ui/runtime.h"
+#include "orvo/internal/scene/radii.h"
+
+namespace orvo::ui {
+namespace {
+
+constexpr uint32_t kClipFlags = kFlagClipX | kFlagClipY | kFlagScrollX | kFlagScrollY;
+constexpr uint32_t kScrollFlags = kFlagScrollX | kFlagScrollY;
+// Cursor values are stored plus one; this is the text cursor.
+constexpr uint8_t kTextCursor = platform::CursorText + 1;
+// Scroll bars are this wide when the theme gives no width.
+constexpr float kDefaultBarWidth = 6;
+
+// r, or r with zero size when it is empty.
+Rect visible(const Rect& r) {
+  if (r.Empty()) return {r.X, r.Y, 0, 0};
+  return r;
+}
+
+// The hit regions that sticky children added, moved above their siblings
+// after the walk; two without allocating.
+class stickyRanges {
+ public:
+  void add(int begin, int end) {
+    if (count_ < static_cast<int>(inline_.size())) {
+      inline_[count_] = {begin, end};
+    } else {
+      more_.emplace_back(begin, end);
+    }
+    count_++;
+  }
+  // Moves each range, in order, to the end of hits, keeping the order inside.
+  void raise(std::vector<hit>& hits) const {
+    int moved = 0;
+    for (int i = 0; i < count_; i++) {
+      auto [begin, end] = i < static_cast<int>(inline_.size()) ? inline_[i] : more_[i - inline_.size()];
+      // Earlier ranges lay before this one and have left its place.
+      begin -= moved;
+      end -= moved;
+      std::rotate(hits.begin() + begin, hits.begin() + end, hits.end());
+      moved += end - begin;
+    }
+  }
+
+ private:
+  std::array<std::pair<int, int>, 2> inline_{};
+  std::vector<std::pair<int, int>> more_;
+  int count_ = 0;
+};
+
+}  // namespace
+
+void engine::commit(node* root, float width, float height) {
+  hits.clear();
+  liftHits.clear();
+  lifting = false;
+  posed.clear();
+  focusOrder.clear();
+  focusScopes.clear();
+  maxButton = {};
+  modal = 0;
+  modalLayer = 0;
+  commitScope = {};
+  commitPage = 0;
+  commitHidden = false;
+  observers = 0;
+  groups.clear();
+  winW = width;
+  winH = height;
+  if (root == nullptr) return;
+  commitElement(root, /*invisible=*/false, {0, 0, width, height});
+  hits.insert(hits.end(), liftHits.begin(), liftHits.end());
+  liftHits.clear();
+  inkStale = false;
+  arrangeFocus();
+}
+
+Rect engine::lift() {
+  lifting = !lifting;
+  std::swap(hits, liftHits);
+  return {0, 0, winW, winH};
+}
+
+void engine::commitElement(node* n, bool invisibleAbove, Rect clip) {
+  state* st = n->st;
+  if (st == nullptr) return;
+  const state* parentState = n->parent != nullptr ? n->parent->st : nullptr;
+
+  bool savedHidden = commitHidden;
+  commitHidden = commitHidden || n->hidden;
+  focusScope savedScope = enterScope(n);
+  uint64_t savedPage = commitPage;
+
+  if (st == pressed && st->input && !n->inputFn) {
+    // The element stopped handling input while pressed: it is still told
+    // that the press ended, where the pointer was.
+    pressLost = st->input;
+    scene::Vec2 at{pointerX, pointerY};
+    if (std::optional<scene::Affine> inverse = st->world.Inverse()) at = inverse->Point(pointerX, pointerY);
+    pressLostX = at.X;
+    pressLostY = at.Y;
+  }
+
+  st->page = commitPage;
+  if ((n->flags & kFlagRouterPage) != 0) commitPage = n->id;
+
+  // The world transform maps the element's own coordinates (its box from
+  // 0, 0) to the window; the overlay root always starts from window space.
+  scene::Affine local = scene::Translation(n->x, n->y);
+  bool fromParent = n->parent != nullptr && n->id != kOverlayId;
+  n->world = fromParent ? n->parent->world.Mul(local) : local;
+  st->world = n->world;
+
+  st->clips = (n->flags & kClipFlags) != 0;
+  if (st->clips) {
+    scene::InnerShape inner = scene::InnerRadii({0, 0, n->w, n->h}, n->radius, n->border);
+    st->clipRect = inner.Rect;
+    st->clipRadii = inner.Radii;
+  }
+  st->selfClips = false;
+  st->hitFn = n->hitFn;
+
+  bool inOverlay = n->id == kOverlayId || (n->parent != nullptr && n->parent->id == kOverlayId);
+  if (!liftHits.empty() && inOverlay) {
+    hits.insert(hits.end(), liftHits.begin(), liftHits.end());
+    liftHits.clear();
+  }
+
+  st->lifted = n->lift;
+  bool startedLift = n->lift && !lifting;
+  if (startedLift) clip = lift();
+
+  st->x = n->x;
+  st->y = n->y;
+  st->w = n->w;
+  st->h = n->h;
+  st->parent = n->parent != nullptr ? n->parent->id : 0;
+  st->flags = n->flags;
+  if (parentState != nullptr && (parentState->flags & kFlagDisabled) != 0) st->flags |= kFlagDisabled;
+  st->rtl = (n->dir & kDirRTL) != 0;
+  st->anchor = n->popover != nullptr ? n->popover->id : 0;
+  bool inert = (n->flags & kFlagInert) != 0;
+  st->ignoreInput = n->ignoreInput || (parentState != nullptr && parentState->ignoreInput);
+  st->accessHidden = n->accessHidden || inert || (parentState != nullptr && parentState->accessHidden);
+  st->accessDisabled = n->accessDisabled || (parentState != nullptr && parentState->accessDisabled);
+  st->cursor = n->cursor;
+  st->role = n->role;
+  st->input = n->inputFn;
+  if ((n->flags & kFlagTextField) != 0 && st->cursor == 0) st->cursor = kTextCursor;
+
+  Rect bounds = n->world.Bounds({0, 0, n->w, n->h});
+  Rect seen = visible(bounds.Intersect(clip));
+
+  float cw = n->w - n->border[1] - n->border[3] - n->pad[1] - n->pad[3];
+  float ch = n->h - n->border[0] - n->border[2] - n->pad[0] - n->pad[2];
+  st->cx = n->x + n->pad[3] + n->border[3];
+  st->cy = n->y + n->pad[0] + n->border[0];
+  st->cw = std::max(cw, 0.0f);
+  st->ch = std::max(ch, 0.0f);
+
+  if ((n->flags & kScrollFlags) != 0) {
+    st->contentW = n->contentW;
+    st->contentH = n->contentH;
+    st->barInset = n->barInset;
+    st->barWidth = kDefaultBarWidth;
+  }
+  st->hideScrollbars = n->hideScrollbars;
+
+  st->invisible = (n->flags & kFlagInvisible) != 0 || inert || invisibleAbove || n->hidden;
+  if (st->invisible) {
+    seen.W = 0;
+    seen.H = 0;
+  }
+  st->vx = seen.X;
+  st->vy = seen.Y;
+  st->vw = seen.W;
+  st->vh = seen.H;
+  bool takesInput = !st->invisible && !st->ignoreInput;
+  if (!takesInput && focused == n->id) focused = 0;
+
+  if (n->maximizeButton && takesInput && maxButton == Rect{} && seen.W > 0 && seen.H > 0) maxButton = seen;
+
+  if ((n->flags & kFlagPassThrough) == 0 && takesInput) {
+    if (n->parent != nullptr && n->parent->kind == Kind::kText) {
+      for (const Rect& frag : n->frags) hits.push_back({st, frag, n->flags});
+    } else {
+      hits.push_back({st, {n->x, n->y, n->w, n->h}, n->flags});
+    }
+  }
+
+  if ((n->flags & kFlagFocusable) != 0 && (st->flags & kFlagDisabled) == 0 && takesInput) {
+    focusOrder.push_back(n->id);
+    focusScopes.push_back(commitScope);
+    bool choosable = n->role == kRoleRadioButton || n->role == kRoleTab;
+    if (commitScope.group != 0 && n->checked == kChecked && choosable) {
+      auto group = groups.find(commitScope.group);
+      if (group != groups.end() && group->second.checked == 0) group->second.checked = n->id;
+    }
+  }
+
+  Rect inner = clip;
+  if (st->clips) inner = visible(n->world.Bounds(st->clipRect).Intersect(clip));
+
+  stickyRanges sticky;
+  for (node* child = n->first; child != nullptr; child = child->next) {
+    if ((child->flags & kFlagAbsolute) != 0) continue;
+    int before = static_cast<int>(hits.size());
+    commitElement(child, st->invisible, inner);
+    if (child->sticky) sticky.add(before, static_cast<int>(hits.size()));
+  }
+  for (node* child = n->first; child != nullptr; child = child->next) {
+    if ((child->flags & kFlagAbsolute) != 0) commitElement(child, st->invisible, inner);
+  }
+  sticky.raise(hits);
+
+  if (startedLift) lift();
+
+  if (n->hidden) {
+    constexpr float inf = std::numeric_limits<float>::infinity();
+    n->ink = {inf, inf, -inf, -inf};
+  } else {
+    n->ink = {bounds.X, bounds.Y, bounds.X + bounds.W, bounds.Y + bounds.H};
+  }
+
+  commitScope = savedScope;
+  commitPage = savedPage;
+  commitHidden = savedHidden;
+}
+
+}  // namespace orvo::ui

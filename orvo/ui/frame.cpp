@@ -1,0 +1,318 @@
+// The engine's frame loop: one full frame (runFrame) with its build passes,
+// the end-of-pass and end-of-frame bookkeeping, and the engine's close.
+//
+// [SECTION] Creation
+// [SECTION] One full frame
+// [SECTION] Build passes
+// [SECTION] End of a pass
+// [SECTION] End of a frame and close
+
+#include "orvo/ui/runtime.h"
+
+#include <utility>
+
+#include "orvo/internal/text/system.h"
+#include "base/error.h"
+
+namespace orvo::ui {
+namespace {
+
+// Runs fn when the scope ends, however it ends.
+template <class F>
+class scopeExit {
+ public:
+  explicit scopeExit(F fn) : fn_(std::move(fn)) {}
+  scopeExit(const scopeExit&) = delete;
+  scopeExit& operator=(const scopeExit&) = delete;
+  ~scopeExit() { fn_(); }
+
+ private:
+  F fn_;
+};
+
+}  // namespace
+
+// [SECTION] Creation
+
+std::unique_ptr<engine> newRuntime(viewFn view, host* windowHost) {
+  auto rt = std::make_unique<engine>();
+  rt->view = std::move(view);
+  rt->host = windowHost;
+  rt->text = &orvo::text::System::Shared();
+  rt->steps = defaultSteps();
+  rt->windowFocused = true;
+  return rt;
+}
+
+base::TimePoint engine::now() { return clock->Now(); }
+
+base::TimePoint engine::frameTime() {
+  if (frameAt != base::TimePoint{}) {
+    base::TimePoint at = frameAt;
+    frameAt = base::TimePoint{};
+    return at;
+  }
+  return now();
+}
+
+void engine::requestFrame() {
+  if (inFrame || host == nullptr) return;
+  redraw = false;
+  repaintDue = false;
+  host->requestFrame();
+}
+
+// [SECTION] One full frame
+
+void engine::readSize(surfaceSize& size) {
+  size = host->size();
+  c.titleBar = host->titleBar();
+  painted[0] = size.w;
+  painted[1] = size.h;
+  painted[2] = size.scale;
+}
+
+void engine::runFrame() {
+  if (inFrame || closed) return;
+  if (host == nullptr) base::Fatal("ui: a frame of an engine without a window host");
+  inFrame = true;
+  scopeExit ending([this] { endFrame(); });
+  frame++;
+  input = false;
+  focusRead = activeRead = keysRead = withinRead = false;
+
+  base::TimePoint at = frameTime();
+  zoomChanged = false;
+  surfaceSize size;
+  readSize(size);
+  c.vibrancy = host->vibrancy();
+  if (text != nullptr) {
+    text->BeginFrame();
+    gen = text->Generation();
+  }
+
+  animating = false;
+  repainting = false;
+  repaintAt = base::TimePoint{};
+  repaintRate = 0;
+  repaintFull = false;
+  untracked = false;
+
+  if (steps.routeKeys != nullptr) steps.routeKeys(*this);
+  if (steps.glide != nullptr) steps.glide(*this, at);
+  if (exitsBuilt) c.swapArenas();
+
+  uint64_t focusedBefore = focused;
+  if (!runPasses(at, size)) return;
+
+  if (zoomChanged) {
+    readSize(size);
+    if (host != nullptr) host->requestFrame();
+  }
+  if (withinRead && focused != focusedBefore) animating = true;
+  passes = pass + 1;
+
+  if (steps.layoutTree != nullptr) steps.layoutTree(c.root, size.w, size.h);
+  if (steps.measureFit != nullptr) steps.measureFit(*this, c.root);
+  commit(c.root, size.w, size.h);
+
+  if (steps.paint != nullptr) {
+    // A full glyph atlas is made roomier and the frame painted again, at
+    // most twice; after that the frame is presented as painted.
+    for (int attempt = 0; attempt < 3; attempt++) {
+      steps.paint(*this, c.root, size.w, size.h, size.scale);
+      if (text == nullptr || !text->Full() || attempt == 2) break;
+      text->MakeRoom();
+    }
+  }
+  host->present(scene);
+
+  Rect button = maxButton;
+  if (contentZoom != 0 && contentZoom != 1) {
+    button = {button.X * contentZoom, button.Y * contentZoom, button.W * contentZoom, button.H * contentZoom};
+  }
+  if (button != maxSent) {
+    maxSent = button;
+    host->setMaximizeButton(button);
+  }
+
+  prune();
+  if (text != nullptr) text->EndFrame();
+  std::swap(regs, nextRegs);
+  if (steps.updateHover != nullptr) steps.updateHover(*this);
+  c.finish(exitsBuilt);
+}
+
+// [SECTION] Build passes
+
+bool engine::runPasses(base::TimePoint at, surfaceSize& size) {
+  for (pass = 0; pass < kMaxPasses; pass++) {
+    if (!buildPass(at, size)) return false;
+    bool again = consumed || zoomChanged;
+    if (!again || pass == kMaxPasses - 1) return true;
+  }
+  return true;
+}
+
+// One build pass; false when the view closed the window.
+bool engine::buildPass(base::TimePoint at, surfaceSize& size) {
+  consumed = false;
+  if (zoomChanged) {
+    zoomChanged = false;
+    readSize(size);
+  }
+  nextRegs.clear();
+  kept.clear();
+  c.reset(at, size.w, size.h);
+  view(c);
+  if (closing) return false;
+
+  if (steps.buildToasts != nullptr) steps.buildToasts(*this);
+  if (overlayExits) c.overlayRoot();
+  if (c.overlay != nullptr) c.add(c.root, c.overlay);
+
+  // Callbacks may register more callbacks; those run in this pass too.
+  for (size_t i = 0; i < afterBuild.size(); i++) {
+    std::function<void()> fn = std::move(afterBuild[i]);
+    fn();
+  }
+  afterBuild.clear();
+  for (state* st : typedInputs) st->typing = false;
+  typedInputs.clear();
+
+  endPass();
+  return !closing;
+}
+
+// [SECTION] End of a pass
+
+void engine::endPass() {
+  forgetInput();
+  for (uint64_t id : clickLater) {
+    auto found = states.find(id);
+    if (found == states.end()) continue;
+    state& st = *found->second;
+    if (st.releaseLater.due) {
+      st.releaseLater.clicks++;
+      st.releaseLater.clickMods = platform::ModNone;
+    } else {
+      st.clicks++;
+      st.clickMods = platform::ModNone;
+    }
+  }
+  clickLater.clear();
+  unrouted.insert(unrouted.end(), delivered.begin(), delivered.end());
+  delivered.clear();
+  downs.clear();
+
+  uint64_t current = windowFocused ? focused : 0;
+  if (leftRead && current != leftSaw) {
+    focusFrom = leftSaw;
+    consumed = true;
+    animating = true;
+  } else {
+    focusFrom = current;
+  }
+  leftRead = false;
+}
+
+void engine::forgetInput() {
+  for (auto& [id, owned] : states) {
+    state& st = *owned;
+    if (st.seen != frame || st.pass != pass) continue;
+    st.clicks = 0;
+    st.rightClicks = 0;
+    st.doubleClicks = 0;
+    st.pressPending = false;
+    st.dragX = 0;
+    st.dragY = 0;
+    st.released = false;
+    st.dropped.clear();
+    st.droppedValue.reset();
+    st.hasDropped = false;
+    st.dragMissed = false;
+    st.dataDropped.reset();
+    if (!st.releaseLater.due) continue;
+    // A release that came with its press in one frame reaches the view one
+    // pass after the press.
+    st.pressed = pressed == &st;
+    st.released = st.releaseLater.released;
+    st.clicks += st.releaseLater.clicks;
+    st.rightClicks += st.releaseLater.rightClicks;
+    if (st.releaseLater.clicks > 0) st.clickMods = st.releaseLater.clickMods;
+    st.releaseLater = {};
+    if (endedPress == &st) endedPress = nullptr;
+    consumed = true;
+  }
+}
+
+// [SECTION] End of a frame and close
+
+void engine::endPressOf(const inputHandler& fn, float x, float y) {
+  if (steps.endPress != nullptr) {
+    steps.endPress(*this, fn, x, y);
+  } else if (pressed != nullptr) {
+    pressed->pressed = false;
+  }
+  pressed = nullptr;
+}
+
+void engine::endFrame() {
+  inFrame = false;
+  if (closing) {
+    close();
+    return;
+  }
+  closeDropped();
+}
+
+void engine::closeDropped() {
+  // A close may hand over more closes; the length is read again each time.
+  while (!closeQueue_.empty()) {
+    closeFn fn = std::move(closeQueue_.back());
+    closeQueue_.pop_back();
+    if (fn) (void)fn();
+  }
+}
+
+void engine::close() {
+  if (inFrame) {
+    closing = true;
+    return;
+  }
+  if (closed) return;
+  closed = true;
+  closing = false;
+  afterBuild.clear();
+  typedInputs.clear();
+  notices.clear();
+  owner->rt = nullptr;
+  if (host != nullptr) {
+    host->afterTimer(base::TimePoint{});
+    host->repaintTimer(base::TimePoint{});
+  }
+  for (auto& [id, owned] : states) {
+    for (closeFn& fn : owned->closes) closeQueue_.push_back(std::move(fn));
+    owned->closes.clear();
+  }
+  closeDropped();
+  view = [](context&) {};
+  scene.Reset(0, 0, scene::Color{});
+  c.root = nullptr;
+  c.overlay = nullptr;
+  c.parent = nullptr;
+  c.chunks.clear();
+  c.spare.clear();
+  c.used = 0;
+  c.dirty = 0;
+  c.spareDirty = 0;
+  states.clear();
+  free.clear();
+  hits.clear();
+  liftHits.clear();
+  pressed = nullptr;
+  scrollDrag = nullptr;
+  endedPress = nullptr;
+}
+
+}  // namespace orvo::ui

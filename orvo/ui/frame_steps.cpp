@@ -1,0 +1,7 @@
+#include "orvo/ui/frame_steps.h"
+
+namespace orvo::ui {
+
+frameSteps defaultSteps() { return frameSteps{}; }
+
+}  // namespace orvo::ui

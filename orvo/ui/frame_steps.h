@@ -1,0 +1,48 @@
+#pragma once
+
+// The steps of a frame that other parts of the toolkit own: layout, painting,
+// key routing, motion and the end of a press. The frame loop (frame.cpp)
+// calls each through the engine's `steps`; a step that is not filled in is
+// skipped. defaultSteps names the product's functions, so every engine made
+// by newRuntime runs the real passes; tests may replace single steps.
+//
+// Thread contract: main (UI) thread only, like the engine.
+
+#include <functional>
+
+#include "base/clock.h"
+
+namespace orvo::ui {
+
+class engine;
+struct node;
+struct InputEvent;
+
+// An element's raw input handler; true means it handled the event.
+using inputHandler = std::function<bool(const InputEvent&)>;
+
+struct frameSteps {
+  // Lays the whole tree out from root at the window's width and height.
+  void (*layoutTree)(node* root, float w, float h) = nullptr;
+  // Measures the root's content for a window that fits its content.
+  void (*measureFit)(engine& rt, node* root) = nullptr;
+  // Paints the tree into the engine's display list at width, height, scale.
+  void (*paint)(engine& rt, node* root, float w, float h, float scale) = nullptr;
+  // Routes queued key events before the build.
+  void (*routeKeys)(engine& rt) = nullptr;
+  // Advances wheel glides and scroll snaps to the frame time.
+  void (*glide)(engine& rt, base::TimePoint now) = nullptr;
+  // Builds the toast viewport in the overlay layer, in every pass.
+  void (*buildToasts)(engine& rt) = nullptr;
+  // Ends the current press, handing a release at local (x, y) to fn.
+  void (*endPress)(engine& rt, const inputHandler& fn, float x, float y) = nullptr;
+  // Recomputes the hovered elements after the frame.
+  void (*updateHover)(engine& rt) = nullptr;
+};
+
+// The steps of a new engine. Until the layout, painting, interaction and
+// motion passes are part of the toolkit, their entries are empty and those
+// steps are skipped.
+frameSteps defaultSteps();
+
+}  // namespace orvo::ui
