@@ -41,6 +41,9 @@ std::unique_ptr<engine> newRuntime(viewFn view, host* windowHost) {
   rt->text = &orvo::text::System::Shared();
   rt->steps = defaultSteps();
   rt->windowFocused = true;
+  if (const statsSetting& setting = processStatsSetting(); setting.on) {
+    rt->stats = std::make_unique<frameStats>(setting.threshold, *rt->clock);
+  }
   return rt;
 }
 
@@ -58,15 +61,15 @@ base::TimePoint engine::frameTime() {
 void engine::requestFrame() {
   if (inFrame || host == nullptr) return;
   redraw = false;
-  repaintDue = false;
+  repaintDue = {};
   host->requestFrame();
 }
 
 // [SECTION] One full frame
 
 void engine::readSize(surfaceSize& size) {
-  size = host->size();
-  c.titleBar = host->titleBar();
+  size = this->size();
+  c.titleBar = windowTitleBar();
   painted[0] = size.w;
   painted[1] = size.h;
   painted[2] = size.scale;
@@ -80,6 +83,7 @@ void engine::runFrame() {
   frame++;
   input = false;
   focusRead = activeRead = keysRead = withinRead = false;
+  if (stats != nullptr) stats->begin(text);
 
   base::TimePoint at = frameTime();
   zoomChanged = false;
@@ -111,10 +115,15 @@ void engine::runFrame() {
   }
   if (withinRead && focused != focusedBefore) animating = true;
   passes = pass + 1;
+  if (stats != nullptr) {
+    stats->passes = passes;
+    stats->lap(kLapBuild);
+  }
 
   if (steps.layoutTree != nullptr) steps.layoutTree(c.root, size.w, size.h);
   if (steps.measureFit != nullptr) steps.measureFit(*this, c.root);
   commit(c.root, size.w, size.h);
+  if (stats != nullptr) stats->lap(kLapLayout);
 
   if (steps.paint != nullptr) {
     // A full glyph atlas is made roomier and the frame painted again, at
@@ -125,6 +134,7 @@ void engine::runFrame() {
       text->MakeRoom();
     }
   }
+  if (stats != nullptr) stats->lap(kLapPaint);
   host->present(scene);
 
   Rect button = maxButton;
@@ -135,12 +145,16 @@ void engine::runFrame() {
     maxSent = button;
     host->setMaximizeButton(button);
   }
+  if (stats != nullptr) stats->lap(kLapPresent);
 
   prune();
   if (text != nullptr) text->EndFrame();
   std::swap(regs, nextRegs);
+  next();
   if (steps.updateHover != nullptr) steps.updateHover(*this);
+  armTimer();
   c.finish(exitsBuilt);
+  endStats();
 }
 
 // [SECTION] Build passes
