@@ -5,6 +5,7 @@
 // that fails, succeeds, reports software or is not ready as told, a
 // connection over them, and a capture of the standard logger's lines.
 
+#include <atomic>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -118,6 +119,46 @@ struct TestWindow {
   std::deque<std::function<void()>> posted;
   int invalidations = 0;
   int readies = 0;
+};
+
+// A host that answers what the test sets and counts what it is asked.
+class RecordingHost : public host {
+ public:
+  surfaceSize size() override { return windowSize; }
+  TitleBar titleBar() override { return bar; }
+  bool vibrancy() override { return false; }
+  void present(const scene::Scene&) override { ++presents; }
+  void setMaximizeButton(Rect) override {}
+  void cancelDataDrag() override {}
+  void setCursor(platform::Cursor) override {}
+  void requestFrame() override { ++frameRequests; }
+  void afterTimer(base::TimePoint at) override { afterTimes.push_back(at); }
+  void repaintTimer(base::TimePoint at) override { repaintTimes.push_back(at); }
+  bool isDark() override { return false; }
+  std::string locale() override { return "en"; }
+  platform::Preferences preferences() override { return {}; }
+  void invalidate() override { ++invalidations; }
+  float refreshRate() override { return rate; }
+  void setFrameRate(float fps) override { frameRates.push_back(fps); }
+  bool framesAtOnce() override { return atOnce; }
+  bool occluded() override { return hidden; }
+  std::vector<transfer::Format> clipboardFormats() override { return {"text/plain"}; }
+  std::string readClipboard() override { return clipboard; }
+  void writeClipboard(const std::string& text) override { clipboard = text; }
+  void openURL(const std::string& url, std::function<void(base::Error)>) override { opened.push_back(url); }
+
+  surfaceSize windowSize{800, 600, 2};
+  TitleBar bar;
+  float rate = 60;
+  bool atOnce = false;
+  bool hidden = false;
+  std::atomic<int> invalidations{0};
+  int presents = 0;
+  int frameRequests = 0;
+  std::vector<base::TimePoint> afterTimes, repaintTimes;
+  std::vector<float> frameRates;
+  std::string clipboard = "copied";
+  std::vector<std::string> opened;
 };
 
 // Collects the standard logger's lines, without headers, while it lives.
