@@ -115,6 +115,12 @@ void windowHost::drawSoftware(const scene::Scene& displayList) {
   conn.Surface->PresentPixels(image.Pix(), image.Stride(), image.W(), image.H());
 }
 
+bool windowHost::occluded() {
+  if (!shown) return false;
+  auto* surface = platform::Capability<platform::OccludableSurface>(*conn.Surface);
+  return surface != nullptr && surface->Occluded();
+}
+
 std::string windowHost::framePath() {
   if (path == kOnGPU) {
     if (auto* info = rendererCapability<frameInformer>(gpu.get())) return path + ": " + info->FrameInfo();

@@ -22,6 +22,10 @@ base::Result<std::shared_ptr<platform::WebView>> PlainSurface::NewWebView(const 
 
 base::Error FakeGPU::Render(const scene::Scene&) {
   ++script_->renders;
+  if (script_->failNext > 0) {
+    script_->failNext--;
+    return base::Error::New("device lost");
+  }
   return script_->fail ? base::Error::New("device lost") : base::Error();
 }
 
@@ -78,7 +82,8 @@ std::vector<std::string> LogLines::lines() const {
   while (at < text.size()) {
     size_t end = text.find('\n', at);
     if (end == std::string::npos) end = text.size();
-    out.push_back(text.substr(at, end - at));
+    std::string line = text.substr(at, end - at);
+    if (!line.starts_with("orvo: core text:")) out.push_back(line);
     at = end + 1;
   }
   return out;

@@ -83,6 +83,7 @@ class FakeGPU : public gpuRenderer,
  public:
   struct Script {
     bool fail = false;      // every Render fails
+    int failNext = 0;       // so many Renders fail
     bool software = false;  // reports running in software
     bool ready = true;      // can take a frame now
     int made = 0, renders = 0, released = 0;
@@ -166,6 +167,8 @@ class LogLines {
  public:
   LogLines();
   ~LogLines();
+  // The lines, without the text system's notes of a missing font engine
+  // that its preload may write meanwhile.
   std::vector<std::string> lines() const;
   std::string text;
 
