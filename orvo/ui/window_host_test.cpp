@@ -433,6 +433,89 @@ TEST_F(WindowHostTest, AskedAcceleratedThenFellBackRepaintsOnce) {
   EXPECT_EQ(window->invalidations, 1);
 }
 
+TEST_F(WindowHostTest, WideOutputStaysOnForTwoSecondsAfterTheLastWideFrame) {
+  PacedSurface surface;
+  surface.native.Layer = 1;
+  surface.wideGamut = true;
+  static bool wideFrame = false;
+  attach(surface);
+  auto script = std::make_shared<FakeGPU::Script>();
+  h->makeRenderer = FakeGPU::Maker(script);
+  h->rt->steps.paint = [](engine& rt, node* root, float w, float h, float s) {
+    paintBoxes(rt, root, w, h, s);
+    if (wideFrame) rt.scene.AddWide(scene::WideColors{});
+  };
+  wideFrame = true;
+  tick();
+  EXPECT_EQ(script->wideCalls, std::vector<bool>{true});
+  wideFrame = false;
+  clock.Advance(milliseconds(1900));
+  window->conn.Changed();
+  tick();
+  EXPECT_EQ(script->wideCalls, std::vector<bool>{true});
+  clock.Advance(milliseconds(100));
+  window->conn.Changed();
+  tick();
+  EXPECT_EQ(script->wideCalls, (std::vector<bool>{true, false}));
+}
+
+TEST_F(WindowHostTest, ResizeTellsAnInvalidatingRendererToDrawWhole) {
+  PacedSurface surface;
+  surface.native.Layer = 1;
+  attach(surface);
+  auto script = std::make_shared<FakeGPU::Script>();
+  h->makeRenderer = FakeGPU::Maker(script);
+  tick();
+  window->conn.Event(platform::SurfaceEvent{.Kind = platform::EventResize});
+  EXPECT_EQ(script->invalidated, 1);
+}
+
+// A clipboard that reports its text writes later.
+class LaterTextClipboard final : public platform::Clipboard, public platform::LaterClipboard {
+ public:
+  std::vector<std::string> AvailableFormats() override { return {}; }
+  void Clear() override {}
+  void Close() override {}
+  base::Result<void> Flush() override { return {}; }
+  std::vector<transfer::Format> Formats() override { return {"text/plain"}; }
+  base::Result<transfer::Data> ReadData(const std::vector<transfer::Format>&) override {
+    return base::Fail(base::Error::New("unreadable"));
+  }
+  std::string ReadHTML() override { return {}; }
+  platform::Bytes ReadImage() override { return {}; }
+  std::string ReadText() override { return text; }
+  base::Result<void> WriteData(const transfer::Data& data, std::function<void()>) override {
+    text = data.Read("text/plain").value_or("");
+    return {};
+  }
+  void WriteHTML(const std::string&) override {}
+  base::Result<void> WriteImage(const platform::Bytes&) override { return {}; }
+  void WriteText(const std::string& value) override { text = value; }
+  void WriteTextThen(const std::string& value, std::function<void(base::Error)> done) override {
+    text = value;
+    later.push_back(std::move(done));
+  }
+  std::string text;
+  std::vector<std::function<void(base::Error)>> later;
+};
+
+TEST_F(WindowHostTest, ClipboardOperationsGoToTheWindowsClipboard) {
+  PlainSurface surface;
+  LaterTextClipboard clipboard;
+  window = std::make_unique<TestWindow>(surface);
+  window->conn.Clipboard = &clipboard;
+  h = attachHost(window->conn, [](context&) {}, clock);
+  h->writeClipboard("one");
+  EXPECT_EQ(h->readClipboard(), "one");
+  EXPECT_TRUE(h->readClipboardData({"text/plain"}).IsEmpty());  // a failed read is empty
+  int outcomes = 0;
+  h->writeClipboardThen("two", [&](base::Error) { outcomes++; });
+  EXPECT_EQ(clipboard.text, "two");
+  ASSERT_EQ(clipboard.later.size(), 1u);
+  clipboard.later[0](base::Error());
+  EXPECT_EQ(outcomes, 1);
+}
+
 TEST_F(WindowHostTest, ClipboardOperationsWithoutAClipboard) {
   PlainSurface surface;
   attach(surface);

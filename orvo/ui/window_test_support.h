@@ -79,7 +79,8 @@ class FakeGPU : public gpuRenderer,
                 public displayWaiter,
                 public softwareReporter,
                 public frameInformer,
-                public wideRenderer {
+                public wideRenderer,
+                public invalidator {
  public:
   struct Script {
     bool fail = false;      // every Render fails
@@ -89,6 +90,7 @@ class FakeGPU : public gpuRenderer,
     int made = 0, renders = 0, released = 0;
     std::vector<std::function<void()>> wakes;  // kept by Ready when not ready
     std::vector<bool> wideCalls;
+    int invalidated = 0;
   };
   explicit FakeGPU(std::shared_ptr<Script> script) : script_(std::move(script)) {}
 
@@ -97,6 +99,7 @@ class FakeGPU : public gpuRenderer,
   bool Ready(std::function<void()> wake) override;
   bool Software() override { return script_->software; }
   std::string FrameInfo() override { return "test"; }
+  void Invalidate() override { ++script_->invalidated; }
   bool SetWide(bool on) override {
     script_->wideCalls.push_back(on);
     return on;
