@@ -1,6 +1,8 @@
-// One build pass of a 5,000-element view followed by pruning and the arena's
-// end of frame, without layout and paint: the toolkit core's own cost per
-// frame. Reports heap allocations per steady frame, which must be zero.
+// The toolkit core's own cost per frame for a 5,000-element view, without
+// layout and paint: one build pass with pruning and the arena's end of frame,
+// and the engine's whole frame loop (build, commit, prune, present) over a
+// host that draws nothing. Reports heap allocations per steady frame, which
+// must be zero.
 
 #include <benchmark/benchmark.h>
 
@@ -8,6 +10,7 @@
 #include <cstdlib>
 #include <new>
 
+#include "orvo/ui/host.h"
 #include "orvo/ui/runtime.h"
 
 namespace {
@@ -73,6 +76,46 @@ void BM_BuildAndPrune5000(benchmark::State& bench) {
   bench.counters["allocs_per_frame"] = frames > 0 ? static_cast<double>(allocations) / frames : 0;
 }
 BENCHMARK(BM_BuildAndPrune5000)->Unit(benchmark::kMicrosecond);
+
+// A window host that shows nothing.
+class nullHost : public host {
+ public:
+  surfaceSize size() override { return {1200, 800, 2}; }
+  TitleBar titleBar() override { return {}; }
+  bool vibrancy() override { return false; }
+  void present(const scene::Scene&) override {}
+  void setMaximizeButton(Rect) override {}
+  void cancelDataDrag() override {}
+  void setCursor(platform::Cursor) override {}
+  void requestFrame() override {}
+  void afterTimer(base::TimePoint) override {}
+  void repaintTimer(base::TimePoint) override {}
+  bool isDark() override { return false; }
+  std::string locale() override { return {}; }
+  platform::Preferences preferences() override { return {}; }
+  void invalidate() override {}
+};
+
+void BM_FrameBuildCommitPrune5000(benchmark::State& bench) {
+  nullHost host;
+  std::unique_ptr<engine> rt = newRuntime([](context& c) { buildView(c); }, &host);
+  rt->runFrame();  // warm: states, arena and commit lists grown
+  rt->runFrame();
+  long before = g_allocations.load();
+  long frames = 0;
+  for (auto _ : bench) {
+    rt->runFrame();
+    frames++;
+  }
+  long allocations = g_allocations.load() - before;
+  int elements = kGroups * (kRowsPerGroup + 1) + 1;
+  bench.counters["elements"] = elements;
+  bench.counters["hits"] = static_cast<double>(rt->hits.size());
+  bench.counters["ns_per_element"] =
+      benchmark::Counter(static_cast<double>(frames) * elements, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  bench.counters["allocs_per_frame"] = frames > 0 ? static_cast<double>(allocations) / frames : 0;
+}
+BENCHMARK(BM_FrameBuildCommitPrune5000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace orvo::ui

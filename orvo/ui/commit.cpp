@@ -106,8 +106,7 @@ void engine::commitElement(node* n, bool invisibleAbove, Rect clip) {
     // The element stopped handling input while pressed: it is still told
     // that the press ended, where the pointer was.
     pressLost = st->input;
-    scene::Vec2 at{pointerX, pointerY};
-    if (std::optional<scene::Affine> inverse = st->world.Inverse()) at = inverse->Point(pointerX, pointerY);
+    scene::Vec2 at = st->local(pointerX, pointerY);
     pressLostX = at.X;
     pressLostY = at.Y;
   }
@@ -115,16 +114,18 @@ void engine::commitElement(node* n, bool invisibleAbove, Rect clip) {
   st->page = commitPage;
   if ((n->flags & kFlagRouterPage) != 0) commitPage = n->id;
 
-  // The world transform maps the element's own coordinates (its box from
-  // 0, 0) to the window; the overlay root always starts from window space.
-  scene::Affine local = scene::Translation(n->x, n->y);
+  // Boxes are laid out in window space; the world transform carries only
+  // the visual transforms of the element and its ancestors. The overlay root
+  // always starts from window space.
+  scene::Affine local;
+  if (steps.transformAt != nullptr) local = steps.transformAt(*n, n->x, n->y);
   bool fromParent = n->parent != nullptr && n->id != kOverlayId;
   n->world = fromParent ? n->parent->world.Mul(local) : local;
   st->world = n->world;
 
   st->clips = (n->flags & kClipFlags) != 0;
   if (st->clips) {
-    scene::InnerShape inner = scene::InnerRadii({0, 0, n->w, n->h}, n->radius, n->border);
+    scene::InnerShape inner = scene::InnerRadii({n->x, n->y, n->w, n->h}, n->radius, n->border);
     st->clipRect = inner.Rect;
     st->clipRadii = inner.Radii;
   }
@@ -159,7 +160,7 @@ void engine::commitElement(node* n, bool invisibleAbove, Rect clip) {
   st->input = n->inputFn;
   if ((n->flags & kFlagTextField) != 0 && st->cursor == 0) st->cursor = kTextCursor;
 
-  Rect bounds = n->world.Bounds({0, 0, n->w, n->h});
+  Rect bounds = n->world.Bounds({n->x, n->y, n->w, n->h});
   Rect seen = visible(bounds.Intersect(clip));
 
   float cw = n->w - n->border[1] - n->border[3] - n->pad[1] - n->pad[3];
@@ -187,7 +188,9 @@ void engine::commitElement(node* n, bool invisibleAbove, Rect clip) {
   st->vw = seen.W;
   st->vh = seen.H;
   bool takesInput = !st->invisible && !st->ignoreInput;
-  if (!takesInput && focused == n->id) focused = 0;
+  bool disabled = (st->flags & kFlagDisabled) != 0;
+  // Focus cannot stay on an element that can no longer take it.
+  if ((!takesInput || disabled) && focused == n->id) focused = 0;
 
   if (n->maximizeButton && takesInput && maxButton == Rect{} && seen.W > 0 && seen.H > 0) maxButton = seen;
 
@@ -199,7 +202,7 @@ void engine::commitElement(node* n, bool invisibleAbove, Rect clip) {
     }
   }
 
-  if ((n->flags & kFlagFocusable) != 0 && (st->flags & kFlagDisabled) == 0 && takesInput) {
+  if ((n->flags & kFlagFocusable) != 0 && !disabled && takesInput) {
     focusOrder.push_back(n->id);
     focusScopes.push_back(commitScope);
     bool choosable = n->role == kRoleRadioButton || n->role == kRoleTab;

@@ -9,6 +9,7 @@
 
 #include "orvo/ui/runtime.h"
 
+#include <mutex>
 #include <utility>
 
 #include "orvo/internal/text/system.h"
@@ -41,10 +42,22 @@ std::unique_ptr<engine> newRuntime(viewFn view, host* windowHost) {
   rt->text = &orvo::text::System::Shared();
   rt->steps = defaultSteps();
   rt->windowFocused = true;
+  auto link = std::make_shared<engineLink>();
+  link->rt = rt.get();
+  link->windowHost = windowHost;
+  rt->link = link;
+  rt->publicContext = Context(std::move(link));
   if (const statsSetting& setting = processStatsSetting(); setting.on) {
     rt->stats = std::make_unique<frameStats>(setting.threshold, *rt->clock);
   }
   return rt;
+}
+
+engine::~engine() {
+  if (link == nullptr) return;
+  std::lock_guard lock(link->mu);
+  link->rt = nullptr;
+  link->windowHost = nullptr;
 }
 
 base::TimePoint engine::now() { return clock->Now(); }
@@ -301,6 +314,11 @@ void engine::close() {
   typedInputs.clear();
   notices.clear();
   owner->rt = nullptr;
+  if (link != nullptr) {
+    // The host stays reachable for invalidation until the engine is gone.
+    std::lock_guard lock(link->mu);
+    link->rt = nullptr;
+  }
   if (host != nullptr) {
     host->afterTimer(base::TimePoint{});
     host->repaintTimer(base::TimePoint{});

@@ -10,6 +10,7 @@
 
 #include <functional>
 
+#include "orvo/internal/scene/transform.h"
 #include "base/clock.h"
 
 namespace orvo::platform {
@@ -26,6 +27,9 @@ struct InputEvent;
 using inputHandler = std::function<bool(const InputEvent&)>;
 
 struct frameSteps {
+  // The element's own visual transform for its box placed at (x, y), about
+  // its transform origin; the identity (unset) when it has none.
+  scene::Affine (*transformAt)(const node& n, float x, float y) = nullptr;
   // Lays the whole tree out from root at the window's width and height.
   void (*layoutTree)(node* root, float w, float h) = nullptr;
   // Measures the root's content for a window that fits its content.

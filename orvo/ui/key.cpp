@@ -2,27 +2,13 @@
 
 #include <cstring>
 
-#include "base/error.h"
+#include "orvo/ui/startup.h"
 #include "base/quote.h"
-#include "base/random.h"
 
 namespace orvo::ui {
-namespace {
-
-uint64_t drawSeed() {
-  for (;;) {
-    base::Result<std::string> bytes = base::RandomBytes(sizeof(uint64_t));
-    if (!bytes) base::Fatal("ui: no random source for the key seed: " + bytes.error().Message());
-    uint64_t seed = 0;
-    std::memcpy(&seed, bytes->data(), sizeof seed);
-    if (seed != 0) return seed;
-  }
-}
-
-}  // namespace
 
 uint64_t keySeed() {
-  static const uint64_t seed = drawSeed();
+  static const uint64_t seed = randomSeed();
   return seed;
 }
 

@@ -430,6 +430,13 @@ struct node : layoutStyle {
   node* DrawOver(drawFn fn);
   node* DrawObjects(drawObjectFn fn);
 
+  // --- Queries (node_queries.cpp) ---
+  uint64_t ID() const { return id; }
+  // The committed box in window space, through the committed transforms;
+  // all zero before the element's state was first committed, and when the
+  // node, its engine or state is missing or the engine is closed.
+  Rect Bounds() const;
+
   // --- Focus scopes (scope.cpp) ---
   // Keeps Tab focus inside this element while it is visible.
   node* Modal();

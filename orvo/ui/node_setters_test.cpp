@@ -218,3 +218,62 @@ TEST(NodeSetters, DisabledIsInheritedAndFocusBitsToggle) {
 
 }  // namespace
 }  // namespace orvo::ui
+
+namespace orvo::ui {
+namespace {
+
+TEST(NodeSetters, GradientsSetTheirFillAndBorderPaint) {
+  node n;
+  n.Gradient(RGBA(1, 1, 1, 255), RGBA(2, 2, 2, 255), 90);
+  EXPECT_EQ(n.fill, kFillLinear);
+  EXPECT_EQ(n.grad.Angle, 90);
+  EXPECT_EQ(n.grad.Start, 0);
+  EXPECT_TRUE(n.grad.Stops.empty());
+  EXPECT_EQ(n.grads, nullptr);  // made only when a gradient needs it
+
+  ConicGradient conic;
+  conic.Stops = {{RGBA(1, 0, 0, 255), 0}, {RGBA(0, 0, 1, 255), 1}};
+  conic.Angle = 30;
+  n.ConicGradient(conic);
+  EXPECT_EQ(n.fill, kFillConic);
+  ASSERT_NE(n.grads, nullptr);
+  EXPECT_EQ(n.grads->conic, conic);
+  n.Background(RGBA(3, 3, 3, 255));
+  EXPECT_EQ(n.fill, kFillSolid);
+
+  RadialGradient radial;
+  radial.Radius = 0.5f;
+  n.RadialGradient(radial)->BorderLinearGradient(LinearGradient{RGBA(1, 2, 3, 255), RGBA(4, 5, 6, 255), 45});
+  EXPECT_EQ(n.fill, kFillRadial);
+  EXPECT_EQ(n.grads->border, kBorderPaintLinear);
+  n.BorderConicGradient(conic)->BorderStyle(BorderStyle::kDashed);
+  EXPECT_EQ(n.grads->border, kBorderPaintConic);
+  EXPECT_EQ(n.borderStyle, BorderStyle::kDashed);
+}
+
+TEST(NodeSetters, AReusedRecordForgetsGradientsAndDrawingHooksButKeepsStorage) {
+  node n;
+  ConicGradient conic;
+  conic.Stops.resize(4);
+  LinearGradient linear;
+  linear.Stops.resize(3);
+  n.ConicGradient(conic)->LinearGradient(linear)->BorderStyle(BorderStyle::kDashed);
+  int drawn = 0;
+  n.Draw([&](Painter&, Rect) { drawn++; })->DrawOver([&](Painter&, Rect) { drawn++; });
+  n.DrawObjects([&](Painter&, int, Rect) { drawn++; });
+  EXPECT_TRUE(n.paintFn && n.paintAfterFn && n.objectFn);
+  const gradients* record = n.grads.get();
+  resetNode(n);
+  EXPECT_EQ(n.fill, kFillSolid);
+  EXPECT_EQ(n.borderStyle, BorderStyle::kSolid);
+  EXPECT_FALSE(n.paintFn || n.paintAfterFn || n.objectFn);
+  EXPECT_EQ(n.grads.get(), record);
+  EXPECT_TRUE(n.grads->conic.Stops.empty());
+  EXPECT_GE(n.grads->conic.Stops.capacity(), 4u);
+  EXPECT_TRUE(n.grad.Stops.empty());
+  EXPECT_GE(n.grad.Stops.capacity(), 3u);
+  EXPECT_EQ(drawn, 0);
+}
+
+}  // namespace
+}  // namespace orvo::ui

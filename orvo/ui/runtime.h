@@ -25,6 +25,7 @@
 
 #include "orvo/ui/commit.h"
 #include "orvo/ui/context.h"
+#include "orvo/ui/element.h"
 #include "orvo/ui/fitter.h"
 #include "orvo/ui/frame_stats.h"
 #include "orvo/ui/frame_steps.h"
@@ -56,6 +57,8 @@ std::unique_ptr<engine> newRuntime(viewFn view, host* windowHost);
 class engine {
  public:
   engine() : c(*this), owner(std::make_shared<elementOwner>(elementOwner{this, 0})) {}
+  // Unlinks the window's Context and Services from the host.
+  ~engine();
   engine(const engine&) = delete;
   engine& operator=(const engine&) = delete;
 
@@ -142,6 +145,11 @@ class engine {
   state* scrollDrag = nullptr;
   state* endedPress = nullptr;  // the press that ended (pressEnded)
 
+  // The window's Context, handed to view functions; its link is cleared by
+  // close, so copies kept anywhere turn invalid with the window.
+  Context publicContext;
+  std::shared_ptr<engineLink> link;  // none for an engine made without newRuntime
+
   // --- Window, view and display list ---
   viewFn view;
   ui::host* host = nullptr;
@@ -158,7 +166,8 @@ class engine {
   base::TimePoint frameAt;             // a delayed tick's due time, once
 
   // --- Frame life ---
-  bool inFrame = false;
+  // Read by Context::Valid from any thread; written on the UI thread.
+  std::atomic<bool> inFrame{false};
   // Written on the UI thread, read by Services on any thread.
   std::atomic<bool> closed{false};
   bool closing = false;   // close asked while a frame ran
@@ -274,8 +283,6 @@ class engine {
   std::mutex wakeMu;         // guards wakeAt alone; never held while calling out
   base::TimePoint wakeAt;    // the earliest requested wake-up; zero = none
   std::unique_ptr<frameStats> stats;  // only while statistics are on
-  // This engine, weakly, for Services (set by the window host that owns it).
-  std::weak_ptr<engine> self;
   std::unique_ptr<fitter> fit;  // for windows that fit their content
   bool devTools = false;        // whether the inspector may be opened
   bool darkKnown = false;       // dark mode and preferences were asked

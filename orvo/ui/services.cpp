@@ -1,45 +1,55 @@
 #include "orvo/ui/services.h"
 
+#include <mutex>
+
+#include "orvo/ui/element.h"
 #include "orvo/ui/runtime.h"
 
 namespace orvo::ui {
 
-std::shared_ptr<engine> Services::open() const {
-  std::shared_ptr<engine> rt = owner.lock();
-  if (rt == nullptr || rt->closed.load() || rt->host == nullptr) return nullptr;
-  return rt;
+template <class F>
+bool Services::withOpenHost(F&& fn) const {
+  if (owner == nullptr) return false;
+  std::lock_guard lock(owner->mu);
+  if (owner->rt == nullptr || owner->rt->closed.load() || owner->windowHost == nullptr) return false;
+  fn(*owner->windowHost);
+  return true;
 }
 
 std::vector<transfer::Format> Services::ClipboardFormats() const {
-  auto rt = open();
-  return rt != nullptr ? rt->host->clipboardFormats() : std::vector<transfer::Format>{};
+  std::vector<transfer::Format> formats;
+  withOpenHost([&](host& h) { formats = h.clipboardFormats(); });
+  return formats;
 }
 
 void Services::Invalidate() const {
-  std::shared_ptr<engine> rt = owner.lock();
-  if (rt != nullptr && rt->host != nullptr) rt->host->invalidate();
+  if (owner == nullptr) return;
+  std::lock_guard lock(owner->mu);
+  if (owner->windowHost != nullptr) owner->windowHost->invalidate();
 }
 
 void Services::OpenURL(const std::string& url) const {
-  if (auto rt = open()) rt->host->openURL(url, nullptr);
+  withOpenHost([&](host& h) { h.openURL(url, nullptr); });
 }
 
 std::string Services::ReadClipboard() const {
-  auto rt = open();
-  return rt != nullptr ? rt->host->readClipboard() : std::string();
+  std::string text;
+  withOpenHost([&](host& h) { text = h.readClipboard(); });
+  return text;
 }
 
 transfer::Data Services::ReadClipboardData(const std::vector<transfer::Format>& formats) const {
-  auto rt = open();
-  return rt != nullptr ? rt->host->readClipboardData(formats) : transfer::Data();
+  transfer::Data data;
+  withOpenHost([&](host& h) { data = h.readClipboardData(formats); });
+  return data;
 }
 
 void Services::WriteClipboard(const std::string& text) const {
-  if (auto rt = open()) rt->host->writeClipboard(text);
+  withOpenHost([&](host& h) { h.writeClipboard(text); });
 }
 
 void Services::WriteClipboardData(const transfer::Data& data) const {
-  if (auto rt = open()) rt->host->writeClipboardData(data);
+  withOpenHost([&](host& h) { h.writeClipboardData(data); });
 }
 
 bool SafeToOpen(std::string_view url) {

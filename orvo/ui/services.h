@@ -3,8 +3,8 @@
 // Services is the handle through which code outside the view function
 // (background tasks that load images, copy code blocks, or just want the
 // window redrawn) reaches its window: a small value taken from the window's
-// Context, holding only a weak reference to the window's engine, so it never
-// keeps a closed window alive.
+// Context, holding only the engine's link (element.h), which never keeps the
+// window alive.
 //
 //   ui::Services services = ctx.Services();
 //   base::Go([services] { services.WriteClipboard(code); services.Invalidate(); });
@@ -13,9 +13,12 @@
 // nothing and answers the zero value; once the engine is gone Invalidate does
 // nothing as well. The zero Services refers to no window.
 //
-// Thread contract: any thread. The host operation runs on the calling thread;
-// the window layer's invalidation and URL opening accept calls from any
-// thread, and the platform clipboard is called directly on the calling thread.
+// Thread contract: any thread. The host operation runs on the calling thread
+// under the link's lock, which keeps the host alive for the call (the engine
+// clears the link before its host goes); the window layer's invalidation and
+// URL opening accept calls from any thread, and the platform clipboard is
+// called directly on the calling thread. Host operations never call back into
+// the engine, so the lock cannot be taken twice.
 
 #include <memory>
 #include <string>
@@ -26,12 +29,12 @@
 
 namespace orvo::ui {
 
-class engine;
+struct engineLink;
 
 class Services {
  public:
   Services() = default;
-  explicit Services(std::weak_ptr<engine> owner) : owner(std::move(owner)) {}
+  explicit Services(std::shared_ptr<engineLink> owner) : owner(std::move(owner)) {}
 
   std::vector<transfer::Format> ClipboardFormats() const;
   // A full frame soon.
@@ -47,11 +50,12 @@ class Services {
   void WriteClipboard(const std::string& text) const;
   void WriteClipboardData(const transfer::Data& data) const;
 
-  std::weak_ptr<engine> owner;
+  std::shared_ptr<engineLink> owner;
 
  private:
-  // The engine while it is open; null once it is closed or gone.
-  std::shared_ptr<engine> open() const;
+  // Runs fn with the host while the engine is open; false otherwise.
+  template <class F>
+  bool withOpenHost(F&& fn) const;
 };
 
 // Whether a URL may be handed to OpenURL without further thought: no control

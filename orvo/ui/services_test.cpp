@@ -33,20 +33,20 @@ TEST(Services, SafeToOpenTable) {
   for (const Case& c : cases) EXPECT_EQ(SafeToOpen(c.url), c.safe) << c.url;
 }
 
-// An engine owned the way the window host owns it, so Services can reach it.
+// An engine over a recording host, with the services of its Context.
 struct OwnedEngine {
   OwnedEngine() {
-    holder = std::shared_ptr<engine>(newRuntime([](context&) {}, &host));
+    holder = newRuntime([](context&) {}, &host);
     holder->text = nullptr;
-    holder->self = holder;
   }
+  Services services() const { return holder->publicContext.Services(); }
   testing::RecordingHost host;
-  std::shared_ptr<engine> holder;
+  std::unique_ptr<engine> holder;
 };
 
 TEST(Services, ReachTheHostWhileTheEngineIsOpen) {
   OwnedEngine w;
-  Services services(w.holder->self);
+  Services services = w.services();
   EXPECT_EQ(services.ReadClipboard(), "copied");
   services.WriteClipboard("new");
   EXPECT_EQ(w.host.clipboard, "new");
@@ -57,7 +57,7 @@ TEST(Services, ReachTheHostWhileTheEngineIsOpen) {
 
 TEST(Services, AfterCloseAnswerZeroButStillInvalidate) {
   OwnedEngine w;
-  Services services(w.holder->self);
+  Services services = w.services();
   w.holder->close();
   EXPECT_EQ(services.ReadClipboard(), "");
   EXPECT_TRUE(services.ClipboardFormats().empty());
@@ -84,7 +84,7 @@ TEST(Services, ZeroValueAnswersZero) {
 
 TEST(Services, UsableFromOtherThreadsWhileTheWindowCloses) {
   OwnedEngine w;
-  Services services(w.holder->self);
+  Services services = w.services();
   std::thread reader([services] {
     for (int i = 0; i < 2000; i++) {
       std::string text = services.ReadClipboard();

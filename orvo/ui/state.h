@@ -66,7 +66,7 @@ struct state {
   bool selfClips = false;
   scene::Rect selfClip;
   float selfRadius = 0;
-  float x = 0, y = 0, w = 0, h = 0;      // layout box in the parent's coordinates
+  float x = 0, y = 0, w = 0, h = 0;      // layout box, in window space before transforms
   float vx = 0, vy = 0, vw = 0, vh = 0;  // visible box
   float cx = 0, cy = 0, cw = 0, ch = 0;  // content box inside border and padding
   uint64_t parent = 0;       // id of the parent element, 0 for none
@@ -79,6 +79,9 @@ struct state {
   uint64_t page = 0;         // id of the nearest enclosing router page
   uint8_t placed = 0;        // anchor pair used for an attached element
   uint8_t asked = 0;         // the pair asked for when it was placed
+  // A window point in the element's own coordinates (0, 0 at its top-left);
+  // (0, 0) when the world transform cannot be inverted.
+  scene::Vec2 local(float windowX, float windowY) const;
   std::function<bool(float, float, scene::Rect)> hitFn;  // custom hit test
   uint8_t cursor = 0;        // pointer shape + 1, 0 when not set
   bool tip = false;          // has a tooltip

@@ -1,7 +1,5 @@
 #include "orvo/ui/runtime.h"
 
-#include <optional>
-
 #include "base/std_log.h"
 
 namespace orvo::ui {
@@ -88,8 +86,7 @@ void engine::prune() {
     if (pressLost) {
       endPressOf(pressLost, pressLostX, pressLostY);
     } else {
-      scene::Vec2 at{pointerX, pointerY};
-      if (std::optional<scene::Affine> inverse = pressed->world.Inverse()) at = inverse->Point(pointerX, pointerY);
+      scene::Vec2 at = pressed->local(pointerX, pointerY);
       endPressOf(pressed->input, at.X, at.Y);
     }
     animating = true;

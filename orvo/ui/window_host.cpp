@@ -31,6 +31,9 @@ constexpr base::Duration kMinTimer = std::chrono::milliseconds(1);
 windowHost::windowHost(const Conn& conn, base::Clock& clock) : conn(conn), clock(clock) {}
 
 windowHost::~windowHost() {
+  // The engine goes first: it unlinks Services that may be calling this host
+  // from other threads while the connection is still here.
+  rt.reset();
   for (auto* timer : {&idleTimer, &afterT, &repaintT}) {
     if (*timer != nullptr) (*timer)->Stop();
   }
@@ -40,9 +43,9 @@ std::shared_ptr<windowHost> windowHost::New(const Conn& conn, viewFn view, base:
   std::shared_ptr<windowHost> h(new windowHost(conn, clock));
   h->rt = newRuntime(std::move(view), h.get());
   h->rt->clock = &clock;
-  // Services hold the engine weakly; a locked reference keeps the whole host
-  // (and so the engine) alive for the call.
-  h->rt->self = std::shared_ptr<engine>(h, h->rt.get());
+  if (const statsSetting& setting = processStatsSetting(); setting.on) {
+    h->rt->stats = std::make_unique<frameStats>(setting.threshold, clock);
+  }
   return h;
 }
 

@@ -21,7 +21,7 @@
 // Ownership: the toolkit's callbacks in the Conn own the windowHost, which
 // owns the engine; the host keeps its own copy of the window layer's half of
 // the connection and borrows the surface until Detach. Services reach the
-// engine weakly; while one runs, host and engine stay alive.
+// host through the engine's link, which the engine clears before it goes.
 //
 // Thread contract: UI thread, except invalidate, post and the clipboard
 // operations that Services call from any thread, and the timers, whose

@@ -1,0 +1,58 @@
+#pragma once
+
+// Test doubles for running the engine's frames without a window: a host that
+// records what the engine asks of it, a plain stacking layout and a paint
+// that draws backgrounds only. They stand in for the window host, the layout
+// pass and the painter in tests of the toolkit core; the product never links
+// them.
+
+#include <memory>
+#include <vector>
+
+#include "orvo/ui/runtime.h"
+
+namespace orvo::ui::frametest {
+
+class recordingHost : public host {
+ public:
+  surfaceSize size() override { return windowSize; }
+  TitleBar titleBar() override { return bar; }
+  bool vibrancy() override { return false; }
+  void present(const scene::Scene& displayList) override;
+  void setMaximizeButton(Rect r) override { maximizeButtons.push_back(r); }
+  void cancelDataDrag() override { dragCancels++; }
+  void setCursor(platform::Cursor cursor) override { cursors.push_back(cursor); }
+  void requestFrame() override { frameRequests++; }
+  void afterTimer(base::TimePoint at) override { afterTimers.push_back(at); }
+  void repaintTimer(base::TimePoint at) override { repaintTimers.push_back(at); }
+  bool isDark() override { return dark; }
+  std::string locale() override { return "en"; }
+  platform::Preferences preferences() override { return {}; }
+  void invalidate() override { invalidations++; }
+
+  surfaceSize windowSize{400, 300, 2};
+  TitleBar bar;
+  bool dark = false;
+  int presents = 0;
+  size_t lastOps = 0;  // operations in the last presented display list
+  std::vector<Rect> maximizeButtons;
+  int dragCancels = 0;
+  std::vector<platform::Cursor> cursors;
+  int frameRequests = 0;
+  std::vector<base::TimePoint> afterTimers;
+  std::vector<base::TimePoint> repaintTimers;
+  int invalidations = 0;
+};
+
+// Places each element's in-flow children one under the other inside its
+// padding, as wide as that box unless a width in points is given, as high
+// as a height in points or else as their own children; absolutely placed
+// children go to their top and left insets.
+void stackLayout(node* root, float w, float h);
+// Fills the background of every visible element with a plain colour.
+void backgroundPaint(engine& rt, node* root, float w, float h, float scale);
+
+// An engine over host with the stacking layout and background paint.
+std::unique_ptr<engine> testRuntime(viewFn view, recordingHost& host);
+
+}  // namespace orvo::ui::frametest

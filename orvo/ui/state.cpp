@@ -1,0 +1,14 @@
+#include "orvo/ui/state.h"
+
+#include <optional>
+
+namespace orvo::ui {
+
+scene::Vec2 state::local(float windowX, float windowY) const {
+  std::optional<scene::Affine> inverse = world.Inverse();
+  if (!inverse) return {0, 0};
+  scene::Vec2 p = inverse->Point(windowX, windowY);
+  return {p.X - x, p.Y - y};
+}
+
+}  // namespace orvo::ui
