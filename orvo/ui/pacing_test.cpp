@@ -218,5 +218,37 @@ TEST_F(PacingTest, PaintAfterAskedDelayArmsTheRepaintTimer) {
   EXPECT_EQ(host.repaintTimes.back(), clock.Now() + milliseconds(300));
 }
 
+TEST_F(PacingTest, VisibilityChangesRedrawViewsThatAskedWhetherHidden) {
+  tick();
+  EXPECT_FALSE(rt->windowHidden());
+  int asked = host.frameRequests;
+  host.hidden = true;
+  rt->routeEvent(platform::SurfaceEvent{.Kind = platform::EventHidden});
+  EXPECT_EQ(host.frameRequests, asked + 1);
+  tick();  // input was marked, so the hidden window still draws the change
+  EXPECT_EQ(n.builds, 2);
+  EXPECT_TRUE(rt->windowHidden());
+
+  host.hidden = false;
+  rt->routeEvent(platform::SurfaceEvent{.Kind = platform::EventShown});
+  EXPECT_EQ(rt->shown, clock.Now());
+  EXPECT_EQ(host.frameRequests, asked + 2);
+}
+
+TEST_F(PacingTest, ChangedRedrawsEvenDuringAFrameAndActiveChangeOnlyWhenRead) {
+  n.repaint = true;
+  tick();
+  EXPECT_TRUE(rt->redraw);
+  int asked = host.frameRequests;
+  rt->activeChanged();  // the view never read the window's activity
+  EXPECT_EQ(host.frameRequests, asked);
+  rt->changed();
+  EXPECT_FALSE(rt->redraw);
+  EXPECT_EQ(host.frameRequests, asked + 1);
+  rt->activeRead = true;
+  rt->activeChanged();
+  EXPECT_EQ(host.frameRequests, asked + 2);
+}
+
 }  // namespace
 }  // namespace orvo::ui

@@ -273,6 +273,11 @@ class engine {
   TitleBar windowTitleBar();
   // Web-view placements made in zoomed points, turned into window points.
   void windowWebViews(std::vector<platform::WebViewPlacement>& placements) const;
+  // Whether the window is hidden behind others (false until its first frame
+  // was shown); marks that a view asked, so a visibility change redraws.
+  bool windowHidden();
+  // The window's regional formats, asked now.
+  i18n::Region region();
 
   bool held = false;         // frames held while the window is occluded
   base::TimePoint shown;     // when the window last became visible

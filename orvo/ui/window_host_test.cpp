@@ -72,6 +72,14 @@ class WindowHostTest : public ::testing::Test {
     h->rt->steps.paint = paintBoxes;
   }
   bool tick(bool paced = false) { return window->conn.Event(window->tick(paced)); }
+  // Attaches over a surface with a layer, drawn by a fake GPU renderer.
+  std::shared_ptr<FakeGPU::Script> attachGPU(PacedSurface& surface, viewFn view = nullptr) {
+    surface.native.Layer = 1;
+    attach(surface, /*withPost=*/true, std::move(view));
+    auto script = std::make_shared<FakeGPU::Script>();
+    h->makeRenderer = FakeGPU::Maker(script);
+    return script;
+  }
 
   ScopedEnv gpuVar{"ORVO_GPU", nullptr};
   base::FakeClock clock;
@@ -143,10 +151,7 @@ TEST_F(WindowHostTest, ToolkitViewOnATestBackendSurfaceShowsTheSoftwareRenderers
 TEST_F(WindowHostTest, GPUVariableZeroDrawsInMemoryWithoutRetries) {
   ScopedEnv off("ORVO_GPU", "0");
   PacedSurface surface;
-  surface.native.Layer = 1;
-  attach(surface);
-  auto script = std::make_shared<FakeGPU::Script>();
-  h->makeRenderer = FakeGPU::Maker(script);
+  auto script = attachGPU(surface);
   LogLines log;
   for (int i = 0; i < 3; i++) {
     window->conn.Changed();
@@ -165,10 +170,7 @@ TEST_F(WindowHostTest, OtherGPUValuesTryTheGPU) {
   for (const char* value : {"00", "1"}) {
     ScopedEnv on("ORVO_GPU", value);
     PacedSurface surface;
-    surface.native.Layer = 1;
-    attach(surface);
-    auto script = std::make_shared<FakeGPU::Script>();
-    h->makeRenderer = FakeGPU::Maker(script);
+    auto script = attachGPU(surface);
     tick();
     EXPECT_EQ(script->made, 1) << value;
     EXPECT_EQ(script->renders, 1) << value;
@@ -191,11 +193,8 @@ TEST_F(WindowHostTest, NoLayerOrNoDeviceMeansSoftware) {
 
 TEST_F(WindowHostTest, AlwaysFailingGPUBacksOffOneTwoFourUpToThirty) {
   PacedSurface surface;
-  surface.native.Layer = 1;
-  attach(surface);
-  auto script = std::make_shared<FakeGPU::Script>();
+  auto script = attachGPU(surface);
   script->fail = true;
-  h->makeRenderer = FakeGPU::Maker(script);
   LogLines log;
 
   tick();
@@ -234,10 +233,7 @@ TEST_F(WindowHostTest, AlwaysFailingGPUBacksOffOneTwoFourUpToThirty) {
 
 TEST_F(WindowHostTest, RendererThatWorkedOverAMinuteRestartsTheBackOff) {
   PacedSurface surface;
-  surface.native.Layer = 1;
-  attach(surface);
-  auto script = std::make_shared<FakeGPU::Script>();
-  h->makeRenderer = FakeGPU::Maker(script);
+  auto script = attachGPU(surface);
   h->backoff = seconds(16);  // as after earlier failures
   tick();
   clock.Advance(seconds(61));
@@ -258,10 +254,7 @@ TEST_F(WindowHostTest, RendererThatWorkedOverAMinuteRestartsTheBackOff) {
 
 TEST_F(WindowHostTest, SoftwareRunningRendererDegradesAndIsReplacedAtTheRetry) {
   PacedSurface surface;
-  surface.native.Layer = 1;
-  attach(surface);
-  auto script = std::make_shared<FakeGPU::Script>();
-  h->makeRenderer = FakeGPU::Maker(script);
+  auto script = attachGPU(surface);
   tick();
   EXPECT_TRUE(h->onGPU);
   window->conn.Event(platform::SurfaceEvent{.Kind = platform::EventRendererReset});
@@ -296,11 +289,8 @@ TEST_F(WindowHostTest, SoftwareRunningRendererDegradesAndIsReplacedAtTheRetry) {
 
 TEST_F(WindowHostTest, PacedTicksWaitForTheDisplayAndKeepTheFirstTime) {
   PacedSurface surface;
-  surface.native.Layer = 1;
   std::vector<base::TimePoint> builtAt;
-  attach(surface, /*withPost=*/true, [&builtAt](context& c) { builtAt.push_back(c.now); });
-  auto script = std::make_shared<FakeGPU::Script>();
-  h->makeRenderer = FakeGPU::Maker(script);
+  auto script = attachGPU(surface, [&builtAt](context& c) { builtAt.push_back(c.now); });
   tick();
   ASSERT_EQ(builtAt.size(), 1u);
 
@@ -417,10 +407,7 @@ TEST_F(WindowHostTest, EventsAfterDetachAnswerFalseAndDrawNothing) {
 
 TEST_F(WindowHostTest, AskedAcceleratedThenFellBackRepaintsOnce) {
   PacedSurface surface;
-  surface.native.Layer = 1;
-  attach(surface);
-  auto script = std::make_shared<FakeGPU::Script>();
-  h->makeRenderer = FakeGPU::Maker(script);
+  auto script = attachGPU(surface);
   h->rt->steps.paint = [](engine& rt, node* root, float w, float h, float s) {
     static_cast<windowHost*>(rt.host)->accelerated();
     paintBoxes(rt, root, w, h, s);
@@ -435,12 +422,9 @@ TEST_F(WindowHostTest, AskedAcceleratedThenFellBackRepaintsOnce) {
 
 TEST_F(WindowHostTest, WideOutputStaysOnForTwoSecondsAfterTheLastWideFrame) {
   PacedSurface surface;
-  surface.native.Layer = 1;
   surface.wideGamut = true;
   static bool wideFrame = false;
-  attach(surface);
-  auto script = std::make_shared<FakeGPU::Script>();
-  h->makeRenderer = FakeGPU::Maker(script);
+  auto script = attachGPU(surface);
   h->rt->steps.paint = [](engine& rt, node* root, float w, float h, float s) {
     paintBoxes(rt, root, w, h, s);
     if (wideFrame) rt.scene.AddWide(scene::WideColors{});
@@ -461,10 +445,7 @@ TEST_F(WindowHostTest, WideOutputStaysOnForTwoSecondsAfterTheLastWideFrame) {
 
 TEST_F(WindowHostTest, ResizeTellsAnInvalidatingRendererToDrawWhole) {
   PacedSurface surface;
-  surface.native.Layer = 1;
-  attach(surface);
-  auto script = std::make_shared<FakeGPU::Script>();
-  h->makeRenderer = FakeGPU::Maker(script);
+  auto script = attachGPU(surface);
   tick();
   window->conn.Event(platform::SurfaceEvent{.Kind = platform::EventResize});
   EXPECT_EQ(script->invalidated, 1);
@@ -514,6 +495,44 @@ TEST_F(WindowHostTest, ClipboardOperationsGoToTheWindowsClipboard) {
   ASSERT_EQ(clipboard.later.size(), 1u);
   clipboard.later[0](base::Error());
   EXPECT_EQ(outcomes, 1);
+}
+
+TEST_F(WindowHostTest, FitRunsAFrameOnlyWhenOneIsWanted) {
+  PlainSurface surface;
+  int builds = 0;
+  window = std::make_unique<TestWindow>(surface);
+  window->conn.ContentSize = [](double, double) {};
+  window->conn.FitWidth = [] { return std::make_pair(100.0, 400.0); };
+  h = attachHost(window->conn, [&builds](context&) { builds++; }, clock);
+  h->rt->text = nullptr;
+  h->rt->steps.paint = paintBoxes;
+  EXPECT_FALSE(window->conn.Fit());  // nothing presented yet
+  tick();
+  EXPECT_EQ(builds, 1);
+  EXPECT_FALSE(window->conn.Fit());  // no frame asked
+  window->conn.Changed();
+  EXPECT_TRUE(window->conn.Fit());
+  EXPECT_EQ(builds, 2);
+  window->conn.Detach();
+  EXPECT_FALSE(window->conn.Fit());
+}
+
+TEST_F(WindowHostTest, ThemeAndLanguageChangesAskForAFullFrame) {
+  PlainSurface surface;
+  attach(surface);
+  tick();
+  h->rt->redraw = true;
+  int asked = surface.framesRequested;
+  window->conn.ThemeChanged();
+  EXPECT_FALSE(h->rt->redraw);
+  EXPECT_FALSE(h->rt->darkKnown);
+  EXPECT_EQ(surface.framesRequested, asked + 1);
+  h->rt->redraw = true;
+  window->conn.LocaleChanged();
+  EXPECT_FALSE(h->rt->redraw);
+  EXPECT_EQ(surface.framesRequested, asked + 2);
+  window->conn.TitleBarChanged();
+  EXPECT_EQ(surface.framesRequested, asked + 3);
 }
 
 TEST_F(WindowHostTest, ClipboardOperationsWithoutAClipboard) {

@@ -1,7 +1,8 @@
-// Content zoom: the view is laid out in a smaller (or larger) logical window
-// and drawn at a larger (or smaller) scale, so everything grows (or shrinks)
-// while the window keeps its size and pixel count. Every metric the engine
-// reads from the host passes through here.
+// Content zoom and window metrics: the view is laid out in a smaller (or
+// larger) logical window and drawn at a larger (or smaller) scale, so
+// everything grows (or shrinks) while the window keeps its size and pixel
+// count. Every metric the engine reads from the host passes through here, as
+// do the window queries answered by the host directly.
 
 #include <algorithm>
 #include <cmath>
@@ -69,5 +70,12 @@ void engine::windowWebViews(std::vector<platform::WebViewPlacement>& placements)
     for (platform::RectF& cover : p.Covers) scale(cover);
   }
 }
+
+bool engine::windowHidden() {
+  hiddenAsked = true;
+  return host->occluded();
+}
+
+i18n::Region engine::region() { return host->region(); }
 
 }  // namespace orvo::ui

@@ -31,19 +31,28 @@ uint8_t AccessAvailableActions(uint8_t actions, bool disabled) {
   return actions & (AccessFocus | AccessScrollTo);
 }
 
+namespace {
+
+template <size_t N>
+std::string_view nameOf(uint8_t value, const std::string_view (&names)[N]) {
+  return value < N ? names[value] : "";
+}
+
+}  // namespace
+
 std::string_view AccessPopup::String() const {
   static constexpr std::string_view kNames[] = {"", "menu", "listbox", "tree", "grid", "dialog"};
-  return value < std::size(kNames) ? kNames[value] : "";
+  return nameOf(value, kNames);
 }
 
 std::string_view AccessCurrent::String() const {
   static constexpr std::string_view kNames[] = {"", "true", "page", "step", "location", "date", "time"};
-  return value < std::size(kNames) ? kNames[value] : "";
+  return nameOf(value, kNames);
 }
 
 std::string_view AccessAutoComplete::String() const {
   static constexpr std::string_view kNames[] = {"", "inline", "list", "both"};
-  return value < std::size(kNames) ? kNames[value] : "";
+  return nameOf(value, kNames);
 }
 
 }  // namespace orvo::platform

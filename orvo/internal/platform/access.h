@@ -152,35 +152,35 @@ bool AccessActionApplies(AccessActionKind kind, bool disabled);
 // The action bits a node keeps: a disabled node only focus and scroll into view.
 uint8_t AccessAvailableActions(uint8_t actions, bool disabled);
 
+// A small numbered value of the tree (popup, current item, completion),
+// kept as its number and named by String of the kind.
+struct AccessNumber {
+  constexpr AccessNumber() = default;
+  constexpr AccessNumber(uint8_t v) : value(v) {}  // NOLINT: the value is its number
+  constexpr operator uint8_t() const { return value; }
+  uint8_t value = 0;
+};
+
 // The kind of popup a node opens; String is the published name, "" for none
 // and for unknown values.
-struct AccessPopup {
+struct AccessPopup : AccessNumber {
+  using AccessNumber::AccessNumber;
   enum : uint8_t { None = 0, Menu = 1, Listbox = 2, Tree = 3, Grid = 4, Dialog = 5 };
-  constexpr AccessPopup() = default;
-  constexpr AccessPopup(uint8_t v) : value(v) {}  // NOLINT: a popup kind is its number
-  constexpr operator uint8_t() const { return value; }
   std::string_view String() const;
-  uint8_t value = None;
 };
 
 // Which item of a set is the current one.
-struct AccessCurrent {
+struct AccessCurrent : AccessNumber {
+  using AccessNumber::AccessNumber;
   enum : uint8_t { None = 0, True = 1, Page = 2, Step = 3, Location = 4, Date = 5, Time = 6 };
-  constexpr AccessCurrent() = default;
-  constexpr AccessCurrent(uint8_t v) : value(v) {}  // NOLINT: the value is its number
-  constexpr operator uint8_t() const { return value; }
   std::string_view String() const;
-  uint8_t value = None;
 };
 
 // The completion behaviour of a text field.
-struct AccessAutoComplete {
+struct AccessAutoComplete : AccessNumber {
+  using AccessNumber::AccessNumber;
   enum : uint8_t { None = 0, Inline = 1, List = 2, Both = 3 };
-  constexpr AccessAutoComplete() = default;
-  constexpr AccessAutoComplete(uint8_t v) : value(v) {}  // NOLINT: the value is its number
-  constexpr operator uint8_t() const { return value; }
   std::string_view String() const;
-  uint8_t value = None;
 };
 
 // A styled run of a node's Value, for rich text.
