@@ -28,8 +28,9 @@ Rect visible(const Rect& r) {
   return r;
 }
 
-// The hit regions that sticky children added, moved above their siblings
-// after the walk; two without allocating.
+// The hit regions that sticky children added, moved above the content that
+// scrolls under them in the second walk over the children; two without
+// allocating.
 class stickyRanges {
  public:
   void add(int begin, int end) {
@@ -40,23 +41,24 @@ class stickyRanges {
     }
     count_++;
   }
-  // Moves each range, in order, to the end of hits, keeping the order inside.
-  void raise(std::vector<hit>& hits) const {
-    int moved = 0;
-    for (int i = 0; i < count_; i++) {
-      auto [begin, end] = i < static_cast<int>(inline_.size()) ? inline_[i] : more_[i - inline_.size()];
-      // Earlier ranges lay before this one and have left its place.
-      begin -= moved;
-      end -= moved;
-      std::rotate(hits.begin() + begin, hits.begin() + end, hits.end());
-      moved += end - begin;
-    }
+  // Moves the next recorded range to the end of hits, keeping the order
+  // inside it.
+  void raiseNext(std::vector<hit>& hits) {
+    auto [begin, end] = raised_ < static_cast<int>(inline_.size()) ? inline_[raised_] : more_[raised_ - inline_.size()];
+    raised_++;
+    // Ranges raised before lay ahead of this one and have left its place.
+    begin -= moved_;
+    end -= moved_;
+    std::rotate(hits.begin() + begin, hits.begin() + end, hits.end());
+    moved_ += end - begin;
   }
 
  private:
   std::array<std::pair<int, int>, 2> inline_{};
   std::vector<std::pair<int, int>> more_;
   int count_ = 0;
+  int raised_ = 0;
+  int moved_ = 0;
 };
 
 }  // namespace
@@ -223,9 +225,12 @@ void engine::commitElement(node* n, bool invisibleAbove, Rect clip) {
     if (child->sticky) sticky.add(before, static_cast<int>(hits.size()));
   }
   for (node* child = n->first; child != nullptr; child = child->next) {
-    if ((child->flags & kFlagAbsolute) != 0) commitElement(child, st->invisible, inner);
+    if ((child->flags & kFlagAbsolute) != 0) {
+      commitElement(child, st->invisible, inner);
+    } else if (child->sticky) {
+      sticky.raiseNext(hits);
+    }
   }
-  sticky.raise(hits);
 
   if (startedLift) lift();
 

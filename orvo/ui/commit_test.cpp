@@ -10,26 +10,14 @@
 namespace orvo::ui {
 namespace {
 
-class CommitTest : public ::testing::Test {
+class CommitTest : public frametest::frameFixture {
  protected:
-  void SetUp() override {
-    rt = frametest::testRuntime(
-        [this](context& c) {
-          if (build) build(c);
-        },
-        host);
-  }
-  static node* box(context& c) { return c.newElement(Kind::kBox); }
   // The states of the hit regions, bottom first.
   std::vector<state*> hitStates() const {
     std::vector<state*> out;
     for (const hit& h : rt->hits) out.push_back(h.st);
     return out;
   }
-
-  frametest::recordingHost host;
-  std::unique_ptr<engine> rt;
-  std::function<void(context&)> build;
 };
 
 TEST_F(CommitTest, OutOfFlowChildrenLieAboveTheirInFlowSiblings) {
@@ -59,6 +47,20 @@ TEST_F(CommitTest, StickyChildrenLieAboveTheRowsThatScrollUnderThem) {
   };
   rt->runFrame();
   EXPECT_EQ(hitStates(), (std::vector<state*>{rt->states.at(kRootId).get(), list, row1, row2, header, inner}));
+}
+
+TEST_F(CommitTest, StickyAndOutOfFlowChildrenStackInChildOrder) {
+  state *floating = nullptr, *header = nullptr, *row = nullptr, *badge = nullptr;
+  build = [&](context& c) {
+    floating = box(c)->Absolute()->Height(5)->st;
+    node* h = box(c)->Height(20);
+    h->sticky = true;
+    header = h->st;
+    row = box(c)->Height(20)->st;
+    badge = box(c)->Absolute()->Height(5)->st;
+  };
+  rt->runFrame();
+  EXPECT_EQ(hitStates(), (std::vector<state*>{rt->states.at(kRootId).get(), row, floating, header, badge}));
 }
 
 TEST_F(CommitTest, AnElementOutsideItsClipIsInvisibleButStillHit) {

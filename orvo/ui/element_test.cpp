@@ -12,20 +12,7 @@
 namespace orvo::ui {
 namespace {
 
-class ElementTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    rt = frametest::testRuntime(
-        [this](context& c) {
-          if (build) build(c);
-        },
-        host);
-  }
-
-  frametest::recordingHost host;
-  std::unique_ptr<engine> rt;
-  std::function<void(context&)> build;
-};
+class ElementTest : public frametest::frameFixture {};
 
 TEST_F(ElementTest, AnElementFromAnEarlierPassIsStaleEvenInTheSameFrame) {
   Element kept;

@@ -18,6 +18,9 @@
 namespace orvo::ui {
 namespace {
 
+// Paints of one frame: the first and at most two after making glyph room.
+constexpr int kMaxPaints = 3;
+
 // Runs fn when the scope ends, however it ends.
 template <class F>
 class scopeExit {
@@ -124,7 +127,7 @@ void engine::runFrame() {
 
   if (zoomChanged) {
     readSize(size);
-    if (host != nullptr) host->requestFrame();
+    host->requestFrame();
   }
   if (withinRead && focused != focusedBefore) animating = true;
   passes = pass + 1;
@@ -141,9 +144,9 @@ void engine::runFrame() {
   if (steps.paint != nullptr) {
     // A full glyph atlas is made roomier and the frame painted again, at
     // most twice; after that the frame is presented as painted.
-    for (int attempt = 0; attempt < 3; attempt++) {
+    for (int paints = 1;; paints++) {
       steps.paint(*this, c.root, size.w, size.h, size.scale);
-      if (text == nullptr || !text->Full() || attempt == 2) break;
+      if (text == nullptr || !text->Full() || paints == kMaxPaints) break;
       text->MakeRoom();
     }
   }
@@ -163,6 +166,7 @@ void engine::runFrame() {
   prune();
   if (text != nullptr) text->EndFrame();
   std::swap(regs, nextRegs);
+  updateCursor();
   next();
   if (steps.updateHover != nullptr) steps.updateHover(*this);
   armTimer();

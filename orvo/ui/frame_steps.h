@@ -21,6 +21,7 @@ namespace orvo::ui {
 
 class engine;
 struct node;
+struct state;
 struct InputEvent;
 
 // An element's raw input handler; true means it handled the event.
@@ -44,6 +45,9 @@ struct frameSteps {
   void (*buildToasts)(engine& rt) = nullptr;
   // Ends the current press, handing a release at local (x, y) to fn.
   void (*endPress)(engine& rt, const inputHandler& fn, float x, float y) = nullptr;
+  // Whether (x, y), in window space before transforms, lies on a shown
+  // scroll bar of st (the painter's scroll-bar geometry).
+  bool (*onScrollbar)(const state& st, float x, float y) = nullptr;
   // Recomputes the hovered elements after the frame.
   void (*updateHover)(engine& rt) = nullptr;
   // Re-applies animated poses to the existing tree before a repaint.

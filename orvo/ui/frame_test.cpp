@@ -11,24 +11,10 @@ namespace {
 
 using frametest::recordingHost;
 
-class FrameTest : public ::testing::Test {
+class FrameTest : public frametest::frameFixture {
  protected:
-  void SetUp() override {
-    rt = frametest::testRuntime(
-        [this](context& c) {
-          views++;
-          if (build) build(c);
-        },
-        host);
-  }
   // Delivers the chord to the next pass, as key routing does.
   void deliver(uint64_t id, platform::Key key) { rt->delivered.push_back({id, platform::ModNone, key}); }
-  static node* box(context& c) { return c.newElement(Kind::kBox); }
-
-  recordingHost host;
-  std::unique_ptr<engine> rt;
-  std::function<void(context&)> build;
-  int views = 0;
 };
 
 TEST_F(FrameTest, AFrameWithoutInputBuildsOnceLaysOutCommitsPaintsAndPresents) {

@@ -6,6 +6,9 @@
 // pass and the painter in tests of the toolkit core; the product never links
 // them.
 
+#include <gtest/gtest.h>
+
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -54,5 +57,25 @@ void backgroundPaint(engine& rt, node* root, float w, float h, float scale);
 
 // An engine over host with the stacking layout and background paint.
 std::unique_ptr<engine> testRuntime(viewFn view, recordingHost& host);
+
+// A fixture with an engine over a recording host whose view counts its
+// builds and runs `build` when set.
+class frameFixture : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    rt = testRuntime(
+        [this](context& c) {
+          views++;
+          if (build) build(c);
+        },
+        host);
+  }
+  static node* box(context& c) { return c.newElement(Kind::kBox); }
+
+  recordingHost host;
+  std::unique_ptr<engine> rt;
+  std::function<void(context&)> build;
+  int views = 0;  // builds of the view
+};
 
 }  // namespace orvo::ui::frametest

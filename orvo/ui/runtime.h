@@ -4,7 +4,7 @@
 // (state.h) found again by id in every build pass, the build context with its
 // node arena, and the frame loop that builds, lays out, commits, paints and
 // presents. This header holds the engine's record; each part of the frame
-// loop lives in its own file (frame.cpp, commit.cpp, scope.cpp,
+// loop lives in its own file (frame.cpp, commit.cpp, scope.cpp, cursor.cpp,
 // state_lookup.cpp).
 //
 //   std::unique_ptr<engine> rt = newRuntime(view, &windowHost);
@@ -45,6 +45,8 @@ namespace orvo::ui {
 inline constexpr size_t kMaxFreeStates = 256;
 // Most build passes of one frame.
 inline constexpr int kMaxPasses = 3;
+// The engine's cursor while a web view under the pointer chooses its own.
+inline constexpr uint8_t kWebViewCursor = 255;
 
 // A view function: builds the window's elements under the build context.
 using viewFn = std::function<void(context&)>;
@@ -84,6 +86,14 @@ class engine {
   void requestFrame();
   // Runs the close functions handed over by dropped states, last first.
   void closeDropped();
+
+  // --- Pointer cursor (cursor.cpp) ---
+
+  // Chooses the cursor from the press, scroll bars and hovered elements and
+  // sends it to the host when it changed.
+  void updateCursor();
+  // Whether the pointer is over a shown scroll bar of the element id.
+  bool overScrollbar(uint64_t id);
 
   // --- Commit of the laid-out tree (commit.cpp) ---
 
@@ -208,6 +218,8 @@ class engine {
   std::vector<shortcutReg> unrouted;   // delivered chords no element took
   bool shortcutRepeat = false;       // the latest claimed chord came from key repeat
   std::unordered_map<uint64_t, uint64_t> openers;  // element id -> id of its opener
+  std::vector<uint64_t> hover;  // ids of the hovered elements, outermost first
+  uint8_t cursor = 0;           // last sent to the host; kWebViewCursor while a web view owns it
 
   // --- Commit (commit.cpp) and focus scopes (scope.cpp) ---
   std::vector<hit> hits, liftHits;
@@ -300,6 +312,7 @@ class engine {
   // Ends the press of `pressed` (also when its element disappeared).
   void endPressOf(const inputHandler& fn, float x, float y);
   bool runPasses(base::TimePoint at, surfaceSize& size);
+  bool overAnyScrollbar();
   bool buildPass(base::TimePoint at, surfaceSize& size);
   void readSize(surfaceSize& size);
   // Scratch of placePopovers, reused between frames.

@@ -10,21 +10,9 @@
 namespace orvo::ui {
 namespace {
 
-class ScopeTest : public ::testing::Test {
+class ScopeTest : public frametest::frameFixture {
  protected:
-  void SetUp() override {
-    rt = frametest::testRuntime(
-        [this](context& c) {
-          if (build) build(c);
-        },
-        host);
-  }
-  static node* box(context& c) { return c.newElement(Kind::kBox); }
   static node* field(context& c) { return c.newElement(Kind::kBox)->Height(10)->Focusable(); }
-
-  frametest::recordingHost host;
-  std::unique_ptr<engine> rt;
-  std::function<void(context&)> build;
 };
 
 TEST_F(ScopeTest, AModalInsideAHiddenElementIsNotActive) {

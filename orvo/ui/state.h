@@ -86,6 +86,7 @@ struct state {
   uint8_t cursor = 0;        // pointer shape + 1, 0 when not set
   bool tip = false;          // has a tooltip
   bool focusHighlights = false;
+  bool webView = false;      // shows an embedded web view
   uint16_t role = 0;         // accessibility role
   inputHandler input;        // raw input handler
   double contentW = 0, contentH = 0;     // scroll content size
