@@ -158,8 +158,8 @@ TEST_F(PacingTest, SlowedRepaintSkipsTicksAndPlansTheNext) {
   EXPECT_EQ(n.builds, builds);
   EXPECT_EQ(n.parts, parts);
   base::TimePoint plan = served + base::Duration(static_cast<int64_t>(4 * 1e9 / 120));
-  ASSERT_FALSE(host.repaintTimes.empty());
-  EXPECT_EQ(host.repaintTimes.back(), plan);
+  ASSERT_FALSE(host.repaintTimers.empty());
+  EXPECT_EQ(host.repaintTimers.back(), plan);
   EXPECT_EQ(rt->repaintDue, plan);
 
   // A tick 0.5 ms before the plan is served and keeps the plan as its time.
@@ -201,10 +201,10 @@ TEST_F(PacingTest, WakeUpsTakeTheEarliestAndLastOneFrame) {
   rt->scheduleAt(start + seconds(1));
   rt->scheduleAt(start + seconds(3));
   tick();
-  ASSERT_FALSE(host.afterTimes.empty());
-  EXPECT_EQ(host.afterTimes.back(), start + seconds(1));
+  ASSERT_FALSE(host.afterTimers.empty());
+  EXPECT_EQ(host.afterTimers.back(), start + seconds(1));
   tick();
-  EXPECT_EQ(host.afterTimes.back(), base::TimePoint{});
+  EXPECT_EQ(host.afterTimers.back(), base::TimePoint{});
 }
 
 TEST_F(PacingTest, PaintAfterAskedDelayArmsTheRepaintTimer) {
@@ -214,8 +214,8 @@ TEST_F(PacingTest, PaintAfterAskedDelayArmsTheRepaintTimer) {
   };
   tick();
   EXPECT_TRUE(rt->redraw);
-  ASSERT_FALSE(host.repaintTimes.empty());
-  EXPECT_EQ(host.repaintTimes.back(), clock.Now() + milliseconds(300));
+  ASSERT_FALSE(host.repaintTimers.empty());
+  EXPECT_EQ(host.repaintTimers.back(), clock.Now() + milliseconds(300));
 }
 
 TEST_F(PacingTest, VisibilityChangesRedrawViewsThatAskedWhetherHidden) {

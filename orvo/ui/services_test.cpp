@@ -67,11 +67,11 @@ TEST(Services, AfterCloseAnswerZeroButStillInvalidate) {
   services.OpenURL("https://example.com");
   EXPECT_TRUE(w.host.opened.empty());
   services.Invalidate();
-  EXPECT_EQ(w.host.invalidations.load(), 1);
+  EXPECT_EQ(w.host.anyThreadInvalidations.load(), 1);
 
   w.holder.reset();  // the engine is gone
   services.Invalidate();
-  EXPECT_EQ(w.host.invalidations.load(), 1);
+  EXPECT_EQ(w.host.anyThreadInvalidations.load(), 1);
 }
 
 TEST(Services, ZeroValueAnswersZero) {
@@ -95,7 +95,7 @@ TEST(Services, UsableFromOtherThreadsWhileTheWindowCloses) {
   w.holder->close();
   reader.join();
   EXPECT_EQ(services.ReadClipboard(), "");
-  EXPECT_GT(w.host.invalidations.load(), 0);
+  EXPECT_GT(w.host.anyThreadInvalidations.load(), 0);
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "orvo/ui/frame_test_support.h"
 #include "orvo/ui/gpu_renderer.h"
 #include "orvo/ui/window_host.h"
 #include "orvo/internal/platform/access.h"
@@ -125,23 +126,12 @@ struct TestWindow {
   int readies = 0;
 };
 
-// A host that answers what the test sets and counts what it is asked.
-class RecordingHost : public host {
+// The frame tests' recording host, answering also the pacing, window-state
+// and clipboard questions the window's services and pacing ask.
+class RecordingHost : public frametest::recordingHost {
  public:
-  surfaceSize size() override { return windowSize; }
-  TitleBar titleBar() override { return bar; }
-  bool vibrancy() override { return false; }
-  void present(const scene::Scene&) override { ++presents; }
-  void setMaximizeButton(Rect) override {}
-  void cancelDataDrag() override {}
-  void setCursor(platform::Cursor) override {}
-  void requestFrame() override { ++frameRequests; }
-  void afterTimer(base::TimePoint at) override { afterTimes.push_back(at); }
-  void repaintTimer(base::TimePoint at) override { repaintTimes.push_back(at); }
-  bool isDark() override { return false; }
-  std::string locale() override { return "en"; }
-  platform::Preferences preferences() override { return {}; }
-  void invalidate() override { ++invalidations; }
+  // Counts invalidations from any thread.
+  void invalidate() override { ++anyThreadInvalidations; }
   float refreshRate() override { return rate; }
   void setFrameRate(float fps) override { frameRates.push_back(fps); }
   bool framesAtOnce() override { return atOnce; }
@@ -151,15 +141,10 @@ class RecordingHost : public host {
   void writeClipboard(const std::string& text) override { clipboard = text; }
   void openURL(const std::string& url, std::function<void(base::Error)>) override { opened.push_back(url); }
 
-  surfaceSize windowSize{800, 600, 2};
-  TitleBar bar;
   float rate = 60;
   bool atOnce = false;
   bool hidden = false;
-  std::atomic<int> invalidations{0};
-  int presents = 0;
-  int frameRequests = 0;
-  std::vector<base::TimePoint> afterTimes, repaintTimes;
+  std::atomic<int> anyThreadInvalidations{0};
   std::vector<float> frameRates;
   std::string clipboard = "copied";
   std::vector<std::string> opened;
