@@ -4,6 +4,7 @@
 
 #include "orvo/ui/context.h"
 #include "orvo/ui/runtime.h"
+#include "orvo/ui/services.h"
 
 namespace orvo::ui {
 
@@ -44,14 +45,9 @@ bool Context::Valid() const {
   return link_->rt != nullptr && !link_->rt->closed && link_->rt->inFrame;
 }
 
-void Context::Invalidate() const {
-  if (link_ == nullptr) return;
-  // The lock keeps the host alive for the call: close clears the link under
-  // it before the host goes. The host only forwards the request to its
-  // surface connection and never calls back into the engine.
-  std::lock_guard lock(link_->mu);
-  if (link_->windowHost != nullptr) link_->windowHost->invalidate();
-}
+void Context::Invalidate() const { Services().Invalidate(); }
+
+ui::Services Context::Services() const { return ui::Services(link_); }
 
 Context& Context::Key(const ui::Key& key) {
   if (link_ == nullptr) return *this;

@@ -28,6 +28,8 @@ class host;
 struct elementOwner;
 struct node;
 
+class Services;
+
 class Element {
  public:
   Element() = default;
@@ -67,8 +69,11 @@ class Context {
 
   // True while the window is open and a frame runs.
   bool Valid() const;
-  // Asks for a new frame of the window; nothing once it has closed.
+  // Asks for a new frame of the window; any thread; nothing once the
+  // window's engine is gone.
   void Invalidate() const;
+  // The window's services, for use outside the view function (services.h).
+  ui::Services Services() const;
   // The next element built in this pass takes key; nothing outside a frame.
   Context& Key(const ui::Key& key);
 

@@ -111,9 +111,12 @@ TEST_F(ElementTest, ContextIsValidOnlyInsideAFrameOfAnOpenWindow) {
   ctx.Invalidate();
   EXPECT_EQ(host.invalidations, 1);
   rt->close();
-  ctx.Invalidate();
-  EXPECT_EQ(host.invalidations, 1);
+  ctx.Invalidate();  // a closed window may still be redrawn until it is gone
+  EXPECT_EQ(host.invalidations, 2);
   EXPECT_FALSE(ctx.Valid());
+  rt.reset();
+  ctx.Invalidate();
+  EXPECT_EQ(host.invalidations, 2);
   EXPECT_FALSE(makeContext(nullptr).Valid());
 }
 

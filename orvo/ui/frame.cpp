@@ -50,7 +50,17 @@ std::unique_ptr<engine> newRuntime(viewFn view, host* windowHost) {
   link->windowHost = windowHost;
   rt->link = link;
   rt->publicContext = Context(std::move(link));
+  if (const statsSetting& setting = processStatsSetting(); setting.on) {
+    rt->stats = std::make_unique<frameStats>(setting.threshold, *rt->clock);
+  }
   return rt;
+}
+
+engine::~engine() {
+  if (link == nullptr) return;
+  std::lock_guard lock(link->mu);
+  link->rt = nullptr;
+  link->windowHost = nullptr;
 }
 
 base::TimePoint engine::now() { return clock->Now(); }
@@ -67,15 +77,15 @@ base::TimePoint engine::frameTime() {
 void engine::requestFrame() {
   if (inFrame || host == nullptr) return;
   redraw = false;
-  repaintDue = false;
+  repaintDue = {};
   host->requestFrame();
 }
 
 // [SECTION] One full frame
 
 void engine::readSize(surfaceSize& size) {
-  size = host->size();
-  c.titleBar = host->titleBar();
+  size = this->size();
+  c.titleBar = windowTitleBar();
   painted[0] = size.w;
   painted[1] = size.h;
   painted[2] = size.scale;
@@ -89,6 +99,7 @@ void engine::runFrame() {
   frame++;
   input = false;
   focusRead = activeRead = keysRead = withinRead = false;
+  if (stats != nullptr) stats->begin(text);
 
   base::TimePoint at = frameTime();
   zoomChanged = false;
@@ -120,10 +131,15 @@ void engine::runFrame() {
   }
   if (withinRead && focused != focusedBefore) animating = true;
   passes = pass + 1;
+  if (stats != nullptr) {
+    stats->passes = passes;
+    stats->lap(kLapBuild);
+  }
 
   if (steps.layoutTree != nullptr) steps.layoutTree(c.root, size.w, size.h);
   if (steps.measureFit != nullptr) steps.measureFit(*this, c.root);
   commit(c.root, size.w, size.h);
+  if (stats != nullptr) stats->lap(kLapLayout);
 
   if (steps.paint != nullptr) {
     // A full glyph atlas is made roomier and the frame painted again, at
@@ -134,6 +150,7 @@ void engine::runFrame() {
       text->MakeRoom();
     }
   }
+  if (stats != nullptr) stats->lap(kLapPaint);
   host->present(scene);
 
   Rect button = maxButton;
@@ -144,13 +161,17 @@ void engine::runFrame() {
     maxSent = button;
     host->setMaximizeButton(button);
   }
+  if (stats != nullptr) stats->lap(kLapPresent);
 
   prune();
   if (text != nullptr) text->EndFrame();
   std::swap(regs, nextRegs);
   updateCursor();
+  next();
   if (steps.updateHover != nullptr) steps.updateHover(*this);
+  armTimer();
   c.finish(exitsBuilt);
+  endStats();
 }
 
 // [SECTION] Build passes
@@ -298,9 +319,9 @@ void engine::close() {
   notices.clear();
   owner->rt = nullptr;
   if (link != nullptr) {
+    // The host stays reachable for invalidation until the engine is gone.
     std::lock_guard lock(link->mu);
     link->rt = nullptr;
-    link->windowHost = nullptr;
   }
   if (host != nullptr) {
     host->afterTimer(base::TimePoint{});

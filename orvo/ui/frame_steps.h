@@ -13,6 +13,10 @@
 #include "orvo/internal/scene/transform.h"
 #include "base/clock.h"
 
+namespace orvo::platform {
+struct SurfaceEvent;
+}
+
 namespace orvo::ui {
 
 class engine;
@@ -46,6 +50,14 @@ struct frameSteps {
   bool (*onScrollbar)(const state& st, float x, float y) = nullptr;
   // Recomputes the hovered elements after the frame.
   void (*updateHover)(engine& rt) = nullptr;
+  // Re-applies animated poses to the existing tree before a repaint.
+  void (*reapplyPoses)(engine& rt) = nullptr;
+  // Paints only the recorded paint parts into the last display list; false
+  // when that cannot be done and the whole tree must be painted.
+  bool (*repaintParts)(engine& rt, float w, float h, float scale) = nullptr;
+  // Routes a surface event other than a display tick; its answer is the
+  // event's result.
+  bool (*routeInput)(engine& rt, const platform::SurfaceEvent& ev) = nullptr;
 };
 
 // The steps of a new engine. Layout is the toolkit's own; until the

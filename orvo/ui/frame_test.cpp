@@ -240,7 +240,8 @@ TEST_F(FrameTest, TheMaximizeButtonIsSentOnlyWhenItChangesAndScaledByTheZoom) {
   rt->contentZoom = 2;
   rt->runFrame();
   ASSERT_EQ(host.maximizeButtons.size(), 2u);
-  EXPECT_EQ(host.maximizeButtons[1], (Rect{0, 20, 800, 40}));
+  // Laid out in a window of half the width, then scaled back to the window.
+  EXPECT_EQ(host.maximizeButtons[1], (Rect{0, 20, 400, 40}));
 }
 
 TEST_F(FrameTest, RequestFrameAsksTheHostOnlyOutsideAFrame) {

@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
@@ -25,6 +26,8 @@
 #include "orvo/ui/commit.h"
 #include "orvo/ui/context.h"
 #include "orvo/ui/element.h"
+#include "orvo/ui/fitter.h"
+#include "orvo/ui/frame_stats.h"
 #include "orvo/ui/frame_steps.h"
 #include "orvo/ui/host.h"
 #include "orvo/ui/key.h"
@@ -63,6 +66,8 @@ std::unique_ptr<engine> newRuntime(viewFn view, host* windowHost);
 class engine {
  public:
   engine() : c(*this), owner(std::make_shared<elementOwner>(elementOwner{this, 0})) {}
+  // Unlinks the window's Context and Services from the host.
+  ~engine();
   engine(const engine&) = delete;
   engine& operator=(const engine&) = delete;
 
@@ -194,6 +199,7 @@ class engine {
   // --- Frame life ---
   // Read by Context::Valid from any thread; written on the UI thread.
   std::atomic<bool> inFrame{false};
+  // Written on the UI thread, read by Services on any thread.
   std::atomic<bool> closed{false};
   bool closing = false;   // close asked while a frame ran
   bool consumed = false;  // the view consumed input in this pass
@@ -205,7 +211,7 @@ class engine {
   bool repaintFull = false;
   bool untracked = false;
   bool redraw = false;
-  bool repaintDue = false;
+  base::TimePoint repaintDue;  // when a pending repaint is due; zero = none
   int passes = 0;  // build passes of the last frame
   // Callbacks run after the view in every pass, in registration order.
   std::vector<std::function<void()>> afterBuild;
@@ -252,6 +258,73 @@ class engine {
   std::unordered_map<uint64_t, groupInfo> groups;
   bool inkStale = false;
   float winW = 0, winH = 0;  // the window size of the commit
+
+  // --- Window host, pacing, zoom and statistics (pacing.cpp, zoom.cpp) ---
+
+  // A display tick: held, skipped, a repaint-only frame or a full frame.
+  void surfaceFrame();
+  // Whether the tick is held because the window is occluded.
+  bool holdFrame();
+  // Whether a slowed-down repaint skips the tick.
+  bool paceSkips();
+  // Paints the existing tree again (only the recorded paint parts when it
+  // can) and presents it, without building, layout or commit.
+  void repaintFrame(float w, float h, float scale);
+  // What to ask for after a frame: nothing, a tick, a slower tick or a timer.
+  void next();
+  // Serves one tick in every paceEvery so that `wanted` frames per second
+  // (0: the display rate) are drawn, and caps the surface to match.
+  void pace(float wanted);
+  // The repaint timer's expiry, on the UI thread.
+  void repaintNow();
+  // Asks for a full frame no later than t; any thread.
+  void scheduleAt(base::TimePoint t);
+  // Hands the requested wake-up to the host; once at the end of a full frame.
+  void armTimer();
+  // A surface event: a tick runs the frame path, other kinds mark input and
+  // visibility and go to the interaction code. Answers the event's result.
+  bool routeEvent(const platform::SurfaceEvent& ev);
+  // The window was invalidated: a full frame, even while a frame runs.
+  void changed();
+  // The window became active or inactive.
+  void activeChanged();
+  // The theme changed: appearance and preferences are asked again.
+  void themeChanged();
+  // Logs the frame when statistics are on and it was slow.
+  void endStats();
+
+  // The content zoom (0, negative or not a number: 1), clamped to [0.25, 5].
+  void setZoom(float z);
+  // The zoom factor; 1 when none.
+  float zoom() const;
+  bool zoomed() const;
+  // The host's size in points and scale, with the zoom applied.
+  surfaceSize size();
+  // The pixel size of the display list; never changes with the zoom.
+  std::pair<int, int> pixels(float w, float h, float scale);
+  // The host's title bar in zoomed points.
+  TitleBar windowTitleBar();
+  // Web-view placements made in zoomed points, turned into window points.
+  void windowWebViews(std::vector<platform::WebViewPlacement>& placements) const;
+  // Whether the window is hidden behind others (false until its first frame
+  // was shown); marks that a view asked, so a visibility change redraws.
+  bool windowHidden();
+  // The window's regional formats, asked now.
+  i18n::Region region();
+
+  bool held = false;         // frames held while the window is occluded
+  base::TimePoint shown;     // when the window last became visible
+  bool hiddenAsked = false;  // a view asked whether the window is hidden
+  int paceEvery = 1;         // serve one tick in this many
+  float paceRate = 0;        // the rate last sent to the host; 0 = uncapped
+  base::TimePoint pacedAt, pacedNext;
+  std::mutex wakeMu;         // guards wakeAt alone; never held while calling out
+  base::TimePoint wakeAt;    // the earliest requested wake-up; zero = none
+  std::unique_ptr<frameStats> stats;  // only while statistics are on
+  std::unique_ptr<fitter> fit;  // for windows that fit their content
+  bool devTools = false;        // whether the inspector may be opened
+  bool darkKnown = false;       // dark mode and preferences were asked
+  bool prefsKnown = false;
 
  private:
   // Clears st (keeping its emptied text holder) and keeps it for reuse.

@@ -3,10 +3,6 @@
 // Forward declarations of the platform contract, the seam between the
 // framework and a native backend. Headers that only name these types include
 // this file instead of the full declarations.
-//
-// Some records are declared here before their full definitions exist: the
-// accessibility tree (access.h). Everything refers to them only by reference
-// or pointer, so their owner can define them without touching the interfaces.
 
 #include <cstdint>
 #include <vector>

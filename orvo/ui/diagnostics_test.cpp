@@ -1,0 +1,94 @@
+#include <gtest/gtest.h>
+
+#include "orvo/ui/runtime.h"
+#include "orvo/ui/window_test_support.h"
+#include "orvo/internal/platform/surface_event.h"
+
+namespace orvo::ui {
+namespace {
+
+using std::chrono::milliseconds;
+
+// A host that also tells how frames were presented.
+class DescribedHost : public testing::RecordingHost, public framePathSource {
+ public:
+  std::string framePath() override { return "drawn in memory"; }
+};
+
+class DiagnosticsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    rt = newRuntime([this](context& c) { view(c); }, &host);
+    rt->clock = &clock;
+    rt->text = nullptr;
+    rt->stats = std::make_unique<frameStats>(milliseconds(8), clock);
+  }
+  void tick() { rt->routeEvent(platform::SurfaceEvent{.Kind = platform::EventFrame}); }
+
+  std::function<void(context&)> view = [](context&) {};
+  base::FakeClock clock;
+  DescribedHost host;
+  std::unique_ptr<engine> rt;
+};
+
+TEST_F(DiagnosticsTest, SlowFrameWithTwoPassesNamesTheCount) {
+  int built = 0;
+  view = [&](context& c) {
+    clock.Advance(milliseconds(5));
+    if (built++ == 0) c.rt->consumed = true;
+  };
+  testing::LogLines log;
+  tick();
+  std::vector<std::string> lines = log.lines();
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_TRUE(lines[0].starts_with("orvo: frame 1 took 10.0 ms: build 10.0 (2 passes), layout 0.0, paint 0.0, "
+                                   "present 0.0 (drawn in memory), other 0.0; meanwhile the process made about "))
+      << lines[0];
+  EXPECT_TRUE(lines[0].ends_with(" 0 text layouts; no GC")) << lines[0];
+}
+
+TEST_F(DiagnosticsTest, FastFramesAreNotLogged) {
+  testing::LogLines log;
+  tick();
+  tick();
+  EXPECT_TRUE(log.lines().empty());
+}
+
+TEST_F(DiagnosticsTest, SlowRepaintOnlyFrameIsPaintedAgain) {
+  rt->steps.repaintParts = [](engine& e, float, float, float) {
+    static_cast<base::FakeClock*>(e.clock)->Advance(milliseconds(9));
+    return true;
+  };
+  rt->steps.paint = [](engine& e, node*, float, float, float) { e.repainting = true; };
+  tick();
+  testing::LogLines log;
+  tick();
+  std::vector<std::string> lines = log.lines();
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_TRUE(lines[0].starts_with("orvo: frame 1 took 9.0 ms: build 0.0 (painted again), layout 0.0, paint 9.0, "
+                                   "present 0.0 (drawn in memory), other 0.0;"))
+      << lines[0];
+}
+
+TEST_F(DiagnosticsTest, DuplicateKeysAreReportedOncePerIdOverManyFrames) {
+  view = [](context& c) {
+    for (const char* key : {"row", "row", "cell", "cell"}) {
+      c.setNextKey(Key(key));
+      c.newElement(Kind::kBox);
+    }
+  };
+  rt->stats.reset();
+  testing::LogLines log;
+  for (int i = 0; i < 100; i++) {
+    rt->changed();
+    tick();
+  }
+  std::vector<std::string> lines = log.lines();
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[0],
+            "ui: two elements under one parent have the key \"row\", and share one state: give each a key of its own");
+  EXPECT_NE(lines[1].find("\"cell\""), std::string::npos);
+}
+
+}  // namespace
+}  // namespace orvo::ui

@@ -1,0 +1,92 @@
+#include "orvo/ui/window_test_support.h"
+
+#include <algorithm>
+
+#include "orvo/internal/platform/unsupported.h"
+#include "base/std_log.h"
+
+namespace orvo::ui::testing {
+
+void PlainSurface::PresentPixels(std::span<const uint8_t> bytes, int s, int w, int h) {
+  ++framesPresented;
+  pixels.assign(bytes.begin(), bytes.end());
+  stride = s;
+  width = w;
+  height = h;
+}
+
+base::Result<std::shared_ptr<platform::WebView>> PlainSurface::NewWebView(const platform::WindowOptions&,
+                                                                          platform::WindowHandler&) {
+  return base::Fail(platform::ErrUnsupported());
+}
+
+base::Error FakeGPU::Render(const scene::Scene&) {
+  ++script_->renders;
+  if (script_->failNext > 0) {
+    script_->failNext--;
+    return base::Error::New("device lost");
+  }
+  return script_->fail ? base::Error::New("device lost") : base::Error();
+}
+
+bool FakeGPU::Ready(std::function<void()> wake) {
+  if (script_->ready) return true;
+  script_->wakes.push_back(std::move(wake));
+  return false;
+}
+
+gpuConstructor FakeGPU::Maker(std::shared_ptr<Script> script) {
+  return [script](const platform::SurfaceNative&) -> base::Result<std::unique_ptr<gpuRenderer>> {
+    ++script->made;
+    return std::make_unique<FakeGPU>(script);
+  };
+}
+
+TestWindow::TestWindow(platform::Surface& surface, bool withPost) {
+  conn.Surface = &surface;
+  conn.Invalidate = [this] { ++invalidations; };
+  conn.StartDataDrag = [](const transfer::Data&, std::any, const transfer::DragOptions&, double, double) {
+    return base::Error();
+  };
+  conn.CancelDataDrag = [] {};
+  conn.Ready = [this] { ++readies; };
+  if (withPost) conn.Post = [this](std::function<void()> fn) { posted.push_back(std::move(fn)); };
+}
+
+void TestWindow::drain() {
+  while (!posted.empty()) {
+    std::function<void()> fn = std::move(posted.front());
+    posted.pop_front();
+    fn();
+  }
+}
+
+platform::SurfaceEvent TestWindow::tick(bool paced) const {
+  platform::SurfaceEvent ev{.Kind = platform::EventFrame};
+  ev.Paced = paced;
+  return ev;
+}
+
+LogLines::LogLines() : previous_(base::SetLogOutput([this](std::string_view line) { text += line; })) {
+  base::SetLogFlags(base::LogFlags::None);
+}
+
+LogLines::~LogLines() {
+  base::SetLogOutput(previous_);
+  base::SetLogFlags(base::LogFlags::Standard);
+}
+
+std::vector<std::string> LogLines::lines() const {
+  std::vector<std::string> out;
+  size_t at = 0;
+  while (at < text.size()) {
+    size_t end = text.find('\n', at);
+    if (end == std::string::npos) end = text.size();
+    std::string line = text.substr(at, end - at);
+    if (!line.starts_with("orvo: core text:")) out.push_back(line);
+    at = end + 1;
+  }
+  return out;
+}
+
+}  // namespace orvo::ui::testing
