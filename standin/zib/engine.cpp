@@ -11,7 +11,10 @@
 #include "base/json.h"
 #include "base/json_read.h"
 #include "base/random.h"
+#include "standin/zib/serve.h"
 #include "standin/zib/signature_check.h"
+#include "standin/zib/state.h"
+#include "standin/zib/state_edit.h"
 
 namespace standin::zib {
 
@@ -29,14 +32,66 @@ std::string lower(std::string_view text) {
   return out;
 }
 
-Answer refusal(int status, std::string code) {
-  base::Json body = base::Json::object();
-  body["error"] = std::move(code);
-  return Answer{.status = status, .body = body.dump()};
-}
+Answer refusal(int status, std::string code) { return Refusal(status, code); }
 
 std::string pathOf(std::string_view target) {
   return std::string(target.substr(0, target.find('?')));
+}
+
+int hexValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+std::string percentDecoded(std::string_view text) {
+  std::string out;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '%' && i + 2 < text.size() && hexValue(text[i + 1]) >= 0 &&
+        hexValue(text[i + 2]) >= 0) {
+      out += static_cast<char>(hexValue(text[i + 1]) * 16 + hexValue(text[i + 2]));
+      i += 2;
+      continue;
+    }
+    out += text[i];
+  }
+  return out;
+}
+
+std::vector<std::string_view> segmentsOf(std::string_view path) {
+  std::vector<std::string_view> segments;
+  size_t start = 1;
+  while (start <= path.size()) {
+    const size_t slash = path.find('/', start);
+    const size_t end = slash == std::string_view::npos ? path.size() : slash;
+    segments.push_back(path.substr(start, end - start));
+    start = end + 1;
+  }
+  return segments;
+}
+
+// The params of `path` when it matches `pattern`, else nullopt.
+std::optional<std::vector<std::string>> matchPattern(std::string_view pattern,
+                                                     std::string_view path) {
+  const std::vector<std::string_view> want = segmentsOf(pattern);
+  const std::vector<std::string_view> got = segmentsOf(path);
+  if (want.size() != got.size()) return std::nullopt;
+  std::vector<std::string> params;
+  for (size_t i = 0; i < want.size(); ++i) {
+    if (want[i] == "{}") {
+      if (got[i].empty()) return std::nullopt;
+      params.push_back(percentDecoded(got[i]));
+    } else if (want[i] != got[i]) {
+      return std::nullopt;
+    }
+  }
+  return params;
+}
+
+bool scriptMatches(const ScriptedAnswer& script, const Call& call) {
+  return (script.method.empty() || script.method == call.method) &&
+         (script.path.empty() || script.path == call.path());
 }
 
 struct PairingCode {
@@ -54,7 +109,8 @@ struct SeenNonce {
 struct Engine::State {
   explicit State(EngineOptions options)
       : options(std::move(options)),
-        clock(this->options.clock ? *this->options.clock : base::RealClock()) {}
+        clock(this->options.clock ? *this->options.clock : base::RealClock()),
+        data(clock) {}
 
   Answer dispatch(const httplib::Request& req);
   Answer pair(const httplib::Request& req);
@@ -65,9 +121,14 @@ struct Engine::State {
   std::optional<Device> findDevice(const std::string& id) const;
   // Applies change to the device with this id; false when there is none.
   bool changeDevice(const std::string& id, const std::function<void(Device&)>& change);
+  // The route for a call, filling its params; empty when none serves it.
+  RouteHandler findRoute(Call& call);
+  // The scripted answer for a call, after its delay; nullopt to go on.
+  std::optional<Answer> scripted(const Call& call);
 
   const EngineOptions options;
   base::Clock& clock;
+  EngineState data;
   httplib::Server server;
   std::thread thread;
   int port = 0;
@@ -79,7 +140,40 @@ struct Engine::State {
   std::deque<SeenNonce> nonceOrder;
   std::map<std::pair<std::string, std::string>, RouteHandler> routes;
   std::map<std::string, int> refusals;
+  std::deque<ScriptedAnswer> scripts;
+  std::vector<Call> received;
 };
+
+RouteHandler Engine::State::findRoute(Call& call) {
+  const std::string path = call.path();
+  std::lock_guard lock(mu);
+  auto exact = routes.find({call.method, path});
+  if (exact != routes.end()) return exact->second;
+  for (const auto& [key, handler] : routes) {
+    if (key.first != call.method || key.second.find("{}") == std::string::npos) continue;
+    std::optional<std::vector<std::string>> params = matchPattern(key.second, path);
+    if (!params) continue;
+    call.params = std::move(*params);
+    return handler;
+  }
+  return nullptr;
+}
+
+std::optional<Answer> Engine::State::scripted(const Call& call) {
+  std::optional<ScriptedAnswer> script;
+  {
+    std::lock_guard lock(mu);
+    for (auto it = scripts.begin(); it != scripts.end(); ++it) {
+      if (!scriptMatches(*it, call)) continue;
+      script = *it;
+      if (--it->times <= 0) scripts.erase(it);
+      break;
+    }
+  }
+  if (!script) return std::nullopt;
+  if (script->delay > base::Duration::zero()) std::this_thread::sleep_for(script->delay);
+  return script->answer;
+}
 
 Answer Engine::State::refuse(int status, std::string code) {
   {
@@ -214,16 +308,32 @@ Answer Engine::State::dispatch(const httplib::Request& req) {
   if (device->status != "active") return refuse(403, "pending");
   if (!device->locked.empty()) return refuse(403, "account-" + device->locked);
 
-  RouteHandler handler;
-  {
-    std::lock_guard lock(mu);
-    auto found = routes.find({req.method, path});
-    if (found != routes.end()) handler = found->second;
-  }
-  if (!handler) return refusal(404, "not-found");
   Call call{.method = req.method, .target = req.target, .body = req.body, .device = *device};
   for (const auto& [name, value] : req.headers) call.headers.emplace(lower(name), value);
+  {
+    std::lock_guard lock(mu);
+    received.push_back(call);
+  }
+  if (std::optional<Answer> answer = scripted(call)) return *answer;
+  RouteHandler handler = findRoute(call);
+  if (!handler) return refusal(404, "not-found");
   return handler(call);
+}
+
+Answer Refusal(int status, std::string_view code) {
+  return Answer{.status = status, .body = RefusalBody(code)};
+}
+
+std::string Call::path() const { return pathOf(target); }
+
+std::string Call::query() const {
+  const size_t mark = target.find('?');
+  return mark == std::string::npos ? std::string() : target.substr(mark + 1);
+}
+
+std::string Call::header(std::string_view name) const {
+  auto found = headers.find(lower(name));
+  return found == headers.end() ? std::string() : found->second;
 }
 
 Engine::Engine(std::unique_ptr<State> state) : state_(std::move(state)) {}
@@ -269,7 +379,9 @@ base::Result<std::unique_ptr<Engine>> Engine::Start(EngineOptions options) {
   }
   state->thread = std::thread([shared] { shared->server.listen_after_bind(); });
   while (!server.is_running()) std::this_thread::yield();
-  return std::unique_ptr<Engine>(new Engine(std::move(state)));
+  auto engine = std::unique_ptr<Engine>(new Engine(std::move(state)));
+  ServeEndpoints(*engine);
+  return engine;
 }
 
 std::string Engine::Origin() const {
@@ -324,6 +436,27 @@ bool Engine::RemoveDevice(const std::string& id) {
 std::map<std::string, int> Engine::Refusals() const {
   std::lock_guard lock(state_->mu);
   return state_->refusals;
+}
+
+}  // namespace standin::zib
+
+namespace standin::zib {
+
+EngineState& Engine::Data() { return state_->data; }
+
+void Engine::Script(ScriptedAnswer script) {
+  std::lock_guard lock(state_->mu);
+  state_->scripts.push_back(std::move(script));
+}
+
+std::vector<Call> Engine::Received() const {
+  std::lock_guard lock(state_->mu);
+  return state_->received;
+}
+
+void Engine::ClearReceived() {
+  std::lock_guard lock(state_->mu);
+  state_->received.clear();
 }
 
 }  // namespace standin::zib

@@ -7,7 +7,10 @@
 // registered public key, refuses a timestamp outside its window and a nonce it
 // has already seen (401). It issues one-time pairing strings ("zibapp:1:"),
 // registers the devices that claim them ("POST /api/pair") and tells a device
-// who it is ("GET /api/me"). More engine routes are added with Route.
+// who it is ("GET /api/me"). It serves the engine's endpoints from its
+// in-memory world (Data(), state.h); more routes are added with Route.
+// Tests script answers (Script: fail the next calls with a status, or delay
+// them) and read back every verified call (Received).
 //
 //   auto engine = standin::zib::Engine::Start({});
 //   base::Result<std::string> line = (*engine)->IssuePairing({});
@@ -23,6 +26,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -80,6 +84,15 @@ struct Call {
   std::string body;
   std::multimap<std::string, std::string> headers;  // names in lower case
   Device device;                                    // the signing device
+  // The segments that matched the route's "{}" places, percent-decoded.
+  std::vector<std::string> params;
+
+  // The path without the query, as sent (not decoded).
+  std::string path() const;
+  // The raw query after "?", empty when there is none.
+  std::string query() const;
+  // A header's value (name in any case); empty when absent.
+  std::string header(std::string_view name) const;
 };
 
 // What a route answers.
@@ -91,6 +104,23 @@ struct Answer {
 };
 
 using RouteHandler = std::function<Answer(const Call& call)>;
+
+// The engine's refusal: `status` with the body {"error": code}.
+Answer Refusal(int status, std::string_view code);
+
+// An answer a test puts in front of the routes.
+struct ScriptedAnswer {
+  std::string method;  // empty: any method
+  std::string path;    // empty: any path; else exactly this path (query aside)
+  int times = 1;       // how many matching calls it answers
+  // Given: the call gets this answer instead of the route's.
+  std::optional<Answer> answer;
+  // Waited (real time) before answering; the route still answers when no
+  // answer is given.
+  base::Duration delay{0};
+};
+
+class EngineState;
 
 class Engine {
  public:
@@ -107,9 +137,21 @@ class Engine {
   // A new one-time pairing code as a pairing string for this engine.
   [[nodiscard]] base::Result<std::string> IssuePairing(const PairingRequest& request);
 
-  // Serves `method` at exactly `path` (the query aside) for signed requests of
-  // active devices; replaces a route of the same method and path.
+  // Serves `method` at `path` (the query aside) for signed requests of active
+  // devices; replaces a route of the same method and path. A "{}" segment in
+  // `path` matches any one non-empty segment, handed over in Call::params;
+  // routes without one win over those with.
   void Route(std::string method, std::string path, RouteHandler handler);
+
+  // The world the built-in routes serve. Valid as long as the engine.
+  EngineState& Data();
+
+  // Scripts answers in front of the routes; scripts are used in the order
+  // given, each for its number of matching calls.
+  void Script(ScriptedAnswer script);
+  // Every call that passed the signature and device checks, in arrival order.
+  std::vector<Call> Received() const;
+  void ClearReceived();
 
   // The paired devices, in pairing order.
   std::vector<Device> Devices() const;

@@ -1,0 +1,43 @@
+#pragma once
+
+// Package-private: the stand-in engine's built-in endpoints, one file per
+// area (serve_chat.cpp, serve_tasks.cpp, ...), each registering its routes on
+// the engine over its world, and the small helpers they share.
+//
+// Thread contract: routes run on the server's threads; they touch the world
+// only through EngineState::Edit.
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "base/json.h"
+#include "standin/zib/engine.h"
+
+namespace standin::zib {
+
+// Registers every built-in endpoint; Engine::Start calls it.
+void ServeEndpoints(Engine& engine);
+
+void ServeChat(Engine& engine);
+void ServeTasks(Engine& engine);
+void ServeSessions(Engine& engine);
+void ServeSeats(Engine& engine);
+void ServeTeam(Engine& engine);
+void ServeReview(Engine& engine);
+void ServeOutputs(Engine& engine);
+void ServeLink(Engine& engine);
+
+// A 200 answer with `body` written as JSON.
+Answer JSONAnswer(const base::Json& body, int status = 200);
+// The call's body as a JSON object; nullopt when it is not one.
+std::optional<base::Json> BodyObject(const Call& call);
+// The value of query key `key`, decoded ("+" as a blank, %XX); nullopt when
+// the key is absent.
+std::optional<std::string> QueryValue(const Call& call, std::string_view key);
+// A decimal number of a path segment; nullopt for anything else.
+std::optional<int64_t> NumberOf(std::string_view text);
+// The bad-request refusal for a body the engine cannot read.
+Answer BadRequest();
+
+}  // namespace standin::zib
