@@ -33,6 +33,8 @@ std::string queryDecoded(std::string_view text) {
 
 void ServeEndpoints(Engine& engine) {
   ServeChat(engine);
+  ServeEvents(engine);
+  ServeUploads(engine);
 }
 
 Answer JSONAnswer(const base::Json& body, int status) {

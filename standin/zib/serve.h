@@ -27,6 +27,8 @@ void ServeTeam(Engine& engine);
 void ServeReview(Engine& engine);
 void ServeOutputs(Engine& engine);
 void ServeLink(Engine& engine);
+void ServeEvents(Engine& engine);
+void ServeUploads(Engine& engine);
 
 // A 200 answer with `body` written as JSON.
 Answer JSONAnswer(const base::Json& body, int status = 200);
