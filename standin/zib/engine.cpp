@@ -98,9 +98,12 @@ std::optional<std::vector<std::string>> matchPattern(std::string_view pattern,
                                                      std::string_view path) {
   const std::vector<std::string_view> want = segmentsOf(pattern);
   const std::vector<std::string_view> got = segmentsOf(path);
-  if (want.size() != got.size()) return std::nullopt;
+  // A final "*" takes one or more remaining segments.
+  const bool tail = !want.empty() && want.back() == "*";
+  if (tail ? got.size() < want.size() : want.size() != got.size()) return std::nullopt;
   std::vector<std::string> params;
   for (size_t i = 0; i < want.size(); ++i) {
+    if (tail && i + 1 == want.size()) break;
     if (want[i] == "{}") {
       if (got[i].empty()) return std::nullopt;
       params.push_back(percentDecoded(got[i]));
@@ -173,7 +176,9 @@ RouteHandler Engine::State::findRoute(Call& call) {
   auto exact = routes.find({call.method, path});
   if (exact != routes.end()) return exact->second;
   for (const auto& [key, handler] : routes) {
-    if (key.first != call.method || key.second.find("{}") == std::string::npos) continue;
+    const bool pattern =
+        key.second.find("{}") != std::string::npos || key.second.ends_with("/*");
+    if (key.first != call.method || !pattern) continue;
     std::optional<std::vector<std::string>> params = matchPattern(key.second, path);
     if (!params) continue;
     call.params = std::move(*params);

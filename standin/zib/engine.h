@@ -152,8 +152,8 @@ class Engine {
 
   // Serves `method` at `path` (the query aside) for signed requests of active
   // devices; replaces a route of the same method and path. A "{}" segment in
-  // `path` matches any one non-empty segment, handed over in Call::params;
-  // routes without one win over those with.
+  // `path` matches any one non-empty segment, handed over in Call::params, and
+  // a final "*" any one or more segments; routes without either win.
   void Route(std::string method, std::string path, RouteHandler handler);
 
   // The world the built-in routes serve. Valid as long as the engine.

@@ -32,7 +32,13 @@ std::string queryDecoded(std::string_view text) {
 }  // namespace
 
 void ServeEndpoints(Engine& engine) {
+  ServeReads(engine);
   ServeChat(engine);
+  ServeTasks(engine);
+  ServeSessions(engine);
+  ServeTeam(engine);
+  ServeReview(engine);
+  ServeOutputs(engine);
   ServeEvents(engine);
   ServeUploads(engine);
 }

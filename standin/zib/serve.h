@@ -19,16 +19,15 @@ namespace standin::zib {
 // Registers every built-in endpoint; Engine::Start calls it.
 void ServeEndpoints(Engine& engine);
 
-void ServeChat(Engine& engine);
-void ServeTasks(Engine& engine);
-void ServeSessions(Engine& engine);
-void ServeSeats(Engine& engine);
-void ServeTeam(Engine& engine);
-void ServeReview(Engine& engine);
-void ServeOutputs(Engine& engine);
-void ServeLink(Engine& engine);
-void ServeEvents(Engine& engine);
-void ServeUploads(Engine& engine);
+void ServeReads(Engine& engine);     // plain reads of the world, from a table
+void ServeChat(Engine& engine);      // main chat and pending cards
+void ServeTasks(Engine& engine);     // tasks and the send queue
+void ServeSessions(Engine& engine);  // agent sessions and seats
+void ServeTeam(Engine& engine);      // agent team, skills and AI accounts
+void ServeReview(Engine& engine);    // review pages and research
+void ServeOutputs(Engine& engine);   // outputs, highlights, search, plug-ins, link, feedback
+void ServeEvents(Engine& engine);   // the event stream (events.h)
+void ServeUploads(Engine& engine);  // attachments: uploads and downloads
 
 // A 200 answer with `body` written as JSON.
 Answer JSONAnswer(const base::Json& body, int status = 200);
@@ -39,6 +38,17 @@ std::optional<base::Json> BodyObject(const Call& call);
 std::optional<std::string> QueryValue(const Call& call, std::string_view key);
 // A decimal number of a path segment; nullopt for anything else.
 std::optional<int64_t> NumberOf(std::string_view text);
+// Removes the items of a JSON list for which `drop` holds.
+template <class Predicate>
+void EraseIf(base::Json& list, Predicate drop) {
+  if (!list.is_array()) return;
+  base::Json kept = base::Json::array();
+  for (base::Json& item : list) {
+    if (!drop(item)) kept.push_back(std::move(item));
+  }
+  list = std::move(kept);
+}
+
 // The bad-request refusal for a body the engine cannot read.
 Answer BadRequest();
 

@@ -16,6 +16,13 @@ base::Error NewEngineError(Error engine) {
   return base::Error::WithPayload(std::move(engine), std::move(text));
 }
 
+std::string AccountError::Text() const { return Message.empty() ? Code : Message; }
+
+base::Error NewAccountError(AccountError account) {
+  std::string text = account.Text();
+  return base::Error::WithPayload(std::move(account), std::move(text));
+}
+
 base::Error NewTransportError(base::Error cause) {
   std::string text = "zibapi: request failed: " + cause.Message();
   return base::Error::WithPayload(TransportError{cause}, std::move(text), cause);

@@ -34,6 +34,19 @@ BASE_DEFINE_ERROR(ErrBaseURL, "zibapi: base URL must be an http(s) origin");
 BASE_DEFINE_ERROR(ErrInsecureAccess,
                   "zibapi: access token refused over plain http to a non-loopback host");
 
+// A queued message that the engine had already delivered when it was to be
+// withdrawn or sent at once.
+BASE_DEFINE_ERROR(ErrAlreadySent, "zibapi: the message already went in");
+// An answer whose attached file the engine can no longer send. The text is
+// shown as it is, so it has no prefix.
+BASE_DEFINE_ERROR(ErrAttachmentGone,
+                  "an attached file can no longer be sent: remove it and attach it again");
+// The engine has no account-link page of users to report (404, or 403
+// "local-only").
+BASE_DEFINE_ERROR(ErrNoCloudUsersPage, "no cloud users page");
+// An AI-account action other than "enable", "disable", "login" and "remove".
+BASE_DEFINE_ERROR(ErrUnknownAccountAction, "zibapi: unknown account action");
+
 // The pairing string's failures.
 BASE_DEFINE_ERROR(ErrMalformedPairing, "zibapi: malformed pairing string");
 BASE_DEFINE_ERROR(ErrPairingVersion, "zibapi: unsupported pairing string version");
@@ -56,6 +69,19 @@ struct Error {
 
 // A base::Error whose text is engine.Text() and whose payload is `engine`.
 base::Error NewEngineError(Error engine);
+
+// The engine's refusal of an AI-account change (400, 404 or 409), with its
+// code and message.
+struct AccountError {
+  std::string Code;
+  std::string Message;
+
+  // The message, or the code when the message is empty.
+  std::string Text() const;
+};
+
+// A base::Error whose text is account.Text() and whose payload is `account`.
+base::Error NewAccountError(AccountError account);
 
 // A failure before any reply arrived: refused, reset, timed out, broken.
 struct TransportError {

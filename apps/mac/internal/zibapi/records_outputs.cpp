@@ -79,6 +79,11 @@ const RecordTable& TableOf(const GitHubDay*) {
   return kTable;
 }
 
+std::string HighlightItem::Key() const {
+  if (!Ref.empty()) return Ref;
+  return "event:" + std::to_string(EventID);
+}
+
 template struct detail::RecordCodec<Output>;
 template struct detail::RecordCodec<Highlights>;
 template struct detail::RecordCodec<HighlightsPending>;

@@ -41,6 +41,9 @@ struct HighlightItem {
   std::string Text;   // the full text
   int64_t Task = 0;   // omitted when empty
   std::string Ref;    // omitted when empty: identifies the item when present
+
+  // The reference when there is one, else "event:" and the event number.
+  std::string Key() const;
 };
 
 struct HighlightsPending {

@@ -60,6 +60,18 @@ const RecordTable& TableOf(const ToolkitFork*) {
   return kTable;
 }
 
+int64_t Toolkit::Upgrades() const {
+  int64_t upgrades = 0;
+  for (const ToolkitTool& tool : Items(Tools)) {
+    if (!tool.Cells) continue;
+    for (const auto& [machine, cell] : *tool.Cells) {
+      if (cell.State == "behind") ++upgrades;
+      if (cell.Fork && cell.Fork->State == "behind") ++upgrades;
+    }
+  }
+  return upgrades;
+}
+
 template struct detail::RecordCodec<Toolkit>;
 template struct detail::RecordCodec<ToolkitMachine>;
 template struct detail::RecordCodec<ToolkitTool>;

@@ -49,6 +49,10 @@ struct Toolkit {
   int64_t CheckedAt = 0;
   std::optional<std::vector<ToolkitMachine>> Machines;
   std::optional<std::vector<ToolkitTool>> Tools;
+
+  // The upgrades waiting: every cell whose state is "behind", and every
+  // cell's fork whose state is "behind" (a cell and its fork can count 2).
+  int64_t Upgrades() const;
 };
 
 }  // namespace kuvo::zibapi

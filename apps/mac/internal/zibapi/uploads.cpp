@@ -10,7 +10,9 @@
 
 #include "apps/mac/internal/zibapi/client.h"
 #include "apps/mac/internal/zibapi/client_core.h"
+#include "apps/mac/internal/zibapi/endpoint_support.h"
 #include "apps/mac/internal/zibapi/errors.h"
+#include "apps/mac/internal/zibapi/records_chat.h"
 #include "apps/mac/internal/zibapi/signer.h"
 #include "base/files.h"
 #include "base/http_file_body.h"
@@ -23,8 +25,6 @@ constexpr std::string_view kAttachmentsPath = "/api/attachments";
 constexpr size_t kHashPiece = 64 * 1024;
 
 base::Error notReadable() { return base::WithDetail(ErrInvalidRequest(), "not a readable file"); }
-
-bool isLowerHex(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); }
 
 // A rewindable source over bytes that every attempt shares.
 class SharedBytesBody final : public base::HttpBodySource {
@@ -103,7 +103,7 @@ base::Result<Attachment> checkedAttachment(std::string_view reply, int64_t sentS
 base::Result<Attachment> upload(const Client& client, const base::Context& ctx,
                                 std::string_view name, detail::StreamedBody body) {
   std::string path(kAttachmentsPath);
-  if (!name.empty()) path += "?name=" + detail::QueryEscape(name);
+  if (!name.empty()) path += "?name=" + detail::queryEscape(name);
   const int64_t size = body.size;
   detail::RequestOptions options;
   options.streamed = std::make_shared<const detail::StreamedBody>(std::move(body));
@@ -118,35 +118,11 @@ base::Result<Attachment> upload(const Client& client, const base::Context& ctx,
 
 namespace detail {
 
-bool validAttachmentID(std::string_view id) {
-  return id.size() == kAttachmentIDLength && std::ranges::all_of(id, isLowerHex);
-}
+bool validAttachmentID(std::string_view id) { return isLowerHex(id, kAttachmentIDLength); }
 
 bool isImageKind(std::string_view kind) {
   return kind == "image/png" || kind == "image/gif" || kind == "image/jpeg" ||
          kind == "image/webp";
-}
-
-std::string QueryEscape(std::string_view text) {
-  static constexpr char kDigits[] = "0123456789ABCDEF";
-  std::string out;
-  out.reserve(text.size());
-  for (char c : text) {
-    const auto byte = static_cast<unsigned char>(c);
-    const bool unreserved = (byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z') ||
-                            (byte >= '0' && byte <= '9') || c == '-' || c == '_' || c == '.' ||
-                            c == '~';
-    if (unreserved) {
-      out.push_back(c);
-    } else if (c == ' ') {
-      out.push_back('+');
-    } else {
-      out.push_back('%');
-      out.push_back(kDigits[byte >> 4]);
-      out.push_back(kDigits[byte & 0x0F]);
-    }
-  }
-  return out;
 }
 
 base::Result<StreamedBody> hashedFileBody(std::string_view path, int64_t checkedSize) {
@@ -216,6 +192,32 @@ base::Result<std::string> Client::DownloadAttachment(const base::Context& ctx,
       *this, ctx, "GET", std::string(kAttachmentsPath) + "/" + std::string(id), nullptr, options);
   if (!reply) return base::Fail(reply.error());
   return std::move(reply->body);
+}
+
+base::Result<std::string> Client::SendImages(const base::Context& ctx, std::string_view clientID,
+                                             std::string_view text,
+                                             std::span<const std::string> images) const {
+  auto unfit = [](const std::string& image) {
+    return image.empty() || image.size() > detail::kMaxImageBytes;
+  };
+  if (!detail::validClientID(clientID) || images.empty() || images.size() > detail::kMaxImages ||
+      std::ranges::any_of(images, unfit)) {
+    return base::Fail(ErrInvalidRequest());
+  }
+  // The engine may have dropped the uploads before the message named them
+  // (409 "attachment"); they are sent once more, never more.
+  for (int pass = 0;; ++pass) {
+    std::vector<std::string> ids;
+    for (const std::string& image : images) {
+      base::Result<Attachment> sent = UploadAttachment(ctx, "image/jpeg", image);
+      if (!sent) return base::Fail(sent.error());
+      ids.push_back(std::move(sent->ID));
+    }
+    base::Result<std::string> request = SendMessage(ctx, clientID, text, ids);
+    const Error* engine = request ? nullptr : base::As<Error>(request.error());
+    const bool uploadsGone = engine != nullptr && engine->Status == 409 && engine->Code == "attachment";
+    if (pass > 0 || !uploadsGone) return request;
+  }
 }
 
 }  // namespace kuvo::zibapi

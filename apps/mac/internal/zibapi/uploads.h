@@ -25,9 +25,6 @@ inline constexpr size_t kMaxImages = 20;
 bool validAttachmentID(std::string_view id);
 // One of the four image kinds the engine stores, exactly as written.
 bool isImageKind(std::string_view kind);
-// Query encoding: letters, digits and "-_.~" stay, a space becomes "+",
-// every other byte "%XX" in upper-case hex.
-std::string QueryEscape(std::string_view text);
 
 // The streamed body of the file at `path`, whose size was found to be
 // `checkedSize`: hashed now, reopened for every attempt. Fails with

@@ -13,8 +13,11 @@
 #include "apps/mac/internal/zibapi/client.h"
 #include "apps/mac/internal/zibapi/errors.h"
 #include "apps/mac/internal/zibapi/paired_engine.h"
+#include "apps/mac/internal/zibapi/records_chat.h"
 #include "apps/mac/internal/zibapi/signer.h"
 #include "base/files.h"
+#include "base/json.h"
+#include "standin/zib/state.h"
 
 namespace kuvo::zibapi {
 namespace {
@@ -217,11 +220,84 @@ TEST_F(UploadsTest, DownloadChecksTheIdBeforeAsking) {
   EXPECT_EQ(base::As<Error>(missing.error())->Status, 404);
 }
 
-TEST(QueryEscape, EncodesAsAFormValue) {
-  EXPECT_EQ(detail::QueryEscape("a b&c=d/e?f#g%h+i~j.k_l-m"),
-            "a+b%26c%3Dd%2Fe%3Ff%23g%25h%2Bi~j.k_l-m");
-  EXPECT_EQ(detail::QueryEscape("日記.txt"), "%E6%97%A5%E8%A8%98.txt");
-  EXPECT_EQ(detail::QueryEscape(""), "");
+constexpr std::string_view kClientID = "0b8e2f3a-6c1d-4e5f-8a9b-0c1d2e3f4a5b";
+
+TEST_F(UploadsTest, SendImagesUploadsEachThenSendsOneMessage) {
+  const std::vector<std::string> images = {"first", "second", "third"};
+  base::Result<std::string> request =
+      client().SendImages(base::Background(), kClientID, "look", images);
+  ASSERT_TRUE(request) << request.error().Message();
+  EXPECT_FALSE(request->empty());
+
+  std::vector<standin::zib::Call> uploads = callsOf("/api/attachments");
+  ASSERT_EQ(uploads.size(), 3u);
+  std::vector<std::string> ids;
+  for (size_t i = 0; i < uploads.size(); ++i) {
+    EXPECT_EQ(uploads[i].body, images[i]);
+    EXPECT_EQ(uploads[i].header("Content-Type"), "image/jpeg");
+  }
+  base::Result<base::Json> stored = base::ParseJSON(engine().Data().Read("attachments"));
+  ASSERT_TRUE(stored);
+  for (const base::Json& attachment : *stored) ids.push_back(attachment["id"]);
+  std::vector<standin::zib::Call> messages = callsOf("/api/messages");
+  ASSERT_EQ(messages.size(), 1u);
+  base::Result<base::Json> body = base::ParseJSON(messages[0].body);
+  ASSERT_TRUE(body);
+  EXPECT_EQ((*body)["text"], "look");
+  EXPECT_EQ((*body)["attachments"], base::Json(ids));
+}
+
+TEST_F(UploadsTest, SendImagesRefusesUnfitArgumentsBeforeSending) {
+  const std::string tooLarge((8 << 20) + 1, 'x');
+  struct Case {
+    std::string_view clientID;
+    std::vector<std::string> images;
+    const char* why;
+  } cases[] = {
+      {kClientID, std::vector<std::string>(21, "img"), "21 images"},
+      {kClientID, {}, "no image"},
+      {kClientID, {"img", ""}, "an empty image"},
+      {kClientID, {"img", tooLarge}, "an image over 8 MiB"},
+      {"0B8E2F3A-6C1D-4E5F-8A9B-0C1D2E3F4A5B", {"img"}, "upper-case client id"},
+  };
+  for (const Case& c : cases) {
+    base::Result<std::string> request =
+        client().SendImages(base::Background(), c.clientID, "t", c.images);
+    ASSERT_FALSE(request) << c.why;
+    EXPECT_TRUE(base::Is(request.error(), ErrInvalidRequest())) << c.why;
+  }
+  EXPECT_TRUE(engine().Received().empty());
+  EXPECT_TRUE(client().SendImages(base::Background(), kClientID, "t",
+                                  std::vector<std::string>(20, "img")));
+}
+
+TEST_F(UploadsTest, SendImagesUploadsAgainOnceWhenTheEngineLostThem) {
+  const std::vector<std::string> images = {"a", "b"};
+  engine().Script(ScriptedAnswer{
+      .method = "POST", .path = "/api/messages", .answer = Refusal(409, "attachment")});
+  base::Result<std::string> request =
+      client().SendImages(base::Background(), kClientID, "again", images);
+  ASSERT_TRUE(request) << request.error().Message();
+  EXPECT_EQ(callsOf("/api/attachments").size(), 4u);
+  EXPECT_EQ(callsOf("/api/messages").size(), 2u);
+
+  engine().ClearReceived();
+  engine().Script(ScriptedAnswer{.method = "POST",
+                                 .path = "/api/messages",
+                                 .times = 2,
+                                 .answer = Refusal(409, "attachment")});
+  base::Result<std::string> refused =
+      client().SendImages(base::Background(), kClientID, "again", images);
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error().Message(), "zibapi: server returned 409 attachment");
+  EXPECT_EQ(callsOf("/api/attachments").size(), 4u);
+  EXPECT_EQ(callsOf("/api/messages").size(), 2u);
+
+  engine().ClearReceived();
+  engine().Script(ScriptedAnswer{
+      .method = "POST", .path = "/api/messages", .answer = Refusal(409, "reply")});
+  EXPECT_FALSE(client().SendImages(base::Background(), kClientID, "other", images));
+  EXPECT_EQ(callsOf("/api/messages").size(), 1u);  // another conflict is not retried
 }
 
 }  // namespace

@@ -1,0 +1,89 @@
+#pragma once
+
+// Package-private: what the engine operations (endpoints_*.cpp) share: the
+// argument checks, the escaping of path segments and query values, and the
+// readers of small reply objects ("an object with "status"").
+//
+// Thread contract: pure functions.
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "apps/mac/internal/zibapi/errors.h"
+#include "apps/mac/internal/zibapi/record_codec.h"
+#include "base/error.h"
+#include "base/json_raw.h"
+
+namespace kuvo::zibapi::detail {
+
+// ErrInvalidRequest and ErrMalformedResponse with a detail.
+base::Error invalidRequest(std::string_view detail);
+base::Error malformedResponse(std::string_view detail);
+
+// Exactly `length` characters, each a digit or a lower-case letter a to f.
+bool isLowerHex(std::string_view text, size_t length);
+// At most 20 ids of 32 lower-case hex digits, none twice.
+bool validAttachments(std::span<const std::string> ids);
+// Empty once the surrounding white space is removed.
+bool isBlank(std::string_view text);
+// `text` without its surrounding white space.
+std::string_view trimmed(std::string_view text);
+
+// `text` as one path segment: everything but letters, digits and "-_.~$&+:=@"
+// as %XX, so "/" and "?" cannot leave the segment.
+std::string pathEscape(std::string_view text);
+// `text` as a query value: letters, digits and "-_.~" as they are, a blank as
+// "+", everything else as %XX.
+std::string queryEscape(std::string_view text);
+
+// The reply's member `name` as its exact JSON text ("null" when the reply has
+// none); ErrMalformedResponse when the reply is not an object (or null).
+[[nodiscard]] base::Result<std::string_view> replyMember(std::string_view body,
+                                                         std::string_view name);
+// Typed members of a reply object; absent and null read as the zero value.
+[[nodiscard]] base::Result<std::string> replyText(std::string_view body, std::string_view name);
+[[nodiscard]] base::Result<int64_t> replyNumber(std::string_view body, std::string_view name);
+[[nodiscard]] base::Result<bool> replyFlag(std::string_view body, std::string_view name);
+[[nodiscard]] base::Result<std::optional<bool>> replyOptionalFlag(std::string_view body,
+                                                                  std::string_view name);
+
+// A member holding one record.
+template <class T>
+[[nodiscard]] base::Result<T> replyRecord(std::string_view body, std::string_view name) {
+  base::Result<std::string_view> raw = replyMember(body, name);
+  if (!raw) return base::Fail(raw.error());
+  base::Result<T> record = DecodeRecord<T>(*raw);
+  if (!record) {
+    return base::Fail(base::WithDetail(ErrMalformedResponse(), record.error().Message()));
+  }
+  return record;
+}
+
+// A member holding a list of records; null or absent is an empty list.
+template <class T>
+[[nodiscard]] base::Result<std::vector<T>> replyRecords(std::string_view body,
+                                                        std::string_view name) {
+  base::Result<std::string_view> raw = replyMember(body, name);
+  if (!raw) return base::Fail(raw.error());
+  std::vector<T> records;
+  if (*raw == "null") return records;
+  base::Result<std::vector<std::string_view>> elements = base::RawElements(*raw);
+  if (!elements) {
+    return base::Fail(base::WithDetail(ErrMalformedResponse(), elements.error().Message()));
+  }
+  for (std::string_view element : *elements) {
+    base::Result<T> record = DecodeRecord<T>(element);
+    if (!record) {
+      return base::Fail(base::WithDetail(ErrMalformedResponse(), record.error().Message()));
+    }
+    records.push_back(std::move(*record));
+  }
+  return records;
+}
+
+}  // namespace kuvo::zibapi::detail

@@ -1,0 +1,144 @@
+// Output files, highlights, the search over tasks and chat, plug-ins, the
+// account link and the feedback drafts.
+
+#include <fmt/format.h>
+
+#include "standin/zib/serve.h"
+#include "standin/zib/state_edit.h"
+
+namespace standin::zib {
+
+namespace {
+
+Answer outputFile(EngineState& data, const Call& call) {
+  const std::string path = QueryValue(call, "path").value_or("");
+  Answer answer = Refusal(404, "not-found");
+  data.Edit([&](StateEdit& edit) {
+    base::Json& files = edit.Member("files", base::Json::object());
+    if (files.contains(path) && files[path].is_string()) {
+      answer = Answer{.body = files[path].get<std::string>(),
+                      .contentType = "application/octet-stream"};
+    }
+  });
+  return answer;
+}
+
+Answer dismiss(EngineState& data, const Call& call) {
+  std::optional<base::Json> body = BodyObject(call);
+  if (!body || (!body->contains("ref") && !body->contains("eventId"))) return BadRequest();
+  data.Edit([&](StateEdit& edit) {
+    base::Json& highlights = edit.Member("highlights", base::Json::object());
+    for (const char* group : {"digests", "records"}) {
+      if (!highlights[group].is_array()) continue;
+      EraseIf(highlights[group], [&](const base::Json& item) {
+        return body->contains("ref") ? item.value("ref", "") == (*body)["ref"]
+                                     : item.value("eventId", int64_t{0}) == (*body)["eventId"];
+      });
+    }
+  });
+  return Answer{.status = 204, .body = ""};
+}
+
+// Task titles and chat texts that hold the query.
+Answer search(EngineState& data, const Call& call) {
+  const std::string query = QueryValue(call, "q").value_or("");
+  base::Json hits = base::Json::array();
+  data.Edit([&](StateEdit& edit) {
+    for (const base::Json& task : edit.Member("tasks")) {
+      if (task.value("title", "").find(query) == std::string::npos) continue;
+      hits.push_back({{"kind", "task"}, {"task", task["id"]}, {"title", task["title"]},
+                      {"at", task.value("createdAt", int64_t{0})}, {"who", "owner"},
+                      {"text", task["title"]}});
+    }
+    for (const base::Json& event : edit.Member("events")) {
+      if (event.value("text", "").find(query) == std::string::npos) continue;
+      hits.push_back({{"kind", "chat"}, {"id", event["id"]},
+                      {"at", event.value("createdAt", int64_t{0})},
+                      {"who", event.value("kind", "") == "in" ? "owner" : "zib"},
+                      {"text", event["text"]}});
+    }
+  });
+  return JSONAnswer({{"hits", hits}, {"total", hits.size()}});
+}
+
+// A plug-in's own endpoint: answers what the world's "pluginAnswers" holds
+// for the path below "/api/plugins/", else echoes the call.
+Answer plugin(EngineState& data, const Call& call) {
+  const std::string below = call.path().substr(std::string_view("/api/plugins/").size());
+  base::Json reply = {{"plugin", call.params.at(0)}, {"path", below}, {"query", call.query()},
+                      {"method", call.method}};
+  data.Edit([&](StateEdit& edit) {
+    base::Json& answers = edit.Member("pluginAnswers", base::Json::object());
+    if (answers.contains(below)) reply = answers[below];
+  });
+  return JSONAnswer(reply);
+}
+
+Answer allow(EngineState& data, const Call& call) {
+  std::optional<base::Json> body = BodyObject(call);
+  if (!body || body->value("device", "").empty()) return BadRequest();
+  data.Edit([&](StateEdit& edit) {
+    EraseIf(edit.Member("cloudPending"), [&](const base::Json& device) {
+      return device.value("device", "") == (*body)["device"];
+    });
+  });
+  return JSONAnswer(base::Json::object());
+}
+
+// The account users; an engine without an account link has no such page.
+Answer users(EngineState& data) {
+  Answer answer = Refusal(403, "local-only");
+  data.Edit([&](StateEdit& edit) {
+    base::Json& users = edit.Member("cloudUsers", base::Json());
+    if (users.is_object()) answer = JSONAnswer(users);
+  });
+  return answer;
+}
+
+Answer settle(EngineState& data, const Call& call) {
+  std::optional<base::Json> body = BodyObject(call);
+  const std::optional<int64_t> id = NumberOf(call.params.at(0));
+  if (!body || !id) return BadRequest();
+  Answer answer = Refusal(404, "not-found");
+  data.Edit([&](StateEdit& edit) {
+    base::Json& drafts = edit.Member("feedback");
+    for (auto it = drafts.begin(); it != drafts.end(); ++it) {
+      if (it->value("id", int64_t{0}) != *id) continue;
+      drafts.erase(it);
+      edit.Member("feedbackSettled").push_back({{"id", *id}, {"status", (*body)["status"]}});
+      edit.Touch("feedback");
+      answer = Answer{.status = 204, .body = ""};
+      return;
+    }
+    for (const base::Json& settled : edit.Member("feedbackSettled")) {
+      if (settled.value("id", int64_t{0}) == *id) answer = Refusal(409, "settled");
+    }
+  });
+  return answer;
+}
+
+}  // namespace
+
+void ServeOutputs(Engine& engine) {
+  EngineState& data = engine.Data();
+  engine.Route("GET", "/api/outputs/file",
+               [&data](const Call& call) { return outputFile(data, call); });
+  engine.Route("POST", "/api/highlights/dismiss",
+               [&data](const Call& call) { return dismiss(data, call); });
+  engine.Route("GET", "/api/search", [&data](const Call& call) { return search(data, call); });
+  for (const char* method : {"GET", "POST", "PUT", "DELETE"}) {
+    engine.Route(method, "/api/plugins/{}/*",
+                 [&data](const Call& call) { return plugin(data, call); });
+  }
+  engine.Route("GET", "/api/circle", [](const Call& call) {
+    return JSONAnswer({{"app", QueryValue(call, "app").value_or("")}, {"members", base::Json::array()}});
+  });
+  for (const char* path : {"/api/circle/profile", "/api/circle/prefs"}) {
+    engine.Route("POST", path, [](const Call&) { return JSONAnswer({{"ok", true}}); });
+  }
+  engine.Route("POST", "/api/cloud/pending", [&data](const Call& call) { return allow(data, call); });
+  engine.Route("GET", "/api/cloud/users", [&data](const Call&) { return users(data); });
+  engine.Route("POST", "/api/feedback/{}", [&data](const Call& call) { return settle(data, call); });
+}
+
+}  // namespace standin::zib

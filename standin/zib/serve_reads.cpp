@@ -1,0 +1,64 @@
+// The engine's plain reads: each answers one member of the world, as it is or
+// wrapped in an object under one key, from a table.
+
+#include "standin/zib/serve.h"
+#include "standin/zib/state_edit.h"
+
+namespace standin::zib {
+
+namespace {
+
+struct Read {
+  const char* path;
+  const char* member;
+  // Empty: the member is the reply (an object). Else the reply is an object
+  // with the member (a list) under this key.
+  const char* key;
+};
+
+constexpr Read kReads[] = {
+    {"/api/tasks", "tasks", "tasks"},
+    {"/api/tasks/dirs", "taskDirs", ""},
+    {"/api/tasks/lock", "taskLock", ""},
+    {"/api/sessions", "sessions", "sessions"},
+    {"/api/seats", "seats", ""},
+    {"/api/seats/status", "seatStatus", ""},
+    {"/app/team", "team", ""},
+    {"/app/ais", "ais", "sources"},
+    {"/api/skills", "skills", ""},
+    {"/api/accounts", "accounts", ""},
+    {"/api/todos", "todos", ""},
+    {"/api/review", "review", ""},
+    {"/api/research", "research", "reports"},
+    {"/api/outputs", "outputs", "outputs"},
+    {"/api/highlights", "highlights", ""},
+    {"/api/github-daily", "github", "days"},
+    {"/api/toolkit", "toolkit", ""},
+    {"/api/plugins", "plugins", "plugins"},
+    {"/api/cloud/pending", "cloudPending", "devices"},
+};
+
+Answer read(EngineState& data, const Read& table) {
+  base::Json reply;
+  data.Edit([&](StateEdit& edit) {
+    if (*table.key == '\0') {
+      reply = edit.Member(table.member, base::Json::object());
+      return;
+    }
+    reply = base::Json::object();
+    reply[table.key] = edit.Member(table.member);
+    if (std::string_view(table.member) == "sessions") reply["unreachable"] = edit.Member("unreachable");
+  });
+  return JSONAnswer(reply);
+}
+
+}  // namespace
+
+void ServeReads(Engine& engine) {
+  EngineState& data = engine.Data();
+  for (const Read& table : kReads) {
+    engine.Route("GET", table.path, [&data, &table](const Call&) { return read(data, table); });
+  }
+}
+
+}  // namespace standin::zib

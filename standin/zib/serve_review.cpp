@@ -1,0 +1,159 @@
+// Review pages and research: closing to-dos, searching the work records,
+// projects, and research reports with their publishing.
+
+#include <fmt/format.h>
+
+#include "standin/zib/serve.h"
+#include "standin/zib/state_edit.h"
+
+namespace standin::zib {
+
+namespace {
+
+Answer closeTodo(EngineState& data, const Call& call) {
+  std::optional<base::Json> body = BodyObject(call);
+  const std::optional<int64_t> id = NumberOf(call.params.at(0));
+  if (!body || !id) return BadRequest();
+  Answer answer = Refusal(404, "not-found");
+  data.Edit([&](StateEdit& edit) {
+    base::Json& items = edit.Member("todos", base::Json::object())["items"];
+    if (!items.is_array()) return;
+    for (base::Json& item : items) {
+      if (item.value("id", int64_t{0}) != *id) continue;
+      item["closedAt"] = edit.Now();
+      item["closeNote"] = body->value("note", "");
+      answer = JSONAnswer({{"item", item}});
+      return;
+    }
+  });
+  return answer;
+}
+
+// Work-record hits whose snippet holds the query (every hit without one).
+Answer searchReview(EngineState& data, const Call& call) {
+  const std::string query = QueryValue(call, "q").value_or("");
+  base::Json hits = base::Json::array();
+  data.Edit([&](StateEdit& edit) {
+    for (const base::Json& hit : edit.Member("reviewHits")) {
+      if (hit.value("snippet", "").find(query) != std::string::npos) hits.push_back(hit);
+    }
+  });
+  return JSONAnswer({{"hits", hits}, {"total", hits.size()}});
+}
+
+Answer projects(EngineState& data, const Call& call) {
+  std::optional<base::Json> body = BodyObject(call);
+  Answer answer = JSONAnswer(base::Json::object());
+  data.Edit([&](StateEdit& edit) {
+    base::Json& list = edit.Member("projects");
+    if (call.method == "DELETE") {
+      const std::string path = QueryValue(call, "path").value_or("");
+      EraseIf(list, [&](const base::Json& p) { return p.value("path", "") == path; });
+      return;
+    }
+    if (!body || body->value("path", "").empty()) {
+      answer = BadRequest();
+      return;
+    }
+    base::Json project = *body;
+    project["updatedAt"] = edit.Now();
+    EraseIf(list, [&](const base::Json& p) { return p["path"] == project["path"]; });
+    list.push_back(project);
+    answer = JSONAnswer({{"project", project}});
+  });
+  return answer;
+}
+
+// Starts a task that works on `prompt`; answers its number.
+Answer startTask(EngineState& data, const std::string& title) {
+  int64_t id = 0;
+  data.Edit([&](StateEdit& edit) {
+    id = edit.NextID("tasks");
+    edit.Member("tasks").push_back({{"id", id},
+                                    {"title", title},
+                                    {"status", "running"},
+                                    {"displayState", "working"},
+                                    {"createdAt", edit.Now()}});
+    edit.Touch("tasks", id);
+  });
+  return JSONAnswer({{"id", id}});
+}
+
+Answer research(EngineState& data, const Call& call, std::string_view verb) {
+  const std::string slug = call.params.at(0);
+  std::optional<base::Json> body = BodyObject(call);
+  Answer answer = Refusal(404, "not-found");
+  data.Edit([&](StateEdit& edit) {
+    base::Json* report = edit.Find("research", "slug", slug);
+    if (verb == "save") {
+      if (!body) {
+        answer = BadRequest();
+        return;
+      }
+      if (report == nullptr) {
+        edit.Member("research").push_back({{"slug", slug}, {"status", "draft"}});
+        report = &edit.Member("research").back();
+      }
+      for (const char* key : {"title", "question", "body"}) (*report)[key] = body->value(key, "");
+      answer = JSONAnswer({{"report", *report}, {"changed", true}, {"deployed", false}});
+      return;
+    }
+    if (report == nullptr) return;
+    const bool published = report->value("status", "") == "published";
+    if (verb == "get") {
+      answer = JSONAnswer({{"report", *report}});
+    } else if (verb == "publish") {
+      (*report)["status"] = "published";
+      answer = JSONAnswer({{"ok", true}, {"live", true}});
+    } else if (verb == "unpublish") {
+      (*report)["status"] = "draft";
+      answer = JSONAnswer({{"ok", true}, {"deployed", published}, {"site", "unknown"}});
+    } else {
+      base::Json& list = edit.Member("research");
+      list.erase(std::ranges::find(list, *report));
+      answer = JSONAnswer({{"ok", true}, {"deployed", published}, {"site", ""}});
+    }
+  });
+  return answer;
+}
+
+}  // namespace
+
+void ServeReview(Engine& engine) {
+  EngineState& data = engine.Data();
+  engine.Route("POST", "/api/todos/{}/close",
+               [&data](const Call& call) { return closeTodo(data, call); });
+  for (const char* path : {"/api/review/search", "/api/review/recent"}) {
+    engine.Route("GET", path, [&data](const Call& call) { return searchReview(data, call); });
+  }
+  auto project = [&data](const Call& call) { return projects(data, call); };
+  engine.Route("GET", "/api/projects", [&data](const Call&) {
+    base::Json list;
+    data.Edit([&](StateEdit& edit) { list = edit.Member("projects"); });
+    return JSONAnswer({{"projects", list}});
+  });
+  engine.Route("PUT", "/api/projects", project);
+  engine.Route("DELETE", "/api/projects", project);
+  engine.Route("POST", "/api/projects/describe", [&data](const Call& call) {
+    std::optional<base::Json> body = BodyObject(call);
+    if (!body) return BadRequest();
+    return startTask(data, "Describe " + body->value("path", ""));
+  });
+  engine.Route("POST", "/api/research", [&data](const Call& call) {
+    std::optional<base::Json> body = BodyObject(call);
+    if (!body || body->value("question", "").empty()) return BadRequest();
+    return startTask(data, body->value("question", ""));
+  });
+  const std::pair<const char*, const char*> kResearch[] = {
+      {"GET", "get"}, {"PUT", "save"}, {"DELETE", "delete"}};
+  for (const auto& [method, verb] : kResearch) {
+    engine.Route(method, "/api/research/{}",
+                 [&data, verb](const Call& call) { return research(data, call, verb); });
+  }
+  for (const char* verb : {"publish", "unpublish"}) {
+    engine.Route("POST", fmt::format("/api/research/{{}}/{}", verb),
+                 [&data, verb](const Call& call) { return research(data, call, verb); });
+  }
+}
+
+}  // namespace standin::zib
