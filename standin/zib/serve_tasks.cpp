@@ -207,10 +207,11 @@ Answer move(EngineState& data, const Call& call) {
 // delivered already.
 std::optional<base::Json> takeQueued(StateEdit& edit, int64_t item) {
   base::Json& queue = edit.Member("queue", base::Json::object());
+  // Both members exist before any is held: adding one moves the other.
+  if (!queue["main"].is_object()) queue["main"] = base::Json::object();
+  if (!queue["tasks"].is_object()) queue["tasks"] = base::Json::object();
   std::vector<base::Json*> views = {&queue["main"]};
-  if (queue["tasks"].is_object()) {
-    for (auto& [task, view] : queue["tasks"].items()) views.push_back(&view);
-  }
+  for (auto& [task, view] : queue["tasks"].items()) views.push_back(&view);
   for (base::Json* view : views) {
     base::Json& items = (*view)["items"];
     if (!items.is_array()) continue;

@@ -29,10 +29,9 @@ std::string RefusalBody(std::string_view code) {
 // --- StateEdit -----------------------------------------------------------------
 
 base::Json& StateEdit::Member(std::string_view name, const base::Json& empty) {
-  base::Json& doc = world_.doc;
-  const std::string key(name);
-  if (!doc.contains(key) || doc[key].is_null()) doc[key] = empty;
-  return doc[key];
+  base::Json& member = world_.doc[std::string(name)];
+  if (member.is_null()) member = empty;
+  return member;
 }
 
 base::Json* StateEdit::Find(std::string_view member, std::string_view key,
@@ -66,8 +65,9 @@ int64_t StateEdit::NextID(std::string_view sequence) {
   auto found = world_.lastIDs.find(sequence);
   if (found != world_.lastIDs.end()) highest = found->second;
   const std::string key(sequence);
-  if (world_.doc.contains(key) && world_.doc[key].is_array()) {
-    for (const base::Json& item : world_.doc[key]) {
+  auto list = world_.doc.find(key);
+  if (list != world_.doc.end() && list->second.is_array()) {
+    for (const base::Json& item : list->second) {
       if (item.is_object() && item.contains("id") && item["id"].is_number_integer()) {
         highest = std::max(highest, item["id"].get<int64_t>());
       }
@@ -129,9 +129,7 @@ std::vector<Change> StateEdit::TakeChanges() {
 // --- EngineState ---------------------------------------------------------------
 
 EngineState::EngineState(base::Clock& clock)
-    : clock_(clock), world_(std::make_unique<World>()) {
-  world_->doc = base::Json::object();
-}
+    : clock_(clock), world_(std::make_unique<World>()) {}
 
 EngineState::~EngineState() = default;
 
@@ -146,14 +144,16 @@ base::Result<void> EngineState::Load(std::string_view json) {
 
 std::string EngineState::Read(std::string_view member) const {
   std::lock_guard lock(world_->mu);
-  const std::string key(member);
-  if (!world_->doc.contains(key)) return "null";
-  return textOf(world_->doc[key]);
+  auto found = world_->doc.find(member);
+  if (found == world_->doc.end()) return "null";
+  return textOf(found->second);
 }
 
 std::string EngineState::Dump() const {
   std::lock_guard lock(world_->mu);
-  return textOf(world_->doc);
+  base::Json doc = base::Json::object();
+  for (const auto& [name, value] : world_->doc) doc[name] = value;
+  return textOf(doc);
 }
 
 int EngineState::Subscribe(ChangeListener listener) {

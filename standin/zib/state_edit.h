@@ -27,7 +27,9 @@ namespace standin::zib {
 
 struct EngineState::World {
   mutable std::mutex mu;  // guards every field below
-  base::Json doc;         // the top-level members, in their wire form
+  // The top-level members in their wire form. A map, so that a reference to
+  // one member survives the making of another.
+  std::map<std::string, base::Json, std::less<>> doc;
   std::map<std::string, int64_t, std::less<>> lastIDs;  // per sequence name
   std::map<int, ChangeListener> listeners;
   int nextToken = 1;
@@ -37,7 +39,8 @@ class StateEdit {
  public:
   StateEdit(EngineState::World& world, base::Clock& clock) : world_(world), clock_(clock) {}
 
-  // The member `name` of the world, made (as `empty`) when absent.
+  // The member `name` of the world, made (as `empty`) when absent or null.
+  // The reference stays valid for the whole edit.
   base::Json& Member(std::string_view name, const base::Json& empty = base::Json::array());
   // The task with this number in "tasks", or null.
   base::Json* Task(int64_t id);
