@@ -15,6 +15,7 @@
 #include "apps/mac/internal/zibapi/client_core.h"
 #include "apps/mac/internal/zibapi/errors.h"
 #include "apps/mac/internal/zibapi/paired_engine.h"
+#include "apps/mac/internal/zibapi/records_task_detail.h"
 #include "base/queue.h"
 #include "standin/zib/events.h"
 #include "standin/zib/state.h"
@@ -287,6 +288,29 @@ TEST_F(EventsTest, ChangesOfTheEngineArePushedAsFrames) {
   engine().Data().Touch("tasks");
   const std::string frame = next();
   EXPECT_TRUE(frame.starts_with("frame tasks {\"tasks\":[{")) << frame;
+}
+
+TEST_F(EventsTest, MessageToATaskPushesItsTaskList) {
+  ASSERT_TRUE(engine().Data().Load(R"({"tasks": [{"id": 3, "title": "Fix", "status": "idle"}]})"));
+  follow();
+  EXPECT_EQ(next(), "up");
+  EXPECT_EQ(next(), "frame hello {\"watermark\":0}");
+  const std::string clientID = "0b8e2f3a-6c1d-4e5f-8a9b-0c1d2e3f4a5b";
+
+  // An idle task starts working on the message: its list changes.
+  base::Result<TaskMutation> sent =
+      paired_.client->SendTaskMessage(base::Background(), 3, clientID, "go on", "", "", {});
+  ASSERT_TRUE(sent) << sent.error().Message();
+  std::string frame = next();
+  EXPECT_TRUE(frame.starts_with("frame tasks ")) << frame;
+  EXPECT_NE(frame.find(R"("status":"running")"), std::string::npos) << frame;
+
+  // A working task queues the next one: the queue changes.
+  sent = paired_.client->SendTaskMessage(base::Background(), 3, clientID, "and then", "", "", {});
+  ASSERT_TRUE(sent) << sent.error().Message();
+  frame = next();
+  EXPECT_TRUE(frame.starts_with("frame queue ")) << frame;
+  EXPECT_NE(frame.find(R"("text":"and then")"), std::string::npos) << frame;
 }
 
 TEST_F(EventsTest, CancellingEndsAnOpenStream) {
