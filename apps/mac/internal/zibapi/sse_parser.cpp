@@ -42,20 +42,29 @@ std::vector<SSEItem> Parser::Feed(std::string_view chunk) {
     }
     const size_t end = nextLineEnd(chunk, at);
     if (end > at) afterCR_ = false;
-    line_.append(chunk.substr(at, end - at));
-    if (end == chunk.size()) break;
+    const std::string_view piece = chunk.substr(at, end - at);
+    if (end == chunk.size()) {
+      line_.append(piece);
+      break;
+    }
     afterCR_ = chunk[end] == '\r';
-    endLine(items);
+    // A line that lies whole in this chunk is read where it is.
+    if (line_.empty()) {
+      endLine(piece, items);
+    } else {
+      line_.append(piece);
+      endLine(line_, items);
+      line_.clear();
+    }
     at = end + 1;
   }
   return items;
 }
 
-void Parser::endLine(std::vector<SSEItem>& items) {
-  std::string line = std::exchange(line_, std::string());
+void Parser::endLine(std::string_view line, std::vector<SSEItem>& items) {
   if (firstLine_) {
     firstLine_ = false;
-    if (line.starts_with(kByteOrderMark)) line.erase(0, kByteOrderMark.size());
+    if (line.starts_with(kByteOrderMark)) line.remove_prefix(kByteOrderMark.size());
   }
   if (line.empty()) {
     if (!sawData_) {
@@ -72,20 +81,19 @@ void Parser::endLine(std::vector<SSEItem>& items) {
     reset();
     return;
   }
-  const std::string_view text = line;
-  if (text.starts_with(':')) {
+  if (line.starts_with(':')) {
     SSEItem item;
     item.kind = SSEItem::Kind::kComment;
-    item.comment = std::string(withoutLeadingSpace(text.substr(1)));
+    item.comment = std::string(withoutLeadingSpace(line.substr(1)));
     items.push_back(std::move(item));
     return;
   }
-  const size_t colon = text.find(':');
+  const size_t colon = line.find(':');
   if (colon == std::string_view::npos) {
-    field(text, "");
+    field(line, "");
     return;
   }
-  field(text.substr(0, colon), withoutLeadingSpace(text.substr(colon + 1)));
+  field(line.substr(0, colon), withoutLeadingSpace(line.substr(colon + 1)));
 }
 
 void Parser::field(std::string_view name, std::string_view value) {

@@ -48,7 +48,8 @@ class Parser {
   std::vector<SSEItem> Feed(std::string_view chunk);
 
  private:
-  void endLine(std::vector<SSEItem>& items);
+  // `line` may view line_, which endLine leaves as it is.
+  void endLine(std::string_view line, std::vector<SSEItem>& items);
   void field(std::string_view name, std::string_view value);
   void reset();
 
