@@ -16,6 +16,7 @@
 #include "apps/mac/internal/zibapi/errors.h"
 #include "apps/mac/internal/zibapi/paired_engine.h"
 #include "apps/mac/internal/zibapi/records_task_detail.h"
+#include "apps/mac/internal/zibapi/scripted_server.h"
 #include "base/queue.h"
 #include "standin/zib/events.h"
 #include "standin/zib/state.h"
@@ -320,6 +321,107 @@ TEST_F(EventsTest, CancellingEndsAnOpenStream) {
   base::Error err = result();
   EXPECT_TRUE(base::Is(err, base::ErrCanceled())) << err.Message();
   EXPECT_EQ(nextSkipping("hello"), "down");
+}
+
+
+// A stream written byte for byte, to reach the frames the stand-in never
+// sends.
+class RawStreamTest : public ::testing::Test {
+ protected:
+  RawStreamTest() {
+    std::shared_ptr<Signer> signer = NewSigner(*GenerateKey());
+    signer->DeviceID = "dev-1";
+    client_ = std::move(*NewClient(server_.Origin(), signer));
+    client_->Log = [this](std::string_view method, std::string_view path, int status,
+                          base::Duration, const base::Error& failure) {
+      std::lock_guard lock(mu_);
+      logged_.push_back(std::string(method) + " " + std::string(path) + " " +
+                        std::to_string(status) + (failure ? " " + failure.Message() : ""));
+    };
+  }
+
+  std::vector<std::string> logged() {
+    std::lock_guard lock(mu_);
+    return logged_;
+  }
+
+  testing::ScriptedServer server_;
+  std::unique_ptr<Client> client_;
+  base::FakeClock fake_;
+  std::mutex mu_;
+  std::vector<std::string> logged_;  // guarded by mu_
+};
+
+TEST_F(RawStreamTest, FramesReachTheirHandlersAndIdsSetThePosition) {
+  const std::string stream =
+      ": greeting\n"
+      "id: 7\nevent: event\ndata: {\"id\":7,\"kind\":\"out\",\"text\":\"seven\"}\n\n"
+      "id: 8\nevent: tasks\ndata: {\"tasks\":[]}\n\n"  // with an id: no handler
+      "event: tasks\ndata: {\"tasks\":[1]}\n\n"
+      "id: 9\nevent: event\ndata: not json\n\n"  // dropped, but the position moves
+      "event: event\ndata: {\"id\":5}\n\n"       // no id: an ordinary frame
+      "id: x1\ndata: m\n\n"                      // not a number: the position stays
+      "data: plain\n\n";
+  std::atomic<int> served = 0;
+  server_.Answer([&](const httplib::Request&, httplib::Response& res) {
+    if (served++ == 0) {
+      res.set_content(stream, "text/event-stream");
+      return;
+    }
+    res.status = 500;
+    res.set_content("oops", "text/plain");
+  });
+
+  std::vector<std::string> seen;  // written on the Events task only
+  EventHandlers handlers;
+  handlers.Connection = [&](bool up) { seen.push_back(up ? "up" : "down"); };
+  handlers.Event = [&](const StreamEvent& event) {
+    seen.push_back("event " + std::to_string(event.ID) + " " + event.Event.Text);
+  };
+  handlers.Frame = [&](const StreamFrame& frame) {
+    seen.push_back("frame " + frame.Name + " " + frame.Data);
+  };
+  auto [ctx, cancel] = base::WithTimeout(base::Background(), 24h, &fake_);
+  auto run = std::async(std::launch::async, [&, ctx = ctx] { return client_->Events(ctx, handlers); });
+  fake_.BlockUntilPending(2);
+  EXPECT_EQ(fake_.AdvanceToNext(), 1s);  // a clean end is followed by the pause
+  fake_.BlockUntilPending(2);
+  EXPECT_EQ(fake_.AdvanceToNext(), 2s);  // and the 500 by the next one
+  fake_.BlockUntilPending(2);
+  cancel();
+  EXPECT_TRUE(base::Is(run.get(), base::ErrCanceled()));
+
+  EXPECT_EQ(seen, (std::vector<std::string>{
+                      "up", "event 7 seven", "frame tasks {\"tasks\":[1]}",
+                      "frame event {\"id\":5}", "frame message plain", "down", "down", "down"}));
+  std::vector<testing::Received> requests = server_.Requests();
+  ASSERT_EQ(requests.size(), 3u);
+  EXPECT_EQ(requests[0].headers.count("Last-Event-ID"), 0u);
+  EXPECT_EQ(requests[1].headers.find("Last-Event-ID")->second, "9");
+  // The accepted stream is not logged; the refusal is, without a failure.
+  EXPECT_EQ(logged(), (std::vector<std::string>{"GET /api/events 500", "GET /api/events 500"}));
+}
+
+TEST_F(RawStreamTest, NoReplyIsLoggedAsATransportFailureAndRetried) {
+  std::shared_ptr<Signer> signer = NewSigner(*GenerateKey());
+  std::unique_ptr<Client> nowhere = std::move(*NewClient("http://127.0.0.1:1", signer));
+  std::vector<std::string> logged;
+  nowhere->Log = [&](std::string_view, std::string_view, int status, base::Duration,
+                     const base::Error& failure) {
+    logged.push_back(std::to_string(status) + (base::As<TransportError>(failure) ? " transport" : ""));
+  };
+  std::atomic<int> downs = 0;
+  EventHandlers handlers;
+  handlers.Connection = [&](bool up) { downs += up ? 0 : 1; };
+  auto [ctx, cancel] = base::WithTimeout(base::Background(), 24h, &fake_);
+  auto run = std::async(std::launch::async, [&, ctx = ctx] { return nowhere->Events(ctx, handlers); });
+  fake_.BlockUntilPending(2);
+  EXPECT_EQ(fake_.AdvanceToNext(), 1s);
+  fake_.BlockUntilPending(2);
+  cancel();
+  EXPECT_TRUE(base::Is(run.get(), base::ErrCanceled()));
+  EXPECT_EQ(downs, 2);
+  EXPECT_EQ(logged, (std::vector<std::string>{"0 transport", "0 transport"}));
 }
 
 }  // namespace
