@@ -118,6 +118,9 @@ Answer EventStream::Serve(const Call& call) {
   }
   changed_.notify_all();
 
+  // The writer and its lease hold `this` plainly: the engine closes this
+  // stream and stops its server, whose threads run every writer, before the
+  // stream goes.
   auto lease = std::make_shared<Lease>();
   lease->release = [this, subscriber] {
     {
