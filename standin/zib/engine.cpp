@@ -22,6 +22,7 @@ namespace standin::zib {
 namespace {
 
 constexpr int kServerThreads = 8;
+constexpr size_t kMaxReceived = 4096;
 
 int64_t millisOf(base::TimePoint t) {
   return std::chrono::duration_cast<std::chrono::milliseconds>(t.time_since_epoch()).count();
@@ -60,27 +61,6 @@ std::string pathOf(std::string_view target) {
   return std::string(target.substr(0, target.find('?')));
 }
 
-int hexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
-std::string percentDecoded(std::string_view text) {
-  std::string out;
-  for (size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '%' && i + 2 < text.size() && hexValue(text[i + 1]) >= 0 &&
-        hexValue(text[i + 2]) >= 0) {
-      out += static_cast<char>(hexValue(text[i + 1]) * 16 + hexValue(text[i + 2]));
-      i += 2;
-      continue;
-    }
-    out += text[i];
-  }
-  return out;
-}
-
 std::vector<std::string_view> segmentsOf(std::string_view path) {
   std::vector<std::string_view> segments;
   size_t start = 1;
@@ -106,7 +86,7 @@ std::optional<std::vector<std::string>> matchPattern(std::string_view pattern,
     if (tail && i + 1 == want.size()) break;
     if (want[i] == "{}") {
       if (got[i].empty()) return std::nullopt;
-      params.push_back(percentDecoded(got[i]));
+      params.push_back(PercentDecoded(got[i], Plus::kKept));
     } else if (want[i] != got[i]) {
       return std::nullopt;
     }
@@ -176,8 +156,7 @@ RouteHandler Engine::State::findRoute(Call& call) {
   auto exact = routes.find({call.method, path});
   if (exact != routes.end()) return exact->second;
   for (const auto& [key, handler] : routes) {
-    const bool pattern =
-        key.second.find("{}") != std::string::npos || key.second.ends_with("/*");
+    const bool pattern = key.second.find("{}") != std::string::npos || key.second.ends_with("/*");
     if (key.first != call.method || !pattern) continue;
     std::optional<std::vector<std::string>> params = matchPattern(key.second, path);
     if (!params) continue;
@@ -340,6 +319,8 @@ Answer Engine::State::dispatch(const httplib::Request& req) {
   for (const auto& [name, value] : req.headers) call.headers.emplace(lower(name), value);
   {
     std::lock_guard lock(mu);
+    // A long-running engine keeps only the latest calls.
+    if (received.size() >= kMaxReceived) received.erase(received.begin());
     received.push_back(call);
   }
   if (std::optional<Answer> answer = scripted(call)) return *answer;

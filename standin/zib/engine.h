@@ -165,7 +165,8 @@ class Engine {
   // Scripts answers in front of the routes; scripts are used in the order
   // given, each for its number of matching calls.
   void Script(ScriptedAnswer script);
-  // Every call that passed the signature and device checks, in arrival order.
+  // The calls that passed the signature and device checks, in arrival order
+  // (the latest 4096).
   std::vector<Call> Received() const;
   void ClearReceived();
 

@@ -1,10 +1,12 @@
 // standin_zib: the stand-in engine on its own, for people and scripts.
 //
-//   standin_zib [--port N] [--print-pairing] [--pending]
+//   standin_zib [--port N] [--print-pairing] [--pending] [--world FILE]
 //
 // Listens on 127.0.0.1 (any free port without --port) until interrupted or
 // terminated. Its address goes to standard error; with --print-pairing a
 // pairing string, valid for ten minutes, goes to standard output as one line.
+// With --world, the engine starts with the tasks, chat and the rest that the
+// JSON object in FILE holds (its members in the engine's wire form).
 
 #include <signal.h>
 
@@ -13,12 +15,17 @@
 #include <string>
 #include <string_view>
 
+#include "base/files.h"
 #include "standin/zib/engine.h"
+#include "standin/zib/state.h"
 
 namespace {
 
+constexpr size_t kMaxWorldBytes = 64 << 20;
+
 int usage() {
-  std::fputs("usage: standin_zib [--port N] [--print-pairing] [--pending]\n", stderr);
+  std::fputs("usage: standin_zib [--port N] [--print-pairing] [--pending] [--world FILE]\n",
+             stderr);
   return 2;
 }
 
@@ -27,6 +34,7 @@ int usage() {
 int main(int argc, char** argv) {
   standin::zib::EngineOptions options;
   bool printPairing = false;
+  std::string world;
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg = argv[i];
     if (arg == "--port" && i + 1 < argc) {
@@ -36,6 +44,8 @@ int main(int argc, char** argv) {
       options.port = static_cast<int>(port);
     } else if (arg == "--print-pairing") {
       printPairing = true;
+    } else if (arg == "--world" && i + 1 < argc) {
+      world = argv[++i];
     } else if (arg == "--pending") {
       options.pairedStatus = "pending";
     } else {
@@ -56,6 +66,14 @@ int main(int argc, char** argv) {
   if (!engine) {
     std::fprintf(stderr, "%s\n", engine.error().Message().c_str());
     return 1;
+  }
+  if (!world.empty()) {
+    base::Result<std::string> text = base::ReadFileCapped(world, kMaxWorldBytes);
+    base::Result<void> loaded = text ? (*engine)->Data().Load(*text) : base::Fail(text.error());
+    if (!loaded) {
+      std::fprintf(stderr, "standin_zib: world: %s\n", loaded.error().Message().c_str());
+      return 1;
+    }
   }
   std::fprintf(stderr, "standin_zib: listening on %s\n", (*engine)->Origin().c_str());
   if (printPairing) {

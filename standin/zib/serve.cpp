@@ -13,10 +13,12 @@ int hexDigit(char c) {
   return -1;
 }
 
-std::string queryDecoded(std::string_view text) {
+}  // namespace
+
+std::string PercentDecoded(std::string_view text, Plus plus) {
   std::string out;
   for (size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '+') {
+    if (text[i] == '+' && plus == Plus::kAsBlank) {
       out += ' ';
     } else if (text[i] == '%' && i + 2 < text.size() && hexDigit(text[i + 1]) >= 0 &&
                hexDigit(text[i + 2]) >= 0) {
@@ -28,8 +30,6 @@ std::string queryDecoded(std::string_view text) {
   }
   return out;
 }
-
-}  // namespace
 
 void ServeEndpoints(Engine& engine) {
   ServeReads(engine);
@@ -63,8 +63,9 @@ std::optional<std::string> QueryValue(const Call& call, std::string_view key) {
     const std::string_view pair = rest.substr(0, amp);
     rest = amp == std::string_view::npos ? std::string_view() : rest.substr(amp + 1);
     const size_t eq = pair.find('=');
-    if (queryDecoded(pair.substr(0, eq)) != key) continue;
-    return eq == std::string_view::npos ? std::string() : queryDecoded(pair.substr(eq + 1));
+    if (PercentDecoded(pair.substr(0, eq), Plus::kAsBlank) != key) continue;
+    return eq == std::string_view::npos ? std::string()
+                                        : PercentDecoded(pair.substr(eq + 1), Plus::kAsBlank);
   }
   return std::nullopt;
 }

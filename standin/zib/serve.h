@@ -36,6 +36,9 @@ std::optional<base::Json> BodyObject(const Call& call);
 // The value of query key `key`, decoded ("+" as a blank, %XX); nullopt when
 // the key is absent.
 std::optional<std::string> QueryValue(const Call& call, std::string_view key);
+// `text` with %XX decoded; "+" as a blank with Plus::kAsBlank (query values).
+enum class Plus { kAsBlank, kKept };
+std::string PercentDecoded(std::string_view text, Plus plus);
 // A decimal number of a path segment; nullopt for anything else.
 std::optional<int64_t> NumberOf(std::string_view text);
 // Removes the items of a JSON list for which `drop` holds.

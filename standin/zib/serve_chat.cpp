@@ -66,8 +66,8 @@ Answer pending(EngineState& data) {
 // Settles a pending card: 404 when there is none, 409 with its status when it
 // was settled before; else it is answered, a decision event goes into the
 // chat and the pending count changes.
-Answer settle(EngineState& data, std::string_view target, const std::string& id,
-              std::string status, std::optional<int64_t> index) {
+Answer settle(EngineState& data, std::string_view target, const std::string& id, std::string status,
+              std::optional<int64_t> index) {
   Answer answer;
   data.Edit([&](StateEdit& edit) {
     base::Json* card = nullptr;
@@ -88,8 +88,11 @@ Answer settle(EngineState& data, std::string_view target, const std::string& id,
     }
     (*card)["answered"] = true;
     (*card)["status"] = status;
-    base::Json decision = {{"kind", "decision"}, {"target", target}, {"targetId", id},
-                           {"status", status},   {"text", status}};
+    base::Json decision = {{"kind", "decision"},
+                           {"target", target},
+                           {"targetId", id},
+                           {"status", status},
+                           {"text", status}};
     if (index) decision["index"] = *index;
     edit.AppendEvent(decision);
     edit.Touch("pending");
@@ -103,8 +106,8 @@ Answer approval(EngineState& data, const Call& call) {
   if (!body) return BadRequest();
   const std::string decision = body->value("decision", "");
   if (decision != "approve" && decision != "reject") return BadRequest();
-  return settle(data, "approval", call.params[0],
-                decision == "approve" ? "approved" : "rejected", std::nullopt);
+  return settle(data, "approval", call.params[0], decision == "approve" ? "approved" : "rejected",
+                std::nullopt);
 }
 
 Answer question(EngineState& data, const Call& call) {

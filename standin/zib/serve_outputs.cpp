@@ -16,8 +16,8 @@ Answer outputFile(EngineState& data, const Call& call) {
   data.Edit([&](StateEdit& edit) {
     base::Json& files = edit.Member("files", base::Json::object());
     if (files.contains(path) && files[path].is_string()) {
-      answer = Answer{.body = files[path].get<std::string>(),
-                      .contentType = "application/octet-stream"};
+      answer =
+          Answer{.body = files[path].get<std::string>(), .contentType = "application/octet-stream"};
     }
   });
   return answer;
@@ -46,13 +46,17 @@ Answer search(EngineState& data, const Call& call) {
   data.Edit([&](StateEdit& edit) {
     for (const base::Json& task : edit.Member("tasks")) {
       if (task.value("title", "").find(query) == std::string::npos) continue;
-      hits.push_back({{"kind", "task"}, {"task", task["id"]}, {"title", task["title"]},
-                      {"at", task.value("createdAt", int64_t{0})}, {"who", "owner"},
+      hits.push_back({{"kind", "task"},
+                      {"task", task["id"]},
+                      {"title", task["title"]},
+                      {"at", task.value("createdAt", int64_t{0})},
+                      {"who", "owner"},
                       {"text", task["title"]}});
     }
     for (const base::Json& event : edit.Member("events")) {
       if (event.value("text", "").find(query) == std::string::npos) continue;
-      hits.push_back({{"kind", "chat"}, {"id", event["id"]},
+      hits.push_back({{"kind", "chat"},
+                      {"id", event["id"]},
                       {"at", event.value("createdAt", int64_t{0})},
                       {"who", event.value("kind", "") == "in" ? "owner" : "zib"},
                       {"text", event["text"]}});
@@ -65,7 +69,9 @@ Answer search(EngineState& data, const Call& call) {
 // for the path below "/api/plugins/", else echoes the call.
 Answer plugin(EngineState& data, const Call& call) {
   const std::string below = call.path().substr(std::string_view("/api/plugins/").size());
-  base::Json reply = {{"plugin", call.params.at(0)}, {"path", below}, {"query", call.query()},
+  base::Json reply = {{"plugin", call.params.at(0)},
+                      {"path", below},
+                      {"query", call.query()},
                       {"method", call.method}};
   data.Edit([&](StateEdit& edit) {
     base::Json& answers = edit.Member("pluginAnswers", base::Json::object());
@@ -131,14 +137,17 @@ void ServeOutputs(Engine& engine) {
                  [&data](const Call& call) { return plugin(data, call); });
   }
   engine.Route("GET", "/api/circle", [](const Call& call) {
-    return JSONAnswer({{"app", QueryValue(call, "app").value_or("")}, {"members", base::Json::array()}});
+    return JSONAnswer(
+        {{"app", QueryValue(call, "app").value_or("")}, {"members", base::Json::array()}});
   });
   for (const char* path : {"/api/circle/profile", "/api/circle/prefs"}) {
     engine.Route("POST", path, [](const Call&) { return JSONAnswer({{"ok", true}}); });
   }
-  engine.Route("POST", "/api/cloud/pending", [&data](const Call& call) { return allow(data, call); });
+  engine.Route("POST", "/api/cloud/pending",
+               [&data](const Call& call) { return allow(data, call); });
   engine.Route("GET", "/api/cloud/users", [&data](const Call&) { return users(data); });
-  engine.Route("POST", "/api/feedback/{}", [&data](const Call& call) { return settle(data, call); });
+  engine.Route("POST", "/api/feedback/{}",
+               [&data](const Call& call) { return settle(data, call); });
 }
 
 }  // namespace standin::zib

@@ -47,7 +47,8 @@ Answer read(EngineState& data, const Read& table) {
     }
     reply = base::Json::object();
     reply[table.key] = edit.Member(table.member);
-    if (std::string_view(table.member) == "sessions") reply["unreachable"] = edit.Member("unreachable");
+    if (std::string_view(table.member) == "sessions")
+      reply["unreachable"] = edit.Member("unreachable");
   });
   return JSONAnswer(reply);
 }

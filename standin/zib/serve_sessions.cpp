@@ -13,7 +13,8 @@ namespace {
 Answer session(EngineState& data, const Call& call) {
   Answer answer = Refusal(404, "not-found");
   data.Edit([&](StateEdit& edit) {
-    if (base::Json* found = edit.Find("sessions", "id", call.params.at(0))) answer = JSONAnswer(*found);
+    if (base::Json* found = edit.Find("sessions", "id", call.params.at(0)))
+      answer = JSONAnswer(*found);
   });
   return answer;
 }
@@ -101,11 +102,14 @@ Answer dispatch(EngineState& data, const Call& call) {
 
 void ServeSessions(Engine& engine) {
   EngineState& data = engine.Data();
-  engine.Route("GET", "/api/sessions/{}", [&data](const Call& call) { return session(data, call); });
-  engine.Route("POST", "/api/sessions/{}/seen", [&data](const Call& call) { return seen(data, call); });
+  engine.Route("GET", "/api/sessions/{}",
+               [&data](const Call& call) { return session(data, call); });
+  engine.Route("POST", "/api/sessions/{}/seen",
+               [&data](const Call& call) { return seen(data, call); });
   engine.Route("GET", "/api/sessions/{}/messages",
                [&data](const Call& call) { return messages(data, call); });
-  engine.Route("GET", "/api/sessions/{}/images/{}/{}", [](const Call& call) { return image(call); });
+  engine.Route("GET", "/api/sessions/{}/images/{}/{}",
+               [](const Call& call) { return image(call); });
   engine.Route("PUT", "/api/seats/roles", [&data](const Call& call) {
     return store(data, call, "roles", "roles", "settings");
   });

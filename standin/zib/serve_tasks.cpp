@@ -84,6 +84,24 @@ bool hasEntry(const base::Json& timeline, const std::string& ref) {
   return false;
 }
 
+// The highest number in a list of records with "id".
+int64_t highestID(const base::Json& list) {
+  int64_t highest = 0;
+  if (!list.is_array()) return highest;
+  for (const base::Json& item : list) highest = std::max(highest, item.value("id", int64_t{0}));
+  return highest;
+}
+
+// The highest number of any queued message, in the main chat's queue or a
+// task's.
+int64_t highestQueued(base::Json& queue) {
+  int64_t highest = highestID(queue["main"]["items"]);
+  for (auto& [task, view] : queue["tasks"].items()) {
+    highest = std::max(highest, highestID(view["items"]));
+  }
+  return highest;
+}
+
 // A message to a task: refused in a closed task and for a reply to an entry
 // the task does not have; queued while the agent is working; otherwise
 // written into the timeline, which starts the agent.
@@ -99,10 +117,13 @@ Answer message(EngineState& data, const Call& call) {
     const std::string request = fmt::format("req-{}", edit.NextID("requests"));
     base::Json attachments = body->value("attachments", base::Json::array());
     if (task.value("status", "") == "running") {
-      base::Json& tasks = edit.Member("queue", base::Json::object())["tasks"];
-      base::Json& items = tasks[std::to_string(id)]["items"];
+      base::Json& queue = edit.Member("queue", base::Json::object());
+      if (!queue["main"].is_object()) queue["main"] = base::Json::object();
+      if (!queue["tasks"].is_object()) queue["tasks"] = base::Json::object();
+      const int64_t item = edit.NextID("queue", highestQueued(queue));
+      base::Json& items = queue["tasks"][std::to_string(id)]["items"];
       if (!items.is_array()) items = base::Json::array();
-      items.push_back({{"id", edit.NextID("queue")},
+      items.push_back({{"id", item},
                        {"from", "owner"},
                        {"outlet", "app"},
                        {"clientId", (*body)["clientId"]},
@@ -116,7 +137,7 @@ Answer message(EngineState& data, const Call& call) {
     base::Json entry = {{"kind", "owner"},
                         {"at", edit.Now()},
                         {"text", body->value("text", "")},
-                        {"id", static_cast<int64_t>(timeline.size()) + 1}};
+                        {"id", highestID(timeline) + 1}};
     if (!reply.empty()) entry["reply"] = {{"ref", reply}, {"quote", body->value("quote", "")}};
     timeline.push_back(entry);
     task["status"] = "running";
@@ -128,22 +149,20 @@ Answer message(EngineState& data, const Call& call) {
 
 // A state action: `from` lists the statuses it applies to (empty: any but
 // closed); the task then takes status `to`.
-void action(Engine& engine, std::string_view word, std::vector<std::string> from,
-            std::string to) {
+void action(Engine& engine, std::string_view word, std::vector<std::string> from, std::string to) {
   EngineState& data = engine.Data();
-  engine.Route("POST", fmt::format("/api/tasks/{{}}/{}", word),
-               [&data, from, to](const Call& call) {
-                 return withTask(data, call, [&](StateEdit& edit, base::Json& task, int64_t id) {
-                   const std::string status = task.value("status", "");
-                   const bool allowed = from.empty()
-                                            ? status != "closed"
-                                            : std::ranges::find(from, status) != from.end();
-                   if (!allowed) return taskState(task);
-                   task["status"] = to;
-                   edit.Touch("tasks", id);
-                   return JSONAnswer({{"status", to}});
-                 });
-               });
+  engine.Route(
+      "POST", fmt::format("/api/tasks/{{}}/{}", word), [&data, from, to](const Call& call) {
+        return withTask(data, call, [&](StateEdit& edit, base::Json& task, int64_t id) {
+          const std::string status = task.value("status", "");
+          const bool allowed =
+              from.empty() ? status != "closed" : std::ranges::find(from, status) != from.end();
+          if (!allowed) return taskState(task);
+          task["status"] = to;
+          edit.Touch("tasks", id);
+          return JSONAnswer({{"status", to}});
+        });
+      });
 }
 
 Answer reopen(EngineState& data, const Call& call) {
@@ -254,7 +273,8 @@ void ServeTasks(Engine& engine) {
   engine.Route("GET", "/api/tasks/{}/terminal",
                [&data](const Call& call) { return terminal(data, call); });
   engine.Route("POST", "/api/tasks", [&data](const Call& call) { return create(data, call); });
-  engine.Route("POST", "/api/tasks/{}/seen", [&data](const Call& call) { return seen(data, call); });
+  engine.Route("POST", "/api/tasks/{}/seen",
+               [&data](const Call& call) { return seen(data, call); });
   engine.Route("POST", "/api/tasks/{}/messages",
                [&data](const Call& call) { return message(data, call); });
   action(engine, "stop", {"running", "idle"}, "stopped");

@@ -146,9 +146,9 @@ void ServeTeam(Engine& engine) {
   EngineState& data = engine.Data();
   engine.Route("POST", "/app/team/rules/draft", [](const Call& call) { return draft(call); });
   auto change = [&data](const Call& call) { return teamChange(data, call); };
-  for (const char* path : {"/app/team/rules", "/app/team/rules/{}", "/app/team/preference",
-                           "/app/team/guard", "/app/team/fallback", "/app/team/offers/{}",
-                           "/app/ais/preferences", "/app/ais/pause"}) {
+  for (const char* path :
+       {"/app/team/rules", "/app/team/rules/{}", "/app/team/preference", "/app/team/guard",
+        "/app/team/fallback", "/app/team/offers/{}", "/app/ais/preferences", "/app/ais/pause"}) {
     engine.Route("POST", path, change);
   }
   engine.Route("DELETE", "/app/team/rules/{}", change);
@@ -156,7 +156,8 @@ void ServeTeam(Engine& engine) {
     engine.Route("POST", fmt::format("/api/skills/{}", verb),
                  [&data, verb](const Call& call) { return skill(data, call, verb); });
   }
-  engine.Route("POST", "/api/accounts", [&data](const Call& call) { return addAccount(data, call); });
+  engine.Route("POST", "/api/accounts",
+               [&data](const Call& call) { return addAccount(data, call); });
   for (const char* verb : {"rename", "enable", "disable", "login"}) {
     engine.Route("POST", fmt::format("/api/accounts/{{}}/{}", verb),
                  [&data, verb](const Call& call) { return accountAction(data, call, verb); });

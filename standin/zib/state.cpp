@@ -55,13 +55,12 @@ base::Json& StateEdit::Timeline(int64_t id) {
 }
 
 int64_t StateEdit::Now() const {
-  return std::chrono::duration_cast<std::chrono::milliseconds>(
-             clock_.Now().time_since_epoch())
+  return std::chrono::duration_cast<std::chrono::milliseconds>(clock_.Now().time_since_epoch())
       .count();
 }
 
-int64_t StateEdit::NextID(std::string_view sequence) {
-  int64_t highest = 0;
+int64_t StateEdit::NextID(std::string_view sequence, int64_t seen) {
+  int64_t highest = seen;
   auto found = world_.lastIDs.find(sequence);
   if (found != world_.lastIDs.end()) highest = found->second;
   const std::string key(sequence);
@@ -128,8 +127,7 @@ std::vector<Change> StateEdit::TakeChanges() {
 
 // --- EngineState ---------------------------------------------------------------
 
-EngineState::EngineState(base::Clock& clock)
-    : clock_(clock), world_(std::make_unique<World>()) {}
+EngineState::EngineState(base::Clock& clock) : clock_(clock), world_(std::make_unique<World>()) {}
 
 EngineState::~EngineState() = default;
 

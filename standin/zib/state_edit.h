@@ -51,9 +51,10 @@ class StateEdit {
 
   // The engine's time in Unix milliseconds.
   int64_t Now() const;
-  // The next number of a sequence ("event", "task", "queue", ...): one above
-  // the highest handed out or found in the world's data for it.
-  int64_t NextID(std::string_view sequence);
+  // The next number of a sequence ("events", "tasks", "queue", ...): one
+  // above the highest handed out, found in the world's list of that name, or
+  // given as `seen` by a caller that knows of more.
+  int64_t NextID(std::string_view sequence, int64_t seen = 0);
 
   // Appends a chat event to "events", giving it its number and time; notes
   // the "event" change. Returns the number.

@@ -138,11 +138,9 @@ class Client {
   // `action` is "interrupt" or "go".
   [[nodiscard]] base::Result<TaskMutation> TaskAction(const base::Context& ctx, int64_t task,
                                                       std::string_view action) const;
-  [[nodiscard]] base::Result<TaskReopened> ReopenTask(const base::Context& ctx,
-                                                      int64_t task) const;
+  [[nodiscard]] base::Result<TaskReopened> ReopenTask(const base::Context& ctx, int64_t task) const;
   [[nodiscard]] base::Result<void> PinTask(const base::Context& ctx, int64_t task, bool on) const;
-  [[nodiscard]] base::Result<void> LaterTask(const base::Context& ctx, int64_t task,
-                                             bool on) const;
+  [[nodiscard]] base::Result<void> LaterTask(const base::Context& ctx, int64_t task, bool on) const;
   // Empty effort and model are left out.
   [[nodiscard]] base::Result<TaskSeatSwitched> SwitchTaskSeat(const base::Context& ctx,
                                                               int64_t task, std::string_view seat,
@@ -164,8 +162,9 @@ class Client {
                                                    std::string_view session, int64_t since) const;
   // With the entity tag of the messages held (empty: none), a reply 304 gives
   // NotModified and that tag; otherwise the tag is the reply's "ETag".
-  [[nodiscard]] base::Result<zibapi::SessionMessages> SessionMessages(
-      const base::Context& ctx, std::string_view session, std::string_view etag) const;
+  [[nodiscard]] base::Result<zibapi::SessionMessages> SessionMessages(const base::Context& ctx,
+                                                                      std::string_view session,
+                                                                      std::string_view etag) const;
   // The image's bytes; `index` from 0 to 3.
   [[nodiscard]] base::Result<std::string> SessionImage(const base::Context& ctx,
                                                        std::string_view session,
@@ -198,11 +197,11 @@ class Client {
   [[nodiscard]] base::Result<SkillPlan> PlanSkill(const base::Context& ctx,
                                                   const SkillPlanRequest& request) const;
   // The installed skill's name.
-  [[nodiscard]] base::Result<std::string> ApplySkill(
-      const base::Context& ctx, std::string_view planID,
-      std::span<const std::string> confirmed) const;
-  [[nodiscard]] base::Result<void> SetSkillEnabled(const base::Context& ctx,
-                                                   std::string_view name, bool enabled) const;
+  [[nodiscard]] base::Result<std::string> ApplySkill(const base::Context& ctx,
+                                                     std::string_view planID,
+                                                     std::span<const std::string> confirmed) const;
+  [[nodiscard]] base::Result<void> SetSkillEnabled(const base::Context& ctx, std::string_view name,
+                                                   bool enabled) const;
   [[nodiscard]] base::Result<void> RemoveSkill(const base::Context& ctx,
                                                std::string_view name) const;
 
@@ -280,8 +279,7 @@ class Client {
   // Passes a plug-in's request through and hands back the reply bytes. The
   // name must be a plain name and the path (before any "?") must begin with
   // "/" and hold no empty or ".." segment and no "#"; the query stays as given.
-  [[nodiscard]] base::Result<std::string> Plugin(const base::Context& ctx,
-                                                 std::string_view method,
+  [[nodiscard]] base::Result<std::string> Plugin(const base::Context& ctx, std::string_view method,
                                                  std::string_view plugin, std::string_view path,
                                                  std::string_view body) const;
   [[nodiscard]] base::Result<std::vector<zibapi::CloudPending>> CloudPending(

@@ -6,6 +6,7 @@
 #include "apps/mac/internal/zibapi/endpoint_json.h"
 #include "apps/mac/internal/zibapi/space.h"
 #include "base/json.h"
+#include "base/json_raw.h"
 #include "base/json_read.h"
 
 namespace kuvo::zibapi::detail {
@@ -57,6 +58,21 @@ base::Result<std::string> encodeBody(const base::Json& body) {
   return text;
 }
 
+base::Result<std::string> exchange(const Client& client, const base::Context& ctx,
+                                   std::string_view method, const std::string& path,
+                                   const base::Json* request, const RequestOptions& options) {
+  std::string body;
+  if (request != nullptr) {
+    base::Result<std::string> encoded = encodeBody(*request);
+    if (!encoded) return base::Fail(encoded.error());
+    body = std::move(*encoded);
+  }
+  base::Result<Reply> reply =
+      perform(client, ctx, method, path, request != nullptr ? &body : nullptr, options);
+  if (!reply) return base::Fail(reply.error());
+  return std::move(reply->body);
+}
+
 base::Error invalidRequest(std::string_view detail) {
   return base::WithDetail(ErrInvalidRequest(), detail);
 }
@@ -87,8 +103,8 @@ bool isBlank(std::string_view text) { return TrimSpace(text).empty(); }
 std::string pathEscape(std::string_view text) {
   std::string out;
   for (char c : text) {
-    const bool kept = isUnreserved(c) || c == '$' || c == '&' || c == '+' || c == ':' ||
-                      c == '=' || c == '@';
+    const bool kept =
+        isUnreserved(c) || c == '$' || c == '&' || c == '+' || c == ':' || c == '=' || c == '@';
     if (kept) {
       out += c;
     } else {
@@ -123,6 +139,18 @@ base::Result<std::string_view> replyMember(std::string_view body, std::string_vi
   return member->value;  // a view into body itself
 }
 
+base::Result<std::vector<std::string_view>> replyElements(std::string_view body,
+                                                          std::string_view name) {
+  base::Result<std::string_view> raw = replyMember(body, name);
+  if (!raw) return base::Fail(raw.error());
+  if (*raw == "null") return std::vector<std::string_view>();
+  base::Result<std::vector<std::string_view>> elements = base::RawElements(*raw);
+  if (!elements) {
+    return base::Fail(base::WithDetail(ErrMalformedResponse(), elements.error().Message()));
+  }
+  return elements;
+}
+
 base::Result<std::string> replyText(std::string_view body, std::string_view name) {
   return typedMember<std::string>(body, name);
 }
@@ -135,8 +163,7 @@ base::Result<bool> replyFlag(std::string_view body, std::string_view name) {
   return typedMember<bool>(body, name);
 }
 
-base::Result<std::optional<bool>> replyOptionalFlag(std::string_view body,
-                                                    std::string_view name) {
+base::Result<std::optional<bool>> replyOptionalFlag(std::string_view body, std::string_view name) {
   base::Result<base::Json> value = memberValue(body, name);
   if (!value) return base::Fail(value.error());
   if (value->is_null()) return std::optional<bool>();

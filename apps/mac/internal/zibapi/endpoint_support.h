@@ -14,10 +14,10 @@
 #include <string_view>
 #include <vector>
 
+#include "apps/mac/internal/zibapi/client_core.h"
 #include "apps/mac/internal/zibapi/errors.h"
 #include "apps/mac/internal/zibapi/record_codec.h"
 #include "base/error.h"
-#include "base/json_raw.h"
 
 namespace kuvo::zibapi::detail {
 
@@ -52,6 +52,15 @@ std::string queryEscape(std::string_view text);
 [[nodiscard]] base::Result<std::optional<bool>> replyOptionalFlag(std::string_view body,
                                                                   std::string_view name);
 
+// A GET whose reply is the record T.
+template <class T>
+[[nodiscard]] base::Result<T> getRecord(const Client& client, const base::Context& ctx,
+                                        const std::string& path) {
+  base::Result<Reply> reply = perform(client, ctx, "GET", path, nullptr, {});
+  if (!reply) return base::Fail(reply.error());
+  return decode<T>(reply->body);
+}
+
 // A member holding one record.
 template <class T>
 [[nodiscard]] base::Result<T> replyRecord(std::string_view body, std::string_view name) {
@@ -64,18 +73,18 @@ template <class T>
   return record;
 }
 
+// The elements of a member holding a list, as JSON texts; null or absent is
+// no elements.
+[[nodiscard]] base::Result<std::vector<std::string_view>> replyElements(std::string_view body,
+                                                                        std::string_view name);
+
 // A member holding a list of records; null or absent is an empty list.
 template <class T>
 [[nodiscard]] base::Result<std::vector<T>> replyRecords(std::string_view body,
                                                         std::string_view name) {
-  base::Result<std::string_view> raw = replyMember(body, name);
-  if (!raw) return base::Fail(raw.error());
+  base::Result<std::vector<std::string_view>> elements = replyElements(body, name);
+  if (!elements) return base::Fail(elements.error());
   std::vector<T> records;
-  if (*raw == "null") return records;
-  base::Result<std::vector<std::string_view>> elements = base::RawElements(*raw);
-  if (!elements) {
-    return base::Fail(base::WithDetail(ErrMalformedResponse(), elements.error().Message()));
-  }
   for (std::string_view element : *elements) {
     base::Result<T> record = DecodeRecord<T>(element);
     if (!record) {

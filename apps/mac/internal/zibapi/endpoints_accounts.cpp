@@ -20,9 +20,9 @@ constexpr int kConflict = 409;
 base::Result<std::string> accountCall(const Client& client, const base::Context& ctx,
                                       std::string_view method, const std::string& path,
                                       const std::string* body) {
-  base::Result<detail::Reply> reply = detail::perform(
-      client, ctx, method, path, body,
-      {.acceptedStatuses = {kAccepted, kBadRequest, kNotFound, kConflict}});
+  base::Result<detail::Reply> reply =
+      detail::perform(client, ctx, method, path, body,
+                      {.acceptedStatuses = {kAccepted, kBadRequest, kNotFound, kConflict}});
   if (!reply) return base::Fail(reply.error());
   if (reply->status < kBadRequest) return std::move(reply->body);
   AccountError refusal;
@@ -80,8 +80,7 @@ base::Result<void> Client::AccountAction(const base::Context& ctx, std::string_v
 
 base::Result<void> Client::InstallDispatch(const base::Context& ctx) const {
   const std::string body = "{}";
-  base::Result<std::string> reply =
-      accountCall(*this, ctx, "POST", "/api/dispatch/install", &body);
+  base::Result<std::string> reply = accountCall(*this, ctx, "POST", "/api/dispatch/install", &body);
   if (!reply) return base::Fail(reply.error());
   return base::Ok();
 }

@@ -72,7 +72,8 @@ base::Result<std::string> sendChat(const Client& client, const base::Context& ct
   if (!reply) return base::Fail(reply.error());
   base::Result<SendResponse> sent = detail::decode<SendResponse>(reply->body);
   if (!sent) return base::Fail(sent.error());
-  if (sent->RequestID.empty()) return base::Fail(malformedResponse("message reply has no requestId"));
+  if (sent->RequestID.empty())
+    return base::Fail(malformedResponse("message reply has no requestId"));
   return std::move(sent->RequestID);
 }
 
@@ -87,9 +88,7 @@ base::Result<HistoryPage> Client::History(const base::Context& ctx, int64_t befo
   if (before > 0) query = "before=" + std::to_string(before);
   if (limit > 0) query += (query.empty() ? "" : "&") + ("limit=" + std::to_string(limit));
   const std::string path = query.empty() ? "/api/history" : "/api/history?" + query;
-  base::Result<detail::Reply> reply = detail::perform(*this, ctx, "GET", path, nullptr, {});
-  if (!reply) return base::Fail(reply.error());
-  return detail::decode<HistoryPage>(reply->body);
+  return detail::getRecord<HistoryPage>(*this, ctx, path);
 }
 
 base::Result<std::string> Client::SendMessage(const base::Context& ctx, std::string_view clientID,
@@ -98,7 +97,8 @@ base::Result<std::string> Client::SendMessage(const base::Context& ctx, std::str
   if (!detail::validClientID(clientID)) {
     return base::Fail(invalidRequest("clientId must be a lower-case UUID v4"));
   }
-  if (!detail::validAttachments(attachments)) return base::Fail(invalidRequest("invalid attachments"));
+  if (!detail::validAttachments(attachments))
+    return base::Fail(invalidRequest("invalid attachments"));
   base::Json request = {{"clientId", clientID}, {"text", text}};
   if (!attachments.empty()) {
     request["attachments"] = std::vector<std::string>(attachments.begin(), attachments.end());
@@ -159,7 +159,8 @@ base::Result<std::string> Client::Suggest(const base::Context& ctx, std::string_
 }
 
 base::Result<std::string> Client::Status(const base::Context& ctx) const {
-  base::Result<detail::Reply> reply = detail::perform(*this, ctx, "GET", "/api/status", nullptr, {});
+  base::Result<detail::Reply> reply =
+      detail::perform(*this, ctx, "GET", "/api/status", nullptr, {});
   if (!reply) return base::Fail(reply.error());
   if (base::CheckJSON(reply->body)) return base::Fail(malformedResponse("status is not JSON"));
   return std::move(reply->body);

@@ -76,11 +76,9 @@ base::Result<std::vector<std::string>> Client::Plugins(const base::Context& ctx)
   base::Result<detail::Reply> reply =
       detail::perform(*this, ctx, "GET", "/api/plugins", nullptr, {});
   if (!reply) return base::Fail(reply.error());
-  base::Result<std::vector<std::string_view>> plugins = base::RawElements("[]");
-  base::Result<std::string_view> list = detail::replyMember(reply->body, "plugins");
-  if (!list) return base::Fail(list.error());
-  if (*list != "null") plugins = base::RawElements(*list);
-  if (!plugins) return base::Fail(detail::malformedResponse(plugins.error().Message()));
+  base::Result<std::vector<std::string_view>> plugins =
+      detail::replyElements(reply->body, "plugins");
+  if (!plugins) return base::Fail(plugins.error());
   std::vector<std::string> names;
   for (std::string_view plugin : *plugins) {
     base::Result<std::string> name = detail::replyText(plugin, "name");
@@ -107,8 +105,8 @@ base::Result<std::string> Client::Plugin(const base::Context& ctx, std::string_v
   const std::string bytes(body);
   detail::RequestOptions options{.acceptedStatuses = {201, 202, kNoContent}};
   if (method == "POST") options.contentType = "application/json";
-  base::Result<detail::Reply> reply = detail::perform(*this, ctx, method, target,
-                                                      body.empty() ? nullptr : &bytes, options);
+  base::Result<detail::Reply> reply =
+      detail::perform(*this, ctx, method, target, body.empty() ? nullptr : &bytes, options);
   if (!reply) return base::Fail(reply.error());
   return std::move(reply->body);
 }

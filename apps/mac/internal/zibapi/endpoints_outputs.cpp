@@ -22,13 +22,6 @@ constexpr int64_t kMaxOutputBytes = int64_t{1} << 30;
 constexpr size_t kMaxErrorBody = 64 << 10;
 constexpr size_t kCopyChunk = 32 << 10;
 
-base::Result<std::string> get(const Client& client, const base::Context& ctx,
-                              const std::string& path) {
-  base::Result<detail::Reply> reply = detail::perform(client, ctx, "GET", path, nullptr, {});
-  if (!reply) return base::Fail(reply.error());
-  return std::move(reply->body);
-}
-
 base::Error streamFailure(const base::Context& ctx, const base::Error& cause) {
   if (ctx.Done()) return ctx.Err();
   return NewTransportError(cause);
@@ -57,7 +50,7 @@ base::Result<void> copyOutput(const base::Context& ctx, base::HttpBody& body,
 }  // namespace
 
 base::Result<std::vector<Output>> Client::Outputs(const base::Context& ctx) const {
-  base::Result<std::string> reply = get(*this, ctx, "/api/outputs");
+  base::Result<std::string> reply = detail::exchange(*this, ctx, "GET", "/api/outputs", nullptr);
   if (!reply) return base::Fail(reply.error());
   return detail::replyRecords<Output>(*reply, "outputs");
 }
@@ -93,9 +86,7 @@ base::Result<void> Client::OutputFile(const base::Context& ctx, std::string_view
 }
 
 base::Result<Highlights> Client::Highlights(const base::Context& ctx) const {
-  base::Result<std::string> reply = get(*this, ctx, "/api/highlights");
-  if (!reply) return base::Fail(reply.error());
-  return detail::decode<zibapi::Highlights>(*reply);
+  return detail::getRecord<zibapi::Highlights>(*this, ctx, "/api/highlights");
 }
 
 base::Result<void> Client::DismissHighlight(const base::Context& ctx,
@@ -110,9 +101,8 @@ base::Result<void> Client::DismissHighlight(const base::Context& ctx,
   }
   base::Result<std::string> body = detail::encodeBody(request);
   if (!body) return base::Fail(body.error());
-  base::Result<detail::Reply> reply =
-      detail::perform(*this, ctx, "POST", "/api/highlights/dismiss", &*body,
-                      {.acceptedStatuses = {kNoContent}});
+  base::Result<detail::Reply> reply = detail::perform(*this, ctx, "POST", "/api/highlights/dismiss",
+                                                      &*body, {.acceptedStatuses = {kNoContent}});
   if (!reply) return base::Fail(reply.error());
   return base::Ok();
 }
@@ -121,21 +111,18 @@ base::Result<AppSearch> Client::Search(const base::Context& ctx, std::string_vie
   if (detail::isBlank(query) || base::RuneCount(query) > kMaxSearchRunes) {
     return base::Fail(invalidRequest("invalid search"));
   }
-  base::Result<std::string> reply = get(*this, ctx, "/api/search?q=" + detail::queryEscape(query));
-  if (!reply) return base::Fail(reply.error());
-  return detail::decode<AppSearch>(*reply);
+  return detail::getRecord<AppSearch>(*this, ctx, "/api/search?q=" + detail::queryEscape(query));
 }
 
 base::Result<std::vector<GitHubDay>> Client::GitHubDaily(const base::Context& ctx) const {
-  base::Result<std::string> reply = get(*this, ctx, "/api/github-daily");
+  base::Result<std::string> reply =
+      detail::exchange(*this, ctx, "GET", "/api/github-daily", nullptr);
   if (!reply) return base::Fail(reply.error());
   return detail::replyRecords<GitHubDay>(*reply, "days");
 }
 
 base::Result<Toolkit> Client::Toolkit(const base::Context& ctx) const {
-  base::Result<std::string> reply = get(*this, ctx, "/api/toolkit");
-  if (!reply) return base::Fail(reply.error());
-  return detail::decode<zibapi::Toolkit>(*reply);
+  return detail::getRecord<zibapi::Toolkit>(*this, ctx, "/api/toolkit");
 }
 
 }  // namespace kuvo::zibapi

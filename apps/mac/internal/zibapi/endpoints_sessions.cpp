@@ -39,14 +39,6 @@ bool validImageID(std::string_view id) {
 }
 
 template <class T>
-base::Result<T> getRecord(const Client& client, const base::Context& ctx,
-                          const std::string& path) {
-  base::Result<detail::Reply> reply = detail::perform(client, ctx, "GET", path, nullptr, {});
-  if (!reply) return base::Fail(reply.error());
-  return detail::decode<T>(reply->body);
-}
-
-template <class T>
 base::Result<T> putRecord(const Client& client, const base::Context& ctx, const std::string& path,
                           const base::Json& request) {
   base::Result<std::string> body = detail::encodeBody(request);
@@ -59,7 +51,7 @@ base::Result<T> putRecord(const Client& client, const base::Context& ctx, const 
 }  // namespace
 
 base::Result<SessionsResponse> Client::Sessions(const base::Context& ctx) const {
-  return getRecord<SessionsResponse>(*this, ctx, "/api/sessions");
+  return detail::getRecord<SessionsResponse>(*this, ctx, "/api/sessions");
 }
 
 base::Result<OwnerSession> Client::Session(const base::Context& ctx,
@@ -67,7 +59,7 @@ base::Result<OwnerSession> Client::Session(const base::Context& ctx,
   if (!detail::isLowerHex(session, kSessionIDLength)) {
     return base::Fail(invalidRequest("invalid session id"));
   }
-  return getRecord<OwnerSession>(*this, ctx, "/api/sessions/" + std::string(session));
+  return detail::getRecord<OwnerSession>(*this, ctx, "/api/sessions/" + std::string(session));
 }
 
 base::Result<void> Client::MarkSessionSeen(const base::Context& ctx, std::string_view session,
@@ -122,11 +114,11 @@ base::Result<std::string> Client::SessionImage(const base::Context& ctx, std::st
 }
 
 base::Result<SeatsResponse> Client::Seats(const base::Context& ctx) const {
-  return getRecord<SeatsResponse>(*this, ctx, "/api/seats");
+  return detail::getRecord<SeatsResponse>(*this, ctx, "/api/seats");
 }
 
 base::Result<SeatStatusResponse> Client::SeatStatus(const base::Context& ctx) const {
-  return getRecord<SeatStatusResponse>(*this, ctx, "/api/seats/status");
+  return detail::getRecord<SeatStatusResponse>(*this, ctx, "/api/seats/status");
 }
 
 base::Result<void> Client::SetSeatRoles(const base::Context& ctx, const SeatRoles& roles) const {
@@ -141,8 +133,7 @@ base::Result<void> Client::SetSeatRoles(const base::Context& ctx, const SeatRole
 }
 
 base::Result<SeatModelResponse> Client::SetSeatModel(const base::Context& ctx,
-                                                     std::string_view seat,
-                                                     std::string_view model,
+                                                     std::string_view seat, std::string_view model,
                                                      std::string_view effort) const {
   return putRecord<SeatModelResponse>(*this, ctx, "/api/seats/model",
                                       {{"name", seat}, {"model", model}, {"effort", effort}});

@@ -41,8 +41,8 @@ base::Result<std::string> taskConflict(std::string_view body) {
   return status;
 }
 
-base::Result<TaskMutation> taskAction(const Client& client, const base::Context& ctx,
-                                      int64_t task, std::string_view action) {
+base::Result<TaskMutation> taskAction(const Client& client, const base::Context& ctx, int64_t task,
+                                      std::string_view action) {
   if (task <= 0) return base::Fail(taskNotPositive());
   const std::string body(kEmptyObject);
   base::Result<detail::Reply> reply =
@@ -85,13 +85,6 @@ base::Result<detail::Reply> queueCall(const Client& client, const base::Context&
   return reply;
 }
 
-base::Result<TaskDetail> getDetail(const Client& client, const base::Context& ctx,
-                                   const std::string& path) {
-  base::Result<detail::Reply> reply = detail::perform(client, ctx, "GET", path, nullptr, {});
-  if (!reply) return base::Fail(reply.error());
-  return detail::decode<TaskDetail>(reply->body);
-}
-
 }  // namespace
 
 base::Result<std::vector<Task>> Client::Tasks(const base::Context& ctx) const {
@@ -104,35 +97,28 @@ base::Result<std::vector<Task>> Client::Tasks(const base::Context& ctx) const {
 
 base::Result<TaskDetail> Client::Task(const base::Context& ctx, int64_t task) const {
   if (task <= 0) return base::Fail(taskNotPositive());
-  return getDetail(*this, ctx, fmt::format("/api/tasks/{}", task));
+  return detail::getRecord<TaskDetail>(*this, ctx, fmt::format("/api/tasks/{}", task));
 }
 
 base::Result<TaskDetail> Client::TaskFrom(const base::Context& ctx, int64_t task,
                                           int64_t from) const {
   if (task < 1 || from < 0) return base::Fail(invalidRequest("invalid task"));
-  return getDetail(*this, ctx, fmt::format("/api/tasks/{}?from={}", task, from));
+  return detail::getRecord<TaskDetail>(*this, ctx,
+                                       fmt::format("/api/tasks/{}?from={}", task, from));
 }
 
 base::Result<TaskTerminal> Client::TaskTerminal(const base::Context& ctx, int64_t task) const {
   if (task <= 0) return base::Fail(taskNotPositive());
-  base::Result<detail::Reply> reply =
-      detail::perform(*this, ctx, "GET", fmt::format("/api/tasks/{}/terminal", task), nullptr, {});
-  if (!reply) return base::Fail(reply.error());
-  return detail::decode<zibapi::TaskTerminal>(reply->body);
+  return detail::getRecord<zibapi::TaskTerminal>(*this, ctx,
+                                                 fmt::format("/api/tasks/{}/terminal", task));
 }
 
 base::Result<TaskDirsResponse> Client::TaskDirs(const base::Context& ctx) const {
-  base::Result<detail::Reply> reply =
-      detail::perform(*this, ctx, "GET", "/api/tasks/dirs", nullptr, {});
-  if (!reply) return base::Fail(reply.error());
-  return detail::decode<TaskDirsResponse>(reply->body);
+  return detail::getRecord<TaskDirsResponse>(*this, ctx, "/api/tasks/dirs");
 }
 
 base::Result<TaskLockOptions> Client::TaskLockOptions(const base::Context& ctx) const {
-  base::Result<detail::Reply> reply =
-      detail::perform(*this, ctx, "GET", "/api/tasks/lock", nullptr, {});
-  if (!reply) return base::Fail(reply.error());
-  return detail::decode<zibapi::TaskLockOptions>(reply->body);
+  return detail::getRecord<zibapi::TaskLockOptions>(*this, ctx, "/api/tasks/lock");
 }
 
 base::Result<int64_t> Client::CreateTask(const base::Context& ctx,
@@ -160,14 +146,14 @@ base::Result<void> Client::MarkTaskSeen(const base::Context& ctx, int64_t task,
 }
 
 base::Result<TaskMutation> Client::SendTaskMessage(const base::Context& ctx, int64_t task,
-                                                   std::string_view clientID,
-                                                   std::string_view text, std::string_view reply,
-                                                   std::string_view quote,
+                                                   std::string_view clientID, std::string_view text,
+                                                   std::string_view reply, std::string_view quote,
                                                    std::span<const std::string> attachments) const {
   if (!detail::validClientID(clientID)) {
     return base::Fail(invalidRequest("clientId must be a lower-case UUID v4"));
   }
-  if (!detail::validAttachments(attachments)) return base::Fail(invalidRequest("invalid attachments"));
+  if (!detail::validAttachments(attachments))
+    return base::Fail(invalidRequest("invalid attachments"));
   if (task <= 0) return base::Fail(taskNotPositive());
   base::Json request = {{"clientId", clientID}, {"text", text}};
   if (!attachments.empty()) {

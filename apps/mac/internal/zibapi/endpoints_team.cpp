@@ -25,9 +25,7 @@ base::Result<std::string> skillCall(const Client& client, const base::Context& c
 }  // namespace
 
 base::Result<Team> Client::Team(const base::Context& ctx) const {
-  base::Result<detail::Reply> reply = detail::perform(*this, ctx, "GET", "/app/team", nullptr, {});
-  if (!reply) return base::Fail(reply.error());
-  return detail::decode<zibapi::Team>(reply->body);
+  return detail::getRecord<zibapi::Team>(*this, ctx, "/app/team");
 }
 
 base::Result<std::vector<AISource>> Client::AIs(const base::Context& ctx) const {
@@ -63,10 +61,7 @@ base::Result<void> Client::ChangeTeam(const base::Context& ctx, std::string_view
 }
 
 base::Result<SkillsResponse> Client::Skills(const base::Context& ctx) const {
-  base::Result<detail::Reply> reply =
-      detail::perform(*this, ctx, "GET", "/api/skills", nullptr, {});
-  if (!reply) return base::Fail(reply.error());
-  return detail::decode<SkillsResponse>(reply->body);
+  return detail::getRecord<SkillsResponse>(*this, ctx, "/api/skills");
 }
 
 base::Result<SkillsResponse> Client::RefreshSkills(const base::Context& ctx) const {

@@ -23,6 +23,7 @@
 #include "apps/mac/internal/zibapi/records_task_detail.h"
 #include "apps/mac/internal/zibapi/records_team.h"
 #include "apps/mac/internal/zibapi/records_toolkit.h"
+#include "base/files.h"
 #include "standin/zib/engine.h"
 #include "standin/zib/state.h"
 
@@ -67,7 +68,8 @@ class EndpointsTest : public ::testing::Test {
   void SetUp() override {
     engine_ = std::move(*standin::zib::Engine::Start({}));
     ASSERT_TRUE(engine_->Data().Load(kWorld));
-    base::Result<Pairing> pairing = ParsePairing(*engine_->IssuePairing({}), base::RealClock().Now());
+    base::Result<Pairing> pairing =
+        ParsePairing(*engine_->IssuePairing({}), base::RealClock().Now());
     ASSERT_TRUE(pairing);
     client_ = std::move(*NewClient(pairing->Origin, NewSigner(*GenerateKey())));
     base::Result<PairResponse> paired = client_->Pair(ctx_, pairing->Code, "Test Mac");
@@ -82,7 +84,8 @@ class EndpointsTest : public ::testing::Test {
     std::vector<standin::zib::Call> calls = engine_->Received();
     engine_->ClearReceived();
     if (calls.size() != 1) {
-      for (const standin::zib::Call& call : calls) ADD_FAILURE() << call.method << " " << call.target;
+      for (const standin::zib::Call& call : calls)
+        ADD_FAILURE() << call.method << " " << call.target;
     }
     return calls.empty() ? standin::zib::Call() : calls.back();
   }
@@ -101,27 +104,33 @@ struct Row {
   const char* name;
   std::function<base::Error(const Client&, const base::Context&)> call;
   const char* method;
-  const char* target;
-  const char* body;  // null: not compared
+  const char* target;  // null: not compared
+  const char* body;    // null: not compared
 };
 
 TEST_F(EndpointsTest, EveryOperationSendsItsRequest) {
   const std::vector<std::string> none;
   std::vector<std::string> twenty;
   for (int i = 0; i < 20; ++i) twenty.push_back(std::string(30, 'a') + fmt::format("{:02d}", i));
+  std::string chinese200;
+  for (int i = 0; i < 200; ++i) chinese200 += "中";
   const Row rows[] = {
       {"History", [](auto& c, auto& x) { return errorOf(c.History(x, 0, 0)); }, "GET",
        "/api/history", ""},
       {"HistoryQuery", [](auto& c, auto& x) { return errorOf(c.History(x, 120, 50)); }, "GET",
        "/api/history?before=120&limit=50", ""},
-      {"SendMessage", [&](auto& c, auto& x) { return errorOf(c.SendMessage(x, kClientID, "hi", none)); },
-       "POST", "/api/messages", R"({"clientId":"0f8fad5b-d9cb-469f-a165-70867728950e","text":"hi"})"},
-      {"SendMessage20", [&](auto& c, auto& x) { return errorOf(c.SendMessage(x, kClientID, "", twenty)); },
-       "POST", "/api/messages", nullptr},
-      {"SendHandoff", [](auto& c, auto& x) { return errorOf(c.SendHandoff(x, kClientID, "go", 1, "r1")); },
-       "POST", "/api/messages",
+      {"SendMessage",
+       [&](auto& c, auto& x) { return errorOf(c.SendMessage(x, kClientID, "hi", none)); }, "POST",
+       "/api/messages", R"({"clientId":"0f8fad5b-d9cb-469f-a165-70867728950e","text":"hi"})"},
+      {"SendMessage20",
+       [&](auto& c, auto& x) { return errorOf(c.SendMessage(x, kClientID, "", twenty)); }, "POST",
+       "/api/messages", nullptr},
+      {"SendHandoff",
+       [](auto& c, auto& x) { return errorOf(c.SendHandoff(x, kClientID, "go", 1, "r1")); }, "POST",
+       "/api/messages",
        R"({"clientId":"0f8fad5b-d9cb-469f-a165-70867728950e","text":"go","handoff":{"task":1,"ref":"r1"}})"},
-      {"Pending", [](auto& c, auto& x) { return errorOf(c.Pending(x)); }, "GET", "/api/pending", ""},
+      {"Pending", [](auto& c, auto& x) { return errorOf(c.Pending(x)); }, "GET", "/api/pending",
+       ""},
       {"Approve", [](auto& c, auto& x) { return errorOf(c.Approve(x, kApproval)); }, "POST",
        "/api/approvals/0123456789abcdef0123456789abcdef", R"({"decision":"approve"})"},
       {"AnswerQuestion",
@@ -145,7 +154,9 @@ TEST_F(EndpointsTest, EveryOperationSendsItsRequest) {
       {"MarkTaskSeen", [](auto& c, auto& x) { return errorOf(c.MarkTaskSeen(x, 1, "r")); }, "POST",
        "/api/tasks/1/seen", R"({"report":"r"})"},
       {"SendTaskMessage",
-       [&](auto& c, auto& x) { return errorOf(c.SendTaskMessage(x, 1, kClientID, "t", "r1", "q", none)); },
+       [&](auto& c, auto& x) {
+         return errorOf(c.SendTaskMessage(x, 1, kClientID, "t", "r1", "q", none));
+       },
        "POST", "/api/tasks/1/messages",
        R"({"clientId":"0f8fad5b-d9cb-469f-a165-70867728950e","text":"t","reply":"r1","quote":"q"})"},
       {"StopTask", [](auto& c, auto& x) { return errorOf(c.StopTask(x, 1)); }, "POST",
@@ -162,23 +173,28 @@ TEST_F(EndpointsTest, EveryOperationSendsItsRequest) {
        "/api/tasks/1/pin", R"({"pinned":true})"},
       {"LaterTask", [](auto& c, auto& x) { return errorOf(c.LaterTask(x, 1, false)); }, "PUT",
        "/api/tasks/1/later", R"({"later":false})"},
-      {"SwitchTaskSeat", [](auto& c, auto& x) { return errorOf(c.SwitchTaskSeat(x, 1, "main", "", "")); },
-       "PUT", "/api/tasks/1/seat", R"({"seat":"main"})"},
+      {"SwitchTaskSeat",
+       [](auto& c, auto& x) { return errorOf(c.SwitchTaskSeat(x, 1, "main", "", "")); }, "PUT",
+       "/api/tasks/1/seat", R"({"seat":"main"})"},
       {"MoveTask", [](auto& c, auto& x) { return errorOf(c.MoveTask(x, 1, "/w")); }, "PUT",
        "/api/tasks/1/cwd", R"({"cwd":"/w"})"},
       {"Withdraw", [](auto& c, auto& x) { return errorOf(c.Withdraw(x, 5)); }, "DELETE",
        "/api/queue/5", "{}"},
       {"SendNow", [](auto& c, auto& x) { return errorOf(c.SendNow(x, 6)); }, "POST",
        "/api/queue/6/now", "{}"},
-      {"Sessions", [](auto& c, auto& x) { return errorOf(c.Sessions(x)); }, "GET", "/api/sessions", ""},
+      {"Sessions", [](auto& c, auto& x) { return errorOf(c.Sessions(x)); }, "GET", "/api/sessions",
+       ""},
       {"Session", [](auto& c, auto& x) { return errorOf(c.Session(x, kSession)); }, "GET",
        "/api/sessions/0123456789abcdef", ""},
-      {"MarkSessionSeen", [](auto& c, auto& x) { return errorOf(c.MarkSessionSeen(x, kSession, 9007199254740991)); },
+      {"MarkSessionSeen",
+       [](auto& c, auto& x) { return errorOf(c.MarkSessionSeen(x, kSession, 9007199254740991)); },
        "POST", "/api/sessions/0123456789abcdef/seen", R"({"since":9007199254740991})"},
-      {"SessionMessages", [](auto& c, auto& x) { return errorOf(c.SessionMessages(x, kSession, "")); },
-       "GET", "/api/sessions/0123456789abcdef/messages", ""},
-      {"SessionImage", [](auto& c, auto& x) { return errorOf(c.SessionImage(x, kSession, kImage, 3)); },
-       "GET", "/api/sessions/0123456789abcdef/images/01234567-89ab-cdef-0123-456789abcdef/3", ""},
+      {"SessionMessages",
+       [](auto& c, auto& x) { return errorOf(c.SessionMessages(x, kSession, "")); }, "GET",
+       "/api/sessions/0123456789abcdef/messages", ""},
+      {"SessionImage",
+       [](auto& c, auto& x) { return errorOf(c.SessionImage(x, kSession, kImage, 3)); }, "GET",
+       "/api/sessions/0123456789abcdef/images/01234567-89ab-cdef-0123-456789abcdef/3", ""},
       {"Seats", [](auto& c, auto& x) { return errorOf(c.Seats(x)); }, "GET", "/api/seats", ""},
       {"SeatStatus", [](auto& c, auto& x) { return errorOf(c.SeatStatus(x)); }, "GET",
        "/api/seats/status", ""},
@@ -188,16 +204,17 @@ TEST_F(EndpointsTest, EveryOperationSendsItsRequest) {
        "PUT", "/api/seats/model", R"({"name":"main","model":"m","effort":""})"},
       {"SetDispatchOn", [](auto& c, auto& x) { return errorOf(c.SetDispatch(x, false, "2h")); },
        "PUT", "/api/dispatch", R"({"off":false})"},
-      {"SetDispatchOff", [](auto& c, auto& x) { return errorOf(c.SetDispatch(x, true, "")); }, "PUT",
-       "/api/dispatch", R"({"off":true})"},
+      {"SetDispatchOff", [](auto& c, auto& x) { return errorOf(c.SetDispatch(x, true, "")); },
+       "PUT", "/api/dispatch", R"({"off":true})"},
       {"Team", [](auto& c, auto& x) { return errorOf(c.Team(x)); }, "GET", "/app/team", ""},
       {"AIs", [](auto& c, auto& x) { return errorOf(c.AIs(x)); }, "GET", "/app/ais", ""},
       {"DraftTeamRule", [](auto& c, auto& x) { return errorOf(c.DraftTeamRule(x, "r")); }, "POST",
        "/app/team/rules/draft", R"({"text":"r"})"},
       {"ChangeTeam",
        [](auto& c, auto& x) {
-         return errorOf(c.ChangeTeam(x, "POST", "/app/team/preference",
-                                     {{"preference", {"\"quality\""}}, {"expectedUpdatedAt", {"0"}}}));
+         return errorOf(
+             c.ChangeTeam(x, "POST", "/app/team/preference",
+                          {{"preference", {"\"quality\""}}, {"expectedUpdatedAt", {"0"}}}));
        },
        "POST", "/app/team/preference", R"({"expectedUpdatedAt":0,"preference":"quality"})"},
       {"Skills", [](auto& c, auto& x) { return errorOf(c.Skills(x)); }, "GET", "/api/skills", ""},
@@ -207,78 +224,107 @@ TEST_F(EndpointsTest, EveryOperationSendsItsRequest) {
        "POST", "/api/skills/plan", R"({"update":"s1"})"},
       {"ApplySkill", [&](auto& c, auto& x) { return errorOf(c.ApplySkill(x, "plan-1", none)); },
        "POST", "/api/skills/apply", R"({"id":"plan-1","confirmed":[]})"},
-      {"SetSkillEnabled", [](auto& c, auto& x) { return errorOf(c.SetSkillEnabled(x, "s1", false)); },
-       "POST", "/api/skills/set", R"({"name":"s1","enabled":false})"},
+      {"SetSkillEnabled",
+       [](auto& c, auto& x) { return errorOf(c.SetSkillEnabled(x, "s1", false)); }, "POST",
+       "/api/skills/set", R"({"name":"s1","enabled":false})"},
       {"RemoveSkill", [](auto& c, auto& x) { return errorOf(c.RemoveSkill(x, "s1")); }, "POST",
        "/api/skills/remove", R"({"name":"s1"})"},
-      {"Accounts", [](auto& c, auto& x) { return errorOf(c.Accounts(x)); }, "GET", "/api/accounts", ""},
+      {"Accounts", [](auto& c, auto& x) { return errorOf(c.Accounts(x)); }, "GET", "/api/accounts",
+       ""},
       {"AddAccount", [](auto& c, auto& x) { return errorOf(c.AddAccount(x, {.Kind = "claude"})); },
        "POST", "/api/accounts", R"({"kind":"claude"})"},
-      {"RenameAccount", [](auto& c, auto& x) { return errorOf(c.RenameAccount(x, "work/a b", "L")); },
-       "POST", "/api/accounts/work%2Fa%20b/rename", R"({"label":"L"})"},
-      {"DisableAccount", [](auto& c, auto& x) { return errorOf(c.AccountAction(x, "work/a b", "disable")); },
-       "POST", "/api/accounts/work%2Fa%20b/disable", ""},
-      {"RemoveAccount", [](auto& c, auto& x) { return errorOf(c.AccountAction(x, "work/a b", "remove")); },
-       "DELETE", "/api/accounts/work%2Fa%20b", ""},
+      {"RenameAccount",
+       [](auto& c, auto& x) { return errorOf(c.RenameAccount(x, "work/a b", "L")); }, "POST",
+       "/api/accounts/work%2Fa%20b/rename", R"({"label":"L"})"},
+      {"DisableAccount",
+       [](auto& c, auto& x) { return errorOf(c.AccountAction(x, "work/a b", "disable")); }, "POST",
+       "/api/accounts/work%2Fa%20b/disable", ""},
+      {"RemoveAccount",
+       [](auto& c, auto& x) { return errorOf(c.AccountAction(x, "work/a b", "remove")); }, "DELETE",
+       "/api/accounts/work%2Fa%20b", ""},
       {"InstallDispatch", [](auto& c, auto& x) { return errorOf(c.InstallDispatch(x)); }, "POST",
        "/api/dispatch/install", "{}"},
       {"Todos", [](auto& c, auto& x) { return errorOf(c.Todos(x)); }, "GET", "/api/todos", ""},
       {"CloseTodo", [](auto& c, auto& x) { return errorOf(c.CloseTodo(x, 3, " done ")); }, "POST",
        "/api/todos/3/close", R"({"note":" done "})"},
-      {"ReviewInfo", [](auto& c, auto& x) { return errorOf(c.ReviewInfo(x)); }, "GET", "/api/review", ""},
-      {"SearchReview", [](auto& c, auto& x) { return errorOf(c.SearchReview(x, "a b&c", 7)); }, "GET",
-       "/api/review/search?q=a+b%26c&days=7", ""},
+      {"ReviewInfo", [](auto& c, auto& x) { return errorOf(c.ReviewInfo(x)); }, "GET",
+       "/api/review", ""},
+      {"SearchReview", [](auto& c, auto& x) { return errorOf(c.SearchReview(x, "a b&c", 7)); },
+       "GET", "/api/review/search?q=a+b%26c&days=7", ""},
       {"RecentReview", [](auto& c, auto& x) { return errorOf(c.RecentReview(x, 0)); }, "GET",
        "/api/review/recent", ""},
       {"RecentReviewDays", [](auto& c, auto& x) { return errorOf(c.RecentReview(x, 3650)); }, "GET",
        "/api/review/recent?days=3650", ""},
       {"Projects", [](auto& c, auto& x) { return errorOf(c.Projects(x, "x")); }, "GET",
        "/api/projects?q=x", ""},
-      {"SaveProject", [](auto& c, auto& x) { return errorOf(c.SaveProject(x, {.Path = "/p", .CreatedAt = 5})); },
+      {"SaveProject",
+       [](auto& c, auto& x) { return errorOf(c.SaveProject(x, {.Path = "/p", .CreatedAt = 5})); },
        "PUT", "/api/projects", R"({"path":"/p","name":"","summary":"","resources":""})"},
-      {"DescribeProject", [](auto& c, auto& x) { return errorOf(c.DescribeProject(x, " /p ", "", false)); },
-       "POST", "/api/projects/describe", R"({"path":"/p"})"},
-      {"DeleteProject", [](auto& c, auto& x) { return errorOf(c.DeleteProject(x, "/p q")); }, "DELETE",
-       "/api/projects?path=%2Fp+q", ""},
-      {"SaveResearch", [](auto& c, auto& x) { return errorOf(c.SaveResearch(x, "r-2", "T", "Q", "B")); },
-       "PUT", "/api/research/r-2", R"({"title":"T","question":"Q","body":"B"})"},
+      {"DescribeProject",
+       [](auto& c, auto& x) { return errorOf(c.DescribeProject(x, " /p ", "", false)); }, "POST",
+       "/api/projects/describe", R"({"path":"/p"})"},
+      {"DeleteProject", [](auto& c, auto& x) { return errorOf(c.DeleteProject(x, "/p q")); },
+       "DELETE", "/api/projects?path=%2Fp+q", ""},
+      {"SaveResearch",
+       [](auto& c, auto& x) { return errorOf(c.SaveResearch(x, "r-2", "T", "Q", "B")); }, "PUT",
+       "/api/research/r-2", R"({"title":"T","question":"Q","body":"B"})"},
       {"ResearchReports", [](auto& c, auto& x) { return errorOf(c.ResearchReports(x)); }, "GET",
        "/api/research", ""},
-      {"ResearchReport", [](auto& c, auto& x) { return errorOf(c.ResearchReport(x, "r-2")); }, "GET",
-       "/api/research/r-2", ""},
-      {"PublishResearch", [](auto& c, auto& x) { return errorOf(c.PublishResearch(x, "r-2")); }, "POST",
-       "/api/research/r-2/publish", ""},
+      {"ResearchReport", [](auto& c, auto& x) { return errorOf(c.ResearchReport(x, "r-2")); },
+       "GET", "/api/research/r-2", ""},
+      {"PublishResearch", [](auto& c, auto& x) { return errorOf(c.PublishResearch(x, "r-2")); },
+       "POST", "/api/research/r-2/publish", ""},
       {"UnpublishResearch", [](auto& c, auto& x) { return errorOf(c.UnpublishResearch(x, "r-2")); },
        "POST", "/api/research/r-2/unpublish", ""},
-      {"DeleteResearch", [](auto& c, auto& x) { return errorOf(c.DeleteResearch(x, "r-2")); }, "DELETE",
-       "/api/research/r-2", ""},
-      {"StartResearch", [](auto& c, auto& x) { return errorOf(c.StartResearch(x, " why? ")); }, "POST",
-       "/api/research", R"({"question":"why?"})"},
-      {"Outputs", [](auto& c, auto& x) { return errorOf(c.Outputs(x)); }, "GET", "/api/outputs", ""},
+      {"DeleteResearch", [](auto& c, auto& x) { return errorOf(c.DeleteResearch(x, "r-2")); },
+       "DELETE", "/api/research/r-2", ""},
+      {"StartResearch", [](auto& c, auto& x) { return errorOf(c.StartResearch(x, " why? ")); },
+       "POST", "/api/research", R"({"question":"why?"})"},
+      {"Outputs", [](auto& c, auto& x) { return errorOf(c.Outputs(x)); }, "GET", "/api/outputs",
+       ""},
       {"Highlights", [](auto& c, auto& x) { return errorOf(c.Highlights(x)); }, "GET",
        "/api/highlights", ""},
-      {"DismissByRef", [](auto& c, auto& x) { return errorOf(c.DismissHighlight(x, {.EventID = 4, .Ref = "h"})); },
+      {"DismissByRef",
+       [](auto& c, auto& x) { return errorOf(c.DismissHighlight(x, {.EventID = 4, .Ref = "h"})); },
        "POST", "/api/highlights/dismiss", R"({"ref":"h"})"},
-      {"DismissByEvent", [](auto& c, auto& x) { return errorOf(c.DismissHighlight(x, {.EventID = 4})); },
-       "POST", "/api/highlights/dismiss", R"({"eventId":4})"},
+      {"DismissByEvent",
+       [](auto& c, auto& x) { return errorOf(c.DismissHighlight(x, {.EventID = 4})); }, "POST",
+       "/api/highlights/dismiss", R"({"eventId":4})"},
       {"Search", [](auto& c, auto& x) { return errorOf(c.Search(x, "fix it")); }, "GET",
        "/api/search?q=fix+it", ""},
+      {"Search200", [&](auto& c, auto& x) { return errorOf(c.Search(x, chinese200)); }, "GET",
+       nullptr, ""},
       {"GitHubDaily", [](auto& c, auto& x) { return errorOf(c.GitHubDaily(x)); }, "GET",
        "/api/github-daily", ""},
-      {"Toolkit", [](auto& c, auto& x) { return errorOf(c.Toolkit(x)); }, "GET", "/api/toolkit", ""},
-      {"Plugins", [](auto& c, auto& x) { return errorOf(c.Plugins(x)); }, "GET", "/api/plugins", ""},
+      {"Toolkit", [](auto& c, auto& x) { return errorOf(c.Toolkit(x)); }, "GET", "/api/toolkit",
+       ""},
+      {"Plugins", [](auto& c, auto& x) { return errorOf(c.Plugins(x)); }, "GET", "/api/plugins",
+       ""},
       {"PluginWithQuery",
-       [](auto& c, auto& x) { return errorOf(c.Plugin(x, "GET", "practice", "/api/practice?limit=5", "")); },
+       [](auto& c, auto& x) {
+         return errorOf(c.Plugin(x, "GET", "practice", "/api/practice?limit=5", ""));
+       },
        "GET", "/api/plugins/practice/api/practice?limit=5", ""},
       {"PluginPost",
-       [](auto& c, auto& x) { return errorOf(c.Plugin(x, "POST", "practice", "/words", R"({"w":1})")); },
+       [](auto& c, auto& x) {
+         return errorOf(c.Plugin(x, "POST", "practice", "/words", R"({"w":1})"));
+       },
        "POST", "/api/plugins/practice/words", R"({"w":1})"},
       {"CirclePrefs",
-       [](auto& c, auto& x) { return errorOf(c.Plugin(x, "POST", "circle", "/api/circle/prefs", "{}")); },
+       [](auto& c, auto& x) {
+         return errorOf(c.Plugin(x, "POST", "circle", "/api/circle/prefs", "{}"));
+       },
        "POST", "/api/circle/prefs", "{}"},
       {"CircleApp",
-       [](auto& c, auto& x) { return errorOf(c.Plugin(x, "GET", "circle", "/api/circle?app=circle", "")); },
+       [](auto& c, auto& x) {
+         return errorOf(c.Plugin(x, "GET", "circle", "/api/circle?app=circle", ""));
+       },
        "GET", "/api/circle?app=circle", ""},
+      {"CirclePrefsDeeper",
+       [](auto& c, auto& x) {
+         return errorOf(c.Plugin(x, "POST", "circle", "/api/circle/prefs/x", "{}"));
+       },
+       "POST", "/api/plugins/circle/api/circle/prefs/x", "{}"},
       {"CloudPending", [](auto& c, auto& x) { return errorOf(c.CloudPending(x)); }, "GET",
        "/api/cloud/pending", ""},
       {"CloudAllow", [](auto& c, auto& x) { return errorOf(c.CloudAllow(x, "d1", true)); }, "POST",
@@ -296,7 +342,9 @@ TEST_F(EndpointsTest, EveryOperationSendsItsRequest) {
     EXPECT_FALSE(failed) << failed.Message();
     standin::zib::Call call = lastCall();
     EXPECT_EQ(call.method, row.method);
-    EXPECT_EQ(call.target, row.target);
+    if (row.target != nullptr) {
+      EXPECT_EQ(call.target, row.target);
+    }
     if (row.body != nullptr) {
       EXPECT_EQ(call.body, row.body);
     }
@@ -357,54 +405,90 @@ TEST_F(EndpointsTest, ArgumentChecksSendNothing) {
        "history before or limit out of range"},
       {"HistoryBefore", [](auto& c, auto& x) { return errorOf(c.History(x, -1, 0)); },
        "history before or limit out of range"},
-      {"Attachments21", [&](auto& c, auto& x) { return errorOf(c.SendMessage(x, kClientID, "", twentyOne)); },
+      {"Attachments21",
+       [&](auto& c, auto& x) { return errorOf(c.SendMessage(x, kClientID, "", twentyOne)); },
        "invalid attachments"},
-      {"AttachmentTwice", [&](auto& c, auto& x) { return errorOf(c.SendMessage(x, kClientID, "", twice)); },
+      {"AttachmentTwice",
+       [&](auto& c, auto& x) { return errorOf(c.SendMessage(x, kClientID, "", twice)); },
        "invalid attachments"},
-      {"AttachmentUpper", [&](auto& c, auto& x) { return errorOf(c.SendTaskMessage(x, 1, kClientID, "", "", "", upper)); },
+      {"AttachmentUpper",
+       [&](auto& c, auto& x) {
+         return errorOf(c.SendTaskMessage(x, 1, kClientID, "", "", "", upper));
+       },
        "invalid attachments"},
       {"ClientVariant",
-       [](auto& c, auto& x) { return errorOf(c.SendHandoff(x, "0f8fad5b-d9cb-469f-c165-70867728950e", "", 1, "")); },
+       [](auto& c, auto& x) {
+         return errorOf(c.SendHandoff(x, "0f8fad5b-d9cb-469f-c165-70867728950e", "", 1, ""));
+       },
        "clientId must be a lower-case UUID v4"},
-      {"ApprovalUpper", [](auto& c, auto& x) { return errorOf(c.Approve(x, "0123456789ABCDEF0123456789abcdef")); },
+      {"ApprovalUpper",
+       [](auto& c, auto& x) { return errorOf(c.Approve(x, "0123456789ABCDEF0123456789abcdef")); },
        "approval id must be 32 lower-case hex digits"},
       {"QuestionShort", [](auto& c, auto& x) { return errorOf(c.AnswerQuestion(x, "abc", {})); },
        "question id must be 32 lower-case hex digits"},
-      {"TaskZero", [](auto& c, auto& x) { return errorOf(c.StopTask(x, 0)); }, "task id must be positive"},
-      {"TaskFromNegative", [](auto& c, auto& x) { return errorOf(c.TaskFrom(x, 1, -1)); }, "invalid task"},
+      {"TaskZero", [](auto& c, auto& x) { return errorOf(c.StopTask(x, 0)); },
+       "task id must be positive"},
+      {"TaskFromNegative", [](auto& c, auto& x) { return errorOf(c.TaskFrom(x, 1, -1)); },
+       "invalid task"},
       {"PinZero", [](auto& c, auto& x) { return errorOf(c.PinTask(x, 0, true)); }, "invalid task"},
-      {"SeenEmpty", [](auto& c, auto& x) { return errorOf(c.MarkTaskSeen(x, 1, "")); }, "invalid task report"},
-      {"ActionUnknown", [](auto& c, auto& x) { return errorOf(c.TaskAction(x, 1, "stop")); }, "unknown task action"},
-      {"QueueZero", [](auto& c, auto& x) { return errorOf(c.Withdraw(x, 0)); }, "queue id must be positive"},
-      {"SessionUpper", [](auto& c, auto& x) { return errorOf(c.Session(x, "0123456789ABCDEF")); }, "invalid session id"},
-      {"SinceTooBig", [](auto& c, auto& x) { return errorOf(c.MarkSessionSeen(x, kSession, 9007199254740992)); },
+      {"SeenEmpty", [](auto& c, auto& x) { return errorOf(c.MarkTaskSeen(x, 1, "")); },
+       "invalid task report"},
+      {"ActionUnknown", [](auto& c, auto& x) { return errorOf(c.TaskAction(x, 1, "stop")); },
+       "unknown task action"},
+      {"QueueZero", [](auto& c, auto& x) { return errorOf(c.Withdraw(x, 0)); },
+       "queue id must be positive"},
+      {"SessionUpper", [](auto& c, auto& x) { return errorOf(c.Session(x, "0123456789ABCDEF")); },
+       "invalid session id"},
+      {"SinceTooBig",
+       [](auto& c, auto& x) { return errorOf(c.MarkSessionSeen(x, kSession, 9007199254740992)); },
        "invalid session seen"},
-      {"ImageIndex", [](auto& c, auto& x) { return errorOf(c.SessionImage(x, kSession, kImage, 4)); },
+      {"ImageIndex",
+       [](auto& c, auto& x) { return errorOf(c.SessionImage(x, kSession, kImage, 4)); },
        "invalid session image"},
       {"ImageUpper",
-       [](auto& c, auto& x) { return errorOf(c.SessionImage(x, kSession, "01234567-89AB-cdef-0123-456789abcdef", 0)); },
+       [](auto& c, auto& x) {
+         return errorOf(c.SessionImage(x, kSession, "01234567-89AB-cdef-0123-456789abcdef", 0));
+       },
        "invalid session image"},
-      {"TodoBlank", [](auto& c, auto& x) { return errorOf(c.CloseTodo(x, 3, "  ")); }, "invalid todo close"},
-      {"RecentDays", [](auto& c, auto& x) { return errorOf(c.RecentReview(x, 3651)); }, "invalid review recent"},
-      {"SearchReviewBlank", [](auto& c, auto& x) { return errorOf(c.SearchReview(x, " ", 0)); }, "invalid review search"},
-      {"SlugUpper", [](auto& c, auto& x) { return errorOf(c.DeleteResearch(x, "Ab")); }, "invalid research slug"},
-      {"SlugLong", [&](auto& c, auto& x) { return errorOf(c.DeleteResearch(x, longSlug)); }, "invalid research slug"},
-      {"SearchLong", [&](auto& c, auto& x) { return errorOf(c.Search(x, chinese201)); }, "invalid search"},
-      {"DismissNothing", [](auto& c, auto& x) { return errorOf(c.DismissHighlight(x, {})); }, "invalid event"},
-      {"FeedbackStatus", [](auto& c, auto& x) { return errorOf(c.SettleFeedback(x, 9, "sent ")); }, "invalid feedback"},
-      {"PluginName", [](auto& c, auto& x) { return errorOf(c.Plugin(x, "GET", "../x", "/a", "")); }, "invalid plugin name"},
-      {"PluginUp", [](auto& c, auto& x) { return errorOf(c.Plugin(x, "GET", "p", "/../api/me", "")); }, "invalid plugin path"},
-      {"PluginUpEncoded", [](auto& c, auto& x) { return errorOf(c.Plugin(x, "GET", "p", "/%2e%2E/me", "")); },
+      {"TodoBlank", [](auto& c, auto& x) { return errorOf(c.CloseTodo(x, 3, "  ")); },
+       "invalid todo close"},
+      {"RecentDays", [](auto& c, auto& x) { return errorOf(c.RecentReview(x, 3651)); },
+       "invalid review recent"},
+      {"SearchReviewBlank", [](auto& c, auto& x) { return errorOf(c.SearchReview(x, " ", 0)); },
+       "invalid review search"},
+      {"SlugUpper", [](auto& c, auto& x) { return errorOf(c.DeleteResearch(x, "Ab")); },
+       "invalid research slug"},
+      {"SlugLong", [&](auto& c, auto& x) { return errorOf(c.DeleteResearch(x, longSlug)); },
+       "invalid research slug"},
+      {"SearchLong", [&](auto& c, auto& x) { return errorOf(c.Search(x, chinese201)); },
+       "invalid search"},
+      {"DismissNothing", [](auto& c, auto& x) { return errorOf(c.DismissHighlight(x, {})); },
+       "invalid event"},
+      {"FeedbackStatus", [](auto& c, auto& x) { return errorOf(c.SettleFeedback(x, 9, "sent ")); },
+       "invalid feedback"},
+      {"PluginName", [](auto& c, auto& x) { return errorOf(c.Plugin(x, "GET", "../x", "/a", "")); },
+       "invalid plugin name"},
+      {"PluginUp",
+       [](auto& c, auto& x) { return errorOf(c.Plugin(x, "GET", "p", "/../api/me", "")); },
        "invalid plugin path"},
-      {"PluginEmptySegment", [](auto& c, auto& x) { return errorOf(c.Plugin(x, "GET", "p", "/a//b", "")); },
+      {"PluginUpEncoded",
+       [](auto& c, auto& x) { return errorOf(c.Plugin(x, "GET", "p", "/%2e%2E/me", "")); },
        "invalid plugin path"},
-      {"PluginNoSlash", [](auto& c, auto& x) { return errorOf(c.Plugin(x, "GET", "p", "a", "")); }, "invalid plugin path"},
-      {"PluginFragment", [](auto& c, auto& x) { return errorOf(c.Plugin(x, "GET", "p", "/a#b", "")); },
+      {"PluginEmptySegment",
+       [](auto& c, auto& x) { return errorOf(c.Plugin(x, "GET", "p", "/a//b", "")); },
        "invalid plugin path"},
-      {"PluginTrailing", [](auto& c, auto& x) { return errorOf(c.Plugin(x, "GET", "p", "/a/?q=1", "")); },
+      {"PluginNoSlash", [](auto& c, auto& x) { return errorOf(c.Plugin(x, "GET", "p", "a", "")); },
+       "invalid plugin path"},
+      {"PluginFragment",
+       [](auto& c, auto& x) { return errorOf(c.Plugin(x, "GET", "p", "/a#b", "")); },
+       "invalid plugin path"},
+      {"PluginTrailing",
+       [](auto& c, auto& x) { return errorOf(c.Plugin(x, "GET", "p", "/a/?q=1", "")); },
        "invalid plugin path"},
       {"CircleDeeper",
-       [](auto& c, auto& x) { return errorOf(c.Plugin(x, "POST", "circle", "/api/circle/prefs/../../me", "")); },
+       [](auto& c, auto& x) {
+         return errorOf(c.Plugin(x, "POST", "circle", "/api/circle/prefs/../../me", ""));
+       },
        "invalid plugin path"},
   };
   for (const Refused& row : rows) {
@@ -417,7 +501,8 @@ TEST_F(EndpointsTest, ArgumentChecksSendNothing) {
 
   base::Result<void> action = client_->AccountAction(ctx_, "a", "Remove");
   EXPECT_TRUE(base::Is(action.error(), ErrUnknownAccountAction()));
-  base::Result<void> output = client_->OutputFile(ctx_, "out", [](std::string_view) { return base::Error(); });
+  base::Result<void> output =
+      client_->OutputFile(ctx_, "out", [](std::string_view) { return base::Error(); });
   EXPECT_EQ(output.error().Message(), "zibapi: invalid request");
   EXPECT_EQ(engine_->Received().size(), 0u);
 }
@@ -430,7 +515,8 @@ TEST_F(EndpointsTest, CardConflicts) {
             "an attached file can no longer be sent: remove it and attach it again");
 
   ASSERT_TRUE(client_->Approve(ctx_, kApproval));
-  base::Result<CardResult> settled = client_->Reject(ctx_, kApproval, "no");  // by the engine's world
+  base::Result<CardResult> settled =
+      client_->Reject(ctx_, kApproval, "no");  // by the engine's world
   ASSERT_TRUE(settled) << settled.error().Message();
   EXPECT_TRUE(settled->Conflict);
   EXPECT_EQ(settled->Status, "approved");
@@ -453,6 +539,11 @@ TEST_F(EndpointsTest, TaskAndQueueConflicts) {
   ASSERT_NE(engine, nullptr);
   EXPECT_EQ(engine->Status, 409);
   EXPECT_EQ(engine->Code, "reply");
+
+  scriptNext("", 409, R"({"error":"reply"})");
+  const Error* stop = base::As<Error>(client_->StopTask(ctx_, 1).error());
+  ASSERT_NE(stop, nullptr);
+  EXPECT_EQ(stop->Text(), "zibapi: server returned 409 reply");
 
   scriptNext("", 409, R"({"error":"task-stat","status":"x"})");
   EXPECT_EQ(client_->ReopenTask(ctx_, 2).error().Message(),
@@ -481,9 +572,9 @@ TEST_F(EndpointsTest, UnavailableAndBusyAnswers) {
   EXPECT_EQ(engine_->Received().size(), 3u);
   engine_->ClearReceived();
 
-  engine_->Script({.answer = standin::zib::Answer{.status = 503,
-                                                  .body = R"({"error":"starting"})",
-                                                  .headers = {{"Retry-After", "2"}}}});
+  engine_->Script(
+      {.answer = standin::zib::Answer{
+           .status = 503, .body = R"({"error":"starting"})", .headers = {{"Retry-After", "2"}}}});
   std::vector<base::Duration> waits;
   client_->Sleep = [&](const base::Context&, base::Duration d) {
     waits.push_back(d);
@@ -527,7 +618,8 @@ TEST_F(EndpointsTest, ReplyChecks) {
   EXPECT_EQ(client_->SendMessage(ctx_, kClientID, "x", {}).error().Message(),
             "zibapi: malformed response: message reply has no requestId");
   scriptNext("", 200, "not json");
-  EXPECT_EQ(client_->Status(ctx_).error().Message(), "zibapi: malformed response: status is not JSON");
+  EXPECT_EQ(client_->Status(ctx_).error().Message(),
+            "zibapi: malformed response: status is not JSON");
   scriptNext("", 204, "");
   base::Result<std::string> empty = client_->Plugin(ctx_, "DELETE", "practice", "/w/1", "");
   ASSERT_TRUE(empty);
@@ -564,6 +656,101 @@ TEST(Records, HighlightKeyAndToolkitUpgrades) {
           "b":{"state":"ok"}}}]})");
   ASSERT_TRUE(toolkit);
   EXPECT_EQ(toolkit->Upgrades(), 2);
+}
+
+}  // namespace
+}  // namespace kuvo::zibapi
+
+namespace kuvo::zibapi {
+namespace {
+
+// A reply body of `size` zero bytes, made as it is read.
+class ZeroBody final : public base::HttpBody {
+ public:
+  explicit ZeroBody(int64_t size) : left_(size) {}
+  base::Result<size_t> Read(std::span<char> buffer) override {
+    const size_t n = static_cast<size_t>(std::min<int64_t>(left_, std::ssize(buffer)));
+    std::fill_n(buffer.data(), n, '\0');
+    left_ -= static_cast<int64_t>(n);
+    return n;
+  }
+  void Close() override {}
+
+ private:
+  int64_t left_;
+};
+
+// Answers every request with 200 and a body of `size` zero bytes.
+class ZeroTransport final : public base::HttpTransport {
+ public:
+  explicit ZeroTransport(int64_t size) : size_(size) {}
+  base::Result<base::HttpResponse> RoundTrip(const base::Context&, base::HttpRequest request) override {
+    targets.push_back(request.url);
+    base::HttpResponse reply;
+    reply.status = 200;
+    reply.body = std::make_unique<ZeroBody>(size_);
+    return reply;
+  }
+  std::vector<std::string> targets;
+
+ private:
+  int64_t size_;
+};
+
+base::Result<int64_t> fetchOutput(int64_t size) {
+  std::unique_ptr<Client> client =
+      std::move(*NewClient("http://127.0.0.1:1", NewSigner(*GenerateKey())));
+  auto transport = std::make_shared<ZeroTransport>(size);
+  client->UseTransport(transport);
+  int64_t written = 0;
+  base::Result<void> fetched =
+      client->OutputFile(base::Background(), "/big file", [&](std::string_view bytes) {
+        written += std::ssize(bytes);
+        return base::Error();
+      });
+  EXPECT_EQ(transport->targets, std::vector<std::string>{"http://127.0.0.1:1/api/outputs/file?path=%2Fbig+file"});
+  if (!fetched) return base::Fail(fetched.error());
+  return written;
+}
+
+TEST(OutputFile, StopsAfterOneGibibyte) {
+  constexpr int64_t kGiB = int64_t{1} << 30;
+  base::Result<int64_t> whole = fetchOutput(kGiB);
+  ASSERT_TRUE(whole) << whole.error().Message();
+  EXPECT_EQ(*whole, kGiB);
+  base::Result<int64_t> larger = fetchOutput(kGiB + 1);
+  ASSERT_FALSE(larger);
+  EXPECT_EQ(larger.error().Message(), "zibapi: malformed response: output too large");
+}
+
+}  // namespace
+}  // namespace kuvo::zibapi
+
+namespace kuvo::zibapi {
+namespace {
+
+// The stand-in's demo world reads as the engine's records.
+TEST_F(EndpointsTest, DemoWorldReadsAsRecords) {
+  const char* root = std::getenv("KUVO_SOURCE_DIR");
+  ASSERT_NE(root, nullptr);
+  base::Result<std::string> world =
+      base::ReadFileCapped(std::string(root) + "/standin/zib/demo_world.json", 1 << 20);
+  ASSERT_TRUE(world) << world.error().Message();
+  ASSERT_TRUE(engine_->Data().Load(*world));
+  base::Result<std::vector<Task>> tasks = client_->Tasks(ctx_);
+  ASSERT_TRUE(tasks) << tasks.error().Message();
+  EXPECT_EQ(tasks->size(), 2u);
+  base::Result<TaskDetail> detail = client_->Task(ctx_, 2);
+  ASSERT_TRUE(detail) << detail.error().Message();
+  EXPECT_EQ(Items(detail->Timeline).size(), 2u);
+  EXPECT_TRUE(client_->History(ctx_, 0, 0));
+  base::Result<std::vector<PendingItem>> pending = client_->Pending(ctx_);
+  ASSERT_TRUE(pending) << pending.error().Message();
+  EXPECT_EQ(pending->size(), 1u);
+  EXPECT_TRUE(client_->Sessions(ctx_));
+  EXPECT_TRUE(client_->Seats(ctx_));
+  EXPECT_TRUE(client_->Todos(ctx_));
+  EXPECT_TRUE(client_->Team(ctx_));
 }
 
 }  // namespace
