@@ -11,6 +11,7 @@
 #include "base/json.h"
 #include "base/json_read.h"
 #include "base/random.h"
+#include "standin/zib/events.h"
 #include "standin/zib/serve.h"
 #include "standin/zib/signature_check.h"
 #include "standin/zib/state.h"
@@ -34,6 +35,27 @@ std::string lower(std::string_view text) {
 }
 
 Answer refusal(int status, std::string code) { return Refusal(status, code); }
+
+// The chunked body of a streamed answer. Returning false drops the
+// connection without the closing chunk, so the client sees a broken stream.
+httplib::ContentProviderWithoutLength streamProvider(
+    std::function<StreamStep(std::string& out)> stream) {
+  return [stream = std::move(stream)](size_t, httplib::DataSink& sink) {
+    std::string out;
+    const StreamStep step = stream(out);
+    if (!out.empty() && !sink.write(out.data(), out.size())) return false;
+    switch (step) {
+      case StreamStep::kMore:
+        return true;
+      case StreamStep::kEnd:
+        sink.done();
+        return true;
+      case StreamStep::kBreak:
+        return false;
+    }
+    return false;
+  };
+}
 
 std::string pathOf(std::string_view target) {
   return std::string(target.substr(0, target.find('?')));
@@ -112,6 +134,7 @@ struct Engine::State {
   const EngineOptions options;
   base::Clock& clock;
   EngineState data;
+  EventStream events{data};
   httplib::Server server;
   std::thread thread;
   int port = 0;
@@ -325,6 +348,8 @@ std::string Call::header(std::string_view name) const {
 Engine::Engine(std::unique_ptr<State> state) : state_(std::move(state)) {}
 
 Engine::~Engine() {
+  // Streams wait for news on the server's threads; they must let go first.
+  state_->events.Close();
   state_->server.stop();
   if (state_->thread.joinable()) state_->thread.join();
 }
@@ -343,6 +368,10 @@ base::Result<std::unique_ptr<Engine>> Engine::Start(EngineOptions options) {
     Answer answer = shared->dispatch(req);
     res.status = answer.status;
     for (const auto& [name, value] : answer.headers) res.set_header(name, value);
+    if (answer.stream) {
+      res.set_chunked_content_provider(answer.contentType, streamProvider(answer.stream));
+      return;
+    }
     res.set_content(answer.body, answer.contentType);
   };
   server.Get(".*", serve);
@@ -429,6 +458,8 @@ std::map<std::string, int> Engine::Refusals() const {
 namespace standin::zib {
 
 EngineState& Engine::Data() { return state_->data; }
+
+EventStream& Engine::Events() { return state_->events; }
 
 void Engine::Script(ScriptedAnswer script) {
   std::lock_guard lock(state_->mu);

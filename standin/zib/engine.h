@@ -95,12 +95,24 @@ struct Call {
   std::string header(std::string_view name) const;
 };
 
+// How a streamed body goes on after one step (see Answer::stream).
+enum class StreamStep {
+  kMore,   // call again for the next bytes
+  kEnd,    // the body ends cleanly after these bytes
+  kBreak,  // the connection is dropped, as a crashed engine would drop it
+};
+
 // What a route answers.
 struct Answer {
   int status = 200;
   std::string body;  // JSON unless contentType says otherwise
   std::string contentType = "application/json";
   std::vector<std::pair<std::string, std::string>> headers;
+  // Set: the body is written while the connection lasts instead of `body`.
+  // Called again and again on the serving thread, it appends the next bytes
+  // to `out` (waiting a little for them, never for long) and says how the body
+  // goes on. Bytes appended before kEnd or kBreak are still sent.
+  std::function<StreamStep(std::string& out)> stream;
 };
 
 using RouteHandler = std::function<Answer(const Call& call)>;
@@ -121,6 +133,7 @@ struct ScriptedAnswer {
 };
 
 class EngineState;
+class EventStream;
 
 class Engine {
  public:
@@ -145,6 +158,9 @@ class Engine {
 
   // The world the built-in routes serve. Valid as long as the engine.
   EngineState& Data();
+  // The event stream ("GET /api/events") with its test controls. Valid as
+  // long as the engine.
+  EventStream& Events();
 
   // Scripts answers in front of the routes; scripts are used in the order
   // given, each for its number of matching calls.

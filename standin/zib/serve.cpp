@@ -39,6 +39,8 @@ void ServeEndpoints(Engine& engine) {
   ServeTeam(engine);
   ServeReview(engine);
   ServeOutputs(engine);
+  ServeEvents(engine);
+  ServeUploads(engine);
 }
 
 Answer JSONAnswer(const base::Json& body, int status) {

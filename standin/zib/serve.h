@@ -26,6 +26,8 @@ void ServeSessions(Engine& engine);  // agent sessions and seats
 void ServeTeam(Engine& engine);      // agent team, skills and AI accounts
 void ServeReview(Engine& engine);    // review pages and research
 void ServeOutputs(Engine& engine);   // outputs, highlights, search, plug-ins, link, feedback
+void ServeEvents(Engine& engine);   // the event stream (events.h)
+void ServeUploads(Engine& engine);  // attachments: uploads and downloads
 
 // A 200 answer with `body` written as JSON.
 Answer JSONAnswer(const base::Json& body, int status = 200);

@@ -295,6 +295,50 @@ class Client {
   [[nodiscard]] base::Result<void> SettleFeedback(const base::Context& ctx, int64_t draft,
                                                   std::string_view status) const;
 
+  // The event stream (events.h): follows "GET /api/events" through
+  // StreamHTTP, reconnecting by itself, until a fatal refusal (an engine Error
+  // with status 400, 404 or 410, or 403 with the code "revoked", "pending" or
+  // one beginning "account-") or the end of ctx. Returns only with that
+  // failure, or with a failure of Sleep.
+  [[nodiscard]] base::Error Events(const base::Context& ctx, const EventHandlers& handlers) const;
+
+  // Uploads (uploads.cpp). The streamed ones hash their content first, sign
+  // with that digest and open it afresh for every attempt, so a busy retry
+  // sends it again from its first byte. Every upload answers the engine's
+  // Attachment, whose id must be 32 lower-case hex digits and whose size must
+  // be the size sent (else ErrMalformedResponse).
+  //
+  // A regular file of at least one byte, sent as it was when hashed; a file
+  // missing, empty, unreadable or changing length while hashed fails with
+  // ErrInvalidRequest detailed "not a readable file". `name` may be empty.
+  [[nodiscard]] base::Result<Attachment> UploadFile(const base::Context& ctx, std::string_view path,
+                                                    std::string_view name) const;
+  // Bytes held in memory; an empty buffer fails with ErrInvalidRequest.
+  [[nodiscard]] base::Result<Attachment> UploadBytes(const base::Context& ctx,
+                                                     std::string_view name,
+                                                     std::string_view bytes) const;
+  // An image of 1 to 8 MiB bytes of the kind "image/png", "image/gif",
+  // "image/jpeg" or "image/webp", sent as an ordinary signed request; else
+  // ErrInvalidRequest before any request. The reply must name the same kind.
+  [[nodiscard]] base::Result<Attachment> UploadAttachment(const base::Context& ctx,
+                                                          std::string_view kind,
+                                                          std::string_view bytes) const;
+  // The bytes of attachment `id` (at most 16 MiB); ErrInvalidRequest for an id
+  // that is not 32 lower-case hex digits.
+  [[nodiscard]] base::Result<std::string> DownloadAttachment(const base::Context& ctx,
+                                                             std::string_view id) const;
+  // Uploads 1 to 20 images (each of 1 to 8 MiB, sent as "image/jpeg") one
+  // after another and sends them in one main-chat message (SendMessage); the
+  // result is the message's request id. Refused with ErrInvalidRequest before
+  // any request when the client id or the images are not fit. When the engine
+  // answers the message with 409 "attachment" (it no longer has the uploads),
+  // every image is uploaded and the message sent once more; that second
+  // answer is the result. The first failing upload is returned as it is.
+  [[nodiscard]] base::Result<std::string> SendImages(const base::Context& ctx,
+                                                     std::string_view clientID,
+                                                     std::string_view text,
+                                                     std::span<const std::string> images) const;
+
   // True until UseTransport hands the exchanges to another transport.
   bool usesNetworkTransport() const { return networkTransport_; }
 

@@ -109,23 +109,12 @@ void logAttempt(const Client& client, std::string_view method, std::string_view 
   client.Log(method, path, status, std::chrono::steady_clock::now() - start, failure);
 }
 
-// A failure while exchanging: the context's own error when it has ended,
-// else a transport failure.
-base::Error exchangeFailure(const base::Context& ctx, const base::Error& cause) {
-  if (ctx.Done()) return ctx.Err();
-  return NewTransportError(cause);
-}
-
 base::Result<Attempt> attempt(const Client& client, const base::Context& ctx, const Signer& signer,
                               std::string_view method, std::string_view path,
                               const std::string* body, const RequestOptions& options) {
-  if (signer.Access && client.usesNetworkTransport() && isClearTextRemote(client.BaseURL)) {
-    return base::Fail(base::WithDetail(ErrInsecureAccess(), client.BaseURL));
-  }
-  base::Result<base::HttpRequest> request = newRequest(client, signer, method, path, body, options);
+  base::Result<base::HttpRequest> request =
+      buildRequest(client, signer, method, path, body, options);
   if (!request) return base::Fail(request.error());
-  if (!options.contentType.empty()) request->headers.Set("Content-Type", options.contentType);
-  for (const auto& [name, value] : options.extraHeaders) request->headers.Set(name, value);
 
   const base::HttpClient& http = options.streamed ? client.UploadHTTP
                                  : options.slow   ? client.SlowHTTP
@@ -152,6 +141,25 @@ base::Result<Attempt> attempt(const Client& client, const base::Context& ctx, co
 }
 
 }  // namespace
+
+base::Error exchangeFailure(const base::Context& ctx, const base::Error& cause) {
+  if (ctx.Done()) return ctx.Err();
+  return NewTransportError(cause);
+}
+
+base::Result<base::HttpRequest> buildRequest(const Client& client, const Signer& signer,
+                                             std::string_view method, std::string_view path,
+                                             const std::string* body,
+                                             const RequestOptions& options) {
+  if (signer.Access && client.usesNetworkTransport() && isClearTextRemote(client.BaseURL)) {
+    return base::Fail(base::WithDetail(ErrInsecureAccess(), client.BaseURL));
+  }
+  base::Result<base::HttpRequest> request = newRequest(client, signer, method, path, body, options);
+  if (!request) return base::Fail(request.error());
+  if (!options.contentType.empty()) request->headers.Set("Content-Type", options.contentType);
+  for (const auto& [name, value] : options.extraHeaders) request->headers.Set(name, value);
+  return request;
+}
 
 int startingRetries(const Client& client) {
   return client.StartingRetries > 0 ? client.StartingRetries : kDefaultRetries;

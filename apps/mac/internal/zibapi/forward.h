@@ -12,6 +12,7 @@ struct AccessToken;
 struct AccountError;
 struct Credentials;
 struct Error;
+struct EventHandlers;
 struct MeResponse;
 struct PairResponse;
 struct Pairing;

@@ -1,0 +1,69 @@
+#pragma once
+
+// Parser reads a server-sent event stream in whatever pieces the connection
+// delivers and hands back each event as soon as its closing empty line has
+// arrived. It keeps only the unfinished line and the event being gathered, so
+// a stream of any length runs in constant memory.
+//
+//   zibapi::Parser parser = zibapi::NewParser();
+//   for (const zibapi::SSEItem& item : parser.Feed(chunk)) {
+//     if (item.kind == zibapi::SSEItem::Kind::kFrame) handle(item.frame);
+//   }
+//
+// Lines end with a carriage return, a line feed, or the two together; the pair
+// (and any line) may be split over any chunk boundary. A byte-order mark at
+// the very start is skipped. Fields other than "data", "event" and "id" are
+// ignored ("retry" included); an id holding a zero byte is ignored; an event
+// without any data line is dropped; the id belongs to its own event only.
+//
+// Thread contract: a plain value used by one thread at a time.
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kuvo::zibapi {
+
+// One dispatched event.
+struct SSEFrame {
+  std::string ID;
+  bool HasID = false;              // the event carried a non-empty id
+  std::string Event = "message";   // the event name; "message" when none was given
+  std::string Data;                // the data lines joined by line feeds
+};
+
+// One output of the parser: an event or the text of a comment line.
+struct SSEItem {
+  enum class Kind { kFrame, kComment };
+
+  Kind kind = Kind::kFrame;
+  SSEFrame frame;       // kFrame only
+  std::string comment;  // kComment only: the line after ":", less one leading space
+};
+
+class Parser {
+ public:
+  // The items completed by this chunk, in stream order; empty while an event
+  // is still being gathered.
+  std::vector<SSEItem> Feed(std::string_view chunk);
+
+ private:
+  // `line` may view line_, which endLine leaves as it is.
+  void endLine(std::string_view line, std::vector<SSEItem>& items);
+  void field(std::string_view name, std::string_view value);
+  void reset();
+
+  std::string line_;
+  bool afterCR_ = false;
+  bool firstLine_ = true;
+  std::string pendingName_;
+  std::string pendingData_;
+  bool sawData_ = false;
+  std::string pendingID_;
+  bool sawID_ = false;
+};
+
+// A parser at the start of a stream.
+Parser NewParser();
+
+}  // namespace kuvo::zibapi

@@ -1,0 +1,118 @@
+#include "apps/mac/internal/zibapi/sse_parser.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace kuvo::zibapi {
+namespace {
+
+using namespace std::string_literals;
+
+// An item in a compact form that reads well in a table: "frame <event>
+// [id=<id>] <data>" or "comment <text>".
+std::string describe(const SSEItem& item) {
+  if (item.kind == SSEItem::Kind::kComment) return "comment " + item.comment;
+  std::string text = "frame " + item.frame.Event;
+  if (item.frame.HasID) text += " id=" + item.frame.ID;
+  return text + " " + item.frame.Data;
+}
+
+std::vector<std::string> feedAll(const std::vector<std::string>& chunks) {
+  Parser parser = NewParser();
+  std::vector<std::string> out;
+  for (const std::string& chunk : chunks) {
+    for (const SSEItem& item : parser.Feed(chunk)) out.push_back(describe(item));
+  }
+  return out;
+}
+
+struct Fixture {
+  const char* name;
+  std::vector<std::string> chunks;
+  std::vector<std::string> items;
+};
+
+const std::vector<Fixture>& fixtures() {
+  static const std::vector<Fixture> cases = {
+      {"carriage return closes a line split from its line feed",
+       {"data: one\r", "\ndata: two\r\n", "\r\n"},
+       {"frame message one\ntwo"}},
+      {"line feeds only", {"event: tasks\ndata: {}\n\n"}, {"frame tasks {}"}},
+      {"carriage returns only", {"event: tasks\rdata: {}\r\r"}, {"frame tasks {}"}},
+      {"pair split between every chunk",
+       {"data: a\r", "\n", "\r", "\n"},
+       {"frame message a"}},
+      {"two carriage returns are two lines", {"data: a\r\rdata: b\r\r"},
+       {"frame message a", "frame message b"}},
+      {"line split mid-word", {"da", "ta: he", "llo\n", "\n"}, {"frame message hello"}},
+      {"byte-order mark at the start", {"\xEF\xBB\xBF" "data: x\n\n"}, {"frame message x"}},
+      {"byte-order mark split over chunks", {"\xEF", "\xBB", "\xBF" "data: x\n\n"},
+       {"frame message x"}},
+      {"byte-order mark later is part of the line", {"data: a\n\n\xEF\xBB\xBF" "data: b\n\n"},
+       {"frame message a"}},
+      {"comment", {": keep-alive\n:no space\n"}, {"comment keep-alive", "comment no space"}},
+      {"comment inside an event does not end it",
+       {"data: a\n: ping\ndata: b\n\n"},
+       {"comment ping", "frame message a\nb"}},
+      {"event name without data is dropped", {"event: tasks\n\ndata: x\n\n"},
+       {"frame message x"}},
+      {"data with nothing after the colon", {"data:\n\n"}, {"frame message "}},
+      {"data field without a colon", {"data\n\n"}, {"frame message "}},
+      {"only one leading space is removed", {"data:  two spaces\n\n"},
+       {"frame message  two spaces"}},
+      {"no space after the colon", {"data:x\n\n"}, {"frame message x"}},
+      {"value keeps later colons", {"data: a:b: c\n\n"}, {"frame message a:b: c"}},
+      {"id with a zero byte is ignored",
+       {"id: 7\nid: 8\0x\ndata: d\n\n"s},
+       {"frame message id=7 d"}},
+      {"id not carried to the next event", {"id: 3\ndata: a\n\ndata: b\n\n"},
+       {"frame message id=3 a", "frame message b"}},
+      {"empty id is no id", {"id\ndata: a\n\n"}, {"frame message a"}},
+      {"later event name replaces", {"event: a\nevent: b\ndata: x\n\n"}, {"frame b x"}},
+      {"reset frame", {"event: reset\ndata: {}\n\n"}, {"frame reset {}"}},
+      {"retry and unknown fields are ignored", {"retry: 10\nfoo: bar\ndata: x\n\n"},
+       {"frame message x"}},
+      {"event without its empty line is not yet given", {"data: x\n"}, {}},
+      {"blank lines alone give nothing", {"\n\n\r\n"}, {}},
+  };
+  return cases;
+}
+
+TEST(SSEParser, Fixtures) {
+  for (const Fixture& fixture : fixtures()) {
+    EXPECT_EQ(feedAll(fixture.chunks), fixture.items) << fixture.name;
+  }
+}
+
+// Every fixture gives the same items however its bytes are cut: in one piece,
+// byte by byte, and at every single cut point.
+TEST(SSEParser, ChunkBoundariesDoNotMatter) {
+  for (const Fixture& fixture : fixtures()) {
+    std::string whole;
+    for (const std::string& chunk : fixture.chunks) whole += chunk;
+    EXPECT_EQ(feedAll({whole}), fixture.items) << fixture.name;
+    std::vector<std::string> bytes;
+    for (char c : whole) bytes.emplace_back(1, c);
+    EXPECT_EQ(feedAll(bytes), fixture.items) << fixture.name << " byte by byte";
+    for (size_t cut = 1; cut < whole.size(); ++cut) {
+      EXPECT_EQ(feedAll({whole.substr(0, cut), whole.substr(cut)}), fixture.items)
+          << fixture.name << " cut at " << cut;
+    }
+  }
+}
+
+TEST(SSEParser, FrameFieldsOfAnIdentifiedEvent) {
+  Parser parser = NewParser();
+  std::vector<SSEItem> items = parser.Feed("id: 42\nevent: event\ndata: {\"id\":42}\n\n");
+  ASSERT_EQ(items.size(), 1u);
+  EXPECT_EQ(items[0].kind, SSEItem::Kind::kFrame);
+  EXPECT_TRUE(items[0].frame.HasID);
+  EXPECT_EQ(items[0].frame.ID, "42");
+  EXPECT_EQ(items[0].frame.Event, "event");
+  EXPECT_EQ(items[0].frame.Data, "{\"id\":42}");
+}
+
+}  // namespace
+}  // namespace kuvo::zibapi

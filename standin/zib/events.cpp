@@ -1,0 +1,235 @@
+#include "standin/zib/events.h"
+
+#include <algorithm>
+#include <chrono>
+#include <optional>
+
+#include "base/json.h"
+#include "standin/zib/serve.h"
+
+namespace standin::zib {
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// How long a stream waits for news before it looks again whether it should
+// stop, and how many such idle waits pass before a keep-alive comment.
+constexpr auto kPoll = 100ms;
+constexpr int kPollsPerPing = 10;
+
+// One frame in the stream's wire form; each line of `data` is a data line.
+std::string frameText(std::string_view name, std::string_view data, int64_t id = 0) {
+  std::string text;
+  if (id > 0) text += "id: " + std::to_string(id) + "\n";
+  text += "event: ";
+  text += name;
+  text += "\n";
+  size_t start = 0;
+  while (true) {
+    const size_t feed = data.find('\n', start);
+    text += "data: ";
+    text += data.substr(start, feed == std::string_view::npos ? std::string_view::npos
+                                                              : feed - start);
+    text += "\n";
+    if (feed == std::string_view::npos) break;
+    start = feed + 1;
+  }
+  return text + "\n";
+}
+
+// The chat events of the world with their numbers, oldest first.
+std::vector<std::pair<int64_t, std::string>> chatEvents(const EngineState& state) {
+  std::vector<std::pair<int64_t, std::string>> events;
+  base::Result<base::Json> list = base::ParseJSON(state.Read("events"));
+  if (!list || !list->is_array()) return events;
+  for (const base::Json& event : *list) {
+    if (!event.is_object() || !event.contains("id") || !event["id"].is_number_integer()) continue;
+    base::Result<std::string> text = base::EncodeJSON(event);
+    if (text) events.emplace_back(event["id"].get<int64_t>(), std::move(*text));
+  }
+  std::ranges::stable_sort(events, {}, &std::pair<int64_t, std::string>::first);
+  return events;
+}
+
+std::optional<int64_t> eventNumber(std::string_view text) {
+  std::optional<int64_t> number = NumberOf(text);
+  if (!number || *number < 0) return std::nullopt;
+  return number;
+}
+
+}  // namespace
+
+struct EventStream::Subscriber {
+  enum class End { kNone, kEnd, kBreak };
+
+  std::string pending;     // bytes still to go out
+  int64_t lastEventID = 0;  // the newest chat event this stream has been given
+  End end = End::kNone;
+  int idlePolls = 0;
+};
+
+namespace {
+
+// Held by the stream's body writer; when the server lets go of the writer the
+// stream leaves the list.
+struct Lease {
+  std::function<void()> release;
+  ~Lease() { release(); }
+};
+
+}  // namespace
+
+EventStream::EventStream(EngineState& state) : state_(state) {
+  token_ = state_.Subscribe([this](const Change& change) { onChange(change); });
+}
+
+EventStream::~EventStream() {
+  Close();
+  state_.Unsubscribe(token_);
+}
+
+Answer EventStream::Serve(const Call& call) {
+  auto subscriber = std::make_shared<Subscriber>();
+  {
+    std::lock_guard lock(mu_);
+    if (closed_) return Refusal(503, "stopping");
+    // Read under mu_ so that no change slips between the replay and the
+    // subscription; a change that lands in both is sent once, by its number.
+    const std::vector<std::pair<int64_t, std::string>> events = chatEvents(state_);
+    const int64_t watermark = events.empty() ? 0 : events.back().first;
+    const std::string asked = call.header("Last-Event-ID");
+    // The chat events this stream is given again; none without a position.
+    int64_t replayAfter = watermark;
+    if (!asked.empty()) {
+      const std::optional<int64_t> position = eventNumber(asked);
+      if (position && *position <= watermark) {
+        replayAfter = *position;
+      } else {
+        subscriber->pending += frameText("reset", "{}");
+      }
+    }
+    subscriber->pending += frameText("hello", "{\"watermark\":" + std::to_string(watermark) + "}");
+    for (const auto& [id, text] : events) {
+      if (id > replayAfter) subscriber->pending += frameText("event", text, id);
+    }
+    subscriber->lastEventID = watermark;
+    subscribers_.push_back(subscriber);
+  }
+  changed_.notify_all();
+
+  // The writer and its lease hold `this` plainly: the engine closes this
+  // stream and stops its server, whose threads run every writer, before the
+  // stream goes.
+  auto lease = std::make_shared<Lease>();
+  lease->release = [this, subscriber] {
+    {
+      std::lock_guard lock(mu_);
+      std::erase(subscribers_, subscriber);
+    }
+    changed_.notify_all();
+  };
+  Answer answer;
+  answer.contentType = "text/event-stream";
+  answer.headers.emplace_back("Cache-Control", "no-cache");
+  answer.stream = [this, subscriber, lease](std::string& out) {
+    std::unique_lock lock(mu_);
+    changed_.wait_for(lock, kPoll, [&] {
+      return closed_ || !subscriber->pending.empty() || subscriber->end != Subscriber::End::kNone;
+    });
+    out = std::move(subscriber->pending);
+    subscriber->pending.clear();
+    if (closed_ || subscriber->end == Subscriber::End::kBreak) return StreamStep::kBreak;
+    if (subscriber->end == Subscriber::End::kEnd) return StreamStep::kEnd;
+    if (!out.empty()) {
+      subscriber->idlePolls = 0;
+    } else if (++subscriber->idlePolls >= kPollsPerPing) {
+      subscriber->idlePolls = 0;
+      out = ": ping\n\n";
+    }
+    return StreamStep::kMore;
+  };
+  return answer;
+}
+
+void EventStream::onChange(const Change& change) {
+  {
+    std::lock_guard lock(mu_);
+    if (change.frame != "event") {
+      broadcastLocked(frameText(change.frame, change.data));
+    } else {
+      const std::string text = frameText("event", change.data, change.id);
+      for (const std::shared_ptr<Subscriber>& subscriber : subscribers_) {
+        if (change.id <= subscriber->lastEventID) continue;
+        subscriber->lastEventID = change.id;
+        subscriber->pending += text;
+      }
+    }
+  }
+  changed_.notify_all();
+}
+
+void EventStream::broadcastLocked(const std::string& bytes) {
+  for (const std::shared_ptr<Subscriber>& subscriber : subscribers_) subscriber->pending += bytes;
+}
+
+void EventStream::DropStreams() {
+  {
+    std::lock_guard lock(mu_);
+    for (const std::shared_ptr<Subscriber>& subscriber : subscribers_) {
+      if (subscriber->end == Subscriber::End::kNone) subscriber->end = Subscriber::End::kBreak;
+    }
+  }
+  changed_.notify_all();
+}
+
+void EventStream::EndStreams() {
+  {
+    std::lock_guard lock(mu_);
+    for (const std::shared_ptr<Subscriber>& subscriber : subscribers_) {
+      if (subscriber->end == Subscriber::End::kNone) subscriber->end = Subscriber::End::kEnd;
+    }
+  }
+  changed_.notify_all();
+}
+
+void EventStream::Push(std::string_view frame, std::string_view data) {
+  {
+    std::lock_guard lock(mu_);
+    broadcastLocked(frameText(frame, data));
+  }
+  changed_.notify_all();
+}
+
+void EventStream::SendReset() { Push("reset", "{}"); }
+
+int EventStream::openLocked() const {
+  return static_cast<int>(std::ranges::count_if(subscribers_, [](const auto& subscriber) {
+    return subscriber->end == Subscriber::End::kNone;
+  }));
+}
+
+int EventStream::OpenStreams() const {
+  std::lock_guard lock(mu_);
+  return openLocked();
+}
+
+bool EventStream::WaitForOpenStreams(int count, base::Duration timeout) const {
+  std::unique_lock lock(mu_);
+  return changed_.wait_for(lock, timeout, [&] { return openLocked() == count; });
+}
+
+void ServeEvents(Engine& engine) {
+  EventStream& events = engine.Events();
+  engine.Route("GET", "/api/events", [&events](const Call& call) { return events.Serve(call); });
+}
+
+void EventStream::Close() {
+  {
+    std::lock_guard lock(mu_);
+    closed_ = true;
+  }
+  changed_.notify_all();
+}
+
+}  // namespace standin::zib
