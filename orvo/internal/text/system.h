@@ -116,6 +116,15 @@ class System {
   // per-channel coverage, which Glyph honours from then on.
   scene::TextParams TextParams();
 
+  // The strokes (device pixels) of an underline or a strikethrough under the
+  // glyphs [start, end) of one line of l, drawn with the layout's top left at
+  // (x, y) points and scale device pixels a point. The range is clamped to
+  // the line; the font is that of the style at the range's start. A null
+  // layout, a line out of range, an empty range, an engine that draws no
+  // decorations or a style without a font give no strokes.
+  std::vector<Stroke> Decorate(const text::Layout* l, int line, int start, int end, float x, float y,
+                               float scale, Decoration kind, LineStyle style);
+
   // The frame protocol of the atlases: BeginFrame before painting; when Full
   // after a paint, MakeRoom and paint again (at most twice); EndFrame after
   // the present.
