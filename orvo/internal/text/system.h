@@ -107,6 +107,15 @@ class System {
   // a null font, or one refused for lack of room this paint gives an image
   // with OK false, drawn as nothing.
   GlyphImage Glyph(const Font* font, uint32_t id, float scale, float x, Shade shade, bool subpixel);
+  // The glyph's outline stroked with width device pixels (in steps of 1/16
+  // up to 128), for outlined text; a one-byte mask in the mask atlas.
+  GlyphImage StrokeGlyph(const Font* font, uint32_t id, float scale, float x, Shade shade, bool subpixel,
+                         float width);
+  // The glyph's coverage blurred with radius blur device pixels (in steps of
+  // 1/16 up to 64; 0 is a shadow too, unblurred), for text shadows; a
+  // one-byte mask in the mask atlas.
+  GlyphImage ShadowGlyph(const Font* font, uint32_t id, float scale, float x, Shade shade, bool subpixel,
+                         float blur);
   // The device x at which a glyph drawn at pen x lands: floor(x), plus the
   // carry, plus its subpixel step; x unchanged without a font.
   float Origin(const Font* font, float scale, float x, bool subpixel);
