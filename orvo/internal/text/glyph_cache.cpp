@@ -84,8 +84,8 @@ placed SystemData::place(const Font* font, bool subpixelOn, float scale, float x
   return placeOn(it->second, x);
 }
 
-GlyphImage SystemData::glyph(const Font* font, uint32_t id, Shade shade, bool subpixelAsked, uint16_t stroke,
-                             uint16_t shadow, float scale, float x) {
+GlyphImage SystemData::glyph(const Font* font, uint32_t id, Shade shade, bool subpixelAsked,
+                             uint16_t stroke, uint16_t shadow, float scale, float x) {
   if (!font) return {};
   bool subpixelOn = subpixelAsked && subpixel;
   placed at = place(font, subpixelOn, scale, x);
@@ -184,14 +184,14 @@ GlyphImage System::Glyph(const Font* font, uint32_t id, float scale, float x, Sh
   return d_->glyph(font, id, shade, subpixel, /*stroke=*/0, /*shadow=*/0, scale, x);
 }
 
-GlyphImage System::StrokeGlyph(const Font* font, uint32_t id, float scale, float x, Shade shade, bool subpixel,
-                               float width) {
+GlyphImage System::StrokeGlyph(const Font* font, uint32_t id, float scale, float x, Shade shade,
+                               bool subpixel, float width) {
   std::lock_guard lock(d_->mu);
   return d_->glyph(font, id, shade, subpixel, detail::strokeCode(width), /*shadow=*/0, scale, x);
 }
 
-GlyphImage System::ShadowGlyph(const Font* font, uint32_t id, float scale, float x, Shade shade, bool subpixel,
-                               float blur) {
+GlyphImage System::ShadowGlyph(const Font* font, uint32_t id, float scale, float x, Shade shade,
+                               bool subpixel, float blur) {
   std::lock_guard lock(d_->mu);
   return d_->glyph(font, id, shade, subpixel, /*stroke=*/0, detail::shadowCode(blur), scale, x);
 }

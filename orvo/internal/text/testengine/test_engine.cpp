@@ -327,7 +327,10 @@ std::vector<outlineSegment> Engine::outline(const Font& font, uint32_t glyph) {
   double right = 0.4 * em;
   double bottom = descends ? -0.25 * em : 0;
   double top = 0.7 * em;
-  return {{left, bottom, right, bottom}, {right, bottom, right, top}, {right, top, left, top}, {left, top, left, bottom}};
+  return {{left, bottom, right, bottom},
+          {right, bottom, right, top},
+          {right, top, left, top},
+          {left, top, left, bottom}};
 }
 
 }  // namespace orvo::text::testengine
