@@ -19,17 +19,14 @@ namespace {
 
 size_t mix(size_t seed, size_t value) { return seed ^ (value + 0x9e3779b97f4a7c15ull + (seed << 6) + (seed >> 2)); }
 
-// The shade a font is drawn with: only fonts that thicken keep 4, only
-// smoothed fonts keep a luminance class or 5, and every other font draws flat
-// grey 0.
+}  // namespace
+
 Shade shadeFor(const Font& font, Shade shade) {
   if (shade == 4 && font.thickens) return 4;
   if (!font.shaded) return 0;
   if (shade == 5) return 5;
   return std::min<Shade>(shade, 3);
 }
-
-}  // namespace
 
 size_t glyphKeyHash::operator()(const glyphKey& k) const {
   size_t h = std::hash<const void*>()(k.font);
@@ -41,6 +38,10 @@ size_t glyphKeyHash::operator()(const glyphKey& k) const {
 
 size_t placeKeyHash::operator()(const placeKey& k) const {
   return mix(mix(std::hash<const void*>()(k.font), k.scale), k.subpixel);
+}
+
+size_t runKeyHash::operator()(const runKey& k) const {
+  return mix(std::hash<const void*>()(k.font), std::hash<std::string>()(k.key));
 }
 
 uint32_t scaleCode(float scale) {
@@ -168,12 +169,14 @@ void SystemData::clearRefusals() {
   want = {};
   wantSize = {};
   outGlyphs.clear();
+  outRuns.clear();
   outMasks.clear();
 }
 
 void SystemData::dropGlyphCaches() {
   glyphs.clear();
   places.clear();
+  runs.clear();
 }
 
 

@@ -116,6 +116,22 @@ class System {
   // one-byte mask in the mask atlas.
   GlyphImage ShadowGlyph(const Font* font, uint32_t id, float scale, float x, Shade shade,
                          bool subpixel, float blur);
+  // Whether the engine wants overlapping neighbours drawn as one joined
+  // image (GlyphRun) rather than one by one.
+  bool JoinsGlyphs();
+  // Whether two images drawn with their top-left pixels at (ax, ay) and
+  // (bx, by) have an inked device pixel in common. Coloured images never
+  // share, nor do a per-channel and a plain one.
+  bool Shares(const GlyphImage& a, float ax, float ay, const GlyphImage& b, float bx, float by);
+  // One image of a run of glyphs of one font at pen xs (device pixels), their
+  // coverages added and clamped, drawn at floor(xs[0]) + Left and the
+  // baseline + Top. The glyphs must not be coloured and must share one
+  // per-channel flag. A run that moves by whole pixels keeps its image. No
+  // ids, ids and xs of different counts, a result wider than 4096 or taller
+  // than 2048 pixels, or one refused for lack of room this paint give an
+  // image with OK false.
+  GlyphImage GlyphRun(const Font* font, std::span<const uint32_t> ids, std::span<const float> xs,
+                      float scale, Shade shade, bool subpixel);
   // The device x at which a glyph drawn at pen x lands: floor(x), plus the
   // carry, plus its subpixel step; x unchanged without a font.
   float Origin(const Font* font, float scale, float x, bool subpixel);

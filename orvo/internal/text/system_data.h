@@ -115,6 +115,8 @@ struct SystemData {
   std::array<std::pair<int, int>, 2> wantSize{};  // largest padded width and height refused
   int failed = 0;  // refused allocations, never reset
   std::unordered_set<glyphKey, glyphKeyHash> outGlyphs;  // refused since BeginFrame or MakeRoom
+  std::unordered_map<runKey, atlasEntry, runKeyHash> runs;  // joined-run images
+  std::unordered_set<runKey, runKeyHash> outRuns;           // refused since BeginFrame or MakeRoom
   std::unordered_map<uint64_t, atlasEntry> masks;        // permanent mask slots
   std::unordered_map<uint64_t, GlyphImage> transient;    // this frame's transient mask slots
   std::unordered_set<uint64_t> outMasks;                 // refused since BeginFrame or MakeRoom
@@ -158,6 +160,9 @@ struct SystemData {
                              float blur);
   // Places a coverage mask from a filter in the mask atlas.
   GlyphImage placeFiltered(const bitmap& mask);
+  // The images of a run added into one bitmap, each at its pen x relative to
+  // floor(first x); coverages add and saturate at 255.
+  bitmap addGlyphs(std::span<const GlyphImage> images, std::span<const float> xs, float origin);
   // A permanent slot of w x h in the colour or the mask atlas; on refusal the
   // atlas is marked full with the room it wanted.
   scene::Atlas::Slot alloc(bool color, int w, int h);

@@ -67,7 +67,7 @@ std::shared_ptr<const Font> Engine::font(const Style& style) {
   return fixedFont(fonts_, style.FontSize());
 }
 
-bitmap Engine::glyph(const Font* font, uint32_t id, float scale, float subX, Shade, bool) {
+bitmap Engine::glyph(const Font* font, uint32_t id, float scale, float subX, Shade, bool subpixel) {
   glyphCalls++;
   glyphOffsets.push_back(subX);
   if (id == 0 || u_isUWhiteSpace(static_cast<UChar32>(id))) return {};
@@ -80,8 +80,9 @@ bitmap Engine::glyph(const Font* font, uint32_t id, float scale, float subX, Sha
   b.left = static_cast<int>(subX * 16);
   b.top = -b.h;
   b.color = font && font->color;
+  b.subpixel = subpixel && options_.subpixel && !b.color;
   if (b.w > 4096 || b.h > 4096) return b;
-  size_t bytes = static_cast<size_t>(b.w) * static_cast<size_t>(b.h) * (b.color ? 4 : 1);
+  size_t bytes = static_cast<size_t>(b.w) * static_cast<size_t>(b.h) * (b.color || b.subpixel ? 4 : 1);
   b.pix.resize(bytes);
   for (size_t i = 0; i < bytes; i++) {
     b.pix[i] = static_cast<uint8_t>(id + 3 * i + static_cast<uint32_t>(subX * 16));
@@ -89,7 +90,7 @@ bitmap Engine::glyph(const Font* font, uint32_t id, float scale, float subX, Sha
   return b;
 }
 
-bool Engine::join() { return false; }
+bool Engine::join() { return options_.joins; }
 
 placement Engine::positions(const Font*, float, bool) { return options_.steps; }
 
@@ -278,7 +279,9 @@ std::function<std::vector<FontFamily>()> Engine::systemFamilies() {
   return [installed] { return installed; };
 }
 
-std::pair<scene::TextParams, bool> Engine::textParams() { return {scene::TextParams{}, false}; }
+std::pair<scene::TextParams, bool> Engine::textParams() {
+  return {scene::TextParams{}, options_.subpixel};
+}
 
 uiFamilySetter* Engine::asUIFamilySetter() { return options_.offersUIFamily ? this : nullptr; }
 fontRenderer* Engine::asFontRenderer() { return options_.offersRendering ? this : nullptr; }

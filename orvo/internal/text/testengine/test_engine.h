@@ -33,7 +33,7 @@
 // at least 1; a side over 4096 stays so that size limits can be tested), with
 // its top at minus its height and its left at the subpixel step in sixteenths;
 // byte i of the pixels is (id + 3 i + 16 subX) mod 256, four bytes a pixel for
-// a colour font.
+// a colour font and for per-channel coverage (Options::subpixel).
 //
 // Decorations follow the shared line geometry (line_decoration.h) with fixed
 // metrics in ems of the glyph's font: the underline's centre 0.1 below the
@@ -68,6 +68,10 @@ struct Options {
   bool offersRendering = false;
   bool offersShapingKeeper = false;
   bool offersFontForgetter = false;
+  bool joins = false;  // what join answers
+  // Per-channel coverage: textParams allows it, and glyphs asked for it come
+  // with four bytes a pixel.
+  bool subpixel = false;
   // What positions answers for every font: subpixel steps and rounding.
   placement steps;
 };
