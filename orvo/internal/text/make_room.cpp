@@ -37,7 +37,8 @@ void SystemData::makeRoom(bool color, int64_t wanted, int minW, int minH, bool g
   for (auto& [key, entry] : glyphs) {
     if (inThisAtlas(entry)) kept.push_back(&entry.image);
   }
-  std::erase_if(runs, [&](const auto& kv) { return inThisAtlas(kv.second) && kv.second.used != frame; });
+  std::erase_if(runs,
+                [&](const auto& kv) { return inThisAtlas(kv.second) && kv.second.used != frame; });
   for (auto& [key, entry] : runs) {
     if (inThisAtlas(entry)) kept.push_back(&entry.image);
   }

@@ -82,7 +82,8 @@ bitmap Engine::glyph(const Font* font, uint32_t id, float scale, float subX, Sha
   b.color = font && font->color;
   b.subpixel = subpixel && options_.subpixel && !b.color;
   if (b.w > 4096 || b.h > 4096) return b;
-  size_t bytes = static_cast<size_t>(b.w) * static_cast<size_t>(b.h) * (b.color || b.subpixel ? 4 : 1);
+  size_t bytes =
+      static_cast<size_t>(b.w) * static_cast<size_t>(b.h) * (b.color || b.subpixel ? 4 : 1);
   b.pix.resize(bytes);
   for (size_t i = 0; i < bytes; i++) {
     b.pix[i] = static_cast<uint8_t>(id + 3 * i + static_cast<uint32_t>(subX * 16));
