@@ -26,10 +26,14 @@ void convolve(const float* in, float* out, int count, ptrdiff_t step,
 
 }  // namespace
 
+int blurGrowth(float sigma) {
+  return sigma > 0 ? static_cast<int>(std::ceil(static_cast<double>(3.0f * sigma))) + 1 : 0;
+}
+
 bitmap blurBitmap(const bitmap& b, float sigma) {
   std::vector<float> cov = detail::coverageOf(b);
   if (cov.empty()) return {};
-  int a = sigma > 0 ? static_cast<int>(std::ceil(static_cast<double>(3.0f * sigma))) + 1 : 0;
+  int a = blurGrowth(sigma);
   int w = b.w + 2 * a;
   int h = b.h + 2 * a;
   size_t pixels = static_cast<size_t>(w) * static_cast<size_t>(h);

@@ -14,19 +14,29 @@ bool fits(const bitmap& b, int limit) {
   return b.w >= 1 && b.w <= limit && b.h >= 1 && b.h <= limit;
 }
 
+// Whether a glyph grown by a filter on every side stays within the limit; a
+// result that would not is refused before the filter runs.
+bool fitsGrown(const bitmap& b, int growth, int limit) {
+  return b.w + 2 * growth <= limit && b.h + 2 * growth <= limit;
+}
+
 }  // namespace
 
 GlyphImage SystemData::rasterizeStroke(const Font* font, uint32_t id, float scale, float subX,
                                        Shade shade, float width) {
   bitmap plain = engine().glyph(font, id, scale, subX, shade, /*subpixel=*/false);
-  if (!fits(plain, kMaxBitmapSide)) return {};
+  if (!fits(plain, kMaxBitmapSide) || !fitsGrown(plain, strokeGrowth(width / 2), kMaxBitmapSide)) {
+    return {};
+  }
   return placeFiltered(strokeBitmap(plain, width / 2));
 }
 
 GlyphImage SystemData::rasterizeShadow(const Font* font, uint32_t id, float scale, float subX,
                                        Shade shade, float blur) {
   bitmap plain = engine().glyph(font, id, scale, subX, shade, /*subpixel=*/false);
-  if (!fits(plain, kMaxBitmapSide)) return {};
+  if (!fits(plain, kMaxBitmapSide) || !fitsGrown(plain, blurGrowth(blur), kMaxBitmapSide)) {
+    return {};
+  }
   return placeFiltered(blurBitmap(plain, blur));
 }
 

@@ -89,7 +89,9 @@ TEST(FilteredGlyphs, ResultsOverTheSizeLimitAreNegativeEntries) {
   // 2045 pixels square fits as a plain glyph, not once stroked.
   EXPECT_FALSE(t.system->StrokeGlyph(&font, kBox, 409, 0, 0, false, 1).OK);
   EXPECT_FALSE(t.system->StrokeGlyph(&font, kBox, 409, 0, 0, false, 1).OK);
-  EXPECT_EQ(t.engine->glyphCalls, 1);
+  EXPECT_FALSE(t.system->ShadowGlyph(&font, kBox, 409, 0, 0, false, 1).OK);
+  EXPECT_TRUE(t.system->ShadowGlyph(&font, kBox, 409, 0, 0, false, 0).OK);
+  EXPECT_EQ(t.engine->glyphCalls, 3);
   EXPECT_FALSE(t.system->Full());
   EXPECT_FALSE(t.system->ShadowGlyph(nullptr, kBox, 1, 0, 0, false, 1).OK);
   EXPECT_FALSE(t.system->StrokeGlyph(&font, U' ', 1, 0, 0, false, 1).OK);

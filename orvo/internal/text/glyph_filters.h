@@ -24,6 +24,11 @@ bitmap strokeBitmap(const bitmap& b, float r);
 // unchanged with no margin. Bitmaps without pixels give an empty bitmap.
 bitmap blurBitmap(const bitmap& b, float sigma);
 
+// How many pixels each filter adds on every side: R + 1 for a stroke of
+// radius r (R = ceil(r)), ceil(3 sigma) + 1 for a blur (0 for sigma 0).
+int strokeGrowth(float r);
+int blurGrowth(float sigma);
+
 namespace detail {
 
 // The coverage of every pixel of b in [0, 1], row by row; empty when b has no

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <random>
 #include <vector>
 
 namespace orvo::text {
@@ -21,6 +23,73 @@ bitmap block(int w, int h, int inset, int side) {
 std::vector<uint8_t> row(const bitmap& b, int y) {
   auto at = b.pix.begin() + static_cast<ptrdiff_t>(y) * b.w;
   return {at, at + b.w};
+}
+
+// The outline as the plain walk computes it: every pixel visits its
+// neighbours nearest first until both measures are 1. The filter must give
+// exactly these bytes, however it gets there.
+bitmap referenceStroke(const bitmap& b, float r) {
+  std::vector<float> cov = detail::coverageOf(b);
+  int ext = static_cast<int>(std::ceil(static_cast<double>(r))) + 1;
+  struct offset {
+    int dx, dy, q;
+    float d;
+  };
+  std::vector<offset> near;
+  for (int q = 0; q <= 2 * ext * ext; q++) {
+    for (int dy = -ext; dy <= ext; dy++) {
+      for (int dx = -ext; dx <= ext; dx++) {
+        if (dx * dx + dy * dy == q) near.push_back({dx, dy, q, std::sqrt(static_cast<float>(q))});
+      }
+    }
+  }
+  while (near.back().d >= r + 1) near.pop_back();
+  bitmap out{.left = b.left - ext, .top = b.top - ext, .w = b.w + 2 * ext, .h = b.h + 2 * ext};
+  out.pix.assign(static_cast<size_t>(out.w * out.h), 0);
+  for (int y = 0; y < out.h; y++) {
+    for (int x = 0; x < out.w; x++) {
+      float outer = 0;
+      float inner = 0;
+      for (const offset& n : near) {
+        int px = x - ext + n.dx;
+        int py = y - ext + n.dy;
+        float c = px >= 0 && px < b.w && py >= 0 && py < b.h
+                      ? cov[static_cast<size_t>(py * b.w + px)]
+                      : 0;
+        if (c > 0) outer = std::max(outer, std::min(1.0f, r + c - n.d));
+        if (c < 1) inner = std::max(inner, std::min(1.0f, r + 1 - c - n.d));
+        if (outer == 1 && inner == 1) break;
+      }
+      float v = outer + inner - 1;
+      if (v > 0) out.pix[static_cast<size_t>(y * out.w + x)] = static_cast<uint8_t>(255 * v + 0.5f);
+    }
+  }
+  return out;
+}
+
+TEST(StrokeBitmap, SameBytesAsThePlainWalk) {
+  std::mt19937 random(7);
+  auto below = [&](int n) { return static_cast<int>(random() % static_cast<uint32_t>(n)); };
+  for (int round = 0; round < 40; round++) {
+    bitmap b{.left = below(9) - 4, .top = -below(20), .w = 1 + below(24), .h = 1 + below(24)};
+    b.pix.resize(static_cast<size_t>(b.w * b.h));
+    // Noise, solid blobs with soft edges, or sparse dots.
+    int kind = round % 3;
+    for (size_t i = 0; i < b.pix.size(); i++) {
+      int v = below(256);
+      if (kind == 1) v = v < 64 ? 0 : v < 128 ? v : 255;
+      if (kind == 2) v = v < 240 ? 0 : v;
+      b.pix[i] = static_cast<uint8_t>(v);
+    }
+    for (float r : {1.0f / 32, 0.5f, 1.0f, 1.5f, 2.3f, 4.75f, 9.0f, 17.3f}) {
+      bitmap want = referenceStroke(b, r);
+      bitmap got = strokeBitmap(b, r);
+      ASSERT_EQ(got.w, want.w);
+      ASSERT_EQ(got.left, want.left);
+      ASSERT_EQ(got.top, want.top);
+      ASSERT_EQ(got.pix, want.pix) << "round " << round << " r " << r << " " << b.w << "x" << b.h;
+    }
+  }
 }
 
 TEST(StrokeBitmap, BandOfTheWidthCentredOnTheEdge) {
