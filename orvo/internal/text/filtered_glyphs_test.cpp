@@ -13,17 +13,6 @@ namespace {
 
 constexpr uint32_t kBox = 23;  // 5 x 5 pixels a unit of scale from the test engine
 
-// The pixels of an image in the mask atlas.
-std::vector<uint8_t> pixelsOf(const System& s, const GlyphImage& image) {
-  const scene::Atlas& atlas = *s.MaskAtlas;
-  std::vector<uint8_t> out;
-  for (int y = 0; y < image.H; y++) {
-    auto at = atlas.Pix.begin() + static_cast<ptrdiff_t>(image.Y + y) * atlas.W + image.X;
-    out.insert(out.end(), at, at + image.W);
-  }
-  return out;
-}
-
 TEST(FilteredGlyphs, StrokesMatchTheirGoldens) {
   struct Case {
     float width;

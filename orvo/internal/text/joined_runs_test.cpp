@@ -14,16 +14,6 @@ namespace {
 
 constexpr uint32_t kBox = 23;  // 5 x 5 pixels a unit of scale from the test engine
 
-std::vector<uint8_t> pixelsOf(const System& s, const GlyphImage& image) {
-  const scene::Atlas& atlas = *s.MaskAtlas;
-  std::vector<uint8_t> out;
-  for (int y = 0; y < image.H; y++) {
-    auto at = atlas.Pix.begin() + static_cast<ptrdiff_t>(image.Y + y) * atlas.W + image.X;
-    out.insert(out.end(), at, at + image.W);
-  }
-  return out;
-}
-
 std::function<MaskPixels()> mask(std::vector<uint8_t> pix) {
   return [pix] { return MaskPixels{4, 4, pix}; };
 }
