@@ -9,14 +9,17 @@
 namespace orvo::text {
 namespace {
 
-// Convolves count values, step apart from start, of in with the kernel into
-// out; taps that fall outside the line are skipped.
+// Convolves count values, step apart, of in with the kernel into out. Only
+// the values [lo, hi) of the line may be other than 0: taps outside them
+// (and outside the line) are skipped, which leaves every sum exactly as it
+// would be with them, since adding a product with 0 to a sum of non-negative
+// terms changes nothing.
 void convolve(const float* in, float* out, int count, ptrdiff_t step,
-              const std::vector<float>& kernel) {
+              const std::vector<float>& kernel, int lo, int hi) {
   int a = static_cast<int>(kernel.size() / 2);
   for (int x = 0; x < count; x++) {
-    int first = std::max(0, a - x);
-    int last = std::min(2 * a, count - 1 - x + a);
+    int first = std::max(0, lo - x + a);
+    int last = std::min(2 * a, hi - 1 - x + a);
     float sum = 0;
     for (int i = first; i <= last; i++)
       sum += kernel[static_cast<size_t>(i)] * in[(x + i - a) * step];
@@ -53,12 +56,15 @@ bitmap blurBitmap(const bitmap& b, float sigma) {
       total += kernel[static_cast<size_t>(i)];
     }
     for (float& k : kernel) k /= total;
+    // Only the glyph's own rows and columns hold coverage; the margin is 0.
     std::vector<float> rows(pixels);
-    for (int y = 0; y < h; y++) {
+    for (int y = a; y < a + b.h; y++) {
       ptrdiff_t at = static_cast<ptrdiff_t>(y) * w;
-      convolve(image.data() + at, rows.data() + at, w, 1, kernel);
+      convolve(image.data() + at, rows.data() + at, w, 1, kernel, a, a + b.w);
     }
-    for (int x = 0; x < w; x++) convolve(rows.data() + x, image.data() + x, h, w, kernel);
+    for (int x = 0; x < w; x++) {
+      convolve(rows.data() + x, image.data() + x, h, w, kernel, a, a + b.h);
+    }
   }
 
   bitmap out{.left = b.left - a, .top = b.top - a, .w = w, .h = h};

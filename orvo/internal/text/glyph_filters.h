@@ -9,6 +9,8 @@
 //
 // Thread contract: pure functions.
 
+#include <vector>
+
 #include "orvo/internal/text/engine_types.h"
 
 namespace orvo::text {

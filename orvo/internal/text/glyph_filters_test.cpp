@@ -143,6 +143,69 @@ TEST(StrokeBitmap, ColourGlyphsUseAlphaAndPerChannelOnesTheStrongestChannel) {
   EXPECT_EQ(blurBitmap(split, 1).pix, blurBitmap(grey, 1).pix);
 }
 
+// The blur as the plain separable convolution computes it, every tap that
+// falls inside the line included.
+bitmap referenceBlur(const bitmap& b, float sigma) {
+  std::vector<float> cov = detail::coverageOf(b);
+  int a = static_cast<int>(std::ceil(static_cast<double>(3.0f * sigma))) + 1;
+  int w = b.w + 2 * a;
+  int h = b.h + 2 * a;
+  std::vector<float> image(static_cast<size_t>(w * h));
+  for (int y = 0; y < b.h; y++) {
+    for (int x = 0; x < b.w; x++)
+      image[static_cast<size_t>((y + a) * w + x + a)] = cov[static_cast<size_t>(y * b.w + x)];
+  }
+  std::vector<float> k(static_cast<size_t>(2 * a + 1));
+  float total = 0;
+  for (int i = 0; i <= 2 * a; i++) {
+    k[static_cast<size_t>(i)] = static_cast<float>(std::exp(
+        -static_cast<double>((i - a) * (i - a)) / (2.0 * static_cast<double>(sigma) * sigma)));
+    total += k[static_cast<size_t>(i)];
+  }
+  for (float& v : k) v /= total;
+  std::vector<float> rows(image.size());
+  for (int y = 0; y < h; y++) {
+    for (int x = 0; x < w; x++) {
+      float sum = 0;
+      for (int i = 0; i <= 2 * a; i++) {
+        int at = x + i - a;
+        if (at >= 0 && at < w)
+          sum += k[static_cast<size_t>(i)] * image[static_cast<size_t>(y * w + at)];
+      }
+      rows[static_cast<size_t>(y * w + x)] = sum;
+    }
+  }
+  bitmap out{.left = b.left - a, .top = b.top - a, .w = w, .h = h};
+  for (int y = 0; y < h; y++) {
+    for (int x = 0; x < w; x++) {
+      float sum = 0;
+      for (int i = 0; i <= 2 * a; i++) {
+        int at = y + i - a;
+        if (at >= 0 && at < h)
+          sum += k[static_cast<size_t>(i)] * rows[static_cast<size_t>(at * w + x)];
+      }
+      image[static_cast<size_t>(y * w + x)] = sum;
+    }
+  }
+  for (float v : image)
+    out.pix.push_back(static_cast<uint8_t>(255.0f * std::clamp(v, 0.0f, 1.0f) + 0.5f));
+  return out;
+}
+
+TEST(BlurBitmap, SameBytesAsThePlainConvolution) {
+  std::mt19937 random(11);
+  for (int round = 0; round < 12; round++) {
+    bitmap b{.w = 1 + static_cast<int>(random() % 20), .h = 1 + static_cast<int>(random() % 20)};
+    for (int i = 0; i < b.w * b.h; i++) b.pix.push_back(static_cast<uint8_t>(random()));
+    for (float sigma : {0.3f, 1.0f, 2.7f, 9.5f}) {
+      bitmap want = referenceBlur(b, sigma);
+      bitmap got = blurBitmap(b, sigma);
+      ASSERT_EQ(got.w, want.w);
+      ASSERT_EQ(got.pix, want.pix) << "round " << round << " sigma " << sigma;
+    }
+  }
+}
+
 TEST(BlurBitmap, ZeroRadiusKeepsTheCoverage) {
   bitmap b = block(5, 4, 1, 2);
   b.pix[0] = 17;
