@@ -19,17 +19,14 @@ namespace {
 
 size_t mix(size_t seed, size_t value) { return seed ^ (value + 0x9e3779b97f4a7c15ull + (seed << 6) + (seed >> 2)); }
 
-// The shade a font is drawn with: only fonts that thicken keep 4, only
-// smoothed fonts keep a luminance class or 5, and every other font draws flat
-// grey 0.
+}  // namespace
+
 Shade shadeFor(const Font& font, Shade shade) {
   if (shade == 4 && font.thickens) return 4;
   if (!font.shaded) return 0;
   if (shade == 5) return 5;
   return std::min<Shade>(shade, 3);
 }
-
-}  // namespace
 
 size_t glyphKeyHash::operator()(const glyphKey& k) const {
   size_t h = std::hash<const void*>()(k.font);
@@ -41,6 +38,10 @@ size_t glyphKeyHash::operator()(const glyphKey& k) const {
 
 size_t placeKeyHash::operator()(const placeKey& k) const {
   return mix(mix(std::hash<const void*>()(k.font), k.scale), k.subpixel);
+}
+
+size_t runKeyHash::operator()(const runKey& k) const {
+  return mix(std::hash<const void*>()(k.font), std::hash<std::string>()(k.key));
 }
 
 uint32_t scaleCode(float scale) {
@@ -84,8 +85,8 @@ placed SystemData::place(const Font* font, bool subpixelOn, float scale, float x
   return placeOn(it->second, x);
 }
 
-GlyphImage SystemData::glyph(const Font* font, uint32_t id, Shade shade, bool subpixelAsked, uint16_t stroke,
-                             uint16_t shadow, rasterRoutine raster, float scale, float x) {
+GlyphImage SystemData::glyph(const Font* font, uint32_t id, Shade shade, bool subpixelAsked,
+                             uint16_t stroke, uint16_t shadow, float scale, float x) {
   if (!font) return {};
   bool subpixelOn = subpixelAsked && subpixel;
   placed at = place(font, subpixelOn, scale, x);
@@ -100,7 +101,14 @@ GlyphImage SystemData::glyph(const Font* font, uint32_t id, Shade shade, bool su
   if (outGlyphs.contains(key)) return {};
   int failedBefore = failed;
   float subX = static_cast<float>(at.step) / static_cast<float>(at.n);
-  GlyphImage image = (this->*raster)(font, id, scale, subX, key.shade, subpixelOn);
+  GlyphImage image;
+  if (stroke) {
+    image = rasterizeStroke(font, id, scale, subX, key.shade, static_cast<float>(stroke) / 16);
+  } else if (shadow) {
+    image = rasterizeShadow(font, id, scale, subX, key.shade, static_cast<float>(shadow - 1) / 16);
+  } else {
+    image = rasterize(font, id, scale, subX, key.shade, subpixelOn);
+  }
   if (failed == failedBefore) {
     glyphs[key] = atlasEntry{image, frame};
   } else {
@@ -161,12 +169,14 @@ void SystemData::clearRefusals() {
   want = {};
   wantSize = {};
   outGlyphs.clear();
+  outRuns.clear();
   outMasks.clear();
 }
 
 void SystemData::dropGlyphCaches() {
   glyphs.clear();
   places.clear();
+  runs.clear();
 }
 
 
@@ -174,8 +184,19 @@ void SystemData::dropGlyphCaches() {
 
 GlyphImage System::Glyph(const Font* font, uint32_t id, float scale, float x, Shade shade, bool subpixel) {
   std::lock_guard lock(d_->mu);
-  return d_->glyph(font, id, shade, subpixel, /*stroke=*/0, /*shadow=*/0, &detail::SystemData::rasterize, scale,
-                   x);
+  return d_->glyph(font, id, shade, subpixel, /*stroke=*/0, /*shadow=*/0, scale, x);
+}
+
+GlyphImage System::StrokeGlyph(const Font* font, uint32_t id, float scale, float x, Shade shade,
+                               bool subpixel, float width) {
+  std::lock_guard lock(d_->mu);
+  return d_->glyph(font, id, shade, subpixel, detail::strokeCode(width), /*shadow=*/0, scale, x);
+}
+
+GlyphImage System::ShadowGlyph(const Font* font, uint32_t id, float scale, float x, Shade shade,
+                               bool subpixel, float blur) {
+  std::lock_guard lock(d_->mu);
+  return d_->glyph(font, id, shade, subpixel, /*stroke=*/0, detail::shadowCode(blur), scale, x);
 }
 
 float System::Origin(const Font* font, float scale, float x, bool subpixel) {

@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "orvo/internal/text/engine_types.h"
 
@@ -42,6 +43,18 @@ struct placeKeyHash {
   size_t operator()(const placeKey& k) const;
 };
 
+// A joined run of glyphs: the font and the text of the run's key (scale,
+// shade, per-channel flag, and every glyph's id, whole-pixel offset from the
+// first and subpixel step).
+struct runKey {
+  const Font* font = nullptr;
+  std::string key;
+  bool operator==(const runKey&) const = default;
+};
+struct runKeyHash {
+  size_t operator()(const runKey& k) const;
+};
+
 struct atlasEntry {
   GlyphImage image;
   uint64_t used = 0;  // the frame of its last use
@@ -55,6 +68,10 @@ struct placed {
   float carry = 0;
 };
 
+// The shade a font is drawn with: only fonts that thicken keep 4, only
+// smoothed fonts keep a luminance class or 5, and every other font draws flat
+// grey 0.
+Shade shadeFor(const Font& font, Shade shade);
 // A scale as a key: trunc(256 x scale + 0.5), 0 for scales not above 0.
 uint32_t scaleCode(float scale);
 // A stroke width in sixteenths of a pixel, 1 to 2048.

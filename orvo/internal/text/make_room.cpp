@@ -37,6 +37,11 @@ void SystemData::makeRoom(bool color, int64_t wanted, int minW, int minH, bool g
   for (auto& [key, entry] : glyphs) {
     if (inThisAtlas(entry)) kept.push_back(&entry.image);
   }
+  std::erase_if(runs,
+                [&](const auto& kv) { return inThisAtlas(kv.second) && kv.second.used != frame; });
+  for (auto& [key, entry] : runs) {
+    if (inThisAtlas(entry)) kept.push_back(&entry.image);
+  }
   std::vector<scene::IRect> live;
   live.reserve(kept.size());
   for (const GlyphImage* image : kept) {
@@ -56,6 +61,7 @@ void SystemData::makeRoom(bool color, int64_t wanted, int minW, int minH, bool g
   }
   atlas.Reset();
   std::erase_if(glyphs, [&](const auto& kv) { return inThisAtlas(kv.second); });
+  std::erase_if(runs, [&](const auto& kv) { return inThisAtlas(kv.second); });
   if (!color) masks.clear();
 }
 

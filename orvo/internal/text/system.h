@@ -107,6 +107,31 @@ class System {
   // a null font, or one refused for lack of room this paint gives an image
   // with OK false, drawn as nothing.
   GlyphImage Glyph(const Font* font, uint32_t id, float scale, float x, Shade shade, bool subpixel);
+  // The glyph's outline stroked with width device pixels (in steps of 1/16
+  // up to 128), for outlined text; a one-byte mask in the mask atlas.
+  GlyphImage StrokeGlyph(const Font* font, uint32_t id, float scale, float x, Shade shade,
+                         bool subpixel, float width);
+  // The glyph's coverage blurred with radius blur device pixels (in steps of
+  // 1/16 up to 64; 0 is a shadow too, unblurred), for text shadows; a
+  // one-byte mask in the mask atlas.
+  GlyphImage ShadowGlyph(const Font* font, uint32_t id, float scale, float x, Shade shade,
+                         bool subpixel, float blur);
+  // Whether the engine wants overlapping neighbours drawn as one joined
+  // image (GlyphRun) rather than one by one.
+  bool JoinsGlyphs();
+  // Whether two images drawn with their top-left pixels at (ax, ay) and
+  // (bx, by) have an inked device pixel in common. Coloured images never
+  // share, nor do a per-channel and a plain one.
+  bool Shares(const GlyphImage& a, float ax, float ay, const GlyphImage& b, float bx, float by);
+  // One image of a run of glyphs of one font at pen xs (device pixels), their
+  // coverages added and clamped, drawn at floor(xs[0]) + Left and the
+  // baseline + Top. The glyphs must not be coloured and must share one
+  // per-channel flag. A run that moves by whole pixels keeps its image. No
+  // ids, ids and xs of different counts, a result wider than 4096 or taller
+  // than 2048 pixels, or one refused for lack of room this paint give an
+  // image with OK false.
+  GlyphImage GlyphRun(const Font* font, std::span<const uint32_t> ids, std::span<const float> xs,
+                      float scale, Shade shade, bool subpixel);
   // The device x at which a glyph drawn at pen x lands: floor(x), plus the
   // carry, plus its subpixel step; x unchanged without a font.
   float Origin(const Font* font, float scale, float x, bool subpixel);
@@ -115,6 +140,15 @@ class System {
   // The engine's coverage-correction parameters; also whether it allows
   // per-channel coverage, which Glyph honours from then on.
   scene::TextParams TextParams();
+
+  // The strokes (device pixels) of an underline or a strikethrough under the
+  // glyphs [start, end) of one line of l, drawn with the layout's top left at
+  // (x, y) points and scale device pixels a point. The range is clamped to
+  // the line; the font is that of the style at the range's start. A null
+  // layout, a line out of range, an empty range, an engine that draws no
+  // decorations or a style without a font give no strokes.
+  std::vector<Stroke> Decorate(const text::Layout* l, int line, int start, int end, float x,
+                               float y, float scale, Decoration kind, LineStyle style);
 
   // The frame protocol of the atlases: BeginFrame before painting; when Full
   // after a paint, MakeRoom and paint again (at most twice); EndFrame after

@@ -1,5 +1,7 @@
 #include "orvo/internal/text/test_support.h"
 
+#include "orvo/internal/scene/atlas.h"
+
 namespace orvo::text {
 
 TestSystem::TestSystem(testengine::Options options) {
@@ -22,6 +24,16 @@ std::u32string glyphText(const Line& line) {
 std::vector<std::pair<int64_t, int64_t>> lineRanges(const Layout& l) {
   std::vector<std::pair<int64_t, int64_t>> out;
   for (const Line& line : l.Lines) out.emplace_back(line.Start, line.End);
+  return out;
+}
+
+std::vector<uint8_t> pixelsOf(const System& s, const GlyphImage& image) {
+  const scene::Atlas& atlas = *s.MaskAtlas;
+  std::vector<uint8_t> out;
+  for (int y = 0; y < image.H; y++) {
+    auto at = atlas.Pix.begin() + static_cast<ptrdiff_t>(image.Y + y) * atlas.W + image.X;
+    out.insert(out.end(), at, at + image.W);
+  }
   return out;
 }
 

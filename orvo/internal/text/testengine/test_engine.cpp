@@ -60,14 +60,14 @@ std::vector<FontFamily> Engine::appFamilies() { return registered_; }
 
 float Engine::baseline(float y) { return std::round(y); }
 
-std::vector<Stroke> Engine::decorate(const decoRange&) { return {}; }
+std::vector<Stroke> Engine::decorate(const decoRange& r) { return decorateLine(r, *this); }
 
 std::shared_ptr<const Font> Engine::font(const Style& style) {
   fontCalls++;
   return fixedFont(fonts_, style.FontSize());
 }
 
-bitmap Engine::glyph(const Font* font, uint32_t id, float scale, float subX, Shade, bool) {
+bitmap Engine::glyph(const Font* font, uint32_t id, float scale, float subX, Shade, bool subpixel) {
   glyphCalls++;
   glyphOffsets.push_back(subX);
   if (id == 0 || u_isUWhiteSpace(static_cast<UChar32>(id))) return {};
@@ -80,8 +80,10 @@ bitmap Engine::glyph(const Font* font, uint32_t id, float scale, float subX, Sha
   b.left = static_cast<int>(subX * 16);
   b.top = -b.h;
   b.color = font && font->color;
+  b.subpixel = subpixel && options_.subpixel && !b.color;
   if (b.w > 4096 || b.h > 4096) return b;
-  size_t bytes = static_cast<size_t>(b.w) * static_cast<size_t>(b.h) * (b.color ? 4 : 1);
+  size_t bytes =
+      static_cast<size_t>(b.w) * static_cast<size_t>(b.h) * (b.color || b.subpixel ? 4 : 1);
   b.pix.resize(bytes);
   for (size_t i = 0; i < bytes; i++) {
     b.pix[i] = static_cast<uint8_t>(id + 3 * i + static_cast<uint32_t>(subX * 16));
@@ -89,7 +91,7 @@ bitmap Engine::glyph(const Font* font, uint32_t id, float scale, float subX, Sha
   return b;
 }
 
-bool Engine::join() { return false; }
+bool Engine::join() { return options_.joins; }
 
 placement Engine::positions(const Font*, float, bool) { return options_.steps; }
 
@@ -278,7 +280,9 @@ std::function<std::vector<FontFamily>()> Engine::systemFamilies() {
   return [installed] { return installed; };
 }
 
-std::pair<scene::TextParams, bool> Engine::textParams() { return {scene::TextParams{}, false}; }
+std::pair<scene::TextParams, bool> Engine::textParams() {
+  return {scene::TextParams{}, options_.subpixel};
+}
 
 uiFamilySetter* Engine::asUIFamilySetter() { return options_.offersUIFamily ? this : nullptr; }
 fontRenderer* Engine::asFontRenderer() { return options_.offersRendering ? this : nullptr; }
@@ -299,9 +303,38 @@ int Engine::fontCount() { return nativeFonts; }
 
 void Engine::forgetFonts() {
   forgets++;
+  bands.clear();
   nativeFonts = 0;
 }
 
 void Engine::releaseFonts() {}
+
+decoPlace Engine::underline(const Font& font) {
+  return {.position = 0.1f * font.Size, .thickness = 0.05f * font.Size};
+}
+
+decoPlace Engine::strikethrough(const Font& font) {
+  return {.position = 0.25f * font.Size, .thickness = 0.05f * font.Size};
+}
+
+inkExtent Engine::inkInBand(const Font& font, uint32_t glyph, float lo, float hi) {
+  return bands.inBand(&font, glyph, lo, hi, [&] { return outline(font, glyph); });
+}
+
+std::vector<outlineSegment> Engine::outline(const Font& font, uint32_t glyph) {
+  outlineCalls++;
+  if (glyph == 0 || u_isUWhiteSpace(static_cast<UChar32>(glyph))) return {};
+  double em = font.Size;
+  bool descends = glyph == 'g' || glyph == 'j' || glyph == 'p' || glyph == 'q' || glyph == 'y' ||
+                  isWide(static_cast<char32_t>(glyph));
+  double left = 0.1 * em;
+  double right = 0.4 * em;
+  double bottom = descends ? -0.25 * em : 0;
+  double top = 0.7 * em;
+  return {{left, bottom, right, bottom},
+          {right, bottom, right, top},
+          {right, top, left, top},
+          {left, top, left, bottom}};
+}
 
 }  // namespace orvo::text::testengine
