@@ -10,8 +10,6 @@
 namespace orvo::ui {
 namespace {
 
-constexpr uint8_t kPoints = 1;
-constexpr uint8_t kPercent = 2;
 
 // A base that is not finite or is negative is indefinite (-1).
 float definite(float base) { return std::isfinite(base) && base >= 0 ? base : -1; }

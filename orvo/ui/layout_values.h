@@ -40,6 +40,10 @@ Track Fr(float x);
 Track Fixed(float v);
 
 // Bits of node::lay, set by the layout memo for the current pass.
+// Units of a size or bound: points or a percentage of the parent.
+inline constexpr uint8_t kPoints = 1;
+inline constexpr uint8_t kPercent = 2;
+
 inline constexpr uint8_t kLayRecord = 0x1;  // keep the computed box in the record
 inline constexpr uint8_t kLayReuse = 0x2;   // the subtree is unchanged: replay it
 

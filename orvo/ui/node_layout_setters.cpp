@@ -8,8 +8,6 @@
 namespace orvo::ui {
 namespace {
 
-constexpr uint8_t kPoints = 1;
-constexpr uint8_t kPercent = 2;
 constexpr uint8_t kBoundPoints = 1;
 constexpr uint8_t kBoundPercent = 2;
 

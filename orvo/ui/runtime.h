@@ -26,7 +26,6 @@
 #include "orvo/ui/commit.h"
 #include "orvo/ui/context.h"
 #include "orvo/ui/element.h"
-#include "orvo/ui/fitter.h"
 #include "orvo/ui/frame_stats.h"
 #include "orvo/ui/frame_steps.h"
 #include "orvo/ui/host.h"
@@ -321,7 +320,6 @@ class engine {
   std::mutex wakeMu;         // guards wakeAt alone; never held while calling out
   base::TimePoint wakeAt;    // the earliest requested wake-up; zero = none
   std::unique_ptr<frameStats> stats;  // only while statistics are on
-  std::unique_ptr<fitter> fit;  // for windows that fit their content
   bool devTools = false;        // whether the inspector may be opened
   bool darkKnown = false;       // dark mode and preferences were asked
   bool prefsKnown = false;

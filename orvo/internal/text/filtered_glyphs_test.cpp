@@ -11,7 +11,7 @@
 namespace orvo::text {
 namespace {
 
-constexpr uint32_t kBox = 23;  // 5 x 5 pixels a unit of scale from the test engine
+constexpr uint32_t kFilterBox = 23;  // 5 x 5 pixels a unit of scale from the test engine
 
 TEST(FilteredGlyphs, StrokesMatchTheirGoldens) {
   struct Case {
@@ -24,7 +24,7 @@ TEST(FilteredGlyphs, StrokesMatchTheirGoldens) {
   for (const Case& c : cases) {
     TestSystem t;
     Font font{.Size = 13, .shaded = true, .thin = true, .thickens = true};
-    GlyphImage image = t.system->StrokeGlyph(&font, kBox, 3, 0, 0, false, c.width);
+    GlyphImage image = t.system->StrokeGlyph(&font, kFilterBox, 3, 0, 0, false, c.width);
     ASSERT_TRUE(image.OK) << c.golden;
     EXPECT_EQ(image.W, 15 + 2 * c.grown);
     EXPECT_EQ(image.Left, -c.grown);
@@ -44,7 +44,7 @@ TEST(FilteredGlyphs, ShadowsMatchTheirGoldens) {
   for (const Case& c : cases) {
     TestSystem t;
     Font colored{.Size = 13, .color = true};
-    GlyphImage image = t.system->ShadowGlyph(&colored, kBox, 3, 0, 0, false, c.blur);
+    GlyphImage image = t.system->ShadowGlyph(&colored, kFilterBox, 3, 0, 0, false, c.blur);
     ASSERT_TRUE(image.OK) << c.golden;
     EXPECT_EQ(image.W, 15 + 2 * c.grown);
     EXPECT_EQ(image.Top, -15 - c.grown);
@@ -56,19 +56,19 @@ TEST(FilteredGlyphs, ShadowsMatchTheirGoldens) {
 TEST(FilteredGlyphs, WidthsAndRadiiAreKeyedInSixteenths) {
   TestSystem t;
   Font font{.Size = 13};
-  GlyphImage plain = t.system->Glyph(&font, kBox, 1, 0, 0, false);
-  GlyphImage unblurred = t.system->ShadowGlyph(&font, kBox, 1, 0, 0, false, 0);
+  GlyphImage plain = t.system->Glyph(&font, kFilterBox, 1, 0, 0, false);
+  GlyphImage unblurred = t.system->ShadowGlyph(&font, kFilterBox, 1, 0, 0, false, 0);
   EXPECT_EQ(t.engine->glyphCalls, 2);  // blur 0 is a shadow of its own
   EXPECT_NE(plain.X + 1000 * plain.Y, unblurred.X + 1000 * unblurred.Y);
   EXPECT_EQ(pixelsOf(*t.system, plain), pixelsOf(*t.system, unblurred));
 
-  GlyphImage zero = t.system->StrokeGlyph(&font, kBox, 1, 0, 0, false, 0);
-  EXPECT_EQ(t.system->StrokeGlyph(&font, kBox, 1, 0, 0, false, 1.0f / 16), zero);
-  GlyphImage widest = t.system->StrokeGlyph(&font, kBox, 1, 0, 0, false, 200);
-  EXPECT_EQ(t.system->StrokeGlyph(&font, kBox, 1, 0, 0, false, 128), widest);
+  GlyphImage zero = t.system->StrokeGlyph(&font, kFilterBox, 1, 0, 0, false, 0);
+  EXPECT_EQ(t.system->StrokeGlyph(&font, kFilterBox, 1, 0, 0, false, 1.0f / 16), zero);
+  GlyphImage widest = t.system->StrokeGlyph(&font, kFilterBox, 1, 0, 0, false, 200);
+  EXPECT_EQ(t.system->StrokeGlyph(&font, kFilterBox, 1, 0, 0, false, 128), widest);
   EXPECT_EQ(widest.W, 5 + 2 * 65);
-  EXPECT_EQ(t.system->ShadowGlyph(&font, kBox, 1, 0, 0, false, 100),
-            t.system->ShadowGlyph(&font, kBox, 1, 0, 0, false, 64));
+  EXPECT_EQ(t.system->ShadowGlyph(&font, kFilterBox, 1, 0, 0, false, 100),
+            t.system->ShadowGlyph(&font, kFilterBox, 1, 0, 0, false, 64));
   EXPECT_EQ(t.engine->glyphCalls, 5);
 }
 
@@ -76,13 +76,13 @@ TEST(FilteredGlyphs, ResultsOverTheSizeLimitAreNegativeEntries) {
   TestSystem t;
   Font font{.Size = 13};
   // 2045 pixels square fits as a plain glyph, not once stroked.
-  EXPECT_FALSE(t.system->StrokeGlyph(&font, kBox, 409, 0, 0, false, 1).OK);
-  EXPECT_FALSE(t.system->StrokeGlyph(&font, kBox, 409, 0, 0, false, 1).OK);
-  EXPECT_FALSE(t.system->ShadowGlyph(&font, kBox, 409, 0, 0, false, 1).OK);
-  EXPECT_TRUE(t.system->ShadowGlyph(&font, kBox, 409, 0, 0, false, 0).OK);
+  EXPECT_FALSE(t.system->StrokeGlyph(&font, kFilterBox, 409, 0, 0, false, 1).OK);
+  EXPECT_FALSE(t.system->StrokeGlyph(&font, kFilterBox, 409, 0, 0, false, 1).OK);
+  EXPECT_FALSE(t.system->ShadowGlyph(&font, kFilterBox, 409, 0, 0, false, 1).OK);
+  EXPECT_TRUE(t.system->ShadowGlyph(&font, kFilterBox, 409, 0, 0, false, 0).OK);
   EXPECT_EQ(t.engine->glyphCalls, 3);
   EXPECT_FALSE(t.system->Full());
-  EXPECT_FALSE(t.system->ShadowGlyph(nullptr, kBox, 1, 0, 0, false, 1).OK);
+  EXPECT_FALSE(t.system->ShadowGlyph(nullptr, kFilterBox, 1, 0, 0, false, 1).OK);
   EXPECT_FALSE(t.system->StrokeGlyph(&font, U' ', 1, 0, 0, false, 1).OK);
 }
 

@@ -12,7 +12,7 @@
 namespace orvo::text {
 namespace {
 
-constexpr uint32_t kBox = 23;  // 5 x 5 pixels a unit of scale from the test engine
+constexpr uint32_t kJoinBox = 23;  // 5 x 5 pixels a unit of scale from the test engine
 
 std::function<MaskPixels()> mask(std::vector<uint8_t> pix) {
   return [pix] { return MaskPixels{4, 4, pix}; };
@@ -80,8 +80,8 @@ TEST(JoinedRuns, ImagesAreAddedAtTheirPlaces) {
   TestSystem t;
   Font font{.Size = 13, .thin = true};
   GlyphImage a = t.system->Glyph(&font, 'a', 1, 10.2f, 0, false);  // 4 x 9
-  GlyphImage b = t.system->Glyph(&font, kBox, 1, 13, 0, false);    // 5 x 5
-  std::vector<uint32_t> ids = {'a', kBox};
+  GlyphImage b = t.system->Glyph(&font, kJoinBox, 1, 13, 0, false);    // 5 x 5
+  std::vector<uint32_t> ids = {'a', kJoinBox};
   std::vector<float> xs = {10.2f, 13};
   GlyphImage run = t.system->GlyphRun(&font, ids, xs, 1, 0, false);
   ASSERT_TRUE(run.OK);
@@ -132,9 +132,9 @@ TEST(JoinedRuns, PerChannelRunsGoToTheColourAtlas) {
   TestSystem t(testengine::Options{.subpixel = true});
   t.system->TextParams();
   Font font{.Size = 13};
-  std::vector<uint32_t> ids = {kBox, kBox};
+  std::vector<uint32_t> ids = {kJoinBox, kJoinBox};
   std::vector<float> xs = {0, 2};
-  GlyphImage glyph = t.system->Glyph(&font, kBox, 1, 0, 0, true);
+  GlyphImage glyph = t.system->Glyph(&font, kJoinBox, 1, 0, 0, true);
   ASSERT_TRUE(glyph.Subpixel);
   EXPECT_TRUE(t.system->Shares(glyph, 0, 0, glyph, 2, 0));
   // The colour atlas was sized by the first glyph: the run needs room made.
@@ -144,7 +144,7 @@ TEST(JoinedRuns, PerChannelRunsGoToTheColourAtlas) {
   GlyphImage run = t.system->GlyphRun(&font, ids, xs, 1, 0, true);
   ASSERT_TRUE(run.OK);
   EXPECT_TRUE(run.Subpixel);
-  glyph = t.system->Glyph(&font, kBox, 1, 0, 0, true);  // moved by the repack
+  glyph = t.system->Glyph(&font, kJoinBox, 1, 0, 0, true);  // moved by the repack
   EXPECT_FALSE(run.Colored);
   EXPECT_EQ(run.W, 7);
   EXPECT_EQ(t.data().runs.begin()->first.key, "2560s 23@0+0 23@2+0");
@@ -165,7 +165,7 @@ TEST(JoinedRuns, PerChannelRunsGoToTheColourAtlas) {
 TEST(JoinedRuns, TooWideRunsAreRefusedWithoutFillingTheAtlas) {
   TestSystem t;
   Font font{.Size = 13};
-  std::vector<uint32_t> ids = {kBox, kBox};
+  std::vector<uint32_t> ids = {kJoinBox, kJoinBox};
   std::vector<float> xs = {0, 5000};
   EXPECT_FALSE(t.system->GlyphRun(&font, ids, xs, 1, 0, false).OK);
   EXPECT_FALSE(t.system->GlyphRun(&font, ids, xs, 1, 0, false).OK);
@@ -180,7 +180,7 @@ TEST(JoinedRuns, RunRefusedForRoomWaitsForMakeRoom) {
   TestSystem t;
   Font font{.Size = 13};
   t.system->BeginFrame();
-  std::vector<uint32_t> ids = {kBox, kBox};
+  std::vector<uint32_t> ids = {kJoinBox, kJoinBox};
   std::vector<float> xs = {0, 100};
   // Each glyph is 150 x 150; joined they are 250 x 150, which no longer fits
   // beside them in the 256 x 256 atlas.
@@ -202,7 +202,7 @@ TEST(JoinedRuns, RoomMakingKeepsRunsOfThisFrameAndDropsTheRest) {
   TestSystem t(testengine::Options{.offersFontForgetter = true});
   Font font{.Size = 13};
   t.system->BeginFrame();
-  std::vector<uint32_t> ids = {kBox, kBox};
+  std::vector<uint32_t> ids = {kJoinBox, kJoinBox};
   std::vector<float> old = {0, 3};
   std::vector<float> used = {0, 2};
   ASSERT_TRUE(t.system->GlyphRun(&font, ids, old, 2, 0, false).OK);

@@ -6,7 +6,7 @@ namespace orvo::text {
 namespace {
 
 
-constexpr float kBox = 20.0f / 3;  // the newline box: a third of the font size
+constexpr float kNewlineBox = 20.0f / 3;  // the newline box: a third of the font size
 
 CaretPosition down(int64_t i) { return {.Index = i}; }
 
@@ -29,7 +29,7 @@ TEST(Selection, OneLineAndEitherOrder) {
   EXPECT_EQ(l->Selection(1, 3), want);
   EXPECT_EQ(l->Selection(3, 1), want);
   EXPECT_TRUE(l->Selection(2, 2).empty());
-  expectRects(l->SelectionOn(2, 2, ToEnd::Yes), {Rect{20, 0, 20 + kBox, 20}});
+  expectRects(l->SelectionOn(2, 2, ToEnd::Yes), {Rect{20, 0, 20 + kNewlineBox, 20}});
   EXPECT_TRUE(l->Selection(-5, 0).empty());
   EXPECT_EQ(l->Selection(3, 99), (std::vector<Rect>{Rect{30, 0, 10, 20}}));
 }
@@ -39,11 +39,11 @@ TEST(Selection, LinesAndNewlineBoxes) {
   auto l = ts.layout(Params{.Text = "aa bb\ncc", .Style = size20(), .Width = 30});
   // Three lines: a soft wrap after "aa ", a hard break after "bb".
   expectRects(l->Selection(1, 7),
-              {Rect{10, 0, 10, 20}, Rect{0, 20, 20 + kBox, 20}, Rect{0, 40, 10, 20}});
+              {Rect{10, 0, 10, 20}, Rect{0, 20, 20 + kNewlineBox, 20}, Rect{0, 40, 10, 20}});
   // toEnd adds a box after the last line.
   std::vector<Rect> got = l->SelectionVisual(7, 0, ToEnd::Yes);
   ASSERT_EQ(got.size(), 3u);
-  expectRects({got[2]}, {Rect{0, 40, 20 + kBox, 20}});
+  expectRects({got[2]}, {Rect{0, 40, 20 + kNewlineBox, 20}});
   // Rectangles are appended after what the list held, and never merged into it.
   std::vector<Rect> start = {Rect{0, 0, 100, 20}};
   got = l->AppendSelection(start, 0, 1, ToEnd::No);
@@ -55,7 +55,7 @@ TEST(Selection, RightToLeftNewlineBoxIsLeftOfTheLine) {
   auto l = ts.layout(Params{.Text = "\u05d0\u05d1\n\u05d2", .Style = size20(), .Width = 100});
   std::vector<Rect> got = l->Selection(0, 3);
   ASSERT_FALSE(got.empty());
-  expectRects({got[0]}, {Rect{80 - kBox, 0, 20 + kBox, 20}});
+  expectRects({got[0]}, {Rect{80 - kNewlineBox, 0, 20 + kNewlineBox, 20}});
 }
 
 TEST(Selection, LigatureShares) {
