@@ -137,8 +137,14 @@ std::shared_ptr<Face> Face::Open(const std::string& path,
     face->ascender = f->ascender;
     face->descender = -static_cast<double>(f->descender);
     face->lineGap = std::max(0.0, f->height - face->ascender - face->descender);
-    face->underlinePosition = f->underline_position;
+    // The post table's own values, as Core Text answers them (FreeType moves
+    // the position to the stroke's centre).
+    face->underlinePosition = f->underline_position + f->underline_thickness / 2.0;
     face->underlineThickness = f->underline_thickness;
+    if (auto* post = static_cast<TT_Postscript*>(FT_Get_Sfnt_Table(f, FT_SFNT_POST))) {
+      face->underlinePosition = post->underlinePosition;
+      face->underlineThickness = post->underlineThickness;
+    }
     auto* os2 = static_cast<TT_OS2*>(FT_Get_Sfnt_Table(f, FT_SFNT_OS2));
     if (os2 != nullptr && os2->version != 0xFFFF) {
       face->weight = os2->usWeightClass;

@@ -89,6 +89,9 @@ class coreText final : public engine, public shapingKeeper, public fontForgetter
   size_t keptCount() const { return typesetters_.size(); }
   uint64_t typesettersMade() const { return typesettersMade_; }
   bool smoothing() const { return smooth_; }
+  // Lines the fast paths made and self-checks that agreed, over all fonts.
+  std::pair<uint64_t, uint64_t> numberStats() const;
+  std::pair<uint64_t, uint64_t> wrapStats() const;
 
  private:
   struct registeredFace {

@@ -59,6 +59,15 @@ bool sameNumber(std::span<const shapedLine> a, std::span<const shapedLine> b) {
   return a.size() == 1 && sameLines(a, b);
 }
 
+std::pair<uint64_t, uint64_t> coreText::numberStats() const {
+  std::pair<uint64_t, uint64_t> out;
+  for (const auto& [key, nf] : numbers_) {
+    out.first += nf.lines;
+    out.second += nf.checked;
+  }
+  return out;
+}
+
 coreText::numberGlyph& coreText::measureGlyph(numberFont& nf, int symbol, const Style& style) {
   numberGlyph& g = nf.glyphs[static_cast<size_t>(symbol)];
   if (g.known) return g;

@@ -49,6 +49,15 @@ bool plainWord(std::span<const char32_t> word) {
                      });
 }
 
+std::pair<uint64_t, uint64_t> coreText::wrapStats() const {
+  std::pair<uint64_t, uint64_t> out;
+  for (const auto& [key, wf] : wrapFonts_) {
+    out.first += wf.lines;
+    out.second += wf.checked;
+  }
+  return out;
+}
+
 std::unique_ptr<coreText::shapedWhole> coreText::shapeWhole(ct::cfRef typesetter, size_t n,
                                                            bool italic) {
   ct::cfRef native =
