@@ -84,8 +84,8 @@ placed SystemData::place(const Font* font, bool subpixelOn, float scale, float x
   return placeOn(it->second, x);
 }
 
-GlyphImage SystemData::glyph(const Font* font, uint32_t id, Shade shade, bool subpixelAsked, uint16_t stroke,
-                             uint16_t shadow, rasterRoutine raster, float scale, float x) {
+GlyphImage SystemData::glyph(const Font* font, uint32_t id, Shade shade, bool subpixelAsked,
+                             uint16_t stroke, uint16_t shadow, float scale, float x) {
   if (!font) return {};
   bool subpixelOn = subpixelAsked && subpixel;
   placed at = place(font, subpixelOn, scale, x);
@@ -100,7 +100,14 @@ GlyphImage SystemData::glyph(const Font* font, uint32_t id, Shade shade, bool su
   if (outGlyphs.contains(key)) return {};
   int failedBefore = failed;
   float subX = static_cast<float>(at.step) / static_cast<float>(at.n);
-  GlyphImage image = (this->*raster)(font, id, scale, subX, key.shade, subpixelOn);
+  GlyphImage image;
+  if (stroke) {
+    image = rasterizeStroke(font, id, scale, subX, key.shade, static_cast<float>(stroke) / 16);
+  } else if (shadow) {
+    image = rasterizeShadow(font, id, scale, subX, key.shade, static_cast<float>(shadow - 1) / 16);
+  } else {
+    image = rasterize(font, id, scale, subX, key.shade, subpixelOn);
+  }
   if (failed == failedBefore) {
     glyphs[key] = atlasEntry{image, frame};
   } else {
@@ -174,8 +181,19 @@ void SystemData::dropGlyphCaches() {
 
 GlyphImage System::Glyph(const Font* font, uint32_t id, float scale, float x, Shade shade, bool subpixel) {
   std::lock_guard lock(d_->mu);
-  return d_->glyph(font, id, shade, subpixel, /*stroke=*/0, /*shadow=*/0, &detail::SystemData::rasterize, scale,
-                   x);
+  return d_->glyph(font, id, shade, subpixel, /*stroke=*/0, /*shadow=*/0, scale, x);
+}
+
+GlyphImage System::StrokeGlyph(const Font* font, uint32_t id, float scale, float x, Shade shade,
+                               bool subpixel, float width) {
+  std::lock_guard lock(d_->mu);
+  return d_->glyph(font, id, shade, subpixel, detail::strokeCode(width), /*shadow=*/0, scale, x);
+}
+
+GlyphImage System::ShadowGlyph(const Font* font, uint32_t id, float scale, float x, Shade shade,
+                               bool subpixel, float blur) {
+  std::lock_guard lock(d_->mu);
+  return d_->glyph(font, id, shade, subpixel, /*stroke=*/0, detail::shadowCode(blur), scale, x);
 }
 
 float System::Origin(const Font* font, float scale, float x, bool subpixel) {

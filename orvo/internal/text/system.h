@@ -107,6 +107,15 @@ class System {
   // a null font, or one refused for lack of room this paint gives an image
   // with OK false, drawn as nothing.
   GlyphImage Glyph(const Font* font, uint32_t id, float scale, float x, Shade shade, bool subpixel);
+  // The glyph's outline stroked with width device pixels (in steps of 1/16
+  // up to 128), for outlined text; a one-byte mask in the mask atlas.
+  GlyphImage StrokeGlyph(const Font* font, uint32_t id, float scale, float x, Shade shade,
+                         bool subpixel, float width);
+  // The glyph's coverage blurred with radius blur device pixels (in steps of
+  // 1/16 up to 64; 0 is a shadow too, unblurred), for text shadows; a
+  // one-byte mask in the mask atlas.
+  GlyphImage ShadowGlyph(const Font* font, uint32_t id, float scale, float x, Shade shade,
+                         bool subpixel, float blur);
   // The device x at which a glyph drawn at pen x lands: floor(x), plus the
   // carry, plus its subpixel step; x unchanged without a font.
   float Origin(const Font* font, float scale, float x, bool subpixel);
@@ -115,6 +124,15 @@ class System {
   // The engine's coverage-correction parameters; also whether it allows
   // per-channel coverage, which Glyph honours from then on.
   scene::TextParams TextParams();
+
+  // The strokes (device pixels) of an underline or a strikethrough under the
+  // glyphs [start, end) of one line of l, drawn with the layout's top left at
+  // (x, y) points and scale device pixels a point. The range is clamped to
+  // the line; the font is that of the style at the range's start. A null
+  // layout, a line out of range, an empty range, an engine that draws no
+  // decorations or a style without a font give no strokes.
+  std::vector<Stroke> Decorate(const text::Layout* l, int line, int start, int end, float x,
+                               float y, float scale, Decoration kind, LineStyle style);
 
   // The frame protocol of the atlases: BeginFrame before painting; when Full
   // after a paint, MakeRoom and paint again (at most twice); EndFrame after

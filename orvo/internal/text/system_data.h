@@ -143,14 +143,21 @@ struct SystemData {
   std::shared_ptr<const Layout> layoutFrom(const Layout* earlier, const Params& p);
   void endFrame();
 
-  // A glyph image rasterised by one of the raster routines below on a miss.
-  using rasterRoutine = GlyphImage (SystemData::*)(const Font* font, uint32_t id, float scale,
-                                                   float subX, Shade shade, bool subpixel);
+  // A glyph image from the cache, rasterised on a miss: stroked with a stroke
+  // code, else blurred with a shadow code, else plain.
   GlyphImage glyph(const Font* font, uint32_t id, Shade shade, bool subpixel, uint16_t stroke,
-                   uint16_t shadow, rasterRoutine raster, float scale, float x);
+                   uint16_t shadow, float scale, float x);
   placed place(const Font* font, bool subpixel, float scale, float x);
   GlyphImage rasterize(const Font* font, uint32_t id, float scale, float subX, Shade shade,
                        bool subpixel);
+  // The plain glyph's outline stroked with width (device pixels), or its
+  // coverage blurred with blur, in the mask atlas.
+  GlyphImage rasterizeStroke(const Font* font, uint32_t id, float scale, float subX, Shade shade,
+                             float width);
+  GlyphImage rasterizeShadow(const Font* font, uint32_t id, float scale, float subX, Shade shade,
+                             float blur);
+  // Places a coverage mask from a filter in the mask atlas.
+  GlyphImage placeFiltered(const bitmap& mask);
   // A permanent slot of w x h in the colour or the mask atlas; on refusal the
   // atlas is marked full with the room it wanted.
   scene::Atlas::Slot alloc(bool color, int w, int h);

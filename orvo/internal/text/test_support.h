@@ -29,6 +29,12 @@ struct TestSystem {
 std::u32string lineText(const Layout& l, const Line& line);
 // The glyph IDs of a line as text (the test engine's IDs are runes).
 std::u32string glyphText(const Line& line);
+// Compares a one-byte-a-pixel image with the grey PNG testdata/<name>.png,
+// byte for byte: "" when equal, else what differs (the actual image is then
+// written beside the test binary). With KUVO_UPDATE_GOLDENS=1 it writes the
+// golden instead.
+std::string matchGreyGolden(const std::string& name, int w, int h, const std::vector<uint8_t>& pix);
+
 // Start and End of every line.
 std::vector<std::pair<int64_t, int64_t>> lineRanges(const Layout& l);
 

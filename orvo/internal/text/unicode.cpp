@@ -49,6 +49,12 @@ bool isHanOrKana(char32_t r) {
   return s == USCRIPT_HAN || s == USCRIPT_HIRAGANA || s == USCRIPT_KATAKANA;
 }
 
+bool isHanKanaOrHangul(char32_t r) {
+  if (r < 0x1100) return false;
+  UScriptCode s = scriptOf(r);
+  return s == USCRIPT_HAN || s == USCRIPT_HIRAGANA || s == USCRIPT_KATAKANA || s == USCRIPT_HANGUL;
+}
+
 bool isHanKanaOrBopomofo(char32_t r) {
   // Bopomofo has two tone marks among the spacing modifier letters.
   if (r < 0x02EA) return false;

@@ -16,6 +16,8 @@ bool isLetter(char32_t r);
 bool isRTLScript(char32_t r);
 // Of the script Han, Hiragana or Katakana.
 bool isHanOrKana(char32_t r);
+// Of the script Han, Hiragana, Katakana or Hangul.
+bool isHanKanaOrHangul(char32_t r);
 // Of the script Han, Hiragana, Katakana or Bopomofo.
 bool isHanKanaOrBopomofo(char32_t r);
 

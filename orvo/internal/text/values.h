@@ -72,4 +72,12 @@ enum class Decoration : uint8_t {
   UnderlineSolid = 2,  // an underline that does not skip the ink of descenders
 };
 
+// What a caller asks of a decoration beyond the font's own metrics.
+struct LineStyle {
+  float Thick = 0;         // wanted thickness in points; not above 0 keeps the font's
+  float Offset = 0;        // wanted distance of the line's top below the baseline, in points
+  bool HasOffset = false;  // Offset applies (underlines only)
+  bool operator==(const LineStyle&) const = default;
+};
+
 }  // namespace orvo::text

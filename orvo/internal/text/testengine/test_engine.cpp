@@ -60,7 +60,7 @@ std::vector<FontFamily> Engine::appFamilies() { return registered_; }
 
 float Engine::baseline(float y) { return std::round(y); }
 
-std::vector<Stroke> Engine::decorate(const decoRange&) { return {}; }
+std::vector<Stroke> Engine::decorate(const decoRange& r) { return decorateLine(r, *this); }
 
 std::shared_ptr<const Font> Engine::font(const Style& style) {
   fontCalls++;
@@ -299,9 +299,38 @@ int Engine::fontCount() { return nativeFonts; }
 
 void Engine::forgetFonts() {
   forgets++;
+  bands.clear();
   nativeFonts = 0;
 }
 
 void Engine::releaseFonts() {}
+
+decoPlace Engine::underline(const Font& font) {
+  return {.position = 0.1f * font.Size, .thickness = 0.05f * font.Size};
+}
+
+decoPlace Engine::strikethrough(const Font& font) {
+  return {.position = 0.25f * font.Size, .thickness = 0.05f * font.Size};
+}
+
+inkExtent Engine::inkInBand(const Font& font, uint32_t glyph, float lo, float hi) {
+  return bands.inBand(&font, glyph, lo, hi, [&] { return outline(font, glyph); });
+}
+
+std::vector<outlineSegment> Engine::outline(const Font& font, uint32_t glyph) {
+  outlineCalls++;
+  if (glyph == 0 || u_isUWhiteSpace(static_cast<UChar32>(glyph))) return {};
+  double em = font.Size;
+  bool descends = glyph == 'g' || glyph == 'j' || glyph == 'p' || glyph == 'q' || glyph == 'y' ||
+                  isWide(static_cast<char32_t>(glyph));
+  double left = 0.1 * em;
+  double right = 0.4 * em;
+  double bottom = descends ? -0.25 * em : 0;
+  double top = 0.7 * em;
+  return {{left, bottom, right, bottom},
+          {right, bottom, right, top},
+          {right, top, left, top},
+          {left, top, left, bottom}};
+}
 
 }  // namespace orvo::text::testengine

@@ -35,6 +35,13 @@
 // byte i of the pixels is (id + 3 i + 16 subX) mod 256, four bytes a pixel for
 // a colour font.
 //
+// Decorations follow the shared line geometry (line_decoration.h) with fixed
+// metrics in ems of the glyph's font: the underline's centre 0.1 below the
+// baseline, the strikethrough's 0.25 above it, both 0.05 thick. A glyph with
+// ink has a rectangular outline from x 0.1 to 0.4 and y 0 to 0.7 (y upwards);
+// the descenders g, j, p, q and y and the wide runes (as ideographs on their
+// em box) reach down to -0.25.
+//
 // Thread contract: that of any engine (under the System lock).
 
 #include <map>
@@ -43,6 +50,8 @@
 #include <vector>
 
 #include "orvo/internal/text/engine.h"
+#include "orvo/internal/text/ink_bands.h"
+#include "orvo/internal/text/line_decoration.h"
 #include "orvo/internal/text/segmenter.h"
 #include "orvo/internal/text/shape_scratch.h"
 
@@ -67,7 +76,8 @@ class Engine final : public engine,
                      public uiFamilySetter,
                      public fontRenderer,
                      public shapingKeeper,
-                     public fontForgetter {
+                     public fontForgetter,
+                     public decorationMetrics {
  public:
   explicit Engine(Options options = {});
 
@@ -101,6 +111,12 @@ class Engine final : public engine,
   void forgetFonts() override;
   void releaseFonts() override;
 
+  decoPlace underline(const Font& font) override;
+  decoPlace strikethrough(const Font& font) override;
+  inkExtent inkInBand(const Font& font, uint32_t glyph, float lo, float hi) override;
+  // The outline of a glyph, in points, y upwards; none without ink.
+  std::vector<outlineSegment> outline(const Font& font, uint32_t glyph);
+
   // What tests observe.
   int shapeCalls = 0;
   int glyphCalls = 0;
@@ -111,6 +127,8 @@ class Engine final : public engine,
   int releases = 0;
   int forgets = 0;
   int nativeFonts = 0;  // what fontCount reports
+  int outlineCalls = 0;
+  inkBands bands;
   std::string uiFamily;
   std::vector<std::string> rendering;
   const shapeScratch& scratch() const { return scratch_; }
