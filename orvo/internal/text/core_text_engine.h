@@ -31,6 +31,8 @@
 
 #include "orvo/internal/text/core_text_api.h"
 #include "orvo/internal/text/engine.h"
+#include "orvo/internal/text/ink_bands.h"
+#include "orvo/internal/text/line_decoration.h"
 #include "orvo/internal/text/native_fonts.h"
 #include "orvo/internal/text/segmenter.h"
 #include "orvo/internal/text/shape_scratch.h"
@@ -44,7 +46,10 @@ double weightTrait(int64_t weight);
 // The style with only the fields that choose a native font, normalised.
 Style fontKey(const Style& style);
 
-class coreText final : public engine, public shapingKeeper, public fontForgetter {
+class coreText final : public engine,
+                       public shapingKeeper,
+                       public fontForgetter,
+                       decorationMetrics {
  public:
   static base::Result<std::unique_ptr<coreText>> make();
   ~coreText() override;
@@ -82,9 +87,9 @@ class coreText final : public engine, public shapingKeeper, public fontForgetter
   ct::cfRef ctFont(const Style& style);
   std::shared_ptr<const Font> fontOf(ct::cfRef native);
   std::shared_ptr<const Font> runFont(ct::cfRef native, bool italic);
-  // The outline of a glyph as straight segments (x0, y0, x1, y1) in points,
-  // y up; empty when the glyph has none.
-  std::vector<std::array<double, 4>> glyphOutline(const Font* font, uint32_t id);
+  // The outline of a glyph as straight segments in points, y up; empty when
+  // the glyph has none.
+  std::vector<outlineSegment> glyphOutline(const Font* font, uint32_t id);
   size_t primaryCount() const { return primary_.size(); }
   size_t keptCount() const { return typesetters_.size(); }
   uint64_t typesettersMade() const { return typesettersMade_; }
@@ -161,13 +166,6 @@ class coreText final : public engine, public shapingKeeper, public fontForgetter
     uint64_t checked = 0;
     bool disagreed = false;
   };
-  struct bandKey {
-    const Font* font = nullptr;
-    uint32_t glyph = 0;
-    float lo = 0;
-    float hi = 0;
-    auto operator<=>(const bandKey&) const = default;
-  };
 
   explicit coreText(ct::api c);
 
@@ -212,10 +210,10 @@ class coreText final : public engine, public shapingKeeper, public fontForgetter
                                  const Style& style, float width);
   std::unique_ptr<shapedWhole> shapeWhole(ct::cfRef typesetter, size_t n, bool italic);
 
-  // Decorations (core_text_decorate.cpp).
-  std::pair<float, float> ctUnderline(const Font* font);
-  std::pair<float, float> ctStrikethrough(const Font* font);
-  bool inkInBand(const Font* font, uint32_t glyph, float lo, float hi, float& a, float& b);
+  // decorationMetrics (core_text_decorate.cpp).
+  decoPlace underline(const Font& font) override;
+  decoPlace strikethrough(const Font& font) override;
+  inkExtent inkInBand(const Font& font, uint32_t glyph, float lo, float hi) override;
 
   ct::api c_;
   shapeScratch scratch_;
@@ -223,7 +221,7 @@ class coreText final : public engine, public shapingKeeper, public fontForgetter
   ct::cfRef styles_[2] = {};
   ct::cfRef srgb_ = nullptr;
   bool smooth_ = true;
-  std::map<bandKey, std::array<float, 2>> bands_;
+  inkBands bands_;
   std::map<std::pair<bool, float>, ct::cfRef> tabStyles_;
   std::unordered_map<Style, ct::cfRef, StyleHash> primary_;
   std::unordered_map<uintptr_t, std::vector<std::shared_ptr<const Font>>> fonts_;

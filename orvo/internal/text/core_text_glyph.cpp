@@ -20,12 +20,12 @@ double shadeGray(Shade shade) {
 }
 
 struct outlineWalk {
-  std::vector<std::array<double, 4>> segments;
+  std::vector<outlineSegment> segments;
   ct::cgPoint current;
   ct::cgPoint start;
 
   void lineTo(ct::cgPoint p) {
-    segments.push_back({current.x, current.y, p.x, p.y});
+    segments.push_back(outlineSegment{current.x, current.y, p.x, p.y});
     current = p;
   }
 
@@ -119,7 +119,7 @@ bitmap coreText::glyph(const Font* font, uint32_t id, float scale, float subX, S
   return out;
 }
 
-std::vector<std::array<double, 4>> coreText::glyphOutline(const Font* font, uint32_t id) {
+std::vector<outlineSegment> coreText::glyphOutline(const Font* font, uint32_t id) {
   if (font == nullptr || font->native == nullptr) return {};
   ct::cfRef path = c_.CTFontCreatePathForGlyph(font->native, static_cast<uint16_t>(id), nullptr);
   if (path == nullptr) return {};

@@ -110,11 +110,11 @@ TEST(CoreTextGlyphs, RasterisesInkAndSkipsBlanks) {
 TEST(CoreTextGlyphs, OutlinesAreClosedSegmentsInPoints) {
   std::unique_ptr<coreText> e = newTestEngine();
   OneLine line(*e, U"o", 20);
-  std::vector<std::array<double, 4>> segments =
+  std::vector<outlineSegment> segments =
       e->glyphOutline(line.font.get(), line.l.Lines[0].Glyphs[0].ID);
   ASSERT_GT(segments.size(), 32u);
   double top = 0;
-  for (const auto& s : segments) top = std::max({top, s[1], s[3]});
+  for (const outlineSegment& s : segments) top = std::max({top, s.y0, s.y1});
   EXPECT_GT(top, 9);
   EXPECT_LT(top, 13);
 }

@@ -7,53 +7,20 @@
 // more is a real change. KUVO_UPDATE_GOLDENS=1 rewrites the image.
 
 #include <gtest/gtest.h>
-#include <png.h>
 
 #include <cmath>
-#include <cstdlib>
-#include <filesystem>
 
 #include "orvo/internal/raster/renderer.h"
 #include "orvo/internal/text/core_text_engine.h"
 #include "orvo/internal/text/system.h"
 #include "orvo/internal/text/system_data.h"
+#include "orvo/internal/text/test_support.h"
 
 namespace orvo::text {
 namespace {
 
 constexpr int kWidth = 260;
 constexpr float kMargin = 10;
-constexpr int kMaxChannelDifference = 48;
-constexpr double kMaxDifferingShare = 0.01;
-
-std::string goldenPath() {
-  const char* root = std::getenv("KUVO_SOURCE_DIR");
-  std::string dir = root != nullptr && *root != 0
-                        ? std::string(root) + "/orvo/internal/text/testdata"
-                        : std::string("testdata");
-  return dir + "/mixed_paragraph.png";
-}
-
-bool writePNG(const std::string& path, int w, int h, const std::vector<uint8_t>& rgba) {
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  image.width = static_cast<png_uint_32>(w);
-  image.height = static_cast<png_uint_32>(h);
-  image.format = PNG_FORMAT_RGBA;
-  return png_image_write_to_file(&image, path.c_str(), 0, rgba.data(), w * 4, nullptr) != 0;
-}
-
-bool readPNG(const std::string& path, int& w, int& h, std::vector<uint8_t>& rgba) {
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  if (png_image_begin_read_from_file(&image, path.c_str()) == 0) return false;
-  image.format = PNG_FORMAT_RGBA;
-  rgba.assign(PNG_IMAGE_SIZE(image), 0);
-  if (png_image_finish_read(&image, nullptr, rgba.data(), 0, nullptr) == 0) return false;
-  w = static_cast<int>(image.width);
-  h = static_cast<int>(image.height);
-  return true;
-}
 
 // The paragraph drawn black on white with its underline.
 raster::Image drawParagraph(System& system) {
@@ -106,33 +73,13 @@ raster::Image drawParagraph(System& system) {
 TEST(CoreTextGolden, MixedParagraphWithUnderline) {
   std::unique_ptr<System> system = detail::newSystem();
   raster::Image img = drawParagraph(*system);
-  std::vector<uint8_t> actual = img.RGBA();
-  std::string golden = goldenPath();
-  const char* update = std::getenv("KUVO_UPDATE_GOLDENS");
-  if (update != nullptr && std::string(update) == "1") {
-    ASSERT_TRUE(writePNG(golden, img.W(), img.H(), actual));
-    return;
-  }
-  int w = 0;
-  int h = 0;
-  std::vector<uint8_t> want;
-  ASSERT_TRUE(readPNG(golden, w, h, want)) << "no golden " << golden;
-  std::string out = (std::filesystem::temp_directory_path() / "mixed_paragraph.actual.png").string();
-  ASSERT_EQ(w, img.W());
-  if (h != img.H()) writePNG(out, img.W(), img.H(), actual);
-  ASSERT_EQ(h, img.H()) << "actual written to " << out;
-  size_t differing = 0;
-  int worst = 0;
-  for (size_t i = 0; i < actual.size(); i += 4) {
-    int d = 0;
-    for (size_t c = 0; c < 4; c++) d = std::max(d, std::abs(actual[i + c] - want[i + c]));
-    if (d > 0) differing++;
-    worst = std::max(worst, d);
-  }
-  double share = static_cast<double>(differing) / static_cast<double>(actual.size() / 4);
-  if (worst > kMaxChannelDifference || share > kMaxDifferingShare) writePNG(out, w, h, actual);
-  EXPECT_LE(worst, kMaxChannelDifference) << "actual written to " << out;
-  EXPECT_LE(share, kMaxDifferingShare) << "actual written to " << out;
+  // Black on white: the grey level is any colour channel.
+  std::vector<uint8_t> rgba = img.RGBA();
+  std::vector<uint8_t> grey(rgba.size() / 4);
+  for (size_t i = 0; i < grey.size(); i++) grey[i] = rgba[4 * i];
+  EXPECT_EQ(matchGreyGoldenWithin("mixed_paragraph", img.W(), img.H(), grey,
+                                  goldenTolerance{.maxDifference = 48, .maxShare = 0.01}),
+            "");
 }
 
 }  // namespace
