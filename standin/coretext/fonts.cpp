@@ -9,6 +9,7 @@
 
 #include "standin/coretext/cf_values.h"
 #include "standin/coretext/face.h"
+#include "standin/coretext/names.h"
 #include "standin/darwin/autorelease_pool.h"
 #include "standin/darwin/foundation.h"
 #include "standin/darwin/message.h"
@@ -23,14 +24,14 @@ using darwin::Send;
 
 namespace {
 
-constexpr std::string_view kFamilyName = "NSFontFamilyAttribute";
-constexpr std::string_view kTraits = "NSCTFontTraitsAttribute";
-constexpr std::string_view kWeightTrait = "NSCTFontWeightTrait";
-constexpr std::string_view kSymbolicTrait = "NSCTFontSymbolicTrait";
-constexpr std::string_view kCascadeList = "NSCTFontCascadeListAttribute";
-constexpr std::string_view kFeatureSettings = "NSCTFontFeatureSettingsAttribute";
-constexpr std::string_view kFeatureTag = "CTFeatureOpenTypeTag";
-constexpr std::string_view kFeatureValue = "CTFeatureOpenTypeValue";
+using names::kCascadeList;
+using names::kFamilyName;
+using names::kFeatureSettings;
+using names::kFeatureTag;
+using names::kFeatureValue;
+using names::kSymbolicTrait;
+using names::kTraits;
+using names::kWeightTrait;
 
 FontObject& FontAt(Id font) { return ObjectAs<FontObject>(font); }
 

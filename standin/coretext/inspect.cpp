@@ -3,6 +3,7 @@
 #include "standin/coretext/cf_values.h"
 #include "standin/coretext/core_text.h"
 #include "standin/coretext/face.h"
+#include "standin/coretext/names.h"
 #include "standin/darwin/foundation.h"
 
 namespace standin::coretext {
@@ -23,7 +24,7 @@ std::vector<std::string> FontCascadeOf(const void* font) {
   for (Id d : FontAt(font).cascade) {
     const auto& desc = darwin::ObjectAs<DescriptorObject>(d);
     out.push_back(desc.face ? desc.face->family
-                            : StringText(DictionaryValue(desc.attributes, "NSFontFamilyAttribute")));
+                            : StringText(DictionaryValue(desc.attributes, names::kFamilyName)));
   }
   return out;
 }

@@ -5,6 +5,7 @@
 #include "standin/coretext/cf_values.h"
 #include "standin/coretext/fonts.h"
 #include "standin/coretext/graphics.h"
+#include "standin/coretext/names.h"
 #include "standin/coretext/typesetter.h"
 #include "standin/darwin/class_builder.h"
 #include "standin/darwin/libraries.h"
@@ -77,20 +78,20 @@ void AddCoreGraphics() {
 
 void AddCoreText() {
   constexpr std::pair<std::string_view, std::string_view> kConstants[] = {
-      {"kCTFontAttributeName", "NSFont"},
-      {"kCTParagraphStyleAttributeName", "NSParagraphStyle"},
-      {"kCTLanguageAttributeName", "NSLanguage"},
-      {"kCTTrackingAttributeName", "CTTracking"},
-      {"kCTKernAttributeName", "NSKern"},
-      {"kCTRunDelegateAttributeName", "CTRunDelegate"},
-      {"kCTFontFamilyNameAttribute", "NSFontFamilyAttribute"},
-      {"kCTFontTraitsAttribute", "NSCTFontTraitsAttribute"},
-      {"kCTFontWeightTrait", "NSCTFontWeightTrait"},
-      {"kCTFontSymbolicTrait", "NSCTFontSymbolicTrait"},
-      {"kCTFontCascadeListAttribute", "NSCTFontCascadeListAttribute"},
-      {"kCTFontFeatureSettingsAttribute", "NSCTFontFeatureSettingsAttribute"},
-      {"kCTFontOpenTypeFeatureTag", "CTFeatureOpenTypeTag"},
-      {"kCTFontOpenTypeFeatureValue", "CTFeatureOpenTypeValue"},
+      {"kCTFontAttributeName", names::kFont},
+      {"kCTParagraphStyleAttributeName", names::kParagraphStyle},
+      {"kCTLanguageAttributeName", names::kLanguage},
+      {"kCTTrackingAttributeName", names::kTracking},
+      {"kCTKernAttributeName", names::kKern},
+      {"kCTRunDelegateAttributeName", names::kRunDelegate},
+      {"kCTFontFamilyNameAttribute", names::kFamilyName},
+      {"kCTFontTraitsAttribute", names::kTraits},
+      {"kCTFontWeightTrait", names::kWeightTrait},
+      {"kCTFontSymbolicTrait", names::kSymbolicTrait},
+      {"kCTFontCascadeListAttribute", names::kCascadeList},
+      {"kCTFontFeatureSettingsAttribute", names::kFeatureSettings},
+      {"kCTFontOpenTypeFeatureTag", names::kFeatureTag},
+      {"kCTFontOpenTypeFeatureValue", names::kFeatureValue},
   };
   for (const auto& [name, value] : kConstants) darwin::AddLibraryConstant(kCT, name, value);
   Function(kCT, "CTFontCreateWithFontDescriptor", &abi::CTFontCreateWithFontDescriptor);

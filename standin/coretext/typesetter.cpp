@@ -13,6 +13,7 @@
 #include "standin/coretext/cf_values.h"
 #include "standin/coretext/face.h"
 #include "standin/coretext/fonts.h"
+#include "standin/coretext/names.h"
 #include "standin/darwin/foundation.h"
 #include "standin/darwin/message.h"
 
@@ -25,12 +26,12 @@ using darwin::Send;
 
 namespace {
 
-constexpr std::string_view kFontAttribute = "NSFont";
-constexpr std::string_view kParagraphAttribute = "NSParagraphStyle";
-constexpr std::string_view kLanguageAttribute = "NSLanguage";
-constexpr std::string_view kTrackingAttribute = "CTTracking";
-constexpr std::string_view kKernAttribute = "NSKern";
-constexpr std::string_view kDelegateAttribute = "CTRunDelegate";
+constexpr std::string_view kFontAttribute = names::kFont;
+constexpr std::string_view kParagraphAttribute = names::kParagraphStyle;
+constexpr std::string_view kLanguageAttribute = names::kLanguage;
+constexpr std::string_view kTrackingAttribute = names::kTracking;
+constexpr std::string_view kKernAttribute = names::kKern;
+constexpr std::string_view kDelegateAttribute = names::kRunDelegate;
 // Core Text's default tab interval, in points.
 constexpr double kDefaultTab = 28;
 

@@ -199,6 +199,8 @@ class coreText final : public engine,
                                      const std::vector<int>& index, bool italic, float width);
   shapedLine line(ct::cfRef native, const std::vector<int>& index, size_t count, bool italic);
   void dropTypesetter(const typesetterKey& key);
+  // Reads a run's n glyph ids, positions, advances and string indices into the run scratch.
+  void readRun(ct::cfRef run, size_t n);
   std::span<Glyph> glyphStorage(size_t n);
 
   // Fast paths (core_text_numbers.cpp, core_text_wrap.cpp).

@@ -9,6 +9,7 @@
 #include "orvo/internal/text/core_text_delegates.h"
 #include "orvo/internal/text/core_text_engine.h"
 #include "orvo/internal/text/font_names.h"
+#include "orvo/internal/text/paragraph.h"
 #include "orvo/internal/text/utf16.h"
 
 namespace orvo::text {
@@ -39,20 +40,6 @@ bool isLatin(std::span<const char32_t> runes) {
   return std::all_of(runes.begin(), runes.end(), [](char32_t r) {
     return (r >= 0x20 && r <= 0x7E) || (r >= 0xC0 && r <= 0xFF);
   });
-}
-
-// The style of a span: the base with the span's set fields over it. Line
-// height and tabs stay the base's.
-Style spanStyle(const Style& base, const Span& s) {
-  Style out = base;
-  if (!s.Family.empty()) out.Family = s.Family;
-  if (s.Size > 0) out.Size = s.Size;
-  if (s.Weight > 0) out.Weight = s.Weight;
-  if (s.Italic) out.Italic = true;
-  if (s.LetterSpacing != 0 || s.SpacingSet) out.LetterSpacing = s.LetterSpacing;
-  if (!s.Features.empty()) out.Features = s.Features;
-  if (!s.Lang.empty()) out.Lang = s.Lang;
-  return out;
 }
 
 }  // namespace
@@ -216,7 +203,7 @@ ct::cfRef coreText::styleSpans(ct::cfRef attributed, const Style& base,
         c_.CFRelease(d);
       }
     }
-    Style st = spanStyle(base, s);
+    Style st = detail::spanStyle(base, s);
     if (ct::cfRef f = ctFont(st)) set(start, end, c_.kCTFontAttributeName, f);
     if (st.Italic && !base.Italic) set(start, end, italic_, italic_);
     if (st.LetterSpacing != base.LetterSpacing && c_.kCTTrackingAttributeName != nullptr) {
@@ -306,14 +293,7 @@ shapedLine coreText::line(ct::cfRef native, const std::vector<int>& index, size_
     ct::cfIndex c = c_.CTRunGetGlyphCount(run);
     if (c > 0) {
       size_t n = static_cast<size_t>(c);
-      runIDs_.resize(n);
-      runPoints_.resize(n);
-      runAdvances_.resize(n);
-      runIndices_.resize(n);
-      c_.CTRunGetGlyphs(run, ct::cfRange{0, 0}, runIDs_.data());
-      c_.CTRunGetPositions(run, ct::cfRange{0, 0}, runPoints_.data());
-      c_.CTRunGetAdvances(run, ct::cfRange{0, 0}, runAdvances_.data());
-      c_.CTRunGetStringIndices(run, ct::cfRange{0, 0}, runIndices_.data());
+      readRun(run, n);
       bool rtl = (c_.CTRunGetStatus(run) & 0x1) != 0;
       sr.glyphs = glyphStorage(n);
       for (size_t g = 0; g < n; g++) {
@@ -347,6 +327,17 @@ shapedLine coreText::line(ct::cfRef native, const std::vector<int>& index, size_
   }
   out.runs = scratch_.runs.copy(runList_);
   return out;
+}
+
+void coreText::readRun(ct::cfRef run, size_t n) {
+  runIDs_.resize(n);
+  runPoints_.resize(n);
+  runAdvances_.resize(n);
+  runIndices_.resize(n);
+  c_.CTRunGetGlyphs(run, ct::cfRange{0, 0}, runIDs_.data());
+  c_.CTRunGetPositions(run, ct::cfRange{0, 0}, runPoints_.data());
+  c_.CTRunGetAdvances(run, ct::cfRange{0, 0}, runAdvances_.data());
+  c_.CTRunGetStringIndices(run, ct::cfRange{0, 0}, runIndices_.data());
 }
 
 std::span<Glyph> coreText::glyphStorage(size_t n) { return scratch_.glyphs.take(n); }

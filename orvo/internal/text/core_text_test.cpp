@@ -171,5 +171,55 @@ TEST(CoreText, AstralRuneIsOneCluster) {
   EXPECT_EQ(glyphs[2].Cluster, 2);
 }
 
+TEST(CoreText, TabStopsComeFromTheDefaultInterval) {
+  std::unique_ptr<coreText> e = newTestEngine();
+  Style s = styleOf("DejaVu Sans");
+  s.tabStop = 40;
+  std::u32string text = U"a\tb";
+  std::vector<Glyph> glyphs = glyphsOf(e->shape(text, s, {}, 500, false, false));
+  ASSERT_EQ(glyphs.size(), 3u);
+  EXPECT_FLOAT_EQ(glyphs[2].X, 40);
+  EXPECT_EQ(e->keptCount(), 0u);
+}
+
+TEST(CoreText, SpansOverrideSpacingFontAndItalic) {
+  std::unique_ptr<coreText> e = newTestEngine();
+  Style base = styleOf("DejaVu Sans Mono", 10);
+  base.LetterSpacing = 2;
+  Span spans[3];
+  spans[0].End = 2;
+  spans[1].End = 4;
+  spans[1].SpacingSet = true;  // letter spacing 0 in this span
+  spans[2].End = 6;
+  spans[2].Italic = true;
+  std::u32string text = U"aabbcc";
+  std::span<shapedLine> lines = e->shape(text, base, spans, 0, false, false);
+  std::vector<Glyph> glyphs = glyphsOf(lines);
+  ASSERT_EQ(glyphs.size(), 6u);
+  float plain = glyphs[2].Advance;
+  EXPECT_NEAR(glyphs[0].Advance, plain + 2, 0.01);
+  EXPECT_NEAR(glyphs[3].Advance, plain, 0.01);
+  EXPECT_NEAR(glyphs[4].Advance, plain + 2, 0.01);
+  // DejaVu Sans Mono has an oblique face: the italic span uses it, unslanted.
+  EXPECT_NE(glyphs[4].Font, glyphs[0].Font);
+  EXPECT_EQ(e->api().CTFontGetMatrix(glyphs[4].Font->native).c, 0);
+  EXPECT_NE(e->api().CTFontGetSymbolicTraits(glyphs[4].Font->native) & 0x1, 0u);
+}
+
+TEST(CoreText, RightToLeftRunsKeepTheirPositions) {
+  std::unique_ptr<coreText> e = newTestEngine();
+  std::u32string text = runesOf("\u05e9\u05dc\u05d5\u05dd abc");
+  std::span<shapedLine> lines = e->shape(text, styleOf("DejaVu Sans"), {}, 0, true, false);
+  ASSERT_EQ(lines.size(), 1u);
+  std::vector<Glyph> glyphs = glyphsOf(lines);
+  ASSERT_EQ(glyphs.size(), text.size());
+  // Visual order: "abc" at the left, then the space, then the Hebrew word read right to left.
+  EXPECT_EQ(glyphs[0].Cluster, 5);
+  EXPECT_FALSE(glyphs[0].RTL);
+  EXPECT_TRUE(glyphs.back().RTL);
+  EXPECT_EQ(glyphs.back().Cluster, 0);
+  for (size_t i = 1; i < glyphs.size(); i++) EXPECT_GT(glyphs[i].X, glyphs[i - 1].X);
+}
+
 }  // namespace
 }  // namespace orvo::text

@@ -71,14 +71,7 @@ std::unique_ptr<coreText::shapedWhole> coreText::shapeWhole(ct::cfRef typesetter
     ct::cfRef attrs = c_.CTRunGetAttributes(run);
     ct::cfRef nf = attrs ? c_.CFDictionaryGetValue(attrs, c_.kCTFontAttributeName) : nullptr;
     bool slanted = italic || (attrs && c_.CFDictionaryGetValue(attrs, italic_) != nullptr);
-    runIDs_.resize(n);
-    runPoints_.resize(n);
-    runAdvances_.resize(n);
-    runIndices_.resize(n);
-    c_.CTRunGetGlyphs(run, ct::cfRange{0, 0}, runIDs_.data());
-    c_.CTRunGetPositions(run, ct::cfRange{0, 0}, runPoints_.data());
-    c_.CTRunGetAdvances(run, ct::cfRange{0, 0}, runAdvances_.data());
-    c_.CTRunGetStringIndices(run, ct::cfRange{0, 0}, runIndices_.data());
+    readRun(run, n);
     bool ok = nf != nullptr && n > 0;
     for (size_t i = 0; ok && i < n; i++)
       ok = runIndices_[i] == static_cast<ct::cfIndex>(i) && runPoints_[i].y == 0;
