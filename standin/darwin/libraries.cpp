@@ -35,6 +35,17 @@ class Table {
   std::mutex mu;
   std::deque<Library> libraries;  // deque: handles are addresses of its elements
 
+  Library& FindOrAdd(std::string_view path) {
+    if (Library* lib = Find(path)) return *lib;
+    return add(std::string(path));
+  }
+
+  // A data symbol holding an immortal string: the address of a word holding it.
+  void constant(Library& lib, std::string_view name, std::string_view value) {
+    Id& cell = cells_.emplace_back(ConstantString(value));
+    lib.symbols.emplace(std::string(name), &cell);
+  }
+
   Library* Find(std::string_view path) {
     for (Library& lib : libraries) {
       if (lib.path == path) return &lib;
@@ -50,12 +61,6 @@ class Table {
   template <class F>
   static void function(Library& lib, std::string_view name, F* fn) {
     lib.symbols.emplace(std::string(name), reinterpret_cast<void*>(fn));
-  }
-
-  // A data symbol holding an immortal string: the address of a word holding it.
-  void constant(Library& lib, std::string_view name, std::string_view value) {
-    Id& cell = cells_.emplace_back(ConstantString(value));
-    lib.symbols.emplace(std::string(name), &cell);
   }
 
   std::deque<Id> cells_;
@@ -185,6 +190,18 @@ base::Result<void*> LibrarySymbol(void* handle, std::string_view name) {
   if (address == nullptr)
     return base::Fail(base::Errorf("dlsym({}, {}): symbol not found", handle, name));
   return address;
+}
+
+void AddLibraryFunction(std::string_view path, std::string_view name, void* address) {
+  Table& t = GetTable();
+  std::lock_guard lock(t.mu);
+  t.FindOrAdd(path).symbols.emplace(std::string(name), address);
+}
+
+void AddLibraryConstant(std::string_view path, std::string_view name, std::string_view value) {
+  Table& t = GetTable();
+  std::lock_guard lock(t.mu);
+  t.constant(t.FindOrAdd(path), name, value);
 }
 
 std::vector<std::string> LibraryPaths() {

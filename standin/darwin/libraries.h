@@ -27,6 +27,13 @@ inline void* const kDefaultSearch = reinterpret_cast<void*>(-2);
 [[nodiscard]] base::Result<void*> OpenLibrary(std::string_view path);
 [[nodiscard]] base::Result<void*> LibrarySymbol(void* handle, std::string_view name);
 
+// Adds a function or an immortal string constant to the library at path,
+// adding the library when the table lacks it. For stand-in packages built
+// above this one (Core Text), which install themselves before first use; a
+// name the library already has keeps its first address.
+void AddLibraryFunction(std::string_view path, std::string_view name, void* address);
+void AddLibraryConstant(std::string_view path, std::string_view name, std::string_view value);
+
 // Every path the table provides.
 std::vector<std::string> LibraryPaths();
 

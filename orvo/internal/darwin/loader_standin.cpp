@@ -3,11 +3,15 @@
 #if !defined(__APPLE__)
 
 #include "orvo/internal/darwin/loader.h"
+#include "standin/coretext/core_text.h"
 #include "standin/darwin/libraries.h"
 
 namespace orvo::darwin::detail {
 
+// Core Text's part of the stand-in lives in its own package and joins the
+// framework table before the first library opens.
 base::Result<void*> openLibrary(std::string_view path) {
+  standin::coretext::Install();
   return standin::darwin::OpenLibrary(path);
 }
 

@@ -11,6 +11,8 @@
 #include "orvo/internal/text/shape_scratch.h"
 #include "orvo/internal/text/stub_engine.h"
 #include "orvo/internal/text/utf16.h"
+#include "standin/coretext/core_text.h"
+#include "standin/darwin/libraries.h"
 
 namespace orvo::text {
 namespace {
@@ -184,6 +186,10 @@ TEST(Engine, StubOperations) {
 }
 
 TEST(Engine, NewEngineFallsBackWithOneLogLine) {
+  // A machine without Core Text.
+  constexpr std::string_view kCoreText = "/System/Library/Frameworks/CoreText.framework/CoreText";
+  standin::coretext::Install();
+  standin::darwin::SetLibraryVisibility(kCoreText, standin::darwin::Visibility::Hidden);
   std::string logged;
   base::WriteFunc previous =
       base::SetLogOutput([&](std::string_view line) { logged += std::string(line); });
@@ -194,7 +200,9 @@ TEST(Engine, NewEngineFallsBackWithOneLogLine) {
   base::SetLogFlags(flags);
   ASSERT_NE(e, nullptr);
   base::Result<std::unique_ptr<engine>> core = newCoreText();
+  standin::darwin::SetLibraryVisibility(kCoreText, standin::darwin::Visibility::Shown);
   ASSERT_FALSE(core);
+  EXPECT_EQ(core.error().Message(), "cannot load " + std::string(kCoreText));
   EXPECT_EQ(logged, "orvo: " + core.error().Message() + ": text will not show\n");
   EXPECT_NE(e->registerFont({}, "x").error().Message().find("no text engine"), std::string::npos);
 }

@@ -1,5 +1,6 @@
 #include <png.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -55,6 +56,11 @@ bool readGrey(const std::string& path, int* w, int* h, std::vector<uint8_t>* pix
 
 std::string matchGreyGolden(const std::string& name, int w, int h,
                             const std::vector<uint8_t>& pix) {
+  return matchGreyGoldenWithin(name, w, h, pix, goldenTolerance{});
+}
+
+std::string matchGreyGoldenWithin(const std::string& name, int w, int h,
+                                  const std::vector<uint8_t>& pix, goldenTolerance tolerance) {
   std::string golden = goldenDir() + "/" + name + ".png";
   const char* update = std::getenv("KUVO_UPDATE_GOLDENS");
   if (update != nullptr && std::string(update) == "1") {
@@ -66,16 +72,24 @@ std::string matchGreyGolden(const std::string& name, int w, int h,
   bool read = readGrey(golden, &gw, &gh, &want);
   if (read && gw == w && gh == h && want == pix) return "";
   std::string actual = outputDir() + "/" + name + ".actual.png";
-  writeGrey(actual, w, h, pix);
-  if (!read) return "no golden " + golden + "; actual written to " + actual;
-  if (gw != w || gh != h) {
+  if (!read || gw != w || gh != h) {
+    writeGrey(actual, w, h, pix);
+    if (!read) return "no golden " + golden + "; actual written to " + actual;
     return "golden " + golden + " is " + std::to_string(gw) + "x" + std::to_string(gh) +
            ", actual " + std::to_string(w) + "x" + std::to_string(h) + " written to " + actual;
   }
-  int differing = 0;
-  for (size_t i = 0; i < pix.size(); i++) differing += pix[i] != want[i];
-  return std::to_string(differing) + " pixels differ from " + golden + "; actual written to " +
-         actual;
+  size_t differing = 0;
+  int worst = 0;
+  for (size_t i = 0; i < pix.size(); i++) {
+    int d = std::abs(pix[i] - want[i]);
+    differing += d != 0;
+    worst = std::max(worst, d);
+  }
+  double share = pix.empty() ? 0 : static_cast<double>(differing) / static_cast<double>(pix.size());
+  if (worst <= tolerance.maxDifference && share <= tolerance.maxShare) return "";
+  writeGrey(actual, w, h, pix);
+  return std::to_string(differing) + " pixels differ (by up to " + std::to_string(worst) +
+         ") from " + golden + "; actual written to " + actual;
 }
 
 }  // namespace orvo::text

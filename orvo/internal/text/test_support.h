@@ -40,6 +40,15 @@ std::vector<uint8_t> pixelsOf(const System& s, const GlyphImage& image);
 // written beside the test binary). With KUVO_UPDATE_GOLDENS=1 it writes the
 // golden instead.
 std::string matchGreyGolden(const std::string& name, int w, int h, const std::vector<uint8_t>& pix);
+// The same with a tolerance, for images of glyphs rasterised by the
+// machine's FreeType: a pixel may differ by up to maxDifference, and at most
+// maxShare of the pixels may differ at all.
+struct goldenTolerance {
+  int maxDifference = 0;
+  double maxShare = 0;
+};
+std::string matchGreyGoldenWithin(const std::string& name, int w, int h,
+                                  const std::vector<uint8_t>& pix, goldenTolerance tolerance);
 
 // Start and End of every line.
 std::vector<std::pair<int64_t, int64_t>> lineRanges(const Layout& l);

@@ -1,0 +1,168 @@
+#include "standin/coretext/core_text.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "standin/coretext/cf_values.h"
+#include "standin/coretext/face.h"
+#include "standin/coretext/fonts.h"
+#include "standin/coretext/graphics.h"
+#include "standin/coretext/typesetter.h"
+#include "standin/darwin/foundation.h"
+#include "standin/darwin/message.h"
+
+namespace standin::coretext {
+namespace {
+
+void Release(Id obj) { darwin::Send<void>(obj, "release"); }
+
+// A font (+1) of an installed family.
+Id FontOf(const std::string& family, double size) {
+  Install();
+  std::shared_ptr<Face> face = MatchFace(family, 400, false, /*exactFamily=*/true);
+  EXPECT_TRUE(face) << family;
+  return NewFont(face, size, CGAffineTransform{});
+}
+
+// A typesetter (+1) of text in font, with a base direction.
+Id TypesetterOf(const std::u16string& text, Id font, uint8_t direction) {
+  CTParagraphStyleSetting setting{13, 1, &direction};
+  Id style = abi::CTParagraphStyleCreate(&setting, 1);
+  Id string = NewCFString(ToUTF8(text));
+  Id keys[] = {darwin::ConstantString("NSFont"), darwin::ConstantString("NSParagraphStyle")};
+  Id values[] = {font, style};
+  Id attrs = abi::CFDictionaryCreate(0, keys, values, 2, nullptr, nullptr);
+  Id attributed = abi::CFAttributedStringCreate(0, string, attrs);
+  Id typesetter = abi::CTTypesetterCreateWithAttributedString(attributed);
+  for (Id r : {attributed, attrs, string, style}) Release(r);
+  return typesetter;
+}
+
+TEST(CoreFoundation, StringsKeepUTF16Units) {
+  Install();
+  const char16_t units[] = u"a\U0001F600\u00e9";
+  Id s = abi::CFStringCreateWithCharacters(0, units, 4);
+  EXPECT_EQ(abi::CFStringGetLength(s), 4);
+  char16_t back[4] = {};
+  abi::CFStringGetCharacters(s, CFRange{0, 4}, back);
+  EXPECT_TRUE(std::equal(back, back + 4, units));
+  EXPECT_EQ(StringText(s), "a\U0001F600\u00e9");
+  Release(s);
+}
+
+TEST(CoreFoundation, AttributesSplitRuns) {
+  Install();
+  Id string = NewCFString("abcdef");
+  Id a = abi::CFAttributedStringCreate(0, string, 0);
+  Id m = abi::CFAttributedStringCreateMutableCopy(0, 0, a);
+  Id name = darwin::ConstantString("K");
+  Id one = darwin::NewNumber(int64_t{1});
+  Id two = darwin::NewNumber(int64_t{2});
+  abi::CFAttributedStringSetAttribute(m, CFRange{1, 3}, name, one);
+  abi::CFAttributedStringSetAttribute(m, CFRange{2, 1}, name, two);
+  const auto& as = darwin::ObjectAs<AttributedStringObject>(m);
+  EXPECT_EQ(as.AttributeAt(0, "K"), 0u);
+  EXPECT_EQ(as.AttributeAt(1, "K"), one);
+  EXPECT_EQ(as.AttributeAt(2, "K"), two);
+  EXPECT_EQ(as.AttributeAt(3, "K"), one);
+  EXPECT_EQ(as.AttributeAt(4, "K"), 0u);
+  EXPECT_EQ(darwin::ObjectAs<AttributedStringObject>(a).runs.size(), 1u);
+  for (Id r : {one, two, m, a, string}) Release(r);
+}
+
+TEST(CoreText, MatchingNeedsAnInstalledFamily) {
+  Install();
+  EXPECT_FALSE(MatchFace("No Such Family", 400, false, /*exactFamily=*/true));
+  std::shared_ptr<Face> bold = MatchFace("DejaVu Sans", 700, false, /*exactFamily=*/true);
+  ASSERT_TRUE(bold);
+  EXPECT_EQ(bold->weight, 700);
+  EXPECT_EQ(WeightClass(WeightTrait(700)), 700);
+  EXPECT_NE(SymbolicTraits(*bold) & kBoldTrait, 0u);
+}
+
+TEST(CoreText, FontsCompareByFaceAndSize) {
+  Id a = FontOf("DejaVu Sans", 12);
+  Id b = FontOf("DejaVu Sans", 12);
+  Id c = FontOf("DejaVu Sans", 13);
+  EXPECT_TRUE(abi::CFEqual(a, b));
+  EXPECT_EQ(abi::CFHash(a), abi::CFHash(b));
+  EXPECT_FALSE(abi::CFEqual(a, c));
+  for (Id r : {a, b, c}) Release(r);
+}
+
+TEST(CoreText, LinesRunInVisualOrderWithFallbackFonts) {
+  Id font = FontOf("DejaVu Sans", 20);
+  // "ab", Hebrew, "中": three runs; the Han one in a fallback font.
+  std::u16string text = u"ab \u05e9\u05dc\u05d5\u05dd \u4e2d";
+  Id typesetter = TypesetterOf(text, font, 0);
+  Id line = abi::CTTypesetterCreateLine(typesetter, CFRange{0, 0});
+  Id runs = abi::CTLineGetGlyphRuns(line);
+  ASSERT_GE(abi::CFArrayGetCount(runs), 3);
+  double pen = -1;
+  bool sawRTL = false;
+  bool sawHan = false;
+  for (CFIndex i = 0; i < abi::CFArrayGetCount(runs); i++) {
+    Id run = abi::CFArrayGetValueAtIndex(runs, i);
+    const auto& r = darwin::ObjectAs<RunObject>(run);
+    ASSERT_FALSE(r.positions.empty());
+    EXPECT_GT(r.positions.front().x, pen);
+    pen = r.positions.back().x;
+    if (r.status & 1) {
+      sawRTL = true;
+      EXPECT_GT(r.indices.front(), r.indices.back());
+    }
+    Id f = DictionaryValue(abi::CTRunGetAttributes(run), "NSFont");
+    if (FontFamilyOf(reinterpret_cast<const void*>(f)) == "WenQuanYi Micro Hei") sawHan = true;
+  }
+  EXPECT_TRUE(sawRTL);
+  EXPECT_TRUE(sawHan);
+  for (Id r : {line, typesetter, font}) Release(r);
+}
+
+TEST(CoreText, SuggestedBreaksEndAfterSpaces) {
+  Id font = FontOf("DejaVu Sans Mono", 10);  // every character 6.02 wide
+  Id typesetter = TypesetterOf(u"aaa bbb ccccccccccc", font, 0);
+  EXPECT_EQ(abi::CTTypesetterSuggestLineBreak(typesetter, 0, 40), 4);
+  EXPECT_EQ(abi::CTTypesetterSuggestLineBreak(typesetter, 0, 50), 8);
+  // A word wider than the width is cut, one character at least.
+  EXPECT_EQ(abi::CTTypesetterSuggestLineBreak(typesetter, 8, 20), 3);
+  EXPECT_EQ(abi::CTTypesetterSuggestLineBreak(typesetter, 8, 1), 1);
+  EXPECT_EQ(abi::CTTypesetterSuggestLineBreak(typesetter, 0, 1000), 19);
+  Release(typesetter);
+  Release(font);
+}
+
+TEST(CoreGraphics, DrawsGlyphCoverageIntoAlphaContexts) {
+  Id font = FontOf("DejaVu Sans", 20);
+  std::vector<uint8_t> pixels(40 * 40);
+  Id context = abi::CGBitmapContextCreate(pixels.data(), 40, 40, 8, 40, 0, kAlphaOnly);
+  ASSERT_NE(context, 0u);
+  EXPECT_EQ(abi::CGBitmapContextCreate(pixels.data(), 40, 40, 8, 20, 0, kAlphaOnly), 0u);
+  hb_codepoint_t h = 0;
+  hb_font_get_nominal_glyph(darwin::ObjectAs<FontObject>(font).hb, 'H', &h);
+  uint16_t glyph = static_cast<uint16_t>(h);
+  CGPoint at{5, 10};
+  abi::CTFontDrawGlyphs(font, &glyph, &at, 1, context);
+  // The H stands on y = 10 from the bottom: rows above it have ink, rows below none.
+  auto rowInk = [&](int row) {
+    return *std::max_element(pixels.begin() + row * 40, pixels.begin() + row * 40 + 40);
+  };
+  EXPECT_GT(rowInk(40 - 15), 200);
+  EXPECT_EQ(rowInk(40 - 5), 0);
+  CGRect bounds = abi::CTFontGetBoundingRectsForGlyphs(font, 0, &glyph, nullptr, 1);
+  EXPECT_NEAR(bounds.size.height, 14.6, 0.2);
+  abi::CGContextRelease(context);
+  Release(font);
+}
+
+TEST(CoreText, FontsFromDataAndJunk) {
+  Install();
+  std::vector<uint8_t> junk(64, 1);
+  Id data = darwin::NewData(junk);
+  EXPECT_EQ(abi::CTFontManagerCreateFontDescriptorsFromData(data), 0u);
+  Release(data);
+}
+
+}  // namespace
+}  // namespace standin::coretext

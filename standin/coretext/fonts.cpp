@@ -1,0 +1,311 @@
+#include "standin/coretext/fonts.h"
+
+#include <ft2build.h>
+#include FT_TRUETYPE_TABLES_H
+
+#include <cmath>
+#include <cstring>
+#include <functional>
+
+#include "standin/coretext/cf_values.h"
+#include "standin/coretext/face.h"
+#include "standin/coretext/names.h"
+#include "standin/darwin/autorelease_pool.h"
+#include "standin/darwin/foundation.h"
+#include "standin/darwin/message.h"
+
+namespace standin::coretext {
+
+using darwin::ArrayObject;
+using darwin::DictionaryObject;
+using darwin::IsInstanceOf;
+using darwin::ObjectAs;
+using darwin::Send;
+
+namespace {
+
+using names::kCascadeList;
+using names::kFamilyName;
+using names::kFeatureSettings;
+using names::kFeatureTag;
+using names::kFeatureValue;
+using names::kSymbolicTrait;
+using names::kTraits;
+using names::kWeightTrait;
+
+FontObject& FontAt(Id font) { return ObjectAs<FontObject>(font); }
+
+double NumberValue(Id n) {
+  double v = 0;
+  abi::CFNumberGetValue(n, 6, &v);
+  return v;
+}
+
+// The weight class and italic flag a descriptor's traits ask for.
+std::pair<int, bool> AskedTraits(Id attributes) {
+  Id traits = DictionaryValue(attributes, kTraits);
+  int weight = 400;
+  bool italic = false;
+  if (Id w = DictionaryValue(traits, kWeightTrait)) weight = WeightClass(NumberValue(w));
+  if (Id s = DictionaryValue(traits, kSymbolicTrait)) {
+    int64_t bits = 0;
+    abi::CFNumberGetValue(s, 4, &bits);
+    italic = (bits & kItalicTrait) != 0;
+  }
+  return {weight, italic};
+}
+
+// Applies a descriptor's cascade list and feature settings to a font.
+void ApplyAttributes(FontObject& f, Id attributes) {
+  if (Id cascade = DictionaryValue(attributes, kCascadeList)) {
+    for (Id d : f.cascade) Send<void>(d, "release");
+    f.cascade.clear();
+    for (Id d : ObjectAs<ArrayObject>(cascade).Items()) f.cascade.push_back(Send<Id>(d, "retain"));
+  }
+  if (Id settings = DictionaryValue(attributes, kFeatureSettings)) {
+    f.features.clear();
+    f.featureSettings.clear();
+    for (Id item : ObjectAs<ArrayObject>(settings).Items()) {
+      std::string tag = StringText(DictionaryValue(item, kFeatureTag));
+      int64_t value = 0;
+      abi::CFNumberGetValue(DictionaryValue(item, kFeatureValue), 4, &value);
+      if (tag.size() != 4) continue;
+      f.featureSettings.emplace_back(tag, value);
+      hb_feature_t feature{hb_tag_from_string(tag.data(), 4), static_cast<uint32_t>(value),
+                           HB_FEATURE_GLOBAL_START, HB_FEATURE_GLOBAL_END};
+      f.features.push_back(feature);
+    }
+  }
+}
+
+Id CopyFont(const FontObject& from, double size, const CGAffineTransform* matrix) {
+  Id copy = NewFont(from.face, size > 0 ? size : from.size, matrix ? *matrix : from.matrix);
+  FontObject& f = FontAt(copy);
+  f.features = from.features;
+  f.featureSettings = from.featureSettings;
+  for (Id d : from.cascade) f.cascade.push_back(Send<Id>(d, "retain"));
+  return copy;
+}
+
+Id NewDescriptor(Id attributes, std::shared_ptr<Face> face) {
+  auto& d = darwin::Make<DescriptorObject>(ClassOf("CTFontDescriptor"));
+  d.attributes = attributes ? Send<Id>(attributes, "retain") : 0;
+  d.face = std::move(face);
+  return d.AsId();
+}
+
+// The face a descriptor stands for: its own, or the best match of its attributes.
+std::shared_ptr<Face> FaceOf(const DescriptorObject& d, bool exactFamily) {
+  if (d.face) return d.face;
+  auto [weight, italic] = AskedTraits(d.attributes);
+  std::string family = StringText(DictionaryValue(d.attributes, kFamilyName));
+  if (family.empty()) {
+    if (exactFamily) return nullptr;
+    family = "sans-serif";
+  }
+  return MatchFace(family, weight, italic, exactFamily);
+}
+
+Id SystemFace(std::string_view family, double size, double weight) {
+  std::shared_ptr<Face> face = MatchFace(std::string(family), WeightClass(weight), false, false);
+  if (!face) return 0;
+  Id font = NewFont(face, size > 0 ? size : 13, CGAffineTransform{});
+  darwin::Autorelease(font);
+  return font;
+}
+
+}  // namespace
+
+FontObject::~FontObject() {
+  for (Id d : cascade) Send<void>(d, "release");
+  for (auto& [face, font] : fallbacks) Send<void>(font, "release");
+  if (hb != nullptr) hb_font_destroy(hb);
+}
+
+double FontObject::Scale() const { return size / face->upem; }
+
+DescriptorObject::~DescriptorObject() {
+  if (attributes != 0) Send<void>(attributes, "release");
+}
+
+uint32_t SymbolicTraits(const Face& face) {
+  uint32_t bits = 0;
+  if (face.italic) bits |= kItalicTrait;
+  if (face.weight >= 600) bits |= kBoldTrait;
+  if (face.mono) bits |= kMonoSpaceTrait;
+  if (face.color) bits |= kColorGlyphsTrait;
+  return bits;
+}
+
+Id NewFont(std::shared_ptr<Face> face, double size, const CGAffineTransform& matrix) {
+  auto& f = darwin::Make<FontObject>(ClassOf("CTFont"));
+  f.face = std::move(face);
+  f.size = size;
+  f.matrix = matrix;
+  f.hb = hb_font_create(f.face->hb);
+  hb_font_set_scale(f.hb, f.face->upem, f.face->upem);
+  return f.AsId();
+}
+
+Id FontFor(FontObject& font, char32_t c) {
+  if (font.face->HasGlyph(c)) return font.AsId();
+  std::shared_ptr<Face> face;
+  for (Id d : font.cascade) {
+    std::shared_ptr<Face> candidate = FaceOf(ObjectAs<DescriptorObject>(d), /*exactFamily=*/true);
+    if (candidate && candidate->HasGlyph(c)) {
+      face = candidate;
+      break;
+    }
+  }
+  if (!face) face = FallbackFace(c, font.face->weight, font.face->italic);
+  if (!face || face == font.face) return font.AsId();
+  std::lock_guard lock(font.fallbackMu);
+  auto [it, added] = font.fallbacks.try_emplace(face.get(), 0);
+  if (added) it->second = NewFont(face, font.size, font.matrix);
+  return it->second;
+}
+
+Word FontHash(const FontObject& font) {
+  return std::hash<const void*>()(font.face.get()) ^ std::hash<double>()(font.size) * 31 ^
+         std::hash<double>()(font.matrix.c) * 7;
+}
+
+bool FontIsEqual(const FontObject& font, Id other) {
+  if (other == 0 || !IsInstanceOf<FontObject>(other)) return false;
+  const FontObject& o = ObjectAs<FontObject>(other);
+  return o.face == font.face && o.size == font.size && o.matrix == font.matrix &&
+         o.featureSettings == font.featureSettings && o.cascade == font.cascade;
+}
+
+Id SystemFontOfSize(darwin::ClassRec&, double size, double weight) {
+  return SystemFace("sans-serif", size, weight);
+}
+
+Id MonospacedSystemFontOfSize(darwin::ClassRec&, double size, double weight) {
+  return SystemFace("monospace", size, weight);
+}
+
+namespace abi {
+
+Id CTFontCreateWithFontDescriptor(Id descriptor, double size, const CGAffineTransform* matrix) {
+  if (descriptor == 0) return 0;
+  const auto& d = ObjectAs<DescriptorObject>(descriptor);
+  std::shared_ptr<Face> face = FaceOf(d, /*exactFamily=*/false);
+  if (!face) return 0;
+  Id font = NewFont(face, size > 0 ? size : 12, matrix ? *matrix : CGAffineTransform{});
+  ApplyAttributes(FontAt(font), d.attributes);
+  return font;
+}
+
+Id CTFontCreateUIFontForLanguage(uint32_t, double size, Id) {
+  std::shared_ptr<Face> face = MatchFace("sans-serif", 400, false, false);
+  if (!face) return 0;
+  return NewFont(face, size > 0 ? size : 13, CGAffineTransform{});
+}
+
+Id CTFontCreateCopyWithSymbolicTraits(Id font, double size, const CGAffineTransform* matrix,
+                                      uint32_t value, uint32_t mask) {
+  const FontObject& f = FontAt(font);
+  bool italic = (mask & kItalicTrait) ? (value & kItalicTrait) != 0 : f.face->italic;
+  int weight = f.face->weight;
+  if (mask & kBoldTrait) weight = (value & kBoldTrait) ? 700 : 400;
+  std::shared_ptr<Face> face = MatchFace(f.face->family, weight, italic, /*exactFamily=*/true);
+  if (!face || face->italic != italic) return 0;
+  Id copy = CopyFont(f, size, matrix);
+  FontAt(copy).face = face;
+  hb_font_destroy(FontAt(copy).hb);
+  FontAt(copy).hb = hb_font_create(face->hb);
+  hb_font_set_scale(FontAt(copy).hb, face->upem, face->upem);
+  return copy;
+}
+
+Id CTFontCreateCopyWithAttributes(Id font, double size, const CGAffineTransform* matrix,
+                                  Id descriptor) {
+  Id copy = CopyFont(FontAt(font), size, matrix);
+  if (descriptor != 0) ApplyAttributes(FontAt(copy), ObjectAs<DescriptorObject>(descriptor).attributes);
+  return copy;
+}
+
+Id CTFontDescriptorCreateWithAttributes(Id attributes) { return NewDescriptor(attributes, nullptr); }
+
+Id CTFontDescriptorCreateMatchingFontDescriptor(Id descriptor, Id mandatory) {
+  std::shared_ptr<Face> face = FaceOf(ObjectAs<DescriptorObject>(descriptor), mandatory != 0);
+  if (!face) return 0;
+  return NewDescriptor(0, face);
+}
+
+Id CTFontDescriptorCopyAttribute(Id descriptor, Id name) {
+  const auto& d = ObjectAs<DescriptorObject>(descriptor);
+  std::string key = StringText(name);
+  if (!d.face) {
+    Id v = DictionaryValue(d.attributes, key);
+    return v ? Send<Id>(v, "retain") : 0;
+  }
+  if (key == kFamilyName) return NewCFString(d.face->family);
+  if (key != kTraits) return 0;
+  Id weight = darwin::NewNumber(WeightTrait(d.face->weight));
+  Id symbolic = darwin::NewNumber(static_cast<int64_t>(SymbolicTraits(*d.face)));
+  std::pair<Id, Id> entries[] = {{darwin::ConstantString(kWeightTrait), weight},
+                                 {darwin::ConstantString(kSymbolicTrait), symbolic}};
+  Id traits = darwin::NewDictionary(entries);
+  Send<void>(weight, "release");
+  Send<void>(symbolic, "release");
+  return traits;
+}
+
+Id CTFontManagerCopyAvailableFontFamilyNames() {
+  std::vector<Id> names;
+  for (const std::string& name : FamilyNames()) names.push_back(NewCFString(name));
+  Id array = darwin::NewArray(names);
+  for (Id n : names) Send<void>(n, "release");
+  return array;
+}
+
+Id CTFontManagerCreateFontDescriptorsFromData(Id data) {
+  auto bytes = std::make_shared<const std::vector<uint8_t>>(
+      ObjectAs<darwin::DataObject>(data).Bytes());
+  int n = Face::CountFaces(*bytes);
+  std::vector<Id> descriptors;
+  for (int i = 0; i < n; i++) {
+    std::shared_ptr<Face> face = Face::Open("", bytes, i);
+    if (face) descriptors.push_back(NewDescriptor(0, face));
+  }
+  if (descriptors.empty()) return 0;
+  Id array = darwin::NewArray(descriptors);
+  for (Id d : descriptors) Send<void>(d, "release");
+  return array;
+}
+
+double CTFontGetAscent(Id font) { return FontAt(font).face->ascender * FontAt(font).Scale(); }
+double CTFontGetDescent(Id font) { return FontAt(font).face->descender * FontAt(font).Scale(); }
+double CTFontGetLeading(Id font) { return FontAt(font).face->lineGap * FontAt(font).Scale(); }
+double CTFontGetSize(Id font) { return FontAt(font).size; }
+CGAffineTransform CTFontGetMatrix(Id font) { return FontAt(font).matrix; }
+uint32_t CTFontGetSymbolicTraits(Id font) { return SymbolicTraits(*FontAt(font).face); }
+
+double CTFontGetUnderlinePosition(Id font) {
+  return FontAt(font).face->underlinePosition * FontAt(font).Scale();
+}
+
+double CTFontGetUnderlineThickness(Id font) {
+  return FontAt(font).face->underlineThickness * FontAt(font).Scale();
+}
+
+double CTFontGetXHeight(Id font) { return FontAt(font).face->xHeight * FontAt(font).Scale(); }
+
+uint32_t CTFontGetUnitsPerEm(Id font) { return static_cast<uint32_t>(FontAt(font).face->upem); }
+
+Id CTFontCopyTable(Id font, uint32_t tag, uint32_t) {
+  const Face& face = *FontAt(font).face;
+  std::lock_guard lock(FreetypeLock());
+  FT_ULong length = 0;
+  if (FT_Load_Sfnt_Table(face.ft, tag, 0, nullptr, &length) != 0 || length == 0) return 0;
+  std::vector<uint8_t> bytes(length);
+  if (FT_Load_Sfnt_Table(face.ft, tag, 0, bytes.data(), &length) != 0) return 0;
+  return darwin::NewData(bytes);
+}
+
+Id CTFontCopyFamilyName(Id font) { return NewCFString(FontAt(font).face->family); }
+
+}  // namespace abi
+}  // namespace standin::coretext

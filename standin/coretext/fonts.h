@@ -1,0 +1,67 @@
+#pragma once
+
+// Core Text's fonts, descriptors and font manager, and AppKit's NSFont
+// system fonts, as the stand-in answers them (fonts.cpp), plus the glyph
+// drawing and outlines of Core Graphics that need a font (glyphs.cpp).
+// Private to this package: install.cpp binds the entry points.
+
+#include <cstdint>
+#include <memory>
+
+#include "standin/coretext/objects.h"
+
+namespace standin::coretext {
+
+// Symbolic trait bits.
+inline constexpr uint32_t kItalicTrait = 0x1;
+inline constexpr uint32_t kBoldTrait = 0x2;
+inline constexpr uint32_t kMonoSpaceTrait = 0x400;
+inline constexpr uint32_t kColorGlyphsTrait = 0x2000;
+
+// A new font (+1) of a face.
+Id NewFont(std::shared_ptr<Face> face, double size, const CGAffineTransform& matrix);
+// The font (borrowed from font's cache) that draws c where font has no glyph:
+// font itself when it has one, else the first cascade face or installed face
+// that does; font itself when none does.
+Id FontFor(FontObject& font, char32_t c);
+uint32_t SymbolicTraits(const Face& face);
+
+namespace abi {
+Id CTFontCreateWithFontDescriptor(Id descriptor, double size, const CGAffineTransform* matrix);
+Id CTFontCreateUIFontForLanguage(uint32_t type, double size, Id language);
+Id CTFontCreateCopyWithSymbolicTraits(Id font, double size, const CGAffineTransform* matrix,
+                                      uint32_t value, uint32_t mask);
+Id CTFontCreateCopyWithAttributes(Id font, double size, const CGAffineTransform* matrix,
+                                  Id descriptor);
+Id CTFontDescriptorCreateWithAttributes(Id attributes);
+Id CTFontDescriptorCreateMatchingFontDescriptor(Id descriptor, Id mandatory);
+Id CTFontDescriptorCopyAttribute(Id descriptor, Id name);
+Id CTFontManagerCopyAvailableFontFamilyNames();
+Id CTFontManagerCreateFontDescriptorsFromData(Id data);
+double CTFontGetAscent(Id font);
+double CTFontGetDescent(Id font);
+double CTFontGetLeading(Id font);
+double CTFontGetSize(Id font);
+CGAffineTransform CTFontGetMatrix(Id font);
+uint32_t CTFontGetSymbolicTraits(Id font);
+double CTFontGetUnderlinePosition(Id font);
+double CTFontGetUnderlineThickness(Id font);
+double CTFontGetXHeight(Id font);
+uint32_t CTFontGetUnitsPerEm(Id font);
+Id CTFontCopyTable(Id font, uint32_t tag, uint32_t options);
+Id CTFontCopyFamilyName(Id font);
+CGRect CTFontGetBoundingRectsForGlyphs(Id font, uint32_t orientation, const uint16_t* glyphs,
+                                       CGRect* rects, CFIndex count);
+void CTFontDrawGlyphs(Id font, const uint16_t* glyphs, const CGPoint* positions, size_t count,
+                      Id context);
+Id CTFontCreatePathForGlyph(Id font, uint16_t glyph, const CGAffineTransform* transform);
+}  // namespace abi
+
+// NSFont's class methods.
+Id SystemFontOfSize(darwin::ClassRec& cls, double size, double weight);
+Id MonospacedSystemFontOfSize(darwin::ClassRec& cls, double size, double weight);
+// The methods of fonts as objects.
+Word FontHash(const FontObject& font);
+bool FontIsEqual(const FontObject& font, Id other);
+
+}  // namespace standin::coretext
