@@ -13,8 +13,8 @@ namespace orvo::text {
 namespace {
 
 constexpr size_t kMaxNumber = 32;
-constexpr uint64_t kTrustedChecks = 32;
-constexpr uint64_t kCheckEvery = 256;
+constexpr uint64_t kNumberTrustedChecks = 32;
+constexpr uint64_t kNumberCheckEvery = 256;
 
 // For each ASCII code: its place plus one in "0123456789.,+-%$", else 0.
 constexpr std::array<uint8_t, 128> kSymbols = [] {
@@ -155,7 +155,7 @@ std::span<shapedLine> coreText::shapeNumber(std::span<const char32_t> runes, con
   std::span<shapedLine> lines = scratch_.lines.copy(std::span<const shapedLine>(&line, 1));
   numberFont& nf = numbers_[key];
   nf.lines++;
-  if (nf.checked >= kTrustedChecks && nf.lines % kCheckEvery != 0) return lines;
+  if (nf.checked >= kNumberTrustedChecks && nf.lines % kNumberCheckEvery != 0) return lines;
   std::span<shapedLine> full = shapeText(runes, style, {}, width, false, false);
   numberFont& checked = numbers_[key];
   if (sameNumber(lines, full)) {

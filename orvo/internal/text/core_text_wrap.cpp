@@ -12,9 +12,9 @@
 namespace orvo::text {
 namespace {
 
-constexpr uint64_t kTrustedChecks = 16;
-constexpr uint64_t kCheckEvery = 256;
-constexpr double kWidthSlack = 1.0 / 1024;
+constexpr uint64_t kWrapTrustedChecks = 16;
+constexpr uint64_t kWrapCheckEvery = 256;
+constexpr double kWrapWidthSlack = 1.0 / 1024;
 
 bool opens(char32_t r) { return r == '(' || r == '[' || r == '{' || r == '"' || r == '\''; }
 
@@ -120,7 +120,7 @@ std::span<shapedLine> coreText::wrapKept(keptTypesetter& kept, std::span<const c
   size_t n = runes.size();
   std::vector<int> identity(n + 1);
   for (size_t i = 0; i <= n; i++) identity[i] = static_cast<int>(i);
-  double limit = double{width} + kWidthSlack;
+  double limit = double{width} + kWrapWidthSlack;
   std::vector<shapedLine> out;
   size_t b = 0;
   while (b < n) {
@@ -161,7 +161,7 @@ std::span<shapedLine> coreText::wrapKept(keptTypesetter& kept, std::span<const c
   std::span<shapedLine> lines = scratch_.lines.copy(out);
   wrapFont& wf = wrapFonts_[nativeFont];
   wf.lines++;
-  if (wf.checked >= kTrustedChecks && wf.lines % kCheckEvery != 0) return lines;
+  if (wf.checked >= kWrapTrustedChecks && wf.lines % kWrapCheckEvery != 0) return lines;
   std::span<shapedLine> native =
       typesetLines(kept.typesetter, n, nullptr, identity, style.Italic, width);
   wrapFont& checked = wrapFonts_[nativeFont];
