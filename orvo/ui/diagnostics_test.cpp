@@ -4,6 +4,21 @@
 #include "orvo/ui/window_test_support.h"
 #include "orvo/internal/platform/surface_event.h"
 
+// A view of an application's own, outside the toolkit's namespace, so that
+// the duplicate-key warning can name its source line.
+namespace viewcode {
+// The line of the second keyed element below.
+int duplicateLine = 0;
+__attribute__((noinline)) void buildRows(orvo::ui::context& c) {
+  c.setNextKey(orvo::ui::Key("row"));
+  c.newElement(orvo::ui::Kind::kBox);
+  c.setNextKey(orvo::ui::Key("row"));
+  duplicateLine = __LINE__ + 1;
+  c.newElement(orvo::ui::Kind::kBox);
+  asm volatile("");  // keeps the call above from becoming a tail call
+}
+}  // namespace viewcode
+
 namespace orvo::ui {
 namespace {
 
@@ -85,9 +100,26 @@ TEST_F(DiagnosticsTest, DuplicateKeysAreReportedOncePerIdOverManyFrames) {
   }
   std::vector<std::string> lines = log.lines();
   ASSERT_EQ(lines.size(), 2u);
-  EXPECT_EQ(lines[0],
-            "ui: two elements under one parent have the key \"row\", and share one state: give each a key of its own");
+  // The view is this test's lambda, so the line may name its source line.
+  EXPECT_TRUE(lines[0].starts_with(
+      "ui: two elements under one parent have the key \"row\", and share one state: give each a key of its own"))
+      << lines[0];
   EXPECT_NE(lines[1].find("\"cell\""), std::string::npos);
+}
+
+TEST_F(DiagnosticsTest, DuplicateKeyNamesTheViewsSourceLine) {
+  view = [](context& c) { viewcode::buildRows(c); };
+  rt->stats.reset();
+  testing::LogLines log;
+  rt->changed();
+  tick();
+  std::vector<std::string> lines = log.lines();
+  ASSERT_EQ(lines.size(), 1u);
+  std::string site = "diagnostics_test.cpp:" + std::to_string(viewcode::duplicateLine) + ")";
+  EXPECT_TRUE(lines[0].starts_with("ui: two elements under one parent have the key \"row\", and share one state: "
+                                   "give each a key of its own ("))
+      << lines[0];
+  EXPECT_TRUE(lines[0].ends_with(site)) << lines[0];
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "orvo/ui/runtime.h"
 
 #include "base/std_log.h"
+#include "orvo/ui/call_site.h"
 
 namespace orvo::ui {
 namespace {
@@ -122,8 +123,9 @@ void engine::prune() {
 
 void engine::duplicateKey(uint64_t id, const Key& key) {
   if (!dupKeys.insert(id).second) return;
-  base::Printf("ui: two elements under one parent have the key {}, and share one state: give each a key of its own",
-               key.source());
+  std::string site = callSite();
+  base::Printf("ui: two elements under one parent have the key {}, and share one state: give each a key of its own{}",
+               key.source(), site.empty() ? std::string() : " (" + site + ")");
 }
 
 }  // namespace orvo::ui
