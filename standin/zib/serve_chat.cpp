@@ -46,10 +46,23 @@ Answer sendMessage(EngineState& data, const Call& call) {
   }
   if (body->contains("handoff")) event["tasks"] = {(*body)["handoff"].value("task", int64_t{0})};
   int64_t request = 0;
+  bool stale = false;
   data.Edit([&](StateEdit& edit) {
+    // An attachment the engine no longer holds (or never took) refuses the
+    // whole message, as the engine does after a restart.
+    if (event.contains("attachments")) {
+      const base::Json& known = edit.Member("attachments");
+      for (const base::Json& attached : event["attachments"]) {
+        bool found = false;
+        for (const base::Json& record : known) found = found || record.value("id", "") == attached["id"];
+        stale = stale || !found;
+      }
+    }
+    if (stale) return;
     edit.AppendEvent(event);
     request = edit.NextID("requests");
   });
+  if (stale) return Refusal(409, "attachment");
   return JSONAnswer({{"requestId", "req-" + std::to_string(request)}});
 }
 

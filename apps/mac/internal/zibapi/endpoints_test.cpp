@@ -67,7 +67,12 @@ class EndpointsTest : public ::testing::Test {
  protected:
   void SetUp() override {
     engine_ = std::move(*standin::zib::Engine::Start({}));
-    ASSERT_TRUE(engine_->Data().Load(kWorld));
+    // The engine holds the twenty attachments the message rows name.
+    std::string held;
+    for (int i = 0; i < 20; ++i) {
+      held += fmt::format("{}{{\"id\":\"{}{:02d}\"}}", i == 0 ? "" : ",", std::string(30, 'a'), i);
+    }
+    ASSERT_TRUE(engine_->Data().Load("{\"attachments\":[" + held + "]," + std::string(kWorld).substr(1)));
     base::Result<Pairing> pairing =
         ParsePairing(*engine_->IssuePairing({}), base::RealClock().Now());
     ASSERT_TRUE(pairing);

@@ -271,6 +271,18 @@ TEST_F(UploadsTest, SendImagesRefusesUnfitArgumentsBeforeSending) {
                                   std::vector<std::string>(20, "img")));
 }
 
+TEST_F(UploadsTest, AMessageNamingAnUnknownAttachmentIsRefusedByTheEngine) {
+  base::Result<Attachment> held = client().UploadBytes(base::Background(), "a.txt", "kept");
+  ASSERT_TRUE(held) << held.error().Message();
+  const std::vector<std::string> known = {held->ID};
+  EXPECT_TRUE(client().SendMessage(base::Background(), kClientID, "with file", known));
+
+  const std::vector<std::string> lost = {held->ID, std::string(32, 'e')};
+  base::Result<std::string> refused = client().SendMessage(base::Background(), kClientID, "stale", lost);
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error().Message(), "zibapi: server returned 409 attachment");
+}
+
 TEST_F(UploadsTest, SendImagesUploadsAgainOnceWhenTheEngineLostThem) {
   const std::vector<std::string> images = {"a", "b"};
   engine().Script(ScriptedAnswer{
