@@ -26,6 +26,8 @@ constexpr base::Duration kMinBackoff = std::chrono::seconds(1);
 constexpr base::Duration kMaxBackoff = std::chrono::seconds(30);
 // A renderer that worked longer than this starts the back-off again from 1 s.
 constexpr base::Duration kLongLived = std::chrono::seconds(60);
+// The refresh period assumed when a surface does not know its rate.
+constexpr std::chrono::nanoseconds kSixtyHertz{16'666'666};
 
 constexpr char kOnGPU[] = "drawn on the GPU";
 constexpr char kGPUSoftware[] = "drawn by the GPU renderer in software";
@@ -110,9 +112,20 @@ void windowHost::drawSoftware(const scene::Scene& displayList) {
     rects.reserve(changed.size());
     for (const scene::IRect& r : changed) rects.push_back({r.Min.X, r.Min.Y, r.Dx(), r.Dy()});
     damage->PresentDamage(image.Pix(), image.Stride(), image.W(), image.H(), rects);
-    return;
+  } else {
+    conn.Surface->PresentPixels(image.Pix(), image.Stride(), image.W(), image.H());
   }
-  conn.Surface->PresentPixels(image.Pix(), image.Stride(), image.W(), image.H());
+  refreshPresented();
+}
+
+void windowHost::refreshPresented() {
+  auto* surface = platform::Capability<platform::RefreshSurface>(*conn.Surface);
+  if (surface == nullptr || !conn.Post) return;
+  if (refresh == nullptr) refresh = std::make_shared<refreshWaiter>(conn.Post, clock);
+  float rate = conn.Surface->RefreshRate();
+  auto period = rate > 0 ? base::Duration(static_cast<int64_t>(1e9 / rate)) : base::Duration(kSixtyHertz);
+  refresh->setSurface(surface, period);
+  refresh->presented();
 }
 
 bool windowHost::occluded() {
@@ -208,6 +221,7 @@ void windowHost::recheck() {
 
 bool windowHost::waitDisplay(base::TimePoint at) {
   displayWaiter* waiter = rendererCapability<displayWaiter>(gpu.get());
+  if (waiter == nullptr) waiter = refresh.get();
   auto* paced = platform::Capability<platform::PacedSurface>(*conn.Surface);
   if (waiter == nullptr || paced == nullptr || !conn.Post) return false;
   if (waiting && waitingOn == waiter) return true;

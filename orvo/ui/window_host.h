@@ -36,6 +36,7 @@
 
 #include "orvo/ui/gpu_renderer.h"
 #include "orvo/ui/host.h"
+#include "orvo/ui/refresh_waiter.h"
 #include "orvo/ui/runtime.h"
 #include "orvo/internal/platform/menu.h"
 #include "orvo/internal/platform/service_records.h"
@@ -230,6 +231,8 @@ class windowHost final : public host,
   base::TimePoint waitedAt;
   std::function<void()> wake;
   std::function<void()> displayReady;
+  // Paces software frames on a surface that can wait for a refresh.
+  std::shared_ptr<refreshWaiter> refresh;
 
  private:
   windowHost(const Conn& conn, base::Clock& clock);
@@ -244,6 +247,7 @@ class windowHost final : public host,
   void armIdle(base::Duration d);
   void idle();
   void drawSoftware(const scene::Scene& displayList);
+  void refreshPresented();
   // A one-shot timer at `at` (at least 1 ms ahead) on the clock's timer
   // thread; the zero time stops it.
   void arm(std::shared_ptr<base::Timer>& timer, base::TimePoint at, std::function<void()> fire);
