@@ -314,6 +314,55 @@ TEST_F(WindowHostTest, PacedTicksWaitForTheDisplayAndKeepTheFirstTime) {
   EXPECT_EQ(builtAt[1], first);
 }
 
+// A paced surface whose display refresh the test lets happen.
+class RefreshingSurface : public PacedSurface, public platform::RefreshSurface {
+ public:
+  ~RefreshingSurface() override { Refresh(); }
+  void AwaitRefresh() override {
+    std::unique_lock lock(mu_);
+    changed_.wait(lock, [&] { return released_ > 0; });
+    --released_;
+  }
+  void Refresh() {
+    std::lock_guard lock(mu_);
+    ++released_;
+    changed_.notify_all();
+  }
+
+ private:
+  std::mutex mu_;
+  std::condition_variable changed_;
+  int released_ = 0;
+};
+
+TEST_F(WindowHostTest, SoftwareFramesOnARefreshingSurfaceWaitForTheRefresh) {
+  RefreshingSurface surface;
+  surface.refreshRate = 50;  // a period of 20 ms
+  std::vector<base::TimePoint> builtAt;
+  attach(surface, /*withPost=*/true, [&builtAt](context& c) { builtAt.push_back(c.now); });
+  tick();
+  ASSERT_EQ(builtAt.size(), 1u);  // drawn in software; a refresh wait starts
+
+  base::TimePoint first = clock.Now();
+  window->conn.Changed();
+  EXPECT_TRUE(tick(/*paced=*/true));  // deferred until the display refreshed
+  EXPECT_EQ(builtAt.size(), 1u);
+  window->drain();
+  clock.BlockUntilPending(3);  // the idle release and the wait's two times
+  surface.Refresh();
+  clock.Advance(milliseconds(10));  // half a period
+  // The wait ends on its own thread and posts; the host then posts itself
+  // the frame.
+  for (int i = 0; i < 10 && surface.framesNow == 0; ++i) {
+    ASSERT_TRUE(window->waitPosted());
+    window->drain();
+  }
+  EXPECT_EQ(surface.framesNow, 1);
+  EXPECT_FALSE(tick());  // the unpaced tick FrameNow delivers
+  ASSERT_EQ(builtAt.size(), 2u);
+  EXPECT_EQ(builtAt[1], first);
+}
+
 TEST_F(WindowHostTest, IdleWindowFreesItsPixelsAndDrawsWholeAfterwards) {
   PacedSurface surface;
   attach(surface);

@@ -50,15 +50,31 @@ TestWindow::TestWindow(platform::Surface& surface, bool withPost) {
   };
   conn.CancelDataDrag = [] {};
   conn.Ready = [this] { ++readies; };
-  if (withPost) conn.Post = [this](std::function<void()> fn) { posted.push_back(std::move(fn)); };
+  if (withPost) {
+    conn.Post = [this](std::function<void()> fn) {
+      std::lock_guard lock(postMu);
+      posted.push_back(std::move(fn));
+      postArrived.notify_all();
+    };
+  }
 }
 
 void TestWindow::drain() {
-  while (!posted.empty()) {
-    std::function<void()> fn = std::move(posted.front());
-    posted.pop_front();
+  for (;;) {
+    std::function<void()> fn;
+    {
+      std::lock_guard lock(postMu);
+      if (posted.empty()) return;
+      fn = std::move(posted.front());
+      posted.pop_front();
+    }
     fn();
   }
+}
+
+bool TestWindow::waitPosted() {
+  std::unique_lock lock(postMu);
+  return postArrived.wait_for(lock, std::chrono::seconds(10), [this] { return !posted.empty(); });
 }
 
 platform::SurfaceEvent TestWindow::tick(bool paced) const {

@@ -6,9 +6,11 @@
 // connection over them, and a capture of the standard logger's lines.
 
 #include <atomic>
+#include <condition_variable>
 #include <deque>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -118,9 +120,14 @@ struct TestWindow {
   explicit TestWindow(platform::Surface& surface, bool withPost = true);
   // Runs what was posted, in order, including what that posts.
   void drain();
+  // Waits (in real time, at most 10 s) until something was posted from
+  // another thread; false when nothing came.
+  bool waitPosted();
   platform::SurfaceEvent tick(bool paced = false) const;
 
   Conn conn;
+  std::mutex postMu;  // Post may come from any thread
+  std::condition_variable postArrived;
   std::deque<std::function<void()>> posted;
   int invalidations = 0;
   int readies = 0;
