@@ -2,6 +2,7 @@
 #include <cmath>
 #include <utility>
 
+#include "orvo/menu.h"
 #include "orvo/window/registry.h"
 #include "orvo/window/window.h"
 
@@ -65,6 +66,22 @@ void Window::SetActiveAppearance(bool active) {
     n.SetActiveAppearance(active);
     scheduleActive();
   });
+}
+
+void Window::SetMenu(std::shared_ptr<orvo::Menu> menu) {
+  App().onMain([&] {
+    menu_ = std::move(menu);
+    if (native_ == nullptr) return;
+    if (menu_ == nullptr) {
+      native_->SetMenu(nullptr);
+    } else {
+      native_->SetMenu(snapshot(*menu_).get());
+    }
+  });
+}
+
+std::shared_ptr<orvo::Menu> Window::Menu() {
+  return App().onMainValue([&] { return menu_; });
 }
 
 }  // namespace orvo

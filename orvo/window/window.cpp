@@ -222,6 +222,8 @@ platform::WindowOptions Window::platformOptions(const WindowOptions& o) {
   return p;
 }
 
+platform::WindowHandler* Window::handler() { return handler_.get(); }
+
 std::optional<platform::Color> Window::backgroundColor() { return forAppearance(background_); }
 std::optional<platform::Color> Window::vibrancyTintColor() { return forAppearance(vibrancyTint_); }
 

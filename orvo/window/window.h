@@ -148,6 +148,10 @@ class Window : public std::enable_shared_from_this<Window> {
   [[nodiscard]] base::Result<void> SetBackgroundColor(std::string_view text);
   [[nodiscard]] base::Result<void> SetVibrancyTint(std::string_view text);
   void SetActiveAppearance(bool active);
+  // The window's own menu; null for none. Setting it does not settle a
+  // pending show.
+  void SetMenu(std::shared_ptr<orvo::Menu> menu);
+  std::shared_ptr<orvo::Menu> Menu();
 
   // Listeners; each registration returns its removal.
   Unsubscribe OnClose(std::function<void(CloseEvent&)> fn) { return onClose.add(std::move(fn)); }
@@ -175,6 +179,7 @@ class Window : public std::enable_shared_from_this<Window> {
   std::optional<platform::Color> vibrancyTintColor();
   // The platform window; null before creation and after close.
   platform::Window* native() { return native_.get(); }
+  platform::WindowHandler* handler();
   bool isActive() const { return active_; }
   bool showsContent() const { return content_ != nullptr; }
   const std::string& secret() const { return secret_; }
@@ -237,6 +242,7 @@ class Window : public std::enable_shared_from_this<Window> {
   bool hiddenTitleBar_ = false;
   std::string title_;
   std::string stateKey_;
+  std::shared_ptr<orvo::Menu> menu_;
 };
 
 // Makes a window; any thread once the application is ready (off the main
