@@ -3,6 +3,7 @@
 #include "orvo/window/registry.h"
 #include "orvo/window/window.h"
 #include "orvo/window/window_handler.h"
+#include "orvo/window/window_state.h"
 
 namespace orvo {
 
@@ -15,8 +16,7 @@ std::vector<std::function<bool()>> FrameworkWindows::closeRequests() {
 
 std::shared_ptr<Window> FrameworkWindows::FocusedWindow() { return orvo::FocusedWindow(); }
 
-// The window-state file keeps no map yet, so there is nothing to write.
-void FrameworkWindows::saveWindowStates() {}
+void FrameworkWindows::saveWindowStates() { orvo::saveWindowStates(); }
 
 void FrameworkWindows::updateBackgrounds() { orvo::updateBackgrounds(); }
 

@@ -2,6 +2,7 @@
 
 #include "orvo/window/registry.h"
 #include "orvo/window/window.h"
+#include "orvo/window/window_state.h"
 
 namespace orvo {
 
@@ -59,8 +60,9 @@ bool Window::shouldClose() {
   CloseEvent event;
   event.Window = this;
   onClose.fire(event);
-  // The window-state file saves the closing window's bounds here once it exists.
-  return !event.DefaultPrevented();
+  if (event.DefaultPrevented()) return false;
+  closeState(*this);
+  return true;
 }
 
 bool Window::close() {
@@ -77,6 +79,7 @@ void Window::destroy() {
   if (native_ == nullptr) return;
   // The platform reports Closed while it closes; the second Closed below
   // then finds no platform window.
+  closeState(*this);
   std::shared_ptr<platform::Window> native = native_;
   native->Close();
   closed();

@@ -7,6 +7,7 @@
 #include "orvo/ascii.h"
 #include "orvo/internal/platform/services.h"
 #include "orvo/window/registry.h"
+#include "orvo/window/window_state.h"
 #include "orvo/window/window_handler.h"
 
 namespace orvo {
@@ -89,6 +90,7 @@ struct windowMaker {
     if (options.Transparent) w->background_.reset();
     native.Native = nativeHandle;
     w->devTools_ = native.DevTools;
+    if (!w->stateKey_.empty()) restoreWindowState(w->stateKey_, native);
     w->title_ = native.Title;
 
     w->handler_ = std::make_unique<windowHandler>(*w);
@@ -96,6 +98,7 @@ struct windowMaker {
         App().backend().NewWindow(native, *w->handler_);
     if (!made) cannotCreate(made.error());
     w->native_ = *made;
+    if (!w->stateKey_.empty()) initState(*w, native);
     {
       std::lock_guard<std::mutex> lock(reg.mu);
       reg.list.push_back(w);

@@ -29,6 +29,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "base/clock.h"
 #include "base/error.h"
 #include "orvo/app.h"
 #include "orvo/color.h"
@@ -184,6 +185,8 @@ class Window : public std::enable_shared_from_this<Window> {
   bool showsContent() const { return content_ != nullptr; }
   const std::string& secret() const { return secret_; }
   const std::string& stateKey() const { return stateKey_; }
+  // The pending capture of the window's state; null when none.
+  std::shared_ptr<base::Timer>& stateTimer() { return stateTimer_; }
   bool hasHiddenTitleBar() const { return hiddenTitleBar_; }
   // The platform window options for these window options.
   platform::WindowOptions platformOptions(const WindowOptions& options);
@@ -243,6 +246,7 @@ class Window : public std::enable_shared_from_this<Window> {
   std::string title_;
   std::string stateKey_;
   std::shared_ptr<orvo::Menu> menu_;
+  std::shared_ptr<base::Timer> stateTimer_;
 };
 
 // Makes a window; any thread once the application is ready (off the main

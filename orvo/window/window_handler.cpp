@@ -1,19 +1,44 @@
 #include "orvo/window/window_handler.h"
 
 #include "orvo/window/window.h"
+#include "orvo/window/window_state.h"
 
 namespace orvo {
 
 void windowHandler::Focused() { w.focused(); }
 void windowHandler::Blurred() { w.blurred(); }
-void windowHandler::Moved() { w.onMove.fire(); }
-void windowHandler::Resized() { w.onResize.fire(); }
-void windowHandler::Maximized() { w.onMaximize.fire(); }
-void windowHandler::Unmaximized() { w.onUnmaximize.fire(); }
-void windowHandler::Minimized() { w.onMinimize.fire(); }
-void windowHandler::Restored() { w.onRestore.fire(); }
-void windowHandler::EnteredFullScreen() { w.onEnterFullScreen.fire(); }
-void windowHandler::LeftFullScreen() { w.onLeaveFullScreen.fire(); }
+void windowHandler::Moved() {
+  stateChanged(w);
+  w.onMove.fire();
+}
+void windowHandler::Resized() {
+  stateChanged(w);
+  w.onResize.fire();
+}
+void windowHandler::Maximized() {
+  stateChanged(w);
+  w.onMaximize.fire();
+}
+void windowHandler::Unmaximized() {
+  stateChanged(w);
+  w.onUnmaximize.fire();
+}
+void windowHandler::Minimized() {
+  stateChanged(w);
+  w.onMinimize.fire();
+}
+void windowHandler::Restored() {
+  stateChanged(w);
+  w.onRestore.fire();
+}
+void windowHandler::EnteredFullScreen() {
+  stateChanged(w);
+  w.onEnterFullScreen.fire();
+}
+void windowHandler::LeftFullScreen() {
+  stateChanged(w);
+  w.onLeaveFullScreen.fire();
+}
 bool windowHandler::ShouldClose() { return w.shouldClose(); }
 void windowHandler::Closed() { w.closed(); }
 void windowHandler::ClosedByPage() { w.close(); }
