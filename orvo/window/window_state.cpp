@@ -64,6 +64,13 @@ base::Result<std::string> stateFilePath(const std::function<base::Result<std::st
   return base::filepath::Join({*dir, "window-state.json"});
 }
 
+// The display with the menu bar, else the first one; null without displays.
+const platform::Display* primaryDisplay(const std::vector<platform::Display>& displays) {
+  auto primary = std::ranges::find_if(displays, &platform::Display::Primary);
+  if (primary != displays.end()) return &*primary;
+  return displays.empty() ? nullptr : &displays.front();
+}
+
 int overlap(int nearA, int farA, int nearB, int farB) {
   return std::min(farA, farB) - std::max(nearA, nearB);
 }
@@ -189,9 +196,7 @@ void restoreWindowStateFrom(const WindowState& s, platform::WindowOptions& o,
     o.Center = false;
     return;
   }
-  auto primary = std::ranges::find_if(displays, &platform::Display::Primary);
-  if (primary == displays.end() && !displays.empty()) primary = displays.begin();
-  if (primary != displays.end()) {
+  if (const platform::Display* primary = primaryDisplay(displays)) {
     o.Width = std::min(o.Width, primary->WorkArea.Width);
     o.Height = std::min(o.Height, primary->WorkArea.Height);
   }
@@ -230,9 +235,7 @@ void initState(Window& w, const platform::WindowOptions& o) {
                 .Maximized = o.Maximized, .FullScreen = o.FullScreen};
   if (o.Center) {
     std::vector<platform::Display> all = displays();
-    auto primary = std::ranges::find_if(all, &platform::Display::Primary);
-    if (primary == all.end() && !all.empty()) primary = all.begin();
-    if (primary != all.end()) {
+    if (const platform::Display* primary = primaryDisplay(all)) {
       const platform::Rect& a = primary->WorkArea;
       s.X = a.X + (a.Width - s.Width) / 2;
       s.Y = a.Y + (a.Height - s.Height) / 2;
