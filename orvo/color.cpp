@@ -85,4 +85,30 @@ base::Result<platform::Color> parseColor(std::string_view text) {
   return *color;
 }
 
+base::Result<Background> parseBackground(std::string_view text) {
+  std::string lowered = detail::lowerASCII(detail::trimSpace(text));
+  constexpr std::string_view kPair = "light-dark(";
+  if (lowered.size() <= 10 || !lowered.starts_with(kPair)) {
+    base::Result<platform::Color> color = parseColor(text);
+    if (!color) return base::Fail(color.error());
+    return Background{.Light = *color, .Dark = *color};
+  }
+  auto invalid = [&] { return base::Fail(base::Errorf("orvo: invalid color {}", base::Quote(text))); };
+  if (!lowered.ends_with(')') || lowered.size() == kPair.size() + 1) return invalid();
+  std::string_view inner = std::string_view(lowered).substr(kPair.size());
+  inner.remove_suffix(1);
+  // Commas inside a component's own parentheses, as in rgb(0, 0, 0), do not
+  // split the pair: the first top-level comma with a colour on each side does.
+  int depth = 0;
+  for (size_t i = 0; i < inner.size(); ++i) {
+    if (inner[i] == '(') ++depth;
+    if (inner[i] == ')') --depth;
+    if (inner[i] != ',' || depth != 0) continue;
+    base::Result<platform::Color> light = parseColor(inner.substr(0, i));
+    base::Result<platform::Color> dark = parseColor(inner.substr(i + 1));
+    if (light && dark) return Background{.Light = *light, .Dark = *dark};
+  }
+  return invalid();
+}
+
 }  // namespace orvo

@@ -19,4 +19,17 @@ namespace orvo {
 // The colour, or "orvo: invalid color %q" with the lowered, trimmed text.
 [[nodiscard]] base::Result<platform::Color> parseColor(std::string_view text);
 
+// A window background: one colour for the light appearance and one for the
+// dark. A single colour gives the same colour twice.
+struct Background {
+  platform::Color Light;
+  platform::Color Dark;
+  friend bool operator==(const Background&, const Background&) = default;
+};
+
+// One colour, or "light-dark(<light>, <dark>)". A malformed pair fails with
+// "orvo: invalid color %q" quoting the text as passed in; any other text
+// fails with parseColor's error.
+[[nodiscard]] base::Result<Background> parseBackground(std::string_view text);
+
 }  // namespace orvo

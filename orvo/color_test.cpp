@@ -46,5 +46,47 @@ TEST(ParseColor, RefusesEverythingElse) {
   EXPECT_EQ(parseColor(" #GGG ").error().Message(), "orvo: invalid color \"#ggg\"");
 }
 
+TEST(ParseBackground, ReadsPairsAndSingleColours) {
+  const platform::Color white{255, 255, 255, 255};
+  const platform::Color black{0, 0, 0, 255};
+  struct Case {
+    std::string_view text;
+    Background want;
+  };
+  const Case cases[] = {
+      {"#fff", {white, white}},
+      {" rgb(0, 0, 0) ", {black, black}},
+      {"light-dark(#fff, rgb(0, 0, 0))", {white, black}},
+      {"  LIGHT-DARK( #FFFFFF ,#000 ) ", {white, black}},
+      {"light-dark(rgba(0,0,0,0.5),transparent)", {{0, 0, 0, 128}, {0, 0, 0, 0}}},
+  };
+  for (const Case& c : cases) {
+    base::Result<Background> background = parseBackground(c.text);
+    ASSERT_TRUE(background.has_value()) << c.text << ": " << background.error().Message();
+    EXPECT_EQ(*background, c.want) << c.text;
+  }
+}
+
+TEST(ParseBackground, RefusesWithTheTextItWasGiven) {
+  struct Case {
+    std::string_view text;
+    std::string_view message;
+  };
+  const Case cases[] = {
+      {"light-dark(#fff)", "orvo: invalid color \"light-dark(#fff)\""},
+      {"light-dark(#fff, #000", "orvo: invalid color \"light-dark(#fff, #000\""},
+      {"Light-Dark(#fff, nope)", "orvo: invalid color \"Light-Dark(#fff, nope)\""},
+      {"light-dark()", "orvo: invalid color \"light-dark()\""},
+      // Not the pair form: the colour parser's own error, lowered and trimmed.
+      {" Navy ", "orvo: invalid color \"navy\""},
+      {"", "orvo: invalid color \"\""},
+  };
+  for (const Case& c : cases) {
+    base::Result<Background> background = parseBackground(c.text);
+    ASSERT_FALSE(background.has_value()) << c.text;
+    EXPECT_EQ(background.error().Message(), c.message) << c.text;
+  }
+}
+
 }  // namespace
 }  // namespace orvo

@@ -1,0 +1,60 @@
+#include "orvo/window/layer.h"
+
+#include "orvo/window/registry.h"
+#include "orvo/window/window.h"
+#include "orvo/window/window_handler.h"
+#include "orvo/window/window_state.h"
+
+namespace orvo {
+
+std::vector<std::function<bool()>> FrameworkWindows::closeRequests() {
+  std::vector<std::function<bool()>> requests;
+  for (const std::shared_ptr<Window>& w : windowreg::snapshot())
+    requests.push_back([w] { return w->close(); });
+  return requests;
+}
+
+std::shared_ptr<Window> FrameworkWindows::FocusedWindow() { return orvo::FocusedWindow(); }
+
+void FrameworkWindows::saveWindowStates() { orvo::saveWindowStates(); }
+
+void FrameworkWindows::updateBackgrounds() { orvo::updateBackgrounds(); }
+
+// Drawn content hears of theme and locale changes through its surface
+// connection, and pages through the bridge; neither is attached by this layer
+// yet, so these fan-outs reach no one.
+void FrameworkWindows::contentThemeChanged() {}
+void FrameworkWindows::sendPreferences() {}
+void FrameworkWindows::contentLocaleChanged() {}
+void FrameworkWindows::pagesLocaleChanged(const std::string&) {}
+
+std::vector<WindowMenu> FrameworkWindows::windowMenus() {
+  std::vector<WindowMenu> menus;
+  for (const std::shared_ptr<Window>& w : windowreg::snapshot())
+    if (w->native() != nullptr && w->Menu() != nullptr) menus.push_back({w, w->Menu()});
+  return menus;
+}
+
+void FrameworkWindows::setWindowMenu(Window& window, const platform::Menu& snapshot) {
+  if (platform::Window* native = window.native()) native->SetMenu(&snapshot);
+}
+
+platform::Window* FrameworkWindows::nativeWindow(Window& window) { return window.native(); }
+
+// Only embedded web views have a host window, and none are made yet.
+std::shared_ptr<Window> FrameworkWindows::hostWindow(Window&) { return nullptr; }
+
+RoleTarget FrameworkWindows::roleTarget(Window& window) {
+  RoleTarget target;
+  target.Native = window.native();
+  target.Drawn = window.showsContent();
+  target.Handler = window.handler();
+  target.Close = [w = window.shared_from_this()] { w->close(); };
+  target.ZoomChanged = [] {};
+  return target;
+}
+
+// No generator of the typed page client is registered in this layer.
+base::Result<void> FrameworkWindows::writeClient(const std::string&) { return base::Ok(); }
+
+}  // namespace orvo

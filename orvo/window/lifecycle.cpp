@@ -1,0 +1,189 @@
+#include <utility>
+
+#include "orvo/window/registry.h"
+#include "orvo/window/window.h"
+#include "orvo/window/window_state.h"
+
+namespace orvo {
+
+void Window::show() {
+  showLater_ = false;
+  if (native_ == nullptr) return;
+  bool wasVisible = native_->IsVisible();
+  native_->Show();
+  shown_ = true;
+  if (!wasVisible) onShow.fire();
+}
+
+void Window::settleShow() {
+  if (showLater_ && !framing_) show();
+}
+
+void Window::Show() {
+  App().onMain([this] { show(); });
+}
+
+void Window::ShowInactive() {
+  App().onMain([this] {
+    showLater_ = false;
+    if (native_ == nullptr) return;
+    bool wasVisible = native_->IsVisible();
+    native_->ShowInactive();
+    shown_ = true;
+    // Shown without activation, the window is known not to hold the focus.
+    if (!focusKnown_) {
+      focusKnown_ = true;
+      scheduleActive();
+    }
+    if (!wasVisible) onShow.fire();
+  });
+}
+
+void Window::Hide() {
+  App().onMain([this] {
+    showLater_ = false;
+    if (native_ == nullptr || !native_->IsVisible()) return;
+    native_->Hide();
+    onHide.fire();
+  });
+}
+
+void Window::Close() {
+  App().onMain([this] { close(); });
+}
+
+void Window::Destroy() {
+  App().onMain([this] { destroy(); });
+}
+
+bool Window::shouldClose() {
+  CloseEvent event;
+  event.Window = this;
+  onClose.fire(event);
+  if (event.DefaultPrevented()) return false;
+  closeState(*this);
+  return true;
+}
+
+bool Window::close() {
+  if (native_ == nullptr) return true;
+  CloseEvent event;
+  event.Window = this;
+  onClose.fire(event);
+  if (event.DefaultPrevented()) return false;
+  destroy();
+  return true;
+}
+
+void Window::destroy() {
+  if (native_ == nullptr) return;
+  // The platform reports Closed while it closes; the second Closed below
+  // then finds no platform window.
+  closeState(*this);
+  std::shared_ptr<platform::Window> native = native_;
+  native->Close();
+  closed();
+}
+
+void Window::closed() {
+  if (native_ == nullptr) return;
+  // Keeps this window alive while the registry lets go of it.
+  std::shared_ptr<Window> self = shared_from_this();
+  native_.reset();
+  destroyed_ = true;
+
+  windowreg::Registry& reg = windowreg::registry();
+  std::vector<std::shared_ptr<Window>> children;
+  bool wasFocused = false;
+  {
+    std::lock_guard<std::mutex> lock(reg.mu);
+    std::erase(reg.list, self);
+    if (reg.focused == self) {
+      reg.focused.reset();
+      wasFocused = true;
+    }
+    for (const std::shared_ptr<Window>& w : reg.list)
+      if (w->parent_ == self) children.push_back(w);
+  }
+  if (wasFocused) scheduleActive();
+
+  ++reg.closingDepth;
+  for (const std::shared_ptr<Window>& child : children) child->destroy();
+  --reg.closingDepth;
+
+  onClosed.fire();
+
+  bool empty;
+  {
+    std::lock_guard<std::mutex> lock(reg.mu);
+    empty = reg.list.empty();
+  }
+  if (reg.closingDepth == 0 && empty) App().lastWindowClosed();
+}
+
+void Window::focused() {
+  {
+    windowreg::Registry& reg = windowreg::registry();
+    std::lock_guard<std::mutex> lock(reg.mu);
+    reg.focused = shared_from_this();
+  }
+  focusKnown_ = true;
+  scheduleActive();
+  onFocus.fire();
+}
+
+void Window::blurred() {
+  {
+    windowreg::Registry& reg = windowreg::registry();
+    std::lock_guard<std::mutex> lock(reg.mu);
+    if (reg.focused.get() == this) reg.focused.reset();
+  }
+  scheduleActive();
+  onBlur.fire();
+}
+
+void scheduleActive() {
+  windowreg::Registry& reg = windowreg::registry();
+  if (reg.activeScheduled) return;
+  reg.activeScheduled = true;
+  App().post(updateActive);
+}
+
+void updateActive() {
+  windowreg::Registry& reg = windowreg::registry();
+  reg.activeScheduled = false;
+  ++reg.activeUpdates;
+  std::vector<std::shared_ptr<Window>> windows;
+  std::shared_ptr<Window> focusedWindow;
+  {
+    std::lock_guard<std::mutex> lock(reg.mu);
+    windows = reg.list;
+    focusedWindow = reg.focused;
+  }
+  for (const std::shared_ptr<Window>& w : windows)
+    if (w->native() != nullptr) w->setActive(w->drawnActive(focusedWindow.get()));
+}
+
+bool Window::drawnActive(const Window* focusedWindow) const {
+  if (keepActive_) return true;
+  if (panel_ || !focusKnown_) return true;
+  return focusedWindow == this;
+}
+
+void Window::setActive(bool active) {
+  if (active == active_) return;
+  active_ = active;
+  // Drawn content hears of it through its surface connection and the page
+  // through the bridge's window-active event, once those layers are attached.
+}
+
+void Window::filesDropped(const std::vector<std::string>& paths, int64_t x, int64_t y) {
+  if (paths.empty()) return;
+  FileDropEvent event{
+      .Paths = paths, .X = static_cast<double>(x), .Y = static_cast<double>(y)};
+  onFileDrop.fire(event);
+  // A trusted page also receives the drop as the bridge's file-drop event,
+  // once the page bridge exists.
+}
+
+}  // namespace orvo

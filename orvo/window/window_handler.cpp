@@ -1,0 +1,81 @@
+#include "orvo/window/window_handler.h"
+
+#include "orvo/window/window.h"
+#include "orvo/window/window_state.h"
+
+namespace orvo {
+
+void windowHandler::Focused() { w.focused(); }
+void windowHandler::Blurred() { w.blurred(); }
+void windowHandler::Moved() {
+  stateChanged(w);
+  w.onMove.fire();
+}
+void windowHandler::Resized() {
+  stateChanged(w);
+  w.onResize.fire();
+}
+void windowHandler::Maximized() {
+  stateChanged(w);
+  w.onMaximize.fire();
+}
+void windowHandler::Unmaximized() {
+  stateChanged(w);
+  w.onUnmaximize.fire();
+}
+void windowHandler::Minimized() {
+  stateChanged(w);
+  w.onMinimize.fire();
+}
+void windowHandler::Restored() {
+  stateChanged(w);
+  w.onRestore.fire();
+}
+void windowHandler::EnteredFullScreen() {
+  stateChanged(w);
+  w.onEnterFullScreen.fire();
+}
+void windowHandler::LeftFullScreen() {
+  stateChanged(w);
+  w.onLeaveFullScreen.fire();
+}
+bool windowHandler::ShouldClose() { return w.shouldClose(); }
+void windowHandler::Closed() { w.closed(); }
+void windowHandler::ClosedByPage() { w.close(); }
+
+// The hooks below are filled by the surface connection and the page layer;
+// until then a window answers as one without drawn content or page would.
+void windowHandler::TitleBarChanged() {}
+bool windowHandler::SurfaceEvent(const platform::SurfaceEvent&) { return false; }
+void windowHandler::MenuItemClicked(int) {}
+bool windowHandler::WillNavigate(const platform::Navigation&) { return true; }
+void windowHandler::NavigationStarted(const std::string&) {}
+void windowHandler::NavigationCommitted(const std::string&) {}
+void windowHandler::LoadFinished() {}
+void windowHandler::LoadFailed(const std::string&, int, const std::string&) {}
+void windowHandler::TitleChanged(const std::string&) {}
+void windowHandler::AudibleChanged(bool) {}
+void windowHandler::CaptureStateChanged(platform::CaptureKind, platform::CaptureState) {}
+void windowHandler::RenderProcessGone(const std::string&) {}
+void windowHandler::Message(const std::string&) {}
+std::shared_ptr<platform::Window> windowHandler::NewWindow(const platform::NewWindowRequest&) {
+  return nullptr;
+}
+bool windowHandler::PermissionRequested(const std::vector<std::string>&, const std::string&) {
+  return false;
+}
+platform::AuthResponse windowHandler::AuthRequested(const platform::AuthRequest&) {
+  return {.Default = true};
+}
+bool windowHandler::CertificateError(const platform::CertificateError&) { return false; }
+platform::ContextMenuResponse windowHandler::ContextMenu(const platform::ContextMenu&) {
+  return {.Default = true};
+}
+std::string windowHandler::DownloadStarted(const std::string&, const std::string&) { return ""; }
+void windowHandler::DownloadFinished(const std::string&, const std::string&, base::Error) {}
+void windowHandler::SchemeRequest(platform::SchemeRequest& request) {
+  request.Responder->Fail(base::Errorf("orvo: no handler for {}", request.URL));
+}
+void windowHandler::SchemeDownload(const std::string&) {}
+
+}  // namespace orvo

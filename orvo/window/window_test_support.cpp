@@ -1,0 +1,64 @@
+#include "orvo/window/window_test_support.h"
+
+#include <gtest/gtest.h>
+
+#include "orvo/window/window_handler.h"
+
+namespace orvo::testing {
+
+WindowApp::WindowApp() {
+  Application::Options options;
+  options.newBackend = [this] {
+    auto made = std::make_unique<TestBackend>();
+    backend_ = made.get();
+    return made;
+  };
+  options.exit = [this](int) { backend_->StopLoop(); };
+  app_ = std::make_unique<Application>(std::move(options));
+  scoped_ = std::make_unique<ScopedApp>(*app_);
+  app_->backend();  // made here: this thread is the main thread
+}
+
+WindowApp::~WindowApp() = default;
+
+TestWindow& WindowApp::native(Window& w) {
+  // Closed windows too: by the handler the window was made with.
+  for (const std::shared_ptr<TestWindow>& made : backend_->windows()) {
+    auto* handler = dynamic_cast<windowHandler*>(&made->handler());
+    if (handler != nullptr && &handler->w == &w) return *made;
+  }
+  ADD_FAILURE() << "no test window for window " << w.ID();
+  return *backend_->windows().front();
+}
+
+void WindowApp::later(std::function<void()> fn) {
+  ++pending_;
+  // Two hops: a task posted by the first hop's neighbours runs before fn.
+  app_->post([this, fn = std::move(fn)]() mutable {
+    app_->post([this, fn = std::move(fn)] {
+      fn();
+      --pending_;
+    });
+  });
+}
+
+void WindowApp::finish() {
+  // Waits for the test's own later steps, which may post further ones.
+  if (pending_ > 0) {
+    app_->post([this] { finish(); });
+    return;
+  }
+  for (const std::shared_ptr<Window>& w : Windows()) w->destroy();
+  app_->Quit();
+}
+
+void WindowApp::runWith(std::function<void()> fn) {
+  app_->WhenReady([this, fn = std::move(fn)] {
+    fn();
+    app_->post([this] { finish(); });
+  });
+  base::Result<void> ran = app_->Run();
+  ASSERT_TRUE(ran.has_value()) << ran.error().Message();
+}
+
+}  // namespace orvo::testing
