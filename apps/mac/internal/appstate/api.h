@@ -1,0 +1,42 @@
+#pragma once
+
+// API: the engine operations the state model calls. The engine client of
+// zibapi implements it through ClientAPI; tests give a scripted engine.
+// Operations are added here as the areas that call them are built.
+//
+// Thread contract: implementations are shared by many tasks and must be safe
+// for concurrent calls.
+
+#include <memory>
+
+#include "apps/mac/internal/zibapi/device_replies.h"
+#include "apps/mac/internal/zibapi/events.h"
+#include "apps/mac/internal/zibapi/forward.h"
+#include "base/context.h"
+#include "base/error.h"
+
+namespace kuvo::appstate {
+
+class API {
+ public:
+  virtual ~API() = default;
+  // This device's standing with the engine.
+  [[nodiscard]] virtual base::Result<zibapi::MeResponse> Me(const base::Context& ctx) = 0;
+  // Follows the event stream until a fatal refusal or the end of ctx.
+  [[nodiscard]] virtual base::Error Events(const base::Context& ctx, const zibapi::EventHandlers& handlers) = 0;
+};
+
+// The engine client as an API.
+class ClientAPI final : public API {
+ public:
+  explicit ClientAPI(std::unique_ptr<zibapi::Client> client);
+  ~ClientAPI() override;
+  base::Result<zibapi::MeResponse> Me(const base::Context& ctx) override;
+  base::Error Events(const base::Context& ctx, const zibapi::EventHandlers& handlers) override;
+  zibapi::Client& client() { return *client_; }
+
+ private:
+  std::unique_ptr<zibapi::Client> client_;
+};
+
+}  // namespace kuvo::appstate
