@@ -84,6 +84,12 @@ void State::changed() const {
   if (deps_.OnChange) deps_.OnChange();
 }
 
+void State::storeOwnerSessionsLocked(SharedList<zibapi::OwnerSession> sessions) {
+  waitingSessions_ = static_cast<int>(std::ranges::count_if(
+      *sessions, [](const zibapi::OwnerSession& session) { return session.State == "waiting"; }));
+  ownerSessions_ = std::move(sessions);
+}
+
 std::shared_ptr<API> State::currentAPI() const {
   std::lock_guard lock(mu_);
   return api_;
@@ -128,8 +134,7 @@ appstate::Snapshot State::Snapshot() const {
   } else {
     s.PendingCount = frameCount_;
   }
-  s.PendingCount += static_cast<int>(std::ranges::count_if(
-      *ownerSessions_, [](const zibapi::OwnerSession& session) { return session.State == "waiting"; }));
+  s.PendingCount += waitingSessions_;
   s.Pending = pending_;
   for (Card& card : s.Pending) card.Error = Localized(card.Error);
   s.Tasks = tasks_;

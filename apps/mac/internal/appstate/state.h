@@ -151,6 +151,9 @@ class State {
   };
 
   void changed() const;
+  // Stores a new owner-session list with its count of waiting sessions, so
+  // that a snapshot's cost does not grow with the list. Called with mu_ held.
+  void storeOwnerSessionsLocked(SharedList<zibapi::OwnerSession> sessions);
   // Runs fn on a thread of its own, counted so the destructor can wait.
   void spawn(std::string name, std::function<void()> fn);
   void refreshWorker(const std::string& kind, std::function<void(const base::Context&)> work,
@@ -208,6 +211,7 @@ class State {
   appstate::Progress progress_;
   appstate::Session session_;
   SharedList<zibapi::OwnerSession> ownerSessions_;
+  int waitingSessions_ = 0;  // owner sessions whose state is "waiting"
   SharedList<std::string> unreachable_;
   bool sessionsLoaded_ = false;
   std::string sessionsErr_;

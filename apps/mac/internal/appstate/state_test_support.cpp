@@ -91,7 +91,7 @@ void StateTestAccess::SetPending(State& state, std::vector<Card> cards, bool rea
 
 void StateTestAccess::SetOwnerSessions(State& state, std::vector<zibapi::OwnerSession> sessions) {
   std::lock_guard lock(state.mu_);
-  state.ownerSessions_ = std::make_shared<const std::vector<zibapi::OwnerSession>>(std::move(sessions));
+  state.storeOwnerSessionsLocked(std::make_shared<const std::vector<zibapi::OwnerSession>>(std::move(sessions)));
 }
 
 void StateTestAccess::SetLists(State& state, SharedList<zibapi::Task> tasks, SharedList<zibapi::Event> events) {
