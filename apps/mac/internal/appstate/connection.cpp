@@ -82,6 +82,30 @@ void State::Start(const base::Context& ctx) {
   connect();
 }
 
+base::Result<void> State::SetRoute(std::string_view route) {
+  base::Result<zibapi::Credentials> credentials = deps_.Store->Load();
+  if (!credentials) return base::Fail(credentials.error());
+  const bool relay = route == "relay";
+  if (relay && !(credentials->Relay.has_value() && credentials->Relay->Valid())) {
+    return base::Fail(base::Error::New(locales::Text(locales::Message("stateRelayMissing"))));
+  }
+  if (credentials->Route == route) return base::Ok();
+  credentials->Route = std::string(route);
+  base::Result<std::shared_ptr<API>> client = clientFor(*credentials);
+  if (!client) return base::Fail(client.error());
+  if (base::Result<void> saved = deps_.Store->Save(*credentials); !saved) return saved;
+  deps_.Log.Info("route", "relay", relay);
+  {
+    std::lock_guard lock(mu_);
+    api_ = std::move(*client);
+    connection_ = Connection::Connecting;
+  }
+  changed();
+  noteRoute(*credentials);
+  connect();
+  return base::Ok();
+}
+
 base::Result<std::shared_ptr<API>> State::clientFor(const zibapi::Credentials& credentials) {
   base::Result<std::shared_ptr<zibapi::Signer>> signer = credentials.Signer();
   if (!signer) return base::Fail(signer.error());

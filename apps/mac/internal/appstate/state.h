@@ -125,6 +125,11 @@ class State {
   // connects (or, without credentials, goes unpaired). Called once.
   void Start(const base::Context& ctx);
 
+  // Switches the stored route ("relay" or empty for direct) and reconnects;
+  // nothing happens when the route is already the stored one. Fails with the
+  // store's error, the client's, or a text saying no relay is configured.
+  [[nodiscard]] base::Result<void> SetRoute(std::string_view route);
+
   appstate::Snapshot Snapshot() const;
 
   // Asks for one run of work for `kind` ("task", "todos", "pending") on a
