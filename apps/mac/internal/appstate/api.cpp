@@ -15,4 +15,10 @@ base::Error ClientAPI::Events(const base::Context& ctx, const zibapi::EventHandl
   return client_->Events(ctx, handlers);
 }
 
+base::Result<std::vector<zibapi::PendingItem>> ClientAPI::Pending(const base::Context& ctx) {
+  return client_->Pending(ctx);
+}
+
+base::Result<std::vector<zibapi::Task>> ClientAPI::Tasks(const base::Context& ctx) { return client_->Tasks(ctx); }
+
 }  // namespace kuvo::appstate

@@ -8,10 +8,13 @@
 // for concurrent calls.
 
 #include <memory>
+#include <vector>
 
 #include "apps/mac/internal/zibapi/device_replies.h"
 #include "apps/mac/internal/zibapi/events.h"
 #include "apps/mac/internal/zibapi/forward.h"
+#include "apps/mac/internal/zibapi/records_pending.h"
+#include "apps/mac/internal/zibapi/records_tasks.h"
 #include "base/context.h"
 #include "base/error.h"
 
@@ -24,6 +27,10 @@ class API {
   [[nodiscard]] virtual base::Result<zibapi::MeResponse> Me(const base::Context& ctx) = 0;
   // Follows the event stream until a fatal refusal or the end of ctx.
   [[nodiscard]] virtual base::Error Events(const base::Context& ctx, const zibapi::EventHandlers& handlers) = 0;
+  // The pending approvals and questions.
+  [[nodiscard]] virtual base::Result<std::vector<zibapi::PendingItem>> Pending(const base::Context& ctx) = 0;
+  // The task list.
+  [[nodiscard]] virtual base::Result<std::vector<zibapi::Task>> Tasks(const base::Context& ctx) = 0;
 };
 
 // The engine client as an API.
@@ -33,6 +40,8 @@ class ClientAPI final : public API {
   ~ClientAPI() override;
   base::Result<zibapi::MeResponse> Me(const base::Context& ctx) override;
   base::Error Events(const base::Context& ctx, const zibapi::EventHandlers& handlers) override;
+  base::Result<std::vector<zibapi::PendingItem>> Pending(const base::Context& ctx) override;
+  base::Result<std::vector<zibapi::Task>> Tasks(const base::Context& ctx) override;
   zibapi::Client& client() { return *client_; }
 
  private:

@@ -138,6 +138,13 @@ class State {
   void RefreshOff(const base::Context& ctx, const std::string& kind,
                   std::function<void(const base::Context&)> work);
 
+  // Read the pending list or the task list and apply it; a failed read keeps
+  // what is shown. Of several pending reads at once the newest request wins.
+  void RefreshPending(const base::Context& ctx);
+  void RefreshTasks(const base::Context& ctx);
+  // A "pending" frame's count; asks for a coalesced pending read.
+  void HandlePendingCount(const base::Context& ctx, int count);
+
   const Deps& deps() const { return deps_; }
   // The current engine client, or null while unpaired.
   std::shared_ptr<API> currentAPI() const;
@@ -176,6 +183,8 @@ class State {
   // cards, tasks, history, seats, seat status, team, skills, task folders,
   // to-dos), the stream's handlers, relay learning and automatic pairing.
   void loadInitial(const base::Context& ctx);
+  void applyPending(const std::vector<zibapi::PendingItem>& items);
+  void setTasks(std::vector<zibapi::Task> tasks);
   zibapi::EventHandlers streamHandlers(const base::Context& ctx);
   void startAutoPairing(const base::Context& ctx, std::string deviceName);
 
@@ -204,6 +213,8 @@ class State {
   int frameCount_ = 0;
   bool pendingReady_ = false;
   SharedList<zibapi::Task> tasks_;
+  bool tasksReady_ = false;
+  std::map<int64_t, std::string> taskNoticed_;  // the last notified note per task
   std::map<int64_t, bool> taskUnread_;
   std::shared_ptr<const zibapi::TaskDetail> task_;
   int64_t taskID_ = 0;

@@ -62,6 +62,16 @@ base::Error ScriptedEngine::Events(const base::Context& ctx, const zibapi::Event
   return end;
 }
 
+base::Result<std::vector<zibapi::PendingItem>> ScriptedEngine::Pending(const base::Context& ctx) {
+  if (!PendingRead) return base::Fail(base::Error::New("test: no pending list"));
+  return PendingRead(ctx);
+}
+
+base::Result<std::vector<zibapi::Task>> ScriptedEngine::Tasks(const base::Context& ctx) {
+  if (!TasksRead) return base::Fail(base::Error::New("test: no task list"));
+  return TasksRead(ctx);
+}
+
 void ScriptedEngine::ScriptMe(std::vector<base::Result<zibapi::MeResponse>> answers) {
   std::lock_guard lock(mu_);
   for (auto& answer : answers) me_.push_back(std::move(answer));

@@ -36,6 +36,12 @@ class ScriptedEngine final : public API {
   explicit ScriptedEngine(base::Clock& clock) : clock_(clock) {}
   base::Result<zibapi::MeResponse> Me(const base::Context& ctx) override;
   base::Error Events(const base::Context& ctx, const zibapi::EventHandlers& handlers) override;
+  base::Result<std::vector<zibapi::PendingItem>> Pending(const base::Context& ctx) override;
+  base::Result<std::vector<zibapi::Task>> Tasks(const base::Context& ctx) override;
+
+  // The list reads; set before the engine is shared. Unset: an error.
+  std::function<base::Result<std::vector<zibapi::PendingItem>>(const base::Context&)> PendingRead;
+  std::function<base::Result<std::vector<zibapi::Task>>(const base::Context&)> TasksRead;
 
   void ScriptMe(std::vector<base::Result<zibapi::MeResponse>> answers);
   void ScriptEvents(std::vector<base::Error> ends);
