@@ -30,14 +30,7 @@ zibapi::MeResponse device(std::string status, std::string locked = "") {
 class LoopFixture : public ::testing::Test {
  protected:
   void start() {
-    store_->stored = TestCredentials();
-    state_ = std::make_unique<State>(Deps{
-        .Store = store_,
-        .NewClient = [this](std::string_view, std::shared_ptr<zibapi::Signer>) -> base::Result<std::shared_ptr<API>> {
-          return engine_;
-        },
-        .Clock = &clock_,
-    });
+    state_ = std::make_unique<State>(EngineDeps(store_, engine_, clock_));
     state_->Start(base::Background());
   }
   // Lets the loop through `waits` waits and returns their lengths, measured

@@ -19,22 +19,16 @@ using PendingItems = std::vector<zibapi::PendingItem>;
 class ListsFixture : public ::testing::Test {
  protected:
   void start() {
-    store_->stored = TestCredentials();
-    state_ = std::make_unique<State>(Deps{
-        .Store = store_,
-        .NewClient = [this](std::string_view, std::shared_ptr<zibapi::Signer>) -> base::Result<std::shared_ptr<API>> {
-          return engine_;
-        },
-        .Notify = [this](const Notice& notice) {
-          std::lock_guard lock(mu_);
-          notices_.push_back(notice.Card.Key());
-        },
-        .NotifyTask = [this](const zibapi::Task& task) {
-          std::lock_guard lock(mu_);
-          taskNotices_.push_back(task.ID);
-        },
-        .Clock = &clock_,
-    });
+    Deps deps = EngineDeps(store_, engine_, clock_);
+    deps.Notify = [this](const Notice& notice) {
+      std::lock_guard lock(mu_);
+      notices_.push_back(notice.Card.Key());
+    };
+    deps.NotifyTask = [this](const zibapi::Task& task) {
+      std::lock_guard lock(mu_);
+      taskNotices_.push_back(task.ID);
+    };
+    state_ = std::make_unique<State>(std::move(deps));
     state_->Start(base::Background());
   }
   void TearDown() override { state_.reset(); }

@@ -55,11 +55,9 @@ State::State(Deps deps) : deps_(std::move(deps)) {
   ownerSessions_ = emptyList<zibapi::OwnerSession>();
   unreachable_ = emptyList<std::string>();
   taskDirs_ = emptyList<std::string>();
-  std::tie(lifetimeCtx_, lifetime_) = base::WithCancel(base::Background());
 }
 
 State::~State() {
-  lifetime_();
   {
     std::lock_guard lock(mu_);
     if (cancel_) cancel_();

@@ -237,8 +237,6 @@ class State {
   mutable std::mutex tasksMu_;
   std::condition_variable tasksDone_;
   int liveTasks_ = 0;
-  base::CancelFunc lifetime_;
-  base::Context lifetimeCtx_;
 
   friend struct StateTestAccess;
 };

@@ -92,6 +92,21 @@ void ScriptedEngine::WaitMeCalls(size_t n) {
   cv_.wait(lock, [&] { return calls_.size() >= n; });
 }
 
+Deps EngineDeps(const std::shared_ptr<MemoryStore>& store, const std::shared_ptr<ScriptedEngine>& engine,
+                base::Clock& clock) {
+  {
+    std::lock_guard lock(store->mu);
+    store->stored = TestCredentials();
+  }
+  return Deps{
+      .Store = store,
+      .NewClient = [engine](std::string_view, std::shared_ptr<zibapi::Signer>) -> base::Result<std::shared_ptr<API>> {
+        return engine;
+      },
+      .Clock = &clock,
+  };
+}
+
 void StateTestAccess::SetPending(State& state, std::vector<Card> cards, bool ready, int frameCount) {
   std::lock_guard lock(state.mu_);
   state.pending_ = std::move(cards);

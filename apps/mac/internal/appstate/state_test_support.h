@@ -59,6 +59,11 @@ class ScriptedEngine final : public API {
   std::vector<base::TimePoint> calls_;
 };
 
+// Deps for a state over `engine` on `clock`: the store is given stored
+// credentials, and every client made is the engine.
+Deps EngineDeps(const std::shared_ptr<MemoryStore>& store, const std::shared_ptr<ScriptedEngine>& engine,
+                base::Clock& clock);
+
 struct StateTestAccess {
   static void SetPending(State& state, std::vector<Card> cards, bool ready, int frameCount);
   static void SetOwnerSessions(State& state, std::vector<zibapi::OwnerSession> sessions);
