@@ -1,0 +1,24 @@
+#include "apps/mac/internal/appstate/api.h"
+
+#include <utility>
+
+#include "apps/mac/internal/zibapi/client.h"
+
+namespace kuvo::appstate {
+
+ClientAPI::ClientAPI(std::unique_ptr<zibapi::Client> client) : client_(std::move(client)) {}
+ClientAPI::~ClientAPI() = default;
+
+base::Result<zibapi::MeResponse> ClientAPI::Me(const base::Context& ctx) { return client_->Me(ctx); }
+
+base::Error ClientAPI::Events(const base::Context& ctx, const zibapi::EventHandlers& handlers) {
+  return client_->Events(ctx, handlers);
+}
+
+base::Result<std::vector<zibapi::PendingItem>> ClientAPI::Pending(const base::Context& ctx) {
+  return client_->Pending(ctx);
+}
+
+base::Result<std::vector<zibapi::Task>> ClientAPI::Tasks(const base::Context& ctx) { return client_->Tasks(ctx); }
+
+}  // namespace kuvo::appstate

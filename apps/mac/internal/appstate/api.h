@@ -1,0 +1,51 @@
+#pragma once
+
+// API: the engine operations the state model calls. The engine client of
+// zibapi implements it through ClientAPI; tests give a scripted engine.
+// Operations are added here as the areas that call them are built.
+//
+// Thread contract: implementations are shared by many tasks and must be safe
+// for concurrent calls.
+
+#include <memory>
+#include <vector>
+
+#include "apps/mac/internal/zibapi/device_replies.h"
+#include "apps/mac/internal/zibapi/events.h"
+#include "apps/mac/internal/zibapi/forward.h"
+#include "apps/mac/internal/zibapi/records_pending.h"
+#include "apps/mac/internal/zibapi/records_tasks.h"
+#include "base/context.h"
+#include "base/error.h"
+
+namespace kuvo::appstate {
+
+class API {
+ public:
+  virtual ~API() = default;
+  // This device's standing with the engine.
+  [[nodiscard]] virtual base::Result<zibapi::MeResponse> Me(const base::Context& ctx) = 0;
+  // Follows the event stream until a fatal refusal or the end of ctx.
+  [[nodiscard]] virtual base::Error Events(const base::Context& ctx, const zibapi::EventHandlers& handlers) = 0;
+  // The pending approvals and questions.
+  [[nodiscard]] virtual base::Result<std::vector<zibapi::PendingItem>> Pending(const base::Context& ctx) = 0;
+  // The task list.
+  [[nodiscard]] virtual base::Result<std::vector<zibapi::Task>> Tasks(const base::Context& ctx) = 0;
+};
+
+// The engine client as an API.
+class ClientAPI final : public API {
+ public:
+  explicit ClientAPI(std::unique_ptr<zibapi::Client> client);
+  ~ClientAPI() override;
+  base::Result<zibapi::MeResponse> Me(const base::Context& ctx) override;
+  base::Error Events(const base::Context& ctx, const zibapi::EventHandlers& handlers) override;
+  base::Result<std::vector<zibapi::PendingItem>> Pending(const base::Context& ctx) override;
+  base::Result<std::vector<zibapi::Task>> Tasks(const base::Context& ctx) override;
+  zibapi::Client& client() { return *client_; }
+
+ private:
+  std::unique_ptr<zibapi::Client> client_;
+};
+
+}  // namespace kuvo::appstate

@@ -1,0 +1,247 @@
+#include <algorithm>
+#include <utility>
+
+#include "apps/mac/internal/appstate/state.h"
+#include "apps/mac/internal/zibapi/errors.h"
+#include "apps/mac/locales/deferred.h"
+
+namespace kuvo::appstate {
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr base::Duration kBackoffCap = 30s;
+constexpr int kMaxShift = 5;
+constexpr std::string_view kLockPrefix = "account-";
+
+const zibapi::Error* refusal403(const base::Error& err) {
+  const zibapi::Error* engine = base::As<zibapi::Error>(err);
+  return engine != nullptr && engine->Status == 403 ? engine : nullptr;
+}
+
+// The lock reason of an "account-<reason>" refusal; empty for anything else.
+std::string lockedError(const base::Error& err) {
+  const zibapi::Error* engine = refusal403(err);
+  if (engine == nullptr || engine->Code.size() <= kLockPrefix.size() || !engine->Code.starts_with(kLockPrefix)) {
+    return "";
+  }
+  return engine->Code.substr(kLockPrefix.size());
+}
+
+bool refusedWith(const base::Error& err, std::string_view code) {
+  const zibapi::Error* engine = refusal403(err);
+  return engine != nullptr && engine->Code == code;
+}
+
+}  // namespace
+
+base::Duration Backoff(base::Duration retryWait, int attempt) {
+  const int shift = std::clamp(attempt, 0, kMaxShift);
+  return std::min(retryWait * (int64_t{1} << shift), kBackoffCap);
+}
+
+void State::Start(const base::Context& ctx) {
+  {
+    std::lock_guard lock(mu_);
+    base_ = ctx;
+    hasBase_ = true;
+  }
+  base::Result<zibapi::Credentials> credentials = deps_.Store->Load();
+  if (!credentials && !base::Is(credentials.error(), zibapi::ErrNoCredentials())) {
+    {
+      std::lock_guard lock(mu_);
+      pairingError_ = locales::Message("startCredentialsUnreadable");
+      connection_ = Connection::Unpaired;
+      note_.clear();
+    }
+    changed();
+    return;
+  }
+  base::Result<std::shared_ptr<API>> client = base::Fail(zibapi::ErrNoCredentials());
+  if (credentials) client = clientFor(*credentials);
+  if (!client) {
+    {
+      std::lock_guard lock(mu_);
+      connection_ = Connection::Unpaired;
+      note_.clear();
+    }
+    changed();
+    startAutoPairing(ctx, deps_.DeviceName());
+    return;
+  }
+  {
+    std::lock_guard lock(mu_);
+    api_ = std::move(*client);
+    deviceName_.clear();
+    baseURL_ = credentials->URL;
+    connection_ = Connection::Connecting;
+    note_.clear();
+  }
+  changed();
+  noteRoute(*credentials);
+  connect();
+}
+
+base::Result<void> State::SetRoute(std::string_view route) {
+  base::Result<zibapi::Credentials> credentials = deps_.Store->Load();
+  if (!credentials) return base::Fail(credentials.error());
+  const bool relay = route == "relay";
+  if (relay && !(credentials->Relay.has_value() && credentials->Relay->Valid())) {
+    return base::Fail(base::Error::New(locales::Text(locales::Message("stateRelayMissing"))));
+  }
+  if (credentials->Route == route) return base::Ok();
+  credentials->Route = std::string(route);
+  base::Result<std::shared_ptr<API>> client = clientFor(*credentials);
+  if (!client) return base::Fail(client.error());
+  if (base::Result<void> saved = deps_.Store->Save(*credentials); !saved) return saved;
+  deps_.Log.Info("route", "relay", relay);
+  {
+    std::lock_guard lock(mu_);
+    api_ = std::move(*client);
+    connection_ = Connection::Connecting;
+  }
+  changed();
+  noteRoute(*credentials);
+  connect();
+  return base::Ok();
+}
+
+base::Result<std::shared_ptr<API>> State::clientFor(const zibapi::Credentials& credentials) {
+  base::Result<std::shared_ptr<zibapi::Signer>> signer = credentials.Signer();
+  if (!signer) return base::Fail(signer.error());
+  // The relay route's transport arrives with the relay tunnel; until then
+  // every client talks to the stored address directly.
+  return deps_.NewClient(credentials.URL, std::move(*signer));
+}
+
+void State::noteRoute(const zibapi::Credentials& credentials) {
+  const bool known = credentials.Relay.has_value() && credentials.Relay->Valid();
+  {
+    std::lock_guard lock(mu_);
+    relayKnown_ = known;
+    viaRelay_ = known && credentials.Route == "relay";
+  }
+  changed();
+}
+
+void State::connect() {
+  base::Context ctx;
+  {
+    std::lock_guard lock(mu_);
+    if (cancel_) cancel_();
+    auto [loopCtx, cancel] = base::WithCancel(hasBase_ ? base_ : base::Background());
+    ctx = loopCtx;
+    cancel_ = cancel;
+  }
+  spawn("connection loop", [this, ctx] { run(ctx); });
+}
+
+bool State::sleep(const base::Context& ctx, base::Duration d) {
+  if (ctx.Done()) return false;
+  if (d <= base::Duration::zero()) return true;
+  return !deps_.Clock->Sleep(ctx, d);
+}
+
+void State::run(const base::Context& ctx) {
+  for (int attempt = 0;; ++attempt) {
+    if (ctx.Done()) return;
+    std::shared_ptr<API> api = currentAPI();
+    if (api == nullptr) return;
+    const base::Duration backoff = Backoff(deps_.RetryWait, attempt);
+    base::Result<zibapi::MeResponse> me = api->Me(ctx);
+    if (ctx.Done()) return;
+    base::Duration wait = backoff;
+    if (!me) {
+      const std::string locked = lockedError(me.error());
+      if (!locked.empty()) {
+        setConnection(Connection::Disabled, locked);
+        wait = deps_.PollInterval;
+      } else if (refusedWith(me.error(), "revoked")) {
+        setConnection(Connection::Expired, locales::Message("streamDeviceRevoked"));
+        return;
+      } else if (refusedWith(me.error(), "pending")) {
+        setConnection(Connection::Waiting, "");
+        wait = deps_.PollInterval;
+      } else {
+        setConnection(Connection::Reconnecting, "");
+      }
+    } else if (!me->Locked.empty()) {
+      setDeviceInfo(*me);
+      setConnection(Connection::Disabled, me->Locked);
+      wait = deps_.PollInterval;
+    } else if (me->Status == "active") {
+      setDeviceInfo(*me);
+      setConnection(Connection::Online, "");
+      loadInitial(ctx);
+      stream(ctx, api);
+      if (ctx.Done()) return;
+      setConnection(Connection::Reconnecting, "");
+      attempt = 0;  // the counter restarts; this wait is still the one computed above
+    } else if (me->Status == "pending") {
+      setDeviceInfo(*me);
+      setConnection(Connection::Waiting, "");
+      wait = deps_.PollInterval;
+    } else {
+      setConnection(Connection::Reconnecting, "");
+    }
+    if (!sleep(ctx, wait)) return;
+  }
+}
+
+void State::setDeviceInfo(const zibapi::MeResponse& me) {
+  {
+    std::lock_guard lock(mu_);
+    if (!me.DeviceID.empty()) deviceName_ = me.Name;
+    if (!me.Fingerprint.empty()) finger_ = me.Fingerprint;
+  }
+  changed();
+}
+
+void State::stream(const base::Context& ctx, const std::shared_ptr<API>& api) {
+  auto [pollCtx, cancelPoll] = base::WithCancel(ctx);
+  {
+    std::lock_guard lock(mu_);
+    ++streamEpoch_;
+    sessionsPushed_ = false;
+    seatsPushed_ = false;
+  }
+  const base::Error err = api->Events(ctx, streamHandlers(ctx));
+  cancelPoll();
+  if (ctx.Done()) return;
+  if (refusedWith(err, "revoked")) {
+    setConnection(Connection::Expired, locales::Message("streamDeviceRevoked"));
+  } else if (refusedWith(err, "pending")) {
+    setConnection(Connection::Waiting, "");
+  }
+}
+
+zibapi::EventHandlers State::streamHandlers(const base::Context&) {
+  zibapi::EventHandlers handlers;
+  handlers.Connection = [this](bool up) {
+    if (!up) {
+      setConnection(Connection::Reconnecting, "");
+      return;
+    }
+    setConnection(Connection::Online, "");
+    std::lock_guard lock(mu_);
+    ++streamEpoch_;
+    sessionsPushed_ = false;
+    seatsPushed_ = false;
+  };
+  // Events, frames and resets are handled by the stream's own handlers as
+  // those areas arrive.
+  return handlers;
+}
+
+void State::loadInitial(const base::Context&) {
+  // The initial lists are read by their areas' loaders, added here in order
+  // as those areas arrive: pending cards, tasks, history, seats, seat status,
+  // team, skills, task folders, to-dos.
+}
+
+void State::startAutoPairing(const base::Context&, std::string) {
+  // Automatic pairing through the engine's command line is added with the
+  // pairing work; until then a device without credentials stays unpaired.
+}
+
+}  // namespace kuvo::appstate

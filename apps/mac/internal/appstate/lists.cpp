@@ -1,0 +1,110 @@
+#include <map>
+#include <utility>
+
+#include "apps/mac/internal/appstate/state.h"
+
+namespace kuvo::appstate {
+namespace {
+
+// What a task would announce: its error, or its unseen finished report.
+std::string taskNote(const zibapi::Task& task) {
+  if (task.DisplayState == "error") return "error:" + task.LatestReport;
+  if (task.DisplayState == "done" && task.Unseen && !task.LatestReport.empty()) {
+    return "report:" + task.LatestReport;
+  }
+  return "";
+}
+
+}  // namespace
+
+void State::RefreshPending(const base::Context& ctx) {
+  std::shared_ptr<API> api;
+  uint64_t asked = 0;
+  {
+    std::lock_guard lock(mu_);
+    if (api_ == nullptr) return;
+    api = api_;
+    asked = ++frames_.asked;
+  }
+  base::Result<std::vector<zibapi::PendingItem>> items = api->Pending(ctx);
+  if (!items) return;
+  {
+    std::lock_guard lock(mu_);
+    if (asked < frames_.applied) return;  // an older read that returned late
+    frames_.applied = asked;
+  }
+  applyPending(*items);
+}
+
+void State::applyPending(const std::vector<zibapi::PendingItem>& items) {
+  std::vector<Card> fresh;
+  bool loadedBefore = false;
+  {
+    std::lock_guard lock(mu_);
+    std::map<std::string, const Card*> current;
+    for (const Card& card : pending_) current.emplace(card.Key(), &card);
+    std::vector<Card> cards;
+    cards.reserve(items.size());
+    for (const zibapi::PendingItem& item : items) {
+      Card card{.Item = item};
+      auto old = current.find(card.Key());
+      if (old != current.end()) {
+        card.Status = old->second->Status;
+        card.StatusText = old->second->StatusText;
+        card.Submitting = old->second->Submitting;
+        card.Error = old->second->Error;
+        card.Item.Answered = item.Answered || old->second->Item.Answered;
+      } else if (card.Status.empty() && !card.Item.Answered) {
+        fresh.push_back(card);
+      }
+      cards.push_back(std::move(card));
+    }
+    pending_ = std::move(cards);
+    loadedBefore = std::exchange(pendingReady_, true);
+  }
+  changed();
+  if (!loadedBefore || !deps_.Notify) return;
+  for (const Card& card : fresh) deps_.Notify(Notice{.Card = card});
+}
+
+void State::RefreshTasks(const base::Context& ctx) {
+  std::shared_ptr<API> api = currentAPI();
+  if (api == nullptr) return;
+  base::Result<std::vector<zibapi::Task>> tasks = api->Tasks(ctx);
+  if (!tasks) return;
+  setTasks(std::move(*tasks));
+}
+
+void State::setTasks(std::vector<zibapi::Task> tasks) {
+  std::vector<const zibapi::Task*> announce;
+  SharedList<zibapi::Task> stored = std::make_shared<const std::vector<zibapi::Task>>(std::move(tasks));
+  {
+    std::lock_guard lock(mu_);
+    std::map<int64_t, bool> unread;
+    for (const zibapi::Task& task : *stored) {
+      std::string note = taskNote(task);
+      auto noticed = taskNoticed_.find(task.ID);
+      const bool differs = noticed == taskNoticed_.end() || noticed->second != note;
+      if (!note.empty() && tasksReady_ && differs) announce.push_back(&task);
+      taskNoticed_.insert_or_assign(task.ID, std::move(note));
+      if (task.Unseen) unread[task.ID] = true;
+    }
+    tasksReady_ = true;
+    taskUnread_ = std::move(unread);
+    tasks_ = stored;
+  }
+  changed();
+  if (!deps_.NotifyTask) return;
+  for (const zibapi::Task* task : announce) deps_.NotifyTask(*task);
+}
+
+void State::HandlePendingCount(const base::Context& ctx, int count) {
+  {
+    std::lock_guard lock(mu_);
+    frameCount_ = count;
+  }
+  changed();
+  RefreshOff(ctx, "pending", [this](const base::Context& workCtx) { RefreshPending(workCtx); });
+}
+
+}  // namespace kuvo::appstate

@@ -1,0 +1,168 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "apps/mac/internal/appstate/state.h"
+#include "apps/mac/internal/appstate/state_test_support.h"
+
+namespace kuvo::appstate {
+namespace {
+
+using PendingItems = std::vector<zibapi::PendingItem>;
+
+// A state connected to a scripted engine whose Me never answers, so the
+// lists change only when a test asks.
+class ListsFixture : public ::testing::Test {
+ protected:
+  void start() {
+    Deps deps = EngineDeps(store_, engine_, clock_);
+    deps.Notify = [this](const Notice& notice) {
+      std::lock_guard lock(mu_);
+      notices_.push_back(notice.Card.Key());
+    };
+    deps.NotifyTask = [this](const zibapi::Task& task) {
+      std::lock_guard lock(mu_);
+      taskNotices_.push_back(task.ID);
+    };
+    state_ = std::make_unique<State>(std::move(deps));
+    state_->Start(base::Background());
+  }
+  void TearDown() override { state_.reset(); }
+  std::vector<std::string> notices() {
+    std::lock_guard lock(mu_);
+    return std::exchange(notices_, {});
+  }
+  std::vector<int64_t> taskNotices() {
+    std::lock_guard lock(mu_);
+    return std::exchange(taskNotices_, {});
+  }
+  void setTasks(std::vector<zibapi::Task> tasks) {
+    engine_->TasksRead = [tasks](const base::Context&) -> base::Result<std::vector<zibapi::Task>> { return tasks; };
+    state_->RefreshTasks(base::Background());
+  }
+  void setPending(PendingItems items) {
+    engine_->PendingRead = [items](const base::Context&) -> base::Result<PendingItems> { return items; };
+    state_->RefreshPending(base::Background());
+  }
+
+  base::FakeClock clock_;
+  std::shared_ptr<MemoryStore> store_ = std::make_shared<MemoryStore>();
+  std::shared_ptr<ScriptedEngine> engine_ = std::make_shared<ScriptedEngine>(clock_);
+  std::unique_ptr<State> state_;
+  std::mutex mu_;
+  std::vector<std::string> notices_;
+  std::vector<int64_t> taskNotices_;
+};
+
+zibapi::PendingItem approval(std::string id) { return {.Target = "approval", .ID = std::move(id)}; }
+
+TEST_F(ListsFixture, FirstPendingListNotifiesNothing) {
+  start();
+  setPending({approval("1")});
+  EXPECT_TRUE(notices().empty());
+  setPending({approval("1"), approval("2"), {.Target = "question", .ID = "3", .Answered = true}});
+  EXPECT_EQ(notices(), std::vector<std::string>{"a:2"});
+  setPending({approval("1"), approval("2")});
+  EXPECT_TRUE(notices().empty());
+  EXPECT_EQ(state_->Snapshot().PendingCount, 2);
+}
+
+TEST_F(ListsFixture, FailedPendingReadKeepsTheCards) {
+  start();
+  setPending({approval("1")});
+  engine_->PendingRead = [](const base::Context&) -> base::Result<PendingItems> {
+    return base::Fail(base::Error::New("down"));
+  };
+  state_->RefreshPending(base::Background());
+  EXPECT_EQ(state_->Snapshot().Pending.size(), 1u);
+}
+
+TEST_F(ListsFixture, LateOlderPendingReadIsDropped) {
+  start();
+  std::mutex mu;
+  std::condition_variable cv;
+  int calls = 0;
+  bool releaseFirst = false;
+  engine_->PendingRead = [&](const base::Context&) -> base::Result<PendingItems> {
+    std::unique_lock lock(mu);
+    const int call = ++calls;
+    cv.notify_all();
+    if (call == 1) {
+      cv.wait(lock, [&] { return releaseFirst; });
+      return PendingItems{approval("old")};
+    }
+    return PendingItems{approval("new")};
+  };
+  std::thread older([&] { state_->RefreshPending(base::Background()); });
+  {
+    std::unique_lock lock(mu);
+    cv.wait(lock, [&] { return calls == 1; });
+  }
+  state_->RefreshPending(base::Background());  // started later, returns first
+  {
+    std::lock_guard lock(mu);
+    releaseFirst = true;
+    cv.notify_all();
+  }
+  older.join();
+  const Snapshot s = state_->Snapshot();
+  ASSERT_EQ(s.Pending.size(), 1u);
+  EXPECT_EQ(s.Pending[0].Item.ID, "new");
+}
+
+TEST_F(ListsFixture, TenPendingFramesDuringOneReadGiveTwoReads) {
+  start();
+  std::mutex mu;
+  std::condition_variable cv;
+  int reads = 0;
+  bool release = false;
+  engine_->PendingRead = [&](const base::Context&) -> base::Result<PendingItems> {
+    std::unique_lock lock(mu);
+    ++reads;
+    cv.notify_all();
+    cv.wait(lock, [&] { return release; });
+    return PendingItems{};
+  };
+  state_->HandlePendingCount(base::Background(), 1);
+  {
+    std::unique_lock lock(mu);
+    cv.wait(lock, [&] { return reads == 1; });
+  }
+  for (int i = 2; i <= 10; ++i) state_->HandlePendingCount(base::Background(), i);
+  EXPECT_EQ(state_->Snapshot().PendingCount, 10);  // the frame's count until a list arrives
+  {
+    std::lock_guard lock(mu);
+    release = true;
+    cv.notify_all();
+  }
+  state_.reset();  // waits for the refresh worker
+  EXPECT_EQ(reads, 2);
+}
+
+TEST_F(ListsFixture, TaskNotificationsFollowNewNotesOnly) {
+  start();
+  setTasks({{.LatestReport = "boom", .DisplayState = "error", .ID = 1}});
+  EXPECT_TRUE(taskNotices().empty());  // the first list never notifies
+  setTasks({{.LatestReport = "boom", .DisplayState = "error", .ID = 1},
+            {.LatestReport = "", .DisplayState = "error", .ID = 2}});
+  EXPECT_EQ(taskNotices(), std::vector<int64_t>{2});
+  setTasks({{.LatestReport = "boom", .DisplayState = "error", .ID = 1},
+            {.LatestReport = "", .DisplayState = "error", .ID = 2}});
+  EXPECT_TRUE(taskNotices().empty());
+  // Finished reports notify once per distinct unseen text.
+  setTasks({{.LatestReport = "done A", .Unseen = true, .DisplayState = "done", .ID = 3}});
+  EXPECT_EQ(taskNotices(), std::vector<int64_t>{3});
+  setTasks({{.LatestReport = "done A", .Unseen = false, .DisplayState = "done", .ID = 3}});
+  EXPECT_TRUE(taskNotices().empty());
+  setTasks({{.LatestReport = "done B", .Unseen = true, .DisplayState = "done", .ID = 3}});
+  EXPECT_EQ(taskNotices(), std::vector<int64_t>{3});
+  const Snapshot s = state_->Snapshot();
+  EXPECT_EQ(s.TaskUnread, (std::map<int64_t, bool>{{3, true}}));
+}
+
+}  // namespace
+}  // namespace kuvo::appstate

@@ -1,0 +1,99 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <string>
+
+#include "apps/mac/internal/appstate/state.h"
+#include "apps/mac/internal/appstate/state_test_support.h"
+#include "apps/mac/internal/appstate/test_locale.h"
+#include "base/base64.h"
+
+namespace kuvo::appstate {
+namespace {
+
+zibapi::RelayInfo validRelay() {
+  const std::string key(32, '\x07');
+  return zibapi::RelayInfo{.URL = "wss://relay.example",
+                           .Account = "abcdefghijklmnopqrstuv",
+                           .Host = zibapi::detail::RelayHostID(key),
+                           .Key = base::base64::Encode(key, base::base64::kStd),
+                           .Token = std::string(40, 't')};
+}
+
+class RouteFixture : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(validRelay().Valid());
+    store_->stored = TestCredentials();
+    state_ = std::make_unique<State>(Deps{
+        .Store = store_,
+        .NewClient = [this](std::string_view, std::shared_ptr<zibapi::Signer>) -> base::Result<std::shared_ptr<API>> {
+          ++clients_;
+          if (refuseClients_) return base::Fail(base::Error::New("zibapi: no client"));
+          return engine_;
+        },
+        .Clock = &clock_,
+    });
+    state_->Start(base::Background());
+  }
+  void TearDown() override { state_.reset(); }
+  std::string storedRoute() {
+    std::lock_guard lock(store_->mu);
+    return store_->stored->Route;
+  }
+
+  testing::Language en_{"en"};
+  base::FakeClock clock_;
+  std::shared_ptr<MemoryStore> store_ = std::make_shared<MemoryStore>();
+  std::shared_ptr<ScriptedEngine> engine_ = std::make_shared<ScriptedEngine>(clock_);
+  std::atomic<int> clients_{0};
+  std::atomic<bool> refuseClients_{false};
+  std::unique_ptr<State> state_;
+};
+
+TEST_F(RouteFixture, RelayWithoutDetailsIsRefused) {
+  base::Result<void> result = state_->SetRoute("relay");
+  ASSERT_FALSE(result);
+  EXPECT_EQ(result.error().Message(), "No relay is configured in Kuvo.");
+  EXPECT_EQ(storedRoute(), "");
+  EXPECT_EQ(clients_.load(), 1);
+}
+
+TEST_F(RouteFixture, SameRouteDoesNothing) {
+  EXPECT_TRUE(state_->SetRoute(""));
+  EXPECT_EQ(clients_.load(), 1);
+}
+
+TEST_F(RouteFixture, SwitchSavesReconnectsAndNotesTheRoute) {
+  {
+    std::lock_guard lock(store_->mu);
+    store_->stored->Relay = validRelay();
+  }
+  ASSERT_TRUE(state_->SetRoute("relay"));
+  EXPECT_EQ(storedRoute(), "relay");
+  EXPECT_EQ(clients_.load(), 2);
+  Snapshot s = state_->Snapshot();
+  EXPECT_TRUE(s.RelayKnown);
+  EXPECT_TRUE(s.ViaRelay);
+
+  ASSERT_TRUE(state_->SetRoute(""));
+  EXPECT_EQ(storedRoute(), "");
+  s = state_->Snapshot();
+  EXPECT_TRUE(s.RelayKnown);
+  EXPECT_FALSE(s.ViaRelay);
+}
+
+TEST_F(RouteFixture, NothingIsSavedWhenNoClientCanBeMade) {
+  {
+    std::lock_guard lock(store_->mu);
+    store_->stored->Relay = validRelay();
+  }
+  refuseClients_ = true;
+  base::Result<void> result = state_->SetRoute("relay");
+  ASSERT_FALSE(result);
+  EXPECT_EQ(result.error().Message(), "zibapi: no client");
+  EXPECT_EQ(storedRoute(), "");
+}
+
+}  // namespace
+}  // namespace kuvo::appstate

@@ -1,0 +1,244 @@
+#pragma once
+
+// State: the one model of the engine that every page reads. Background tasks
+// (the connection loop, the event stream, refresh workers) change it only
+// through its methods; pages read it through Snapshot.
+//
+//   appstate::State state(appstate::Deps{.Store = store, .OnChange = redraw});
+//   state.Start(app_ctx);                    // pairs or connects, in the background
+//   appstate::Snapshot now = state.Snapshot();  // per frame
+//
+// Every method follows one pattern: take mu_, read what it needs, release it;
+// call the engine, a program or a file without the lock; take mu_ again and
+// drop the reply when a newer request of the same kind started; store new
+// lists rather than changing old ones; release; then call OnChange and the
+// notification callbacks.
+//
+// Thread contract: every method may be called from any task. mu_ is never
+// held across an engine call, a sleep, a file access or a callback, so
+// OnChange may call back into the state. Lists a snapshot shares are
+// immutable once stored.
+
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "apps/mac/internal/appstate/api.h"
+#include "apps/mac/internal/appstate/records.h"
+#include "apps/mac/internal/zibapi/credentials.h"
+#include "apps/mac/internal/zibapi/records_chat.h"
+#include "apps/mac/internal/zibapi/records_sessions.h"
+#include "apps/mac/internal/zibapi/records_task_detail.h"
+#include "apps/mac/internal/zibapi/store.h"
+#include "base/clock.h"
+#include "base/context.h"
+#include "base/log.h"
+
+namespace kuvo::appstate {
+
+template <class T>
+using SharedList = std::shared_ptr<const std::vector<T>>;
+
+// What the shell gives the state model. A field left empty or zero takes its
+// default.
+struct Deps {
+  std::shared_ptr<zibapi::Store> Store;        // required
+  base::Duration SessionsInterval{0};          // 15 s
+  base::Duration TerminalInterval{0};          // 2 s
+  base::Duration MessagesInterval{0};          // 1 s
+  base::Duration PromptPoll{0};                // 0.5 s
+  std::function<std::string()> DeviceName;     // the catalog's "This Mac"
+  // Makes the engine client for an address and a signer; the default makes
+  // the zibapi client and logs its requests through Log.
+  std::function<base::Result<std::shared_ptr<API>>(std::string_view baseURL,
+                                                   std::shared_ptr<zibapi::Signer> signer)>
+      NewClient;
+  std::function<void()> OnChange;
+  std::function<void(const Notice&)> Notify;
+  std::function<void(const std::string& title, const std::string& body)> NotifyCircle;
+  std::function<void(const zibapi::OwnerSession&)> NotifyDone;
+  std::function<void(const zibapi::Event&)> NotifyChat;
+  std::function<void(const zibapi::Task&)> NotifyTask;
+  // Time stamps and every wait of the state's tasks; null: the real clock.
+  base::Clock* Clock = nullptr;
+  base::Duration PollInterval{0};  // 2 s: the loop's wait while waiting or disabled
+  base::Duration RetryWait{0};     // 1 s: the base of the loop's back-off
+  base::Logger Log;                // default: writes nowhere
+};
+
+// The connection loop's wait after `attempt` earlier attempts: retryWait
+// doubled per attempt, at most five times, and never more than 30 s.
+base::Duration Backoff(base::Duration retryWait, int attempt);
+
+// One consistent copy of what the pages show. Lists marked shared are the
+// state's own immutable values; stored error and status texts are already in
+// the language current when the snapshot was taken.
+struct Snapshot {
+  SharedList<zibapi::OwnerSession> OwnerSessions;  // shared
+  SharedList<std::string> Unreachable;             // shared
+  bool SessionsLoaded = false;
+  std::string SessionsError;
+  appstate::Connection Connection = appstate::Connection::Starting;
+  std::string Note;
+  std::string DeviceName;
+  std::string Fingerprint;
+  std::string BaseURL;
+  bool RelayKnown = false;
+  bool ViaRelay = false;
+  std::vector<Card> Pending;  // copied, errors worded
+  int PendingCount = 0;
+  bool PendingReady = false;
+  SharedList<zibapi::Task> Tasks;  // shared
+  std::map<int64_t, bool> TaskUnread;
+  std::shared_ptr<const zibapi::TaskDetail> Task;  // shared
+  int64_t TaskID = 0;
+  bool TaskLoading = false;
+  std::string TaskError;
+  SharedList<zibapi::Event> Events;  // shared
+  bool HasOlder = false;
+  bool HistoryLoaded = false;
+  std::string HistoryError;
+  appstate::Progress Progress;
+  appstate::Session Session;
+  SharedList<std::string> TaskDirs;  // shared
+  bool Pairing = false;
+  std::string PairingError;
+};
+
+class State {
+ public:
+  // Fills every empty field of deps with its default; nothing starts until
+  // Start. The connection state is "starting".
+  explicit State(Deps deps);
+  // Cancels the loop and waits for the state's background tasks to end.
+  ~State();
+  State(const State&) = delete;
+  State& operator=(const State&) = delete;
+
+  // Records ctx as the parent of every loop, loads the credentials and
+  // connects (or, without credentials, goes unpaired). Called once.
+  void Start(const base::Context& ctx);
+
+  // Switches the stored route ("relay" or empty for direct) and reconnects;
+  // nothing happens when the route is already the stored one. Fails with the
+  // store's error, the client's, or a text saying no relay is configured.
+  [[nodiscard]] base::Result<void> SetRoute(std::string_view route);
+
+  appstate::Snapshot Snapshot() const;
+
+  // Asks for one run of work for `kind` ("task", "todos", "pending") on a
+  // background task; requests arriving while it runs fold into one more run,
+  // with the context of the last of them. Returns at once.
+  void RefreshOff(const base::Context& ctx, const std::string& kind,
+                  std::function<void(const base::Context&)> work);
+
+  // Read the pending list or the task list and apply it; a failed read keeps
+  // what is shown. Of several pending reads at once the newest request wins.
+  void RefreshPending(const base::Context& ctx);
+  void RefreshTasks(const base::Context& ctx);
+  // A "pending" frame's count; asks for a coalesced pending read.
+  void HandlePendingCount(const base::Context& ctx, int count);
+
+  const Deps& deps() const { return deps_; }
+  // The current engine client, or null while unpaired.
+  std::shared_ptr<API> currentAPI() const;
+  int64_t nowMillis() const;
+  // Sets the connection state and its note; logs a change of state and calls
+  // OnChange when either changed.
+  void setConnection(appstate::Connection connection, std::string note);
+
+ private:
+  struct Frames {
+    std::map<std::string, bool> running;
+    std::map<std::string, bool> again;
+    std::map<std::string, base::Context> ctx;
+    uint64_t asked = 0;
+    uint64_t applied = 0;
+  };
+
+  void changed() const;
+  // Stores a new owner-session list with its count of waiting sessions, so
+  // that a snapshot's cost does not grow with the list. Called with mu_ held.
+  void storeOwnerSessionsLocked(SharedList<zibapi::OwnerSession> sessions);
+  // Runs fn on a thread of its own, counted so the destructor can wait.
+  void spawn(std::string name, std::function<void()> fn);
+  void refreshWorker(const std::string& kind, std::function<void(const base::Context&)> work,
+                     base::Context ctx);
+
+  base::Result<std::shared_ptr<API>> clientFor(const zibapi::Credentials& credentials);
+  void noteRoute(const zibapi::Credentials& credentials);
+  void connect();
+  void run(const base::Context& ctx);
+  void stream(const base::Context& ctx, const std::shared_ptr<API>& api);
+  void setDeviceInfo(const zibapi::MeResponse& me);
+  // Waits d on the clock; false when ctx ended first.
+  bool sleep(const base::Context& ctx, base::Duration d);
+  // Hooks filled by the areas that own them: the initial lists (pending
+  // cards, tasks, history, seats, seat status, team, skills, task folders,
+  // to-dos), the stream's handlers, relay learning and automatic pairing.
+  void loadInitial(const base::Context& ctx);
+  void applyPending(const std::vector<zibapi::PendingItem>& items);
+  void setTasks(std::vector<zibapi::Task> tasks);
+  zibapi::EventHandlers streamHandlers(const base::Context& ctx);
+  void startAutoPairing(const base::Context& ctx, std::string deviceName);
+
+  Deps deps_;
+
+  mutable std::mutex mu_;
+  // Guarded by mu_.
+  std::shared_ptr<API> api_;
+  base::Context base_;
+  bool hasBase_ = false;
+  base::CancelFunc cancel_;
+  appstate::Connection connection_ = appstate::Connection::Starting;
+  std::string note_;
+  std::string deviceName_;
+  std::string finger_;
+  std::string baseURL_;
+  bool relayKnown_ = false;
+  bool viaRelay_ = false;
+  bool pairing_ = false;
+  std::string pairingError_;
+  Frames frames_;
+  uint64_t streamEpoch_ = 0;
+  bool sessionsPushed_ = false;
+  bool seatsPushed_ = false;
+  std::vector<Card> pending_;
+  int frameCount_ = 0;
+  bool pendingReady_ = false;
+  SharedList<zibapi::Task> tasks_;
+  bool tasksReady_ = false;
+  std::map<int64_t, std::string> taskNoticed_;  // the last notified note per task
+  std::map<int64_t, bool> taskUnread_;
+  std::shared_ptr<const zibapi::TaskDetail> task_;
+  int64_t taskID_ = 0;
+  bool taskLoading_ = false;
+  std::string taskError_;
+  SharedList<zibapi::Event> events_;
+  bool hasOlder_ = false;
+  bool historyLoaded_ = false;
+  std::string historyError_;
+  appstate::Progress progress_;
+  appstate::Session session_;
+  SharedList<zibapi::OwnerSession> ownerSessions_;
+  int waitingSessions_ = 0;  // owner sessions whose state is "waiting"
+  SharedList<std::string> unreachable_;
+  bool sessionsLoaded_ = false;
+  std::string sessionsErr_;
+  SharedList<std::string> taskDirs_;
+
+  // The state's background tasks, counted for the destructor.
+  mutable std::mutex tasksMu_;
+  std::condition_variable tasksDone_;
+  int liveTasks_ = 0;
+
+  friend struct StateTestAccess;
+};
+
+}  // namespace kuvo::appstate

@@ -1,0 +1,134 @@
+#include "apps/mac/internal/appstate/state_test_support.h"
+
+#include <utility>
+
+#include "apps/mac/internal/zibapi/device_key.h"
+#include "apps/mac/internal/zibapi/errors.h"
+#include "base/context.h"
+
+namespace kuvo::appstate {
+
+base::Result<zibapi::Credentials> MemoryStore::Load() {
+  std::lock_guard lock(mu);
+  if (loadError) return base::Fail(loadError);
+  if (!stored) return base::Fail(zibapi::ErrNoCredentials());
+  return *stored;
+}
+
+base::Result<void> MemoryStore::Save(const zibapi::Credentials& credentials) {
+  std::lock_guard lock(mu);
+  stored = credentials;
+  return base::Ok();
+}
+
+base::Result<void> MemoryStore::Delete() {
+  std::lock_guard lock(mu);
+  stored.reset();
+  return base::Ok();
+}
+
+zibapi::Credentials TestCredentials() {
+  base::Result<zibapi::DeviceKey> key = zibapi::GenerateKey();
+  if (!key) base::Fatal("test: generate key: " + key.error().Message());
+  base::Result<std::string> der = zibapi::MarshalPrivateKey(*key);
+  if (!der) base::Fatal("test: marshal key: " + der.error().Message());
+  return zibapi::Credentials{.URL = "http://127.0.0.1:1", .DeviceID = "dev-1", .PrivateKey = *der};
+}
+
+base::Result<zibapi::MeResponse> ScriptedEngine::Me(const base::Context& ctx) {
+  std::unique_lock lock(mu_);
+  calls_.push_back(clock_.Now());
+  cv_.notify_all();
+  if (me_.empty()) {
+    lock.unlock();
+    ctx.Wait();
+    return base::Fail(ctx.Err());
+  }
+  base::Result<zibapi::MeResponse> answer = std::move(me_.front());
+  me_.pop_front();
+  return answer;
+}
+
+base::Error ScriptedEngine::Events(const base::Context& ctx, const zibapi::EventHandlers& handlers) {
+  std::unique_lock lock(mu_);
+  if (events_.empty()) {
+    lock.unlock();
+    if (handlers.Connection) handlers.Connection(true);
+    ctx.Wait();
+    return ctx.Err();
+  }
+  base::Error end = events_.front();
+  events_.pop_front();
+  return end;
+}
+
+base::Result<std::vector<zibapi::PendingItem>> ScriptedEngine::Pending(const base::Context& ctx) {
+  if (!PendingRead) return base::Fail(base::Error::New("test: no pending list"));
+  return PendingRead(ctx);
+}
+
+base::Result<std::vector<zibapi::Task>> ScriptedEngine::Tasks(const base::Context& ctx) {
+  if (!TasksRead) return base::Fail(base::Error::New("test: no task list"));
+  return TasksRead(ctx);
+}
+
+void ScriptedEngine::ScriptMe(std::vector<base::Result<zibapi::MeResponse>> answers) {
+  std::lock_guard lock(mu_);
+  for (auto& answer : answers) me_.push_back(std::move(answer));
+}
+
+void ScriptedEngine::ScriptEvents(std::vector<base::Error> ends) {
+  std::lock_guard lock(mu_);
+  for (auto& end : ends) events_.push_back(std::move(end));
+}
+
+std::vector<base::TimePoint> ScriptedEngine::MeCalls() {
+  std::lock_guard lock(mu_);
+  return calls_;
+}
+
+void ScriptedEngine::WaitMeCalls(size_t n) {
+  std::unique_lock lock(mu_);
+  cv_.wait(lock, [&] { return calls_.size() >= n; });
+}
+
+Deps EngineDeps(const std::shared_ptr<MemoryStore>& store, const std::shared_ptr<ScriptedEngine>& engine,
+                base::Clock& clock) {
+  {
+    std::lock_guard lock(store->mu);
+    store->stored = TestCredentials();
+  }
+  return Deps{
+      .Store = store,
+      .NewClient = [engine](std::string_view, std::shared_ptr<zibapi::Signer>) -> base::Result<std::shared_ptr<API>> {
+        return engine;
+      },
+      .Clock = &clock,
+  };
+}
+
+void StateTestAccess::SetPending(State& state, std::vector<Card> cards, bool ready, int frameCount) {
+  std::lock_guard lock(state.mu_);
+  state.pending_ = std::move(cards);
+  state.pendingReady_ = ready;
+  state.frameCount_ = frameCount;
+}
+
+void StateTestAccess::SetOwnerSessions(State& state, std::vector<zibapi::OwnerSession> sessions) {
+  std::lock_guard lock(state.mu_);
+  state.storeOwnerSessionsLocked(std::make_shared<const std::vector<zibapi::OwnerSession>>(std::move(sessions)));
+}
+
+void StateTestAccess::SetLists(State& state, SharedList<zibapi::Task> tasks, SharedList<zibapi::Event> events) {
+  std::lock_guard lock(state.mu_);
+  state.tasks_ = std::move(tasks);
+  state.events_ = std::move(events);
+}
+
+void StateTestAccess::SetNotes(State& state, std::string note, std::string taskError) {
+  std::lock_guard lock(state.mu_);
+  state.note_ = std::move(note);
+  state.taskError_ = std::move(taskError);
+}
+
+}  // namespace kuvo::appstate

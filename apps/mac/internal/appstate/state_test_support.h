@@ -1,0 +1,74 @@
+#pragma once
+
+// Test helpers of the state model: a credential store in memory, a scripted
+// engine, and a door to the state's fields for the areas whose loaders come
+// later.
+
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "apps/mac/internal/appstate/state.h"
+
+namespace kuvo::appstate {
+
+class MemoryStore final : public zibapi::Store {
+ public:
+  base::Result<zibapi::Credentials> Load() override;
+  base::Result<void> Save(const zibapi::Credentials& credentials) override;
+  base::Result<void> Delete() override;
+
+  std::mutex mu;
+  std::optional<zibapi::Credentials> stored;  // guarded by mu
+  base::Error loadError;                       // guarded by mu; returned by Load when set
+};
+
+// Credentials with a fresh device key for an engine at 127.0.0.1.
+zibapi::Credentials TestCredentials();
+
+// An engine whose Me answers come from a script; Events returns at once with
+// the scripted error (or waits for the context when the script is empty).
+class ScriptedEngine final : public API {
+ public:
+  explicit ScriptedEngine(base::Clock& clock) : clock_(clock) {}
+  base::Result<zibapi::MeResponse> Me(const base::Context& ctx) override;
+  base::Error Events(const base::Context& ctx, const zibapi::EventHandlers& handlers) override;
+  base::Result<std::vector<zibapi::PendingItem>> Pending(const base::Context& ctx) override;
+  base::Result<std::vector<zibapi::Task>> Tasks(const base::Context& ctx) override;
+
+  // The list reads; set before the engine is shared. Unset: an error.
+  std::function<base::Result<std::vector<zibapi::PendingItem>>(const base::Context&)> PendingRead;
+  std::function<base::Result<std::vector<zibapi::Task>>(const base::Context&)> TasksRead;
+
+  void ScriptMe(std::vector<base::Result<zibapi::MeResponse>> answers);
+  void ScriptEvents(std::vector<base::Error> ends);
+  // The clock's times of the Me calls so far.
+  std::vector<base::TimePoint> MeCalls();
+  // Blocks (in real time) until n calls of Me happened.
+  void WaitMeCalls(size_t n);
+
+ private:
+  base::Clock& clock_;
+  std::mutex mu_;
+  std::condition_variable cv_;
+  std::deque<base::Result<zibapi::MeResponse>> me_;
+  std::deque<base::Error> events_;
+  std::vector<base::TimePoint> calls_;
+};
+
+// Deps for a state over `engine` on `clock`: the store is given stored
+// credentials, and every client made is the engine.
+Deps EngineDeps(const std::shared_ptr<MemoryStore>& store, const std::shared_ptr<ScriptedEngine>& engine,
+                base::Clock& clock);
+
+struct StateTestAccess {
+  static void SetPending(State& state, std::vector<Card> cards, bool ready, int frameCount);
+  static void SetOwnerSessions(State& state, std::vector<zibapi::OwnerSession> sessions);
+  static void SetLists(State& state, SharedList<zibapi::Task> tasks, SharedList<zibapi::Event> events);
+  static void SetNotes(State& state, std::string note, std::string taskError);
+};
+
+}  // namespace kuvo::appstate
