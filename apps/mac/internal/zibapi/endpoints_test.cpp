@@ -546,7 +546,9 @@ TEST_F(EndpointsTest, TaskAndQueueConflicts) {
   EXPECT_EQ(engine->Code, "reply");
 
   scriptNext("", 409, R"({"error":"reply"})");
-  const Error* stop = base::As<Error>(client_->StopTask(ctx_, 1).error());
+  base::Result<TaskMutation> stopped = client_->StopTask(ctx_, 1);
+  ASSERT_FALSE(stopped);
+  const Error* stop = base::As<Error>(stopped.error());
   ASSERT_NE(stop, nullptr);
   EXPECT_EQ(stop->Text(), "zibapi: server returned 409 reply");
 
