@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "orvo/ui/layout.h"
 #include "orvo/ui/node.h"
 #include "orvo/ui/runtime.h"
 #include "orvo/ui/state.h"
@@ -11,7 +12,6 @@ namespace orvo::ui {
 
 namespace {
 
-bool scrolls(const node& e) { return (e.flags & (kFlagScrollX | kFlagScrollY)) != 0; }
 
 bool clipsChildren(const node& e) {
   return (e.flags & (kFlagClipX | kFlagClipY | kFlagScrollX | kFlagScrollY)) != 0;
@@ -154,9 +154,10 @@ void Painter::element(node& e) {
       if (sh.inset) insetShadow(box, e.radius, e.border, sh.x, sh.y, sh.blur, sh.spread, sh.color);
     }
     if (e.paintFn) e.paintFn(*this, box);
-    if (e.kind == Kind::kText && stages().text) {
+    if (e.kind == Kind::kText && e.tl != nullptr) {
+      textStyle style = resolvedText(e);
       inlineText = &e;
-      stages().text(*this, e, e.x + e.border[3] + e.pad[3], e.y + e.border[0] + e.pad[0]);
+      textLayout(*e.tl, e.x + e.border[3] + e.pad[3], e.y + e.border[0] + e.pad[0], style.color, style);
       inlineText = nullptr;
     }
   }

@@ -19,13 +19,20 @@
 #include "orvo/internal/scene/geometry.h"
 #include "orvo/internal/scene/scene.h"
 #include "orvo/internal/scene/transform.h"
+#include "orvo/internal/text/values.h"
 #include "orvo/ui/color.h"
 #include "orvo/ui/gradient.h"
 #include "orvo/ui/transform.h"
 
+namespace orvo::text {
+struct Layout;
+struct Line;
+}
+
 namespace orvo::ui {
 
 class engine;
+struct textStyle;
 class Painter;
 struct node;
 using Rect = scene::Rect;
@@ -39,10 +46,14 @@ struct opaqueBox {
 
 // Stages that later parts of the toolkit fill in; an empty one is skipped.
 struct paintStages {
-  // Paints a text element's content with its text origin (x, y) in points.
-  std::function<void(Painter& p, node& e, float x, float y)> text;
+  // Strokes a wavy underline: pixel span x0..x1 about centre with
+  // thickness d (path stroking).
+  std::function<void(Painter& p, float x0, float x1, float centre, float d, Color c)> wave;
 };
 paintStages& stages();
+
+// The coverage variant for text of colour c: 0 darkest to 3 lightest.
+uint8_t shadeOf(Color c);
 
 class Painter {
  public:
@@ -92,6 +103,15 @@ class Painter {
               float radius);
   std::array<int32_t, 2> stops(const std::vector<GradientStop>& list);
 
+  // --- Text; (x, y) is the layout's origin in points ---
+  void textLayout(const text::Layout& l, float x, float y, Color colour, const textStyle& style);
+  void textBackgrounds(const text::Layout& l, float x, float y, const textStyle& style);
+  void textForeground(const text::Layout& l, float x, float y, Color colour,
+                      const textStyle& style);
+  void decorationRun(const text::Layout& l, int line, int start, int end, float x, float y,
+                     Color colour, const textStyle& style);
+  void dots(float x0, float x1, float bottom, float thickness, Color colour);
+
   // --- Drawing calls for draw callbacks; rects in current coordinates ---
   void Fill(const Rect& r, Color color, float radius);
   void FillRadii(const Rect& r, const scene::Radii& radii, Color color);
@@ -114,6 +134,8 @@ class Painter {
   scene::Op fillOp() const;
   float borderPixels(float w) const;
   void children(node& e);
+  bool lineCulled(const text::Line& line, float y) const;
+  scene::Glyph glyphRecord(const text::GlyphImage& img, float penX, float baseline, Color c) const;
 };
 
 // The rounded rectangle an element clips its children to.
