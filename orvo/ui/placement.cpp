@@ -98,6 +98,17 @@ void attachToContainer(node& e, const node& container, float g, float h) {
   layoutBox(e, w, ht);
 }
 
+// The start of a box held by both insets of an axis: auto margins share the
+// free space; over-constrained, the end inset wins only for a box whose
+// direction starts at the end (right-to-left).
+float betweenInsets(float start, float free, float marginStart, float marginEnd, bool fromEnd) {
+  bool autoStart = isAutoMargin(marginStart);
+  bool autoEnd = isAutoMargin(marginEnd);
+  if (autoStart && autoEnd) return start + std::max(free, 0.f) / 2;
+  if (autoStart) return start + std::max(free, 0.f);
+  return marginStart + start + (!autoEnd && fromEnd ? free : 0);
+}
+
 void placeByInsets(node& e, const node& container, float g, float h) {
   std::optional<float> top = resolveLength(e.inset[0], h);
   std::optional<float> right = resolveLength(e.inset[1], g);
@@ -131,30 +142,12 @@ void placeByInsets(node& e, const node& container, float g, float h) {
   } else if (!left && !right) {
     x = autoZero(m[3]);
   } else {
-    float free = g - *left - *right - w - marginX(e);
-    bool autoL = isAutoMargin(m[3]);
-    bool autoR = isAutoMargin(m[1]);
-    if (autoL && autoR) {
-      x = *left + std::max(free, 0.f) / 2;
-    } else if (autoL) {
-      x = *left + std::max(free, 0.f);
-    } else {
-      x = m[3] + *left + (!autoR && rtl ? free : 0);
-    }
+    x = betweenInsets(*left, g - *left - *right - w - marginX(e), m[3], m[1], rtl);
   }
   float y = 0;
   if (!bottom || top) {
     if (top && bottom) {
-      float free = h - *top - *bottom - ht - marginY(e);
-      bool autoT = isAutoMargin(m[0]);
-      bool autoB = isAutoMargin(m[2]);
-      if (autoT && autoB) {
-        y = *top + std::max(free, 0.f) / 2;
-      } else if (autoT) {
-        y = *top + std::max(free, 0.f);
-      } else {
-        y = m[0] + *top;
-      }
+      y = betweenInsets(*top, h - *top - *bottom - ht - marginY(e), m[0], m[2], false);
     } else {
       y = autoZero(m[0]) + top.value_or(0);
     }
