@@ -7,6 +7,7 @@
 // [SECTION] End of a pass
 // [SECTION] End of a frame and close
 
+#include "orvo/ui/placement.h"
 #include "orvo/ui/runtime.h"
 
 #include <mutex>
@@ -44,6 +45,7 @@ std::unique_ptr<engine> newRuntime(viewFn view, host* windowHost) {
   rt->host = windowHost;
   rt->text = &orvo::text::System::Shared();
   rt->steps = defaultSteps();
+  installPlacement(rt->hooks);
   rt->windowFocused = true;
   auto link = std::make_shared<engineLink>();
   link->rt = rt.get();

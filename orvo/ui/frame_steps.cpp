@@ -1,11 +1,15 @@
 #include "orvo/ui/frame_steps.h"
 
 #include "orvo/ui/layout.h"
+#include "orvo/ui/paint.h"
+#include "orvo/ui/transform.h"
 
 namespace orvo::ui {
 
 frameSteps defaultSteps() {
   frameSteps steps;
+  steps.transformAt = transformAt;
+  steps.paint = paint;
   steps.layoutTree = [](node* root, float w, float h) { layoutTree(*root, w, h); };
   steps.measureFit = [](engine& rt, node* root) { measureFit(rt, *root); };
   return steps;

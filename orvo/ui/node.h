@@ -29,6 +29,7 @@
 #include "orvo/ui/gradient.h"
 #include "orvo/ui/key.h"
 #include "orvo/ui/layout_values.h"
+#include "orvo/ui/transform.h"
 #include "orvo/internal/scene/geometry.h"
 #include "orvo/internal/scene/transform.h"
 
@@ -285,6 +286,14 @@ struct node : layoutStyle {
   Orientation focusGroup = Orientation::kNone;  // arrow-key focus group
   bool groupSelects = false;      // moving focus in the group selects
 
+  // --- Painting: visual transform (transform.cpp) ---
+  ui::Transform transform;
+  std::array<float, 2> translatePct{};  // percent of the laid-out width, height
+  float originX = 0.5f, originY = 0.5f;  // fractions of the box
+  bool originSet = false;
+  bool backface = false;  // hidden when its 3D transform faces away
+  scene::Affine poseM;    // the motion system's pose, after the own transform
+
   // --- Layout: laid-out box and measurement cache ---
   float x = 0, y = 0, w = 0, h = 0;
   double contentW = 0, contentH = 0;
@@ -463,6 +472,21 @@ struct node : layoutStyle {
   node* Draw(drawFn fn);
   node* DrawOver(drawFn fn);
   node* DrawObjects(drawObjectFn fn);
+
+  // --- Transform setters (transform.cpp); each appends after the ones set ---
+  // Replaces the transform and drops any percent translation.
+  node* Transform(const ui::Transform& t);
+  node* Translate(float dx, float dy);
+  // Percent of the element's own laid-out width and height; accumulates.
+  node* TranslatePercent(float px, float py);
+  node* Scale(float sx, float sy);
+  // Fractions of the box (0 left/top, 1 right/bottom); (0.5, 0.5) unset.
+  node* TransformOrigin(float fx, float fy);
+  node* Skew(float ax, float ay);
+  node* RotateX(float degrees);
+  node* RotateY(float degrees);
+  node* Perspective(float distance);
+  node* BackfaceHidden();
 
   // --- Queries (node_queries.cpp) ---
   uint64_t ID() const { return id; }

@@ -1,0 +1,224 @@
+#include "orvo/ui/paint.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "orvo/ui/layout.h"
+#include "orvo/ui/node.h"
+#include "orvo/ui/runtime.h"
+#include "orvo/ui/state.h"
+
+namespace orvo::ui {
+
+namespace {
+
+
+bool clipsChildren(const node& e) {
+  return (e.flags & (kFlagClipX | kFlagClipY | kFlagScrollX | kFlagScrollY)) != 0;
+}
+
+bool bordered(const node& e) {
+  return e.border[0] > 0 || e.border[1] > 0 || e.border[2] > 0 || e.border[3] > 0;
+}
+
+bool gradientBorder(const node& e) {
+  return e.grads != nullptr && e.grads->border != kBorderPaintColor;
+}
+
+// The farthest an outer shadow reaches past the box.
+float shadowReach(const node& e) {
+  float m = 0;
+  for (const ui::shadow& sh : e.shadows) {
+    if (!sh.inset) m = std::max(m, std::abs(sh.x) + std::abs(sh.y) + sh.blur + sh.spread);
+  }
+  return m;
+}
+
+}  // namespace
+
+paintStages& stages() {
+  static paintStages slots;
+  return slots;
+}
+
+scene::Rect Painter::snap(float x, float y, float w, float h) const {
+  float x0 = std::round(x * scale);
+  float y0 = std::round(y * scale);
+  return {x0, y0, std::round((x + w) * scale) - x0, std::round((y + h) * scale) - y0};
+}
+
+bool Painter::visible(const scene::Rect& r, float m) const {
+  scene::Rect b = transform.Set ? transformRect(transform, r) : r;
+  return b.X - m < clip.X + clip.W && b.Y - m < clip.Y + clip.H && clip.X < b.X + b.W + m &&
+         clip.Y < b.Y + b.H + m;
+}
+
+bool Painter::covered(const scene::Rect& q) const {
+  if (q.W <= 0 || q.H <= 0) return true;
+  for (auto box = under.rbegin(); box != under.rend(); ++box) {
+    const scene::Rect& r = box->r;
+    if (!(q.X >= r.X && q.Y >= r.Y && q.X + q.W <= r.X + r.W && q.Y + q.H <= r.Y + r.H)) continue;
+    for (size_t i = static_cast<size_t>(box->holes); i < holes.size(); i++) {
+      if (!holes[i].Intersect(q).Empty()) return false;
+    }
+    return true;
+  }
+  return false;
+}
+
+void Painter::add(scene::Op op) {
+  if (transform.Set) op.Transform = transform.Pixels(scale).Mul(op.Transform);
+  s->Ops.push_back(std::move(op));
+}
+
+void Painter::pushClip(const scene::Rect& r, const scene::Radii& radii) {
+  clip = clip.Intersect(transformRect(transform, r));
+  scene::Op op;
+  op.Kind = scene::OpKind::kPushClip;
+  op.Rect = snap(r);
+  op.Radii = {radii[0] * scale, radii[1] * scale, radii[2] * scale, radii[3] * scale};
+  op.Continuous = true;
+  add(std::move(op));
+}
+
+clipShape clipRect(const node& e) {
+  const std::array<float, 4>& b = e.border;  // top, right, bottom, left
+  clipShape c;
+  c.r = {e.x + b[3], e.y + b[0], e.w - b[3] - b[1], e.h - b[0] - b[2]};
+  bool clipX = (e.flags & kFlagClipX) != 0;
+  bool clipY = (e.flags & kFlagClipY) != 0;
+  if (scrolls(e) || (clipX && clipY)) {
+    c.radii = {std::max(0.f, e.radius[0] - std::max(b[0], b[3])),
+               std::max(0.f, e.radius[1] - std::max(b[0], b[1])),
+               std::max(0.f, e.radius[2] - std::max(b[2], b[1])),
+               std::max(0.f, e.radius[3] - std::max(b[2], b[3]))};
+    return c;
+  }
+  if (!clipX) {
+    c.r.X = -1000000;
+    c.r.W = 2000000;
+  }
+  if (!clipY) {
+    c.r.Y = -1000000;
+    c.r.H = 2000000;
+  }
+  return c;
+}
+
+void Painter::element(node& e) {
+  if (e.hidden || e.lift) return;
+  scene::Affine savedTransform = transform;
+  node* savedInline = inlineText;
+  transform = e.world;
+  inlineText = nullptr;
+  auto restore = [&] {
+    transform = savedTransform;
+    inlineText = savedInline;
+  };
+  if ((e.flags & kFlagInvisible) != 0 || (e.backface && e.transform.facesAway())) {
+    restore();
+    return;
+  }
+
+  float a = e.opacitySet ? e.opacity : 1;
+  float o = opacity;
+  if ((e.flags & kFlagDisabled) != 0 && !e.undimmed) opacity = o * 0.5f;
+  opacity *= a;
+  if (opacity <= 0.001f) {
+    opacity = o;
+    restore();
+    return;
+  }
+
+  scene::Rect box{e.x, e.y, e.w, e.h};
+  bool savedOpaque = opaque;
+  size_t savedUnder = under.size();
+  if (e.fill == kFillSolid && e.bg.A == 255 && opacity >= 1) {
+    under.push_back({box, static_cast<int>(holes.size())});
+  }
+  scene::Rect mine = box.Intersect(clip);
+  opaque = covered(mine.Empty() ? scene::Rect{mine.X, mine.Y, 0, 0} : mine);
+  if (e.world.Set) opaque = false;
+
+  float reach = shadowReach(e);
+  bool borderAfter = clipsChildren(e) && e.first != nullptr && bordered(e) &&
+                     (e.borderC.A > 0 || gradientBorder(e));
+  bool vis = visible(box, reach + 4);
+
+  if (vis) {
+    for (const ui::shadow& sh : e.shadows) {
+      if (!sh.inset) shadow(box, e.radius, sh.x, sh.y, sh.blur, sh.spread, sh.color);
+    }
+    background(e, !borderAfter, box);
+    for (const ui::shadow& sh : e.shadows) {
+      if (sh.inset) insetShadow(box, e.radius, e.border, sh.x, sh.y, sh.blur, sh.spread, sh.color);
+    }
+    if (e.paintFn) e.paintFn(*this, box);
+    if (e.kind == Kind::kText && e.tl != nullptr) {
+      textStyle style = resolvedText(e);
+      inlineText = &e;
+      textLayout(*e.tl, e.x + e.border[3] + e.pad[3], e.y + e.border[0] + e.pad[0], style.color, style);
+      inlineText = nullptr;
+    }
+  }
+
+  bool pushed = false;
+  scene::Rect savedClip = clip;
+  if (clipsChildren(e)) {
+    clipShape c = clipRect(e);
+    pushClip(c.r, c.radii);
+    pushed = true;
+  }
+  if (!pushed || !clip.Empty()) children(e);
+  if (pushed) {
+    scene::Op pop;
+    pop.Kind = scene::OpKind::kPopClip;
+    add(std::move(pop));
+    clip = savedClip;
+  }
+
+  if (vis && borderAfter) border(e, box);
+  if (vis && e.paintAfterFn) e.paintAfterFn(*this, box);
+
+  opacity = o;
+  opaque = savedOpaque;
+  under.resize(savedUnder);
+  restore();
+}
+
+void Painter::children(node& e) {
+  // In-flow children first, then sticky and absolutely placed ones above them.
+  for (node* c = e.first; c != nullptr; c = c->next) {
+    if ((c->flags & kFlagAbsolute) == 0 && !c->sticky) element(*c);
+  }
+  for (node* c = e.first; c != nullptr; c = c->next) {
+    if ((c->flags & kFlagAbsolute) != 0 || c->sticky) element(*c);
+  }
+}
+
+scene::Rect Painter::Visible() const {
+  if (transform.Set) {
+    std::optional<scene::Affine> inverse = transform.Inverse();
+    if (inverse) return transformRect(*inverse, clip);
+  }
+  return clip;
+}
+
+void paint(engine& rt, node* root, float w, float h, float scale) {
+  scene::Scene& s = rt.scene;
+  auto [pw, ph] = rt.pixels(w, h, scale);
+  s.Reset(pw, ph, scene::Color{});
+  s.Scale = scale;
+  s.Background = {};
+  Painter p(&rt, s, scale);
+  p.clip = {0, 0, w, h};
+  if (root == nullptr) return;
+  if (root->bg.A == 255 && root->fill == kFillSolid && (!root->opacitySet || root->opacity >= 1)) {
+    s.Background = {root->bg.R, root->bg.G, root->bg.B, root->bg.A};
+    p.opaque = true;
+    p.under.push_back({{0, 0, w, h}, 0});
+  }
+  p.element(*root);
+}
+
+}  // namespace orvo::ui

@@ -1,0 +1,152 @@
+#pragma once
+
+// The paint pass turns the laid-out, committed element tree into the
+// window's display list. `paint` resets the scene and walks the tree with a
+// Painter, which carries the clip, transform and opacity down the tree and
+// hands each element's decoration (shadows, background, border, clip,
+// children, draw callbacks) to the scene as ops in device pixels.
+//
+//   n->Draw([](ui::Painter& p, ui::Rect r) { p.Fill(r, red, 4); });
+//
+// Every op reaches the scene through add(), which folds the painter's
+// transform into it. Thread contract: UI thread only, inside a frame or a
+// draw callback; a Painter is never shared.
+
+#include <array>
+#include <functional>
+#include <vector>
+
+#include "orvo/internal/scene/geometry.h"
+#include "orvo/internal/scene/scene.h"
+#include "orvo/internal/scene/transform.h"
+#include "orvo/internal/text/values.h"
+#include "orvo/ui/color.h"
+#include "orvo/ui/gradient.h"
+#include "orvo/ui/transform.h"
+
+namespace orvo::text {
+struct Layout;
+struct Line;
+}
+
+namespace orvo::ui {
+
+class engine;
+struct textStyle;
+class Painter;
+struct node;
+using Rect = scene::Rect;
+
+// An opaque box painted by an ancestor, and how many holes existed when it
+// was recorded (holes recorded later pierce it).
+struct opaqueBox {
+  scene::Rect r;
+  int holes = 0;
+};
+
+// Stages that later parts of the toolkit fill in; an empty one is skipped.
+struct paintStages {
+  // Strokes a wavy underline: pixel span x0..x1 about centre with
+  // thickness d (path stroking).
+  std::function<void(Painter& p, float x0, float x1, float centre, float d, Color c)> wave;
+};
+paintStages& stages();
+
+// The coverage variant for text of colour c: 0 darkest to 3 lightest.
+uint8_t shadeOf(Color c);
+
+class Painter {
+ public:
+  Painter(engine* rt, scene::Scene& s, float scale) : rt(rt), s(&s), scale(scale) {}
+
+  engine* rt = nullptr;
+  scene::Scene* s = nullptr;
+  float scale = 1;
+  float opacity = 1;
+  scene::Rect clip;          // window points, axis-aligned
+  scene::Affine transform;   // layout space to window points
+  node* inlineText = nullptr;  // the text element whose text is painted
+  bool opaque = false;       // on an opaque backdrop
+  std::vector<opaqueBox> under;
+  std::vector<scene::Rect> holes;
+  bool cull = false;
+
+  // --- The pass ---
+  // Paints e and its subtree.
+  void element(node& e);
+  // Appends a finished op, folding the painter's transform into it.
+  void add(scene::Op op);
+  // A box in points snapped to device pixels: both edges rounded.
+  scene::Rect snap(float x, float y, float w, float h) const;
+  scene::Rect snap(const scene::Rect& r) const { return snap(r.X, r.Y, r.W, r.H); }
+  // Whether r (current coordinates), grown by margin, meets the clip.
+  bool visible(const scene::Rect& r, float margin) const;
+  // Whether the rectangle (window points) lies on an opaque backdrop.
+  bool covered(const scene::Rect& r) const;
+  // Appends a push-clip op and narrows the clip.
+  void pushClip(const scene::Rect& r, const scene::Radii& radii);
+
+  // --- Box decoration, box in points ---
+  void fill(const scene::Rect& box, float border, const scene::Radii& radii, Color color,
+            Color borderColor);
+  void background(const node& e, bool withBorder, const scene::Rect& box);
+  void border(const node& e, const scene::Rect& box);
+  void shadow(const scene::Rect& box, const scene::Radii& radii, float dx, float dy, float blur,
+              float spread, Color color);
+  void insetShadow(const scene::Rect& box, const scene::Radii& radii,
+                   const std::array<float, 4>& borders, float dx, float dy, float blur,
+                   float spread, Color color);
+  void gradient(scene::Op& op, const LinearGradient& g);
+  void conic(scene::Op& op, const std::vector<GradientStop>& stops, bool oklab, Point centre,
+             float angle);
+  void radial(scene::Op& op, const std::vector<GradientStop>& stops, bool oklab, Point centre,
+              float radius);
+  std::array<int32_t, 2> stops(const std::vector<GradientStop>& list);
+
+  // --- Text; (x, y) is the layout's origin in points ---
+  void textLayout(const text::Layout& l, float x, float y, Color colour, const textStyle& style);
+  void textBackgrounds(const text::Layout& l, float x, float y, const textStyle& style);
+  void textForeground(const text::Layout& l, float x, float y, Color colour,
+                      const textStyle& style);
+  void decorationRun(const text::Layout& l, int line, int start, int end, float x, float y,
+                     Color colour, const textStyle& style);
+  void dots(float x0, float x1, float bottom, float thickness, Color colour);
+
+  // --- Drawing calls for draw callbacks; rects in current coordinates ---
+  void Fill(const Rect& r, Color color, float radius);
+  void FillRadii(const Rect& r, const scene::Radii& radii, Color color);
+  void FillGradient(const Rect& r, const LinearGradient& g, float radius);
+  void Stroke(const Rect& r, Color color, float radius, float width);
+  void StrokeDashed(const Rect& r, Color color, float radius, float width);
+  void Shadow(const Rect& r, float radius, float dx, float dy, float blur, float spread,
+              Color color);
+  // An axis-aligned bar; equal spans count as horizontal.
+  void Line(float x1, float y1, float x2, float y2, float width, Color color);
+  // Runs f clipped to the rounded rect.
+  void Clip(const Rect& r, float radius, const std::function<void()>& f);
+  // Runs f under t about the origin (ox, oy).
+  void Transform(const ui::Transform& t, float ox, float oy, const std::function<void()>& f);
+  float Scale() const { return scale; }
+  // The clip in the current drawing coordinates.
+  Rect Visible() const;
+
+ private:
+  scene::Op fillOp() const;
+  float borderPixels(float w) const;
+  void children(node& e);
+  bool lineCulled(const text::Line& line, float y) const;
+  scene::Glyph glyphRecord(const text::GlyphImage& img, float penX, float baseline, Color c) const;
+};
+
+// The rounded rectangle an element clips its children to.
+struct clipShape {
+  scene::Rect r;
+  scene::Radii radii{};
+};
+clipShape clipRect(const node& e);
+
+// Paints the tree from root into the engine's scene at (w, h) points and
+// scale device pixels per point.
+void paint(engine& rt, node* root, float w, float h, float scale);
+
+}  // namespace orvo::ui

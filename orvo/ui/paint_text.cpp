@@ -1,0 +1,146 @@
+// Text as display-list ops: line backgrounds, glyph records from the text
+// system's atlases referenced by one glyph-run op per stage, and underlines
+// and strike-throughs.
+
+#include <algorithm>
+#include <cmath>
+
+#include "orvo/internal/text/layout.h"
+#include "orvo/internal/text/system.h"
+#include "orvo/internal/text/tables.h"
+#include "orvo/ui/node.h"
+#include "orvo/ui/paint.h"
+#include "orvo/ui/runtime.h"
+
+namespace orvo::ui {
+
+namespace {
+
+// 8-bit alpha of a glyph colour under the painter's opacity.
+uint8_t glyphAlpha(uint8_t a, float opacity) {
+  float f = static_cast<float>(a) / 255 * opacity;
+  if (f <= 0) return 0;
+  if (f >= 1) return 255;
+  return static_cast<uint8_t>(255 * f + 0.5f);
+}
+
+}  // namespace
+
+uint8_t shadeOf(Color c) {
+  const std::array<float, 256>& lin = text::detail::srgbToLinear();
+  float y = 0.2126f * lin[c.R] + 0.7152f * lin[c.G] + 0.0722f * lin[c.B];
+  return static_cast<uint8_t>(std::min(3, static_cast<int>(4 * y + 0.5f)));
+}
+
+bool Painter::lineCulled(const text::Line& line, float y) const {
+  if (transform.Set) return false;
+  return y + line.Y > clip.Y + clip.H || y + line.Y + line.Height < clip.Y;
+}
+
+scene::Glyph Painter::glyphRecord(const text::GlyphImage& img, float penX, float baseline, Color c) const {
+  scene::Glyph g;
+  g.X = img.Left + std::floor(penX);
+  g.Y = img.Top + baseline;
+  g.W = img.W;
+  g.H = img.H;
+  g.U = img.X;
+  g.V = img.Y;
+  g.UW = img.W;
+  g.VH = img.H;
+  g.Colored = img.Colored;
+  g.Subpixel = img.Subpixel;
+  g.Thin = img.Thin;
+  g.Color = {c.R, c.G, c.B, glyphAlpha(c.A, opacity)};
+  return g;
+}
+
+void Painter::textLayout(const text::Layout& l, float x, float y, Color colour, const textStyle& style) {
+  textBackgrounds(l, x, y, style);
+  textForeground(l, x, y, colour, style);
+}
+
+void Painter::textBackgrounds(const text::Layout& l, float x, float y, const textStyle& style) {
+  if (style.background.A == 0) return;
+  for (const text::Line& line : l.Lines) {
+    if (lineCulled(line, y) || line.Width <= 0) continue;
+    fill({line.X + x, y + line.Y, line.Width, line.Height}, 0, {}, style.background, {});
+  }
+}
+
+void Painter::textForeground(const text::Layout& l, float x, float y, Color colour,
+                             const textStyle& style) {
+  if (rt == nullptr || rt->text == nullptr) return;
+  text::System& ts = *rt->text;
+  uint8_t shade = shadeOf(colour);
+  auto first = static_cast<int32_t>(s->Glyphs.size());
+  bool cullGlyphs = !transform.Set;
+  float left = clip.X * scale;
+  float right = (clip.X + clip.W) * scale;
+  for (size_t li = 0; li < l.Lines.size(); li++) {
+    const text::Line& line = l.Lines[li];
+    if (lineCulled(line, y)) continue;
+    float baseline = ts.Baseline((y + line.Baseline) * scale);
+    for (const text::Glyph& g : line.Glyphs) {
+      if (g.Object) continue;
+      float px = (x + g.X) * scale;
+      if (cullGlyphs && (px > right || px + scale * (g.Size + g.Advance) < left)) continue;
+      text::GlyphImage img = ts.Glyph(g.Font, g.ID, scale, px, shade, opaque);
+      if (!img.OK) continue;
+      s->Glyphs.push_back(glyphRecord(img, px, baseline, colour));
+    }
+    if ((style.underline || style.strike) && !line.Glyphs.empty()) {
+      decorationRun(l, static_cast<int>(li), 0, static_cast<int>(line.Glyphs.size()), x, y, colour, style);
+    }
+  }
+  auto end = static_cast<int32_t>(s->Glyphs.size());
+  if (end > first) {
+    scene::Op op;  // from an all-zero record: the opacity is in the glyph colours
+    op.Kind = scene::OpKind::kGlyphs;
+    op.Start = first;
+    op.End = end;
+    add(std::move(op));
+  }
+}
+
+void Painter::decorationRun(const text::Layout& l, int line, int start, int end, float x, float y,
+                            Color colour, const textStyle& style) {
+  if (rt == nullptr || rt->text == nullptr) return;
+  Color c = style.decoColor.A > 0 ? style.decoColor : colour;
+  text::LineStyle ls{style.decoThick, style.decoOffset, style.decoOffset != 0};
+  auto pass = [&](text::Decoration kind, bool underline) {
+    for (const text::Stroke& st : rt->text->Decorate(&l, line, start, end, x, y, scale, kind, ls)) {
+      if (st.X0 >= st.X1 || st.Top >= st.Bottom) continue;
+      if (underline && style.wavy) {
+        if (stages().wave) stages().wave(*this, st.X0, st.X1, (st.Top + st.Bottom) / 2, std::max(1.f, st.Bottom - st.Top), c);
+        continue;
+      }
+      if (underline && style.dotted) {
+        dots(st.X0, st.X1, st.Bottom, st.Bottom - st.Top, c);
+        continue;
+      }
+      scene::Op op;
+      op.Kind = scene::OpKind::kFill;
+      op.Rect = {st.X0, st.Top, st.X1 - st.X0, st.Bottom - st.Top};
+      op.Color = {c.R, c.G, c.B, c.A};
+      op.Opacity = opacity;
+      add(std::move(op));
+    }
+  };
+  if (style.underline) pass(style.solid ? text::Decoration::UnderlineSolid : text::Decoration::Underline, true);
+  if (style.strike) pass(text::Decoration::Strikethrough, false);
+}
+
+void Painter::dots(float x0, float x1, float bottom, float thickness, Color colour) {
+  float sq = std::max(1.f, std::round(thickness));
+  float step = std::max(3 * scale, 2 * sq);
+  for (float x = x0; x < x1; x += step) {
+    scene::Op op;
+    op.Kind = scene::OpKind::kFill;
+    op.Rect = {x, bottom - sq, sq, sq};
+    op.Color = {colour.R, colour.G, colour.B, colour.A};
+    op.Opacity = opacity;
+    add(std::move(op));
+  }
+}
+
+}  // namespace orvo::ui
