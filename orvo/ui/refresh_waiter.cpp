@@ -8,8 +8,15 @@ namespace orvo::ui {
 refreshWaiter::refreshWaiter(postFn post, base::Clock& clock) : post_(std::move(post)), clock_(clock) {}
 
 void refreshWaiter::setSurface(platform::RefreshSurface* surface, base::Duration period) {
+  std::lock_guard lock(flushMu_);
   surface_ = surface;
   period_ = period;
+}
+
+void refreshWaiter::stop() {
+  std::lock_guard lock(flushMu_);
+  stopped_ = true;
+  surface_ = nullptr;
 }
 
 void refreshWaiter::presented() {
@@ -27,13 +34,21 @@ bool refreshWaiter::Ready(std::function<void()> wake) {
 
 void refreshWaiter::await() {
   std::shared_ptr<flushWait> flush;
+  base::Duration period{0};
   {
     std::lock_guard lock(flushMu_);
+    if (stopped_) return;
+    period = period_;
     if (flush_ == nullptr) {
       flush_ = std::make_shared<flushWait>();
-      platform::RefreshSurface* surface = surface_;
-      base::Go([surface, wait = flush_] {
-        surface->AwaitRefresh();
+      std::shared_ptr<refreshWaiter> self = shared_from_this();
+      base::Go([self, wait = flush_] {
+        platform::RefreshSurface* surface = nullptr;
+        {
+          std::lock_guard lock(self->flushMu_);
+          surface = self->surface_;
+        }
+        if (surface != nullptr) surface->AwaitRefresh();
         std::lock_guard lock(wait->mu);
         wait->closed = true;
         wait->cv.notify_all();
@@ -57,8 +72,8 @@ void refreshWaiter::await() {
       flush->cv.notify_all();
     };
   };
-  std::shared_ptr<base::Timer> timeout = clock_.AfterFunc(2 * period_, mark(&round::timedOut));
-  std::shared_ptr<base::Timer> half = clock_.AfterFunc(period_ / 2, mark(&round::halfGone));
+  std::shared_ptr<base::Timer> timeout = clock_.AfterFunc(2 * period, mark(&round::timedOut));
+  std::shared_ptr<base::Timer> half = clock_.AfterFunc(period / 2, mark(&round::halfGone));
   bool refreshedFirst = false;
   {
     std::unique_lock lock(flush->mu);
@@ -70,6 +85,10 @@ void refreshWaiter::await() {
   if (refreshedFirst) {
     std::lock_guard lock(flushMu_);
     if (flush_ == flush) flush_ = nullptr;  // the next wait starts a new refresh wait
+  }
+  {
+    std::lock_guard lock(flushMu_);
+    if (stopped_) return;
   }
   std::shared_ptr<refreshWaiter> self = shared_from_this();
   post_([self] { self->refreshed(); });

@@ -38,6 +38,8 @@ class refreshWaiter final : public displayWaiter, public std::enable_shared_from
   bool Ready(std::function<void()> wake) override;
 
   bool waiting() const { return waiting_; }
+  // The window let go of its surface: no new refresh wait reaches it.
+  void stop();
 
  private:
   // A surface refresh wait: closed when AwaitRefresh returns. It outlives the
@@ -58,8 +60,9 @@ class refreshWaiter final : public displayWaiter, public std::enable_shared_from
   bool waiting_ = false;
   std::function<void()> wake_;
 
-  std::mutex flushMu_;  // guards flush_, used by one await task at a time
+  std::mutex flushMu_;  // guards flush_, stopped_ and surface_ for the tasks
   std::shared_ptr<flushWait> flush_;
+  bool stopped_ = false;
 };
 
 }  // namespace orvo::ui

@@ -172,6 +172,7 @@ void windowHost::detach() {
   soft.Release();
   if (gpu != nullptr) gpu->Release();
   gpu.reset();
+  if (refresh != nullptr) refresh->stop();
   refresh.reset();
   last = nullptr;
 }

@@ -317,11 +317,20 @@ TEST_F(WindowHostTest, PacedTicksWaitForTheDisplayAndKeepTheFirstTime) {
 // A paced surface whose display refresh the test lets happen.
 class RefreshingSurface : public PacedSurface, public platform::RefreshSurface {
  public:
-  ~RefreshingSurface() override { Refresh(); }
+  // A refresh wait still running ends before the surface goes.
+  ~RefreshingSurface() override {
+    std::unique_lock lock(mu_);
+    released_ += inside_;
+    changed_.notify_all();
+    changed_.wait(lock, [&] { return inside_ == 0; });
+  }
   void AwaitRefresh() override {
     std::unique_lock lock(mu_);
+    ++inside_;
     changed_.wait(lock, [&] { return released_ > 0; });
     --released_;
+    --inside_;
+    changed_.notify_all();
   }
   void Refresh() {
     std::lock_guard lock(mu_);
@@ -333,6 +342,7 @@ class RefreshingSurface : public PacedSurface, public platform::RefreshSurface {
   std::mutex mu_;
   std::condition_variable changed_;
   int released_ = 0;
+  int inside_ = 0;
 };
 
 TEST_F(WindowHostTest, SoftwareFramesOnARefreshingSurfaceWaitForTheRefresh) {
@@ -361,6 +371,14 @@ TEST_F(WindowHostTest, SoftwareFramesOnARefreshingSurfaceWaitForTheRefresh) {
   EXPECT_FALSE(tick());  // the unpaced tick FrameNow delivers
   ASSERT_EQ(builtAt.size(), 2u);
   EXPECT_EQ(builtAt[1], first);
+
+  // That frame started another wait: let it end before the surface goes.
+  clock.BlockUntilPending(3);
+  surface.Refresh();
+  clock.Advance(milliseconds(10));
+  ASSERT_TRUE(window->waitPosted());
+  window->drain();
+  window->conn.Detach();
 }
 
 TEST_F(WindowHostTest, IdleWindowFreesItsPixelsAndDrawsWholeAfterwards) {
