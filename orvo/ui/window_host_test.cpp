@@ -20,6 +20,7 @@ using testing::FakeGPU;
 using testing::LogLines;
 using testing::PacedSurface;
 using testing::PlainSurface;
+using testing::RefreshingSurface;
 using testing::TestWindow;
 
 // A paint step for tests: the window's background and one box per child of
@@ -313,37 +314,6 @@ TEST_F(WindowHostTest, PacedTicksWaitForTheDisplayAndKeepTheFirstTime) {
   ASSERT_EQ(builtAt.size(), 2u);
   EXPECT_EQ(builtAt[1], first);
 }
-
-// A paced surface whose display refresh the test lets happen.
-class RefreshingSurface : public PacedSurface, public platform::RefreshSurface {
- public:
-  // A refresh wait still running ends before the surface goes.
-  ~RefreshingSurface() override {
-    std::unique_lock lock(mu_);
-    released_ += inside_;
-    changed_.notify_all();
-    changed_.wait(lock, [&] { return inside_ == 0; });
-  }
-  void AwaitRefresh() override {
-    std::unique_lock lock(mu_);
-    ++inside_;
-    changed_.wait(lock, [&] { return released_ > 0; });
-    --released_;
-    --inside_;
-    changed_.notify_all();
-  }
-  void Refresh() {
-    std::lock_guard lock(mu_);
-    ++released_;
-    changed_.notify_all();
-  }
-
- private:
-  std::mutex mu_;
-  std::condition_variable changed_;
-  int released_ = 0;
-  int inside_ = 0;
-};
 
 TEST_F(WindowHostTest, SoftwareFramesOnARefreshingSurfaceWaitForTheRefresh) {
   RefreshingSurface surface;

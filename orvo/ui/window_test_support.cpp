@@ -72,6 +72,45 @@ void TestWindow::drain() {
   }
 }
 
+bool TestWindow::nothingPosted() {
+  std::lock_guard lock(postMu);
+  return posted.empty();
+}
+
+RefreshingSurface::~RefreshingSurface() {
+  std::unique_lock lock(mu_);
+  released_ += inside_;
+  changed_.notify_all();
+  changed_.wait(lock, [&] { return inside_ == 0; });
+}
+
+void RefreshingSurface::AwaitRefresh() {
+  std::unique_lock lock(mu_);
+  ++calls_;
+  ++inside_;
+  changed_.notify_all();
+  changed_.wait(lock, [&] { return released_ > 0; });
+  --released_;
+  --inside_;
+  changed_.notify_all();
+}
+
+void RefreshingSurface::Refresh() {
+  std::lock_guard lock(mu_);
+  ++released_;
+  changed_.notify_all();
+}
+
+bool RefreshingSurface::WaitForCalls(int n) {
+  std::unique_lock lock(mu_);
+  return changed_.wait_for(lock, std::chrono::seconds(10), [&] { return calls_ >= n; });
+}
+
+int RefreshingSurface::Calls() {
+  std::lock_guard lock(mu_);
+  return calls_;
+}
+
 bool TestWindow::waitPosted() {
   std::unique_lock lock(postMu);
   return postArrived.wait_for(lock, std::chrono::seconds(10), [this] { return !posted.empty(); });

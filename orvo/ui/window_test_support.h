@@ -77,6 +77,26 @@ class PacedSurface : public PlainSurface,
   int idles = 0;
 };
 
+// A paced surface whose display refresh the test lets happen. A refresh wait
+// still running ends before the surface goes.
+class RefreshingSurface : public PacedSurface, public platform::RefreshSurface {
+ public:
+  ~RefreshingSurface() override;
+  void AwaitRefresh() override;
+  // Lets one refresh wait, running or still to come, return.
+  void Refresh();
+  // Waits (in real time, at most 10 s) until AwaitRefresh was called n times.
+  bool WaitForCalls(int n);
+  int Calls();
+
+ private:
+  std::mutex mu_;
+  std::condition_variable changed_;
+  int calls_ = 0;
+  int released_ = 0;
+  int inside_ = 0;
+};
+
 // A GPU renderer that does what the test says.
 class FakeGPU : public gpuRenderer,
                 public displayWaiter,
@@ -123,6 +143,8 @@ struct TestWindow {
   // Waits (in real time, at most 10 s) until something was posted from
   // another thread; false when nothing came.
   bool waitPosted();
+  // Whether nothing waits in the post queue.
+  bool nothingPosted();
   platform::SurfaceEvent tick(bool paced = false) const;
 
   Conn conn;
