@@ -69,7 +69,7 @@ XWindow X11Display::Create(XRect rect, std::uint32_t colour, const std::string& 
   Display* d = *r;
   XSetWindowAttributes attributes{};
   attributes.background_pixel = colour;
-  attributes.event_mask = StructureNotifyMask | FocusChangeMask;
+  attributes.event_mask = StructureNotifyMask | FocusChangeMask | ExposureMask;
   XWindow w = XCreateWindow(d, DefaultRootWindow(d), rect.x, rect.y,
                             static_cast<unsigned>(std::max(rect.width, 1)),
                             static_cast<unsigned>(std::max(rect.height, 1)), 0, CopyFromParent,
@@ -133,6 +133,23 @@ void X11Display::Focus(XWindow window) {
   XSetInputFocus(d, window, RevertToParent, CurrentTime);
 }
 
+void X11Display::PutImage(XWindow window, int x, int y, const std::uint8_t* pixels, int width,
+                          int height, int stride) {
+  if (width <= 0 || height <= 0) return;
+  Requesting r(display_);
+  Display* d = *r;
+  int screen = DefaultScreen(d);
+  XImage* image = XCreateImage(d, DefaultVisual(d, screen), unsigned(DefaultDepth(d, screen)),
+                               ZPixmap, 0,
+                               const_cast<char*>(reinterpret_cast<const char*>(pixels)),
+                               unsigned(width), unsigned(height), 32, stride);
+  if (image == nullptr) return;
+  image->byte_order = LSBFirst;
+  XPutImage(d, window, DefaultGC(d, screen), image, 0, 0, x, y, unsigned(width), unsigned(height));
+  image->data = nullptr;  // the caller's
+  XDestroyImage(image);
+}
+
 void X11Display::Sync() {
   Requesting r(display_);
   XSync(*r, False);
@@ -171,6 +188,12 @@ void X11Display::readEvents() {
           if (static_cast<unsigned long>(e.xclient.data.l[0]) == deleteAtom_) {
             XWindow w = e.xclient.window;
             Deliver([w] { XWindowCloseRequested(w); });
+          }
+          break;
+        case Expose:
+          if (e.xexpose.count == 0) {
+            XWindow w = e.xexpose.window;
+            Deliver([w] { XWindowExposed(w); });
           }
           break;
         case FocusIn:
