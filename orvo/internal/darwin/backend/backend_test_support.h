@@ -64,7 +64,11 @@ class RecordingWindowHandler final : public platform::WindowHandler {
   }
   void Closed() override { events.push_back("Closed"); }
   void ClosedByPage() override {}
-  bool SurfaceEvent(const platform::SurfaceEvent&) override { return false; }
+  // Records the event; answers with `answer` when set, else false.
+  bool SurfaceEvent(const platform::SurfaceEvent& e) override {
+    surfaceEvents.push_back(e);
+    return answer ? answer(e) : false;
+  }
   void MenuItemClicked(int) override {}
   bool WillNavigate(const platform::Navigation&) override { return true; }
   void NavigationStarted(const std::string&) override {}
@@ -95,6 +99,8 @@ class RecordingWindowHandler final : public platform::WindowHandler {
   int count(const std::string& name) const;
   std::vector<std::string> events;
   bool allowClose = true;
+  std::vector<platform::SurfaceEvent> surfaceEvents;
+  std::function<bool(const platform::SurfaceEvent&)> answer;
 };
 
 // The backend, made and started on the first call (on the main thread).

@@ -1,0 +1,225 @@
+// The surface view on the stand-in: frame pacing by the display link and its
+// timer fallback on a fake clock, software frames, resizes and focus.
+
+#include "orvo/internal/darwin/backend/surface.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "orvo/internal/darwin/backend/surface_test_support.h"
+#include "orvo/internal/darwin/objc.h"
+#include "orvo/internal/darwin/objc_typed.h"
+#include "standin/appkit/images.h"
+#include "standin/darwin/object.h"
+#include "standin/darwin/run_loop_timers.h"
+
+namespace orvo::darwin::backend {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::SurfaceFixture;
+
+constexpr std::chrono::nanoseconds kPeriod{1'000'000'000 / 60};
+
+class SurfaceTest : public ::testing::Test, public SurfaceFixture {
+ protected:
+  int paced() const {
+    int n = 0;
+    for (const auto& e : handler.surfaceEvents) n += e.Kind == platform::EventFrame && e.Paced;
+    return n;
+  }
+  int frames() const {
+    int n = 0;
+    for (const auto& e : handler.surfaceEvents) n += e.Kind == platform::EventFrame;
+    return n;
+  }
+  bool linkPaused() { return sendBool(s->link, "isPaused"); }
+  // Moves the clock to the middle of a display period, so that each step of
+  // one period passes exactly one refresh.
+  void midPeriod() {
+    double now = standin::darwin::abi::CFAbsoluteTimeGetCurrent();
+    double p = 1.0 / 60;
+    double target = (std::floor(now / p) + 1.5) * p;
+    clock.Advance(std::chrono::nanoseconds(std::llround((target - now) * 1e9)));
+  }
+};
+
+// A 10-second animation at 60 Hz: one paced frame per refresh, and the link
+// pauses at the first refresh after the last frame that asked for another.
+TEST_F(SurfaceTest, AnimationGetsOnePacedFramePerRefreshThenTheLinkPauses) {
+  w->Show();
+  midPeriod();
+  base::TimePoint start = clock.Now();
+  handler.answer = [&](const platform::SurfaceEvent& e) {
+    // Frames come at whole periods; the last one inside the 10 seconds asks
+    // for no more.
+    if (e.Kind == platform::EventFrame && clock.Now() - start < 10s - kPeriod / 2) s->RequestFrame();
+    return false;
+  };
+  s->RequestFrame();
+  pass();  // idle for long: drawn on this turn of the queue, unpaced
+  ASSERT_EQ(frames(), 1);
+  EXPECT_EQ(paced(), 0);
+  for (int i = 0; i < 600; ++i) advance(kPeriod);
+  EXPECT_EQ(paced(), 600);
+  EXPECT_FALSE(linkPaused());
+  advance(kPeriod);
+  EXPECT_TRUE(linkPaused());
+  EXPECT_FALSE(s->linkRunning);
+  for (int i = 0; i < 10; ++i) advance(kPeriod);
+  EXPECT_EQ(paced(), 600);
+}
+
+TEST_F(SurfaceTest, RequestsWhileRunningDrawOnceAndAnOwedFrameDrawsAgain) {
+  w->Show();
+  midPeriod();
+  s->RequestFrame();
+  pass();
+  s->RequestFrame();  // just drawn: starts the link
+  s->RequestFrame();
+  EXPECT_TRUE(s->due);
+  advance(kPeriod);
+  EXPECT_EQ(paced(), 1);
+  advance(kPeriod);
+  EXPECT_EQ(paced(), 1);
+  EXPECT_TRUE(linkPaused());
+
+  // A handler that answers true still owes the frame: the next tick draws.
+  int owed = 2;
+  handler.answer = [&](const platform::SurfaceEvent& e) {
+    return e.Kind == platform::EventFrame && e.Paced && owed-- > 0;
+  };
+  s->RequestFrame();
+  for (int i = 0; i < 4; ++i) advance(kPeriod);
+  EXPECT_EQ(paced(), 4);
+  EXPECT_TRUE(linkPaused());
+}
+
+TEST_F(SurfaceTest, IdleGapDrawsOnTheQueueUnlessHiddenAfterTheFirstFrame) {
+  w->Show();
+  s->RequestFrame();
+  EXPECT_EQ(frames(), 0);  // not before the queue turns
+  pass();
+  EXPECT_EQ(frames(), 1);
+  EXPECT_TRUE(linkPaused());
+
+  // Hidden and already drawn: the link starts instead.
+  w->Hide();
+  s->FirstFrame();
+  clock.Advance(1s);
+  handler.surfaceEvents.clear();
+  s->RequestFrame();
+  pass();
+  EXPECT_EQ(frames(), 0);
+  EXPECT_TRUE(s->linkRunning);
+  EXPECT_FALSE(linkPaused());
+}
+
+TEST_F(SurfaceTest, ADrawSoonTaskDrawsNothingWhenAFrameCameBetween) {
+  w->Show();
+  clock.Advance(1s);
+  s->RequestFrame();  // queues a draw-soon
+  s->FrameNow();      // a frame in between
+  pass();
+  EXPECT_EQ(frames(), 1);
+}
+
+TEST_F(SurfaceTest, WithoutADisplayLinkOneShotTimersPace) {
+  // A system whose views offer no display link.
+  send(s->link, "invalidate");
+  release(std::exchange(s->link, 0));
+  w->Show();
+  s->FrameNow();
+  clock.Advance(5ms);
+  s->RequestFrame();
+  s->RequestFrame();  // a timer is already scheduled
+  EXPECT_TRUE(s->timing);
+  advance(11ms);
+  EXPECT_EQ(frames(), 1);
+  advance(700us);  // 5 ms + 11.67 ms after the last frame
+  EXPECT_EQ(frames(), 2);
+  EXPECT_FALSE(s->timing);
+  clock.Advance(1s);
+  s->RequestFrame();  // a full period has passed: drawn on the queue
+  EXPECT_FALSE(s->timing);
+  pass();
+  EXPECT_EQ(frames(), 3);
+}
+
+TEST_F(SurfaceTest, LayerUpdateDrawsAtOnceOnlyWhenNoFrameWasDrawnThisPass) {
+  w->Show();
+  s->FrameNow();
+  send(s->view, "updateLayer");  // same pass as the frame: waits for a tick
+  EXPECT_EQ(frames(), 1);
+  EXPECT_TRUE(s->linkRunning);
+  pass();
+  s->linkRunning = false;
+  send(s->link, "setPaused:", boolArg(true));
+  clock.Advance(1s);
+  send(s->view, "updateLayer");  // a later pass: draws now
+  EXPECT_EQ(frames(), 2);
+  standin::darwin::ObjectAt(s->view).SetValue("inLiveResize", true);
+  send(s->view, "updateLayer");
+  EXPECT_EQ(frames(), 3);
+}
+
+TEST_F(SurfaceTest, ResizeSendsKindOneAndTheDisplayCycleDraws) {
+  w->Show();
+  clock.Advance(1s);
+  pass();
+  handler.surfaceEvents.clear();
+  w->SetContentBounds({100, 100, 500, 300});
+  EXPECT_EQ(s->Size(), (platform::SurfaceSize{500, 300, 2}));
+  pass();
+  std::vector<int> kinds = takeKinds();
+  ASSERT_EQ(kinds.size(), 2u);
+  EXPECT_EQ(kinds[0], platform::EventResize);
+  EXPECT_EQ(kinds[1], platform::EventFrame);
+}
+
+TEST_F(SurfaceTest, PresentPixelsNeedsStrideTimesHeightBytes) {
+  std::vector<std::uint8_t> pixels(19'999, 0x80);
+  Id layer = send(s->view, "layer");
+  s->PresentPixels(pixels, 400, 100, 50);
+  EXPECT_EQ(standin::darwin::ObjectAt(layer).Get<Word>("contents"), 0u);
+  s->PresentPixels(pixels, 400, 0, 50);
+  EXPECT_EQ(standin::darwin::ObjectAt(layer).Get<Word>("contents"), 0u);
+  pixels.resize(20'000, 0x80);
+  s->PresentPixels(pixels, 400, 100, 50);
+  Id image = standin::darwin::ObjectAt(layer).Get<Word>("contents");
+  ASSERT_NE(image, 0u);
+  auto& img = standin::darwin::ObjectAs<standin::appkit::ImageObject>(image);
+  EXPECT_EQ(img.width, 100u);
+  EXPECT_EQ(img.height, 50u);
+  EXPECT_EQ(img.bytesPerRow, 400u);
+  EXPECT_EQ(img.bitmapInfo, 0x2002u);
+  EXPECT_EQ(img.Bytes().size(), 20'000u);
+  EXPECT_EQ(standin::darwin::ObjectAt(layer).Get<double>("contentsScale"), 2);
+}
+
+TEST_F(SurfaceTest, FocusFollowsTheFirstResponderAndKeyChanges) {
+  send(w->win, "makeFirstResponder:", s->view);
+  EXPECT_EQ(takeKinds(), std::vector<int>{platform::EventFocus});  // even while not key
+  w->Show();
+  EXPECT_EQ(takeKinds(), std::vector<int>{platform::EventFocus});
+  send(w->win, "makeFirstResponder:", Id{0});
+  EXPECT_EQ(takeKinds(), std::vector<int>{platform::EventBlur});
+  w->Blur();
+  w->Focus();
+  EXPECT_TRUE(takeKinds().empty());  // another responder: nothing
+}
+
+TEST_F(SurfaceTest, ClosedWindowSendsNothing) {
+  Id view = s->view;
+  w->Close();
+  EXPECT_EQ(surfaceOf(view), nullptr);
+  handler.surfaceEvents.clear();
+  s->RequestFrame();
+  s->FrameNow();
+  pass();
+  EXPECT_TRUE(handler.surfaceEvents.empty());
+}
+
+}  // namespace
+}  // namespace orvo::darwin::backend
