@@ -11,6 +11,7 @@
 
 #include "orvo/internal/darwin/backend/backend.h"
 #include "orvo/internal/darwin/backend/window.h"
+#include "orvo/internal/platform/surface_event.h"
 #include "orvo/internal/platform/window_handler.h"
 #include "orvo/loop.h"
 
