@@ -32,6 +32,19 @@ std::vector<std::uint8_t> AtOnePerPoint(const ImageObject& image, int scale, int
   height = int(image.height) / scale;
   std::vector<std::uint8_t> out(std::size_t(width) * std::size_t(height) * 4);
   std::span<const std::uint8_t> in = image.Bytes();
+  if (scale == 2) {
+    // The common Retina case, in a loop the compiler vectorises.
+    for (int y = 0; y < height; ++y) {
+      const std::uint8_t* r0 = in.data() + std::size_t(2 * y) * image.bytesPerRow;
+      const std::uint8_t* r1 = r0 + image.bytesPerRow;
+      std::uint8_t* o = out.data() + std::size_t(y) * std::size_t(width) * 4;
+      for (int i = 0; i < width * 4; ++i) {
+        int x = (i / 4) * 8 + i % 4;
+        o[i] = std::uint8_t((r0[x] + r0[x + 4] + r1[x] + r1[x + 4] + 2) >> 2);
+      }
+    }
+    return out;
+  }
   const int area = scale * scale;
   for (int y = 0; y < height; ++y) {
     for (int x = 0; x < width; ++x) {
