@@ -17,6 +17,7 @@
 #include "base/go.h"
 #include "base/process.h"
 #include "orvo/internal/darwin/backend/backend.h"
+#include "orvo/internal/platform/testbackend/quiet_app_handler.h"
 #include "orvo/internal/platform/testbackend/quiet_window_handler.h"
 #include "orvo/loop.h"
 #include "orvo/ui/node.h"
@@ -28,7 +29,7 @@ namespace {
 
 namespace platform = orvo::platform;
 
-class DemoHandler final : public platform::AppHandler {
+class DemoHandler final : public orvo::platform::testbackend::QuietAppHandler {
  public:
   DemoHandler(orvo::darwin::backend::Backend& backend, std::string shot, std::string capture,
               std::string events)
@@ -40,22 +41,6 @@ class DemoHandler final : public platform::AppHandler {
 
   void Ready() override { loop_.post([this] { open(); }); }
   void Dispatch() override { loop_.drain(); }
-  bool QuitRequested() override { return true; }
-  void Terminating() override {}
-  void Activated(bool) override {}
-  void DidBecomeActive() override {}
-  void DidResignActive() override {}
-  void OpenFiles(const std::vector<std::string>&) override {}
-  void OpenURLs(const std::vector<std::string>&) override {}
-  void MenuItemClicked(int) override {}
-  void HotkeyPressed(int) override {}
-  void NotificationClicked(const std::string&) override {}
-  void DisplaysChanged() override {}
-  void LocaleChanged() override {}
-  void ThemeChanged() override {}
-  void NetworkChanged(platform::NetworkStatus) override {}
-  void PowerEvent(const std::string&) override {}
-  void MediaCommand(platform::MediaCommand, base::Duration) override {}
 
   int status = 0;
 
