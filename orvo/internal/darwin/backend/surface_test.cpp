@@ -10,7 +10,9 @@
 #include "orvo/internal/darwin/backend/surface_test_support.h"
 #include "orvo/internal/darwin/objc.h"
 #include "orvo/internal/darwin/objc_typed.h"
+#include "standin/appkit/appkit.h"
 #include "standin/appkit/images.h"
+#include "standin/appkit/input.h"
 #include "standin/darwin/object.h"
 #include "standin/darwin/run_loop_timers.h"
 
@@ -219,6 +221,55 @@ TEST_F(SurfaceTest, ClosedWindowSendsNothing) {
   s->FrameNow();
   pass();
   EXPECT_TRUE(handler.surfaceEvents.empty());
+}
+
+TEST_F(SurfaceTest, RefreshPeriodFollowsTheScreenWithinLimits) {
+  struct Case {
+    std::int64_t rate;
+    std::int64_t period;
+  };
+  // Unknown rates pace at 60 Hz, slow ones at 30 Hz.
+  const Case cases[] = {{60, 16'666'666}, {120, 8'333'333}, {0, 16'666'666}, {24, 33'333'333}};
+  for (const Case& c : cases) {
+    standin::appkit::SetScreens(
+        {{{{0, 0}, {1440, 900}}, {{0, 0}, {1440, 875}}, 2, 1, "Main", c.rate, c.rate == 120}});
+    EXPECT_EQ(s->RefreshRate(), double(c.rate));
+    EXPECT_EQ(s->refresh(), c.period) << c.rate;
+    EXPECT_EQ(s->WideGamut(), c.rate == 120);
+  }
+}
+
+TEST_F(SurfaceTest, FrameRateOcclusionAndNativeHandles) {
+  auto preferred = [&] {
+    return standin::darwin::ObjectAt(s->link).Get<float>("preferredFrameRate");
+  };
+  s->SetFrameRate(30);
+  EXPECT_EQ(preferred(), 30.0f);
+  s->SetFrameRate(-1);
+  EXPECT_EQ(preferred(), 0.0f);
+  EXPECT_TRUE(s->Occluded());
+  w->Show();
+  EXPECT_FALSE(s->Occluded());
+  platform::SurfaceNative n = s->Native();
+  EXPECT_EQ(n.View, s->view);
+  EXPECT_EQ(n.Layer, send(s->view, "layer"));
+  EXPECT_EQ(n.HWND, 0u);
+}
+
+TEST_F(SurfaceTest, ATickLeavesTheFrameToAPendingLayerUpdate) {
+  w->Show();
+  midPeriod();
+  s->FrameNow();
+  pass();
+  s->RequestFrame();  // starts the link
+  send(s->view, "setNeedsDisplay:", boolArg(true));
+  handler.surfaceEvents.clear();
+  standin::appkit::TickDisplayLinks();
+  EXPECT_EQ(paced(), 0);
+  EXPECT_FALSE(s->due);
+  pass();  // the display cycle draws through updateLayer, unpaced
+  EXPECT_EQ(frames(), 1);
+  EXPECT_EQ(paced(), 0);
 }
 
 }  // namespace
