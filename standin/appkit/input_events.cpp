@@ -268,7 +268,37 @@ Id Cursor(ClassRec& cls) {
   return NamedCursor(cls, Name);
 }
 
-void SetCursor(darwin::Object& cursor) { gCursor = cursor.AsId(); }
+// X's cursor font has no hand that grabs or drags, nor the resize arrows of
+// one edge; those show their nearest shape. Others show the arrow.
+int XShapeOf(const std::string& name) {
+  static const std::map<std::string, int> shapes = {
+      {"pointingHandCursor", 60},        {"IBeamCursor", 152},
+      {"IBeamCursorForVerticalLayout", 152}, {"openHandCursor", 58},
+      {"closedHandCursor", 52},           {"resizeLeftRightCursor", 108},
+      {"resizeUpDownCursor", 116},        {"resizeLeftCursor", 70},
+      {"resizeRightCursor", 96},          {"resizeUpCursor", 138},
+      {"resizeDownCursor", 16},           {"crosshairCursor", 34},
+      {"operationNotAllowedCursor", 88},  {"busyButClickableCursor", 150},
+      {"dragCopyCursor", 68},             {"dragLinkCursor", 68},
+      {"contextualMenuCursor", 68},       {"_zoomInCursor", 68},
+      {"_zoomOutCursor", 68},
+  };
+  auto it = shapes.find(name);
+  return it == shapes.end() ? 68 : it->second;  // 68: the left pointer
+}
+
+// The cursor is the process's; on X each window shows it.
+void SetCursor(darwin::Object& cursor) {
+  gCursor = cursor.AsId();
+  X11Display* display = X11Display::Get();
+  if (display == nullptr) return;
+  Id name = cursor.Get<Word>("name");
+  int shape = name == 0 ? -1 : XShapeOf(darwin::TextOf(name));
+  for (Id id : AllWindows()) {
+    const auto& w = ObjectAs<WindowObject>(id);
+    if (w.x != 0) display->SetCursorShape(w.x, shape);
+  }
+}
 
 Id InitCursor(darwin::Object& cursor, Id image, CGPoint hotSpot) {
   cursor.SetValue("image", image);

@@ -6,6 +6,7 @@
 #include <poll.h>
 
 #include <cstdlib>
+#include <map>
 #include <thread>
 
 #include "standin/appkit/appkit.h"
@@ -194,6 +195,28 @@ void X11Display::PutImage(XWindow window, int x, int y, const std::uint8_t* pixe
   XPutImage(d, window, DefaultGC(d, screen), image, 0, 0, x, y, unsigned(width), unsigned(height));
   image->data = nullptr;  // the caller's
   XDestroyImage(image);
+}
+
+void X11Display::SetCursorShape(XWindow window, int shape) {
+  Requesting r(display_);
+  Display* d = *r;
+  static std::map<int, Cursor>* made = new std::map<int, Cursor>();
+  auto it = made->find(shape);
+  if (it == made->end()) {
+    Cursor c;
+    if (shape < 0) {
+      // An empty 1 x 1 bitmap as both shape and mask shows nothing.
+      char bits = 0;
+      Pixmap blank = XCreateBitmapFromData(d, window, &bits, 1, 1);
+      XColor black{};
+      c = XCreatePixmapCursor(d, blank, blank, &black, &black, 0, 0);
+      XFreePixmap(d, blank);
+    } else {
+      c = XCreateFontCursor(d, unsigned(shape));
+    }
+    it = made->emplace(shape, c).first;
+  }
+  XDefineCursor(d, window, it->second);
 }
 
 void X11Display::Sync() {

@@ -47,6 +47,8 @@ class X11Display {
   // window, stride bytes apart.
   void PutImage(XWindow window, int x, int y, const std::uint8_t* pixels, int width, int height,
                 int stride);
+  // Shows a cursor of X's cursor font over the window (shape < 0: none).
+  void SetCursorShape(XWindow window, int shape);
   // Waits until the server has handled every request so far.
   void Sync();
 
