@@ -28,14 +28,12 @@ using darwin::Word;
 
 constexpr double kNever = 1e12;  // an absolute time far beyond any test
 
-std::string_view ModeOf(Id mode) {
-  static const std::string common(darwin::kCommonModes);
+// Foundation's mode names are Core Foundation's.
+std::string ModeOf(Id mode) {
   std::string name = mode == 0 ? std::string(darwin::kDefaultMode) : darwin::TextOf(mode);
-  if (name == "NSRunLoopCommonModes" || name == common) return darwin::kCommonModes;
-  if (name == "NSDefaultRunLoopMode") return darwin::kDefaultMode;
-  static thread_local std::string kept;
-  kept = name;
-  return kept;
+  if (name == "NSRunLoopCommonModes") return std::string(darwin::kCommonModes);
+  if (name == "NSDefaultRunLoopMode") return std::string(darwin::kDefaultMode);
+  return name;
 }
 
 class DisplayLinkObject : public darwin::Object {

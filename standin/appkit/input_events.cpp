@@ -36,7 +36,10 @@ struct Monitor {
 };
 
 // Main thread only.
-std::vector<Monitor> gMonitors;
+std::vector<Monitor>& Monitors() {
+  static auto* monitors = new std::vector<Monitor>();
+  return *monitors;
+}
 Id gCurrentEvent = 0;  // during a dispatch
 CGPoint gMouse;        // AppKit screen coordinates
 Id gCursor = 0;        // the cursor last set
@@ -139,17 +142,18 @@ Id AddLocalMonitor(ClassRec& cls, Word mask, Id handler) {
   m.mask = mask;
   m.handler = Send<Id>(handler, "copy");
   m.token = Send<Id>(cls.AsId(), "new");  // any object serves as the token
-  gMonitors.push_back(m);
+  Monitors().push_back(m);
   darwin::Autorelease(m.token);
   return m.token;
 }
 
 void RemoveMonitor(ClassRec&, Id token) {
-  auto it = std::find_if(gMonitors.begin(), gMonitors.end(),
+  std::vector<Monitor>& monitors = Monitors();
+  auto it = std::find_if(monitors.begin(), monitors.end(),
                          [&](const Monitor& m) { return m.token == token; });
-  if (it == gMonitors.end()) return;
+  if (it == monitors.end()) return;
   Release(it->handler);
-  gMonitors.erase(it);
+  monitors.erase(it);
 }
 
 // ---- NSApplication ----
@@ -330,7 +334,7 @@ void DeliverInput(Id event) {
     darwin::SetPointerLocation(e.globalLocation);
   }
   Id current = Retained(event);
-  for (const Monitor& m : std::vector<Monitor>(gMonitors)) {
+  for (const Monitor& m : std::vector<Monitor>(Monitors())) {
     if (e.type >= 64 || (m.mask & (std::uint64_t{1} << e.type)) == 0) continue;
     Id answered = darwin::InvokeBlock<Id(Id)>(m.handler, current);
     Id next = Retained(answered);

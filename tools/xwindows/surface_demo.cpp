@@ -82,7 +82,10 @@ class DemoHandler final : public orvo::platform::testbackend::QuietAppHandler {
       // either order.
       if (e.Kind == platform::EventRawKeyUp && e.Code == 227) commandUp_ = true;
       if (e.Kind == platform::EventKeyUp && e.Key == platform::KeyC) cUp_ = true;
-      if (commandUp_ && cUp_) finish();
+      if (commandUp_ && cUp_) {
+        eventsSeen_ = true;
+        if (scriptDone_) finish();
+      }
       return answer;
     };
     orvo::ui::Content{kuvo::xwindows::DemoView}.AttachContent(conn_);
@@ -104,10 +107,14 @@ class DemoHandler final : public orvo::platform::testbackend::QuietAppHandler {
     if (!out) return fail("cannot write the capture");
     log_.open(events_);
     playing_ = true;
+    // The script's task touches nothing after this post, and the program
+    // quits only once the post has run.
     base::Go([this] {
       bool ok = kuvo::xwindows::PlayInput();
       backend_.post([this, ok] {
-        if (!ok) fail("xdotool failed");
+        scriptDone_ = true;
+        if (!ok) return fail("xdotool failed");
+        if (eventsSeen_) finish();
       });
     });
   }
@@ -129,6 +136,8 @@ class DemoHandler final : public orvo::platform::testbackend::QuietAppHandler {
   orvo::ui::Conn conn_;
   std::ofstream log_;
   bool playing_ = false;
+  bool scriptDone_ = false;
+  bool eventsSeen_ = false;
   bool commandUp_ = false;
   bool cUp_ = false;
   bool done_ = false;

@@ -172,7 +172,10 @@ TEST(SurfaceDemo, TheScreenShowsTheWindowsCaptureAndXInputArrivesAsSurfaceEvents
                      .Args = {shot, capture, events},
                      .Env = base::Environment::InheritWith({"DISPLAY=" + xvfb->Display()}),
                      .Stderr = base::Output::Inherit()};
-  auto ran = base::Run(base::Background(), std::move(demo));
+  // Input that never arrives would keep the demo waiting; the limit ends it.
+  auto [limited, cancel] = base::WithTimeout(base::Background(), std::chrono::seconds(60));
+  auto ran = base::Run(limited, std::move(demo));
+  cancel();
   ASSERT_TRUE(ran);
   ASSERT_FALSE(ran->Err()) << ran->Err().Message();
 

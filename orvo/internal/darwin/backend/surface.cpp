@@ -213,12 +213,12 @@ void surface::drawSoon() {
     surface* s = surfaceOf(v);
     if (s == nullptr) return;
     s->soon = false;
-    if (s->lastFrame == s->soonAfter) s->frameNow(false);
+    if (s->lastFrame == s->soonAfter) s->frameNow(/*paced=*/false);
   });
 }
 
 void surface::FrameNow() {
-  if (!w.closed) frameNow(false);
+  if (!w.closed) frameNow(/*paced=*/false);
 }
 
 void surface::SetFrameRate(double rate) {

@@ -59,7 +59,7 @@ void surface::tick(Id caller) {
   if (due || deferred) {
     due = false;
     if (sendBool(send(view, "layer"), "needsDisplay")) return;
-    frameNow(true);
+    frameNow(/*paced=*/true);
     return;
   }
   send(caller, "setPaused:", boolArg(true));
@@ -68,12 +68,12 @@ void surface::tick(Id caller) {
 
 void surface::timerFired() {
   timing = false;
-  frameNow(false);
+  frameNow(/*paced=*/false);
 }
 
 void surface::updateLayer() {
   if (sendBool(view, "inLiveResize")) {
-    frameNow(false);
+    frameNow(/*paced=*/false);
     return;
   }
   if ((resized && presentsWithTransaction()) || (!resized && framePass == detail::passCount())) {
@@ -81,7 +81,7 @@ void surface::updateLayer() {
     RequestFrame();
     return;
   }
-  frameNow(false);
+  frameNow(/*paced=*/false);
 }
 
 void surface::resizedNotice() {
