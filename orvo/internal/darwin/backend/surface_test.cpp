@@ -99,6 +99,12 @@ TEST_F(SurfaceTest, RequestsWhileRunningDrawOnceAndAnOwedFrameDrawsAgain) {
 }
 
 TEST_F(SurfaceTest, IdleGapDrawsOnTheQueueUnlessHiddenAfterTheFirstFrame) {
+  // Not yet shown and never drawn: the first frame comes before showing.
+  s->RequestFrame();
+  pass();
+  EXPECT_EQ(frames(), 1);
+  handler.surfaceEvents.clear();
+  clock.Advance(1s);
   w->Show();
   s->RequestFrame();
   EXPECT_EQ(frames(), 0);  // not before the queue turns
