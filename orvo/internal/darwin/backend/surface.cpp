@@ -232,22 +232,28 @@ double surface::scale() {
   return s > 0 ? s : 1;
 }
 
+// Once the window is closed its native window may be gone: the queries
+// answer neutral values and frames are dropped.
 platform::SurfaceSize surface::Size() {
+  if (w.closed) return {};
   NSRect b = sendTyped<NSRect()>(view, "bounds");
   return {b.Size.Width, b.Size.Height, scale()};
 }
 
 double surface::RefreshRate() {
+  if (w.closed) return 0;
   Id screen = send(w.win, "screen");
   if (screen == 0 || !respondsTo(screen, "maximumFramesPerSecond")) return 0;
   return double(sendInt(screen, "maximumFramesPerSecond"));
 }
 
 bool surface::Occluded() {
+  if (w.closed) return true;
   return (static_cast<Word>(send(w.win, "occlusionState")) & 2) == 0;
 }
 
 bool surface::WideGamut() {
+  if (w.closed) return false;
   Id screen = send(w.win, "screen");
   if (screen == 0 || !respondsTo(screen, "canRepresentDisplayGamut:")) return false;
   return sendBool(screen, "canRepresentDisplayGamut:", Word{2});
@@ -275,7 +281,7 @@ bool surface::presentsWithTransaction() {
 }
 
 void surface::PresentPixels(std::span<const uint8_t> pixels, int stride, int width, int height) {
-  if (pixels.empty() || width <= 0 || height <= 0 || stride <= 0) return;
+  if (w.closed || pixels.empty() || width <= 0 || height <= 0 || stride <= 0) return;
   std::size_t needed = std::size_t(stride) * std::size_t(height);
   if (pixels.size() < needed) return;
   const detail::SurfaceFns& f = detail::surfaceFns();

@@ -225,6 +225,9 @@ TEST_F(SurfaceTest, ClosedWindowSendsNothing) {
   handler.surfaceEvents.clear();
   s->RequestFrame();
   s->FrameNow();
+  std::vector<std::uint8_t> pixels(400 * 50, 0);
+  s->PresentPixels(pixels, 400, 100, 50);  // dropped: the native window may be gone
+  EXPECT_EQ(s->Size(), platform::SurfaceSize{});
   pass();
   EXPECT_TRUE(handler.surfaceEvents.empty());
 }
