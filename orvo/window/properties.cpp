@@ -13,7 +13,8 @@ bool Window::IsVisible() {
 }
 
 std::string Window::Title() {
-  return get([](platform::Window& n) { return n.Title(); });
+  // The stored title: what the platform shows may carry an edited mark.
+  return get([this](platform::Window&) { return title_; });
 }
 
 void Window::SetTitle(const std::string& title) {

@@ -31,6 +31,31 @@ TestWindow& WindowApp::native(Window& w) {
   return *backend_->windows().front();
 }
 
+void RecordingContent::AttachContent(ui::Conn& conn) const {
+  std::shared_ptr<ContentLog> log = log_;
+  log->conn = &conn;
+  conn.Changed = [log] { ++log->changed; };
+  conn.ThemeChanged = [log] { ++log->themeChanged; };
+  conn.LocaleChanged = [log] { ++log->localeChanged; };
+  conn.ActiveChanged = [log] { ++log->activeChanged; };
+  conn.TitleBarChanged = [log] { ++log->titleBarChanged; };
+  conn.Detach = [log] {
+    ++log->detached;
+    log->conn = nullptr;
+  };
+  conn.Capture = [log] { return log->picture; };
+  conn.Event = [log](const platform::SurfaceEvent& event) {
+    log->events.push_back(event.Kind);
+    return log->consume ? log->consume(event) : false;
+  };
+}
+
+ContentWindow NewContentWindow(WindowOptions options) {
+  auto log = std::make_shared<ContentLog>();
+  options.Content = std::make_shared<RecordingContent>(log);
+  return {NewWindow(std::move(options)), log};
+}
+
 void WindowApp::later(std::function<void()> fn) {
   ++pending_;
   // Two hops: a task posted by the first hop's neighbours runs before fn.
