@@ -181,7 +181,6 @@ TEST(ContentFileDrops, DataDragsOfFilesFallBackToTheWindowListeners) {
       {"exit", platform::EventDataDragExit, copy, {}, {}, true, false, {}, {27, 20}, {}},
   };
   WindowApp t;
-  std::vector<std::shared_ptr<Window>> kept;  // the test backend reads closed windows' handlers
   t.runWith([&] {
     for (const Case& c : cases) {
       auto [w, log] = NewContentWindow();
@@ -205,7 +204,6 @@ TEST(ContentFileDrops, DataDragsOfFilesFallBackToTheWindowListeners) {
             << c.name;
       }
       w->Destroy();
-      kept.push_back(w);
     }
   });
 }

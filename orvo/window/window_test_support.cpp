@@ -17,6 +17,9 @@ WindowApp::WindowApp() {
   app_ = std::make_unique<Application>(std::move(options));
   scoped_ = std::make_unique<ScopedApp>(*app_);
   app_->backend();  // made here: this thread is the main thread
+  // A test window keeps a reference to its framework window's handler, which
+  // lives as long as that window: every window made lives as long as the test.
+  app_->OnWindowCreated([this](const std::shared_ptr<Window>& w) { made_.push_back(w); });
 }
 
 WindowApp::~WindowApp() = default;

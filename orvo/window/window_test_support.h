@@ -74,6 +74,8 @@ class WindowApp {
   TestBackend* backend_ = nullptr;
   std::unique_ptr<Application> app_;
   std::unique_ptr<ScopedApp> scoped_;
+  // Gone before the application.
+  std::vector<std::shared_ptr<Window>> made_;
 };
 
 }  // namespace orvo::testing
