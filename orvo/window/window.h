@@ -28,6 +28,7 @@
 #include <optional>
 #include <string>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "base/clock.h"
@@ -150,10 +151,77 @@ class Window : public std::enable_shared_from_this<Window> {
   // Destroys the window without asking the close listeners.
   void Destroy();
 
-  // A few properties (the rest come with the property tables).
+  // Properties. Each is one platform call on the main thread after settling
+  // a pending show, unless its comment says otherwise.
   bool IsVisible();
+  void Focus();
+  void Blur();
+  bool IsFocused();
+  void Minimize();
+  void Maximize();
+  void Unmaximize();
+  // Brings a minimised window back.
+  void Restore();
+  void ToggleMaximize();
+  bool IsMinimized();
+  bool IsMaximized();
+  void SetFullScreen(bool on);
+  void ToggleFullScreen();
+  bool IsFullScreen();
+  void Center();
+  // The stored title, which the edited mark does not change.
   std::string Title();
   void SetTitle(const std::string& title);
+  // A relative path is made absolute first.
+  void SetRepresentedFile(const std::string& path);
+  // The stored values; reading them does not settle a pending show.
+  std::string RepresentedFile();
+  void SetDocumentEdited(bool edited);
+  bool IsDocumentEdited();
+  // The frame, or the content area, in screen points.
+  void SetBounds(Rectangle bounds);
+  void SetContentBounds(Rectangle bounds);
+  Rectangle Bounds();
+  Rectangle ContentBounds();
+  // Keep the origin; SetPosition keeps the size.
+  void SetSize(int width, int height);
+  void SetContentSize(int width, int height);
+  std::pair<int, int> Size();
+  std::pair<int, int> ContentSize();
+  void SetPosition(int x, int y);
+  std::pair<int, int> Position();
+  void SetMinimumSize(int width, int height);
+  void SetMaximumSize(int width, int height);
+  void SetResizable(bool on);
+  void SetMovable(bool on);
+  void SetMinimizable(bool on);
+  void SetMaximizable(bool on);
+  void SetClosable(bool on);
+  void SetAlwaysOnTop(bool on);
+  bool IsResizable();
+  bool IsMovable();
+  bool IsMinimizable();
+  bool IsMaximizable();
+  bool IsClosable();
+  bool IsAlwaysOnTop();
+  void SetHasShadow(bool on);
+  bool HasShadow();
+  // Clicks pass through the window.
+  void SetIgnoreMouseEvents(bool ignore);
+  // An empty source is "system".
+  void SetWindowButtonsTheme(const std::string& source);
+  // Keeps the window's content out of screen captures.
+  void SetContentProtection(bool on);
+  void SetVibrancy(const std::string& material);
+  // True asks for the user's attention, false cancels the request.
+  void FlashFrame(bool flash);
+  void SetSkipTaskbar(bool skip);
+  void SetVisibleOnAllWorkspaces(bool on);
+  // The platform's error; none once the window is gone.
+  [[nodiscard]] base::Result<void> SetIcon(const std::vector<uint8_t>& picture);
+  void SetAutoHideMenuBar(bool hide);
+  // The platform's native window object; 0 once the window is gone.
+  uintptr_t NativeHandle();
   // Clamped to 0..1; 0 makes the window fully transparent.
   void SetOpacity(double opacity);
   double Opacity();
