@@ -131,6 +131,36 @@ TEST(ContentConnection, FilledFieldsAndTheirLifetime) {
   });
 }
 
+// Runs then on the main loop once ready() holds, checking on each turn.
+void whenReady(WindowApp& t, std::function<bool()> ready, std::function<void()> then, int turns = 100000) {
+  if (ready() || turns == 0) {
+    then();
+    return;
+  }
+  t.later([&t, ready = std::move(ready), then = std::move(then), turns]() mutable {
+    whenReady(t, std::move(ready), std::move(then), turns - 1);
+  });
+}
+
+TEST(ContentConnection, OpenURLReportsItsOutcomeOnTheMainThread) {
+  WindowApp t;
+  std::vector<std::string> outcomes;
+  bool onMain = false;
+  t.runWith([&] {
+    auto [w, log] = NewContentWindow();
+    t.backend().shell().openError = base::Errorf("no browser");
+    log->conn->OpenURL("https://example.com/a", [&](base::Error err) {
+      onMain = t.app().isMainThread();
+      outcomes.push_back(err ? err.Message() : "opened");
+    });
+    log->conn->OpenURL("https://example.com/b", nullptr);
+    whenReady(t, [&] { return !outcomes.empty() && t.backend().shell().calls.size() == 2; }, [&] {
+      EXPECT_EQ(outcomes, std::vector<std::string>{"no browser"});
+      EXPECT_TRUE(onMain);
+    });
+  });
+}
+
 TEST(ContentShow, AFrameHoldsTheDeferredShowAndAskingVisibilitySettlesIt) {
   WindowApp t;
   t.runWith([&] {
