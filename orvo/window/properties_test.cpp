@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <functional>
 
+#include "orvo/menu.h"
 #include "orvo/window/window.h"
 #include "orvo/window/window_test_support.h"
 
@@ -196,6 +197,25 @@ TEST(WindowEvents, HandlerEventsReachTheirListenersUntilRemoved) {
       (handler.*c.fire)();
       EXPECT_EQ(calls, 1) << c.name;
     }
+  });
+}
+
+TEST(WindowEvents, MenuClicksGoToTheMenuDispatchWithTheWindow) {
+  WindowApp t;
+  t.runWith([&] {
+    std::shared_ptr<Window> w = NewWindow({});
+    std::vector<std::shared_ptr<Window>> clickedFor;
+    std::shared_ptr<MenuItem> item = NewMenuItem(
+        {.Label = "Go", .Click = [&clickedFor](MenuItem&, const std::shared_ptr<Window>& window) {
+           clickedFor.push_back(window);
+         }});
+    std::shared_ptr<Menu> menu = NewMenu({item});
+    platform::WindowHandler& handler = t.native(*w).handler();
+    handler.MenuItemClicked(menuItemID(*item));
+    EXPECT_EQ(clickedFor, std::vector<std::shared_ptr<Window>>{w});
+    w->Close();
+    handler.MenuItemClicked(menuItemID(*item));
+    EXPECT_EQ(clickedFor.size(), 1u);
   });
 }
 
