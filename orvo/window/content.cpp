@@ -10,6 +10,8 @@
 // [SECTION] Menus and URLs
 // [SECTION] Flyouts, escape and page guards
 
+#include "orvo/window/content.h"
+
 #include <algorithm>
 #include <cmath>
 #include <utility>
@@ -19,7 +21,6 @@
 #include "orvo/menu.h"
 #include "orvo/shell.h"
 #include "orvo/ui/window_host.h"
-#include "orvo/window/content.h"
 #include "orvo/window/png.h"
 #include "orvo/window/registry.h"
 #include "orvo/window/window.h"
@@ -55,6 +56,8 @@ void Window::attachContent() {
   auto conn = std::make_shared<ui::Conn>();
   std::weak_ptr<Window> weak = weak_from_this();
   conn->Surface = surface;
+  // A std::weak_ptr<orvo::Window>: the content and its embedded web views
+  // tell their window by it without keeping it alive.
   conn->Window = weak;
   conn->Clipboard = App().backend().Clipboard();
   conn->StartDataDrag = [weak](const transfer::Data& data, std::any local,
@@ -192,8 +195,8 @@ void contentThemeChanged() {
 namespace {
 
 bool offersFiles(const platform::DataDragEvent& drag) {
-  return drag.HasFiles || std::ranges::find(drag.Offer.Formats, transfer::kFileList) !=
-                              drag.Offer.Formats.end();
+  return drag.HasFiles ||
+         std::ranges::find(drag.Offer.Formats, transfer::kFileList) != drag.Offer.Formats.end();
 }
 
 }  // namespace
@@ -234,7 +237,8 @@ bool Window::surfaceEvent(const platform::SurfaceEvent& event) {
       if (drop) {
         files.Kind = platform::EventFileDrop;
         files.Files = event.Files;
-        if (files.Files.empty()) files.Files = drag->Data.Files().value_or(std::vector<std::string>{});
+        if (files.Files.empty())
+          files.Files = drag->Data.Files().value_or(std::vector<std::string>{});
         if (files.Files.empty()) {
           drag->Operation = {};
           return false;
@@ -291,14 +295,21 @@ MenuItems contentMenu(const platform::Menu& menu, const std::function<void(int)>
     item.Checked = from->Checked;
     if (from->Icon != nullptr) item.Icon = std::make_shared<MenuIcon>(from->Icon);
     switch (from->Type) {
-      case platform::MenuItemType::kSeparator: item.Type = "separator"; break;
+      case platform::MenuItemType::kSeparator:
+        item.Type = "separator";
+        break;
       case platform::MenuItemType::kSubmenu:
         item.Type = "submenu";
         item.Submenu = from->Submenu != nullptr ? contentMenu(*from->Submenu, chosen) : MenuItems{};
         break;
-      case platform::MenuItemType::kCheckbox: item.Type = "checkbox"; break;
-      case platform::MenuItemType::kRadio: item.Type = "radio"; break;
-      default: break;
+      case platform::MenuItemType::kCheckbox:
+        item.Type = "checkbox";
+        break;
+      case platform::MenuItemType::kRadio:
+        item.Type = "radio";
+        break;
+      case platform::MenuItemType::kNormal:
+        break;
     }
     item.Click = [chosen, id = from->ID](MenuItem&, const std::shared_ptr<Window>&) {
       if (chosen) chosen(id);

@@ -9,9 +9,9 @@
 #include <functional>
 
 #include "base/error.h"
-#include "orvo/menu.h"
 #include "orvo/internal/platform/data_drag.h"
 #include "orvo/internal/platform/menu.h"
+#include "orvo/menu.h"
 
 namespace orvo {
 

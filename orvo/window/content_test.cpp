@@ -1,10 +1,11 @@
+#include "orvo/window/content.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <thread>
 
 #include "orvo/menu.h"
-#include "orvo/window/content.h"
 #include "orvo/window/layer.h"
 #include "orvo/window/png.h"
 #include "orvo/window/window.h"
@@ -19,7 +20,8 @@ using testing::WindowApp;
 
 transfer::Data fileListData(const std::vector<std::string>& urls) {
   std::vector<transfer::Item> items;
-  for (const std::string& url : urls) items.push_back(transfer::NewItem({transfer::Bytes(transfer::kFileList, url)}));
+  for (const std::string& url : urls)
+    items.push_back(transfer::NewItem({transfer::Bytes(transfer::kFileList, url)}));
   return transfer::New(std::move(items));
 }
 
@@ -51,7 +53,8 @@ TEST(ContentRedraw, UpdateRunsThenRedrawsAndPageWindowsIgnoreBoth) {
   bool ran = false;
   t.runWith([&] {
     auto [w, log] = NewContentWindow();
-    w->Update([&order, log = log] { order.push_back("fn changed=" + std::to_string(log->changed)); });
+    w->Update(
+        [&order, log = log] { order.push_back("fn changed=" + std::to_string(log->changed)); });
     std::shared_ptr<Window> page = NewWindow({});
     page->Invalidate();
     page->Update([&ran] { ran = true; });
@@ -132,7 +135,8 @@ TEST(ContentConnection, FilledFieldsAndTheirLifetime) {
 }
 
 // Runs then on the main loop once ready() holds, checking on each turn.
-void whenReady(WindowApp& t, std::function<bool()> ready, std::function<void()> then, int turns = 100000) {
+void whenReady(WindowApp& t, std::function<bool()> ready, std::function<void()> then,
+               int turns = 100000) {
   if (ready() || turns == 0) {
     then();
     return;
@@ -154,10 +158,12 @@ TEST(ContentConnection, OpenURLReportsItsOutcomeOnTheMainThread) {
       outcomes.push_back(err ? err.Message() : "opened");
     });
     log->conn->OpenURL("https://example.com/b", nullptr);
-    whenReady(t, [&] { return !outcomes.empty() && t.backend().shell().calls.size() == 2; }, [&] {
-      EXPECT_EQ(outcomes, std::vector<std::string>{"no browser"});
-      EXPECT_TRUE(onMain);
-    });
+    whenReady(
+        t, [&] { return !outcomes.empty() && t.backend().shell().calls.size() == 2; },
+        [&] {
+          EXPECT_EQ(outcomes, std::vector<std::string>{"no browser"});
+          EXPECT_TRUE(onMain);
+        });
   });
 }
 
@@ -194,20 +200,67 @@ TEST(ContentFileDrops, DataDragsOfFilesFallBackToTheWindowListeners) {
   const transfer::Operation copy = transfer::OperationCopy;
   const transfer::Operation move = transfer::OperationMove;
   const std::vector<Case> cases = {
-      {"drop with a listener", platform::EventDataDrop, copy | move, {"/tmp/a"}, {}, true, true,
-       copy, {28, 21}, {"/tmp/a"}},
-      {"drop without a listener", platform::EventDataDrop, copy, {"/tmp/a"}, {}, false, false,
-       {}, {28, 21}, {}},
-      {"paths from the drag's data", platform::EventDataDrop, copy, {},
-       fileListData({"file:///tmp/b", "file:///tmp/c"}), true, true, copy, {28, 21},
+      {"drop with a listener",
+       platform::EventDataDrop,
+       copy | move,
+       {"/tmp/a"},
+       {},
+       true,
+       true,
+       copy,
+       {28, 21},
+       {"/tmp/a"}},
+      {"drop without a listener",
+       platform::EventDataDrop,
+       copy,
+       {"/tmp/a"},
+       {},
+       false,
+       false,
+       {},
+       {28, 21},
+       {}},
+      {"paths from the drag's data",
+       platform::EventDataDrop,
+       copy,
+       {},
+       fileListData({"file:///tmp/b", "file:///tmp/c"}),
+       true,
+       true,
+       copy,
+       {28, 21},
        {"/tmp/b", "/tmp/c"}},
       {"no paths anywhere", platform::EventDataDrop, copy, {}, {}, true, false, {}, {28}, {}},
-      {"over with a listener", platform::EventDataDragOver, copy, {}, {}, true, true, copy,
-       {26, 19}, {}},
-      {"over without a listener", platform::EventDataDragOver, copy, {}, {}, false, false, {},
-       {26, 19}, {}},
-      {"over allowing only move", platform::EventDataDragOver, move, {}, {}, true, false, {},
-       {26}, {}},
+      {"over with a listener",
+       platform::EventDataDragOver,
+       copy,
+       {},
+       {},
+       true,
+       true,
+       copy,
+       {26, 19},
+       {}},
+      {"over without a listener",
+       platform::EventDataDragOver,
+       copy,
+       {},
+       {},
+       false,
+       false,
+       {},
+       {26, 19},
+       {}},
+      {"over allowing only move",
+       platform::EventDataDragOver,
+       move,
+       {},
+       {},
+       true,
+       false,
+       {},
+       {26},
+       {}},
       {"exit", platform::EventDataDragExit, copy, {}, {}, true, false, {}, {27, 20}, {}},
   };
   WindowApp t;
@@ -216,10 +269,12 @@ TEST(ContentFileDrops, DataDragsOfFilesFallBackToTheWindowListeners) {
       auto [w, log] = NewContentWindow();
       std::vector<FileDropEvent> drops;
       if (c.listener) w->OnFileDrop([&drops](const FileDropEvent& e) { drops.push_back(e); });
-      platform::DataDragEvent drag{.Offer = {.Operations = c.offered}, .Data = c.dragData,
-                                   .Operation = copy, .HasFiles = true};
-      platform::SurfaceEvent event{.Kind = c.kind, .X = 10.7, .Y = -3.9, .Files = c.eventFiles,
-                                   .Drag = &drag};
+      platform::DataDragEvent drag{.Offer = {.Operations = c.offered},
+                                   .Data = c.dragData,
+                                   .Operation = copy,
+                                   .HasFiles = true};
+      platform::SurfaceEvent event{
+          .Kind = c.kind, .X = 10.7, .Y = -3.9, .Files = c.eventFiles, .Drag = &drag};
       EXPECT_EQ(t.native(*w).handler().SurfaceEvent(event), c.wantConsumed) << c.name;
       EXPECT_EQ(drag.Operation, c.wantOperation) << c.name;
       EXPECT_EQ(log->events, c.wantContentSaw) << c.name;
@@ -244,18 +299,21 @@ TEST(ContentFileDrops, ContentThatTakesTheEventAndWindowsWithoutContent) {
     auto [w, log] = NewContentWindow();
     int dropped = 0;
     w->OnFileDrop([&dropped](const FileDropEvent&) { ++dropped; });
-    log->consume = [](const platform::SurfaceEvent& e) { return e.Kind == platform::EventFileDrop; };
+    log->consume = [](const platform::SurfaceEvent& e) {
+      return e.Kind == platform::EventFileDrop;
+    };
     platform::DataDragEvent drag{.Offer = {.Formats = {std::string(transfer::kFileList)},
                                            .Operations = transfer::OperationCopy}};
-    platform::SurfaceEvent drop{.Kind = platform::EventDataDrop, .Files = {"/tmp/a"}, .Drag = &drag};
+    platform::SurfaceEvent drop{
+        .Kind = platform::EventDataDrop, .Files = {"/tmp/a"}, .Drag = &drag};
     EXPECT_TRUE(t.native(*w).handler().SurfaceEvent(drop));
     EXPECT_EQ(dropped, 0);
     EXPECT_EQ(drag.Operation, transfer::OperationCopy);
 
     // A data drag of something other than files is refused after the content saw it.
-    platform::DataDragEvent text{.Offer = {.Formats = {std::string(transfer::kText)},
-                                           .Operations = transfer::OperationCopy},
-                                 .Operation = transfer::OperationCopy};
+    platform::DataDragEvent text{
+        .Offer = {.Formats = {std::string(transfer::kText)}, .Operations = transfer::OperationCopy},
+        .Operation = transfer::OperationCopy};
     platform::SurfaceEvent over{.Kind = platform::EventDataDragOver, .Drag = &text};
     EXPECT_FALSE(t.native(*w).handler().SurfaceEvent(over));
     EXPECT_TRUE(text.Operation.IsNone());
@@ -381,7 +439,8 @@ TEST(ContentPages, PageOperationsOnDrawnContentDoNothing) {
     EXPECT_EQ(w->pageGet([&called](platform::Page&) {
       called = true;
       return std::string("visited");
-    }), "");
+    }),
+              "");
     EXPECT_FALSE(called);
 
     std::shared_ptr<Window> page = NewWindow({});

@@ -115,8 +115,8 @@ base::Error Window::startDragPrepared(const transfer::Data& data, std::any local
   std::vector<transfer::Format> formats = data.Formats();
   if (formats.empty() || std::ranges::find(formats, transfer::kDragSession) != formats.end())
     return ErrDragReserved();
-  uint8_t allowed = options.Operations.Bits &
-                    (transfer::OperationCopy.Bits | transfer::OperationMove.Bits);
+  uint8_t allowed =
+      options.Operations.Bits & (transfer::OperationCopy.Bits | transfer::OperationMove.Bits);
   if (options.Operations.Bits != 0 && allowed == 0) return ErrDragOperation();
   base::Result<std::string> token = base::RandomText();
   if (!token) return token.error();
@@ -160,8 +160,8 @@ base::Result<void> Window::StartDataDrag(const transfer::Data& data,
   if (!picture) return base::Fail(picture.error());
   std::optional<base::Error> err = App().onMainValue([&] {
     return std::optional<base::Error>(startDragPrepared(data, std::any(), options, -1, -1,
-                                                        std::move(picture->pixels),
-                                                        picture->width, picture->height));
+                                                        std::move(picture->pixels), picture->width,
+                                                        picture->height));
   });
   // Not run: the main loop takes no more work.
   if (!err) return base::Fail(ErrWindowDestroyed());

@@ -75,9 +75,9 @@ TEST(DataDragStart, ChecksRunInOrderAndFailuresNeverReachDone) {
       EXPECT_EQ(dones, 0);
       surface.lastDrag.Done({.Operation = transfer::OperationCopy});
       EXPECT_EQ(dones, 1);
-      EXPECT_EQ(errorText(other->StartDataDrag(
-                    textData("b"), {.Operations = {7}, .Done = countDone})),
-                "");
+      EXPECT_EQ(
+          errorText(other->StartDataDrag(textData("b"), {.Operations = {7}, .Done = countDone})),
+          "");
       t.later([&t, other] {
         EXPECT_EQ(t.native(*other).surface()->lastDrag.Operations,
                   transfer::OperationCopy | transfer::OperationMove);
@@ -99,21 +99,47 @@ TEST(DataDragFinish, ResultsAreAdjustedOnceForTheCaller) {
   };
   const transfer::Point at{.X = 5, .Y = 6};
   const std::vector<Case> cases = {
-      {"move for a copy-only drag", 1, {.Operation = transfer::OperationMove, .Point = at}, 0,
-       false, false, "orvo: destination returned a disallowed drag operation"},
-      {"an unknown operation", 3, {.Operation = {4}, .Point = at}, 0, false, false,
+      {"move for a copy-only drag",
+       1,
+       {.Operation = transfer::OperationMove, .Point = at},
+       0,
+       false,
+       false,
+       "orvo: destination returned a disallowed drag operation"},
+      {"an unknown operation",
+       3,
+       {.Operation = {4}, .Point = at},
+       0,
+       false,
+       false,
        "orvo: destination returned a disallowed drag operation"},
       {"nothing performed", 1, {.Point = at}, 0, true, false, ""},
       {"escaped by the user", 1, {.Escaped = true, .Point = at}, 0, true, true, ""},
-      {"escape claimed on success", 1, {.Operation = transfer::OperationCopy, .Escaped = true, .Point = at},
-       1, false, false, ""},
+      {"escape claimed on success",
+       1,
+       {.Operation = transfer::OperationCopy, .Escaped = true, .Point = at},
+       1,
+       false,
+       false,
+       ""},
       {"allowed move", 3, {.Operation = transfer::OperationMove, .Point = at}, 2, false, false, ""},
-      {"cancelled with an operation", 1,
-       {.Operation = transfer::OperationCopy, .Canceled = true, .Point = at}, 0, true, false, ""},
-      {"a platform failure", 1,
-       {.Operation = transfer::OperationCopy, .Escaped = true, .Point = at,
+      {"cancelled with an operation",
+       1,
+       {.Operation = transfer::OperationCopy, .Canceled = true, .Point = at},
+       0,
+       true,
+       false,
+       ""},
+      {"a platform failure",
+       1,
+       {.Operation = transfer::OperationCopy,
+        .Escaped = true,
+        .Point = at,
         .Err = base::Errorf("no pointer press")},
-       0, false, false, "no pointer press"},
+       0,
+       false,
+       false,
+       "no pointer press"},
   };
   WindowApp t;
   std::vector<transfer::Result> results;
@@ -176,7 +202,8 @@ TEST(DataDragCancel, OnlyTheOwnerCancelsAndClosingCancels) {
       ASSERT_EQ(results.size(), 2u);
       EXPECT_TRUE(results[1].Canceled && results[1].Escaped);
       // A drag after the close has no window to start in.
-      EXPECT_EQ(errorText(other->StartDataDrag(textData("z"), {})), "orvo: window has been destroyed");
+      EXPECT_EQ(errorText(other->StartDataDrag(textData("z"), {})),
+                "orvo: window has been destroyed");
       EXPECT_EQ(errorText(w->StartDataDrag(textData("z"), {})), "");
     });
   });
@@ -187,8 +214,8 @@ TEST(DataDragPreview, ReachesThePlatformAsPremultipliedBGRA) {
   t.runWith([&] {
     auto [w, log] = NewContentWindow();
     std::string preview = png(2, 1, {255, 0, 0, 255, 0, 255, 0, 128});
-    ASSERT_EQ(errorText(w->StartDataDrag(
-                  textData("x"), {.Preview = preview, .Hotspot = {.X = 1, .Y = 0}})),
+    ASSERT_EQ(errorText(w->StartDataDrag(textData("x"),
+                                         {.Preview = preview, .Hotspot = {.X = 1, .Y = 0}})),
               "");
     t.later([&t, w = w] {
       const platform::DragRequest& request = t.native(*w).surface()->lastDrag;
@@ -202,8 +229,8 @@ TEST(DataDragPreview, ReachesThePlatformAsPremultipliedBGRA) {
       EXPECT_EQ(errorText(w->StartDataDrag(textData("x"), {.Preview = png(4096, 1)})), "");
       w->CancelDataDrag();
       EXPECT_EQ(errorText(w->StartDataDrag(textData("x"), {.Preview = png(1, 4096)})), "");
-      EXPECT_EQ(errorText(w->StartDataDrag(textData("x"), {.Preview = "not a picture"})).rfind(
-                    "orvo: drag preview: ", 0),
+      EXPECT_EQ(errorText(w->StartDataDrag(textData("x"), {.Preview = "not a picture"}))
+                    .rfind("orvo: drag preview: ", 0),
                 0u);
     });
   });

@@ -11,15 +11,16 @@ base::Result<std::string> Encode(int width, int height, std::span<const uint8_t>
     return base::Fail(base::Errorf("orvo: cannot encode a {}x{} picture", width, height));
   size_t stride = static_cast<size_t>(width) * 4;
   if (pixels.size() / stride < static_cast<size_t>(height))
-    return base::Fail(base::Errorf("orvo: {} bytes are too few for a {}x{} picture",
-                                   pixels.size(), width, height));
+    return base::Fail(base::Errorf("orvo: {} bytes are too few for a {}x{} picture", pixels.size(),
+                                   width, height));
   // PNG keeps straight alpha.
   std::vector<uint8_t> straight(pixels.begin(), pixels.begin() + stride * height);
   for (size_t i = 0; i < straight.size(); i += 4) {
     unsigned a = straight[i + 3];
     if (a == 255) continue;
     for (size_t c = 0; c < 3; ++c)
-      straight[i + c] = a == 0 ? 0 : static_cast<uint8_t>(std::min(255u, (straight[i + c] * 255u + a / 2) / a));
+      straight[i + c] =
+          a == 0 ? 0 : static_cast<uint8_t>(std::min(255u, (straight[i + c] * 255u + a / 2) / a));
   }
   png_image image{};
   image.version = PNG_IMAGE_VERSION;

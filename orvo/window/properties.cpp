@@ -90,12 +90,14 @@ std::string absolutePath(const std::string& path) {
 }
 
 int clampToInt(int64_t v) {
-  return static_cast<int>(std::clamp<int64_t>(v, std::numeric_limits<int>::min(),
-                                               std::numeric_limits<int>::max()));
+  return static_cast<int>(
+      std::clamp<int64_t>(v, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
 }
 
 platform::Rect toPlatformRect(Rectangle r) {
-  return {.X = clampToInt(r.X), .Y = clampToInt(r.Y), .Width = clampToInt(r.Width),
+  return {.X = clampToInt(r.X),
+          .Y = clampToInt(r.Y),
+          .Width = clampToInt(r.Width),
           .Height = clampToInt(r.Height)};
 }
 

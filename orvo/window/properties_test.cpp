@@ -159,7 +159,7 @@ TEST(WindowProperties, StoredReadsLeaveAPendingShowAlone) {
     EXPECT_FALSE(t.native(*w).visible);
     w->SetVibrancy("sidebar");
     EXPECT_EQ(t.native(*w).vibrancy, "sidebar");
-    EXPECT_TRUE(t.native(*w).visible);  // a setter settles the show
+    EXPECT_TRUE(t.native(*w).visible);                     // a setter settles the show
     t.later([log = log] { EXPECT_EQ(log->changed, 1); });  // and drawn content redraws
   });
 }
@@ -179,7 +179,8 @@ TEST(WindowEvents, HandlerEventsReachTheirListenersUntilRemoved) {
       {"unmaximize", &Window::OnUnmaximize, &platform::WindowHandler::Unmaximized},
       {"minimize", &Window::OnMinimize, &platform::WindowHandler::Minimized},
       {"restore", &Window::OnRestore, &platform::WindowHandler::Restored},
-      {"enter full screen", &Window::OnEnterFullScreen, &platform::WindowHandler::EnteredFullScreen},
+      {"enter full screen", &Window::OnEnterFullScreen,
+       &platform::WindowHandler::EnteredFullScreen},
       {"leave full screen", &Window::OnLeaveFullScreen, &platform::WindowHandler::LeftFullScreen},
       {"focus", &Window::OnFocus, &platform::WindowHandler::Focused},
       {"blur", &Window::OnBlur, &platform::WindowHandler::Blurred},
