@@ -98,8 +98,8 @@ struct windowMaker {
         App().backend().NewWindow(native, *w->handler_);
     if (!made) cannotCreate(made.error());
     w->native_ = *made;
-    if (w->content_ != nullptr) w->attachContent();
     if (!w->stateKey_.empty()) initState(*w, native);
+    if (w->content_ != nullptr) w->attachContent();
     {
       std::lock_guard<std::mutex> lock(reg.mu);
       reg.list.push_back(w);
