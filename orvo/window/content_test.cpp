@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <thread>
 
+#include "orvo/locale.h"
 #include "orvo/menu.h"
 #include "orvo/window/layer.h"
 #include "orvo/window/png.h"
@@ -95,6 +96,16 @@ TEST(ContentConnection, FilledFieldsAndTheirLifetime) {
     std::vector<std::string>& calls = t.native(*w).calls;
     EXPECT_NE(std::ranges::find(calls, "StartDrag"), calls.end());
     EXPECT_NE(std::ranges::find(calls, "TitleBarDoubleClicked"), calls.end());
+
+    // The system's settings come from the application and the backend's theme.
+    t.backend().theme().dark = true;
+    EXPECT_TRUE(conn.IsDark());
+    t.backend().theme().dark = false;
+    EXPECT_FALSE(conn.IsDark());
+    EXPECT_EQ(conn.Locale(), t.app().Locale());
+    EXPECT_EQ(conn.Region(), t.app().Region());
+    EXPECT_EQ(conn.RightToLeft(), t.app().locale().appRightToLeft());
+    EXPECT_EQ(conn.Clipboard, t.backend().Clipboard());
 
     // An ordinary title bar reports no geometry.
     auto [plain, plainLog] = NewContentWindow();
