@@ -47,6 +47,7 @@ void RecordingContent::AttachContent(ui::Conn& conn) const {
     log->conn = nullptr;
   };
   conn.Capture = [log] { return log->picture; };
+  conn.ToggleDevTools = [log] { ++log->devToolsToggled; };
   conn.Event = [log](const platform::SurfaceEvent& event) {
     log->events.push_back(event.Kind);
     return log->consume ? log->consume(event) : false;

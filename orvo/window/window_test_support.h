@@ -23,6 +23,7 @@ struct ContentLog {
   int activeChanged = 0;
   int titleBarChanged = 0;
   int detached = 0;
+  int devToolsToggled = 0;
   // The kinds of the events delivered, in order.
   std::vector<int> events;
   // Whether the content consumes an event; none: it consumes nothing.
