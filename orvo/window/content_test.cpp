@@ -357,6 +357,12 @@ TEST(ContentCapture, PicturesSizesAndClosedWindows) {
     EXPECT_EQ(back->Height, 1);
     EXPECT_EQ(back->Pixels, (std::vector<uint8_t>{255, 0, 0, 255, 0, 64, 0, 128}));
 
+    // A picture shorter than its size says is refused, not read past its end.
+    log->picture = {.Width = 2, .Height = 2, .Pixels = {1, 2, 3, 4}};
+    base::Result<std::string> torn = w->captureContent();
+    ASSERT_FALSE(torn.has_value());
+    EXPECT_EQ(torn.error().Message(), "orvo: 4 bytes are too few for a 2x2 picture");
+
     w->Close();
     base::Result<std::string> gone = w->captureContent();
     ASSERT_FALSE(gone.has_value());
