@@ -1,8 +1,9 @@
-// kuvo_surface_demo: a drawn window on the X display named by DISPLAY. It
-// opens a window whose surface shows a toolkit view (a sidebar of rows with
-// labels, a text block and a button, in real text from the Core Text
-// engine), waits for its first frame on screen, takes a screenshot and the
-// window's own capture, then plays a click, a wheel turn and typed keys
+// kuvo_surface_demo: a framework window on the X display named by DISPLAY.
+// The application runs over the macOS backend with the framework's window
+// layer and opens one window whose drawn content is a toolkit view (a sidebar
+// of rows with labels, a text block and a button, in real text from the Core
+// Text engine). Once the first frame is on screen it takes a screenshot and
+// the window's own capture, then plays a click, a wheel turn and typed keys
 // through the X server (xdotool) and writes down every surface event that
 // reaches the window host. The test beside it runs this under Xvfb.
 //
@@ -10,18 +11,20 @@
 
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 
 #include "base/context.h"
 #include "base/go.h"
 #include "base/process.h"
+#include "orvo/app.h"
 #include "orvo/internal/darwin/backend/backend.h"
-#include "orvo/internal/platform/testbackend/quiet_app_handler.h"
-#include "orvo/internal/platform/testbackend/quiet_window_handler.h"
-#include "orvo/loop.h"
-#include "orvo/ui/node.h"
+#include "orvo/internal/platform/surface_event.h"
+#include "orvo/process.h"
 #include "orvo/ui/window_host.h"
+#include "orvo/window/layer.h"
+#include "orvo/window/window.h"
 #include "standin/appkit/appkit.h"
 #include "tools/xwindows/surface_demo_view.h"
 
@@ -29,18 +32,54 @@ namespace {
 
 namespace platform = orvo::platform;
 
-class DemoHandler final : public orvo::platform::testbackend::QuietAppHandler {
- public:
-  DemoHandler(orvo::darwin::backend::Backend& backend, std::string shot, std::string capture,
-              std::string events)
-      : backend_(backend),
-        loop_([&backend] { backend.Signal(); }),
-        shot_(std::move(shot)),
-        capture_(std::move(capture)),
-        events_(std::move(events)) {}
+using EventSeen = std::function<void(const platform::SurfaceEvent&)>;
 
-  void Ready() override { loop_.post([this] { open(); }); }
-  void Dispatch() override { loop_.drain(); }
+// The toolkit's content, watched where the surface connection hands events
+// to the window host: the host gets every event as before, after `seen`
+// has looked at it.
+class WatchedContent final : public orvo::ui::Content {
+ public:
+  WatchedContent(orvo::ui::viewFn view, EventSeen seen)
+      : Content(std::move(view)), seen_(std::move(seen)) {}
+
+  void AttachContent(orvo::ui::Conn& conn) const override {
+    Content::AttachContent(conn);
+    conn.Event = [seen = seen_, host = std::move(conn.Event)](const platform::SurfaceEvent& e) {
+      seen(e);
+      return host ? host(e) : false;
+    };
+  }
+
+ private:
+  EventSeen seen_;
+};
+
+class Demo {
+ public:
+  Demo(std::string shot, std::string capture, std::string events)
+      : shot_(std::move(shot)), capture_(std::move(capture)), events_(std::move(events)) {}
+
+  // Main thread, once the application is ready.
+  void open() {
+    orvo::WindowOptions o;
+    o.Title = "Surface";
+    o.X = kuvo::xwindows::kDemoX;
+    o.Y = kuvo::xwindows::kDemoY;
+    o.Width = kuvo::xwindows::kDemoWidth;
+    o.Height = kuvo::xwindows::kDemoHeight;
+    o.Content = std::make_shared<WatchedContent>(
+        kuvo::xwindows::DemoView, [this](const platform::SurfaceEvent& e) { seen(e); });
+    window_ = orvo::NewWindow(std::move(o));
+    // The window shows once its content drew; the screenshot waits for both.
+    window_->OnReadyToShow([this] {
+      drawn_ = true;
+      onScreen();
+    });
+    window_->OnShow([this] {
+      visible_ = true;
+      onScreen();
+    });
+  }
 
   int status = 0;
 
@@ -51,55 +90,32 @@ class DemoHandler final : public orvo::platform::testbackend::QuietAppHandler {
     finish();
   }
 
-  void open() {
-    platform::WindowOptions o;
-    o.Title = "Surface";
-    o.X = kuvo::xwindows::kDemoX;
-    o.Y = kuvo::xwindows::kDemoY;
-    o.Width = kuvo::xwindows::kDemoWidth;
-    o.Height = kuvo::xwindows::kDemoHeight;
-    o.Surface = true;
-    o.Resizable = o.Movable = o.Closable = true;
-    o.Opacity = 1;
-    auto made = backend_.NewWindow(o, handler_);
-    if (!made) return fail("NewWindow failed");
-    window_ = *made;
-    platform::Surface* surface = window_->Surface();
-    if (surface == nullptr) return fail("the window has no surface");
-    auto& b = backend_;
-    conn_.Surface = surface;
-    conn_.Post = [&b](std::function<void()> fn) { b.post(std::move(fn)); };
-    conn_.Invalidate = [&b, surface] { b.post([surface] { surface->RequestFrame(); }); };
-    conn_.StartDataDrag = [](const orvo::transfer::Data&, std::any, const orvo::transfer::DragOptions&,
-                             double, double) { return base::Error(); };
-    conn_.CancelDataDrag = [] {};
-    conn_.Ready = [this] { shown(); };
-    handler_.forward = [this](const platform::SurfaceEvent& e) {
-      if (!playing_ || e.Kind == platform::EventFrame) return conn_.Event ? conn_.Event(e) : false;
-      log_ << kuvo::xwindows::DescribeEvent(e) << "\n";
-      bool answer = conn_.Event ? conn_.Event(e) : false;
-      // The script ends with Control (the Mac's Command) and C let go, in
-      // either order.
-      if (e.Kind == platform::EventRawKeyUp && e.Code == 227) commandUp_ = true;
-      if (e.Kind == platform::EventKeyUp && e.Key == platform::KeyC) cUp_ = true;
-      if (commandUp_ && cUp_) {
-        eventsSeen_ = true;
+  void seen(const platform::SurfaceEvent& e) {
+    if (!playing_ || e.Kind == platform::EventFrame) return;
+    log_ << kuvo::xwindows::DescribeEvent(e) << "\n";
+    // The script ends with Control (the Mac's Command) and C let go, in
+    // either order.
+    if (e.Kind == platform::EventRawKeyUp && e.Code == 227) commandUp_ = true;
+    if (e.Kind == platform::EventKeyUp && e.Key == platform::KeyC) cUp_ = true;
+    if (commandUp_ && cUp_ && !eventsSeen_) {
+      eventsSeen_ = true;
+      // Finishing closes the window; not from inside its own event.
+      orvo::App().post([this] {
         if (scriptDone_) finish();
-      }
-      return answer;
-    };
-    orvo::ui::Content{kuvo::xwindows::DemoView}.AttachContent(conn_);
-    window_->Show();
+      });
+    }
   }
 
   // The first frame is on screen: compare, then play input.
-  void shown() {
-    if (done_) return;
+  void onScreen() {
+    if (!drawn_ || !visible_ || playing_ || done_) return;
     standin::appkit::SyncDisplay();
     base::Command xwd{.Path = "xwd", .Args = {"-root", "-silent", "-out", shot_}};
     auto ran = base::Run(base::Background(), std::move(xwd));
     if (!ran || ran->Err()) return fail("xwd failed");
-    orvo::ui::ContentPicture picture = conn_.Capture();
+    orvo::ui::Conn* conn = window_->conn();
+    if (conn == nullptr || !conn->Capture) return fail("the window has no drawn content");
+    orvo::ui::ContentPicture picture = conn->Capture();
     std::ofstream out(capture_, std::ios::binary);
     out << picture.Width << " " << picture.Height << "\n";
     out.write(reinterpret_cast<const char*>(picture.Pixels.data()),
@@ -111,7 +127,7 @@ class DemoHandler final : public orvo::platform::testbackend::QuietAppHandler {
     // quits only once the post has run.
     base::Go([this] {
       bool ok = kuvo::xwindows::PlayInput();
-      backend_.post([this, ok] {
+      orvo::App().post([this, ok] {
         scriptDone_ = true;
         if (!ok) return fail("xdotool failed");
         if (eventsSeen_) finish();
@@ -123,18 +139,14 @@ class DemoHandler final : public orvo::platform::testbackend::QuietAppHandler {
     if (done_) return;
     done_ = true;
     log_.close();
-    if (conn_.Detach) conn_.Detach();
-    if (window_ != nullptr) window_->Close();
-    backend_.Quit();
+    orvo::App().Quit();
   }
 
-  orvo::darwin::backend::Backend& backend_;
-  orvo::MainLoop loop_;
   std::string shot_, capture_, events_;
-  platform::testbackend::QuietWindowHandler handler_;
-  std::shared_ptr<platform::Window> window_;
-  orvo::ui::Conn conn_;
+  std::shared_ptr<orvo::Window> window_;
   std::ofstream log_;
+  bool drawn_ = false;
+  bool visible_ = false;
   bool playing_ = false;
   bool scriptDone_ = false;
   bool eventsSeen_ = false;
@@ -146,6 +158,7 @@ class DemoHandler final : public orvo::platform::testbackend::QuietAppHandler {
 }  // namespace
 
 int main(int argc, char** argv) {
+  orvo::InitProcess(argc, argv);
   if (argc != 4) {
     std::fprintf(stderr, "usage: kuvo_surface_demo SHOT.xwd CAPTURE.rgba EVENTS.txt\n");
     return 2;
@@ -154,9 +167,16 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "kuvo_surface_demo: no X display (set DISPLAY)\n");
     return 2;
   }
-  std::unique_ptr<orvo::platform::Backend> made = orvo::darwin::backend::newBackend();
-  auto& backend = static_cast<orvo::darwin::backend::Backend&>(*made);
-  DemoHandler handler(backend, argv[1], argv[2], argv[3]);
-  if (!backend.Init(handler, {}) || !backend.Run()) return 1;
-  return handler.status;
+  orvo::SetBackendMaker(orvo::darwin::backend::newBackend);
+  static orvo::FrameworkWindows windows;
+  orvo::Application& app = orvo::App();
+  app.useWindowLayer(windows);
+  app.SetName("Surface");
+  Demo demo(argv[1], argv[2], argv[3]);
+  app.WhenReady([&demo] { demo.open(); });
+  if (base::Result<void> ran = app.Run(); !ran) {
+    std::fprintf(stderr, "kuvo_surface_demo: %s\n", ran.error().Message().c_str());
+    return 1;
+  }
+  return demo.status;
 }
