@@ -7,6 +7,7 @@
 #include "orvo/ui/node.h"
 #include "orvo/ui/runtime.h"
 #include "orvo/ui/state.h"
+#include "orvo/internal/text/system.h"
 
 namespace orvo::ui {
 
@@ -209,7 +210,13 @@ void paint(engine& rt, node* root, float w, float h, float scale) {
   auto [pw, ph] = rt.pixels(w, h, scale);
   s.Reset(pw, ph, scene::Color{});
   s.Scale = scale;
+  s.Zoom = rt.zoom();
   s.Background = {};
+  if (rt.text != nullptr) {
+    s.MaskAtlas = rt.text->MaskAtlas;
+    s.ColorAtlas = rt.text->ColorAtlas;
+    s.Text = rt.text->TextParams();
+  }
   Painter p(&rt, s, scale);
   p.clip = {0, 0, w, h};
   if (root == nullptr) return;
