@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "orvo/ui/paint.h"
 #include "orvo/ui/runtime.h"
 #include "orvo/internal/scene/radii.h"
 
@@ -237,8 +238,9 @@ void engine::commitElement(node* n, bool invisibleAbove, Rect clip) {
   if (n->hidden) {
     constexpr float inf = std::numeric_limits<float>::infinity();
     n->ink = {inf, inf, -inf, -inf};
+    n->noCull = false;
   } else {
-    n->ink = {bounds.X, bounds.Y, bounds.X + bounds.W, bounds.Y + bounds.H};
+    setInk(*this, *n, bounds);
   }
 
   commitScope = savedScope;

@@ -210,6 +210,9 @@ inline constexpr uint16_t kRoleRadioButton = 7;
 inline constexpr uint16_t kRoleListBox = 19;
 inline constexpr uint16_t kRoleTab = 20;
 inline constexpr uint16_t kRoleTabList = 32;
+// Bits of node::ringSet: the focus ring's offset and colour were given.
+inline constexpr uint8_t kRingOffsetSet = 1;
+inline constexpr uint8_t kRingColorSet = 2;
 // The value of node::checked for a checked element.
 inline constexpr uint8_t kChecked = 2;
 
@@ -279,6 +282,7 @@ struct node : layoutStyle {
   // --- Commit and focus scopes (commit.cpp, scope.cpp) ---
   scene::Affine world;            // local to window coordinates
   std::array<float, 4> ink{};     // painted extent: min x, min y, max x, max y
+  bool noCull = false;            // the ink cannot be trusted for culling
   bool lift = false;              // painted in the lifted layer, above content
   inputHandler inputFn;           // raw input handler
   uint16_t role = 0;              // accessibility role

@@ -187,13 +187,21 @@ void Painter::element(node& e) {
   restore();
 }
 
+void Painter::child(node& c) {
+  if (cull && !c.noCull && !inkMeets(c, clip)) {
+    if (rt != nullptr) rt->culled++;
+    return;
+  }
+  element(c);
+}
+
 void Painter::children(node& e) {
   // In-flow children first, then sticky and absolutely placed ones above them.
   for (node* c = e.first; c != nullptr; c = c->next) {
-    if ((c->flags & kFlagAbsolute) == 0 && !c->sticky) element(*c);
+    if ((c->flags & kFlagAbsolute) == 0 && !c->sticky) child(*c);
   }
   for (node* c = e.first; c != nullptr; c = c->next) {
-    if ((c->flags & kFlagAbsolute) != 0 || c->sticky) element(*c);
+    if ((c->flags & kFlagAbsolute) != 0 || c->sticky) child(*c);
   }
 }
 
@@ -217,9 +225,12 @@ void paint(engine& rt, node* root, float w, float h, float scale) {
     s.ColorAtlas = rt.text->ColorAtlas;
     s.Text = rt.text->TextParams();
   }
+  rt.paints++;
   Painter p(&rt, s, scale);
   p.clip = {0, 0, w, h};
   if (root == nullptr) return;
+  // Ink comes from the commit; a pose that moved elements since makes it stale.
+  p.cull = !rt.inkStale && !rt.noCull;
   if (root->bg.A == 255 && root->fill == kFillSolid && (!root->opacitySet || root->opacity >= 1)) {
     s.Background = {root->bg.R, root->bg.G, root->bg.B, root->bg.A};
     p.opaque = true;

@@ -134,6 +134,8 @@ class Painter {
   scene::Op fillOp() const;
   float borderPixels(float w) const;
   void children(node& e);
+  // Paints one child unless culling skips it by its ink.
+  void child(node& c);
   bool lineCulled(const text::Line& line, float y) const;
   scene::Glyph glyphRecord(const text::GlyphImage& img, float penX, float baseline, Color c) const;
 };
@@ -144,6 +146,13 @@ struct clipShape {
   scene::Radii radii{};
 };
 clipShape clipRect(const node& e);
+
+// Sets e's ink (window points: min x, min y, max x, max y) from its
+// committed window box and its children's ink, and whether it can be
+// trusted for culling; called by the commit after e's children.
+void setInk(const engine& rt, node& e, const Rect& box);
+// Whether e's ink overlaps the clip (window points).
+bool inkMeets(const node& e, const Rect& clip);
 
 // Paints the tree from root into the engine's scene at (w, h) points and
 // scale device pixels per point.

@@ -33,6 +33,7 @@
 #include "orvo/ui/layout_fit.h"
 #include "orvo/ui/layout_hooks.h"
 #include "orvo/ui/layout_scratch.h"
+#include "orvo/ui/paint_theme.h"
 #include "orvo/ui/state.h"
 #include "orvo/internal/scene/scene.h"
 #include "base/clock.h"
@@ -257,6 +258,16 @@ class engine {
   std::unordered_map<uint64_t, groupInfo> groups;
   bool inkStale = false;
   float winW = 0, winH = 0;  // the window size of the commit
+
+  // --- Painting (paint*.cpp, ink.cpp, scrollbar.cpp) ---
+  paintTheme paintLook;   // the theme values painting reads
+  bool noCull = false;    // culling by ink switched off for this window
+  uint64_t paints = 0;    // paint passes run
+  uint64_t culled = 0;    // subtrees skipped by their ink
+  // The thumb drag in progress on `scrollDrag`: the content size when it
+  // started and its axis (set by the drag, read by bar painting).
+  double dragContentW = 0, dragContentH = 0;
+  bool dragHorizontal = false;
 
   // --- Window host, pacing, zoom and statistics (pacing.cpp, zoom.cpp) ---
 
