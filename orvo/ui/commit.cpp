@@ -20,8 +20,6 @@ constexpr uint32_t kClipFlags = kFlagClipX | kFlagClipY | kFlagScrollX | kFlagSc
 constexpr uint32_t kScrollFlags = kFlagScrollX | kFlagScrollY;
 // Cursor values are stored plus one; this is the text cursor.
 constexpr uint8_t kTextCursor = platform::CursorText + 1;
-// Scroll bars are this wide when the theme gives no width.
-constexpr float kDefaultBarWidth = 6;
 
 // r, or r with zero size when it is empty.
 Rect visible(const Rect& r) {
@@ -177,7 +175,7 @@ void engine::commitElement(node* n, bool invisibleAbove, Rect clip) {
     st->contentW = n->contentW;
     st->contentH = n->contentH;
     st->barInset = n->barInset;
-    st->barWidth = kDefaultBarWidth;
+    st->barWidth = paintLook.scrollbarWidth();
   }
   st->hideScrollbars = n->hideScrollbars;
 

@@ -177,6 +177,7 @@ void Painter::element(node& e) {
     add(std::move(pop));
     clip = savedClip;
   }
+  if (vis && scrolls(e)) scrollbars(e);
 
   if (vis && borderAfter) border(e, box);
   if (vis && e.paintAfterFn) e.paintAfterFn(*this, box);

@@ -22,6 +22,7 @@
 #include "orvo/internal/text/values.h"
 #include "orvo/ui/color.h"
 #include "orvo/ui/gradient.h"
+#include "orvo/ui/scrollbar.h"
 #include "orvo/ui/transform.h"
 
 namespace orvo::text {
@@ -102,6 +103,13 @@ class Painter {
   void radial(scene::Op& op, const std::vector<GradientStop>& stops, bool oklab, Point centre,
               float radius);
   std::array<int32_t, 2> stops(const std::vector<GradientStop>& list);
+
+  // --- Scroll bars (scrollbar.cpp) ---
+  // An element's bars, shown while hovered, dragged or kept.
+  void scrollbars(node& e);
+  // Draws a bar of a draw callback (nothing unless its content scrolls).
+  void Scrollbar(const ui::Scrollbar& bar, const ScrollbarState& bs);
+  void scrollThumbFill(bool horizontal, bool active, const scene::Rect& r, Color c);
 
   // --- Text; (x, y) is the layout's origin in points ---
   void textLayout(const text::Layout& l, float x, float y, Color colour, const textStyle& style);
