@@ -13,7 +13,6 @@ namespace orvo::ui {
 
 namespace {
 
-
 bool clipsChildren(const node& e) {
   return (e.flags & (kFlagClipX | kFlagClipY | kFlagScrollX | kFlagScrollY)) != 0;
 }
@@ -24,6 +23,10 @@ bool bordered(const node& e) {
 
 bool gradientBorder(const node& e) {
   return e.grads != nullptr && e.grads->border != kBorderPaintColor;
+}
+
+bool showsFocusRing(const node& e) {
+  return e.kind != Kind::kTextInput && (e.flags & kFlagFocusable) != 0 && (e.flags & kFlagNoFocusRing) == 0;
 }
 
 // The farthest an outer shadow reaches past the box.
@@ -181,6 +184,12 @@ void Painter::element(node& e) {
 
   if (vis && borderAfter) border(e, box);
   if (vis && e.paintAfterFn) e.paintAfterFn(*this, box);
+  if ((e.flags & kFlagDebug) != 0 && (e.parent == nullptr || (e.parent->flags & kFlagDebug) == 0)) debug(e);
+  if (vis && rt != nullptr && showsFocusRing(e) && e.id == rt->focused && rt->focusVisible) {
+    // Reading focus makes a change of window focus repaint.
+    rt->focusRead = true;
+    if (rt->windowFocused) focusRingOf(e, box, e.radius);
+  }
 
   opacity = o;
   opaque = savedOpaque;
@@ -201,6 +210,7 @@ void Painter::children(node& e) {
   for (node* c = e.first; c != nullptr; c = c->next) {
     if ((c->flags & kFlagAbsolute) == 0 && !c->sticky) child(*c);
   }
+  if ((e.flags & kFlagDividers) != 0 && !e.grid) dividers(e);
   for (node* c = e.first; c != nullptr; c = c->next) {
     if ((c->flags & kFlagAbsolute) != 0 || c->sticky) child(*c);
   }

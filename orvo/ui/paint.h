@@ -104,6 +104,19 @@ class Painter {
               float radius);
   std::array<int32_t, 2> stops(const std::vector<GradientStop>& list);
 
+  // --- Outlines (paint_outline.cpp); boxes in points ---
+  // A ring of width around box, offset points outside it.
+  void ring(const Rect& box, float offset, float width, const scene::Radii& radii, Color c);
+  // The element's focus ring: its own offset and colour when given.
+  void focusRingOf(const node& e, const Rect& box, const scene::Radii& radii);
+  // The lines between e's children that Dividers asked for.
+  void dividers(const node& e);
+  // One divider across the main axis (horizontal: a vertical bar) at `at`
+  // from `from` to `to` on the cross axis.
+  void divider(bool horizontal, float at, float from, float to, float width, Color c);
+  // Outlines of the margin, content and border boxes of e's subtree.
+  void debug(node& e);
+
   // --- Scroll bars (scrollbar.cpp) ---
   // An element's bars, shown while hovered, dragged or kept.
   void scrollbars(node& e);
@@ -130,6 +143,8 @@ class Painter {
               Color color);
   // An axis-aligned bar; equal spans count as horizontal.
   void Line(float x1, float y1, float x2, float y2, float width, Color color);
+  // The theme's focus ring around r.
+  void FocusRing(const Rect& r, const scene::Radii& radii);
   // Runs f clipped to the rounded rect.
   void Clip(const Rect& r, float radius, const std::function<void()>& f);
   // Runs f under t about the origin (ox, oy).
@@ -144,6 +159,7 @@ class Painter {
   void children(node& e);
   // Paints one child unless culling skips it by its ink.
   void child(node& c);
+  void debugOutlines(node& e);
   bool lineCulled(const text::Line& line, float y) const;
   scene::Glyph glyphRecord(const text::GlyphImage& img, float penX, float baseline, Color c) const;
 };

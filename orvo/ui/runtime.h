@@ -227,6 +227,7 @@ class engine {
   float pointerX = 0, pointerY = 0;
   uint64_t focused = 0;          // id of the focused element
   bool windowFocused = true;
+  bool focusVisible = false;  // focus is shown (it came from the keyboard)
   bool focusRead = false, activeRead = false, keysRead = false, withinRead = false;
   bool leftRead = false;         // the view asked whether focus left an element
   uint64_t leftSaw = 0;
