@@ -18,6 +18,7 @@
 #include <functional>
 #include <initializer_list>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -498,6 +499,16 @@ struct node : layoutStyle {
   // all zero before the element's state was first committed, and when the
   // node, its engine or state is missing or the engine is closed.
   Rect Bounds() const;
+  // The committed laid-out box, before transforms; zero in the same cases.
+  Rect LayoutBounds() const;
+  // A point of the element's own space (0, 0 at its top-left) in window
+  // points, through its committed world transform; (0, 0) in the same cases.
+  Point LocalToWindow(float x, float y) const;
+  // The inverse: nothing when the world transform cannot be inverted or the
+  // element has not been committed.
+  std::optional<Point> WindowToLocal(float x, float y) const;
+  // Whether the element has a committed state in a live engine.
+  bool committed() const;
 
   // --- Focus scopes (scope.cpp) ---
   // Keeps Tab focus inside this element while it is visible.
