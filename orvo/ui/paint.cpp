@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "orvo/ui/context.h"
 #include "orvo/ui/layout.h"
 #include "orvo/ui/node.h"
 #include "orvo/ui/runtime.h"
@@ -124,12 +125,26 @@ void Painter::element(node& e) {
     return;
   }
 
+  if (stages().paintEffect && stages().paintEffect(*this, e)) {
+    restore();
+    return;
+  }
+
   float a = e.opacitySet ? e.opacity : 1;
+  // A fading subtree is drawn into one layer and faded as a whole, so that
+  // overlapping children do not show through each other.
+  std::array<size_t, 4> groupMark{};
+  bool grouped = stages().groupBegin && e.first != nullptr && a < 1;
+  if (grouped && !stages().groupBegin(*this, e, groupMark)) {
+    restore();
+    return;
+  }
   float o = opacity;
   if ((e.flags & kFlagDisabled) != 0 && !e.undimmed) opacity = o * 0.5f;
   opacity *= a;
   if (opacity <= 0.001f) {
     opacity = o;
+    if (grouped) stages().groupEnd(*this, e, groupMark);
     restore();
     return;
   }
@@ -161,7 +176,10 @@ void Painter::element(node& e) {
     if (e.kind == Kind::kText && e.tl != nullptr) {
       textStyle style = resolvedText(e);
       inlineText = &e;
-      textLayout(*e.tl, e.x + e.border[3] + e.pad[3], e.y + e.border[0] + e.pad[0], style.color, style);
+      float tx = e.x + e.border[3] + e.pad[3];
+      float ty = e.y + e.border[0] + e.pad[0];
+      textLayout(*e.tl, tx, ty, style.color, style);
+      if (e.objectFn && stages().textObjects != nullptr) stages().textObjects(*this, *e.tl, e.objectFn, tx, ty);
       inlineText = nullptr;
     }
   }
@@ -192,6 +210,7 @@ void Painter::element(node& e) {
   }
 
   opacity = o;
+  if (grouped) stages().groupEnd(*this, e, groupMark);
   opaque = savedOpaque;
   under.resize(savedUnder);
   restore();
@@ -206,6 +225,10 @@ void Painter::child(node& c) {
 }
 
 void Painter::children(node& e) {
+  if (e.zOrder && stages().paintByZ && (e.c == nullptr || &e != e.c->overlay)) {
+    stages().paintByZ(*this, e);
+    return;
+  }
   // In-flow children first, then sticky and absolutely placed ones above them.
   for (node* c = e.first; c != nullptr; c = c->next) {
     if ((c->flags & kFlagAbsolute) == 0 && !c->sticky) child(*c);

@@ -21,11 +21,13 @@
 #include "orvo/internal/scene/transform.h"
 #include "orvo/internal/text/values.h"
 #include "orvo/ui/color.h"
+#include "orvo/ui/glyph_batch.h"
 #include "orvo/ui/gradient.h"
 #include "orvo/ui/scrollbar.h"
 #include "orvo/ui/transform.h"
 
 namespace orvo::text {
+struct Font;
 struct Layout;
 struct Line;
 }
@@ -45,13 +47,41 @@ struct opaqueBox {
   int holes = 0;
 };
 
-// Stages that later parts of the toolkit fill in; an empty one is skipped.
+// Optional stages of the paint pass. A slot is empty until the feature is
+// first used (the setter that uses it fills it) or until the part of the
+// toolkit that owns it is built; an empty slot means the stage is skipped.
+// Slots only ever change from empty to filled.
+using textStage = void (*)(Painter& p, const text::Layout& l, float x, float y, Color colour,
+                           const textStyle& style);
 struct paintStages {
+  // Text shadows and outlines, filled by TextShadow and TextStroke.
+  textStage textShadows = nullptr;
+  textStage textStrokes = nullptr;
+  // The inline objects of rich text, filled by DrawObjects.
+  void (*textObjects)(Painter& p, const text::Layout& l, const std::function<void(Painter&, int, Rect)>& fn,
+                      float x, float y) = nullptr;
   // Strokes a wavy underline: pixel span x0..x1 about centre with
-  // thickness d (path stroking).
+  // thickness d. Filled by path painting, which owns path stroking.
   std::function<void(Painter& p, float x0, float x1, float centre, float d, Color c)> wave;
+  // Opacity groups: begin returns whether the subtree is to be painted
+  // (false: the group was drawn from its cached layer) and the scene's list
+  // lengths that end takes back. Filled by the opacity-group setters.
+  std::function<bool(Painter& p, node& e, std::array<size_t, 4>& mark)> groupBegin;
+  std::function<void(Painter& p, node& e, const std::array<size_t, 4>& mark)> groupEnd;
+  // Paints e through its offscreen effect layer; true when it did (the
+  // element is then done). Filled by effect layers.
+  std::function<bool(Painter& p, node& e)> paintEffect;
+  // Paints the children of an element whose children set a z-index.
+  std::function<void(Painter& p, node& e)> paintByZ;
+  // The selection highlight of the selectable text being painted (the
+  // painter's inline element), under its glyphs. Filled by text editing.
+  std::function<void(Painter& p, const text::Layout& l, float x, float y, const textStyle& style)> selection;
 };
 paintStages& stages();
+// Fill the text stages; called by the setters that first use them.
+void installTextShadows();
+void installTextStrokes();
+void installTextObjects();
 
 // The coverage variant for text of colour c: 0 darkest to 3 lightest.
 uint8_t shadeOf(Color c);
@@ -132,6 +162,23 @@ class Painter {
   void decorationRun(const text::Layout& l, int line, int start, int end, float x, float y,
                      Color colour, const textStyle& style);
   void dots(float x0, float x1, float bottom, float thickness, Color colour);
+  // Outlined text under the glyph fill, and shadows under both
+  // (paint_text_stages.cpp).
+  void textStrokes(const text::Layout& l, float x, float y, Color colour, const textStyle& style);
+  void textShadows(const text::Layout& l, float x, float y, Color colour, const textStyle& style);
+  // Calls fn for every inline object of l whose box is visible.
+  void textObjects(const text::Layout& l, const std::function<void(Painter&, int, Rect)>& fn, float x,
+                   float y);
+  // Appends a glyph to the batch, or flushes the batch and starts a new one
+  // when the glyph cannot join it.
+  void batchAdd(glyphBatch& b, const text::Font* font, uint32_t id, float pen, text::Shade shade,
+                const text::GlyphImage& img, const scene::Glyph& g);
+  // Appends the batch to the scene (one joined image when the text system
+  // makes one) at the line's pixel baseline, and empties it.
+  void batchFlush(glyphBatch& b, float baseline);
+  // The first line of l with a colour per glyph, asked with its cluster; y
+  // is the baseline in points.
+  void TextLine(const text::Layout* l, float x, float y, const std::function<Color(int64_t)>& colourOf);
 
   // --- Drawing calls for draw callbacks; rects in current coordinates ---
   void Fill(const Rect& r, Color color, float radius);
@@ -161,6 +208,11 @@ class Painter {
   void child(node& c);
   void debugOutlines(node& e);
   bool lineCulled(const text::Line& line, float y) const;
+  // Whether a glyph at pixel pen px reaching `extent` pixels lies outside
+  // the clip, widened by margin pixels; never without glyph culling.
+  bool glyphCulled(float px, float extent, float margin) const;
+  // One glyph-run op over the scene's glyphs from first, when there are any.
+  void glyphOp(int32_t first);
   scene::Glyph glyphRecord(const text::GlyphImage& img, float penX, float baseline, Color c) const;
 };
 

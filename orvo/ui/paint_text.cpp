@@ -56,6 +56,7 @@ scene::Glyph Painter::glyphRecord(const text::GlyphImage& img, float penX, float
 
 void Painter::textLayout(const text::Layout& l, float x, float y, Color colour, const textStyle& style) {
   textBackgrounds(l, x, y, style);
+  if (inlineText != nullptr && inlineText->tl.get() == &l && stages().selection) stages().selection(*this, l, x, y, style);
   textForeground(l, x, y, colour, style);
 }
 
@@ -67,15 +68,34 @@ void Painter::textBackgrounds(const text::Layout& l, float x, float y, const tex
   }
 }
 
+bool Painter::glyphCulled(float px, float extent, float margin) const {
+  if (transform.Set) return false;
+  return px - margin > (clip.X + clip.W) * scale || px + extent + margin < clip.X * scale;
+}
+
+void Painter::glyphOp(int32_t first) {
+  auto end = static_cast<int32_t>(s->Glyphs.size());
+  if (end <= first) return;
+  scene::Op op;  // from an all-zero record: the opacity is in the glyph colours
+  op.Kind = scene::OpKind::kGlyphs;
+  op.Start = first;
+  op.End = end;
+  add(std::move(op));
+}
+
 void Painter::textForeground(const text::Layout& l, float x, float y, Color colour,
                              const textStyle& style) {
   if (rt == nullptr || rt->text == nullptr) return;
   text::System& ts = *rt->text;
+  // Shadows under outlines under the fill, each stage one op.
+  if (stages().textShadows != nullptr && style.shadow.color.A > 0) stages().textShadows(*this, l, x, y, colour, style);
+  if (stages().textStrokes != nullptr && style.strokeWidth > 0 && style.strokeColor.A > 0) {
+    stages().textStrokes(*this, l, x, y, colour, style);
+  }
   uint8_t shade = shadeOf(colour);
+  glyphBatch* batch = ts.JoinsGlyphs() ? &rt->glyphRun : nullptr;
+  if (batch != nullptr) batch->clear();
   auto first = static_cast<int32_t>(s->Glyphs.size());
-  bool cullGlyphs = !transform.Set;
-  float left = clip.X * scale;
-  float right = (clip.X + clip.W) * scale;
   for (size_t li = 0; li < l.Lines.size(); li++) {
     const text::Line& line = l.Lines[li];
     if (lineCulled(line, y)) continue;
@@ -83,23 +103,48 @@ void Painter::textForeground(const text::Layout& l, float x, float y, Color colo
     for (const text::Glyph& g : line.Glyphs) {
       if (g.Object) continue;
       float px = (x + g.X) * scale;
-      if (cullGlyphs && (px > right || px + scale * (g.Size + g.Advance) < left)) continue;
+      if (glyphCulled(px, scale * (g.Size + g.Advance), 0)) continue;
       text::GlyphImage img = ts.Glyph(g.Font, g.ID, scale, px, shade, opaque);
       if (!img.OK) continue;
-      s->Glyphs.push_back(glyphRecord(img, px, baseline, colour));
+      scene::Glyph record = glyphRecord(img, px, baseline, colour);
+      if (batch != nullptr) {
+        batchAdd(*batch, g.Font, g.ID, px, shade, img, record);
+      } else {
+        s->Glyphs.push_back(record);
+      }
     }
+    if (batch != nullptr) batchFlush(*batch, baseline);
     if ((style.underline || style.strike) && !line.Glyphs.empty()) {
       decorationRun(l, static_cast<int>(li), 0, static_cast<int>(line.Glyphs.size()), x, y, colour, style);
     }
   }
-  auto end = static_cast<int32_t>(s->Glyphs.size());
-  if (end > first) {
-    scene::Op op;  // from an all-zero record: the opacity is in the glyph colours
-    op.Kind = scene::OpKind::kGlyphs;
-    op.Start = first;
-    op.End = end;
-    add(std::move(op));
+  glyphOp(first);
+}
+
+void Painter::TextLine(const text::Layout* l, float x, float y, const std::function<Color(int64_t)>& colourOf) {
+  if (l == nullptr || l->Lines.empty() || rt == nullptr || rt->text == nullptr) return;
+  text::System& ts = *rt->text;
+  glyphBatch* batch = ts.JoinsGlyphs() ? &rt->glyphRun : nullptr;
+  if (batch != nullptr) batch->clear();
+  auto first = static_cast<int32_t>(s->Glyphs.size());
+  float baseline = ts.Baseline(y * scale);
+  for (const text::Glyph& g : l->Lines[0].Glyphs) {
+    if (g.Object) continue;
+    float px = (x + g.X) * scale;
+    if (glyphCulled(px, scale * (g.Size + g.Advance), 0)) continue;
+    Color c = colourOf(g.Cluster);
+    uint8_t shade = shadeOf(c);
+    text::GlyphImage img = ts.Glyph(g.Font, g.ID, scale, px, shade, opaque);
+    if (!img.OK) continue;
+    scene::Glyph record = glyphRecord(img, px, baseline, c);
+    if (batch != nullptr) {
+      batchAdd(*batch, g.Font, g.ID, px, shade, img, record);
+    } else {
+      s->Glyphs.push_back(record);
+    }
   }
+  if (batch != nullptr) batchFlush(*batch, baseline);
+  glyphOp(first);
 }
 
 void Painter::decorationRun(const text::Layout& l, int line, int start, int end, float x, float y,

@@ -28,6 +28,7 @@
 #include "orvo/ui/element.h"
 #include "orvo/ui/frame_stats.h"
 #include "orvo/ui/frame_steps.h"
+#include "orvo/ui/glyph_batch.h"
 #include "orvo/ui/host.h"
 #include "orvo/ui/key.h"
 #include "orvo/ui/layout_fit.h"
@@ -269,6 +270,7 @@ class engine {
   // started and its axis (set by the drag, read by bar painting).
   double dragContentW = 0, dragContentH = 0;
   bool dragHorizontal = false;
+  glyphBatch glyphRun;    // lent to text painting; empty between lines
 
   // --- Window host, pacing, zoom and statistics (pacing.cpp, zoom.cpp) ---
 
