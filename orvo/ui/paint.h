@@ -14,12 +14,14 @@
 
 #include <array>
 #include <functional>
+#include <string_view>
 #include <vector>
 
 #include "orvo/internal/scene/geometry.h"
 #include "orvo/internal/scene/scene.h"
 #include "orvo/internal/scene/transform.h"
 #include "orvo/internal/text/values.h"
+#include "base/clock.h"
 #include "orvo/ui/color.h"
 #include "orvo/ui/glyph_batch.h"
 #include "orvo/ui/gradient.h"
@@ -184,6 +186,8 @@ class Painter {
   void Fill(const Rect& r, Color color, float radius);
   void FillRadii(const Rect& r, const scene::Radii& radii, Color color);
   void FillGradient(const Rect& r, const LinearGradient& g, float radius);
+  void FillConicGradient(const Rect& r, const ConicGradient& g, float radius);
+  void FillRadialGradient(const Rect& r, const RadialGradient& g, float radius);
   void Stroke(const Rect& r, Color color, float radius, float width);
   void StrokeDashed(const Rect& r, Color color, float radius, float width);
   void Shadow(const Rect& r, float radius, float dx, float dy, float blur, float spread,
@@ -197,6 +201,15 @@ class Painter {
   // Runs f under t about the origin (ox, oy).
   void Transform(const ui::Transform& t, float ox, float oy, const std::function<void()>& f);
   float Scale() const { return scale; }
+  // The frame time, the same for every call in one frame.
+  base::TimePoint Now() const;
+  // Whether the window draws on the GPU; false without a host that says so.
+  bool Accelerated() const;
+  // Erases r (rounded by radii) to transparent so that native glass behind
+  // the window shows; the hole is remembered while painting goes on.
+  void Hole(const Rect& r, const scene::Radii& radii);
+  // Text laid out with only a font size, its top-left at (x, y).
+  void Text(float x, float y, std::string_view s, float size, Color colour);
   // The clip in the current drawing coordinates.
   Rect Visible() const;
 
@@ -215,6 +228,10 @@ class Painter {
   void glyphOp(int32_t first);
   scene::Glyph glyphRecord(const text::GlyphImage& img, float penX, float baseline, Color c) const;
 };
+
+// A function placing an offset (x, y) rotated by degrees about the origin at
+// (cx, cy): for rotated outlines such as chevrons and spinner spokes.
+std::function<Point(float x, float y)> rotate(float cx, float cy, float degrees);
 
 // The rounded rectangle an element clips its children to.
 struct clipShape {

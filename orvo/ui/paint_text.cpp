@@ -121,6 +121,15 @@ void Painter::textForeground(const text::Layout& l, float x, float y, Color colo
   glyphOp(first);
 }
 
+void Painter::Text(float x, float y, std::string_view str, float size, Color colour) {
+  if (rt == nullptr || rt->text == nullptr) return;
+  text::Params params;
+  params.Text = std::string(str);
+  params.Style.Size = size;
+  std::shared_ptr<const text::Layout> l = rt->text->LayoutFrom(nullptr, params);
+  if (l != nullptr) textLayout(*l, x, y, colour, textStyle{});
+}
+
 void Painter::TextLine(const text::Layout* l, float x, float y, const std::function<Color(int64_t)>& colourOf) {
   if (l == nullptr || l->Lines.empty() || rt == nullptr || rt->text == nullptr) return;
   text::System& ts = *rt->text;

@@ -117,5 +117,27 @@ TEST(TextStages, InlineObjectsOutsideTheClipAreNotDrawn) {
   EXPECT_FLOAT_EQ(drawn[0].second.W, 20);
 }
 
+TEST(TextCalls, TextLineDrawsTheFirstLineColouredPerCluster) {
+  layoutHarness h;
+  scene::Scene s;
+  Painter p(&h.rt, s, 1);
+  p.clip = {0, 0, 800, 600};
+  text::Params params;
+  params.Text = "ab\ncd";
+  std::shared_ptr<const text::Layout> l = h.sys->Layout(params);
+  ASSERT_EQ(l->Lines.size(), 2u);
+  p.TextLine(l.get(), 0, 20, [](int64_t at) { return at == 0 ? Color{255, 0, 0, 255} : Color{0, 0, 255, 255}; });
+  ASSERT_EQ(s.Ops.size(), 1u);
+  ASSERT_EQ(s.Ops[0].End - s.Ops[0].Start, 2);
+  EXPECT_EQ(s.Glyphs[0].Color, (scene::Color{255, 0, 0, 255}));
+  EXPECT_EQ(s.Glyphs[1].Color, (scene::Color{0, 0, 255, 255}));
+  p.TextLine(nullptr, 0, 0, [](int64_t) { return Color{}; });
+  EXPECT_EQ(s.Ops.size(), 1u);
+  // Text lays a string out with only a size and paints all of it.
+  p.Text(0, 100, "one\ntwo", 20, Color{0, 0, 0, 255});
+  ASSERT_EQ(s.Ops.size(), 2u);
+  EXPECT_EQ(s.Ops[1].End - s.Ops[1].Start, 6);
+}
+
 }  // namespace
 }  // namespace orvo::ui
