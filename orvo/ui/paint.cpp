@@ -76,6 +76,17 @@ void Painter::add(scene::Op op) {
   s->Ops.push_back(std::move(op));
 }
 
+bool Painter::inlineVisible(const node& n) const {
+  for (const node* c = n.first; c != nullptr; c = c->next) {
+    for (const scene::Rect& frag : c->frags) {
+      scene::Rect seen = transformRect(c->world, frag).Intersect(clip);
+      if (seen.W > 0 && seen.H > 0) return true;
+    }
+    if (inlineVisible(*c)) return true;
+  }
+  return false;
+}
+
 void Painter::pushClip(const scene::Rect& r, const scene::Radii& radii) {
   clip = clip.Intersect(transformRect(transform, r));
   scene::Op op;
@@ -163,6 +174,8 @@ void Painter::element(node& e) {
   bool borderAfter = clipsChildren(e) && e.first != nullptr && bordered(e) &&
                      (e.borderC.A > 0 || gradientBorder(e));
   bool vis = visible(box, reach + 4);
+  // Inline children may be moved into view by their own transforms.
+  if (!vis && e.kind == Kind::kText && e.first != nullptr) vis = inlineVisible(e);
 
   if (vis) {
     for (const ui::shadow& sh : e.shadows) {

@@ -116,6 +116,9 @@ class Painter {
   bool visible(const scene::Rect& r, float margin) const;
   // Whether the rectangle (window points) lies on an opaque backdrop.
   bool covered(const scene::Rect& r) const;
+  // Whether any text fragment of n's inline descendants, through their
+  // world transforms, overlaps the clip with positive area.
+  bool inlineVisible(const node& n) const;
   // Appends a push-clip op and narrows the clip.
   void pushClip(const scene::Rect& r, const scene::Radii& radii);
 

@@ -289,6 +289,24 @@ TEST_F(PaintPass, AbsoluteChildrenPaintAboveTheFlow) {
   EXPECT_EQ(ops()[1].Color, (scene::Color{255, 0, 0, 255}));
 }
 
+TEST(PaintInline, FragmentsCountThroughTheirTransforms) {
+  scene::Scene s;
+  Painter p(nullptr, s, 1);
+  p.clip = {0, 0, 100, 100};
+  node text;
+  node link;
+  node nested;
+  text.first = &link;
+  link.first = &nested;
+  link.frags = {{200, 0, 20, 10}};  // outside the clip
+  EXPECT_FALSE(p.inlineVisible(text));
+  nested.frags = {{200, 0, 20, 10}};
+  nested.world = scene::Translation(-150, 0);  // moved into view
+  EXPECT_TRUE(p.inlineVisible(text));
+  nested.world = scene::Translation(-100, 0);  // touches the clip's edge only
+  EXPECT_FALSE(p.inlineVisible(text));
+}
+
 TEST(PaintCovered, HolesPierceOpaqueBoxes) {
   scene::Scene s;
   Painter p(nullptr, s, 1);
