@@ -13,9 +13,9 @@
 #include <memory>
 #include <utility>
 
-#include "orvo/ui/golden_test_support.h"
 #include "orvo/ui/layout_test_support.h"
 #include "orvo/ui/node.h"
+#include "orvo/internal/raster/golden/golden.h"
 #include "orvo/internal/text/engine.h"
 #include "orvo/internal/text/layout.h"
 #include "orvo/internal/text/system_data.h"
@@ -40,7 +40,7 @@ TEST(PaintCoreText, MixedParagraphWithUnderline) {
   // The width is fixed: the paragraph wraps onto several lines.
   ASSERT_NE(paragraph->tl, nullptr);
   EXPECT_GE(paragraph->tl->Lines.size(), 3u);
-  EXPECT_EQ(matchGolden("core_text_paragraph", img, goldenTolerance{48, 0.01}), "");
+  EXPECT_EQ(raster::golden::Match("orvo/ui", "core_text_paragraph", img, {48, 0.01}), "");
 }
 
 }  // namespace

@@ -8,10 +8,10 @@
 
 #include <string>
 
-#include "orvo/ui/golden_test_support.h"
 #include "orvo/ui/layout_test_support.h"
 #include "orvo/ui/node.h"
 #include "orvo/ui/state.h"
+#include "orvo/internal/raster/golden/golden.h"
 
 namespace orvo::ui {
 namespace {
@@ -51,7 +51,7 @@ void panelView(layoutHarness& h) {
 TEST(PaintGolden, ScrollingPanelWithBadgesAndAPopover) {
   layoutHarness h;
   raster::Image img = h.drawFrame(260, 224, 2, [&] { panelView(h); });
-  EXPECT_EQ(matchGolden("scrolling_panel", img), "");
+  EXPECT_EQ(raster::golden::Match("orvo/ui", "scrolling_panel", img), "");
 }
 
 }  // namespace
