@@ -30,6 +30,7 @@
 
 namespace orvo::text {
 struct Font;
+struct Glyph;
 struct Layout;
 struct Line;
 }
@@ -218,6 +219,8 @@ class Painter {
 
  private:
   scene::Op fillOp() const;
+  // A fill op of r with one radius on all corners.
+  scene::Op roundedFillOp(const Rect& r, float radius) const;
   float borderPixels(float w) const;
   void children(node& e);
   // Paints one child unless culling skips it by its ink.
@@ -230,11 +233,18 @@ class Painter {
   // One glyph-run op over the scene's glyphs from first, when there are any.
   void glyphOp(int32_t first);
   scene::Glyph glyphRecord(const text::GlyphImage& img, float penX, float baseline, Color c) const;
+  // Rasterises g at pixel pen px in colour c and appends its record to the
+  // batch, or to the scene when there is none.
+  void placeGlyph(glyphBatch* batch, const text::Glyph& g, float px, float baseline, Color c, uint8_t shade);
 };
 
 // A function placing an offset (x, y) rotated by degrees about the origin at
 // (cx, cy): for rotated outlines such as chevrons and spinner spokes.
 std::function<Point(float x, float y)> rotate(float cx, float cy, float degrees);
+
+// Places a glyph image for pen x and a pixel baseline in g (geometry, atlas
+// rectangle and image flags); colour and transform stay as they are.
+void placeImage(scene::Glyph& g, const text::GlyphImage& img, float penX, float baseline);
 
 // The rounded rectangle an element clips its children to.
 struct clipShape {

@@ -43,6 +43,13 @@ scene::Op Painter::fillOp() const {
   return op;
 }
 
+scene::Op Painter::roundedFillOp(const Rect& r, float radius) const {
+  scene::Op op = fillOp();
+  op.Rect = snap(r);
+  op.Radii = scaled({radius, radius, radius, radius}, scale);
+  return op;
+}
+
 float Painter::borderPixels(float w) const { return w > 0 ? std::max(1.f, std::round(w * scale)) : w; }
 
 void Painter::fill(const scene::Rect& box, float borderWidth, const scene::Radii& radii, Color color,
@@ -267,25 +274,19 @@ void Painter::FillRadii(const Rect& r, const scene::Radii& radii, Color color) {
 }
 
 void Painter::FillGradient(const Rect& r, const LinearGradient& g, float radius) {
-  scene::Op op = fillOp();
-  op.Rect = snap(r);
-  op.Radii = scaled({radius, radius, radius, radius}, scale);
+  scene::Op op = roundedFillOp(r, radius);
   gradient(op, g);
   add(std::move(op));
 }
 
 void Painter::FillConicGradient(const Rect& r, const ConicGradient& g, float radius) {
-  scene::Op op = fillOp();
-  op.Rect = snap(r);
-  op.Radii = scaled({radius, radius, radius, radius}, scale);
+  scene::Op op = roundedFillOp(r, radius);
   conic(op, g.Stops, g.Oklab, g.Center, g.Angle);
   add(std::move(op));
 }
 
 void Painter::FillRadialGradient(const Rect& r, const RadialGradient& g, float radius) {
-  scene::Op op = fillOp();
-  op.Rect = snap(r);
-  op.Radii = scaled({radius, radius, radius, radius}, scale);
+  scene::Op op = roundedFillOp(r, radius);
   radial(op, g.Stops, g.Oklab, g.Center, g.Radius);
   add(std::move(op));
 }

@@ -37,8 +37,7 @@ bool Painter::lineCulled(const text::Line& line, float y) const {
   return y + line.Y > clip.Y + clip.H || y + line.Y + line.Height < clip.Y;
 }
 
-scene::Glyph Painter::glyphRecord(const text::GlyphImage& img, float penX, float baseline, Color c) const {
-  scene::Glyph g;
+void placeImage(scene::Glyph& g, const text::GlyphImage& img, float penX, float baseline) {
   g.X = img.Left + std::floor(penX);
   g.Y = img.Top + baseline;
   g.W = img.W;
@@ -50,8 +49,24 @@ scene::Glyph Painter::glyphRecord(const text::GlyphImage& img, float penX, float
   g.Colored = img.Colored;
   g.Subpixel = img.Subpixel;
   g.Thin = img.Thin;
+}
+
+scene::Glyph Painter::glyphRecord(const text::GlyphImage& img, float penX, float baseline, Color c) const {
+  scene::Glyph g;
+  placeImage(g, img, penX, baseline);
   g.Color = {c.R, c.G, c.B, glyphAlpha(c.A, opacity)};
   return g;
+}
+
+void Painter::placeGlyph(glyphBatch* batch, const text::Glyph& g, float px, float baseline, Color c, uint8_t shade) {
+  text::GlyphImage img = rt->text->Glyph(g.Font, g.ID, scale, px, shade, opaque);
+  if (!img.OK) return;
+  scene::Glyph record = glyphRecord(img, px, baseline, c);
+  if (batch != nullptr) {
+    batchAdd(*batch, g.Font, g.ID, px, shade, img, record);
+  } else {
+    s->Glyphs.push_back(record);
+  }
 }
 
 void Painter::textLayout(const text::Layout& l, float x, float y, Color colour, const textStyle& style) {
@@ -104,14 +119,7 @@ void Painter::textForeground(const text::Layout& l, float x, float y, Color colo
       if (g.Object) continue;
       float px = (x + g.X) * scale;
       if (glyphCulled(px, scale * (g.Size + g.Advance), 0)) continue;
-      text::GlyphImage img = ts.Glyph(g.Font, g.ID, scale, px, shade, opaque);
-      if (!img.OK) continue;
-      scene::Glyph record = glyphRecord(img, px, baseline, colour);
-      if (batch != nullptr) {
-        batchAdd(*batch, g.Font, g.ID, px, shade, img, record);
-      } else {
-        s->Glyphs.push_back(record);
-      }
+      placeGlyph(batch, g, px, baseline, colour, shade);
     }
     if (batch != nullptr) batchFlush(*batch, baseline);
     if ((style.underline || style.strike) && !line.Glyphs.empty()) {
@@ -142,15 +150,7 @@ void Painter::TextLine(const text::Layout* l, float x, float y, const std::funct
     float px = (x + g.X) * scale;
     if (glyphCulled(px, scale * (g.Size + g.Advance), 0)) continue;
     Color c = colourOf(g.Cluster);
-    uint8_t shade = shadeOf(c);
-    text::GlyphImage img = ts.Glyph(g.Font, g.ID, scale, px, shade, opaque);
-    if (!img.OK) continue;
-    scene::Glyph record = glyphRecord(img, px, baseline, c);
-    if (batch != nullptr) {
-      batchAdd(*batch, g.Font, g.ID, px, shade, img, record);
-    } else {
-      s->Glyphs.push_back(record);
-    }
+    placeGlyph(batch, g, px, baseline, c, shadeOf(c));
   }
   if (batch != nullptr) batchFlush(*batch, baseline);
   glyphOp(first);

@@ -127,17 +127,9 @@ void Painter::batchFlush(glyphBatch& b, float baseline) {
   if (b.glyphs.size() >= 2) {
     text::GlyphImage run = rt->text->GlyphRun(b.font, b.ids, b.pens, scale, b.shade, opaque);
     if (run.OK) {
+      // The first glyph's colour and placement extras, the run's image.
       scene::Glyph joined = b.glyphs[0];
-      joined.X = run.Left + std::floor(b.pens[0]);
-      joined.Y = run.Top + baseline;
-      joined.W = run.W;
-      joined.H = run.H;
-      joined.U = run.X;
-      joined.V = run.Y;
-      joined.UW = run.W;
-      joined.VH = run.H;
-      joined.Subpixel = run.Subpixel;
-      joined.Thin = run.Thin;
+      placeImage(joined, run, b.pens[0], baseline);
       s->Glyphs.push_back(joined);
     } else {
       s->Glyphs.insert(s->Glyphs.end(), b.glyphs.begin(), b.glyphs.end());
