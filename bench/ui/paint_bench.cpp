@@ -8,7 +8,9 @@
 //
 // One iteration is one frame. The report gives milliseconds per frame next
 // to the 8.3 ms a frame may take on a 120 Hz display, and their ratio: below
-// 1 the toolkit's own share of a frame fits the budget.
+// 1 the toolkit's own share of a frame fits the budget. A second benchmark
+// repaints the laid-out page alone and counts its heap allocations, which
+// must be zero.
 
 #include <benchmark/benchmark.h>
 
@@ -17,6 +19,7 @@
 #include <memory>
 #include <string>
 
+#include "bench/ui/allocation_count.h"
 #include "orvo/ui/layout.h"
 #include "orvo/ui/paint.h"
 #include "orvo/ui/placement.h"
@@ -163,6 +166,33 @@ void BM_BuildLayoutPaint2000(benchmark::State& bench) {
   bench.counters["share_of_budget"] = ms / kBudgetMs;
 }
 BENCHMARK(BM_BuildLayoutPaint2000)->Unit(benchmark::kMillisecond);
+
+// The paint pass alone over the same laid-out page, as a repaint does; a
+// steady paint allocates nothing.
+void BM_Paint2000(benchmark::State& bench) {
+  std::unique_ptr<text::System> sys =
+      text::detail::newSystem([] { return std::make_unique<text::testengine::Engine>(); });
+  engine rt;
+  rt.text = sys.get();
+  installPlacement(rt.hooks);
+  rt.steps.transformAt = transformAt;
+  frame(rt);
+  rt.frame++;
+  rt.pass = 0;
+  rt.c.reset(base::TimePoint{}, kWidth, kHeight);
+  page(rt.c);
+  layoutTree(*rt.c.root, kWidth, kHeight);
+  rt.commit(rt.c.root, kWidth, kHeight);
+  paint(rt, rt.c.root, kWidth, kHeight, kScale);
+  long before = bench::allocations();
+  for (auto _ : bench) paint(rt, rt.c.root, kWidth, kHeight, kScale);
+  long allocations = bench::allocations() - before;
+  bench.counters["allocs_per_frame"] =
+      static_cast<double>(allocations) / static_cast<double>(std::max<benchmark::IterationCount>(1, bench.iterations()));
+  rt.prune();
+  rt.c.finish(/*exitsBuilt=*/false);
+}
+BENCHMARK(BM_Paint2000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace orvo::ui

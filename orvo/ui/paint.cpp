@@ -276,6 +276,10 @@ void paint(engine& rt, node* root, float w, float h, float scale) {
   Painter p(&rt, s, scale);
   p.clip = {0, 0, w, h};
   if (root == nullptr) return;
+  p.under.swap(rt.under);
+  p.holes.swap(rt.holes);
+  p.under.clear();
+  p.holes.clear();
   // Ink comes from the commit; a pose that moved elements since makes it stale.
   p.cull = !rt.inkStale && !rt.noCull;
   if (root->bg.A == 255 && root->fill == kFillSolid && (!root->opacitySet || root->opacity >= 1)) {
@@ -284,6 +288,10 @@ void paint(engine& rt, node* root, float w, float h, float scale) {
     p.under.push_back({{0, 0, w, h}, 0});
   }
   p.element(*root);
+  p.under.clear();
+  p.holes.clear();
+  rt.under.swap(p.under);
+  rt.holes.swap(p.holes);
 }
 
 }  // namespace orvo::ui

@@ -17,16 +17,17 @@
 #include <string_view>
 #include <vector>
 
+#include "orvo/ui/color.h"
+#include "orvo/ui/glyph_batch.h"
+#include "orvo/ui/gradient.h"
+#include "orvo/ui/opaque_box.h"
+#include "orvo/ui/scrollbar.h"
+#include "orvo/ui/transform.h"
 #include "orvo/internal/scene/geometry.h"
 #include "orvo/internal/scene/scene.h"
 #include "orvo/internal/scene/transform.h"
 #include "orvo/internal/text/values.h"
 #include "base/clock.h"
-#include "orvo/ui/color.h"
-#include "orvo/ui/glyph_batch.h"
-#include "orvo/ui/gradient.h"
-#include "orvo/ui/scrollbar.h"
-#include "orvo/ui/transform.h"
 
 namespace orvo::text {
 struct Font;
@@ -43,12 +44,6 @@ class Painter;
 struct node;
 using Rect = scene::Rect;
 
-// An opaque box painted by an ancestor, and how many holes existed when it
-// was recorded (holes recorded later pierce it).
-struct opaqueBox {
-  scene::Rect r;
-  int holes = 0;
-};
 
 // Optional stages of the paint pass. A slot is empty until the feature is
 // first used (the setter that uses it fills it) or until the part of the

@@ -34,6 +34,7 @@
 #include "orvo/ui/layout_fit.h"
 #include "orvo/ui/layout_hooks.h"
 #include "orvo/ui/layout_scratch.h"
+#include "orvo/ui/opaque_box.h"
 #include "orvo/ui/paint_theme.h"
 #include "orvo/ui/state.h"
 #include "orvo/internal/scene/scene.h"
@@ -271,6 +272,10 @@ class engine {
   double dragContentW = 0, dragContentH = 0;
   bool dragHorizontal = false;
   glyphBatch glyphRun;    // lent to text painting; empty between lines
+  // Lent to each paint pass's painter and handed back emptied, so that a
+  // steady frame allocates nothing for them.
+  std::vector<opaqueBox> under;
+  std::vector<scene::Rect> holes;
 
   // --- Window host, pacing, zoom and statistics (pacing.cpp, zoom.cpp) ---
 
