@@ -20,14 +20,15 @@ constexpr Color kInk{31, 41, 55, 255};
 constexpr Color kWhite{255, 255, 255, 255};
 
 // A scrolling panel of 30 rounded rows, each with a label and a count badge,
-// scrolled part way down, and a popover anchored under the badge of the
-// fifth row.
+// scrolled part way down with its scroll bar kept in view, and a popover
+// anchored under the badge of the fifth row.
 void panelView(layoutHarness& h) {
   h.c.root->Background(Color{236, 239, 243, 255})->Padding({12});
   node* popoverTarget = nullptr;
   node* panel = h.box()->Width(236)->Height(200)->Column()->Gap(4)->Padding({6})->Radius({10})
                      ->Border(1, Color{200, 205, 214, 255})->Background(kWhite);
   panel->flags |= kFlagScrollY;
+  panel->KeepScrollbars(true);
   panel->st->scrollY = 52;
   h.children(panel, [&] {
     for (int i = 0; i < 30; i++) {
@@ -50,6 +51,7 @@ void panelView(layoutHarness& h) {
 
 TEST(PaintGolden, ScrollingPanelWithBadgesAndAPopover) {
   layoutHarness h;
+  h.rt.paintLook.Scrollbar = Color{100, 116, 139, 160};
   raster::Image img = h.drawFrame(260, 224, 2, [&] { panelView(h); });
   EXPECT_EQ(raster::golden::Match("orvo/ui", "scrolling_panel", img), "");
 }
