@@ -88,6 +88,9 @@ void Painter::textObjects(const text::Layout& l, const std::function<void(Painte
       if (!g.Object) continue;
       if (!decoded) {
         spans = text::DecodeSpans(l.Params.Spans);
+        // An end below the previous one counts as the previous one, which
+        // keeps the ends sorted for the search below.
+        for (size_t i = 1; i < spans.size(); i++) spans[i].End = std::max(spans[i].End, spans[i - 1].End);
         decoded = true;
       }
       // The first span ending after the glyph's text position covers it.

@@ -117,6 +117,26 @@ TEST(TextStages, InlineObjectsOutsideTheClipAreNotDrawn) {
   EXPECT_FLOAT_EQ(drawn[0].second.W, 20);
 }
 
+TEST(TextStages, AnEndBelowThePreviousSpanCountsAsIt) {
+  layoutHarness h;
+  h.begin();
+  node* t = h.text("abcde");
+  std::vector<Rect> boxes;
+  t->DrawObjects([&](Painter&, int, Rect box) { boxes.push_back(box); });
+  h.layout();
+  text::Params p = t->tl->Params;
+  // The first three runes are objects. The second span ends "before" the
+  // first, so it covers nothing: every object belongs to the first span.
+  p.Spans = text::EncodeSpans({{.End = 3, .ObjectWidth = 10, .ObjectHeight = 7, .ObjectDescent = 1},
+                               {.End = 1, .ObjectHeight = 99},
+                               {.End = 5}});
+  t->tl = h.sys->Layout(p);
+  h.rt.commit(h.c.root, 800, 600);
+  paint(h.rt, h.c.root, 800, 600, 1);
+  ASSERT_EQ(boxes.size(), 3u);
+  for (const Rect& box : boxes) EXPECT_FLOAT_EQ(box.H, 8);
+}
+
 TEST(TextCalls, TextLineDrawsTheFirstLineColouredPerCluster) {
   layoutHarness h;
   scene::Scene s;
