@@ -145,9 +145,9 @@ void Painter::element(node& e) {
   float a = e.opacitySet ? e.opacity : 1;
   // A fading subtree is drawn into one layer and faded as a whole, so that
   // overlapping children do not show through each other.
-  std::array<size_t, 4> groupMark{};
+  groupMark mark;
   bool grouped = stages().groupBegin && e.first != nullptr && a < 1;
-  if (grouped && !stages().groupBegin(*this, e, groupMark)) {
+  if (grouped && !stages().groupBegin(*this, e, mark)) {
     restore();
     return;
   }
@@ -156,7 +156,6 @@ void Painter::element(node& e) {
   opacity *= a;
   if (opacity <= 0.001f) {
     opacity = o;
-    if (grouped) stages().groupEnd(*this, e, groupMark);
     restore();
     return;
   }
@@ -226,7 +225,7 @@ void Painter::element(node& e) {
   }
 
   opacity = o;
-  if (grouped) stages().groupEnd(*this, e, groupMark);
+  if (grouped) stages().groupEnd(*this, e, mark);
   opaque = savedOpaque;
   under.resize(savedUnder);
   restore();

@@ -48,6 +48,13 @@ using Rect = scene::Rect;
 // first used (the setter that uses it fills it) or until the part of the
 // toolkit that owns it is built; an empty slot means the stage is skipped.
 // Slots only ever change from empty to filled.
+// Where an opacity group began: the lengths of the scene's lists (and of
+// the window scene's canvases and the recorded paint parts), so that its
+// flat painting can be taken back when it is drawn through a layer instead.
+struct groupMark {
+  size_t ops = 0, glyphs = 0, stops = 0, effects = 0, words = 0, wide = 0;
+  size_t canvases = 0, parts = 0;
+};
 using textStage = void (*)(Painter& p, const text::Layout& l, float x, float y, Color colour,
                            const textStyle& style);
 struct paintStages {
@@ -64,8 +71,8 @@ struct paintStages {
   // Opacity groups: begin returns whether the subtree is to be painted
   // (false: the group was drawn from its cached layer) and the scene's list
   // lengths that end takes back. Filled by the opacity-group setters.
-  std::function<bool(Painter& p, node& e, std::array<size_t, 4>& mark)> groupBegin;
-  std::function<void(Painter& p, node& e, const std::array<size_t, 4>& mark)> groupEnd;
+  std::function<bool(Painter& p, node& e, groupMark& mark)> groupBegin;
+  std::function<void(Painter& p, node& e, const groupMark& mark)> groupEnd;
   // Paints e through its offscreen effect layer; true when it did (the
   // element is then done). Filled by effect layers.
   std::function<bool(Painter& p, node& e)> paintEffect;
