@@ -22,6 +22,7 @@
 #include "orvo/ui/gradient.h"
 #include "orvo/ui/opaque_box.h"
 #include "orvo/ui/scrollbar.h"
+#include "orvo/ui/span.h"
 #include "orvo/ui/transform.h"
 #include "orvo/internal/scene/geometry.h"
 #include "orvo/internal/scene/scene.h"
@@ -55,8 +56,8 @@ struct groupMark {
   size_t ops = 0, glyphs = 0, stops = 0, effects = 0, words = 0, wide = 0;
   size_t canvases = 0, parts = 0;
 };
-using textStage = void (*)(Painter& p, const text::Layout& l, float x, float y, Color colour,
-                           const textStyle& style);
+using textStage = void (*)(Painter& p, const text::Layout& l, const spanPaint* spans, float x,
+                           float y, Color colour, const textStyle& style);
 struct paintStages {
   // Text shadows and outlines, filled by TextShadow and TextStroke.
   textStage textShadows = nullptr;
@@ -78,6 +79,15 @@ struct paintStages {
   std::function<bool(Painter& p, node& e)> paintEffect;
   // Paints the children of an element whose children set a z-index.
   std::function<void(Painter& p, node& e)> paintByZ;
+  // The span paint of a rich-text element (false: it is painted in its own
+  // style), and the per-run backgrounds and decorations of one line of it.
+  // Filled by rich text.
+  std::function<bool(const node& e, spanPaint& out)> paintSpans;
+  std::function<void(Painter& p, const spanPaint& spans, const text::Layout& l, int line, float x, float y)>
+      spanBackgrounds;
+  std::function<void(Painter& p, const spanPaint& spans, const text::Layout& l, int line, float x, float y,
+                     Color colour, const textStyle& style)>
+      spanLines;
   // The selection highlight of the selectable text being painted (the
   // painter's inline element), under its glyphs. Filled by text editing.
   std::function<void(Painter& p, const text::Layout& l, float x, float y, const textStyle& style)>
@@ -164,17 +174,22 @@ class Painter {
   void scrollThumbFill(bool horizontal, bool active, const scene::Rect& r, Color c);
 
   // --- Text; (x, y) is the layout's origin in points ---
-  void textLayout(const text::Layout& l, float x, float y, Color colour, const textStyle& style);
-  void textBackgrounds(const text::Layout& l, float x, float y, const textStyle& style);
-  void textForeground(const text::Layout& l, float x, float y, Color colour,
+  // spans (may be null) colours, outlines and shadows glyphs run by run.
+  void textLayout(const text::Layout& l, const spanPaint* spans, float x, float y, Color colour,
+                  const textStyle& style);
+  void textBackgrounds(const text::Layout& l, const spanPaint* spans, float x, float y,
+                       const textStyle& style);
+  void textForeground(const text::Layout& l, const spanPaint* spans, float x, float y, Color colour,
                       const textStyle& style);
   void decorationRun(const text::Layout& l, int line, int start, int end, float x, float y,
                      Color colour, const textStyle& style);
   void dots(float x0, float x1, float bottom, float thickness, Color colour);
   // Outlined text under the glyph fill, and shadows under both
   // (paint_text_stages.cpp).
-  void textStrokes(const text::Layout& l, float x, float y, Color colour, const textStyle& style);
-  void textShadows(const text::Layout& l, float x, float y, Color colour, const textStyle& style);
+  void textStrokes(const text::Layout& l, const spanPaint* spans, float x, float y, Color colour,
+                   const textStyle& style);
+  void textShadows(const text::Layout& l, const spanPaint* spans, float x, float y, Color colour,
+                   const textStyle& style);
   // Calls fn for every inline object of l whose box is visible.
   void textObjects(const text::Layout& l, const std::function<void(Painter&, int, Rect)>& fn,
                    float x, float y);

@@ -24,6 +24,18 @@ uint8_t glyphAlpha(uint8_t a, float opacity) {
   return static_cast<uint8_t>(255 * f + 0.5f);
 }
 
+bool anySpanShadow(const spanPaint* spans) {
+  if (spans == nullptr || spans->spans == nullptr) return false;
+  return std::ranges::any_of(*spans->spans, [](const Span& s) { return s.Shadow.color.A > 0; });
+}
+
+bool anySpanStroke(const spanPaint* spans) {
+  if (spans == nullptr || spans->spans == nullptr) return false;
+  return std::ranges::any_of(*spans->spans, [](const Span& s) {
+    return s.setsStroke() && s.strokeWidth > 0 && s.strokeColor.A > 0;
+  });
+}
+
 }  // namespace
 
 uint8_t shadeOf(Color c) {
@@ -71,18 +83,27 @@ void Painter::placeGlyph(glyphBatch* batch, const text::Glyph& g, float px, floa
   }
 }
 
-void Painter::textLayout(const text::Layout& l, float x, float y, Color colour, const textStyle& style) {
-  textBackgrounds(l, x, y, style);
-  if (inlineText != nullptr && inlineText->tl.get() == &l && stages().selection)
+void Painter::textLayout(const text::Layout& l, const spanPaint* spans, float x, float y, Color colour,
+                         const textStyle& style) {
+  textBackgrounds(l, spans, x, y, style);
+  if (inlineText != nullptr && inlineText->tl.get() == &l && stages().selection) {
     stages().selection(*this, l, x, y, style);
-  textForeground(l, x, y, colour, style);
+  }
+  textForeground(l, spans, x, y, colour, style);
 }
 
-void Painter::textBackgrounds(const text::Layout& l, float x, float y, const textStyle& style) {
-  if (style.background.A == 0) return;
-  for (const text::Line& line : l.Lines) {
-    if (lineCulled(line, y) || line.Width <= 0) continue;
-    fill({line.X + x, y + line.Y, line.Width, line.Height}, 0, {}, style.background, {});
+void Painter::textBackgrounds(const text::Layout& l, const spanPaint* spans, float x, float y,
+                              const textStyle& style) {
+  if (style.background.A == 0 && spans == nullptr) return;
+  for (size_t li = 0; li < l.Lines.size(); li++) {
+    const text::Line& line = l.Lines[li];
+    if (lineCulled(line, y)) continue;
+    if (style.background.A > 0 && line.Width > 0) {
+      fill({line.X + x, y + line.Y, line.Width, line.Height}, 0, {}, style.background, {});
+    }
+    if (spans != nullptr && stages().spanBackgrounds) {
+      stages().spanBackgrounds(*this, *spans, l, static_cast<int>(li), x, y);
+    }
   }
 }
 
@@ -101,15 +122,17 @@ void Painter::glyphOp(int32_t first) {
   add(std::move(op));
 }
 
-void Painter::textForeground(const text::Layout& l, float x, float y, Color colour,
-                             const textStyle& style) {
+void Painter::textForeground(const text::Layout& l, const spanPaint* spans, float x, float y,
+                             Color colour, const textStyle& style) {
   if (rt == nullptr || rt->text == nullptr) return;
   text::System& ts = *rt->text;
   // Shadows under outlines under the fill, each stage one op.
-  if (stages().textShadows != nullptr && style.shadow.color.A > 0)
-    stages().textShadows(*this, l, x, y, colour, style);
-  if (stages().textStrokes != nullptr && style.strokeWidth > 0 && style.strokeColor.A > 0) {
-    stages().textStrokes(*this, l, x, y, colour, style);
+  if (stages().textShadows != nullptr && (style.shadow.color.A > 0 || anySpanShadow(spans))) {
+    stages().textShadows(*this, l, spans, x, y, colour, style);
+  }
+  bool styleStroke = style.strokeWidth > 0 && style.strokeColor.A > 0;
+  if (stages().textStrokes != nullptr && (styleStroke || anySpanStroke(spans))) {
+    stages().textStrokes(*this, l, spans, x, y, colour, style);
   }
   uint8_t shade = shadeOf(colour);
   glyphBatch* batch = ts.JoinsGlyphs() ? &rt->glyphRun : nullptr;
@@ -123,11 +146,18 @@ void Painter::textForeground(const text::Layout& l, float x, float y, Color colo
       if (g.Object) continue;
       float px = (x + g.X) * scale;
       if (glyphCulled(px, scale * (g.Size + g.Advance), 0)) continue;
-      placeGlyph(batch, g, px, baseline, colour, shade);
+      Color c = spans != nullptr ? spans->color(spans->spanAt(g.Cluster), colour) : colour;
+      // A span made transparent hides its glyphs.
+      if (c != colour && c.A == 0) continue;
+      placeGlyph(batch, g, px, baseline, c, c == colour ? shade : shadeOf(c));
     }
     if (batch != nullptr) batchFlush(*batch, baseline);
+    if (spans != nullptr && stages().spanLines) {
+      stages().spanLines(*this, *spans, l, static_cast<int>(li), x, y, colour, style);
+    }
     if ((style.underline || style.strike) && !line.Glyphs.empty()) {
-      decorationRun(l, static_cast<int>(li), 0, static_cast<int>(line.Glyphs.size()), x, y, colour, style);
+      decorationRun(l, static_cast<int>(li), 0, static_cast<int>(line.Glyphs.size()), x, y, colour,
+                    style);
     }
   }
   glyphOp(first);
@@ -139,7 +169,7 @@ void Painter::Text(float x, float y, std::string_view str, float size, Color col
   params.Text = std::string(str);
   params.Style.Size = size;
   std::shared_ptr<const text::Layout> l = rt->text->LayoutFrom(nullptr, params);
-  if (l != nullptr) textLayout(*l, x, y, colour, textStyle{});
+  if (l != nullptr) textLayout(*l, /*spans=*/nullptr, x, y, colour, textStyle{});
 }
 
 void Painter::TextLine(const text::Layout* l, float x, float y,

@@ -139,6 +139,43 @@ TEST(TextStages, AnEndBelowThePreviousSpanCountsAsIt) {
   for (const Rect& box : boxes) EXPECT_FLOAT_EQ(box.H, 8);
 }
 
+// Runs of rich text colour, outline and shadow their own glyphs; a run made
+// transparent hides its glyphs but keeps its outline.
+TEST(TextStages, SpansPaintTheirOwnRuns) {
+  installTextShadows();
+  installTextStrokes();
+  layoutHarness h;
+  scene::Scene s;
+  Painter p(&h.rt, s, 1);
+  p.clip = {0, 0, 800, 600};
+  text::Params params;
+  params.Text = "abcd";
+  std::shared_ptr<const text::Layout> l = h.sys->Layout(params);
+  std::vector<Span> spans(2);
+  spans[0].Color = Color{255, 0, 0, 255};
+  spans[0].Shadow = {1, 1, 0, Color{0, 0, 0, 90}};
+  spans[1].colorSet = true;  // transparent on purpose
+  spans[1].strokeSet = true;
+  spans[1].strokeWidth = 1;
+  spans[1].strokeColor = Color{0, 255, 0, 255};
+  std::vector<text::Span> styles{{.End = 2}, {.End = 4}};
+  spanPaint sp{&spans, &styles};
+  p.textLayout(*l, &sp, 0, 0, Color{0, 0, 255, 255}, textStyle{});
+  std::vector<const scene::Op*> ops = glyphOps(s);
+  ASSERT_EQ(ops.size(), 3u);
+  auto colours = [&](const scene::Op* op) {
+    std::vector<scene::Color> out;
+    for (int32_t i = op->Start; i < op->End; i++) out.push_back(s.Glyphs[static_cast<size_t>(i)].Color);
+    return out;
+  };
+  const scene::Color red{255, 0, 0, 255};
+  const scene::Color green{0, 255, 0, 255};
+  const scene::Color shade{0, 0, 0, 90};
+  EXPECT_EQ(colours(ops[0]), (std::vector<scene::Color>{shade, shade}));  // shadow of "ab"
+  EXPECT_EQ(colours(ops[1]), (std::vector<scene::Color>{green, green}));  // outline of "cd"
+  EXPECT_EQ(colours(ops[2]), (std::vector<scene::Color>{red, red}));      // "cd" hidden
+}
+
 TEST(TextCalls, TextLineDrawsTheFirstLineColouredPerCluster) {
   layoutHarness h;
   scene::Scene s;
