@@ -25,6 +25,19 @@ void paintFrame(layoutHarness& h) {
   paint(h.rt, h.c.root, 800, 600, 2);
 }
 
+// A painter of its own scene over the harness's engine, clipped to the window.
+struct looseText {
+  layoutHarness h;
+  scene::Scene s;
+  Painter p{&h.rt, s, 1};
+  looseText() { p.clip = {0, 0, 800, 600}; }
+  std::shared_ptr<const text::Layout> layout(const std::string& str) {
+    text::Params params;
+    params.Text = str;
+    return h.sys->Layout(params);
+  }
+};
+
 std::vector<const scene::Op*> glyphOps(const scene::Scene& s) {
   std::vector<const scene::Op*> ops;
   for (const scene::Op& op : s.Ops) {
@@ -144,13 +157,9 @@ TEST(TextStages, AnEndBelowThePreviousSpanCountsAsIt) {
 TEST(TextStages, SpansPaintTheirOwnRuns) {
   installTextShadows();
   installTextStrokes();
-  layoutHarness h;
-  scene::Scene s;
-  Painter p(&h.rt, s, 1);
-  p.clip = {0, 0, 800, 600};
-  text::Params params;
-  params.Text = "abcd";
-  std::shared_ptr<const text::Layout> l = h.sys->Layout(params);
+  looseText t;
+  scene::Scene& s = t.s;
+  std::shared_ptr<const text::Layout> l = t.layout("abcd");
   std::vector<Span> spans(2);
   spans[0].Color = Color{255, 0, 0, 255};
   spans[0].Shadow = {1, 1, 0, Color{0, 0, 0, 90}};
@@ -160,7 +169,7 @@ TEST(TextStages, SpansPaintTheirOwnRuns) {
   spans[1].strokeColor = Color{0, 255, 0, 255};
   std::vector<text::Span> styles{{.End = 2}, {.End = 4}};
   spanPaint sp{&spans, &styles};
-  p.textLayout(*l, &sp, 0, 0, Color{0, 0, 255, 255}, textStyle{});
+  t.p.textLayout(*l, &sp, 0, 0, Color{0, 0, 255, 255}, textStyle{});
   std::vector<const scene::Op*> ops = glyphOps(s);
   ASSERT_EQ(ops.size(), 3u);
   auto colours = [&](const scene::Op* op) {
@@ -177,13 +186,10 @@ TEST(TextStages, SpansPaintTheirOwnRuns) {
 }
 
 TEST(TextCalls, TextLineDrawsTheFirstLineColouredPerCluster) {
-  layoutHarness h;
-  scene::Scene s;
-  Painter p(&h.rt, s, 1);
-  p.clip = {0, 0, 800, 600};
-  text::Params params;
-  params.Text = "ab\ncd";
-  std::shared_ptr<const text::Layout> l = h.sys->Layout(params);
+  looseText t;
+  scene::Scene& s = t.s;
+  Painter& p = t.p;
+  std::shared_ptr<const text::Layout> l = t.layout("ab\ncd");
   ASSERT_EQ(l->Lines.size(), 2u);
   p.TextLine(l.get(), 0, 20, [](int64_t at) {
     return at == 0 ? Color{255, 0, 0, 255} : Color{0, 0, 255, 255};
