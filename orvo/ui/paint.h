@@ -117,6 +117,9 @@ class Painter {
   std::vector<opaqueBox> under;
   std::vector<scene::Rect> holes;
   bool cull = false;
+  // The text being painted has transformed inline children: no culling,
+  // batching or per-channel coverage, and glyphs carry their transforms.
+  bool inlineMoved = false;
 
   // --- The pass ---
   // Paints e and its subtree.
@@ -130,6 +133,13 @@ class Painter {
   bool visible(const scene::Rect& r, float margin) const;
   // Whether the rectangle (window points) lies on an opaque backdrop.
   bool covered(const scene::Rect& r) const;
+  // Whether a descendant of the inline element being painted has a
+  // transform (set or 3D) or a percent translation.
+  bool inlineTransforms() const;
+  // The transform of the inline descendant owning text position at,
+  // relative to the inline element; unset (identity) without an inline
+  // element, all zeros when the inline element's world has no inverse.
+  scene::Affine inlineTransform(int64_t at) const;
   // Whether any text fragment of n's inline descendants, through their
   // world transforms, overlaps the clip with positive area.
   bool inlineVisible(const node& n) const;
@@ -246,6 +256,12 @@ class Painter {
   void child(node& c);
   void debugOutlines(node& e);
   bool lineCulled(const text::Line& line, float y) const;
+  // The record's transform for a glyph at text position at, in pixels.
+  void moveGlyph(scene::Glyph& g, int64_t at) const;
+  // Underlines and strike-throughs of glyphs [start, end) of a line, run by
+  // run of equal inline transforms.
+  void decorations(const text::Layout& l, int line, int start, int end, float x, float y, Color colour,
+                   const textStyle& style);
   // Whether a glyph at pixel pen px reaching `extent` pixels lies outside
   // the clip, widened by margin pixels; never without glyph culling.
   bool glyphCulled(float px, float extent, float margin) const;

@@ -45,7 +45,7 @@ uint8_t shadeOf(Color c) {
 }
 
 bool Painter::lineCulled(const text::Line& line, float y) const {
-  if (transform.Set) return false;
+  if (transform.Set || inlineMoved) return false;
   return y + line.Y > clip.Y + clip.H || y + line.Y + line.Height < clip.Y;
 }
 
@@ -73,9 +73,10 @@ scene::Glyph Painter::glyphRecord(const text::GlyphImage& img, float penX, float
 
 void Painter::placeGlyph(glyphBatch* batch, const text::Glyph& g, float px, float baseline, Color c,
                          uint8_t shade) {
-  text::GlyphImage img = rt->text->Glyph(g.Font, g.ID, scale, px, shade, opaque);
+  text::GlyphImage img = rt->text->Glyph(g.Font, g.ID, scale, px, shade, opaque && !inlineMoved);
   if (!img.OK) return;
   scene::Glyph record = glyphRecord(img, px, baseline, c);
+  moveGlyph(record, g.Cluster);
   if (batch != nullptr) {
     batchAdd(*batch, g.Font, g.ID, px, shade, img, record);
   } else {
@@ -108,7 +109,7 @@ void Painter::textBackgrounds(const text::Layout& l, const spanPaint* spans, flo
 }
 
 bool Painter::glyphCulled(float px, float extent, float margin) const {
-  if (transform.Set) return false;
+  if (transform.Set || inlineMoved) return false;
   return px - margin > (clip.X + clip.W) * scale || px + extent + margin < clip.X * scale;
 }
 
@@ -126,6 +127,8 @@ void Painter::textForeground(const text::Layout& l, const spanPaint* spans, floa
                              Color colour, const textStyle& style) {
   if (rt == nullptr || rt->text == nullptr) return;
   text::System& ts = *rt->text;
+  bool savedMoved = inlineMoved;
+  inlineMoved = inlineTransforms();
   // Shadows under outlines under the fill, each stage one op.
   if (stages().textShadows != nullptr && (style.shadow.color.A > 0 || anySpanShadow(spans))) {
     stages().textShadows(*this, l, spans, x, y, colour, style);
@@ -135,7 +138,7 @@ void Painter::textForeground(const text::Layout& l, const spanPaint* spans, floa
     stages().textStrokes(*this, l, spans, x, y, colour, style);
   }
   uint8_t shade = shadeOf(colour);
-  glyphBatch* batch = ts.JoinsGlyphs() ? &rt->glyphRun : nullptr;
+  glyphBatch* batch = ts.JoinsGlyphs() && !inlineMoved ? &rt->glyphRun : nullptr;
   if (batch != nullptr) batch->clear();
   auto first = static_cast<int32_t>(s->Glyphs.size());
   for (size_t li = 0; li < l.Lines.size(); li++) {
@@ -156,11 +159,78 @@ void Painter::textForeground(const text::Layout& l, const spanPaint* spans, floa
       stages().spanLines(*this, *spans, l, static_cast<int>(li), x, y, colour, style);
     }
     if ((style.underline || style.strike) && !line.Glyphs.empty()) {
-      decorationRun(l, static_cast<int>(li), 0, static_cast<int>(line.Glyphs.size()), x, y, colour,
-                    style);
+      decorations(l, static_cast<int>(li), 0, static_cast<int>(line.Glyphs.size()), x, y, colour,
+                  style);
     }
   }
   glyphOp(first);
+  inlineMoved = savedMoved;
+}
+
+void Painter::decorations(const text::Layout& l, int line, int start, int end, float x, float y,
+                          Color colour, const textStyle& style) {
+  if (!inlineMoved) {
+    decorationRun(l, line, start, end, x, y, colour, style);
+    return;
+  }
+  const std::vector<text::Glyph>& glyphs = l.Lines[static_cast<size_t>(line)].Glyphs;
+  scene::Affine kept = transform;
+  int from = start;
+  while (from < end) {
+    scene::Affine t = inlineTransform(glyphs[static_cast<size_t>(from)].Cluster);
+    int to = from + 1;
+    while (to < end && inlineTransform(glyphs[static_cast<size_t>(to)].Cluster) == t) to++;
+    transform = kept.Mul(t);
+    decorationRun(l, line, from, to, x, y, colour, style);
+    from = to;
+  }
+  transform = kept;
+}
+
+bool Painter::inlineTransforms() const {
+  if (inlineText == nullptr) return false;
+  auto moved = [](const auto& self, const node& n) -> bool {
+    for (const node* c = n.first; c != nullptr; c = c->next) {
+      if (!c->transform.IsIdentity() || c->translatePct[0] != 0 || c->translatePct[1] != 0) return true;
+      if (self(self, *c)) return true;
+    }
+    return false;
+  };
+  return moved(moved, *inlineText);
+}
+
+scene::Affine Painter::inlineTransform(int64_t at) const {
+  if (inlineText == nullptr) return {};
+  const node* owner = inlineText;
+  int64_t base = 0;
+  for (;;) {
+    const node* inside = nullptr;
+    for (const node* c = owner->first; c != nullptr; c = c->next) {
+      if (base + c->runes[0] <= at && at < base + c->runes[1]) {
+        inside = c;
+        break;
+      }
+    }
+    if (inside == nullptr) break;
+    base += inside->runes[0];
+    owner = inside;
+  }
+  if (owner == inlineText) return {};
+  std::optional<scene::Affine> inverse = inlineText->world.Inverse();
+  if (!inverse) return scene::Affine{0, 0, 0, 0, 0, 0, 0, 0, true};
+  scene::Affine relative = inverse->Mul(owner->world);
+  // The identity needs no transform at all.
+  if (relative.A == 1 && relative.B == 0 && relative.C == 0 && relative.D == 1 && relative.X == 0 &&
+      relative.Y == 0 && relative.G == 0 && relative.H == 0) {
+    return {};
+  }
+  return relative;
+}
+
+void Painter::moveGlyph(scene::Glyph& g, int64_t at) const {
+  if (!inlineMoved) return;
+  scene::Affine t = inlineTransform(at);
+  if (t.Set) g.Transform = t.Pixels(scale);
 }
 
 void Painter::Text(float x, float y, std::string_view str, float size, Color colour) {

@@ -54,8 +54,12 @@ void Painter::textStrokes(const text::Layout& l, const spanPaint* spans, float x
       float px = (x + g.X) * scale;
       if (glyphCulled(px, scale * (g.Size + g.Advance), width * scale)) continue;
       Color fill = spans != nullptr ? spans->color(at, colour) : colour;
-      text::GlyphImage img = ts.StrokeGlyph(g.Font, g.ID, scale, px, shadeOf(fill), opaque, width * scale);
-      if (img.OK) s->Glyphs.push_back(glyphRecord(img, px, baseline, stroke));
+      text::GlyphImage img =
+          ts.StrokeGlyph(g.Font, g.ID, scale, px, shadeOf(fill), opaque && !inlineMoved, width * scale);
+      if (!img.OK) continue;
+      scene::Glyph record = glyphRecord(img, px, baseline, stroke);
+      moveGlyph(record, g.Cluster);
+      s->Glyphs.push_back(record);
     }
   }
   glyphOp(first);
@@ -77,14 +81,17 @@ void Painter::textShadows(const text::Layout& l, const spanPaint* spans, float x
       // The glyph's line as the shadow moves and spreads it.
       float reach = 1.5f * shadow.blur;
       float top = y + shadow.y + line.Y;
-      if (!transform.Set && (top - reach > clip.Y + clip.H || top + line.Height + reach < clip.Y)) continue;
+      if (!transform.Set && !inlineMoved && (top - reach > clip.Y + clip.H || top + line.Height + reach < clip.Y)) continue;
       float px = (x + shadow.x + g.X) * scale;
       if (glyphCulled(px, scale * (g.Size + g.Advance), reach * scale)) continue;
       float baseline = ts.Baseline((y + shadow.y + line.Baseline) * scale);
       Color fill = spans != nullptr ? spans->color(at, colour) : colour;
-      text::GlyphImage img =
-          ts.ShadowGlyph(g.Font, g.ID, scale, px, shadeOf(fill), opaque, shadow.blur / 2 * scale);
-      if (img.OK) s->Glyphs.push_back(glyphRecord(img, px, baseline, shadow.color));
+      text::GlyphImage img = ts.ShadowGlyph(g.Font, g.ID, scale, px, shadeOf(fill),
+                                            opaque && !inlineMoved, shadow.blur / 2 * scale);
+      if (!img.OK) continue;
+      scene::Glyph record = glyphRecord(img, px, baseline, shadow.color);
+      moveGlyph(record, g.Cluster);
+      s->Glyphs.push_back(record);
     }
   }
   glyphOp(first);

@@ -185,6 +185,56 @@ TEST(TextStages, SpansPaintTheirOwnRuns) {
   EXPECT_EQ(colours(ops[2]), (std::vector<scene::Color>{red, red}));      // "cd" hidden
 }
 
+// Inline children moved by their own transforms carry their glyphs and
+// underlines with them.
+TEST(TextStages, InlineTransformsMoveTheirGlyphsAndDecorations) {
+  looseText t;
+  t.p.scale = 2;
+  std::shared_ptr<const text::Layout> l = t.layout("abcdef");
+  node para;
+  node link;
+  node inner;
+  para.first = &link;
+  link.first = &inner;
+  link.runes = {2, 6};  // "cdef" in the paragraph
+  inner.runes = {2, 4};  // "ef" in the link
+  link.Translate(10, 0);
+  link.world = scene::Translation(10, 0);
+  inner.world = scene::Translation(10, 5);
+  t.p.inlineText = &para;
+  EXPECT_TRUE(t.p.inlineTransforms());
+  EXPECT_FALSE(t.p.inlineTransform(1).Set);
+  EXPECT_EQ(t.p.inlineTransform(3), scene::Translation(10, 0));
+  EXPECT_EQ(t.p.inlineTransform(5), scene::Translation(10, 5));
+
+  textStyle style;
+  style.underline = true;
+  t.p.textForeground(*l, /*spans=*/nullptr, 0, 0, Color{0, 0, 0, 255}, style);
+  std::vector<const scene::Op*> ops = glyphOps(t.s);
+  ASSERT_EQ(ops.size(), 1u);
+  ASSERT_EQ(ops[0]->End - ops[0]->Start, 6);
+  std::vector<float> shifts;
+  for (int32_t i = ops[0]->Start; i < ops[0]->End; i++) {
+    const scene::Glyph& g = t.s.Glyphs[static_cast<size_t>(i)];
+    shifts.push_back(g.Transform.Set ? g.Transform.X : 0);
+  }
+  EXPECT_EQ(shifts, (std::vector<float>{0, 0, 20, 20, 20, 20}));  // in pixels at scale 2
+  // One underline a run of equal transforms, each under its run's transform.
+  std::vector<float> underlines;
+  for (const scene::Op& op : t.s.Ops) {
+    if (op.Kind == scene::OpKind::kFill) underlines.push_back(op.Transform.Set ? op.Transform.Y : 0);
+  }
+  EXPECT_EQ(underlines, (std::vector<float>{0, 0, 10}));
+  EXPECT_FALSE(t.p.transform.Set);
+
+  // A paragraph whose own world cannot be inverted collapses the glyphs.
+  para.world = scene::Scaling(0, 1);
+  scene::Affine collapsed = t.p.inlineTransform(3);
+  EXPECT_TRUE(collapsed.Set);
+  EXPECT_EQ(collapsed.A, 0);
+  EXPECT_EQ(collapsed.D, 0);
+}
+
 TEST(TextCalls, TextLineDrawsTheFirstLineColouredPerCluster) {
   looseText t;
   scene::Scene& s = t.s;
