@@ -99,6 +99,7 @@ void Painter::textShadows(const text::Layout& l, const spanPaint* spans, float x
 
 void Painter::textObjects(const text::Layout& l, const std::function<void(Painter&, int, Rect)>& fn,
                           float x, float y) {
+  scene::Affine kept = transform;
   std::vector<text::Span> spans;
   bool decoded = false;
   for (const text::Line& line : l.Lines) {
@@ -124,9 +125,12 @@ void Painter::textObjects(const text::Layout& l, const std::function<void(Painte
       }
       Rect box{x + g.X, y + line.Baseline - (height + shift), g.Advance,
                span != spans.end() ? height + descent : 0};
+      // The object moves with the inline element that holds it.
+      transform = kept.Mul(inlineTransform(g.Cluster));
       if (visible(box, 0)) fn(*this, static_cast<int>(g.Cluster), box);
     }
   }
+  transform = kept;
 }
 
 void Painter::batchAdd(glyphBatch& b, const text::Font* font, uint32_t id, float pen,
