@@ -2,18 +2,20 @@
 // The application runs over the macOS backend with the framework's window
 // layer and opens one window whose drawn content is a toolkit view (a sidebar
 // of rows with labels, a text block and a button, in real text from the Core
-// Text engine). Once the first frame is on screen it takes a screenshot and
-// the window's own capture, then plays a click, a wheel turn and typed keys
+// Text engine). Once a frame laid out from a committed layout is on screen
+// it takes a screenshot and the window's own capture and writes down where
+// its labels lie, then plays a click, a wheel turn and typed keys
 // through the X server (xdotool) and writes down every surface event that
 // reaches the window host. The test beside it runs this under Xvfb.
 //
-//   DISPLAY=:5 kuvo_surface_demo shot.xwd capture.rgba events.txt
+//   DISPLAY=:5 kuvo_surface_demo shot.xwd capture.rgba labels.txt events.txt
 
 #include <cstdio>
 #include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "base/context.h"
 #include "base/go.h"
@@ -56,8 +58,11 @@ class WatchedContent final : public orvo::ui::Content {
 
 class Demo {
  public:
-  Demo(std::string shot, std::string capture, std::string events)
-      : shot_(std::move(shot)), capture_(std::move(capture)), events_(std::move(events)) {}
+  Demo(std::string shot, std::string capture, std::string labels, std::string events)
+      : shot_(std::move(shot)),
+        capture_(std::move(capture)),
+        labels_(std::move(labels)),
+        events_(std::move(events)) {}
 
   // Main thread, once the application is ready.
   void open() {
@@ -67,8 +72,9 @@ class Demo {
     o.Y = kuvo::xwindows::kDemoY;
     o.Width = kuvo::xwindows::kDemoWidth;
     o.Height = kuvo::xwindows::kDemoHeight;
-    o.Content = std::make_shared<WatchedContent>(
-        kuvo::xwindows::DemoView, [this](const platform::SurfaceEvent& e) { seen(e); });
+    o.Content =
+        std::make_shared<WatchedContent>([this](orvo::ui::context& c) { view(c); },
+                                         [this](const platform::SurfaceEvent& e) { seen(e); });
     window_ = orvo::NewWindow(std::move(o));
     // The window shows once its content drew; the screenshot waits for both.
     window_->OnReadyToShow([this] {
@@ -90,6 +96,15 @@ class Demo {
     finish();
   }
 
+  // The first frame's layout is committed only after it drew, so the labels'
+  // boxes are known from the second frame on.
+  void view(orvo::ui::context& c) {
+    kuvo::xwindows::DemoView(c, laidOut_);
+    if (laidOut_.empty() || measured_) return;
+    measured_ = true;
+    orvo::App().post([this] { onScreen(); });
+  }
+
   void seen(const platform::SurfaceEvent& e) {
     if (!playing_ || e.Kind == platform::EventFrame) return;
     log_ << kuvo::xwindows::DescribeEvent(e) << "\n";
@@ -106,9 +121,14 @@ class Demo {
     }
   }
 
-  // The first frame is on screen: compare, then play input.
+  // A frame with known label boxes is on screen: compare, then play input.
   void onScreen() {
     if (!drawn_ || !visible_ || playing_ || done_) return;
+    if (!measured_) {
+      if (!redrawn_) window_->Invalidate();
+      redrawn_ = true;
+      return;
+    }
     standin::appkit::SyncDisplay();
     base::Command xwd{.Path = "xwd", .Args = {"-root", "-silent", "-out", shot_}};
     auto ran = base::Run(base::Background(), std::move(xwd));
@@ -121,6 +141,10 @@ class Demo {
     out.write(reinterpret_cast<const char*>(picture.Pixels.data()),
               static_cast<std::streamsize>(picture.Pixels.size()));
     if (!out) return fail("cannot write the capture");
+    std::ofstream boxes(labels_);
+    for (const kuvo::xwindows::LabelBox& box : laidOut_)
+      boxes << kuvo::xwindows::DescribeLabel(box) << "\n";
+    if (!boxes) return fail("cannot write the labels");
     log_.open(events_);
     playing_ = true;
     // The script's task touches nothing after this post, and the program
@@ -142,11 +166,14 @@ class Demo {
     orvo::App().Quit();
   }
 
-  std::string shot_, capture_, events_;
+  std::string shot_, capture_, labels_, events_;
   std::shared_ptr<orvo::Window> window_;
+  std::vector<kuvo::xwindows::LabelBox> laidOut_;
   std::ofstream log_;
   bool drawn_ = false;
   bool visible_ = false;
+  bool redrawn_ = false;
+  bool measured_ = false;
   bool playing_ = false;
   bool scriptDone_ = false;
   bool eventsSeen_ = false;
@@ -159,8 +186,8 @@ class Demo {
 
 int main(int argc, char** argv) {
   orvo::InitProcess(argc, argv);
-  if (argc != 4) {
-    std::fprintf(stderr, "usage: kuvo_surface_demo SHOT.xwd CAPTURE.rgba EVENTS.txt\n");
+  if (argc != 5) {
+    std::fprintf(stderr, "usage: kuvo_surface_demo SHOT.xwd CAPTURE.rgba LABELS.txt EVENTS.txt\n");
     return 2;
   }
   if (!standin::appkit::HasDisplay()) {
@@ -172,7 +199,7 @@ int main(int argc, char** argv) {
   orvo::Application& app = orvo::App();
   app.useWindowLayer(windows);
   app.SetName("Surface");
-  Demo demo(argv[1], argv[2], argv[3]);
+  Demo demo(argv[1], argv[2], argv[3], argv[4]);
   app.WhenReady([&demo] { demo.open(); });
   if (base::Result<void> ran = app.Run(); !ran) {
     std::fprintf(stderr, "kuvo_surface_demo: %s\n", ran.error().Message().c_str());

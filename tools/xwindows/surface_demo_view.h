@@ -1,10 +1,12 @@
 #pragma once
 
 // What kuvo_surface_demo shows and plays: the toolkit view of its window,
-// the window's place, the X input script, and the one-line form in which it
-// writes each surface event down ("kind=3 x=150 y=172 button=0 ...").
+// the window's place, the X input script, and the one-line forms in which it
+// writes each surface event down ("kind=3 x=150 y=172 button=0 ...") and
+// each label's laid-out box ("dark=1 x=200 y=120 w=188 h=27").
 
 #include <string>
+#include <vector>
 
 namespace orvo::platform {
 struct SurfaceEvent;
@@ -27,10 +29,20 @@ inline constexpr int kTitleBar = 28;
 inline constexpr int kClickX = 150;
 inline constexpr int kClickY = 172;
 
-// A sidebar of labelled rows, a block of text and a button.
-void DemoView(orvo::ui::context& c);
+// A label's box in the content's points, and whether its text is dark on a
+// light ground (the button's is light on blue).
+struct LabelBox {
+  bool Dark = true;
+  float X = 0, Y = 0, W = 0, H = 0;
+};
+
+// A sidebar of labelled rows, a block of text and a button. Every label's
+// box from the last committed layout goes into laidOut; it is left empty
+// while some label has not been laid out yet.
+void DemoView(orvo::ui::context& c, std::vector<LabelBox>& laidOut);
 
 std::string DescribeEvent(const orvo::platform::SurfaceEvent& e);
+std::string DescribeLabel(const LabelBox& box);
 
 // Through xdotool: a click at (kClickX, kClickY), one wheel notch down, the
 // letter a typed, and Control+C pressed and let go. False when a step fails.

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
+#include <cmath>
 #include <cstdio>
 #include <map>
 #include <sstream>
@@ -133,10 +136,10 @@ TEST(XwindowsDemo, ScreenshotsShowTheWindowsWhereTheContractPutThem) {
   EXPECT_EQ(closedShot->Pixel(525, 575), kBlack);
 }
 
-// One written-down surface event: its fields by name.
+// One written-down record (a surface event, a label's box): its fields by name.
 using Fields = std::map<std::string, std::string>;
 
-std::vector<Fields> readEvents(const std::string& text) {
+std::vector<Fields> readRecords(const std::string& text) {
   std::vector<Fields> events;
   std::istringstream lines(text);
   for (std::string line; std::getline(lines, line);) {
@@ -159,6 +162,60 @@ const Fields* findKind(const std::vector<Fields>& events, int kind, std::size_t&
   return nullptr;
 }
 
+// A label's laid-out box in screen pixels, a pixel wider on each side for
+// antialiased ink that spills over.
+struct ScreenBox {
+  bool dark = true;
+  int left = 0, top = 0, right = 0, bottom = 0;
+  bool contains(int x, int y) const { return left <= x && x < right && top <= y && y < bottom; }
+};
+
+ScreenBox screenBox(const Fields& label) {
+  auto at = [&](const char* name) { return std::stod(label.at(name)); };
+  int x = kDemoX, y = kDemoY + kTitleBar;
+  return {.dark = label.at("dark") == "1",
+          .left = x + int(std::floor(at("x"))) - 1,
+          .top = y + int(std::floor(at("y"))) - 1,
+          .right = x + int(std::ceil(at("x") + at("w"))) + 1,
+          .bottom = y + int(std::ceil(at("y") + at("h"))) + 1};
+}
+
+// Text in real glyphs: every label holds ink (dark on the light ground, light
+// on the button's blue), and no dark pixel of the content lies outside the
+// dark labels.
+void expectGlyphsInLabelsOnly(const XwdImage& screen, const std::vector<Fields>& labels, int width,
+                              int height) {
+  auto channels = [&](int x, int y) {
+    std::uint32_t p = screen.Pixel(x, y);
+    return std::array<int, 3>{int(p >> 16 & 0xff), int(p >> 8 & 0xff), int(p & 0xff)};
+  };
+  auto dark = [&](int x, int y) {
+    return std::ranges::all_of(channels(x, y), [](int c) { return c < 160; });
+  };
+  auto light = [&](int x, int y) {
+    return std::ranges::all_of(channels(x, y), [](int c) { return c > 200; });
+  };
+  std::vector<ScreenBox> boxes;
+  for (const Fields& label : labels) boxes.push_back(screenBox(label));
+  ASSERT_EQ(boxes.size(), 7u) << "four rows, a heading, a paragraph and the button's label";
+  for (const ScreenBox& box : boxes) {
+    int ink = 0;
+    for (int y = box.top; y < box.bottom; ++y)
+      for (int x = box.left; x < box.right; ++x) ink += box.dark ? dark(x, y) : light(x, y);
+    // A short word at 14 points covers well over this many pixels.
+    EXPECT_GT(ink, 40) << "no glyphs in the label at " << box.left << "," << box.top;
+  }
+  int stray = 0;
+  for (int y = kDemoY + kTitleBar; y < kDemoY + kTitleBar + height; ++y) {
+    for (int x = kDemoX; x < kDemoX + width; ++x) {
+      if (!dark(x, y)) continue;
+      stray += std::ranges::none_of(boxes,
+                                    [&](const ScreenBox& b) { return b.dark && b.contains(x, y); });
+    }
+  }
+  EXPECT_EQ(stray, 0) << "dark pixels outside the labels";
+}
+
 TEST(SurfaceDemo, TheScreenShowsTheWindowsCaptureAndXInputArrivesAsSurfaceEvents) {
   if (!base::LookPath("Xvfb") || !base::LookPath("xwd") || !base::LookPath("xdotool")) {
     GTEST_SKIP() << "Xvfb, xwd or xdotool is absent";
@@ -167,9 +224,9 @@ TEST(SurfaceDemo, TheScreenShowsTheWindowsCaptureAndXInputArrivesAsSurfaceEvents
   ASSERT_NE(xvfb, nullptr) << "Xvfb did not start";
   std::string dir = ::testing::TempDir();
   std::string shot = dir + "/surface_shot.xwd", capture = dir + "/surface_capture.rgba",
-              events = dir + "/surface_events.txt";
+              labels = dir + "/surface_labels.txt", events = dir + "/surface_events.txt";
   base::Command demo{.Path = SURFACE_DEMO,
-                     .Args = {shot, capture, events},
+                     .Args = {shot, capture, labels, events},
                      .Env = base::Environment::InheritWith({"DISPLAY=" + xvfb->Display()}),
                      .Stderr = base::Output::Inherit()};
   // Input that never arrives would keep the demo waiting; the limit ends it.
@@ -203,9 +260,10 @@ TEST(SurfaceDemo, TheScreenShowsTheWindowsCaptureAndXInputArrivesAsSurfaceEvents
   }
   EXPECT_EQ(differing, 0);
   EXPECT_GT(button, 1000);
+  expectGlyphsInLabelsOnly(*screen, readRecords(*base::ReadFile(labels)), width, height);
 
   // The click, the wheel notch and the keys, as the window host saw them.
-  std::vector<Fields> seen = readEvents(*base::ReadFile(events));
+  std::vector<Fields> seen = readRecords(*base::ReadFile(events));
   std::size_t at = 0;
   const Fields* press = findKind(seen, 3, at);
   ASSERT_NE(press, nullptr);
