@@ -5,9 +5,11 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <map>
+#include <optional>
 #include <sstream>
 #include <thread>
 
@@ -72,8 +74,12 @@ class Xvfb {
       raw->process_->Wait();
       raw->display_->Put("");
     });
-    x->number_ = x->display_->Take();
-    if (x->number_.empty()) return nullptr;
+    // A server that neither gets ready nor ends is given up on.
+    auto [limited, cancel] = base::WithTimeout(base::Background(), std::chrono::seconds(20));
+    std::optional<std::string> number = x->display_->Take(limited);
+    cancel();
+    if (!number || number->empty()) return nullptr;
+    x->number_ = *number;
     return x;
   }
 
@@ -91,6 +97,20 @@ class Xvfb {
   std::thread watcher_;
   std::string number_;
 };
+
+// Runs a demo on the display. A demo that hangs (input that never arrives,
+// an X server that stops answering) is ended by the time limit.
+base::Result<base::ProcessResult> runDemo(const Xvfb& xvfb, const char* path,
+                                          std::vector<std::string> args) {
+  base::Command demo{.Path = path,
+                     .Args = std::move(args),
+                     .Env = base::Environment::InheritWith({"DISPLAY=" + xvfb.Display()}),
+                     .Stderr = base::Output::Inherit()};
+  auto [limited, cancel] = base::WithTimeout(base::Background(), std::chrono::seconds(60));
+  auto ran = base::Run(limited, std::move(demo));
+  cancel();
+  return ran;
+}
 
 constexpr std::uint32_t kRed = 0xff0000, kBlue = 0x0000ff, kBlack = 0x000000;
 
@@ -112,11 +132,7 @@ TEST(XwindowsDemo, ScreenshotsShowTheWindowsWhereTheContractPutThem) {
   ASSERT_NE(xvfb, nullptr) << "Xvfb did not start";
   std::string dir = ::testing::TempDir();
   std::string moved = dir + "/xwindows_moved.xwd", closed = dir + "/xwindows_closed.xwd";
-  base::Command demo{.Path = XWINDOWS_DEMO,
-                     .Args = {moved, closed},
-                     .Env = base::Environment::InheritWith({"DISPLAY=" + xvfb->Display()}),
-                     .Stderr = base::Output::Inherit()};
-  auto ran = base::Run(base::Background(), std::move(demo));
+  auto ran = runDemo(*xvfb, XWINDOWS_DEMO, {moved, closed});
   ASSERT_TRUE(ran);
   ASSERT_FALSE(ran->Err()) << ran->Err().Message();
 
@@ -225,14 +241,7 @@ TEST(SurfaceDemo, TheScreenShowsTheWindowsCaptureAndXInputArrivesAsSurfaceEvents
   std::string dir = ::testing::TempDir();
   std::string shot = dir + "/surface_shot.xwd", capture = dir + "/surface_capture.rgba",
               labels = dir + "/surface_labels.txt", events = dir + "/surface_events.txt";
-  base::Command demo{.Path = SURFACE_DEMO,
-                     .Args = {shot, capture, labels, events},
-                     .Env = base::Environment::InheritWith({"DISPLAY=" + xvfb->Display()}),
-                     .Stderr = base::Output::Inherit()};
-  // Input that never arrives would keep the demo waiting; the limit ends it.
-  auto [limited, cancel] = base::WithTimeout(base::Background(), std::chrono::seconds(60));
-  auto ran = base::Run(limited, std::move(demo));
-  cancel();
+  auto ran = runDemo(*xvfb, SURFACE_DEMO, {shot, capture, labels, events});
   ASSERT_TRUE(ran);
   ASSERT_FALSE(ran->Err()) << ran->Err().Message();
 
