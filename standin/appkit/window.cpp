@@ -270,11 +270,13 @@ void OrderWindow(WindowObject& w, std::int64_t place, std::int64_t) {
   }
   w.visible = true;
   w.miniaturized = false;
-  OnX(w, [&](X11Display& d) { d.Map(w.x); });
   // An unmapped X window keeps nothing drawn into it: the frame presented
   // while hidden goes up again now rather than on the Expose that follows,
   // which is late for a screenshot taken as the window shows.
-  RepaintWindow(w.AsId());
+  OnX(w, [&](X11Display& d) {
+    d.Map(w.x);
+    RepaintWindow(w.AsId());
+  });
 }
 
 void OrderFront(WindowObject& w, Id) { Send<void>(w.AsId(), "orderWindow:relativeTo:", Word{1}, Word{0}); }
@@ -336,8 +338,10 @@ void Deminiaturize(WindowObject& w, Id) {
   if (!w.miniaturized) return;
   w.miniaturized = false;
   if (w.visible) {
-    OnX(w, [&](X11Display& d) { d.Map(w.x); });
-    RepaintWindow(w.AsId());
+    OnX(w, [&](X11Display& d) {
+      d.Map(w.x);
+      RepaintWindow(w.AsId());
+    });
   }
   Tell(w, "windowDidDeminiaturize:", "NSWindowDidDeminiaturizeNotification");
 }
