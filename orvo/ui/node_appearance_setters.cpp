@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "orvo/ui/context.h"
+#include "orvo/ui/paint.h"
 
 namespace orvo::ui {
 namespace {
@@ -183,13 +184,13 @@ node* node::FocusRing(bool shown) {
 
 node* node::FocusRingOffset(float v) {
   ringOffset = v;
-  ringSet |= 1;
+  ringSet |= kRingOffsetSet;
   return this;
 }
 
 node* node::FocusRingColor(Color color) {
   ringColor = color;
-  ringSet |= 2;
+  ringSet |= kRingColorSet;
   return this;
 }
 
@@ -266,6 +267,7 @@ node* node::DrawOver(drawFn fn) {
 
 node* node::DrawObjects(drawObjectFn fn) {
   objectFn = std::move(fn);
+  installTextObjects();
   return this;
 }
 
