@@ -59,13 +59,16 @@ void backgroundPaint(engine& rt, node* root, float w, float h, float scale);
 std::unique_ptr<engine> testRuntime(viewFn view, recordingHost& host);
 
 // A fixture with an engine over a recording host whose view counts its
-// builds and runs `build` when set.
+// builds and runs `build` when set, on a root without a background.
 class frameFixture : public ::testing::Test {
  protected:
   void SetUp() override {
     rt = testRuntime(
         [this](context& c) {
           views++;
+          // The root drops the theme's background, so that display lists
+          // hold only what a test builds.
+          c.root->bg = Color{};
           if (build) build(c);
         },
         host);

@@ -1,0 +1,100 @@
+#pragma once
+
+// What the generated public interface (api_gen.cpp) is made of: the
+// constructor bracket, the same-window rule for element arguments, and the
+// internal builders of the constructors. Private to the toolkit: views use
+// api_gen.h.
+//
+// Thread contract: main (UI) thread only.
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <tuple>
+#include <vector>
+
+#include "orvo/ui/direction.h"
+#include "orvo/ui/element.h"
+#include "orvo/ui/runtime.h"
+#include "orvo/ui/value_input.h"
+#include "base/error.h"
+
+namespace orvo::ui {
+
+struct node;
+class context;
+
+// Accessibility roles of the toolkit's own widgets, beside the core's.
+inline constexpr uint16_t kRoleButton = 1;
+inline constexpr uint16_t kRoleCheckBox = 2;
+inline constexpr uint16_t kRoleSwitch = 3;
+inline constexpr uint16_t kRoleProgressBar = 9;
+inline constexpr uint16_t kRoleSeparator = 16;
+
+// The node of an element passed to an operation of receiver: only an
+// element of the receiver's own window counts; any other is none.
+node* nodeFor(const node* receiver, const Element& e);
+
+// The constructor bracket: nothing (the zero Element) when the context is
+// not usable; else builds with the build depth raised, ends the build
+// (applying what became ready) and returns the new element.
+template <class Build>
+Element construct(const Context& ctx, Build&& build) {
+  engine* rt = ctx.usable();
+  if (rt == nullptr) return Element();
+  rt->building++;
+  node* n = build(rt->c);
+  endBuild(*rt);
+  return Element::of(n);
+}
+
+// The builders of the constructors; each makes one element (with its
+// children) under the current parent and returns it.
+node* buildBox(context& c);
+node* buildRow(context& c);
+node* buildGrid(context& c);
+node* buildScroll(context& c, bool vertical, bool horizontal);
+node* buildSpacer(context& c);
+node* buildDivider(context& c);
+node* buildText(context& c, std::string_view text);
+node* buildButtonBase(context& c);
+node* buildButton(context& c, std::string_view label, bool primary);
+node* buildCheckbox(context& c, bool* value, std::string_view label);
+node* buildSwitch(context& c, bool* value);
+node* buildProgress(context& c, double value);
+
+// Node-level operations of the generated setters that the node itself does
+// not offer.
+void setZIndex(node& n, int64_t z);
+void setScrollSnap(node& n, uint8_t mode);
+void setSnapAlign(node& n, uint8_t align, bool horizontal, bool vertical);
+void setObjectPosition(node& n, float x, float y);
+void setRowWidth(node& n, float width);
+void setSelectable(node& n, bool selectable);
+void addControls(node& n, node* other);
+void setRange(node& n, double min, double max, double value);
+void setStep(node& n, double step);
+
+// The answers of the generated queries (api_queries.cpp).
+bool askDoubleClicked(node& n);
+bool askRightClicked(node& n);
+bool askHovered(node& n);
+bool askPressed(node& n);
+std::tuple<float, float, bool> askPointerPosition(node& n);
+bool askFocused(node& n);
+bool askFocusWithin(node& n);
+std::tuple<float, float, bool> askDragged(node& n);
+std::vector<std::string> askDroppedFiles(node& n);
+bool askInView(node& n);
+scene::Rect askLayoutBounds(node& n);
+
+// The Context accessors that are more than one call (api_context.cpp).
+void setTheme(engine& rt, const Theme* theme);
+Direction passDirection(const context& c);
+bool windowActive(engine& rt);
+void announce(engine& rt, std::string_view text);
+void writeClipboardThen(engine& rt, std::string_view text, std::function<void(base::Error)> done);
+void openURLThen(engine& rt, std::string_view url, std::function<void(base::Error)> done);
+
+}  // namespace orvo::ui
