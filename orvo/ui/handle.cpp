@@ -163,7 +163,13 @@ void applyFocusRequests(engine& rt) {
     if (n != nullptr) b->id = n->id;
     if (!b->requested) continue;
     if (n == nullptr || n->c->rt != &rt || n->st == nullptr || rt.closed) continue;
-    if (disabledNow(*n)) continue;
+    if (disabledNow(*n)) {
+      // Enabled in this pass but still committed as disabled: the request
+      // can be applied once the next frame has committed it, so one more
+      // frame is asked for rather than waiting for unrelated input.
+      if (!n->IsDisabled()) rt.animating = true;
+      continue;
+    }
     b->requested = false;
     b->id = n->id;
     if (rt.focused == n->id) continue;
