@@ -11,6 +11,7 @@
 #include "orvo/ui/api_test_support.h"
 #include "orvo/ui/local_values.h"
 #include "orvo/ui/node.h"
+#include "orvo/ui/view.h"
 #include "base/context.h"
 #include "base/process.h"
 
@@ -113,6 +114,26 @@ TEST_F(ElementShapes, LocalOnTheZeroElementCallsNoInitialiser) {
   view = [&](Context&) { EXPECT_EQ(Local<int>(Element(), "k", [&] { called = true; return 1; }), nullptr); };
   frame();
   EXPECT_FALSE(called);
+}
+
+}  // namespace
+}  // namespace orvo::ui
+
+namespace orvo::ui {
+namespace {
+
+TEST(ApiGen, ViewHandsTheWindowsContextToTheFunction) {
+  frametest::recordingHost host;
+  int built = 0;
+  Content content = View([&](Context& ctx) {
+    EXPECT_TRUE(ctx.Valid());
+    EXPECT_TRUE(Textf(ctx, "{} of {}", 1, 2).Valid());
+    built++;
+  });
+  std::unique_ptr<engine> rt = frametest::testRuntime(content.view, host);
+  rt->runFrame();
+  EXPECT_EQ(built, 1);
+  rt->close();
 }
 
 }  // namespace
