@@ -95,7 +95,7 @@ node* buildButton(context& c, std::string_view label, bool primary) {
   const Theme& t = passTheme(c);
   node* n = buildButtonBase(c);
   n->PaddingY(t.Space(1.5f))->PaddingX(t.Space(3))->Radius({t.Radius})->Label(label);
-  Color fill = primary ? t.Accent : t.Surface;
+  Color fill = primary ? passAccent(c) : t.Surface;
   if (pressedNow(*n) && !n->IsDisabled()) {
     fill = primary ? t.AccentPressed : t.SurfacePressed;
   } else if (hovered(c, *n) && !n->IsDisabled()) {
@@ -116,7 +116,7 @@ node* buildCheckbox(context& c, bool* value, std::string_view label) {
   c.Children(n, [&] {
     node* box = c.newElement(Kind::kBox)->Size(kCheckSize, kCheckSize)->Radius({kCheckRadius})->Center();
     if (on) {
-      box->Background(t.Accent);
+      box->Background(passAccent(c));
       c.Children(box, [&] { c.newElement(Kind::kBox)->Size(kCheckSize / 2, kCheckSize / 2)->Radius({1})->Background(t.AccentText); });
     } else {
       box->Background(t.Surface)->Border(1, t.Border);
@@ -133,7 +133,7 @@ node* buildSwitch(context& c, bool* value) {
   bool on = value != nullptr && *value;
   node* n = buildButtonBase(c)->Size(kSwitchWidth, kSwitchHeight)->Radius({kSwitchHeight / 2});
   n->Justify(on ? kAlignEnd : kAlignStart)->PaddingX((kSwitchHeight - kKnobSize) / 2);
-  n->Background(on ? t.Accent : t.Border);
+  n->Background(on ? passAccent(c) : t.Border);
   n->role = kRoleSwitch;
   n->checked = on ? kChecked : 1;
   c.Children(n, [&] {
@@ -152,7 +152,7 @@ node* buildProgress(context& c, double value) {
   n->role = kRoleProgressBar;
   n->range = {0, 1, v};
   n->hasRange = true;
-  c.Children(n, [&] { c.newElement(Kind::kBox)->WidthPercent(static_cast<float>(v * 100))->FillHeight()->Background(t.Accent); });
+  c.Children(n, [&] { c.newElement(Kind::kBox)->WidthPercent(static_cast<float>(v * 100))->FillHeight()->Background(passAccent(c)); });
   return n;
 }
 

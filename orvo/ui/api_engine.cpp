@@ -1,6 +1,7 @@
 // The engine's side of the public interface: the theme each pass starts
 // with and the window's cached appearance and preferences.
 
+#include "orvo/ui/api_support.h"
 #include "orvo/ui/direction.h"
 #include "orvo/ui/node.h"
 #include "orvo/ui/runtime.h"
@@ -24,11 +25,19 @@ bool engine::isDark() {
 }
 
 void engine::startPassTheme() {
-  if (!themeSet) {
+  // The built-in theme is rebuilt only when the appearance or the
+  // preferences have to be asked again (first use, or a theme change).
+  if (!themeSet && (!darkKnown || !prefsKnown)) {
     windowTheme = isDark() ? DarkTheme() : LightTheme();
     windowTheme.follow(preferences());
   }
   passTheme = windowTheme;
+}
+
+Color passAccent(context& c) {
+  const Theme& t = c.rt->passTheme;
+  if (t.Accent == t.InactiveAccent || windowActive(*c.rt)) return t.Accent;
+  return t.inactiveAccent();
 }
 
 // Gives the root the theme's background, text colour and font.

@@ -1700,6 +1700,12 @@ Element Context::Root() const {
   return Element::of(rt->c.root);
 }
 
+bool Context::Shortcut(platform::Modifiers mods, platform::Key key) const {
+  engine* rt = usable();
+  if (rt == nullptr) return {};
+  return windowShortcut(*rt, mods, key);
+}
+
 bool Context::ShortcutRepeated() const {
   engine* rt = usable();
   if (rt == nullptr) return {};

@@ -89,6 +89,11 @@ std::vector<std::string> askDroppedFiles(node& n);
 bool askInView(node& n);
 scene::Rect askLayoutBounds(node& n);
 
+// The accent that themed widgets draw with: the pass theme's, or its
+// inactive accent while the window is not active (which marks that the view
+// read the window's activity).
+Color passAccent(context& c);
+
 // The Context accessors that are more than one call (api_context.cpp).
 void setTheme(engine& rt, const Theme* theme);
 Direction passDirection(const context& c);

@@ -338,6 +338,7 @@ void engine::close() {
     for (closeFn& fn : owned->closes) closeQueue_.push_back(std::move(fn));
     owned->closes.clear();
   }
+  if (steps.releaseCloses != nullptr) steps.releaseCloses(*this);
   closeDropped();
   view = [](context&) {};
   scene.Reset(0, 0, scene::Color{});

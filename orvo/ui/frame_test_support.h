@@ -32,10 +32,12 @@ class recordingHost : public host {
   std::string locale() override { return "en"; }
   platform::Preferences preferences() override { return {}; }
   void invalidate() override { invalidations++; }
+  bool active() override { return isActive; }
 
   surfaceSize windowSize{400, 300, 2};
   TitleBar bar;
   bool dark = false;
+  bool isActive = true;
   int presents = 0;
   size_t lastOps = 0;  // operations in the last presented display list
   std::vector<Rect> maximizeButtons;

@@ -103,3 +103,41 @@ TEST_F(LocalValues, ClosingTheWindowClosesEveryValueOnce) {
 
 }  // namespace
 }  // namespace orvo::ui
+
+namespace orvo::ui {
+namespace {
+
+// Stands in for the motion layer's exit transitions: it holds the closes
+// of every dropped state until the engine closes.
+std::vector<closeFn>* held = nullptr;
+void holdAll(engine&, state& st) {
+  for (closeFn& fn : st.closes) held->push_back(std::move(fn));
+  st.closes.clear();
+}
+void releaseAll(engine& rt) {
+  for (closeFn& fn : *held) rt.pendingCloses().push_back(std::move(fn));
+  held->clear();
+}
+
+TEST_F(LocalValues, ValuesHeldForAnExitCloseFirstWhenTheWindowCloses) {
+  std::vector<closeFn> holding;
+  held = &holding;
+  rt->steps.holdCloses = &holdAll;
+  rt->steps.releaseCloses = &releaseAll;
+  bool leaving = true;
+  view = [&](Context& ctx) {
+    Local<closer>(Box(ctx), "stays", [&] { return closer{&closed, "stays"}; });
+    if (leaving) Local<closer>(Box(ctx), "leaves", [&] { return closer{&closed, "leaves"}; });
+  };
+  frame();
+  leaving = false;
+  frame();
+  EXPECT_TRUE(closed.empty()) << "still shown leaving";
+  EXPECT_EQ(holding.size(), 1u);
+  rt->close();
+  EXPECT_EQ(closed, (std::vector<std::string>{"leaves", "stays"}));
+  held = nullptr;
+}
+
+}  // namespace
+}  // namespace orvo::ui

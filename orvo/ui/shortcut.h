@@ -8,6 +8,7 @@
 
 namespace orvo::ui {
 
+class engine;
 struct node;
 
 // Registers the chord for n (when enabled) for the next frame's key routing
@@ -15,5 +16,11 @@ struct node;
 // is used up, consumes the pass and records whether it came from a key
 // repeat. Pending value inputs are applied first.
 bool shortcut(node& n, platform::Modifiers mods, platform::Key key);
+
+// The window-level shortcut of a build pass: not registered (false) while a
+// modal is active and the element being built into is outside it, or in
+// inert content; otherwise registered under id 0 and reported like an
+// element's.
+bool windowShortcut(engine& rt, platform::Modifiers mods, platform::Key key);
 
 }  // namespace orvo::ui
