@@ -58,6 +58,7 @@ node* buildGrid(context& c) { return c.newElement(Kind::kBox)->Grid(); }
 node* buildScroll(context& c, bool vertical, bool horizontal) {
   node* n = c.newElement(Kind::kBox);
   if (horizontal && !vertical) n->Row();
+  n->flags |= kFlagTracksHover;
   if (vertical) n->flags |= kFlagScrollY;
   if (horizontal) n->flags |= kFlagScrollX;
   return n;
@@ -86,7 +87,7 @@ node* buildText(context& c, std::string_view text) {
 
 node* buildButtonBase(context& c) {
   node* n = c.newElement(Kind::kBox)->Row()->Justify(kAlignCenter)->AlignItems(kAlignCenter)->Shrink(0);
-  n->flags |= kFlagPressTarget | kFlagFocusable;
+  n->flags |= kFlagPressTarget | kFlagFocusable | kFlagTracksHover;
   n->role = kRoleButton;
   return n;
 }
@@ -193,14 +194,10 @@ void setSelectable(node& n, bool selectable) {
   if (n.parent != nullptr && n.parent->kind == Kind::kText) return;
   if (selectable) {
     if (n.kind != Kind::kBox && n.kind != Kind::kText) return;
-    n.selectable = true;
-    n.unselectable = false;
-    n.flags |= kFlagSelectableText;
+    n.flags = (n.flags | kFlagSelectableText) & ~kFlagUnselectable;
     return;
   }
-  n.unselectable = true;
-  n.selectable = false;
-  n.flags &= ~kFlagSelectableText;
+  n.flags = (n.flags | kFlagUnselectable) & ~kFlagSelectableText;
 }
 
 void addControls(node& n, node* other) {

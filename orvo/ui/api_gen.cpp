@@ -1775,7 +1775,7 @@ void Context::WriteClipboardThen(std::string_view text, std::function<void(base:
 void Context::OpenURL(std::string_view url) const {
   engine* rt = usable();
   if (rt == nullptr) return;
-  rt->host->openURL(std::string(url), nullptr);
+  rt->host->openURL(std::string(url), /*done=*/nullptr);
 }
 
 void Context::OpenURLThen(std::string_view url, std::function<void(base::Error)> done) const {

@@ -22,36 +22,46 @@ bool pointerInside(const engine& rt, const state& st) {
   return at.X >= 0 && at.Y >= 0 && at.X < st.w && at.Y < st.h;
 }
 
+// A click count of the state, reported once the pending inputs are applied;
+// asking marks the element clickable and a reported click consumes the pass.
+bool askCounted(node& n, int state::*count) {
+  engine* rt = engineOf(n);
+  if (rt == nullptr) return false;
+  finalizeInputs(*rt, /*force=*/false);
+  n.flags |= kFlagPressTarget;
+  if (n.IsDisabled() || n.st->*count <= 0) return false;
+  rt->consumed = true;
+  return true;
+}
+
+}  // namespace
+
 const state* stateById(const engine& rt, uint64_t id) {
   auto found = rt.states.find(id);
   return found == rt.states.end() ? nullptr : found->second.get();
 }
 
-}  // namespace
-
-bool askDoubleClicked(node& n) {
-  engine* rt = engineOf(n);
-  if (rt == nullptr) return false;
-  finalizeInputs(*rt, /*force=*/false);
-  n.flags |= kFlagPressTarget;
-  if (n.IsDisabled() || n.st->doubleClicks <= 0) return false;
-  rt->consumed = true;
-  return true;
+bool focusWithin(const engine& rt, uint64_t id) {
+  // Committed parent ids lead upwards from the focused element; the walk is
+  // bounded by the number of states so that a broken chain cannot loop.
+  const state* at = stateById(rt, rt.focused);
+  for (size_t steps = 0; at != nullptr && steps <= rt.states.size(); steps++) {
+    if (at->id == id) return true;
+    if (at->parent == 0) return false;
+    at = stateById(rt, at->parent);
+  }
+  return false;
 }
 
-bool askRightClicked(node& n) {
-  engine* rt = engineOf(n);
-  if (rt == nullptr) return false;
-  finalizeInputs(*rt, /*force=*/false);
-  n.flags |= kFlagPressTarget;
-  if (n.IsDisabled() || n.st->rightClicks <= 0) return false;
-  rt->consumed = true;
-  return true;
-}
+bool askDoubleClicked(node& n) { return askCounted(n, &state::doubleClicks); }
+
+bool askRightClicked(node& n) { return askCounted(n, &state::rightClicks); }
 
 bool askHovered(node& n) {
   engine* rt = engineOf(n);
-  if (rt == nullptr || n.IsDisabled()) return false;
+  if (rt == nullptr) return false;
+  n.flags |= kFlagTracksHover;
+  if (n.IsDisabled()) return false;
   // While another element holds a press, only the element under the
   // pointer counts as hovered.
   if (rt->pressed != nullptr && rt->pressed != n.st) return pointerInside(*rt, *n.st);
@@ -61,13 +71,14 @@ bool askHovered(node& n) {
 bool askPressed(node& n) {
   engine* rt = engineOf(n);
   if (rt == nullptr) return false;
-  n.flags |= kFlagPressTarget;
+  n.flags |= kFlagPressTarget | kFlagTracksHover;
   return n.st->pressed && !n.IsDisabled() && pointerInside(*rt, *n.st);
 }
 
 std::tuple<float, float, bool> askPointerPosition(node& n) {
   engine* rt = engineOf(n);
   if (rt == nullptr) return {0, 0, false};
+  n.flags |= kFlagTracksPointer;
   scene::Vec2 at = n.st->local(rt->pointerX, rt->pointerY);
   return {at.X, at.Y, pointerInside(*rt, *n.st)};
 }
@@ -83,15 +94,7 @@ bool askFocusWithin(node& n) {
   engine* rt = engineOf(n);
   if (rt == nullptr || rt->focused == 0) return false;
   rt->withinRead = true;
-  // Committed parent ids lead upwards; the walk is bounded by the number of
-  // states so that a broken chain cannot loop.
-  const state* at = stateById(*rt, rt->focused);
-  for (size_t steps = 0; at != nullptr && steps <= rt->states.size(); steps++) {
-    if (at->id == n.id) return true;
-    if (at->parent == 0) return false;
-    at = stateById(*rt, at->parent);
-  }
-  return false;
+  return focusWithin(*rt, n.id);
 }
 
 std::tuple<float, float, bool> askDragged(node& n) {
@@ -105,7 +108,9 @@ std::tuple<float, float, bool> askDragged(node& n) {
 
 std::vector<std::string> askDroppedFiles(node& n) {
   engine* rt = engineOf(n);
-  if (rt == nullptr || n.st->dropped.empty()) return {};
+  if (rt == nullptr) return {};
+  n.flags |= kFlagFileDrop;
+  if (n.st->dropped.empty()) return {};
   rt->consumed = true;
   return n.st->dropped;
 }

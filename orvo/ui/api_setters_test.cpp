@@ -181,6 +181,9 @@ TEST_F(Setters, SelectableOnlyOutsideText) {
     EXPECT_NE(outer.node()->flags & kFlagSelectableText, 0u);
     outer.Unselectable();
     EXPECT_EQ(outer.node()->flags & kFlagSelectableText, 0u);
+    EXPECT_NE(outer.node()->flags & kFlagUnselectable, 0u);
+    outer.Selectable();
+    EXPECT_EQ(outer.node()->flags & kFlagUnselectable, 0u) << "each undoes the other";
   };
   frame();
 }

@@ -76,6 +76,12 @@ void addControls(node& n, node* other);
 void setRange(node& n, double min, double max, double value);
 void setStep(node& n, double step);
 
+// The committed state of id in rt, or null.
+const state* stateById(const engine& rt, uint64_t id);
+// Whether rt's focused element is id or lies inside it, by the committed
+// parent ids.
+bool focusWithin(const engine& rt, uint64_t id);
+
 // The answers of the generated queries (api_queries.cpp).
 bool askDoubleClicked(node& n);
 bool askRightClicked(node& n);

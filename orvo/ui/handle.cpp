@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "orvo/ui/api_support.h"
 #include "orvo/ui/node.h"
 #include "orvo/ui/runtime.h"
 #include "orvo/ui/shortcut.h"
@@ -18,11 +19,6 @@ bool alive(const Context& window) { return window.alive() != nullptr; }
 void focusNode(engine& rt, const node& n) { rt.focused = n.id; }
 
 bool disabledNow(const node& n) { return n.IsDisabled() || (n.st != nullptr && (n.st->flags & kFlagDisabled) != 0); }
-
-const state* stateOf(engine& rt, uint64_t id) {
-  auto found = rt.states.find(id);
-  return found == rt.states.end() ? nullptr : found->second.get();
-}
 
 // The live binding of h in window, without creating one.
 const handleBinding* liveBinding(const Handle& h, const Context& window) {
@@ -121,21 +117,13 @@ bool Handle::FocusWithin(const Context& window) const {
   if (b == nullptr || b->id == 0) return false;
   engine& rt = *window.alive();
   rt.withinRead = true;
-  // Committed parent ids lead up from the focused element; the walk is
-  // bounded by the number of states, so a broken chain cannot loop.
-  const state* at = stateOf(rt, rt.focused);
-  for (size_t steps = 0; at != nullptr && steps <= rt.states.size(); steps++) {
-    if (at->id == b->id) return true;
-    if (at->parent == 0) return false;
-    at = stateOf(rt, at->parent);
-  }
-  return false;
+  return focusWithin(rt, b->id);
 }
 
 scene::Rect Handle::Bounds(const Context& window) const {
   const handleBinding* b = liveBinding(*this, window);
   if (b == nullptr || b->id == 0) return {};
-  const state* s = stateOf(*window.alive(), b->id);
+  const state* s = stateById(*window.alive(), b->id);
   if (s == nullptr) return {};
   return {s->x, s->y, s->w, s->h};
 }

@@ -80,8 +80,12 @@ inline constexpr uint32_t kFlagClipX = 0x40;
 inline constexpr uint32_t kFlagClipY = 0x80;
 inline constexpr uint32_t kFlagAbsolute = 0x100;
 inline constexpr uint32_t kFlagDisabled = 0x200;
+inline constexpr uint32_t kFlagTracksPointer = 0x400;
 inline constexpr uint32_t kFlagPassThrough = 0x800;
+inline constexpr uint32_t kFlagDraggable = 0x1000;
+inline constexpr uint32_t kFlagTracksHover = 0x2000;
 inline constexpr uint32_t kFlagNoFocusRing = 0x4000;
+inline constexpr uint32_t kFlagFileDrop = 0x8000;
 inline constexpr uint32_t kFlagSelectableText = 0x20000;
 inline constexpr uint32_t kFlagInvisible = 0x40000;
 inline constexpr uint32_t kFlagDebug = 0x80000;
@@ -91,6 +95,7 @@ inline constexpr uint32_t kFlagInert = 0x8000000;
 inline constexpr uint32_t kFlagRouterPage = 0x10000000;
 inline constexpr uint32_t kFlagNotTabStop = 0x20000000;
 inline constexpr uint32_t kFlagDividers = 0x40000000;
+inline constexpr uint32_t kFlagUnselectable = 0x80000000;
 
 // Bits of layoutStyle::logical: sides that hold logical start or end values.
 inline constexpr uint8_t kLogicalPadding = 0x01 | 0x02;
@@ -304,7 +309,6 @@ struct node : layoutStyle {
   float objectX = 0, objectY = 0;  // fitted content position - 0.5
   bool grayscale = false;
   bool cache = false;       // the painted layer is kept between frames
-  bool selectable = false, unselectable = false;
   bool keepOpen = false;    // a drawn-menu item that leaves the menu open
   bool inputMethodOff = false;
   // Accessibility: what assistive technology is told beyond role and label.

@@ -102,12 +102,17 @@ def parse(path):
             if m:
                 waiting, line = int(m.group(1)), m.group(2)
             kind, _, body = line.strip().partition(" ")
-            if kind not in ("ctor", "set", "query", "context"):
+            owner = None
+            if kind == "method":
+                owner, _, body = body.strip().partition(" ")
+                if waiting is None:
+                    raise ValueError("line %d: methods of %s are not generated yet" % (lineno, owner))
+            elif kind not in ("ctor", "set", "query", "context"):
                 raise ValueError("line %d: unknown kind %r" % (lineno, kind))
             ret, name, params, expr = parse_signature(body.strip(), lineno)
             if kind in ("ctor", "set") and ret:
                 raise ValueError("line %d: %s takes no result type" % (lineno, kind))
-            if kind in ("query", "context") and not ret:
+            if kind in ("query", "context", "method") and not ret:
                 raise ValueError("line %d: %s needs a result type" % (lineno, kind))
             if kind == "ctor" and not expr and waiting is None:
                 raise ValueError("line %d: a constructor needs its builder" % lineno)
