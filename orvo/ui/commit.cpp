@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "orvo/ui/paint.h"
 #include "orvo/ui/runtime.h"
 #include "orvo/internal/scene/radii.h"
 
@@ -19,8 +20,6 @@ constexpr uint32_t kClipFlags = kFlagClipX | kFlagClipY | kFlagScrollX | kFlagSc
 constexpr uint32_t kScrollFlags = kFlagScrollX | kFlagScrollY;
 // Cursor values are stored plus one; this is the text cursor.
 constexpr uint8_t kTextCursor = platform::CursorText + 1;
-// Scroll bars are this wide when the theme gives no width.
-constexpr float kDefaultBarWidth = 6;
 
 // r, or r with zero size when it is empty.
 Rect visible(const Rect& r) {
@@ -176,7 +175,7 @@ void engine::commitElement(node* n, bool invisibleAbove, Rect clip) {
     st->contentW = n->contentW;
     st->contentH = n->contentH;
     st->barInset = n->barInset;
-    st->barWidth = kDefaultBarWidth;
+    st->barWidth = paintLook.scrollbarWidth();
   }
   st->hideScrollbars = n->hideScrollbars;
 
@@ -237,8 +236,9 @@ void engine::commitElement(node* n, bool invisibleAbove, Rect clip) {
   if (n->hidden) {
     constexpr float inf = std::numeric_limits<float>::infinity();
     n->ink = {inf, inf, -inf, -inf};
+    n->noCull = false;
   } else {
-    n->ink = {bounds.X, bounds.Y, bounds.X + bounds.W, bounds.Y + bounds.H};
+    setInk(*this, *n, bounds);
   }
 
   commitScope = savedScope;

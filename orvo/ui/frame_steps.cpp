@@ -2,6 +2,7 @@
 
 #include "orvo/ui/layout.h"
 #include "orvo/ui/paint.h"
+#include "orvo/ui/scrollbar.h"
 #include "orvo/ui/transform.h"
 
 namespace orvo::ui {
@@ -10,6 +11,7 @@ frameSteps defaultSteps() {
   frameSteps steps;
   steps.transformAt = transformAt;
   steps.paint = paint;
+  steps.onScrollbar = onScrollbar;
   steps.layoutTree = [](node* root, float w, float h) { layoutTree(*root, w, h); };
   steps.measureFit = [](engine& rt, node* root) { measureFit(rt, *root); };
   return steps;

@@ -8,6 +8,7 @@ float host::refreshRate() { return 0; }
 void host::setFrameRate(float) {}
 bool host::framesAtOnce() { return false; }
 bool host::occluded() { return false; }
+bool host::accelerated() { return false; }
 void host::post(std::function<void()>) { invalidate(); }
 bool host::active() { return true; }
 bool host::rightToLeft() { return false; }

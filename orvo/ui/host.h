@@ -95,6 +95,8 @@ class host {
   virtual bool framesAtOnce();
   // Whether the window is hidden behind others; false before the first frame.
   virtual bool occluded();
+  // Whether the window draws on the GPU.
+  virtual bool accelerated();
   // Runs fn on the UI thread later; any thread. Without a way to post, fn is
   // dropped and the window invalidated instead.
   virtual void post(std::function<void()> fn);

@@ -1,5 +1,9 @@
 #include "orvo/ui/layout_test_support.h"
 
+#include "orvo/ui/paint.h"
+#include "orvo/ui/placement.h"
+#include "orvo/ui/transform.h"
+#include "orvo/internal/raster/renderer.h"
 #include "orvo/internal/text/system_data.h"
 #include "orvo/internal/text/testengine/test_engine.h"
 
@@ -10,7 +14,26 @@ layoutHarness::layoutHarness()
   rt.text = sys.get();
 }
 
+layoutHarness::layoutHarness(std::unique_ptr<text::System> system) : sys(std::move(system)) {
+  rt.text = sys.get();
+}
+
 layoutHarness::~layoutHarness() = default;
+
+raster::Image layoutHarness::drawFrame(float w, float h, float scale, const std::function<void()>& build) {
+  installPlacement(rt.hooks);
+  rt.steps.transformAt = transformAt;
+  begin(w, h);
+  build();
+  layout();
+  rt.commit(c.root, w, h);
+  sys->BeginFrame();
+  paint(rt, c.root, w, h, scale);
+  raster::Image img = raster::NewImage(static_cast<int>(rt.scene.Width), static_cast<int>(rt.scene.Height));
+  raster::Render(&img, rt.scene);
+  sys->EndFrame();
+  return img;
+}
 
 void layoutHarness::begin(float w, float h) {
   rt.frame++;

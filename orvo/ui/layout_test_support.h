@@ -5,11 +5,13 @@
 // 1.0 em high at the default 14 points), and short ways to build a frame and
 // lay it out.
 
+#include <functional>
 #include <memory>
 #include <string_view>
 
 #include "orvo/ui/layout.h"
 #include "orvo/ui/runtime.h"
+#include "orvo/internal/raster/image.h"
 #include "orvo/internal/text/system.h"
 
 namespace orvo::ui {
@@ -17,6 +19,8 @@ namespace orvo::ui {
 class layoutHarness {
  public:
   layoutHarness();
+  // The same over a text system of the caller's (a real font engine).
+  explicit layoutHarness(std::unique_ptr<text::System> system);
   ~layoutHarness();
 
   // Starts the next frame's build pass with a window of w x h points.
@@ -28,6 +32,11 @@ class layoutHarness {
   node* text(std::string_view s);
   // Builds fn's elements as n's children; returns n.
   node* children(node* n, const std::function<void()>& fn);
+  // One whole frame of a w x h point window at scale pixels a point: build
+  // runs as the view, then layout (with absolute and anchored placement),
+  // the commit and the paint pass; the display list is drawn by the
+  // software renderer into the returned image.
+  raster::Image drawFrame(float w, float h, float scale, const std::function<void()>& build);
 
   // Declared first so that it outlives the layouts the states keep.
   std::unique_ptr<text::System> sys;

@@ -18,6 +18,7 @@
 #include <functional>
 #include <initializer_list>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -215,6 +216,9 @@ inline constexpr uint16_t kRoleRadioButton = 7;
 inline constexpr uint16_t kRoleListBox = 19;
 inline constexpr uint16_t kRoleTab = 20;
 inline constexpr uint16_t kRoleTabList = 32;
+// Bits of node::ringSet: the focus ring's offset and colour were given.
+inline constexpr uint8_t kRingOffsetSet = 1;
+inline constexpr uint8_t kRingColorSet = 2;
 // The value of node::checked for a checked element.
 inline constexpr uint8_t kChecked = 2;
 
@@ -284,6 +288,7 @@ struct node : layoutStyle {
   // --- Commit and focus scopes (commit.cpp, scope.cpp) ---
   scene::Affine world;            // local to window coordinates
   std::array<float, 4> ink{};     // painted extent: min x, min y, max x, max y
+  bool noCull = false;            // the ink cannot be trusted for culling
   bool lift = false;              // painted in the lifted layer, above content
   inputHandler inputFn;           // raw input handler
   uint16_t role = 0;              // accessibility role
@@ -524,6 +529,16 @@ struct node : layoutStyle {
   // all zero before the element's state was first committed, and when the
   // node, its engine or state is missing or the engine is closed.
   Rect Bounds() const;
+  // The committed laid-out box, before transforms; zero in the same cases.
+  Rect LayoutBounds() const;
+  // A point of the element's own space (0, 0 at its top-left) in window
+  // points, through its committed world transform; (0, 0) in the same cases.
+  Point LocalToWindow(float x, float y) const;
+  // The inverse: nothing when the world transform cannot be inverted or the
+  // element has not been committed.
+  std::optional<Point> WindowToLocal(float x, float y) const;
+  // Whether the element has a committed state in a live engine.
+  bool committed() const;
 
   // --- Focus scopes (scope.cpp) ---
   // Keeps Tab focus inside this element while it is visible.

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "orvo/ui/context.h"
+#include "orvo/ui/paint.h"
 
 namespace orvo::ui {
 namespace {
@@ -266,6 +267,7 @@ node* node::DrawOver(drawFn fn) {
 
 node* node::DrawObjects(drawObjectFn fn) {
   objectFn = std::move(fn);
+  installTextObjects();
   return this;
 }
 

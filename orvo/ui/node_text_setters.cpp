@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "orvo/ui/paint.h"
+
 namespace orvo::ui {
 namespace {
 
@@ -171,12 +173,14 @@ node* node::TextStroke(float width, Color color) {
   ts.strokeWidth = width > 0 ? width : 0;
   ts.strokeColor = color;
   ts.set |= kTextStroke;
+  installTextStrokes();
   return this;
 }
 
 node* node::TextShadow(float x, float y, float blur, Color color) {
   ts.shadow = {x, y, std::max(blur, 0.0f), color};
   ts.set |= kTextShadow;
+  installTextShadows();
   return this;
 }
 

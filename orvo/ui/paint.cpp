@@ -3,15 +3,16 @@
 #include <algorithm>
 #include <cmath>
 
+#include "orvo/ui/context.h"
 #include "orvo/ui/layout.h"
 #include "orvo/ui/node.h"
 #include "orvo/ui/runtime.h"
 #include "orvo/ui/state.h"
+#include "orvo/internal/text/system.h"
 
 namespace orvo::ui {
 
 namespace {
-
 
 bool clipsChildren(const node& e) {
   return (e.flags & (kFlagClipX | kFlagClipY | kFlagScrollX | kFlagScrollY)) != 0;
@@ -23,6 +24,10 @@ bool bordered(const node& e) {
 
 bool gradientBorder(const node& e) {
   return e.grads != nullptr && e.grads->border != kBorderPaintColor;
+}
+
+bool showsFocusRing(const node& e) {
+  return e.kind != Kind::kTextInput && (e.flags & kFlagFocusable) != 0 && (e.flags & kFlagNoFocusRing) == 0;
 }
 
 // The farthest an outer shadow reaches past the box.
@@ -69,6 +74,17 @@ bool Painter::covered(const scene::Rect& q) const {
 void Painter::add(scene::Op op) {
   if (transform.Set) op.Transform = transform.Pixels(scale).Mul(op.Transform);
   s->Ops.push_back(std::move(op));
+}
+
+bool Painter::inlineVisible(const node& n) const {
+  for (const node* c = n.first; c != nullptr; c = c->next) {
+    for (const scene::Rect& frag : c->frags) {
+      scene::Rect seen = transformRect(c->world, frag).Intersect(clip);
+      if (seen.W > 0 && seen.H > 0) return true;
+    }
+    if (inlineVisible(*c)) return true;
+  }
+  return false;
 }
 
 void Painter::pushClip(const scene::Rect& r, const scene::Radii& radii) {
@@ -120,12 +136,26 @@ void Painter::element(node& e) {
     return;
   }
 
+  if (stages().paintEffect && stages().paintEffect(*this, e)) {
+    restore();
+    return;
+  }
+
   float a = e.opacitySet ? e.opacity : 1;
+  // A fading subtree is drawn into one layer and faded as a whole, so that
+  // overlapping children do not show through each other.
+  std::array<size_t, 4> groupMark{};
+  bool grouped = stages().groupBegin && e.first != nullptr && a < 1;
+  if (grouped && !stages().groupBegin(*this, e, groupMark)) {
+    restore();
+    return;
+  }
   float o = opacity;
   if ((e.flags & kFlagDisabled) != 0 && !e.undimmed) opacity = o * 0.5f;
   opacity *= a;
   if (opacity <= 0.001f) {
     opacity = o;
+    if (grouped) stages().groupEnd(*this, e, groupMark);
     restore();
     return;
   }
@@ -144,6 +174,8 @@ void Painter::element(node& e) {
   bool borderAfter = clipsChildren(e) && e.first != nullptr && bordered(e) &&
                      (e.borderC.A > 0 || gradientBorder(e));
   bool vis = visible(box, reach + 4);
+  // Inline children may be moved into view by their own transforms.
+  if (!vis && e.kind == Kind::kText && e.first != nullptr) vis = inlineVisible(e);
 
   if (vis) {
     for (const ui::shadow& sh : e.shadows) {
@@ -157,7 +189,10 @@ void Painter::element(node& e) {
     if (e.kind == Kind::kText && e.tl != nullptr) {
       textStyle style = resolvedText(e);
       inlineText = &e;
-      textLayout(*e.tl, e.x + e.border[3] + e.pad[3], e.y + e.border[0] + e.pad[0], style.color, style);
+      float tx = e.x + e.border[3] + e.pad[3];
+      float ty = e.y + e.border[0] + e.pad[0];
+      textLayout(*e.tl, tx, ty, style.color, style);
+      if (e.objectFn && stages().textObjects != nullptr) stages().textObjects(*this, *e.tl, e.objectFn, tx, ty);
       inlineText = nullptr;
     }
   }
@@ -176,23 +211,44 @@ void Painter::element(node& e) {
     add(std::move(pop));
     clip = savedClip;
   }
+  if (vis && scrolls(e)) scrollbars(e);
 
   if (vis && borderAfter) border(e, box);
   if (vis && e.paintAfterFn) e.paintAfterFn(*this, box);
+  if ((e.flags & kFlagDebug) != 0 && (e.parent == nullptr || (e.parent->flags & kFlagDebug) == 0)) debug(e);
+  if (vis && rt != nullptr && showsFocusRing(e) && e.id == rt->focused && rt->focusVisible) {
+    // Reading focus makes a change of window focus repaint.
+    rt->focusRead = true;
+    if (rt->windowFocused) focusRingOf(e, box, e.radius);
+  }
 
   opacity = o;
+  if (grouped) stages().groupEnd(*this, e, groupMark);
   opaque = savedOpaque;
   under.resize(savedUnder);
   restore();
 }
 
+void Painter::child(node& c) {
+  if (cull && !c.noCull && !inkMeets(c, clip)) {
+    if (rt != nullptr) rt->culled++;
+    return;
+  }
+  element(c);
+}
+
 void Painter::children(node& e) {
+  if (e.zOrder && stages().paintByZ && (e.c == nullptr || &e != e.c->overlay)) {
+    stages().paintByZ(*this, e);
+    return;
+  }
   // In-flow children first, then sticky and absolutely placed ones above them.
   for (node* c = e.first; c != nullptr; c = c->next) {
-    if ((c->flags & kFlagAbsolute) == 0 && !c->sticky) element(*c);
+    if ((c->flags & kFlagAbsolute) == 0 && !c->sticky) child(*c);
   }
+  if ((e.flags & kFlagDividers) != 0 && !e.grid) dividers(e);
   for (node* c = e.first; c != nullptr; c = c->next) {
-    if ((c->flags & kFlagAbsolute) != 0 || c->sticky) element(*c);
+    if ((c->flags & kFlagAbsolute) != 0 || c->sticky) child(*c);
   }
 }
 
@@ -209,16 +265,33 @@ void paint(engine& rt, node* root, float w, float h, float scale) {
   auto [pw, ph] = rt.pixels(w, h, scale);
   s.Reset(pw, ph, scene::Color{});
   s.Scale = scale;
+  s.Zoom = rt.zoom();
   s.Background = {};
+  if (rt.text != nullptr) {
+    s.MaskAtlas = rt.text->MaskAtlas;
+    s.ColorAtlas = rt.text->ColorAtlas;
+    s.Text = rt.text->TextParams();
+  }
+  rt.paints++;
   Painter p(&rt, s, scale);
   p.clip = {0, 0, w, h};
   if (root == nullptr) return;
+  p.under.swap(rt.under);
+  p.holes.swap(rt.holes);
+  p.under.clear();
+  p.holes.clear();
+  // Ink comes from the commit; a pose that moved elements since makes it stale.
+  p.cull = !rt.inkStale && !rt.noCull;
   if (root->bg.A == 255 && root->fill == kFillSolid && (!root->opacitySet || root->opacity >= 1)) {
     s.Background = {root->bg.R, root->bg.G, root->bg.B, root->bg.A};
     p.opaque = true;
     p.under.push_back({{0, 0, w, h}, 0});
   }
   p.element(*root);
+  p.under.clear();
+  p.holes.clear();
+  rt.under.swap(p.under);
+  rt.holes.swap(p.holes);
 }
 
 }  // namespace orvo::ui

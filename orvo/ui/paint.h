@@ -14,17 +14,24 @@
 
 #include <array>
 #include <functional>
+#include <string_view>
 #include <vector>
 
+#include "orvo/ui/color.h"
+#include "orvo/ui/glyph_batch.h"
+#include "orvo/ui/gradient.h"
+#include "orvo/ui/opaque_box.h"
+#include "orvo/ui/scrollbar.h"
+#include "orvo/ui/transform.h"
 #include "orvo/internal/scene/geometry.h"
 #include "orvo/internal/scene/scene.h"
 #include "orvo/internal/scene/transform.h"
 #include "orvo/internal/text/values.h"
-#include "orvo/ui/color.h"
-#include "orvo/ui/gradient.h"
-#include "orvo/ui/transform.h"
+#include "base/clock.h"
 
 namespace orvo::text {
+struct Font;
+struct Glyph;
 struct Layout;
 struct Line;
 }
@@ -37,20 +44,42 @@ class Painter;
 struct node;
 using Rect = scene::Rect;
 
-// An opaque box painted by an ancestor, and how many holes existed when it
-// was recorded (holes recorded later pierce it).
-struct opaqueBox {
-  scene::Rect r;
-  int holes = 0;
-};
 
-// Stages that later parts of the toolkit fill in; an empty one is skipped.
+// Optional stages of the paint pass. A slot is empty until the feature is
+// first used (the setter that uses it fills it) or until the part of the
+// toolkit that owns it is built; an empty slot means the stage is skipped.
+// Slots only ever change from empty to filled.
+using textStage = void (*)(Painter& p, const text::Layout& l, float x, float y, Color colour,
+                           const textStyle& style);
 struct paintStages {
+  // Text shadows and outlines, filled by TextShadow and TextStroke.
+  textStage textShadows = nullptr;
+  textStage textStrokes = nullptr;
+  // The inline objects of rich text, filled by DrawObjects.
+  void (*textObjects)(Painter& p, const text::Layout& l, const std::function<void(Painter&, int, Rect)>& fn,
+                      float x, float y) = nullptr;
   // Strokes a wavy underline: pixel span x0..x1 about centre with
-  // thickness d (path stroking).
+  // thickness d. Filled by path painting, which owns path stroking.
   std::function<void(Painter& p, float x0, float x1, float centre, float d, Color c)> wave;
+  // Opacity groups: begin returns whether the subtree is to be painted
+  // (false: the group was drawn from its cached layer) and the scene's list
+  // lengths that end takes back. Filled by the opacity-group setters.
+  std::function<bool(Painter& p, node& e, std::array<size_t, 4>& mark)> groupBegin;
+  std::function<void(Painter& p, node& e, const std::array<size_t, 4>& mark)> groupEnd;
+  // Paints e through its offscreen effect layer; true when it did (the
+  // element is then done). Filled by effect layers.
+  std::function<bool(Painter& p, node& e)> paintEffect;
+  // Paints the children of an element whose children set a z-index.
+  std::function<void(Painter& p, node& e)> paintByZ;
+  // The selection highlight of the selectable text being painted (the
+  // painter's inline element), under its glyphs. Filled by text editing.
+  std::function<void(Painter& p, const text::Layout& l, float x, float y, const textStyle& style)> selection;
 };
 paintStages& stages();
+// Fill the text stages; called by the setters that first use them.
+void installTextShadows();
+void installTextStrokes();
+void installTextObjects();
 
 // The coverage variant for text of colour c: 0 darkest to 3 lightest.
 uint8_t shadeOf(Color c);
@@ -83,6 +112,9 @@ class Painter {
   bool visible(const scene::Rect& r, float margin) const;
   // Whether the rectangle (window points) lies on an opaque backdrop.
   bool covered(const scene::Rect& r) const;
+  // Whether any text fragment of n's inline descendants, through their
+  // world transforms, overlaps the clip with positive area.
+  bool inlineVisible(const node& n) const;
   // Appends a push-clip op and narrows the clip.
   void pushClip(const scene::Rect& r, const scene::Radii& radii);
 
@@ -103,6 +135,26 @@ class Painter {
               float radius);
   std::array<int32_t, 2> stops(const std::vector<GradientStop>& list);
 
+  // --- Outlines (paint_outline.cpp); boxes in points ---
+  // A ring of width around box, offset points outside it.
+  void ring(const Rect& box, float offset, float width, const scene::Radii& radii, Color c);
+  // The element's focus ring: its own offset and colour when given.
+  void focusRingOf(const node& e, const Rect& box, const scene::Radii& radii);
+  // The lines between e's children that Dividers asked for.
+  void dividers(const node& e);
+  // One divider across the main axis (horizontal: a vertical bar) at `at`
+  // from `from` to `to` on the cross axis.
+  void divider(bool horizontal, float at, float from, float to, float width, Color c);
+  // Outlines of the margin, content and border boxes of e's subtree.
+  void debug(node& e);
+
+  // --- Scroll bars (scrollbar.cpp) ---
+  // An element's bars, shown while hovered, dragged or kept.
+  void scrollbars(node& e);
+  // Draws a bar of a draw callback (nothing unless its content scrolls).
+  void Scrollbar(const ui::Scrollbar& bar, const ScrollbarState& bs);
+  void scrollThumbFill(bool horizontal, bool active, const scene::Rect& r, Color c);
+
   // --- Text; (x, y) is the layout's origin in points ---
   void textLayout(const text::Layout& l, float x, float y, Color colour, const textStyle& style);
   void textBackgrounds(const text::Layout& l, float x, float y, const textStyle& style);
@@ -111,32 +163,83 @@ class Painter {
   void decorationRun(const text::Layout& l, int line, int start, int end, float x, float y,
                      Color colour, const textStyle& style);
   void dots(float x0, float x1, float bottom, float thickness, Color colour);
+  // Outlined text under the glyph fill, and shadows under both
+  // (paint_text_stages.cpp).
+  void textStrokes(const text::Layout& l, float x, float y, Color colour, const textStyle& style);
+  void textShadows(const text::Layout& l, float x, float y, Color colour, const textStyle& style);
+  // Calls fn for every inline object of l whose box is visible.
+  void textObjects(const text::Layout& l, const std::function<void(Painter&, int, Rect)>& fn, float x,
+                   float y);
+  // Appends a glyph to the batch, or flushes the batch and starts a new one
+  // when the glyph cannot join it.
+  void batchAdd(glyphBatch& b, const text::Font* font, uint32_t id, float pen, text::Shade shade,
+                const text::GlyphImage& img, const scene::Glyph& g);
+  // Appends the batch to the scene (one joined image when the text system
+  // makes one) at the line's pixel baseline, and empties it.
+  void batchFlush(glyphBatch& b, float baseline);
+  // The first line of l with a colour per glyph, asked with its cluster; y
+  // is the baseline in points.
+  void TextLine(const text::Layout* l, float x, float y, const std::function<Color(int64_t)>& colourOf);
 
   // --- Drawing calls for draw callbacks; rects in current coordinates ---
   void Fill(const Rect& r, Color color, float radius);
   void FillRadii(const Rect& r, const scene::Radii& radii, Color color);
   void FillGradient(const Rect& r, const LinearGradient& g, float radius);
+  void FillConicGradient(const Rect& r, const ConicGradient& g, float radius);
+  void FillRadialGradient(const Rect& r, const RadialGradient& g, float radius);
   void Stroke(const Rect& r, Color color, float radius, float width);
   void StrokeDashed(const Rect& r, Color color, float radius, float width);
   void Shadow(const Rect& r, float radius, float dx, float dy, float blur, float spread,
               Color color);
   // An axis-aligned bar; equal spans count as horizontal.
   void Line(float x1, float y1, float x2, float y2, float width, Color color);
+  // The theme's focus ring around r.
+  void FocusRing(const Rect& r, const scene::Radii& radii);
   // Runs f clipped to the rounded rect.
   void Clip(const Rect& r, float radius, const std::function<void()>& f);
   // Runs f under t about the origin (ox, oy).
   void Transform(const ui::Transform& t, float ox, float oy, const std::function<void()>& f);
   float Scale() const { return scale; }
+  // The frame time, the same for every call in one frame.
+  base::TimePoint Now() const;
+  // Whether the window draws on the GPU; false without a host that says so.
+  bool Accelerated() const;
+  // Erases r (rounded by radii) to transparent so that native glass behind
+  // the window shows; the hole is remembered while painting goes on.
+  void Hole(const Rect& r, const scene::Radii& radii);
+  // Text laid out with only a font size, its top-left at (x, y).
+  void Text(float x, float y, std::string_view s, float size, Color colour);
   // The clip in the current drawing coordinates.
   Rect Visible() const;
 
  private:
   scene::Op fillOp() const;
+  // A fill op of r with one radius on all corners.
+  scene::Op roundedFillOp(const Rect& r, float radius) const;
   float borderPixels(float w) const;
   void children(node& e);
+  // Paints one child unless culling skips it by its ink.
+  void child(node& c);
+  void debugOutlines(node& e);
   bool lineCulled(const text::Line& line, float y) const;
+  // Whether a glyph at pixel pen px reaching `extent` pixels lies outside
+  // the clip, widened by margin pixels; never without glyph culling.
+  bool glyphCulled(float px, float extent, float margin) const;
+  // One glyph-run op over the scene's glyphs from first, when there are any.
+  void glyphOp(int32_t first);
   scene::Glyph glyphRecord(const text::GlyphImage& img, float penX, float baseline, Color c) const;
+  // Rasterises g at pixel pen px in colour c and appends its record to the
+  // batch, or to the scene when there is none.
+  void placeGlyph(glyphBatch* batch, const text::Glyph& g, float px, float baseline, Color c, uint8_t shade);
 };
+
+// A function placing an offset (x, y) rotated by degrees about the origin at
+// (cx, cy): for rotated outlines such as chevrons and spinner spokes.
+std::function<Point(float x, float y)> rotate(float cx, float cy, float degrees);
+
+// Places a glyph image for pen x and a pixel baseline in g (geometry, atlas
+// rectangle and image flags); colour and transform stay as they are.
+void placeImage(scene::Glyph& g, const text::GlyphImage& img, float penX, float baseline);
 
 // The rounded rectangle an element clips its children to.
 struct clipShape {
@@ -144,6 +247,13 @@ struct clipShape {
   scene::Radii radii{};
 };
 clipShape clipRect(const node& e);
+
+// Sets e's ink (window points: min x, min y, max x, max y) from its
+// committed window box and its children's ink, and whether it can be
+// trusted for culling; called by the commit after e's children.
+void setInk(const engine& rt, node& e, const Rect& box);
+// Whether e's ink overlaps the clip (window points).
+bool inkMeets(const node& e, const Rect& clip);
 
 // Paints the tree from root into the engine's scene at (w, h) points and
 // scale device pixels per point.

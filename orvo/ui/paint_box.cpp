@@ -9,6 +9,7 @@
 #include "orvo/internal/scene/radii.h"
 #include "orvo/ui/node.h"
 #include "orvo/ui/paint.h"
+#include "orvo/ui/runtime.h"
 
 namespace orvo::ui {
 
@@ -39,6 +40,13 @@ scene::Op Painter::fillOp() const {
   op.Kind = scene::OpKind::kFill;
   op.Continuous = true;
   op.Opacity = opacity;
+  return op;
+}
+
+scene::Op Painter::roundedFillOp(const Rect& r, float radius) const {
+  scene::Op op = fillOp();
+  op.Rect = snap(r);
+  op.Radii = scaled({radius, radius, radius, radius}, scale);
   return op;
 }
 
@@ -266,10 +274,20 @@ void Painter::FillRadii(const Rect& r, const scene::Radii& radii, Color color) {
 }
 
 void Painter::FillGradient(const Rect& r, const LinearGradient& g, float radius) {
-  scene::Op op = fillOp();
-  op.Rect = snap(r);
-  op.Radii = scaled({radius, radius, radius, radius}, scale);
+  scene::Op op = roundedFillOp(r, radius);
   gradient(op, g);
+  add(std::move(op));
+}
+
+void Painter::FillConicGradient(const Rect& r, const ConicGradient& g, float radius) {
+  scene::Op op = roundedFillOp(r, radius);
+  conic(op, g.Stops, g.Oklab, g.Center, g.Angle);
+  add(std::move(op));
+}
+
+void Painter::FillRadialGradient(const Rect& r, const RadialGradient& g, float radius) {
+  scene::Op op = roundedFillOp(r, radius);
+  radial(op, g.Stops, g.Oklab, g.Center, g.Radius);
   add(std::move(op));
 }
 
@@ -318,6 +336,29 @@ void Painter::Transform(const ui::Transform& t, float ox, float oy, const std::f
   transform = transform.Mul(m);
   f();
   transform = saved;
+}
+
+base::TimePoint Painter::Now() const { return rt != nullptr ? rt->c.now : base::TimePoint{}; }
+
+bool Painter::Accelerated() const { return rt != nullptr && rt->host != nullptr && rt->host->accelerated(); }
+
+void Painter::Hole(const Rect& r, const scene::Radii& radii) {
+  scene::Op op;
+  op.Kind = scene::OpKind::kHole;
+  op.Continuous = true;
+  op.Opacity = opacity;
+  op.Rect = snap(r);
+  op.Radii = scaled(radii, scale);
+  add(std::move(op));
+  Rect seen = transformRect(transform, r).Intersect(clip);
+  if (seen.W > 0 && seen.H > 0) holes.push_back(seen);
+}
+
+std::function<Point(float x, float y)> rotate(float cx, float cy, float degrees) {
+  double theta = static_cast<double>(degrees) * std::numbers::pi / 180;
+  auto c = static_cast<float>(std::cos(theta));
+  auto s = static_cast<float>(std::sin(theta));
+  return [=](float x, float y) { return Point{cx + x * c - y * s, cy + x * s + y * c}; };
 }
 
 }  // namespace orvo::ui

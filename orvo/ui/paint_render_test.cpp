@@ -35,6 +35,7 @@ TEST(PaintRender, ClippedRoundedRowsAndAnAnchoredPopover) {
   node* pop = h.box()->Width(40)->Height(20)->Background(Color{255, 0, 0, 255});
   pop->AttachTo(badge, 8, 0);  // under the badge's bottom-right corner
   h.layout();
+  h.rt.commit(h.c.root, 200, 150);
   paint(h.rt, h.c.root, 200, 150, 1);
 
   raster::Image img;

@@ -149,6 +149,37 @@ TEST_F(PainterCalls, GradientsAndStops) {
   EXPECT_NEAR(op.Gradient[2], 50, 0.01f);
 }
 
+TEST_F(PainterCalls, ConicAndRadialFillsAndRotatedOffsets) {
+  p.FillConicGradient({0, 0, 10, 20}, ConicGradient{{{kRed, 0}, {kBlue, 1}}, {}, 90, false}, 2);
+  p.FillRadialGradient({0, 0, 10, 20}, RadialGradient{{{kRed, 0}, {kBlue, 1}}, {0, 0}, 5, true}, 0);
+  ASSERT_EQ(s.Ops.size(), 2u);
+  EXPECT_EQ(s.Ops[0].Paint, scene::PaintKind::kConicStops);
+  EXPECT_EQ(s.Ops[0].Gradient[0], 10);  // centre of the 20 x 40 pixel box
+  EXPECT_EQ(s.Ops[0].Gradient[1], 20);
+  EXPECT_EQ(s.Ops[0].Radii, (scene::Radii{4, 4, 4, 4}));
+  EXPECT_EQ(s.Ops[1].Paint, scene::PaintKind::kRadialStopsOklab);
+  EXPECT_EQ(s.Ops[1].Gradient[2], 10);
+  Point turned = rotate(100, 50, 90)(10, 0);
+  EXPECT_NEAR(turned.X, 100, 1e-4);
+  EXPECT_NEAR(turned.Y, 60, 1e-4);
+  EXPECT_FALSE(p.Accelerated());  // no host to ask
+}
+
+TEST_F(PainterCalls, HolesEraseAndPierceTheOpaqueBackdrop) {
+  p.under.push_back({{0, 0, 100, 100}, 0});
+  p.clip = {0, 0, 100, 100};
+  p.Hole({50, 50, 80, 80}, {4, 4, 4, 4});
+  p.Hole({500, 500, 10, 10}, {});  // outside the clip: erased but not remembered
+  ASSERT_EQ(s.Ops.size(), 2u);
+  EXPECT_EQ(s.Ops[0].Kind, OpKind::kHole);
+  EXPECT_TRUE(s.Ops[0].Continuous);
+  EXPECT_EQ(s.Ops[0].Rect, (scene::Rect{100, 100, 160, 160}));
+  ASSERT_EQ(p.holes.size(), 1u);
+  EXPECT_EQ(p.holes[0], (scene::Rect{50, 50, 50, 50}));
+  EXPECT_FALSE(p.covered({60, 60, 5, 5}));
+  EXPECT_TRUE(p.covered({10, 10, 5, 5}));
+}
+
 // Paints through real frames of an engine.
 class PaintPass : public frametest::frameFixture {
  protected:
@@ -256,6 +287,24 @@ TEST_F(PaintPass, AbsoluteChildrenPaintAboveTheFlow) {
   ASSERT_EQ(ops().size(), 2u);
   EXPECT_EQ(ops()[0].Color, (scene::Color{0, 0, 255, 255}));
   EXPECT_EQ(ops()[1].Color, (scene::Color{255, 0, 0, 255}));
+}
+
+TEST(PaintInline, FragmentsCountThroughTheirTransforms) {
+  scene::Scene s;
+  Painter p(nullptr, s, 1);
+  p.clip = {0, 0, 100, 100};
+  node text;
+  node link;
+  node nested;
+  text.first = &link;
+  link.first = &nested;
+  link.frags = {{200, 0, 20, 10}};  // outside the clip
+  EXPECT_FALSE(p.inlineVisible(text));
+  nested.frags = {{200, 0, 20, 10}};
+  nested.world = scene::Translation(-150, 0);  // moved into view
+  EXPECT_TRUE(p.inlineVisible(text));
+  nested.world = scene::Translation(-100, 0);  // touches the clip's edge only
+  EXPECT_FALSE(p.inlineVisible(text));
 }
 
 TEST(PaintCovered, HolesPierceOpaqueBoxes) {

@@ -37,8 +37,7 @@ bool Painter::lineCulled(const text::Line& line, float y) const {
   return y + line.Y > clip.Y + clip.H || y + line.Y + line.Height < clip.Y;
 }
 
-scene::Glyph Painter::glyphRecord(const text::GlyphImage& img, float penX, float baseline, Color c) const {
-  scene::Glyph g;
+void placeImage(scene::Glyph& g, const text::GlyphImage& img, float penX, float baseline) {
   g.X = img.Left + std::floor(penX);
   g.Y = img.Top + baseline;
   g.W = img.W;
@@ -50,12 +49,29 @@ scene::Glyph Painter::glyphRecord(const text::GlyphImage& img, float penX, float
   g.Colored = img.Colored;
   g.Subpixel = img.Subpixel;
   g.Thin = img.Thin;
+}
+
+scene::Glyph Painter::glyphRecord(const text::GlyphImage& img, float penX, float baseline, Color c) const {
+  scene::Glyph g;
+  placeImage(g, img, penX, baseline);
   g.Color = {c.R, c.G, c.B, glyphAlpha(c.A, opacity)};
   return g;
 }
 
+void Painter::placeGlyph(glyphBatch* batch, const text::Glyph& g, float px, float baseline, Color c, uint8_t shade) {
+  text::GlyphImage img = rt->text->Glyph(g.Font, g.ID, scale, px, shade, opaque);
+  if (!img.OK) return;
+  scene::Glyph record = glyphRecord(img, px, baseline, c);
+  if (batch != nullptr) {
+    batchAdd(*batch, g.Font, g.ID, px, shade, img, record);
+  } else {
+    s->Glyphs.push_back(record);
+  }
+}
+
 void Painter::textLayout(const text::Layout& l, float x, float y, Color colour, const textStyle& style) {
   textBackgrounds(l, x, y, style);
+  if (inlineText != nullptr && inlineText->tl.get() == &l && stages().selection) stages().selection(*this, l, x, y, style);
   textForeground(l, x, y, colour, style);
 }
 
@@ -67,15 +83,34 @@ void Painter::textBackgrounds(const text::Layout& l, float x, float y, const tex
   }
 }
 
+bool Painter::glyphCulled(float px, float extent, float margin) const {
+  if (transform.Set) return false;
+  return px - margin > (clip.X + clip.W) * scale || px + extent + margin < clip.X * scale;
+}
+
+void Painter::glyphOp(int32_t first) {
+  auto end = static_cast<int32_t>(s->Glyphs.size());
+  if (end <= first) return;
+  scene::Op op;  // from an all-zero record: the opacity is in the glyph colours
+  op.Kind = scene::OpKind::kGlyphs;
+  op.Start = first;
+  op.End = end;
+  add(std::move(op));
+}
+
 void Painter::textForeground(const text::Layout& l, float x, float y, Color colour,
                              const textStyle& style) {
   if (rt == nullptr || rt->text == nullptr) return;
   text::System& ts = *rt->text;
+  // Shadows under outlines under the fill, each stage one op.
+  if (stages().textShadows != nullptr && style.shadow.color.A > 0) stages().textShadows(*this, l, x, y, colour, style);
+  if (stages().textStrokes != nullptr && style.strokeWidth > 0 && style.strokeColor.A > 0) {
+    stages().textStrokes(*this, l, x, y, colour, style);
+  }
   uint8_t shade = shadeOf(colour);
+  glyphBatch* batch = ts.JoinsGlyphs() ? &rt->glyphRun : nullptr;
+  if (batch != nullptr) batch->clear();
   auto first = static_cast<int32_t>(s->Glyphs.size());
-  bool cullGlyphs = !transform.Set;
-  float left = clip.X * scale;
-  float right = (clip.X + clip.W) * scale;
   for (size_t li = 0; li < l.Lines.size(); li++) {
     const text::Line& line = l.Lines[li];
     if (lineCulled(line, y)) continue;
@@ -83,23 +118,42 @@ void Painter::textForeground(const text::Layout& l, float x, float y, Color colo
     for (const text::Glyph& g : line.Glyphs) {
       if (g.Object) continue;
       float px = (x + g.X) * scale;
-      if (cullGlyphs && (px > right || px + scale * (g.Size + g.Advance) < left)) continue;
-      text::GlyphImage img = ts.Glyph(g.Font, g.ID, scale, px, shade, opaque);
-      if (!img.OK) continue;
-      s->Glyphs.push_back(glyphRecord(img, px, baseline, colour));
+      if (glyphCulled(px, scale * (g.Size + g.Advance), 0)) continue;
+      placeGlyph(batch, g, px, baseline, colour, shade);
     }
+    if (batch != nullptr) batchFlush(*batch, baseline);
     if ((style.underline || style.strike) && !line.Glyphs.empty()) {
       decorationRun(l, static_cast<int>(li), 0, static_cast<int>(line.Glyphs.size()), x, y, colour, style);
     }
   }
-  auto end = static_cast<int32_t>(s->Glyphs.size());
-  if (end > first) {
-    scene::Op op;  // from an all-zero record: the opacity is in the glyph colours
-    op.Kind = scene::OpKind::kGlyphs;
-    op.Start = first;
-    op.End = end;
-    add(std::move(op));
+  glyphOp(first);
+}
+
+void Painter::Text(float x, float y, std::string_view str, float size, Color colour) {
+  if (rt == nullptr || rt->text == nullptr) return;
+  text::Params params;
+  params.Text = std::string(str);
+  params.Style.Size = size;
+  std::shared_ptr<const text::Layout> l = rt->text->LayoutFrom(nullptr, params);
+  if (l != nullptr) textLayout(*l, x, y, colour, textStyle{});
+}
+
+void Painter::TextLine(const text::Layout* l, float x, float y, const std::function<Color(int64_t)>& colourOf) {
+  if (l == nullptr || l->Lines.empty() || rt == nullptr || rt->text == nullptr) return;
+  text::System& ts = *rt->text;
+  glyphBatch* batch = ts.JoinsGlyphs() ? &rt->glyphRun : nullptr;
+  if (batch != nullptr) batch->clear();
+  auto first = static_cast<int32_t>(s->Glyphs.size());
+  float baseline = ts.Baseline(y * scale);
+  for (const text::Glyph& g : l->Lines[0].Glyphs) {
+    if (g.Object) continue;
+    float px = (x + g.X) * scale;
+    if (glyphCulled(px, scale * (g.Size + g.Advance), 0)) continue;
+    Color c = colourOf(g.Cluster);
+    placeGlyph(batch, g, px, baseline, c, shadeOf(c));
   }
+  if (batch != nullptr) batchFlush(*batch, baseline);
+  glyphOp(first);
 }
 
 void Painter::decorationRun(const text::Layout& l, int line, int start, int end, float x, float y,

@@ -20,6 +20,7 @@ class TextPaint : public ::testing::Test {
  protected:
   void paintTree() {
     h.layout();
+    h.rt.commit(h.c.root, 800, 600);
     paint(h.rt, h.c.root, 800, 600, 2);
   }
   layoutHarness h;

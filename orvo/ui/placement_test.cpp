@@ -100,6 +100,23 @@ TEST_F(Placement, TooltipSlidesDownAndRTLStartIsRight) {
   EXPECT_EQ(f[1], 0);
 }
 
+TEST_F(Placement, ScrollingPopupIsCappedByTheRoomAroundItsTarget) {
+  h.begin(800, 700);
+  node* popup = nullptr;
+  node* root = h.box()->Width(800)->Height(700);
+  h.children(root, [&] {
+    h.box()->Height(500);
+    node* target = h.box()->Width(80)->Height(20);
+    popup = h.box()->Width(120)->Height(900)->Margin({3, 0, 2, 0});
+    popup->flags |= kFlagScrollY;
+    popup->AttachTo(target, 6, 0);  // below the target, edge to edge
+  });
+  h.layout();
+  // The larger room is the 500 points above the target: less 4, less the
+  // vertical margins.
+  EXPECT_FLOAT_EQ(popup->h, 500 - 4 - 5);
+}
+
 TEST_F(Placement, HiddenTargetHidesThePopup) {
   h.begin(800, 600);
   node* tip = nullptr;

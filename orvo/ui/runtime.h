@@ -29,11 +29,14 @@
 #include "orvo/ui/element.h"
 #include "orvo/ui/frame_stats.h"
 #include "orvo/ui/frame_steps.h"
+#include "orvo/ui/glyph_batch.h"
 #include "orvo/ui/host.h"
 #include "orvo/ui/key.h"
 #include "orvo/ui/layout_fit.h"
 #include "orvo/ui/layout_hooks.h"
 #include "orvo/ui/layout_scratch.h"
+#include "orvo/ui/opaque_box.h"
+#include "orvo/ui/paint_theme.h"
 #include "orvo/ui/state.h"
 #include "orvo/ui/theme.h"
 #include "orvo/ui/value_input.h"
@@ -230,6 +233,7 @@ class engine {
   float pointerX = 0, pointerY = 0;
   uint64_t focused = 0;          // id of the focused element
   bool windowFocused = true;
+  bool focusVisible = false;  // focus is shown (it came from the keyboard)
   bool focusRead = false, activeRead = false, keysRead = false, withinRead = false;
   bool leftRead = false;         // the view asked whether focus left an element
   uint64_t leftSaw = 0;
@@ -261,6 +265,21 @@ class engine {
   std::unordered_map<uint64_t, groupInfo> groups;
   bool inkStale = false;
   float winW = 0, winH = 0;  // the window size of the commit
+
+  // --- Painting (paint*.cpp, ink.cpp, scrollbar.cpp) ---
+  paintTheme paintLook;   // the theme values painting reads
+  bool noCull = false;    // culling by ink switched off for this window
+  uint64_t paints = 0;    // paint passes run
+  uint64_t culled = 0;    // subtrees skipped by their ink
+  // The thumb drag in progress on `scrollDrag`: the content size when it
+  // started and its axis (set by the drag, read by bar painting).
+  double dragContentW = 0, dragContentH = 0;
+  bool dragHorizontal = false;
+  glyphBatch glyphRun;    // lent to text painting; empty between lines
+  // Lent to each paint pass's painter and handed back emptied, so that a
+  // steady frame allocates nothing for them.
+  std::vector<opaqueBox> under;
+  std::vector<scene::Rect> holes;
 
   // --- Window host, pacing, zoom and statistics (pacing.cpp, zoom.cpp) ---
 

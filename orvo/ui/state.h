@@ -87,6 +87,9 @@ struct state {
   // A window point in the element's own coordinates (0, 0 at its top-left);
   // (0, 0) when the world transform cannot be inverted.
   scene::Vec2 local(float windowX, float windowY) const;
+  // A movement (dx, dy) at window point (x, y) in the element's own
+  // coordinates (drags under transforms); (0, 0) when not invertible.
+  scene::Vec2 vector(float windowX, float windowY, float dx, float dy) const;
   std::function<bool(float, float, scene::Rect)> hitFn;  // custom hit test
   uint8_t cursor = 0;        // pointer shape + 1, 0 when not set
   bool tip = false;          // has a tooltip
@@ -98,6 +101,7 @@ struct state {
   std::array<float, 4> barInset{};       // scroll-bar insets
   float barWidth = 0;
   bool hideScrollbars = false;
+  bool barsShown = false;    // painted with its scroll bars in the last paint
 
   // --- Layout: the memo record and scroll offsets clamped by placement ---
   layoutRecord lay;

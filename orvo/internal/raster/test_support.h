@@ -32,12 +32,6 @@ Pixel At(const Image& img, int x, int y);
 // Draws the scene with the one-shot Render into a new image of its size.
 Image Draw(const scene::Scene& s);
 
-// Writes RGBA pixels (straight or premultiplied, as given) as a PNG; false
-// on failure.
-bool WritePNG(const std::string& path, int w, int h, const std::vector<uint8_t>& rgba);
-// Reads a PNG as 8-bit RGBA; false when the file is missing or unreadable.
-bool ReadPNG(const std::string& path, int* w, int* h, std::vector<uint8_t>* rgba);
-
 // Compares the image (as R, G, B, A) with the golden PNG of that name in the
 // package's testdata folder, exactly. On a mismatch writes NAME.actual.png
 // and NAME.diff.png into the build folder and returns a message naming them;

@@ -1,0 +1,200 @@
+// A whole frame of a realistic 2,000-element page without presenting it:
+// the build pass, layout, the commit and the paint pass into the display
+// list, frame after frame. The page is an application window: a title bar,
+// a sidebar of navigation rows, and a scrolling feed of cards, each with a
+// header, a wrapped paragraph, tag badges and buttons, with rounded corners,
+// borders and shadows. Text runs on the deterministic test engine so the
+// figures do not depend on the installed fonts.
+//
+// One iteration is one frame. The report gives milliseconds per frame next
+// to the 8.3 ms a frame may take on a 120 Hz display, and their ratio: below
+// 1 the toolkit's own share of a frame fits the budget. A second benchmark
+// repaints the laid-out page alone and counts its heap allocations, which
+// must be zero.
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <memory>
+#include <string>
+
+#include "bench/ui/allocation_count.h"
+#include "orvo/ui/layout.h"
+#include "orvo/ui/paint.h"
+#include "orvo/ui/placement.h"
+#include "orvo/ui/runtime.h"
+#include "orvo/ui/transform.h"
+#include "orvo/internal/text/system.h"
+#include "orvo/internal/text/system_data.h"
+#include "orvo/internal/text/testengine/test_engine.h"
+
+namespace orvo::ui {
+namespace {
+
+constexpr float kWidth = 1280;
+constexpr float kHeight = 800;
+constexpr float kScale = 2;
+constexpr double kBudgetMs = 1000.0 / 120;
+constexpr int kNavRows = 24;  // 1 + 24 x 3 elements
+constexpr int kCards = 80;    // 80 x 24 elements
+constexpr Color kInk = RGBA(31, 41, 55, 255);
+constexpr Color kMuted = RGBA(100, 116, 139, 255);
+constexpr Color kLine = RGBA(226, 232, 240, 255);
+constexpr Color kSurface = RGBA(255, 255, 255, 255);
+constexpr Color kAccent = RGBA(79, 70, 229, 255);
+
+node* box(context& c) { return c.newElement(Kind::kBox); }
+node* label(context& c, std::string s) {
+  node* t = c.newElement(Kind::kText);
+  t->text = std::move(s);
+  return t;
+}
+
+void titleBar(context& c) {
+  node* bar = box(c)->Row()->Height(44)->Padding({0, 16, 0, 16})->Gap(12)->Background(kSurface);
+  bar->Border(1, kLine);
+  c.Children(bar, [&] {
+    label(c, "Agents")->Bold()->TextColor(kInk);
+    box(c)->Grow(1);
+    node* search = box(c)->Width(240)->Height(28)->Radius({8})->Background(RGBA(241, 245, 249, 255));
+    c.Children(search, [&] { label(c, "Search")->TextColor(kMuted)->Margin({6, 10, 0, 10}); });
+  });
+}
+
+void sidebar(context& c) {
+  node* side = box(c)->Column()->Width(220)->Padding({8})->Gap(2)->Background(RGBA(248, 250, 252, 255));
+  c.Children(side, [&] {
+    for (int i = 0; i < kNavRows; i++) {
+      node* row = box(c)->Row()->Padding({6, 8, 6, 8})->Radius({6})->Gap(8);
+      if (i == 3) row->Background(RGBA(224, 231, 255, 255));
+      c.Children(row, [&] {
+        label(c, "Session " + std::to_string(i + 1))->TextColor(kInk)->Grow(1);
+        box(c)->Size(8, 8)->Radius({4})->Background(i % 3 == 0 ? kAccent : kLine);
+      });
+    }
+  });
+}
+
+void card(context& c, int i) {
+  node* card = box(c)->Column()->Padding({12})->Gap(8)->Radius({10})->Background(kSurface)
+                   ->Border(1, kLine)->Shadow(0, 1, 3, 0, RGBA(15, 23, 42, 30));
+  c.Children(card, [&] {
+    node* header = box(c)->Row()->Gap(8);
+    c.Children(header, [&] {
+      box(c)->Size(24, 24)->Radius({12})->Background(RGBA(199, 210, 254, 255));
+      label(c, "Task " + std::to_string(i + 1) + ": refactor the parser")->Bold()->TextColor(kInk)->Grow(1);
+      label(c, "2m ago")->FontSize(11)->TextColor(kMuted);
+    });
+    label(c, "The agent read twelve files, proposed a change to the tokenizer and is waiting for a "
+             "review of the new error messages before it runs the test suite again.")
+        ->TextColor(kInk);
+    node* tags = box(c)->Row()->Gap(6)->Wrap();
+    c.Children(tags, [&] {
+      for (int t = 0; t < 5; t++) {
+        node* tag = box(c)->Padding({2, 8, 2, 8})->Radius({9})->Background(RGBA(241, 245, 249, 255));
+        c.Children(tag, [&] { label(c, "tag" + std::to_string(t))->FontSize(11)->TextColor(kMuted); });
+      }
+    });
+    node* actions = box(c)->Row()->Gap(8)->Justify(kAlignEnd);
+    c.Children(actions, [&] {
+      for (int b = 0; b < 3; b++) {
+        node* button = box(c)->Padding({4, 12, 4, 12})->Radius({6})->Border(1, kLine);
+        if (b == 2) button->Background(kAccent);
+        c.Children(button, [&] {
+          label(c, b == 2 ? "Approve" : "Open")->TextColor(b == 2 ? kSurface : kInk);
+        });
+      }
+    });
+  });
+}
+
+void page(context& c) {
+  c.root->Column()->Background(RGBA(241, 245, 249, 255));
+  titleBar(c);
+  node* body = box(c)->Row()->Grow(1);
+  c.Children(body, [&] {
+    sidebar(c);
+    node* feed = box(c)->Column()->Grow(1)->Padding({16})->Gap(12);
+    feed->flags |= kFlagScrollY;
+    c.Children(feed, [&] {
+      for (int i = 0; i < kCards; i++) card(c, i);
+    });
+  });
+}
+
+int countElements(const node* n) {
+  int count = 1;
+  for (const node* c = n->first; c != nullptr; c = c->next) count += countElements(c);
+  return count;
+}
+
+// Build, layout, commit and paint of one frame; returns the element count.
+int frame(engine& rt) {
+  rt.frame++;
+  rt.pass = 0;
+  rt.c.reset(base::TimePoint{}, kWidth, kHeight);
+  page(rt.c);
+  layoutTree(*rt.c.root, kWidth, kHeight);
+  rt.commit(rt.c.root, kWidth, kHeight);
+  rt.text->BeginFrame();
+  paint(rt, rt.c.root, kWidth, kHeight, kScale);
+  int elements = countElements(rt.c.root);
+  rt.text->EndFrame();
+  rt.prune();
+  rt.c.finish(/*exitsBuilt=*/false);
+  return elements;
+}
+
+void BM_BuildLayoutPaint2000(benchmark::State& bench) {
+  std::unique_ptr<text::System> sys =
+      text::detail::newSystem([] { return std::make_unique<text::testengine::Engine>(); });
+  engine rt;
+  rt.text = sys.get();
+  installPlacement(rt.hooks);
+  rt.steps.transformAt = transformAt;
+  int elements = frame(rt);  // warm: states, arena, layouts and glyphs made
+  frame(rt);
+  auto start = std::chrono::steady_clock::now();
+  for (auto _ : bench) frame(rt);
+  std::chrono::duration<double, std::milli> spent = std::chrono::steady_clock::now() - start;
+  double ms = spent.count() / static_cast<double>(std::max<benchmark::IterationCount>(1, bench.iterations()));
+  bench.counters["elements"] = elements;
+  bench.counters["ops"] = static_cast<double>(rt.scene.Ops.size());
+  bench.counters["ms_per_frame"] = ms;
+  bench.counters["budget_ms_120Hz"] = kBudgetMs;
+  bench.counters["share_of_budget"] = ms / kBudgetMs;
+}
+BENCHMARK(BM_BuildLayoutPaint2000)->Unit(benchmark::kMillisecond);
+
+// The paint pass alone over the same laid-out page, as a repaint does; a
+// steady paint allocates nothing.
+void BM_Paint2000(benchmark::State& bench) {
+  std::unique_ptr<text::System> sys =
+      text::detail::newSystem([] { return std::make_unique<text::testengine::Engine>(); });
+  engine rt;
+  rt.text = sys.get();
+  installPlacement(rt.hooks);
+  rt.steps.transformAt = transformAt;
+  frame(rt);
+  rt.frame++;
+  rt.pass = 0;
+  rt.c.reset(base::TimePoint{}, kWidth, kHeight);
+  page(rt.c);
+  layoutTree(*rt.c.root, kWidth, kHeight);
+  rt.commit(rt.c.root, kWidth, kHeight);
+  paint(rt, rt.c.root, kWidth, kHeight, kScale);
+  long before = bench::allocations();
+  for (auto _ : bench) paint(rt, rt.c.root, kWidth, kHeight, kScale);
+  long allocations = bench::allocations() - before;
+  bench.counters["allocs_per_frame"] =
+      static_cast<double>(allocations) / static_cast<double>(std::max<benchmark::IterationCount>(1, bench.iterations()));
+  rt.prune();
+  rt.c.finish(/*exitsBuilt=*/false);
+}
+BENCHMARK(BM_Paint2000)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+}  // namespace orvo::ui
+
+BENCHMARK_MAIN();

@@ -1,0 +1,47 @@
+#pragma once
+
+// Golden images for the tests of the packages that draw: a frame drawn by
+// the software renderer is compared with a committed PNG in the package's
+// testdata folder. With KUVO_UPDATE_GOLDENS=1 in the environment the golden
+// is written instead. On a mismatch the actual frame and a difference image
+// are written into a folder of the build, and the message names them.
+//
+//   std::string miss = golden::Match("orvo/ui", "scrolling_panel", img);
+//   EXPECT_EQ(miss, "");
+//
+// Test-only: linked by test binaries, never by the product.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace orvo::raster {
+class Image;
+}
+
+namespace orvo::raster::golden {
+
+// Writes RGBA pixels (straight or premultiplied, as given) as a PNG; false
+// on failure.
+bool WritePNG(const std::string& path, int w, int h, const std::vector<uint8_t>& rgba);
+// Reads a PNG as 8-bit RGBA; false when the file is missing or unreadable.
+bool ReadPNG(const std::string& path, int* w, int* h, std::vector<uint8_t>* rgba);
+
+// How far a frame may stray from its golden: each byte by at most
+// maxDifference, and at most maxShare of the pixels may differ at all. The
+// zero value asks for an exact match.
+struct Tolerance {
+  int maxDifference = 0;
+  double maxShare = 0;
+};
+
+// Compares the image (as R, G, B, A) with <package>/testdata/<name>.png;
+// package is the package's folder from the repository root. CTest gives the
+// source folder in KUVO_SOURCE_DIR; without it the golden is looked for in
+// "testdata" of the working folder. "" when they match; failures go to
+// <build>/<package's last folder>_golden/, build being KUVO_BUILD_DIR or the
+// test binary's folder.
+std::string Match(const std::string& package, const std::string& name, const Image& img,
+                  Tolerance tolerance = {});
+
+}  // namespace orvo::raster::golden
