@@ -1486,7 +1486,19 @@ ui::Rect Element::Bounds() const {
 ui::Rect Element::LayoutBounds() const {
   ui::node* n = node();
   if (n == nullptr) return {};
-  return askLayoutBounds(*n);
+  return n->LayoutBounds();
+}
+
+std::pair<float, float> Element::LocalToWindow(float x, float y) const {
+  ui::node* n = node();
+  if (n == nullptr) return {};
+  return pointPair(n->LocalToWindow(x, y));
+}
+
+std::tuple<float, float, bool> Element::WindowToLocal(float x, float y) const {
+  ui::node* n = node();
+  if (n == nullptr) return {};
+  return maybePoint(n->WindowToLocal(x, y));
 }
 
 Element Element::Role(uint16_t role) const {

@@ -123,9 +123,4 @@ bool askInView(node& n) {
   return n.st->vw > 0 && n.st->vh > 0;
 }
 
-scene::Rect askLayoutBounds(node& n) {
-  if (engineOf(n) == nullptr) return {};
-  return {n.st->x, n.st->y, n.st->w, n.st->h};
-}
-
 }  // namespace orvo::ui

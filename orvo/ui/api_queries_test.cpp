@@ -87,6 +87,23 @@ TEST_F(Queries, TabStopFalseStaysFocusableButLeavesTheTabOrder) {
   frame();
 }
 
+TEST_F(Queries, CoordinatesGoThroughTheCommittedBox) {
+  std::pair<float, float> toWindow;
+  std::tuple<float, float, bool> toLocal, fromNothing;
+  view = [&](Context& ctx) {
+    Box(ctx).Height(10);
+    Element e = Box(ctx).Height(20);
+    toWindow = e.LocalToWindow(1, 2);
+    toLocal = e.WindowToLocal(1, 12);
+    fromNothing = Element().WindowToLocal(1, 12);
+  };
+  frame();
+  frame();
+  EXPECT_EQ(toWindow, (std::pair<float, float>{1, 12}));
+  EXPECT_EQ(toLocal, (std::tuple<float, float, bool>{1, 2, true}));
+  EXPECT_EQ(fromNothing, (std::tuple<float, float, bool>{0, 0, false}));
+}
+
 class Accessors : public apitest::apiFixture {};
 
 TEST_F(Accessors, ZoomAnnouncementsAndInstantFrames) {

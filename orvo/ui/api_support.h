@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <tuple>
@@ -16,6 +17,7 @@
 
 #include "orvo/ui/direction.h"
 #include "orvo/ui/element.h"
+#include "orvo/ui/gradient.h"
 #include "orvo/ui/runtime.h"
 #include "orvo/ui/value_input.h"
 #include "base/error.h"
@@ -93,7 +95,13 @@ bool askFocusWithin(node& n);
 std::tuple<float, float, bool> askDragged(node& n);
 std::vector<std::string> askDroppedFiles(node& n);
 bool askInView(node& n);
-scene::Rect askLayoutBounds(node& n);
+
+// A point as the (x, y) pair of the public queries; an optional one with
+// whether it is there.
+inline std::pair<float, float> pointPair(Point p) { return {p.X, p.Y}; }
+inline std::tuple<float, float, bool> maybePoint(const std::optional<Point>& p) {
+  return p ? std::tuple<float, float, bool>{p->X, p->Y, true} : std::tuple<float, float, bool>{0, 0, false};
+}
 
 // The accent that themed widgets draw with: the pass theme's, or its
 // inactive accent while the window is not active (which marks that the view
