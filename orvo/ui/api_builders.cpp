@@ -6,11 +6,11 @@
 #include <limits>
 #include <string>
 
+#include "base/error.h"
 #include "orvo/ui/api_support.h"
 #include "orvo/ui/context.h"
 #include "orvo/ui/node.h"
 #include "orvo/ui/state.h"
-#include "base/error.h"
 
 namespace orvo::ui {
 namespace {
@@ -86,7 +86,8 @@ node* buildText(context& c, std::string_view text) {
 }
 
 node* buildButtonBase(context& c) {
-  node* n = c.newElement(Kind::kBox)->Row()->Justify(kAlignCenter)->AlignItems(kAlignCenter)->Shrink(0);
+  node* n =
+      c.newElement(Kind::kBox)->Row()->Justify(kAlignCenter)->AlignItems(kAlignCenter)->Shrink(0);
   n->flags |= kFlagPressTarget | kFlagFocusable | kFlagTracksHover;
   n->role = kRoleButton;
   return n;
@@ -115,10 +116,16 @@ node* buildCheckbox(context& c, bool* value, std::string_view label) {
   n->role = kRoleCheckBox;
   n->checked = on ? kChecked : 1;
   c.Children(n, [&] {
-    node* box = c.newElement(Kind::kBox)->Size(kCheckSize, kCheckSize)->Radius({kCheckRadius})->Center();
+    node* box =
+        c.newElement(Kind::kBox)->Size(kCheckSize, kCheckSize)->Radius({kCheckRadius})->Center();
     if (on) {
       box->Background(passAccent(c));
-      c.Children(box, [&] { c.newElement(Kind::kBox)->Size(kCheckSize / 2, kCheckSize / 2)->Radius({1})->Background(t.AccentText); });
+      c.Children(box, [&] {
+        c.newElement(Kind::kBox)
+            ->Size(kCheckSize / 2, kCheckSize / 2)
+            ->Radius({1})
+            ->Background(t.AccentText);
+      });
     } else {
       box->Background(t.Surface)->Border(1, t.Border);
     }
@@ -138,7 +145,10 @@ node* buildSwitch(context& c, bool* value) {
   n->role = kRoleSwitch;
   n->checked = on ? kChecked : 1;
   c.Children(n, [&] {
-    c.newElement(Kind::kBox)->Size(kKnobSize, kKnobSize)->Radius({kKnobSize / 2})->Background(t.AccentText);
+    c.newElement(Kind::kBox)
+        ->Size(kKnobSize, kKnobSize)
+        ->Radius({kKnobSize / 2})
+        ->Background(t.AccentText);
   });
   n->st->valueBinding = value;
   bindInput(*n, toggleInput);
@@ -148,23 +158,34 @@ node* buildSwitch(context& c, bool* value) {
 node* buildProgress(context& c, double value) {
   const Theme& t = passTheme(c);
   double v = std::isnan(value) ? 0 : std::clamp(value, 0.0, 1.0);
-  node* n = c.newElement(Kind::kBox)->Row()->FillWidth()->Height(t.Space(1.5f))->Radius({t.Space(0.75f)})->Clip();
+  node* n = c.newElement(Kind::kBox)
+                ->Row()
+                ->FillWidth()
+                ->Height(t.Space(1.5f))
+                ->Radius({t.Space(0.75f)})
+                ->Clip();
   n->Background(t.Surface);
   n->role = kRoleProgressBar;
   n->range = {0, 1, v};
   n->hasRange = true;
-  c.Children(n, [&] { c.newElement(Kind::kBox)->WidthPercent(static_cast<float>(v * 100))->FillHeight()->Background(passAccent(c)); });
+  c.Children(n, [&] {
+    c.newElement(Kind::kBox)
+        ->WidthPercent(static_cast<float>(v * 100))
+        ->FillHeight()
+        ->Background(passAccent(c));
+  });
   return n;
 }
 
 void setZIndex(node& n, int64_t z) {
-  n.zIndex = static_cast<int32_t>(
-      std::clamp<int64_t>(z, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
+  n.zIndex = static_cast<int32_t>(std::clamp<int64_t>(z, std::numeric_limits<int32_t>::min(),
+                                                      std::numeric_limits<int32_t>::max()));
   if (n.zIndex != 0 && n.parent != nullptr) n.parent->zOrder = true;
 }
 
 void setScrollSnap(node& n, uint8_t mode) {
-  if (mode > kSnapModes) base::Fatal("ui: ScrollSnap takes SnapNone, SnapMandatory or SnapProximity");
+  if (mode > kSnapModes)
+    base::Fatal("ui: ScrollSnap takes SnapNone, SnapMandatory or SnapProximity");
   n.snap = mode;
 }
 

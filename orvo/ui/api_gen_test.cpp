@@ -8,12 +8,12 @@
 #include <cstdlib>
 #include <string>
 
+#include "base/context.h"
+#include "base/process.h"
 #include "orvo/ui/api_test_support.h"
 #include "orvo/ui/local_values.h"
 #include "orvo/ui/node.h"
 #include "orvo/ui/view.h"
-#include "base/context.h"
-#include "base/process.h"
 
 namespace orvo::ui {
 namespace {
@@ -39,7 +39,16 @@ TEST_F(ElementShapes, SettersReturnTheirReceiverAndChain) {
     Element box = Box(ctx);
     EXPECT_TRUE(box.Valid());
     EXPECT_EQ(box.Width(10), box);
-    Element chained = box.Height(5).Padding({1}).Gap(2).Row().Grow(1).Shrink(0).Opacity(0.5f).Bold().Radius({3}).Clip();
+    Element chained = box.Height(5)
+                          .Padding({1})
+                          .Gap(2)
+                          .Row()
+                          .Grow(1)
+                          .Shrink(0)
+                          .Opacity(0.5f)
+                          .Bold()
+                          .Radius({3})
+                          .Clip();
     EXPECT_EQ(chained, box);
     EXPECT_EQ(box.node()->width.v, 10);
   };
@@ -111,7 +120,14 @@ TEST_F(ElementShapes, ElementsOfAnotherWindowCountAsNone) {
 
 TEST_F(ElementShapes, LocalOnTheZeroElementCallsNoInitialiser) {
   bool called = false;
-  view = [&](Context&) { EXPECT_EQ(Local<int>(Element(), "k", [&] { called = true; return 1; }), nullptr); };
+  view = [&](Context&) {
+    EXPECT_EQ(Local<int>(Element(), "k",
+                         [&] {
+                           called = true;
+                           return 1;
+                         }),
+              nullptr);
+  };
   frame();
   EXPECT_FALSE(called);
 }

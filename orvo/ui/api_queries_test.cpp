@@ -139,7 +139,8 @@ TEST_F(Accessors, ActivityIsReadAndRemembered) {
 
 TEST_F(Accessors, ClipboardOutcomesAskForAFrame) {
   struct clipHost : frametest::recordingHost {
-    void writeClipboardThen(const std::string& text, std::function<void(base::Error)> done) override {
+    void writeClipboardThen(const std::string& text,
+                            std::function<void(base::Error)> done) override {
       written = text;
       later = std::move(done);
     }
@@ -147,7 +148,10 @@ TEST_F(Accessors, ClipboardOutcomesAskForAFrame) {
     std::function<void(base::Error)> later;
   } clip;
   std::unique_ptr<engine> window = frametest::testRuntime(
-      [](context& c) { makeContext(&c).WriteClipboardThen("copied", [](base::Error err) { EXPECT_TRUE(err.IsNull()); }); },
+      [](context& c) {
+        makeContext(&c).WriteClipboardThen("copied",
+                                           [](base::Error err) { EXPECT_TRUE(err.IsNull()); });
+      },
       clip);
   window->runFrame();
   EXPECT_EQ(clip.written, "copied");

@@ -36,22 +36,37 @@ TEST_F(Setters, OneToFourForm) {
     Sides want;
   };
   const std::vector<Case> cases = {
-      {"none", [](Element e) { e.Padding({}).Margin({}).BorderWidth({}).ScrollbarInsets({}); }, {0, 0, 0, 0}},
-      {"one", [](Element e) { e.Padding({5}).Margin({5}).BorderWidth({5}).ScrollbarInsets({5}); }, {5, 5, 5, 5}},
-      {"two", [](Element e) { e.Padding({4, 8}).Margin({4, 8}).BorderWidth({4, 8}).ScrollbarInsets({4, 8}); },
+      {"none",
+       [](Element e) { e.Padding({}).Margin({}).BorderWidth({}).ScrollbarInsets({}); },
+       {0, 0, 0, 0}},
+      {"one",
+       [](Element e) { e.Padding({5}).Margin({5}).BorderWidth({5}).ScrollbarInsets({5}); },
+       {5, 5, 5, 5}},
+      {"two",
+       [](Element e) {
+         e.Padding({4, 8}).Margin({4, 8}).BorderWidth({4, 8}).ScrollbarInsets({4, 8});
+       },
        {4, 8, 4, 8}},
       {"three",
-       [](Element e) { e.Padding({1, 2, 3}).Margin({1, 2, 3}).BorderWidth({1, 2, 3}).ScrollbarInsets({1, 2, 3}); },
+       [](Element e) {
+         e.Padding({1, 2, 3}).Margin({1, 2, 3}).BorderWidth({1, 2, 3}).ScrollbarInsets({1, 2, 3});
+       },
        {1, 2, 3, 2}},
       {"four",
        [](Element e) {
-         e.Padding({1, 2, 3, 4}).Margin({1, 2, 3, 4}).BorderWidth({1, 2, 3, 4}).ScrollbarInsets({1, 2, 3, 4});
+         e.Padding({1, 2, 3, 4})
+             .Margin({1, 2, 3, 4})
+             .BorderWidth({1, 2, 3, 4})
+             .ScrollbarInsets({1, 2, 3, 4});
        },
        {1, 2, 3, 4}},
       {"five",
        [](Element e) {
          e.Padding({9}).Margin({9}).BorderWidth({9}).ScrollbarInsets({9});
-         e.Padding({1, 2, 3, 4, 5}).Margin({1, 2, 3, 4, 5}).BorderWidth({1, 2, 3, 4, 5}).ScrollbarInsets({1, 2, 3, 4, 5});
+         e.Padding({1, 2, 3, 4, 5})
+             .Margin({1, 2, 3, 4, 5})
+             .BorderWidth({1, 2, 3, 4, 5})
+             .ScrollbarInsets({1, 2, 3, 4, 5});
        },
        {0, 0, 0, 0}},
   };
@@ -91,7 +106,14 @@ TEST_F(Setters, StartAndEndSidesFollowTheDirection) {
   for (Case c : {Case{false, 3, 1}, Case{true, 1, 3}}) {
     onElement([&](Element e) {
       e.Direction(c.rtl ? Direction::kRightToLeft : Direction::kLeftToRight);
-      e.PaddingStart(6).PaddingEnd(7).MarginStart(8).MarginEnd(9).BorderStartWidth(1).BorderEndWidth(2).Start(5).EndPercent(10);
+      e.PaddingStart(6)
+          .PaddingEnd(7)
+          .MarginStart(8)
+          .MarginEnd(9)
+          .BorderStartWidth(1)
+          .BorderEndWidth(2)
+          .Start(5)
+          .EndPercent(10);
       node* n = e.node();
       SCOPED_TRACE(c.rtl ? "rtl" : "ltr");
       EXPECT_EQ(n->pad[c.start], 6);
@@ -193,8 +215,10 @@ using SettersDeathTest = Setters;
 TEST_F(SettersDeathTest, MisuseStopsTheProgram) {
   auto snap = [this](uint8_t mode) { onElement([&](Element e) { e.ScrollSnap(mode); }); };
   EXPECT_DEATH(snap(3), "ui: ScrollSnap takes SnapNone, SnapMandatory or SnapProximity");
-  EXPECT_DEATH(onElement([](Element e) { e.SnapAlign(kAlignStretch); }), "ui: snap alignments are Start, Center or End");
-  EXPECT_DEATH(onElement([](Element e) { e.ObjectPosition(NAN, 0); }), "ui: transform values must be finite");
+  EXPECT_DEATH(onElement([](Element e) { e.SnapAlign(kAlignStretch); }),
+               "ui: snap alignments are Start, Center or End");
+  EXPECT_DEATH(onElement([](Element e) { e.ObjectPosition(NAN, 0); }),
+               "ui: transform values must be finite");
 }
 
 }  // namespace

@@ -15,12 +15,12 @@
 #include <tuple>
 #include <vector>
 
+#include "base/error.h"
 #include "orvo/ui/direction.h"
 #include "orvo/ui/element.h"
 #include "orvo/ui/gradient.h"
 #include "orvo/ui/runtime.h"
 #include "orvo/ui/value_input.h"
-#include "base/error.h"
 
 namespace orvo::ui {
 
@@ -100,7 +100,8 @@ bool askInView(node& n);
 // whether it is there.
 inline std::pair<float, float> pointPair(Point p) { return {p.X, p.Y}; }
 inline std::tuple<float, float, bool> maybePoint(const std::optional<Point>& p) {
-  return p ? std::tuple<float, float, bool>{p->X, p->Y, true} : std::tuple<float, float, bool>{0, 0, false};
+  return p ? std::tuple<float, float, bool>{p->X, p->Y, true}
+           : std::tuple<float, float, bool>{0, 0, false};
 }
 
 // The accent that themed widgets draw with: the pass theme's, or its

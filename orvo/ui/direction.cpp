@@ -29,7 +29,9 @@ void setSide(node& n, std::array<float, 4>& values, bool start, uint8_t bit, flo
 
 std::string_view String(Direction d) { return d == Direction::kRightToLeft ? "rtl" : "ltr"; }
 
-void setDirection(node& n, Direction d) { setDir(n, d == Direction::kRightToLeft, /*explicitly=*/true); }
+void setDirection(node& n, Direction d) {
+  setDir(n, d == Direction::kRightToLeft, /*explicitly=*/true);
+}
 
 void setDir(node& n, bool rtl, bool explicitly) {
   uint8_t old = n.dir;
@@ -45,7 +47,8 @@ void swapLogical(node& n) {
   if ((n.logical & kLogicalPadding) != 0) std::swap(n.pad[kRight], n.pad[kLeft]);
   if ((n.logical & kLogicalMargin) != 0) std::swap(n.margin[kRight], n.margin[kLeft]);
   if ((n.logical & kLogicalBorder) != 0) std::swap(n.border[kRight], n.border[kLeft]);
-  if ((n.logical & (kLogicalInsetStart | kLogicalInsetEnd)) != 0) std::swap(n.inset[kRight], n.inset[kLeft]);
+  if ((n.logical & (kLogicalInsetStart | kLogicalInsetEnd)) != 0)
+    std::swap(n.inset[kRight], n.inset[kLeft]);
 }
 
 void paddingStart(node& n, float v) { setSide(n, n.pad, /*start=*/true, kPadStart, v); }

@@ -2,12 +2,12 @@
 
 #include <utility>
 
+#include "base/error.h"
 #include "orvo/ui/api_support.h"
 #include "orvo/ui/node.h"
 #include "orvo/ui/runtime.h"
 #include "orvo/ui/shortcut.h"
 #include "orvo/ui/state.h"
-#include "base/error.h"
 
 namespace orvo::ui {
 namespace {
@@ -18,7 +18,9 @@ bool alive(const Context& window) { return window.alive() != nullptr; }
 // over from the focused id.
 void focusNode(engine& rt, const node& n) { rt.focused = n.id; }
 
-bool disabledNow(const node& n) { return n.IsDisabled() || (n.st != nullptr && (n.st->flags & kFlagDisabled) != 0); }
+bool disabledNow(const node& n) {
+  return n.IsDisabled() || (n.st != nullptr && (n.st->flags & kFlagDisabled) != 0);
+}
 
 // The live binding of h in window, without creating one.
 const handleBinding* liveBinding(const Handle& h, const Context& window) {
@@ -96,7 +98,8 @@ void Handle::cancelFocus(std::initializer_list<const Context*> windows) {
   if (st == nullptr) return;
   if (windows.size() > 1) base::Fatal("ui: Handle.CancelFocus accepts one Context");
   if (windows.size() == 1) {
-    if (handleBinding* b = binding(*this, (*windows.begin())->alive(), /*create=*/false)) b->requested = false;
+    if (handleBinding* b = binding(*this, (*windows.begin())->alive(), /*create=*/false))
+      b->requested = false;
     return;
   }
   st->pending = false;
@@ -128,7 +131,8 @@ scene::Rect Handle::Bounds(const Context& window) const {
   return {s->x, s->y, s->w, s->h};
 }
 
-void Handle::OnShortcut(const Context& window, platform::Modifiers mods, platform::Key key, std::function<void()> fn) {
+void Handle::OnShortcut(const Context& window, platform::Modifiers mods, platform::Key key,
+                        std::function<void()> fn) {
   engine* rt = window.alive();
   if (rt == nullptr || !rt->inFrame || st == nullptr || !fn) return;
   std::shared_ptr<handleState> held = st;

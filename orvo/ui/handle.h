@@ -20,8 +20,8 @@
 #include <memory>
 #include <vector>
 
-#include "orvo/ui/element.h"
 #include "orvo/internal/scene/geometry.h"
+#include "orvo/ui/element.h"
 
 namespace orvo::ui {
 
@@ -30,8 +30,8 @@ class engine;
 // One window's binding of a handle.
 struct handleBinding {
   Context window;
-  Element element;    // bound in the latest build of the window
-  uint64_t id = 0;    // that element's id, refreshed after every pass
+  Element element;  // bound in the latest build of the window
+  uint64_t id = 0;  // that element's id, refreshed after every pass
   bool requested = false;
   bool closed = false;
 };
@@ -69,7 +69,8 @@ class Handle {
   scene::Rect Bounds(const Context& window) const;
   // During a build of window: runs fn after the view function when the
   // chord was delivered to the handle's enabled element.
-  void OnShortcut(const Context& window, platform::Modifiers mods, platform::Key key, std::function<void()> fn);
+  void OnShortcut(const Context& window, platform::Modifiers mods, platform::Key key,
+                  std::function<void()> fn);
 
   std::shared_ptr<handleState> st;
 

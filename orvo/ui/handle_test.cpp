@@ -113,8 +113,10 @@ TEST_F(HandlesDeathTest, FocusWithoutAContextNeedsOneWindow) {
   frame();
   other->runFrame();
   EXPECT_DEATH(h.Focus(), "ui: Handle.Focus needs a Context when bound in several windows");
-  EXPECT_DEATH(h.Focus(rt->publicContext, other->publicContext), "ui: Handle.Focus accepts one Context");
-  EXPECT_DEATH(h.CancelFocus(rt->publicContext, other->publicContext), "ui: Handle.CancelFocus accepts one Context");
+  EXPECT_DEATH(h.Focus(rt->publicContext, other->publicContext),
+               "ui: Handle.Focus accepts one Context");
+  EXPECT_DEATH(h.CancelFocus(rt->publicContext, other->publicContext),
+               "ui: Handle.CancelFocus accepts one Context");
   other->close();
   h.Focus();  // one live window left
   frame();

@@ -8,7 +8,8 @@
 // element) or when the window's engine ends: an element's values close in
 // reverse order of their creation, and never twice.
 //
-//   auto* watcher = ui::Local<std::unique_ptr<Watcher>>(row, "watch", [&] { return startWatch(path); });
+//   auto* watcher = ui::Local<std::unique_ptr<Watcher>>(row, "watch", [&] { return
+//   startWatch(path); });
 //
 // A pointer (raw, unique or shared) that is null when its element goes is
 // not closed. Errors from Close are ignored. The returned pointer stays valid
@@ -21,10 +22,10 @@
 #include <unordered_map>
 #include <utility>
 
+#include "base/error.h"
 #include "orvo/ui/element.h"
 #include "orvo/ui/key.h"
 #include "orvo/ui/state.h"
-#include "base/error.h"
 
 namespace orvo::ui {
 
@@ -63,7 +64,8 @@ struct pointee<std::shared_ptr<U>> {
 };
 
 template <class T>
-concept closingPointer = !std::is_void_v<typename pointee<T>::type> && closer<typename pointee<T>::type>;
+concept closingPointer =
+    !std::is_void_v<typename pointee<T>::type> && closer<typename pointee<T>::type>;
 
 }  // namespace detail
 

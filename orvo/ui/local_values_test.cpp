@@ -30,8 +30,14 @@ TEST_F(LocalValues, OneValuePerKeyMadeOnce) {
   int made = 0;
   view = [&](Context& ctx) {
     Element e = Box(ctx);
-    int* a = Local<int>(e, "count", [&] { made++; return 1; });
-    int* b = Local<int>(e, "count", [&] { made++; return 2; });
+    int* a = Local<int>(e, "count", [&] {
+      made++;
+      return 1;
+    });
+    int* b = Local<int>(e, "count", [&] {
+      made++;
+      return 2;
+    });
     EXPECT_EQ(a, b);
     (*a)++;
   };
@@ -77,8 +83,12 @@ TEST_F(LocalValues, NullPointersAreNotClosed) {
   view = [&](Context& ctx) {
     if (!show) return;
     Element e = Box(ctx);
-    auto* held = Local<std::unique_ptr<closer>>(e, "held", [&] { return std::make_unique<closer>(closer{&closed, "held"}); });
-    auto* empty = Local<std::unique_ptr<closer>>(e, "empty", [&] { return std::make_unique<closer>(closer{&closed, "empty"}); });
+    auto* held = Local<std::unique_ptr<closer>>(e, "held", [&] {
+      return std::make_unique<closer>(closer{&closed, "held"});
+    });
+    auto* empty = Local<std::unique_ptr<closer>>(e, "empty", [&] {
+      return std::make_unique<closer>(closer{&closed, "empty"});
+    });
     empty->reset();
     EXPECT_NE(held->get(), nullptr);
   };

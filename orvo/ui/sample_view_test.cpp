@@ -3,6 +3,7 @@
 // list of every frame is compared with a committed listing
 // (testdata/sample_view.txt; KUVO_UPDATE_GOLDENS=1 rewrites it).
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -12,8 +13,9 @@
 #include <sstream>
 #include <string>
 
-#include <fmt/format.h>
-
+#include "base/clock.h"
+#include "orvo/internal/text/system_data.h"
+#include "orvo/internal/text/testengine/test_engine.h"
 #include "orvo/ui/api_gen.h"
 #include "orvo/ui/direction.h"
 #include "orvo/ui/frame_test_support.h"
@@ -22,9 +24,6 @@
 #include "orvo/ui/node.h"
 #include "orvo/ui/theme.h"
 #include "orvo/ui/view.h"
-#include "orvo/internal/text/system_data.h"
-#include "orvo/internal/text/testengine/test_engine.h"
-#include "base/clock.h"
 
 namespace orvo::ui {
 namespace {
@@ -48,7 +47,10 @@ void settingsPanel(Context& ctx, panelState& s) {
       Text(ctx, "Settings").FontSize(18).Bold().TextColor(t.Text).SingleLine();
       Spacer(ctx);
       Button(ctx, "Cancel").Cursor(platform::CursorPointer);
-      Element save = PrimaryButton(ctx, "Save").Bind(s.save).RoleDescription("primary action").Label("Save settings");
+      Element save = PrimaryButton(ctx, "Save")
+                         .Bind(s.save)
+                         .RoleDescription("primary action")
+                         .Label("Save settings");
       if (save.Clicked()) s.saves++;
     });
     Divider(ctx);
@@ -71,12 +73,28 @@ void settingsPanel(Context& ctx, panelState& s) {
             .ColumnSpan(i == 4 ? 2 : 1);
       }
     });
-    Box(ctx).Height(28).Gradient(t.Accent, t.Success, 90).Radius({8, 8, 2, 2}).Shadow(0, 2, 4, 0, RGBA(0, 0, 0, 60)).Opacity(0.9f);
-    Box(ctx).Height(16).Stripes(t.Warning, 4, 4, 45).Background(t.Surface).Border(1, t.Warning).BorderStyle(BorderStyle::kDashed);
-    Row(ctx).Direction(Direction::kRightToLeft).PaddingStart(24).MarginEnd(4).Height(18).Background(t.Background).Children([&] {
-      Box(ctx).Size(18, 18).Background(t.Danger).MarginStart(2);
-      Box(ctx).Width(30).FillHeight().Background(t.Success).AccessHidden(true);
-    });
+    Box(ctx)
+        .Height(28)
+        .Gradient(t.Accent, t.Success, 90)
+        .Radius({8, 8, 2, 2})
+        .Shadow(0, 2, 4, 0, RGBA(0, 0, 0, 60))
+        .Opacity(0.9f);
+    Box(ctx)
+        .Height(16)
+        .Stripes(t.Warning, 4, 4, 45)
+        .Background(t.Surface)
+        .Border(1, t.Warning)
+        .BorderStyle(BorderStyle::kDashed);
+    Row(ctx)
+        .Direction(Direction::kRightToLeft)
+        .PaddingStart(24)
+        .MarginEnd(4)
+        .Height(18)
+        .Background(t.Background)
+        .Children([&] {
+          Box(ctx).Size(18, 18).Background(t.Danger).MarginStart(2);
+          Box(ctx).Width(30).FillHeight().Background(t.Success).AccessHidden(true);
+        });
     Text(ctx, "A paragraph that the layout wraps onto more than one line and then cuts.")
         .MaxLines(2)
         .Ellipsis("...")
@@ -86,14 +104,24 @@ void settingsPanel(Context& ctx, panelState& s) {
         .TextAlign(kAlignStart)
         .MaxWidth(width - 40)
         .Selectable();
-    Element scroller = Scroll(ctx).Height(40).Scrollbars(false).Padding({2}).InsetShadow(0, 1, 2, 0, RGBA(0, 0, 0, 40));
+    Element scroller = Scroll(ctx).Height(40).Scrollbars(false).Padding({2}).InsetShadow(
+        0, 1, 2, 0, RGBA(0, 0, 0, 40));
     scroller.Children([&] {
       for (int i = 0; i < 4; i++) Textf(ctx, "Row {}", i + 1).Key(i).FontSize(12);
     });
-    Box(ctx).Absolute().Top(6).Right(6).Size(10, 10).Radius({5}).Background(t.Danger).ZIndex(1).PassThrough();
+    Box(ctx)
+        .Absolute()
+        .Top(6)
+        .Right(6)
+        .Size(10, 10)
+        .Radius({5})
+        .Background(t.Danger)
+        .ZIndex(1)
+        .PassThrough();
     int* visits = Local<int>(page, "visits", [] { return 0; });
     (*visits)++;
-    Textf(ctx, "{}x{} at zoom {} ({}), frame visits {}", width, height, ctx.Zoom(), String(ctx.Direction()), *visits)
+    Textf(ctx, "{}x{} at zoom {} ({}), frame visits {}", width, height, ctx.Zoom(),
+          String(ctx.Direction()), *visits)
         .FontSize(10)
         .TextColor(ctx.WindowActive() ? t.TextMuted : t.Text)
         .Hidden(page.IsDisabled() || ctx.Preferences().ReduceMotion);
@@ -102,32 +130,41 @@ void settingsPanel(Context& ctx, panelState& s) {
 
 // One line per display-list operation, with what its kind reads.
 std::string listing(const scene::Scene& sc) {
-  std::string out = fmt::format("scene {}x{} scale {} background {:02x}{:02x}{:02x}{:02x}\n", sc.Width, sc.Height,
-                                sc.Scale, sc.Background.R, sc.Background.G, sc.Background.B, sc.Background.A);
-  auto color = [](scene::Color c) { return fmt::format("{:02x}{:02x}{:02x}{:02x}", c.R, c.G, c.B, c.A); };
-  auto rect = [](scene::Rect r) { return fmt::format("{:.2f},{:.2f} {:.2f}x{:.2f}", r.X, r.Y, r.W, r.H); };
-  static const char* const kinds[] = {"fill", "shadow", "glyphs", "image", "push-clip", "pop-clip", "effect", "hole"};
+  std::string out =
+      fmt::format("scene {}x{} scale {} background {:02x}{:02x}{:02x}{:02x}\n", sc.Width, sc.Height,
+                  sc.Scale, sc.Background.R, sc.Background.G, sc.Background.B, sc.Background.A);
+  auto color = [](scene::Color c) {
+    return fmt::format("{:02x}{:02x}{:02x}{:02x}", c.R, c.G, c.B, c.A);
+  };
+  auto rect = [](scene::Rect r) {
+    return fmt::format("{:.2f},{:.2f} {:.2f}x{:.2f}", r.X, r.Y, r.W, r.H);
+  };
+  static const char* const kinds[] = {"fill",      "shadow",   "glyphs", "image",
+                                      "push-clip", "pop-clip", "effect", "hole"};
   for (const scene::Op& op : sc.Ops) {
     out += fmt::format("{} {}", kinds[static_cast<int>(op.Kind)], rect(op.Rect));
     if (op.Radii != scene::Radii{}) {
-      out += fmt::format(" radii {:.2f},{:.2f},{:.2f},{:.2f}", op.Radii[0], op.Radii[1], op.Radii[2], op.Radii[3]);
+      out += fmt::format(" radii {:.2f},{:.2f},{:.2f},{:.2f}", op.Radii[0], op.Radii[1],
+                         op.Radii[2], op.Radii[3]);
     }
     if (op.Transform.Set) {
-      out += fmt::format(" transform {:.3f},{:.3f},{:.3f},{:.3f},{:.2f},{:.2f}", op.Transform.A, op.Transform.B,
-                         op.Transform.C, op.Transform.D, op.Transform.X, op.Transform.Y);
+      out += fmt::format(" transform {:.3f},{:.3f},{:.3f},{:.3f},{:.2f},{:.2f}", op.Transform.A,
+                         op.Transform.B, op.Transform.C, op.Transform.D, op.Transform.X,
+                         op.Transform.Y);
     }
     switch (op.Kind) {
       case scene::OpKind::kFill:
         out += fmt::format(" color {} paint {}", color(op.Color), static_cast<int>(op.Paint));
         if (op.Paint != scene::PaintKind::kPlain) out += " color2 " + color(op.Color2);
         if (op.Border != scene::Float4{}) {
-          out += fmt::format(" border {:.2f},{:.2f},{:.2f},{:.2f} {}{}", op.Border[0], op.Border[1], op.Border[2],
-                             op.Border[3], color(op.BorderColor), op.Dashed ? " dashed" : "");
+          out += fmt::format(" border {:.2f},{:.2f},{:.2f},{:.2f} {}{}", op.Border[0], op.Border[1],
+                             op.Border[2], op.Border[3], color(op.BorderColor),
+                             op.Dashed ? " dashed" : "");
         }
         break;
       case scene::OpKind::kShadow:
-        out += fmt::format(" color {} blur {:.2f}{} cast {}", color(op.Color), op.Blur, op.Inset ? " inset" : "",
-                           rect(op.Cast));
+        out += fmt::format(" color {} blur {:.2f}{} cast {}", color(op.Color), op.Blur,
+                           op.Inset ? " inset" : "", rect(op.Cast));
         break;
       case scene::OpKind::kGlyphs: {
         out += fmt::format(" glyphs {}", op.End - op.Start);
@@ -199,7 +236,8 @@ TEST(SampleView, ThreeFramesMatchTheGoldenListing) {
     GTEST_SKIP() << "rewrote " << goldenPath();
   }
   std::ifstream in(goldenPath());
-  ASSERT_TRUE(in.good()) << "no golden listing at " << goldenPath() << "; run with KUVO_UPDATE_GOLDENS=1";
+  ASSERT_TRUE(in.good()) << "no golden listing at " << goldenPath()
+                         << "; run with KUVO_UPDATE_GOLDENS=1";
   std::stringstream want;
   want << in.rdbuf();
   EXPECT_EQ(frames, want.str());

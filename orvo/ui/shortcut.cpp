@@ -23,7 +23,8 @@ bool takeDelivered(engine& rt, uint64_t id, platform::Modifiers mods, platform::
 // Whether the element being built into lies inside the active modal; an
 // attached element counts by its anchor.
 bool insideModal(const engine& rt) {
-  for (const node* at = rt.c.parent; at != nullptr; at = at->popover != nullptr ? at->popover : at->parent) {
+  for (const node* at = rt.c.parent; at != nullptr;
+       at = at->popover != nullptr ? at->popover : at->parent) {
     if (at->id == rt.modal) return true;
   }
   return false;
@@ -36,7 +37,8 @@ bool shortcut(node& n, platform::Modifiers mods, platform::Key key) {
   engine& rt = *n.c->rt;
   finalizeInputs(rt, /*force=*/false);
   if (n.IsDisabled()) return false;
-  rt.nextRegs.push_back({n.id, mods, key, /*overlay=*/false, n.serial, /*retried=*/false, /*repeat=*/false});
+  rt.nextRegs.push_back(
+      {n.id, mods, key, /*overlay=*/false, n.serial, /*retried=*/false, /*repeat=*/false});
   return takeDelivered(rt, n.id, mods, key);
 }
 

@@ -14,8 +14,8 @@ namespace {
 uint64_t deliverTo = 0;
 bool deliverRepeat = false;
 void deliverChord(engine& rt) {
-  rt.delivered.push_back({deliverTo, platform::ModSuper, platform::KeyEnter, /*overlay=*/false, 0, /*retried=*/false,
-                          deliverRepeat});
+  rt.delivered.push_back({deliverTo, platform::ModSuper, platform::KeyEnter, /*overlay=*/false, 0,
+                          /*retried=*/false, deliverRepeat});
 }
 
 class Shortcuts : public apitest::apiFixture {
@@ -58,7 +58,8 @@ TEST_F(Shortcuts, OutsideTheActiveModalNothingIsRegistered) {
     outside = ctx.Shortcut(platform::ModSuper, platform::KeyEnter) || outside;
     Element modal = Box(ctx).Modal();
     modalId = modal.ID();
-    modal.Children([&] { inside = ctx.Shortcut(platform::ModSuper, platform::KeyEnter) || inside; });
+    modal.Children(
+        [&] { inside = ctx.Shortcut(platform::ModSuper, platform::KeyEnter) || inside; });
   };
   frame();
   ASSERT_EQ(rt->modal, modalId) << "the commit made it the active modal";

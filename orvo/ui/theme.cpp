@@ -46,7 +46,8 @@ std::pair<Color, Color> Theme::inverse() const {
 
 std::pair<std::chrono::nanoseconds, std::chrono::nanoseconds> Theme::tooltipDelay() const {
   using std::chrono::nanoseconds;
-  if (TooltipDelay == nanoseconds(0)) return {std::chrono::milliseconds(600), std::chrono::milliseconds(400)};
+  if (TooltipDelay == nanoseconds(0))
+    return {std::chrono::milliseconds(600), std::chrono::milliseconds(400)};
   if (TooltipDelay < nanoseconds(0)) return {nanoseconds(0), nanoseconds(0)};
   return {TooltipDelay, nanoseconds(TooltipDelay.count() * 2 / 3)};
 }

@@ -37,7 +37,8 @@ void runAction(const inputAction& a) {
 // Steps 2 and 3 of finalizing for one list: the waiting items that became
 // ready, in order, then the items not examined yet.
 template <class T, class Apply>
-void drain(engine& rt, std::vector<T>& items, size_t& at, std::vector<size_t>& waiting, bool force, Apply apply) {
+void drain(engine& rt, std::vector<T>& items, size_t& at, std::vector<size_t>& waiting, bool force,
+           Apply apply) {
   std::vector<size_t> still;
   for (size_t i = 0; i < waiting.size(); i++) {
     size_t index = waiting[i];
@@ -92,8 +93,10 @@ void finalizeInputs(engine& rt, bool force) {
     engine& rt;
     ~clearOnExit() { rt.applyingInputs = false; }
   } guard{rt};
-  drain(rt, rt.inputs, rt.inputAt, rt.waitingInputs, force, [](valueInput& in) { applyInput(*in.n); });
-  drain(rt, rt.afterInputs, rt.afterInputAt, rt.waitingActions, force, [](inputAction& a) { runAction(a); });
+  drain(rt, rt.inputs, rt.inputAt, rt.waitingInputs, force,
+        [](valueInput& in) { applyInput(*in.n); });
+  drain(rt, rt.afterInputs, rt.afterInputAt, rt.waitingActions, force,
+        [](inputAction& a) { runAction(a); });
   if (!rt.notices.empty()) rt.consumed = true;
 }
 
@@ -120,9 +123,13 @@ void queueAction(node& n, std::function<void()> fn) {
   rt.afterInputs.push_back({&n, std::move(fn), rt.building});
 }
 
-void raiseChange(state& st) { raise(st, &state::changed, &state::changeDelivered, &state::pendingChange); }
+void raiseChange(state& st) {
+  raise(st, &state::changed, &state::changeDelivered, &state::pendingChange);
+}
 
-void raiseSubmit(state& st) { raise(st, &state::submitted, &state::submitDelivered, &state::pendingSubmit); }
+void raiseSubmit(state& st) {
+  raise(st, &state::submitted, &state::submitDelivered, &state::pendingSubmit);
+}
 
 void setChanged(node& n) {
   if (n.st == nullptr || n.c == nullptr || n.c->rt == nullptr || n.c->rt->closed) return;

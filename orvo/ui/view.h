@@ -8,10 +8,10 @@
 //
 // Main (UI) thread only.
 
+#include <fmt/format.h>
+
 #include <functional>
 #include <utility>
-
-#include <fmt/format.h>
 
 #include "orvo/ui/api_gen.h"
 #include "orvo/ui/window_host.h"
