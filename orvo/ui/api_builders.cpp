@@ -177,6 +177,34 @@ node* buildProgress(context& c, double value) {
   return n;
 }
 
+node* buildLink(context& c, std::string_view text, std::string_view target) {
+  node* n = buildText(c, text);
+  n->widget = "Link";
+  n->TextColor(passAccent(c))->Cursor(platform::CursorPointer);
+  n->role = kRoleLink;
+  n->flags |= kFlagFocusable | kFlagPressTarget | kFlagTracksHover;
+  if (hovered(c, *n)) n->Underline();
+  if (target.empty()) return n;
+  // Opened once the link's constructor has returned, like every action of
+  // a widget; the in-window router takes paths once it exists.
+  queueAction(*n, [n, url = std::string(target)] {
+    if (n->st->clicks <= 0 || n->c->rt->host == nullptr) return;
+    n->c->rt->host->openURL(url, /*done=*/nullptr);
+  });
+  return n;
+}
+
+void focusNode(node& n) {
+  if (n.c == nullptr || n.c->rt == nullptr || n.c->rt->closed || n.st == nullptr) return;
+  n.flags |= kFlagFocusable;
+  n.c->rt->focused = n.id;
+}
+
+void autoFocus(node& n) {
+  if (n.st == nullptr || n.c == nullptr || n.c->rt == nullptr) return;
+  if (n.st->born == n.c->rt->frame) focusNode(n);
+}
+
 void setZIndex(node& n, int64_t z) {
   n.zIndex = static_cast<int32_t>(std::clamp<int64_t>(z, std::numeric_limits<int32_t>::min(),
                                                       std::numeric_limits<int32_t>::max()));

@@ -54,6 +54,10 @@ Element Text(const Context& ctx, std::string_view text) {
   return construct(ctx, [&](context& c) { return buildText(c, text); });
 }
 
+Element Link(const Context& ctx, std::string_view text, std::string_view target) {
+  return construct(ctx, [&](context& c) { return buildLink(c, text, target); });
+}
+
 Element ButtonBase(const Context& ctx) {
   return construct(ctx, [&](context& c) { return buildButtonBase(c); });
 }
@@ -1243,6 +1247,20 @@ Element Element::TabStop(bool stop) const {
   ui::node* n = node();
   if (n == nullptr) return Element();
   n->TabStop(stop);
+  return Element::of(n);
+}
+
+Element Element::Focus() const {
+  ui::node* n = node();
+  if (n == nullptr) return Element();
+  focusNode(*n);
+  return Element::of(n);
+}
+
+Element Element::AutoFocus() const {
+  ui::node* n = node();
+  if (n == nullptr) return Element();
+  autoFocus(*n);
   return Element::of(n);
 }
 

@@ -35,6 +35,8 @@ Element Spacer(const Context& ctx);
 Element Divider(const Context& ctx);
 // A text element.
 Element Text(const Context& ctx, std::string_view text);
+// A link text; a click opens the target.
+Element Link(const Context& ctx, std::string_view text, std::string_view target);
 // An unstyled clickable, focusable row.
 Element ButtonBase(const Context& ctx);
 // A button in the theme's styling.

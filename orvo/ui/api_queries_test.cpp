@@ -104,6 +104,50 @@ TEST_F(Queries, CoordinatesGoThroughTheCommittedBox) {
   EXPECT_EQ(fromNothing, (std::tuple<float, float, bool>{0, 0, false}));
 }
 
+TEST_F(Queries, FocusAndAutoFocus) {
+  uint64_t first = 0, second = 0;
+  bool focusSecond = false;
+  view = [&](Context& ctx) {
+    first = Box(ctx).AutoFocus().ID();
+    Element b = Box(ctx);
+    second = b.ID();
+    if (focusSecond) b.Focus();
+  };
+  frame();
+  EXPECT_EQ(rt->focused, first) << "focused in the frame it appeared";
+  rt->focused = 0;
+  frame();
+  EXPECT_EQ(rt->focused, 0u) << "only in that frame";
+  focusSecond = true;
+  frame();
+  EXPECT_EQ(rt->focused, second);
+}
+
+TEST_F(Queries, ALinkOpensItsTargetWhenClicked) {
+  struct urlHost : frametest::recordingHost {
+    void openURL(const std::string& url, std::function<void(base::Error)>) override {
+      opened.push_back(url);
+    }
+    std::vector<std::string> opened;
+  } urls;
+  uint64_t id = 0;
+  std::unique_ptr<engine> window = frametest::testRuntime(
+      [&](context& c) {
+        Context ctx = makeContext(&c);
+        Element link = Link(ctx, "Docs", "https://example.com/docs");
+        id = link.ID();
+        EXPECT_EQ(link.node()->role, 4);
+      },
+      urls);
+  window->runFrame();
+  EXPECT_TRUE(urls.opened.empty());
+  window->states.at(id)->clicks = 1;
+  window->changed();
+  window->runFrame();
+  EXPECT_EQ(urls.opened, (std::vector<std::string>{"https://example.com/docs"}));
+  window->close();
+}
+
 class Accessors : public apitest::apiFixture {};
 
 TEST_F(Accessors, ZoomAnnouncementsAndInstantFrames) {

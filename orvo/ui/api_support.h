@@ -31,6 +31,7 @@ class context;
 inline constexpr uint16_t kRoleButton = 1;
 inline constexpr uint16_t kRoleCheckBox = 2;
 inline constexpr uint16_t kRoleSwitch = 3;
+inline constexpr uint16_t kRoleLink = 4;
 inline constexpr uint16_t kRoleProgressBar = 9;
 inline constexpr uint16_t kRoleSeparator = 16;
 
@@ -65,6 +66,13 @@ node* buildButton(context& c, std::string_view label, bool primary);
 node* buildCheckbox(context& c, bool* value, std::string_view label);
 node* buildSwitch(context& c, bool* value);
 node* buildProgress(context& c, double value);
+node* buildLink(context& c, std::string_view text, std::string_view target);
+
+// Gives n keyboard focus (marking it focusable) unless it has it; nothing
+// without a live engine and a state.
+void focusNode(node& n);
+// Focuses n in the frame its state was created.
+void autoFocus(node& n);
 
 // Node-level operations of the generated setters that the node itself does
 // not offer.

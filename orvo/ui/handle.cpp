@@ -14,10 +14,6 @@ namespace {
 
 bool alive(const Context& window) { return window.alive() != nullptr; }
 
-// Gives the element focus; the interaction layer's focus handling takes
-// over from the focused id.
-void focusNode(engine& rt, const node& n) { rt.focused = n.id; }
-
 bool disabledNow(const node& n) {
   return n.IsDisabled() || (n.st != nullptr && (n.st->flags & kFlagDisabled) != 0);
 }
@@ -165,7 +161,7 @@ void applyFocusRequests(engine& rt) {
     b->requested = false;
     b->id = n->id;
     if (rt.focused == n->id) continue;
-    focusNode(rt, *n);
+    focusNode(*n);
     rt.consumed = true;
   }
 }
