@@ -21,11 +21,14 @@ bool takeDelivered(engine& rt, uint64_t id, platform::Modifiers mods, platform::
 }
 
 // Whether the element being built into lies inside the active modal; an
-// attached element counts by its anchor.
+// attached element counts by its anchor. An element attached to one of its
+// own descendants would make the walk circle, so it takes at most as many
+// steps as the pass has nodes.
 bool insideModal(const engine& rt) {
-  for (const node* at = rt.c.parent; at != nullptr;
-       at = at->popover != nullptr ? at->popover : at->parent) {
+  const node* at = rt.c.parent;
+  for (int steps = 0; at != nullptr && steps <= rt.c.used; steps++) {
     if (at->id == rt.modal) return true;
+    at = at->popover != nullptr ? at->popover : at->parent;
   }
   return false;
 }

@@ -69,6 +69,25 @@ TEST_F(Shortcuts, OutsideTheActiveModalNothingIsRegistered) {
   EXPECT_TRUE(inside);
 }
 
+TEST_F(Shortcuts, AnElementAttachedInsideItselfDoesNotTrapTheModalWalk) {
+  uint64_t modalId = 0;
+  bool answered = false;
+  view = [&](Context& ctx) {
+    Element modal = Box(ctx).Modal();
+    modalId = modal.ID();
+    Element outer = Box(ctx);
+    outer.Children([&] {
+      Element inner = Box(ctx);
+      outer.AttachTo(inner, 0, 0);  // the chain outer -> inner -> outer circles
+      inner.Children([&] { answered = !ctx.Shortcut(platform::ModSuper, platform::KeyEnter); });
+    });
+  };
+  frame();
+  ASSERT_EQ(rt->modal, modalId);
+  frame();
+  EXPECT_TRUE(answered) << "outside the modal: not registered, and the walk ends";
+}
+
 TEST_F(Shortcuts, HandleShortcutRunsOnItsEnabledElement) {
   Handle h;
   bool disabled = false;
