@@ -57,13 +57,15 @@ void titleBar(context& c) {
   c.Children(bar, [&] {
     label(c, "Agents")->Bold()->TextColor(kInk);
     box(c)->Grow(1);
-    node* search = box(c)->Width(240)->Height(28)->Radius({8})->Background(RGBA(241, 245, 249, 255));
+    node* search =
+        box(c)->Width(240)->Height(28)->Radius({8})->Background(RGBA(241, 245, 249, 255));
     c.Children(search, [&] { label(c, "Search")->TextColor(kMuted)->Margin({6, 10, 0, 10}); });
   });
 }
 
 void sidebar(context& c) {
-  node* side = box(c)->Column()->Width(220)->Padding({8})->Gap(2)->Background(RGBA(248, 250, 252, 255));
+  node* side =
+      box(c)->Column()->Width(220)->Padding({8})->Gap(2)->Background(RGBA(248, 250, 252, 255));
   c.Children(side, [&] {
     for (int i = 0; i < kNavRows; i++) {
       node* row = box(c)->Row()->Padding({6, 8, 6, 8})->Radius({6})->Gap(8);
@@ -77,23 +79,35 @@ void sidebar(context& c) {
 }
 
 void card(context& c, int i) {
-  node* card = box(c)->Column()->Padding({12})->Gap(8)->Radius({10})->Background(kSurface)
-                   ->Border(1, kLine)->Shadow(0, 1, 3, 0, RGBA(15, 23, 42, 30));
+  node* card = box(c)
+                   ->Column()
+                   ->Padding({12})
+                   ->Gap(8)
+                   ->Radius({10})
+                   ->Background(kSurface)
+                   ->Border(1, kLine)
+                   ->Shadow(0, 1, 3, 0, RGBA(15, 23, 42, 30));
   c.Children(card, [&] {
     node* header = box(c)->Row()->Gap(8);
     c.Children(header, [&] {
       box(c)->Size(24, 24)->Radius({12})->Background(RGBA(199, 210, 254, 255));
-      label(c, "Task " + std::to_string(i + 1) + ": refactor the parser")->Bold()->TextColor(kInk)->Grow(1);
+      label(c, "Task " + std::to_string(i + 1) + ": refactor the parser")
+          ->Bold()
+          ->TextColor(kInk)
+          ->Grow(1);
       label(c, "2m ago")->FontSize(11)->TextColor(kMuted);
     });
-    label(c, "The agent read twelve files, proposed a change to the tokenizer and is waiting for a "
-             "review of the new error messages before it runs the test suite again.")
+    label(c,
+          "The agent read twelve files, proposed a change to the tokenizer and is waiting for a "
+          "review of the new error messages before it runs the test suite again.")
         ->TextColor(kInk);
     node* tags = box(c)->Row()->Gap(6)->Wrap();
     c.Children(tags, [&] {
       for (int t = 0; t < 5; t++) {
-        node* tag = box(c)->Padding({2, 8, 2, 8})->Radius({9})->Background(RGBA(241, 245, 249, 255));
-        c.Children(tag, [&] { label(c, "tag" + std::to_string(t))->FontSize(11)->TextColor(kMuted); });
+        node* tag =
+            box(c)->Padding({2, 8, 2, 8})->Radius({9})->Background(RGBA(241, 245, 249, 255));
+        c.Children(tag,
+                   [&] { label(c, "tag" + std::to_string(t))->FontSize(11)->TextColor(kMuted); });
       }
     });
     node* actions = box(c)->Row()->Gap(8)->Justify(kAlignEnd);
@@ -158,7 +172,8 @@ void BM_BuildLayoutPaint2000(benchmark::State& bench) {
   auto start = std::chrono::steady_clock::now();
   for (auto _ : bench) frame(rt);
   std::chrono::duration<double, std::milli> spent = std::chrono::steady_clock::now() - start;
-  double ms = spent.count() / static_cast<double>(std::max<benchmark::IterationCount>(1, bench.iterations()));
+  double ms = spent.count() /
+              static_cast<double>(std::max<benchmark::IterationCount>(1, bench.iterations()));
   bench.counters["elements"] = elements;
   bench.counters["ops"] = static_cast<double>(rt.scene.Ops.size());
   bench.counters["ms_per_frame"] = ms;
@@ -188,7 +203,8 @@ void BM_Paint2000(benchmark::State& bench) {
   for (auto _ : bench) paint(rt, rt.c.root, kWidth, kHeight, kScale);
   long allocations = bench::allocations() - before;
   bench.counters["allocs_per_frame"] =
-      static_cast<double>(allocations) / static_cast<double>(std::max<benchmark::IterationCount>(1, bench.iterations()));
+      static_cast<double>(allocations) /
+      static_cast<double>(std::max<benchmark::IterationCount>(1, bench.iterations()));
   rt.prune();
   rt.c.finish(/*exitsBuilt=*/false);
 }

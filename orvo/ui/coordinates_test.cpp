@@ -14,7 +14,8 @@ class Coordinates : public ::testing::Test {
   node* commitOne(const Transform& t) {
     h.rt.steps.transformAt = transformAt;
     h.begin(200, 200);
-    node* n = h.box()->Width(40)->Height(20)->Margin({10, 0, 0, 10})->TransformOrigin(0, 0)->Transform(t);
+    node* n =
+        h.box()->Width(40)->Height(20)->Margin({10, 0, 0, 10})->TransformOrigin(0, 0)->Transform(t);
     h.layout();
     h.rt.commit(h.c.root, 200, 200);
     return n;

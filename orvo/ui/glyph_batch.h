@@ -24,9 +24,9 @@ struct glyphBatch {
   const text::Font* font = nullptr;
   text::Shade shade = 0;
   std::vector<uint32_t> ids;
-  std::vector<float> pens;            // pen x of each glyph, device pixels
-  std::vector<scene::Glyph> glyphs;   // the pending records
-  text::GlyphImage last;              // the image of the last glyph
+  std::vector<float> pens;           // pen x of each glyph, device pixels
+  std::vector<scene::Glyph> glyphs;  // the pending records
+  text::GlyphImage last;             // the image of the last glyph
 
   bool empty() const { return glyphs.empty(); }
   // Empties the batch, keeping storage.

@@ -27,7 +27,8 @@ void setInk(const engine& rt, node& e, const Rect& box) {
   // after the commit, is beyond the ink.
   bool inlineChild = e.parent != nullptr && e.parent->kind == Kind::kText;
   bool inlineParent = e.kind == Kind::kText && e.first != nullptr;
-  e.noCull = inlineChild || inlineParent || e.blur > 0 || (e.flags & (kFlagInvisible | kFlagDebug)) != 0;
+  e.noCull =
+      inlineChild || inlineParent || e.blur > 0 || (e.flags & (kFlagInvisible | kFlagDebug)) != 0;
   for (const node* c = e.first; c != nullptr; c = c->next) {
     e.ink[0] = std::min(e.ink[0], c->ink[0]);
     e.ink[1] = std::min(e.ink[1], c->ink[1]);
@@ -38,7 +39,8 @@ void setInk(const engine& rt, node& e, const Rect& box) {
 }
 
 bool inkMeets(const node& e, const Rect& clip) {
-  return e.ink[0] < clip.X + clip.W && e.ink[1] < clip.Y + clip.H && clip.X < e.ink[2] && clip.Y < e.ink[3];
+  return e.ink[0] < clip.X + clip.W && e.ink[1] < clip.Y + clip.H && clip.X < e.ink[2] &&
+         clip.Y < e.ink[3];
 }
 
 }  // namespace orvo::ui

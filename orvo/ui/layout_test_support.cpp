@@ -20,7 +20,8 @@ layoutHarness::layoutHarness(std::unique_ptr<text::System> system) : sys(std::mo
 
 layoutHarness::~layoutHarness() = default;
 
-raster::Image layoutHarness::drawFrame(float w, float h, float scale, const std::function<void()>& build) {
+raster::Image layoutHarness::drawFrame(float w, float h, float scale,
+                                       const std::function<void()>& build) {
   installPlacement(rt.hooks);
   rt.steps.transformAt = transformAt;
   begin(w, h);
@@ -29,7 +30,8 @@ raster::Image layoutHarness::drawFrame(float w, float h, float scale, const std:
   rt.commit(c.root, w, h);
   sys->BeginFrame();
   paint(rt, c.root, w, h, scale);
-  raster::Image img = raster::NewImage(static_cast<int>(rt.scene.Width), static_cast<int>(rt.scene.Height));
+  raster::Image img =
+      raster::NewImage(static_cast<int>(rt.scene.Width), static_cast<int>(rt.scene.Height));
   raster::Render(&img, rt.scene);
   sys->EndFrame();
   return img;

@@ -184,13 +184,13 @@ node* node::FocusRing(bool shown) {
 
 node* node::FocusRingOffset(float v) {
   ringOffset = v;
-  ringSet |= 1;
+  ringSet |= kRingOffsetSet;
   return this;
 }
 
 node* node::FocusRingColor(Color color) {
   ringColor = color;
-  ringSet |= 2;
+  ringSet |= kRingColorSet;
   return this;
 }
 

@@ -5,7 +5,9 @@
 
 namespace orvo::ui {
 
-bool node::committed() const { return c != nullptr && c->rt != nullptr && st != nullptr && !c->rt->closed; }
+bool node::committed() const {
+  return c != nullptr && c->rt != nullptr && st != nullptr && !c->rt->closed;
+}
 
 Rect node::Bounds() const {
   if (!committed()) return {};

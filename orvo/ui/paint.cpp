@@ -27,7 +27,8 @@ bool gradientBorder(const node& e) {
 }
 
 bool showsFocusRing(const node& e) {
-  return e.kind != Kind::kTextInput && (e.flags & kFlagFocusable) != 0 && (e.flags & kFlagNoFocusRing) == 0;
+  return e.kind != Kind::kTextInput && (e.flags & kFlagFocusable) != 0 &&
+         (e.flags & kFlagNoFocusRing) == 0;
 }
 
 // The farthest an outer shadow reaches past the box.
@@ -144,9 +145,9 @@ void Painter::element(node& e) {
   float a = e.opacitySet ? e.opacity : 1;
   // A fading subtree is drawn into one layer and faded as a whole, so that
   // overlapping children do not show through each other.
-  std::array<size_t, 4> groupMark{};
+  groupMark mark;
   bool grouped = stages().groupBegin && e.first != nullptr && a < 1;
-  if (grouped && !stages().groupBegin(*this, e, groupMark)) {
+  if (grouped && !stages().groupBegin(*this, e, mark)) {
     restore();
     return;
   }
@@ -155,7 +156,6 @@ void Painter::element(node& e) {
   opacity *= a;
   if (opacity <= 0.001f) {
     opacity = o;
-    if (grouped) stages().groupEnd(*this, e, groupMark);
     restore();
     return;
   }
@@ -192,7 +192,8 @@ void Painter::element(node& e) {
       float tx = e.x + e.border[3] + e.pad[3];
       float ty = e.y + e.border[0] + e.pad[0];
       textLayout(*e.tl, tx, ty, style.color, style);
-      if (e.objectFn && stages().textObjects != nullptr) stages().textObjects(*this, *e.tl, e.objectFn, tx, ty);
+      if (e.objectFn && stages().textObjects != nullptr)
+        stages().textObjects(*this, *e.tl, e.objectFn, tx, ty);
       inlineText = nullptr;
     }
   }
@@ -215,7 +216,8 @@ void Painter::element(node& e) {
 
   if (vis && borderAfter) border(e, box);
   if (vis && e.paintAfterFn) e.paintAfterFn(*this, box);
-  if ((e.flags & kFlagDebug) != 0 && (e.parent == nullptr || (e.parent->flags & kFlagDebug) == 0)) debug(e);
+  if ((e.flags & kFlagDebug) != 0 && (e.parent == nullptr || (e.parent->flags & kFlagDebug) == 0))
+    debug(e);
   if (vis && rt != nullptr && showsFocusRing(e) && e.id == rt->focused && rt->focusVisible) {
     // Reading focus makes a change of window focus repaint.
     rt->focusRead = true;
@@ -223,7 +225,7 @@ void Painter::element(node& e) {
   }
 
   opacity = o;
-  if (grouped) stages().groupEnd(*this, e, groupMark);
+  if (grouped) stages().groupEnd(*this, e, mark);
   opaque = savedOpaque;
   under.resize(savedUnder);
   restore();

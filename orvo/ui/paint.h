@@ -44,11 +44,17 @@ class Painter;
 struct node;
 using Rect = scene::Rect;
 
-
 // Optional stages of the paint pass. A slot is empty until the feature is
 // first used (the setter that uses it fills it) or until the part of the
 // toolkit that owns it is built; an empty slot means the stage is skipped.
 // Slots only ever change from empty to filled.
+// Where an opacity group began: the lengths of the scene's lists (and of
+// the window scene's canvases and the recorded paint parts), so that its
+// flat painting can be taken back when it is drawn through a layer instead.
+struct groupMark {
+  size_t ops = 0, glyphs = 0, stops = 0, effects = 0, words = 0, wide = 0;
+  size_t canvases = 0, parts = 0;
+};
 using textStage = void (*)(Painter& p, const text::Layout& l, float x, float y, Color colour,
                            const textStyle& style);
 struct paintStages {
@@ -56,16 +62,17 @@ struct paintStages {
   textStage textShadows = nullptr;
   textStage textStrokes = nullptr;
   // The inline objects of rich text, filled by DrawObjects.
-  void (*textObjects)(Painter& p, const text::Layout& l, const std::function<void(Painter&, int, Rect)>& fn,
-                      float x, float y) = nullptr;
+  void (*textObjects)(Painter& p, const text::Layout& l,
+                      const std::function<void(Painter&, int, Rect)>& fn, float x,
+                      float y) = nullptr;
   // Strokes a wavy underline: pixel span x0..x1 about centre with
   // thickness d. Filled by path painting, which owns path stroking.
   std::function<void(Painter& p, float x0, float x1, float centre, float d, Color c)> wave;
   // Opacity groups: begin returns whether the subtree is to be painted
   // (false: the group was drawn from its cached layer) and the scene's list
   // lengths that end takes back. Filled by the opacity-group setters.
-  std::function<bool(Painter& p, node& e, std::array<size_t, 4>& mark)> groupBegin;
-  std::function<void(Painter& p, node& e, const std::array<size_t, 4>& mark)> groupEnd;
+  std::function<bool(Painter& p, node& e, groupMark& mark)> groupBegin;
+  std::function<void(Painter& p, node& e, const groupMark& mark)> groupEnd;
   // Paints e through its offscreen effect layer; true when it did (the
   // element is then done). Filled by effect layers.
   std::function<bool(Painter& p, node& e)> paintEffect;
@@ -73,7 +80,8 @@ struct paintStages {
   std::function<void(Painter& p, node& e)> paintByZ;
   // The selection highlight of the selectable text being painted (the
   // painter's inline element), under its glyphs. Filled by text editing.
-  std::function<void(Painter& p, const text::Layout& l, float x, float y, const textStyle& style)> selection;
+  std::function<void(Painter& p, const text::Layout& l, float x, float y, const textStyle& style)>
+      selection;
 };
 paintStages& stages();
 // Fill the text stages; called by the setters that first use them.
@@ -168,8 +176,8 @@ class Painter {
   void textStrokes(const text::Layout& l, float x, float y, Color colour, const textStyle& style);
   void textShadows(const text::Layout& l, float x, float y, Color colour, const textStyle& style);
   // Calls fn for every inline object of l whose box is visible.
-  void textObjects(const text::Layout& l, const std::function<void(Painter&, int, Rect)>& fn, float x,
-                   float y);
+  void textObjects(const text::Layout& l, const std::function<void(Painter&, int, Rect)>& fn,
+                   float x, float y);
   // Appends a glyph to the batch, or flushes the batch and starts a new one
   // when the glyph cannot join it.
   void batchAdd(glyphBatch& b, const text::Font* font, uint32_t id, float pen, text::Shade shade,
@@ -179,7 +187,8 @@ class Painter {
   void batchFlush(glyphBatch& b, float baseline);
   // The first line of l with a colour per glyph, asked with its cluster; y
   // is the baseline in points.
-  void TextLine(const text::Layout* l, float x, float y, const std::function<Color(int64_t)>& colourOf);
+  void TextLine(const text::Layout* l, float x, float y,
+                const std::function<Color(int64_t)>& colourOf);
 
   // --- Drawing calls for draw callbacks; rects in current coordinates ---
   void Fill(const Rect& r, Color color, float radius);
@@ -230,7 +239,8 @@ class Painter {
   scene::Glyph glyphRecord(const text::GlyphImage& img, float penX, float baseline, Color c) const;
   // Rasterises g at pixel pen px in colour c and appends its record to the
   // batch, or to the scene when there is none.
-  void placeGlyph(glyphBatch* batch, const text::Glyph& g, float px, float baseline, Color c, uint8_t shade);
+  void placeGlyph(glyphBatch* batch, const text::Glyph& g, float px, float baseline, Color c,
+                  uint8_t shade);
 };
 
 // A function placing an offset (x, y) rotated by degrees about the origin at

@@ -340,7 +340,9 @@ void Painter::Transform(const ui::Transform& t, float ox, float oy, const std::f
 
 base::TimePoint Painter::Now() const { return rt != nullptr ? rt->c.now : base::TimePoint{}; }
 
-bool Painter::Accelerated() const { return rt != nullptr && rt->host != nullptr && rt->host->accelerated(); }
+bool Painter::Accelerated() const {
+  return rt != nullptr && rt->host != nullptr && rt->host->accelerated();
+}
 
 void Painter::Hole(const Rect& r, const scene::Radii& radii) {
   scene::Op op;

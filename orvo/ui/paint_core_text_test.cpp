@@ -31,7 +31,8 @@ TEST(PaintCoreText, MixedParagraphWithUnderline) {
   node* paragraph = nullptr;
   raster::Image img = h.drawFrame(280, 92, 2, [&] {
     h.c.root->Background(Color{255, 255, 255, 255})->Padding({10});
-    node* card = h.box()->Width(260)->Padding({8})->Radius({8})->Border(1, Color{203, 213, 225, 255});
+    node* card =
+        h.box()->Width(260)->Padding({8})->Radius({8})->Border(1, Color{203, 213, 225, 255});
     h.children(card, [&] {
       paragraph = h.text("Kuvo draws שלום עולם beside 你好世界 and wraps the whole paragraph.");
       paragraph->Font("DejaVu Sans")->FontSize(15)->Underline()->TextColor(Color{17, 24, 39, 255});

@@ -25,8 +25,15 @@ constexpr Color kWhite{255, 255, 255, 255};
 void panelView(layoutHarness& h) {
   h.c.root->Background(Color{236, 239, 243, 255})->Padding({12});
   node* popoverTarget = nullptr;
-  node* panel = h.box()->Width(236)->Height(200)->Column()->Gap(4)->Padding({6})->Radius({10})
-                     ->Border(1, Color{200, 205, 214, 255})->Background(kWhite);
+  node* panel = h.box()
+                    ->Width(236)
+                    ->Height(200)
+                    ->Column()
+                    ->Gap(4)
+                    ->Padding({6})
+                    ->Radius({10})
+                    ->Border(1, Color{200, 205, 214, 255})
+                    ->Background(kWhite);
   panel->flags |= kFlagScrollY;
   panel->KeepScrollbars(true);
   panel->st->scrollY = 52;
@@ -37,15 +44,22 @@ void panelView(layoutHarness& h) {
       h.children(row, [&] {
         h.text("Row " + std::to_string(i + 1))->TextColor(kInk);
         h.box()->Grow(1);
-        node* badge = h.box()->Padding({1, 6, 1, 6})->Radius({8})->Background(Color{79, 70, 229, 255});
-        h.children(badge, [&] { h.text(std::to_string((i * 7) % 23))->FontSize(10)->TextColor(kWhite); });
+        node* badge =
+            h.box()->Padding({1, 6, 1, 6})->Radius({8})->Background(Color{79, 70, 229, 255});
+        h.children(badge,
+                   [&] { h.text(std::to_string((i * 7) % 23))->FontSize(10)->TextColor(kWhite); });
         if (i == 4) popoverTarget = badge;
       });
     }
   });
-  node* popover = h.box()->Padding({6, 8, 6, 8})->Radius({6})->Background(kWhite)
-                       ->Border(1, Color{148, 163, 184, 255})->Shadow(0, 2, 6, 0, Color{0, 0, 0, 60});
-  popover->AttachTo(popoverTarget, /*first=*/8, /*second=*/2);  // its top-right at the badge's bottom-right
+  node* popover = h.box()
+                      ->Padding({6, 8, 6, 8})
+                      ->Radius({6})
+                      ->Background(kWhite)
+                      ->Border(1, Color{148, 163, 184, 255})
+                      ->Shadow(0, 2, 6, 0, Color{0, 0, 0, 60});
+  popover->AttachTo(popoverTarget, /*first=*/8,
+                    /*second=*/2);  // its top-right at the badge's bottom-right
   h.children(popover, [&] { h.text("Details")->TextColor(kInk); });
 }
 

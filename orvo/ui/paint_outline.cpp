@@ -48,7 +48,8 @@ void Painter::focusRingOf(const node& e, const Rect& box, const scene::Radii& ra
 
 void Painter::dividers(const node& e) {
   if (e.c == nullptr) return;
-  auto found = std::ranges::find_if(e.c->dividers, [&](const context::divider& d) { return d.n == &e; });
+  auto found =
+      std::ranges::find_if(e.c->dividers, [&](const context::divider& d) { return d.n == &e; });
   if (found == e.c->dividers.end()) return;
   bool row = e.row;
   float crossStart = row ? e.y + e.border[0] : e.x + e.border[3];
@@ -81,7 +82,8 @@ void Painter::dividers(const node& e) {
 void Painter::divider(bool horizontal, float at, float from, float to, float width, Color c) {
   float t = std::max(1.f, std::round(width * scale));
   float q = std::round(at * scale - t / 2);
-  Rect bar = horizontal ? Rect{q / scale, from, t / scale, to - from} : Rect{from, q / scale, to - from, t / scale};
+  Rect bar = horizontal ? Rect{q / scale, from, t / scale, to - from}
+                        : Rect{from, q / scale, to - from, t / scale};
   if (!visible(bar, 0)) return;
   float a = std::round(from * scale);
   float b = std::round(to * scale) - a;

@@ -32,7 +32,8 @@ class Outlines : public ::testing::Test {
   std::vector<scene::Op> opsOfColour(Color c) {
     std::vector<scene::Op> found;
     for (const scene::Op& op : h.rt.scene.Ops) {
-      if (op.Color == scene::Color{c.R, c.G, c.B, c.A} || op.BorderColor == scene::Color{c.R, c.G, c.B, c.A}) {
+      if (op.Color == scene::Color{c.R, c.G, c.B, c.A} ||
+          op.BorderColor == scene::Color{c.R, c.G, c.B, c.A}) {
         found.push_back(op);
       }
     }
@@ -83,7 +84,8 @@ TEST_F(Outlines, ElementRingOffsetAndColourWin) {
   h.rt.windowFocused = true;
   h.rt.focusVisible = true;
   frame([&] {
-    node* b = h.box()->Width(40)->Height(20)->Focusable()->FocusRingOffset(-2)->FocusRingColor(kLine);
+    node* b =
+        h.box()->Width(40)->Height(20)->Focusable()->FocusRingOffset(-2)->FocusRingColor(kLine);
     h.rt.focused = b->id;
   });
   std::vector<scene::Op> rings = opsOfColour(kLine);

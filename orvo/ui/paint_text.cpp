@@ -51,14 +51,16 @@ void placeImage(scene::Glyph& g, const text::GlyphImage& img, float penX, float 
   g.Thin = img.Thin;
 }
 
-scene::Glyph Painter::glyphRecord(const text::GlyphImage& img, float penX, float baseline, Color c) const {
+scene::Glyph Painter::glyphRecord(const text::GlyphImage& img, float penX, float baseline,
+                                  Color c) const {
   scene::Glyph g;
   placeImage(g, img, penX, baseline);
   g.Color = {c.R, c.G, c.B, glyphAlpha(c.A, opacity)};
   return g;
 }
 
-void Painter::placeGlyph(glyphBatch* batch, const text::Glyph& g, float px, float baseline, Color c, uint8_t shade) {
+void Painter::placeGlyph(glyphBatch* batch, const text::Glyph& g, float px, float baseline, Color c,
+                         uint8_t shade) {
   text::GlyphImage img = rt->text->Glyph(g.Font, g.ID, scale, px, shade, opaque);
   if (!img.OK) return;
   scene::Glyph record = glyphRecord(img, px, baseline, c);
@@ -71,7 +73,8 @@ void Painter::placeGlyph(glyphBatch* batch, const text::Glyph& g, float px, floa
 
 void Painter::textLayout(const text::Layout& l, float x, float y, Color colour, const textStyle& style) {
   textBackgrounds(l, x, y, style);
-  if (inlineText != nullptr && inlineText->tl.get() == &l && stages().selection) stages().selection(*this, l, x, y, style);
+  if (inlineText != nullptr && inlineText->tl.get() == &l && stages().selection)
+    stages().selection(*this, l, x, y, style);
   textForeground(l, x, y, colour, style);
 }
 
@@ -103,7 +106,8 @@ void Painter::textForeground(const text::Layout& l, float x, float y, Color colo
   if (rt == nullptr || rt->text == nullptr) return;
   text::System& ts = *rt->text;
   // Shadows under outlines under the fill, each stage one op.
-  if (stages().textShadows != nullptr && style.shadow.color.A > 0) stages().textShadows(*this, l, x, y, colour, style);
+  if (stages().textShadows != nullptr && style.shadow.color.A > 0)
+    stages().textShadows(*this, l, x, y, colour, style);
   if (stages().textStrokes != nullptr && style.strokeWidth > 0 && style.strokeColor.A > 0) {
     stages().textStrokes(*this, l, x, y, colour, style);
   }
@@ -138,7 +142,8 @@ void Painter::Text(float x, float y, std::string_view str, float size, Color col
   if (l != nullptr) textLayout(*l, x, y, colour, textStyle{});
 }
 
-void Painter::TextLine(const text::Layout* l, float x, float y, const std::function<Color(int64_t)>& colourOf) {
+void Painter::TextLine(const text::Layout* l, float x, float y,
+                       const std::function<Color(int64_t)>& colourOf) {
   if (l == nullptr || l->Lines.empty() || rt == nullptr || rt->text == nullptr) return;
   text::System& ts = *rt->text;
   glyphBatch* batch = ts.JoinsGlyphs() ? &rt->glyphRun : nullptr;

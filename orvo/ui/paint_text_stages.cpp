@@ -31,7 +31,8 @@ void installTextObjects() {
                             float y) { p.textObjects(l, fn, x, y); };
 }
 
-void Painter::textStrokes(const text::Layout& l, float x, float y, Color colour, const textStyle& style) {
+void Painter::textStrokes(const text::Layout& l, float x, float y, Color colour,
+                          const textStyle& style) {
   if (rt == nullptr || rt->text == nullptr) return;
   float width = style.strokeWidth;
   Color stroke = style.strokeColor;
@@ -54,7 +55,8 @@ void Painter::textStrokes(const text::Layout& l, float x, float y, Color colour,
   glyphOp(first);
 }
 
-void Painter::textShadows(const text::Layout& l, float x, float y, Color colour, const textStyle& style) {
+void Painter::textShadows(const text::Layout& l, float x, float y, Color colour,
+                          const textStyle& style) {
   if (rt == nullptr || rt->text == nullptr) return;
   const auto& shadow = style.shadow;
   if (shadow.color.A == 0) return;
@@ -72,7 +74,8 @@ void Painter::textShadows(const text::Layout& l, float x, float y, Color colour,
       if (g.Object) continue;
       float px = (x + shadow.x + g.X) * scale;
       if (glyphCulled(px, scale * (g.Size + g.Advance), reach * scale)) continue;
-      text::GlyphImage img = ts.ShadowGlyph(g.Font, g.ID, scale, px, shade, opaque, shadow.blur / 2 * scale);
+      text::GlyphImage img =
+          ts.ShadowGlyph(g.Font, g.ID, scale, px, shade, opaque, shadow.blur / 2 * scale);
       if (img.OK) s->Glyphs.push_back(glyphRecord(img, px, baseline, shadow.color));
     }
   }
@@ -88,6 +91,10 @@ void Painter::textObjects(const text::Layout& l, const std::function<void(Painte
       if (!g.Object) continue;
       if (!decoded) {
         spans = text::DecodeSpans(l.Params.Spans);
+        // An end below the previous one counts as the previous one, which
+        // keeps the ends sorted for the search below.
+        for (size_t i = 1; i < spans.size(); i++)
+          spans[i].End = std::max(spans[i].End, spans[i - 1].End);
         decoded = true;
       }
       // The first span ending after the glyph's text position covers it.
@@ -100,14 +107,15 @@ void Painter::textObjects(const text::Layout& l, const std::function<void(Painte
         descent = span->ObjectDescent;
         shift = span->BaselineShift;
       }
-      Rect box{x + g.X, y + line.Baseline - (height + shift), g.Advance, span != spans.end() ? height + descent : 0};
+      Rect box{x + g.X, y + line.Baseline - (height + shift), g.Advance,
+               span != spans.end() ? height + descent : 0};
       if (visible(box, 0)) fn(*this, static_cast<int>(g.Cluster), box);
     }
   }
 }
 
-void Painter::batchAdd(glyphBatch& b, const text::Font* font, uint32_t id, float pen, text::Shade shade,
-                       const text::GlyphImage& img, const scene::Glyph& g) {
+void Painter::batchAdd(glyphBatch& b, const text::Font* font, uint32_t id, float pen,
+                       text::Shade shade, const text::GlyphImage& img, const scene::Glyph& g) {
   bool joins = !b.empty() && b.font == font && !img.Colored && b.glyphs.back().Color == g.Color &&
                b.glyphs.back().Wide == g.Wide &&
                rt->text->Shares(b.last, b.glyphs.back().X, b.glyphs.back().Y, img, g.X, g.Y);

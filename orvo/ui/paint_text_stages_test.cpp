@@ -70,8 +70,9 @@ TEST(TextStages, OverlappingGlyphsJoinIntoOneImage) {
   float singleWidth = 0;
   for (bool joins : {false, true}) {
     SCOPED_TRACE(joins ? "joining engine" : "plain engine");
-    layoutHarness h(text::detail::newSystem(
-        [joins] { return std::make_unique<text::testengine::Engine>(text::testengine::Options{.joins = joins}); }));
+    layoutHarness h(text::detail::newSystem([joins] {
+      return std::make_unique<text::testengine::Engine>(text::testengine::Options{.joins = joins});
+    }));
     h.begin();
     node* t = h.text("HHHH");
     t->LetterSpacing(-4)->TextColor(kFillColour);
@@ -102,10 +103,11 @@ TEST(TextStages, InlineObjectsOutsideTheClipAreNotDrawn) {
   ASSERT_NE(t->tl, nullptr);
   // Give the layout the object spans the rich-text builder would have.
   text::Params p = t->tl->Params;
-  p.Spans = text::EncodeSpans({{.End = 1},
-                               {.End = 2, .ObjectWidth = 20, .ObjectHeight = 10, .ObjectDescent = 2},
-                               {.End = 102},
-                               {.End = 103, .ObjectWidth = 20, .ObjectHeight = 10, .ObjectDescent = 2}});
+  p.Spans =
+      text::EncodeSpans({{.End = 1},
+                         {.End = 2, .ObjectWidth = 20, .ObjectHeight = 10, .ObjectDescent = 2},
+                         {.End = 102},
+                         {.End = 103, .ObjectWidth = 20, .ObjectHeight = 10, .ObjectDescent = 2}});
   t->tl = h.sys->Layout(p);
   h.rt.commit(h.c.root, 400, 600);
   paint(h.rt, h.c.root, 400, 600, 1);
@@ -117,6 +119,26 @@ TEST(TextStages, InlineObjectsOutsideTheClipAreNotDrawn) {
   EXPECT_FLOAT_EQ(drawn[0].second.W, 20);
 }
 
+TEST(TextStages, AnEndBelowThePreviousSpanCountsAsIt) {
+  layoutHarness h;
+  h.begin();
+  node* t = h.text("abcde");
+  std::vector<Rect> boxes;
+  t->DrawObjects([&](Painter&, int, Rect box) { boxes.push_back(box); });
+  h.layout();
+  text::Params p = t->tl->Params;
+  // The first three runes are objects. The second span ends "before" the
+  // first, so it covers nothing: every object belongs to the first span.
+  p.Spans = text::EncodeSpans({{.End = 3, .ObjectWidth = 10, .ObjectHeight = 7, .ObjectDescent = 1},
+                               {.End = 1, .ObjectHeight = 99},
+                               {.End = 5}});
+  t->tl = h.sys->Layout(p);
+  h.rt.commit(h.c.root, 800, 600);
+  paint(h.rt, h.c.root, 800, 600, 1);
+  ASSERT_EQ(boxes.size(), 3u);
+  for (const Rect& box : boxes) EXPECT_FLOAT_EQ(box.H, 8);
+}
+
 TEST(TextCalls, TextLineDrawsTheFirstLineColouredPerCluster) {
   layoutHarness h;
   scene::Scene s;
@@ -126,7 +148,9 @@ TEST(TextCalls, TextLineDrawsTheFirstLineColouredPerCluster) {
   params.Text = "ab\ncd";
   std::shared_ptr<const text::Layout> l = h.sys->Layout(params);
   ASSERT_EQ(l->Lines.size(), 2u);
-  p.TextLine(l.get(), 0, 20, [](int64_t at) { return at == 0 ? Color{255, 0, 0, 255} : Color{0, 0, 255, 255}; });
+  p.TextLine(l.get(), 0, 20, [](int64_t at) {
+    return at == 0 ? Color{255, 0, 0, 255} : Color{0, 0, 255, 255};
+  });
   ASSERT_EQ(s.Ops.size(), 1u);
   ASSERT_EQ(s.Ops[0].End - s.Ops[0].Start, 2);
   EXPECT_EQ(s.Glyphs[0].Color, (scene::Color{255, 0, 0, 255}));

@@ -82,7 +82,8 @@ barGeometry scrollBars(uint32_t flags, bool rtl, const scene::Rect& box, double 
   float th = std::max(0.f, w - left - right - corner);
   auto [qh, nh] = thumbAlong(th, w, contentW, offsetX);
   float trackLeft = rtl ? x + left + corner : x + left;
-  g.horizontal.track = {trackLeft, y + h - bottom - barWidth - kTrackExtra, th, barWidth + kTrackExtra};
+  g.horizontal.track = {trackLeft, y + h - bottom - barWidth - kTrackExtra, th,
+                        barWidth + kTrackExtra};
   // Right to left, an unscrolled container shows its thumb at the right end.
   float thumbLeft = rtl ? trackLeft + th - (qh + kEndGap) - nh : x + left + kEndGap + qh;
   g.horizontal.thumb = {thumbLeft, y + h - bottom - barWidth - kThumbInset, nh, barWidth};
@@ -93,8 +94,11 @@ bool onScrollbar(const state& st, float x, float y) {
   if (!st.barsShown) return false;
   barGeometry g = scrollBars(st.flags, st.rtl, {st.x, st.y, st.w, st.h}, st.contentW, st.contentH,
                              st.scrollX, st.scrollY, st.barWidth, st.barInset);
-  auto inside = [&](const scene::Rect& r) { return x >= r.X && x < r.X + r.W && y >= r.Y && y < r.Y + r.H; };
-  return (g.vertical.shows && inside(g.vertical.track)) || (g.horizontal.shows && inside(g.horizontal.track));
+  auto inside = [&](const scene::Rect& r) {
+    return x >= r.X && x < r.X + r.W && y >= r.Y && y < r.Y + r.H;
+  };
+  return (g.vertical.shows && inside(g.vertical.track)) ||
+         (g.horizontal.shows && inside(g.horizontal.track));
 }
 
 void Painter::scrollbars(node& e) {
@@ -119,8 +123,10 @@ void Painter::scrollbars(node& e) {
   const paintTheme& look = rt->paintLook;
   barGeometry g = scrollBars(e.flags, (e.dir & kDirRTL) != 0, {e.x, e.y, e.w, e.h}, contentW,
                              contentH, offsetX, offsetY, look.scrollbarWidth(), e.barInset);
-  if (g.vertical.shows) scrollThumbFill(false, dragged && !rt->dragHorizontal, g.vertical.thumb, look.Scrollbar);
-  if (g.horizontal.shows) scrollThumbFill(true, dragged && rt->dragHorizontal, g.horizontal.thumb, look.Scrollbar);
+  if (g.vertical.shows)
+    scrollThumbFill(false, dragged && !rt->dragHorizontal, g.vertical.thumb, look.Scrollbar);
+  if (g.horizontal.shows)
+    scrollThumbFill(true, dragged && rt->dragHorizontal, g.horizontal.thumb, look.Scrollbar);
 }
 
 void Painter::Scrollbar(const ui::Scrollbar& bar, const ScrollbarState& bs) {

@@ -17,7 +17,8 @@ TEST(ScrollbarValue, ThumbOffsetAndVisibility) {
     bool scrolls;
   };
   for (const showCase& c : {showCase{100.4f, false}, showCase{100.6f, true}}) {
-    EXPECT_EQ((Scrollbar{{0, 0, 10, 100}, false, 100, c.content, 0}.Scrolls()), c.scrolls) << c.content;
+    EXPECT_EQ((Scrollbar{{0, 0, 10, 100}, false, 100, c.content, 0}.Scrolls()), c.scrolls)
+        << c.content;
   }
   // A long content gets the shortest thumb; it travels the rest of the
   // track less the two end gaps.

@@ -101,7 +101,7 @@ struct state {
   std::array<float, 4> barInset{};       // scroll-bar insets
   float barWidth = 0;
   bool hideScrollbars = false;
-  bool barsShown = false;    // painted with its scroll bars in the last paint
+  bool barsShown = false;  // painted with its scroll bars in the last paint
 
   // --- Layout: the memo record and scroll offsets clamped by placement ---
   layoutRecord lay;

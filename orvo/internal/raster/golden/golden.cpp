@@ -24,7 +24,8 @@ std::string goldenFolder(const std::string& package) {
 std::string failureFolder(const std::string& package) {
   std::error_code err;
   std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", err);
-  std::string fallback = err ? std::filesystem::temp_directory_path().string() : exe.parent_path().string();
+  std::string fallback =
+      err ? std::filesystem::temp_directory_path().string() : exe.parent_path().string();
   std::string dir = envOr("KUVO_BUILD_DIR", fallback) + "/" +
                     std::filesystem::path(package).filename().string() + "_golden";
   std::filesystem::create_directories(dir, err);
@@ -33,7 +34,8 @@ std::string failureFolder(const std::string& package) {
 
 // Red where bytes differ, brighter for larger differences, over a faint
 // grey copy of the golden.
-std::vector<uint8_t> differenceImage(const std::vector<uint8_t>& actual, const std::vector<uint8_t>& want) {
+std::vector<uint8_t> differenceImage(const std::vector<uint8_t>& actual,
+                                     const std::vector<uint8_t>& want) {
   std::vector<uint8_t> diff(actual.size());
   for (size_t i = 0; i < actual.size(); i += 4) {
     int d = 0;
@@ -75,7 +77,8 @@ bool ReadPNG(const std::string& path, int* w, int* h, std::vector<uint8_t>* rgba
   return true;
 }
 
-std::string Match(const std::string& package, const std::string& name, const Image& img, Tolerance tolerance) {
+std::string Match(const std::string& package, const std::string& name, const Image& img,
+                  Tolerance tolerance) {
   std::vector<uint8_t> actual = img.RGBA();
   std::string golden = goldenFolder(package) + "/" + name + ".png";
   if (envOr("KUVO_UPDATE_GOLDENS", "") == "1") {
@@ -91,7 +94,8 @@ std::string Match(const std::string& package, const std::string& name, const Ima
     WritePNG(out + ".actual.png", img.W(), img.H(), actual);
     if (!read) return "no golden " + golden + "; actual written to " + out + ".actual.png";
     return "golden " + golden + " is " + std::to_string(w) + "x" + std::to_string(h) + ", actual " +
-           std::to_string(img.W()) + "x" + std::to_string(img.H()) + " written to " + out + ".actual.png";
+           std::to_string(img.W()) + "x" + std::to_string(img.H()) + " written to " + out +
+           ".actual.png";
   }
   size_t differing = 0;
   int worst = 0;
@@ -101,12 +105,13 @@ std::string Match(const std::string& package, const std::string& name, const Ima
     differing += d != 0 ? 1 : 0;
     worst = std::max(worst, d);
   }
-  double share = static_cast<double>(differing) / static_cast<double>(std::max<size_t>(1, actual.size() / 4));
+  double share =
+      static_cast<double>(differing) / static_cast<double>(std::max<size_t>(1, actual.size() / 4));
   if (worst <= tolerance.maxDifference && share <= tolerance.maxShare) return "";
   WritePNG(out + ".actual.png", img.W(), img.H(), actual);
   WritePNG(out + ".diff.png", img.W(), img.H(), differenceImage(actual, want));
-  return std::to_string(differing) + " pixels differ (by up to " + std::to_string(worst) + ") from " + golden +
-         "; see " + out + ".actual.png and " + out + ".diff.png";
+  return std::to_string(differing) + " pixels differ (by up to " + std::to_string(worst) +
+         ") from " + golden + "; see " + out + ".actual.png and " + out + ".diff.png";
 }
 
 }  // namespace orvo::raster::golden
