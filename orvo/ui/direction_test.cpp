@@ -4,6 +4,7 @@
 
 #include "orvo/ui/api_test_support.h"
 #include "orvo/ui/node.h"
+#include "orvo/ui/startup.h"
 
 namespace orvo::ui {
 namespace {
@@ -75,6 +76,27 @@ TEST_F(DirectionTest, TheRootTakesTheWindowDirection) {
       },
       host);
   window->runFrame();
+  window->close();
+}
+
+TEST_F(DirectionTest, TheEnginesOverrideComesBeforeTheHost) {
+  struct Case {
+    uint8_t override;
+    bool hostRTL, want;
+  };
+  struct dirHost : frametest::recordingHost {
+    bool rightToLeft() override { return rtl; }
+    bool rtl = false;
+  } host;
+  std::unique_ptr<engine> window = frametest::testRuntime([](context&) {}, host);
+  for (Case c :
+       {Case{0, false, false}, Case{0, true, true}, Case{1, true, false}, Case{2, false, true}}) {
+    window->dirOverride = c.override;
+    host.rtl = c.hostRTL;
+    // The process's ORVO_DIRECTION would win over both; tests run without it.
+    if (directionOverride() != DirectionOverride::kNone) GTEST_SKIP() << "ORVO_DIRECTION is set";
+    EXPECT_EQ(windowRightToLeft(*window), c.want) << int(c.override) << " " << c.hostRTL;
+  }
   window->close();
 }
 
