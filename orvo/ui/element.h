@@ -10,6 +10,11 @@
 // Context is the window as a view function sees it: one per window, made
 // with the engine. After the window closes every copy reports invalid.
 //
+// Most of both classes is generated from the operation table
+// tools/uiapi/operations.txt: the chainable setters and per-frame queries of
+// Element and the accessors of Context (api_gen_element.inc,
+// api_gen_context.inc); the element constructors are in api_gen.h.
+//
 // Thread contract: main (UI) thread only, except Context::Valid and
 // Context::Invalidate, which any thread may call.
 
@@ -26,7 +31,6 @@
 #include <vector>
 
 #include "orvo/ui/key.h"
-#include "orvo/internal/platform/forward.h"
 #include "base/clock.h"
 #include "base/error.h"
 
