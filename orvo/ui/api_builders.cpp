@@ -194,6 +194,36 @@ node* buildLink(context& c, std::string_view text, std::string_view target) {
   return n;
 }
 
+node* buildSegmented(context& c, int* selected, std::initializer_list<std::string_view> labels) {
+  const Theme& t = passTheme(c);
+  node* group = c.newElement(Kind::kBox)->Row()->Padding({2})->Gap(2)->Radius({t.Radius});
+  group->Background(t.Surface)->Border(1, t.Border);
+  group->role = kRoleRadioGroup;
+  group->widget = "Segmented";
+  int current = selected != nullptr ? *selected : -1;
+  c.Children(group, [&] {
+    int index = 0;
+    for (std::string_view label : labels) {
+      bool chosen = index == current;
+      node* segment = buildButtonBase(c)->PaddingY(t.Space(1))->PaddingX(t.Space(2.5f));
+      segment->Radius({std::max(t.Radius - 2, 0.0f)})->Label(label);
+      segment->role = kRoleRadioButton;
+      segment->checked = chosen ? kChecked : 1;
+      if (chosen) segment->Background(t.Background)->Shadow(0, 1, 2, 0, RGBA(0, 0, 0, 30));
+      labelChild(c, *segment, label, chosen ? t.Text : t.TextMuted);
+      // The choice is made once the control's constructor has returned, so
+      // that the caller's variable changes between passes, never inside one.
+      queueAction(*segment, [segment, group, selected, index] {
+        if (segment->st->clicks <= 0 || selected == nullptr || *selected == index) return;
+        *selected = index;
+        if (group->st != nullptr) raiseChange(*group->st);
+      });
+      index++;
+    }
+  });
+  return group;
+}
+
 void focusNode(node& n) {
   if (n.c == nullptr || n.c->rt == nullptr || n.c->rt->closed || n.st == nullptr) return;
   n.flags |= kFlagFocusable;

@@ -78,6 +78,10 @@ Element Switch(const Context& ctx, bool* value) {
   return construct(ctx, [&](context& c) { return buildSwitch(c, value); });
 }
 
+Element Segmented(const Context& ctx, int* selected, std::initializer_list<std::string_view> labels) {
+  return construct(ctx, [&](context& c) { return buildSegmented(c, selected, labels); });
+}
+
 Element Progress(const Context& ctx, double value) {
   return construct(ctx, [&](context& c) { return buildProgress(c, value); });
 }

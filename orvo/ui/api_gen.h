@@ -47,6 +47,8 @@ Element PrimaryButton(const Context& ctx, std::string_view label);
 Element Checkbox(const Context& ctx, bool* value, std::string_view label);
 // A switch bound to *value.
 Element Switch(const Context& ctx, bool* value);
+// One segment per label; a click chooses it.
+Element Segmented(const Context& ctx, int* selected, std::initializer_list<std::string_view> labels);
 // A progress bar for a value in 0..1.
 Element Progress(const Context& ctx, double value);
 

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -34,6 +35,7 @@ inline constexpr uint16_t kRoleSwitch = 3;
 inline constexpr uint16_t kRoleLink = 4;
 inline constexpr uint16_t kRoleProgressBar = 9;
 inline constexpr uint16_t kRoleSeparator = 16;
+inline constexpr uint16_t kRoleRadioGroup = 33;
 
 // The node of an element passed to an operation of receiver: only an
 // element of the receiver's own window counts; any other is none.
@@ -67,6 +69,7 @@ node* buildCheckbox(context& c, bool* value, std::string_view label);
 node* buildSwitch(context& c, bool* value);
 node* buildProgress(context& c, double value);
 node* buildLink(context& c, std::string_view text, std::string_view target);
+node* buildSegmented(context& c, int* selected, std::initializer_list<std::string_view> labels);
 
 // Gives n keyboard focus (marking it focusable) unless it has it; nothing
 // without a live engine and a state.

@@ -92,6 +92,31 @@ TEST_F(ValueInputs, QueuedInsideAConstructorWaitsForItToReturn) {
   EXPECT_EQ(order, (std::vector<const char*>{"builder done", "action", "returned"}));
 }
 
+TEST_F(ValueInputs, ASegmentClickChoosesOnceTheControlIsBuilt) {
+  int selected = 0;
+  std::vector<uint64_t> segments;
+  std::vector<bool> changed;
+  view = [&](Context& ctx) {
+    Element control = Segmented(ctx, &selected, {"Light", "Dark", "System"});
+    segments.clear();
+    for (node* s = control.node()->first; s != nullptr; s = s->next) segments.push_back(s->id);
+    changed.push_back(control.Changed());
+  };
+  frame();
+  ASSERT_EQ(segments.size(), 3u);
+  click(segments[2]);
+  changed.clear();
+  frame();
+  EXPECT_EQ(selected, 2);
+  EXPECT_EQ(changed, (std::vector<bool>{true, false}));
+
+  click(segments[2]);  // the chosen one again: no change
+  changed.clear();
+  frame();
+  EXPECT_EQ(selected, 2);
+  EXPECT_EQ(changed, (std::vector<bool>{false}));
+}
+
 TEST_F(ValueInputs, DisabledCheckBoxKeepsItsValue) {
   bool on = false;
   uint64_t id = 0;
