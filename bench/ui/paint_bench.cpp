@@ -143,39 +143,55 @@ int countElements(const node* n) {
   return count;
 }
 
-// Build, layout, commit and paint of one frame; returns the element count.
-int frame(engine& rt) {
+// An engine over the deterministic text engine, ready for frames of the page.
+struct pageEngine {
+  pageEngine() {
+    rt.text = sys.get();
+    installPlacement(rt.hooks);
+    rt.steps.transformAt = transformAt;
+  }
+  std::unique_ptr<text::System> sys =
+      text::detail::newSystem([] { return std::make_unique<text::testengine::Engine>(); });
+  engine rt;
+};
+
+// Builds the page, lays it out and commits it.
+void buildAndLayOut(engine& rt) {
   rt.frame++;
   rt.pass = 0;
   rt.c.reset(base::TimePoint{}, kWidth, kHeight);
   page(rt.c);
   layoutTree(*rt.c.root, kWidth, kHeight);
   rt.commit(rt.c.root, kWidth, kHeight);
+}
+
+void endFrame(engine& rt) {
+  rt.prune();
+  rt.c.finish(/*exitsBuilt=*/false);
+}
+
+// Build, layout, commit and paint of one frame; returns the element count.
+int frame(engine& rt) {
+  buildAndLayOut(rt);
   rt.text->BeginFrame();
   paint(rt, rt.c.root, kWidth, kHeight, kScale);
   int elements = countElements(rt.c.root);
   rt.text->EndFrame();
-  rt.prune();
-  rt.c.finish(/*exitsBuilt=*/false);
+  endFrame(rt);
   return elements;
 }
 
 void BM_BuildLayoutPaint2000(benchmark::State& bench) {
-  std::unique_ptr<text::System> sys =
-      text::detail::newSystem([] { return std::make_unique<text::testengine::Engine>(); });
-  engine rt;
-  rt.text = sys.get();
-  installPlacement(rt.hooks);
-  rt.steps.transformAt = transformAt;
-  int elements = frame(rt);  // warm: states, arena, layouts and glyphs made
-  frame(rt);
+  pageEngine pe;
+  int elements = frame(pe.rt);  // warm: states, arena, layouts and glyphs made
+  frame(pe.rt);
   auto start = std::chrono::steady_clock::now();
-  for (auto _ : bench) frame(rt);
+  for (auto _ : bench) frame(pe.rt);
   std::chrono::duration<double, std::milli> spent = std::chrono::steady_clock::now() - start;
   double ms = spent.count() /
               static_cast<double>(std::max<benchmark::IterationCount>(1, bench.iterations()));
   bench.counters["elements"] = elements;
-  bench.counters["ops"] = static_cast<double>(rt.scene.Ops.size());
+  bench.counters["ops"] = static_cast<double>(pe.rt.scene.Ops.size());
   bench.counters["ms_per_frame"] = ms;
   bench.counters["budget_ms_120Hz"] = kBudgetMs;
   bench.counters["share_of_budget"] = ms / kBudgetMs;
@@ -185,19 +201,10 @@ BENCHMARK(BM_BuildLayoutPaint2000)->Unit(benchmark::kMillisecond);
 // The paint pass alone over the same laid-out page, as a repaint does; a
 // steady paint allocates nothing.
 void BM_Paint2000(benchmark::State& bench) {
-  std::unique_ptr<text::System> sys =
-      text::detail::newSystem([] { return std::make_unique<text::testengine::Engine>(); });
-  engine rt;
-  rt.text = sys.get();
-  installPlacement(rt.hooks);
-  rt.steps.transformAt = transformAt;
+  pageEngine pe;
+  engine& rt = pe.rt;
   frame(rt);
-  rt.frame++;
-  rt.pass = 0;
-  rt.c.reset(base::TimePoint{}, kWidth, kHeight);
-  page(rt.c);
-  layoutTree(*rt.c.root, kWidth, kHeight);
-  rt.commit(rt.c.root, kWidth, kHeight);
+  buildAndLayOut(rt);
   paint(rt, rt.c.root, kWidth, kHeight, kScale);
   long before = bench::allocations();
   for (auto _ : bench) paint(rt, rt.c.root, kWidth, kHeight, kScale);
@@ -205,8 +212,7 @@ void BM_Paint2000(benchmark::State& bench) {
   bench.counters["allocs_per_frame"] =
       static_cast<double>(allocations) /
       static_cast<double>(std::max<benchmark::IterationCount>(1, bench.iterations()));
-  rt.prune();
-  rt.c.finish(/*exitsBuilt=*/false);
+  endFrame(rt);
 }
 BENCHMARK(BM_Paint2000)->Unit(benchmark::kMicrosecond);
 

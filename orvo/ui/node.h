@@ -335,6 +335,8 @@ struct node : layoutStyle {
   std::array<float, 4> barInset{};
   uint8_t intrOK = 0;  // cached intrinsic size still valid
   std::vector<scene::Rect> frags;  // inline text fragments; storage kept
+  // An inline element's text range in its parent's text: start, end.
+  std::array<int64_t, 2> runes{};
   double scrollBase = 0;           // content offset subtracted from the vertical scroll
   measuredCache measured;          // this frame's measurements (layout_values.h)
   uint8_t lay = 0;                 // memo bits kLayRecord, kLayReuse

@@ -191,7 +191,9 @@ void Painter::element(node& e) {
       inlineText = &e;
       float tx = e.x + e.border[3] + e.pad[3];
       float ty = e.y + e.border[0] + e.pad[0];
-      textLayout(*e.tl, tx, ty, style.color, style);
+      spanPaint spans;
+      bool rich = stages().paintSpans && stages().paintSpans(e, spans);
+      textLayout(*e.tl, rich ? &spans : nullptr, tx, ty, style.color, style);
       if (e.objectFn && stages().textObjects != nullptr)
         stages().textObjects(*this, *e.tl, e.objectFn, tx, ty);
       inlineText = nullptr;

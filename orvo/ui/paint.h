@@ -22,6 +22,7 @@
 #include "orvo/ui/gradient.h"
 #include "orvo/ui/opaque_box.h"
 #include "orvo/ui/scrollbar.h"
+#include "orvo/ui/span.h"
 #include "orvo/ui/transform.h"
 #include "orvo/internal/scene/geometry.h"
 #include "orvo/internal/scene/scene.h"
@@ -55,8 +56,8 @@ struct groupMark {
   size_t ops = 0, glyphs = 0, stops = 0, effects = 0, words = 0, wide = 0;
   size_t canvases = 0, parts = 0;
 };
-using textStage = void (*)(Painter& p, const text::Layout& l, float x, float y, Color colour,
-                           const textStyle& style);
+using textStage = void (*)(Painter& p, const text::Layout& l, const spanPaint* spans, float x,
+                           float y, Color colour, const textStyle& style);
 struct paintStages {
   // Text shadows and outlines, filled by TextShadow and TextStroke.
   textStage textShadows = nullptr;
@@ -78,6 +79,15 @@ struct paintStages {
   std::function<bool(Painter& p, node& e)> paintEffect;
   // Paints the children of an element whose children set a z-index.
   std::function<void(Painter& p, node& e)> paintByZ;
+  // The span paint of a rich-text element (false: it is painted in its own
+  // style), and the per-run backgrounds and decorations of one line of it.
+  // Filled by rich text.
+  std::function<bool(const node& e, spanPaint& out)> paintSpans;
+  std::function<void(Painter& p, const spanPaint& spans, const text::Layout& l, int line, float x, float y)>
+      spanBackgrounds;
+  std::function<void(Painter& p, const spanPaint& spans, const text::Layout& l, int line, float x, float y,
+                     Color colour, const textStyle& style)>
+      spanLines;
   // The selection highlight of the selectable text being painted (the
   // painter's inline element), under its glyphs. Filled by text editing.
   std::function<void(Painter& p, const text::Layout& l, float x, float y, const textStyle& style)>
@@ -107,6 +117,9 @@ class Painter {
   std::vector<opaqueBox> under;
   std::vector<scene::Rect> holes;
   bool cull = false;
+  // The text being painted has transformed inline children: no culling,
+  // batching or per-channel coverage, and glyphs carry their transforms.
+  bool inlineMoved = false;
 
   // --- The pass ---
   // Paints e and its subtree.
@@ -120,6 +133,13 @@ class Painter {
   bool visible(const scene::Rect& r, float margin) const;
   // Whether the rectangle (window points) lies on an opaque backdrop.
   bool covered(const scene::Rect& r) const;
+  // Whether a descendant of the inline element being painted has a
+  // transform (set or 3D) or a percent translation.
+  bool inlineTransforms() const;
+  // The transform of the inline descendant owning text position at,
+  // relative to the inline element; unset (identity) without an inline
+  // element, all zeros when the inline element's world has no inverse.
+  scene::Affine inlineTransform(int64_t at) const;
   // Whether any text fragment of n's inline descendants, through their
   // world transforms, overlaps the clip with positive area.
   bool inlineVisible(const node& n) const;
@@ -164,17 +184,22 @@ class Painter {
   void scrollThumbFill(bool horizontal, bool active, const scene::Rect& r, Color c);
 
   // --- Text; (x, y) is the layout's origin in points ---
-  void textLayout(const text::Layout& l, float x, float y, Color colour, const textStyle& style);
-  void textBackgrounds(const text::Layout& l, float x, float y, const textStyle& style);
-  void textForeground(const text::Layout& l, float x, float y, Color colour,
+  // spans (may be null) colours, outlines and shadows glyphs run by run.
+  void textLayout(const text::Layout& l, const spanPaint* spans, float x, float y, Color colour,
+                  const textStyle& style);
+  void textBackgrounds(const text::Layout& l, const spanPaint* spans, float x, float y,
+                       const textStyle& style);
+  void textForeground(const text::Layout& l, const spanPaint* spans, float x, float y, Color colour,
                       const textStyle& style);
   void decorationRun(const text::Layout& l, int line, int start, int end, float x, float y,
                      Color colour, const textStyle& style);
   void dots(float x0, float x1, float bottom, float thickness, Color colour);
   // Outlined text under the glyph fill, and shadows under both
   // (paint_text_stages.cpp).
-  void textStrokes(const text::Layout& l, float x, float y, Color colour, const textStyle& style);
-  void textShadows(const text::Layout& l, float x, float y, Color colour, const textStyle& style);
+  void textStrokes(const text::Layout& l, const spanPaint* spans, float x, float y, Color colour,
+                   const textStyle& style);
+  void textShadows(const text::Layout& l, const spanPaint* spans, float x, float y, Color colour,
+                   const textStyle& style);
   // Calls fn for every inline object of l whose box is visible.
   void textObjects(const text::Layout& l, const std::function<void(Painter&, int, Rect)>& fn,
                    float x, float y);
@@ -231,6 +256,12 @@ class Painter {
   void child(node& c);
   void debugOutlines(node& e);
   bool lineCulled(const text::Line& line, float y) const;
+  // The record's transform for a glyph at text position at, in pixels.
+  void moveGlyph(scene::Glyph& g, int64_t at) const;
+  // Underlines and strike-throughs of glyphs [start, end) of a line, run by
+  // run of equal inline transforms.
+  void decorations(const text::Layout& l, int line, int start, int end, float x, float y, Color colour,
+                   const textStyle& style);
   // Whether a glyph at pixel pen px reaching `extent` pixels lies outside
   // the clip, widened by margin pixels; never without glyph culling.
   bool glyphCulled(float px, float extent, float margin) const;

@@ -24,6 +24,18 @@ uint8_t glyphAlpha(uint8_t a, float opacity) {
   return static_cast<uint8_t>(255 * f + 0.5f);
 }
 
+bool anySpanShadow(const spanPaint* spans) {
+  if (spans == nullptr || spans->spans == nullptr) return false;
+  return std::ranges::any_of(*spans->spans, [](const Span& s) { return s.Shadow.color.A > 0; });
+}
+
+bool anySpanStroke(const spanPaint* spans) {
+  if (spans == nullptr || spans->spans == nullptr) return false;
+  return std::ranges::any_of(*spans->spans, [](const Span& s) {
+    return s.setsStroke() && s.strokeWidth > 0 && s.strokeColor.A > 0;
+  });
+}
+
 }  // namespace
 
 uint8_t shadeOf(Color c) {
@@ -33,7 +45,7 @@ uint8_t shadeOf(Color c) {
 }
 
 bool Painter::lineCulled(const text::Line& line, float y) const {
-  if (transform.Set) return false;
+  if (transform.Set || inlineMoved) return false;
   return y + line.Y > clip.Y + clip.H || y + line.Y + line.Height < clip.Y;
 }
 
@@ -61,9 +73,10 @@ scene::Glyph Painter::glyphRecord(const text::GlyphImage& img, float penX, float
 
 void Painter::placeGlyph(glyphBatch* batch, const text::Glyph& g, float px, float baseline, Color c,
                          uint8_t shade) {
-  text::GlyphImage img = rt->text->Glyph(g.Font, g.ID, scale, px, shade, opaque);
+  text::GlyphImage img = rt->text->Glyph(g.Font, g.ID, scale, px, shade, opaque && !inlineMoved);
   if (!img.OK) return;
   scene::Glyph record = glyphRecord(img, px, baseline, c);
+  moveGlyph(record, g.Cluster);
   if (batch != nullptr) {
     batchAdd(*batch, g.Font, g.ID, px, shade, img, record);
   } else {
@@ -71,23 +84,32 @@ void Painter::placeGlyph(glyphBatch* batch, const text::Glyph& g, float px, floa
   }
 }
 
-void Painter::textLayout(const text::Layout& l, float x, float y, Color colour, const textStyle& style) {
-  textBackgrounds(l, x, y, style);
-  if (inlineText != nullptr && inlineText->tl.get() == &l && stages().selection)
+void Painter::textLayout(const text::Layout& l, const spanPaint* spans, float x, float y, Color colour,
+                         const textStyle& style) {
+  textBackgrounds(l, spans, x, y, style);
+  if (inlineText != nullptr && inlineText->tl.get() == &l && stages().selection) {
     stages().selection(*this, l, x, y, style);
-  textForeground(l, x, y, colour, style);
+  }
+  textForeground(l, spans, x, y, colour, style);
 }
 
-void Painter::textBackgrounds(const text::Layout& l, float x, float y, const textStyle& style) {
-  if (style.background.A == 0) return;
-  for (const text::Line& line : l.Lines) {
-    if (lineCulled(line, y) || line.Width <= 0) continue;
-    fill({line.X + x, y + line.Y, line.Width, line.Height}, 0, {}, style.background, {});
+void Painter::textBackgrounds(const text::Layout& l, const spanPaint* spans, float x, float y,
+                              const textStyle& style) {
+  if (style.background.A == 0 && spans == nullptr) return;
+  for (size_t li = 0; li < l.Lines.size(); li++) {
+    const text::Line& line = l.Lines[li];
+    if (lineCulled(line, y)) continue;
+    if (style.background.A > 0 && line.Width > 0) {
+      fill({line.X + x, y + line.Y, line.Width, line.Height}, 0, {}, style.background, {});
+    }
+    if (spans != nullptr && stages().spanBackgrounds) {
+      stages().spanBackgrounds(*this, *spans, l, static_cast<int>(li), x, y);
+    }
   }
 }
 
 bool Painter::glyphCulled(float px, float extent, float margin) const {
-  if (transform.Set) return false;
+  if (transform.Set || inlineMoved) return false;
   return px - margin > (clip.X + clip.W) * scale || px + extent + margin < clip.X * scale;
 }
 
@@ -101,18 +123,22 @@ void Painter::glyphOp(int32_t first) {
   add(std::move(op));
 }
 
-void Painter::textForeground(const text::Layout& l, float x, float y, Color colour,
-                             const textStyle& style) {
+void Painter::textForeground(const text::Layout& l, const spanPaint* spans, float x, float y,
+                             Color colour, const textStyle& style) {
   if (rt == nullptr || rt->text == nullptr) return;
   text::System& ts = *rt->text;
+  bool savedMoved = inlineMoved;
+  inlineMoved = inlineTransforms();
   // Shadows under outlines under the fill, each stage one op.
-  if (stages().textShadows != nullptr && style.shadow.color.A > 0)
-    stages().textShadows(*this, l, x, y, colour, style);
-  if (stages().textStrokes != nullptr && style.strokeWidth > 0 && style.strokeColor.A > 0) {
-    stages().textStrokes(*this, l, x, y, colour, style);
+  if (stages().textShadows != nullptr && (style.shadow.color.A > 0 || anySpanShadow(spans))) {
+    stages().textShadows(*this, l, spans, x, y, colour, style);
+  }
+  bool styleStroke = style.strokeWidth > 0 && style.strokeColor.A > 0;
+  if (stages().textStrokes != nullptr && (styleStroke || anySpanStroke(spans))) {
+    stages().textStrokes(*this, l, spans, x, y, colour, style);
   }
   uint8_t shade = shadeOf(colour);
-  glyphBatch* batch = ts.JoinsGlyphs() ? &rt->glyphRun : nullptr;
+  glyphBatch* batch = ts.JoinsGlyphs() && !inlineMoved ? &rt->glyphRun : nullptr;
   if (batch != nullptr) batch->clear();
   auto first = static_cast<int32_t>(s->Glyphs.size());
   for (size_t li = 0; li < l.Lines.size(); li++) {
@@ -123,14 +149,88 @@ void Painter::textForeground(const text::Layout& l, float x, float y, Color colo
       if (g.Object) continue;
       float px = (x + g.X) * scale;
       if (glyphCulled(px, scale * (g.Size + g.Advance), 0)) continue;
-      placeGlyph(batch, g, px, baseline, colour, shade);
+      Color c = spans != nullptr ? spans->color(spans->spanAt(g.Cluster), colour) : colour;
+      // A span made transparent hides its glyphs.
+      if (c != colour && c.A == 0) continue;
+      placeGlyph(batch, g, px, baseline, c, c == colour ? shade : shadeOf(c));
     }
     if (batch != nullptr) batchFlush(*batch, baseline);
+    if (spans != nullptr && stages().spanLines) {
+      stages().spanLines(*this, *spans, l, static_cast<int>(li), x, y, colour, style);
+    }
     if ((style.underline || style.strike) && !line.Glyphs.empty()) {
-      decorationRun(l, static_cast<int>(li), 0, static_cast<int>(line.Glyphs.size()), x, y, colour, style);
+      decorations(l, static_cast<int>(li), 0, static_cast<int>(line.Glyphs.size()), x, y, colour,
+                  style);
     }
   }
   glyphOp(first);
+  inlineMoved = savedMoved;
+}
+
+void Painter::decorations(const text::Layout& l, int line, int start, int end, float x, float y,
+                          Color colour, const textStyle& style) {
+  if (!inlineMoved) {
+    decorationRun(l, line, start, end, x, y, colour, style);
+    return;
+  }
+  const std::vector<text::Glyph>& glyphs = l.Lines[static_cast<size_t>(line)].Glyphs;
+  scene::Affine kept = transform;
+  int from = start;
+  while (from < end) {
+    scene::Affine t = inlineTransform(glyphs[static_cast<size_t>(from)].Cluster);
+    int to = from + 1;
+    while (to < end && inlineTransform(glyphs[static_cast<size_t>(to)].Cluster) == t) to++;
+    transform = kept.Mul(t);
+    decorationRun(l, line, from, to, x, y, colour, style);
+    from = to;
+  }
+  transform = kept;
+}
+
+bool Painter::inlineTransforms() const {
+  if (inlineText == nullptr) return false;
+  auto moved = [](const auto& self, const node& n) -> bool {
+    for (const node* c = n.first; c != nullptr; c = c->next) {
+      if (!c->transform.IsIdentity() || c->translatePct[0] != 0 || c->translatePct[1] != 0) return true;
+      if (self(self, *c)) return true;
+    }
+    return false;
+  };
+  return moved(moved, *inlineText);
+}
+
+scene::Affine Painter::inlineTransform(int64_t at) const {
+  if (inlineText == nullptr) return {};
+  const node* owner = inlineText;
+  int64_t base = 0;
+  for (;;) {
+    const node* inside = nullptr;
+    for (const node* c = owner->first; c != nullptr; c = c->next) {
+      if (base + c->runes[0] <= at && at < base + c->runes[1]) {
+        inside = c;
+        break;
+      }
+    }
+    if (inside == nullptr) break;
+    base += inside->runes[0];
+    owner = inside;
+  }
+  if (owner == inlineText) return {};
+  std::optional<scene::Affine> inverse = inlineText->world.Inverse();
+  if (!inverse) return scene::Affine{0, 0, 0, 0, 0, 0, 0, 0, true};
+  scene::Affine relative = inverse->Mul(owner->world);
+  // The identity needs no transform at all.
+  if (relative.A == 1 && relative.B == 0 && relative.C == 0 && relative.D == 1 && relative.X == 0 &&
+      relative.Y == 0 && relative.G == 0 && relative.H == 0) {
+    return {};
+  }
+  return relative;
+}
+
+void Painter::moveGlyph(scene::Glyph& g, int64_t at) const {
+  if (!inlineMoved) return;
+  scene::Affine t = inlineTransform(at);
+  if (t.Set) g.Transform = t.Pixels(scale);
 }
 
 void Painter::Text(float x, float y, std::string_view str, float size, Color colour) {
@@ -139,7 +239,7 @@ void Painter::Text(float x, float y, std::string_view str, float size, Color col
   params.Text = std::string(str);
   params.Style.Size = size;
   std::shared_ptr<const text::Layout> l = rt->text->LayoutFrom(nullptr, params);
-  if (l != nullptr) textLayout(*l, x, y, colour, textStyle{});
+  if (l != nullptr) textLayout(*l, /*spans=*/nullptr, x, y, colour, textStyle{});
 }
 
 void Painter::TextLine(const text::Layout* l, float x, float y,

@@ -16,13 +16,17 @@
 namespace orvo::ui {
 
 void installTextShadows() {
-  stages().textShadows = [](Painter& p, const text::Layout& l, float x, float y, Color colour,
-                            const textStyle& style) { p.textShadows(l, x, y, colour, style); };
+  stages().textShadows = [](Painter& p, const text::Layout& l, const spanPaint* spans, float x,
+                            float y, Color colour, const textStyle& style) {
+    p.textShadows(l, spans, x, y, colour, style);
+  };
 }
 
 void installTextStrokes() {
-  stages().textStrokes = [](Painter& p, const text::Layout& l, float x, float y, Color colour,
-                            const textStyle& style) { p.textStrokes(l, x, y, colour, style); };
+  stages().textStrokes = [](Painter& p, const text::Layout& l, const spanPaint* spans, float x,
+                            float y, Color colour, const textStyle& style) {
+    p.textStrokes(l, spans, x, y, colour, style);
+  };
 }
 
 void installTextObjects() {
@@ -31,52 +35,63 @@ void installTextObjects() {
                             float y) { p.textObjects(l, fn, x, y); };
 }
 
-void Painter::textStrokes(const text::Layout& l, float x, float y, Color colour,
+void Painter::textStrokes(const text::Layout& l, const spanPaint* spans, float x, float y, Color colour,
                           const textStyle& style) {
   if (rt == nullptr || rt->text == nullptr) return;
-  float width = style.strokeWidth;
-  Color stroke = style.strokeColor;
-  if (width <= 0 || stroke.A == 0) return;
   text::System& ts = *rt->text;
-  uint8_t shade = shadeOf(colour);
   auto first = static_cast<int32_t>(s->Glyphs.size());
-  float margin = width * scale;
   for (const text::Line& line : l.Lines) {
     if (lineCulled(line, y)) continue;
     float baseline = ts.Baseline((y + line.Baseline) * scale);
     for (const text::Glyph& g : line.Glyphs) {
       if (g.Object) continue;
+      int at = spans != nullptr ? spans->spanAt(g.Cluster) : -1;
+      const Span* span = at >= 0 ? &(*spans->spans)[static_cast<size_t>(at)] : nullptr;
+      bool own = span != nullptr && span->setsStroke();
+      float width = own ? span->strokeWidth : style.strokeWidth;
+      Color stroke = own ? span->strokeColor : style.strokeColor;
+      if (width <= 0 || stroke.A == 0) continue;
       float px = (x + g.X) * scale;
-      if (glyphCulled(px, scale * (g.Size + g.Advance), margin)) continue;
-      text::GlyphImage img = ts.StrokeGlyph(g.Font, g.ID, scale, px, shade, opaque, width * scale);
-      if (img.OK) s->Glyphs.push_back(glyphRecord(img, px, baseline, stroke));
+      if (glyphCulled(px, scale * (g.Size + g.Advance), width * scale)) continue;
+      Color fill = spans != nullptr ? spans->color(at, colour) : colour;
+      text::GlyphImage img =
+          ts.StrokeGlyph(g.Font, g.ID, scale, px, shadeOf(fill), opaque && !inlineMoved, width * scale);
+      if (!img.OK) continue;
+      scene::Glyph record = glyphRecord(img, px, baseline, stroke);
+      moveGlyph(record, g.Cluster);
+      s->Glyphs.push_back(record);
     }
   }
   glyphOp(first);
 }
 
-void Painter::textShadows(const text::Layout& l, float x, float y, Color colour,
+void Painter::textShadows(const text::Layout& l, const spanPaint* spans, float x, float y, Color colour,
                           const textStyle& style) {
   if (rt == nullptr || rt->text == nullptr) return;
-  const auto& shadow = style.shadow;
-  if (shadow.color.A == 0) return;
   text::System& ts = *rt->text;
-  uint8_t shade = shadeOf(colour);
+  const TextShadow styleShadow{style.shadow.x, style.shadow.y, style.shadow.blur, style.shadow.color};
   auto first = static_cast<int32_t>(s->Glyphs.size());
-  float reach = 1.5f * shadow.blur;
   for (const text::Line& line : l.Lines) {
-    // The line as the shadow moves and spreads it.
-    bool culled = !transform.Set && (y + shadow.y + line.Y - reach > clip.Y + clip.H ||
-                                     y + shadow.y + line.Y + line.Height + reach < clip.Y);
-    if (culled) continue;
-    float baseline = ts.Baseline((y + shadow.y + line.Baseline) * scale);
     for (const text::Glyph& g : line.Glyphs) {
       if (g.Object) continue;
+      int at = spans != nullptr ? spans->spanAt(g.Cluster) : -1;
+      const Span* span = at >= 0 ? &(*spans->spans)[static_cast<size_t>(at)] : nullptr;
+      const TextShadow& shadow = span != nullptr && span->setsShadow() ? span->Shadow : styleShadow;
+      if (shadow.color.A == 0) continue;
+      // The glyph's line as the shadow moves and spreads it.
+      float reach = 1.5f * shadow.blur;
+      float top = y + shadow.y + line.Y;
+      if (!transform.Set && !inlineMoved && (top - reach > clip.Y + clip.H || top + line.Height + reach < clip.Y)) continue;
       float px = (x + shadow.x + g.X) * scale;
       if (glyphCulled(px, scale * (g.Size + g.Advance), reach * scale)) continue;
-      text::GlyphImage img =
-          ts.ShadowGlyph(g.Font, g.ID, scale, px, shade, opaque, shadow.blur / 2 * scale);
-      if (img.OK) s->Glyphs.push_back(glyphRecord(img, px, baseline, shadow.color));
+      float baseline = ts.Baseline((y + shadow.y + line.Baseline) * scale);
+      Color fill = spans != nullptr ? spans->color(at, colour) : colour;
+      text::GlyphImage img = ts.ShadowGlyph(g.Font, g.ID, scale, px, shadeOf(fill),
+                                            opaque && !inlineMoved, shadow.blur / 2 * scale);
+      if (!img.OK) continue;
+      scene::Glyph record = glyphRecord(img, px, baseline, shadow.color);
+      moveGlyph(record, g.Cluster);
+      s->Glyphs.push_back(record);
     }
   }
   glyphOp(first);
@@ -84,6 +99,7 @@ void Painter::textShadows(const text::Layout& l, float x, float y, Color colour,
 
 void Painter::textObjects(const text::Layout& l, const std::function<void(Painter&, int, Rect)>& fn,
                           float x, float y) {
+  scene::Affine kept = transform;
   std::vector<text::Span> spans;
   bool decoded = false;
   for (const text::Line& line : l.Lines) {
@@ -109,9 +125,12 @@ void Painter::textObjects(const text::Layout& l, const std::function<void(Painte
       }
       Rect box{x + g.X, y + line.Baseline - (height + shift), g.Advance,
                span != spans.end() ? height + descent : 0};
+      // The object moves with the inline element that holds it.
+      transform = kept.Mul(inlineTransform(g.Cluster));
       if (visible(box, 0)) fn(*this, static_cast<int>(g.Cluster), box);
     }
   }
+  transform = kept;
 }
 
 void Painter::batchAdd(glyphBatch& b, const text::Font* font, uint32_t id, float pen,

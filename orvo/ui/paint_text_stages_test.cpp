@@ -25,6 +25,19 @@ void paintFrame(layoutHarness& h) {
   paint(h.rt, h.c.root, 800, 600, 2);
 }
 
+// A painter of its own scene over the harness's engine, clipped to the window.
+struct looseText {
+  layoutHarness h;
+  scene::Scene s;
+  Painter p{&h.rt, s, 1};
+  looseText() { p.clip = {0, 0, 800, 600}; }
+  std::shared_ptr<const text::Layout> layout(const std::string& str) {
+    text::Params params;
+    params.Text = str;
+    return h.sys->Layout(params);
+  }
+};
+
 std::vector<const scene::Op*> glyphOps(const scene::Scene& s) {
   std::vector<const scene::Op*> ops;
   for (const scene::Op& op : s.Ops) {
@@ -139,14 +152,94 @@ TEST(TextStages, AnEndBelowThePreviousSpanCountsAsIt) {
   for (const Rect& box : boxes) EXPECT_FLOAT_EQ(box.H, 8);
 }
 
+// Runs of rich text colour, outline and shadow their own glyphs; a run made
+// transparent hides its glyphs but keeps its outline.
+TEST(TextStages, SpansPaintTheirOwnRuns) {
+  installTextShadows();
+  installTextStrokes();
+  looseText t;
+  scene::Scene& s = t.s;
+  std::shared_ptr<const text::Layout> l = t.layout("abcd");
+  std::vector<Span> spans(2);
+  spans[0].Color = Color{255, 0, 0, 255};
+  spans[0].Shadow = {1, 1, 0, Color{0, 0, 0, 90}};
+  spans[1].colorSet = true;  // transparent on purpose
+  spans[1].strokeSet = true;
+  spans[1].strokeWidth = 1;
+  spans[1].strokeColor = Color{0, 255, 0, 255};
+  std::vector<text::Span> styles{{.End = 2}, {.End = 4}};
+  spanPaint sp{&spans, &styles};
+  t.p.textLayout(*l, &sp, 0, 0, Color{0, 0, 255, 255}, textStyle{});
+  std::vector<const scene::Op*> ops = glyphOps(s);
+  ASSERT_EQ(ops.size(), 3u);
+  auto colours = [&](const scene::Op* op) {
+    std::vector<scene::Color> out;
+    for (int32_t i = op->Start; i < op->End; i++) out.push_back(s.Glyphs[static_cast<size_t>(i)].Color);
+    return out;
+  };
+  const scene::Color red{255, 0, 0, 255};
+  const scene::Color green{0, 255, 0, 255};
+  const scene::Color shade{0, 0, 0, 90};
+  EXPECT_EQ(colours(ops[0]), (std::vector<scene::Color>{shade, shade}));  // shadow of "ab"
+  EXPECT_EQ(colours(ops[1]), (std::vector<scene::Color>{green, green}));  // outline of "cd"
+  EXPECT_EQ(colours(ops[2]), (std::vector<scene::Color>{red, red}));      // "cd" hidden
+}
+
+// Inline children moved by their own transforms carry their glyphs and
+// underlines with them.
+TEST(TextStages, InlineTransformsMoveTheirGlyphsAndDecorations) {
+  looseText t;
+  t.p.scale = 2;
+  std::shared_ptr<const text::Layout> l = t.layout("abcdef");
+  node para;
+  node link;
+  node inner;
+  para.first = &link;
+  link.first = &inner;
+  link.runes = {2, 6};  // "cdef" in the paragraph
+  inner.runes = {2, 4};  // "ef" in the link
+  link.Translate(10, 0);
+  link.world = scene::Translation(10, 0);
+  inner.world = scene::Translation(10, 5);
+  t.p.inlineText = &para;
+  EXPECT_TRUE(t.p.inlineTransforms());
+  EXPECT_FALSE(t.p.inlineTransform(1).Set);
+  EXPECT_EQ(t.p.inlineTransform(3), scene::Translation(10, 0));
+  EXPECT_EQ(t.p.inlineTransform(5), scene::Translation(10, 5));
+
+  textStyle style;
+  style.underline = true;
+  t.p.textForeground(*l, /*spans=*/nullptr, 0, 0, Color{0, 0, 0, 255}, style);
+  std::vector<const scene::Op*> ops = glyphOps(t.s);
+  ASSERT_EQ(ops.size(), 1u);
+  ASSERT_EQ(ops[0]->End - ops[0]->Start, 6);
+  std::vector<float> shifts;
+  for (int32_t i = ops[0]->Start; i < ops[0]->End; i++) {
+    const scene::Glyph& g = t.s.Glyphs[static_cast<size_t>(i)];
+    shifts.push_back(g.Transform.Set ? g.Transform.X : 0);
+  }
+  EXPECT_EQ(shifts, (std::vector<float>{0, 0, 20, 20, 20, 20}));  // in pixels at scale 2
+  // One underline a run of equal transforms, each under its run's transform.
+  std::vector<float> underlines;
+  for (const scene::Op& op : t.s.Ops) {
+    if (op.Kind == scene::OpKind::kFill) underlines.push_back(op.Transform.Set ? op.Transform.Y : 0);
+  }
+  EXPECT_EQ(underlines, (std::vector<float>{0, 0, 10}));
+  EXPECT_FALSE(t.p.transform.Set);
+
+  // A paragraph whose own world cannot be inverted collapses the glyphs.
+  para.world = scene::Scaling(0, 1);
+  scene::Affine collapsed = t.p.inlineTransform(3);
+  EXPECT_TRUE(collapsed.Set);
+  EXPECT_EQ(collapsed.A, 0);
+  EXPECT_EQ(collapsed.D, 0);
+}
+
 TEST(TextCalls, TextLineDrawsTheFirstLineColouredPerCluster) {
-  layoutHarness h;
-  scene::Scene s;
-  Painter p(&h.rt, s, 1);
-  p.clip = {0, 0, 800, 600};
-  text::Params params;
-  params.Text = "ab\ncd";
-  std::shared_ptr<const text::Layout> l = h.sys->Layout(params);
+  looseText t;
+  scene::Scene& s = t.s;
+  Painter& p = t.p;
+  std::shared_ptr<const text::Layout> l = t.layout("ab\ncd");
   ASSERT_EQ(l->Lines.size(), 2u);
   p.TextLine(l.get(), 0, 20, [](int64_t at) {
     return at == 0 ? Color{255, 0, 0, 255} : Color{0, 0, 255, 255};

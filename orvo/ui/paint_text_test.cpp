@@ -82,7 +82,7 @@ TEST_F(TextPaint, LinesOutsideTheClipAreSkipped) {
   scene::Scene s;
   Painter p(&h.rt, s, 2);
   p.clip = {0, 0, 800, t->tl->Lines[0].Height - 0.5f};  // a line starting on the edge would count
-  p.textLayout(*t->tl, t->x, t->y, Color{0, 0, 0, 255}, textStyle{});
+  p.textLayout(*t->tl, /*spans=*/nullptr, t->x, t->y, Color{0, 0, 0, 255}, textStyle{});
   ASSERT_EQ(s.Ops.size(), 1u);
   EXPECT_EQ(s.Ops[0].End - s.Ops[0].Start, 3);
   EXPECT_EQ(all, 11);
