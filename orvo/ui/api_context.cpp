@@ -25,7 +25,7 @@ void setTheme(engine& rt, const Theme* theme) {
   bool passFollowsWindow = rt.passTheme == rt.windowTheme;
   rt.windowTheme = *theme;
   rt.themeSet = true;
-  if (passFollowsWindow) rt.passTheme = *theme;
+  if (passFollowsWindow) rt.setPassTheme(*theme);
   if (rt.c.root != nullptr) applyRootTheme(*rt.c.root, *theme);
 }
 

@@ -31,7 +31,19 @@ void engine::startPassTheme() {
     windowTheme = isDark() ? DarkTheme() : LightTheme();
     windowTheme.follow(preferences());
   }
-  passTheme = windowTheme;
+  setPassTheme(windowTheme);
+}
+
+void engine::setPassTheme(const Theme& t) {
+  passTheme = t;
+  // Painting reads its few theme values from its own record, so that paint
+  // harnesses without a window can set them directly.
+  paintLook.Focus = passTheme.Focus;
+  paintLook.FocusRingWidth = passTheme.FocusRingWidth;
+  paintLook.FocusRingOffset = passTheme.FocusRingOffset;
+  paintLook.Scrollbar = passTheme.Scrollbar;
+  paintLook.ScrollbarWidth = passTheme.ScrollbarWidth;
+  paintLook.Selection = passTheme.Selection;
 }
 
 Color passAccent(context& c) {

@@ -374,6 +374,7 @@ class engine {
   // The theme a pass starts with: the window's own, else the built-in one
   // for the appearance, following the preferences.
   void startPassTheme();
+  void setPassTheme(const Theme& t);  // also what painting reads
 
  private:
   // Clears st (keeping its emptied text holder) and keeps it for reuse.

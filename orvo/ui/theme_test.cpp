@@ -152,6 +152,23 @@ TEST_F(ThemeOfAPass, SetThemeChangesTheWindowAndTheRoot) {
   EXPECT_EQ(pass, 2);
 }
 
+TEST_F(ThemeOfAPass, PaintingDrawsWithTheWindowsTheme) {
+  Theme mine = LightTheme();
+  mine.Focus = RGBA(10, 20, 30, 255);
+  mine.FocusRingOffset = 3;
+  mine.Scrollbar = RGBA(40, 50, 60, 128);
+  mine.ScrollbarWidth = 9;
+  mine.Selection = RGBA(70, 80, 90, 255);
+  view = [&](Context& ctx) { ctx.SetTheme(&mine); };
+  frame();
+  const paintTheme& look = rt->paintLook;
+  EXPECT_EQ(look.Focus, mine.Focus);
+  EXPECT_EQ(look.FocusRingOffset, 3);
+  EXPECT_EQ(look.Scrollbar, mine.Scrollbar);
+  EXPECT_EQ(look.scrollbarWidth(), 9);
+  EXPECT_EQ(look.Selection, mine.Selection);
+}
+
 TEST_F(ThemeOfAPass, PreferencesAreCachedUntilTheThemeChanges) {
   struct prefsHost : frametest::recordingHost {
     platform::Preferences preferences() override {
