@@ -8,12 +8,15 @@
 // for concurrent calls.
 
 #include <memory>
+#include <string_view>
 #include <vector>
 
 #include "apps/mac/internal/zibapi/device_replies.h"
 #include "apps/mac/internal/zibapi/events.h"
 #include "apps/mac/internal/zibapi/forward.h"
 #include "apps/mac/internal/zibapi/records_pending.h"
+#include "apps/mac/internal/zibapi/records_seats.h"
+#include "apps/mac/internal/zibapi/records_task_detail.h"
 #include "apps/mac/internal/zibapi/records_tasks.h"
 #include "base/context.h"
 #include "base/error.h"
@@ -31,6 +34,13 @@ class API {
   [[nodiscard]] virtual base::Result<std::vector<zibapi::PendingItem>> Pending(const base::Context& ctx) = 0;
   // The task list.
   [[nodiscard]] virtual base::Result<std::vector<zibapi::Task>> Tasks(const base::Context& ctx) = 0;
+  // Seats, main seat, roles, plan and models.
+  [[nodiscard]] virtual base::Result<zibapi::SeatsResponse> Seats(const base::Context& ctx) = 0;
+  // The folders that tasks use.
+  [[nodiscard]] virtual base::Result<zibapi::TaskDirsResponse> TaskDirs(const base::Context& ctx) = 0;
+  // Claims a pairing code for this signer's key under `name`.
+  [[nodiscard]] virtual base::Result<zibapi::PairResponse> Pair(const base::Context& ctx, std::string_view code,
+                                                                std::string_view name) = 0;
 };
 
 // The engine client as an API.
@@ -42,6 +52,10 @@ class ClientAPI final : public API {
   base::Error Events(const base::Context& ctx, const zibapi::EventHandlers& handlers) override;
   base::Result<std::vector<zibapi::PendingItem>> Pending(const base::Context& ctx) override;
   base::Result<std::vector<zibapi::Task>> Tasks(const base::Context& ctx) override;
+  base::Result<zibapi::SeatsResponse> Seats(const base::Context& ctx) override;
+  base::Result<zibapi::TaskDirsResponse> TaskDirs(const base::Context& ctx) override;
+  base::Result<zibapi::PairResponse> Pair(const base::Context& ctx, std::string_view code,
+                                          std::string_view name) override;
   zibapi::Client& client() { return *client_; }
 
  private:
