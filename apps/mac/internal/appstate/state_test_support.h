@@ -104,8 +104,8 @@ Deps EngineDeps(const std::shared_ptr<MemoryStore>& store, const std::shared_ptr
 class ChangeWaiter {
  public:
   std::function<void()> Hook();
-  // Blocks until pred holds, checking after every change; fails the test
-  // (and returns false) when nothing satisfies it within a generous bound.
+  // Blocks until pred holds, checking after every change; false when nothing
+  // satisfies it within a generous bound (a hung test, not a slow one).
   bool WaitFor(const State& state, const std::function<bool(const Snapshot&)>& pred);
 
  private:
