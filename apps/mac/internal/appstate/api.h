@@ -8,9 +8,11 @@
 // for concurrent calls.
 
 #include <memory>
+#include <optional>
 #include <string_view>
 #include <vector>
 
+#include "apps/mac/internal/zibapi/credentials.h"
 #include "apps/mac/internal/zibapi/device_replies.h"
 #include "apps/mac/internal/zibapi/events.h"
 #include "apps/mac/internal/zibapi/forward.h"
@@ -23,9 +25,14 @@
 
 namespace kuvo::appstate {
 
+class RelayReader;
+
 class API {
  public:
   virtual ~API() = default;
+  // The optional interface that reads the engine's relay details; null when
+  // this engine link does not offer it.
+  virtual RelayReader* relayReader() { return nullptr; }
   // This device's standing with the engine.
   [[nodiscard]] virtual base::Result<zibapi::MeResponse> Me(const base::Context& ctx) = 0;
   // Follows the event stream until a fatal refusal or the end of ctx.
@@ -41,6 +48,14 @@ class API {
   // Claims a pairing code for this signer's key under `name`.
   [[nodiscard]] virtual base::Result<zibapi::PairResponse> Pair(const base::Context& ctx, std::string_view code,
                                                                 std::string_view name) = 0;
+};
+
+// Reads the relay details the engine offers for reaching it from afar.
+class RelayReader {
+ public:
+  virtual ~RelayReader() = default;
+  // The details, or none when the engine has no relay.
+  [[nodiscard]] virtual base::Result<std::optional<zibapi::RelayInfo>> Relay(const base::Context& ctx) = 0;
 };
 
 // The engine client as an API.

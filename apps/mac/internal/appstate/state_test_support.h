@@ -58,9 +58,11 @@ zibapi::Credentials TestCredentials();
 
 // An engine whose Me answers come from a script; Events returns at once with
 // the scripted error (or waits for the context when the script is empty).
-class ScriptedEngine final : public API {
+class ScriptedEngine final : public API, public RelayReader {
  public:
   explicit ScriptedEngine(base::Clock& clock) : clock_(clock) {}
+  RelayReader* relayReader() override { return RelayRead ? this : nullptr; }
+  base::Result<std::optional<zibapi::RelayInfo>> Relay(const base::Context& ctx) override { return RelayRead(ctx); }
   base::Result<zibapi::MeResponse> Me(const base::Context& ctx) override;
   base::Error Events(const base::Context& ctx, const zibapi::EventHandlers& handlers) override;
   base::Result<std::vector<zibapi::PendingItem>> Pending(const base::Context& ctx) override;
@@ -77,6 +79,8 @@ class ScriptedEngine final : public API {
   std::function<base::Result<zibapi::TaskDirsResponse>(const base::Context&)> TaskDirsRead;
   std::function<base::Result<zibapi::PairResponse>(const base::Context&, std::string_view, std::string_view)>
       PairCall;
+  // Unset: the engine offers no relay details at all.
+  std::function<base::Result<std::optional<zibapi::RelayInfo>>(const base::Context&)> RelayRead;
 
   void ScriptMe(std::vector<base::Result<zibapi::MeResponse>> answers);
   void ScriptEvents(std::vector<base::Error> ends);
