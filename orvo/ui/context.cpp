@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <string>
 
+#include "orvo/ui/direction.h"
 #include "orvo/ui/runtime.h"
+#include "orvo/ui/value_input.h"
 #include "base/error.h"
 
 namespace orvo::ui {
@@ -19,6 +21,8 @@ void context::reset(base::TimePoint frameTime, float width, float height) {
     st->submitDelivered = false;
   }
   rt->notices.clear();
+  resetInputs(*rt);
+  rt->building = 0;
   auto generation = static_cast<uint32_t>(rt->epoch);
   if (generation == 0) {
     // Handles made with the old owner must never resolve again, even though
@@ -45,6 +49,15 @@ void context::reset(base::TimePoint frameTime, float width, float height) {
   r->width = {width, 1};
   r->height = {height, 1};
   r->st = rt->lookState(kRootId).first;
+  r->dir = windowRightToLeft(*rt) ? kDirRTL : 0;
+  // An engine without a window (a layout or paint harness) has no theme to
+  // draw with; the text system's defaults apply.
+  if (rt->host != nullptr) {
+    rt->startPassTheme();
+    applyRootTheme(*r, rt->passTheme);
+    std::string language = rt->host->locale();
+    if (!language.empty()) r->Lang(language);
+  }
   parent = r;
   root = r;
   overlay = nullptr;

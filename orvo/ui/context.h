@@ -32,6 +32,7 @@
 namespace orvo::ui {
 
 class engine;
+struct Theme;
 
 inline constexpr int kChunkSize = 32;
 // The overlay root's fixed id.
@@ -110,5 +111,8 @@ class context {
   TitleBar titleBar;      // the window's title bar, read each frame
   bool vibrancy = false;  // the window background is translucent
 };
+
+// Gives the root the theme's background, text colour and font (api_engine.cpp).
+void applyRootTheme(node& root, const Theme& t);
 
 }  // namespace orvo::ui

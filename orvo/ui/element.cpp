@@ -57,6 +57,17 @@ Context& Context::Key(const ui::Key& key) {
   return *this;
 }
 
+engine* Context::alive() const {
+  if (link_ == nullptr) return nullptr;
+  engine* rt = link_->rt;  // UI thread: only close, on this thread, clears it
+  return rt == nullptr || rt->closed ? nullptr : rt;
+}
+
+engine* Context::usable() const {
+  engine* rt = alive();
+  return rt == nullptr || !rt->inFrame ? nullptr : rt;
+}
+
 Context makeContext(const context* c) {
   if (c == nullptr || c->rt == nullptr) return Context();
   return c->rt->publicContext;

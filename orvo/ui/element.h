@@ -10,15 +10,43 @@
 // Context is the window as a view function sees it: one per window, made
 // with the engine. After the window closes every copy reports invalid.
 //
+// Most of both classes is generated from the operation table
+// tools/uiapi/operations.txt: the chainable setters and per-frame queries of
+// Element and the accessors of Context (api_gen_element.inc,
+// api_gen_context.inc); the element constructors are in api_gen.h.
+//
 // Thread contract: main (UI) thread only, except Context::Valid and
 // Context::Invalidate, which any thread may call.
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <mutex>
+#include <string>
+#include <string_view>
+#include <tuple>
+#include <utility>
+#include <vector>
 
 #include "orvo/ui/key.h"
+#include "base/clock.h"
+#include "base/error.h"
+
+namespace orvo::platform {
+enum Key : uint16_t;
+enum Modifiers : uint8_t;
+enum Cursor : uint8_t;
+}
+
+namespace orvo::scene {
+struct Rect;
+}
+
+namespace orvo::i18n {
+struct Region;
+}
 
 namespace orvo::ui {
 
@@ -29,6 +57,26 @@ struct elementOwner;
 struct node;
 
 class Services;
+class Handle;
+class Painter;
+struct Color;
+struct InputEvent;
+struct ConicGradient;
+struct LinearGradient;
+struct Point;
+struct Preferences;
+struct RadialGradient;
+struct ScrollIntoViewOptions;
+struct Theme;
+struct TitleBar;
+struct Track;
+struct Transform;
+enum class BorderStyle : uint8_t;
+enum class Direction : uint8_t;
+enum class Orientation : uint8_t;
+using Align = uint8_t;
+using Anchor = uint8_t;
+using Rect = scene::Rect;
 
 class Element {
  public:
@@ -44,6 +92,19 @@ class Element {
   // Gives the element an identity key after construction; stops the program
   // on a widget, whose state already exists under its old id.
   Element Key(const ui::Key& key) const;
+
+  // Binds handle h to this element for this build (handle.h); Ref is the
+  // same. Stops the program when h is already bound to another element of
+  // this pass.
+  Element Bind(Handle& h) const;
+  Element Ref(Handle& h) const;
+
+  // The generated setters and queries (api_gen.cpp): on a stale or zero
+  // element a setter changes nothing and returns the zero Element, a query
+  // answers its zero value.
+#include "orvo/ui/api_gen_element.inc"
+
+  bool operator==(const Element& o) const { return owner_ == o.owner_ && slot_ == o.slot_ && gen_ == o.gen_; }
 
   uint32_t slot() const { return slot_; }
   uint32_t gen() const { return gen_; }
@@ -76,6 +137,23 @@ class Context {
   ui::Services Services() const;
   // The next element built in this pass takes key; nothing outside a frame.
   Context& Key(const ui::Key& key);
+
+  // The element that handle h is bound to in this pass of this window; the
+  // zero Element before its Bind call in this pass (handle.h).
+  Element Resolve(Handle& h) const;
+  bool Focused(const Handle& h) const;
+  bool FocusWithin(const Handle& h) const;
+
+  // The generated accessors (api_gen.cpp): on a context that is not usable
+  // they do nothing and answer their zero value.
+#include "orvo/ui/api_gen_context.inc"
+
+  // The engine while the window is open (not closed); UI thread.
+  engine* alive() const;
+  // The engine while the window is open and inside a frame; UI thread.
+  engine* usable() const;
+  // Whether both contexts are of one window.
+  bool sameWindow(const Context& o) const { return link_ != nullptr && link_ == o.link_; }
 
  private:
   std::shared_ptr<engineLink> link_;

@@ -7,6 +7,7 @@
 // [SECTION] End of a pass
 // [SECTION] End of a frame and close
 
+#include "orvo/ui/handle.h"
 #include "orvo/ui/placement.h"
 #include "orvo/ui/runtime.h"
 
@@ -99,6 +100,7 @@ void engine::runFrame() {
   inFrame = true;
   scopeExit ending([this] { endFrame(); });
   frame++;
+  announcements.clear();
   input = false;
   focusRead = activeRead = keysRead = withinRead = false;
   if (stats != nullptr) stats->begin(text);
@@ -199,6 +201,8 @@ bool engine::buildPass(base::TimePoint at, surfaceSize& size) {
   c.reset(at, size.w, size.h);
   view(c);
   if (closing) return false;
+  finalizeInputs(*this, /*force=*/true);
+  applyFocusRequests(*this);
 
   if (steps.buildToasts != nullptr) steps.buildToasts(*this);
   if (overlayExits) c.overlayRoot();
@@ -319,6 +323,7 @@ void engine::close() {
   afterBuild.clear();
   typedInputs.clear();
   notices.clear();
+  closeBindings(*this);
   owner->rt = nullptr;
   if (link != nullptr) {
     // The host stays reachable for invalidation until the engine is gone.
@@ -333,6 +338,7 @@ void engine::close() {
     for (closeFn& fn : owned->closes) closeQueue_.push_back(std::move(fn));
     owned->closes.clear();
   }
+  if (steps.releaseCloses != nullptr) steps.releaseCloses(*this);
   closeDropped();
   view = [](context&) {};
   scene.Reset(0, 0, scene::Color{});

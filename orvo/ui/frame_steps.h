@@ -58,6 +58,14 @@ struct frameSteps {
   // Routes a surface event other than a display tick; its answer is the
   // event's result.
   bool (*routeInput)(engine& rt, const platform::SurfaceEvent& ev) = nullptr;
+  // Element-local values of an element that an exit transition still shows
+  // stay open until the transition ends: pruning offers a dropped state's
+  // close functions here first, and the step may take them (leaving st
+  // without any) to hand them to the engine's pending closes later.
+  void (*holdCloses)(engine& rt, state& st) = nullptr;
+  // When the engine closes: hands every held close function to the
+  // engine's pending closes, after the states' own, so that they run first.
+  void (*releaseCloses)(engine& rt) = nullptr;
 };
 
 // The steps of a new engine. Layout is the toolkit's own; until the

@@ -32,10 +32,12 @@ class recordingHost : public host {
   std::string locale() override { return "en"; }
   platform::Preferences preferences() override { return {}; }
   void invalidate() override { invalidations++; }
+  bool active() override { return isActive; }
 
   surfaceSize windowSize{400, 300, 2};
   TitleBar bar;
   bool dark = false;
+  bool isActive = true;
   int presents = 0;
   size_t lastOps = 0;  // operations in the last presented display list
   std::vector<Rect> maximizeButtons;
@@ -59,13 +61,16 @@ void backgroundPaint(engine& rt, node* root, float w, float h, float scale);
 std::unique_ptr<engine> testRuntime(viewFn view, recordingHost& host);
 
 // A fixture with an engine over a recording host whose view counts its
-// builds and runs `build` when set.
+// builds and runs `build` when set, on a root without a background.
 class frameFixture : public ::testing::Test {
  protected:
   void SetUp() override {
     rt = testRuntime(
         [this](context& c) {
           views++;
+          // The root drops the theme's background, so that display lists
+          // hold only what a test builds.
+          c.root->bg = Color{};
           if (build) build(c);
         },
         host);

@@ -81,8 +81,12 @@ inline constexpr uint32_t kFlagClipX = 0x40;
 inline constexpr uint32_t kFlagClipY = 0x80;
 inline constexpr uint32_t kFlagAbsolute = 0x100;
 inline constexpr uint32_t kFlagDisabled = 0x200;
+inline constexpr uint32_t kFlagTracksPointer = 0x400;
 inline constexpr uint32_t kFlagPassThrough = 0x800;
+inline constexpr uint32_t kFlagDraggable = 0x1000;
+inline constexpr uint32_t kFlagTracksHover = 0x2000;
 inline constexpr uint32_t kFlagNoFocusRing = 0x4000;
+inline constexpr uint32_t kFlagFileDrop = 0x8000;
 inline constexpr uint32_t kFlagSelectableText = 0x20000;
 inline constexpr uint32_t kFlagInvisible = 0x40000;
 inline constexpr uint32_t kFlagDebug = 0x80000;
@@ -92,6 +96,7 @@ inline constexpr uint32_t kFlagInert = 0x8000000;
 inline constexpr uint32_t kFlagRouterPage = 0x10000000;
 inline constexpr uint32_t kFlagNotTabStop = 0x20000000;
 inline constexpr uint32_t kFlagDividers = 0x40000000;
+inline constexpr uint32_t kFlagUnselectable = 0x80000000;
 
 // Bits of layoutStyle::logical: sides that hold logical start or end values.
 inline constexpr uint8_t kLogicalPadding = 0x01 | 0x02;
@@ -298,6 +303,31 @@ struct node : layoutStyle {
   bool originSet = false;
   bool backface = false;  // hidden when its 3D transform faces away
   scene::Affine poseM;    // the motion system's pose, after the own transform
+
+  // --- Public interface: value input and stored settings (api files) ---
+  void (*valueInput)(node& n) = nullptr;  // the binding function (value_input.h)
+  uint8_t snap = 0;         // SnapNone, SnapMandatory, SnapProximity
+  uint8_t snapAlign = 0;    // low 4 bits horizontal, high 4 vertical; Align + 1, 0 unset
+  node* scrollWith = nullptr;  // follows this element's horizontal scroll
+  float rowWidth = 0;       // minimum row width of a horizontally scrolling list
+  uint8_t fit = 0;          // how an image or icon fits its box
+  float objectX = 0, objectY = 0;  // fitted content position - 0.5
+  bool grayscale = false;
+  bool cache = false;       // the painted layer is kept between frames
+  bool keepOpen = false;    // a drawn-menu item that leaves the menu open
+  bool inputMethodOff = false;
+  // Accessibility: what assistive technology is told beyond role and label.
+  std::string roleDescription, valueText;
+  struct {
+    double min = 0, max = 0, value = 0;
+  } range;
+  bool hasRange = false;
+  int level = 0;
+  bool expanded = false, busy = false;
+  uint8_t current = 0, autoComplete = 0, hasPopup = 0, sort = 0;
+  node* activeDescendant = nullptr;
+  std::vector<node*> controls;
+  float step = 0;           // accessibility step of a value element
 
   // --- Layout: laid-out box and measurement cache ---
   float x = 0, y = 0, w = 0, h = 0;

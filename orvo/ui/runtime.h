@@ -18,6 +18,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
@@ -37,6 +38,8 @@
 #include "orvo/ui/opaque_box.h"
 #include "orvo/ui/paint_theme.h"
 #include "orvo/ui/state.h"
+#include "orvo/ui/theme.h"
+#include "orvo/ui/value_input.h"
 #include "orvo/internal/scene/scene.h"
 #include "base/clock.h"
 
@@ -61,6 +64,7 @@ inline constexpr uint8_t kWebViewCursor = 255;
 using viewFn = std::function<void(context&)>;
 
 class engine;
+struct handleBinding;
 // The engine of one window with its view and host (which must outlive the
 // engine's use); frames run only once it has both.
 std::unique_ptr<engine> newRuntime(viewFn view, host* windowHost);
@@ -342,6 +346,35 @@ class engine {
   bool devTools = false;        // whether the inspector may be opened
   bool darkKnown = false;       // dark mode and preferences were asked
   bool prefsKnown = false;
+
+  // --- Public interface: theme, direction, value inputs, handles (theme.cpp,
+  // direction.cpp, value_input.cpp, handle.cpp, api_engine.cpp) ---
+  ui::Theme windowTheme;        // the window's theme: set by SetTheme, else the built-in one
+  bool themeSet = false;        // SetTheme gave the window its own theme
+  ui::Theme passTheme;          // the theme of the current pass
+  bool dark = false;            // cached appearance (darkKnown)
+  ui::Preferences prefs;        // cached preferences (prefsKnown)
+  uint8_t dirOverride = 0;      // 0 none, 1 left to right, 2 right to left
+  int32_t building = 0;         // depth of public constructor calls
+  std::vector<valueInput> inputs;
+  size_t inputAt = 0;
+  std::vector<size_t> waitingInputs;
+  std::vector<inputAction> afterInputs;
+  size_t afterInputAt = 0;
+  std::vector<size_t> waitingActions;
+  bool applyingInputs = false;
+  std::vector<std::shared_ptr<handleBinding>> refs;  // bindings made in this window
+  uint64_t instantFrame = 0;    // the frame marked instant by DisableAnimations
+  std::vector<std::string> announcements;  // this frame's accessibility announcements
+
+  // The window's preferences, asked of the host when not cached.
+  const ui::Preferences& preferences();
+  // Whether the window shows dark, asked of the host when not cached.
+  bool isDark();
+  // The theme a pass starts with: the window's own, else the built-in one
+  // for the appearance, following the preferences.
+  void startPassTheme();
+  void setPassTheme(const Theme& t);  // also what painting reads
 
  private:
   // Clears st (keeping its emptied text holder) and keeps it for reuse.

@@ -18,6 +18,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,7 @@
 namespace orvo::ui {
 
 class engine;
+struct localValues;
 
 // The text measurement cache of an element; the record survives reuse of its
 // state so that its storage is kept, but its contents never leak to the next
@@ -56,6 +58,7 @@ struct state {
   int lookedPass = 0;
   textHolder text;           // survives clearing (see above)
   std::vector<closeFn> closes;  // close functions of element-local values
+  std::shared_ptr<localValues> locals;  // made on first use (local_values.h)
 
   // --- Core: committed geometry and switches (commit) ---
   scene::Affine world;       // local to window coordinates
@@ -114,6 +117,7 @@ struct state {
   bool submitted = false;
   bool changeDelivered = false;
   bool submitDelivered = false;
+  std::any valueBinding;  // the holder of the caller's variable
 
   // --- Interaction: press and click tracking ---
   // Input waiting to be seen by the view; forgetInput clears it after the

@@ -102,6 +102,7 @@ void engine::prune() {
     }
     std::unique_ptr<state> owned = std::move(it->second);
     it = states.erase(it);
+    if (steps.holdCloses != nullptr && !owned->closes.empty()) steps.holdCloses(*this, *owned);
     recycle(std::move(owned));
   }
 

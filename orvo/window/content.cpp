@@ -21,7 +21,7 @@
 #include "orvo/menu.h"
 #include "orvo/shell.h"
 #include "orvo/ui/window_host.h"
-#include "orvo/window/png.h"
+#include "orvo/internal/png/png.h"
 #include "orvo/window/registry.h"
 #include "orvo/window/window.h"
 
@@ -277,7 +277,7 @@ base::Result<std::string> Window::captureContent() {
   });
   if (!picture) return base::Fail(ErrWindowDestroyed());
   if (picture->Width == 0 || picture->Height == 0) return base::Fail(ErrContentHasNoSize());
-  return windowpng::Encode(picture->Width, picture->Height, picture->Pixels);
+  return png::Encode(picture->Width, picture->Height, picture->Pixels);
 }
 
 // [SECTION] Menus and URLs

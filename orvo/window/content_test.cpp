@@ -8,7 +8,7 @@
 #include "orvo/locale.h"
 #include "orvo/menu.h"
 #include "orvo/window/layer.h"
-#include "orvo/window/png.h"
+#include "orvo/internal/png/png.h"
 #include "orvo/window/window.h"
 #include "orvo/window/window_test_support.h"
 
@@ -351,7 +351,7 @@ TEST(ContentCapture, PicturesSizesAndClosedWindows) {
     log->picture = {.Width = 2, .Height = 1, .Pixels = {255, 0, 0, 255, 0, 64, 0, 128}};
     base::Result<std::string> png = w->captureContent();
     ASSERT_TRUE(png.has_value()) << png.error().Message();
-    base::Result<windowpng::Picture> back = windowpng::Decode(*png);
+    base::Result<png::Picture> back = png::Decode(*png);
     ASSERT_TRUE(back.has_value());
     EXPECT_EQ(back->Width, 2);
     EXPECT_EQ(back->Height, 1);

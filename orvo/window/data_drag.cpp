@@ -10,7 +10,7 @@
 #include "base/random.h"
 #include "orvo/ui/window_host.h"
 #include "orvo/window/content.h"
-#include "orvo/window/png.h"
+#include "orvo/internal/png/png.h"
 #include "orvo/window/window.h"
 
 namespace orvo {
@@ -84,12 +84,12 @@ void dataSource::finish(transfer::Result result) {
 // Runs on the caller's thread; a size out of range is the caller's bug.
 base::Result<dragPicture> dragImage(const std::string& preview) {
   if (preview.empty()) return dragPicture{};
-  base::Result<std::pair<int, int>> size = windowpng::Size(preview);
+  base::Result<std::pair<int, int>> size = png::Size(preview);
   if (!size) return base::Fail(base::Wrap(size.error(), "orvo: drag preview"));
   auto [width, height] = *size;
   if (width < 1 || width > kMaxPreviewSide || height < 1 || height > kMaxPreviewSide)
     base::Fatal("orvo: drag preview size must be 1..4096 pixels");
-  base::Result<windowpng::Picture> picture = windowpng::Decode(preview);
+  base::Result<png::Picture> picture = png::Decode(preview);
   if (!picture) return base::Fail(base::Wrap(picture.error(), "orvo: drag preview"));
   dragPicture out{.pixels = std::move(picture->Pixels), .width = width, .height = height};
   for (size_t i = 0; i + 3 < out.pixels.size(); i += 4) std::swap(out.pixels[i], out.pixels[i + 2]);

@@ -2,7 +2,7 @@
 
 #include <functional>
 
-#include "orvo/window/png.h"
+#include "orvo/internal/png/png.h"
 #include "orvo/window/window.h"
 #include "orvo/window/window_test_support.h"
 
@@ -20,7 +20,7 @@ std::string errorText(const base::Result<void>& r) { return r ? "" : r.error().M
 
 std::string png(int width, int height, std::vector<uint8_t> pixels = {}) {
   if (pixels.empty()) pixels.assign(static_cast<size_t>(width) * height * 4, 0);
-  base::Result<std::string> made = windowpng::Encode(width, height, pixels);
+  base::Result<std::string> made = png::Encode(width, height, pixels);
   EXPECT_TRUE(made.has_value());
   return made.value_or("");
 }

@@ -172,6 +172,7 @@ void State::run(const base::Context& ctx) {
     } else if (me->Status == "active") {
       setDeviceInfo(*me);
       setConnection(Connection::Online, "");
+      spawn("relay learning", [this, ctx, api] { learnRelay(ctx, api); });
       loadInitial(ctx);
       stream(ctx, api);
       if (ctx.Done()) return;
@@ -197,51 +198,32 @@ void State::setDeviceInfo(const zibapi::MeResponse& me) {
   changed();
 }
 
+void State::learnRelay(const base::Context& ctx, const std::shared_ptr<API>& api) {
+  RelayReader* reader = api->relayReader();
+  if (reader == nullptr) return;
+  base::Result<zibapi::Credentials> credentials = deps_.Store->Load();
+  if (!credentials || (credentials->Relay.has_value() && credentials->Relay->Valid())) return;
+  base::Result<std::optional<zibapi::RelayInfo>> relay = reader->Relay(ctx);
+  if (!relay || !relay->has_value() || ctx.Done()) return;
+  credentials->Relay = std::move(**relay);
+  if (!deps_.Store->Save(*credentials)) return;
+  noteRoute(*credentials);
+}
+
 void State::stream(const base::Context& ctx, const std::shared_ptr<API>& api) {
-  auto [pollCtx, cancelPoll] = base::WithCancel(ctx);
+  streamOpened();
+  startSessionsPoll(ctx);
+  const base::Error err = api->Events(ctx, streamHandlers(ctx));
   {
     std::lock_guard lock(mu_);
-    ++streamEpoch_;
-    sessionsPushed_ = false;
-    seatsPushed_ = false;
+    if (sessionsPollCancel_) std::exchange(sessionsPollCancel_, nullptr)();
   }
-  const base::Error err = api->Events(ctx, streamHandlers(ctx));
-  cancelPoll();
   if (ctx.Done()) return;
   if (refusedWith(err, "revoked")) {
     setConnection(Connection::Expired, locales::Message("streamDeviceRevoked"));
   } else if (refusedWith(err, "pending")) {
     setConnection(Connection::Waiting, "");
   }
-}
-
-zibapi::EventHandlers State::streamHandlers(const base::Context&) {
-  zibapi::EventHandlers handlers;
-  handlers.Connection = [this](bool up) {
-    if (!up) {
-      setConnection(Connection::Reconnecting, "");
-      return;
-    }
-    setConnection(Connection::Online, "");
-    std::lock_guard lock(mu_);
-    ++streamEpoch_;
-    sessionsPushed_ = false;
-    seatsPushed_ = false;
-  };
-  // Events, frames and resets are handled by the stream's own handlers as
-  // those areas arrive.
-  return handlers;
-}
-
-void State::loadInitial(const base::Context&) {
-  // The initial lists are read by their areas' loaders, added here in order
-  // as those areas arrive: pending cards, tasks, history, seats, seat status,
-  // team, skills, task folders, to-dos.
-}
-
-void State::startAutoPairing(const base::Context&, std::string) {
-  // Automatic pairing through the engine's command line is added with the
-  // pairing work; until then a device without credentials stays unpaired.
 }
 
 }  // namespace kuvo::appstate

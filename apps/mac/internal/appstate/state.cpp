@@ -39,6 +39,12 @@ State::State(Deps deps) : deps_(std::move(deps)) {
   if (!deps_.DeviceName) {
     deps_.DeviceName = [] { return locales::Text(locales::Message("stateThisMac")); };
   }
+  if (!deps_.RunPairCLI) {
+    deps_.RunPairCLI = [](const base::Context& ctx, std::string_view fingerprint) {
+      return zibcli::RunPairCLI(ctx, fingerprint);
+    };
+  }
+  if (!deps_.GenerateKey) deps_.GenerateKey = [] { return zibapi::GenerateKey(); };
   if (!deps_.NewClient) {
     // The logger is the one chosen now, as the request log of every client.
     deps_.NewClient = [log = deps_.Log](std::string_view baseURL, std::shared_ptr<zibapi::Signer> signer)
@@ -55,12 +61,16 @@ State::State(Deps deps) : deps_(std::move(deps)) {
   ownerSessions_ = emptyList<zibapi::OwnerSession>();
   unreachable_ = emptyList<std::string>();
   taskDirs_ = emptyList<std::string>();
+  alerts_ = emptyList<zibapi::Alert>();
+  seats_ = emptyList<zibapi::Seat>();
+  queue_ = std::make_shared<const zibapi::Queue>();
 }
 
 State::~State() {
   {
     std::lock_guard lock(mu_);
     if (cancel_) cancel_();
+    if (autoCancel_) autoCancel_();
   }
   std::unique_lock lock(tasksMu_);
   tasksDone_.wait(lock, [this] { return liveTasks_ == 0; });
@@ -86,6 +96,11 @@ void State::storeOwnerSessionsLocked(SharedList<zibapi::OwnerSession> sessions) 
   waitingSessions_ = static_cast<int>(std::ranges::count_if(
       *sessions, [](const zibapi::OwnerSession& session) { return session.State == "waiting"; }));
   ownerSessions_ = std::move(sessions);
+}
+
+base::Context State::baseContext() const {
+  std::lock_guard lock(mu_);
+  return hasBase_ ? base_ : base::Background();
 }
 
 std::shared_ptr<API> State::currentAPI() const {
@@ -147,7 +162,14 @@ appstate::Snapshot State::Snapshot() const {
   s.HistoryError = Localized(historyError_);
   s.Progress = progress_;
   s.Session = session_;
+  s.Alerts = alerts_;
+  s.Seats = seats_;
+  s.MainSeat = mainSeat_;
+  s.SeatRoles = seatRoles_;
+  s.SeatPlan = seatPlan_;
+  s.SeatModels = seatModels_;
   s.TaskDirs = taskDirs_;
+  s.Queue = queue_;
   s.Pairing = pairing_;
   s.PairingError = Localized(pairingError_);
   return s;

@@ -31,11 +31,16 @@
 
 #include "apps/mac/internal/appstate/api.h"
 #include "apps/mac/internal/appstate/records.h"
+#include "apps/mac/internal/zibapi/device_key.h"
 #include "apps/mac/internal/zibapi/credentials.h"
+#include "apps/mac/internal/zibapi/events.h"
 #include "apps/mac/internal/zibapi/records_chat.h"
+#include "apps/mac/internal/zibapi/records_queue.h"
+#include "apps/mac/internal/zibapi/records_seats.h"
 #include "apps/mac/internal/zibapi/records_sessions.h"
 #include "apps/mac/internal/zibapi/records_task_detail.h"
 #include "apps/mac/internal/zibapi/store.h"
+#include "apps/mac/internal/zibcli/pair.h"
 #include "base/clock.h"
 #include "base/context.h"
 #include "base/log.h"
@@ -54,6 +59,13 @@ struct Deps {
   base::Duration MessagesInterval{0};          // 1 s
   base::Duration PromptPoll{0};                // 0.5 s
   std::function<std::string()> DeviceName;     // the catalog's "This Mac"
+  // Starts the engine's command line to pair the key with this fingerprint;
+  // the default runs it where zibcli finds the engine.
+  std::function<base::Result<std::shared_ptr<zibcli::PairProcess>>(const base::Context& ctx,
+                                                                    std::string_view fingerprint)>
+      RunPairCLI;
+  // A new device key; the default makes a P-256 key.
+  std::function<base::Result<zibapi::DeviceKey>()> GenerateKey;
   // Makes the engine client for an address and a signer; the default makes
   // the zibapi client and logs its requests through Log.
   std::function<base::Result<std::shared_ptr<API>>(std::string_view baseURL,
@@ -106,7 +118,14 @@ struct Snapshot {
   std::string HistoryError;
   appstate::Progress Progress;
   appstate::Session Session;
-  SharedList<std::string> TaskDirs;  // shared
+  SharedList<zibapi::Alert> Alerts;                       // shared
+  SharedList<zibapi::Seat> Seats;                         // shared
+  std::shared_ptr<const zibapi::MainSeat> MainSeat;       // shared; null: none
+  zibapi::SeatRoles SeatRoles;
+  zibapi::SeatPlan SeatPlan;
+  zibapi::SeatModels SeatModels;
+  SharedList<std::string> TaskDirs;                       // shared
+  std::shared_ptr<const zibapi::Queue> Queue;             // shared
   bool Pairing = false;
   std::string PairingError;
 };
@@ -132,6 +151,20 @@ class State {
 
   appstate::Snapshot Snapshot() const;
 
+  // Pairs this device with the local engine without a typed code: makes a
+  // new device key, runs the engine's command line for a pairing string,
+  // claims it under `deviceName` (1 to 40 characters), stores the
+  // credentials and connects, while the command line waits for the user to
+  // confirm the fingerprint in Terminal; how that ends is recorded later.
+  // Fails when it fails before that wait (the text is already in words, and
+  // the pairing error says it too); does nothing while a pairing runs. When
+  // the pairing fails, the credentials stored before it stay as they were.
+  [[nodiscard]] base::Result<void> AutoPair(const base::Context& ctx, std::string_view deviceName);
+  // Forgets the engine link: stops the loop and any pairing, clears what
+  // belonged to the engine, goes "unpaired" and deletes the stored
+  // credentials (the delete's failure is returned).
+  [[nodiscard]] base::Result<void> Unpair();
+
   // Asks for one run of work for `kind` ("task", "todos", "pending") on a
   // background task; requests arriving while it runs fold into one more run,
   // with the context of the last of them. Returns at once.
@@ -144,6 +177,19 @@ class State {
   void RefreshTasks(const base::Context& ctx);
   // A "pending" frame's count; asks for a coalesced pending read.
   void HandlePendingCount(const base::Context& ctx, int count);
+  // Read the seats (with main seat, roles, plan and models) or the task
+  // folders and store them; a failed read keeps what is shown.
+  void RefreshSeats(const base::Context& ctx);
+  void RefreshTaskDirs(const base::Context& ctx);
+
+  // The event stream's handlers, called on the connection loop's task in
+  // stream order. HandleEvent merges one main-chat event (ids of 0 or less
+  // are ignored); HandleFrame applies a named frame whose payload is raw JSON
+  // (a payload that does not decode is ignored, and so is an unknown name);
+  // HandleReset forgets the loaded chat and reads its latest page again.
+  void HandleEvent(const zibapi::StreamEvent& event);
+  void HandleFrame(const base::Context& ctx, const std::string& name, std::string_view data);
+  void HandleReset(const base::Context& ctx);
 
   const Deps& deps() const { return deps_; }
   // The current engine client, or null while unpaired.
@@ -163,6 +209,9 @@ class State {
   };
 
   void changed() const;
+  // The context given to Start (or to the first pairing); the background
+  // context before either.
+  base::Context baseContext() const;
   // Stores a new owner-session list with its count of waiting sessions, so
   // that a snapshot's cost does not grow with the list. Called with mu_ held.
   void storeOwnerSessionsLocked(SharedList<zibapi::OwnerSession> sessions);
@@ -177,16 +226,68 @@ class State {
   void run(const base::Context& ctx);
   void stream(const base::Context& ctx, const std::shared_ptr<API>& api);
   void setDeviceInfo(const zibapi::MeResponse& me);
+  // Stores the relay details the engine offers when the credentials hold
+  // none yet; the route stays as it is. Failures change nothing.
+  void learnRelay(const base::Context& ctx, const std::shared_ptr<API>& api);
   // Waits d on the clock; false when ctx ended first.
   bool sleep(const base::Context& ctx, base::Duration d);
-  // Hooks filled by the areas that own them: the initial lists (pending
+  // The initial lists, one after the other on the loop's task: pending
   // cards, tasks, history, seats, seat status, team, skills, task folders,
-  // to-dos), the stream's handlers, relay learning and automatic pairing.
+  // to-dos. A failed read never stops the sequence.
   void loadInitial(const base::Context& ctx);
   void applyPending(const std::vector<zibapi::PendingItem>& items);
+  // Marks a new opening of the event stream: its epoch grows, the pushed
+  // flags clear.
+  void streamOpened();
+  // Cancels the running sessions poll and starts one under a context derived
+  // from the loop's.
+  void startSessionsPoll(const base::Context& ctx);
+  void onStreamUp(const base::Context& ctx, bool up);
+  void applyDecisionLocked(const zibapi::Decision& decision, const std::string& text);
+  void handleTasksFrame(const base::Context& ctx, std::vector<zibapi::Task> tasks);
+  void handleSeatStatusFrame(const base::Context& ctx, std::string_view data);
+  void readAfterSettings(const base::Context& ctx);
+
+  // --- Hooks of the areas that arrive with their own work ------------------
+  // Each is called where the stream and the initial load need that area; its
+  // body is the area's to fill and does nothing until then.
+  // The main chat's newest history page, unless one is loaded.
+  void ensureHistory(const base::Context& ctx);
+  // Reads the open task's detail again; nothing when no task is open.
+  void refreshOpenTask(const base::Context& ctx);
+  // Drops the outgoing chat rows the engine has echoed. Called with mu_ held.
+  void dropEchoedLocked(const std::string& clientID);
+  // The highlights page reads itself again before it is next shown.
+  void markHighlightsStale(const base::Context& ctx);
+  void refreshTodos(const base::Context& ctx);
+  // Applies a sessions reply read (or pushed) at `stamp` Unix milliseconds.
+  void applySessions(const zibapi::SessionsResponse& reply, const base::Error& err, int64_t stamp);
+  // Starts the sessions poll on a task of its own; it ends with pollCtx.
+  void sessionsPoll(const base::Context& pollCtx);
+  void applySeatStatus(std::string_view raw);
+  void loadSeatStatus(const base::Context& ctx);
+  void readTeam(const base::Context& ctx);
+  void readAccounts(const base::Context& ctx);
+  void readSkills(const base::Context& ctx);
+  void handFeedback(std::string_view raw);
+  // Clears what the areas keep of the engine link, for Unpair. Called with
+  // mu_ held.
+  void forgetLinkAreasLocked();
   void setTasks(std::vector<zibapi::Task> tasks);
   zibapi::EventHandlers streamHandlers(const base::Context& ctx);
   void startAutoPairing(const base::Context& ctx, std::string deviceName);
+
+  // One automatic pairing: its number, the credentials stored before it (to
+  // put back when it fails after saving its own) and whether it saved any.
+  struct PairAttempt;
+  [[nodiscard]] base::Result<void> claim(const base::Context& pairCtx, const zibapi::Pairing& pairing,
+                                         const std::string& deviceName, const zibapi::DeviceKey& key,
+                                         PairAttempt& attempt);
+  base::Error failPairing(base::Error err);
+  void finishPairing(PairAttempt& attempt, const base::Error& result);
+  // Takes back what the attempt saved: the earlier credentials return, or
+  // the store is emptied when there were none. Nothing when it saved nothing.
+  [[nodiscard]] base::Result<void> undoSaved(PairAttempt& attempt);
 
   Deps deps_;
 
@@ -205,6 +306,9 @@ class State {
   bool viaRelay_ = false;
   bool pairing_ = false;
   std::string pairingError_;
+  bool autoRunning_ = false;  // an automatic pairing task exists
+  base::CancelFunc autoCancel_;
+  uint64_t autoID_ = 0;  // the number of the current automatic pairing
   Frames frames_;
   uint64_t streamEpoch_ = 0;
   bool sessionsPushed_ = false;
@@ -221,11 +325,28 @@ class State {
   bool taskLoading_ = false;
   std::string taskError_;
   SharedList<zibapi::Event> events_;
+  int64_t oldest_ = 0;  // the cursor of the oldest loaded history page
   bool hasOlder_ = false;
   bool historyLoaded_ = false;
   std::string historyError_;
   appstate::Progress progress_;
   appstate::Session session_;
+  int64_t watermark_ = 0;       // the highest event id seen
+  bool chatReady_ = false;      // a "hello" frame arrived
+  int64_t chatBoundary_ = 0;    // events at or below it never notify
+  std::map<int64_t, bool> chatNotified_;
+  std::shared_ptr<const zibapi::Queue> queue_;
+  SharedList<zibapi::Alert> alerts_;
+  SharedList<zibapi::Seat> seats_;
+  std::shared_ptr<const zibapi::MainSeat> mainSeat_;
+  zibapi::SeatRoles seatRoles_;
+  zibapi::SeatPlan seatPlan_;
+  zibapi::SeatModels seatModels_;
+  // What the agent-team view keeps of the stream: the last seat-status
+  // payload as sent, and the settings revision.
+  std::string teamSeatStatus_;
+  int64_t teamSettingsRev_ = 0;
+  base::CancelFunc sessionsPollCancel_;
   SharedList<zibapi::OwnerSession> ownerSessions_;
   int waitingSessions_ = 0;  // owner sessions whose state is "waiting"
   SharedList<std::string> unreachable_;

@@ -1,9 +1,13 @@
 #include "apps/mac/internal/appstate/state_test_support.h"
 
+#include <fmt/format.h>
+
+#include <chrono>
 #include <utility>
 
 #include "apps/mac/internal/zibapi/device_key.h"
 #include "apps/mac/internal/zibapi/errors.h"
+#include "base/base64.h"
 #include "base/context.h"
 
 namespace kuvo::appstate {
@@ -23,8 +27,37 @@ base::Result<void> MemoryStore::Save(const zibapi::Credentials& credentials) {
 
 base::Result<void> MemoryStore::Delete() {
   std::lock_guard lock(mu);
+  if (deleteError) return base::Fail(deleteError);
   stored.reset();
   return base::Ok();
+}
+
+base::Error ScriptedPairProcess::Wait() {
+  std::unique_lock lock(mu_);
+  cv_.wait(lock, [&] { return ended_; });
+  return result_;
+}
+
+void ScriptedPairProcess::Bind(const base::Context& ctx) {
+  ctx.AfterDone([weak = weak_from_this()] {
+    if (std::shared_ptr<ScriptedPairProcess> process = weak.lock()) process->End(base::Error::New("signal: terminated"));
+  });
+}
+
+void ScriptedPairProcess::End(base::Error result) {
+  std::lock_guard lock(mu_);
+  if (ended_) return;
+  ended_ = true;
+  result_ = std::move(result);
+  cv_.notify_all();
+}
+
+std::string TestPairingLine(base::TimePoint now) {
+  const int64_t expiry =
+      std::chrono::duration_cast<std::chrono::milliseconds>((now + std::chrono::minutes(10)).time_since_epoch())
+          .count();
+  const std::string payload = fmt::format(R"({{"url":"http://127.0.0.1:1","code":"code-1","exp":{}}})", expiry);
+  return "zibapp:1:" + base::base64::Encode(payload, base::base64::kRawURL);
 }
 
 zibapi::Credentials TestCredentials() {
@@ -72,6 +105,22 @@ base::Result<std::vector<zibapi::Task>> ScriptedEngine::Tasks(const base::Contex
   return TasksRead(ctx);
 }
 
+base::Result<zibapi::SeatsResponse> ScriptedEngine::Seats(const base::Context& ctx) {
+  if (!SeatsRead) return base::Fail(base::Error::New("test: no seats"));
+  return SeatsRead(ctx);
+}
+
+base::Result<zibapi::TaskDirsResponse> ScriptedEngine::TaskDirs(const base::Context& ctx) {
+  if (!TaskDirsRead) return base::Fail(base::Error::New("test: no task folders"));
+  return TaskDirsRead(ctx);
+}
+
+base::Result<zibapi::PairResponse> ScriptedEngine::Pair(const base::Context& ctx, std::string_view code,
+                                                         std::string_view name) {
+  if (!PairCall) return base::Fail(base::Error::New("test: no pairing"));
+  return PairCall(ctx, code, name);
+}
+
 void ScriptedEngine::ScriptMe(std::vector<base::Result<zibapi::MeResponse>> answers) {
   std::lock_guard lock(mu_);
   for (auto& answer : answers) me_.push_back(std::move(answer));
@@ -105,6 +154,36 @@ Deps EngineDeps(const std::shared_ptr<MemoryStore>& store, const std::shared_ptr
       },
       .Clock = &clock,
   };
+}
+
+std::function<void()> ChangeWaiter::Hook() {
+  return [this] {
+    std::lock_guard lock(mu_);
+    ++changes_;
+    cv_.notify_all();
+  };
+}
+
+bool ChangeWaiter::WaitFor(const State& state, const std::function<bool(const Snapshot&)>& pred) {
+  // A bound against a hung test, not a timing assumption: every wait is
+  // ended by a change long before it.
+  constexpr auto kBound = std::chrono::seconds(30);
+  const auto until = std::chrono::steady_clock::now() + kBound;
+  for (;;) {
+    uint64_t seen = 0;
+    {
+      std::lock_guard lock(mu_);
+      seen = changes_;
+    }
+    if (pred(state.Snapshot())) return true;
+    std::unique_lock lock(mu_);
+    if (!cv_.wait_until(lock, until, [&] { return changes_ != seen; })) return false;
+  }
+}
+
+void StateTestAccess::WaitIdle(State& state) {
+  std::unique_lock lock(state.tasksMu_);
+  state.tasksDone_.wait(lock, [&] { return state.liveTasks_ == 0; });
 }
 
 void StateTestAccess::SetPending(State& state, std::vector<Card> cards, bool ready, int frameCount) {

@@ -24,24 +24,63 @@ class MemoryStore final : public zibapi::Store {
   std::mutex mu;
   std::optional<zibapi::Credentials> stored;  // guarded by mu
   base::Error loadError;                       // guarded by mu; returned by Load when set
+  base::Error deleteError;                     // guarded by mu; returned by Delete when set
 };
+
+// A pair command of the engine's command line as a test plays it: it has
+// printed `line` and ends when the test says how, or, as the real command
+// does, when the context it was started under ends.
+class ScriptedPairProcess final : public zibcli::PairProcess,
+                                  public std::enable_shared_from_this<ScriptedPairProcess> {
+ public:
+  explicit ScriptedPairProcess(std::string line) : line_(std::move(line)) {}
+  std::string PairingString() const override { return line_; }
+  base::Error Wait() override;
+  // Ends the command with `result` (null: confirmed).
+  void End(base::Error result);
+  // The command stops ("signal: terminated") when ctx ends.
+  void Bind(const base::Context& ctx);
+
+ private:
+  const std::string line_;
+  std::mutex mu_;
+  std::condition_variable cv_;
+  bool ended_ = false;
+  base::Error result_;
+};
+
+// A pairing string for an engine at 127.0.0.1 with the code "code-1",
+// valid for ten minutes from `now`.
+std::string TestPairingLine(base::TimePoint now);
 
 // Credentials with a fresh device key for an engine at 127.0.0.1.
 zibapi::Credentials TestCredentials();
 
 // An engine whose Me answers come from a script; Events returns at once with
 // the scripted error (or waits for the context when the script is empty).
-class ScriptedEngine final : public API {
+class ScriptedEngine final : public API, public RelayReader {
  public:
   explicit ScriptedEngine(base::Clock& clock) : clock_(clock) {}
+  RelayReader* relayReader() override { return RelayRead ? this : nullptr; }
+  base::Result<std::optional<zibapi::RelayInfo>> Relay(const base::Context& ctx) override { return RelayRead(ctx); }
   base::Result<zibapi::MeResponse> Me(const base::Context& ctx) override;
   base::Error Events(const base::Context& ctx, const zibapi::EventHandlers& handlers) override;
   base::Result<std::vector<zibapi::PendingItem>> Pending(const base::Context& ctx) override;
   base::Result<std::vector<zibapi::Task>> Tasks(const base::Context& ctx) override;
+  base::Result<zibapi::SeatsResponse> Seats(const base::Context& ctx) override;
+  base::Result<zibapi::TaskDirsResponse> TaskDirs(const base::Context& ctx) override;
+  base::Result<zibapi::PairResponse> Pair(const base::Context& ctx, std::string_view code,
+                                          std::string_view name) override;
 
-  // The list reads; set before the engine is shared. Unset: an error.
+  // The reads; set before the engine is shared. Unset: an error.
   std::function<base::Result<std::vector<zibapi::PendingItem>>(const base::Context&)> PendingRead;
   std::function<base::Result<std::vector<zibapi::Task>>(const base::Context&)> TasksRead;
+  std::function<base::Result<zibapi::SeatsResponse>(const base::Context&)> SeatsRead;
+  std::function<base::Result<zibapi::TaskDirsResponse>(const base::Context&)> TaskDirsRead;
+  std::function<base::Result<zibapi::PairResponse>(const base::Context&, std::string_view, std::string_view)>
+      PairCall;
+  // Unset: the engine offers no relay details at all.
+  std::function<base::Result<std::optional<zibapi::RelayInfo>>(const base::Context&)> RelayRead;
 
   void ScriptMe(std::vector<base::Result<zibapi::MeResponse>> answers);
   void ScriptEvents(std::vector<base::Error> ends);
@@ -64,7 +103,24 @@ class ScriptedEngine final : public API {
 Deps EngineDeps(const std::shared_ptr<MemoryStore>& store, const std::shared_ptr<ScriptedEngine>& engine,
                 base::Clock& clock);
 
+// Counts OnChange calls so a test can wait for the state to reach a point
+// that background tasks bring it to. Install with Hook() before New.
+class ChangeWaiter {
+ public:
+  std::function<void()> Hook();
+  // Blocks until pred holds, checking after every change; false when nothing
+  // satisfies it within a generous bound (a hung test, not a slow one).
+  bool WaitFor(const State& state, const std::function<bool(const Snapshot&)>& pred);
+
+ private:
+  std::mutex mu_;
+  std::condition_variable cv_;
+  uint64_t changes_ = 0;
+};
+
 struct StateTestAccess {
+  // Waits until none of the state's background tasks runs.
+  static void WaitIdle(State& state);
   static void SetPending(State& state, std::vector<Card> cards, bool ready, int frameCount);
   static void SetOwnerSessions(State& state, std::vector<zibapi::OwnerSession> sessions);
   static void SetLists(State& state, SharedList<zibapi::Task> tasks, SharedList<zibapi::Event> events);

@@ -5,13 +5,12 @@
 #include <set>
 #include <string>
 
-#include <png.h>
-
 #include "orvo/internal/darwin/backend/surface.h"
 #include "orvo/internal/darwin/backend/window.h"
 #include "orvo/internal/darwin/objc.h"
 #include "orvo/internal/darwin/objc_convert.h"
 #include "orvo/internal/darwin/objc_typed.h"
+#include "orvo/internal/png/png.h"
 
 namespace orvo::darwin::backend {
 namespace {
@@ -88,18 +87,10 @@ bool hasCursor(Id cls, std::string_view name) {
 
 // A 1 x 1 fully transparent PNG; empty when encoding fails.
 std::vector<std::uint8_t> transparentPixel() {
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  image.width = 1;
-  image.height = 1;
-  image.format = PNG_FORMAT_RGBA;
   const std::uint8_t pixel[4] = {0, 0, 0, 0};
-  png_alloc_size_t size = 0;
-  if (!png_image_write_to_memory(&image, nullptr, &size, 0, pixel, 0, nullptr)) return {};
-  std::vector<std::uint8_t> out(size);
-  if (!png_image_write_to_memory(&image, out.data(), &size, 0, pixel, 0, nullptr)) return {};
-  out.resize(size);
-  return out;
+  base::Result<std::string> png = orvo::png::Encode(1, 1, pixel);
+  if (!png) return {};
+  return std::vector<std::uint8_t>(png->begin(), png->end());
 }
 
 Id noCursor(Id cls) {
@@ -123,11 +114,12 @@ Id nsCursor(platform::Cursor c) {
   if (c == platform::CursorResizeNWSE || c == platform::CursorResizeNESW) {
     bool nesw = c == platform::CursorResizeNESW;
     if (respondsTo(cls, "frameResizeCursorFromPosition:inDirections:")) {
-      Id made = send(cls, "frameResizeCursorFromPosition:inDirections:", Word{nesw ? 9u : 3u}, Word{3});
+      Id made =
+          send(cls, "frameResizeCursorFromPosition:inDirections:", Word{nesw ? 9u : 3u}, Word{3});
       if (made != 0) return made;
     }
-    std::string_view priv = nesw ? "_windowResizeNorthEastSouthWestCursor"
-                                 : "_windowResizeNorthWestSouthEastCursor";
+    std::string_view priv =
+        nesw ? "_windowResizeNorthEastSouthWestCursor" : "_windowResizeNorthWestSouthEastCursor";
     if (respondsTo(cls, priv)) {
       if (Id made = send(cls, priv)) return made;
     }

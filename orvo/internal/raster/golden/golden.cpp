@@ -1,11 +1,12 @@
 #include "orvo/internal/raster/golden/golden.h"
 
-#include <png.h>
-
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 
+#include "base/atomic_write.h"
+#include "base/files.h"
+#include "orvo/internal/png/png.h"
 #include "orvo/internal/raster/image.h"
 
 namespace orvo::raster::golden {
@@ -32,84 +33,80 @@ std::string failureFolder(const std::string& package) {
   return dir;
 }
 
+// Writes pixels as they are; false on failure.
+bool writeFile(const std::string& path, int w, int h, int channels,
+               const std::vector<uint8_t>& pixels) {
+  base::Result<std::string> bytes = png::EncodeRaw(w, h, channels, pixels);
+  return bytes && base::WriteFileAtomic(path, *bytes).has_value();
+}
+
+base::Result<png::Picture> readFile(const std::string& path, int channels) {
+  base::Result<std::string> bytes = base::ReadFileCapped(path, int64_t{1} << 28);
+  if (!bytes) return base::Fail(bytes.error());
+  return png::DecodeRaw(*bytes, channels);
+}
+
 // Red where bytes differ, brighter for larger differences, over a faint
-// grey copy of the golden.
-std::vector<uint8_t> differenceImage(const std::vector<uint8_t>& actual,
+// grey copy of the golden. Always RGBA.
+std::vector<uint8_t> differenceImage(int channels, const std::vector<uint8_t>& actual,
                                      const std::vector<uint8_t>& want) {
-  std::vector<uint8_t> diff(actual.size());
-  for (size_t i = 0; i < actual.size(); i += 4) {
+  size_t step = static_cast<size_t>(channels);
+  std::vector<uint8_t> diff(actual.size() / step * 4);
+  for (size_t i = 0, o = 0; i < actual.size(); i += step, o += 4) {
     int d = 0;
-    for (size_t c = 0; c < 4; c++) d = std::max(d, std::abs(actual[i + c] - want[i + c]));
+    for (size_t c = 0; c < step; c++) d = std::max(d, std::abs(actual[i + c] - want[i + c]));
     if (d > 0) {
-      diff[i] = static_cast<uint8_t>(std::min(255, 64 + d * 4));
-      diff[i + 1] = diff[i + 2] = 0;
+      diff[o] = static_cast<uint8_t>(std::min(255, 64 + d * 4));
+      diff[o + 1] = diff[o + 2] = 0;
     } else {
-      diff[i] = diff[i + 1] = diff[i + 2] = static_cast<uint8_t>(want[i + 1] / 4);
+      diff[o] = diff[o + 1] = diff[o + 2] = static_cast<uint8_t>(want[i + (step > 1 ? 1 : 0)] / 4);
     }
-    diff[i + 3] = 255;
+    diff[o + 3] = 255;
   }
   return diff;
 }
 
 }  // namespace
 
-bool WritePNG(const std::string& path, int w, int h, const std::vector<uint8_t>& rgba) {
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  image.width = static_cast<png_uint_32>(w);
-  image.height = static_cast<png_uint_32>(h);
-  image.format = PNG_FORMAT_RGBA;
-  return png_image_write_to_file(&image, path.c_str(), 0, rgba.data(), w * 4, nullptr) != 0;
-}
-
-bool ReadPNG(const std::string& path, int* w, int* h, std::vector<uint8_t>* rgba) {
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  if (png_image_begin_read_from_file(&image, path.c_str()) == 0) return false;
-  image.format = PNG_FORMAT_RGBA;
-  rgba->assign(PNG_IMAGE_SIZE(image), 0);
-  if (png_image_finish_read(&image, nullptr, rgba->data(), 0, nullptr) == 0) {
-    png_image_free(&image);
-    return false;
-  }
-  *w = static_cast<int>(image.width);
-  *h = static_cast<int>(image.height);
-  return true;
-}
-
 std::string Match(const std::string& package, const std::string& name, const Image& img,
                   Tolerance tolerance) {
-  std::vector<uint8_t> actual = img.RGBA();
+  return MatchPixels(package, name, img.W(), img.H(), 4, img.RGBA(), tolerance);
+}
+
+std::string MatchPixels(const std::string& package, const std::string& name, int w, int h,
+                        int channels, const std::vector<uint8_t>& actual, Tolerance tolerance) {
   std::string golden = goldenFolder(package) + "/" + name + ".png";
   if (envOr("KUVO_UPDATE_GOLDENS", "") == "1") {
-    return WritePNG(golden, img.W(), img.H(), actual) ? "" : "cannot write " + golden;
+    return writeFile(golden, w, h, channels, actual) ? "" : "cannot write " + golden;
   }
-  int w = 0;
-  int h = 0;
-  std::vector<uint8_t> want;
-  bool read = ReadPNG(golden, &w, &h, &want);
-  if (read && w == img.W() && h == img.H() && want == actual) return "";
+  base::Result<png::Picture> want = readFile(golden, channels);
+  if (want && want->Width == w && want->Height == h && want->Pixels == actual) return "";
   std::string out = failureFolder(package) + "/" + name;
-  if (!read || w != img.W() || h != img.H()) {
-    WritePNG(out + ".actual.png", img.W(), img.H(), actual);
-    if (!read) return "no golden " + golden + "; actual written to " + out + ".actual.png";
-    return "golden " + golden + " is " + std::to_string(w) + "x" + std::to_string(h) + ", actual " +
-           std::to_string(img.W()) + "x" + std::to_string(img.H()) + " written to " + out +
-           ".actual.png";
+  if (!want || want->Width != w || want->Height != h) {
+    writeFile(out + ".actual.png", w, h, channels, actual);
+    if (!want) {
+      return "no golden " + golden + " (" + want.error().Message() + "); actual written to " + out +
+             ".actual.png";
+    }
+    return "golden " + golden + " is " + std::to_string(want->Width) + "x" +
+           std::to_string(want->Height) + ", actual " + std::to_string(w) + "x" +
+           std::to_string(h) + " written to " + out + ".actual.png";
   }
+  size_t step = static_cast<size_t>(channels);
   size_t differing = 0;
   int worst = 0;
-  for (size_t i = 0; i < actual.size(); i += 4) {
+  for (size_t i = 0; i < actual.size(); i += step) {
     int d = 0;
-    for (size_t c = 0; c < 4; c++) d = std::max(d, std::abs(actual[i + c] - want[i + c]));
+    for (size_t c = 0; c < step; c++)
+      d = std::max(d, std::abs(actual[i + c] - want->Pixels[i + c]));
     differing += d != 0 ? 1 : 0;
     worst = std::max(worst, d);
   }
-  double share =
-      static_cast<double>(differing) / static_cast<double>(std::max<size_t>(1, actual.size() / 4));
+  double share = static_cast<double>(differing) /
+                 static_cast<double>(std::max<size_t>(1, actual.size() / step));
   if (worst <= tolerance.maxDifference && share <= tolerance.maxShare) return "";
-  WritePNG(out + ".actual.png", img.W(), img.H(), actual);
-  WritePNG(out + ".diff.png", img.W(), img.H(), differenceImage(actual, want));
+  writeFile(out + ".actual.png", w, h, channels, actual);
+  writeFile(out + ".diff.png", w, h, 4, differenceImage(channels, actual, want->Pixels));
   return std::to_string(differing) + " pixels differ (by up to " + std::to_string(worst) +
          ") from " + golden + "; see " + out + ".actual.png and " + out + ".diff.png";
 }

@@ -21,12 +21,6 @@ class Image;
 
 namespace orvo::raster::golden {
 
-// Writes RGBA pixels (straight or premultiplied, as given) as a PNG; false
-// on failure.
-bool WritePNG(const std::string& path, int w, int h, const std::vector<uint8_t>& rgba);
-// Reads a PNG as 8-bit RGBA; false when the file is missing or unreadable.
-bool ReadPNG(const std::string& path, int* w, int* h, std::vector<uint8_t>* rgba);
-
 // How far a frame may stray from its golden: each byte by at most
 // maxDifference, and at most maxShare of the pixels may differ at all. The
 // zero value asks for an exact match.
@@ -43,5 +37,9 @@ struct Tolerance {
 // test binary's folder.
 std::string Match(const std::string& package, const std::string& name, const Image& img,
                   Tolerance tolerance = {});
+
+// The same for w x h pixels of 1 (grey) or 4 (RGBA) channels, stored as given.
+std::string MatchPixels(const std::string& package, const std::string& name, int w, int h,
+                        int channels, const std::vector<uint8_t>& pixels, Tolerance tolerance = {});
 
 }  // namespace orvo::raster::golden

@@ -1,0 +1,288 @@
+// The internal builders of the public constructors and the few node-level
+// operations of the generated setters that the node does not offer itself.
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <string>
+
+#include "base/error.h"
+#include "orvo/ui/api_support.h"
+#include "orvo/ui/context.h"
+#include "orvo/ui/node.h"
+#include "orvo/ui/state.h"
+
+namespace orvo::ui {
+namespace {
+
+constexpr float kCheckSize = 16;
+constexpr float kCheckRadius = 4;
+constexpr float kSwitchWidth = 32;
+constexpr float kSwitchHeight = 18;
+constexpr float kKnobSize = 14;
+constexpr uint8_t kSnapModes = 2;
+
+const Theme& passTheme(const context& c) { return c.rt->passTheme; }
+
+bool hovered(const context& c, const node& n) {
+  const std::vector<uint64_t>& hover = c.rt->hover;
+  return std::find(hover.begin(), hover.end(), n.id) != hover.end();
+}
+
+bool pressedNow(const node& n) { return n.st != nullptr && n.st->pressed; }
+
+// The text child of a labelled control.
+void labelChild(context& c, node& parent, std::string_view label, Color color) {
+  if (label.empty()) return;
+  c.Children(&parent, [&] {
+    node* t = buildText(c, label);
+    t->TextColor(color);
+  });
+}
+
+}  // namespace
+
+node* nodeFor(const node* receiver, const Element& e) {
+  if (receiver == nullptr || receiver->c == nullptr) return nullptr;
+  node* other = e.node();
+  if (other == nullptr || other->c != receiver->c) return nullptr;
+  return other;
+}
+
+node* buildBox(context& c) { return c.newElement(Kind::kBox); }
+
+node* buildRow(context& c) { return c.newElement(Kind::kBox)->Row(); }
+
+node* buildGrid(context& c) { return c.newElement(Kind::kBox)->Grid(); }
+
+node* buildScroll(context& c, bool vertical, bool horizontal) {
+  node* n = c.newElement(Kind::kBox);
+  if (horizontal && !vertical) n->Row();
+  n->flags |= kFlagTracksHover;
+  if (vertical) n->flags |= kFlagScrollY;
+  if (horizontal) n->flags |= kFlagScrollX;
+  return n;
+}
+
+node* buildSpacer(context& c) { return c.newElement(Kind::kBox)->Grow(1); }
+
+node* buildDivider(context& c) {
+  bool inRow = c.parent != nullptr && c.parent->row;
+  node* n = c.newElement(Kind::kBox);
+  n->Background(passTheme(c).Border)->Shrink(0)->AlignSelf(kAlignStretch);
+  if (inRow) {
+    n->Width(1);
+  } else {
+    n->Height(1);
+  }
+  n->role = kRoleSeparator;
+  return n;
+}
+
+node* buildText(context& c, std::string_view text) {
+  node* n = c.newElement(Kind::kText);
+  n->text.assign(text);
+  return n;
+}
+
+node* buildButtonBase(context& c) {
+  node* n =
+      c.newElement(Kind::kBox)->Row()->Justify(kAlignCenter)->AlignItems(kAlignCenter)->Shrink(0);
+  n->flags |= kFlagPressTarget | kFlagFocusable | kFlagTracksHover;
+  n->role = kRoleButton;
+  return n;
+}
+
+node* buildButton(context& c, std::string_view label, bool primary) {
+  const Theme& t = passTheme(c);
+  node* n = buildButtonBase(c);
+  n->PaddingY(t.Space(1.5f))->PaddingX(t.Space(3))->Radius({t.Radius})->Label(label);
+  Color fill = primary ? passAccent(c) : t.Surface;
+  if (pressedNow(*n) && !n->IsDisabled()) {
+    fill = primary ? t.AccentPressed : t.SurfacePressed;
+  } else if (hovered(c, *n) && !n->IsDisabled()) {
+    fill = primary ? t.AccentHover : t.SurfaceHover;
+  }
+  n->Background(fill);
+  if (!primary) n->Border(1, t.Border);
+  labelChild(c, *n, label, primary ? t.AccentText : t.Text);
+  return n;
+}
+
+node* buildCheckbox(context& c, bool* value, std::string_view label) {
+  const Theme& t = passTheme(c);
+  bool on = value != nullptr && *value;
+  node* n = buildButtonBase(c)->Justify(kAlignStart)->Gap(t.Space(2))->Label(label);
+  n->role = kRoleCheckBox;
+  n->checked = on ? kChecked : 1;
+  c.Children(n, [&] {
+    node* box =
+        c.newElement(Kind::kBox)->Size(kCheckSize, kCheckSize)->Radius({kCheckRadius})->Center();
+    if (on) {
+      box->Background(passAccent(c));
+      c.Children(box, [&] {
+        c.newElement(Kind::kBox)
+            ->Size(kCheckSize / 2, kCheckSize / 2)
+            ->Radius({1})
+            ->Background(t.AccentText);
+      });
+    } else {
+      box->Background(t.Surface)->Border(1, t.Border);
+    }
+  });
+  labelChild(c, *n, label, t.Text);
+  n->st->valueBinding = value;
+  bindInput(*n, toggleInput);
+  return n;
+}
+
+node* buildSwitch(context& c, bool* value) {
+  const Theme& t = passTheme(c);
+  bool on = value != nullptr && *value;
+  node* n = buildButtonBase(c)->Size(kSwitchWidth, kSwitchHeight)->Radius({kSwitchHeight / 2});
+  n->Justify(on ? kAlignEnd : kAlignStart)->PaddingX((kSwitchHeight - kKnobSize) / 2);
+  n->Background(on ? passAccent(c) : t.Border);
+  n->role = kRoleSwitch;
+  n->checked = on ? kChecked : 1;
+  c.Children(n, [&] {
+    c.newElement(Kind::kBox)
+        ->Size(kKnobSize, kKnobSize)
+        ->Radius({kKnobSize / 2})
+        ->Background(t.AccentText);
+  });
+  n->st->valueBinding = value;
+  bindInput(*n, toggleInput);
+  return n;
+}
+
+node* buildProgress(context& c, double value) {
+  const Theme& t = passTheme(c);
+  double v = std::isnan(value) ? 0 : std::clamp(value, 0.0, 1.0);
+  node* n = c.newElement(Kind::kBox)
+                ->Row()
+                ->FillWidth()
+                ->Height(t.Space(1.5f))
+                ->Radius({t.Space(0.75f)})
+                ->Clip();
+  n->Background(t.Surface);
+  n->role = kRoleProgressBar;
+  n->range = {0, 1, v};
+  n->hasRange = true;
+  c.Children(n, [&] {
+    c.newElement(Kind::kBox)
+        ->WidthPercent(static_cast<float>(v * 100))
+        ->FillHeight()
+        ->Background(passAccent(c));
+  });
+  return n;
+}
+
+node* buildLink(context& c, std::string_view text, std::string_view target) {
+  node* n = buildText(c, text);
+  n->widget = "Link";
+  n->TextColor(passAccent(c))->Cursor(platform::CursorPointer);
+  n->role = kRoleLink;
+  n->flags |= kFlagFocusable | kFlagPressTarget | kFlagTracksHover;
+  if (hovered(c, *n)) n->Underline();
+  if (target.empty()) return n;
+  // Opened once the link's constructor has returned, like every action of
+  // a widget; the in-window router takes paths once it exists.
+  queueAction(*n, [n, url = std::string(target)] {
+    if (n->st->clicks <= 0 || n->c->rt->host == nullptr) return;
+    n->c->rt->host->openURL(url, /*done=*/nullptr);
+  });
+  return n;
+}
+
+node* buildSegmented(context& c, int* selected, std::initializer_list<std::string_view> labels) {
+  const Theme& t = passTheme(c);
+  node* group = c.newElement(Kind::kBox)->Row()->Padding({2})->Gap(2)->Radius({t.Radius});
+  group->Background(t.Surface)->Border(1, t.Border);
+  group->role = kRoleRadioGroup;
+  group->widget = "Segmented";
+  int current = selected != nullptr ? *selected : -1;
+  c.Children(group, [&] {
+    int index = 0;
+    for (std::string_view label : labels) {
+      bool chosen = index == current;
+      node* segment = buildButtonBase(c)->PaddingY(t.Space(1))->PaddingX(t.Space(2.5f));
+      segment->Radius({std::max(t.Radius - 2, 0.0f)})->Label(label);
+      segment->role = kRoleRadioButton;
+      segment->checked = chosen ? kChecked : 1;
+      if (chosen) segment->Background(t.Background)->Shadow(0, 1, 2, 0, RGBA(0, 0, 0, 30));
+      labelChild(c, *segment, label, chosen ? t.Text : t.TextMuted);
+      // The choice is made once the control's constructor has returned, so
+      // that the caller's variable changes between passes, never inside one.
+      queueAction(*segment, [segment, group, selected, index] {
+        if (segment->st->clicks <= 0 || selected == nullptr || *selected == index) return;
+        *selected = index;
+        if (group->st != nullptr) raiseChange(*group->st);
+      });
+      index++;
+    }
+  });
+  return group;
+}
+
+void focusNode(node& n) {
+  if (n.c == nullptr || n.c->rt == nullptr || n.c->rt->closed || n.st == nullptr) return;
+  n.flags |= kFlagFocusable;
+  n.c->rt->focused = n.id;
+}
+
+void autoFocus(node& n) {
+  if (n.st == nullptr || n.c == nullptr || n.c->rt == nullptr) return;
+  if (n.st->born == n.c->rt->frame) focusNode(n);
+}
+
+void setZIndex(node& n, int64_t z) {
+  n.zIndex = static_cast<int32_t>(std::clamp<int64_t>(z, std::numeric_limits<int32_t>::min(),
+                                                      std::numeric_limits<int32_t>::max()));
+  if (n.zIndex != 0 && n.parent != nullptr) n.parent->zOrder = true;
+}
+
+void setScrollSnap(node& n, uint8_t mode) {
+  if (mode > kSnapModes)
+    base::Fatal("ui: ScrollSnap takes SnapNone, SnapMandatory or SnapProximity");
+  n.snap = mode;
+}
+
+void setSnapAlign(node& n, uint8_t align, bool horizontal, bool vertical) {
+  if (align > kAlignEnd) base::Fatal("ui: snap alignments are Start, Center or End");
+  auto code = static_cast<uint8_t>(align + 1);
+  if (horizontal) n.snapAlign = static_cast<uint8_t>((n.snapAlign & 0xF0) | code);
+  if (vertical) n.snapAlign = static_cast<uint8_t>((n.snapAlign & 0x0F) | (code << 4));
+}
+
+void setObjectPosition(node& n, float x, float y) {
+  if (!std::isfinite(x) || !std::isfinite(y)) base::Fatal("ui: transform values must be finite");
+  n.objectX = x - 0.5f;
+  n.objectY = y - 0.5f;
+}
+
+void setRowWidth(node& n, float width) {
+  n.rowWidth = std::max(width, 0.0f);
+  if (n.rowWidth > 0) {
+    n.flags |= kFlagScrollX;
+  } else {
+    n.flags &= ~kFlagScrollX;
+  }
+}
+
+void setSelectable(node& n, bool selectable) {
+  if (n.parent != nullptr && n.parent->kind == Kind::kText) return;
+  if (selectable) {
+    if (n.kind != Kind::kBox && n.kind != Kind::kText) return;
+    n.flags = (n.flags | kFlagSelectableText) & ~kFlagUnselectable;
+    return;
+  }
+  n.flags = (n.flags | kFlagUnselectable) & ~kFlagSelectableText;
+}
+
+void addControls(node& n, node* other) {
+  if (other == nullptr) return;
+  if (std::find(n.controls.begin(), n.controls.end(), other) != n.controls.end()) return;
+  n.controls.push_back(other);
+}
+
+}  // namespace orvo::ui

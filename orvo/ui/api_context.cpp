@@ -1,0 +1,64 @@
+// The Context accessors that are more than one call, and the node-level
+// accessibility setters with a rule of their own.
+
+#include <utility>
+
+#include "orvo/ui/api_support.h"
+#include "orvo/ui/node.h"
+
+namespace orvo::ui {
+namespace {
+
+// Asks for a frame once a host reports an outcome, unless a frame runs.
+std::function<void(base::Error)> thenFrame(engine& rt, std::function<void(base::Error)> done) {
+  Context window = rt.publicContext;
+  return [window, done = std::move(done)](base::Error err) {
+    if (done) done(err);
+    if (engine* live = window.alive()) live->requestFrame();
+  };
+}
+
+}  // namespace
+
+void setTheme(engine& rt, const Theme* theme) {
+  if (theme == nullptr) return;
+  bool passFollowsWindow = rt.passTheme == rt.windowTheme;
+  rt.windowTheme = *theme;
+  rt.themeSet = true;
+  if (passFollowsWindow) rt.setPassTheme(*theme);
+  if (rt.c.root != nullptr) applyRootTheme(*rt.c.root, *theme);
+}
+
+Direction passDirection(const context& c) {
+  bool rtl = c.parent != nullptr && (c.parent->dir & kDirRTL) != 0;
+  return rtl ? Direction::kRightToLeft : Direction::kLeftToRight;
+}
+
+bool windowActive(engine& rt) {
+  rt.activeRead = true;
+  return rt.host != nullptr && rt.host->active();
+}
+
+void announce(engine& rt, std::string_view text) {
+  if (text.empty() || rt.c.inert) return;
+  rt.announcements.emplace_back(text);
+}
+
+void writeClipboardThen(engine& rt, std::string_view text, std::function<void(base::Error)> done) {
+  rt.host->writeClipboardThen(std::string(text), thenFrame(rt, std::move(done)));
+}
+
+void openURLThen(engine& rt, std::string_view url, std::function<void(base::Error)> done) {
+  rt.host->openURL(std::string(url), thenFrame(rt, std::move(done)));
+}
+
+void setRange(node& n, double min, double max, double value) {
+  n.range = {min, max, value};
+  n.hasRange = true;
+}
+
+void setStep(node& n, double step) {
+  if (step > 0) n.step = static_cast<float>(step);
+}
+
+}  // namespace orvo::ui

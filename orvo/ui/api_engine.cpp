@@ -1,0 +1,63 @@
+// The engine's side of the public interface: the theme each pass starts
+// with and the window's cached appearance and preferences.
+
+#include "orvo/ui/api_support.h"
+#include "orvo/ui/direction.h"
+#include "orvo/ui/node.h"
+#include "orvo/ui/runtime.h"
+
+namespace orvo::ui {
+
+const Preferences& engine::preferences() {
+  if (!prefsKnown && host != nullptr) {
+    prefs = fromPlatform(host->preferences());
+    prefsKnown = true;
+  }
+  return prefs;
+}
+
+bool engine::isDark() {
+  if (!darkKnown && host != nullptr) {
+    dark = host->isDark();
+    darkKnown = true;
+  }
+  return dark;
+}
+
+void engine::startPassTheme() {
+  // The built-in theme is rebuilt only when the appearance or the
+  // preferences have to be asked again (first use, or a theme change).
+  if (!themeSet && (!darkKnown || !prefsKnown)) {
+    windowTheme = isDark() ? DarkTheme() : LightTheme();
+    windowTheme.follow(preferences());
+  }
+  setPassTheme(windowTheme);
+}
+
+void engine::setPassTheme(const Theme& t) {
+  passTheme = t;
+  // Painting reads its few theme values from its own record, so that paint
+  // harnesses without a window can set them directly.
+  paintLook.Focus = passTheme.Focus;
+  paintLook.FocusRingWidth = passTheme.FocusRingWidth;
+  paintLook.FocusRingOffset = passTheme.FocusRingOffset;
+  paintLook.Scrollbar = passTheme.Scrollbar;
+  paintLook.ScrollbarWidth = passTheme.ScrollbarWidth;
+  paintLook.Selection = passTheme.Selection;
+}
+
+Color passAccent(context& c) {
+  const Theme& t = c.rt->passTheme;
+  if (t.Accent == t.InactiveAccent || windowActive(*c.rt)) return t.Accent;
+  return t.inactiveAccent();
+}
+
+// Gives the root the theme's background, text colour and font.
+void applyRootTheme(node& root, const Theme& t) {
+  root.Background(t.Background);
+  root.TextColor(t.Text);
+  root.FontSize(t.FontSize);
+  root.Font(t.Font);
+}
+
+}  // namespace orvo::ui

@@ -1,0 +1,131 @@
+#pragma once
+
+// What the generated public interface (api_gen.cpp) is made of: the
+// constructor bracket, the same-window rule for element arguments, and the
+// internal builders of the constructors. Private to the toolkit: views use
+// api_gen.h.
+//
+// Thread contract: main (UI) thread only.
+
+#include <cstdint>
+#include <functional>
+#include <initializer_list>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <tuple>
+#include <vector>
+
+#include "base/error.h"
+#include "orvo/ui/direction.h"
+#include "orvo/ui/element.h"
+#include "orvo/ui/gradient.h"
+#include "orvo/ui/runtime.h"
+#include "orvo/ui/value_input.h"
+
+namespace orvo::ui {
+
+struct node;
+class context;
+
+// Accessibility roles of the toolkit's own widgets, beside the core's.
+inline constexpr uint16_t kRoleButton = 1;
+inline constexpr uint16_t kRoleCheckBox = 2;
+inline constexpr uint16_t kRoleSwitch = 3;
+inline constexpr uint16_t kRoleLink = 4;
+inline constexpr uint16_t kRoleProgressBar = 9;
+inline constexpr uint16_t kRoleSeparator = 16;
+inline constexpr uint16_t kRoleRadioGroup = 33;
+
+// The node of an element passed to an operation of receiver: only an
+// element of the receiver's own window counts; any other is none.
+node* nodeFor(const node* receiver, const Element& e);
+
+// The constructor bracket: nothing (the zero Element) when the context is
+// not usable; else builds with the build depth raised, ends the build
+// (applying what became ready) and returns the new element.
+template <class Build>
+Element construct(const Context& ctx, Build&& build) {
+  engine* rt = ctx.usable();
+  if (rt == nullptr) return Element();
+  rt->building++;
+  node* n = build(rt->c);
+  endBuild(*rt);
+  return Element::of(n);
+}
+
+// The builders of the constructors; each makes one element (with its
+// children) under the current parent and returns it.
+node* buildBox(context& c);
+node* buildRow(context& c);
+node* buildGrid(context& c);
+node* buildScroll(context& c, bool vertical, bool horizontal);
+node* buildSpacer(context& c);
+node* buildDivider(context& c);
+node* buildText(context& c, std::string_view text);
+node* buildButtonBase(context& c);
+node* buildButton(context& c, std::string_view label, bool primary);
+node* buildCheckbox(context& c, bool* value, std::string_view label);
+node* buildSwitch(context& c, bool* value);
+node* buildProgress(context& c, double value);
+node* buildLink(context& c, std::string_view text, std::string_view target);
+node* buildSegmented(context& c, int* selected, std::initializer_list<std::string_view> labels);
+
+// Gives n keyboard focus (marking it focusable) unless it has it; nothing
+// without a live engine and a state.
+void focusNode(node& n);
+// Focuses n in the frame its state was created.
+void autoFocus(node& n);
+
+// Node-level operations of the generated setters that the node itself does
+// not offer.
+void setZIndex(node& n, int64_t z);
+void setScrollSnap(node& n, uint8_t mode);
+void setSnapAlign(node& n, uint8_t align, bool horizontal, bool vertical);
+void setObjectPosition(node& n, float x, float y);
+void setRowWidth(node& n, float width);
+void setSelectable(node& n, bool selectable);
+void addControls(node& n, node* other);
+void setRange(node& n, double min, double max, double value);
+void setStep(node& n, double step);
+
+// The committed state of id in rt, or null.
+const state* stateById(const engine& rt, uint64_t id);
+// Whether rt's focused element is id or lies inside it, by the committed
+// parent ids.
+bool focusWithin(const engine& rt, uint64_t id);
+
+// The answers of the generated queries (api_queries.cpp).
+bool askDoubleClicked(node& n);
+bool askRightClicked(node& n);
+bool askHovered(node& n);
+bool askPressed(node& n);
+std::tuple<float, float, bool> askPointerPosition(node& n);
+bool askFocused(node& n);
+bool askFocusWithin(node& n);
+std::tuple<float, float, bool> askDragged(node& n);
+std::vector<std::string> askDroppedFiles(node& n);
+bool askInView(node& n);
+
+// A point as the (x, y) pair of the public queries; an optional one with
+// whether it is there.
+inline std::pair<float, float> pointPair(Point p) { return {p.X, p.Y}; }
+inline std::tuple<float, float, bool> maybePoint(const std::optional<Point>& p) {
+  return p ? std::tuple<float, float, bool>{p->X, p->Y, true}
+           : std::tuple<float, float, bool>{0, 0, false};
+}
+
+// The accent that themed widgets draw with: the pass theme's, or its
+// inactive accent while the window is not active (which marks that the view
+// read the window's activity).
+Color passAccent(context& c);
+
+// The Context accessors that are more than one call (api_context.cpp).
+void setTheme(engine& rt, const Theme* theme);
+Direction passDirection(const context& c);
+bool windowActive(engine& rt);
+void announce(engine& rt, std::string_view text);
+void writeClipboardThen(engine& rt, std::string_view text, std::function<void(base::Error)> done);
+void openURLThen(engine& rt, std::string_view url, std::function<void(base::Error)> done);
+
+}  // namespace orvo::ui

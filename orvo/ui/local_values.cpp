@@ -1,0 +1,9 @@
+#include "orvo/ui/local_values.h"
+
+#include "orvo/ui/node.h"
+
+namespace orvo::ui {
+
+state* stateOf(const node* n) { return n == nullptr ? nullptr : n->st; }
+
+}  // namespace orvo::ui
