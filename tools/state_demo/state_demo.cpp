@@ -14,8 +14,8 @@
 // stand-in tools folder (KUVO_STANDIN_TOOLS, when set, names that folder).
 // The state's own texts (connection states, errors) are in the language that
 // ORVO_LOCALE names, English when it is unset: no application is running to
-// choose one. Exits 0 when every step worked, 1 with the failing step otherwise; every
-// wait is bounded, so it never hangs.
+// choose one. Exits 0 when every step worked, 1 with the failing step
+// otherwise; every wait is bounded, so it never hangs.
 
 #include <fmt/format.h>
 #include <stdlib.h>

@@ -5,6 +5,8 @@
 # Usage: state_demo_check.sh PATH_TO_kuvo_state_demo
 set -uo pipefail
 demo=$1
+# The state's texts below are the English ones.
+unset ORVO_LOCALE
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 failures=0
