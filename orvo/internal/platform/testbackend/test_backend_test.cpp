@@ -4,6 +4,7 @@
 
 #include <thread>
 
+#include "orvo/internal/platform/testbackend/quiet_app_handler.h"
 #include "orvo/internal/platform/testbackend/quiet_window_handler.h"
 #include "orvo/internal/platform/unsupported.h"
 
@@ -11,29 +12,13 @@ namespace orvo::platform::testbackend {
 namespace {
 
 // Records the calls of the backend's handler; Dispatch and Ready run hooks.
-class RecordingHandler final : public AppHandler {
+class RecordingHandler final : public QuietAppHandler {
  public:
   void Ready() override { log.push_back("ready"); }
   void Dispatch() override {
     log.push_back("dispatch");
     if (onDispatch) onDispatch();
   }
-  bool QuitRequested() override { return true; }
-  void Terminating() override {}
-  void Activated(bool) override {}
-  void DidBecomeActive() override {}
-  void DidResignActive() override {}
-  void OpenFiles(const std::vector<std::string>&) override {}
-  void OpenURLs(const std::vector<std::string>&) override {}
-  void MenuItemClicked(int) override {}
-  void HotkeyPressed(int) override {}
-  void NotificationClicked(const std::string&) override {}
-  void DisplaysChanged() override {}
-  void LocaleChanged() override {}
-  void ThemeChanged() override {}
-  void NetworkChanged(NetworkStatus) override {}
-  void PowerEvent(const std::string&) override {}
-  void MediaCommand(platform::MediaCommand, base::Duration) override {}
 
   std::vector<std::string> log;
   std::function<void()> onDispatch;
