@@ -7,13 +7,21 @@
 // Thread contract: implementations are shared by many tasks and must be safe
 // for concurrent calls.
 
+#include <cstdint>
 #include <memory>
+#include <span>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "apps/mac/internal/zibapi/device_replies.h"
 #include "apps/mac/internal/zibapi/events.h"
 #include "apps/mac/internal/zibapi/forward.h"
+#include "apps/mac/internal/zibapi/records_chat.h"
+#include "apps/mac/internal/zibapi/records_outputs.h"
 #include "apps/mac/internal/zibapi/records_pending.h"
+#include "apps/mac/internal/zibapi/records_queue.h"
+#include "apps/mac/internal/zibapi/records_task_detail.h"
 #include "apps/mac/internal/zibapi/records_tasks.h"
 #include "base/context.h"
 #include "base/error.h"
@@ -31,10 +39,98 @@ class API {
   [[nodiscard]] virtual base::Result<std::vector<zibapi::PendingItem>> Pending(const base::Context& ctx) = 0;
   // The task list.
   [[nodiscard]] virtual base::Result<std::vector<zibapi::Task>> Tasks(const base::Context& ctx) = 0;
+
+  // --- Chat, tasks, cards and search -----------------------------------------
+  // The engine client's operations of the same names (zibapi/client.h).
+  [[nodiscard]] virtual base::Result<zibapi::HistoryPage> History(const base::Context& ctx, int64_t before,
+                                                                  int64_t limit) = 0;
+  [[nodiscard]] virtual base::Result<std::string> SendMessage(const base::Context& ctx, std::string_view clientID,
+                                                              std::string_view text,
+                                                              std::span<const std::string> attachments) = 0;
+  [[nodiscard]] virtual base::Result<std::string> SendHandoff(const base::Context& ctx, std::string_view clientID,
+                                                              std::string_view text, int64_t task,
+                                                              std::string_view ref) = 0;
+  [[nodiscard]] virtual base::Result<zibapi::Attachment> UploadFile(const base::Context& ctx, std::string_view path,
+                                                                    std::string_view name) = 0;
+  [[nodiscard]] virtual base::Result<zibapi::Attachment> UploadBytes(const base::Context& ctx, std::string_view name,
+                                                                     std::string_view bytes) = 0;
+  [[nodiscard]] virtual base::Result<std::string> DownloadAttachment(const base::Context& ctx,
+                                                                     std::string_view id) = 0;
+  [[nodiscard]] virtual base::Result<std::string> SessionImage(const base::Context& ctx, std::string_view session,
+                                                               std::string_view name, int index) = 0;
+  [[nodiscard]] virtual base::Result<zibapi::TaskDetail> Task(const base::Context& ctx, int64_t task) = 0;
+  [[nodiscard]] virtual base::Result<zibapi::TaskDetail> TaskFrom(const base::Context& ctx, int64_t task,
+                                                                  int64_t from) = 0;
+  [[nodiscard]] virtual base::Result<void> MarkTaskSeen(const base::Context& ctx, int64_t task,
+                                                        std::string_view report) = 0;
+  [[nodiscard]] virtual base::Result<int64_t> CreateTask(const base::Context& ctx,
+                                                         const zibapi::CreateTaskRequest& request) = 0;
+  [[nodiscard]] virtual base::Result<zibapi::TaskMutation> TaskAction(const base::Context& ctx, int64_t task,
+                                                                      std::string_view action) = 0;
+  [[nodiscard]] virtual base::Result<zibapi::TaskMutation> StopTask(const base::Context& ctx, int64_t task) = 0;
+  [[nodiscard]] virtual base::Result<zibapi::TaskMutation> CloseTask(const base::Context& ctx, int64_t task) = 0;
+  [[nodiscard]] virtual base::Result<zibapi::TaskSeatSwitched> SwitchTaskSeat(const base::Context& ctx, int64_t task,
+                                                                              std::string_view seat,
+                                                                              std::string_view effort,
+                                                                              std::string_view model) = 0;
+  [[nodiscard]] virtual base::Result<zibapi::Withdrawn> Withdraw(const base::Context& ctx, int64_t item) = 0;
+  [[nodiscard]] virtual base::Result<void> SendNow(const base::Context& ctx, int64_t item) = 0;
+  [[nodiscard]] virtual base::Result<std::string> Suggest(const base::Context& ctx, std::string_view text) = 0;
+  [[nodiscard]] virtual base::Result<zibapi::TaskMutation> SendTaskMessage(
+      const base::Context& ctx, int64_t task, std::string_view clientID, std::string_view text,
+      std::string_view reply, std::string_view quote, std::span<const std::string> attachments) = 0;
+  [[nodiscard]] virtual base::Result<zibapi::TaskTerminal> TaskTerminal(const base::Context& ctx, int64_t task) = 0;
+  [[nodiscard]] virtual base::Result<zibapi::CardResult> Approve(const base::Context& ctx,
+                                                                 std::string_view approvalID) = 0;
+  [[nodiscard]] virtual base::Result<zibapi::CardResult> Reject(const base::Context& ctx, std::string_view approvalID,
+                                                                std::string_view reason) = 0;
+  [[nodiscard]] virtual base::Result<zibapi::CardResult> AnswerQuestion(const base::Context& ctx,
+                                                                        std::string_view questionID,
+                                                                        const zibapi::QuestionAnswer& answer) = 0;
+  [[nodiscard]] virtual base::Result<zibapi::AppSearch> Search(const base::Context& ctx, std::string_view query) = 0;
+};
+
+// Optional operations, asked of the current API when an action needs them
+// (the engine client offers all); an action whose interface is missing
+// behaves as when there is no client.
+class taskPinner {
+ public:
+  virtual ~taskPinner() = default;
+  [[nodiscard]] virtual base::Result<void> PinTask(const base::Context& ctx, int64_t task, bool on) = 0;
+};
+
+class taskLaterer {
+ public:
+  virtual ~taskLaterer() = default;
+  [[nodiscard]] virtual base::Result<void> LaterTask(const base::Context& ctx, int64_t task, bool on) = 0;
+};
+
+class taskMover {
+ public:
+  virtual ~taskMover() = default;
+  [[nodiscard]] virtual base::Result<zibapi::TaskMoved> MoveTask(const base::Context& ctx, int64_t task,
+                                                                 std::string_view folder) = 0;
+};
+
+class taskReopener {
+ public:
+  virtual ~taskReopener() = default;
+  [[nodiscard]] virtual base::Result<zibapi::TaskReopened> ReopenTask(const base::Context& ctx, int64_t task) = 0;
+};
+
+class taskLockLister {
+ public:
+  virtual ~taskLockLister() = default;
+  [[nodiscard]] virtual base::Result<zibapi::TaskLockOptions> TaskLockOptions(const base::Context& ctx) = 0;
 };
 
 // The engine client as an API.
-class ClientAPI final : public API {
+class ClientAPI final : public API,
+                        public taskPinner,
+                        public taskLaterer,
+                        public taskMover,
+                        public taskReopener,
+                        public taskLockLister {
  public:
   explicit ClientAPI(std::unique_ptr<zibapi::Client> client);
   ~ClientAPI() override;
@@ -42,6 +138,47 @@ class ClientAPI final : public API {
   base::Error Events(const base::Context& ctx, const zibapi::EventHandlers& handlers) override;
   base::Result<std::vector<zibapi::PendingItem>> Pending(const base::Context& ctx) override;
   base::Result<std::vector<zibapi::Task>> Tasks(const base::Context& ctx) override;
+  base::Result<zibapi::HistoryPage> History(const base::Context& ctx, int64_t before, int64_t limit) override;
+  base::Result<std::string> SendMessage(const base::Context& ctx, std::string_view clientID, std::string_view text,
+                                        std::span<const std::string> attachments) override;
+  base::Result<std::string> SendHandoff(const base::Context& ctx, std::string_view clientID, std::string_view text,
+                                        int64_t task, std::string_view ref) override;
+  base::Result<zibapi::Attachment> UploadFile(const base::Context& ctx, std::string_view path,
+                                              std::string_view name) override;
+  base::Result<zibapi::Attachment> UploadBytes(const base::Context& ctx, std::string_view name,
+                                               std::string_view bytes) override;
+  base::Result<std::string> DownloadAttachment(const base::Context& ctx, std::string_view id) override;
+  base::Result<std::string> SessionImage(const base::Context& ctx, std::string_view session, std::string_view name,
+                                         int index) override;
+  base::Result<zibapi::TaskDetail> Task(const base::Context& ctx, int64_t task) override;
+  base::Result<zibapi::TaskDetail> TaskFrom(const base::Context& ctx, int64_t task, int64_t from) override;
+  base::Result<void> MarkTaskSeen(const base::Context& ctx, int64_t task, std::string_view report) override;
+  base::Result<int64_t> CreateTask(const base::Context& ctx, const zibapi::CreateTaskRequest& request) override;
+  base::Result<zibapi::TaskMutation> TaskAction(const base::Context& ctx, int64_t task,
+                                                std::string_view action) override;
+  base::Result<zibapi::TaskMutation> StopTask(const base::Context& ctx, int64_t task) override;
+  base::Result<zibapi::TaskMutation> CloseTask(const base::Context& ctx, int64_t task) override;
+  base::Result<zibapi::TaskSeatSwitched> SwitchTaskSeat(const base::Context& ctx, int64_t task, std::string_view seat,
+                                                        std::string_view effort, std::string_view model) override;
+  base::Result<zibapi::Withdrawn> Withdraw(const base::Context& ctx, int64_t item) override;
+  base::Result<void> SendNow(const base::Context& ctx, int64_t item) override;
+  base::Result<std::string> Suggest(const base::Context& ctx, std::string_view text) override;
+  base::Result<zibapi::TaskMutation> SendTaskMessage(const base::Context& ctx, int64_t task, std::string_view clientID,
+                                                     std::string_view text, std::string_view reply,
+                                                     std::string_view quote,
+                                                     std::span<const std::string> attachments) override;
+  base::Result<zibapi::TaskTerminal> TaskTerminal(const base::Context& ctx, int64_t task) override;
+  base::Result<zibapi::CardResult> Approve(const base::Context& ctx, std::string_view approvalID) override;
+  base::Result<zibapi::CardResult> Reject(const base::Context& ctx, std::string_view approvalID,
+                                          std::string_view reason) override;
+  base::Result<zibapi::CardResult> AnswerQuestion(const base::Context& ctx, std::string_view questionID,
+                                                  const zibapi::QuestionAnswer& answer) override;
+  base::Result<zibapi::AppSearch> Search(const base::Context& ctx, std::string_view query) override;
+  base::Result<void> PinTask(const base::Context& ctx, int64_t task, bool on) override;
+  base::Result<void> LaterTask(const base::Context& ctx, int64_t task, bool on) override;
+  base::Result<zibapi::TaskMoved> MoveTask(const base::Context& ctx, int64_t task, std::string_view folder) override;
+  base::Result<zibapi::TaskReopened> ReopenTask(const base::Context& ctx, int64_t task) override;
+  base::Result<zibapi::TaskLockOptions> TaskLockOptions(const base::Context& ctx) override;
   zibapi::Client& client() { return *client_; }
 
  private:

@@ -1,0 +1,78 @@
+#pragma once
+
+// Test helpers: a state whose engine client talks to the stand-in engine
+// (standin/zib) with one paired device, the way the application does.
+
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <string_view>
+
+#include <gtest/gtest.h>
+
+#include "apps/mac/internal/appstate/state.h"
+#include "apps/mac/internal/appstate/state_test_support.h"
+#include "standin/zib/engine.h"
+#include "standin/zib/state.h"
+
+namespace kuvo::appstate {
+
+// A stand-in engine and the credentials of a device paired with it.
+struct PairedStandin {
+  std::unique_ptr<standin::zib::Engine> engine;
+  zibapi::Credentials credentials;
+};
+
+// Starts a stand-in engine and pairs a new device; a failure stops the test
+// program.
+PairedStandin StartPairedStandin();
+
+// The engine client for stored credentials.
+std::shared_ptr<API> StandinClient(const zibapi::Credentials& credentials);
+
+// A gate a test holds engine calls at (through ScriptedAnswer::hold): each
+// held call waits until the test opens it.
+class CallGate {
+ public:
+  // The hold function for a ScriptedAnswer.
+  std::function<void(const standin::zib::Call&)> Hold();
+  // Blocks until `n` calls arrived at the gate in all.
+  void WaitArrived(int n);
+  // Lets the next `n` waiting or later calls through.
+  void Open(int n = 1);
+
+ private:
+  std::mutex mu_;
+  std::condition_variable cv_;
+  int arrived_ = 0;
+  int opened_ = 0;
+  int passed_ = 0;
+};
+
+// A state over a paired stand-in engine. The state has the engine client at
+// once and no connection loop, so lists change only when a test asks;
+// Start() runs the whole loop instead.
+class StandinFixture : public ::testing::Test {
+ protected:
+  StandinFixture();
+  void TearDown() override;
+
+  // Seeds the engine's world (JSON as the engine sends it).
+  void Load(std::string_view json);
+  // Makes the state (once) over the engine; `connect` hands it the engine
+  // client without a loop. Tests that start the loop call this with false
+  // and then Start.
+  enum class Link { kClientOnly, kNone };
+  State& MakeState(Link link = Link::kClientOnly);
+  State& state() { return *state_; }
+  standin::zib::Engine& engine() { return *paired_.engine; }
+  // How many times OnChange was called.
+  int Changes() const { return changes_.load(); }
+
+  PairedStandin paired_;
+  std::shared_ptr<MemoryStore> store_ = std::make_shared<MemoryStore>();
+  std::unique_ptr<State> state_;
+  std::atomic<int> changes_{0};
+};
+
+}  // namespace kuvo::appstate
