@@ -4,9 +4,11 @@
 #include <utility>
 
 #include "apps/mac/internal/zibapi/client.h"
+#include "apps/mac/internal/zibapi/errors.h"
 #include "apps/mac/internal/zibapi/device_key.h"
 #include "apps/mac/internal/zibapi/pairing.h"
 #include "apps/mac/internal/zibapi/signer.h"
+#include "apps/mac/locales/deferred.h"
 #include "base/context.h"
 
 namespace kuvo::appstate {
@@ -55,6 +57,28 @@ std::shared_ptr<API> StandinClient(const zibapi::Credentials& credentials) {
     std::abort();
   }
   return std::make_shared<ClientAPI>(std::move(*client));
+}
+
+base::Error EngineRefusal(int status, std::string code) {
+  return zibapi::NewEngineError(zibapi::Error{.Status = status, .Code = std::move(code)});
+}
+
+std::string CatalogText(std::string_view key) { return locales::Text(locales::Message(key)); }
+
+void Refuse(standin::zib::Engine& engine, std::string method, std::string path, int status, std::string code,
+            int times) {
+  engine.Script({.method = std::move(method),
+                 .path = std::move(path),
+                 .times = times,
+                 .answer = standin::zib::Refusal(status, code)});
+}
+
+int CallsTo(const standin::zib::Engine& engine, std::string_view method, std::string_view path) {
+  int calls = 0;
+  for (const standin::zib::Call& call : engine.Received()) {
+    if (call.method == method && call.path() == path) ++calls;
+  }
+  return calls;
 }
 
 std::function<void(const standin::zib::Call&)> CallGate::Hold() {

@@ -6,12 +6,14 @@
 #include <condition_variable>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <string_view>
 
 #include <gtest/gtest.h>
 
 #include "apps/mac/internal/appstate/state.h"
 #include "apps/mac/internal/appstate/state_test_support.h"
+#include "apps/mac/internal/appstate/test_locale.h"
 #include "standin/zib/engine.h"
 #include "standin/zib/state.h"
 
@@ -29,6 +31,16 @@ PairedStandin StartPairedStandin();
 
 // The engine client for stored credentials.
 std::shared_ptr<API> StandinClient(const zibapi::Credentials& credentials);
+
+// The engine's refusal as the engine client gives it.
+base::Error EngineRefusal(int status, std::string code);
+// A catalog text in the current language.
+std::string CatalogText(std::string_view key);
+// Makes the engine refuse the next `times` calls of method and path.
+void Refuse(standin::zib::Engine& engine, std::string method, std::string path, int status, std::string code,
+            int times = 1);
+// The verified calls of method and path so far.
+int CallsTo(const standin::zib::Engine& engine, std::string_view method, std::string_view path);
 
 // A gate a test holds engine calls at (through ScriptedAnswer::hold): each
 // held call waits until the test opens it.
@@ -53,22 +65,25 @@ class CallGate {
 // once and no connection loop, so lists change only when a test asks;
 // Start() runs the whole loop instead.
 class StandinFixture : public ::testing::Test {
+ public:
+  enum class Link { kClientOnly, kNone };
+
  protected:
   StandinFixture();
   void TearDown() override;
 
   // Seeds the engine's world (JSON as the engine sends it).
   void Load(std::string_view json);
-  // Makes the state (once) over the engine; `connect` hands it the engine
-  // client without a loop. Tests that start the loop call this with false
-  // and then Start.
-  enum class Link { kClientOnly, kNone };
+  // Makes the state (once) over the engine. kClientOnly hands it the engine
+  // client without a connection loop; with kNone it has no client until a
+  // test calls Start.
   State& MakeState(Link link = Link::kClientOnly);
   State& state() { return *state_; }
   standin::zib::Engine& engine() { return *paired_.engine; }
   // How many times OnChange was called.
   int Changes() const { return changes_.load(); }
 
+  testing::Language language_{"en"};
   PairedStandin paired_;
   std::shared_ptr<MemoryStore> store_ = std::make_shared<MemoryStore>();
   std::unique_ptr<State> state_;
