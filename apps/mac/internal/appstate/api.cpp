@@ -21,4 +21,15 @@ base::Result<std::vector<zibapi::PendingItem>> ClientAPI::Pending(const base::Co
 
 base::Result<std::vector<zibapi::Task>> ClientAPI::Tasks(const base::Context& ctx) { return client_->Tasks(ctx); }
 
+base::Result<zibapi::SeatsResponse> ClientAPI::Seats(const base::Context& ctx) { return client_->Seats(ctx); }
+
+base::Result<zibapi::TaskDirsResponse> ClientAPI::TaskDirs(const base::Context& ctx) {
+  return client_->TaskDirs(ctx);
+}
+
+base::Result<zibapi::PairResponse> ClientAPI::Pair(const base::Context& ctx, std::string_view code,
+                                                   std::string_view name) {
+  return client_->Pair(ctx, code, name);
+}
+
 }  // namespace kuvo::appstate

@@ -21,6 +21,7 @@
 #include "apps/mac/internal/zibapi/records_outputs.h"
 #include "apps/mac/internal/zibapi/records_pending.h"
 #include "apps/mac/internal/zibapi/records_queue.h"
+#include "apps/mac/internal/zibapi/records_seats.h"
 #include "apps/mac/internal/zibapi/records_task_detail.h"
 #include "apps/mac/internal/zibapi/records_tasks.h"
 #include "base/context.h"
@@ -39,6 +40,13 @@ class API {
   [[nodiscard]] virtual base::Result<std::vector<zibapi::PendingItem>> Pending(const base::Context& ctx) = 0;
   // The task list.
   [[nodiscard]] virtual base::Result<std::vector<zibapi::Task>> Tasks(const base::Context& ctx) = 0;
+  // Seats, main seat, roles, plan and models.
+  [[nodiscard]] virtual base::Result<zibapi::SeatsResponse> Seats(const base::Context& ctx) = 0;
+  // The folders that tasks use.
+  [[nodiscard]] virtual base::Result<zibapi::TaskDirsResponse> TaskDirs(const base::Context& ctx) = 0;
+  // Claims a pairing code for this signer's key under `name`.
+  [[nodiscard]] virtual base::Result<zibapi::PairResponse> Pair(const base::Context& ctx, std::string_view code,
+                                                                std::string_view name) = 0;
 
   // --- Chat, tasks, cards and search -----------------------------------------
   // The engine client's operations of the same names (zibapi/client.h).
@@ -179,6 +187,10 @@ class ClientAPI final : public API,
   base::Result<zibapi::TaskMoved> MoveTask(const base::Context& ctx, int64_t task, std::string_view folder) override;
   base::Result<zibapi::TaskReopened> ReopenTask(const base::Context& ctx, int64_t task) override;
   base::Result<zibapi::TaskLockOptions> TaskLockOptions(const base::Context& ctx) override;
+  base::Result<zibapi::SeatsResponse> Seats(const base::Context& ctx) override;
+  base::Result<zibapi::TaskDirsResponse> TaskDirs(const base::Context& ctx) override;
+  base::Result<zibapi::PairResponse> Pair(const base::Context& ctx, std::string_view code,
+                                          std::string_view name) override;
   zibapi::Client& client() { return *client_; }
 
  private:

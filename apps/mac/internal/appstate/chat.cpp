@@ -57,6 +57,17 @@ void State::noteHistoryError(const base::Context& ctx, const base::Error& err) {
   changed();
 }
 
+void State::ensureHistory(const base::Context& ctx) { EnsureHistory(ctx); }
+
+void State::dropEchoedLocked(const std::string& clientID) {
+  std::vector<Outgoing> rows;
+  rows.reserve(outgoing_.size());
+  for (const Outgoing& row : outgoing_) {
+    if (row.ClientID != clientID) rows.push_back(row);
+  }
+  outgoing_ = std::move(rows);
+}
+
 void State::EnsureHistory(const base::Context& ctx) {
   {
     std::lock_guard lock(mu_);
@@ -197,12 +208,7 @@ void State::Retry(const base::Context& ctx, const std::string& clientID) {
 void State::Discard(const std::string& clientID) {
   {
     std::lock_guard lock(mu_);
-    std::vector<Outgoing> rows;
-    rows.reserve(outgoing_.size());
-    for (const Outgoing& row : outgoing_) {
-      if (row.ClientID != clientID) rows.push_back(row);
-    }
-    outgoing_ = std::move(rows);
+    dropEchoedLocked(clientID);
   }
   changed();
 }

@@ -198,45 +198,19 @@ void State::setDeviceInfo(const zibapi::MeResponse& me) {
 }
 
 void State::stream(const base::Context& ctx, const std::shared_ptr<API>& api) {
-  auto [pollCtx, cancelPoll] = base::WithCancel(ctx);
+  streamOpened();
+  startSessionsPoll(ctx);
+  const base::Error err = api->Events(ctx, streamHandlers(ctx));
   {
     std::lock_guard lock(mu_);
-    ++streamEpoch_;
-    sessionsPushed_ = false;
-    seatsPushed_ = false;
+    if (sessionsPollCancel_) std::exchange(sessionsPollCancel_, nullptr)();
   }
-  const base::Error err = api->Events(ctx, streamHandlers(ctx));
-  cancelPoll();
   if (ctx.Done()) return;
   if (refusedWith(err, "revoked")) {
     setConnection(Connection::Expired, locales::Message("streamDeviceRevoked"));
   } else if (refusedWith(err, "pending")) {
     setConnection(Connection::Waiting, "");
   }
-}
-
-zibapi::EventHandlers State::streamHandlers(const base::Context&) {
-  zibapi::EventHandlers handlers;
-  handlers.Connection = [this](bool up) {
-    if (!up) {
-      setConnection(Connection::Reconnecting, "");
-      return;
-    }
-    setConnection(Connection::Online, "");
-    std::lock_guard lock(mu_);
-    ++streamEpoch_;
-    sessionsPushed_ = false;
-    seatsPushed_ = false;
-  };
-  // Events, frames and resets are handled by the stream's own handlers as
-  // those areas arrive.
-  return handlers;
-}
-
-void State::loadInitial(const base::Context&) {
-  // The initial lists are read by their areas' loaders, added here in order
-  // as those areas arrive: pending cards, tasks, history, seats, seat status,
-  // team, skills, task folders, to-dos.
 }
 
 void State::startAutoPairing(const base::Context&, std::string) {

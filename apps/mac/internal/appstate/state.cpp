@@ -55,6 +55,9 @@ State::State(Deps deps) : deps_(std::move(deps)) {
   ownerSessions_ = emptyList<zibapi::OwnerSession>();
   unreachable_ = emptyList<std::string>();
   taskDirs_ = emptyList<std::string>();
+  alerts_ = emptyList<zibapi::Alert>();
+  seats_ = emptyList<zibapi::Seat>();
+  queue_ = std::make_shared<const zibapi::Queue>();
 }
 
 State::~State() {
@@ -86,6 +89,11 @@ void State::storeOwnerSessionsLocked(SharedList<zibapi::OwnerSession> sessions) 
   waitingSessions_ = static_cast<int>(std::ranges::count_if(
       *sessions, [](const zibapi::OwnerSession& session) { return session.State == "waiting"; }));
   ownerSessions_ = std::move(sessions);
+}
+
+base::Context State::baseContext() const {
+  std::lock_guard lock(mu_);
+  return hasBase_ ? base_ : base::Background();
 }
 
 std::shared_ptr<API> State::currentAPI() const {
@@ -152,10 +160,17 @@ appstate::Snapshot State::Snapshot() const {
   s.HistoryError = Localized(historyError_);
   s.Progress = progress_;
   s.Session = session_;
+  s.Alerts = alerts_;
+  s.Seats = seats_;
+  s.MainSeat = mainSeat_;
+  s.SeatRoles = seatRoles_;
+  s.SeatPlan = seatPlan_;
+  s.SeatModels = seatModels_;
   s.TaskDirs = taskDirs_;
   s.Find = find_;
   s.Outgoing = outgoing_;
   for (appstate::Outgoing& row : s.Outgoing) row.Error = Localized(row.Error);
+  s.Queue = queue_;
   s.Pairing = pairing_;
   s.PairingError = Localized(pairingError_);
   return s;

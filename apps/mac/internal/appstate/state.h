@@ -35,7 +35,10 @@
 #include "apps/mac/internal/appstate/chat_records.h"
 #include "apps/mac/internal/appstate/records.h"
 #include "apps/mac/internal/zibapi/credentials.h"
+#include "apps/mac/internal/zibapi/events.h"
 #include "apps/mac/internal/zibapi/records_chat.h"
+#include "apps/mac/internal/zibapi/records_queue.h"
+#include "apps/mac/internal/zibapi/records_seats.h"
 #include "apps/mac/internal/zibapi/records_sessions.h"
 #include "apps/mac/internal/zibapi/records_task_detail.h"
 #include "apps/mac/internal/zibapi/store.h"
@@ -109,7 +112,14 @@ struct Snapshot {
   std::string HistoryError;
   appstate::Progress Progress;
   appstate::Session Session;
-  SharedList<std::string> TaskDirs;  // shared
+  SharedList<zibapi::Alert> Alerts;                       // shared
+  SharedList<zibapi::Seat> Seats;                         // shared
+  std::shared_ptr<const zibapi::MainSeat> MainSeat;       // shared; null: none
+  zibapi::SeatRoles SeatRoles;
+  zibapi::SeatPlan SeatPlan;
+  zibapi::SeatModels SeatModels;
+  SharedList<std::string> TaskDirs;                       // shared
+  std::shared_ptr<const zibapi::Queue> Queue;             // shared
   FindView Find;  // copied
   std::vector<appstate::Outgoing> Outgoing;  // copied, errors worded
   bool Pairing = false;
@@ -149,6 +159,19 @@ class State {
   void RefreshTasks(const base::Context& ctx);
   // A "pending" frame's count; asks for a coalesced pending read.
   void HandlePendingCount(const base::Context& ctx, int count);
+  // Read the seats (with main seat, roles, plan and models) or the task
+  // folders and store them; a failed read keeps what is shown.
+  void RefreshSeats(const base::Context& ctx);
+  void RefreshTaskDirs(const base::Context& ctx);
+
+  // The event stream's handlers, called on the connection loop's task in
+  // stream order. HandleEvent merges one main-chat event (ids of 0 or less
+  // are ignored); HandleFrame applies a named frame whose payload is raw JSON
+  // (a payload that does not decode is ignored, and so is an unknown name);
+  // HandleReset forgets the loaded chat and reads its latest page again.
+  void HandleEvent(const zibapi::StreamEvent& event);
+  void HandleFrame(const base::Context& ctx, const std::string& name, std::string_view data);
+  void HandleReset(const base::Context& ctx);
 
   // --- Main chat: history and sending (chat.cpp) -----------------------------
   // Without an engine client the history reads and Retry do nothing, and the
@@ -316,6 +339,9 @@ class State {
   void removeCard(const std::string& id, int64_t index);
   [[nodiscard]] base::Result<void> answerApproval(const base::Context& ctx, const std::string& id, bool approve,
                                                   std::string_view reason);
+  // The context given to Start (or to the first pairing); the background
+  // context before either.
+  base::Context baseContext() const;
   // Stores a new owner-session list with its count of waiting sessions, so
   // that a snapshot's cost does not grow with the list. Called with mu_ held.
   void storeOwnerSessionsLocked(SharedList<zibapi::OwnerSession> sessions);
@@ -337,6 +363,40 @@ class State {
   // to-dos), the stream's handlers, relay learning and automatic pairing.
   void loadInitial(const base::Context& ctx);
   void applyPending(const std::vector<zibapi::PendingItem>& items);
+  // Marks a new opening of the event stream: its epoch grows, the pushed
+  // flags clear.
+  void streamOpened();
+  // Cancels the running sessions poll and starts one under a context derived
+  // from the loop's.
+  void startSessionsPoll(const base::Context& ctx);
+  void onStreamUp(const base::Context& ctx, bool up);
+  void applyDecisionLocked(const zibapi::Decision& decision, const std::string& text);
+  void handleTasksFrame(const base::Context& ctx, std::vector<zibapi::Task> tasks);
+  void handleSeatStatusFrame(const base::Context& ctx, std::string_view data);
+  void readAfterSettings(const base::Context& ctx);
+
+  // --- Hooks of the areas that arrive with their own work ------------------
+  // Each is called where the stream and the initial load need that area; its
+  // body is the area's to fill and does nothing until then.
+  // The main chat's newest history page, unless one is loaded.
+  void ensureHistory(const base::Context& ctx);
+  // Reads the open task's detail again; nothing when no task is open.
+  void refreshOpenTask(const base::Context& ctx);
+  // Drops the outgoing chat rows the engine has echoed. Called with mu_ held.
+  void dropEchoedLocked(const std::string& clientID);
+  // The highlights page reads itself again before it is next shown.
+  void markHighlightsStale(const base::Context& ctx);
+  void refreshTodos(const base::Context& ctx);
+  // Applies a sessions reply read (or pushed) at `stamp` Unix milliseconds.
+  void applySessions(const zibapi::SessionsResponse& reply, const base::Error& err, int64_t stamp);
+  // Starts the sessions poll on a task of its own; it ends with pollCtx.
+  void sessionsPoll(const base::Context& pollCtx);
+  void applySeatStatus(std::string_view raw);
+  void loadSeatStatus(const base::Context& ctx);
+  void readTeam(const base::Context& ctx);
+  void readAccounts(const base::Context& ctx);
+  void readSkills(const base::Context& ctx);
+  void handFeedback(std::string_view raw);
   void setTasks(std::vector<zibapi::Task> tasks);
   zibapi::EventHandlers streamHandlers(const base::Context& ctx);
   void startAutoPairing(const base::Context& ctx, std::string deviceName);
@@ -374,11 +434,28 @@ class State {
   bool taskLoading_ = false;
   std::string taskError_;
   SharedList<zibapi::Event> events_;
+  int64_t oldest_ = 0;  // the cursor of the oldest loaded history page
   bool hasOlder_ = false;
   bool historyLoaded_ = false;
   std::string historyError_;
   appstate::Progress progress_;
   appstate::Session session_;
+  int64_t watermark_ = 0;       // the highest event id seen
+  bool chatReady_ = false;      // a "hello" frame arrived
+  int64_t chatBoundary_ = 0;    // events at or below it never notify
+  std::map<int64_t, bool> chatNotified_;
+  std::shared_ptr<const zibapi::Queue> queue_;
+  SharedList<zibapi::Alert> alerts_;
+  SharedList<zibapi::Seat> seats_;
+  std::shared_ptr<const zibapi::MainSeat> mainSeat_;
+  zibapi::SeatRoles seatRoles_;
+  zibapi::SeatPlan seatPlan_;
+  zibapi::SeatModels seatModels_;
+  // What the agent-team view keeps of the stream: the last seat-status
+  // payload as sent, and the settings revision.
+  std::string teamSeatStatus_;
+  int64_t teamSettingsRev_ = 0;
+  base::CancelFunc sessionsPollCancel_;
   SharedList<zibapi::OwnerSession> ownerSessions_;
   int waitingSessions_ = 0;  // owner sessions whose state is "waiting"
   SharedList<std::string> unreachable_;
@@ -387,8 +464,6 @@ class State {
   SharedList<std::string> taskDirs_;
   // Main chat sending, the open task's read position, task messages and the
   // search (chat.cpp, tasks.cpp, task_messages.cpp, find.cpp).
-  int64_t oldest_ = 0;
-  int64_t watermark_ = 0;
   std::vector<Outgoing> outgoing_;
   int64_t taskFromID_ = 0;
   int64_t taskFrom_ = 0;

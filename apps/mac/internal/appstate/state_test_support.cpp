@@ -1,5 +1,8 @@
 #include "apps/mac/internal/appstate/state_test_support.h"
 
+#include <gtest/gtest.h>
+
+#include <chrono>
 #include <utility>
 
 #include "apps/mac/internal/zibapi/device_key.h"
@@ -72,6 +75,22 @@ base::Result<std::vector<zibapi::Task>> ScriptedEngine::Tasks(const base::Contex
   return TasksRead(ctx);
 }
 
+base::Result<zibapi::SeatsResponse> ScriptedEngine::Seats(const base::Context& ctx) {
+  if (!SeatsRead) return base::Fail(base::Error::New("test: no seats"));
+  return SeatsRead(ctx);
+}
+
+base::Result<zibapi::TaskDirsResponse> ScriptedEngine::TaskDirs(const base::Context& ctx) {
+  if (!TaskDirsRead) return base::Fail(base::Error::New("test: no task folders"));
+  return TaskDirsRead(ctx);
+}
+
+base::Result<zibapi::PairResponse> ScriptedEngine::Pair(const base::Context& ctx, std::string_view code,
+                                                         std::string_view name) {
+  if (!PairCall) return base::Fail(base::Error::New("test: no pairing"));
+  return PairCall(ctx, code, name);
+}
+
 void ScriptedEngine::ScriptMe(std::vector<base::Result<zibapi::MeResponse>> answers) {
   std::lock_guard lock(mu_);
   for (auto& answer : answers) me_.push_back(std::move(answer));
@@ -105,6 +124,34 @@ Deps EngineDeps(const std::shared_ptr<MemoryStore>& store, const std::shared_ptr
       },
       .Clock = &clock,
   };
+}
+
+std::function<void()> ChangeWaiter::Hook() {
+  return [this] {
+    std::lock_guard lock(mu_);
+    ++changes_;
+    cv_.notify_all();
+  };
+}
+
+bool ChangeWaiter::WaitFor(const State& state, const std::function<bool(const Snapshot&)>& pred) {
+  // A bound against a hung test, not a timing assumption: every wait is
+  // ended by a change long before it.
+  constexpr auto kBound = std::chrono::seconds(30);
+  const auto until = std::chrono::steady_clock::now() + kBound;
+  for (;;) {
+    uint64_t seen = 0;
+    {
+      std::lock_guard lock(mu_);
+      seen = changes_;
+    }
+    if (pred(state.Snapshot())) return true;
+    std::unique_lock lock(mu_);
+    if (!cv_.wait_until(lock, until, [&] { return changes_ != seen; })) {
+      ADD_FAILURE() << "the state never reached the awaited point";
+      return false;
+    }
+  }
 }
 
 void StateTestAccess::SetPending(State& state, std::vector<Card> cards, bool ready, int frameCount) {

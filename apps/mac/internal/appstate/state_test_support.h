@@ -39,10 +39,18 @@ class ScriptedEngine final : public UnscriptedAPI {
   base::Error Events(const base::Context& ctx, const zibapi::EventHandlers& handlers) override;
   base::Result<std::vector<zibapi::PendingItem>> Pending(const base::Context& ctx) override;
   base::Result<std::vector<zibapi::Task>> Tasks(const base::Context& ctx) override;
+  base::Result<zibapi::SeatsResponse> Seats(const base::Context& ctx) override;
+  base::Result<zibapi::TaskDirsResponse> TaskDirs(const base::Context& ctx) override;
+  base::Result<zibapi::PairResponse> Pair(const base::Context& ctx, std::string_view code,
+                                          std::string_view name) override;
 
-  // The list reads; set before the engine is shared. Unset: an error.
+  // The reads; set before the engine is shared. Unset: an error.
   std::function<base::Result<std::vector<zibapi::PendingItem>>(const base::Context&)> PendingRead;
   std::function<base::Result<std::vector<zibapi::Task>>(const base::Context&)> TasksRead;
+  std::function<base::Result<zibapi::SeatsResponse>(const base::Context&)> SeatsRead;
+  std::function<base::Result<zibapi::TaskDirsResponse>(const base::Context&)> TaskDirsRead;
+  std::function<base::Result<zibapi::PairResponse>(const base::Context&, std::string_view, std::string_view)>
+      PairCall;
 
   void ScriptMe(std::vector<base::Result<zibapi::MeResponse>> answers);
   void ScriptEvents(std::vector<base::Error> ends);
@@ -64,6 +72,21 @@ class ScriptedEngine final : public UnscriptedAPI {
 // credentials, and every client made is the engine.
 Deps EngineDeps(const std::shared_ptr<MemoryStore>& store, const std::shared_ptr<ScriptedEngine>& engine,
                 base::Clock& clock);
+
+// Counts OnChange calls so a test can wait for the state to reach a point
+// that background tasks bring it to. Install with Hook() before New.
+class ChangeWaiter {
+ public:
+  std::function<void()> Hook();
+  // Blocks until pred holds, checking after every change; fails the test
+  // (and returns false) when nothing satisfies it within a generous bound.
+  bool WaitFor(const State& state, const std::function<bool(const Snapshot&)>& pred);
+
+ private:
+  std::mutex mu_;
+  std::condition_variable cv_;
+  uint64_t changes_ = 0;
+};
 
 struct StateTestAccess {
   static void SetPending(State& state, std::vector<Card> cards, bool ready, int frameCount);

@@ -99,6 +99,15 @@ void State::CloseTaskView() {
   changed();
 }
 
+void State::refreshOpenTask(const base::Context& ctx) {
+  int64_t task = 0;
+  {
+    std::lock_guard lock(mu_);
+    task = taskID_;
+  }
+  if (task != 0) RefreshTask(ctx, task);
+}
+
 void State::RefreshTask(const base::Context& ctx, int64_t task) {
   std::shared_ptr<API> api;
   int64_t from = 0;
@@ -168,6 +177,7 @@ base::Result<int64_t> State::CreateTask(const base::Context& ctx, zibapi::Create
     return base::Fail(base::Error::New(detail::DescribeTaskCreate(id.error())));
   }
   RefreshTasks(ctx);
+  RefreshTaskDirs(ctx);
   return id;
 }
 
