@@ -113,9 +113,23 @@ void StandinFixture::Load(std::string_view json) {
   ASSERT_TRUE(loaded) << loaded.error().Message();
 }
 
+bool StandinFixture::WaitFor(const std::function<bool()>& done) {
+  std::unique_lock lock(changedMu_);
+  return changedCv_.wait_for(lock, std::chrono::seconds(10), [&] {
+    lock.unlock();
+    const bool held = done();
+    lock.lock();
+    return held;
+  });
+}
+
 State& StandinFixture::MakeState(Link link) {
   if (state_ == nullptr) {
-    state_ = std::make_unique<State>(Deps{.Store = store_, .OnChange = [this] { ++changes_; }});
+    state_ = std::make_unique<State>(Deps{.Store = store_, .OnChange = [this] {
+                                            std::lock_guard lock(changedMu_);
+                                            ++changes_;
+                                            changedCv_.notify_all();
+                                          }});
     if (link == Link::kClientOnly) StateTestAccess::SetAPI(*state_, StandinClient(paired_.credentials));
   }
   return *state_;

@@ -3,7 +3,9 @@
 // Test helpers: a state whose engine client talks to the stand-in engine
 // (standin/zib) with one paired device, the way the application does.
 
+#include <atomic>
 #include <condition_variable>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -82,12 +84,17 @@ class StandinFixture : public ::testing::Test {
   standin::zib::Engine& engine() { return *paired_.engine; }
   // How many times OnChange was called.
   int Changes() const { return changes_.load(); }
+  // Waits (at most 10 s of real time, for work on other threads) until
+  // `done` holds after some change; false when it never did.
+  bool WaitFor(const std::function<bool()>& done);
 
   testing::Language language_{"en"};
   PairedStandin paired_;
   std::shared_ptr<MemoryStore> store_ = std::make_shared<MemoryStore>();
   std::unique_ptr<State> state_;
   std::atomic<int> changes_{0};
+  std::mutex changedMu_;
+  std::condition_variable changedCv_;
 };
 
 }  // namespace kuvo::appstate
