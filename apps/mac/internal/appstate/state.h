@@ -469,6 +469,7 @@ class State {
   int64_t taskFrom_ = 0;
   std::vector<taskMessage> taskMessages_;
   int64_t taskSends_ = 0;  // task messages the engine accepted; only grows
+  bool taskNoteFromRead_ = false;  // taskError_ was left by a read of the task
   FindView find_;
 
   // The state's background tasks, counted for the destructor.

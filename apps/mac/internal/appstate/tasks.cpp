@@ -68,6 +68,7 @@ void State::setTaskError(std::string note) {
   {
     std::lock_guard lock(mu_);
     taskError_ = std::move(note);
+    taskNoteFromRead_ = false;
   }
   changed();
 }
@@ -83,6 +84,7 @@ void State::OpenTask(const base::Context& ctx, int64_t task) {
     task_.reset();
     taskLoading_ = true;
     taskError_.clear();
+    taskNoteFromRead_ = false;
   }
   changed();
   RefreshTask(ctx, task);
@@ -95,6 +97,7 @@ void State::CloseTaskView() {
     task_.reset();
     taskLoading_ = false;
     taskError_.clear();
+    taskNoteFromRead_ = false;
   }
   changed();
 }
@@ -125,7 +128,10 @@ void State::RefreshTask(const base::Context& ctx, int64_t task) {
     {
       std::lock_guard lock(mu_);
       taskLoading_ = false;
-      if (task == taskID_) taskError_ = KeepError(kDescribe, detail.error());
+      if (task == taskID_) {
+        taskError_ = KeepError(kDescribe, detail.error());
+        taskNoteFromRead_ = true;
+      }
     }
     changed();
     return;
@@ -139,7 +145,9 @@ void State::RefreshTask(const base::Context& ctx, int64_t task) {
       open = true;
       task_ = std::make_shared<const zibapi::TaskDetail>(std::move(*detail));
       taskLoading_ = false;
-      taskError_.clear();
+      // A read answers for its own failures only: the note of the action
+      // that asked for this read (a conflict, a failed switch) stays.
+      if (taskNoteFromRead_) taskError_.clear();
     }
     dropSentLocked(task, sends);
   }
@@ -154,6 +162,7 @@ void State::RefreshTask(const base::Context& ctx, int64_t task) {
     std::lock_guard lock(mu_);
     if (task != taskID_) return;
     taskError_ = locales::Message("actionMarkReadFailed", KeepError(kDescribe, seen.error()));
+    taskNoteFromRead_ = true;
   }
   changed();
 }

@@ -181,6 +181,18 @@ TEST_F(TasksFixture, FailedReadOfATaskNoLongerOpen) {
   s = state().Snapshot();
   EXPECT_EQ(s.TaskError, "Kuvo couldn’t handle the request (500).");
   ASSERT_NE(s.Task, nullptr) << "a failed read keeps the last detail";
+  state().RefreshTask(base::Background(), 2);
+  EXPECT_EQ(state().Snapshot().TaskError, "") << "the next read clears its own failure";
+}
+
+TEST_F(TasksFixture, TheReadAfterAnActionKeepsTheActionsNote) {
+  state().OpenTask(base::Background(), 3);
+  const int reads = CallsTo(engine(), "GET", "/api/tasks/3");
+  ASSERT_TRUE(state().StopTask(base::Background(), 3));
+  EXPECT_EQ(CallsTo(engine(), "GET", "/api/tasks/3"), reads + 1);
+  EXPECT_EQ(state().Snapshot().TaskError, "The task is now “Closed”. This action is no longer available.");
+  state().RefreshTask(base::Background(), 3);
+  EXPECT_EQ(state().Snapshot().TaskError, "The task is now “Closed”. This action is no longer available.");
 }
 
 TEST_F(TasksFixture, StateActionsAndTheirConflicts) {
