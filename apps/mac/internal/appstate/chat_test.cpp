@@ -229,6 +229,27 @@ TEST_F(ChatFixture, UploadFailuresAreWorded) {
   EXPECT_EQ(done->Size, 5);
 }
 
+TEST_F(ChatFixture, HandoffAndAttachmentsPassThrough) {
+  MakeState();
+  ASSERT_TRUE(state().Handoff(base::Background(), 7, "ref-3", "over to you"));
+  EXPECT_TRUE(state().Snapshot().Outgoing.empty()) << "a hand-off makes no row";
+  const std::string events = engine().Data().Read("events");
+  EXPECT_NE(events.find("over to you"), std::string::npos);
+  EXPECT_NE(events.find(R"("tasks":[7])"), std::string::npos) << events;
+
+  base::Result<zibapi::Attachment> uploaded = state().UploadBytes(base::Background(), "notes.txt", "some notes");
+  ASSERT_TRUE(uploaded) << uploaded.error().Message();
+  base::Result<std::string> bytes = state().DownloadAttachment(base::Background(), uploaded->ID);
+  ASSERT_TRUE(bytes) << bytes.error().Message();
+  EXPECT_EQ(*bytes, "some notes");
+
+  StateTestAccess::SetAPI(state(), nullptr);
+  base::Result<void> handoff = state().Handoff(base::Background(), 7, "ref-3", "again");
+  ASSERT_FALSE(handoff);
+  EXPECT_EQ(handoff.error().Message(), "Not connected yet. Try again shortly.");
+  EXPECT_FALSE(state().DownloadAttachment(base::Background(), uploaded->ID));
+}
+
 TEST(ChatUnreachable, TransportFailuresAndUnavailableEngines) {
   const base::Error transport = zibapi::NewTransportError(base::Error::New("connection refused"));
   struct Case {
