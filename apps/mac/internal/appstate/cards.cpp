@@ -23,6 +23,14 @@ void markSubmitting(Card& card) {
   card.Error.clear();
 }
 
+// The change that shows a failed answer on a card, which stays open.
+std::function<void(Card&)> markFailed(const base::Error& err) {
+  return [kept = KeepError(kDescribe, err)](Card& card) {
+    card.Submitting = false;
+    card.Error = kept;
+  };
+}
+
 void markDecided(Card& card, const zibapi::CardResult& result) {
   card.Submitting = false;
   card.Status = result.Status;
@@ -76,11 +84,7 @@ base::Result<void> State::answerApproval(const base::Context& ctx, const std::st
   updateCard(id, kEveryIndex, markSubmitting);
   base::Result<zibapi::CardResult> result = approve ? api->Approve(ctx, id) : api->Reject(ctx, id, reason);
   if (!result) {
-    const std::string kept = KeepError(kDescribe, result.error());
-    updateCard(id, kEveryIndex, [&kept](Card& card) {
-      card.Submitting = false;
-      card.Error = kept;
-    });
+    updateCard(id, kEveryIndex, markFailed(result.error()));
     return base::Fail(result.error());
   }
   {
@@ -113,11 +117,7 @@ base::Result<void> State::AnswerQuestion(const base::Context& ctx, const std::st
   updateCard(questionID, index, markSubmitting);
   base::Result<zibapi::CardResult> result = api->AnswerQuestion(ctx, questionID, answer);
   if (!result) {
-    const std::string kept = KeepError(kDescribe, result.error());
-    updateCard(questionID, index, [&kept](Card& card) {
-      card.Submitting = false;
-      card.Error = kept;
-    });
+    updateCard(questionID, index, markFailed(result.error()));
     return base::Fail(result.error());
   }
   updateCard(questionID, index, [&result](Card& card) {

@@ -60,7 +60,6 @@ class CallGate {
   std::condition_variable cv_;
   int arrived_ = 0;
   int opened_ = 0;
-  int passed_ = 0;
 };
 
 // A state over a paired stand-in engine. The state has the engine client at
