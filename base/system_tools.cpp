@@ -19,13 +19,16 @@ struct ToolMapping {
 };
 
 // Exactly the tools the program runs by path; nothing else is redirected.
-constexpr std::array<ToolMapping, 6> kTools = {{
+constexpr std::array<ToolMapping, 7> kTools = {{
     {"/bin/chmod", "chmod"},
     {"/usr/bin/defaults", "defaults"},
     {"/usr/bin/afplay", "afplay"},
     {"/usr/bin/open", "open"},
     {"/usr/bin/osascript", "osascript"},
     {"/usr/bin/codesign", "codesign"},
+    // Where the engine's node is found by default; the stand-in runs the
+    // engine's command line against the stand-in engine.
+    {"/opt/homebrew/bin/node", "node"},
 }};
 
 // A file that every stand-in folder has, to tell it from an unrelated folder.

@@ -2,10 +2,11 @@
 
 // The program runs a few macOS system tools by absolute path ("/bin/chmod",
 // "/usr/bin/defaults", "/usr/bin/afplay", "/usr/bin/open", "/usr/bin/osascript",
-// "/usr/bin/codesign"). Elsewhere the process layer starts stand-ins of ours in
-// their place, scripts in the repository's standin/tools folder that do what
-// the calling code expects of the real tool and record each call (one JSON
-// line to the file named by KUVO_STANDIN_LOG, when set). This header is that
+// "/usr/bin/codesign", and the engine's "/opt/homebrew/bin/node"). Elsewhere
+// the process layer starts stand-ins of ours in their place, scripts in the
+// repository's standin/tools folder that do what the calling code expects of
+// the real tool and record each call (one JSON line to the file named by
+// KUVO_STANDIN_LOG, when set). This header is that
 // seam: callers keep naming the real paths and never include it; it is public
 // for tests and for other stand-ins that need the folder.
 //

@@ -11,6 +11,8 @@
 #include "base/json.h"
 #include "base/json_read.h"
 #include "base/random.h"
+#include "base/files.h"
+#include "standin/zib/command_line.h"
 #include "standin/zib/events.h"
 #include "standin/zib/serve.h"
 #include "standin/zib/signature_check.h"
@@ -102,6 +104,7 @@ bool scriptMatches(const ScriptedAnswer& script, const Call& call) {
 struct PairingCode {
   base::TimePoint expiry;
   std::string fingerprint;
+  bool awaitConfirmation = false;
 };
 
 struct SeenNonce {
@@ -148,6 +151,8 @@ struct Engine::State {
   std::map<std::string, int> refusals;
   std::deque<ScriptedAnswer> scripts;
   std::vector<Call> received;
+  // Set before the server serves, never changed after.
+  std::unique_ptr<CommandLineDesk> desk;
 };
 
 RouteHandler Engine::State::findRoute(Call& call) {
@@ -279,6 +284,7 @@ Answer Engine::State::pair(const httplib::Request& req) {
       ++refusals["fingerprint-mismatch"];
       return refusal(403, "fingerprint-mismatch");
     }
+    if (found->second.awaitConfirmation) device.status = "pending";
     codes.erase(found);
     devices.push_back(device);
   }
@@ -290,6 +296,10 @@ Answer Engine::State::pair(const httplib::Request& req) {
 }
 
 Answer Engine::State::dispatch(const httplib::Request& req) {
+  const std::string target = pathOf(req.target);
+  const size_t mark = req.target.find('?');
+  const std::string query = mark == std::string::npos ? std::string() : req.target.substr(mark + 1);
+  if (std::optional<Answer> answer = desk->Serve(req.method, target, query, req.body)) return *answer;
   if (options.gateway &&
       (req.get_header_value("Cf-Access-Client-Id") != options.gateway->id ||
        req.get_header_value("Cf-Access-Client-Secret") != options.gateway->secret)) {
@@ -359,8 +369,11 @@ base::Result<std::unique_ptr<Engine>> Engine::Start(EngineOptions options) {
   if (options.host != "127.0.0.1" && options.host != "localhost") {
     return base::Fail(base::Errorf("standin_zib: host {} is not loopback", options.host));
   }
-  auto state = std::make_unique<State>(std::move(options));
-  State* shared = state.get();
+  const bool confirmAtOnce = options.confirmPairings;
+  auto engine = std::unique_ptr<Engine>(new Engine(std::make_unique<State>(std::move(options))));
+  State* state = engine->state_.get();
+  State* shared = state;
+  state->desk = std::make_unique<CommandLineDesk>(*engine, confirmAtOnce);
   httplib::Server& server = state->server;
   server.new_task_queue = [] { return new httplib::ThreadPool(kServerThreads); };
   server.set_tcp_nodelay(true);
@@ -395,7 +408,6 @@ base::Result<std::unique_ptr<Engine>> Engine::Start(EngineOptions options) {
   }
   state->thread = std::thread([shared] { shared->server.listen_after_bind(); });
   while (!server.is_running()) std::this_thread::yield();
-  auto engine = std::unique_ptr<Engine>(new Engine(std::move(state)));
   ServeEndpoints(*engine);
   return engine;
 }
@@ -413,7 +425,7 @@ base::Result<std::string> Engine::IssuePairing(const PairingRequest& request) {
   const base::TimePoint expiry = state_->clock.Now() + request.ttl;
   {
     std::lock_guard lock(state_->mu);
-    state_->codes[code] = PairingCode{expiry, request.fingerprint};
+    state_->codes[code] = PairingCode{expiry, request.fingerprint, request.awaitConfirmation};
   }
   base::Json payload = base::Json::object();
   payload["url"] = Origin();
@@ -448,6 +460,26 @@ bool Engine::RemoveDevice(const std::string& id) {
   std::lock_guard lock(state_->mu);
   return std::erase_if(state_->devices, [&](const Device& device) { return device.id == id; }) > 0;
 }
+
+base::Result<void> Engine::ServeCommandLine(const std::string& repo) {
+  const std::string src = repo + "/src";
+  if (base::Result<void> made = base::MkdirAll(src, 0700); !made) return made;
+  if (base::Result<void> cli = base::WriteFile(src + "/cli.ts", "// the stand-in engine's command line\n", 0600); !cli) {
+    return cli;
+  }
+  const base::Json where = {{"origin", Origin()}};
+  return base::WriteFile(repo + "/standin-engine.json", where.dump() + "\n", 0600);
+}
+
+std::vector<std::string> Engine::AwaitingConfirmation() const { return state_->desk->Awaiting(); }
+
+bool Engine::ConfirmFingerprint(const std::string& fingerprint, bool confirmed) {
+  return state_->desk->Confirm(fingerprint, confirmed);
+}
+
+CloudMembership Engine::Cloud() const { return state_->desk->Cloud(); }
+
+void Engine::SetCloud(CloudMembership membership) { state_->desk->SetCloud(std::move(membership)); }
 
 std::map<std::string, int> Engine::Refusals() const {
   std::lock_guard lock(state_->mu);

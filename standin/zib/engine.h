@@ -58,6 +58,19 @@ struct EngineOptions {
   // "Cf-Access-Client-Secret" (else 403 "access-denied"), and pairing strings
   // carry it.
   std::optional<GatewayToken> gateway;
+  // Fingerprints that the command line asks about are confirmed at once, as
+  // a user at the terminal would (for the demo); else a test answers them
+  // with ConfirmFingerprint.
+  bool confirmPairings = false;
+};
+
+// The engine's account membership, as its command line reports it.
+struct CloudMembership {
+  bool joined = false;
+  std::string account;
+  std::string device;
+  bool revoked = false;
+  std::vector<std::string> nodes;
 };
 
 // A paired device as the engine keeps it.
@@ -75,6 +88,9 @@ struct PairingRequest {
   base::Duration ttl = std::chrono::minutes(10);
   // When set, only the key with this fingerprint may claim the code.
   std::string fingerprint;
+  // The device that claims the code stays "pending" until its fingerprint
+  // is confirmed (ConfirmFingerprint), as with the command line's pairing.
+  bool awaitConfirmation = false;
 };
 
 // A verified request handed to a route.
@@ -181,6 +197,23 @@ class Engine {
   bool SetDeviceLocked(const std::string& id, std::string reason);
   // Forgets a device: its requests are refused with 403 "revoked".
   bool RemoveDevice(const std::string& id);
+
+  // --- The engine's command line ----------------------------------------
+  // The command-line stand-in (standin/tools/node, run as
+  // "node <repo>/src/cli.ts app ...") reaches this engine through the file
+  // <repo>/standin-engine.json; this writes it, with <repo>/src/cli.ts, so
+  // that the command line is found where the program looks for it.
+  [[nodiscard]] base::Result<void> ServeCommandLine(const std::string& repo);
+  // The fingerprints whose pair commands wait for a confirmation, in order.
+  std::vector<std::string> AwaitingConfirmation() const;
+  // Answers the confirmation of `fingerprint` as the user at the terminal
+  // would: confirmed, its device becomes active and the pair command exits
+  // cleanly; refused, the device is forgotten and the command fails. False
+  // when no pair command asked about it.
+  bool ConfirmFingerprint(const std::string& fingerprint, bool confirmed);
+  // What "app cloud status" reports; "app cloud join" changes it.
+  CloudMembership Cloud() const;
+  void SetCloud(CloudMembership membership);
 
   // How many requests each refusal answered, by error code ("bad-signature",
   // "replayed-nonce", ...), for tests.

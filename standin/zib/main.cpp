@@ -1,12 +1,17 @@
 // standin_zib: the stand-in engine on its own, for people and scripts.
 //
 //   standin_zib [--port N] [--print-pairing] [--pending] [--world FILE]
+//               [--cli-repo DIR] [--confirm-pairings]
 //
 // Listens on 127.0.0.1 (any free port without --port) until interrupted or
 // terminated. Its address goes to standard error; with --print-pairing a
 // pairing string, valid for ten minutes, goes to standard output as one line.
 // With --world, the engine starts with the tasks, chat and the rest that the
-// JSON object in FILE holds (its members in the engine's wire form).
+// JSON object in FILE holds (its members in the engine's wire form). With
+// --cli-repo, the engine's command line run as "node DIR/src/cli.ts" reaches
+// this engine (the program finds it with ZIB_MAC_REPO=DIR); with
+// --confirm-pairings, the fingerprints that command asks about are confirmed
+// at once.
 
 #include <signal.h>
 
@@ -24,8 +29,10 @@ namespace {
 constexpr size_t kMaxWorldBytes = 64 << 20;
 
 int usage() {
-  std::fputs("usage: standin_zib [--port N] [--print-pairing] [--pending] [--world FILE]\n",
-             stderr);
+  std::fputs(
+      "usage: standin_zib [--port N] [--print-pairing] [--pending] [--world FILE]\n"
+      "                   [--cli-repo DIR] [--confirm-pairings]\n",
+      stderr);
   return 2;
 }
 
@@ -35,6 +42,7 @@ int main(int argc, char** argv) {
   standin::zib::EngineOptions options;
   bool printPairing = false;
   std::string world;
+  std::string cliRepo;
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg = argv[i];
     if (arg == "--port" && i + 1 < argc) {
@@ -46,6 +54,10 @@ int main(int argc, char** argv) {
       printPairing = true;
     } else if (arg == "--world" && i + 1 < argc) {
       world = argv[++i];
+    } else if (arg == "--cli-repo" && i + 1 < argc) {
+      cliRepo = argv[++i];
+    } else if (arg == "--confirm-pairings") {
+      options.confirmPairings = true;
     } else if (arg == "--pending") {
       options.pairedStatus = "pending";
     } else {
@@ -72,6 +84,12 @@ int main(int argc, char** argv) {
     base::Result<void> loaded = text ? (*engine)->Data().Load(*text) : base::Fail(text.error());
     if (!loaded) {
       std::fprintf(stderr, "standin_zib: world: %s\n", loaded.error().Message().c_str());
+      return 1;
+    }
+  }
+  if (!cliRepo.empty()) {
+    if (base::Result<void> served = (*engine)->ServeCommandLine(cliRepo); !served) {
+      std::fprintf(stderr, "standin_zib: command line: %s\n", served.error().Message().c_str());
       return 1;
     }
   }

@@ -19,7 +19,7 @@ Answer session(EngineState& data, const Call& call) {
   return answer;
 }
 
-Answer seen(EngineState& data, const Call& call) {
+Answer sessionSeen(EngineState& data, const Call& call) {
   Answer answer = Refusal(404, "not-found");
   data.Edit([&](StateEdit& edit) {
     base::Json* found = edit.Find("sessions", "id", call.params.at(0));
@@ -105,7 +105,7 @@ void ServeSessions(Engine& engine) {
   engine.Route("GET", "/api/sessions/{}",
                [&data](const Call& call) { return session(data, call); });
   engine.Route("POST", "/api/sessions/{}/seen",
-               [&data](const Call& call) { return seen(data, call); });
+               [&data](const Call& call) { return sessionSeen(data, call); });
   engine.Route("GET", "/api/sessions/{}/messages",
                [&data](const Call& call) { return messages(data, call); });
   engine.Route("GET", "/api/sessions/{}/images/{}/{}",

@@ -160,7 +160,7 @@ void mark(Engine& engine, std::string_view word, std::string key) {
   });
 }
 
-Answer seen(EngineState& data, const Call& call) {
+Answer taskSeen(EngineState& data, const Call& call) {
   return withTask(data, call, [](StateEdit& edit, base::Json& task, int64_t id) {
     task["unseen"] = false;
     edit.Touch("tasks", id);
@@ -246,7 +246,7 @@ void ServeTasks(Engine& engine) {
   engine.Route("GET", "/api/tasks/{}/terminal",
                [&data](const Call& call) { return terminal(data, call); });
   engine.Route("POST", "/api/tasks/{}/seen",
-               [&data](const Call& call) { return seen(data, call); });
+               [&data](const Call& call) { return taskSeen(data, call); });
   engine.Route("POST", "/api/tasks/{}/messages",
                [&data](const Call& call) { return message(data, call); });
   action(engine, "stop", {"running", "idle"}, "stopped");
