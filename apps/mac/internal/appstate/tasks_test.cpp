@@ -6,6 +6,7 @@
 
 #include "apps/mac/internal/appstate/action_support.h"
 #include "apps/mac/internal/appstate/standin_state_test_support.h"
+#include "apps/mac/internal/zibapi/errors.h"
 #include "base/context.h"
 #include "base/user_dirs.h"
 
@@ -236,7 +237,12 @@ TEST_F(TasksFixture, SuggestAndWarm) {
   base::Result<std::string> suggestion = state().Suggest(base::Background(), "fix the tests");
   ASSERT_TRUE(suggestion);
   EXPECT_EQ(*suggestion, " and the docs");
-  // Warming is quiet: no call, no note, no error.
+  // Warming is quiet: no call, no note, no error; the engine client still
+  // refuses "warm" as a task action.
+  base::Result<zibapi::TaskMutation> warm =
+      StandinClient(paired_.credentials)->TaskAction(base::Background(), 1, "warm");
+  ASSERT_FALSE(warm);
+  EXPECT_TRUE(base::Is(warm.error(), zibapi::ErrInvalidRequest()));
   const size_t calls = engine().Received().size();
   EXPECT_TRUE(state().WarmTask(base::Background(), 1));
   EXPECT_EQ(engine().Received().size(), calls);
