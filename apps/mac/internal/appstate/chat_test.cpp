@@ -250,6 +250,20 @@ TEST_F(ChatFixture, HandoffAndAttachmentsPassThrough) {
   EXPECT_FALSE(state().DownloadAttachment(base::Background(), uploaded->ID));
 }
 
+TEST_F(ChatFixture, UnpairForgetsTheRowsButNotTaskMessagesOrTheSearch) {
+  Load(R"({"tasks":[{"id":1,"title":"alpha","status":"idle"}]})");
+  MakeState();
+  Refuse(engine(), "POST", "/api/messages", 500, "");
+  ASSERT_TRUE(state().Send(base::Background(), "lost", {}));
+  ASSERT_TRUE(state().BeginTaskReply(1, "kept", "", "", {}));
+  state().Find(base::Background(), "alpha");
+  ASSERT_TRUE(state().Unpair());
+  const Snapshot s = state().Snapshot();
+  EXPECT_TRUE(s.Outgoing.empty());
+  EXPECT_EQ(s.Find.Query, "alpha");
+  EXPECT_EQ(state().TaskMessages(1).size(), 1u);
+}
+
 TEST(ChatUnreachable, TransportFailuresAndUnavailableEngines) {
   const base::Error transport = zibapi::NewTransportError(base::Error::New("connection refused"));
   struct Case {

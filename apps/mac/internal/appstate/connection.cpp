@@ -213,9 +213,4 @@ void State::stream(const base::Context& ctx, const std::shared_ptr<API>& api) {
   }
 }
 
-void State::startAutoPairing(const base::Context&, std::string) {
-  // Automatic pairing through the engine's command line is added with the
-  // pairing work; until then a device without credentials stays unpaired.
-}
-
 }  // namespace kuvo::appstate

@@ -39,6 +39,12 @@ State::State(Deps deps) : deps_(std::move(deps)) {
   if (!deps_.DeviceName) {
     deps_.DeviceName = [] { return locales::Text(locales::Message("stateThisMac")); };
   }
+  if (!deps_.RunPairCLI) {
+    deps_.RunPairCLI = [](const base::Context& ctx, std::string_view fingerprint) {
+      return zibcli::RunPairCLI(ctx, fingerprint);
+    };
+  }
+  if (!deps_.GenerateKey) deps_.GenerateKey = [] { return zibapi::GenerateKey(); };
   if (!deps_.NewClient) {
     // The logger is the one chosen now, as the request log of every client.
     deps_.NewClient = [log = deps_.Log](std::string_view baseURL, std::shared_ptr<zibapi::Signer> signer)
@@ -64,6 +70,7 @@ State::~State() {
   {
     std::lock_guard lock(mu_);
     if (cancel_) cancel_();
+    if (autoCancel_) autoCancel_();
   }
   std::unique_lock lock(tasksMu_);
   tasksDone_.wait(lock, [this] { return liveTasks_ == 0; });

@@ -34,6 +34,7 @@
 #include "apps/mac/internal/appstate/api.h"
 #include "apps/mac/internal/appstate/chat_records.h"
 #include "apps/mac/internal/appstate/records.h"
+#include "apps/mac/internal/zibapi/device_key.h"
 #include "apps/mac/internal/zibapi/credentials.h"
 #include "apps/mac/internal/zibapi/events.h"
 #include "apps/mac/internal/zibapi/records_chat.h"
@@ -42,6 +43,7 @@
 #include "apps/mac/internal/zibapi/records_sessions.h"
 #include "apps/mac/internal/zibapi/records_task_detail.h"
 #include "apps/mac/internal/zibapi/store.h"
+#include "apps/mac/internal/zibcli/pair.h"
 #include "base/clock.h"
 #include "base/context.h"
 #include "base/log.h"
@@ -60,6 +62,13 @@ struct Deps {
   base::Duration MessagesInterval{0};          // 1 s
   base::Duration PromptPoll{0};                // 0.5 s
   std::function<std::string()> DeviceName;     // the catalog's "This Mac"
+  // Starts the engine's command line to pair the key with this fingerprint;
+  // the default runs it where zibcli finds the engine.
+  std::function<base::Result<std::shared_ptr<zibcli::PairProcess>>(const base::Context& ctx,
+                                                                    std::string_view fingerprint)>
+      RunPairCLI;
+  // A new device key; the default makes a P-256 key.
+  std::function<base::Result<zibapi::DeviceKey>()> GenerateKey;
   // Makes the engine client for an address and a signer; the default makes
   // the zibapi client and logs its requests through Log.
   std::function<base::Result<std::shared_ptr<API>>(std::string_view baseURL,
@@ -146,6 +155,20 @@ class State {
   [[nodiscard]] base::Result<void> SetRoute(std::string_view route);
 
   appstate::Snapshot Snapshot() const;
+
+  // Pairs this device with the local engine without a typed code: makes a
+  // new device key, runs the engine's command line for a pairing string,
+  // claims it under `deviceName` (1 to 40 characters), stores the
+  // credentials and connects, while the command line waits for the user to
+  // confirm the fingerprint in Terminal; how that ends is recorded later.
+  // Fails when it fails before that wait (the text is already in words, and
+  // the pairing error says it too); does nothing while a pairing runs. When
+  // the pairing fails, the credentials stored before it stay as they were.
+  [[nodiscard]] base::Result<void> AutoPair(const base::Context& ctx, std::string_view deviceName);
+  // Forgets the engine link: stops the loop and any pairing, clears what
+  // belonged to the engine, goes "unpaired" and deletes the stored
+  // credentials (the delete's failure is returned).
+  [[nodiscard]] base::Result<void> Unpair();
 
   // Asks for one run of work for `kind` ("task", "todos", "pending") on a
   // background task; requests arriving while it runs fold into one more run,
@@ -397,9 +420,24 @@ class State {
   void readAccounts(const base::Context& ctx);
   void readSkills(const base::Context& ctx);
   void handFeedback(std::string_view raw);
+  // Clears what the areas keep of the engine link, for Unpair. Called with
+  // mu_ held.
+  void forgetLinkAreasLocked();
   void setTasks(std::vector<zibapi::Task> tasks);
   zibapi::EventHandlers streamHandlers(const base::Context& ctx);
   void startAutoPairing(const base::Context& ctx, std::string deviceName);
+
+  // One automatic pairing: its number, the credentials stored before it (to
+  // put back when it fails after saving its own) and whether it saved any.
+  struct PairAttempt;
+  [[nodiscard]] base::Result<void> claim(const base::Context& pairCtx, const zibapi::Pairing& pairing,
+                                         const std::string& deviceName, const zibapi::DeviceKey& key,
+                                         PairAttempt& attempt);
+  base::Error failPairing(base::Error err);
+  void finishPairing(PairAttempt& attempt, const base::Error& result);
+  // Takes back what the attempt saved: the earlier credentials return, or
+  // the store is emptied when there were none. Nothing when it saved nothing.
+  [[nodiscard]] base::Result<void> undoSaved(PairAttempt& attempt);
 
   Deps deps_;
 
@@ -418,6 +456,9 @@ class State {
   bool viaRelay_ = false;
   bool pairing_ = false;
   std::string pairingError_;
+  bool autoRunning_ = false;  // an automatic pairing task exists
+  base::CancelFunc autoCancel_;
+  uint64_t autoID_ = 0;  // the number of the current automatic pairing
   Frames frames_;
   uint64_t streamEpoch_ = 0;
   bool sessionsPushed_ = false;

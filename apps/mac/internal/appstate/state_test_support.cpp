@@ -1,5 +1,6 @@
 #include "apps/mac/internal/appstate/state_test_support.h"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -7,6 +8,7 @@
 
 #include "apps/mac/internal/zibapi/device_key.h"
 #include "apps/mac/internal/zibapi/errors.h"
+#include "base/base64.h"
 #include "base/context.h"
 
 namespace kuvo::appstate {
@@ -26,8 +28,37 @@ base::Result<void> MemoryStore::Save(const zibapi::Credentials& credentials) {
 
 base::Result<void> MemoryStore::Delete() {
   std::lock_guard lock(mu);
+  if (deleteError) return base::Fail(deleteError);
   stored.reset();
   return base::Ok();
+}
+
+base::Error ScriptedPairProcess::Wait() {
+  std::unique_lock lock(mu_);
+  cv_.wait(lock, [&] { return ended_; });
+  return result_;
+}
+
+void ScriptedPairProcess::Bind(const base::Context& ctx) {
+  ctx.AfterDone([weak = weak_from_this()] {
+    if (std::shared_ptr<ScriptedPairProcess> process = weak.lock()) process->End(base::Error::New("signal: terminated"));
+  });
+}
+
+void ScriptedPairProcess::End(base::Error result) {
+  std::lock_guard lock(mu_);
+  if (ended_) return;
+  ended_ = true;
+  result_ = std::move(result);
+  cv_.notify_all();
+}
+
+std::string TestPairingLine(base::TimePoint now) {
+  const int64_t expiry =
+      std::chrono::duration_cast<std::chrono::milliseconds>((now + std::chrono::minutes(10)).time_since_epoch())
+          .count();
+  const std::string payload = fmt::format(R"({{"url":"http://127.0.0.1:1","code":"code-1","exp":{}}})", expiry);
+  return "zibapp:1:" + base::base64::Encode(payload, base::base64::kRawURL);
 }
 
 zibapi::Credentials TestCredentials() {
@@ -152,6 +183,11 @@ bool ChangeWaiter::WaitFor(const State& state, const std::function<bool(const Sn
       return false;
     }
   }
+}
+
+void StateTestAccess::WaitIdle(State& state) {
+  std::unique_lock lock(state.tasksMu_);
+  state.tasksDone_.wait(lock, [&] { return state.liveTasks_ == 0; });
 }
 
 void StateTestAccess::SetPending(State& state, std::vector<Card> cards, bool ready, int frameCount) {

@@ -25,7 +25,34 @@ class MemoryStore final : public zibapi::Store {
   std::mutex mu;
   std::optional<zibapi::Credentials> stored;  // guarded by mu
   base::Error loadError;                       // guarded by mu; returned by Load when set
+  base::Error deleteError;                     // guarded by mu; returned by Delete when set
 };
+
+// A pair command of the engine's command line as a test plays it: it has
+// printed `line` and ends when the test says how, or, as the real command
+// does, when the context it was started under ends.
+class ScriptedPairProcess final : public zibcli::PairProcess,
+                                  public std::enable_shared_from_this<ScriptedPairProcess> {
+ public:
+  explicit ScriptedPairProcess(std::string line) : line_(std::move(line)) {}
+  std::string PairingString() const override { return line_; }
+  base::Error Wait() override;
+  // Ends the command with `result` (null: confirmed).
+  void End(base::Error result);
+  // The command stops ("signal: terminated") when ctx ends.
+  void Bind(const base::Context& ctx);
+
+ private:
+  const std::string line_;
+  std::mutex mu_;
+  std::condition_variable cv_;
+  bool ended_ = false;
+  base::Error result_;
+};
+
+// A pairing string for an engine at 127.0.0.1 with the code "code-1",
+// valid for ten minutes from `now`.
+std::string TestPairingLine(base::TimePoint now);
 
 // Credentials with a fresh device key for an engine at 127.0.0.1.
 zibapi::Credentials TestCredentials();
@@ -89,6 +116,8 @@ class ChangeWaiter {
 };
 
 struct StateTestAccess {
+  // Waits until none of the state's background tasks runs.
+  static void WaitIdle(State& state);
   static void SetPending(State& state, std::vector<Card> cards, bool ready, int frameCount);
   static void SetOwnerSessions(State& state, std::vector<zibapi::OwnerSession> sessions);
   static void SetLists(State& state, SharedList<zibapi::Task> tasks, SharedList<zibapi::Event> events);

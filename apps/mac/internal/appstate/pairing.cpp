@@ -1,0 +1,262 @@
+// Automatic pairing and unpairing: a new device key, the engine's command
+// line for a pairing string, the claim of its code, and the wait for the
+// user's confirmation of the fingerprint in Terminal, which decides whether
+// the pairing stands or is rolled back.
+
+#include <atomic>
+#include <optional>
+#include <utility>
+
+#include "apps/mac/internal/appstate/deferred_errors.h"
+#include "apps/mac/internal/appstate/state.h"
+#include "apps/mac/internal/zibapi/errors.h"
+#include "apps/mac/internal/zibapi/pairing.h"
+#include "apps/mac/internal/zibapi/signer.h"
+#include "apps/mac/locales/deferred.h"
+#include "base/utf8.h"
+
+namespace kuvo::appstate {
+namespace {
+
+constexpr std::string_view kPairingMarker = "zibapp:";
+constexpr size_t kMaxDeviceName = 40;
+
+base::Error textError(const std::string& key) { return base::Error::New(locales::Text(locales::Message(key))); }
+
+}  // namespace
+
+struct State::PairAttempt {
+  uint64_t id = 0;
+  std::optional<zibapi::Credentials> previous;
+  std::atomic<bool> saved = false;
+};
+
+void State::startAutoPairing(const base::Context& ctx, std::string deviceName) {
+  spawn("automatic pairing", [this, ctx, name = std::move(deviceName)] { (void)AutoPair(ctx, name); });
+}
+
+base::Result<void> State::AutoPair(const base::Context& ctx, std::string_view deviceName) {
+  auto attempt = std::make_shared<PairAttempt>();
+  base::Result<zibapi::Credentials> stored = deps_.Store->Load();
+  if (stored) {
+    attempt->previous = std::move(*stored);
+  } else if (!base::Is(stored.error(), zibapi::ErrNoCredentials())) {
+    {
+      std::lock_guard lock(mu_);
+      pairingError_ = locales::Message("startCredentialsUnreadable");
+      connection_ = Connection::Unpaired;
+      note_.clear();
+    }
+    changed();
+    return base::Fail(textError("startCredentialsUnreadable"));
+  }
+
+  base::Context pairCtx;
+  base::CancelFunc cancel;
+  {
+    std::lock_guard lock(mu_);
+    if (autoRunning_) return base::Ok();
+    autoRunning_ = true;
+    if (!hasBase_) {
+      base_ = ctx;
+      hasBase_ = true;
+    }
+    attempt->id = ++autoID_;
+    std::tie(pairCtx, cancel) = base::WithCancel(ctx);
+    autoCancel_ = cancel;
+    pairing_ = true;
+    pairingError_.clear();
+    connection_ = Connection::Unpaired;
+    note_.clear();
+  }
+  changed();
+
+  auto fail = [&](const base::Error& err) -> base::Result<void> {
+    cancel();
+    std::string text = locales::ErrorText(err);
+    if (text.find(kPairingMarker) != std::string::npos) text = locales::Text(locales::Message("stateConnectionFailed"));
+    const base::Error shown = base::Error::New(text);
+    finishPairing(*attempt, shown);
+    return base::Fail(shown);
+  };
+
+  const size_t length = base::RuneCount(deviceName);
+  if (length < 1 || length > kMaxDeviceName) return fail(textError("stateDeviceNameInvalid"));
+  base::Result<zibapi::DeviceKey> key = deps_.GenerateKey();
+  if (!key) return fail(key.error());
+  base::Result<std::string> fingerprint = zibapi::Fingerprint(*key);
+  if (!fingerprint) return fail(fingerprint.error());
+  base::Result<std::shared_ptr<zibcli::PairProcess>> process = deps_.RunPairCLI(pairCtx, *fingerprint);
+  if (!process) return fail(process.error());
+
+  base::Result<zibapi::Pairing> pairing = zibapi::ParsePairing((*process)->PairingString(), deps_.Clock->Now());
+  base::Result<void> claimed =
+      pairing ? claim(pairCtx, *pairing, std::string(deviceName), *key, *attempt) : base::Fail(pairing.error());
+  if (!claimed) {
+    cancel();
+    (void)(*process)->Wait();
+    return fail(claimed.error());
+  }
+  spawn("pairing confirmation", [this, attempt, process = *process, cancel] {
+    const base::Error confirmed = process->Wait();
+    finishPairing(*attempt, confirmed);
+    cancel();
+  });
+  return base::Ok();
+}
+
+base::Result<void> State::claim(const base::Context& pairCtx, const zibapi::Pairing& pairing,
+                                const std::string& deviceName, const zibapi::DeviceKey& key,
+                                PairAttempt& attempt) {
+  base::Result<std::shared_ptr<API>> client = deps_.NewClient(pairing.Origin, zibapi::NewSigner(key));
+  if (!client) return base::Fail(failPairing(client.error()));
+  base::Result<zibapi::PairResponse> paired = (*client)->Pair(pairCtx, pairing.Code, deviceName);
+  if (!paired) return base::Fail(failPairing(paired.error()));
+  base::Result<std::string> encoded = zibapi::MarshalPrivateKey(key);
+  if (!encoded) return base::Fail(failPairing(encoded.error()));
+  if (pairCtx.Done()) return base::Fail(failPairing(textError("stateConnectionCanceled")));
+  const zibapi::Credentials credentials{.URL = pairing.Origin,
+                                        .DeviceID = paired->DeviceID,
+                                        .PrivateKey = *encoded,
+                                        .Access = pairing.Access,
+                                        .Relay = pairing.Relay};
+  if (base::Result<void> saved = deps_.Store->Save(credentials); !saved) return base::Fail(failPairing(saved.error()));
+  attempt.saved = true;
+  base::Result<std::shared_ptr<API>> linked = clientFor(credentials);
+  if (!linked) return base::Fail(failPairing(linked.error()));
+  {
+    std::unique_lock lock(mu_);
+    if (pairCtx.Done()) {
+      lock.unlock();
+      (void)undoSaved(attempt);
+      return base::Fail(textError("stateConnectionCanceled"));
+    }
+    api_ = std::move(*linked);
+    baseURL_ = pairing.Origin;
+    deviceName_ = deviceName;
+    finger_ = paired->Fingerprint;
+    connection_ = Connection::Waiting;
+    note_.clear();
+    pairing_ = autoRunning_;
+    pairingError_.clear();
+    if (!hasBase_) {
+      base_ = pairCtx;
+      hasBase_ = true;
+    }
+  }
+  changed();
+  noteRoute(credentials);
+  connect();
+  return base::Ok();
+}
+
+base::Error State::failPairing(base::Error err) {
+  {
+    std::lock_guard lock(mu_);
+    pairing_ = false;
+    pairingError_ = KeepError(kDescribePairing, err);
+  }
+  changed();
+  return err;
+}
+
+void State::finishPairing(PairAttempt& attempt, const base::Error& result) {
+  bool rolledBack = false;
+  {
+    std::lock_guard lock(mu_);
+    if (attempt.id != autoID_) {
+      autoRunning_ = false;
+      return;
+    }
+    autoRunning_ = false;
+    pairing_ = false;
+    autoCancel_ = nullptr;
+    if (result) {
+      const std::string text = locales::ErrorText(result);
+      pairingError_ = text.find(kPairingMarker) != std::string::npos
+                          ? locales::Message("stateMacUnconfirmed")
+                          : locales::Message("stateMacUnconfirmedDetail", text);
+      const bool looping = connection_ == Connection::Unpaired || connection_ == Connection::Waiting ||
+                           connection_ == Connection::Reconnecting;
+      if (looping) {
+        if (cancel_) std::exchange(cancel_, nullptr)();
+        api_ = nullptr;
+        connection_ = Connection::Unpaired;
+        deviceName_.clear();
+        finger_.clear();
+        baseURL_.clear();
+        rolledBack = true;
+      }
+    }
+  }
+  if (rolledBack) {
+    if (base::Result<void> undone = undoSaved(attempt); !undone) {
+      std::lock_guard lock(mu_);
+      if (attempt.id == autoID_) pairingError_ = locales::Message("stateCredentialsDeleteError", pairingError_);
+    }
+  }
+  changed();
+}
+
+// The attempt's own credentials go; the ones stored before it come back, so
+// a failed re-pair leaves the device as it was.
+base::Result<void> State::undoSaved(PairAttempt& attempt) {
+  if (!attempt.saved.exchange(false)) return base::Ok();
+  if (attempt.previous) return deps_.Store->Save(*attempt.previous);
+  return deps_.Store->Delete();
+}
+
+base::Result<void> State::Unpair() {
+  {
+    std::lock_guard lock(mu_);
+    if (cancel_) std::exchange(cancel_, nullptr)();
+    if (autoCancel_) std::exchange(autoCancel_, nullptr)();
+    ++autoID_;
+    pairing_ = false;
+    pairingError_.clear();
+    api_ = nullptr;
+    connection_ = Connection::Unpaired;
+    note_ = locales::Message("stateUnpaired");
+    deviceName_.clear();
+    finger_.clear();
+    baseURL_.clear();
+
+    pending_.clear();
+    pendingReady_ = false;
+    frameCount_ = 0;
+    tasks_ = std::make_shared<const std::vector<zibapi::Task>>();
+    tasksReady_ = false;
+    taskNoticed_.clear();
+    taskUnread_.clear();
+    chatReady_ = false;
+    chatNotified_.clear();
+    storeOwnerSessionsLocked(std::make_shared<const std::vector<zibapi::OwnerSession>>());
+    unreachable_ = std::make_shared<const std::vector<std::string>>();
+    sessionsLoaded_ = false;
+    sessionsErr_.clear();
+    queue_ = std::make_shared<const zibapi::Queue>();
+    taskID_ = 0;
+    task_ = nullptr;
+    taskError_.clear();
+    events_ = std::make_shared<const std::vector<zibapi::Event>>();
+    oldest_ = 0;
+    hasOlder_ = false;
+    historyLoaded_ = false;
+    historyError_.clear();
+    progress_ = {};
+    session_ = {};
+    seats_ = std::make_shared<const std::vector<zibapi::Seat>>();
+    mainSeat_ = nullptr;
+    seatRoles_ = {};
+    seatPlan_ = {};
+    seatModels_ = {};
+    teamSeatStatus_.clear();
+    teamSettingsRev_ = 0;
+    taskDirs_ = std::make_shared<const std::vector<std::string>>();
+    forgetLinkAreasLocked();
+  }
+  changed();
+  return deps_.Store->Delete();
+}
+
+}  // namespace kuvo::appstate
