@@ -166,6 +166,8 @@ TEST_F(TasksFixture, FailedReadOfATaskNoLongerOpen) {
   std::thread opening([&] { state().OpenTask(base::Background(), 2); });
   gate.WaitArrived(1);
   EXPECT_TRUE(state().Snapshot().TaskLoading);
+  state().RefreshTask(base::Background(), 1);  // read, but not the open task's: dropped
+  EXPECT_EQ(state().Snapshot().Task, nullptr);
   state().RefreshTask(base::Background(), 9);  // no such task: 404
   Snapshot s = state().Snapshot();
   EXPECT_FALSE(s.TaskLoading);
