@@ -11,9 +11,11 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <optional>
 #include <string_view>
 #include <vector>
 
+#include "apps/mac/internal/zibapi/credentials.h"
 #include "apps/mac/internal/zibapi/device_replies.h"
 #include "apps/mac/internal/zibapi/events.h"
 #include "apps/mac/internal/zibapi/forward.h"
@@ -29,9 +31,25 @@
 
 namespace kuvo::appstate {
 
+class RelayReader;
+class TaskPinner;
+class TaskLaterer;
+class TaskMover;
+class TaskReopener;
+class TaskLockLister;
+
 class API {
  public:
   virtual ~API() = default;
+  // The optional interface that reads the engine's relay details; null when
+  // this engine link does not offer it.
+  virtual RelayReader* relayReader() { return nullptr; }
+  // The optional task operations, each null when not offered.
+  virtual TaskPinner* taskPinner() { return nullptr; }
+  virtual TaskLaterer* taskLaterer() { return nullptr; }
+  virtual TaskMover* taskMover() { return nullptr; }
+  virtual TaskReopener* taskReopener() { return nullptr; }
+  virtual TaskLockLister* taskLockLister() { return nullptr; }
   // This device's standing with the engine.
   [[nodiscard]] virtual base::Result<zibapi::MeResponse> Me(const base::Context& ctx) = 0;
   // Follows the event stream until a fatal refusal or the end of ctx.
@@ -98,50 +116,63 @@ class API {
   [[nodiscard]] virtual base::Result<zibapi::AppSearch> Search(const base::Context& ctx, std::string_view query) = 0;
 };
 
-// Optional operations, asked of the current API when an action needs them
-// (the engine client offers all); an action whose interface is missing
+// Optional task operations, asked of the current API when an action needs
+// them (the engine client offers all); an action whose interface is missing
 // behaves as when there is no client.
-class taskPinner {
+class TaskPinner {
  public:
-  virtual ~taskPinner() = default;
+  virtual ~TaskPinner() = default;
   [[nodiscard]] virtual base::Result<void> PinTask(const base::Context& ctx, int64_t task, bool on) = 0;
 };
 
-class taskLaterer {
+class TaskLaterer {
  public:
-  virtual ~taskLaterer() = default;
+  virtual ~TaskLaterer() = default;
   [[nodiscard]] virtual base::Result<void> LaterTask(const base::Context& ctx, int64_t task, bool on) = 0;
 };
 
-class taskMover {
+class TaskMover {
  public:
-  virtual ~taskMover() = default;
+  virtual ~TaskMover() = default;
   [[nodiscard]] virtual base::Result<zibapi::TaskMoved> MoveTask(const base::Context& ctx, int64_t task,
                                                                  std::string_view folder) = 0;
 };
 
-class taskReopener {
+class TaskReopener {
  public:
-  virtual ~taskReopener() = default;
+  virtual ~TaskReopener() = default;
   [[nodiscard]] virtual base::Result<zibapi::TaskReopened> ReopenTask(const base::Context& ctx, int64_t task) = 0;
 };
 
-class taskLockLister {
+class TaskLockLister {
  public:
-  virtual ~taskLockLister() = default;
+  virtual ~TaskLockLister() = default;
   [[nodiscard]] virtual base::Result<zibapi::TaskLockOptions> TaskLockOptions(const base::Context& ctx) = 0;
+};
+
+// Reads the relay details the engine offers for reaching it from afar.
+class RelayReader {
+ public:
+  virtual ~RelayReader() = default;
+  // The details, or none when the engine has no relay.
+  [[nodiscard]] virtual base::Result<std::optional<zibapi::RelayInfo>> Relay(const base::Context& ctx) = 0;
 };
 
 // The engine client as an API.
 class ClientAPI final : public API,
-                        public taskPinner,
-                        public taskLaterer,
-                        public taskMover,
-                        public taskReopener,
-                        public taskLockLister {
+                        public TaskPinner,
+                        public TaskLaterer,
+                        public TaskMover,
+                        public TaskReopener,
+                        public TaskLockLister {
  public:
   explicit ClientAPI(std::unique_ptr<zibapi::Client> client);
   ~ClientAPI() override;
+  TaskPinner* taskPinner() override { return this; }
+  TaskLaterer* taskLaterer() override { return this; }
+  TaskMover* taskMover() override { return this; }
+  TaskReopener* taskReopener() override { return this; }
+  TaskLockLister* taskLockLister() override { return this; }
   base::Result<zibapi::MeResponse> Me(const base::Context& ctx) override;
   base::Error Events(const base::Context& ctx, const zibapi::EventHandlers& handlers) override;
   base::Result<std::vector<zibapi::PendingItem>> Pending(const base::Context& ctx) override;

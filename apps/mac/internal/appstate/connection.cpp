@@ -172,6 +172,7 @@ void State::run(const base::Context& ctx) {
     } else if (me->Status == "active") {
       setDeviceInfo(*me);
       setConnection(Connection::Online, "");
+      spawn("relay learning", [this, ctx, api] { learnRelay(ctx, api); });
       loadInitial(ctx);
       stream(ctx, api);
       if (ctx.Done()) return;
@@ -195,6 +196,18 @@ void State::setDeviceInfo(const zibapi::MeResponse& me) {
     if (!me.Fingerprint.empty()) finger_ = me.Fingerprint;
   }
   changed();
+}
+
+void State::learnRelay(const base::Context& ctx, const std::shared_ptr<API>& api) {
+  RelayReader* reader = api->relayReader();
+  if (reader == nullptr) return;
+  base::Result<zibapi::Credentials> credentials = deps_.Store->Load();
+  if (!credentials || (credentials->Relay.has_value() && credentials->Relay->Valid())) return;
+  base::Result<std::optional<zibapi::RelayInfo>> relay = reader->Relay(ctx);
+  if (!relay || !relay->has_value() || ctx.Done()) return;
+  credentials->Relay = std::move(**relay);
+  if (!deps_.Store->Save(*credentials)) return;
+  noteRoute(*credentials);
 }
 
 void State::stream(const base::Context& ctx, const std::shared_ptr<API>& api) {

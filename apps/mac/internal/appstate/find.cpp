@@ -84,7 +84,7 @@ void State::LoadThrough(const base::Context& ctx, int64_t eventID) {
 
 base::Result<void> State::PinTask(const base::Context& ctx, int64_t task, bool on) {
   std::shared_ptr<API> api = currentAPI();
-  auto* pinner = dynamic_cast<taskPinner*>(api.get());
+  auto* pinner = api ? api->taskPinner() : nullptr;
   if (pinner == nullptr) return base::Fail(detail::NotConnected());
   base::Result<void> marked = markResult(pinner->PinTask(ctx, task, on), "pinsPin");
   if (marked) RefreshTasks(ctx);
@@ -93,7 +93,7 @@ base::Result<void> State::PinTask(const base::Context& ctx, int64_t task, bool o
 
 base::Result<void> State::LaterTask(const base::Context& ctx, int64_t task, bool on) {
   std::shared_ptr<API> api = currentAPI();
-  auto* laterer = dynamic_cast<taskLaterer*>(api.get());
+  auto* laterer = api ? api->taskLaterer() : nullptr;
   if (laterer == nullptr) return base::Fail(detail::NotConnected());
   base::Result<void> marked = markResult(laterer->LaterTask(ctx, task, on), "pinsLater");
   if (marked) RefreshTasks(ctx);

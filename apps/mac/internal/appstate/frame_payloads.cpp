@@ -35,6 +35,19 @@ base::Result<int64_t> decodeOneInteger(std::string_view data, std::string_view n
   return value;
 }
 
+struct TextMember {
+  std::string_view name;
+  std::string& out;
+};
+
+// A frame of two text members.
+base::Result<void> readTwoTexts(std::string_view data, TextMember first, TextMember second) {
+  base::Result<base::Json> doc = frameObject(data);
+  if (!doc) return base::Fail(doc.error());
+  if (base::Result<void> read = readMember(*doc, first.name, first.out); !read) return read;
+  return readMember(*doc, second.name, second.out);
+}
+
 }  // namespace
 
 base::Result<int64_t> DecodeHelloWatermark(std::string_view data) { return decodeOneInteger(data, "watermark"); }
@@ -44,20 +57,18 @@ base::Result<int64_t> DecodePendingCount(std::string_view data) { return decodeO
 base::Result<int64_t> DecodeSettingsRev(std::string_view data) { return decodeOneInteger(data, "rev"); }
 
 base::Result<NoticeFrame> DecodeNotice(std::string_view data) {
-  base::Result<base::Json> doc = frameObject(data);
-  if (!doc) return base::Fail(doc.error());
   NoticeFrame notice;
-  if (base::Result<void> read = readMember(*doc, "title", notice.Title); !read) return base::Fail(read.error());
-  if (base::Result<void> read = readMember(*doc, "body", notice.Body); !read) return base::Fail(read.error());
+  if (base::Result<void> read = readTwoTexts(data, {"title", notice.Title}, {"body", notice.Body}); !read) {
+    return base::Fail(read.error());
+  }
   return notice;
 }
 
 base::Result<SessionFrame> DecodeSessionFrame(std::string_view data) {
-  base::Result<base::Json> doc = frameObject(data);
-  if (!doc) return base::Fail(doc.error());
   SessionFrame session;
-  if (base::Result<void> read = readMember(*doc, "state", session.State); !read) return base::Fail(read.error());
-  if (base::Result<void> read = readMember(*doc, "reason", session.Reason); !read) return base::Fail(read.error());
+  if (base::Result<void> read = readTwoTexts(data, {"state", session.State}, {"reason", session.Reason}); !read) {
+    return base::Fail(read.error());
+  }
   return session;
 }
 

@@ -68,7 +68,7 @@ class PairingFixture : public ::testing::Test {
   // Ends the command line and waits until the state has taken its end in.
   void endCommand(base::Error result) {
     process_->End(std::move(result));
-    waiter_.WaitFor(*state_, [](const Snapshot& s) { return !s.Pairing; });
+    ASSERT_TRUE(waiter_.WaitFor(*state_, [](const Snapshot& s) { return !s.Pairing; }));
   }
 
   testing::Language en_{"en"};

@@ -97,3 +97,45 @@ TEST_F(RouteFixture, NothingIsSavedWhenNoClientCanBeMade) {
 
 }  // namespace
 }  // namespace kuvo::appstate
+
+namespace kuvo::appstate {
+namespace {
+
+// An active device learns the relay details its engine offers, keeps its
+// route, and never asks again once the credentials hold valid ones.
+TEST(RelayLearning, StoresOfferedDetailsOnce) {
+  for (bool known : {false, true}) {
+    SCOPED_TRACE(known);
+    base::FakeClock clock;
+    auto store = std::make_shared<MemoryStore>();
+    auto engine = std::make_shared<ScriptedEngine>(clock);
+    std::atomic<int> asked = 0;
+    engine->RelayRead = [&](const base::Context&) -> base::Result<std::optional<zibapi::RelayInfo>> {
+      ++asked;
+      return std::optional<zibapi::RelayInfo>(validRelay());
+    };
+    engine->ScriptMe({zibapi::MeResponse{.DeviceID = "dev-1", .Status = "active"}});
+    ChangeWaiter waiter;
+    Deps deps = EngineDeps(store, engine, clock);
+    if (known) {
+      std::lock_guard lock(store->mu);
+      store->stored->Relay = validRelay();
+    }
+    deps.OnChange = waiter.Hook();
+    State state(std::move(deps));
+    state.Start(base::Background());
+    ASSERT_TRUE(waiter.WaitFor(state, [](const Snapshot& s) { return s.RelayKnown; }));
+    ASSERT_TRUE(waiter.WaitFor(state, [](const Snapshot& s) { return s.Connection == Connection::Online; }));
+    engine->WaitMeCalls(1);
+    const Snapshot s = state.Snapshot();
+    EXPECT_FALSE(s.ViaRelay);
+    std::lock_guard lock(store->mu);
+    ASSERT_TRUE(store->stored->Relay.has_value());
+    EXPECT_EQ(store->stored->Relay->Host, validRelay().Host);
+    EXPECT_EQ(store->stored->Route, "");
+    EXPECT_EQ(asked.load(), known ? 0 : 1);
+  }
+}
+
+}  // namespace
+}  // namespace kuvo::appstate

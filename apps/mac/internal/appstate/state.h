@@ -379,6 +379,9 @@ class State {
   void run(const base::Context& ctx);
   void stream(const base::Context& ctx, const std::shared_ptr<API>& api);
   void setDeviceInfo(const zibapi::MeResponse& me);
+  // Stores the relay details the engine offers when the credentials hold
+  // none yet; the route stays as it is. Failures change nothing.
+  void learnRelay(const base::Context& ctx, const std::shared_ptr<API>& api);
   // Waits d on the clock; false when ctx ended first.
   bool sleep(const base::Context& ctx, base::Duration d);
   // Hooks filled by the areas that own them: the initial lists (pending

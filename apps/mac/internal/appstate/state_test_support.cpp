@@ -1,7 +1,6 @@
 #include "apps/mac/internal/appstate/state_test_support.h"
 
 #include <fmt/format.h>
-#include <gtest/gtest.h>
 
 #include <chrono>
 #include <utility>
@@ -178,10 +177,7 @@ bool ChangeWaiter::WaitFor(const State& state, const std::function<bool(const Sn
     }
     if (pred(state.Snapshot())) return true;
     std::unique_lock lock(mu_);
-    if (!cv_.wait_until(lock, until, [&] { return changes_ != seen; })) {
-      ADD_FAILURE() << "the state never reached the awaited point";
-      return false;
-    }
+    if (!cv_.wait_until(lock, until, [&] { return changes_ != seen; })) return false;
   }
 }
 

@@ -59,9 +59,11 @@ zibapi::Credentials TestCredentials();
 
 // An engine whose Me answers come from a script; Events returns at once with
 // the scripted error (or waits for the context when the script is empty).
-class ScriptedEngine final : public UnscriptedAPI {
+class ScriptedEngine final : public UnscriptedAPI, public RelayReader {
  public:
   explicit ScriptedEngine(base::Clock& clock) : clock_(clock) {}
+  RelayReader* relayReader() override { return RelayRead ? this : nullptr; }
+  base::Result<std::optional<zibapi::RelayInfo>> Relay(const base::Context& ctx) override { return RelayRead(ctx); }
   base::Result<zibapi::MeResponse> Me(const base::Context& ctx) override;
   base::Error Events(const base::Context& ctx, const zibapi::EventHandlers& handlers) override;
   base::Result<std::vector<zibapi::PendingItem>> Pending(const base::Context& ctx) override;
@@ -78,6 +80,8 @@ class ScriptedEngine final : public UnscriptedAPI {
   std::function<base::Result<zibapi::TaskDirsResponse>(const base::Context&)> TaskDirsRead;
   std::function<base::Result<zibapi::PairResponse>(const base::Context&, std::string_view, std::string_view)>
       PairCall;
+  // Unset: the engine offers no relay details at all.
+  std::function<base::Result<std::optional<zibapi::RelayInfo>>(const base::Context&)> RelayRead;
 
   void ScriptMe(std::vector<base::Result<zibapi::MeResponse>> answers);
   void ScriptEvents(std::vector<base::Error> ends);
@@ -105,8 +109,8 @@ Deps EngineDeps(const std::shared_ptr<MemoryStore>& store, const std::shared_ptr
 class ChangeWaiter {
  public:
   std::function<void()> Hook();
-  // Blocks until pred holds, checking after every change; fails the test
-  // (and returns false) when nothing satisfies it within a generous bound.
+  // Blocks until pred holds, checking after every change; false when nothing
+  // satisfies it within a generous bound (a hung test, not a slow one).
   bool WaitFor(const State& state, const std::function<bool(const Snapshot&)>& pred);
 
  private:

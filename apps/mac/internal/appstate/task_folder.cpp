@@ -10,7 +10,7 @@ namespace kuvo::appstate {
 
 base::Result<void> State::MoveTask(const base::Context& ctx, int64_t task, std::string_view folder) {
   std::shared_ptr<API> api = currentAPI();
-  auto* mover = dynamic_cast<taskMover*>(api.get());
+  auto* mover = api ? api->taskMover() : nullptr;
   if (mover == nullptr) return base::Fail(detail::NotConnected());
   // Unlike a new task's folder, this one goes as given: the task already
   // runs where the engine is.
@@ -27,14 +27,14 @@ base::Result<void> State::MoveTask(const base::Context& ctx, int64_t task, std::
 
 base::Result<zibapi::TaskLockOptions> State::TaskLockOptions(const base::Context& ctx) {
   std::shared_ptr<API> api = currentAPI();
-  auto* lister = dynamic_cast<taskLockLister*>(api.get());
+  auto* lister = api ? api->taskLockLister() : nullptr;
   if (lister == nullptr) return base::Fail(detail::NotConnected());
   return lister->TaskLockOptions(ctx);
 }
 
 base::Result<zibapi::TaskReopened> State::ReopenTask(const base::Context& ctx, int64_t task) {
   std::shared_ptr<API> api = currentAPI();
-  auto* reopener = dynamic_cast<taskReopener*>(api.get());
+  auto* reopener = api ? api->taskReopener() : nullptr;
   if (reopener == nullptr) return base::Fail(detail::NotConnected());
   base::Result<zibapi::TaskReopened> reopened = reopener->ReopenTask(ctx, task);
   if (!reopened) {

@@ -115,16 +115,22 @@ base::Result<std::shared_ptr<PairProcess>> RunPairCLI(const base::Context& ctx, 
     shared->callerEnded = true;
     shared->cv.notify_all();
   });
-  std::unique_lock lock(shared->mu);
-  shared->cv.wait(lock, [&] { return shared->caught || shared->done || shared->timedOut || shared->callerEnded; });
+  {
+    std::unique_lock lock(shared->mu);
+    shared->cv.wait(lock, [&] { return shared->caught || shared->done || shared->timedOut || shared->callerEnded; });
+  }
   limit->Stop();
   stopWatch();
+  // The caller's context is the parent of the command's, so a command that
+  // the caller's cancellation ended reads as cancelled, not as failed.
+  const bool callerEnded = ctx.Done();
+  std::unique_lock lock(shared->mu);
   if (shared->caught) return std::make_shared<Process>(shared, *shared->caught);
-  if (shared->done) {
+  if (shared->done && !callerEnded) {
     if (shared->failure) return base::Fail(shared->failure);
     return base::Fail(locales::NewError("pairCLIConnectionMissing"));
   }
-  const bool timedOut = shared->timedOut;
+  const bool timedOut = shared->timedOut && !callerEnded;
   lock.unlock();
   cancel();
   lock.lock();

@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "apps/mac/internal/zibcli/cli_test_support.h"
 #include "apps/mac/internal/zibcli/where.h"
+#include "base/files.h"
 
 namespace kuvo::zibcli {
 namespace {
@@ -46,6 +48,31 @@ TEST(ProgramArguments, ReadsTheArrayAfterItsKey) {
       {"not XML at all", "{\"ProgramArguments\": [\"a\"]}", Args{}},
   };
   for (const auto& c : cases) EXPECT_EQ(ProgramArguments(c.plist), c.want) << c.what;
+}
+
+// A launch agent as the engine installs it, with the home folder filled in.
+std::string agentFixture(const std::string& home) {
+  const char* root = std::getenv("KUVO_SOURCE_DIR");
+  const std::string path = std::string(root != nullptr ? root : ".") + "/apps/mac/internal/zibcli/testdata/launch_agent.plist";
+  std::string text = base::ReadFile(path).value();
+  for (size_t at = text.find("@HOME@"); at != std::string::npos; at = text.find("@HOME@")) text.replace(at, 6, home);
+  return text;
+}
+
+TEST(WhereLocate, InstalledLaunchAgent) {
+  TempFolder home;
+  const std::string plist = agentFixture(home.path());
+  EXPECT_EQ(ProgramArguments(plist),
+            (std::vector<std::string>{home.path() + "/.local/node/bin/node", home.path() + "/code/zib & co/src/cli.ts",
+                                      "daemon"}));
+  home.Write("Library/LaunchAgents/" + std::string(kAgentLabel) + ".plist", plist);
+  // Used only once both the node and the command line are files.
+  EXPECT_EQ(WhereWith(home.path(), {}).Locate().Node, "/opt/homebrew/bin/node");
+  home.Write(".local/node/bin/node", "", 0755);
+  home.Write("code/zib & co/src/cli.ts", "");
+  const Engine found = WhereWith(home.path(), {}).Locate();
+  EXPECT_EQ(found.Node, home.path() + "/.local/node/bin/node");
+  EXPECT_EQ(found.Repo, home.path() + "/code/zib & co");
 }
 
 TEST(WhereLocate, DaemonPlistPath) {
