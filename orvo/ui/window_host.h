@@ -107,12 +107,18 @@ struct Conn {
   std::function<void()> Detach;
 };
 
-// The drawn content of a window: the view function that builds it.
+// The drawn content of a window: the view function that builds it. The
+// window layer knows content only through AttachContent, which a window's
+// owner may replace to draw by other means.
 struct Content {
+  Content() = default;
+  explicit Content(viewFn view) : view(std::move(view)) {}
+  virtual ~Content() = default;
+
   viewFn view;
 
   // Binds the content to the window's surface (see the top of this file).
-  void AttachContent(Conn& conn) const;
+  virtual void AttachContent(Conn& conn) const;
 };
 
 class windowHost final : public host,

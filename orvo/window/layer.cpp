@@ -1,5 +1,7 @@
 #include "orvo/window/layer.h"
 
+#include "orvo/ui/window_host.h"
+#include "orvo/window/content.h"
 #include "orvo/window/registry.h"
 #include "orvo/window/window.h"
 #include "orvo/window/window_handler.h"
@@ -20,12 +22,11 @@ void FrameworkWindows::saveWindowStates() { orvo::saveWindowStates(); }
 
 void FrameworkWindows::updateBackgrounds() { orvo::updateBackgrounds(); }
 
-// Drawn content hears of theme and locale changes through its surface
-// connection, and pages through the bridge; neither is attached by this layer
-// yet, so these fan-outs reach no one.
-void FrameworkWindows::contentThemeChanged() {}
+void FrameworkWindows::contentThemeChanged() { orvo::contentThemeChanged(); }
+void FrameworkWindows::contentLocaleChanged() { orvo::contentLocaleChanged(); }
+// Pages hear of theme and locale changes through the page bridge, which this
+// layer does not attach yet: these fan-outs reach no one.
 void FrameworkWindows::sendPreferences() {}
-void FrameworkWindows::contentLocaleChanged() {}
 void FrameworkWindows::pagesLocaleChanged(const std::string&) {}
 
 std::vector<WindowMenu> FrameworkWindows::windowMenus() {
@@ -51,6 +52,8 @@ RoleTarget FrameworkWindows::roleTarget(Window& window) {
   target.Handler = window.handler();
   target.Close = [w = window.shared_from_this()] { w->close(); };
   target.ZoomChanged = [] {};
+  if (ui::Conn* conn = window.conn(); conn != nullptr && conn->ToggleDevTools)
+    target.ToggleContentDevTools = conn->ToggleDevTools;
   return target;
 }
 

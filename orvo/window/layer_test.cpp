@@ -47,6 +47,15 @@ TEST(FrameworkWindows, MenusAndRoleTargetsOfOpenWindows) {
     EXPECT_TRUE(bare->IsDestroyed());
     EXPECT_EQ(layer.nativeWindow(*bare), nullptr);
     EXPECT_EQ(layer.hostWindow(*withMenu), nullptr);
+    EXPECT_FALSE(target.ToggleContentDevTools);
+
+    // Drawn content's inspector is toggled through its connection.
+    testing::ContentWindow drawn = testing::NewContentWindow();
+    RoleTarget drawnTarget = layer.roleTarget(*drawn.window);
+    EXPECT_TRUE(drawnTarget.Drawn);
+    ASSERT_TRUE(drawnTarget.ToggleContentDevTools);
+    drawnTarget.ToggleContentDevTools();
+    EXPECT_EQ(drawn.log->devToolsToggled, 1);
   });
 }
 

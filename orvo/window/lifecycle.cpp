@@ -1,5 +1,6 @@
 #include <utility>
 
+#include "orvo/ui/window_host.h"
 #include "orvo/window/registry.h"
 #include "orvo/window/window.h"
 #include "orvo/window/window_state.h"
@@ -89,6 +90,12 @@ void Window::closed() {
   if (native_ == nullptr) return;
   // Keeps this window alive while the registry lets go of it.
   std::shared_ptr<Window> self = shared_from_this();
+  cancelDataDrag();
+  // Embedded web views of drawn content are torn down here once they exist.
+  if (std::shared_ptr<ui::Conn> conn = std::move(conn_)) {
+    contentMenu_.reset();
+    if (conn->Detach) conn->Detach();
+  }
   native_.reset();
   destroyed_ = true;
 
@@ -173,8 +180,9 @@ bool Window::drawnActive(const Window* focusedWindow) const {
 void Window::setActive(bool active) {
   if (active == active_) return;
   active_ = active;
-  // Drawn content hears of it through its surface connection and the page
-  // through the bridge's window-active event, once those layers are attached.
+  if (conn_ != nullptr && conn_->ActiveChanged) conn_->ActiveChanged();
+  // The page hears of it through the bridge's window-active event, once the
+  // page bridge exists.
 }
 
 void Window::filesDropped(const std::vector<std::string>& paths, int64_t x, int64_t y) {

@@ -99,6 +99,7 @@ struct windowMaker {
     if (!made) cannotCreate(made.error());
     w->native_ = *made;
     if (!w->stateKey_.empty()) initState(*w, native);
+    if (w->content_ != nullptr) w->attachContent();
     {
       std::lock_guard<std::mutex> lock(reg.mu);
       reg.list.push_back(w);

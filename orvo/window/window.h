@@ -19,6 +19,7 @@
 // framework-internal ones on the main thread only. ID, IsDestroyed, Parent
 // and IsPanel touch nothing of the platform.
 
+#include <any>
 #include <atomic>
 #include <cstdint>
 #include <functional>
@@ -27,6 +28,7 @@
 #include <optional>
 #include <string>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "base/clock.h"
@@ -36,10 +38,13 @@
 #include "orvo/events.h"
 #include "orvo/internal/platform/window.h"
 #include "orvo/internal/platform/window_options.h"
+#include "orvo/transfer/data.h"
+#include "orvo/transfer/drag.h"
 
 namespace orvo {
 
 namespace ui {
+struct Conn;
 struct Content;
 }  // namespace ui
 
@@ -111,6 +116,15 @@ struct WindowOptions {
   std::shared_ptr<const ui::Content> Content;
 };
 
+// A rectangle in screen points.
+struct Rectangle {
+  int64_t X = 0;
+  int64_t Y = 0;
+  int64_t Width = 0;
+  int64_t Height = 0;
+  friend bool operator==(const Rectangle&, const Rectangle&) = default;
+};
+
 // The progress shown for a window: an empty state removes it.
 struct ProgressBar {
   std::string State;
@@ -137,10 +151,77 @@ class Window : public std::enable_shared_from_this<Window> {
   // Destroys the window without asking the close listeners.
   void Destroy();
 
-  // A few properties (the rest come with the property tables).
+  // Properties. Each is one platform call on the main thread after settling
+  // a pending show, unless its comment says otherwise.
   bool IsVisible();
+  void Focus();
+  void Blur();
+  bool IsFocused();
+  void Minimize();
+  void Maximize();
+  void Unmaximize();
+  // Brings a minimised window back.
+  void Restore();
+  void ToggleMaximize();
+  bool IsMinimized();
+  bool IsMaximized();
+  void SetFullScreen(bool on);
+  void ToggleFullScreen();
+  bool IsFullScreen();
+  void Center();
+  // The stored title, which the edited mark does not change.
   std::string Title();
   void SetTitle(const std::string& title);
+  // A relative path is made absolute first.
+  void SetRepresentedFile(const std::string& path);
+  // The stored values; reading them does not settle a pending show.
+  std::string RepresentedFile();
+  void SetDocumentEdited(bool edited);
+  bool IsDocumentEdited();
+  // The frame, or the content area, in screen points.
+  void SetBounds(Rectangle bounds);
+  void SetContentBounds(Rectangle bounds);
+  Rectangle Bounds();
+  Rectangle ContentBounds();
+  // Keep the origin; SetPosition keeps the size.
+  void SetSize(int width, int height);
+  void SetContentSize(int width, int height);
+  std::pair<int, int> Size();
+  std::pair<int, int> ContentSize();
+  void SetPosition(int x, int y);
+  std::pair<int, int> Position();
+  void SetMinimumSize(int width, int height);
+  void SetMaximumSize(int width, int height);
+  void SetResizable(bool on);
+  void SetMovable(bool on);
+  void SetMinimizable(bool on);
+  void SetMaximizable(bool on);
+  void SetClosable(bool on);
+  void SetAlwaysOnTop(bool on);
+  bool IsResizable();
+  bool IsMovable();
+  bool IsMinimizable();
+  bool IsMaximizable();
+  bool IsClosable();
+  bool IsAlwaysOnTop();
+  void SetHasShadow(bool on);
+  bool HasShadow();
+  // Clicks pass through the window.
+  void SetIgnoreMouseEvents(bool ignore);
+  // An empty source is "system".
+  void SetWindowButtonsTheme(const std::string& source);
+  // Keeps the window's content out of screen captures.
+  void SetContentProtection(bool on);
+  void SetVibrancy(const std::string& material);
+  // True asks for the user's attention, false cancels the request.
+  void FlashFrame(bool flash);
+  void SetSkipTaskbar(bool skip);
+  void SetVisibleOnAllWorkspaces(bool on);
+  // The platform's error; none once the window is gone.
+  [[nodiscard]] base::Result<void> SetIcon(const std::vector<uint8_t>& picture);
+  void SetAutoHideMenuBar(bool hide);
+  // The platform's native window object; 0 once the window is gone.
+  uintptr_t NativeHandle();
   // Clamped to 0..1; 0 makes the window fully transparent.
   void SetOpacity(double opacity);
   double Opacity();
@@ -161,11 +242,75 @@ class Window : public std::enable_shared_from_this<Window> {
   Unsubscribe OnBlur(std::function<void()> fn) { return onBlur.add(std::move(fn)); }
   Unsubscribe OnShow(std::function<void()> fn) { return onShow.add(std::move(fn)); }
   Unsubscribe OnHide(std::function<void()> fn) { return onHide.add(std::move(fn)); }
+  Unsubscribe OnReadyToShow(std::function<void()> fn) { return onReadyToShow.add(std::move(fn)); }
+  Unsubscribe OnResize(std::function<void()> fn) { return onResize.add(std::move(fn)); }
+  Unsubscribe OnMove(std::function<void()> fn) { return onMove.add(std::move(fn)); }
+  Unsubscribe OnMaximize(std::function<void()> fn) { return onMaximize.add(std::move(fn)); }
+  Unsubscribe OnUnmaximize(std::function<void()> fn) { return onUnmaximize.add(std::move(fn)); }
+  Unsubscribe OnMinimize(std::function<void()> fn) { return onMinimize.add(std::move(fn)); }
+  Unsubscribe OnRestore(std::function<void()> fn) { return onRestore.add(std::move(fn)); }
+  Unsubscribe OnEnterFullScreen(std::function<void()> fn) {
+    return onEnterFullScreen.add(std::move(fn));
+  }
+  Unsubscribe OnLeaveFullScreen(std::function<void()> fn) {
+    return onLeaveFullScreen.add(std::move(fn));
+  }
   Unsubscribe OnFileDrop(std::function<void(const FileDropEvent&)> fn) {
     return onFileDrop.add(std::move(fn));
   }
 
+  // Drawn content: asks it to redraw. Any number of calls before the main
+  // loop gets to the request give one redraw. Nothing for a page window.
+  void Invalidate();
+  // Runs fn on the main thread, then asks drawn content to redraw.
+  void Update(std::function<void()> fn);
+
+  // Starts dragging data out of the window's drawn content from the place of
+  // the last pointer press. Checks run at once and fail with an error; once
+  // the drag started, how it ended reaches options.Done exactly once.
+  // A preview whose size is outside 1..4096 pixels stops the program.
+  [[nodiscard]] base::Result<void> StartDataDrag(const transfer::Data& data,
+                                                 transfer::DragOptions options);
+  // Cancels the window's drag, if the drag under way is this window's.
+  void CancelDataDrag();
+
+  // Pop-up windows anchored to a rectangle.
+  bool IsFlyout();
+  void SetAnchor(Rectangle anchor);
+
   // ---- Framework-internal, main thread ----
+
+  // Builds the surface connection and hands it to the content; once, at creation.
+  void attachContent();
+  // Tells the content that its state changed; nothing without a connection.
+  void contentChanged();
+  // The content's current picture as PNG bytes.
+  [[nodiscard]] base::Result<std::string> captureContent();
+  // The surface connection; null for page windows and once closed.
+  ui::Conn* conn() { return conn_.get(); }
+  // A surface event from the platform; true when consumed.
+  bool surfaceEvent(const platform::SurfaceEvent& event);
+  // The window moved or was resized: its flyouts follow.
+  void placeFlyouts();
+  // Stores and places a flyout's size; false for other windows.
+  bool setFlyoutSize(int width, int height);
+  // Escape in drawn content or the page: closes flyouts and panels.
+  void escape();
+  // Runs fn with the window's page on the main thread; nothing for drawn content.
+  void page(const std::function<void(platform::Page&)>& fn);
+  // As page, returning fn's result; the zero value for drawn content.
+  template <class F>
+  auto pageGet(F&& fn) -> std::invoke_result_t<F&, platform::Page&>;
+  // The ready-to-show step: once per window.
+  void readyToShow();
+  // The data drag hooks of the connection (data_drag.cpp).
+  base::Error startDataDrag(const transfer::Data& data, std::any local,
+                            const transfer::DragOptions& options, double x, double y);
+  void cancelDataDrag();
+  // Pops up a menu the content built at a point of the content, on a later
+  // turn of the main loop.
+  void popupContentMenu(std::shared_ptr<const platform::Menu> menu, double x, double y,
+                        std::function<void(int)> chosen);
 
   // Returns true when the window is closed (or already was), false when a
   // close listener prevented it.
@@ -247,6 +392,20 @@ class Window : public std::enable_shared_from_this<Window> {
   std::string stateKey_;
   std::shared_ptr<orvo::Menu> menu_;
   std::shared_ptr<base::Timer> stateTimer_;
+  // Drawn content.
+  std::shared_ptr<ui::Conn> conn_;
+  std::atomic<bool> invalidating_ = false;
+  std::shared_ptr<orvo::Menu> contentMenu_;
+  bool readyShow_ = false;
+  // Never set by window creation; kept for the flyout operations.
+  std::optional<platform::Flyout> flyout_;
+  platform::Size flyoutSize_;
+  std::string representedFile_;
+  // The start checks and the start of a drag whose preview is converted.
+  base::Error startDragPrepared(const transfer::Data& data, std::any local,
+                                const transfer::DragOptions& options, double x, double y,
+                                platform::Bytes preview, int width, int height);
+  bool documentEdited_ = false;
 };
 
 // Makes a window; any thread once the application is ready (off the main
@@ -267,6 +426,13 @@ void updateBackgrounds();
 // Posts one active-state update for the current turn of the main loop.
 void scheduleActive();
 void updateActive();
+
+template <class F>
+auto Window::pageGet(F&& fn) -> std::invoke_result_t<F&, platform::Page&> {
+  using R = std::invoke_result_t<F&, platform::Page&>;
+  if (showsContent()) return R{};
+  return get([&](platform::Window& n) -> R { return fn(n); });
+}
 
 template <class F>
 auto Window::get(F&& fn) -> std::invoke_result_t<F&, platform::Window&> {

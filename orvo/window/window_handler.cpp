@@ -1,5 +1,7 @@
 #include "orvo/window/window_handler.h"
 
+#include "orvo/menu.h"
+#include "orvo/ui/window_host.h"
 #include "orvo/window/window.h"
 #include "orvo/window/window_state.h"
 
@@ -9,10 +11,12 @@ void windowHandler::Focused() { w.focused(); }
 void windowHandler::Blurred() { w.blurred(); }
 void windowHandler::Moved() {
   stateChanged(w);
+  w.placeFlyouts();
   w.onMove.fire();
 }
 void windowHandler::Resized() {
   stateChanged(w);
+  w.placeFlyouts();
   w.onResize.fire();
 }
 void windowHandler::Maximized() {
@@ -43,11 +47,20 @@ bool windowHandler::ShouldClose() { return w.shouldClose(); }
 void windowHandler::Closed() { w.closed(); }
 void windowHandler::ClosedByPage() { w.close(); }
 
-// The hooks below are filled by the surface connection and the page layer;
-// until then a window answers as one without drawn content or page would.
-void windowHandler::TitleBarChanged() {}
-bool windowHandler::SurfaceEvent(const platform::SurfaceEvent&) { return false; }
-void windowHandler::MenuItemClicked(int) {}
+void windowHandler::TitleBarChanged() {
+  // The page hears of it through the bridge's title-bar event once the page
+  // bridge exists.
+  if (ui::Conn* conn = w.conn(); conn != nullptr && conn->TitleBarChanged) conn->TitleBarChanged();
+}
+bool windowHandler::SurfaceEvent(const platform::SurfaceEvent& event) {
+  return w.surfaceEvent(event);
+}
+void windowHandler::MenuItemClicked(int id) {
+  if (w.native() != nullptr) menuItemClicked(id, w.shared_from_this());
+}
+
+// The hooks below are filled by the page layer; until then a window answers
+// as one without a page would.
 bool windowHandler::WillNavigate(const platform::Navigation&) { return true; }
 void windowHandler::NavigationStarted(const std::string&) {}
 void windowHandler::NavigationCommitted(const std::string&) {}

@@ -17,6 +17,9 @@ WindowApp::WindowApp() {
   app_ = std::make_unique<Application>(std::move(options));
   scoped_ = std::make_unique<ScopedApp>(*app_);
   app_->backend();  // made here: this thread is the main thread
+  // A test window keeps a reference to its framework window's handler, which
+  // lives as long as that window: every window made lives as long as the test.
+  app_->OnWindowCreated([this](const std::shared_ptr<Window>& w) { made_.push_back(w); });
 }
 
 WindowApp::~WindowApp() = default;
@@ -29,6 +32,32 @@ TestWindow& WindowApp::native(Window& w) {
   }
   ADD_FAILURE() << "no test window for window " << w.ID();
   return *backend_->windows().front();
+}
+
+void RecordingContent::AttachContent(ui::Conn& conn) const {
+  std::shared_ptr<ContentLog> log = log_;
+  log->conn = &conn;
+  conn.Changed = [log] { ++log->changed; };
+  conn.ThemeChanged = [log] { ++log->themeChanged; };
+  conn.LocaleChanged = [log] { ++log->localeChanged; };
+  conn.ActiveChanged = [log] { ++log->activeChanged; };
+  conn.TitleBarChanged = [log] { ++log->titleBarChanged; };
+  conn.Detach = [log] {
+    ++log->detached;
+    log->conn = nullptr;
+  };
+  conn.Capture = [log] { return log->picture; };
+  conn.ToggleDevTools = [log] { ++log->devToolsToggled; };
+  conn.Event = [log](const platform::SurfaceEvent& event) {
+    log->events.push_back(event.Kind);
+    return log->consume ? log->consume(event) : false;
+  };
+}
+
+ContentWindow NewContentWindow(WindowOptions options) {
+  auto log = std::make_shared<ContentLog>();
+  options.Content = std::make_shared<RecordingContent>(log);
+  return {NewWindow(std::move(options)), log};
 }
 
 void WindowApp::later(std::function<void()> fn) {

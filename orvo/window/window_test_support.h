@@ -5,12 +5,49 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "orvo/app.h"
 #include "orvo/internal/platform/testbackend/test_backend.h"
+#include "orvo/ui/window_host.h"
 #include "orvo/window/window.h"
 
 namespace orvo::testing {
+
+// What drawn content was told through its surface connection.
+struct ContentLog {
+  ui::Conn* conn = nullptr;
+  int changed = 0;
+  int themeChanged = 0;
+  int localeChanged = 0;
+  int activeChanged = 0;
+  int titleBarChanged = 0;
+  int detached = 0;
+  int devToolsToggled = 0;
+  // The kinds of the events delivered, in order.
+  std::vector<int> events;
+  // Whether the content consumes an event; none: it consumes nothing.
+  std::function<bool(const platform::SurfaceEvent&)> consume;
+  // What a capture returns.
+  ui::ContentPicture picture;
+};
+
+// Content that records what its window tells it instead of drawing.
+class RecordingContent final : public ui::Content {
+ public:
+  explicit RecordingContent(std::shared_ptr<ContentLog> log) : log_(std::move(log)) {}
+  void AttachContent(ui::Conn& conn) const override;
+
+ private:
+  std::shared_ptr<ContentLog> log_;
+};
+
+// A window with recording content, and the log it fills.
+struct ContentWindow {
+  std::shared_ptr<Window> window;
+  std::shared_ptr<ContentLog> log;
+};
+ContentWindow NewContentWindow(WindowOptions options = {});
 
 using platform::testbackend::TestBackend;
 using platform::testbackend::TestWindow;
@@ -38,6 +75,8 @@ class WindowApp {
   TestBackend* backend_ = nullptr;
   std::unique_ptr<Application> app_;
   std::unique_ptr<ScopedApp> scoped_;
+  // Gone before the application.
+  std::vector<std::shared_ptr<Window>> made_;
 };
 
 }  // namespace orvo::testing

@@ -310,6 +310,10 @@ void DefineAppServices(darwin::Runtime& rt) {
       .Property<Word>({.name = "name", .hold = Hold::Copy, .readOnly = true})
       .ClassMethod<&CurrentAppearance>("currentDrawingAppearance")
       .ClassMethod<&CurrentAppearance>("currentAppearance");
+  ClassBuilder<darwin::Object>(rt, "NSMenuItem", "NSObject")
+      .Property<Word>({.name = "title", .hold = Hold::Copy})
+      .Property<Word>({.name = "action"})
+      .Property<Word>({.name = "target"});
   ClassBuilder<darwin::Object>(rt, "NSToolbar", "NSObject")
       .Property<Word>({.name = "identifier", .hold = Hold::Copy, .readOnly = true})
       .Property<bool>({.name = "showsBaselineSeparator", .initial = true})

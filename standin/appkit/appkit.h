@@ -47,6 +47,8 @@ struct ScreenInfo {
   double scale = 1;
   std::uint32_t id = 1;
   std::string name;
+  std::int64_t refreshRate = 60;  // maximumFramesPerSecond
+  bool wideGamut = false;         // shows the P3 gamut
 };
 
 // The screens NSScreen answers, the primary first: the X display's when a

@@ -139,7 +139,11 @@ void FinishLaunching(ApplicationObject& app) {
 
 void SendEvent(ApplicationObject&, Id event) {
   auto& e = ObjectAs<EventObject>(event);
-  if (e.action) e.action();
+  if (e.action) {
+    e.action();
+    return;
+  }
+  if (e.type != kAppKitDefined && e.type != kApplicationDefined) DeliverInput(event);
 }
 
 void RunApplication(ApplicationObject& app) {

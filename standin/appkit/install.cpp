@@ -1,7 +1,9 @@
 #include "standin/appkit/appkit.h"
 
 #include "base/clock.h"
+#include "standin/appkit/images.h"
 #include "standin/appkit/install.h"
+#include "standin/coretext/core_text.h"
 #include "standin/darwin/core_foundation.h"
 #include "standin/darwin/message.h"
 #include "standin/darwin/object.h"
@@ -18,6 +20,11 @@ void Install() {
     DefineScreen(rt);
     DefineViews(rt);
     DefineWindows(rt);
+    DefineImages(rt);
+    DefineInput(rt);
+    DefineDisplayLinks(rt);
+    DefineTextInput(rt);
+    coretext::Install();
     return true;
   }();
   (void)installed;

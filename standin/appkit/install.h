@@ -18,6 +18,13 @@ void DefineAppServices(darwin::Runtime& rt);
 void DefineScreen(darwin::Runtime& rt);
 void DefineViews(darwin::Runtime& rt);
 void DefineWindows(darwin::Runtime& rt);
+void DefineInput(darwin::Runtime& rt);
+void DefineDisplayLinks(darwin::Runtime& rt);
+void DefineTextInput(darwin::Runtime& rt);
+
+struct ScreenInfo;
+// A new (+1) NSScreen for info.
+darwin::Id NewScreenObject(const ScreenInfo& info);
 
 // A new instance of cls that lives as long as the process: the shared
 // objects (sharedApplication, defaultCenter, mainBundle and the like).

@@ -37,6 +37,11 @@ class ScreenObject : public darwin::Object {
 CGRect Frame(const ScreenObject& s) { return s.info.frame; }
 CGRect VisibleFrame(const ScreenObject& s) { return s.info.visibleFrame; }
 double Scale(const ScreenObject& s) { return s.info.scale; }
+std::int64_t MaximumFramesPerSecond(const ScreenObject& s) { return s.info.refreshRate; }
+// Display gamut 2 is P3; every screen shows sRGB (1).
+bool CanRepresentGamut(const ScreenObject& s, std::int64_t gamut) {
+  return gamut == 1 || (gamut == 2 && s.info.wideGamut);
+}
 
 Id LocalizedName(const ScreenObject& s) {
   Id name = darwin::NewString(s.info.name);
@@ -69,6 +74,12 @@ Id ScreensMethod(ClassRec&) {
   darwin::Autorelease(array);
   return array;
 }
+
+}  // namespace
+
+Id NewScreenObject(const ScreenInfo& info) { return NewScreen(info); }
+
+namespace {
 
 Id MainScreen(ClassRec&) {
   std::vector<ScreenInfo> all = Screens();
@@ -109,6 +120,8 @@ void DefineScreen(darwin::Runtime& rt) {
       .Method<&Frame>("frame")
       .Method<&VisibleFrame>("visibleFrame")
       .Method<&Scale>("backingScaleFactor")
+      .Method<&MaximumFramesPerSecond>("maximumFramesPerSecond")
+      .Method<&CanRepresentGamut>("canRepresentDisplayGamut:")
       .Method<&LocalizedName>("localizedName")
       .Method<&DeviceDescription>("deviceDescription")
       .ClassMethod<&ScreensMethod>("screens")

@@ -1,34 +1,61 @@
 // NSView, NSButton, the visual-effect view and CALayer: property bags with a
-// view tree.
+// view tree, geometry, hit testing, tracking areas and the display cycle.
 
 #include <algorithm>
 
+#include "standin/appkit/images.h"
 #include "standin/appkit/install.h"
+#include "standin/appkit/view.h"
 #include "standin/darwin/autorelease_pool.h"
 #include "standin/darwin/class_builder.h"
+#include "standin/darwin/core_foundation.h"
 #include "standin/darwin/foundation.h"
 #include "standin/darwin/message.h"
 
 namespace standin::appkit {
 namespace {
 
-using darwin::CGRect;
+using darwin::CGSize;
 using darwin::ClassBuilder;
 using darwin::Hold;
-using darwin::Id;
 using darwin::ObjectAs;
 using darwin::Send;
 using darwin::Word;
 
-// Subviews are retained while in the tree; a view knows its superview and
-// window without retaining them.
-class ViewObject : public darwin::Object {
- public:
-  ~ViewObject() {
-    for (Id v : subviews) Send<void>(v, "release");
-  }
-  std::vector<Id> subviews;
-};
+// Views that asked to be displayed, retained until the display cycle.
+std::vector<Id>& PendingDisplay() {
+  static auto* views = new std::vector<Id>();
+  return *views;
+}
+
+CGRect FrameOf(Id view) { return darwin::ObjectAt(view).Get<CGRect>("frame"); }
+Id SuperOf(Id view) { return darwin::ObjectAt(view).Get<Word>("superview"); }
+bool Flipped(Id view) { return view != 0 && Send<bool>(view, "isFlipped"); }
+
+// A point of the view's own coordinates with y growing upwards, and back
+// (the same reflection both ways).
+CGPoint Unflip(Id view, CGPoint p) {
+  if (!Flipped(view)) return p;
+  return {p.x, FrameOf(view).size.height - p.y};
+}
+
+// A point of the view's coordinates to its superview's (the window's for the
+// top view), and back.
+CGPoint ToSuper(Id view, CGPoint p) {
+  CGRect f = FrameOf(view);
+  CGPoint up = Unflip(view, p);
+  Id super = SuperOf(view);
+  if (Flipped(super)) return {f.origin.x + up.x, f.origin.y + f.size.height - up.y};
+  return {f.origin.x + up.x, f.origin.y + up.y};
+}
+
+CGPoint FromSuper(Id view, CGPoint p) {
+  CGRect f = FrameOf(view);
+  Id super = SuperOf(view);
+  CGPoint up = Flipped(super) ? CGPoint{p.x - f.origin.x, f.size.height - (p.y - f.origin.y)}
+                              : CGPoint{p.x - f.origin.x, p.y - f.origin.y};
+  return Unflip(view, up);
+}
 
 Id InitWithFrame(ViewObject& v, CGRect frame) {
   v.SetValue("frame", frame);
@@ -37,14 +64,45 @@ Id InitWithFrame(ViewObject& v, CGRect frame) {
 
 CGRect Bounds(ViewObject& v) { return CGRect{{0, 0}, v.Get<CGRect>("frame").size}; }
 
+// Subviews follow a size change by their autoresizing masks: width (2) and
+// height (16) sizable grow with the superview; other masks stay put.
+void SetFrameSize(ViewObject& v, CGSize size) {
+  CGRect old = v.Get<CGRect>("frame");
+  v.SetValue("frame", CGRect{old.origin, size});
+  double dw = size.width - old.size.width, dh = size.height - old.size.height;
+  if (dw == 0 && dh == 0) return;
+  for (Id sub : std::vector<Id>(v.subviews)) {
+    Word mask = darwin::ObjectAt(sub).Get<Word>("autoresizingMask");
+    CGSize s = FrameOf(sub).size;
+    if ((mask & 2) != 0) s.width += dw;
+    if ((mask & 16) != 0) s.height += dh;
+    if (s != FrameOf(sub).size) Send<void>(sub, "setFrameSize:", s);
+  }
+}
+
+void SetFrame(ViewObject& v, CGRect frame) {
+  v.SetValue("frame", CGRect{frame.origin, v.Get<CGRect>("frame").size});
+  Send<void>(v.AsId(), "setFrameSize:", frame.size);
+}
+
+void SetFrameOrigin(ViewObject& v, CGPoint origin) {
+  v.SetValue("frame", CGRect{origin, v.Get<CGRect>("frame").size});
+}
+
+bool NotFlipped(ViewObject&) { return false; }
+bool No(ViewObject&) { return false; }
+bool Yes(ViewObject&) { return true; }
+void Nothing(ViewObject&) {}
+
 void Detach(Id view) {
-  Id super = darwin::ObjectAt(view).Get<Word>("superview");
+  Id super = SuperOf(view);
   if (super == 0) return;
   auto& s = ObjectAs<ViewObject>(super);
   auto it = std::find(s.subviews.begin(), s.subviews.end(), view);
   if (it == s.subviews.end()) return;
   s.subviews.erase(it);
   darwin::ObjectAt(view).SetValue("superview", Word{0});
+  SetViewWindow(view, 0);
   Send<void>(view, "release");
 }
 
@@ -54,7 +112,7 @@ void Insert(ViewObject& v, Id view, std::size_t at) {
   v.subviews.insert(v.subviews.begin() + static_cast<std::ptrdiff_t>(std::min(at, v.subviews.size())),
                     view);
   darwin::ObjectAt(view).SetValue("superview", v.AsId());
-  darwin::ObjectAt(view).SetValue("window", v.Get<Word>("window"));
+  SetViewWindow(view, v.Get<Word>("window"));
 }
 
 void AddSubview(ViewObject& v, Id view) { Insert(v, view, v.subviews.size()); }
@@ -77,33 +135,210 @@ void SetWantsLayer(ViewObject& v, bool wants) {
   v.SetValue("wantsLayer", wants);
   if (!wants || v.Get<Word>("layer") != 0) return;
   Id layer = Send<Id>(darwin::GetRuntime().FindClass("CALayer")->AsId(), "new");
+  darwin::ObjectAt(layer).SetValue("view", v.AsId());
   v.SetValue("layer", layer);
   Send<void>(layer, "release");
 }
 
+// ---- Geometry ----
+
+Id HitTest(ViewObject& v, CGPoint p) {
+  if (v.Get<bool>("hidden")) return 0;
+  CGPoint local = FromSuper(v.AsId(), p);
+  CGSize size = v.Get<CGRect>("frame").size;
+  if (local.x < 0 || local.y < 0 || local.x >= size.width || local.y >= size.height) return 0;
+  for (auto it = v.subviews.rbegin(); it != v.subviews.rend(); ++it) {
+    if (Id hit = Send<Id>(*it, "hitTest:", local)) return hit;
+  }
+  return v.AsId();
+}
+
+CGPoint ConvertPointFrom(ViewObject& v, CGPoint p, Id from) {
+  return WindowToView(v.AsId(), ViewToWindow(from, p));
+}
+
+CGPoint ConvertPointTo(ViewObject& v, CGPoint p, Id to) {
+  CGPoint inWindow = ViewToWindow(v.AsId(), p);
+  return to == 0 ? inWindow : WindowToView(to, inWindow);
+}
+
+CGRect Normalised(CGPoint a, CGPoint b) {
+  return {{std::min(a.x, b.x), std::min(a.y, b.y)}, {std::abs(b.x - a.x), std::abs(b.y - a.y)}};
+}
+
+CGRect ConvertRectTo(ViewObject& v, CGRect r, Id to) {
+  CGPoint a = ConvertPointTo(v, r.origin, to);
+  CGPoint b = ConvertPointTo(v, {r.origin.x + r.size.width, r.origin.y + r.size.height}, to);
+  return Normalised(a, b);
+}
+
+CGRect ConvertRectFrom(ViewObject& v, CGRect r, Id from) {
+  CGPoint a = ConvertPointFrom(v, r.origin, from);
+  CGPoint b = ConvertPointFrom(v, {r.origin.x + r.size.width, r.origin.y + r.size.height}, from);
+  return Normalised(a, b);
+}
+
+// ---- Tracking areas ----
+
+Id InitTrackingArea(darwin::Object& area, CGRect rect, Word options, Id owner, Id userInfo) {
+  area.SetValue("rect", rect);
+  area.SetValue("options", options);
+  area.SetValue("owner", owner);
+  area.SetValue("userInfo", userInfo);
+  return area.AsId();
+}
+
+void AddTrackingArea(ViewObject& v, Id area) {
+  v.trackingAreas.push_back(Send<Id>(area, "retain"));
+}
+
+void RemoveTrackingArea(ViewObject& v, Id area) {
+  auto it = std::find(v.trackingAreas.begin(), v.trackingAreas.end(), area);
+  if (it == v.trackingAreas.end()) return;
+  v.trackingAreas.erase(it);
+  Send<void>(area, "release");
+}
+
+Id TrackingAreas(ViewObject& v) {
+  Id array = darwin::NewArray(v.trackingAreas);
+  darwin::Autorelease(array);
+  return array;
+}
+
+// ---- Display ----
+
+void DisplayObserver(Id, Word, void*) { DisplayPendingViews(); }
+
+void SetNeedsDisplay(ViewObject& v, bool needs) {
+  v.SetValue("needsDisplay", needs);
+  Id layer = v.Get<Word>("layer");
+  if (layer != 0) darwin::ObjectAt(layer).SetValue("needsDisplay", needs);
+  if (!needs) return;
+  static bool observing = [] {
+    // Core Animation commits before the loop sleeps and when a run ends.
+    Id observer = darwin::abi::CFRunLoopObserverCreate(
+        0, darwin::kRunLoopBeforeWaiting | darwin::kRunLoopExit, 1, 2000000, &DisplayObserver,
+        nullptr);
+    darwin::MainRunLoop().AddObserver(observer, darwin::kCommonModes);
+    Send<void>(observer, "release");
+    return true;
+  }();
+  (void)observing;
+  std::vector<Id>& pending = PendingDisplay();
+  if (std::find(pending.begin(), pending.end(), v.AsId()) == pending.end()) {
+    pending.push_back(Send<Id>(v.AsId(), "retain"));
+  }
+}
+
+void SetLayerContents(darwin::Object& layer, Id contents) {
+  layer.SetValue("contents", contents);
+  PresentLayerContents(layer.AsId());
+}
+
+void RegisterDraggedTypes(ViewObject& v, Id types) { v.SetValue("registeredDraggedTypes", types); }
+
 }  // namespace
+
+ViewObject::~ViewObject() {
+  for (Id v : subviews) Send<void>(v, "release");
+  for (Id a : trackingAreas) Send<void>(a, "release");
+  if (Id layer = Get<Word>("layer")) darwin::ObjectAt(layer).SetValue("view", Word{0});
+}
+
+CGPoint ViewToWindow(Id view, CGPoint p) {
+  for (Id v = view; v != 0; v = SuperOf(v)) p = ToSuper(v, p);
+  return p;
+}
+
+CGPoint WindowToView(Id view, CGPoint p) {
+  std::vector<Id> chain;
+  for (Id v = view; v != 0; v = SuperOf(v)) chain.push_back(v);
+  for (auto it = chain.rbegin(); it != chain.rend(); ++it) p = FromSuper(*it, p);
+  return p;
+}
+
+Id HitTestWindow(Id window, CGPoint p) {
+  Id content = window == 0 ? 0 : darwin::ObjectAt(window).Get<Word>("contentView");
+  return content == 0 ? 0 : Send<Id>(content, "hitTest:", p);
+}
+
+void SetViewWindow(Id view, Id window) {
+  darwin::ObjectAt(view).SetValue("window", window);
+  for (Id sub : ObjectAs<ViewObject>(view).subviews) SetViewWindow(sub, window);
+}
+
+void DisplayPendingViews() {
+  std::vector<Id> views = std::exchange(PendingDisplay(), {});
+  for (Id view : views) {
+    darwin::Object& v = darwin::ObjectAt(view);
+    if (v.Get<bool>("needsDisplay")) {
+      v.SetValue("needsDisplay", false);
+      if (Id layer = v.Get<Word>("layer")) darwin::ObjectAt(layer).SetValue("needsDisplay", false);
+      void* pool = darwin::PoolPush();
+      if (Send<bool>(view, "wantsUpdateLayer")) Send<void>(view, "updateLayer");
+      darwin::PoolPop(pool);
+    }
+    Send<void>(view, "release");
+  }
+}
 
 void DefineViews(darwin::Runtime& rt) {
   ClassBuilder<darwin::Object>(rt, "CALayer", "NSObject")
       .Property<double>({.name = "cornerRadius"})
       .Property<Word>({.name = "cornerCurve", .hold = Hold::Copy})
       .Property<bool>({.name = "masksToBounds"})
-      .Property<Word>({.name = "backgroundColor", .hold = Hold::Retain});
+      .Property<Word>({.name = "backgroundColor", .hold = Hold::Retain})
+      .Property<Word>({.name = "contents", .hold = Hold::Retain, .readOnly = true})
+      .Property<double>({.name = "contentsScale", .initial = 1})
+      .Property<Word>({.name = "contentsGravity", .hold = Hold::Copy})
+      .Property<bool>({.name = "needsDisplay", .readOnly = true})
+      .Property<Word>({.name = "sublayers", .hold = Hold::Retain})
+      .Property<Word>({.name = "view", .readOnly = true})
+      .Method<&SetLayerContents>("setContents:");
+  ClassBuilder<darwin::Object>(rt, "NSTrackingArea", "NSObject")
+      .Property<CGRect>({.name = "rect", .readOnly = true})
+      .Property<Word>({.name = "options", .readOnly = true})
+      .Property<Word>({.name = "owner", .readOnly = true})
+      .Property<Word>({.name = "userInfo", .hold = Hold::Retain, .readOnly = true})
+      .Method<&InitTrackingArea>("initWithRect:options:owner:userInfo:");
   ClassBuilder<ViewObject>(rt, "NSView", "NSResponder")
-      .Property<CGRect>({.name = "frame"})
       .Property<bool>({.name = "hidden", .getter = "isHidden"})
       .Property<Word>({.name = "superview", .readOnly = true})
       .Property<Word>({.name = "window", .readOnly = true})
       .Property<bool>({.name = "wantsLayer", .readOnly = true})
       .Property<Word>({.name = "layer", .hold = Hold::Retain})
       .Property<Word>({.name = "autoresizingMask"})
+      .Property<std::int64_t>({.name = "layerContentsRedrawPolicy"})
+      .Property<bool>({.name = "needsDisplay", .readOnly = true})
+      .Property<bool>({.name = "inLiveResize", .readOnly = true})
+      .Property<Word>({.name = "registeredDraggedTypes", .hold = Hold::Retain, .readOnly = true})
+      .Property<CGRect>({.name = "frame", .readOnly = true})
       .Method<&InitWithFrame>("initWithFrame:")
+      .Method<&SetFrame>("setFrame:")
+      .Method<&SetFrameSize>("setFrameSize:")
+      .Method<&SetFrameOrigin>("setFrameOrigin:")
       .Method<&Bounds>("bounds")
+      .Method<&NotFlipped>("isFlipped")
+      .Method<&No>("wantsUpdateLayer")
+      .Method<&No>("acceptsFirstResponder")
+      .Method<&Yes>("becomeFirstResponder")
+      .Method<&Yes>("resignFirstResponder")
+      .Method<&Nothing>("viewDidChangeBackingProperties")
       .Method<&AddSubview>("addSubview:")
       .Method<&AddSubviewPositioned>("addSubview:positioned:relativeTo:")
       .Method<&RemoveFromSuperview>("removeFromSuperview")
       .Method<&Subviews>("subviews")
-      .Method<&SetWantsLayer>("setWantsLayer:");
+      .Method<&SetWantsLayer>("setWantsLayer:")
+      .Method<&HitTest>("hitTest:")
+      .Method<&ConvertPointFrom>("convertPoint:fromView:")
+      .Method<&ConvertPointTo>("convertPoint:toView:")
+      .Method<&ConvertRectTo>("convertRect:toView:")
+      .Method<&ConvertRectFrom>("convertRect:fromView:")
+      .Method<&AddTrackingArea>("addTrackingArea:")
+      .Method<&RemoveTrackingArea>("removeTrackingArea:")
+      .Method<&TrackingAreas>("trackingAreas")
+      .Method<&SetNeedsDisplay>("setNeedsDisplay:")
+      .Method<&RegisterDraggedTypes>("registerForDraggedTypes:");
   ClassBuilder<ViewObject>(rt, "NSControl", "NSView")
       .Property<bool>({.name = "enabled", .initial = true, .getter = "isEnabled"});
   ClassBuilder<ViewObject>(rt, "NSButton", "NSControl");

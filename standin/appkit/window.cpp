@@ -8,8 +8,10 @@
 
 #include "standin/appkit/appkit.h"
 #include "standin/appkit/application.h"
+#include "standin/appkit/images.h"
 #include "standin/appkit/install.h"
 #include "standin/appkit/notification.h"
+#include "standin/appkit/view.h"
 #include "standin/darwin/autorelease_pool.h"
 #include "standin/darwin/block.h"
 #include "standin/darwin/class_builder.h"
@@ -124,7 +126,7 @@ void ApplyFrame(WindowObject& w, CGRect frame, bool fromX) {
   }
   if (Id content = w.Get<Word>("contentView")) {
     CGRect inner = ContentForFrame(frame, w.styleMask);
-    darwin::ObjectAt(content).SetValue("frame", CGRect{{0, 0}, inner.size});
+    Send<void>(content, "setFrame:", CGRect{{0, 0}, inner.size});
   }
   if (!fromX) OnX(w, [&](X11Display& d) { d.MoveResize(w.x, ToX(frame)); });
   if (old.size != frame.size) Tell(w, "windowDidResize:", "NSWindowDidResizeNotification");
@@ -222,15 +224,34 @@ void SetBackgroundColor(WindowObject& w, Id color) {
 }
 
 void SetContentView(WindowObject& w, Id view) {
-  if (Id old = w.Get<Word>("contentView")) darwin::ObjectAt(old).SetValue("window", Word{0});
+  if (Id old = w.Get<Word>("contentView")) SetViewWindow(old, 0);
   w.SetValue("contentView", view);
   if (view == 0) return;
-  darwin::ObjectAt(view).SetValue("window", w.AsId());
+  SetViewWindow(view, w.AsId());
   CGRect inner = ContentForFrame(w.frame, w.styleMask);
-  darwin::ObjectAt(view).SetValue("frame", CGRect{{0, 0}, inner.size});
+  Send<void>(view, "setFrame:", CGRect{{0, 0}, inner.size});
 }
 
+// As AppKit: the old responder may refuse to resign and the new one to
+// become; a refusal leaves the window's first responder as it was.
 bool MakeFirstResponder(WindowObject& w, Id responder) {
+  Id old = w.Get<Word>("firstResponder");
+  if (old == responder) return true;
+  if (old != 0 && darwin::Responds(old, "resignFirstResponder") &&
+      !Send<bool>(old, "resignFirstResponder")) {
+    return false;
+  }
+  w.SetValue("firstResponder", Word{0});
+  if (responder != 0) {
+    if (darwin::Responds(responder, "acceptsFirstResponder") &&
+        !Send<bool>(responder, "acceptsFirstResponder")) {
+      return false;
+    }
+    if (darwin::Responds(responder, "becomeFirstResponder") &&
+        !Send<bool>(responder, "becomeFirstResponder")) {
+      return false;
+    }
+  }
   w.SetValue("firstResponder", responder);
   return true;
 }
@@ -384,6 +405,9 @@ WindowObject* ByX(XWindow x) {
 }  // namespace
 
 WindowObject::~WindowObject() {
+  for (Id held : {mouseView, hoverView, dragEvent}) {
+    if (held != 0) Send<void>(held, "release");
+  }
   OnX(*this, [&](X11Display& d) { d.Destroy(x); });
   for (Id b : buttons) Send<void>(b, "release");
   Send<void>(titlebar, "release");
@@ -410,6 +434,10 @@ void XWindowConfigured(XWindow window, XRect rect) {
 
 void XWindowCloseRequested(XWindow window) {
   if (WindowObject* w = ByX(window)) PerformClose(*w, 0);
+}
+
+void XWindowExposed(XWindow window) {
+  if (WindowObject* w = ByX(window)) RepaintWindow(w->AsId());
 }
 
 void XWindowFocusChanged(XWindow window, bool focused) {

@@ -44,6 +44,10 @@ class WindowObject : public darwin::Object {
   Id titlebar = 0;            // the buttons' container's container (owned)
   XWindow x = 0;              // 0 when offscreen
   bool closed = false;
+  Id mouseView = 0;  // the view that took the last mouse-down (retained)
+  Id hoverView = 0;  // the view the pointer is over (retained)
+  // The last event handed to performWindowDragWithEvent: (retained).
+  Id dragEvent = 0;
 };
 
 // The windows made so far and not yet deallocated, in creation order.

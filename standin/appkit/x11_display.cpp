@@ -2,14 +2,18 @@
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/keysym.h>
 #include <poll.h>
 
 #include <cstdlib>
+#include <map>
 #include <thread>
 
 #include "standin/appkit/appkit.h"
 #include "standin/appkit/application.h"
 #include "standin/appkit/event.h"
+#include "standin/appkit/x11_input.h"
+#include "base/utf8.h"
 #include "standin/darwin/message.h"
 
 namespace standin::appkit {
@@ -38,6 +42,47 @@ void Deliver(std::function<void()> action) {
   Id event = NewSystemEvent(std::move(action));
   Application().Post(event, false);
   darwin::Send<void>(event, "release");
+}
+
+// What a key types on a Mac under the given X state: the keysym's character,
+// or the character AppKit gives the key when it types none (the function-key
+// area U+F700 for arrows and the like, DEL for Backspace, CR for Return).
+std::string KeyText(XKeyEvent key, unsigned state) {
+  key.state = state;
+  char buffer[16];
+  KeySym sym = 0;
+  int n = XLookupString(&key, buffer, sizeof buffer, &sym, nullptr);
+  char32_t rune = 0;
+  switch (sym) {
+    case XK_BackSpace: rune = 0x7F; break;
+    case XK_Return: case XK_KP_Enter: rune = 0x0D; break;
+    case XK_Tab: rune = 0x09; break;
+    case XK_Escape: rune = 0x1B; break;
+    case XK_Up: rune = 0xF700; break;
+    case XK_Down: rune = 0xF701; break;
+    case XK_Left: rune = 0xF702; break;
+    case XK_Right: rune = 0xF703; break;
+    case XK_Delete: rune = 0xF728; break;
+    case XK_Home: rune = 0xF729; break;
+    case XK_End: rune = 0xF72B; break;
+    case XK_Page_Up: rune = 0xF72C; break;
+    case XK_Page_Down: rune = 0xF72D; break;
+    default:
+      if (sym >= XK_F1 && sym <= XK_F12) {
+        rune = char32_t(0xF704 + (sym - XK_F1));
+      } else if ((state & ControlMask) != 0 && n == 1 && static_cast<unsigned char>(buffer[0]) < 32) {
+        rune = char32_t(buffer[0]);
+      } else if ((sym >= 0x20 && sym <= 0x7E) || (sym >= 0xA0 && sym <= 0xFF)) {
+        rune = char32_t(sym);
+      } else if ((sym & 0xFF000000) == 0x01000000) {
+        rune = char32_t(sym & 0xFFFFFF);
+      }
+  }
+  return rune == 0 ? std::string() : base::EncodeRune(rune);
+}
+
+void ReportInput(XInput in) {
+  Deliver([in = std::move(in)] { XInputArrived(in); });
 }
 
 }  // namespace
@@ -69,7 +114,9 @@ XWindow X11Display::Create(XRect rect, std::uint32_t colour, const std::string& 
   Display* d = *r;
   XSetWindowAttributes attributes{};
   attributes.background_pixel = colour;
-  attributes.event_mask = StructureNotifyMask | FocusChangeMask;
+  attributes.event_mask = StructureNotifyMask | FocusChangeMask | ExposureMask | ButtonPressMask |
+                          ButtonReleaseMask | PointerMotionMask | EnterWindowMask |
+                          LeaveWindowMask | KeyPressMask | KeyReleaseMask;
   XWindow w = XCreateWindow(d, DefaultRootWindow(d), rect.x, rect.y,
                             static_cast<unsigned>(std::max(rect.width, 1)),
                             static_cast<unsigned>(std::max(rect.height, 1)), 0, CopyFromParent,
@@ -133,6 +180,45 @@ void X11Display::Focus(XWindow window) {
   XSetInputFocus(d, window, RevertToParent, CurrentTime);
 }
 
+void X11Display::PutImage(XWindow window, int x, int y, const std::uint8_t* pixels, int width,
+                          int height, int stride) {
+  if (width <= 0 || height <= 0) return;
+  Requesting r(display_);
+  Display* d = *r;
+  int screen = DefaultScreen(d);
+  XImage* image = XCreateImage(d, DefaultVisual(d, screen), unsigned(DefaultDepth(d, screen)),
+                               ZPixmap, 0,
+                               const_cast<char*>(reinterpret_cast<const char*>(pixels)),
+                               unsigned(width), unsigned(height), 32, stride);
+  if (image == nullptr) return;
+  image->byte_order = LSBFirst;
+  XPutImage(d, window, DefaultGC(d, screen), image, 0, 0, x, y, unsigned(width), unsigned(height));
+  image->data = nullptr;  // the caller's
+  XDestroyImage(image);
+}
+
+void X11Display::SetCursorShape(XWindow window, int shape) {
+  Requesting r(display_);
+  Display* d = *r;
+  static std::map<int, Cursor>* made = new std::map<int, Cursor>();
+  auto it = made->find(shape);
+  if (it == made->end()) {
+    Cursor c;
+    if (shape < 0) {
+      // An empty 1 x 1 bitmap as both shape and mask shows nothing.
+      char bits = 0;
+      Pixmap blank = XCreateBitmapFromData(d, window, &bits, 1, 1);
+      XColor black{};
+      c = XCreatePixmapCursor(d, blank, blank, &black, &black, 0, 0);
+      XFreePixmap(d, blank);
+    } else {
+      c = XCreateFontCursor(d, unsigned(shape));
+    }
+    it = made->emplace(shape, c).first;
+  }
+  XDefineCursor(d, window, it->second);
+}
+
 void X11Display::Sync() {
   Requesting r(display_);
   XSync(*r, False);
@@ -171,6 +257,60 @@ void X11Display::readEvents() {
           if (static_cast<unsigned long>(e.xclient.data.l[0]) == deleteAtom_) {
             XWindow w = e.xclient.window;
             Deliver([w] { XWindowCloseRequested(w); });
+          }
+          break;
+        case ButtonPress:
+        case ButtonRelease: {
+          XInput in;
+          in.kind = e.type == ButtonPress ? XInput::ButtonPressed : XInput::ButtonReleased;
+          in.window = e.xbutton.window;
+          in.x = e.xbutton.x;
+          in.y = e.xbutton.y;
+          in.state = e.xbutton.state;
+          in.detail = e.xbutton.button;
+          ReportInput(std::move(in));
+          break;
+        }
+        case MotionNotify: {
+          XInput in;
+          in.window = e.xmotion.window;
+          in.x = e.xmotion.x;
+          in.y = e.xmotion.y;
+          in.state = e.xmotion.state;
+          ReportInput(std::move(in));
+          break;
+        }
+        case EnterNotify:
+        case LeaveNotify: {
+          XInput in;
+          in.kind = e.type == EnterNotify ? XInput::Entered : XInput::Left;
+          in.window = e.xcrossing.window;
+          in.x = e.xcrossing.x;
+          in.y = e.xcrossing.y;
+          in.state = e.xcrossing.state;
+          ReportInput(std::move(in));
+          break;
+        }
+        case KeyPress:
+        case KeyRelease: {
+          XInput in;
+          in.kind = e.type == KeyPress ? XInput::KeyPressed : XInput::KeyReleased;
+          in.window = e.xkey.window;
+          in.state = e.xkey.state;
+          in.detail = e.xkey.keycode;
+          // X's Control is the Mac's Command, which types the plain
+          // character; Super is the Mac's Control.
+          unsigned typing = e.xkey.state & ~unsigned(ControlMask | Mod4Mask);
+          if ((e.xkey.state & Mod4Mask) != 0) typing |= ControlMask;
+          in.text = KeyText(e.xkey, typing);
+          in.bare = KeyText(e.xkey, e.xkey.state & unsigned(ShiftMask | LockMask));
+          ReportInput(std::move(in));
+          break;
+        }
+        case Expose:
+          if (e.xexpose.count == 0) {
+            XWindow w = e.xexpose.window;
+            Deliver([w] { XWindowExposed(w); });
           }
           break;
         case FocusIn:

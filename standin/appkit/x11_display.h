@@ -43,6 +43,12 @@ class X11Display {
   void SetTitle(XWindow window, const std::string& title);
   void SetBackground(XWindow window, std::uint32_t colour);
   void Focus(XWindow window);
+  // Draws rows of blue, green, red, x bytes (alpha ignored) at (x, y) of the
+  // window, stride bytes apart.
+  void PutImage(XWindow window, int x, int y, const std::uint8_t* pixels, int width, int height,
+                int stride);
+  // Shows a cursor of X's cursor font over the window (shape < 0: none).
+  void SetCursorShape(XWindow window, int shape);
   // Waits until the server has handled every request so far.
   void Sync();
 
@@ -62,5 +68,6 @@ class X11Display {
 void XWindowConfigured(XWindow window, XRect rect);
 void XWindowCloseRequested(XWindow window);
 void XWindowFocusChanged(XWindow window, bool focused);
+void XWindowExposed(XWindow window);
 
 }  // namespace standin::appkit

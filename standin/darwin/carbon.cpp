@@ -1,6 +1,7 @@
 #include "standin/darwin/carbon.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <memory>
 #include <mutex>
@@ -11,6 +12,8 @@ namespace standin::darwin {
 namespace {
 
 constexpr OSStatus kParamErr = -50;
+
+std::atomic<std::uint8_t> gKeyboardType{kKeyboardTypeANSI};
 
 struct Handler {
   EventHandlerProcPtr proc = nullptr;
@@ -81,6 +84,8 @@ void ResetHotKeys() {
   c.hotKeys.clear();
 }
 
+void SetKeyboardType(std::uint8_t type) { gKeyboardType.store(type); }
+
 namespace abi {
 
 void* GetApplicationEventTarget() { return &GetCarbon().applicationTarget; }
@@ -138,6 +143,16 @@ OSStatus GetEventParameter(void* event, std::uint32_t name, std::uint32_t desire
   if (actualSize != nullptr) *actualSize = sizeof(EventHotKeyID);
   return 0;
 }
+
+// The stand-in knows three keyboard types: 41 is an ISO keyboard, 42 a JIS
+// one, and every other type an ANSI keyboard.
+std::uint32_t KBGetLayoutType(std::int16_t keyboardType) {
+  if (keyboardType == kKeyboardTypeISO) return kKeyboardLayoutISO;
+  if (keyboardType == kKeyboardTypeJIS) return kKeyboardLayoutJIS;
+  return kKeyboardLayoutANSI;
+}
+
+std::uint8_t LMGetKbdType() { return gKeyboardType.load(); }
 
 }  // namespace abi
 }  // namespace standin::darwin

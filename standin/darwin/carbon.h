@@ -44,6 +44,18 @@ struct RegisteredHotKey {
   EventHotKeyID id;
 };
 
+// Keyboard types and the layout types KBGetLayoutType answers for them
+// (four-character codes).
+inline constexpr std::uint8_t kKeyboardTypeANSI = 40;
+inline constexpr std::uint8_t kKeyboardTypeISO = 41;
+inline constexpr std::uint8_t kKeyboardTypeJIS = 42;
+inline constexpr std::uint32_t kKeyboardLayoutANSI = 0x414E5349;  // 'ANSI'
+inline constexpr std::uint32_t kKeyboardLayoutISO = 0x49534F20;   // 'ISO '
+inline constexpr std::uint32_t kKeyboardLayoutJIS = 0x4A495320;   // 'JIS '
+
+// The keyboard LMGetKbdType reports (ANSI until set).
+void SetKeyboardType(std::uint8_t type);
+
 std::vector<RegisteredHotKey> RegisteredHotKeys();
 // False when no hot key has this key code and these modifiers.
 bool PressHotKey(std::uint32_t keyCode, std::uint32_t modifiers);
@@ -57,6 +69,8 @@ OSStatus InstallEventHandler(void* target, EventHandlerProcPtr handler, Word num
 OSStatus RegisterEventHotKey(std::uint32_t keyCode, std::uint32_t modifiers, EventHotKeyID id,
                              void* target, std::uint32_t options, void** outRef);
 OSStatus UnregisterEventHotKey(void* hotKey);
+std::uint32_t KBGetLayoutType(std::int16_t keyboardType);
+std::uint8_t LMGetKbdType();
 OSStatus GetEventParameter(void* event, std::uint32_t name, std::uint32_t desiredType,
                            std::uint32_t* actualType, Word bufferSize, Word* actualSize,
                            void* outData);

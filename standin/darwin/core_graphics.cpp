@@ -73,7 +73,9 @@ void SetPointerLocation(CGPoint location) {
 }
 
 void DefineCoreGraphicsTypes(Runtime& rt) {
-  ClassBuilder<Object>(rt, "CGEvent", "NSObject").Property<CGPoint>({.name = "location"});
+  ClassBuilder<Object>(rt, "CGEvent", "NSObject")
+      .Property<CGPoint>({.name = "location"})
+      .Property<std::int64_t>({.name = "keyboardType"});
 }
 
 namespace abi {
@@ -98,6 +100,13 @@ Id CGEventCreate(Id) {
 CGPoint CGEventGetLocation(Id event) {
   if (event == 0) base::Fatal("standin: CGEventGetLocation(NULL)");
   return ObjectAt(event).Get<CGPoint>("location");
+}
+
+// Only the keyboard-type field (10) is kept; every other field reads 0.
+std::int64_t CGEventGetIntegerValueField(Id event, std::uint32_t field) {
+  if (event == 0) base::Fatal("standin: CGEventGetIntegerValueField(NULL)");
+  return field == kCGKeyboardEventKeyboardType ? ObjectAt(event).Get<std::int64_t>("keyboardType")
+                                               : 0;
 }
 
 std::int32_t CGDisplayIsBuiltin(std::uint32_t display) {

@@ -39,10 +39,14 @@ Id NewCGEvent(CGPoint location);
 // The pointer location CGEventCreate gives its events.
 void SetPointerLocation(CGPoint location);
 
+// The CGEvent field that holds the keyboard type of a key event.
+inline constexpr std::uint32_t kCGKeyboardEventKeyboardType = 10;
+
 namespace abi {
 double CGEventSourceSecondsSinceLastEventType(std::int32_t stateId, std::uint32_t eventType);
 Id CGEventCreate(Id source);
 CGPoint CGEventGetLocation(Id event);
+std::int64_t CGEventGetIntegerValueField(Id event, std::uint32_t field);
 std::int32_t CGDisplayIsBuiltin(std::uint32_t display);
 double CGDisplayRotation(std::uint32_t display);
 }  // namespace abi

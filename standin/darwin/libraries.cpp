@@ -76,6 +76,9 @@ Table::Table() {
   function(objc, "sel_registerName", &abi::sel_registerName);
   function(objc, "sel_getName", &abi::sel_getName);
   function(objc, "class_getSuperclass", &abi::class_getSuperclass);
+  function(objc, "object_getClass", &abi::object_getClass);
+  function(objc, "class_copyMethodList", &abi::class_copyMethodList);
+  function(objc, "method_getName", &abi::method_getName);
   function(objc, "objc_allocateClassPair", &abi::objc_allocateClassPair);
   function(objc, "objc_registerClassPair", &abi::objc_registerClassPair);
   function(objc, "class_addMethod", &abi::class_addMethod);
@@ -96,6 +99,8 @@ Table::Table() {
 
   Library& foundation = add("/System/Library/Frameworks/Foundation.framework/Foundation");
   constant(foundation, "NSLocalizedDescriptionKey", "NSLocalizedDescription");
+  constant(foundation, "NSRunLoopCommonModes", "kCFRunLoopCommonModes");
+  constant(foundation, "NSDefaultRunLoopMode", "kCFRunLoopDefaultMode");
 
   Library& cf = add("/System/Library/Frameworks/CoreFoundation.framework/CoreFoundation");
   function(cf, "CFRunLoopGetMain", &abi::CFRunLoopGetMain);
@@ -121,6 +126,7 @@ Table::Table() {
            &abi::CGEventSourceSecondsSinceLastEventType);
   function(cg, "CGEventCreate", &abi::CGEventCreate);
   function(cg, "CGEventGetLocation", &abi::CGEventGetLocation);
+  function(cg, "CGEventGetIntegerValueField", &abi::CGEventGetIntegerValueField);
   function(cg, "CGDisplayIsBuiltin", &abi::CGDisplayIsBuiltin);
   function(cg, "CGDisplayRotation", &abi::CGDisplayRotation);
 
@@ -137,6 +143,8 @@ Table::Table() {
   function(carbon, "RegisterEventHotKey", &abi::RegisterEventHotKey);
   function(carbon, "UnregisterEventHotKey", &abi::UnregisterEventHotKey);
   function(carbon, "GetEventParameter", &abi::GetEventParameter);
+  function(carbon, "KBGetLayoutType", &abi::KBGetLayoutType);
+  function(carbon, "LMGetKbdType", &abi::LMGetKbdType);
 
   Library& services = add("/System/Library/Frameworks/CoreServices.framework/CoreServices");
   function(services, "LSSetDefaultHandlerForURLScheme", &abi::LSSetDefaultHandlerForURLScheme);

@@ -3,6 +3,8 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <cstdlib>
+
 #include "base/error.h"
 #include "standin/darwin/autorelease_pool.h"
 #include "standin/darwin/runtime.h"
@@ -26,6 +28,26 @@ Id class_getSuperclass(Id cls) {
   if (cls == 0) return 0;
   const ClassRec* super = reinterpret_cast<const ClassRec*>(cls)->superclass;
   return super == nullptr ? 0 : super->AsId();
+}
+
+Id object_getClass(Id obj) { return obj == 0 ? 0 : ClassOf(obj).AsId(); }
+
+void* class_copyMethodList(Id cls, std::uint32_t* count) {
+  std::vector<Sel> names;
+  if (cls != 0) names = GetRuntime().OwnMethods(*reinterpret_cast<const ClassRec*>(cls));
+  if (count != nullptr) *count = static_cast<std::uint32_t>(names.size());
+  if (names.empty()) return nullptr;
+  // Each entry points at its own copy of the selector, kept with the list.
+  auto* list = static_cast<void**>(std::malloc(names.size() * 2 * sizeof(void*)));
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    list[names.size() + i] = const_cast<char*>(names[i]);
+    list[i] = &list[names.size() + i];
+  }
+  return list;
+}
+
+Sel method_getName(void* method) {
+  return method == nullptr ? nullptr : *static_cast<const char* const*>(method);
 }
 
 Id objc_allocateClassPair(Id superclass, const char* name, Word extraBytes) {

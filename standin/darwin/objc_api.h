@@ -29,6 +29,12 @@ Id objc_getClass(const char* name);
 Sel sel_registerName(const char* name);
 const char* sel_getName(Sel sel);
 Id class_getSuperclass(Id cls);
+// The class of an object (the metaclass of a class).
+Id object_getClass(Id obj);
+// A malloc'd list of the class's own methods (free it), its length in *count.
+// A method here is the address of its interned selector.
+void* class_copyMethodList(Id cls, std::uint32_t* count);
+Sel method_getName(void* method);
 // Null when a class of that name exists; extra instance bytes are not
 // provided (the program's classes have no instance variables).
 Id objc_allocateClassPair(Id superclass, const char* name, Word extraBytes);

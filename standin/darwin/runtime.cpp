@@ -70,6 +70,13 @@ void* Runtime::FindMethod(const ClassRec& cls, Sel sel) const {
   return nullptr;
 }
 
+std::vector<Sel> Runtime::OwnMethods(const ClassRec& cls) const {
+  std::shared_lock lock(mu_);
+  std::vector<Sel> names;
+  for (const auto& [name, method] : cls.methods) names.push_back(name);
+  return names;
+}
+
 std::string Runtime::MethodTypes(const ClassRec& cls, Sel sel) const {
   std::shared_lock lock(mu_);
   auto it = cls.methods.find(sel);

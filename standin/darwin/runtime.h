@@ -121,6 +121,8 @@ class Runtime {
   // class method pass the metaclass): the first along the superclass chain,
   // or null.
   void* FindMethod(const ClassRec& cls, Sel sel) const;
+  // The selectors of cls's own methods (not inherited ones), in no order.
+  std::vector<Sel> OwnMethods(const ClassRec& cls) const;
   // The type encoding given for cls's own method sel; empty when none.
   std::string MethodTypes(const ClassRec& cls, Sel sel) const;
 

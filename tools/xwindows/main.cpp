@@ -12,6 +12,7 @@
 #include "base/context.h"
 #include "base/process.h"
 #include "orvo/internal/darwin/backend/backend.h"
+#include "orvo/internal/platform/testbackend/quiet_app_handler.h"
 #include "orvo/internal/platform/testbackend/quiet_window_handler.h"
 #include "orvo/loop.h"
 #include "standin/appkit/appkit.h"
@@ -21,7 +22,7 @@ namespace {
 using orvo::platform::Color;
 using orvo::platform::Rect;
 
-class DemoHandler final : public orvo::platform::AppHandler {
+class DemoHandler final : public orvo::platform::testbackend::QuietAppHandler {
  public:
   DemoHandler(orvo::platform::Backend& backend, std::string movedShot, std::string closedShot)
       : backend_(backend),
@@ -31,22 +32,6 @@ class DemoHandler final : public orvo::platform::AppHandler {
 
   void Ready() override { loop_.post([this] { run(); }); }
   void Dispatch() override { loop_.drain(); }
-  bool QuitRequested() override { return true; }
-  void Terminating() override {}
-  void Activated(bool) override {}
-  void DidBecomeActive() override {}
-  void DidResignActive() override {}
-  void OpenFiles(const std::vector<std::string>&) override {}
-  void OpenURLs(const std::vector<std::string>&) override {}
-  void MenuItemClicked(int) override {}
-  void HotkeyPressed(int) override {}
-  void NotificationClicked(const std::string&) override {}
-  void DisplaysChanged() override {}
-  void LocaleChanged() override {}
-  void ThemeChanged() override {}
-  void NetworkChanged(orvo::platform::NetworkStatus) override {}
-  void PowerEvent(const std::string&) override {}
-  void MediaCommand(orvo::platform::MediaCommand, base::Duration) override {}
 
   int status = 0;
 

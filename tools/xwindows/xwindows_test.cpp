@@ -4,12 +4,15 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <map>
+#include <sstream>
 #include <thread>
 
 #include "base/context.h"
 #include "base/files.h"
 #include "base/process.h"
 #include "base/queue.h"
+#include "tools/xwindows/surface_demo_view.h"
 #include "tools/xwindows/xwd_image.h"
 
 namespace kuvo::xwindows {
@@ -128,6 +131,113 @@ TEST(XwindowsDemo, ScreenshotsShowTheWindowsWhereTheContractPutThem) {
   ASSERT_TRUE(closedShot) << closedShot.error().Message();
   expectFrame(*closedShot, 700, 400, 300, 200, kRed);
   EXPECT_EQ(closedShot->Pixel(525, 575), kBlack);
+}
+
+// One written-down surface event: its fields by name.
+using Fields = std::map<std::string, std::string>;
+
+std::vector<Fields> readEvents(const std::string& text) {
+  std::vector<Fields> events;
+  std::istringstream lines(text);
+  for (std::string line; std::getline(lines, line);) {
+    Fields f;
+    std::istringstream words(line);
+    for (std::string word; words >> word;) {
+      auto eq = word.find('=');
+      if (eq != std::string::npos) f[word.substr(0, eq)] = word.substr(eq + 1);
+    }
+    if (!f.empty()) events.push_back(std::move(f));
+  }
+  return events;
+}
+
+// The first event of a kind at or after `from`, or null.
+const Fields* findKind(const std::vector<Fields>& events, int kind, std::size_t& from) {
+  for (; from < events.size(); ++from) {
+    if (events[from].at("kind") == std::to_string(kind)) return &events[from++];
+  }
+  return nullptr;
+}
+
+TEST(SurfaceDemo, TheScreenShowsTheWindowsCaptureAndXInputArrivesAsSurfaceEvents) {
+  if (!base::LookPath("Xvfb") || !base::LookPath("xwd") || !base::LookPath("xdotool")) {
+    GTEST_SKIP() << "Xvfb, xwd or xdotool is absent";
+  }
+  std::unique_ptr<Xvfb> xvfb = Xvfb::Start();
+  ASSERT_NE(xvfb, nullptr) << "Xvfb did not start";
+  std::string dir = ::testing::TempDir();
+  std::string shot = dir + "/surface_shot.xwd", capture = dir + "/surface_capture.rgba",
+              events = dir + "/surface_events.txt";
+  base::Command demo{.Path = SURFACE_DEMO,
+                     .Args = {shot, capture, events},
+                     .Env = base::Environment::InheritWith({"DISPLAY=" + xvfb->Display()}),
+                     .Stderr = base::Output::Inherit()};
+  // Input that never arrives would keep the demo waiting; the limit ends it.
+  auto [limited, cancel] = base::WithTimeout(base::Background(), std::chrono::seconds(60));
+  auto ran = base::Run(limited, std::move(demo));
+  cancel();
+  ASSERT_TRUE(ran);
+  ASSERT_FALSE(ran->Err()) << ran->Err().Message();
+
+  // The content on the screen is the window's own capture, pixel for pixel,
+  // and it holds the toolkit's view (the button's blue).
+  auto screen = ReadXwd(*base::ReadFile(shot));
+  ASSERT_TRUE(screen) << screen.error().Message();
+  std::string picture = *base::ReadFile(capture);
+  std::size_t newline = picture.find('\n');
+  ASSERT_NE(newline, std::string::npos);
+  int width = 0, height = 0;
+  std::istringstream(picture.substr(0, newline)) >> width >> height;
+  ASSERT_EQ(width, kDemoWidth);
+  ASSERT_EQ(height, kDemoHeight - kTitleBar);
+  const auto* rgba = reinterpret_cast<const std::uint8_t*>(picture.data() + newline + 1);
+  ASSERT_EQ(picture.size() - newline - 1, std::size_t(width) * std::size_t(height) * 4);
+  int differing = 0, button = 0;
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      const std::uint8_t* p = rgba + (std::size_t(y) * std::size_t(width) + std::size_t(x)) * 4;
+      std::uint32_t want = std::uint32_t(p[0]) << 16 | std::uint32_t(p[1]) << 8 | p[2];
+      differing += screen->Pixel(kDemoX + x, kDemoY + kTitleBar + y) != want;
+      button += p[0] == 42 && p[1] == 104 && p[2] == 230;
+    }
+  }
+  EXPECT_EQ(differing, 0);
+  EXPECT_GT(button, 1000);
+
+  // The click, the wheel notch and the keys, as the window host saw them.
+  std::vector<Fields> seen = readEvents(*base::ReadFile(events));
+  std::size_t at = 0;
+  const Fields* press = findKind(seen, 3, at);
+  ASSERT_NE(press, nullptr);
+  EXPECT_EQ(press->at("x"), std::to_string(kClickX));
+  EXPECT_EQ(press->at("y"), std::to_string(kClickY));
+  EXPECT_EQ(press->at("button"), "0");
+  EXPECT_EQ(press->at("clicks"), "1");
+  const Fields* up = findKind(seen, 4, at);
+  ASSERT_NE(up, nullptr);
+  EXPECT_EQ(up->at("button"), "0");
+  const Fields* wheel = findKind(seen, 6, at);
+  ASSERT_NE(wheel, nullptr);
+  EXPECT_EQ(wheel->at("dy"), "40");  // one line down
+  EXPECT_EQ(wheel->at("precise"), "0");
+  const Fields* a = findKind(seen, 8, at);
+  ASSERT_NE(a, nullptr);
+  EXPECT_EQ(a->at("key"), "50");
+  EXPECT_EQ(a->at("physical"), "50");
+  EXPECT_EQ(a->at("code"), "4");
+  EXPECT_EQ(a->at("mods"), "0");
+  // X's Control is the Mac's Command: a modifier change, the left Command
+  // key (HID 227), then C with Command held.
+  const Fields* mods = findKind(seen, 10, at);
+  ASSERT_NE(mods, nullptr);
+  EXPECT_EQ(mods->at("mods"), "8");
+  const Fields* command = findKind(seen, 11, at);
+  ASSERT_NE(command, nullptr);
+  EXPECT_EQ(command->at("code"), "227");
+  const Fields* c = findKind(seen, 8, at);
+  ASSERT_NE(c, nullptr);
+  EXPECT_EQ(c->at("key"), "52");
+  EXPECT_EQ(c->at("mods"), "8");
 }
 
 }  // namespace

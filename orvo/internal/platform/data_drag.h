@@ -51,9 +51,11 @@ struct DragRequest {
   // The start point in surface points.
   double X = 0;
   double Y = 0;
-  // A PNG picture dragged under the pointer; empty for the system's default.
+  // The picture dragged under the pointer: Width x Height pixels, blue,
+  // green, red, alpha with premultiplied colour, rows of 4 * Width bytes;
+  // empty for the system's default.
   Bytes Preview;
-  // The preview's size in points and the pointer's position inside it.
+  // The preview's size in pixels and the pointer's position inside it.
   int Width = 0;
   int Height = 0;
   int HotX = 0;

@@ -384,9 +384,9 @@ class State {
   void learnRelay(const base::Context& ctx, const std::shared_ptr<API>& api);
   // Waits d on the clock; false when ctx ended first.
   bool sleep(const base::Context& ctx, base::Duration d);
-  // Hooks filled by the areas that own them: the initial lists (pending
+  // The initial lists, one after the other on the loop's task: pending
   // cards, tasks, history, seats, seat status, team, skills, task folders,
-  // to-dos), the stream's handlers, relay learning and automatic pairing.
+  // to-dos. A failed read never stops the sequence.
   void loadInitial(const base::Context& ctx);
   void applyPending(const std::vector<zibapi::PendingItem>& items);
   // Marks a new opening of the event stream: its epoch grows, the pushed

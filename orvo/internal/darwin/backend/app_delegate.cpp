@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "orvo/internal/darwin/backend/backend.h"
+#include "orvo/internal/darwin/backend/surface.h"
 #include "orvo/internal/darwin/backend/print_jobs.h"
 #include "orvo/internal/darwin/backend/window.h"
 #include "orvo/internal/darwin/objc.h"
@@ -164,6 +165,7 @@ void registerClasses() {
   static bool registered = [] {
     registerAppDelegate();
     registerWindowClasses();
+    registerSurfaceClass();
     return true;
   }();
   (void)registered;

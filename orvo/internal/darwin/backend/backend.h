@@ -31,6 +31,7 @@
 namespace orvo::darwin::backend {
 
 class window;
+class surface;
 
 // The wake event's subtype, posted by Wake and passed over by Step.
 inline constexpr std::int16_t kWakeSubtype = 28007;
@@ -111,6 +112,12 @@ class Backend final : public platform::Backend {
   std::map<Id, std::shared_ptr<window>> byDelegate;
   std::map<Id, std::shared_ptr<window>> byWebView;
   std::map<Id, std::shared_ptr<window>> byNSWindow;
+  // Surface views to their surfaces (owned by their windows).
+  std::map<Id, surface*> bySurface;
+  // Installs, once, the monitor that catches key releases AppKit withholds
+  // from views while Command is held.
+  void watchCommandKeyUps();
+  Id commandKeyUpMonitor = 0;  // retained
   std::map<std::int64_t, std::vector<Id>> menuItems;
   bool quitAfterModal = false;
   bool orderingChildren = false;

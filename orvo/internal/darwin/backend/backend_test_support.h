@@ -11,6 +11,7 @@
 
 #include "orvo/internal/darwin/backend/backend.h"
 #include "orvo/internal/darwin/backend/window.h"
+#include "orvo/internal/platform/surface_event.h"
 #include "orvo/internal/platform/window_handler.h"
 #include "orvo/loop.h"
 
@@ -64,7 +65,11 @@ class RecordingWindowHandler final : public platform::WindowHandler {
   }
   void Closed() override { events.push_back("Closed"); }
   void ClosedByPage() override {}
-  bool SurfaceEvent(const platform::SurfaceEvent&) override { return false; }
+  // Records the event; answers with `answer` when set, else false.
+  bool SurfaceEvent(const platform::SurfaceEvent& e) override {
+    surfaceEvents.push_back(e);
+    return answer ? answer(e) : false;
+  }
   void MenuItemClicked(int) override {}
   bool WillNavigate(const platform::Navigation&) override { return true; }
   void NavigationStarted(const std::string&) override {}
@@ -95,6 +100,8 @@ class RecordingWindowHandler final : public platform::WindowHandler {
   int count(const std::string& name) const;
   std::vector<std::string> events;
   bool allowClose = true;
+  std::vector<platform::SurfaceEvent> surfaceEvents;
+  std::function<bool(const platform::SurfaceEvent&)> answer;
 };
 
 // The backend, made and started on the first call (on the main thread).

@@ -6,6 +6,8 @@
 #include "orvo/internal/darwin/backend/backend.h"
 #include "orvo/internal/darwin/backend/coords.h"
 #include "orvo/internal/darwin/backend/print_jobs.h"
+#include "orvo/internal/darwin/backend/surface.h"
+#include "orvo/internal/darwin/backend/window_drag.h"
 #include "orvo/internal/darwin/backend/window_style.h"
 #include "orvo/internal/darwin/objc.h"
 #include "orvo/internal/darwin/objc_convert.h"
@@ -123,12 +125,17 @@ void window::fillWindow(double width, double height) {
   }
 }
 
-// The drawn surface and the web page come with their own parts; until then
-// the content is the plain view that will hold them.
+// The content is a plain view; a drawn window's surface view is its only
+// subview. The web page comes with its own part.
 void window::createContent(double width, double height) {
   view = sendTyped<Id(NSRect)>(send(classNamed("NSView"), "alloc"), "initWithFrame:",
                                NSRect{{0, 0}, {width, height}});
+  if (!opts.Surface) return;
+  surf = createSurface(*this, width, height);
+  send(view, "addSubview:", surf->view);
 }
+
+platform::Surface* window::Surface() { return surf.get(); }
 
 void window::roundContent(int r) {
   if (r <= 0) return;
@@ -249,6 +256,8 @@ void window::cleanup() {
   b.byNSWindow.erase(win);
   release(std::exchange(ucc, 0));
   failPrintJobs(this);
+  forgetDrag(*this);
+  if (surf != nullptr) surf->destroy();
   release(std::exchange(effect, 0));
   release(std::exchange(web, 0));
   release(std::exchange(view, 0));

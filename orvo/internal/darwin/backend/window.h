@@ -27,6 +27,7 @@
 namespace orvo::darwin::backend {
 
 class Backend;
+class surface;
 
 class window final : public platform::Window, public std::enable_shared_from_this<window> {
  public:
@@ -105,7 +106,7 @@ class window final : public platform::Window, public std::enable_shared_from_thi
   void TitleBarDoubleClicked() override;
   void StartDrag() override;
   uintptr_t Handle() override { return win; }
-  platform::Surface* Surface() override { return nullptr; }
+  platform::Surface* Surface() override;
 
   // ---- Page (the web page of a web window; window_page.cpp) ----
   void LoadURL(const std::string& url) override;
@@ -177,6 +178,8 @@ class window final : public platform::Window, public std::enable_shared_from_thi
   std::optional<platform::Point> trafficLights;
   std::vector<std::shared_ptr<window>> webViews;
   std::shared_ptr<window> host;
+  std::unique_ptr<surface> surf;  // drawn windows only
+  Id lastMouseDown = 0;           // retained; the last left mouse-down
 
  private:
   void fillWindow(double width, double height);

@@ -2,7 +2,9 @@
 // to a window record.
 
 #include "orvo/internal/darwin/backend/backend.h"
+#include "orvo/internal/darwin/backend/surface.h"
 #include "orvo/internal/darwin/backend/window.h"
+#include "orvo/internal/darwin/backend/window_drag.h"
 #include "orvo/internal/darwin/backend/window_style.h"
 #include "orvo/internal/darwin/objc.h"
 #include "orvo/internal/darwin/objc_class.h"
@@ -53,11 +55,21 @@ void willClose(Id self, Sel, Id) {
 }
 
 void didBecomeKey(Id self, Sel, Id) {
-  if (std::shared_ptr<window> w = byDelegate(self)) w->h.Focused();
+  std::shared_ptr<window> w = byDelegate(self);
+  if (w == nullptr) return;
+  surfaceKeyChanged(*w, true);
+  w->h.Focused();
 }
 
 void didResignKey(Id self, Sel, Id) {
-  if (std::shared_ptr<window> w = byDelegate(self)) w->h.Blurred();
+  std::shared_ptr<window> w = byDelegate(self);
+  if (w == nullptr) return;
+  surfaceKeyChanged(*w, false);
+  w->h.Blurred();
+}
+
+void willMove(Id self, Sel, Id) {
+  if (std::shared_ptr<window> w = byDelegate(self)) windowWillMove(*w);
 }
 
 void didResize(Id self, Sel, Id) {
@@ -153,6 +165,7 @@ void registerWindowClasses() {
                method("windowShouldClose:", &shouldClose),
                method("windowWillClose:", &willClose),
                method("windowDidBecomeKey:", &didBecomeKey),
+               method("windowWillMove:", &willMove),
                method("windowDidResignKey:", &didResignKey),
                method("windowDidResize:", &didResize),
                method("windowDidMove:", &didMove),

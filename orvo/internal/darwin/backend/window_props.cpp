@@ -9,6 +9,7 @@
 #include "orvo/internal/darwin/backend/coords.h"
 #include "orvo/internal/darwin/backend/materials.h"
 #include "orvo/internal/darwin/backend/window.h"
+#include "orvo/internal/darwin/backend/window_drag.h"
 #include "orvo/internal/darwin/backend/window_style.h"
 #include "orvo/internal/darwin/objc.h"
 #include "orvo/internal/darwin/objc_convert.h"
@@ -275,7 +276,7 @@ void window::TitleBarDoubleClicked() {
 
 // Window dragging comes with its own part; until then the system moves
 // windows by their title bars only.
-void window::StartDrag() {}
+void window::StartDrag() { startDrag(*this); }
 
 // Flyouts come with the popovers.
 void window::PlaceFlyout(const platform::Flyout&, platform::Size) {}

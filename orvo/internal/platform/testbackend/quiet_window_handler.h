@@ -6,6 +6,7 @@
 //
 // Thread contract: main thread only, as window handlers are.
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -36,7 +37,7 @@ class QuietWindowHandler final : public WindowHandler {
   void ClosedByPage() override {}
   bool SurfaceEvent(const platform::SurfaceEvent& event) override {
     surfaceEvents.push_back(event);
-    return false;
+    return forward ? forward(event) : false;
   }
   void MenuItemClicked(int) override {}
   bool WillNavigate(const Navigation&) override { return true; }
@@ -67,6 +68,8 @@ class QuietWindowHandler final : public WindowHandler {
 
   int closed = 0;
   std::vector<platform::SurfaceEvent> surfaceEvents;
+  // Where surface events go on after being recorded (a window host's entry).
+  std::function<bool(const platform::SurfaceEvent&)> forward;
 };
 
 }  // namespace orvo::platform::testbackend

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "orvo/internal/platform/data_drag.h"
 #include "orvo/internal/platform/surface.h"
 #include "orvo/internal/platform/testbackend/test_page.h"
 #include "orvo/internal/platform/text_input.h"
@@ -60,7 +61,10 @@ class TestSurface final : public platform::Surface {
   void SetTextInput(const TextInputState& state) override { textInput = state; }
   void UpdateAccessibility(const AccessTree&) override { ++accessibilityUpdates; }
   void SetDropFormats(const std::vector<std::string>& formats) override { dropFormats = formats; }
-  void StartDataDrag(const DragRequest&) override { ++dataDragsStarted; }
+  void StartDataDrag(const DragRequest& request) override {
+    ++dataDragsStarted;
+    lastDrag = request;
+  }
   void CancelDataDrag() override { ++dataDragsCanceled; }
   base::Result<std::shared_ptr<platform::WebView>> NewWebView(const WindowOptions& options,
                                                               WindowHandler& handler) override;
@@ -83,6 +87,7 @@ class TestSurface final : public platform::Surface {
   int accessibilityUpdates = 0;
   std::vector<std::string> dropFormats;
   int dataDragsStarted = 0;
+  DragRequest lastDrag;  // the last drag started; its Done ends the drag
   int dataDragsCanceled = 0;
   std::vector<std::shared_ptr<TestWebView>> webViews;
   std::vector<WebViewPlacement> placements;

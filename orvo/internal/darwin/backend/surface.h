@@ -1,0 +1,198 @@
+#pragma once
+
+// surface is the drawing surface of a drawn window: a layer-backed view of the
+// run-time class OrVoSurfaceView and the record that carries its state. It
+// paces frames to the display (a display link, or one-shot timers where the
+// view offers none), shows software frames as the layer's image, and turns
+// the view's mouse, keyboard and input-method callbacks into SurfaceEvents
+// for the window's handler (surface_pointer.cpp, surface_keys.cpp,
+// surface_text.cpp). The view's methods find the record through the backend's
+// bySurface registry; once the window is closed they behave as if there were
+// none, and no event is sent.
+//
+// Thread contract: main thread only.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "orvo/internal/darwin/objc_class.h"
+#include "orvo/internal/darwin/objc_types.h"
+#include "orvo/internal/platform/surface.h"
+#include "orvo/internal/platform/text_input.h"
+
+namespace orvo::darwin::backend {
+
+class window;
+
+// The system's not-found location of an input-method range.
+inline constexpr Word kNotFound = 0x7fffffffffffffff;
+
+class surface final : public platform::Surface,
+                      public platform::FirstFrameSurface,
+                      public platform::FrameRateSurface,
+                      public platform::PacedSurface,
+                      public platform::OccludableSurface,
+                      public platform::WideGamutSurface {
+ public:
+  explicit surface(window& owner) : w(owner) {}
+
+  // ---- Surface ----
+  platform::SurfaceSize Size() override;
+  double RefreshRate() override;
+  void RequestFrame() override;
+  void PresentPixels(std::span<const uint8_t> pixels, int stride, int width, int height) override;
+  platform::SurfaceNative Native() override;
+  void SetCursor(platform::Cursor cursor) override;
+  void SetTextInput(const platform::TextInputState& state) override;
+  // Accessibility, data drags and embedded web views come with their own
+  // parts of the backend; until then these keep nothing.
+  void UpdateAccessibility(const platform::AccessTree&) override {}
+  void SetDropFormats(const std::vector<std::string>&) override {}
+  void StartDataDrag(const platform::DragRequest&) override {}
+  void CancelDataDrag() override {}
+  base::Result<std::shared_ptr<platform::WebView>> NewWebView(const platform::WindowOptions&,
+                                                              platform::WindowHandler&) override;
+  void PlaceWebViews(const std::vector<platform::WebViewPlacement>&) override {}
+
+  // ---- Optional capabilities ----
+  void FirstFrame() override { drawn = true; }
+  void SetFrameRate(double framesPerSecond) override;
+  void FrameNow() override;
+  bool Occluded() override;
+  bool WideGamut() override;
+
+  // ---- Used by the view's methods ----
+
+  // Passes the event to the handler; false without calling it once closed.
+  bool sendEvent(const platform::SurfaceEvent& e);
+  // Sends one frame event (paced only from display-link ticks).
+  void frameNow(bool paced);
+  void drawSoon();
+  // The frame period in nanoseconds.
+  std::int64_t refresh();
+  double scale();
+  Id metalLayer();
+  bool presentsWithTransaction();
+  // Tears the surface down; called by the window's teardown.
+  void destroy();
+
+  // The view's callbacks (surface_view.cpp).
+  void tick(Id link);
+  void timerFired();
+  void updateLayer();
+  void resizedNotice();
+
+  // Pointer (surface_pointer.cpp).
+  void mouse(platform::SurfaceEventKind kind, Id event, int group);
+  void sideButton(platform::SurfaceEventKind kind, bool back, platform::Modifiers mods);
+  void tabletPoint(Id event);
+  void scrollWheel(Id event);
+  void magnify(Id event);
+  void swipe(Id event);
+  void entered();
+  void exited();
+  void applyCursor();
+  NSPoint location(Id event);
+
+  // Keys (surface_keys.cpp).
+  void keyDown(Id event);
+  void keyUp(Id event);
+  void flagsChanged(Id event);
+  void editCommand(std::string_view name, bool repeat);
+  bool validateMenuItem(Id item);
+
+  // Input method (surface_text.cpp).
+  bool hasMarkedText();
+  nsRange markedRange();
+  nsRange selectedRange();
+  void setMarkedText(const std::string& text, nsRange selection, nsRange replacement);
+  void unmarkText();
+  Id substring(nsRange range, nsRange* actual);
+  void insertText(const std::string& text, nsRange replacement);
+  platform::TextRange textRange(nsRange range);
+  NSRect firstRect(nsRange range, nsRange* actual);
+  Word characterIndex(NSPoint screenPoint);
+  void discardComposition();
+
+  // ---- The record ----
+  window& w;
+  Id view = 0;      // owned
+  Id tracking = 0;  // owned
+  Id link = 0;      // retained; 0 without a display link
+  bool linkRunning = false;
+  bool due = false;
+  bool deferred = false;
+  bool timing = false;
+  bool soon = false;
+  bool drawn = false;
+  bool resized = false;
+  std::int64_t lastFrame = 0;  // nanoseconds on the system's absolute clock
+  std::int64_t soonAfter = 0;
+  std::uint64_t framePass = 0;
+  platform::Cursor cursor = platform::CursorDefault;
+  bool inside = false;
+  bool secondaryClick = false;
+  platform::TextInputState input;
+  std::string marked;
+  nsRange markedSel;
+  bool keyDown_ = false;
+  bool refused = false;
+  std::vector<platform::WebViewPlacement> placed;
+};
+
+// Makes the surface and its view for a window (width and height in points).
+std::unique_ptr<surface> createSurface(window& w, double width, double height);
+
+// The live surface of a view: none when the view has none or its window is
+// closed.
+surface* surfaceOf(Id view);
+
+// Defines OrVoSurfaceView (once, from registerClasses).
+void registerSurfaceClass();
+
+// Sends kind 15 or 16 when the window's key state changed and its surface
+// view is the first responder.
+void surfaceKeyChanged(window& w, bool becameKey);
+
+// The NSCursor shown for a cursor value, with the fallbacks of the cursor
+// table for cursors the running system lacks (surface_cursor.cpp).
+Id nsCursor(platform::Cursor cursor);
+
+// The modifier set of an event (bits 17 to 20 of its modifierFlags).
+platform::Modifiers eventMods(Id event);
+
+namespace detail {
+// The resolved C functions of the surface (surface.cpp).
+struct SurfaceFns {
+  Id (*CGImageCreate)(std::size_t, std::size_t, std::size_t, std::size_t, std::size_t, Id,
+                      std::uint32_t, Id, const double*, bool, std::int32_t) = nullptr;
+  void (*CGImageRelease)(Id) = nullptr;
+  Id (*CGDataProviderCreateWithCFData)(Id) = nullptr;
+  void (*CGDataProviderRelease)(Id) = nullptr;
+  Id (*CFDataCreate)(Id, const std::uint8_t*, std::int64_t) = nullptr;
+  std::int64_t (*CGEventGetIntegerValueField)(Id, std::uint32_t) = nullptr;
+  std::uint32_t (*KBGetLayoutType)(std::int16_t) = nullptr;
+  std::uint8_t (*LMGetKbdType)() = nullptr;
+  Id (*CFRunLoopObserverCreate)(Id, Word, unsigned char, std::int64_t,
+                                void (*)(Id, Word, void*), void*) = nullptr;
+  void (*CFRunLoopAddObserver)(Id, Id, Id) = nullptr;
+  double (*CFAbsoluteTimeGetCurrent)() = nullptr;
+  Id (*object_getClass)(Id) = nullptr;
+  void** (*class_copyMethodList)(Id, std::uint32_t*) = nullptr;
+  Word (*method_getName)(void*) = nullptr;
+  const char* (*sel_getName)(Word) = nullptr;
+  Id srgb = 0;
+};
+const SurfaceFns& surfaceFns();
+// The time now in nanoseconds on the system's absolute clock.
+std::int64_t nowNanos();
+// The number of run-loop passes that ended after drawing a frame.
+std::uint64_t passCount();
+// Whether an action selector is one of the edit commands (surface_keys.cpp).
+bool isEditAction(Sel action);
+// The input-method methods of the view (surface_text.cpp).
+std::vector<objcMethod> textInputMethods();
+}  // namespace detail
+
+}  // namespace orvo::darwin::backend

@@ -1,0 +1,285 @@
+// The surface view on the stand-in: frame pacing by the display link and its
+// timer fallback on a fake clock, software frames, resizes and focus.
+
+#include "orvo/internal/darwin/backend/surface.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "orvo/internal/darwin/backend/surface_test_support.h"
+#include "orvo/internal/darwin/objc.h"
+#include "orvo/internal/darwin/objc_typed.h"
+#include "standin/appkit/appkit.h"
+#include "standin/appkit/images.h"
+#include "standin/appkit/input.h"
+#include "standin/darwin/object.h"
+#include "standin/darwin/run_loop_timers.h"
+
+namespace orvo::darwin::backend {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::SurfaceFixture;
+
+constexpr std::chrono::nanoseconds kPeriod{1'000'000'000 / 60};
+
+class SurfaceTest : public ::testing::Test, public SurfaceFixture {
+ protected:
+  int paced() const {
+    int n = 0;
+    for (const auto& e : handler.surfaceEvents) n += e.Kind == platform::EventFrame && e.Paced;
+    return n;
+  }
+  int frames() const {
+    int n = 0;
+    for (const auto& e : handler.surfaceEvents) n += e.Kind == platform::EventFrame;
+    return n;
+  }
+  bool linkPaused() { return sendBool(s->link, "isPaused"); }
+  // Moves the clock to the middle of a display period, so that each step of
+  // one period passes exactly one refresh.
+  void midPeriod() {
+    double now = standin::darwin::abi::CFAbsoluteTimeGetCurrent();
+    double p = 1.0 / 60;
+    double target = (std::floor(now / p) + 1.5) * p;
+    clock.Advance(std::chrono::nanoseconds(std::llround((target - now) * 1e9)));
+  }
+};
+
+// A 10-second animation at 60 Hz: one paced frame per refresh, and the link
+// pauses at the first refresh after the last frame that asked for another.
+TEST_F(SurfaceTest, AnimationGetsOnePacedFramePerRefreshThenTheLinkPauses) {
+  w->Show();
+  midPeriod();
+  base::TimePoint start = clock.Now();
+  handler.answer = [&](const platform::SurfaceEvent& e) {
+    // Frames come at whole periods; the last one inside the 10 seconds asks
+    // for no more.
+    if (e.Kind == platform::EventFrame && clock.Now() - start < 10s - kPeriod / 2) s->RequestFrame();
+    return false;
+  };
+  s->RequestFrame();
+  pass();  // idle for long: drawn on this turn of the queue, unpaced
+  ASSERT_EQ(frames(), 1);
+  EXPECT_EQ(paced(), 0);
+  for (int i = 0; i < 600; ++i) advance(kPeriod);
+  EXPECT_EQ(paced(), 600);
+  EXPECT_FALSE(linkPaused());
+  advance(kPeriod);
+  EXPECT_TRUE(linkPaused());
+  EXPECT_FALSE(s->linkRunning);
+  for (int i = 0; i < 10; ++i) advance(kPeriod);
+  EXPECT_EQ(paced(), 600);
+}
+
+TEST_F(SurfaceTest, RequestsWhileRunningDrawOnceAndAnOwedFrameDrawsAgain) {
+  w->Show();
+  midPeriod();
+  s->RequestFrame();
+  pass();
+  s->RequestFrame();  // just drawn: starts the link
+  s->RequestFrame();
+  EXPECT_TRUE(s->due);
+  advance(kPeriod);
+  EXPECT_EQ(paced(), 1);
+  advance(kPeriod);
+  EXPECT_EQ(paced(), 1);
+  EXPECT_TRUE(linkPaused());
+
+  // A handler that answers true still owes the frame: the next tick draws.
+  int owed = 2;
+  handler.answer = [&](const platform::SurfaceEvent& e) {
+    return e.Kind == platform::EventFrame && e.Paced && owed-- > 0;
+  };
+  s->RequestFrame();
+  for (int i = 0; i < 4; ++i) advance(kPeriod);
+  EXPECT_EQ(paced(), 4);
+  EXPECT_TRUE(linkPaused());
+}
+
+TEST_F(SurfaceTest, IdleGapDrawsOnTheQueueUnlessHiddenAfterTheFirstFrame) {
+  // Not yet shown and never drawn: the first frame comes before showing.
+  s->RequestFrame();
+  pass();
+  EXPECT_EQ(frames(), 1);
+  handler.surfaceEvents.clear();
+  clock.Advance(1s);
+  w->Show();
+  s->RequestFrame();
+  EXPECT_EQ(frames(), 0);  // not before the queue turns
+  pass();
+  EXPECT_EQ(frames(), 1);
+  EXPECT_TRUE(linkPaused());
+
+  // Hidden and already drawn: the link starts instead.
+  w->Hide();
+  s->FirstFrame();
+  clock.Advance(1s);
+  handler.surfaceEvents.clear();
+  s->RequestFrame();
+  pass();
+  EXPECT_EQ(frames(), 0);
+  EXPECT_TRUE(s->linkRunning);
+  EXPECT_FALSE(linkPaused());
+}
+
+TEST_F(SurfaceTest, ADrawSoonTaskDrawsNothingWhenAFrameCameBetween) {
+  w->Show();
+  clock.Advance(1s);
+  s->RequestFrame();  // queues a draw-soon
+  s->FrameNow();      // a frame in between
+  pass();
+  EXPECT_EQ(frames(), 1);
+}
+
+TEST_F(SurfaceTest, WithoutADisplayLinkOneShotTimersPace) {
+  // A system whose views offer no display link.
+  send(s->link, "invalidate");
+  release(std::exchange(s->link, 0));
+  w->Show();
+  s->FrameNow();
+  clock.Advance(5ms);
+  s->RequestFrame();
+  s->RequestFrame();  // a timer is already scheduled
+  EXPECT_TRUE(s->timing);
+  advance(11ms);
+  EXPECT_EQ(frames(), 1);
+  advance(700us);  // 5 ms + 11.67 ms after the last frame
+  EXPECT_EQ(frames(), 2);
+  EXPECT_FALSE(s->timing);
+  clock.Advance(1s);
+  s->RequestFrame();  // a full period has passed: drawn on the queue
+  EXPECT_FALSE(s->timing);
+  pass();
+  EXPECT_EQ(frames(), 3);
+}
+
+TEST_F(SurfaceTest, LayerUpdateDrawsAtOnceOnlyWhenNoFrameWasDrawnThisPass) {
+  w->Show();
+  s->FrameNow();
+  send(s->view, "updateLayer");  // same pass as the frame: waits for a tick
+  EXPECT_EQ(frames(), 1);
+  EXPECT_TRUE(s->linkRunning);
+  pass();
+  s->linkRunning = false;
+  send(s->link, "setPaused:", boolArg(true));
+  clock.Advance(1s);
+  send(s->view, "updateLayer");  // a later pass: draws now
+  EXPECT_EQ(frames(), 2);
+  standin::darwin::ObjectAt(s->view).SetValue("inLiveResize", true);
+  send(s->view, "updateLayer");
+  EXPECT_EQ(frames(), 3);
+}
+
+TEST_F(SurfaceTest, ResizeSendsKindOneAndTheDisplayCycleDraws) {
+  w->Show();
+  clock.Advance(1s);
+  pass();
+  handler.surfaceEvents.clear();
+  w->SetContentBounds({100, 100, 500, 300});
+  EXPECT_EQ(s->Size(), (platform::SurfaceSize{500, 300, 2}));
+  pass();
+  std::vector<int> kinds = takeKinds();
+  ASSERT_EQ(kinds.size(), 2u);
+  EXPECT_EQ(kinds[0], platform::EventResize);
+  EXPECT_EQ(kinds[1], platform::EventFrame);
+}
+
+TEST_F(SurfaceTest, PresentPixelsNeedsStrideTimesHeightBytes) {
+  std::vector<std::uint8_t> pixels(19'999, 0x80);
+  Id layer = send(s->view, "layer");
+  s->PresentPixels(pixels, 400, 100, 50);
+  EXPECT_EQ(standin::darwin::ObjectAt(layer).Get<Word>("contents"), 0u);
+  s->PresentPixels(pixels, 400, 0, 50);
+  EXPECT_EQ(standin::darwin::ObjectAt(layer).Get<Word>("contents"), 0u);
+  pixels.resize(20'000, 0x80);
+  s->PresentPixels(pixels, 400, 100, 50);
+  Id image = standin::darwin::ObjectAt(layer).Get<Word>("contents");
+  ASSERT_NE(image, 0u);
+  auto& img = standin::darwin::ObjectAs<standin::appkit::ImageObject>(image);
+  EXPECT_EQ(img.width, 100u);
+  EXPECT_EQ(img.height, 50u);
+  EXPECT_EQ(img.bytesPerRow, 400u);
+  EXPECT_EQ(img.bitmapInfo, 0x2002u);
+  EXPECT_EQ(img.Bytes().size(), 20'000u);
+  EXPECT_EQ(standin::darwin::ObjectAt(layer).Get<double>("contentsScale"), 2);
+}
+
+TEST_F(SurfaceTest, FocusFollowsTheFirstResponderAndKeyChanges) {
+  send(w->win, "makeFirstResponder:", s->view);
+  EXPECT_EQ(takeKinds(), std::vector<int>{platform::EventFocus});  // even while not key
+  w->Show();
+  EXPECT_EQ(takeKinds(), std::vector<int>{platform::EventFocus});
+  send(w->win, "makeFirstResponder:", Id{0});
+  EXPECT_EQ(takeKinds(), std::vector<int>{platform::EventBlur});
+  w->Blur();
+  w->Focus();
+  EXPECT_TRUE(takeKinds().empty());  // another responder: nothing
+}
+
+TEST_F(SurfaceTest, ClosedWindowSendsNothing) {
+  Id view = s->view;
+  w->Close();
+  EXPECT_EQ(surfaceOf(view), nullptr);
+  handler.surfaceEvents.clear();
+  s->RequestFrame();
+  s->FrameNow();
+  std::vector<std::uint8_t> pixels(400 * 50, 0);
+  s->PresentPixels(pixels, 400, 100, 50);  // dropped: the native window may be gone
+  EXPECT_EQ(s->Size(), platform::SurfaceSize{});
+  pass();
+  EXPECT_TRUE(handler.surfaceEvents.empty());
+}
+
+TEST_F(SurfaceTest, RefreshPeriodFollowsTheScreenWithinLimits) {
+  struct Case {
+    std::int64_t rate;
+    std::int64_t period;
+  };
+  // Unknown rates pace at 60 Hz, slow ones at 30 Hz.
+  const Case cases[] = {{60, 16'666'666}, {120, 8'333'333}, {0, 16'666'666}, {24, 33'333'333}};
+  for (const Case& c : cases) {
+    standin::appkit::SetScreens(
+        {{{{0, 0}, {1440, 900}}, {{0, 0}, {1440, 875}}, 2, 1, "Main", c.rate, c.rate == 120}});
+    EXPECT_EQ(s->RefreshRate(), double(c.rate));
+    EXPECT_EQ(s->refresh(), c.period) << c.rate;
+    EXPECT_EQ(s->WideGamut(), c.rate == 120);
+  }
+}
+
+TEST_F(SurfaceTest, FrameRateOcclusionAndNativeHandles) {
+  auto preferred = [&] {
+    return standin::darwin::ObjectAt(s->link).Get<float>("preferredFrameRate");
+  };
+  s->SetFrameRate(30);
+  EXPECT_EQ(preferred(), 30.0f);
+  s->SetFrameRate(-1);
+  EXPECT_EQ(preferred(), 0.0f);
+  EXPECT_TRUE(s->Occluded());
+  w->Show();
+  EXPECT_FALSE(s->Occluded());
+  platform::SurfaceNative n = s->Native();
+  EXPECT_EQ(n.View, s->view);
+  EXPECT_EQ(n.Layer, send(s->view, "layer"));
+  EXPECT_EQ(n.HWND, 0u);
+}
+
+TEST_F(SurfaceTest, ATickLeavesTheFrameToAPendingLayerUpdate) {
+  w->Show();
+  midPeriod();
+  s->FrameNow();
+  pass();
+  s->RequestFrame();  // starts the link
+  send(s->view, "setNeedsDisplay:", boolArg(true));
+  handler.surfaceEvents.clear();
+  standin::appkit::TickDisplayLinks();
+  EXPECT_EQ(paced(), 0);
+  EXPECT_FALSE(s->due);
+  pass();  // the display cycle draws through updateLayer, unpaced
+  EXPECT_EQ(frames(), 1);
+  EXPECT_EQ(paced(), 0);
+}
+
+}  // namespace
+}  // namespace orvo::darwin::backend

@@ -1,0 +1,163 @@
+// CGDataProvider and CGImage, and showing a layer's image in an X window.
+
+#include "standin/appkit/images.h"
+
+#include <cmath>
+#include <vector>
+
+#include "base/error.h"
+#include "standin/appkit/view.h"
+#include "standin/appkit/window.h"
+#include "standin/darwin/class_builder.h"
+#include "standin/darwin/foundation.h"
+#include "standin/darwin/libraries.h"
+#include "standin/darwin/message.h"
+
+namespace standin::appkit {
+namespace {
+
+using darwin::ObjectAs;
+using darwin::Send;
+
+Id Retained(Id object) { return object == 0 ? 0 : Send<Id>(object, "retain"); }
+void Release(Id object) {
+  if (object != 0) Send<void>(object, "release");
+}
+
+// The pixels of an image of 32-bit pixels at one pixel per point: rows of
+// blue, green, red, alpha, each point the mean of its scale x scale block.
+std::vector<std::uint8_t> AtOnePerPoint(const ImageObject& image, int scale, int& width,
+                                        int& height) {
+  width = int(image.width) / scale;
+  height = int(image.height) / scale;
+  std::vector<std::uint8_t> out(std::size_t(width) * std::size_t(height) * 4);
+  std::span<const std::uint8_t> in = image.Bytes();
+  if (scale == 2) {
+    // The common Retina case, in a loop the compiler vectorises.
+    for (int y = 0; y < height; ++y) {
+      const std::uint8_t* r0 = in.data() + std::size_t(2 * y) * image.bytesPerRow;
+      const std::uint8_t* r1 = r0 + image.bytesPerRow;
+      std::uint8_t* o = out.data() + std::size_t(y) * std::size_t(width) * 4;
+      for (int i = 0; i < width * 4; ++i) {
+        int x = (i / 4) * 8 + i % 4;
+        o[i] = std::uint8_t((r0[x] + r0[x + 4] + r1[x] + r1[x + 4] + 2) >> 2);
+      }
+    }
+    return out;
+  }
+  const int area = scale * scale;
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      unsigned sum[4] = {0, 0, 0, 0};
+      for (int dy = 0; dy < scale; ++dy) {
+        const std::uint8_t* row = in.data() + std::size_t(y * scale + dy) * image.bytesPerRow;
+        for (int dx = 0; dx < scale; ++dx) {
+          const std::uint8_t* p = row + std::size_t(x * scale + dx) * 4;
+          for (int c = 0; c < 4; ++c) sum[c] += p[c];
+        }
+      }
+      std::uint8_t* o = out.data() + (std::size_t(y) * std::size_t(width) + std::size_t(x)) * 4;
+      for (int c = 0; c < 4; ++c) o[c] = std::uint8_t((sum[c] + unsigned(area) / 2) / unsigned(area));
+    }
+  }
+  return out;
+}
+
+void PresentImage(const WindowObject& w, Id view, const ImageObject& image, double contentsScale) {
+  X11Display* display = X11Display::Get();
+  if (display == nullptr || w.x == 0 || image.bitsPerPixel != 32) return;
+  if (image.Bytes().size() < image.bytesPerRow * image.height) return;
+  // The view's top-left corner in the X window, whose top is the frame's top.
+  CGRect bounds = Send<CGRect>(view, "bounds");
+  bool flipped = Send<bool>(view, "isFlipped");
+  CGPoint topLeft = ViewToWindow(view, {0, flipped ? 0.0 : bounds.size.height});
+  int x = int(std::lround(topLeft.x));
+  int y = int(std::lround(w.frame.size.height - topLeft.y));
+  int scale = std::max(1, int(std::lround(contentsScale)));
+  if (scale == 1) {
+    display->PutImage(w.x, x, y, image.Bytes().data(), int(image.width), int(image.height),
+                      int(image.bytesPerRow));
+    return;
+  }
+  int width = 0, height = 0;
+  std::vector<std::uint8_t> pixels = AtOnePerPoint(image, scale, width, height);
+  display->PutImage(w.x, x, y, pixels.data(), width, height, width * 4);
+}
+
+void RepaintView(const WindowObject& w, Id view) {
+  Id layer = darwin::ObjectAt(view).Get<Word>("layer");
+  if (layer != 0) PresentLayerContents(layer);
+  for (Id sub : ObjectAs<ViewObject>(view).subviews) RepaintView(w, sub);
+}
+
+}  // namespace
+
+ImageObject::~ImageObject() { appkit::Release(provider); }
+
+std::span<const std::uint8_t> ImageObject::Bytes() const {
+  if (provider == 0) return {};
+  Id data = darwin::ObjectAt(provider).Get<Word>("data");
+  if (data == 0) return {};
+  const std::vector<std::uint8_t>& bytes = ObjectAs<darwin::DataObject>(data).Bytes();
+  return {bytes.data(), bytes.size()};
+}
+
+void PresentLayerContents(Id layer) {
+  darwin::Object& l = darwin::ObjectAt(layer);
+  Id contents = l.Get<Word>("contents");
+  Id view = l.Get<Word>("view");
+  if (contents == 0 || view == 0 || !darwin::IsInstanceOf<ImageObject>(contents)) return;
+  Id window = darwin::ObjectAt(view).Get<Word>("window");
+  if (window == 0) return;
+  PresentImage(ObjectAs<WindowObject>(window), view, ObjectAs<ImageObject>(contents),
+               l.Get<double>("contentsScale"));
+}
+
+void RepaintWindow(Id window) {
+  auto& w = ObjectAs<WindowObject>(window);
+  if (Id content = w.Get<Word>("contentView")) RepaintView(w, content);
+}
+
+void DefineImages(darwin::Runtime& rt) {
+  darwin::ClassBuilder<darwin::Object>(rt, "CGDataProvider", "NSObject")
+      .Property<Word>({.name = "data", .hold = darwin::Hold::Retain, .readOnly = true});
+  darwin::ClassBuilder<ImageObject>(rt, "CGImage", "NSObject");
+  constexpr std::string_view kCG = "/System/Library/Frameworks/CoreGraphics.framework/CoreGraphics";
+  darwin::AddLibraryFunction(kCG, "CGDataProviderCreateWithCFData",
+                             reinterpret_cast<void*>(&abi::CGDataProviderCreateWithCFData));
+  darwin::AddLibraryFunction(kCG, "CGDataProviderRelease",
+                             reinterpret_cast<void*>(&abi::CGDataProviderRelease));
+  darwin::AddLibraryFunction(kCG, "CGImageCreate", reinterpret_cast<void*>(&abi::CGImageCreate));
+  darwin::AddLibraryFunction(kCG, "CGImageRelease", reinterpret_cast<void*>(&abi::CGImageRelease));
+}
+
+namespace abi {
+
+Id CGDataProviderCreateWithCFData(Id data) {
+  if (data == 0) return 0;
+  darwin::Object& p = darwin::Make<darwin::Object>(*darwin::GetRuntime().FindClass("CGDataProvider"));
+  p.SetValue("data", data);
+  return p.AsId();
+}
+
+void CGDataProviderRelease(Id provider) { Release(provider); }
+
+Id CGImageCreate(std::size_t width, std::size_t height, std::size_t bitsPerComponent,
+                 std::size_t bitsPerPixel, std::size_t bytesPerRow, Id, std::uint32_t bitmapInfo,
+                 Id provider, const double*, bool, std::int32_t) {
+  if (provider == 0 || width == 0 || height == 0) return 0;
+  auto& image = darwin::Make<ImageObject>(*darwin::GetRuntime().FindClass("CGImage"));
+  image.width = width;
+  image.height = height;
+  image.bitsPerComponent = bitsPerComponent;
+  image.bitsPerPixel = bitsPerPixel;
+  image.bytesPerRow = bytesPerRow;
+  image.bitmapInfo = bitmapInfo;
+  image.provider = Retained(provider);
+  return image.AsId();
+}
+
+void CGImageRelease(Id image) { Release(image); }
+
+}  // namespace abi
+}  // namespace standin::appkit
