@@ -184,6 +184,7 @@ std::optional<Answer> Engine::State::scripted(const Call& call) {
   }
   if (!script) return std::nullopt;
   if (script->delay > base::Duration::zero()) std::this_thread::sleep_for(script->delay);
+  if (script->hold) script->hold(call);
   return script->answer;
 }
 

@@ -146,6 +146,10 @@ struct ScriptedAnswer {
   // Waited (real time) before answering; the route still answers when no
   // answer is given.
   base::Duration delay{0};
+  // Called on the serving thread before the call is answered; a test blocks
+  // in it to hold the call until it chooses (the route still answers
+  // afterwards when no answer is given, from the world as it is then).
+  std::function<void(const Call& call)> hold;
 };
 
 class EngineState;

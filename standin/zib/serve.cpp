@@ -35,6 +35,7 @@ void ServeEndpoints(Engine& engine) {
   ServeReads(engine);
   ServeChat(engine);
   ServeTasks(engine);
+  ServeTaskCreate(engine);
   ServeSessions(engine);
   ServeTeam(engine);
   ServeReview(engine);

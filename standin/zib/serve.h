@@ -22,6 +22,7 @@ void ServeEndpoints(Engine& engine);
 void ServeReads(Engine& engine);     // plain reads of the world, from a table
 void ServeChat(Engine& engine);      // main chat and pending cards
 void ServeTasks(Engine& engine);     // tasks and the send queue
+void ServeTaskCreate(Engine& engine);  // new tasks, with the engine's refusals
 void ServeSessions(Engine& engine);  // agent sessions and seats
 void ServeTeam(Engine& engine);      // agent team, skills and AI accounts
 void ServeReview(Engine& engine);    // review pages and research

@@ -1,5 +1,4 @@
-// Tasks and the send queue: a task's detail and timeline, creation,
-// messages (delivered into the timeline, or queued while the agent works),
+// Tasks and the send queue: a task's detail and timeline, messages (delivered into the timeline, or queued while the agent works),
 // the state actions with their conflicts, marks, seat and folder, and
 // withdrawing or sending queued messages.
 
@@ -11,8 +10,6 @@
 namespace standin::zib {
 
 namespace {
-
-constexpr size_t kTitleLength = 40;
 
 Answer taskState(const base::Json& task) {
   return JSONAnswer({{"error", "task-state"}, {"status", task.value("status", "")}}, 409);
@@ -49,30 +46,6 @@ Answer terminal(EngineState& data, const Call& call) {
     if (task.contains("terminal")) return JSONAnswer(task["terminal"]);
     return JSONAnswer({{"state", "gone"}, {"status", "no terminal"}, {"host", "local"}});
   });
-}
-
-Answer create(EngineState& data, const Call& call) {
-  std::optional<base::Json> body = BodyObject(call);
-  if (!body) return BadRequest();
-  const std::string prompt = body->value("prompt", "");
-  if (prompt.empty()) return Refusal(400, "prompt");
-  int64_t id = 0;
-  data.Edit([&](StateEdit& edit) {
-    id = edit.NextID("tasks");
-    std::string title = body->value("title", "");
-    if (title.empty()) title = prompt.substr(0, kTitleLength);
-    edit.Member("tasks").push_back({{"id", id},
-                                    {"title", title},
-                                    {"status", "running"},
-                                    {"displayState", "working"},
-                                    {"createdAt", edit.Now()},
-                                    {"dir", body->value("cwd", "")},
-                                    {"kind", body->value("kind", "")}});
-    edit.Timeline(id).push_back(
-        {{"kind", "owner"}, {"at", edit.Now()}, {"text", prompt}, {"id", 1}});
-    edit.Touch("tasks", id);
-  });
-  return JSONAnswer({{"id", id}});
 }
 
 bool hasEntry(const base::Json& timeline, const std::string& ref) {
@@ -272,7 +245,6 @@ void ServeTasks(Engine& engine) {
   engine.Route("GET", "/api/tasks/{}", [&data](const Call& call) { return detail(data, call); });
   engine.Route("GET", "/api/tasks/{}/terminal",
                [&data](const Call& call) { return terminal(data, call); });
-  engine.Route("POST", "/api/tasks", [&data](const Call& call) { return create(data, call); });
   engine.Route("POST", "/api/tasks/{}/seen",
                [&data](const Call& call) { return taskSeen(data, call); });
   engine.Route("POST", "/api/tasks/{}/messages",

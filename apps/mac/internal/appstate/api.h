@@ -7,7 +7,10 @@
 // Thread contract: implementations are shared by many tasks and must be safe
 // for concurrent calls.
 
+#include <cstdint>
 #include <memory>
+#include <span>
+#include <string>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -16,7 +19,10 @@
 #include "apps/mac/internal/zibapi/device_replies.h"
 #include "apps/mac/internal/zibapi/events.h"
 #include "apps/mac/internal/zibapi/forward.h"
+#include "apps/mac/internal/zibapi/records_chat.h"
+#include "apps/mac/internal/zibapi/records_outputs.h"
 #include "apps/mac/internal/zibapi/records_pending.h"
+#include "apps/mac/internal/zibapi/records_queue.h"
 #include "apps/mac/internal/zibapi/records_seats.h"
 #include "apps/mac/internal/zibapi/records_task_detail.h"
 #include "apps/mac/internal/zibapi/records_tasks.h"
@@ -26,6 +32,11 @@
 namespace kuvo::appstate {
 
 class RelayReader;
+class TaskPinner;
+class TaskLaterer;
+class TaskMover;
+class TaskReopener;
+class TaskLockLister;
 
 class API {
  public:
@@ -33,6 +44,12 @@ class API {
   // The optional interface that reads the engine's relay details; null when
   // this engine link does not offer it.
   virtual RelayReader* relayReader() { return nullptr; }
+  // The optional task operations, each null when not offered.
+  virtual TaskPinner* taskPinner() { return nullptr; }
+  virtual TaskLaterer* taskLaterer() { return nullptr; }
+  virtual TaskMover* taskMover() { return nullptr; }
+  virtual TaskReopener* taskReopener() { return nullptr; }
+  virtual TaskLockLister* taskLockLister() { return nullptr; }
   // This device's standing with the engine.
   [[nodiscard]] virtual base::Result<zibapi::MeResponse> Me(const base::Context& ctx) = 0;
   // Follows the event stream until a fatal refusal or the end of ctx.
@@ -48,6 +65,89 @@ class API {
   // Claims a pairing code for this signer's key under `name`.
   [[nodiscard]] virtual base::Result<zibapi::PairResponse> Pair(const base::Context& ctx, std::string_view code,
                                                                 std::string_view name) = 0;
+
+  // --- Chat, tasks, cards and search -----------------------------------------
+  // The engine client's operations of the same names (zibapi/client.h).
+  [[nodiscard]] virtual base::Result<zibapi::HistoryPage> History(const base::Context& ctx, int64_t before,
+                                                                  int64_t limit) = 0;
+  [[nodiscard]] virtual base::Result<std::string> SendMessage(const base::Context& ctx, std::string_view clientID,
+                                                              std::string_view text,
+                                                              std::span<const std::string> attachments) = 0;
+  [[nodiscard]] virtual base::Result<std::string> SendHandoff(const base::Context& ctx, std::string_view clientID,
+                                                              std::string_view text, int64_t task,
+                                                              std::string_view ref) = 0;
+  [[nodiscard]] virtual base::Result<zibapi::Attachment> UploadFile(const base::Context& ctx, std::string_view path,
+                                                                    std::string_view name) = 0;
+  [[nodiscard]] virtual base::Result<zibapi::Attachment> UploadBytes(const base::Context& ctx, std::string_view name,
+                                                                     std::string_view bytes) = 0;
+  [[nodiscard]] virtual base::Result<std::string> DownloadAttachment(const base::Context& ctx,
+                                                                     std::string_view id) = 0;
+  [[nodiscard]] virtual base::Result<std::string> SessionImage(const base::Context& ctx, std::string_view session,
+                                                               std::string_view name, int index) = 0;
+  [[nodiscard]] virtual base::Result<zibapi::TaskDetail> Task(const base::Context& ctx, int64_t task) = 0;
+  [[nodiscard]] virtual base::Result<zibapi::TaskDetail> TaskFrom(const base::Context& ctx, int64_t task,
+                                                                  int64_t from) = 0;
+  [[nodiscard]] virtual base::Result<void> MarkTaskSeen(const base::Context& ctx, int64_t task,
+                                                        std::string_view report) = 0;
+  [[nodiscard]] virtual base::Result<int64_t> CreateTask(const base::Context& ctx,
+                                                         const zibapi::CreateTaskRequest& request) = 0;
+  [[nodiscard]] virtual base::Result<zibapi::TaskMutation> TaskAction(const base::Context& ctx, int64_t task,
+                                                                      std::string_view action) = 0;
+  [[nodiscard]] virtual base::Result<zibapi::TaskMutation> StopTask(const base::Context& ctx, int64_t task) = 0;
+  [[nodiscard]] virtual base::Result<zibapi::TaskMutation> CloseTask(const base::Context& ctx, int64_t task) = 0;
+  [[nodiscard]] virtual base::Result<zibapi::TaskSeatSwitched> SwitchTaskSeat(const base::Context& ctx, int64_t task,
+                                                                              std::string_view seat,
+                                                                              std::string_view effort,
+                                                                              std::string_view model) = 0;
+  [[nodiscard]] virtual base::Result<zibapi::Withdrawn> Withdraw(const base::Context& ctx, int64_t item) = 0;
+  [[nodiscard]] virtual base::Result<void> SendNow(const base::Context& ctx, int64_t item) = 0;
+  [[nodiscard]] virtual base::Result<std::string> Suggest(const base::Context& ctx, std::string_view text) = 0;
+  [[nodiscard]] virtual base::Result<zibapi::TaskMutation> SendTaskMessage(
+      const base::Context& ctx, int64_t task, std::string_view clientID, std::string_view text,
+      std::string_view reply, std::string_view quote, std::span<const std::string> attachments) = 0;
+  [[nodiscard]] virtual base::Result<zibapi::TaskTerminal> TaskTerminal(const base::Context& ctx, int64_t task) = 0;
+  [[nodiscard]] virtual base::Result<zibapi::CardResult> Approve(const base::Context& ctx,
+                                                                 std::string_view approvalID) = 0;
+  [[nodiscard]] virtual base::Result<zibapi::CardResult> Reject(const base::Context& ctx, std::string_view approvalID,
+                                                                std::string_view reason) = 0;
+  [[nodiscard]] virtual base::Result<zibapi::CardResult> AnswerQuestion(const base::Context& ctx,
+                                                                        std::string_view questionID,
+                                                                        const zibapi::QuestionAnswer& answer) = 0;
+  [[nodiscard]] virtual base::Result<zibapi::AppSearch> Search(const base::Context& ctx, std::string_view query) = 0;
+};
+
+// Optional task operations, asked of the current API when an action needs
+// them (the engine client offers all); an action whose interface is missing
+// behaves as when there is no client.
+class TaskPinner {
+ public:
+  virtual ~TaskPinner() = default;
+  [[nodiscard]] virtual base::Result<void> PinTask(const base::Context& ctx, int64_t task, bool on) = 0;
+};
+
+class TaskLaterer {
+ public:
+  virtual ~TaskLaterer() = default;
+  [[nodiscard]] virtual base::Result<void> LaterTask(const base::Context& ctx, int64_t task, bool on) = 0;
+};
+
+class TaskMover {
+ public:
+  virtual ~TaskMover() = default;
+  [[nodiscard]] virtual base::Result<zibapi::TaskMoved> MoveTask(const base::Context& ctx, int64_t task,
+                                                                 std::string_view folder) = 0;
+};
+
+class TaskReopener {
+ public:
+  virtual ~TaskReopener() = default;
+  [[nodiscard]] virtual base::Result<zibapi::TaskReopened> ReopenTask(const base::Context& ctx, int64_t task) = 0;
+};
+
+class TaskLockLister {
+ public:
+  virtual ~TaskLockLister() = default;
+  [[nodiscard]] virtual base::Result<zibapi::TaskLockOptions> TaskLockOptions(const base::Context& ctx) = 0;
 };
 
 // Reads the relay details the engine offers for reaching it from afar.
@@ -59,14 +159,65 @@ class RelayReader {
 };
 
 // The engine client as an API.
-class ClientAPI final : public API {
+class ClientAPI final : public API,
+                        public TaskPinner,
+                        public TaskLaterer,
+                        public TaskMover,
+                        public TaskReopener,
+                        public TaskLockLister {
  public:
   explicit ClientAPI(std::unique_ptr<zibapi::Client> client);
   ~ClientAPI() override;
+  TaskPinner* taskPinner() override { return this; }
+  TaskLaterer* taskLaterer() override { return this; }
+  TaskMover* taskMover() override { return this; }
+  TaskReopener* taskReopener() override { return this; }
+  TaskLockLister* taskLockLister() override { return this; }
   base::Result<zibapi::MeResponse> Me(const base::Context& ctx) override;
   base::Error Events(const base::Context& ctx, const zibapi::EventHandlers& handlers) override;
   base::Result<std::vector<zibapi::PendingItem>> Pending(const base::Context& ctx) override;
   base::Result<std::vector<zibapi::Task>> Tasks(const base::Context& ctx) override;
+  base::Result<zibapi::HistoryPage> History(const base::Context& ctx, int64_t before, int64_t limit) override;
+  base::Result<std::string> SendMessage(const base::Context& ctx, std::string_view clientID, std::string_view text,
+                                        std::span<const std::string> attachments) override;
+  base::Result<std::string> SendHandoff(const base::Context& ctx, std::string_view clientID, std::string_view text,
+                                        int64_t task, std::string_view ref) override;
+  base::Result<zibapi::Attachment> UploadFile(const base::Context& ctx, std::string_view path,
+                                              std::string_view name) override;
+  base::Result<zibapi::Attachment> UploadBytes(const base::Context& ctx, std::string_view name,
+                                               std::string_view bytes) override;
+  base::Result<std::string> DownloadAttachment(const base::Context& ctx, std::string_view id) override;
+  base::Result<std::string> SessionImage(const base::Context& ctx, std::string_view session, std::string_view name,
+                                         int index) override;
+  base::Result<zibapi::TaskDetail> Task(const base::Context& ctx, int64_t task) override;
+  base::Result<zibapi::TaskDetail> TaskFrom(const base::Context& ctx, int64_t task, int64_t from) override;
+  base::Result<void> MarkTaskSeen(const base::Context& ctx, int64_t task, std::string_view report) override;
+  base::Result<int64_t> CreateTask(const base::Context& ctx, const zibapi::CreateTaskRequest& request) override;
+  base::Result<zibapi::TaskMutation> TaskAction(const base::Context& ctx, int64_t task,
+                                                std::string_view action) override;
+  base::Result<zibapi::TaskMutation> StopTask(const base::Context& ctx, int64_t task) override;
+  base::Result<zibapi::TaskMutation> CloseTask(const base::Context& ctx, int64_t task) override;
+  base::Result<zibapi::TaskSeatSwitched> SwitchTaskSeat(const base::Context& ctx, int64_t task, std::string_view seat,
+                                                        std::string_view effort, std::string_view model) override;
+  base::Result<zibapi::Withdrawn> Withdraw(const base::Context& ctx, int64_t item) override;
+  base::Result<void> SendNow(const base::Context& ctx, int64_t item) override;
+  base::Result<std::string> Suggest(const base::Context& ctx, std::string_view text) override;
+  base::Result<zibapi::TaskMutation> SendTaskMessage(const base::Context& ctx, int64_t task, std::string_view clientID,
+                                                     std::string_view text, std::string_view reply,
+                                                     std::string_view quote,
+                                                     std::span<const std::string> attachments) override;
+  base::Result<zibapi::TaskTerminal> TaskTerminal(const base::Context& ctx, int64_t task) override;
+  base::Result<zibapi::CardResult> Approve(const base::Context& ctx, std::string_view approvalID) override;
+  base::Result<zibapi::CardResult> Reject(const base::Context& ctx, std::string_view approvalID,
+                                          std::string_view reason) override;
+  base::Result<zibapi::CardResult> AnswerQuestion(const base::Context& ctx, std::string_view questionID,
+                                                  const zibapi::QuestionAnswer& answer) override;
+  base::Result<zibapi::AppSearch> Search(const base::Context& ctx, std::string_view query) override;
+  base::Result<void> PinTask(const base::Context& ctx, int64_t task, bool on) override;
+  base::Result<void> LaterTask(const base::Context& ctx, int64_t task, bool on) override;
+  base::Result<zibapi::TaskMoved> MoveTask(const base::Context& ctx, int64_t task, std::string_view folder) override;
+  base::Result<zibapi::TaskReopened> ReopenTask(const base::Context& ctx, int64_t task) override;
+  base::Result<zibapi::TaskLockOptions> TaskLockOptions(const base::Context& ctx) override;
   base::Result<zibapi::SeatsResponse> Seats(const base::Context& ctx) override;
   base::Result<zibapi::TaskDirsResponse> TaskDirs(const base::Context& ctx) override;
   base::Result<zibapi::PairResponse> Pair(const base::Context& ctx, std::string_view code,

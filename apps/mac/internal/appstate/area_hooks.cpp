@@ -1,18 +1,12 @@
 // The places where the stream and the initial load reach areas of the state
-// that arrive with their own work: the chat history and outgoing rows, the
-// open task, the highlights, to-dos, sessions, seat status, agent team, AI
-// accounts, skills and feedback drafts, and what Unpair clears of them. Each area fills its function here;
+// that arrive with their own work: the highlights, to-dos, sessions, seat
+// status, agent team, AI accounts, skills and feedback drafts, and what
+// Unpair clears of them. Each area fills its function here;
 // until then the call does nothing and the state shows what it already has.
 
 #include "apps/mac/internal/appstate/state.h"
 
 namespace kuvo::appstate {
-
-void State::ensureHistory(const base::Context&) {}
-
-void State::refreshOpenTask(const base::Context&) {}
-
-void State::dropEchoedLocked(const std::string&) {}
 
 void State::markHighlightsStale(const base::Context&) {}
 
@@ -34,6 +28,10 @@ void State::readSkills(const base::Context&) {}
 
 void State::handFeedback(std::string_view) {}
 
-void State::forgetLinkAreasLocked() {}
+void State::forgetLinkAreasLocked() {
+  // The main chat's rows went to the engine of the forgotten link. The local
+  // task messages and the search view stay.
+  outgoing_.clear();
+}
 
 }  // namespace kuvo::appstate

@@ -44,6 +44,10 @@ struct Card {
   // "a:<id>" for an approval; "q:<id>:<index>" for a question (index 0 when
   // the item has none). Two items with the same key are the same card.
   std::string Key() const;
+  // The sub-question index; 0 when the item has none.
+  int64_t SubIndex() const { return Item.Index.value_or(0); }
+  // The user may still act on it: undecided and not answered.
+  bool Open() const { return Status.empty() && !Item.Answered; }
 };
 
 // The card a desktop notification announces.

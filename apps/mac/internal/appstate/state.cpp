@@ -112,6 +112,11 @@ int64_t State::nowMillis() const {
   return std::chrono::duration_cast<std::chrono::milliseconds>(deps_.Clock->Now().time_since_epoch()).count();
 }
 
+bool State::rotating() const {
+  std::lock_guard lock(mu_);
+  return session_.Rotating;
+}
+
 void State::setConnection(appstate::Connection connection, std::string note) {
   bool stateChanged = false;
   bool noteChanged = false;
@@ -169,6 +174,9 @@ appstate::Snapshot State::Snapshot() const {
   s.SeatPlan = seatPlan_;
   s.SeatModels = seatModels_;
   s.TaskDirs = taskDirs_;
+  s.Find = find_;
+  s.Outgoing = outgoing_;
+  for (appstate::Outgoing& row : s.Outgoing) row.Error = Localized(row.Error);
   s.Queue = queue_;
   s.Pairing = pairing_;
   s.PairingError = Localized(pairingError_);

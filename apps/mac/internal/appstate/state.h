@@ -25,11 +25,14 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "apps/mac/internal/appstate/api.h"
+#include "apps/mac/internal/appstate/chat_records.h"
 #include "apps/mac/internal/appstate/records.h"
 #include "apps/mac/internal/zibapi/device_key.h"
 #include "apps/mac/internal/zibapi/credentials.h"
@@ -126,6 +129,8 @@ struct Snapshot {
   zibapi::SeatModels SeatModels;
   SharedList<std::string> TaskDirs;                       // shared
   std::shared_ptr<const zibapi::Queue> Queue;             // shared
+  FindView Find;  // copied
+  std::vector<appstate::Outgoing> Outgoing;  // copied, errors worded
   bool Pairing = false;
   std::string PairingError;
 };
@@ -191,10 +196,130 @@ class State {
   void HandleFrame(const base::Context& ctx, const std::string& name, std::string_view data);
   void HandleReset(const base::Context& ctx);
 
+  // --- Main chat: history and sending (chat.cpp) -----------------------------
+  // Without an engine client the history reads and Retry do nothing, and the
+  // others fail with the catalog's "not connected" text. A history read that
+  // fails keeps the loaded events and notes the failure, unless ctx ended.
+
+  // Reads the newest history page unless one has been read.
+  void EnsureHistory(const base::Context& ctx);
+  // Reads the newest page and replaces the loaded events with it.
+  void LoadLatest(const base::Context& ctx);
+  // Reads the page before the first loaded event and puts it in front.
+  void LoadOlder(const base::Context& ctx);
+  // Whether a message may be sent: not blank unless it has attachments, at
+  // most 10,000 code points (untrimmed), and an engine client present. The
+  // refusal's text is already in the current language.
+  [[nodiscard]] base::Result<void> CheckMessage(std::string_view text,
+                                                std::span<const std::string> attachments) const;
+  // Makes an outgoing row and delivers it, waiting for the engine. The client
+  // id comes back whatever the delivery's outcome (a failure shows on the
+  // row); an error means the message was refused and no row was made.
+  [[nodiscard]] base::Result<std::string> Send(const base::Context& ctx, std::string text,
+                                               std::vector<std::string> attachments);
+  // Delivers a row again under its own client id; nothing for an unknown id.
+  void Retry(const base::Context& ctx, const std::string& clientID);
+  // Removes a row; the engine is not told.
+  void Discard(const std::string& clientID);
+  // Sends a hand-off of a task into the chat; no row is made.
+  [[nodiscard]] base::Result<void> Handoff(const base::Context& ctx, int64_t task, std::string_view ref,
+                                           std::string_view text);
+  // An upload's failure carries an UploadError payload (chat_records.h).
+  [[nodiscard]] base::Result<zibapi::Attachment> UploadFile(const base::Context& ctx, std::string_view path,
+                                                            std::string_view name);
+  [[nodiscard]] base::Result<zibapi::Attachment> UploadBytes(const base::Context& ctx, std::string_view name,
+                                                             std::string_view bytes);
+  [[nodiscard]] base::Result<std::string> DownloadAttachment(const base::Context& ctx, std::string_view id);
+  [[nodiscard]] base::Result<std::string> SessionImage(const base::Context& ctx, std::string_view session,
+                                                       std::string_view name, int index);
+
+  // --- The open task and task actions (tasks.cpp) ----------------------------
+  // Without an engine client the actions fail with the "not connected" text,
+  // RefreshTask does nothing and Suggest gives an empty text. Failures of
+  // reads and of state actions are noted in the snapshot's TaskError.
+
+  // Makes the task the open one and reads it.
+  void OpenTask(const base::Context& ctx, int64_t task);
+  // Forgets the open task; the read position the search set stays.
+  void CloseTaskView();
+  // Reads the task's detail and stores it when the task is still open; drops
+  // the task's local messages the detail now holds.
+  void RefreshTask(const base::Context& ctx, int64_t task);
+  // The new task's id; refusals worded by the engine's code.
+  [[nodiscard]] base::Result<int64_t> CreateTask(const base::Context& ctx, zibapi::CreateTaskRequest request);
+  // Meant to tell the engine that the user is typing in a task. The engine
+  // has no request for that, so it does nothing and never fails.
+  [[nodiscard]] base::Result<void> WarmTask(const base::Context& ctx, int64_t task);
+  [[nodiscard]] base::Result<void> SwitchTaskSeat(const base::Context& ctx, int64_t task, std::string_view seat,
+                                                  std::string_view effort, std::string_view model);
+  // What the user had queued, to put back into the composer.
+  [[nodiscard]] base::Result<zibapi::Withdrawn> Withdraw(const base::Context& ctx, int64_t item);
+  [[nodiscard]] base::Result<void> SendNow(const base::Context& ctx, int64_t item);
+  [[nodiscard]] base::Result<std::string> Suggest(const base::Context& ctx, std::string_view text);
+  // A reply saying the task had already changed state is no error: the task
+  // page's note names the new status.
+  [[nodiscard]] base::Result<void> CloseTask(const base::Context& ctx, int64_t task);
+  [[nodiscard]] base::Result<void> StopTask(const base::Context& ctx, int64_t task);
+  [[nodiscard]] base::Result<void> InterruptTask(const base::Context& ctx, int64_t task);
+  [[nodiscard]] base::Result<void> GoTask(const base::Context& ctx, int64_t task);
+
+  // --- Task messages (task_messages.cpp) ----------------------------------
+  // A task message is shown at once as a local row and leaves when a task
+  // detail read after the engine accepted it is stored.
+
+  // Records a sending message; no engine call. Refused as CheckMessage says.
+  [[nodiscard]] base::Result<std::string> BeginTaskReply(int64_t task, std::string text, std::string reply,
+                                                         std::string quote, std::vector<std::string> attachments);
+  // Sends a sending record; nothing for a record that is gone, sent or not
+  // sending. The failure is kept on the record and returned.
+  [[nodiscard]] base::Result<void> DeliverTaskMessage(const base::Context& ctx, const std::string& clientID);
+  // Sends a failed record again, but only while no other message of its task
+  // is sending; otherwise nothing happens.
+  [[nodiscard]] base::Result<void> RetryTaskMessage(const base::Context& ctx, const std::string& clientID);
+  // Removes a failed record and gives back its view; nothing for any other.
+  std::optional<TaskMessage> DiscardTaskMessage(const std::string& clientID);
+  // The task's records, in order of creation, errors worded now.
+  std::vector<TaskMessage> TaskMessages(int64_t task) const;
+  bool TaskSending(int64_t task) const;
+
+  // --- Pending cards (cards.cpp) ----------------------------------------------
+  // Limits and a missing client are refused before any card is marked; an
+  // engine failure is returned and also kept on the cards.
+  [[nodiscard]] base::Result<void> Approve(const base::Context& ctx, const std::string& approvalID);
+  // The reason is trimmed; at most 500 code points.
+  [[nodiscard]] base::Result<void> Reject(const base::Context& ctx, const std::string& approvalID,
+                                          std::string_view reason);
+  // The answer's text is at most 2,000 code points, untrimmed.
+  [[nodiscard]] base::Result<void> AnswerQuestion(const base::Context& ctx, const std::string& questionID,
+                                                  int64_t index, const zibapi::QuestionAnswer& answer);
+
+  // --- Find and pins (find.cpp) -------------------------------------------------
+  // Runs one search and shows its result in the snapshot's Find; of
+  // overlapping searches the one started last is shown.
+  void Find(const base::Context& ctx, std::string_view query);
+  // The next read of `task` starts at event position `from`.
+  void ShowTaskFrom(int64_t task, int64_t from);
+  // Loads older chat history until event `eventID` is loaded, the engine has
+  // nothing older, or 200 pages were read.
+  void LoadThrough(const base::Context& ctx, int64_t eventID);
+  // Errors come with their text already in the current language.
+  [[nodiscard]] base::Result<void> PinTask(const base::Context& ctx, int64_t task, bool on);
+  [[nodiscard]] base::Result<void> LaterTask(const base::Context& ctx, int64_t task, bool on);
+
+  // --- Task folder, lock, reopen and terminal (task_folder.cpp) --------------
+  [[nodiscard]] base::Result<void> MoveTask(const base::Context& ctx, int64_t task, std::string_view folder);
+  [[nodiscard]] base::Result<zibapi::TaskLockOptions> TaskLockOptions(const base::Context& ctx);
+  // A reply saying the task can no longer be reopened is no error: the task
+  // page's note names its status.
+  [[nodiscard]] base::Result<zibapi::TaskReopened> ReopenTask(const base::Context& ctx, int64_t task);
+  [[nodiscard]] base::Result<zibapi::TaskTerminal> ReadTaskTerminal(const base::Context& ctx, int64_t task);
+
   const Deps& deps() const { return deps_; }
   // The current engine client, or null while unpaired.
   std::shared_ptr<API> currentAPI() const;
   int64_t nowMillis() const;
+  // Whether the engine is starting a new main-chat session.
+  bool rotating() const;
   // Sets the connection state and its note; logs a change of state and calls
   // OnChange when either changed.
   void setConnection(appstate::Connection connection, std::string note);
@@ -209,6 +334,34 @@ class State {
   };
 
   void changed() const;
+  // --- Chat and task helpers ------------------------------------------------
+  // A local task message (task_messages.cpp).
+  struct taskMessage {
+    int64_t taskID = 0;
+    std::string clientID;
+    std::string text;
+    std::string reply;
+    std::string quote;
+    std::vector<std::string> attachments;
+    int64_t at = 0;
+    int64_t sentSeq = 0;  // the send number taken when the engine accepted it
+    bool sending = false;
+    bool sent = false;
+    std::string err;  // deferred
+  };
+  static TaskMessage viewOf(const taskMessage& message);
+  void noteHistoryError(const base::Context& ctx, const base::Error& err);
+  void deliver(const base::Context& ctx, const std::shared_ptr<API>& api, const std::string& clientID,
+               const std::string& text, const std::vector<std::string>& attachments);
+  // Drops the task's sent messages numbered at most `sends`. mu_ held.
+  void dropSentLocked(int64_t task, int64_t sends);
+  [[nodiscard]] base::Result<void> taskAction(const base::Context& ctx, int64_t task, std::string_view action);
+  // Sets the open task's note (whatever task is open) and calls OnChange.
+  void setTaskError(std::string note);
+  void updateCard(const std::string& id, int64_t index, const std::function<void(Card&)>& change);
+  void removeCard(const std::string& id, int64_t index);
+  [[nodiscard]] base::Result<void> answerApproval(const base::Context& ctx, const std::string& id, bool approve,
+                                                  std::string_view reason);
   // The context given to Start (or to the first pairing); the background
   // context before either.
   base::Context baseContext() const;
@@ -353,6 +506,15 @@ class State {
   bool sessionsLoaded_ = false;
   std::string sessionsErr_;
   SharedList<std::string> taskDirs_;
+  // Main chat sending, the open task's read position, task messages and the
+  // search (chat.cpp, tasks.cpp, task_messages.cpp, find.cpp).
+  std::vector<Outgoing> outgoing_;
+  int64_t taskFromID_ = 0;
+  int64_t taskFrom_ = 0;
+  std::vector<taskMessage> taskMessages_;
+  int64_t taskSends_ = 0;  // task messages the engine accepted; only grows
+  bool taskNoteFromRead_ = false;  // taskError_ was left by a read of the task
+  FindView find_;
 
   // The state's background tasks, counted for the destructor.
   mutable std::mutex tasksMu_;

@@ -11,6 +11,7 @@
 #include <mutex>
 #include <vector>
 
+#include "apps/mac/internal/appstate/api_test_support.h"
 #include "apps/mac/internal/appstate/state.h"
 
 namespace kuvo::appstate {
@@ -58,7 +59,7 @@ zibapi::Credentials TestCredentials();
 
 // An engine whose Me answers come from a script; Events returns at once with
 // the scripted error (or waits for the context when the script is empty).
-class ScriptedEngine final : public API, public RelayReader {
+class ScriptedEngine final : public UnscriptedAPI, public RelayReader {
  public:
   explicit ScriptedEngine(base::Clock& clock) : clock_(clock) {}
   RelayReader* relayReader() override { return RelayRead ? this : nullptr; }
@@ -125,6 +126,9 @@ struct StateTestAccess {
   static void SetOwnerSessions(State& state, std::vector<zibapi::OwnerSession> sessions);
   static void SetLists(State& state, SharedList<zibapi::Task> tasks, SharedList<zibapi::Event> events);
   static void SetNotes(State& state, std::string note, std::string taskError);
+  // Defined in standin_state_test_support.cpp.
+  static void SetAPI(State& state, std::shared_ptr<API> api);
+  static void SetRotating(State& state, bool rotating);
 };
 
 }  // namespace kuvo::appstate

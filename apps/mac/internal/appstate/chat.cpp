@@ -1,0 +1,254 @@
+// The main chat: history pages, outgoing rows and their delivery, hand-offs
+// and the attachment operations of the composer.
+
+#include <algorithm>
+#include <utility>
+
+#include "apps/mac/internal/appstate/action_support.h"
+#include "apps/mac/internal/appstate/deferred_errors.h"
+#include "apps/mac/internal/appstate/state.h"
+#include "apps/mac/internal/zibapi/client.h"
+#include "apps/mac/internal/zibapi/errors.h"
+#include "apps/mac/internal/zibapi/space.h"
+#include "base/utf8.h"
+
+namespace kuvo::appstate {
+namespace {
+
+constexpr int64_t kHistoryPage = 50;
+
+// A page's events oldest first. Event ids rise with time, so ordering by id
+// gives the chat's order whichever way the engine lists the page.
+std::vector<zibapi::Event> oldestFirst(std::optional<std::vector<zibapi::Event>> page) {
+  std::vector<zibapi::Event> events = page ? std::move(*page) : std::vector<zibapi::Event>{};
+  std::ranges::stable_sort(events, {}, &zibapi::Event::ID);
+  return events;
+}
+
+std::string describeUpload(const base::Error& err) {
+  if (base::Is(err, zibapi::ErrInvalidRequest())) return locales::Text(locales::Message("actionFileUnreadable"));
+  if (const zibapi::Error* engine = base::As<zibapi::Error>(err)) {
+    if (engine->Status == 507) return locales::Text(locales::Message("actionDiskFull"));
+    if (engine->Status == 429) return locales::Text(locales::Message("actionUnusedAttachments"));
+  }
+  return Describe(kDescribe, err);
+}
+
+base::Result<zibapi::Attachment> uploaded(base::Result<zibapi::Attachment> attachment) {
+  if (attachment) return attachment;
+  std::string text = describeUpload(attachment.error());
+  return base::Fail(base::Error::WithPayload(UploadError{.Text = text}, text, attachment.error()));
+}
+
+}  // namespace
+
+bool Unreachable(const base::Error& err) {
+  if (base::As<zibapi::TransportError>(err) != nullptr) return true;
+  const zibapi::Error* engine = base::As<zibapi::Error>(err);
+  return engine != nullptr && engine->Status == 503;
+}
+
+void State::noteHistoryError(const base::Context& ctx, const base::Error& err) {
+  if (ctx.Done()) return;
+  {
+    std::lock_guard lock(mu_);
+    historyError_ = KeepError(kDescribe, err);
+  }
+  changed();
+}
+
+void State::ensureHistory(const base::Context& ctx) { EnsureHistory(ctx); }
+
+void State::dropEchoedLocked(const std::string& clientID) {
+  std::vector<Outgoing> rows;
+  rows.reserve(outgoing_.size());
+  for (const Outgoing& row : outgoing_) {
+    if (row.ClientID != clientID) rows.push_back(row);
+  }
+  outgoing_ = std::move(rows);
+}
+
+void State::EnsureHistory(const base::Context& ctx) {
+  {
+    std::lock_guard lock(mu_);
+    if (historyLoaded_) return;
+  }
+  LoadLatest(ctx);
+}
+
+void State::LoadLatest(const base::Context& ctx) {
+  std::shared_ptr<API> api = currentAPI();
+  if (api == nullptr) return;
+  base::Result<zibapi::HistoryPage> page = api->History(ctx, 0, kHistoryPage);
+  if (!page) {
+    noteHistoryError(ctx, page.error());
+    return;
+  }
+  std::vector<zibapi::Event> events = oldestFirst(std::move(page->Events));
+  const bool older = !events.empty() && page->Oldest < events.front().ID;
+  {
+    std::lock_guard lock(mu_);
+    events_ = std::make_shared<const std::vector<zibapi::Event>>(std::move(events));
+    oldest_ = page->Oldest;
+    watermark_ = page->Watermark;
+    hasOlder_ = older;
+    historyLoaded_ = true;
+    historyError_.clear();
+  }
+  changed();
+}
+
+void State::LoadOlder(const base::Context& ctx) {
+  std::shared_ptr<API> api;
+  int64_t cursor = 0;
+  {
+    std::lock_guard lock(mu_);
+    if (!hasOlder_ || events_->empty() || api_ == nullptr) return;
+    api = api_;
+    cursor = events_->front().ID;
+  }
+  base::Result<zibapi::HistoryPage> page = api->History(ctx, cursor, kHistoryPage);
+  if (!page) {
+    noteHistoryError(ctx, page.error());
+    return;
+  }
+  std::vector<zibapi::Event> taken = oldestFirst(std::move(page->Events));
+  std::erase_if(taken, [cursor](const zibapi::Event& event) { return event.ID >= cursor; });
+  {
+    std::lock_guard lock(mu_);
+    // Events pushed while the page was read stay behind it.
+    const bool older = !taken.empty() && page->Oldest < taken.front().ID;
+    auto events = std::make_shared<std::vector<zibapi::Event>>(std::move(taken));
+    events->insert(events->end(), events_->begin(), events_->end());
+    events_ = std::move(events);
+    oldest_ = page->Oldest;
+    hasOlder_ = older;
+    historyError_.clear();
+  }
+  changed();
+}
+
+base::Result<void> State::CheckMessage(std::string_view text, std::span<const std::string> attachments) const {
+  if (zibapi::detail::TrimSpace(text).empty() && attachments.empty()) {
+    return base::Fail(detail::Refusal("actionMessageInvalid"));
+  }
+  if (base::RuneCount(text) > detail::kMessageLimit) return base::Fail(detail::Refusal("actionMessageInvalid"));
+  if (currentAPI() == nullptr) return base::Fail(detail::NotConnected());
+  return base::Ok();
+}
+
+base::Result<std::string> State::Send(const base::Context& ctx, std::string text,
+                                      std::vector<std::string> attachments) {
+  if (base::Result<void> check = CheckMessage(text, attachments); !check) return base::Fail(check.error());
+  std::shared_ptr<API> api = currentAPI();
+  if (api == nullptr) return base::Fail(detail::NotConnected());
+  base::Result<std::string> clientID = zibapi::NewClientID();
+  if (!clientID) return clientID;
+  Outgoing row{
+      .ClientID = *clientID,
+      .Text = text,
+      .Attachments = attachments,
+      .At = nowMillis(),
+      .Sending = true,
+      .Held = rotating(),
+  };
+  {
+    std::lock_guard lock(mu_);
+    std::vector<Outgoing> rows = outgoing_;
+    rows.push_back(std::move(row));
+    outgoing_ = std::move(rows);
+  }
+  changed();
+  deliver(ctx, api, *clientID, text, attachments);
+  return clientID;
+}
+
+void State::deliver(const base::Context& ctx, const std::shared_ptr<API>& api, const std::string& clientID,
+                    const std::string& text, const std::vector<std::string>& attachments) {
+  base::Result<std::string> sent = api->SendMessage(ctx, clientID, text, attachments);
+  {
+    std::lock_guard lock(mu_);
+    std::vector<Outgoing> rows = outgoing_;
+    for (Outgoing& row : rows) {
+      if (row.ClientID != clientID) continue;
+      row.Sending = false;
+      row.Failed = !sent;
+      row.Error = sent ? std::string() : KeepError(kDescribe, sent.error());
+    }
+    outgoing_ = std::move(rows);
+  }
+  changed();
+}
+
+void State::Retry(const base::Context& ctx, const std::string& clientID) {
+  std::shared_ptr<API> api;
+  std::string text;
+  std::vector<std::string> attachments;
+  {
+    std::lock_guard lock(mu_);
+    if (api_ == nullptr) return;
+    auto found = std::ranges::find(outgoing_, clientID, &Outgoing::ClientID);
+    if (found == outgoing_.end()) return;
+    api = api_;
+    text = found->Text;
+    attachments = found->Attachments;
+    std::vector<Outgoing> rows = outgoing_;
+    for (Outgoing& row : rows) {
+      if (row.ClientID != clientID) continue;
+      row.Sending = true;
+      row.Failed = false;
+      row.Error.clear();
+    }
+    outgoing_ = std::move(rows);
+  }
+  changed();
+  deliver(ctx, api, clientID, text, attachments);
+}
+
+void State::Discard(const std::string& clientID) {
+  {
+    std::lock_guard lock(mu_);
+    dropEchoedLocked(clientID);
+  }
+  changed();
+}
+
+base::Result<void> State::Handoff(const base::Context& ctx, int64_t task, std::string_view ref,
+                                  std::string_view text) {
+  std::shared_ptr<API> api = currentAPI();
+  if (api == nullptr) return base::Fail(detail::NotConnected());
+  base::Result<std::string> clientID = zibapi::NewClientID();
+  if (!clientID) return base::Fail(clientID.error());
+  base::Result<std::string> sent = api->SendHandoff(ctx, *clientID, text, task, ref);
+  if (!sent) return base::Fail(sent.error());
+  return base::Ok();
+}
+
+base::Result<zibapi::Attachment> State::UploadFile(const base::Context& ctx, std::string_view path,
+                                                   std::string_view name) {
+  std::shared_ptr<API> api = currentAPI();
+  if (api == nullptr) return base::Fail(detail::NotConnected());
+  return uploaded(api->UploadFile(ctx, path, name));
+}
+
+base::Result<zibapi::Attachment> State::UploadBytes(const base::Context& ctx, std::string_view name,
+                                                    std::string_view bytes) {
+  std::shared_ptr<API> api = currentAPI();
+  if (api == nullptr) return base::Fail(detail::NotConnected());
+  return uploaded(api->UploadBytes(ctx, name, bytes));
+}
+
+base::Result<std::string> State::DownloadAttachment(const base::Context& ctx, std::string_view id) {
+  std::shared_ptr<API> api = currentAPI();
+  if (api == nullptr) return base::Fail(detail::NotConnected());
+  return api->DownloadAttachment(ctx, id);
+}
+
+base::Result<std::string> State::SessionImage(const base::Context& ctx, std::string_view session,
+                                              std::string_view name, int index) {
+  std::shared_ptr<API> api = currentAPI();
+  if (api == nullptr) return base::Fail(detail::NotConnected());
+  return api->SessionImage(ctx, session, name, index);
+}
+
+}  // namespace kuvo::appstate

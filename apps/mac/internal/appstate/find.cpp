@@ -1,0 +1,103 @@
+// The search modal's state, bringing a found event into view, and the task
+// menu's pin and "later" marks.
+
+#include <utility>
+
+#include "apps/mac/internal/appstate/action_support.h"
+#include "apps/mac/internal/appstate/deferred_errors.h"
+#include "apps/mac/internal/appstate/state.h"
+#include "apps/mac/internal/zibapi/errors.h"
+#include "apps/mac/internal/zibapi/space.h"
+
+namespace kuvo::appstate {
+namespace {
+
+// Enough pages for any history worth paging through, and a bound for an
+// engine that keeps answering with the same page.
+constexpr int kMaxThroughPages = 200;
+
+// The result of a pin or "later" mark, worded; `actionKey` names the mark.
+base::Result<void> markResult(const base::Result<void>& marked, std::string_view actionKey) {
+  if (marked) return base::Ok();
+  const zibapi::Error* engine = base::As<zibapi::Error>(marked.error());
+  if (engine != nullptr && engine->Status == 404 && engine->Code == "not-found") {
+    return base::Fail(detail::Refusal("pinsUnsupported", locales::Message(actionKey)));
+  }
+  return base::Fail(base::Error::New(Describe(kDescribe, marked.error())));
+}
+
+}  // namespace
+
+void State::Find(const base::Context& ctx, std::string_view query) {
+  const std::string trimmed(zibapi::detail::TrimSpace(query));
+  std::shared_ptr<API> api;
+  uint64_t seq = 0;
+  {
+    std::lock_guard lock(mu_);
+    if (api_ == nullptr || trimmed.empty()) return;
+    api = api_;
+    seq = ++find_.seq;
+    find_.Busy = true;
+  }
+  changed();
+  base::Result<zibapi::AppSearch> result = api->Search(ctx, trimmed);
+  {
+    std::lock_guard lock(mu_);
+    if (find_.seq != seq) return;  // a later search shows its own result
+    find_.Busy = false;
+    if (result) {
+      find_.Query = trimmed;
+      find_.Hits = result->Hits.value_or(std::vector<zibapi::SearchHit>{});
+      find_.Total = result->Total;
+      find_.Err.clear();
+    } else if (!ctx.Done()) {
+      find_.Query = trimmed;
+      find_.Hits.clear();
+      find_.Total = 0;
+      find_.Err = Describe(kDescribe, result.error());
+    }
+  }
+  changed();
+}
+
+void State::ShowTaskFrom(int64_t task, int64_t from) {
+  std::lock_guard lock(mu_);
+  taskFromID_ = task;
+  taskFrom_ = from;
+}
+
+void State::LoadThrough(const base::Context& ctx, int64_t eventID) {
+  for (int page = 0; page < kMaxThroughPages; ++page) {
+    int64_t first = 0;
+    {
+      std::lock_guard lock(mu_);
+      const bool more = hasOlder_ && !events_->empty() && eventID < events_->front().ID;
+      if (!more) return;
+      first = events_->front().ID;
+    }
+    if (ctx.Done()) return;
+    LoadOlder(ctx);
+    std::lock_guard lock(mu_);
+    if (events_->empty() || events_->front().ID == first) return;  // nothing older came
+  }
+}
+
+base::Result<void> State::PinTask(const base::Context& ctx, int64_t task, bool on) {
+  std::shared_ptr<API> api = currentAPI();
+  auto* pinner = api ? api->taskPinner() : nullptr;
+  if (pinner == nullptr) return base::Fail(detail::NotConnected());
+  base::Result<void> marked = markResult(pinner->PinTask(ctx, task, on), "pinsPin");
+  if (marked) RefreshTasks(ctx);
+  return marked;
+}
+
+base::Result<void> State::LaterTask(const base::Context& ctx, int64_t task, bool on) {
+  std::shared_ptr<API> api = currentAPI();
+  auto* laterer = api ? api->taskLaterer() : nullptr;
+  if (laterer == nullptr) return base::Fail(detail::NotConnected());
+  base::Result<void> marked = markResult(laterer->LaterTask(ctx, task, on), "pinsLater");
+  if (marked) RefreshTasks(ctx);
+  return marked;
+}
+
+}  // namespace kuvo::appstate

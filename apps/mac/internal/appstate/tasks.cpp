@@ -1,0 +1,259 @@
+// The open task and the actions on tasks: opening, reading and marking seen,
+// creating, switching seats, the state actions, the send queue and the
+// composer's suggestion.
+
+#include <array>
+#include <utility>
+
+#include "apps/mac/internal/appstate/action_support.h"
+#include "apps/mac/internal/appstate/deferred_errors.h"
+#include "apps/mac/internal/appstate/state.h"
+#include "apps/mac/internal/zibapi/errors.h"
+#include "apps/mac/internal/zibapi/space.h"
+#include "base/user_dirs.h"
+
+namespace kuvo::appstate {
+namespace {
+
+// The engine's refusal of a task's fields, by its code.
+constexpr std::array<std::pair<std::string_view, std::string_view>, 10> kCreateRefusals{{
+    {"cwd", "actionFolderInvalid"},
+    {"seat", "actionSeatMissing"},
+    {"allow", "actionDispatchInvalid"},
+    {"model", "actionModelInvalid"},
+    {"title", "actionTitleInvalid"},
+    {"effort", "actionEffortInvalid"},
+    {"prompt", "actionPromptInvalid"},
+    {"seat-lead", "actionSeatCannotLead"},
+    {"cwd-private", "actionFolderPrivate"},
+    {"seat-kind-conflict", "actionSeatKindConflict"},
+}};
+
+bool refusedFolder(const base::Error& err) {
+  const zibapi::Error* engine = base::As<zibapi::Error>(err);
+  return engine != nullptr && engine->Status == 400 && engine->Code == "cwd";
+}
+
+base::Error queueError(const base::Error& err) {
+  if (base::Is(err, zibapi::ErrAlreadySent())) return detail::Refusal("actionAlreadySent");
+  return base::Error::New(Describe(kDescribe, err));
+}
+
+}  // namespace
+
+namespace detail {
+
+std::string HomeRelative(std::string_view home, std::string_view cwd) {
+  if (home.empty() || cwd.size() <= home.size() + 1 || !cwd.starts_with(home) || cwd[home.size()] != '/') {
+    return std::string(cwd);
+  }
+  return "~/" + std::string(cwd.substr(home.size() + 1));
+}
+
+std::string DescribeTaskCreate(const base::Error& err) {
+  const zibapi::Error* engine = base::As<zibapi::Error>(err);
+  if (engine != nullptr && engine->Status == 400) {
+    for (const auto& [code, key] : kCreateRefusals) {
+      if (engine->Code == code) return locales::Text(locales::Message(key));
+    }
+  }
+  return Describe(kDescribe, err);
+}
+
+}  // namespace detail
+
+std::string TaskStatusLabel(std::string_view status) { return locales::Text(TaskStatusMessage(status)); }
+
+void State::setTaskError(std::string note) {
+  {
+    std::lock_guard lock(mu_);
+    taskError_ = std::move(note);
+    taskNoteFromRead_ = false;
+  }
+  changed();
+}
+
+void State::OpenTask(const base::Context& ctx, int64_t task) {
+  {
+    std::lock_guard lock(mu_);
+    if (task != taskFromID_) {
+      taskFromID_ = 0;
+      taskFrom_ = 0;
+    }
+    taskID_ = task;
+    task_.reset();
+    taskLoading_ = true;
+    taskError_.clear();
+    taskNoteFromRead_ = false;
+  }
+  changed();
+  RefreshTask(ctx, task);
+}
+
+void State::CloseTaskView() {
+  {
+    std::lock_guard lock(mu_);
+    taskID_ = 0;
+    task_.reset();
+    taskLoading_ = false;
+    taskError_.clear();
+    taskNoteFromRead_ = false;
+  }
+  changed();
+}
+
+void State::refreshOpenTask(const base::Context& ctx) {
+  int64_t task = 0;
+  {
+    std::lock_guard lock(mu_);
+    task = taskID_;
+  }
+  if (task != 0) RefreshTask(ctx, task);
+}
+
+void State::RefreshTask(const base::Context& ctx, int64_t task) {
+  std::shared_ptr<API> api;
+  int64_t from = 0;
+  int64_t sends = 0;
+  {
+    std::lock_guard lock(mu_);
+    if (api_ == nullptr) return;
+    api = api_;
+    if (task == taskFromID_) from = taskFrom_;
+    sends = taskSends_;
+  }
+  base::Result<zibapi::TaskDetail> detail = from > 0 ? api->TaskFrom(ctx, task, from) : api->Task(ctx, task);
+  if (!detail) {
+    if (ctx.Done()) return;
+    {
+      std::lock_guard lock(mu_);
+      taskLoading_ = false;
+      if (task == taskID_) {
+        taskError_ = KeepError(kDescribe, detail.error());
+        taskNoteFromRead_ = true;
+      }
+    }
+    changed();
+    return;
+  }
+  const bool unseen = detail->Task.Unseen;
+  const std::string report = detail->Task.LatestReport;
+  bool open = false;
+  {
+    std::lock_guard lock(mu_);
+    if (task == taskID_) {
+      open = true;
+      task_ = std::make_shared<const zibapi::TaskDetail>(std::move(*detail));
+      taskLoading_ = false;
+      // A read answers for its own failures only: the note of the action
+      // that asked for this read (a conflict, a failed switch) stays.
+      if (taskNoteFromRead_) taskError_.clear();
+    }
+    dropSentLocked(task, sends);
+  }
+  changed();
+  if (!open || !unseen || report.empty()) return;
+  base::Result<void> seen = api->MarkTaskSeen(ctx, task, report);
+  if (seen) {
+    RefreshTasks(ctx);
+    return;
+  }
+  {
+    std::lock_guard lock(mu_);
+    if (task != taskID_) return;
+    taskError_ = locales::Message("actionMarkReadFailed", KeepError(kDescribe, seen.error()));
+    taskNoteFromRead_ = true;
+  }
+  changed();
+}
+
+base::Result<int64_t> State::CreateTask(const base::Context& ctx, zibapi::CreateTaskRequest request) {
+  request.Title = std::string(zibapi::detail::TrimSpace(request.Title));
+  request.Prompt = std::string(zibapi::detail::TrimSpace(request.Prompt));
+  if (request.Prompt.empty() && request.Attachments.empty()) return base::Fail(detail::Refusal("actionPromptEmpty"));
+  std::shared_ptr<API> api = currentAPI();
+  if (api == nullptr) return base::Fail(detail::NotConnected());
+  const base::Result<std::string> home = base::UserHomeDir();
+  const std::string chosen = request.Cwd;
+  request.Cwd = detail::HomeRelative(home ? *home : std::string(), chosen);
+  base::Result<int64_t> id = api->CreateTask(ctx, request);
+  if (!id) {
+    // The engine runs on another Mac when a folder under this Mac's home is
+    // not there.
+    if (request.Cwd != chosen && refusedFolder(id.error())) {
+      return base::Fail(detail::Refusal("actionFolderLocal", request.Cwd));
+    }
+    return base::Fail(base::Error::New(detail::DescribeTaskCreate(id.error())));
+  }
+  RefreshTasks(ctx);
+  RefreshTaskDirs(ctx);
+  return id;
+}
+
+base::Result<void> State::WarmTask(const base::Context&, int64_t) {
+  // The engine offers no request that says the user is typing ("warm" is
+  // not one of its task actions), so there is nothing to send.
+  return base::Ok();
+}
+
+base::Result<void> State::SwitchTaskSeat(const base::Context& ctx, int64_t task, std::string_view seat,
+                                         std::string_view effort, std::string_view model) {
+  std::shared_ptr<API> api = currentAPI();
+  if (api == nullptr) return base::Fail(detail::NotConnected());
+  base::Result<zibapi::TaskSeatSwitched> switched = api->SwitchTaskSeat(ctx, task, seat, effort, model);
+  if (!switched) {
+    setTaskError(locales::Message("actionSwitchFailed", KeepError(kDescribe, switched.error())));
+    return base::Fail(switched.error());
+  }
+  setTaskError("");
+  RefreshTask(ctx, task);
+  RefreshTasks(ctx);
+  return base::Ok();
+}
+
+base::Result<void> State::taskAction(const base::Context& ctx, int64_t task, std::string_view action) {
+  std::shared_ptr<API> api = currentAPI();
+  if (api == nullptr) return base::Fail(detail::NotConnected());
+  base::Result<zibapi::TaskMutation> done = action == "stop"                          ? api->StopTask(ctx, task)
+                                            : action == "go" || action == "interrupt" ? api->TaskAction(ctx, task, action)
+                                                                                      : api->CloseTask(ctx, task);
+  if (!done) {
+    setTaskError(KeepError(kDescribe, done.error()));
+    return base::Fail(done.error());
+  }
+  setTaskError(done->Conflict ? locales::Message("actionStateChanged", TaskStatusMessage(done->Status)) : "");
+  RefreshTask(ctx, task);
+  RefreshTasks(ctx);
+  return base::Ok();
+}
+
+base::Result<void> State::CloseTask(const base::Context& ctx, int64_t task) { return taskAction(ctx, task, "close"); }
+base::Result<void> State::StopTask(const base::Context& ctx, int64_t task) { return taskAction(ctx, task, "stop"); }
+base::Result<void> State::InterruptTask(const base::Context& ctx, int64_t task) {
+  return taskAction(ctx, task, "interrupt");
+}
+base::Result<void> State::GoTask(const base::Context& ctx, int64_t task) { return taskAction(ctx, task, "go"); }
+
+base::Result<zibapi::Withdrawn> State::Withdraw(const base::Context& ctx, int64_t item) {
+  std::shared_ptr<API> api = currentAPI();
+  if (api == nullptr) return base::Fail(detail::NotConnected());
+  base::Result<zibapi::Withdrawn> withdrawn = api->Withdraw(ctx, item);
+  if (!withdrawn) return base::Fail(queueError(withdrawn.error()));
+  return withdrawn;
+}
+
+base::Result<void> State::SendNow(const base::Context& ctx, int64_t item) {
+  std::shared_ptr<API> api = currentAPI();
+  if (api == nullptr) return base::Fail(detail::NotConnected());
+  base::Result<void> sent = api->SendNow(ctx, item);
+  if (!sent) return base::Fail(queueError(sent.error()));
+  return base::Ok();
+}
+
+base::Result<std::string> State::Suggest(const base::Context& ctx, std::string_view text) {
+  std::shared_ptr<API> api = currentAPI();
+  if (api == nullptr) return std::string();
+  return api->Suggest(ctx, text);
+}
+
+}  // namespace kuvo::appstate
