@@ -5,7 +5,9 @@
 // own through the engine's command line, waits for the fingerprint to be
 // confirmed (the engine confirms it, as the user at the terminal would), goes
 // online and loads its lists. Then the engine changes a task and the change
-// arrives in the next snapshot. Each step is printed from the snapshots.
+// arrives in the next snapshot, and a chat message sent through the state
+// shows as an outgoing row until the engine's echo takes its place. Each step
+// is printed from the snapshots.
 //
 //   kuvo_state_demo [--world FILE]
 //
@@ -20,6 +22,7 @@
 #include <fmt/format.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
@@ -191,6 +194,8 @@ Step reportOnFirstTask(standin::zib::Engine& engine, int64_t& taskID) {
   return {};
 }
 
+constexpr std::string_view kChatMessage = "Please rerun the upload tests after the fix.";
+
 bool hasReport(const appstate::Snapshot& s, int64_t taskID) {
   for (const zibapi::Task& task : *s.Tasks) {
     if (task.ID == taskID && task.LatestReport == kReport) return true;
@@ -283,6 +288,26 @@ Step run(const std::string& worldPath, const std::string& folder) {
   if (!arrived) return std::unexpected(arrived.error());
   fmt::print("7. The report arrived through the event stream in the next snapshot:\n");
   printTasks(*arrived);
+
+  // The road of one message: a local row while it is delivered, replaced by
+  // the engine's own "in" event carrying the same client id.
+  base::Result<std::string> sent = state->Send(ctx, std::string(kChatMessage), {});
+  if (!sent) return failStep("send a chat message", sent.error().Message());
+  fmt::print("8. The user writes \"{}\" in the chat; it leaves as {}.\n", kChatMessage, *sent);
+  auto echoed = observer.WaitFor("see the message's echo", [&](const appstate::Snapshot& s) {
+    for (const appstate::Outgoing& row : s.Outgoing) {
+      if (row.ClientID == *sent && row.Failed) return true;  // reported below
+    }
+    return s.Outgoing.empty() && std::ranges::any_of(*s.Events, [&](const zibapi::Event& e) {
+             return e.Kind == "in" && e.ClientID == *sent;
+           });
+  });
+  if (!echoed) return std::unexpected(echoed.error());
+  if (!echoed->Outgoing.empty()) {
+    return failStep("send a chat message", "the delivery failed: " + echoed->Outgoing.front().Error);
+  }
+  fmt::print("9. The engine's echo took the outgoing row's place; the chat holds {} events, the last \"{}\".\n",
+             echoed->Events->size(), echoed->Events->back().Text);
   return {};
 }
 

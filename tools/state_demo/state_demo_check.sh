@@ -55,6 +55,8 @@ expect "every step works" 0 \
   '^6\. On the engine.s side the agent of task #1 reports' \
   '^7\. The report arrived' \
   '#1 Fix the flaky upload test \[running, working\] report: "Found it: ' \
+  '^8\. The user writes "Please rerun the upload tests after the fix\." in the chat; it leaves as [0-9a-f-]{36}\.$' \
+  '^9\. The engine.s echo took the outgoing row.s place; the chat holds [0-9]+ events, the last "Please rerun' \
   '^Every step worked\.$' \
   -- "$demo"
 
