@@ -7,7 +7,7 @@
 #include "apps/mac/internal/appstate/action_support.h"
 #include "apps/mac/internal/appstate/deferred_errors.h"
 #include "apps/mac/internal/appstate/state.h"
-#include "apps/mac/internal/zibapi/space.h"
+#include "base/unicode_space.h"
 #include "base/utf8.h"
 
 namespace kuvo::appstate {
@@ -70,7 +70,7 @@ base::Result<void> State::Approve(const base::Context& ctx, const std::string& a
 }
 
 base::Result<void> State::Reject(const base::Context& ctx, const std::string& approvalID, std::string_view reason) {
-  const std::string_view trimmed = zibapi::detail::TrimSpace(reason);
+  const std::string_view trimmed = base::TrimSpace(reason);
   if (base::RuneCount(trimmed) > kReasonLimit) {
     return base::Fail(detail::Refusal("cardsReasonLimit", static_cast<int64_t>(kReasonLimit)));
   }

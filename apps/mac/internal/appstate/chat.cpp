@@ -9,7 +9,7 @@
 #include "apps/mac/internal/appstate/state.h"
 #include "apps/mac/internal/zibapi/client.h"
 #include "apps/mac/internal/zibapi/errors.h"
-#include "apps/mac/internal/zibapi/space.h"
+#include "base/unicode_space.h"
 #include "base/utf8.h"
 
 namespace kuvo::appstate {
@@ -129,7 +129,7 @@ void State::LoadOlder(const base::Context& ctx) {
 }
 
 base::Result<void> State::CheckMessage(std::string_view text, std::span<const std::string> attachments) const {
-  if (zibapi::detail::TrimSpace(text).empty() && attachments.empty()) {
+  if (base::TrimSpace(text).empty() && attachments.empty()) {
     return base::Fail(detail::Refusal("actionMessageInvalid"));
   }
   if (base::RuneCount(text) > detail::kMessageLimit) return base::Fail(detail::Refusal("actionMessageInvalid"));

@@ -4,10 +4,10 @@
 #include <utility>
 
 #include "apps/mac/internal/appstate/action_support.h"
+#include "base/unicode_space.h"
 #include "apps/mac/internal/appstate/deferred_errors.h"
 #include "apps/mac/internal/appstate/state.h"
 #include "apps/mac/internal/zibapi/errors.h"
-#include "apps/mac/internal/zibapi/space.h"
 
 namespace kuvo::appstate {
 namespace {
@@ -29,7 +29,7 @@ base::Result<void> markResult(const base::Result<void>& marked, std::string_view
 }  // namespace
 
 void State::Find(const base::Context& ctx, std::string_view query) {
-  const std::string trimmed(zibapi::detail::TrimSpace(query));
+  const std::string trimmed(base::TrimSpace(query));
   std::shared_ptr<API> api;
   uint64_t seq = 0;
   {

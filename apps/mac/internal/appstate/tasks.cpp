@@ -9,7 +9,7 @@
 #include "apps/mac/internal/appstate/deferred_errors.h"
 #include "apps/mac/internal/appstate/state.h"
 #include "apps/mac/internal/zibapi/errors.h"
-#include "apps/mac/internal/zibapi/space.h"
+#include "base/unicode_space.h"
 #include "base/user_dirs.h"
 
 namespace kuvo::appstate {
@@ -168,8 +168,8 @@ void State::RefreshTask(const base::Context& ctx, int64_t task) {
 }
 
 base::Result<int64_t> State::CreateTask(const base::Context& ctx, zibapi::CreateTaskRequest request) {
-  request.Title = std::string(zibapi::detail::TrimSpace(request.Title));
-  request.Prompt = std::string(zibapi::detail::TrimSpace(request.Prompt));
+  request.Title = std::string(base::TrimSpace(request.Title));
+  request.Prompt = std::string(base::TrimSpace(request.Prompt));
   if (request.Prompt.empty() && request.Attachments.empty()) return base::Fail(detail::Refusal("actionPromptEmpty"));
   std::shared_ptr<API> api = currentAPI();
   if (api == nullptr) return base::Fail(detail::NotConnected());

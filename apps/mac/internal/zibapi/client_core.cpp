@@ -6,10 +6,10 @@
 #include <cmath>
 
 #include "apps/mac/internal/zibapi/origin.h"
-#include "apps/mac/internal/zibapi/space.h"
 #include "base/http_body.h"
 #include "base/json.h"
 #include "base/json_read.h"
+#include "base/unicode_space.h"
 #include "base/utf8.h"
 
 namespace kuvo::zibapi::detail {
@@ -41,7 +41,7 @@ bool hasControlByte(std::string_view text) {
 // "Retry-After" in seconds: a decimal number, fractions allowed; nullopt for
 // the date form and anything else.
 std::optional<base::Duration> parseRetryAfter(std::string_view header) {
-  const std::string_view text = TrimSpace(header);
+  const std::string_view text = base::TrimSpace(header);
   if (text.empty()) return std::nullopt;
   const size_t dot = text.find('.');
   const std::string_view whole = text.substr(0, dot);
@@ -180,7 +180,7 @@ base::Error sleep(const Client& client, const base::Context& ctx, base::Duration
 }
 
 std::string foundHint(std::string_view found) {
-  const std::string_view trimmed = TrimSpace(found);
+  const std::string_view trimmed = base::TrimSpace(found);
   std::string hint;
   size_t runes = 0;
   for (const base::RuneAt& at : base::Runes(trimmed)) {

@@ -4,10 +4,10 @@
 #include <set>
 
 #include "apps/mac/internal/zibapi/endpoint_json.h"
-#include "apps/mac/internal/zibapi/space.h"
 #include "base/json.h"
 #include "base/json_raw.h"
 #include "base/json_read.h"
+#include "base/unicode_space.h"
 
 namespace kuvo::zibapi::detail {
 
@@ -96,9 +96,9 @@ bool validAttachments(std::span<const std::string> ids) {
   return true;
 }
 
-std::string_view trimmed(std::string_view text) { return TrimSpace(text); }
+std::string_view trimmed(std::string_view text) { return base::TrimSpace(text); }
 
-bool isBlank(std::string_view text) { return TrimSpace(text).empty(); }
+bool isBlank(std::string_view text) { return base::TrimSpace(text).empty(); }
 
 std::string pathEscape(std::string_view text) {
   std::string out;
@@ -129,7 +129,7 @@ std::string queryEscape(std::string_view text) {
 }
 
 base::Result<std::string_view> replyMember(std::string_view body, std::string_view name) {
-  if (TrimSpace(body) == "null") return std::string_view("null");
+  if (base::TrimSpace(body) == "null") return std::string_view("null");
   base::Result<std::vector<base::RawMember>> members = base::RawMembers(body);
   if (!members) {
     return base::Fail(base::WithDetail(ErrMalformedResponse(), members.error().Message()));

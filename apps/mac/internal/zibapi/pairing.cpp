@@ -9,11 +9,11 @@
 #include "apps/mac/internal/zibapi/errors.h"
 #include "apps/mac/internal/zibapi/origin.h"
 #include "apps/mac/internal/zibapi/records_json.h"
-#include "apps/mac/internal/zibapi/space.h"
 #include "base/base64.h"
 #include "base/json.h"
 #include "base/json_raw.h"
 #include "base/json_read.h"
+#include "base/unicode_space.h"
 
 namespace kuvo::zibapi {
 
@@ -114,7 +114,7 @@ base::Result<int64_t> parseExpiry(std::optional<std::string_view> raw) {
 }  // namespace
 
 base::Result<Pairing> ParsePairing(std::string_view text, base::TimePoint now) {
-  const std::string compact = detail::RemoveSpace(text);
+  const std::string compact = base::RemoveSpace(text);
   std::string_view rest = compact;
   if (!rest.starts_with(kPrefix)) return base::Fail(ErrMalformedPairing());
   rest.remove_prefix(kPrefix.size());

@@ -1,22 +1,22 @@
-#include "apps/mac/internal/zibapi/space.h"
+#include "base/unicode_space.h"
 
 #include <unicode/uchar.h>
 
 #include "base/utf8.h"
 
-namespace kuvo::zibapi::detail {
+namespace base {
 
 // An invalid byte decodes as U+FFFD, which is not white space, so it is kept.
 bool IsSpace(char32_t rune) { return u_isUWhiteSpace(static_cast<UChar32>(rune)) != 0; }
 
 std::string_view TrimSpace(std::string_view text) {
   while (!text.empty()) {
-    const base::DecodedRune first = base::DecodeRune(text);
+    const DecodedRune first = DecodeRune(text);
     if (!IsSpace(first.rune)) break;
     text.remove_prefix(static_cast<size_t>(first.width));
   }
   while (!text.empty()) {
-    const base::DecodedRune last = base::DecodeLastRune(text);
+    const DecodedRune last = DecodeLastRune(text);
     if (!IsSpace(last.rune)) break;
     text.remove_suffix(static_cast<size_t>(last.width));
   }
@@ -26,10 +26,10 @@ std::string_view TrimSpace(std::string_view text) {
 std::string RemoveSpace(std::string_view text) {
   std::string out;
   out.reserve(text.size());
-  for (const base::RuneAt& at : base::Runes(text)) {
+  for (const RuneAt& at : Runes(text)) {
     if (!IsSpace(at.rune)) out.append(text.substr(at.offset, static_cast<size_t>(at.width)));
   }
   return out;
 }
 
-}  // namespace kuvo::zibapi::detail
+}  // namespace base
