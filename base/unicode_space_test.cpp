@@ -14,10 +14,11 @@ TEST(UnicodeSpace, TrimAndRemoveFollowTheWhiteSpaceProperty) {
   const Case cases[] = {
       {"", "", ""},
       {" \t\n", "", ""},
-      {"\u3000task\u00a0", "task", "task"},                       // ideographic and no-break space
-      {"\u2003a b\u2029", "a b", "ab"},                           // em space, paragraph separator
-      {"\u200bzero\u200b", "\u200bzero\u200b", "\u200bzero\u200b"},  // zero width is not white space
-      {" \xff ", "\xff", "\xff"},                                 // an invalid byte is kept
+      {"\u3000task\u00a0", "task", "task"},  // ideographic and no-break space
+      {"\u2003a b\u2029", "a b", "ab"},      // em space, paragraph separator
+      {"\u200bzero\u200b", "\u200bzero\u200b",
+       "\u200bzero\u200b"},        // zero width is not white space
+      {" \xff ", "\xff", "\xff"},  // an invalid byte is kept
   };
   for (const Case& c : cases) {
     EXPECT_EQ(TrimSpace(c.in), c.trimmed) << c.in;
