@@ -5,10 +5,12 @@
 
 #include <cctype>
 #include <chrono>
+#include <memory>
 #include <mutex>
 
 #include "apps/mac/internal/zibapi/errors.h"
 #include "base/base64.h"
+#include "base/http_body.h"
 #include "base/random.h"
 
 namespace kuvo::zibapi {
@@ -23,6 +25,17 @@ BASE_DEFINE_ERROR(ErrUnexpectedEOF, "unexpected EOF");
 struct MdContextFree {
   void operator()(EVP_MD_CTX* ctx) const { EVP_MD_CTX_free(ctx); }
 };
+
+std::string lowerHex(const unsigned char* bytes, size_t size) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string text;
+  text.reserve(2 * size);
+  for (size_t i = 0; i < size; ++i) {
+    text += kHex[bytes[i] >> 4];
+    text += kHex[bytes[i] & 0x0F];
+  }
+  return text;
+}
 
 // Fills buffer completely from rand, as a full read of a byte stream does: a
 // source that ends before any byte is EOF, one that ends midway unexpected EOF.
@@ -82,14 +95,31 @@ std::string SigningString(std::string_view method, std::string_view path,
 std::string BodySHA256(std::string_view body) {
   unsigned char digest[SHA256_DIGEST_LENGTH];
   SHA256(reinterpret_cast<const unsigned char*>(body.data()), body.size(), digest);
-  static constexpr char kHex[] = "0123456789abcdef";
-  std::string text;
-  text.reserve(2 * SHA256_DIGEST_LENGTH);
-  for (unsigned char byte : digest) {
-    text += kHex[byte >> 4];
-    text += kHex[byte & 0x0F];
+  return lowerHex(digest, SHA256_DIGEST_LENGTH);
+}
+
+base::Result<std::pair<std::string, int64_t>> SourceSHA256(base::HttpBodySource& source) {
+  std::unique_ptr<EVP_MD_CTX, MdContextFree> ctx(EVP_MD_CTX_new());
+  if (!ctx || EVP_DigestInit_ex(ctx.get(), EVP_sha256(), nullptr) != 1) {
+    return base::Fail(base::Errorf("zibapi: hash upload: digest unavailable"));
   }
-  return text;
+  std::string buffer(64 * 1024, '\0');
+  int64_t total = 0;
+  while (true) {
+    base::Result<size_t> got = source.Read(std::span<char>(buffer.data(), buffer.size()));
+    if (!got) return base::Fail(got.error());
+    if (*got == 0) break;
+    if (EVP_DigestUpdate(ctx.get(), buffer.data(), *got) != 1) {
+      return base::Fail(base::Errorf("zibapi: hash upload: digest failed"));
+    }
+    total += static_cast<int64_t>(*got);
+  }
+  unsigned char digest[SHA256_DIGEST_LENGTH];
+  unsigned int length = 0;
+  if (EVP_DigestFinal_ex(ctx.get(), digest, &length) != 1) {
+    return base::Fail(base::Errorf("zibapi: hash upload: digest failed"));
+  }
+  return std::pair{lowerHex(digest, length), total};
 }
 
 base::Result<std::string> NewNonce(const RandomSource& rand) {

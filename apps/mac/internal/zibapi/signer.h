@@ -17,17 +17,23 @@
 #include <fmt/format.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "apps/mac/internal/zibapi/credentials.h"
 #include "apps/mac/internal/zibapi/device_key.h"
 #include "base/clock.h"
 #include "base/error.h"
 #include "base/http_headers.h"
+
+namespace base {
+class HttpBodySource;
+}
 
 namespace kuvo::zibapi {
 
@@ -71,6 +77,10 @@ std::string SigningString(std::string_view method, std::string_view path,
                           std::string_view bodyDigest);
 // SHA-256 of body as 64 lower-case hex digits.
 std::string BodySHA256(std::string_view body);
+// The same of everything source gives, read in pieces, and how many bytes
+// that was.
+[[nodiscard]] base::Result<std::pair<std::string, int64_t>> SourceSHA256(
+    base::HttpBodySource& source);
 // 24 bytes of `rand` (empty: the system's secure source) as unpadded
 // base64url, 32 characters; "zibapi: make nonce: <cause>" when fewer arrive.
 [[nodiscard]] base::Result<std::string> NewNonce(const RandomSource& rand);

@@ -1,10 +1,6 @@
 #include "apps/mac/internal/zibapi/uploads.h"
 
-#include <openssl/evp.h>
-#include <openssl/sha.h>
-
 #include <algorithm>
-#include <array>
 #include <cstring>
 #include <memory>
 
@@ -22,7 +18,6 @@ namespace kuvo::zibapi {
 namespace {
 
 constexpr std::string_view kAttachmentsPath = "/api/attachments";
-constexpr size_t kHashPiece = 64 * 1024;
 
 base::Error notReadable() { return base::WithDetail(ErrInvalidRequest(), "not a readable file"); }
 
@@ -47,46 +42,6 @@ class SharedBytesBody final : public base::HttpBodySource {
   std::shared_ptr<const std::string> bytes_;
   size_t offset_ = 0;
 };
-
-struct DigestFree {
-  void operator()(EVP_MD_CTX* ctx) const { EVP_MD_CTX_free(ctx); }
-};
-
-std::string hexOf(const unsigned char* bytes, size_t size) {
-  static constexpr char kDigits[] = "0123456789abcdef";
-  std::string text;
-  text.reserve(2 * size);
-  for (size_t i = 0; i < size; ++i) {
-    text.push_back(kDigits[bytes[i] >> 4]);
-    text.push_back(kDigits[bytes[i] & 0x0F]);
-  }
-  return text;
-}
-
-// The SHA-256 of everything `source` gives, and how many bytes that was.
-base::Result<std::pair<std::string, int64_t>> hashAll(base::HttpBodySource& source) {
-  std::unique_ptr<EVP_MD_CTX, DigestFree> ctx(EVP_MD_CTX_new());
-  if (!ctx || EVP_DigestInit_ex(ctx.get(), EVP_sha256(), nullptr) != 1) {
-    return base::Fail(base::Errorf("zibapi: hash upload: digest unavailable"));
-  }
-  std::string buffer(kHashPiece, '\0');
-  int64_t total = 0;
-  while (true) {
-    base::Result<size_t> got = source.Read(std::span<char>(buffer.data(), buffer.size()));
-    if (!got) return base::Fail(got.error());
-    if (*got == 0) break;
-    if (EVP_DigestUpdate(ctx.get(), buffer.data(), *got) != 1) {
-      return base::Fail(base::Errorf("zibapi: hash upload: digest failed"));
-    }
-    total += static_cast<int64_t>(*got);
-  }
-  std::array<unsigned char, SHA256_DIGEST_LENGTH> digest{};
-  unsigned int length = 0;
-  if (EVP_DigestFinal_ex(ctx.get(), digest.data(), &length) != 1) {
-    return base::Fail(base::Errorf("zibapi: hash upload: digest failed"));
-  }
-  return std::pair{hexOf(digest.data(), length), total};
-}
 
 // The reply of an upload, held to what was sent.
 base::Result<Attachment> checkedAttachment(std::string_view reply, int64_t sentSize,
@@ -121,15 +76,14 @@ namespace detail {
 bool validAttachmentID(std::string_view id) { return isLowerHex(id, kAttachmentIDLength); }
 
 bool isImageKind(std::string_view kind) {
-  return kind == "image/png" || kind == "image/gif" || kind == "image/jpeg" ||
-         kind == "image/webp";
+  return kind == "image/png" || kind == "image/gif" || kind == "image/jpeg" || kind == "image/webp";
 }
 
 base::Result<StreamedBody> hashedFileBody(std::string_view path, int64_t checkedSize) {
   base::Result<base::File> file = base::File::OpenRead(path);
   if (!file) return base::Fail(notReadable());
   std::unique_ptr<base::HttpBodySource> source = base::NewFileBody(std::move(*file), checkedSize);
-  base::Result<std::pair<std::string, int64_t>> hashed = hashAll(*source);
+  base::Result<std::pair<std::string, int64_t>> hashed = SourceSHA256(*source);
   if (!hashed || hashed->second != checkedSize) return base::Fail(notReadable());
   StreamedBody body;
   body.digest = std::move(hashed->first);
@@ -215,7 +169,8 @@ base::Result<std::string> Client::SendImages(const base::Context& ctx, std::stri
     }
     base::Result<std::string> request = SendMessage(ctx, clientID, text, ids);
     const Error* engine = request ? nullptr : base::As<Error>(request.error());
-    const bool uploadsGone = engine != nullptr && engine->Status == 409 && engine->Code == "attachment";
+    const bool uploadsGone =
+        engine != nullptr && engine->Status == 409 && engine->Code == "attachment";
     if (pass > 0 || !uploadsGone) return request;
   }
 }
