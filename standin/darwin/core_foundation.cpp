@@ -61,15 +61,18 @@ bool RunLoopObject::inMode(const Entry& entry, std::string_view mode) const {
   return entry.mode == mode || (entry.mode == kCommonModes && IsCommonMode(mode));
 }
 
+bool RunLoopObject::addOnce(std::vector<Entry>& entries, Id object, std::string_view mode) {
+  std::lock_guard lock(mu_);
+  for (const Entry& entry : entries) {
+    if (entry.source == object && entry.mode == mode) return false;
+  }
+  entries.push_back(Entry{object, std::string(mode)});
+  return true;
+}
+
 void RunLoopObject::AddSource(Id source, std::string_view mode) {
   auto& src = ObjectAs<RunLoopSourceObject>(source);
-  {
-    std::lock_guard lock(mu_);
-    for (const Entry& entry : entries_) {
-      if (entry.source == source && entry.mode == mode) return;
-    }
-    entries_.push_back(Entry{source, std::string(mode)});
-  }
+  if (!addOnce(entries_, source, mode)) return;
   src.Retain();
   const CFRunLoopSourceContext& context = src.Context();
   if (context.schedule != nullptr) context.schedule(context.info, AsId(), ConstantString(mode));
@@ -123,25 +126,13 @@ base::Clock& RunLoopObject::Clock() const {
 }
 
 void RunLoopObject::AddTimer(Id timer, std::string_view mode) {
-  {
-    std::lock_guard lock(mu_);
-    for (const Entry& entry : timers_) {
-      if (entry.source == timer && entry.mode == mode) return;
-    }
-    timers_.push_back(Entry{timer, std::string(mode)});
-  }
+  if (!addOnce(timers_, timer, mode)) return;
   Send<Id>(timer, "retain");
   WakeUp();  // a sleeping run must learn the new date
 }
 
 void RunLoopObject::AddObserver(Id observer, std::string_view mode) {
-  {
-    std::lock_guard lock(mu_);
-    for (const Entry& entry : observers_) {
-      if (entry.source == observer && entry.mode == mode) return;
-    }
-    observers_.push_back(Entry{observer, std::string(mode)});
-  }
+  if (!addOnce(observers_, observer, mode)) return;
   Send<Id>(observer, "retain");
 }
 

@@ -112,6 +112,8 @@ class RunLoopObject : public Object {
     std::string mode;  // kCommonModes for every common mode
   };
   bool inMode(const Entry& entry, std::string_view mode) const;
+  // Adds object in mode to entries unless it is there already; false if it was.
+  bool addOnce(std::vector<Entry>& entries, Id object, std::string_view mode);
   RunResult runPasses(std::string_view mode, std::chrono::nanoseconds wait, ReturnAfter returnAfter);
   // The objects of entries scheduled in mode, each retained; mu_ held.
   std::vector<Id> retainedIn(const std::vector<Entry>& entries, std::string_view mode) const;
