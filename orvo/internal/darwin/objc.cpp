@@ -90,21 +90,21 @@ void loadSequence() {
   e.msgSendSuperStret = mustDlsym(e.objc, "objc_msgSendSuper_stret");
 #endif
 
-  detail::bindSymbol(e.autoreleasePoolPush, e.objc, "objc_autoreleasePoolPush");
-  detail::bindSymbol(e.autoreleasePoolPop, e.objc, "objc_autoreleasePoolPop");
-  detail::bindSymbol(e.blockCopy, e.objc, "_Block_copy");
-  detail::bindSymbol(e.blockRelease, e.objc, "_Block_release");
+  bindSymbol(e.autoreleasePoolPush, e.objc, "objc_autoreleasePoolPush");
+  bindSymbol(e.autoreleasePoolPop, e.objc, "objc_autoreleasePoolPop");
+  bindSymbol(e.blockCopy, e.objc, "_Block_copy");
+  bindSymbol(e.blockRelease, e.objc, "_Block_release");
   e.stackBlockIsa = mustDlsym(e.objc, "_NSConcreteStackBlock");
-  detail::bindSymbol(e.pthreadMainNp, detail::kDefaultSearch, "pthread_main_np");
+  bindSymbol(e.pthreadMainNp, detail::kDefaultSearch, "pthread_main_np");
 
-  detail::bindSymbol(e.objcGetClass, e.objc, "objc_getClass");
-  detail::bindSymbol(e.selRegisterName, e.objc, "sel_registerName");
-  detail::bindSymbol(e.classGetSuperclass, e.objc, "class_getSuperclass");
-  detail::bindSymbol(e.objcGetProtocol, e.objc, "objc_getProtocol");
-  detail::bindSymbol(e.objcAllocateClassPair, e.objc, "objc_allocateClassPair");
-  detail::bindSymbol(e.objcRegisterClassPair, e.objc, "objc_registerClassPair");
-  detail::bindSymbol(e.classAddMethod, e.objc, "class_addMethod");
-  detail::bindSymbol(e.classAddProtocol, e.objc, "class_addProtocol");
+  bindSymbol(e.objcGetClass, e.objc, "objc_getClass");
+  bindSymbol(e.selRegisterName, e.objc, "sel_registerName");
+  bindSymbol(e.classGetSuperclass, e.objc, "class_getSuperclass");
+  bindSymbol(e.objcGetProtocol, e.objc, "objc_getProtocol");
+  bindSymbol(e.objcAllocateClassPair, e.objc, "objc_allocateClassPair");
+  bindSymbol(e.objcRegisterClassPair, e.objc, "objc_registerClassPair");
+  bindSymbol(e.classAddMethod, e.objc, "class_addMethod");
+  bindSymbol(e.classAddProtocol, e.objc, "class_addProtocol");
 
   detail::loadCF(/*coreFoundation=*/handles[2], /*coreServices=*/handles[7],
                  /*coreGraphics=*/handles[3], /*appKit=*/handles[4], /*carbon=*/handles[6]);

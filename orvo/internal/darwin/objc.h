@@ -39,6 +39,11 @@ void load();
 void* mustDlopen(std::string_view path);
 // A symbol's address; stops with "orvo: <cause>" when there is none.
 void* mustDlsym(void* handle, std::string_view name);
+// Binds a typed entry point to a symbol (stopping when it is missing).
+template <class F>
+void bindSymbol(F*& slot, void* handle, std::string_view name) {
+  slot = reinterpret_cast<F*>(mustDlsym(handle, name));
+}
 // The object stored in an exported constant (the word at the symbol), or nil
 // when the symbol is missing or holds nil.
 Id constString(void* handle, std::string_view name);

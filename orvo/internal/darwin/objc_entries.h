@@ -45,10 +45,4 @@ const Entries& entries();
 // Stores a class in the class cache (after classDef registers it).
 void cacheClass(std::string_view name, Id cls);
 
-// Binds a typed entry point to a symbol (stopping when it is missing).
-template <class F>
-void bindSymbol(F*& slot, void* handle, std::string_view name) {
-  slot = reinterpret_cast<F*>(mustDlsym(handle, name));
-}
-
 }  // namespace orvo::darwin::detail

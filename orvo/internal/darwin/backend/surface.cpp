@@ -31,11 +31,6 @@ void passEnded(Id, Word, void*) {
   gPassArmed = false;
 }
 
-template <class F>
-void bind(F& slot, void* lib, std::string_view name) {
-  slot = reinterpret_cast<F>(mustDlsym(lib, name));
-}
-
 // Once the frame of this run-loop pass is drawn, the pass count moves on
 // when the pass ends, so a layer update later in the same pass draws nothing.
 void armPass() {
@@ -59,24 +54,24 @@ const SurfaceFns& surfaceFns() {
     void* cg = mustDlopen(kCoreGraphics);
     void* cfLib = mustDlopen(kCoreFoundation);
     void* carbon = mustDlopen(kCarbon);
-    bind(f.CGImageCreate, cg, "CGImageCreate");
-    bind(f.CGImageRelease, cg, "CGImageRelease");
-    bind(f.CGDataProviderCreateWithCFData, cg, "CGDataProviderCreateWithCFData");
-    bind(f.CGDataProviderRelease, cg, "CGDataProviderRelease");
-    bind(f.CFDataCreate, cfLib, "CFDataCreate");
-    bind(f.CGEventGetIntegerValueField, cg, "CGEventGetIntegerValueField");
-    bind(f.KBGetLayoutType, carbon, "KBGetLayoutType");
-    bind(f.LMGetKbdType, carbon, "LMGetKbdType");
-    bind(f.CFRunLoopObserverCreate, cfLib, "CFRunLoopObserverCreate");
-    bind(f.CFRunLoopAddObserver, cfLib, "CFRunLoopAddObserver");
-    bind(f.CFAbsoluteTimeGetCurrent, cfLib, "CFAbsoluteTimeGetCurrent");
+    bindSymbol(f.CGImageCreate, cg, "CGImageCreate");
+    bindSymbol(f.CGImageRelease, cg, "CGImageRelease");
+    bindSymbol(f.CGDataProviderCreateWithCFData, cg, "CGDataProviderCreateWithCFData");
+    bindSymbol(f.CGDataProviderRelease, cg, "CGDataProviderRelease");
+    bindSymbol(f.CFDataCreate, cfLib, "CFDataCreate");
+    bindSymbol(f.CGEventGetIntegerValueField, cg, "CGEventGetIntegerValueField");
+    bindSymbol(f.KBGetLayoutType, carbon, "KBGetLayoutType");
+    bindSymbol(f.LMGetKbdType, carbon, "LMGetKbdType");
+    bindSymbol(f.CFRunLoopObserverCreate, cfLib, "CFRunLoopObserverCreate");
+    bindSymbol(f.CFRunLoopAddObserver, cfLib, "CFRunLoopAddObserver");
+    bindSymbol(f.CFAbsoluteTimeGetCurrent, cfLib, "CFAbsoluteTimeGetCurrent");
     void* objc = mustDlopen("/usr/lib/libobjc.A.dylib");
-    bind(f.object_getClass, objc, "object_getClass");
-    bind(f.class_copyMethodList, objc, "class_copyMethodList");
-    bind(f.method_getName, objc, "method_getName");
-    bind(f.sel_getName, objc, "sel_getName");
+    bindSymbol(f.object_getClass, objc, "object_getClass");
+    bindSymbol(f.class_copyMethodList, objc, "class_copyMethodList");
+    bindSymbol(f.method_getName, objc, "method_getName");
+    bindSymbol(f.sel_getName, objc, "sel_getName");
     Id (*createWithName)(Id) = nullptr;
-    bind(createWithName, cg, "CGColorSpaceCreateWithName");
+    bindSymbol(createWithName, cg, "CGColorSpaceCreateWithName");
     f.srgb = createWithName(constString(cg, "kCGColorSpaceSRGB"));
     return f;
   }();
@@ -177,8 +172,7 @@ void surface::RequestFrame() {
       return;
     }
     if (elapsed > 2 * period) {
-      bool visible = (static_cast<Word>(send(w.win, "occlusionState")) & 2) != 0;
-      if (visible || !drawn) {
+      if (!Occluded() || !drawn) {
         drawSoon();
         return;
       }
