@@ -26,7 +26,7 @@ std::u32string runesOf(std::string_view text) {
 
 Word units(std::u32string_view runes) {
   Word n = 0;
-  for (char32_t r : runes) n += r > 0xFFFF ? 2 : 1;
+  for (char32_t r : runes) n += Word(base::UTF16Len(r));
   return n;
 }
 
@@ -36,7 +36,7 @@ int indexAtUnits(std::u32string_view runes, Word target) {
   Word seen = 0;
   for (std::size_t i = 0; i < runes.size(); ++i) {
     if (seen >= target) return int(i);
-    seen += runes[i] > 0xFFFF ? 2 : 1;
+    seen += Word(base::UTF16Len(runes[i]));
   }
   return int(runes.size());
 }
@@ -102,7 +102,7 @@ nsRange surface::markedRange() {
   }
   if (marked.empty()) return {kNotFound, 0};
   Composed c = composedOf(input, marked);
-  return {units(std::u32string_view(c.text).substr(0, std::size_t(c.s))), units(runesOf(marked))};
+  return {units(std::u32string_view(c.text).substr(0, std::size_t(c.s))), Word(base::UTF16Count(marked))};
 }
 
 nsRange surface::selectedRange() {

@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "orvo/internal/darwin/backend/coords.h"
 #include "orvo/internal/darwin/backend/window.h"
 #include "orvo/internal/darwin/cf.h"
 #include "orvo/internal/darwin/objc.h"
@@ -33,16 +34,10 @@ constexpr Word kLeftDown = 1, kLeftUp = 2, kLeftDragged = 6;
 
 double distance(NSPoint a, NSPoint b) { return std::hypot(a.X - b.X, a.Y - b.Y); }
 
-NSRect primaryFrame(Id screens) {
-  std::vector<Id> all = arrayItems(screens);
-  return all.empty() ? NSRect{} : sendTyped<NSRect()>(all.front(), "frame");
-}
-
 NSPoint eventPoint(Id event) {
   if (Id cg = send(event, "CGEvent")) return cf().CGEventGetLocation(cg);
   NSPoint p = sendTyped<NSPoint()>(classNamed("NSEvent"), "mouseLocation");
-  NSRect primary = primaryFrame(send(classNamed("NSScreen"), "screens"));
-  return {p.X, primary.Size.Height - p.Y};
+  return {p.X, primaryScreenHeight() - p.Y};
 }
 
 // Moves the window by the pointer's travel, keeping its top edge below the
