@@ -11,11 +11,16 @@
 
 namespace orvo::ui {
 
-void setInk(const engine& rt, node& e, const Rect& box) {
-  float reach = 0;
+float shadowReach(const node& e) {
+  float m = 0;
   for (const ui::shadow& sh : e.shadows) {
-    if (!sh.inset) reach = std::max(reach, std::abs(sh.x) + std::abs(sh.y) + sh.blur + sh.spread);
+    if (!sh.inset) m = std::max(m, std::abs(sh.x) + std::abs(sh.y) + sh.blur + sh.spread);
   }
+  return m;
+}
+
+void setInk(const engine& rt, node& e, const Rect& box) {
+  float reach = shadowReach(e);
   // Room for a focus ring, which may appear without a new commit.
   const paintTheme& look = rt.paintLook;
   float offset = (e.ringSet & kRingOffsetSet) != 0 ? e.ringOffset : look.FocusRingOffset;

@@ -31,15 +31,6 @@ bool showsFocusRing(const node& e) {
          (e.flags & kFlagNoFocusRing) == 0;
 }
 
-// The farthest an outer shadow reaches past the box.
-float shadowReach(const node& e) {
-  float m = 0;
-  for (const ui::shadow& sh : e.shadows) {
-    if (!sh.inset) m = std::max(m, std::abs(sh.x) + std::abs(sh.y) + sh.blur + sh.spread);
-  }
-  return m;
-}
-
 }  // namespace
 
 paintStages& stages() {

@@ -237,6 +237,9 @@ struct clipShape {
 };
 clipShape clipRect(const node& e);
 
+// The farthest e's outer shadows reach past its box.
+float shadowReach(const node& e);
+
 // Sets e's ink (window points: min x, min y, max x, max y) from its
 // committed window box and its children's ink, and whether it can be
 // trusted for culling; called by the commit after e's children.
