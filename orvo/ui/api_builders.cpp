@@ -225,14 +225,13 @@ node* buildSegmented(context& c, int* selected, std::initializer_list<std::strin
 }
 
 void focusNode(node& n) {
-  if (n.c == nullptr || n.c->rt == nullptr || n.c->rt->closed || n.st == nullptr) return;
+  if (!n.committed()) return;
   n.flags |= kFlagFocusable;
   n.c->rt->focused = n.id;
 }
 
 void autoFocus(node& n) {
-  if (n.st == nullptr || n.c == nullptr || n.c->rt == nullptr) return;
-  if (n.st->born == n.c->rt->frame) focusNode(n);
+  if (n.committed() && n.st->born == n.c->rt->frame) focusNode(n);
 }
 
 void setZIndex(node& n, int64_t z) {

@@ -12,10 +12,7 @@
 namespace orvo::ui {
 namespace {
 
-engine* engineOf(const node& n) {
-  if (n.c == nullptr || n.c->rt == nullptr || n.c->rt->closed || n.st == nullptr) return nullptr;
-  return n.c->rt;
-}
+engine* committedEngine(const node& n) { return n.committed() ? n.c->rt : nullptr; }
 
 bool pointerInside(const engine& rt, const state& st) {
   scene::Vec2 at = st.local(rt.pointerX, rt.pointerY);
@@ -25,7 +22,7 @@ bool pointerInside(const engine& rt, const state& st) {
 // A click count of the state, reported once the pending inputs are applied;
 // asking marks the element clickable and a reported click consumes the pass.
 bool askCounted(node& n, int state::*count) {
-  engine* rt = engineOf(n);
+  engine* rt = committedEngine(n);
   if (rt == nullptr) return false;
   finalizeInputs(*rt, /*force=*/false);
   n.flags |= kFlagPressTarget;
@@ -58,7 +55,7 @@ bool askDoubleClicked(node& n) { return askCounted(n, &state::doubleClicks); }
 bool askRightClicked(node& n) { return askCounted(n, &state::rightClicks); }
 
 bool askHovered(node& n) {
-  engine* rt = engineOf(n);
+  engine* rt = committedEngine(n);
   if (rt == nullptr) return false;
   n.flags |= kFlagTracksHover;
   if (n.IsDisabled()) return false;
@@ -69,14 +66,14 @@ bool askHovered(node& n) {
 }
 
 bool askPressed(node& n) {
-  engine* rt = engineOf(n);
+  engine* rt = committedEngine(n);
   if (rt == nullptr) return false;
   n.flags |= kFlagPressTarget | kFlagTracksHover;
   return n.st->pressed && !n.IsDisabled() && pointerInside(*rt, *n.st);
 }
 
 std::tuple<float, float, bool> askPointerPosition(node& n) {
-  engine* rt = engineOf(n);
+  engine* rt = committedEngine(n);
   if (rt == nullptr) return {0, 0, false};
   n.flags |= kFlagTracksPointer;
   scene::Vec2 at = n.st->local(rt->pointerX, rt->pointerY);
@@ -84,21 +81,21 @@ std::tuple<float, float, bool> askPointerPosition(node& n) {
 }
 
 bool askFocused(node& n) {
-  engine* rt = engineOf(n);
+  engine* rt = committedEngine(n);
   if (rt == nullptr) return false;
   rt->focusRead = true;
   return rt->focused == n.id && rt->windowFocused;
 }
 
 bool askFocusWithin(node& n) {
-  engine* rt = engineOf(n);
+  engine* rt = committedEngine(n);
   if (rt == nullptr || rt->focused == 0) return false;
   rt->withinRead = true;
   return focusWithin(*rt, n.id);
 }
 
 std::tuple<float, float, bool> askDragged(node& n) {
-  engine* rt = engineOf(n);
+  engine* rt = committedEngine(n);
   if (rt == nullptr || !n.st->pressed) return {0, 0, false};
   float dx = n.st->dragX, dy = n.st->dragY;
   if (dx == 0 && dy == 0) return {0, 0, true};
@@ -107,7 +104,7 @@ std::tuple<float, float, bool> askDragged(node& n) {
 }
 
 std::vector<std::string> askDroppedFiles(node& n) {
-  engine* rt = engineOf(n);
+  engine* rt = committedEngine(n);
   if (rt == nullptr) return {};
   n.flags |= kFlagFileDrop;
   if (n.st->dropped.empty()) return {};
@@ -116,7 +113,7 @@ std::vector<std::string> askDroppedFiles(node& n) {
 }
 
 bool askInView(node& n) {
-  engine* rt = engineOf(n);
+  engine* rt = committedEngine(n);
   if (rt == nullptr) return false;
   // A state born in this frame has not been committed yet.
   if (n.st->born == rt->frame || n.st->lookedSeen + 1 < rt->frame) return false;

@@ -132,13 +132,12 @@ void raiseSubmit(state& st) {
 }
 
 void setChanged(node& n) {
-  if (n.st == nullptr || n.c == nullptr || n.c->rt == nullptr || n.c->rt->closed) return;
+  if (!n.committed()) return;
   raiseChange(*n.st);
 }
 
 bool usable(const node& n) {
-  if (n.c == nullptr || n.c->rt == nullptr || n.c->rt->closed || n.st == nullptr) return false;
-  if (n.IsDisabled()) return false;
+  if (!n.committed() || n.IsDisabled()) return false;
   return (n.st->flags & kFlagDisabled) == 0;
 }
 
