@@ -29,9 +29,12 @@ const void* Error::payloadIf(const void* tag) const {
 }
 
 Error::Error(std::string message, Error cause, const void* tag, std::shared_ptr<const void> payload)
-    : rep_(std::make_shared<const Rep>(Rep{std::move(message), std::move(cause), tag, std::move(payload)})) {}
+    : rep_(std::make_shared<const Rep>(
+          Rep{std::move(message), std::move(cause), tag, std::move(payload)})) {}
 
-Error Error::New(std::string message) { return Error(std::move(message), Error(), nullptr, nullptr); }
+Error Error::New(std::string message) {
+  return Error(std::move(message), Error(), nullptr, nullptr);
+}
 
 Error Error::Wrapping(std::string message, Error cause) {
   return Error(std::move(message), std::move(cause), nullptr, nullptr);

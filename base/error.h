@@ -14,13 +14,13 @@
 // immutable representation, so Error is safe to pass between threads.
 // Result<T> is the return type of fallible functions: std::expected<T, Error>.
 
+#include <fmt/format.h>
+
 #include <expected>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
-
-#include <fmt/format.h>
 
 namespace base {
 
@@ -115,10 +115,10 @@ const T* As(const Error& err) {
 // Defines a fixed error as a function returning one process-wide instance:
 //   BASE_DEFINE_ERROR(ErrClosed, "orvo: closed");  ...  base::Is(err, ErrClosed())
 // Use in a .cpp, or with `inline` semantics in a header (the function is inline).
-#define BASE_DEFINE_ERROR(name, text)                   \
-  inline const ::base::Error& name() {                  \
+#define BASE_DEFINE_ERROR(name, text)                                            \
+  inline const ::base::Error& name() {                                           \
     static const ::base::Error* e = new ::base::Error(::base::Error::New(text)); \
-    return *e;                                          \
+    return *e;                                                                   \
   }
 
 // fmt support so errors format as their message: fmt::format("{}", err).

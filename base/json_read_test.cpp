@@ -74,8 +74,8 @@ TEST(JSONRead, ReadTellsAbsentNullAndPresent) {
 }
 
 TEST(JSONRead, ReadRejectsWrongTypesWithClearErrors) {
-  Json doc =
-      parsed(R"({"s":"x","big":300,"neg":-1,"f":1.5,"i":2,"arr":[1,"two"],"map":{"a":1,"b":true}})");
+  Json doc = parsed(
+      R"({"s":"x","big":300,"neg":-1,"f":1.5,"i":2,"arr":[1,"two"],"map":{"a":1,"b":true}})");
   struct Case {
     std::string message;
     Result<Presence> got;

@@ -2,9 +2,9 @@
 
 #include "base/log.h"
 
-#include <ctime>
-
 #include <unistd.h>
+
+#include <ctime>
 
 #include "base/log_internal.h"
 
@@ -15,9 +15,12 @@ std::string LevelText(Level level) {
   auto named = [](const char* name, int offset) {
     return offset == 0 ? std::string(name) : fmt::format("{}{:+d}", name, offset);
   };
-  if (value < static_cast<int>(Level::Info)) return named("DEBUG", value - static_cast<int>(Level::Debug));
-  if (value < static_cast<int>(Level::Warn)) return named("INFO", value - static_cast<int>(Level::Info));
-  if (value < static_cast<int>(Level::Error)) return named("WARN", value - static_cast<int>(Level::Warn));
+  if (value < static_cast<int>(Level::Info))
+    return named("DEBUG", value - static_cast<int>(Level::Debug));
+  if (value < static_cast<int>(Level::Warn))
+    return named("INFO", value - static_cast<int>(Level::Info));
+  if (value < static_cast<int>(Level::Error))
+    return named("WARN", value - static_cast<int>(Level::Warn));
   return named("ERROR", value - static_cast<int>(Level::Error));
 }
 

@@ -45,7 +45,8 @@ class Value {
   // Built in place: moving a variant through a temporary trips a false
   // "maybe uninitialized" warning of GCC 12 in sanitizer builds.
   template <class T, class... Args>
-  Value(std::in_place_type_t<T> type, Args&&... args) : storage_(type, std::forward<Args>(args)...) {}
+  Value(std::in_place_type_t<T> type, Args&&... args)
+      : storage_(type, std::forward<Args>(args)...) {}
   const Storage& storage() const { return storage_; }
 
  private:
@@ -108,7 +109,7 @@ WriteFunc StderrWriter();
 enum class TimeZone { Local, UTC };
 
 struct TextHandlerOptions {
-  Level MinLevel = Level::Info;    // records below it are dropped
+  Level MinLevel = Level::Info;     // records below it are dropped
   TimeZone Zone = TimeZone::Local;  // of the record's time and of time values
 };
 
@@ -173,7 +174,8 @@ class Logger {
  private:
   static void appendPairs(std::vector<Attr>&) {}
   template <class Key, class Val, class... Rest>
-  static void appendPairs(std::vector<Attr>& attrs, const Key& key, const Val& value, const Rest&... rest) {
+  static void appendPairs(std::vector<Attr>& attrs, const Key& key, const Val& value,
+                          const Rest&... rest) {
     attrs.push_back(Attr{std::string(std::string_view(key)), ToValue(value)});
     appendPairs(attrs, rest...);
   }

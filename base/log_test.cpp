@@ -1,12 +1,12 @@
 #include "base/log.h"
 
+#include <gtest/gtest.h>
+
 #include <cstdlib>
 #include <ctime>
 #include <mutex>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "base/clock.h"
 
@@ -16,7 +16,8 @@ namespace {
 using namespace std::chrono_literals;
 
 Record recordAt(TimePoint time, std::vector<Attr> attrs, std::string message = "m") {
-  return Record{.Time = time, .Level = Level::Info, .Message = std::move(message), .Attrs = std::move(attrs)};
+  return Record{
+      .Time = time, .Level = Level::Info, .Message = std::move(message), .Attrs = std::move(attrs)};
 }
 
 // The text after "msg=m " for one attribute "k".
@@ -119,7 +120,8 @@ struct Lines {
 TEST(Log, LoggerWritesOneLinePerRecordAtOrAboveItsLevel) {
   FakeClock clock;
   Lines out;
-  Logger log(NewTextHandler(out.writer(), {.MinLevel = Level::Info, .Zone = TimeZone::UTC}), &clock);
+  Logger log(NewTextHandler(out.writer(), {.MinLevel = Level::Info, .Zone = TimeZone::UTC}),
+             &clock);
   log.Debug("hidden", "k", 1);
   log.Info("start", "build", "Kuvo 1.0 (dev) darwin/arm64", "pid", 42);
   clock.Advance(1500ms);

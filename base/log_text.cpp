@@ -62,10 +62,13 @@ std::string formatFloat(double v) {
   if (exponent < -4 || exponent >= 6) {
     std::string mantissa = digits.substr(0, 1);
     if (digits.size() > 1) mantissa += "." + digits.substr(1);
-    return fmt::format("{}{}e{}{:02}", sign, mantissa, exponent < 0 ? '-' : '+', std::abs(exponent));
+    return fmt::format("{}{}e{}{:02}", sign, mantissa, exponent < 0 ? '-' : '+',
+                       std::abs(exponent));
   }
   int point = exponent + 1;  // digits before the decimal point
-  auto digitAt = [&](int i) { return i >= 0 && i < static_cast<int>(digits.size()) ? digits[i] : '0'; };
+  auto digitAt = [&](int i) {
+    return i >= 0 && i < static_cast<int>(digits.size()) ? digits[i] : '0';
+  };
   std::string result = sign;
   if (point <= 0) {
     result += '0';
@@ -86,10 +89,11 @@ std::string formatTime(TimePoint time, TimeZone zone) {
   std::string offset = "Z";
   if (c.offsetSeconds != 0) {
     long minutes = std::labs(c.offsetSeconds) / 60;
-    offset = fmt::format("{}{:02}:{:02}", c.offsetSeconds < 0 ? '-' : '+', minutes / 60, minutes % 60);
+    offset =
+        fmt::format("{}{:02}:{:02}", c.offsetSeconds < 0 ? '-' : '+', minutes / 60, minutes % 60);
   }
-  return fmt::format("{:04}-{:02}-{:02}T{:02}:{:02}:{:02}.{:03}{}", c.year, c.month, c.day, c.hour, c.minute,
-                     c.second, c.nanos / 1'000'000, offset);
+  return fmt::format("{:04}-{:02}-{:02}T{:02}:{:02}:{:02}.{:03}{}", c.year, c.month, c.day, c.hour,
+                     c.minute, c.second, c.nanos / 1'000'000, offset);
 }
 
 void appendValue(std::string& out, const Value& value, TimeZone zone) {
@@ -115,7 +119,8 @@ void appendValue(std::string& out, const Value& value, TimeZone zone) {
 
 class TextHandler final : public Handler {
  public:
-  TextHandler(WriteFunc write, TextHandlerOptions options) : write_(std::move(write)), options_(options) {}
+  TextHandler(WriteFunc write, TextHandlerOptions options)
+      : write_(std::move(write)), options_(options) {}
 
   bool Enabled(Level level) const override {
     return static_cast<int>(level) >= static_cast<int>(options_.MinLevel);

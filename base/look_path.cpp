@@ -1,13 +1,13 @@
 // Finding a program by name in PATH.
 
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <cstdlib>
 #include <string>
 
-#include <sys/stat.h>
-
-#include "base/process.h"
 #include "base/os_error.h"
+#include "base/process.h"
 #include "base/process_internal.h"
 
 namespace base {
@@ -24,8 +24,10 @@ int executableProblem(const std::string& path) {
 
 Error problemError(std::string_view file, int problem) {
   std::string message = fmt::format("exec: {:?}: {}", file, ErrnoText(problem));
-  if (problem == ENOENT || problem == ENOTDIR) return Error::Wrapping(std::move(message), ErrNotFound());
-  if (problem == EACCES || problem == EISDIR) return Error::Wrapping(std::move(message), ErrPermission());
+  if (problem == ENOENT || problem == ENOTDIR)
+    return Error::Wrapping(std::move(message), ErrNotFound());
+  if (problem == EACCES || problem == EISDIR)
+    return Error::Wrapping(std::move(message), ErrPermission());
   return Error::New(std::move(message));
 }
 

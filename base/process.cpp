@@ -7,6 +7,13 @@
 
 #include "base/process.h"
 
+#include <fcntl.h>
+#include <pthread.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <condition_variable>
 #include <csignal>
@@ -18,13 +25,6 @@
 #include <utility>
 #include <vector>
 
-#include <fcntl.h>
-#include <pthread.h>
-#include <spawn.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include "base/os_error.h"
 #include "base/process_internal.h"
 #include "base/system_tools.h"
@@ -34,8 +34,8 @@ namespace base {
 struct Process::State {
   // Fixed before any thread starts.
   int pid = -1;
-  int groupID = 0;               // the group SignalGroup reaches; 0: none of its own
-  bool cancelsGroup = false;     // cancellation signals the group, not only the child
+  int groupID = 0;            // the group SignalGroup reaches; 0: none of its own
+  bool cancelsGroup = false;  // cancellation signals the group, not only the child
   Duration killGrace{};
   Duration waitDelay{};
   Context ctx;
@@ -113,8 +113,9 @@ void onContextDone(const WeakState& weak) {
     }
   }
   if (!armKill) return;
-  armTimer(*state, state->killGrace, [weak] { killAfterGrace(weak); }, &Process::State::killTimer,
-           &Process::State::exited);
+  armTimer(
+      *state, state->killGrace, [weak] { killAfterGrace(weak); }, &Process::State::killTimer,
+      &Process::State::exited);
 }
 
 void wakePump(const WeakState& weak) {
@@ -135,7 +136,8 @@ ExitStatus statusFrom(int wstatus) {
 
 void reap(const StatePtr& state) {
   siginfo_t info{};
-  while (waitid(P_PID, static_cast<id_t>(state->pid), &info, WEXITED | WNOWAIT) != 0 && errno == EINTR) {
+  while (waitid(P_PID, static_cast<id_t>(state->pid), &info, WEXITED | WNOWAIT) != 0 &&
+         errno == EINTR) {
   }
   std::function<bool()> stopWatch;
   std::shared_ptr<Timer> killTimer;
@@ -158,14 +160,15 @@ void reap(const StatePtr& state) {
   if (killTimer) killTimer->Stop();
   if (!armDelay) return;
   WeakState weak = state;
-  armTimer(*state, state->waitDelay, [weak] { wakePump(weak); }, &Process::State::delayTimer,
-           &Process::State::pumpDone);
+  armTimer(
+      *state, state->waitDelay, [weak] { wakePump(weak); }, &Process::State::delayTimer,
+      &Process::State::pumpDone);
 }
 
-void pump(const StatePtr& state, int wakeRead, int stdinFd, std::string stdinBytes, detail::PumpStream out,
-          detail::PumpStream err) {
-  detail::PumpResult result =
-      detail::RunPump(wakeRead, stdinFd, std::move(stdinBytes), std::move(out), std::move(err), state->gate);
+void pump(const StatePtr& state, int wakeRead, int stdinFd, std::string stdinBytes,
+          detail::PumpStream out, detail::PumpStream err) {
+  detail::PumpResult result = detail::RunPump(wakeRead, stdinFd, std::move(stdinBytes),
+                                              std::move(out), std::move(err), state->gate);
   std::shared_ptr<Timer> delayTimer;
   {
     std::lock_guard lock(state->mu);
@@ -236,8 +239,8 @@ std::string_view nameOf(std::string_view entry) { return entry.substr(0, entry.f
 
 // Applies entries over base: the last value of a name wins; with `removals`,
 // an entry without "=" drops the name.
-std::vector<std::string> mergeEnv(std::vector<std::string> base, const std::vector<std::string>& entries,
-                                  bool removals) {
+std::vector<std::string> mergeEnv(std::vector<std::string> base,
+                                  const std::vector<std::string>& entries, bool removals) {
   std::vector<std::string> merged;
   std::map<std::string, size_t, std::less<>> index;
   std::vector<bool> dropped;
@@ -294,7 +297,8 @@ Error spawnError(std::string_view path, int err) {
 }
 
 bool isPiped(Output::Kind kind) {
-  return kind == Output::Kind::Capture || kind == Output::Kind::Lines || kind == Output::Kind::Stream;
+  return kind == Output::Kind::Capture || kind == Output::Kind::Lines ||
+         kind == Output::Kind::Stream;
 }
 
 // Every fd made for one start; whatever is still held when it goes away is
@@ -306,7 +310,8 @@ struct Fds {
   int wakeRead = -1, wakeWrite = -1;
 
   ~Fds() {
-    for (int fd : {stdinChild, stdinOurs, outChild, outOurs, errChild, errOurs, wakeRead, wakeWrite}) {
+    for (int fd :
+         {stdinChild, stdinOurs, outChild, outOurs, errChild, errOurs, wakeRead, wakeWrite}) {
       if (fd >= 0) close(fd);
     }
   }
@@ -368,7 +373,8 @@ int Process::Pid() const { return state_->pid; }
 Result<std::unique_ptr<Process>> Process::Start(const Context& ctx, Command cmd) {
   if (ctx.Done()) return Fail(ctx.Err());
   if (cmd.Path.empty()) return Fail(Error::New("exec: no command"));
-  if (cmd.Stdout.kind() == Output::Kind::SameAsStdout) base::Fatal("exec: Output::SameAsStdout is only for Stderr");
+  if (cmd.Stdout.kind() == Output::Kind::SameAsStdout)
+    base::Fatal("exec: Output::SameAsStdout is only for Stderr");
 
   std::string resolved = cmd.Path;
   if (cmd.Path.find('/') == std::string::npos) {
@@ -458,13 +464,15 @@ Result<std::unique_ptr<Process>> Process::Start(const Context& ctx, Command cmd)
   argv.push_back(nullptr);
 
   pid_t pid = 0;
-  int spawned = posix_spawn(&pid, program.c_str(), &setup.actions, &setup.attr, argv.data(), envp.data());
+  int spawned =
+      posix_spawn(&pid, program.c_str(), &setup.actions, &setup.attr, argv.data(), envp.data());
   if (spawned != 0) return Fail(spawnError(resolved, spawned));
   fds.closeChildEnds();
 
   auto state = std::make_shared<State>();
   state->pid = pid;
-  state->groupID = cmd.Group == ProcessGroup::New ? pid : (cmd.Group == ProcessGroup::Join ? cmd.GroupID : 0);
+  state->groupID =
+      cmd.Group == ProcessGroup::New ? pid : (cmd.Group == ProcessGroup::Join ? cmd.GroupID : 0);
   state->cancelsGroup = cmd.Group == ProcessGroup::New;
   state->killGrace = cmd.KillGrace;
   state->waitDelay = cmd.WaitDelay;
@@ -502,7 +510,8 @@ Result<void> Process::Signal(int sig) {
 }
 
 Result<void> Process::SignalGroup(int sig) {
-  if (state_->groupID <= 0) return Fail(Error::New("exec: the child has no process group of its own"));
+  if (state_->groupID <= 0)
+    return Fail(Error::New("exec: the child has no process group of its own"));
   if (kill(-state_->groupID, sig) != 0) {
     return Fail(Errorf("exec: signal group {}: {}", state_->groupID, ErrnoText(errno)));
   }

@@ -54,7 +54,9 @@ struct Environment {
   // This process's environment as it is when the child starts.
   static Environment Inherit() { return {}; }
   // Exactly `vars`; a name given twice keeps its last value.
-  static Environment Replace(std::vector<std::string> vars) { return {Mode::Replace, std::move(vars)}; }
+  static Environment Replace(std::vector<std::string> vars) {
+    return {Mode::Replace, std::move(vars)};
+  }
   // This process's environment changed by `overrides`.
   static Environment InheritWith(std::vector<std::string> overrides) {
     return {Mode::InheritWith, std::move(overrides)};
@@ -180,9 +182,9 @@ struct ProcessResult {
   std::string Stderr;
   bool StdoutTruncated = false;  // the capture limit dropped bytes
   bool StderrTruncated = false;
-  bool Terminated = false;  // SIGTERM was sent because the context ended
-  bool Killed = false;      // SIGKILL was sent because the context ended
-  Error ContextErr;         // the context's error when it ended before the child
+  bool Terminated = false;      // SIGTERM was sent because the context ended
+  bool Killed = false;          // SIGKILL was sent because the context ended
+  Error ContextErr;             // the context's error when it ended before the child
   bool OutputLeftOpen = false;  // WaitDelay ran out before the output closed
 
   // The failure, as Go's os/exec words it: an ExitError ("exit status 1",

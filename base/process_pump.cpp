@@ -2,16 +2,16 @@
 // input and drains its output pipes, so that a child never blocks on a full
 // pipe whatever the caller does.
 
+#include <poll.h>
+#include <pthread.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
 #include <string>
 #include <vector>
-
-#include <poll.h>
-#include <pthread.h>
-#include <unistd.h>
 
 #include "base/process_internal.h"
 
@@ -33,7 +33,8 @@ namespace {
 // One output stream's state inside the pump.
 class Drain {
  public:
-  Drain(PumpStream stream, CallbackGate& gate) : fd_(stream.fd), sink_(std::move(stream.sink)), gate_(gate) {}
+  Drain(PumpStream stream, CallbackGate& gate)
+      : fd_(stream.fd), sink_(std::move(stream.sink)), gate_(gate) {}
 
   int fd() const { return fd_; }
   bool open() const { return fd_ >= 0; }

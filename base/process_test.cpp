@@ -1,14 +1,14 @@
 #include "base/process.h"
 
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <csignal>
 #include <cstdlib>
 #include <future>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include "base/clock.h"
 #include "base/context.h"
@@ -65,12 +65,14 @@ TEST(Process, StartFailuresSayWhy) {
   Result<ProcessResult> missing = base::Run(Background(), Command{.Path = "kuvo-no-such-program"});
   ASSERT_FALSE(missing);
   EXPECT_TRUE(Is(missing.error(), ErrNotFound()));
-  EXPECT_EQ(missing.error().Message(), "exec: \"kuvo-no-such-program\": executable file not found in $PATH");
+  EXPECT_EQ(missing.error().Message(),
+            "exec: \"kuvo-no-such-program\": executable file not found in $PATH");
 
   Result<ProcessResult> absent = base::Run(Background(), Command{.Path = "/nonexistent/kuvo-tool"});
   ASSERT_FALSE(absent);
   EXPECT_TRUE(Is(absent.error(), ErrNotFound()));
-  EXPECT_EQ(absent.error().Message(), "exec: \"/nonexistent/kuvo-tool\": no such file or directory");
+  EXPECT_EQ(absent.error().Message(),
+            "exec: \"/nonexistent/kuvo-tool\": no such file or directory");
 
   std::string plain = testing::TempDir() + "kuvo-not-executable";
   FILE* file = fopen(plain.c_str(), "w");
@@ -84,7 +86,8 @@ TEST(Process, StartFailuresSayWhy) {
   EXPECT_EQ(denied.error().Message(), fmt::format("exec: {:?}: permission denied", plain));
   unlink(plain.c_str());
 
-  Result<ProcessResult> noDir = base::Run(Background(), Command{.Path = "/bin/true", .Dir = "/nonexistent/dir"});
+  Result<ProcessResult> noDir =
+      base::Run(Background(), Command{.Path = "/bin/true", .Dir = "/nonexistent/dir"});
   ASSERT_FALSE(noDir);
   EXPECT_EQ(noDir.error().Message(), "exec: chdir \"/nonexistent/dir\": no such file or directory");
 
@@ -115,8 +118,10 @@ TEST(Process, EnvironmentIsInheritedReplacedOrAdjusted) {
   replace.Stdout = Output::Capture();
   EXPECT_EQ(mustRun(std::move(replace)).Stdout, "A=2\nB=x\n");
 
-  Command adjusted = shell("printf '%s,%s,%s' \"$KUVO_TEST_KEEP\" \"${KUVO_TEST_DROP-unset}\" \"$KUVO_TEST_NEW\"");
-  adjusted.Env = Environment::InheritWith({"KUVO_TEST_DROP", "KUVO_TEST_NEW=new", "KUVO_TEST_KEEP=changed"});
+  Command adjusted =
+      shell("printf '%s,%s,%s' \"$KUVO_TEST_KEEP\" \"${KUVO_TEST_DROP-unset}\" \"$KUVO_TEST_NEW\"");
+  adjusted.Env =
+      Environment::InheritWith({"KUVO_TEST_DROP", "KUVO_TEST_NEW=new", "KUVO_TEST_KEEP=changed"});
   EXPECT_EQ(mustRun(std::move(adjusted)).Stdout, "changed,unset,new");
 
   unsetenv("KUVO_TEST_KEEP");
@@ -179,7 +184,8 @@ TEST(Process, CaptureStopsAtItsLimitAndDrainsTheRest) {
 TEST(Process, LinesArriveOneByOne) {
   std::vector<std::string> lines;
   Command cmd = shell("printf 'a\\nb\\r\\n\\nlong-line-here\\nend'");
-  cmd.Stdout = Output::Lines([&](std::string_view line) { lines.emplace_back(line); }, /*maxLine=*/5);
+  cmd.Stdout =
+      Output::Lines([&](std::string_view line) { lines.emplace_back(line); }, /*maxLine=*/5);
   EXPECT_TRUE(mustRun(std::move(cmd)).Status.Success());
   EXPECT_EQ(lines, (std::vector<std::string>{"a", "b", "", "long-", "line-", "here", "end"}));
 }
@@ -259,7 +265,8 @@ TEST(Process, WaitDelayEndsTheWaitForOutputHeldByAGrandchild) {
 }
 
 TEST(Process, SignalGroupNeedsAGroupOfItsOwn) {
-  Result<std::unique_ptr<Process>> process = Process::Start(Background(), Command{.Path = "/bin/true"});
+  Result<std::unique_ptr<Process>> process =
+      Process::Start(Background(), Command{.Path = "/bin/true"});
   ASSERT_TRUE(process);
   EXPECT_FALSE((*process)->SignalGroup(SIGTERM));
   (*process)->Wait();

@@ -1,10 +1,10 @@
 // The plain values of the process layer: streams, exit statuses, environments.
 
+#include <unistd.h>
+
 #include <csignal>
 #include <string>
 #include <vector>
-
-#include <unistd.h>
 
 #include "base/process.h"
 
@@ -20,7 +20,8 @@ const Error& ErrWaitDelay() { return errWaitDelay(); }
 
 std::vector<std::string> Environ() {
   std::vector<std::string> vars;
-  for (char** entry = environ; entry != nullptr && *entry != nullptr; ++entry) vars.emplace_back(*entry);
+  for (char** entry = environ; entry != nullptr && *entry != nullptr; ++entry)
+    vars.emplace_back(*entry);
   return vars;
 }
 
@@ -54,22 +55,38 @@ namespace {
 // The words Go's runtime uses for the signals a child commonly dies of.
 std::string signalText(int sig) {
   switch (sig) {
-    case SIGHUP: return "hangup";
-    case SIGINT: return "interrupt";
-    case SIGQUIT: return "quit";
-    case SIGILL: return "illegal instruction";
-    case SIGTRAP: return "trace/breakpoint trap";
-    case SIGABRT: return "aborted";
-    case SIGBUS: return "bus error";
-    case SIGFPE: return "floating point exception";
-    case SIGKILL: return "killed";
-    case SIGUSR1: return "user defined signal 1";
-    case SIGSEGV: return "segmentation fault";
-    case SIGUSR2: return "user defined signal 2";
-    case SIGPIPE: return "broken pipe";
-    case SIGALRM: return "alarm clock";
-    case SIGTERM: return "terminated";
-    default: return fmt::format("signal {}", sig);
+    case SIGHUP:
+      return "hangup";
+    case SIGINT:
+      return "interrupt";
+    case SIGQUIT:
+      return "quit";
+    case SIGILL:
+      return "illegal instruction";
+    case SIGTRAP:
+      return "trace/breakpoint trap";
+    case SIGABRT:
+      return "aborted";
+    case SIGBUS:
+      return "bus error";
+    case SIGFPE:
+      return "floating point exception";
+    case SIGKILL:
+      return "killed";
+    case SIGUSR1:
+      return "user defined signal 1";
+    case SIGSEGV:
+      return "segmentation fault";
+    case SIGUSR2:
+      return "user defined signal 2";
+    case SIGPIPE:
+      return "broken pipe";
+    case SIGALRM:
+      return "alarm clock";
+    case SIGTERM:
+      return "terminated";
+    default:
+      return fmt::format("signal {}", sig);
   }
 }
 

@@ -26,9 +26,11 @@ StdLogger& stdLogger() {
 std::string header(LogFlags flags, TimePoint now) {
   bool wantsTime = HasFlag(flags, LogFlags::Time) || HasFlag(flags, LogFlags::Microseconds);
   if (!HasFlag(flags, LogFlags::Date) && !wantsTime) return "";
-  detail::CivilTime c = detail::Civil(now, HasFlag(flags, LogFlags::UTC) ? TimeZone::UTC : TimeZone::Local);
+  detail::CivilTime c =
+      detail::Civil(now, HasFlag(flags, LogFlags::UTC) ? TimeZone::UTC : TimeZone::Local);
   std::string text;
-  if (HasFlag(flags, LogFlags::Date)) text += fmt::format("{:04}/{:02}/{:02} ", c.year, c.month, c.day);
+  if (HasFlag(flags, LogFlags::Date))
+    text += fmt::format("{:04}/{:02}/{:02} ", c.year, c.month, c.day);
   if (wantsTime) {
     text += fmt::format("{:02}:{:02}:{:02}", c.hour, c.minute, c.second);
     if (HasFlag(flags, LogFlags::Microseconds)) text += fmt::format(".{:06}", c.nanos / 1000);

@@ -10,11 +10,11 @@
 // Thread contract: thread-safe. The output function may be called from several
 // threads at once, one whole line per call.
 
+#include <fmt/format.h>
+
 #include <string>
 #include <string_view>
 #include <utility>
-
-#include <fmt/format.h>
 
 #include "base/clock.h"
 #include "base/log.h"

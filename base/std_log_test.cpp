@@ -1,9 +1,9 @@
 #include "base/std_log.h"
 
+#include <gtest/gtest.h>
+
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "base/clock.h"
 
@@ -43,9 +43,11 @@ TEST_F(StdLog, HeadersFollowTheFlags) {
   const std::vector<Case> cases = {
       {LogFlags::Standard | LogFlags::UTC, "", "2026/01/01 01:02:03 orvo: frame 40ms\n"},
       {LogFlags::None, "", "orvo: frame 40ms\n"},
-      {LogFlags::Time | LogFlags::Microseconds | LogFlags::UTC, "", "01:02:03.456789 orvo: frame 40ms\n"},
+      {LogFlags::Time | LogFlags::Microseconds | LogFlags::UTC, "",
+       "01:02:03.456789 orvo: frame 40ms\n"},
       {LogFlags::Date | LogFlags::UTC, "kuvo ", "kuvo 2026/01/01 orvo: frame 40ms\n"},
-      {LogFlags::Date | LogFlags::UTC | LogFlags::MsgPrefix, "kuvo ", "2026/01/01 kuvo orvo: frame 40ms\n"},
+      {LogFlags::Date | LogFlags::UTC | LogFlags::MsgPrefix, "kuvo ",
+       "2026/01/01 kuvo orvo: frame 40ms\n"},
   };
   for (const Case& c : cases) {
     written_.clear();

@@ -2,13 +2,13 @@
 
 #include "base/system_tools.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <array>
 #include <climits>
 #include <cstdlib>
 #include <string>
-
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace base {
 namespace {
@@ -84,7 +84,8 @@ const ToolMapping* mappingFor(std::string_view path) {
 }  // namespace
 
 std::optional<std::string> StandinToolsDir() {
-  if (const char* override = std::getenv("KUVO_STANDIN_TOOLS"); override != nullptr && *override != 0) {
+  if (const char* override = std::getenv("KUVO_STANDIN_TOOLS");
+      override != nullptr && *override != 0) {
     return std::string(override);
   }
   // The executable and the build do not move while the process runs.

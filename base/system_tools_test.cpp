@@ -1,14 +1,14 @@
 #include "base/system_tools.h"
 
+#include <gtest/gtest.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
-
-#include <gtest/gtest.h>
-#include <sys/xattr.h>
-#include <unistd.h>
 
 #include "base/context.h"
 #include "base/process.h"
@@ -32,7 +32,8 @@ class SystemTools : public testing::Test {
   // Runs a tool by its macOS path with the call log and preferences here.
   ProcessResult tool(std::string path, std::vector<std::string> args) {
     Command cmd{.Path = std::move(path), .Args = std::move(args)};
-    cmd.Env = Environment::InheritWith({"KUVO_STANDIN_LOG=" + log_, "XDG_CONFIG_HOME=" + dir_ + "/config"});
+    cmd.Env = Environment::InheritWith(
+        {"KUVO_STANDIN_LOG=" + log_, "XDG_CONFIG_HOME=" + dir_ + "/config"});
     cmd.Stdout = Output::Capture();
     cmd.Stderr = Output::Capture();
     Result<ProcessResult> run = base::Run(Background(), std::move(cmd));
@@ -67,7 +68,8 @@ TEST_F(SystemTools, ChmodRemovesAnAclAndAcceptsAFileWithout) {
   EXPECT_TRUE(none.Status.Success()) << none.Stderr;
 
   if (access("/usr/bin/setfacl", X_OK) == 0) {
-    ASSERT_TRUE(base::Run(Background(), Command{.Path = "/usr/bin/setfacl", .Args = {"-m", "u:nobody:r", file}}));
+    ASSERT_TRUE(base::Run(Background(),
+                          Command{.Path = "/usr/bin/setfacl", .Args = {"-m", "u:nobody:r", file}}));
     ASSERT_GT(getxattr(file.c_str(), "system.posix_acl_access", nullptr, 0), 0);
     ProcessResult cleared = tool("/bin/chmod", {"-N", file});
     EXPECT_TRUE(cleared.Status.Success()) << cleared.Stderr;
@@ -81,9 +83,12 @@ TEST_F(SystemTools, ChmodRemovesAnAclAndAcceptsAFileWithout) {
 }
 
 TEST_F(SystemTools, DefaultsWritesAndReadsBack) {
-  EXPECT_TRUE(tool("/usr/bin/defaults", {"write", "com.example.kuvo", "Name", "a value"}).Status.Success());
-  EXPECT_TRUE(tool("/usr/bin/defaults", {"write", "com.example.kuvo", "Count", "-int", "7"}).Status.Success());
-  EXPECT_TRUE(tool("/usr/bin/defaults", {"write", "com.example.kuvo", "On", "-bool", "YES"}).Status.Success());
+  EXPECT_TRUE(
+      tool("/usr/bin/defaults", {"write", "com.example.kuvo", "Name", "a value"}).Status.Success());
+  EXPECT_TRUE(tool("/usr/bin/defaults", {"write", "com.example.kuvo", "Count", "-int", "7"})
+                  .Status.Success());
+  EXPECT_TRUE(tool("/usr/bin/defaults", {"write", "com.example.kuvo", "On", "-bool", "YES"})
+                  .Status.Success());
   EXPECT_EQ(tool("/usr/bin/defaults", {"read", "com.example.kuvo", "Name"}).Stdout, "a value\n");
   EXPECT_EQ(tool("/usr/bin/defaults", {"read", "com.example.kuvo", "Count"}).Stdout, "7\n");
   EXPECT_EQ(tool("/usr/bin/defaults", {"read", "com.example.kuvo", "On"}).Stdout, "1\n");
@@ -91,24 +96,29 @@ TEST_F(SystemTools, DefaultsWritesAndReadsBack) {
   EXPECT_TRUE(tool("/usr/bin/defaults", {"delete", "com.example.kuvo", "Name"}).Status.Success());
   ProcessResult gone = tool("/usr/bin/defaults", {"read", "com.example.kuvo", "Name"});
   EXPECT_EQ(gone.Status.Code, 1);
-  EXPECT_NE(gone.Stderr.find("(com.example.kuvo, Name) does not exist"), std::string::npos) << gone.Stderr;
+  EXPECT_NE(gone.Stderr.find("(com.example.kuvo, Name) does not exist"), std::string::npos)
+      << gone.Stderr;
 
   ProcessResult locale = tool("/usr/bin/defaults", {"read", "-g", "AppleLocale"});
   EXPECT_TRUE(locale.Status.Success());
   EXPECT_FALSE(locale.Stdout.empty());
-  EXPECT_NE(calls().find("\"args\": [\"read\", \"-g\", \"AppleLocale\"]"), std::string::npos) << calls();
+  EXPECT_NE(calls().find("\"args\": [\"read\", \"-g\", \"AppleLocale\"]"), std::string::npos)
+      << calls();
 }
 
 TEST_F(SystemTools, StandinsKeepTheirLogUnderAReplacedEnvironment) {
   setenv("KUVO_STANDIN_LOG", log_.c_str(), 1);
-  Command cmd{.Path = "/usr/bin/osascript", .Args = {"-e", "beep"}, .Env = Environment::Replace({})};
+  Command cmd{
+      .Path = "/usr/bin/osascript", .Args = {"-e", "beep"}, .Env = Environment::Replace({})};
   cmd.Stdout = Output::Capture();
   Result<ProcessResult> run = base::Run(Background(), std::move(cmd));
   unsetenv("KUVO_STANDIN_LOG");
   ASSERT_TRUE(run) << run.error().Message();
   EXPECT_TRUE(run->Status.Success());
   EXPECT_EQ(run->Stdout, "");
-  EXPECT_NE(calls().find("\"tool\": \"osascript\", \"args\": [\"-e\", \"beep\"]"), std::string::npos) << calls();
+  EXPECT_NE(calls().find("\"tool\": \"osascript\", \"args\": [\"-e\", \"beep\"]"),
+            std::string::npos)
+      << calls();
 }
 
 }  // namespace

@@ -93,7 +93,9 @@ base::Result<Background> parseBackground(std::string_view text) {
     if (!color) return base::Fail(color.error());
     return Background{.Light = *color, .Dark = *color};
   }
-  auto invalid = [&] { return base::Fail(base::Errorf("orvo: invalid color {}", base::Quote(text))); };
+  auto invalid = [&] {
+    return base::Fail(base::Errorf("orvo: invalid color {}", base::Quote(text)));
+  };
   if (!lowered.ends_with(')') || lowered.size() == kPair.size() + 1) return invalid();
   std::string_view inner = std::string_view(lowered).substr(kPair.size());
   inner.remove_suffix(1);

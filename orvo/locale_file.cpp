@@ -16,7 +16,8 @@ constexpr std::string_view kLocaleFileName = "locale";
 std::string readLocaleFile(Application& app) {
   base::Result<std::string> folder = app.Path("userData");
   if (!folder) return "";
-  base::Result<std::string> content = base::ReadFile(base::filepath::Join({*folder, kLocaleFileName}));
+  base::Result<std::string> content =
+      base::ReadFile(base::filepath::Join({*folder, kLocaleFileName}));
   return content ? std::string(detail::trimSpace(*content)) : "";
 }
 

@@ -140,7 +140,9 @@ class RunningApp {
     std::promise<orvo::Application*> made;
     main_ = std::thread([&] {
       orvo::Application::Options options;
-      options.newBackend = [] { return std::make_unique<orvo::platform::testbackend::TestBackend>(); };
+      options.newBackend = [] {
+        return std::make_unique<orvo::platform::testbackend::TestBackend>();
+      };
       orvo::Application app(std::move(options));
       app.backend();
       app.WhenReady([&] { made.set_value(&app); });

@@ -12,6 +12,14 @@
 // formatters honour CLDR's minimum grouping digits, and its narrow no-break
 // spaces are compared as ordinary spaces, as orvo/i18n writes them.
 
+#include <unicode/datefmt.h>
+#include <unicode/locid.h>
+#include <unicode/numfmt.h>
+#include <unicode/timezone.h>
+#include <unicode/ulocdata.h>
+#include <unicode/unistr.h>
+#include <unicode/unum.h>
+
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -22,14 +30,6 @@
 #include <string_view>
 #include <vector>
 
-#include <unicode/datefmt.h>
-#include <unicode/locid.h>
-#include <unicode/numfmt.h>
-#include <unicode/timezone.h>
-#include <unicode/ulocdata.h>
-#include <unicode/unum.h>
-#include <unicode/unistr.h>
-
 #include "orvo/i18n/currency.h"
 #include "orvo/i18n/date.h"
 #include "orvo/i18n/number.h"
@@ -39,13 +39,14 @@ namespace {
 using orvo::i18n::DateOptions;
 using orvo::i18n::Style;
 
-constexpr const char* kLocales[] = {"en", "en-GB", "en-IN", "de", "fr", "es", "it", "pt", "nl", "sv",
-                                    "pl", "ru", "tr", "ar", "hi", "ja", "ko", "zh-Hans", "zh-Hant", "fa"};
+constexpr const char* kLocales[] = {"en", "en-GB", "en-IN", "de",      "fr",      "es", "it",
+                                    "pt", "nl",    "sv",    "pl",      "ru",      "tr", "ar",
+                                    "hi", "ja",    "ko",    "zh-Hans", "zh-Hant", "fa"};
 constexpr const char* kCurrencies[] = {"USD", "EUR", "JPY", "GBP", "CHF", "CNY", "INR", "BRL",
                                        "KRW", "BHD", "SEK", "RUB", "TRY", "CAD", "XYZ"};
-constexpr const char* kSkeletons[] = {"yMd",   "yMMMd", "yMMMMd", "yMMMEd", "yMMMMEEEEd", "MMMd", "MMMMd", "Ed",
-                                      "jm",    "jms",   "Hm",     "hm",     "yMdjm",      "yMMMdjm", "MMMEd", "yM",
-                                      "yMMMM", "hmv",   "Hmsv",   "d"};
+constexpr const char* kSkeletons[] = {
+    "yMd", "yMMMd", "yMMMMd", "yMMMEd",  "yMMMMEEEEd", "MMMd", "MMMMd", "Ed",  "jm",   "jms",
+    "Hm",  "hm",    "yMdjm",  "yMMMdjm", "MMMEd",      "yM",   "yMMMM", "hmv", "Hmsv", "d"};
 constexpr int64_t kFirstSecond = -2208988800;  // 1900-01-01T00:00:00Z
 constexpr int64_t kLastSecond = 4102444800;    // 2100-01-01T00:00:00Z
 
@@ -75,7 +76,8 @@ std::string utf8(const icu::UnicodeString& text) {
 
 std::string spaced(std::string text) {
   constexpr std::string_view kNarrowNoBreakSpace = "\u202F";
-  for (size_t at = text.find(kNarrowNoBreakSpace); at != std::string::npos; at = text.find(kNarrowNoBreakSpace, at)) {
+  for (size_t at = text.find(kNarrowNoBreakSpace); at != std::string::npos;
+       at = text.find(kNarrowNoBreakSpace, at)) {
     text.replace(at, kNarrowNoBreakSpace.size(), " ");
   }
   return text;
@@ -86,7 +88,9 @@ class Random {
   explicit Random(uint64_t seed) : engine_(seed) {}
 
   int below(int n) { return int(std::uniform_int_distribution<int>(0, n - 1)(engine_)); }
-  int64_t between(int64_t low, int64_t high) { return std::uniform_int_distribution<int64_t>(low, high - 1)(engine_); }
+  int64_t between(int64_t low, int64_t high) {
+    return std::uniform_int_distribution<int64_t>(low, high - 1)(engine_);
+  }
 
   // A decimal string with up to 12 integer and 6 fraction digits; a fifth
   // of them end in a 5 so that rounding ties are common.
@@ -116,7 +120,8 @@ class IcuSide {
     return formatDecimal(*f, decimal);
   }
 
-  std::string amount(const std::string& locale, const std::string& code, const std::string& decimal) {
+  std::string amount(const std::string& locale, const std::string& code,
+                     const std::string& decimal) {
     std::unique_ptr<icu::NumberFormat>& f = amounts_[locale + "/" + code];
     if (!f) {
       f = made(icu::NumberFormat::createCurrencyInstance(localeOf(locale), status_));
@@ -126,17 +131,19 @@ class IcuSide {
     return formatDecimal(*f, decimal);
   }
 
-  std::string date(const std::string& locale, const DateOptions& options, const Zone& zone, int64_t seconds) {
-    std::string key = locale + "/" + std::to_string(int(options.Date)) + std::to_string(int(options.Time)) + "/" +
-                      options.Skeleton + "/" + zone.icuId;
+  std::string date(const std::string& locale, const DateOptions& options, const Zone& zone,
+                   int64_t seconds) {
+    std::string key = locale + "/" + std::to_string(int(options.Date)) +
+                      std::to_string(int(options.Time)) + "/" + options.Skeleton + "/" + zone.icuId;
     std::unique_ptr<icu::DateFormat>& f = dates_[key];
     if (!f) {
       icu::Locale gregorian = icu::Locale::forLanguageTag(locale + "-u-ca-gregory", status_);
       if (options.Skeleton.empty()) {
-        f.reset(icu::DateFormat::createDateTimeInstance(icuStyle(options.Date), icuStyle(options.Time), gregorian));
+        f.reset(icu::DateFormat::createDateTimeInstance(icuStyle(options.Date),
+                                                        icuStyle(options.Time), gregorian));
       } else {
-        f.reset(icu::DateFormat::createInstanceForSkeleton(icu::UnicodeString::fromUTF8(options.Skeleton),
-                                                           gregorian, status_));
+        f.reset(icu::DateFormat::createInstanceForSkeleton(
+            icu::UnicodeString::fromUTF8(options.Skeleton), gregorian, status_));
       }
       f->adoptTimeZone(icu::TimeZone::createTimeZone(icu::UnicodeString::fromUTF8(zone.icuId)));
     }
@@ -166,7 +173,8 @@ class IcuSide {
 
   std::unique_ptr<icu::NumberFormat> made(icu::NumberFormat* f) {
     if (!f || U_FAILURE(status_)) {
-      std::fprintf(stderr, "cldr_vs_icu: ICU makes no number formatter: %s\n", u_errorName(status_));
+      std::fprintf(stderr, "cldr_vs_icu: ICU makes no number formatter: %s\n",
+                   u_errorName(status_));
       std::exit(1);
     }
     f->setRoundingMode(icu::NumberFormat::kRoundHalfUp);
@@ -192,7 +200,8 @@ class IcuSide {
 };
 
 DateOptions randomDateOptions(Random& random) {
-  if (random.below(2) == 0) return {.Skeleton = kSkeletons[random.below(int(std::size(kSkeletons)))]};
+  if (random.below(2) == 0)
+    return {.Skeleton = kSkeletons[random.below(int(std::size(kSkeletons)))]};
   const Style date = Style(random.below(5));
   Style time = Style(random.below(3));  // none, short or medium: long and full times name zones
   if (date == Style::kNone && time == Style::kNone) time = Style::kShort;
@@ -224,15 +233,17 @@ int main(int argc, char** argv) {
   ulocdata_getCLDRVersion(cldr, &status);
   char cldrText[U_MAX_VERSION_STRING_LENGTH] = "?";
   if (U_SUCCESS(status)) u_versionToString(cldr, cldrText);
-  std::printf("orvo/i18n (CLDR 48.2) against ICU %s (CLDR %s): %d of each kind per locale, seed %llu\n\n",
-              U_ICU_VERSION, cldrText, count, static_cast<unsigned long long>(seed));
+  std::printf(
+      "orvo/i18n (CLDR 48.2) against ICU %s (CLDR %s): %d of each kind per locale, seed %llu\n\n",
+      U_ICU_VERSION, cldrText, count, static_cast<unsigned long long>(seed));
   std::printf("%-9s %10s %10s %10s\n", "locale", kKindNames[0], kKindNames[1], kKindNames[2]);
   std::map<std::string, std::array<Tally, 3>> report;
   std::array<Tally, 3> overall;
   for (const char* locale : kLocales) {
     Random random(seed);
     std::array<Tally, 3>& tallies = report[locale];
-    auto record = [&](Kind kind, const std::string& input, const std::string& ours, const std::string& theirs) {
+    auto record = [&](Kind kind, const std::string& input, const std::string& ours,
+                      const std::string& theirs) {
       Tally& t = tallies[size_t(kind)];
       ++t.total;
       ++overall[size_t(kind)].total;
@@ -245,7 +256,8 @@ int main(int argc, char** argv) {
     };
     for (int i = 0; i < count; ++i) {
       const std::string decimal = random.decimal();
-      record(Kind::kNumber, decimal, orvo::i18n::NewNumberFormatter(locale, {})->formatDecimal(decimal),
+      record(Kind::kNumber, decimal,
+             orvo::i18n::NewNumberFormatter(locale, {})->formatDecimal(decimal),
              icu.number(locale, decimal));
     }
     for (int i = 0; i < count; ++i) {
@@ -261,20 +273,22 @@ int main(int argc, char** argv) {
       const DateOptions options = randomDateOptions(random);
       const Zone& zone = kZones[random.below(int(std::size(kZones)))];
       const int64_t seconds = random.between(kFirstSecond, kLastSecond);
-      const orvo::i18n::ZonedTime time{std::chrono::sys_seconds(std::chrono::seconds(seconds)), zone.offsetSeconds,
-                                       zone.name, zone.abbreviation};
-      std::string input = options.Skeleton.empty() ? "styles " + std::to_string(int(options.Date)) + "/" +
-                                                         std::to_string(int(options.Time))
+      const orvo::i18n::ZonedTime time{std::chrono::sys_seconds(std::chrono::seconds(seconds)),
+                                       zone.offsetSeconds, zone.name, zone.abbreviation};
+      std::string input = options.Skeleton.empty() ? "styles " + std::to_string(int(options.Date)) +
+                                                         "/" + std::to_string(int(options.Time))
                                                    : "skeleton " + options.Skeleton;
       input += " at " + std::to_string(seconds) + " in " + zone.icuId;
       record(Kind::kDate, input, orvo::i18n::FormatDate(locale, time, options),
              icu.date(locale, options, zone, seconds));
     }
     auto rate = [](const Tally& t) { return t.total ? 100.0 * t.agreed / t.total : 100.0; };
-    std::printf("%-9s %9.2f%% %9.2f%% %9.2f%%\n", locale, rate(tallies[0]), rate(tallies[1]), rate(tallies[2]));
+    std::printf("%-9s %9.2f%% %9.2f%% %9.2f%%\n", locale, rate(tallies[0]), rate(tallies[1]),
+                rate(tallies[2]));
   }
   auto rate = [](const Tally& t) { return t.total ? 100.0 * t.agreed / t.total : 100.0; };
-  std::printf("%-9s %9.2f%% %9.2f%% %9.2f%%\n", "all", rate(overall[0]), rate(overall[1]), rate(overall[2]));
+  std::printf("%-9s %9.2f%% %9.2f%% %9.2f%%\n", "all", rate(overall[0]), rate(overall[1]),
+              rate(overall[2]));
 
   if (examples == 0) return 0;
   std::printf("\nFirst differences:\n");

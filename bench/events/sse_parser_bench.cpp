@@ -29,8 +29,9 @@ const std::string& streamText() {
       std::string list = R"({"tasks":[)";
       for (int i = 0; i < 40; ++i) {
         if (i > 0) list += ',';
-        list += R"({"id":)" + std::to_string(i) +
-                R"(,"title":"Fix the flaky build","status":"running","latestReport":"Step 3 done: tests pass; next the benchmark 文档"})";
+        list +=
+            R"({"id":)" + std::to_string(i) +
+            R"(,"title":"Fix the flaky build","status":"running","latestReport":"Step 3 done: tests pass; next the benchmark 文档"})";
       }
       return list + "]}";
     }();
@@ -42,8 +43,9 @@ const std::string& streamText() {
       };
       line("id: " + std::to_string(id));
       line("event: event");
-      line(R"(data: {"id":)" + std::to_string(id) +
-           R"(,"kind":"out","outlet":"app","type":"reply","text":"The change is in; I ran the suite and it passes.\nNext I will look at the flaky test.","createdAt":1718000000000})");
+      line(
+          R"(data: {"id":)" + std::to_string(id) +
+          R"(,"kind":"out","outlet":"app","type":"reply","text":"The change is in; I ran the suite and it passes.\nNext I will look at the flaky test.","createdAt":1718000000000})");
       line("");
       if (id % 5 == 0) {
         line("event: tasks");

@@ -12,8 +12,8 @@ using orvo::i18n::Arguments;
 using orvo::i18n::Message;
 
 const Message& pluralMessage() {
-  static const Message* m =
-      new Message(orvo::i18n::MustParseMessage("{name} has {n, plural, one {# file} other {# files}}"));
+  static const Message* m = new Message(
+      orvo::i18n::MustParseMessage("{name} has {n, plural, one {# file} other {# files}}"));
   return *m;
 }
 

@@ -10,11 +10,11 @@
 //  - Streaming/append: the same answer appended in 64-byte chunks while
 //    streaming, as the markdown view feeds it.
 
+#include <benchmark/benchmark.h>
+
 #include <algorithm>
 #include <chrono>
 #include <string>
-
-#include <benchmark/benchmark.h>
 
 #include "orvo/ui/markdown/parser/document.h"
 #include "orvo/ui/markdown/parser/synthetic_test_support.h"
@@ -45,14 +45,22 @@ std::string unmatchedBackticks(size_t size) {
 
 std::string hostile(int pattern, size_t size) {
   switch (pattern) {
-    case 0: return repeatTo("$", size);
-    case 1: return repeatTo("[", size);
-    case 2: return unmatchedBackticks(size);
-    case 3: return repeatTo("<!--", size);
-    case 4: return repeatTo("*a", size);
-    case 5: return repeatTo(std::string(150, '>') + " x\n", size);
-    case 6: return repeatTo("[a](<b", size);
-    default: return repeatTo("a_ ", size);
+    case 0:
+      return repeatTo("$", size);
+    case 1:
+      return repeatTo("[", size);
+    case 2:
+      return unmatchedBackticks(size);
+    case 3:
+      return repeatTo("<!--", size);
+    case 4:
+      return repeatTo("*a", size);
+    case 5:
+      return repeatTo(std::string(150, '>') + " x\n", size);
+    case 6:
+      return repeatTo("[a](<b", size);
+    default:
+      return repeatTo("a_ ", size);
   }
 }
 
@@ -97,13 +105,15 @@ void Hostile(benchmark::State& state) {
   state.counters["ratio"] = t2 / t1;
 }
 BENCHMARK(Hostile)
-    ->ArgName("pattern")  // 0 "$", 1 "[", 2 backticks, 3 "<!--", 4 "*a", 5 150 ">", 6 "[a](<b", 7 "a_ "
+    ->ArgName(
+        "pattern")  // 0 "$", 1 "[", 2 backticks, 3 "<!--", 4 "*a", 5 150 ">", 6 "[a](<b", 7 "a_ "
     ->DenseRange(0, 7)
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
 
 const std::string& answer() {
-  static const std::string* text = new std::string(orvo::markdown::parser::testing::SyntheticAnswer(10 << 20, 1));
+  static const std::string* text =
+      new std::string(orvo::markdown::parser::testing::SyntheticAnswer(10 << 20, 1));
   return *text;
 }
 
@@ -121,7 +131,8 @@ void ThroughputReparse(benchmark::State& state) {
   double seconds = 0;
   for (auto _ : state) seconds += secondsFor(doc, text);
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
-  state.counters["MB_per_s"] = static_cast<double>(state.iterations() * text.size()) / seconds / 1e6;
+  state.counters["MB_per_s"] =
+      static_cast<double>(state.iterations() * text.size()) / seconds / 1e6;
 }
 BENCHMARK(ThroughputReparse)->Name("Throughput/reparse")->Unit(benchmark::kMillisecond);
 
@@ -144,7 +155,8 @@ void StreamingAppend(benchmark::State& state) {
     for (size_t at = 0; at < text.size(); at += 64) {
       (void)d.Append(std::string_view(text).substr(at, 64));
       // The view asks for the tail block's inlines every frame.
-      for (int i = d.Len() - 1; i > 0 && i >= d.Len() - 3; i--) benchmark::DoNotOptimize(d.Inlines(i).size());
+      for (int i = d.Len() - 1; i > 0 && i >= d.Len() - 3; i--)
+        benchmark::DoNotOptimize(d.Inlines(i).size());
     }
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));

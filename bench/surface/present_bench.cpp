@@ -45,8 +45,11 @@ void BM_PresentPixelsToXWindow(benchmark::State& state) {
     state.SkipWithError("no X display (set DISPLAY)");
     return;
   }
-  standin::appkit::SetScreens(
-      {{{{0, 0}, {kWidth, kHeight}}, {{0, 0}, {kWidth, kHeight - 25}}, double(kScale), 1, "Bench"}});
+  standin::appkit::SetScreens({{{{0, 0}, {kWidth, kHeight}},
+                                {{0, 0}, {kWidth, kHeight - 25}},
+                                double(kScale),
+                                1,
+                                "Bench"}});
   static std::unique_ptr<orvo::platform::Backend> backend = orvo::darwin::backend::newBackend();
   orvo::darwin::backend::registerClasses();
   orvo::platform::testbackend::QuietWindowHandler handler;
@@ -87,9 +90,9 @@ void BM_PlainXPutImage(benchmark::State& state) {
   XMapWindow(d, w);
   XSync(d, False);
   std::vector<std::uint8_t> pixels = frame();
-  XImage* image = XCreateImage(d, DefaultVisual(d, screen), unsigned(DefaultDepth(d, screen)), ZPixmap,
-                               0, reinterpret_cast<char*>(pixels.data()), kPixelsWide, kPixelsHigh,
-                               32, kPixelsWide * 4);
+  XImage* image = XCreateImage(d, DefaultVisual(d, screen), unsigned(DefaultDepth(d, screen)),
+                               ZPixmap, 0, reinterpret_cast<char*>(pixels.data()), kPixelsWide,
+                               kPixelsHigh, 32, kPixelsWide * 4);
   for (auto _ : state) {
     XPutImage(d, w, DefaultGC(d, screen), image, 0, 0, 0, 0, kPixelsWide, kPixelsHigh);
     XSync(d, False);

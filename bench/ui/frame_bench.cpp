@@ -6,7 +6,6 @@
 
 #include <benchmark/benchmark.h>
 
-
 #include "bench/ui/allocation_count.h"
 #include "orvo/ui/host.h"
 #include "orvo/ui/runtime.h"
@@ -55,7 +54,8 @@ void BM_BuildAndPrune5000(benchmark::State& bench) {
   int elements = kGroups * (kRowsPerGroup + 1) + 1;
   bench.counters["elements"] = elements;
   bench.counters["ns_per_element"] =
-      benchmark::Counter(static_cast<double>(frames) * elements, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+      benchmark::Counter(static_cast<double>(frames) * elements,
+                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
   bench.counters["allocs_per_frame"] = frames > 0 ? static_cast<double>(allocations) / frames : 0;
 }
 BENCHMARK(BM_BuildAndPrune5000)->Unit(benchmark::kMicrosecond);
@@ -98,7 +98,8 @@ void BM_FrameBuildCommitPrune5000(benchmark::State& bench) {
   bench.counters["elements"] = elements;
   bench.counters["hits"] = static_cast<double>(rt->hits.size());
   bench.counters["ns_per_element"] =
-      benchmark::Counter(static_cast<double>(frames) * elements, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+      benchmark::Counter(static_cast<double>(frames) * elements,
+                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
   bench.counters["allocs_per_frame"] = frames > 0 ? static_cast<double>(allocations) / frames : 0;
 }
 BENCHMARK(BM_FrameBuildCommitPrune5000)->Unit(benchmark::kMicrosecond);

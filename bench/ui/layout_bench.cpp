@@ -12,11 +12,11 @@
 #include <memory>
 
 #include "bench/ui/allocation_count.h"
-#include "orvo/ui/layout.h"
-#include "orvo/ui/runtime.h"
 #include "orvo/internal/text/system.h"
 #include "orvo/internal/text/system_data.h"
 #include "orvo/internal/text/testengine/test_engine.h"
+#include "orvo/ui/layout.h"
+#include "orvo/ui/runtime.h"
 
 namespace orvo::ui {
 namespace {
@@ -62,7 +62,8 @@ void report(benchmark::State& bench, uint64_t computed, long frames, long alloca
   bench.counters["elements"] = kGroups * (kRowsPerGroup + 1) + 1;
   bench.counters["allocs_per_frame"] =
       frames > 0 ? static_cast<double>(allocations) / static_cast<double>(frames) : 0;
-  bench.counters["boxes_per_frame"] = frames > 0 ? static_cast<double>(computed) / static_cast<double>(frames) : 0;
+  bench.counters["boxes_per_frame"] =
+      frames > 0 ? static_cast<double>(computed) / static_cast<double>(frames) : 0;
 }
 
 void BM_LayoutCold(benchmark::State& bench) {

@@ -20,14 +20,14 @@
 #include <string>
 
 #include "bench/ui/allocation_count.h"
+#include "orvo/internal/text/system.h"
+#include "orvo/internal/text/system_data.h"
+#include "orvo/internal/text/testengine/test_engine.h"
 #include "orvo/ui/layout.h"
 #include "orvo/ui/paint.h"
 #include "orvo/ui/placement.h"
 #include "orvo/ui/runtime.h"
 #include "orvo/ui/transform.h"
-#include "orvo/internal/text/system.h"
-#include "orvo/internal/text/system_data.h"
-#include "orvo/internal/text/testengine/test_engine.h"
 
 namespace orvo::ui {
 namespace {

@@ -2,9 +2,8 @@
 
 #include <algorithm>
 #include <map>
-#include <unordered_map>
-
 #include <nlohmann/json.hpp>
+#include <unordered_map>
 
 #include "orvo/i18n/format_hooks.h"
 #include "orvo/i18n/i18n.h"
@@ -115,11 +114,12 @@ base::Result<FileMap> listFiles(const std::shared_ptr<const FileSystem>& files) 
     std::string tag = name.substr(0, name.size() - 5);
     std::string normal = Normalize(tag);
     if (normal.empty() || normal != tag) {
-      return base::Fail(base::Errorf("i18n: {} is not named after a BCP 47 tag, as en.json or zh-Hant.json", name));
+      return base::Fail(base::Errorf(
+          "i18n: {} is not named after a BCP 47 tag, as en.json or zh-Hant.json", name));
     }
     if (IsPseudo(tag)) {
-      return base::Fail(
-          base::Errorf("i18n: {}: the pseudo locales come from the source language and have no files", name));
+      return base::Fail(base::Errorf(
+          "i18n: {}: the pseudo locales come from the source language and have no files", name));
     }
     auto msgs = std::make_shared<detail::LangMsgs>();
     msgs->fsys = files;
@@ -163,12 +163,14 @@ base::Result<std::shared_ptr<Catalog>> Catalog::create(std::shared_ptr<const Fil
                                                        std::string_view source, std::string ns) {
   std::string tag = Normalize(source);
   if (tag.empty() || IsPseudo(tag)) {
-    return base::Fail(base::Errorf("i18n: the source language {} is not a language", quote(source)));
+    return base::Fail(
+        base::Errorf("i18n: the source language {} is not a language", quote(source)));
   }
   base::Result<FileMap> listed = listFiles(files);
   if (!listed) return base::Fail(listed.error());
   if (!listed->contains(tag)) {
-    return base::Fail(base::Errorf("i18n: the catalog has no {}.json, the messages of its source language", tag));
+    return base::Fail(
+        base::Errorf("i18n: the catalog has no {}.json, the messages of its source language", tag));
   }
   auto set = std::make_shared<detail::LangSet>();
   set->langs.push_back(tag);
@@ -183,20 +185,23 @@ base::Result<std::shared_ptr<Catalog>> Catalog::create(std::shared_ptr<const Fil
   return catalog;
 }
 
-base::Result<std::shared_ptr<Catalog>> NewCatalog(std::shared_ptr<const FileSystem> files, std::string_view source) {
+base::Result<std::shared_ptr<Catalog>> NewCatalog(std::shared_ptr<const FileSystem> files,
+                                                  std::string_view source) {
   detail::linkFormats();
   return Catalog::create(std::move(files), source, "");
 }
 
-base::Result<std::shared_ptr<Catalog>> detail::newLibraryCatalog(std::shared_ptr<const FileSystem> files,
-                                                                 std::string_view source, std::string_view ns) {
+base::Result<std::shared_ptr<Catalog>> detail::newLibraryCatalog(
+    std::shared_ptr<const FileSystem> files, std::string_view source, std::string_view ns) {
   if (ns.empty() || ns.find_first_of(".@ ") != std::string_view::npos) {
     return base::Fail(base::Errorf("i18n: {} is not a namespace", quote(ns)));
   }
   return Catalog::create(std::move(files), source, std::string(ns));
 }
 
-std::shared_ptr<const detail::LangSet> Catalog::langSet() const { return set_.load(std::memory_order_acquire); }
+std::shared_ptr<const detail::LangSet> Catalog::langSet() const {
+  return set_.load(std::memory_order_acquire);
+}
 
 std::vector<std::string> Catalog::Languages() const { return langSet()->langs; }
 
@@ -210,7 +215,8 @@ base::Result<void> Catalog::Add(std::shared_ptr<const FileSystem> files) {
     auto next = std::make_shared<detail::LangSet>();
     next->data = current->data;
     for (auto& [tag, msgs] : *listed) {
-      if (next->data.contains(tag)) return base::Fail(base::Errorf("i18n: the catalog has {} already", tag));
+      if (next->data.contains(tag))
+        return base::Fail(base::Errorf("i18n: the catalog has {} already", tag));
       next->data.emplace(tag, msgs);
       added.push_back(tag);
     }
@@ -225,7 +231,8 @@ base::Result<void> Catalog::Add(std::shared_ptr<const FileSystem> files) {
     Registry& r = registry();
     std::lock_guard lock(r.mu);
     r.version.fetch_add(1);
-    for (const std::shared_ptr<Catalog>& c : r.catalogs) isRegistered = isRegistered || c.get() == this;
+    for (const std::shared_ptr<Catalog>& c : r.catalogs)
+      isRegistered = isRegistered || c.get() == this;
   }
   if (isRegistered) {
     std::sort(added.begin(), added.end());
@@ -261,18 +268,21 @@ std::string Locale() {
 std::vector<Catalog::LookupSource> Catalog::sources() const {
   std::vector<LookupSource> out;
   if (!namespace_.empty()) {
-    for (const std::shared_ptr<Catalog>& c : registered()) out.push_back(LookupSource{c.get(), namespace_ + "."});
+    for (const std::shared_ptr<Catalog>& c : registered())
+      out.push_back(LookupSource{c.get(), namespace_ + "."});
   }
   out.push_back(LookupSource{this, ""});
   return out;
 }
 
-std::vector<std::string> Catalog::candidates(std::string_view locale, const std::vector<LookupSource>& sources) const {
+std::vector<std::string> Catalog::candidates(std::string_view locale,
+                                             const std::vector<LookupSource>& sources) const {
   const uint64_t version = registry().version.load();
   std::string name(locale);
   {
     std::lock_guard lock(caches_->candMu);
-    if (auto it = caches_->cands.find(name); it != caches_->cands.end() && it->second.version == version) {
+    if (auto it = caches_->cands.find(name);
+        it != caches_->cands.end() && it->second.version == version) {
       return it->second.tags;
     }
   }
@@ -322,13 +332,16 @@ std::optional<FoundMessage> Catalog::Message(std::string_view locale, std::strin
   return lookup(locale, key);
 }
 
-std::string Catalog::format(std::string_view locale, std::string_view key, const Arguments& args) const {
+std::string Catalog::format(std::string_view locale, std::string_view key,
+                            const Arguments& args) const {
   std::optional<FoundMessage> found = lookup(locale, key);
   if (!found) return std::string(key);
-  return found->message->format(locale.empty() ? std::string_view(found->tag) : locale, found->tag, args);
+  return found->message->format(locale.empty() ? std::string_view(found->tag) : locale, found->tag,
+                                args);
 }
 
-std::string Catalog::Format(std::string_view locale, std::string_view key, const Arguments& args) const {
+std::string Catalog::Format(std::string_view locale, std::string_view key,
+                            const Arguments& args) const {
   if (!args.empty()) return format(locale, key, args);
   const uint64_t version = registry().version.load();
   detail::TextKey textKey{std::string(locale), std::string(key)};
@@ -340,7 +353,8 @@ std::string Catalog::Format(std::string_view locale, std::string_view key, const
   }
   std::string text = format(locale, key, args);
   std::unique_lock lock(caches_->textMu);
-  if (!caches_->hasTexts || caches_->textsVersion != version || caches_->texts.size() >= kMaxTexts) {
+  if (!caches_->hasTexts || caches_->textsVersion != version ||
+      caches_->texts.size() >= kMaxTexts) {
     caches_->texts.clear();
     caches_->textsVersion = version;
     caches_->hasTexts = true;

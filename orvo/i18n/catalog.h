@@ -42,15 +42,14 @@ struct LangSet;
 struct CatalogCaches;
 // A library catalog with a namespace (non-empty, without ".", "@" or " ");
 // it is never registered.
-[[nodiscard]] base::Result<std::shared_ptr<Catalog>> newLibraryCatalog(std::shared_ptr<const FileSystem> files,
-                                                                       std::string_view source,
-                                                                       std::string_view ns);
+[[nodiscard]] base::Result<std::shared_ptr<Catalog>> newLibraryCatalog(
+    std::shared_ptr<const FileSystem> files, std::string_view source, std::string_view ns);
 }  // namespace detail
 
 // An application catalog over `files` with the source language `source`,
 // whose file must exist. Links the date and currency formatters first.
-[[nodiscard]] base::Result<std::shared_ptr<Catalog>> NewCatalog(std::shared_ptr<const FileSystem> files,
-                                                                std::string_view source);
+[[nodiscard]] base::Result<std::shared_ptr<Catalog>> NewCatalog(
+    std::shared_ptr<const FileSystem> files, std::string_view source);
 // Registers an application catalog process-wide (again: nothing happens) and
 // declares its languages. Registering a library catalog stops the program.
 void Register(const std::shared_ptr<Catalog>& catalog);
@@ -76,15 +75,17 @@ class Catalog {
 
   // The message of `key` in the best language for `locale`, formatted with
   // `args`. Never fails: a key found nowhere yields the key itself.
-  std::string Format(std::string_view locale, std::string_view key, const Arguments& args = {}) const;
+  std::string Format(std::string_view locale, std::string_view key,
+                     const Arguments& args = {}) const;
 
   // The message Format would use and its file's language, or nullopt.
   std::optional<FoundMessage> Message(std::string_view locale, std::string_view key) const;
 
  private:
-  friend base::Result<std::shared_ptr<Catalog>> NewCatalog(std::shared_ptr<const FileSystem>, std::string_view);
-  friend base::Result<std::shared_ptr<Catalog>> detail::newLibraryCatalog(std::shared_ptr<const FileSystem>,
-                                                                          std::string_view, std::string_view);
+  friend base::Result<std::shared_ptr<Catalog>> NewCatalog(std::shared_ptr<const FileSystem>,
+                                                           std::string_view);
+  friend base::Result<std::shared_ptr<Catalog>> detail::newLibraryCatalog(
+      std::shared_ptr<const FileSystem>, std::string_view, std::string_view);
   friend void Register(const std::shared_ptr<Catalog>& catalog);
   struct LookupSource;
 
@@ -94,7 +95,8 @@ class Catalog {
   std::string format(std::string_view locale, std::string_view key, const Arguments& args) const;
   std::optional<FoundMessage> lookup(std::string_view locale, std::string_view key) const;
   std::vector<LookupSource> sources() const;
-  std::vector<std::string> candidates(std::string_view locale, const std::vector<LookupSource>& sources) const;
+  std::vector<std::string> candidates(std::string_view locale,
+                                      const std::vector<LookupSource>& sources) const;
   const i18n::Message* message(std::string_view tag, std::string_view key) const;
   std::shared_ptr<const detail::LangSet> langSet() const;
 
@@ -104,7 +106,6 @@ class Catalog {
   std::mutex addMu_;  // serialises Add; never held with the registry or declared-language locks
   std::unique_ptr<detail::CatalogCaches> caches_;
 };
-
 
 // Installs the function that yields the current locale; null removes it.
 using LocaleFunc = std::string (*)();

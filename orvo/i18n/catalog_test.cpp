@@ -11,7 +11,8 @@ std::shared_ptr<const FileSystem> files(std::map<std::string, std::string> conte
   return std::make_shared<MemoryFileSystem>(std::move(contents));
 }
 
-std::shared_ptr<Catalog> mustCatalog(std::map<std::string, std::string> contents, std::string_view source) {
+std::shared_ptr<Catalog> mustCatalog(std::map<std::string, std::string> contents,
+                                     std::string_view source) {
   base::Result<std::shared_ptr<Catalog>> c = NewCatalog(files(std::move(contents)), source);
   EXPECT_TRUE(c) << (c ? "" : c.error().Message());
   return c ? *c : nullptr;
@@ -19,11 +20,12 @@ std::shared_ptr<Catalog> mustCatalog(std::map<std::string, std::string> contents
 
 // An application catalog like the program's own: Chinese source, English translation.
 std::shared_ptr<Catalog> appCatalog() {
-  return mustCatalog({{"zh-Hans.json", R"({"title": "标题", "onlyZh": "只有中文", "@title": {"description": "x"},
+  return mustCatalog(
+      {{"zh-Hans.json", R"({"title": "标题", "onlyZh": "只有中文", "@title": {"description": "x"},
                                            "files": "{n, plural, other {# 个文件}}", "": "空键"})"},
-                      {"en.json", R"({"title": "Title", "onlyEn": "Only English",
+       {"en.json", R"({"title": "Title", "onlyEn": "Only English",
                                       "files": "{n, plural, one {# file} other {# files}}"})"}},
-                     "zh-Hans");
+      "zh-Hans");
 }
 
 class FailingFiles : public FileSystem {
@@ -46,14 +48,20 @@ TEST(Catalog, ConstructionErrors) {
       {{{"en.json", "{}"}}, "", "i18n: the source language \"\" is not a language"},
       {{{"en.json", "{}"}}, "C", "i18n: the source language \"C\" is not a language"},
       {{{"en.json", "{}"}}, "en-XA", "i18n: the source language \"en-XA\" is not a language"},
-      {{{"en.json", "{}"}}, "fr", "i18n: the catalog has no fr.json, the messages of its source language"},
-      {{{"en.json", "{}"}, {"de_DE.json", "{}"}}, "en",
+      {{{"en.json", "{}"}},
+       "fr",
+       "i18n: the catalog has no fr.json, the messages of its source language"},
+      {{{"en.json", "{}"}, {"de_DE.json", "{}"}},
+       "en",
        "i18n: de_DE.json is not named after a BCP 47 tag, as en.json or zh-Hant.json"},
-      {{{"en.json", "{}"}, {"zh-hans.json", "{}"}}, "en",
+      {{{"en.json", "{}"}, {"zh-hans.json", "{}"}},
+       "en",
        "i18n: zh-hans.json is not named after a BCP 47 tag, as en.json or zh-Hant.json"},
-      {{{"en.json", "{}"}, {"english.json", "{}"}}, "en",
+      {{{"en.json", "{}"}, {"english.json", "{}"}},
+       "en",
        "i18n: english.json is not named after a BCP 47 tag, as en.json or zh-Hant.json"},
-      {{{"en.json", "{}"}, {"en-XA.json", "{}"}}, "en",
+      {{{"en.json", "{}"}, {"en-XA.json", "{}"}},
+       "en",
        "i18n: en-XA.json: the pseudo locales come from the source language and have no files"},
   };
   for (const Case& c : cases) {
@@ -61,16 +69,19 @@ TEST(Catalog, ConstructionErrors) {
     ASSERT_FALSE(catalog) << c.err;
     EXPECT_EQ(catalog.error().Message(), c.err);
   }
-  base::Result<std::shared_ptr<Catalog>> failing = NewCatalog(std::make_shared<FailingFiles>(), "en");
+  base::Result<std::shared_ptr<Catalog>> failing =
+      NewCatalog(std::make_shared<FailingFiles>(), "en");
   ASSERT_FALSE(failing);
   EXPECT_EQ(failing.error().Message(), "disk: gone");
   // Files in folders and other names do not count.
   base::Result<std::shared_ptr<Catalog>> nested =
       NewCatalog(files({{"en.json", "{}"}, {"old/fr.json", "{}"}, {"notes.txt", ""}}), "en_US");
   ASSERT_FALSE(nested);
-  EXPECT_EQ(nested.error().Message(), "i18n: the catalog has no en-US.json, the messages of its source language");
+  EXPECT_EQ(nested.error().Message(),
+            "i18n: the catalog has no en-US.json, the messages of its source language");
   for (const char* ns : {"", "a.b", "a@b", "a b"}) {
-    base::Result<std::shared_ptr<Catalog>> library = detail::newLibraryCatalog(files({{"en.json", "{}"}}), "en", ns);
+    base::Result<std::shared_ptr<Catalog>> library =
+        detail::newLibraryCatalog(files({{"en.json", "{}"}}), "en", ns);
     ASSERT_FALSE(library) << ns;
     EXPECT_EQ(library.error().Message(), "i18n: \"" + std::string(ns) + "\" is not a namespace");
   }
@@ -117,9 +128,9 @@ TEST(Catalog, BrokenTranslationsFallBack) {
 }
 
 TEST(Catalog, PseudoLocalesUseTheSourceLanguage) {
-  std::shared_ptr<Catalog> c = mustCatalog({{"en.json", R"({"hi": "Hello, {name}!"})"},
-                                            {"fr.json", R"({"hi": "Bonjour, {name} !"})"}},
-                                           "en");
+  std::shared_ptr<Catalog> c = mustCatalog(
+      {{"en.json", R"({"hi": "Hello, {name}!"})"}, {"fr.json", R"({"hi": "Bonjour, {name} !"})"}},
+      "en");
   ASSERT_TRUE(c);
   EXPECT_EQ(c->Format("en-XA", "hi", {{"name", "Ann"}}), "[Ĥéļļö, Ann! one]");
   EXPECT_EQ(c->Format("ar-XB", "hi", {{"name", "Ann"}}),
@@ -130,10 +141,12 @@ TEST(Catalog, AddGrowsTheCatalogOrChangesNothing) {
   std::shared_ptr<Catalog> c = mustCatalog({{"en.json", R"({"hi": "Hello"})"}}, "en");
   ASSERT_TRUE(c);
   EXPECT_EQ(c->Format("fr", "hi"), "Hello");
-  ASSERT_TRUE(c->Add(files({{"fr.json", R"({"hi": "Bonjour"})"}, {"de.json", R"({"hi": "Hallo"})"}})));
+  ASSERT_TRUE(
+      c->Add(files({{"fr.json", R"({"hi": "Bonjour"})"}, {"de.json", R"({"hi": "Hallo"})"}})));
   EXPECT_EQ(c->Languages(), (std::vector<std::string>{"en", "de", "fr"}));
   EXPECT_EQ(c->Format("fr", "hi"), "Bonjour");
-  base::Result<void> again = c->Add(files({{"es.json", R"({"hi": "Hola"})"}, {"en.json", R"({"hi": "Hi"})"}}));
+  base::Result<void> again =
+      c->Add(files({{"es.json", R"({"hi": "Hola"})"}, {"en.json", R"({"hi": "Hi"})"}}));
   ASSERT_FALSE(again);
   EXPECT_EQ(again.error().Message(), "i18n: the catalog has en already");
   EXPECT_EQ(c->Languages(), (std::vector<std::string>{"en", "de", "fr"}));
@@ -165,8 +178,10 @@ TEST(Catalog, LocaleFunction) {
 // The registry is process-wide, so its whole story is one test.
 TEST(Catalog, RegistryDeclaresLanguagesAndLetsApplicationsOverrideLibraries) {
   base::Result<std::shared_ptr<Catalog>> made = detail::newLibraryCatalog(
-      files({{"en.json", R"({"menuClearRecent": "Clear Menu", "menuQuit": "Quit", "onlyZh": "en text"})"},
-             {"zh-Hans.json", R"({"menuClearRecent": "清除菜单", "menuQuit": "退出", "onlyZh": "库的中文"})"}}),
+      files({{"en.json",
+              R"({"menuClearRecent": "Clear Menu", "menuQuit": "Quit", "onlyZh": "en text"})"},
+             {"zh-Hans.json",
+              R"({"menuClearRecent": "清除菜单", "menuQuit": "退出", "onlyZh": "库的中文"})"}}),
       "en", "orvo");
   ASSERT_TRUE(made);
   std::shared_ptr<Catalog> library = *made;
@@ -174,10 +189,10 @@ TEST(Catalog, RegistryDeclaresLanguagesAndLetsApplicationsOverrideLibraries) {
   EXPECT_EQ(library->Format("", "menuQuit"), "Quit");
 
   EXPECT_EQ(Languages(), std::vector<std::string>{});
-  std::shared_ptr<Catalog> app = mustCatalog(
-      {{"zh-Hans.json", R"({"title": "标题", "orvo.menuClearRecent": "清除最近"})"},
-       {"en.json", R"({"title": "Title", "orvo.menuQuit": "Quit Kuvo"})"}},
-      "zh-Hans");
+  std::shared_ptr<Catalog> app =
+      mustCatalog({{"zh-Hans.json", R"({"title": "标题", "orvo.menuClearRecent": "清除最近"})"},
+                   {"en.json", R"({"title": "Title", "orvo.menuQuit": "Quit Kuvo"})"}},
+                  "zh-Hans");
   ASSERT_TRUE(app);
   EXPECT_EQ(app->Format("en", "title"), "Title");
   Register(app);
@@ -202,7 +217,8 @@ TEST(Catalog, RegistryDeclaresLanguagesAndLetsApplicationsOverrideLibraries) {
 }
 
 TEST(CatalogDeathTest, RegisteringALibraryStops) {
-  base::Result<std::shared_ptr<Catalog>> library = detail::newLibraryCatalog(files({{"en.json", "{}"}}), "en", "orvo");
+  base::Result<std::shared_ptr<Catalog>> library =
+      detail::newLibraryCatalog(files({{"en.json", "{}"}}), "en", "orvo");
   ASSERT_TRUE(library);
   EXPECT_DEATH(Register(*library), "i18n: Register of the catalog of a library, namespace orvo");
 }

@@ -93,8 +93,8 @@ LocaleKey makeKey(std::string_view locale) {
   key.region = tag.likelyRegion;
   key.tagRegion = tag.region;
   std::vector<std::string> candidates;
-  if (parsed && tag.script.empty() && !tag.likelyScript.empty() && tag.likelyLanguage == tag.language &&
-      tag.likelyScript != likelyScriptOf(tag.language)) {
+  if (parsed && tag.script.empty() && !tag.likelyScript.empty() &&
+      tag.likelyLanguage == tag.language && tag.likelyScript != likelyScriptOf(tag.language)) {
     if (std::optional<std::string> composed = compose(tag.language, tag.likelyScript, tag.region)) {
       candidates.push_back(*composed);
     }
@@ -137,7 +137,8 @@ char preferredHour(std::string_view language, std::string_view region) {
   const NumberTables& tables = loadTables();
   std::string joined = std::string(language) + "-" + std::string(region);
   for (std::string_view key : {std::string_view(joined), region, std::string_view("001")}) {
-    if (int index = find(tables.hourKeys, key); index >= 0) return tables.hourLetters[size_t(index)];
+    if (int index = find(tables.hourKeys, key); index >= 0)
+      return tables.hourLetters[size_t(index)];
   }
   return 'H';
 }

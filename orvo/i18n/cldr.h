@@ -72,7 +72,7 @@ constexpr int kDayPeriodsWide = 152;
 constexpr int kErasAbbreviated = 164;
 constexpr int kErasNarrow = 166;
 constexpr int kErasWide = 168;
-constexpr int kDateFormats = 170;      // full, long, medium, short
+constexpr int kDateFormats = 170;  // full, long, medium, short
 constexpr int kTimeFormats = 174;
 constexpr int kDateTimeFormats = 178;
 constexpr int kDateTimeAtFormats = 182;
@@ -81,11 +81,11 @@ constexpr int kGmtZeroFormat = 187;
 constexpr int kHourFormat = 188;
 constexpr int kUtcLongName = 189;
 constexpr int kUtcShortName = 190;
-constexpr int kDigits = 191;           // default numbering system: digits,
-constexpr int kSymbols = 192;          // decimal, group, minus, plus, percent, exponent, infinity, nan,
-constexpr int kDecimalPattern = 200;   // decimal and
-constexpr int kPercentPattern = 201;   // percent patterns
-constexpr int kLatinDigits = 202;      // the same eleven for the Latin system (non-Latin locales only)
+constexpr int kDigits = 191;   // default numbering system: digits,
+constexpr int kSymbols = 192;  // decimal, group, minus, plus, percent, exponent, infinity, nan,
+constexpr int kDecimalPattern = 200;  // decimal and
+constexpr int kPercentPattern = 201;  // percent patterns
+constexpr int kLatinDigits = 202;  // the same eleven for the Latin system (non-Latin locales only)
 constexpr int kMinimumGrouping = 213;
 constexpr int kAvailableFormats = 214;  // one per skeleton of availableSkeletons()
 
@@ -94,10 +94,13 @@ constexpr int kAvailableFormats = 214;  // one per skeleton of availableSkeleton
 struct SlotPool {
   std::string_view entries;
   std::string_view strings;
-  std::vector<uint32_t> starts;             // string n is strings[starts[n], starts[n+1])
-  std::span<const uint16_t> recordStarts;   // entries of record r: [recordStarts[r], recordStarts[r+1])
+  std::vector<uint32_t> starts;  // string n is strings[starts[n], starts[n+1])
+  std::span<const uint16_t>
+      recordStarts;  // entries of record r: [recordStarts[r], recordStarts[r+1])
 
-  std::string_view string(uint32_t n) const { return strings.substr(starts[n], starts[n + 1] - starts[n]); }
+  std::string_view string(uint32_t n) const {
+    return strings.substr(starts[n], starts[n + 1] - starts[n]);
+  }
   size_t entryCount() const { return entries.size() / 3; }
   // Slot and string number of entry i.
   std::pair<int, uint32_t> entry(size_t i) const;
@@ -139,13 +142,13 @@ struct CurrencyTables {
 
 // The resolved key of one locale string; shared and never changed once made.
 struct LocaleKey {
-  int data = 0;          // the record the locale resolves to
-  char hourCycle = 0;    // "hc" extension letter: 'K', 'h', 'H' or 'k'; 0 when none
-  int firstDay = -1;     // "fw" extension day, 0 = Sunday; -1 when none
-  bool latn = false;     // "nu-latn" asked for Latin digits
-  std::string region;    // explicit or likely region; "" when none
-  std::string tagRegion; // the region only when the tag states it
-  std::string lang;      // base language; "und" for no language, "en" when nothing matched
+  int data = 0;           // the record the locale resolves to
+  char hourCycle = 0;     // "hc" extension letter: 'K', 'h', 'H' or 'k'; 0 when none
+  int firstDay = -1;      // "fw" extension day, 0 = Sunday; -1 when none
+  bool latn = false;      // "nu-latn" asked for Latin digits
+  std::string region;     // explicit or likely region; "" when none
+  std::string tagRegion;  // the region only when the tag states it
+  std::string lang;       // base language; "und" for no language, "en" when nothing matched
 };
 
 // The per-record values of one locale, made on first use and kept forever.
@@ -177,11 +180,13 @@ std::span<const std::string_view> availableSkeletons();
 
 // Fills `out` for `record` from one pool, walking the parent chain; the first
 // value met wins. `filled` holds one flag per slot, all false at the call.
-void fillSlots(int record, const SlotPool& pool, std::span<std::string_view> out, std::span<bool> filled);
+void fillSlots(int record, const SlotPool& pool, std::span<std::string_view> out,
+               std::span<bool> filled);
 
 // Fills out[k] with string number first+k of the record's sparse currency
 // list, inheriting like fillSlots.
-void fillRecords(int record, const CurrencyTables& tables, int first, std::span<std::string_view> out);
+void fillRecords(int record, const CurrencyTables& tables, int first,
+                 std::span<std::string_view> out);
 
 // The shared record for a record number (0 .. kRecords-1), number slots filled.
 LocaleData& dataAt(int record);

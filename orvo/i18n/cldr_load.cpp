@@ -1,8 +1,8 @@
 // Loading the compiled-in CLDR blobs and filling locale records from them.
 
-#include <algorithm>
-
 #include <zlib.h>
+
+#include <algorithm>
 
 #include "base/error.h"
 #include "orvo/i18n/cldr.h"
@@ -13,14 +13,14 @@ namespace orvo::i18n::detail {
 namespace {
 
 constexpr std::string_view kSkeletons[] = {
-    "E",         "EEEEd",    "EHm",        "EHms",       "Ed",         "Eh",     "Ehm",    "Ehms",
-    "H",         "HHmm",     "HHmmss",     "Hm",         "Hms",        "Hmsv",   "Hmsvvvv", "Hmv",
-    "Hmvvvv",    "Hv",       "M",          "MEEEEd",     "MEd",        "MMM",    "MMMEEEEd", "MMMEd",
-    "MMMM",      "MMMMEEEEd", "MMMMEd",    "MMMMd",      "MMMMdd",     "MMMd",   "MMMdd",  "MMd",
-    "MMdd",      "Md",       "Mdd",        "d",          "h",          "hm",     "hms",    "hmsv",
-    "hmsvvvv",   "hmv",      "hmvvvv",     "hv",         "mmss",       "ms",     "y",      "yM",
-    "yMEEEEd",   "yMEd",     "yMM",        "yMMM",       "yMMMEEEEd",  "yMMMEd", "yMMMM",  "yMMMMEEEEd",
-    "yMMMMEd",   "yMMMMccccd", "yMMMMd",   "yMMMd",      "yMMdd",      "yMd",
+    "E",       "EEEEd",      "EHm",    "EHms",   "Ed",        "Eh",     "Ehm",      "Ehms",
+    "H",       "HHmm",       "HHmmss", "Hm",     "Hms",       "Hmsv",   "Hmsvvvv",  "Hmv",
+    "Hmvvvv",  "Hv",         "M",      "MEEEEd", "MEd",       "MMM",    "MMMEEEEd", "MMMEd",
+    "MMMM",    "MMMMEEEEd",  "MMMMEd", "MMMMd",  "MMMMdd",    "MMMd",   "MMMdd",    "MMd",
+    "MMdd",    "Md",         "Mdd",    "d",      "h",         "hm",     "hms",      "hmsv",
+    "hmsvvvv", "hmv",        "hmvvvv", "hv",     "mmss",      "ms",     "y",        "yM",
+    "yMEEEEd", "yMEd",       "yMM",    "yMMM",   "yMMMEEEEd", "yMMMEd", "yMMMM",    "yMMMMEEEEd",
+    "yMMMMEd", "yMMMMccccd", "yMMMMd", "yMMMd",  "yMMdd",     "yMd",
 };
 static_assert(std::size(kSkeletons) == kSlots - kAvailableFormats);
 
@@ -98,7 +98,8 @@ std::vector<std::string_view> unpack(const Blob& blob, std::string& storage) {
   std::string message = stream.msg ? stream.msg : "";
   size_t produced = stream.total_out;
   inflateEnd(&stream);
-  if (status != Z_STREAM_END) badData(message.empty() ? "the stream is cut short or too long" : message);
+  if (status != Z_STREAM_END)
+    badData(message.empty() ? "the stream is cut short or too long" : message);
   if (produced != total) badData("the parts do not add up to the inflated text");
   g_inflations.fetch_add(1);
   std::vector<std::string_view> parts;
@@ -122,9 +123,11 @@ const NumberTables& loadTables() {
     if (t->parts.size() != 5) badData("the numbers blob has the wrong number of parts");
     t->locales.push_back("");
     for (std::string_view tag : split(t->parts[0])) t->locales.push_back(tag);
-    if (t->locales.size() != size_t(kRecords)) badData("the locale list does not hold every record");
+    if (t->locales.size() != size_t(kRecords))
+      badData("the locale list does not hold every record");
     std::string_view parents = t->parts[1];
-    if (parents.size() != 2 * size_t(kRecords)) badData("the parent table does not hold every record");
+    if (parents.size() != 2 * size_t(kRecords))
+      badData("the parent table does not hold every record");
     for (size_t i = 0; i < parents.size(); i += 2) {
       uint16_t parent = uint16_t(uint16_t(static_cast<unsigned char>(parents[i])) << 8 |
                                  static_cast<unsigned char>(parents[i + 1]));
@@ -151,7 +154,8 @@ const DateTables& loadDates() {
     t->pool = makePool(t->parts[0], t->parts[1], t->parts[2], blob.starts);
     t->autonymTags = split(t->parts[3]);
     t->autonymIndex = t->parts[4];
-    if (t->autonymIndex.size() != 2 * t->autonymTags.size()) badData("the autonym index does not match its tags");
+    if (t->autonymIndex.size() != 2 * t->autonymTags.size())
+      badData("the autonym index does not match its tags");
     t->skeletons.assign(std::begin(kSkeletons), std::end(kSkeletons));
     t->periodLanguages = split(dayPeriodRuleLanguages());
     return t;
@@ -177,13 +181,15 @@ const CurrencyTables& loadCurrencies() {
     t->regionPairs = split(t->parts[6]);
     t->codes = split(t->parts[7]);
     t->fractionDigits = t->parts[8];
-    if (t->fractionDigits.size() != t->codes.size()) badData("the fraction digits do not match the codes");
+    if (t->fractionDigits.size() != t->codes.size())
+      badData("the fraction digits do not match the codes");
     return t;
   }();
   return *tables;
 }
 
-void fillSlots(int record, const SlotPool& pool, std::span<std::string_view> out, std::span<bool> filled) {
+void fillSlots(int record, const SlotPool& pool, std::span<std::string_view> out,
+               std::span<bool> filled) {
   const std::vector<uint16_t>& parents = loadTables().parents;
   for (int r = record;; r = parents[size_t(r)]) {
     for (size_t i = pool.recordStarts[size_t(r)]; i < pool.recordStarts[size_t(r) + 1]; ++i) {
@@ -196,12 +202,15 @@ void fillSlots(int record, const SlotPool& pool, std::span<std::string_view> out
   }
 }
 
-void fillRecords(int record, const CurrencyTables& tables, int first, std::span<std::string_view> out) {
+void fillRecords(int record, const CurrencyTables& tables, int first,
+                 std::span<std::string_view> out) {
   const std::vector<uint16_t>& parents = loadTables().parents;
   constexpr size_t kInline = 32;
   std::array<bool, kInline> inlineFlags{};
   std::vector<bool> heapFlags(out.size() > kInline ? out.size() : 0);
-  auto flag = [&](size_t k) -> bool { return out.size() > kInline ? bool(heapFlags[k]) : inlineFlags[k]; };
+  auto flag = [&](size_t k) -> bool {
+    return out.size() > kInline ? bool(heapFlags[k]) : inlineFlags[k];
+  };
   auto setFlag = [&](size_t k) {
     if (out.size() > kInline) {
       heapFlags[k] = true;
@@ -235,7 +244,8 @@ void fillRecords(int record, const CurrencyTables& tables, int first, std::span<
 
 LocaleData& dataAt(int record) {
   if (record < 0 || record >= kRecords) base::Fatal("i18n: a locale record number is out of range");
-  static std::array<std::atomic<LocaleData*>, kRecords>* records = new std::array<std::atomic<LocaleData*>, kRecords>();
+  static std::array<std::atomic<LocaleData*>, kRecords>* records =
+      new std::array<std::atomic<LocaleData*>, kRecords>();
   std::atomic<LocaleData*>& slot = (*records)[size_t(record)];
   if (LocaleData* data = slot.load(std::memory_order_acquire)) return *data;
   const NumberTables& tables = loadTables();
@@ -245,7 +255,8 @@ LocaleData& dataAt(int record) {
   std::array<bool, kSlots> filled{};
   fillSlots(record, tables.pool, fresh->v, filled);
   LocaleData* expected = nullptr;
-  if (slot.compare_exchange_strong(expected, fresh.get(), std::memory_order_acq_rel)) return *fresh.release();
+  if (slot.compare_exchange_strong(expected, fresh.get(), std::memory_order_acq_rel))
+    return *fresh.release();
   return *expected;
 }
 

@@ -1,16 +1,18 @@
 #include "orvo/i18n/cldr.h"
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <thread>
-
-#include <gtest/gtest.h>
 
 #include "orvo/i18n/cldr_blobs.h"
 
 namespace orvo::i18n::detail {
 namespace {
 
-std::string_view tagOf(std::string_view locale) { return loadTables().locales[size_t(keyOf(locale).data)]; }
+std::string_view tagOf(std::string_view locale) {
+  return loadTables().locales[size_t(keyOf(locale).data)];
+}
 
 TEST(Cldr, ConcurrentFirstUseLoadsOnce) {
   std::vector<std::thread> threads;
@@ -31,7 +33,8 @@ TEST(Cldr, BlobsHoldEveryRecord) {
   ASSERT_EQ(numbers.locales.size(), 430u);
   EXPECT_EQ(numbers.locales[0], "");
   EXPECT_TRUE(std::is_sorted(numbers.locales.begin(), numbers.locales.end()));
-  for (const Blob& blob : {numbersBlob(), datesBlob(), currenciesBlob()}) EXPECT_EQ(blob.starts.size(), 431u);
+  for (const Blob& blob : {numbersBlob(), datesBlob(), currenciesBlob()})
+    EXPECT_EQ(blob.starts.size(), 431u);
   // Every parent chain reaches the root within the record count.
   for (int r = 0; r < kRecords; ++r) {
     int steps = 0;
@@ -125,11 +128,21 @@ TEST(Cldr, ResolvesLocaleStrings) {
     const char* lang;
   };
   const Case cases[] = {
-      {"en-GB", "en-GB", "en"},   {"zh-TW", "zh-Hant", "zh"}, {"zh-CN", "zh", "zh"},
-      {"zh", "zh", "zh"},         {"", "en", "und"},          {"und", "en", "und"},
-      {"!!garbage", "en", "und"}, {"tlh", "en", "en"},        {"en-XA", "en", "en"},
-      {"ar-XB", "en", "en"},      {"de-CH-u-nu-latn", "de-CH", "de"}, {"sr-Latn-RS", "sr-Latn", "sr"},
-      {"pt-BR", "pt", "pt"},      {"es-MX", "es-MX", "es"},    {"zh-Hant-MO", "zh-Hant-MO", "zh"},
+      {"en-GB", "en-GB", "en"},
+      {"zh-TW", "zh-Hant", "zh"},
+      {"zh-CN", "zh", "zh"},
+      {"zh", "zh", "zh"},
+      {"", "en", "und"},
+      {"und", "en", "und"},
+      {"!!garbage", "en", "und"},
+      {"tlh", "en", "en"},
+      {"en-XA", "en", "en"},
+      {"ar-XB", "en", "en"},
+      {"de-CH-u-nu-latn", "de-CH", "de"},
+      {"sr-Latn-RS", "sr-Latn", "sr"},
+      {"pt-BR", "pt", "pt"},
+      {"es-MX", "es-MX", "es"},
+      {"zh-Hant-MO", "zh-Hant-MO", "zh"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(tagOf(c.locale), c.tag) << c.locale;

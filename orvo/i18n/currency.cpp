@@ -1,9 +1,9 @@
 #include "orvo/i18n/currency.h"
 
-#include <algorithm>
-
 #include <unicode/uchar.h>
 #include <unicode/utf8.h>
+
+#include <algorithm>
 
 #include "orvo/i18n/cldr.h"
 #include "orvo/i18n/currency_layout.h"
@@ -15,20 +15,22 @@ namespace {
 
 constexpr std::string_view kCurrencySign = "\u00A4";
 constexpr std::string_view kNoBreakSpace = "\u00A0";
-constexpr size_t kLatinSlots = 4;       // the four values of the Latin system follow the default's
-constexpr size_t kUnitPatterns = 8;     // zero ... other
+constexpr size_t kLatinSlots = 4;    // the four values of the Latin system follow the default's
+constexpr size_t kUnitPatterns = 8;  // zero ... other
 constexpr size_t kOtherUnitPattern = 13;
-constexpr size_t kOverrides = 14;       // one per special currency
+constexpr size_t kOverrides = 14;  // one per special currency
 constexpr int kDefaultFractionDigits = 2;
 constexpr int kOther = 5;
 
 const std::shared_ptr<const CurrencyLink>& currencyLink() {
-  static const auto* link =
-      new std::shared_ptr<const CurrencyLink>(std::make_shared<const CurrencyLink>(CurrencyLink{&detail::initCurrency}));
+  static const auto* link = new std::shared_ptr<const CurrencyLink>(
+      std::make_shared<const CurrencyLink>(CurrencyLink{&detail::initCurrency}));
   return *link;
 }
 
-bool isSymbolOrSeparator(UChar32 c) { return c >= 0 && (U_GET_GC_MASK(c) & (U_GC_S_MASK | U_GC_Z_MASK)) != 0; }
+bool isSymbolOrSeparator(UChar32 c) {
+  return c >= 0 && (U_GET_GC_MASK(c) & (U_GC_S_MASK | U_GC_Z_MASK)) != 0;
+}
 
 UChar32 firstCharacter(std::string_view text) {
   const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
@@ -103,10 +105,13 @@ std::string CurrencyLayout::place(std::string_view affix, AffixSide side, Spacin
   if (at == std::string_view::npos) return std::string(affix);
   std::string placed = sign;
   if (spacing == Spacing::kCldr && !sign.empty()) {
-    const bool touchesDigits = side == AffixSide::kBeforeNumber ? at + kCurrencySign.size() == affix.size() : at == 0;
-    if (touchesDigits && side == AffixSide::kBeforeNumber && !isSymbolOrSeparator(lastCharacter(sign))) {
+    const bool touchesDigits =
+        side == AffixSide::kBeforeNumber ? at + kCurrencySign.size() == affix.size() : at == 0;
+    if (touchesDigits && side == AffixSide::kBeforeNumber &&
+        !isSymbolOrSeparator(lastCharacter(sign))) {
       placed += kNoBreakSpace;
-    } else if (touchesDigits && side == AffixSide::kAfterNumber && !isSymbolOrSeparator(firstCharacter(sign))) {
+    } else if (touchesDigits && side == AffixSide::kAfterNumber &&
+               !isSymbolOrSeparator(firstCharacter(sign))) {
       placed.insert(0, kNoBreakSpace);
     }
   }
@@ -116,7 +121,8 @@ std::string CurrencyLayout::place(std::string_view affix, AffixSide side, Spacin
   return out;
 }
 
-const NumberPattern* CurrencyLayout::patternFor(const NumberFormatter& formatter, std::string_view integer,
+const NumberPattern* CurrencyLayout::patternFor(const NumberFormatter& formatter,
+                                                std::string_view integer,
                                                 std::string_view fraction) const {
   if (!hasForms) return nullptr;
   return &forms[size_t(pluralForm(formatter, integer, fraction, 0))];
@@ -126,13 +132,14 @@ std::string_view regionCurrency(std::string_view region) {
   if (region.empty()) return {};
   for (std::string_view pair : loadCurrencies().regionPairs) {
     const size_t colon = pair.find(':');
-    if (colon != std::string_view::npos && pair.substr(0, colon) == region) return pair.substr(colon + 1);
+    if (colon != std::string_view::npos && pair.substr(0, colon) == region)
+      return pair.substr(colon + 1);
   }
   return {};
 }
 
-int pluralForm(const NumberFormatter& formatter, std::string_view integer, std::string_view fraction,
-               int compactExponent) {
+int pluralForm(const NumberFormatter& formatter, std::string_view integer,
+               std::string_view fraction, int compactExponent) {
   std::string text(integer);
   if (!fraction.empty()) {
     text += '.';
@@ -163,7 +170,8 @@ void initCurrency(NumberFormatter& f, std::string_view code) {
   // A locale can write its own region's currency its own way (en-AT for
   // EUR); that way then serves every currency.
   std::string_view override;
-  if (int special = specialIndex(tables, code); special >= 0) override = slots[kOverrides + size_t(special)];
+  if (int special = specialIndex(tables, code); special >= 0)
+    override = slots[kOverrides + size_t(special)];
   if (override.empty()) {
     if (int special = specialIndex(tables, regionCurrency(f.key->tagRegion)); special >= 0) {
       override = slots[kOverrides + size_t(special)];
@@ -215,7 +223,8 @@ void initCurrency(NumberFormatter& f, std::string_view code) {
       if (unit.empty()) unit = slots[kOtherUnitPattern];
       const size_t number = unit.find("{0}");
       std::string_view before = unit.substr(0, number);
-      std::string_view after = number == std::string_view::npos ? std::string_view() : unit.substr(number + 3);
+      std::string_view after =
+          number == std::string_view::npos ? std::string_view() : unit.substr(number + 3);
       auto& [beforeText, afterText] = layout->units[i];
       beforeText = replaceFirst(before, "{1}", names[i]);
       afterText = replaceFirst(after, "{1}", names[i]);

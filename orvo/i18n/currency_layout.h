@@ -27,13 +27,14 @@ enum class Spacing : uint8_t { kNone, kCldr };
 struct CurrencyLayout final : CurrencyFormat {
   const NumberSystem* base = nullptr;  // the system the formatter had before
   NumberSystem sys;                    // a copy of base with the currency separators
-  std::string sign;                    // what replaces the currency sign: symbol, narrow symbol or code
-  NumberPattern pat;                   // the pattern with the sign placed and spacing applied
-  NumberPattern bare;                  // the same without spacing
-  NumberPattern inner;                 // what unit patterns wrap
-  bool hasForms = false;               // a names callback gave unit patterns
-  std::array<std::pair<std::string, std::string>, 6> units;  // per plural category: text before and after
-  std::array<NumberPattern, 6> forms;                        // per plural category: the full pattern
+  std::string sign;       // what replaces the currency sign: symbol, narrow symbol or code
+  NumberPattern pat;      // the pattern with the sign placed and spacing applied
+  NumberPattern bare;     // the same without spacing
+  NumberPattern inner;    // what unit patterns wrap
+  bool hasForms = false;  // a names callback gave unit patterns
+  std::array<std::pair<std::string, std::string>, 6>
+      units;                           // per plural category: text before and after
+  std::array<NumberPattern, 6> forms;  // per plural category: the full pattern
 
   // The affix with its first currency sign replaced by the sign; with CLDR
   // spacing, a no-break space goes between a sign that touches the digits
@@ -55,7 +56,7 @@ std::string_view regionCurrency(std::string_view region);
 
 // The plural category (0 zero ... 5 other) of the digits as shown, in the
 // formatter's locale.
-int pluralForm(const NumberFormatter& formatter, std::string_view integer, std::string_view fraction,
-               int compactExponent);
+int pluralForm(const NumberFormatter& formatter, std::string_view integer,
+               std::string_view fraction, int compactExponent);
 
 }  // namespace orvo::i18n::detail

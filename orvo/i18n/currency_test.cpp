@@ -16,7 +16,8 @@ struct MoneyCase {
   bool accounting = false;
 };
 
-std::string money(std::string_view locale, std::string_view code, std::string_view amount, NumberOptions o = {}) {
+std::string money(std::string_view locale, std::string_view code, std::string_view amount,
+                  NumberOptions o = {}) {
   o.Currency = CurrencyOf(code);
   return NewNumberFormatter(locale, o)->formatDecimal(amount);
 }
@@ -72,7 +73,8 @@ TEST(Currency, FractionDigits) {
   EXPECT_EQ(money("en", "USD", "1.5", {.MaxFractionDigits = 1}), "$1.5");
   EXPECT_EQ(money("en", "JPY", "1.5", {.MinFractionDigits = 1}), "¥1.5");
   EXPECT_EQ(money("en", "USD", "1", {.MinFractionDigits = 3}), "$1.000");
-  EXPECT_EQ(money("en", "USD", "1.23456", {.MinFractionDigits = 1, .MaxFractionDigits = 4}), "$1.2346");
+  EXPECT_EQ(money("en", "USD", "1.23456", {.MinFractionDigits = 1, .MaxFractionDigits = 4}),
+            "$1.2346");
   EXPECT_EQ(money("en", "USD", "0.256", {.Percent = true}), "$0.26");
 }
 
@@ -108,10 +110,11 @@ TEST(Currency, PlacesTheSign) {
 // "one" in English.
 TEST(Currency, PluralNamesFollowTheShownDigits) {
   NumberOptions o;
-  o.CurrencyDisplay = std::make_shared<const CurrencyDisplay>(CurrencyDisplay{
-      .names = [](const detail::LocaleKey&, std::string_view code) {
+  o.CurrencyDisplay = std::make_shared<const CurrencyDisplay>(
+      CurrencyDisplay{.names = [](const detail::LocaleKey&, std::string_view code) {
         std::string c(code);
-        return std::array<std::string, 6>{"zero " + c, "one " + c, "two " + c, "few " + c, "many " + c, "other " + c};
+        return std::array<std::string, 6>{"zero " + c, "one " + c,  "two " + c,
+                                          "few " + c,  "many " + c, "other " + c};
       }});
   o.Integer = true;
   EXPECT_EQ(money("en", "USD", "1", o), "1 one USD");

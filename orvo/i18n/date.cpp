@@ -78,7 +78,8 @@ std::shared_ptr<const DateFormatter> build(std::string_view locale, const DateOp
   f->key = &key;
   f->data = &data;
   f->sys = &detail::numbers(data, key.latn);
-  f->setPattern(detail::datePattern(key, data, options.Date, options.Time, options.Skeleton, options.HourCycle));
+  f->setPattern(detail::datePattern(key, data, options.Date, options.Time, options.Skeleton,
+                                    options.HourCycle));
   return f;
 }
 
@@ -86,8 +87,8 @@ std::shared_ptr<const DateFormatter> build(std::string_view locale, const DateOp
 
 namespace detail {
 
-std::string datePattern(const LocaleKey& key, LocaleData& data, Style date, Style time, std::string_view skeleton,
-                        int hourCycle) {
+std::string datePattern(const LocaleKey& key, LocaleData& data, Style date, Style time,
+                        std::string_view skeleton, int hourCycle) {
   DatePatternGenerator generator = detail::generator(data);
   generator.defaultHour = defaultHour(key);
   char wanted = wantedHour(key, hourCycle);
@@ -99,7 +100,8 @@ std::string datePattern(const LocaleKey& key, LocaleData& data, Style date, Styl
   }
   std::string wantedSkeleton(skeleton.empty() ? kDefaultSkeleton : skeleton);
   if (hourCycle == 0) {
-    if (size_t at = wantedSkeleton.find_first_of("hHkK"); at != std::string::npos) wanted = wantedSkeleton[at];
+    if (size_t at = wantedSkeleton.find_first_of("hHkK"); at != std::string::npos)
+      wanted = wantedSkeleton[at];
   }
   if (!wanted) return generator.bestPattern(wantedSkeleton);
   for (char& c : wantedSkeleton) {
@@ -121,8 +123,10 @@ void DateFormatter::setPattern(std::string chosen) {
   }
 }
 
-std::shared_ptr<const DateFormatter> NewDateFormatter(std::string_view locale, const DateOptions& options) {
-  return formatterCache().get(CacheKey{std::string(locale), options}, [&] { return build(locale, options); });
+std::shared_ptr<const DateFormatter> NewDateFormatter(std::string_view locale,
+                                                      const DateOptions& options) {
+  return formatterCache().get(CacheKey{std::string(locale), options},
+                              [&] { return build(locale, options); });
 }
 
 std::string FormatDate(std::string_view locale, const ZonedTime& time, const DateOptions& options) {

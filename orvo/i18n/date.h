@@ -49,7 +49,7 @@ struct DateOptions {
 // A formatter for one (locale, options) pair; immutable once built.
 struct DateFormatter {
   const detail::LocaleKey* key = nullptr;
-  const detail::LocaleData* data = nullptr;  // the locale record, date slots filled
+  const detail::LocaleData* data = nullptr;   // the locale record, date slots filled
   const detail::NumberSystem* sys = nullptr;  // digits: the default system, or Latin for "nu-latn"
   std::string pattern;                        // the chosen CLDR pattern; "" when none matched
   std::vector<detail::PatItem> items;         // the parsed pattern
@@ -63,7 +63,8 @@ struct DateFormatter {
 };
 
 // The cached formatter of the pair, or a new one (cached). Never null.
-std::shared_ptr<const DateFormatter> NewDateFormatter(std::string_view locale, const DateOptions& options);
+std::shared_ptr<const DateFormatter> NewDateFormatter(std::string_view locale,
+                                                      const DateOptions& options);
 
 // Format of NewDateFormatter(locale, options).
 std::string FormatDate(std::string_view locale, const ZonedTime& time, const DateOptions& options);
@@ -73,8 +74,8 @@ namespace detail {
 // The CLDR pattern for a date style, a time style or a skeleton (when both
 // styles are none), adapted to an hour cycle of 12 or 24 or the locale's
 // "hc" extension.
-std::string datePattern(const LocaleKey& key, LocaleData& data, Style date, Style time, std::string_view skeleton,
-                        int hourCycle);
+std::string datePattern(const LocaleKey& key, LocaleData& data, Style date, Style time,
+                        std::string_view skeleton, int hourCycle);
 
 }  // namespace detail
 

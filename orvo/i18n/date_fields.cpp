@@ -1,10 +1,10 @@
 // Writing a point in time with a parsed pattern: each field letter with the
 // locale's names and digits.
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <cstdlib>
-
-#include <fmt/format.h>
 
 #include "orvo/i18n/cldr.h"
 #include "orvo/i18n/date.h"
@@ -60,7 +60,8 @@ Civil civilOf(const ZonedTime& time) {
   const int64_t z = c.days + 719468;
   const int64_t era = floorDiv(z, 146097);
   const int64_t dayOfEra = z - era * 146097;
-  const int64_t yearOfEra = (dayOfEra - dayOfEra / 1460 + dayOfEra / 36524 - dayOfEra / 146096) / 365;
+  const int64_t yearOfEra =
+      (dayOfEra - dayOfEra / 1460 + dayOfEra / 36524 - dayOfEra / 146096) / 365;
   const int64_t dayOfMarchYear = dayOfEra - (365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100);
   const int64_t monthFromMarch = (5 * dayOfMarchYear + 2) / 153;
   c.day = int(dayOfMarchYear - (153 * monthFromMarch + 2) / 5 + 1);
@@ -81,8 +82,10 @@ int monthSlot(char letter, int count) {
 
 int weekdaySlot(bool standAlone, int count) {
   if (count == 4) return standAlone ? detail::kWeekdaysStandAloneWide : detail::kWeekdaysFormatWide;
-  if (count == 5) return standAlone ? detail::kWeekdaysStandAloneNarrow : detail::kWeekdaysFormatNarrow;
-  if (count == 6) return standAlone ? detail::kWeekdaysStandAloneShort : detail::kWeekdaysFormatShort;
+  if (count == 5)
+    return standAlone ? detail::kWeekdaysStandAloneNarrow : detail::kWeekdaysFormatNarrow;
+  if (count == 6)
+    return standAlone ? detail::kWeekdaysStandAloneShort : detail::kWeekdaysFormatShort;
   return standAlone ? detail::kWeekdaysStandAloneAbbreviated : detail::kWeekdaysFormatAbbreviated;
 }
 
@@ -145,8 +148,8 @@ void Writer::flexiblePeriod(int count) {
     return;
   }
   int kind = rules->byHour[size_t(c_.hour)];
-  if (c_.hour == 12 && rules->noon && (!f_.hasMin || c_.minute == 0) && (!f_.hasSec || c_.second == 0) &&
-      !slot(first + detail::kNoon).empty()) {
+  if (c_.hour == 12 && rules->noon && (!f_.hasMin || c_.minute == 0) &&
+      (!f_.hasSec || c_.second == 0) && !slot(first + detail::kNoon).empty()) {
     kind = detail::kNoon;
   }
   std::string_view name = slot(first + kind);
@@ -160,7 +163,8 @@ void Writer::flexiblePeriod(int count) {
 void Writer::zone(char letter, int count) {
   const bool shortForm = count < 4 && letter != 'V';
   const int offset = time_.OffsetSeconds;
-  if ((letter == 'z' || letter == 'v') && offset == 0 && (time_.Zone == "UTC" || time_.Abbreviation == "UTC")) {
+  if ((letter == 'z' || letter == 'v') && offset == 0 &&
+      (time_.Zone == "UTC" || time_.Abbreviation == "UTC")) {
     out_ += slot(shortForm ? detail::kUtcShortName : detail::kUtcLongName);
     return;
   }

@@ -53,7 +53,8 @@ std::vector<PatItem> parsePattern(std::string_view pattern) {
       flush();
       size_t end = i;
       while (end < n && pattern[end] == c) ++end;
-      items.push_back({.letter = c, .count = int(end - i), .raw = std::string(pattern.substr(i, end - i))});
+      items.push_back(
+          {.letter = c, .count = int(end - i), .raw = std::string(pattern.substr(i, end - i))});
       i = end;
       continue;
     }

@@ -19,7 +19,8 @@ struct PatItem {
   char letter = 0;   // the field letter; 0 for literal text
   int count = 0;     // how many times the letter repeats; 0 for literal text
   std::string text;  // literal text with the quoting removed
-  std::string raw;   // the item exactly as written, quotes included (closed when the pattern left it open)
+  std::string
+      raw;  // the item exactly as written, quotes included (closed when the pattern left it open)
 };
 
 // Every ASCII letter run is a field, whatever its meaning; an unterminated

@@ -1,8 +1,8 @@
 #include "orvo/i18n/date.h"
 
-#include <thread>
-
 #include <gtest/gtest.h>
+
+#include <thread>
 
 #include "orvo/i18n/day_periods.h"
 
@@ -12,7 +12,8 @@ namespace {
 using namespace std::chrono;
 
 ZonedTime at(year_month_day day, hours h, minutes m = {}, seconds s = {}, int offset = 0) {
-  return {sys_days(day) + h + m + s - seconds(offset), offset, offset == 0 ? "UTC" : "", offset == 0 ? "UTC" : ""};
+  return {sys_days(day) + h + m + s - seconds(offset), offset, offset == 0 ? "UTC" : "",
+          offset == 0 ? "UTC" : ""};
 }
 
 // A formatter of `locale` writing `pattern`.
@@ -39,9 +40,14 @@ TEST(Date, StylesAndHourCycles) {
       {"en-GB", {.Time = Style::kShort}, "HH:mm", "13:05"},
       {"en-GB", {.Time = Style::kShort, .HourCycle = 12}, "hh:mm\u202Fa", "01:05 pm"},
       {"en-GB", {.Time = Style::kShort, .HourCycle = 24}, "HH:mm", "13:05"},
-      {"en-US", {.Date = Style::kFull, .Time = Style::kShort}, "EEEE, MMMM d, y 'at' h:mm\u202Fa",
+      {"en-US",
+       {.Date = Style::kFull, .Time = Style::kShort},
+       "EEEE, MMMM d, y 'at' h:mm\u202Fa",
        "Monday, January 6, 2025 at 1:05 PM"},
-      {"en-US", {.Date = Style::kShort, .Time = Style::kShort}, "M/d/yy, h:mm\u202Fa", "1/6/25, 1:05 PM"},
+      {"en-US",
+       {.Date = Style::kShort, .Time = Style::kShort},
+       "M/d/yy, h:mm\u202Fa",
+       "1/6/25, 1:05 PM"},
       // A date style alone ignores the hour cycle.
       {"en-US", {.Date = Style::kMedium, .HourCycle = 24}, "MMM d, y", "Jan 6, 2025"},
       {"en-US", {.Skeleton = "jm"}, "h:mm\u202Fa", "1:05 PM"},
@@ -52,10 +58,15 @@ TEST(Date, StylesAndHourCycles) {
       {"en-US", {.Skeleton = "jm", .HourCycle = 24}, "HH:mm", "13:05"},
       {"de", {.Skeleton = "yMMMd"}, "d. MMM y", "6. Jan. 2025"},
       {"de", {}, "d.M.y", "6.1.2025"},
-      {"en-US", {.Skeleton = "yMMMMEEEEdjm"}, "EEEE, MMMM d, y 'at' h:mm\u202Fa",
+      {"en-US",
+       {.Skeleton = "yMMMMEEEEdjm"},
+       "EEEE, MMMM d, y 'at' h:mm\u202Fa",
        "Monday, January 6, 2025 at 1:05 PM"},
       {"en-US", {.Skeleton = "yQQQ"}, "y QQQ", "2025 QQQ"},
-      {"zh-Hans", {.Date = Style::kLong, .Time = Style::kShort}, "y年M月d日 HH:mm", "2025年1月6日 13:05"},
+      {"zh-Hans",
+       {.Date = Style::kLong, .Time = Style::kShort},
+       "y年M月d日 HH:mm",
+       "2025年1月6日 13:05"},
       {"xx-unknown", {.Date = Style::kShort}, "M/d/yy", "1/6/25"},
       {"en-US", {.Skeleton = "!!"}, "", ""},
   };
@@ -156,7 +167,8 @@ TEST(Date, FlexibleDayPeriods) {
 }
 
 TEST(Date, DayPeriodRules) {
-  detail::DayPeriodRules rules = detail::parsePeriodRules("6:720-780 10:1320-120 3@720 2@0 bad 9:x-1 40:0-60");
+  detail::DayPeriodRules rules =
+      detail::parsePeriodRules("6:720-780 10:1320-120 3@720 2@0 bad 9:x-1 40:0-60");
   EXPECT_TRUE(rules.noon);
   EXPECT_EQ(rules.byHour[12], 6);
   EXPECT_EQ(rules.byHour[13], int(detail::kPm));
@@ -194,7 +206,8 @@ TEST(Date, ConcurrentFirstUse) {
   for (size_t i = 0; i < texts.size(); ++i) {
     threads.emplace_back([&texts, &t, i] {
       texts[i] = FormatDate("zh-Hant-MO", t, {.Skeleton = "MMMMEEEEdBhm"}) + "|" +
-                 FormatDate("fr-CA", t, {.Date = Style(1 + i % 4), .Time = Style::kShort, .HourCycle = 12});
+                 FormatDate("fr-CA", t,
+                            {.Date = Style(1 + i % 4), .Time = Style::kShort, .HourCycle = 12});
     });
   }
   for (std::thread& thread : threads) thread.join();
@@ -203,7 +216,8 @@ TEST(Date, ConcurrentFirstUse) {
 }
 
 TEST(DateDeathTest, StyleAboveFullStops) {
-  EXPECT_DEATH(NewDateFormatter("en", {.Date = Style(5)}), "i18n: a date or time style is above full");
+  EXPECT_DEATH(NewDateFormatter("en", {.Date = Style(5)}),
+               "i18n: a date or time style is above full");
 }
 
 }  // namespace

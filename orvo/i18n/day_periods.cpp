@@ -43,7 +43,8 @@ DayPeriodRules parsePeriodRules(std::string_view text) {
     text = space == std::string_view::npos ? std::string_view() : text.substr(space + 1);
     int kind = 0;
     if (size_t at = rule.find('@'); at != std::string_view::npos) {
-      if (readInt(rule.substr(0, at), kind) && kind == kNoon && rule.substr(at + 1) == kNoonMinute) rules.noon = true;
+      if (readInt(rule.substr(0, at), kind) && kind == kNoon && rule.substr(at + 1) == kNoonMinute)
+        rules.noon = true;
       continue;
     }
     size_t colon = rule.find(':');
@@ -51,12 +52,15 @@ DayPeriodRules parsePeriodRules(std::string_view text) {
     if (colon == std::string_view::npos || dash == std::string_view::npos || dash < colon) continue;
     int start = 0;
     int end = 0;
-    if (!readInt(rule.substr(0, colon), kind) || !readInt(rule.substr(colon + 1, dash - colon - 1), start) ||
-        !readInt(rule.substr(dash + 1), end) || start < 0 || end < 0 || kind < 0 || kind >= kDayPeriodKinds) {
+    if (!readInt(rule.substr(0, colon), kind) ||
+        !readInt(rule.substr(colon + 1, dash - colon - 1), start) ||
+        !readInt(rule.substr(dash + 1), end) || start < 0 || end < 0 || kind < 0 ||
+        kind >= kDayPeriodKinds) {
       continue;
     }
     if (end <= start) end += kMinutesPerDay;
-    for (int minute = start; minute < end; minute += 60) rules.byHour[size_t(minute / 60 % 24)] = kind;
+    for (int minute = start; minute < end; minute += 60)
+      rules.byHour[size_t(minute / 60 % 24)] = kind;
   }
   return rules;
 }

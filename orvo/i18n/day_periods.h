@@ -16,8 +16,9 @@ namespace orvo::i18n::detail {
 enum DayPeriodKind : int { kAm = 0, kPm = 1, kMidnight = 2, kNoon = 3 };
 
 struct DayPeriodRules {
-  std::array<int, 24> byHour{};  // the kind of each hour (0 am, 1 pm, 2 midnight, 3 noon, 4 morning1 ...)
-  bool noon = false;             // the language has a noon period at 12:00
+  std::array<int, 24>
+      byHour{};       // the kind of each hour (0 am, 1 pm, 2 midnight, 3 noon, 4 morning1 ...)
+  bool noon = false;  // the language has a noon period at 12:00
 };
 
 // The rules of the record's tag or else of the language; null when neither

@@ -22,32 +22,28 @@ struct FieldRow {
 
 // The rows of one letter are contiguous and in rising minimum length.
 constexpr FieldRow kFieldRows[] = {
-    {'G', 0, -259, 1},  {'G', 0, -260, 4},  {'G', 0, -257, 5},
-    {'y', 1, 256, 1},   {'Y', 1, 272, 1},   {'u', 1, 288, 1},   {'r', 1, 304, 1},
-    {'U', 1, -259, 1},  {'U', 1, -260, 4},  {'U', 1, -257, 5},
-    {'Q', 2, 256, 1},   {'Q', 2, -259, 3},  {'Q', 2, -260, 4},  {'Q', 2, -257, 5},
-    {'q', 2, 272, 1},   {'q', 2, -275, 3},  {'q', 2, -276, 4},  {'q', 2, -273, 5},
-    {'M', 3, 256, 1},   {'M', 3, -259, 3},  {'M', 3, -260, 4},  {'M', 3, -257, 5},
-    {'L', 3, 272, 1},   {'L', 3, -275, 3},  {'L', 3, -276, 4},  {'L', 3, -273, 5},
-    {'l', 3, 272, 1},
-    {'w', 4, 256, 1},   {'W', 5, 256, 1},
-    {'E', 6, -259, 1},  {'E', 6, -260, 4},  {'E', 6, -257, 5},  {'E', 6, -258, 6},
-    {'c', 6, 288, 1},   {'c', 6, -291, 3},  {'c', 6, -292, 4},  {'c', 6, -289, 5},  {'c', 6, -290, 6},
-    {'e', 6, 272, 1},   {'e', 6, -275, 3},  {'e', 6, -276, 4},  {'e', 6, -273, 5},  {'e', 6, -274, 6},
-    {'d', 9, 256, 1},   {'g', 9, 272, 1},   {'D', 7, 256, 1},   {'F', 8, 256, 1},
-    {'a', 10, -259, 1}, {'a', 10, -260, 4}, {'a', 10, -257, 5},
-    {'b', 10, -275, 1}, {'b', 10, -276, 4}, {'b', 10, -273, 5},
-    {'B', 10, -307, 1}, {'B', 10, -308, 4}, {'B', 10, -305, 5},
+    {'G', 0, -259, 1},  {'G', 0, -260, 4},  {'G', 0, -257, 5},  {'y', 1, 256, 1},
+    {'Y', 1, 272, 1},   {'u', 1, 288, 1},   {'r', 1, 304, 1},   {'U', 1, -259, 1},
+    {'U', 1, -260, 4},  {'U', 1, -257, 5},  {'Q', 2, 256, 1},   {'Q', 2, -259, 3},
+    {'Q', 2, -260, 4},  {'Q', 2, -257, 5},  {'q', 2, 272, 1},   {'q', 2, -275, 3},
+    {'q', 2, -276, 4},  {'q', 2, -273, 5},  {'M', 3, 256, 1},   {'M', 3, -259, 3},
+    {'M', 3, -260, 4},  {'M', 3, -257, 5},  {'L', 3, 272, 1},   {'L', 3, -275, 3},
+    {'L', 3, -276, 4},  {'L', 3, -273, 5},  {'l', 3, 272, 1},   {'w', 4, 256, 1},
+    {'W', 5, 256, 1},   {'E', 6, -259, 1},  {'E', 6, -260, 4},  {'E', 6, -257, 5},
+    {'E', 6, -258, 6},  {'c', 6, 288, 1},   {'c', 6, -291, 3},  {'c', 6, -292, 4},
+    {'c', 6, -289, 5},  {'c', 6, -290, 6},  {'e', 6, 272, 1},   {'e', 6, -275, 3},
+    {'e', 6, -276, 4},  {'e', 6, -273, 5},  {'e', 6, -274, 6},  {'d', 9, 256, 1},
+    {'g', 9, 272, 1},   {'D', 7, 256, 1},   {'F', 8, 256, 1},   {'a', 10, -259, 1},
+    {'a', 10, -260, 4}, {'a', 10, -257, 5}, {'b', 10, -275, 1}, {'b', 10, -276, 4},
+    {'b', 10, -273, 5}, {'B', 10, -307, 1}, {'B', 10, -308, 4}, {'B', 10, -305, 5},
     {'H', 11, 416, 1},  {'k', 11, 432, 1},  {'h', 11, 256, 1},  {'K', 11, 272, 1},
-    {'J', 11, 336, 1},  {'j', 11, 352, 1},  {'C', 11, 368, 1},
-    {'m', 12, 256, 1},  {'s', 13, 256, 1},  {'A', 13, 272, 1},  {'S', 14, 256, 1},
-    {'v', 15, -291, 1}, {'v', 15, -292, 4},
-    {'z', 15, -259, 1}, {'z', 15, -260, 4},
-    {'Z', 15, -273, 1}, {'Z', 15, -276, 4}, {'Z', 15, -275, 5},
-    {'O', 15, -275, 1}, {'O', 15, -276, 4},
+    {'J', 11, 336, 1},  {'j', 11, 352, 1},  {'C', 11, 368, 1},  {'m', 12, 256, 1},
+    {'s', 13, 256, 1},  {'A', 13, 272, 1},  {'S', 14, 256, 1},  {'v', 15, -291, 1},
+    {'v', 15, -292, 4}, {'z', 15, -259, 1}, {'z', 15, -260, 4}, {'Z', 15, -273, 1},
+    {'Z', 15, -276, 4}, {'Z', 15, -275, 5}, {'O', 15, -275, 1}, {'O', 15, -276, 4},
     {'V', 15, -275, 1}, {'V', 15, -276, 2}, {'V', 15, -277, 3}, {'V', 15, -278, 4},
-    {'X', 15, -273, 1}, {'X', 15, -275, 2}, {'X', 15, -276, 4},
-    {'x', 15, -273, 1}, {'x', 15, -275, 2}, {'x', 15, -276, 4},
+    {'X', 15, -273, 1}, {'X', 15, -275, 2}, {'X', 15, -276, 4}, {'x', 15, -273, 1},
+    {'x', 15, -275, 2}, {'x', 15, -276, 4},
 };
 static_assert(std::size(kFieldRows) == 86);
 
@@ -201,7 +197,9 @@ Distance distance(const Skeleton& requested, const Skeleton& stored, uint32_t ma
   return d;
 }
 
-std::string patternSkeleton(std::string_view pattern) { return newSkeleton(pattern).originalString(); }
+std::string patternSkeleton(std::string_view pattern) {
+  return newSkeleton(pattern).originalString();
+}
 
 void DatePatternGenerator::add(std::string_view pattern, std::string_view skeleton, AddMode mode) {
   const bool derived = skeleton.empty();
@@ -259,7 +257,8 @@ std::string DatePatternGenerator::mapHourMetacharacters(std::string_view skeleto
   return out;
 }
 
-DatePatternGenerator::Match DatePatternGenerator::bestRawDist(const Skeleton& requested, uint32_t mask) const {
+DatePatternGenerator::Match DatePatternGenerator::bestRawDist(const Skeleton& requested,
+                                                              uint32_t mask) const {
   Match best{.distance = INT_MAX};
   for (const std::vector<DtpEntry>& entries : buckets) {
     for (const DtpEntry& entry : entries) {
@@ -300,7 +299,8 @@ std::string DatePatternGenerator::adjustFieldTypes(std::string_view pattern, con
       const bool sameKind = (row->type > 0 && entryType > 0) || (row->type < 0 && entryType < 0);
       if (requestedLength == entryLength || !sameKind) length = item.count;
     }
-    const bool keepsStoredLetter = p == kPositionMonth || p == kPositionWeekday || p == kPositionHour ||
+    const bool keepsStoredLetter = p == kPositionMonth || p == kPositionWeekday ||
+                                   p == kPositionHour ||
                                    (p == kPositionYear && requestedLetter != 'Y');
     char letter = keepsStoredLetter ? item.letter : requestedLetter;
     if (p == kPositionHour && defaultHour &&

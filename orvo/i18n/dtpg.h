@@ -28,15 +28,15 @@ namespace orvo::i18n::detail {
 
 struct LocaleData;
 
-constexpr int kSkeletonFields = 16;         // era, year, quarter, month, ..., zone
+constexpr int kSkeletonFields = 16;          // era, year, quarter, month, ..., zone
 constexpr uint32_t kDateFieldMask = 0x03FF;  // positions 0 to 9
 constexpr uint32_t kTimeFieldMask = 0xFC00;  // positions 10 to 15
 
 // The fields of a skeleton or pattern, one per position.
 struct Skeleton {
-  std::array<int, kSkeletonFields> typ{};               // row type (+ run length when numeric); 0 absent
-  std::array<std::string, kSkeletonFields> original;    // the letter run as written
-  std::array<std::string, kSkeletonFields> base;        // the row's letter at its minimum length
+  std::array<int, kSkeletonFields> typ{};  // row type (+ run length when numeric); 0 absent
+  std::array<std::string, kSkeletonFields> original;  // the letter run as written
+  std::array<std::string, kSkeletonFields> base;      // the row's letter at its minimum length
   bool addedDayPeriod = false;  // "a" was added because a 12-hour field had no day period
 
   std::string baseString() const;
@@ -74,10 +74,11 @@ struct DatePatternGenerator {
     uint32_t missing = 0;
   };
 
-  std::array<std::vector<DtpEntry>, 52> buckets;  // by the first letter of the base string: A-Z, a-z
-  char defaultHour = 0;                           // the locale's hour letter; 0 when unset
-  std::array<std::string, 4> dateTime;            // combining patterns: full, long, medium, short
-  bool patternHours = false;                      // hour fields keep the stored pattern's length
+  std::array<std::vector<DtpEntry>, 52>
+      buckets;                          // by the first letter of the base string: A-Z, a-z
+  char defaultHour = 0;                 // the locale's hour letter; 0 when unset
+  std::array<std::string, 4> dateTime;  // combining patterns: full, long, medium, short
+  bool patternHours = false;            // hour fields keep the stored pattern's length
 
   // `skeleton` empty derives the skeleton from the pattern.
   void add(std::string_view pattern, std::string_view skeleton, AddMode mode);
@@ -87,7 +88,8 @@ struct DatePatternGenerator {
   std::string bestAppending(const Skeleton& requested, uint32_t mask) const;
   // Resolves j, J and C to this generator's hour letters.
   std::string mapHourMetacharacters(std::string_view skeleton) const;
-  std::string adjustFieldTypes(std::string_view pattern, const DtpEntry& entry, const Skeleton& requested) const;
+  std::string adjustFieldTypes(std::string_view pattern, const DtpEntry& entry,
+                               const Skeleton& requested) const;
 };
 
 // The record's generator, built once from its date slots.

@@ -30,8 +30,8 @@ TEST(DatePatternGenerator, BestPatternsInEnglish) {
       {"jjjm", "h:mm\u202Faaaa"},
       {"hmm", "h:mm\u202Fa"},
       {"HHmm", "HH:mm"},
-      {"Ed", "d EEE"},       // a requested E counts as three letters
-      {"EEEEE", "ccccc"},    // the stored stand-alone letter stays, the narrow length is taken
+      {"Ed", "d EEE"},     // a requested E counts as three letters
+      {"EEEEE", "ccccc"},  // the stored stand-alone letter stays, the narrow length is taken
       {"MMMdjmm", "MMM d, h:mm\u202Fa"},  // the medium combining pattern
       {"yMMMMdHm", "MMMM d, y 'at' HH:mm"},
       {"yMMMMEEEEdjm", "EEEE, MMMM d, y 'at' h:mm\u202Fa"},

@@ -2,7 +2,6 @@
 
 #include <fnmatch.h>
 
-
 namespace orvo::i18n {
 
 base::Result<std::vector<std::string>> MemoryFileSystem::Glob(std::string_view pattern) const {
@@ -16,7 +15,8 @@ base::Result<std::vector<std::string>> MemoryFileSystem::Glob(std::string_view p
 
 base::Result<std::string> MemoryFileSystem::ReadFile(std::string_view name) const {
   auto it = files_.find(std::string(name));
-  if (it == files_.end()) return base::Fail(base::Errorf("i18n: open {}: file does not exist", name));
+  if (it == files_.end())
+    return base::Fail(base::Errorf("i18n: open {}: file does not exist", name));
   return it->second;
 }
 

@@ -21,7 +21,8 @@ class FileSystem {
   virtual ~FileSystem() = default;
   // The names at the root that match a glob pattern ("*.json"), ascending;
   // names in folders never match.
-  [[nodiscard]] virtual base::Result<std::vector<std::string>> Glob(std::string_view pattern) const = 0;
+  [[nodiscard]] virtual base::Result<std::vector<std::string>> Glob(
+      std::string_view pattern) const = 0;
   // The whole file.
   [[nodiscard]] virtual base::Result<std::string> ReadFile(std::string_view name) const = 0;
 };

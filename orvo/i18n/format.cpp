@@ -1,12 +1,12 @@
 // Formatting a parsed message for a locale with named arguments.
 
+#include <fmt/format.h>
+
 #include <charconv>
 #include <chrono>
 #include <cmath>
 #include <limits>
 #include <optional>
-
-#include <fmt/format.h>
 
 #include "orvo/i18n/date.h"
 #include "orvo/i18n/format_hooks.h"
@@ -61,7 +61,8 @@ template <class Float>
 std::optional<std::string> shortestPositional(Float value) {
   if (!std::isfinite(value)) return std::nullopt;
   char buffer[512];
-  auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed);
+  auto [end, error] =
+      std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed);
   if (error != std::errc()) return std::nullopt;
   return std::string(buffer, end);
 }
@@ -143,11 +144,12 @@ std::string rfc3339(const ZonedTime& t) {
   std::string zone = "Z";
   if (t.OffsetSeconds != 0) {
     int minutes = std::abs(t.OffsetSeconds) / 60;
-    zone = fmt::format("{}{:02}:{:02}", t.OffsetSeconds < 0 ? '-' : '+', minutes / 60, minutes % 60);
+    zone =
+        fmt::format("{}{:02}:{:02}", t.OffsetSeconds < 0 ? '-' : '+', minutes / 60, minutes % 60);
   }
-  return fmt::format("{:04}-{:02}-{:02}T{:02}:{:02}:{:02}{}", int(ymd.year()), unsigned(ymd.month()),
-                     unsigned(ymd.day()), time.hours().count(), time.minutes().count(), time.seconds().count(),
-                     zone);
+  return fmt::format("{:04}-{:02}-{:02}T{:02}:{:02}:{:02}{}", int(ymd.year()),
+                     unsigned(ymd.month()), unsigned(ymd.day()), time.hours().count(),
+                     time.minutes().count(), time.seconds().count(), zone);
 }
 
 std::string formatTime(std::string_view locale, const ZonedTime& time, std::string_view kind,
@@ -156,7 +158,8 @@ std::string formatTime(std::string_view locale, const ZonedTime& time, std::stri
   return rfc3339(time);
 }
 
-std::string formatNumber(std::string_view locale, const DecimalText& number, std::string_view style) {
+std::string formatNumber(std::string_view locale, const DecimalText& number,
+                         std::string_view style) {
   std::vector<std::string_view> tokens;
   if (style.starts_with("::")) {
     std::string_view rest = style.substr(2);
@@ -198,7 +201,8 @@ std::string formatNumber(std::string_view locale, const DecimalText& number, std
   if (number.written && !precision && !options.Integer && !options.Percent && !currency) {
     size_t dot = number.text.find('.');
     int digits = dot == std::string::npos ? 0 : int(number.text.size() - dot - 1);
-    options.MinFractionDigits = options.MaxFractionDigits = std::min(digits, kMaxWrittenFractionDigits);
+    options.MinFractionDigits = options.MaxFractionDigits =
+        std::min(digits, kMaxWrittenFractionDigits);
   }
   return NewNumberFormatter(locale, options)->formatDecimal(number.text);
 }
@@ -236,7 +240,9 @@ Operands shownOperands(const NumberContext& number) {
 class Formatter {
  public:
   Formatter(std::string_view locale, std::string_view language, const Arguments& args)
-      : pseudo_(detail::pseudoFor(locale)), locale_(pseudo_ ? language : locale), language_(language),
+      : pseudo_(detail::pseudoFor(locale)),
+        locale_(pseudo_ ? language : locale),
+        language_(language),
         args_(args) {}
 
   std::string run(const std::vector<detail::Node>& nodes) {
@@ -306,7 +312,8 @@ class Formatter {
       case detail::NodeKind::kTime:
         if (value.kind() == Value::Kind::kTime) {
           placeholder(formatTime(locale_, value.as<ZonedTime>(),
-                                 node.kind == detail::NodeKind::kDate ? "date" : "time", node.style));
+                                 node.kind == detail::NodeKind::kDate ? "date" : "time",
+                                 node.style));
         } else {
           placeholder(valueString(value));
         }
@@ -316,7 +323,8 @@ class Formatter {
         plural(node, value);
         return;
       case detail::NodeKind::kSelect:
-        if (const detail::MsgCase* chosen = caseFor(node, selectKey(value))) nodes(chosen->nodes, context);
+        if (const detail::MsgCase* chosen = caseFor(node, selectKey(value)))
+          nodes(chosen->nodes, context);
         return;
       case detail::NodeKind::kArgument:
       case detail::NodeKind::kText:
@@ -347,7 +355,8 @@ class Formatter {
     if (base::Result<Operands> exact = detail::parseOperands(number->text);
         exact && !number->text.starts_with("-")) {
       for (const detail::MsgCase& c : node.cases) {
-        if (c.key.starts_with("=") && c.exact.I == exact->I && c.exact.W == exact->W && c.exact.T == exact->T) {
+        if (c.key.starts_with("=") && c.exact.I == exact->I && c.exact.W == exact->W &&
+            c.exact.T == exact->T) {
           chosen = &c;
           break;
         }
@@ -372,7 +381,8 @@ class Formatter {
 
   std::string valueString(const Value& value) const {
     if (std::optional<std::string> text = plainText(value)) return *text;
-    if (value.kind() == Value::Kind::kTime) return formatTime(locale_, value.as<ZonedTime>(), "datetime", "short");
+    if (value.kind() == Value::Kind::kTime)
+      return formatTime(locale_, value.as<ZonedTime>(), "datetime", "short");
     std::optional<DecimalText> number = toNumber(value);
     return number ? formatNumber(locale_, *number, "") : std::string();
   }
@@ -390,13 +400,15 @@ std::string Message::Format(std::string_view locale, const Arguments& args) cons
   return format(locale, IsPseudo(locale) ? std::string_view("en") : locale, args);
 }
 
-std::string Message::format(std::string_view locale, std::string_view language, const Arguments& args) const {
+std::string Message::format(std::string_view locale, std::string_view language,
+                            const Arguments& args) const {
   return Formatter(locale, language, args).run(nodes_);
 }
 
 namespace detail {
 
-std::string formatDate(std::string_view locale, const ZonedTime& time, std::string_view kind, std::string_view style) {
+std::string formatDate(std::string_view locale, const ZonedTime& time, std::string_view kind,
+                       std::string_view style) {
   DateOptions options;
   if (style.starts_with("::")) {
     options.Skeleton = std::string(trimSpace(style.substr(2)));

@@ -17,8 +17,8 @@
 
 namespace orvo::i18n::detail {
 
-using DateHook = std::string (*)(std::string_view locale, const ZonedTime& time, std::string_view kind,
-                                 std::string_view style);
+using DateHook = std::string (*)(std::string_view locale, const ZonedTime& time,
+                                 std::string_view kind, std::string_view style);
 using CurrencyHook = Currency (*)(std::string_view code);
 
 // The date hook of this package: a "::" style is a skeleton; otherwise the

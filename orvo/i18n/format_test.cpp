@@ -1,6 +1,6 @@
-#include <chrono>
-
 #include <gtest/gtest.h>
+
+#include <chrono>
 
 #include "orvo/i18n/format_hooks.h"
 #include "orvo/i18n/message.h"
@@ -31,7 +31,8 @@ TEST(Format, PluralWithExactCases) {
 }
 
 TEST(Format, PluralOffset) {
-  const char* m = "{n, plural, offset:1 =1 {just you} one {you and # other} other {you and # others}}";
+  const char* m =
+      "{n, plural, offset:1 =1 {just you} one {you and # other} other {you and # others}}";
   EXPECT_EQ(format(m, "en", {{"n", 1}}), "just you");
   EXPECT_EQ(format(m, "en", {{"n", 2}}), "you and 1 other");
   EXPECT_EQ(format(m, "en", {{"n", 3}}), "you and 2 others");
@@ -46,7 +47,8 @@ TEST(Format, NestedSelectAndPlural) {
   EXPECT_EQ(format(m, "en", {{"g", "male"}, {"n", 3}}), "They have 3 cats");
   EXPECT_EQ(format(m, "en", {{"g", nullptr}, {"n", 3}}), "They have 3 cats");
   // Select cases are not plural cases: a number sign in them is literal text.
-  EXPECT_EQ(format("{n, plural, other {{f, select, true {# yes} other {# no}}}}", "en", {{"n", 5}, {"f", true}}),
+  EXPECT_EQ(format("{n, plural, other {{f, select, true {# yes} other {# no}}}}", "en",
+                   {{"n", 5}, {"f", true}}),
             "# yes");
 }
 
@@ -85,14 +87,18 @@ TEST(Format, NumberStyles) {
 
 TEST(Format, ValuesAsText) {
   EXPECT_EQ(format("{n} left", "en", {}), "{n} left");
-  EXPECT_EQ(format("{a}|{b}|{c}|{d}", "en",
-                   {{"a", nullptr}, {"b", false}, {"c", base::Error::New("boom")}, {"d", int64_t(-5000)}}),
-            "|false|boom|-5,000");
+  EXPECT_EQ(
+      format(
+          "{a}|{b}|{c}|{d}", "en",
+          {{"a", nullptr}, {"b", false}, {"c", base::Error::New("boom")}, {"d", int64_t(-5000)}}),
+      "|false|boom|-5,000");
   struct Named : Stringer {
     std::string String() const override { return "named"; }
   };
   EXPECT_EQ(format("{s}", "en", {{"s", std::make_shared<const Named>()}}), "named");
-  EXPECT_EQ(format("{x, select, named {yes} other {no}}", "en", {{"x", std::make_shared<const Named>()}}), "yes");
+  EXPECT_EQ(
+      format("{x, select, named {yes} other {no}}", "en", {{"x", std::make_shared<const Named>()}}),
+      "yes");
 }
 
 TEST(Format, TimesWithoutTheDateFormatter) {
@@ -116,10 +122,11 @@ TEST(Format, TimesWithoutTheDateFormatter) {
 
 // The date and currency formatters reach messages through the linked hooks.
 TEST(Format, DatesAndMoneyThroughTheHooks) {
-  const ZonedTime t{std::chrono::sys_days(std::chrono::year(2025) / 1 / 6) + std::chrono::hours(13) +
-                        std::chrono::minutes(5),
+  const ZonedTime t{std::chrono::sys_days(std::chrono::year(2025) / 1 / 6) +
+                        std::chrono::hours(13) + std::chrono::minutes(5),
                     8 * 3600, "Asia/Shanghai", "CST"};
-  const char* m = "{who} paid {amount, number, ::currency/usd} on {when, date, long} at {when, time, short}";
+  const char* m =
+      "{who} paid {amount, number, ::currency/usd} on {when, date, long} at {when, time, short}";
   const Arguments args{{"who", "Ann"}, {"amount", 1234.5}, {"when", t}};
   EXPECT_EQ(format(m, "en", args), "Ann paid $1,234.50 on January 6, 2025 at 9:05 PM");
   EXPECT_EQ(format(m, "zh-Hans", args), "Ann paid US$1,234.50 on 2025年1月6日 at 21:05");
@@ -135,7 +142,8 @@ TEST(Format, DatesAndMoneyThroughTheHooks) {
 TEST(Format, PseudoLocales) {
   EXPECT_EQ(format("Hello, {name}!", "en-XA", {{"name", "Ann"}}), "[Ĥéļļö, Ann! one]");
   EXPECT_EQ(format("{n} left", "en-XA", {}), "[{n} ļéƒţ one]");
-  EXPECT_EQ(format("{n, plural, one {# file} other {# files}}", "en-XA", {{"n", 1}}), "[1 ƒîļé one]");
+  EXPECT_EQ(format("{n, plural, one {# file} other {# files}}", "en-XA", {{"n", 1}}),
+            "[1 ƒîļé one]");
   EXPECT_EQ(format("{n, number}", "ar-XB", {{"n", 1234.5}}), "\u200F1,234.5\u200F");
   EXPECT_EQ(format("Open {n}", "ar-XB", {{"n", "x"}}),
             "\u200F\u202EOpen\u202C\u200F \u200Fx\u200F");

@@ -1,5 +1,9 @@
 #include "orvo/i18n/i18n.h"
 
+#include <unicode/localebuilder.h>
+#include <unicode/localematcher.h>
+#include <unicode/locid.h>
+
 #include <algorithm>
 #include <array>
 #include <atomic>
@@ -7,10 +11,6 @@
 #include <mutex>
 #include <shared_mutex>
 #include <unordered_map>
-
-#include <unicode/localebuilder.h>
-#include <unicode/localematcher.h>
-#include <unicode/locid.h>
 
 #include "orvo/i18n/language_tag.h"
 #include "orvo/i18n/tables.h"
@@ -57,7 +57,8 @@ std::string lower(std::string_view s) {
 // codes replaced); nullopt when it is not a well-formed tag.
 std::optional<icu::Locale> icuParse(std::string_view tag) {
   UErrorCode status = U_ZERO_ERROR;
-  icu::Locale locale = icu::Locale::forLanguageTag(icu::StringPiece(tag.data(), int32_t(tag.size())), status);
+  icu::Locale locale =
+      icu::Locale::forLanguageTag(icu::StringPiece(tag.data(), int32_t(tag.size())), status);
   if (U_FAILURE(status) || locale.isBogus()) return std::nullopt;
   locale.canonicalize(status);
   if (U_FAILURE(status) || locale.isBogus()) return std::nullopt;
@@ -80,8 +81,11 @@ detail::ParsedTag describe(const icu::Locale& locale, std::string text) {
   icu::Locale likely(locale.getLanguage(), locale.getCountry());
   if (!tag.script.empty()) {
     UErrorCode status = U_ZERO_ERROR;
-    likely = icu::LocaleBuilder().setLanguage(locale.getLanguage()).setScript(tag.script)
-                 .setRegion(locale.getCountry()).build(status);
+    likely = icu::LocaleBuilder()
+                 .setLanguage(locale.getLanguage())
+                 .setScript(tag.script)
+                 .setRegion(locale.getCountry())
+                 .build(status);
     if (U_FAILURE(status)) likely = icu::Locale(locale.getLanguage(), locale.getCountry());
   }
   UErrorCode status = U_ZERO_ERROR;
@@ -119,7 +123,8 @@ detail::ParsedTag describe(const icu::Locale& locale, std::string text) {
 bool isKnownLanguage(std::string_view language) {
   static const std::vector<std::string_view>* known = [] {
     auto* codes = new std::vector<std::string_view>();
-    for (const char* const* code = icu::Locale::getISOLanguages(); *code; ++code) codes->push_back(*code);
+    for (const char* const* code = icu::Locale::getISOLanguages(); *code; ++code)
+      codes->push_back(*code);
     for (auto tags : {detail::cardinalTags(), detail::ordinalTags()}) {
       for (std::string_view tag : tags) codes->push_back(tag.substr(0, tag.find('-')));
     }
@@ -171,7 +176,8 @@ std::optional<ParsedTag> parse(std::string_view input) {
   std::optional<icu::Locale> locale = icuParse(dashed);
   if (!locale) return std::nullopt;
   std::string canonical = languageTagOf(*locale);
-  if (canonical.empty() || canonical == "und" || !isKnownLanguage(locale->getLanguage())) return std::nullopt;
+  if (canonical.empty() || canonical == "und" || !isKnownLanguage(locale->getLanguage()))
+    return std::nullopt;
   ParsedTag tag = describe(*locale, std::move(canonical));
   if (modifier.empty()) return tag;
   std::string name = lower(modifier);
@@ -186,9 +192,7 @@ std::optional<ParsedTag> parse(std::string_view input) {
   return tag;
 }
 
-ParsedTag undeterminedTag() {
-  return describe(icu::Locale::getRoot(), "und");
-}
+ParsedTag undeterminedTag() { return describe(icu::Locale::getRoot(), "und"); }
 
 std::optional<std::string> compose(std::string_view language, std::string_view script,
                                    std::string_view region) {
@@ -268,7 +272,8 @@ std::string Match(std::span<const std::string> preferred, std::span<const std::s
 int Direction(std::string_view tag) {
   std::optional<detail::ParsedTag> parsed = detail::parse(tag);
   if (!parsed) return 0;
-  std::string_view script = parsed->likelyScript.empty() ? std::string_view("Zzzz") : std::string_view(parsed->likelyScript);
+  std::string_view script = parsed->likelyScript.empty() ? std::string_view("Zzzz")
+                                                         : std::string_view(parsed->likelyScript);
   return std::binary_search(kRightToLeftScripts.begin(), kRightToLeftScripts.end(), script) ? 1 : 0;
 }
 

@@ -9,11 +9,22 @@ namespace {
 
 TEST(Normalize, CanonicalForms) {
   const std::pair<const char*, const char*> cases[] = {
-      {"en_US.UTF-8", "en-US"},  {"zh_hant_tw", "zh-Hant-TW"}, {"sr_RS@latin", "sr-Latn-RS"},
-      {"C", ""},                 {"POSIX", ""},                {"und", ""},
-      {"", ""},                  {"!!", ""},                   {"de_DE@euro", "de-DE"},
-      {"iw", "he"},              {"  en-gb ", "en-GB"},         {"en-US-u-ca-gregory", "en-US-u-ca-gregory"},
-      {"ru_RU@cyrillic", "ru-Cyrl-RU"}, {"sr@latin", "sr-Latn-RS"}, {"english", ""}, {"xx", ""},
+      {"en_US.UTF-8", "en-US"},
+      {"zh_hant_tw", "zh-Hant-TW"},
+      {"sr_RS@latin", "sr-Latn-RS"},
+      {"C", ""},
+      {"POSIX", ""},
+      {"und", ""},
+      {"", ""},
+      {"!!", ""},
+      {"de_DE@euro", "de-DE"},
+      {"iw", "he"},
+      {"  en-gb ", "en-GB"},
+      {"en-US-u-ca-gregory", "en-US-u-ca-gregory"},
+      {"ru_RU@cyrillic", "ru-Cyrl-RU"},
+      {"sr@latin", "sr-Latn-RS"},
+      {"english", ""},
+      {"xx", ""},
   };
   for (const auto& [input, want] : cases) EXPECT_EQ(Normalize(input), want) << input;
 }
@@ -31,7 +42,8 @@ TEST(Normalize, AnswersCorrectlyPastTheCacheLimit) {
 TEST(Match, PicksTheSupportedSpelling) {
   std::vector<std::string> supported = {"zh-Hans", "en"};
   EXPECT_EQ(Match(std::vector<std::string>{"en-GB"}, supported), "en");
-  EXPECT_EQ(Match(std::vector<std::string>{"en"}, std::vector<std::string>{"de", "en_US"}), "en_US");
+  EXPECT_EQ(Match(std::vector<std::string>{"en"}, std::vector<std::string>{"de", "en_US"}),
+            "en_US");
   EXPECT_EQ(Match(std::vector<std::string>{}, supported), "");
   EXPECT_EQ(Match(std::vector<std::string>{"C", "!!"}, supported), "");
   EXPECT_EQ(Match(std::vector<std::string>{"en"}, std::vector<std::string>{"und", ""}), "");
@@ -41,8 +53,8 @@ TEST(Match, PicksTheSupportedSpelling) {
 
 TEST(Direction, FollowsTheScript) {
   const std::pair<const char*, int> cases[] = {
-      {"ar", 1}, {"he", 1}, {"ur", 1}, {"fa", 1}, {"az-Arab", 1}, {"en", 0},
-      {"az", 0}, {"az-Latn", 0}, {"zh-Hant", 0}, {"", 0}, {"C", 0},
+      {"ar", 1}, {"he", 1},      {"ur", 1},      {"fa", 1}, {"az-Arab", 1}, {"en", 0},
+      {"az", 0}, {"az-Latn", 0}, {"zh-Hant", 0}, {"", 0},   {"C", 0},
   };
   for (const auto& [tag, want] : cases) EXPECT_EQ(Direction(tag), want) << tag;
 }
@@ -56,10 +68,21 @@ TEST(Base, GivesTheLanguage) {
 
 TEST(Parent, WalksTowardsTheRoot) {
   const std::pair<const char*, const char*> cases[] = {
-      {"en-GB", "en-001"}, {"en-001", "en"},       {"en", ""},           {"zh-Hans", "zh"},
-      {"zh-Hant", ""},     {"sr-Cyrl", "sr"},      {"sr-Latn", ""},      {"ja-Latn", ""},
-      {"pt-AO", "pt-PT"},  {"zh-Hant-MO", "zh-Hant-HK"}, {"zh-Hant-HK", "zh-Hant"},
-      {"en-GB-u-nu-latn", "en-001"}, {"nn", "no"}, {"hi-Latn", "en-IN"}, {"", ""},
+      {"en-GB", "en-001"},
+      {"en-001", "en"},
+      {"en", ""},
+      {"zh-Hans", "zh"},
+      {"zh-Hant", ""},
+      {"sr-Cyrl", "sr"},
+      {"sr-Latn", ""},
+      {"ja-Latn", ""},
+      {"pt-AO", "pt-PT"},
+      {"zh-Hant-MO", "zh-Hant-HK"},
+      {"zh-Hant-HK", "zh-Hant"},
+      {"en-GB-u-nu-latn", "en-001"},
+      {"nn", "no"},
+      {"hi-Latn", "en-IN"},
+      {"", ""},
   };
   for (const auto& [tag, want] : cases) EXPECT_EQ(Parent(tag), want) << tag;
 }

@@ -13,13 +13,13 @@
 namespace orvo::i18n::detail {
 
 struct ParsedTag {
-  std::string text;        // canonical tag, extensions included
-  std::string language;    // explicit language subtag, "und" when absent
-  std::string script;      // explicit script, "" when absent
-  std::string region;      // explicit region, "" when absent
-  std::string likelyLanguage;  // language after adding likely subtags; "" when unknown
-  std::string likelyScript;    // script, explicit or likely; "" when unknown
-  std::string likelyRegion;    // region, explicit or likely; "" when unknown
+  std::string text;              // canonical tag, extensions included
+  std::string language;          // explicit language subtag, "und" when absent
+  std::string script;            // explicit script, "" when absent
+  std::string region;            // explicit region, "" when absent
+  std::string likelyLanguage;    // language after adding likely subtags; "" when unknown
+  std::string likelyScript;      // script, explicit or likely; "" when unknown
+  std::string likelyRegion;      // region, explicit or likely; "" when unknown
   std::string unicodeExtension;  // the "u-..." extension text, "" when absent
 };
 

@@ -1,11 +1,11 @@
 #include "orvo/i18n/message.h"
 
-#include <algorithm>
-#include <array>
-
 #include <fmt/format.h>
 #include <unicode/uchar.h>
 #include <unicode/utf8.h>
+
+#include <algorithm>
+#include <array>
 
 #include "orvo/i18n/format_hooks.h"
 #include "orvo/i18n/quote.h"
@@ -17,17 +17,25 @@ namespace {
 constexpr int kMaxDepth = 32;
 constexpr size_t kMaxOffsetDigits = 15;
 
-constexpr std::array<std::string_view, 6> kTypes = {"number", "date", "time", "plural", "selectordinal", "select"};
+constexpr std::array<std::string_view, 6> kTypes = {"number", "date",          "time",
+                                                    "plural", "selectordinal", "select"};
 
 std::string_view kindName(detail::NodeKind kind) {
   switch (kind) {
-    case detail::NodeKind::kArgument: return "";
-    case detail::NodeKind::kNumber: return "number";
-    case detail::NodeKind::kDate: return "date";
-    case detail::NodeKind::kTime: return "time";
-    case detail::NodeKind::kPlural: return "plural";
-    case detail::NodeKind::kOrdinal: return "selectordinal";
-    case detail::NodeKind::kSelect: return "select";
+    case detail::NodeKind::kArgument:
+      return "";
+    case detail::NodeKind::kNumber:
+      return "number";
+    case detail::NodeKind::kDate:
+      return "date";
+    case detail::NodeKind::kTime:
+      return "time";
+    case detail::NodeKind::kPlural:
+      return "plural";
+    case detail::NodeKind::kOrdinal:
+      return "selectordinal";
+    case detail::NodeKind::kSelect:
+      return "select";
     case detail::NodeKind::kText:
     case detail::NodeKind::kNumberSign:
       return "";
@@ -124,7 +132,8 @@ class MessageParser {
   }
 
   // Parses literal text and arguments up to a "}" (not consumed) or the end.
-  bool message(std::vector<detail::Node>& nodes, int depth, bool inPlural, std::optional<Fault>& fault) {
+  bool message(std::vector<detail::Node>& nodes, int depth, bool inPlural,
+               std::optional<Fault>& fault) {
     if (depth > kMaxDepth) return fail(fault, pos_, "arguments nest too deep");
     std::string pending;
     while (!atEnd()) {
@@ -204,17 +213,21 @@ class MessageParser {
       return true;
     }
     if (text_[pos_] != ',') {
-      return fail(fault, pos_, fmt::format("expected , or }} after the argument name {}", quote(name)));
+      return fail(fault, pos_,
+                  fmt::format("expected , or }} after the argument name {}", quote(name)));
     }
     ++pos_;
     skipSpace();
     std::string type(word());
     skipSpace();
-    if (type.empty()) return fail(fault, pos_, fmt::format("the argument {} has no type", quote(name)));
+    if (type.empty())
+      return fail(fault, pos_, fmt::format("the argument {} has no type", quote(name)));
     if (std::find(kTypes.begin(), kTypes.end(), type) == kTypes.end()) {
-      return fail(fault, pos_,
-                  fmt::format("unknown argument type {} (want number, date, time, plural, selectordinal or select)",
-                              quote(type)));
+      return fail(
+          fault, pos_,
+          fmt::format(
+              "unknown argument type {} (want number, date, time, plural, selectordinal or select)",
+              quote(type)));
     }
     detail::Node node{.kind = kindOf(type), .text = name};
     if (node.kind == detail::NodeKind::kNumber || node.kind == detail::NodeKind::kDate ||
@@ -223,15 +236,18 @@ class MessageParser {
         ++pos_;
         if (!style(node.style, fault)) return false;
         if (node.style.empty()) {
-          return fail(fault, pos_, fmt::format("the {} argument {} has an empty style", type, quote(name)));
+          return fail(fault, pos_,
+                      fmt::format("the {} argument {} has an empty style", type, quote(name)));
         }
       }
-      if (atEnd() || text_[pos_] != '}') return fail(fault, pos_, fmt::format("unclosed argument {{{}, {}", name, type));
+      if (atEnd() || text_[pos_] != '}')
+        return fail(fault, pos_, fmt::format("unclosed argument {{{}, {}", name, type));
       ++pos_;
       nodes.push_back(std::move(node));
       return true;
     }
-    if (atEnd() || text_[pos_] != ',') return fail(fault, pos_, fmt::format("expected , after {}", type));
+    if (atEnd() || text_[pos_] != ',')
+      return fail(fault, pos_, fmt::format("expected , after {}", type));
     ++pos_;
     skipSpace();
     const bool plural = node.kind != detail::NodeKind::kSelect;
@@ -241,7 +257,8 @@ class MessageParser {
       size_t start = pos_;
       while (!atEnd() && text_[pos_] >= '0' && text_[pos_] <= '9') ++pos_;
       size_t digits = pos_ - start;
-      if (digits == 0 || digits > kMaxOffsetDigits) return fail(fault, pos_, "offset: needs a number");
+      if (digits == 0 || digits > kMaxOffsetDigits)
+        return fail(fault, pos_, "offset: needs a number");
       for (size_t i = start; i < pos_; ++i) node.offset = node.offset * 10 + (text_[i] - '0');
     }
     if (!cases(node, type, depth, plural, fault)) return false;
@@ -249,23 +266,28 @@ class MessageParser {
     return true;
   }
 
-  bool cases(detail::Node& node, const std::string& type, int depth, bool plural, std::optional<Fault>& fault) {
+  bool cases(detail::Node& node, const std::string& type, int depth, bool plural,
+             std::optional<Fault>& fault) {
     const std::string& name = node.text;
     while (true) {
       skipSpace();
-      if (atEnd()) return fail(fault, pos_, fmt::format("unclosed {} argument {}", type, quote(name)));
+      if (atEnd())
+        return fail(fault, pos_, fmt::format("unclosed {} argument {}", type, quote(name)));
       if (text_[pos_] == '}') {
         ++pos_;
         bool hasOther = std::any_of(node.cases.begin(), node.cases.end(),
                                     [](const detail::MsgCase& c) { return c.key == "other"; });
-        if (!hasOther) return fail(fault, pos_, fmt::format("the {} argument {} has no other case", type, quote(name)));
+        if (!hasOther)
+          return fail(fault, pos_,
+                      fmt::format("the {} argument {} has no other case", type, quote(name)));
         return true;
       }
       detail::MsgCase msgCase;
       if (plural && text_[pos_] == '=') {
         ++pos_;
         size_t start = pos_;
-        while (!atEnd() && ((text_[pos_] >= '0' && text_[pos_] <= '9') || text_[pos_] == '.')) ++pos_;
+        while (!atEnd() && ((text_[pos_] >= '0' && text_[pos_] <= '9') || text_[pos_] == '.'))
+          ++pos_;
         std::string_view run = text_.substr(start, pos_ - start);
         base::Result<Operands> exact = detail::parseOperands(run);
         if (run.empty() || run.front() == '.' || run.back() == '.' || !exact) {
@@ -276,20 +298,25 @@ class MessageParser {
       } else {
         msgCase.key = word();
         if (msgCase.key.empty()) {
-          return fail(fault, pos_, fmt::format("expected a case of the {} argument {}", type, quote(name)));
+          return fail(fault, pos_,
+                      fmt::format("expected a case of the {} argument {}", type, quote(name)));
         }
         if (plural && !ParsePlural(msgCase.key)) {
           return fail(fault, pos_,
-                      fmt::format("{} is not a plural category (zero, one, two, few, many, other)", quote(msgCase.key)));
+                      fmt::format("{} is not a plural category (zero, one, two, few, many, other)",
+                                  quote(msgCase.key)));
         }
       }
       bool duplicate = std::any_of(node.cases.begin(), node.cases.end(),
                                    [&](const detail::MsgCase& c) { return c.key == msgCase.key; });
       if (duplicate) {
-        return fail(fault, pos_, fmt::format("the {} argument {} has the case {} twice", type, quote(name), msgCase.key));
+        return fail(fault, pos_,
+                    fmt::format("the {} argument {} has the case {} twice", type, quote(name),
+                                msgCase.key));
       }
       skipSpace();
-      if (atEnd() || text_[pos_] != '{') return fail(fault, pos_, fmt::format("expected {{ after the case {}", msgCase.key));
+      if (atEnd() || text_[pos_] != '{')
+        return fail(fault, pos_, fmt::format("expected {{ after the case {}", msgCase.key));
       ++pos_;
       if (!message(msgCase.nodes, depth + 1, plural, fault)) return false;
       if (atEnd()) return fail(fault, pos_, fmt::format("unclosed case {}", msgCase.key));
@@ -357,7 +384,8 @@ std::vector<Arg> Message::Args() const {
   auto walk = [&out](auto& self, const std::vector<detail::Node>& nodes) -> void {
     for (const detail::Node& node : nodes) {
       if (isArgumentNode(node.kind)) {
-        auto it = std::find_if(out.begin(), out.end(), [&](const Arg& a) { return a.Name == node.text; });
+        auto it =
+            std::find_if(out.begin(), out.end(), [&](const Arg& a) { return a.Name == node.text; });
         if (it == out.end()) {
           out.push_back(Arg{node.text, std::string(kindName(node.kind))});
         } else if (it->Kind.empty()) {
@@ -376,7 +404,8 @@ std::vector<std::string> Message::Cases(std::string_view name) const {
   auto walk = [&](auto& self, const std::vector<detail::Node>& nodes) -> void {
     for (const detail::Node& node : nodes) {
       for (const detail::MsgCase& c : node.cases) {
-        if (node.text == name && std::find(out.begin(), out.end(), c.key) == out.end()) out.push_back(c.key);
+        if (node.text == name && std::find(out.begin(), out.end(), c.key) == out.end())
+          out.push_back(c.key);
       }
       for (const detail::MsgCase& c : node.cases) self(self, c.nodes);
     }

@@ -7,8 +7,8 @@
 // itself for a locale with named arguments; a syntax error names the fault
 // and the byte offset where the parser stood.
 //
-//   base::Result<i18n::Message> m = i18n::ParseMessage("{n, plural, one {# file} other {# files}}");
-//   m->Format("en", {{"n", 3}});   // "3 files"
+//   base::Result<i18n::Message> m = i18n::ParseMessage("{n, plural, one {# file} other {#
+//   files}}"); m->Format("en", {{"n", 3}});   // "3 files"
 //
 // Thread contract: parsing uses only its own state; a parsed Message is never
 // changed and may be formatted from any number of threads at once.
@@ -42,15 +42,15 @@ struct MsgCase;
 
 struct Node {
   NodeKind kind = NodeKind::kText;
-  std::string text;    // the literal text, or the argument name
-  std::string style;   // number, date or time style, trimmed; "" when none
-  int64_t offset = 0;  // plural and ordinal offset
+  std::string text;            // the literal text, or the argument name
+  std::string style;           // number, date or time style, trimmed; "" when none
+  int64_t offset = 0;          // plural and ordinal offset
   std::vector<MsgCase> cases;  // plural, ordinal and select cases in written order
 };
 
 struct MsgCase {
-  std::string key;   // category, "=" and the number as written, or a select word
-  Operands exact;    // operands of an exact key
+  std::string key;  // category, "=" and the number as written, or a select word
+  Operands exact;   // operands of an exact key
   std::vector<Node> nodes;
 };
 
@@ -95,7 +95,8 @@ class Message {
   std::string Format(std::string_view locale, const Arguments& args = {}) const;
   // Formats with a separate message language (the catalog file's language),
   // whose plural rules choose the cases.
-  std::string format(std::string_view locale, std::string_view language, const Arguments& args) const;
+  std::string format(std::string_view locale, std::string_view language,
+                     const Arguments& args) const;
 
  private:
   friend class MessageParser;

@@ -26,7 +26,8 @@ std::string tree(const std::vector<detail::Node>& nodes) {
       case detail::NodeKind::kPlural:
       case detail::NodeKind::kOrdinal:
       case detail::NodeKind::kSelect: {
-        static const char* kNames[] = {"", "", "", "number", "date", "time", "plural", "selectordinal", "select"};
+        static const char* kNames[] = {
+            "", "", "", "number", "date", "time", "plural", "selectordinal", "select"};
         out += "{" + n.text + "," + kNames[int(n.kind)];
         if (!n.style.empty()) out += "," + n.style;
         if (n.offset) out += ",offset:" + std::to_string(n.offset);
@@ -51,7 +52,8 @@ TEST(Parse, Trees) {
       {"", ""},
       {"Hello", "\"Hello\""},
       {"Hello, {name}!", "\"Hello, \"{name}\"!\""},
-      {"{n, plural, one {# file} other {# files}}", "{n,plural one[#\" file\"] other[#\" files\"]}"},
+      {"{n, plural, one {# file} other {# files}}",
+       "{n,plural one[#\" file\"] other[#\" files\"]}"},
       {"Item #3", "\"Item #3\""},
       {"{n,plural,=0{none}one{#}other{#s}}", "{n,plural =0[\"none\"] one[#] other[#\"s\"]}"},
       {"{n, plural, offset:  1 =1 {just you} other {# others}}",
@@ -69,8 +71,9 @@ TEST(Parse, Trees) {
       {"'{never closed} {x}", "\"{never closed} {x}\""},
       {"'{a''b}'", "\"{a'b}\""},
       {"{n, plural, other {'#' #}}", "{n,plural other[\"# \"#]}"},
-      {"{g, select, '#' {x} other {y}}", "error: i18n: expected a case of the select argument \"g\" at offset 12 of "
-                                         "\"{g, select, '#' {x} other {y}}\""},
+      {"{g, select, '#' {x} other {y}}",
+       "error: i18n: expected a case of the select argument \"g\" at offset 12 of "
+       "\"{g, select, '#' {x} other {y}}\""},
       {"{_tmp}{0}{名前}", "{_tmp}{0}{名前}"},
       {"{g, select, f {{n, plural, one {a} other {b}}} other {c}}",
        "{g,select f[{n,plural one[\"a\"] other[\"b\"]}] other[\"c\"]}"},
@@ -111,7 +114,9 @@ TEST(Parse, SyntaxErrors) {
       {"{name", "unclosed argument {name", 5},
       {"{name x}", "expected , or } after the argument name \"name\"", 6},
       {"{n,}", "the argument \"n\" has no type", 3},
-      {"{n, numbr}", "unknown argument type \"numbr\" (want number, date, time, plural, selectordinal or select)", 9},
+      {"{n, numbr}",
+       "unknown argument type \"numbr\" (want number, date, time, plural, selectordinal or select)",
+       9},
       {"{n, number, }", "the number argument \"n\" has an empty style", 12},
       {"{n, number", "unclosed argument {n, number", 10},
       {"{n, number x}", "unclosed argument {n, number", 11},
@@ -120,8 +125,8 @@ TEST(Parse, SyntaxErrors) {
       {"{n, plural}", "expected , after plural", 10},
       {"{n, plural, offset:x other {}}", "offset: needs a number", 19},
       {"{n, plural, offset:1234567890123456 other {}}", "offset: needs a number", 35},
-      {"{n, plural, offset :1 other {}}", "\"offset\" is not a plural category (zero, one, two, few, many, other)",
-       18},
+      {"{n, plural, offset :1 other {}}",
+       "\"offset\" is not a plural category (zero, one, two, few, many, other)", 18},
       {"{n, plural, one {a}", "unclosed plural argument \"n\"", 19},
       {"{n, plural, one {a}}", "the plural argument \"n\" has no other case", 20},
       {"{g, select, a {x}}", "the select argument \"g\" has no other case", 18},
@@ -129,8 +134,10 @@ TEST(Parse, SyntaxErrors) {
       {"{n, plural, =.5 {a} other {b}}", "=.5 is not a number", 15},
       {"{n, plural, = {a} other {b}}", "= is not a number", 13},
       {"{n, plural, {a} other {b}}", "expected a case of the plural argument \"n\"", 12},
-      {"{n, plural, some {a} other {b}}", "\"some\" is not a plural category (zero, one, two, few, many, other)", 16},
-      {"{n, plural, one {a} one {b} other {c}}", "the plural argument \"n\" has the case one twice", 23},
+      {"{n, plural, some {a} other {b}}",
+       "\"some\" is not a plural category (zero, one, two, few, many, other)", 16},
+      {"{n, plural, one {a} one {b} other {c}}", "the plural argument \"n\" has the case one twice",
+       23},
       {"{n, plural, one a}", "expected { after the case one", 16},
       {"{n, plural, one", "expected { after the case one", 15},
       {"{n, plural, one {a", "unclosed case one", 18},
@@ -174,7 +181,8 @@ TEST(Message, ArgsAndCases) {
 }
 
 TEST(MessageDeathTest, MustParseStopsOnSyntaxErrors) {
-  EXPECT_DEATH(MustParseMessage("{oops"), "i18n: unclosed argument \\{oops at offset 5 of \"\\{oops\"");
+  EXPECT_DEATH(MustParseMessage("{oops"),
+               "i18n: unclosed argument \\{oops at offset 5 of \"\\{oops\"");
 }
 
 }  // namespace

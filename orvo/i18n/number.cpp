@@ -18,8 +18,8 @@ struct CacheKey {
   // identity of what they reference; equal keys are equal options.
   auto tie() const {
     const NumberOptions& o = options;
-    return std::tie(locale, o.Percent, o.Integer, o.MinFractionDigits, o.MaxFractionDigits, o.MinIntegerDigits,
-                    o.NoGrouping, o.HalfEven, o.Accounting, o.Currency.code);
+    return std::tie(locale, o.Percent, o.Integer, o.MinFractionDigits, o.MaxFractionDigits,
+                    o.MinIntegerDigits, o.NoGrouping, o.HalfEven, o.Accounting, o.Currency.code);
   }
   bool operator<(const CacheKey& other) const {
     if (tie() != other.tie()) return tie() < other.tie();
@@ -27,7 +27,8 @@ struct CacheKey {
     const NumberOptions& b = other.options;
     std::less<const void*> less;
     if (a.Notation != b.Notation) return less(a.Notation.get(), b.Notation.get());
-    if (a.Currency.link != b.Currency.link) return less(a.Currency.link.get(), b.Currency.link.get());
+    if (a.Currency.link != b.Currency.link)
+      return less(a.Currency.link.get(), b.Currency.link.get());
     return less(a.CurrencyDisplay.get(), b.CurrencyDisplay.get());
   }
 };
@@ -52,18 +53,22 @@ std::shared_ptr<NumberFormatter> build(std::string_view locale, const NumberOpti
     f->max = options.MaxFractionDigits > 0 ? options.MaxFractionDigits : f->pat->maxFrac;
   }
   f->max = std::max(f->max, f->min);
-  if (options.Currency.link && options.Currency.link->init) options.Currency.link->init(*f, options.Currency.code);
+  if (options.Currency.link && options.Currency.link->init)
+    options.Currency.link->init(*f, options.Currency.code);
   if (options.Notation && options.Notation->init) options.Notation->init(*f);
   return f;
 }
 
 }  // namespace
 
-std::shared_ptr<const NumberFormatter> NewNumberFormatter(std::string_view locale, const NumberOptions& options) {
-  return formatterCache().get(CacheKey{std::string(locale), options}, [&] { return build(locale, options); });
+std::shared_ptr<const NumberFormatter> NewNumberFormatter(std::string_view locale,
+                                                          const NumberOptions& options) {
+  return formatterCache().get(CacheKey{std::string(locale), options},
+                              [&] { return build(locale, options); });
 }
 
-std::pair<std::string, std::string> NumberFormatter::round(std::string integer, std::string fraction,
+std::pair<std::string, std::string> NumberFormatter::round(std::string integer,
+                                                           std::string fraction,
                                                            int maximum) const {
   auto [i, f] = detail::roundDigits(std::move(integer), std::move(fraction), maximum, o.HalfEven);
   while (int(f.size()) > min && !f.empty() && f.back() == '0') f.pop_back();
@@ -73,12 +78,15 @@ std::pair<std::string, std::string> NumberFormatter::round(std::string integer, 
 
 std::string NumberFormatter::formatDecimal(std::string_view decimal) const {
   auto [negative, integer, fraction] = detail::splitDecimal(decimal);
-  if (o.Percent) std::tie(integer, fraction) = detail::shiftLeft(std::move(integer), std::move(fraction), 2);
-  if (o.Notation && o.Notation->format) return o.Notation->format(*this, *o.Notation, negative, integer, fraction);
+  if (o.Percent)
+    std::tie(integer, fraction) = detail::shiftLeft(std::move(integer), std::move(fraction), 2);
+  if (o.Notation && o.Notation->format)
+    return o.Notation->format(*this, *o.Notation, negative, integer, fraction);
   std::tie(integer, fraction) = round(std::move(integer), std::move(fraction), max);
   const detail::NumberPattern* pattern = pat;
   if (cur) {
-    if (const detail::NumberPattern* form = cur->patternFor(*this, integer, fraction)) pattern = form;
+    if (const detail::NumberPattern* form = cur->patternFor(*this, integer, fraction))
+      pattern = form;
   }
   std::string out;
   out.reserve(integer.size() + fraction.size() + 16);

@@ -35,8 +35,8 @@ struct CurrencyFormat;
 struct Notation {
   bool longForm = false;
   // Produces the whole text from the negative flag and the digits.
-  std::function<std::string(const NumberFormatter&, const Notation&, bool negative, std::string_view integer,
-                            std::string_view fraction)>
+  std::function<std::string(const NumberFormatter&, const Notation&, bool negative,
+                            std::string_view integer, std::string_view fraction)>
       format;
   // Runs once when a formatter with this notation is built; may be empty.
   std::function<void(NumberFormatter&)> init;
@@ -66,13 +66,13 @@ struct CurrencyDisplay {
 // Options of a number formatter; compared field by field (the references by
 // identity) as part of the formatter cache key.
 struct NumberOptions {
-  bool Percent = false;         // multiply by 100 (by moving the point) and use the percent pattern
-  bool Integer = false;         // no fraction digits
-  int MinFractionDigits = 0;    // negative counts as 0
-  int MaxFractionDigits = 0;    // 0 or less: the pattern's maximum
-  int MinIntegerDigits = 0;     // pad with zeros
+  bool Percent = false;       // multiply by 100 (by moving the point) and use the percent pattern
+  bool Integer = false;       // no fraction digits
+  int MinFractionDigits = 0;  // negative counts as 0
+  int MaxFractionDigits = 0;  // 0 or less: the pattern's maximum
+  int MinIntegerDigits = 0;   // pad with zeros
   bool NoGrouping = false;
-  bool HalfEven = false;        // round half to even instead of half up
+  bool HalfEven = false;  // round half to even instead of half up
   std::shared_ptr<const i18n::Notation> Notation;
   i18n::Currency Currency;
   std::shared_ptr<const i18n::CurrencyDisplay> CurrencyDisplay;
@@ -98,11 +98,13 @@ struct NumberFormatter {
   std::string formatDecimal(std::string_view decimal) const;
 
   // Rounds to `maximum` fraction digits and pads to the minimum.
-  std::pair<std::string, std::string> round(std::string integer, std::string fraction, int maximum) const;
+  std::pair<std::string, std::string> round(std::string integer, std::string fraction,
+                                            int maximum) const;
 };
 
 // The cached formatter of the pair, or a new one (cached). Never null; a
 // locale without data formats as English.
-std::shared_ptr<const NumberFormatter> NewNumberFormatter(std::string_view locale, const NumberOptions& options);
+std::shared_ptr<const NumberFormatter> NewNumberFormatter(std::string_view locale,
+                                                          const NumberOptions& options);
 
 }  // namespace orvo::i18n

@@ -1,8 +1,8 @@
 #include "orvo/i18n/number_system.h"
 
-#include <charconv>
-
 #include <unicode/utf8.h>
+
+#include <charconv>
 
 #include "orvo/i18n/cldr.h"
 
@@ -32,8 +32,9 @@ std::shared_ptr<const NumberSystem> makeSystem(const LocaleData& data, int first
     U8_FWD_1(bytes, at, int32_t(digits.size()));
     system->digits[d] = digits.substr(size_t(start), size_t(at - start));
   }
-  std::string* symbols[] = {&system->decimalSep, &system->group,       &system->minus,    &system->plus,
-                            &system->percentSign, &system->exponential, &system->infinity, &system->nan};
+  std::string* symbols[] = {&system->decimalSep, &system->group,       &system->minus,
+                            &system->plus,       &system->percentSign, &system->exponential,
+                            &system->infinity,   &system->nan};
   for (size_t i = 0; i < std::size(symbols); ++i) *symbols[i] = data.v[size_t(first) + 1 + i];
   system->minGrouping = minimumGrouping(data.v[kMinimumGrouping]);
   system->decimal = parseNumberPattern(data.v[size_t(first) + 9], *system);
@@ -57,8 +58,8 @@ void NumberSystem::writeDigits(std::string& out, std::string_view text) const {
   }
 }
 
-void NumberSystem::writeInteger(std::string& out, std::string_view integer, const NumberPattern& pattern,
-                                bool grouping, int minInt) const {
+void NumberSystem::writeInteger(std::string& out, std::string_view integer,
+                                const NumberPattern& pattern, bool grouping, int minInt) const {
   const size_t width = size_t(std::max({pattern.minInt, minInt, 0}));
   std::string padded;
   if (integer.size() < width) {
@@ -136,7 +137,8 @@ std::tuple<std::string, std::string, std::string> splitAffixes(std::string_view 
     last = i;
   }
   if (first == std::string_view::npos) return {affix(subpattern, system), "", ""};
-  return {affix(subpattern.substr(0, first), system), std::string(subpattern.substr(first, last + 1 - first)),
+  return {affix(subpattern.substr(0, first), system),
+          std::string(subpattern.substr(first, last + 1 - first)),
           affix(subpattern.substr(last + 1), system)};
 }
 
@@ -195,10 +197,12 @@ std::tuple<bool, std::string, std::string> splitDecimal(std::string_view decimal
   }
   size_t nonZero = integer.find_first_not_of('0');
   integer = nonZero == std::string_view::npos ? std::string_view() : integer.substr(nonZero);
-  return {negative, integer.empty() ? std::string("0") : std::string(integer), std::string(fraction)};
+  return {negative, integer.empty() ? std::string("0") : std::string(integer),
+          std::string(fraction)};
 }
 
-std::pair<std::string, std::string> shiftLeft(std::string integer, std::string fraction, int count) {
+std::pair<std::string, std::string> shiftLeft(std::string integer, std::string fraction,
+                                              int count) {
   for (int i = 0; i < count; ++i) {
     if (fraction.empty()) {
       integer += '0';
@@ -212,8 +216,8 @@ std::pair<std::string, std::string> shiftLeft(std::string integer, std::string f
   return {std::move(integer), std::move(fraction)};
 }
 
-std::pair<std::string, std::string> roundDigits(std::string integer, std::string fraction, int position,
-                                                bool halfEven) {
+std::pair<std::string, std::string> roundDigits(std::string integer, std::string fraction,
+                                                int position, bool halfEven) {
   if (position < 0) position = 0;
   const size_t p = size_t(position);
   if (fraction.size() <= p) return {std::move(integer), std::move(fraction)};

@@ -34,8 +34,8 @@ struct NumberSystem {
   void writeDigits(std::string& out, std::string_view digits) const;
   // Appends integer digits, padded to `minInt` (and the pattern's minimum)
   // and grouped when `grouping` is on and the number is long enough.
-  void writeInteger(std::string& out, std::string_view integer, const NumberPattern& pattern, bool grouping,
-                    int minInt) const;
+  void writeInteger(std::string& out, std::string_view integer, const NumberPattern& pattern,
+                    bool grouping, int minInt) const;
 };
 
 // The record's default number system, or its Latin one when `latin` is set
@@ -54,15 +54,16 @@ std::tuple<bool, std::string, std::string> splitDecimal(std::string_view decimal
 // Moves the point `count` digits to the right.
 std::pair<std::string, std::string> shiftLeft(std::string integer, std::string fraction, int count);
 // Rounds at fraction position `position`: half up in magnitude, or half even.
-std::pair<std::string, std::string> roundDigits(std::string integer, std::string fraction, int position,
-                                                bool halfEven);
+std::pair<std::string, std::string> roundDigits(std::string integer, std::string fraction,
+                                                int position, bool halfEven);
 
 // What a currency formatter adds to a plain one; the currency formatting part
 // implements it.
 struct CurrencyFormat {
   virtual ~CurrencyFormat() = default;
   // The pattern for the rounded digits, or null to keep the formatter's.
-  virtual const NumberPattern* patternFor(const NumberFormatter& formatter, std::string_view integer,
+  virtual const NumberPattern* patternFor(const NumberFormatter& formatter,
+                                          std::string_view integer,
                                           std::string_view fraction) const = 0;
 };
 

@@ -7,7 +7,8 @@
 namespace orvo::i18n {
 namespace {
 
-std::string format(std::string_view locale, std::string_view number, const NumberOptions& options = {}) {
+std::string format(std::string_view locale, std::string_view number,
+                   const NumberOptions& options = {}) {
   return NewNumberFormatter(locale, options)->formatDecimal(number);
 }
 
@@ -37,7 +38,9 @@ TEST(Number, EnglishTable) {
       {"-0.0001", {}, "-0"},
       {"+0012.50", {}, "12.5"},
       {"999.9999", {}, "1,000"},
-      {"123456789012345678901234567890.5", {.Integer = true}, "123,456,789,012,345,678,901,234,567,891"},
+      {"123456789012345678901234567890.5",
+       {.Integer = true},
+       "123,456,789,012,345,678,901,234,567,891"},
       {"0", {}, "0"},
   };
   for (const Case& c : cases) EXPECT_EQ(format("en", c.number, c.options), c.want) << c.number;
@@ -77,8 +80,8 @@ TEST(Number, FormattersAreCachedPerLocaleAndOptions) {
 
 TEST(Number, NotationReplacesTheLayout) {
   auto notation = std::make_shared<Notation>();
-  notation->format = [](const NumberFormatter&, const Notation&, bool negative, std::string_view integer,
-                        std::string_view fraction) {
+  notation->format = [](const NumberFormatter&, const Notation&, bool negative,
+                        std::string_view integer, std::string_view fraction) {
     return std::string(negative ? "neg " : "") + std::string(integer) + "|" + std::string(fraction);
   };
   int inits = 0;

@@ -47,8 +47,9 @@ std::string Parent(std::string_view tag) {
   std::string_view t = detail::stripExtensions(normal);
   if (t.empty()) return {};
   std::span<const detail::ParentRow> table = detail::parentTable();
-  auto row = std::lower_bound(table.begin(), table.end(), t,
-                              [](const detail::ParentRow& r, std::string_view key) { return r.tag < key; });
+  auto row = std::lower_bound(
+      table.begin(), table.end(), t,
+      [](const detail::ParentRow& r, std::string_view key) { return r.tag < key; });
   if (row != table.end() && row->tag == t) return std::string(row->parent);
   size_t dash = t.find('-');
   if (dash == std::string_view::npos) return {};

@@ -56,11 +56,13 @@ std::optional<Plural> ParsePlural(std::string_view name) {
 }
 
 Plural PluralCategory(std::string_view locale, const Operands& operands) {
-  return detail::cardinalRule(pluralRuleOf(locale, detail::cardinalTags(), detail::cardinalRules()), operands);
+  return detail::cardinalRule(pluralRuleOf(locale, detail::cardinalTags(), detail::cardinalRules()),
+                              operands);
 }
 
 Plural OrdinalCategory(std::string_view locale, const Operands& operands) {
-  return detail::ordinalRule(pluralRuleOf(locale, detail::ordinalTags(), detail::ordinalRules()), operands);
+  return detail::ordinalRule(pluralRuleOf(locale, detail::ordinalTags(), detail::ordinalRules()),
+                             operands);
 }
 
 namespace detail {
@@ -85,7 +87,8 @@ base::Result<Operands> parseOperands(std::string_view text) {
   int64_t exponent = 0;
   if (size_t e = s.find_first_of("ceCE"); e != std::string_view::npos) {
     std::string_view digits = s.substr(e + 1);
-    if (digits.empty() || digits.size() > 3 || !allDigits(digits)) return base::Fail(notDecimal(text));
+    if (digits.empty() || digits.size() > 3 || !allDigits(digits))
+      return base::Fail(notDecimal(text));
     for (char c : digits) exponent = exponent * 10 + (c - '0');
     if (exponent > kMaxExponent) return base::Fail(notDecimal(text));
     s = s.substr(0, e);

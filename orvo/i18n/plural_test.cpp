@@ -1,9 +1,9 @@
 #include "orvo/i18n/plural.h"
 
+#include <gtest/gtest.h>
+
 #include <fstream>
 #include <sstream>
-
-#include <gtest/gtest.h>
 
 namespace orvo::i18n {
 namespace {
@@ -50,24 +50,52 @@ TEST(Plural, TellingCases) {
     const char* want;
   };
   const Case cardinals[] = {
-      {"en", "1", "one"},     {"en", "1.0", "other"}, {"en", "0", "other"},  {"en", "2", "other"},
-      {"fr", "0", "one"},     {"fr", "1.5", "one"},   {"fr", "1000000", "many"}, {"fr", "1e6", "many"},
-      {"fr", "2", "other"},   {"es", "1", "one"},     {"es", "1.5", "other"}, {"es", "1000000", "many"},
-      {"ru", "1", "one"},     {"ru", "21", "one"},    {"ru", "101", "one"},  {"ru", "2", "few"},
-      {"ru", "34", "few"},    {"ru", "5", "many"},    {"ru", "11", "many"},  {"ru", "111", "many"},
-      {"ru", "1.5", "other"}, {"ar", "0", "zero"},    {"ar", "1", "one"},    {"ar", "2", "two"},
-      {"ar", "103", "few"},   {"ar", "111", "many"},  {"ar", "100", "other"}, {"ar", "1.5", "other"},
-      {"ru", "1234567890123456789012301", "one"},     {"", "1", "other"},    {"C", "1", "other"},
-      {"en-AU-u-nu-latn", "1", "one"}, {"pt-BR", "0", "one"}, {"pt-PT", "0", "other"},
-      {"zh-Hant-TW", "1", "other"},    {"sr-Latn", "1", "one"},
+      {"en", "1", "one"},
+      {"en", "1.0", "other"},
+      {"en", "0", "other"},
+      {"en", "2", "other"},
+      {"fr", "0", "one"},
+      {"fr", "1.5", "one"},
+      {"fr", "1000000", "many"},
+      {"fr", "1e6", "many"},
+      {"fr", "2", "other"},
+      {"es", "1", "one"},
+      {"es", "1.5", "other"},
+      {"es", "1000000", "many"},
+      {"ru", "1", "one"},
+      {"ru", "21", "one"},
+      {"ru", "101", "one"},
+      {"ru", "2", "few"},
+      {"ru", "34", "few"},
+      {"ru", "5", "many"},
+      {"ru", "11", "many"},
+      {"ru", "111", "many"},
+      {"ru", "1.5", "other"},
+      {"ar", "0", "zero"},
+      {"ar", "1", "one"},
+      {"ar", "2", "two"},
+      {"ar", "103", "few"},
+      {"ar", "111", "many"},
+      {"ar", "100", "other"},
+      {"ar", "1.5", "other"},
+      {"ru", "1234567890123456789012301", "one"},
+      {"", "1", "other"},
+      {"C", "1", "other"},
+      {"en-AU-u-nu-latn", "1", "one"},
+      {"pt-BR", "0", "one"},
+      {"pt-PT", "0", "other"},
+      {"zh-Hant-TW", "1", "other"},
+      {"sr-Latn", "1", "one"},
   };
-  for (const Case& c : cardinals) EXPECT_EQ(cardinal(c.locale, c.number), c.want) << c.locale << " " << c.number;
+  for (const Case& c : cardinals)
+    EXPECT_EQ(cardinal(c.locale, c.number), c.want) << c.locale << " " << c.number;
   const Case ordinals[] = {
-      {"en", "1", "one"},  {"en", "21", "one"}, {"en", "101", "one"}, {"en", "11", "other"},
-      {"en", "111", "other"}, {"en", "2", "two"}, {"en", "22", "two"}, {"en", "3", "few"},
-      {"en", "23", "few"}, {"fr", "1", "one"},  {"fr", "2", "other"}, {"zh", "1", "other"},
+      {"en", "1", "one"},     {"en", "21", "one"}, {"en", "101", "one"}, {"en", "11", "other"},
+      {"en", "111", "other"}, {"en", "2", "two"},  {"en", "22", "two"},  {"en", "3", "few"},
+      {"en", "23", "few"},    {"fr", "1", "one"},  {"fr", "2", "other"}, {"zh", "1", "other"},
   };
-  for (const Case& c : ordinals) EXPECT_EQ(ordinal(c.locale, c.number), c.want) << c.locale << " " << c.number;
+  for (const Case& c : ordinals)
+    EXPECT_EQ(ordinal(c.locale, c.number), c.want) << c.locale << " " << c.number;
 }
 
 TEST(Plural, LongNumbersNeverEqualSmallOnes) {
@@ -83,10 +111,10 @@ TEST(Operands, FromDecimalText) {
     Operands want;
   };
   const Case cases[] = {
-      {"1.50", {1, 2, 1, 50, 5, 0}},       {"-0.5", {0, 1, 1, 5, 5, 0}},
-      {"1.2e3", {1200, 0, 0, 0, 0, 3}},    {"1e6", {1000000, 0, 0, 0, 0, 6}},
-      {"-0005.50", {5, 2, 1, 50, 5, 0}},   {"+5", {5, 0, 0, 0, 0, 0}},
-      {" 5 ", {5, 0, 0, 0, 0, 0}},         {".5", {0, 1, 1, 5, 5, 0}},
+      {"1.50", {1, 2, 1, 50, 5, 0}},     {"-0.5", {0, 1, 1, 5, 5, 0}},
+      {"1.2e3", {1200, 0, 0, 0, 0, 3}},  {"1e6", {1000000, 0, 0, 0, 0, 6}},
+      {"-0005.50", {5, 2, 1, 50, 5, 0}}, {"+5", {5, 0, 0, 0, 0, 0}},
+      {" 5 ", {5, 0, 0, 0, 0, 0}},       {".5", {0, 1, 1, 5, 5, 0}},
       {"1.23c1", {12, 1, 1, 3, 3, 1}},
   };
   for (const Case& c : cases) EXPECT_EQ(ops(c.text), c.want) << c.text;

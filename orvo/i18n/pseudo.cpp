@@ -1,9 +1,9 @@
 #include "orvo/i18n/pseudo.h"
 
-#include <array>
-
 #include <unicode/uchar.h>
 #include <unicode/utf8.h>
+
+#include <array>
 
 #include "orvo/i18n/i18n.h"
 #include "orvo/i18n/language_tag.h"
@@ -21,8 +21,8 @@ constexpr std::array<std::string_view, 26> kAccentedUpper = {
     "Ñ", "Ö", "Þ", "Ǫ", "Ŕ", "Š", "Ţ", "Û", "Ṽ", "Ŵ", "Ẋ", "Ý", "Ž",
 };
 constexpr std::array<std::string_view, 20> kFillerWords = {
-    "one",    "two",     "three",    "four",     "five",    "six",       "seven",
-    "eight",  "nine",    "ten",      "eleven",   "twelve",  "thirteen",  "fourteen",
+    "one",     "two",     "three",     "four",     "five",     "six",      "seven",
+    "eight",   "nine",    "ten",       "eleven",   "twelve",   "thirteen", "fourteen",
     "fifteen", "sixteen", "seventeen", "eighteen", "nineteen", "twenty",
 };
 constexpr std::string_view kRightToLeftMark = "\u200F";

@@ -6,7 +6,8 @@ namespace orvo::i18n {
 namespace {
 
 TEST(Pseudo, RecognisesThePseudoLocales) {
-  for (const char* tag : {"en-XA", "en-xa", "en_XA", "ar-XB", "ar-XB-u-nu-arab", "en-XA-u-nu-latn"}) {
+  for (const char* tag :
+       {"en-XA", "en-xa", "en_XA", "ar-XB", "ar-XB-u-nu-arab", "en-XA-u-nu-latn"}) {
     EXPECT_TRUE(IsPseudo(tag)) << tag;
   }
   for (const char* tag : {"en-XB", "ar-XA", "en", "", "C"}) EXPECT_FALSE(IsPseudo(tag)) << tag;
@@ -46,8 +47,7 @@ TEST(Pseudo, BidiWrapsEveryWordAndKeepsSpace) {
   ASSERT_TRUE(p);
   std::string out;
   p->appendText(out, "Open  file");
-  EXPECT_EQ(out,
-            "\u200F\u202EOpen\u202C\u200F  \u200F\u202Efile\u202C\u200F");
+  EXPECT_EQ(out, "\u200F\u202EOpen\u202C\u200F  \u200F\u202Efile\u202C\u200F");
   out.clear();
   p->appendText(out, " \t ");
   EXPECT_EQ(out, " \t ");

@@ -26,7 +26,8 @@ std::string Region::FormatLocale(std::string_view language) const {
       const bool regionImpliesIt = local && local->likelyScript == tag->likelyScript;
       if (!tag->script.empty() || !regionImpliesIt) script = tag->likelyScript;
     }
-    if (std::optional<std::string> composed = detail::compose(base, script, region->region)) text = *composed;
+    if (std::optional<std::string> composed = detail::compose(base, script, region->region))
+      text = *composed;
   }
   std::string out(detail::stripExtensions(text));
   if (HourCycle != 12 && HourCycle != 24) return out;

@@ -38,7 +38,8 @@ TEST(Region, FormatLocale) {
   };
   for (const RegionCase& c : cases) {
     EXPECT_EQ(c.region.FormatLocale(c.language), c.want)
-        << c.language << " in " << c.region.Locale << " " << c.region.FirstWeekday << " " << c.region.HourCycle;
+        << c.language << " in " << c.region.Locale << " " << c.region.FirstWeekday << " "
+        << c.region.HourCycle;
   }
 }
 

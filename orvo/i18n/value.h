@@ -29,7 +29,8 @@ namespace orvo::i18n {
 // year 0 and the years before it included, can be named.
 //
 //   auto now = std::chrono::system_clock::now();
-//   i18n::ZonedTime t{std::chrono::floor<std::chrono::seconds>(now), 8 * 3600, "Asia/Shanghai", "CST"};
+//   i18n::ZonedTime t{std::chrono::floor<std::chrono::seconds>(now), 8 * 3600, "Asia/Shanghai",
+//   "CST"};
 struct ZonedTime {
   std::chrono::sys_seconds Time;
   int OffsetSeconds = 0;     // the zone's offset from UTC at Time, east positive
@@ -47,17 +48,27 @@ class Stringer {
 
 class Value {
  public:
-  enum class Kind : uint8_t { kNull, kBool, kInt, kUint, kFloat32, kFloat64, kString, kOperands, kTime, kError, kStringer };
+  enum class Kind : uint8_t {
+    kNull,
+    kBool,
+    kInt,
+    kUint,
+    kFloat32,
+    kFloat64,
+    kString,
+    kOperands,
+    kTime,
+    kError,
+    kStringer
+  };
 
   Value() = default;
   Value(std::nullptr_t) {}
   Value(bool b) : v_(b) {}
   template <std::signed_integral T>
-    requires(!std::same_as<T, bool>)
-  Value(T i) : v_(int64_t(i)) {}
+  requires(!std::same_as<T, bool>) Value(T i) : v_(int64_t(i)) {}
   template <std::unsigned_integral T>
-    requires(!std::same_as<T, bool>)
-  Value(T u) : v_(uint64_t(u)) {}
+  requires(!std::same_as<T, bool>) Value(T u) : v_(uint64_t(u)) {}
   Value(float f) : v_(f) {}
   Value(double d) : v_(d) {}
   Value(std::string s) : v_(std::move(s)) {}
@@ -67,17 +78,19 @@ class Value {
   Value(ZonedTime t) : v_(std::move(t)) {}
   Value(base::Error e) : v_(std::move(e)) {}
   template <class T>
-    requires std::derived_from<T, Stringer>
-  Value(std::shared_ptr<T> s) : v_(std::shared_ptr<const Stringer>(std::move(s))) {}
+  requires std::derived_from<T, Stringer> Value(std::shared_ptr<T> s)
+      : v_(std::shared_ptr<const Stringer>(std::move(s))) {}
 
   Kind kind() const { return Kind(v_.index()); }
   // The held value of kind K; the caller checks kind() first.
   template <class T>
-  const T& as() const { return std::get<T>(v_); }
+  const T& as() const {
+    return std::get<T>(v_);
+  }
 
  private:
-  std::variant<std::monostate, bool, int64_t, uint64_t, float, double, std::string, Operands, ZonedTime,
-               base::Error, std::shared_ptr<const Stringer>>
+  std::variant<std::monostate, bool, int64_t, uint64_t, float, double, std::string, Operands,
+               ZonedTime, base::Error, std::shared_ptr<const Stringer>>
       v_;
 };
 

@@ -15,7 +15,8 @@ constexpr int kMaxFrames = 32;
 
 // Prefixes of functions that are not the application's own: the toolkit,
 // the language run time and the test framework.
-constexpr std::array<std::string_view, 5> kForeign = {"orvo::ui::", "std::", "__", "_start", "testing::"};
+constexpr std::array<std::string_view, 5> kForeign = {"orvo::ui::", "std::", "__", "_start",
+                                                      "testing::"};
 
 struct walk {
   int frames = 0;
@@ -24,8 +25,8 @@ struct walk {
 
 std::string demangled(const char* name) {
   int status = 0;
-  std::unique_ptr<char, decltype(&std::free)> plain(abi::__cxa_demangle(name, nullptr, nullptr, &status),
-                                                     &std::free);
+  std::unique_ptr<char, decltype(&std::free)> plain(
+      abi::__cxa_demangle(name, nullptr, nullptr, &status), &std::free);
   return status == 0 && plain ? std::string(plain.get()) : std::string(name);
 }
 
@@ -49,7 +50,8 @@ void ignoreError(void*, const char*, int) {}
 
 backtrace_state* sharedState() {
   // One state for the process: it caches the debug information it reads.
-  static backtrace_state* state = backtrace_create_state(nullptr, /*threaded=*/1, ignoreError, nullptr);
+  static backtrace_state* state =
+      backtrace_create_state(nullptr, /*threaded=*/1, ignoreError, nullptr);
   return state;
 }
 

@@ -4,8 +4,8 @@
 #include <cmath>
 #include <string>
 
-#include "orvo/internal/gamut/gamut.h"
 #include "base/quote.h"
+#include "orvo/internal/gamut/gamut.h"
 
 namespace orvo::ui {
 namespace {
@@ -25,7 +25,9 @@ int hexDigit(char c) {
   return -1;
 }
 
-bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
+bool isSpace(char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
+}
 
 std::string_view trim(std::string_view s) {
   while (!s.empty() && isSpace(s.front())) s.remove_prefix(1);
@@ -105,7 +107,9 @@ uint8_t Color::gray() const {
 }
 
 base::Result<Color> parseHex(std::string_view text) {
-  auto invalid = [&] { return base::Fail(base::Error::New("ui: invalid color " + base::Quote(text))); };
+  auto invalid = [&] {
+    return base::Fail(base::Error::New("ui: invalid color " + base::Quote(text)));
+  };
   std::string_view digits = trim(text);
   if (!digits.empty() && digits.front() == '#') digits.remove_prefix(1);
   int d[8] = {};
@@ -160,11 +164,14 @@ Color mixWide(float t, Color a, Color b) {
 Color mixLab(float t, Color a, Color b) {
   std::array<double, 3> from = a.extended();
   std::array<double, 3> to = b.extended();
-  gamut::Triple labA = gamut::Oklab(gamut::Decode(from[0]), gamut::Decode(from[1]), gamut::Decode(from[2]));
-  gamut::Triple labB = gamut::Oklab(gamut::Decode(to[0]), gamut::Decode(to[1]), gamut::Decode(to[2]));
+  gamut::Triple labA =
+      gamut::Oklab(gamut::Decode(from[0]), gamut::Decode(from[1]), gamut::Decode(from[2]));
+  gamut::Triple labB =
+      gamut::Oklab(gamut::Decode(to[0]), gamut::Decode(to[1]), gamut::Decode(to[2]));
   double s = t;
-  gamut::Triple rgb = gamut::LinearSRGB(labA[0] + (labB[0] - labA[0]) * s, labA[1] + (labB[1] - labA[1]) * s,
-                                        labA[2] + (labB[2] - labA[2]) * s);
+  gamut::Triple rgb =
+      gamut::LinearSRGB(labA[0] + (labB[0] - labA[0]) * s, labA[1] + (labB[1] - labA[1]) * s,
+                        labA[2] + (labB[2] - labA[2]) * s);
   return fromWide(gamut::Encode(rgb[0]), gamut::Encode(rgb[1]), gamut::Encode(rgb[2]));
 }
 

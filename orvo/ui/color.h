@@ -19,8 +19,8 @@
 #include <cstdint>
 #include <string_view>
 
-#include "orvo/internal/scene/geometry.h"
 #include "base/error.h"
+#include "orvo/internal/scene/geometry.h"
 
 namespace orvo::ui {
 

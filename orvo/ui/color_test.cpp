@@ -13,9 +13,9 @@ TEST(Color, ParsesHexForms) {
     Color want;
   };
   const Case cases[] = {
-      {"#fff", RGBA(255, 255, 255, 255)},   {"fff", RGBA(255, 255, 255, 255)},
+      {"#fff", RGBA(255, 255, 255, 255)},      {"fff", RGBA(255, 255, 255, 255)},
       {"  #FFF \t", RGBA(255, 255, 255, 255)}, {"#1e40af", RGBA(30, 64, 175, 255)},
-      {"#00000080", RGBA(0, 0, 0, 128)},    {"#abcd", RGBA(170, 187, 204, 221)},
+      {"#00000080", RGBA(0, 0, 0, 128)},       {"#abcd", RGBA(170, 187, 204, 221)},
   };
   for (const Case& c : cases) {
     base::Result<Color> got = parseHex(c.text);
@@ -26,7 +26,8 @@ TEST(Color, ParsesHexForms) {
 }
 
 TEST(Color, RejectsBadHexQuotingTheInputAsPassed) {
-  const char* cases[] = {"", "#", "#12", "#12345", "#1234567", "#123456789", "#12g", "12 3", " #12 "};
+  const char* cases[] = {"",           "#",    "#12",  "#12345", "#1234567",
+                         "#123456789", "#12g", "12 3", " #12 "};
   for (const char* text : cases) {
     base::Result<Color> got = parseHex(text);
     ASSERT_FALSE(got.has_value()) << text;
@@ -104,7 +105,7 @@ TEST(Color, WideExtensionOutsideSRGB) {
 TEST(Color, GrayAndSceneColour) {
   EXPECT_EQ(RGBA(255, 255, 255, 0).gray(), 255);
   EXPECT_EQ(RGBA(0, 0, 0, 255).gray(), 0);
-  EXPECT_EQ(RGBA(255, 0, 0, 255).gray(), 54);  // 54.213
+  EXPECT_EQ(RGBA(255, 0, 0, 255).gray(), 54);   // 54.213
   EXPECT_EQ(RGBA(0, 255, 0, 255).gray(), 182);  // 182.376
   EXPECT_EQ(RGBA(1, 2, 3, 4).scene(), (scene::Color{1, 2, 3, 4}));
 }

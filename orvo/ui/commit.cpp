@@ -9,9 +9,9 @@
 #include <utility>
 #include <vector>
 
+#include "orvo/internal/scene/radii.h"
 #include "orvo/ui/paint.h"
 #include "orvo/ui/runtime.h"
-#include "orvo/internal/scene/radii.h"
 
 namespace orvo::ui {
 namespace {
@@ -43,7 +43,9 @@ class stickyRanges {
   // Moves the next recorded range to the end of hits, keeping the order
   // inside it.
   void raiseNext(std::vector<hit>& hits) {
-    auto [begin, end] = raised_ < static_cast<int>(inline_.size()) ? inline_[raised_] : more_[raised_ - inline_.size()];
+    auto [begin, end] = raised_ < static_cast<int>(inline_.size())
+                            ? inline_[raised_]
+                            : more_[raised_ - inline_.size()];
     raised_++;
     // Ranges raised before lay ahead of this one and have left its place.
     begin -= moved_;
@@ -149,12 +151,14 @@ void engine::commitElement(node* n, bool invisibleAbove, Rect clip) {
   st->h = n->h;
   st->parent = n->parent != nullptr ? n->parent->id : 0;
   st->flags = n->flags;
-  if (parentState != nullptr && (parentState->flags & kFlagDisabled) != 0) st->flags |= kFlagDisabled;
+  if (parentState != nullptr && (parentState->flags & kFlagDisabled) != 0)
+    st->flags |= kFlagDisabled;
   st->rtl = (n->dir & kDirRTL) != 0;
   st->anchor = n->popover != nullptr ? n->popover->id : 0;
   bool inert = (n->flags & kFlagInert) != 0;
   st->ignoreInput = n->ignoreInput || (parentState != nullptr && parentState->ignoreInput);
-  st->accessHidden = n->accessHidden || inert || (parentState != nullptr && parentState->accessHidden);
+  st->accessHidden =
+      n->accessHidden || inert || (parentState != nullptr && parentState->accessHidden);
   st->accessDisabled = n->accessDisabled || (parentState != nullptr && parentState->accessDisabled);
   st->cursor = n->cursor;
   st->role = n->role;
@@ -193,7 +197,8 @@ void engine::commitElement(node* n, bool invisibleAbove, Rect clip) {
   // Focus cannot stay on an element that can no longer take it.
   if ((!takesInput || disabled) && focused == n->id) focused = 0;
 
-  if (n->maximizeButton && takesInput && maxButton == Rect{} && seen.W > 0 && seen.H > 0) maxButton = seen;
+  if (n->maximizeButton && takesInput && maxButton == Rect{} && seen.W > 0 && seen.H > 0)
+    maxButton = seen;
 
   if ((n->flags & kFlagPassThrough) == 0 && takesInput) {
     if (n->parent != nullptr && n->parent->kind == Kind::kText) {

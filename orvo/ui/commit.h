@@ -42,9 +42,9 @@ enum class Orientation : uint8_t {
 struct groupInfo {
   Orientation orient = Orientation::kNone;
   bool rtl = false;
-  bool selects = false;   // moving focus selects
-  uint64_t checked = 0;   // the checked member, 0 when none
-  bool chooses = false;   // a list box or tab list
+  bool selects = false;  // moving focus selects
+  uint64_t checked = 0;  // the checked member, 0 when none
+  bool chooses = false;  // a list box or tab list
 };
 
 // A shortcut chord registered by an element (id 0: the window) for the key
@@ -56,7 +56,7 @@ struct shortcutReg {
   bool overlay = false;  // registered by overlay content
   int32_t serial = 0;    // the element's arena serial
   bool retried = false;
-  bool repeat = false;   // delivered by key repeat
+  bool repeat = false;  // delivered by key repeat
 };
 
 }  // namespace orvo::ui

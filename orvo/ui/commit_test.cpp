@@ -47,7 +47,8 @@ TEST_F(CommitTest, StickyChildrenLieAboveTheRowsThatScrollUnderThem) {
     });
   };
   rt->runFrame();
-  EXPECT_EQ(hitStates(), (std::vector<state*>{rt->states.at(kRootId).get(), list, row1, row2, header, inner}));
+  EXPECT_EQ(hitStates(),
+            (std::vector<state*>{rt->states.at(kRootId).get(), list, row1, row2, header, inner}));
 }
 
 TEST_F(CommitTest, StickyAndOutOfFlowChildrenStackInChildOrder) {
@@ -61,7 +62,8 @@ TEST_F(CommitTest, StickyAndOutOfFlowChildrenStackInChildOrder) {
     badge = box(c)->Absolute()->Height(5)->st;
   };
   rt->runFrame();
-  EXPECT_EQ(hitStates(), (std::vector<state*>{rt->states.at(kRootId).get(), row, floating, header, badge}));
+  EXPECT_EQ(hitStates(),
+            (std::vector<state*>{rt->states.at(kRootId).get(), row, floating, header, badge}));
 }
 
 TEST_F(CommitTest, AnElementOutsideItsClipIsInvisibleButStillHit) {
@@ -97,7 +99,8 @@ TEST_F(CommitTest, ALiftedElementEscapesItsClipAndLiesBetweenContentAndOverlay) 
   EXPECT_EQ(lifted->vh, 100);
   EXPECT_TRUE(lifted->lifted);
   std::vector<state*> order = hitStates();
-  ASSERT_EQ(order.size(), 5u);  // root, view, after, lifted, popup (the overlay root passes through)
+  ASSERT_EQ(order.size(),
+            5u);  // root, view, after, lifted, popup (the overlay root passes through)
   EXPECT_EQ(order[2], after);
   EXPECT_EQ(order[3], lifted);
   EXPECT_EQ(order[4], popup);

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <string>
 
+#include "base/error.h"
 #include "orvo/ui/direction.h"
 #include "orvo/ui/runtime.h"
 #include "orvo/ui/value_input.h"
-#include "base/error.h"
 
 namespace orvo::ui {
 
@@ -64,7 +64,8 @@ void context::reset(base::TimePoint frameTime, float width, float height) {
 }
 
 node* context::alloc() {
-  if (used / kChunkSize == static_cast<int>(chunks.size())) chunks.push_back(std::make_unique<chunk>());
+  if (used / kChunkSize == static_cast<int>(chunks.size()))
+    chunks.push_back(std::make_unique<chunk>());
   node* n = at(used);
   used++;
   resetNode(*n);
@@ -143,7 +144,8 @@ void context::setNextKey(ui::Key key) {
 
 node* context::Key(node* n, const ui::Key& key) {
   if (!n->widget.empty()) {
-    base::Fatal("ui: Key on a " + n->widget + ", whose state was initialized: use Context.Key before construction");
+    base::Fatal("ui: Key on a " + n->widget +
+                ", whose state was initialized: use Context.Key before construction");
   }
   rekey(n, key);
   return n;
@@ -177,8 +179,10 @@ void context::finish(bool exitsBuilt) {
   if (static_cast<int>(chunks.size()) > need) chunks.resize(need);
 
   int spareNeed = exitsBuilt ? need : 1;
-  int spareLimit = std::min(spareDirty, std::min(spareNeed, static_cast<int>(spare.size())) * kChunkSize);
-  for (int slot = 0; slot < spareLimit; slot++) resetNode((*spare[slot / kChunkSize])[slot % kChunkSize]);
+  int spareLimit =
+      std::min(spareDirty, std::min(spareNeed, static_cast<int>(spare.size())) * kChunkSize);
+  for (int slot = 0; slot < spareLimit; slot++)
+    resetNode((*spare[slot / kChunkSize])[slot % kChunkSize]);
   if (static_cast<int>(spare.size()) > spareNeed) spare.resize(spareNeed);
   dirty = used;
   spareDirty = 0;

@@ -22,12 +22,12 @@
 #include <memory>
 #include <vector>
 
+#include "base/clock.h"
 #include "orvo/ui/color.h"
 #include "orvo/ui/host.h"
 #include "orvo/ui/key.h"
 #include "orvo/ui/layout_hooks.h"
 #include "orvo/ui/node.h"
-#include "base/clock.h"
 
 namespace orvo::ui {
 

@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "orvo/ui/runtime.h"
 #include "base/std_log.h"
+#include "orvo/ui/runtime.h"
 
 namespace orvo::ui {
 namespace {
@@ -269,8 +269,9 @@ TEST_F(ContextDeathTest, MisuseStops) {
                "ui: only text elements \\(Text, Link, RichText\\) go inside a text");
   node* tabs = c.newElement(Kind::kBox);
   tabs->widget = "Tabs";
-  EXPECT_DEATH(c.Key(tabs, Key(1)),
-               "ui: Key on a Tabs, whose state was initialized: use Context.Key before construction");
+  EXPECT_DEATH(
+      c.Key(tabs, Key(1)),
+      "ui: Key on a Tabs, whose state was initialized: use Context.Key before construction");
 }
 
 }  // namespace

@@ -52,7 +52,8 @@ TEST_F(CursorTest, ThePressedElementsCursorComesFirst) {
   rt->runFrame();
   rt->pressed = rt->states.at(outer->id).get();
   rt->updateCursor();
-  EXPECT_EQ(host.cursors, (std::vector<platform::Cursor>{platform::CursorMove, platform::CursorPointer}));
+  EXPECT_EQ(host.cursors,
+            (std::vector<platform::Cursor>{platform::CursorMove, platform::CursorPointer}));
 }
 
 TEST_F(CursorTest, AScrollBarUnderThePointerShowsTheDefault) {
@@ -61,7 +62,8 @@ TEST_F(CursorTest, AScrollBarUnderThePointerShowsTheDefault) {
   rt->steps.onScrollbar = [](const state&, float x, float) { return x >= 390; };
   rt->pointerX = 395;
   rt->updateCursor();
-  EXPECT_EQ(host.cursors, (std::vector<platform::Cursor>{platform::CursorPointer, platform::CursorDefault}));
+  EXPECT_EQ(host.cursors,
+            (std::vector<platform::Cursor>{platform::CursorPointer, platform::CursorDefault}));
   rt->states.at(outer->id)->hideScrollbars = true;
   rt->updateCursor();
   EXPECT_EQ(host.cursors.back(), platform::CursorPointer);

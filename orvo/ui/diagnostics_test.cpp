@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
+#include "orvo/internal/platform/surface_event.h"
 #include "orvo/ui/runtime.h"
 #include "orvo/ui/window_test_support.h"
-#include "orvo/internal/platform/surface_event.h"
 
 // A view of an application's own, outside the toolkit's namespace, so that
 // the duplicate-key warning can name its source line.
@@ -56,8 +56,9 @@ TEST_F(DiagnosticsTest, SlowFrameWithTwoPassesNamesTheCount) {
   tick();
   std::vector<std::string> lines = log.lines();
   ASSERT_EQ(lines.size(), 1u);
-  EXPECT_TRUE(lines[0].starts_with("orvo: frame 1 took 10.0 ms: build 10.0 (2 passes), layout 0.0, paint 0.0, "
-                                   "present 0.0 (drawn in memory), other 0.0; meanwhile the process made about "))
+  EXPECT_TRUE(lines[0].starts_with(
+      "orvo: frame 1 took 10.0 ms: build 10.0 (2 passes), layout 0.0, paint 0.0, "
+      "present 0.0 (drawn in memory), other 0.0; meanwhile the process made about "))
       << lines[0];
   EXPECT_TRUE(lines[0].ends_with(" 0 text layouts; no GC")) << lines[0];
 }
@@ -80,8 +81,9 @@ TEST_F(DiagnosticsTest, SlowRepaintOnlyFrameIsPaintedAgain) {
   tick();
   std::vector<std::string> lines = log.lines();
   ASSERT_EQ(lines.size(), 1u);
-  EXPECT_TRUE(lines[0].starts_with("orvo: frame 1 took 9.0 ms: build 0.0 (painted again), layout 0.0, paint 9.0, "
-                                   "present 0.0 (drawn in memory), other 0.0;"))
+  EXPECT_TRUE(lines[0].starts_with(
+      "orvo: frame 1 took 9.0 ms: build 0.0 (painted again), layout 0.0, paint 9.0, "
+      "present 0.0 (drawn in memory), other 0.0;"))
       << lines[0];
 }
 
@@ -101,8 +103,9 @@ TEST_F(DiagnosticsTest, DuplicateKeysAreReportedOncePerIdOverManyFrames) {
   std::vector<std::string> lines = log.lines();
   ASSERT_EQ(lines.size(), 2u);
   // The view is this test's lambda, so the line may name its source line.
-  EXPECT_TRUE(lines[0].starts_with(
-      "ui: two elements under one parent have the key \"row\", and share one state: give each a key of its own"))
+  EXPECT_TRUE(
+      lines[0].starts_with("ui: two elements under one parent have the key \"row\", and share one "
+                           "state: give each a key of its own"))
       << lines[0];
   EXPECT_NE(lines[1].find("\"cell\""), std::string::npos);
 }
@@ -116,8 +119,9 @@ TEST_F(DiagnosticsTest, DuplicateKeyNamesTheViewsSourceLine) {
   std::vector<std::string> lines = log.lines();
   ASSERT_EQ(lines.size(), 1u);
   std::string site = "diagnostics_test.cpp:" + std::to_string(viewcode::duplicateLine) + ")";
-  EXPECT_TRUE(lines[0].starts_with("ui: two elements under one parent have the key \"row\", and share one state: "
-                                   "give each a key of its own ("))
+  EXPECT_TRUE(lines[0].starts_with(
+      "ui: two elements under one parent have the key \"row\", and share one state: "
+      "give each a key of its own ("))
       << lines[0];
   EXPECT_TRUE(lines[0].ends_with(site)) << lines[0];
 }

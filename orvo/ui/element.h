@@ -30,15 +30,15 @@
 #include <utility>
 #include <vector>
 
-#include "orvo/ui/key.h"
 #include "base/clock.h"
 #include "base/error.h"
+#include "orvo/ui/key.h"
 
 namespace orvo::platform {
 enum Key : uint16_t;
 enum Modifiers : uint8_t;
 enum Cursor : uint8_t;
-}
+}  // namespace orvo::platform
 
 namespace orvo::scene {
 struct Rect;
@@ -104,7 +104,9 @@ class Element {
   // answers its zero value.
 #include "orvo/ui/api_gen_element.inc"
 
-  bool operator==(const Element& o) const { return owner_ == o.owner_ && slot_ == o.slot_ && gen_ == o.gen_; }
+  bool operator==(const Element& o) const {
+    return owner_ == o.owner_ && slot_ == o.slot_ && gen_ == o.gen_;
+  }
 
   uint32_t slot() const { return slot_; }
   uint32_t gen() const { return gen_; }

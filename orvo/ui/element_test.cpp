@@ -80,7 +80,9 @@ TEST_F(ElementTest, ElementKeyRekeysAPlainElementAndStopsOnAWidget) {
     n->widget = "Select";
     Element::of(n).Key(Key("named"));
   };
-  EXPECT_DEATH(rt->runFrame(), "ui: Key on a Select, whose state was initialized: use Context.Key before construction");
+  EXPECT_DEATH(
+      rt->runFrame(),
+      "ui: Key on a Select, whose state was initialized: use Context.Key before construction");
 }
 
 TEST_F(ElementTest, ContextKeyKeysOnlyTheNextElementAndNothingOutsideAFrame) {

@@ -11,9 +11,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "orvo/internal/text/layout.h"
 #include "orvo/ui/layout.h"
 #include "orvo/ui/runtime.h"
-#include "orvo/internal/text/layout.h"
 
 namespace orvo::ui {
 namespace {
@@ -38,12 +38,15 @@ class scratchScope {
   size_t lines_;
 };
 
-Align effective(Align self, Align containerAlign) { return self == kAlignUnset ? containerAlign : self; }
+Align effective(Align self, Align containerAlign) {
+  return self == kAlignUnset ? containerAlign : self;
+}
 
 // The bound of an axis, when it resolves.
 std::optional<float> boundOf(const bound& b, float base, bool isMin) {
   float v = 0;
-  if (!resolveBound(b, std::isfinite(base) && base >= 0 ? base : -1, isMin, &v)) return std::nullopt;
+  if (!resolveBound(b, std::isfinite(base) && base >= 0 ? base : -1, isMin, &v))
+    return std::nullopt;
   return v;
 }
 
@@ -84,29 +87,33 @@ void resolveFlexible(flexScratch& s, size_t from, size_t to, bool grow, float sp
     for (size_t i = from; i < to; i++) {
       flexItem& it = s.items[i];
       if (it.frozen) continue;
-      if ((violations > 0 && it.violation > 0) || (violations < 0 && it.violation < 0)) it.frozen = true;
+      if ((violations > 0 && it.violation > 0) || (violations < 0 && it.violation < 0))
+        it.frozen = true;
     }
   }
 }
 
-
 }  // namespace
 
 bool stretches(const node& child, Align containerAlign, int axis) {
-  if (effective(child.self, containerAlign) != kAlignStretch || child.kind == Kind::kIcon) return false;
+  if (effective(child.self, containerAlign) != kAlignStretch || child.kind == Kind::kIcon)
+    return false;
   if (axis == 0) return !isAutoMargin(child.margin[1]) && !isAutoMargin(child.margin[3]);
   return !isAutoMargin(child.margin[0]) && !isAutoMargin(child.margin[2]);
 }
 
 bool byBaseline(const node& child, Align containerAlign, const node& container) {
-  if (effective(child.self, containerAlign) != kAlignBaseline || container.wrapReverse) return false;
-  if (container.row || container.grid) return !isAutoMargin(child.margin[0]) && !isAutoMargin(child.margin[2]);
+  if (effective(child.self, containerAlign) != kAlignBaseline || container.wrapReverse)
+    return false;
+  if (container.row || container.grid)
+    return !isAutoMargin(child.margin[0]) && !isAutoMargin(child.margin[2]);
   return !isAutoMargin(child.margin[1]) && !isAutoMargin(child.margin[3]);
 }
 
 float crossOf(node& child, Align containerAlign, bool wraps, float w) {
   if (std::optional<float> width = resolveLength(child.width, w)) return clampW(child, *width, w);
-  if (stretches(child, containerAlign, 0) && isLimited(w) && !wraps) return clampW(child, w - marginX(child), w);
+  if (stretches(child, containerAlign, 0) && isLimited(w) && !wraps)
+    return clampW(child, w - marginX(child), w);
   return fitWidth(child, w - marginX(child), w);
 }
 
@@ -176,14 +183,17 @@ std::pair<float, float> flexLayout(node& e, bool final, float w, float h) {
     it.maxMain = boundOf(row ? c->maxW : c->maxH, row ? w : h, /*isMin=*/false).value_or(Auto);
     if (std::optional<float> m = boundOf(row ? c->minW : c->minH, row ? w : h, /*isMin=*/true)) {
       it.minMain = *m;
-    } else if (scrolls(*c) || (c->flags & (row ? kFlagClipX : kFlagClipY)) != 0 || (!row && c->grow != 0)) {
+    } else if (scrolls(*c) || (c->flags & (row ? kFlagClipX : kFlagClipY)) != 0 ||
+               (!row && c->grow != 0)) {
       it.minMain = 0;
     } else if (row) {
       it.minMain = std::min(intrinsic(*c, /*max=*/false), it.maxMain);
-      if (std::optional<float> width = resolveLength(c->width, w)) it.minMain = std::min(it.minMain, *width);
+      if (std::optional<float> width = resolveLength(c->width, w))
+        it.minMain = std::min(it.minMain, *width);
     } else {
       it.minMain = std::min(heightAt(*c, crossOf(*c, A, e.wrap, w), Auto), it.maxMain);
-      if (std::optional<float> height = resolveLength(c->height, h)) it.minMain = std::min(it.minMain, *height);
+      if (std::optional<float> height = resolveLength(c->height, h))
+        it.minMain = std::min(it.minMain, *height);
     }
     it.pad = row ? padBorderX(*c) : padBorderY(*c);
     it.base = std::max(it.base, it.pad);
@@ -228,7 +238,8 @@ std::pair<float, float> flexLayout(node& e, bool final, float w, float h) {
     if (isLimited(M)) {
       resolveFlexible(s, line.start, line.end, outer < M - gaps, M - gaps);
       outer = 0;
-      for (size_t i = line.start; i < line.end; i++) outer += s.items[i].main + s.items[i].marginMain;
+      for (size_t i = line.start; i < line.end; i++)
+        outer += s.items[i].main + s.items[i].marginMain;
     }
     line.main = gaps + outer;
     longest = std::max(longest, line.main);
@@ -291,7 +302,8 @@ std::pair<float, float> flexLayout(node& e, bool final, float w, float h) {
     float free = C - total;
     if (e.alignContent == kAlignStretch) {
       if (free > 0) {
-        for (size_t l = firstLine; l < lastLine; l++) s.lines[l].cross += free / static_cast<float>(lines);
+        for (size_t l = firstLine; l < lastLine; l++)
+          s.lines[l].cross += free / static_cast<float>(lines);
         total = C;
       }
     } else if (free < 0) {
@@ -355,7 +367,9 @@ std::pair<float, float> flexLayout(node& e, bool final, float w, float h) {
     for (size_t i = from; i < to; i++) {
       const flexItem it = s.items[i];
       node& c = *it.e;
-      auto marginOr = [&](int side) { return isAutoMargin(c.margin[side]) ? autoShare : c.margin[side]; };
+      auto marginOr = [&](int side) {
+        return isAutoMargin(c.margin[side]) ? autoShare : c.margin[side];
+      };
       float ms = marginOr(mainStart);
       float me = marginOr(mainEnd);
       float p = cursor + ms;

@@ -114,9 +114,7 @@ TEST_F(FlexTest, AlignContentPlacesWrappedLines) {
   // Two lines of 40 in a 50-point-tall row: 30 points of overflow.
   std::vector<Case> cases = {
       {kAlignCenter, true, -15},  // overflows on both sides
-      {kAlignEnd, true, -30},
-      {kAlignStart, true, 0},
-      {kAlignSpaceBetween, true, 0},
+      {kAlignEnd, true, -30},    {kAlignStart, true, 0}, {kAlignSpaceBetween, true, 0},
       {kAlignCenter, false, 0},  // no effect on a line that does not wrap
   };
   for (const Case& tc : cases) {
@@ -140,12 +138,8 @@ TEST_F(FlexTest, AlignContentDistributesFreeSpaceBetweenLines) {
   };
   // Two lines of 20 in 100: 60 free.
   std::vector<Case> cases = {
-      {kAlignCenter, 30, 50},
-      {kAlignEnd, 60, 80},
-      {kAlignSpaceBetween, 0, 80},
-      {kAlignSpaceAround, 15, 65},
-      {kAlignSpaceEvenly, 20, 60},
-      {kAlignStretch, 0, 50},
+      {kAlignCenter, 30, 50},      {kAlignEnd, 60, 80},         {kAlignSpaceBetween, 0, 80},
+      {kAlignSpaceAround, 15, 65}, {kAlignSpaceEvenly, 20, 60}, {kAlignStretch, 0, 50},
   };
   for (const Case& tc : cases) {
     begin();
@@ -175,8 +169,8 @@ TEST_F(FlexTest, JustifyDistributesMainSpace) {
   };
   // Two items of 20 in 100: 60 free.
   std::vector<Case> cases = {
-      {kAlignStart, 0, 20},         {kAlignCenter, 30, 50},       {kAlignEnd, 60, 80},
-      {kAlignSpaceBetween, 0, 80},  {kAlignSpaceAround, 15, 65},  {kAlignSpaceEvenly, 20, 60},
+      {kAlignStart, 0, 20},        {kAlignCenter, 30, 50},      {kAlignEnd, 60, 80},
+      {kAlignSpaceBetween, 0, 80}, {kAlignSpaceAround, 15, 65}, {kAlignSpaceEvenly, 20, 60},
   };
   for (const Case& tc : cases) {
     begin();
@@ -273,7 +267,8 @@ TEST_F(FlexTest, MinAndMaxBoundsFreezeDuringGrowth) {
 TEST_F(FlexTest, ScratchIsTruncatedAfterNestedLayouts) {
   begin();
   children(row(300, 100), [&] {
-    for (int i = 0; i < 3; i++) children(box()->Grow(1), [&] { children(box()->Row(), [&] { box()->Size(5, 5); }); });
+    for (int i = 0; i < 3; i++)
+      children(box()->Grow(1), [&] { children(box()->Row(), [&] { box()->Size(5, 5); }); });
   });
   layout();
   EXPECT_TRUE(rt.flex.items.empty());

@@ -7,15 +7,14 @@
 // [SECTION] End of a pass
 // [SECTION] End of a frame and close
 
-#include "orvo/ui/handle.h"
-#include "orvo/ui/placement.h"
-#include "orvo/ui/runtime.h"
-
 #include <mutex>
 #include <utility>
 
-#include "orvo/internal/text/system.h"
 #include "base/error.h"
+#include "orvo/internal/text/system.h"
+#include "orvo/ui/handle.h"
+#include "orvo/ui/placement.h"
+#include "orvo/ui/runtime.h"
 
 namespace orvo::ui {
 namespace {
@@ -159,7 +158,8 @@ void engine::runFrame() {
 
   Rect button = maxButton;
   if (contentZoom != 0 && contentZoom != 1) {
-    button = {button.X * contentZoom, button.Y * contentZoom, button.W * contentZoom, button.H * contentZoom};
+    button = {button.X * contentZoom, button.Y * contentZoom, button.W * contentZoom,
+              button.H * contentZoom};
   }
   if (button != maxSent) {
     maxSent = button;

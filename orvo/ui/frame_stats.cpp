@@ -1,5 +1,6 @@
 #include "orvo/ui/frame_stats.h"
 
+#include <fmt/format.h>
 #include <malloc.h>
 
 #include <atomic>
@@ -7,11 +8,9 @@
 #include <cstdlib>
 #include <string>
 
-#include <fmt/format.h>
-
-#include "orvo/internal/text/system.h"
 #include "base/quote.h"
 #include "base/std_log.h"
+#include "orvo/internal/text/system.h"
 
 namespace orvo::ui {
 namespace {
@@ -22,7 +21,9 @@ std::atomic<uint64_t (*)()> allocationCounter{nullptr};
 
 std::string trimSpace(std::string_view s) {
   size_t a = 0, b = s.size();
-  while (a < b && (s[a] == ' ' || s[a] == '\t' || s[a] == '\n' || s[a] == '\r' || s[a] == '\v' || s[a] == '\f')) a++;
+  while (a < b && (s[a] == ' ' || s[a] == '\t' || s[a] == '\n' || s[a] == '\r' || s[a] == '\v' ||
+                   s[a] == '\f'))
+    a++;
   while (b > a && (s[b - 1] == ' ' || s[b - 1] == '\t' || s[b - 1] == '\n' || s[b - 1] == '\r' ||
                    s[b - 1] == '\v' || s[b - 1] == '\f')) {
     b--;
@@ -48,7 +49,9 @@ std::optional<double> parseMillis(const std::string& s) {
   return std::strtod(s.c_str(), nullptr);
 }
 
-std::string millis(base::Duration d) { return fmt::format("{:.1f}", std::chrono::duration<double, std::milli>(d).count()); }
+std::string millis(base::Duration d) {
+  return fmt::format("{:.1f}", std::chrono::duration<double, std::milli>(d).count());
+}
 
 }  // namespace
 
@@ -58,14 +61,17 @@ statsSetting frameStatsSetting(std::string_view text) {
   for (char& ch : lower) {
     if (ch >= 'A' && ch <= 'Z') ch = static_cast<char>(ch - 'A' + 'a');
   }
-  if (lower.empty() || lower == "0" || lower == "no" || lower == "off" || lower == "false") return {};
-  if (lower == "1" || lower == "on" || lower == "yes" || lower == "true") return {true, kDefaultThreshold};
+  if (lower.empty() || lower == "0" || lower == "no" || lower == "off" || lower == "false")
+    return {};
+  if (lower == "1" || lower == "on" || lower == "yes" || lower == "true")
+    return {true, kDefaultThreshold};
   if (lower == "all") return {true, base::Duration(0)};
   if (auto ms = parseMillis(trimmed)) {
     return {true, base::Duration(static_cast<int64_t>(*ms * 1e6))};
   }
-  base::Printf("orvo: ORVO_FRAME_STATS={} is not a number of milliseconds: logging frames over 8 ms",
-               base::Quote(text));
+  base::Printf(
+      "orvo: ORVO_FRAME_STATS={} is not a number of milliseconds: logging frames over 8 ms",
+      base::Quote(text));
   return {true, kDefaultThreshold};
 }
 
@@ -101,7 +107,8 @@ void frameStats::lap(int i) {
   last = now;
 }
 
-std::optional<std::string> frameStats::end(uint64_t frame, std::string_view path, text::System* text) {
+std::optional<std::string> frameStats::end(uint64_t frame, std::string_view path,
+                                           text::System* text) {
   base::Duration total = clock_.Now() - start;
   if (total < threshold) return std::nullopt;
   processCounters after = readProcessCounters();
@@ -113,9 +120,9 @@ std::optional<std::string> frameStats::end(uint64_t frame, std::string_view path
   return line;
 }
 
-std::string frameStatsLine(uint64_t frame, base::Duration total, const std::array<base::Duration, 4>& laps,
-                           int passes, std::string_view path, const processCounters& delta,
-                           uint64_t layouts) {
+std::string frameStatsLine(uint64_t frame, base::Duration total,
+                           const std::array<base::Duration, 4>& laps, int passes,
+                           std::string_view path, const processCounters& delta, uint64_t layouts) {
   std::string passNote;
   if (passes == 0) {
     passNote = " (painted again)";
@@ -128,11 +135,12 @@ std::string frameStatsLine(uint64_t frame, base::Duration total, const std::arra
     gc = fmt::format("GC: {:.0f} cycles ended, {:.1f} ms of assists", delta[3], delta[4] * 1000);
   }
   return fmt::format(
-      "orvo: frame {} took {} ms: build {}{}, layout {}, paint {}, present {} ({}), other {}; meanwhile the "
+      "orvo: frame {} took {} ms: build {}{}, layout {}, paint {}, present {} ({}), other {}; "
+      "meanwhile the "
       "process made about {:.0f} allocations, {:.1f} KB, {} text layouts; {}",
-      frame, millis(total), millis(laps[0]), passNote, millis(laps[1]), millis(laps[2]), millis(laps[3]),
-      path.empty() ? std::string_view("not shown") : path, millis(other), delta[0] + delta[1],
-      delta[2] / 1024, layouts, gc);
+      frame, millis(total), millis(laps[0]), passNote, millis(laps[1]), millis(laps[2]),
+      millis(laps[3]), path.empty() ? std::string_view("not shown") : path, millis(other),
+      delta[0] + delta[1], delta[2] / 1024, layouts, gc);
 }
 
 }  // namespace orvo::ui

@@ -77,8 +77,8 @@ class frameStats {
 };
 
 // The line for a finished frame; the pieces as described in frame_stats.cpp.
-std::string frameStatsLine(uint64_t frame, base::Duration total, const std::array<base::Duration, 4>& laps,
-                           int passes, std::string_view path, const processCounters& delta,
-                           uint64_t layouts);
+std::string frameStatsLine(uint64_t frame, base::Duration total,
+                           const std::array<base::Duration, 4>& laps, int passes,
+                           std::string_view path, const processCounters& delta, uint64_t layouts);
 
 }  // namespace orvo::ui

@@ -58,20 +58,25 @@ TEST(FrameStats, SettingTable) {
   LogCapture log;
   frameStatsSetting(" fast");
   EXPECT_EQ(log.text,
-            "orvo: ORVO_FRAME_STATS=\" fast\" is not a number of milliseconds: logging frames over 8 ms\n");
+            "orvo: ORVO_FRAME_STATS=\" fast\" is not a number of milliseconds: logging frames over "
+            "8 ms\n");
 }
 
 TEST(FrameStats, LineOfAFullFrame) {
-  std::array<base::Duration, 4> laps = {microseconds(4'040), microseconds(2'000), microseconds(3'000),
-                                        microseconds(1'000)};
+  std::array<base::Duration, 4> laps = {microseconds(4'040), microseconds(2'000),
+                                        microseconds(3'000), microseconds(1'000)};
   processCounters delta{10, 5, 2048, 0, 0};
   EXPECT_EQ(frameStatsLine(7, microseconds(12'345), laps, 2, "drawn in memory", delta, 3),
-            "orvo: frame 7 took 12.3 ms: build 4.0 (2 passes), layout 2.0, paint 3.0, present 1.0 (drawn in "
-            "memory), other 2.3; meanwhile the process made about 15 allocations, 2.0 KB, 3 text layouts; no GC");
+            "orvo: frame 7 took 12.3 ms: build 4.0 (2 passes), layout 2.0, paint 3.0, present 1.0 "
+            "(drawn in "
+            "memory), other 2.3; meanwhile the process made about 15 allocations, 2.0 KB, 3 text "
+            "layouts; no GC");
   processCounters collected{0, 0, 0, 2, 0.0015};
   EXPECT_EQ(frameStatsLine(1, milliseconds(9), {}, 1, "", collected, 0),
-            "orvo: frame 1 took 9.0 ms: build 0.0, layout 0.0, paint 0.0, present 0.0 (not shown), other 9.0; "
-            "meanwhile the process made about 0 allocations, 0.0 KB, 0 text layouts; GC: 2 cycles ended, 1.5 ms "
+            "orvo: frame 1 took 9.0 ms: build 0.0, layout 0.0, paint 0.0, present 0.0 (not shown), "
+            "other 9.0; "
+            "meanwhile the process made about 0 allocations, 0.0 KB, 0 text layouts; GC: 2 cycles "
+            "ended, 1.5 ms "
             "of assists");
 }
 
@@ -95,7 +100,8 @@ TEST(FrameStats, RepaintOnlyFrameIsLoggedAsPaintedAgainOverTheThreshold) {
   auto line = stats.end(5, "drawn on the GPU", nullptr);
   ASSERT_TRUE(line.has_value());
   EXPECT_EQ(line->substr(0, line->find(';')),
-            "orvo: frame 5 took 9.0 ms: build 0.0 (painted again), layout 0.0, paint 6.0, present 3.0 (drawn on "
+            "orvo: frame 5 took 9.0 ms: build 0.0 (painted again), layout 0.0, paint 6.0, present "
+            "3.0 (drawn on "
             "the GPU), other 0.0");
   EXPECT_TRUE(line->ends_with("; no GC")) << *line;
   EXPECT_EQ(log.text, *line + "\n");

@@ -10,8 +10,8 @@
 
 #include <functional>
 
-#include "orvo/internal/scene/transform.h"
 #include "base/clock.h"
+#include "orvo/internal/scene/transform.h"
 
 namespace orvo::platform {
 struct SurfaceEvent;

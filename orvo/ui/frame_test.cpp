@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -16,7 +16,9 @@ using frametest::recordingHost;
 class FrameTest : public frametest::frameFixture {
  protected:
   // Delivers the chord to the next pass, as key routing does.
-  void deliver(uint64_t id, platform::Key key) { rt->delivered.push_back({id, platform::ModNone, key}); }
+  void deliver(uint64_t id, platform::Key key) {
+    rt->delivered.push_back({id, platform::ModNone, key});
+  }
 };
 
 TEST_F(FrameTest, AFrameWithoutInputBuildsOnceLaysOutCommitsPaintsAndPresents) {
@@ -199,7 +201,8 @@ TEST_F(FrameTest, CloseRunsTheCloseFunctionsOfElementLocalValues) {
   int closedValues = 0;
   build = [&](context& c) {
     node* n = box(c);
-    if (n->st->closes.empty()) n->st->closes.push_back([&] {
+    if (n->st->closes.empty())
+      n->st->closes.push_back([&] {
         closedValues++;
         return base::Error();
       });

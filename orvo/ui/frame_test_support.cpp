@@ -40,7 +40,8 @@ void paintTree(engine& rt, const node* n, float scale) {
     op.Color = n->bg.scene();
     rt.scene.Ops.push_back(op);
   }
-  for (const node* child = n->first; child != nullptr; child = child->next) paintTree(rt, child, scale);
+  for (const node* child = n->first; child != nullptr; child = child->next)
+    paintTree(rt, child, scale);
 }
 
 }  // namespace

@@ -24,7 +24,8 @@ base::Result<std::unique_ptr<gpuRenderer>> NewGPURenderer(const platform::Surfac
     std::lock_guard lock(constructorMu());
     make = installed();
   }
-  if (!make) return base::Fail(base::Error::New("the GPU renderer is not available on this system"));
+  if (!make)
+    return base::Fail(base::Error::New("the GPU renderer is not available on this system"));
   return make(native);
 }
 

@@ -16,8 +16,8 @@
 #include <memory>
 #include <string>
 
-#include "orvo/internal/platform/surface.h"
 #include "base/error.h"
+#include "orvo/internal/platform/surface.h"
 
 namespace orvo::scene {
 struct Scene;
@@ -86,8 +86,8 @@ C* rendererCapability(gpuRenderer* r) {
 }
 
 // Makes a GPU renderer for a surface's native handles.
-using gpuConstructor =
-    std::function<base::Result<std::unique_ptr<gpuRenderer>>(const platform::SurfaceNative& native)>;
+using gpuConstructor = std::function<base::Result<std::unique_ptr<gpuRenderer>>(
+    const platform::SurfaceNative& native)>;
 
 // The renderer of the platform: with a layer, the installed constructor;
 // without one, the error "the surface has no layer". Until a platform

@@ -52,7 +52,8 @@ struct placement {
 
 class occupancy {
  public:
-  occupancy(std::vector<uint8_t>& cells, int width) : cells_(cells), at_(cells.size()), width_(width) {}
+  occupancy(std::vector<uint8_t>& cells, int width)
+      : cells_(cells), at_(cells.size()), width_(width) {}
   ~occupancy() { cells_.resize(at_); }
   occupancy(const occupancy&) = delete;
   occupancy& operator=(const occupancy&) = delete;
@@ -70,14 +71,17 @@ class occupancy {
   void mark(int row, int col, int rows, int cols) {
     if (row + rows > height()) cells_.resize(at_ + static_cast<size_t>((row + rows) * width_), 0);
     for (int r = row; r < row + rows; r++) {
-      for (int c = col; c < std::min(col + cols, width_); c++) cells_[at_ + static_cast<size_t>(r * width_ + c)] = 1;
+      for (int c = col; c < std::min(col + cols, width_); c++)
+        cells_[at_ + static_cast<size_t>(r * width_ + c)] = 1;
     }
     lastRow_ = std::max(lastRow_, row + rows - 1);
   }
   int lastRow() const { return lastRow_; }
 
  private:
-  int height() const { return static_cast<int>((cells_.size() - at_) / static_cast<size_t>(width_)); }
+  int height() const {
+    return static_cast<int>((cells_.size() - at_) / static_cast<size_t>(width_));
+  }
 
   std::vector<uint8_t>& cells_;
   size_t at_;
@@ -197,8 +201,9 @@ float frSize(const std::vector<Track>& tracks, int n, std::span<const float> bas
 }
 
 // The track sizing algorithm for columns or rows; base receives the sizes.
-void sizeTracks(const std::vector<Track>& tracks, int n, std::span<const contrib> contributions, bool minMode,
-                bool stretch, std::span<float> base, std::span<float> limit, float available, float gap) {
+void sizeTracks(const std::vector<Track>& tracks, int n, std::span<const contrib> contributions,
+                bool minMode, bool stretch, std::span<float> base, std::span<float> limit,
+                float available, float gap) {
   auto kindAt = [&](int i) { return trackAt(tracks, i).kind; };
   bool anyMinContent = false;
   for (int i = 0; i < n; i++) {
@@ -234,7 +239,8 @@ void sizeTracks(const std::vector<Track>& tracks, int n, std::span<const contrib
     for (int i = c.start; i < c.start + c.span; i++) {
       if (kindAt(i) != trackKind::kAuto) continue;
       if (sb < c.min) base[i] += (c.min - sb) / static_cast<float>(autos);
-      if (sl < c.max) limit[i] = std::max(limit[i], base[i]) + (c.max - sl) / static_cast<float>(autos);
+      if (sl < c.max)
+        limit[i] = std::max(limit[i], base[i]) + (c.max - sl) / static_cast<float>(autos);
     }
   }
   if (anyMinContent) {
@@ -306,7 +312,8 @@ void sizeTracks(const std::vector<Track>& tracks, int n, std::span<const contrib
   for (int i = 0; i < n; i++) free -= base[i];
   while (free > 0.01f) {
     int growing = 0;
-    for (int i = 0; i < n; i++) growing += kindAt(i) == trackKind::kAuto && base[i] < limit[i] ? 1 : 0;
+    for (int i = 0; i < n; i++)
+      growing += kindAt(i) == trackKind::kAuto && base[i] < limit[i] ? 1 : 0;
     if (growing == 0) break;
     float share = free / static_cast<float>(growing);
     for (int i = 0; i < n; i++) {
@@ -333,10 +340,12 @@ void sizeTracks(const std::vector<Track>& tracks, int n, std::span<const contrib
   }
 }
 
-bool needsMeasuring(const std::vector<Track>& tracks, int start, int span, bool minMode, float available) {
+bool needsMeasuring(const std::vector<Track>& tracks, int start, int span, bool minMode,
+                    float available) {
   for (int i = start; i < start + span; i++) {
     Track t = trackAt(tracks, i);
-    if (t.kind == trackKind::kAuto || (t.kind == trackKind::kFr && (t.minContent || (!minMode && !isLimited(available))))) {
+    if (t.kind == trackKind::kAuto ||
+        (t.kind == trackKind::kFr && (t.minContent || (!minMode && !isLimited(available))))) {
       return true;
     }
   }
@@ -345,7 +354,8 @@ bool needsMeasuring(const std::vector<Track>& tracks, int start, int span, bool 
 
 // Sizes the columns into s.f[at, at + cols); uses s.f[at + cols, at + 2 cols)
 // as the growth limits.
-void gridColumns(node& e, gridScratch& s, const placement& p, bool minMode, float available, size_t at) {
+void gridColumns(node& e, gridScratch& s, const placement& p, bool minMode, float available,
+                 size_t at) {
   const size_t csAt = s.cs.size();
   for (size_t i = p.from; i < p.to; i++) {
     gridItem it = s.items[i];
@@ -362,23 +372,24 @@ void gridColumns(node& e, gridScratch& s, const placement& p, bool minMode, floa
   auto n = static_cast<size_t>(p.cols);
   std::span<float> base(s.f.data() + at, n);
   std::span<float> limit(s.f.data() + at + n, n);
-  sizeTracks(e.cols, p.cols, std::span<const contrib>(s.cs.data() + csAt, s.cs.size() - csAt), minMode,
-             e.justify == kAlignUnset, base, limit, available, e.gapX);
+  sizeTracks(e.cols, p.cols, std::span<const contrib>(s.cs.data() + csAt, s.cs.size() - csAt),
+             minMode, e.justify == kAlignUnset, base, limit, available, e.gapX);
   s.cs.resize(csAt);
 }
-
 
 // One axis of an item in its cell area: (size, offset). fit(available)
 // sizes an item that is not stretched; clamp(size, base) applies its bounds.
 template <typename Fit, typename Clamp>
-std::pair<float, float> gridPlaceIn(const node& e, const length& value, int start, int end, Align align,
-                                    const Fit& fit, const Clamp& clamp, float cell, float margins, bool vertical) {
+std::pair<float, float> gridPlaceIn(const node& e, const length& value, int start, int end,
+                                    Align align, const Fit& fit, const Clamp& clamp, float cell,
+                                    float margins, bool vertical) {
   float size = 0;
   bool startAuto = isAutoMargin(e.margin[start]);
   bool endAuto = isAutoMargin(e.margin[end]);
   if (std::optional<float> v = resolveLength(value, cell)) {
     size = clamp(*v, cell);
-  } else if (align != kAlignStretch || startAuto || endAuto || e.kind == Kind::kIcon || (vertical && e.aspect > 0)) {
+  } else if (align != kAlignStretch || startAuto || endAuto || e.kind == Kind::kIcon ||
+             (vertical && e.aspect > 0)) {
     size = fit(cell - margins);
   } else {
     size = clamp(cell - margins, cell);
@@ -451,7 +462,8 @@ std::pair<float, float> gridLayout(node& e, bool final, float w, float h) {
     auto [width, offset] = gridPlaceIn(
         item, item.width, startSide, endSide, horizontalAlign(item, e),
         [&](float available) { return fitWidth(item, available, cell); },
-        [&](float v, float base) { return clampW(item, v, base); }, cell, marginX(item), /*vertical=*/false);
+        [&](float v, float base) { return clampW(item, v, base); }, cell, marginX(item),
+        /*vertical=*/false);
     float natural = heightAt(item, width, Auto);
     s.f[widthAt + k] = width;
     s.f[offsetAt + k] = offset;
@@ -486,7 +498,8 @@ std::pair<float, float> gridLayout(node& e, bool final, float w, float h) {
   if (!final) return {contentW, contentH};
 
   spread colSpread;
-  if (isLimited(w) && e.justify != kAlignUnset) colSpread = distribute(e.justify, std::max(w - contentW, 0.0f), p.cols);
+  if (isLimited(w) && e.justify != kAlignUnset)
+    colSpread = distribute(e.justify, std::max(w - contentW, 0.0f), p.cols);
   spread rowSpread;
   if (isLimited(h) && e.alignContent != kAlignUnset) {
     rowSpread = distribute(e.alignContent, std::max(h - contentH, 0.0f), p.rows);
@@ -512,8 +525,12 @@ std::pair<float, float> gridLayout(node& e, bool final, float w, float h) {
     for (int i = it.row; i < it.row + it.rowSpan; i++) cellH += s.f[rowAt + static_cast<size_t>(i)];
     auto [height, offset] = gridPlaceIn(
         item, item.height, 0, 2, verticalAlign(item, e),
-        [&](float) { return item.aspect > 0 ? clampH(item, width / item.aspect, cellH) : heightAt(item, width, cellH); },
-        [&](float v, float base) { return clampH(item, v, base); }, cellH, marginY(item), /*vertical=*/true);
+        [&](float) {
+          return item.aspect > 0 ? clampH(item, width / item.aspect, cellH)
+                                 : heightAt(item, width, cellH);
+        },
+        [&](float v, float base) { return clampH(item, v, base); }, cellH, marginY(item),
+        /*vertical=*/true);
     if (it.laidOut) {
       float top = isAutoMargin(item.margin[0]) ? 0 : item.margin[0];
       offset = top + s.f[ascentAt + static_cast<size_t>(it.row)] - it.baseline;

@@ -52,7 +52,8 @@ TEST_F(GridTest, AutoTrackBetweenMinAndMaxContentAndStretchedWhenJustifyIsUnset)
   for (const Case& tc : cases) {
     begin();
     node* item = nullptr;
-    children(grid(tc.width, 100)->ColumnTracks({Track{}})->Justify(tc.justify), [&] { item = flexible(50, 4); });
+    children(grid(tc.width, 100)->ColumnTracks({Track{}})->Justify(tc.justify),
+             [&] { item = flexible(50, 4); });
     layout();
     EXPECT_FLOAT_EQ(item->w, tc.column) << tc.width << " " << int(tc.justify);
   }
@@ -89,7 +90,7 @@ TEST_F(GridTest, AutoPlacementIsSparse) {
     a = box()->ColumnSpan(2);
     b = box();
     c3 = box()->ColumnSpan(2);  // row 2, columns 1-2
-    d = box()->ColumnSpan(2);   // does not fit after the cursor: row 3, never back to row 2 column 3
+    d = box()->ColumnSpan(2);  // does not fit after the cursor: row 3, never back to row 2 column 3
   });
   layout();
   EXPECT_FLOAT_EQ(rx(a), 0);
@@ -136,7 +137,8 @@ TEST_F(GridTest, ItemWithARowOverlapsAtTheLastCandidateWhenTheRowIsFull) {
 TEST_F(GridTest, ExplicitPositionsAddImplicitColumnsAndRows) {
   begin();
   node* far = nullptr;
-  children(grid(400, 200)->Columns(2), [&] { far = box()->ColumnStart(4)->RowStart(2)->Size(10, 10); });
+  children(grid(400, 200)->Columns(2),
+           [&] { far = box()->ColumnStart(4)->RowStart(2)->Size(10, 10); });
   layout();
   // Columns 3 and 4 are implicit auto tracks; leftover space stretches only them.
   EXPECT_GT(rx(far), 200);

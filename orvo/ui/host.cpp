@@ -17,8 +17,10 @@ void host::escape() {}
 void host::startDrag() {}
 void host::titleBarDoubleClicked() {}
 void host::openURL(const std::string&, std::function<void(base::Error)>) {}
-void host::popupMenu(std::shared_ptr<const platform::Menu>, float, float, std::function<void(int)>) {}
-base::Error host::startDataDrag(const transfer::Data&, std::any, const transfer::DragOptions&, float, float) {
+void host::popupMenu(std::shared_ptr<const platform::Menu>, float, float,
+                     std::function<void(int)>) {}
+base::Error host::startDataDrag(const transfer::Data&, std::any, const transfer::DragOptions&,
+                                float, float) {
   return {};
 }
 void host::setDropFormats(const std::vector<transfer::Format>&) {}

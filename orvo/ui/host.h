@@ -17,13 +17,13 @@
 #include <string>
 #include <vector>
 
+#include "base/clock.h"
+#include "base/error.h"
+#include "orvo/i18n/region.h"
 #include "orvo/internal/platform/service_records.h"
 #include "orvo/internal/platform/surface_event.h"
 #include "orvo/internal/scene/geometry.h"
 #include "orvo/transfer/forward.h"
-#include "orvo/i18n/region.h"
-#include "base/clock.h"
-#include "base/error.h"
 
 namespace orvo::scene {
 struct Scene;

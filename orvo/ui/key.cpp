@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "orvo/ui/startup.h"
 #include "base/quote.h"
+#include "orvo/ui/startup.h"
 
 namespace orvo::ui {
 
@@ -72,6 +72,8 @@ std::string Key::source() const {
   return "";
 }
 
-uint64_t keyedId(uint64_t parent, const Key& key) { return mix((parent * kIdG) ^ ((key.hash() ^ kIdK) + kIdC)); }
+uint64_t keyedId(uint64_t parent, const Key& key) {
+  return mix((parent * kIdG) ^ ((key.hash() ^ kIdK) + kIdC));
+}
 
 }  // namespace orvo::ui

@@ -18,14 +18,14 @@
 // ids are stable within a run and differ between runs. Pure functions here are
 // safe on any thread.
 
+#include <fmt/format.h>
+
 #include <cmath>
 #include <concepts>
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <type_traits>
-
-#include <fmt/format.h>
 
 namespace orvo::ui {
 
@@ -78,12 +78,12 @@ struct Key {
     kInt64,     // a 64-bit signed integer
     kUint64,    // a 64-bit unsigned integer
     kString,
-    kValue,     // another value equal to itself, hashed with its type
-    kPrinted,   // a value without equality (a NaN, a list), by its printed form
+    kValue,    // another value equal to itself, hashed with its type
+    kPrinted,  // a value without equality (a NaN, a list), by its printed form
   };
 
   Tag tag = Tag::kNone;
-  uint64_t bits = 0;    // the integer, or the value's hash for kValue
+  uint64_t bits = 0;  // the integer, or the value's hash for kValue
   // The string; the printed value for kValue; "type:value" for kPrinted.
   std::string text;
   // The type's name for kValue (static storage: the compiler's spelling).
@@ -99,9 +99,9 @@ struct Key {
   // Other integer widths, bools, floats and enums: hashed with their type; a
   // NaN, which is not equal to itself, goes by its printed form.
   template <class T>
-    requires((std::is_arithmetic_v<T> || std::is_enum_v<T>) && !std::same_as<T, int> &&
-             !std::same_as<T, int64_t> && !std::same_as<T, uint64_t>)
-  Key(T v) : type(detail::typeName<T>()) {
+  requires((std::is_arithmetic_v<T> || std::is_enum_v<T>)&&!std::same_as<T, int> &&
+           !std::same_as<T, int64_t> && !std::same_as<T, uint64_t>) Key(T v)
+      : type(detail::typeName<T>()) {
     if constexpr (std::is_floating_point_v<T>) {
       if (std::isnan(v)) {
         tag = Tag::kPrinted;

@@ -33,7 +33,7 @@ TEST(Key, SiblingsAndKindsGetDistinctIds) {
 }
 
 TEST(Key, TypeTagsSeparateEqualLookingKeys) {
-  std::set<uint64_t> ids = {keyedId(kRootId, Key(7)), keyedId(kRootId, Key(int64_t{7})),
+  std::set<uint64_t> ids = {keyedId(kRootId, Key(7)),           keyedId(kRootId, Key(int64_t{7})),
                             keyedId(kRootId, Key(uint64_t{7})), keyedId(kRootId, Key(int16_t{7})),
                             keyedId(kRootId, Key(uint32_t{7})), keyedId(kRootId, Key("7")),
                             keyedId(kRootId, Key(7.0))};

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "orvo/ui/runtime.h"
 #include "orvo/internal/text/system.h"
+#include "orvo/ui/runtime.h"
 
 namespace orvo::ui {
 namespace {
@@ -99,7 +99,8 @@ std::pair<double, double> scrollOffsets(node& e) {
     st.scrollY = y;
   }
   if (rt.hooks.scrollSnap) rt.hooks.scrollSnap(e);
-  if (st.moveFrame == rt.frame && (st.scrollX != st.startX || st.scrollY != st.startY)) rt.animating = true;
+  if (st.moveFrame == rt.frame && (st.scrollX != st.startX || st.scrollY != st.startY))
+    rt.animating = true;
   double sx = st.scrollX;
   if (scrollX && isRTL(e)) sx = std::max(0.0, e.contentW - e.w) - st.scrollX;
   return {sx, st.scrollY - e.scrollBase};

@@ -14,7 +14,9 @@ namespace {
 
 bool same(const length& a, const length& b) { return a.v == b.v && a.u == b.u; }
 
-bool same(const bound& a, const bound& b) { return a.px == b.px && a.pct == b.pct && a.set == b.set; }
+bool same(const bound& a, const bound& b) {
+  return a.px == b.px && a.pct == b.pct && a.set == b.set;
+}
 
 bool sameStyle(const layoutStyle& a, const layoutStyle& b) {
   for (int i = 0; i < 4; i++) {
@@ -22,15 +24,17 @@ bool sameStyle(const layoutStyle& a, const layoutStyle& b) {
   }
   return a.kind == b.kind && a.row == b.row && a.wrap == b.wrap && a.reverse == b.reverse &&
          a.wrapReverse == b.wrapReverse && a.dir == b.dir && a.logical == b.logical &&
-         a.justify == b.justify && a.align == b.align && a.self == b.self && a.alignContent == b.alignContent &&
-         a.gapX == b.gapX && a.gapY == b.gapY && a.pad == b.pad && a.border == b.border &&
-         a.margin == b.margin && same(a.width, b.width) && same(a.height, b.height) && same(a.minW, b.minW) &&
-         same(a.minH, b.minH) && same(a.maxW, b.maxW) && same(a.maxH, b.maxH) && a.grow == b.grow &&
-         a.shrink == b.shrink && same(a.basis, b.basis) && a.aspect == b.aspect && a.grid == b.grid &&
+         a.justify == b.justify && a.align == b.align && a.self == b.self &&
+         a.alignContent == b.alignContent && a.gapX == b.gapX && a.gapY == b.gapY &&
+         a.pad == b.pad && a.border == b.border && a.margin == b.margin && same(a.width, b.width) &&
+         same(a.height, b.height) && same(a.minW, b.minW) && same(a.minH, b.minH) &&
+         same(a.maxW, b.maxW) && same(a.maxH, b.maxH) && a.grow == b.grow && a.shrink == b.shrink &&
+         same(a.basis, b.basis) && a.aspect == b.aspect && a.grid == b.grid &&
          a.justifyItems == b.justifyItems && a.cell.col == b.cell.col && a.cell.row == b.cell.row &&
-         a.cell.colSpan == b.cell.colSpan && a.cell.rowSpan == b.cell.rowSpan && a.justifySelf == b.justifySelf &&
-         a.sticky == b.sticky && a.baselines == b.baselines && a.maxLines == b.maxLines && a.single == b.single &&
-         a.noWrap == b.noWrap && a.balance == b.balance && a.pretty == b.pretty && a.keepSpaces == b.keepSpaces &&
+         a.cell.colSpan == b.cell.colSpan && a.cell.rowSpan == b.cell.rowSpan &&
+         a.justifySelf == b.justifySelf && a.sticky == b.sticky && a.baselines == b.baselines &&
+         a.maxLines == b.maxLines && a.single == b.single && a.noWrap == b.noWrap &&
+         a.balance == b.balance && a.pretty == b.pretty && a.keepSpaces == b.keepSpaces &&
          a.text == b.text && a.ellipsis == b.ellipsis;
 }
 
@@ -61,8 +65,10 @@ bool same(const textLayoutStyle& r, const textStyle& s) {
   return ((set & 0x1) == 0 || r.family == s.family) && ((set & 0x2) == 0 || r.size == s.size) &&
          ((set & 0x4) == 0 || r.weight == s.weight) && ((set & 0x8) == 0 || r.italic == s.italic) &&
          ((set & 0x20) == 0 || (r.lineHeight == s.lineHeight && r.fixedLine == s.fixedLine)) &&
-         ((set & 0x40) == 0 || r.align == s.align) && ((set & 0x200) == 0 || r.spacing == s.spacing) &&
-         ((set & 0x400) == 0 || r.features == s.features) && ((set & 0x8000) == 0 || r.lang == s.lang) &&
+         ((set & 0x40) == 0 || r.align == s.align) &&
+         ((set & 0x200) == 0 || r.spacing == s.spacing) &&
+         ((set & 0x400) == 0 || r.features == s.features) &&
+         ((set & 0x8000) == 0 || r.lang == s.lang) &&
          ((set & 0x80000) == 0 || r.tabSize == s.tabSize);
 }
 
@@ -113,9 +119,10 @@ bool sameLayout(node& e, uint64_t parentId, int index, bool dirty) {
   bool fresh = r.ok && r.layout + 1 == rt.layouts;
   bool textSame = fresh && same(r.ts, e.ts);
   if (!textSame) r.ts = layoutOfText(e.ts);
-  bool unchanged = fresh && flags == r.flags && e.hidden == r.hidden && r.spans.empty() && media == r.media &&
-                   placeOn == r.placeOn && parentId == r.parent && index == r.index && e.nchild == r.nchild &&
-                   e.cols == r.cols && e.rows == r.rows && sameStyle(e, r.style);
+  bool unchanged = fresh && flags == r.flags && e.hidden == r.hidden && r.spans.empty() &&
+                   media == r.media && placeOn == r.placeOn && parentId == r.parent &&
+                   index == r.index && e.nchild == r.nchild && e.cols == r.cols &&
+                   e.rows == r.rows && sameStyle(e, r.style);
   if (!unchanged) {
     r.style = e;
     r.flags = flags;

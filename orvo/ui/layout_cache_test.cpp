@@ -93,9 +93,7 @@ TEST_F(LayoutCacheTest, ChangedTextStyleDirtiesTheDescendants) {
 }
 
 TEST_F(LayoutCacheTest, NewWidthLaysOutTheParentWhileChildrenReuse) {
-  auto build = [&] {
-    children(box()->Size(100, 40), [&] { text("fixed"); });
-  };
+  auto build = [&] { children(box()->Size(100, 40), [&] { text("fixed"); }); };
   frame(build, 800);
   EXPECT_EQ(frame(build, 700), 1u);  // only the root is offered a new size
 }

@@ -16,12 +16,12 @@ namespace orvo::ui {
 struct fitter {
   using size2 = std::pair<double, double>;
 
-  std::function<size2()> widths;               // (minimum, maximum); maximum 0: none
+  std::function<size2()> widths;                 // (minimum, maximum); maximum 0: none
   std::function<void(double w, double h)> tell;  // asks the window for a content size
-  std::function<size2()> size;                 // the window's current size
-  size2 told{-1, -1};    // the last size asked for
-  size2 before{-1, -1};  // the size asked for before that
-  size2 laid{-1, -1};    // the window size at the last measurement
+  std::function<size2()> size;                   // the window's current size
+  size2 told{-1, -1};                            // the last size asked for
+  size2 before{-1, -1};                          // the size asked for before that
+  size2 laid{-1, -1};                            // the window size at the last measurement
 };
 
 }  // namespace orvo::ui

@@ -1,15 +1,13 @@
-#include "orvo/ui/layout.h"
-
 #include <algorithm>
 #include <cmath>
 #include <limits>
 
-#include "orvo/ui/runtime.h"
 #include "orvo/internal/text/layout.h"
+#include "orvo/ui/layout.h"
+#include "orvo/ui/runtime.h"
 
 namespace orvo::ui {
 namespace {
-
 
 // A base that is not finite or is negative is indefinite (-1).
 float definite(float base) { return std::isfinite(base) && base >= 0 ? base : -1; }
@@ -87,9 +85,7 @@ spread distribute(Align a, float free, size_t count) {
   }
 }
 
-bool isAutoMargin(float m) {
-  return static_cast<double>(m) > std::numeric_limits<double>::max();
-}
+bool isAutoMargin(float m) { return static_cast<double>(m) > std::numeric_limits<double>::max(); }
 
 float padBorderX(const node& e) { return e.pad[1] + e.pad[3] + e.border[1] + e.border[3]; }
 float padBorderY(const node& e) { return e.pad[0] + e.pad[2] + e.border[0] + e.border[2]; }
@@ -212,7 +208,8 @@ float fitWidth(node& e, float available, float base) {
   if (std::optional<float> w = resolveLength(e.width, base)) return clampW(e, *w, base);
   if (e.aspect > 0 && e.height.u == kPoints) return clampW(e, e.aspect * e.height.v, base);
   if (!std::isfinite(available)) return clampW(e, intrinsic(e, /*max=*/true), base);
-  float shrunk = std::min(intrinsic(e, /*max=*/true), std::max(available, intrinsic(e, /*max=*/false)));
+  float shrunk =
+      std::min(intrinsic(e, /*max=*/true), std::max(available, intrinsic(e, /*max=*/false)));
   return clampW(e, shrunk, base);
 }
 

@@ -1,11 +1,11 @@
 #include "orvo/ui/layout_test_support.h"
 
-#include "orvo/ui/paint.h"
-#include "orvo/ui/placement.h"
-#include "orvo/ui/transform.h"
 #include "orvo/internal/raster/renderer.h"
 #include "orvo/internal/text/system_data.h"
 #include "orvo/internal/text/testengine/test_engine.h"
+#include "orvo/ui/paint.h"
+#include "orvo/ui/placement.h"
+#include "orvo/ui/transform.h"
 
 namespace orvo::ui {
 
@@ -53,6 +53,8 @@ node* layoutHarness::text(std::string_view s) {
   return n;
 }
 
-node* layoutHarness::children(node* n, const std::function<void()>& fn) { return c.Children(n, fn); }
+node* layoutHarness::children(node* n, const std::function<void()>& fn) {
+  return c.Children(n, fn);
+}
 
 }  // namespace orvo::ui

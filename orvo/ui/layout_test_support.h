@@ -9,10 +9,10 @@
 #include <memory>
 #include <string_view>
 
-#include "orvo/ui/layout.h"
-#include "orvo/ui/runtime.h"
 #include "orvo/internal/raster/image.h"
 #include "orvo/internal/text/system.h"
+#include "orvo/ui/layout.h"
+#include "orvo/ui/runtime.h"
 
 namespace orvo::ui {
 

@@ -24,6 +24,8 @@
 #include <utility>
 #include <vector>
 
+#include "orvo/internal/scene/geometry.h"
+#include "orvo/internal/scene/transform.h"
 #include "orvo/ui/color.h"
 #include "orvo/ui/commit.h"
 #include "orvo/ui/frame_steps.h"
@@ -31,8 +33,6 @@
 #include "orvo/ui/key.h"
 #include "orvo/ui/layout_values.h"
 #include "orvo/ui/transform.h"
-#include "orvo/internal/scene/geometry.h"
-#include "orvo/internal/scene/transform.h"
 
 namespace orvo::text {
 struct Layout;
@@ -240,12 +240,12 @@ struct node : layoutStyle {
   node* last = nullptr;
   node* next = nullptr;
   int nchild = 0;
-  int depth = 0;     // root 0, overlay root 1
+  int depth = 0;  // root 0, overlay root 1
   state* st = nullptr;
-  std::string widget;  // name of the widget that created state under this id
+  std::string widget;       // name of the widget that created state under this id
   node* popover = nullptr;  // the element this one is attached to
-  attachment attach = 0;   // requested anchor pair
-  attachment placed = 0;   // the pair used after flipping, this pass
+  attachment attach = 0;    // requested anchor pair
+  attachment placed = 0;    // the pair used after flipping, this pass
   bool originAttached = false;
   int32_t zIndex = 0;
   bool zOrder = false;  // children need z-ordered painting
@@ -278,27 +278,27 @@ struct node : layoutStyle {
   std::function<bool(float, float, scene::Rect)> hitFn;
 
   // --- Appearance: gradients, border style and drawing hooks ---
-  ui::LinearGradient grad;             // the linear fill (fill kind 1)
-  std::unique_ptr<gradients> grads;    // made on first use; kept on reuse
+  ui::LinearGradient grad;           // the linear fill (fill kind 1)
+  std::unique_ptr<gradients> grads;  // made on first use; kept on reuse
   ui::BorderStyle borderStyle = ui::BorderStyle::kSolid;
   drawFn paintFn;       // drawn under the content
   drawFn paintAfterFn;  // drawn over the content
   drawObjectFn objectFn;
 
   // --- Commit and focus scopes (commit.cpp, scope.cpp) ---
-  scene::Affine world;            // local to window coordinates
-  std::array<float, 4> ink{};     // painted extent: min x, min y, max x, max y
-  bool noCull = false;            // the ink cannot be trusted for culling
-  bool lift = false;              // painted in the lifted layer, above content
-  inputHandler inputFn;           // raw input handler
-  uint16_t role = 0;              // accessibility role
-  uint8_t checked = 0;            // kChecked when checked
+  scene::Affine world;                          // local to window coordinates
+  std::array<float, 4> ink{};                   // painted extent: min x, min y, max x, max y
+  bool noCull = false;                          // the ink cannot be trusted for culling
+  bool lift = false;                            // painted in the lifted layer, above content
+  inputHandler inputFn;                         // raw input handler
+  uint16_t role = 0;                            // accessibility role
+  uint8_t checked = 0;                          // kChecked when checked
   Orientation focusGroup = Orientation::kNone;  // arrow-key focus group
-  bool groupSelects = false;      // moving focus in the group selects
+  bool groupSelects = false;                    // moving focus in the group selects
 
   // --- Painting: visual transform (transform.cpp) ---
   ui::Transform transform;
-  std::array<float, 2> translatePct{};  // percent of the laid-out width, height
+  std::array<float, 2> translatePct{};   // percent of the laid-out width, height
   float originX = 0.5f, originY = 0.5f;  // fractions of the box
   bool originSet = false;
   bool backface = false;  // hidden when its 3D transform faces away
@@ -306,15 +306,15 @@ struct node : layoutStyle {
 
   // --- Public interface: value input and stored settings (api files) ---
   void (*valueInput)(node& n) = nullptr;  // the binding function (value_input.h)
-  uint8_t snap = 0;         // SnapNone, SnapMandatory, SnapProximity
-  uint8_t snapAlign = 0;    // low 4 bits horizontal, high 4 vertical; Align + 1, 0 unset
-  node* scrollWith = nullptr;  // follows this element's horizontal scroll
-  float rowWidth = 0;       // minimum row width of a horizontally scrolling list
-  uint8_t fit = 0;          // how an image or icon fits its box
+  uint8_t snap = 0;                       // SnapNone, SnapMandatory, SnapProximity
+  uint8_t snapAlign = 0;           // low 4 bits horizontal, high 4 vertical; Align + 1, 0 unset
+  node* scrollWith = nullptr;      // follows this element's horizontal scroll
+  float rowWidth = 0;              // minimum row width of a horizontally scrolling list
+  uint8_t fit = 0;                 // how an image or icon fits its box
   float objectX = 0, objectY = 0;  // fitted content position - 0.5
   bool grayscale = false;
-  bool cache = false;       // the painted layer is kept between frames
-  bool keepOpen = false;    // a drawn-menu item that leaves the menu open
+  bool cache = false;     // the painted layer is kept between frames
+  bool keepOpen = false;  // a drawn-menu item that leaves the menu open
   bool inputMethodOff = false;
   // Accessibility: what assistive technology is told beyond role and label.
   std::string roleDescription, valueText;
@@ -327,22 +327,22 @@ struct node : layoutStyle {
   uint8_t current = 0, autoComplete = 0, hasPopup = 0, sort = 0;
   node* activeDescendant = nullptr;
   std::vector<node*> controls;
-  float step = 0;           // accessibility step of a value element
+  float step = 0;  // accessibility step of a value element
 
   // --- Layout: laid-out box and measurement cache ---
   float x = 0, y = 0, w = 0, h = 0;
   double contentW = 0, contentH = 0;
   std::array<float, 4> barInset{};
-  uint8_t intrOK = 0;  // cached intrinsic size still valid
+  uint8_t intrOK = 0;              // cached intrinsic size still valid
   std::vector<scene::Rect> frags;  // inline text fragments; storage kept
   // An inline element's text range in its parent's text: start, end.
   std::array<int64_t, 2> runes{};
-  double scrollBase = 0;           // content offset subtracted from the vertical scroll
-  measuredCache measured;          // this frame's measurements (layout_values.h)
-  uint8_t lay = 0;                 // memo bits kLayRecord, kLayReuse
-  uint64_t laid = 0;               // sequence number of the last layoutBox
+  double scrollBase = 0;                   // content offset subtracted from the vertical scroll
+  measuredCache measured;                  // this frame's measurements (layout_values.h)
+  uint8_t lay = 0;                         // memo bits kLayRecord, kLayReuse
+  uint64_t laid = 0;                       // sequence number of the last layoutBox
   std::shared_ptr<const text::Layout> tl;  // a text element's layout
-  std::vector<Track> cols, rows;   // grid tracks; storage kept
+  std::vector<Track> cols, rows;           // grid tracks; storage kept
 
   // --- Grid setters (node_grid_setters.cpp); each returns this node ---
   // Grid on, flex row off; a centre alignment that Row put there is unset again.

@@ -1,9 +1,8 @@
-#include "orvo/ui/node.h"
-
 #include <algorithm>
 #include <utility>
 
 #include "orvo/ui/context.h"
+#include "orvo/ui/node.h"
 #include "orvo/ui/paint.h"
 
 namespace orvo::ui {
@@ -27,7 +26,8 @@ node* node::Background(Color color) {
 node* node::Gradient(Color from, Color to, float angle) {
   std::vector<GradientStop> stops = std::move(grad.Stops);
   stops.clear();
-  grad = ui::LinearGradient{from, to, angle, /*Start=*/0, /*End=*/0, /*Oklab=*/false, std::move(stops)};
+  grad = ui::LinearGradient{
+      from, to, angle, /*Start=*/0, /*End=*/0, /*Oklab=*/false, std::move(stops)};
   fill = kFillLinear;
   return this;
 }

@@ -1,8 +1,7 @@
-#include "orvo/ui/node.h"
-
 #include <algorithm>
 #include <cmath>
 
+#include "orvo/ui/node.h"
 #include "orvo/ui/state.h"
 
 namespace orvo::ui {
@@ -49,7 +48,8 @@ void setPercent(bound& b, float v) {
 }  // namespace
 
 attachment packAttachment(Anchor first, Anchor second) {
-  return static_cast<attachment>(std::min<Anchor>(first, 14) * 15 + std::min<Anchor>(second, 14) + 1);
+  return static_cast<attachment>(std::min<Anchor>(first, 14) * 15 + std::min<Anchor>(second, 14) +
+                                 1);
 }
 
 std::pair<Anchor, Anchor> unpackAttachment(attachment a) {
@@ -72,7 +72,8 @@ attachment flipped(attachment a, bool horizontal, bool vertical) {
 }
 
 std::pair<float, float> anchorFraction(Anchor anchor, bool rtl) {
-  if (anchor <= 8) return {static_cast<float>(anchor % 3) * 0.5f, static_cast<float>(anchor / 3) * 0.5f};
+  if (anchor <= 8)
+    return {static_cast<float>(anchor % 3) * 0.5f, static_cast<float>(anchor / 3) * 0.5f};
   bool start = anchor <= 11;
   float row = static_cast<float>((anchor - 9) % 3) * 0.5f;
   bool left = start != rtl;

@@ -1,6 +1,5 @@
-#include "orvo/ui/node.h"
-
 #include "orvo/ui/context.h"
+#include "orvo/ui/node.h"
 #include "orvo/ui/runtime.h"
 
 namespace orvo::ui {

@@ -1,10 +1,9 @@
-#include "orvo/ui/node.h"
-
 #include <gtest/gtest.h>
 
 #include <array>
 #include <cmath>
 
+#include "orvo/ui/node.h"
 #include "orvo/ui/runtime.h"
 
 namespace orvo::ui {
@@ -243,7 +242,8 @@ TEST(NodeSetters, GradientsSetTheirFillAndBorderPaint) {
 
   RadialGradient radial;
   radial.Radius = 0.5f;
-  n.RadialGradient(radial)->BorderLinearGradient(LinearGradient{RGBA(1, 2, 3, 255), RGBA(4, 5, 6, 255), 45});
+  n.RadialGradient(radial)->BorderLinearGradient(
+      LinearGradient{RGBA(1, 2, 3, 255), RGBA(4, 5, 6, 255), 45});
   EXPECT_EQ(n.fill, kFillRadial);
   EXPECT_EQ(n.grads->border, kBorderPaintLinear);
   n.BorderConicGradient(conic)->BorderStyle(BorderStyle::kDashed);

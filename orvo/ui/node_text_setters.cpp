@@ -1,7 +1,6 @@
-#include "orvo/ui/node.h"
-
 #include <algorithm>
 
+#include "orvo/ui/node.h"
 #include "orvo/ui/paint.h"
 
 namespace orvo::ui {

@@ -12,10 +12,10 @@
 #include <cmath>
 #include <mutex>
 
-#include "orvo/ui/frame_stats.h"
-#include "orvo/ui/runtime.h"
 #include "orvo/internal/platform/surface_event.h"
 #include "orvo/internal/text/system.h"
+#include "orvo/ui/frame_stats.h"
+#include "orvo/ui/runtime.h"
 
 namespace orvo::ui {
 namespace {
@@ -80,7 +80,8 @@ void engine::surfaceFrame() {
     frameAt = {};
     float rate = host->refreshRate();
     if (host->framesAtOnce() && rate > 0) {
-      auto period = base::Duration(static_cast<int64_t>(static_cast<double>(paceEvery) * 1e9 / rate));
+      auto period =
+          base::Duration(static_cast<int64_t>(static_cast<double>(paceEvery) * 1e9 / rate));
       pacedNext = pacedAt + period;
       repaintDue = pacedNext;
       host->repaintTimer(repaintDue);
@@ -97,7 +98,8 @@ void engine::surfaceFrame() {
     pacedNext = {};
     base::Duration lateness = at - planned;
     double rate = host->refreshRate();
-    if (lateness >= -kPlanSlack && std::chrono::duration<double>(lateness).count() * rate < 1) pacedAt = planned;
+    if (lateness >= -kPlanSlack && std::chrono::duration<double>(lateness).count() * rate < 1)
+      pacedAt = planned;
   }
 
   surfaceSize s = size();
@@ -166,7 +168,8 @@ void engine::repaintFrame(float w, float h, float scale) {
   untracked = false;
 
   if (steps.reapplyPoses != nullptr) steps.reapplyPoses(*this);
-  bool partial = !wasUntracked && steps.repaintParts != nullptr && steps.repaintParts(*this, w, h, scale);
+  bool partial =
+      !wasUntracked && steps.repaintParts != nullptr && steps.repaintParts(*this, w, h, scale);
   if (!partial && steps.paint != nullptr) {
     for (int attempt = 0; attempt < kPaintAttempts; attempt++) {
       if (attempt > 0) text->MakeRoom();

@@ -2,9 +2,9 @@
 
 #include <thread>
 
+#include "orvo/internal/platform/surface_event.h"
 #include "orvo/ui/runtime.h"
 #include "orvo/ui/window_test_support.h"
-#include "orvo/internal/platform/surface_event.h"
 
 namespace orvo::ui {
 namespace {
@@ -28,10 +28,12 @@ class PacingTest : public ::testing::Test {
  protected:
   void SetUp() override {
     counts = &n;
-    rt = newRuntime([](context& c) {
-      counts->builds++;
-      c.rt->animating = counts->animate;
-    }, &host);
+    rt = newRuntime(
+        [](context& c) {
+          counts->builds++;
+          c.rt->animating = counts->animate;
+        },
+        &host);
     rt->clock = &clock;
     rt->text = nullptr;
     rt->stats.reset();
@@ -128,11 +130,7 @@ TEST_F(PacingTest, PaceTable) {
     int every;
     std::vector<float> caps;
   } cases[] = {
-      {120, 30, 4, {30}},
-      {60, 45, 1, {}},
-      {60, 0, 1, {}},
-      {0, 30, 1, {}},
-      {120, 50, 2, {60}},
+      {120, 30, 4, {30}}, {60, 45, 1, {}}, {60, 0, 1, {}}, {0, 30, 1, {}}, {120, 50, 2, {60}},
   };
   for (const Case& c : cases) {
     host.rate = c.refresh;

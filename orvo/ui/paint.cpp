@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <cmath>
 
+#include "orvo/internal/text/system.h"
 #include "orvo/ui/context.h"
 #include "orvo/ui/layout.h"
 #include "orvo/ui/node.h"
 #include "orvo/ui/runtime.h"
 #include "orvo/ui/state.h"
-#include "orvo/internal/text/system.h"
 
 namespace orvo::ui {
 

@@ -17,6 +17,11 @@
 #include <string_view>
 #include <vector>
 
+#include "base/clock.h"
+#include "orvo/internal/scene/geometry.h"
+#include "orvo/internal/scene/scene.h"
+#include "orvo/internal/scene/transform.h"
+#include "orvo/internal/text/values.h"
 #include "orvo/ui/color.h"
 #include "orvo/ui/glyph_batch.h"
 #include "orvo/ui/gradient.h"
@@ -25,18 +30,13 @@
 #include "orvo/ui/scrollbar.h"
 #include "orvo/ui/span.h"
 #include "orvo/ui/transform.h"
-#include "orvo/internal/scene/geometry.h"
-#include "orvo/internal/scene/scene.h"
-#include "orvo/internal/scene/transform.h"
-#include "orvo/internal/text/values.h"
-#include "base/clock.h"
 
 namespace orvo::text {
 struct Font;
 struct Glyph;
 struct Layout;
 struct Line;
-}
+}  // namespace orvo::text
 
 namespace orvo::ui {
 
@@ -45,7 +45,6 @@ struct textStyle;
 class Painter;
 struct node;
 using Rect = scene::Rect;
-
 
 // The coverage variant for text of colour c: 0 darkest to 3 lightest.
 uint8_t shadeOf(Color c);
@@ -58,10 +57,10 @@ class Painter {
   scene::Scene* s = nullptr;
   float scale = 1;
   float opacity = 1;
-  scene::Rect clip;          // window points, axis-aligned
-  scene::Affine transform;   // layout space to window points
+  scene::Rect clip;            // window points, axis-aligned
+  scene::Affine transform;     // layout space to window points
   node* inlineText = nullptr;  // the text element whose text is painted
-  bool opaque = false;       // on an opaque backdrop
+  bool opaque = false;         // on an opaque backdrop
   std::vector<opaqueBox> under;
   std::vector<scene::Rect> holes;
   bool cull = false;
@@ -208,8 +207,8 @@ class Painter {
   void moveGlyph(scene::Glyph& g, int64_t at) const;
   // Underlines and strike-throughs of glyphs [start, end) of a line, run by
   // run of equal inline transforms.
-  void decorations(const text::Layout& l, int line, int start, int end, float x, float y, Color colour,
-                   const textStyle& style);
+  void decorations(const text::Layout& l, int line, int start, int end, float x, float y,
+                   Color colour, const textStyle& style);
   // Whether a glyph at pixel pen px reaching `extent` pixels lies outside
   // the clip, widened by margin pixels; never without glyph culling.
   bool glyphCulled(float px, float extent, float margin) const;

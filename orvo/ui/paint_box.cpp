@@ -19,7 +19,9 @@ constexpr size_t kMaxStops = 32;
 
 scene::Color sceneColor(Color c) { return {c.R, c.G, c.B, c.A}; }
 
-scene::Radii scaled(const scene::Radii& r, float s) { return {r[0] * s, r[1] * s, r[2] * s, r[3] * s}; }
+scene::Radii scaled(const scene::Radii& r, float s) {
+  return {r[0] * s, r[1] * s, r[2] * s, r[3] * s};
+}
 
 bool anyStopShows(const std::vector<GradientStop>& stops) {
   return std::ranges::any_of(stops, [](const GradientStop& st) { return st.Color.A > 0; });
@@ -50,10 +52,12 @@ scene::Op Painter::roundedFillOp(const Rect& r, float radius) const {
   return op;
 }
 
-float Painter::borderPixels(float w) const { return w > 0 ? std::max(1.f, std::round(w * scale)) : w; }
+float Painter::borderPixels(float w) const {
+  return w > 0 ? std::max(1.f, std::round(w * scale)) : w;
+}
 
-void Painter::fill(const scene::Rect& box, float borderWidth, const scene::Radii& radii, Color color,
-                   Color borderColor) {
+void Painter::fill(const scene::Rect& box, float borderWidth, const scene::Radii& radii,
+                   Color color, Color borderColor) {
   scene::Op op = fillOp();
   op.Rect = snap(box);
   op.Radii = scaled(radii, scale);
@@ -77,12 +81,23 @@ void Painter::background(const node& e, bool withBorder, const scene::Rect& box)
   }
   bool shows = false;
   switch (e.fill) {
-    case kFillSolid: shows = e.bg.A > 0; break;
-    case kFillLinear: shows = e.grad.From.A > 0 || e.grad.To.A > 0 || anyStopShows(e.grad.Stops); break;
-    case kFillStripes: shows = e.bg.A > 0 || e.stripes.c.A > 0; break;
-    case kFillConic: shows = e.grads != nullptr && anyStopShows(e.grads->conic.Stops); break;
-    case kFillRadial: shows = e.grads != nullptr && anyStopShows(e.grads->radial.Stops); break;
-    default: break;  // materials are painted by their own stage
+    case kFillSolid:
+      shows = e.bg.A > 0;
+      break;
+    case kFillLinear:
+      shows = e.grad.From.A > 0 || e.grad.To.A > 0 || anyStopShows(e.grad.Stops);
+      break;
+    case kFillStripes:
+      shows = e.bg.A > 0 || e.stripes.c.A > 0;
+      break;
+    case kFillConic:
+      shows = e.grads != nullptr && anyStopShows(e.grads->conic.Stops);
+      break;
+    case kFillRadial:
+      shows = e.grads != nullptr && anyStopShows(e.grads->radial.Stops);
+      break;
+    default:
+      break;  // materials are painted by their own stage
   }
   if (!shows && !inlineBorder) return;
   scene::Op op = fillOp();
@@ -96,20 +111,29 @@ void Painter::background(const node& e, bool withBorder, const scene::Rect& box)
   }
   if (shows) {
     switch (e.fill) {
-      case kFillLinear: gradient(op, e.grad); break;
+      case kFillLinear:
+        gradient(op, e.grad);
+        break;
       case kFillStripes: {
         double angle = static_cast<double>(e.stripes.angle) * std::numbers::pi / 180;
         float width = std::max(0.5f, e.stripes.width * scale);
         op.Paint = scene::PaintKind::kStripes;
         op.Color = sceneColor(e.stripes.c);
         op.Color2 = sceneColor(e.bg);
-        op.Gradient = {static_cast<float>(std::cos(angle)), static_cast<float>(std::sin(angle)), width,
-                       width + std::max(0.f, e.stripes.gap * scale)};
+        op.Gradient = {static_cast<float>(std::cos(angle)), static_cast<float>(std::sin(angle)),
+                       width, width + std::max(0.f, e.stripes.gap * scale)};
         break;
       }
-      case kFillConic: conic(op, e.grads->conic.Stops, e.grads->conic.Oklab, e.grads->conic.Center, e.grads->conic.Angle); break;
-      case kFillRadial: radial(op, e.grads->radial.Stops, e.grads->radial.Oklab, e.grads->radial.Center, e.grads->radial.Radius); break;
-      default: break;
+      case kFillConic:
+        conic(op, e.grads->conic.Stops, e.grads->conic.Oklab, e.grads->conic.Center,
+              e.grads->conic.Angle);
+        break;
+      case kFillRadial:
+        radial(op, e.grads->radial.Stops, e.grads->radial.Oklab, e.grads->radial.Center,
+               e.grads->radial.Radius);
+        break;
+      default:
+        break;
     }
   } else {
     op.Color = {};
@@ -218,8 +242,8 @@ std::array<int32_t, 2> Painter::stops(const std::vector<GradientStop>& list) {
   return {first, static_cast<int32_t>(s->Stops.size())};
 }
 
-void Painter::shadow(const scene::Rect& box, const scene::Radii& radii, float dx, float dy, float blur,
-                     float spread, Color color) {
+void Painter::shadow(const scene::Rect& box, const scene::Radii& radii, float dx, float dy,
+                     float blur, float spread, Color color) {
   scene::Radii grown = radii;
   for (float& r : grown) {
     if (r > 0) r = std::max(0.f, r + spread);
@@ -326,7 +350,8 @@ void Painter::Clip(const Rect& r, float radius, const std::function<void()>& f) 
   clip = saved;
 }
 
-void Painter::Transform(const ui::Transform& t, float ox, float oy, const std::function<void()>& f) {
+void Painter::Transform(const ui::Transform& t, float ox, float oy,
+                        const std::function<void()>& f) {
   if (t.IsIdentity()) {
     f();
     return;

@@ -13,12 +13,12 @@
 #include <memory>
 #include <utility>
 
-#include "orvo/ui/layout_test_support.h"
-#include "orvo/ui/node.h"
 #include "orvo/internal/raster/golden/golden.h"
 #include "orvo/internal/text/engine.h"
 #include "orvo/internal/text/layout.h"
 #include "orvo/internal/text/system_data.h"
+#include "orvo/ui/layout_test_support.h"
+#include "orvo/ui/node.h"
 
 namespace orvo::ui {
 namespace {

@@ -8,10 +8,10 @@
 
 #include <string>
 
+#include "orvo/internal/raster/golden/golden.h"
 #include "orvo/ui/layout_test_support.h"
 #include "orvo/ui/node.h"
 #include "orvo/ui/state.h"
-#include "orvo/internal/raster/golden/golden.h"
 
 namespace orvo::ui {
 namespace {

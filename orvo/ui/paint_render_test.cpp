@@ -29,7 +29,10 @@ TEST(PaintRender, ClippedRoundedRowsAndAnAnchoredPopover) {
   h.children(panel, [&] {
     for (int i = 0; i < 30; i++) {
       node* row = h.box()->Height(20)->Background(Color{0, 0, 255, 255})->Radius({6})->Row();
-      if (i == 0) h.children(row, [&] { badge = h.box()->Width(10)->Height(10)->Background(Color{0, 255, 0, 255}); });
+      if (i == 0)
+        h.children(row, [&] {
+          badge = h.box()->Width(10)->Height(10)->Background(Color{0, 255, 0, 255});
+        });
     }
   });
   node* pop = h.box()->Width(40)->Height(20)->Background(Color{255, 0, 0, 255});
@@ -41,10 +44,11 @@ TEST(PaintRender, ClippedRoundedRowsAndAnAnchoredPopover) {
   raster::Image img;
   img.Resize(200, 150);
   raster::Render(&img, h.rt.scene);
-  EXPECT_EQ(pixel(img, 100, 10), (std::array<uint8_t, 4>{255, 0, 0, 255}));    // a row (blue)
-  EXPECT_EQ(pixel(img, 5, 5), (std::array<uint8_t, 4>{0, 255, 0, 255}));       // the badge
-  EXPECT_EQ(pixel(img, 25, 15), (std::array<uint8_t, 4>{0, 0, 255, 255}));     // the popover (red)
-  EXPECT_EQ(pixel(img, 100, 120), (std::array<uint8_t, 4>{255, 255, 255, 255}));  // rows past the clip
+  EXPECT_EQ(pixel(img, 100, 10), (std::array<uint8_t, 4>{255, 0, 0, 255}));  // a row (blue)
+  EXPECT_EQ(pixel(img, 5, 5), (std::array<uint8_t, 4>{0, 255, 0, 255}));     // the badge
+  EXPECT_EQ(pixel(img, 25, 15), (std::array<uint8_t, 4>{0, 0, 255, 255}));   // the popover (red)
+  EXPECT_EQ(pixel(img, 100, 120),
+            (std::array<uint8_t, 4>{255, 255, 255, 255}));  // rows past the clip
   EXPECT_EQ(pixel(img, 0, 99)[1], 255);  // the panel's rounded corner shows the white root
 }
 

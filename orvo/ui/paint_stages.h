@@ -12,8 +12,8 @@
 #include <cstddef>
 #include <functional>
 
-#include "orvo/ui/color.h"
 #include "orvo/internal/scene/geometry.h"
+#include "orvo/ui/color.h"
 
 namespace orvo::text {
 struct Layout;
@@ -66,10 +66,11 @@ struct paintStages {
   // style), and the per-run backgrounds and decorations of one line of it.
   // Filled by rich text.
   std::function<bool(const node& e, spanPaint& out)> paintSpans;
-  std::function<void(Painter& p, const spanPaint& spans, const text::Layout& l, int line, float x, float y)>
+  std::function<void(Painter& p, const spanPaint& spans, const text::Layout& l, int line, float x,
+                     float y)>
       spanBackgrounds;
-  std::function<void(Painter& p, const spanPaint& spans, const text::Layout& l, int line, float x, float y,
-                     Color colour, const textStyle& style)>
+  std::function<void(Painter& p, const spanPaint& spans, const text::Layout& l, int line, float x,
+                     float y, Color colour, const textStyle& style)>
       spanLines;
   // The selection highlight of the selectable text being painted (the
   // painter's inline element), under its glyphs. Filled by text editing.

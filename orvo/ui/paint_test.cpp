@@ -128,10 +128,12 @@ TEST_F(PainterCalls, GradientsAndStops) {
   op.Rect = {0, 0, 100, 50};
   LinearGradient g{kRed, kBlue, 45};
   p.gradient(op, g);
-  float half = 0.5f * (100 * std::sin(std::numbers::pi_v<float> / 4) + 50 * std::cos(std::numbers::pi_v<float> / 4));
+  float half = 0.5f * (100 * std::sin(std::numbers::pi_v<float> / 4) +
+                       50 * std::cos(std::numbers::pi_v<float> / 4));
   EXPECT_NEAR(half, 53.03f, 0.01f);
   EXPECT_EQ(op.Paint, scene::PaintKind::kLinear);
-  EXPECT_NEAR(op.Gradient[2] - op.Gradient[0], 2 * half * std::sin(std::numbers::pi_v<float> / 4), 1e-3);
+  EXPECT_NEAR(op.Gradient[2] - op.Gradient[0], 2 * half * std::sin(std::numbers::pi_v<float> / 4),
+              1e-3);
   // A degenerate span ends half a pixel past its start.
   op.Rect = {0, 0, 10, 10};
   p.gradient(op, LinearGradient{kRed, kBlue, 90, 0.5f, 0.5f});
@@ -225,7 +227,7 @@ TEST_F(PaintPass, ShadowBackgroundDrawCallbacksAndBorderInOrder) {
   EXPECT_EQ(ops()[1].Color, (scene::Color{0, 0, 255, 255}));  // background with its border
   EXPECT_EQ(ops()[1].Border, (scene::Float4{2, 2, 2, 2}));
   EXPECT_EQ(ops()[1].Radii, (scene::Radii{12, 12, 12, 12}));
-  EXPECT_EQ(ops()[2].Rect.W, 8);   // the Draw callback's ops, in order
+  EXPECT_EQ(ops()[2].Rect.W, 8);  // the Draw callback's ops, in order
   EXPECT_EQ(ops()[3].Rect.H, 2);
   EXPECT_EQ(ops()[4].Color.A, 0);  // DrawOver last
 }
@@ -272,7 +274,7 @@ TEST_F(PaintPass, OpacityDimmingAndBackfaces) {
   ASSERT_EQ(ops().size(), 2u);
   EXPECT_FLOAT_EQ(ops()[0].Opacity, 0.25f);  // dimmed twice: the child is disabled too
   EXPECT_FLOAT_EQ(ops()[1].Opacity, 0.5f);   // the faint sibling left the opacity alone
-  EXPECT_LT(ops()[1].Transform.A, 0);       // the unculled half turn paints mirrored
+  EXPECT_LT(ops()[1].Transform.A, 0);        // the unculled half turn paints mirrored
 }
 
 TEST_F(PaintPass, AbsoluteChildrenPaintAboveTheFlow) {

@@ -84,8 +84,8 @@ void Painter::placeGlyph(glyphBatch* batch, const text::Glyph& g, float px, floa
   }
 }
 
-void Painter::textLayout(const text::Layout& l, const spanPaint* spans, float x, float y, Color colour,
-                         const textStyle& style) {
+void Painter::textLayout(const text::Layout& l, const spanPaint* spans, float x, float y,
+                         Color colour, const textStyle& style) {
   textBackgrounds(l, spans, x, y, style);
   if (inlineText != nullptr && inlineText->tl.get() == &l && stages().selection) {
     stages().selection(*this, l, x, y, style);
@@ -191,7 +191,8 @@ bool Painter::inlineTransforms() const {
   if (inlineText == nullptr) return false;
   auto moved = [](const auto& self, const node& n) -> bool {
     for (const node* c = n.first; c != nullptr; c = c->next) {
-      if (!c->transform.IsIdentity() || c->translatePct[0] != 0 || c->translatePct[1] != 0) return true;
+      if (!c->transform.IsIdentity() || c->translatePct[0] != 0 || c->translatePct[1] != 0)
+        return true;
       if (self(self, *c)) return true;
     }
     return false;
@@ -270,7 +271,9 @@ void Painter::decorationRun(const text::Layout& l, int line, int start, int end,
     for (const text::Stroke& st : rt->text->Decorate(&l, line, start, end, x, y, scale, kind, ls)) {
       if (st.X0 >= st.X1 || st.Top >= st.Bottom) continue;
       if (underline && style.wavy) {
-        if (stages().wave) stages().wave(*this, st.X0, st.X1, (st.Top + st.Bottom) / 2, std::max(1.f, st.Bottom - st.Top), c);
+        if (stages().wave)
+          stages().wave(*this, st.X0, st.X1, (st.Top + st.Bottom) / 2,
+                        std::max(1.f, st.Bottom - st.Top), c);
         continue;
       }
       if (underline && style.dotted) {
@@ -285,7 +288,8 @@ void Painter::decorationRun(const text::Layout& l, int line, int start, int end,
       add(std::move(op));
     }
   };
-  if (style.underline) pass(style.solid ? text::Decoration::UnderlineSolid : text::Decoration::Underline, true);
+  if (style.underline)
+    pass(style.solid ? text::Decoration::UnderlineSolid : text::Decoration::Underline, true);
   if (style.strike) pass(text::Decoration::Strikethrough, false);
 }
 

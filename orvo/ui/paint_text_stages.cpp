@@ -6,12 +6,12 @@
 #include <algorithm>
 #include <cmath>
 
-#include "orvo/ui/node.h"
-#include "orvo/ui/paint.h"
-#include "orvo/ui/runtime.h"
 #include "orvo/internal/text/layout.h"
 #include "orvo/internal/text/span_string.h"
 #include "orvo/internal/text/system.h"
+#include "orvo/ui/node.h"
+#include "orvo/ui/paint.h"
+#include "orvo/ui/runtime.h"
 
 namespace orvo::ui {
 
@@ -35,8 +35,8 @@ void installTextObjects() {
                             float y) { p.textObjects(l, fn, x, y); };
 }
 
-void Painter::textStrokes(const text::Layout& l, const spanPaint* spans, float x, float y, Color colour,
-                          const textStyle& style) {
+void Painter::textStrokes(const text::Layout& l, const spanPaint* spans, float x, float y,
+                          Color colour, const textStyle& style) {
   if (rt == nullptr || rt->text == nullptr) return;
   text::System& ts = *rt->text;
   auto first = static_cast<int32_t>(s->Glyphs.size());
@@ -54,8 +54,8 @@ void Painter::textStrokes(const text::Layout& l, const spanPaint* spans, float x
       float px = (x + g.X) * scale;
       if (glyphCulled(px, scale * (g.Size + g.Advance), width * scale)) continue;
       Color fill = spans != nullptr ? spans->color(at, colour) : colour;
-      text::GlyphImage img =
-          ts.StrokeGlyph(g.Font, g.ID, scale, px, shadeOf(fill), opaque && !inlineMoved, width * scale);
+      text::GlyphImage img = ts.StrokeGlyph(g.Font, g.ID, scale, px, shadeOf(fill),
+                                            opaque && !inlineMoved, width * scale);
       if (!img.OK) continue;
       scene::Glyph record = glyphRecord(img, px, baseline, stroke);
       moveGlyph(record, g.Cluster);
@@ -65,11 +65,12 @@ void Painter::textStrokes(const text::Layout& l, const spanPaint* spans, float x
   glyphOp(first);
 }
 
-void Painter::textShadows(const text::Layout& l, const spanPaint* spans, float x, float y, Color colour,
-                          const textStyle& style) {
+void Painter::textShadows(const text::Layout& l, const spanPaint* spans, float x, float y,
+                          Color colour, const textStyle& style) {
   if (rt == nullptr || rt->text == nullptr) return;
   text::System& ts = *rt->text;
-  const TextShadow styleShadow{style.shadow.x, style.shadow.y, style.shadow.blur, style.shadow.color};
+  const TextShadow styleShadow{style.shadow.x, style.shadow.y, style.shadow.blur,
+                               style.shadow.color};
   auto first = static_cast<int32_t>(s->Glyphs.size());
   for (const text::Line& line : l.Lines) {
     for (const text::Glyph& g : line.Glyphs) {
@@ -81,7 +82,9 @@ void Painter::textShadows(const text::Layout& l, const spanPaint* spans, float x
       // The glyph's line as the shadow moves and spreads it.
       float reach = 1.5f * shadow.blur;
       float top = y + shadow.y + line.Y;
-      if (!transform.Set && !inlineMoved && (top - reach > clip.Y + clip.H || top + line.Height + reach < clip.Y)) continue;
+      if (!transform.Set && !inlineMoved &&
+          (top - reach > clip.Y + clip.H || top + line.Height + reach < clip.Y))
+        continue;
       float px = (x + shadow.x + g.X) * scale;
       if (glyphCulled(px, scale * (g.Size + g.Advance), reach * scale)) continue;
       float baseline = ts.Baseline((y + shadow.y + line.Baseline) * scale);

@@ -3,13 +3,13 @@
 #include <memory>
 #include <vector>
 
-#include "orvo/ui/layout_test_support.h"
-#include "orvo/ui/node.h"
-#include "orvo/ui/paint.h"
 #include "orvo/internal/text/layout.h"
 #include "orvo/internal/text/span_string.h"
 #include "orvo/internal/text/system_data.h"
 #include "orvo/internal/text/testengine/test_engine.h"
+#include "orvo/ui/layout_test_support.h"
+#include "orvo/ui/node.h"
+#include "orvo/ui/paint.h"
 
 namespace orvo::ui {
 namespace {
@@ -174,7 +174,8 @@ TEST(TextStages, SpansPaintTheirOwnRuns) {
   ASSERT_EQ(ops.size(), 3u);
   auto colours = [&](const scene::Op* op) {
     std::vector<scene::Color> out;
-    for (int32_t i = op->Start; i < op->End; i++) out.push_back(s.Glyphs[static_cast<size_t>(i)].Color);
+    for (int32_t i = op->Start; i < op->End; i++)
+      out.push_back(s.Glyphs[static_cast<size_t>(i)].Color);
     return out;
   };
   const scene::Color red{255, 0, 0, 255};
@@ -196,7 +197,7 @@ TEST(TextStages, InlineTransformsMoveTheirGlyphsAndDecorations) {
   node inner;
   para.first = &link;
   link.first = &inner;
-  link.runes = {2, 6};  // "cdef" in the paragraph
+  link.runes = {2, 6};   // "cdef" in the paragraph
   inner.runes = {2, 4};  // "ef" in the link
   link.Translate(10, 0);
   link.world = scene::Translation(10, 0);
@@ -222,7 +223,8 @@ TEST(TextStages, InlineTransformsMoveTheirGlyphsAndDecorations) {
   // One underline a run of equal transforms, each under its run's transform.
   std::vector<float> underlines;
   for (const scene::Op& op : t.s.Ops) {
-    if (op.Kind == scene::OpKind::kFill) underlines.push_back(op.Transform.Set ? op.Transform.Y : 0);
+    if (op.Kind == scene::OpKind::kFill)
+      underlines.push_back(op.Transform.Set ? op.Transform.Y : 0);
   }
   EXPECT_EQ(underlines, (std::vector<float>{0, 0, 10}));
   EXPECT_FALSE(t.p.transform.Set);

@@ -45,7 +45,8 @@ TEST_F(TextPaint, GlyphsSitAtTheLayoutPositions) {
   for (const text::Glyph& g : line.Glyphs) {
     if (g.ID != ' ') pens.push_back((ox + g.X) * 2);
   }
-  text::GlyphImage first = h.sys->Glyph(line.Glyphs[0].Font, line.Glyphs[0].ID, 2, pens[0], 0, false);
+  text::GlyphImage first =
+      h.sys->Glyph(line.Glyphs[0].Font, line.Glyphs[0].ID, 2, pens[0], 0, false);
   for (int i = 0; i < 5; i++) {
     const scene::Glyph& g = s.Glyphs[static_cast<size_t>(op.Start + i)];
     EXPECT_GE(g.X, std::floor(pens[static_cast<size_t>(i)]) - 4) << i;
@@ -60,7 +61,10 @@ TEST_F(TextPaint, GlyphsSitAtTheLayoutPositions) {
 TEST_F(TextPaint, OpacityBackgroundAndUnderline) {
   h.begin();
   node* t = h.text("ab");
-  t->TextColor(Color{255, 0, 0, 255})->TextBackground(Color{0, 255, 0, 255})->Underline()->Opacity(0.5f);
+  t->TextColor(Color{255, 0, 0, 255})
+      ->TextBackground(Color{0, 255, 0, 255})
+      ->Underline()
+      ->Opacity(0.5f);
   paintTree();
   const scene::Scene& s = h.rt.scene;
   ASSERT_GE(s.Ops.size(), 2u);
@@ -69,8 +73,8 @@ TEST_F(TextPaint, OpacityBackgroundAndUnderline) {
   EXPECT_EQ(s.Ops.back().Kind, scene::OpKind::kGlyphs);
   EXPECT_EQ(s.Glyphs[0].Color.A, 128);
   // The underline comes between them, from the text system's strokes.
-  std::vector<text::Stroke> strokes = h.sys->Decorate(t->tl.get(), 0, 0, 2, t->x, t->y, 2,
-                                                       text::Decoration::Underline, {});
+  std::vector<text::Stroke> strokes =
+      h.sys->Decorate(t->tl.get(), 0, 0, 2, t->x, t->y, 2, text::Decoration::Underline, {});
   EXPECT_EQ(s.Ops.size(), 2 + strokes.size());
 }
 

@@ -161,7 +161,8 @@ void placeByInsets(node& e, const node& container, float g, float h) {
 
 }  // namespace
 
-std::pair<bool, float> alongTarget(float t, float tl, float ft, float fo, float l, float m, float v) {
+std::pair<bool, float> alongTarget(float t, float tl, float ft, float fo, float l, float m,
+                                   float v) {
   auto overflow = [&](float p) {
     return std::max(0.f, kWindowInset - p) + std::max(0.f, p + l - (v - kWindowInset));
   };
@@ -196,7 +197,8 @@ scene::Vec2 laidOutOrigin(const node& e) {
   const node& p = *e.parent;
   if (!isAbsolute(e) && scrolls(p) && p.st != nullptr) {
     double sx = p.st->scrollX;
-    if ((p.flags & kFlagScrollX) != 0 && isRTL(p)) sx = std::max(0.0, p.contentW - p.w) - p.st->scrollX;
+    if ((p.flags & kFlagScrollX) != 0 && isRTL(p))
+      sx = std::max(0.0, p.contentW - p.w) - p.st->scrollX;
     o.X -= static_cast<float>(sx);
     o.Y -= static_cast<float>(p.st->scrollY - p.scrollBase);
   }

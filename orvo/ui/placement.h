@@ -27,7 +27,8 @@ void installPlacement(layoutHooks& hooks);
 // One axis of popup placement against a target at t of length tl: the
 // position and whether it flipped. ft, fo: the target's and the element's
 // anchor fractions; l the element's length; m its margin; v the window's.
-std::pair<bool, float> alongTarget(float t, float tl, float ft, float fo, float l, float m, float v);
+std::pair<bool, float> alongTarget(float t, float tl, float ft, float fo, float l, float m,
+                                   float v);
 // (target fx, fy, own fx, fy) with start and end resolved by direction.
 std::array<float, 4> attachFractions(const node& e);
 

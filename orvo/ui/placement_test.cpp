@@ -20,11 +20,11 @@ TEST(AlongTarget, FlipsSlidesOrStays) {
     float at;
   };
   const row rows[] = {
-      {100, 20, 1, 0, 50, 700, false, 120},  // below the target, fits
-      {650, 20, 1, 0, 100, 700, true, 550},  // below overflows: flips above
-      {2, 20, 0.5f, 0.5f, 100, 700, false, 4},    // centred, slid in from the top
-      {690, 20, 1, 0, 100, 700, true, 590},  // edge to edge only flips
-      {20, 20, 1, 0, 800, 700, false, 40},   // too large both ways: no slide, no flip
+      {100, 20, 1, 0, 50, 700, false, 120},     // below the target, fits
+      {650, 20, 1, 0, 100, 700, true, 550},     // below overflows: flips above
+      {2, 20, 0.5f, 0.5f, 100, 700, false, 4},  // centred, slid in from the top
+      {690, 20, 1, 0, 100, 700, true, 590},     // edge to edge only flips
+      {20, 20, 1, 0, 800, 700, false, 40},      // too large both ways: no slide, no flip
   };
   for (const row& r : rows) {
     auto [flipped, at] = alongTarget(r.t, r.tl, r.ft, r.fo, r.l, 0, r.v);
@@ -41,7 +41,8 @@ class Placement : public ::testing::Test {
 
 TEST_F(Placement, InsetPositionedChildren) {
   h.begin(800, 600);
-  node *stretched = nullptr, *right = nullptr, *centred = nullptr, *rtl = nullptr, *bottom = nullptr;
+  node *stretched = nullptr, *right = nullptr, *centred = nullptr, *rtl = nullptr,
+       *bottom = nullptr;
   node* panel = h.box()->Width(300)->Height(200);
   h.children(panel, [&] {
     stretched = h.box()->Absolute()->Left(10)->Right(10)->Margin({0, 5, 0, 5})->Height(10);

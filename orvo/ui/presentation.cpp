@@ -13,9 +13,9 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "orvo/ui/window_host.h"
-#include "orvo/internal/text/system.h"
 #include "base/std_log.h"
+#include "orvo/internal/text/system.h"
+#include "orvo/ui/window_host.h"
 
 namespace orvo::ui {
 namespace {
@@ -39,8 +39,8 @@ bool gpuDisabled() {
 }
 
 bool noHandles(const platform::SurfaceNative& n) {
-  return n.HWND == 0 && n.Composed == 0 && n.View == 0 && n.Layer == 0 && n.Widget == 0 && n.GLArea == 0 &&
-         n.Canvas == 0;
+  return n.HWND == 0 && n.Composed == 0 && n.View == 0 && n.Layer == 0 && n.Widget == 0 &&
+         n.GLArea == 0 && n.Canvas == 0;
 }
 
 bool reportsSoftware(gpuRenderer* r) {
@@ -69,7 +69,8 @@ void windowHost::present(const scene::Scene& displayList) {
   if (displayList.Background != background) {
     background = displayList.Background;
     if (auto* surface = platform::Capability<platform::BackgroundSurface>(*conn.Surface)) {
-      surface->SetBackground(platform::Color{background.R, background.G, background.B, background.A});
+      surface->SetBackground(
+          platform::Color{background.R, background.G, background.B, background.A});
     }
   }
   if (!framing) {
@@ -123,7 +124,8 @@ void windowHost::refreshPresented() {
   if (surface == nullptr || !conn.Post) return;
   if (refresh == nullptr) refresh = std::make_shared<refreshWaiter>(conn.Post, clock);
   float rate = conn.Surface->RefreshRate();
-  auto period = rate > 0 ? base::Duration(static_cast<int64_t>(1e9 / rate)) : base::Duration(kSixtyHertz);
+  auto period =
+      rate > 0 ? base::Duration(static_cast<int64_t>(1e9 / rate)) : base::Duration(kSixtyHertz);
   refresh->setSurface(surface, period);
   refresh->presented();
 }
@@ -136,7 +138,8 @@ bool windowHost::occluded() {
 
 std::string windowHost::framePath() {
   if (path == kOnGPU) {
-    if (auto* info = rendererCapability<frameInformer>(gpu.get())) return path + ": " + info->FrameInfo();
+    if (auto* info = rendererCapability<frameInformer>(gpu.get()))
+      return path + ": " + info->FrameInfo();
   }
   return path;
 }
@@ -233,7 +236,8 @@ bool windowHost::waitDisplay(base::TimePoint at) {
       h->waiting = false;
       h->waitingOn = nullptr;
       h->rt->frameAt = h->waitedAt;
-      if (auto* paced = platform::Capability<platform::PacedSurface>(*h->conn.Surface)) paced->FrameNow();
+      if (auto* paced = platform::Capability<platform::PacedSurface>(*h->conn.Surface))
+        paced->FrameNow();
     };
     wake = [post = conn.Post, ready = displayReady] { post(ready); };
   }

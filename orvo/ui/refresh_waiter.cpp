@@ -1,11 +1,12 @@
 #include "orvo/ui/refresh_waiter.h"
 
-#include "orvo/internal/platform/surface.h"
 #include "base/go.h"
+#include "orvo/internal/platform/surface.h"
 
 namespace orvo::ui {
 
-refreshWaiter::refreshWaiter(postFn post, base::Clock& clock) : post_(std::move(post)), clock_(clock) {}
+refreshWaiter::refreshWaiter(postFn post, base::Clock& clock)
+    : post_(std::move(post)), clock_(clock) {}
 
 void refreshWaiter::setSurface(platform::RefreshSurface* surface, base::Duration period) {
   std::lock_guard lock(flushMu_);

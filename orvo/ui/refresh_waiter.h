@@ -15,8 +15,8 @@
 #include <memory>
 #include <mutex>
 
-#include "orvo/ui/gpu_renderer.h"
 #include "base/clock.h"
+#include "orvo/ui/gpu_renderer.h"
 
 namespace orvo::platform {
 class RefreshSurface;
@@ -24,7 +24,8 @@ class RefreshSurface;
 
 namespace orvo::ui {
 
-class refreshWaiter final : public displayWaiter, public std::enable_shared_from_this<refreshWaiter> {
+class refreshWaiter final : public displayWaiter,
+                            public std::enable_shared_from_this<refreshWaiter> {
  public:
   using postFn = std::function<void(std::function<void()>)>;
 

@@ -24,6 +24,8 @@
 #include <utility>
 #include <vector>
 
+#include "base/clock.h"
+#include "orvo/internal/scene/scene.h"
 #include "orvo/ui/commit.h"
 #include "orvo/ui/context.h"
 #include "orvo/ui/element.h"
@@ -40,8 +42,6 @@
 #include "orvo/ui/state.h"
 #include "orvo/ui/theme.h"
 #include "orvo/ui/value_input.h"
-#include "orvo/internal/scene/scene.h"
-#include "base/clock.h"
 
 namespace orvo::text {
 class System;
@@ -150,11 +150,11 @@ class engine {
 
   std::unordered_map<uint64_t, std::unique_ptr<state>> states;
   std::vector<std::unique_ptr<state>> free;  // at most kMaxFreeStates
-  uint64_t frame = 0;  // advanced once per frame
-  int pass = 0;        // 0, 1 or 2 within the frame
-  std::unordered_set<uint64_t> kept;     // ids the in-window router keeps alive
-  std::unordered_set<uint64_t> dupKeys;  // ids already reported as duplicated
-  uint64_t epoch = 0;                    // pass generation
+  uint64_t frame = 0;                        // advanced once per frame
+  int pass = 0;                              // 0, 1 or 2 within the frame
+  std::unordered_set<uint64_t> kept;         // ids the in-window router keeps alive
+  std::unordered_set<uint64_t> dupKeys;      // ids already reported as duplicated
+  uint64_t epoch = 0;                        // pass generation
 
   context c;  // the build context and node arena
   // The owner of this engine's element handles (replaced at generation wrap).
@@ -166,14 +166,14 @@ class engine {
 
   // --- Layout (layout*.cpp, flex.cpp, grid.cpp); it also reads text, gen,
   // consumed, animating and contentZoom below ---
-  layoutHooks hooks;                   // neighbours' parts of the pass
-  uint64_t laySeq = 0;                 // layoutBox calls, all frames
-  uint64_t computed = 0;               // boxes computed rather than replayed
-  uint64_t layouts = 0;                // layout passes
-  uint64_t layGen = 0;                 // text generation of the last pass
+  layoutHooks hooks;      // neighbours' parts of the pass
+  uint64_t laySeq = 0;    // layoutBox calls, all frames
+  uint64_t computed = 0;  // boxes computed rather than replayed
+  uint64_t layouts = 0;   // layout passes
+  uint64_t layGen = 0;    // text generation of the last pass
   bool layGenOK = false;
-  bool late = false;                   // elements were created during layout
-  std::unique_ptr<fitter> fit;         // windows sized by their content
+  bool late = false;            // elements were created during layout
+  std::unique_ptr<fitter> fit;  // windows sized by their content
   std::vector<revealAsk> revealIDs;
   flexScratch flex;
   gridScratch grid;
@@ -194,13 +194,13 @@ class engine {
   scene::Scene scene;                  // the display list of the last frame
   frameSteps steps;                    // passes owned by other toolkit parts
   base::Clock* clock = &base::RealClock();
-  float contentZoom = 0;               // 0 or 1: no zoom
+  float contentZoom = 0;  // 0 or 1: no zoom
   bool zoomChanged = false;
   TitleBar titleBar;
   bool vibrancy = false;
-  float painted[3] = {0, 0, 0};        // width, height, scale of the last frame
-  uint64_t gen = 0;                    // text generation of the last frame
-  base::TimePoint frameAt;             // a delayed tick's due time, once
+  float painted[3] = {0, 0, 0};  // width, height, scale of the last frame
+  uint64_t gen = 0;              // text generation of the last frame
+  base::TimePoint frameAt;       // a delayed tick's due time, once
 
   // --- Frame life ---
   // Read by Context::Valid from any thread; written on the UI thread.
@@ -218,7 +218,7 @@ class engine {
   bool untracked = false;
   bool redraw = false;
   base::TimePoint repaintDue;  // when a pending repaint is due; zero = none
-  int passes = 0;  // build passes of the last frame
+  int passes = 0;              // build passes of the last frame
   // Callbacks run after the view in every pass, in registration order.
   std::vector<std::function<void()>> afterBuild;
   // Set by motion: this frame built elements with exit motions (keep the
@@ -227,27 +227,27 @@ class engine {
   bool overlayExits = false;
 
   // --- Input and focus (read and written by interaction) ---
-  state* pressed = nullptr;      // the pressed element's state
-  inputHandler pressLost;        // handler of a press whose element stopped handling input
+  state* pressed = nullptr;  // the pressed element's state
+  inputHandler pressLost;    // handler of a press whose element stopped handling input
   float pressLostX = 0, pressLostY = 0;
   float pointerX = 0, pointerY = 0;
-  uint64_t focused = 0;          // id of the focused element
+  uint64_t focused = 0;  // id of the focused element
   bool windowFocused = true;
   bool focusVisible = false;  // focus is shown (it came from the keyboard)
   bool focusRead = false, activeRead = false, keysRead = false, withinRead = false;
-  bool leftRead = false;         // the view asked whether focus left an element
+  bool leftRead = false;  // the view asked whether focus left an element
   uint64_t leftSaw = 0;
   uint64_t focusFrom = 0;
-  std::vector<uint64_t> clickLater;  // ids whose click is added at the end of the pass
-  std::vector<uint64_t> downs;       // ids under the presses since the last pass ended
-  std::vector<shortcutReg> regs;     // registrations in force for this frame's keys
-  std::vector<shortcutReg> nextRegs; // registrations of this pass, for the next frame
+  std::vector<uint64_t> clickLater;    // ids whose click is added at the end of the pass
+  std::vector<uint64_t> downs;         // ids under the presses since the last pass ended
+  std::vector<shortcutReg> regs;       // registrations in force for this frame's keys
+  std::vector<shortcutReg> nextRegs;   // registrations of this pass, for the next frame
   std::vector<shortcutReg> delivered;  // chords delivered to this pass
   std::vector<shortcutReg> unrouted;   // delivered chords no element took
-  bool shortcutRepeat = false;       // the latest claimed chord came from key repeat
+  bool shortcutRepeat = false;         // the latest claimed chord came from key repeat
   std::unordered_map<uint64_t, uint64_t> openers;  // element id -> id of its opener
-  std::vector<uint64_t> hover;  // ids of the hovered elements, outermost first
-  uint8_t cursor = 0;           // last sent to the host; kWebViewCursor while a web view owns it
+  std::vector<uint64_t> hover;                     // ids of the hovered elements, outermost first
+  uint8_t cursor = 0;  // last sent to the host; kWebViewCursor while a web view owns it
 
   // --- Commit (commit.cpp) and focus scopes (scope.cpp) ---
   std::vector<hit> hits, liftHits;
@@ -340,22 +340,22 @@ class engine {
   int paceEvery = 1;         // serve one tick in this many
   float paceRate = 0;        // the rate last sent to the host; 0 = uncapped
   base::TimePoint pacedAt, pacedNext;
-  std::mutex wakeMu;         // guards wakeAt alone; never held while calling out
-  base::TimePoint wakeAt;    // the earliest requested wake-up; zero = none
+  std::mutex wakeMu;                  // guards wakeAt alone; never held while calling out
+  base::TimePoint wakeAt;             // the earliest requested wake-up; zero = none
   std::unique_ptr<frameStats> stats;  // only while statistics are on
-  bool devTools = false;        // whether the inspector may be opened
-  bool darkKnown = false;       // dark mode and preferences were asked
+  bool devTools = false;              // whether the inspector may be opened
+  bool darkKnown = false;             // dark mode and preferences were asked
   bool prefsKnown = false;
 
   // --- Public interface: theme, direction, value inputs, handles (theme.cpp,
   // direction.cpp, value_input.cpp, handle.cpp, api_engine.cpp) ---
-  ui::Theme windowTheme;        // the window's theme: set by SetTheme, else the built-in one
-  bool themeSet = false;        // SetTheme gave the window its own theme
-  ui::Theme passTheme;          // the theme of the current pass
-  bool dark = false;            // cached appearance (darkKnown)
-  ui::Preferences prefs;        // cached preferences (prefsKnown)
-  uint8_t dirOverride = 0;      // 0 none, 1 left to right, 2 right to left
-  int32_t building = 0;         // depth of public constructor calls
+  ui::Theme windowTheme;    // the window's theme: set by SetTheme, else the built-in one
+  bool themeSet = false;    // SetTheme gave the window its own theme
+  ui::Theme passTheme;      // the theme of the current pass
+  bool dark = false;        // cached appearance (darkKnown)
+  ui::Preferences prefs;    // cached preferences (prefsKnown)
+  uint8_t dirOverride = 0;  // 0 none, 1 left to right, 2 right to left
+  int32_t building = 0;     // depth of public constructor calls
   std::vector<valueInput> inputs;
   size_t inputAt = 0;
   std::vector<size_t> waitingInputs;
@@ -364,7 +364,7 @@ class engine {
   std::vector<size_t> waitingActions;
   bool applyingInputs = false;
   std::vector<std::shared_ptr<handleBinding>> refs;  // bindings made in this window
-  uint64_t instantFrame = 0;    // the frame marked instant by DisableAnimations
+  uint64_t instantFrame = 0;               // the frame marked instant by DisableAnimations
   std::vector<std::string> announcements;  // this frame's accessibility announcements
 
   // The window's preferences, asked of the host when not cached.

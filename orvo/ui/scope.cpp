@@ -137,7 +137,8 @@ node* node::Modal() {
 bool node::OverlayShortcut(platform::Modifiers mods, platform::Key key) {
   engine* rt = liveEngine(this);
   if (rt == nullptr || c->inert) return false;
-  rt->nextRegs.push_back({id, mods, key, /*overlay=*/true, serial, /*retried=*/false, /*repeat=*/false});
+  rt->nextRegs.push_back(
+      {id, mods, key, /*overlay=*/true, serial, /*retried=*/false, /*repeat=*/false});
   for (auto it = rt->delivered.begin(); it != rt->delivered.end(); ++it) {
     if (it->id != id || it->mods != mods || it->key != key) continue;
     rt->shortcutRepeat = it->repeat;

@@ -181,7 +181,8 @@ TEST_F(ScopeTest, OverlayShortcutReportsEachDeliveredPressOnce) {
     got.push_back(pop->OverlayShortcut(platform::ModSuper, platform::KeyArrowDown));
   };
   rt->runFrame();
-  rt->delivered.push_back({childId(kRootId, 0, Kind::kBox), platform::ModSuper, platform::KeyArrowDown});
+  rt->delivered.push_back(
+      {childId(kRootId, 0, Kind::kBox), platform::ModSuper, platform::KeyArrowDown});
   rt->delivered.back().repeat = true;
   rt->runFrame();
   EXPECT_EQ(got, (std::vector<bool>{false, false, true, false, false, false}));

@@ -16,8 +16,8 @@
 #include <cstdint>
 #include <utility>
 
-#include "orvo/ui/color.h"
 #include "orvo/internal/scene/geometry.h"
+#include "orvo/ui/color.h"
 
 namespace orvo::ui {
 

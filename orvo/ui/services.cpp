@@ -11,7 +11,8 @@ template <class F>
 bool Services::withOpenHost(F&& fn) const {
   if (owner == nullptr) return false;
   std::lock_guard lock(owner->mu);
-  if (owner->rt == nullptr || owner->rt->closed.load() || owner->windowHost == nullptr) return false;
+  if (owner->rt == nullptr || owner->rt->closed.load() || owner->windowHost == nullptr)
+    return false;
   fn(*owner->windowHost);
   return true;
 }

@@ -33,7 +33,7 @@ struct Span {
   bool Italic = false;
   ui::Color Color;  // used when its alpha is non-zero or colorSet
   bool Underline = false, WavyUnderline = false, DottedUnderline = false, Strikethrough = false;
-  ui::Color DecorationColor;  // used when its alpha is non-zero or decoColorSet
+  ui::Color DecorationColor;      // used when its alpha is non-zero or decoColorSet
   float DecorationThickness = 0;  // points; used when > 0
   float UnderlineOffset = 0;      // used when non-zero or offsetSet
   ui::Color Background;           // drawn when its alpha is non-zero

@@ -6,9 +6,9 @@
 #include <string>
 #include <utility>
 
-#include "orvo/ui/key.h"
 #include "base/error.h"
 #include "base/random.h"
+#include "orvo/ui/key.h"
 
 namespace orvo::ui {
 
@@ -50,7 +50,8 @@ platform::Key controlRemap(platform::Key key) {
 uint64_t randomSeed() {
   for (;;) {
     base::Result<std::string> bytes = base::RandomBytes(sizeof(uint64_t));
-    if (!bytes) base::Fatal("ui: no random source for the toolkit's seeds: " + bytes.error().Message());
+    if (!bytes)
+      base::Fatal("ui: no random source for the toolkit's seeds: " + bytes.error().Message());
     uint64_t seed = 0;
     std::memcpy(&seed, bytes->data(), sizeof seed);
     if (seed != 0) return seed;

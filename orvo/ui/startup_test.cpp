@@ -12,12 +12,13 @@ TEST(Startup, OnlyExactlyLtrOrRtlOverrideTheDirection) {
     const char* value;
     DirectionOverride want;
   } cases[] = {
-      {nullptr, DirectionOverride::kNone},       {"ltr", DirectionOverride::kLeftToRight},
-      {"rtl", DirectionOverride::kRightToLeft},  {"RTL", DirectionOverride::kNone},
-      {" rtl", DirectionOverride::kNone},        {"rtl ", DirectionOverride::kNone},
+      {nullptr, DirectionOverride::kNone},      {"ltr", DirectionOverride::kLeftToRight},
+      {"rtl", DirectionOverride::kRightToLeft}, {"RTL", DirectionOverride::kNone},
+      {" rtl", DirectionOverride::kNone},       {"rtl ", DirectionOverride::kNone},
       {"", DirectionOverride::kNone},
   };
-  for (const auto& c : cases) EXPECT_EQ(parseDirectionOverride(c.value), c.want) << (c.value ? c.value : "unset");
+  for (const auto& c : cases)
+    EXPECT_EQ(parseDirectionOverride(c.value), c.want) << (c.value ? c.value : "unset");
 }
 
 TEST(Startup, ControlKeysMapToTheirEditingKeys) {

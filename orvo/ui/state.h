@@ -22,13 +22,12 @@
 #include <string>
 #include <vector>
 
-#include "orvo/ui/frame_steps.h"
-#include "orvo/ui/layout_record.h"
+#include "base/error.h"
 #include "orvo/internal/platform/surface_event.h"
-
 #include "orvo/internal/scene/geometry.h"
 #include "orvo/internal/scene/transform.h"
-#include "base/error.h"
+#include "orvo/ui/frame_steps.h"
+#include "orvo/ui/layout_record.h"
 
 namespace orvo::ui {
 
@@ -49,19 +48,19 @@ using closeFn = std::function<base::Error()>;
 
 struct state {
   // --- Core: identity and life ---
-  engine* rt = nullptr;      // the owning engine, set at every lookup
-  uint64_t id = 0;           // the element id
-  uint64_t seen = 0;         // frame in which the element was last built
-  int pass = 0;              // pass of that frame
-  uint64_t born = 0;         // frame in which the state was created
-  uint64_t lookedSeen = 0;   // seen and pass as they were before the latest lookup
+  engine* rt = nullptr;     // the owning engine, set at every lookup
+  uint64_t id = 0;          // the element id
+  uint64_t seen = 0;        // frame in which the element was last built
+  int pass = 0;             // pass of that frame
+  uint64_t born = 0;        // frame in which the state was created
+  uint64_t lookedSeen = 0;  // seen and pass as they were before the latest lookup
   int lookedPass = 0;
-  textHolder text;           // survives clearing (see above)
-  std::vector<closeFn> closes;  // close functions of element-local values
+  textHolder text;                      // survives clearing (see above)
+  std::vector<closeFn> closes;          // close functions of element-local values
   std::shared_ptr<localValues> locals;  // made on first use (local_values.h)
 
   // --- Core: committed geometry and switches (commit) ---
-  scene::Affine world;       // local to window coordinates
+  scene::Affine world;  // local to window coordinates
   bool clips = false;
   bool lifted = false;
   bool invisible = false;
@@ -74,16 +73,16 @@ struct state {
   float x = 0, y = 0, w = 0, h = 0;      // layout box, in window space before transforms
   float vx = 0, vy = 0, vw = 0, vh = 0;  // visible box
   float cx = 0, cy = 0, cw = 0, ch = 0;  // content box inside border and padding
-  uint64_t parent = 0;       // id of the parent element, 0 for none
-  uint32_t flags = 0;        // the node's flags
+  uint64_t parent = 0;                   // id of the parent element, 0 for none
+  uint32_t flags = 0;                    // the node's flags
   bool ignoreInput = false;
   bool accessHidden = false;
   bool accessDisabled = false;
-  uint64_t scope = 0;        // id of the modal scope committed in, 0 for none
-  uint64_t anchor = 0;       // id of the element this one is attached to
-  uint64_t page = 0;         // id of the nearest enclosing router page
-  uint8_t placed = 0;        // anchor pair used for an attached element
-  uint8_t asked = 0;         // the pair asked for when it was placed
+  uint64_t scope = 0;   // id of the modal scope committed in, 0 for none
+  uint64_t anchor = 0;  // id of the element this one is attached to
+  uint64_t page = 0;    // id of the nearest enclosing router page
+  uint8_t placed = 0;   // anchor pair used for an attached element
+  uint8_t asked = 0;    // the pair asked for when it was placed
   // A window point in the element's own coordinates (0, 0 at its top-left);
   // (0, 0) when the world transform cannot be inverted.
   scene::Vec2 local(float windowX, float windowY) const;
@@ -91,14 +90,14 @@ struct state {
   // coordinates (drags under transforms); (0, 0) when not invertible.
   scene::Vec2 vector(float windowX, float windowY, float dx, float dy) const;
   std::function<bool(float, float, scene::Rect)> hitFn;  // custom hit test
-  uint8_t cursor = 0;        // pointer shape + 1, 0 when not set
-  bool tip = false;          // has a tooltip
+  uint8_t cursor = 0;                                    // pointer shape + 1, 0 when not set
+  bool tip = false;                                      // has a tooltip
   bool focusHighlights = false;
-  bool webView = false;      // shows an embedded web view
-  uint16_t role = 0;         // accessibility role
-  inputHandler input;        // raw input handler
-  double contentW = 0, contentH = 0;     // scroll content size
-  std::array<float, 4> barInset{};       // scroll-bar insets
+  bool webView = false;               // shows an embedded web view
+  uint16_t role = 0;                  // accessibility role
+  inputHandler input;                 // raw input handler
+  double contentW = 0, contentH = 0;  // scroll content size
+  std::array<float, 4> barInset{};    // scroll-bar insets
   float barWidth = 0;
   bool hideScrollbars = false;
   bool barsShown = false;  // painted with its scroll bars in the last paint

@@ -1,7 +1,6 @@
-#include "orvo/ui/runtime.h"
-
 #include "base/std_log.h"
 #include "orvo/ui/call_site.h"
+#include "orvo/ui/runtime.h"
 
 namespace orvo::ui {
 namespace {
@@ -111,7 +110,8 @@ void engine::prune() {
       ++it;
       continue;
     }
-    if (focused != 0 && !states.contains(focused) && states.contains(it->second)) focused = it->second;
+    if (focused != 0 && !states.contains(focused) && states.contains(it->second))
+      focused = it->second;
     it = openers.erase(it);
   }
   // A focused element that was not built loses focus, whether its state was
@@ -125,8 +125,10 @@ void engine::prune() {
 void engine::duplicateKey(uint64_t id, const Key& key) {
   if (!dupKeys.insert(id).second) return;
   std::string site = callSite();
-  base::Printf("ui: two elements under one parent have the key {}, and share one state: give each a key of its own{}",
-               key.source(), site.empty() ? std::string() : " (" + site + ")");
+  base::Printf(
+      "ui: two elements under one parent have the key {}, and share one state: give each a key of "
+      "its own{}",
+      key.source(), site.empty() ? std::string() : " (" + site + ")");
 }
 
 }  // namespace orvo::ui

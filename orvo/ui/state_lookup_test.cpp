@@ -1,10 +1,9 @@
-#include "orvo/ui/runtime.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "base/std_log.h"
+#include "orvo/ui/runtime.h"
 
 namespace orvo::ui {
 namespace {
@@ -95,7 +94,7 @@ TEST(StateLookup, PruningForgetsEngineReferencesToDroppedStates) {
 TEST(StateLookup, RouterKeepsPagesAndTheirContentAlive) {
   engine rt;
   rt.frame = 1;
-  rt.lookState(100);                     // a kept router page
+  rt.lookState(100);                    // a kept router page
   rt.lookState(200).first->page = 100;  // content inside it
   rt.lookState(300).first->page = 999;  // content of a page that is gone
   rt.kept.insert(100);
@@ -114,7 +113,8 @@ TEST(StateLookup, DuplicateKeyIsReportedOncePerId) {
   rt.duplicateKey(5, Key("row"));
   rt.duplicateKey(6, Key(3));
   base::SetLogOutput(previous);
-  EXPECT_NE(logged.find("ui: two elements under one parent have the key \"row\", and share one state: give each a "
+  EXPECT_NE(logged.find("ui: two elements under one parent have the key \"row\", and share one "
+                        "state: give each a "
                         "key of its own"),
             std::string::npos)
       << logged;

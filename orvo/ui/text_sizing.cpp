@@ -6,10 +6,10 @@
 
 #include <algorithm>
 
-#include "orvo/ui/layout.h"
-#include "orvo/ui/runtime.h"
 #include "orvo/internal/text/layout.h"
 #include "orvo/internal/text/system.h"
+#include "orvo/ui/layout.h"
+#include "orvo/ui/runtime.h"
 
 namespace orvo::ui {
 namespace {
@@ -42,7 +42,9 @@ void heldText::clear() {
   next = 0;
 }
 
-text::System& textSystem(engine& rt) { return rt.text != nullptr ? *rt.text : text::System::Shared(); }
+text::System& textSystem(engine& rt) {
+  return rt.text != nullptr ? *rt.text : text::System::Shared();
+}
 
 text::Params textParams(node& e, float width) {
   textStyle s = resolvedText(e);
@@ -53,7 +55,8 @@ text::Params textParams(node& e, float width) {
   p.Style.Italic = s.italic;
   p.Style.LineHeight = s.lineHeight;
   // A fixed line height is in points; the text system takes a multiple of the size.
-  if (s.fixedLine && s.lineHeight > 0) p.Style.LineHeight = s.lineHeight / (s.size > 0 ? s.size : kDefaultFontSize);
+  if (s.fixedLine && s.lineHeight > 0)
+    p.Style.LineHeight = s.lineHeight / (s.size > 0 ? s.size : kDefaultFontSize);
   p.Style.LetterSpacing = s.spacing;
   p.Style.Features = s.features;
   p.Style.Lang = s.lang;
@@ -82,7 +85,8 @@ std::pair<float, float> textWidths(node& e) {
   text::Params p = textParams(e, 0);
   p.MaxLines = 0;
   heldText& held = heldOf(e);
-  if (held.leafOK && held.leafSingle == e.single && held.leafKey.Text == p.Text && held.leafKey == p) {
+  if (held.leafOK && held.leafSingle == e.single && held.leafKey.Text == p.Text &&
+      held.leafKey == p) {
     return {held.leaf[0], held.leaf[1]};
   }
   text::System& sys = textSystem(rt);

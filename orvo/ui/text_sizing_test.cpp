@@ -2,8 +2,8 @@
 
 #include <vector>
 
-#include "orvo/ui/layout_test_support.h"
 #include "orvo/internal/text/layout.h"
+#include "orvo/ui/layout_test_support.h"
 
 namespace orvo::ui {
 namespace {
@@ -105,9 +105,8 @@ TEST_F(TextSizingTest, FixedLineHeightWithoutSizeUsesFourteen) {
 TEST_F(TextSizingTest, ResolvedTextTakesEachPropertyFromTheNearestSetter) {
   begin();
   node* t = nullptr;
-  children(box()->FontSize(30)->Bold()->TextColor(RGBA(1, 2, 3, 255)), [&] {
-    children(box()->FontSize(12), [&] { t = text("x")->Italic(); });
-  });
+  children(box()->FontSize(30)->Bold()->TextColor(RGBA(1, 2, 3, 255)),
+           [&] { children(box()->FontSize(12), [&] { t = text("x")->Italic(); }); });
   textStyle s = resolvedText(*t);
   EXPECT_FLOAT_EQ(s.size, 12);
   EXPECT_EQ(s.weight, 700);

@@ -45,8 +45,10 @@ scene::Affine Transform::flat() const {
   const Mat4& t = *d3;
   float w = t[15];
   if (w == 0 || std::isnan(w)) return scene::Affine{0, 0, 0, 0, 0, 0, 0, 0, true};
-  scene::Affine a{t[0] / w, t[4] / w, t[1] / w, t[5] / w, t[3] / w, t[7] / w, t[12] / w, t[13] / w, true};
-  if (a.A == 1 && a.D == 1 && a.B == 0 && a.C == 0 && a.X == 0 && a.Y == 0 && a.G == 0 && a.H == 0) {
+  scene::Affine a{t[0] / w, t[4] / w,  t[1] / w,  t[5] / w, t[3] / w,
+                  t[7] / w, t[12] / w, t[13] / w, true};
+  if (a.A == 1 && a.D == 1 && a.B == 0 && a.C == 0 && a.X == 0 && a.Y == 0 && a.G == 0 &&
+      a.H == 0) {
     return {};
   }
   return a;

@@ -27,7 +27,7 @@ struct state;
 using Mat4 = std::array<float, 16>;
 
 struct Transform {
-  scene::Affine m;                  // used when d3 is absent
+  scene::Affine m;                 // used when d3 is absent
   std::shared_ptr<const Mat4> d3;  // present only for 3D transforms
 
   bool IsIdentity() const { return !m.Set && d3 == nullptr; }

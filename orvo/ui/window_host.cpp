@@ -13,9 +13,9 @@
 #include <algorithm>
 #include <atomic>
 
+#include "base/go.h"
 #include "orvo/internal/raster/image.h"
 #include "orvo/internal/text/system.h"
-#include "base/go.h"
 
 namespace orvo::ui {
 namespace {
@@ -96,7 +96,9 @@ void windowHost::uiFont() {
   }
 }
 
-void windowHost::textLanguage() { text::System::Shared().SetLanguage(conn.Locale ? conn.Locale() : ""); }
+void windowHost::textLanguage() {
+  text::System::Shared().SetLanguage(conn.Locale ? conn.Locale() : "");
+}
 
 // [SECTION] Surface events
 
@@ -159,7 +161,8 @@ ContentPicture windowHost::capture() {
 void windowHost::ready() {
   if (shown) return;
   shown = true;
-  if (auto* first = platform::Capability<platform::FirstFrameSurface>(*conn.Surface)) first->FirstFrame();
+  if (auto* first = platform::Capability<platform::FirstFrameSurface>(*conn.Surface))
+    first->FirstFrame();
   if (conn.Ready && conn.Post) conn.Post(conn.Ready);
 }
 
@@ -179,7 +182,8 @@ void windowHost::detach() {
 
 // [SECTION] Timers
 
-void windowHost::arm(std::shared_ptr<base::Timer>& timer, base::TimePoint at, std::function<void()> fire) {
+void windowHost::arm(std::shared_ptr<base::Timer>& timer, base::TimePoint at,
+                     std::function<void()> fire) {
   if (timer != nullptr) timer->Stop();
   if (at == base::TimePoint{}) {
     timer.reset();
@@ -210,7 +214,8 @@ void windowHost::repaintTimer(base::TimePoint at) {
 
 surfaceSize windowHost::size() {
   platform::SurfaceSize s = conn.Surface->Size();
-  surfaceSize out{static_cast<float>(s.Width), static_cast<float>(s.Height), static_cast<float>(s.Scale)};
+  surfaceSize out{static_cast<float>(s.Width), static_cast<float>(s.Height),
+                  static_cast<float>(s.Scale)};
   if (out.scale <= 0) out.scale = 1;
   return out;
 }
@@ -245,12 +250,15 @@ void windowHost::requestFrame() {
 
 bool windowHost::isDark() { return conn.IsDark && conn.IsDark(); }
 std::string windowHost::locale() { return conn.Locale ? conn.Locale() : std::string(); }
-platform::Preferences windowHost::preferences() { return conn.Preferences ? conn.Preferences() : platform::Preferences{}; }
+platform::Preferences windowHost::preferences() {
+  return conn.Preferences ? conn.Preferences() : platform::Preferences{};
+}
 void windowHost::invalidate() { conn.Invalidate(); }
 float windowHost::refreshRate() { return static_cast<float>(conn.Surface->RefreshRate()); }
 
 void windowHost::setFrameRate(float framesPerSecond) {
-  if (auto* rate = platform::Capability<platform::FrameRateSurface>(*conn.Surface)) rate->SetFrameRate(framesPerSecond);
+  if (auto* rate = platform::Capability<platform::FrameRateSurface>(*conn.Surface))
+    rate->SetFrameRate(framesPerSecond);
 }
 
 bool windowHost::framesAtOnce() {
@@ -299,8 +307,12 @@ void windowHost::setDropFormats(const std::vector<transfer::Format>& formats) {
   conn.Surface->SetDropFormats(formats);
 }
 
-void windowHost::setTextInput(const platform::TextInputState& state) { conn.Surface->SetTextInput(state); }
-void windowHost::updateAccessibility(const platform::AccessTree& tree) { conn.Surface->UpdateAccessibility(tree); }
+void windowHost::setTextInput(const platform::TextInputState& state) {
+  conn.Surface->SetTextInput(state);
+}
+void windowHost::updateAccessibility(const platform::AccessTree& tree) {
+  conn.Surface->UpdateAccessibility(tree);
+}
 
 std::vector<transfer::Format> windowHost::clipboardFormats() {
   return conn.Clipboard != nullptr ? conn.Clipboard->Formats() : std::vector<transfer::Format>{};
@@ -324,7 +336,8 @@ void windowHost::writeClipboardData(const transfer::Data& data) {
   if (conn.Clipboard != nullptr) (void)conn.Clipboard->WriteData(data, nullptr);
 }
 
-void windowHost::writeClipboardThen(const std::string& text, std::function<void(base::Error)> done) {
+void windowHost::writeClipboardThen(const std::string& text,
+                                    std::function<void(base::Error)> done) {
   if (conn.Clipboard != nullptr) {
     if (auto* later = dynamic_cast<platform::LaterClipboard*>(conn.Clipboard)) {
       later->WriteTextThen(text, std::move(done));

@@ -34,10 +34,8 @@
 #include <utility>
 #include <vector>
 
-#include "orvo/ui/gpu_renderer.h"
-#include "orvo/ui/host.h"
-#include "orvo/ui/refresh_waiter.h"
-#include "orvo/ui/runtime.h"
+#include "base/clock.h"
+#include "orvo/i18n/region.h"
 #include "orvo/internal/platform/menu.h"
 #include "orvo/internal/platform/service_records.h"
 #include "orvo/internal/platform/services.h"
@@ -47,8 +45,10 @@
 #include "orvo/internal/scene/scene.h"
 #include "orvo/transfer/data.h"
 #include "orvo/transfer/drag.h"
-#include "orvo/i18n/region.h"
-#include "base/clock.h"
+#include "orvo/ui/gpu_renderer.h"
+#include "orvo/ui/host.h"
+#include "orvo/ui/refresh_waiter.h"
+#include "orvo/ui/runtime.h"
 
 namespace orvo::ui {
 
@@ -72,7 +72,8 @@ struct Conn {
   std::function<void()> StartDrag;
   std::function<void()> TitleBarDoubleClicked;
   std::function<void()> Escape;
-  std::function<base::Error(const transfer::Data&, std::any, const transfer::DragOptions&, double, double)>
+  std::function<base::Error(const transfer::Data&, std::any, const transfer::DragOptions&, double,
+                            double)>
       StartDataDrag;
   std::function<void()> CancelDataDrag;
   std::function<bool()> IsDark;
@@ -89,7 +90,9 @@ struct Conn {
   std::function<void()> Invalidate;
   std::function<void(std::function<void()>)> Post;
   std::function<void()> Ready;
-  std::function<void(std::shared_ptr<const platform::Menu>, double, double, std::function<void(int)>)> PopupMenu;
+  std::function<void(std::shared_ptr<const platform::Menu>, double, double,
+                     std::function<void(int)>)>
+      PopupMenu;
   std::function<void(const std::vector<platform::WebViewPlacement>&)> PlaceWebViews;
   std::function<void(double, double)> ContentSize;
   std::function<std::pair<double, double>()> FitWidth;
@@ -171,8 +174,8 @@ class windowHost final : public host,
   void openURL(const std::string& url, std::function<void(base::Error)> done) override;
   void popupMenu(std::shared_ptr<const platform::Menu> menu, float x, float y,
                  std::function<void(int)> chosen) override;
-  base::Error startDataDrag(const transfer::Data& data, std::any local, const transfer::DragOptions& options,
-                            float x, float y) override;
+  base::Error startDataDrag(const transfer::Data& data, std::any local,
+                            const transfer::DragOptions& options, float x, float y) override;
   void setDropFormats(const std::vector<transfer::Format>& formats) override;
   void setTextInput(const platform::TextInputState& state) override;
   void updateAccessibility(const platform::AccessTree& tree) override;

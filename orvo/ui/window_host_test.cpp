@@ -4,12 +4,12 @@
 
 #include <cstdlib>
 
-#include "orvo/ui/window_test_support.h"
 #include "orvo/internal/platform/testbackend/quiet_window_handler.h"
 #include "orvo/internal/platform/testbackend/test_backend.h"
 #include "orvo/internal/platform/testbackend/test_window.h"
 #include "orvo/internal/raster/image.h"
 #include "orvo/internal/raster/renderer.h"
+#include "orvo/ui/window_test_support.h"
 
 namespace orvo::ui {
 namespace {
@@ -30,7 +30,8 @@ void paintBoxes(engine& rt, node* root, float w, float h, float scale) {
   rt.scene.Reset(pw, ph, scene::Color{240, 240, 240, 255});
   rt.scene.Background = scene::Color{240, 240, 240, 255};
   int i = 0;
-  for (node* child = root != nullptr ? root->first : nullptr; child != nullptr; child = child->next, i++) {
+  for (node* child = root != nullptr ? root->first : nullptr; child != nullptr;
+       child = child->next, i++) {
     scene::Op& op = rt.scene.Ops.emplace_back();
     op.Kind = scene::OpKind::kFill;
     op.Rect = {float(4 + 12 * i) * scale, 4 * scale, 10 * scale, 10 * scale};
@@ -91,17 +92,20 @@ class WindowHostTest : public ::testing::Test {
 TEST_F(WindowHostTest, AttachFillsTheToolkitHalfAndAsksForAFrame) {
   PlainSurface surface;
   attach(surface);
-  EXPECT_TRUE(window->conn.Event && window->conn.Detach && window->conn.Capture && window->conn.Changed);
+  EXPECT_TRUE(window->conn.Event && window->conn.Detach && window->conn.Capture &&
+              window->conn.Changed);
   EXPECT_FALSE(window->conn.Fit);
   EXPECT_EQ(surface.framesRequested, 1);
   EXPECT_TRUE(h->frameAsked);
 
   TestWindow fitting(surface);
   fitting.conn.ContentSize = [](double, double) {};
-  auto fitHost = attachHost(fitting.conn, [](context&) {}, clock);
+  auto fitHost = attachHost(
+      fitting.conn, [](context&) {}, clock);
   EXPECT_FALSE(fitting.conn.Fit);  // only one of the two
   fitting.conn.FitWidth = [] { return std::make_pair(100.0, 400.0); };
-  fitHost = attachHost(fitting.conn, [](context&) {}, clock);
+  fitHost = attachHost(
+      fitting.conn, [](context&) {}, clock);
   EXPECT_TRUE(fitting.conn.Fit);
   EXPECT_NE(fitHost->rt->fit, nullptr);
 }
@@ -145,7 +149,8 @@ TEST_F(WindowHostTest, ToolkitViewOnATestBackendSurfaceShowsTheSoftwareRenderers
     ASSERT_EQ(h->rt->scene.Ops.size(), size_t(boxes));
     EXPECT_EQ(surface->pixelsWidth, 240);
     EXPECT_EQ(surface->pixelsHeight, 160);
-    EXPECT_EQ(surface->pixels, std::vector<uint8_t>(expected.Pix().begin(), expected.Pix().end())) << frame;
+    EXPECT_EQ(surface->pixels, std::vector<uint8_t>(expected.Pix().begin(), expected.Pix().end()))
+        << frame;
   }
 }
 
@@ -187,7 +192,8 @@ TEST_F(WindowHostTest, NoLayerOrNoDeviceMeansSoftware) {
   attach(surface);
   LogLines log;
   tick();
-  EXPECT_EQ(log.lines(), std::vector<std::string>{"orvo: drawing without the GPU: the surface has no layer"});
+  EXPECT_EQ(log.lines(),
+            std::vector<std::string>{"orvo: drawing without the GPU: the surface has no layer"});
   EXPECT_EQ(surface.framesPresented, 1);
   EXPECT_EQ(h->retryAt, base::TimePoint{});  // the first attempt plans no retry
 }
@@ -211,7 +217,8 @@ TEST_F(WindowHostTest, AlwaysFailingGPUBacksOffOneTwoFourUpToThirty) {
   base::TimePoint failedAt = clock.Now();
   for (int retry = 0; retry < 7; retry++) {
     ASSERT_NE(h->retryAt, base::TimePoint{});
-    delays.push_back(static_cast<int>(std::chrono::duration_cast<seconds>(h->retryAt - failedAt).count()));
+    delays.push_back(
+        static_cast<int>(std::chrono::duration_cast<seconds>(h->retryAt - failedAt).count()));
     // A tick before the retry is due draws in software without trying.
     int made = script->made;
     clock.Advance(h->retryAt - clock.Now() - milliseconds(1));
@@ -522,7 +529,8 @@ TEST_F(WindowHostTest, ClipboardOperationsGoToTheWindowsClipboard) {
   LaterTextClipboard clipboard;
   window = std::make_unique<TestWindow>(surface);
   window->conn.Clipboard = &clipboard;
-  h = attachHost(window->conn, [](context&) {}, clock);
+  h = attachHost(
+      window->conn, [](context&) {}, clock);
   h->writeClipboard("one");
   EXPECT_EQ(h->readClipboard(), "one");
   EXPECT_TRUE(h->readClipboardData({"text/plain"}).IsEmpty());  // a failed read is empty
@@ -540,7 +548,8 @@ TEST_F(WindowHostTest, FitRunsAFrameOnlyWhenOneIsWanted) {
   window = std::make_unique<TestWindow>(surface);
   window->conn.ContentSize = [](double, double) {};
   window->conn.FitWidth = [] { return std::make_pair(100.0, 400.0); };
-  h = attachHost(window->conn, [&builds](context&) { builds++; }, clock);
+  h = attachHost(
+      window->conn, [&builds](context&) { builds++; }, clock);
   h->rt->text = nullptr;
   h->rt->steps.paint = paintBoxes;
   EXPECT_FALSE(window->conn.Fit());  // nothing presented yet

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "orvo/internal/platform/unsupported.h"
 #include "base/std_log.h"
+#include "orvo/internal/platform/unsupported.h"
 
 namespace orvo::ui::testing {
 
@@ -15,8 +15,8 @@ void PlainSurface::PresentPixels(std::span<const uint8_t> bytes, int s, int w, i
   height = h;
 }
 
-base::Result<std::shared_ptr<platform::WebView>> PlainSurface::NewWebView(const platform::WindowOptions&,
-                                                                          platform::WindowHandler&) {
+base::Result<std::shared_ptr<platform::WebView>> PlainSurface::NewWebView(
+    const platform::WindowOptions&, platform::WindowHandler&) {
   return base::Fail(platform::ErrUnsupported());
 }
 
@@ -45,9 +45,8 @@ gpuConstructor FakeGPU::Maker(std::shared_ptr<Script> script) {
 TestWindow::TestWindow(platform::Surface& surface, bool withPost) {
   conn.Surface = &surface;
   conn.Invalidate = [this] { ++invalidations; };
-  conn.StartDataDrag = [](const transfer::Data&, std::any, const transfer::DragOptions&, double, double) {
-    return base::Error();
-  };
+  conn.StartDataDrag = [](const transfer::Data&, std::any, const transfer::DragOptions&, double,
+                          double) { return base::Error(); };
   conn.CancelDataDrag = [] {};
   conn.Ready = [this] { ++readies; };
   if (withPost) {
@@ -122,7 +121,8 @@ platform::SurfaceEvent TestWindow::tick(bool paced) const {
   return ev;
 }
 
-LogLines::LogLines() : previous_(base::SetLogOutput([this](std::string_view line) { text += line; })) {
+LogLines::LogLines()
+    : previous_(base::SetLogOutput([this](std::string_view line) { text += line; })) {
   base::SetLogFlags(base::LogFlags::None);
 }
 

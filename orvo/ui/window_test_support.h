@@ -14,13 +14,13 @@
 #include <string>
 #include <vector>
 
-#include "orvo/ui/frame_test_support.h"
-#include "orvo/ui/gpu_renderer.h"
-#include "orvo/ui/window_host.h"
+#include "base/log.h"
 #include "orvo/internal/platform/access.h"
 #include "orvo/internal/platform/surface.h"
 #include "orvo/internal/platform/text_input.h"
-#include "base/log.h"
+#include "orvo/ui/frame_test_support.h"
+#include "orvo/ui/gpu_renderer.h"
+#include "orvo/ui/window_host.h"
 
 namespace orvo::ui::testing {
 
@@ -168,7 +168,9 @@ class RecordingHost : public frametest::recordingHost {
   std::vector<transfer::Format> clipboardFormats() override { return {"text/plain"}; }
   std::string readClipboard() override { return clipboard; }
   void writeClipboard(const std::string& text) override { clipboard = text; }
-  void openURL(const std::string& url, std::function<void(base::Error)>) override { opened.push_back(url); }
+  void openURL(const std::string& url, std::function<void(base::Error)>) override {
+    opened.push_back(url);
+  }
 
   float rate = 60;
   bool atOnce = false;

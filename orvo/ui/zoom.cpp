@@ -7,8 +7,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "orvo/ui/runtime.h"
 #include "orvo/internal/platform/surface.h"
+#include "orvo/ui/runtime.h"
 
 namespace orvo::ui {
 namespace {
@@ -48,7 +48,8 @@ std::pair<int, int> engine::pixels(float w, float h, float scale) {
   }
   float pw = scale * w;
   float ph = h * scale;
-  return {static_cast<int>(std::ceil(static_cast<double>(pw))), static_cast<int>(std::ceil(static_cast<double>(ph)))};
+  return {static_cast<int>(std::ceil(static_cast<double>(pw))),
+          static_cast<int>(std::ceil(static_cast<double>(ph)))};
 }
 
 TitleBar engine::windowTitleBar() {

@@ -3,9 +3,9 @@
 #include <cmath>
 #include <limits>
 
+#include "orvo/internal/platform/surface.h"
 #include "orvo/ui/runtime.h"
 #include "orvo/ui/window_test_support.h"
-#include "orvo/internal/platform/surface.h"
 
 namespace orvo::ui {
 namespace {
@@ -25,7 +25,8 @@ TEST_F(ZoomTest, SetZoomTable) {
     float set;
     float want;
   } cases[] = {
-      {0, 1}, {-1, 1}, {std::numeric_limits<float>::quiet_NaN(), 1}, {10, 5}, {0.1f, 0.25f}, {2, 2}, {1.25f, 1.25f},
+      {0, 1}, {-1, 1},        {std::numeric_limits<float>::quiet_NaN(), 1}, {10, 5}, {0.1f, 0.25f},
+      {2, 2}, {1.25f, 1.25f},
   };
   for (const Case& c : cases) {
     rt->setZoom(3);

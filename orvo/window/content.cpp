@@ -17,11 +17,11 @@
 #include <utility>
 
 #include "base/go.h"
+#include "orvo/internal/png/png.h"
 #include "orvo/locale.h"
 #include "orvo/menu.h"
 #include "orvo/shell.h"
 #include "orvo/ui/window_host.h"
-#include "orvo/internal/png/png.h"
 #include "orvo/window/registry.h"
 #include "orvo/window/window.h"
 

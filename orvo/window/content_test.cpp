@@ -5,10 +5,10 @@
 #include <algorithm>
 #include <thread>
 
+#include "orvo/internal/png/png.h"
 #include "orvo/locale.h"
 #include "orvo/menu.h"
 #include "orvo/window/layer.h"
-#include "orvo/internal/png/png.h"
 #include "orvo/window/window.h"
 #include "orvo/window/window_test_support.h"
 

@@ -8,9 +8,9 @@
 #include <utility>
 
 #include "base/random.h"
+#include "orvo/internal/png/png.h"
 #include "orvo/ui/window_host.h"
 #include "orvo/window/content.h"
-#include "orvo/internal/png/png.h"
 #include "orvo/window/window.h"
 
 namespace orvo {

@@ -187,8 +187,7 @@ void Window::setActive(bool active) {
 
 void Window::filesDropped(const std::vector<std::string>& paths, int64_t x, int64_t y) {
   if (paths.empty()) return;
-  FileDropEvent event{
-      .Paths = paths, .X = static_cast<double>(x), .Y = static_cast<double>(y)};
+  FileDropEvent event{.Paths = paths, .X = static_cast<double>(x), .Y = static_cast<double>(y)};
   onFileDrop.fire(event);
   // A trusted page also receives the drop as the bridge's file-drop event,
   // once the page bridge exists.

@@ -15,14 +15,14 @@
 namespace orvo::windowreg {
 
 struct Registry {
-  std::mutex mu;  // never held while listeners or platform calls run
+  std::mutex mu;                              // never held while listeners or platform calls run
   std::vector<std::shared_ptr<Window>> list;  // creation order
   std::shared_ptr<Window> focused;
   int64_t lastID = 0;
 
   // Main thread only.
   bool activeScheduled = false;
-  int closingDepth = 0;  // Closed runs tearing down child windows
+  int closingDepth = 0;   // Closed runs tearing down child windows
   int activeUpdates = 0;  // how many active updates ran, for tests of the coalescing
 };
 

@@ -7,8 +7,8 @@
 #include "orvo/ascii.h"
 #include "orvo/internal/platform/services.h"
 #include "orvo/window/registry.h"
-#include "orvo/window/window_state.h"
 #include "orvo/window/window_handler.h"
+#include "orvo/window/window_state.h"
 
 namespace orvo {
 
@@ -80,8 +80,8 @@ struct windowMaker {
     w->content_ = options.Content;
     w->panel_ = options.Panel;
     w->active_ = true;
-    w->hiddenTitleBar_ = !options.Frameless &&
-                         (options.TitleBarStyle == "hidden" || options.TitleBarStyle == "hiddenInset");
+    w->hiddenTitleBar_ = !options.Frameless && (options.TitleBarStyle == "hidden" ||
+                                                options.TitleBarStyle == "hiddenInset");
 
     platform::WindowOptions native = w->platformOptions(options);
     native.BackgroundColor = w->backgroundColor();
@@ -138,10 +138,11 @@ std::shared_ptr<Window> createWindow(std::string_view caller, std::optional<Back
   if (!app.isMainThread()) {
     app.readySignal().Wait();
   } else if (!app.IsReady()) {
-    base::Fatal(base::Errorf(
-                    "orvo: {} called before the application is ready; create windows in App.WhenReady",
-                    caller)
-                    .Message());
+    base::Fatal(
+        base::Errorf(
+            "orvo: {} called before the application is ready; create windows in App.WhenReady",
+            caller)
+            .Message());
   }
   bool offMain = !app.isMainThread();
   std::shared_ptr<Window> made;

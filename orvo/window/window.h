@@ -57,7 +57,7 @@ struct PageOptions {
   std::string PreloadScript;
   bool PreloadAllFrames = false;
   std::vector<std::string> TrustedOrigins;
-  int DevTools = 0;  // 0 follows the build, 1 on, anything else off
+  int DevTools = 0;       // 0 follows the build, 1 on, anything else off
   double ZoomFactor = 0;  // not above 0: 1
   std::string UserAgent;
   bool SafariTabFocus = false;  // false: Tab also focuses links
@@ -73,7 +73,7 @@ struct PageOptions {
 struct WindowOptions {
   std::string Title;  // empty: the application's name
   std::string URL;
-  int Width = 0;  // 0: 800
+  int Width = 0;   // 0: 800
   int Height = 0;  // 0: 600
   bool UseContentSize = false;
   int X = 0;  // X and Y both 0: centred

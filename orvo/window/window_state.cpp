@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <atomic>
 
-#include "base/files.h"
 #include "base/filepath.h"
+#include "base/files.h"
 #include "base/json.h"
 #include "base/json_read.h"
 #include "base/os_error.h"
@@ -95,7 +95,8 @@ base::Result<std::string> encodeWindowStates(const WindowStates& states) {
 base::Result<WindowStates> decodeWindowStates(std::string_view text) {
   base::Result<base::Json> doc = base::ParseJSON(text);
   if (!doc) return base::Fail(doc.error());
-  if (!doc->is_object()) return base::Fail(base::detail::TypeError(*doc, "", "map[string]WindowState"));
+  if (!doc->is_object())
+    return base::Fail(base::detail::TypeError(*doc, "", "map[string]WindowState"));
   WindowStates table;
   for (const auto& [key, value] : doc->items()) {
     if (!value.is_object()) return base::Fail(base::detail::TypeError(value, key, "WindowState"));
@@ -104,10 +105,10 @@ base::Result<WindowStates> decodeWindowStates(std::string_view text) {
       std::string_view name;
       int* out;
     };
-    for (Field f : {Field{"x", &s.X}, Field{"y", &s.Y}, Field{"width", &s.Width},
-                    Field{"height", &s.Height}, Field{"pixelX", &s.PixelX},
-                    Field{"pixelY", &s.PixelY}, Field{"pixelWidth", &s.PixelWidth},
-                    Field{"pixelHeight", &s.PixelHeight}}) {
+    for (Field f :
+         {Field{"x", &s.X}, Field{"y", &s.Y}, Field{"width", &s.Width}, Field{"height", &s.Height},
+          Field{"pixelX", &s.PixelX}, Field{"pixelY", &s.PixelY},
+          Field{"pixelWidth", &s.PixelWidth}, Field{"pixelHeight", &s.PixelHeight}}) {
       if (const base::Json* member = base::Member(value, f.name)) {
         base::Result<void> read = base::ReadValue(*member, *f.out, f.name);
         if (!read) return base::Fail(read.error());
@@ -231,8 +232,12 @@ void initState(Window& w, const platform::WindowOptions& o) {
     return;
   }
   // A window made maximised or full screen shows no normal frame to capture.
-  WindowState s{.X = o.X, .Y = o.Y, .Width = o.Width, .Height = o.Height,
-                .Maximized = o.Maximized, .FullScreen = o.FullScreen};
+  WindowState s{.X = o.X,
+                .Y = o.Y,
+                .Width = o.Width,
+                .Height = o.Height,
+                .Maximized = o.Maximized,
+                .FullScreen = o.FullScreen};
   if (o.Center) {
     std::vector<platform::Display> all = displays();
     if (const platform::Display* primary = primaryDisplay(all)) {

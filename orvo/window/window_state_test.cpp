@@ -57,8 +57,8 @@ TEST(WindowStateRestore, UsesTheSavedPlaceOnlyWhereADisplayShowsEnough) {
        {.Width = 80, .Height = 300, .Center = true}},
   };
   for (const Case& c : cases) {
-    platform::WindowOptions o{.X = 5, .Y = 6, .Width = 1, .Height = 1, .Center = true,
-                              .UseContentSize = true};
+    platform::WindowOptions o{
+        .X = 5, .Y = 6, .Width = 1, .Height = 1, .Center = true, .UseContentSize = true};
     restoreWindowStateFrom(c.saved, o, c.displays, nullptr);
     EXPECT_EQ(o.Center, c.want.Center) << c.name;
     if (!c.want.Center) {

@@ -28,8 +28,8 @@ TEST(WindowOptions, DefaultsAndClampsForThePlatform) {
     EXPECT_FALSE(p.DevTools);  // a production build
     EXPECT_FALSE(p.BackgroundColor.has_value());
 
-    std::shared_ptr<Window> placed = NewWindow({.X = 10, .Y = 0, .TitleBarHeight = -4,
-                                                .CornerRadius = -1});
+    std::shared_ptr<Window> placed =
+        NewWindow({.X = 10, .Y = 0, .TitleBarHeight = -4, .CornerRadius = -1});
     EXPECT_FALSE(t.native(*placed).options().Center);
     EXPECT_EQ(t.native(*placed).options().TitleBarHeight, 0);
     EXPECT_EQ(t.native(*placed).options().CornerRadius, 0);
@@ -130,7 +130,7 @@ TEST(WindowBackground, PairsFollowTheAppearance) {
     t.backend().theme().dark = true;
     updateBackgrounds();
     EXPECT_EQ(t.native(*pair).background, black);
-    EXPECT_EQ(t.native(*single).background, red);    // one colour is never re-applied
+    EXPECT_EQ(t.native(*single).background, red);   // one colour is never re-applied
     EXPECT_EQ(t.native(*clear).background, white);  // a transparent window keeps none
 
     EXPECT_FALSE(pair->SetBackgroundColor("nope").has_value());
@@ -299,8 +299,8 @@ TEST(WindowProperties, OpacityAndProgressAreClamped) {
       double set;
       double want;
     };
-    for (OpacityCase c : {OpacityCase{0, 0}, OpacityCase{1.5, 1}, OpacityCase{-1, 0},
-                          OpacityCase{0.25, 0.25}}) {
+    for (OpacityCase c :
+         {OpacityCase{0, 0}, OpacityCase{1.5, 1}, OpacityCase{-1, 0}, OpacityCase{0.25, 0.25}}) {
       w->SetOpacity(c.set);
       EXPECT_EQ(w->Opacity(), c.want) << c.set;
     }

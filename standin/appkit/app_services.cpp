@@ -84,8 +84,8 @@ struct AppleEventHandler {
 
 std::mutex gEventsMu;
 std::vector<std::pair<std::pair<std::uint32_t, std::uint32_t>, AppleEventHandler>>& Handlers() {
-  static auto* handlers = new std::vector<
-      std::pair<std::pair<std::uint32_t, std::uint32_t>, AppleEventHandler>>();
+  static auto* handlers =
+      new std::vector<std::pair<std::pair<std::uint32_t, std::uint32_t>, AppleEventHandler>>();
   return *handlers;
 }
 

@@ -22,8 +22,8 @@ namespace {
 
 using darwin::ClassBuilder;
 using darwin::ClassRec;
-using darwin::Make;
 using darwin::MainRunLoop;
+using darwin::Make;
 using darwin::ObjectAs;
 using darwin::Send;
 
@@ -132,7 +132,8 @@ void DeliverOpen(ApplicationObject& app, const std::vector<std::string>& urls) {
 void FinishLaunching(ApplicationObject& app) {
   if (app.launched) return;
   app.launched = true;
-  app.TellDelegate("applicationWillFinishLaunching:", "NSApplicationWillFinishLaunchingNotification");
+  app.TellDelegate("applicationWillFinishLaunching:",
+                   "NSApplicationWillFinishLaunchingNotification");
   for (const auto& urls : std::exchange(app.pendingOpens, {})) DeliverOpen(app, urls);
   app.TellDelegate("applicationDidFinishLaunching:", "NSApplicationDidFinishLaunchingNotification");
 }
@@ -153,8 +154,8 @@ void RunApplication(ApplicationObject& app) {
   app.running = true;
   while (!app.stopRequested) {
     void* pool = darwin::PoolPush();
-    Id event = app.NextEvent(~std::uint64_t{0}, kDistantFuture, std::string(darwin::kDefaultMode),
-                             true);
+    Id event =
+        app.NextEvent(~std::uint64_t{0}, kDistantFuture, std::string(darwin::kDefaultMode), true);
     if (event != 0) {
       Send<void>(app.AsId(), "sendEvent:", event);
       Send<void>(event, "release");
@@ -188,9 +189,7 @@ void Terminate(ApplicationObject& app, Id) {
   std::exit(0);
 }
 
-double DeadlineOf(Id date) {
-  return date == 0 ? kDistantPast : ObjectAs<DateObject>(date).seconds;
-}
+double DeadlineOf(Id date) { return date == 0 ? kDistantPast : ObjectAs<DateObject>(date).seconds; }
 
 Id NextEventMethod(ApplicationObject& app, Word mask, Id date, Id mode, bool dequeue) {
   std::string modeName = mode == 0 ? std::string(darwin::kDefaultMode) : darwin::TextOf(mode);

@@ -66,7 +66,7 @@ class ApplicationObject : public darwin::Object {
   };
   std::vector<Modal> modals;  // innermost last
 
-  Id eventSource = 0;  // the run-loop source of the queue
+  Id eventSource = 0;                                  // the run-loop source of the queue
   std::vector<std::vector<std::string>> pendingOpens;  // before launching finished
 
  private:

@@ -79,9 +79,10 @@ TEST_F(ApplicationTest, PostedEventEndsTheWaitAndComesBackWithItsFields) {
 }
 
 TEST_F(ApplicationTest, AbortModalEndsTheSessionFromARunLoopSource) {
-  Id window = Send<Id>(Send<Id>(darwin::GetRuntime().FindClass("NSWindow")->AsId(), "alloc"),
-                       "initWithContentRect:styleMask:backing:defer:",
-                       darwin::CGRect{{0, 0}, {100, 100}}, Word{1}, Word{2}, false);
+  Id window =
+      Send<Id>(Send<Id>(darwin::GetRuntime().FindClass("NSWindow")->AsId(), "alloc"),
+               "initWithContentRect:styleMask:backing:defer:", darwin::CGRect{{0, 0}, {100, 100}},
+               Word{1}, Word{2}, false);
   Id event = NewSystemEvent([&] {
     EXPECT_EQ(Send<Id>(app_, "modalWindow"), window);
     Send<void>(app_, "abortModal");

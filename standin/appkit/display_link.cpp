@@ -100,7 +100,8 @@ void AddLinkToRunLoop(DisplayLinkObject& link, Id, Id mode) {
   if (link.timer != 0 || !link.valid) return;
   darwin::CFRunLoopTimerContext context;
   context.info = &link;
-  link.timer = darwin::abi::CFRunLoopTimerCreate(0, kNever, link.period, 0, 0, &LinkFired, &context);
+  link.timer =
+      darwin::abi::CFRunLoopTimerCreate(0, kNever, link.period, 0, 0, &LinkFired, &context);
   darwin::MainRunLoop().AddTimer(link.timer, ModeOf(mode));
   link.Schedule();
 }

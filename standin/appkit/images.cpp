@@ -57,7 +57,8 @@ std::vector<std::uint8_t> AtOnePerPoint(const ImageObject& image, int scale, int
         }
       }
       std::uint8_t* o = out.data() + (std::size_t(y) * std::size_t(width) + std::size_t(x)) * 4;
-      for (int c = 0; c < 4; ++c) o[c] = std::uint8_t((sum[c] + unsigned(area) / 2) / unsigned(area));
+      for (int c = 0; c < 4; ++c)
+        o[c] = std::uint8_t((sum[c] + unsigned(area) / 2) / unsigned(area));
     }
   }
   return out;
@@ -135,7 +136,8 @@ namespace abi {
 
 Id CGDataProviderCreateWithCFData(Id data) {
   if (data == 0) return 0;
-  darwin::Object& p = darwin::Make<darwin::Object>(*darwin::GetRuntime().FindClass("CGDataProvider"));
+  darwin::Object& p =
+      darwin::Make<darwin::Object>(*darwin::GetRuntime().FindClass("CGDataProvider"));
   p.SetValue("data", data);
   return p.AsId();
 }

@@ -57,10 +57,22 @@ void Hold(Id& slot, Id value) {
 
 bool IsMouseType(Word type) {
   switch (type) {
-    case kLeftMouseDown: case kLeftMouseUp: case kRightMouseDown: case kRightMouseUp:
-    case kMouseMoved: case kLeftMouseDragged: case kRightMouseDragged: case kOtherMouseDown:
-    case kOtherMouseUp: case kOtherMouseDragged: case kMouseEntered: case kMouseExited:
-    case kScrollWheel: case kTabletPoint: case kMagnify: case kSwipe:
+    case kLeftMouseDown:
+    case kLeftMouseUp:
+    case kRightMouseDown:
+    case kRightMouseUp:
+    case kMouseMoved:
+    case kLeftMouseDragged:
+    case kRightMouseDragged:
+    case kOtherMouseDown:
+    case kOtherMouseUp:
+    case kOtherMouseDragged:
+    case kMouseEntered:
+    case kMouseExited:
+    case kScrollWheel:
+    case kTabletPoint:
+    case kMagnify:
+    case kSwipe:
       return true;
     default:
       return false;
@@ -69,26 +81,46 @@ bool IsMouseType(Word type) {
 
 const char* SelectorFor(Word type) {
   switch (type) {
-    case kLeftMouseDown: return "mouseDown:";
-    case kLeftMouseUp: return "mouseUp:";
-    case kRightMouseDown: return "rightMouseDown:";
-    case kRightMouseUp: return "rightMouseUp:";
-    case kMouseMoved: return "mouseMoved:";
-    case kLeftMouseDragged: return "mouseDragged:";
-    case kRightMouseDragged: return "rightMouseDragged:";
-    case kMouseEntered: return "mouseEntered:";
-    case kMouseExited: return "mouseExited:";
-    case kKeyDown: return "keyDown:";
-    case kKeyUp: return "keyUp:";
-    case kFlagsChanged: return "flagsChanged:";
-    case kScrollWheel: return "scrollWheel:";
-    case kTabletPoint: return "tabletPoint:";
-    case kOtherMouseDown: return "otherMouseDown:";
-    case kOtherMouseUp: return "otherMouseUp:";
-    case kOtherMouseDragged: return "otherMouseDragged:";
-    case kMagnify: return "magnifyWithEvent:";
-    case kSwipe: return "swipeWithEvent:";
-    default: return nullptr;
+    case kLeftMouseDown:
+      return "mouseDown:";
+    case kLeftMouseUp:
+      return "mouseUp:";
+    case kRightMouseDown:
+      return "rightMouseDown:";
+    case kRightMouseUp:
+      return "rightMouseUp:";
+    case kMouseMoved:
+      return "mouseMoved:";
+    case kLeftMouseDragged:
+      return "mouseDragged:";
+    case kRightMouseDragged:
+      return "rightMouseDragged:";
+    case kMouseEntered:
+      return "mouseEntered:";
+    case kMouseExited:
+      return "mouseExited:";
+    case kKeyDown:
+      return "keyDown:";
+    case kKeyUp:
+      return "keyUp:";
+    case kFlagsChanged:
+      return "flagsChanged:";
+    case kScrollWheel:
+      return "scrollWheel:";
+    case kTabletPoint:
+      return "tabletPoint:";
+    case kOtherMouseDown:
+      return "otherMouseDown:";
+    case kOtherMouseUp:
+      return "otherMouseUp:";
+    case kOtherMouseDragged:
+      return "otherMouseDragged:";
+    case kMagnify:
+      return "magnifyWithEvent:";
+    case kSwipe:
+      return "swipeWithEvent:";
+    default:
+      return nullptr;
   }
 }
 
@@ -194,7 +226,8 @@ void WindowSendEvent(WindowObject& w, Id event) {
     case kLeftMouseUp:
     case kRightMouseUp:
     case kOtherMouseUp: {
-      Id view = w.mouseView != 0 ? Retained(w.mouseView) : Retained(HitTestWindow(w.AsId(), e.location));
+      Id view =
+          w.mouseView != 0 ? Retained(w.mouseView) : Retained(HitTestWindow(w.AsId(), e.location));
       if (e.type == kLeftMouseUp || e.type == kRightMouseUp || e.type == kOtherMouseUp) {
         Hold(w.mouseView, 0);
       }
@@ -276,15 +309,24 @@ Id Cursor(ClassRec& cls) {
 // one edge; those show their nearest shape. Others show the arrow.
 int XShapeOf(const std::string& name) {
   static const std::map<std::string, int> shapes = {
-      {"pointingHandCursor", 60},        {"IBeamCursor", 152},
-      {"IBeamCursorForVerticalLayout", 152}, {"openHandCursor", 58},
-      {"closedHandCursor", 52},           {"resizeLeftRightCursor", 108},
-      {"resizeUpDownCursor", 116},        {"resizeLeftCursor", 70},
-      {"resizeRightCursor", 96},          {"resizeUpCursor", 138},
-      {"resizeDownCursor", 16},           {"crosshairCursor", 34},
-      {"operationNotAllowedCursor", 88},  {"busyButClickableCursor", 150},
-      {"dragCopyCursor", 68},             {"dragLinkCursor", 68},
-      {"contextualMenuCursor", 68},       {"_zoomInCursor", 68},
+      {"pointingHandCursor", 60},
+      {"IBeamCursor", 152},
+      {"IBeamCursorForVerticalLayout", 152},
+      {"openHandCursor", 58},
+      {"closedHandCursor", 52},
+      {"resizeLeftRightCursor", 108},
+      {"resizeUpDownCursor", 116},
+      {"resizeLeftCursor", 70},
+      {"resizeRightCursor", 96},
+      {"resizeUpCursor", 138},
+      {"resizeDownCursor", 16},
+      {"crosshairCursor", 34},
+      {"operationNotAllowedCursor", 88},
+      {"busyButClickableCursor", 150},
+      {"dragCopyCursor", 68},
+      {"dragLinkCursor", 68},
+      {"contextualMenuCursor", 68},
+      {"_zoomInCursor", 68},
       {"_zoomOutCursor", 68},
   };
   auto it = shapes.find(name);
@@ -327,8 +369,8 @@ void DeliverInput(Id event) {
   auto& e = ObjectAs<EventObject>(event);
   darwin::NoteInputEvent();
   if (IsMouseType(e.type)) {
-    CGPoint global = e.window != 0 ? GlobalOf(ObjectAs<WindowObject>(e.window), e.location)
-                                   : e.location;
+    CGPoint global =
+        e.window != 0 ? GlobalOf(ObjectAs<WindowObject>(e.window), e.location) : e.location;
     gMouse = global;
     e.globalLocation = {global.x, PrimaryScreenHeight() - global.y};
     darwin::SetPointerLocation(e.globalLocation);

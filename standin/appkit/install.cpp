@@ -1,8 +1,8 @@
-#include "standin/appkit/appkit.h"
+#include "standin/appkit/install.h"
 
 #include "base/clock.h"
+#include "standin/appkit/appkit.h"
 #include "standin/appkit/images.h"
-#include "standin/appkit/install.h"
 #include "standin/coretext/core_text.h"
 #include "standin/darwin/core_foundation.h"
 #include "standin/darwin/message.h"

@@ -8,7 +8,7 @@
 namespace standin::darwin {
 class Runtime;
 struct ClassRec;
-}
+}  // namespace standin::darwin
 
 namespace standin::appkit {
 

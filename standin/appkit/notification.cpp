@@ -57,7 +57,8 @@ void AddObserver(CenterObject& c, Id observer, Sel selector, Id name, Id object)
 
 void RemoveObserver(CenterObject& c, Id observer) {
   std::lock_guard lock(c.mu);
-  std::erase_if(c.observers, [&](const CenterObject::Observer& o) { return o.observer == observer; });
+  std::erase_if(c.observers,
+                [&](const CenterObject::Observer& o) { return o.observer == observer; });
 }
 
 void PostNamed(CenterObject& c, Id name, Id object) {
@@ -85,7 +86,9 @@ void RemoveKeyPathObserver(Id self, Id observer, Id keyPath) {
   }
 }
 
-Id MakeShared(darwin::Runtime& rt, const char* cls) { return NewSharedInstance(*rt.FindClass(cls)); }
+Id MakeShared(darwin::Runtime& rt, const char* cls) {
+  return NewSharedInstance(*rt.FindClass(cls));
+}
 
 }  // namespace
 
@@ -129,8 +132,8 @@ void NotifyKeyPath(Id object, std::string_view keyPath) {
   }
   for (const auto& o : due) {
     Id path = darwin::NewString(keyPath);
-    Send<void>(o.observer, "observeValueForKeyPath:ofObject:change:context:", path, object,
-               Id{0}, o.context);
+    Send<void>(o.observer, "observeValueForKeyPath:ofObject:change:context:", path, object, Id{0},
+               o.context);
     Send<void>(path, "release");
   }
 }

@@ -13,9 +13,9 @@
 namespace standin::appkit {
 namespace {
 
+using darwin::CGRect;
 using darwin::ClassBuilder;
 using darwin::ClassRec;
-using darwin::CGRect;
 using darwin::Send;
 using darwin::Word;
 

@@ -36,20 +36,35 @@ InputMethod& CurrentMethod() {
 // What the key bindings make of keys that type no text.
 const char* CommandFor(std::uint16_t keyCode) {
   switch (keyCode) {
-    case 36: case 76: return "insertNewline:";
-    case 48: return "insertTab:";
-    case 51: return "deleteBackward:";
-    case 117: return "deleteForward:";
-    case 53: return "cancelOperation:";
-    case 123: return "moveLeft:";
-    case 124: return "moveRight:";
-    case 125: return "moveDown:";
-    case 126: return "moveUp:";
-    case 115: return "moveToBeginningOfLine:";
-    case 119: return "moveToEndOfLine:";
-    case 116: return "pageUp:";
-    case 121: return "pageDown:";
-    default: return nullptr;
+    case 36:
+    case 76:
+      return "insertNewline:";
+    case 48:
+      return "insertTab:";
+    case 51:
+      return "deleteBackward:";
+    case 117:
+      return "deleteForward:";
+    case 53:
+      return "cancelOperation:";
+    case 123:
+      return "moveLeft:";
+    case 124:
+      return "moveRight:";
+    case 125:
+      return "moveDown:";
+    case 126:
+      return "moveUp:";
+    case 115:
+      return "moveToBeginningOfLine:";
+    case 119:
+      return "moveToEndOfLine:";
+    case 116:
+      return "pageUp:";
+    case 121:
+      return "pageDown:";
+    default:
+      return nullptr;
   }
 }
 
@@ -106,7 +121,8 @@ void DefineTextInput(darwin::Runtime& rt) {
       .Method<&Recorded>("discardMarkedText")
       .Method<&Recorded>("invalidateCharacterCoordinates");
   ClassBuilder<ViewObject>::Reopen(rt, "NSView")
-      .Property<Word>({.name = "inputContextObject", .hold = darwin::Hold::Retain, .readOnly = true})
+      .Property<Word>(
+          {.name = "inputContextObject", .hold = darwin::Hold::Retain, .readOnly = true})
       .Method<&InputContext>("inputContext")
       .Method<&InterpretKeyEvents>("interpretKeyEvents:");
 }

@@ -109,8 +109,8 @@ void Detach(Id view) {
 void Insert(ViewObject& v, Id view, std::size_t at) {
   Send<Id>(view, "retain");
   Detach(view);
-  v.subviews.insert(v.subviews.begin() + static_cast<std::ptrdiff_t>(std::min(at, v.subviews.size())),
-                    view);
+  v.subviews.insert(
+      v.subviews.begin() + static_cast<std::ptrdiff_t>(std::min(at, v.subviews.size())), view);
   darwin::ObjectAt(view).SetValue("superview", v.AsId());
   SetViewWindow(view, v.Get<Word>("window"));
 }

@@ -142,8 +142,8 @@ Id NewView(const char* cls, CGRect frame) {
 
 void MakeButtons(WindowObject& w) {
   CGRect frame = w.frame;
-  w.titlebar = NewView("NSView", {{0, frame.size.height - kTitleBarHeight},
-                                  {frame.size.width, kTitleBarHeight}});
+  w.titlebar = NewView(
+      "NSView", {{0, frame.size.height - kTitleBarHeight}, {frame.size.width, kTitleBarHeight}});
   Id bar = NewView("NSView", {{0, 0}, {frame.size.width, kTitleBarHeight}});
   Send<void>(w.titlebar, "addSubview:", bar);
   for (int i = 0; i < 3; ++i) {
@@ -279,12 +279,16 @@ void OrderWindow(WindowObject& w, std::int64_t place, std::int64_t) {
   });
 }
 
-void OrderFront(WindowObject& w, Id) { Send<void>(w.AsId(), "orderWindow:relativeTo:", Word{1}, Word{0}); }
+void OrderFront(WindowObject& w, Id) {
+  Send<void>(w.AsId(), "orderWindow:relativeTo:", Word{1}, Word{0});
+}
 void OrderFrontRegardless(WindowObject& w) { OrderFront(w, 0); }
 void OrderBack(WindowObject& w, Id) {
   Send<void>(w.AsId(), "orderWindow:relativeTo:", std::int64_t{-1}, Word{0});
 }
-void OrderOut(WindowObject& w, Id) { Send<void>(w.AsId(), "orderWindow:relativeTo:", Word{0}, Word{0}); }
+void OrderOut(WindowObject& w, Id) {
+  Send<void>(w.AsId(), "orderWindow:relativeTo:", Word{0}, Word{0});
+}
 
 void MakeKeyAndOrderFront(WindowObject& w, Id sender) {
   OrderFront(w, sender);
@@ -387,7 +391,8 @@ Id EffectiveAppearance(WindowObject&) {
 void BeginSheet(WindowObject& parent, Id sheet, Id completion) {
   parent.SetValue("attachedSheet", sheet);
   darwin::ObjectAt(sheet).SetValue("sheetParent", parent.AsId());
-  darwin::ObjectAt(sheet).SetValue("sheetCompletion", completion == 0 ? 0 : Send<Id>(completion, "copy"));
+  darwin::ObjectAt(sheet).SetValue("sheetCompletion",
+                                   completion == 0 ? 0 : Send<Id>(completion, "copy"));
   MakeKeyAndOrderFront(ObjectAs<WindowObject>(sheet), 0);
 }
 
@@ -439,8 +444,7 @@ void XWindowConfigured(XWindow window, XRect rect) {
   WindowObject* w = ByX(window);
   if (w == nullptr) return;
   double bottom = PrimaryScreenHeight() - rect.y - rect.height;
-  ApplyFrame(*w, CGRect{{double(rect.x), bottom}, {double(rect.width), double(rect.height)}},
-             true);
+  ApplyFrame(*w, CGRect{{double(rect.x), bottom}, {double(rect.width), double(rect.height)}}, true);
 }
 
 void XWindowCloseRequested(XWindow window) {
@@ -471,12 +475,14 @@ void DefineWindows(darwin::Runtime& rt) {
         .Property<bool>({.name = "hasShadow", .initial = true})
         .Property<bool>({.name = "opaque", .initial = true, .getter = "isOpaque"})
         .Property<Word>({.name = "backgroundColor", .hold = Hold::Retain, .readOnly = true})
-        .Property<bool>({.name = "releasedWhenClosed", .initial = true, .getter = "isReleasedWhenClosed"})
+        .Property<bool>(
+            {.name = "releasedWhenClosed", .initial = true, .getter = "isReleasedWhenClosed"})
         .Property<std::int64_t>({.name = "tabbingMode"})
         .Property<bool>({.name = "titlebarAppearsTransparent"})
         .Property<std::int64_t>({.name = "titleVisibility"})
         .Property<CGSize>({.name = "minSize"})
-        .Property<CGSize>({.name = "maxSize", .initial = CGSize{3.4028234663852886e38, 3.4028234663852886e38}})
+        .Property<CGSize>(
+            {.name = "maxSize", .initial = CGSize{3.4028234663852886e38, 3.4028234663852886e38}})
         .Property<bool>({.name = "movable", .initial = true, .getter = "isMovable"})
         .Property<bool>({.name = "hidesOnDeactivate"})
         .Property<Word>({.name = "toolbar", .hold = Hold::Retain})

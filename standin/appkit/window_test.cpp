@@ -38,11 +38,11 @@ Id DelegateClass() {
   static Id cls = [] {
     darwin::ClassBuilder<darwin::Object> b(darwin::GetRuntime(), "StandinTestWindowDelegate",
                                            "NSObject");
-    for (const char* sel : {"windowDidMove:", "windowDidResize:", "windowDidBecomeKey:",
-                            "windowDidResignKey:", "windowWillClose:", "windowDidMiniaturize:",
-                            "windowDidDeminiaturize:", "windowWillEnterFullScreen:",
-                            "windowDidEnterFullScreen:", "windowWillExitFullScreen:",
-                            "windowDidExitFullScreen:"}) {
+    for (const char* sel :
+         {"windowDidMove:", "windowDidResize:", "windowDidBecomeKey:", "windowDidResignKey:",
+          "windowWillClose:", "windowDidMiniaturize:", "windowDidDeminiaturize:",
+          "windowWillEnterFullScreen:", "windowDidEnterFullScreen:", "windowWillExitFullScreen:",
+          "windowDidExitFullScreen:"}) {
       b.Method<&Hear>(sel);
     }
     b.Method<&ShouldClose>("windowShouldClose:");
@@ -93,15 +93,15 @@ TEST_F(StandinWindowTest, ProgramChangesTellTheDelegateInAppKitsOrder) {
   Send<void>(w, "toggleFullScreen:", Word{0});
   Send<void>(w, "miniaturize:", Word{0});
   Send<void>(w, "deminiaturize:", Word{0});
-  EXPECT_EQ(Heard(), (std::vector<std::string>{
-                         "NSWindowDidBecomeKeyNotification", "NSWindowDidResizeNotification",
-                         "NSWindowDidMoveNotification", "NSWindowWillEnterFullScreenNotification",
-                         "NSWindowDidResizeNotification", "NSWindowDidMoveNotification",
-                         "NSWindowDidEnterFullScreenNotification",
-                         "NSWindowWillExitFullScreenNotification", "NSWindowDidResizeNotification",
-                         "NSWindowDidMoveNotification", "NSWindowDidExitFullScreenNotification",
-                         "NSWindowDidResignKeyNotification", "NSWindowDidMiniaturizeNotification",
-                         "NSWindowDidDeminiaturizeNotification"}));
+  EXPECT_EQ(Heard(),
+            (std::vector<std::string>{
+                "NSWindowDidBecomeKeyNotification", "NSWindowDidResizeNotification",
+                "NSWindowDidMoveNotification", "NSWindowWillEnterFullScreenNotification",
+                "NSWindowDidResizeNotification", "NSWindowDidMoveNotification",
+                "NSWindowDidEnterFullScreenNotification", "NSWindowWillExitFullScreenNotification",
+                "NSWindowDidResizeNotification", "NSWindowDidMoveNotification",
+                "NSWindowDidExitFullScreenNotification", "NSWindowDidResignKeyNotification",
+                "NSWindowDidMiniaturizeNotification", "NSWindowDidDeminiaturizeNotification"}));
   Send<void>(w, "close");
 }
 
@@ -123,10 +123,10 @@ TEST_F(StandinWindowTest, XServerReportsBecomeNotifications) {
   gAllowClose = true;
   window.x = 0;  // no X window to destroy offscreen
   Send<void>(w, "performClose:", Word{0});
-  EXPECT_EQ(Heard(), (std::vector<std::string>{
-                         "NSWindowDidMoveNotification", "NSWindowDidBecomeKeyNotification",
-                         "NSWindowDidResignKeyNotification", "shouldClose", "shouldClose",
-                         "NSWindowWillCloseNotification"}));
+  EXPECT_EQ(Heard(), (std::vector<std::string>{"NSWindowDidMoveNotification",
+                                               "NSWindowDidBecomeKeyNotification",
+                                               "NSWindowDidResignKeyNotification", "shouldClose",
+                                               "shouldClose", "NSWindowWillCloseNotification"}));
 }
 
 TEST_F(StandinWindowTest, ZoomFillsTheVisibleFrameAndRestores) {

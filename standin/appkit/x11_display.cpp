@@ -9,11 +9,11 @@
 #include <map>
 #include <thread>
 
+#include "base/utf8.h"
 #include "standin/appkit/appkit.h"
 #include "standin/appkit/application.h"
 #include "standin/appkit/event.h"
 #include "standin/appkit/x11_input.h"
-#include "base/utf8.h"
 #include "standin/darwin/message.h"
 
 namespace standin::appkit {
@@ -54,23 +54,51 @@ std::string KeyText(XKeyEvent key, unsigned state) {
   int n = XLookupString(&key, buffer, sizeof buffer, &sym, nullptr);
   char32_t rune = 0;
   switch (sym) {
-    case XK_BackSpace: rune = 0x7F; break;
-    case XK_Return: case XK_KP_Enter: rune = 0x0D; break;
-    case XK_Tab: rune = 0x09; break;
-    case XK_Escape: rune = 0x1B; break;
-    case XK_Up: rune = 0xF700; break;
-    case XK_Down: rune = 0xF701; break;
-    case XK_Left: rune = 0xF702; break;
-    case XK_Right: rune = 0xF703; break;
-    case XK_Delete: rune = 0xF728; break;
-    case XK_Home: rune = 0xF729; break;
-    case XK_End: rune = 0xF72B; break;
-    case XK_Page_Up: rune = 0xF72C; break;
-    case XK_Page_Down: rune = 0xF72D; break;
+    case XK_BackSpace:
+      rune = 0x7F;
+      break;
+    case XK_Return:
+    case XK_KP_Enter:
+      rune = 0x0D;
+      break;
+    case XK_Tab:
+      rune = 0x09;
+      break;
+    case XK_Escape:
+      rune = 0x1B;
+      break;
+    case XK_Up:
+      rune = 0xF700;
+      break;
+    case XK_Down:
+      rune = 0xF701;
+      break;
+    case XK_Left:
+      rune = 0xF702;
+      break;
+    case XK_Right:
+      rune = 0xF703;
+      break;
+    case XK_Delete:
+      rune = 0xF728;
+      break;
+    case XK_Home:
+      rune = 0xF729;
+      break;
+    case XK_End:
+      rune = 0xF72B;
+      break;
+    case XK_Page_Up:
+      rune = 0xF72C;
+      break;
+    case XK_Page_Down:
+      rune = 0xF72D;
+      break;
     default:
       if (sym >= XK_F1 && sym <= XK_F12) {
         rune = char32_t(0xF704 + (sym - XK_F1));
-      } else if ((state & ControlMask) != 0 && n == 1 && static_cast<unsigned char>(buffer[0]) < 32) {
+      } else if ((state & ControlMask) != 0 && n == 1 &&
+                 static_cast<unsigned char>(buffer[0]) < 32) {
         rune = char32_t(buffer[0]);
       } else if ((sym >= 0x20 && sym <= 0x7E) || (sym >= 0xA0 && sym <= 0xFF)) {
         rune = char32_t(sym);
@@ -187,8 +215,7 @@ void X11Display::PutImage(XWindow window, int x, int y, const std::uint8_t* pixe
   Display* d = *r;
   int screen = DefaultScreen(d);
   XImage* image = XCreateImage(d, DefaultVisual(d, screen), unsigned(DefaultDepth(d, screen)),
-                               ZPixmap, 0,
-                               const_cast<char*>(reinterpret_cast<const char*>(pixels)),
+                               ZPixmap, 0, const_cast<char*>(reinterpret_cast<const char*>(pixels)),
                                unsigned(width), unsigned(height), 32, stride);
   if (image == nullptr) return;
   image->byte_order = LSBFirst;

@@ -22,19 +22,17 @@ struct KeyPlace {
 
 // X key codes are evdev codes plus 8.
 constexpr KeyPlace kKeys[] = {
-    {9, 53},    {10, 18},   {11, 19},   {12, 20},   {13, 21},   {14, 23},   {15, 22},
-    {16, 26},   {17, 28},   {18, 25},   {19, 29},   {20, 27},   {21, 24},   {22, 51},
-    {23, 48},   {24, 12},   {25, 13},   {26, 14},   {27, 15},   {28, 17},   {29, 16},
-    {30, 32},   {31, 34},   {32, 31},   {33, 35},   {34, 33},   {35, 30},   {36, 36},
-    {37, 55},   {38, 0},    {39, 1},    {40, 2},    {41, 3},    {42, 5},    {43, 4},
-    {44, 38},   {45, 40},   {46, 37},   {47, 41},   {48, 39},   {49, 50},   {50, 56},
-    {51, 42},   {52, 6},    {53, 7},    {54, 8},    {55, 9},    {56, 11},   {57, 45},
-    {58, 46},   {59, 43},   {60, 47},   {61, 44},   {62, 60},   {64, 58},   {65, 49},
-    {66, 57},   {67, 122},  {68, 120},  {69, 99},   {70, 118},  {71, 96},   {72, 97},
-    {73, 98},   {74, 100},  {75, 101},  {76, 109},  {94, 10},   {95, 103},  {96, 111},
-    {104, 76},  {105, 54},  {108, 61},  {110, 115}, {111, 126}, {112, 116}, {113, 123},
-    {114, 124}, {115, 119}, {116, 125}, {117, 121}, {118, 114}, {119, 117}, {133, 59},
-    {134, 62},  {135, 110},
+    {9, 53},    {10, 18},   {11, 19},   {12, 20},   {13, 21},   {14, 23},   {15, 22},   {16, 26},
+    {17, 28},   {18, 25},   {19, 29},   {20, 27},   {21, 24},   {22, 51},   {23, 48},   {24, 12},
+    {25, 13},   {26, 14},   {27, 15},   {28, 17},   {29, 16},   {30, 32},   {31, 34},   {32, 31},
+    {33, 35},   {34, 33},   {35, 30},   {36, 36},   {37, 55},   {38, 0},    {39, 1},    {40, 2},
+    {41, 3},    {42, 5},    {43, 4},    {44, 38},   {45, 40},   {46, 37},   {47, 41},   {48, 39},
+    {49, 50},   {50, 56},   {51, 42},   {52, 6},    {53, 7},    {54, 8},    {55, 9},    {56, 11},
+    {57, 45},   {58, 46},   {59, 43},   {60, 47},   {61, 44},   {62, 60},   {64, 58},   {65, 49},
+    {66, 57},   {67, 122},  {68, 120},  {69, 99},   {70, 118},  {71, 96},   {72, 97},   {73, 98},
+    {74, 100},  {75, 101},  {76, 109},  {94, 10},   {95, 103},  {96, 111},  {104, 76},  {105, 54},
+    {108, 61},  {110, 115}, {111, 126}, {112, 116}, {113, 123}, {114, 124}, {115, 119}, {116, 125},
+    {117, 121}, {118, 114}, {119, 117}, {133, 59},  {134, 62},  {135, 110},
 };
 
 // Main thread only.
@@ -82,12 +80,28 @@ void Button(WindowObject& w, const XInput& in) {
   Word type;
   std::int64_t number;
   switch (b) {
-    case 1: type = press ? kLeftMouseDown : kLeftMouseUp; number = 0; break;
-    case 3: type = press ? kRightMouseDown : kRightMouseUp; number = 1; break;
-    case 2: type = press ? kOtherMouseDown : kOtherMouseUp; number = 2; break;
-    case 8: type = press ? kOtherMouseDown : kOtherMouseUp; number = 3; break;
-    case 9: type = press ? kOtherMouseDown : kOtherMouseUp; number = 4; break;
-    default: return;
+    case 1:
+      type = press ? kLeftMouseDown : kLeftMouseUp;
+      number = 0;
+      break;
+    case 3:
+      type = press ? kRightMouseDown : kRightMouseUp;
+      number = 1;
+      break;
+    case 2:
+      type = press ? kOtherMouseDown : kOtherMouseUp;
+      number = 2;
+      break;
+    case 8:
+      type = press ? kOtherMouseDown : kOtherMouseUp;
+      number = 3;
+      break;
+    case 9:
+      type = press ? kOtherMouseDown : kOtherMouseUp;
+      number = 4;
+      break;
+    default:
+      return;
   }
   if (b <= 3) gButtons = press ? gButtons | (1u << b) : gButtons & ~(1u << b);
   if (press) {
@@ -130,7 +144,8 @@ void Key(WindowObject& w, const XInput& in) {
     static Word held = 0;
     Word device = DeviceFlagFor(*mac);
     held = press ? held | device : held & ~device;
-    Word generic = MacFlagsForX(in.state) & ~(kFlagShift | kFlagControl | kFlagOption | kFlagCommand);
+    Word generic =
+        MacFlagsForX(in.state) & ~(kFlagShift | kFlagControl | kFlagOption | kFlagCommand);
     Word sides = 0;
     if ((held & (0x2 | 0x4)) != 0) sides |= kFlagShift;
     if ((held & (0x1 | 0x2000)) != 0) sides |= kFlagControl;
@@ -174,15 +189,24 @@ Word MacFlagsForX(unsigned state) {
 
 Word DeviceFlagFor(std::uint16_t mac) {
   switch (mac) {
-    case 59: return 0x1;     // left Control
-    case 56: return 0x2;     // left Shift
-    case 60: return 0x4;     // right Shift
-    case 55: return 0x8;     // left Command
-    case 54: return 0x10;    // right Command
-    case 58: return 0x20;    // left Option
-    case 61: return 0x40;    // right Option
-    case 62: return 0x2000;  // right Control
-    default: return 0;
+    case 59:
+      return 0x1;  // left Control
+    case 56:
+      return 0x2;  // left Shift
+    case 60:
+      return 0x4;  // right Shift
+    case 55:
+      return 0x8;  // left Command
+    case 54:
+      return 0x10;  // right Command
+    case 58:
+      return 0x20;  // left Option
+    case 61:
+      return 0x40;  // right Option
+    case 62:
+      return 0x2000;  // right Control
+    default:
+      return 0;
   }
 }
 

@@ -21,7 +21,15 @@ namespace standin::appkit {
 
 // One input event as the X reader saw it.
 struct XInput {
-  enum Kind : std::uint8_t { ButtonPressed, ButtonReleased, Moved, Entered, Left, KeyPressed, KeyReleased };
+  enum Kind : std::uint8_t {
+    ButtonPressed,
+    ButtonReleased,
+    Moved,
+    Entered,
+    Left,
+    KeyPressed,
+    KeyReleased
+  };
   Kind kind = Moved;
   XWindow window = 0;
   int x = 0;  // in the window, pixels from its top-left corner

@@ -20,9 +20,9 @@ TEST(X11Input, KeyCodesKeepTheirPlaces) {
   // Letters, a digit, Return, Backspace, the arrows, F1, the ISO key, and the
   // modifier keys: left Control is Command (55), Super is Control (59), Alt
   // is Option (58).
-  const Case cases[] = {{38, 0},   {54, 8},   {10, 18},  {36, 36},  {22, 51},  {113, 123},
-                        {114, 124}, {111, 126}, {116, 125}, {67, 122}, {94, 10},  {37, 55},
-                        {105, 54},  {133, 59},  {64, 58},   {50, 56},  {66, 57},  {49, 50}};
+  const Case cases[] = {{38, 0},    {54, 8},    {10, 18},   {36, 36},  {22, 51}, {113, 123},
+                        {114, 124}, {111, 126}, {116, 125}, {67, 122}, {94, 10}, {37, 55},
+                        {105, 54},  {133, 59},  {64, 58},   {50, 56},  {66, 57}, {49, 50}};
   for (const Case& c : cases) {
     EXPECT_EQ(MacKeyCodeForX(c.x), c.mac) << c.x;
   }

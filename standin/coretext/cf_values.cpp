@@ -80,8 +80,8 @@ void AttributedStringObject::CopyFrom(const AttributedStringObject& other) {
 
 void AttributedStringObject::Set(CFRange range, std::string_view name, Id value) {
   CFIndex from = std::clamp<CFIndex>(range.location, 0, static_cast<CFIndex>(units.size()));
-  CFIndex to = std::clamp<CFIndex>(range.location + range.length, from,
-                                   static_cast<CFIndex>(units.size()));
+  CFIndex to =
+      std::clamp<CFIndex>(range.location + range.length, from, static_cast<CFIndex>(units.size()));
   if (from == to) return;
   // Split the runs at both ends, then set the attribute on the runs between.
   auto split = [&](CFIndex at) {
@@ -138,8 +138,7 @@ Id CFStringCreateWithCharacters(Id, const char16_t* chars, CFIndex length) {
   return NewCFString(ToUTF8(std::u16string_view(chars, static_cast<size_t>(length))));
 }
 
-Id CFStringCreateWithBytes(Id, const uint8_t* bytes, CFIndex length, uint32_t encoding,
-                           Boolean) {
+Id CFStringCreateWithBytes(Id, const uint8_t* bytes, CFIndex length, uint32_t encoding, Boolean) {
   if (encoding != kCFStringEncodingUTF8) return 0;
   return NewCFString(
       std::string_view(reinterpret_cast<const char*>(bytes), static_cast<size_t>(length)));
@@ -157,8 +156,7 @@ void CFStringGetCharacters(Id s, CFRange range, char16_t* buffer) {
               static_cast<size_t>(range.length) * sizeof(char16_t));
 }
 
-Id CFDictionaryCreate(Id, const Id* keys, const Id* values, CFIndex n, const void*,
-                      const void*) {
+Id CFDictionaryCreate(Id, const Id* keys, const Id* values, CFIndex n, const void*, const void*) {
   std::vector<std::pair<Id, Id>> entries;
   for (CFIndex i = 0; i < n; i++) entries.emplace_back(keys[i], values[i]);
   return darwin::NewDictionary(entries);
@@ -166,7 +164,8 @@ Id CFDictionaryCreate(Id, const Id* keys, const Id* values, CFIndex n, const voi
 
 Id CFDictionaryGetValue(Id dict, Id key) {
   if (dict == 0 || key == 0) return 0;
-  if (IsInstanceOf<StringObject>(key)) return DictionaryValue(dict, ObjectAs<StringObject>(key).Text());
+  if (IsInstanceOf<StringObject>(key))
+    return DictionaryValue(dict, ObjectAs<StringObject>(key).Text());
   return ObjectAs<DictionaryObject>(dict).Find(key);
 }
 
@@ -192,20 +191,27 @@ Id CFSetCreate(Id, const Id* values, CFIndex n, const void*) {
 
 Id CFNumberCreate(Id, CFIndex type, const void* value) {
   switch (type) {
-    case 1: return darwin::NewNumber(static_cast<int64_t>(*static_cast<const int8_t*>(value)));
-    case 2: return darwin::NewNumber(static_cast<int64_t>(*static_cast<const int16_t*>(value)));
+    case 1:
+      return darwin::NewNumber(static_cast<int64_t>(*static_cast<const int8_t*>(value)));
+    case 2:
+      return darwin::NewNumber(static_cast<int64_t>(*static_cast<const int16_t*>(value)));
     case 3:
-    case 9: return darwin::NewNumber(static_cast<int64_t>(*static_cast<const int32_t*>(value)));
+    case 9:
+      return darwin::NewNumber(static_cast<int64_t>(*static_cast<const int32_t*>(value)));
     case 4:
     case 10:
     case 11:
-    case 14: return darwin::NewNumber(*static_cast<const int64_t*>(value));
+    case 14:
+      return darwin::NewNumber(*static_cast<const int64_t*>(value));
     case 5:
-    case 12: return darwin::NewNumber(static_cast<double>(*static_cast<const float*>(value)));
+    case 12:
+      return darwin::NewNumber(static_cast<double>(*static_cast<const float*>(value)));
     case 6:
     case 13:
-    case 16: return darwin::NewNumber(*static_cast<const double*>(value));
-    default: return 0;
+    case 16:
+      return darwin::NewNumber(*static_cast<const double*>(value));
+    default:
+      return 0;
   }
 }
 
@@ -213,20 +219,33 @@ Boolean CFNumberGetValue(Id number, CFIndex type, void* out) {
   if (number == 0 || !IsInstanceOf<NumberObject>(number)) return 0;
   const auto& n = ObjectAs<NumberObject>(number);
   switch (type) {
-    case 1: *static_cast<int8_t*>(out) = static_cast<int8_t>(n.Integer()); return 1;
-    case 2: *static_cast<int16_t*>(out) = static_cast<int16_t>(n.Integer()); return 1;
+    case 1:
+      *static_cast<int8_t*>(out) = static_cast<int8_t>(n.Integer());
+      return 1;
+    case 2:
+      *static_cast<int16_t*>(out) = static_cast<int16_t>(n.Integer());
+      return 1;
     case 3:
-    case 9: *static_cast<int32_t*>(out) = static_cast<int32_t>(n.Integer()); return 1;
+    case 9:
+      *static_cast<int32_t*>(out) = static_cast<int32_t>(n.Integer());
+      return 1;
     case 4:
     case 10:
     case 11:
-    case 14: *static_cast<int64_t*>(out) = n.Integer(); return 1;
+    case 14:
+      *static_cast<int64_t*>(out) = n.Integer();
+      return 1;
     case 5:
-    case 12: *static_cast<float*>(out) = static_cast<float>(n.Double()); return 1;
+    case 12:
+      *static_cast<float*>(out) = static_cast<float>(n.Double());
+      return 1;
     case 6:
     case 13:
-    case 16: *static_cast<double*>(out) = n.Double(); return 1;
-    default: return 0;
+    case 16:
+      *static_cast<double*>(out) = n.Double();
+      return 1;
+    default:
+      return 0;
   }
 }
 

@@ -222,11 +222,14 @@ Id CTFontCreateCopyWithSymbolicTraits(Id font, double size, const CGAffineTransf
 Id CTFontCreateCopyWithAttributes(Id font, double size, const CGAffineTransform* matrix,
                                   Id descriptor) {
   Id copy = CopyFont(FontAt(font), size, matrix);
-  if (descriptor != 0) ApplyAttributes(FontAt(copy), ObjectAs<DescriptorObject>(descriptor).attributes);
+  if (descriptor != 0)
+    ApplyAttributes(FontAt(copy), ObjectAs<DescriptorObject>(descriptor).attributes);
   return copy;
 }
 
-Id CTFontDescriptorCreateWithAttributes(Id attributes) { return NewDescriptor(attributes, nullptr); }
+Id CTFontDescriptorCreateWithAttributes(Id attributes) {
+  return NewDescriptor(attributes, nullptr);
+}
 
 Id CTFontDescriptorCreateMatchingFontDescriptor(Id descriptor, Id mandatory) {
   std::shared_ptr<Face> face = FaceOf(ObjectAs<DescriptorObject>(descriptor), mandatory != 0);
@@ -262,8 +265,8 @@ Id CTFontManagerCopyAvailableFontFamilyNames() {
 }
 
 Id CTFontManagerCreateFontDescriptorsFromData(Id data) {
-  auto bytes = std::make_shared<const std::vector<uint8_t>>(
-      ObjectAs<darwin::DataObject>(data).Bytes());
+  auto bytes =
+      std::make_shared<const std::vector<uint8_t>>(ObjectAs<darwin::DataObject>(data).Bytes());
   int n = Face::CountFaces(*bytes);
   std::vector<Id> descriptors;
   for (int i = 0; i < n; i++) {

@@ -65,8 +65,10 @@ bool Outline(const FontObject& font, uint16_t glyph, const CGAffineTransform& ex
              std::vector<PathElement>& out) {
   const CGAffineTransform& f = font.matrix;
   // extra after the font's matrix.
-  CGAffineTransform m{f.a * extra.a + f.b * extra.c,       f.a * extra.b + f.b * extra.d,
-                      f.c * extra.a + f.d * extra.c,       f.c * extra.b + f.d * extra.d,
+  CGAffineTransform m{f.a * extra.a + f.b * extra.c,
+                      f.a * extra.b + f.b * extra.d,
+                      f.c * extra.a + f.d * extra.c,
+                      f.c * extra.b + f.d * extra.d,
                       f.tx * extra.a + f.ty * extra.c + extra.tx,
                       f.tx * extra.b + f.ty * extra.d + extra.ty};
   std::lock_guard lock(FreetypeLock());
@@ -85,10 +87,14 @@ bool Outline(const FontObject& font, uint16_t glyph, const CGAffineTransform& ex
 int PointCount(int32_t type) {
   switch (type) {
     case 0:
-    case 1: return 1;
-    case 2: return 2;
-    case 3: return 3;
-    default: return 0;
+    case 1:
+      return 1;
+    case 2:
+      return 2;
+    case 3:
+      return 3;
+    default:
+      return 0;
   }
 }
 
@@ -155,7 +161,8 @@ void DrawBitmap(ContextObject& c, const FT_Bitmap& bm, long left, long top) {
           color[1] = src[4 * x + 1] / 255.0;
           color[2] = src[4 * x] / 255.0;
           break;
-        default: return;
+        default:
+          return;
       }
       if (cover > 0) Blend(c, static_cast<size_t>(col), static_cast<size_t>(row), cover, color);
     }

@@ -1,8 +1,7 @@
-#include "standin/coretext/core_text.h"
-
 #include <mutex>
 
 #include "standin/coretext/cf_values.h"
+#include "standin/coretext/core_text.h"
 #include "standin/coretext/fonts.h"
 #include "standin/coretext/graphics.h"
 #include "standin/coretext/names.h"
@@ -13,7 +12,8 @@
 namespace standin::coretext {
 namespace {
 
-constexpr std::string_view kCF = "/System/Library/Frameworks/CoreFoundation.framework/CoreFoundation";
+constexpr std::string_view kCF =
+    "/System/Library/Frameworks/CoreFoundation.framework/CoreFoundation";
 constexpr std::string_view kCT = "/System/Library/Frameworks/CoreText.framework/CoreText";
 constexpr std::string_view kCG = "/System/Library/Frameworks/CoreGraphics.framework/CoreGraphics";
 

@@ -54,7 +54,7 @@ class FontObject : public Object {
   CGAffineTransform matrix;
   std::vector<hb_feature_t> features;
   std::vector<std::pair<std::string, int64_t>> featureSettings;  // as given
-  std::vector<Id> cascade;  // descriptors, retained
+  std::vector<Id> cascade;                                       // descriptors, retained
   // Fonts made to cover characters this font lacks, by face, retained.
   std::mutex fallbackMu;  // guards fallbacks
   std::map<const Face*, Id> fallbacks;

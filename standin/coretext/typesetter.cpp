@@ -83,8 +83,10 @@ bool Inherits(UChar32 c) {
     case U_ENCLOSING_MARK:
     case U_COMBINING_SPACING_MARK:
     case U_FORMAT_CHAR:
-    case U_CONTROL_CHAR: return true;
-    default: return false;
+    case U_CONTROL_CHAR:
+      return true;
+    default:
+      return false;
   }
 }
 

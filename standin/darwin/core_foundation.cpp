@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "base/clock.h"
-
 #include "standin/darwin/builtins.h"
 #include "standin/darwin/class_builder.h"
 #include "standin/darwin/foundation.h"

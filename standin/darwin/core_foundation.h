@@ -114,7 +114,8 @@ class RunLoopObject : public Object {
   bool inMode(const Entry& entry, std::string_view mode) const;
   // Adds object in mode to entries unless it is there already; false if it was.
   bool addOnce(std::vector<Entry>& entries, Id object, std::string_view mode);
-  RunResult runPasses(std::string_view mode, std::chrono::nanoseconds wait, ReturnAfter returnAfter);
+  RunResult runPasses(std::string_view mode, std::chrono::nanoseconds wait,
+                      ReturnAfter returnAfter);
   // The objects of entries scheduled in mode, each retained; mu_ held.
   std::vector<Id> retainedIn(const std::vector<Entry>& entries, std::string_view mode) const;
   // Calls fn for each T of entries in mode, in order, then drops invalid ones.
@@ -128,7 +129,7 @@ class RunLoopObject : public Object {
 
   mutable std::mutex mu_;  // guards everything below
   std::condition_variable wake_;
-  std::vector<Entry> entries_;    // sources
+  std::vector<Entry> entries_;  // sources
   std::vector<Entry> timers_;
   std::vector<Entry> observers_;
   bool woken_ = false;

@@ -87,7 +87,8 @@ CFAbsoluteTime CFAbsoluteTimeGetCurrent() { return AbsoluteTime(MainRunLoop().Cl
 Id CFRunLoopTimerCreate(Id, CFAbsoluteTime fireDate, double interval, Word, CFIndex order,
                         RunLoopTimerObject::Callout callout, CFRunLoopTimerContext* context) {
   auto& timer = Make<RunLoopTimerObject>(*GetRuntime().FindClass("CFRunLoopTimer"));
-  timer.Init(fireDate, interval, order, callout, context == nullptr ? CFRunLoopTimerContext{} : *context);
+  timer.Init(fireDate, interval, order, callout,
+             context == nullptr ? CFRunLoopTimerContext{} : *context);
   return timer.AsId();
 }
 

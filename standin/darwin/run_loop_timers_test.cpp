@@ -28,9 +28,9 @@ class RunLoopTimersTest : public ::testing::Test {
   Id addTimer(double in, double interval, int* fired) {
     CFRunLoopTimerContext context;
     context.info = fired;
-    Id timer = abi::CFRunLoopTimerCreate(0, AbsoluteTime(clock_) + in, interval, 0, 0,
-                                         [](Id, void* info) { ++*static_cast<int*>(info); },
-                                         &context);
+    Id timer = abi::CFRunLoopTimerCreate(
+        0, AbsoluteTime(clock_) + in, interval, 0, 0,
+        [](Id, void* info) { ++*static_cast<int*>(info); }, &context);
     loop_->AddTimer(timer, kDefaultMode);
     Send<void>(timer, "release");
     return timer;
@@ -78,7 +78,9 @@ TEST_F(RunLoopTimersTest, AWaitingRunWakesForTheTimerAndObserversHearEachStep) {
   context.info = &heard;
   Id observer = abi::CFRunLoopObserverCreate(
       0, ~Word{0}, 1, 0,
-      [](Id, Word activity, void* info) { static_cast<std::vector<Word>*>(info)->push_back(activity); },
+      [](Id, Word activity, void* info) {
+        static_cast<std::vector<Word>*>(info)->push_back(activity);
+      },
       &context);
   loop_->AddObserver(observer, kCommonModes);
   Send<void>(observer, "release");

@@ -39,8 +39,11 @@ std::optional<Answer> CommandLineDesk::Serve(const std::string& method, const st
   }
   if (method == "GET" && what == "cloud") {
     const CloudMembership cloud = Cloud();
-    base::Json status = {{"joined", cloud.joined}, {"account", cloud.account}, {"device", cloud.device},
-                         {"revoked", cloud.revoked}, {"nodes", cloud.nodes}};
+    base::Json status = {{"joined", cloud.joined},
+                         {"account", cloud.account},
+                         {"device", cloud.device},
+                         {"revoked", cloud.revoked},
+                         {"nodes", cloud.nodes}};
     return JSONAnswer(status);
   }
   if (method == "POST" && what == "cloud/join") return join(body);
@@ -81,7 +84,8 @@ Answer CommandLineDesk::confirmation(const std::string& fingerprint) {
   if (decision.confirmed) {
     bool activated = false;
     for (const Device& device : engine_.Devices()) {
-      if (device.fingerprint == fingerprint) activated = engine_.SetDeviceStatus(device.id, "active");
+      if (device.fingerprint == fingerprint)
+        activated = engine_.SetDeviceStatus(device.id, "active");
     }
     if (!activated) return JSONAnswer(base::Json{{"decided", false}});
   }
@@ -96,7 +100,8 @@ Answer CommandLineDesk::join(const std::string& body) {
       !base::Read(*doc, "apis", apis) || code.empty() || trust.empty()) {
     return Refusal(400, "bad-request");
   }
-  CloudMembership cloud{.joined = true, .account = "acct-" + code, .device = "engine-1", .nodes = apis};
+  CloudMembership cloud{
+      .joined = true, .account = "acct-" + code, .device = "engine-1", .nodes = apis};
   SetCloud(cloud);
   return JSONAnswer(base::Json{{"account", cloud.account}, {"device", cloud.device}});
 }

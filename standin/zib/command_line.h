@@ -24,12 +24,13 @@ namespace standin::zib {
 class CommandLineDesk {
  public:
   // `engine` outlives the desk.
-  CommandLineDesk(Engine& engine, bool confirmAtOnce) : engine_(engine), confirmAtOnce_(confirmAtOnce) {}
+  CommandLineDesk(Engine& engine, bool confirmAtOnce)
+      : engine_(engine), confirmAtOnce_(confirmAtOnce) {}
 
   // The answer for a command-line request; nullopt for a path that is not
   // the desk's.
-  std::optional<Answer> Serve(const std::string& method, const std::string& path, const std::string& query,
-                              const std::string& body);
+  std::optional<Answer> Serve(const std::string& method, const std::string& path,
+                              const std::string& query, const std::string& body);
 
   std::vector<std::string> Awaiting() const;
   bool Confirm(const std::string& fingerprint, bool confirmed);

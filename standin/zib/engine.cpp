@@ -8,10 +8,10 @@
 #include <thread>
 
 #include "base/base64.h"
+#include "base/files.h"
 #include "base/json.h"
 #include "base/json_read.h"
 #include "base/random.h"
-#include "base/files.h"
 #include "standin/zib/command_line.h"
 #include "standin/zib/events.h"
 #include "standin/zib/serve.h"
@@ -299,7 +299,8 @@ Answer Engine::State::dispatch(const httplib::Request& req) {
   const std::string target = pathOf(req.target);
   const size_t mark = req.target.find('?');
   const std::string query = mark == std::string::npos ? std::string() : req.target.substr(mark + 1);
-  if (std::optional<Answer> answer = desk->Serve(req.method, target, query, req.body)) return *answer;
+  if (std::optional<Answer> answer = desk->Serve(req.method, target, query, req.body))
+    return *answer;
   if (options.gateway &&
       (req.get_header_value("Cf-Access-Client-Id") != options.gateway->id ||
        req.get_header_value("Cf-Access-Client-Secret") != options.gateway->secret)) {
@@ -464,7 +465,9 @@ bool Engine::RemoveDevice(const std::string& id) {
 base::Result<void> Engine::ServeCommandLine(const std::string& repo) {
   const std::string src = repo + "/src";
   if (base::Result<void> made = base::MkdirAll(src, 0700); !made) return made;
-  if (base::Result<void> cli = base::WriteFile(src + "/cli.ts", "// the stand-in engine's command line\n", 0600); !cli) {
+  if (base::Result<void> cli =
+          base::WriteFile(src + "/cli.ts", "// the stand-in engine's command line\n", 0600);
+      !cli) {
     return cli;
   }
   const base::Json where = {{"origin", Origin()}};

@@ -29,8 +29,8 @@ std::string frameText(std::string_view name, std::string_view data, int64_t id =
   while (true) {
     const size_t feed = data.find('\n', start);
     text += "data: ";
-    text += data.substr(start, feed == std::string_view::npos ? std::string_view::npos
-                                                              : feed - start);
+    text +=
+        data.substr(start, feed == std::string_view::npos ? std::string_view::npos : feed - start);
     text += "\n";
     if (feed == std::string_view::npos) break;
     start = feed + 1;
@@ -63,7 +63,7 @@ std::optional<int64_t> eventNumber(std::string_view text) {
 struct EventStream::Subscriber {
   enum class End { kNone, kEnd, kBreak };
 
-  std::string pending;     // bytes still to go out
+  std::string pending;      // bytes still to go out
   int64_t lastEventID = 0;  // the newest chat event this stream has been given
   End end = End::kNone;
   int idlePolls = 0;

@@ -19,16 +19,16 @@ namespace standin::zib {
 // Registers every built-in endpoint; Engine::Start calls it.
 void ServeEndpoints(Engine& engine);
 
-void ServeReads(Engine& engine);     // plain reads of the world, from a table
-void ServeChat(Engine& engine);      // main chat and pending cards
-void ServeTasks(Engine& engine);     // tasks and the send queue
+void ServeReads(Engine& engine);       // plain reads of the world, from a table
+void ServeChat(Engine& engine);        // main chat and pending cards
+void ServeTasks(Engine& engine);       // tasks and the send queue
 void ServeTaskCreate(Engine& engine);  // new tasks, with the engine's refusals
-void ServeSessions(Engine& engine);  // agent sessions and seats
-void ServeTeam(Engine& engine);      // agent team, skills and AI accounts
-void ServeReview(Engine& engine);    // review pages and research
-void ServeOutputs(Engine& engine);   // outputs, highlights, search, plug-ins, link, feedback
-void ServeEvents(Engine& engine);   // the event stream (events.h)
-void ServeUploads(Engine& engine);  // attachments: uploads and downloads
+void ServeSessions(Engine& engine);    // agent sessions and seats
+void ServeTeam(Engine& engine);        // agent team, skills and AI accounts
+void ServeReview(Engine& engine);      // review pages and research
+void ServeOutputs(Engine& engine);     // outputs, highlights, search, plug-ins, link, feedback
+void ServeEvents(Engine& engine);      // the event stream (events.h)
+void ServeUploads(Engine& engine);     // attachments: uploads and downloads
 
 // A 200 answer with `body` written as JSON.
 Answer JSONAnswer(const base::Json& body, int status = 200);

@@ -54,7 +54,8 @@ Answer sendMessage(EngineState& data, const Call& call) {
       const base::Json& known = edit.Member("attachments");
       for (const base::Json& attached : event["attachments"]) {
         bool found = false;
-        for (const base::Json& record : known) found = found || record.value("id", "") == attached["id"];
+        for (const base::Json& record : known)
+          found = found || record.value("id", "") == attached["id"];
         stale = stale || !found;
       }
     }

@@ -33,10 +33,12 @@ std::string bodyText(const base::Json& body, const char* key) {
 // The code of the first field the engine would refuse; empty when none.
 std::string createRefusal(StateEdit& edit, const base::Json& body) {
   const std::string prompt = bodyText(body, "prompt");
-  const bool attached = body.contains("attachments") && body["attachments"].is_array() && !body["attachments"].empty();
+  const bool attached = body.contains("attachments") && body["attachments"].is_array() &&
+                        !body["attachments"].empty();
   if ((prompt.empty() && !attached) || base::RuneCount(prompt) > kPromptLimit) return "prompt";
   const std::string title = bodyText(body, "title");
-  if (base::RuneCount(title) > kTitleLimit || title.find_first_of("\r\n") != std::string::npos) return "title";
+  if (base::RuneCount(title) > kTitleLimit || title.find_first_of("\r\n") != std::string::npos)
+    return "title";
   const std::string cwd = bodyText(body, "cwd");
   if (!cwd.empty() && cwd.front() != '/') return "cwd";
   const base::Json& home = edit.Member("privateDir", "");
@@ -53,7 +55,8 @@ std::string createRefusal(StateEdit& edit, const base::Json& body) {
   }
   if (body.contains("allow") && body["allow"].is_object()) {
     for (const auto& [lane, chosen] : body["allow"].items()) {
-      if (chosen.is_string() && seatNamed(edit, chosen.get<std::string>()) == nullptr) return "allow";
+      if (chosen.is_string() && seatNamed(edit, chosen.get<std::string>()) == nullptr)
+        return "allow";
     }
   }
   return "";
@@ -78,7 +81,8 @@ Answer createTask(EngineState& data, const Call& call) {
                                     {"createdAt", edit.Now()},
                                     {"dir", bodyText(*body, "cwd")},
                                     {"kind", bodyText(*body, "kind")}});
-    edit.Timeline(id).push_back({{"kind", "owner"}, {"at", edit.Now()}, {"text", prompt}, {"id", 1}});
+    edit.Timeline(id).push_back(
+        {{"kind", "owner"}, {"at", edit.Now()}, {"text", prompt}, {"id", 1}});
     edit.Touch("tasks", id);
   });
   if (!refused.empty()) return Refusal(400, refused);

@@ -1,6 +1,6 @@
-// Tasks and the send queue: a task's detail and timeline, messages (delivered into the timeline, or queued while the agent works),
-// the state actions with their conflicts, marks, seat and folder, and
-// withdrawing or sending queued messages.
+// Tasks and the send queue: a task's detail and timeline, messages (delivered into the timeline, or
+// queued while the agent works), the state actions with their conflicts, marks, seat and folder,
+// and withdrawing or sending queued messages.
 
 #include <fmt/format.h>
 

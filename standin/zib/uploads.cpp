@@ -30,8 +30,7 @@ struct AttachmentBytes {
 };
 
 bool isImageKind(std::string_view kind) {
-  return kind == "image/png" || kind == "image/gif" || kind == "image/jpeg" ||
-         kind == "image/webp";
+  return kind == "image/png" || kind == "image/gif" || kind == "image/jpeg" || kind == "image/webp";
 }
 
 // The kind of a streamed upload, from its first bytes as the engine sniffs it.

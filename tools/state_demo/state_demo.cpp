@@ -57,7 +57,8 @@ using appstate::Connection;
 // change long before it.
 constexpr auto kStepBound = std::chrono::seconds(45);
 constexpr size_t kMaxWorldBytes = 64 << 20;
-constexpr std::string_view kReport = "Found it: the test server closed the upload before the last chunk.";
+constexpr std::string_view kReport =
+    "Found it: the test server closed the upload before the last chunk.";
 
 // The language of the state's texts: ORVO_LOCALE, else English.
 std::string demoLocale() {
@@ -94,8 +95,8 @@ class Observer {
   // Waits until `done` holds for a snapshot, printing the connection states
   // passed on the way. Fails when the pairing failed, the device was removed
   // or disabled, or the bound passed first.
-  std::expected<appstate::Snapshot, StepFailure> WaitFor(std::string_view step,
-                                                         const std::function<bool(const appstate::Snapshot&)>& done) {
+  std::expected<appstate::Snapshot, StepFailure> WaitFor(
+      std::string_view step, const std::function<bool(const appstate::Snapshot&)>& done) {
     const auto until = std::chrono::steady_clock::now() + kStepBound;
     std::unique_lock lock(mu_);
     for (;;) {
@@ -109,13 +110,16 @@ class Observer {
         printJournalLocked();
         return now;
       }
-      if (!now.Pairing && !now.PairingError.empty()) return failStep(step, "the pairing failed: " + now.PairingError);
+      if (!now.Pairing && !now.PairingError.empty())
+        return failStep(step, "the pairing failed: " + now.PairingError);
       if (now.Connection == Connection::Expired || now.Connection == Connection::Disabled) {
-        return failStep(step, fmt::format("the connection went \"{}\": {}", appstate::Label(now.Connection), now.Note));
+        return failStep(step, fmt::format("the connection went \"{}\": {}",
+                                          appstate::Label(now.Connection), now.Note));
       }
       if (!cv_.wait_until(lock, until, [&] { return changes_ != seen; })) {
-        return failStep(step, fmt::format("nothing more happened within {} s (the connection is \"{}\")",
-                                          kStepBound.count(), appstate::Label(now.Connection)));
+        return failStep(step,
+                        fmt::format("nothing more happened within {} s (the connection is \"{}\")",
+                                    kStepBound.count(), appstate::Label(now.Connection)));
       }
     }
   }
@@ -160,7 +164,8 @@ void printPending(const appstate::Snapshot& s) {
   for (const appstate::Card& card : s.Pending) {
     const zibapi::PendingItem& item = card.Item;
     if (item.Approval) {
-      fmt::print("     approval {}: {} \"{}\"{}\n", item.ID, item.Approval->Tool, item.Approval->Preview,
+      fmt::print("     approval {}: {} \"{}\"{}\n", item.ID, item.Approval->Tool,
+                 item.Approval->Preview,
                  item.Approval->Task ? fmt::format(" for task #{}", *item.Approval->Task) : "");
     } else if (item.Question) {
       fmt::print("     question {}: \"{}\"\n", item.ID, item.Question->Item.Question);
@@ -175,7 +180,8 @@ Step reportOnFirstTask(standin::zib::Engine& engine, int64_t& taskID) {
   constexpr std::string_view kStep = "report on a task at the engine";
   base::Result<base::Json> tasks = base::ParseJSON(engine.Data().Read("tasks"));
   if (!tasks) return failStep(kStep, tasks.error().Message());
-  if (!tasks->is_array() || tasks->empty() || !(*tasks)[0].is_object() || !(*tasks)[0]["id"].is_number_integer()) {
+  if (!tasks->is_array() || tasks->empty() || !(*tasks)[0].is_object() ||
+      !(*tasks)[0]["id"].is_number_integer()) {
     return failStep(kStep, "the world has no task to report on");
   }
   base::Json& task = (*tasks)[0];
@@ -189,7 +195,8 @@ Step reportOnFirstTask(standin::zib::Engine& engine, int64_t& taskID) {
   update["tasks"] = std::move(*tasks);
   base::Result<std::string> text = base::EncodeJSON(update);
   if (!text) return failStep(kStep, text.error().Message());
-  if (base::Result<void> loaded = engine.Data().Load(*text); !loaded) return failStep(kStep, loaded.error().Message());
+  if (base::Result<void> loaded = engine.Data().Load(*text); !loaded)
+    return failStep(kStep, loaded.error().Message());
   engine.Data().Touch("tasks");
   return {};
 }
@@ -222,12 +229,15 @@ Step run(const std::string& worldPath, const std::string& folder) {
   const std::string node = base::filepath::Join({*tools, "node"});
   setenv("ZIB_MAC_REPO", repo.c_str(), /*overwrite=*/1);
   setenv("ZIB_MAC_NODE", node.c_str(), /*overwrite=*/1);
-  fmt::print("1. The stand-in engine listens on {} with the world of {}.\n", engine.Origin(), worldPath);
-  fmt::print("   Its command line is \"{} {}/src/cli.ts\" (ZIB_MAC_NODE, ZIB_MAC_REPO).\n", node, repo);
+  fmt::print("1. The stand-in engine listens on {} with the world of {}.\n", engine.Origin(),
+             worldPath);
+  fmt::print("   Its command line is \"{} {}/src/cli.ts\" (ZIB_MAC_NODE, ZIB_MAC_REPO).\n", node,
+             repo);
 
   // The state model with an empty configuration folder and the real
   // dependencies: the credential file, the engine client, the command line.
-  const std::string credentials = base::filepath::Join({folder, "config", "kuvo", "credentials.json"});
+  const std::string credentials =
+      base::filepath::Join({folder, "config", "kuvo", "credentials.json"});
   Observer observer;
   appstate::Deps deps{.Store = std::make_shared<credfile::Store>(credentials)};
   deps.OnChange = observer.Hook();
@@ -246,7 +256,8 @@ Step run(const std::string& worldPath, const std::string& folder) {
       state.reset();
     }
   } stop{observer, state, cancel};
-  fmt::print("2. The state model starts with no credentials (they would be kept in {}).\n", credentials);
+  fmt::print("2. The state model starts with no credentials (they would be kept in {}).\n",
+             credentials);
   state->Start(ctx);
 
   // Unpaired, it pairs on its own and waits for the confirmation.
@@ -254,11 +265,13 @@ Step run(const std::string& worldPath, const std::string& folder) {
     return s.Connection == Connection::Waiting && s.Pairing && !s.Fingerprint.empty();
   });
   if (!waiting) return std::unexpected(waiting.error());
-  fmt::print("3. It paired on its own as \"{}\" with {}; the command line waits for fingerprint {}.\n",
-             waiting->DeviceName, waiting->BaseURL, waiting->Fingerprint);
+  fmt::print(
+      "3. It paired on its own as \"{}\" with {}; the command line waits for fingerprint {}.\n",
+      waiting->DeviceName, waiting->BaseURL, waiting->Fingerprint);
   const std::vector<std::string> awaiting = engine.AwaitingConfirmation();
   if (awaiting.size() != 1 || awaiting[0] != waiting->Fingerprint) {
-    return failStep("confirm the fingerprint", "the engine does not wait for this device's fingerprint");
+    return failStep("confirm the fingerprint",
+                    "the engine does not wait for this device's fingerprint");
   }
   if (!engine.ConfirmFingerprint(waiting->Fingerprint, /*confirmed=*/true)) {
     return failStep("confirm the fingerprint", "the engine refused the confirmation");
@@ -271,8 +284,11 @@ Step run(const std::string& worldPath, const std::string& folder) {
   });
   if (!online) return std::unexpected(online.error());
   base::Result<base::FileInfo> saved = base::Lstat(credentials);
-  if (!saved) return failStep("go online and load the lists", "no credentials were saved: " + saved.error().Message());
-  fmt::print("5. Online. The credentials were saved (mode {:04o}); the initial lists arrived:\n", saved->Permissions());
+  if (!saved)
+    return failStep("go online and load the lists",
+                    "no credentials were saved: " + saved.error().Message());
+  fmt::print("5. Online. The credentials were saved (mode {:04o}); the initial lists arrived:\n",
+             saved->Permissions());
   printTasks(*online);
   printPending(*online);
 
@@ -283,8 +299,9 @@ Step run(const std::string& worldPath, const std::string& folder) {
   int64_t taskID = 0;
   if (Step reported = reportOnFirstTask(engine, taskID); !reported) return reported;
   fmt::print("6. On the engine's side the agent of task #{} reports: \"{}\"\n", taskID, kReport);
-  auto arrived = observer.WaitFor("see the report arrive",
-                                  [taskID](const appstate::Snapshot& s) { return hasReport(s, taskID); });
+  auto arrived = observer.WaitFor("see the report arrive", [taskID](const appstate::Snapshot& s) {
+    return hasReport(s, taskID);
+  });
   if (!arrived) return std::unexpected(arrived.error());
   fmt::print("7. The report arrived through the event stream in the next snapshot:\n");
   printTasks(*arrived);
@@ -304,10 +321,13 @@ Step run(const std::string& worldPath, const std::string& folder) {
   });
   if (!echoed) return std::unexpected(echoed.error());
   if (!echoed->Outgoing.empty()) {
-    return failStep("send a chat message", "the delivery failed: " + echoed->Outgoing.front().Error);
+    return failStep("send a chat message",
+                    "the delivery failed: " + echoed->Outgoing.front().Error);
   }
-  fmt::print("9. The engine's echo took the outgoing row's place; the chat holds {} events, the last \"{}\".\n",
-             echoed->Events->size(), echoed->Events->back().Text);
+  fmt::print(
+      "9. The engine's echo took the outgoing row's place; the chat holds {} events, the last "
+      "\"{}\".\n",
+      echoed->Events->size(), echoed->Events->back().Text);
   return {};
 }
 
@@ -333,7 +353,8 @@ int main(int argc, char** argv) {
   Step result = run(world, *folder);
   (void)base::RemoveAll(*folder);
   if (!result) {
-    fmt::print(stderr, "kuvo_state_demo: step \"{}\" failed: {}\n", result.error().step, result.error().reason);
+    fmt::print(stderr, "kuvo_state_demo: step \"{}\" failed: {}\n", result.error().step,
+               result.error().reason);
     return 1;
   }
   fmt::print("Every step worked.\n");

@@ -30,7 +30,9 @@ class DemoHandler final : public orvo::platform::testbackend::QuietAppHandler {
         movedShot_(std::move(movedShot)),
         closedShot_(std::move(closedShot)) {}
 
-  void Ready() override { loop_.post([this] { run(); }); }
+  void Ready() override {
+    loop_.post([this] { run(); });
+  }
   void Dispatch() override { loop_.drain(); }
 
   int status = 0;

@@ -34,9 +34,9 @@ base::Result<XwdImage> ReadXwd(std::string_view b) {
   if (b.size() < kHeaderWords * 4) return base::Fail(base::Error::New("xwd: header cut short"));
   std::uint32_t h[kHeaderWords];
   for (std::size_t i = 0; i < kHeaderWords; ++i) h[i] = bigEndian(b, i * 4);
-  const std::uint32_t headerSize = h[0], version = h[1], format = h[2], width = h[4],
-                      height = h[5], byteOrder = h[7], bitsPerPixel = h[11], bytesPerLine = h[12],
-                      redMask = h[14], greenMask = h[15], blueMask = h[16], colours = h[19];
+  const std::uint32_t headerSize = h[0], version = h[1], format = h[2], width = h[4], height = h[5],
+                      byteOrder = h[7], bitsPerPixel = h[11], bytesPerLine = h[12], redMask = h[14],
+                      greenMask = h[15], blueMask = h[16], colours = h[19];
   if (version != 7) return base::Fail(base::Errorf("xwd: version {} is not read", version));
   if (format != 2) return base::Fail(base::Error::New("xwd: only ZPixmap images are read"));
   if (bitsPerPixel != 32 && bitsPerPixel != 24) {

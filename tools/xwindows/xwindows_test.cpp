@@ -29,8 +29,8 @@ std::string tinyXwd(std::uint32_t version = 7) {
   auto word = [&](std::uint32_t v) {
     for (int shift = 24; shift >= 0; shift -= 8) out.push_back(char((v >> shift) & 0xff));
   };
-  const std::uint32_t header[25] = {104, version, 2, 24, 2, 1, 0, 1, 32, 1, 32, 32, 8,
-                                    4, 0xff0000, 0xff00, 0xff, 8, 0, 0, 2, 1, 0, 0, 0};
+  const std::uint32_t header[25] = {104, version,  2,      24,   2, 1, 0, 1, 32, 1, 32, 32, 8,
+                                    4,   0xff0000, 0xff00, 0xff, 8, 0, 0, 2, 1,  0, 0,  0};
   for (std::uint32_t v : header) word(v);
   out += "ab";
   out.resize(104, '\0');
@@ -60,12 +60,11 @@ class Xvfb {
  public:
   static std::unique_ptr<Xvfb> Start() {
     auto x = std::unique_ptr<Xvfb>(new Xvfb());
-    base::Command cmd{.Path = "Xvfb",
-                      .Args = {"-displayfd", "1", "-screen", "0", "1440x900x24", "-br",
-                               "-nolisten", "tcp"},
-                      .Stdout = base::Output::Lines([slot = x->display_](std::string_view line) {
-                        slot->Put(std::string(line));
-                      })};
+    base::Command cmd{
+        .Path = "Xvfb",
+        .Args = {"-displayfd", "1", "-screen", "0", "1440x900x24", "-br", "-nolisten", "tcp"},
+        .Stdout = base::Output::Lines(
+            [slot = x->display_](std::string_view line) { slot->Put(std::string(line)); })};
     auto started = base::Process::Start(base::Background(), std::move(cmd));
     if (!started) return nullptr;
     x->process_ = std::move(*started);
@@ -117,7 +116,10 @@ constexpr std::uint32_t kRed = 0xff0000, kBlue = 0x0000ff, kBlack = 0x000000;
 // Whether rect (x, y, w, h) holds colour on its edges and the root's black
 // just outside them.
 void expectFrame(const XwdImage& shot, int x, int y, int w, int h, std::uint32_t colour) {
-  for (auto [px, py] : {std::pair{x, y}, {x + w - 1, y}, {x, y + h - 1}, {x + w - 1, y + h - 1},
+  for (auto [px, py] : {std::pair{x, y},
+                        {x + w - 1, y},
+                        {x, y + h - 1},
+                        {x + w - 1, y + h - 1},
                         {x + w / 2, y + h / 2}}) {
     EXPECT_EQ(shot.Pixel(px, py), colour) << "inside at " << px << "," << py;
   }

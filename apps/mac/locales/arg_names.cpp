@@ -1,6 +1,6 @@
-#include "apps/mac/locales/catalog.h"
-
 #include <algorithm>
+
+#include "apps/mac/locales/catalog.h"
 
 namespace kuvo::locales {
 

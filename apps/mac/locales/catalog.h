@@ -5,7 +5,8 @@
 // Chinese (the source language), from two language files built into the
 // program. Pages call the generated accessors of messages.h, one per key;
 // code that picks a key at run time calls AppCatalog()->Format itself with
-// orvo::i18n::Locale() (include orvo/i18n/catalog.h for it). Stored, language-neutral texts are in deferred.h.
+// orvo::i18n::Locale() (include orvo/i18n/catalog.h for it). Stored, language-neutral texts are in
+// deferred.h.
 //
 // The catalog is built and registered on first use; the entry touches
 // AppCatalog() early in start-up so that its languages ("zh-Hans", then

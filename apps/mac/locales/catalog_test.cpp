@@ -53,7 +53,8 @@ class CatalogFiles : public ::testing::Test {
         continue;
       }
       ASSERT_EQ(key, "@" + previous) << "metadata out of place";
-      Entry entry{previous, "", (*zh)[previous].get<std::string>(), value.value("description", ""), {}};
+      Entry entry{
+          previous, "", (*zh)[previous].get<std::string>(), value.value("description", ""), {}};
       if (value.contains("placeholders")) {
         for (const auto& [name, spec] : value["placeholders"].items()) {
           entry.placeholders.push_back({name, spec.value("type", "")});
@@ -103,7 +104,8 @@ TEST_F(CatalogFiles, PlaceholdersAreExactlyTheArgumentsOfBothMessages) {
   for (const Entry& entry : *entries_) {
     std::vector<std::string> declared;
     for (const Placeholder& p : entry.placeholders) {
-      EXPECT_TRUE(p.type == "String" || p.type == "int" || p.type == "Object") << entry.key << " " << p.type;
+      EXPECT_TRUE(p.type == "String" || p.type == "int" || p.type == "Object")
+          << entry.key << " " << p.type;
       declared.push_back(p.name);
     }
     std::sort(declared.begin(), declared.end());
@@ -190,7 +192,8 @@ TEST_F(CatalogFiles, KeyCountsPerStretch) {
     const Entry& last = (*entries_)[at + stretch.keys - 1];
     EXPECT_EQ(last.key, stretch.last);
     size_t withArguments = 0;
-    for (size_t i = at; i < at + stretch.keys; ++i) withArguments += (*entries_)[i].placeholders.empty() ? 0 : 1;
+    for (size_t i = at; i < at + stretch.keys; ++i)
+      withArguments += (*entries_)[i].placeholders.empty() ? 0 : 1;
     EXPECT_EQ(withArguments, stretch.withArguments) << stretch.first;
     at += stretch.keys;
   }

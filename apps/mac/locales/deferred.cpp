@@ -21,7 +21,8 @@ constexpr std::string_view kPrefix{"\0kuvo:", 6};
 // Times and plural operands never reach a deferred message from our callers;
 // should one arrive it is stored as the text the formatter would print.
 std::string formattedText(const Value& value) {
-  static const orvo::i18n::Message* plain = new orvo::i18n::Message(orvo::i18n::MustParseMessage("{v}"));
+  static const orvo::i18n::Message* plain =
+      new orvo::i18n::Message(orvo::i18n::MustParseMessage("{v}"));
   return plain->Format("en", {{"v", value}});
 }
 

@@ -22,7 +22,8 @@ TEST(Deferred, WritesTheKeyAndItsPositionalArguments) {
             deferred(R"({"Key":"k","Args":[true,null,1.5,-7,18446744073709551615,1e+21,1e-7]})"));
   EXPECT_EQ(Message("k", "a<b & \"c\"\n\x01", "\xff"),
             deferred(R"({"Key":"k","Args":["a\u003cb \u0026 \"c\"\n\u0001","\ufffd"]})"));
-  EXPECT_EQ(Message("k", base::Error::New("boom"), base::Error()), deferred(R"({"Key":"k","Args":["boom",null]})"));
+  EXPECT_EQ(Message("k", base::Error::New("boom"), base::Error()),
+            deferred(R"({"Key":"k","Args":["boom",null]})"));
   EXPECT_EQ(Message("k", std::numeric_limits<double>::quiet_NaN()), "\0kuvo:"s);
 }
 
@@ -31,7 +32,8 @@ TEST(Deferred, ReadsInTheCurrentLanguage) {
   EXPECT_EQ(Text(Message("stateUnpaired")), "Unpaired");
   EXPECT_EQ(Text(Message("firstrunMirrorProgress", 12, 40)),
             "The official address is unreachable. Downloading from a mirror in China: 12 / 40 MB");
-  EXPECT_EQ(Text(Message("actionFolderLocal", "a<b&c")), "a<b&c isn’t on the other Mac. This folder is only on this Mac.");
+  EXPECT_EQ(Text(Message("actionFolderLocal", "a<b&c")),
+            "a<b&c isn’t on the other Mac. This folder is only on this Mac.");
   locale.Set("zh-Hans");
   EXPECT_EQ(Text(Message("stateUnpaired")), "未配对");
 }
@@ -40,7 +42,10 @@ TEST(Deferred, NestedMessagesFollowALanguageSwitch) {
   ScopedLocale locale("en");
   std::string inner = Message("stateUnpaired");
   std::string stored = Message("actionMarkReadFailed", inner);
-  EXPECT_EQ(stored, deferred(R"({"Key":"actionMarkReadFailed","Args":["\u0000kuvo:{\"Key\":\"stateUnpaired\",\"Args\":null}"]})"));
+  EXPECT_EQ(
+      stored,
+      deferred(
+          R"({"Key":"actionMarkReadFailed","Args":["\u0000kuvo:{\"Key\":\"stateUnpaired\",\"Args\":null}"]})"));
   EXPECT_EQ(Text(stored), "Couldn’t mark as read: Unpaired");
   locale.Set("zh-Hans");
   EXPECT_EQ(Text(stored), "无法标记为已读：未配对");
@@ -62,7 +67,8 @@ TEST(Deferred, DecodesAsGoDoes) {
   // Member names match without regard to case; unknown members are ignored.
   EXPECT_EQ(Text(deferred(R"({"key":"stateUnpaired","extra":[1],"ARGS":null})")), "Unpaired");
   // Numbers come back as floats, printed without a fraction when whole.
-  EXPECT_EQ(Text(deferred(R"({"Key":"actionRequestFailed","Args":[404]})")), "Kuvo couldn’t handle the request (404).");
+  EXPECT_EQ(Text(deferred(R"({"Key":"actionRequestFailed","Args":[404]})")),
+            "Kuvo couldn’t handle the request (404).");
   EXPECT_EQ(Text(Message("cardsReasonLimit", 1)), "Use up to 1 character for the reason.");
   // Above 2^53 an integer reads back as the nearest float.
   EXPECT_EQ(Text(Message("actionRequestFailed", int64_t{9007199254740993})),
@@ -79,14 +85,16 @@ TEST(Deferred, ArgumentsTakeTheirNamesFromTheTable) {
   // A key that deferred messages never carry keeps its placeholders.
   EXPECT_EQ(Text(Message("chatTook", "5 minutes")), "Took {duration}");
   // Surplus arguments are dropped, missing ones show as their names.
-  EXPECT_EQ(Text(Message("pairCLIExitDetail", "exit status 1", "port in use", "extra")), "exit status 1: port in use");
+  EXPECT_EQ(Text(Message("pairCLIExitDetail", "exit status 1", "port in use", "extra")),
+            "exit status 1: port in use");
   EXPECT_EQ(Text(Message("pairCLIExitDetail", "exit status 1")), "exit status 1: {detail}");
   EXPECT_EQ(Text(Message("firstrunInstallRetry", "Codex")), "{value2}");
 }
 
 TEST(Deferred, MessageErrorsAreTextInTheLanguageOfTheMoment) {
   ScopedLocale locale("en");
-  base::Error err = NewError("pairCLIExitDetail", "exit status 1", base::Error::New("address in use"));
+  base::Error err =
+      NewError("pairCLIExitDetail", "exit status 1", base::Error::New("address in use"));
   EXPECT_EQ(ErrorText(err), "exit status 1: address in use");
   EXPECT_FALSE(err.Cause());
   const MessageError* payload = base::As<MessageError>(err);

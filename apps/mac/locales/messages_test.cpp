@@ -28,7 +28,8 @@ TEST(Accessors, MessagesFormatInTheirOwnLocale) {
   ScopedLocale locale("zh-Hans");
   EXPECT_EQ(Messages("en").CommonClose(), "Close");
   EXPECT_EQ(Messages("zh-Hans").CommonClose(), CommonClose());
-  EXPECT_EQ(Messages("en").ActionFolderLocal("/tmp/x"), "/tmp/x isn’t on the other Mac. This folder is only on this Mac.");
+  EXPECT_EQ(Messages("en").ActionFolderLocal("/tmp/x"),
+            "/tmp/x isn’t on the other Mac. This folder is only on this Mac.");
   // A key chosen at run time formats as its accessor does.
   EXPECT_EQ(AppCatalog()->Format(orvo::i18n::Locale(), "actionFolderLocal", {{"value", "/tmp/x"}}),
             ActionFolderLocal("/tmp/x"));
@@ -48,11 +49,13 @@ TEST(Accessors, DeviceCountsLeaveOutOtherDevicesUnlessFlagged) {
 
 TEST(Accessors, UserSummaryAddsTheReadTimeWhenFlagged) {
   ScopedLocale locale("en");
-  EXPECT_EQ(CloudUsersSummary(2, 1, 3, "false", "9:05 PM"), "2 accounts, 1 online today, 3 devices in use.");
+  EXPECT_EQ(CloudUsersSummary(2, 1, 3, "false", "9:05 PM"),
+            "2 accounts, 1 online today, 3 devices in use.");
   EXPECT_EQ(CloudUsersSummary(1, 0, 1, "true", "9:05 PM"),
             "1 account, 0 online today, 1 device in use. Read at 9:05 PM.");
   locale.Set("zh-Hans");
-  EXPECT_EQ(CloudUsersSummary(1, 0, 1, "true", "21:05"), "1 个账号，今天 0 个在线，1 台设备在用。读取于 21:05。");
+  EXPECT_EQ(CloudUsersSummary(1, 0, 1, "true", "21:05"),
+            "1 个账号，今天 0 个在线，1 台设备在用。读取于 21:05。");
   EXPECT_EQ(CloudUsersSeparator(), "、");
   locale.Set("en");
   EXPECT_EQ(CloudUsersSeparator(), ", ");
@@ -63,7 +66,8 @@ TEST(Accessors, DurationsJoinTheirPluralForms) {
   ScopedLocale locale("en");
   EXPECT_EQ(ChatProgressMinutesSeconds(1, 5), "1 minute 5 seconds");
   EXPECT_EQ(ChatProgressHoursMinutes(2, 1), "2 hours 1 minute");
-  EXPECT_EQ(ChatProgressWorking("true", "2 minutes", "false", ""), "Still working (2 minutes elapsed)");
+  EXPECT_EQ(ChatProgressWorking("true", "2 minutes", "false", ""),
+            "Still working (2 minutes elapsed)");
   EXPECT_EQ(ChatProgressWorking("false", "", "false", ""), "Still working");
   EXPECT_EQ(ChatProgressWorking("true", "5 seconds", "true", "Reading logs"),
             "Still working (5 seconds elapsed) · Latest: Reading logs");
@@ -88,8 +92,8 @@ TEST(Accessors, PluralsPickTheirCaseByTheRightArgument) {
   EXPECT_EQ(AisGroupCount(4, "Free to use"), "4 AIs · Free to use");
   EXPECT_EQ(GithubOfTotal(3, 10), "3 of 10");
   EXPECT_EQ(CardsReasonLimit(2000), "Use up to 2,000 characters for the reason.");
-  EXPECT_TRUE(FirstrunProviderKeyRefused("Kimi", 1, "(401)").starts_with(
-      "Kimi didn’t accept this key at any of the 1 endpoint tried."));
+  EXPECT_TRUE(FirstrunProviderKeyRefused("Kimi", 1, "(401)")
+                  .starts_with("Kimi didn’t accept this key at any of the 1 endpoint tried."));
   locale.Set("zh-Hans");
   EXPECT_EQ(CardsReasonLimit(2000), "理由最多可写 2000 个字符。");
   EXPECT_EQ(AttachOverLimit(20, 3), "最多 20 个附件：请移除 3 个后再发送");
@@ -119,7 +123,8 @@ TEST(Accessors, PluralFormsThatReadTheSameStillSelect) {
   EXPECT_EQ(TaskUsageSeconds(5), "5s");
   EXPECT_EQ(TaskPlanProgress(1, 3), "1 of 3 steps done");
   EXPECT_EQ(TaskPlanProgress(1, 1), "1 of 1 step done");
-  EXPECT_TRUE(ReviewRecentPartial(20, 57, 7).starts_with("Latest 20 of 57 records in the last 7 days."));
+  EXPECT_TRUE(
+      ReviewRecentPartial(20, 57, 7).starts_with("Latest 20 of 57 records in the last 7 days."));
   EXPECT_TRUE(CloudInvitesNote(1).ends_with("lasts 1 day."));
   locale.Set("zh-Hans");
   EXPECT_EQ(TaskUsageSeconds(5), "5秒");
@@ -131,21 +136,26 @@ TEST(Accessors, SelectsTakeTheirOtherBranchForAnyOtherValue) {
   ScopedLocale locale("en");
   EXPECT_EQ(TaskSendReply("kuvo"), "Replying to Kuvo’s reply");
   EXPECT_EQ(TaskSendReply("report"), "Replying to report");
-  EXPECT_EQ(ToolkitMachine("mini", "unreachable", "none", "", "none", ""), "mini didn't answer; never checked");
+  EXPECT_EQ(ToolkitMachine("mini", "unreachable", "none", "", "none", ""),
+            "mini didn't answer; never checked");
   EXPECT_EQ(ToolkitMachine("mini", "noUse", "some", "10:30", "some", "09:12"),
             "mini has no use command at 10:30; showing 09:12");
-  EXPECT_EQ(ToolkitMachine("mini", "timeout", "none", "", "none", ""), "mini couldn't be checked; never checked");
+  EXPECT_EQ(ToolkitMachine("mini", "timeout", "none", "", "none", ""),
+            "mini couldn't be checked; never checked");
   locale.Set("zh-Hans");
   EXPECT_EQ(ToolkitMachine("mini", "noUse", "some", "10:30", "some", "09:12"),
             "mini没有 use 命令（10:30）；显示 09:12 的结果");
-  EXPECT_EQ(ToolkitMachine("mini", "unreachable", "none", "", "none", ""), "mini没有响应；从未检查过");
+  EXPECT_EQ(ToolkitMachine("mini", "unreachable", "none", "", "none", ""),
+            "mini没有响应；从未检查过");
 }
 
 TEST(Accessors, LayoutOtherCodeReliesOn) {
   ScopedLocale locale("en");
   EXPECT_EQ(FeedbackCardRecentLog(1, "line one"), "\n\nRecent log (1 line):\nline one");
-  EXPECT_EQ(FeedbackCardSystemDetails("1.2", "macOS 15", "Mac14,2"), "\n\nKuvo: 1.2\nSystem: macOS 15\nMac model: Mac14,2");
-  EXPECT_EQ(GithubPickPrompt("a/b", "https://github.com/a/b"), "a/b from GitHub picks (https://github.com/a/b)\n\n");
+  EXPECT_EQ(FeedbackCardSystemDetails("1.2", "macOS 15", "Mac14,2"),
+            "\n\nKuvo: 1.2\nSystem: macOS 15\nMac model: Mac14,2");
+  EXPECT_EQ(GithubPickPrompt("a/b", "https://github.com/a/b"),
+            "a/b from GitHub picks (https://github.com/a/b)\n\n");
   EXPECT_EQ(FindModalOlderNote().substr(0, 2), " E");
   EXPECT_NE(ReviewSearchHint("both Macs", "tomorrow morning").find('\n'), std::string::npos);
   EXPECT_EQ(FormatClock(), "3:04 PM");

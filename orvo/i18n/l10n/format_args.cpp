@@ -5,12 +5,13 @@
 
 namespace orvo::l10n {
 
-std::string FormatKey(const std::shared_ptr<i18n::Catalog>& catalog, std::string_view locale, std::string_view key) {
+std::string FormatKey(const std::shared_ptr<i18n::Catalog>& catalog, std::string_view locale,
+                      std::string_view key) {
   return catalog->Format(locale, key);
 }
 
-std::string FormatKey(const std::shared_ptr<i18n::Catalog>& catalog, std::string_view locale, std::string_view key,
-                      std::initializer_list<FormatArg> args) {
+std::string FormatKey(const std::shared_ptr<i18n::Catalog>& catalog, std::string_view locale,
+                      std::string_view key, std::initializer_list<FormatArg> args) {
   i18n::Arguments map;
   for (const FormatArg& arg : args) {
     switch (arg.kind) {

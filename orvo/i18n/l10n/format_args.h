@@ -7,7 +7,8 @@
 // are compiled from it.
 //
 //   return l10n::FormatKey(AppCatalog(), locale_, "cloudDeviceCounts",
-//                          {{"phones", phones}, {"macs", macs}, {"hasOther", hasOther}, {"other", other}});
+//                          {{"phones", phones}, {"macs", macs}, {"hasOther", hasOther}, {"other",
+//                          other}});
 //
 // Thread contract: any thread, as Catalog::Format.
 
@@ -28,10 +29,13 @@ namespace orvo::l10n {
 struct FormatArg {
   enum class Kind : uint8_t { kText, kInteger, kReal, kValue };
 
-  FormatArg(std::string_view name, std::string_view text) : name(name), kind(Kind::kText), text(text) {}
-  FormatArg(std::string_view name, int64_t integer) : name(name), kind(Kind::kInteger), integer(integer) {}
+  FormatArg(std::string_view name, std::string_view text)
+      : name(name), kind(Kind::kText), text(text) {}
+  FormatArg(std::string_view name, int64_t integer)
+      : name(name), kind(Kind::kInteger), integer(integer) {}
   FormatArg(std::string_view name, double real) : name(name), kind(Kind::kReal), real(real) {}
-  FormatArg(std::string_view name, const i18n::Value& value) : name(name), kind(Kind::kValue), value(&value) {}
+  FormatArg(std::string_view name, const i18n::Value& value)
+      : name(name), kind(Kind::kValue), value(&value) {}
 
   std::string_view name;
   Kind kind;
@@ -43,10 +47,11 @@ struct FormatArg {
 
 // Format of the catalog with no argument map, so repeated calls come from
 // the catalog's text cache.
-std::string FormatKey(const std::shared_ptr<i18n::Catalog>& catalog, std::string_view locale, std::string_view key);
+std::string FormatKey(const std::shared_ptr<i18n::Catalog>& catalog, std::string_view locale,
+                      std::string_view key);
 // Format with a new argument map of `args`, always formatted anew.
-std::string FormatKey(const std::shared_ptr<i18n::Catalog>& catalog, std::string_view locale, std::string_view key,
-                      std::initializer_list<FormatArg> args);
+std::string FormatKey(const std::shared_ptr<i18n::Catalog>& catalog, std::string_view locale,
+                      std::string_view key, std::initializer_list<FormatArg> args);
 
 // The current locale of the process (orvo::i18n::Locale()).
 std::string CurrentLocale();

@@ -20,12 +20,14 @@ std::shared_ptr<i18n::Catalog> makeCatalog() {
   std::map<std::string, std::string> source;
   std::map<std::string, std::string> translations;
   for (auto& [name, bytes] : detail::EmbeddedFiles()) {
-    (name == std::string(kSource) + ".json" ? source : translations).emplace(name, std::move(bytes));
+    (name == std::string(kSource) + ".json" ? source : translations)
+        .emplace(name, std::move(bytes));
   }
   base::Result<std::shared_ptr<i18n::Catalog>> catalog = i18n::detail::newLibraryCatalog(
       std::make_shared<i18n::MemoryFileSystem>(std::move(source)), kSource, kNamespace);
   if (!catalog) base::Fatal(catalog.error().Message());
-  if (base::Result<void> added = (*catalog)->Add(std::make_shared<i18n::MemoryFileSystem>(std::move(translations)));
+  if (base::Result<void> added =
+          (*catalog)->Add(std::make_shared<i18n::MemoryFileSystem>(std::move(translations)));
       !added) {
     base::Fatal(added.error().Message());
   }
@@ -35,7 +37,8 @@ std::shared_ptr<i18n::Catalog> makeCatalog() {
 }  // namespace
 
 const std::shared_ptr<i18n::Catalog>& FrameworkCatalog() {
-  static const std::shared_ptr<i18n::Catalog>* catalog = new std::shared_ptr<i18n::Catalog>(makeCatalog());
+  static const std::shared_ptr<i18n::Catalog>* catalog =
+      new std::shared_ptr<i18n::Catalog>(makeCatalog());
   return *catalog;
 }
 

@@ -7,8 +7,8 @@
 #include "base/json.h"
 #include "orvo/i18n/catalog.h"
 #include "orvo/i18n/file_system.h"
-#include "orvo/i18n/l10n/embedded_files.h"
 #include "orvo/i18n/i18n.h"
+#include "orvo/i18n/l10n/embedded_files.h"
 
 namespace orvo::l10n {
 namespace {
@@ -100,11 +100,11 @@ TEST(FrameworkCatalog, FollowsTheRegisteredApplication) {
   EXPECT_EQ(Messages("de").Close(), "Close");
   EXPECT_EQ(Messages("").Close(), "Close");
 
-  base::Result<std::shared_ptr<i18n::Catalog>> app = i18n::NewCatalog(
-      std::make_shared<i18n::MemoryFileSystem>(std::map<std::string, std::string>{
-          {"zh-Hans.json", R"({"orvo.menuClearRecent": "清除最近使用"})"},
-          {"en.json", R"({"orvo.menuClearRecent": "Clear Recents"})"}}),
-      "zh-Hans");
+  base::Result<std::shared_ptr<i18n::Catalog>> app =
+      i18n::NewCatalog(std::make_shared<i18n::MemoryFileSystem>(std::map<std::string, std::string>{
+                           {"zh-Hans.json", R"({"orvo.menuClearRecent": "清除最近使用"})"},
+                           {"en.json", R"({"orvo.menuClearRecent": "Clear Recents"})"}}),
+                       "zh-Hans");
   ASSERT_TRUE(app);
   i18n::Register(*app);
 

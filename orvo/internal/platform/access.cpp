@@ -46,7 +46,8 @@ std::string_view AccessPopup::String() const {
 }
 
 std::string_view AccessCurrent::String() const {
-  static constexpr std::string_view kNames[] = {"", "true", "page", "step", "location", "date", "time"};
+  static constexpr std::string_view kNames[] = {"",         "true", "page", "step",
+                                                "location", "date", "time"};
   return nameOf(value, kNames);
 }
 

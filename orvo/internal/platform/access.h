@@ -24,58 +24,58 @@ namespace orvo::platform {
 // The role of a node; the comment names the macOS role (and subrole).
 struct AccessRole {
   enum : uint8_t {
-    Group = 0,             // AXGroup
-    StaticText = 1,        // AXStaticText
-    Button = 2,            // AXButton
-    Link = 3,              // AXLink
-    CheckBox = 4,          // AXCheckBox
-    RadioButton = 5,       // AXRadioButton
-    Switch = 6,            // AXCheckBox, AXSwitch
-    Slider = 7,            // AXSlider
-    ProgressBar = 8,       // AXProgressIndicator
-    TextField = 9,         // AXTextField (search, secure and text-area by state)
-    Image = 10,            // AXImage
-    List = 11,             // AXTable
-    ScrollArea = 12,       // AXScrollArea
-    Dialog = 13,           // AXGroup, AXDialog
-    Popover = 14,          // AXPopover
-    Tooltip = 15,          // AXHelpTag
-    PopUpButton = 16,      // AXPopUpButton
-    TabList = 17,          // AXTabGroup
-    Tab = 18,              // AXRadioButton, AXTabButton
-    Splitter = 19,         // AXSplitter
-    Status = 20,           // AXGroup, AXApplicationStatus
-    Table = 21,            // AXTable
-    TableRow = 22,         // AXRow, AXTableRow
-    Cell = 23,             // AXCell
-    HeaderCell = 24,       // AXCell (sortable)
-    Tree = 25,             // AXOutline
-    TreeItem = 26,         // AXRow, AXOutlineRow
-    ListItem = 27,         // AXRow, AXTableRow (an option)
-    MenuButton = 28,       // AXMenuButton
-    Toolbar = 29,          // AXToolbar
-    RadioGroup = 30,       // AXRadioGroup
-    ToggleButton = 31,     // AXCheckBox, AXToggle
-    ComboBox = 32,         // AXComboBox (editable)
-    Disclosure = 33,       // AXDisclosureTriangle
-    Meter = 34,            // AXLevelIndicator
-    Stepper = 35,          // AXIncrementor
-    ColorWell = 36,        // AXColorWell
-    AlertDialog = 37,      // AXGroup, AXApplicationAlertDialog
-    Menu = 38,             // AXMenu
-    MenuBar = 39,          // AXMenuBar
-    MenuItem = 40,         // AXMenuItem
-    CheckMenuItem = 41,    // AXMenuItem
-    RadioMenuItem = 42,    // AXMenuItem
-    Heading = 43,          // AXHeading
-    RegionLandmark = 44,   // AXGroup, AXLandmarkRegion
-    Log = 45,              // AXGroup, AXApplicationLog
-    Timer = 46,            // AXGroup, AXApplicationTimer
-    Alert = 47,            // AXGroup, AXApplicationAlert
-    Separator = 48,        // AXSplitter
-    SortHeaderCell = 49,   // AXCell (the second sortable kind)
-    SearchLandmark = 50,   // AXGroup, AXLandmarkSearch
-    Article = 51,          // AXGroup, AXDocumentArticle
+    Group = 0,                // AXGroup
+    StaticText = 1,           // AXStaticText
+    Button = 2,               // AXButton
+    Link = 3,                 // AXLink
+    CheckBox = 4,             // AXCheckBox
+    RadioButton = 5,          // AXRadioButton
+    Switch = 6,               // AXCheckBox, AXSwitch
+    Slider = 7,               // AXSlider
+    ProgressBar = 8,          // AXProgressIndicator
+    TextField = 9,            // AXTextField (search, secure and text-area by state)
+    Image = 10,               // AXImage
+    List = 11,                // AXTable
+    ScrollArea = 12,          // AXScrollArea
+    Dialog = 13,              // AXGroup, AXDialog
+    Popover = 14,             // AXPopover
+    Tooltip = 15,             // AXHelpTag
+    PopUpButton = 16,         // AXPopUpButton
+    TabList = 17,             // AXTabGroup
+    Tab = 18,                 // AXRadioButton, AXTabButton
+    Splitter = 19,            // AXSplitter
+    Status = 20,              // AXGroup, AXApplicationStatus
+    Table = 21,               // AXTable
+    TableRow = 22,            // AXRow, AXTableRow
+    Cell = 23,                // AXCell
+    HeaderCell = 24,          // AXCell (sortable)
+    Tree = 25,                // AXOutline
+    TreeItem = 26,            // AXRow, AXOutlineRow
+    ListItem = 27,            // AXRow, AXTableRow (an option)
+    MenuButton = 28,          // AXMenuButton
+    Toolbar = 29,             // AXToolbar
+    RadioGroup = 30,          // AXRadioGroup
+    ToggleButton = 31,        // AXCheckBox, AXToggle
+    ComboBox = 32,            // AXComboBox (editable)
+    Disclosure = 33,          // AXDisclosureTriangle
+    Meter = 34,               // AXLevelIndicator
+    Stepper = 35,             // AXIncrementor
+    ColorWell = 36,           // AXColorWell
+    AlertDialog = 37,         // AXGroup, AXApplicationAlertDialog
+    Menu = 38,                // AXMenu
+    MenuBar = 39,             // AXMenuBar
+    MenuItem = 40,            // AXMenuItem
+    CheckMenuItem = 41,       // AXMenuItem
+    RadioMenuItem = 42,       // AXMenuItem
+    Heading = 43,             // AXHeading
+    RegionLandmark = 44,      // AXGroup, AXLandmarkRegion
+    Log = 45,                 // AXGroup, AXApplicationLog
+    Timer = 46,               // AXGroup, AXApplicationTimer
+    Alert = 47,               // AXGroup, AXApplicationAlert
+    Separator = 48,           // AXSplitter
+    SortHeaderCell = 49,      // AXCell (the second sortable kind)
+    SearchLandmark = 50,      // AXGroup, AXLandmarkSearch
+    Article = 51,             // AXGroup, AXDocumentArticle
     NavigationLandmark = 52,  // AXGroup, AXLandmarkNavigation
   };
 
@@ -120,12 +120,12 @@ enum AccessStates : uint32_t {
 // What a node supports, with the macOS action names. A node with
 // AccessPress and a popup also offers "AXShowMenu", performed as a press.
 enum AccessActions : uint8_t {
-  AccessPress = 0x1,         // "AXPress"
+  AccessPress = 0x1,  // "AXPress"
   AccessFocus = 0x2,
-  AccessIncrement = 0x4,     // "AXIncrement"
-  AccessDecrement = 0x8,     // "AXDecrement"
-  AccessSetValue = 0x10,     // editable text
-  AccessScrollTo = 0x20,     // "AXScrollToVisible"
+  AccessIncrement = 0x4,  // "AXIncrement"
+  AccessDecrement = 0x8,  // "AXDecrement"
+  AccessSetValue = 0x10,  // editable text
+  AccessScrollTo = 0x20,  // "AXScrollToVisible"
   AccessExpandCollapse = 0x40,
 };
 
@@ -136,7 +136,7 @@ enum class AccessActionKind : uint8_t {
   Focus = 1,
   Increment = 2,
   Decrement = 3,
-  SetValue = 4,      // Text
+  SetValue = 4,  // Text
   ScrollIntoView = 5,
   Expand = 6,
   Collapse = 7,
@@ -205,19 +205,19 @@ struct AccessNode {
   int Parent = -1;  // index in Nodes of the parent; -1 for a root
   AccessRole Role;
   std::string Label;
-  std::string Value;  // text of a text field, value text of a control
-  RectF Bounds;       // surface points
-  uint32_t States = 0;  // AccessStates bits
+  std::string Value;                           // text of a text field, value text of a control
+  RectF Bounds;                                // surface points
+  uint32_t States = 0;                         // AccessStates bits
   double Min = 0, Max = 0, Now = 0, Step = 0;  // of a ranged role
-  int SelStart = 0, SelEnd = 0;  // runes of a text field, SelStart <= SelEnd
+  int SelStart = 0, SelEnd = 0;                // runes of a text field, SelStart <= SelEnd
   std::string Placeholder;
   std::string Description;
   std::string KeyShortcuts;  // accelerator texts separated by spaces
-  int Level = 0;  // heading level or tree nesting; 0 for none
+  int Level = 0;             // heading level or tree nesting; 0 for none
   AccessCurrent Current;
   AccessAutoComplete AutoComplete;
   int PosInSet = 0, SetSize = 0;  // from 1; 0 when unknown
-  uint8_t Actions = 0;  // AccessActions bits
+  uint8_t Actions = 0;            // AccessActions bits
   std::string RoleDescription;
   std::vector<uint64_t> Controls;  // IDs of the nodes this one controls
   AccessPopup HasPopup;
@@ -227,8 +227,8 @@ struct AccessNode {
 };
 
 struct AccessTree {
-  std::vector<AccessNode> Nodes;  // parents before their children
-  uint64_t Focus = 0;             // ID of the focused node; 0 for none
+  std::vector<AccessNode> Nodes;           // parents before their children
+  uint64_t Focus = 0;                      // ID of the focused node; 0 for none
   std::vector<std::string> Announcements;  // read politely, in order
   std::vector<std::string> Alerts;         // read out at once
   // The word for a selected item in the current language, set when the tree

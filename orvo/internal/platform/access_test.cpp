@@ -15,9 +15,11 @@ TEST(Access, RangedRolesAreTheFourWithAValue) {
 }
 
 TEST(Access, LiveRegionsOfStatusLogAndAlert) {
-  EXPECT_EQ(AccessRole(AccessRole::Status).Live(), std::make_pair(std::string_view("polite"), true));
+  EXPECT_EQ(AccessRole(AccessRole::Status).Live(),
+            std::make_pair(std::string_view("polite"), true));
   EXPECT_EQ(AccessRole(AccessRole::Log).Live(), std::make_pair(std::string_view("polite"), false));
-  EXPECT_EQ(AccessRole(AccessRole::Alert).Live(), std::make_pair(std::string_view("assertive"), true));
+  EXPECT_EQ(AccessRole(AccessRole::Alert).Live(),
+            std::make_pair(std::string_view("assertive"), true));
   EXPECT_EQ(AccessRole(AccessRole::Timer).Live(), std::make_pair(std::string_view(""), false));
   EXPECT_EQ(AccessRole(200).Live(), std::make_pair(std::string_view(""), false));
 }
@@ -55,7 +57,8 @@ TEST(Access, SurfaceEventsCarryTheActionKind) {
   event.To = 3;
   EXPECT_EQ(static_cast<uint8_t>(event.Action), 8);
   AccessTree tree;
-  tree.Nodes.push_back(AccessNode{.ID = 42, .Role = AccessRole::TextField, .SelStart = 1, .SelEnd = 3});
+  tree.Nodes.push_back(
+      AccessNode{.ID = 42, .Role = AccessRole::TextField, .SelStart = 1, .SelEnd = 3});
   EXPECT_EQ(tree.Nodes[0].Parent, -1);
   EXPECT_EQ(uint8_t(tree.Nodes[0].Role), 9);
 }

@@ -6,7 +6,9 @@ namespace orvo::platform {
 namespace {
 
 TEST(UTF16ByteOffset, CountsAstralRunesAsTwoUnits) {
-  const std::string text = "a\xF0\x9F\x98\x80" "b";  // a, U+1F600 (4 bytes, 2 units), b
+  const std::string text =
+      "a\xF0\x9F\x98\x80"
+      "b";  // a, U+1F600 (4 bytes, 2 units), b
   EXPECT_EQ(UTF16ByteOffset(text, 0), 0);
   EXPECT_EQ(UTF16ByteOffset(text, 1), 1);
   EXPECT_EQ(UTF16ByteOffset(text, 2), 1);  // inside the surrogate pair

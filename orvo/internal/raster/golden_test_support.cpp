@@ -1,7 +1,6 @@
-#include "orvo/internal/raster/test_support.h"
-
 #include "orvo/internal/raster/golden/golden.h"
 #include "orvo/internal/raster/renderer.h"
+#include "orvo/internal/raster/test_support.h"
 
 namespace orvo::raster::testing {
 

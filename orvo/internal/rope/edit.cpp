@@ -1,9 +1,9 @@
 #include "orvo/internal/rope/edit.h"
 
+#include <algorithm>
+
 #include "orvo/internal/rope/node.h"
 #include "orvo/internal/rope/offsets.h"
-
-#include <algorithm>
 
 namespace orvo::rope {
 

@@ -9,9 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "orvo/internal/rope/rope.h"
-
 #include "base/utf8.h"
+#include "orvo/internal/rope/rope.h"
 
 namespace orvo::rope {
 namespace {
@@ -98,16 +97,19 @@ class Fuzzer {
 
       int u = pick(whole.Units + 3) - 1;
       size_t unitByte = base::ByteOffsetOfUTF16(model_, static_cast<size_t>(std::max(u, 0)));
-      ASSERT_EQ(RuneOfUnit(root_, u), static_cast<int>(base::RuneOffsetOfByte(model_, unitByte))) << "unit " << u;
+      ASSERT_EQ(RuneOfUnit(root_, u), static_cast<int>(base::RuneOffsetOfByte(model_, unitByte)))
+          << "unit " << u;
 
-      ASSERT_EQ(Prefix(root_, static_cast<int>(byte)), Summarize(std::string_view(model_).substr(0, byte)));
+      ASSERT_EQ(Prefix(root_, static_cast<int>(byte)),
+                Summarize(std::string_view(model_).substr(0, byte)));
 
       int k = pick(whole.Lines + 3) - 1;
       ASSERT_EQ(LineStart(root_, k), expectedLineStart(k)) << "line " << k;
 
       base::DecodedRune got = text.RuneAt(static_cast<int>(byte));
-      base::DecodedRune want = byte < model_.size() ? base::DecodeRune(std::string_view(model_).substr(byte))
-                                                    : base::DecodedRune{0, 0};
+      base::DecodedRune want = byte < model_.size()
+                                   ? base::DecodeRune(std::string_view(model_).substr(byte))
+                                   : base::DecodedRune{0, 0};
       ASSERT_EQ(got.rune, want.rune);
       ASSERT_EQ(got.width, want.width);
 
@@ -131,8 +133,20 @@ class Fuzzer {
 
   std::string randomText() {
     // Mostly ASCII, as typed text is, with two-, three- and four-byte runes.
-    static constexpr std::string_view kPieces[] = {"a", "b", "z", " ", "\n", "e", "t", "o", "s", "r", "\xC3\xA9",
-                                                   "\xE2\x82\xAC", "\xF0\x9F\x98\x80", "\xE4\xB8\xAD"};
+    static constexpr std::string_view kPieces[] = {"a",
+                                                   "b",
+                                                   "z",
+                                                   " ",
+                                                   "\n",
+                                                   "e",
+                                                   "t",
+                                                   "o",
+                                                   "s",
+                                                   "r",
+                                                   "\xC3\xA9",
+                                                   "\xE2\x82\xAC",
+                                                   "\xF0\x9F\x98\x80",
+                                                   "\xE4\xB8\xAD"};
     int length = pick(20) == 0 ? pick(3000) : pick(12);
     std::string out;
     bool asciiOnly = pick(3) == 0;
@@ -176,7 +190,8 @@ TEST(Fuzz, RandomEditsMatchAPlainString) {
   // The edits must have grown real trees, not just single leaves.
   EXPECT_GE(tallest, 4);
   // Old roots are snapshots: later edits never changed them.
-  for (const Snapshot& snapshot : snapshots) EXPECT_EQ(Text{snapshot.root}.Slice(0, 1 << 30), snapshot.text);
+  for (const Snapshot& snapshot : snapshots)
+    EXPECT_EQ(Text{snapshot.root}.Slice(0, 1 << 30), snapshot.text);
 }
 
 }  // namespace

@@ -1,10 +1,10 @@
 #include "orvo/internal/rope/node.h"
 
-#include "base/utf8.h"
-
 #include <algorithm>
 #include <memory>
 #include <vector>
+
+#include "base/utf8.h"
 
 namespace orvo::rope {
 namespace detail {

@@ -1,11 +1,10 @@
 #include "orvo/internal/rope/offsets.h"
 
-#include "orvo/internal/rope/node.h"
-
-#include "base/utf8.h"
-
 #include <algorithm>
 #include <string_view>
+
+#include "base/utf8.h"
+#include "orvo/internal/rope/node.h"
 
 namespace orvo::rope {
 namespace {

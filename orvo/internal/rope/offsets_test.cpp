@@ -18,19 +18,24 @@ TEST(Offsets, NullRootAnswersZero) {
 }
 
 TEST(Offsets, RuneOfUnitAroundSurrogatePair) {
-  Rope root = Build("a\xF0\x9F\x98\x80" "b");
+  Rope root = Build(
+      "a\xF0\x9F\x98\x80"
+      "b");
   EXPECT_EQ(root->sum.Units, 4);
   struct Case {
     int unit;
     int rune;
   };
-  for (Case c : {Case{-1, 0}, Case{0, 0}, Case{1, 1}, Case{2, 1}, Case{3, 2}, Case{4, 3}, Case{9, 3}}) {
+  for (Case c :
+       {Case{-1, 0}, Case{0, 0}, Case{1, 1}, Case{2, 1}, Case{3, 2}, Case{4, 3}, Case{9, 3}}) {
     EXPECT_EQ(RuneOfUnit(root, c.unit), c.rune) << "unit " << c.unit;
   }
 }
 
 TEST(Offsets, ByteOfRuneClampsAndScansNonASCIILeaves) {
-  Rope root = Build("a\xC3\xA9" "b");
+  Rope root = Build(
+      "a\xC3\xA9"
+      "b");
   EXPECT_EQ(ByteOfRune(root, -2), 0);
   EXPECT_EQ(ByteOfRune(root, 1), 1);
   EXPECT_EQ(ByteOfRune(root, 2), 3);
@@ -69,7 +74,8 @@ TEST(Text, RuneAt) {
 TEST(Text, RuneAtAcrossALeafBoundary) {
   // Two leaves whose join would exceed the leaf size keep the rune split
   // across leaves only if Split cut there; RuneAt reads past the leaf.
-  Rope root = Join(Build(std::string(3000, 'a') + "\xE2\x82"), Build("\xAC" + std::string(3000, 'b')));
+  Rope root =
+      Join(Build(std::string(3000, 'a') + "\xE2\x82"), Build("\xAC" + std::string(3000, 'b')));
   EXPECT_EQ(Text{root}.RuneAt(3000).rune, U'\u20AC');
   EXPECT_EQ(Text{root}.RuneAt(3000).width, 3);
 }

@@ -1,15 +1,16 @@
 #include "orvo/internal/rope/read.h"
 
-#include "orvo/internal/rope/node.h"
-
 #include <algorithm>
+
+#include "orvo/internal/rope/node.h"
 
 namespace orvo::rope {
 namespace {
 
 void readNode(const Node& at, int start, int end, std::string& buffer) {
   if (at.IsLeaf()) {
-    buffer.append(std::string_view(at.text).substr(static_cast<size_t>(start), static_cast<size_t>(end - start)));
+    buffer.append(std::string_view(at.text).substr(static_cast<size_t>(start),
+                                                   static_cast<size_t>(end - start)));
     return;
   }
   int leftBytes = at.left->sum.Bytes;
@@ -25,7 +26,8 @@ bool chunksNode(const Node& at, int origin, int start, int end,
   if (at.IsLeaf()) {
     int from = std::max(start, origin) - origin;
     int to = std::min(end, stop) - origin;
-    return fn(std::string_view(at.text).substr(static_cast<size_t>(from), static_cast<size_t>(to - from)));
+    return fn(std::string_view(at.text).substr(static_cast<size_t>(from),
+                                               static_cast<size_t>(to - from)));
   }
   if (!chunksNode(*at.left, origin, start, end, fn)) return false;
   return chunksNode(*at.right, origin + at.left->sum.Bytes, start, end, fn);

@@ -10,9 +10,8 @@
 #include <string>
 #include <string_view>
 
-#include "orvo/internal/rope/forward.h"
-
 #include "base/error.h"
+#include "orvo/internal/rope/forward.h"
 
 namespace orvo::rope {
 

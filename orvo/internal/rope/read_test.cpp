@@ -20,7 +20,8 @@ class RecordingWriter final : public Writer {
   WriteResult Write(std::string_view bytes) override {
     ++calls_;
     if (calls_ == 2 && fault_ == Fault::kErrorOnSecond) return {3, ErrDiskFull()};
-    int64_t taken = calls_ == 2 && fault_ == Fault::kShortOnSecond ? 10 : static_cast<int64_t>(bytes.size());
+    int64_t taken =
+        calls_ == 2 && fault_ == Fault::kShortOnSecond ? 10 : static_cast<int64_t>(bytes.size());
     written_.append(bytes.substr(0, static_cast<size_t>(taken)));
     return {taken, {}};
   }
@@ -34,7 +35,9 @@ class RecordingWriter final : public Writer {
   std::string written_;
 };
 
-std::string threeLeaves() { return std::string(4096, 'a') + std::string(4096, 'b') + std::string(100, 'c'); }
+std::string threeLeaves() {
+  return std::string(4096, 'a') + std::string(4096, 'b') + std::string(100, 'c');
+}
 
 TEST(Read, AppendsClampedRange) {
   Rope root = Build(threeLeaves());
@@ -55,7 +58,8 @@ TEST(Chunks, OnePiecePerLeafAndStopsEarly) {
     pieces.emplace_back(piece);
     return true;
   });
-  EXPECT_EQ(pieces, (std::vector<std::string>{std::string(96, 'a'), std::string(4096, 'b'), std::string(8, 'c')}));
+  EXPECT_EQ(pieces, (std::vector<std::string>{std::string(96, 'a'), std::string(4096, 'b'),
+                                              std::string(8, 'c')}));
 
   int visits = 0;
   Chunks(root, -5, 1 << 20, [&](std::string_view) { return ++visits < 2; });

@@ -1,9 +1,9 @@
 #include "orvo/internal/rope/summary.h"
 
-#include "base/utf8.h"
-
 #include <cstdint>
 #include <cstring>
+
+#include "base/utf8.h"
 
 namespace orvo::rope {
 namespace {

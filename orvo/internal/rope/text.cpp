@@ -1,9 +1,9 @@
 #include "orvo/internal/rope/text.h"
 
+#include <algorithm>
+
 #include "orvo/internal/rope/node.h"
 #include "orvo/internal/rope/read.h"
-
-#include <algorithm>
 
 namespace orvo::rope {
 

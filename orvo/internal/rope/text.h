@@ -6,9 +6,8 @@
 
 #include <string>
 
-#include "orvo/internal/rope/forward.h"
-
 #include "base/utf8.h"
+#include "orvo/internal/rope/forward.h"
 
 namespace orvo::rope {
 

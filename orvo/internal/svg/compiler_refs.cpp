@@ -14,7 +14,6 @@ bool isGradientName(std::string_view name) {
   return name == "linearGradient" || name == "radialGradient";
 }
 
-
 // The attribute of the first chain element that has it, or null.
 const std::string* firstAttr(const std::vector<const elem*>& chain, std::string_view name) {
   for (const elem* e : chain) {

@@ -5,7 +5,6 @@
 namespace orvo::text {
 namespace {
 
-
 CaretPosition down(int64_t i) { return {.Index = i}; }
 CaretPosition up(int64_t i) { return {.Index = i, .Affinity = CaretPosition::Upstream}; }
 

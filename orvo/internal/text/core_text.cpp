@@ -1,9 +1,8 @@
-#include "orvo/internal/text/core_text_engine.h"
-
 #include <cmath>
 #include <random>
 
 #include "orvo/internal/text/core_text_delegates.h"
+#include "orvo/internal/text/core_text_engine.h"
 
 namespace orvo::text {
 
@@ -68,7 +67,8 @@ bool coreText::fontSmoothing() {
     auto sendInt = reinterpret_cast<long (*)(void*, void*, void*)>(c_.objc_msgSend);
     void* defaults = send0(cls, c_.sel_registerName("standardUserDefaults"));
     ct::cfRef key = cfString("AppleFontSmoothing");
-    if (defaults != nullptr && send1(defaults, c_.sel_registerName("objectForKey:"), key) != nullptr)
+    if (defaults != nullptr &&
+        send1(defaults, c_.sel_registerName("objectForKey:"), key) != nullptr)
       on = sendInt(defaults, c_.sel_registerName("integerForKey:"), key) != 0;
     c_.CFRelease(key);
   }

@@ -140,8 +140,7 @@ void bindRest(binder& cf, binder& text, binder& cg, binder& objc, api& c) {
   cg.fn("CGContextSetShouldSmoothFonts", c.CGContextSetShouldSmoothFonts);
   cg.fn("CGContextSetAllowsFontSubpixelPositioning", c.CGContextSetAllowsFontSubpixelPositioning);
   cg.fn("CGContextSetShouldSubpixelPositionFonts", c.CGContextSetShouldSubpixelPositionFonts);
-  cg.fn("CGContextSetAllowsFontSubpixelQuantization",
-        c.CGContextSetAllowsFontSubpixelQuantization);
+  cg.fn("CGContextSetAllowsFontSubpixelQuantization", c.CGContextSetAllowsFontSubpixelQuantization);
   cg.fn("CGContextSetShouldSubpixelQuantizeFonts", c.CGContextSetShouldSubpixelQuantizeFonts);
   cg.fn("CGContextScaleCTM", c.CGContextScaleCTM);
   cg.fn("CGContextSetRGBFillColor", c.CGContextSetRGBFillColor);
@@ -172,8 +171,7 @@ void bindOptional(binder& text, binder& cg, binder& objc, api& c) {
 }  // namespace
 
 base::Result<api> loadCoreText() {
-  constexpr std::string_view kPaths[] = {kCoreFoundation, kCoreText, kCoreGraphics, kObjC,
-                                         kAppKit};
+  constexpr std::string_view kPaths[] = {kCoreFoundation, kCoreText, kCoreGraphics, kObjC, kAppKit};
   void* libs[5] = {};
   std::vector<std::string> failed;
   for (size_t i = 0; i < std::size(kPaths); i++) {
@@ -186,8 +184,7 @@ base::Result<api> loadCoreText() {
   }
   if (!failed.empty()) return base::Fail(base::Errorf("cannot load {}", fmt::join(failed, ", ")));
   std::vector<std::string> missing;
-  binder cf(libs[0], missing), text(libs[1], missing), cg(libs[2], missing),
-      objc(libs[3], missing);
+  binder cf(libs[0], missing), text(libs[1], missing), cg(libs[2], missing), objc(libs[3], missing);
   api c;
   bindDirect(cf, text, c);
   bindRest(cf, text, cg, objc, c);

@@ -125,8 +125,7 @@ struct api {
   cfRef (*CTFontCreateUIFontForLanguage)(uint32_t, double, cfRef) = nullptr;
   cfRef (*CTFontCreateCopyWithSymbolicTraits)(cfRef, double, const cgAffineTransform*, uint32_t,
                                               uint32_t) = nullptr;
-  cfRef (*CTFontCreateCopyWithAttributes)(cfRef, double, const cgAffineTransform*,
-                                          cfRef) = nullptr;
+  cfRef (*CTFontCreateCopyWithAttributes)(cfRef, double, const cgAffineTransform*, cfRef) = nullptr;
   cfRef (*CTFontDescriptorCreateWithAttributes)(cfRef) = nullptr;
   cfRef (*CTFontDescriptorCreateMatchingFontDescriptor)(cfRef, cfRef) = nullptr;
   cfRef (*CTFontDescriptorCopyAttribute)(cfRef, cfRef) = nullptr;
@@ -142,8 +141,7 @@ struct api {
   cfRef (*CTParagraphStyleCreate)(const ctParagraphStyleSetting*, size_t) = nullptr;
   cfIndex (*CTTypesetterSuggestLineBreak)(cfRef, cfIndex, double) = nullptr;
   cfRef (*CGColorSpaceCreateDeviceRGB)() = nullptr;
-  cfRef (*CGBitmapContextCreate)(void*, size_t, size_t, size_t, size_t, cfRef,
-                                 uint32_t) = nullptr;
+  cfRef (*CGBitmapContextCreate)(void*, size_t, size_t, size_t, size_t, cfRef, uint32_t) = nullptr;
   void (*CGContextRelease)(cfRef) = nullptr;
   void (*CGContextSetShouldAntialias)(cfRef, bool) = nullptr;
   void (*CGContextSetShouldSmoothFonts)(cfRef, bool) = nullptr;

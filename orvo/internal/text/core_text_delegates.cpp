@@ -14,8 +14,8 @@ double runDelegateWidth(void* ref) { return static_cast<delegateMetrics*>(ref)->
 void delegates::init(const api& c) {
   create_ = c.CTRunDelegateCreate;
   name_ = c.kCTRunDelegateAttributeName;
-  callbacks_ = runDelegateCallbacks{1, &runDelegateDealloc, &runDelegateAscent,
-                                    &runDelegateDescent, &runDelegateWidth};
+  callbacks_ = runDelegateCallbacks{1, &runDelegateDealloc, &runDelegateAscent, &runDelegateDescent,
+                                    &runDelegateWidth};
 }
 
 void delegates::reset(size_t n) { metrics_.assign(n, delegateMetrics{}); }

@@ -195,8 +195,9 @@ class coreText final : public engine,
   ct::cfRef styleSpans(ct::cfRef attributed, const Style& base, std::span<const Span> spans,
                        std::span<const char32_t> runes);
   ct::cfRef tabStyle(bool rtl, float interval);
-  std::span<shapedLine> typesetLines(ct::cfRef typesetter, size_t count, const std::vector<bool>* breaks,
-                                     const std::vector<int>& index, bool italic, float width);
+  std::span<shapedLine> typesetLines(ct::cfRef typesetter, size_t count,
+                                     const std::vector<bool>* breaks, const std::vector<int>& index,
+                                     bool italic, float width);
   shapedLine line(ct::cfRef native, const std::vector<int>& index, size_t count, bool italic);
   void dropTypesetter(const typesetterKey& key);
   // Reads a run's n glyph ids, positions, advances and string indices into the run scratch.

@@ -1,7 +1,8 @@
+#include "orvo/internal/text/core_text_fast.h"
+
 #include <gtest/gtest.h>
 
 #include "orvo/internal/text/core_text_engine.h"
-#include "orvo/internal/text/core_text_fast.h"
 #include "orvo/internal/text/core_text_test_support.h"
 
 namespace orvo::text {
@@ -20,12 +21,13 @@ TEST(CoreTextNumbers, ShortNumbersTakeTheNumberPath) {
     const char32_t* text;
     bool fast;
   };
-  const Case cases[] = {{U"1,234.56", true}, {U"-12%", true}, {U"$5", true},
-                        {U"1e5", false},     {U"12 345", false},
-                        {U"123456789012345678901234567890123", false}};
+  const Case cases[] = {{U"1,234.56", true}, {U"-12%", true},
+                        {U"$5", true},       {U"1e5", false},
+                        {U"12 345", false},  {U"123456789012345678901234567890123", false}};
   for (const Case& c : cases) {
     uint64_t before = e->numberStats().first;
-    std::span<shapedLine> lines = e->shape(std::u32string_view(c.text), dejaVu(), {}, 0, false, false);
+    std::span<shapedLine> lines =
+        e->shape(std::u32string_view(c.text), dejaVu(), {}, 0, false, false);
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_EQ(e->numberStats().first - before, c.fast ? 1u : 0u) << "case " << c.fast;
     e->resetScratch();
@@ -72,7 +74,8 @@ TEST(CoreTextNumbers, ChecksStopAfter32AgreementsUntilThe256th) {
 
 TEST(CoreTextNumbers, TooWideNumbersWrapOnTheGeneralPath) {
   std::unique_ptr<coreText> e = newTestEngine();
-  std::span<shapedLine> lines = e->shape(std::u32string_view(U"1234567890"), dejaVu(), {}, 10, false, false);
+  std::span<shapedLine> lines =
+      e->shape(std::u32string_view(U"1234567890"), dejaVu(), {}, 10, false, false);
   EXPECT_GT(lines.size(), 1u);
   EXPECT_EQ(e->numberStats().first, 0u);
 }

@@ -12,8 +12,7 @@
 namespace orvo::text {
 namespace {
 
-constexpr std::array<double, 9> kWeightTraits = {-0.8, -0.6, -0.4, 0.0, 0.23,
-                                                 0.3,  0.4,  0.56, 0.62};
+constexpr std::array<double, 9> kWeightTraits = {-0.8, -0.6, -0.4, 0.0, 0.23, 0.3, 0.4, 0.56, 0.62};
 constexpr uint32_t kItalicTrait = 0x1;
 constexpr uint32_t kMonoTrait = 0x400;
 constexpr uint32_t kColorTrait = 0x2000;
@@ -128,8 +127,8 @@ ct::cfRef coreText::cascade(ct::cfRef font, const std::vector<std::string>& fami
 
 ct::cfRef coreText::systemFont(int64_t weight, bool italic, bool mono, double size) {
   ct::cfRef f = nullptr;
-  bool objc = c_.objc_getClass != nullptr && c_.sel_registerName != nullptr &&
-              c_.objc_msgSend != nullptr;
+  bool objc =
+      c_.objc_getClass != nullptr && c_.sel_registerName != nullptr && c_.objc_msgSend != nullptr;
   if (objc) {
     void* pool = c_.objc_autoreleasePoolPush();
     const char* name = mono ? "monospacedSystemFontOfSize:weight:" : "systemFontOfSize:weight:";
@@ -183,9 +182,9 @@ ct::cfRef coreText::withFeatures(ct::cfRef font, const std::vector<feature>& lis
     c_.CFRelease(tag);
     c_.CFRelease(value);
   }
-  ct::cfRef array = c_.CFArrayCreate(nullptr, settings.data(),
-                                     static_cast<ct::cfIndex>(settings.size()),
-                                     c_.kCFTypeArrayCallBacks);
+  ct::cfRef array =
+      c_.CFArrayCreate(nullptr, settings.data(), static_cast<ct::cfIndex>(settings.size()),
+                       c_.kCFTypeArrayCallBacks);
   ct::cfRef key = c_.kCTFontFeatureSettingsAttribute;
   ct::cfRef attrs = dictionary({&key, 1}, {&array, 1});
   ct::cfRef desc = c_.CTFontDescriptorCreateWithAttributes(attrs);
@@ -263,8 +262,7 @@ base::Result<void> coreText::registerFont(std::span<const uint8_t> data, const s
   if (c_.CTFontManagerCreateFontDescriptorsFromData == nullptr)
     return base::Fail(base::Error::New("orvo: adding fonts needs macOS 10.13 or later"));
   if (data.empty()) return base::Fail(base::Error::New("orvo: no font data"));
-  ct::cfRef bytes =
-      c_.CFDataCreate(nullptr, data.data(), static_cast<ct::cfIndex>(data.size()));
+  ct::cfRef bytes = c_.CFDataCreate(nullptr, data.data(), static_cast<ct::cfIndex>(data.size()));
   ct::cfRef descs = c_.CTFontManagerCreateFontDescriptorsFromData(bytes);
   c_.CFRelease(bytes);
   ct::cfIndex n = descs ? c_.CFArrayGetCount(descs) : 0;
@@ -275,7 +273,8 @@ base::Result<void> coreText::registerFont(std::span<const uint8_t> data, const s
   for (ct::cfIndex i = 0; i < n; i++) {
     registeredFace face;
     face.desc = c_.CFRetain(c_.CFArrayGetValueAtIndex(descs, i));
-    ct::cfRef familyRef = c_.CTFontDescriptorCopyAttribute(face.desc, c_.kCTFontFamilyNameAttribute);
+    ct::cfRef familyRef =
+        c_.CTFontDescriptorCopyAttribute(face.desc, c_.kCTFontFamilyNameAttribute);
     std::string family = goString(familyRef);
     if (familyRef != nullptr) c_.CFRelease(familyRef);
     if (ct::cfRef traits = c_.CTFontDescriptorCopyAttribute(face.desc, c_.kCTFontTraitsAttribute)) {

@@ -41,8 +41,10 @@ struct outlineWalk {
       std::array<ct::cgPoint, 4> q = pts;
       for (int level = n + 1; level > 0; level--) {
         for (int i = 0; i < level; i++) {
-          q[static_cast<size_t>(i)].x += t * (q[static_cast<size_t>(i) + 1].x - q[static_cast<size_t>(i)].x);
-          q[static_cast<size_t>(i)].y += t * (q[static_cast<size_t>(i) + 1].y - q[static_cast<size_t>(i)].y);
+          q[static_cast<size_t>(i)].x +=
+              t * (q[static_cast<size_t>(i) + 1].x - q[static_cast<size_t>(i)].x);
+          q[static_cast<size_t>(i)].y +=
+              t * (q[static_cast<size_t>(i) + 1].y - q[static_cast<size_t>(i)].y);
         }
       }
       lineTo(k == kCurveSteps ? end : q[0]);
@@ -57,20 +59,26 @@ void applyElement(void* info, const ct::cgPathElement* e) {
       w->current = e->points[0];
       w->start = e->points[0];
       break;
-    case 1: w->lineTo(e->points[0]); break;
-    case 2: w->curveTo(e->points, 1, e->points[1]); break;
-    case 3: w->curveTo(e->points, 2, e->points[2]); break;
+    case 1:
+      w->lineTo(e->points[0]);
+      break;
+    case 2:
+      w->curveTo(e->points, 1, e->points[1]);
+      break;
+    case 3:
+      w->curveTo(e->points, 2, e->points[2]);
+      break;
     case 4:
       w->lineTo(w->start);
       break;
-    default: break;
+    default:
+      break;
   }
 }
 
 }  // namespace
 
-bitmap coreText::glyph(const Font* font, uint32_t id, float scale, float subX, Shade shade,
-                       bool) {
+bitmap coreText::glyph(const Font* font, uint32_t id, float scale, float subX, Shade shade, bool) {
   if (font == nullptr || font->native == nullptr) return {};
   uint16_t g = static_cast<uint16_t>(id);
   ct::cgRect r = c_.CTFontGetBoundingRectsForGlyphs(font->native, 0, &g, nullptr, 1);

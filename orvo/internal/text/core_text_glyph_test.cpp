@@ -34,9 +34,14 @@ struct OneLine {
   }
 
   decoRange range(Decoration d) const {
-    return decoRange{.l = &l, .line = &l.Lines[0], .i = 0,
-                     .j = static_cast<int>(l.Lines[0].Glyphs.size()), .font = font.get(),
-                     .scale = 1, .d = d, .solid = d == Decoration::UnderlineSolid};
+    return decoRange{.l = &l,
+                     .line = &l.Lines[0],
+                     .i = 0,
+                     .j = static_cast<int>(l.Lines[0].Glyphs.size()),
+                     .font = font.get(),
+                     .scale = 1,
+                     .d = d,
+                     .solid = d == Decoration::UnderlineSolid};
   }
 };
 

@@ -45,17 +45,26 @@ raster::Image drawParagraph(System& system) {
       if (!img.OK) continue;
       s.Glyphs.push_back(scene::Glyph{.X = std::floor(pen) + img.Left,
                                       .Y = system.Baseline(kMargin + g.Y) + img.Top,
-                                      .W = static_cast<float>(img.W), .H = static_cast<float>(img.H), .U = img.X, .V = img.Y,
-                                      .UW = img.W, .VH = img.H,
+                                      .W = static_cast<float>(img.W),
+                                      .H = static_cast<float>(img.H),
+                                      .U = img.X,
+                                      .V = img.Y,
+                                      .UW = img.W,
+                                      .VH = img.H,
                                       .Color = scene::Color{0, 0, 0, 255}});
     }
   }
   glyphs.End = static_cast<int32_t>(s.Glyphs.size());
   engine& e = detail::dataOf(system).engine();
   for (const Line& line : l->Lines) {
-    decoRange r{.l = l.get(), .line = &line, .i = 0, .j = static_cast<int>(line.Glyphs.size()),
+    decoRange r{.l = l.get(),
+                .line = &line,
+                .i = 0,
+                .j = static_cast<int>(line.Glyphs.size()),
                 .font = line.Glyphs.empty() ? nullptr : line.Glyphs[0].Font,
-                .x = kMargin + line.X, .y = kMargin, .scale = 1};
+                .x = kMargin + line.X,
+                .y = kMargin,
+                .scale = 1};
     for (const Stroke& st : e.decorate(r)) {
       scene::Op& fill = s.Ops.emplace_back();
       fill.Rect = scene::Rect{st.X0, st.Top, st.X1 - st.X0, st.Bottom - st.Top};

@@ -23,8 +23,8 @@ struct hbGlyph {
 
 // hb-shape's "[gid@x,y+adv|...]" for the text in the font file.
 std::vector<hbGlyph> hbShape(const std::string& font, const std::string& text) {
-  std::string command = std::string(kHbShape) + " --no-glyph-names --no-clusters '" + font +
-                        "' '" + text + "'";
+  std::string command =
+      std::string(kHbShape) + " --no-glyph-names --no-clusters '" + font + "' '" + text + "'";
   std::string out;
   if (FILE* p = popen(command.c_str(), "r")) {
     char buf[4096];

@@ -20,14 +20,16 @@ constexpr uint64_t kNumberCheckEvery = 256;
 constexpr std::array<uint8_t, 128> kSymbols = [] {
   std::array<uint8_t, 128> t{};
   constexpr std::string_view kSet = "0123456789.,+-%$";
-  for (size_t i = 0; i < kSet.size(); i++) t[static_cast<unsigned char>(kSet[i])] = static_cast<uint8_t>(i + 1);
+  for (size_t i = 0; i < kSet.size(); i++)
+    t[static_cast<unsigned char>(kSet[i])] = static_cast<uint8_t>(i + 1);
   return t;
 }();
 
 constexpr char32_t kSymbolRunes[] = U"0123456789.,+-%$";
 
 bool sameGlyphs(const shapedLine& a, const shapedLine& b) {
-  if (a.start != b.start || a.end != b.end || a.runs.size() != 1 || b.runs.size() != 1) return false;
+  if (a.start != b.start || a.end != b.end || a.runs.size() != 1 || b.runs.size() != 1)
+    return false;
   const shapedRun& ra = a.runs[0];
   const shapedRun& rb = b.runs[0];
   if (ra.font != rb.font || ra.start != rb.start || ra.end != rb.end ||
@@ -145,8 +147,11 @@ std::span<shapedLine> coreText::shapeNumber(std::span<const char32_t> runes, con
   double x = 0;
   for (size_t i = 0; i < n; i++) {
     const numberGlyph& g = numbers_[key].glyphs[static_cast<size_t>(symbols[i])];
-    glyphs[i] = Glyph{.Font = g.font.get(), .ID = g.id, .X = static_cast<float>(x),
-                      .Advance = advances[i], .Cluster = static_cast<int64_t>(i)};
+    glyphs[i] = Glyph{.Font = g.font.get(),
+                      .ID = g.id,
+                      .X = static_cast<float>(x),
+                      .Advance = advances[i],
+                      .Cluster = static_cast<int64_t>(i)};
     x += advances[i];
   }
   shapedRun run{first, 0, static_cast<int64_t>(n), glyphs};

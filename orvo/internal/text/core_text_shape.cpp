@@ -64,12 +64,17 @@ std::span<shapedLine> coreText::shapeText(std::span<const char32_t> runes, const
   ct::cfRef font = ctFont(style);
   if (font == nullptr || runes.empty()) return {};
   std::string lang;
-  if (c_.kCTLanguageAttributeName != nullptr && languageShapes(runes, style.Lang)) lang = style.Lang;
+  if (c_.kCTLanguageAttributeName != nullptr && languageShapes(runes, style.Lang))
+    lang = style.Lang;
   bool keep = width > 0 && spans.empty() && style.tabStop <= 0;
   keptTypesetter* kept = nullptr;
   typesetterKey key;
   if (keep) {
-    key = typesetterKey{font, rtl, lang, style.LetterSpacing, noKerning(style.Features),
+    key = typesetterKey{font,
+                        rtl,
+                        lang,
+                        style.LetterSpacing,
+                        noKerning(style.Features),
                         hashRunes(runes, textSeed_)};
     if (auto it = typesetters_.find(key); it != typesetters_.end()) {
       if (std::equal(runes.begin(), runes.end(), it->second.text.begin(), it->second.text.end())) {
@@ -122,8 +127,8 @@ std::span<shapedLine> coreText::shapeText(std::span<const char32_t> runes, const
 ct::cfRef coreText::newTypesetter(ct::cfRef font, std::span<const char32_t> runes,
                                   const Style& style, std::span<const Span> spans, bool rtl,
                                   const std::string& lang) {
-  ct::cfRef text = c_.CFStringCreateWithCharacters(nullptr, u16_.data(),
-                                                   static_cast<ct::cfIndex>(u16_.size()));
+  ct::cfRef text =
+      c_.CFStringCreateWithCharacters(nullptr, u16_.data(), static_cast<ct::cfIndex>(u16_.size()));
   ct::cfRef paragraph = style.tabStop > 0 ? tabStyle(rtl, style.tabStop) : styles_[rtl ? 1 : 0];
   keys_.assign({c_.kCTFontAttributeName, c_.kCTParagraphStyleAttributeName});
   values_.assign({font, paragraph});
@@ -170,8 +175,8 @@ ct::cfRef coreText::newTypesetter(ct::cfRef font, std::span<const char32_t> rune
   return typesetter;
 }
 
-ct::cfRef coreText::styleSpans(ct::cfRef attributed, const Style& base,
-                               std::span<const Span> spans, std::span<const char32_t> runes) {
+ct::cfRef coreText::styleSpans(ct::cfRef attributed, const Style& base, std::span<const Span> spans,
+                               std::span<const char32_t> runes) {
   ct::cfRef m = c_.CFAttributedStringCreateMutableCopy(nullptr, 0, attributed);
   int64_t n = static_cast<int64_t>(runes.size());
   at_.assign(runes.size() + 1, 0);
@@ -179,7 +184,8 @@ ct::cfRef coreText::styleSpans(ct::cfRef attributed, const Style& base,
   size_t objects = 0;
   int64_t previous = 0;
   for (const Span& s : spans) {
-    if (s.ObjectWidth > 0) objects += static_cast<size_t>(std::max<int64_t>(0, std::min(s.End, n) - previous));
+    if (s.ObjectWidth > 0)
+      objects += static_cast<size_t>(std::max<int64_t>(0, std::min(s.End, n) - previous));
     previous = s.End;
   }
   ct::delegates& table = ct::runDelegates();
@@ -258,7 +264,8 @@ std::span<shapedLine> coreText::typesetLines(ct::cfRef typesetter, size_t count,
       if (b < 1) b = 1;
       if (breaks != nullptr) {
         ct::cfIndex p = std::min(n, start + b);
-        while (p < n && !(index[p] != index[p - 1] && (*breaks)[static_cast<size_t>(index[p])])) p++;
+        while (p < n && !(index[p] != index[p - 1] && (*breaks)[static_cast<size_t>(index[p])]))
+          p++;
         b = p - start;
       }
     }
@@ -274,8 +281,8 @@ std::span<shapedLine> coreText::typesetLines(ct::cfRef typesetter, size_t count,
 shapedLine coreText::line(ct::cfRef native, const std::vector<int>& index, size_t count,
                           bool italic) {
   auto rune = [&](ct::cfIndex unit) {
-    return static_cast<int64_t>(index[static_cast<size_t>(std::clamp<ct::cfIndex>(
-        unit, 0, static_cast<ct::cfIndex>(count)))]);
+    return static_cast<int64_t>(index[static_cast<size_t>(
+        std::clamp<ct::cfIndex>(unit, 0, static_cast<ct::cfIndex>(count)))]);
   };
   ct::cfRange range = c_.CTLineGetStringRange(native);
   shapedLine out{rune(range.location), rune(range.location + range.length), {}};
@@ -288,8 +295,8 @@ shapedLine coreText::line(ct::cfRef native, const std::vector<int>& index, size_
     ct::cfRef attrs = c_.CTRunGetAttributes(run);
     ct::cfRef nf = attrs ? c_.CFDictionaryGetValue(attrs, c_.kCTFontAttributeName) : nullptr;
     bool slanted = italic || (attrs && c_.CFDictionaryGetValue(attrs, italic_) != nullptr);
-    shapedRun sr{nf ? runFont(nf, slanted) : nullptr, rune(rr.location),
-                 rune(rr.location + rr.length), {}};
+    shapedRun sr{
+        nf ? runFont(nf, slanted) : nullptr, rune(rr.location), rune(rr.location + rr.length), {}};
     ct::cfIndex c = c_.CTRunGetGlyphCount(run);
     if (c > 0) {
       size_t n = static_cast<size_t>(c);

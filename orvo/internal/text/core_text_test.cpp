@@ -1,10 +1,10 @@
-#include "orvo/internal/text/core_text_engine.h"
+#include "standin/coretext/core_text.h"
 
 #include <gtest/gtest.h>
 
 #include "orvo/internal/text/core_text_delegates.h"
+#include "orvo/internal/text/core_text_engine.h"
 #include "orvo/internal/text/core_text_test_support.h"
-#include "standin/coretext/core_text.h"
 
 namespace orvo::text {
 namespace {

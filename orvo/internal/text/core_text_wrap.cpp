@@ -30,8 +30,10 @@ bool closes(char32_t r) {
     case ']':
     case '}':
     case '"':
-    case '\'': return true;
-    default: return false;
+    case '\'':
+      return true;
+    default:
+      return false;
   }
 }
 
@@ -44,9 +46,8 @@ bool plainWord(std::span<const char32_t> word) {
   while (b > a && closes(word[b - 1])) b--;
   if (a == b) return false;
   return std::all_of(word.begin() + static_cast<std::ptrdiff_t>(a),
-                     word.begin() + static_cast<std::ptrdiff_t>(b), [](char32_t r) {
-                       return r == '\'' || u_isalnum(static_cast<UChar32>(r));
-                     });
+                     word.begin() + static_cast<std::ptrdiff_t>(b),
+                     [](char32_t r) { return r == '\'' || u_isalnum(static_cast<UChar32>(r)); });
 }
 
 std::pair<uint64_t, uint64_t> coreText::wrapStats() const {
@@ -59,13 +60,14 @@ std::pair<uint64_t, uint64_t> coreText::wrapStats() const {
 }
 
 std::unique_ptr<coreText::shapedWhole> coreText::shapeWhole(ct::cfRef typesetter, size_t n,
-                                                           bool italic) {
+                                                            bool italic) {
   ct::cfRef native =
       c_.CTTypesetterCreateLine(typesetter, ct::cfRange{0, static_cast<ct::cfIndex>(n)});
   if (native == nullptr) return nullptr;
   std::unique_ptr<shapedWhole> whole;
   ct::cfRef runs = c_.CTLineGetGlyphRuns(native);
-  ct::cfRef run = runs && c_.CFArrayGetCount(runs) == 1 ? c_.CFArrayGetValueAtIndex(runs, 0) : nullptr;
+  ct::cfRef run =
+      runs && c_.CFArrayGetCount(runs) == 1 ? c_.CFArrayGetValueAtIndex(runs, 0) : nullptr;
   if (run != nullptr && static_cast<size_t>(c_.CTRunGetGlyphCount(run)) == n &&
       (c_.CTRunGetStatus(run) & 0x1) == 0) {
     ct::cfRef attrs = c_.CTRunGetAttributes(run);
@@ -148,9 +150,11 @@ std::span<shapedLine> coreText::wrapKept(keptTypesetter& kept, std::span<const c
     }
     std::span<Glyph> glyphs = glyphStorage(end - b);
     for (size_t i = b; i < end; i++) {
-      glyphs[i - b] = Glyph{.Font = whole.font.get(), .ID = whole.ids[i],
+      glyphs[i - b] = Glyph{.Font = whole.font.get(),
+                            .ID = whole.ids[i],
                             .X = static_cast<float>(whole.pens[i] - pen),
-                            .Advance = whole.advances[i], .Cluster = static_cast<int64_t>(i)};
+                            .Advance = whole.advances[i],
+                            .Cluster = static_cast<int64_t>(i)};
     }
     if (end < n) glyphs.back().Advance = space;
     shapedRun run{whole.font, static_cast<int64_t>(b), static_cast<int64_t>(end), glyphs};

@@ -17,7 +17,9 @@ namespace orvo::text {
 namespace detail {
 namespace {
 
-size_t mix(size_t seed, size_t value) { return seed ^ (value + 0x9e3779b97f4a7c15ull + (seed << 6) + (seed >> 2)); }
+size_t mix(size_t seed, size_t value) {
+  return seed ^ (value + 0x9e3779b97f4a7c15ull + (seed << 6) + (seed >> 2));
+}
 
 }  // namespace
 
@@ -32,7 +34,8 @@ size_t glyphKeyHash::operator()(const glyphKey& k) const {
   size_t h = std::hash<const void*>()(k.font);
   h = mix(h, k.id);
   h = mix(h, k.scale);
-  h = mix(h, static_cast<size_t>(k.subX) | static_cast<size_t>(k.shade) << 8 | static_cast<size_t>(k.subpixel) << 16);
+  h = mix(h, static_cast<size_t>(k.subX) | static_cast<size_t>(k.shade) << 8 |
+                 static_cast<size_t>(k.subpixel) << 16);
   return mix(h, static_cast<size_t>(k.stroke) | static_cast<size_t>(k.shadow) << 16);
 }
 
@@ -90,8 +93,14 @@ GlyphImage SystemData::glyph(const Font* font, uint32_t id, Shade shade, bool su
   if (!font) return {};
   bool subpixelOn = subpixelAsked && subpixel;
   placed at = place(font, subpixelOn, scale, x);
-  glyphKey key{font,       id,         scaleCode(scale), static_cast<uint8_t>(at.step), shadeFor(*font, shade),
-               subpixelOn, stroke, shadow};
+  glyphKey key{font,
+               id,
+               scaleCode(scale),
+               static_cast<uint8_t>(at.step),
+               shadeFor(*font, shade),
+               subpixelOn,
+               stroke,
+               shadow};
   if (auto hit = glyphs.find(key); hit != glyphs.end()) {
     hit->second.used = frame;
     GlyphImage image = hit->second.image;
@@ -118,8 +127,8 @@ GlyphImage SystemData::glyph(const Font* font, uint32_t id, Shade shade, bool su
   return image;
 }
 
-GlyphImage SystemData::rasterize(const Font* font, uint32_t id, float scale, float subX, Shade shade,
-                                 bool subpixelOn) {
+GlyphImage SystemData::rasterize(const Font* font, uint32_t id, float scale, float subX,
+                                 Shade shade, bool subpixelOn) {
   bitmap b = engine().glyph(font, id, scale, subX, shade, subpixelOn);
   if (b.w < 1 || b.w > kMaxBitmapSide || b.h < 1 || b.h > kMaxBitmapSide) return {};
   bool inColor = b.color || b.subpixel;
@@ -179,10 +188,10 @@ void SystemData::dropGlyphCaches() {
   runs.clear();
 }
 
-
 }  // namespace detail
 
-GlyphImage System::Glyph(const Font* font, uint32_t id, float scale, float x, Shade shade, bool subpixel) {
+GlyphImage System::Glyph(const Font* font, uint32_t id, float scale, float x, Shade shade,
+                         bool subpixel) {
   std::lock_guard lock(d_->mu);
   return d_->glyph(font, id, shade, subpixel, /*stroke=*/0, /*shadow=*/0, scale, x);
 }

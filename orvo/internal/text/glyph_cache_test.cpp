@@ -26,7 +26,7 @@ TEST(GlyphPlacement, StepsAndCarry) {
     float carry;
   };
   const Case cases[] = {
-      {{3, false}, 10.2f, 0, 0}, {{3, false}, 11.2f, 0, 0}, {{3, false}, 10.5f, 1, 0},
+      {{3, false}, 10.2f, 0, 0},  {{3, false}, 11.2f, 0, 0}, {{3, false}, 10.5f, 1, 0},
       {{3, false}, 10.99f, 2, 0}, {{1, true}, 10.6f, 0, 1},  {{1, true}, 10.4f, 0, 0},
       {{4, true}, 10.9f, 0, 1},   {{4, true}, 10.6f, 2, 0},  {{0, false}, 10.7f, 0, 0},
       {{3, false}, -0.2f, 2, 0},
@@ -90,7 +90,8 @@ TEST(GlyphCache, PlacesPixelsInTheMaskAtlas) {
   EXPECT_FALSE(image.Colored);
   const scene::Atlas& atlas = *t.system->MaskAtlas;
   // Byte i of the test engine's bitmap is id + 3 i.
-  EXPECT_EQ(atlas.Pix[static_cast<size_t>(image.Y + 1) * atlas.W + image.X + 2], static_cast<uint8_t>(kBox + 3 * 7));
+  EXPECT_EQ(atlas.Pix[static_cast<size_t>(image.Y + 1) * atlas.W + image.X + 2],
+            static_cast<uint8_t>(kBox + 3 * 7));
 }
 
 TEST(GlyphCache, ShadesNormalisePerFont) {

@@ -79,8 +79,8 @@ TEST(JoinedRuns, KeyHoldsScaleShadeAndEveryGlyphsPlace) {
 TEST(JoinedRuns, ImagesAreAddedAtTheirPlaces) {
   TestSystem t;
   Font font{.Size = 13, .thin = true};
-  GlyphImage a = t.system->Glyph(&font, 'a', 1, 10.2f, 0, false);  // 4 x 9
-  GlyphImage b = t.system->Glyph(&font, kJoinBox, 1, 13, 0, false);    // 5 x 5
+  GlyphImage a = t.system->Glyph(&font, 'a', 1, 10.2f, 0, false);    // 4 x 9
+  GlyphImage b = t.system->Glyph(&font, kJoinBox, 1, 13, 0, false);  // 5 x 5
   std::vector<uint32_t> ids = {'a', kJoinBox};
   std::vector<float> xs = {10.2f, 13};
   GlyphImage run = t.system->GlyphRun(&font, ids, xs, 1, 0, false);

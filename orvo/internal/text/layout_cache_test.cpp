@@ -8,7 +8,6 @@
 namespace orvo::text {
 namespace {
 
-
 // A request whose byte estimate is about mib MiB: the ellipsis mark is never
 // shown, but it counts among the strings the cache owns.
 Params heavy(const std::string& text, int64_t mib) {

@@ -15,7 +15,6 @@ namespace {
 using std::literals::operator""sv;
 using Ranges = std::vector<std::pair<int64_t, int64_t>>;
 
-
 Ranges ranges(const std::vector<shapedLine>& lines) {
   Ranges out;
   for (const shapedLine& l : lines) out.emplace_back(l.start, l.end);

@@ -17,7 +17,9 @@ namespace {
 
 bool inColor(const GlyphImage& image) { return image.Colored || image.Subpixel; }
 
-int64_t paddedArea(const GlyphImage& image) { return static_cast<int64_t>(image.W + 1) * (image.H + 1); }
+int64_t paddedArea(const GlyphImage& image) {
+  return static_cast<int64_t>(image.W + 1) * (image.H + 1);
+}
 
 }  // namespace
 
@@ -32,8 +34,11 @@ void SystemData::makeRoom(bool color, int64_t wanted, int minW, int minH, bool g
     for (auto& [key, entry] : masks) kept.push_back(&entry.image);
   }
   // Negative entries hold no room and stay.
-  auto inThisAtlas = [color](const atlasEntry& entry) { return entry.image.OK && inColor(entry.image) == color; };
-  std::erase_if(glyphs, [&](const auto& kv) { return inThisAtlas(kv.second) && kv.second.used != frame; });
+  auto inThisAtlas = [color](const atlasEntry& entry) {
+    return entry.image.OK && inColor(entry.image) == color;
+  };
+  std::erase_if(glyphs,
+                [&](const auto& kv) { return inThisAtlas(kv.second) && kv.second.used != frame; });
   for (auto& [key, entry] : glyphs) {
     if (inThisAtlas(entry)) kept.push_back(&entry.image);
   }

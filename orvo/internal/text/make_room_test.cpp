@@ -94,7 +94,8 @@ TEST(MakeRoom, KeepsUsedGlyphsAndNegativeEntries) {
   EXPECT_EQ(moved.W, used.W);
   // The repack moved its pixels with it.
   const scene::Atlas& atlas = *t.system->MaskAtlas;
-  EXPECT_EQ(atlas.Pix[static_cast<size_t>(moved.Y) * atlas.W + moved.X], static_cast<uint8_t>(kRoomBox));
+  EXPECT_EQ(atlas.Pix[static_cast<size_t>(moved.Y) * atlas.W + moved.X],
+            static_cast<uint8_t>(kRoomBox));
   EXPECT_TRUE(t.system->Glyph(&font, kRoomBox, 60, 0, 0, false).OK);
 }
 

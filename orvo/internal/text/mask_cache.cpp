@@ -29,7 +29,8 @@ GlyphImage System::Mask(uint64_t key, const std::function<MaskPixels()>& render)
   // image rather than a read past its buffer.
   if (mask.Pix.size() < static_cast<size_t>(mask.W) * static_cast<size_t>(mask.H)) return {};
   scene::Atlas& atlas = *MaskAtlas;
-  scene::Atlas::Slot slot = promote ? atlas.Alloc(mask.W, mask.H) : atlas.AllocTransient(mask.W, mask.H);
+  scene::Atlas::Slot slot =
+      promote ? atlas.Alloc(mask.W, mask.H) : atlas.AllocTransient(mask.W, mask.H);
   if (!slot.OK) {
     d.refuse(/*color=*/false, mask.W, mask.H);
     d.outMasks.insert(key);
@@ -56,7 +57,8 @@ void System::Unkeep(std::span<const uint64_t> keys) {
   std::lock_guard lock(d_->mu);
   for (uint64_t key : keys) {
     auto kept = d_->masks.find(key);
-    if (kept != d_->masks.end() && kept->second.used == d_->frame) kept->second.used = d_->frame - 1;
+    if (kept != d_->masks.end() && kept->second.used == d_->frame)
+      kept->second.used = d_->frame - 1;
   }
 }
 

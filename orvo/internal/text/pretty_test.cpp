@@ -13,7 +13,6 @@ namespace {
 using std::literals::operator""sv;
 using Ranges = std::vector<std::pair<int64_t, int64_t>>;
 
-
 TEST(Balance, MovesWordsDownWithoutAddingLines) {
   TestSystem ts;
   Params p{.Text = "aaaa bbbb cccc d", .Style = size20(), .Width = 140};

@@ -5,7 +5,6 @@
 namespace orvo::text {
 namespace {
 
-
 constexpr float kNewlineBox = 20.0f / 3;  // the newline box: a third of the font size
 
 CaretPosition down(int64_t i) { return {.Index = i}; }

@@ -110,20 +110,20 @@ struct SystemData {
   static constexpr int kMaxBitmapSide = 2048;
   std::unordered_map<glyphKey, atlasEntry, glyphKeyHash> glyphs;  // negative entries included
   std::unordered_map<placeKey, placement, placeKeyHash> places;
-  std::array<bool, 2> full{};  // 0 the mask atlas, 1 the colour atlas: a request was refused
+  std::array<bool, 2> full{};     // 0 the mask atlas, 1 the colour atlas: a request was refused
   std::array<int64_t, 2> want{};  // padded area of the refused requests
-  std::array<std::pair<int, int>, 2> wantSize{};  // largest padded width and height refused
-  int failed = 0;  // refused allocations, never reset
+  std::array<std::pair<int, int>, 2> wantSize{};         // largest padded width and height refused
+  int failed = 0;                                        // refused allocations, never reset
   std::unordered_set<glyphKey, glyphKeyHash> outGlyphs;  // refused since BeginFrame or MakeRoom
   std::unordered_map<runKey, atlasEntry, runKeyHash> runs;  // joined-run images
   std::unordered_set<runKey, runKeyHash> outRuns;           // refused since BeginFrame or MakeRoom
-  std::unordered_map<uint64_t, atlasEntry> masks;        // permanent mask slots
-  std::unordered_map<uint64_t, GlyphImage> transient;    // this frame's transient mask slots
-  std::unordered_set<uint64_t> outMasks;                 // refused since BeginFrame or MakeRoom
+  std::unordered_map<uint64_t, atlasEntry> masks;           // permanent mask slots
+  std::unordered_map<uint64_t, GlyphImage> transient;       // this frame's transient mask slots
+  std::unordered_set<uint64_t> outMasks;                    // refused since BeginFrame or MakeRoom
   uint64_t transientUses = 0;  // transient mask placements and hits, never reset
-  bool subpixel = false;  // the engine allows per-channel coverage
-  int rooms = 0;          // MakeRoom calls this frame
-  System* owner = nullptr;  // for its atlases; the System owns this data
+  bool subpixel = false;       // the engine allows per-channel coverage
+  int rooms = 0;               // MakeRoom calls this frame
+  System* owner = nullptr;     // for its atlases; the System owns this data
   justifyRoutine justify = nullptr;
   prettyRoutine pretty = nullptr;
   tabsRoutine tabs = nullptr;

@@ -180,7 +180,8 @@ TEST(System, ConcurrentCallers) {
     threads.emplace_back([&ts, t] {
       for (int i = 0; i < 200; i++) {
         Params p{.Text = "thread " + std::to_string(t) + " line " + std::to_string(i % 20),
-                 .Style = Style{.Size = 20}, .Width = 60};
+                 .Style = Style{.Size = 20},
+                 .Width = 60};
         std::shared_ptr<const Layout> l = ts.system->Layout(p);
         EXPECT_EQ(l->Params, p);
         if (t == 0 && i % 10 == 0) ts.system->EndFrame();

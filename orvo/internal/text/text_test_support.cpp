@@ -1,6 +1,5 @@
-#include "orvo/internal/text/test_support.h"
-
 #include "orvo/internal/scene/atlas.h"
+#include "orvo/internal/text/test_support.h"
 
 namespace orvo::text {
 

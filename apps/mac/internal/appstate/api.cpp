@@ -9,7 +9,9 @@ namespace kuvo::appstate {
 ClientAPI::ClientAPI(std::unique_ptr<zibapi::Client> client) : client_(std::move(client)) {}
 ClientAPI::~ClientAPI() = default;
 
-base::Result<zibapi::MeResponse> ClientAPI::Me(const base::Context& ctx) { return client_->Me(ctx); }
+base::Result<zibapi::MeResponse> ClientAPI::Me(const base::Context& ctx) {
+  return client_->Me(ctx);
+}
 
 base::Error ClientAPI::Events(const base::Context& ctx, const zibapi::EventHandlers& handlers) {
   return client_->Events(ctx, handlers);
@@ -19,9 +21,13 @@ base::Result<std::vector<zibapi::PendingItem>> ClientAPI::Pending(const base::Co
   return client_->Pending(ctx);
 }
 
-base::Result<std::vector<zibapi::Task>> ClientAPI::Tasks(const base::Context& ctx) { return client_->Tasks(ctx); }
+base::Result<std::vector<zibapi::Task>> ClientAPI::Tasks(const base::Context& ctx) {
+  return client_->Tasks(ctx);
+}
 
-base::Result<zibapi::SeatsResponse> ClientAPI::Seats(const base::Context& ctx) { return client_->Seats(ctx); }
+base::Result<zibapi::SeatsResponse> ClientAPI::Seats(const base::Context& ctx) {
+  return client_->Seats(ctx);
+}
 
 base::Result<zibapi::TaskDirsResponse> ClientAPI::TaskDirs(const base::Context& ctx) {
   return client_->TaskDirs(ctx);

@@ -9,9 +9,9 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
-#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -53,67 +53,85 @@ class API {
   // This device's standing with the engine.
   [[nodiscard]] virtual base::Result<zibapi::MeResponse> Me(const base::Context& ctx) = 0;
   // Follows the event stream until a fatal refusal or the end of ctx.
-  [[nodiscard]] virtual base::Error Events(const base::Context& ctx, const zibapi::EventHandlers& handlers) = 0;
+  [[nodiscard]] virtual base::Error Events(const base::Context& ctx,
+                                           const zibapi::EventHandlers& handlers) = 0;
   // The pending approvals and questions.
-  [[nodiscard]] virtual base::Result<std::vector<zibapi::PendingItem>> Pending(const base::Context& ctx) = 0;
+  [[nodiscard]] virtual base::Result<std::vector<zibapi::PendingItem>> Pending(
+      const base::Context& ctx) = 0;
   // The task list.
   [[nodiscard]] virtual base::Result<std::vector<zibapi::Task>> Tasks(const base::Context& ctx) = 0;
   // Seats, main seat, roles, plan and models.
   [[nodiscard]] virtual base::Result<zibapi::SeatsResponse> Seats(const base::Context& ctx) = 0;
   // The folders that tasks use.
-  [[nodiscard]] virtual base::Result<zibapi::TaskDirsResponse> TaskDirs(const base::Context& ctx) = 0;
+  [[nodiscard]] virtual base::Result<zibapi::TaskDirsResponse> TaskDirs(
+      const base::Context& ctx) = 0;
   // Claims a pairing code for this signer's key under `name`.
-  [[nodiscard]] virtual base::Result<zibapi::PairResponse> Pair(const base::Context& ctx, std::string_view code,
+  [[nodiscard]] virtual base::Result<zibapi::PairResponse> Pair(const base::Context& ctx,
+                                                                std::string_view code,
                                                                 std::string_view name) = 0;
 
   // --- Chat, tasks, cards and search -----------------------------------------
   // The engine client's operations of the same names (zibapi/client.h).
-  [[nodiscard]] virtual base::Result<zibapi::HistoryPage> History(const base::Context& ctx, int64_t before,
+  [[nodiscard]] virtual base::Result<zibapi::HistoryPage> History(const base::Context& ctx,
+                                                                  int64_t before,
                                                                   int64_t limit) = 0;
-  [[nodiscard]] virtual base::Result<std::string> SendMessage(const base::Context& ctx, std::string_view clientID,
-                                                              std::string_view text,
-                                                              std::span<const std::string> attachments) = 0;
-  [[nodiscard]] virtual base::Result<std::string> SendHandoff(const base::Context& ctx, std::string_view clientID,
+  [[nodiscard]] virtual base::Result<std::string> SendMessage(
+      const base::Context& ctx, std::string_view clientID, std::string_view text,
+      std::span<const std::string> attachments) = 0;
+  [[nodiscard]] virtual base::Result<std::string> SendHandoff(const base::Context& ctx,
+                                                              std::string_view clientID,
                                                               std::string_view text, int64_t task,
                                                               std::string_view ref) = 0;
-  [[nodiscard]] virtual base::Result<zibapi::Attachment> UploadFile(const base::Context& ctx, std::string_view path,
+  [[nodiscard]] virtual base::Result<zibapi::Attachment> UploadFile(const base::Context& ctx,
+                                                                    std::string_view path,
                                                                     std::string_view name) = 0;
-  [[nodiscard]] virtual base::Result<zibapi::Attachment> UploadBytes(const base::Context& ctx, std::string_view name,
+  [[nodiscard]] virtual base::Result<zibapi::Attachment> UploadBytes(const base::Context& ctx,
+                                                                     std::string_view name,
                                                                      std::string_view bytes) = 0;
   [[nodiscard]] virtual base::Result<std::string> DownloadAttachment(const base::Context& ctx,
                                                                      std::string_view id) = 0;
-  [[nodiscard]] virtual base::Result<std::string> SessionImage(const base::Context& ctx, std::string_view session,
-                                                               std::string_view name, int index) = 0;
-  [[nodiscard]] virtual base::Result<zibapi::TaskDetail> Task(const base::Context& ctx, int64_t task) = 0;
-  [[nodiscard]] virtual base::Result<zibapi::TaskDetail> TaskFrom(const base::Context& ctx, int64_t task,
-                                                                  int64_t from) = 0;
+  [[nodiscard]] virtual base::Result<std::string> SessionImage(const base::Context& ctx,
+                                                               std::string_view session,
+                                                               std::string_view name,
+                                                               int index) = 0;
+  [[nodiscard]] virtual base::Result<zibapi::TaskDetail> Task(const base::Context& ctx,
+                                                              int64_t task) = 0;
+  [[nodiscard]] virtual base::Result<zibapi::TaskDetail> TaskFrom(const base::Context& ctx,
+                                                                  int64_t task, int64_t from) = 0;
   [[nodiscard]] virtual base::Result<void> MarkTaskSeen(const base::Context& ctx, int64_t task,
                                                         std::string_view report) = 0;
-  [[nodiscard]] virtual base::Result<int64_t> CreateTask(const base::Context& ctx,
-                                                         const zibapi::CreateTaskRequest& request) = 0;
-  [[nodiscard]] virtual base::Result<zibapi::TaskMutation> TaskAction(const base::Context& ctx, int64_t task,
+  [[nodiscard]] virtual base::Result<int64_t> CreateTask(
+      const base::Context& ctx, const zibapi::CreateTaskRequest& request) = 0;
+  [[nodiscard]] virtual base::Result<zibapi::TaskMutation> TaskAction(const base::Context& ctx,
+                                                                      int64_t task,
                                                                       std::string_view action) = 0;
-  [[nodiscard]] virtual base::Result<zibapi::TaskMutation> StopTask(const base::Context& ctx, int64_t task) = 0;
-  [[nodiscard]] virtual base::Result<zibapi::TaskMutation> CloseTask(const base::Context& ctx, int64_t task) = 0;
-  [[nodiscard]] virtual base::Result<zibapi::TaskSeatSwitched> SwitchTaskSeat(const base::Context& ctx, int64_t task,
-                                                                              std::string_view seat,
-                                                                              std::string_view effort,
-                                                                              std::string_view model) = 0;
-  [[nodiscard]] virtual base::Result<zibapi::Withdrawn> Withdraw(const base::Context& ctx, int64_t item) = 0;
+  [[nodiscard]] virtual base::Result<zibapi::TaskMutation> StopTask(const base::Context& ctx,
+                                                                    int64_t task) = 0;
+  [[nodiscard]] virtual base::Result<zibapi::TaskMutation> CloseTask(const base::Context& ctx,
+                                                                     int64_t task) = 0;
+  [[nodiscard]] virtual base::Result<zibapi::TaskSeatSwitched> SwitchTaskSeat(
+      const base::Context& ctx, int64_t task, std::string_view seat, std::string_view effort,
+      std::string_view model) = 0;
+  [[nodiscard]] virtual base::Result<zibapi::Withdrawn> Withdraw(const base::Context& ctx,
+                                                                 int64_t item) = 0;
   [[nodiscard]] virtual base::Result<void> SendNow(const base::Context& ctx, int64_t item) = 0;
-  [[nodiscard]] virtual base::Result<std::string> Suggest(const base::Context& ctx, std::string_view text) = 0;
+  [[nodiscard]] virtual base::Result<std::string> Suggest(const base::Context& ctx,
+                                                          std::string_view text) = 0;
   [[nodiscard]] virtual base::Result<zibapi::TaskMutation> SendTaskMessage(
       const base::Context& ctx, int64_t task, std::string_view clientID, std::string_view text,
       std::string_view reply, std::string_view quote, std::span<const std::string> attachments) = 0;
-  [[nodiscard]] virtual base::Result<zibapi::TaskTerminal> TaskTerminal(const base::Context& ctx, int64_t task) = 0;
+  [[nodiscard]] virtual base::Result<zibapi::TaskTerminal> TaskTerminal(const base::Context& ctx,
+                                                                        int64_t task) = 0;
   [[nodiscard]] virtual base::Result<zibapi::CardResult> Approve(const base::Context& ctx,
                                                                  std::string_view approvalID) = 0;
-  [[nodiscard]] virtual base::Result<zibapi::CardResult> Reject(const base::Context& ctx, std::string_view approvalID,
+  [[nodiscard]] virtual base::Result<zibapi::CardResult> Reject(const base::Context& ctx,
+                                                                std::string_view approvalID,
                                                                 std::string_view reason) = 0;
-  [[nodiscard]] virtual base::Result<zibapi::CardResult> AnswerQuestion(const base::Context& ctx,
-                                                                        std::string_view questionID,
-                                                                        const zibapi::QuestionAnswer& answer) = 0;
-  [[nodiscard]] virtual base::Result<zibapi::AppSearch> Search(const base::Context& ctx, std::string_view query) = 0;
+  [[nodiscard]] virtual base::Result<zibapi::CardResult> AnswerQuestion(
+      const base::Context& ctx, std::string_view questionID,
+      const zibapi::QuestionAnswer& answer) = 0;
+  [[nodiscard]] virtual base::Result<zibapi::AppSearch> Search(const base::Context& ctx,
+                                                               std::string_view query) = 0;
 };
 
 // Optional task operations, asked of the current API when an action needs
@@ -122,32 +140,37 @@ class API {
 class TaskPinner {
  public:
   virtual ~TaskPinner() = default;
-  [[nodiscard]] virtual base::Result<void> PinTask(const base::Context& ctx, int64_t task, bool on) = 0;
+  [[nodiscard]] virtual base::Result<void> PinTask(const base::Context& ctx, int64_t task,
+                                                   bool on) = 0;
 };
 
 class TaskLaterer {
  public:
   virtual ~TaskLaterer() = default;
-  [[nodiscard]] virtual base::Result<void> LaterTask(const base::Context& ctx, int64_t task, bool on) = 0;
+  [[nodiscard]] virtual base::Result<void> LaterTask(const base::Context& ctx, int64_t task,
+                                                     bool on) = 0;
 };
 
 class TaskMover {
  public:
   virtual ~TaskMover() = default;
-  [[nodiscard]] virtual base::Result<zibapi::TaskMoved> MoveTask(const base::Context& ctx, int64_t task,
+  [[nodiscard]] virtual base::Result<zibapi::TaskMoved> MoveTask(const base::Context& ctx,
+                                                                 int64_t task,
                                                                  std::string_view folder) = 0;
 };
 
 class TaskReopener {
  public:
   virtual ~TaskReopener() = default;
-  [[nodiscard]] virtual base::Result<zibapi::TaskReopened> ReopenTask(const base::Context& ctx, int64_t task) = 0;
+  [[nodiscard]] virtual base::Result<zibapi::TaskReopened> ReopenTask(const base::Context& ctx,
+                                                                      int64_t task) = 0;
 };
 
 class TaskLockLister {
  public:
   virtual ~TaskLockLister() = default;
-  [[nodiscard]] virtual base::Result<zibapi::TaskLockOptions> TaskLockOptions(const base::Context& ctx) = 0;
+  [[nodiscard]] virtual base::Result<zibapi::TaskLockOptions> TaskLockOptions(
+      const base::Context& ctx) = 0;
 };
 
 // Reads the relay details the engine offers for reaching it from afar.
@@ -155,7 +178,8 @@ class RelayReader {
  public:
   virtual ~RelayReader() = default;
   // The details, or none when the engine has no relay.
-  [[nodiscard]] virtual base::Result<std::optional<zibapi::RelayInfo>> Relay(const base::Context& ctx) = 0;
+  [[nodiscard]] virtual base::Result<std::optional<zibapi::RelayInfo>> Relay(
+      const base::Context& ctx) = 0;
 };
 
 // The engine client as an API.
@@ -177,45 +201,57 @@ class ClientAPI final : public API,
   base::Error Events(const base::Context& ctx, const zibapi::EventHandlers& handlers) override;
   base::Result<std::vector<zibapi::PendingItem>> Pending(const base::Context& ctx) override;
   base::Result<std::vector<zibapi::Task>> Tasks(const base::Context& ctx) override;
-  base::Result<zibapi::HistoryPage> History(const base::Context& ctx, int64_t before, int64_t limit) override;
-  base::Result<std::string> SendMessage(const base::Context& ctx, std::string_view clientID, std::string_view text,
+  base::Result<zibapi::HistoryPage> History(const base::Context& ctx, int64_t before,
+                                            int64_t limit) override;
+  base::Result<std::string> SendMessage(const base::Context& ctx, std::string_view clientID,
+                                        std::string_view text,
                                         std::span<const std::string> attachments) override;
-  base::Result<std::string> SendHandoff(const base::Context& ctx, std::string_view clientID, std::string_view text,
-                                        int64_t task, std::string_view ref) override;
+  base::Result<std::string> SendHandoff(const base::Context& ctx, std::string_view clientID,
+                                        std::string_view text, int64_t task,
+                                        std::string_view ref) override;
   base::Result<zibapi::Attachment> UploadFile(const base::Context& ctx, std::string_view path,
                                               std::string_view name) override;
   base::Result<zibapi::Attachment> UploadBytes(const base::Context& ctx, std::string_view name,
                                                std::string_view bytes) override;
-  base::Result<std::string> DownloadAttachment(const base::Context& ctx, std::string_view id) override;
-  base::Result<std::string> SessionImage(const base::Context& ctx, std::string_view session, std::string_view name,
-                                         int index) override;
+  base::Result<std::string> DownloadAttachment(const base::Context& ctx,
+                                               std::string_view id) override;
+  base::Result<std::string> SessionImage(const base::Context& ctx, std::string_view session,
+                                         std::string_view name, int index) override;
   base::Result<zibapi::TaskDetail> Task(const base::Context& ctx, int64_t task) override;
-  base::Result<zibapi::TaskDetail> TaskFrom(const base::Context& ctx, int64_t task, int64_t from) override;
-  base::Result<void> MarkTaskSeen(const base::Context& ctx, int64_t task, std::string_view report) override;
-  base::Result<int64_t> CreateTask(const base::Context& ctx, const zibapi::CreateTaskRequest& request) override;
+  base::Result<zibapi::TaskDetail> TaskFrom(const base::Context& ctx, int64_t task,
+                                            int64_t from) override;
+  base::Result<void> MarkTaskSeen(const base::Context& ctx, int64_t task,
+                                  std::string_view report) override;
+  base::Result<int64_t> CreateTask(const base::Context& ctx,
+                                   const zibapi::CreateTaskRequest& request) override;
   base::Result<zibapi::TaskMutation> TaskAction(const base::Context& ctx, int64_t task,
                                                 std::string_view action) override;
   base::Result<zibapi::TaskMutation> StopTask(const base::Context& ctx, int64_t task) override;
   base::Result<zibapi::TaskMutation> CloseTask(const base::Context& ctx, int64_t task) override;
-  base::Result<zibapi::TaskSeatSwitched> SwitchTaskSeat(const base::Context& ctx, int64_t task, std::string_view seat,
-                                                        std::string_view effort, std::string_view model) override;
+  base::Result<zibapi::TaskSeatSwitched> SwitchTaskSeat(const base::Context& ctx, int64_t task,
+                                                        std::string_view seat,
+                                                        std::string_view effort,
+                                                        std::string_view model) override;
   base::Result<zibapi::Withdrawn> Withdraw(const base::Context& ctx, int64_t item) override;
   base::Result<void> SendNow(const base::Context& ctx, int64_t item) override;
   base::Result<std::string> Suggest(const base::Context& ctx, std::string_view text) override;
-  base::Result<zibapi::TaskMutation> SendTaskMessage(const base::Context& ctx, int64_t task, std::string_view clientID,
-                                                     std::string_view text, std::string_view reply,
-                                                     std::string_view quote,
-                                                     std::span<const std::string> attachments) override;
+  base::Result<zibapi::TaskMutation> SendTaskMessage(
+      const base::Context& ctx, int64_t task, std::string_view clientID, std::string_view text,
+      std::string_view reply, std::string_view quote,
+      std::span<const std::string> attachments) override;
   base::Result<zibapi::TaskTerminal> TaskTerminal(const base::Context& ctx, int64_t task) override;
-  base::Result<zibapi::CardResult> Approve(const base::Context& ctx, std::string_view approvalID) override;
+  base::Result<zibapi::CardResult> Approve(const base::Context& ctx,
+                                           std::string_view approvalID) override;
   base::Result<zibapi::CardResult> Reject(const base::Context& ctx, std::string_view approvalID,
                                           std::string_view reason) override;
-  base::Result<zibapi::CardResult> AnswerQuestion(const base::Context& ctx, std::string_view questionID,
+  base::Result<zibapi::CardResult> AnswerQuestion(const base::Context& ctx,
+                                                  std::string_view questionID,
                                                   const zibapi::QuestionAnswer& answer) override;
   base::Result<zibapi::AppSearch> Search(const base::Context& ctx, std::string_view query) override;
   base::Result<void> PinTask(const base::Context& ctx, int64_t task, bool on) override;
   base::Result<void> LaterTask(const base::Context& ctx, int64_t task, bool on) override;
-  base::Result<zibapi::TaskMoved> MoveTask(const base::Context& ctx, int64_t task, std::string_view folder) override;
+  base::Result<zibapi::TaskMoved> MoveTask(const base::Context& ctx, int64_t task,
+                                           std::string_view folder) override;
   base::Result<zibapi::TaskReopened> ReopenTask(const base::Context& ctx, int64_t task) override;
   base::Result<zibapi::TaskLockOptions> TaskLockOptions(const base::Context& ctx) override;
   base::Result<zibapi::SeatsResponse> Seats(const base::Context& ctx) override;

@@ -7,28 +7,93 @@ base::Error notScripted() { return base::Error::New("test: operation not scripte
 
 }  // namespace
 
-base::Result<zibapi::HistoryPage> UnscriptedAPI::History(const base::Context&, int64_t, int64_t) { return base::Fail(notScripted()); }
-base::Result<std::string> UnscriptedAPI::SendMessage(const base::Context&, std::string_view, std::string_view, std::span<const std::string>) { return base::Fail(notScripted()); }
-base::Result<std::string> UnscriptedAPI::SendHandoff(const base::Context&, std::string_view, std::string_view, int64_t, std::string_view) { return base::Fail(notScripted()); }
-base::Result<zibapi::Attachment> UnscriptedAPI::UploadFile(const base::Context&, std::string_view, std::string_view) { return base::Fail(notScripted()); }
-base::Result<zibapi::Attachment> UnscriptedAPI::UploadBytes(const base::Context&, std::string_view, std::string_view) { return base::Fail(notScripted()); }
-base::Result<std::string> UnscriptedAPI::DownloadAttachment(const base::Context&, std::string_view) { return base::Fail(notScripted()); }
-base::Result<std::string> UnscriptedAPI::SessionImage(const base::Context&, std::string_view, std::string_view, int) { return base::Fail(notScripted()); }
-base::Result<zibapi::TaskDetail> UnscriptedAPI::Task(const base::Context&, int64_t) { return base::Fail(notScripted()); }
-base::Result<zibapi::TaskDetail> UnscriptedAPI::TaskFrom(const base::Context&, int64_t, int64_t) { return base::Fail(notScripted()); }
-base::Result<void> UnscriptedAPI::MarkTaskSeen(const base::Context&, int64_t, std::string_view) { return base::Fail(notScripted()); }
-base::Result<int64_t> UnscriptedAPI::CreateTask(const base::Context&, const zibapi::CreateTaskRequest&) { return base::Fail(notScripted()); }
-base::Result<zibapi::TaskMutation> UnscriptedAPI::TaskAction(const base::Context&, int64_t, std::string_view) { return base::Fail(notScripted()); }
-base::Result<zibapi::TaskMutation> UnscriptedAPI::StopTask(const base::Context&, int64_t) { return base::Fail(notScripted()); }
-base::Result<zibapi::TaskMutation> UnscriptedAPI::CloseTask(const base::Context&, int64_t) { return base::Fail(notScripted()); }
-base::Result<zibapi::TaskSeatSwitched> UnscriptedAPI::SwitchTaskSeat(const base::Context&, int64_t, std::string_view, std::string_view, std::string_view) { return base::Fail(notScripted()); }
-base::Result<zibapi::Withdrawn> UnscriptedAPI::Withdraw(const base::Context&, int64_t) { return base::Fail(notScripted()); }
-base::Result<void> UnscriptedAPI::SendNow(const base::Context&, int64_t) { return base::Fail(notScripted()); }
-base::Result<std::string> UnscriptedAPI::Suggest(const base::Context&, std::string_view) { return base::Fail(notScripted()); }
-base::Result<zibapi::TaskMutation> UnscriptedAPI::SendTaskMessage(const base::Context&, int64_t, std::string_view, std::string_view, std::string_view, std::string_view, std::span<const std::string>) { return base::Fail(notScripted()); }
-base::Result<zibapi::TaskTerminal> UnscriptedAPI::TaskTerminal(const base::Context&, int64_t) { return base::Fail(notScripted()); }
-base::Result<zibapi::CardResult> UnscriptedAPI::Approve(const base::Context&, std::string_view) { return base::Fail(notScripted()); }
-base::Result<zibapi::CardResult> UnscriptedAPI::Reject(const base::Context&, std::string_view, std::string_view) { return base::Fail(notScripted()); }
-base::Result<zibapi::CardResult> UnscriptedAPI::AnswerQuestion(const base::Context&, std::string_view, const zibapi::QuestionAnswer&) { return base::Fail(notScripted()); }
-base::Result<zibapi::AppSearch> UnscriptedAPI::Search(const base::Context&, std::string_view) { return base::Fail(notScripted()); }
+base::Result<zibapi::HistoryPage> UnscriptedAPI::History(const base::Context&, int64_t, int64_t) {
+  return base::Fail(notScripted());
+}
+base::Result<std::string> UnscriptedAPI::SendMessage(const base::Context&, std::string_view,
+                                                     std::string_view,
+                                                     std::span<const std::string>) {
+  return base::Fail(notScripted());
+}
+base::Result<std::string> UnscriptedAPI::SendHandoff(const base::Context&, std::string_view,
+                                                     std::string_view, int64_t, std::string_view) {
+  return base::Fail(notScripted());
+}
+base::Result<zibapi::Attachment> UnscriptedAPI::UploadFile(const base::Context&, std::string_view,
+                                                           std::string_view) {
+  return base::Fail(notScripted());
+}
+base::Result<zibapi::Attachment> UnscriptedAPI::UploadBytes(const base::Context&, std::string_view,
+                                                            std::string_view) {
+  return base::Fail(notScripted());
+}
+base::Result<std::string> UnscriptedAPI::DownloadAttachment(const base::Context&,
+                                                            std::string_view) {
+  return base::Fail(notScripted());
+}
+base::Result<std::string> UnscriptedAPI::SessionImage(const base::Context&, std::string_view,
+                                                      std::string_view, int) {
+  return base::Fail(notScripted());
+}
+base::Result<zibapi::TaskDetail> UnscriptedAPI::Task(const base::Context&, int64_t) {
+  return base::Fail(notScripted());
+}
+base::Result<zibapi::TaskDetail> UnscriptedAPI::TaskFrom(const base::Context&, int64_t, int64_t) {
+  return base::Fail(notScripted());
+}
+base::Result<void> UnscriptedAPI::MarkTaskSeen(const base::Context&, int64_t, std::string_view) {
+  return base::Fail(notScripted());
+}
+base::Result<int64_t> UnscriptedAPI::CreateTask(const base::Context&,
+                                                const zibapi::CreateTaskRequest&) {
+  return base::Fail(notScripted());
+}
+base::Result<zibapi::TaskMutation> UnscriptedAPI::TaskAction(const base::Context&, int64_t,
+                                                             std::string_view) {
+  return base::Fail(notScripted());
+}
+base::Result<zibapi::TaskMutation> UnscriptedAPI::StopTask(const base::Context&, int64_t) {
+  return base::Fail(notScripted());
+}
+base::Result<zibapi::TaskMutation> UnscriptedAPI::CloseTask(const base::Context&, int64_t) {
+  return base::Fail(notScripted());
+}
+base::Result<zibapi::TaskSeatSwitched> UnscriptedAPI::SwitchTaskSeat(const base::Context&, int64_t,
+                                                                     std::string_view,
+                                                                     std::string_view,
+                                                                     std::string_view) {
+  return base::Fail(notScripted());
+}
+base::Result<zibapi::Withdrawn> UnscriptedAPI::Withdraw(const base::Context&, int64_t) {
+  return base::Fail(notScripted());
+}
+base::Result<void> UnscriptedAPI::SendNow(const base::Context&, int64_t) {
+  return base::Fail(notScripted());
+}
+base::Result<std::string> UnscriptedAPI::Suggest(const base::Context&, std::string_view) {
+  return base::Fail(notScripted());
+}
+base::Result<zibapi::TaskMutation> UnscriptedAPI::SendTaskMessage(
+    const base::Context&, int64_t, std::string_view, std::string_view, std::string_view,
+    std::string_view, std::span<const std::string>) {
+  return base::Fail(notScripted());
+}
+base::Result<zibapi::TaskTerminal> UnscriptedAPI::TaskTerminal(const base::Context&, int64_t) {
+  return base::Fail(notScripted());
+}
+base::Result<zibapi::CardResult> UnscriptedAPI::Approve(const base::Context&, std::string_view) {
+  return base::Fail(notScripted());
+}
+base::Result<zibapi::CardResult> UnscriptedAPI::Reject(const base::Context&, std::string_view,
+                                                       std::string_view) {
+  return base::Fail(notScripted());
+}
+base::Result<zibapi::CardResult> UnscriptedAPI::AnswerQuestion(const base::Context&,
+                                                               std::string_view,
+                                                               const zibapi::QuestionAnswer&) {
+  return base::Fail(notScripted());
+}
+base::Result<zibapi::AppSearch> UnscriptedAPI::Search(const base::Context&, std::string_view) {
+  return base::Fail(notScripted());
+}
 }  // namespace kuvo::appstate

@@ -39,7 +39,8 @@ void markDecided(Card& card, const zibapi::CardResult& result) {
 
 }  // namespace
 
-void State::updateCard(const std::string& id, int64_t index, const std::function<void(Card&)>& change) {
+void State::updateCard(const std::string& id, int64_t index,
+                       const std::function<void(Card&)>& change) {
   {
     std::lock_guard lock(mu_);
     std::vector<Card> cards = pending_;
@@ -69,7 +70,8 @@ base::Result<void> State::Approve(const base::Context& ctx, const std::string& a
   return answerApproval(ctx, approvalID, /*approve=*/true, "");
 }
 
-base::Result<void> State::Reject(const base::Context& ctx, const std::string& approvalID, std::string_view reason) {
+base::Result<void> State::Reject(const base::Context& ctx, const std::string& approvalID,
+                                 std::string_view reason) {
   const std::string_view trimmed = base::TrimSpace(reason);
   if (base::RuneCount(trimmed) > kReasonLimit) {
     return base::Fail(detail::Refusal("cardsReasonLimit", static_cast<int64_t>(kReasonLimit)));
@@ -77,12 +79,13 @@ base::Result<void> State::Reject(const base::Context& ctx, const std::string& ap
   return answerApproval(ctx, approvalID, /*approve=*/false, trimmed);
 }
 
-base::Result<void> State::answerApproval(const base::Context& ctx, const std::string& id, bool approve,
-                                         std::string_view reason) {
+base::Result<void> State::answerApproval(const base::Context& ctx, const std::string& id,
+                                         bool approve, std::string_view reason) {
   std::shared_ptr<API> api = currentAPI();
   if (api == nullptr) return base::Fail(detail::NotConnected());
   updateCard(id, kEveryIndex, markSubmitting);
-  base::Result<zibapi::CardResult> result = approve ? api->Approve(ctx, id) : api->Reject(ctx, id, reason);
+  base::Result<zibapi::CardResult> result =
+      approve ? api->Approve(ctx, id) : api->Reject(ctx, id, reason);
   if (!result) {
     updateCard(id, kEveryIndex, markFailed(result.error()));
     return base::Fail(result.error());
@@ -107,8 +110,8 @@ base::Result<void> State::answerApproval(const base::Context& ctx, const std::st
   return base::Ok();
 }
 
-base::Result<void> State::AnswerQuestion(const base::Context& ctx, const std::string& questionID, int64_t index,
-                                         const zibapi::QuestionAnswer& answer) {
+base::Result<void> State::AnswerQuestion(const base::Context& ctx, const std::string& questionID,
+                                         int64_t index, const zibapi::QuestionAnswer& answer) {
   if (base::RuneCount(answer.Text) > kAnswerLimit) {
     return base::Fail(detail::Refusal("cardsAnswerLimit", static_cast<int64_t>(kAnswerLimit)));
   }

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include <string>
 #include <optional>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -19,11 +19,16 @@ class CardsFixture : public StandinFixture {
  protected:
   void SetUp() override {
     Load(R"({"pending":[
-      {"target":"approval","id":")" + kApproval + R"("},
-      {"target":"approval","id":")" + kApproval + R"("},
-      {"target":"approval","id":")" + kOther + R"("},
-      {"target":"question","id":")" + kQuestion + R"(","index":0},
-      {"target":"question","id":")" + kQuestion + R"(","index":1}]})");
+      {"target":"approval","id":")" +
+         kApproval + R"("},
+      {"target":"approval","id":")" +
+         kApproval + R"("},
+      {"target":"approval","id":")" +
+         kOther + R"("},
+      {"target":"question","id":")" +
+         kQuestion + R"(","index":0},
+      {"target":"question","id":")" +
+         kQuestion + R"(","index":1}]})");
     MakeState();
     state().RefreshPending(base::Background());
     ASSERT_EQ(state().Snapshot().Pending.size(), 5u);
@@ -53,24 +58,34 @@ TEST_F(CardsFixture, ReasonAndAnswerLimits) {
   const std::string reasonLimit = "Use up to 500 characters for the reason.";
   const std::string answerLimit = "Use up to 2,000 characters for the answer.";
   const std::vector<Case> cases = {
-      {"reason of 501", [&] { return state().Reject(base::Background(), kOther, std::string(501, 'r')); },
+      {"reason of 501",
+       [&] { return state().Reject(base::Background(), kOther, std::string(501, 'r')); },
        reasonLimit},
-      {"answer of 2,001", [&] {
-         return state().AnswerQuestion(base::Background(), kQuestion, 0, {.Text = std::string(2001, 'a')});
-       }, answerLimit},
-      {"answer of 2,001 with its blanks", [&] {
+      {"answer of 2,001",
+       [&] {
+         return state().AnswerQuestion(base::Background(), kQuestion, 0,
+                                       {.Text = std::string(2001, 'a')});
+       },
+       answerLimit},
+      {"answer of 2,001 with its blanks",
+       [&] {
          return state().AnswerQuestion(base::Background(), kQuestion, 0,
                                        {.Text = " " + std::string(1999, 'a') + " "});
-       }, answerLimit},
+       },
+       answerLimit},
       {"reason of 500 inside blanks",
-       [&] { return state().Reject(base::Background(), kOther, "  " + std::string(500, 'r') + "\n"); }, ""},
+       [&] {
+         return state().Reject(base::Background(), kOther, "  " + std::string(500, 'r') + "\n");
+       },
+       ""},
   };
   for (const Case& c : cases) {
     base::Result<void> done = c.act();
     EXPECT_EQ(done ? "" : done.error().Message(), c.want) << c.name;
   }
   EXPECT_EQ(CallsTo(engine(), "POST", "/api/questions/" + kQuestion), 0);
-  EXPECT_NE(lastBody("/api/approvals/" + kOther).find("\"" + std::string(500, 'r') + "\""), std::string::npos)
+  EXPECT_NE(lastBody("/api/approvals/" + kOther).find("\"" + std::string(500, 'r') + "\""),
+            std::string::npos)
       << "the reason goes trimmed";
   EXPECT_FALSE(card(cards(), kOther).has_value()) << "a decided approval leaves the list";
 }
@@ -92,8 +107,10 @@ TEST_F(CardsFixture, ApprovalMarksAndRemovesEveryCardOfItsID) {
 }
 
 TEST_F(CardsFixture, ConflictKeepsTheCardWithTheEnginesStatus) {
-  Load(R"({"pending":[{"target":"approval","id":")" + kOther + R"(","answered":true,"status":"rejected"}]})");
-  Refuse(engine(), "GET", "/api/pending", 500, "");  // the list read after the answer fails: the marks show
+  Load(R"({"pending":[{"target":"approval","id":")" + kOther +
+       R"(","answered":true,"status":"rejected"}]})");
+  Refuse(engine(), "GET", "/api/pending", 500,
+         "");  // the list read after the answer fails: the marks show
   ASSERT_TRUE(state().Approve(base::Background(), kOther));
   std::optional<Card> settled = card(cards(), kOther);
   ASSERT_TRUE(settled.has_value());
@@ -129,7 +146,8 @@ TEST_F(CardsFixture, AnswerMarksOnlyItsSubQuestion) {
   engine().Script({.method = "POST", .path = "/api/questions/" + kQuestion, .hold = gate.Hold()});
   Refuse(engine(), "GET", "/api/pending", 500, "");
   std::thread answering([&] {
-    EXPECT_TRUE(state().AnswerQuestion(base::Background(), kQuestion, 1, {.Index = 1, .Selected = {0}}));
+    EXPECT_TRUE(
+        state().AnswerQuestion(base::Background(), kQuestion, 1, {.Index = 1, .Selected = {0}}));
   });
   gate.WaitArrived(1);
   std::vector<Card> now = cards();

@@ -26,7 +26,8 @@ std::vector<zibapi::Event> oldestFirst(std::optional<std::vector<zibapi::Event>>
 }
 
 std::string describeUpload(const base::Error& err) {
-  if (base::Is(err, zibapi::ErrInvalidRequest())) return locales::Text(locales::Message("actionFileUnreadable"));
+  if (base::Is(err, zibapi::ErrInvalidRequest()))
+    return locales::Text(locales::Message("actionFileUnreadable"));
   if (const zibapi::Error* engine = base::As<zibapi::Error>(err)) {
     if (engine->Status == 507) return locales::Text(locales::Message("actionDiskFull"));
     if (engine->Status == 429) return locales::Text(locales::Message("actionUnusedAttachments"));
@@ -128,18 +129,21 @@ void State::LoadOlder(const base::Context& ctx) {
   changed();
 }
 
-base::Result<void> State::CheckMessage(std::string_view text, std::span<const std::string> attachments) const {
+base::Result<void> State::CheckMessage(std::string_view text,
+                                       std::span<const std::string> attachments) const {
   if (base::TrimSpace(text).empty() && attachments.empty()) {
     return base::Fail(detail::Refusal("actionMessageInvalid"));
   }
-  if (base::RuneCount(text) > detail::kMessageLimit) return base::Fail(detail::Refusal("actionMessageInvalid"));
+  if (base::RuneCount(text) > detail::kMessageLimit)
+    return base::Fail(detail::Refusal("actionMessageInvalid"));
   if (currentAPI() == nullptr) return base::Fail(detail::NotConnected());
   return base::Ok();
 }
 
 base::Result<std::string> State::Send(const base::Context& ctx, std::string text,
                                       std::vector<std::string> attachments) {
-  if (base::Result<void> check = CheckMessage(text, attachments); !check) return base::Fail(check.error());
+  if (base::Result<void> check = CheckMessage(text, attachments); !check)
+    return base::Fail(check.error());
   std::shared_ptr<API> api = currentAPI();
   if (api == nullptr) return base::Fail(detail::NotConnected());
   base::Result<std::string> clientID = zibapi::NewClientID();
@@ -163,8 +167,9 @@ base::Result<std::string> State::Send(const base::Context& ctx, std::string text
   return clientID;
 }
 
-void State::deliver(const base::Context& ctx, const std::shared_ptr<API>& api, const std::string& clientID,
-                    const std::string& text, const std::vector<std::string>& attachments) {
+void State::deliver(const base::Context& ctx, const std::shared_ptr<API>& api,
+                    const std::string& clientID, const std::string& text,
+                    const std::vector<std::string>& attachments) {
   base::Result<std::string> sent = api->SendMessage(ctx, clientID, text, attachments);
   {
     std::lock_guard lock(mu_);

@@ -53,11 +53,14 @@ TEST_F(ChatFixture, CheckMessageLimits) {
       {"blank with an attachment", "   ", one, ""},
       {"10,000 code points", std::string(10000, 'a'), {}, ""},
       {"10,001 code points", std::string(10001, 'a'), {}, invalid},
-      {"10,000 two-byte code points", [] {
+      {"10,000 two-byte code points",
+       [] {
          std::string s;
          for (int i = 0; i < 10000; ++i) s += "é";
          return s;
-       }(), {}, ""},
+       }(),
+       {},
+       ""},
       {"an invalid byte counts as one", std::string(9999, 'a') + "\xff", {}, ""},
       {"an invalid byte over the limit", std::string(10000, 'a') + "\xff", {}, invalid},
   };
@@ -179,7 +182,8 @@ TEST_F(ChatFixture, AnOlderPageWithNothingOlderEndsThePaging) {
   // An engine that answers with events at or above the cursor only.
   engine().Script({.method = "GET",
                    .path = "/api/history",
-                   .answer = standin::zib::Answer{.body = R"({"events":[{"id":11},{"id":12}],"oldest":1,"watermark":60})"}});
+                   .answer = standin::zib::Answer{
+                       .body = R"({"events":[{"id":11},{"id":12}],"oldest":1,"watermark":60})"}});
   state().LoadOlder(base::Background());
   const Snapshot s = state().Snapshot();
   EXPECT_EQ(s.Events->size(), 50u);
@@ -198,7 +202,8 @@ TEST_F(ChatFixture, FailedHistoryReadKeepsTheEvents) {
   auto [ended, cancel] = base::WithCancel(base::Background());
   cancel();
   state().LoadLatest(ended);
-  EXPECT_EQ(state().Snapshot().HistoryError, "Kuvo couldn’t handle the request (500).") << "an ended read changes nothing";
+  EXPECT_EQ(state().Snapshot().HistoryError, "Kuvo couldn’t handle the request (500).")
+      << "an ended read changes nothing";
   state().LoadLatest(base::Background());
   EXPECT_EQ(state().Snapshot().HistoryError, "");
 }
@@ -206,11 +211,13 @@ TEST_F(ChatFixture, FailedHistoryReadKeepsTheEvents) {
 TEST_F(ChatFixture, UploadFailuresAreWorded) {
   MakeState();
   Refuse(engine(), "POST", "/api/attachments", 429, "attachment-limit");
-  base::Result<zibapi::Attachment> limited = state().UploadBytes(base::Background(), "a.txt", "bytes");
+  base::Result<zibapi::Attachment> limited =
+      state().UploadBytes(base::Background(), "a.txt", "bytes");
   ASSERT_FALSE(limited);
-  EXPECT_EQ(limited.error().Message(),
-            "There are already 20 unused attachments. Send the messages with attachments first. Unused "
-            "attachments are released after 24 hours.");
+  EXPECT_EQ(
+      limited.error().Message(),
+      "There are already 20 unused attachments. Send the messages with attachments first. Unused "
+      "attachments are released after 24 hours.");
   ASSERT_NE(base::As<UploadError>(limited.error()), nullptr);
   EXPECT_FALSE(Unreachable(limited.error()));
 
@@ -237,7 +244,8 @@ TEST_F(ChatFixture, HandoffAndAttachmentsPassThrough) {
   EXPECT_NE(events.find("over to you"), std::string::npos);
   EXPECT_NE(events.find(R"("tasks":[7])"), std::string::npos) << events;
 
-  base::Result<zibapi::Attachment> uploaded = state().UploadBytes(base::Background(), "notes.txt", "some notes");
+  base::Result<zibapi::Attachment> uploaded =
+      state().UploadBytes(base::Background(), "notes.txt", "some notes");
   ASSERT_TRUE(uploaded) << uploaded.error().Message();
   base::Result<std::string> bytes = state().DownloadAttachment(base::Background(), uploaded->ID);
   ASSERT_TRUE(bytes) << bytes.error().Message();
@@ -273,7 +281,8 @@ TEST(ChatUnreachable, TransportFailuresAndUnavailableEngines) {
   };
   const std::vector<Case> cases = {
       {"transport", transport, true},
-      {"wrapped transport", base::Error::WithPayload(UploadError{.Text = "x"}, "x", transport), true},
+      {"wrapped transport", base::Error::WithPayload(UploadError{.Text = "x"}, "x", transport),
+       true},
       {"engine 503", EngineRefusal(503, "busy"), true},
       {"wrapped engine 503", base::Wrap(EngineRefusal(503, ""), "upload"), true},
       {"engine 500", EngineRefusal(500, ""), false},

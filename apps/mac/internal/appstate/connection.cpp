@@ -22,7 +22,8 @@ const zibapi::Error* refusal403(const base::Error& err) {
 // The lock reason of an "account-<reason>" refusal; empty for anything else.
 std::string lockedError(const base::Error& err) {
   const zibapi::Error* engine = refusal403(err);
-  if (engine == nullptr || engine->Code.size() <= kLockPrefix.size() || !engine->Code.starts_with(kLockPrefix)) {
+  if (engine == nullptr || engine->Code.size() <= kLockPrefix.size() ||
+      !engine->Code.starts_with(kLockPrefix)) {
     return "";
   }
   return engine->Code.substr(kLockPrefix.size());

@@ -22,7 +22,10 @@ base::Error refusal(int status, std::string code) {
 base::Result<zibapi::MeResponse> failed(base::Error err) { return base::Fail(std::move(err)); }
 
 zibapi::MeResponse device(std::string status, std::string locked = "") {
-  return {.DeviceID = "dev-1", .Name = "Desk", .Fingerprint = "AB:CD", .Status = std::move(status),
+  return {.DeviceID = "dev-1",
+          .Name = "Desk",
+          .Fingerprint = "AB:CD",
+          .Status = std::move(status),
           .Locked = std::move(locked)};
 }
 
@@ -65,8 +68,9 @@ TEST(Backoff, DoublesUpToThirtySeconds) {
 }
 
 TEST_F(LoopFixture, FailuresBackOffOnTheClock) {
-  engine_->ScriptMe({failed(base::Error::New("refused")), failed(refusal(500, "")), failed(refusal(403, "account-")),
-                     failed(base::Error::New("x")), failed(base::Error::New("x")), failed(base::Error::New("x")),
+  engine_->ScriptMe({failed(base::Error::New("refused")), failed(refusal(500, "")),
+                     failed(refusal(403, "account-")), failed(base::Error::New("x")),
+                     failed(base::Error::New("x")), failed(base::Error::New("x")),
                      failed(base::Error::New("x"))});
   start();
   EXPECT_EQ(waits(7), (std::vector<base::Duration>{1s, 2s, 4s, 8s, 16s, 30s, 30s}));
@@ -74,8 +78,9 @@ TEST_F(LoopFixture, FailuresBackOffOnTheClock) {
 }
 
 TEST_F(LoopFixture, WaitingAndLocksPollButStillCount) {
-  engine_->ScriptMe({failed(refusal(403, "pending")), device("pending"), failed(refusal(403, "account-unjoined")),
-                     device("active", "unpaid"), failed(base::Error::New("x"))});
+  engine_->ScriptMe({failed(refusal(403, "pending")), device("pending"),
+                     failed(refusal(403, "account-unjoined")), device("active", "unpaid"),
+                     failed(base::Error::New("x"))});
   start();
   EXPECT_EQ(waits(5), (std::vector<base::Duration>{2s, 2s, 2s, 2s, 16s}));
 }
@@ -102,8 +107,8 @@ TEST_F(LoopFixture, StatesFollowTheDeviceRecord) {
 
 TEST_F(LoopFixture, StreamEndRestartsTheBackoff) {
   const base::Error down = base::Error::New("x");
-  engine_->ScriptMe({device("active"), failed(down), failed(down), failed(down), device("active"), failed(down),
-                     failed(down)});
+  engine_->ScriptMe({device("active"), failed(down), failed(down), failed(down), device("active"),
+                     failed(down), failed(down)});
   engine_->ScriptEvents({base::Error::New("stream over"), base::Error::New("stream over")});
   start();
   // A stream brought up at the first try waits 1 s after it ends; one brought
@@ -126,7 +131,8 @@ TEST_F(LoopFixture, RevokedDeviceExpiresAndTheLoopEnds) {
   engine_->ScriptMe({failed(refusal(403, "revoked"))});
   start();
   engine_->WaitMeCalls(1);
-  for (int i = 0; i < 100000 && state_->Snapshot().Connection != Connection::Expired; ++i) std::this_thread::yield();
+  for (int i = 0; i < 100000 && state_->Snapshot().Connection != Connection::Expired; ++i)
+    std::this_thread::yield();
   const Snapshot s = state_->Snapshot();
   EXPECT_EQ(s.Connection, Connection::Expired);
   EXPECT_EQ(s.Note, "This device has been removed. Pair again.");
@@ -148,7 +154,8 @@ TEST_F(LoopFixture, RevokedNoteReadsInWords) {
   engine_->ScriptMe({failed(refusal(403, "revoked"))});
   clock_.AdvanceToNext();
   engine_->WaitMeCalls(2);
-  for (int i = 0; i < 100000 && state_->Snapshot().Connection != Connection::Expired; ++i) std::this_thread::yield();
+  for (int i = 0; i < 100000 && state_->Snapshot().Connection != Connection::Expired; ++i)
+    std::this_thread::yield();
   EXPECT_EQ(state_->Snapshot().Connection, Connection::Expired);
   EXPECT_EQ(state_->Snapshot().Note, "This device has been removed. Pair again.");
 }
@@ -174,7 +181,8 @@ TEST(StateStart, UnreadableCredentialsGiveAPairingError) {
 
 TEST(StateStart, CredentialsWithoutAUsableKeyGoUnpaired) {
   auto store = std::make_shared<MemoryStore>();
-  store->stored = zibapi::Credentials{.URL = "http://127.0.0.1:1", .DeviceID = "d", .PrivateKey = "junk"};
+  store->stored =
+      zibapi::Credentials{.URL = "http://127.0.0.1:1", .DeviceID = "d", .PrivateKey = "junk"};
   State state(Deps{.Store = store});
   state.Start(base::Background());
   EXPECT_EQ(state.Snapshot().Connection, Connection::Unpaired);

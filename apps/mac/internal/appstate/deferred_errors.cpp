@@ -2,10 +2,9 @@
 
 #include <array>
 #include <cstdint>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <utility>
-
-#include <nlohmann/json.hpp>
 
 #include "apps/mac/internal/zibapi/errors.h"
 #include "apps/mac/locales/deferred.h"
@@ -60,7 +59,8 @@ std::string describeGeneric(const base::Error& err) {
   if (status == 403 && code == "pending") return say("actionAwaitingTerminal");
   if (status == 404) return say("actionGone");
   if (status == 400 && code == "prompt-secret") {
-    return engine->Found.empty() ? say("actionSecretRefused") : say("actionSecretFound", engine->Found);
+    return engine->Found.empty() ? say("actionSecretRefused")
+                                 : say("actionSecretFound", engine->Found);
   }
   if (status == 409 && code == "reply") return say("actionReplyGone");
   if (status == 409 && code == "attachment") return say("actionImageExpired");
@@ -108,8 +108,9 @@ std::string describeAccount(const base::Error& err) {
 
 // The key that `code` selects in `table`, or nothing.
 template <size_t N>
-std::optional<std::string_view> byCode(const base::Error& err,
-                                       const std::array<std::pair<std::string_view, std::string_view>, N>& table) {
+std::optional<std::string_view> byCode(
+    const base::Error& err,
+    const std::array<std::pair<std::string_view, std::string_view>, N>& table) {
   const zibapi::Error* engine = base::As<zibapi::Error>(err);
   if (engine == nullptr) return std::nullopt;
   for (const auto& [code, key] : table) {
@@ -169,13 +170,15 @@ std::string describeTeam(const base::Error& err) {
   if (engine != nullptr && engine->Status == 409) {
     return engine->Code == "source-paused" ? say("teamSourcePaused") : say("teamRevisionChanged");
   }
-  if (engine != nullptr && engine->Status == 400 && engine->Code == "seats") return say("teamIncapableAI");
+  if (engine != nullptr && engine->Status == 400 && engine->Code == "seats")
+    return say("teamIncapableAI");
   return say("teamSaveFailed");
 }
 
 // The error a stored record stands for: only what was stored survives.
 base::Error rebuild(int status, const std::string& code, const std::string& found) {
-  if (status != 0) return zibapi::NewEngineError(zibapi::Error{.Status = status, .Code = code, .Found = found});
+  if (status != 0)
+    return zibapi::NewEngineError(zibapi::Error{.Status = status, .Code = code, .Found = found});
   if (code == "transport") return zibapi::NewTransportError(base::ErrCanceled());
   for (const auto& [name, target] : pairingCodes()) {
     if (code == name) return target();
@@ -220,7 +223,8 @@ std::string KeepError(std::string_view kind, const base::Error& err) {
   record["Code"] = code;
   record["Found"] = found;
   record["Content"] = content;
-  return std::string(kErrorTag) + record.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+  return std::string(kErrorTag) +
+         record.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
 std::string Localized(std::string_view stored) {
@@ -242,7 +246,8 @@ std::string Localized(std::string_view stored) {
     return std::string(stored);
   }
   if (kind == kDescribeAccount && status == 0) {
-    return describeAccount(zibapi::NewAccountError(zibapi::AccountError{.Code = code, .Message = content}));
+    return describeAccount(
+        zibapi::NewAccountError(zibapi::AccountError{.Code = code, .Message = content}));
   }
   return Describe(kind, rebuild(status, code, found));
 }
@@ -257,7 +262,8 @@ std::string ResolveErrors(std::string_view stored) {
       if (arg.is_string()) arg = Localized(arg.get_ref<const std::string&>());
     }
   }
-  return std::string(kMessageTag) + message.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+  return std::string(kMessageTag) +
+         message.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
 std::string TaskStatusMessage(std::string_view status) {

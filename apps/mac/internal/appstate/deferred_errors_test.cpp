@@ -14,7 +14,8 @@ namespace kuvo::appstate {
 namespace {
 
 base::Error engineError(int status, std::string code, std::string found = "") {
-  return zibapi::NewEngineError(zibapi::Error{.Status = status, .Code = std::move(code), .Found = std::move(found)});
+  return zibapi::NewEngineError(
+      zibapi::Error{.Status = status, .Code = std::move(code), .Found = std::move(found)});
 }
 
 std::string text(std::string_view key) { return locales::Text(locales::Message(key)); }
@@ -28,7 +29,8 @@ struct Row {
 // Every row goes through storage, so the rebuilt error is what gets worded.
 void expectRows(const std::vector<Row>& rows) {
   for (const Row& row : rows) {
-    EXPECT_EQ(Localized(KeepError(row.kind, row.err)), row.want) << row.kind << " " << row.err.Message();
+    EXPECT_EQ(Localized(KeepError(row.kind, row.err)), row.want)
+        << row.kind << " " << row.err.Message();
   }
 }
 
@@ -39,7 +41,8 @@ TEST(DeferredErrors, GenericDescriber) {
       {"describe", engineError(403, "revoked"), "This device has been removed."},
       {"describe", engineError(403, "pending"), "Waiting for confirmation in Terminal."},
       {"describe", engineError(404, ""), "It’s no longer available."},
-      {"describe", engineError(400, "prompt-secret", "sk-1"), locales::Text(locales::Message("actionSecretFound", "sk-1"))},
+      {"describe", engineError(400, "prompt-secret", "sk-1"),
+       locales::Text(locales::Message("actionSecretFound", "sk-1"))},
       {"describe", engineError(400, "prompt-secret"), text("actionSecretRefused")},
       {"describe", engineError(409, "reply"), text("actionReplyGone")},
       {"describe", engineError(409, "attachment"), text("actionImageExpired")},
@@ -60,30 +63,40 @@ TEST(DeferredErrors, GenericDescriber) {
       {"describe", base::Error::New("boom"), "Something went wrong. Try again."},
       {"no-such-kind", engineError(503, "starting"), "Kuvo just started. Reconnect shortly."},
       // The generic describer does not know account codes.
-      {"describe", zibapi::NewAccountError({.Code = "busy", .Message = "m"}), "Something went wrong. Try again."},
+      {"describe", zibapi::NewAccountError({.Code = "busy", .Message = "m"}),
+       "Something went wrong. Try again."},
   });
 }
 
 TEST(DeferredErrors, OtherDescribers) {
   testing::Language en("en");
   expectRows({
-      {"describePairing", zibapi::ErrPairingExpired(), "Connection details have expired. Try again."},
-      {"describePairing", base::Wrap(zibapi::ErrMalformedPairing(), "pair"), text("actionPairingInvalid")},
+      {"describePairing", zibapi::ErrPairingExpired(),
+       "Connection details have expired. Try again."},
+      {"describePairing", base::Wrap(zibapi::ErrMalformedPairing(), "pair"),
+       text("actionPairingInvalid")},
       {"describePairing", zibapi::ErrPairingVersion(), text("actionPairingVersion")},
       {"describePairing", zibapi::ErrPairingAddress(), text("actionPairingAddress")},
       {"describePairing", engineError(410, ""), text("actionConnectionExpired")},
       {"describePairing", engineError(429, ""), text("actionPairingRateLimited")},
-      {"describePairing", zibapi::NewTransportError(base::Error::New("x")), text("actionConnectLater")},
+      {"describePairing", zibapi::NewTransportError(base::Error::New("x")),
+       text("actionConnectLater")},
       {"describePairing", engineError(500, ""), text("actionPairingFailed")},
       {"describeAccount", zibapi::NewAccountError({.Code = "busy"}), text("accountsLoginBusy")},
-      {"describeAccount", zibapi::NewAccountError({.Code = "claude-taken"}), text("accountsClaudeTaken")},
+      {"describeAccount", zibapi::NewAccountError({.Code = "claude-taken"}),
+       text("accountsClaudeTaken")},
       {"describeAccount", zibapi::NewAccountError({.Code = "in-use"}), text("accountsSourceInUse")},
-      {"describeAccount", zibapi::NewAccountError({.Code = "not-found"}), text("accountsSourceGone")},
-      {"describeAccount", zibapi::NewAccountError({.Code = "exists"}), text("accountsSourceExists")},
-      {"describeAccount", zibapi::NewAccountError({.Code = "odd", .Message = "Own words"}), "Own words"},
+      {"describeAccount", zibapi::NewAccountError({.Code = "not-found"}),
+       text("accountsSourceGone")},
+      {"describeAccount", zibapi::NewAccountError({.Code = "exists"}),
+       text("accountsSourceExists")},
+      {"describeAccount", zibapi::NewAccountError({.Code = "odd", .Message = "Own words"}),
+       "Own words"},
       {"describeAccount", zibapi::NewAccountError({.Code = "odd"}), text("accountsChangeFailed")},
-      {"describeAccount", engineError(403, "local-only"), "Sources can only be changed on the host."},
-      {"describeAccount", engineError(503, "busy"), "Couldn’t make the change. Connect and try again."},
+      {"describeAccount", engineError(403, "local-only"),
+       "Sources can only be changed on the host."},
+      {"describeAccount", engineError(503, "busy"),
+       "Couldn’t make the change. Connect and try again."},
       {"describeSwitch", engineError(400, "model"), text("seatsModelUnknown")},
       {"describeSwitch", engineError(400, "effort"), text("seatsModelUnknown")},
       {"describeSwitch", engineError(500, "zoz-state"), text("seatsStateFailed")},
@@ -106,9 +119,11 @@ TEST(DeferredErrors, OtherDescribers) {
       {"research", engineError(413, ""), text("researchBodyTooLong")},
       {"research", engineError(400, "invalid"), text("reviewContentInvalid")},
       {"github", engineError(404, "not-found"), text("githubUpdateRequired")},
-      {"github", engineError(503, "busy"), locales::Text(locales::Message("githubReadFailed", text("actionBusy")))},
+      {"github", engineError(503, "busy"),
+       locales::Text(locales::Message("githubReadFailed", text("actionBusy")))},
       {"toolkit", engineError(404, "not-found"), text("githubUpdateRequired")},
-      {"toolkit", base::Error::New("x"), locales::Text(locales::Message("toolkitReadFailed", text("actionUnexpected")))},
+      {"toolkit", base::Error::New("x"),
+       locales::Text(locales::Message("toolkitReadFailed", text("actionUnexpected")))},
       {"team", engineError(409, "source-paused"), text("teamSourcePaused")},
       {"team", engineError(409, "rev"), text("teamRevisionChanged")},
       {"team", engineError(400, "seats"), text("teamIncapableAI")},
@@ -118,9 +133,11 @@ TEST(DeferredErrors, OtherDescribers) {
 
 TEST(DeferredErrors, StoredFormAndLanguageSwitch) {
   testing::Language language("en");
-  const std::string stored = KeepError("describe", base::Wrap(engineError(503, "starting"), "tasks"));
-  EXPECT_EQ(stored, std::string("\0error:", 7) +
-                        R"({"Kind":"describe","Status":503,"Code":"starting","Found":"","Content":""})");
+  const std::string stored =
+      KeepError("describe", base::Wrap(engineError(503, "starting"), "tasks"));
+  EXPECT_EQ(stored,
+            std::string("\0error:", 7) +
+                R"({"Kind":"describe","Status":503,"Code":"starting","Found":"","Content":""})");
   EXPECT_EQ(Localized(stored), "Kuvo just started. Reconnect shortly.");
   language.Set("zh-Hans");
   EXPECT_EQ(Localized(stored), "Kuvo 刚刚启动。请稍后重新连接。");
@@ -129,9 +146,12 @@ TEST(DeferredErrors, StoredFormAndLanguageSwitch) {
   EXPECT_EQ(KeepError("describeAccount", zibapi::NewAccountError({.Code = "busy", .Message = "m"})),
             std::string("\0error:", 7) +
                 R"({"Kind":"describeAccount","Status":0,"Code":"busy","Found":"","Content":"m"})");
-  EXPECT_EQ(KeepError("describe", zibapi::ErrPairingExpired()).find(R"("Code":"pairing-expired")") != std::string::npos,
-            true);
-  EXPECT_NE(KeepError("describe", base::Error::New("x")).find(R"("Code":"unknown")"), std::string::npos);
+  EXPECT_EQ(
+      KeepError("describe", zibapi::ErrPairingExpired()).find(R"("Code":"pairing-expired")") !=
+          std::string::npos,
+      true);
+  EXPECT_NE(KeepError("describe", base::Error::New("x")).find(R"("Code":"unknown")"),
+            std::string::npos);
 }
 
 TEST(DeferredErrors, ReadersLeaveOtherTextsAlone) {
@@ -160,10 +180,12 @@ TEST(DeferredErrors, NestedDeferredArgumentsAreWorded) {
 TEST(DeferredErrors, TaskStatusMessages) {
   testing::Language en("en");
   const std::vector<std::pair<std::string, std::string>> rows{
-      {"running", "Working"}, {"idle", "Standing by"}, {"closing", "Closing"},     {"stopping", "Stopping"},
-      {"closed", "Closed"},   {"stopped", "Stopped"},  {"other", "Unknown status"}, {"", "Unknown status"},
+      {"running", "Working"},      {"idle", "Standing by"}, {"closing", "Closing"},
+      {"stopping", "Stopping"},    {"closed", "Closed"},    {"stopped", "Stopped"},
+      {"other", "Unknown status"}, {"", "Unknown status"},
   };
-  for (const auto& [status, want] : rows) EXPECT_EQ(Localized(TaskStatusMessage(status)), want) << status;
+  for (const auto& [status, want] : rows)
+    EXPECT_EQ(Localized(TaskStatusMessage(status)), want) << status;
 }
 
 }  // namespace

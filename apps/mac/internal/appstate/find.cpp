@@ -4,10 +4,10 @@
 #include <utility>
 
 #include "apps/mac/internal/appstate/action_support.h"
-#include "base/unicode_space.h"
 #include "apps/mac/internal/appstate/deferred_errors.h"
 #include "apps/mac/internal/appstate/state.h"
 #include "apps/mac/internal/zibapi/errors.h"
+#include "base/unicode_space.h"
 
 namespace kuvo::appstate {
 namespace {

@@ -15,12 +15,14 @@ namespace find_test {
 class FindFixture : public StandinFixture {
  protected:
   void SetUp() override {
-    Load(R"({"tasks":[{"id":1,"title":"alpha task","status":"idle"},{"id":2,"title":"beta task","status":"idle"}]})");
+    Load(
+        R"({"tasks":[{"id":1,"title":"alpha task","status":"idle"},{"id":2,"title":"beta task","status":"idle"}]})");
   }
   // Chat events with ids 1..n.
   void loadEvents(int n) {
     base::Json events = base::Json::array();
-    for (int id = 1; id <= n; ++id) events.push_back({{"id", id}, {"kind", "out"}, {"text", "event"}});
+    for (int id = 1; id <= n; ++id)
+      events.push_back({{"id", id}, {"kind", "out"}, {"text", "event"}});
     Load(base::Json{{"events", events}}.dump());
   }
   int historyCalls() { return CallsTo(engine(), "GET", "/api/history"); }
@@ -94,7 +96,8 @@ TEST_F(FindFixture, LoadThroughStopsWhenAPageBringsNothingOlder) {
   engine().Script({.method = "GET",
                    .path = "/api/history",
                    .times = 1000,
-                   .answer = standin::zib::Answer{.body = R"({"events":[{"id":11}],"oldest":1,"watermark":60})"}});
+                   .answer = standin::zib::Answer{
+                       .body = R"({"events":[{"id":11}],"oldest":1,"watermark":60})"}});
   state().LoadThrough(base::Background(), 2);
   EXPECT_EQ(historyCalls(), 2);
   EXPECT_EQ(state().Snapshot().Events->front().ID, 11);
@@ -108,7 +111,9 @@ TEST_F(FindFixture, LoadThroughReadsAtMostTwoHundredPages) {
     const size_t at = query.find("before=");
     const int64_t before = at == std::string::npos ? 1000000 : std::stoll(query.substr(at + 7));
     return standin::zib::Answer{
-        .body = base::Json{{"events", {{{"id", before - 1}}}}, {"oldest", 0}, {"watermark", 1000000}}.dump()};
+        .body =
+            base::Json{{"events", {{{"id", before - 1}}}}, {"oldest", 0}, {"watermark", 1000000}}
+                .dump()};
   });
   MakeState();
   state().LoadLatest(base::Background());
@@ -130,14 +135,18 @@ TEST_F(FindFixture, PinsAndTheirRefusals) {
     std::string want;
   };
   const std::vector<Case> cases = {
-      {"pin on an engine without pins", [&] { return state().PinTask(base::Background(), 99, true); },
+      {"pin on an engine without pins",
+       [&] { return state().PinTask(base::Background(), 99, true); },
        "Kuvo doesn’t support Pin to top yet (update Kuvo), or the task is gone."},
-      {"later on an engine without it", [&] { return state().LaterTask(base::Background(), 99, false); },
+      {"later on an engine without it",
+       [&] { return state().LaterTask(base::Background(), 99, false); },
        "Kuvo doesn’t support Save for later yet (update Kuvo), or the task is gone."},
-      {"other failures", [&] {
+      {"other failures",
+       [&] {
          Refuse(engine(), "PUT", "/api/tasks/1/pin", 500, "");
          return state().PinTask(base::Background(), 1, false);
-       }, "Kuvo couldn’t handle the request (500)."},
+       },
+       "Kuvo couldn’t handle the request (500)."},
   };
   for (const Case& c : cases) {
     base::Result<void> done = c.act();

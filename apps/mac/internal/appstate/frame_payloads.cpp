@@ -31,7 +31,8 @@ base::Result<int64_t> decodeOneInteger(std::string_view data, std::string_view n
   base::Result<base::Json> doc = frameObject(data);
   if (!doc) return base::Fail(doc.error());
   int64_t value = 0;
-  if (base::Result<void> read = readMember(*doc, name, value); !read) return base::Fail(read.error());
+  if (base::Result<void> read = readMember(*doc, name, value); !read)
+    return base::Fail(read.error());
   return value;
 }
 
@@ -50,15 +51,22 @@ base::Result<void> readTwoTexts(std::string_view data, TextMember first, TextMem
 
 }  // namespace
 
-base::Result<int64_t> DecodeHelloWatermark(std::string_view data) { return decodeOneInteger(data, "watermark"); }
+base::Result<int64_t> DecodeHelloWatermark(std::string_view data) {
+  return decodeOneInteger(data, "watermark");
+}
 
-base::Result<int64_t> DecodePendingCount(std::string_view data) { return decodeOneInteger(data, "count"); }
+base::Result<int64_t> DecodePendingCount(std::string_view data) {
+  return decodeOneInteger(data, "count");
+}
 
-base::Result<int64_t> DecodeSettingsRev(std::string_view data) { return decodeOneInteger(data, "rev"); }
+base::Result<int64_t> DecodeSettingsRev(std::string_view data) {
+  return decodeOneInteger(data, "rev");
+}
 
 base::Result<NoticeFrame> DecodeNotice(std::string_view data) {
   NoticeFrame notice;
-  if (base::Result<void> read = readTwoTexts(data, {"title", notice.Title}, {"body", notice.Body}); !read) {
+  if (base::Result<void> read = readTwoTexts(data, {"title", notice.Title}, {"body", notice.Body});
+      !read) {
     return base::Fail(read.error());
   }
   return notice;
@@ -66,7 +74,9 @@ base::Result<NoticeFrame> DecodeNotice(std::string_view data) {
 
 base::Result<SessionFrame> DecodeSessionFrame(std::string_view data) {
   SessionFrame session;
-  if (base::Result<void> read = readTwoTexts(data, {"state", session.State}, {"reason", session.Reason}); !read) {
+  if (base::Result<void> read =
+          readTwoTexts(data, {"state", session.State}, {"reason", session.Reason});
+      !read) {
     return base::Fail(read.error());
   }
   return session;
@@ -89,17 +99,25 @@ base::Result<Progress> DecodeProgress(std::string_view data) {
     if (!decoded) return base::Fail(decoded.error());
     progress.Step = std::move(*decoded);
   }
-  if (const base::Json* waiting = base::Member(object, "waiting"); waiting != nullptr && !waiting->is_null()) {
-    if (!waiting->is_object()) return base::Fail(base::detail::TypeError(*waiting, "waiting", "object"));
+  if (const base::Json* waiting = base::Member(object, "waiting");
+      waiting != nullptr && !waiting->is_null()) {
+    if (!waiting->is_object())
+      return base::Fail(base::detail::TypeError(*waiting, "waiting", "object"));
     Waiting read;
-    if (base::Result<void> r = readMember(*waiting, "summary", read.Summary); !r) return base::Fail(r.error());
-    if (base::Result<void> r = readMember(*waiting, "approvalId", read.ApprovalID); !r) return base::Fail(r.error());
+    if (base::Result<void> r = readMember(*waiting, "summary", read.Summary); !r)
+      return base::Fail(r.error());
+    if (base::Result<void> r = readMember(*waiting, "approvalId", read.ApprovalID); !r)
+      return base::Fail(r.error());
     progress.Waiting = std::move(read);
   }
-  if (const base::Json* relays = base::Member(object, "relays"); relays != nullptr && !relays->is_null()) {
-    if (!relays->is_object()) return base::Fail(base::detail::TypeError(*relays, "relays", "object"));
-    if (base::Result<void> r = readMember(*relays, "first", progress.Relays.First); !r) return base::Fail(r.error());
-    if (base::Result<void> r = readMember(*relays, "total", progress.Relays.Total); !r) return base::Fail(r.error());
+  if (const base::Json* relays = base::Member(object, "relays");
+      relays != nullptr && !relays->is_null()) {
+    if (!relays->is_object())
+      return base::Fail(base::detail::TypeError(*relays, "relays", "object"));
+    if (base::Result<void> r = readMember(*relays, "first", progress.Relays.First); !r)
+      return base::Fail(r.error());
+    if (base::Result<void> r = readMember(*relays, "total", progress.Relays.Total); !r)
+      return base::Fail(r.error());
   }
   return progress;
 }
@@ -117,7 +135,8 @@ bool TaskQueueChanged(const zibapi::Queue* before, const zibapi::Queue& after, i
   return false;
 }
 
-bool NewReports(const std::vector<zibapi::Task>& current, const std::vector<zibapi::Task>& incoming) {
+bool NewReports(const std::vector<zibapi::Task>& current,
+                const std::vector<zibapi::Task>& incoming) {
   return std::ranges::any_of(incoming, [&](const zibapi::Task& task) {
     if (task.LatestReport.empty()) return false;
     auto same = std::ranges::find(current, task.ID, &zibapi::Task::ID);

@@ -46,6 +46,7 @@ bool TaskQueueChanged(const zibapi::Queue* before, const zibapi::Queue& after, i
 
 // Whether some task of `incoming` has a non-empty latest report that differs
 // from the one of the same task in `current` (a task not listed yet differs).
-bool NewReports(const std::vector<zibapi::Task>& current, const std::vector<zibapi::Task>& incoming);
+bool NewReports(const std::vector<zibapi::Task>& current,
+                const std::vector<zibapi::Task>& incoming);
 
 }  // namespace kuvo::appstate::detail

@@ -77,7 +77,8 @@ void State::RefreshTasks(const base::Context& ctx) {
 
 void State::setTasks(std::vector<zibapi::Task> tasks) {
   std::vector<const zibapi::Task*> announce;
-  SharedList<zibapi::Task> stored = std::make_shared<const std::vector<zibapi::Task>>(std::move(tasks));
+  SharedList<zibapi::Task> stored =
+      std::make_shared<const std::vector<zibapi::Task>>(std::move(tasks));
   {
     std::lock_guard lock(mu_);
     std::map<int64_t, bool> unread;

@@ -41,11 +41,15 @@ class ListsFixture : public ::testing::Test {
     return std::exchange(taskNotices_, {});
   }
   void setTasks(std::vector<zibapi::Task> tasks) {
-    engine_->TasksRead = [tasks](const base::Context&) -> base::Result<std::vector<zibapi::Task>> { return tasks; };
+    engine_->TasksRead = [tasks](const base::Context&) -> base::Result<std::vector<zibapi::Task>> {
+      return tasks;
+    };
     state_->RefreshTasks(base::Background());
   }
   void setPending(PendingItems items) {
-    engine_->PendingRead = [items](const base::Context&) -> base::Result<PendingItems> { return items; };
+    engine_->PendingRead = [items](const base::Context&) -> base::Result<PendingItems> {
+      return items;
+    };
     state_->RefreshPending(base::Background());
   }
 

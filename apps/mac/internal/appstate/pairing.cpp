@@ -3,6 +3,8 @@
 // user's confirmation of the fingerprint in Terminal, which decides whether
 // the pairing stands or is rolled back.
 
+#include "apps/mac/internal/zibapi/pairing.h"
+
 #include <atomic>
 #include <optional>
 #include <utility>
@@ -10,7 +12,6 @@
 #include "apps/mac/internal/appstate/deferred_errors.h"
 #include "apps/mac/internal/appstate/state.h"
 #include "apps/mac/internal/zibapi/errors.h"
-#include "apps/mac/internal/zibapi/pairing.h"
 #include "apps/mac/internal/zibapi/signer.h"
 #include "apps/mac/locales/deferred.h"
 #include "base/utf8.h"
@@ -21,7 +22,9 @@ namespace {
 constexpr std::string_view kPairingMarker = "zibapp:";
 constexpr size_t kMaxDeviceName = 40;
 
-base::Error textError(const std::string& key) { return base::Error::New(locales::Text(locales::Message(key))); }
+base::Error textError(const std::string& key) {
+  return base::Error::New(locales::Text(locales::Message(key)));
+}
 
 }  // namespace
 
@@ -32,7 +35,8 @@ struct State::PairAttempt {
 };
 
 void State::startAutoPairing(const base::Context& ctx, std::string deviceName) {
-  spawn("automatic pairing", [this, ctx, name = std::move(deviceName)] { (void)AutoPair(ctx, name); });
+  spawn("automatic pairing",
+        [this, ctx, name = std::move(deviceName)] { (void)AutoPair(ctx, name); });
 }
 
 base::Result<void> State::AutoPair(const base::Context& ctx, std::string_view deviceName) {
@@ -74,7 +78,8 @@ base::Result<void> State::AutoPair(const base::Context& ctx, std::string_view de
   auto fail = [&](const base::Error& err) -> base::Result<void> {
     cancel();
     std::string text = locales::ErrorText(err);
-    if (text.find(kPairingMarker) != std::string::npos) text = locales::Text(locales::Message("stateConnectionFailed"));
+    if (text.find(kPairingMarker) != std::string::npos)
+      text = locales::Text(locales::Message("stateConnectionFailed"));
     const base::Error shown = base::Error::New(text);
     finishPairing(*attempt, shown);
     return base::Fail(shown);
@@ -86,12 +91,15 @@ base::Result<void> State::AutoPair(const base::Context& ctx, std::string_view de
   if (!key) return fail(key.error());
   base::Result<std::string> fingerprint = zibapi::Fingerprint(*key);
   if (!fingerprint) return fail(fingerprint.error());
-  base::Result<std::shared_ptr<zibcli::PairProcess>> process = deps_.RunPairCLI(pairCtx, *fingerprint);
+  base::Result<std::shared_ptr<zibcli::PairProcess>> process =
+      deps_.RunPairCLI(pairCtx, *fingerprint);
   if (!process) return fail(process.error());
 
-  base::Result<zibapi::Pairing> pairing = zibapi::ParsePairing((*process)->PairingString(), deps_.Clock->Now());
+  base::Result<zibapi::Pairing> pairing =
+      zibapi::ParsePairing((*process)->PairingString(), deps_.Clock->Now());
   base::Result<void> claimed =
-      pairing ? claim(pairCtx, *pairing, std::string(deviceName), *key, *attempt) : base::Fail(pairing.error());
+      pairing ? claim(pairCtx, *pairing, std::string(deviceName), *key, *attempt)
+              : base::Fail(pairing.error());
   if (!claimed) {
     cancel();
     (void)(*process)->Wait();
@@ -108,7 +116,8 @@ base::Result<void> State::AutoPair(const base::Context& ctx, std::string_view de
 base::Result<void> State::claim(const base::Context& pairCtx, const zibapi::Pairing& pairing,
                                 const std::string& deviceName, const zibapi::DeviceKey& key,
                                 PairAttempt& attempt) {
-  base::Result<std::shared_ptr<API>> client = deps_.NewClient(pairing.Origin, zibapi::NewSigner(key));
+  base::Result<std::shared_ptr<API>> client =
+      deps_.NewClient(pairing.Origin, zibapi::NewSigner(key));
   if (!client) return base::Fail(failPairing(client.error()));
   base::Result<zibapi::PairResponse> paired = (*client)->Pair(pairCtx, pairing.Code, deviceName);
   if (!paired) return base::Fail(failPairing(paired.error()));
@@ -120,7 +129,8 @@ base::Result<void> State::claim(const base::Context& pairCtx, const zibapi::Pair
                                         .PrivateKey = *encoded,
                                         .Access = pairing.Access,
                                         .Relay = pairing.Relay};
-  if (base::Result<void> saved = deps_.Store->Save(credentials); !saved) return base::Fail(failPairing(saved.error()));
+  if (base::Result<void> saved = deps_.Store->Save(credentials); !saved)
+    return base::Fail(failPairing(saved.error()));
   attempt.saved = true;
   base::Result<std::shared_ptr<API>> linked = clientFor(credentials);
   if (!linked) return base::Fail(failPairing(linked.error()));
@@ -176,7 +186,8 @@ void State::finishPairing(PairAttempt& attempt, const base::Error& result) {
       pairingError_ = text.find(kPairingMarker) != std::string::npos
                           ? locales::Message("stateMacUnconfirmed")
                           : locales::Message("stateMacUnconfirmedDetail", text);
-      const bool looping = connection_ == Connection::Unpaired || connection_ == Connection::Waiting ||
+      const bool looping = connection_ == Connection::Unpaired ||
+                           connection_ == Connection::Waiting ||
                            connection_ == Connection::Reconnecting;
       if (looping) {
         if (cancel_) std::exchange(cancel_, nullptr)();
@@ -192,7 +203,8 @@ void State::finishPairing(PairAttempt& attempt, const base::Error& result) {
   if (rolledBack) {
     if (base::Result<void> undone = undoSaved(attempt); !undone) {
       std::lock_guard lock(mu_);
-      if (attempt.id == autoID_) pairingError_ = locales::Message("stateCredentialsDeleteError", pairingError_);
+      if (attempt.id == autoID_)
+        pairingError_ = locales::Message("stateCredentialsDeleteError", pairingError_);
     }
   }
   changed();

@@ -31,7 +31,8 @@ class PairingFixture : public ::testing::Test {
       std::lock_guard lock(mu_);
       claims_.push_back(std::string(code) + "/" + std::string(name));
       if (pairRefusal_) return base::Fail(pairRefusal_);
-      return zibapi::PairResponse{.DeviceID = "dev-new", .Fingerprint = "NEW-FP", .Status = "pending"};
+      return zibapi::PairResponse{
+          .DeviceID = "dev-new", .Fingerprint = "NEW-FP", .Status = "pending"};
     };
     Deps deps = EngineDeps(store_, engine_, clock_);
     {
@@ -39,8 +40,9 @@ class PairingFixture : public ::testing::Test {
       store_->stored.reset();  // each test decides what is stored
     }
     deps.OnChange = waiter_.Hook();
-    deps.RunPairCLI = [this](const base::Context& ctx,
-                             std::string_view fingerprint) -> base::Result<std::shared_ptr<zibcli::PairProcess>> {
+    deps.RunPairCLI =
+        [this](const base::Context& ctx,
+               std::string_view fingerprint) -> base::Result<std::shared_ptr<zibcli::PairProcess>> {
       std::lock_guard lock(mu_);
       fingerprints_.push_back(std::string(fingerprint));
       if (cliFailure_) return base::Fail(cliFailure_);
@@ -75,7 +77,8 @@ class PairingFixture : public ::testing::Test {
   base::FakeClock clock_;
   std::shared_ptr<MemoryStore> store_ = std::make_shared<MemoryStore>();
   std::shared_ptr<ScriptedEngine> engine_ = std::make_shared<ScriptedEngine>(clock_);
-  std::shared_ptr<ScriptedPairProcess> process_ = std::make_shared<ScriptedPairProcess>(TestPairingLine(clock_.Now()));
+  std::shared_ptr<ScriptedPairProcess> process_ =
+      std::make_shared<ScriptedPairProcess>(TestPairingLine(clock_.Now()));
   ChangeWaiter waiter_;
   std::unique_ptr<State> state_;
   std::mutex mu_;

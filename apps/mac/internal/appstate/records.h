@@ -67,9 +67,9 @@ struct Relays {
 
 // The pushed progress of the main agent.
 struct Progress {
-  std::string Outlet;    // "outlet"
+  std::string Outlet;     // "outlet"
   int64_t StartedAt = 0;  // "startedAt", Unix milliseconds
-  std::string Phase;     // "phase"
+  std::string Phase;      // "phase"
   std::optional<zibapi::TaskStep> Step;
   std::optional<appstate::Waiting> Waiting;
   appstate::Relays Relays;

@@ -15,7 +15,8 @@ void State::RefreshOff(const base::Context& ctx, const std::string& kind,
     }
     frames_.running[kind] = true;
   }
-  spawn("refresh " + kind, [this, kind, work = std::move(work), ctx] { refreshWorker(kind, work, ctx); });
+  spawn("refresh " + kind,
+        [this, kind, work = std::move(work), ctx] { refreshWorker(kind, work, ctx); });
 }
 
 void State::refreshWorker(const std::string& kind, std::function<void(const base::Context&)> work,

@@ -47,10 +47,20 @@ TEST(RequestLog, WritesFailedAndSlowRequestsOnly) {
   };
   const std::vector<Row> rows{
       {200, 2900ms, {}, {}},
-      {200, 3s, {}, {"level=INFO msg=\"request slow\" request=\"GET /api/search?\u2026\" status=200 took=3s\n"}},
-      {404, 12ms, {}, {"level=WARN msg=\"request failed\" request=\"GET /api/search?\u2026\" status=404 took=12ms\n"}},
-      {0, 1500400us, base::Error::New("refused"),
-       {"level=WARN msg=\"request failed\" request=\"GET /api/search?\u2026\" took=1.5s err=refused\n"}},
+      {200,
+       3s,
+       {},
+       {"level=INFO msg=\"request slow\" request=\"GET /api/search?\u2026\" status=200 took=3s\n"}},
+      {404,
+       12ms,
+       {},
+       {"level=WARN msg=\"request failed\" request=\"GET /api/search?\u2026\" status=404 "
+        "took=12ms\n"}},
+      {0,
+       1500400us,
+       base::Error::New("refused"),
+       {"level=WARN msg=\"request failed\" request=\"GET /api/search?\u2026\" took=1.5s "
+        "err=refused\n"}},
       {0, 5s, base::Wrap(base::ErrCanceled(), "zibapi"), {}},
   };
   for (const Row& row : rows) {
@@ -62,8 +72,9 @@ TEST(RequestLog, WritesFailedAndSlowRequestsOnly) {
 TEST(RequestLog, PathWithoutQueryIsKeptWhole) {
   Lines lines;
   LogRequest(lines.logger(), "POST", "/api/tasks/7/stop", 500, 20ms, {});
-  EXPECT_EQ(lines.take(), std::vector<std::string>{
-                              "level=WARN msg=\"request failed\" request=\"POST /api/tasks/7/stop\" status=500 took=20ms\n"});
+  EXPECT_EQ(lines.take(),
+            std::vector<std::string>{"level=WARN msg=\"request failed\" request=\"POST "
+                                     "/api/tasks/7/stop\" status=500 took=20ms\n"});
 }
 
 }  // namespace

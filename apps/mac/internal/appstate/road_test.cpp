@@ -5,8 +5,8 @@
 
 #include <algorithm>
 #include <chrono>
-#include <tuple>
 #include <string>
+#include <tuple>
 
 #include "apps/mac/internal/appstate/standin_state_test_support.h"
 #include "base/context.h"
@@ -42,7 +42,8 @@ TEST_F(RoadFixture, ChatMessageRowLeavesWithTheEnginesEcho) {
   // event itself takes its place in the chat.
   ASSERT_TRUE(WaitFor([&] {
     const Snapshot s = state().Snapshot();
-    const bool echoed = std::ranges::any_of(*s.Events, [&](const zibapi::Event& e) { return e.ClientID == *id; });
+    const bool echoed =
+        std::ranges::any_of(*s.Events, [&](const zibapi::Event& e) { return e.ClientID == *id; });
     return s.Outgoing.empty() && echoed;
   }));
 }
@@ -69,8 +70,9 @@ TEST_F(RoadFixture, TaskMessageRowLeavesWhenTheDetailHoldsIt) {
     if (!state().TaskMessages(1).empty()) return false;
     const Snapshot s = state().Snapshot();
     if (s.Task == nullptr || !s.Task->Timeline) return false;
-    return std::ranges::any_of(*s.Task->Timeline,
-                               [](const zibapi::TaskTimelineEntry& entry) { return entry.Text == "and the tests"; });
+    return std::ranges::any_of(*s.Task->Timeline, [](const zibapi::TaskTimelineEntry& entry) {
+      return entry.Text == "and the tests";
+    });
   }));
   // The task list follows the engine: the message set the agent working.
   EXPECT_TRUE(WaitFor([&] {

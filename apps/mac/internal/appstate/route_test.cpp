@@ -27,7 +27,8 @@ class RouteFixture : public ::testing::Test {
     store_->stored = TestCredentials();
     state_ = std::make_unique<State>(Deps{
         .Store = store_,
-        .NewClient = [this](std::string_view, std::shared_ptr<zibapi::Signer>) -> base::Result<std::shared_ptr<API>> {
+        .NewClient = [this](std::string_view,
+                            std::shared_ptr<zibapi::Signer>) -> base::Result<std::shared_ptr<API>> {
           ++clients_;
           if (refuseClients_) return base::Fail(base::Error::New("zibapi: no client"));
           return engine_;
@@ -110,7 +111,8 @@ TEST(RelayLearning, StoresOfferedDetailsOnce) {
     auto store = std::make_shared<MemoryStore>();
     auto engine = std::make_shared<ScriptedEngine>(clock);
     std::atomic<int> asked = 0;
-    engine->RelayRead = [&](const base::Context&) -> base::Result<std::optional<zibapi::RelayInfo>> {
+    engine->RelayRead =
+        [&](const base::Context&) -> base::Result<std::optional<zibapi::RelayInfo>> {
       ++asked;
       return std::optional<zibapi::RelayInfo>(validRelay());
     };
@@ -125,7 +127,8 @@ TEST(RelayLearning, StoresOfferedDetailsOnce) {
     State state(std::move(deps));
     state.Start(base::Background());
     ASSERT_TRUE(waiter.WaitFor(state, [](const Snapshot& s) { return s.RelayKnown; }));
-    ASSERT_TRUE(waiter.WaitFor(state, [](const Snapshot& s) { return s.Connection == Connection::Online; }));
+    ASSERT_TRUE(waiter.WaitFor(
+        state, [](const Snapshot& s) { return s.Connection == Connection::Online; }));
     engine->WaitMeCalls(1);
     const Snapshot s = state.Snapshot();
     EXPECT_FALSE(s.ViaRelay);

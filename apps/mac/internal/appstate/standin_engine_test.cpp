@@ -22,7 +22,8 @@ namespace {
 using namespace std::chrono_literals;
 
 bool hasReport(const Snapshot& s, std::string_view report) {
-  return std::ranges::any_of(*s.Tasks, [&](const zibapi::Task& task) { return task.LatestReport == report; });
+  return std::ranges::any_of(*s.Tasks,
+                             [&](const zibapi::Task& task) { return task.LatestReport == report; });
 }
 
 TEST(StandinEngine, PairsGoesOnlineFollowsTheStreamAndExpires) {
@@ -30,10 +31,12 @@ TEST(StandinEngine, PairsGoesOnlineFollowsTheStreamAndExpires) {
   base::Result<std::unique_ptr<standin::zib::Engine>> started = standin::zib::Engine::Start({});
   ASSERT_TRUE(started.has_value()) << started.error().Message();
   standin::zib::Engine& engine = **started;
-  ASSERT_TRUE(engine.Data()
-                  .Load(R"({"tasks":[{"id":1,"title":"Fix the build","status":"running","displayState":"running"}],
+  ASSERT_TRUE(
+      engine.Data()
+          .Load(
+              R"({"tasks":[{"id":1,"title":"Fix the build","status":"running","displayState":"running"}],
                            "pending":[{"target":"approval","id":"ap-1","title":"Run tests"}]})")
-                  .has_value());
+          .has_value());
   base::Result<std::string> folder = base::MkdirTemp("", "appstate-engine-*");
   ASSERT_TRUE(folder.has_value());
   const std::string repo = *folder + "/repo";
@@ -46,7 +49,9 @@ TEST(StandinEngine, PairsGoesOnlineFollowsTheStreamAndExpires) {
   // source folder given the way ZIB_MAC_REPO gives it.
   deps.RunPairCLI = [repo](const base::Context& ctx, std::string_view fingerprint) {
     zibcli::PairOptions options;
-    options.Where.Getenv = [repo](std::string_view name) { return name == "ZIB_MAC_REPO" ? repo : std::string(); };
+    options.Where.Getenv = [repo](std::string_view name) {
+      return name == "ZIB_MAC_REPO" ? repo : std::string();
+    };
     return zibcli::RunPairCLI(ctx, fingerprint, options);
   };
   deps.OnChange = waiter.Hook();
@@ -68,7 +73,8 @@ TEST(StandinEngine, PairsGoesOnlineFollowsTheStreamAndExpires) {
 
   // Approved: online, with the initial lists.
   ASSERT_TRUE(waiter.WaitFor(*state, [](const Snapshot& s) {
-    return s.Connection == Connection::Online && !s.Pairing && s.PendingReady && s.Tasks->size() == 1;
+    return s.Connection == Connection::Online && !s.Pairing && s.PendingReady &&
+           s.Tasks->size() == 1;
   }));
   Snapshot s = state->Snapshot();
   EXPECT_EQ(s.PairingError, "");
@@ -80,18 +86,21 @@ TEST(StandinEngine, PairsGoesOnlineFollowsTheStreamAndExpires) {
 
   // A message to the task on the engine's side arrives through the stream.
   ASSERT_TRUE(engine.Events().WaitForOpenStreams(1, 30s));
-  ASSERT_TRUE(engine.Data()
-                  .Load(R"({"tasks":[{"id":1,"title":"Fix the build","status":"done","displayState":"done",
+  ASSERT_TRUE(
+      engine.Data()
+          .Load(R"({"tasks":[{"id":1,"title":"Fix the build","status":"done","displayState":"done",
                                       "latestReport":"The build is green again."}]})")
-                  .has_value());
+          .has_value());
   engine.Data().Touch("tasks");
-  ASSERT_TRUE(waiter.WaitFor(*state, [](const Snapshot& s) { return hasReport(s, "The build is green again."); }));
+  ASSERT_TRUE(waiter.WaitFor(
+      *state, [](const Snapshot& s) { return hasReport(s, "The build is green again."); }));
 
   // Revoked on the engine: expired, with its text, and the loop ends.
   ASSERT_TRUE(engine.RemoveDevice(engine.Devices()[0].id));
   engine.Events().DropStreams();
   ASSERT_TRUE(waiter.WaitFor(*state, [](const Snapshot& s) {
-    return s.Connection == Connection::Expired && s.Note == "This device has been removed. Pair again.";
+    return s.Connection == Connection::Expired &&
+           s.Note == "This device has been removed. Pair again.";
   }));
   StateTestAccess::WaitIdle(*state);
   EXPECT_EQ(state->Snapshot().Connection, Connection::Expired);

@@ -4,8 +4,8 @@
 #include <utility>
 
 #include "apps/mac/internal/zibapi/client.h"
-#include "apps/mac/internal/zibapi/errors.h"
 #include "apps/mac/internal/zibapi/device_key.h"
+#include "apps/mac/internal/zibapi/errors.h"
 #include "apps/mac/internal/zibapi/pairing.h"
 #include "apps/mac/internal/zibapi/signer.h"
 #include "apps/mac/locales/deferred.h"
@@ -38,13 +38,16 @@ PairedStandin StartPairedStandin() {
   if (!pairing) stop(pairing.error());
   base::Result<zibapi::DeviceKey> key = zibapi::GenerateKey();
   if (!key) stop(key.error());
-  base::Result<std::unique_ptr<zibapi::Client>> client = zibapi::NewClient(pairing->Origin, zibapi::NewSigner(*key));
+  base::Result<std::unique_ptr<zibapi::Client>> client =
+      zibapi::NewClient(pairing->Origin, zibapi::NewSigner(*key));
   if (!client) stop(client.error());
-  base::Result<zibapi::PairResponse> reply = (*client)->Pair(base::Background(), pairing->Code, "Test Mac");
+  base::Result<zibapi::PairResponse> reply =
+      (*client)->Pair(base::Background(), pairing->Code, "Test Mac");
   if (!reply) stop(reply.error());
   base::Result<std::string> der = zibapi::MarshalPrivateKey(*key);
   if (!der) stop(der.error());
-  paired.credentials = zibapi::Credentials{.URL = pairing->Origin, .DeviceID = reply->DeviceID, .PrivateKey = *der};
+  paired.credentials =
+      zibapi::Credentials{.URL = pairing->Origin, .DeviceID = reply->DeviceID, .PrivateKey = *der};
   return paired;
 }
 
@@ -65,8 +68,8 @@ base::Error EngineRefusal(int status, std::string code) {
 
 std::string CatalogText(std::string_view key) { return locales::Text(locales::Message(key)); }
 
-void Refuse(standin::zib::Engine& engine, std::string method, std::string path, int status, std::string code,
-            int times) {
+void Refuse(standin::zib::Engine& engine, std::string method, std::string path, int status,
+            std::string code, int times) {
   engine.Script({.method = std::move(method),
                  .path = std::move(path),
                  .times = times,
@@ -130,7 +133,8 @@ State& StandinFixture::MakeState(Link link) {
                                             ++changes_;
                                             changedCv_.notify_all();
                                           }});
-    if (link == Link::kClientOnly) StateTestAccess::SetAPI(*state_, StandinClient(paired_.credentials));
+    if (link == Link::kClientOnly)
+      StateTestAccess::SetAPI(*state_, StandinClient(paired_.credentials));
   }
   return *state_;
 }

@@ -3,6 +3,8 @@
 // Test helpers: a state whose engine client talks to the stand-in engine
 // (standin/zib) with one paired device, the way the application does.
 
+#include <gtest/gtest.h>
+
 #include <atomic>
 #include <condition_variable>
 #include <functional>
@@ -10,8 +12,6 @@
 #include <mutex>
 #include <string>
 #include <string_view>
-
-#include <gtest/gtest.h>
 
 #include "apps/mac/internal/appstate/state.h"
 #include "apps/mac/internal/appstate/state_test_support.h"
@@ -39,8 +39,8 @@ base::Error EngineRefusal(int status, std::string code);
 // A catalog text in the current language.
 std::string CatalogText(std::string_view key);
 // Makes the engine refuse the next `times` calls of method and path.
-void Refuse(standin::zib::Engine& engine, std::string method, std::string path, int status, std::string code,
-            int times = 1);
+void Refuse(standin::zib::Engine& engine, std::string method, std::string path, int status,
+            std::string code, int times = 1);
 // The verified calls of method and path so far.
 int CallsTo(const standin::zib::Engine& engine, std::string_view method, std::string_view path);
 

@@ -47,12 +47,17 @@ State::State(Deps deps) : deps_(std::move(deps)) {
   if (!deps_.GenerateKey) deps_.GenerateKey = [] { return zibapi::GenerateKey(); };
   if (!deps_.NewClient) {
     // The logger is the one chosen now, as the request log of every client.
-    deps_.NewClient = [log = deps_.Log](std::string_view baseURL, std::shared_ptr<zibapi::Signer> signer)
-        -> base::Result<std::shared_ptr<API>> {
-      base::Result<std::unique_ptr<zibapi::Client>> client = zibapi::NewClient(baseURL, std::move(signer));
+    deps_.NewClient =
+        [log = deps_.Log](
+            std::string_view baseURL,
+            std::shared_ptr<zibapi::Signer> signer) -> base::Result<std::shared_ptr<API>> {
+      base::Result<std::unique_ptr<zibapi::Client>> client =
+          zibapi::NewClient(baseURL, std::move(signer));
       if (!client) return base::Fail(client.error());
-      (*client)->Log = [log](std::string_view method, std::string_view path, int status, base::Duration took,
-                             const base::Error& failure) { LogRequest(log, method, path, status, took, failure); };
+      (*client)->Log = [log](std::string_view method, std::string_view path, int status,
+                             base::Duration took, const base::Error& failure) {
+        LogRequest(log, method, path, status, took, failure);
+      };
       return std::make_shared<ClientAPI>(std::move(*client));
     };
   }
@@ -109,7 +114,9 @@ std::shared_ptr<API> State::currentAPI() const {
 }
 
 int64_t State::nowMillis() const {
-  return std::chrono::duration_cast<std::chrono::milliseconds>(deps_.Clock->Now().time_since_epoch()).count();
+  return std::chrono::duration_cast<std::chrono::milliseconds>(
+             deps_.Clock->Now().time_since_epoch())
+      .count();
 }
 
 bool State::rotating() const {

@@ -34,8 +34,8 @@
 #include "apps/mac/internal/appstate/api.h"
 #include "apps/mac/internal/appstate/chat_records.h"
 #include "apps/mac/internal/appstate/records.h"
-#include "apps/mac/internal/zibapi/device_key.h"
 #include "apps/mac/internal/zibapi/credentials.h"
+#include "apps/mac/internal/zibapi/device_key.h"
 #include "apps/mac/internal/zibapi/events.h"
 #include "apps/mac/internal/zibapi/records_chat.h"
 #include "apps/mac/internal/zibapi/records_queue.h"
@@ -56,16 +56,16 @@ using SharedList = std::shared_ptr<const std::vector<T>>;
 // What the shell gives the state model. A field left empty or zero takes its
 // default.
 struct Deps {
-  std::shared_ptr<zibapi::Store> Store;        // required
-  base::Duration SessionsInterval{0};          // 15 s
-  base::Duration TerminalInterval{0};          // 2 s
-  base::Duration MessagesInterval{0};          // 1 s
-  base::Duration PromptPoll{0};                // 0.5 s
-  std::function<std::string()> DeviceName;     // the catalog's "This Mac"
+  std::shared_ptr<zibapi::Store> Store;     // required
+  base::Duration SessionsInterval{0};       // 15 s
+  base::Duration TerminalInterval{0};       // 2 s
+  base::Duration MessagesInterval{0};       // 1 s
+  base::Duration PromptPoll{0};             // 0.5 s
+  std::function<std::string()> DeviceName;  // the catalog's "This Mac"
   // Starts the engine's command line to pair the key with this fingerprint;
   // the default runs it where zibcli finds the engine.
   std::function<base::Result<std::shared_ptr<zibcli::PairProcess>>(const base::Context& ctx,
-                                                                    std::string_view fingerprint)>
+                                                                   std::string_view fingerprint)>
       RunPairCLI;
   // A new device key; the default makes a P-256 key.
   std::function<base::Result<zibapi::DeviceKey>()> GenerateKey;
@@ -121,16 +121,16 @@ struct Snapshot {
   std::string HistoryError;
   appstate::Progress Progress;
   appstate::Session Session;
-  SharedList<zibapi::Alert> Alerts;                       // shared
-  SharedList<zibapi::Seat> Seats;                         // shared
-  std::shared_ptr<const zibapi::MainSeat> MainSeat;       // shared; null: none
+  SharedList<zibapi::Alert> Alerts;                  // shared
+  SharedList<zibapi::Seat> Seats;                    // shared
+  std::shared_ptr<const zibapi::MainSeat> MainSeat;  // shared; null: none
   zibapi::SeatRoles SeatRoles;
   zibapi::SeatPlan SeatPlan;
   zibapi::SeatModels SeatModels;
-  SharedList<std::string> TaskDirs;                       // shared
-  std::shared_ptr<const zibapi::Queue> Queue;             // shared
-  FindView Find;  // copied
-  std::vector<appstate::Outgoing> Outgoing;  // copied, errors worded
+  SharedList<std::string> TaskDirs;            // shared
+  std::shared_ptr<const zibapi::Queue> Queue;  // shared
+  FindView Find;                               // copied
+  std::vector<appstate::Outgoing> Outgoing;    // copied, errors worded
   bool Pairing = false;
   std::string PairingError;
 };
@@ -222,15 +222,19 @@ class State {
   // Removes a row; the engine is not told.
   void Discard(const std::string& clientID);
   // Sends a hand-off of a task into the chat; no row is made.
-  [[nodiscard]] base::Result<void> Handoff(const base::Context& ctx, int64_t task, std::string_view ref,
-                                           std::string_view text);
+  [[nodiscard]] base::Result<void> Handoff(const base::Context& ctx, int64_t task,
+                                           std::string_view ref, std::string_view text);
   // An upload's failure carries an UploadError payload (chat_records.h).
-  [[nodiscard]] base::Result<zibapi::Attachment> UploadFile(const base::Context& ctx, std::string_view path,
+  [[nodiscard]] base::Result<zibapi::Attachment> UploadFile(const base::Context& ctx,
+                                                            std::string_view path,
                                                             std::string_view name);
-  [[nodiscard]] base::Result<zibapi::Attachment> UploadBytes(const base::Context& ctx, std::string_view name,
+  [[nodiscard]] base::Result<zibapi::Attachment> UploadBytes(const base::Context& ctx,
+                                                             std::string_view name,
                                                              std::string_view bytes);
-  [[nodiscard]] base::Result<std::string> DownloadAttachment(const base::Context& ctx, std::string_view id);
-  [[nodiscard]] base::Result<std::string> SessionImage(const base::Context& ctx, std::string_view session,
+  [[nodiscard]] base::Result<std::string> DownloadAttachment(const base::Context& ctx,
+                                                             std::string_view id);
+  [[nodiscard]] base::Result<std::string> SessionImage(const base::Context& ctx,
+                                                       std::string_view session,
                                                        std::string_view name, int index);
 
   // --- The open task and task actions (tasks.cpp) ----------------------------
@@ -246,12 +250,14 @@ class State {
   // the task's local messages the detail now holds.
   void RefreshTask(const base::Context& ctx, int64_t task);
   // The new task's id; refusals worded by the engine's code.
-  [[nodiscard]] base::Result<int64_t> CreateTask(const base::Context& ctx, zibapi::CreateTaskRequest request);
+  [[nodiscard]] base::Result<int64_t> CreateTask(const base::Context& ctx,
+                                                 zibapi::CreateTaskRequest request);
   // Meant to tell the engine that the user is typing in a task. The engine
   // has no request for that, so it does nothing and never fails.
   [[nodiscard]] base::Result<void> WarmTask(const base::Context& ctx, int64_t task);
-  [[nodiscard]] base::Result<void> SwitchTaskSeat(const base::Context& ctx, int64_t task, std::string_view seat,
-                                                  std::string_view effort, std::string_view model);
+  [[nodiscard]] base::Result<void> SwitchTaskSeat(const base::Context& ctx, int64_t task,
+                                                  std::string_view seat, std::string_view effort,
+                                                  std::string_view model);
   // What the user had queued, to put back into the composer.
   [[nodiscard]] base::Result<zibapi::Withdrawn> Withdraw(const base::Context& ctx, int64_t item);
   [[nodiscard]] base::Result<void> SendNow(const base::Context& ctx, int64_t item);
@@ -268,14 +274,17 @@ class State {
   // detail read after the engine accepted it is stored.
 
   // Records a sending message; no engine call. Refused as CheckMessage says.
-  [[nodiscard]] base::Result<std::string> BeginTaskReply(int64_t task, std::string text, std::string reply,
-                                                         std::string quote, std::vector<std::string> attachments);
+  [[nodiscard]] base::Result<std::string> BeginTaskReply(int64_t task, std::string text,
+                                                         std::string reply, std::string quote,
+                                                         std::vector<std::string> attachments);
   // Sends a sending record; nothing for a record that is gone, sent or not
   // sending. The failure is kept on the record and returned.
-  [[nodiscard]] base::Result<void> DeliverTaskMessage(const base::Context& ctx, const std::string& clientID);
+  [[nodiscard]] base::Result<void> DeliverTaskMessage(const base::Context& ctx,
+                                                      const std::string& clientID);
   // Sends a failed record again, but only while no other message of its task
   // is sending; otherwise nothing happens.
-  [[nodiscard]] base::Result<void> RetryTaskMessage(const base::Context& ctx, const std::string& clientID);
+  [[nodiscard]] base::Result<void> RetryTaskMessage(const base::Context& ctx,
+                                                    const std::string& clientID);
   // Removes a failed record and gives back its view; nothing for any other.
   std::optional<TaskMessage> DiscardTaskMessage(const std::string& clientID);
   // The task's records, in order of creation, errors worded now.
@@ -290,8 +299,9 @@ class State {
   [[nodiscard]] base::Result<void> Reject(const base::Context& ctx, const std::string& approvalID,
                                           std::string_view reason);
   // The answer's text is at most 2,000 code points, untrimmed.
-  [[nodiscard]] base::Result<void> AnswerQuestion(const base::Context& ctx, const std::string& questionID,
-                                                  int64_t index, const zibapi::QuestionAnswer& answer);
+  [[nodiscard]] base::Result<void> AnswerQuestion(const base::Context& ctx,
+                                                  const std::string& questionID, int64_t index,
+                                                  const zibapi::QuestionAnswer& answer);
 
   // --- Find and pins (find.cpp) -------------------------------------------------
   // Runs one search and shows its result in the snapshot's Find; of
@@ -307,12 +317,15 @@ class State {
   [[nodiscard]] base::Result<void> LaterTask(const base::Context& ctx, int64_t task, bool on);
 
   // --- Task folder, lock, reopen and terminal (task_folder.cpp) --------------
-  [[nodiscard]] base::Result<void> MoveTask(const base::Context& ctx, int64_t task, std::string_view folder);
+  [[nodiscard]] base::Result<void> MoveTask(const base::Context& ctx, int64_t task,
+                                            std::string_view folder);
   [[nodiscard]] base::Result<zibapi::TaskLockOptions> TaskLockOptions(const base::Context& ctx);
   // A reply saying the task can no longer be reopened is no error: the task
   // page's note names its status.
-  [[nodiscard]] base::Result<zibapi::TaskReopened> ReopenTask(const base::Context& ctx, int64_t task);
-  [[nodiscard]] base::Result<zibapi::TaskTerminal> ReadTaskTerminal(const base::Context& ctx, int64_t task);
+  [[nodiscard]] base::Result<zibapi::TaskReopened> ReopenTask(const base::Context& ctx,
+                                                              int64_t task);
+  [[nodiscard]] base::Result<zibapi::TaskTerminal> ReadTaskTerminal(const base::Context& ctx,
+                                                                    int64_t task);
 
   const Deps& deps() const { return deps_; }
   // The current engine client, or null while unpaired.
@@ -351,17 +364,19 @@ class State {
   };
   static TaskMessage viewOf(const taskMessage& message);
   void noteHistoryError(const base::Context& ctx, const base::Error& err);
-  void deliver(const base::Context& ctx, const std::shared_ptr<API>& api, const std::string& clientID,
-               const std::string& text, const std::vector<std::string>& attachments);
+  void deliver(const base::Context& ctx, const std::shared_ptr<API>& api,
+               const std::string& clientID, const std::string& text,
+               const std::vector<std::string>& attachments);
   // Drops the task's sent messages numbered at most `sends`. mu_ held.
   void dropSentLocked(int64_t task, int64_t sends);
-  [[nodiscard]] base::Result<void> taskAction(const base::Context& ctx, int64_t task, std::string_view action);
+  [[nodiscard]] base::Result<void> taskAction(const base::Context& ctx, int64_t task,
+                                              std::string_view action);
   // Sets the open task's note (whatever task is open) and calls OnChange.
   void setTaskError(std::string note);
   void updateCard(const std::string& id, int64_t index, const std::function<void(Card&)>& change);
   void removeCard(const std::string& id, int64_t index);
-  [[nodiscard]] base::Result<void> answerApproval(const base::Context& ctx, const std::string& id, bool approve,
-                                                  std::string_view reason);
+  [[nodiscard]] base::Result<void> answerApproval(const base::Context& ctx, const std::string& id,
+                                                  bool approve, std::string_view reason);
   // The context given to Start (or to the first pairing); the background
   // context before either.
   base::Context baseContext() const;
@@ -433,9 +448,10 @@ class State {
   // One automatic pairing: its number, the credentials stored before it (to
   // put back when it fails after saving its own) and whether it saved any.
   struct PairAttempt;
-  [[nodiscard]] base::Result<void> claim(const base::Context& pairCtx, const zibapi::Pairing& pairing,
-                                         const std::string& deviceName, const zibapi::DeviceKey& key,
-                                         PairAttempt& attempt);
+  [[nodiscard]] base::Result<void> claim(const base::Context& pairCtx,
+                                         const zibapi::Pairing& pairing,
+                                         const std::string& deviceName,
+                                         const zibapi::DeviceKey& key, PairAttempt& attempt);
   base::Error failPairing(base::Error err);
   void finishPairing(PairAttempt& attempt, const base::Error& result);
   // Takes back what the attempt saved: the earlier credentials return, or
@@ -484,9 +500,9 @@ class State {
   std::string historyError_;
   appstate::Progress progress_;
   appstate::Session session_;
-  int64_t watermark_ = 0;       // the highest event id seen
-  bool chatReady_ = false;      // a "hello" frame arrived
-  int64_t chatBoundary_ = 0;    // events at or below it never notify
+  int64_t watermark_ = 0;     // the highest event id seen
+  bool chatReady_ = false;    // a "hello" frame arrived
+  int64_t chatBoundary_ = 0;  // events at or below it never notify
   std::map<int64_t, bool> chatNotified_;
   std::shared_ptr<const zibapi::Queue> queue_;
   SharedList<zibapi::Alert> alerts_;
@@ -512,7 +528,7 @@ class State {
   int64_t taskFromID_ = 0;
   int64_t taskFrom_ = 0;
   std::vector<taskMessage> taskMessages_;
-  int64_t taskSends_ = 0;  // task messages the engine accepted; only grows
+  int64_t taskSends_ = 0;          // task messages the engine accepted; only grows
   bool taskNoteFromRead_ = false;  // taskError_ was left by a read of the task
   FindView find_;
 

@@ -39,8 +39,12 @@ TEST(StateCore, CardKeysProgressAndLabels) {
   EXPECT_EQ((Card{.Item = {.Target = "question", .ID = "q1", .Index = 0}}).Key(), "q:q1:0");
   EXPECT_EQ((Card{.Item = {.Target = "question", .ID = "q1", .Index = 2}}).Key(), "q:q1:2");
 
-  for (const auto& [phase, running] : std::vector<std::pair<std::string, bool>>{
-           {"", false}, {"done", false}, {"Working", false}, {"working", true}, {"waiting", true}}) {
+  for (const auto& [phase, running] :
+       std::vector<std::pair<std::string, bool>>{{"", false},
+                                                 {"done", false},
+                                                 {"Working", false},
+                                                 {"working", true},
+                                                 {"waiting", true}}) {
     EXPECT_EQ(Progress{.Phase = phase}.Running(), running) << phase;
     EXPECT_EQ(Progress{.Phase = phase}.Empty(), phase.empty()) << phase;
   }
@@ -91,7 +95,8 @@ TEST(StateSnapshot, StoredErrorsAreWordedInTheCurrentLanguage) {
   State state(Deps{.Store = std::make_shared<MemoryStore>()});
   const base::Error starting = zibapi::NewEngineError({.Status = 503, .Code = "starting"});
   const std::string stored = KeepError("describe", starting);
-  StateTestAccess::SetPending(state, {{.Item = {.Target = "approval", .ID = "1"}, .Error = stored}}, true, 0);
+  StateTestAccess::SetPending(state, {{.Item = {.Target = "approval", .ID = "1"}, .Error = stored}},
+                              true, 0);
   StateTestAccess::SetNotes(state, locales::Message("streamDeviceRevoked"), stored);
 
   const Snapshot english = state.Snapshot();
@@ -143,7 +148,8 @@ TEST(StateCore, ConnectionChangesAreLogged) {
   state.setConnection(Connection::Disabled, "unjoined");
   state.setConnection(Connection::Disabled, "other");  // the note alone: no record
   ASSERT_EQ(lines.size(), 1u);
-  EXPECT_EQ(lines[0], "level=INFO msg=connection state=" + Label(Connection::Disabled) + " note=unjoined\n");
+  EXPECT_EQ(lines[0],
+            "level=INFO msg=connection state=" + Label(Connection::Disabled) + " note=unjoined\n");
 }
 
 }  // namespace

@@ -40,7 +40,8 @@ base::Error ScriptedPairProcess::Wait() {
 
 void ScriptedPairProcess::Bind(const base::Context& ctx) {
   ctx.AfterDone([weak = weak_from_this()] {
-    if (std::shared_ptr<ScriptedPairProcess> process = weak.lock()) process->End(base::Error::New("signal: terminated"));
+    if (std::shared_ptr<ScriptedPairProcess> process = weak.lock())
+      process->End(base::Error::New("signal: terminated"));
   });
 }
 
@@ -53,10 +54,11 @@ void ScriptedPairProcess::End(base::Error result) {
 }
 
 std::string TestPairingLine(base::TimePoint now) {
-  const int64_t expiry =
-      std::chrono::duration_cast<std::chrono::milliseconds>((now + std::chrono::minutes(10)).time_since_epoch())
-          .count();
-  const std::string payload = fmt::format(R"({{"url":"http://127.0.0.1:1","code":"code-1","exp":{}}})", expiry);
+  const int64_t expiry = std::chrono::duration_cast<std::chrono::milliseconds>(
+                             (now + std::chrono::minutes(10)).time_since_epoch())
+                             .count();
+  const std::string payload =
+      fmt::format(R"({{"url":"http://127.0.0.1:1","code":"code-1","exp":{}}})", expiry);
   return "zibapp:1:" + base::base64::Encode(payload, base::base64::kRawURL);
 }
 
@@ -82,7 +84,8 @@ base::Result<zibapi::MeResponse> ScriptedEngine::Me(const base::Context& ctx) {
   return answer;
 }
 
-base::Error ScriptedEngine::Events(const base::Context& ctx, const zibapi::EventHandlers& handlers) {
+base::Error ScriptedEngine::Events(const base::Context& ctx,
+                                   const zibapi::EventHandlers& handlers) {
   std::unique_lock lock(mu_);
   if (events_.empty()) {
     lock.unlock();
@@ -115,8 +118,9 @@ base::Result<zibapi::TaskDirsResponse> ScriptedEngine::TaskDirs(const base::Cont
   return TaskDirsRead(ctx);
 }
 
-base::Result<zibapi::PairResponse> ScriptedEngine::Pair(const base::Context& ctx, std::string_view code,
-                                                         std::string_view name) {
+base::Result<zibapi::PairResponse> ScriptedEngine::Pair(const base::Context& ctx,
+                                                        std::string_view code,
+                                                        std::string_view name) {
   if (!PairCall) return base::Fail(base::Error::New("test: no pairing"));
   return PairCall(ctx, code, name);
 }
@@ -141,17 +145,16 @@ void ScriptedEngine::WaitMeCalls(size_t n) {
   cv_.wait(lock, [&] { return calls_.size() >= n; });
 }
 
-Deps EngineDeps(const std::shared_ptr<MemoryStore>& store, const std::shared_ptr<ScriptedEngine>& engine,
-                base::Clock& clock) {
+Deps EngineDeps(const std::shared_ptr<MemoryStore>& store,
+                const std::shared_ptr<ScriptedEngine>& engine, base::Clock& clock) {
   {
     std::lock_guard lock(store->mu);
     store->stored = TestCredentials();
   }
   return Deps{
       .Store = store,
-      .NewClient = [engine](std::string_view, std::shared_ptr<zibapi::Signer>) -> base::Result<std::shared_ptr<API>> {
-        return engine;
-      },
+      .NewClient = [engine](std::string_view, std::shared_ptr<zibapi::Signer>)
+          -> base::Result<std::shared_ptr<API>> { return engine; },
       .Clock = &clock,
   };
 }
@@ -186,7 +189,8 @@ void StateTestAccess::WaitIdle(State& state) {
   state.tasksDone_.wait(lock, [&] { return state.liveTasks_ == 0; });
 }
 
-void StateTestAccess::SetPending(State& state, std::vector<Card> cards, bool ready, int frameCount) {
+void StateTestAccess::SetPending(State& state, std::vector<Card> cards, bool ready,
+                                 int frameCount) {
   std::lock_guard lock(state.mu_);
   state.pending_ = std::move(cards);
   state.pendingReady_ = ready;
@@ -195,10 +199,12 @@ void StateTestAccess::SetPending(State& state, std::vector<Card> cards, bool rea
 
 void StateTestAccess::SetOwnerSessions(State& state, std::vector<zibapi::OwnerSession> sessions) {
   std::lock_guard lock(state.mu_);
-  state.storeOwnerSessionsLocked(std::make_shared<const std::vector<zibapi::OwnerSession>>(std::move(sessions)));
+  state.storeOwnerSessionsLocked(
+      std::make_shared<const std::vector<zibapi::OwnerSession>>(std::move(sessions)));
 }
 
-void StateTestAccess::SetLists(State& state, SharedList<zibapi::Task> tasks, SharedList<zibapi::Event> events) {
+void StateTestAccess::SetLists(State& state, SharedList<zibapi::Task> tasks,
+                               SharedList<zibapi::Event> events) {
   std::lock_guard lock(state.mu_);
   state.tasks_ = std::move(tasks);
   state.events_ = std::move(events);

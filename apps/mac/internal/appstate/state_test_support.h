@@ -24,8 +24,8 @@ class MemoryStore final : public zibapi::Store {
 
   std::mutex mu;
   std::optional<zibapi::Credentials> stored;  // guarded by mu
-  base::Error loadError;                       // guarded by mu; returned by Load when set
-  base::Error deleteError;                     // guarded by mu; returned by Delete when set
+  base::Error loadError;                      // guarded by mu; returned by Load when set
+  base::Error deleteError;                    // guarded by mu; returned by Delete when set
 };
 
 // A pair command of the engine's command line as a test plays it: it has
@@ -63,7 +63,9 @@ class ScriptedEngine final : public UnscriptedAPI, public RelayReader {
  public:
   explicit ScriptedEngine(base::Clock& clock) : clock_(clock) {}
   RelayReader* relayReader() override { return RelayRead ? this : nullptr; }
-  base::Result<std::optional<zibapi::RelayInfo>> Relay(const base::Context& ctx) override { return RelayRead(ctx); }
+  base::Result<std::optional<zibapi::RelayInfo>> Relay(const base::Context& ctx) override {
+    return RelayRead(ctx);
+  }
   base::Result<zibapi::MeResponse> Me(const base::Context& ctx) override;
   base::Error Events(const base::Context& ctx, const zibapi::EventHandlers& handlers) override;
   base::Result<std::vector<zibapi::PendingItem>> Pending(const base::Context& ctx) override;
@@ -78,7 +80,8 @@ class ScriptedEngine final : public UnscriptedAPI, public RelayReader {
   std::function<base::Result<std::vector<zibapi::Task>>(const base::Context&)> TasksRead;
   std::function<base::Result<zibapi::SeatsResponse>(const base::Context&)> SeatsRead;
   std::function<base::Result<zibapi::TaskDirsResponse>(const base::Context&)> TaskDirsRead;
-  std::function<base::Result<zibapi::PairResponse>(const base::Context&, std::string_view, std::string_view)>
+  std::function<base::Result<zibapi::PairResponse>(const base::Context&, std::string_view,
+                                                   std::string_view)>
       PairCall;
   // Unset: the engine offers no relay details at all.
   std::function<base::Result<std::optional<zibapi::RelayInfo>>(const base::Context&)> RelayRead;
@@ -101,8 +104,8 @@ class ScriptedEngine final : public UnscriptedAPI, public RelayReader {
 
 // Deps for a state over `engine` on `clock`: the store is given stored
 // credentials, and every client made is the engine.
-Deps EngineDeps(const std::shared_ptr<MemoryStore>& store, const std::shared_ptr<ScriptedEngine>& engine,
-                base::Clock& clock);
+Deps EngineDeps(const std::shared_ptr<MemoryStore>& store,
+                const std::shared_ptr<ScriptedEngine>& engine, base::Clock& clock);
 
 // Counts OnChange calls so a test can wait for the state to reach a point
 // that background tasks bring it to. Install with Hook() before New.
@@ -124,7 +127,8 @@ struct StateTestAccess {
   static void WaitIdle(State& state);
   static void SetPending(State& state, std::vector<Card> cards, bool ready, int frameCount);
   static void SetOwnerSessions(State& state, std::vector<zibapi::OwnerSession> sessions);
-  static void SetLists(State& state, SharedList<zibapi::Task> tasks, SharedList<zibapi::Event> events);
+  static void SetLists(State& state, SharedList<zibapi::Task> tasks,
+                       SharedList<zibapi::Event> events);
   static void SetNotes(State& state, std::string note, std::string taskError);
   // Defined in standin_state_test_support.cpp.
   static void SetAPI(State& state, std::shared_ptr<API> api);

@@ -22,8 +22,8 @@ constexpr base::Duration kPushedSessionsAge = 5s;
 
 // A new agent reply in the main chat, worth a notification.
 bool isChatReply(const zibapi::Event& event) {
-  return event.Kind == "out" && event.Outlet == "app" && event.Type == "reply" && event.Tasks.empty() &&
-         !event.Text.empty();
+  return event.Kind == "out" && event.Outlet == "app" && event.Type == "reply" &&
+         event.Tasks.empty() && !event.Text.empty();
 }
 
 }  // namespace
@@ -49,7 +49,9 @@ zibapi::EventHandlers State::streamHandlers(const base::Context& ctx) {
   zibapi::EventHandlers handlers;
   handlers.Connection = [this, ctx](bool up) { onStreamUp(ctx, up); };
   handlers.Event = [this](const zibapi::StreamEvent& event) { HandleEvent(event); };
-  handlers.Frame = [this, ctx](const zibapi::StreamFrame& frame) { HandleFrame(ctx, frame.Name, frame.Data); };
+  handlers.Frame = [this, ctx](const zibapi::StreamFrame& frame) {
+    HandleFrame(ctx, frame.Name, frame.Data);
+  };
   handlers.Reset = [this, ctx] { HandleReset(ctx); };
   return handlers;
 }
@@ -83,7 +85,8 @@ void State::HandleEvent(const zibapi::StreamEvent& streamEvent) {
     }
     events_ = std::move(events);
     watermark_ = std::max(watermark_, streamEvent.ID);
-    if (std::optional<zibapi::Decision> decision = event.Decision()) applyDecisionLocked(*decision, event.Text);
+    if (std::optional<zibapi::Decision> decision = event.Decision())
+      applyDecisionLocked(*decision, event.Text);
     if (event.Kind == "in" && !event.ClientID.empty()) dropEchoedLocked(event.ClientID);
     if (chatReady_ && streamEvent.ID > chatBoundary_ && isChatReply(event) &&
         !chatNotified_.contains(streamEvent.ID)) {
@@ -150,7 +153,8 @@ void State::HandleFrame(const base::Context& ctx, const std::string& name, std::
       queue_ = stored;
     }
     changed();
-    if (openChanged) RefreshOff(ctx, "task", [this](const base::Context& c) { refreshOpenTask(c); });
+    if (openChanged)
+      RefreshOff(ctx, "task", [this](const base::Context& c) { refreshOpenTask(c); });
     return;
   }
   if (name == "tasks") {
@@ -202,14 +206,16 @@ void State::HandleFrame(const base::Context& ctx, const std::string& name, std::
     return;
   }
   if (name == "sessions") {
-    base::Result<zibapi::SessionsResponse> reply = zibapi::DecodeRecord<zibapi::SessionsResponse>(data);
+    base::Result<zibapi::SessionsResponse> reply =
+        zibapi::DecodeRecord<zibapi::SessionsResponse>(data);
     if (!reply) return;
     {
       std::lock_guard lock(mu_);
       sessionsPushed_ = true;
     }
     const int64_t stamp =
-        nowMillis() - std::chrono::duration_cast<std::chrono::milliseconds>(kPushedSessionsAge).count();
+        nowMillis() -
+        std::chrono::duration_cast<std::chrono::milliseconds>(kPushedSessionsAge).count();
     applySessions(*reply, base::Error(), stamp);
     return;
   }
@@ -255,7 +261,8 @@ void State::handleTasksFrame(const base::Context& ctx, std::vector<zibapi::Task>
 }
 
 void State::handleSeatStatusFrame(const base::Context& ctx, std::string_view data) {
-  base::Result<zibapi::SeatStatusResponse> status = zibapi::DecodeRecord<zibapi::SeatStatusResponse>(data);
+  base::Result<zibapi::SeatStatusResponse> status =
+      zibapi::DecodeRecord<zibapi::SeatStatusResponse>(data);
   if (!status) return;
   bool differs = false;
   {
@@ -280,7 +287,8 @@ void State::RefreshSeats(const base::Context& ctx) {
   if (api == nullptr) return;
   base::Result<zibapi::SeatsResponse> reply = api->Seats(ctx);
   if (!reply) return;
-  auto seats = std::make_shared<const std::vector<zibapi::Seat>>(reply->Seats.value_or(std::vector<zibapi::Seat>{}));
+  auto seats = std::make_shared<const std::vector<zibapi::Seat>>(
+      reply->Seats.value_or(std::vector<zibapi::Seat>{}));
   std::shared_ptr<const zibapi::MainSeat> main;
   if (reply->Main) main = std::make_shared<const zibapi::MainSeat>(*reply->Main);
   {
@@ -299,7 +307,8 @@ void State::RefreshTaskDirs(const base::Context& ctx) {
   if (api == nullptr) return;
   base::Result<zibapi::TaskDirsResponse> reply = api->TaskDirs(ctx);
   if (!reply) return;
-  auto dirs = std::make_shared<const std::vector<std::string>>(reply->Dirs.value_or(std::vector<std::string>{}));
+  auto dirs = std::make_shared<const std::vector<std::string>>(
+      reply->Dirs.value_or(std::vector<std::string>{}));
   {
     std::lock_guard lock(mu_);
     taskDirs_ = std::move(dirs);

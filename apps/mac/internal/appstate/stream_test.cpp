@@ -47,7 +47,9 @@ class StreamFixture : public ::testing::Test {
     state_->Start(base::Background());
   }
   void TearDown() override { state_.reset(); }
-  void frame(const std::string& name, std::string_view data) { state_->HandleFrame(base::Background(), name, data); }
+  void frame(const std::string& name, std::string_view data) {
+    state_->HandleFrame(base::Background(), name, data);
+  }
   std::vector<int64_t> chatNotices() {
     std::lock_guard lock(mu_);
     return std::exchange(chatNotices_, {});
@@ -76,7 +78,8 @@ class StreamFixture : public ::testing::Test {
 
 TEST_F(StreamFixture, FramesChangeWhatTheSnapshotShows) {
   frame("alerts", R"({"alerts":[{"key":"disk","level":"warn","title":"Disk almost full"}]})");
-  frame("progress", R"({"phase":"working","Outlet":"app","waiting":{"summary":"s","approvalId":"a1"},
+  frame("progress",
+        R"({"phase":"working","Outlet":"app","waiting":{"summary":"s","approvalId":"a1"},
                        "relays":{"first":["x"],"total":3},"step":{"summary":"reading"}})");
   frame("session", R"({"state":"rotating","reason":"too long"})");
   frame("queue", R"({"main":{"paused":true},"tasks":{"7":{"items":[{"id":1,"text":"hi"}]}}})");
@@ -163,15 +166,17 @@ TEST_F(StreamFixture, EventsReplaceInPlaceOrAppendAtTheEnd) {
 }
 
 TEST_F(StreamFixture, DecisionsSettleTheMatchingCards) {
-  auto card = [](std::string target, std::string id, std::optional<int64_t> index, std::string status = "") {
+  auto card = [](std::string target, std::string id, std::optional<int64_t> index,
+                 std::string status = "") {
     return Card{.Item = {.Target = std::move(target), .ID = std::move(id), .Index = index},
                 .Status = std::move(status)};
   };
-  StateTestAccess::SetPending(*state_,
-                              {card("approval", "a1", std::nullopt), card("question", "q1", std::nullopt),
-                               card("question", "q2", 0), card("question", "q2", 1),
-                               card("question", "q3", std::nullopt, "skipped"), card("approval", "a2", std::nullopt)},
-                              /*ready=*/true, /*frameCount=*/0);
+  StateTestAccess::SetPending(
+      *state_,
+      {card("approval", "a1", std::nullopt), card("question", "q1", std::nullopt),
+       card("question", "q2", 0), card("question", "q2", 1),
+       card("question", "q3", std::nullopt, "skipped"), card("approval", "a2", std::nullopt)},
+      /*ready=*/true, /*frameCount=*/0);
   auto decide = [&](int64_t id, std::string target, std::string targetID, std::string status,
                     std::optional<int64_t> index) {
     zibapi::StreamEvent event = chatEvent(id, "decision", "by " + status);
@@ -200,9 +205,9 @@ TEST_F(StreamFixture, DecisionsSettleTheMatchingCards) {
 }
 
 TEST_F(StreamFixture, SeatsAreReadAgainWhenARotationEnds) {
-  frame("session", R"({"state":"ready"})");     // ready after ready
+  frame("session", R"({"state":"ready"})");  // ready after ready
   frame("session", R"({"state":"rotating"})");
-  frame("session", R"({"state":"ready"})");     // the rotation ended
+  frame("session", R"({"state":"ready"})");  // the rotation ended
   frame("session", R"({"state":"ready"})");
   EXPECT_EQ(seatReadsAfterTasksEnd(), 1);
 }
@@ -248,7 +253,8 @@ TEST(StreamRules, OpenTaskQueueChange) {
       {"another id at a place", queue({{"7", {1, 3}}, {"8", {5}}}), true},
       {"queue emptied", queue({{"8", {5}}}), true},
   };
-  for (const auto& c : cases) EXPECT_EQ(detail::TaskQueueChanged(&base, c.after, 7), c.changed) << c.what;
+  for (const auto& c : cases)
+    EXPECT_EQ(detail::TaskQueueChanged(&base, c.after, 7), c.changed) << c.what;
   EXPECT_FALSE(detail::TaskQueueChanged(nullptr, queue({}), 7));
   EXPECT_TRUE(detail::TaskQueueChanged(nullptr, queue({{"7", {1}}}), 7));
 }
@@ -273,7 +279,8 @@ TEST(StreamRules, NewReports) {
       {"a new task with a report", {reported(9, "r")}, true},
       {"a report cleared", {reported(1)}, false},
   };
-  for (const auto& c : cases) EXPECT_EQ(detail::NewReports(current, c.incoming), c.reported) << c.what;
+  for (const auto& c : cases)
+    EXPECT_EQ(detail::NewReports(current, c.incoming), c.reported) << c.what;
 }
 
 TEST(StreamPayloads, SmallFramesReadWithTheEngineRules) {
@@ -283,7 +290,8 @@ TEST(StreamPayloads, SmallFramesReadWithTheEngineRules) {
   EXPECT_EQ(detail::DecodePendingCount(R"({"count":3})").value(), 3);
   EXPECT_EQ(detail::DecodeSettingsRev(R"({"REV":9})").value(), 9);
   EXPECT_FALSE(detail::DecodeSessionFrame("[]").has_value());
-  base::Result<Progress> progress = detail::DecodeProgress(R"({"phase":"done","waiting":null,"endedAt":5})");
+  base::Result<Progress> progress =
+      detail::DecodeProgress(R"({"phase":"done","waiting":null,"endedAt":5})");
   ASSERT_TRUE(progress.has_value());
   EXPECT_FALSE(progress->Waiting.has_value());
   EXPECT_EQ(progress->EndedAt, 5);

@@ -8,7 +8,8 @@
 
 namespace kuvo::appstate {
 
-base::Result<void> State::MoveTask(const base::Context& ctx, int64_t task, std::string_view folder) {
+base::Result<void> State::MoveTask(const base::Context& ctx, int64_t task,
+                                   std::string_view folder) {
   std::shared_ptr<API> api = currentAPI();
   auto* mover = api ? api->taskMover() : nullptr;
   if (mover == nullptr) return base::Fail(detail::NotConnected());
@@ -41,8 +42,9 @@ base::Result<zibapi::TaskReopened> State::ReopenTask(const base::Context& ctx, i
     setTaskError(KeepError(kDescribe, reopened.error()));
     return reopened;
   }
-  setTaskError(reopened->Conflict ? locales::Message("taskReopenStateChanged", TaskStatusMessage(reopened->Status))
-                                  : "");
+  setTaskError(reopened->Conflict
+                   ? locales::Message("taskReopenStateChanged", TaskStatusMessage(reopened->Status))
+                   : "");
   RefreshTask(ctx, task);
   RefreshTasks(ctx);
   return reopened;

@@ -39,7 +39,8 @@ TEST_F(TaskFolderFixture, OperationsNeedAnEngineThatOffersThem) {
 TEST_F(TaskFolderFixture, FailedMoveLeavesAWordedNoteUntilAMoveWorks) {
   state().OpenTask(base::Background(), 1);
   ASSERT_FALSE(state().MoveTask(base::Background(), 1, ""));  // the engine refuses an empty folder
-  EXPECT_EQ(state().Snapshot().TaskError, "Couldn’t change the folder: Kuvo couldn’t handle the request (400).");
+  EXPECT_EQ(state().Snapshot().TaskError,
+            "Couldn’t change the folder: Kuvo couldn’t handle the request (400).");
   language_.Set("zh-Hans");
   const std::string chinese = state().Snapshot().TaskError;
   EXPECT_NE(chinese.find("400"), std::string::npos);

@@ -33,8 +33,10 @@ void State::dropSentLocked(int64_t task, int64_t sends) {
 }
 
 base::Result<std::string> State::BeginTaskReply(int64_t task, std::string text, std::string reply,
-                                                std::string quote, std::vector<std::string> attachments) {
-  if (base::Result<void> check = CheckMessage(text, attachments); !check) return base::Fail(check.error());
+                                                std::string quote,
+                                                std::vector<std::string> attachments) {
+  if (base::Result<void> check = CheckMessage(text, attachments); !check)
+    return base::Fail(check.error());
   base::Result<std::string> clientID = zibapi::NewClientID();
   if (!clientID) return clientID;
   taskMessage message{
@@ -55,7 +57,8 @@ base::Result<std::string> State::BeginTaskReply(int64_t task, std::string text, 
   return clientID;
 }
 
-base::Result<void> State::DeliverTaskMessage(const base::Context& ctx, const std::string& clientID) {
+base::Result<void> State::DeliverTaskMessage(const base::Context& ctx,
+                                             const std::string& clientID) {
   taskMessage message;
   std::shared_ptr<API> api;
   {
@@ -69,8 +72,9 @@ base::Result<void> State::DeliverTaskMessage(const base::Context& ctx, const std
   if (api == nullptr) {
     failure = detail::NotConnected();
   } else {
-    base::Result<zibapi::TaskMutation> sent = api->SendTaskMessage(
-        ctx, message.taskID, message.clientID, message.text, message.reply, message.quote, message.attachments);
+    base::Result<zibapi::TaskMutation> sent =
+        api->SendTaskMessage(ctx, message.taskID, message.clientID, message.text, message.reply,
+                             message.quote, message.attachments);
     if (!sent) failure = sent.error();
   }
   {
@@ -81,7 +85,8 @@ base::Result<void> State::DeliverTaskMessage(const base::Context& ctx, const std
       if (failure) {
         // Without a client the row says so in words; the describer would
         // only say that something went wrong.
-        found->err = api == nullptr ? locales::Message("actionNotConnected") : KeepError(kDescribe, failure);
+        found->err =
+            api == nullptr ? locales::Message("actionNotConnected") : KeepError(kDescribe, failure);
       } else {
         found->sent = true;
         found->sentSeq = ++taskSends_;
@@ -103,8 +108,9 @@ base::Result<void> State::RetryTaskMessage(const base::Context& ctx, const std::
     auto found = std::ranges::find(taskMessages_, clientID, &taskMessage::clientID);
     if (found == taskMessages_.end() || found->err.empty()) return base::Ok();
     const int64_t task = found->taskID;
-    const bool busy = std::ranges::any_of(
-        taskMessages_, [task](const taskMessage& other) { return other.taskID == task && other.sending; });
+    const bool busy = std::ranges::any_of(taskMessages_, [task](const taskMessage& other) {
+      return other.taskID == task && other.sending;
+    });
     if (busy) return base::Ok();
     found->err.clear();
     found->sending = true;
@@ -137,8 +143,9 @@ std::vector<TaskMessage> State::TaskMessages(int64_t task) const {
 
 bool State::TaskSending(int64_t task) const {
   std::lock_guard lock(mu_);
-  return std::ranges::any_of(taskMessages_,
-                             [task](const taskMessage& message) { return message.taskID == task && message.sending; });
+  return std::ranges::any_of(taskMessages_, [task](const taskMessage& message) {
+    return message.taskID == task && message.sending;
+  });
 }
 
 }  // namespace kuvo::appstate

@@ -97,7 +97,8 @@ TEST_F(TaskMessagesFixture, OnlyAFailedMessageIsTakenBack) {
   EXPECT_FALSE(state().DiscardTaskMessage(sending).has_value());
   EXPECT_EQ(messages().size(), 1u);
 
-  base::Result<std::string> failed = state().BeginTaskReply(1, "with a reply", "ref-1", "quoted", {});
+  base::Result<std::string> failed =
+      state().BeginTaskReply(1, "with a reply", "ref-1", "quoted", {});
   ASSERT_TRUE(failed);
   Refuse(engine(), "POST", "/api/tasks/1/messages", 500, "");
   ASSERT_FALSE(state().DeliverTaskMessage(base::Background(), *failed));

@@ -44,7 +44,8 @@ base::Error queueError(const base::Error& err) {
 namespace detail {
 
 std::string HomeRelative(std::string_view home, std::string_view cwd) {
-  if (home.empty() || cwd.size() <= home.size() + 1 || !cwd.starts_with(home) || cwd[home.size()] != '/') {
+  if (home.empty() || cwd.size() <= home.size() + 1 || !cwd.starts_with(home) ||
+      cwd[home.size()] != '/') {
     return std::string(cwd);
   }
   return "~/" + std::string(cwd.substr(home.size() + 1));
@@ -62,7 +63,9 @@ std::string DescribeTaskCreate(const base::Error& err) {
 
 }  // namespace detail
 
-std::string TaskStatusLabel(std::string_view status) { return locales::Text(TaskStatusMessage(status)); }
+std::string TaskStatusLabel(std::string_view status) {
+  return locales::Text(TaskStatusMessage(status));
+}
 
 void State::setTaskError(std::string note) {
   {
@@ -122,7 +125,8 @@ void State::RefreshTask(const base::Context& ctx, int64_t task) {
     if (task == taskFromID_) from = taskFrom_;
     sends = taskSends_;
   }
-  base::Result<zibapi::TaskDetail> detail = from > 0 ? api->TaskFrom(ctx, task, from) : api->Task(ctx, task);
+  base::Result<zibapi::TaskDetail> detail =
+      from > 0 ? api->TaskFrom(ctx, task, from) : api->Task(ctx, task);
   if (!detail) {
     if (ctx.Done()) return;
     {
@@ -167,10 +171,12 @@ void State::RefreshTask(const base::Context& ctx, int64_t task) {
   changed();
 }
 
-base::Result<int64_t> State::CreateTask(const base::Context& ctx, zibapi::CreateTaskRequest request) {
+base::Result<int64_t> State::CreateTask(const base::Context& ctx,
+                                        zibapi::CreateTaskRequest request) {
   request.Title = std::string(base::TrimSpace(request.Title));
   request.Prompt = std::string(base::TrimSpace(request.Prompt));
-  if (request.Prompt.empty() && request.Attachments.empty()) return base::Fail(detail::Refusal("actionPromptEmpty"));
+  if (request.Prompt.empty() && request.Attachments.empty())
+    return base::Fail(detail::Refusal("actionPromptEmpty"));
   std::shared_ptr<API> api = currentAPI();
   if (api == nullptr) return base::Fail(detail::NotConnected());
   const base::Result<std::string> home = base::UserHomeDir();
@@ -196,11 +202,13 @@ base::Result<void> State::WarmTask(const base::Context&, int64_t) {
   return base::Ok();
 }
 
-base::Result<void> State::SwitchTaskSeat(const base::Context& ctx, int64_t task, std::string_view seat,
-                                         std::string_view effort, std::string_view model) {
+base::Result<void> State::SwitchTaskSeat(const base::Context& ctx, int64_t task,
+                                         std::string_view seat, std::string_view effort,
+                                         std::string_view model) {
   std::shared_ptr<API> api = currentAPI();
   if (api == nullptr) return base::Fail(detail::NotConnected());
-  base::Result<zibapi::TaskSeatSwitched> switched = api->SwitchTaskSeat(ctx, task, seat, effort, model);
+  base::Result<zibapi::TaskSeatSwitched> switched =
+      api->SwitchTaskSeat(ctx, task, seat, effort, model);
   if (!switched) {
     setTaskError(locales::Message("actionSwitchFailed", KeepError(kDescribe, switched.error())));
     return base::Fail(switched.error());
@@ -211,28 +219,38 @@ base::Result<void> State::SwitchTaskSeat(const base::Context& ctx, int64_t task,
   return base::Ok();
 }
 
-base::Result<void> State::taskAction(const base::Context& ctx, int64_t task, std::string_view action) {
+base::Result<void> State::taskAction(const base::Context& ctx, int64_t task,
+                                     std::string_view action) {
   std::shared_ptr<API> api = currentAPI();
   if (api == nullptr) return base::Fail(detail::NotConnected());
-  base::Result<zibapi::TaskMutation> done = action == "stop"                          ? api->StopTask(ctx, task)
-                                            : action == "go" || action == "interrupt" ? api->TaskAction(ctx, task, action)
-                                                                                      : api->CloseTask(ctx, task);
+  base::Result<zibapi::TaskMutation> done = action == "stop" ? api->StopTask(ctx, task)
+                                            : action == "go" || action == "interrupt"
+                                                ? api->TaskAction(ctx, task, action)
+                                                : api->CloseTask(ctx, task);
   if (!done) {
     setTaskError(KeepError(kDescribe, done.error()));
     return base::Fail(done.error());
   }
-  setTaskError(done->Conflict ? locales::Message("actionStateChanged", TaskStatusMessage(done->Status)) : "");
+  setTaskError(done->Conflict
+                   ? locales::Message("actionStateChanged", TaskStatusMessage(done->Status))
+                   : "");
   RefreshTask(ctx, task);
   RefreshTasks(ctx);
   return base::Ok();
 }
 
-base::Result<void> State::CloseTask(const base::Context& ctx, int64_t task) { return taskAction(ctx, task, "close"); }
-base::Result<void> State::StopTask(const base::Context& ctx, int64_t task) { return taskAction(ctx, task, "stop"); }
+base::Result<void> State::CloseTask(const base::Context& ctx, int64_t task) {
+  return taskAction(ctx, task, "close");
+}
+base::Result<void> State::StopTask(const base::Context& ctx, int64_t task) {
+  return taskAction(ctx, task, "stop");
+}
 base::Result<void> State::InterruptTask(const base::Context& ctx, int64_t task) {
   return taskAction(ctx, task, "interrupt");
 }
-base::Result<void> State::GoTask(const base::Context& ctx, int64_t task) { return taskAction(ctx, task, "go"); }
+base::Result<void> State::GoTask(const base::Context& ctx, int64_t task) {
+  return taskAction(ctx, task, "go");
+}
 
 base::Result<zibapi::Withdrawn> State::Withdraw(const base::Context& ctx, int64_t item) {
   std::shared_ptr<API> api = currentAPI();

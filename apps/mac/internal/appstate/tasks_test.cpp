@@ -53,12 +53,9 @@ TEST(TasksHomeRelative, OnlyFoldersInsideTheHome) {
     std::string home, cwd, want;
   };
   const std::vector<Case> cases = {
-      {"/Users/ann", "/Users/ann/work", "~/work"},
-      {"/Users/ann", "/Users/ann/a/b", "~/a/b"},
-      {"/Users/ann", "/Users/ann/", "/Users/ann/"},
-      {"/Users/ann", "/Users/ann", "/Users/ann"},
-      {"/Users/ann", "/Users/annex", "/Users/annex"},
-      {"/Users/ann", "/tmp/x", "/tmp/x"},
+      {"/Users/ann", "/Users/ann/work", "~/work"},    {"/Users/ann", "/Users/ann/a/b", "~/a/b"},
+      {"/Users/ann", "/Users/ann/", "/Users/ann/"},   {"/Users/ann", "/Users/ann", "/Users/ann"},
+      {"/Users/ann", "/Users/annex", "/Users/annex"}, {"/Users/ann", "/tmp/x", "/tmp/x"},
       {"", "/Users/ann/work", "/Users/ann/work"},
   };
   for (const Case& c : cases) EXPECT_EQ(detail::HomeRelative(c.home, c.cwd), c.want) << c.cwd;
@@ -84,7 +81,8 @@ TEST(TasksDescribeCreate, RefusalsByCode) {
       {EngineRefusal(400, "other"), "Kuvo couldn’t handle the request (400)."},
       {EngineRefusal(409, "seat"), "This was already handled elsewhere."},
   };
-  for (const Case& c : cases) EXPECT_EQ(detail::DescribeTaskCreate(c.err), c.want) << c.err.Message();
+  for (const Case& c : cases)
+    EXPECT_EQ(detail::DescribeTaskCreate(c.err), c.want) << c.err.Message();
 }
 
 TEST_F(TasksFixture, CreateTaskRefusedByTheEngine) {
@@ -93,16 +91,19 @@ TEST_F(TasksFixture, CreateTaskRefusedByTheEngine) {
     std::string want;
   };
   const std::vector<Case> cases = {
-      {{.Title = std::string(101, 't'), .Prompt = "go"}, "Invalid title: use up to 100 characters with no line breaks."},
+      {{.Title = std::string(101, 't'), .Prompt = "go"},
+       "Invalid title: use up to 100 characters with no line breaks."},
       {{.Prompt = "go", .Seat = "nobody"}, "This AI isn’t available."},
       {{.Prompt = "go", .Seat = "helper"}, "This AI can’t lead a task."},
       {{.Prompt = "go", .Seat = "claude", .Kind = "review"}, "Choose either an AI or a task type."},
       {{.Prompt = "go", .Cwd = "/var/zib/inner"}, "Kuvo’s private folder can’t be used."},
-      {{.Prompt = "go", .Allow = zibapi::TaskAllow{.Write = "ghost"}}, "The selected AIs for handoffs aren’t valid."},
+      {{.Prompt = "go", .Allow = zibapi::TaskAllow{.Write = "ghost"}},
+       "The selected AIs for handoffs aren’t valid."},
       {{.Prompt = "   "}, "The description can’t be empty."},
   };
   for (const Case& c : cases) EXPECT_EQ(createError(c.request), c.want) << c.want;
-  EXPECT_EQ(CallsTo(engine(), "POST", "/api/tasks"), 6) << "an empty description is refused before any call";
+  EXPECT_EQ(CallsTo(engine(), "POST", "/api/tasks"), 6)
+      << "an empty description is refused before any call";
 }
 
 TEST_F(TasksFixture, CreateTaskFolderUnderTheHome) {
@@ -112,7 +113,8 @@ TEST_F(TasksFixture, CreateTaskFolderUnderTheHome) {
   EXPECT_EQ(createError({.Prompt = "go", .Cwd = *home + "/work"}),
             "~/work isn’t on the other Mac. This folder is only on this Mac.");
   Refuse(engine(), "POST", "/api/tasks", 400, "cwd");
-  EXPECT_EQ(createError({.Prompt = "go", .Cwd = "/tmp/x"}), "The folder doesn’t exist or its path isn’t absolute.");
+  EXPECT_EQ(createError({.Prompt = "go", .Cwd = "/tmp/x"}),
+            "The folder doesn’t exist or its path isn’t absolute.");
 }
 
 TEST_F(TasksFixture, CreateTaskSendsTrimmedFieldsAndReadsTheLists) {
@@ -142,7 +144,8 @@ TEST_F(TasksFixture, ReadPositionBelongsToOneTask) {
   state().OpenTask(base::Background(), 1);  // the same task: the position is kept
   state().OpenTask(base::Background(), 2);  // another task forgets it
   state().OpenTask(base::Background(), 1);
-  EXPECT_EQ(detailReads(1), (std::vector<std::string>{"/api/tasks/1?from=2", "/api/tasks/1?from=2", "/api/tasks/1"}));
+  EXPECT_EQ(detailReads(1), (std::vector<std::string>{"/api/tasks/1?from=2", "/api/tasks/1?from=2",
+                                                      "/api/tasks/1"}));
 }
 
 TEST_F(TasksFixture, OpenTaskMarksAnUnseenReportSeen) {
@@ -157,7 +160,8 @@ TEST_F(TasksFixture, OpenTaskMarksAnUnseenReportSeen) {
       R"({"tasks":[{"id":1,"title":"Fix","status":"idle","unseen":true,"latestReport":"Again"}]})");
   ASSERT_TRUE(loaded);
   state().RefreshTask(base::Background(), 1);
-  EXPECT_EQ(state().Snapshot().TaskError, "Couldn’t mark as read: Kuvo couldn’t handle the request (500).");
+  EXPECT_EQ(state().Snapshot().TaskError,
+            "Couldn’t mark as read: Kuvo couldn’t handle the request (500).");
 }
 
 TEST_F(TasksFixture, FailedReadOfATaskNoLongerOpen) {
@@ -193,17 +197,21 @@ TEST_F(TasksFixture, TheReadAfterAnActionKeepsTheActionsNote) {
   const int reads = CallsTo(engine(), "GET", "/api/tasks/3");
   ASSERT_TRUE(state().StopTask(base::Background(), 3));
   EXPECT_EQ(CallsTo(engine(), "GET", "/api/tasks/3"), reads + 1);
-  EXPECT_EQ(state().Snapshot().TaskError, "The task is now “Closed”. This action is no longer available.");
+  EXPECT_EQ(state().Snapshot().TaskError,
+            "The task is now “Closed”. This action is no longer available.");
   state().RefreshTask(base::Background(), 3);
-  EXPECT_EQ(state().Snapshot().TaskError, "The task is now “Closed”. This action is no longer available.");
+  EXPECT_EQ(state().Snapshot().TaskError,
+            "The task is now “Closed”. This action is no longer available.");
 }
 
 TEST_F(TasksFixture, StateActionsAndTheirConflicts) {
   // Stopping a closed task: the engine says it is closed now.
   ASSERT_TRUE(state().StopTask(base::Background(), 3));
-  EXPECT_EQ(state().Snapshot().TaskError, "The task is now “Closed”. This action is no longer available.");
+  EXPECT_EQ(state().Snapshot().TaskError,
+            "The task is now “Closed”. This action is no longer available.");
   ASSERT_TRUE(state().InterruptTask(base::Background(), 1));  // idle: a conflict too
-  EXPECT_EQ(state().Snapshot().TaskError, "The task is now “Standing by”. This action is no longer available.");
+  EXPECT_EQ(state().Snapshot().TaskError,
+            "The task is now “Standing by”. This action is no longer available.");
   ASSERT_TRUE(state().GoTask(base::Background(), 1));
   EXPECT_EQ(state().Snapshot().TaskError, "");
   base::Result<void> gone = state().CloseTask(base::Background(), 99);
@@ -217,13 +225,15 @@ TEST_F(TasksFixture, StateActionsAndTheirConflicts) {
 TEST_F(TasksFixture, SwitchSeatNotesItsFailure) {
   base::Result<void> switched = state().SwitchTaskSeat(base::Background(), 1, "", "", "");
   ASSERT_FALSE(switched);
-  EXPECT_EQ(state().Snapshot().TaskError, "Couldn’t switch: Kuvo couldn’t handle the request (400).");
+  EXPECT_EQ(state().Snapshot().TaskError,
+            "Couldn’t switch: Kuvo couldn’t handle the request (400).");
   ASSERT_TRUE(state().SwitchTaskSeat(base::Background(), 1, "claude", "high", ""));
   EXPECT_EQ(state().Snapshot().TaskError, "");
 }
 
 TEST_F(TasksFixture, QueueItemsAlreadySent) {
-  Load(R"({"queue":{"main":{"items":[]},"tasks":{"1":{"items":[{"id":5,"text":"queued words"}]}}}})");
+  Load(
+      R"({"queue":{"main":{"items":[]},"tasks":{"1":{"items":[{"id":5,"text":"queued words"}]}}}})");
   base::Result<zibapi::Withdrawn> withdrawn = state().Withdraw(base::Background(), 5);
   ASSERT_TRUE(withdrawn) << withdrawn.error().Message();
   EXPECT_EQ(withdrawn->Text, "queued words");
@@ -263,8 +273,9 @@ TEST_F(TasksFixture, SuggestAndWarm) {
 TEST(TasksStatusLabel, EveryStatus) {
   testing::Language en("en");
   const std::vector<std::pair<std::string, std::string>> cases = {
-      {"running", "Working"}, {"idle", "Standing by"}, {"closing", "Closing"}, {"stopping", "Stopping"},
-      {"closed", "Closed"},   {"stopped", "Stopped"},  {"", "Unknown status"}, {"Running", "Unknown status"},
+      {"running", "Working"},   {"idle", "Standing by"},       {"closing", "Closing"},
+      {"stopping", "Stopping"}, {"closed", "Closed"},          {"stopped", "Stopped"},
+      {"", "Unknown status"},   {"Running", "Unknown status"},
   };
   for (const auto& [status, want] : cases) EXPECT_EQ(TaskStatusLabel(status), want) << status;
 }

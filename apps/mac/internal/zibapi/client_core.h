@@ -73,12 +73,9 @@ struct Reply {
 // The request of one attempt, built and signed afresh, not yet sent: the
 // streamed or ordinary request with the options' content type and extra
 // headers. Fails as performAs does before sending.
-[[nodiscard]] base::Result<base::HttpRequest> buildRequest(const Client& client,
-                                                           const Signer& signer,
-                                                           std::string_view method,
-                                                           std::string_view path,
-                                                           const std::string* body,
-                                                           const RequestOptions& options);
+[[nodiscard]] base::Result<base::HttpRequest> buildRequest(
+    const Client& client, const Signer& signer, std::string_view method, std::string_view path,
+    const std::string* body, const RequestOptions& options);
 // A failure while exchanging: the context's own error when it has ended,
 // else a TransportError with the cause.
 base::Error exchangeFailure(const base::Context& ctx, const base::Error& cause);

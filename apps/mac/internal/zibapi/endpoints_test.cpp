@@ -72,7 +72,8 @@ class EndpointsTest : public ::testing::Test {
     for (int i = 0; i < 20; ++i) {
       held += fmt::format("{}{{\"id\":\"{}{:02d}\"}}", i == 0 ? "" : ",", std::string(30, 'a'), i);
     }
-    ASSERT_TRUE(engine_->Data().Load("{\"attachments\":[" + held + "]," + std::string(kWorld).substr(1)));
+    ASSERT_TRUE(
+        engine_->Data().Load("{\"attachments\":[" + held + "]," + std::string(kWorld).substr(1)));
     base::Result<Pairing> pairing =
         ParsePairing(*engine_->IssuePairing({}), base::RealClock().Now());
     ASSERT_TRUE(pairing);
@@ -691,7 +692,8 @@ class ZeroBody final : public base::HttpBody {
 class ZeroTransport final : public base::HttpTransport {
  public:
   explicit ZeroTransport(int64_t size) : size_(size) {}
-  base::Result<base::HttpResponse> RoundTrip(const base::Context&, base::HttpRequest request) override {
+  base::Result<base::HttpResponse> RoundTrip(const base::Context&,
+                                             base::HttpRequest request) override {
     targets.push_back(request.url);
     base::HttpResponse reply;
     reply.status = 200;
@@ -715,7 +717,8 @@ base::Result<int64_t> fetchOutput(int64_t size) {
         written += std::ssize(bytes);
         return base::Error();
       });
-  EXPECT_EQ(transport->targets, std::vector<std::string>{"http://127.0.0.1:1/api/outputs/file?path=%2Fbig+file"});
+  EXPECT_EQ(transport->targets,
+            std::vector<std::string>{"http://127.0.0.1:1/api/outputs/file?path=%2Fbig+file"});
   if (!fetched) return base::Fail(fetched.error());
   return written;
 }

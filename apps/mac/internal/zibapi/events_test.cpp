@@ -195,8 +195,8 @@ TEST_F(EventsTest, RefusalsThatEndTheStreamForGood) {
   struct Case {
     int status;
     const char* code;
-  } fatal[] = {{400, "bad-request"}, {404, "not-found"},     {410, "gone"},
-               {403, "revoked"},     {403, "pending"},       {403, "account-suspended"}};
+  } fatal[] = {{400, "bad-request"}, {404, "not-found"}, {410, "gone"},
+               {403, "revoked"},     {403, "pending"},   {403, "account-suspended"}};
   for (const Case& c : fatal) {
     engine().Script(ScriptedAnswer{.path = "/api/events", .answer = Refusal(c.status, c.code)});
     follow();
@@ -213,8 +213,7 @@ TEST_F(EventsTest, OtherRefusalsReconnect) {
   struct Case {
     int status;
     const char* code;
-  } passing[] = {{401, "bad-signature"}, {403, "access-denied"}, {500, "internal"},
-                 {503, "busy"}};
+  } passing[] = {{401, "bad-signature"}, {403, "access-denied"}, {500, "internal"}, {503, "busy"}};
   for (const Case& c : passing) {
     engine().Script(ScriptedAnswer{.path = "/api/events", .answer = Refusal(c.status, c.code)});
   }
@@ -280,8 +279,8 @@ TEST_F(EventsTest, ChangesOfTheEngineArePushedAsFrames) {
   // event.
   const std::string body =
       R"({"clientId":"0b8e2f3a-6c1d-4e5f-8a9b-0c1d2e3f4a5b","text":"hi there"})";
-  base::Result<detail::Reply> sent = detail::perform(
-      *paired_.client, base::Background(), "POST", "/api/messages", &body, {.busyRetry = true});
+  base::Result<detail::Reply> sent = detail::perform(*paired_.client, base::Background(), "POST",
+                                                     "/api/messages", &body, {.busyRetry = true});
   ASSERT_TRUE(sent) << sent.error().Message();
   EXPECT_EQ(next(), "event 1 hi there");
 
@@ -322,7 +321,6 @@ TEST_F(EventsTest, CancellingEndsAnOpenStream) {
   EXPECT_TRUE(base::Is(err, base::ErrCanceled())) << err.Message();
   EXPECT_EQ(nextSkipping("hello"), "down");
 }
-
 
 // A stream written byte for byte, to reach the frames the stand-in never
 // sends.
@@ -382,7 +380,8 @@ TEST_F(RawStreamTest, FramesReachTheirHandlersAndIdsSetThePosition) {
     seen.push_back("frame " + frame.Name + " " + frame.Data);
   };
   auto [ctx, cancel] = base::WithTimeout(base::Background(), 24h, &fake_);
-  auto run = std::async(std::launch::async, [&, ctx = ctx] { return client_->Events(ctx, handlers); });
+  auto run =
+      std::async(std::launch::async, [&, ctx = ctx] { return client_->Events(ctx, handlers); });
   fake_.BlockUntilPending(2);
   EXPECT_EQ(fake_.AdvanceToNext(), 1s);  // a clean end is followed by the pause
   fake_.BlockUntilPending(2);
@@ -391,9 +390,9 @@ TEST_F(RawStreamTest, FramesReachTheirHandlersAndIdsSetThePosition) {
   cancel();
   EXPECT_TRUE(base::Is(run.get(), base::ErrCanceled()));
 
-  EXPECT_EQ(seen, (std::vector<std::string>{
-                      "up", "event 7 seven", "frame tasks {\"tasks\":[1]}",
-                      "frame event {\"id\":5}", "frame message plain", "down", "down", "down"}));
+  EXPECT_EQ(seen, (std::vector<std::string>{"up", "event 7 seven", "frame tasks {\"tasks\":[1]}",
+                                            "frame event {\"id\":5}", "frame message plain", "down",
+                                            "down", "down"}));
   std::vector<testing::Received> requests = server_.Requests();
   ASSERT_EQ(requests.size(), 3u);
   EXPECT_EQ(requests[0].headers.count("Last-Event-ID"), 0u);
@@ -408,13 +407,15 @@ TEST_F(RawStreamTest, NoReplyIsLoggedAsATransportFailureAndRetried) {
   std::vector<std::string> logged;
   nowhere->Log = [&](std::string_view, std::string_view, int status, base::Duration,
                      const base::Error& failure) {
-    logged.push_back(std::to_string(status) + (base::As<TransportError>(failure) ? " transport" : ""));
+    logged.push_back(std::to_string(status) +
+                     (base::As<TransportError>(failure) ? " transport" : ""));
   };
   std::atomic<int> downs = 0;
   EventHandlers handlers;
   handlers.Connection = [&](bool up) { downs += up ? 0 : 1; };
   auto [ctx, cancel] = base::WithTimeout(base::Background(), 24h, &fake_);
-  auto run = std::async(std::launch::async, [&, ctx = ctx] { return nowhere->Events(ctx, handlers); });
+  auto run =
+      std::async(std::launch::async, [&, ctx = ctx] { return nowhere->Events(ctx, handlers); });
   fake_.BlockUntilPending(2);
   EXPECT_EQ(fake_.AdvanceToNext(), 1s);
   fake_.BlockUntilPending(2);

@@ -1,7 +1,6 @@
-#include "apps/mac/internal/zibapi/paired_engine.h"
-
 #include <gtest/gtest.h>
 
+#include "apps/mac/internal/zibapi/paired_engine.h"
 #include "apps/mac/internal/zibapi/pairing.h"
 #include "base/context.h"
 

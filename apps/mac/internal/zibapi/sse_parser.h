@@ -27,9 +27,9 @@ namespace kuvo::zibapi {
 // One dispatched event.
 struct SSEFrame {
   std::string ID;
-  bool HasID = false;              // the event carried a non-empty id
-  std::string Event = "message";   // the event name; "message" when none was given
-  std::string Data;                // the data lines joined by line feeds
+  bool HasID = false;             // the event carried a non-empty id
+  std::string Event = "message";  // the event name; "message" when none was given
+  std::string Data;               // the data lines joined by line feeds
 };
 
 // One output of the parser: an event or the text of a comment line.

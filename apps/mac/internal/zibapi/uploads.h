@@ -30,7 +30,6 @@ bool isImageKind(std::string_view kind);
 // `checkedSize`: hashed now, reopened for every attempt. Fails with
 // ErrInvalidRequest detailed "not a readable file" when the file cannot be
 // opened or read, or when its length is no longer `checkedSize`.
-[[nodiscard]] base::Result<StreamedBody> hashedFileBody(std::string_view path,
-                                                        int64_t checkedSize);
+[[nodiscard]] base::Result<StreamedBody> hashedFileBody(std::string_view path, int64_t checkedSize);
 
 }  // namespace kuvo::zibapi::detail

@@ -100,17 +100,15 @@ TEST_F(UploadsTest, BytesWithoutANameSendNoQuery) {
   EXPECT_EQ(calls[0].target, "/api/attachments");
   EXPECT_EQ(calls[0].body, "hello");
 
-  EXPECT_TRUE(base::Is(client().UploadBytes(base::Background(), "x", "").error(),
-                       ErrInvalidRequest()));
+  EXPECT_TRUE(
+      base::Is(client().UploadBytes(base::Background(), "x", "").error(), ErrInvalidRequest()));
 }
 
 TEST_F(UploadsTest, BusyEngineGetsTheWholeFileAgain) {
   const std::string content = pattern(100000);
   const std::string path = writeFile("busy.bin", content);
-  engine().Script(ScriptedAnswer{.method = "POST",
-                                 .path = "/api/attachments",
-                                 .times = 3,
-                                 .answer = Refusal(503, "busy")});
+  engine().Script(ScriptedAnswer{
+      .method = "POST", .path = "/api/attachments", .times = 3, .answer = Refusal(503, "busy")});
   base::Result<Attachment> sent = client().UploadFile(base::Background(), path, "busy.bin");
   ASSERT_TRUE(sent) << sent.error().Message();
   EXPECT_EQ(waits_, (std::vector<base::Duration>{250ms, 500ms, 1000ms}));
@@ -118,9 +116,8 @@ TEST_F(UploadsTest, BusyEngineGetsTheWholeFileAgain) {
   ASSERT_EQ(calls.size(), 4u);
   for (const standin::zib::Call& call : calls) EXPECT_EQ(call.body, content);
 
-  engine().Script(ScriptedAnswer{.path = "/api/attachments",
-                                 .times = 4,
-                                 .answer = Refusal(503, "busy")});
+  engine().Script(
+      ScriptedAnswer{.path = "/api/attachments", .times = 4, .answer = Refusal(503, "busy")});
   base::Result<Attachment> refused = client().UploadBytes(base::Background(), "", "abc");
   ASSERT_FALSE(refused);
   EXPECT_EQ(refused.error().Message(), "zibapi: server returned 503 busy");
@@ -169,8 +166,9 @@ TEST_F(UploadsTest, ImageOfEightMebibytesIsTheLargestSent) {
   EXPECT_EQ(engine().Received().back().header("Accept"), "image/*");
 
   const std::string tooLarge = largest + "x";
-  EXPECT_TRUE(base::Is(client().UploadAttachment(base::Background(), "image/jpeg", tooLarge).error(),
-                       ErrInvalidRequest()));
+  EXPECT_TRUE(
+      base::Is(client().UploadAttachment(base::Background(), "image/jpeg", tooLarge).error(),
+               ErrInvalidRequest()));
   for (std::string_view kind : {"image/svg+xml", "IMAGE/PNG", "image/png; q=1", ""}) {
     EXPECT_TRUE(base::Is(client().UploadAttachment(base::Background(), kind, "x").error(),
                          ErrInvalidRequest()))
@@ -193,8 +191,8 @@ TEST_F(UploadsTest, RepliesThatDoNotMatchTheUploadAreMalformed) {
       {R"([1,2])", "not the record"},
   };
   for (const Case& c : cases) {
-    engine().Script(ScriptedAnswer{
-        .path = "/api/attachments", .answer = standin::zib::Answer{.status = 201, .body = c.reply}});
+    engine().Script(ScriptedAnswer{.path = "/api/attachments",
+                                   .answer = standin::zib::Answer{.status = 201, .body = c.reply}});
     base::Result<Attachment> sent =
         client().UploadAttachment(base::Background(), "image/png", "abc");
     ASSERT_FALSE(sent) << c.why;
@@ -209,8 +207,8 @@ TEST_F(UploadsTest, RepliesThatDoNotMatchTheUploadAreMalformed) {
 
 TEST_F(UploadsTest, DownloadChecksTheIdBeforeAsking) {
   for (std::string_view id : {"0123456789ABCDEF0123456789abcdef", "../../api/me", ""}) {
-    EXPECT_TRUE(base::Is(client().DownloadAttachment(base::Background(), id).error(),
-                         ErrInvalidRequest()))
+    EXPECT_TRUE(
+        base::Is(client().DownloadAttachment(base::Background(), id).error(), ErrInvalidRequest()))
         << id;
   }
   EXPECT_TRUE(engine().Received().empty());
@@ -267,8 +265,8 @@ TEST_F(UploadsTest, SendImagesRefusesUnfitArgumentsBeforeSending) {
     EXPECT_TRUE(base::Is(request.error(), ErrInvalidRequest())) << c.why;
   }
   EXPECT_TRUE(engine().Received().empty());
-  EXPECT_TRUE(client().SendImages(base::Background(), kClientID, "t",
-                                  std::vector<std::string>(20, "img")));
+  EXPECT_TRUE(
+      client().SendImages(base::Background(), kClientID, "t", std::vector<std::string>(20, "img")));
 }
 
 TEST_F(UploadsTest, AMessageNamingAnUnknownAttachmentIsRefusedByTheEngine) {
@@ -278,7 +276,8 @@ TEST_F(UploadsTest, AMessageNamingAnUnknownAttachmentIsRefusedByTheEngine) {
   EXPECT_TRUE(client().SendMessage(base::Background(), kClientID, "with file", known));
 
   const std::vector<std::string> lost = {held->ID, std::string(32, 'e')};
-  base::Result<std::string> refused = client().SendMessage(base::Background(), kClientID, "stale", lost);
+  base::Result<std::string> refused =
+      client().SendMessage(base::Background(), kClientID, "stale", lost);
   ASSERT_FALSE(refused);
   EXPECT_EQ(refused.error().Message(), "zibapi: server returned 409 attachment");
 }
@@ -294,10 +293,8 @@ TEST_F(UploadsTest, SendImagesUploadsAgainOnceWhenTheEngineLostThem) {
   EXPECT_EQ(callsOf("/api/messages").size(), 2u);
 
   engine().ClearReceived();
-  engine().Script(ScriptedAnswer{.method = "POST",
-                                 .path = "/api/messages",
-                                 .times = 2,
-                                 .answer = Refusal(409, "attachment")});
+  engine().Script(ScriptedAnswer{
+      .method = "POST", .path = "/api/messages", .times = 2, .answer = Refusal(409, "attachment")});
   base::Result<std::string> refused =
       client().SendImages(base::Background(), kClientID, "again", images);
   ASSERT_FALSE(refused);
@@ -306,8 +303,8 @@ TEST_F(UploadsTest, SendImagesUploadsAgainOnceWhenTheEngineLostThem) {
   EXPECT_EQ(callsOf("/api/messages").size(), 2u);
 
   engine().ClearReceived();
-  engine().Script(ScriptedAnswer{
-      .method = "POST", .path = "/api/messages", .answer = Refusal(409, "reply")});
+  engine().Script(
+      ScriptedAnswer{.method = "POST", .path = "/api/messages", .answer = Refusal(409, "reply")});
   EXPECT_FALSE(client().SendImages(base::Background(), kClientID, "other", images));
   EXPECT_EQ(callsOf("/api/messages").size(), 1u);  // another conflict is not retried
 }

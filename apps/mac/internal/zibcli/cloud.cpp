@@ -29,21 +29,25 @@ CloudRunner& CloudRun() {
   return runner;
 }
 
-base::Result<std::string> RunCloudCLI(const base::Context& ctx, const std::vector<std::string>& args) {
+base::Result<std::string> RunCloudCLI(const base::Context& ctx,
+                                      const std::vector<std::string>& args) {
   const Engine engine = Where{}.Locate();
   auto [commandCtx, cancel] = base::WithTimeout(ctx, kCloudLimit);
   auto stderrLine = std::make_shared<LastLine>();
   base::Command command{.Path = engine.Node, .Args = {engine.CLI(), "app", "cloud"}};
   command.Args.insert(command.Args.end(), args.begin(), args.end());
   command.Stdout = base::Output::Capture();
-  command.Stderr = base::Output::Stream([stderrLine](std::string_view bytes) { stderrLine->Write(bytes); });
+  command.Stderr =
+      base::Output::Stream([stderrLine](std::string_view bytes) { stderrLine->Write(bytes); });
   command.KillGrace = 3s;
   base::Result<base::ProcessResult> run = base::Run(commandCtx, std::move(command));
   cancel();
   base::Error failure = run ? run->Err() : run.error();
   if (!failure) return std::move(run->Stdout);
-  if (std::string summary = stderrLine->Summary(); !summary.empty()) return base::Fail(base::Error::New(summary));
-  if (!run && base::Is(failure, base::ErrNotFound())) return base::Fail(locales::NewError("cloudCLILaunchFailed"));
+  if (std::string summary = stderrLine->Summary(); !summary.empty())
+    return base::Fail(base::Error::New(summary));
+  if (!run && base::Is(failure, base::ErrNotFound()))
+    return base::Fail(locales::NewError("cloudCLILaunchFailed"));
   return base::Fail(locales::NewError("cloudCLIExited", failure.Message()));
 }
 
@@ -73,8 +77,8 @@ base::Result<CloudStatus> CloudState(const base::Context& ctx) {
   return status;
 }
 
-base::Result<CloudStatus> CloudJoin(const base::Context& ctx, std::string_view code, std::string_view device,
-                                    const std::vector<std::string>& apis) {
+base::Result<CloudStatus> CloudJoin(const base::Context& ctx, std::string_view code,
+                                    std::string_view device, const std::vector<std::string>& apis) {
   if (code.empty() || device.empty() || apis.empty()) {
     return base::Fail(locales::NewError("cloudCLIEnrollParameters"));
   }

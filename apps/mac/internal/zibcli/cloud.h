@@ -25,29 +25,31 @@
 namespace kuvo::zibcli {
 
 struct CloudStatus {
-  bool Joined = false;   // "joined"
-  std::string Account;   // "account": the account id
-  std::string Device;    // "device": the engine's device id in the account
-  bool Revoked = false;  // "revoked": the engine's membership was withdrawn
+  bool Joined = false;             // "joined"
+  std::string Account;             // "account": the account id
+  std::string Device;              // "device": the engine's device id in the account
+  bool Revoked = false;            // "revoked": the engine's membership was withdrawn
   std::vector<std::string> Nodes;  // "nodes"
 };
 
 // Runs "app cloud" with `args` after it and returns its standard output.
-using CloudRunner =
-    std::function<base::Result<std::string>(const base::Context& ctx, const std::vector<std::string>& args)>;
+using CloudRunner = std::function<base::Result<std::string>(const base::Context& ctx,
+                                                            const std::vector<std::string>& args)>;
 
 // The runner CloudState and CloudJoin use; by default it runs the engine
 // found by Where{}.Locate() (RunCloudCLI).
 CloudRunner& CloudRun();
 
 // The default runner.
-[[nodiscard]] base::Result<std::string> RunCloudCLI(const base::Context& ctx, const std::vector<std::string>& args);
+[[nodiscard]] base::Result<std::string> RunCloudCLI(const base::Context& ctx,
+                                                    const std::vector<std::string>& args);
 
 [[nodiscard]] base::Result<CloudStatus> CloudState(const base::Context& ctx);
 // `apis`: one API address per account node, passed on unchanged. With an
 // empty code, device or list nothing runs ("cloudCLIEnrollParameters").
 [[nodiscard]] base::Result<CloudStatus> CloudJoin(const base::Context& ctx, std::string_view code,
-                                                  std::string_view device, const std::vector<std::string>& apis);
+                                                  std::string_view device,
+                                                  const std::vector<std::string>& apis);
 
 // The last line of `output` that, trimmed, begins with "{"; empty when none.
 std::string LastJSONLine(std::string_view output);

@@ -1,3 +1,5 @@
+#include "apps/mac/internal/zibcli/cloud.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -5,7 +7,6 @@
 #include <vector>
 
 #include "apps/mac/internal/zibcli/cli_test_support.h"
-#include "apps/mac/internal/zibcli/cloud.h"
 #include "standin/zib/engine.h"
 
 namespace kuvo::zibcli {
@@ -37,11 +38,13 @@ TEST(CloudCLI, LastJSONLine) {
 
 TEST(CloudCLI, StatusReadsTheLastJSONLine) {
   std::vector<std::string> ran;
-  std::string output = "checking…\n{\"joined\":true,\"account\":\"a1\",\"device\":\"d1\",\"extra\":1}\ndone\n";
-  RunnerSwap swap([&](const base::Context&, const std::vector<std::string>& args) -> base::Result<std::string> {
-    ran = args;
-    return output;
-  });
+  std::string output =
+      "checking…\n{\"joined\":true,\"account\":\"a1\",\"device\":\"d1\",\"extra\":1}\ndone\n";
+  RunnerSwap swap(
+      [&](const base::Context&, const std::vector<std::string>& args) -> base::Result<std::string> {
+        ran = args;
+        return output;
+      });
   base::Result<CloudStatus> status = CloudState(base::Background());
   ASSERT_TRUE(status.has_value());
   EXPECT_EQ(ran, (std::vector<std::string>{"status", "--json"}));
@@ -56,22 +59,27 @@ TEST(CloudCLI, StatusReadsTheLastJSONLine) {
 TEST(CloudCLI, JoinArgumentsAndReplies) {
   std::vector<std::string> ran;
   std::string output = "{\"account\":\"acct\",\"device\":\"dev\"}";
-  RunnerSwap swap([&](const base::Context&, const std::vector<std::string>& args) -> base::Result<std::string> {
-    ran = args;
-    return output;
-  });
-  base::Result<CloudStatus> joined = CloudJoin(base::Background(), "E-1", "KEY", {"https://a?node=cn", "https://b?node=intl"});
+  RunnerSwap swap(
+      [&](const base::Context&, const std::vector<std::string>& args) -> base::Result<std::string> {
+        ran = args;
+        return output;
+      });
+  base::Result<CloudStatus> joined =
+      CloudJoin(base::Background(), "E-1", "KEY", {"https://a?node=cn", "https://b?node=intl"});
   ASSERT_TRUE(joined.has_value());
-  EXPECT_EQ(ran, (std::vector<std::string>{"join", "E-1", "--trust", "KEY", "--api", "https://a?node=cn", "--api",
-                                           "https://b?node=intl"}));
+  EXPECT_EQ(ran, (std::vector<std::string>{"join", "E-1", "--trust", "KEY", "--api",
+                                           "https://a?node=cn", "--api", "https://b?node=intl"}));
   EXPECT_TRUE(joined->Joined);
   EXPECT_EQ(joined->Account, "acct");
 
   output = "{\"device\":\"dev\"}";
-  EXPECT_EQ(MessageKey(CloudJoin(base::Background(), "E", "K", {"a"}).error()), "cloudCLIAccountMissing");
+  EXPECT_EQ(MessageKey(CloudJoin(base::Background(), "E", "K", {"a"}).error()),
+            "cloudCLIAccountMissing");
   ran.clear();
-  EXPECT_EQ(MessageKey(CloudJoin(base::Background(), "", "K", {"a"}).error()), "cloudCLIEnrollParameters");
-  EXPECT_EQ(MessageKey(CloudJoin(base::Background(), "E", "K", {}).error()), "cloudCLIEnrollParameters");
+  EXPECT_EQ(MessageKey(CloudJoin(base::Background(), "", "K", {"a"}).error()),
+            "cloudCLIEnrollParameters");
+  EXPECT_EQ(MessageKey(CloudJoin(base::Background(), "E", "K", {}).error()),
+            "cloudCLIEnrollParameters");
   EXPECT_TRUE(ran.empty());
 }
 
@@ -85,7 +93,8 @@ TEST(CloudCLI, StandInEngineJoinsAndReports) {
   ASSERT_TRUE((*engine)->ServeCommandLine(repo).has_value());
   setenv("ZIB_MAC_REPO", repo.c_str(), /*overwrite=*/1);
   base::Result<CloudStatus> before = CloudState(base::Background());
-  base::Result<CloudStatus> joined = CloudJoin(base::Background(), "E7", "KEY", {"http://127.0.0.1:9?node=cn"});
+  base::Result<CloudStatus> joined =
+      CloudJoin(base::Background(), "E7", "KEY", {"http://127.0.0.1:9?node=cn"});
   base::Result<CloudStatus> after = CloudState(base::Background());
   unsetenv("ZIB_MAC_REPO");
   ASSERT_TRUE(before.has_value()) << before.error().Message();

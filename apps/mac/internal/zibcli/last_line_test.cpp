@@ -1,9 +1,9 @@
+#include "apps/mac/internal/zibcli/last_line.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
-
-#include "apps/mac/internal/zibcli/last_line.h"
 
 namespace kuvo::zibcli {
 namespace {

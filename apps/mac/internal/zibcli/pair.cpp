@@ -25,8 +25,8 @@ struct PairShared {
   // Guarded by mu.
   std::optional<std::string> caught;  // the queue of one slot
   bool searching = true;
-  bool done = false;     // the command ended and its output is read
-  base::Error failure;   // how it ended, when it failed
+  bool done = false;    // the command ended and its output is read
+  base::Error failure;  // how it ended, when it failed
   bool timedOut = false;
   bool callerEnded = false;
 };
@@ -66,7 +66,8 @@ base::Error exitFailure(const base::ProcessResult& result, const LastLine& stder
   const base::Error err = result.Err();
   if (!err) return base::Error();
   const bool ended = result.Status.Exited() || result.Status.Signal != 0;
-  const base::Error exited = locales::NewError("pairCLIExited", ended ? result.Status.String() : err.Message());
+  const base::Error exited =
+      locales::NewError("pairCLIExited", ended ? result.Status.String() : err.Message());
   const std::string summary = stderrLine.Summary();
   if (summary.empty()) return exited;
   return locales::NewError("pairCLIExitDetail", exited, summary);
@@ -74,7 +75,8 @@ base::Error exitFailure(const base::ProcessResult& result, const LastLine& stder
 
 }  // namespace
 
-base::Result<std::shared_ptr<PairProcess>> RunPairCLI(const base::Context& ctx, std::string_view fingerprint,
+base::Result<std::shared_ptr<PairProcess>> RunPairCLI(const base::Context& ctx,
+                                                      std::string_view fingerprint,
                                                       const PairOptions& options) {
   const Engine engine = options.Where.Locate();
   auto [commandCtx, cancel] = base::WithCancel(ctx);
@@ -82,13 +84,16 @@ base::Result<std::shared_ptr<PairProcess>> RunPairCLI(const base::Context& ctx, 
   auto stderrLine = std::make_shared<LastLine>();
   base::Command command{
       .Path = engine.Node,
-      .Args = {engine.CLI(), "app", "pair", "--local", "--confirm-fingerprint", std::string(fingerprint)},
+      .Args = {engine.CLI(), "app", "pair", "--local", "--confirm-fingerprint",
+               std::string(fingerprint)},
   };
-  command.Stdout = base::Output::Lines([shared](std::string_view line) { onStdoutLine(*shared, line); },
-                                       kMaxStdoutLine);
-  command.Stderr = base::Output::Stream([stderrLine](std::string_view bytes) { stderrLine->Write(bytes); });
+  command.Stdout = base::Output::Lines(
+      [shared](std::string_view line) { onStdoutLine(*shared, line); }, kMaxStdoutLine);
+  command.Stderr =
+      base::Output::Stream([stderrLine](std::string_view bytes) { stderrLine->Write(bytes); });
   command.KillGrace = 3s;
-  base::Result<std::unique_ptr<base::Process>> started = base::Process::Start(commandCtx, std::move(command));
+  base::Result<std::unique_ptr<base::Process>> started =
+      base::Process::Start(commandCtx, std::move(command));
   if (!started) {
     cancel();
     return base::Fail(locales::NewError("cloudCLILaunchFailed"));
@@ -117,7 +122,9 @@ base::Result<std::shared_ptr<PairProcess>> RunPairCLI(const base::Context& ctx, 
   });
   {
     std::unique_lock lock(shared->mu);
-    shared->cv.wait(lock, [&] { return shared->caught || shared->done || shared->timedOut || shared->callerEnded; });
+    shared->cv.wait(lock, [&] {
+      return shared->caught || shared->done || shared->timedOut || shared->callerEnded;
+    });
   }
   limit->Stop();
   stopWatch();

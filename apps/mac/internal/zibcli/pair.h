@@ -60,9 +60,8 @@ struct PairOptions {
 // How long the command may take to print its pairing line.
 inline constexpr base::Duration kPairLineLimit = std::chrono::seconds(15);
 
-[[nodiscard]] base::Result<std::shared_ptr<PairProcess>> RunPairCLI(const base::Context& ctx,
-                                                                    std::string_view fingerprint,
-                                                                    const PairOptions& options = {});
+[[nodiscard]] base::Result<std::shared_ptr<PairProcess>> RunPairCLI(
+    const base::Context& ctx, std::string_view fingerprint, const PairOptions& options = {});
 
 }  // namespace kuvo::zibcli
 

@@ -1,13 +1,13 @@
-#include <gtest/gtest.h>
+#include "apps/mac/internal/zibcli/pair.h"
 
 #include <fmt/format.h>
+#include <gtest/gtest.h>
 
 #include <memory>
 #include <string>
 #include <thread>
 
 #include "apps/mac/internal/zibcli/cli_test_support.h"
-#include "apps/mac/internal/zibcli/pair.h"
 #include "apps/mac/locales/deferred.h"
 #include "base/files.h"
 #include "orvo/i18n/catalog.h"
@@ -27,7 +27,8 @@ class PairFixture : public ::testing::Test {
   void TearDown() override { orvo::i18n::SetLocaleFunc(nullptr); }
   PairOptions script(std::string_view body) {
     const std::string node = folder_.Write("node", "#!/bin/sh\n" + std::string(body), 0755);
-    return PairOptions{.Where = WhereWith(folder_.path(), {{"ZIB_MAC_NODE", node}, {"ZIB_MAC_REPO", repo()}})};
+    return PairOptions{
+        .Where = WhereWith(folder_.path(), {{"ZIB_MAC_NODE", node}, {"ZIB_MAC_REPO", repo()}})};
   }
   std::string repo() const { return folder_.path() + "/repo"; }
 
@@ -35,8 +36,8 @@ class PairFixture : public ::testing::Test {
 };
 
 TEST_F(PairFixture, RunsTheCommandLineAndHandsOverTheLine) {
-  PairOptions options = script(fmt::format("echo \"$@\" > \"{}/args\"\necho working\necho {}\necho more\n",
-                                           folder_.path(), kLine));
+  PairOptions options = script(fmt::format(
+      "echo \"$@\" > \"{}/args\"\necho working\necho {}\necho more\n", folder_.path(), kLine));
   base::Result<std::shared_ptr<PairProcess>> run = RunPairCLI(base::Background(), "AB-12", options);
   ASSERT_TRUE(run.has_value()) << run.error().Message();
   EXPECT_EQ((*run)->PairingString(), kLine);
@@ -57,20 +58,22 @@ TEST_F(PairFixture, HowTheCommandEnds) {
   } cases[] = {
       {"line then status 1", fmt::format("echo {}\nexit 1\n", kLine), true, "pairCLIExited",
        "Kuvo exited: exit status 1"},
-      {"line then status 1 with error output", fmt::format("echo {}\necho 'no terminal' >&2\nexit 1\n", kLine),
-       true, "pairCLIExitDetail", "Kuvo exited: exit status 1: no terminal"},
+      {"line then status 1 with error output",
+       fmt::format("echo {}\necho 'no terminal' >&2\nexit 1\n", kLine), true, "pairCLIExitDetail",
+       "Kuvo exited: exit status 1: no terminal"},
       {"a line with leading spaces is not caught", fmt::format("echo '  {}'\n", kLine), false,
        "pairCLIConnectionMissing", "Kuvo didn’t provide connection details."},
       {"a line on error output is not caught, nor summarised",
        fmt::format("echo {} >&2\nprintf 'zibapp:' >&2\nexit 3\n", kLine), false, "pairCLIExited",
        "Kuvo exited: exit status 3"},
-      {"a line after one over 1 MiB is not caught", longLine + fmt::format("echo {}\n", kLine), false,
-       "pairCLIConnectionMissing", "Kuvo didn’t provide connection details."},
-      {"a failure before any line", "echo 'cannot reach engine' >&2\nexit 2\n", false, "pairCLIExitDetail",
-       "Kuvo exited: exit status 2: cannot reach engine"},
+      {"a line after one over 1 MiB is not caught", longLine + fmt::format("echo {}\n", kLine),
+       false, "pairCLIConnectionMissing", "Kuvo didn’t provide connection details."},
+      {"a failure before any line", "echo 'cannot reach engine' >&2\nexit 2\n", false,
+       "pairCLIExitDetail", "Kuvo exited: exit status 2: cannot reach engine"},
   };
   for (const auto& c : cases) {
-    base::Result<std::shared_ptr<PairProcess>> run = RunPairCLI(base::Background(), "AB", script(c.body));
+    base::Result<std::shared_ptr<PairProcess>> run =
+        RunPairCLI(base::Background(), "AB", script(c.body));
     base::Error failure = run ? (*run)->Wait() : run.error();
     EXPECT_EQ(run.has_value(), c.caught) << c.what;
     EXPECT_EQ(MessageKey(failure), c.key) << c.what;
@@ -79,7 +82,8 @@ TEST_F(PairFixture, HowTheCommandEnds) {
 }
 
 TEST_F(PairFixture, ProgramThatCannotStart) {
-  PairOptions options{.Where = WhereWith(folder_.path(), {{"ZIB_MAC_NODE", folder_.path() + "/missing"}})};
+  PairOptions options{
+      .Where = WhereWith(folder_.path(), {{"ZIB_MAC_NODE", folder_.path() + "/missing"}})};
   base::Result<std::shared_ptr<PairProcess>> run = RunPairCLI(base::Background(), "AB", options);
   ASSERT_FALSE(run.has_value());
   EXPECT_EQ(MessageKey(run.error()), "cloudCLILaunchFailed");
@@ -101,7 +105,8 @@ TEST_F(PairFixture, NoLineWithinFifteenSeconds) {
 
 TEST_F(PairFixture, CallerCancelsBeforeTheLine) {
   auto [ctx, cancel] = base::WithCancel(base::Background());
-  PairOptions options = script(fmt::format("echo started > \"{}/started\"\nexec sleep 60\n", folder_.path()));
+  PairOptions options =
+      script(fmt::format("echo started > \"{}/started\"\nexec sleep 60\n", folder_.path()));
   std::thread canceller([&, cancel = cancel] {
     while (!base::PathExists(folder_.path() + "/started")) std::this_thread::yield();
     cancel();
@@ -121,7 +126,8 @@ TEST_F(PairFixture, StandInEngineConfirmationDecidesTheExit) {
   const PairOptions options{.Where = WhereWith(folder_.path(), {{"ZIB_MAC_REPO", repo()}})};
   for (bool confirmed : {true, false}) {
     const std::string fingerprint = confirmed ? "AAAA-1111" : "BBBB-2222";
-    base::Result<std::shared_ptr<PairProcess>> run = RunPairCLI(base::Background(), fingerprint, options);
+    base::Result<std::shared_ptr<PairProcess>> run =
+        RunPairCLI(base::Background(), fingerprint, options);
     ASSERT_TRUE(run.has_value()) << run.error().Message();
     EXPECT_TRUE((*run)->PairingString().starts_with("zibapp:1:"));
     EXPECT_EQ((*engine)->AwaitingConfirmation(), std::vector<std::string>{fingerprint});

@@ -33,7 +33,8 @@ class XmlTokens {
     if (doc_.substr(pos_).starts_with("<![CDATA[")) {
       const size_t end = doc_.find("]]>", pos_);
       if (end == std::string_view::npos) return std::nullopt;
-      Token token{.kind = TokenKind::Text, .text = std::string(doc_.substr(pos_ + 9, end - pos_ - 9))};
+      Token token{.kind = TokenKind::Text,
+                  .text = std::string(doc_.substr(pos_ + 9, end - pos_ - 9))};
       pos_ = end + 3;
       return token;
     }

@@ -1,9 +1,9 @@
 #include "apps/mac/internal/zibcli/where.h"
 
+#include <unistd.h>
+
 #include <climits>
 #include <cstdlib>
-
-#include <unistd.h>
 
 #include "base/filepath.h"
 #include "base/files.h"
@@ -46,7 +46,8 @@ std::optional<Engine> fromLaunchAgent(const std::string& home) {
   const std::vector<std::string> args = ProgramArguments(*plist);
   if (args.size() < 2) return std::nullopt;
   const std::string& cli = args[1];
-  if (base::filepath::Base(cli) != "cli.ts" || base::filepath::Base(base::filepath::Dir(cli)) != "src") {
+  if (base::filepath::Base(cli) != "cli.ts" ||
+      base::filepath::Base(base::filepath::Dir(cli)) != "src") {
     return std::nullopt;
   }
   Engine engine{.Node = args[0], .Repo = base::filepath::Dir(base::filepath::Dir(cli))};
@@ -77,7 +78,8 @@ std::string Where::Program() const {
 std::optional<Engine> Where::Bundled() const {
   const std::string contents = base::filepath::Dir(base::filepath::Dir(Program()));
   const std::string folder = base::filepath::Join({contents, "Resources", "engine"});
-  Engine engine{.Node = base::filepath::Join({folder, "node"}), .Repo = base::filepath::Join({folder, "zib"})};
+  Engine engine{.Node = base::filepath::Join({folder, "node"}),
+                .Repo = base::filepath::Join({folder, "zib"})};
   if (!usable(engine)) return std::nullopt;
   return engine;
 }
@@ -87,7 +89,8 @@ Engine Where::Locate() const {
   std::optional<Engine> found = fromLaunchAgent(home);
   if (!found) found = Bundled();
   Engine engine = found ? *found
-                        : Engine{.Node = "/opt/homebrew/bin/node", .Repo = base::filepath::Join({home, "code", "ai", "zib"})};
+                        : Engine{.Node = "/opt/homebrew/bin/node",
+                                 .Repo = base::filepath::Join({home, "code", "ai", "zib"})};
   auto variable = [this](std::string_view name) -> std::string {
     if (Getenv) return Getenv(name);
     const char* value = std::getenv(std::string(name).c_str());

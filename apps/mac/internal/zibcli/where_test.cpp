@@ -1,3 +1,5 @@
+#include "apps/mac/internal/zibcli/where.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -5,7 +7,6 @@
 #include <vector>
 
 #include "apps/mac/internal/zibcli/cli_test_support.h"
-#include "apps/mac/internal/zibcli/where.h"
 #include "base/files.h"
 
 namespace kuvo::zibcli {
@@ -34,17 +35,20 @@ TEST(ProgramArguments, ReadsTheArrayAfterItsKey) {
                  "<string>&#x41;&lt;</string>\n</array>"),
        Args{"a & b", "A<"}},
       {"another element after the key disarms it",
-       plistWith("<key>ProgramArguments</key><string>x</string><array><string>no</string></array>"), Args{}},
+       plistWith("<key>ProgramArguments</key><string>x</string><array><string>no</string></array>"),
+       Args{}},
       {"another key after the key disarms it",
-       plistWith("<key>ProgramArguments</key><key>Other</key><array><string>no</string></array>"), Args{}},
+       plistWith("<key>ProgramArguments</key><key>Other</key><array><string>no</string></array>"),
+       Args{}},
       {"only direct string children count",
-       plistWith("<key>ProgramArguments</key><array><string>a</string><dict><string>b</string></dict>"
-                 "<string>c</string></array>"),
+       plistWith(
+           "<key>ProgramArguments</key><array><string>a</string><dict><string>b</string></dict>"
+           "<string>c</string></array>"),
        Args{"a", "c"}},
       {"no such key", plistWith("<key>Program</key><string>/bin/x</string>"), Args{}},
       {"mismatched tags", plistWith("<key>ProgramArguments</key><array><string>a</array>"), Args{}},
-      {"an unknown entity", plistWith("<key>ProgramArguments</key><array><string>&nope;</string></array>"),
-       Args{}},
+      {"an unknown entity",
+       plistWith("<key>ProgramArguments</key><array><string>&nope;</string></array>"), Args{}},
       {"not XML at all", "{\"ProgramArguments\": [\"a\"]}", Args{}},
   };
   for (const auto& c : cases) EXPECT_EQ(ProgramArguments(c.plist), c.want) << c.what;
@@ -53,9 +57,11 @@ TEST(ProgramArguments, ReadsTheArrayAfterItsKey) {
 // A launch agent as the engine installs it, with the home folder filled in.
 std::string agentFixture(const std::string& home) {
   const char* root = std::getenv("KUVO_SOURCE_DIR");
-  const std::string path = std::string(root != nullptr ? root : ".") + "/apps/mac/internal/zibcli/testdata/launch_agent.plist";
+  const std::string path = std::string(root != nullptr ? root : ".") +
+                           "/apps/mac/internal/zibcli/testdata/launch_agent.plist";
   std::string text = base::ReadFile(path).value();
-  for (size_t at = text.find("@HOME@"); at != std::string::npos; at = text.find("@HOME@")) text.replace(at, 6, home);
+  for (size_t at = text.find("@HOME@"); at != std::string::npos; at = text.find("@HOME@"))
+    text.replace(at, 6, home);
   return text;
 }
 
@@ -63,8 +69,8 @@ TEST(WhereLocate, InstalledLaunchAgent) {
   TempFolder home;
   const std::string plist = agentFixture(home.path());
   EXPECT_EQ(ProgramArguments(plist),
-            (std::vector<std::string>{home.path() + "/.local/node/bin/node", home.path() + "/code/zib & co/src/cli.ts",
-                                      "daemon"}));
+            (std::vector<std::string>{home.path() + "/.local/node/bin/node",
+                                      home.path() + "/code/zib & co/src/cli.ts", "daemon"}));
   home.Write("Library/LaunchAgents/" + std::string(kAgentLabel) + ".plist", plist);
   // Used only once both the node and the command line are files.
   EXPECT_EQ(WhereWith(home.path(), {}).Locate().Node, "/opt/homebrew/bin/node");
@@ -76,7 +82,8 @@ TEST(WhereLocate, InstalledLaunchAgent) {
 }
 
 TEST(WhereLocate, DaemonPlistPath) {
-  EXPECT_EQ(DaemonPlist("/Users/a"), "/Users/a/Library/LaunchAgents/" + std::string(kAgentLabel) + ".plist");
+  EXPECT_EQ(DaemonPlist("/Users/a"),
+            "/Users/a/Library/LaunchAgents/" + std::string(kAgentLabel) + ".plist");
 }
 
 // The launch agent names the engine; the environment replaces each part on
@@ -130,7 +137,8 @@ TEST(WhereLocate, BundledEngineInsideTheApplication) {
   const std::optional<Engine> bundled = where.Bundled();
   ASSERT_TRUE(bundled.has_value());
   EXPECT_TRUE(bundled->Node.ends_with("/Kuvo.app/Contents/Resources/engine/node")) << bundled->Node;
-  EXPECT_TRUE(bundled->CLI().ends_with("/Kuvo.app/Contents/Resources/engine/zib/src/cli.ts")) << bundled->CLI();
+  EXPECT_TRUE(bundled->CLI().ends_with("/Kuvo.app/Contents/Resources/engine/zib/src/cli.ts"))
+      << bundled->CLI();
   EXPECT_EQ(where.Locate().Repo, bundled->Repo);
 }
 

@@ -25,7 +25,9 @@ Id dockTile(Id app) { return send(app, "dockTile"); }
 }  // namespace
 
 void setMenuBuilder(MenuBuilder builder) { menuBuilder() = std::move(builder); }
-void setWebsiteDataRemover(WebsiteDataRemover remover) { websiteDataRemover() = std::move(remover); }
+void setWebsiteDataRemover(WebsiteDataRemover remover) {
+  websiteDataRemover() = std::move(remover);
+}
 
 std::int64_t activationPolicyOf(const std::string& policy) {
   if (policy == "accessory") return 1;
@@ -50,7 +52,8 @@ bool appController::IsHidden() { return sendBool(b_.app, "isHidden"); }
 bool appController::IsActive() { return sendBool(b_.app, "isActive"); }
 
 void appController::SetBadge(const std::string& text) {
-  withPool([&] { send(dockTile(b_.app), "setBadgeLabel:", text.empty() ? Id{0} : nsString(text)); });
+  withPool(
+      [&] { send(dockTile(b_.app), "setBadgeLabel:", text.empty() ? Id{0} : nsString(text)); });
 }
 
 std::string appController::Badge() {
@@ -105,8 +108,8 @@ void appController::ShowAboutPanel(const platform::AboutPanelOptions& options) {
       if (!value->empty()) send(dict, "setObject:forKey:", nsString(*value), nsString(key));
     }
     if (!options.Credits.empty()) {
-      Id credits = send(send(classNamed("NSAttributedString"), "alloc"), "initWithString:",
-                        nsString(options.Credits));
+      Id credits = send(send(classNamed("NSAttributedString"), "alloc"),
+                        "initWithString:", nsString(options.Credits));
       send(dict, "setObject:forKey:", send(credits, "autorelease"), nsString("Credits"));
     }
     send(b_.app, "activateIgnoringOtherApps:", boolArg(true));
@@ -196,8 +199,9 @@ base::Result<std::shared_ptr<platform::DataStore>> appController::NewDataStore(
   return base::Fail(platform::ErrUnsupported());
 }
 
-void appController::ListCookies(platform::DataStore*, const std::string&,
-                                std::function<void(std::vector<platform::Cookie>, base::Error)> done) {
+void appController::ListCookies(
+    platform::DataStore*, const std::string&,
+    std::function<void(std::vector<platform::Cookie>, base::Error)> done) {
   if (done) done({}, platform::ErrUnsupported());
 }
 
@@ -205,7 +209,8 @@ void appController::SetCookie(platform::DataStore*, const platform::Cookie&, Err
   if (done) done(platform::ErrUnsupported());
 }
 
-void appController::DeleteCookie(platform::DataStore*, const platform::CookieKey&, ErrorCallback done) {
+void appController::DeleteCookie(platform::DataStore*, const platform::CookieKey&,
+                                 ErrorCallback done) {
   if (done) done(platform::ErrUnsupported());
 }
 

@@ -29,13 +29,14 @@ class Backend;
 
 // Builds an autoreleased NSMenu titled title from a menu, tracking its native
 // items under owner; installed by the menu services.
-using MenuBuilder = std::function<Id(const platform::Menu& menu, const std::string& title,
-                                     std::int64_t owner)>;
+using MenuBuilder =
+    std::function<Id(const platform::Menu& menu, const std::string& title, std::int64_t owner)>;
 void setMenuBuilder(MenuBuilder builder);
 
 // Removes the given kinds of website data of a store (null: the default
 // store); installed by the website data stores.
-using WebsiteDataRemover = std::function<void(platform::DataStore* store, platform::SiteData kinds)>;
+using WebsiteDataRemover =
+    std::function<void(platform::DataStore* store, platform::SiteData kinds)>;
 void setWebsiteDataRemover(WebsiteDataRemover remover);
 
 // The activation policy of a policy text: exactly "accessory" 1, exactly
@@ -71,8 +72,8 @@ class appController final : public platform::AppController {
   // services; until they come these answer as a platform without them.
   bool OpenAtLogin(const std::string& name, const std::string& identifier,
                    const std::string& path) override;
-  base::Result<void> SetOpenAtLogin(bool on, const std::string& name,
-                                    const std::string& identifier, const std::string& path) override;
+  base::Result<void> SetOpenAtLogin(bool on, const std::string& name, const std::string& identifier,
+                                    const std::string& path) override;
   bool OpenedAtLogin() override;
   bool IsURLSchemeRegistered(const std::string& scheme, const std::string& first,
                              const std::string& second) override;

@@ -101,16 +101,17 @@ TEST_F(AppControllerTest, PackageNeedsABundleEndingInDotApp) {
   EXPECT_FALSE(controller().Package());
   standin::appkit::SetMainBundle("/usr/bin", {}, "");
   EXPECT_FALSE(controller().Package());
-  standin::appkit::SetMainBundle(
-      "/Applications/Kuvo.app",
-      {{"CFBundleName", "Kuvo"}, {"CFBundleShortVersionString", "1.2"}}, "app.kuvo.mac");
+  standin::appkit::SetMainBundle("/Applications/Kuvo.app",
+                                 {{"CFBundleName", "Kuvo"}, {"CFBundleShortVersionString", "1.2"}},
+                                 "app.kuvo.mac");
   auto p = controller().Package();
   ASSERT_TRUE(p);
   EXPECT_EQ(p->Name, "Kuvo");
   EXPECT_EQ(p->Version, "1.2");
   EXPECT_EQ(p->Identifier, "app.kuvo.mac");
   standin::appkit::SetMainBundle("/Applications/Kuvo.app",
-                                 {{"CFBundleDisplayName", "Kuvo Beta"}, {"CFBundleName", "Kuvo"}}, "");
+                                 {{"CFBundleDisplayName", "Kuvo Beta"}, {"CFBundleName", "Kuvo"}},
+                                 "");
   EXPECT_EQ(controller().Package()->Name, "Kuvo Beta");
 }
 
@@ -154,8 +155,10 @@ TEST_F(AppControllerTest, DockMenuReleasesTheOldMenuBeforeBuildingTheNext) {
   EXPECT_EQ(owners[0], owners[1]);
   EXPECT_EQ(standin::darwin::ObjectAt(items[0]).RetainCount(), 1);  // the menu's reference is gone
   EXPECT_NE(theBackend().dockMenu, 0u);
-  withPool([] { EXPECT_EQ(send(theBackend().delegate, "applicationDockMenu:", theBackend().app.load()),
-                          theBackend().dockMenu); });
+  withPool([] {
+    EXPECT_EQ(send(theBackend().delegate, "applicationDockMenu:", theBackend().app.load()),
+              theBackend().dockMenu);
+  });
   controller().SetDockMenu(nullptr);
   EXPECT_EQ(theBackend().dockMenu, 0u);
   EXPECT_TRUE(theBackend().menuItems[owners[0]].empty());
@@ -171,12 +174,12 @@ TEST_F(AppControllerTest, ClearBrowsingDataRemovesThroughTheHookAndReportsSucces
   });
   int calls = 0;
   base::Error got = base::Error::New("not called");
-  controller().ClearBrowsingData(nullptr, {platform::SiteData::kCookies | platform::SiteData::kCaches},
-                                 [&](base::Error err) {
-                                   ++calls;
-                                   got = err;
-                                   EXPECT_TRUE(onMainThread());
-                                 });
+  controller().ClearBrowsingData(
+      nullptr, {platform::SiteData::kCookies | platform::SiteData::kCaches}, [&](base::Error err) {
+        ++calls;
+        got = err;
+        EXPECT_TRUE(onMainThread());
+      });
   EXPECT_EQ(removed, platform::SiteData::kCookies | platform::SiteData::kCaches);
   EXPECT_EQ(calls, 1);
   EXPECT_FALSE(got);

@@ -4,8 +4,8 @@
 #include <string_view>
 
 #include "orvo/internal/darwin/backend/backend.h"
-#include "orvo/internal/darwin/backend/surface.h"
 #include "orvo/internal/darwin/backend/print_jobs.h"
+#include "orvo/internal/darwin/backend/surface.h"
 #include "orvo/internal/darwin/backend/window.h"
 #include "orvo/internal/darwin/objc.h"
 #include "orvo/internal/darwin/objc_class.h"
@@ -44,7 +44,8 @@ void willFinishLaunching(Id self, Sel, Id) {
 void didFinishLaunching(Id, Sel, Id) {
   Backend* b = current();
   if (b == nullptr) return;
-  if (sendInt(b->app, "activationPolicy") == 0) send(b->app, "activateIgnoringOtherApps:", boolArg(true));
+  if (sendInt(b->app, "activationPolicy") == 0)
+    send(b->app, "activateIgnoringOtherApps:", boolArg(true));
   if (b->h != nullptr) b->h->Ready();
 }
 
@@ -69,7 +70,8 @@ void handleQuitEvent(Id, Sel, Id, Id reply) {
     return;
   }
   if (reply == 0) return;
-  Id cancelled = send(classNamed("NSAppleEventDescriptor"), "descriptorWithInt32:", std::int32_t{-128});
+  Id cancelled =
+      send(classNamed("NSAppleEventDescriptor"), "descriptorWithInt32:", std::int32_t{-128});
   send(reply, "setParamDescriptor:forKeyword:", cancelled, Word{fourCC("errn")});
 }
 
@@ -151,8 +153,7 @@ void registerAppDelegate() {
                method("application:openURLs:", &openURLs),
                method("applicationSupportsSecureRestorableState:", &yes),
                method("applicationShouldTerminateAfterLastWindowClosed:", &no),
-               method("observeValueForKeyPath:ofObject:change:context:", &observeValue,
-                      "v@:@@@^v"),
+               method("observeValueForKeyPath:ofObject:change:context:", &observeValue, "v@:@@@^v"),
                method("screensChanged:", &screensChanged),
                method("preferencesChanged:", &preferencesChanged),
                method("localeChanged:", &localeChanged),

@@ -56,14 +56,16 @@ std::unique_ptr<platform::Backend> newBackend() {
 
 bool Backend::IsMainThread() { return onMainThread(); }
 
-base::Result<void> Backend::Init(platform::AppHandler& handler, const platform::AppOptions& options) {
+base::Result<void> Backend::Init(platform::AppHandler& handler,
+                                 const platform::AppOptions& options) {
   h = &handler;
   gBackend.store(this);
   registerClasses();
   withPool([&] {
     Id defaults = send(classNamed("NSUserDefaults"), "standardUserDefaults");
     Id values = send(classNamed("NSMutableDictionary"), "dictionary");
-    send(values, "setObject:forKey:", nsBool(false), nsStringConst("NSAutoFillHeuristicControllerEnabled"));
+    send(values, "setObject:forKey:", nsBool(false),
+         nsStringConst("NSAutoFillHeuristicControllerEnabled"));
     send(values, "setObject:forKey:", nsBool(false), nsStringConst("NSAutoFillHeuristicsEnabled"));
     send(defaults, "registerDefaults:", values);
   });
@@ -92,13 +94,13 @@ base::Result<void> Backend::Init(platform::AppHandler& handler, const platform::
     observe(center, "screensChanged:", "NSApplicationDidChangeScreenParametersNotification");
     observe(center, "preferencesChanged:", "NSSystemColorsDidChangeNotification");
     Id workspace = send(send(classNamed("NSWorkspace"), "sharedWorkspace"), "notificationCenter");
-    observe(workspace, "preferencesChanged:",
-            "NSWorkspaceAccessibilityDisplayOptionsDidChangeNotification");
+    observe(workspace,
+            "preferencesChanged:", "NSWorkspaceAccessibilityDisplayOptionsDidChangeNotification");
     observe(center, "localeChanged:", "NSCurrentLocaleDidChangeNotification");
     Id distributed = send(classNamed("NSDistributedNotificationCenter"), "defaultCenter");
-    for (std::string_view name : {"AppleLanguagePreferencesChangedNotification",
-                                  "AppleTimePreferencesChangedNotification",
-                                  "AppleDatePreferencesChangedNotification"}) {
+    for (std::string_view name :
+         {"AppleLanguagePreferencesChangedNotification", "AppleTimePreferencesChangedNotification",
+          "AppleDatePreferencesChangedNotification"}) {
       observe(distributed, "localeChanged:", name);
     }
   });
@@ -224,7 +226,8 @@ base::Result<void> Backend::RegisterHotkey(int, const std::string&) {
 void Backend::UnregisterHotkey(int) {}
 bool Backend::NotificationsSupported() { return false; }
 
-void Backend::ShowNotification(const platform::Notification&, std::function<void(base::Error)> done) {
+void Backend::ShowNotification(const platform::Notification&,
+                               std::function<void(base::Error)> done) {
   if (done) done(platform::ErrUnsupported());
 }
 

@@ -44,7 +44,8 @@ class Backend final : public platform::Backend {
   // ---- The platform contract ----
   platform::AppController& App() override { return controller_; }
   base::Result<std::vector<platform::Application>> Applications() override;
-  base::Result<void> Init(platform::AppHandler& handler, const platform::AppOptions& options) override;
+  base::Result<void> Init(platform::AppHandler& handler,
+                          const platform::AppOptions& options) override;
   bool IsMainThread() override;
   std::string Name() override { return "darwin/wkwebview"; }
   base::Result<void> Run() override;
@@ -52,8 +53,8 @@ class Backend final : public platform::Backend {
   void Signal() override;
   void Step() override;
   void Wake() override;
-  base::Result<std::shared_ptr<platform::Window>> NewWindow(const platform::WindowOptions& options,
-                                                            platform::WindowHandler& handler) override;
+  base::Result<std::shared_ptr<platform::Window>> NewWindow(
+      const platform::WindowOptions& options, platform::WindowHandler& handler) override;
   base::Result<std::shared_ptr<platform::Tray>> NewTray(platform::TrayHandler& handler) override;
   base::Result<std::shared_ptr<platform::FileWatch>> NewFileWatch(
       std::function<void(const platform::FileWatchNotice&)> notice) override;
@@ -105,7 +106,7 @@ class Backend final : public platform::Backend {
   platform::AppHandler* h = nullptr;
   // app and source are read by Signal and Wake on any thread, set once by Init.
   std::atomic<Id> app{0};
-  Id delegate = 0;           // owned
+  Id delegate = 0;            // owned
   std::atomic<Id> source{0};  // 0 until Init
   Id mainLoop = 0;
   Id menuTarget = 0;  // owned; the menu services' target (0 until they define it)

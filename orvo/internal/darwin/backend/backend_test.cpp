@@ -16,8 +16,8 @@
 #include "orvo/internal/darwin/objc_convert.h"
 #include "orvo/internal/darwin/objc_typed.h"
 #include "standin/appkit/app_services.h"
-#include "standin/appkit/application.h"
 #include "standin/appkit/appkit.h"
+#include "standin/appkit/application.h"
 #include "standin/appkit/notification.h"
 
 namespace orvo::darwin::backend {
@@ -62,7 +62,8 @@ TEST_F(BackendTest, ActivationPolicyTextsCompareExactly) {
 TEST_F(BackendTest, InitRegistersDefaultsAndSwitchesTabbingOff) {
   withPool([] {
     Id defaults = send(classNamed("NSUserDefaults"), "standardUserDefaults");
-    EXPECT_NE(send(defaults, "objectForKey:", nsString("NSAutoFillHeuristicControllerEnabled")), 0u);
+    EXPECT_NE(send(defaults, "objectForKey:", nsString("NSAutoFillHeuristicControllerEnabled")),
+              0u);
     EXPECT_FALSE(sendBool(defaults, "boolForKey:", nsString("NSAutoFillHeuristicsEnabled")));
   });
   EXPECT_FALSE(sendBool(classNamed("NSWindow"), "allowsAutomaticWindowTabbing"));
@@ -200,8 +201,9 @@ TEST_F(BackendTest, QuitDuringAModalSessionAbortsItAndStopsTheLoop) {
   bool quitSeenDuringModal = false;
   runWith([&] {
     Id panel = sendTyped<Id(NSRect, Word, Word, bool)>(
-        send(classNamed("NSPanel"), "alloc"), "initWithContentRect:styleMask:backing:defer:",
-        NSRect{{0, 0}, {200, 100}}, Word{1}, Word{2}, false);
+        send(classNamed("NSPanel"), "alloc"),
+        "initWithContentRect:styleMask:backing:defer:", NSRect{{0, 0}, {200, 100}}, Word{1},
+        Word{2}, false);
     theBackend().post([&] {
       theBackend().Quit();
       quitSeenDuringModal = theBackend().quitAfterModal;
@@ -239,8 +241,9 @@ TEST_F(BackendTest, OpenRequestsReportFilesBeforeLinks) {
     Id urls[] = {nsURL("kuvo://task/1"), fileURL("/tmp/a.txt"), fileURL("/tmp/b.txt")};
     send(theBackend().delegate, "application:openURLs:", theBackend().app.load(), nsArray(urls));
   });
-  EXPECT_EQ(theHandler().events, (std::vector<std::string>{"OpenFile:/tmp/a.txt", "OpenFile:/tmp/b.txt",
-                                                           "OpenURL:kuvo://task/1"}));
+  EXPECT_EQ(theHandler().events,
+            (std::vector<std::string>{"OpenFile:/tmp/a.txt", "OpenFile:/tmp/b.txt",
+                                      "OpenURL:kuvo://task/1"}));
 }
 
 TEST_F(BackendTest, SystemNotificationsReachTheHandler) {
@@ -249,7 +252,8 @@ TEST_F(BackendTest, SystemNotificationsReachTheHandler) {
   standin::appkit::PostNotification(standin::appkit::DistributedCenter(),
                                     "AppleLanguagePreferencesChangedNotification", 0);
   standin::appkit::PostNotification(standin::appkit::WorkspaceCenter(),
-                                    "NSWorkspaceAccessibilityDisplayOptionsDidChangeNotification", 0);
+                                    "NSWorkspaceAccessibilityDisplayOptionsDidChangeNotification",
+                                    0);
   standin::appkit::NotifyKeyPath(theBackend().app, "effectiveAppearance");
   EXPECT_EQ(theHandler().events, (std::vector<std::string>{"DisplaysChanged", "LocaleChanged",
                                                            "ThemeChanged", "ThemeChanged"}));

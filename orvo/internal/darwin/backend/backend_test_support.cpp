@@ -1,7 +1,7 @@
 #include "orvo/internal/darwin/backend/backend_test_support.h"
 
-#include <cstdlib>
 #include <algorithm>
+#include <cstdlib>
 
 #include "base/error.h"
 

@@ -25,7 +25,9 @@ class RecordingAppHandler final : public platform::AppHandler {
   void Dispatch() override { loop.drain(); }
   bool QuitRequested() override;
   void Terminating() override { events.push_back("Terminating"); }
-  void Activated(bool visible) override { events.push_back(visible ? "Activated:1" : "Activated:0"); }
+  void Activated(bool visible) override {
+    events.push_back(visible ? "Activated:1" : "Activated:0");
+  }
   void DidBecomeActive() override { events.push_back("DidBecomeActive"); }
   void DidResignActive() override { events.push_back("DidResignActive"); }
   void OpenFiles(const std::vector<std::string>& paths) override;

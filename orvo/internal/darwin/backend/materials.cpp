@@ -6,10 +6,10 @@ namespace orvo::darwin::backend {
 
 std::optional<std::int64_t> materialFor(std::string_view name) {
   static constexpr std::pair<std::string_view, std::int64_t> kMaterials[] = {
-      {"titlebar", 3},       {"selection", 4},       {"menu", 5},        {"popover", 6},
-      {"sidebar", 7},        {"header", 10},         {"sheet", 11},      {"window", 12},
-      {"hud", 13},           {"fullscreen-ui", 15},  {"tooltip", 17},    {"content", 18},
-      {"under-window", 21},  {"under-page", 22},     {"mica", 21},       {"tabbed", 21},
+      {"titlebar", 3},      {"selection", 4},      {"menu", 5},     {"popover", 6},
+      {"sidebar", 7},       {"header", 10},        {"sheet", 11},   {"window", 12},
+      {"hud", 13},          {"fullscreen-ui", 15}, {"tooltip", 17}, {"content", 18},
+      {"under-window", 21}, {"under-page", 22},    {"mica", 21},    {"tabbed", 21},
       {"acrylic", 13},
   };
   for (const auto& [n, material] : kMaterials) {

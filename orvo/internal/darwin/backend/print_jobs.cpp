@@ -1,8 +1,8 @@
 #include "orvo/internal/darwin/backend/print_jobs.h"
 
-#include "orvo/internal/darwin/backend/errors.h"
-
 #include <map>
+
+#include "orvo/internal/darwin/backend/errors.h"
 
 namespace orvo::darwin::backend {
 namespace {

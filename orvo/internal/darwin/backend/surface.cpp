@@ -80,9 +80,7 @@ const SurfaceFns& surfaceFns() {
 
 std::uint64_t passCount() { return gPassCount; }
 
-std::int64_t nowNanos() {
-  return std::llround(surfaceFns().CFAbsoluteTimeGetCurrent() * 1e9);
-}
+std::int64_t nowNanos() { return std::llround(surfaceFns().CFAbsoluteTimeGetCurrent() * 1e9); }
 
 }  // namespace detail
 
@@ -90,15 +88,15 @@ std::unique_ptr<surface> createSurface(window& w, double width, double height) {
   detail::surfaceFns();
   auto s = std::make_unique<surface>(w);
   withPool([&] {
-    s->view = sendTyped<Id(NSRect)>(send(classNamed("OrVoSurfaceView"), "alloc"), "initWithFrame:",
-                                    NSRect{{0, 0}, {width, height}});
+    s->view = sendTyped<Id(NSRect)>(send(classNamed("OrVoSurfaceView"), "alloc"),
+                                    "initWithFrame:", NSRect{{0, 0}, {width, height}});
     send(s->view, "setWantsLayer:", boolArg(true));
     send(s->view, "setLayerContentsRedrawPolicy:", Word{2});
     send(s->view, "setAutoresizingMask:", Word{18});
     send(send(s->view, "layer"), "setContentsGravity:", nsString("resize"));
-    s->tracking = sendTyped<Id(NSRect, Word, Id, Id)>(send(classNamed("NSTrackingArea"), "alloc"),
-                                                      "initWithRect:options:owner:userInfo:",
-                                                      NSRect{}, Word{583}, s->view, Id{0});
+    s->tracking = sendTyped<Id(NSRect, Word, Id, Id)>(
+        send(classNamed("NSTrackingArea"), "alloc"),
+        "initWithRect:options:owner:userInfo:", NSRect{}, Word{583}, s->view, Id{0});
     send(s->view, "addTrackingArea:", s->tracking);
     if (respondsTo(s->view, "displayLinkWithTarget:selector:")) {
       s->link = retain(send(s->view, "displayLinkWithTarget:selector:", s->view, sel("orvoTick:")));
@@ -191,8 +189,9 @@ void surface::RequestFrame() {
   timing = true;
   withPool([&] {
     Id timer = sendTyped<Id(double, Id, Sel, Id, bool)>(
-        classNamed("NSTimer"), "timerWithTimeInterval:target:selector:userInfo:repeats:",
-        double(remaining) / 1e9, view, sel("orvoTimer:"), Id{0}, false);
+        classNamed("NSTimer"),
+        "timerWithTimeInterval:target:selector:userInfo:repeats:", double(remaining) / 1e9, view,
+        sel("orvoTimer:"), Id{0}, false);
     send(send(classNamed("NSRunLoop"), "mainRunLoop"), "addTimer:forMode:", timer,
          cf().kCFRunLoopCommonModes);
   });

@@ -174,8 +174,8 @@ struct SurfaceFns {
   std::int64_t (*CGEventGetIntegerValueField)(Id, std::uint32_t) = nullptr;
   std::uint32_t (*KBGetLayoutType)(std::int16_t) = nullptr;
   std::uint8_t (*LMGetKbdType)() = nullptr;
-  Id (*CFRunLoopObserverCreate)(Id, Word, unsigned char, std::int64_t,
-                                void (*)(Id, Word, void*), void*) = nullptr;
+  Id (*CFRunLoopObserverCreate)(Id, Word, unsigned char, std::int64_t, void (*)(Id, Word, void*),
+                                void*) = nullptr;
   void (*CFRunLoopAddObserver)(Id, Id, Id) = nullptr;
   double (*CFAbsoluteTimeGetCurrent)() = nullptr;
   Id (*object_getClass)(Id) = nullptr;

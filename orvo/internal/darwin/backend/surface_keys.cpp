@@ -24,33 +24,36 @@ struct KeyRow {
 };
 
 constexpr KeyRow kNamedKeys[] = {
-    {36, platform::KeyEnter},      {76, platform::KeyEnter},     {48, platform::KeyTab},
-    {49, platform::KeySpace},      {51, platform::KeyBackspace}, {53, platform::KeyEscape},
-    {117, platform::KeyDelete},    {114, platform::KeyInsert},   {115, platform::KeyHome},
-    {119, platform::KeyEnd},       {116, platform::KeyPageUp},   {121, platform::KeyPageDown},
+    {36, platform::KeyEnter},      {76, platform::KeyEnter},       {48, platform::KeyTab},
+    {49, platform::KeySpace},      {51, platform::KeyBackspace},   {53, platform::KeyEscape},
+    {117, platform::KeyDelete},    {114, platform::KeyInsert},     {115, platform::KeyHome},
+    {119, platform::KeyEnd},       {116, platform::KeyPageUp},     {121, platform::KeyPageDown},
     {123, platform::KeyArrowLeft}, {124, platform::KeyArrowRight}, {125, platform::KeyArrowDown},
-    {126, platform::KeyArrowUp},   {122, platform::KeyF1},       {120, platform::KeyF2},
-    {99, platform::KeyF3},         {118, platform::KeyF4},       {96, platform::KeyF5},
-    {97, platform::KeyF6},         {98, platform::KeyF7},        {100, platform::KeyF8},
-    {101, platform::KeyF9},        {109, platform::KeyF10},      {103, platform::KeyF11},
+    {126, platform::KeyArrowUp},   {122, platform::KeyF1},         {120, platform::KeyF2},
+    {99, platform::KeyF3},         {118, platform::KeyF4},         {96, platform::KeyF5},
+    {97, platform::KeyF6},         {98, platform::KeyF7},          {100, platform::KeyF8},
+    {101, platform::KeyF9},        {109, platform::KeyF10},        {103, platform::KeyF11},
     {111, platform::KeyF12},       {110, platform::KeyMenu},
 };
 
 // The character each key bears on an ANSI keyboard.
 constexpr KeyRow kPhysicalKeys[] = {
-    {0, platform::KeyA},  {1, platform::KeyS},  {2, platform::KeyD},  {3, platform::KeyF},
-    {4, platform::KeyH},  {5, platform::KeyG},  {6, platform::KeyZ},  {7, platform::KeyX},
-    {8, platform::KeyC},  {9, platform::KeyV},  {11, platform::KeyB}, {12, platform::KeyQ},
-    {13, platform::KeyW}, {14, platform::KeyE}, {15, platform::KeyR}, {16, platform::KeyY},
-    {17, platform::KeyT}, {18, platform::Key1}, {19, platform::Key2}, {20, platform::Key3},
-    {21, platform::Key4}, {22, platform::Key6}, {23, platform::Key5}, {24, platform::KeyEqual},
-    {25, platform::Key9}, {26, platform::Key7}, {27, platform::KeyMinus}, {28, platform::Key8},
-    {29, platform::Key0}, {30, platform::KeyRightBracket}, {31, platform::KeyO},
-    {32, platform::KeyU}, {33, platform::KeyLeftBracket}, {34, platform::KeyI},
-    {35, platform::KeyP}, {37, platform::KeyL}, {38, platform::KeyJ}, {39, platform::KeyQuote},
-    {40, platform::KeyK}, {41, platform::KeySemicolon}, {42, platform::KeyBackslash},
-    {43, platform::KeyComma}, {44, platform::KeySlash}, {45, platform::KeyN},
-    {46, platform::KeyM}, {47, platform::KeyPeriod}, {50, platform::KeyBackquote},
+    {0, platform::KeyA},          {1, platform::KeyS},          {2, platform::KeyD},
+    {3, platform::KeyF},          {4, platform::KeyH},          {5, platform::KeyG},
+    {6, platform::KeyZ},          {7, platform::KeyX},          {8, platform::KeyC},
+    {9, platform::KeyV},          {11, platform::KeyB},         {12, platform::KeyQ},
+    {13, platform::KeyW},         {14, platform::KeyE},         {15, platform::KeyR},
+    {16, platform::KeyY},         {17, platform::KeyT},         {18, platform::Key1},
+    {19, platform::Key2},         {20, platform::Key3},         {21, platform::Key4},
+    {22, platform::Key6},         {23, platform::Key5},         {24, platform::KeyEqual},
+    {25, platform::Key9},         {26, platform::Key7},         {27, platform::KeyMinus},
+    {28, platform::Key8},         {29, platform::Key0},         {30, platform::KeyRightBracket},
+    {31, platform::KeyO},         {32, platform::KeyU},         {33, platform::KeyLeftBracket},
+    {34, platform::KeyI},         {35, platform::KeyP},         {37, platform::KeyL},
+    {38, platform::KeyJ},         {39, platform::KeyQuote},     {40, platform::KeyK},
+    {41, platform::KeySemicolon}, {42, platform::KeyBackslash}, {43, platform::KeyComma},
+    {44, platform::KeySlash},     {45, platform::KeyN},         {46, platform::KeyM},
+    {47, platform::KeyPeriod},    {50, platform::KeyBackquote},
 };
 
 struct EditRow {
@@ -59,9 +62,10 @@ struct EditRow {
 };
 
 constexpr EditRow kEditCommands[] = {
-    {"cut:", "cut"},       {"copy:", "copy"},           {"paste:", "paste"},
-    {"pasteAsPlainText:", "pasteAndMatchStyle"},        {"delete:", "delete"},
-    {"selectAll:", "selectAll"}, {"undo:", "undo"},     {"redo:", "redo"},
+    {"cut:", "cut"},       {"copy:", "copy"},
+    {"paste:", "paste"},   {"pasteAsPlainText:", "pasteAndMatchStyle"},
+    {"delete:", "delete"}, {"selectAll:", "selectAll"},
+    {"undo:", "undo"},     {"redo:", "redo"},
 };
 
 constexpr std::uint32_t kLayoutISO = 0x49534F20;  // "ISO "
@@ -177,8 +181,8 @@ void surface::flagsChanged(Id event) {
   m.Kind = platform::EventModifiers;
   m.Mods = mods;
   sendEvent(m);
-  platform::FlagsChange change =
-      platform::MacFlagsChanged(keyCodeOf(event), static_cast<std::uint64_t>(send(event, "modifierFlags")));
+  platform::FlagsChange change = platform::MacFlagsChanged(
+      keyCodeOf(event), static_cast<std::uint64_t>(send(event, "modifierFlags")));
   if (change.Code == 0) return;
   platform::SurfaceEvent e;
   e.Code = change.Code;
@@ -224,8 +228,8 @@ void Backend::watchCommandKeyUps() {
     s->sendEvent(keyEvent(platform::EventKeyUp, event));
     return 0;
   });
-  commandKeyUpMonitor = retain(send(classNamed("NSEvent"), "addLocalMonitorForEventsMatchingMask:handler:",
-                                    Word{2048}, block));
+  commandKeyUpMonitor = retain(send(
+      classNamed("NSEvent"), "addLocalMonitorForEventsMatchingMask:handler:", Word{2048}, block));
   releaseBlock(block);
 }
 

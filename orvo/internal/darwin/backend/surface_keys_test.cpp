@@ -62,9 +62,9 @@ TEST_F(KeysTest, KeysThatEditACompositionDoNotReachTheContent) {
   int pressed = 0;
   ak::SetInputMethod([&](Id view, Id) {
     std::string text = ++pressed == 1 ? "に" : "にほ";
-    sendTyped<void(Id, nsRange, nsRange)>(view, "setMarkedText:selectedRange:replacementRange:",
-                                          nsString(text), nsRange{Word(pressed), 0},
-                                          nsRange{kNotFound, 0});
+    sendTyped<void(Id, nsRange, nsRange)>(
+        view, "setMarkedText:selectedRange:replacementRange:", nsString(text),
+        nsRange{Word(pressed), 0}, nsRange{kNotFound, 0});
   });
   deliver(key(ak::kKeyDown, 45, "n"));
   deliver(key(ak::kKeyDown, 4, "h"));
@@ -168,13 +168,14 @@ TEST_F(KeysTest, MenuValidationAsksTheContentForEditCommandsOnly) {
     return e.Kind == platform::EventCommandEnabled && e.Text == "undo";
   };
   Id item = send(classNamed("NSMenuItem"), "new");
-  for (auto [action, expected] : {std::pair{"undo:", true}, {"redo:", false}, {"orderFront:", true}}) {
+  for (auto [action, expected] :
+       {std::pair{"undo:", true}, {"redo:", false}, {"orderFront:", true}}) {
     send(item, "setAction:", sel(action));
     EXPECT_EQ(sendBool(s->view, "validateMenuItem:", item), expected) << action;
   }
   release(item);
-  EXPECT_EQ(takeKinds(), (std::vector<int>{platform::EventCommandEnabled,
-                                           platform::EventCommandEnabled}));
+  EXPECT_EQ(takeKinds(),
+            (std::vector<int>{platform::EventCommandEnabled, platform::EventCommandEnabled}));
 }
 
 }  // namespace

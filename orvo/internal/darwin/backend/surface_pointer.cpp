@@ -91,7 +91,8 @@ void surface::sideButton(platform::SurfaceEventKind kind, bool back, platform::M
 void surface::tabletPoint(Id event) {
   NSPoint screen = sendTyped<NSPoint()>(classNamed("NSEvent"), "mouseLocation");
   NSRect inWindow = sendTyped<NSRect(NSRect)>(w.win, "convertRectFromScreen:", NSRect{screen, {}});
-  NSPoint p = sendTyped<NSPoint(NSPoint, Id)>(view, "convertPoint:fromView:", inWindow.Origin, Id{0});
+  NSPoint p =
+      sendTyped<NSPoint(NSPoint, Id)>(view, "convertPoint:fromView:", inWindow.Origin, Id{0});
   platform::SurfaceEvent e;
   e.Kind = platform::EventPointerMove;
   e.X = p.X;

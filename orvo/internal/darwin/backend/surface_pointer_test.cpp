@@ -164,7 +164,7 @@ TEST_F(PointerTest, CursorAppliesInsideAndFallsBack) {
   Id before = ak::CurrentCursor();
   s->SetCursor(platform::CursorText);
   EXPECT_EQ(ak::CurrentCursor(), before);  // outside: only stored
-  deliver(event(ak::kMouseMoved, 5, 5));  // enters
+  deliver(event(ak::kMouseMoved, 5, 5));   // enters
   auto shown = [] { return goString(send(ak::CurrentCursor(), "name")); };
   EXPECT_EQ(shown(), "IBeamCursor");
   struct Case {

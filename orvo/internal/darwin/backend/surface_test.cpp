@@ -56,7 +56,8 @@ TEST_F(SurfaceTest, AnimationGetsOnePacedFramePerRefreshThenTheLinkPauses) {
   handler.answer = [&](const platform::SurfaceEvent& e) {
     // Frames come at whole periods; the last one inside the 10 seconds asks
     // for no more.
-    if (e.Kind == platform::EventFrame && clock.Now() - start < 10s - kPeriod / 2) s->RequestFrame();
+    if (e.Kind == platform::EventFrame && clock.Now() - start < 10s - kPeriod / 2)
+      s->RequestFrame();
     return false;
   };
   s->RequestFrame();

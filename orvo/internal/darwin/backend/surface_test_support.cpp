@@ -1,7 +1,7 @@
 #include "orvo/internal/darwin/backend/surface_test_support.h"
 
-#include "standin/appkit/appkit.h"
 #include "orvo/internal/darwin/objc_typed.h"
+#include "standin/appkit/appkit.h"
 #include "standin/darwin/autorelease_pool.h"
 #include "standin/darwin/core_foundation.h"
 #include "standin/darwin/message.h"
@@ -48,7 +48,8 @@ std::vector<int> SurfaceFixture::takeKinds() {
   return kinds;
 }
 
-standin::appkit::EventObject& SurfaceFixture::event(standin::darwin::Word type, double x, double y) {
+standin::appkit::EventObject& SurfaceFixture::event(standin::darwin::Word type, double x,
+                                                    double y) {
   standin::appkit::EventObject& e = standin::appkit::NewInputEvent(type, w->win);
   standin::darwin::Autorelease(e.AsId());
   NSRect bounds = sendTyped<NSRect()>(s->view, "bounds");
@@ -56,6 +57,8 @@ standin::appkit::EventObject& SurfaceFixture::event(standin::darwin::Word type, 
   return e;
 }
 
-void SurfaceFixture::deliver(standin::appkit::EventObject& e) { standin::appkit::DeliverInput(e.AsId()); }
+void SurfaceFixture::deliver(standin::appkit::EventObject& e) {
+  standin::appkit::DeliverInput(e.AsId());
+}
 
 }  // namespace orvo::darwin::backend::testing

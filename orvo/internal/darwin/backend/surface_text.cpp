@@ -102,7 +102,8 @@ nsRange surface::markedRange() {
   }
   if (marked.empty()) return {kNotFound, 0};
   Composed c = composedOf(input, marked);
-  return {units(std::u32string_view(c.text).substr(0, std::size_t(c.s))), Word(base::UTF16Count(marked))};
+  return {units(std::u32string_view(c.text).substr(0, std::size_t(c.s))),
+          Word(base::UTF16Count(marked))};
 }
 
 nsRange surface::selectedRange() {
@@ -111,7 +112,8 @@ nsRange surface::selectedRange() {
   Composed c = composedOf(input, marked);
   Word before = units(std::u32string_view(c.text).substr(0, std::size_t(c.s)));
   if (!marked.empty()) return {before + markedSel.Location, markedSel.Length};
-  return {before, units(std::u32string_view(c.text).substr(std::size_t(c.s), std::size_t(c.e - c.s)))};
+  return {before,
+          units(std::u32string_view(c.text).substr(std::size_t(c.s), std::size_t(c.e - c.s)))};
 }
 
 platform::TextRange surface::textRange(nsRange range) {
@@ -153,7 +155,8 @@ Id surface::substring(nsRange range, nsRange* actual) {
   for (Word i = start; i < end; ++i) {
     char16_t u = u16[i];
     if (u >= 0xD800 && u < 0xDC00 && i + 1 < end) {
-      base::AppendRune(text, 0x10000 + ((char32_t(u) - 0xD800) << 10) + (char32_t(u16[i + 1]) - 0xDC00));
+      base::AppendRune(text,
+                       0x10000 + ((char32_t(u) - 0xD800) << 10) + (char32_t(u16[i + 1]) - 0xDC00));
       ++i;
     } else {
       base::AppendRune(text, (u >= 0xD800 && u < 0xE000) ? char32_t(0xFFFD) : char32_t(u));
@@ -183,8 +186,10 @@ NSRect surface::firstRect(nsRange range, nsRange* actual) {
 
 Word surface::characterIndex(NSPoint screenPoint) {
   if (input.Client == nullptr) return kNotFound;
-  NSRect inWindow = sendTyped<NSRect(NSRect)>(w.win, "convertRectFromScreen:", NSRect{screenPoint, {}});
-  NSPoint p = sendTyped<NSPoint(NSPoint, Id)>(view, "convertPoint:fromView:", inWindow.Origin, Id{0});
+  NSRect inWindow =
+      sendTyped<NSRect(NSRect)>(w.win, "convertRectFromScreen:", NSRect{screenPoint, {}});
+  NSPoint p =
+      sendTyped<NSPoint(NSPoint, Id)>(view, "convertPoint:fromView:", inWindow.Origin, Id{0});
   std::optional<int> index = input.Client->IndexForPoint(p.X, p.Y);
   return index ? Word(*index) : kNotFound;
 }
@@ -280,25 +285,29 @@ namespace detail {
 std::vector<objcMethod> textInputMethods() {
   using Self = Id;
   return {
-      method("hasMarkedText", [](Self self, Sel) {
-        surface* s = of(self);
-        return s != nullptr && s->hasMarkedText();
-      }),
-      method("markedRange", [](Self self, Sel) {
-        surface* s = of(self);
-        return s == nullptr ? nsRange{kNotFound, 0} : s->markedRange();
-      }),
-      method("selectedRange", [](Self self, Sel) {
-        surface* s = of(self);
-        return s == nullptr ? nsRange{kNotFound, 0} : s->selectedRange();
-      }),
+      method("hasMarkedText",
+             [](Self self, Sel) {
+               surface* s = of(self);
+               return s != nullptr && s->hasMarkedText();
+             }),
+      method("markedRange",
+             [](Self self, Sel) {
+               surface* s = of(self);
+               return s == nullptr ? nsRange{kNotFound, 0} : s->markedRange();
+             }),
+      method("selectedRange",
+             [](Self self, Sel) {
+               surface* s = of(self);
+               return s == nullptr ? nsRange{kNotFound, 0} : s->selectedRange();
+             }),
       method("setMarkedText:selectedRange:replacementRange:",
              [](Self self, Sel, Id text, nsRange selection, nsRange replacement) {
                if (surface* s = of(self)) s->setMarkedText(stringOf(text), selection, replacement);
              }),
-      method("unmarkText", [](Self self, Sel) {
-        if (surface* s = of(self)) s->unmarkText();
-      }),
+      method("unmarkText",
+             [](Self self, Sel) {
+               if (surface* s = of(self)) s->unmarkText();
+             }),
       method("validAttributesForMarkedText",
              [](Self, Sel) -> Id { return send(classNamed("NSArray"), "array"); }),
       method("attributedSubstringForProposedRange:actualRange:",
@@ -306,9 +315,10 @@ std::vector<objcMethod> textInputMethods() {
                surface* s = of(self);
                return s == nullptr ? 0 : s->substring(range, actual);
              }),
-      method("insertText:replacementRange:", [](Self self, Sel, Id text, nsRange replacement) {
-        if (surface* s = of(self)) s->insertText(stringOf(text), replacement);
-      }),
+      method("insertText:replacementRange:",
+             [](Self self, Sel, Id text, nsRange replacement) {
+               if (surface* s = of(self)) s->insertText(stringOf(text), replacement);
+             }),
       method("characterIndexForPoint:",
              [](Self self, Sel, NSPoint p) -> unsigned long long {
                surface* s = of(self);

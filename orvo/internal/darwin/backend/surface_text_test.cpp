@@ -22,7 +22,9 @@ class TextInputTest : public ::testing::Test, public SurfaceFixture {
  protected:
   // The content takes every composition unless a test says otherwise.
   TextInputTest() {
-    handler.answer = [](const platform::SurfaceEvent& e) { return e.Kind == platform::EventComposition; };
+    handler.answer = [](const platform::SurfaceEvent& e) {
+      return e.Kind == platform::EventComposition;
+    };
   }
   ~TextInputTest() override { ak::SetInputMethod({}); }
   void snapshot(std::string text, int start, int end) {
@@ -40,7 +42,8 @@ class TextInputTest : public ::testing::Test, public SurfaceFixture {
                                           nsString(text), selection, replacement);
   }
   void insert(std::string_view text, nsRange replacement = kNone) {
-    sendTyped<void(Id, nsRange)>(s->view, "insertText:replacementRange:", nsString(text), replacement);
+    sendTyped<void(Id, nsRange)>(s->view, "insertText:replacementRange:", nsString(text),
+                                 replacement);
   }
   int contextCalls(std::string_view selector) {
     Id context = send(s->view, "inputContext");
@@ -58,8 +61,8 @@ TEST_F(TextInputTest, RangesCountUtf16UnitsOfTheComposedText) {
   EXPECT_EQ(range("selectedRange"), (nsRange{3, 0}));
   EXPECT_TRUE(sendBool(s->view, "hasMarkedText"));
   nsRange actual{};
-  Id sub = sendTyped<Id(nsRange, nsRange*)>(s->view, "attributedSubstringForProposedRange:actualRange:",
-                                            nsRange{0, 99}, &actual);
+  Id sub = sendTyped<Id(nsRange, nsRange*)>(
+      s->view, "attributedSubstringForProposedRange:actualRange:", nsRange{0, 99}, &actual);
   EXPECT_EQ(goString(send(sub, "string")), "h日本lo");
   EXPECT_EQ(actual, (nsRange{0, 5}));
 }
@@ -107,7 +110,9 @@ TEST_F(TextInputTest, CaretIsCountedInRunesAndCappedAtTheComposition) {
 TEST_F(TextInputTest, ARefusalDuringAKeyPressIsDiscardedAfterIt) {
   send(w->win, "makeFirstResponder:", s->view);
   snapshot("", 0, 0);
-  handler.answer = [](const platform::SurfaceEvent& e) { return e.Kind != platform::EventComposition; };
+  handler.answer = [](const platform::SurfaceEvent& e) {
+    return e.Kind != platform::EventComposition;
+  };
   int discardsDuring = -1;
   ak::SetInputMethod([&](Id view, Id) {
     mark("n", {1, 0});
@@ -143,8 +148,8 @@ TEST_F(TextInputTest, FocusChangesDiscardCompositionsAsNeeded) {
 TEST_F(TextInputTest, FirstRectIsAtLeastOnePointWideOnTheScreen) {
   snapshot("abc", 1, 1);
   nsRange actual{7, 7};
-  NSRect r = sendTyped<NSRect(nsRange, nsRange*)>(s->view, "firstRectForCharacterRange:actualRange:",
-                                                  nsRange{1, 0}, &actual);
+  NSRect r = sendTyped<NSRect(nsRange, nsRange*)>(
+      s->view, "firstRectForCharacterRange:actualRange:", nsRange{1, 0}, &actual);
   // The titled window's frame (300 points of content under a 28-point title
   // bar) has its bottom at 900 - 100 - 328 = 472 on the screen; the caret's
   // bottom is 20 + 16 points below the content's top.
@@ -200,8 +205,8 @@ TEST_F(TextInputTest, ClientModeForwardsEveryRequest) {
   EXPECT_EQ(client.replaced, "z");
   EXPECT_TRUE(client.hadRange);
   nsRange actual{};
-  sendTyped<NSRect(nsRange, nsRange*)>(s->view, "firstRectForCharacterRange:actualRange:",
-                                       nsRange{3, Word(1) << 40}, &actual);
+  sendTyped<NSRect(nsRange, nsRange*)>(
+      s->view, "firstRectForCharacterRange:actualRange:", nsRange{3, Word(1) << 40}, &actual);
   EXPECT_EQ(client.asked, (platform::TextRange{3, 1 << 31}));
   EXPECT_EQ(actual, (nsRange{3, 1}));
   EXPECT_EQ(sendTyped<Word(NSPoint)>(s->view, "characterIndexForPoint:", NSPoint{110, 700}), 4u);

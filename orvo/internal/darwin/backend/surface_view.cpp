@@ -98,42 +98,49 @@ void registerSurfaceClass() {
       method("isFlipped", [](Self, Sel) { return true; }),
       // Points over embedded web views will pass through to them; nothing
       // is placed until the surface embeds web views.
-      method("hitTest:", [](Self self, Sel cmd, NSPoint p) -> Id {
-        return sendSuperPoint(self, kClass, cmd, p);
-      }),
+      method(
+          "hitTest:",
+          [](Self self, Sel cmd, NSPoint p) -> Id { return sendSuperPoint(self, kClass, cmd, p); }),
       method("acceptsFirstResponder", [](Self, Sel) { return true; }),
       method("acceptsFirstMouse:", [](Self, Sel, Id) { return true; }),
       method("mouseDownCanMoveWindow", [](Self, Sel) { return false; }),
       method("wantsUpdateLayer", [](Self, Sel) { return true; }),
-      method("updateLayer", [](Self self, Sel) {
-        if (surface* s = surfaceOf(self)) s->updateLayer();
-      }),
-      method("orvoTick:", [](Self self, Sel, Id caller) {
-        surface* s = surfaceOf(self);
-        if (s == nullptr) {
-          send(caller, "setPaused:", boolArg(true));
-          return;
-        }
-        s->tick(caller);
-      }),
-      method("orvoTimer:", [](Self self, Sel, Id) {
-        if (surface* s = surfaceOf(self)) s->timerFired();
-      }),
-      method("setFrameSize:", [](Self self, Sel cmd, NSSize size) {
-        sendSuperSize(self, kClass, cmd, size);
-        if (surface* s = surfaceOf(self)) s->resizedNotice();
-      }),
-      method("viewDidChangeBackingProperties", [](Self self, Sel) {
-        if (surface* s = surfaceOf(self)) s->resizedNotice();
-      }),
-      method("becomeFirstResponder", [](Self self, Sel) {
-        notice(self, platform::EventFocus);
-        return true;
-      }),
-      method("resignFirstResponder", [](Self self, Sel) {
-        notice(self, platform::EventBlur);
-        return true;
-      }),
+      method("updateLayer",
+             [](Self self, Sel) {
+               if (surface* s = surfaceOf(self)) s->updateLayer();
+             }),
+      method("orvoTick:",
+             [](Self self, Sel, Id caller) {
+               surface* s = surfaceOf(self);
+               if (s == nullptr) {
+                 send(caller, "setPaused:", boolArg(true));
+                 return;
+               }
+               s->tick(caller);
+             }),
+      method("orvoTimer:",
+             [](Self self, Sel, Id) {
+               if (surface* s = surfaceOf(self)) s->timerFired();
+             }),
+      method("setFrameSize:",
+             [](Self self, Sel cmd, NSSize size) {
+               sendSuperSize(self, kClass, cmd, size);
+               if (surface* s = surfaceOf(self)) s->resizedNotice();
+             }),
+      method("viewDidChangeBackingProperties",
+             [](Self self, Sel) {
+               if (surface* s = surfaceOf(self)) s->resizedNotice();
+             }),
+      method("becomeFirstResponder",
+             [](Self self, Sel) {
+               notice(self, platform::EventFocus);
+               return true;
+             }),
+      method("resignFirstResponder",
+             [](Self self, Sel) {
+               notice(self, platform::EventBlur);
+               return true;
+             }),
       method("mouseDown:", &mouseButton<platform::EventPointerDown, 0>),
       method("mouseUp:", &mouseButton<platform::EventPointerUp, 0>),
       method("mouseDragged:", &mouseButton<platform::EventPointerMove, 0>),
@@ -145,15 +152,18 @@ void registerSurfaceClass() {
       method("otherMouseUp:", &mouseButton<platform::EventPointerUp, 2>),
       method("otherMouseDragged:", &mouseButton<platform::EventPointerMove, 2>),
       method("tabletPoint:", &withEvent<&surface::tabletPoint>),
-      method("mouseEntered:", [](Self self, Sel, Id) {
-        if (surface* s = surfaceOf(self)) s->entered();
-      }),
-      method("mouseExited:", [](Self self, Sel, Id) {
-        if (surface* s = surfaceOf(self)) s->exited();
-      }),
-      method("cursorUpdate:", [](Self self, Sel, Id) {
-        if (surface* s = surfaceOf(self)) s->applyCursor();
-      }),
+      method("mouseEntered:",
+             [](Self self, Sel, Id) {
+               if (surface* s = surfaceOf(self)) s->entered();
+             }),
+      method("mouseExited:",
+             [](Self self, Sel, Id) {
+               if (surface* s = surfaceOf(self)) s->exited();
+             }),
+      method("cursorUpdate:",
+             [](Self self, Sel, Id) {
+               if (surface* s = surfaceOf(self)) s->applyCursor();
+             }),
       method("scrollWheel:", &withEvent<&surface::scrollWheel>),
       method("magnifyWithEvent:", &withEvent<&surface::magnify>),
       method("swipeWithEvent:", &withEvent<&surface::swipe>),
@@ -167,14 +177,16 @@ void registerSurfaceClass() {
       method("undo:", &editCommand<kUndo>),
       method("redo:", &editCommand<kRedo>),
       method("delete:", &editCommand<kDelete>),
-      method("pasteAsPlainText:", [](Self self, Sel, Id) {
-        if (surface* s = surfaceOf(self)) s->editCommand("pasteAndMatchStyle", false);
-      }),
-      method("validateMenuItem:", [](Self self, Sel, Id item) -> bool {
-        surface* s = surfaceOf(self);
-        if (s != nullptr) return s->validateMenuItem(item);
-        return !detail::isEditAction(Sel{send(item, "action")});
-      }),
+      method("pasteAsPlainText:",
+             [](Self self, Sel, Id) {
+               if (surface* s = surfaceOf(self)) s->editCommand("pasteAndMatchStyle", false);
+             }),
+      method("validateMenuItem:",
+             [](Self self, Sel, Id item) -> bool {
+               surface* s = surfaceOf(self);
+               if (s != nullptr) return s->validateMenuItem(item);
+               return !detail::isEditAction(Sel{send(item, "action")});
+             }),
   };
   std::vector<objcMethod> text = detail::textInputMethods();
   methods.insert(methods.end(), text.begin(), text.end());

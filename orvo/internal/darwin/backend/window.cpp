@@ -42,14 +42,15 @@ void window::create() {
   double width = opts.Width, height = opts.Height;
   if (!opts.UseContentSize) {
     NSRect content = sendTyped<NSRect(NSRect, Word)>(
-        classNamed("NSWindow"), "contentRectForFrameRect:styleMask:",
-        NSRect{{0, 0}, {width, height}}, mask);
+        classNamed("NSWindow"),
+        "contentRectForFrameRect:styleMask:", NSRect{{0, 0}, {width, height}}, mask);
     width = content.Size.Width;
     height = content.Size.Height;
   }
   Owned made = alloc(opts.Panel ? "OrVoPanel" : "OrVoWindow");
-  win = sendTyped<Id(NSRect, Word, Word, bool)>(made.take(), "initWithContentRect:styleMask:backing:defer:",
-                                                NSRect{{0, 0}, {width, height}}, mask, Word{2}, false);
+  win = sendTyped<Id(NSRect, Word, Word, bool)>(
+      made.take(), "initWithContentRect:styleMask:backing:defer:", NSRect{{0, 0}, {width, height}},
+      mask, Word{2}, false);
   send(win, "setReleasedWhenClosed:", boolArg(false));
   delegate = alloc("OrVoWindowDelegate").take();
   send(win, "setDelegate:", delegate);
@@ -66,8 +67,8 @@ void window::create() {
     }
   }
   if (opts.TitleBarStyle == "hiddenInset" && !opts.Frameless) {
-    Id toolbar = send(send(classNamed("NSToolbar"), "alloc"), "initWithIdentifier:",
-                      nsString("orvo.titlebar"));
+    Id toolbar = send(send(classNamed("NSToolbar"), "alloc"),
+                      "initWithIdentifier:", nsString("orvo.titlebar"));
     send(toolbar, "setShowsBaselineSeparator:", boolArg(false));
     send(win, "setToolbar:", toolbar);
     release(toolbar);
@@ -93,8 +94,8 @@ void window::create() {
   }
   if (trafficLights) {
     layoutTrafficLights();
-    send(win, "addObserver:forKeyPath:options:context:", delegate,
-         nsString("effectiveAppearance"), Word{0}, Word{0});
+    send(win, "addObserver:forKeyPath:options:context:", delegate, nsString("effectiveAppearance"),
+         Word{0}, Word{0});
   }
   auto self = shared_from_this();
   b.byDelegate[delegate] = self;
@@ -128,8 +129,8 @@ void window::fillWindow(double width, double height) {
 // The content is a plain view; a drawn window's surface view is its only
 // subview. The web page comes with its own part.
 void window::createContent(double width, double height) {
-  view = sendTyped<Id(NSRect)>(send(classNamed("NSView"), "alloc"), "initWithFrame:",
-                               NSRect{{0, 0}, {width, height}});
+  view = sendTyped<Id(NSRect)>(send(classNamed("NSView"), "alloc"),
+                               "initWithFrame:", NSRect{{0, 0}, {width, height}});
   if (!opts.Surface) return;
   surf = createSurface(*this, width, height);
   send(view, "addSubview:", surf->view);
@@ -178,8 +179,8 @@ void window::fillSystemBacking() {
     Id saved = send(classNamed("NSAppearance"), "currentDrawingAppearance");
     bool settable = respondsTo(classNamed("NSAppearance"), "setCurrentDrawingAppearance:");
     if (settable) {
-      send(classNamed("NSAppearance"), "setCurrentDrawingAppearance:",
-           send(b.app, "effectiveAppearance"));
+      send(classNamed("NSAppearance"),
+           "setCurrentDrawingAppearance:", send(b.app, "effectiveAppearance"));
     }
     Id colour = send(send(classNamed("NSColor"), "windowBackgroundColor"), "CGColor");
     send(send(view, "layer"), "setBackgroundColor:", colour);
@@ -276,8 +277,9 @@ void window::layoutTrafficLights() {
   double strip = 2.0 * trafficLights->Y + closeFrame.Size.Height;
   NSRect windowFrame = sendTyped<NSRect()>(win, "frame");
   NSRect c = sendTyped<NSRect()>(container, "frame");
-  sendTyped<void(NSRect)>(container, "setFrame:",
-                          NSRect{{c.Origin.X, windowFrame.Size.Height - strip}, {c.Size.Width, strip}});
+  sendTyped<void(NSRect)>(
+      container,
+      "setFrame:", NSRect{{c.Origin.X, windowFrame.Size.Height - strip}, {c.Size.Width, strip}});
   Id mini = send(win, "standardWindowButton:", Word{1});
   double spacing = sendTyped<NSRect()>(mini, "frame").Origin.X - closeFrame.Origin.X;
   for (Word i = 0; i < 3; ++i) {

@@ -126,7 +126,8 @@ class window final : public platform::Window, public std::enable_shared_from_thi
   void CallAsyncFunction(const std::string& script,
                          std::function<void(std::string, base::Error)> done) override;
   void SetUserScripts(const std::vector<platform::UserScript>& scripts) override;
-  void SetContentRules(const std::vector<std::shared_ptr<platform::ContentRuleList>>& rules) override;
+  void SetContentRules(
+      const std::vector<std::shared_ptr<platform::ContentRuleList>>& rules) override;
   std::string UserAgent() override;
   void SetUserAgent(const std::string& agent) override;
   double Zoom() override;

@@ -24,7 +24,8 @@ std::shared_ptr<window> byDelegate(Id self) {
 // ---- OrVoWindow, OrVoPanel, OrVoFlyout ----
 
 void orderWindow(Id self, Sel cmd, std::int64_t place, std::int64_t other) {
-  const char* cls = sendBool(self, "isKindOfClass:", classNamed("NSPanel")) ? "OrVoPanel" : "OrVoWindow";
+  const char* cls =
+      sendBool(self, "isKindOfClass:", classNamed("NSPanel")) ? "OrVoPanel" : "OrVoWindow";
   sendSuper(self, cls, cmd, place, other);
   // Child windows are re-ordered by the child-window rules, which come with
   // them.

@@ -116,8 +116,8 @@ Id monitor(Id event) {
 void pressedLeft(window& w, Id event) {
   if (gMonitor == 0) {
     Id block = newBlock<Id(Id)>(&monitor);
-    gMonitor = retain(send(classNamed("NSEvent"), "addLocalMonitorForEventsMatchingMask:handler:",
-                           Word{70}, block));
+    gMonitor = retain(send(classNamed("NSEvent"),
+                           "addLocalMonitorForEventsMatchingMask:handler:", Word{70}, block));
     releaseBlock(block);
   }
   Id old = std::exchange(w.lastMouseDown, retain(event));

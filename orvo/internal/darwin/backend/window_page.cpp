@@ -23,7 +23,8 @@ platform::Bytes window::SessionState() { return {}; }
 bool window::RestoreSessionState(const platform::Bytes&) { return false; }
 void window::Eval(const std::string&) {}
 
-void window::CallAsyncFunction(const std::string&, std::function<void(std::string, base::Error)> done) {
+void window::CallAsyncFunction(const std::string&,
+                               std::function<void(std::string, base::Error)> done) {
   if (done) done("", platform::ErrUnsupported());
 }
 

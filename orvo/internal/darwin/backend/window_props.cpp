@@ -87,7 +87,9 @@ void window::SetMaximizable(bool on) {
   send(send(win, "standardWindowButton:", Word{2}), "setEnabled:", boolArg(on));
 }
 
-bool window::IsMaximizable() { return sendBool(send(win, "standardWindowButton:", Word{2}), "isEnabled"); }
+bool window::IsMaximizable() {
+  return sendBool(send(win, "standardWindowButton:", Word{2}), "isEnabled");
+}
 
 void window::SetAlwaysOnTop(bool on) {
   onTop = on;
@@ -95,8 +97,8 @@ void window::SetAlwaysOnTop(bool on) {
 }
 
 bool window::IsAlwaysOnTop() {
-  bool child = parent != nullptr && !parent->closed && !closed && host == nullptr &&
-               !opts.Flyout && !opts.Modal && !sheet;
+  bool child = parent != nullptr && !parent->closed && !closed && host == nullptr && !opts.Flyout &&
+               !opts.Modal && !sheet;
   if (child) return onTop;
   return sendInt(win, "level") != 0;
 }
@@ -153,7 +155,9 @@ void window::SetOpacity(double opacity) { sendTyped<void(double)>(win, "setAlpha
 double window::Opacity() { return sendTyped<double()>(win, "alphaValue"); }
 void window::SetHasShadow(bool on) { send(win, "setHasShadow:", boolArg(on)); }
 bool window::HasShadow() { return sendBool(win, "hasShadow"); }
-void window::SetIgnoreMouseEvents(bool ignore) { send(win, "setIgnoresMouseEvents:", boolArg(ignore)); }
+void window::SetIgnoreMouseEvents(bool ignore) {
+  send(win, "setIgnoresMouseEvents:", boolArg(ignore));
+}
 void window::SetContentProtection(bool on) { send(win, "setSharingType:", Word{on ? 0u : 1u}); }
 
 void window::FlashFrame(bool flash) {
@@ -184,9 +188,7 @@ void window::SetVisibleOnAllWorkspaces(bool on) {
 // The Dock tile's progress belongs to the system services, which come later.
 void window::SetProgressBar(const std::string&, double) {}
 
-std::int64_t window::effectState() const {
-  return keepActive || opts.Panel || opts.Flyout ? 1 : 0;
-}
+std::int64_t window::effectState() const { return keepActive || opts.Panel || opts.Flyout ? 1 : 0; }
 
 void window::removeEffect() {
   if (effect == 0) return;
@@ -243,7 +245,8 @@ void window::SetVibrancyTint(const platform::Color* color) {
 
 void window::SetActiveAppearance(bool active) {
   keepActive = active;
-  if (respondsTo(win, "_setForceMainAppearance:")) send(win, "_setForceMainAppearance:", boolArg(active));
+  if (respondsTo(win, "_setForceMainAppearance:"))
+    send(win, "_setForceMainAppearance:", boolArg(active));
   if (effect != 0 && !glass) send(effect, "setState:", effectState());
 }
 
@@ -257,7 +260,8 @@ platform::TitleBar window::TitleBar() {
   NSRect z = sendTyped<NSRect()>(zoom, "frame");
   if (trafficLights) {
     return {roundHalfAway(2.0 * trafficLights->Y + c.Size.Height),
-            static_cast<int>(std::ceil(z.Size.Width + trafficLights->X + z.Origin.X - c.Origin.X)), 0};
+            static_cast<int>(std::ceil(z.Size.Width + trafficLights->X + z.Origin.X - c.Origin.X)),
+            0};
   }
   NSRect frame = sendTyped<NSRect()>(win, "frame");
   NSRect layout = sendTyped<NSRect()>(win, "contentLayoutRect");

@@ -139,7 +139,8 @@ TEST_F(WindowTest, FramelessWindowsHideButtonsYetBecomeKey) {
   o.Frameless = true;
   o.TitleBarStyle = "hiddenInset";
   auto w = make(o);
-  for (Word i = 0; i < 3; ++i) EXPECT_TRUE(sendBool(send(w->win, "standardWindowButton:", i), "isHidden"));
+  for (Word i = 0; i < 3; ++i)
+    EXPECT_TRUE(sendBool(send(w->win, "standardWindowButton:", i), "isHidden"));
   EXPECT_TRUE(native(*w).Get<bool>("titlebarAppearsTransparent"));
   EXPECT_EQ(native(*w).Get<std::int64_t>("titleVisibility"), 1);
   EXPECT_EQ(send(w->win, "toolbar"), 0u);
@@ -265,7 +266,8 @@ TEST_F(WindowTest, AllWorkspacesRestoresFullScreenNone) {
 TEST_F(WindowTest, MaterialsAndTheirNames) {
   auto w = make(basic());
   std::vector<std::string> lines;
-  base::WriteFunc previous = base::SetLogOutput([&](std::string_view line) { lines.emplace_back(line); });
+  base::WriteFunc previous =
+      base::SetLogOutput([&](std::string_view line) { lines.emplace_back(line); });
   w->SetVibrancy("glass");  // no glass view here: the popover material
   ASSERT_NE(w->effect, 0u);
   Id effect = w->effect;
@@ -310,14 +312,14 @@ TEST_F(WindowTest, DoubleClickOnTheTitleBarZoomsUnlessTheUserSaidOtherwise) {
   w->TitleBarDoubleClicked();
   EXPECT_TRUE(w->IsMaximized());
   withPool([] {
-    send(send(classNamed("NSUserDefaults"), "standardUserDefaults"), "setObject:forKey:",
-         nsString("Minimize"), nsString("AppleActionOnDoubleClick"));
+    send(send(classNamed("NSUserDefaults"), "standardUserDefaults"),
+         "setObject:forKey:", nsString("Minimize"), nsString("AppleActionOnDoubleClick"));
   });
   w->TitleBarDoubleClicked();
   EXPECT_TRUE(w->IsMinimized());
   withPool([] {
-    send(send(classNamed("NSUserDefaults"), "standardUserDefaults"), "removeObjectForKey:",
-         nsString("AppleActionOnDoubleClick"));
+    send(send(classNamed("NSUserDefaults"), "standardUserDefaults"),
+         "removeObjectForKey:", nsString("AppleActionOnDoubleClick"));
   });
 }
 

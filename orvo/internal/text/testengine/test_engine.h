@@ -125,7 +125,7 @@ class Engine final : public engine,
   int shapeCalls = 0;
   int glyphCalls = 0;
   std::vector<float> glyphOffsets;  // the subpixel offset of every glyph call
-  std::vector<float> widths;  // the width of every shape call
+  std::vector<float> widths;        // the width of every shape call
   int fontCalls = 0;
   int endFrames = 0;
   int releases = 0;

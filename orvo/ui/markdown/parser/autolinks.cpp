@@ -12,7 +12,9 @@ namespace orvo::markdown::parser::detail {
 
 namespace {
 
-unsigned char at(std::string_view s, int i) { return static_cast<unsigned char>(s[static_cast<size_t>(i)]); }
+unsigned char at(std::string_view s, int i) {
+  return static_cast<unsigned char>(s[static_cast<size_t>(i)]);
+}
 bool isASCIISpaceOrControl(unsigned char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
 }  // namespace
@@ -148,7 +150,8 @@ emailMatch findEmail(std::string_view text) {
       if (b >= 7 && text.substr(static_cast<size_t>(b - 7), 7) == "mailto:" && prefixOK(b - 7)) {
         start = b - 7;
         needsMailto = false;
-      } else if (b >= 5 && text.substr(static_cast<size_t>(b - 5), 5) == "xmpp:" && prefixOK(b - 5)) {
+      } else if (b >= 5 && text.substr(static_cast<size_t>(b - 5), 5) == "xmpp:" &&
+                 prefixOK(b - 5)) {
         start = b - 5;
         needsMailto = false;
         xmpp = true;
@@ -247,7 +250,8 @@ bool InlineParser::wwwLink() {
   if (domain == 0) return false;
   int end = autolinkDelim(text, autolinkEnd(text, domain));
   if (end == 0) return false;
-  addAutolink(pos, pos + end, keep(std::string("http://").append(text.substr(0, static_cast<size_t>(end)))));
+  addAutolink(pos, pos + end,
+              keep(std::string("http://").append(text.substr(0, static_cast<size_t>(end)))));
   pos += end;
   return true;
 }
@@ -259,12 +263,14 @@ bool InlineParser::urlLink() {
   if (lc < 0) return false;
   inode& before = nodes[static_cast<size_t>(lc)];
   if (before.kind != InlineText || !before.plain || before.end != pos ||
-      before.text.data() != s.data() + before.start || len(before.text) != before.end - before.start) {
+      before.text.data() != s.data() + before.start ||
+      len(before.text) != before.end - before.start) {
     return false;
   }
   int letters = 0;
   while (letters < len(before.text) &&
-         isASCIILetter(static_cast<unsigned char>(before.text[before.text.size() - 1 - static_cast<size_t>(letters)]))) {
+         isASCIILetter(static_cast<unsigned char>(
+             before.text[before.text.size() - 1 - static_cast<size_t>(letters)]))) {
     letters++;
   }
   std::string scheme(before.text.substr(before.text.size() - static_cast<size_t>(letters)));
@@ -280,7 +286,8 @@ bool InlineParser::urlLink() {
   inode& shrink = nodes[static_cast<size_t>(lc)];
   shrink.end -= letters;
   shrink.text.remove_suffix(static_cast<size_t>(letters));
-  addAutolink(start, pos + end, s.substr(static_cast<size_t>(start), static_cast<size_t>(pos + end - start)));
+  addAutolink(start, pos + end,
+              s.substr(static_cast<size_t>(start), static_cast<size_t>(pos + end - start)));
   pos += end;
   return true;
 }
@@ -311,10 +318,12 @@ int InlineParser::splitEmails(int node) {
     if (!m.found) return node;
     int nodeStart = nodes[static_cast<size_t>(node)].start;
     int nodeEnd = nodes[static_cast<size_t>(node)].end;
-    std::string_view raw = s.substr(static_cast<size_t>(nodeStart), static_cast<size_t>(nodeEnd - nodeStart));
+    std::string_view raw =
+        s.substr(static_cast<size_t>(nodeStart), static_cast<size_t>(nodeEnd - nodeStart));
     int rawStart = literalToSource(raw, text, m.start);
     int rawEnd = literalToSource(raw, text, m.end);
-    std::string_view addr = text.substr(static_cast<size_t>(m.start), static_cast<size_t>(m.end - m.start));
+    std::string_view addr =
+        text.substr(static_cast<size_t>(m.start), static_cast<size_t>(m.end - m.start));
     inode link;
     link.kind = InlineLink;
     link.autolink = true;

@@ -16,16 +16,19 @@ TEST(Autolinks, WwwAndUrlForms) {
   const Case cases[] = {
       {"visit www.example.com.",
        "text(visit ),link->http://www.example.com auto[text(www.example.com)],text(.)"},
-      {"www.example.com/a_(b)", "link->http://www.example.com/a_(b) auto[text(www.example.com/a_(b))]"},
+      {"www.example.com/a_(b)",
+       "link->http://www.example.com/a_(b) auto[text(www.example.com/a_(b))]"},
       {"www.example.com/a_(b))",
        "link->http://www.example.com/a_(b) auto[text(www.example.com/a_(b))],text())"},
       {"www.example.com/search?q=1&amp;",
        "link->http://www.example.com/search?q=1 auto[text(www.example.com/search?q=1)],text(&)"},
       {"\xE7\xBD\x91\xE5\x9D\x80\xEF\xBC\x9Awww.example.com\xE3\x80\x82",
-       "text(\xE7\xBD\x91\xE5\x9D\x80\xEF\xBC\x9A),link->http://www.example.com auto[text(www.example.com)],"
+       "text(\xE7\xBD\x91\xE5\x9D\x80\xEF\xBC\x9A),link->http://www.example.com "
+       "auto[text(www.example.com)],"
        "text(\xE3\x80\x82)"},
       {"\xEF\xBC\x88www.example.com\xEF\xBC\x89",
-       "text(\xEF\xBC\x88),link->http://www.example.com auto[text(www.example.com)],text(\xEF\xBC\x89)"},
+       "text(\xEF\xBC\x88),link->http://www.example.com "
+       "auto[text(www.example.com)],text(\xEF\xBC\x89)"},
       {"\xE8\xA7\x81www.example.com", "text(\xE8\xA7\x81www.example.com)"},
       {"awww.example.com", "text(awww.example.com)"},
       {"see https://example.com/path,",
@@ -33,7 +36,8 @@ TEST(Autolinks, WwwAndUrlForms) {
       {"HTTPS://Example.Com", "link->HTTPS://Example.Com auto[text(HTTPS://Example.Com)]"},
       {"xhttp://a.b", "text(xhttp://a.b)"},
       {"mailto://a", "text(mailto://a)"},
-      {"http://localhost:8080/x", "link->http://localhost:8080/x auto[text(http://localhost:8080/x)]"},
+      {"http://localhost:8080/x",
+       "link->http://localhost:8080/x auto[text(http://localhost:8080/x)]"},
       {"www.localhost", "link->http://www.localhost auto[text(www.localhost)]"},
       {"www is", "text(www is)"},
       {"www.a_b.c.d", "link->http://www.a_b.c.d auto[text(www.a_b.c.d)]"},
@@ -55,10 +59,12 @@ TEST(Autolinks, EmailAddresses) {
   };
   const Case cases[] = {
       {"write to foo.bar@example.com today",
-       "text(write to ),link->mailto:foo.bar@example.com auto[text(foo.bar@example.com)],text( today)"},
+       "text(write to ),link->mailto:foo.bar@example.com auto[text(foo.bar@example.com)],text( "
+       "today)"},
       {"mailto:foo.bar@example.com",
        "link->mailto:foo.bar@example.com auto[text(mailto:foo.bar@example.com)]"},
-      {"xmpp:foo@example.com/home", "link->xmpp:foo@example.com/home auto[text(xmpp:foo@example.com/home)]"},
+      {"xmpp:foo@example.com/home",
+       "link->xmpp:foo@example.com/home auto[text(xmpp:foo@example.com/home)]"},
       {"a@localhost", "text(a@localhost)"},
       {"a@b.c-", "text(a@b.c-)"},
       {"a@b.c_", "text(a@b.c_)"},

@@ -104,19 +104,19 @@ struct inlineResult {
 
 struct Block {
   parser::Kind Kind = KindRoot;
-  int Parent = -1;  // index of the parent; -1 for the root
-  int Next = 0;     // index of the first block after this block's subtree
-  int Start = 0;    // source offset of the block's marker or first content
-  int End = 0;      // source offset just past the content of its last line
-  bool Open = false;  // still open when the parsed text ended
-  int Level = 0;      // heading level 1 to 6
-  bool Ordered = false;  // lists and items: ordered rather than bullet
-  int Number = 0;        // lists and items: the number written in the marker
-  char Marker = 0;       // lists and items: "-", "+", "*", or the delimiter "." or ")"
-  bool Tight = false;    // lists: no blank lines between or inside items
-  parser::Task Task = TaskNone;  // items
-  bool Fenced = false;           // code blocks: fenced rather than indented
-  bool Header = false;           // table rows: the header row
+  int Parent = -1;                   // index of the parent; -1 for the root
+  int Next = 0;                      // index of the first block after this block's subtree
+  int Start = 0;                     // source offset of the block's marker or first content
+  int End = 0;                       // source offset just past the content of its last line
+  bool Open = false;                 // still open when the parsed text ended
+  int Level = 0;                     // heading level 1 to 6
+  bool Ordered = false;              // lists and items: ordered rather than bullet
+  int Number = 0;                    // lists and items: the number written in the marker
+  char Marker = 0;                   // lists and items: "-", "+", "*", or the delimiter "." or ")"
+  bool Tight = false;                // lists: no blank lines between or inside items
+  parser::Task Task = TaskNone;      // items
+  bool Fenced = false;               // code blocks: fenced rather than indented
+  bool Header = false;               // table rows: the header row
   std::vector<parser::Align> Align;  // tables: one entry per column
 
   // A fenced code block's info string (escapes and entities decoded); empty
@@ -143,8 +143,8 @@ struct Block {
   std::int32_t segA = 0;
   std::int32_t segB = 0;
   std::int32_t segMark = 0;
-  std::string text;        // cached content when it is not one slice of the source
-  std::int32_t textS = -1;  // source offset of the cached content when it is one slice
+  std::string text;            // cached content when it is not one slice of the source
+  std::int32_t textS = -1;     // source offset of the cached content when it is one slice
   std::int32_t textLen_ = -1;  // length of the cached content; -1 when not computed
   detail::inlineResult inl;
   bool inlOK = false;

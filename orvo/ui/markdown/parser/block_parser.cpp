@@ -156,7 +156,8 @@ bool BlockParser::checkOpenBlocks(int* out) {
         break;
       case KindCodeBlock:
         if (b.Fenced) {
-          if (indent_ <= 3 && peek(nextNonspace_) == static_cast<unsigned char>(b.parse.fenceChar)) {
+          if (indent_ <= 3 &&
+              peek(nextNonspace_) == static_cast<unsigned char>(b.parse.fenceChar)) {
             int i = nextNonspace_;
             while (i < lineEnd_ && peek(i) == static_cast<unsigned char>(b.parse.fenceChar)) i++;
             int run = i - nextNonspace_;
@@ -289,8 +290,8 @@ void BlockParser::openNewBlocks(int* containerOut) {
       }
       break;
     } else if (!indented && (c == '*' || c == '-' || c == '_') &&
-               !(containerKind == KindParagraph && !allMatched_) &&
-               nn >= thematicBreakKillPos_ && scanThematicBreak(nn)) {
+               !(containerKind == KindParagraph && !allMatched_) && nn >= thematicBreakKillPos_ &&
+               scanThematicBreak(nn)) {
       container = addChild(container, KindThematicBreak, nn);
       blk(container).End = lineEnd_;
       advanceOffset(lineEnd_ - offset_, /*columns=*/false);
@@ -298,7 +299,8 @@ void BlockParser::openNewBlocks(int* containerOut) {
     } else if (!indented && (ext_ & ExtFootnotes) && c == '[' && counter < kMaxContainers &&
                (n = scanFootnoteDef(line_, nn)) > 0) {
       int labelEnd = static_cast<int>(line_.find(']', static_cast<size_t>(nn)));
-      std::string label(line_.substr(static_cast<size_t>(nn + 2), static_cast<size_t>(labelEnd - nn - 2)));
+      std::string label(
+          line_.substr(static_cast<size_t>(nn + 2), static_cast<size_t>(labelEnd - nn - 2)));
       advanceOffset(nn + n - offset_, /*columns=*/false);
       container = addChild(container, KindFootnoteDefinition, nn);
       d_.notes.emplace(normalizeLabel(label), container);
@@ -513,7 +515,8 @@ bool BlockParser::tableStart(int* containerOut) {
   int columns = static_cast<int>(aligns_.size());
   seg header = d_.segs[static_cast<size_t>(para.segB - 1)];
   if (header.pad != 0) return false;
-  splitRow(src_.substr(static_cast<size_t>(header.start), static_cast<size_t>(header.end - header.start)),
+  splitRow(src_.substr(static_cast<size_t>(header.start),
+                       static_cast<size_t>(header.end - header.start)),
            &cells_);
   if (static_cast<int>(cells_.size()) != columns) {
     para.parse.tableTried = true;
@@ -563,7 +566,8 @@ bool BlockParser::rowFits(int table) {
 }
 
 void BlockParser::addCells(int row, int textStart, int textEnd) {
-  splitRow(src_.substr(static_cast<size_t>(textStart), static_cast<size_t>(textEnd - textStart)), &cells_);
+  splitRow(src_.substr(static_cast<size_t>(textStart), static_cast<size_t>(textEnd - textStart)),
+           &cells_);
   int table = blk(row).Parent;
   int columns = blk(table).parse.columns;
   blk(table).parse.fillerCells += std::max(0, columns - static_cast<int>(cells_.size()));
@@ -589,9 +593,10 @@ void BlockParser::addTextToContainer(int container) {
   Block& c = blk(container);
   if (blank_ && c.parse.lastChild >= 0) blk(c.parse.lastChild).parse.lastLineBlank = true;
   Kind k = c.Kind;
-  bool lastLineBlank = blank_ && k != KindQuote && k != KindHeading && k != KindThematicBreak &&
-                       !(k == KindCodeBlock && c.Fenced) && k != KindMathBlock &&
-                       !(k == KindItem && c.parse.lastChild < 0 && c.parse.startLine == lineNumber_);
+  bool lastLineBlank =
+      blank_ && k != KindQuote && k != KindHeading && k != KindThematicBreak &&
+      !(k == KindCodeBlock && c.Fenced) && k != KindMathBlock &&
+      !(k == KindItem && c.parse.lastChild < 0 && c.parse.startLine == lineNumber_);
   c.parse.lastLineBlank = lastLineBlank;
   for (int a = c.Parent; a >= 0; a = blk(a).Parent) blk(a).parse.lastLineBlank = false;
 
@@ -753,7 +758,8 @@ int BlockParser::finalize(int i) {
       if (!b.Fenced) {
         while (b.segB > b.segA) {
           const seg& r = d_.segs[static_cast<size_t>(b.segB - 1)];
-          std::string_view text = src_.substr(static_cast<size_t>(r.start), static_cast<size_t>(r.end - r.start));
+          std::string_view text =
+              src_.substr(static_cast<size_t>(r.start), static_cast<size_t>(r.end - r.start));
           if (text.find_first_not_of(" \t") != std::string_view::npos) break;
           b.segB--;
         }
@@ -857,7 +863,8 @@ bool BlockParser::resolveDefinitions(int i) {
   p.text.clear();
   for (int j = p.segA; j < p.segB; j++) {
     const seg& r = d_.segs[static_cast<size_t>(j)];
-    std::string_view t = src_.substr(static_cast<size_t>(r.start), static_cast<size_t>(r.end - r.start));
+    std::string_view t =
+        src_.substr(static_cast<size_t>(r.start), static_cast<size_t>(r.end - r.start));
     if (t.find_first_not_of(" \t") != std::string_view::npos) {
       p.Start = d_.segs[static_cast<size_t>(p.segA)].start;
       return true;

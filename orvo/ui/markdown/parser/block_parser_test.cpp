@@ -73,8 +73,9 @@ TEST(BlockParser, TaskItems) {
 
 TEST(BlockParser, Tables) {
   Document d = parsed("a | b\n--- | ---\nc | d | e\nf");
-  ASSERT_EQ(tree(d), "table(table row(table cell,table cell),table row(table cell,table cell),"
-                     "table row(table cell,table cell))");
+  ASSERT_EQ(tree(d),
+            "table(table row(table cell,table cell),table row(table cell,table cell),"
+            "table row(table cell,table cell))");
   EXPECT_TRUE(d.Block(2).Header);
   EXPECT_EQ(d.Block(1).Align, (std::vector<Align>{AlignNone, AlignNone}));
   // The one-cell row gets an empty second cell.

@@ -1,14 +1,14 @@
 // Renders every CommonMark example (no extensions) and compares the HTML.
 
+#include <gtest/gtest.h>
+
 #include <fstream>
+#include <nlohmann/json.hpp>
 #include <set>
 #include <sstream>
 
-#include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
-
-#include "orvo/ui/markdown/parser/document.h"
 #include "orvo/ui/markdown/parser/commonmark_test_support.h"
+#include "orvo/ui/markdown/parser/document.h"
 
 namespace orvo::markdown::parser {
 namespace {
@@ -31,7 +31,9 @@ TEST(CommonMark, ExamplesRenderAsSpecified) {
     if (knownDifferences().count(e.number)) continue;
     failed++;
     ADD_FAILURE() << "example " << e.number << " (" << e.section << ")\nmarkdown:\n"
-                  << e.markdown << "\nwant:\n" << e.html << "\ngot:\n" << html;
+                  << e.markdown << "\nwant:\n"
+                  << e.html << "\ngot:\n"
+                  << html;
   }
   EXPECT_EQ(failed, 0);
 }

@@ -85,7 +85,8 @@ base::Result<void> Document::Edit(int start, int end, std::string_view text) {
   if (start < 0 || start > end || end > n) base::Fatal("markdown: edit range out of bounds");
   if (start == end && text.empty()) return base::Ok();
   if (start == n) return Append(text);
-  if (auto ok = checkSize(src.size() - static_cast<size_t>(end - start) + text.size()); !ok) return ok;
+  if (auto ok = checkSize(src.size() - static_cast<size_t>(end - start) + text.size()); !ok)
+    return ok;
   edit(start, end, text);
   return base::Ok();
 }
@@ -136,7 +137,11 @@ int Document::displayCut() const {
   for (int back = 1; back <= 3 && n - back >= 0; back++) {
     unsigned char c = static_cast<unsigned char>(src[static_cast<size_t>(n - back)]);
     if ((c & 0xC0) == 0x80) continue;
-    int need = c < 0x80 ? 1 : (c & 0xE0) == 0xC0 ? 2 : (c & 0xF0) == 0xE0 ? 3 : (c & 0xF8) == 0xF0 ? 4 : 1;
+    int need = c < 0x80             ? 1
+               : (c & 0xE0) == 0xC0 ? 2
+               : (c & 0xF0) == 0xE0 ? 3
+               : (c & 0xF8) == 0xF0 ? 4
+                                    : 1;
     if (back < need) cut = n - back;
     break;
   }
@@ -145,12 +150,14 @@ int Document::displayCut() const {
          src[static_cast<size_t>(lineStart - 1)] != '\r') {
     lineStart--;
   }
-  std::string_view line = src.substr(static_cast<size_t>(lineStart), static_cast<size_t>(cut - lineStart));
+  std::string_view line =
+      src.substr(static_cast<size_t>(lineStart), static_cast<size_t>(cut - lineStart));
   size_t a = line.find_first_not_of(" \t");
   if (a == std::string_view::npos) return cut;
   size_t b = line.find_last_not_of(" \t");
   std::string_view frag = line.substr(a, b - a + 1);
-  if (frag.size() <= 3 && frag.find_first_not_of("-=*+#>|_~`:.)0123456789") == std::string_view::npos) {
+  if (frag.size() <= 3 &&
+      frag.find_first_not_of("-=*+#>|_~`:.)0123456789") == std::string_view::npos) {
     return lineStart;
   }
   return cut;
@@ -162,7 +169,8 @@ int Document::heldTableRow(int cut) {
   if (b.Kind != KindParagraph) return cut;
   for (int k = b.segB - 1; k >= b.segA; k--) {
     const detail::seg& r = segs[static_cast<size_t>(k)];
-    std::string_view text = src.substr(static_cast<size_t>(r.start), static_cast<size_t>(r.end - r.start));
+    std::string_view text =
+        src.substr(static_cast<size_t>(r.start), static_cast<size_t>(r.end - r.start));
     size_t a = text.find_first_not_of(" \t");
     if (a == std::string_view::npos || text[a] != '|') break;
     int lineStart = r.start;
@@ -215,7 +223,8 @@ bool Document::parse(int from, int to, stopper* stop) {
       int last = blocks[0].parse.lastChild;
       if (last >= 0 && blocks[static_cast<size_t>(last)].parse.open) {
         int rb = last;
-        if (blocks[static_cast<size_t>(last)].parse.joined > 0) rb = blocks[static_cast<size_t>(last)].parse.joined;
+        if (blocks[static_cast<size_t>(last)].parse.joined > 0)
+          rb = blocks[static_cast<size_t>(last)].parse.joined;
         restart = blocks[static_cast<size_t>(rb)].parse.firstLine;
         restartAt = rb;
       } else {

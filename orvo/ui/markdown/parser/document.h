@@ -50,7 +50,8 @@ BASE_DEFINE_ERROR(ErrSourceTooLarge, "markdown: source too large");
 class SourceLine {
  public:
   SourceLine(std::string_view view, int start) : view_(view), start_(start) {}
-  SourceLine(std::string padded, int start) : padded_(std::move(padded)), owned_(true), start_(start) {}
+  SourceLine(std::string padded, int start)
+      : padded_(std::move(padded)), owned_(true), start_(start) {}
   std::string_view Text() const { return owned_ ? std::string_view(padded_) : view_; }
   int Start() const { return start_; }
 

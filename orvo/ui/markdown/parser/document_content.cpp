@@ -14,10 +14,20 @@ enum mapKindValue { mapSlice = 0, mapNone = 1, mapCell = 2, mapJoined = 3 };
 }  // namespace
 
 std::string_view String(Kind kind) {
-  static constexpr std::string_view kNames[] = {
-      "root",  "paragraph", "heading", "thematic break", "code block", "HTML block", "quote",
-      "list",  "item",      "table",   "table row",      "table cell", "footnote definition",
-      "math block"};
+  static constexpr std::string_view kNames[] = {"root",
+                                                "paragraph",
+                                                "heading",
+                                                "thematic break",
+                                                "code block",
+                                                "HTML block",
+                                                "quote",
+                                                "list",
+                                                "item",
+                                                "table",
+                                                "table row",
+                                                "table cell",
+                                                "footnote definition",
+                                                "math block"};
   if (kind > KindMathBlock) return "unknown";
   return kNames[kind];
 }
@@ -56,7 +66,8 @@ std::pair<std::string_view, int> Document::contentOf(int i) {
   }
   const detail::seg& first = segs[static_cast<size_t>(b.segA)];
   if (first.cell) {
-    std::string_view slice = src.substr(static_cast<size_t>(first.start), static_cast<size_t>(first.end - first.start));
+    std::string_view slice =
+        src.substr(static_cast<size_t>(first.start), static_cast<size_t>(first.end - first.start));
     if (slice.find("\\|") == std::string_view::npos) {
       b.textS = first.start;
       b.textLen_ = static_cast<int>(slice.size());
@@ -119,7 +130,8 @@ void Document::sourceMap(int i) {
   if (first.cell) {
     mapKind_ = mapCell;
     mapStart_ = first.start;
-    std::string_view slice = src.substr(static_cast<size_t>(first.start), static_cast<size_t>(first.end - first.start));
+    std::string_view slice =
+        src.substr(static_cast<size_t>(first.start), static_cast<size_t>(first.end - first.start));
     int unescaped = 0;
     for (size_t k = 0; k < slice.size(); k++) {
       if (slice[k] == '\\' && k + 1 < slice.size() && slice[k + 1] == '|') {
@@ -151,7 +163,8 @@ int Document::source(int offset) const {
       const detail::seg& r = segs[static_cast<size_t>(b.segA)];
       int unescapedLen = (r.end - r.start) - static_cast<int>(marks.size());
       if (offset > unescapedLen) return r.start + std::min(offset, r.end - r.start);
-      int below = static_cast<int>(std::lower_bound(marks.begin(), marks.end(), offset) - marks.begin());
+      int below =
+          static_cast<int>(std::lower_bound(marks.begin(), marks.end(), offset) - marks.begin());
       return r.start + offset + below;
     }
     default: {

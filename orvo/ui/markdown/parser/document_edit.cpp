@@ -119,8 +119,8 @@ namespace {
 // parse stands where a kept old top-level block began.
 struct resync final {
   const std::vector<Block>* kept;
-  int editEnd;     // end of the replaced range, old offsets
-  int newEnd;      // end of the inserted text, new offsets
+  int editEnd;  // end of the replaced range, old offsets
+  int newEnd;   // end of the inserted text, new offsets
   int delta;
   size_t cursor = 0;
   int match = -1;
@@ -141,7 +141,8 @@ void Document::edit(int start, int end, std::string_view text) {
   int roff = 0;
   if (a >= 0) {
     rb = a;
-    if (blocks[static_cast<size_t>(a)].parse.joined > 0) rb = blocks[static_cast<size_t>(a)].parse.joined;
+    if (blocks[static_cast<size_t>(a)].parse.joined > 0)
+      rb = blocks[static_cast<size_t>(a)].parse.joined;
     roff = blocks[static_cast<size_t>(rb)].parse.firstLine;
   }
   std::vector<parser::Block> kept;
@@ -154,7 +155,8 @@ void Document::edit(int start, int end, std::string_view text) {
   int keptHealed = healedAt;
 
   auto removed = truncate(rb, roff);
-  buf->replace(src.substr(0, static_cast<size_t>(start)), text, src.substr(static_cast<size_t>(end)));
+  buf->replace(src.substr(0, static_cast<size_t>(start)), text,
+               src.substr(static_cast<size_t>(end)));
   src = buf->view();
   restart = roff;
   restartAt = rb;

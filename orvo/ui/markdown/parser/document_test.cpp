@@ -1,9 +1,9 @@
 #include "orvo/ui/markdown/parser/document.h"
-#include "orvo/ui/markdown/parser/inline_test_support.h"
-
-#include <sys/mman.h>
 
 #include <gtest/gtest.h>
+#include <sys/mman.h>
+
+#include "orvo/ui/markdown/parser/inline_test_support.h"
 
 namespace orvo::markdown::parser {
 namespace {
@@ -154,7 +154,9 @@ TEST(Document, DelimiterRowTurnsParagraphsIntoTables) {
   ASSERT_TRUE(two.Append("|---|\n| b |\n").has_value());
   ASSERT_EQ(kinds(two), (std::vector<Kind>{KindParagraph, KindTable}));
   // An edit just after the table restarts at the paragraph it is joined to.
-  ASSERT_TRUE(two.Edit(static_cast<int>(two.Source().size()) - 1, static_cast<int>(two.Source().size()), "\nc\n").has_value());
+  ASSERT_TRUE(two.Edit(static_cast<int>(two.Source().size()) - 1,
+                       static_cast<int>(two.Source().size()), "\nc\n")
+                  .has_value());
   Document whole(kAll);
   ASSERT_TRUE(whole.Set(two.Source()).has_value());
   EXPECT_EQ(two.HTML(), whole.HTML());
@@ -173,7 +175,8 @@ TEST(Document, ViewsOfTheSourceSurviveAppends) {
   ASSERT_TRUE(d.Set("first line\n").has_value());
   std::string_view early = d.Source();
   SourceLine line = d.Line(1, 0);
-  for (int k = 0; k < 2000; k++) ASSERT_TRUE(d.Append("more text that grows the buffer\n").has_value());
+  for (int k = 0; k < 2000; k++)
+    ASSERT_TRUE(d.Append("more text that grows the buffer\n").has_value());
   EXPECT_EQ(early, "first line\n");
   EXPECT_EQ(line.Text(), "first line");
 }

@@ -13,10 +13,7 @@
 
 namespace orvo::markdown::parser::detail {
 
-namespace {
-
-
-}  // namespace
+namespace {}  // namespace
 
 int openCodeSpan(std::string_view text) {
   int n = len(text);
@@ -131,7 +128,8 @@ InlineParser::healResult InlineParser::heal(std::string_view input) {
   int ticks = openCodeSpan(healed_);
   if (ticks > 0) {
     int trailing = 0;
-    while (trailing < len(healed_) && healed_[healed_.size() - 1 - static_cast<size_t>(trailing)] == '`') {
+    while (trailing < len(healed_) &&
+           healed_[healed_.size() - 1 - static_cast<size_t>(trailing)] == '`') {
       trailing++;
     }
     int add = (trailing > 0 && trailing < ticks) ? ticks - trailing : ticks;

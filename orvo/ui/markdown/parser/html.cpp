@@ -2,10 +2,11 @@
 // extensions' elements), the plain text of inline lists, and the content
 // lines of blocks.
 
+#include "orvo/ui/markdown/parser/html.h"
+
 #include <algorithm>
 
 #include "orvo/ui/markdown/parser/document.h"
-#include "orvo/ui/markdown/parser/html.h"
 #include "orvo/ui/markdown/parser/inline_parser.h"
 #include "orvo/ui/markdown/parser/scanners.h"
 
@@ -323,7 +324,9 @@ class HtmlWriter {
           out_.append("<img src=\"");
           escapeHref(in.Dest, &out_);
           out_.append("\" alt=\"");
-          escapeHTML(PlainText(list.subspan(static_cast<size_t>(k + 1), static_cast<size_t>(next - k - 1))), &out_);
+          escapeHTML(PlainText(list.subspan(static_cast<size_t>(k + 1),
+                                            static_cast<size_t>(next - k - 1))),
+                     &out_);
           if (!in.Title.empty()) {
             out_.append("\" title=\"");
             escapeHTML(in.Title, &out_);
@@ -334,7 +337,8 @@ class HtmlWriter {
           out_.append(in.Text);
           break;
         case InlineMath:
-          out_.append(in.Display ? "<span class=\"math display\">" : "<span class=\"math inline\">");
+          out_.append(in.Display ? "<span class=\"math display\">"
+                                 : "<span class=\"math inline\">");
           escapeHTML(in.Text, &out_);
           out_.append("</span>");
           break;
@@ -372,7 +376,9 @@ class HtmlWriter {
       std::optional<int> def = d_.Footnote(notes_[k]);
       if (def) blocks(*def);
       lineStart();
-      out_.append("<a href=\"#fnref-").append(n).append("\" class=\"footnote-backref\">\xE2\x86\xA9</a>");
+      out_.append("<a href=\"#fnref-")
+          .append(n)
+          .append("\" class=\"footnote-backref\">\xE2\x86\xA9</a>");
       out_.append("\n</li>\n");
     }
     out_.append("</ol>\n</section>\n");
@@ -442,7 +448,8 @@ SourceLine Document::Line(int i, int n) const {
   const parser::Block& b = Block(i);
   if (n < 0 || n >= b.segB - b.segA) base::Fatal("markdown: line index out of range");
   const detail::seg& r = segs[static_cast<size_t>(b.segA + n)];
-  std::string_view text = src.substr(static_cast<size_t>(r.start), static_cast<size_t>(r.end - r.start));
+  std::string_view text =
+      src.substr(static_cast<size_t>(r.start), static_cast<size_t>(r.end - r.start));
   if (r.pad <= 0) return SourceLine(text, r.start);
   std::string padded(static_cast<size_t>(r.pad), ' ');
   padded.append(text);

@@ -28,7 +28,8 @@ TEST(HTML, Blocks) {
       {"- a\n\n- b", "<ul>\n<li>\n<p>a</p>\n</li>\n<li>\n<p>b</p>\n</li>\n</ul>\n"},
       {"3. x", "<ol start=\"3\">\n<li>x</li>\n</ol>\n"},
       {"1. x", "<ol>\n<li>x</li>\n</ol>\n"},
-      {"- [x] done", "<ul>\n<li><input type=\"checkbox\" checked=\"\" disabled=\"\" /> done</li>\n</ul>\n"},
+      {"- [x] done",
+       "<ul>\n<li><input type=\"checkbox\" checked=\"\" disabled=\"\" /> done</li>\n</ul>\n"},
       {"- [ ] todo", "<ul>\n<li><input type=\"checkbox\" disabled=\"\" /> todo</li>\n</ul>\n"},
       {"```go\na<b\n```", "<pre><code class=\"language-go\">a&lt;b\n</code></pre>\n"},
       {"```\nx\n```", "<pre><code>x\n</code></pre>\n"},
@@ -36,24 +37,30 @@ TEST(HTML, Blocks) {
       {"a $x$ \\(y\\)", "<p>a $x$ <span class=\"math inline\">y</span></p>\n"},
   };
   for (const Case& c : cases) EXPECT_EQ(html(c.text), c.want) << c.text;
-  EXPECT_EQ(html(std::string_view("a\0b", 3)), "<p>a\xEF\xBF\xBD" "b</p>\n");
+  EXPECT_EQ(html(std::string_view("a\0b", 3)),
+            "<p>a\xEF\xBF\xBD"
+            "b</p>\n");
 }
 
 TEST(HTML, Tables) {
-  EXPECT_EQ(html("| a | b | c |\n|:--|---|--:|\n| 1 | 2 | 3 |"),
-            "<table>\n<thead>\n<tr>\n<th align=\"left\">a</th>\n<th>b</th>\n<th align=\"right\">c</th>\n"
-            "</tr>\n</thead>\n<tbody>\n<tr>\n<td align=\"left\">1</td>\n<td>2</td>\n"
-            "<td align=\"right\">3</td>\n</tr>\n</tbody>\n</table>\n");
+  EXPECT_EQ(
+      html("| a | b | c |\n|:--|---|--:|\n| 1 | 2 | 3 |"),
+      "<table>\n<thead>\n<tr>\n<th align=\"left\">a</th>\n<th>b</th>\n<th align=\"right\">c</th>\n"
+      "</tr>\n</thead>\n<tbody>\n<tr>\n<td align=\"left\">1</td>\n<td>2</td>\n"
+      "<td align=\"right\">3</td>\n</tr>\n</tbody>\n</table>\n");
   EXPECT_EQ(html("| a |\n|:-:|"),
             "<table>\n<thead>\n<tr>\n<th align=\"center\">a</th>\n</tr>\n</thead>\n</table>\n");
 }
 
 TEST(HTML, FootnotesAreNumberedByFirstReference) {
   EXPECT_EQ(html("a[^n] b[^n]\n\n[^n]: note"),
-            "<p>a<sup class=\"footnote-ref\"><a href=\"#fn-1\" id=\"fnref-1\" data-footnote-ref>1</a></sup>"
-            " b<sup class=\"footnote-ref\"><a href=\"#fn-1\" id=\"fnref-1\" data-footnote-ref>1</a></sup></p>\n"
+            "<p>a<sup class=\"footnote-ref\"><a href=\"#fn-1\" id=\"fnref-1\" "
+            "data-footnote-ref>1</a></sup>"
+            " b<sup class=\"footnote-ref\"><a href=\"#fn-1\" id=\"fnref-1\" "
+            "data-footnote-ref>1</a></sup></p>\n"
             "<section class=\"footnotes\" data-footnotes>\n<ol>\n<li id=\"fn-1\">\n<p>note</p>\n"
-            "<a href=\"#fnref-1\" class=\"footnote-backref\">\xE2\x86\xA9</a>\n</li>\n</ol>\n</section>\n");
+            "<a href=\"#fnref-1\" "
+            "class=\"footnote-backref\">\xE2\x86\xA9</a>\n</li>\n</ol>\n</section>\n");
   std::string two = html("x[^b] y[^a]\n\n[^a]: A\n\n[^b]: B\n\n[^c]: unused");
   EXPECT_LT(two.find("<li id=\"fn-1\">\n<p>B</p>"), two.find("<li id=\"fn-2\">\n<p>A</p>"));
   EXPECT_EQ(two.find("unused"), std::string::npos);

@@ -1,10 +1,10 @@
 // Incremental equivalence: a document fed by appends or edits has, after
 // every step, the same blocks and inlines as a document parsed at once.
 
+#include <gtest/gtest.h>
+
 #include <cstdlib>
 #include <random>
-
-#include <gtest/gtest.h>
 
 #include "orvo/ui/markdown/parser/commonmark_test_support.h"
 #include "orvo/ui/markdown/parser/document.h"
@@ -21,12 +21,13 @@ bool sameBlock(const Document& a, const Document& b, int i) {
   if (x.Kind != y.Kind || x.Parent != y.Parent || x.Next != y.Next || x.Start != y.Start ||
       x.End != y.End || x.Open != y.Open || x.Level != y.Level || x.Ordered != y.Ordered ||
       x.Number != y.Number || x.Marker != y.Marker || x.Tight != y.Tight || x.Task != y.Task ||
-      x.Fenced != y.Fenced || x.Header != y.Header || x.Align != y.Align ||
-      x.Info() != y.Info() || x.Label() != y.Label() || a.LineCount(i) != b.LineCount(i)) {
+      x.Fenced != y.Fenced || x.Header != y.Header || x.Align != y.Align || x.Info() != y.Info() ||
+      x.Label() != y.Label() || a.LineCount(i) != b.LineCount(i)) {
     return false;
   }
   for (int k = 0; k < a.LineCount(i); k++) {
-    if (a.Line(i, k).Text() != b.Line(i, k).Text() || a.Line(i, k).Start() != b.Line(i, k).Start()) {
+    if (a.Line(i, k).Text() != b.Line(i, k).Text() ||
+        a.Line(i, k).Start() != b.Line(i, k).Start()) {
       return false;
     }
   }
@@ -49,20 +50,20 @@ bool sameInlines(std::span<const Inline> x, std::span<const Inline> y) {
 
 std::string describe(const Document& d, int i) {
   const Block& b = d.Block(i);
-  return fmt::format("#{} {} parent={} next={} [{},{}) open={} lvl={} ord={} num={} mark={} tight={} "
-                     "task={} fenced={} header={} aligns={} info='{}' label='{}' lines='{}'",
-                     i, String(b.Kind), b.Parent, b.Next, b.Start, b.End, b.Open, b.Level,
-                     b.Ordered, b.Number, b.Marker == 0 ? '0' : b.Marker, b.Tight,
-                     static_cast<int>(b.Task), b.Fenced, b.Header, b.Align.size(), b.Info(),
-                     b.Label(), d.Lines(i));
+  return fmt::format(
+      "#{} {} parent={} next={} [{},{}) open={} lvl={} ord={} num={} mark={} tight={} "
+      "task={} fenced={} header={} aligns={} info='{}' label='{}' lines='{}'",
+      i, String(b.Kind), b.Parent, b.Next, b.Start, b.End, b.Open, b.Level, b.Ordered, b.Number,
+      b.Marker == 0 ? '0' : b.Marker, b.Tight, static_cast<int>(b.Task), b.Fenced, b.Header,
+      b.Align.size(), b.Info(), b.Label(), d.Lines(i));
 }
 
 std::string describeInlines(Document& d, int i) {
   std::string out;
   for (const Inline& in : d.Inlines(i)) {
     out += fmt::format("{}[{},{}) n={} t='{}' d='{}' ti='{}' a={} disp={} p={}; ", String(in.Kind),
-                       in.Start, in.End, in.Next, in.Text, in.Dest, in.Title, in.Auto,
-                       in.Display, in.Pending);
+                       in.Start, in.End, in.Next, in.Text, in.Dest, in.Title, in.Auto, in.Display,
+                       in.Pending);
   }
   return out;
 }
@@ -99,8 +100,9 @@ TEST(Incremental, CommonMarkExamplesAppendedByteByByte) {
         for (size_t k = 0; k < e.markdown.size(); k++) {
           ASSERT_TRUE(doc.Append(std::string_view(e.markdown).substr(k, 1)).has_value());
           std::string diff = freshDiff(doc, ext, streaming, /*inlines=*/true);
-          ASSERT_EQ(diff, "") << "example " << e.number << " ext=" << ext << " streaming=" << streaming
-                              << " after " << k + 1 << " bytes:\n" << e.markdown.substr(0, k + 1);
+          ASSERT_EQ(diff, "") << "example " << e.number << " ext=" << ext
+                              << " streaming=" << streaming << " after " << k + 1 << " bytes:\n"
+                              << e.markdown.substr(0, k + 1);
         }
       }
     }
@@ -120,7 +122,8 @@ TEST(Incremental, CommonMarkExamplesInRandomChunksThroughSet) {
           << "example " << e.number << " after " << at << " bytes";
     }
     doc.SetStreaming(false);
-    ASSERT_EQ(freshDiff(doc, kEveryExtension, /*streaming=*/false, /*inlines=*/true), "") << "example " << e.number;
+    ASSERT_EQ(freshDiff(doc, kEveryExtension, /*streaming=*/false, /*inlines=*/true), "")
+        << "example " << e.number;
   }
 }
 
@@ -136,7 +139,8 @@ TEST(Incremental, SyntheticAnswerInRandomChunks) {
     ASSERT_TRUE(doc.Set(std::string_view(answer).substr(0, at)).has_value());
     // Inlines are compared on a sample of steps; blocks on every step.
     bool inlines = step++ % 8 == 0;
-    ASSERT_EQ(freshDiff(doc, kEveryExtension & ~ExtDollarMath, /*streaming=*/true, inlines), "") << "at " << at;
+    ASSERT_EQ(freshDiff(doc, kEveryExtension & ~ExtDollarMath, /*streaming=*/true, inlines), "")
+        << "at " << at;
   }
 }
 
@@ -149,15 +153,17 @@ TEST(Incremental, SyntheticAnswerByteByByte) {
   ASSERT_TRUE(doc.Set(std::string_view(answer).substr(0, prefix)).has_value());
   for (size_t at = prefix + 1; at <= answer.size(); at++) {
     ASSERT_TRUE(doc.Append(std::string_view(answer).substr(at - 1, 1)).has_value());
-    ASSERT_EQ(freshDiff(doc, kEveryExtension, /*streaming=*/true, /*inlines=*/at % 64 == 0), "") << "at " << at;
+    ASSERT_EQ(freshDiff(doc, kEveryExtension, /*streaming=*/true, /*inlines=*/at % 64 == 0), "")
+        << "at " << at;
   }
 }
 
 std::string randomSnippet(std::mt19937& rng) {
   static constexpr std::string_view kPieces[] = {
-      "\n", "\n\n", "- ", "1. ", "# ", "> ", "```\n", "|---|---|\n", "| a | b |\n", "*", "**",
-      "[x]: /u\n", "[x]", "text ", "===\n", "---\n", "    code\n", "$$\n", "[^n]: note\n", "`",
-      "<div>\n", "\t", "\r\n", "x"};
+      "\n",           "\n\n",        "- ",          "1. ",   "# ",         "> ",
+      "```\n",        "|---|---|\n", "| a | b |\n", "*",     "**",         "[x]: /u\n",
+      "[x]",          "text ",       "===\n",       "---\n", "    code\n", "$$\n",
+      "[^n]: note\n", "`",           "<div>\n",     "\t",    "\r\n",       "x"};
   std::string out;
   int n = 1 + static_cast<int>(rng() % 3);
   for (int i = 0; i < n; i++) out += kPieces[rng() % std::size(kPieces)];
@@ -183,10 +189,12 @@ TEST(Incremental, RandomSingleEdits) {
       int end = std::min(n, start + static_cast<int>(rng() % 12));
       std::string insert = rng() % 3 == 0 ? std::string() : randomSnippet(rng);
       ASSERT_TRUE(doc.Edit(start, end, insert).has_value());
-      std::string want = text.substr(0, static_cast<size_t>(start)) + insert + text.substr(static_cast<size_t>(end));
+      std::string want = text.substr(0, static_cast<size_t>(start)) + insert +
+                         text.substr(static_cast<size_t>(end));
       ASSERT_EQ(doc.Source(), want);
       ASSERT_EQ(freshDiff(doc, kEveryExtension, streaming, /*inlines=*/true), "")
-          << "edit [" << start << "," << end << ") with '" << insert << "' of:\n" << text;
+          << "edit [" << start << "," << end << ") with '" << insert << "' of:\n"
+          << text;
       count++;
     }
   }
@@ -227,7 +235,8 @@ TEST(Incremental, RandomTextsAppendedAndEdited) {
       at = std::min(text.size(), at + 1 + rng() % 9);
       ASSERT_TRUE(doc.Set(std::string_view(text).substr(0, at)).has_value());
       ASSERT_EQ(freshDiff(doc, ext, doc.Streaming(), /*inlines=*/true), "")
-          << "round " << round << " after " << at << " bytes of:\n" << text;
+          << "round " << round << " after " << at << " bytes of:\n"
+          << text;
     }
     (void)doc.HTML();
     int size = static_cast<int>(text.size());
@@ -235,7 +244,8 @@ TEST(Incremental, RandomTextsAppendedAndEdited) {
     int end = std::min(size, start + static_cast<int>(rng() % 20));
     ASSERT_TRUE(doc.Edit(start, end, randomSnippet(rng)).has_value());
     ASSERT_EQ(freshDiff(doc, ext, doc.Streaming(), /*inlines=*/true), "")
-        << "round " << round << " edit [" << start << "," << end << ") of:\n" << text;
+        << "round " << round << " edit [" << start << "," << end << ") of:\n"
+        << text;
     (void)doc.HTML();
   }
 }

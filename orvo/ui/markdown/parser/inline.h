@@ -17,18 +17,18 @@ namespace orvo::markdown::parser {
 
 // What an inline element is. The numbering is part of the interface.
 enum InlineKind : std::uint8_t {
-  InlineText = 0,         // Text: the literal text
-  InlineSoftBreak = 1,    // a line end inside a paragraph
-  InlineLineBreak = 2,    // a hard line break
-  InlineCode = 3,         // Text: the code, line ends as spaces, one outer space stripped
-  InlineEmphasis = 4,     // children: the emphasized inlines
-  InlineStrong = 5,       // children: the inlines
+  InlineText = 0,           // Text: the literal text
+  InlineSoftBreak = 1,      // a line end inside a paragraph
+  InlineLineBreak = 2,      // a hard line break
+  InlineCode = 3,           // Text: the code, line ends as spaces, one outer space stripped
+  InlineEmphasis = 4,       // children: the emphasized inlines
+  InlineStrong = 5,         // children: the inlines
   InlineStrikethrough = 6,  // children: the inlines
-  InlineLink = 7,         // children: the link text; Dest, Title, Auto, Pending
-  InlineImage = 8,        // children: the description; Dest, Title, Pending
-  InlineHTML = 9,         // Text: the raw HTML as written
-  InlineMath = 10,        // Text: the TeX between the delimiters, untrimmed; Display
-  InlineFootnoteRef = 11,  // Text: the label as written after "^"
+  InlineLink = 7,           // children: the link text; Dest, Title, Auto, Pending
+  InlineImage = 8,          // children: the description; Dest, Title, Pending
+  InlineHTML = 9,           // Text: the raw HTML as written
+  InlineMath = 10,          // Text: the TeX between the delimiters, untrimmed; Display
+  InlineFootnoteRef = 11,   // Text: the label as written after "^"
 };
 
 // The name of a kind ("text", "soft break", ...); "unknown" above 11.

@@ -18,7 +18,8 @@ bool InlineParser::spnl() {
   int start = pos;
   int n = len(s);
   auto skip = [&] {
-    while (pos < n && (s[static_cast<size_t>(pos)] == ' ' || s[static_cast<size_t>(pos)] == '\t')) pos++;
+    while (pos < n && (s[static_cast<size_t>(pos)] == ' ' || s[static_cast<size_t>(pos)] == '\t'))
+      pos++;
   };
   skip();
   if (pos < n && s[static_cast<size_t>(pos)] == '\n') {
@@ -57,7 +58,8 @@ bool InlineParser::parseLinkDestination(std::string_view* dest) {
     int i = pos + 1;
     while (i < n) {
       char c = s[static_cast<size_t>(i)];
-      if (c == '\\' && i + 1 < n && isASCIIPunct(static_cast<unsigned char>(s[static_cast<size_t>(i + 1)]))) {
+      if (c == '\\' && i + 1 < n &&
+          isASCIIPunct(static_cast<unsigned char>(s[static_cast<size_t>(i + 1)]))) {
         i += 2;
         continue;
       }
@@ -76,7 +78,8 @@ bool InlineParser::parseLinkDestination(std::string_view* dest) {
   int depth = 0;
   while (i < n) {
     unsigned char c = static_cast<unsigned char>(s[static_cast<size_t>(i)]);
-    if (c == '\\' && i + 1 < n && isASCIIPunct(static_cast<unsigned char>(s[static_cast<size_t>(i + 1)]))) {
+    if (c == '\\' && i + 1 < n &&
+        isASCIIPunct(static_cast<unsigned char>(s[static_cast<size_t>(i + 1)]))) {
       i += 2;
       continue;
     }

@@ -11,8 +11,8 @@ namespace orvo::markdown::parser {
 
 std::string_view String(InlineKind kind) {
   static constexpr std::string_view kNames[] = {
-      "text",   "soft break",    "line break", "code", "emphasis", "strong",
-      "strikethrough", "link", "image", "HTML", "math", "footnote reference"};
+      "text",          "soft break", "line break", "code", "emphasis", "strong",
+      "strikethrough", "link",       "image",      "HTML", "math",     "footnote reference"};
   if (kind > InlineFootnoteRef) return "unknown";
   return kNames[kind];
 }
@@ -72,7 +72,7 @@ std::string normalizeLabel(std::string_view label) {
 }
 
 std::pair<inlineResult, std::vector<std::string>> InlineParser::parse(Document& doc, int i,
-                                                                       bool healing) {
+                                                                      bool healing) {
   d = &doc;
   ext = doc.ext;
   auto [content, contentStart] = doc.contentOf(i);
@@ -84,7 +84,8 @@ std::pair<inlineResult, std::vector<std::string>> InlineParser::parse(Document& 
   while (end > lead && isSpaceTabLF(content[static_cast<size_t>(end - 1)])) end--;
   // The content views the source or the block's cache, neither of which
   // changes while the block is parsed.
-  std::string_view trimmed = content.substr(static_cast<size_t>(lead), static_cast<size_t>(end - lead));
+  std::string_view trimmed =
+      content.substr(static_cast<size_t>(lead), static_cast<size_t>(end - lead));
   int visible = len(trimmed);
   labels.clear();
   hide = -1;
@@ -323,7 +324,8 @@ void InlineParser::parseString() {
 
 void InlineParser::skipLineStart() {
   int n = len(s);
-  while (pos < n && (s[static_cast<size_t>(pos)] == ' ' || s[static_cast<size_t>(pos)] == '\t')) pos++;
+  while (pos < n && (s[static_cast<size_t>(pos)] == ' ' || s[static_cast<size_t>(pos)] == '\t'))
+    pos++;
 }
 
 void InlineParser::parseNewline() {
@@ -421,7 +423,8 @@ void InlineParser::parseBackticks() {
     addText(start, pos);
     return;
   }
-  std::string_view content = s.substr(static_cast<size_t>(pos), static_cast<size_t>(close - count - pos));
+  std::string_view content =
+      s.substr(static_cast<size_t>(pos), static_cast<size_t>(close - count - pos));
   if (content.find('\n') != std::string_view::npos) {
     std::string copy(content);
     for (char& ch : copy) {
@@ -452,7 +455,8 @@ bool InlineParser::parseDollar() {
       if (openMath == -1) openMath = pos;
       return false;
     }
-    std::string_view content = s.substr(static_cast<size_t>(pos + 2), f - static_cast<size_t>(pos + 2));
+    std::string_view content =
+        s.substr(static_cast<size_t>(pos + 2), f - static_cast<size_t>(pos + 2));
     if (content.find_first_not_of(" \t\n") == std::string_view::npos) return false;
     inode m;
     m.kind = InlineMath;
@@ -479,7 +483,8 @@ bool InlineParser::parseDollar() {
     }
     if (c == '$') {
       bool before = !isSpaceTabLF(s[static_cast<size_t>(i - 1)]);
-      bool after = i + 1 >= n || !isDigit(static_cast<unsigned char>(s[static_cast<size_t>(i + 1)]));
+      bool after =
+          i + 1 >= n || !isDigit(static_cast<unsigned char>(s[static_cast<size_t>(i + 1)]));
       if (before && after) {
         close = i;
         break;
@@ -509,9 +514,10 @@ void InlineParser::parseAngle() {
   int end = 0;
   bool email = false;
   if (scanAutolink(&end, &email)) {
-    std::string_view inner = s.substr(static_cast<size_t>(pos + 1), static_cast<size_t>(end - pos - 2));
-    addAutolinkSpanning(pos, end, email ? keep(std::string("mailto:").append(inner)) : inner, pos + 1,
-                        end - 1);
+    std::string_view inner =
+        s.substr(static_cast<size_t>(pos + 1), static_cast<size_t>(end - pos - 2));
+    addAutolinkSpanning(pos, end, email ? keep(std::string("mailto:").append(inner)) : inner,
+                        pos + 1, end - 1);
     pos = end;
     return;
   }
@@ -558,7 +564,8 @@ void InlineParser::handleDelim(char c) {
     canClose = right;
     if (c == '~' && count == 1 && isAlnum(before) && isAlnum(after)) canOpen = canClose = false;
   }
-  int node = addLiteral(s.substr(static_cast<size_t>(start), static_cast<size_t>(count)), start, pos);
+  int node =
+      addLiteral(s.substr(static_cast<size_t>(start), static_cast<size_t>(count)), start, pos);
   if ((c == '~' && count > 2) || (!canOpen && !canClose)) return;
   delim rec;
   rec.c = c;
@@ -590,7 +597,8 @@ void InlineParser::processEmphasis(int bottom, bool final) {
   int openersBottom[18];
   for (int& b : openersBottom) b = bottom;
   int closer = -1;
-  for (int c = last; c >= 0 && dl[static_cast<size_t>(c)].at >= bottom; c = dl[static_cast<size_t>(c)].prev) {
+  for (int c = last; c >= 0 && dl[static_cast<size_t>(c)].at >= bottom;
+       c = dl[static_cast<size_t>(c)].prev) {
     closer = c;
   }
   while (closer >= 0) {
@@ -766,7 +774,8 @@ void InlineParser::parseCloseBracket() {
       label = s.substr(static_cast<size_t>(beforeLabel + 1), static_cast<size_t>(labelLen - 2));
       haveLabel = true;
     } else if (!opener.bracketAfter) {
-      label = s.substr(static_cast<size_t>(opener.index), static_cast<size_t>(start - opener.index));
+      label =
+          s.substr(static_cast<size_t>(opener.index), static_cast<size_t>(start - opener.index));
       haveLabel = true;
     }
     if (labelLen == 0) pos = p;
@@ -804,7 +813,8 @@ void InlineParser::parseCloseBracket() {
     return;
   }
   if ((ext & ExtFootnotes) && !opener.image && !opener.bracketAfter) {
-    std::string_view inner = s.substr(static_cast<size_t>(opener.index), static_cast<size_t>(start - opener.index));
+    std::string_view inner =
+        s.substr(static_cast<size_t>(opener.index), static_cast<size_t>(start - opener.index));
     if (inner.size() >= 2 && inner.front() == '^' && inner.size() <= 1000) {
       std::string_view labelText = inner.substr(1);
       std::string key = normalizeLabel(labelText);
@@ -856,7 +866,8 @@ void InlineParser::joinTexts(int) {
       while (nodes[static_cast<size_t>(e)].next >= 0 &&
              nodes[static_cast<size_t>(nodes[static_cast<size_t>(e)].next)].kind == InlineText) {
         int nx = nodes[static_cast<size_t>(e)].next;
-        if (!exact(nx) || nodes[static_cast<size_t>(nx)].start != nodes[static_cast<size_t>(e)].end) {
+        if (!exact(nx) ||
+            nodes[static_cast<size_t>(nx)].start != nodes[static_cast<size_t>(e)].end) {
           contiguous = false;
         }
         e = nx;
@@ -866,8 +877,9 @@ void InlineParser::joinTexts(int) {
       if (anyMerge) {
         inode& first = nodes[static_cast<size_t>(c)];
         if (contiguous) {
-          first.text = s.substr(static_cast<size_t>(first.start),
-                                static_cast<size_t>(nodes[static_cast<size_t>(e)].end - first.start));
+          first.text =
+              s.substr(static_cast<size_t>(first.start),
+                       static_cast<size_t>(nodes[static_cast<size_t>(e)].end - first.start));
         } else {
           std::string joined;
           for (int k = c;; k = nodes[static_cast<size_t>(k)].next) {
@@ -890,7 +902,7 @@ void InlineParser::joinTexts(int) {
 }
 
 std::pair<inlineResult, std::vector<std::string>> InlineParser::flatten(Document& doc, int block,
-                                                                         int lead, int visible) {
+                                                                        int lead, int visible) {
   doc.sourceMap(block);
   // Pass 1: the emitted nodes in pre-order and where each subtree ends.
   order_.clear();
@@ -906,7 +918,8 @@ std::pair<inlineResult, std::vector<std::string>> InlineParser::flatten(Document
       nextOf_.push_back(0);
       total += x.text.size();
       if (x.link >= 0) {
-        total += targets[static_cast<size_t>(x.link)].dest.size() + targets[static_cast<size_t>(x.link)].title.size();
+        total += targets[static_cast<size_t>(x.link)].dest.size() +
+                 targets[static_cast<size_t>(x.link)].title.size();
       }
     }
     if (x.first >= 0) {

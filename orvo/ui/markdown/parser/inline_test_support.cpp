@@ -34,7 +34,8 @@ std::string ParseInlines(std::string_view text, Extensions ext, bool streaming) 
   d.SetStreaming(streaming);
   if (!d.Set(text).has_value() || d.Len() < 2) return "<no block>";
   int first = 1;
-  while (first < d.Len() && d.Block(first).Kind != KindParagraph && d.Block(first).Kind != KindHeading) {
+  while (first < d.Len() && d.Block(first).Kind != KindParagraph &&
+         d.Block(first).Kind != KindHeading) {
     first++;
   }
   if (first >= d.Len()) return "<no paragraph>";

@@ -10,8 +10,8 @@
 namespace orvo::markdown::parser::testing {
 
 // Every extension but single-dollar math, as the markdown view uses them.
-inline constexpr Extensions kViewExtensions = ExtTables | ExtTaskItems | ExtStrikethrough |
-                                              ExtAutolinks | ExtFootnotes | ExtMath;
+inline constexpr Extensions kViewExtensions =
+    ExtTables | ExtTaskItems | ExtStrikethrough | ExtAutolinks | ExtFootnotes | ExtMath;
 // What most parser tests turn on.
 inline constexpr Extensions kAll = kViewExtensions;
 

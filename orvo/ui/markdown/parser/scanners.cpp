@@ -12,7 +12,6 @@ namespace orvo::markdown::parser::detail {
 
 namespace {
 
-
 unsigned char at(std::string_view s, int i) {
   return i < len(s) ? static_cast<unsigned char>(s[i]) : 0;
 }
@@ -35,15 +34,14 @@ bool hasPrefix(std::string_view s, int pos, std::string_view prefix) {
 }
 
 constexpr std::array<std::string_view, 62> kBlockTags = {
-    "address",  "article",  "aside",      "base",     "basefont", "blockquote", "body",
-    "caption",  "center",   "col",        "colgroup", "dd",       "details",    "dialog",
-    "dir",      "div",      "dl",         "dt",       "fieldset", "figcaption", "figure",
-    "footer",   "form",     "frame",      "frameset", "h1",       "h2",         "h3",
-    "h4",       "h5",       "h6",         "head",     "header",   "hr",         "html",
-    "iframe",   "legend",   "li",         "link",     "main",     "menu",       "menuitem",
-    "nav",      "noframes", "ol",         "optgroup", "option",   "p",          "param",
-    "search",   "section",  "summary",    "table",    "tbody",    "td",         "tfoot",
-    "th",       "thead",    "title",      "tr",       "track",    "ul"};
+    "address",  "article",  "aside",    "base",       "basefont", "blockquote", "body",   "caption",
+    "center",   "col",      "colgroup", "dd",         "details",  "dialog",     "dir",    "div",
+    "dl",       "dt",       "fieldset", "figcaption", "figure",   "footer",     "form",   "frame",
+    "frameset", "h1",       "h2",       "h3",         "h4",       "h5",         "h6",     "head",
+    "header",   "hr",       "html",     "iframe",     "legend",   "li",         "link",   "main",
+    "menu",     "menuitem", "nav",      "noframes",   "ol",       "optgroup",   "option", "p",
+    "param",    "search",   "section",  "summary",    "table",    "tbody",      "td",     "tfoot",
+    "th",       "thead",    "title",    "tr",         "track",    "ul"};
 
 bool isBlockTag(std::string_view name) {
   if (name.size() > 10) return false;
@@ -183,8 +181,7 @@ int scanHTMLBlockStart7(std::string_view s, int pos) {
       int name = scanTagName(s, pos + 1);
       std::string lowered;
       for (int k = 0; k < name; k++) lowered.push_back(lower(s[pos + 1 + k]));
-      if (lowered == "pre" || lowered == "style" || lowered == "script" ||
-          lowered == "textarea") {
+      if (lowered == "pre" || lowered == "style" || lowered == "script" || lowered == "textarea") {
         return 0;
       }
     }
@@ -347,9 +344,7 @@ void splitRow(std::string_view s, std::vector<std::pair<int, int>>* cells) {
   }
 }
 
-bool needsUnescape(std::string_view s) {
-  return s.find_first_of("\\&") != std::string_view::npos;
-}
+bool needsUnescape(std::string_view s) { return s.find_first_of("\\&") != std::string_view::npos; }
 
 void appendUnescaped(std::string_view s, std::string* out) {
   int n = len(s);
@@ -420,8 +415,9 @@ entityMatch scanEntity(std::string_view s, int pos) {
   if (at(s, i) != ';' || i >= len(s)) return m;
   std::string_view name = s.substr(start, i - start);
   auto table = NamedEntities();
-  auto found = std::lower_bound(table.begin(), table.end(), name,
-                                [](const NamedEntity& e, std::string_view n) { return e.name < n; });
+  auto found =
+      std::lower_bound(table.begin(), table.end(), name,
+                       [](const NamedEntity& e, std::string_view n) { return e.name < n; });
   if (found == table.end() || found->name != name) return m;
   m.length = i + 1 - pos;
   m.text = std::string(found->text);

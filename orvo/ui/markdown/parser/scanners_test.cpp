@@ -37,9 +37,9 @@ TEST(Scanners, HTMLBlockStarts) {
     int kind7;
   };
   const Case cases[] = {
-      {"<DIV class=x>", 6, 7}, {"<div-x>", 0, 7},     {"<custom-tag>", 0, 7}, {"<pre", 1, 0},
-      {"</pre>", 0, 7},        {"<!-- c", 2, 0},      {"<?php", 3, 0},        {"<!DOCTYPE html>", 4, 0},
-      {"<![CDATA[x", 5, 0},    {"<pre>x", 1, 0},      {"<a href='x>", 0, 0},  {"<td/>", 6, 7},
+      {"<DIV class=x>", 6, 7}, {"<div-x>", 0, 7}, {"<custom-tag>", 0, 7}, {"<pre", 1, 0},
+      {"</pre>", 0, 7},        {"<!-- c", 2, 0},  {"<?php", 3, 0},        {"<!DOCTYPE html>", 4, 0},
+      {"<![CDATA[x", 5, 0},    {"<pre>x", 1, 0},  {"<a href='x>", 0, 0},  {"<td/>", 6, 7},
       {"<x> y", 0, 0},
   };
   for (const Case& c : cases) {
@@ -108,10 +108,18 @@ TEST(Scanners, Entities) {
     std::string_view decoded;
   };
   const Case cases[] = {
-      {"&#0;", 4, "\xEF\xBF\xBD"},     {"&#x110000;", 10, "\xEF\xBF\xBD"}, {"&#12345678;", 0, ""},
-      {"&copy;", 6, "\xC2\xA9"},        {"&copy", 0, ""},                    {"&semi;", 6, ";"},
-      {"&notit;", 0, ""},               {"&#X41;", 6, "A"},                  {"&#xD800;", 8, "\xEF\xBF\xBD"},
-      {"&ngE;", 5, "\xE2\x89\xA7\xCC\xB8"}, {"&;", 0, ""},                   {"& x", 0, ""},
+      {"&#0;", 4, "\xEF\xBF\xBD"},
+      {"&#x110000;", 10, "\xEF\xBF\xBD"},
+      {"&#12345678;", 0, ""},
+      {"&copy;", 6, "\xC2\xA9"},
+      {"&copy", 0, ""},
+      {"&semi;", 6, ";"},
+      {"&notit;", 0, ""},
+      {"&#X41;", 6, "A"},
+      {"&#xD800;", 8, "\xEF\xBF\xBD"},
+      {"&ngE;", 5, "\xE2\x89\xA7\xCC\xB8"},
+      {"&;", 0, ""},
+      {"& x", 0, ""},
   };
   for (const Case& c : cases) {
     EntityRef r = Entity(c.text);

@@ -8,9 +8,9 @@ namespace orvo::markdown::parser::testing {
 namespace {
 
 constexpr std::string_view kWords[] = {
-    "the",   "parser",  "keeps",   "blocks", "while", "text",    "streams", "in",
-    "agent", "answer",  "résumé",  "中文",   "emoji", "🙂",      "value",   "list",
-    "table", "fn",      "x_y",     "a*b",    "2*3",   "foo_bar", "http",    "files",
+    "the",   "parser", "keeps",  "blocks", "while", "text",    "streams", "in",
+    "agent", "answer", "résumé", "中文",   "emoji", "🙂",    "value",   "list",
+    "table", "fn",     "x_y",    "a*b",    "2*3",   "foo_bar", "http",    "files",
 };
 
 class writer {
@@ -27,18 +27,41 @@ class writer {
     for (int i = 0; i < n; i++) {
       if (i > 0) out += ' ';
       switch (pick(16)) {
-        case 0: out += "*" + word() + "*"; break;
-        case 1: out += "**" + word() + " " + word() + "**"; break;
-        case 2: out += "`" + word() + "()`"; break;
-        case 3: out += "[" + word() + "](https://example.com/" + word() + ")"; break;
-        case 4: out += "~~" + word() + "~~"; break;
-        case 5: out += "www.example.org/" + word(); break;
-        case 6: out += "$x_" + std::to_string(pick(9)) + "$"; break;
-        case 7: out += "[" + word() + "][ref" + std::to_string(pick(5)) + "]"; break;
-        case 8: out += "[^n" + std::to_string(pick(4)) + "]"; break;
-        case 9: out += "&amp; \\*"; break;
-        case 10: out += "dev@example.com"; break;
-        default: out += word();
+        case 0:
+          out += "*" + word() + "*";
+          break;
+        case 1:
+          out += "**" + word() + " " + word() + "**";
+          break;
+        case 2:
+          out += "`" + word() + "()`";
+          break;
+        case 3:
+          out += "[" + word() + "](https://example.com/" + word() + ")";
+          break;
+        case 4:
+          out += "~~" + word() + "~~";
+          break;
+        case 5:
+          out += "www.example.org/" + word();
+          break;
+        case 6:
+          out += "$x_" + std::to_string(pick(9)) + "$";
+          break;
+        case 7:
+          out += "[" + word() + "][ref" + std::to_string(pick(5)) + "]";
+          break;
+        case 8:
+          out += "[^n" + std::to_string(pick(4)) + "]";
+          break;
+        case 9:
+          out += "&amp; \\*";
+          break;
+        case 10:
+          out += "dev@example.com";
+          break;
+        default:
+          out += word();
       }
     }
     return out + ".";
@@ -69,9 +92,11 @@ class writer {
 
   std::string block() {
     switch (pick(14)) {
-      case 0: return std::string(static_cast<size_t>(1 + pick(3)), '#') + " " + sentence() + "\n";
+      case 0:
+        return std::string(static_cast<size_t>(1 + pick(3)), '#') + " " + sentence() + "\n";
       case 1:
-      case 2: return list(0);
+      case 2:
+        return list(0);
       case 3: {
         std::string out = "```" + std::string(pick(2) ? "go" : "") + "\n";
         int lines = 1 + pick(8);
@@ -81,16 +106,24 @@ class writer {
       case 4: {
         std::string out = "| a | b | c |\n|:--|:-:|--:|\n";
         int rows = 1 + pick(5);
-        for (int i = 0; i < rows; i++) out += "| " + word() + " | `" + word() + "` | " + word() + " |\n";
+        for (int i = 0; i < rows; i++)
+          out += "| " + word() + " | `" + word() + "` | " + word() + " |\n";
         return out;
       }
-      case 5: return "> " + sentence() + "\n> " + sentence() + "\n";
-      case 6: return "$$\n" + word() + "^2 + 1\n$$\n";
-      case 7: return "[^n" + std::to_string(pick(4)) + "]: " + sentence() + "\n";
-      case 8: return "[ref" + std::to_string(pick(5)) + "]: https://example.com/" + word() + "\n";
-      case 9: return "---\n";
-      case 10: return "    indented " + word() + "\n    code\n";
-      default: return paragraph();
+      case 5:
+        return "> " + sentence() + "\n> " + sentence() + "\n";
+      case 6:
+        return "$$\n" + word() + "^2 + 1\n$$\n";
+      case 7:
+        return "[^n" + std::to_string(pick(4)) + "]: " + sentence() + "\n";
+      case 8:
+        return "[ref" + std::to_string(pick(5)) + "]: https://example.com/" + word() + "\n";
+      case 9:
+        return "---\n";
+      case 10:
+        return "    indented " + word() + "\n    code\n";
+      default:
+        return paragraph();
     }
   }
 

@@ -1,9 +1,9 @@
 #include "orvo/ui/markdown/parser/unicode.h"
 
-#include "base/utf8.h"
-
 #include <unicode/uchar.h>
 #include <unicode/uscript.h>
+
+#include "base/utf8.h"
 
 namespace orvo::markdown::parser::detail {
 
@@ -43,15 +43,15 @@ bool isUnicodeSpace(char32_t c) {
 
 static bool isCategoryP(int8_t t) {
   return t == U_DASH_PUNCTUATION || t == U_START_PUNCTUATION || t == U_END_PUNCTUATION ||
-         t == U_CONNECTOR_PUNCTUATION || t == U_OTHER_PUNCTUATION ||
-         t == U_INITIAL_PUNCTUATION || t == U_FINAL_PUNCTUATION;
+         t == U_CONNECTOR_PUNCTUATION || t == U_OTHER_PUNCTUATION || t == U_INITIAL_PUNCTUATION ||
+         t == U_FINAL_PUNCTUATION;
 }
 
 bool isPunct(char32_t c) {
   if (c < 0x80) return isASCIIPunct(static_cast<unsigned char>(c));
   int8_t t = u_charType(static_cast<UChar32>(c));
-  return isCategoryP(t) || t == U_MATH_SYMBOL || t == U_CURRENCY_SYMBOL ||
-         t == U_MODIFIER_SYMBOL || t == U_OTHER_SYMBOL;
+  return isCategoryP(t) || t == U_MATH_SYMBOL || t == U_CURRENCY_SYMBOL || t == U_MODIFIER_SYMBOL ||
+         t == U_OTHER_SYMBOL;
 }
 
 bool isAlnum(char32_t c) {
@@ -75,7 +75,9 @@ bool isCJK(char32_t c) {
 bool isWhiteSpace(char32_t c) { return u_isUWhiteSpace(static_cast<UChar32>(c)); }
 
 bool isPunctP(char32_t c) {
-  if (c < 0x80) return isASCIIPunct(static_cast<unsigned char>(c)) && isCategoryP(u_charType(static_cast<UChar32>(c)));
+  if (c < 0x80)
+    return isASCIIPunct(static_cast<unsigned char>(c)) &&
+           isCategoryP(u_charType(static_cast<UChar32>(c)));
   return isCategoryP(u_charType(static_cast<UChar32>(c)));
 }
 
