@@ -10,6 +10,7 @@
 #include <chrono>
 #include <string>
 
+#include "orvo/internal/text/coretext/core_text.h"
 #include "orvo/internal/text/system.h"
 #include "orvo/internal/text/system_data.h"
 
@@ -58,6 +59,7 @@ double rawShape(const std::string& text, int rounds) {
 }
 
 void BM_ParagraphOf10000Words(benchmark::State& state) {
+  SetEngineMaker(coretext::newEngine);
   std::unique_ptr<System> sys = detail::newSystem();
   Params p{.Text = words(10000), .Style = Style{.Family = "DejaVu Sans", .Size = 14}, .Width = 400};
   bool rewrap = state.range(0) != 0;
