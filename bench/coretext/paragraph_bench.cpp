@@ -8,7 +8,9 @@
 #include <hb.h>
 #include <time.h>
 
+#include <cmath>
 #include <string>
+#include <vector>
 
 #include "orvo/internal/text/coretext/core_text.h"
 #include "orvo/internal/text/system.h"
@@ -113,10 +115,54 @@ void paragraph(benchmark::State& state, bool rewrap) {
   state.counters["layout_ns_per_word"] = layout / iterations / static_cast<double>(n);
 }
 
+// How layout time grows with the paragraph: 1,000, 3,162 and 10,000 words
+// laid out in turn each iteration; the exponent is log(t10000 / t1000) /
+// log(10), 1 for linear growth.
+void BM_ParagraphGrowth(benchmark::State& state) {
+  bool rewrap = state.range(0) != 0;
+  SetEngineMaker(coretext::newEngine);
+  constexpr size_t kSizes[] = {1000, 3162, 10000};
+  struct sized {
+    std::unique_ptr<System> sys;
+    Params p;
+    double nanos = 0;
+  };
+  std::vector<sized> all;
+  for (size_t n : kSizes) {
+    all.push_back(sized{
+        detail::newSystem(),
+        Params{
+            .Text = words(n), .Style = Style{.Family = "DejaVu Sans", .Size = 14}, .Width = 400}});
+  }
+  int64_t i = 0;
+  auto layout = [&](sized& s) {
+    s.p.Width = 300 + static_cast<float>(i % 200);
+    if (!rewrap) s.p.Text.back() = static_cast<char>('a' + i % 26);
+    double start = cpuNanos();
+    benchmark::DoNotOptimize(s.sys->Shape(s.p).get());
+    s.sys->EndFrame();
+    return cpuNanos() - start;
+  };
+  for (int warm = 0; warm < 17; warm++, i++) {
+    for (sized& s : all) layout(s);
+  }
+  for (auto _ : state) {
+    for (sized& s : all) s.nanos += layout(s);
+    i++;
+  }
+  double iterations = static_cast<double>(state.iterations());
+  for (size_t k = 0; k < all.size(); k++) {
+    state.counters["ms_at_" + std::to_string(kSizes[k])] = all[k].nanos / iterations / 1e6;
+  }
+  state.counters["growth_exponent"] =
+      std::log(all[2].nanos / all[0].nanos) / std::log(double{kSizes[2]} / double{kSizes[0]});
+}
+
 void BM_ParagraphLayout(benchmark::State& state) { paragraph(state, false); }
 void BM_ParagraphRewrap(benchmark::State& state) { paragraph(state, true); }
 BENCHMARK(BM_ParagraphLayout)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ParagraphRewrap)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ParagraphGrowth)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace orvo::text
