@@ -4,9 +4,12 @@
 // shaping and wrapping), so that noisy machines still give stable ratios.
 
 #include <benchmark/benchmark.h>
+#include <time.h>
 
 #include <chrono>
+#include <cmath>
 #include <string>
+#include <vector>
 
 #include "orvo/internal/text/paragraph.h"
 #include "orvo/internal/text/system.h"
@@ -30,6 +33,14 @@ std::string words(size_t runes) {
     text.push_back(' ');
   }
   return text;
+}
+
+// The calling thread's CPU time in nanoseconds, which other processes on a
+// shared machine do not inflate.
+double cpuNanos() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) * 1e9 + static_cast<double>(t.tv_nsec);
 }
 
 double nanosPer(Clock::duration d, int64_t n) {
@@ -97,6 +108,56 @@ void BM_ParagraphLayout(benchmark::State& state) {
   state.counters["layout_per_engine"] = layout / engine;
 }
 BENCHMARK(BM_ParagraphLayout)->Args({2000, 0})->Args({2000, 1})->Args({20000, 0});
+
+// How a paragraph layout's cost beside the engine's grows with its length:
+// 2,000, 6,325 and 20,000 runes laid out in turn each iteration (CPU time),
+// each beside the engine shaping the same runes. The exponent is log(t20000 / t2000) /
+// log(10) of the layout times, 1 for linear growth; the ratios should stay
+// flat.
+void BM_ParagraphGrowth(benchmark::State& state) {
+  constexpr size_t kSizes[] = {2000, 6325, 20000};
+  struct sized {
+    std::unique_ptr<System> sys;
+    Params p;
+    std::vector<char32_t> runes;
+    double layout = 0;
+    double engine = 0;
+  };
+  std::vector<sized> all;
+  for (size_t n : kSizes) {
+    sized s{testSystem(), Params{.Text = words(n), .Style = Style{.Size = 14}, .Width = 300}};
+    s.runes = detail::decodeRunes(s.p.Text);
+    s.sys->Shape(s.p);
+    all.push_back(std::move(s));
+  }
+  int64_t i = 0;
+  for (auto _ : state) {
+    for (sized& s : all) {
+      // A width not asked for before, so that the layout cache cannot answer.
+      s.p.Width = 300 + static_cast<float>(i % 4096) / 16;
+      double start = cpuNanos();
+      benchmark::DoNotOptimize(s.sys->Shape(s.p).get());
+      double shaped = cpuNanos();
+      detail::SystemData& d = detail::dataOf(*s.sys);
+      d.engine().resetScratch();
+      benchmark::DoNotOptimize(
+          d.engine().shape(s.runes, s.p.Style, {}, s.p.Width, false, false).data());
+      s.layout += shaped - start;
+      s.engine += cpuNanos() - shaped;
+    }
+    i++;
+  }
+  for (size_t k = 0; k < all.size(); k++) {
+    state.counters["layout_per_engine_at_" + std::to_string(kSizes[k])] =
+        all[k].layout / all[k].engine;
+  }
+  double decade = std::log(double{kSizes[2]} / double{kSizes[0]});
+  state.counters["growth_exponent"] = std::log(all[2].layout / all[0].layout) / decade;
+  // The system's own share: layout less the engine's shaping and wrapping.
+  state.counters["system_growth_exponent"] =
+      std::log((all[2].layout - all[2].engine) / (all[0].layout - all[0].engine)) / decade;
+}
+BENCHMARK(BM_ParagraphGrowth);
 
 }  // namespace
 }  // namespace orvo::text

@@ -14,7 +14,7 @@
 #include <utility>
 
 #include "orvo/internal/raster/golden/golden.h"
-#include "orvo/internal/text/engine.h"
+#include "orvo/internal/text/coretext/core_text.h"
 #include "orvo/internal/text/layout.h"
 #include "orvo/internal/text/system_data.h"
 #include "orvo/ui/layout_test_support.h"
@@ -24,7 +24,7 @@ namespace orvo::ui {
 namespace {
 
 TEST(PaintCoreText, MixedParagraphWithUnderline) {
-  base::Result<std::unique_ptr<text::engine>> made = text::newCoreText();
+  base::Result<std::unique_ptr<text::engine>> made = text::coretext::newEngine();
   ASSERT_TRUE(made.has_value()) << made.error().Message();
   std::unique_ptr<text::engine> engine = std::move(*made);
   layoutHarness h(text::detail::newSystem([&] { return std::move(engine); }));

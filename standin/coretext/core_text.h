@@ -16,6 +16,7 @@
 // the sense Core Text's are (an object may be read from several threads;
 // FreeType work is serialised inside).
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -36,5 +37,9 @@ struct DelegateMetrics {
   double width = 0;
 };
 DelegateMetrics RunDelegateMetricsOf(const void* delegate);
+
+// For tests, how many UTF-16 units a typesetter has handed to HarfBuzz: its
+// whole text once, plus every line it had to shape afresh.
+size_t UnitsShapedBy(const void* typesetter);
 
 }  // namespace standin::coretext

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string>
+#include <vector>
 
 #include "standin/coretext/cf_values.h"
 #include "standin/coretext/face.h"
@@ -131,6 +133,61 @@ TEST(CoreText, SuggestedBreaksEndAfterSpaces) {
   EXPECT_EQ(abi::CTTypesetterSuggestLineBreak(typesetter, 0, 1000), 19);
   Release(typesetter);
   Release(font);
+}
+
+// The glyphs of a line: ids, pen positions and units, the units counted from
+// the line's start.
+struct LineGlyphs {
+  std::vector<uint16_t> ids;
+  std::vector<double> xs;
+  std::vector<CFIndex> units;
+  bool operator==(const LineGlyphs&) const = default;
+};
+
+LineGlyphs GlyphsOf(Id line, CFIndex start) {
+  LineGlyphs out;
+  Id runs = abi::CTLineGetGlyphRuns(line);
+  for (CFIndex i = 0; i < abi::CFArrayGetCount(runs); i++) {
+    const auto& r = darwin::ObjectAs<RunObject>(abi::CFArrayGetValueAtIndex(runs, i));
+    out.ids.insert(out.ids.end(), r.glyphs.begin(), r.glyphs.end());
+    for (const CGPoint& p : r.positions) out.xs.push_back(p.x);
+    for (CFIndex u : r.indices) out.units.push_back(u - start);
+  }
+  return out;
+}
+
+// A paragraph is shaped once, however many lines it is broken into, and each
+// line cut from that shaping (kerning and ligatures included) is the line
+// its text shaped alone would give. Right-to-left text is shaped line by line.
+TEST(CoreText, LinesAreCutFromOneShapingOfTheParagraph) {
+  Id font = FontOf("DejaVu Sans", 14);
+  std::u16string text;
+  for (int i = 0; i < 40; i++) text += u"office AVATAR flaw effect Wave, \"fit\" To: ";
+  Id typesetter = TypesetterOf(text, font, 0);
+  CFIndex n = static_cast<CFIndex>(text.size());
+  int lines = 0;
+  for (CFIndex start = 0; start < n; lines++) {
+    CFIndex length = abi::CTTypesetterSuggestLineBreak(typesetter, start, 150);
+    ASSERT_GT(length, 0);
+    Id line = abi::CTTypesetterCreateLine(typesetter, CFRange{start, length});
+    Id alone =
+        TypesetterOf(text.substr(static_cast<size_t>(start), static_cast<size_t>(length)), font, 0);
+    Id reference = abi::CTTypesetterCreateLine(alone, CFRange{0, 0});
+    EXPECT_EQ(GlyphsOf(line, start), GlyphsOf(reference, 0)) << "line " << lines;
+    for (Id r : {reference, alone, line}) Release(r);
+    start += length;
+  }
+  EXPECT_GT(lines, 40);
+  EXPECT_EQ(UnitsShapedBy(reinterpret_cast<const void*>(typesetter)), static_cast<size_t>(n));
+  Release(typesetter);
+
+  std::u16string hebrew = u"\u05e9\u05dc\u05d5\u05dd \u05e2\u05d5\u05dc\u05dd ";
+  Id rtl = TypesetterOf(hebrew + hebrew, font, 1);
+  abi::CTTypesetterSuggestLineBreak(rtl, 0, 1000);
+  Id first = abi::CTTypesetterCreateLine(rtl, CFRange{0, 10});
+  Id second = abi::CTTypesetterCreateLine(rtl, CFRange{10, 10});
+  EXPECT_EQ(UnitsShapedBy(reinterpret_cast<const void*>(rtl)), 40u);
+  for (Id r : {second, first, rtl, font}) Release(r);
 }
 
 TEST(CoreGraphics, DrawsGlyphCoverageIntoAlphaContexts) {

@@ -38,4 +38,8 @@ DelegateMetrics RunDelegateMetricsOf(const void* delegate) {
   return m;
 }
 
+size_t UnitsShapedBy(const void* typesetter) {
+  return darwin::ObjectAs<TypesetterObject>(reinterpret_cast<Id>(typesetter)).unitsShaped;
+}
+
 }  // namespace standin::coretext

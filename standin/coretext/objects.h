@@ -10,6 +10,7 @@
 
 #include <hb.h>
 
+#include <atomic>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -130,17 +131,39 @@ class LineObject : public Object {
   Id runs = 0;  // an array of RunObject, owned
 };
 
+// HarfBuzz's glyphs for one stretch of a typesetter's text: one attribute
+// run, one font, one script, one direction (a run delegate's stretch has none).
+struct ShapedPiece {
+  CFIndex start = 0;
+  CFIndex end = 0;
+  Id font = 0;
+  int script = 0;
+  size_t attrs = 0;  // index of the attribute run
+  Id delegate = 0;
+  bool rtl = false;
+  Id attributes = 0;  // the attributes of runs cut from it, owned
+  std::vector<hb_glyph_info_t> info;
+  std::vector<hb_glyph_position_t> positions;
+};
+
 class TypesetterObject : public Object {
  public:
   ~TypesetterObject();
   Id text = 0;  // AttributedStringObject, owned (a copy)
   // Line-break opportunities: entry i says a line may end before unit i.
   std::vector<bool> breaks;
-  std::vector<bool> graphemes;  // entry i: a cluster starts at unit i
+
+  std::mutex mu;                // guards what follows
+  std::vector<bool> graphemes;  // entry i: a cluster starts at unit i; on first need
+  // The whole text shaped once on one line, in visual order, on first need:
+  // lines are cut from it where HarfBuzz says a cut shapes the same.
+  bool shaped = false;
+  bool leftToRight = false;  // the whole text is at level 0 of a left-to-right paragraph
+  std::vector<ShapedPiece> pieces;
   // Advance of each unit's glyphs when the whole text is set on one line,
   // measured on the first suggestion.
-  std::mutex mu;  // guards advances
   std::vector<double> advances;
+  std::atomic<size_t> unitsShaped = 0;  // units handed to HarfBuzz for this typesetter
 };
 
 class ColorSpaceObject : public Object {

@@ -7,8 +7,11 @@
 #include <unicode/utf16.h>
 
 #include <algorithm>
+#include <array>
+#include <atomic>
 #include <cmath>
 #include <memory>
+#include <utility>
 
 #include "standin/coretext/cf_values.h"
 #include "standin/coretext/face.h"
@@ -56,8 +59,12 @@ struct Piece {
   Id delegate = 0;
 };
 
-size_t RunIndexAt(const AttributedStringObject& as, CFIndex at) {
-  for (size_t i = 0; i < as.runs.size(); i++) {
+// The attribute run holding unit at, searched from hint on (runs are in
+// order and callers walk forward), so itemizing stays linear in the units
+// however many runs the text has.
+size_t RunIndexAt(const AttributedStringObject& as, CFIndex at, size_t hint) {
+  size_t i = hint < as.runs.size() && as.runs[hint].start <= at ? hint : 0;
+  for (; i < as.runs.size(); i++) {
     if (at >= as.runs[i].start && at < as.runs[i].start + as.runs[i].length) return i;
   }
   return as.runs.size();
@@ -78,6 +85,7 @@ double NumberOr(Id n, double fallback) {
 
 // Characters that take the font of the character before them.
 bool Inherits(UChar32 c) {
+  if (c < 128) return c < 0x20 || c == 0x7F;  // of ASCII, the controls
   switch (u_charType(c)) {
     case U_NON_SPACING_MARK:
     case U_ENCLOSING_MARK:
@@ -90,26 +98,55 @@ bool Inherits(UChar32 c) {
   }
 }
 
+// The font and script of ASCII characters in one base font, looked up once
+// per itemizing: most text is mostly ASCII, and each lookup asks the font's
+// character map.
+struct AsciiCache {
+  Id base = 0;
+  std::array<Id, 128> fonts{};
+  std::array<int16_t, 128> scripts{};  // 0: not looked up; else script + 1
+};
+
 std::vector<Piece> Itemize(const AttributedStringObject& as, CFIndex from, CFIndex to) {
   std::vector<Piece> pieces;
   const char16_t* u = as.units.data();
   CFIndex i = from;
+  size_t run = 0;
+  AsciiCache ascii;
+  auto fontFor = [&ascii](Id base, UChar32 c) {
+    if (c >= 128) return FontFor(ObjectAs<FontObject>(base), static_cast<char32_t>(c));
+    if (ascii.base != base) ascii = AsciiCache{base, {}, {}};
+    Id& font = ascii.fonts[static_cast<size_t>(c)];
+    if (font == 0) font = FontFor(ObjectAs<FontObject>(base), static_cast<char32_t>(c));
+    return font;
+  };
+  auto scriptOf = [&ascii](UChar32 c) {
+    UErrorCode err = U_ZERO_ERROR;
+    if (c >= 128) return uscript_getScript(c, &err);
+    int16_t& known = ascii.scripts[static_cast<size_t>(c)];
+    if (known == 0) known = static_cast<int16_t>(uscript_getScript(c, &err) + 1);
+    return static_cast<UScriptCode>(known - 1);
+  };
+  size_t looked = as.runs.size() + 1;  // the run delegate and base were read for
+  Id delegate = 0;
+  Id base = 0;
   while (i < to) {
     CFIndex at = i;
     UChar32 c = 0;
     U16_NEXT(u, i, to, c);
-    size_t run = RunIndexAt(as, at);
-    Id delegate = AttrOf(as, run, kDelegateAttribute);
-    Id base = AttrOf(as, run, kFontAttribute);
-    if (base == 0 || !IsInstanceOf<FontObject>(base)) base = DefaultFont();
-    UErrorCode err = U_ZERO_ERROR;
-    UScriptCode script = uscript_getScript(c, &err);
+    run = RunIndexAt(as, at, run);
+    if (run != looked) {
+      looked = run;
+      delegate = AttrOf(as, run, kDelegateAttribute);
+      base = AttrOf(as, run, kFontAttribute);
+      if (base == 0 || !IsInstanceOf<FontObject>(base)) base = DefaultFont();
+    }
+    UScriptCode script = scriptOf(c);
     bool common = script == USCRIPT_COMMON || script == USCRIPT_INHERITED;
     Piece* last = pieces.empty() ? nullptr : &pieces.back();
     bool sameRun = last != nullptr && last->attrs == run && delegate == 0 && last->delegate == 0;
-    Id font = sameRun && (Inherits(c) || c == ' ') && last->font != 0
-                  ? last->font
-                  : FontFor(ObjectAs<FontObject>(base), static_cast<char32_t>(c));
+    Id font =
+        sameRun && (Inherits(c) || c == ' ') && last->font != 0 ? last->font : fontFor(base, c);
     if (sameRun && font == last->font &&
         (common || last->script == USCRIPT_COMMON || last->script == script)) {
       if (!common) last->script = script;
@@ -121,15 +158,15 @@ std::vector<Piece> Itemize(const AttributedStringObject& as, CFIndex from, CFInd
   return pieces;
 }
 
-Id NewRunAttributes(const AttributedStringObject& as, const Piece& p) {
+Id NewRunAttributes(const AttributedStringObject& as, size_t attrs, Id font) {
   std::vector<std::pair<Id, Id>> entries;
-  if (p.attrs < as.runs.size()) {
-    for (const auto& [name, value] : as.runs[p.attrs].attrs) {
+  if (attrs < as.runs.size()) {
+    for (const auto& [name, value] : as.runs[attrs].attrs) {
       if (name == kFontAttribute) continue;
       entries.emplace_back(darwin::ConstantString(name), value);
     }
   }
-  entries.emplace_back(darwin::ConstantString(kFontAttribute), p.font);
+  entries.emplace_back(darwin::ConstantString(kFontAttribute), font);
   return darwin::NewDictionary(entries);
 }
 
@@ -139,33 +176,16 @@ hb_script_t HbScript(UScriptCode script) {
   return tag ? hb_script_from_string(tag, -1) : HB_SCRIPT_COMMON;
 }
 
-// Shapes a piece at pen into a new run (+1); pen moves past it.
-Id ShapePiece(const AttributedStringObject& as, const Piece& p, bool rtl, double tab, double& pen) {
-  auto& run = darwin::Make<RunObject>(ClassOf("CTRun"));
-  run.range = CFRange{p.start, p.end - p.start};
-  run.status = rtl ? 1 : 0;
-  run.attributes = NewRunAttributes(as, p);
-  const char16_t* u = as.units.data();
-  if (p.delegate != 0) {
-    const auto& d = ObjectAs<RunDelegateObject>(p.delegate);
-    std::vector<CFIndex> starts;
-    for (CFIndex i = p.start; i < p.end;) {
-      starts.push_back(i);
-      U16_FWD_1(u, i, p.end);
-    }
-    if (rtl) std::reverse(starts.begin(), starts.end());
-    double width = d.callbacks.width ? d.callbacks.width(d.ref) : 0;
-    for (CFIndex s : starts) {
-      run.glyphs.push_back(0);
-      run.positions.push_back(CGPoint{pen, 0});
-      run.advances.push_back(CGSize{width, 0});
-      run.indices.push_back(s);
-      pen += width;
-    }
-    return run.AsId();
-  }
+// HarfBuzz's glyphs for a piece without a delegate, with the whole text as
+// context. One buffer per thread keeps its room from piece to piece.
+ShapedPiece Shape(const AttributedStringObject& as, const Piece& p, bool rtl) {
+  ShapedPiece out{p.start, p.end, p.font, p.script, p.attrs, p.delegate, rtl, {}, {}};
+  thread_local std::unique_ptr<hb_buffer_t, void (*)(hb_buffer_t*)> shared(hb_buffer_create(),
+                                                                           &hb_buffer_destroy);
+  hb_buffer_t* buf = shared.get();
+  hb_buffer_clear_contents(buf);
   const auto& font = ObjectAs<FontObject>(p.font);
-  hb_buffer_t* buf = hb_buffer_create();
+  const char16_t* u = as.units.data();
   hb_buffer_add_utf16(buf, reinterpret_cast<const uint16_t*>(u), static_cast<int>(as.units.size()),
                       static_cast<unsigned>(p.start), static_cast<int>(p.end - p.start));
   hb_buffer_set_direction(buf, rtl ? HB_DIRECTION_RTL : HB_DIRECTION_LTR);
@@ -183,67 +203,252 @@ Id ShapePiece(const AttributedStringObject& as, const Piece& p, bool rtl, double
   unsigned n = 0;
   hb_glyph_info_t* info = hb_buffer_get_glyph_infos(buf, &n);
   hb_glyph_position_t* pos = hb_buffer_get_glyph_positions(buf, nullptr);
+  out.info.assign(info, info + n);
+  out.positions.assign(pos, pos + n);
+  return out;
+}
+
+// Sets glyphs [from, to) of a shaped piece at pen, which moves past them,
+// calling set(glyph, position, advance, unit) for each: HarfBuzz's advances
+// scaled, tracking after each cluster, a tab to the next stop.
+template <class F>
+void SetGlyphs(const AttributedStringObject& as, const ShapedPiece& sp, size_t from, size_t to,
+               double tab, double& pen, F&& set) {
+  const auto& font = ObjectAs<FontObject>(sp.font);
+  const char16_t* u = as.units.data();
   double scale = font.Scale();
-  double tracking = NumberOr(AttrOf(as, p.attrs, kTrackingAttribute), 0);
-  for (unsigned k = 0; k < n; k++) {
+  double tracking = NumberOr(AttrOf(as, sp.attrs, kTrackingAttribute), 0);
+  const hb_glyph_info_t* info = sp.info.data();
+  const hb_glyph_position_t* pos = sp.positions.data();
+  for (size_t k = from; k < to; k++) {
     double advance = pos[k].x_advance * scale;
     // Tracking widens every cluster once, after its last glyph.
-    bool clusterEnd = rtl ? (k == 0 || info[k - 1].cluster != info[k].cluster)
-                          : (k + 1 == n || info[k + 1].cluster != info[k].cluster);
+    bool clusterEnd = sp.rtl ? (k == from || info[k - 1].cluster != info[k].cluster)
+                             : (k + 1 == to || info[k + 1].cluster != info[k].cluster);
     if (clusterEnd) advance += tracking;
     if (u[info[k].cluster] == u'\t') {
       double interval = tab > 0 ? tab : kDefaultTab;
       advance = interval - std::fmod(pen, interval);
     }
-    run.glyphs.push_back(static_cast<uint16_t>(info[k].codepoint));
-    run.positions.push_back(CGPoint{pen + pos[k].x_offset * scale, pos[k].y_offset * scale});
-    run.advances.push_back(CGSize{advance, pos[k].y_advance * scale});
-    run.indices.push_back(static_cast<CFIndex>(info[k].cluster));
+    set(static_cast<uint16_t>(info[k].codepoint),
+        CGPoint{pen + pos[k].x_offset * scale, pos[k].y_offset * scale},
+        CGSize{advance, pos[k].y_advance * scale}, static_cast<CFIndex>(info[k].cluster));
     pen += advance;
   }
-  hb_buffer_destroy(buf);
+}
+
+// Sets a run delegate's stretch at pen: one empty glyph of the delegate's
+// width per character.
+template <class F>
+void SetDelegate(const AttributedStringObject& as, CFIndex start, CFIndex end, Id delegate,
+                 bool rtl, double& pen, F&& set) {
+  const char16_t* u = as.units.data();
+  const auto& d = ObjectAs<RunDelegateObject>(delegate);
+  std::vector<CFIndex> starts;
+  for (CFIndex i = start; i < end;) {
+    starts.push_back(i);
+    U16_FWD_1(u, i, end);
+  }
+  if (rtl) std::reverse(starts.begin(), starts.end());
+  double width = d.callbacks.width ? d.callbacks.width(d.ref) : 0;
+  for (CFIndex s : starts) {
+    set(uint16_t{0}, CGPoint{pen, 0}, CGSize{width, 0}, s);
+    pen += width;
+  }
+}
+
+// A new run (+1) of units [start, end) from glyphs [from, to) of a shaped
+// piece, set at pen.
+Id NewRun(const AttributedStringObject& as, const ShapedPiece& sp, CFIndex start, CFIndex end,
+          size_t from, size_t to, double tab, double& pen) {
+  auto& run = darwin::Make<RunObject>(ClassOf("CTRun"));
+  run.range = CFRange{start, end - start};
+  run.status = sp.rtl ? 1 : 0;
+  run.attributes = sp.attributes != 0 ? Send<Id>(sp.attributes, "retain")
+                                      : NewRunAttributes(as, sp.attrs, sp.font);
+  auto set = [&run](uint16_t glyph, CGPoint position, CGSize advance, CFIndex unit) {
+    run.glyphs.push_back(glyph);
+    run.positions.push_back(position);
+    run.advances.push_back(advance);
+    run.indices.push_back(unit);
+  };
+  if (sp.delegate != 0) {
+    SetDelegate(as, start, end, sp.delegate, sp.rtl, pen, set);
+    return run.AsId();
+  }
+  size_t n = to - from;
+  run.glyphs.reserve(n);
+  run.positions.reserve(n);
+  run.advances.reserve(n);
+  run.indices.reserve(n);
+  SetGlyphs(as, sp, from, to, tab, pen, set);
   return run.AsId();
 }
 
-// The runs (+1 each) of the units from..to set on one line, in visual order.
-std::vector<Id> SetLine(const AttributedStringObject& as, CFIndex from, CFIndex to) {
-  std::vector<Id> runs;
-  if (from >= to) return runs;
-  Id style = as.AttributeAt(from, kParagraphAttribute);
-  uint8_t level = 0;
-  double tab = 0;
-  if (style != 0 && IsInstanceOf<ParagraphStyleObject>(style)) {
-    level = ObjectAs<ParagraphStyleObject>(style).direction;
-    tab = ObjectAs<ParagraphStyleObject>(style).tabInterval;
+// Shapes a piece afresh into a new run (+1) set at pen; shaped counts units
+// handed to HarfBuzz.
+Id ShapePiece(const AttributedStringObject& as, const Piece& p, bool rtl, double tab, double& pen,
+              std::atomic<size_t>& shaped) {
+  if (p.delegate != 0) {
+    ShapedPiece sp{p.start, p.end, p.font, p.script, p.attrs, p.delegate, rtl, {}, {}};
+    return NewRun(as, sp, p.start, p.end, 0, 0, tab, pen);
   }
+  shaped += static_cast<size_t>(p.end - p.start);
+  ShapedPiece sp = Shape(as, p, rtl);
+  return NewRun(as, sp, p.start, p.end, 0, sp.info.size(), tab, pen);
+}
+
+// The paragraph level and tab interval of a line starting at from.
+std::pair<uint8_t, double> LineStyle(const AttributedStringObject& as, CFIndex from) {
+  Id style = as.AttributeAt(from, kParagraphAttribute);
+  if (style == 0 || !IsInstanceOf<ParagraphStyleObject>(style)) return {0, 0};
+  const auto& ps = ObjectAs<ParagraphStyleObject>(style);
+  return {ps.direction, ps.tabInterval};
+}
+
+using BidiPtr = std::unique_ptr<UBiDi, void (*)(UBiDi*)>;
+
+// The bidi runs of units from..to at a paragraph level; null when ICU fails.
+BidiPtr Order(const AttributedStringObject& as, CFIndex from, CFIndex to, uint8_t level,
+              int32_t& count) {
   UErrorCode err = U_ZERO_ERROR;
-  std::unique_ptr<UBiDi, void (*)(UBiDi*)> bidi(ubidi_open(), &ubidi_close);
+  BidiPtr bidi(ubidi_open(), &ubidi_close);
   ubidi_setPara(bidi.get(), reinterpret_cast<const UChar*>(as.units.data() + from),
                 static_cast<int32_t>(to - from), level, nullptr, &err);
-  int32_t count = U_SUCCESS(err) ? ubidi_countRuns(bidi.get(), &err) : 0;
+  count = U_SUCCESS(err) ? ubidi_countRuns(bidi.get(), &err) : 0;
   if (U_FAILURE(err)) count = 0;
+  return bidi;
+}
+
+// The runs (+1 each) of the units from..to set on one line, in visual order,
+// each piece shaped afresh.
+std::vector<Id> SetLine(const AttributedStringObject& as, CFIndex from, CFIndex to,
+                        std::atomic<size_t>& shaped) {
+  std::vector<Id> runs;
+  if (from >= to) return runs;
+  auto [level, tab] = LineStyle(as, from);
+  int32_t count = 0;
+  BidiPtr bidi = Order(as, from, to, level, count);
   double pen = 0;
   for (int32_t r = 0; r < count; r++) {
     int32_t start = 0, length = 0;
     bool rtl = ubidi_getVisualRun(bidi.get(), r, &start, &length) == UBIDI_RTL;
     std::vector<Piece> pieces = Itemize(as, from + start, from + start + length);
     if (rtl) std::reverse(pieces.begin(), pieces.end());
-    for (const Piece& p : pieces) runs.push_back(ShapePiece(as, p, rtl, tab, pen));
+    for (const Piece& p : pieces) runs.push_back(ShapePiece(as, p, rtl, tab, pen, shaped));
   }
   return runs;
 }
 
+// Shapes the whole text on one line once, keeping HarfBuzz's glyphs. The
+// caller holds ts.mu.
+void ShapeWhole(TypesetterObject& ts) {
+  if (ts.shaped) return;
+  ts.shaped = true;
+  const auto& as = ObjectAs<AttributedStringObject>(ts.text);
+  CFIndex n = static_cast<CFIndex>(as.units.size());
+  if (n == 0) return;
+  int32_t count = 0;
+  uint8_t level = LineStyle(as, 0).first;
+  BidiPtr bidi = Order(as, 0, n, level, count);
+  for (int32_t r = 0; r < count; r++) {
+    int32_t start = 0, length = 0;
+    bool rtl = ubidi_getVisualRun(bidi.get(), r, &start, &length) == UBIDI_RTL;
+    if (count == 1) ts.leftToRight = !rtl && level == 0 && ubidi_getLevelAt(bidi.get(), 0) == 0;
+    std::vector<Piece> pieces = Itemize(as, start, start + length);
+    if (rtl) std::reverse(pieces.begin(), pieces.end());
+    for (const Piece& p : pieces) {
+      if (p.delegate != 0) {
+        ts.pieces.push_back(
+            ShapedPiece{p.start, p.end, p.font, p.script, p.attrs, p.delegate, rtl, {}, {}});
+        continue;
+      }
+      ts.unitsShaped += static_cast<size_t>(p.end - p.start);
+      ts.pieces.push_back(Shape(as, p, rtl));
+      ts.pieces.back().attributes = NewRunAttributes(as, p.attrs, p.font);
+    }
+  }
+}
+
+bool UnsafeToBreak(const hb_glyph_info_t& g) {
+  return (hb_glyph_info_get_glyph_flags(&g) & HB_GLYPH_FLAG_UNSAFE_TO_BREAK) != 0;
+}
+
+// The glyphs [from, to) of a left-to-right shaped piece that units
+// [start, end) shaped alone (with the same context) would give: the cut
+// must fall between clusters where HarfBuzz marks a break safe.
+bool Cut(const ShapedPiece& sp, CFIndex start, CFIndex end, size_t& from, size_t& to) {
+  auto first = [&sp](CFIndex unit) {
+    return static_cast<size_t>(std::lower_bound(sp.info.begin(), sp.info.end(), unit,
+                                                [](const hb_glyph_info_t& g, CFIndex u) {
+                                                  return static_cast<CFIndex>(g.cluster) < u;
+                                                }) -
+                               sp.info.begin());
+  };
+  size_t n = sp.info.size();
+  from = first(start);
+  to = first(end);
+  auto safeAt = [&](size_t k, CFIndex unit) {
+    return k < n && static_cast<CFIndex>(sp.info[k].cluster) == unit && !UnsafeToBreak(sp.info[k]);
+  };
+  if (start > sp.start && !safeAt(from, start)) return false;
+  if (end < sp.end && !safeAt(to, end)) return false;
+  return from <= to;
+}
+
+// The runs (+1 each) of units from..to cut from the whole text's shaping;
+// false when the text or the line is not one left-to-right run (then the
+// line is shaped afresh). A piece that cannot be cut is shaped afresh.
+bool CutLine(TypesetterObject& ts, CFIndex from, CFIndex to, std::vector<Id>& runs) {
+  {
+    std::lock_guard lock(ts.mu);
+    ShapeWhole(ts);
+  }
+  // Once shaped, the pieces never change.
+  if (!ts.leftToRight || from >= to) return false;
+  const auto& as = ObjectAs<AttributedStringObject>(ts.text);
+  auto [level, tab] = LineStyle(as, from);
+  // Every character of the whole text resolved to level 0 in a left-to-right
+  // paragraph, so it has no right-to-left character, embedding or isolate, and
+  // any stretch of it set in a left-to-right paragraph is one run too.
+  if (level != 0) return false;
+  double pen = 0;
+  for (const Piece& p : Itemize(as, from, to)) {
+    auto after = std::upper_bound(ts.pieces.begin(), ts.pieces.end(), p.start,
+                                  [](CFIndex at, const ShapedPiece& w) { return at < w.start; });
+    const ShapedPiece* w = after == ts.pieces.begin() ? nullptr : &*std::prev(after);
+    size_t gFrom = 0, gTo = 0;
+    if (p.delegate == 0 && w != nullptr && w->delegate == 0 && w->font == p.font &&
+        w->script == p.script && w->attrs == p.attrs && p.end <= w->end &&
+        Cut(*w, p.start, p.end, gFrom, gTo)) {
+      runs.push_back(NewRun(as, *w, p.start, p.end, gFrom, gTo, tab, pen));
+    } else {
+      runs.push_back(ShapePiece(as, p, false, tab, pen, ts.unitsShaped));
+    }
+  }
+  return true;
+}
+
 bool Hangs(char16_t u) { return u == u' ' || u == u'\t' || u == 0x3000 || u == 0xA0; }
 
+// The advances of the whole text set on one line, from its one shaping. The
+// caller holds ts.mu.
 const std::vector<double>& Advances(TypesetterObject& ts) {
   const auto& as = ObjectAs<AttributedStringObject>(ts.text);
   if (!ts.advances.empty() || as.units.empty()) return ts.advances;
+  ShapeWhole(ts);
   ts.advances.assign(as.units.size(), 0);
-  for (Id r : SetLine(as, 0, static_cast<CFIndex>(as.units.size()))) {
-    const auto& run = ObjectAs<RunObject>(r);
-    for (size_t k = 0; k < run.glyphs.size(); k++)
-      ts.advances[static_cast<size_t>(run.indices[k])] += run.advances[k].width;
-    Send<void>(r, "release");
+  double tab = LineStyle(as, 0).second;
+  double pen = 0;
+  auto add = [&ts](uint16_t, CGPoint, CGSize advance, CFIndex unit) {
+    ts.advances[static_cast<size_t>(unit)] += advance.width;
+  };
+  for (const ShapedPiece& sp : ts.pieces) {
+    if (sp.delegate != 0) {
+      SetDelegate(as, sp.start, sp.end, sp.delegate, sp.rtl, pen, add);
+    } else {
+      SetGlyphs(as, sp, 0, sp.info.size(), tab, pen, add);
+    }
   }
   return ts.advances;
 }
@@ -255,6 +460,19 @@ void Boundaries(const std::u16string& units, icu::BreakIterator* it, std::vector
   it->setText(text);
   for (int32_t b = it->first(); b != icu::BreakIterator::DONE; b = it->next())
     out[static_cast<size_t>(b)] = true;
+}
+
+// The grapheme boundaries of the text, found on first need: only a word
+// wider than the line is cut at them. The caller holds ts.mu.
+const std::vector<bool>& Graphemes(TypesetterObject& ts) {
+  if (!ts.graphemes.empty()) return ts.graphemes;
+  thread_local std::unique_ptr<icu::BreakIterator> characters;
+  UErrorCode err = U_ZERO_ERROR;
+  if (!characters)
+    characters.reset(icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), err));
+  if (!characters) base::Fatal("standin: ICU has no character break iterator");
+  Boundaries(ObjectAs<AttributedStringObject>(ts.text).units, characters.get(), ts.graphemes);
+  return ts.graphemes;
 }
 
 template <class T>
@@ -283,6 +501,9 @@ LineObject::~LineObject() {
 
 TypesetterObject::~TypesetterObject() {
   if (text != 0) Send<void>(text, "release");
+  for (const ShapedPiece& sp : pieces) {
+    if (sp.attributes != 0) Send<void>(sp.attributes, "release");
+  }
 }
 
 namespace abi {
@@ -315,26 +536,24 @@ Id CTTypesetterCreateWithAttributedString(Id string) {
   copy.CopyFrom(ObjectAs<AttributedStringObject>(string));
   ts.text = copy.AsId();
   thread_local std::unique_ptr<icu::BreakIterator> lines;
-  thread_local std::unique_ptr<icu::BreakIterator> characters;
   UErrorCode err = U_ZERO_ERROR;
   if (!lines) lines.reset(icu::BreakIterator::createLineInstance(icu::Locale::getRoot(), err));
-  if (!characters)
-    characters.reset(icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), err));
-  if (!lines || !characters) base::Fatal("standin: ICU has no break iterators");
+  if (!lines) base::Fatal("standin: ICU has no line break iterator");
   Boundaries(copy.units, lines.get(), ts.breaks);
-  Boundaries(copy.units, characters.get(), ts.graphemes);
   return ts.AsId();
 }
 
 Id CTTypesetterCreateLine(Id typesetter, CFRange range) {
-  const auto& as = ObjectAs<AttributedStringObject>(ObjectAs<TypesetterObject>(typesetter).text);
+  auto& ts = ObjectAs<TypesetterObject>(typesetter);
+  const auto& as = ObjectAs<AttributedStringObject>(ts.text);
   CFIndex n = static_cast<CFIndex>(as.units.size());
   CFIndex from = range.location;
   CFIndex to = range.length == 0 ? n : range.location + range.length;
   if (from < 0 || from > to || to > n) return 0;
   auto& line = darwin::Make<LineObject>(ClassOf("CTLine"));
   line.range = CFRange{from, to - from};
-  std::vector<Id> runs = SetLine(as, from, to);
+  std::vector<Id> runs;
+  if (!CutLine(ts, from, to, runs)) runs = SetLine(as, from, to, ts.unitsShaped);
   line.runs = darwin::NewArray(runs);
   for (Id r : runs) Send<void>(r, "release");
   return line.AsId();
@@ -360,11 +579,12 @@ CFIndex CTTypesetterSuggestLineBreak(Id typesetter, CFIndex start, double width)
     double advance = advances[static_cast<size_t>(i)];
     if (!Hangs(u) && pen + advance > width) {
       if (lastBreak > start) return lastBreak - start;
+      const std::vector<bool>& graphemes = Graphemes(ts);
       CFIndex b = i;
-      while (b > start && !ts.graphemes[static_cast<size_t>(b)]) b--;
+      while (b > start && !graphemes[static_cast<size_t>(b)]) b--;
       if (b == start) {
         b = start + 1;
-        while (b < n && !ts.graphemes[static_cast<size_t>(b)]) b++;
+        while (b < n && !graphemes[static_cast<size_t>(b)]) b++;
       }
       return b - start;
     }

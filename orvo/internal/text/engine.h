@@ -4,7 +4,8 @@
 // directly: resolving a Style to a Font, shaping runes into lines of
 // positioned glyphs, rasterising a glyph, drawing decorations, snapping
 // baselines and listing or adding families all go through one engine. Two
-// exist: the Core Text engine (the real one) and the fallback engine
+// exist: the Core Text engine (the real one, in a package of its own so that
+// the text system links no platform bridge) and the fallback engine
 // (stub_engine.h), which has fixed metrics and draws nothing, so that layout,
 // carets and selection keep working where Core Text cannot be loaded.
 //
@@ -115,12 +116,19 @@ class engine {
   virtual fontForgetter* asFontForgetter() { return nullptr; }
 };
 
-// The engine the System makes on first need: the Core Text engine, or, when
-// that cannot be made, a fallback engine after one log line
-// "orvo: <error>: text will not show".
-std::unique_ptr<engine> newEngine();
+// Makes the platform's engine, or says why there is none.
+using engineMaker = std::function<base::Result<std::unique_ptr<engine>>()>;
 
-// The Core Text engine's constructor (core_text.cpp).
-base::Result<std::unique_ptr<engine>> newCoreText();
+// Installs the platform engine's maker. The text system links no platform
+// engine itself: the package that links one (the Core Text engine,
+// orvo/internal/text/coretext) is linked by the backend or the program, which
+// installs its maker before the first System needs an engine. Engines made
+// earlier keep what they were.
+void SetEngineMaker(engineMaker maker);
+
+// The engine the System makes on first need: the installed maker's engine;
+// when the maker fails, a fallback engine after one log line
+// "orvo: <error>: text will not show"; without a maker, the fallback engine.
+std::unique_ptr<engine> newEngine();
 
 }  // namespace orvo::text

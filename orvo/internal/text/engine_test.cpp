@@ -11,8 +11,6 @@
 #include "orvo/internal/text/shape_scratch.h"
 #include "orvo/internal/text/stub_engine.h"
 #include "orvo/internal/text/utf16.h"
-#include "standin/coretext/core_text.h"
-#include "standin/darwin/libraries.h"
 
 namespace orvo::text {
 namespace {
@@ -185,26 +183,54 @@ TEST(Engine, StubOperations) {
                e.asFontForgetter());
 }
 
-TEST(Engine, NewEngineFallsBackWithOneLogLine) {
-  // A machine without Core Text.
-  constexpr std::string_view kCoreText = "/System/Library/Frameworks/CoreText.framework/CoreText";
-  standin::coretext::Install();
-  standin::darwin::SetLibraryVisibility(kCoreText, standin::darwin::Visibility::Hidden);
-  std::string logged;
-  base::WriteFunc previous =
-      base::SetLogOutput([&](std::string_view line) { logged += std::string(line); });
+// Without a maker, with a failing one and with a working one: the maker's
+// engine comes back, or the fallback engine, after one log line when the
+// maker failed.
+TEST(Engine, NewEngineTakesTheInstalledMaker) {
+  engine* made = nullptr;
+  struct Case {
+    const char* name;
+    engineMaker maker;
+    std::string logged;
+    bool theMakers;
+  };
+  const Case cases[] = {
+      {"none", nullptr, "", false},
+      {"failing",
+       [] {
+         return base::Result<std::unique_ptr<engine>>(
+             base::Fail(base::Error::New("cannot load CT")));
+       },
+       "orvo: cannot load CT: text will not show\n", false},
+      {"working",
+       [&made]() -> base::Result<std::unique_ptr<engine>> {
+         auto e = std::make_unique<stubEngine>();
+         made = e.get();
+         return std::unique_ptr<engine>(std::move(e));
+       },
+       "", true},
+  };
   base::LogFlags flags = base::CurrentLogFlags();
   base::SetLogFlags(base::LogFlags::None);
-  std::unique_ptr<engine> e = newEngine();
-  base::SetLogOutput(previous);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    made = nullptr;
+    SetEngineMaker(c.maker);
+    std::string logged;
+    base::WriteFunc previous =
+        base::SetLogOutput([&](std::string_view line) { logged += std::string(line); });
+    std::unique_ptr<engine> e = newEngine();
+    base::SetLogOutput(previous);
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(logged, c.logged);
+    EXPECT_EQ(e.get() == made, c.theMakers);
+    if (!c.theMakers) {
+      EXPECT_NE(e->registerFont({}, "x").error().Message().find("no text engine"),
+                std::string::npos);
+    }
+  }
+  SetEngineMaker(nullptr);
   base::SetLogFlags(flags);
-  ASSERT_NE(e, nullptr);
-  base::Result<std::unique_ptr<engine>> core = newCoreText();
-  standin::darwin::SetLibraryVisibility(kCoreText, standin::darwin::Visibility::Shown);
-  ASSERT_FALSE(core);
-  EXPECT_EQ(core.error().Message(), "cannot load " + std::string(kCoreText));
-  EXPECT_EQ(logged, "orvo: " + core.error().Message() + ": text will not show\n");
-  EXPECT_NE(e->registerFont({}, "x").error().Message().find("no text engine"), std::string::npos);
 }
 
 }  // namespace

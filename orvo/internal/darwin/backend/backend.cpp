@@ -11,6 +11,7 @@
 #include "orvo/internal/darwin/objc_convert.h"
 #include "orvo/internal/darwin/objc_typed.h"
 #include "orvo/internal/platform/unsupported.h"
+#include "orvo/internal/text/coretext/core_text.h"
 
 namespace orvo::darwin::backend {
 namespace {
@@ -51,6 +52,9 @@ Backend::~Backend() = default;
 std::unique_ptr<platform::Backend> newBackend() {
   detail::prepareSystem();
   load();
+  // Text comes with the native backend: every text system that first needs
+  // an engine from now on shapes and draws with Core Text.
+  text::SetEngineMaker(text::coretext::newEngine);
   return std::make_unique<Backend>();
 }
 

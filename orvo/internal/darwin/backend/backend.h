@@ -138,7 +138,8 @@ class Backend final : public platform::Backend {
 Backend* current();
 
 // The backend constructor: prepares the system libraries (the stand-in's on
-// machines other than macOS), loads the bridge and makes the record.
+// machines other than macOS), loads the bridge, installs the Core Text engine
+// as the text system's engine maker and makes the record.
 std::unique_ptr<platform::Backend> newBackend();
 
 // Defines the backend's Objective-C classes on the first call; later calls

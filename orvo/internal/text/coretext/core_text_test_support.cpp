@@ -1,4 +1,4 @@
-#include "orvo/internal/text/core_text_test_support.h"
+#include "orvo/internal/text/coretext/core_text_test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 
 #include "base/utf8.h"
 
-namespace orvo::text {
+namespace orvo::text::coretext {
 
 std::unique_ptr<coreText> newTestEngine() {
   base::Result<std::unique_ptr<coreText>> e = coreText::make();
@@ -34,4 +34,4 @@ std::vector<Glyph> glyphsOf(std::span<const shapedLine> lines) {
   return out;
 }
 
-}  // namespace orvo::text
+}  // namespace orvo::text::coretext

@@ -1,6 +1,6 @@
-#include "orvo/internal/text/core_text_delegates.h"
+#include "orvo/internal/text/coretext/core_text_delegates.h"
 
-namespace orvo::text::ct {
+namespace orvo::text::coretext::ct {
 namespace {
 
 // The entries belong to the table, so a delegate gives nothing back.
@@ -31,4 +31,4 @@ delegates& runDelegates() {
   return *table;
 }
 
-}  // namespace orvo::text::ct
+}  // namespace orvo::text::coretext::ct

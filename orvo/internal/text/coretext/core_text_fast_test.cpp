@@ -1,11 +1,11 @@
-#include "orvo/internal/text/core_text_fast.h"
+#include "orvo/internal/text/coretext/core_text_fast.h"
 
 #include <gtest/gtest.h>
 
-#include "orvo/internal/text/core_text_engine.h"
-#include "orvo/internal/text/core_text_test_support.h"
+#include "orvo/internal/text/coretext/core_text_engine.h"
+#include "orvo/internal/text/coretext/core_text_test_support.h"
 
-namespace orvo::text {
+namespace orvo::text::coretext {
 namespace {
 
 Style dejaVu() {
@@ -118,4 +118,4 @@ TEST(CoreTextWrap, PlainWords) {
 }
 
 }  // namespace
-}  // namespace orvo::text
+}  // namespace orvo::text::coretext

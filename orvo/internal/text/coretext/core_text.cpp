@@ -1,12 +1,14 @@
+#include "orvo/internal/text/coretext/core_text.h"
+
 #include <cmath>
 #include <random>
 
-#include "orvo/internal/text/core_text_delegates.h"
-#include "orvo/internal/text/core_text_engine.h"
+#include "orvo/internal/text/coretext/core_text_delegates.h"
+#include "orvo/internal/text/coretext/core_text_engine.h"
 
-namespace orvo::text {
+namespace orvo::text::coretext {
 
-base::Result<std::unique_ptr<engine>> newCoreText() {
+base::Result<std::unique_ptr<engine>> newEngine() {
   base::Result<std::unique_ptr<coreText>> made = coreText::make();
   if (!made) return base::Fail(made.error());
   return std::unique_ptr<engine>(std::move(*made));
@@ -85,4 +87,4 @@ placement coreText::positions(const Font* font, float scale, bool) {
 
 float coreText::baseline(float y) { return static_cast<float>(std::ceil(double{y} - 0.001)); }
 
-}  // namespace orvo::text
+}  // namespace orvo::text::coretext

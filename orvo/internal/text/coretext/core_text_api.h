@@ -21,7 +21,7 @@
 
 #include "base/error.h"
 
-namespace orvo::text::ct {
+namespace orvo::text::coretext::ct {
 
 using cfRef = void*;
 using cfIndex = long;
@@ -198,4 +198,4 @@ inline constexpr cfIndex kNumberSInt64 = 4;
 inline constexpr cfIndex kNumberFloat64 = 6;
 inline constexpr uint32_t kUTF8Encoding = 0x08000100;
 
-}  // namespace orvo::text::ct
+}  // namespace orvo::text::coretext::ct

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "orvo/internal/text/core_text_engine.h"
+#include "orvo/internal/text/coretext/core_text_engine.h"
 
-namespace orvo::text {
+namespace orvo::text::coretext {
 
 // Font files the tests pin (installed by tools/setup/deps/coretext.list).
 inline constexpr const char* kDejaVuSans = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
@@ -29,4 +29,4 @@ std::u32string runesOf(std::string_view utf8);
 // Every glyph of the lines, in order.
 std::vector<Glyph> glyphsOf(std::span<const shapedLine> lines);
 
-}  // namespace orvo::text
+}  // namespace orvo::text::coretext

@@ -2,11 +2,11 @@
 
 #include <gtest/gtest.h>
 
-#include "orvo/internal/text/core_text_delegates.h"
-#include "orvo/internal/text/core_text_engine.h"
-#include "orvo/internal/text/core_text_test_support.h"
+#include "orvo/internal/text/coretext/core_text_delegates.h"
+#include "orvo/internal/text/coretext/core_text_engine.h"
+#include "orvo/internal/text/coretext/core_text_test_support.h"
 
-namespace orvo::text {
+namespace orvo::text::coretext {
 namespace {
 
 using standin::coretext::FontCascadeOf;
@@ -222,4 +222,4 @@ TEST(CoreText, RightToLeftRunsKeepTheirPositions) {
 }
 
 }  // namespace
-}  // namespace orvo::text
+}  // namespace orvo::text::coretext

@@ -6,13 +6,13 @@
 #include <cstring>
 
 #include "orvo/internal/text/boundaries.h"
-#include "orvo/internal/text/core_text_delegates.h"
-#include "orvo/internal/text/core_text_engine.h"
+#include "orvo/internal/text/coretext/core_text_delegates.h"
+#include "orvo/internal/text/coretext/core_text_engine.h"
 #include "orvo/internal/text/font_names.h"
 #include "orvo/internal/text/paragraph.h"
 #include "orvo/internal/text/utf16.h"
 
-namespace orvo::text {
+namespace orvo::text::coretext {
 namespace {
 
 constexpr uint64_t kKeepFrames = 8;
@@ -370,4 +370,4 @@ void coreText::dropTypesetter(const typesetterKey& key) {
   typesetters_.erase(it);
 }
 
-}  // namespace orvo::text
+}  // namespace orvo::text::coretext

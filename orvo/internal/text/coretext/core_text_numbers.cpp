@@ -6,10 +6,10 @@
 #include <cmath>
 
 #include "orvo/internal/text/boundaries.h"
-#include "orvo/internal/text/core_text_engine.h"
-#include "orvo/internal/text/core_text_fast.h"
+#include "orvo/internal/text/coretext/core_text_engine.h"
+#include "orvo/internal/text/coretext/core_text_fast.h"
 
-namespace orvo::text {
+namespace orvo::text::coretext {
 namespace {
 
 constexpr size_t kMaxNumber = 32;
@@ -171,4 +171,4 @@ std::span<shapedLine> coreText::shapeNumber(std::span<const char32_t> runes, con
   return full;
 }
 
-}  // namespace orvo::text
+}  // namespace orvo::text::coretext

@@ -8,10 +8,10 @@
 #include <filesystem>
 #include <sstream>
 
-#include "orvo/internal/text/core_text_engine.h"
-#include "orvo/internal/text/core_text_test_support.h"
+#include "orvo/internal/text/coretext/core_text_engine.h"
+#include "orvo/internal/text/coretext/core_text_test_support.h"
 
-namespace orvo::text {
+namespace orvo::text::coretext {
 namespace {
 
 constexpr const char* kHbShape = "/usr/bin/hb-shape";
@@ -78,4 +78,4 @@ TEST(CoreTextShaping, AgreesWithHbShape) {
 }
 
 }  // namespace
-}  // namespace orvo::text
+}  // namespace orvo::text::coretext

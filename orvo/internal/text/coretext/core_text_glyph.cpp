@@ -3,9 +3,9 @@
 #include <array>
 #include <cmath>
 
-#include "orvo/internal/text/core_text_engine.h"
+#include "orvo/internal/text/coretext/core_text_engine.h"
 
-namespace orvo::text {
+namespace orvo::text::coretext {
 namespace {
 
 constexpr int kMaxBitmap = 2048;
@@ -137,4 +137,4 @@ std::vector<outlineSegment> coreText::glyphOutline(const Font* font, uint32_t id
   return std::move(walk.segments);
 }
 
-}  // namespace orvo::text
+}  // namespace orvo::text::coretext

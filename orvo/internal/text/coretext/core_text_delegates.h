@@ -10,9 +10,9 @@
 
 #include <vector>
 
-#include "orvo/internal/text/core_text_api.h"
+#include "orvo/internal/text/coretext/core_text_api.h"
 
-namespace orvo::text::ct {
+namespace orvo::text::coretext::ct {
 
 struct delegateMetrics {
   double ascent = 0;
@@ -41,4 +41,4 @@ class delegates {
 // The one table of the process.
 delegates& runDelegates();
 
-}  // namespace orvo::text::ct
+}  // namespace orvo::text::coretext::ct

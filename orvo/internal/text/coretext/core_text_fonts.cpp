@@ -6,10 +6,10 @@
 #include <array>
 #include <cmath>
 
-#include "orvo/internal/text/core_text_engine.h"
+#include "orvo/internal/text/coretext/core_text_engine.h"
 #include "orvo/internal/text/font_names.h"
 
-namespace orvo::text {
+namespace orvo::text::coretext {
 namespace {
 
 constexpr std::array<double, 9> kWeightTraits = {-0.8, -0.6, -0.4, 0.0, 0.23, 0.3, 0.4, 0.56, 0.62};
@@ -374,4 +374,4 @@ void coreText::releaseFonts() {
   nativeFonts_.releaseDead([this](void* h) { c_.CFRelease(h); });
 }
 
-}  // namespace orvo::text
+}  // namespace orvo::text::coretext

@@ -7,7 +7,7 @@
 
 #include "orvo/internal/text/engine_types.h"
 
-namespace orvo::text {
+namespace orvo::text::coretext {
 
 // Whether two line lists agree: same lines, one run each with the same font,
 // range and glyph count, and glyphs with equal ID, font, cluster, direction
@@ -19,4 +19,4 @@ bool sameNumber(std::span<const shapedLine> a, std::span<const shapedLine> b);
 // closing punctuation, only letters, digits and apostrophes, and not empty.
 bool plainWord(std::span<const char32_t> word);
 
-}  // namespace orvo::text
+}  // namespace orvo::text::coretext

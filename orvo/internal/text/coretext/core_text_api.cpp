@@ -1,4 +1,4 @@
-#include "orvo/internal/text/core_text_api.h"
+#include "orvo/internal/text/coretext/core_text_api.h"
 
 #include <fmt/format.h>
 
@@ -7,9 +7,9 @@
 
 #include "base/utf8.h"
 #include "orvo/internal/darwin/loader.h"
-#include "orvo/internal/text/core_text_engine.h"
+#include "orvo/internal/text/coretext/core_text_engine.h"
 
-namespace orvo::text::ct {
+namespace orvo::text::coretext::ct {
 namespace {
 
 constexpr std::string_view kCoreFoundation =
@@ -268,4 +268,4 @@ bool monospacedFamily(const api& c, const std::string& name) {
   return mono;
 }
 
-}  // namespace orvo::text::ct
+}  // namespace orvo::text::coretext::ct

@@ -3,9 +3,9 @@
 
 #include <cmath>
 
-#include "orvo/internal/text/core_text_engine.h"
+#include "orvo/internal/text/coretext/core_text_engine.h"
 
-namespace orvo::text {
+namespace orvo::text::coretext {
 namespace {
 
 int16_t bigEndian16(const uint8_t* p) { return static_cast<int16_t>((p[0] << 8) | p[1]); }
@@ -72,4 +72,4 @@ inkExtent coreText::inkInBand(const Font& font, uint32_t glyph, float lo, float 
   return bands_.inBand(&font, glyph, lo, hi, [&] { return glyphOutline(&font, glyph); });
 }
 
-}  // namespace orvo::text
+}  // namespace orvo::text::coretext

@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <numeric>
 
-#include "orvo/internal/text/core_text_engine.h"
-#include "orvo/internal/text/core_text_test_support.h"
+#include "orvo/internal/text/coretext/core_text_engine.h"
+#include "orvo/internal/text/coretext/core_text_test_support.h"
 #include "standin/darwin/foundation.h"
 #include "standin/darwin/message.h"
 
-namespace orvo::text {
+namespace orvo::text::coretext {
 namespace {
 
 Style dejaVu(float size) {
@@ -165,4 +165,4 @@ TEST(CoreTextFonts, SystemFamiliesListInstalledFonts) {
 }
 
 }  // namespace
-}  // namespace orvo::text
+}  // namespace orvo::text::coretext

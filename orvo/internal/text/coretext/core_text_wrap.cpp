@@ -6,10 +6,10 @@
 
 #include <algorithm>
 
-#include "orvo/internal/text/core_text_engine.h"
-#include "orvo/internal/text/core_text_fast.h"
+#include "orvo/internal/text/coretext/core_text_engine.h"
+#include "orvo/internal/text/coretext/core_text_fast.h"
 
-namespace orvo::text {
+namespace orvo::text::coretext {
 namespace {
 
 constexpr uint64_t kWrapTrustedChecks = 16;
@@ -177,4 +177,4 @@ std::span<shapedLine> coreText::wrapKept(keptTypesetter& kept, std::span<const c
   return native;
 }
 
-}  // namespace orvo::text
+}  // namespace orvo::text::coretext

@@ -10,13 +10,13 @@
 
 #include <cmath>
 
+#include "orvo/internal/raster/golden/golden.h"
 #include "orvo/internal/raster/renderer.h"
-#include "orvo/internal/text/core_text_engine.h"
+#include "orvo/internal/text/coretext/core_text_test_support.h"
 #include "orvo/internal/text/system.h"
 #include "orvo/internal/text/system_data.h"
-#include "orvo/internal/text/test_support.h"
 
-namespace orvo::text {
+namespace orvo::text::coretext {
 namespace {
 
 constexpr int kWidth = 260;
@@ -80,16 +80,18 @@ raster::Image drawParagraph(System& system) {
 }
 
 TEST(CoreTextGolden, MixedParagraphWithUnderline) {
-  std::unique_ptr<System> system = detail::newSystem();
+  std::unique_ptr<engine> core = newTestEngine();
+  ASSERT_NE(core, nullptr);
+  std::unique_ptr<System> system = detail::newSystem([&] { return std::move(core); });
   raster::Image img = drawParagraph(*system);
   // Black on white: the grey level is any colour channel.
   std::vector<uint8_t> rgba = img.RGBA();
   std::vector<uint8_t> grey(rgba.size() / 4);
   for (size_t i = 0; i < grey.size(); i++) grey[i] = rgba[4 * i];
-  EXPECT_EQ(matchGreyGoldenWithin("mixed_paragraph", img.W(), img.H(), grey,
-                                  goldenTolerance{.maxDifference = 48, .maxShare = 0.01}),
+  EXPECT_EQ(raster::golden::MatchPixels("orvo/internal/text/coretext", "mixed_paragraph", img.W(),
+                                        img.H(), 1, grey, {.maxDifference = 48, .maxShare = 0.01}),
             "");
 }
 
 }  // namespace
-}  // namespace orvo::text
+}  // namespace orvo::text::coretext

@@ -10,7 +10,7 @@
 // and takes fast paths for short numbers and for re-wrapping kept Latin
 // paragraphs.
 //
-//   base::Result<std::unique_ptr<engine>> e = newCoreText();
+//   base::Result<std::unique_ptr<engine>> e = newEngine();   // core_text.h
 //
 // Ownership: every native reference the engine keeps (cached fonts,
 // dictionaries, paragraph styles, typesetters) holds one retain; a Font owns
@@ -29,7 +29,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "orvo/internal/text/core_text_api.h"
+#include "orvo/internal/text/coretext/core_text_api.h"
 #include "orvo/internal/text/engine.h"
 #include "orvo/internal/text/ink_bands.h"
 #include "orvo/internal/text/line_decoration.h"
@@ -37,7 +37,7 @@
 #include "orvo/internal/text/segmenter.h"
 #include "orvo/internal/text/shape_scratch.h"
 
-namespace orvo::text {
+namespace orvo::text::coretext {
 
 // Core Text's weight trait (-0.8 .. 0.62) of a weight, interpolated in the
 // table of the weights 100 to 900.
@@ -257,4 +257,4 @@ class coreText final : public engine,
   std::vector<std::string> names_;
 };
 
-}  // namespace orvo::text
+}  // namespace orvo::text::coretext
