@@ -4,28 +4,19 @@
 
 #include <functional>
 
+#include "base/ascii.h"
 #include "base/utf8.h"
 
 namespace base {
 
 namespace {
 
-bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
-
-int hexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
 // The code unit of the four hex digits at s[at], or -1.
 int32_t hex4(std::string_view s, size_t at) {
   if (at + 4 > s.size()) return -1;
   int32_t value = 0;
   for (size_t i = at; i < at + 4; ++i) {
-    int digit = hexValue(s[i]);
+    int digit = base::HexValue(s[i]);
     if (digit < 0) return -1;
     value = value << 4 | digit;
   }
@@ -49,7 +40,7 @@ Error invalidAt(std::string_view s, size_t at) {
 }
 
 size_t skipSpace(std::string_view s, size_t at) {
-  while (at < s.size() && isSpace(s[at])) ++at;
+  while (at < s.size() && base::IsJSONSpace(s[at])) ++at;
   return at;
 }
 
@@ -75,7 +66,7 @@ Result<size_t> scanString(std::string_view s, size_t at) {
       case 'u':
         for (size_t k = 1; k <= 4; ++k) {
           if (i + k >= s.size()) return Fail(unexpectedEnd());
-          if (hexValue(s[i + k]) < 0) return Fail(invalidAt(s, i + k));
+          if (base::HexValue(s[i + k]) < 0) return Fail(invalidAt(s, i + k));
         }
         i += 4;
         break;
@@ -93,22 +84,22 @@ Result<size_t> scanNumber(std::string_view s, size_t at) {
   if (s[i] == '0') {
     ++i;
   } else if (s[i] >= '1' && s[i] <= '9') {
-    while (i < s.size() && isDigit(s[i])) ++i;
+    while (i < s.size() && base::IsDigit(s[i])) ++i;
   } else {
     return Fail(invalidAt(s, i));
   }
   if (i < s.size() && s[i] == '.') {
     ++i;
     if (i >= s.size()) return Fail(unexpectedEnd());
-    if (!isDigit(s[i])) return Fail(invalidAt(s, i));
-    while (i < s.size() && isDigit(s[i])) ++i;
+    if (!base::IsDigit(s[i])) return Fail(invalidAt(s, i));
+    while (i < s.size() && base::IsDigit(s[i])) ++i;
   }
   if (i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
     ++i;
     if (i < s.size() && (s[i] == '+' || s[i] == '-')) ++i;
     if (i >= s.size()) return Fail(unexpectedEnd());
-    if (!isDigit(s[i])) return Fail(invalidAt(s, i));
-    while (i < s.size() && isDigit(s[i])) ++i;
+    if (!base::IsDigit(s[i])) return Fail(invalidAt(s, i));
+    while (i < s.size() && base::IsDigit(s[i])) ++i;
   }
   return i;
 }
@@ -175,7 +166,7 @@ Result<size_t> scanValue(std::string_view s, size_t at) {
         end = scanLiteral(s, at, "null");
         break;
       default:
-        if (s[at] != '-' && !isDigit(s[at])) return Fail(invalidAt(s, at));
+        if (s[at] != '-' && !base::IsDigit(s[at])) return Fail(invalidAt(s, at));
         end = scanNumber(s, at);
         break;
     }
@@ -322,7 +313,7 @@ Result<std::string> CompactJSON(std::string_view text, EscapeHTML escape_html) {
   bool in_string = false;
   for (size_t i = 0; i < text.size(); ++i) {
     const char c = text[i];
-    if (!in_string && isSpace(c)) continue;
+    if (!in_string && base::IsJSONSpace(c)) continue;
     if (escape && (c == '<' || c == '>' || c == '&')) {
       out.append("\\u00");
       out.push_back(kHex[static_cast<unsigned char>(c) >> 4]);
@@ -368,7 +359,7 @@ std::string IndentJSON(std::string_view compact, std::string_view prefix, std::s
       }
       continue;
     }
-    if (isSpace(c)) continue;
+    if (base::IsJSONSpace(c)) continue;
     if (need_indent && c != ']' && c != '}') {
       need_indent = false;
       ++depth;

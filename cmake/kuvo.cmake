@@ -8,6 +8,9 @@
 #                EXCLUDE tool_main.cpp         # sources kept out of the library
 #                BITEXACT                      # results specified to the bit
 #                NO_UNITY)                     # compile file by file (see kuvo_unity)
+# The package's *_test_support.cpp files form ${NAME}_test_support, an object
+# library the test binary links, and so may a benchmark that draws the same
+# fixtures; nobody compiles another package's sources by path.
 # Most of a file's compile time goes to the standard and gtest headers it
 # shares with its neighbours: compiling a package's files in batches parses
 # them once per batch. Names at file scope (anonymous namespaces included)
@@ -27,10 +30,13 @@ function(kuvo_package)
        ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.c ${CMAKE_CURRENT_SOURCE_DIR}/*.S)
   set(lib_sources "")
   set(test_sources "")
+  set(support_sources "")
   foreach(src IN LISTS all_sources)
     get_filename_component(base_name ${src} NAME)
-    if(base_name MATCHES "_test\\.cpp$" OR base_name MATCHES "_test_support\\.cpp$")
+    if(base_name MATCHES "_test\\.cpp$")
       list(APPEND test_sources ${src})
+    elseif(base_name MATCHES "_test_support\\.cpp$")
+      list(APPEND support_sources ${src})
     elseif(NOT base_name IN_LIST P_EXCLUDE)
       list(APPEND lib_sources ${src})
     endif()
@@ -47,11 +53,24 @@ function(kuvo_package)
     add_library(${P_NAME} INTERFACE)
     target_link_libraries(${P_NAME} INTERFACE ${P_DEPS})
   endif()
-  file(GLOB test_only CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
-  if(test_only)
+  set(support_target "")
+  if(support_sources)
+    set(support_target ${P_NAME}_test_support)
+    add_library(${support_target} OBJECT ${support_sources})
+    target_link_libraries(${support_target} PUBLIC ${P_NAME} ${P_TEST_DEPS} GTest::gmock GTest::gtest)
+    kuvo_unity(${support_target})
+    if(NOT CMAKE_BUILD_TYPE STREQUAL "Debug")
+      target_compile_options(${support_target} PRIVATE -O1)
+    endif()
+    if(P_BITEXACT)
+      target_compile_options(${support_target} PRIVATE -ffp-contract=off -fno-fast-math)
+    endif()
+  endif()
+  if(test_sources)
     set(test_target ${P_NAME}_test)
     add_executable(${test_target} ${test_sources})
-    target_link_libraries(${test_target} PRIVATE ${P_NAME} ${P_TEST_DEPS} GTest::gmock GTest::gtest_main)
+    target_link_libraries(${test_target} PRIVATE ${P_NAME} ${support_target} ${P_TEST_DEPS}
+                          GTest::gmock GTest::gtest_main)
     kuvo_unity(${test_target})
     # Test code is mostly gtest macro expansion: -O1 compiles it a third faster
     # than -O2, while the code under test keeps the library's optimisation.

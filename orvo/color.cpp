@@ -7,29 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "base/ascii.h"
+#include "base/color.h"
 #include "base/quote.h"
-#include "orvo/ascii.h"
 
 namespace orvo {
 namespace {
-
-bool isHex(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); }
-
-std::optional<platform::Color> hexColor(std::string_view digits) {
-  std::string full(digits);
-  if (full.size() == 3 || full.size() == 4) {
-    full.clear();
-    for (char c : digits) full.append(2, c);
-  }
-  if (full.size() == 6) full += "ff";
-  if (full.size() != 8 || !std::ranges::all_of(full, isHex)) return std::nullopt;
-  uint32_t value = 0;
-  std::from_chars(full.data(), full.data() + full.size(), value, 16);
-  return platform::Color{.R = static_cast<uint8_t>(value >> 24),
-                         .G = static_cast<uint8_t>(value >> 16),
-                         .B = static_cast<uint8_t>(value >> 8),
-                         .A = static_cast<uint8_t>(value)};
-}
 
 // One component: "50%" is half of 255; an alpha is a fraction of 255.
 std::optional<uint8_t> component(std::string_view field, bool alpha) {
@@ -72,12 +55,12 @@ std::optional<platform::Color> rgbColor(std::string_view text) {
 }  // namespace
 
 base::Result<platform::Color> parseColor(std::string_view text) {
-  std::string lowered = detail::lowerASCII(detail::trimSpace(text));
+  std::string lowered = base::ToLowerASCII(base::TrimASCIISpace(text));
   std::optional<platform::Color> color;
   if (lowered == "transparent") {
     color = platform::Color{};
   } else if (lowered.starts_with('#')) {
-    color = hexColor(std::string_view(lowered).substr(1));
+    color = base::ParseHexRGBA(std::string_view(lowered).substr(1));
   } else if (lowered.starts_with("rgb")) {
     color = rgbColor(lowered);
   }
@@ -86,7 +69,7 @@ base::Result<platform::Color> parseColor(std::string_view text) {
 }
 
 base::Result<Background> parseBackground(std::string_view text) {
-  std::string lowered = detail::lowerASCII(detail::trimSpace(text));
+  std::string lowered = base::ToLowerASCII(base::TrimASCIISpace(text));
   constexpr std::string_view kPair = "light-dark(";
   if (lowered.size() <= 10 || !lowered.starts_with(kPair)) {
     base::Result<platform::Color> color = parseColor(text);

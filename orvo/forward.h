@@ -2,7 +2,13 @@
 
 // Forward declarations of the framework's application layer.
 
+#include "orvo/internal/platform/forward.h"
+
 namespace orvo {
+
+// A rectangle in screen points, whole numbers: window bounds, display areas
+// and flyout anchors are the platform contract's rectangles.
+using Rectangle = platform::Rect;
 
 // The application core.
 class Application;

@@ -1,21 +1,13 @@
 #include "orvo/launch.h"
 
+#include "base/ascii.h"
 #include "base/filepath.h"
 #include "base/files.h"
 #include "orvo/app.h"
-#include "orvo/ascii.h"
 #include "orvo/transfer/file_url.h"
 
 namespace orvo {
 namespace {
-
-using detail::lowerASCII;
-
-bool equalFold(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return lowerASCII(x) == lowerASCII(y);
-         });
-}
 
 // The entries of a comma-separated list, without empty ones.
 std::vector<std::string_view> entries(std::string_view list) {
@@ -30,9 +22,8 @@ std::vector<std::string_view> entries(std::string_view list) {
   return out;
 }
 
-bool isLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 bool isSchemeChar(char c) {
-  return isLetter(c) || (c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.';
+  return base::IsAlpha(c) || (c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.';
 }
 
 // The scheme before the first ":" when it is well formed and at least two
@@ -41,7 +32,7 @@ std::string_view schemeOf(std::string_view arg) {
   size_t colon = arg.find(':');
   if (colon == std::string_view::npos || colon < 2) return {};
   std::string_view scheme = arg.substr(0, colon);
-  if (!isLetter(scheme[0]) || !std::ranges::all_of(scheme, isSchemeChar)) return {};
+  if (!base::IsAlpha(scheme[0]) || !std::ranges::all_of(scheme, isSchemeChar)) return {};
   return scheme;
 }
 
@@ -49,14 +40,14 @@ std::string extensionOf(std::string_view path) {
   size_t dot = path.rfind('.');
   size_t slash = path.rfind('/');
   if (dot == std::string_view::npos || (slash != std::string_view::npos && dot < slash)) return "";
-  return lowerASCII(path.substr(dot + 1));
+  return base::ToLowerASCII(path.substr(dot + 1));
 }
 
 }  // namespace
 
 bool handlesScheme(std::string_view scheme, std::string_view schemes) {
   for (std::string_view entry : entries(schemes)) {
-    if (equalFold(entry, scheme)) return true;
+    if (base::EqualFoldASCII(entry, scheme)) return true;
   }
   return false;
 }

@@ -13,9 +13,9 @@
 #include <cstdlib>
 #include <utility>
 
+#include "base/ascii.h"
 #include "base/std_log.h"
 #include "orvo/app.h"
-#include "orvo/ascii.h"
 #include "orvo/i18n/catalog.h"
 #include "orvo/i18n/cldr.h"
 #include "orvo/i18n/i18n.h"
@@ -33,8 +33,7 @@ namespace {
 
 // [SECTION] Text helpers
 
-using detail::lowerASCII;
-using detail::trimSpace;
+using base::ToLowerASCII;
 
 std::string env(const char* name) {
   const char* value = std::getenv(name);
@@ -71,7 +70,7 @@ std::string_view regionKeyword(std::string_view keywords) {
         semicolon == std::string_view::npos ? std::string_view() : keywords.substr(semicolon + 1);
     size_t equals = pair.find('=');
     if (equals == std::string_view::npos) continue;
-    if (lowerASCII(pair.substr(0, equals)) == "rg") value = pair.substr(equals + 1);
+    if (ToLowerASCII(pair.substr(0, equals)) == "rg") value = pair.substr(equals + 1);
   }
   return value;
 }
@@ -137,7 +136,7 @@ std::vector<std::string> webLanguages(const ShownLocale& shown) {
   std::vector<std::string> list{shown.locale};
   for (const std::string& tag : shown.preferred) {
     bool listed = std::ranges::any_of(
-        list, [&](const std::string& l) { return lowerASCII(l) == lowerASCII(tag); });
+        list, [&](const std::string& l) { return ToLowerASCII(l) == ToLowerASCII(tag); });
     if (!listed) list.push_back(tag);
   }
   return list;
@@ -167,13 +166,13 @@ void LocaleModule::loadLocale() {
     loaded = true;
   }
   std::string forcedTag = env("ORVO_LOCALE");
-  bool fromEnvironment = !trimSpace(forcedTag).empty();
+  bool fromEnvironment = !base::TrimASCIISpace(forcedTag).empty();
   std::string value = forcedTag;
   if (!fromEnvironment) {
     std::optional<std::string> saved = app_.backend().App().SavedLocale();
     value = saved ? *saved : readLocaleFile(app_);
   }
-  std::string normalized = i18n::Normalize(trimSpace(value));
+  std::string normalized = i18n::Normalize(base::TrimASCIISpace(value));
   std::lock_guard<std::mutex> lock(mu);
   requested = normalized;
   forced = fromEnvironment && !normalized.empty();
@@ -257,7 +256,7 @@ void LocaleModule::warnMissingTranslations() {
 // [SECTION] Setting
 
 void LocaleModule::SetLocale(std::string_view tag) {
-  std::string_view trimmed = trimSpace(tag);
+  std::string_view trimmed = base::TrimASCIISpace(tag);
   std::string normalized;
   if (!trimmed.empty()) {
     normalized = i18n::Normalize(trimmed);
@@ -305,7 +304,8 @@ std::string LocaleModule::currentLocale() {
     std::shared_ptr<const ShownLocale> shown = shownLocale();
     return shown ? shown->locale : "";
   }
-  return resolveLocale(i18n::Normalize(trimSpace(env("ORVO_LOCALE"))), {}, appLanguages());
+  return resolveLocale(i18n::Normalize(base::TrimASCIISpace(env("ORVO_LOCALE"))), {},
+                       appLanguages());
 }
 
 bool LocaleModule::appRightToLeft() {

@@ -1,10 +1,10 @@
 #include "orvo/locale_file.h"
 
+#include "base/ascii.h"
 #include "base/atomic_write.h"
 #include "base/filepath.h"
 #include "base/files.h"
 #include "orvo/app.h"
-#include "orvo/ascii.h"
 
 namespace orvo {
 namespace {
@@ -18,7 +18,7 @@ std::string readLocaleFile(Application& app) {
   if (!folder) return "";
   base::Result<std::string> content =
       base::ReadFile(base::filepath::Join({*folder, kLocaleFileName}));
-  return content ? std::string(detail::trimSpace(*content)) : "";
+  return content ? std::string(base::TrimASCIISpace(*content)) : "";
 }
 
 void writeLocaleFile(Application& app, const std::string& tag) {

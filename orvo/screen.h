@@ -20,8 +20,6 @@
 
 namespace orvo {
 
-using Rectangle = platform::Rect;
-
 struct Display {
   // The platform's screen number.
   int64_t ID = 0;

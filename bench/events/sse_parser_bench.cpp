@@ -9,12 +9,12 @@
 #include <benchmark/benchmark.h>
 
 #include <cstring>
-#include <map>
 #include <ostream>
 #include <string>
 #include <string_view>
 
 #include "apps/mac/internal/zibapi/sse_parser.h"
+#include "bench/support/ratio_reporter.h"
 
 namespace {
 
@@ -103,38 +103,15 @@ void BM_ParseStream(benchmark::State& state) {
 }
 BENCHMARK(BM_ParseStream)->Unit(benchmark::kMillisecond);
 
-// Collects each benchmark's time per iteration to print throughputs and the
-// ratio at the end.
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& run : runs) {
-      if (run.iterations > 0) seconds_[run.benchmark_name()] = run.GetAdjustedRealTime() / 1e3;
-    }
-    ConsoleReporter::ReportRuns(runs);
-  }
-  void Finalize() override {
-    ConsoleReporter::Finalize();
-    const double megabytes = static_cast<double>(streamText().size()) / 1e6;
-    for (const auto& [name, seconds] : seconds_) {
-      GetOutputStream() << name << ": " << megabytes / seconds << " MB/s\n";
-    }
-    if (seconds_.contains("BM_ParseStream") && seconds_.contains("BM_MemchrScan")) {
-      GetOutputStream() << "parse / memchr scan: "
-                        << seconds_["BM_ParseStream"] / seconds_["BM_MemchrScan"] << "\n";
-    }
-  }
-
- private:
-  std::map<std::string, double> seconds_;  // per iteration
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  benchmark::Shutdown();
-  return 0;
+  bench::RatioReporter reporter;
+  reporter.AddSummary([](const bench::RatioReporter::Times& times, std::ostream& out) {
+    const double megabytes = static_cast<double>(streamText().size()) / 1e6;
+    for (const auto& [name, seconds] : times)
+      out << name << ": " << megabytes / seconds << " MB/s\n";
+  });
+  reporter.AddRatio("parse / memchr scan", "BM_ParseStream", "BM_MemchrScan");
+  return bench::RunBenchmarks(argc, argv, reporter);
 }

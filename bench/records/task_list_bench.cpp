@@ -12,6 +12,7 @@
 
 #include "apps/mac/internal/zibapi/record_codec.h"
 #include "apps/mac/internal/zibapi/records_tasks.h"
+#include "bench/support/ratio_reporter.h"
 
 namespace {
 
@@ -125,36 +126,11 @@ void BM_DecodeTaskList(benchmark::State& state) {
 }
 BENCHMARK(BM_DecodeTaskList)->Unit(benchmark::kMillisecond);
 
-// Collects each benchmark's time per iteration to print the ratio at the end.
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& run : runs) {
-      if (run.iterations > 0) times_[run.benchmark_name()] = run.GetAdjustedRealTime();
-    }
-    ConsoleReporter::ReportRuns(runs);
-  }
-  void Finalize() override {
-    ConsoleReporter::Finalize();
-    auto ratio = [&](const std::string& over) {
-      if (!times_.contains("BM_DecodeTaskList") || !times_.contains(over)) return;
-      GetOutputStream() << "decode / " << over << ": " << times_["BM_DecodeTaskList"] / times_[over]
-                        << "\n";
-    };
-    ratio("BM_PlainParse");
-    ratio("BM_PlainParseOrdered");
-  }
-
- private:
-  std::map<std::string, double> times_;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  benchmark::Shutdown();
-  return 0;
+  bench::RatioReporter reporter;
+  reporter.AddRatio("decode / BM_PlainParse", "BM_DecodeTaskList", "BM_PlainParse");
+  reporter.AddRatio("decode / BM_PlainParseOrdered", "BM_DecodeTaskList", "BM_PlainParseOrdered");
+  return bench::RunBenchmarks(argc, argv, reporter);
 }

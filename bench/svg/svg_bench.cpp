@@ -6,12 +6,11 @@
 
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
 #include <cstring>
-#include <map>
 #include <string>
 #include <vector>
 
+#include "bench/support/ratio_reporter.h"
 #include "orvo/internal/svg/doc.h"
 #include "orvo/internal/vec/rasterizer.h"
 
@@ -124,32 +123,11 @@ void BM_ParseAndDrawIcon24(benchmark::State& state) {
 }
 BENCHMARK(BM_ParseAndDrawIcon24);
 
-// Prints every result also as a multiple of the baseline's time.
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    ConsoleReporter::ReportRuns(runs);
-    for (const Run& run : runs) times_[run.benchmark_name()] = run.GetAdjustedRealTime();
-  }
-  void Finalize() override {
-    ConsoleReporter::Finalize();
-    auto base = times_.find("BM_Baseline_Memset1024Square");
-    if (base == times_.end() || base->second <= 0) return;
-    std::printf("\nTime relative to clearing a 1024x1024 RGBA buffer:\n");
-    for (const auto& [name, time] : times_)
-      std::printf("  %-32s %8.3fx\n", name.c_str(), time / base->second);
-  }
-
- private:
-  std::map<std::string, double> times_;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  benchmark::Shutdown();
-  return 0;
+  bench::RatioReporter reporter;
+  reporter.AddAllRelativeTo("Time relative to clearing a 1024x1024 RGBA buffer:",
+                            "BM_Baseline_Memset1024Square");
+  return bench::RunBenchmarks(argc, argv, reporter);
 }

@@ -5,11 +5,11 @@
 #include <nlohmann/json.hpp>
 #include <unordered_map>
 
+#include "base/quote.h"
 #include "orvo/i18n/format_hooks.h"
 #include "orvo/i18n/i18n.h"
 #include "orvo/i18n/language_tag.h"
 #include "orvo/i18n/pseudo.h"
-#include "orvo/i18n/quote.h"
 
 namespace orvo::i18n {
 
@@ -164,7 +164,7 @@ base::Result<std::shared_ptr<Catalog>> Catalog::create(std::shared_ptr<const Fil
   std::string tag = Normalize(source);
   if (tag.empty() || IsPseudo(tag)) {
     return base::Fail(
-        base::Errorf("i18n: the source language {} is not a language", quote(source)));
+        base::Errorf("i18n: the source language {} is not a language", base::Quote(source)));
   }
   base::Result<FileMap> listed = listFiles(files);
   if (!listed) return base::Fail(listed.error());
@@ -194,7 +194,7 @@ base::Result<std::shared_ptr<Catalog>> NewCatalog(std::shared_ptr<const FileSyst
 base::Result<std::shared_ptr<Catalog>> detail::newLibraryCatalog(
     std::shared_ptr<const FileSystem> files, std::string_view source, std::string_view ns) {
   if (ns.empty() || ns.find_first_of(".@ ") != std::string_view::npos) {
-    return base::Fail(base::Errorf("i18n: {} is not a namespace", quote(ns)));
+    return base::Fail(base::Errorf("i18n: {} is not a namespace", base::Quote(ns)));
   }
   return Catalog::create(std::move(files), source, std::string(ns));
 }

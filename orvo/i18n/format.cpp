@@ -8,6 +8,7 @@
 #include <limits>
 #include <optional>
 
+#include "base/ascii.h"
 #include "orvo/i18n/date.h"
 #include "orvo/i18n/format_hooks.h"
 #include "orvo/i18n/message.h"
@@ -35,25 +36,15 @@ struct NumberContext {
   const Value* value = nullptr;
 };
 
-bool isSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
-
-std::string_view trimSpace(std::string_view s) {
-  while (!s.empty() && isSpace(s.front())) s.remove_prefix(1);
-  while (!s.empty() && isSpace(s.back())) s.remove_suffix(1);
-  return s;
-}
-
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
-
 bool isDecimal(std::string_view s) {
   if (!s.empty() && s.front() == '-') s.remove_prefix(1);
   size_t i = 0;
-  while (i < s.size() && isDigit(s[i])) ++i;
+  while (i < s.size() && base::IsDigit(s[i])) ++i;
   if (i == 0) return false;
   if (i == s.size()) return true;
   if (s[i] != '.') return false;
   size_t j = i + 1;
-  while (j < s.size() && isDigit(s[j])) ++j;
+  while (j < s.size() && base::IsDigit(s[j])) ++j;
   return j > i + 1 && j == s.size();
 }
 
@@ -92,7 +83,7 @@ std::optional<DecimalText> toNumber(const Value& value) {
       if (auto text = shortestPositional(value.as<double>())) return DecimalText{*text, false};
       return std::nullopt;
     case Value::Kind::kString: {
-      std::string_view text = trimSpace(value.as<std::string>());
+      std::string_view text = base::TrimASCIISpace(value.as<std::string>());
       if (!isDecimal(text)) return std::nullopt;
       return DecimalText{std::string(text), true};
     }
@@ -164,10 +155,10 @@ std::string formatNumber(std::string_view locale, const DecimalText& number,
   if (style.starts_with("::")) {
     std::string_view rest = style.substr(2);
     while (true) {
-      rest = trimSpace(rest);
+      rest = base::TrimASCIISpace(rest);
       if (rest.empty()) break;
       size_t end = 0;
-      while (end < rest.size() && !isSpace(rest[end])) ++end;
+      while (end < rest.size() && !base::IsSpace(rest[end])) ++end;
       tokens.push_back(rest.substr(0, end));
       rest.remove_prefix(end);
     }
@@ -411,7 +402,7 @@ std::string formatDate(std::string_view locale, const ZonedTime& time, std::stri
                        std::string_view style) {
   DateOptions options;
   if (style.starts_with("::")) {
-    options.Skeleton = std::string(trimSpace(style.substr(2)));
+    options.Skeleton = std::string(base::TrimASCIISpace(style.substr(2)));
     return FormatDate(locale, time, options);
   }
   Style chosen = Style::kMedium;

@@ -12,6 +12,7 @@
 #include <shared_mutex>
 #include <unordered_map>
 
+#include "base/ascii.h"
 #include "orvo/i18n/language_tag.h"
 #include "orvo/i18n/tables.h"
 
@@ -38,20 +39,6 @@ constexpr std::array<std::string_view, 36> kRightToLeftScripts = {
 };
 
 constexpr int kNormalizeCacheStores = 256;
-
-bool isPatternSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
-
-std::string_view trim(std::string_view s) {
-  while (!s.empty() && isPatternSpace(s.front())) s.remove_prefix(1);
-  while (!s.empty() && isPatternSpace(s.back())) s.remove_suffix(1);
-  return s;
-}
-
-std::string lower(std::string_view s) {
-  std::string out(s);
-  for (char& c : out) c = char(std::tolower(static_cast<unsigned char>(c)));
-  return out;
-}
 
 // Parses a BCP 47 tag with ICU's canonicalisation (deprecated and legacy
 // codes replaced); nullopt when it is not a well-formed tag.
@@ -163,7 +150,7 @@ class TagIterator : public icu::Locale::Iterator {
 namespace detail {
 
 std::optional<ParsedTag> parse(std::string_view input) {
-  std::string_view text = trim(input);
+  std::string_view text = base::TrimASCIISpace(input);
   std::string_view modifier;
   if (size_t at = text.find('@'); at != std::string_view::npos) {
     modifier = text.substr(at + 1);
@@ -180,7 +167,7 @@ std::optional<ParsedTag> parse(std::string_view input) {
     return std::nullopt;
   ParsedTag tag = describe(*locale, std::move(canonical));
   if (modifier.empty()) return tag;
-  std::string name = lower(modifier);
+  std::string name = base::ToLowerASCII(modifier);
   for (const auto& [word, script] : kModifierScripts) {
     if (word != name || tag.likelyLanguage.empty()) continue;
     std::optional<std::string> composed = compose(tag.likelyLanguage, script, tag.likelyRegion);

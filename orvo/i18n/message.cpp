@@ -7,8 +7,8 @@
 #include <algorithm>
 #include <array>
 
+#include "base/quote.h"
 #include "orvo/i18n/format_hooks.h"
-#include "orvo/i18n/quote.h"
 
 namespace orvo::i18n {
 
@@ -203,7 +203,7 @@ class MessageParser {
     std::string name(word());
     if (name.empty()) return fail(fault, pos_, "an argument has no name");
     if (!validName(name, peekAt(size_t(nameStart.data() - text_.data())).first)) {
-      return fail(fault, pos_, fmt::format("{} is not an argument name", quote(name)));
+      return fail(fault, pos_, fmt::format("{} is not an argument name", base::Quote(name)));
     }
     skipSpace();
     if (atEnd()) return fail(fault, pos_, fmt::format("unclosed argument {{{}", name));
@@ -214,20 +214,20 @@ class MessageParser {
     }
     if (text_[pos_] != ',') {
       return fail(fault, pos_,
-                  fmt::format("expected , or }} after the argument name {}", quote(name)));
+                  fmt::format("expected , or }} after the argument name {}", base::Quote(name)));
     }
     ++pos_;
     skipSpace();
     std::string type(word());
     skipSpace();
     if (type.empty())
-      return fail(fault, pos_, fmt::format("the argument {} has no type", quote(name)));
+      return fail(fault, pos_, fmt::format("the argument {} has no type", base::Quote(name)));
     if (std::find(kTypes.begin(), kTypes.end(), type) == kTypes.end()) {
       return fail(
           fault, pos_,
           fmt::format(
               "unknown argument type {} (want number, date, time, plural, selectordinal or select)",
-              quote(type)));
+              base::Quote(type)));
     }
     detail::Node node{.kind = kindOf(type), .text = name};
     if (node.kind == detail::NodeKind::kNumber || node.kind == detail::NodeKind::kDate ||
@@ -236,8 +236,9 @@ class MessageParser {
         ++pos_;
         if (!style(node.style, fault)) return false;
         if (node.style.empty()) {
-          return fail(fault, pos_,
-                      fmt::format("the {} argument {} has an empty style", type, quote(name)));
+          return fail(
+              fault, pos_,
+              fmt::format("the {} argument {} has an empty style", type, base::Quote(name)));
         }
       }
       if (atEnd() || text_[pos_] != '}')
@@ -272,14 +273,14 @@ class MessageParser {
     while (true) {
       skipSpace();
       if (atEnd())
-        return fail(fault, pos_, fmt::format("unclosed {} argument {}", type, quote(name)));
+        return fail(fault, pos_, fmt::format("unclosed {} argument {}", type, base::Quote(name)));
       if (text_[pos_] == '}') {
         ++pos_;
         bool hasOther = std::any_of(node.cases.begin(), node.cases.end(),
                                     [](const detail::MsgCase& c) { return c.key == "other"; });
         if (!hasOther)
           return fail(fault, pos_,
-                      fmt::format("the {} argument {} has no other case", type, quote(name)));
+                      fmt::format("the {} argument {} has no other case", type, base::Quote(name)));
         return true;
       }
       detail::MsgCase msgCase;
@@ -298,20 +299,21 @@ class MessageParser {
       } else {
         msgCase.key = word();
         if (msgCase.key.empty()) {
-          return fail(fault, pos_,
-                      fmt::format("expected a case of the {} argument {}", type, quote(name)));
+          return fail(
+              fault, pos_,
+              fmt::format("expected a case of the {} argument {}", type, base::Quote(name)));
         }
         if (plural && !ParsePlural(msgCase.key)) {
           return fail(fault, pos_,
                       fmt::format("{} is not a plural category (zero, one, two, few, many, other)",
-                                  quote(msgCase.key)));
+                                  base::Quote(msgCase.key)));
         }
       }
       bool duplicate = std::any_of(node.cases.begin(), node.cases.end(),
                                    [&](const detail::MsgCase& c) { return c.key == msgCase.key; });
       if (duplicate) {
         return fail(fault, pos_,
-                    fmt::format("the {} argument {} has the case {} twice", type, quote(name),
+                    fmt::format("the {} argument {} has the case {} twice", type, base::Quote(name),
                                 msgCase.key));
       }
       skipSpace();
@@ -376,7 +378,7 @@ class MessageParser {
 };
 
 std::string SyntaxError::Error() const {
-  return fmt::format("i18n: {} at offset {} of {}", Err, Offset, quote(Message));
+  return fmt::format("i18n: {} at offset {} of {}", Err, Offset, base::Quote(Message));
 }
 
 std::vector<Arg> Message::Args() const {

@@ -4,9 +4,10 @@
 #include <array>
 #include <span>
 
+#include "base/ascii.h"
+#include "base/quote.h"
 #include "orvo/i18n/i18n.h"
 #include "orvo/i18n/language_tag.h"
-#include "orvo/i18n/quote.h"
 #include "orvo/i18n/tables.h"
 
 namespace orvo::i18n {
@@ -17,14 +18,12 @@ constexpr std::array<std::string_view, 6> kNames = {"zero", "one", "two", "few",
 constexpr uint64_t kTenToThe18 = 1'000'000'000'000'000'000ull;
 constexpr int kMaxExponent = 100;
 
-bool isSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
-
 bool allDigits(std::string_view s) {
   return std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
 base::Error notDecimal(std::string_view text) {
-  return base::Errorf("i18n: {} is not a decimal number", quote(text));
+  return base::Errorf("i18n: {} is not a decimal number", base::Quote(text));
 }
 
 int pluralRuleOf(std::string_view locale, std::span<const std::string_view> tags,
@@ -80,8 +79,8 @@ uint64_t digitsValue(std::string_view digits) {
 
 base::Result<Operands> parseOperands(std::string_view text) {
   std::string_view s = text;
-  while (!s.empty() && isSpace(s.front())) s.remove_prefix(1);
-  while (!s.empty() && isSpace(s.back())) s.remove_suffix(1);
+  while (!s.empty() && base::IsSpace(s.front())) s.remove_prefix(1);
+  while (!s.empty() && base::IsSpace(s.back())) s.remove_suffix(1);
   if (!s.empty() && s.front() == '-') s.remove_prefix(1);
   if (!s.empty() && s.front() == '+') s.remove_prefix(1);
   int64_t exponent = 0;

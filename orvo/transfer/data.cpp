@@ -5,6 +5,7 @@
 #include <mutex>
 #include <utility>
 
+#include "base/ascii.h"
 #include "base/quote.h"
 #include "orvo/transfer/file_url.h"
 
@@ -44,14 +45,6 @@ std::vector<std::string> lines(std::string_view text) {
   }
   out.push_back(std::move(line));
   return out;
-}
-
-std::string_view trimSpace(std::string_view s) {
-  constexpr std::string_view kSpace = " \t\n\v\f\r";
-  size_t first = s.find_first_not_of(kSpace);
-  if (first == std::string_view::npos) return {};
-  size_t last = s.find_last_not_of(kSpace);
-  return s.substr(first, last - first + 1);
 }
 
 // The local path of a file URL; nullopt for anything else.
@@ -227,7 +220,7 @@ base::Result<std::vector<std::string>> Data::URLs() const {
   if (!list) return base::Fail(list.error());
   std::vector<std::string> urls;
   for (const std::string& line : lines(*list)) {
-    std::string_view url = trimSpace(line);
+    std::string_view url = base::TrimASCIISpace(line);
     if (url.empty() || url.starts_with('#')) continue;
     urls.emplace_back(url);
   }

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "base/error.h"
+#include "base/geometry.h"
 #include "orvo/transfer/data.h"
 #include "orvo/transfer/forward.h"
 
@@ -47,11 +48,7 @@ inline constexpr Operation OperationCopy{1};
 inline constexpr Operation OperationMove{2};
 
 // An integer point in window or surface points.
-struct Point {
-  int X = 0;
-  int Y = 0;
-  friend bool operator==(const Point&, const Point&) = default;
-};
+using Point = base::IntPoint;
 
 // What a drag offers a target.
 struct Offer {

@@ -1,17 +1,9 @@
 #include "orvo/transfer/file_url.h"
 
+#include "base/ascii.h"
+
 namespace orvo::transfer {
 namespace {
-
-bool isAlpha(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
-
-int hexValue(char c) {
-  if (isDigit(c)) return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
 
 // Percent escapes decoded; nullopt for a "%" not followed by two hex digits.
 std::optional<std::string> unescape(std::string_view s) {
@@ -23,8 +15,8 @@ std::optional<std::string> unescape(std::string_view s) {
       continue;
     }
     if (i + 2 >= s.size()) return std::nullopt;
-    int high = hexValue(s[i + 1]);
-    int low = hexValue(s[i + 2]);
+    int high = base::HexValue(s[i + 1]);
+    int low = base::HexValue(s[i + 2]);
     if (high < 0 || low < 0) return std::nullopt;
     out.push_back(static_cast<char>(high * 16 + low));
     i += 2;
@@ -33,7 +25,7 @@ std::optional<std::string> unescape(std::string_view s) {
 }
 
 bool keepsInPath(unsigned char c) {
-  if (isAlpha(static_cast<char>(c)) || isDigit(static_cast<char>(c))) return true;
+  if (base::IsAlpha(static_cast<char>(c)) || base::IsDigit(static_cast<char>(c))) return true;
   switch (c) {
     case '-':
     case '_':
@@ -58,8 +50,8 @@ bool keepsInPath(unsigned char c) {
 std::string_view schemeOf(std::string_view text, bool& bad) {
   for (size_t i = 0; i < text.size(); ++i) {
     char c = text[i];
-    if (isAlpha(c)) continue;
-    if (isDigit(c) || c == '+' || c == '-' || c == '.') {
+    if (base::IsAlpha(c)) continue;
+    if (base::IsDigit(c) || c == '+' || c == '-' || c == '.') {
       if (i == 0) return {};
       continue;
     }

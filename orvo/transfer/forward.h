@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 
+#include "base/forward.h"
+
 namespace orvo::transfer {
 
 // A representation's type, normally a MIME type.
@@ -15,7 +17,7 @@ class Representation;
 class Item;
 class Data;
 struct Operation;
-struct Point;
+using Point = base::IntPoint;
 struct Offer;
 struct DragOptions;
 struct Result;

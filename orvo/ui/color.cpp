@@ -2,8 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <string>
 
+#include "base/ascii.h"
+#include "base/color.h"
 #include "base/quote.h"
 #include "orvo/internal/gamut/gamut.h"
 
@@ -17,23 +20,6 @@ constexpr double kGamutSlack = 1.0 / 512;
 
 // Rounds a non-negative value half up to a byte (values never exceed 255.5).
 uint8_t roundByte(float v) { return static_cast<uint8_t>(v + 0.5f); }
-
-int hexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
-bool isSpace(char c) {
-  return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
-}
-
-std::string_view trim(std::string_view s) {
-  while (!s.empty() && isSpace(s.front())) s.remove_prefix(1);
-  while (!s.empty() && isSpace(s.back())) s.remove_suffix(1);
-  return s;
-}
 
 int16_t toWideUnits(double v) {
   return static_cast<int16_t>(std::clamp<long>(std::lround(v * kWideUnit), -32767, 32767));
@@ -110,28 +96,11 @@ base::Result<Color> parseHex(std::string_view text) {
   auto invalid = [&] {
     return base::Fail(base::Error::New("ui: invalid color " + base::Quote(text)));
   };
-  std::string_view digits = trim(text);
+  std::string_view digits = base::TrimASCIISpace(text);
   if (!digits.empty() && digits.front() == '#') digits.remove_prefix(1);
-  int d[8] = {};
-  size_t n = digits.size();
-  for (size_t i = 0; i < n && i < 8; i++) {
-    d[i] = hexDigit(digits[i]);
-    if (d[i] < 0) return invalid();
-  }
-  auto pair = [&](int i) { return static_cast<uint8_t>(d[i] * 16 + d[i + 1]); };
-  auto single = [&](int i) { return static_cast<uint8_t>(d[i] * 17); };
-  switch (n) {
-    case 3:
-      return RGBA(single(0), single(1), single(2), 255);
-    case 4:
-      return RGBA(single(0), single(1), single(2), single(3));
-    case 6:
-      return RGBA(pair(0), pair(2), pair(4), 255);
-    case 8:
-      return RGBA(pair(0), pair(2), pair(4), pair(6));
-    default:
-      return invalid();
-  }
+  std::optional<base::StraightRGBA8> color = base::ParseHexRGBA(digits);
+  if (!color) return invalid();
+  return RGBA(color->R, color->G, color->B, color->A);
 }
 
 Color Hex(std::string_view text) {

@@ -42,7 +42,8 @@ enum Cursor : uint8_t;
 
 namespace orvo::scene {
 struct Rect;
-}
+struct Vec2;
+}  // namespace orvo::scene
 
 namespace orvo::i18n {
 struct Region;
@@ -63,7 +64,6 @@ struct Color;
 struct InputEvent;
 struct ConicGradient;
 struct LinearGradient;
-struct Point;
 struct Preferences;
 struct RadialGradient;
 struct ScrollIntoViewOptions;
@@ -76,6 +76,7 @@ enum class Direction : uint8_t;
 enum class Orientation : uint8_t;
 using Align = uint8_t;
 using Anchor = uint8_t;
+using Point = scene::Vec2;
 using Rect = scene::Rect;
 
 class Element {

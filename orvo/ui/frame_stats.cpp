@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "base/ascii.h"
 #include "base/quote.h"
 #include "base/std_log.h"
 #include "orvo/internal/text/system.h"
@@ -18,18 +19,6 @@ namespace {
 constexpr base::Duration kDefaultThreshold = std::chrono::milliseconds(8);
 
 std::atomic<uint64_t (*)()> allocationCounter{nullptr};
-
-std::string trimSpace(std::string_view s) {
-  size_t a = 0, b = s.size();
-  while (a < b && (s[a] == ' ' || s[a] == '\t' || s[a] == '\n' || s[a] == '\r' || s[a] == '\v' ||
-                   s[a] == '\f'))
-    a++;
-  while (b > a && (s[b - 1] == ' ' || s[b - 1] == '\t' || s[b - 1] == '\n' || s[b - 1] == '\r' ||
-                   s[b - 1] == '\v' || s[b - 1] == '\f')) {
-    b--;
-  }
-  return std::string(s.substr(a, b - a));
-}
 
 // A decimal number of milliseconds that is not negative: digits with at most
 // one point, nothing else.
@@ -56,7 +45,7 @@ std::string millis(base::Duration d) {
 }  // namespace
 
 statsSetting frameStatsSetting(std::string_view text) {
-  std::string trimmed = trimSpace(text);
+  std::string trimmed(base::TrimASCIISpace(text));
   std::string lower = trimmed;
   for (char& ch : lower) {
     if (ch >= 'A' && ch <= 'Z') ch = static_cast<char>(ch - 'A' + 'a');

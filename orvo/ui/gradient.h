@@ -7,15 +7,13 @@
 #include <cstdint>
 #include <vector>
 
+#include "orvo/internal/scene/geometry.h"
 #include "orvo/ui/color.h"
 
 namespace orvo::ui {
 
-struct Point {
-  float X = 0;
-  float Y = 0;
-  bool operator==(const Point&) const = default;
-};
+// A point of a gradient's geometry, in the element's float coordinates.
+using Point = scene::Vec2;
 
 struct GradientStop {
   ui::Color Color;

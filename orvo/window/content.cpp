@@ -346,10 +346,7 @@ bool Window::IsFlyout() {
 void Window::SetAnchor(Rectangle anchor) {
   App().onMain([&] {
     if (!flyout_ || native_ == nullptr) return;
-    flyout_->Anchor = platform::Rect{.X = static_cast<int>(anchor.X),
-                                     .Y = static_cast<int>(anchor.Y),
-                                     .Width = static_cast<int>(anchor.Width),
-                                     .Height = static_cast<int>(anchor.Height)};
+    flyout_->Anchor = anchor;
     native_->PlaceFlyout(*flyout_, flyoutSize_);
   });
 }

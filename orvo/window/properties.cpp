@@ -89,20 +89,6 @@ std::string absolutePath(const std::string& path) {
   return base::filepath::Join({cwd.string(), path});
 }
 
-int clampToInt(int64_t v) {
-  return static_cast<int>(
-      std::clamp<int64_t>(v, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
-}
-
-platform::Rect toPlatformRect(Rectangle r) {
-  return {.X = clampToInt(r.X),
-          .Y = clampToInt(r.Y),
-          .Width = clampToInt(r.Width),
-          .Height = clampToInt(r.Height)};
-}
-
-Rectangle fromPlatformRect(platform::Rect r) { return {r.X, r.Y, r.Width, r.Height}; }
-
 }  // namespace
 
 void Window::SetRepresentedFile(const std::string& path) {
@@ -132,16 +118,16 @@ bool Window::IsDocumentEdited() {
 }
 
 void Window::SetBounds(Rectangle bounds) {
-  run([&](platform::Window& n) { n.SetBounds(toPlatformRect(bounds)); });
+  run([&](platform::Window& n) { n.SetBounds(bounds); });
 }
 void Window::SetContentBounds(Rectangle bounds) {
-  run([&](platform::Window& n) { n.SetContentBounds(toPlatformRect(bounds)); });
+  run([&](platform::Window& n) { n.SetContentBounds(bounds); });
 }
 Rectangle Window::Bounds() {
-  return get([](platform::Window& n) { return fromPlatformRect(n.Bounds()); });
+  return get([](platform::Window& n) { return n.Bounds(); });
 }
 Rectangle Window::ContentBounds() {
-  return get([](platform::Window& n) { return fromPlatformRect(n.ContentBounds()); });
+  return get([](platform::Window& n) { return n.ContentBounds(); });
 }
 
 void Window::SetSize(int width, int height) {

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <utility>
 
+#include "base/ascii.h"
 #include "base/random.h"
-#include "orvo/ascii.h"
 #include "orvo/internal/platform/services.h"
 #include "orvo/window/registry.h"
 #include "orvo/window/window_handler.h"
@@ -213,7 +213,7 @@ platform::WindowOptions Window::platformOptions(const WindowOptions& o) {
     p.AlwaysOnTop = p.SkipTaskbar = true;
   }
   p.UserAgent = o.Page.UserAgent;
-  p.UserAgentSuffix = std::string(detail::trimSpace(o.Page.UserAgentSuffix));
+  p.UserAgentSuffix = std::string(base::TrimASCIISpace(o.Page.UserAgentSuffix));
   p.Zoom = o.Page.ZoomFactor > 0 ? o.Page.ZoomFactor : 1;
   p.TabFocusesLinks = !o.Page.SafariTabFocus;
   p.NoBackgroundThrottling = o.Page.BackgroundThrottling == 1;

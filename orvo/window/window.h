@@ -36,6 +36,7 @@
 #include "orvo/app.h"
 #include "orvo/color.h"
 #include "orvo/events.h"
+#include "orvo/forward.h"
 #include "orvo/internal/platform/window.h"
 #include "orvo/internal/platform/window_options.h"
 #include "orvo/transfer/data.h"
@@ -114,15 +115,6 @@ struct WindowOptions {
   std::string StateKey;
   // Set: the window shows this drawn content and the page options are ignored.
   std::shared_ptr<const ui::Content> Content;
-};
-
-// A rectangle in screen points.
-struct Rectangle {
-  int64_t X = 0;
-  int64_t Y = 0;
-  int64_t Width = 0;
-  int64_t Height = 0;
-  friend bool operator==(const Rectangle&, const Rectangle&) = default;
 };
 
 // The progress shown for a window: an empty state removes it.

@@ -7,6 +7,7 @@
 #include <mutex>
 #include <thread>
 
+#include "base/ascii.h"
 #include "base/base64.h"
 #include "base/files.h"
 #include "base/json.h"
@@ -28,12 +29,6 @@ constexpr size_t kMaxReceived = 4096;
 
 int64_t millisOf(base::TimePoint t) {
   return std::chrono::duration_cast<std::chrono::milliseconds>(t.time_since_epoch()).count();
-}
-
-std::string lower(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return out;
 }
 
 Answer refusal(int status, std::string code) { return Refusal(status, code); }
@@ -328,7 +323,8 @@ Answer Engine::State::dispatch(const httplib::Request& req) {
   if (!device->locked.empty()) return refuse(403, "account-" + device->locked);
 
   Call call{.method = req.method, .target = req.target, .body = req.body, .device = *device};
-  for (const auto& [name, value] : req.headers) call.headers.emplace(lower(name), value);
+  for (const auto& [name, value] : req.headers)
+    call.headers.emplace(base::ToLowerASCII(name), value);
   {
     std::lock_guard lock(mu);
     // A long-running engine keeps only the latest calls.
@@ -353,7 +349,7 @@ std::string Call::query() const {
 }
 
 std::string Call::header(std::string_view name) const {
-  auto found = headers.find(lower(name));
+  auto found = headers.find(base::ToLowerASCII(name));
   return found == headers.end() ? std::string() : found->second;
 }
 

@@ -70,7 +70,7 @@ TEST(Manifest, Lines) {
   const RenderCase& c = (*cases)[0];
   EXPECT_EQ(c.svg, "icon.svg");
   EXPECT_EQ(c.width, 24);
-  EXPECT_EQ(c.color.a, 0x80);
+  EXPECT_EQ(c.color.A, 0x80);
   EXPECT_EQ(c.angle, 30);
   EXPECT_EQ(c.boxWidth, 20);
   EXPECT_EQ(c.stretch, orvo::svg::Stretch::kYes);

@@ -2,7 +2,10 @@
 
 #include <charconv>
 #include <fstream>
+#include <optional>
 #include <sstream>
+
+#include "base/color.h"
 
 namespace kuvo::svgrender {
 
@@ -17,18 +20,10 @@ bool parseValue(std::string_view s, T* out) {
 }  // namespace
 
 base::Result<orvo::svg::Color> ParseColor(std::string_view hex) {
-  if (hex.size() != 6 && hex.size() != 8)
-    return base::Fail(base::Errorf("svgrender: bad colour {}", hex));
-  uint8_t c[4] = {0, 0, 0, 255};
-  for (size_t i = 0; i < hex.size() / 2; ++i) {
-    unsigned v = 0;
-    auto [end, ec] = std::from_chars(hex.data() + 2 * i, hex.data() + 2 * i + 2, v, 16);
-    if (ec != std::errc() || end != hex.data() + 2 * i + 2) {
-      return base::Fail(base::Errorf("svgrender: bad colour {}", hex));
-    }
-    c[i] = static_cast<uint8_t>(v);
-  }
-  return orvo::svg::Color{c[0], c[1], c[2], c[3]};
+  std::optional<orvo::svg::Color> color;
+  if (hex.size() == 6 || hex.size() == 8) color = base::ParseHexRGBA(hex);
+  if (!color) return base::Fail(base::Errorf("svgrender: bad colour {}", hex));
+  return *color;
 }
 
 base::Result<std::vector<RenderCase>> ParseManifest(std::string_view text) {

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <numbers>
 
+#include "orvo/internal/gamut/pixel.h"
+
 namespace orvo::gamut {
 namespace {
 
@@ -79,41 +81,13 @@ Clipped clip(Space space, const Triple& lab) {
 
 }  // namespace
 
-double Decode(double x) {
-  double m = std::fabs(x);
-  if (m <= 0.04045) return x / 12.92;
-  return std::copysign(std::pow((m + 0.055) / 1.055, 2.4), x);
-}
+double Decode(double x) { return std::copysign(formula::DecodeCurve(std::fabs(x)), x); }
 
-double Encode(double x) {
-  double m = std::fabs(x);
-  if (m <= 0.0031308) return 12.92 * x;
-  return std::copysign(1.055 * std::pow(m, 1 / 2.4) - 0.055, x);
-}
+double Encode(double x) { return std::copysign(formula::EncodeCurve(std::fabs(x)), x); }
 
-Triple Oklab(double r, double g, double b) {
-  double l = 0.4122214708 * r + 0.5363325363 * g + 0.0514459929 * b;
-  double m = 0.2119034982 * r + 0.6806995451 * g + 0.1073969566 * b;
-  double s = 0.0883024619 * r + 0.2817188376 * g + 0.6299787005 * b;
-  l = std::cbrt(l);
-  m = std::cbrt(m);
-  s = std::cbrt(s);
-  return {0.2104542553 * l + 0.7936177850 * m - 0.0040720468 * s,
-          1.9779984951 * l - 2.4285922050 * m + 0.4505937099 * s,
-          0.0259040371 * l + 0.7827717662 * m - 0.8086757660 * s};
-}
+Triple Oklab(double r, double g, double b) { return formula::Oklab(r, g, b); }
 
-Triple LinearSRGB(double l, double a, double b) {
-  double lp = l + 0.3963377774 * a + 0.2158037573 * b;
-  double mp = l - 0.1055613458 * a - 0.0638541728 * b;
-  double sp = l - 0.0894841775 * a - 1.2914855480 * b;
-  double l3 = lp * lp * lp;
-  double m3 = mp * mp * mp;
-  double s3 = sp * sp * sp;
-  return {4.0767416621 * l3 - 3.3077115913 * m3 + 0.2309699292 * s3,
-          -1.2684380046 * l3 + 2.6097574011 * m3 - 0.3413193965 * s3,
-          -0.0041960863 * l3 - 0.7034186147 * m3 + 1.7076147010 * s3};
-}
+Triple LinearSRGB(double l, double a, double b) { return formula::LinearSRGB(l, a, b); }
 
 Triple Oklch(double l, double a, double b) {
   double h = std::atan2(b, a) * 180 / std::numbers::pi;

@@ -4,6 +4,8 @@
 
 #include <cmath>
 
+#include "orvo/internal/gamut/pixel.h"
+
 namespace orvo::gamut {
 namespace {
 
@@ -103,6 +105,19 @@ TEST(Gamut, MapResultsStayInRange) {
       for (double v : odd) EXPECT_TRUE(v >= 0 && v <= 1);
     }
   }
+}
+
+// The 32-bit forms used for pixels.
+TEST(Gamut, FloatOklabOf8BitMatchesPublishedValues) {
+  std::array<float, 3> white = OklabOf8Bit(255, 255, 255);
+  EXPECT_NEAR(white[0], 1, 1e-4);
+  EXPECT_NEAR(white[1], 0, 1e-4);
+  EXPECT_NEAR(white[2], 0, 1e-4);
+  std::array<float, 3> red = OklabOf8Bit(255, 0, 0);
+  EXPECT_NEAR(red[0], 0.62796, 1e-4);
+  EXPECT_NEAR(red[1], 0.22486, 1e-4);
+  EXPECT_NEAR(red[2], 0.12585, 1e-4);
+  EXPECT_EQ(OklabOf8Bit(0, 0, 0), (std::array<float, 3>{0, 0, 0}));
 }
 
 }  // namespace

@@ -7,17 +7,19 @@
 #include <cstdint>
 #include <vector>
 
+#include "base/forward.h"
+
 namespace orvo::platform {
 
 // Encoded bytes: pictures (PNG unless a method says otherwise), session state.
 using Bytes = std::vector<uint8_t>;
 
 // Geometry and colour (geometry.h).
-struct Point;
+using Point = base::IntPoint;
 struct Size;
 struct Rect;
 struct RectF;
-struct Color;
+using Color = base::StraightRGBA8;
 
 // The backend and the application (backend.h, app_records.h).
 class Backend;

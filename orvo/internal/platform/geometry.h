@@ -11,15 +11,12 @@
 //
 // Thread contract: plain values.
 
-#include <cstdint>
+#include "base/color.h"
+#include "base/geometry.h"
 
 namespace orvo::platform {
 
-struct Point {
-  int X = 0;
-  int Y = 0;
-  friend bool operator==(const Point&, const Point&) = default;
-};
+using Point = base::IntPoint;
 
 struct Size {
   int Width = 0;
@@ -48,12 +45,6 @@ struct RectF {
   friend bool operator==(const RectF&, const RectF&) = default;
 };
 
-struct Color {
-  uint8_t R = 0;
-  uint8_t G = 0;
-  uint8_t B = 0;
-  uint8_t A = 0;
-  friend bool operator==(const Color&, const Color&) = default;
-};
+using Color = base::StraightRGBA8;
 
 }  // namespace orvo::platform

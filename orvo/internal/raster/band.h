@@ -110,6 +110,14 @@ class renderer {
   // The coverage of pixel (x, y) by a shape, times opacity and the clips:
   // opacity alone inside the row's solid spans of both.
   float boxCoverage(const shape& sh, span solid, span clipSpan, float opacity, int x, int y);
+  // Calls f(x, y, coverage, l, tex) for each pixel of a transformed glyph's
+  // quad that the quad and the clips cover: coverage is the quad's times the
+  // clips' times opacity, l the pixel centre in the glyph's space (inverse is
+  // transform's inverse) and tex the atlas sampled there. In glyph_walk.h.
+  template <class F>
+  void eachTransformedGlyphPixel(const scene::Atlas& atlas, const scene::Glyph& g,
+                                 const scene::Affine& transform, const scene::Affine& inverse,
+                                 float opacity, F&& f);
 
   target dst_;
   const scene::Scene* s_ = nullptr;

@@ -6,6 +6,7 @@
 
 #include "orvo/internal/raster/band.h"
 #include "orvo/internal/raster/blend.h"
+#include "orvo/internal/raster/glyph_walk.h"
 #include "orvo/internal/raster/painter.h"
 #include "orvo/internal/raster/sampling.h"
 #include "orvo/internal/raster/text_paint.h"
@@ -61,26 +62,14 @@ void renderer::maskedEffect(const scene::Op& op, const scene::EffectOp& eop,
     if (t.Set) {
       std::optional<scene::Affine> inv = t.Inverse();
       if (!inv) continue;
-      scene::Rect local = glyphQuad(g);
-      float gx = local.X;
-      float gy = local.Y;
-      shape boxShape = newShape(local, {});
-      pixelBox box = boxOf(t.Bounds(local));
-      for (int j = box.y0; j < box.y1; j++) {
-        for (int i = box.x0; i < box.x1; i++) {
-          float pxc = static_cast<float>(i) + 0.5f;
-          float pyc = static_cast<float>(j) + 0.5f;
-          float v = transformedCoverage(boxShape, t, *inv, pxc, pyc);
-          if (!(v > 0)) continue;
-          v *= clipCoverage(i, j) * opacity;
-          if (!(v > 0)) continue;
-          scene::Vec2 l = inv->Point(pxc, pyc);
-          float m = atlasSample(*atlas, g.U, g.V, g.UW, g.VH, l.X + g.U - gx, l.Y + g.V - gy)[0];
-          color4 c = px->Color(l.X, l.Y, /*backdrop=*/nullptr);
-          m = scene::TextCoverage(m, straightOf(c), text.Contrast, boost, text.GammaRatios);
-          blend(dst_.at(i, j), m * v, c);
-        }
-      }
+      eachTransformedGlyphPixel(*atlas, g, t, *inv, opacity,
+                                [&](int i, int j, float v, scene::Vec2 l, const color4& tex) {
+                                  color4 c = px->Color(l.X, l.Y, /*backdrop=*/nullptr);
+                                  float m =
+                                      scene::TextCoverage(tex[0], straightOf(c), text.Contrast,
+                                                          boost, text.GammaRatios);
+                                  blend(dst_.at(i, j), m * v, c);
+                                });
       continue;
     }
     pixelBox box = boxOf(ox, oy, ox + g.UW, oy + g.VH);

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "orvo/internal/scene/oklab.h"
+#include "orvo/internal/gamut/pixel.h"
 
 namespace orvo::raster::detail {
 namespace {
@@ -29,7 +29,8 @@ bool oklabMix(PaintKind p) {
 // The premultiplied colour of Oklab values premultiplied by alpha.
 color4 fromPremulOklab(const std::array<float, 3>& lab, float alpha) {
   if (alpha <= 0) return kTransparent;
-  std::array<float, 3> rgb = fromOklab(lab[0] / alpha, lab[1] / alpha, lab[2] / alpha);
+  std::array<float, 3> rgb =
+      gamut::EncodedSRGBOfOklab(lab[0] / alpha, lab[1] / alpha, lab[2] / alpha);
   return {clamp01(rgb[0]) * alpha, clamp01(rgb[1]) * alpha, clamp01(rgb[2]) * alpha, alpha};
 }
 
@@ -44,8 +45,10 @@ painter newPainter(const scene::Op& op, std::span<const scene::Stop> stops, floa
   p.originX = op.Rect.X;
   p.originY = op.Rect.Y;
   if (op.Paint == PaintKind::kLinearOklab) {
-    p.lab1 = scaled(scene::Oklab(op.Color), unit(op.Color.A) * opacity);
-    p.lab2 = scaled(scene::Oklab(op.Color2), unit(op.Color2.A) * opacity);
+    p.lab1 =
+        scaled(gamut::OklabOf8Bit(op.Color.R, op.Color.G, op.Color.B), unit(op.Color.A) * opacity);
+    p.lab2 = scaled(gamut::OklabOf8Bit(op.Color2.R, op.Color2.G, op.Color2.B),
+                    unit(op.Color2.A) * opacity);
   }
   if (!scene::HasStops(op.Paint)) return p;
   int32_t first = op.Stops[0];
@@ -57,7 +60,7 @@ painter newPainter(const scene::Op& op, std::span<const scene::Stop> stops, floa
     float w = opacity * unit(s.Color.A);
     paintStop& q = p.stops[static_cast<size_t>(i)];
     q.c = {unit(s.Color.R) * w, unit(s.Color.G) * w, unit(s.Color.B) * w, w};
-    q.lab = scaled(scene::Oklab(s.Color), w);
+    q.lab = scaled(gamut::OklabOf8Bit(s.Color.R, s.Color.G, s.Color.B), w);
     q.at = s.At;
   }
   return p;
@@ -152,24 +155,6 @@ float conicT(float dx, float dy, float start) {
   float a = std::atan2(dx, -dy);
   float turns = (a - start) * kInverseTurn;
   return turns - std::floor(turns);
-}
-
-float toSRGB(float v) {
-  if (v <= 0.0031308f) return 12.92f * v;
-  return 1.055f * std::pow(v, 1 / 2.4f) - 0.055f;
-}
-
-std::array<float, 3> fromOklab(float l, float a, float b) {
-  float lp = l + 0.39633778f * a + 0.21580376f * b;
-  float mp = l - 0.105561346f * a - 0.06385417f * b;
-  float sp = l - 0.08948418f * a - 1.2914855f * b;
-  float l3 = lp * lp * lp;
-  float m3 = mp * mp * mp;
-  float s3 = sp * sp * sp;
-  float r = 4.0767417f * l3 - 3.3077116f * m3 + 0.23096994f * s3;
-  float g = -1.268438f * l3 + 2.6097574f * m3 - 0.34131938f * s3;
-  float bl = -0.0041960864f * l3 - 0.7034186f * m3 + 1.7076147f * s3;
-  return {toSRGB(r), toSRGB(g), toSRGB(bl)};
 }
 
 float dash(const scene::Rect& r, float x, float y, const scene::Float4& widths) {

@@ -63,10 +63,6 @@ borderPainters borderPainter(const scene::Op& op, std::span<const scene::Stop> s
 // The conic position of a vector from the centre: 0 straight up, growing
 // clockwise, in [0, 1).
 float conicT(float dx, float dy, float start);
-// Oklab to sRGB-encoded red, green and blue (unclamped).
-std::array<float, 3> fromOklab(float l, float a, float b);
-// The sRGB transfer curve of a linear value; values below 0 stay linear.
-float toSRGB(float v);
 
 // How much of a dashed border shows at (x, y), 0..1, for the op rectangle and
 // its border widths (top, right, bottom, left).

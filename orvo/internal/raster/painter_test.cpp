@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "orvo/internal/scene/oklab.h"
+#include "orvo/internal/gamut/pixel.h"
 
 namespace orvo::raster::detail {
 namespace {
@@ -53,11 +53,11 @@ TEST(Painter, OklabGradients) {
   EXPECT_NEAR(c[3], 0.5f, 1e-5f);
   EXPECT_NEAR(c[0] / c[3], 1, 0.01f);
   EXPECT_NEAR(c[2] / c[3], 0, 0.01f);
-  // fromOklab inverts the scene's Oklab.
+  // The float Oklab conversions invert each other.
   for (scene::Color col : {scene::Color{255, 255, 255, 255}, scene::Color{12, 200, 77, 255},
                            scene::Color{0, 0, 0, 255}}) {
-    std::array<float, 3> lab = scene::Oklab(col);
-    std::array<float, 3> rgb = fromOklab(lab[0], lab[1], lab[2]);
+    std::array<float, 3> lab = gamut::OklabOf8Bit(col.R, col.G, col.B);
+    std::array<float, 3> rgb = gamut::EncodedSRGBOfOklab(lab[0], lab[1], lab[2]);
     EXPECT_NEAR(rgb[0] * 255, col.R, 0.05f);
     EXPECT_NEAR(rgb[1] * 255, col.G, 0.05f);
     EXPECT_NEAR(rgb[2] * 255, col.B, 0.05f);

@@ -8,6 +8,7 @@
 
 #include "orvo/internal/raster/band.h"
 #include "orvo/internal/raster/blend.h"
+#include "orvo/internal/raster/glyph_walk.h"
 #include "orvo/internal/raster/painter.h"
 #include "orvo/internal/raster/sampling.h"
 #include "orvo/internal/raster/shadow_model.h"
@@ -193,36 +194,24 @@ void renderer::transformedGlyphs(const scene::Op& op) {
     std::optional<scene::Affine> inv = t.Inverse();
     const scene::Atlas* atlas = (g.Colored || g.Subpixel) ? s.ColorAtlas.get() : s.MaskAtlas.get();
     if (!inv || atlas == nullptr || !glyphFits(*atlas, g)) continue;
-    scene::Rect local = glyphQuad(g);
-    float gx = local.X;
-    float gy = local.Y;
-    shape boxShape = newShape(local, {});
-    pixelBox box = boxOf(t.Bounds(local));
     float contrast = g.Subpixel ? text.SubpixelContrast : text.Contrast;
     float boost = g.Thin ? kThinBoost : 0;
     color4 c = g.Color.Premul(/*opacity=*/1);
     float fadeBy = unit(g.Color.A);
-    for (int j = box.y0; j < box.y1; j++) {
-      for (int i = box.x0; i < box.x1; i++) {
-        float pxc = static_cast<float>(i) + 0.5f;
-        float pyc = static_cast<float>(j) + 0.5f;
-        float v = transformedCoverage(boxShape, t, *inv, pxc, pyc);
-        if (!(v > 0)) continue;
-        v *= clipCoverage(i, j);
-        if (!(v > 0)) continue;
-        scene::Vec2 l = inv->Point(pxc, pyc);
-        color4 tex = atlasSample(*atlas, g.U, g.V, g.UW, g.VH, l.X + g.U - gx, l.Y + g.V - gy);
-        uint8_t* pix = dst_.at(i, j);
-        if (g.Colored) {
-          blend(pix, v, {tex[0] * fadeBy, tex[1] * fadeBy, tex[2] * fadeBy, tex[3] * fadeBy});
-          continue;
-        }
-        color4 colour = paint ? paint->at(l.X, l.Y) : c;
-        float m = g.Subpixel ? (tex[0] + tex[1] + tex[2]) / 3 : tex[0];
-        m = scene::TextCoverage(m, straightOf(colour), contrast, boost, text.GammaRatios);
-        blend(pix, m * v, colour);
-      }
-    }
+    // Opacity 1: clip coverage times 1 is the clip coverage, bit for bit.
+    eachTransformedGlyphPixel(
+        *atlas, g, t, *inv, /*opacity=*/1,
+        [&](int i, int j, float v, scene::Vec2 l, const color4& tex) {
+          uint8_t* pix = dst_.at(i, j);
+          if (g.Colored) {
+            blend(pix, v, {tex[0] * fadeBy, tex[1] * fadeBy, tex[2] * fadeBy, tex[3] * fadeBy});
+            return;
+          }
+          color4 colour = paint ? paint->at(l.X, l.Y) : c;
+          float m = g.Subpixel ? (tex[0] + tex[1] + tex[2]) / 3 : tex[0];
+          m = scene::TextCoverage(m, straightOf(colour), contrast, boost, text.GammaRatios);
+          blend(pix, m * v, colour);
+        });
   }
 }
 

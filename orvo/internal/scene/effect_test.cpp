@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "orvo/internal/scene/image.h"
-#include "orvo/internal/scene/oklab.h"
 #include "orvo/internal/scene/scene.h"
 
 namespace orvo::scene {
@@ -154,18 +153,6 @@ TEST(Effect, ImageAreaBlurWeightAndRoundRectDistance) {
   EXPECT_NEAR(SDRoundRect({0, 0}, r, radii), 10 * std::sqrt(2.0f) - 10, 1e-5);
   // Continuous (negative) radii are measured by magnitude.
   EXPECT_FLOAT_EQ(SDRoundRect({0, 0}, r, {-10, 0, 0, 0}), SDRoundRect({0, 0}, r, radii));
-}
-
-TEST(Oklab, MatchesPublishedValues) {
-  std::array<float, 3> white = Oklab(Color{255, 255, 255, 255});
-  EXPECT_NEAR(white[0], 1, 1e-4);
-  EXPECT_NEAR(white[1], 0, 1e-4);
-  EXPECT_NEAR(white[2], 0, 1e-4);
-  std::array<float, 3> red = Oklab(Color{255, 0, 0, 0});
-  EXPECT_NEAR(red[0], 0.62796, 1e-4);
-  EXPECT_NEAR(red[1], 0.22486, 1e-4);
-  EXPECT_NEAR(red[2], 0.12585, 1e-4);
-  EXPECT_EQ(Oklab(Color{0, 0, 0, 255}), (std::array<float, 3>{0, 0, 0}));
 }
 
 }  // namespace

@@ -5,12 +5,6 @@
 
 namespace orvo::scene {
 
-Float4 Color::Premul(float opacity) const {
-  float a = opacity * static_cast<float>(A) / 255;
-  return {static_cast<float>(R) / 255 * a, static_cast<float>(G) / 255 * a,
-          static_cast<float>(B) / 255 * a, a};
-}
-
 Rect Rect::Intersect(const Rect& other) const {
   float x0 = std::max(X, other.X);
   float y0 = std::max(Y, other.Y);

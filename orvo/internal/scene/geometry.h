@@ -8,6 +8,9 @@
 #include <array>
 #include <cstdint>
 
+#include "base/color.h"
+#include "base/geometry.h"
+
 namespace orvo::scene {
 
 // Four floats: corner radii (top-left, top-right, bottom-right, bottom-left),
@@ -22,16 +25,7 @@ struct Vec2 {
 };
 
 // 8-bit sRGB with straight (not premultiplied) alpha.
-struct Color {
-  uint8_t R = 0;
-  uint8_t G = 0;
-  uint8_t B = 0;
-  uint8_t A = 0;
-
-  // (r a, g a, b a, a) with a = opacity x A / 255 and each channel / 255.
-  Float4 Premul(float opacity) const;
-  bool operator==(const Color&) const = default;
-};
+using Color = base::StraightRGBA8;
 
 struct Rect {
   float X = 0;
@@ -48,11 +42,8 @@ struct Rect {
   bool operator==(const Rect&) const = default;
 };
 
-struct IPoint {
-  int X = 0;
-  int Y = 0;
-  bool operator==(const IPoint&) const = default;
-};
+// A pixel corner.
+using IPoint = base::IntPoint;
 
 // Integer pixel rectangle: Min inclusive, Max exclusive. Empty when either
 // extent is not positive; an empty rectangle never overlaps anything.

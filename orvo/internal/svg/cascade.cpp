@@ -67,7 +67,8 @@ void cascade(dom& tree) {
   walk(*tree.root, [&](elem& e) {
     e.props.clear();
     for (const auto& [name, value] : e.attrs) {
-      if (std::optional<Prop> prop = findProperty(name)) e.props.push_back({*prop, trim(value)});
+      if (std::optional<Prop> prop = findProperty(name))
+        e.props.push_back({*prop, base::TrimASCIISpace(value)});
     }
     const std::string* classAttr = e.attr("class");
     classWords = classAttr ? fields(*classAttr, Commas::kKeep) : std::vector<std::string_view>();

@@ -1,3 +1,5 @@
+#include "base/color.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -14,13 +16,6 @@ double clampUnit(double v) {
   return v > 1 ? 1 : v;
 }
 
-int hexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
 // A number with an optional trailing "%", which is reported.
 std::optional<double> numberOrPercent(std::string_view s, bool* percent) {
   *percent = s.ends_with('%');
@@ -31,25 +26,9 @@ std::optional<double> numberOrPercent(std::string_view s, bool* percent) {
 }  // namespace
 
 std::optional<rgba> parseHex(std::string_view digits) {
-  if (digits.size() > 8) return std::nullopt;
-  int v[8];
-  for (size_t i = 0; i < digits.size(); ++i) {
-    v[i] = hexDigit(digits[i]);
-    if (v[i] < 0) return std::nullopt;
-  }
-  switch (digits.size()) {
-    case 3:
-    case 4:
-      return rgba{17.0 * v[0] / 255, 17.0 * v[1] / 255, 17.0 * v[2] / 255,
-                  digits.size() == 4 ? 17.0 * v[3] / 255 : 1.0};
-    case 6:
-    case 8:
-      return rgba{(16.0 * v[0] + v[1]) / 255, (16.0 * v[2] + v[3]) / 255,
-                  (16.0 * v[4] + v[5]) / 255,
-                  digits.size() == 8 ? (16.0 * v[6] + v[7]) / 255 : 1.0};
-    default:
-      return std::nullopt;
-  }
+  std::optional<base::StraightRGBA8> c = base::ParseHexRGBA(digits);
+  if (!c) return std::nullopt;
+  return rgba{c->R / 255.0, c->G / 255.0, c->B / 255.0, c->A / 255.0};
 }
 
 std::vector<std::string_view> colorArgs(std::string_view inner) {
@@ -59,7 +38,7 @@ std::vector<std::string_view> colorArgs(std::string_view inner) {
   size_t i = 0;
   while (i < inner.size()) {
     char c = inner[i];
-    if (isWhite(c) || c == ',') {
+    if (base::IsSpace(c) || c == ',') {
       ++i;
       continue;
     }
@@ -68,7 +47,7 @@ std::vector<std::string_view> colorArgs(std::string_view inner) {
       continue;
     }
     size_t from = i;
-    while (i < inner.size() && !isWhite(inner[i]) && inner[i] != ',' && inner[i] != '/') ++i;
+    while (i < inner.size() && !base::IsSpace(inner[i]) && inner[i] != ',' && inner[i] != '/') ++i;
     out.push_back(inner.substr(from, i - from));
   }
   if (out.size() == 5 && out[3] == "/") return {out[0], out[1], out[2], out[4]};
@@ -140,12 +119,12 @@ std::optional<rgba> parseHSL(std::string_view inner) {
 }
 
 std::optional<rgba> parseColor(std::string_view text) {
-  text = trim(text);
+  text = base::TrimASCIISpace(text);
   size_t icc = text.find("icc-color(");
-  if (icc != std::string_view::npos && icc > 0) text = trim(text.substr(0, icc));
+  if (icc != std::string_view::npos && icc > 0) text = base::TrimASCIISpace(text.substr(0, icc));
   if (text.empty()) return std::nullopt;
   if (text.front() == '#') return parseHex(text.substr(1));
-  std::string low = lower(text);
+  std::string low = base::ToLowerASCII(text);
   size_t paren = low.find('(');
   if (paren != std::string::npos && paren > 0 && low.back() == ')') {
     std::string_view name = std::string_view(low).substr(0, paren);
@@ -160,15 +139,16 @@ std::optional<rgba> parseColor(std::string_view text) {
 
 std::optional<paintSpec> parsePaint(std::string_view text) {
   if (text == "none") return paintSpec{};
-  if (equalFold(text, "currentColor"))
+  if (base::EqualFoldASCII(text, "currentColor"))
     return paintSpec{PaintKind::kCurrent, {}, {}, PaintKind::kNone};
   if (text.starts_with("url(")) {
     std::string id = urlID(text);
     if (id.empty()) return std::nullopt;
     paintSpec p{PaintKind::kRef, {}, std::move(id), PaintKind::kNone};
     size_t close = text.find(')');
-    std::string_view rest =
-        close == std::string_view::npos ? std::string_view() : trim(text.substr(close + 1));
+    std::string_view rest = close == std::string_view::npos
+                                ? std::string_view()
+                                : base::TrimASCIISpace(text.substr(close + 1));
     if (rest.empty()) return p;
     std::optional<paintSpec> fallback = parsePaint(rest);
     if (!fallback || fallback->kind == PaintKind::kRef) return std::nullopt;
@@ -182,12 +162,12 @@ std::optional<paintSpec> parsePaint(std::string_view text) {
 }
 
 std::string urlID(std::string_view text) {
-  text = trim(text);
+  text = base::TrimASCIISpace(text);
   if (!text.starts_with("url(")) return {};
   text.remove_prefix(4);
   size_t close = text.find(')');
   if (close != std::string_view::npos) text = text.substr(0, close);
-  text = trim(text);
+  text = base::TrimASCIISpace(text);
   while (!text.empty() && (text.front() == '"' || text.front() == '\'')) text.remove_prefix(1);
   while (!text.empty() && (text.back() == '"' || text.back() == '\'')) text.remove_suffix(1);
   if (!text.starts_with('#')) return {};

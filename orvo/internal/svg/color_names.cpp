@@ -170,7 +170,7 @@ constexpr std::array<namedRGB, 148> kNamedColors = {{
 }  // namespace
 
 std::optional<rgba> namedColor(std::string_view name) {
-  std::string low = lower(name);
+  std::string low = base::ToLowerASCII(name);
   auto it = std::lower_bound(kNamedColors.begin(), kNamedColors.end(), std::string_view(low),
                              [](const namedRGB& c, std::string_view n) { return c.name < n; });
   if (it == kNamedColors.end() || it->name != low) return std::nullopt;

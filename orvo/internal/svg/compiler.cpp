@@ -57,13 +57,13 @@ class viewportScope {
 std::string hrefID(const elem& e) {
   const std::string* href = e.attr("href");
   if (!href) return {};
-  std::string_view h = trim(*href);
+  std::string_view h = base::TrimASCIISpace(*href);
   if (!h.starts_with('#')) return {};
   return std::string(h.substr(1));
 }
 
 std::optional<double> absLength(std::string_view text) {
-  if (trim(text).ends_with('%')) return std::nullopt;
+  if (base::TrimASCIISpace(text).ends_with('%')) return std::nullopt;
   return parseLength(text, 0);
 }
 

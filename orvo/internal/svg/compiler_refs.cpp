@@ -62,10 +62,10 @@ const gradient* compiler::gradient(const struct elem& e) {
   struct gradient& g = tree_->gradients.emplace_back();
   g.radial = e.name == "radialGradient";
   if (const std::string* v = firstAttr(chain, "gradientUnits"))
-    g.bbox = trim(*v) != "userSpaceOnUse";
+    g.bbox = base::TrimASCIISpace(*v) != "userSpaceOnUse";
   if (const std::string* v = firstAttr(chain, "gradientTransform")) g.m = vec::parseTransform(*v);
   if (const std::string* v = firstAttr(chain, "spreadMethod")) {
-    std::string_view s = trim(*v);
+    std::string_view s = base::TrimASCIISpace(*v);
     g.spread = s == "reflect" ? Spread::kReflect : s == "repeat" ? Spread::kRepeat : Spread::kPad;
   }
 
@@ -132,7 +132,8 @@ std::vector<stop> compiler::stops(const struct elem& e) {
     const style& st = domStyle(*kid);
     stop s;
     const std::string* offset = kid->attr("offset");
-    s.offset = std::max(parseOpacity(offset ? trim(*offset) : std::string_view(), 0), largest);
+    s.offset = std::max(
+        parseOpacity(offset ? base::TrimASCIISpace(*offset) : std::string_view(), 0), largest);
     largest = s.offset;
     if (st.stopColor.kind == PaintKind::kCurrent) {
       if (st.colorSet) {
@@ -167,7 +168,8 @@ const clipDef* compiler::compileClip(const struct elem& clipElem) {
   const struct elem* e = &clipElem;
   clipDef def;
   if (const std::string* t = e->attr("transform")) def.m = vec::parseTransform(*t);
-  if (const std::string* u = e->attr("clipPathUnits")) def.bbox = trim(*u) == "objectBoundingBox";
+  if (const std::string* u = e->attr("clipPathUnits"))
+    def.bbox = base::TrimASCIISpace(*u) == "objectBoundingBox";
   const style& st = domStyle(*e);
   for (const auto& kid : e->kids) {
     if (const node* n = clipKid(*kid, st, 0)) def.kids.push_back(n);
@@ -218,9 +220,10 @@ const maskDef* compiler::maskRef(const std::string& id) {
 const maskDef* compiler::compileMask(const struct elem& maskElem) {
   const struct elem* e = &maskElem;
   maskDef def;
-  if (const std::string* u = e->attr("maskUnits")) def.units = trim(*u) != "userSpaceOnUse";
+  if (const std::string* u = e->attr("maskUnits"))
+    def.units = base::TrimASCIISpace(*u) != "userSpaceOnUse";
   if (const std::string* u = e->attr("maskContentUnits"))
-    def.content = trim(*u) == "objectBoundingBox";
+    def.content = base::TrimASCIISpace(*u) == "objectBoundingBox";
   if (def.units) {
     def.region = {length(*e, "x", 1, -0.1), length(*e, "y", 1, -0.1), length(*e, "width", 1, 1.2),
                   length(*e, "height", 1, 1.2)};

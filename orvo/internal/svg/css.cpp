@@ -99,12 +99,14 @@ std::vector<decl> parseDecls(std::string_view text) {
     std::string_view piece = text.substr(0, semi);
     size_t colon = piece.find(':');
     if (colon != std::string_view::npos) {
-      std::string_view name = trim(piece.substr(0, colon));
-      std::string_view value = trim(piece.substr(colon + 1));
+      std::string_view name = base::TrimASCIISpace(piece.substr(0, colon));
+      std::string_view value = base::TrimASCIISpace(piece.substr(colon + 1));
       size_t important = findFold(value, "!important");
-      if (important != std::string_view::npos) value = trim(value.substr(0, important));
+      if (important != std::string_view::npos)
+        value = base::TrimASCIISpace(value.substr(0, important));
       // No property name is longer than this; longer names need no lowering.
-      std::optional<Prop> prop = name.size() <= 32 ? findProperty(lower(name)) : std::nullopt;
+      std::optional<Prop> prop =
+          name.size() <= 32 ? findProperty(base::ToLowerASCII(name)) : std::nullopt;
       if (prop && !value.empty()) out.push_back({*prop, value});
     }
     if (semi == std::string_view::npos) return out;
@@ -117,7 +119,7 @@ std::vector<rule> parseCSS(std::string_view text, std::deque<std::string>* bodie
   std::vector<rule> rules;
   std::string_view rest = text;
   for (;;) {
-    rest = trim(rest);
+    rest = base::TrimASCIISpace(rest);
     if (rest.empty() || rules.size() >= maxRules) return rules;
     if (rest.starts_with("/*")) {
       size_t close = rest.find("*/", 2);
@@ -160,7 +162,8 @@ std::vector<rule> parseCSS(std::string_view text, std::deque<std::string>* bodie
     std::string_view list = selectors;
     for (;;) {
       size_t comma = list.find(',');
-      if (std::optional<selector> sel = parseSelector(trim(list.substr(0, comma)))) {
+      if (std::optional<selector> sel =
+              parseSelector(base::TrimASCIISpace(list.substr(0, comma)))) {
         if (rules.size() < maxRules) rules.push_back({std::move(*sel), decls});
       }
       if (comma == std::string_view::npos) break;

@@ -48,7 +48,7 @@ void Doc::draw(const Image& dst, Color color, const vec::matrix& m) const {
   }
   std::unique_ptr<renderer> r = takeRenderer();
   r->resize(W, H);
-  r->begin({color.r / 255.0, color.g / 255.0, color.b / 255.0, color.a / 255.0});
+  r->begin({color.R / 255.0, color.G / 255.0, color.B / 255.0, color.A / 255.0});
   std::unique_ptr<layer> root = r->layer(renderer::Purpose::kRoot);
   r->node(*c_->root, *root, 1, m);
   const irect& d = root->dirty;

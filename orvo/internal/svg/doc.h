@@ -21,6 +21,7 @@
 #include <span>
 #include <string_view>
 
+#include "base/color.h"
 #include "base/error.h"
 #include "orvo/internal/vec/geometry.h"
 
@@ -28,13 +29,8 @@ namespace orvo::svg {
 
 struct compiled;
 
-// A straight (not premultiplied) 8-bit colour.
-struct Color {
-  uint8_t r = 0;
-  uint8_t g = 0;
-  uint8_t b = 0;
-  uint8_t a = 255;
-};
+// The colour drawn where a document says currentColor.
+using Color = base::StraightRGBA8;
 
 // A premultiplied RGBA destination, 8 bits per component: pix[0] is the
 // pixel at (minX, minY); rows are stride bytes apart.

@@ -3,11 +3,13 @@
 // Forward declarations of the SVG package, so that headers can name its types
 // without including them.
 
+#include "base/forward.h"
+
 namespace orvo::svg {
 
 class Doc;
 struct Image;
-struct Color;
+using Color = base::StraightRGBA8;
 struct Extent;
 struct SyntaxError;
 

@@ -89,7 +89,7 @@ void apply(style& s, Prop prop, std::string_view v, double diag) {
       s.maskAlpha = v == "alpha";
       return;
     case Prop::kStopColor:
-      if (equalFold(v, "currentColor")) {
+      if (base::EqualFoldASCII(v, "currentColor")) {
         s.stopColor = paintSpec{PaintKind::kCurrent, {}, {}, PaintKind::kNone};
       } else if (std::optional<rgba> c = parseColor(v)) {
         s.stopColor = paintSpec{PaintKind::kColor, *c, {}, PaintKind::kNone};

@@ -1,20 +1,17 @@
 #pragma once
 
-// Small ASCII text helpers shared by the readers of this package.
+// Small text helpers shared by the readers of this package. Their white
+// space is base::IsSpace (space, tab, line feed, vertical tab, form feed,
+// carriage return), which every reader here uses through base/ascii.h.
 
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "base/ascii.h"
+
 namespace orvo::svg {
 
-// Space, tab, line feed, vertical tab, form feed, carriage return.
-bool isWhite(char c);
-// s without leading and trailing white space.
-std::string_view trim(std::string_view s);
-std::string lower(std::string_view s);
-// Whether s equals word when ASCII letters are compared without case.
-bool equalFold(std::string_view s, std::string_view word);
 // The position of the first case-insensitive match of word, or npos.
 size_t findFold(std::string_view s, std::string_view word);
 // The non-empty runs of s between separators (white space, plus commas when

@@ -9,7 +9,7 @@
 namespace orvo::svg {
 
 std::optional<double> parseNumber(std::string_view text) {
-  vec::scanner s{trim(text)};
+  vec::scanner s{base::TrimASCIISpace(text)};
   double v = 0;
   if (!s.number(&v) || !s.atEnd()) return std::nullopt;
   return v;
@@ -25,10 +25,10 @@ double parseOpacity(std::string_view text, double def) {
 }
 
 std::optional<double> parseLength(std::string_view text, double reference) {
-  vec::scanner s{trim(text)};
+  vec::scanner s{base::TrimASCIISpace(text)};
   double v = 0;
   if (!s.number(&v)) return std::nullopt;
-  std::string unit = lower(s.text.substr(s.pos));
+  std::string unit = base::ToLowerASCII(s.text.substr(s.pos));
   struct factor {
     std::string_view unit;
     double perUnit;

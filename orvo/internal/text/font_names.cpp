@@ -5,20 +5,11 @@
 #include <charconv>
 #include <cstdint>
 
+#include "base/ascii.h"
 #include "base/utf8.h"
 
 namespace orvo::text {
 namespace {
-
-bool isSpace(char c) {
-  return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
-}
-
-std::string_view trim(std::string_view s) {
-  while (!s.empty() && isSpace(s.front())) s.remove_prefix(1);
-  while (!s.empty() && isSpace(s.back())) s.remove_suffix(1);
-  return s;
-}
 
 // Calls f with each piece of s between commas, empty ones included.
 template <class F>
@@ -65,12 +56,12 @@ std::vector<feature> features(std::string_view text) {
   std::vector<feature> out;
   if (text.empty()) return out;
   splitCommas(text, [&](std::string_view item) {
-    item = trim(item);
+    item = base::TrimASCIISpace(item);
     size_t eq = item.find('=');
-    std::string_view tag = trim(item.substr(0, eq));
+    std::string_view tag = base::TrimASCIISpace(item.substr(0, eq));
     uint32_t value = 1;
     if (eq != std::string_view::npos) {
-      std::string_view digits = trim(item.substr(eq + 1));
+      std::string_view digits = base::TrimASCIISpace(item.substr(eq + 1));
       if (digits.empty() || digits.front() < '0' || digits.front() > '9') return;
       auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
       if (ec != std::errc() || end != digits.data() + digits.size()) return;
@@ -90,7 +81,7 @@ std::vector<feature> features(std::string_view text) {
 std::vector<std::string> familyList(std::string_view text) {
   std::vector<std::string> out;
   splitCommas(text, [&](std::string_view item) {
-    item = trim(item);
+    item = base::TrimASCIISpace(item);
     while (!item.empty() && (item.front() == '"' || item.front() == '\'')) item.remove_prefix(1);
     while (!item.empty() && (item.back() == '"' || item.back() == '\'')) item.remove_suffix(1);
     if (!item.empty()) out.emplace_back(item);

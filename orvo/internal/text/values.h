@@ -7,6 +7,8 @@
 
 #include <cstdint>
 
+#include "orvo/internal/scene/geometry.h"
+
 namespace orvo::text {
 
 // Which side of a rune index a caret is on: downstream is before the
@@ -29,13 +31,8 @@ struct Range {
   bool operator==(const Range&) const = default;
 };
 
-struct Rect {
-  float X = 0;
-  float Y = 0;
-  float W = 0;
-  float H = 0;
-  bool operator==(const Rect&) const = default;
-};
+// Caret, selection and line rectangles are the display list's float rectangles.
+using Rect = scene::Rect;
 
 // One underline or strikethrough segment, in device pixels.
 struct Stroke {

@@ -4,11 +4,11 @@
 #include <cmath>
 #include <string>
 
+#include "base/ascii.h"
+
 namespace orvo::vec {
 
 namespace {
-
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
 // The decimal exponent of the leading significant digit of a numeral
 // (digits, optional fraction, optional exponent), used to tell an underflow,
@@ -18,14 +18,14 @@ long leadingExponent(std::string_view s) {
   long intDigits = 0;
   bool seenNonZero = false;
   long fractionZeros = 0;
-  while (i < s.size() && isDigit(s[i])) {
+  while (i < s.size() && base::IsDigit(s[i])) {
     if (s[i] != '0') seenNonZero = true;
     if (seenNonZero) ++intDigits;
     ++i;
   }
   if (i < s.size() && s[i] == '.') {
     ++i;
-    while (i < s.size() && isDigit(s[i])) {
+    while (i < s.size() && base::IsDigit(s[i])) {
       if (s[i] != '0') seenNonZero = true;
       if (!seenNonZero && intDigits == 0) ++fractionZeros;
       ++i;
@@ -36,7 +36,7 @@ long leadingExponent(std::string_view s) {
     ++i;
     bool negative = false;
     if (i < s.size() && (s[i] == '+' || s[i] == '-')) negative = s[i++] == '-';
-    for (; i < s.size() && isDigit(s[i]); ++i) {
+    for (; i < s.size() && base::IsDigit(s[i]); ++i) {
       if (exponent < 100000) exponent = exponent * 10 + (s[i] - '0');
     }
     if (negative) exponent = -exponent;
@@ -46,10 +46,8 @@ long leadingExponent(std::string_view s) {
 
 }  // namespace
 
-bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\f' || c == '\r'; }
-
 void scanner::skipSpace() {
-  while (pos < text.size() && isSpace(text[pos])) ++pos;
+  while (pos < text.size() && base::IsMarkupSpace(text[pos])) ++pos;
 }
 
 void scanner::skipSep() {
@@ -64,17 +62,17 @@ bool scanner::number(double* value) {
   if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
   size_t body = i;
   size_t digits = 0;
-  while (i < text.size() && isDigit(text[i])) ++i, ++digits;
+  while (i < text.size() && base::IsDigit(text[i])) ++i, ++digits;
   if (i < text.size() && text[i] == '.') {
     ++i;
-    while (i < text.size() && isDigit(text[i])) ++i, ++digits;
+    while (i < text.size() && base::IsDigit(text[i])) ++i, ++digits;
   }
   if (digits == 0) return false;
   if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
     size_t j = i + 1;
     if (j < text.size() && (text[j] == '+' || text[j] == '-')) ++j;
-    if (j < text.size() && isDigit(text[j])) {
-      while (j < text.size() && isDigit(text[j])) ++j;
+    if (j < text.size() && base::IsDigit(text[j])) {
+      while (j < text.size() && base::IsDigit(text[j])) ++j;
       i = j;
     }
   }

@@ -12,9 +12,6 @@
 
 namespace orvo::vec {
 
-// Space, tab, line feed, form feed and carriage return.
-bool isSpace(char c);
-
 struct scanner {
   std::string_view text;
   size_t pos = 0;

@@ -3,6 +3,7 @@
 #include <cctype>
 #include <cerrno>
 
+#include "base/ascii.h"
 #include "base/context.h"
 #include "base/filepath.h"
 #include "base/files.h"
@@ -26,13 +27,6 @@ constexpr size_t kRandomPartLength = 12;
 bool isNotAFile(const base::Error& err) {
   return base::Is(err, base::ErrSymlink()) || base::Is(err, base::ErrNotRegularFile()) ||
          base::ErrnoOf(err) == ENXIO;
-}
-
-std::string_view trimSpace(std::string_view text) {
-  constexpr std::string_view kSpace = " \t\r\n\v\f";
-  const size_t first = text.find_first_not_of(kSpace);
-  if (first == std::string_view::npos) return {};
-  return text.substr(first, text.find_last_not_of(kSpace) - first + 1);
 }
 
 // ".credentials-<random>.json" beside "credentials.json".
@@ -60,7 +54,8 @@ base::Result<void> removeACL(const std::string& path) {
   }
   if (!failure) return base::Ok();
   return base::Fail(base::Error::Wrapping(
-      "remove the ACL: " + failure.Message() + ": " + std::string(trimSpace(output)), failure));
+      "remove the ACL: " + failure.Message() + ": " + std::string(base::TrimASCIISpace(output)),
+      failure));
 }
 
 // Steps 3 to 6 of a private write, on a temporary file that exists.

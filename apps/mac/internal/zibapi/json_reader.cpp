@@ -2,20 +2,21 @@
 
 #include <algorithm>
 
+#include "base/ascii.h"
 #include "base/json_raw.h"
 
 namespace kuvo::zibapi::detail {
 
 namespace {
 
-bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
-
-bool endsToken(char c) { return c == ',' || c == '}' || c == ']' || c == ':' || isSpace(c); }
+bool endsToken(char c) {
+  return c == ',' || c == '}' || c == ']' || c == ':' || base::IsJSONSpace(c);
+}
 
 }  // namespace
 
 void JsonReader::skipSpace() {
-  while (at_ < text_.size() && isSpace(text_[at_])) ++at_;
+  while (at_ < text_.size() && base::IsJSONSpace(text_[at_])) ++at_;
 }
 
 char JsonReader::peek() {

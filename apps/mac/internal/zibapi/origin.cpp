@@ -2,15 +2,11 @@
 
 #include <cctype>
 
+#include "base/ascii.h"
+
 namespace kuvo::zibapi::detail {
 
 namespace {
-
-std::string lower(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return out;
-}
 
 // Characters a host part may hold, as URL parsers accept them: letters,
 // digits, the unreserved and sub-delimiter marks, ':' and brackets for ports
@@ -52,7 +48,7 @@ std::optional<std::string> pairingOrigin(std::string_view address) {
   if (address.ends_with('/')) address.remove_suffix(1);
   const size_t separator = address.find("://");
   if (separator == std::string_view::npos) return std::nullopt;
-  const std::string scheme = lower(address.substr(0, separator));
+  const std::string scheme = base::ToLowerASCII(address.substr(0, separator));
   if (scheme != "http" && scheme != "https") return std::nullopt;
   const std::string_view authority = address.substr(separator + 3);
   if (authority.empty()) return std::nullopt;
@@ -70,7 +66,7 @@ bool isClearTextRemote(std::string_view origin) {
   if (!origin.starts_with("http://")) return false;
   std::optional<std::string_view> name = hostNameOf(origin.substr(7));
   if (!name) return true;
-  const std::string host = lower(*name);
+  const std::string host = base::ToLowerASCII(*name);
   return host != "127.0.0.1" && host != "localhost";
 }
 

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <limits>
 
+#include "base/ascii.h"
 #include "base/json.h"
 #include "base/quote.h"
 
@@ -66,8 +67,6 @@ bool readNumber(std::string_view text, size_t from, size_t count, int64_t low, i
   return value >= low && value <= high;
 }
 
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
-
 base::Error invalidTime(std::string_view text) {
   return base::Error::Wrapping(fmt::format("json: invalid RFC 3339 time {}", base::Quote(text)),
                                base::ErrJSONType());
@@ -89,9 +88,9 @@ base::Result<TimeText> TimeText::Parse(std::string_view text) {
 
   std::string_view rest = text.substr(19);
   int64_t nanos = 0;
-  if (rest.size() >= 2 && rest[0] == '.' && isDigit(rest[1])) {
+  if (rest.size() >= 2 && rest[0] == '.' && base::IsDigit(rest[1])) {
     size_t end = 2;
-    while (end < rest.size() && isDigit(rest[end])) ++end;
+    while (end < rest.size() && base::IsDigit(rest[end])) ++end;
     // Digits past the ninth are dropped, not rounded.
     const std::string_view digits = rest.substr(1, std::min<size_t>(end - 1, 9));
     for (char c : digits) nanos = nanos * 10 + (c - '0');

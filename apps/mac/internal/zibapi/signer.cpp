@@ -9,6 +9,7 @@
 #include <mutex>
 
 #include "apps/mac/internal/zibapi/errors.h"
+#include "base/ascii.h"
 #include "base/base64.h"
 #include "base/http_body.h"
 #include "base/random.h"
@@ -66,12 +67,6 @@ base::Result<std::string> signDigestOf(const DeviceKey& key, std::string_view me
   }
   signature.resize(length);
   return signature;
-}
-
-std::string upper(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return out;
 }
 
 struct LanguageSource {
@@ -155,7 +150,8 @@ base::Result<base::HttpHeaders> Signer::HeadersFor(std::string_view method, std:
   const std::string timestamp = std::to_string(millis);
   base::Result<std::string> nonce = NewNonce(Rand);
   if (!nonce) return base::Fail(nonce.error());
-  const std::string message = SigningString(upper(method), path, timestamp, *nonce, bodyDigest);
+  const std::string message =
+      SigningString(base::ToUpperASCII(method), path, timestamp, *nonce, bodyDigest);
   base::Result<std::string> signature = signDigestOf(Key, message);
   if (!signature) return base::Fail(base::Wrap(signature.error(), "zibapi: sign request"));
 

@@ -5,6 +5,7 @@
 // counts runes.
 
 #include <algorithm>
+#include <vector>
 
 #include "base/utf8.h"
 #include "orvo/internal/darwin/backend/surface.h"
@@ -12,6 +13,7 @@
 #include "orvo/internal/darwin/objc.h"
 #include "orvo/internal/darwin/objc_convert.h"
 #include "orvo/internal/darwin/objc_typed.h"
+#include "orvo/internal/text/utf16.h"
 
 namespace orvo::darwin::backend {
 namespace {
@@ -139,15 +141,11 @@ Id surface::substring(nsRange range, nsRange* actual) {
     return send(s, "autorelease");
   }
   std::u32string all = composedOf(input, marked).all;
-  std::u16string u16;
-  for (char32_t r : all) {
-    if (r > 0xFFFF) {
-      u16.push_back(char16_t(0xD800 + ((r - 0x10000) >> 10)));
-      u16.push_back(char16_t(0xDC00 + ((r - 0x10000) & 0x3FF)));
-    } else {
-      u16.push_back(char16_t(r));
-    }
-  }
+  // Lone surrogates and values beyond U+10FFFF become U+FFFD, one unit each,
+  // as the range arithmetic counts them.
+  std::vector<char16_t> u16;
+  std::vector<int> runeOfUnit;
+  text::appendUTF16(u16, runeOfUnit, all);
   Word len = u16.size();
   Word start = std::min(range.Location, len);
   Word end = std::min(range.Length > len ? len : start + range.Length, len);

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "orvo/internal/text/coretext/core_text_engine.h"
+#include "orvo/internal/gamut/gamut.h"
 
 namespace orvo::text::coretext {
 namespace {
@@ -14,10 +15,7 @@ constexpr uint32_t kPremultipliedLastBigEndian = 1 | (4 << 12);
 constexpr int kCurveSteps = 16;
 
 // The sRGB encoding of shade / 4.
-double shadeGray(Shade shade) {
-  double v = shade / 4.0;
-  return v <= 0.0031308 ? 12.92 * v : 1.055 * std::pow(v, 1 / 2.4) - 0.055;
-}
+double shadeGray(Shade shade) { return gamut::Encode(shade / 4.0); }
 
 struct outlineWalk {
   std::vector<outlineSegment> segments;
