@@ -211,7 +211,7 @@ TEST_F(SurfaceTest, FocusFollowsTheFirstResponderAndKeyChanges) {
   send(w->win, "makeFirstResponder:", s->view);
   EXPECT_EQ(takeKinds(), std::vector<int>{platform::EventFocus});  // even while not key
   w->Show();
-  EXPECT_EQ(takeKinds(), std::vector<int>{platform::EventFocus});
+  EXPECT_EQ(takeKinds(), (std::vector<int>{platform::EventShown, platform::EventFocus}));
   send(w->win, "makeFirstResponder:", Id{0});
   EXPECT_EQ(takeKinds(), std::vector<int>{platform::EventBlur});
   w->Blur();
@@ -264,6 +264,22 @@ TEST_F(SurfaceTest, FrameRateOcclusionAndNativeHandles) {
   EXPECT_EQ(n.View, s->view);
   EXPECT_EQ(n.Layer, send(s->view, "layer"));
   EXPECT_EQ(n.HWND, 0u);
+}
+
+// Every change of the window's occlusion state reaches the content as shown
+// or hidden, and only while the window is open.
+TEST_F(SurfaceTest, OcclusionChangesArriveAsShownAndHidden) {
+  w->Show();
+  w->Minimize();
+  w->Restore();
+  w->Hide();
+  w->Hide();  // no change, no event
+  EXPECT_EQ(takeKinds(), (std::vector<int>{platform::EventShown, platform::EventHidden,
+                                           platform::EventShown, platform::EventHidden}));
+  w->Show();
+  EXPECT_EQ(takeKinds(), std::vector<int>{platform::EventShown});
+  w->Close();
+  EXPECT_TRUE(takeKinds().empty());
 }
 
 TEST_F(SurfaceTest, ATickLeavesTheFrameToAPendingLayerUpdate) {

@@ -93,6 +93,15 @@ void didMove(Id self, Sel, Id) {
   if (std::shared_ptr<window> w = byDelegate(self)) w->h.Moved();
 }
 
+// Only drawn content paces its frames by whether the window is on screen.
+void didChangeOcclusionState(Id self, Sel, Id) {
+  std::shared_ptr<window> w = byDelegate(self);
+  if (w == nullptr || w->surf == nullptr) return;
+  platform::SurfaceEvent e;
+  e.Kind = w->surf->Occluded() ? platform::EventHidden : platform::EventShown;
+  w->surf->sendEvent(e);
+}
+
 void didMiniaturize(Id self, Sel, Id) {
   if (std::shared_ptr<window> w = byDelegate(self)) w->h.Minimized();
 }
@@ -170,6 +179,7 @@ void registerWindowClasses() {
                method("windowDidResignKey:", &didResignKey),
                method("windowDidResize:", &didResize),
                method("windowDidMove:", &didMove),
+               method("windowDidChangeOcclusionState:", &didChangeOcclusionState),
                method("windowDidMiniaturize:", &didMiniaturize),
                method("windowDidDeminiaturize:", &didDeminiaturize),
                method("window:willUseFullScreenPresentationOptions:", &fullScreenOptions, "Q@:@Q"),
