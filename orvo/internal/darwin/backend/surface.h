@@ -18,6 +18,7 @@
 
 #include "orvo/internal/darwin/objc_class.h"
 #include "orvo/internal/darwin/objc_types.h"
+#include "orvo/internal/darwin/owned.h"
 #include "orvo/internal/platform/surface.h"
 #include "orvo/internal/platform/text_input.h"
 
@@ -117,9 +118,9 @@ class surface final : public platform::Surface,
 
   // ---- The record ----
   window& w;
-  Id view = 0;      // owned
-  Id tracking = 0;  // owned
-  Id link = 0;      // retained; 0 without a display link
+  Owned view;
+  Owned tracking;
+  Owned link;  // empty without a display link
   bool linkRunning = false;
   bool due = false;
   bool deferred = false;
