@@ -278,8 +278,8 @@ void window::TitleBarDoubleClicked() {
   send(win, action == "Minimize" ? "performMiniaturize:" : "performZoom:", Id{0});
 }
 
-// Window dragging comes with its own part; until then the system moves
-// windows by their title bars only.
+// Drags the window from the last left mouse-down on it: AppKit's own window
+// drag while the pointer has not moved yet, else the backend's (window_drag.h).
 void window::StartDrag() { startDrag(*this); }
 
 // Flyouts come with the popovers.
