@@ -46,8 +46,9 @@ class surface final : public platform::Surface,
   platform::SurfaceNative Native() override;
   void SetCursor(platform::Cursor cursor) override;
   void SetTextInput(const platform::TextInputState& state) override;
-  // Accessibility, data drags and embedded web views come with their own
-  // parts of the backend; until then these keep nothing.
+  // The backend publishes no accessibility tree, takes part in no data drag
+  // and embeds no web view yet: these keep nothing (NewWebView fails with
+  // ErrUnsupported).
   void UpdateAccessibility(const platform::AccessTree&) override {}
   void SetDropFormats(const std::vector<std::string>&) override {}
   void StartDataDrag(const platform::DragRequest&) override {}

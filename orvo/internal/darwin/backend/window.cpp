@@ -37,7 +37,8 @@ base::Result<std::shared_ptr<platform::Window>> Backend::NewWindow(
 }
 
 void window::create() {
-  // Flyouts are made by the flyout code, which comes with the popovers.
+  // Flyout windows are not made yet: a flyout's options make an ordinary
+  // window or panel.
   std::uint64_t mask = styleMaskFor(opts);
   double width = opts.Width, height = opts.Height;
   if (!opts.UseContentSize) {
@@ -127,7 +128,7 @@ void window::fillWindow(double width, double height) {
 }
 
 // The content is a plain view; a drawn window's surface view is its only
-// subview. The web page comes with its own part.
+// subview. Web pages are not shown yet: no window has a web view.
 void window::createContent(double width, double height) {
   view = Owned::adopt(sendTyped<Id(NSRect)>(send(classNamed("NSView"), "alloc"),
                                             "initWithFrame:", NSRect{{0, 0}, {width, height}}));

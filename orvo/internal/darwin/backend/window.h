@@ -8,9 +8,9 @@
 // creation until its teardown, which runs once, when AppKit says the window
 // will close; a closed window ignores every callback and operation.
 //
-// Flyouts, popovers, child-window ordering, web pages and drawn surfaces are
-// later parts of the backend; this record keeps their fields' places and
-// hands their steps to them where they come.
+// Flyouts, popovers, child-window ordering and web pages are not built in
+// this backend yet: the record keeps their fields, and the operations that
+// would reach them do nothing or fail with ErrUnsupported.
 //
 // Thread contract: main thread only.
 

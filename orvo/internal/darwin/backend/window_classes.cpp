@@ -27,8 +27,7 @@ void orderWindow(Id self, Sel cmd, std::int64_t place, std::int64_t other) {
   const char* cls =
       sendBool(self, "isKindOfClass:", classNamed("NSPanel")) ? "OrVoPanel" : "OrVoWindow";
   sendSuper(self, cls, cmd, place, other);
-  // Child windows are re-ordered by the child-window rules, which come with
-  // them.
+  // Child windows are not re-ordered with their parent yet.
 }
 
 bool canBecome(Id, Sel) { return true; }
@@ -123,7 +122,7 @@ Word fullScreenOptions(Id self, Sel, Id, Word proposed) {
 bool customTitleBar(const window& w) { return !w.opts.Frameless && hiddenTitleBar(w.opts); }
 
 void willEnterFullScreen(Id, Sel, Id) {
-  // Child windows follow their parent into full screen by the child-window rules.
+  // Child windows do not follow their parent into full screen yet.
 }
 
 void didEnterFullScreen(Id self, Sel, Id) {

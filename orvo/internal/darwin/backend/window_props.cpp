@@ -185,7 +185,7 @@ void window::SetVisibleOnAllWorkspaces(bool on) {
   send(win, "setCollectionBehavior:", behaviour);
 }
 
-// The Dock tile's progress belongs to the system services, which come later.
+// The Dock tile shows no progress yet: the backend draws no Dock tile view.
 void window::SetProgressBar(const std::string&, double) {}
 
 std::int64_t window::effectState() const { return keepActive || opts.Panel || opts.Flyout ? 1 : 0; }
@@ -282,7 +282,7 @@ void window::TitleBarDoubleClicked() {
 // drag while the pointer has not moved yet, else the backend's (window_drag.h).
 void window::StartDrag() { startDrag(*this); }
 
-// Flyouts come with the popovers.
+// Flyouts are not placed yet: the backend makes no flyout windows.
 void window::PlaceFlyout(const platform::Flyout&, platform::Size) {}
 
 }  // namespace orvo::darwin::backend
