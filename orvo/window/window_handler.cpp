@@ -59,8 +59,8 @@ void windowHandler::MenuItemClicked(int id) {
   if (w.native() != nullptr) menuItemClicked(id, w.shared_from_this());
 }
 
-// The hooks below are filled by the page layer; until then a window answers
-// as one without a page would.
+// Windows show no web pages yet: these hooks answer as a window without a
+// page would.
 bool windowHandler::WillNavigate(const platform::Navigation&) { return true; }
 void windowHandler::NavigationStarted(const std::string&) {}
 void windowHandler::NavigationCommitted(const std::string&) {}

@@ -98,6 +98,22 @@ void Tell(WindowObject& w, const char* sel, const char* name) {
   Send<void>(note, "release");
 }
 
+// AppKit reports the occlusion state after the window server composited the
+// change; here the X server's reports stand for that, and offscreen windows
+// follow their ordering at once.
+Word OcclusionOf(const WindowObject& w) {
+  bool shown = w.visible && !w.miniaturized && !w.closed;
+  if (w.x != 0) shown = shown && w.xMapped && !w.xCovered;
+  return shown ? kOcclusionVisible : 0;
+}
+
+void OcclusionMayHaveChanged(WindowObject& w) {
+  Word now = OcclusionOf(w);
+  if (now == w.occlusion) return;
+  w.occlusion = now;
+  Tell(w, "windowDidChangeOcclusionState:", "NSWindowDidChangeOcclusionStateNotification");
+}
+
 void ResignKey() {
   if (gKey == 0) return;
   Id old = gKey;
@@ -266,10 +282,12 @@ void OrderWindow(WindowObject& w, std::int64_t place, std::int64_t) {
     if (gKey == w.AsId()) ResignKey();
     if (gMain == w.AsId()) gMain = 0;
     OnX(w, [&](X11Display& d) { d.Unmap(w.x); });
+    OcclusionMayHaveChanged(w);
     return;
   }
   w.visible = true;
   w.miniaturized = false;
+  OcclusionMayHaveChanged(w);
   // An unmapped X window keeps nothing drawn into it: the frame presented
   // while hidden goes up again now rather than on the Expose that follows,
   // which is late for a screenshot taken as the window shows.
@@ -304,7 +322,7 @@ bool CanBecomeKey(WindowObject& w) { return (w.styleMask & kStyleTitled) != 0; }
 bool CanBecomeMain(WindowObject& w) { return w.visible && (w.styleMask & kStyleTitled) != 0; }
 bool PanelCanBecomeMain(WindowObject&) { return false; }
 std::int64_t WindowNumber(WindowObject& w) { return w.number; }
-Word OcclusionState(WindowObject& w) { return IsVisible(w) ? 2 : 0; }
+Word OcclusionState(WindowObject& w) { return w.occlusion; }
 
 // ---- Closing ----
 
@@ -335,6 +353,7 @@ void Miniaturize(WindowObject& w, Id) {
   w.miniaturized = true;
   if (gKey == w.AsId()) ResignKey();
   OnX(w, [&](X11Display& d) { d.Unmap(w.x); });
+  OcclusionMayHaveChanged(w);
   Tell(w, "windowDidMiniaturize:", "NSWindowDidMiniaturizeNotification");
 }
 
@@ -347,6 +366,7 @@ void Deminiaturize(WindowObject& w, Id) {
       RepaintWindow(w.AsId());
     });
   }
+  OcclusionMayHaveChanged(w);
   Tell(w, "windowDidDeminiaturize:", "NSWindowDidDeminiaturizeNotification");
 }
 
@@ -453,6 +473,22 @@ void XWindowCloseRequested(XWindow window) {
 
 void XWindowExposed(XWindow window) {
   if (WindowObject* w = ByX(window)) RepaintWindow(w->AsId());
+}
+
+void XWindowMapped(XWindow window, bool mapped) {
+  WindowObject* w = ByX(window);
+  if (w == nullptr) return;
+  w->xMapped = mapped;
+  // A window mapped again starts uncovered until the server says otherwise.
+  if (!mapped) w->xCovered = false;
+  OcclusionMayHaveChanged(*w);
+}
+
+void XWindowCovered(XWindow window, bool covered) {
+  WindowObject* w = ByX(window);
+  if (w == nullptr) return;
+  w->xCovered = covered;
+  OcclusionMayHaveChanged(*w);
 }
 
 void XWindowFocusChanged(XWindow window, bool focused) {

@@ -7,7 +7,10 @@
 // and full screen are states; every change tells the delegate what AppKit
 // tells it, in AppKit's order. With an X display, each window is an X window
 // at the same place (y flipped against the primary screen), and what the X
-// server reports about it comes back as the same notifications.
+// server reports about it comes back as the same notifications. The
+// occlusion state has its visible bit while the window is ordered in, not
+// miniaturised and, with an X display, mapped and not fully covered as the
+// X server last reported; each change of it is told to the delegate.
 //
 // Thread contract: main thread.
 
@@ -27,6 +30,8 @@ inline constexpr double kTitleBarHeight = 28;
 inline constexpr Word kStyleTitled = 1;
 inline constexpr Word kStyleFullScreen = 1 << 14;
 inline constexpr Word kStyleFullSizeContent = 1 << 15;
+// The visible bit of the occlusion state.
+inline constexpr Word kOcclusionVisible = 2;
 
 class WindowObject : public darwin::Object {
  public:
@@ -43,6 +48,9 @@ class WindowObject : public darwin::Object {
   Id buttons[3] = {0, 0, 0};  // close, miniaturize, zoom (owned)
   Id titlebar = 0;            // the buttons' container's container (owned)
   XWindow x = 0;              // 0 when offscreen
+  bool xMapped = false;       // the X server last reported the window mapped
+  bool xCovered = false;      // the X server last reported it fully covered
+  Word occlusion = 0;         // the occlusion state last told to the delegate
   bool closed = false;
   Id mouseView = 0;  // the view that took the last mouse-down (retained)
   Id hoverView = 0;  // the view the pointer is over (retained)

@@ -51,6 +51,22 @@ Id DelegateClass() {
   return cls;
 }
 
+// Hears occlusion changes only, with the state the window answers then.
+void HearOcclusion(darwin::Object&, Id note) {
+  Id window = darwin::ObjectAt(note).Get<Word>("object");
+  Heard().push_back(Send<Word>(window, "occlusionState") == kOcclusionVisible ? "shown" : "hidden");
+}
+
+Id OcclusionDelegateClass() {
+  static Id cls = [] {
+    darwin::ClassBuilder<darwin::Object> b(darwin::GetRuntime(), "StandinTestOcclusionDelegate",
+                                           "NSObject");
+    b.Method<&HearOcclusion>("windowDidChangeOcclusionState:");
+    return b.Class().AsId();
+  }();
+  return cls;
+}
+
 class StandinWindowTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -127,6 +143,45 @@ TEST_F(StandinWindowTest, XServerReportsBecomeNotifications) {
                                                "NSWindowDidBecomeKeyNotification",
                                                "NSWindowDidResignKeyNotification", "shouldClose",
                                                "shouldClose", "NSWindowWillCloseNotification"}));
+}
+
+// The occlusion state and its notifications: offscreen it follows ordering
+// and miniaturising; with an X window, what the X server last reported about
+// mapping and covering decides as well.
+TEST_F(StandinWindowTest, OcclusionStateFollowsOrderingAndTheXServer) {
+  Id delegate = Send<Id>(OcclusionDelegateClass(), "new");
+  std::vector<std::string>& told = Heard();
+  Id w = makeWindow(1 | 2 | 8);
+  Send<void>(w, "setDelegate:", delegate);
+  auto& window = ObjectAs<WindowObject>(w);
+  EXPECT_EQ(Send<Word>(w, "occlusionState"), Word{0});
+  Send<void>(w, "orderFront:", Word{0});
+  Send<void>(w, "miniaturize:", Word{0});
+  Send<void>(w, "deminiaturize:", Word{0});
+  Send<void>(w, "orderOut:", Word{0});
+  Send<void>(w, "orderOut:", Word{0});
+  EXPECT_EQ(told, (std::vector<std::string>{"shown", "hidden", "shown", "hidden"}));
+  told.clear();
+
+  // With an X window (its number set by hand: the test runs offscreen), the
+  // state waits for the server's map report and follows its later reports,
+  // whoever unmapped or covered the window.
+  window.x = 4242;
+  Send<void>(w, "orderFront:", Word{0});
+  EXPECT_TRUE(told.empty());
+  XWindowMapped(4242, true);
+  XWindowCovered(4242, false);
+  XWindowCovered(4242, true);
+  XWindowCovered(4242, false);
+  XWindowMapped(4242, false);
+  XWindowMapped(4242, true);
+  Send<void>(w, "orderOut:", Word{0});
+  XWindowMapped(4242, false);  // the echo of the program's own unmap
+  EXPECT_EQ(told,
+            (std::vector<std::string>{"shown", "hidden", "shown", "hidden", "shown", "hidden"}));
+  window.x = 0;
+  Send<void>(w, "close");
+  Send<void>(delegate, "release");
 }
 
 TEST_F(StandinWindowTest, ZoomFillsTheVisibleFrameAndRestores) {

@@ -142,9 +142,9 @@ XWindow X11Display::Create(XRect rect, std::uint32_t colour, const std::string& 
   Display* d = *r;
   XSetWindowAttributes attributes{};
   attributes.background_pixel = colour;
-  attributes.event_mask = StructureNotifyMask | FocusChangeMask | ExposureMask | ButtonPressMask |
-                          ButtonReleaseMask | PointerMotionMask | EnterWindowMask |
-                          LeaveWindowMask | KeyPressMask | KeyReleaseMask;
+  attributes.event_mask = StructureNotifyMask | VisibilityChangeMask | FocusChangeMask |
+                          ExposureMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask |
+                          EnterWindowMask | LeaveWindowMask | KeyPressMask | KeyReleaseMask;
   XWindow w = XCreateWindow(d, DefaultRootWindow(d), rect.x, rect.y,
                             static_cast<unsigned>(std::max(rect.width, 1)),
                             static_cast<unsigned>(std::max(rect.height, 1)), 0, CopyFromParent,
@@ -278,6 +278,19 @@ void X11Display::readEvents() {
           }
           XRect rect{x, y, e.xconfigure.width, e.xconfigure.height};
           Deliver([w, rect] { XWindowConfigured(w, rect); });
+          break;
+        }
+        case MapNotify:
+        case UnmapNotify: {
+          XWindow w = e.type == MapNotify ? e.xmap.window : e.xunmap.window;
+          bool mapped = e.type == MapNotify;
+          Deliver([w, mapped] { XWindowMapped(w, mapped); });
+          break;
+        }
+        case VisibilityNotify: {
+          XWindow w = e.xvisibility.window;
+          bool covered = e.xvisibility.state == VisibilityFullyObscured;
+          Deliver([w, covered] { XWindowCovered(w, covered); });
           break;
         }
         case ClientMessage:

@@ -3,7 +3,8 @@
 // The X display that shows the stand-in's windows. It opens when DISPLAY
 // names a display that accepts the connection; without one the windows stay
 // offscreen. A reader thread turns what the server reports (a window moved
-// or resized, a close request, focus in and out) into AppKit-defined events
+// or resized, mapped or unmapped, fully covered or not, a close request,
+// focus in and out) into AppKit-defined events
 // on the application's queue, which the window code handles on the main
 // thread as AppKit's notifications.
 //
@@ -69,5 +70,9 @@ void XWindowConfigured(XWindow window, XRect rect);
 void XWindowCloseRequested(XWindow window);
 void XWindowFocusChanged(XWindow window, bool focused);
 void XWindowExposed(XWindow window);
+// The window was mapped or unmapped (by the program or anyone else).
+void XWindowMapped(XWindow window, bool mapped);
+// Whether other windows now cover the window completely.
+void XWindowCovered(XWindow window, bool covered);
 
 }  // namespace standin::appkit

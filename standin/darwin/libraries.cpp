@@ -134,7 +134,7 @@ Table::Table() {
   function(appKit, "NSBeep", &abi::NSBeep);
   for (const auto& [name, value] : kAppKitStrings) constant(appKit, name, value);
 
-  // WebKit's classes come with the stand-in's web views; the framework opens.
+  // The stand-in has no web views: WebKit opens, but defines no classes.
   add("/System/Library/Frameworks/WebKit.framework/WebKit");
 
   Library& carbon = add("/System/Library/Frameworks/Carbon.framework/Carbon");

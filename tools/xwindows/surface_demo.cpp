@@ -24,6 +24,7 @@
 #include "orvo/internal/darwin/backend/backend.h"
 #include "orvo/internal/platform/surface_event.h"
 #include "orvo/process.h"
+#include "orvo/ui/element.h"
 #include "orvo/ui/window_host.h"
 #include "orvo/window/layer.h"
 #include "orvo/window/window.h"
@@ -100,12 +101,14 @@ class Demo {
   // boxes are known from the second frame on.
   void view(orvo::ui::context& c) {
     kuvo::xwindows::DemoView(c, laidOut_);
+    if (animating_) animate(c);
     if (laidOut_.empty() || measured_) return;
     measured_ = true;
     orvo::App().post([this] { onScreen(); });
   }
 
   void seen(const platform::SurfaceEvent& e) {
+    if (occlusion_ != occlusion::off) return watchOcclusion(e);
     if (!playing_ || e.Kind == platform::EventFrame) return;
     log_ << kuvo::xwindows::DescribeEvent(e) << "\n";
     // The script ends with Control (the Mac's Command) and C let go, in
@@ -116,7 +119,7 @@ class Demo {
       eventsSeen_ = true;
       // Finishing closes the window; not from inside its own event.
       orvo::App().post([this] {
-        if (scriptDone_) finish();
+        if (scriptDone_) startAnimation();
       });
     }
   }
@@ -154,13 +157,88 @@ class Demo {
       orvo::App().post([this, ok] {
         scriptDone_ = true;
         if (!ok) return fail("xdotool failed");
-        if (eventsSeen_) finish();
+        if (eventsSeen_) startAnimation();
       });
     });
   }
 
+  // The occlusion script: the pointer moved off the window (so that no input
+  // comes with the unmapping: input earns a hidden window one more frame),
+  // animating, then unmapped from outside until the host hears the window
+  // hidden, then the next tick, which must be held, then mapped again until
+  // the host hears it shown, then resumed.
+  enum class occlusion { off, pointing, animating, hiding, hidden, showing, shown };
+  static constexpr int kAnimatedFrames = 3;
+
+  void startAnimation() {
+    if (occlusion_ != occlusion::off || done_) return;
+    occlusion_ = occlusion::pointing;
+    run(kuvo::xwindows::MovePointerAway, [this] {
+      occlusion_ = occlusion::animating;
+      animating_ = true;
+      window_->Invalidate();
+    });
+  }
+
+  // Each frame of the animation asks for the next one.
+  void animate(orvo::ui::context& c) {
+    ++animated_;
+    orvo::ui::makeContext(&c).AnimationFrame();
+    if (occlusion_ == occlusion::animating && animated_ >= kAnimatedFrames) {
+      occlusion_ = occlusion::hiding;
+      setMapped(false);
+    }
+    if (occlusion_ == occlusion::shown && animated_ - animatedAtShown_ >= kAnimatedFrames) {
+      log_ << "step=resumed frames=" << animated_ - animatedAtShown_ << "\n";
+      animating_ = false;
+      orvo::App().post([this] { finish(); });
+    }
+  }
+
+  void watchOcclusion(const platform::SurfaceEvent& e) {
+    if (e.Kind == platform::EventShown || e.Kind == platform::EventHidden)
+      log_ << kuvo::xwindows::DescribeEvent(e) << "\n";
+    if (occlusion_ == occlusion::hiding && e.Kind == platform::EventHidden) {
+      occlusion_ = occlusion::hidden;
+    } else if (occlusion_ == occlusion::hidden && e.Kind == platform::EventFrame) {
+      // The host handles the tick after this look at it; the posted check
+      // runs once it has.
+      occlusion_ = occlusion::showing;
+      int before = animated_;
+      orvo::App().post([this, before] {
+        log_ << (animated_ == before ? "step=held" : "step=drew-while-hidden") << "\n";
+        setMapped(true);
+      });
+    } else if (occlusion_ == occlusion::showing && e.Kind == platform::EventShown) {
+      occlusion_ = occlusion::shown;
+      animatedAtShown_ = animated_;
+    }
+  }
+
+  // Runs an xdotool step off the main thread, then `then` on it. The task
+  // touches nothing after its post, and the program quits only once every
+  // such post has run.
+  void run(std::function<bool()> step, std::function<void()> then) {
+    ++stepping_;
+    base::Go([this, step = std::move(step), then = std::move(then)] {
+      bool ok = step();
+      orvo::App().post([this, ok, then] {
+        --stepping_;
+        if (!ok) return fail("xdotool failed");
+        if (finishing_) return finish();
+        then();
+      });
+    });
+  }
+
+  // Unmaps or maps the window through the X server.
+  void setMapped(bool mapped) {
+    run([mapped] { return kuvo::xwindows::SetWindowMapped("Surface", mapped); }, [] {});
+  }
+
   void finish() {
-    if (done_) return;
+    finishing_ = true;
+    if (done_ || stepping_ > 0) return;
     done_ = true;
     log_.close();
     orvo::App().Quit();
@@ -180,6 +258,12 @@ class Demo {
   bool commandUp_ = false;
   bool cUp_ = false;
   bool done_ = false;
+  bool animating_ = false;
+  occlusion occlusion_ = occlusion::off;
+  int animated_ = 0;
+  int animatedAtShown_ = 0;
+  int stepping_ = 0;  // xdotool steps not yet reported back
+  bool finishing_ = false;
 };
 
 }  // namespace

@@ -98,4 +98,17 @@ bool PlayInput() {
          xdotool({"click", "5"}) && xdotool({"key", "a"}) && xdotool({"key", "ctrl+c"});
 }
 
+bool MovePointerAway() { return xdotool({"mousemove", "--sync", "0", "0"}); }
+
+bool SetWindowMapped(const std::string& title, bool mapped) {
+  base::Command search{.Path = "xdotool",
+                       .Args = {"search", "--name", "^" + title + "$"},
+                       .Stdout = base::Output::Capture()};
+  auto found = base::Run(base::Background(), std::move(search));
+  if (!found || found->Err()) return false;
+  std::string id = found->Stdout.substr(0, found->Stdout.find('\n'));
+  if (id.empty()) return false;
+  return xdotool({mapped ? "windowmap" : "windowunmap", "--sync", id});
+}
+
 }  // namespace kuvo::xwindows

@@ -3,7 +3,8 @@
 // What kuvo_surface_demo shows and plays: the toolkit view of its window,
 // the window's place, the X input script, and the one-line forms in which it
 // writes each surface event down ("kind=3 x=150 y=172 button=0 ...") and
-// each label's laid-out box ("dark=1 x=200 y=120 w=188 h=27").
+// each label's laid-out box ("dark=1 x=200 y=120 w=188 h=27"). Steps of the
+// occlusion script go into the same record as "step=..." lines.
 
 #include <string>
 #include <vector>
@@ -47,5 +48,14 @@ std::string DescribeLabel(const LabelBox& box);
 // Through xdotool: a click at (kClickX, kClickY), one wheel notch down, the
 // letter a typed, and Control+C pressed and let go. False when a step fails.
 bool PlayInput();
+
+// Through xdotool: moves the pointer to the screen's top-left corner, off
+// the demo's window, and waits until it is there.
+bool MovePointerAway();
+
+// Through xdotool: unmaps or maps the top-level window titled title, as
+// another program could, and waits until the server has done so. False when
+// a step fails.
+bool SetWindowMapped(const std::string& title, bool mapped);
 
 }  // namespace kuvo::xwindows

@@ -173,11 +173,19 @@ std::vector<Fields> readRecords(const std::string& text) {
 }
 
 // The first event of a kind at or after `from`, or null.
-const Fields* findKind(const std::vector<Fields>& events, int kind, std::size_t& from) {
+// The first record from `from` on whose field `name` is value; moves from
+// past it.
+const Fields* findRecord(const std::vector<Fields>& events, const std::string& name,
+                         const std::string& value, std::size_t& from) {
   for (; from < events.size(); ++from) {
-    if (events[from].at("kind") == std::to_string(kind)) return &events[from++];
+    auto it = events[from].find(name);
+    if (it != events[from].end() && it->second == value) return &events[from++];
   }
   return nullptr;
+}
+
+const Fields* findKind(const std::vector<Fields>& events, int kind, std::size_t& from) {
+  return findRecord(events, "kind", std::to_string(kind), from);
 }
 
 // A label's laid-out box in screen pixels, a pixel wider on each side for
@@ -234,7 +242,7 @@ void expectGlyphsInLabelsOnly(const XwdImage& screen, const std::vector<Fields>&
   EXPECT_EQ(stray, 0) << "dark pixels outside the labels";
 }
 
-TEST(SurfaceDemo, TheScreenShowsTheWindowsCaptureAndXInputArrivesAsSurfaceEvents) {
+TEST(SurfaceDemo, TheScreenShowsTheWindowsCaptureXInputAndOcclusionArriveAsSurfaceEvents) {
   if (!base::LookPath("Xvfb") || !base::LookPath("xwd") || !base::LookPath("xdotool")) {
     GTEST_SKIP() << "Xvfb, xwd or xdotool is absent";
   }
@@ -307,6 +315,19 @@ TEST(SurfaceDemo, TheScreenShowsTheWindowsCaptureAndXInputArrivesAsSurfaceEvents
   ASSERT_NE(c, nullptr);
   EXPECT_EQ(c->at("key"), "52");
   EXPECT_EQ(c->at("mods"), "8");
+
+  // Unmapped from outside, the window host hears the window hidden and the
+  // animation's ticks are held (after at most one frame for input that came
+  // with the unmapping); mapped again, it hears the window shown
+  // and the animation draws again with nothing else asking.
+  const Fields* hidden = findKind(seen, 25, at);
+  ASSERT_NE(hidden, nullptr);
+  ASSERT_NE(findRecord(seen, "step", "held", at), nullptr);
+  std::size_t shownAt = at;
+  ASSERT_NE(findKind(seen, 24, at), nullptr);
+  std::size_t none = shownAt;
+  EXPECT_EQ(findKind(seen, 25, none), nullptr) << "hidden again before shown";
+  ASSERT_NE(findRecord(seen, "step", "resumed", at), nullptr);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 //
 //   Owned panel = alloc("NSPanel");          // released when panel goes
 //   Owned kept = Owned::retained(borrowed);   // keeps a borrowed object alive
+//   kept.reset();                             // released now
 //
 // Thread contract: a holder belongs to one thread at a time; the release runs
 // on the thread that drops it.
@@ -40,6 +41,9 @@ class Owned {
   explicit operator bool() const { return obj_ != 0; }
   // Hands the +1 reference to the caller, leaving the holder empty.
   Id take() { return std::exchange(obj_, 0); }
+  // Releases the held reference, if any, and takes over obj (a +1 reference
+  // or 0).
+  void reset(Id obj = 0) { release(std::exchange(obj_, obj)); }
 
  private:
   explicit Owned(Id obj) : obj_(obj) {}

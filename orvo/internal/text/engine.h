@@ -45,8 +45,8 @@ class uiFamilySetter {
 // Receives the three font-rendering setting strings of SetFontRendering.
 class fontRenderer {
  public:
-  virtual void setFontRendering(const std::string& a, const std::string& b,
-                                const std::string& c) = 0;
+  virtual void setFontRendering(const std::string& antialias, const std::string& hinting,
+                                const std::string& subpixels) = 0;
 
  protected:
   ~fontRenderer() = default;

@@ -34,15 +34,16 @@ System& System::Shared() {
   return *shared;
 }
 
-void System::SetFontRendering(const std::string& a, const std::string& b, const std::string& c) {
+void System::SetFontRendering(const std::string& antialias, const std::string& hinting,
+                              const std::string& subpixels) {
   std::lock_guard lock(d_->mu);
-  std::array<std::string, 3> triple = {a, b, c};
+  std::array<std::string, 3> triple = {antialias, hinting, subpixels};
   if (d_->rendering == triple) return;
   d_->rendering = triple;
   if (!d_->eng) return;
   fontRenderer* r = d_->eng->asFontRenderer();
   if (!r) return;
-  r->setFontRendering(a, b, c);
+  r->setFontRendering(antialias, hinting, subpixels);
   d_->gen++;
   d_->fonts.clear();
   d_->clearLayouts();

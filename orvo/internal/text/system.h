@@ -63,7 +63,10 @@ class System {
 
   // Platform settings. Each change that reaches the engine (or, for the
   // language, any change) grows Generation and drops what it invalidates.
-  void SetFontRendering(const std::string& a, const std::string& b, const std::string& c);
+  // The desktop's font-rendering settings as platform texts (empty where the
+  // platform has none).
+  void SetFontRendering(const std::string& antialias, const std::string& hinting,
+                        const std::string& subpixels);
   void SetUIFamily(const std::string& family);
   void SetLanguage(const std::string& tag);
   // The default language, "" until set.

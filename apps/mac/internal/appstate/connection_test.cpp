@@ -4,9 +4,9 @@
 #include <thread>
 #include <vector>
 
+#include "apps/mac/internal/appstate/locale_test_support.h"
 #include "apps/mac/internal/appstate/state.h"
 #include "apps/mac/internal/appstate/state_test_support.h"
-#include "apps/mac/internal/appstate/test_locale.h"
 #include "apps/mac/internal/zibapi/errors.h"
 #include "apps/mac/locales/deferred.h"
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "apps/mac/internal/appstate/test_locale.h"
+#include "apps/mac/internal/appstate/locale_test_support.h"
 #include "apps/mac/internal/zibapi/errors.h"
 #include "apps/mac/locales/deferred.h"
 #include "base/context.h"

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "apps/mac/internal/appstate/locale_test_support.h"
 #include "apps/mac/internal/appstate/state.h"
 #include "apps/mac/internal/appstate/state_test_support.h"
-#include "apps/mac/internal/appstate/test_locale.h"
 #include "apps/mac/internal/zibapi/errors.h"
 
 namespace kuvo::appstate {

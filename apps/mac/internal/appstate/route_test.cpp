@@ -3,9 +3,9 @@
 #include <atomic>
 #include <string>
 
+#include "apps/mac/internal/appstate/locale_test_support.h"
 #include "apps/mac/internal/appstate/state.h"
 #include "apps/mac/internal/appstate/state_test_support.h"
-#include "apps/mac/internal/appstate/test_locale.h"
 #include "base/base64.h"
 
 namespace kuvo::appstate {

@@ -7,9 +7,9 @@
 #include <memory>
 #include <string>
 
+#include "apps/mac/internal/appstate/locale_test_support.h"
 #include "apps/mac/internal/appstate/state.h"
 #include "apps/mac/internal/appstate/state_test_support.h"
-#include "apps/mac/internal/appstate/test_locale.h"
 #include "apps/mac/internal/zibcli/pair.h"
 #include "base/files.h"
 #include "standin/zib/engine.h"

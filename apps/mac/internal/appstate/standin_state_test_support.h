@@ -13,9 +13,9 @@
 #include <string>
 #include <string_view>
 
+#include "apps/mac/internal/appstate/locale_test_support.h"
 #include "apps/mac/internal/appstate/state.h"
 #include "apps/mac/internal/appstate/state_test_support.h"
-#include "apps/mac/internal/appstate/test_locale.h"
 #include "standin/zib/engine.h"
 #include "standin/zib/state.h"
 

@@ -7,8 +7,8 @@
 #include <utility>
 
 #include "apps/mac/internal/appstate/deferred_errors.h"
+#include "apps/mac/internal/appstate/locale_test_support.h"
 #include "apps/mac/internal/appstate/state_test_support.h"
-#include "apps/mac/internal/appstate/test_locale.h"
 #include "apps/mac/internal/zibapi/errors.h"
 #include "apps/mac/locales/deferred.h"
 

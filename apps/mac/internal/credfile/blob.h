@@ -4,8 +4,8 @@
 // ("cloud.json"): the bytes the account client hands over, stored as they
 // are, read and written as private_file.h describes.
 //
-// It serves as the account client's session store (its Blob interface, with
-// the same three operations, comes with the account client).
+// It is meant as the account client's session store, with the three
+// operations that store needs; the account client is not written yet.
 // Thread contract: holds no lock; each caller serialises its own use.
 
 #include <string>

@@ -8,7 +8,7 @@
 #include "apps/mac/internal/zibapi/client_core.h"
 #include "apps/mac/internal/zibapi/errors.h"
 #include "apps/mac/internal/zibapi/origin.h"
-#include "apps/mac/internal/zibapi/scripted_server.h"
+#include "apps/mac/internal/zibapi/scripted_server_test_support.h"
 
 namespace kuvo::zibapi {
 namespace {

@@ -1,6 +1,7 @@
+#include "apps/mac/internal/zibapi/paired_engine_test_support.h"
+
 #include <gtest/gtest.h>
 
-#include "apps/mac/internal/zibapi/paired_engine.h"
 #include "apps/mac/internal/zibapi/pairing.h"
 #include "base/context.h"
 

@@ -4,7 +4,7 @@
 
 #include "apps/mac/internal/zibapi/client.h"
 #include "apps/mac/internal/zibapi/errors.h"
-#include "apps/mac/internal/zibapi/scripted_server.h"
+#include "apps/mac/internal/zibapi/scripted_server_test_support.h"
 #include "base/base64.h"
 
 namespace kuvo::zibapi {

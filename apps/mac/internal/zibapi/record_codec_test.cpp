@@ -5,7 +5,7 @@
 #include <cmath>
 #include <limits>
 
-#include "apps/mac/internal/zibapi/record_fixtures.h"
+#include "apps/mac/internal/zibapi/record_fixtures_test_support.h"
 #include "apps/mac/internal/zibapi/records_chat.h"
 #include "apps/mac/internal/zibapi/records_tasks.h"
 #include "base/json.h"

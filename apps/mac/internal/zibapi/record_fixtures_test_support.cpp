@@ -1,4 +1,5 @@
-#include "apps/mac/internal/zibapi/record_fixtures.h"
+#include "apps/mac/internal/zibapi/record_fixtures_test_support.h"
+
 #include "base/json.h"
 
 namespace kuvo::zibapi::testing {

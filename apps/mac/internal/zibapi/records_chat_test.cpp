@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "apps/mac/internal/zibapi/record_fixtures.h"
+#include "apps/mac/internal/zibapi/record_fixtures_test_support.h"
 #include "apps/mac/internal/zibapi/records_pending.h"
 #include "apps/mac/internal/zibapi/records_queue.h"
 

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "apps/mac/internal/zibapi/device_replies.h"
-#include "apps/mac/internal/zibapi/record_fixtures.h"
+#include "apps/mac/internal/zibapi/record_fixtures_test_support.h"
 #include "base/json.h"
 
 namespace kuvo::zibapi {

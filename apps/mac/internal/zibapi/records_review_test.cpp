@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "apps/mac/internal/zibapi/record_fixtures.h"
+#include "apps/mac/internal/zibapi/record_fixtures_test_support.h"
 
 namespace kuvo::zibapi {
 namespace {

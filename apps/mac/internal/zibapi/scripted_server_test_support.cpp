@@ -1,6 +1,6 @@
-#include <fmt/format.h>
+#include "apps/mac/internal/zibapi/scripted_server_test_support.h"
 
-#include "apps/mac/internal/zibapi/scripted_server.h"
+#include <fmt/format.h>
 
 namespace kuvo::zibapi::testing {
 

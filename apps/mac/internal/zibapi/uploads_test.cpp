@@ -12,7 +12,7 @@
 
 #include "apps/mac/internal/zibapi/client.h"
 #include "apps/mac/internal/zibapi/errors.h"
-#include "apps/mac/internal/zibapi/paired_engine.h"
+#include "apps/mac/internal/zibapi/paired_engine_test_support.h"
 #include "apps/mac/internal/zibapi/records_chat.h"
 #include "apps/mac/internal/zibapi/signer.h"
 #include "base/files.h"

@@ -78,8 +78,9 @@ base::Result<void> Backend::Init(platform::AppHandler& handler,
   send(classNamed("NSWindow"), "setAllowsAutomaticWindowTabbing:", boolArg(false));
   delegate = alloc("OrVoAppDelegate").take();
   send(app.load(), "setDelegate:", delegate);
-  // The menu target and the notification delegate come with the menu and
-  // notification services (setMenuTarget, attachNotificationDelegate).
+  // No menu target and no notification delegate are defined yet, so menus
+  // and notifications have nothing to report to; setMenuTarget and
+  // attachNotificationDelegate are where they attach.
   const CF& c = cf();
   mainLoop = c.CFRunLoopGetMain();
   CFRunLoopSourceContext context;
@@ -204,7 +205,7 @@ std::shared_ptr<window> Backend::windowByWebView(Id w) const {
 
 bool Backend::WebViewAvailable() { return hasClass("WKWebView"); }
 
-// ---- Services that later parts of the backend provide ----
+// ---- Services this backend does not offer yet ----
 
 base::Result<std::vector<platform::Application>> Backend::Applications() {
   return base::Fail(platform::ErrUnsupported());

@@ -88,26 +88,28 @@ std::unique_ptr<surface> createSurface(window& w, double width, double height) {
   detail::surfaceFns();
   auto s = std::make_unique<surface>(w);
   withPool([&] {
-    s->view = sendTyped<Id(NSRect)>(send(classNamed("OrVoSurfaceView"), "alloc"),
-                                    "initWithFrame:", NSRect{{0, 0}, {width, height}});
-    send(s->view, "setWantsLayer:", boolArg(true));
-    send(s->view, "setLayerContentsRedrawPolicy:", Word{2});
-    send(s->view, "setAutoresizingMask:", Word{18});
-    send(send(s->view, "layer"), "setContentsGravity:", nsString("resize"));
-    s->tracking = sendTyped<Id(NSRect, Word, Id, Id)>(
+    s->view =
+        Owned::adopt(sendTyped<Id(NSRect)>(send(classNamed("OrVoSurfaceView"), "alloc"),
+                                           "initWithFrame:", NSRect{{0, 0}, {width, height}}));
+    send(s->view.get(), "setWantsLayer:", boolArg(true));
+    send(s->view.get(), "setLayerContentsRedrawPolicy:", Word{2});
+    send(s->view.get(), "setAutoresizingMask:", Word{18});
+    send(send(s->view.get(), "layer"), "setContentsGravity:", nsString("resize"));
+    s->tracking = Owned::adopt(sendTyped<Id(NSRect, Word, Id, Id)>(
         send(classNamed("NSTrackingArea"), "alloc"),
-        "initWithRect:options:owner:userInfo:", NSRect{}, Word{583}, s->view, Id{0});
-    send(s->view, "addTrackingArea:", s->tracking);
-    if (respondsTo(s->view, "displayLinkWithTarget:selector:")) {
-      s->link = retain(send(s->view, "displayLinkWithTarget:selector:", s->view, sel("orvoTick:")));
-      send(s->link, "setPaused:", boolArg(true));
-      send(s->link, "addToRunLoop:forMode:", send(classNamed("NSRunLoop"), "mainRunLoop"),
+        "initWithRect:options:owner:userInfo:", NSRect{}, Word{583}, s->view.get(), Id{0}));
+    send(s->view.get(), "addTrackingArea:", s->tracking.get());
+    if (respondsTo(s->view.get(), "displayLinkWithTarget:selector:")) {
+      s->link = Owned::retained(
+          send(s->view.get(), "displayLinkWithTarget:selector:", s->view.get(), sel("orvoTick:")));
+      send(s->link.get(), "setPaused:", boolArg(true));
+      send(s->link.get(), "addToRunLoop:forMode:", send(classNamed("NSRunLoop"), "mainRunLoop"),
            cf().kCFRunLoopCommonModes);
     }
     Id types = nsArray(std::vector<Id>{nsString("public.file-url")});
-    send(s->view, "registerForDraggedTypes:", types);
+    send(s->view.get(), "registerForDraggedTypes:", types);
   });
-  w.b.bySurface[s->view] = s.get();
+  w.b.bySurface[s->view.get()] = s.get();
   w.b.watchCommandKeyUps();
   return s;
 }
@@ -122,14 +124,14 @@ surface* surfaceOf(Id view) {
 
 void surface::destroy() {
   CancelDataDrag();
-  if (link != 0) {
-    send(link, "invalidate");
-    release(std::exchange(link, 0));
+  if (link) {
+    send(link.get(), "invalidate");
+    link.reset();
   }
-  send(view, "removeTrackingArea:", tracking);
-  release(std::exchange(tracking, 0));
-  w.b.bySurface.erase(view);
-  release(std::exchange(view, 0));
+  send(view.get(), "removeTrackingArea:", tracking.get());
+  tracking.reset();
+  w.b.bySurface.erase(view.get());
+  view.reset();
 }
 
 bool surface::sendEvent(const platform::SurfaceEvent& e) {
@@ -164,7 +166,7 @@ void surface::RequestFrame() {
   if (w.closed) return;
   std::int64_t elapsed = detail::nowNanos() - lastFrame;
   std::int64_t period = refresh();
-  if (link != 0) {
+  if (link) {
     if (linkRunning) {
       due = true;
       return;
@@ -177,7 +179,7 @@ void surface::RequestFrame() {
     }
     linkRunning = true;
     due = true;
-    send(link, "setPaused:", boolArg(false));
+    send(link.get(), "setPaused:", boolArg(false));
     return;
   }
   if (timing) return;
@@ -190,8 +192,8 @@ void surface::RequestFrame() {
   withPool([&] {
     Id timer = sendTyped<Id(double, Id, Sel, Id, bool)>(
         classNamed("NSTimer"),
-        "timerWithTimeInterval:target:selector:userInfo:repeats:", double(remaining) / 1e9, view,
-        sel("orvoTimer:"), Id{0}, false);
+        "timerWithTimeInterval:target:selector:userInfo:repeats:", double(remaining) / 1e9,
+        view.get(), sel("orvoTimer:"), Id{0}, false);
     send(send(classNamed("NSRunLoop"), "mainRunLoop"), "addTimer:forMode:", timer,
          cf().kCFRunLoopCommonModes);
   });
@@ -201,7 +203,7 @@ void surface::drawSoon() {
   soonAfter = lastFrame;
   if (soon) return;
   soon = true;
-  Id v = view;
+  Id v = view.get();
   w.b.post([v] {
     surface* s = surfaceOf(v);
     if (s == nullptr) return;
@@ -215,9 +217,10 @@ void surface::FrameNow() {
 }
 
 void surface::SetFrameRate(double rate) {
-  if (link == 0) return;
+  if (!link) return;
   float r = rate > 0 ? float(rate) : 0.0f;
-  sendTyped<void(caFrameRateRange)>(link, "setPreferredFrameRateRange:", caFrameRateRange{r, r, r});
+  sendTyped<void(caFrameRateRange)>(link.get(),
+                                    "setPreferredFrameRateRange:", caFrameRateRange{r, r, r});
 }
 
 double surface::scale() {
@@ -229,7 +232,7 @@ double surface::scale() {
 // answer neutral values and frames are dropped.
 platform::SurfaceSize surface::Size() {
   if (w.closed) return {};
-  NSRect b = sendTyped<NSRect()>(view, "bounds");
+  NSRect b = sendTyped<NSRect()>(view.get(), "bounds");
   return {b.Size.Width, b.Size.Height, scale()};
 }
 
@@ -254,13 +257,13 @@ bool surface::WideGamut() {
 
 platform::SurfaceNative surface::Native() {
   platform::SurfaceNative n;
-  n.View = view;
-  n.Layer = send(view, "layer");
+  n.View = view.get();
+  n.Layer = send(view.get(), "layer");
   return n;
 }
 
 Id surface::metalLayer() {
-  Id sublayers = send(send(view, "layer"), "sublayers");
+  Id sublayers = send(send(view.get(), "layer"), "sublayers");
   if (sublayers == 0 || !hasClass("CAMetalLayer")) return 0;
   for (Id layer : arrayItems(sublayers)) {
     if (sendBool(layer, "isKindOfClass:", classNamed("CAMetalLayer"))) return layer;
@@ -282,7 +285,7 @@ void surface::PresentPixels(std::span<const uint8_t> pixels, int stride, int wid
   Id provider = f.CGDataProviderCreateWithCFData(data);
   Id image = f.CGImageCreate(std::size_t(width), std::size_t(height), 8, 32, std::size_t(stride),
                              f.srgb, 0x2002, provider, nullptr, false, 0);
-  Id layer = send(view, "layer");
+  Id layer = send(view.get(), "layer");
   sendTyped<void(double)>(layer, "setContentsScale:", scale());
   send(layer, "setContents:", image);
   f.CGImageRelease(image);
@@ -297,7 +300,7 @@ base::Result<std::shared_ptr<platform::WebView>> surface::NewWebView(const platf
 
 void surfaceKeyChanged(window& w, bool becameKey) {
   if (w.surf == nullptr || w.closed) return;
-  if (send(w.win, "firstResponder") != w.surf->view) return;
+  if (send(w.win, "firstResponder") != w.surf->view.get()) return;
   platform::SurfaceEvent e;
   e.Kind = becameKey ? platform::EventFocus : platform::EventBlur;
   w.surf->sendEvent(e);

@@ -18,6 +18,7 @@
 
 #include "orvo/internal/darwin/objc_class.h"
 #include "orvo/internal/darwin/objc_types.h"
+#include "orvo/internal/darwin/owned.h"
 #include "orvo/internal/platform/surface.h"
 #include "orvo/internal/platform/text_input.h"
 
@@ -45,8 +46,9 @@ class surface final : public platform::Surface,
   platform::SurfaceNative Native() override;
   void SetCursor(platform::Cursor cursor) override;
   void SetTextInput(const platform::TextInputState& state) override;
-  // Accessibility, data drags and embedded web views come with their own
-  // parts of the backend; until then these keep nothing.
+  // The backend publishes no accessibility tree, takes part in no data drag
+  // and embeds no web view yet: these keep nothing (NewWebView fails with
+  // ErrUnsupported).
   void UpdateAccessibility(const platform::AccessTree&) override {}
   void SetDropFormats(const std::vector<std::string>&) override {}
   void StartDataDrag(const platform::DragRequest&) override {}
@@ -117,9 +119,9 @@ class surface final : public platform::Surface,
 
   // ---- The record ----
   window& w;
-  Id view = 0;      // owned
-  Id tracking = 0;  // owned
-  Id link = 0;      // retained; 0 without a display link
+  Owned view;
+  Owned tracking;
+  Owned link;  // empty without a display link
   bool linkRunning = false;
   bool due = false;
   bool deferred = false;

@@ -159,7 +159,7 @@ void surface::keyDown(Id event) {
     keyDown_ = true;
     withPool([&] {
       std::array<Id, 1> one{event};
-      send(view, "interpretKeyEvents:", nsArray(one));
+      send(view.get(), "interpretKeyEvents:", nsArray(one));
     });
     keyDown_ = false;
     if (refused) {

@@ -19,7 +19,7 @@ namespace ak = standin::appkit;
 class KeysTest : public ::testing::Test, public SurfaceFixture {
  protected:
   KeysTest() {
-    send(w->win, "makeFirstResponder:", s->view);
+    send(w->win, "makeFirstResponder:", s->view.get());
     takeKinds();
   }
   ~KeysTest() override {
@@ -78,12 +78,12 @@ TEST_F(KeysTest, CommandAndControlNeverInsertText) {
   deliver(key(ak::kKeyDown, 8, "c", ak::kFlagCommand));
   deliver(key(ak::kKeyDown, 0, "\x01", ak::kFlagControl));
   EXPECT_EQ(takeKinds(), (std::vector<int>{platform::EventKeyDown, platform::EventKeyDown}));
-  send(s->view, "copy:", Id{0});
+  send(s->view.get(), "copy:", Id{0});
   ASSERT_EQ(handler.surfaceEvents.size(), 1u);
   EXPECT_EQ(at(0).Kind, platform::EventCommand);
   EXPECT_EQ(at(0).Text, "copy");
   takeKinds();
-  send(s->view, "pasteAsPlainText:", Id{0});
+  send(s->view.get(), "pasteAsPlainText:", Id{0});
   EXPECT_EQ(at(0).Text, "pasteAndMatchStyle");
 }
 
@@ -171,7 +171,7 @@ TEST_F(KeysTest, MenuValidationAsksTheContentForEditCommandsOnly) {
   for (auto [action, expected] :
        {std::pair{"undo:", true}, {"redo:", false}, {"orderFront:", true}}) {
     send(item, "setAction:", sel(action));
-    EXPECT_EQ(sendBool(s->view, "validateMenuItem:", item), expected) << action;
+    EXPECT_EQ(sendBool(s->view.get(), "validateMenuItem:", item), expected) << action;
   }
   release(item);
   EXPECT_EQ(takeKinds(),

@@ -38,7 +38,7 @@ void fillDevice(platform::SurfaceEvent& e, Id event) {
 
 NSPoint surface::location(Id event) {
   NSPoint inWindow = sendTyped<NSPoint()>(event, "locationInWindow");
-  return sendTyped<NSPoint(NSPoint, Id)>(view, "convertPoint:fromView:", inWindow, Id{0});
+  return sendTyped<NSPoint(NSPoint, Id)>(view.get(), "convertPoint:fromView:", inWindow, Id{0});
 }
 
 void surface::mouse(platform::SurfaceEventKind kind, Id event, int group) {
@@ -59,7 +59,7 @@ void surface::mouse(platform::SurfaceEventKind kind, Id event, int group) {
   if (group == kSecondary) button = 1;
   if (kind == platform::EventPointerDown) {
     if (button == 0) pressedLeft(w, event);
-    send(w.win, "makeFirstResponder:", view);
+    send(w.win, "makeFirstResponder:", view.get());
   }
   NSPoint p = location(event);
   platform::SurfaceEvent e;
@@ -92,7 +92,7 @@ void surface::tabletPoint(Id event) {
   NSPoint screen = sendTyped<NSPoint()>(classNamed("NSEvent"), "mouseLocation");
   NSRect inWindow = sendTyped<NSRect(NSRect)>(w.win, "convertRectFromScreen:", NSRect{screen, {}});
   NSPoint p =
-      sendTyped<NSPoint(NSPoint, Id)>(view, "convertPoint:fromView:", inWindow.Origin, Id{0});
+      sendTyped<NSPoint(NSPoint, Id)>(view.get(), "convertPoint:fromView:", inWindow.Origin, Id{0});
   platform::SurfaceEvent e;
   e.Kind = platform::EventPointerMove;
   e.X = p.X;

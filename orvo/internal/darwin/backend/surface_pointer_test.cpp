@@ -48,8 +48,8 @@ TEST_F(PointerTest, PressesCarryPositionButtonClicksAndFocusTheSurface) {
   EXPECT_EQ(e.Clicks, 2);
   EXPECT_EQ(e.Mods, platform::ModShift | platform::ModSuper);
   EXPECT_EQ(e.Pointer, platform::PointerMouse);
-  EXPECT_EQ(send(w->win, "firstResponder"), s->view);
-  EXPECT_EQ(w->lastMouseDown, d.AsId());
+  EXPECT_EQ(send(w->win, "firstResponder"), s->view.get());
+  EXPECT_EQ(w->lastMouseDown.get(), d.AsId());
 }
 
 TEST_F(PointerTest, ControlClickIsSecondaryThroughDragAndRelease) {
@@ -80,7 +80,7 @@ TEST_F(PointerTest, ButtonsBeyondTheSecondAndSideButtons) {
       {3, {platform::EventKeyDown, platform::EventKeyUp}, platform::KeyBack},
       {4, {platform::EventKeyDown, platform::EventKeyUp}, platform::KeyForward},
   };
-  send(w->win, "makeFirstResponder:", s->view);
+  send(w->win, "makeFirstResponder:", s->view.get());
   for (const Case& c : cases) {
     SCOPED_TRACE(c.number);
     takeKinds();
@@ -149,7 +149,7 @@ TEST_F(PointerTest, TabletPointsAndDevices) {
   EventObject& pen = event(ak::kTabletPoint, 0, 0);
   pen.pressure = 0.5;
   pen.window = 0;
-  send(s->view, "tabletPoint:", pen.AsId());
+  send(s->view.get(), "tabletPoint:", pen.AsId());
   EXPECT_EQ(last().Pointer, platform::PointerPen);
   EXPECT_EQ(last().Pressure, 0.5);
   EXPECT_EQ(last().X, 20);

@@ -36,7 +36,7 @@ class SurfaceTest : public ::testing::Test, public SurfaceFixture {
     for (const auto& e : handler.surfaceEvents) n += e.Kind == platform::EventFrame;
     return n;
   }
-  bool linkPaused() { return sendBool(s->link, "isPaused"); }
+  bool linkPaused() { return sendBool(s->link.get(), "isPaused"); }
   // Moves the clock to the middle of a display period, so that each step of
   // one period passes exactly one refresh.
   void midPeriod() {
@@ -136,8 +136,8 @@ TEST_F(SurfaceTest, ADrawSoonTaskDrawsNothingWhenAFrameCameBetween) {
 
 TEST_F(SurfaceTest, WithoutADisplayLinkOneShotTimersPace) {
   // A system whose views offer no display link.
-  send(s->link, "invalidate");
-  release(std::exchange(s->link, 0));
+  send(s->link.get(), "invalidate");
+  s->link.reset();
   w->Show();
   s->FrameNow();
   clock.Advance(5ms);
@@ -159,17 +159,17 @@ TEST_F(SurfaceTest, WithoutADisplayLinkOneShotTimersPace) {
 TEST_F(SurfaceTest, LayerUpdateDrawsAtOnceOnlyWhenNoFrameWasDrawnThisPass) {
   w->Show();
   s->FrameNow();
-  send(s->view, "updateLayer");  // same pass as the frame: waits for a tick
+  send(s->view.get(), "updateLayer");  // same pass as the frame: waits for a tick
   EXPECT_EQ(frames(), 1);
   EXPECT_TRUE(s->linkRunning);
   pass();
   s->linkRunning = false;
-  send(s->link, "setPaused:", boolArg(true));
+  send(s->link.get(), "setPaused:", boolArg(true));
   clock.Advance(1s);
-  send(s->view, "updateLayer");  // a later pass: draws now
+  send(s->view.get(), "updateLayer");  // a later pass: draws now
   EXPECT_EQ(frames(), 2);
-  standin::darwin::ObjectAt(s->view).SetValue("inLiveResize", true);
-  send(s->view, "updateLayer");
+  standin::darwin::ObjectAt(s->view.get()).SetValue("inLiveResize", true);
+  send(s->view.get(), "updateLayer");
   EXPECT_EQ(frames(), 3);
 }
 
@@ -189,7 +189,7 @@ TEST_F(SurfaceTest, ResizeSendsKindOneAndTheDisplayCycleDraws) {
 
 TEST_F(SurfaceTest, PresentPixelsNeedsStrideTimesHeightBytes) {
   std::vector<std::uint8_t> pixels(19'999, 0x80);
-  Id layer = send(s->view, "layer");
+  Id layer = send(s->view.get(), "layer");
   s->PresentPixels(pixels, 400, 100, 50);
   EXPECT_EQ(standin::darwin::ObjectAt(layer).Get<Word>("contents"), 0u);
   s->PresentPixels(pixels, 400, 0, 50);
@@ -208,10 +208,10 @@ TEST_F(SurfaceTest, PresentPixelsNeedsStrideTimesHeightBytes) {
 }
 
 TEST_F(SurfaceTest, FocusFollowsTheFirstResponderAndKeyChanges) {
-  send(w->win, "makeFirstResponder:", s->view);
+  send(w->win, "makeFirstResponder:", s->view.get());
   EXPECT_EQ(takeKinds(), std::vector<int>{platform::EventFocus});  // even while not key
   w->Show();
-  EXPECT_EQ(takeKinds(), std::vector<int>{platform::EventFocus});
+  EXPECT_EQ(takeKinds(), (std::vector<int>{platform::EventShown, platform::EventFocus}));
   send(w->win, "makeFirstResponder:", Id{0});
   EXPECT_EQ(takeKinds(), std::vector<int>{platform::EventBlur});
   w->Blur();
@@ -220,7 +220,7 @@ TEST_F(SurfaceTest, FocusFollowsTheFirstResponderAndKeyChanges) {
 }
 
 TEST_F(SurfaceTest, ClosedWindowSendsNothing) {
-  Id view = s->view;
+  Id view = s->view.get();
   w->Close();
   EXPECT_EQ(surfaceOf(view), nullptr);
   handler.surfaceEvents.clear();
@@ -251,7 +251,7 @@ TEST_F(SurfaceTest, RefreshPeriodFollowsTheScreenWithinLimits) {
 
 TEST_F(SurfaceTest, FrameRateOcclusionAndNativeHandles) {
   auto preferred = [&] {
-    return standin::darwin::ObjectAt(s->link).Get<float>("preferredFrameRate");
+    return standin::darwin::ObjectAt(s->link.get()).Get<float>("preferredFrameRate");
   };
   s->SetFrameRate(30);
   EXPECT_EQ(preferred(), 30.0f);
@@ -261,9 +261,25 @@ TEST_F(SurfaceTest, FrameRateOcclusionAndNativeHandles) {
   w->Show();
   EXPECT_FALSE(s->Occluded());
   platform::SurfaceNative n = s->Native();
-  EXPECT_EQ(n.View, s->view);
-  EXPECT_EQ(n.Layer, send(s->view, "layer"));
+  EXPECT_EQ(n.View, s->view.get());
+  EXPECT_EQ(n.Layer, send(s->view.get(), "layer"));
   EXPECT_EQ(n.HWND, 0u);
+}
+
+// Every change of the window's occlusion state reaches the content as shown
+// or hidden, and only while the window is open.
+TEST_F(SurfaceTest, OcclusionChangesArriveAsShownAndHidden) {
+  w->Show();
+  w->Minimize();
+  w->Restore();
+  w->Hide();
+  w->Hide();  // no change, no event
+  EXPECT_EQ(takeKinds(), (std::vector<int>{platform::EventShown, platform::EventHidden,
+                                           platform::EventShown, platform::EventHidden}));
+  w->Show();
+  EXPECT_EQ(takeKinds(), std::vector<int>{platform::EventShown});
+  w->Close();
+  EXPECT_TRUE(takeKinds().empty());
 }
 
 TEST_F(SurfaceTest, ATickLeavesTheFrameToAPendingLayerUpdate) {
@@ -272,7 +288,7 @@ TEST_F(SurfaceTest, ATickLeavesTheFrameToAPendingLayerUpdate) {
   s->FrameNow();
   pass();
   s->RequestFrame();  // starts the link
-  send(s->view, "setNeedsDisplay:", boolArg(true));
+  send(s->view.get(), "setNeedsDisplay:", boolArg(true));
   handler.surfaceEvents.clear();
   standin::appkit::TickDisplayLinks();
   EXPECT_EQ(paced(), 0);

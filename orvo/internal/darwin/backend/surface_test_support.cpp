@@ -52,7 +52,7 @@ standin::appkit::EventObject& SurfaceFixture::event(standin::darwin::Word type, 
                                                     double y) {
   standin::appkit::EventObject& e = standin::appkit::NewInputEvent(type, w->win);
   standin::darwin::Autorelease(e.AsId());
-  NSRect bounds = sendTyped<NSRect()>(s->view, "bounds");
+  NSRect bounds = sendTyped<NSRect()>(s->view.get(), "bounds");
   e.location = {x, bounds.Size.Height - y};
   return e;
 }

@@ -178,7 +178,7 @@ NSRect surface::firstRect(nsRange range, nsRange* actual) {
     r = input.Caret;
   }
   NSRect rect{{r.X, r.Y}, {r.W > 1 ? r.W : 1, r.H}};
-  NSRect inWindow = sendTyped<NSRect(NSRect, Id)>(view, "convertRect:toView:", rect, Id{0});
+  NSRect inWindow = sendTyped<NSRect(NSRect, Id)>(view.get(), "convertRect:toView:", rect, Id{0});
   return sendTyped<NSRect(NSRect)>(w.win, "convertRectToScreen:", inWindow);
 }
 
@@ -187,7 +187,7 @@ Word surface::characterIndex(NSPoint screenPoint) {
   NSRect inWindow =
       sendTyped<NSRect(NSRect)>(w.win, "convertRectFromScreen:", NSRect{screenPoint, {}});
   NSPoint p =
-      sendTyped<NSPoint(NSPoint, Id)>(view, "convertPoint:fromView:", inWindow.Origin, Id{0});
+      sendTyped<NSPoint(NSPoint, Id)>(view.get(), "convertPoint:fromView:", inWindow.Origin, Id{0});
   std::optional<int> index = input.Client->IndexForPoint(p.X, p.Y);
   return index ? Word(*index) : kNotFound;
 }
@@ -264,7 +264,7 @@ void surface::insertText(const std::string& text, nsRange replacement) {
 
 void surface::discardComposition() {
   marked.clear();
-  send(send(view, "inputContext"), "discardMarkedText");
+  send(send(view.get(), "inputContext"), "discardMarkedText");
 }
 
 void surface::SetTextInput(const platform::TextInputState& next) {
@@ -275,7 +275,8 @@ void surface::SetTextInput(const platform::TextInputState& next) {
   if (input.Active && !next.Active && !marked.empty()) discardComposition();
   bool moved = next.Active != input.Active || !(next.Caret == input.Caret);
   input = next;
-  if (next.Active && moved) send(send(view, "inputContext"), "invalidateCharacterCoordinates");
+  if (next.Active && moved)
+    send(send(view.get(), "inputContext"), "invalidateCharacterCoordinates");
 }
 
 namespace detail {

@@ -36,17 +36,18 @@ class TextInputTest : public ::testing::Test, public SurfaceFixture {
     in.Caret = {10, 20, 0, 16};
     s->SetTextInput(in);
   }
-  nsRange range(std::string_view selector) { return sendTyped<nsRange()>(s->view, selector); }
+  nsRange range(std::string_view selector) { return sendTyped<nsRange()>(s->view.get(), selector); }
   void mark(std::string_view text, nsRange selection, nsRange replacement = kNone) {
-    sendTyped<void(Id, nsRange, nsRange)>(s->view, "setMarkedText:selectedRange:replacementRange:",
-                                          nsString(text), selection, replacement);
+    sendTyped<void(Id, nsRange, nsRange)>(
+        s->view.get(), "setMarkedText:selectedRange:replacementRange:", nsString(text), selection,
+        replacement);
   }
   void insert(std::string_view text, nsRange replacement = kNone) {
-    sendTyped<void(Id, nsRange)>(s->view, "insertText:replacementRange:", nsString(text),
+    sendTyped<void(Id, nsRange)>(s->view.get(), "insertText:replacementRange:", nsString(text),
                                  replacement);
   }
   int contextCalls(std::string_view selector) {
-    Id context = send(s->view, "inputContext");
+    Id context = send(s->view.get(), "inputContext");
     return int(standin::darwin::ObjectAt(context).CallsTo(selector).size());
   }
 };
@@ -55,14 +56,14 @@ TEST_F(TextInputTest, RangesCountUtf16UnitsOfTheComposedText) {
   snapshot("héllo", 1, 3);
   EXPECT_EQ(range("selectedRange"), (nsRange{1, 2}));
   EXPECT_EQ(range("markedRange"), kNone);
-  EXPECT_FALSE(sendBool(s->view, "hasMarkedText"));
+  EXPECT_FALSE(sendBool(s->view.get(), "hasMarkedText"));
   mark("日本", {2, 0});
   EXPECT_EQ(range("markedRange"), (nsRange{1, 2}));
   EXPECT_EQ(range("selectedRange"), (nsRange{3, 0}));
-  EXPECT_TRUE(sendBool(s->view, "hasMarkedText"));
+  EXPECT_TRUE(sendBool(s->view.get(), "hasMarkedText"));
   nsRange actual{};
   Id sub = sendTyped<Id(nsRange, nsRange*)>(
-      s->view, "attributedSubstringForProposedRange:actualRange:", nsRange{0, 99}, &actual);
+      s->view.get(), "attributedSubstringForProposedRange:actualRange:", nsRange{0, 99}, &actual);
   EXPECT_EQ(goString(send(sub, "string")), "h日本lo");
   EXPECT_EQ(actual, (nsRange{0, 5}));
 }
@@ -94,7 +95,7 @@ TEST_F(TextInputTest, CommitOverTheCompositionEndsItFirst) {
   EXPECT_TRUE(commit.Replace);
   EXPECT_EQ(commit.From, 1);
   EXPECT_EQ(commit.To, 3);
-  EXPECT_FALSE(sendBool(s->view, "hasMarkedText"));
+  EXPECT_FALSE(sendBool(s->view.get(), "hasMarkedText"));
 }
 
 TEST_F(TextInputTest, CaretIsCountedInRunesAndCappedAtTheComposition) {
@@ -108,7 +109,7 @@ TEST_F(TextInputTest, CaretIsCountedInRunesAndCappedAtTheComposition) {
 }
 
 TEST_F(TextInputTest, ARefusalDuringAKeyPressIsDiscardedAfterIt) {
-  send(w->win, "makeFirstResponder:", s->view);
+  send(w->win, "makeFirstResponder:", s->view.get());
   snapshot("", 0, 0);
   handler.answer = [](const platform::SurfaceEvent& e) {
     return e.Kind != platform::EventComposition;
@@ -127,7 +128,7 @@ TEST_F(TextInputTest, ARefusalDuringAKeyPressIsDiscardedAfterIt) {
   EXPECT_EQ(discardsDuring, 0);
   EXPECT_EQ(contextCalls("discardMarkedText"), 1);
   EXPECT_FALSE(s->refused);
-  EXPECT_FALSE(sendBool(s->view, "hasMarkedText"));
+  EXPECT_FALSE(sendBool(s->view.get(), "hasMarkedText"));
   // Outside a key press a refusal is discarded at once.
   mark("m", {1, 0});
   EXPECT_EQ(contextCalls("discardMarkedText"), 2);
@@ -149,13 +150,14 @@ TEST_F(TextInputTest, FirstRectIsAtLeastOnePointWideOnTheScreen) {
   snapshot("abc", 1, 1);
   nsRange actual{7, 7};
   NSRect r = sendTyped<NSRect(nsRange, nsRange*)>(
-      s->view, "firstRectForCharacterRange:actualRange:", nsRange{1, 0}, &actual);
+      s->view.get(), "firstRectForCharacterRange:actualRange:", nsRange{1, 0}, &actual);
   // The titled window's frame (300 points of content under a 28-point title
   // bar) has its bottom at 900 - 100 - 328 = 472 on the screen; the caret's
   // bottom is 20 + 16 points below the content's top.
   EXPECT_EQ(r, (NSRect{{110, 472 + 300 - 20 - 16}, {1, 16}}));
   EXPECT_EQ(actual, (nsRange{7, 7}));
-  Word index = sendTyped<Word(NSPoint)>(s->view, "characterIndexForPoint:", NSPoint{110, 700});
+  Word index =
+      sendTyped<Word(NSPoint)>(s->view.get(), "characterIndexForPoint:", NSPoint{110, 700});
   EXPECT_EQ(index, kNotFound);
 }
 
@@ -199,17 +201,18 @@ TEST_F(TextInputTest, ClientModeForwardsEveryRequest) {
   EXPECT_EQ(range("selectedRange"), (nsRange{2, 3}));
   mark("ab", {1, 1});
   EXPECT_EQ(client.markedSelection, (platform::TextRange{1, 2}));
-  EXPECT_TRUE(sendBool(s->view, "hasMarkedText"));
+  EXPECT_TRUE(sendBool(s->view.get(), "hasMarkedText"));
   EXPECT_EQ(range("markedRange"), (nsRange{0, 2}));
   insert("z", {Word(1) << 40, 5});
   EXPECT_EQ(client.replaced, "z");
   EXPECT_TRUE(client.hadRange);
   nsRange actual{};
   sendTyped<NSRect(nsRange, nsRange*)>(
-      s->view, "firstRectForCharacterRange:actualRange:", nsRange{3, Word(1) << 40}, &actual);
+      s->view.get(), "firstRectForCharacterRange:actualRange:", nsRange{3, Word(1) << 40}, &actual);
   EXPECT_EQ(client.asked, (platform::TextRange{3, 1 << 31}));
   EXPECT_EQ(actual, (nsRange{3, 1}));
-  EXPECT_EQ(sendTyped<Word(NSPoint)>(s->view, "characterIndexForPoint:", NSPoint{110, 700}), 4u);
+  EXPECT_EQ(sendTyped<Word(NSPoint)>(s->view.get(), "characterIndexForPoint:", NSPoint{110, 700}),
+            4u);
   EXPECT_TRUE(handler.surfaceEvents.empty());
   // Replacing the client discards whatever the input method holds.
   FakeClient other;

@@ -58,7 +58,7 @@ constexpr char kDelete[] = "delete";
 void surface::tick(Id caller) {
   if (due || deferred) {
     due = false;
-    if (sendBool(send(view, "layer"), "needsDisplay")) return;
+    if (sendBool(send(view.get(), "layer"), "needsDisplay")) return;
     frameNow(/*paced=*/true);
     return;
   }
@@ -72,7 +72,7 @@ void surface::timerFired() {
 }
 
 void surface::updateLayer() {
-  if (sendBool(view, "inLiveResize")) {
+  if (sendBool(view.get(), "inLiveResize")) {
     frameNow(/*paced=*/false);
     return;
   }
@@ -89,7 +89,7 @@ void surface::resizedNotice() {
   platform::SurfaceEvent e;
   e.Kind = platform::EventResize;
   sendEvent(e);
-  send(view, "setNeedsDisplay:", boolArg(true));
+  send(view.get(), "setNeedsDisplay:", boolArg(true));
 }
 
 void registerSurfaceClass() {

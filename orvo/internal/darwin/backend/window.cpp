@@ -37,7 +37,8 @@ base::Result<std::shared_ptr<platform::Window>> Backend::NewWindow(
 }
 
 void window::create() {
-  // Flyouts are made by the flyout code, which comes with the popovers.
+  // Flyout windows are not made yet: a flyout's options make an ordinary
+  // window or panel.
   std::uint64_t mask = styleMaskFor(opts);
   double width = opts.Width, height = opts.Height;
   if (!opts.UseContentSize) {
@@ -52,8 +53,8 @@ void window::create() {
       made.take(), "initWithContentRect:styleMask:backing:defer:", NSRect{{0, 0}, {width, height}},
       mask, Word{2}, false);
   send(win, "setReleasedWhenClosed:", boolArg(false));
-  delegate = alloc("OrVoWindowDelegate").take();
-  send(win, "setDelegate:", delegate);
+  delegate = alloc("OrVoWindowDelegate");
+  send(win, "setDelegate:", delegate.get());
   send(win, "setTitle:", nsString(opts.Title));
   send(win, "setTabbingMode:", std::int64_t{2});
   bool fullSize = fullSizeContent(opts);
@@ -94,12 +95,12 @@ void window::create() {
   }
   if (trafficLights) {
     layoutTrafficLights();
-    send(win, "addObserver:forKeyPath:options:context:", delegate, nsString("effectiveAppearance"),
-         Word{0}, Word{0});
+    send(win, "addObserver:forKeyPath:options:context:", delegate.get(),
+         nsString("effectiveAppearance"), Word{0}, Word{0});
   }
   auto self = shared_from_this();
-  b.byDelegate[delegate] = self;
-  if (web != 0) b.byWebView[web] = self;
+  b.byDelegate[delegate.get()] = self;
+  if (web) b.byWebView[web.get()] = self;
   b.byNSWindow[win] = self;
   if (opts.FullScreen) {
     send(win, "toggleFullScreen:", Id{0});
@@ -118,7 +119,7 @@ void window::fillWindow(double width, double height) {
     send(win, "setBackgroundColor:", nsColor(*opts.BackgroundColor));
   }
   createContent(width, height);
-  send(win, "setContentView:", view);
+  send(win, "setContentView:", view.get());
   if (!opts.Vibrancy.empty()) SetVibrancy(opts.Vibrancy);
   if (opts.VibrancyTint) {
     tint = opts.VibrancyTint;
@@ -127,13 +128,13 @@ void window::fillWindow(double width, double height) {
 }
 
 // The content is a plain view; a drawn window's surface view is its only
-// subview. The web page comes with its own part.
+// subview. Web pages are not shown yet: no window has a web view.
 void window::createContent(double width, double height) {
-  view = sendTyped<Id(NSRect)>(send(classNamed("NSView"), "alloc"),
-                               "initWithFrame:", NSRect{{0, 0}, {width, height}});
+  view = Owned::adopt(sendTyped<Id(NSRect)>(send(classNamed("NSView"), "alloc"),
+                                            "initWithFrame:", NSRect{{0, 0}, {width, height}}));
   if (!opts.Surface) return;
   surf = createSurface(*this, width, height);
-  send(view, "addSubview:", surf->view);
+  send(view.get(), "addSubview:", surf->view.get());
 }
 
 platform::Surface* window::Surface() { return surf.get(); }
@@ -141,8 +142,8 @@ platform::Surface* window::Surface() { return surf.get(); }
 void window::roundContent(int r) {
   if (r <= 0) return;
   radius = r;
-  send(view, "setWantsLayer:", boolArg(true));
-  Id layer = send(view, "layer");
+  send(view.get(), "setWantsLayer:", boolArg(true));
+  Id layer = send(view.get(), "layer");
   sendTyped<void(double)>(layer, "setCornerRadius:", double(r));
   send(layer, "setCornerCurve:", nsString("continuous"));
   send(layer, "setMasksToBounds:", boolArg(true));
@@ -161,20 +162,20 @@ void window::roundContent(int r) {
 }
 
 void window::roundEffect() {
-  if (effect == 0 || radius <= 0) return;
+  if (!effect || radius <= 0) return;
   if (glass) {
-    sendTyped<void(double)>(effect, "setCornerRadius:", double(radius));
+    sendTyped<void(double)>(effect.get(), "setCornerRadius:", double(radius));
     return;
   }
-  send(effect, "setWantsLayer:", boolArg(true));
-  Id layer = send(effect, "layer");
+  send(effect.get(), "setWantsLayer:", boolArg(true));
+  Id layer = send(effect.get(), "layer");
   sendTyped<void(double)>(layer, "setCornerRadius:", double(radius));
   send(layer, "setCornerCurve:", nsString("continuous"));
   send(layer, "setMasksToBounds:", boolArg(true));
 }
 
 void window::fillSystemBacking() {
-  if (view == 0) return;
+  if (!view) return;
   withPool([&] {
     Id saved = send(classNamed("NSAppearance"), "currentDrawingAppearance");
     bool settable = respondsTo(classNamed("NSAppearance"), "setCurrentDrawingAppearance:");
@@ -183,7 +184,7 @@ void window::fillSystemBacking() {
            "setCurrentDrawingAppearance:", send(b.app, "effectiveAppearance"));
     }
     Id colour = send(send(classNamed("NSColor"), "windowBackgroundColor"), "CGColor");
-    send(send(view, "layer"), "setBackgroundColor:", colour);
+    send(send(view.get(), "layer"), "setBackgroundColor:", colour);
     if (settable) send(classNamed("NSAppearance"), "setCurrentDrawingAppearance:", saved);
   });
 }
@@ -249,20 +250,21 @@ void window::cleanup() {
   for (auto it = webViews.rbegin(); it != webViews.rend(); ++it) (*it)->Close();
   closed = true;
   if (trafficLights) {
-    send(win, "removeObserver:forKeyPath:", delegate, nsString("effectiveAppearance"));
+    send(win, "removeObserver:forKeyPath:", delegate.get(), nsString("effectiveAppearance"));
   }
   send(win, "setDelegate:", Id{0});
-  b.byDelegate.erase(delegate);
-  if (web != 0) b.byWebView.erase(web);
+  b.byDelegate.erase(delegate.get());
+  if (web) b.byWebView.erase(web.get());
   b.byNSWindow.erase(win);
-  release(std::exchange(ucc, 0));
+  ucc.reset();
   failPrintJobs(this);
   forgetDrag(*this);
   if (surf != nullptr) surf->destroy();
-  release(std::exchange(effect, 0));
-  release(std::exchange(web, 0));
-  release(std::exchange(view, 0));
-  send(std::exchange(delegate, 0), "autorelease");
+  effect.reset();
+  web.reset();
+  view.reset();
+  // AppKit is still inside windowWillClose: on both.
+  send(delegate.take(), "autorelease");
   send(win, "autorelease");
 }
 

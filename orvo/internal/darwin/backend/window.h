@@ -8,9 +8,9 @@
 // creation until its teardown, which runs once, when AppKit says the window
 // will close; a closed window ignores every callback and operation.
 //
-// Flyouts, popovers, child-window ordering, web pages and drawn surfaces are
-// later parts of the backend; this record keeps their fields' places and
-// hands their steps to them where they come.
+// Flyouts, popovers, child-window ordering and web pages are not built in
+// this backend yet: the record keeps their fields, and the operations that
+// would reach them do nothing or fail with ErrUnsupported.
 //
 // Thread contract: main thread only.
 
@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "orvo/internal/darwin/objc_types.h"
+#include "orvo/internal/darwin/owned.h"
 #include "orvo/internal/platform/window.h"
 #include "orvo/internal/platform/window_handler.h"
 #include "orvo/internal/platform/window_options.h"
@@ -148,18 +149,20 @@ class window final : public platform::Window, public std::enable_shared_from_thi
   bool IsDevToolsOpened() override;
   std::vector<std::string> DroppedFiles() override;
   int ProcessID() override;
-  uintptr_t WebViewHandle() override { return web; }
+  uintptr_t WebViewHandle() override { return web.get(); }
 
   // ---- The record ----
   Backend& b;
   platform::WindowHandler& h;
   const platform::WindowOptions opts;
-  Id win = 0;       // owned until the teardown autoreleases it
-  Id view = 0;      // owned
-  Id web = 0;       // owned; 0 unless the content is a web page
-  Id delegate = 0;  // owned
-  Id ucc = 0;       // owned
-  Id effect = 0;    // owned
+  // Owned until the teardown hands it to the autorelease pool: AppKit is
+  // still closing it then, and queries on a closed record may still name it.
+  Id win = 0;
+  Owned view;
+  Owned web;  // empty unless the content is a web page
+  Owned delegate;
+  Owned ucc;
+  Owned effect;
   bool glass = false;
   bool keepActive = false;
   std::optional<platform::Color> tint;
@@ -180,7 +183,7 @@ class window final : public platform::Window, public std::enable_shared_from_thi
   std::vector<std::shared_ptr<window>> webViews;
   std::shared_ptr<window> host;
   std::unique_ptr<surface> surf;  // drawn windows only
-  Id lastMouseDown = 0;           // retained; the last left mouse-down
+  Owned lastMouseDown;            // the last left mouse-down
 
  private:
   void fillWindow(double width, double height);

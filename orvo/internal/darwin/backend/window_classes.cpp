@@ -27,8 +27,7 @@ void orderWindow(Id self, Sel cmd, std::int64_t place, std::int64_t other) {
   const char* cls =
       sendBool(self, "isKindOfClass:", classNamed("NSPanel")) ? "OrVoPanel" : "OrVoWindow";
   sendSuper(self, cls, cmd, place, other);
-  // Child windows are re-ordered by the child-window rules, which come with
-  // them.
+  // Child windows are not re-ordered with their parent yet.
 }
 
 bool canBecome(Id, Sel) { return true; }
@@ -93,6 +92,15 @@ void didMove(Id self, Sel, Id) {
   if (std::shared_ptr<window> w = byDelegate(self)) w->h.Moved();
 }
 
+// Only drawn content paces its frames by whether the window is on screen.
+void didChangeOcclusionState(Id self, Sel, Id) {
+  std::shared_ptr<window> w = byDelegate(self);
+  if (w == nullptr || w->surf == nullptr) return;
+  platform::SurfaceEvent e;
+  e.Kind = w->surf->Occluded() ? platform::EventHidden : platform::EventShown;
+  w->surf->sendEvent(e);
+}
+
 void didMiniaturize(Id self, Sel, Id) {
   if (std::shared_ptr<window> w = byDelegate(self)) w->h.Minimized();
 }
@@ -114,7 +122,7 @@ Word fullScreenOptions(Id self, Sel, Id, Word proposed) {
 bool customTitleBar(const window& w) { return !w.opts.Frameless && hiddenTitleBar(w.opts); }
 
 void willEnterFullScreen(Id, Sel, Id) {
-  // Child windows follow their parent into full screen by the child-window rules.
+  // Child windows do not follow their parent into full screen yet.
 }
 
 void didEnterFullScreen(Id self, Sel, Id) {
@@ -170,6 +178,7 @@ void registerWindowClasses() {
                method("windowDidResignKey:", &didResignKey),
                method("windowDidResize:", &didResize),
                method("windowDidMove:", &didMove),
+               method("windowDidChangeOcclusionState:", &didChangeOcclusionState),
                method("windowDidMiniaturize:", &didMiniaturize),
                method("windowDidDeminiaturize:", &didDeminiaturize),
                method("window:willUseFullScreenPresentationOptions:", &fullScreenOptions, "Q@:@Q"),

@@ -120,8 +120,7 @@ void pressedLeft(window& w, Id event) {
                            "addLocalMonitorForEventsMatchingMask:handler:", Word{70}, block));
     releaseBlock(block);
   }
-  Id old = std::exchange(w.lastMouseDown, retain(event));
-  release(old);
+  w.lastMouseDown = Owned::retained(event);
   NSPoint p = eventPoint(event);
   gDrag = {};
   gDrag.phase = kPressed;
@@ -130,7 +129,7 @@ void pressedLeft(window& w, Id event) {
 }
 
 void startDrag(window& w) {
-  if (w.closed || w.lastMouseDown == 0 || !sendBool(w.win, "isMovable")) return;
+  if (w.closed || !w.lastMouseDown || !sendBool(w.win, "isMovable")) return;
   if ((static_cast<Word>(send(w.win, "styleMask")) & 0x4000) != 0) return;
   if (gDrag.phase != kPressed || gDrag.win != w.win) return;
   gDrag.startOrigin = sendTyped<NSRect()>(w.win, "frame").Origin;
@@ -140,7 +139,7 @@ void startDrag(window& w) {
     return;
   }
   gDrag.phase = kAppKit;
-  send(w.win, "performWindowDragWithEvent:", w.lastMouseDown);
+  send(w.win, "performWindowDragWithEvent:", w.lastMouseDown.get());
 }
 
 void windowWillMove(window& w) {
@@ -149,7 +148,7 @@ void windowWillMove(window& w) {
 
 void forgetDrag(window& w) {
   if (gDrag.win == w.win) gDrag = {};
-  release(std::exchange(w.lastMouseDown, 0));
+  w.lastMouseDown.reset();
 }
 
 int dragPhase() { return gDrag.phase; }

@@ -36,7 +36,7 @@ TEST_F(WindowDragTest, StartBeforeAnyMoveHandsThePressToAppKit) {
   start_ = origin();
   press(50, 10);
   w->StartDrag();
-  EXPECT_EQ(ak::WindowDragEvent(w->win), w->lastMouseDown);
+  EXPECT_EQ(ak::WindowDragEvent(w->win), w->lastMouseDown.get());
   EXPECT_EQ(dragPhase(), 2);
   EXPECT_EQ(origin(), start_);
   // AppKit takes it: the window moves under it and the backend only watches.

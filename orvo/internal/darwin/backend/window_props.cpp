@@ -146,7 +146,7 @@ void window::SetBackgroundColor(platform::Color color) {
       send(win, "setBackgroundColor:", nsColor(color));
     } else {
       systemBacking = false;
-      send(send(view, "layer"), "setBackgroundColor:", send(nsColor(color), "CGColor"));
+      send(send(view.get(), "layer"), "setBackgroundColor:", send(nsColor(color), "CGColor"));
     }
   });
 }
@@ -185,21 +185,21 @@ void window::SetVisibleOnAllWorkspaces(bool on) {
   send(win, "setCollectionBehavior:", behaviour);
 }
 
-// The Dock tile's progress belongs to the system services, which come later.
+// The Dock tile shows no progress yet: the backend draws no Dock tile view.
 void window::SetProgressBar(const std::string&, double) {}
 
 std::int64_t window::effectState() const { return keepActive || opts.Panel || opts.Flyout ? 1 : 0; }
 
 void window::removeEffect() {
-  if (effect == 0) return;
-  send(effect, "removeFromSuperview");
-  release(std::exchange(effect, 0));
+  if (!effect) return;
+  send(effect.get(), "removeFromSuperview");
+  effect.reset();
   glass = false;
 }
 
 void window::applyTint() {
-  if (effect == 0 || !glass) return;
-  send(effect, "setTintColor:", tint ? nsColor(*tint) : Id{0});
+  if (!effect || !glass) return;
+  send(effect.get(), "setTintColor:", tint ? nsColor(*tint) : Id{0});
 }
 
 void window::SetVibrancy(const std::string& name) {
@@ -213,27 +213,27 @@ void window::SetVibrancy(const std::string& name) {
       removeEffect();
       return;
     }
-    if (effect != 0 && glass != isGlass) removeEffect();
-    if (effect == 0) {
-      NSRect bounds = sendTyped<NSRect()>(view, "bounds");
-      effect = sendTyped<Id(NSRect)>(
+    if (effect && glass != isGlass) removeEffect();
+    if (!effect) {
+      NSRect bounds = sendTyped<NSRect()>(view.get(), "bounds");
+      effect = Owned::adopt(sendTyped<Id(NSRect)>(
           send(classNamed(isGlass ? "NSGlassEffectView" : "NSVisualEffectView"), "alloc"),
-          "initWithFrame:", bounds);
+          "initWithFrame:", bounds));
       glass = isGlass;
       if (!glass) {
-        send(effect, "setBlendingMode:", std::int64_t{0});
-        send(effect, "setState:", effectState());
+        send(effect.get(), "setBlendingMode:", std::int64_t{0});
+        send(effect.get(), "setState:", effectState());
       }
-      send(effect, "setAutoresizingMask:", Word{18});
-      send(view, "addSubview:positioned:relativeTo:", effect, std::int64_t{-1}, Id{0});
-      if (web != 0) send(web, "setValue:forKey:", nsBool(false), nsString("drawsBackground"));
+      send(effect.get(), "setAutoresizingMask:", Word{18});
+      send(view.get(), "addSubview:positioned:relativeTo:", effect.get(), std::int64_t{-1}, Id{0});
+      if (web) send(web.get(), "setValue:forKey:", nsBool(false), nsString("drawsBackground"));
       roundEffect();
     }
     if (glass) {
-      send(effect, "setStyle:", glassEntry->style);
+      send(effect.get(), "setStyle:", glassEntry->style);
       applyTint();
     } else {
-      send(effect, "setMaterial:", *material);
+      send(effect.get(), "setMaterial:", *material);
     }
   });
 }
@@ -247,7 +247,7 @@ void window::SetActiveAppearance(bool active) {
   keepActive = active;
   if (respondsTo(win, "_setForceMainAppearance:"))
     send(win, "_setForceMainAppearance:", boolArg(active));
-  if (effect != 0 && !glass) send(effect, "setState:", effectState());
+  if (effect && !glass) send(effect.get(), "setState:", effectState());
 }
 
 platform::TitleBar window::TitleBar() {
@@ -278,11 +278,11 @@ void window::TitleBarDoubleClicked() {
   send(win, action == "Minimize" ? "performMiniaturize:" : "performZoom:", Id{0});
 }
 
-// Window dragging comes with its own part; until then the system moves
-// windows by their title bars only.
+// Drags the window from the last left mouse-down on it: AppKit's own window
+// drag while the pointer has not moved yet, else the backend's (window_drag.h).
 void window::StartDrag() { startDrag(*this); }
 
-// Flyouts come with the popovers.
+// Flyouts are not placed yet: the backend makes no flyout windows.
 void window::PlaceFlyout(const platform::Flyout&, platform::Size) {}
 
 }  // namespace orvo::darwin::backend

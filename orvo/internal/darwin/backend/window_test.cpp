@@ -124,7 +124,7 @@ TEST_F(WindowTest, CreationPlacesTheFrameAndRegistersTheWindow) {
   EXPECT_FALSE(native(*w).Get<bool>("releasedWhenClosed"));
   EXPECT_EQ(native(*w).Get<std::int64_t>("tabbingMode"), 2);
   EXPECT_EQ(theBackend().windowByNSWindow(w->win), w);
-  EXPECT_EQ(theBackend().windowByDelegate(w->delegate), w);
+  EXPECT_EQ(theBackend().windowByDelegate(w->delegate.get()), w);
   EXPECT_FALSE(w->IsVisible());
 
   platform::WindowOptions content = basic();
@@ -152,7 +152,7 @@ TEST_F(WindowTest, FramelessWindowsHideButtonsYetBecomeKey) {
   o.CornerRadius = 12;
   auto round = make(o);
   EXPECT_TRUE(round->systemBacking);
-  Id layer = send(round->view, "layer");
+  Id layer = send(round->view.get(), "layer");
   EXPECT_EQ(sendTyped<double()>(layer, "cornerRadius"), 12);
   EXPECT_NE(send(layer, "backgroundColor"), 0u);
   EXPECT_FALSE(sendBool(round->win, "isOpaque"));
@@ -269,20 +269,20 @@ TEST_F(WindowTest, MaterialsAndTheirNames) {
   base::WriteFunc previous =
       base::SetLogOutput([&](std::string_view line) { lines.emplace_back(line); });
   w->SetVibrancy("glass");  // no glass view here: the popover material
-  ASSERT_NE(w->effect, 0u);
-  Id effect = w->effect;
+  ASSERT_NE(w->effect.get(), 0u);
+  Id effect = w->effect.get();
   EXPECT_FALSE(w->glass);
   EXPECT_EQ(sendInt(effect, "material"), 6);
   w->SetVibrancy("sidebar");
-  EXPECT_EQ(w->effect, effect);
+  EXPECT_EQ(w->effect.get(), effect);
   EXPECT_EQ(sendInt(effect, "material"), 7);
   w->SetVibrancy("");
-  EXPECT_EQ(w->effect, 0u);
+  EXPECT_EQ(w->effect.get(), 0u);
   EXPECT_TRUE(lines.empty());
   w->SetVibrancy("mica");
   w->SetVibrancy("velvet");
   base::SetLogOutput(previous);
-  EXPECT_EQ(w->effect, 0u);
+  EXPECT_EQ(w->effect.get(), 0u);
   ASSERT_EQ(lines.size(), 1u);
   EXPECT_TRUE(lines[0].ends_with("orvo: unknown vibrancy \"velvet\"\n")) << lines[0];
 }
@@ -350,7 +350,7 @@ TEST_F(WindowTest, TeardownRunsOnceAndFailsAPendingJobOnce) {
         EXPECT_TRUE(data.empty());
       });
   withPool([&] {
-    Id delegate = w->delegate;
+    Id delegate = w->delegate.get();
     Id nsWindow = w->win;
     send(nsWindow, "retain");
     send(delegate, "retain");

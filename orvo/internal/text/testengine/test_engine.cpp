@@ -291,8 +291,9 @@ fontForgetter* Engine::asFontForgetter() { return options_.offersFontForgetter ?
 
 void Engine::setUIFamily(const std::string& family) { uiFamily = family; }
 
-void Engine::setFontRendering(const std::string& a, const std::string& b, const std::string& c) {
-  rendering = {a, b, c};
+void Engine::setFontRendering(const std::string& antialias, const std::string& hinting,
+                              const std::string& subpixels) {
+  rendering = {antialias, hinting, subpixels};
 }
 
 void Engine::endFrame() { endFrames++; }

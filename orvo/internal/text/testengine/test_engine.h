@@ -108,7 +108,8 @@ class Engine final : public engine,
   fontForgetter* asFontForgetter() override;
 
   void setUIFamily(const std::string& family) override;
-  void setFontRendering(const std::string& a, const std::string& b, const std::string& c) override;
+  void setFontRendering(const std::string& antialias, const std::string& hinting,
+                        const std::string& subpixels) override;
   void endFrame() override;
   void releaseShaping() override;
   int fontCount() override;
