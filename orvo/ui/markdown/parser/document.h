@@ -31,6 +31,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <span>
 #include <string>
 #include <string_view>
@@ -99,6 +100,12 @@ struct linkRef {
 struct definition {
   std::string key;  // normalized label
   linkRef ref;
+};
+// The definitions a truncation took away. Link labels and footnote labels
+// are separate name spaces: a link label may itself begin with "^".
+struct removedDefs {
+  std::map<std::string, linkRef> refs;
+  std::set<std::string> notes;
 };
 // The inline result of a block removed by the last truncation, kept so that
 // the same block parsed again can take it back.
@@ -191,8 +198,8 @@ class Document {
   int displayCut() const;
   int heldTableRow(int cut);
   // document_edit.cpp
-  std::map<std::string, detail::linkRef> truncate(int first, int from);
-  void refsChanged(const std::map<std::string, detail::linkRef>& removed, int first, int from);
+  detail::removedDefs truncate(int first, int from);
+  void refsChanged(const detail::removedDefs& removed, int first, int from);
   void unheal();
   void dropInline(int i);
   // document_content.cpp

@@ -19,7 +19,7 @@ bool contains(const std::vector<std::string>& labels, const std::vector<std::str
 
 }  // namespace
 
-std::map<std::string, detail::linkRef> Document::truncate(int first, int from) {
+detail::removedDefs Document::truncate(int first, int from) {
   oldInl.clear();
   for (int j = first; j < Len(); j++) {
     parser::Block& b = blocks[static_cast<size_t>(j)];
@@ -43,10 +43,10 @@ std::map<std::string, detail::linkRef> Document::truncate(int first, int from) {
     blocks[0].End = last >= 0 ? blocks[static_cast<size_t>(last)].End : 0;
   }
   std::erase_if(defs, [&](const detail::definition& d) { return d.ref.at >= from; });
-  std::map<std::string, detail::linkRef> removed;
+  detail::removedDefs removed;
   for (auto it = refs.begin(); it != refs.end();) {
     if (it->second.at >= from) {
-      removed.emplace(it->first, std::move(it->second));
+      removed.refs.emplace(it->first, std::move(it->second));
       it = refs.erase(it);
     } else {
       ++it;
@@ -54,7 +54,7 @@ std::map<std::string, detail::linkRef> Document::truncate(int first, int from) {
   }
   for (auto it = notes.begin(); it != notes.end();) {
     if (it->second >= first) {
-      removed.emplace("^" + it->first, detail::linkRef{});
+      removed.notes.insert(it->first);
       it = notes.erase(it);
     } else {
       ++it;
@@ -63,14 +63,13 @@ std::map<std::string, detail::linkRef> Document::truncate(int first, int from) {
   return removed;
 }
 
-void Document::refsChanged(const std::map<std::string, detail::linkRef>& removed, int first,
-                           int from) {
+void Document::refsChanged(const detail::removedDefs& removed, int first, int from) {
+  // Blocks record the footnote labels they ask for with a leading "^".
   std::vector<std::string> changed;
-  for (const auto& [label, ref] : removed) {
-    if (label.starts_with("^")) {
-      if (notes.find(std::string_view(label).substr(1)) == notes.end()) changed.push_back(label);
-      continue;
-    }
+  for (const std::string& label : removed.notes) {
+    if (notes.find(label) == notes.end()) changed.push_back("^" + label);
+  }
+  for (const auto& [label, ref] : removed.refs) {
     auto now = refs.find(label);
     if (now == refs.end() || now->second.dest != ref.dest || now->second.title != ref.title) {
       changed.push_back(label);
@@ -78,14 +77,15 @@ void Document::refsChanged(const std::map<std::string, detail::linkRef>& removed
   }
   for (const auto& [label, ref] : refs) {
     if (ref.at < from) continue;
-    auto was = removed.find(label);
-    if (was == removed.end() || was->second.dest != ref.dest || was->second.title != ref.title) {
+    auto was = removed.refs.find(label);
+    if (was == removed.refs.end() || was->second.dest != ref.dest ||
+        was->second.title != ref.title) {
       changed.push_back(label);
     }
   }
   for (const auto& [label, index] : notes) {
     if (index < first) continue;
-    if (removed.find("^" + label) == removed.end()) changed.push_back("^" + label);
+    if (removed.notes.find(label) == removed.notes.end()) changed.push_back("^" + label);
   }
   if (changed.empty()) return;
   for (detail::oldInline& o : oldInl) {
@@ -173,8 +173,10 @@ void Document::edit(int start, int end, std::string_view text) {
       }
       if (r.cursor >= r.kept->size()) return false;
       const parser::Block& k = (*r.kept)[r.cursor];
+      // A line at the very start is read with a leading byte-order mark
+      // skipped, and one elsewhere is not: a block never moves to or from it.
       if (k.parse.quiet && k.parse.joined == 0 && k.parse.firstLine >= r.editEnd &&
-          k.parse.firstLine + r.delta == line) {
+          k.parse.firstLine + r.delta == line && line > 0 && k.parse.firstLine > 0) {
         r.match = static_cast<int>(r.cursor);
         return true;
       }
