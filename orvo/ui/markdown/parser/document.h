@@ -35,6 +35,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "base/error.h"
@@ -165,6 +166,15 @@ class Document {
   // and table cell. Valid until the next parsing call.
   std::span<const Inline> Inlines(int i);
 
+  // Work counted since the document was made, for tests and benchmarks that
+  // check that the cost of a change stays in proportion to what changed.
+  struct WorkCounts {
+    std::uint64_t inlineParses = 0;  // blocks whose inlines were parsed rather than reused
+    std::uint64_t reuseProbes = 0;   // kept inline results compared to find one to reuse
+    std::uint64_t labelProbes = 0;   // labels compared while recording a block's labels
+  };
+  const WorkCounts& Work() const { return work; }
+
   // The whole document as HTML, in the form of the CommonMark reference
   // rendering plus the extensions' elements.
   std::string HTML();
@@ -223,6 +233,7 @@ class Document {
   bool streaming = false;
   int tail = -1;
   std::vector<detail::oldInline> oldInl;
+  std::unordered_map<int, size_t> oldInlAt;  // oldInline::at -> its index in oldInl
   int healedAt = -1;
   std::uint32_t revs = 0;
   std::unique_ptr<detail::InlineParser> inp;
@@ -231,6 +242,7 @@ class Document {
   int mapKind_ = 0;
   int mapStart_ = 0;
   int mapBlock_ = 0;
+  WorkCounts work;
 };
 
 }  // namespace orvo::markdown::parser

@@ -21,6 +21,7 @@ bool contains(const std::vector<std::string>& labels, const std::vector<std::str
 
 detail::removedDefs Document::truncate(int first, int from) {
   oldInl.clear();
+  oldInlAt.clear();
   for (int j = first; j < Len(); j++) {
     parser::Block& b = blocks[static_cast<size_t>(j)];
     if (!b.inlOK || b.segB == b.segA) continue;
@@ -32,6 +33,7 @@ detail::removedDefs Document::truncate(int first, int from) {
     saved.inl = std::move(b.inl);
     saved.labels = std::move(b.labels);
     saved.healed = b.healed;
+    oldInlAt.try_emplace(saved.at, oldInl.size());
     oldInl.push_back(std::move(saved));
   }
   blocks[0].Next = first;
@@ -253,20 +255,24 @@ std::span<const Inline> Document::Inlines(int i) {
   b.inlOK = true;
   std::string_view text = contentOf(i).first;
   if (b.segB > b.segA && i != tail) {
-    int at = segs[static_cast<size_t>(b.segA)].start;
-    for (detail::oldInline& o : oldInl) {
-      if (o.at != at || o.healed || o.text.empty() || o.text != text) continue;
-      if (o.segs.size() != static_cast<size_t>(b.segB - b.segA) ||
-          !std::equal(o.segs.begin(), o.segs.end(), segs.begin() + b.segA)) {
-        continue;
+    // Found by where the block begins, so that reuse costs the same however
+    // many blocks the last truncation kept.
+    auto found = oldInlAt.find(segs[static_cast<size_t>(b.segA)].start);
+    if (found != oldInlAt.end()) {
+      work.reuseProbes++;
+      detail::oldInline& o = oldInl[found->second];
+      if (!o.healed && !o.text.empty() && o.text == text &&
+          o.segs.size() == static_cast<size_t>(b.segB - b.segA) &&
+          std::equal(o.segs.begin(), o.segs.end(), segs.begin() + b.segA)) {
+        b.inl = o.inl;
+        b.labels = o.labels;
+        b.rev = o.rev;
+        b.healed = false;
+        return b.inl.list;
       }
-      b.inl = o.inl;
-      b.labels = o.labels;
-      b.rev = o.rev;
-      b.healed = false;
-      return b.inl.list;
     }
   }
+  work.inlineParses++;
   bool healing = streaming && i == tail;
   b.healed = healing;
   if (healing) healedAt = i;

@@ -88,6 +88,7 @@ std::pair<inlineResult, std::vector<std::string>> InlineParser::parse(Document& 
       content.substr(static_cast<size_t>(lead), static_cast<size_t>(end - lead));
   int visible = len(trimmed);
   labels.clear();
+  labelSeen.clear();
   hide = -1;
   if (!healing) {
     run(trimmed);
@@ -98,6 +99,7 @@ std::pair<inlineResult, std::vector<std::string>> InlineParser::parse(Document& 
   }
   auto result = flatten(doc, i, lead, visible);
   labels.clear();
+  labelSeen.clear();
   return result;
 }
 
@@ -720,10 +722,8 @@ void InlineParser::addBracket(bool image) {
 }
 
 void InlineParser::recordLabel(const std::string& label) {
-  for (const std::string& l : labels) {
-    if (l == label) return;
-  }
-  labels.push_back(label);
+  d->work.labelProbes += labelSeen.bucket_size(labelSeen.bucket(label));
+  if (labelSeen.insert(label).second) labels.push_back(label);
 }
 
 void InlineParser::parseCloseBracket() {
