@@ -147,8 +147,8 @@ void Growth(benchmark::State& state) {
 }
 BENCHMARK(Growth)->DenseRange(0, 8)->Iterations(1)->Unit(benchmark::kMillisecond);
 
-// Milliseconds per 8-byte append over the last 4 KB of text, after the rest
-// was set at once.
+// Seconds per 8-byte append over the last 4 KB of text, after the rest was
+// set at once.
 double msPerAppendAtEnd(const std::string& text) {
   Document d(kGfm);
   d.SetStreaming(true);
@@ -163,7 +163,7 @@ double msPerAppendAtEnd(const std::string& text) {
       benchmark::DoNotOptimize(d.Inlines(i).size());
     appends++;
   }
-  return std::chrono::duration<double, std::milli>(Clock::now() - start).count() / appends;
+  return std::chrono::duration<double>(Clock::now() - start).count() / appends;
 }
 
 std::string streamed(bool table, size_t rows) {

@@ -87,8 +87,7 @@ std::pair<inlineResult, std::vector<std::string>> InlineParser::parse(Document& 
   std::string_view trimmed =
       content.substr(static_cast<size_t>(lead), static_cast<size_t>(end - lead));
   int visible = len(trimmed);
-  labels.clear();
-  labelSeen.clear();
+  forgetLabels();
   hide = -1;
   if (!healing) {
     run(trimmed);
@@ -98,8 +97,7 @@ std::pair<inlineResult, std::vector<std::string>> InlineParser::parse(Document& 
     if (!h.stands) run(h.text);
   }
   auto result = flatten(doc, i, lead, visible);
-  labels.clear();
-  labelSeen.clear();
+  forgetLabels();
   return result;
 }
 
@@ -719,6 +717,13 @@ void InlineParser::addBracket(bool image) {
   b.image = image;
   br.push_back(b);
   lastB = static_cast<int>(br.size()) - 1;
+}
+
+void InlineParser::forgetLabels() {
+  labels.clear();
+  // A fresh set rather than clear(): clearing costs the bucket count, which
+  // one block full of labels leaves large for every later block.
+  if (!labelSeen.empty()) labelSeen = {};
 }
 
 void InlineParser::recordLabel(const std::string& label) {

@@ -138,6 +138,7 @@ class InlineParser {
   void joinTexts(int node);
   void skipLineStart();
   void recordLabel(const std::string& label);
+  void forgetLabels();
 
   // inline_links.cpp
   bool spnl();
