@@ -2,7 +2,8 @@
 //  - Growth/<family>: each hostile or heavy family (nested brackets, nested
 //    quotes, unclosed emphasis, backtick runs, many labels, many footnotes,
 //    wide and long tables, deep lists) parsed with every inline and rendered
-//    as HTML at 1x, 4x and 16x a base size; prints the growth exponent
+//    as HTML at 1x, 4x and 16x a base size (processor time of the fastest
+//    of five runs); prints the growth exponent
 //    (1 when linear) and x16_over_x1, which must stay within 20.
 //  - Stream/<shape>: a long open list or table streamed by 8-byte appends,
 //    the view asking for the last blocks' inlines after each; prints the
@@ -16,9 +17,9 @@
 
 #include <algorithm>
 #include <atomic>
-#include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <ctime>
 #include <new>
 #include <string>
 
@@ -63,7 +64,13 @@ namespace md = orvo::markdown::parser;
 
 constexpr Extensions kGfm =
     md::ExtTables | md::ExtTaskItems | md::ExtStrikethrough | md::ExtAutolinks | md::ExtFootnotes;
-using Clock = std::chrono::steady_clock;
+// The thread's processor time: the machine is shared, and time spent
+// waiting for a processor is nobody's cost.
+double cpuSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
+}
 
 std::string repeatTo(std::string_view unit, size_t size) {
   std::string out;
@@ -115,12 +122,14 @@ constexpr const char* kFamilies[] = {"nested_brackets", "nested_quotes", "unclos
                                      "backtick_runs",   "many_labels",   "many_footnotes",
                                      "wide_table",      "long_table",    "deep_lists"};
 
-double secondsToRender(const std::string& text) {
-  Clock::time_point start = Clock::now();
-  Document d(kGfm);
+// Parses text again from nothing in d, which keeps its storage, and renders
+// it; the seconds it took.
+double secondsToRender(Document& d, const std::string& text) {
+  (void)d.Set("");
+  double start = cpuSeconds();
   (void)d.Set(text);
   benchmark::DoNotOptimize(d.HTML().size());
-  return std::chrono::duration<double>(Clock::now() - start).count();
+  return cpuSeconds() - start;
 }
 
 void report(benchmark::State& state, const double t[3]) {
@@ -137,8 +146,11 @@ void Growth(benchmark::State& state) {
   for (auto _ : state) {
     for (int s = 0; s < 3; s++) {
       std::string text = family(kind, size_t{1} << (2 * s));
-      // The fastest of three: the first run mostly maps fresh memory in.
-      for (int run = 0; run < 3; run++) t[s] = std::min(t[s], secondsToRender(text));
+      // The fastest of five in one document: the first run of a size
+      // mostly measures fresh memory being mapped in (page faults are costly
+      // on a virtual machine), the fastest the parse itself.
+      Document d(kGfm);
+      for (int run = 0; run < 5; run++) t[s] = std::min(t[s], secondsToRender(d, text));
     }
   }
   report(state, t);
@@ -156,14 +168,14 @@ double msPerAppendAtEnd(const std::string& text) {
   (void)d.Set(std::string_view(text).substr(0, head));
   for (int i = 0; i < d.Len(); i++) benchmark::DoNotOptimize(d.Inlines(i).size());
   int appends = 0;
-  Clock::time_point start = Clock::now();
+  double start = cpuSeconds();
   for (size_t at = head; at < text.size(); at += 8) {
     (void)d.Append(std::string_view(text).substr(at, 8));
     for (int i = std::max(1, d.Len() - 3); i < d.Len(); i++)
       benchmark::DoNotOptimize(d.Inlines(i).size());
     appends++;
   }
-  return std::chrono::duration<double>(Clock::now() - start).count() / appends;
+  return (cpuSeconds() - start) / appends;
 }
 
 std::string streamed(bool table, size_t rows) {
