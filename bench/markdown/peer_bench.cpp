@@ -1,8 +1,9 @@
 // Parse plus HTML of about 8 MB of real markdown (the installed *.md files
 // under /usr/share/doc, concatenated in path order; repeated when they hold
 // less), beside cmark-gfm and md4c measured in the same run with the
-// GitHub-flavoured extensions on. Prints each one's MB/s and our speed as a
-// multiple of each peer's (vs_cmark_gfm, vs_md4c: above 1 is faster).
+// GitHub-flavoured extensions on. Prints each one's MB/s of processor time
+// and our speed as a multiple of each peer's (vs_cmark_gfm, vs_md4c: above 1
+// is faster).
 
 #include <benchmark/benchmark.h>
 #include <cmark-gfm-core-extensions.h>
@@ -10,8 +11,8 @@
 #include <md4c-html.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -23,7 +24,13 @@
 namespace {
 
 namespace md = orvo::markdown::parser;
-using Clock = std::chrono::steady_clock;
+// The thread's processor time: the machine is shared, and time spent
+// waiting for a processor is nobody's cost.
+double cpuSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
+}
 
 constexpr size_t kCorpusBytes = 8 << 20;
 
@@ -63,16 +70,16 @@ const Corpus& corpus() {
 }
 
 double ours(const std::string& text) {
-  Clock::time_point start = Clock::now();
+  double start = cpuSeconds();
   md::Document d(md::ExtTables | md::ExtTaskItems | md::ExtStrikethrough | md::ExtAutolinks |
                  md::ExtFootnotes);
   (void)d.Set(text);
   benchmark::DoNotOptimize(d.HTML().size());
-  return std::chrono::duration<double>(Clock::now() - start).count();
+  return cpuSeconds() - start;
 }
 
 double cmarkGfm(const std::string& text) {
-  Clock::time_point start = Clock::now();
+  double start = cpuSeconds();
   int options = CMARK_OPT_FOOTNOTES | CMARK_OPT_UNSAFE;
   cmark_parser* parser = cmark_parser_new(options);
   for (const char* name : {"table", "strikethrough", "autolink", "tasklist"}) {
@@ -85,7 +92,7 @@ double cmarkGfm(const std::string& text) {
   std::free(html);
   cmark_node_free(doc);
   cmark_parser_free(parser);
-  return std::chrono::duration<double>(Clock::now() - start).count();
+  return cpuSeconds() - start;
 }
 
 void appendOut(const MD_CHAR* data, MD_SIZE size, void* out) {
@@ -93,11 +100,11 @@ void appendOut(const MD_CHAR* data, MD_SIZE size, void* out) {
 }
 
 double md4c(const std::string& text) {
-  Clock::time_point start = Clock::now();
+  double start = cpuSeconds();
   std::string html;
   md_html(text.data(), static_cast<MD_SIZE>(text.size()), appendOut, &html, MD_DIALECT_GITHUB, 0);
   benchmark::DoNotOptimize(html.size());
-  return std::chrono::duration<double>(Clock::now() - start).count();
+  return cpuSeconds() - start;
 }
 
 void Corpus8MB(benchmark::State& state) {

@@ -2,15 +2,16 @@
 //  - Growth/<family>: each hostile or heavy family (nested brackets, nested
 //    quotes, unclosed emphasis, backtick runs, many labels, many footnotes,
 //    wide and long tables, deep lists) parsed with every inline and rendered
-//    as HTML at 1x, 4x and 16x a base size (processor time of the fastest
-//    of five runs); prints the growth exponent
-//    (1 when linear) and x16_over_x1, which must stay within 20.
-//  - Stream/<shape>: a long open list or table streamed by 8-byte appends,
-//    the view asking for the last blocks' inlines after each; prints the
-//    milliseconds per append at the end for 1x, 4x and 16x the rows and the
-//    exponent of that cost (0 when an append costs the same however long
-//    the block already is).
-//  - Memory/table: the peak heap bytes per table cell while a table is parsed.
+//    as HTML at 1x, 4x and 16x a base size (processor time of the fastest of
+//    five runs); prints the growth exponent (1 when linear) and x16_over_x1,
+//    which must stay within 20.
+//  - Stream/<shape>/<asked>: a long open list or table streamed by 8-byte
+//    appends, the view asking after each for the last blocks' inlines (or
+//    every block's); prints the milliseconds per append at the end for 1x,
+//    4x and 16x the rows and the exponent of that cost (0 when an append
+//    costs the same however long the block already is).
+//  - Memory/table: the peak heap bytes per table cell while a table is parsed
+//    (blocks alone, and with every cell's inlines).
 
 #include <benchmark/benchmark.h>
 #include <malloc.h>
@@ -159,19 +160,21 @@ void Growth(benchmark::State& state) {
 }
 BENCHMARK(Growth)->DenseRange(0, 8)->Iterations(1)->Unit(benchmark::kMillisecond);
 
-// Seconds per 8-byte append over the last 4 KB of text, after the rest was
-// set at once.
-double msPerAppendAtEnd(const std::string& text) {
+// Seconds per 8-byte append over the last 1 KB of text, after the rest was
+// set at once. After each append the view asks for the inlines of the last
+// three blocks (what a view scrolled to the end shows), or of every block
+// (a view that lays out the whole answer).
+double secondsPerAppendAtEnd(const std::string& text, bool everyBlock) {
   Document d(kGfm);
   d.SetStreaming(true);
-  size_t head = text.size() - 4096;
+  size_t head = text.size() - 1024;
   (void)d.Set(std::string_view(text).substr(0, head));
   for (int i = 0; i < d.Len(); i++) benchmark::DoNotOptimize(d.Inlines(i).size());
   int appends = 0;
   double start = cpuSeconds();
   for (size_t at = head; at < text.size(); at += 8) {
     (void)d.Append(std::string_view(text).substr(at, 8));
-    for (int i = std::max(1, d.Len() - 3); i < d.Len(); i++)
+    for (int i = everyBlock ? 1 : std::max(1, d.Len() - 3); i < d.Len(); i++)
       benchmark::DoNotOptimize(d.Inlines(i).size());
     appends++;
   }
@@ -189,15 +192,18 @@ std::string streamed(bool table, size_t rows) {
 
 void Stream(benchmark::State& state) {
   bool table = state.range(0) == 1;
+  bool everyBlock = state.range(1) == 1;
   size_t rows = table ? 500 : 1000;  // 16x: 8,000 rows, 16,000 items
-  state.SetLabel(table ? "table 500/2000/8000 rows" : "list 1000/4000/16000 items");
+  state.SetLabel(std::string(table ? "table 500/2000/8000 rows" : "list 1000/4000/16000 items") +
+                 (everyBlock ? ", every block asked" : ", last 3 blocks asked"));
   double t[3] = {};
   for (auto _ : state) {
-    for (int s = 0; s < 3; s++) t[s] = msPerAppendAtEnd(streamed(table, rows << (2 * s)));
+    for (int s = 0; s < 3; s++)
+      t[s] = secondsPerAppendAtEnd(streamed(table, rows << (2 * s)), everyBlock);
   }
   report(state, t);
 }
-BENCHMARK(Stream)->DenseRange(0, 1)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(Stream)->ArgsProduct({{0, 1}, {0, 1}})->Iterations(1)->Unit(benchmark::kMillisecond);
 
 void MemoryTable(benchmark::State& state) {
   std::string text = "| a | b | c | d |\n|---|---|---|---|\n";
@@ -206,6 +212,7 @@ void MemoryTable(benchmark::State& state) {
     text += "| 1 | 2 | 3 | 4 |\n";
     cells += 4;
   }
+  size_t blocksPeak = 0;
   size_t peak = 0;
   for (auto _ : state) {
     size_t base = gInUse.load();
@@ -213,12 +220,16 @@ void MemoryTable(benchmark::State& state) {
     {
       Document d(kGfm);
       (void)d.Set(text);
+      blocksPeak = gPeak.load() - base;
       for (int i = 0; i < d.Len(); i++) benchmark::DoNotOptimize(d.Inlines(i).size());
     }
     peak = gPeak.load() - base;
   }
   state.counters["cells"] = static_cast<double>(cells);
   state.counters["peak_MB"] = static_cast<double>(peak) / 1e6;
+  // Blocks alone, then with every cell's inlines.
+  state.counters["block_bytes_per_cell"] =
+      static_cast<double>(blocksPeak) / static_cast<double>(cells);
   state.counters["bytes_per_cell"] = static_cast<double>(peak) / static_cast<double>(cells);
 }
 BENCHMARK(MemoryTable)->Name("Memory/table")->Iterations(1)->Unit(benchmark::kMillisecond);
