@@ -31,7 +31,7 @@ detail::removedDefs Document::truncate(int first, int from) {
     saved.text = std::string(contentOf(j).first);
     saved.segs.assign(segs.begin() + b.segA, segs.begin() + b.segB);
     saved.inl = std::move(b.inl);
-    saved.labels = std::move(b.labels);
+    if (b.extra) saved.labels = std::move(b.extra->labels);
     saved.healed = b.healed;
     oldInlAt.try_emplace(saved.at, oldInl.size());
     oldInl.push_back(std::move(saved));
@@ -95,7 +95,7 @@ void Document::refsChanged(const detail::removedDefs& removed, int first, int fr
   }
   for (int j = 0; j < Len(); j++) {
     parser::Block& b = blocks[static_cast<size_t>(j)];
-    if (b.inlOK && contains(b.labels, changed)) dropInline(j);
+    if (b.inlOK && b.extra && contains(b.extra->labels, changed)) dropInline(j);
   }
 }
 
@@ -103,7 +103,7 @@ void Document::dropInline(int i) {
   parser::Block& b = blocks[static_cast<size_t>(i)];
   b.inlOK = false;
   b.inl = {};
-  b.labels.clear();
+  if (b.extra) b.extra->labels.clear();
   b.healed = false;
   b.rev++;
 }
@@ -224,7 +224,8 @@ void Document::edit(int start, int end, std::string_view text) {
       int parent = nb.Parent;
       nb.parse.lastChild = -1;
       nb.parse.prev = blocks[static_cast<size_t>(parent)].parse.lastChild;
-      if (nb.Kind == KindFootnoteDefinition) notes.emplace(detail::normalizeLabel(nb.info), index);
+      if (nb.Kind == KindFootnoteDefinition)
+        notes.emplace(detail::normalizeLabel(nb.info()), index);
       blocks.push_back(std::move(nb));
       blocks[static_cast<size_t>(parent)].parse.lastChild = index;
       if (parent == 0) blocks[0].End = std::max(blocks[0].End, blocks.back().End);
@@ -265,7 +266,7 @@ std::span<const Inline> Document::Inlines(int i) {
           o.segs.size() == static_cast<size_t>(b.segB - b.segA) &&
           std::equal(o.segs.begin(), o.segs.end(), segs.begin() + b.segA)) {
         b.inl = o.inl;
-        b.labels = o.labels;
+        if (!o.labels.empty() || b.extra) b.more().labels = o.labels;
         b.rev = o.rev;
         b.healed = false;
         return b.inl.list;
@@ -279,7 +280,7 @@ std::span<const Inline> Document::Inlines(int i) {
   auto [result, labels] = inp->parse(*this, i, healing);
   parser::Block& after = blocks[static_cast<size_t>(i)];
   after.inl = std::move(result);
-  after.labels = std::move(labels);
+  if (!labels.empty() || after.extra) after.more().labels = std::move(labels);
   after.rev = ++revs;
   return after.inl.list;
 }
