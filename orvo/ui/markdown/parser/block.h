@@ -95,6 +95,35 @@ struct blockState {
   bool mathDone = false;
 };
 
+// What few blocks need, kept apart so that a Block stays small.
+struct blockExtra {
+  std::string info;                 // a code block's info string or a footnote definition's label
+  std::string text;                 // cached content when it is not one slice of the source
+  std::vector<std::string> labels;  // link and footnote labels the block's inlines ask for
+};
+
+// Owns a Block's blockExtra, if any, and copies it with the Block (an edit
+// keeps copies of the blocks after it).
+class extraPtr {
+ public:
+  extraPtr() = default;
+  extraPtr(const extraPtr& o) : p_(o.p_ ? std::make_unique<blockExtra>(*o.p_) : nullptr) {}
+  extraPtr(extraPtr&&) noexcept = default;
+  extraPtr& operator=(const extraPtr& o) {
+    if (this != &o) p_ = o.p_ ? std::make_unique<blockExtra>(*o.p_) : nullptr;
+    return *this;
+  }
+  extraPtr& operator=(extraPtr&&) noexcept = default;
+
+  explicit operator bool() const { return p_ != nullptr; }
+  blockExtra* operator->() const { return p_.get(); }
+  blockExtra& operator*() const { return *p_; }
+  void make() { p_ = std::make_unique<blockExtra>(); }
+
+ private:
+  std::unique_ptr<blockExtra> p_;
+};
+
 // A block's cached inline result: the list and the storage its texts view.
 struct inlineResult {
   std::vector<Inline> list;
@@ -102,17 +131,19 @@ struct inlineResult {
 };
 }  // namespace detail
 
+// The one-byte fields sit together so that a Block, made once per table cell
+// of a long table, stays small.
 struct Block {
   parser::Kind Kind = KindRoot;
+  bool Open = false;                 // still open when the parsed text ended
+  bool Ordered = false;              // lists and items: ordered rather than bullet
+  char Marker = 0;                   // lists and items: "-", "+", "*", or the delimiter "." or ")"
   int Parent = -1;                   // index of the parent; -1 for the root
   int Next = 0;                      // index of the first block after this block's subtree
   int Start = 0;                     // source offset of the block's marker or first content
   int End = 0;                       // source offset just past the content of its last line
-  bool Open = false;                 // still open when the parsed text ended
   int Level = 0;                     // heading level 1 to 6
-  bool Ordered = false;              // lists and items: ordered rather than bullet
   int Number = 0;                    // lists and items: the number written in the marker
-  char Marker = 0;                   // lists and items: "-", "+", "*", or the delimiter "." or ")"
   bool Tight = false;                // lists: no blank lines between or inside items
   parser::Task Task = TaskNone;      // items
   bool Fenced = false;               // code blocks: fenced rather than indented
@@ -138,19 +169,24 @@ struct Block {
   friend class detail::InlineParser;
   friend class detail::HtmlWriter;
 
-  std::string info;
+  // The rare fields, made on first use.
+  detail::blockExtra& more();
+  // The info string or footnote label; empty when there is none.
+  std::string_view info() const;
+  // Forgets the cached content so that it is made again from the lines.
+  void forgetText();
+
   detail::blockState parse;
   std::int32_t segA = 0;
   std::int32_t segB = 0;
   std::int32_t segMark = 0;
-  std::string text;            // cached content when it is not one slice of the source
   std::int32_t textS = -1;     // source offset of the cached content when it is one slice
   std::int32_t textLen_ = -1;  // length of the cached content; -1 when not computed
   detail::inlineResult inl;
   bool inlOK = false;
-  std::vector<std::string> labels;
   std::uint32_t rev = 0;
   bool healed = false;
+  detail::extraPtr extra;
 };
 
 }  // namespace orvo::markdown::parser

@@ -269,7 +269,8 @@ void BlockParser::openNewBlocks(int* containerOut) {
       int ie = lineEnd_;
       while (is < ie && isSpaceTab(peek(is))) is++;
       while (ie > is && isSpaceTab(peek(ie - 1))) ie--;
-      b.info = unescapeString(line_.substr(static_cast<size_t>(is), static_cast<size_t>(ie - is)));
+      b.more().info =
+          unescapeString(line_.substr(static_cast<size_t>(is), static_cast<size_t>(ie - is)));
       b.End = lineEnd_;
       advanceOffset(lineEnd_ - offset_, /*columns=*/false);
     } else if (!indented && c == '<' &&
@@ -304,7 +305,7 @@ void BlockParser::openNewBlocks(int* containerOut) {
       advanceOffset(nn + n - offset_, /*columns=*/false);
       container = addChild(container, KindFootnoteDefinition, nn);
       d_.notes.emplace(normalizeLabel(label), container);
-      blk(container).info = std::move(label);
+      blk(container).more().info = std::move(label);
     } else if (indent_ <= 3 && counter < kMaxContainers && listItemStart(&container)) {
     } else if (indented && !blank_ && !(tipWasParagraph && !opened)) {
       advanceOffset(kCodeIndent, /*columns=*/true);
@@ -368,11 +369,11 @@ bool BlockParser::listItemStart(int* containerOut) {
     markerEnd = nn + 1;
   } else if (c >= '0' && c <= '9') {
     int i = nn;
-    while (i < lineEnd_ && peek(i) >= '0' && peek(i) <= '9' && i - nn < 10) {
+    // At most nine digits: a tenth is no marker, and would overflow number.
+    while (i < lineEnd_ && peek(i) >= '0' && peek(i) <= '9' && i - nn < 9) {
       number = number * 10 + (peek(i) - '0');
       i++;
     }
-    if (i - nn > 9) return false;
     unsigned char d = peek(i);
     if (d != '.' && d != ')') return false;
     ordered = true;
@@ -526,8 +527,7 @@ bool BlockParser::tableStart(int* containerOut) {
   if (para.segB - para.segA > 1) {
     para.segB--;
     if (para.segB + 1 == static_cast<int>(d_.segs.size())) d_.segs.pop_back();
-    para.textLen_ = -1;
-    para.text.clear();
+    para.forgetText();
     int firstLine = para.parse.firstLine;
     int parent = finalize(p);
     tip_ = parent;
@@ -543,8 +543,7 @@ bool BlockParser::tableStart(int* containerOut) {
     t.Kind = KindTable;
     if (t.segB == static_cast<int>(d_.segs.size())) d_.segs.resize(static_cast<size_t>(t.segA));
     t.segB = t.segA;
-    t.textLen_ = -1;
-    t.text.clear();
+    t.forgetText();
   }
   blk(table).Align = aligns_;
   blk(table).parse.columns = columns;
@@ -728,8 +727,7 @@ void BlockParser::appendSeg(int i, seg record) {
   }
   segs.push_back(record);
   b.segB++;
-  b.textLen_ = -1;
-  b.text.clear();
+  b.forgetText();
 }
 
 int BlockParser::finalize(int i) {
@@ -859,8 +857,7 @@ bool BlockParser::resolveDefinitions(int i) {
     r.pad = 0;
   }
   p.segA = k;
-  p.textLen_ = -1;
-  p.text.clear();
+  p.forgetText();
   for (int j = p.segA; j < p.segB; j++) {
     const seg& r = d_.segs[static_cast<size_t>(j)];
     std::string_view t =

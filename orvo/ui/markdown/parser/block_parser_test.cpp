@@ -43,6 +43,9 @@ TEST(BlockParser, NestingIsLimitedPerLine) {
 
 TEST(BlockParser, OrderedMarkers) {
   EXPECT_EQ(tree(parsed("1234567890. x")), "paragraph");
+  // Ten digits beyond the int range: refused without overflowing (UBSan).
+  EXPECT_EQ(tree(parsed("9999999999. x")), "paragraph");
+  EXPECT_EQ(tree(parsed("- a\n9999999999) b")), "list(item(paragraph))");
   Document d = parsed("123456789. x");
   ASSERT_EQ(tree(d), "list(item(paragraph))");
   EXPECT_EQ(d.Block(1).Number, 123456789);

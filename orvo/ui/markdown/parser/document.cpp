@@ -123,7 +123,13 @@ bool Document::parseShown(stopper* stop) {
   if (streaming && (ext & ExtTables)) {
     int held = heldTableRow(cut);
     if (held < cut && held >= restart) {
+      // The blocks just parsed have no inline results yet: keep those that
+      // the first truncation saved for reuse.
+      std::vector<detail::oldInline> saved = std::move(oldInl);
+      std::unordered_map<int, size_t> savedAt = std::move(oldInlAt);
       truncate(restartAt, restart);
+      oldInl = std::move(saved);
+      oldInlAt = std::move(savedAt);
       parse(restart, held, nullptr);
     }
   }

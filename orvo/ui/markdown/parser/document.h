@@ -31,9 +31,11 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <span>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "base/error.h"
@@ -100,6 +102,12 @@ struct definition {
   std::string key;  // normalized label
   linkRef ref;
 };
+// The definitions a truncation took away. Link labels and footnote labels
+// are separate name spaces: a link label may itself begin with "^".
+struct removedDefs {
+  std::map<std::string, linkRef> refs;
+  std::set<std::string> notes;
+};
 // The inline result of a block removed by the last truncation, kept so that
 // the same block parsed again can take it back.
 struct oldInline {
@@ -158,6 +166,15 @@ class Document {
   // and table cell. Valid until the next parsing call.
   std::span<const Inline> Inlines(int i);
 
+  // Work counted since the document was made, for tests and benchmarks that
+  // check that the cost of a change stays in proportion to what changed.
+  struct WorkCounts {
+    std::uint64_t inlineParses = 0;  // blocks whose inlines were parsed rather than reused
+    std::uint64_t reuseProbes = 0;   // kept inline results compared to find one to reuse
+    std::uint64_t labelProbes = 0;   // labels compared while recording a block's labels
+  };
+  const WorkCounts& Work() const { return work; }
+
   // The whole document as HTML, in the form of the CommonMark reference
   // rendering plus the extensions' elements.
   std::string HTML();
@@ -191,8 +208,8 @@ class Document {
   int displayCut() const;
   int heldTableRow(int cut);
   // document_edit.cpp
-  std::map<std::string, detail::linkRef> truncate(int first, int from);
-  void refsChanged(const std::map<std::string, detail::linkRef>& removed, int first, int from);
+  detail::removedDefs truncate(int first, int from);
+  void refsChanged(const detail::removedDefs& removed, int first, int from);
   void unheal();
   void dropInline(int i);
   // document_content.cpp
@@ -216,6 +233,7 @@ class Document {
   bool streaming = false;
   int tail = -1;
   std::vector<detail::oldInline> oldInl;
+  std::unordered_map<int, size_t> oldInlAt;  // oldInline::at -> its index in oldInl
   int healedAt = -1;
   std::uint32_t revs = 0;
   std::unique_ptr<detail::InlineParser> inp;
@@ -224,6 +242,7 @@ class Document {
   int mapKind_ = 0;
   int mapStart_ = 0;
   int mapBlock_ = 0;
+  WorkCounts work;
 };
 
 }  // namespace orvo::markdown::parser

@@ -32,18 +32,30 @@ std::string_view String(Kind kind) {
   return kNames[kind];
 }
 
-std::string_view Block::Info() const {
-  return Kind == KindCodeBlock ? std::string_view(info) : std::string_view();
-}
+std::string_view Block::Info() const { return Kind == KindCodeBlock ? info() : std::string_view(); }
 
 std::string_view Block::Label() const {
-  return Kind == KindFootnoteDefinition ? std::string_view(info) : std::string_view();
+  return Kind == KindFootnoteDefinition ? info() : std::string_view();
 }
 
 std::string_view Block::Language() const {
   if (Kind != KindCodeBlock) return {};
-  std::string_view i(info);
+  std::string_view i = info();
   return i.substr(0, i.find_first_of(" \t"));
+}
+
+detail::blockExtra& Block::more() {
+  if (!extra) extra.make();
+  return *extra;
+}
+
+std::string_view Block::info() const {
+  return extra ? std::string_view(extra->info) : std::string_view();
+}
+
+void Block::forgetText() {
+  textLen_ = -1;
+  if (extra) extra->text.clear();
 }
 
 ChildRange::iterator& ChildRange::iterator::operator++() {
@@ -57,11 +69,11 @@ std::pair<std::string_view, int> Document::contentOf(int i) {
     if (b.textS >= 0) {
       return {src.substr(static_cast<size_t>(b.textS), static_cast<size_t>(b.textLen_)), b.textS};
     }
-    return {std::string_view(b.text), -1};
+    return {b.extra ? std::string_view(b.extra->text) : std::string_view(), -1};
   }
   if (b.segA == b.segB) {
     b.textLen_ = 0;
-    b.text.clear();
+    if (b.extra) b.extra->text.clear();
     return {std::string_view(), b.textS};
   }
   const detail::seg& first = segs[static_cast<size_t>(b.segA)];
@@ -73,14 +85,15 @@ std::pair<std::string_view, int> Document::contentOf(int i) {
       b.textLen_ = static_cast<int>(slice.size());
       return {slice, b.textS};
     }
-    b.text.clear();
+    std::string& text = b.more().text;
+    text.clear();
     for (size_t k = 0; k < slice.size(); k++) {
       if (slice[k] == '\\' && k + 1 < slice.size() && slice[k + 1] == '|') continue;
-      b.text.push_back(slice[k]);
+      text.push_back(slice[k]);
     }
     b.textS = -1;
-    b.textLen_ = static_cast<int>(b.text.size());
-    return {std::string_view(b.text), -1};
+    b.textLen_ = static_cast<int>(text.size());
+    return {std::string_view(text), -1};
   }
   bool contiguous = true;
   for (int k = b.segA; k < b.segB && contiguous; k++) {
@@ -99,16 +112,17 @@ std::pair<std::string_view, int> Document::contentOf(int i) {
     b.textLen_ = segs[static_cast<size_t>(b.segB - 1)].end - first.start;
     return {src.substr(static_cast<size_t>(b.textS), static_cast<size_t>(b.textLen_)), b.textS};
   }
-  b.text.clear();
+  std::string& text = b.more().text;
+  text.clear();
   for (int k = b.segA; k < b.segB; k++) {
     const detail::seg& r = segs[static_cast<size_t>(k)];
-    if (k > b.segA) b.text.push_back('\n');
-    b.text.append(static_cast<size_t>(r.pad), ' ');
-    b.text.append(src.substr(static_cast<size_t>(r.start), static_cast<size_t>(r.end - r.start)));
+    if (k > b.segA) text.push_back('\n');
+    text.append(static_cast<size_t>(r.pad), ' ');
+    text.append(src.substr(static_cast<size_t>(r.start), static_cast<size_t>(r.end - r.start)));
   }
   b.textS = -1;
-  b.textLen_ = static_cast<int>(b.text.size());
-  return {std::string_view(b.text), -1};
+  b.textLen_ = static_cast<int>(text.size());
+  return {std::string_view(text), -1};
 }
 
 void Document::sourceMap(int i) {

@@ -19,8 +19,9 @@ bool contains(const std::vector<std::string>& labels, const std::vector<std::str
 
 }  // namespace
 
-std::map<std::string, detail::linkRef> Document::truncate(int first, int from) {
+detail::removedDefs Document::truncate(int first, int from) {
   oldInl.clear();
+  oldInlAt.clear();
   for (int j = first; j < Len(); j++) {
     parser::Block& b = blocks[static_cast<size_t>(j)];
     if (!b.inlOK || b.segB == b.segA) continue;
@@ -30,8 +31,9 @@ std::map<std::string, detail::linkRef> Document::truncate(int first, int from) {
     saved.text = std::string(contentOf(j).first);
     saved.segs.assign(segs.begin() + b.segA, segs.begin() + b.segB);
     saved.inl = std::move(b.inl);
-    saved.labels = std::move(b.labels);
+    if (b.extra) saved.labels = std::move(b.extra->labels);
     saved.healed = b.healed;
+    oldInlAt.try_emplace(saved.at, oldInl.size());
     oldInl.push_back(std::move(saved));
   }
   blocks[0].Next = first;
@@ -43,10 +45,10 @@ std::map<std::string, detail::linkRef> Document::truncate(int first, int from) {
     blocks[0].End = last >= 0 ? blocks[static_cast<size_t>(last)].End : 0;
   }
   std::erase_if(defs, [&](const detail::definition& d) { return d.ref.at >= from; });
-  std::map<std::string, detail::linkRef> removed;
+  detail::removedDefs removed;
   for (auto it = refs.begin(); it != refs.end();) {
     if (it->second.at >= from) {
-      removed.emplace(it->first, std::move(it->second));
+      removed.refs.emplace(it->first, std::move(it->second));
       it = refs.erase(it);
     } else {
       ++it;
@@ -54,7 +56,7 @@ std::map<std::string, detail::linkRef> Document::truncate(int first, int from) {
   }
   for (auto it = notes.begin(); it != notes.end();) {
     if (it->second >= first) {
-      removed.emplace("^" + it->first, detail::linkRef{});
+      removed.notes.insert(it->first);
       it = notes.erase(it);
     } else {
       ++it;
@@ -63,14 +65,13 @@ std::map<std::string, detail::linkRef> Document::truncate(int first, int from) {
   return removed;
 }
 
-void Document::refsChanged(const std::map<std::string, detail::linkRef>& removed, int first,
-                           int from) {
+void Document::refsChanged(const detail::removedDefs& removed, int first, int from) {
+  // Blocks record the footnote labels they ask for with a leading "^".
   std::vector<std::string> changed;
-  for (const auto& [label, ref] : removed) {
-    if (label.starts_with("^")) {
-      if (notes.find(std::string_view(label).substr(1)) == notes.end()) changed.push_back(label);
-      continue;
-    }
+  for (const std::string& label : removed.notes) {
+    if (notes.find(label) == notes.end()) changed.push_back("^" + label);
+  }
+  for (const auto& [label, ref] : removed.refs) {
     auto now = refs.find(label);
     if (now == refs.end() || now->second.dest != ref.dest || now->second.title != ref.title) {
       changed.push_back(label);
@@ -78,14 +79,15 @@ void Document::refsChanged(const std::map<std::string, detail::linkRef>& removed
   }
   for (const auto& [label, ref] : refs) {
     if (ref.at < from) continue;
-    auto was = removed.find(label);
-    if (was == removed.end() || was->second.dest != ref.dest || was->second.title != ref.title) {
+    auto was = removed.refs.find(label);
+    if (was == removed.refs.end() || was->second.dest != ref.dest ||
+        was->second.title != ref.title) {
       changed.push_back(label);
     }
   }
   for (const auto& [label, index] : notes) {
     if (index < first) continue;
-    if (removed.find("^" + label) == removed.end()) changed.push_back("^" + label);
+    if (removed.notes.find(label) == removed.notes.end()) changed.push_back("^" + label);
   }
   if (changed.empty()) return;
   for (detail::oldInline& o : oldInl) {
@@ -93,7 +95,7 @@ void Document::refsChanged(const std::map<std::string, detail::linkRef>& removed
   }
   for (int j = 0; j < Len(); j++) {
     parser::Block& b = blocks[static_cast<size_t>(j)];
-    if (b.inlOK && contains(b.labels, changed)) dropInline(j);
+    if (b.inlOK && b.extra && contains(b.extra->labels, changed)) dropInline(j);
   }
 }
 
@@ -101,7 +103,7 @@ void Document::dropInline(int i) {
   parser::Block& b = blocks[static_cast<size_t>(i)];
   b.inlOK = false;
   b.inl = {};
-  b.labels.clear();
+  if (b.extra) b.extra->labels.clear();
   b.healed = false;
   b.rev++;
 }
@@ -173,8 +175,10 @@ void Document::edit(int start, int end, std::string_view text) {
       }
       if (r.cursor >= r.kept->size()) return false;
       const parser::Block& k = (*r.kept)[r.cursor];
+      // A line at the very start is read with a leading byte-order mark
+      // skipped, and one elsewhere is not: a block never moves to or from it.
       if (k.parse.quiet && k.parse.joined == 0 && k.parse.firstLine >= r.editEnd &&
-          k.parse.firstLine + r.delta == line) {
+          k.parse.firstLine + r.delta == line && line > 0 && k.parse.firstLine > 0) {
         r.match = static_cast<int>(r.cursor);
         return true;
       }
@@ -220,7 +224,8 @@ void Document::edit(int start, int end, std::string_view text) {
       int parent = nb.Parent;
       nb.parse.lastChild = -1;
       nb.parse.prev = blocks[static_cast<size_t>(parent)].parse.lastChild;
-      if (nb.Kind == KindFootnoteDefinition) notes.emplace(detail::normalizeLabel(nb.info), index);
+      if (nb.Kind == KindFootnoteDefinition)
+        notes.emplace(detail::normalizeLabel(nb.info()), index);
       blocks.push_back(std::move(nb));
       blocks[static_cast<size_t>(parent)].parse.lastChild = index;
       if (parent == 0) blocks[0].End = std::max(blocks[0].End, blocks.back().End);
@@ -251,27 +256,31 @@ std::span<const Inline> Document::Inlines(int i) {
   b.inlOK = true;
   std::string_view text = contentOf(i).first;
   if (b.segB > b.segA && i != tail) {
-    int at = segs[static_cast<size_t>(b.segA)].start;
-    for (detail::oldInline& o : oldInl) {
-      if (o.at != at || o.healed || o.text.empty() || o.text != text) continue;
-      if (o.segs.size() != static_cast<size_t>(b.segB - b.segA) ||
-          !std::equal(o.segs.begin(), o.segs.end(), segs.begin() + b.segA)) {
-        continue;
+    // Found by where the block begins, so that reuse costs the same however
+    // many blocks the last truncation kept.
+    auto found = oldInlAt.find(segs[static_cast<size_t>(b.segA)].start);
+    if (found != oldInlAt.end()) {
+      work.reuseProbes++;
+      detail::oldInline& o = oldInl[found->second];
+      if (!o.healed && !o.text.empty() && o.text == text &&
+          o.segs.size() == static_cast<size_t>(b.segB - b.segA) &&
+          std::equal(o.segs.begin(), o.segs.end(), segs.begin() + b.segA)) {
+        b.inl = o.inl;
+        if (!o.labels.empty() || b.extra) b.more().labels = o.labels;
+        b.rev = o.rev;
+        b.healed = false;
+        return b.inl.list;
       }
-      b.inl = o.inl;
-      b.labels = o.labels;
-      b.rev = o.rev;
-      b.healed = false;
-      return b.inl.list;
     }
   }
+  work.inlineParses++;
   bool healing = streaming && i == tail;
   b.healed = healing;
   if (healing) healedAt = i;
   auto [result, labels] = inp->parse(*this, i, healing);
   parser::Block& after = blocks[static_cast<size_t>(i)];
   after.inl = std::move(result);
-  after.labels = std::move(labels);
+  if (!labels.empty() || after.extra) after.more().labels = std::move(labels);
   after.rev = ++revs;
   return after.inl.list;
 }

@@ -170,6 +170,54 @@ TEST(Document, FootnoteLabelsAreNormalized) {
   EXPECT_EQ(d.Footnote("other"), std::nullopt);
 }
 
+// The work of one small append into a long open block, as the view asks for
+// the last blocks' inlines after it: the same for a block of 500 parts as for
+// one of 4,000.
+Document::WorkCounts appendWork(const std::string& unit, int parts) {
+  Document d(kAll);
+  d.SetStreaming(true);
+  std::string text;
+  for (int k = 0; k < parts; k++) text += fmt::format(fmt::runtime(unit), k);
+  EXPECT_TRUE(d.Set(text).has_value());
+  for (int i = 0; i < d.Len(); i++) d.Inlines(i);
+  Document::WorkCounts before = d.Work();
+  for (std::string_view piece : {"more wor", "ds here ", "and ther", "e.\n"}) {
+    EXPECT_TRUE(d.Append(piece).has_value());
+    for (int i = std::max(1, d.Len() - 3); i < d.Len(); i++) d.Inlines(i);
+  }
+  Document::WorkCounts after = d.Work();
+  return {after.inlineParses - before.inlineParses, after.reuseProbes - before.reuseProbes,
+          after.labelProbes - before.labelProbes};
+}
+
+TEST(Document, AppendWorkStaysWithWhatChanged) {
+  for (std::string unit : {"- item {} with *some* text\n", "| {} | b | *c* | d |\n"}) {
+    if (unit[0] == '|') unit = "| h | h | h | h |\n|---|---|---|---|\n" + unit;
+    Document::WorkCounts small = appendWork(unit, 500);
+    Document::WorkCounts large = appendWork(unit, 4000);
+    // Four appends, each parsing at most the three blocks asked for (the tail
+    // row's cells) and finding kept results by where they begin.
+    EXPECT_LE(large.inlineParses, 12u) << unit;
+    EXPECT_LE(large.reuseProbes, 12u) << unit;
+    EXPECT_EQ(large.inlineParses, small.inlineParses) << unit;
+    EXPECT_EQ(large.reuseProbes, small.reuseProbes) << unit;
+  }
+}
+
+TEST(Document, LabelRecordingIsLinear) {
+  for (int labels : {1000, 16000}) {
+    std::string text;
+    for (int k = 0; k < labels; k++) text += fmt::format("[l{}] [l{}] ", k, k / 2);
+    Document d(kAll);
+    ASSERT_TRUE(d.Set(text).has_value());
+    d.Inlines(1);
+    // Each of the 2n lookups compares with a bucket of about one label; a
+    // scan of the labels so far would make n^2 comparisons.
+    EXPECT_LE(d.Work().labelProbes, 4u * static_cast<unsigned>(labels)) << labels;
+    EXPECT_EQ(d.Work().inlineParses, 1u);
+  }
+}
+
 TEST(Document, ViewsOfTheSourceSurviveAppends) {
   Document d(0);
   ASSERT_TRUE(d.Set("first line\n").has_value());

@@ -5,6 +5,7 @@
 #include "orvo/ui/markdown/parser/html.h"
 
 #include <algorithm>
+#include <unordered_map>
 
 #include "orvo/ui/markdown/parser/document.h"
 #include "orvo/ui/markdown/parser/inline_parser.h"
@@ -360,10 +361,9 @@ class HtmlWriter {
 
   int note(std::string_view label) {
     std::string key = normalizeLabel(label);
-    auto found = std::find(notes_.begin(), notes_.end(), key);
-    if (found != notes_.end()) return static_cast<int>(found - notes_.begin()) + 1;
-    notes_.push_back(std::move(key));
-    return static_cast<int>(notes_.size());
+    auto [at, added] = noteNumbers_.try_emplace(key, static_cast<int>(notes_.size()) + 1);
+    if (added) notes_.push_back(std::move(key));
+    return at->second;
   }
 
   void footnotes() {
@@ -386,7 +386,8 @@ class HtmlWriter {
 
   Document& d_;
   std::string out_;
-  std::vector<std::string> notes_;
+  std::vector<std::string> notes_;                    // in order of first reference
+  std::unordered_map<std::string, int> noteNumbers_;  // normalized label -> number from 1
 };
 
 }  // namespace detail

@@ -170,6 +170,55 @@ std::string randomSnippet(std::mt19937& rng) {
   return out;
 }
 
+// Edits that once left the document different from a parse at once.
+TEST(Incremental, EditsThatOnceDiverged) {
+  struct Case {
+    std::string_view text;
+    int start;
+    int end;
+    std::string_view insert;
+  };
+  static constexpr Case kCases[] = {
+      // A link definition whose label begins with "^" is removed while
+      // footnotes are on: "[^1]" must stop being a link.
+      {"[^1]\n\n[^1 ]: ^\n", 6, 15, ""},
+      {"[^1]\n\n[^1 ]: ^", 6, 14, ""},
+      {"[^1]\n[^1 ]: ^\n\n[^1]: note\n", 5, 14, ""},
+      {"[^1]\n\n[^1]: note\n\n[^1 ]: ^\n", 18, 27, ""},
+      // A line break inserted before a leading byte-order mark: the mark is
+      // then text of the second line, not skipped.
+      {"\xEF\xBB\xBF"
+       "a\n",
+       0, 0, "\n"},
+      {"\xEF\xBB\xBF# a\n\nb\n", 0, 0, "\n"},
+      {"\xEF\xBB\xBF"
+       "a\nb\n\nc",
+       0, 0, "x\n"},
+      // And the reverse: removing what stood before a mark brings it to the start.
+      {"# x\n\xEF\xBB\xBF"
+       "a\n",
+       0, 4, ""},
+      {"x\n\n\xEF\xBB\xBF# a\n", 0, 3, ""},
+  };
+  for (const Case& c : kCases) {
+    for (bool streaming : {false, true}) {
+      Document doc(kEveryExtension);
+      doc.SetStreaming(streaming);
+      ASSERT_TRUE(doc.Set(c.text).has_value());
+      for (int i = 0; i < doc.Len(); i++) doc.Inlines(i);
+      (void)doc.HTML();
+      ASSERT_TRUE(doc.Edit(c.start, c.end, c.insert).has_value());
+      EXPECT_EQ(freshDiff(doc, kEveryExtension, streaming, /*inlines=*/true), "")
+          << "edit [" << c.start << "," << c.end << ") with '" << c.insert << "' of:\n"
+          << c.text;
+      Document fresh(kEveryExtension);
+      fresh.SetStreaming(streaming);
+      ASSERT_TRUE(fresh.Set(doc.Source()).has_value());
+      EXPECT_EQ(doc.HTML(), fresh.HTML()) << c.text;
+    }
+  }
+}
+
 TEST(Incremental, RandomSingleEdits) {
   std::mt19937 rng(3);
   std::string base = testing::SyntheticAnswer(6 << 10, 9);

@@ -87,7 +87,7 @@ std::pair<inlineResult, std::vector<std::string>> InlineParser::parse(Document& 
   std::string_view trimmed =
       content.substr(static_cast<size_t>(lead), static_cast<size_t>(end - lead));
   int visible = len(trimmed);
-  labels.clear();
+  forgetLabels();
   hide = -1;
   if (!healing) {
     run(trimmed);
@@ -97,7 +97,7 @@ std::pair<inlineResult, std::vector<std::string>> InlineParser::parse(Document& 
     if (!h.stands) run(h.text);
   }
   auto result = flatten(doc, i, lead, visible);
-  labels.clear();
+  forgetLabels();
   return result;
 }
 
@@ -719,11 +719,16 @@ void InlineParser::addBracket(bool image) {
   lastB = static_cast<int>(br.size()) - 1;
 }
 
+void InlineParser::forgetLabels() {
+  labels.clear();
+  // A fresh set rather than clear(): clearing costs the bucket count, which
+  // one block full of labels leaves large for every later block.
+  if (!labelSeen.empty()) labelSeen = {};
+}
+
 void InlineParser::recordLabel(const std::string& label) {
-  for (const std::string& l : labels) {
-    if (l == label) return;
-  }
-  labels.push_back(label);
+  d->work.labelProbes += labelSeen.bucket_size(labelSeen.bucket(label));
+  if (labelSeen.insert(label).second) labels.push_back(label);
 }
 
 void InlineParser::parseCloseBracket() {

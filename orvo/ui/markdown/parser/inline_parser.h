@@ -13,6 +13,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -107,7 +108,8 @@ class InlineParser {
   int openMath = -1;
   int openDollar = -1;
   int hide = -1;
-  std::vector<std::string> labels;
+  std::vector<std::string> labels;  // in order of first use
+  std::unordered_set<std::string> labelSeen;
   std::vector<delim> leftover;
   // Destinations and titles of the links and images of the run; kept beside
   // the nodes so that the many nodes that are not links stay small.
@@ -136,6 +138,7 @@ class InlineParser {
   void joinTexts(int node);
   void skipLineStart();
   void recordLabel(const std::string& label);
+  void forgetLabels();
 
   // inline_links.cpp
   bool spnl();
