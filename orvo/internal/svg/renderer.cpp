@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <numbers>
+#include <optional>
 
 #include "base/error.h"
 #include "orvo/internal/svg/pixels.h"
@@ -39,6 +41,7 @@ void renderer::resize(int width, int height) {
 void renderer::begin(const rgba& currentColor) {
   current = currentColor;
   drawsLeft_ = kMaxNodeDraws;
+  dashesLeft_ = kMaxDashes;
   layersOut_ = 0;
 }
 
@@ -127,8 +130,19 @@ void renderer::stroke(const shape& s, struct layer& target, double opacity, cons
   s.path.flatten(vec::Space::kPath, flat_, m);
   const vec::polys* lines = &flat_;
   if (!s.dashes.empty()) {
+    // A matrix without an inverse flattens the stroke to no area.
+    std::optional<vec::matrix> back = m.invert();
+    if (!back) return;
     dashed_.reset();
-    vec::dash(flat_, s.dashes, dashed_, kMaxDashes, s.dashOffset);
+    // Dashes are made only where their stroke can reach the picture, so a
+    // path far longer than the picture costs what its visible part costs. A
+    // stroke reaches half its width from its centre line, a square cap
+    // sqrt(2) times that and a miter join up to the miter limit times that.
+    double corner =
+        s.join == vec::Join::kMiter ? std::max(s.miter, std::numbers::sqrt2) : std::numbers::sqrt2;
+    double reach = s.width / 2 * corner * stretch + 1;
+    vec::dashWindow window{m, *back, -reach, -reach, w + reach, h + reach};
+    vec::dash(flat_, s.dashes, dashed_, &dashesLeft_, s.dashOffset, &window);
     lines = &dashed_;
   }
   outline_.reset();

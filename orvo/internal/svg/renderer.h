@@ -10,8 +10,9 @@
 // A renderer keeps its buffers and cleared layers from draw to draw at one
 // size. Draws of hostile pictures stay bounded: layers held at once are
 // capped (effects beyond the cap are drawn flattened: opacity folded into
-// the paints, clips and masks left out), and so is the number of nodes one
-// draw visits.
+// the paints, clips and masks left out), and so are the number of nodes one
+// draw visits and the dash ends it makes. Dashes are made only where their
+// stroke can reach the picture.
 //
 // Not thread-safe: one draw uses one renderer, taken from the pool.
 
@@ -66,8 +67,9 @@ inline constexpr size_t kMaxLayerBytes = size_t{64} << 20;
 inline constexpr int kMinLayers = 3;
 // Node visits one draw may make (masks draw their content once per use).
 inline constexpr int kMaxNodeDraws = 1 << 18;
-// Dash ends one stroke may make.
-inline constexpr int64_t kMaxDashes = 65536;
+// Dash ends one draw may make over all its strokes: at most a few tenths of a
+// second of stroking, and more than a picture shows.
+inline constexpr int64_t kMaxDashes = int64_t{1} << 18;
 
 class renderer {
  public:
@@ -106,6 +108,9 @@ class renderer {
                 std::vector<uint8_t>& mask);
   void mask(struct layer& l, const maskDef& def, const struct node& n, const vec::matrix& m);
 
+  // Dash ends the current draw has made.
+  int64_t dashEnds() const { return kMaxDashes - dashesLeft_; }
+
   int w = 0;
   int h = 0;
   rgba current;
@@ -121,6 +126,7 @@ class renderer {
   std::vector<std::unique_ptr<struct layer>> free_;
   int layersOut_ = 0;
   int drawsLeft_ = 0;
+  int64_t dashesLeft_ = 0;
 };
 
 }  // namespace orvo::svg
