@@ -117,7 +117,7 @@ void renderer::fill(const shape& s, struct layer& target, double opacity, const 
   flat_.reset();
   s.path.flatten(vec::Space::kDevice, flat_, m);
   irect r;
-  if (!cover(flat_, s.evenOdd, &r)) return;
+  if (!coverRuns(flat_, s.evenOdd, &r)) return;
   paint(target, r, s.fill, opacity * s.fillOpacity, n, m);
 }
 
@@ -155,11 +155,11 @@ void renderer::stroke(const shape& s, struct layer& target, double opacity, cons
   stroker_.stroke(*lines);
   outline_.transform(m);
   irect r;
-  if (!cover(outline_, /*evenOdd=*/false, &r)) return;
+  if (!coverRuns(outline_, /*evenOdd=*/false, &r)) return;
   paint(target, r, s.stroke, opacity * s.strokeOpacity, n, m);
 }
 
-bool renderer::cover(const vec::polys& p, bool evenOdd, irect* r) {
+bool renderer::rasterize(const vec::polys& p, irect* r) {
   if (p.len() == 0) return false;
   vec::extent ext;
   for (size_t i = 0; i < p.len(); ++i) {
@@ -185,15 +185,26 @@ bool renderer::cover(const vec::polys& p, bool evenOdd, irect* r) {
     }
     z_.ClosePath();
   }
-  size_t area = static_cast<size_t>(box.width()) * static_cast<size_t>(box.height());
+  *r = box;
+  return true;
+}
+
+bool renderer::cover(const vec::polys& p, bool evenOdd, irect* r) {
+  if (!rasterize(p, r)) return false;
+  size_t area = static_cast<size_t>(r->width()) * static_cast<size_t>(r->height());
   if (cov_.size() < area) cov_.resize(area);
   std::span<uint8_t> out(cov_.data(), area);
   if (evenOdd) {
-    z_.MaskEvenOdd(out, box.width());
+    z_.MaskEvenOdd(out, r->width());
   } else {
-    z_.Mask(out, box.width());
+    z_.Mask(out, r->width());
   }
-  *r = box;
+  return true;
+}
+
+bool renderer::coverRuns(const vec::polys& p, bool evenOdd, irect* r) {
+  if (!rasterize(p, r)) return false;
+  z_.Runs(evenOdd ? vec::Rasterizer::Rule::kEvenOdd : vec::Rasterizer::Rule::kNonZero, &runs_);
   return true;
 }
 

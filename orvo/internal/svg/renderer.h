@@ -92,10 +92,15 @@ class renderer {
             const vec::matrix& m);
   void stroke(const shape& s, struct layer& target, double opacity, const struct node& n,
               const vec::matrix& m);
-  // Rasterizes closed polylines into cov over their pixel bounds; false when
-  // there is nothing to paint (no polylines, a coordinate of magnitude 2^24
-  // or more or not a number, or bounds outside the target).
+  // Deposits closed polylines into the rasterizer over their pixel bounds
+  // *r; false when there is nothing to paint (no polylines, a coordinate of
+  // magnitude 2^24 or more or not a number, or bounds outside the target).
+  bool rasterize(const vec::polys& p, irect* r);
+  // As rasterize, then writes the coverage into cov, row-major over *r.
   bool cover(const vec::polys& p, bool evenOdd, irect* r);
+  // As rasterize, then writes the coverage into runs (rows of *r from 0).
+  bool coverRuns(const vec::polys& p, bool evenOdd, irect* r);
+  // Paints the pixels that runs covers, over r; time follows the runs.
   void paint(struct layer& target, const irect& r, const struct paint& p, double opacity,
              const struct node& n, const vec::matrix& m);
   void composite(struct layer& target, const struct layer& source, double opacity);
@@ -118,6 +123,9 @@ class renderer {
  private:
   vec::Rasterizer z_;
   std::vector<uint8_t> cov_;
+  vec::coverageRuns runs_;
+  // Scratch: pixels of one colour, copied into opaque stretches.
+  std::vector<uint8_t> solidRow_;
   vec::polys flat_;
   vec::polys dashed_;
   vec::polys outline_;
