@@ -168,6 +168,7 @@ void renderer::paint(struct layer& target, const irect& r, const struct paint& p
       }
       std::memcpy(px, solidRow_.data(), 4 * n);
     });
+    markRuns(target, r);
     target.dirty = target.dirty.unionWith(r);
     return;
   }
@@ -193,7 +194,16 @@ void renderer::paint(struct layer& target, const irect& r, const struct paint& p
   eachCovered(target.pix.data(), w, r, runs_, shade, [&](uint8_t* px, int count, int x, int y) {
     for (int i = 0; i < count; ++i) shade(px + 4 * i, 255, x + i, y);
   });
+  markRuns(target, r);
   target.dirty = target.dirty.unionWith(r);
+}
+
+void renderer::markRuns(struct layer& target, const irect& r) const {
+  for (const vec::coverageRun& run : runs_.runs) {
+    int y = r.y0 + static_cast<int>(run.y);
+    target.mark({r.x0 + static_cast<int>(run.x0), y, r.x0 + static_cast<int>(run.x1),
+                 y + static_cast<int>(run.rows)});
+  }
 }
 
 }  // namespace orvo::svg

@@ -25,6 +25,14 @@ zeroedBytes::zeroedBytes(size_t n) : bytes_(static_cast<uint8_t*>(std::calloc(n 
 
 void zeroedBytes::freeer::operator()(uint8_t* p) const { std::free(p); }
 
+void layer::mark(const irect& r) {
+  if (r.empty()) return;
+  for (int ty = r.y0 / kTile; ty <= (r.y1 - 1) / kTile; ++ty) {
+    uint8_t* row = tiles.data() + static_cast<size_t>(ty) * tilesWide;
+    std::fill(row + r.x0 / kTile, row + (r.x1 - 1) / kTile + 1, 1);
+  }
+}
+
 irect irect::unionWith(const irect& o) const {
   if (empty()) return o;
   if (o.empty()) return *this;
@@ -57,17 +65,23 @@ std::unique_ptr<layer> renderer::layer(Purpose purpose) {
     free_.pop_back();
     return l;
   }
-  return std::make_unique<struct layer>(bytes);
+  int wide = (w + kTile - 1) / kTile;
+  int high = (h + kTile - 1) / kTile;
+  auto l = std::make_unique<struct layer>(bytes, static_cast<size_t>(wide) * high);
+  l->tilesWide = wide;
+  return l;
 }
 
 void renderer::release(std::unique_ptr<struct layer> l) {
   --layersOut_;
-  const irect& d = l->dirty;
-  if (!d.empty()) {
-    for (int y = d.y0; y < d.y1; ++y) {
-      uint8_t* row = l->pix.data() + (static_cast<size_t>(y) * w + d.x0) * 4;
-      std::fill(row, row + static_cast<size_t>(d.width()) * 4, 0);
-    }
+  if (!l->dirty.empty()) {
+    l->eachMarked(w, h, [&](const irect& t) {
+      for (int y = t.y0; y < t.y1; ++y) {
+        uint8_t* row = l->pix.data() + (static_cast<size_t>(y) * w + t.x0) * 4;
+        std::fill(row, row + static_cast<size_t>(t.width()) * 4, 0);
+      }
+    });
+    std::fill(l->tiles.begin(), l->tiles.end(), 0);
   }
   l->dirty = {};
   free_.push_back(std::move(l));
@@ -213,19 +227,22 @@ void renderer::composite(struct layer& target, const struct layer& source, doubl
   if (d.empty()) return;
   double o = opacity > 0 ? std::min(opacity, 1.0) : 0;
   uint32_t k = static_cast<uint32_t>(255 * o + 0.5);
-  for (int y = d.y0; y < d.y1; ++y) {
-    size_t row = (static_cast<size_t>(y) * w) * 4;
-    for (int x = d.x0; x < d.x1; ++x) {
-      const uint8_t* s = source.pix.data() + row + static_cast<size_t>(x) * 4;
-      if (s[3] == 0) continue;
-      uint8_t* t = target.pix.data() + row + static_cast<size_t>(x) * 4;
-      if (k == 255) {
-        over(t, s[0], s[1], s[2], s[3]);
-      } else {
-        over(t, div255(k * s[0]), div255(k * s[1]), div255(k * s[2]), div255(k * s[3]));
+  source.eachMarked(w, h, [&](const irect& sq) {
+    target.mark(sq);
+    for (int y = sq.y0; y < sq.y1; ++y) {
+      size_t row = (static_cast<size_t>(y) * w) * 4;
+      for (int x = sq.x0; x < sq.x1; ++x) {
+        const uint8_t* s = source.pix.data() + row + static_cast<size_t>(x) * 4;
+        if (s[3] == 0) continue;
+        uint8_t* t = target.pix.data() + row + static_cast<size_t>(x) * 4;
+        if (k == 255) {
+          over(t, s[0], s[1], s[2], s[3]);
+        } else {
+          over(t, div255(k * s[0]), div255(k * s[1]), div255(k * s[2]), div255(k * s[3]));
+        }
       }
     }
-  }
+  });
   target.dirty = target.dirty.unionWith(d);
 }
 

@@ -16,6 +16,7 @@
 //
 // Not thread-safe: one draw uses one renderer, taken from the pool.
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -53,13 +54,44 @@ class zeroedBytes {
   std::unique_ptr<uint8_t[], freeer> bytes_;
 };
 
+// Layers record which squares of kTile x kTile pixels were painted, so that
+// clearing and compositing a layer follow what was painted, not its bounds.
+inline constexpr int kTile = 16;
+
 // An offscreen picture of the renderer's size. Every pixel outside dirty is
-// transparent black.
+// transparent black, and so is every pixel of a square not marked in tiles.
 struct layer {
-  explicit layer(size_t bytes) : pix(bytes) {}
+  layer(size_t bytes, size_t tileCount) : pix(bytes), tiles(tileCount) {}
   zeroedBytes pix;
   irect dirty;
+  // One byte per square, row-major, tilesWide squares a row; 1 once painted.
+  std::vector<uint8_t> tiles;
+  int tilesWide = 0;
+
+  // Marks the squares the pixel rectangle r touches (r inside the layer).
+  void mark(const irect& r);
+  // Calls fn(pixel rectangle) for each row of marked squares' horizontal
+  // stretches, clipped to w x h, top to bottom.
+  template <class Fn>
+  void eachMarked(int w, int h, Fn fn) const;
 };
+
+template <class Fn>
+void layer::eachMarked(int w, int h, Fn fn) const {
+  int high = tilesWide == 0 ? 0 : static_cast<int>(tiles.size()) / tilesWide;
+  for (int ty = 0; ty < high; ++ty) {
+    const uint8_t* row = tiles.data() + static_cast<size_t>(ty) * tilesWide;
+    for (int tx = 0; tx < tilesWide;) {
+      if (!row[tx]) {
+        ++tx;
+        continue;
+      }
+      int from = tx;
+      while (tx < tilesWide && row[tx]) ++tx;
+      fn(irect{from * kTile, ty * kTile, std::min(tx * kTile, w), std::min((ty + 1) * kTile, h)});
+    }
+  }
+}
 
 // Layer memory one draw may hold; the root layer and two effect layers are
 // always allowed whatever their size.
@@ -103,6 +135,8 @@ class renderer {
   // Paints the pixels that runs covers, over r; time follows the runs.
   void paint(struct layer& target, const irect& r, const struct paint& p, double opacity,
              const struct node& n, const vec::matrix& m);
+  // Marks the squares of target that the runs over r touch.
+  void markRuns(struct layer& target, const irect& r) const;
   void composite(struct layer& target, const struct layer& source, double opacity);
   // Multiplies the layer's dirty rectangle by mask (row-major over it).
   void scale(struct layer& l, std::span<const uint8_t> mask);
