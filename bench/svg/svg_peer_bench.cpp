@@ -2,7 +2,8 @@
 // both in this process and in the same run:
 //   - every scalable icon of the installed icon themes (/usr/share/icons),
 //     per icon at 64 and 256 pixels;
-//   - 200,000 rectangles the size of the picture, at 256 pixels;
+//   - 200,000 rectangles the size of the picture, at 256 pixels, on whole
+//     pixels and shifted by half a pixel;
 //   - a thin ring at 256, 1024 and 4096 pixels, whose time should grow with
 //     the ring's length (the cells it crosses), not with its bounding box.
 // Each case prints its ratio to librsvg; the ring also prints the exponent k
@@ -116,41 +117,70 @@ BENCHMARK(BM_Icons_Rsvg)->Arg(64)->Arg(256)->Unit(benchmark::kMillisecond);
 
 constexpr int kRectSide = 256;
 
-const std::string& manyRects() {
-  static const std::string* text = [] {
-    auto* s = new std::string("<svg xmlns='http://www.w3.org/2000/svg' width='256' height='256'>");
-    char rect[96];
-    for (int i = 0; i < 200000; ++i) {
-      std::snprintf(rect, sizeof rect, "<rect width='256' height='256' fill='#%06x'/>",
-                    (i * 2654435761u) & 0xFFFFFF);
-      *s += rect;
-    }
-    *s += "</svg>";
-    return s;
-  }();
+// 200,000 rectangles the size of the picture, on whole pixels, or shifted by
+// half a pixel so that every edge falls inside pixels (the general path).
+std::string manyRects(const char* corner, const char* side) {
+  std::string s = "<svg xmlns='http://www.w3.org/2000/svg' width='256' height='256'>";
+  char rect[128];
+  for (int i = 0; i < 200000; ++i) {
+    std::snprintf(rect, sizeof rect, "<rect x='%s' y='%s' width='%s' height='%s' fill='#%06x'/>",
+                  corner, corner, side, side, (i * 2654435761u) & 0xFFFFFF);
+    s += rect;
+  }
+  s += "</svg>";
+  return s;
+}
+
+const std::string& wholeRects() {
+  static const std::string* text = new std::string(manyRects("0", "256"));
   return *text;
 }
 
+const std::string& halfPixelRects() {
+  static const std::string* text = new std::string(manyRects("0.5", "255"));
+  return *text;
+}
+
+// Each renderer draws the rectangles once before it is timed, so that
+// neither pays for the first touch of the heap pages the other then reuses.
+template <const std::string& (*Text)()>
 void BM_Rects200k_Kuvo(benchmark::State& state) {
   std::vector<uint8_t> pix(kRectSide * kRectSide * 4);
+  kuvoDraw(Text(), pix, kRectSide);
   for (auto _ : state) {
     std::memset(pix.data(), 0, pix.size());
-    kuvoDraw(manyRects(), pix, kRectSide);
+    kuvoDraw(Text(), pix, kRectSide);
     benchmark::DoNotOptimize(pix.data());
   }
 }
 
+template <const std::string& (*Text)()>
 void BM_Rects200k_Rsvg(benchmark::State& state) {
   cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kRectSide, kRectSide);
+  rsvgDraw(Text(), surface, kRectSide);
   for (auto _ : state) {
-    rsvgDraw(manyRects(), surface, kRectSide);
+    rsvgDraw(Text(), surface, kRectSide);
     benchmark::DoNotOptimize(cairo_image_surface_get_data(surface));
   }
   cairo_surface_destroy(surface);
 }
 
-BENCHMARK(BM_Rects200k_Kuvo)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(BM_Rects200k_Rsvg)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK_TEMPLATE(BM_Rects200k_Kuvo, wholeRects)
+    ->Name("BM_Rects200k_Kuvo/whole")
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+BENCHMARK_TEMPLATE(BM_Rects200k_Rsvg, wholeRects)
+    ->Name("BM_Rects200k_Rsvg/whole")
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+BENCHMARK_TEMPLATE(BM_Rects200k_Kuvo, halfPixelRects)
+    ->Name("BM_Rects200k_Kuvo/halfpixel")
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+BENCHMARK_TEMPLATE(BM_Rects200k_Rsvg, halfPixelRects)
+    ->Name("BM_Rects200k_Rsvg/halfpixel")
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 
 const std::string kRing =
     "<svg xmlns='http://www.w3.org/2000/svg' viewBox='0 0 100 100'>"
@@ -184,25 +214,26 @@ class PeerReporter : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override {
     ConsoleReporter::ReportRuns(runs);
-    for (const Run& run : runs) times_[run.benchmark_name()] = run.GetAdjustedRealTime();
+    // Processor time: on a shared machine wall time also counts the waits.
+    for (const Run& run : runs) times_[run.benchmark_name()] = run.GetAdjustedCPUTime();
   }
   void Finalize() override {
     ConsoleReporter::Finalize();
-    std::printf("\nKuvo's time as a multiple of librsvg's (same case, same run):\n");
+    std::printf("\nKuvo's processor time as a multiple of librsvg's (same case, same run):\n");
     for (const auto& [name, time] : times_) {
       size_t at = name.find("_Kuvo");
       if (at == std::string::npos) continue;
       std::string peer = name.substr(0, at) + "_Rsvg" + name.substr(at + 5);
       auto it = times_.find(peer);
       if (it == times_.end() || it->second <= 0) continue;
-      std::printf("  %-28s %7.2fx\n", name.c_str(), time / it->second);
+      std::printf("  %-32s %7.2fx\n", name.c_str(), time / it->second);
     }
     std::printf("\nGrowth exponent k (time ~ size^k) from 256 to 4096 pixels:\n");
     for (const char* who : {"Kuvo", "Rsvg"}) {
       std::string small = std::string("BM_Ring_") + who + "/256";
       std::string large = std::string("BM_Ring_") + who + "/4096";
       if (!times_.count(small) || !times_.count(large)) continue;
-      std::printf("  BM_Ring_%-20s %7.2f\n", who,
+      std::printf("  BM_Ring_%-24s %7.2f\n", who,
                   std::log(times_[large] / times_[small]) / std::log(4096.0 / 256.0));
     }
   }

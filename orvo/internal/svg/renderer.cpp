@@ -173,7 +173,7 @@ void renderer::stroke(const shape& s, struct layer& target, double opacity, cons
   paint(target, r, s.stroke, opacity * s.strokeOpacity, n, m);
 }
 
-bool renderer::rasterize(const vec::polys& p, irect* r) {
+bool renderer::bounds(const vec::polys& p, irect* r) const {
   if (p.len() == 0) return false;
   vec::extent ext;
   for (size_t i = 0; i < p.len(); ++i) {
@@ -190,6 +190,13 @@ bool renderer::rasterize(const vec::polys& p, irect* r) {
             static_cast<int>(std::ceil(ext.bottom)) + 1};
   box = {std::max(box.x0, 0), std::max(box.y0, 0), std::min(box.x1, w), std::min(box.y1, h)};
   if (box.empty()) return false;
+  *r = box;
+  return true;
+}
+
+bool renderer::rasterize(const vec::polys& p, irect* r) {
+  if (!bounds(p, r)) return false;
+  const irect& box = *r;
   z_.Reset(box.width(), box.height());
   for (size_t i = 0; i < p.len(); ++i) {
     std::span<const vec::point> line = p.poly(i);
@@ -199,7 +206,6 @@ bool renderer::rasterize(const vec::polys& p, irect* r) {
     }
     z_.ClosePath();
   }
-  *r = box;
   return true;
 }
 
@@ -216,7 +222,42 @@ bool renderer::cover(const vec::polys& p, bool evenOdd, irect* r) {
   return true;
 }
 
+namespace {
+
+bool whole(float v) { return std::floor(v) == v; }
+
+// Whether the closed polyline is an axis-aligned rectangle with whole-number
+// corners once placed as rasterize places it (relative to box, in floats);
+// if so its corners go to c.
+bool wholeRectangle(std::span<const vec::point> line, const irect& box, float c[4]) {
+  size_t n = line.size();
+  if (n == 5 && line[4].x == line[0].x && line[4].y == line[0].y) n = 4;
+  if (n != 4) return false;
+  float x[4], y[4];
+  for (size_t i = 0; i < 4; ++i) {
+    x[i] = static_cast<float>(line[i].x - box.x0);
+    y[i] = static_cast<float>(line[i].y - box.y0);
+    if (!whole(x[i]) || !whole(y[i])) return false;
+  }
+  bool across = y[0] == y[1] && x[1] == x[2] && y[2] == y[3] && x[3] == x[0];
+  bool down = x[0] == x[1] && y[1] == y[2] && x[2] == x[3] && y[3] == y[0];
+  if (!across && !down) return false;
+  c[0] = x[0];
+  c[1] = y[0];
+  c[2] = x[2];
+  c[3] = y[2];
+  return true;
+}
+
+}  // namespace
+
 bool renderer::coverRuns(const vec::polys& p, bool evenOdd, irect* r) {
+  // Rectangles on whole pixels, the commonest fill of all, skip depositing.
+  float c[4];
+  if (p.len() == 1 && bounds(p, r) && wholeRectangle(p.poly(0), *r, c)) {
+    vec::RectangleRuns(c[0], c[1], c[2], c[3], r->width(), r->height(), &runs_);
+    return true;
+  }
   if (!rasterize(p, r)) return false;
   z_.Runs(evenOdd ? vec::Rasterizer::Rule::kEvenOdd : vec::Rasterizer::Rule::kNonZero, &runs_);
   return true;

@@ -2,10 +2,12 @@
 
 // renderer draws a compiled render tree into premultiplied RGBA layers on the
 // processor. Every fill, stroke outline, clip shape and mask region goes the
-// same way: flatten into device space, rasterize into a coverage mask over its
-// pixel bounds, paint the covered pixels with a colour or a gradient
-// (source-over). Group opacity, clips and masks use offscreen layers that are
-// then composited into their parent.
+// same way: flatten into device space and rasterize within its pixel bounds.
+// Fills and strokes then paint the runs of coverage the rasterizer hands over
+// with a colour or a gradient (source-over), in time that follows the cells
+// the outline crosses and the pixels it covers; clip shapes and mask regions
+// take a dense coverage mask. Group opacity, clips and masks use offscreen
+// layers that are then composited into their parent.
 //
 // A renderer keeps its buffers and cleared layers from draw to draw at one
 // size. Draws of hostile pictures stay bounded: layers held at once are
@@ -124,9 +126,11 @@ class renderer {
             const vec::matrix& m);
   void stroke(const shape& s, struct layer& target, double opacity, const struct node& n,
               const vec::matrix& m);
-  // Deposits closed polylines into the rasterizer over their pixel bounds
-  // *r; false when there is nothing to paint (no polylines, a coordinate of
-  // magnitude 2^24 or more or not a number, or bounds outside the target).
+  // The pixel bounds *r of closed polylines within the target; false when
+  // there is nothing to paint (no polylines, a coordinate of magnitude 2^24
+  // or more or not a number, or bounds outside the target).
+  bool bounds(const vec::polys& p, irect* r) const;
+  // As bounds, then deposits the polylines into the rasterizer over *r.
   bool rasterize(const vec::polys& p, irect* r);
   // As rasterize, then writes the coverage into cov, row-major over *r.
   bool cover(const vec::polys& p, bool evenOdd, irect* r);

@@ -59,6 +59,22 @@ void coverageRuns::clear() {
   bytes.clear();
 }
 
+void RectangleRuns(float x0, float y0, float x1, float y1, int64_t w, int64_t h,
+                   coverageRuns* out) {
+  out->clear();
+  auto clamp = [](float lo, float hi, int64_t size, int64_t* from, int64_t* to) {
+    *from = static_cast<int64_t>(
+        std::clamp(static_cast<double>(std::min(lo, hi)), 0.0, static_cast<double>(size)));
+    *to = static_cast<int64_t>(
+        std::clamp(static_cast<double>(std::max(lo, hi)), 0.0, static_cast<double>(size)));
+  };
+  int64_t left = 0, right = 0, top = 0, bottom = 0;
+  clamp(x0, x1, w, &left, &right);
+  clamp(y0, y1, h, &top, &bottom);
+  if (left >= right || top >= bottom) return;
+  out->runs.push_back({top, bottom - top, left, right, /*bytes=*/false, 255, 0});
+}
+
 void Rasterizer::Reset(int64_t width, int64_t height) {
   if (width < 0 || height < 0) base::Fatal("vec: Rasterizer.Reset with a negative size");
   // Only marked cells hold deposits; clearing them (in the old layout) leaves

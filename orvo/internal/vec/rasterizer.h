@@ -59,6 +59,13 @@ struct coverageRuns {
   void clear();
 };
 
+// The runs Rasterizer::Runs gives, under either rule, for the axis-aligned
+// rectangle with corners (x0, y0) and (x1, y1) in a w x h mask, when every
+// coordinate is a whole number: one run of 255 over its part inside the mask,
+// or none. Every deposit such a rectangle makes is a whole number, so the
+// result is exact without depositing.
+void RectangleRuns(float x0, float y0, float x1, float y1, int64_t w, int64_t h, coverageRuns* out);
+
 class Rasterizer {
  public:
   // Sizes the mask and zeroes its deposits; keeps the buffer's capacity when

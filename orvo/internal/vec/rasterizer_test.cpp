@@ -266,6 +266,27 @@ TEST(Rasterizer, RunsFollowTheCellsCrossed) {
   EXPECT_LE(runs.runs.size(), 9u);
 }
 
+TEST(Rasterizer, RectangleRunsEqualTheDeposits) {
+  // Whole-number rectangles in either direction, inside, across the edges,
+  // outside and empty, against what depositing them gives.
+  const float rects[][4] = {{1, 1, 7, 5},        {7, 5, 1, 1},       {-3, -2, 4, 12}, {0, 0, 9, 9},
+                            {-9, 2, 0, 5},       {9, 2, 20, 5},      {3, 3, 3, 8},    {2, 6, 8, 6},
+                            {-1e6f, 4, 1e6f, 5}, {5, -1e6f, 6, 1e6f}};
+  for (const auto& q : rects) {
+    SCOPED_TRACE(::testing::Message() << q[0] << "," << q[1] << " " << q[2] << "," << q[3]);
+    Rasterizer r;
+    r.Reset(9, 9);
+    polygon(r, {{q[0], q[1]}, {q[2], q[1]}, {q[2], q[3]}, {q[0], q[3]}});
+    for (Rasterizer::Rule rule : {Rasterizer::Rule::kNonZero, Rasterizer::Rule::kEvenOdd}) {
+      coverageRuns deposited, direct;
+      r.Runs(rule, &deposited);
+      RectangleRuns(q[0], q[1], q[2], q[3], 9, 9, &direct);
+      EXPECT_EQ(fromRuns(direct, 9, 9), fromRuns(deposited, 9, 9));
+      EXPECT_LE(direct.runs.size(), 1u);
+    }
+  }
+}
+
 TEST(Rasterizer, StrideLeavesGapBytesAlone) {
   Rasterizer r;
   r.Reset(2, 2);
