@@ -99,7 +99,14 @@ void cascade(dom& tree) {
       }
     }
     if (const std::string* style = e.attr("style")) {
-      std::vector<decl> own = parseDecls(*style);
+      std::string_view text = *style;
+      // Declarations point into their text, so a copy without comments is
+      // kept beside the sheets' bodies; most attributes have none to strip.
+      if (text.find("/*") != std::string_view::npos) {
+        tree.sheets.push_back(stripComments(text));
+        text = tree.sheets.back();
+      }
+      std::vector<decl> own = parseDecls(text);
       e.props.insert(e.props.end(), own.begin(), own.end());
     }
   });

@@ -48,6 +48,26 @@ TEST(Cascade, SpecificityThenOrder) {
             "red");
 }
 
+TEST(Cascade, CommentsInStyleAttributesAreStripped) {
+  struct {
+    const char* style;
+    const char* fill;
+    const char* stroke;
+  } cases[] = {
+      {"fill:red/* note */;stroke:blue", "red", "blue"},
+      {"fill:red;/* note */stroke:blue", "red", "blue"},
+      {"fill:/* a; stroke:green */red;stroke:blue", "red", "blue"},
+      {"/**/fill:red/**/;/*;*/stroke:/* x */blue/* y */", "red", "blue"},
+      // An unterminated comment hides the rest, as it does in a sheet.
+      {"fill:red;/* stroke:blue", "red", "(none)"},
+  };
+  for (const auto& c : cases) {
+    const std::string doc = std::string("<svg><rect id='r' style='") + c.style + "'/></svg>";
+    EXPECT_EQ(cascaded(doc, "r", Prop::kFill), c.fill) << c.style;
+    EXPECT_EQ(cascaded(doc, "r", Prop::kStroke), c.stroke) << c.style;
+  }
+}
+
 TEST(Cascade, ImportantGivesNoWeight) {
   EXPECT_EQ(
       cascaded(

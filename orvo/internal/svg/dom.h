@@ -44,7 +44,7 @@ struct elem {
 // The parsed tree with the storage its declarations point into.
 struct dom {
   std::unique_ptr<elem> root;
-  // Style-sheet rule bodies with comments stripped.
+  // Style-sheet rule bodies and style attributes with comments stripped.
   std::deque<std::string> sheets;
 };
 

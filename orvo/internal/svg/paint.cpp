@@ -1,4 +1,6 @@
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <optional>
 
 #include "orvo/internal/svg/pixels.h"
@@ -88,17 +90,40 @@ void lut(const gradient& g, const rgba& current, double opacity, std::array<uint
   }
 }
 
-// Calls fn(pixel bytes, coverage, x, y) for every pixel of r whose coverage
-// (row-major over r in cov) is above 0.
-template <class Fn>
-void eachCovered(uint8_t* pix, int stride, const irect& r, const uint8_t* cov, Fn fn) {
-  int rw = r.width();
-  for (int y = r.y0; y < r.y1; ++y) {
-    const uint8_t* cv = cov + static_cast<size_t>(y - r.y0) * rw;
-    uint8_t* px = pix + (static_cast<size_t>(y) * stride + r.x0) * 4;
-    for (int x = 0; x < rw; ++x, px += 4) {
-      if (cv[x] != 0) fn(px, uint32_t{cv[x]}, r.x0 + x, y);
+// Calls fn(pixel bytes, coverage, x, y) for every pixel of r with coverage
+// above 0 (runs are relative to r's corner), or solid(pixel bytes, count, x,
+// y) for a stretch of count pixels from (x, y) covered whole.
+template <class Fn, class Solid>
+void eachCovered(uint8_t* pix, int stride, const irect& r, const vec::coverageRuns& cov, Fn fn,
+                 Solid solid) {
+  for (const vec::coverageRun& run : cov.runs) {
+    int x0 = r.x0 + static_cast<int>(run.x0);
+    int count = static_cast<int>(run.x1 - run.x0);
+    for (int64_t row = 0; row < run.rows; ++row) {
+      int y = r.y0 + static_cast<int>(run.y + row);
+      uint8_t* px = pix + (static_cast<size_t>(y) * stride + x0) * 4;
+      if (!run.bytes && run.value == 255) {
+        solid(px, count, x0, y);
+        continue;
+      }
+      for (int i = 0; i < count; ++i, px += 4) {
+        uint32_t k = run.bytes ? cov.bytes[run.at + i] : run.value;
+        fn(px, k, x0 + i, y);
+      }
     }
+  }
+}
+
+// Writes count copies of pixel c from px on: one pixel, then copies of what
+// is written so far, so that a long stretch goes at the speed of a copy.
+void fillPixels(uint8_t* px, size_t total, const std::array<uint8_t, 4>& c) {
+  if (total == 0) return;
+  std::memcpy(px, c.data(), 4);
+  size_t done = 1;
+  while (done < total) {
+    size_t n = std::min(done, total - done);
+    std::memcpy(px + 4 * done, px, 4 * n);
+    done += n;
   }
 }
 
@@ -117,7 +142,7 @@ void renderer::paint(struct layer& target, const irect& r, const struct paint& p
   if (p.kind == PaintKind::kColor || p.kind == PaintKind::kCurrent) {
     std::array<uint8_t, 4> c = premul(p.kind == PaintKind::kCurrent ? current : p.color, opacity);
     if (c[3] == 0) return;
-    eachCovered(target.pix.data(), w, r, cov_.data(), [&](uint8_t* px, uint32_t k, int, int) {
+    auto blend = [&](uint8_t* px, uint32_t k, int, int) {
       if (k == 255 && c[3] == 255) {
         px[0] = c[0];
         px[1] = c[1];
@@ -126,7 +151,24 @@ void renderer::paint(struct layer& target, const irect& r, const struct paint& p
         return;
       }
       over(px, div255(k * c[0]), div255(k * c[1]), div255(k * c[2]), div255(k * c[3]));
+    };
+    // Opaque stretches are copied from a row of the colour made once per
+    // paint (and lengthened as longer stretches come), one copy per stretch.
+    size_t ready = 0;
+    eachCovered(target.pix.data(), w, r, runs_, blend, [&](uint8_t* px, int count, int x, int y) {
+      if (c[3] != 255) {
+        for (int i = 0; i < count; ++i) blend(px + 4 * i, 255, x + i, y);
+        return;
+      }
+      size_t n = static_cast<size_t>(count);
+      if (ready < n) {
+        ready = std::max(n, 2 * ready);
+        if (solidRow_.size() < 4 * ready) solidRow_.resize(4 * ready);
+        fillPixels(solidRow_.data(), ready, c);
+      }
+      std::memcpy(px, solidRow_.data(), 4 * n);
     });
+    markRuns(target, r);
     target.dirty = target.dirty.unionWith(r);
     return;
   }
@@ -142,14 +184,26 @@ void renderer::paint(struct layer& target, const irect& r, const struct paint& p
   if (!inv) return;
   std::array<uint8_t, 4> table[256];
   lut(g, current, opacity, table);
-  eachCovered(target.pix.data(), w, r, cov_.data(), [&](uint8_t* px, uint32_t k, int x, int y) {
+  auto shade = [&](uint8_t* px, uint32_t k, int x, int y) {
     vec::point q = inv->apply({x + 0.5, y + 0.5});
     std::optional<double> t = at(g, q.x, q.y);
     if (!t) return;
     const std::array<uint8_t, 4>& c = table[static_cast<int>(255 * *t + 0.5)];
     over(px, div255(k * c[0]), div255(k * c[1]), div255(k * c[2]), div255(k * c[3]));
+  };
+  eachCovered(target.pix.data(), w, r, runs_, shade, [&](uint8_t* px, int count, int x, int y) {
+    for (int i = 0; i < count; ++i) shade(px + 4 * i, 255, x + i, y);
   });
+  markRuns(target, r);
   target.dirty = target.dirty.unionWith(r);
+}
+
+void renderer::markRuns(struct layer& target, const irect& r) const {
+  for (const vec::coverageRun& run : runs_.runs) {
+    int y = r.y0 + static_cast<int>(run.y);
+    target.mark({r.x0 + static_cast<int>(run.x0), y, r.x0 + static_cast<int>(run.x1),
+                 y + static_cast<int>(run.rows)});
+  }
 }
 
 }  // namespace orvo::svg

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <numbers>
+#include <optional>
 
 #include "base/error.h"
 #include "orvo/internal/svg/pixels.h"
@@ -23,6 +25,14 @@ zeroedBytes::zeroedBytes(size_t n) : bytes_(static_cast<uint8_t*>(std::calloc(n 
 
 void zeroedBytes::freeer::operator()(uint8_t* p) const { std::free(p); }
 
+void layer::mark(const irect& r) {
+  if (r.empty()) return;
+  for (int ty = r.y0 / kTile; ty <= (r.y1 - 1) / kTile; ++ty) {
+    uint8_t* row = tiles.data() + static_cast<size_t>(ty) * tilesWide;
+    std::fill(row + r.x0 / kTile, row + (r.x1 - 1) / kTile + 1, 1);
+  }
+}
+
 irect irect::unionWith(const irect& o) const {
   if (empty()) return o;
   if (o.empty()) return *this;
@@ -39,6 +49,7 @@ void renderer::resize(int width, int height) {
 void renderer::begin(const rgba& currentColor) {
   current = currentColor;
   drawsLeft_ = kMaxNodeDraws;
+  dashesLeft_ = kMaxDashes;
   layersOut_ = 0;
 }
 
@@ -54,17 +65,23 @@ std::unique_ptr<layer> renderer::layer(Purpose purpose) {
     free_.pop_back();
     return l;
   }
-  return std::make_unique<struct layer>(bytes);
+  int wide = (w + kTile - 1) / kTile;
+  int high = (h + kTile - 1) / kTile;
+  auto l = std::make_unique<struct layer>(bytes, static_cast<size_t>(wide) * high);
+  l->tilesWide = wide;
+  return l;
 }
 
 void renderer::release(std::unique_ptr<struct layer> l) {
   --layersOut_;
-  const irect& d = l->dirty;
-  if (!d.empty()) {
-    for (int y = d.y0; y < d.y1; ++y) {
-      uint8_t* row = l->pix.data() + (static_cast<size_t>(y) * w + d.x0) * 4;
-      std::fill(row, row + static_cast<size_t>(d.width()) * 4, 0);
-    }
+  if (!l->dirty.empty()) {
+    l->eachMarked(w, h, [&](const irect& t) {
+      for (int y = t.y0; y < t.y1; ++y) {
+        uint8_t* row = l->pix.data() + (static_cast<size_t>(y) * w + t.x0) * 4;
+        std::fill(row, row + static_cast<size_t>(t.width()) * 4, 0);
+      }
+    });
+    std::fill(l->tiles.begin(), l->tiles.end(), 0);
   }
   l->dirty = {};
   free_.push_back(std::move(l));
@@ -114,7 +131,7 @@ void renderer::fill(const shape& s, struct layer& target, double opacity, const 
   flat_.reset();
   s.path.flatten(vec::Space::kDevice, flat_, m);
   irect r;
-  if (!cover(flat_, s.evenOdd, &r)) return;
+  if (!coverRuns(flat_, s.evenOdd, &r)) return;
   paint(target, r, s.fill, opacity * s.fillOpacity, n, m);
 }
 
@@ -127,8 +144,19 @@ void renderer::stroke(const shape& s, struct layer& target, double opacity, cons
   s.path.flatten(vec::Space::kPath, flat_, m);
   const vec::polys* lines = &flat_;
   if (!s.dashes.empty()) {
+    // A matrix without an inverse flattens the stroke to no area.
+    std::optional<vec::matrix> back = m.invert();
+    if (!back) return;
     dashed_.reset();
-    vec::dash(flat_, s.dashes, dashed_, kMaxDashes, s.dashOffset);
+    // Dashes are made only where their stroke can reach the picture, so a
+    // path far longer than the picture costs what its visible part costs. A
+    // stroke reaches half its width from its centre line, a square cap
+    // sqrt(2) times that and a miter join up to the miter limit times that.
+    double corner =
+        s.join == vec::Join::kMiter ? std::max(s.miter, std::numbers::sqrt2) : std::numbers::sqrt2;
+    double reach = s.width / 2 * corner * stretch + 1;
+    vec::dashWindow window{m, *back, -reach, -reach, w + reach, h + reach};
+    vec::dash(flat_, s.dashes, dashed_, &dashesLeft_, s.dashOffset, &window);
     lines = &dashed_;
   }
   outline_.reset();
@@ -141,11 +169,11 @@ void renderer::stroke(const shape& s, struct layer& target, double opacity, cons
   stroker_.stroke(*lines);
   outline_.transform(m);
   irect r;
-  if (!cover(outline_, /*evenOdd=*/false, &r)) return;
+  if (!coverRuns(outline_, /*evenOdd=*/false, &r)) return;
   paint(target, r, s.stroke, opacity * s.strokeOpacity, n, m);
 }
 
-bool renderer::cover(const vec::polys& p, bool evenOdd, irect* r) {
+bool renderer::bounds(const vec::polys& p, irect* r) const {
   if (p.len() == 0) return false;
   vec::extent ext;
   for (size_t i = 0; i < p.len(); ++i) {
@@ -162,6 +190,13 @@ bool renderer::cover(const vec::polys& p, bool evenOdd, irect* r) {
             static_cast<int>(std::ceil(ext.bottom)) + 1};
   box = {std::max(box.x0, 0), std::max(box.y0, 0), std::min(box.x1, w), std::min(box.y1, h)};
   if (box.empty()) return false;
+  *r = box;
+  return true;
+}
+
+bool renderer::rasterize(const vec::polys& p, irect* r) {
+  if (!bounds(p, r)) return false;
+  const irect& box = *r;
   z_.Reset(box.width(), box.height());
   for (size_t i = 0; i < p.len(); ++i) {
     std::span<const vec::point> line = p.poly(i);
@@ -171,15 +206,60 @@ bool renderer::cover(const vec::polys& p, bool evenOdd, irect* r) {
     }
     z_.ClosePath();
   }
-  size_t area = static_cast<size_t>(box.width()) * static_cast<size_t>(box.height());
+  return true;
+}
+
+bool renderer::cover(const vec::polys& p, bool evenOdd, irect* r) {
+  if (!rasterize(p, r)) return false;
+  size_t area = static_cast<size_t>(r->width()) * static_cast<size_t>(r->height());
   if (cov_.size() < area) cov_.resize(area);
   std::span<uint8_t> out(cov_.data(), area);
   if (evenOdd) {
-    z_.MaskEvenOdd(out, box.width());
+    z_.MaskEvenOdd(out, r->width());
   } else {
-    z_.Mask(out, box.width());
+    z_.Mask(out, r->width());
   }
-  *r = box;
+  return true;
+}
+
+namespace {
+
+bool whole(float v) { return std::floor(v) == v; }
+
+// Whether the closed polyline is an axis-aligned rectangle with whole-number
+// corners once placed as rasterize places it (relative to box, in floats);
+// if so its corners go to c.
+bool wholeRectangle(std::span<const vec::point> line, const irect& box, float c[4]) {
+  size_t n = line.size();
+  if (n == 5 && line[4].x == line[0].x && line[4].y == line[0].y) n = 4;
+  if (n != 4) return false;
+  float x[4], y[4];
+  for (size_t i = 0; i < 4; ++i) {
+    x[i] = static_cast<float>(line[i].x - box.x0);
+    y[i] = static_cast<float>(line[i].y - box.y0);
+    if (!whole(x[i]) || !whole(y[i])) return false;
+  }
+  bool across = y[0] == y[1] && x[1] == x[2] && y[2] == y[3] && x[3] == x[0];
+  bool down = x[0] == x[1] && y[1] == y[2] && x[2] == x[3] && y[3] == y[0];
+  if (!across && !down) return false;
+  c[0] = x[0];
+  c[1] = y[0];
+  c[2] = x[2];
+  c[3] = y[2];
+  return true;
+}
+
+}  // namespace
+
+bool renderer::coverRuns(const vec::polys& p, bool evenOdd, irect* r) {
+  // Rectangles on whole pixels, the commonest fill of all, skip depositing.
+  float c[4];
+  if (p.len() == 1 && bounds(p, r) && wholeRectangle(p.poly(0), *r, c)) {
+    vec::RectangleRuns(c[0], c[1], c[2], c[3], r->width(), r->height(), &runs_);
+    return true;
+  }
+  if (!rasterize(p, r)) return false;
+  z_.Runs(evenOdd ? vec::Rasterizer::Rule::kEvenOdd : vec::Rasterizer::Rule::kNonZero, &runs_);
   return true;
 }
 
@@ -188,19 +268,22 @@ void renderer::composite(struct layer& target, const struct layer& source, doubl
   if (d.empty()) return;
   double o = opacity > 0 ? std::min(opacity, 1.0) : 0;
   uint32_t k = static_cast<uint32_t>(255 * o + 0.5);
-  for (int y = d.y0; y < d.y1; ++y) {
-    size_t row = (static_cast<size_t>(y) * w) * 4;
-    for (int x = d.x0; x < d.x1; ++x) {
-      const uint8_t* s = source.pix.data() + row + static_cast<size_t>(x) * 4;
-      if (s[3] == 0) continue;
-      uint8_t* t = target.pix.data() + row + static_cast<size_t>(x) * 4;
-      if (k == 255) {
-        over(t, s[0], s[1], s[2], s[3]);
-      } else {
-        over(t, div255(k * s[0]), div255(k * s[1]), div255(k * s[2]), div255(k * s[3]));
+  source.eachMarked(w, h, [&](const irect& sq) {
+    target.mark(sq);
+    for (int y = sq.y0; y < sq.y1; ++y) {
+      size_t row = (static_cast<size_t>(y) * w) * 4;
+      for (int x = sq.x0; x < sq.x1; ++x) {
+        const uint8_t* s = source.pix.data() + row + static_cast<size_t>(x) * 4;
+        if (s[3] == 0) continue;
+        uint8_t* t = target.pix.data() + row + static_cast<size_t>(x) * 4;
+        if (k == 255) {
+          over(t, s[0], s[1], s[2], s[3]);
+        } else {
+          over(t, div255(k * s[0]), div255(k * s[1]), div255(k * s[2]), div255(k * s[3]));
+        }
       }
     }
-  }
+  });
   target.dirty = target.dirty.unionWith(d);
 }
 

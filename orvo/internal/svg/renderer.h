@@ -2,19 +2,23 @@
 
 // renderer draws a compiled render tree into premultiplied RGBA layers on the
 // processor. Every fill, stroke outline, clip shape and mask region goes the
-// same way: flatten into device space, rasterize into a coverage mask over its
-// pixel bounds, paint the covered pixels with a colour or a gradient
-// (source-over). Group opacity, clips and masks use offscreen layers that are
-// then composited into their parent.
+// same way: flatten into device space and rasterize within its pixel bounds.
+// Fills and strokes then paint the runs of coverage the rasterizer hands over
+// with a colour or a gradient (source-over), in time that follows the cells
+// the outline crosses and the pixels it covers; clip shapes and mask regions
+// take a dense coverage mask. Group opacity, clips and masks use offscreen
+// layers that are then composited into their parent.
 //
 // A renderer keeps its buffers and cleared layers from draw to draw at one
 // size. Draws of hostile pictures stay bounded: layers held at once are
 // capped (effects beyond the cap are drawn flattened: opacity folded into
-// the paints, clips and masks left out), and so is the number of nodes one
-// draw visits.
+// the paints, clips and masks left out), and so are the number of nodes one
+// draw visits and the dash ends it makes. Dashes are made only where their
+// stroke can reach the picture.
 //
 // Not thread-safe: one draw uses one renderer, taken from the pool.
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -52,13 +56,44 @@ class zeroedBytes {
   std::unique_ptr<uint8_t[], freeer> bytes_;
 };
 
+// Layers record which squares of kTile x kTile pixels were painted, so that
+// clearing and compositing a layer follow what was painted, not its bounds.
+inline constexpr int kTile = 16;
+
 // An offscreen picture of the renderer's size. Every pixel outside dirty is
-// transparent black.
+// transparent black, and so is every pixel of a square not marked in tiles.
 struct layer {
-  explicit layer(size_t bytes) : pix(bytes) {}
+  layer(size_t bytes, size_t tileCount) : pix(bytes), tiles(tileCount) {}
   zeroedBytes pix;
   irect dirty;
+  // One byte per square, row-major, tilesWide squares a row; 1 once painted.
+  std::vector<uint8_t> tiles;
+  int tilesWide = 0;
+
+  // Marks the squares the pixel rectangle r touches (r inside the layer).
+  void mark(const irect& r);
+  // Calls fn(pixel rectangle) for each row of marked squares' horizontal
+  // stretches, clipped to w x h, top to bottom.
+  template <class Fn>
+  void eachMarked(int w, int h, Fn fn) const;
 };
+
+template <class Fn>
+void layer::eachMarked(int w, int h, Fn fn) const {
+  int high = tilesWide == 0 ? 0 : static_cast<int>(tiles.size()) / tilesWide;
+  for (int ty = 0; ty < high; ++ty) {
+    const uint8_t* row = tiles.data() + static_cast<size_t>(ty) * tilesWide;
+    for (int tx = 0; tx < tilesWide;) {
+      if (!row[tx]) {
+        ++tx;
+        continue;
+      }
+      int from = tx;
+      while (tx < tilesWide && row[tx]) ++tx;
+      fn(irect{from * kTile, ty * kTile, std::min(tx * kTile, w), std::min((ty + 1) * kTile, h)});
+    }
+  }
+}
 
 // Layer memory one draw may hold; the root layer and two effect layers are
 // always allowed whatever their size.
@@ -66,8 +101,9 @@ inline constexpr size_t kMaxLayerBytes = size_t{64} << 20;
 inline constexpr int kMinLayers = 3;
 // Node visits one draw may make (masks draw their content once per use).
 inline constexpr int kMaxNodeDraws = 1 << 18;
-// Dash ends one stroke may make.
-inline constexpr int64_t kMaxDashes = 65536;
+// Dash ends one draw may make over all its strokes: at most a few tenths of a
+// second of stroking, and more than a picture shows.
+inline constexpr int64_t kMaxDashes = int64_t{1} << 18;
 
 class renderer {
  public:
@@ -90,12 +126,21 @@ class renderer {
             const vec::matrix& m);
   void stroke(const shape& s, struct layer& target, double opacity, const struct node& n,
               const vec::matrix& m);
-  // Rasterizes closed polylines into cov over their pixel bounds; false when
+  // The pixel bounds *r of closed polylines within the target; false when
   // there is nothing to paint (no polylines, a coordinate of magnitude 2^24
   // or more or not a number, or bounds outside the target).
+  bool bounds(const vec::polys& p, irect* r) const;
+  // As bounds, then deposits the polylines into the rasterizer over *r.
+  bool rasterize(const vec::polys& p, irect* r);
+  // As rasterize, then writes the coverage into cov, row-major over *r.
   bool cover(const vec::polys& p, bool evenOdd, irect* r);
+  // As rasterize, then writes the coverage into runs (rows of *r from 0).
+  bool coverRuns(const vec::polys& p, bool evenOdd, irect* r);
+  // Paints the pixels that runs covers, over r; time follows the runs.
   void paint(struct layer& target, const irect& r, const struct paint& p, double opacity,
              const struct node& n, const vec::matrix& m);
+  // Marks the squares of target that the runs over r touch.
+  void markRuns(struct layer& target, const irect& r) const;
   void composite(struct layer& target, const struct layer& source, double opacity);
   // Multiplies the layer's dirty rectangle by mask (row-major over it).
   void scale(struct layer& l, std::span<const uint8_t> mask);
@@ -106,6 +151,9 @@ class renderer {
                 std::vector<uint8_t>& mask);
   void mask(struct layer& l, const maskDef& def, const struct node& n, const vec::matrix& m);
 
+  // Dash ends the current draw has made.
+  int64_t dashEnds() const { return kMaxDashes - dashesLeft_; }
+
   int w = 0;
   int h = 0;
   rgba current;
@@ -113,6 +161,9 @@ class renderer {
  private:
   vec::Rasterizer z_;
   std::vector<uint8_t> cov_;
+  vec::coverageRuns runs_;
+  // Scratch: pixels of one colour, copied into opaque stretches.
+  std::vector<uint8_t> solidRow_;
   vec::polys flat_;
   vec::polys dashed_;
   vec::polys outline_;
@@ -121,6 +172,7 @@ class renderer {
   std::vector<std::unique_ptr<struct layer>> free_;
   int layersOut_ = 0;
   int drawsLeft_ = 0;
+  int64_t dashesLeft_ = 0;
 };
 
 }  // namespace orvo::svg

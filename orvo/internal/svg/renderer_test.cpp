@@ -4,6 +4,8 @@
 
 #include <cmath>
 
+#include "orvo/internal/svg/compiler.h"
+#include "orvo/internal/svg/dom.h"
 #include "orvo/internal/svg/pixels.h"
 #include "orvo/internal/svg/svg_test_support.h"
 
@@ -157,6 +159,60 @@ TEST(Renderer, StrokesDashesAndPaintOrder) {
       doc("<rect x='2' y='2' width='6' height='6' fill='blue' stroke='red' stroke-width='2'/>"), 10,
       10);
   EXPECT_EQ(normal.at(2, 2), 0xFF0000FFu);
+}
+
+// The dash ends one draw of text at w x h pixels makes.
+int64_t dashEndsOfDraw(const std::string& text, int w, int h) {
+  base::Result<dom> d = parseXML(text);
+  EXPECT_TRUE(d);
+  if (!d) return -1;
+  compiled c = compiler(*d->root).doc();
+  renderer r;
+  r.resize(w, h);
+  r.begin({0, 0, 0, 1});
+  std::unique_ptr<layer> root = r.layer(renderer::Purpose::kRoot);
+  if (c.root) r.node(*c.root, *root, 1, {});
+  return r.dashEnds();
+}
+
+std::string tenUses(const char* id) {
+  std::string uses;
+  for (int i = 0; i < 10; ++i) uses += std::string("<use href='#") + id + "'/>";
+  return uses;
+}
+
+TEST(Renderer, DashesAreMadeOnlyWhereTheStrokeCanShow) {
+  // One dashed line 1e50 long, drawn a thousand times through three levels
+  // of ten uses: each draw of it dashes only its 32 visible pixels.
+  std::string bomb =
+      "<svg width='32' height='32'><defs>"
+      "<path id='l' d='M0 16H1e50' stroke='#000' stroke-dasharray='1 1'/>"
+      "<g id='a'>" +
+      tenUses("l") + "</g><g id='b'>" + tenUses("a") + "</g></defs>" + tenUses("b") + "</svg>";
+  int64_t made = dashEndsOfDraw(bomb, 32, 32);
+  EXPECT_GT(made, 1000 * 16);
+  EXPECT_LE(made, 1000 * 20);
+
+  // The same holds far off the picture and under a rotation.
+  EXPECT_EQ(dashEndsOfDraw("<svg width='32' height='32'><path d='M0 -1e6H1e50' stroke='red' "
+                           "stroke-dasharray='1'/></svg>",
+                           32, 32),
+            0);
+  int64_t rotated = dashEndsOfDraw(
+      "<svg width='32' height='32'><path d='M-1e50 -1e50L1e50 1e50' stroke='red' "
+      "stroke-dasharray='1' transform='rotate(10 16 16)'/></svg>",
+      32, 32);
+  EXPECT_GT(rotated, 16);
+  EXPECT_LE(rotated, 40);
+}
+
+TEST(Renderer, OneDashBudgetServesTheWholeDraw) {
+  // Each stroke makes 50,000 dash ends, within the budget alone; eight
+  // together reach it.
+  std::string body;
+  for (int i = 0; i < 8; ++i) body += "<path d='M0 5H10' stroke='red' stroke-dasharray='1e-4'/>";
+  EXPECT_LT(50000, kMaxDashes);
+  EXPECT_EQ(dashEndsOfDraw(doc(body), 10, 10), kMaxDashes);
 }
 
 TEST(Renderer, LayerCapFlattensDeepEffects) {

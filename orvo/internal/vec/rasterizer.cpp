@@ -1,7 +1,9 @@
 #include "orvo/internal/vec/rasterizer.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstring>
 
 #include "base/error.h"
 
@@ -52,17 +54,53 @@ int64_t segmentCount(double measure) {
 
 }  // namespace
 
+void coverageRuns::clear() {
+  runs.clear();
+  bytes.clear();
+}
+
+void RectangleRuns(float x0, float y0, float x1, float y1, int64_t w, int64_t h,
+                   coverageRuns* out) {
+  out->clear();
+  auto clamp = [](float lo, float hi, int64_t size, int64_t* from, int64_t* to) {
+    *from = static_cast<int64_t>(
+        std::clamp(static_cast<double>(std::min(lo, hi)), 0.0, static_cast<double>(size)));
+    *to = static_cast<int64_t>(
+        std::clamp(static_cast<double>(std::max(lo, hi)), 0.0, static_cast<double>(size)));
+  };
+  int64_t left = 0, right = 0, top = 0, bottom = 0;
+  clamp(x0, x1, w, &left, &right);
+  clamp(y0, y1, h, &top, &bottom);
+  if (left >= right || top >= bottom) return;
+  out->runs.push_back({top, bottom - top, left, right, /*bytes=*/false, 255, 0});
+}
+
 void Rasterizer::Reset(int64_t width, int64_t height) {
   if (width < 0 || height < 0) base::Fatal("vec: Rasterizer.Reset with a negative size");
+  // Only marked cells hold deposits; clearing them (in the old layout) leaves
+  // the whole buffer zero.
+  for (int64_t y = rowsFrom; y < rowsTo; ++y) {
+    float* row = acc.data() + y * w;
+    uint64_t* bits = crossed.data() + y * words;
+    for (int64_t i = 0; i < words; ++i) {
+      for (uint64_t word = bits[i]; word != 0; word &= word - 1)
+        row[i * 64 + std::countr_zero(word)] = 0;
+      bits[i] = 0;
+    }
+  }
   w = width;
   h = height;
+  words = (width + 63) / 64;
+  rowsFrom = h;
+  rowsTo = 0;
   size_t cells = static_cast<size_t>(width) * static_cast<size_t>(height);
   if (acc.capacity() < cells) {
     acc = std::vector<float>(cells);
-  } else {
+  } else if (acc.size() < cells) {
     acc.resize(cells);
-    std::fill(acc.begin(), acc.end(), 0.0f);
   }
+  size_t bitWords = static_cast<size_t>(words) * static_cast<size_t>(height);
+  if (crossed.size() < bitWords) crossed.resize(bitWords);
   open = false;
 }
 
@@ -124,15 +162,35 @@ void Rasterizer::ClosePath() {
   open = false;
 }
 
-void Rasterizer::addCell(float* row, int64_t k, float v) const {
+void Rasterizer::mark(int64_t r, int64_t k) {
+  crossed[static_cast<size_t>(r * words + (k >> 6))] |= uint64_t{1} << (k & 63);
+}
+
+void Rasterizer::markRange(int64_t r, int64_t from, int64_t to) {
+  uint64_t* bits = crossed.data() + r * words;
+  while (from < to) {
+    int64_t i = from >> 6;
+    int64_t lo = from & 63;
+    int64_t hi = std::min<int64_t>(64, lo + (to - from));
+    uint64_t span = hi - lo == 64 ? ~uint64_t{0} : ((uint64_t{1} << (hi - lo)) - 1) << lo;
+    bits[i] |= span;
+    from += hi - lo;
+  }
+}
+
+void Rasterizer::addCell(int64_t r, int64_t k, float v) {
   if (k < 0) k = 0;
-  if (k < w) row[k] += v;
+  if (k >= w) return;
+  acc[static_cast<size_t>(r * w + k)] += v;
+  mark(r, k);
 }
 
 void Rasterizer::deposit(float ax, float ay, float bx, float by) {
   // Coordinates that are not finite have no area to give; skipping them keeps
   // the index arithmetic below defined.
   if (!std::isfinite(ax) || !std::isfinite(ay) || !std::isfinite(bx) || !std::isfinite(by)) return;
+  // A mask without columns has no cell to take area, not even column 0.
+  if (w == 0) return;
   float d = 1;
   float tx = ax, ty = ay, ux = bx, uy = by;
   if (by < ay) {
@@ -155,6 +213,33 @@ void Rasterizer::deposit(float ax, float ay, float bx, float by) {
     r = 0;
   }
   int64_t rEnd = std::min(h, ceilIndex(uy));
+  if (r < rEnd) {
+    rowsFrom = std::min(rowsFrom, r);
+    rowsTo = std::max(rowsTo, rEnd);
+  }
+
+  if (slope == 0) {
+    // A vertical edge: the general step below keeps x exactly, so every row
+    // deposits into the same two cells, and every whole row (rowDy exactly
+    // 1) the same two amounts.
+    int64_t i0 = floorIndex(x);
+    float m = std::fma(0.5f, x + x, -static_cast<float>(i0));
+    float whole0 = std::fma(-d, m, d);
+    float whole1 = d * m;
+    for (; r < rEnd; ++r) {
+      float fr = static_cast<float>(r);
+      float rowDy = std::min(fr + 1, uy) - std::max(fr, yTop);
+      if (rowDy == 1) {
+        addCell(r, i0, whole0);
+        addCell(r, i0 + 1, whole1);
+        continue;
+      }
+      float a = d * rowDy;
+      addCell(r, i0, std::fma(-a, m, a));
+      addCell(r, i0 + 1, a * m);
+    }
+    return;
+  }
 
   for (; r < rEnd; ++r) {
     float* row = acc.data() + r * w;
@@ -171,20 +256,20 @@ void Rasterizer::deposit(float ax, float ay, float bx, float by) {
 
     if (i1 <= i0 + 1) {
       float m = std::fma(0.5f, x + xNext, -fi0);
-      addCell(row, i0, std::fma(-a, m, a));
-      addCell(row, i0 + 1, a * m);
+      addCell(r, i0, std::fma(-a, m, a));
+      addCell(r, i0 + 1, a * m);
     } else {
       float s = 1 / (x1 - x0);
       float g = 1 - f;
       float e = 1 + (x1 - static_cast<float>(i1));
       float a0 = ((0.5f * s) * g) * g;
       float am = ((0.5f * s) * e) * e;
-      addCell(row, i0, a * a0);
+      addCell(r, i0, a * a0);
       if (i1 == i0 + 2) {
-        addCell(row, i0 + 1, a * (1 - a0 - am));
+        addCell(r, i0 + 1, a * (1 - a0 - am));
       } else {
         float a1 = s * (1.5f - f);
-        addCell(row, i0 + 1, a * (a1 - a0));
+        addCell(r, i0 + 1, a * (a1 - a0));
         float v = a * s;
         int64_t k = i0 + 2;
         int64_t kEnd = i1 - 1;
@@ -196,13 +281,16 @@ void Rasterizer::deposit(float ax, float ay, float bx, float by) {
           } else {
             row[0] += v * static_cast<float>(count);
           }
+          mark(r, 0);
           k = leftEnd;
         }
-        for (int64_t stop = std::min(kEnd, w); k < stop; ++k) row[k] += v;
+        int64_t stop = std::min(kEnd, w);
+        if (k < stop) markRange(r, k, stop);
+        for (; k < stop; ++k) row[k] += v;
         float a2 = a1 + s * static_cast<float>(i1 - i0 - 3);
-        addCell(row, i1 - 1, a * (1 - a2 - am));
+        addCell(r, i1 - 1, a * (1 - a2 - am));
       }
-      addCell(row, i1, a * am);
+      addCell(r, i1, a * am);
     }
     x = xNext;
   }
@@ -216,6 +304,75 @@ void Rasterizer::MaskEvenOdd(std::span<uint8_t> dst, int64_t stride) {
   writeMask(dst, stride, Rule::kEvenOdd);
 }
 
+namespace {
+
+uint8_t coverageOf(float sum, Rasterizer::Rule rule) {
+  float v = std::fabs(sum);
+  switch (rule) {
+    case Rasterizer::Rule::kNonZero:
+      if (!(v < 1)) v = 1;
+      return static_cast<uint8_t>(detail::coverageByte(v));
+    case Rasterizer::Rule::kEvenOdd: {
+      float half = 0.5f * v;
+      // A winding far beyond any real path would overflow the integer.
+      if (!(half < 0x1p62f)) half = 0;
+      v = v - 2 * static_cast<float>(static_cast<int64_t>(half));
+      if (v > 1) v = 2 - v;
+      if (!(v >= 0 && v <= 1)) v = 0;
+      return static_cast<uint8_t>(static_cast<int>(255 * v + 0.5f));
+    }
+  }
+  return 0;
+}
+
+}  // namespace
+
+namespace {
+
+// Whether the runs from first on (the row just made) repeat those from last
+// to first, bytes included, and those reach the row just before.
+bool sameRuns(const coverageRuns& c, size_t last, size_t first, size_t lastBytes,
+              size_t firstBytes) {
+  size_t count = c.runs.size() - first;
+  if (count == 0 || first - last != count) return false;
+  if (c.runs[last].y + c.runs[last].rows != c.runs[first].y) return false;
+  for (size_t i = 0; i < count; ++i) {
+    const coverageRun& a = c.runs[last + i];
+    const coverageRun& b = c.runs[first + i];
+    if (a.x0 != b.x0 || a.x1 != b.x1 || a.bytes != b.bytes || a.value != b.value) return false;
+  }
+  size_t n = c.bytes.size() - firstBytes;
+  return n == firstBytes - lastBytes &&
+         std::equal(c.bytes.begin() + static_cast<std::ptrdiff_t>(firstBytes), c.bytes.end(),
+                    c.bytes.begin() + static_cast<std::ptrdiff_t>(lastBytes));
+}
+
+}  // namespace
+
+template <class Fn>
+void Rasterizer::eachRun(int64_t y, Rule rule, Fn run) const {
+  if (y < rowsFrom || y >= rowsTo) {
+    run(0, w, uint8_t{0});
+    return;
+  }
+  // Cells without deposits add exactly zero to the running sum, so the sum,
+  // and the coverage, stay as they are from one crossed cell to the next.
+  const float* row = acc.data() + y * w;
+  const uint64_t* bits = crossed.data() + y * words;
+  float sum = 0;
+  int64_t x = 0;
+  for (int64_t i = 0; i < words; ++i) {
+    for (uint64_t word = bits[i]; word != 0; word &= word - 1) {
+      int64_t c = i * 64 + std::countr_zero(word);
+      if (c > x) run(x, c, coverageOf(sum, rule));
+      sum += row[c];
+      run(c, c + 1, coverageOf(sum, rule));
+      x = c + 1;
+    }
+  }
+  if (x < w) run(x, w, coverageOf(sum, rule));
+}
+
 void Rasterizer::writeMask(std::span<uint8_t> dst, int64_t stride, Rule rule) {
   ClosePath();
   if (w == 0 || h == 0) return;
@@ -223,30 +380,51 @@ void Rasterizer::writeMask(std::span<uint8_t> dst, int64_t stride, Rule rule) {
     base::Fatal("vec: Rasterizer mask destination too small");
   }
   for (int64_t y = 0; y < h; ++y) {
-    const float* row = acc.data() + y * w;
     uint8_t* out = dst.data() + y * stride;
-    float sum = 0;
-    for (int64_t x = 0; x < w; ++x) {
-      sum += row[x];
-      float v = std::fabs(sum);
-      switch (rule) {
-        case Rule::kNonZero: {
-          if (!(v < 1)) v = 1;
-          out[x] = static_cast<uint8_t>(detail::coverageByte(v));
-          break;
-        }
-        case Rule::kEvenOdd: {
-          float half = 0.5f * v;
-          // A winding far beyond any real path would overflow the integer.
-          if (!(half < 0x1p62f)) half = 0;
-          v = v - 2 * static_cast<float>(static_cast<int64_t>(half));
-          if (v > 1) v = 2 - v;
-          if (!(v >= 0 && v <= 1)) v = 0;
-          out[x] = static_cast<uint8_t>(static_cast<int>(255 * v + 0.5f));
-          break;
+    eachRun(y, rule, [&](int64_t x0, int64_t x1, uint8_t value) {
+      if (x1 - x0 == 1) {
+        out[x0] = value;
+      } else {
+        std::memset(out + x0, value, static_cast<size_t>(x1 - x0));
+      }
+    });
+  }
+}
+
+void Rasterizer::Runs(Rule rule, coverageRuns* out) {
+  ClosePath();
+  out->clear();
+  // The runs of the row before, which a row of the same runs extends.
+  size_t last = 0;
+  size_t lastBytes = 0;
+  for (int64_t y = rowsFrom; y < rowsTo; ++y) {
+    size_t first = out->runs.size();
+    size_t firstBytes = out->bytes.size();
+    eachRun(y, rule, [&](int64_t x0, int64_t x1, uint8_t value) {
+      if (value == 0) return;
+      if (x1 - x0 > 1) {
+        out->runs.push_back({y, 1, x0, x1, /*bytes=*/false, value, 0});
+        return;
+      }
+      if (out->runs.size() > first) {
+        coverageRun& back = out->runs.back();
+        if (back.bytes && back.x1 == x0) {
+          back.x1 = x1;
+          out->bytes.push_back(value);
+          return;
         }
       }
+      out->runs.push_back({y, 1, x0, x1, /*bytes=*/true, 0, out->bytes.size()});
+      out->bytes.push_back(value);
+    });
+    if (sameRuns(*out, last, first, lastBytes, firstBytes)) {
+      for (size_t i = last; i < first; ++i) ++out->runs[i].rows;
+      out->runs.resize(first);
+      out->bytes.resize(firstBytes);
+      continue;
     }
+    last = first;
+    lastBytes = firstBytes;
   }
 }
 

@@ -14,6 +14,12 @@
 // The arithmetic is 32-bit float throughout and specified to the bit, so the
 // same path gives the same bytes on every run and every thread.
 //
+// Work follows the cells the path crosses, not its bounding box: each row
+// remembers which cells took deposits, the running sum steps over the others
+// (adding zero changes no bit), and Runs hands the coverage over as runs of
+// one byte value between crossed cells, so painters fill solid spans
+// directly.
+//
 // Thread contract: not thread-safe; each owner keeps its own instance and uses
 // it from one task at a time. Path commands never allocate; only Reset grows
 // the buffer.
@@ -28,6 +34,37 @@ namespace detail {
 // The nonzero rule's coverage byte of v in [0, 1]; exposed for its test.
 int coverageByte(float v);
 }  // namespace detail
+
+// Pixels x0..x1-1 of rows y..y+rows-1: with bytes (at, its index in
+// coverageRuns::bytes) one coverage byte per column, the same in every row;
+// without, all of coverage value.
+struct coverageRun {
+  int64_t y = 0;
+  int64_t rows = 1;
+  int64_t x0 = 0;
+  int64_t x1 = 0;
+  bool bytes = false;
+  uint8_t value = 0;
+  size_t at = 0;
+};
+
+// A mask's non-zero coverage as runs in row order, left to right in each row;
+// rows that repeat the row before are folded into its runs. Pixels in no run
+// have coverage 0, and no run holds a 0.
+struct coverageRuns {
+  std::vector<coverageRun> runs;
+  std::vector<uint8_t> bytes;
+
+  // Empties both, keeping capacity.
+  void clear();
+};
+
+// The runs Rasterizer::Runs gives, under either rule, for the axis-aligned
+// rectangle with corners (x0, y0) and (x1, y1) in a w x h mask, when every
+// coordinate is a whole number: one run of 255 over its part inside the mask,
+// or none. Every deposit such a rectangle makes is a whole number, so the
+// result is exact without depositing.
+void RectangleRuns(float x0, float y0, float x1, float y1, int64_t w, int64_t h, coverageRuns* out);
 
 class Rasterizer {
  public:
@@ -55,18 +92,36 @@ class Rasterizer {
   // As Mask, under the even-odd rule (winding folds with period 2).
   void MaskEvenOdd(std::span<uint8_t> dst, int64_t stride);
 
+  enum class Rule { kNonZero, kEvenOdd };
+  // Closes an open subpath, then replaces *out with the mask's coverage under
+  // the rule as runs: the same bytes as Mask or MaskEvenOdd, in time that
+  // follows the cells the path crossed. The deposits stay, as with Mask.
+  void Runs(Rule rule, coverageRuns* out);
+
   int64_t width() const { return w; }
   int64_t height() const { return h; }
 
  private:
-  enum class Rule { kNonZero, kEvenOdd };
   void writeMask(std::span<uint8_t> dst, int64_t stride, Rule rule);
+  // Calls run(x0, x1, value) for the runs of one byte value that make up row
+  // y, left to right, from 0 to w.
+  template <class Fn>
+  void eachRun(int64_t y, Rule rule, Fn run) const;
   void deposit(float ax, float ay, float bx, float by);
-  void addCell(float* row, int64_t k, float v) const;
+  void addCell(int64_t r, int64_t k, float v);
+  void mark(int64_t r, int64_t k);
+  void markRange(int64_t r, int64_t from, int64_t to);
 
   int64_t w = 0;
   int64_t h = 0;
+  // Deposits, w per row; every cell not marked in crossed is 0.
   std::vector<float> acc;
+  // One bit per cell of acc that took a deposit, words per row.
+  std::vector<uint64_t> crossed;
+  int64_t words = 0;
+  // Rows rowsFrom..rowsTo-1 hold every marked cell.
+  int64_t rowsFrom = 0;
+  int64_t rowsTo = 0;
   float penX = 0;
   float penY = 0;
   float firstX = 0;

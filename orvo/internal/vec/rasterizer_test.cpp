@@ -173,6 +173,120 @@ TEST(Rasterizer, ResetReusesBufferAndStartsFromZero) {
   EXPECT_THAT(mask(r), testing::ElementsAre(0, 0, 0, 0));
 }
 
+TEST(Rasterizer, ResetBetweenShapesOfOtherSizesStartsFromZero) {
+  // Only the cells a path crossed are cleared, in the layout they were
+  // deposited in; a reset to another width must still start from zero.
+  Rasterizer r;
+  r.Reset(70, 3);
+  polygon(r, {{0.5f, 0}, {69.5f, 0.3f}, {60, 3}, {3.2f, 2.5f}});
+  mask(r);
+  r.Reset(9, 20);
+  EXPECT_EQ(mask(r), std::vector<uint8_t>(180, 0));
+  r.Reset(3, 3);
+  polygon(r, {{1, 1}, {2, 1}, {2, 2}, {1, 2}});
+  EXPECT_THAT(mask(r), testing::ElementsAre(0, 0, 0, 0, 255, 0, 0, 0, 0));
+}
+
+TEST(Rasterizer, ZeroColumnsTakeNoDeposits) {
+  // An edge passing left of a mask without columns once wrote before the
+  // deposit buffer.
+  Rasterizer r;
+  r.Reset(0, 4);
+  polygon(r, {{-50, 0}, {3, 4}, {-40, 4}});
+  std::vector<uint8_t> out(1, 7);
+  r.Mask(out, 0);
+  EXPECT_EQ(out[0], 7);
+  coverageRuns runs;
+  r.Runs(Rasterizer::Rule::kNonZero, &runs);
+  EXPECT_TRUE(runs.runs.empty());
+}
+
+// The runs spread out into a mask; every pixel may be in one run only.
+std::vector<uint8_t> fromRuns(const coverageRuns& c, int64_t w, int64_t h) {
+  std::vector<uint8_t> out(w * h);
+  std::vector<bool> seen(w * h);
+  for (const coverageRun& run : c.runs) {
+    for (int64_t y = run.y; y < run.y + run.rows; ++y) {
+      for (int64_t x = run.x0; x < run.x1; ++x) {
+        EXPECT_FALSE(seen[y * w + x]) << x << "," << y;
+        seen[y * w + x] = true;
+        out[y * w + x] = run.bytes ? c.bytes[run.at + (x - run.x0)] : run.value;
+        EXPECT_NE(out[y * w + x], 0) << x << "," << y;
+      }
+    }
+  }
+  return out;
+}
+
+TEST(Rasterizer, RunsGiveTheMaskBytes) {
+  struct Case {
+    const char* name;
+    std::vector<std::vector<Pt>> subpaths;
+  };
+  const Case cases[] = {
+      {"aligned square", {{{1, 1}, {7, 1}, {7, 7}, {1, 7}}}},
+      {"half-pixel square", {{{1.5f, 1.5f}, {6.5f, 1.5f}, {6.5f, 6.5f}, {1.5f, 6.5f}}}},
+      {"triangle", {{{0, 0}, {9, 0}, {0, 9}}}},
+      {"star", {{{4.5f, 0}, {7, 9}, {0, 3}, {9, 3}, {2, 9}}}},
+      {"ring", {{{0, 0}, {9, 0}, {9, 9}, {0, 9}}, {{2, 2}, {2, 7}, {7, 7}, {7, 2}}}},
+      {"far left and right", {{{-1e6f, 2}, {1e6f, 3}, {1e6f, 6}, {-1e6f, 8}}}},
+      {"outside", {{{20, 20}, {30, 20}, {30, 30}}}},
+  };
+  for (const Case& c : cases) {
+    for (Rasterizer::Rule rule : {Rasterizer::Rule::kNonZero, Rasterizer::Rule::kEvenOdd}) {
+      SCOPED_TRACE(c.name);
+      Rasterizer r;
+      r.Reset(9, 9);
+      for (const std::vector<Pt>& sub : c.subpaths) {
+        r.MoveTo(sub[0].x, sub[0].y);
+        for (size_t i = 1; i < sub.size(); ++i) r.LineTo(sub[i].x, sub[i].y);
+      }
+      coverageRuns runs;
+      r.Runs(rule, &runs);
+      std::vector<uint8_t> want = rule == Rasterizer::Rule::kNonZero ? mask(r) : maskEvenOdd(r);
+      EXPECT_EQ(fromRuns(runs, 9, 9), want);
+    }
+  }
+}
+
+TEST(Rasterizer, RunsFollowTheCellsCrossed) {
+  // A thin diagonal band across 2048 x 2048 pixels crosses a few cells per
+  // row: its runs and bytes grow with its length, not with its bounding box.
+  Rasterizer r;
+  r.Reset(2048, 2048);
+  polygon(r, {{0, 0}, {2, 0}, {2048, 2046}, {2048, 2048}, {2046, 2048}, {0, 2}});
+  coverageRuns runs;
+  r.Runs(Rasterizer::Rule::kNonZero, &runs);
+  EXPECT_LE(runs.bytes.size(), 4u * 2048);
+  EXPECT_LE(runs.runs.size(), 3u * 2048);
+  // A rectangle's rows repeat: its runs fold into one per column stretch.
+  r.Reset(2048, 2048);
+  polygon(r, {{10.5f, 10.5f}, {2000.5f, 10.5f}, {2000.5f, 2000.5f}, {10.5f, 2000.5f}});
+  r.Runs(Rasterizer::Rule::kNonZero, &runs);
+  EXPECT_LE(runs.runs.size(), 9u);
+}
+
+TEST(Rasterizer, RectangleRunsEqualTheDeposits) {
+  // Whole-number rectangles in either direction, inside, across the edges,
+  // outside and empty, against what depositing them gives.
+  const float rects[][4] = {{1, 1, 7, 5},        {7, 5, 1, 1},       {-3, -2, 4, 12}, {0, 0, 9, 9},
+                            {-9, 2, 0, 5},       {9, 2, 20, 5},      {3, 3, 3, 8},    {2, 6, 8, 6},
+                            {-1e6f, 4, 1e6f, 5}, {5, -1e6f, 6, 1e6f}};
+  for (const auto& q : rects) {
+    SCOPED_TRACE(::testing::Message() << q[0] << "," << q[1] << " " << q[2] << "," << q[3]);
+    Rasterizer r;
+    r.Reset(9, 9);
+    polygon(r, {{q[0], q[1]}, {q[2], q[1]}, {q[2], q[3]}, {q[0], q[3]}});
+    for (Rasterizer::Rule rule : {Rasterizer::Rule::kNonZero, Rasterizer::Rule::kEvenOdd}) {
+      coverageRuns deposited, direct;
+      r.Runs(rule, &deposited);
+      RectangleRuns(q[0], q[1], q[2], q[3], 9, 9, &direct);
+      EXPECT_EQ(fromRuns(direct, 9, 9), fromRuns(deposited, 9, 9));
+      EXPECT_LE(direct.runs.size(), 1u);
+    }
+  }
+}
+
 TEST(Rasterizer, StrideLeavesGapBytesAlone) {
   Rasterizer r;
   r.Reset(2, 2);

@@ -181,48 +181,156 @@ void stroker::finish() {
   if (area < 0) std::reverse(poly.begin(), poly.end());
 }
 
-void dash(const polys& src, std::span<const double> lengths, polys& dst, int64_t limit,
-          double offset) {
-  size_t k = lengths.size();
-  if (k == 0) return;
+bool dashWindow::clip(point a, point b, point* from, point* to) const {
+  point p = m.apply(a);
+  point q = m.apply(b);
+  if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(q.x) || !std::isfinite(q.y))
+    return false;
+  double dx = q.x - p.x;
+  double dy = q.y - p.y;
+  // Side k keeps the parameters t along p-q with den[k] * t <= num[k].
+  const double num[4] = {p.x - left, right - p.x, p.y - top, bottom - p.y};
+  const double den[4] = {-dx, dx, -dy, dy};
+  double lo = 0;
+  double hi = 1;
+  int enter = -1;
+  int leave = -1;
+  for (int k = 0; k < 4; ++k) {
+    if (den[k] == 0) {
+      if (num[k] < 0) return false;
+      continue;
+    }
+    double t = num[k] / den[k];
+    if (den[k] > 0 && t < hi) {
+      hi = t;
+      leave = k;
+    } else if (den[k] < 0 && t > lo) {
+      lo = t;
+      enter = k;
+    }
+  }
+  if (!(lo <= hi)) return false;
+  // Crossings are computed on the side itself rather than from the
+  // parameter, which cannot resolve a pixel on an edge 1e50 long.
+  auto onSide = [&](int k) {
+    const double edge[4] = {left, right, top, bottom};
+    if (k < 2) {
+      double y = p.y + (edge[k] - p.x) * (dy / dx);
+      return back.apply({edge[k], std::clamp(y, top, bottom)});
+    }
+    double x = p.x + (edge[k] - p.y) * (dx / dy);
+    return back.apply({std::clamp(x, left, right), edge[k]});
+  };
+  *from = enter < 0 ? a : onSide(enter);
+  *to = leave < 0 ? b : onSide(leave);
+  return true;
+}
+
+namespace {
+
+// Where the pattern stands: element i, whether it is a dash, and how much of
+// it remains.
+struct patternState {
+  std::span<const double> lengths;
   double total = 0;
-  for (double d : lengths) total += d;
-  double phase = std::fmod(offset, total);
-  if (phase < 0) phase += total;
+  size_t i = 0;
+  bool on = true;
+  double left = 0;
+
+  void next() {
+    i = (i + 1) % lengths.size();
+    on = !on;
+    left = lengths[i];
+  }
+
+  // Moves on by distance d without making dashes, in time independent of d.
+  void skip(double d) {
+    if (!std::isfinite(d)) return;
+    if (d < left) {
+      left -= d;
+      return;
+    }
+    d = std::fmod(d - left, total);
+    next();
+    // Whole periods keep the parity, since the count of elements is even.
+    for (size_t guard = 0; left <= d && guard <= lengths.size(); ++guard) {
+      d -= left;
+      next();
+    }
+    left = std::max(left - d, 0.0);
+  }
+};
+
+point along(point a, point b, double t) { return {a.x + t * (b.x - a.x), a.y + t * (b.y - a.y)}; }
+
+}  // namespace
+
+void dash(const polys& src, std::span<const double> lengths, polys& dst, int64_t* budget,
+          double offset, const dashWindow* window) {
+  size_t k = lengths.size();
+  if (k == 0 || *budget <= 0) return;
+  patternState st;
+  st.lengths = lengths;
+  for (double d : lengths) st.total += d;
+  double phase = std::fmod(offset, st.total);
+  if (phase < 0) phase += st.total;
   for (size_t p = 0; p < src.len(); ++p) {
     std::span<const point> line = src.poly(p);
-    size_t i = 0;
+    st.i = 0;
     double c = phase;
-    for (size_t guard = 0; lengths[i] < c && guard < k; ++guard) {
-      c -= lengths[i];
-      i = (i + 1) % k;
+    for (size_t guard = 0; lengths[st.i] < c && guard < k; ++guard) {
+      c -= lengths[st.i];
+      st.i = (st.i + 1) % k;
     }
-    bool on = i % 2 == 0;
-    double left = lengths[i] - c;
-    if (on) dst.start(line[0]);
+    st.on = st.i % 2 == 0;
+    st.left = lengths[st.i] - c;
     size_t edges = src.isClosed(p) ? line.size() : line.size() - 1;
     for (size_t e = 0; e < edges; ++e) {
       point a = line[e];
       point b = line[(e + 1) % line.size()];
       double len = std::hypot(b.x - a.x, b.y - a.y);
+      point in = a;
+      point out = b;
+      if (window && !window->clip(a, b, &in, &out)) {
+        dst.end(Closure::kOpen);
+        st.skip(len);
+        continue;
+      }
+      // A dash leaving the window ends where it leaves; that end lies too far
+      // out for its cap to reach the picture. Edges wholly inside keep their
+      // own ends and length, so that their dashes come out as without one.
+      bool cutIn = !same(in, a);
+      bool cutOut = !same(out, b);
+      if (cutIn) {
+        dst.end(Closure::kOpen);
+        st.skip(std::hypot(in.x - a.x, in.y - a.y));
+      }
+      double skipAfter = cutOut ? std::hypot(b.x - out.x, b.y - out.y) : 0;
+      if (cutIn || cutOut) {
+        a = in;
+        b = out;
+        len = std::hypot(b.x - a.x, b.y - a.y);
+      }
+      if (st.on && !dst.building) dst.start(a);
       double done = 0;
-      while (left < len - done) {
-        done += left;
-        double t = done / len;
-        point x{a.x + t * (b.x - a.x), a.y + t * (b.y - a.y)};
-        if (on) {
+      while (st.left < len - done) {
+        done += st.left;
+        point x = along(a, b, done / len);
+        if (st.on) {
           dst.add(x);
           dst.end(Closure::kOpen);
-          if (--limit <= 0) return;
+          if (--*budget <= 0) return;
         } else {
           dst.start(x);
         }
-        i = (i + 1) % k;
-        on = !on;
-        left = lengths[i];
+        st.next();
       }
-      if (on) dst.add(b);
-      left -= len - done;
+      if (st.on) dst.add(b);
+      st.left -= len - done;
+      if (cutOut) {
+        dst.end(Closure::kOpen);
+        st.skip(skipAfter);
+      }
     }
     dst.end(Closure::kOpen);
   }

@@ -12,8 +12,8 @@
 //   s.stroke(centreLines);       // then transform outline and fill it
 //
 // dash cuts polylines into dashes first. Both are bounded: the outline stops
-// taking polygons at 2,097,152 points, and dashing stops after a given number
-// of dash ends.
+// taking polygons at 2,097,152 points, and dashing stops when a budget of
+// dash ends runs out.
 //
 // Not thread-safe; reused by its owner from stroke to stroke.
 
@@ -60,11 +60,29 @@ struct stroker {
   bool full() const;
 };
 
+// Where dashes may show: the rectangle left..right by top..bottom in the
+// space that m maps the polylines into (a picture and the reach of its
+// stroke around it); back is m's inverse.
+struct dashWindow {
+  matrix m;
+  matrix back;
+  double left = 0, top = 0, right = 0, bottom = 0;
+
+  // The part of the edge a-b inside, from *from to *to: a and b themselves
+  // where they lie inside, else where the edge crosses the rectangle's side.
+  // False when no part is inside or an end maps to no finite point.
+  bool clip(point a, point b, point* from, point* to) const;
+};
+
 // Writes the dashes of every polyline of src into dst as open polylines.
 // lengths is even in count, none negative, with a positive sum. The pattern
-// restarts at each polyline, shifted by offset. Dashing stops altogether after
-// limit dash ends.
-void dash(const polys& src, std::span<const double> lengths, polys& dst, int64_t limit,
-          double offset);
+// restarts at each polyline, shifted by offset. Every dash end made takes one
+// from *budget, and dashing stops when none is left, so one budget can bound
+// many calls. With a window (may be null), only the parts of the polylines
+// inside it are dashed: the pattern runs on over the parts outside in time
+// that does not grow with their length, and a dash crossing the window's edge
+// is cut there.
+void dash(const polys& src, std::span<const double> lengths, polys& dst, int64_t* budget,
+          double offset, const dashWindow* window);
 
 }  // namespace orvo::vec

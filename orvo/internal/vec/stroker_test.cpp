@@ -145,7 +145,8 @@ std::vector<Span> dashes(double offset) {
   polys in = flat("M0 0 L20 0");
   polys out;
   const double lengths[] = {5, 5};
-  dash(in, lengths, out, 65536, offset);
+  int64_t budget = 65536;
+  dash(in, lengths, out, &budget, offset, /*window=*/nullptr);
   std::vector<Span> spans;
   for (size_t i = 0; i < out.len(); ++i) {
     EXPECT_FALSE(out.isClosed(i));
@@ -175,7 +176,8 @@ TEST(Dash, ZeroLengthDashShowsOnlyWithRoundOrSquareCaps) {
   polys in = flat("M0 0 L20 0");
   polys dashed;
   const double lengths[] = {5, 5};
-  dash(in, lengths, dashed, 65536, 5);
+  int64_t budget = 65536;
+  dash(in, lengths, dashed, &budget, 5, /*window=*/nullptr);
   for (Cap cap : {Cap::kButt, Cap::kRound}) {
     polys out;
     stroker s;
@@ -195,11 +197,76 @@ TEST(Dash, ClosedPolylineWalksItsClosingEdgeAndLimitStops) {
   polys in = flat("M0 0 L10 0 L10 10 L0 10 Z");
   polys out;
   const double lengths[] = {1, 1};
-  dash(in, lengths, out, 65536, 0);
+  int64_t budget = 65536;
+  dash(in, lengths, out, &budget, 0, /*window=*/nullptr);
   EXPECT_EQ(out.len(), 20u);
+  EXPECT_EQ(budget, 65536 - 20);
   out.reset();
-  dash(in, lengths, out, 3, 0);
+  budget = 3;
+  dash(in, lengths, out, &budget, 0, /*window=*/nullptr);
   EXPECT_EQ(out.len(), 3u);
+  // A spent budget stays spent for the next call.
+  dash(in, lengths, out, &budget, 0, /*window=*/nullptr);
+  EXPECT_EQ(out.len(), 3u);
+}
+
+TEST(Dash, WindowDashesOnlyWhatItHolds) {
+  const double lengths[] = {1, 1};
+  // A line 1e50 long crossing a 10 x 10 window: only the dashes inside it
+  // are made, in the phase the whole line gives them.
+  polys in = flat("M-1e50 5 L1e50 5");
+  polys out;
+  int64_t budget = 65536;
+  dashWindow window{{}, {}, 0, 0, 10, 10};
+  dash(in, lengths, out, &budget, 0, &window);
+  EXPECT_LE(out.len(), 6u);
+  EXPECT_GE(out.len(), 5u);
+  EXPECT_GE(budget, 65536 - 6);
+  for (size_t i = 0; i < out.len(); ++i) {
+    for (const point& p : out.poly(i)) {
+      EXPECT_GE(p.x, 0);
+      EXPECT_LE(p.x, 10);
+    }
+  }
+
+  // The same path, scaled into the window by the matrix, dashed with and
+  // without it: inside the window the dashes are identical, to the bit.
+  polys zigzag = flat("M1 1 L3 8 L5 2 L9 9 L2 5 Z M4 4 L6 4");
+  polys whole, windowed;
+  int64_t unused = 65536;
+  dash(zigzag, lengths, whole, &unused, 0.5, /*window=*/nullptr);
+  dashWindow roomy{matrix::scale(2, 2), matrix::scale(0.5, 0.5), -1, -1, 21, 21};
+  dash(zigzag, lengths, windowed, &unused, 0.5, &roomy);
+  EXPECT_EQ(whole.pts.size(), windowed.pts.size());
+  EXPECT_EQ(whole.starts, windowed.starts);
+  for (size_t i = 0; i < whole.pts.size() && i < windowed.pts.size(); ++i) {
+    EXPECT_EQ(whole.pts[i].x, windowed.pts[i].x) << i;
+    EXPECT_EQ(whole.pts[i].y, windowed.pts[i].y) << i;
+  }
+
+  // A window over part of it keeps the phase: every dash it makes lies on a
+  // dash of the whole path.
+  polys part;
+  dashWindow half{{}, {}, 2.5, 0, 7, 10};
+  dash(zigzag, lengths, part, &unused, 0.5, &half);
+  ASSERT_GT(part.len(), 0u);
+  for (size_t i = 0; i < part.len(); ++i) {
+    std::span<const point> d = part.poly(i);
+    point mid{(d.front().x + d[1].x) / 2, (d.front().y + d[1].y) / 2};
+    bool onWhole = false;
+    for (size_t j = 0; j < whole.len() && !onWhole; ++j) {
+      std::span<const point> w = whole.poly(j);
+      for (size_t q = 0; q + 1 < w.size() && !onWhole; ++q) {
+        double cross =
+            (w[q + 1].x - w[q].x) * (mid.y - w[q].y) - (w[q + 1].y - w[q].y) * (mid.x - w[q].x);
+        double along =
+            (mid.x - w[q].x) * (w[q + 1].x - w[q].x) + (mid.y - w[q].y) * (w[q + 1].y - w[q].y);
+        double len2 = std::pow(w[q + 1].x - w[q].x, 2) + std::pow(w[q + 1].y - w[q].y, 2);
+        onWhole = std::fabs(cross) < 1e-9 && along >= -1e-9 && along <= len2 + 1e-9;
+      }
+    }
+    EXPECT_TRUE(onWhole) << "dash " << i << " at " << mid.x << "," << mid.y;
+  }
 }
 
 TEST(Stroker, FilledOutlineCoversTheStroke) {
