@@ -89,7 +89,7 @@ void State::LoadLatest(const base::Context& ctx) {
   const bool older = !events.empty() && page->Oldest < events.front().ID;
   {
     std::lock_guard lock(mu_);
-    events_ = std::make_shared<const std::vector<zibapi::Event>>(std::move(events));
+    events_.Replace(std::move(events));
     oldest_ = page->Oldest;
     watermark_ = page->Watermark;
     hasOlder_ = older;
@@ -104,9 +104,9 @@ void State::LoadOlder(const base::Context& ctx) {
   int64_t cursor = 0;
   {
     std::lock_guard lock(mu_);
-    if (!hasOlder_ || events_->empty() || api_ == nullptr) return;
+    if (!hasOlder_ || events_.List()->empty() || api_ == nullptr) return;
     api = api_;
-    cursor = events_->front().ID;
+    cursor = events_.List()->front().ID;
   }
   base::Result<zibapi::HistoryPage> page = api->History(ctx, cursor, kHistoryPage);
   if (!page) {
@@ -119,9 +119,7 @@ void State::LoadOlder(const base::Context& ctx) {
     std::lock_guard lock(mu_);
     // Events pushed while the page was read stay behind it.
     const bool older = !taken.empty() && page->Oldest < taken.front().ID;
-    auto events = std::make_shared<std::vector<zibapi::Event>>(std::move(taken));
-    events->insert(events->end(), events_->begin(), events_->end());
-    events_ = std::move(events);
+    events_.Prepend(std::move(taken));
     oldest_ = page->Oldest;
     hasOlder_ = older;
     historyError_.clear();

@@ -71,14 +71,16 @@ void State::LoadThrough(const base::Context& ctx, int64_t eventID) {
     int64_t first = 0;
     {
       std::lock_guard lock(mu_);
-      const bool more = hasOlder_ && !events_->empty() && eventID < events_->front().ID;
+      const bool more =
+          hasOlder_ && !events_.List()->empty() && eventID < events_.List()->front().ID;
       if (!more) return;
-      first = events_->front().ID;
+      first = events_.List()->front().ID;
     }
     if (ctx.Done()) return;
     LoadOlder(ctx);
     std::lock_guard lock(mu_);
-    if (events_->empty() || events_->front().ID == first) return;  // nothing older came
+    if (events_.List()->empty() || events_.List()->front().ID == first)
+      return;  // nothing older came
   }
 }
 

@@ -250,7 +250,7 @@ base::Result<void> State::Unpair() {
     taskID_ = 0;
     task_ = nullptr;
     taskError_.clear();
-    events_ = std::make_shared<const std::vector<zibapi::Event>>();
+    events_.Replace(nullptr);
     oldest_ = 0;
     hasOlder_ = false;
     historyLoaded_ = false;

@@ -62,7 +62,6 @@ State::State(Deps deps) : deps_(std::move(deps)) {
     };
   }
   tasks_ = emptyList<zibapi::Task>();
-  events_ = emptyList<zibapi::Event>();
   ownerSessions_ = emptyList<zibapi::OwnerSession>();
   unreachable_ = emptyList<std::string>();
   taskDirs_ = emptyList<std::string>();
@@ -168,7 +167,7 @@ appstate::Snapshot State::Snapshot() const {
   s.TaskID = taskID_;
   s.TaskLoading = taskLoading_;
   s.TaskError = Localized(taskError_);
-  s.Events = events_;
+  s.Events = events_.List();
   s.HasOlder = hasOlder_;
   s.HistoryLoaded = historyLoaded_;
   s.HistoryError = Localized(historyError_);

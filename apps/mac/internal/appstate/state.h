@@ -32,6 +32,7 @@
 #include <vector>
 
 #include "apps/mac/internal/appstate/api.h"
+#include "apps/mac/internal/appstate/chat_events.h"
 #include "apps/mac/internal/appstate/chat_records.h"
 #include "apps/mac/internal/appstate/records.h"
 #include "apps/mac/internal/zibapi/credentials.h"
@@ -115,7 +116,7 @@ struct Snapshot {
   int64_t TaskID = 0;
   bool TaskLoading = false;
   std::string TaskError;
-  SharedList<zibapi::Event> Events;  // shared
+  std::shared_ptr<const EventList> Events;  // shared
   bool HasOlder = false;
   bool HistoryLoaded = false;
   std::string HistoryError;
@@ -493,7 +494,7 @@ class State {
   int64_t taskID_ = 0;
   bool taskLoading_ = false;
   std::string taskError_;
-  SharedList<zibapi::Event> events_;
+  ChatEvents events_;
   int64_t oldest_ = 0;  // the cursor of the oldest loaded history page
   bool hasOlder_ = false;
   bool historyLoaded_ = false;

@@ -204,10 +204,10 @@ void StateTestAccess::SetOwnerSessions(State& state, std::vector<zibapi::OwnerSe
 }
 
 void StateTestAccess::SetLists(State& state, SharedList<zibapi::Task> tasks,
-                               SharedList<zibapi::Event> events) {
+                               std::shared_ptr<const EventList> events) {
   std::lock_guard lock(state.mu_);
   state.tasks_ = std::move(tasks);
-  state.events_ = std::move(events);
+  state.events_.Replace(std::move(events));
 }
 
 void StateTestAccess::SetNotes(State& state, std::string note, std::string taskError) {

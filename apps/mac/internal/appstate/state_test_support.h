@@ -128,7 +128,7 @@ struct StateTestAccess {
   static void SetPending(State& state, std::vector<Card> cards, bool ready, int frameCount);
   static void SetOwnerSessions(State& state, std::vector<zibapi::OwnerSession> sessions);
   static void SetLists(State& state, SharedList<zibapi::Task> tasks,
-                       SharedList<zibapi::Event> events);
+                       std::shared_ptr<const EventList> events);
   static void SetNotes(State& state, std::string note, std::string taskError);
   // Defined in standin_state_test_support.cpp.
   static void SetAPI(State& state, std::shared_ptr<API> api);

@@ -76,14 +76,7 @@ void State::HandleEvent(const zibapi::StreamEvent& streamEvent) {
   bool notify = false;
   {
     std::lock_guard lock(mu_);
-    auto events = std::make_shared<std::vector<zibapi::Event>>(*events_);
-    auto same = std::ranges::find(*events, streamEvent.ID, &zibapi::Event::ID);
-    if (same != events->end()) {
-      *same = event;
-    } else {
-      events->push_back(event);
-    }
-    events_ = std::move(events);
+    events_.Merge(streamEvent.ID, event);
     watermark_ = std::max(watermark_, streamEvent.ID);
     if (std::optional<zibapi::Decision> decision = event.Decision())
       applyDecisionLocked(*decision, event.Text);
@@ -121,7 +114,7 @@ void State::applyDecisionLocked(const zibapi::Decision& decision, const std::str
 void State::HandleReset(const base::Context& ctx) {
   {
     std::lock_guard lock(mu_);
-    events_ = std::make_shared<const std::vector<zibapi::Event>>();
+    events_.Replace(nullptr);
     oldest_ = 0;
     hasOlder_ = false;
     historyLoaded_ = false;
