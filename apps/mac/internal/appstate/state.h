@@ -26,6 +26,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <span>
 #include <string>
 #include <string_view>
@@ -415,6 +416,10 @@ class State {
   void applyDecisionLocked(const zibapi::Decision& decision, const std::string& text);
   void handleTasksFrame(const base::Context& ctx, std::vector<zibapi::Task> tasks);
   void handleSeatStatusFrame(const base::Context& ctx, std::string_view data);
+  // Logs that a pushed frame or event was dropped because its payload did
+  // not decode, once per frame name for the state's life, so that a broken
+  // engine shows in the log without flooding it.
+  void noteUndecodable(const std::string& name, const base::Error& err);
   void readAfterSettings(const base::Context& ctx);
 
   // --- Hooks of the areas that arrive with their own work ------------------
@@ -483,6 +488,7 @@ class State {
   uint64_t streamEpoch_ = 0;
   bool sessionsPushed_ = false;
   bool seatsPushed_ = false;
+  std::set<std::string, std::less<>> undecodable_;  // frame names logged as undecodable
   std::vector<Card> pending_;
   int frameCount_ = 0;
   bool pendingReady_ = false;

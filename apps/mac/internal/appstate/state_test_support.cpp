@@ -210,6 +210,10 @@ void StateTestAccess::SetLists(State& state, SharedList<zibapi::Task> tasks,
   state.events_.Replace(std::move(events));
 }
 
+zibapi::EventHandlers StateTestAccess::StreamHandlers(State& state, const base::Context& ctx) {
+  return state.streamHandlers(ctx);
+}
+
 void StateTestAccess::SetNotes(State& state, std::string note, std::string taskError) {
   std::lock_guard lock(state.mu_);
   state.note_ = std::move(note);

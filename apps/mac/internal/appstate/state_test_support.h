@@ -130,6 +130,8 @@ struct StateTestAccess {
   static void SetLists(State& state, SharedList<zibapi::Task> tasks,
                        std::shared_ptr<const EventList> events);
   static void SetNotes(State& state, std::string note, std::string taskError);
+  // The handlers the state gives the event stream.
+  static zibapi::EventHandlers StreamHandlers(State& state, const base::Context& ctx);
   // Defined in standin_state_test_support.cpp.
   static void SetAPI(State& state, std::shared_ptr<API> api);
   static void SetRotating(State& state, bool rotating);

@@ -53,6 +53,9 @@ zibapi::EventHandlers State::streamHandlers(const base::Context& ctx) {
     HandleFrame(ctx, frame.Name, frame.Data);
   };
   handlers.Reset = [this, ctx] { HandleReset(ctx); };
+  handlers.Undecodable = [this](const std::string& name, const base::Error& err) {
+    noteUndecodable(name, err);
+  };
   return handlers;
 }
 
@@ -131,13 +134,18 @@ void State::HandleFrame(const base::Context& ctx, const std::string& name, std::
       std::lock_guard lock(mu_);
       chatBoundary_ = *watermark;
       chatReady_ = true;
+    } else {
+      noteUndecodable(name, watermark.error());
     }
     setConnection(Connection::Online, "");
     return;
   }
   if (name == "queue") {
     base::Result<zibapi::Queue> queue = zibapi::DecodeRecord<zibapi::Queue>(data);
-    if (!queue) return;
+    if (!queue) {
+      noteUndecodable(name, queue.error());
+      return;
+    }
     auto stored = std::make_shared<const zibapi::Queue>(std::move(*queue));
     bool openChanged = false;
     {
@@ -152,13 +160,19 @@ void State::HandleFrame(const base::Context& ctx, const std::string& name, std::
   }
   if (name == "tasks") {
     base::Result<zibapi::TaskList> list = zibapi::DecodeRecord<zibapi::TaskList>(data);
-    if (!list) return;
+    if (!list) {
+      noteUndecodable(name, list.error());
+      return;
+    }
     handleTasksFrame(ctx, list->Tasks.value_or(std::vector<zibapi::Task>{}));
     return;
   }
   if (name == "alerts") {
     base::Result<zibapi::AlertsFrame> frame = zibapi::DecodeRecord<zibapi::AlertsFrame>(data);
-    if (!frame) return;
+    if (!frame) {
+      noteUndecodable(name, frame.error());
+      return;
+    }
     auto alerts = std::make_shared<const std::vector<zibapi::Alert>>(
         frame->Alerts.value_or(std::vector<zibapi::Alert>{}));
     {
@@ -171,20 +185,30 @@ void State::HandleFrame(const base::Context& ctx, const std::string& name, std::
   }
   if (name == "notice") {
     base::Result<detail::NoticeFrame> notice = detail::DecodeNotice(data);
-    if (!notice || notice->Title.empty() || !deps_.NotifyCircle) return;
+    if (!notice) {
+      noteUndecodable(name, notice.error());
+      return;
+    }
+    if (notice->Title.empty() || !deps_.NotifyCircle) return;
     deps_.NotifyCircle(notice->Title, notice->Body);
     return;
   }
   if (name == "pending") {
     base::Result<int64_t> count = detail::DecodePendingCount(data);
-    if (!count) return;
+    if (!count) {
+      noteUndecodable(name, count.error());
+      return;
+    }
     HandlePendingCount(ctx, static_cast<int>(*count));
     markHighlightsStale(ctx);
     return;
   }
   if (name == "session") {
     base::Result<detail::SessionFrame> session = detail::DecodeSessionFrame(data);
-    if (!session) return;
+    if (!session) {
+      noteUndecodable(name, session.error());
+      return;
+    }
     bool wasRotating = false;
     {
       std::lock_guard lock(mu_);
@@ -201,7 +225,10 @@ void State::HandleFrame(const base::Context& ctx, const std::string& name, std::
   if (name == "sessions") {
     base::Result<zibapi::SessionsResponse> reply =
         zibapi::DecodeRecord<zibapi::SessionsResponse>(data);
-    if (!reply) return;
+    if (!reply) {
+      noteUndecodable(name, reply.error());
+      return;
+    }
     {
       std::lock_guard lock(mu_);
       sessionsPushed_ = true;
@@ -214,7 +241,10 @@ void State::HandleFrame(const base::Context& ctx, const std::string& name, std::
   }
   if (name == "settings") {
     base::Result<int64_t> rev = detail::DecodeSettingsRev(data);
-    if (!rev) return;
+    if (!rev) {
+      noteUndecodable(name, rev.error());
+      return;
+    }
     bool differs = false;
     {
       std::lock_guard lock(mu_);
@@ -230,7 +260,10 @@ void State::HandleFrame(const base::Context& ctx, const std::string& name, std::
   }
   if (name == "progress") {
     base::Result<Progress> progress = detail::DecodeProgress(data);
-    if (!progress) return;
+    if (!progress) {
+      noteUndecodable(name, progress.error());
+      return;
+    }
     {
       std::lock_guard lock(mu_);
       progress_ = std::move(*progress);
@@ -256,7 +289,10 @@ void State::handleTasksFrame(const base::Context& ctx, std::vector<zibapi::Task>
 void State::handleSeatStatusFrame(const base::Context& ctx, std::string_view data) {
   base::Result<zibapi::SeatStatusResponse> status =
       zibapi::DecodeRecord<zibapi::SeatStatusResponse>(data);
-  if (!status) return;
+  if (!status) {
+    noteUndecodable("seat-status", status.error());
+    return;
+  }
   bool differs = false;
   {
     std::lock_guard lock(mu_);
@@ -266,6 +302,14 @@ void State::handleSeatStatusFrame(const base::Context& ctx, std::string_view dat
   }
   applySeatStatus(data);
   if (differs) readTeam(ctx);
+}
+
+void State::noteUndecodable(const std::string& name, const base::Error& err) {
+  {
+    std::lock_guard lock(mu_);
+    if (!undecodable_.insert(name).second) return;
+  }
+  deps_.Log.Warn("stream frame dropped", "frame", name, "error", err);
 }
 
 void State::readAfterSettings(const base::Context& ctx) {
