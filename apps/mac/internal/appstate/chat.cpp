@@ -53,7 +53,7 @@ void State::noteHistoryError(const base::Context& ctx, const base::Error& err) {
   if (ctx.Done()) return;
   {
     std::lock_guard lock(mu_);
-    historyError_ = KeepError(kDescribe, err);
+    chatArea_.historyError = KeepError(kDescribe, err);
   }
   changed();
 }
@@ -62,17 +62,17 @@ void State::ensureHistory(const base::Context& ctx) { EnsureHistory(ctx); }
 
 void State::dropEchoedLocked(const std::string& clientID) {
   std::vector<Outgoing> rows;
-  rows.reserve(outgoing_.size());
-  for (const Outgoing& row : outgoing_) {
+  rows.reserve(chatArea_.outgoing.size());
+  for (const Outgoing& row : chatArea_.outgoing) {
     if (row.ClientID != clientID) rows.push_back(row);
   }
-  outgoing_ = std::move(rows);
+  chatArea_.outgoing = std::move(rows);
 }
 
 void State::EnsureHistory(const base::Context& ctx) {
   {
     std::lock_guard lock(mu_);
-    if (historyLoaded_) return;
+    if (chatArea_.historyLoaded) return;
   }
   LoadLatest(ctx);
 }
@@ -89,12 +89,12 @@ void State::LoadLatest(const base::Context& ctx) {
   const bool older = !events.empty() && page->Oldest < events.front().ID;
   {
     std::lock_guard lock(mu_);
-    events_.Replace(std::move(events));
-    oldest_ = page->Oldest;
-    watermark_ = page->Watermark;
-    hasOlder_ = older;
-    historyLoaded_ = true;
-    historyError_.clear();
+    chatArea_.events.Replace(std::move(events));
+    chatArea_.oldest = page->Oldest;
+    chatArea_.watermark = page->Watermark;
+    chatArea_.hasOlder = older;
+    chatArea_.historyLoaded = true;
+    chatArea_.historyError.clear();
   }
   changed();
 }
@@ -104,9 +104,9 @@ void State::LoadOlder(const base::Context& ctx) {
   int64_t cursor = 0;
   {
     std::lock_guard lock(mu_);
-    if (!hasOlder_ || events_.List()->empty() || api_ == nullptr) return;
-    api = api_;
-    cursor = events_.List()->front().ID;
+    if (!chatArea_.hasOlder || chatArea_.events.List()->empty() || linkArea_.api == nullptr) return;
+    api = linkArea_.api;
+    cursor = chatArea_.events.List()->front().ID;
   }
   base::Result<zibapi::HistoryPage> page = api->History(ctx, cursor, kHistoryPage);
   if (!page) {
@@ -119,10 +119,10 @@ void State::LoadOlder(const base::Context& ctx) {
     std::lock_guard lock(mu_);
     // Events pushed while the page was read stay behind it.
     const bool older = !taken.empty() && page->Oldest < taken.front().ID;
-    events_.Prepend(std::move(taken));
-    oldest_ = page->Oldest;
-    hasOlder_ = older;
-    historyError_.clear();
+    chatArea_.events.Prepend(std::move(taken));
+    chatArea_.oldest = page->Oldest;
+    chatArea_.hasOlder = older;
+    chatArea_.historyError.clear();
   }
   changed();
 }
@@ -156,9 +156,9 @@ base::Result<std::string> State::Send(const base::Context& ctx, std::string text
   };
   {
     std::lock_guard lock(mu_);
-    std::vector<Outgoing> rows = outgoing_;
+    std::vector<Outgoing> rows = chatArea_.outgoing;
     rows.push_back(std::move(row));
-    outgoing_ = std::move(rows);
+    chatArea_.outgoing = std::move(rows);
   }
   changed();
   deliver(ctx, api, *clientID, text, attachments);
@@ -171,14 +171,14 @@ void State::deliver(const base::Context& ctx, const std::shared_ptr<API>& api,
   base::Result<std::string> sent = api->SendMessage(ctx, clientID, text, attachments);
   {
     std::lock_guard lock(mu_);
-    std::vector<Outgoing> rows = outgoing_;
+    std::vector<Outgoing> rows = chatArea_.outgoing;
     for (Outgoing& row : rows) {
       if (row.ClientID != clientID) continue;
       row.Sending = false;
       row.Failed = !sent;
       row.Error = sent ? std::string() : KeepError(kDescribe, sent.error());
     }
-    outgoing_ = std::move(rows);
+    chatArea_.outgoing = std::move(rows);
   }
   changed();
 }
@@ -189,20 +189,20 @@ void State::Retry(const base::Context& ctx, const std::string& clientID) {
   std::vector<std::string> attachments;
   {
     std::lock_guard lock(mu_);
-    if (api_ == nullptr) return;
-    auto found = std::ranges::find(outgoing_, clientID, &Outgoing::ClientID);
-    if (found == outgoing_.end()) return;
-    api = api_;
+    if (linkArea_.api == nullptr) return;
+    auto found = std::ranges::find(chatArea_.outgoing, clientID, &Outgoing::ClientID);
+    if (found == chatArea_.outgoing.end()) return;
+    api = linkArea_.api;
     text = found->Text;
     attachments = found->Attachments;
-    std::vector<Outgoing> rows = outgoing_;
+    std::vector<Outgoing> rows = chatArea_.outgoing;
     for (Outgoing& row : rows) {
       if (row.ClientID != clientID) continue;
       row.Sending = true;
       row.Failed = false;
       row.Error.clear();
     }
-    outgoing_ = std::move(rows);
+    chatArea_.outgoing = std::move(rows);
   }
   changed();
   deliver(ctx, api, clientID, text, attachments);

@@ -30,17 +30,17 @@ bool isChatReply(const zibapi::Event& event) {
 
 void State::streamOpened() {
   std::lock_guard lock(mu_);
-  ++streamEpoch_;
-  sessionsPushed_ = false;
-  seatsPushed_ = false;
+  ++streamArea_.streamEpoch;
+  streamArea_.sessionsPushed = false;
+  streamArea_.seatsPushed = false;
 }
 
 void State::startSessionsPoll(const base::Context& ctx) {
   auto [pollCtx, cancel] = base::WithCancel(ctx);
   {
     std::lock_guard lock(mu_);
-    if (sessionsPollCancel_) sessionsPollCancel_();
-    sessionsPollCancel_ = cancel;
+    if (sessionsArea_.sessionsPollCancel) sessionsArea_.sessionsPollCancel();
+    sessionsArea_.sessionsPollCancel = cancel;
   }
   sessionsPoll(pollCtx);
 }
@@ -62,7 +62,8 @@ zibapi::EventHandlers State::streamHandlers(const base::Context& ctx) {
 void State::onStreamUp(const base::Context& ctx, bool up) {
   {
     std::lock_guard lock(mu_);
-    if (sessionsPollCancel_) std::exchange(sessionsPollCancel_, nullptr)();
+    if (sessionsArea_.sessionsPollCancel)
+      std::exchange(sessionsArea_.sessionsPollCancel, nullptr)();
   }
   if (!up) {
     setConnection(Connection::Reconnecting, "");
@@ -79,14 +80,14 @@ void State::HandleEvent(const zibapi::StreamEvent& streamEvent) {
   bool notify = false;
   {
     std::lock_guard lock(mu_);
-    events_.Merge(streamEvent.ID, event);
-    watermark_ = std::max(watermark_, streamEvent.ID);
+    chatArea_.events.Merge(streamEvent.ID, event);
+    chatArea_.watermark = std::max(chatArea_.watermark, streamEvent.ID);
     if (std::optional<zibapi::Decision> decision = event.Decision())
       applyDecisionLocked(*decision, event.Text);
     if (event.Kind == "in" && !event.ClientID.empty()) dropEchoedLocked(event.ClientID);
-    if (chatReady_ && streamEvent.ID > chatBoundary_ && isChatReply(event) &&
-        !chatNotified_.contains(streamEvent.ID)) {
-      chatNotified_[streamEvent.ID] = true;
+    if (chatArea_.chatReady && streamEvent.ID > chatArea_.chatBoundary && isChatReply(event) &&
+        !chatArea_.chatNotified.contains(streamEvent.ID)) {
+      chatArea_.chatNotified[streamEvent.ID] = true;
       notify = true;
     }
   }
@@ -96,7 +97,7 @@ void State::HandleEvent(const zibapi::StreamEvent& streamEvent) {
 }
 
 void State::applyDecisionLocked(const zibapi::Decision& decision, const std::string& text) {
-  std::vector<Card> cards = pending_;
+  std::vector<Card> cards = taskArea_.pending;
   const bool question = decision.Target == "question";
   for (Card& card : cards) {
     if (card.Item.Target != decision.Target || card.Item.ID != decision.TargetID) continue;
@@ -111,17 +112,17 @@ void State::applyDecisionLocked(const zibapi::Decision& decision, const std::str
     card.StatusText = text;
     if (question && decision.Status == "answered") card.Item.Answered = true;
   }
-  pending_ = std::move(cards);
+  taskArea_.pending = std::move(cards);
 }
 
 void State::HandleReset(const base::Context& ctx) {
   {
     std::lock_guard lock(mu_);
-    events_.Replace(nullptr);
-    oldest_ = 0;
-    hasOlder_ = false;
-    historyLoaded_ = false;
-    historyError_.clear();
+    chatArea_.events.Replace(nullptr);
+    chatArea_.oldest = 0;
+    chatArea_.hasOlder = false;
+    chatArea_.historyLoaded = false;
+    chatArea_.historyError.clear();
   }
   changed();
   ensureHistory(ctx);
@@ -132,8 +133,8 @@ void State::HandleFrame(const base::Context& ctx, const std::string& name, std::
   if (name == "hello") {
     if (base::Result<int64_t> watermark = detail::DecodeHelloWatermark(data)) {
       std::lock_guard lock(mu_);
-      chatBoundary_ = *watermark;
-      chatReady_ = true;
+      chatArea_.chatBoundary = *watermark;
+      chatArea_.chatReady = true;
     } else {
       noteUndecodable(name, watermark.error());
     }
@@ -150,8 +151,9 @@ void State::HandleFrame(const base::Context& ctx, const std::string& name, std::
     bool openChanged = false;
     {
       std::lock_guard lock(mu_);
-      openChanged = taskID_ != 0 && detail::TaskQueueChanged(queue_.get(), *stored, taskID_);
-      queue_ = stored;
+      openChanged = taskArea_.taskID != 0 &&
+                    detail::TaskQueueChanged(seatArea_.queue.get(), *stored, taskArea_.taskID);
+      seatArea_.queue = stored;
     }
     changed();
     if (openChanged)
@@ -177,7 +179,7 @@ void State::HandleFrame(const base::Context& ctx, const std::string& name, std::
         frame->Alerts.value_or(std::vector<zibapi::Alert>{}));
     {
       std::lock_guard lock(mu_);
-      alerts_ = std::move(alerts);
+      highlightsArea_.alerts = std::move(alerts);
     }
     changed();
     markHighlightsStale(ctx);
@@ -212,9 +214,9 @@ void State::HandleFrame(const base::Context& ctx, const std::string& name, std::
     bool wasRotating = false;
     {
       std::lock_guard lock(mu_);
-      wasRotating = session_.Rotating;
-      session_.Rotating = session->State == "rotating";
-      session_.Reason = session->Reason;
+      wasRotating = chatArea_.session.Rotating;
+      chatArea_.session.Rotating = session->State == "rotating";
+      chatArea_.session.Reason = session->Reason;
     }
     changed();
     if (wasRotating && session->State == "ready") {
@@ -231,7 +233,7 @@ void State::HandleFrame(const base::Context& ctx, const std::string& name, std::
     }
     {
       std::lock_guard lock(mu_);
-      sessionsPushed_ = true;
+      streamArea_.sessionsPushed = true;
     }
     const int64_t stamp =
         nowMillis() -
@@ -248,8 +250,8 @@ void State::HandleFrame(const base::Context& ctx, const std::string& name, std::
     bool differs = false;
     {
       std::lock_guard lock(mu_);
-      differs = teamSettingsRev_ != *rev;
-      teamSettingsRev_ = *rev;
+      differs = seatArea_.teamSettingsRev != *rev;
+      seatArea_.teamSettingsRev = *rev;
     }
     if (differs) spawn("reads after settings", [this, ctx] { readAfterSettings(ctx); });
     return;
@@ -266,7 +268,7 @@ void State::HandleFrame(const base::Context& ctx, const std::string& name, std::
     }
     {
       std::lock_guard lock(mu_);
-      progress_ = std::move(*progress);
+      chatArea_.progress = std::move(*progress);
     }
     changed();
     return;
@@ -278,7 +280,7 @@ void State::handleTasksFrame(const base::Context& ctx, std::vector<zibapi::Task>
   bool reported = false;
   {
     std::lock_guard lock(mu_);
-    reported = detail::NewReports(*tasks_, tasks);
+    reported = detail::NewReports(*taskArea_.tasks, tasks);
   }
   setTasks(std::move(tasks));
   RefreshOff(ctx, "todos", [this](const base::Context& c) { refreshTodos(c); });
@@ -296,9 +298,9 @@ void State::handleSeatStatusFrame(const base::Context& ctx, std::string_view dat
   bool differs = false;
   {
     std::lock_guard lock(mu_);
-    seatsPushed_ = true;
-    differs = teamSeatStatus_ != data;
-    teamSeatStatus_ = std::string(data);
+    streamArea_.seatsPushed = true;
+    differs = seatArea_.teamSeatStatus != data;
+    seatArea_.teamSeatStatus = std::string(data);
   }
   applySeatStatus(data);
   if (differs) readTeam(ctx);
@@ -307,7 +309,7 @@ void State::handleSeatStatusFrame(const base::Context& ctx, std::string_view dat
 void State::noteUndecodable(const std::string& name, const base::Error& err) {
   {
     std::lock_guard lock(mu_);
-    if (!undecodable_.insert(name).second) return;
+    if (!streamArea_.undecodable.insert(name).second) return;
   }
   deps_.Log.Warn("stream frame dropped", "frame", name, "error", err);
 }
@@ -330,11 +332,11 @@ void State::RefreshSeats(const base::Context& ctx) {
   if (reply->Main) main = std::make_shared<const zibapi::MainSeat>(*reply->Main);
   {
     std::lock_guard lock(mu_);
-    seats_ = std::move(seats);
-    mainSeat_ = std::move(main);
-    seatRoles_ = reply->Roles;
-    seatPlan_ = static_cast<const zibapi::SeatPlan&>(*reply);
-    seatModels_ = reply->Models;
+    seatArea_.seats = std::move(seats);
+    seatArea_.mainSeat = std::move(main);
+    seatArea_.seatRoles = reply->Roles;
+    seatArea_.seatPlan = static_cast<const zibapi::SeatPlan&>(*reply);
+    seatArea_.seatModels = reply->Models;
   }
   changed();
 }
@@ -348,7 +350,7 @@ void State::RefreshTaskDirs(const base::Context& ctx) {
       reply->Dirs.value_or(std::vector<std::string>{}));
   {
     std::lock_guard lock(mu_);
-    taskDirs_ = std::move(dirs);
+    taskArea_.taskDirs = std::move(dirs);
   }
   changed();
 }
