@@ -6,6 +6,7 @@
 
 #include "apps/mac/internal/appstate/action_support.h"
 #include "apps/mac/internal/appstate/deferred_errors.h"
+#include "apps/mac/internal/appstate/frame_payloads.h"
 #include "apps/mac/internal/appstate/state.h"
 #include "apps/mac/internal/zibapi/client.h"
 #include "apps/mac/internal/zibapi/errors.h"
@@ -252,6 +253,49 @@ base::Result<std::string> State::SessionImage(const base::Context& ctx, std::str
   std::shared_ptr<API> api = currentAPI();
   if (api == nullptr) return base::Fail(detail::NotConnected());
   return api->SessionImage(ctx, session, name, index);
+}
+
+void State::helloFrame(const base::Context&, std::string_view data) {
+  if (base::Result<int64_t> watermark = detail::DecodeHelloWatermark(data)) {
+    std::lock_guard lock(mu_);
+    chatArea_.chatBoundary = *watermark;
+    chatArea_.chatReady = true;
+  } else {
+    noteUndecodable("hello", watermark.error());
+  }
+  setConnection(Connection::Online, "");
+}
+
+void State::progressFrame(const base::Context&, std::string_view data) {
+  base::Result<Progress> progress = detail::DecodeProgress(data);
+  if (!progress) {
+    noteUndecodable("progress", progress.error());
+    return;
+  }
+  {
+    std::lock_guard lock(mu_);
+    chatArea_.progress = std::move(*progress);
+  }
+  changed();
+}
+
+void State::sessionFrame(const base::Context& ctx, std::string_view data) {
+  base::Result<detail::SessionFrame> session = detail::DecodeSessionFrame(data);
+  if (!session) {
+    noteUndecodable("session", session.error());
+    return;
+  }
+  bool wasRotating = false;
+  {
+    std::lock_guard lock(mu_);
+    wasRotating = chatArea_.session.Rotating;
+    chatArea_.session.Rotating = session->State == "rotating";
+    chatArea_.session.Reason = session->Reason;
+  }
+  changed();
+  if (wasRotating && session->State == "ready") {
+    spawn("seats after rotation", [this, ctx] { RefreshSeats(ctx); });
+  }
 }
 
 }  // namespace kuvo::appstate

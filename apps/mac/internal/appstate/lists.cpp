@@ -1,7 +1,9 @@
 #include <map>
 #include <utility>
 
+#include "apps/mac/internal/appstate/frame_payloads.h"
 #include "apps/mac/internal/appstate/state.h"
+#include "apps/mac/internal/zibapi/record_codec.h"
 
 namespace kuvo::appstate {
 namespace {
@@ -106,6 +108,47 @@ void State::HandlePendingCount(const base::Context& ctx, int count) {
   }
   changed();
   RefreshOff(ctx, "pending", [this](const base::Context& workCtx) { RefreshPending(workCtx); });
+}
+
+void State::tasksFrame(const base::Context& ctx, std::string_view data) {
+  base::Result<zibapi::TaskList> list = zibapi::DecodeRecord<zibapi::TaskList>(data);
+  if (!list) {
+    noteUndecodable("tasks", list.error());
+    return;
+  }
+  handleTasksFrame(ctx, list->Tasks.value_or(std::vector<zibapi::Task>{}));
+}
+
+void State::handleTasksFrame(const base::Context& ctx, std::vector<zibapi::Task> tasks) {
+  bool reported = false;
+  {
+    std::lock_guard lock(mu_);
+    reported = detail::NewReports(*taskArea_.tasks, tasks);
+  }
+  setTasks(std::move(tasks));
+  RefreshOff(ctx, "todos", [this](const base::Context& c) { refreshTodos(c); });
+  if (reported) markHighlightsStale(ctx);
+  RefreshOff(ctx, "task", [this](const base::Context& c) { refreshOpenTask(c); });
+}
+
+void State::pendingFrame(const base::Context& ctx, std::string_view data) {
+  base::Result<int64_t> count = detail::DecodePendingCount(data);
+  if (!count) {
+    noteUndecodable("pending", count.error());
+    return;
+  }
+  HandlePendingCount(ctx, static_cast<int>(*count));
+  markHighlightsStale(ctx);
+}
+
+void State::noticeFrame(const base::Context&, std::string_view data) {
+  base::Result<detail::NoticeFrame> notice = detail::DecodeNotice(data);
+  if (!notice) {
+    noteUndecodable("notice", notice.error());
+    return;
+  }
+  if (notice->Title.empty() || !deps_.NotifyCircle) return;
+  deps_.NotifyCircle(notice->Title, notice->Body);
 }
 
 }  // namespace kuvo::appstate

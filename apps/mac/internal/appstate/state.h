@@ -194,7 +194,8 @@ class State {
   // The event stream's handlers, called on the connection loop's task in
   // stream order. HandleEvent merges one main-chat event (ids of 0 or less
   // are ignored); HandleFrame applies a named frame whose payload is raw JSON
-  // (a payload that does not decode is ignored, and so is an unknown name);
+  // (a payload that does not decode is logged once per frame name and
+  // dropped; an unknown name is ignored);
   // HandleReset forgets the loaded chat and reads its latest page again.
   void HandleEvent(const zibapi::StreamEvent& event);
   void HandleFrame(const base::Context& ctx, const std::string& name, std::string_view data);
@@ -397,7 +398,20 @@ class State {
   void onStreamUp(const base::Context& ctx, bool up);
   void applyDecisionLocked(const zibapi::Decision& decision, const std::string& text);
   void handleTasksFrame(const base::Context& ctx, std::vector<zibapi::Task> tasks);
-  void handleSeatStatusFrame(const base::Context& ctx, std::string_view data);
+  // The handlers of named frames, one per frame name (the table is in
+  // HandleFrame). A payload that does not decode is logged and dropped.
+  void helloFrame(const base::Context& ctx, std::string_view data);
+  void progressFrame(const base::Context& ctx, std::string_view data);
+  void sessionFrame(const base::Context& ctx, std::string_view data);
+  void tasksFrame(const base::Context& ctx, std::string_view data);
+  void pendingFrame(const base::Context& ctx, std::string_view data);
+  void noticeFrame(const base::Context& ctx, std::string_view data);
+  void queueFrame(const base::Context& ctx, std::string_view data);
+  void seatStatusFrame(const base::Context& ctx, std::string_view data);
+  void settingsFrame(const base::Context& ctx, std::string_view data);
+  void alertsFrame(const base::Context& ctx, std::string_view data);
+  void sessionsFrame(const base::Context& ctx, std::string_view data);
+  void feedbackFrame(const base::Context& ctx, std::string_view data);
   // Logs that a pushed frame or event was dropped because its payload did
   // not decode, once per frame name for the state's life, so that a broken
   // engine shows in the log without flooding it.

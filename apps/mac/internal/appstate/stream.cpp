@@ -1,10 +1,13 @@
-// The event stream's handlers: what each pushed frame and chat event does to
-// the state, which refreshes it asks for and which notifications it raises.
-// All run on the connection loop's task, one at a time, in stream order; each
-// takes mu_ for its change only.
+// The event stream's handlers: the stream's opening, the chat events, the
+// reset, and the table that sends each named frame to the handler of its
+// area (the areas' handlers live beside their other work; those of areas
+// still to come are here). All run on the connection loop's task, one at a
+// time, in stream order; each takes mu_ for its change only.
 
 #include <algorithm>
 #include <chrono>
+#include <functional>
+#include <map>
 #include <utility>
 
 #include "apps/mac/internal/appstate/frame_payloads.h"
@@ -130,181 +133,65 @@ void State::HandleReset(const base::Context& ctx) {
 }
 
 void State::HandleFrame(const base::Context& ctx, const std::string& name, std::string_view data) {
-  if (name == "hello") {
-    if (base::Result<int64_t> watermark = detail::DecodeHelloWatermark(data)) {
-      std::lock_guard lock(mu_);
-      chatArea_.chatBoundary = *watermark;
-      chatArea_.chatReady = true;
-    } else {
-      noteUndecodable(name, watermark.error());
-    }
-    setConnection(Connection::Online, "");
-    return;
-  }
-  if (name == "queue") {
-    base::Result<zibapi::Queue> queue = zibapi::DecodeRecord<zibapi::Queue>(data);
-    if (!queue) {
-      noteUndecodable(name, queue.error());
-      return;
-    }
-    auto stored = std::make_shared<const zibapi::Queue>(std::move(*queue));
-    bool openChanged = false;
-    {
-      std::lock_guard lock(mu_);
-      openChanged = taskArea_.taskID != 0 &&
-                    detail::TaskQueueChanged(seatArea_.queue.get(), *stored, taskArea_.taskID);
-      seatArea_.queue = stored;
-    }
-    changed();
-    if (openChanged)
-      RefreshOff(ctx, "task", [this](const base::Context& c) { refreshOpenTask(c); });
-    return;
-  }
-  if (name == "tasks") {
-    base::Result<zibapi::TaskList> list = zibapi::DecodeRecord<zibapi::TaskList>(data);
-    if (!list) {
-      noteUndecodable(name, list.error());
-      return;
-    }
-    handleTasksFrame(ctx, list->Tasks.value_or(std::vector<zibapi::Task>{}));
-    return;
-  }
-  if (name == "alerts") {
-    base::Result<zibapi::AlertsFrame> frame = zibapi::DecodeRecord<zibapi::AlertsFrame>(data);
-    if (!frame) {
-      noteUndecodable(name, frame.error());
-      return;
-    }
-    auto alerts = std::make_shared<const std::vector<zibapi::Alert>>(
-        frame->Alerts.value_or(std::vector<zibapi::Alert>{}));
-    {
-      std::lock_guard lock(mu_);
-      highlightsArea_.alerts = std::move(alerts);
-    }
-    changed();
-    markHighlightsStale(ctx);
-    return;
-  }
-  if (name == "notice") {
-    base::Result<detail::NoticeFrame> notice = detail::DecodeNotice(data);
-    if (!notice) {
-      noteUndecodable(name, notice.error());
-      return;
-    }
-    if (notice->Title.empty() || !deps_.NotifyCircle) return;
-    deps_.NotifyCircle(notice->Title, notice->Body);
-    return;
-  }
-  if (name == "pending") {
-    base::Result<int64_t> count = detail::DecodePendingCount(data);
-    if (!count) {
-      noteUndecodable(name, count.error());
-      return;
-    }
-    HandlePendingCount(ctx, static_cast<int>(*count));
-    markHighlightsStale(ctx);
-    return;
-  }
-  if (name == "session") {
-    base::Result<detail::SessionFrame> session = detail::DecodeSessionFrame(data);
-    if (!session) {
-      noteUndecodable(name, session.error());
-      return;
-    }
-    bool wasRotating = false;
-    {
-      std::lock_guard lock(mu_);
-      wasRotating = chatArea_.session.Rotating;
-      chatArea_.session.Rotating = session->State == "rotating";
-      chatArea_.session.Reason = session->Reason;
-    }
-    changed();
-    if (wasRotating && session->State == "ready") {
-      spawn("seats after rotation", [this, ctx] { RefreshSeats(ctx); });
-    }
-    return;
-  }
-  if (name == "sessions") {
-    base::Result<zibapi::SessionsResponse> reply =
-        zibapi::DecodeRecord<zibapi::SessionsResponse>(data);
-    if (!reply) {
-      noteUndecodable(name, reply.error());
-      return;
-    }
-    {
-      std::lock_guard lock(mu_);
-      streamArea_.sessionsPushed = true;
-    }
-    const int64_t stamp =
-        nowMillis() -
-        std::chrono::duration_cast<std::chrono::milliseconds>(kPushedSessionsAge).count();
-    applySessions(*reply, base::Error(), stamp);
-    return;
-  }
-  if (name == "settings") {
-    base::Result<int64_t> rev = detail::DecodeSettingsRev(data);
-    if (!rev) {
-      noteUndecodable(name, rev.error());
-      return;
-    }
-    bool differs = false;
-    {
-      std::lock_guard lock(mu_);
-      differs = seatArea_.teamSettingsRev != *rev;
-      seatArea_.teamSettingsRev = *rev;
-    }
-    if (differs) spawn("reads after settings", [this, ctx] { readAfterSettings(ctx); });
-    return;
-  }
-  if (name == "feedback") {
-    handFeedback(data);
-    return;
-  }
-  if (name == "progress") {
-    base::Result<Progress> progress = detail::DecodeProgress(data);
-    if (!progress) {
-      noteUndecodable(name, progress.error());
-      return;
-    }
-    {
-      std::lock_guard lock(mu_);
-      chatArea_.progress = std::move(*progress);
-    }
-    changed();
-    return;
-  }
-  if (name == "seat-status") handleSeatStatusFrame(ctx, data);
+  // Every named frame the state acts on, by area, with its handler; other
+  // names are ignored.
+  using Handler = void (State::*)(const base::Context& ctx, std::string_view data);
+  static const std::map<std::string, Handler, std::less<>> kFrames = {
+      // The engine link and the main chat (chat.cpp).
+      {"hello", &State::helloFrame},
+      {"progress", &State::progressFrame},
+      {"session", &State::sessionFrame},
+      // Tasks and cards (lists.cpp).
+      {"tasks", &State::tasksFrame},
+      {"pending", &State::pendingFrame},
+      {"notice", &State::noticeFrame},
+      // Seats, the queue and the agent team (seats.cpp).
+      {"queue", &State::queueFrame},
+      {"seat-status", &State::seatStatusFrame},
+      {"settings", &State::settingsFrame},
+      // Areas that arrive with their own work (below and area_hooks.cpp).
+      {"alerts", &State::alertsFrame},
+      {"sessions", &State::sessionsFrame},
+      {"feedback", &State::feedbackFrame},
+  };
+  auto found = kFrames.find(name);
+  if (found != kFrames.end()) (this->*found->second)(ctx, data);
 }
 
-void State::handleTasksFrame(const base::Context& ctx, std::vector<zibapi::Task> tasks) {
-  bool reported = false;
-  {
-    std::lock_guard lock(mu_);
-    reported = detail::NewReports(*taskArea_.tasks, tasks);
-  }
-  setTasks(std::move(tasks));
-  RefreshOff(ctx, "todos", [this](const base::Context& c) { refreshTodos(c); });
-  if (reported) markHighlightsStale(ctx);
-  RefreshOff(ctx, "task", [this](const base::Context& c) { refreshOpenTask(c); });
-}
-
-void State::handleSeatStatusFrame(const base::Context& ctx, std::string_view data) {
-  base::Result<zibapi::SeatStatusResponse> status =
-      zibapi::DecodeRecord<zibapi::SeatStatusResponse>(data);
-  if (!status) {
-    noteUndecodable("seat-status", status.error());
+void State::alertsFrame(const base::Context& ctx, std::string_view data) {
+  base::Result<zibapi::AlertsFrame> frame = zibapi::DecodeRecord<zibapi::AlertsFrame>(data);
+  if (!frame) {
+    noteUndecodable("alerts", frame.error());
     return;
   }
-  bool differs = false;
+  auto alerts = std::make_shared<const std::vector<zibapi::Alert>>(
+      frame->Alerts.value_or(std::vector<zibapi::Alert>{}));
   {
     std::lock_guard lock(mu_);
-    streamArea_.seatsPushed = true;
-    differs = seatArea_.teamSeatStatus != data;
-    seatArea_.teamSeatStatus = std::string(data);
+    highlightsArea_.alerts = std::move(alerts);
   }
-  applySeatStatus(data);
-  if (differs) readTeam(ctx);
+  changed();
+  markHighlightsStale(ctx);
 }
+
+void State::sessionsFrame(const base::Context&, std::string_view data) {
+  base::Result<zibapi::SessionsResponse> reply =
+      zibapi::DecodeRecord<zibapi::SessionsResponse>(data);
+  if (!reply) {
+    noteUndecodable("sessions", reply.error());
+    return;
+  }
+  {
+    std::lock_guard lock(mu_);
+    streamArea_.sessionsPushed = true;
+  }
+  const int64_t stamp =
+      nowMillis() -
+      std::chrono::duration_cast<std::chrono::milliseconds>(kPushedSessionsAge).count();
+  applySessions(*reply, base::Error(), stamp);
+}
+
+void State::feedbackFrame(const base::Context&, std::string_view data) { handFeedback(data); }
 
 void State::noteUndecodable(const std::string& name, const base::Error& err) {
   {
@@ -312,33 +199,6 @@ void State::noteUndecodable(const std::string& name, const base::Error& err) {
     if (!streamArea_.undecodable.insert(name).second) return;
   }
   deps_.Log.Warn("stream frame dropped", "frame", name, "error", err);
-}
-
-void State::readAfterSettings(const base::Context& ctx) {
-  readTeam(ctx);
-  RefreshSeats(ctx);
-  readAccounts(ctx);
-  readSkills(ctx);
-}
-
-void State::RefreshSeats(const base::Context& ctx) {
-  std::shared_ptr<API> api = currentAPI();
-  if (api == nullptr) return;
-  base::Result<zibapi::SeatsResponse> reply = api->Seats(ctx);
-  if (!reply) return;
-  auto seats = std::make_shared<const std::vector<zibapi::Seat>>(
-      reply->Seats.value_or(std::vector<zibapi::Seat>{}));
-  std::shared_ptr<const zibapi::MainSeat> main;
-  if (reply->Main) main = std::make_shared<const zibapi::MainSeat>(*reply->Main);
-  {
-    std::lock_guard lock(mu_);
-    seatArea_.seats = std::move(seats);
-    seatArea_.mainSeat = std::move(main);
-    seatArea_.seatRoles = reply->Roles;
-    seatArea_.seatPlan = static_cast<const zibapi::SeatPlan&>(*reply);
-    seatArea_.seatModels = reply->Models;
-  }
-  changed();
 }
 
 void State::RefreshTaskDirs(const base::Context& ctx) {
