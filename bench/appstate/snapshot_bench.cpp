@@ -13,9 +13,9 @@ void fill(State& state, size_t events, size_t tasks, size_t sessions) {
   std::vector<zibapi::Event> eventList(events);
   for (size_t i = 0; i < events; ++i) eventList[i].ID = static_cast<int64_t>(i + 1);
   std::vector<zibapi::Task> taskList(tasks);
-  StateTestAccess::SetLists(
-      state, std::make_shared<const std::vector<zibapi::Task>>(std::move(taskList)),
-      std::make_shared<const std::vector<zibapi::Event>>(std::move(eventList)));
+  StateTestAccess::SetLists(state,
+                            std::make_shared<const std::vector<zibapi::Task>>(std::move(taskList)),
+                            std::make_shared<const EventList>(std::move(eventList)));
   std::vector<zibapi::OwnerSession> sessionList(sessions);
   for (auto& session : sessionList) session.State = "working";
   StateTestAccess::SetOwnerSessions(state, std::move(sessionList));

@@ -31,7 +31,7 @@ void State::handFeedback(std::string_view) {}
 void State::forgetLinkAreasLocked() {
   // The main chat's rows went to the engine of the forgotten link. The local
   // task messages and the search view stay.
-  outgoing_.clear();
+  chatArea_.outgoing.clear();
 }
 
 }  // namespace kuvo::appstate

@@ -43,11 +43,11 @@ void State::updateCard(const std::string& id, int64_t index,
                        const std::function<void(Card&)>& change) {
   {
     std::lock_guard lock(mu_);
-    std::vector<Card> cards = pending_;
+    std::vector<Card> cards = taskArea_.pending;
     for (Card& card : cards) {
       if (card.Item.ID == id && (index < 0 || card.SubIndex() == index)) change(card);
     }
-    pending_ = std::move(cards);
+    taskArea_.pending = std::move(cards);
   }
   changed();
 }
@@ -56,12 +56,12 @@ void State::removeCard(const std::string& id, int64_t index) {
   {
     std::lock_guard lock(mu_);
     std::vector<Card> cards;
-    cards.reserve(pending_.size());
-    for (const Card& card : pending_) {
+    cards.reserve(taskArea_.pending.size());
+    for (const Card& card : taskArea_.pending) {
       if (card.Item.ID == id && (index < 0 || card.SubIndex() == index)) continue;
       cards.push_back(card);
     }
-    pending_ = std::move(cards);
+    taskArea_.pending = std::move(cards);
   }
   changed();
 }
@@ -93,8 +93,8 @@ base::Result<void> State::answerApproval(const base::Context& ctx, const std::st
   {
     std::lock_guard lock(mu_);
     std::vector<Card> cards;
-    cards.reserve(pending_.size());
-    for (Card card : pending_) {
+    cards.reserve(taskArea_.pending.size());
+    for (Card card : taskArea_.pending) {
       if (card.Item.ID == id) {
         // A decision made elsewhere first stays on the card with the
         // engine's words; an accepted one is done.
@@ -103,7 +103,7 @@ base::Result<void> State::answerApproval(const base::Context& ctx, const std::st
       }
       cards.push_back(std::move(card));
     }
-    pending_ = std::move(cards);
+    taskArea_.pending = std::move(cards);
   }
   changed();
   RefreshPending(ctx);

@@ -6,6 +6,7 @@
 
 #include "apps/mac/internal/appstate/action_support.h"
 #include "apps/mac/internal/appstate/deferred_errors.h"
+#include "apps/mac/internal/appstate/frame_payloads.h"
 #include "apps/mac/internal/appstate/state.h"
 #include "apps/mac/internal/zibapi/client.h"
 #include "apps/mac/internal/zibapi/errors.h"
@@ -53,7 +54,7 @@ void State::noteHistoryError(const base::Context& ctx, const base::Error& err) {
   if (ctx.Done()) return;
   {
     std::lock_guard lock(mu_);
-    historyError_ = KeepError(kDescribe, err);
+    chatArea_.historyError = KeepError(kDescribe, err);
   }
   changed();
 }
@@ -62,17 +63,17 @@ void State::ensureHistory(const base::Context& ctx) { EnsureHistory(ctx); }
 
 void State::dropEchoedLocked(const std::string& clientID) {
   std::vector<Outgoing> rows;
-  rows.reserve(outgoing_.size());
-  for (const Outgoing& row : outgoing_) {
+  rows.reserve(chatArea_.outgoing.size());
+  for (const Outgoing& row : chatArea_.outgoing) {
     if (row.ClientID != clientID) rows.push_back(row);
   }
-  outgoing_ = std::move(rows);
+  chatArea_.outgoing = std::move(rows);
 }
 
 void State::EnsureHistory(const base::Context& ctx) {
   {
     std::lock_guard lock(mu_);
-    if (historyLoaded_) return;
+    if (chatArea_.historyLoaded) return;
   }
   LoadLatest(ctx);
 }
@@ -89,12 +90,12 @@ void State::LoadLatest(const base::Context& ctx) {
   const bool older = !events.empty() && page->Oldest < events.front().ID;
   {
     std::lock_guard lock(mu_);
-    events_ = std::make_shared<const std::vector<zibapi::Event>>(std::move(events));
-    oldest_ = page->Oldest;
-    watermark_ = page->Watermark;
-    hasOlder_ = older;
-    historyLoaded_ = true;
-    historyError_.clear();
+    chatArea_.events.Replace(std::move(events));
+    chatArea_.oldest = page->Oldest;
+    chatArea_.watermark = page->Watermark;
+    chatArea_.hasOlder = older;
+    chatArea_.historyLoaded = true;
+    chatArea_.historyError.clear();
   }
   changed();
 }
@@ -104,9 +105,9 @@ void State::LoadOlder(const base::Context& ctx) {
   int64_t cursor = 0;
   {
     std::lock_guard lock(mu_);
-    if (!hasOlder_ || events_->empty() || api_ == nullptr) return;
-    api = api_;
-    cursor = events_->front().ID;
+    if (!chatArea_.hasOlder || chatArea_.events.List()->empty() || linkArea_.api == nullptr) return;
+    api = linkArea_.api;
+    cursor = chatArea_.events.List()->front().ID;
   }
   base::Result<zibapi::HistoryPage> page = api->History(ctx, cursor, kHistoryPage);
   if (!page) {
@@ -119,12 +120,10 @@ void State::LoadOlder(const base::Context& ctx) {
     std::lock_guard lock(mu_);
     // Events pushed while the page was read stay behind it.
     const bool older = !taken.empty() && page->Oldest < taken.front().ID;
-    auto events = std::make_shared<std::vector<zibapi::Event>>(std::move(taken));
-    events->insert(events->end(), events_->begin(), events_->end());
-    events_ = std::move(events);
-    oldest_ = page->Oldest;
-    hasOlder_ = older;
-    historyError_.clear();
+    chatArea_.events.Prepend(std::move(taken));
+    chatArea_.oldest = page->Oldest;
+    chatArea_.hasOlder = older;
+    chatArea_.historyError.clear();
   }
   changed();
 }
@@ -158,9 +157,9 @@ base::Result<std::string> State::Send(const base::Context& ctx, std::string text
   };
   {
     std::lock_guard lock(mu_);
-    std::vector<Outgoing> rows = outgoing_;
+    std::vector<Outgoing> rows = chatArea_.outgoing;
     rows.push_back(std::move(row));
-    outgoing_ = std::move(rows);
+    chatArea_.outgoing = std::move(rows);
   }
   changed();
   deliver(ctx, api, *clientID, text, attachments);
@@ -173,14 +172,14 @@ void State::deliver(const base::Context& ctx, const std::shared_ptr<API>& api,
   base::Result<std::string> sent = api->SendMessage(ctx, clientID, text, attachments);
   {
     std::lock_guard lock(mu_);
-    std::vector<Outgoing> rows = outgoing_;
+    std::vector<Outgoing> rows = chatArea_.outgoing;
     for (Outgoing& row : rows) {
       if (row.ClientID != clientID) continue;
       row.Sending = false;
       row.Failed = !sent;
       row.Error = sent ? std::string() : KeepError(kDescribe, sent.error());
     }
-    outgoing_ = std::move(rows);
+    chatArea_.outgoing = std::move(rows);
   }
   changed();
 }
@@ -191,20 +190,20 @@ void State::Retry(const base::Context& ctx, const std::string& clientID) {
   std::vector<std::string> attachments;
   {
     std::lock_guard lock(mu_);
-    if (api_ == nullptr) return;
-    auto found = std::ranges::find(outgoing_, clientID, &Outgoing::ClientID);
-    if (found == outgoing_.end()) return;
-    api = api_;
+    if (linkArea_.api == nullptr) return;
+    auto found = std::ranges::find(chatArea_.outgoing, clientID, &Outgoing::ClientID);
+    if (found == chatArea_.outgoing.end()) return;
+    api = linkArea_.api;
     text = found->Text;
     attachments = found->Attachments;
-    std::vector<Outgoing> rows = outgoing_;
+    std::vector<Outgoing> rows = chatArea_.outgoing;
     for (Outgoing& row : rows) {
       if (row.ClientID != clientID) continue;
       row.Sending = true;
       row.Failed = false;
       row.Error.clear();
     }
-    outgoing_ = std::move(rows);
+    chatArea_.outgoing = std::move(rows);
   }
   changed();
   deliver(ctx, api, clientID, text, attachments);
@@ -254,6 +253,49 @@ base::Result<std::string> State::SessionImage(const base::Context& ctx, std::str
   std::shared_ptr<API> api = currentAPI();
   if (api == nullptr) return base::Fail(detail::NotConnected());
   return api->SessionImage(ctx, session, name, index);
+}
+
+void State::helloFrame(const base::Context&, std::string_view data) {
+  if (base::Result<int64_t> watermark = detail::DecodeHelloWatermark(data)) {
+    std::lock_guard lock(mu_);
+    chatArea_.chatBoundary = *watermark;
+    chatArea_.chatReady = true;
+  } else {
+    noteUndecodable("hello", watermark.error());
+  }
+  setConnection(Connection::Online, "");
+}
+
+void State::progressFrame(const base::Context&, std::string_view data) {
+  base::Result<Progress> progress = detail::DecodeProgress(data);
+  if (!progress) {
+    noteUndecodable("progress", progress.error());
+    return;
+  }
+  {
+    std::lock_guard lock(mu_);
+    chatArea_.progress = std::move(*progress);
+  }
+  changed();
+}
+
+void State::sessionFrame(const base::Context& ctx, std::string_view data) {
+  base::Result<detail::SessionFrame> session = detail::DecodeSessionFrame(data);
+  if (!session) {
+    noteUndecodable("session", session.error());
+    return;
+  }
+  bool wasRotating = false;
+  {
+    std::lock_guard lock(mu_);
+    wasRotating = chatArea_.session.Rotating;
+    chatArea_.session.Rotating = session->State == "rotating";
+    chatArea_.session.Reason = session->Reason;
+  }
+  changed();
+  if (wasRotating && session->State == "ready") {
+    spawn("seats after rotation", [this, ctx] { RefreshSeats(ctx); });
+  }
 }
 
 }  // namespace kuvo::appstate

@@ -44,16 +44,16 @@ base::Duration Backoff(base::Duration retryWait, int attempt) {
 void State::Start(const base::Context& ctx) {
   {
     std::lock_guard lock(mu_);
-    base_ = ctx;
-    hasBase_ = true;
+    linkArea_.base = ctx;
+    linkArea_.hasBase = true;
   }
   base::Result<zibapi::Credentials> credentials = deps_.Store->Load();
   if (!credentials && !base::Is(credentials.error(), zibapi::ErrNoCredentials())) {
     {
       std::lock_guard lock(mu_);
-      pairingError_ = locales::Message("startCredentialsUnreadable");
-      connection_ = Connection::Unpaired;
-      note_.clear();
+      linkArea_.pairingError = locales::Message("startCredentialsUnreadable");
+      linkArea_.connection = Connection::Unpaired;
+      linkArea_.note.clear();
     }
     changed();
     return;
@@ -63,8 +63,8 @@ void State::Start(const base::Context& ctx) {
   if (!client) {
     {
       std::lock_guard lock(mu_);
-      connection_ = Connection::Unpaired;
-      note_.clear();
+      linkArea_.connection = Connection::Unpaired;
+      linkArea_.note.clear();
     }
     changed();
     startAutoPairing(ctx, deps_.DeviceName());
@@ -72,11 +72,11 @@ void State::Start(const base::Context& ctx) {
   }
   {
     std::lock_guard lock(mu_);
-    api_ = std::move(*client);
-    deviceName_.clear();
-    baseURL_ = credentials->URL;
-    connection_ = Connection::Connecting;
-    note_.clear();
+    linkArea_.api = std::move(*client);
+    linkArea_.deviceName.clear();
+    linkArea_.baseURL = credentials->URL;
+    linkArea_.connection = Connection::Connecting;
+    linkArea_.note.clear();
   }
   changed();
   noteRoute(*credentials);
@@ -98,8 +98,8 @@ base::Result<void> State::SetRoute(std::string_view route) {
   deps_.Log.Info("route", "relay", relay);
   {
     std::lock_guard lock(mu_);
-    api_ = std::move(*client);
-    connection_ = Connection::Connecting;
+    linkArea_.api = std::move(*client);
+    linkArea_.connection = Connection::Connecting;
   }
   changed();
   noteRoute(*credentials);
@@ -119,8 +119,8 @@ void State::noteRoute(const zibapi::Credentials& credentials) {
   const bool known = credentials.Relay.has_value() && credentials.Relay->Valid();
   {
     std::lock_guard lock(mu_);
-    relayKnown_ = known;
-    viaRelay_ = known && credentials.Route == "relay";
+    linkArea_.relayKnown = known;
+    linkArea_.viaRelay = known && credentials.Route == "relay";
   }
   changed();
 }
@@ -129,10 +129,11 @@ void State::connect() {
   base::Context ctx;
   {
     std::lock_guard lock(mu_);
-    if (cancel_) cancel_();
-    auto [loopCtx, cancel] = base::WithCancel(hasBase_ ? base_ : base::Background());
+    if (linkArea_.cancel) linkArea_.cancel();
+    auto [loopCtx, cancel] =
+        base::WithCancel(linkArea_.hasBase ? linkArea_.base : base::Background());
     ctx = loopCtx;
-    cancel_ = cancel;
+    linkArea_.cancel = cancel;
   }
   spawn("connection loop", [this, ctx] { run(ctx); });
 }
@@ -193,8 +194,8 @@ void State::run(const base::Context& ctx) {
 void State::setDeviceInfo(const zibapi::MeResponse& me) {
   {
     std::lock_guard lock(mu_);
-    if (!me.DeviceID.empty()) deviceName_ = me.Name;
-    if (!me.Fingerprint.empty()) finger_ = me.Fingerprint;
+    if (!me.DeviceID.empty()) linkArea_.deviceName = me.Name;
+    if (!me.Fingerprint.empty()) linkArea_.finger = me.Fingerprint;
   }
   changed();
 }
@@ -217,7 +218,8 @@ void State::stream(const base::Context& ctx, const std::shared_ptr<API>& api) {
   const base::Error err = api->Events(ctx, streamHandlers(ctx));
   {
     std::lock_guard lock(mu_);
-    if (sessionsPollCancel_) std::exchange(sessionsPollCancel_, nullptr)();
+    if (sessionsArea_.sessionsPollCancel)
+      std::exchange(sessionsArea_.sessionsPollCancel, nullptr)();
   }
   if (ctx.Done()) return;
   if (refusedWith(err, "revoked")) {

@@ -34,27 +34,27 @@ void State::Find(const base::Context& ctx, std::string_view query) {
   uint64_t seq = 0;
   {
     std::lock_guard lock(mu_);
-    if (api_ == nullptr || trimmed.empty()) return;
-    api = api_;
-    seq = ++find_.seq;
-    find_.Busy = true;
+    if (linkArea_.api == nullptr || trimmed.empty()) return;
+    api = linkArea_.api;
+    seq = ++findArea_.find.seq;
+    findArea_.find.Busy = true;
   }
   changed();
   base::Result<zibapi::AppSearch> result = api->Search(ctx, trimmed);
   {
     std::lock_guard lock(mu_);
-    if (find_.seq != seq) return;  // a later search shows its own result
-    find_.Busy = false;
+    if (findArea_.find.seq != seq) return;  // a later search shows its own result
+    findArea_.find.Busy = false;
     if (result) {
-      find_.Query = trimmed;
-      find_.Hits = result->Hits.value_or(std::vector<zibapi::SearchHit>{});
-      find_.Total = result->Total;
-      find_.Err.clear();
+      findArea_.find.Query = trimmed;
+      findArea_.find.Hits = result->Hits.value_or(std::vector<zibapi::SearchHit>{});
+      findArea_.find.Total = result->Total;
+      findArea_.find.Err.clear();
     } else if (!ctx.Done()) {
-      find_.Query = trimmed;
-      find_.Hits.clear();
-      find_.Total = 0;
-      find_.Err = Describe(kDescribe, result.error());
+      findArea_.find.Query = trimmed;
+      findArea_.find.Hits.clear();
+      findArea_.find.Total = 0;
+      findArea_.find.Err = Describe(kDescribe, result.error());
     }
   }
   changed();
@@ -62,8 +62,8 @@ void State::Find(const base::Context& ctx, std::string_view query) {
 
 void State::ShowTaskFrom(int64_t task, int64_t from) {
   std::lock_guard lock(mu_);
-  taskFromID_ = task;
-  taskFrom_ = from;
+  taskArea_.taskFromID = task;
+  taskArea_.taskFrom = from;
 }
 
 void State::LoadThrough(const base::Context& ctx, int64_t eventID) {
@@ -71,14 +71,16 @@ void State::LoadThrough(const base::Context& ctx, int64_t eventID) {
     int64_t first = 0;
     {
       std::lock_guard lock(mu_);
-      const bool more = hasOlder_ && !events_->empty() && eventID < events_->front().ID;
+      const bool more = chatArea_.hasOlder && !chatArea_.events.List()->empty() &&
+                        eventID < chatArea_.events.List()->front().ID;
       if (!more) return;
-      first = events_->front().ID;
+      first = chatArea_.events.List()->front().ID;
     }
     if (ctx.Done()) return;
     LoadOlder(ctx);
     std::lock_guard lock(mu_);
-    if (events_->empty() || events_->front().ID == first) return;  // nothing older came
+    if (chatArea_.events.List()->empty() || chatArea_.events.List()->front().ID == first)
+      return;  // nothing older came
   }
 }
 

@@ -1,7 +1,9 @@
 #include <map>
 #include <utility>
 
+#include "apps/mac/internal/appstate/frame_payloads.h"
 #include "apps/mac/internal/appstate/state.h"
+#include "apps/mac/internal/zibapi/record_codec.h"
 
 namespace kuvo::appstate {
 namespace {
@@ -22,16 +24,16 @@ void State::RefreshPending(const base::Context& ctx) {
   uint64_t asked = 0;
   {
     std::lock_guard lock(mu_);
-    if (api_ == nullptr) return;
-    api = api_;
-    asked = ++frames_.asked;
+    if (linkArea_.api == nullptr) return;
+    api = linkArea_.api;
+    asked = ++streamArea_.frames.asked;
   }
   base::Result<std::vector<zibapi::PendingItem>> items = api->Pending(ctx);
   if (!items) return;
   {
     std::lock_guard lock(mu_);
-    if (asked < frames_.applied) return;  // an older read that returned late
-    frames_.applied = asked;
+    if (asked < streamArea_.frames.applied) return;  // an older read that returned late
+    streamArea_.frames.applied = asked;
   }
   applyPending(*items);
 }
@@ -42,7 +44,7 @@ void State::applyPending(const std::vector<zibapi::PendingItem>& items) {
   {
     std::lock_guard lock(mu_);
     std::map<std::string, const Card*> current;
-    for (const Card& card : pending_) current.emplace(card.Key(), &card);
+    for (const Card& card : taskArea_.pending) current.emplace(card.Key(), &card);
     std::vector<Card> cards;
     cards.reserve(items.size());
     for (const zibapi::PendingItem& item : items) {
@@ -59,8 +61,8 @@ void State::applyPending(const std::vector<zibapi::PendingItem>& items) {
       }
       cards.push_back(std::move(card));
     }
-    pending_ = std::move(cards);
-    loadedBefore = std::exchange(pendingReady_, true);
+    taskArea_.pending = std::move(cards);
+    loadedBefore = std::exchange(taskArea_.pendingReady, true);
   }
   changed();
   if (!loadedBefore || !deps_.Notify) return;
@@ -84,15 +86,15 @@ void State::setTasks(std::vector<zibapi::Task> tasks) {
     std::map<int64_t, bool> unread;
     for (const zibapi::Task& task : *stored) {
       std::string note = taskNote(task);
-      auto noticed = taskNoticed_.find(task.ID);
-      const bool differs = noticed == taskNoticed_.end() || noticed->second != note;
-      if (!note.empty() && tasksReady_ && differs) announce.push_back(&task);
-      taskNoticed_.insert_or_assign(task.ID, std::move(note));
+      auto noticed = taskArea_.taskNoticed.find(task.ID);
+      const bool differs = noticed == taskArea_.taskNoticed.end() || noticed->second != note;
+      if (!note.empty() && taskArea_.tasksReady && differs) announce.push_back(&task);
+      taskArea_.taskNoticed.insert_or_assign(task.ID, std::move(note));
       if (task.Unseen) unread[task.ID] = true;
     }
-    tasksReady_ = true;
-    taskUnread_ = std::move(unread);
-    tasks_ = stored;
+    taskArea_.tasksReady = true;
+    taskArea_.taskUnread = std::move(unread);
+    taskArea_.tasks = stored;
   }
   changed();
   if (!deps_.NotifyTask) return;
@@ -102,10 +104,51 @@ void State::setTasks(std::vector<zibapi::Task> tasks) {
 void State::HandlePendingCount(const base::Context& ctx, int count) {
   {
     std::lock_guard lock(mu_);
-    frameCount_ = count;
+    taskArea_.frameCount = count;
   }
   changed();
   RefreshOff(ctx, "pending", [this](const base::Context& workCtx) { RefreshPending(workCtx); });
+}
+
+void State::tasksFrame(const base::Context& ctx, std::string_view data) {
+  base::Result<zibapi::TaskList> list = zibapi::DecodeRecord<zibapi::TaskList>(data);
+  if (!list) {
+    noteUndecodable("tasks", list.error());
+    return;
+  }
+  handleTasksFrame(ctx, list->Tasks.value_or(std::vector<zibapi::Task>{}));
+}
+
+void State::handleTasksFrame(const base::Context& ctx, std::vector<zibapi::Task> tasks) {
+  bool reported = false;
+  {
+    std::lock_guard lock(mu_);
+    reported = detail::NewReports(*taskArea_.tasks, tasks);
+  }
+  setTasks(std::move(tasks));
+  RefreshOff(ctx, "todos", [this](const base::Context& c) { refreshTodos(c); });
+  if (reported) markHighlightsStale(ctx);
+  RefreshOff(ctx, "task", [this](const base::Context& c) { refreshOpenTask(c); });
+}
+
+void State::pendingFrame(const base::Context& ctx, std::string_view data) {
+  base::Result<int64_t> count = detail::DecodePendingCount(data);
+  if (!count) {
+    noteUndecodable("pending", count.error());
+    return;
+  }
+  HandlePendingCount(ctx, static_cast<int>(*count));
+  markHighlightsStale(ctx);
+}
+
+void State::noticeFrame(const base::Context&, std::string_view data) {
+  base::Result<detail::NoticeFrame> notice = detail::DecodeNotice(data);
+  if (!notice) {
+    noteUndecodable("notice", notice.error());
+    return;
+  }
+  if (notice->Title.empty() || !deps_.NotifyCircle) return;
+  deps_.NotifyCircle(notice->Title, notice->Body);
 }
 
 }  // namespace kuvo::appstate

@@ -47,9 +47,9 @@ base::Result<void> State::AutoPair(const base::Context& ctx, std::string_view de
   } else if (!base::Is(stored.error(), zibapi::ErrNoCredentials())) {
     {
       std::lock_guard lock(mu_);
-      pairingError_ = locales::Message("startCredentialsUnreadable");
-      connection_ = Connection::Unpaired;
-      note_.clear();
+      linkArea_.pairingError = locales::Message("startCredentialsUnreadable");
+      linkArea_.connection = Connection::Unpaired;
+      linkArea_.note.clear();
     }
     changed();
     return base::Fail(textError("startCredentialsUnreadable"));
@@ -59,19 +59,19 @@ base::Result<void> State::AutoPair(const base::Context& ctx, std::string_view de
   base::CancelFunc cancel;
   {
     std::lock_guard lock(mu_);
-    if (autoRunning_) return base::Ok();
-    autoRunning_ = true;
-    if (!hasBase_) {
-      base_ = ctx;
-      hasBase_ = true;
+    if (linkArea_.autoRunning) return base::Ok();
+    linkArea_.autoRunning = true;
+    if (!linkArea_.hasBase) {
+      linkArea_.base = ctx;
+      linkArea_.hasBase = true;
     }
-    attempt->id = ++autoID_;
+    attempt->id = ++linkArea_.autoID;
     std::tie(pairCtx, cancel) = base::WithCancel(ctx);
-    autoCancel_ = cancel;
-    pairing_ = true;
-    pairingError_.clear();
-    connection_ = Connection::Unpaired;
-    note_.clear();
+    linkArea_.autoCancel = cancel;
+    linkArea_.pairing = true;
+    linkArea_.pairingError.clear();
+    linkArea_.connection = Connection::Unpaired;
+    linkArea_.note.clear();
   }
   changed();
 
@@ -141,17 +141,17 @@ base::Result<void> State::claim(const base::Context& pairCtx, const zibapi::Pair
       (void)undoSaved(attempt);
       return base::Fail(textError("stateConnectionCanceled"));
     }
-    api_ = std::move(*linked);
-    baseURL_ = pairing.Origin;
-    deviceName_ = deviceName;
-    finger_ = paired->Fingerprint;
-    connection_ = Connection::Waiting;
-    note_.clear();
-    pairing_ = autoRunning_;
-    pairingError_.clear();
-    if (!hasBase_) {
-      base_ = pairCtx;
-      hasBase_ = true;
+    linkArea_.api = std::move(*linked);
+    linkArea_.baseURL = pairing.Origin;
+    linkArea_.deviceName = deviceName;
+    linkArea_.finger = paired->Fingerprint;
+    linkArea_.connection = Connection::Waiting;
+    linkArea_.note.clear();
+    linkArea_.pairing = linkArea_.autoRunning;
+    linkArea_.pairingError.clear();
+    if (!linkArea_.hasBase) {
+      linkArea_.base = pairCtx;
+      linkArea_.hasBase = true;
     }
   }
   changed();
@@ -163,8 +163,8 @@ base::Result<void> State::claim(const base::Context& pairCtx, const zibapi::Pair
 base::Error State::failPairing(base::Error err) {
   {
     std::lock_guard lock(mu_);
-    pairing_ = false;
-    pairingError_ = KeepError(kDescribePairing, err);
+    linkArea_.pairing = false;
+    linkArea_.pairingError = KeepError(kDescribePairing, err);
   }
   changed();
   return err;
@@ -174,28 +174,28 @@ void State::finishPairing(PairAttempt& attempt, const base::Error& result) {
   bool rolledBack = false;
   {
     std::lock_guard lock(mu_);
-    if (attempt.id != autoID_) {
-      autoRunning_ = false;
+    if (attempt.id != linkArea_.autoID) {
+      linkArea_.autoRunning = false;
       return;
     }
-    autoRunning_ = false;
-    pairing_ = false;
-    autoCancel_ = nullptr;
+    linkArea_.autoRunning = false;
+    linkArea_.pairing = false;
+    linkArea_.autoCancel = nullptr;
     if (result) {
       const std::string text = locales::ErrorText(result);
-      pairingError_ = text.find(kPairingMarker) != std::string::npos
-                          ? locales::Message("stateMacUnconfirmed")
-                          : locales::Message("stateMacUnconfirmedDetail", text);
-      const bool looping = connection_ == Connection::Unpaired ||
-                           connection_ == Connection::Waiting ||
-                           connection_ == Connection::Reconnecting;
+      linkArea_.pairingError = text.find(kPairingMarker) != std::string::npos
+                                   ? locales::Message("stateMacUnconfirmed")
+                                   : locales::Message("stateMacUnconfirmedDetail", text);
+      const bool looping = linkArea_.connection == Connection::Unpaired ||
+                           linkArea_.connection == Connection::Waiting ||
+                           linkArea_.connection == Connection::Reconnecting;
       if (looping) {
-        if (cancel_) std::exchange(cancel_, nullptr)();
-        api_ = nullptr;
-        connection_ = Connection::Unpaired;
-        deviceName_.clear();
-        finger_.clear();
-        baseURL_.clear();
+        if (linkArea_.cancel) std::exchange(linkArea_.cancel, nullptr)();
+        linkArea_.api = nullptr;
+        linkArea_.connection = Connection::Unpaired;
+        linkArea_.deviceName.clear();
+        linkArea_.finger.clear();
+        linkArea_.baseURL.clear();
         rolledBack = true;
       }
     }
@@ -203,8 +203,9 @@ void State::finishPairing(PairAttempt& attempt, const base::Error& result) {
   if (rolledBack) {
     if (base::Result<void> undone = undoSaved(attempt); !undone) {
       std::lock_guard lock(mu_);
-      if (attempt.id == autoID_)
-        pairingError_ = locales::Message("stateCredentialsDeleteError", pairingError_);
+      if (attempt.id == linkArea_.autoID)
+        linkArea_.pairingError =
+            locales::Message("stateCredentialsDeleteError", linkArea_.pairingError);
     }
   }
   changed();
@@ -221,50 +222,50 @@ base::Result<void> State::undoSaved(PairAttempt& attempt) {
 base::Result<void> State::Unpair() {
   {
     std::lock_guard lock(mu_);
-    if (cancel_) std::exchange(cancel_, nullptr)();
-    if (autoCancel_) std::exchange(autoCancel_, nullptr)();
-    ++autoID_;
-    pairing_ = false;
-    pairingError_.clear();
-    api_ = nullptr;
-    connection_ = Connection::Unpaired;
-    note_ = locales::Message("stateUnpaired");
-    deviceName_.clear();
-    finger_.clear();
-    baseURL_.clear();
+    if (linkArea_.cancel) std::exchange(linkArea_.cancel, nullptr)();
+    if (linkArea_.autoCancel) std::exchange(linkArea_.autoCancel, nullptr)();
+    ++linkArea_.autoID;
+    linkArea_.pairing = false;
+    linkArea_.pairingError.clear();
+    linkArea_.api = nullptr;
+    linkArea_.connection = Connection::Unpaired;
+    linkArea_.note = locales::Message("stateUnpaired");
+    linkArea_.deviceName.clear();
+    linkArea_.finger.clear();
+    linkArea_.baseURL.clear();
 
-    pending_.clear();
-    pendingReady_ = false;
-    frameCount_ = 0;
-    tasks_ = std::make_shared<const std::vector<zibapi::Task>>();
-    tasksReady_ = false;
-    taskNoticed_.clear();
-    taskUnread_.clear();
-    chatReady_ = false;
-    chatNotified_.clear();
+    taskArea_.pending.clear();
+    taskArea_.pendingReady = false;
+    taskArea_.frameCount = 0;
+    taskArea_.tasks = std::make_shared<const std::vector<zibapi::Task>>();
+    taskArea_.tasksReady = false;
+    taskArea_.taskNoticed.clear();
+    taskArea_.taskUnread.clear();
+    chatArea_.chatReady = false;
+    chatArea_.chatNotified.clear();
     storeOwnerSessionsLocked(std::make_shared<const std::vector<zibapi::OwnerSession>>());
-    unreachable_ = std::make_shared<const std::vector<std::string>>();
-    sessionsLoaded_ = false;
-    sessionsErr_.clear();
-    queue_ = std::make_shared<const zibapi::Queue>();
-    taskID_ = 0;
-    task_ = nullptr;
-    taskError_.clear();
-    events_ = std::make_shared<const std::vector<zibapi::Event>>();
-    oldest_ = 0;
-    hasOlder_ = false;
-    historyLoaded_ = false;
-    historyError_.clear();
-    progress_ = {};
-    session_ = {};
-    seats_ = std::make_shared<const std::vector<zibapi::Seat>>();
-    mainSeat_ = nullptr;
-    seatRoles_ = {};
-    seatPlan_ = {};
-    seatModels_ = {};
-    teamSeatStatus_.clear();
-    teamSettingsRev_ = 0;
-    taskDirs_ = std::make_shared<const std::vector<std::string>>();
+    sessionsArea_.unreachable = std::make_shared<const std::vector<std::string>>();
+    sessionsArea_.sessionsLoaded = false;
+    sessionsArea_.sessionsErr.clear();
+    seatArea_.queue = std::make_shared<const zibapi::Queue>();
+    taskArea_.taskID = 0;
+    taskArea_.task = nullptr;
+    taskArea_.taskError.clear();
+    chatArea_.events.Replace(nullptr);
+    chatArea_.oldest = 0;
+    chatArea_.hasOlder = false;
+    chatArea_.historyLoaded = false;
+    chatArea_.historyError.clear();
+    chatArea_.progress = {};
+    chatArea_.session = {};
+    seatArea_.seats = std::make_shared<const std::vector<zibapi::Seat>>();
+    seatArea_.mainSeat = nullptr;
+    seatArea_.seatRoles = {};
+    seatArea_.seatPlan = {};
+    seatArea_.seatModels = {};
+    seatArea_.teamSeatStatus.clear();
+    seatArea_.teamSettingsRev = 0;
+    taskArea_.taskDirs = std::make_shared<const std::vector<std::string>>();
     forgetLinkAreasLocked();
   }
   changed();

@@ -8,12 +8,12 @@ void State::RefreshOff(const base::Context& ctx, const std::string& kind,
                        std::function<void(const base::Context&)> work) {
   {
     std::lock_guard lock(mu_);
-    frames_.ctx.insert_or_assign(kind, ctx);
-    if (frames_.running[kind]) {
-      frames_.again[kind] = true;
+    streamArea_.frames.ctx.insert_or_assign(kind, ctx);
+    if (streamArea_.frames.running[kind]) {
+      streamArea_.frames.again[kind] = true;
       return;
     }
-    frames_.running[kind] = true;
+    streamArea_.frames.running[kind] = true;
   }
   spawn("refresh " + kind,
         [this, kind, work = std::move(work), ctx] { refreshWorker(kind, work, ctx); });
@@ -24,12 +24,12 @@ void State::refreshWorker(const std::string& kind, std::function<void(const base
   for (;;) {
     work(ctx);
     std::lock_guard lock(mu_);
-    const base::Context latest = frames_.ctx[kind];
-    const bool more = frames_.again[kind] && !latest.Done();
-    frames_.again[kind] = false;
+    const base::Context latest = streamArea_.frames.ctx[kind];
+    const bool more = streamArea_.frames.again[kind] && !latest.Done();
+    streamArea_.frames.again[kind] = false;
     if (!more) {
-      frames_.running[kind] = false;
-      frames_.ctx.erase(kind);
+      streamArea_.frames.running[kind] = false;
+      streamArea_.frames.ctx.erase(kind);
       return;
     }
     ctx = latest;

@@ -15,12 +15,12 @@ namespace kuvo::appstate {
 
 void StateTestAccess::SetAPI(State& state, std::shared_ptr<API> api) {
   std::lock_guard lock(state.mu_);
-  state.api_ = std::move(api);
+  state.linkArea_.api = std::move(api);
 }
 
 void StateTestAccess::SetRotating(State& state, bool rotating) {
   std::lock_guard lock(state.mu_);
-  state.session_.Rotating = rotating;
+  state.chatArea_.session.Rotating = rotating;
 }
 
 PairedStandin StartPairedStandin() {

@@ -16,12 +16,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-template <class T>
-SharedList<T> emptyList() {
-  static const SharedList<T> empty = std::make_shared<const std::vector<T>>();
-  return empty;
-}
-
 void defaultDuration(base::Duration& d, base::Duration fallback) {
   if (d <= base::Duration::zero()) d = fallback;
 }
@@ -61,21 +55,13 @@ State::State(Deps deps) : deps_(std::move(deps)) {
       return std::make_shared<ClientAPI>(std::move(*client));
     };
   }
-  tasks_ = emptyList<zibapi::Task>();
-  events_ = emptyList<zibapi::Event>();
-  ownerSessions_ = emptyList<zibapi::OwnerSession>();
-  unreachable_ = emptyList<std::string>();
-  taskDirs_ = emptyList<std::string>();
-  alerts_ = emptyList<zibapi::Alert>();
-  seats_ = emptyList<zibapi::Seat>();
-  queue_ = std::make_shared<const zibapi::Queue>();
 }
 
 State::~State() {
   {
     std::lock_guard lock(mu_);
-    if (cancel_) cancel_();
-    if (autoCancel_) autoCancel_();
+    if (linkArea_.cancel) linkArea_.cancel();
+    if (linkArea_.autoCancel) linkArea_.autoCancel();
   }
   std::unique_lock lock(tasksMu_);
   tasksDone_.wait(lock, [this] { return liveTasks_ == 0; });
@@ -98,19 +84,19 @@ void State::changed() const {
 }
 
 void State::storeOwnerSessionsLocked(SharedList<zibapi::OwnerSession> sessions) {
-  waitingSessions_ = static_cast<int>(std::ranges::count_if(
+  sessionsArea_.waitingSessions = static_cast<int>(std::ranges::count_if(
       *sessions, [](const zibapi::OwnerSession& session) { return session.State == "waiting"; }));
-  ownerSessions_ = std::move(sessions);
+  sessionsArea_.ownerSessions = std::move(sessions);
 }
 
 base::Context State::baseContext() const {
   std::lock_guard lock(mu_);
-  return hasBase_ ? base_ : base::Background();
+  return linkArea_.hasBase ? linkArea_.base : base::Background();
 }
 
 std::shared_ptr<API> State::currentAPI() const {
   std::lock_guard lock(mu_);
-  return api_;
+  return linkArea_.api;
 }
 
 int64_t State::nowMillis() const {
@@ -121,7 +107,7 @@ int64_t State::nowMillis() const {
 
 bool State::rotating() const {
   std::lock_guard lock(mu_);
-  return session_.Rotating;
+  return chatArea_.session.Rotating;
 }
 
 void State::setConnection(appstate::Connection connection, std::string note) {
@@ -129,10 +115,10 @@ void State::setConnection(appstate::Connection connection, std::string note) {
   bool noteChanged = false;
   {
     std::lock_guard lock(mu_);
-    stateChanged = connection_ != connection;
-    noteChanged = note_ != note;
-    connection_ = connection;
-    note_ = note;
+    stateChanged = linkArea_.connection != connection;
+    noteChanged = linkArea_.note != note;
+    linkArea_.connection = connection;
+    linkArea_.note = note;
   }
   if (stateChanged) deps_.Log.Info("connection", "state", Label(connection), "note", note);
   if (stateChanged || noteChanged) changed();
@@ -141,52 +127,15 @@ void State::setConnection(appstate::Connection connection, std::string note) {
 appstate::Snapshot State::Snapshot() const {
   appstate::Snapshot s;
   std::lock_guard lock(mu_);
-  s.OwnerSessions = ownerSessions_;
-  s.Unreachable = unreachable_;
-  s.SessionsLoaded = sessionsLoaded_;
-  s.SessionsError = Localized(sessionsErr_);
-  s.Connection = connection_;
-  s.Note = Localized(note_);
-  s.DeviceName = deviceName_;
-  s.Fingerprint = finger_;
-  s.BaseURL = baseURL_;
-  s.RelayKnown = relayKnown_;
-  s.ViaRelay = viaRelay_;
-  s.PendingReady = pendingReady_;
-  if (pendingReady_) {
-    s.PendingCount = static_cast<int>(std::ranges::count_if(
-        pending_, [](const Card& card) { return card.Status.empty() && !card.Item.Answered; }));
-  } else {
-    s.PendingCount = frameCount_;
-  }
-  s.PendingCount += waitingSessions_;
-  s.Pending = pending_;
-  for (Card& card : s.Pending) card.Error = Localized(card.Error);
-  s.Tasks = tasks_;
-  s.TaskUnread = taskUnread_;
-  s.Task = task_;
-  s.TaskID = taskID_;
-  s.TaskLoading = taskLoading_;
-  s.TaskError = Localized(taskError_);
-  s.Events = events_;
-  s.HasOlder = hasOlder_;
-  s.HistoryLoaded = historyLoaded_;
-  s.HistoryError = Localized(historyError_);
-  s.Progress = progress_;
-  s.Session = session_;
-  s.Alerts = alerts_;
-  s.Seats = seats_;
-  s.MainSeat = mainSeat_;
-  s.SeatRoles = seatRoles_;
-  s.SeatPlan = seatPlan_;
-  s.SeatModels = seatModels_;
-  s.TaskDirs = taskDirs_;
-  s.Find = find_;
-  s.Outgoing = outgoing_;
-  for (appstate::Outgoing& row : s.Outgoing) row.Error = Localized(row.Error);
-  s.Queue = queue_;
-  s.Pairing = pairing_;
-  s.PairingError = Localized(pairingError_);
+  linkArea_.Fill(s);
+  taskArea_.Fill(s);
+  chatArea_.Fill(s);
+  seatArea_.Fill(s);
+  sessionsArea_.Fill(s);
+  highlightsArea_.Fill(s);
+  findArea_.Fill(s);
+  // Waiting agent sessions need the user as much as open cards do.
+  s.PendingCount = taskArea_.OpenCards() + sessionsArea_.waitingSessions;
   return s;
 }
 

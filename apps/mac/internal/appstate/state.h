@@ -14,6 +14,11 @@
 // lists rather than changing old ones; release; then call OnChange and the
 // notification callbacks.
 //
+// The fields live in one record per area (state_areas.h): the engine link and
+// pairing, the stream's bookkeeping, tasks and cards, the main chat, seats
+// and the queue, sessions, highlights and the search. Each fills its own
+// piece of a Snapshot; all of them share mu_.
+//
 // Thread contract: every method may be called from any task. mu_ is never
 // held across an engine call, a sleep, a file access or a callback, so
 // OnChange may call back into the state. Lists a snapshot shares are
@@ -32,8 +37,10 @@
 #include <vector>
 
 #include "apps/mac/internal/appstate/api.h"
+#include "apps/mac/internal/appstate/chat_events.h"
 #include "apps/mac/internal/appstate/chat_records.h"
 #include "apps/mac/internal/appstate/records.h"
+#include "apps/mac/internal/appstate/state_areas.h"
 #include "apps/mac/internal/zibapi/credentials.h"
 #include "apps/mac/internal/zibapi/device_key.h"
 #include "apps/mac/internal/zibapi/events.h"
@@ -49,9 +56,6 @@
 #include "base/log.h"
 
 namespace kuvo::appstate {
-
-template <class T>
-using SharedList = std::shared_ptr<const std::vector<T>>;
 
 // What the shell gives the state model. A field left empty or zero takes its
 // default.
@@ -115,7 +119,7 @@ struct Snapshot {
   int64_t TaskID = 0;
   bool TaskLoading = false;
   std::string TaskError;
-  SharedList<zibapi::Event> Events;  // shared
+  std::shared_ptr<const EventList> Events;  // shared
   bool HasOlder = false;
   bool HistoryLoaded = false;
   std::string HistoryError;
@@ -190,7 +194,8 @@ class State {
   // The event stream's handlers, called on the connection loop's task in
   // stream order. HandleEvent merges one main-chat event (ids of 0 or less
   // are ignored); HandleFrame applies a named frame whose payload is raw JSON
-  // (a payload that does not decode is ignored, and so is an unknown name);
+  // (a payload that does not decode is logged once per frame name and
+  // dropped; an unknown name is ignored);
   // HandleReset forgets the loaded chat and reads its latest page again.
   void HandleEvent(const zibapi::StreamEvent& event);
   void HandleFrame(const base::Context& ctx, const std::string& name, std::string_view data);
@@ -338,30 +343,10 @@ class State {
   void setConnection(appstate::Connection connection, std::string note);
 
  private:
-  struct Frames {
-    std::map<std::string, bool> running;
-    std::map<std::string, bool> again;
-    std::map<std::string, base::Context> ctx;
-    uint64_t asked = 0;
-    uint64_t applied = 0;
-  };
-
   void changed() const;
   // --- Chat and task helpers ------------------------------------------------
   // A local task message (task_messages.cpp).
-  struct taskMessage {
-    int64_t taskID = 0;
-    std::string clientID;
-    std::string text;
-    std::string reply;
-    std::string quote;
-    std::vector<std::string> attachments;
-    int64_t at = 0;
-    int64_t sentSeq = 0;  // the send number taken when the engine accepted it
-    bool sending = false;
-    bool sent = false;
-    std::string err;  // deferred
-  };
+  using taskMessage = detail::TaskMessageRecord;
   static TaskMessage viewOf(const taskMessage& message);
   void noteHistoryError(const base::Context& ctx, const base::Error& err);
   void deliver(const base::Context& ctx, const std::shared_ptr<API>& api,
@@ -413,7 +398,24 @@ class State {
   void onStreamUp(const base::Context& ctx, bool up);
   void applyDecisionLocked(const zibapi::Decision& decision, const std::string& text);
   void handleTasksFrame(const base::Context& ctx, std::vector<zibapi::Task> tasks);
-  void handleSeatStatusFrame(const base::Context& ctx, std::string_view data);
+  // The handlers of named frames, one per frame name (the table is in
+  // HandleFrame). A payload that does not decode is logged and dropped.
+  void helloFrame(const base::Context& ctx, std::string_view data);
+  void progressFrame(const base::Context& ctx, std::string_view data);
+  void sessionFrame(const base::Context& ctx, std::string_view data);
+  void tasksFrame(const base::Context& ctx, std::string_view data);
+  void pendingFrame(const base::Context& ctx, std::string_view data);
+  void noticeFrame(const base::Context& ctx, std::string_view data);
+  void queueFrame(const base::Context& ctx, std::string_view data);
+  void seatStatusFrame(const base::Context& ctx, std::string_view data);
+  void settingsFrame(const base::Context& ctx, std::string_view data);
+  void alertsFrame(const base::Context& ctx, std::string_view data);
+  void sessionsFrame(const base::Context& ctx, std::string_view data);
+  void feedbackFrame(const base::Context& ctx, std::string_view data);
+  // Logs that a pushed frame or event was dropped because its payload did
+  // not decode, once per frame name for the state's life, so that a broken
+  // engine shows in the log without flooding it.
+  void noteUndecodable(const std::string& name, const base::Error& err);
   void readAfterSettings(const base::Context& ctx);
 
   // --- Hooks of the areas that arrive with their own work ------------------
@@ -461,76 +463,15 @@ class State {
   Deps deps_;
 
   mutable std::mutex mu_;
-  // Guarded by mu_.
-  std::shared_ptr<API> api_;
-  base::Context base_;
-  bool hasBase_ = false;
-  base::CancelFunc cancel_;
-  appstate::Connection connection_ = appstate::Connection::Starting;
-  std::string note_;
-  std::string deviceName_;
-  std::string finger_;
-  std::string baseURL_;
-  bool relayKnown_ = false;
-  bool viaRelay_ = false;
-  bool pairing_ = false;
-  std::string pairingError_;
-  bool autoRunning_ = false;  // an automatic pairing task exists
-  base::CancelFunc autoCancel_;
-  uint64_t autoID_ = 0;  // the number of the current automatic pairing
-  Frames frames_;
-  uint64_t streamEpoch_ = 0;
-  bool sessionsPushed_ = false;
-  bool seatsPushed_ = false;
-  std::vector<Card> pending_;
-  int frameCount_ = 0;
-  bool pendingReady_ = false;
-  SharedList<zibapi::Task> tasks_;
-  bool tasksReady_ = false;
-  std::map<int64_t, std::string> taskNoticed_;  // the last notified note per task
-  std::map<int64_t, bool> taskUnread_;
-  std::shared_ptr<const zibapi::TaskDetail> task_;
-  int64_t taskID_ = 0;
-  bool taskLoading_ = false;
-  std::string taskError_;
-  SharedList<zibapi::Event> events_;
-  int64_t oldest_ = 0;  // the cursor of the oldest loaded history page
-  bool hasOlder_ = false;
-  bool historyLoaded_ = false;
-  std::string historyError_;
-  appstate::Progress progress_;
-  appstate::Session session_;
-  int64_t watermark_ = 0;     // the highest event id seen
-  bool chatReady_ = false;    // a "hello" frame arrived
-  int64_t chatBoundary_ = 0;  // events at or below it never notify
-  std::map<int64_t, bool> chatNotified_;
-  std::shared_ptr<const zibapi::Queue> queue_;
-  SharedList<zibapi::Alert> alerts_;
-  SharedList<zibapi::Seat> seats_;
-  std::shared_ptr<const zibapi::MainSeat> mainSeat_;
-  zibapi::SeatRoles seatRoles_;
-  zibapi::SeatPlan seatPlan_;
-  zibapi::SeatModels seatModels_;
-  // What the agent-team view keeps of the stream: the last seat-status
-  // payload as sent, and the settings revision.
-  std::string teamSeatStatus_;
-  int64_t teamSettingsRev_ = 0;
-  base::CancelFunc sessionsPollCancel_;
-  SharedList<zibapi::OwnerSession> ownerSessions_;
-  int waitingSessions_ = 0;  // owner sessions whose state is "waiting"
-  SharedList<std::string> unreachable_;
-  bool sessionsLoaded_ = false;
-  std::string sessionsErr_;
-  SharedList<std::string> taskDirs_;
-  // Main chat sending, the open task's read position, task messages and the
-  // search (chat.cpp, tasks.cpp, task_messages.cpp, find.cpp).
-  std::vector<Outgoing> outgoing_;
-  int64_t taskFromID_ = 0;
-  int64_t taskFrom_ = 0;
-  std::vector<taskMessage> taskMessages_;
-  int64_t taskSends_ = 0;          // task messages the engine accepted; only grows
-  bool taskNoteFromRead_ = false;  // taskError_ was left by a read of the task
-  FindView find_;
+  // Guarded by mu_, one record per area (state_areas.h).
+  detail::LinkArea linkArea_;
+  detail::StreamArea streamArea_;
+  detail::TaskArea taskArea_;
+  detail::ChatArea chatArea_;
+  detail::SeatArea seatArea_;
+  detail::SessionsArea sessionsArea_;
+  detail::HighlightsArea highlightsArea_;
+  detail::FindArea findArea_;
 
   // The state's background tasks, counted for the destructor.
   mutable std::mutex tasksMu_;

@@ -116,7 +116,7 @@ TEST(StateSnapshot, StoredErrorsAreWordedInTheCurrentLanguage) {
 TEST(StateSnapshot, ListsAreSharedNotCopied) {
   State state(Deps{.Store = std::make_shared<MemoryStore>()});
   auto tasks = std::make_shared<const std::vector<zibapi::Task>>(3);
-  auto events = std::make_shared<const std::vector<zibapi::Event>>(5);
+  auto events = std::make_shared<const EventList>(std::vector<zibapi::Event>(5));
   StateTestAccess::SetLists(state, tasks, events);
   const Snapshot s = state.Snapshot();
   EXPECT_EQ(s.Tasks.get(), tasks.get());

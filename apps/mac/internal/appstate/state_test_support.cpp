@@ -192,9 +192,9 @@ void StateTestAccess::WaitIdle(State& state) {
 void StateTestAccess::SetPending(State& state, std::vector<Card> cards, bool ready,
                                  int frameCount) {
   std::lock_guard lock(state.mu_);
-  state.pending_ = std::move(cards);
-  state.pendingReady_ = ready;
-  state.frameCount_ = frameCount;
+  state.taskArea_.pending = std::move(cards);
+  state.taskArea_.pendingReady = ready;
+  state.taskArea_.frameCount = frameCount;
 }
 
 void StateTestAccess::SetOwnerSessions(State& state, std::vector<zibapi::OwnerSession> sessions) {
@@ -204,16 +204,20 @@ void StateTestAccess::SetOwnerSessions(State& state, std::vector<zibapi::OwnerSe
 }
 
 void StateTestAccess::SetLists(State& state, SharedList<zibapi::Task> tasks,
-                               SharedList<zibapi::Event> events) {
+                               std::shared_ptr<const EventList> events) {
   std::lock_guard lock(state.mu_);
-  state.tasks_ = std::move(tasks);
-  state.events_ = std::move(events);
+  state.taskArea_.tasks = std::move(tasks);
+  state.chatArea_.events.Replace(std::move(events));
+}
+
+zibapi::EventHandlers StateTestAccess::StreamHandlers(State& state, const base::Context& ctx) {
+  return state.streamHandlers(ctx);
 }
 
 void StateTestAccess::SetNotes(State& state, std::string note, std::string taskError) {
   std::lock_guard lock(state.mu_);
-  state.note_ = std::move(note);
-  state.taskError_ = std::move(taskError);
+  state.linkArea_.note = std::move(note);
+  state.taskArea_.taskError = std::move(taskError);
 }
 
 }  // namespace kuvo::appstate

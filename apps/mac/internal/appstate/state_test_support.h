@@ -128,8 +128,10 @@ struct StateTestAccess {
   static void SetPending(State& state, std::vector<Card> cards, bool ready, int frameCount);
   static void SetOwnerSessions(State& state, std::vector<zibapi::OwnerSession> sessions);
   static void SetLists(State& state, SharedList<zibapi::Task> tasks,
-                       SharedList<zibapi::Event> events);
+                       std::shared_ptr<const EventList> events);
   static void SetNotes(State& state, std::string note, std::string taskError);
+  // The handlers the state gives the event stream.
+  static zibapi::EventHandlers StreamHandlers(State& state, const base::Context& ctx);
   // Defined in standin_state_test_support.cpp.
   static void SetAPI(State& state, std::shared_ptr<API> api);
   static void SetRotating(State& state, bool rotating);

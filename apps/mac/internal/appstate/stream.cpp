@@ -1,10 +1,13 @@
-// The event stream's handlers: what each pushed frame and chat event does to
-// the state, which refreshes it asks for and which notifications it raises.
-// All run on the connection loop's task, one at a time, in stream order; each
-// takes mu_ for its change only.
+// The event stream's handlers: the stream's opening, the chat events, the
+// reset, and the table that sends each named frame to the handler of its
+// area (the areas' handlers live beside their other work; those of areas
+// still to come are here). All run on the connection loop's task, one at a
+// time, in stream order; each takes mu_ for its change only.
 
 #include <algorithm>
 #include <chrono>
+#include <functional>
+#include <map>
 #include <utility>
 
 #include "apps/mac/internal/appstate/frame_payloads.h"
@@ -30,17 +33,17 @@ bool isChatReply(const zibapi::Event& event) {
 
 void State::streamOpened() {
   std::lock_guard lock(mu_);
-  ++streamEpoch_;
-  sessionsPushed_ = false;
-  seatsPushed_ = false;
+  ++streamArea_.streamEpoch;
+  streamArea_.sessionsPushed = false;
+  streamArea_.seatsPushed = false;
 }
 
 void State::startSessionsPoll(const base::Context& ctx) {
   auto [pollCtx, cancel] = base::WithCancel(ctx);
   {
     std::lock_guard lock(mu_);
-    if (sessionsPollCancel_) sessionsPollCancel_();
-    sessionsPollCancel_ = cancel;
+    if (sessionsArea_.sessionsPollCancel) sessionsArea_.sessionsPollCancel();
+    sessionsArea_.sessionsPollCancel = cancel;
   }
   sessionsPoll(pollCtx);
 }
@@ -53,13 +56,17 @@ zibapi::EventHandlers State::streamHandlers(const base::Context& ctx) {
     HandleFrame(ctx, frame.Name, frame.Data);
   };
   handlers.Reset = [this, ctx] { HandleReset(ctx); };
+  handlers.Undecodable = [this](const std::string& name, const base::Error& err) {
+    noteUndecodable(name, err);
+  };
   return handlers;
 }
 
 void State::onStreamUp(const base::Context& ctx, bool up) {
   {
     std::lock_guard lock(mu_);
-    if (sessionsPollCancel_) std::exchange(sessionsPollCancel_, nullptr)();
+    if (sessionsArea_.sessionsPollCancel)
+      std::exchange(sessionsArea_.sessionsPollCancel, nullptr)();
   }
   if (!up) {
     setConnection(Connection::Reconnecting, "");
@@ -76,21 +83,14 @@ void State::HandleEvent(const zibapi::StreamEvent& streamEvent) {
   bool notify = false;
   {
     std::lock_guard lock(mu_);
-    auto events = std::make_shared<std::vector<zibapi::Event>>(*events_);
-    auto same = std::ranges::find(*events, streamEvent.ID, &zibapi::Event::ID);
-    if (same != events->end()) {
-      *same = event;
-    } else {
-      events->push_back(event);
-    }
-    events_ = std::move(events);
-    watermark_ = std::max(watermark_, streamEvent.ID);
+    chatArea_.events.Merge(streamEvent.ID, event);
+    chatArea_.watermark = std::max(chatArea_.watermark, streamEvent.ID);
     if (std::optional<zibapi::Decision> decision = event.Decision())
       applyDecisionLocked(*decision, event.Text);
     if (event.Kind == "in" && !event.ClientID.empty()) dropEchoedLocked(event.ClientID);
-    if (chatReady_ && streamEvent.ID > chatBoundary_ && isChatReply(event) &&
-        !chatNotified_.contains(streamEvent.ID)) {
-      chatNotified_[streamEvent.ID] = true;
+    if (chatArea_.chatReady && streamEvent.ID > chatArea_.chatBoundary && isChatReply(event) &&
+        !chatArea_.chatNotified.contains(streamEvent.ID)) {
+      chatArea_.chatNotified[streamEvent.ID] = true;
       notify = true;
     }
   }
@@ -100,7 +100,7 @@ void State::HandleEvent(const zibapi::StreamEvent& streamEvent) {
 }
 
 void State::applyDecisionLocked(const zibapi::Decision& decision, const std::string& text) {
-  std::vector<Card> cards = pending_;
+  std::vector<Card> cards = taskArea_.pending;
   const bool question = decision.Target == "question";
   for (Card& card : cards) {
     if (card.Item.Target != decision.Target || card.Item.ID != decision.TargetID) continue;
@@ -115,17 +115,17 @@ void State::applyDecisionLocked(const zibapi::Decision& decision, const std::str
     card.StatusText = text;
     if (question && decision.Status == "answered") card.Item.Answered = true;
   }
-  pending_ = std::move(cards);
+  taskArea_.pending = std::move(cards);
 }
 
 void State::HandleReset(const base::Context& ctx) {
   {
     std::lock_guard lock(mu_);
-    events_ = std::make_shared<const std::vector<zibapi::Event>>();
-    oldest_ = 0;
-    hasOlder_ = false;
-    historyLoaded_ = false;
-    historyError_.clear();
+    chatArea_.events.Replace(nullptr);
+    chatArea_.oldest = 0;
+    chatArea_.hasOlder = false;
+    chatArea_.historyLoaded = false;
+    chatArea_.historyError.clear();
   }
   changed();
   ensureHistory(ctx);
@@ -133,173 +133,72 @@ void State::HandleReset(const base::Context& ctx) {
 }
 
 void State::HandleFrame(const base::Context& ctx, const std::string& name, std::string_view data) {
-  if (name == "hello") {
-    if (base::Result<int64_t> watermark = detail::DecodeHelloWatermark(data)) {
-      std::lock_guard lock(mu_);
-      chatBoundary_ = *watermark;
-      chatReady_ = true;
-    }
-    setConnection(Connection::Online, "");
-    return;
-  }
-  if (name == "queue") {
-    base::Result<zibapi::Queue> queue = zibapi::DecodeRecord<zibapi::Queue>(data);
-    if (!queue) return;
-    auto stored = std::make_shared<const zibapi::Queue>(std::move(*queue));
-    bool openChanged = false;
-    {
-      std::lock_guard lock(mu_);
-      openChanged = taskID_ != 0 && detail::TaskQueueChanged(queue_.get(), *stored, taskID_);
-      queue_ = stored;
-    }
-    changed();
-    if (openChanged)
-      RefreshOff(ctx, "task", [this](const base::Context& c) { refreshOpenTask(c); });
-    return;
-  }
-  if (name == "tasks") {
-    base::Result<zibapi::TaskList> list = zibapi::DecodeRecord<zibapi::TaskList>(data);
-    if (!list) return;
-    handleTasksFrame(ctx, list->Tasks.value_or(std::vector<zibapi::Task>{}));
-    return;
-  }
-  if (name == "alerts") {
-    base::Result<zibapi::AlertsFrame> frame = zibapi::DecodeRecord<zibapi::AlertsFrame>(data);
-    if (!frame) return;
-    auto alerts = std::make_shared<const std::vector<zibapi::Alert>>(
-        frame->Alerts.value_or(std::vector<zibapi::Alert>{}));
-    {
-      std::lock_guard lock(mu_);
-      alerts_ = std::move(alerts);
-    }
-    changed();
-    markHighlightsStale(ctx);
-    return;
-  }
-  if (name == "notice") {
-    base::Result<detail::NoticeFrame> notice = detail::DecodeNotice(data);
-    if (!notice || notice->Title.empty() || !deps_.NotifyCircle) return;
-    deps_.NotifyCircle(notice->Title, notice->Body);
-    return;
-  }
-  if (name == "pending") {
-    base::Result<int64_t> count = detail::DecodePendingCount(data);
-    if (!count) return;
-    HandlePendingCount(ctx, static_cast<int>(*count));
-    markHighlightsStale(ctx);
-    return;
-  }
-  if (name == "session") {
-    base::Result<detail::SessionFrame> session = detail::DecodeSessionFrame(data);
-    if (!session) return;
-    bool wasRotating = false;
-    {
-      std::lock_guard lock(mu_);
-      wasRotating = session_.Rotating;
-      session_.Rotating = session->State == "rotating";
-      session_.Reason = session->Reason;
-    }
-    changed();
-    if (wasRotating && session->State == "ready") {
-      spawn("seats after rotation", [this, ctx] { RefreshSeats(ctx); });
-    }
-    return;
-  }
-  if (name == "sessions") {
-    base::Result<zibapi::SessionsResponse> reply =
-        zibapi::DecodeRecord<zibapi::SessionsResponse>(data);
-    if (!reply) return;
-    {
-      std::lock_guard lock(mu_);
-      sessionsPushed_ = true;
-    }
-    const int64_t stamp =
-        nowMillis() -
-        std::chrono::duration_cast<std::chrono::milliseconds>(kPushedSessionsAge).count();
-    applySessions(*reply, base::Error(), stamp);
-    return;
-  }
-  if (name == "settings") {
-    base::Result<int64_t> rev = detail::DecodeSettingsRev(data);
-    if (!rev) return;
-    bool differs = false;
-    {
-      std::lock_guard lock(mu_);
-      differs = teamSettingsRev_ != *rev;
-      teamSettingsRev_ = *rev;
-    }
-    if (differs) spawn("reads after settings", [this, ctx] { readAfterSettings(ctx); });
-    return;
-  }
-  if (name == "feedback") {
-    handFeedback(data);
-    return;
-  }
-  if (name == "progress") {
-    base::Result<Progress> progress = detail::DecodeProgress(data);
-    if (!progress) return;
-    {
-      std::lock_guard lock(mu_);
-      progress_ = std::move(*progress);
-    }
-    changed();
-    return;
-  }
-  if (name == "seat-status") handleSeatStatusFrame(ctx, data);
+  // Every named frame the state acts on, by area, with its handler; other
+  // names are ignored.
+  using Handler = void (State::*)(const base::Context& ctx, std::string_view data);
+  static const std::map<std::string, Handler, std::less<>> kFrames = {
+      // The engine link and the main chat (chat.cpp).
+      {"hello", &State::helloFrame},
+      {"progress", &State::progressFrame},
+      {"session", &State::sessionFrame},
+      // Tasks and cards (lists.cpp).
+      {"tasks", &State::tasksFrame},
+      {"pending", &State::pendingFrame},
+      {"notice", &State::noticeFrame},
+      // Seats, the queue and the agent team (seats.cpp).
+      {"queue", &State::queueFrame},
+      {"seat-status", &State::seatStatusFrame},
+      {"settings", &State::settingsFrame},
+      // Areas that arrive with their own work (below and area_hooks.cpp).
+      {"alerts", &State::alertsFrame},
+      {"sessions", &State::sessionsFrame},
+      {"feedback", &State::feedbackFrame},
+  };
+  auto found = kFrames.find(name);
+  if (found != kFrames.end()) (this->*found->second)(ctx, data);
 }
 
-void State::handleTasksFrame(const base::Context& ctx, std::vector<zibapi::Task> tasks) {
-  bool reported = false;
+void State::alertsFrame(const base::Context& ctx, std::string_view data) {
+  base::Result<zibapi::AlertsFrame> frame = zibapi::DecodeRecord<zibapi::AlertsFrame>(data);
+  if (!frame) {
+    noteUndecodable("alerts", frame.error());
+    return;
+  }
+  auto alerts = std::make_shared<const std::vector<zibapi::Alert>>(
+      frame->Alerts.value_or(std::vector<zibapi::Alert>{}));
   {
     std::lock_guard lock(mu_);
-    reported = detail::NewReports(*tasks_, tasks);
-  }
-  setTasks(std::move(tasks));
-  RefreshOff(ctx, "todos", [this](const base::Context& c) { refreshTodos(c); });
-  if (reported) markHighlightsStale(ctx);
-  RefreshOff(ctx, "task", [this](const base::Context& c) { refreshOpenTask(c); });
-}
-
-void State::handleSeatStatusFrame(const base::Context& ctx, std::string_view data) {
-  base::Result<zibapi::SeatStatusResponse> status =
-      zibapi::DecodeRecord<zibapi::SeatStatusResponse>(data);
-  if (!status) return;
-  bool differs = false;
-  {
-    std::lock_guard lock(mu_);
-    seatsPushed_ = true;
-    differs = teamSeatStatus_ != data;
-    teamSeatStatus_ = std::string(data);
-  }
-  applySeatStatus(data);
-  if (differs) readTeam(ctx);
-}
-
-void State::readAfterSettings(const base::Context& ctx) {
-  readTeam(ctx);
-  RefreshSeats(ctx);
-  readAccounts(ctx);
-  readSkills(ctx);
-}
-
-void State::RefreshSeats(const base::Context& ctx) {
-  std::shared_ptr<API> api = currentAPI();
-  if (api == nullptr) return;
-  base::Result<zibapi::SeatsResponse> reply = api->Seats(ctx);
-  if (!reply) return;
-  auto seats = std::make_shared<const std::vector<zibapi::Seat>>(
-      reply->Seats.value_or(std::vector<zibapi::Seat>{}));
-  std::shared_ptr<const zibapi::MainSeat> main;
-  if (reply->Main) main = std::make_shared<const zibapi::MainSeat>(*reply->Main);
-  {
-    std::lock_guard lock(mu_);
-    seats_ = std::move(seats);
-    mainSeat_ = std::move(main);
-    seatRoles_ = reply->Roles;
-    seatPlan_ = static_cast<const zibapi::SeatPlan&>(*reply);
-    seatModels_ = reply->Models;
+    highlightsArea_.alerts = std::move(alerts);
   }
   changed();
+  markHighlightsStale(ctx);
+}
+
+void State::sessionsFrame(const base::Context&, std::string_view data) {
+  base::Result<zibapi::SessionsResponse> reply =
+      zibapi::DecodeRecord<zibapi::SessionsResponse>(data);
+  if (!reply) {
+    noteUndecodable("sessions", reply.error());
+    return;
+  }
+  {
+    std::lock_guard lock(mu_);
+    streamArea_.sessionsPushed = true;
+  }
+  const int64_t stamp =
+      nowMillis() -
+      std::chrono::duration_cast<std::chrono::milliseconds>(kPushedSessionsAge).count();
+  applySessions(*reply, base::Error(), stamp);
+}
+
+void State::feedbackFrame(const base::Context&, std::string_view data) { handFeedback(data); }
+
+void State::noteUndecodable(const std::string& name, const base::Error& err) {
+  {
+    std::lock_guard lock(mu_);
+    if (!streamArea_.undecodable.insert(name).second) return;
+  }
+  deps_.Log.Warn("stream frame dropped", "frame", name, "error", err);
 }
 
 void State::RefreshTaskDirs(const base::Context& ctx) {
@@ -311,7 +210,7 @@ void State::RefreshTaskDirs(const base::Context& ctx) {
       reply->Dirs.value_or(std::vector<std::string>{}));
   {
     std::lock_guard lock(mu_);
-    taskDirs_ = std::move(dirs);
+    taskArea_.taskDirs = std::move(dirs);
   }
   changed();
 }

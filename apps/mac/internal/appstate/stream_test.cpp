@@ -8,6 +8,7 @@
 #include "apps/mac/internal/appstate/frame_payloads.h"
 #include "apps/mac/internal/appstate/state.h"
 #include "apps/mac/internal/appstate/state_test_support.h"
+#include "base/log.h"
 
 namespace kuvo::appstate {
 namespace {
@@ -331,6 +332,44 @@ TEST(StreamInitialLoad, AnActiveDeviceLoadsTheListsBeforeFollowingTheStream) {
   EXPECT_EQ(s.Seats->size(), 2u);
   EXPECT_NE(s.MainSeat, nullptr);
   EXPECT_EQ(s.Connection, Connection::Online);
+}
+
+// Frames and events whose payload does not decode are dropped, and each frame
+// name says so once in the log with the decoding error.
+TEST(StreamDecodeFailures, AreLoggedOncePerFrameName) {
+  std::vector<std::string> warnings;
+  std::mutex mu;
+  base::Logger log(base::NewTextHandler([&](std::string_view line) {
+    if (line.find(" level=WARN ") == std::string_view::npos) return;
+    std::lock_guard lock(mu);
+    warnings.emplace_back(line.substr(line.find(" level=") + 1));
+  }));
+  State state(Deps{.Store = std::make_shared<MemoryStore>(), .Log = log});
+  const std::vector<std::string> names = {"hello",    "queue",    "tasks",      "alerts",
+                                          "notice",   "pending",  "session",    "sessions",
+                                          "settings", "progress", "seat-status"};
+  for (const std::string& name : names) {
+    state.HandleFrame(base::Background(), name, "{broken");
+    state.HandleFrame(base::Background(), name, "[]");  // the same name again: not logged
+  }
+  state.HandleFrame(base::Background(), "no-such-frame", "{broken");  // unknown names are ignored
+  zibapi::EventHandlers handlers = StateTestAccess::StreamHandlers(state, base::Background());
+  ASSERT_TRUE(handlers.Undecodable);
+  handlers.Undecodable("event", base::Error::New("unexpected end"));
+  handlers.Undecodable("event", base::Error::New("another"));
+
+  StateTestAccess::WaitIdle(state);
+  std::lock_guard lock(mu);
+  ASSERT_EQ(warnings.size(), names.size() + 1);
+  for (size_t i = 0; i < names.size(); ++i) {
+    EXPECT_TRUE(warnings[i].starts_with(
+        "level=WARN msg=\"stream frame dropped\" frame=" + names[i] + " error="))
+        << warnings[i];
+    EXPECT_GT(warnings[i].size(), warnings[i].find(" error=") + 8) << "the error says why";
+  }
+  EXPECT_EQ(warnings.back(),
+            "level=WARN msg=\"stream frame dropped\" frame=event error=\"unexpected end\"\n");
+  EXPECT_EQ(state.Snapshot().Connection, Connection::Online);  // a broken hello still counts
 }
 
 }  // namespace

@@ -27,7 +27,7 @@ TaskMessage State::viewOf(const taskMessage& message) {
 }
 
 void State::dropSentLocked(int64_t task, int64_t sends) {
-  std::erase_if(taskMessages_, [&](const taskMessage& message) {
+  std::erase_if(taskArea_.taskMessages, [&](const taskMessage& message) {
     return message.taskID == task && message.sent && message.sentSeq <= sends;
   });
 }
@@ -51,7 +51,7 @@ base::Result<std::string> State::BeginTaskReply(int64_t task, std::string text, 
   };
   {
     std::lock_guard lock(mu_);
-    taskMessages_.push_back(std::move(message));
+    taskArea_.taskMessages.push_back(std::move(message));
   }
   changed();
   return clientID;
@@ -63,10 +63,10 @@ base::Result<void> State::DeliverTaskMessage(const base::Context& ctx,
   std::shared_ptr<API> api;
   {
     std::lock_guard lock(mu_);
-    auto found = std::ranges::find(taskMessages_, clientID, &taskMessage::clientID);
-    if (found == taskMessages_.end() || !found->sending || found->sent) return base::Ok();
+    auto found = std::ranges::find(taskArea_.taskMessages, clientID, &taskMessage::clientID);
+    if (found == taskArea_.taskMessages.end() || !found->sending || found->sent) return base::Ok();
     message = *found;
-    api = api_;
+    api = linkArea_.api;
   }
   base::Error failure;
   if (api == nullptr) {
@@ -79,8 +79,8 @@ base::Result<void> State::DeliverTaskMessage(const base::Context& ctx,
   }
   {
     std::lock_guard lock(mu_);
-    auto found = std::ranges::find(taskMessages_, clientID, &taskMessage::clientID);
-    if (found != taskMessages_.end()) {
+    auto found = std::ranges::find(taskArea_.taskMessages, clientID, &taskMessage::clientID);
+    if (found != taskArea_.taskMessages.end()) {
       found->sending = false;
       if (failure) {
         // Without a client the row says so in words; the describer would
@@ -89,7 +89,7 @@ base::Result<void> State::DeliverTaskMessage(const base::Context& ctx,
             api == nullptr ? locales::Message("actionNotConnected") : KeepError(kDescribe, failure);
       } else {
         found->sent = true;
-        found->sentSeq = ++taskSends_;
+        found->sentSeq = ++taskArea_.taskSends;
       }
     }
   }
@@ -105,10 +105,10 @@ base::Result<void> State::DeliverTaskMessage(const base::Context& ctx,
 base::Result<void> State::RetryTaskMessage(const base::Context& ctx, const std::string& clientID) {
   {
     std::lock_guard lock(mu_);
-    auto found = std::ranges::find(taskMessages_, clientID, &taskMessage::clientID);
-    if (found == taskMessages_.end() || found->err.empty()) return base::Ok();
+    auto found = std::ranges::find(taskArea_.taskMessages, clientID, &taskMessage::clientID);
+    if (found == taskArea_.taskMessages.end() || found->err.empty()) return base::Ok();
     const int64_t task = found->taskID;
-    const bool busy = std::ranges::any_of(taskMessages_, [task](const taskMessage& other) {
+    const bool busy = std::ranges::any_of(taskArea_.taskMessages, [task](const taskMessage& other) {
       return other.taskID == task && other.sending;
     });
     if (busy) return base::Ok();
@@ -123,10 +123,10 @@ std::optional<TaskMessage> State::DiscardTaskMessage(const std::string& clientID
   TaskMessage view;
   {
     std::lock_guard lock(mu_);
-    auto found = std::ranges::find(taskMessages_, clientID, &taskMessage::clientID);
-    if (found == taskMessages_.end() || found->err.empty()) return std::nullopt;
+    auto found = std::ranges::find(taskArea_.taskMessages, clientID, &taskMessage::clientID);
+    if (found == taskArea_.taskMessages.end() || found->err.empty()) return std::nullopt;
     view = viewOf(*found);
-    taskMessages_.erase(found);
+    taskArea_.taskMessages.erase(found);
   }
   changed();
   return view;
@@ -135,7 +135,7 @@ std::optional<TaskMessage> State::DiscardTaskMessage(const std::string& clientID
 std::vector<TaskMessage> State::TaskMessages(int64_t task) const {
   std::vector<TaskMessage> views;
   std::lock_guard lock(mu_);
-  for (const taskMessage& message : taskMessages_) {
+  for (const taskMessage& message : taskArea_.taskMessages) {
     if (message.taskID == task) views.push_back(viewOf(message));
   }
   return views;
@@ -143,7 +143,7 @@ std::vector<TaskMessage> State::TaskMessages(int64_t task) const {
 
 bool State::TaskSending(int64_t task) const {
   std::lock_guard lock(mu_);
-  return std::ranges::any_of(taskMessages_, [task](const taskMessage& message) {
+  return std::ranges::any_of(taskArea_.taskMessages, [task](const taskMessage& message) {
     return message.taskID == task && message.sending;
   });
 }

@@ -70,8 +70,8 @@ std::string TaskStatusLabel(std::string_view status) {
 void State::setTaskError(std::string note) {
   {
     std::lock_guard lock(mu_);
-    taskError_ = std::move(note);
-    taskNoteFromRead_ = false;
+    taskArea_.taskError = std::move(note);
+    taskArea_.taskNoteFromRead = false;
   }
   changed();
 }
@@ -79,15 +79,15 @@ void State::setTaskError(std::string note) {
 void State::OpenTask(const base::Context& ctx, int64_t task) {
   {
     std::lock_guard lock(mu_);
-    if (task != taskFromID_) {
-      taskFromID_ = 0;
-      taskFrom_ = 0;
+    if (task != taskArea_.taskFromID) {
+      taskArea_.taskFromID = 0;
+      taskArea_.taskFrom = 0;
     }
-    taskID_ = task;
-    task_.reset();
-    taskLoading_ = true;
-    taskError_.clear();
-    taskNoteFromRead_ = false;
+    taskArea_.taskID = task;
+    taskArea_.task.reset();
+    taskArea_.taskLoading = true;
+    taskArea_.taskError.clear();
+    taskArea_.taskNoteFromRead = false;
   }
   changed();
   RefreshTask(ctx, task);
@@ -96,11 +96,11 @@ void State::OpenTask(const base::Context& ctx, int64_t task) {
 void State::CloseTaskView() {
   {
     std::lock_guard lock(mu_);
-    taskID_ = 0;
-    task_.reset();
-    taskLoading_ = false;
-    taskError_.clear();
-    taskNoteFromRead_ = false;
+    taskArea_.taskID = 0;
+    taskArea_.task.reset();
+    taskArea_.taskLoading = false;
+    taskArea_.taskError.clear();
+    taskArea_.taskNoteFromRead = false;
   }
   changed();
 }
@@ -109,7 +109,7 @@ void State::refreshOpenTask(const base::Context& ctx) {
   int64_t task = 0;
   {
     std::lock_guard lock(mu_);
-    task = taskID_;
+    task = taskArea_.taskID;
   }
   if (task != 0) RefreshTask(ctx, task);
 }
@@ -120,10 +120,10 @@ void State::RefreshTask(const base::Context& ctx, int64_t task) {
   int64_t sends = 0;
   {
     std::lock_guard lock(mu_);
-    if (api_ == nullptr) return;
-    api = api_;
-    if (task == taskFromID_) from = taskFrom_;
-    sends = taskSends_;
+    if (linkArea_.api == nullptr) return;
+    api = linkArea_.api;
+    if (task == taskArea_.taskFromID) from = taskArea_.taskFrom;
+    sends = taskArea_.taskSends;
   }
   base::Result<zibapi::TaskDetail> detail =
       from > 0 ? api->TaskFrom(ctx, task, from) : api->Task(ctx, task);
@@ -131,10 +131,10 @@ void State::RefreshTask(const base::Context& ctx, int64_t task) {
     if (ctx.Done()) return;
     {
       std::lock_guard lock(mu_);
-      taskLoading_ = false;
-      if (task == taskID_) {
-        taskError_ = KeepError(kDescribe, detail.error());
-        taskNoteFromRead_ = true;
+      taskArea_.taskLoading = false;
+      if (task == taskArea_.taskID) {
+        taskArea_.taskError = KeepError(kDescribe, detail.error());
+        taskArea_.taskNoteFromRead = true;
       }
     }
     changed();
@@ -145,13 +145,13 @@ void State::RefreshTask(const base::Context& ctx, int64_t task) {
   bool open = false;
   {
     std::lock_guard lock(mu_);
-    if (task == taskID_) {
+    if (task == taskArea_.taskID) {
       open = true;
-      task_ = std::make_shared<const zibapi::TaskDetail>(std::move(*detail));
-      taskLoading_ = false;
+      taskArea_.task = std::make_shared<const zibapi::TaskDetail>(std::move(*detail));
+      taskArea_.taskLoading = false;
       // A read answers for its own failures only: the note of the action
       // that asked for this read (a conflict, a failed switch) stays.
-      if (taskNoteFromRead_) taskError_.clear();
+      if (taskArea_.taskNoteFromRead) taskArea_.taskError.clear();
     }
     dropSentLocked(task, sends);
   }
@@ -164,9 +164,10 @@ void State::RefreshTask(const base::Context& ctx, int64_t task) {
   }
   {
     std::lock_guard lock(mu_);
-    if (task != taskID_) return;
-    taskError_ = locales::Message("actionMarkReadFailed", KeepError(kDescribe, seen.error()));
-    taskNoteFromRead_ = true;
+    if (task != taskArea_.taskID) return;
+    taskArea_.taskError =
+        locales::Message("actionMarkReadFailed", KeepError(kDescribe, seen.error()));
+    taskArea_.taskNoteFromRead = true;
   }
   changed();
 }

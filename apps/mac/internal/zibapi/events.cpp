@@ -89,7 +89,10 @@ void handleFrame(const SSEFrame& frame, Position& position, const EventHandlers&
   }
   if (frame.Event != "event" || frame.Data.empty() || !handlers.Event) return;
   base::Result<Event> event = DecodeRecord<Event>(frame.Data);
-  if (!event) return;
+  if (!event) {
+    if (handlers.Undecodable) handlers.Undecodable(frame.Event, event.error());
+    return;
+  }
   const int64_t id = event->ID;
   handlers.Event(StreamEvent{id, std::move(*event)});
 }

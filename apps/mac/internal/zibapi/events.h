@@ -15,6 +15,7 @@
 #include <string>
 
 #include "apps/mac/internal/zibapi/records_chat.h"
+#include "base/error.h"
 
 namespace kuvo::zibapi {
 
@@ -37,6 +38,9 @@ struct EventHandlers {
   std::function<void(bool up)> Connection;
   std::function<void(const StreamEvent& event)> Event;
   std::function<void(const StreamFrame& frame)> Frame;
+  // A main-chat event whose payload did not decode, with the frame's name
+  // and the decoding error; the event itself is dropped.
+  std::function<void(const std::string& name, const base::Error& err)> Undecodable;
   // The engine asks the client to forget its position: the next connection
   // sends no "Last-Event-ID".
   std::function<void()> Reset;

@@ -401,6 +401,30 @@ TEST_F(RawStreamTest, FramesReachTheirHandlersAndIdsSetThePosition) {
   EXPECT_EQ(logged(), (std::vector<std::string>{"GET /api/events 500", "GET /api/events 500"}));
 }
 
+TEST_F(RawStreamTest, EventsThatDoNotDecodeAreReportedWithTheirError) {
+  server_.Answer([&](const httplib::Request&, httplib::Response& res) {
+    res.set_content(
+        "id: 1\nevent: event\ndata: not json\n\n"
+        "id: 2\nevent: event\ndata: {\"id\":\"two\"}\n\n"
+        "id: 3\nevent: event\ndata: {\"id\":3,\"text\":\"three\"}\n\n",
+        "text/event-stream");
+  });
+  std::vector<std::string> seen;  // written on the Events task only
+  EventHandlers handlers;
+  handlers.Event = [&](const StreamEvent& event) { seen.push_back("event " + event.Event.Text); };
+  handlers.Undecodable = [&](const std::string& name, const base::Error& err) {
+    seen.push_back("undecodable " + name + (err ? " with error" : " without error"));
+  };
+  auto [ctx, cancel] = base::WithTimeout(base::Background(), 24h, &fake_);
+  auto run =
+      std::async(std::launch::async, [&, ctx = ctx] { return client_->Events(ctx, handlers); });
+  fake_.BlockUntilPending(2);
+  cancel();
+  EXPECT_TRUE(base::Is(run.get(), base::ErrCanceled()));
+  EXPECT_EQ(seen, (std::vector<std::string>{"undecodable event with error",
+                                            "undecodable event with error", "event three"}));
+}
+
 TEST_F(RawStreamTest, NoReplyIsLoggedAsATransportFailureAndRetried) {
   std::shared_ptr<Signer> signer = NewSigner(*GenerateKey());
   std::unique_ptr<Client> nowhere = std::move(*NewClient("http://127.0.0.1:1", signer));

@@ -1,0 +1,47 @@
+#pragma once
+
+// ChatEvents: the main chat's loaded events as the state keeps them. The
+// list readers get is immutable and shared; merging a pushed event makes a
+// new list that shares every untouched event with the old one, and finds the
+// event it replaces through an index of ids, so a long conversation streams
+// in time proportional to its length.
+//
+// Thread contract: not synchronised; the state guards it with its mutex.
+// Lists handed out by List stay valid and unchanged for as long as they are
+// held.
+
+#include <cstdint>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+#include "apps/mac/internal/appstate/persistent_list.h"
+#include "apps/mac/internal/zibapi/records_chat.h"
+
+namespace kuvo::appstate {
+
+using EventList = PersistentList<zibapi::Event>;
+
+class ChatEvents {
+ public:
+  ChatEvents();
+
+  // The events, oldest first; never null.
+  const std::shared_ptr<const EventList>& List() const { return list_; }
+  // Makes events the loaded list (null: none).
+  void Replace(std::shared_ptr<const EventList> events);
+  void Replace(std::vector<zibapi::Event> events);
+  // Puts earlier events in front of the loaded ones.
+  void Prepend(std::vector<zibapi::Event> events);
+  // Replaces the first loaded event whose id is `id` with event, or appends
+  // event when none has that id.
+  void Merge(int64_t id, const zibapi::Event& event);
+
+ private:
+  void index();
+
+  std::shared_ptr<const EventList> list_;
+  std::unordered_map<int64_t, size_t> first_;  // the position of each id's first event
+};
+
+}  // namespace kuvo::appstate

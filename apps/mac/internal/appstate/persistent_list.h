@@ -1,0 +1,290 @@
+#pragma once
+
+// PersistentList: an immutable list whose changed versions share everything
+// the change did not touch, so the state model can hand a list to readers
+// and still append to it cheaply. It is a 32-way tree of leaves with a
+// separate tail leaf (the layout of Clojure's vectors): appending copies at
+// most the tail's 31 slots and, once per 32 appends, one path of the tree;
+// replacing an element copies one leaf and its path. Slots hold shared
+// pointers, so no element is ever copied once stored.
+//
+//   PersistentList<Event> next = list.PushBack(event);  // list is unchanged
+//   for (const Event& e : next) ...
+//
+// Thread contract: a list is an immutable value and may be read from any
+// number of threads; PushBack and Set return new lists and never change the
+// one they are called on.
+
+#include <algorithm>
+#include <cstddef>
+#include <iterator>
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "base/error.h"
+
+namespace kuvo::appstate {
+
+template <class T>
+class PersistentList {
+  struct Node;
+  using NodePtr = std::shared_ptr<const Node>;
+  using Item = std::shared_ptr<const T>;
+
+ public:
+  static constexpr size_t kBits = 5;
+  static constexpr size_t kWidth = size_t{1} << kBits;
+
+  class Iterator {
+   public:
+    using iterator_category = std::random_access_iterator_tag;
+    using value_type = T;
+    using difference_type = std::ptrdiff_t;
+    using pointer = const T*;
+    using reference = const T&;
+
+    Iterator() = default;
+    Iterator(const PersistentList* list, size_t index) : list_(list), index_(index) {}
+    reference operator*() const { return (*list_)[index_]; }
+    pointer operator->() const { return &(*list_)[index_]; }
+    reference operator[](difference_type n) const { return *(*this + n); }
+    Iterator& operator++() {
+      ++index_;
+      return *this;
+    }
+    Iterator operator++(int) { return Iterator(list_, index_++); }
+    Iterator& operator--() {
+      --index_;
+      return *this;
+    }
+    Iterator operator--(int) { return Iterator(list_, index_--); }
+    Iterator& operator+=(difference_type n) {
+      index_ = static_cast<size_t>(static_cast<difference_type>(index_) + n);
+      return *this;
+    }
+    Iterator& operator-=(difference_type n) { return *this += -n; }
+    friend Iterator operator+(Iterator it, difference_type n) { return it += n; }
+    friend Iterator operator+(difference_type n, Iterator it) { return it += n; }
+    friend Iterator operator-(Iterator it, difference_type n) { return it -= n; }
+    friend difference_type operator-(const Iterator& a, const Iterator& b) {
+      return static_cast<difference_type>(a.index_) - static_cast<difference_type>(b.index_);
+    }
+    friend bool operator==(const Iterator& a, const Iterator& b) { return a.index_ == b.index_; }
+    friend auto operator<=>(const Iterator& a, const Iterator& b) { return a.index_ <=> b.index_; }
+
+   private:
+    const PersistentList* list_ = nullptr;
+    size_t index_ = 0;
+  };
+  using iterator = Iterator;
+  using const_iterator = Iterator;
+  using value_type = T;
+  using size_type = size_t;
+
+  PersistentList() : root_(emptyNode()), tail_(emptyNode()) {}
+  // A list of items in their order.
+  explicit PersistentList(std::vector<T> items) {
+    std::vector<Item> slots;
+    slots.reserve(items.size());
+    for (T& item : items) slots.push_back(std::make_shared<const T>(std::move(item)));
+    *this = fromSlots(std::move(slots));
+  }
+
+  size_t size() const { return size_; }
+  bool empty() const { return size_ == 0; }
+  // Stops the program on an index past the end.
+  const T& operator[](size_t index) const {
+    if (index >= size_) base::Fatal("appstate: persistent list index out of range");
+    return *leafFor(index)->items[index & kMask];
+  }
+  const T& front() const { return (*this)[0]; }
+  const T& back() const { return (*this)[size_ - 1]; }
+  Iterator begin() const { return Iterator(this, 0); }
+  Iterator end() const { return Iterator(this, size_); }
+
+  // This list with item added at the end.
+  PersistentList PushBack(T item) const {
+    return pushSlot(std::make_shared<const T>(std::move(item)));
+  }
+  // This list with the item at index replaced; stops the program on an index
+  // past the end.
+  PersistentList Set(size_t index, T item) const {
+    if (index >= size_) base::Fatal("appstate: persistent list index out of range");
+    PersistentList next = *this;
+    next.copied_ = 0;
+    Item slot = std::make_shared<const T>(std::move(item));
+    if (index >= tailOffset()) {
+      auto tail = std::make_shared<Node>(*tail_);
+      next.copied_ += tail->items.size();
+      tail->items[index & kMask] = std::move(slot);
+      next.tail_ = std::move(tail);
+      return next;
+    }
+    next.root_ = next.setIn(shift_, root_, index, std::move(slot));
+    return next;
+  }
+  // items followed by this list's elements; this list's elements are shared,
+  // not copied.
+  PersistentList Prepend(std::vector<T> items) const {
+    std::vector<Item> slots;
+    slots.reserve(items.size() + size_);
+    for (T& item : items) slots.push_back(std::make_shared<const T>(std::move(item)));
+    forEachSlot([&](const Item& slot) { slots.push_back(slot); });
+    return fromSlots(std::move(slots));
+  }
+
+  // How many slots (element or child pointers) were copied to make this list
+  // from the one PushBack or Set was called on: the work of that change,
+  // bounded by the tree's width times its depth whatever the size.
+  size_t CopiedSlots() const { return copied_; }
+
+ private:
+  static constexpr size_t kMask = kWidth - 1;
+
+  // An inner node holds children, a leaf holds items; never both.
+  struct Node {
+    std::vector<NodePtr> children;
+    std::vector<Item> items;
+  };
+
+  static NodePtr emptyNode() {
+    static const NodePtr empty = std::make_shared<const Node>();
+    return empty;
+  }
+
+  // The index of the tail's first element.
+  size_t tailOffset() const { return size_ < kWidth ? 0 : ((size_ - 1) >> kBits) << kBits; }
+
+  const Node* leafFor(size_t index) const {
+    if (index >= tailOffset()) return tail_.get();
+    const Node* node = root_.get();
+    for (size_t level = shift_; level > 0; level -= kBits)
+      node = node->children[(index >> level) & kMask].get();
+    return node;
+  }
+
+  template <class F>
+  void forEachSlot(F&& visit) const {
+    for (size_t start = 0; start < size_; start += kWidth) {
+      for (const Item& slot : leafFor(start)->items) visit(slot);
+    }
+  }
+
+  PersistentList pushSlot(Item slot) const {
+    PersistentList next = *this;
+    next.copied_ = 0;
+    ++next.size_;
+    if (size_ - tailOffset() < kWidth) {
+      // Tails always take a full leaf's room: the allocator then reuses the
+      // one freed by the previous append instead of fragmenting its heap
+      // with a new size per append.
+      auto tail = std::make_shared<Node>();
+      tail->items.reserve(kWidth);
+      tail->items = tail_->items;
+      next.copied_ += tail_->items.size();
+      tail->items.push_back(std::move(slot));
+      next.tail_ = std::move(tail);
+      return next;
+    }
+    // The tail is full: it joins the tree and a new tail starts.
+    if ((size_ >> kBits) > (size_t{1} << shift_)) {
+      auto root = std::make_shared<Node>();
+      root->children = {root_, newPath(shift_, tail_)};
+      next.root_ = std::move(root);
+      next.shift_ = shift_ + kBits;
+    } else {
+      next.root_ = next.pushTail(shift_, root_, tail_);
+    }
+    auto tail = std::make_shared<Node>();
+    tail->items.reserve(kWidth);
+    tail->items.push_back(std::move(slot));
+    next.tail_ = std::move(tail);
+    return next;
+  }
+
+  // parent with the full leaf added at the position of the list's last
+  // element; size_ already counts the new element beyond it.
+  NodePtr pushTail(size_t level, const NodePtr& parent, const NodePtr& leaf) {
+    const size_t sub = ((size_ - 2) >> level) & kMask;
+    auto copy = std::make_shared<Node>(*parent);
+    copied_ += parent->children.size();
+    NodePtr inserted;
+    if (level == kBits) {
+      inserted = leaf;
+    } else if (sub < parent->children.size()) {
+      inserted = pushTail(level - kBits, parent->children[sub], leaf);
+    } else {
+      inserted = newPath(level - kBits, leaf);
+    }
+    if (sub < copy->children.size()) {
+      copy->children[sub] = std::move(inserted);
+    } else {
+      copy->children.push_back(std::move(inserted));
+    }
+    return copy;
+  }
+
+  static NodePtr newPath(size_t level, NodePtr node) {
+    if (level == 0) return node;
+    auto path = std::make_shared<Node>();
+    path->children.push_back(newPath(level - kBits, std::move(node)));
+    return path;
+  }
+
+  NodePtr setIn(size_t level, const NodePtr& node, size_t index, Item slot) {
+    auto copy = std::make_shared<Node>(*node);
+    if (level == 0) {
+      copied_ += node->items.size();
+      copy->items[index & kMask] = std::move(slot);
+      return copy;
+    }
+    copied_ += node->children.size();
+    const size_t sub = (index >> level) & kMask;
+    copy->children[sub] = setIn(level - kBits, node->children[sub], index, std::move(slot));
+    return copy;
+  }
+
+  // A list built bottom-up from its slots: full leaves, grouped by 32 into
+  // inner nodes until one root is left, and the rest in the tail.
+  static PersistentList fromSlots(std::vector<Item> slots) {
+    PersistentList list;
+    list.size_ = slots.size();
+    const size_t offset = list.tailOffset();
+    std::vector<NodePtr> level;
+    for (size_t start = 0; start < offset; start += kWidth) {
+      auto leaf = std::make_shared<Node>();
+      leaf->items.assign(std::make_move_iterator(slots.begin() + start),
+                         std::make_move_iterator(slots.begin() + start + kWidth));
+      level.push_back(std::move(leaf));
+    }
+    auto tail = std::make_shared<Node>();
+    tail->items.assign(std::make_move_iterator(slots.begin() + offset),
+                       std::make_move_iterator(slots.end()));
+    list.tail_ = std::move(tail);
+    while (level.size() > kWidth) {
+      std::vector<NodePtr> parents;
+      for (size_t start = 0; start < level.size(); start += kWidth) {
+        auto parent = std::make_shared<Node>();
+        const size_t end = std::min(level.size(), start + kWidth);
+        parent->children.assign(std::make_move_iterator(level.begin() + start),
+                                std::make_move_iterator(level.begin() + end));
+        parents.push_back(std::move(parent));
+      }
+      level = std::move(parents);
+      list.shift_ += kBits;
+    }
+    auto root = std::make_shared<Node>();
+    root->children = std::move(level);
+    list.root_ = std::move(root);
+    return list;
+  }
+
+  size_t size_ = 0;
+  size_t shift_ = kBits;  // the bits of an index the root's children take
+  NodePtr root_;
+  NodePtr tail_;  // the last 1 to 32 elements (none when empty)
+  size_t copied_ = 0;
+};
+
+}  // namespace kuvo::appstate

@@ -1,0 +1,130 @@
+#include "apps/mac/internal/appstate/persistent_list.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <iterator>
+#include <numeric>
+#include <vector>
+
+namespace kuvo::appstate {
+namespace {
+
+using IntList = PersistentList<int>;
+
+static_assert(std::random_access_iterator<IntList::Iterator>);
+static_assert(std::ranges::random_access_range<const IntList>);
+
+std::vector<int> contents(const IntList& list) { return {list.begin(), list.end()}; }
+
+std::vector<int> upTo(int n) {
+  std::vector<int> values(static_cast<size_t>(n));
+  std::iota(values.begin(), values.end(), 0);
+  return values;
+}
+
+// Counts how often an element is copied.
+struct Counted {
+  static inline int copies = 0;
+  int value = 0;
+  explicit Counted(int v) : value(v) {}
+  Counted(const Counted& other) : value(other.value) { ++copies; }
+  Counted(Counted&&) = default;
+  Counted& operator=(const Counted& other) {
+    value = other.value;
+    ++copies;
+    return *this;
+  }
+  Counted& operator=(Counted&&) = default;
+};
+
+// Sizes around every edge of the layout: the tail filling, the first leaf
+// joining the tree, the root filling and growing a level, and a third level.
+constexpr int kSizes[] = {0, 1, 31, 32, 33, 64, 65, 1055, 1056, 1057, 1088, 33825, 40000};
+
+TEST(PersistentList, AppendedAndBuiltListsHoldTheSameElements) {
+  for (int n : kSizes) {
+    SCOPED_TRACE(n);
+    IntList pushed;
+    for (int i = 0; i < n; ++i) pushed = pushed.PushBack(i);
+    const IntList built(upTo(n));
+    ASSERT_EQ(pushed.size(), static_cast<size_t>(n));
+    EXPECT_EQ(pushed.empty(), n == 0);
+    EXPECT_EQ(contents(pushed), upTo(n));
+    EXPECT_EQ(contents(built), upTo(n));
+    // A built list grows like an appended one.
+    EXPECT_EQ(contents(built.PushBack(n)), upTo(n + 1));
+    if (n > 0) {
+      EXPECT_EQ(pushed.front(), 0);
+      EXPECT_EQ(pushed.back(), n - 1);
+      EXPECT_EQ(built[static_cast<size_t>(n / 2)], n / 2);
+    }
+  }
+}
+
+TEST(PersistentList, ChangesLeaveEarlierVersionsAsTheyWere) {
+  for (int n : kSizes) {
+    if (n == 0) continue;
+    SCOPED_TRACE(n);
+    const IntList before(upTo(n));
+    const IntList appended = before.PushBack(-1);
+    for (size_t at : {size_t{0}, static_cast<size_t>(n / 2), static_cast<size_t>(n - 1)}) {
+      const IntList changed = appended.Set(at, -2);
+      std::vector<int> want = upTo(n);
+      want.push_back(-1);
+      want[at] = -2;
+      EXPECT_EQ(contents(changed), want);
+    }
+    const IntList prepended = appended.Prepend({-5, -4});
+    std::vector<int> want = {-5, -4};
+    for (int v : upTo(n)) want.push_back(v);
+    want.push_back(-1);
+    EXPECT_EQ(contents(prepended), want);
+    EXPECT_EQ(contents(before), upTo(n));
+    EXPECT_EQ(appended.size(), static_cast<size_t>(n + 1));
+    EXPECT_EQ(appended.back(), -1);
+  }
+}
+
+TEST(PersistentList, WorksWithRangeAlgorithms) {
+  const IntList list(upTo(100));
+  EXPECT_EQ(*std::ranges::find(list, 70), 70);
+  EXPECT_TRUE(std::ranges::binary_search(list, 42));
+  EXPECT_EQ(std::ranges::count_if(list, [](int v) { return v % 10 == 0; }), 10);
+  EXPECT_EQ(list.end() - list.begin(), 100);
+}
+
+// Appending or replacing copies no element and a number of slots bounded by
+// the tree's width and depth, whatever the list's length.
+TEST(PersistentList, ChangesCopyOnlyWhatTheyTouch) {
+  constexpr size_t kWidth = PersistentList<Counted>::kWidth;
+  constexpr size_t kBound = kWidth * 5;  // tail plus four levels: over a million elements
+  Counted::copies = 0;
+  PersistentList<Counted> list;
+  size_t total = 0;
+  size_t most = 0;
+  constexpr int kAppends = 100000;
+  for (int i = 0; i < kAppends; ++i) {
+    list = list.PushBack(Counted(i));
+    total += list.CopiedSlots();
+    most = std::max(most, list.CopiedSlots());
+  }
+  EXPECT_EQ(Counted::copies, 0);
+  EXPECT_LE(most, kBound);
+  // On average about half a tail and a share of the occasional tree path.
+  EXPECT_LE(total / kAppends, kWidth);
+
+  for (size_t at : {size_t{0}, size_t{5000}, list.size() - 1}) {
+    const PersistentList<Counted> changed = list.Set(at, Counted(-1));
+    EXPECT_LE(changed.CopiedSlots(), kBound);
+    EXPECT_EQ(changed[at].value, -1);
+    EXPECT_EQ(list[at].value, static_cast<int>(at));
+    // Every untouched element is the very same object.
+    const size_t other = at == 0 ? 1 : 0;
+    EXPECT_EQ(&changed[other], &list[other]);
+  }
+  EXPECT_EQ(Counted::copies, 0);
+}
+
+}  // namespace
+}  // namespace kuvo::appstate

@@ -1,0 +1,190 @@
+#pragma once
+
+// The state model's fields by area. Each area owns its fields and fills its
+// piece of a Snapshot; State holds one of each under its single mutex, so
+// every rule of state.h applies here: fields are read and written with mu_
+// held, lists a snapshot shares are immutable once stored, and no area
+// calls out while the lock is held.
+//
+// Areas still to arrive (the agent team, skills, AI accounts, review,
+// highlights, to-dos, feedback drafts) take a record here beside the ones
+// below, their frames a row of the frame table (stream.cpp), and their
+// stream hooks a body in area_hooks.cpp.
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "apps/mac/internal/appstate/api.h"
+#include "apps/mac/internal/appstate/chat_events.h"
+#include "apps/mac/internal/appstate/chat_records.h"
+#include "apps/mac/internal/appstate/records.h"
+#include "apps/mac/internal/zibapi/records_queue.h"
+#include "apps/mac/internal/zibapi/records_seats.h"
+#include "apps/mac/internal/zibapi/records_sessions.h"
+#include "apps/mac/internal/zibapi/records_task_detail.h"
+#include "base/context.h"
+
+namespace kuvo::appstate {
+
+struct Snapshot;
+
+template <class T>
+using SharedList = std::shared_ptr<const std::vector<T>>;
+
+namespace detail {
+
+// The engine link, the connection state and automatic pairing
+// (connection.cpp, pairing.cpp).
+struct LinkArea {
+  std::shared_ptr<API> api;  // the current engine client; null while unpaired
+  base::Context base;        // the context given to Start
+  bool hasBase = false;
+  base::CancelFunc cancel;  // cancels the running connection loop
+  appstate::Connection connection = appstate::Connection::Starting;
+  std::string note;
+  std::string deviceName;
+  std::string finger;
+  std::string baseURL;
+  bool relayKnown = false;
+  bool viaRelay = false;
+  bool pairing = false;
+  std::string pairingError;
+  bool autoRunning = false;  // an automatic pairing task exists
+  base::CancelFunc autoCancel;
+  uint64_t autoID = 0;  // the number of the current automatic pairing
+
+  void Fill(appstate::Snapshot& s) const;
+};
+
+// What the event stream and the coalesced refreshes keep of themselves
+// (stream.cpp, refresh.cpp).
+struct StreamArea {
+  struct Frames {
+    std::map<std::string, bool> running;
+    std::map<std::string, bool> again;
+    std::map<std::string, base::Context> ctx;
+    uint64_t asked = 0;
+    uint64_t applied = 0;
+  };
+  Frames frames;
+  uint64_t streamEpoch = 0;
+  bool sessionsPushed = false;
+  bool seatsPushed = false;
+  std::set<std::string, std::less<>> undecodable;  // frame names logged as undecodable
+};
+
+// A local task message (task_messages.cpp).
+struct TaskMessageRecord {
+  int64_t taskID = 0;
+  std::string clientID;
+  std::string text;
+  std::string reply;
+  std::string quote;
+  std::vector<std::string> attachments;
+  int64_t at = 0;
+  int64_t sentSeq = 0;  // the send number taken when the engine accepted it
+  bool sending = false;
+  bool sent = false;
+  std::string err;  // deferred
+};
+
+// Pending cards, the task list, the open task, its local messages and the
+// task folders (cards.cpp, lists.cpp, tasks.cpp, task_messages.cpp,
+// task_folder.cpp).
+struct TaskArea {
+  std::vector<Card> pending;
+  int frameCount = 0;
+  bool pendingReady = false;
+  SharedList<zibapi::Task> tasks;
+  bool tasksReady = false;
+  std::map<int64_t, std::string> taskNoticed;  // the last notified note per task
+  std::map<int64_t, bool> taskUnread;
+  std::shared_ptr<const zibapi::TaskDetail> task;
+  int64_t taskID = 0;
+  bool taskLoading = false;
+  std::string taskError;
+  int64_t taskFromID = 0;
+  int64_t taskFrom = 0;
+  std::vector<TaskMessageRecord> taskMessages;
+  int64_t taskSends = 0;          // task messages the engine accepted; only grows
+  bool taskNoteFromRead = false;  // taskError was left by a read of the task
+  SharedList<std::string> taskDirs;
+
+  TaskArea();
+  // The cards still waiting for the user, or the pushed count before the
+  // list was first read.
+  int OpenCards() const;
+  void Fill(appstate::Snapshot& s) const;
+};
+
+// The main chat: its events, history paging, notifications, outgoing rows
+// and the pushed progress and session records (chat.cpp, stream.cpp).
+struct ChatArea {
+  ChatEvents events;
+  int64_t oldest = 0;  // the cursor of the oldest loaded history page
+  bool hasOlder = false;
+  bool historyLoaded = false;
+  std::string historyError;
+  int64_t watermark = 0;     // the highest event id seen
+  bool chatReady = false;    // a "hello" frame arrived
+  int64_t chatBoundary = 0;  // events at or below it never notify
+  std::map<int64_t, bool> chatNotified;
+  std::vector<Outgoing> outgoing;
+  appstate::Progress progress;
+  appstate::Session session;
+
+  void Fill(appstate::Snapshot& s) const;
+};
+
+// Seats, the engine's queue and what the agent-team view keeps of the
+// stream: the last seat-status payload as sent and the settings revision.
+struct SeatArea {
+  std::shared_ptr<const zibapi::Queue> queue;
+  SharedList<zibapi::Seat> seats;
+  std::shared_ptr<const zibapi::MainSeat> mainSeat;
+  zibapi::SeatRoles seatRoles;
+  zibapi::SeatPlan seatPlan;
+  zibapi::SeatModels seatModels;
+  std::string teamSeatStatus;
+  int64_t teamSettingsRev = 0;
+
+  SeatArea();
+  void Fill(appstate::Snapshot& s) const;
+};
+
+// The agent sessions the engine sees (area_hooks.cpp until their work
+// arrives).
+struct SessionsArea {
+  base::CancelFunc sessionsPollCancel;
+  SharedList<zibapi::OwnerSession> ownerSessions;
+  int waitingSessions = 0;  // owner sessions whose state is "waiting"
+  SharedList<std::string> unreachable;
+  bool sessionsLoaded = false;
+  std::string sessionsErr;
+
+  SessionsArea();
+  void Fill(appstate::Snapshot& s) const;
+};
+
+// The highlights page's inputs: the pushed alerts.
+struct HighlightsArea {
+  SharedList<zibapi::Alert> alerts;
+
+  HighlightsArea();
+  void Fill(appstate::Snapshot& s) const;
+};
+
+// The search modal (find.cpp).
+struct FindArea {
+  FindView find;
+
+  void Fill(appstate::Snapshot& s) const;
+};
+
+}  // namespace detail
+}  // namespace kuvo::appstate
