@@ -51,7 +51,8 @@ function(kuvo_package)
   if(test_only)
     set(test_target ${P_NAME}_test)
     add_executable(${test_target} ${test_sources})
-    target_link_libraries(${test_target} PRIVATE ${P_NAME} ${P_TEST_DEPS} GTest::gmock GTest::gtest_main)
+    target_link_libraries(${test_target} PRIVATE ${P_NAME} ${P_TEST_DEPS} base_testing GTest::gmock
+                                                 GTest::gtest_main)
     kuvo_unity(${test_target})
     # Test code is mostly gtest macro expansion: -O1 compiles it a third faster
     # than -O2, while the code under test keeps the library's optimisation.
@@ -61,6 +62,8 @@ function(kuvo_package)
     if(P_BITEXACT)
       target_compile_options(${test_target} PRIVATE -ffp-contract=off -fno-fast-math)
     endif()
+    # Test binaries know the source folder themselves (base/testing/source_dir.h);
+    # CTest names it too, for tests that still read the environment.
     gtest_discover_tests(${test_target}
       TEST_PREFIX "${P_PREFIX}."
       WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}
