@@ -33,7 +33,10 @@ const void* PayloadTag() {
 }
 }  // namespace detail
 
-class Error {
+// [[nodiscard]]: a function whose only result is an Error reports its failure
+// through it, so dropping one loses the failure; a caller that means to ignore
+// one says why, with `(void)` and a comment.
+class [[nodiscard]] Error {
  public:
   Error() = default;
 

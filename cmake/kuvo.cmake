@@ -57,7 +57,8 @@ function(kuvo_package)
   if(support_sources)
     set(support_target ${P_NAME}_test_support)
     add_library(${support_target} OBJECT ${support_sources})
-    target_link_libraries(${support_target} PUBLIC ${P_NAME} ${P_TEST_DEPS} GTest::gmock GTest::gtest)
+    target_link_libraries(${support_target} PUBLIC ${P_NAME} ${P_TEST_DEPS} base_testing GTest::gmock
+                          GTest::gtest)
     kuvo_unity(${support_target})
     if(NOT CMAKE_BUILD_TYPE STREQUAL "Debug")
       target_compile_options(${support_target} PRIVATE -O1)
@@ -70,7 +71,7 @@ function(kuvo_package)
     set(test_target ${P_NAME}_test)
     add_executable(${test_target} ${test_sources})
     target_link_libraries(${test_target} PRIVATE ${P_NAME} ${support_target} ${P_TEST_DEPS}
-                          GTest::gmock GTest::gtest_main)
+                          base_testing GTest::gmock GTest::gtest_main)
     kuvo_unity(${test_target})
     # Test code is mostly gtest macro expansion: -O1 compiles it a third faster
     # than -O2, while the code under test keeps the library's optimisation.
@@ -80,6 +81,8 @@ function(kuvo_package)
     if(P_BITEXACT)
       target_compile_options(${test_target} PRIVATE -ffp-contract=off -fno-fast-math)
     endif()
+    # Test binaries know the source folder themselves (base/testing/source_dir.h);
+    # CTest names it too, for tests that still read the environment.
     gtest_discover_tests(${test_target}
       TEST_PREFIX "${P_PREFIX}."
       WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}

@@ -5,11 +5,11 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <string>
 
 #include "base/context.h"
 #include "base/process.h"
+#include "base/testing/source_dir.h"
 #include "orvo/ui/api_test_support.h"
 #include "orvo/ui/local_values.h"
 #include "orvo/ui/node.h"
@@ -21,11 +21,10 @@ namespace {
 using apitest::apiFixture;
 
 TEST(ApiGen, GeneratedSourcesMatchTheTable) {
-  const char* root = std::getenv("KUVO_SOURCE_DIR");
-  ASSERT_NE(root, nullptr) << "the test runs under ctest, which names the source folder";
   base::Command cmd;
   cmd.Path = "python3";
-  cmd.Args = {std::string(root) + "/tools/uiapi/generate.py", "--check", "--root", root};
+  cmd.Args = {base::testing::SourcePath("tools/uiapi/generate.py"), "--check", "--root",
+              base::testing::SourceDir()};
   cmd.Stderr = base::Output::Capture();
   base::Result<base::ProcessResult> run = base::Run(base::Background(), std::move(cmd));
   ASSERT_TRUE(run.has_value()) << run.error().Message();

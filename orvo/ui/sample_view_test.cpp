@@ -14,6 +14,7 @@
 #include <string>
 
 #include "base/clock.h"
+#include "base/testing/source_dir.h"
 #include "orvo/internal/text/system_data.h"
 #include "orvo/internal/text/testengine/test_engine.h"
 #include "orvo/ui/api_gen.h"
@@ -190,11 +191,7 @@ std::string listing(const scene::Scene& sc) {
   return out;
 }
 
-std::string goldenPath() {
-  const char* root = std::getenv("KUVO_SOURCE_DIR");
-  std::string dir = root == nullptr ? "testdata" : std::string(root) + "/orvo/ui/testdata";
-  return dir + "/sample_view.txt";
-}
+std::string goldenPath() { return base::testing::SourcePath("orvo/ui/testdata/sample_view.txt"); }
 
 TEST(SampleView, ThreeFramesMatchTheGoldenListing) {
   std::unique_ptr<text::System> sys =

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "base/testing/source_dir.h"
 #include "orvo/internal/svg/doc.h"
 #include "tools/svgrender/png_file.h"
 #include "tools/svgrender/render_case.h"
@@ -11,10 +12,7 @@ namespace kuvo::svgrender {
 namespace {
 
 // Goldens are regenerated with: svgrender --manifest tools/svgrender/testdata/cases.txt
-std::string testdata() {
-  const char* root = std::getenv("KUVO_SOURCE_DIR");
-  return std::string(root ? root : ".") + "/tools/svgrender/testdata/";
-}
+std::string testdata() { return base::testing::SourcePath("tools/svgrender/testdata/"); }
 
 TEST(Golden, EveryCaseMatchesItsPNGExactly) {
   base::Result<std::string> manifest = ReadFile(testdata() + "cases.txt");

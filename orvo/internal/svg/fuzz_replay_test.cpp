@@ -1,13 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <vector>
 
+#include "base/testing/source_dir.h"
 #include "orvo/internal/svg/fuzz_one.h"
 
 namespace orvo::svg {
@@ -16,9 +16,7 @@ namespace {
 // Replays the committed fuzz corpus (found by tools/fuzz/svg.sh); built with
 // the default compiler, and under the sanitizers in a sanitizer build.
 TEST(FuzzCorpus, EveryInputKeepsItsProperties) {
-  const char* root = std::getenv("KUVO_SOURCE_DIR");
-  std::filesystem::path dir =
-      std::filesystem::path(root ? root : ".") / "orvo/internal/svg/testdata/fuzz_corpus";
+  std::filesystem::path dir = base::testing::SourcePath("orvo/internal/svg/testdata/fuzz_corpus");
   std::vector<std::filesystem::path> files;
   for (const auto& entry : std::filesystem::directory_iterator(dir)) files.push_back(entry.path());
   std::sort(files.begin(), files.end());

@@ -24,6 +24,7 @@
 #include "apps/mac/internal/zibapi/records_team.h"
 #include "apps/mac/internal/zibapi/records_toolkit.h"
 #include "base/files.h"
+#include "base/testing/source_dir.h"
 #include "standin/zib/engine.h"
 #include "standin/zib/state.h"
 
@@ -741,10 +742,8 @@ namespace {
 
 // The stand-in's demo world reads as the engine's records.
 TEST_F(EndpointsTest, DemoWorldReadsAsRecords) {
-  const char* root = std::getenv("KUVO_SOURCE_DIR");
-  ASSERT_NE(root, nullptr);
   base::Result<std::string> world =
-      base::ReadFileCapped(std::string(root) + "/standin/zib/demo_world.json", 1 << 20);
+      base::ReadFileCapped(base::testing::SourcePath("standin/zib/demo_world.json"), 1 << 20);
   ASSERT_TRUE(world) << world.error().Message();
   ASSERT_TRUE(engine_->Data().Load(*world));
   base::Result<std::vector<Task>> tasks = client_->Tasks(ctx_);

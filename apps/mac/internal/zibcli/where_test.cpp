@@ -2,12 +2,12 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "apps/mac/internal/zibcli/cli_test_support.h"
 #include "base/files.h"
+#include "base/testing/source_dir.h"
 
 namespace kuvo::zibcli {
 namespace {
@@ -56,9 +56,8 @@ TEST(ProgramArguments, ReadsTheArrayAfterItsKey) {
 
 // A launch agent as the engine installs it, with the home folder filled in.
 std::string agentFixture(const std::string& home) {
-  const char* root = std::getenv("KUVO_SOURCE_DIR");
-  const std::string path = std::string(root != nullptr ? root : ".") +
-                           "/apps/mac/internal/zibcli/testdata/launch_agent.plist";
+  const std::string path =
+      base::testing::SourcePath("apps/mac/internal/zibcli/testdata/launch_agent.plist");
   std::string text = base::ReadFile(path).value();
   for (size_t at = text.find("@HOME@"); at != std::string::npos; at = text.find("@HOME@"))
     text.replace(at, 6, home);

@@ -6,6 +6,7 @@
 
 #include "base/atomic_write.h"
 #include "base/files.h"
+#include "base/testing/source_dir.h"
 #include "orvo/internal/png/png.h"
 #include "orvo/internal/raster/image.h"
 
@@ -18,8 +19,7 @@ std::string envOr(const char* name, const std::string& fallback) {
 }
 
 std::string goldenFolder(const std::string& package) {
-  std::string root = envOr("KUVO_SOURCE_DIR", "");
-  return root.empty() ? "testdata" : root + "/" + package + "/testdata";
+  return base::testing::SourcePath(package + "/testdata");
 }
 
 std::string failureFolder(const std::string& package) {

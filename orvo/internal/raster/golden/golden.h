@@ -30,9 +30,8 @@ struct Tolerance {
 };
 
 // Compares the image (as R, G, B, A) with <package>/testdata/<name>.png;
-// package is the package's folder from the repository root. CTest gives the
-// source folder in KUVO_SOURCE_DIR; without it the golden is looked for in
-// "testdata" of the working folder. "" when they match; failures go to
+// package is the package's folder from the repository root, found in the
+// source folder of base/testing/source_dir.h. "" when they match; failures go to
 // <build>/<package's last folder>_golden/, build being KUVO_BUILD_DIR or the
 // test binary's folder.
 std::string Match(const std::string& package, const std::string& name, const Image& img,

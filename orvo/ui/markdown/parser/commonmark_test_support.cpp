@@ -1,20 +1,18 @@
 #include "orvo/ui/markdown/parser/commonmark_test_support.h"
 
-#include <cstdlib>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
 
 #include "base/error.h"
+#include "base/testing/source_dir.h"
 
 namespace orvo::markdown::parser::testing {
 
 const std::vector<Example>& CommonMarkExamples() {
   static const std::vector<Example>* examples = [] {
-    std::string path = "testdata/commonmark_examples.json";
-    if (const char* root = std::getenv("KUVO_SOURCE_DIR")) {
-      path = std::string(root) + "/orvo/ui/markdown/parser/" + path;
-    }
+    const std::string path =
+        base::testing::SourcePath("orvo/ui/markdown/parser/testdata/commonmark_examples.json");
     std::ifstream in(path);
     if (!in) base::Fatal("markdown test: cannot open " + path);
     std::stringstream text;
