@@ -9,6 +9,7 @@
 #include "base/json_read.h"
 #include "base/os_error.h"
 #include "orvo/app.h"
+#include "orvo/appfile.h"
 #include "orvo/internal/platform/services.h"
 #include "orvo/window/window.h"
 
@@ -71,9 +72,13 @@ const platform::Display* primaryDisplay(const std::vector<platform::Display>& di
   return displays.empty() ? nullptr : &displays.front();
 }
 
-int overlap(int nearA, int farA, int nearB, int farB) {
+// In 64 bits: a damaged or hand-edited file may hold any int, and X + Width
+// must not overflow.
+int64_t overlap(int64_t nearA, int64_t farA, int64_t nearB, int64_t farB) {
   return std::min(farA, farB) - std::max(nearA, nearB);
 }
+
+int64_t farEdge(int near, int length) { return int64_t{near} + length; }
 
 }  // namespace
 
@@ -129,7 +134,7 @@ base::Result<WindowStates> decodeWindowStates(std::string_view text) {
 base::Result<std::optional<WindowStates>> WindowStateFile::LoadWindowStates() {
   base::Result<std::string> path = stateFilePath(folder_);
   if (!path) return base::Fail(path.error());
-  base::Result<std::string> text = base::ReadFile(*path);
+  base::Result<std::string> text = readAppFile(*path);
   if (!text && base::Is(text.error(), base::ErrNotExist())) return std::optional<WindowStates>();
   if (!text) return base::Fail(text.error());
   base::Result<WindowStates> table = decodeWindowStates(*text);
@@ -184,8 +189,10 @@ void restoreWindowStateFrom(const WindowState& s, platform::WindowOptions& o,
 
   auto shows = [&](const platform::Display& d) {
     const platform::Rect& a = d.WorkArea;
-    return overlap(s.X, s.X + s.Width, a.X, a.X + a.Width) >= std::min(s.Width, 100) &&
-           overlap(s.Y, s.Y + s.Height, a.Y, a.Y + a.Height) >= std::min(s.Height, 50);
+    return overlap(s.X, farEdge(s.X, s.Width), a.X, farEdge(a.X, a.Width)) >=
+               std::min(s.Width, 100) &&
+           overlap(s.Y, farEdge(s.Y, s.Height), a.Y, farEdge(a.Y, a.Height)) >=
+               std::min(s.Height, 50);
   };
   bool onDisplay = std::ranges::any_of(displays, shows);
   bool sameScale = std::ranges::all_of(displays, [&](const platform::Display& d) {
