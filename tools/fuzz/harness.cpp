@@ -1,0 +1,36 @@
+#include "tools/fuzz/harness.h"
+
+#include <algorithm>
+#include <array>
+
+namespace kuvo::fuzz {
+
+namespace {
+
+constexpr std::array kHarnesses = {
+    Harness{"sse", detail::sseStream},
+    Harness{"frames", detail::streamFrames},
+    Harness{"records", detail::engineRecords},
+    Harness{"pairing", detail::pairingString},
+    Harness{"credentials", detail::credentialsFile},
+    Harness{"markdown", detail::markdownParser},
+    Harness{"message", detail::icuMessage},
+    Harness{"plural", detail::pluralRules},
+    Harness{"catalog", detail::arbCatalog},
+    Harness{"png", detail::pngCodec},
+#ifndef KUVO_FUZZ_WITHOUT_WINDOW
+    Harness{"window_state", detail::windowStateFile},
+#endif
+    Harness{"locale", detail::localeFile},
+};
+
+}  // namespace
+
+std::span<const Harness> Harnesses() { return kHarnesses; }
+
+const Harness* Find(std::string_view name) {
+  auto found = std::ranges::find(kHarnesses, name, &Harness::name);
+  return found == kHarnesses.end() ? nullptr : &*found;
+}
+
+}  // namespace kuvo::fuzz
