@@ -368,11 +368,12 @@ bool BlockParser::listItemStart(int* containerOut) {
     markerEnd = nn + 1;
   } else if (c >= '0' && c <= '9') {
     int i = nn;
-    while (i < lineEnd_ && peek(i) >= '0' && peek(i) <= '9' && i - nn < 10) {
+    // At most nine digits: a tenth would overflow the int, and a digit after
+    // the ninth is no marker anyway.
+    while (i < lineEnd_ && peek(i) >= '0' && peek(i) <= '9' && i - nn < 9) {
       number = number * 10 + (peek(i) - '0');
       i++;
     }
-    if (i - nn > 9) return false;
     unsigned char d = peek(i);
     if (d != '.' && d != ')') return false;
     ordered = true;
