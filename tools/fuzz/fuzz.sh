@@ -41,13 +41,8 @@ if [[ ! -f $out/build.ninja ]]; then
   CC=clang-16 CXX=clang++-16 cmake -S . -B "$out" -G Ninja -DKUVO_SANITIZE=fuzzer \
     -DKUVO_WERROR=OFF >/dev/null
 fi
-# The window-state harness has its own entry (it needs the whole toolkit).
-entries=(kuvo_fuzzer)
-[[ " ${chosen[*]} " == *" window_state "* ]] && entries+=(kuvo_fuzzer_window)
-taskset -c "$cpus" cmake --build "$out" -j 4 --target "${entries[@]}"
-binary_of() {
-  [[ $1 == window_state ]] && echo "$out/tools/fuzz/kuvo_fuzzer_window" || echo "$out/tools/fuzz/kuvo_fuzzer"
-}
+taskset -c "$cpus" cmake --build "$out" -j 4 --target kuvo_fuzzer
+binary=$out/tools/fuzz/kuvo_fuzzer
 
 # Inputs larger than this add time, not reach; the markdown parser and the
 # stream reader get more room for long documents and streams.
@@ -66,7 +61,7 @@ fuzz_one() {
     return
   fi
   mkdir -p "$out/corpus/$name"
-  KUVO_FUZZ_TARGET=$name taskset -c "$cpus" "$(binary_of "$name")" -max_total_time="$seconds" \
+  KUVO_FUZZ_TARGET=$name taskset -c "$cpus" "$binary" -max_total_time="$seconds" \
     -max_len="$(max_len "$name")" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
     -artifact_prefix="$out/artifacts/$name-" "$out/corpus/$name" "tools/fuzz/corpus/$name" \
     >"$out/logs/$name.log" 2>&1
@@ -77,7 +72,7 @@ if [[ $mode == minimise ]]; then
     [[ $name == svg ]] && { FUZZ_BUILD=$out tools/fuzz/svg.sh --minimise; continue; }
     fresh=$out/merged/$name
     rm -rf "$fresh" && mkdir -p "$fresh"
-    KUVO_FUZZ_TARGET=$name "$(binary_of "$name")" -set_cover_merge=1 -use_counters=0 \
+    KUVO_FUZZ_TARGET=$name "$binary" -set_cover_merge=1 -use_counters=0 \
       -max_len="$(max_len "$name")" "$fresh" "tools/fuzz/corpus/$name" "$out/corpus/$name"
     rm -f "tools/fuzz/corpus/$name"/* && cp "$fresh"/* "tools/fuzz/corpus/$name/"
     echo "fuzz: $name corpus now $(ls "tools/fuzz/corpus/$name" | wc -l) files"

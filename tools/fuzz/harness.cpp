@@ -18,9 +18,7 @@ constexpr std::array kHarnesses = {
     Harness{"plural", detail::pluralRules},
     Harness{"catalog", detail::arbCatalog},
     Harness{"png", detail::pngCodec},
-#ifndef KUVO_FUZZ_WITHOUT_WINDOW
     Harness{"window_state", detail::windowStateFile},
-#endif
     Harness{"locale", detail::localeFile},
 };
 

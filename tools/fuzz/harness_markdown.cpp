@@ -5,6 +5,8 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
+
 #include "orvo/ui/markdown/parser/document.h"
 #include "tools/fuzz/harness.h"
 
@@ -52,7 +54,8 @@ std::string markdownParser(std::string_view input) {
     case 1:
     case 2: {
       const bool streaming = control % 4 == 2;
-      const size_t step = 1 + control / 4;
+      // At most 256 pieces: a streamed document is read after every piece.
+      const size_t step = std::max<size_t>(1 + control / 4, text.size() / 256 + 1);
       md::Document doc(ext);
       doc.SetStreaming(streaming);
       for (size_t at = 0; at < text.size(); at += step) {
