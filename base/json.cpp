@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <vector>
 
 #include "base/utf8.h"
 
@@ -18,7 +19,8 @@ Error unsupportedFloat(double v) {
   return Error::Wrapping(fmt::format("json: unsupported value: {}", text), ErrJSONUnsupported());
 }
 
-Error encodeValue(std::string& out, const Json& value, EscapeHTML escape_html) {
+// Writes a value that holds no other values.
+Error encodeScalar(std::string& out, const Json& value, EscapeHTML escape_html) {
   switch (value.type()) {
     case Json::value_t::null:
       out.append("null");
@@ -40,30 +42,9 @@ Error encodeValue(std::string& out, const Json& value, EscapeHTML escape_html) {
     case Json::value_t::string:
       AppendJSONString(out, value.get_ref<const std::string&>(), escape_html);
       return {};
-    case Json::value_t::array: {
-      out.push_back('[');
-      bool first = true;
-      for (const Json& item : value) {
-        if (!first) out.push_back(',');
-        first = false;
-        if (Error err = encodeValue(out, item, escape_html)) return err;
-      }
-      out.push_back(']');
-      return {};
-    }
-    case Json::value_t::object: {
-      out.push_back('{');
-      bool first = true;
-      for (const auto& [key, item] : value.items()) {
-        if (!first) out.push_back(',');
-        first = false;
-        AppendJSONString(out, key, escape_html);
-        out.push_back(':');
-        if (Error err = encodeValue(out, item, escape_html)) return err;
-      }
-      out.push_back('}');
-      return {};
-    }
+    case Json::value_t::array:
+    case Json::value_t::object:
+      break;  // written by encodeValue
     case Json::value_t::binary: {
       std::optional<std::string_view> raw = RawJSONText(value);
       if (!raw) return Error::Wrapping("json: unsupported value: binary", ErrJSONUnsupported());
@@ -80,6 +61,42 @@ Error encodeValue(std::string& out, const Json& value, EscapeHTML escape_html) {
       return Error::Wrapping("json: unsupported value: discarded", ErrJSONUnsupported());
   }
   return {};
+}
+
+// Iterative, with the open arrays and objects on a heap stack: a document
+// nested as deep as ParseJSON allows must not exhaust a small thread stack.
+Error encodeValue(std::string& out, const Json& root, EscapeHTML escape_html) {
+  struct Open {
+    const Json* node;
+    Json::const_iterator next;
+  };
+  std::vector<Open> open;
+  const Json* value = &root;
+  while (true) {
+    if (value != nullptr) {
+      if (value->is_array() || value->is_object()) {
+        out.push_back(value->is_array() ? '[' : '{');
+        open.push_back({value, value->cbegin()});
+      } else if (Error err = encodeScalar(out, *value, escape_html)) {
+        return err;
+      }
+      value = nullptr;
+    }
+    if (open.empty()) return {};
+    Open& top = open.back();
+    if (top.next == top.node->cend()) {
+      out.push_back(top.node->is_array() ? ']' : '}');
+      open.pop_back();
+      continue;
+    }
+    if (top.next != top.node->cbegin()) out.push_back(',');
+    if (top.node->is_object()) {
+      AppendJSONString(out, top.next.key(), escape_html);
+      out.push_back(':');
+    }
+    value = &*top.next;
+    ++top.next;
+  }
 }
 
 }  // namespace

@@ -5,7 +5,9 @@
 
 namespace orvo {
 
-base::Result<std::string> readAppFile(std::string_view path) { return base::ReadFile(path); }
+base::Result<std::string> readAppFile(std::string_view path) {
+  return base::ReadFileCapped(path, kMaxAppFileBytes);
+}
 
 base::Result<void> writeAppFile(std::string_view path, const AppFileWriter& write) {
   return detail::writeAppFileWith(path, write, {});

@@ -13,6 +13,7 @@
 // Thread contract: any thread; no lock of its own. Two writers of one target
 // race on its content but never leave a mixed file.
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -29,7 +30,13 @@ namespace orvo {
 // Writes a file's content into the open temporary sibling.
 using AppFileWriter = std::function<base::Result<void>(base::File&)>;
 
-// The whole file, or the read error.
+// The largest app file read: 1 MiB, far above what any of them holds.
+inline constexpr int64_t kMaxAppFileBytes = 1 << 20;
+
+// The whole file, or the read error. Reads as the preference files do: a
+// symbolic link, a pipe, a device or a folder in the file's place is an error
+// (opened without following or blocking, so a FIFO cannot hang start-up), and
+// so is a file longer than kMaxAppFileBytes (base::ErrFileTooLarge).
 [[nodiscard]] base::Result<std::string> readAppFile(std::string_view path);
 // Replaces path with what write puts into the sibling. Returns the failure of
 // writing or syncing, else of closing, else of the rename; after ten name

@@ -1,6 +1,8 @@
 #include "orvo/appfile.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -34,6 +36,22 @@ TEST(AppFile, ReplacesTheTargetWhole) {
   EXPECT_EQ(readAppFile(target).value(), "new");
   EXPECT_EQ(entries(home.path()), std::vector<std::string>{"state.json"});
   EXPECT_TRUE(base::Is(readAppFile(home.path() + "/missing").error(), base::ErrNotExist()));
+}
+
+// Reading never blocks on a FIFO, never follows a link and never reads more
+// than the cap: these files sit in the user's folder, where anything may be.
+TEST(AppFile, ReadsOnlyARegularFileUpToTheCap) {
+  TempHome home;
+  const std::string fifo = home.path() + "/fifo", big = home.path() + "/big",
+                    full = home.path() + "/full", link = home.path() + "/link";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  ASSERT_TRUE(base::WriteFile(big, std::string(kMaxAppFileBytes + 1, 'x'), 0644).has_value());
+  ASSERT_TRUE(base::WriteFile(full, std::string(kMaxAppFileBytes, 'x'), 0644).has_value());
+  ASSERT_EQ(::symlink(full.c_str(), link.c_str()), 0);
+  EXPECT_TRUE(base::Is(readAppFile(fifo).error(), base::ErrNotRegularFile()));
+  EXPECT_TRUE(base::Is(readAppFile(big).error(), base::ErrFileTooLarge()));
+  EXPECT_TRUE(base::Is(readAppFile(link).error(), base::ErrSymlink()));
+  EXPECT_EQ(readAppFile(full).value_or("").size(), static_cast<size_t>(kMaxAppFileBytes));
 }
 
 TEST(AppFile, AFailingCallbackLeavesTheTargetAndNoTemporaryFile) {

@@ -5,6 +5,7 @@
 #include "base/filepath.h"
 #include "base/files.h"
 #include "orvo/app.h"
+#include "orvo/appfile.h"
 
 namespace orvo {
 namespace {
@@ -16,8 +17,7 @@ constexpr std::string_view kLocaleFileName = "locale";
 std::string readLocaleFile(Application& app) {
   base::Result<std::string> folder = app.Path("userData");
   if (!folder) return "";
-  base::Result<std::string> content =
-      base::ReadFile(base::filepath::Join({*folder, kLocaleFileName}));
+  base::Result<std::string> content = readAppFile(base::filepath::Join({*folder, kLocaleFileName}));
   return content ? std::string(base::TrimASCIISpace(*content)) : "";
 }
 

@@ -1,6 +1,7 @@
 #include "orvo/locale.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <thread>
 
@@ -147,6 +148,29 @@ TEST(AppLocale, TheLocaleFileKeepsTheChoiceWhenThePlatformDoesNot) {
     EXPECT_EQ(locale, "zh-Hans");
     EXPECT_EQ(t.app().Locale(), "en");
     EXPECT_FALSE(base::PathExists(file));
+  }
+}
+
+// The locale file is read at start-up: a FIFO in its place must not hang it,
+// and an oversize file counts as no choice.
+TEST(AppLocale, AFifoOrAnOversizeLocaleFileFollowsTheSystem) {
+  for (bool fifo : {true, false}) {
+    TempHome home;
+    std::string folder = base::filepath::Join({home.path(), ".config", "Kuvo"});
+    ASSERT_TRUE(base::MkdirAll(folder, 0755).has_value());
+    std::string file = folder + "/locale";
+    if (fifo) {
+      ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0);
+    } else {
+      ASSERT_TRUE(base::WriteFile(file, "zh-Hans" + std::string(2 << 20, ' '), 0644).has_value());
+    }
+    FrameworkApp t;
+    t.app().SetName("Kuvo");
+    t.app().SetLanguages(kEnglishAndChinese);
+    t.backend().controller().keepsLocale = false;
+    std::string locale;
+    t.runWith([&] { locale = t.app().Locale(); });
+    EXPECT_EQ(locale, "en") << fifo;
   }
 }
 

@@ -1,9 +1,11 @@
 #include "orvo/recent_docs.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "base/files.h"
 #include "orvo/app_test_support.h"
+#include "orvo/appfile.h"
 #include "orvo/internal/platform/menu.h"
 #include "orvo/internal/platform/testbackend/test_app_controller.h"
 
@@ -57,6 +59,19 @@ TEST(RecentDocuments, ABrokenFileReadsAsNoDocuments) {
   f.store("{not json");
   FrameworkApp t;
   EXPECT_TRUE(t.app().RecentDocuments().empty());
+}
+
+TEST(RecentDocuments, AFifoOrAnOversizeFileReadsAsNoDocuments) {
+  for (bool fifo : {true, false}) {
+    RecentFixture f;
+    if (fifo) {
+      ASSERT_EQ(::mkfifo(f.file.c_str(), 0600), 0);
+    } else {
+      f.store("[\"" + f.existing("a.md") + "\"" + std::string(kMaxAppFileBytes, ' ') + "]");
+    }
+    FrameworkApp t;
+    EXPECT_TRUE(t.app().RecentDocuments().empty()) << fifo;  // and start-up did not hang
+  }
 }
 
 TEST(RecentDocuments, WithoutDocumentsTheSubmenuHoldsOnlyTheDisabledClearItem) {

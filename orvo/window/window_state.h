@@ -74,6 +74,11 @@ void restoreWindowStateFrom(const WindowState& saved, platform::WindowOptions& o
                             const std::vector<platform::Display>& displays,
                             platform::WindowStateBackend* restore);
 
+namespace detail {
+// The display with the menu bar, else the first one; null without displays.
+const platform::Display* primaryDisplay(const std::vector<platform::Display>& displays);
+}  // namespace detail
+
 // ---- The process-wide table ----
 
 // The store the table uses (null: the file in App()'s "userData" folder) and

@@ -1,8 +1,12 @@
 #include "orvo/window/window_state.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <climits>
 
 #include "base/files.h"
+#include "orvo/appfile.h"
 #include "orvo/window/window.h"
 #include "orvo/window/window_test_support.h"
 
@@ -55,6 +59,15 @@ TEST(WindowStateRestore, UsesTheSavedPlaceOnlyWhereADisplayShowsEnough) {
        {.X = 1360, .Y = 851, .Width = 80, .Height = 300},
        one,
        {.Width = 80, .Height = 300, .Center = true}},
+      // A damaged file: far edges past the int range must not wrap onto the display.
+      {"far edge past the int limit",
+       {.X = INT_MAX - 10, .Y = 80, .Width = INT_MAX, .Height = 400},
+       one,
+       {.Width = 1440, .Height = 400, .Center = true}},
+      {"near edge at the int minimum",
+       {.X = 100, .Y = INT_MIN, .Width = 600, .Height = INT_MAX},
+       one,
+       {.Width = 600, .Height = 900, .Center = true}},
   };
   for (const Case& c : cases) {
     platform::WindowOptions o{
@@ -136,6 +149,17 @@ TEST(WindowStateFile, MissingAndMalformedFiles) {
   base::Result<WindowStates> extra = decodeWindowStates("{\"a\": {\"x\": 1, \"colour\": 2}}");
   ASSERT_TRUE(extra.has_value());
   EXPECT_EQ(extra->at("a").X, 1);
+
+  // A FIFO in its place fails at once instead of hanging start-up; so does a
+  // file longer than any table.
+  ASSERT_TRUE(base::Remove(*dir + "/window-state.json").has_value());
+  ASSERT_EQ(::mkfifo((*dir + "/window-state.json").c_str(), 0600), 0);
+  EXPECT_TRUE(base::Is(file.LoadWindowStates().error(), base::ErrNotRegularFile()));
+  ASSERT_TRUE(base::Remove(*dir + "/window-state.json").has_value());
+  ASSERT_TRUE(
+      base::WriteFile(*dir + "/window-state.json", "{}" + std::string(kMaxAppFileBytes, ' '), 0644)
+          .has_value());
+  EXPECT_TRUE(base::Is(file.LoadWindowStates().error(), base::ErrFileTooLarge()));
 
   WindowStates table = {{"k", {.Width = 1, .Height = 2}}};
   ASSERT_TRUE(file.SaveWindowStates(table).has_value());

@@ -80,6 +80,11 @@ base::Result<Picture> DecodeRaw(std::string_view png, int channels) {
   image.version = PNG_IMAGE_VERSION;
   if (png.empty() || !png_image_begin_read_from_memory(&image, png.data(), png.size()))
     return base::Fail(base::Errorf("orvo: not a PNG picture: {}", image.message));
+  if (int64_t{image.width} * image.height > kMaxPixels) {
+    png_image_free(&image);
+    return base::Fail(base::Errorf("orvo: a {}x{} PNG picture has more than {} pixels", image.width,
+                                   image.height, kMaxPixels));
+  }
   image.format = formatOf(channels);
   Picture picture{.Width = static_cast<int>(image.width), .Height = static_cast<int>(image.height)};
   picture.Pixels.resize(PNG_IMAGE_SIZE(image));

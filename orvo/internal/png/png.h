@@ -32,10 +32,16 @@ struct Picture {
 // as a PNG. Fails when a side is not positive or pixels is too short.
 [[nodiscard]] base::Result<std::string> Encode(int width, int height,
                                                std::span<const uint8_t> pixels);
+// The most pixels a decoded picture may have (64 Mi: 256 MiB of RGBA). The
+// header's size is checked against it before any pixel memory is taken, so a
+// small file declaring a huge picture fails with an error instead of ending
+// the process.
+inline constexpr int64_t kMaxPixels = int64_t{1} << 26;
+
 // The size a PNG declares, read from its header without decoding the pixels.
 [[nodiscard]] base::Result<std::pair<int, int>> Size(std::string_view png);
 // Decodes a PNG into premultiplied RGBA pixels; an error for bytes that are
-// not a PNG.
+// not a PNG or that declare more than kMaxPixels pixels.
 [[nodiscard]] base::Result<Picture> Decode(std::string_view png);
 
 // Encodes pixels as they are, with 1 (grey) or 4 (RGBA) channels.

@@ -1,6 +1,7 @@
 #include "orvo/internal/png/png.h"
 
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include <cstdint>
 #include <vector>
@@ -54,6 +55,35 @@ TEST(Png, RefusesBadInput) {
     EXPECT_FALSE(Size(junk));
     EXPECT_FALSE(Decode(junk));
   }
+}
+
+// A small file may declare a huge picture: the size is refused before any
+// pixel memory is taken (30,000 by 30,000 would ask for 3.4 GB).
+TEST(Png, RefusesAPictureOfTooManyPixels) {
+  std::vector<uint8_t> pixel(4, 255);
+  std::string file = EncodeRaw(1, 1, 4, pixel).value();
+  // The header chunk: length, "IHDR", width, height, ..., and its CRC.
+  auto declare = [&](uint32_t w, uint32_t h) {
+    std::string bigger = file;
+    for (int i = 0; i < 4; ++i) {
+      bigger[16 + i] = static_cast<char>(w >> (24 - 8 * i));
+      bigger[20 + i] = static_cast<char>(h >> (24 - 8 * i));
+    }
+    uLong crc = crc32(0, reinterpret_cast<const Bytef*>(bigger.data() + 12), 17);
+    for (int i = 0; i < 4; ++i) bigger[29 + i] = static_cast<char>(crc >> (24 - 8 * i));
+    return bigger;
+  };
+  std::string huge = declare(30000, 30000);
+  EXPECT_EQ(Size(huge).value(), std::make_pair(30000, 30000));
+  for (int channels : {1, 4}) {
+    base::Result<Picture> picture = DecodeRaw(huge, channels);
+    ASSERT_FALSE(picture);
+    EXPECT_EQ(picture.error().Message(),
+              "orvo: a 30000x30000 PNG picture has more than 67108864 pixels");
+  }
+  base::Result<Picture> onePast = Decode(declare(8193, 8192));
+  ASSERT_FALSE(onePast);
+  EXPECT_NE(onePast.error().Message().find("more than 67108864 pixels"), std::string::npos);
 }
 
 }  // namespace

@@ -95,7 +95,11 @@ base::Result<Progress> DecodeProgress(std::string_view data) {
     if (!read) return base::Fail(read.error());
   }
   if (const base::Json* step = base::Member(object, "step"); step != nullptr && !step->is_null()) {
-    base::Result<zibapi::TaskStep> decoded = zibapi::DecodeRecord<zibapi::TaskStep>(step->dump());
+    // base's writer, not nlohmann's dump: it is iterative, so a step nested as
+    // deep as the parser allows cannot exhaust a small thread stack.
+    base::Result<std::string> text = base::EncodeJSON(*step, {.escape_html = base::EscapeHTML::No});
+    if (!text) return base::Fail(text.error());
+    base::Result<zibapi::TaskStep> decoded = zibapi::DecodeRecord<zibapi::TaskStep>(*text);
     if (!decoded) return base::Fail(decoded.error());
     progress.Step = std::move(*decoded);
   }

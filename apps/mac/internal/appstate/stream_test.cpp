@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <pthread.h>
 
 #include <atomic>
 #include <mutex>
@@ -8,6 +9,7 @@
 #include "apps/mac/internal/appstate/frame_payloads.h"
 #include "apps/mac/internal/appstate/state.h"
 #include "apps/mac/internal/appstate/state_test_support.h"
+#include "base/json.h"
 #include "base/log.h"
 
 namespace kuvo::appstate {
@@ -282,6 +284,43 @@ TEST(StreamRules, NewReports) {
   };
   for (const auto& c : cases)
     EXPECT_EQ(detail::NewReports(current, c.incoming), c.reported) << c.what;
+}
+
+// A "progress" frame nested as deep as the JSON parser allows is read on a
+// 512 KiB stack (what secondary threads get on macOS) without exhausting it;
+// one level more is refused as too deep.
+TEST(StreamPayloads, TheDeepestProgressStepIsReadOnASmallStack) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  constexpr size_t kStack = 4 * 512 * 1024;  // the sanitizers enlarge every frame
+#else
+  constexpr size_t kStack = 512 * 1024;
+#endif
+  auto frame = [](int levels) {  // {"step": ...} holding `levels` levels in all
+    std::string text = R"({"step":)";
+    for (int i = 1; i < levels; ++i) text += i % 2 ? R"({"summary":)" : "[";
+    text += "1";
+    for (int i = levels - 1; i >= 1; --i) text += i % 2 ? "}" : "]";
+    return text + "}";
+  };
+  struct Job {
+    std::string atLimit, onePast;
+    std::string atLimitError, onePastError;
+  } job{frame(base::detail::kMaxJSONDepth), frame(base::detail::kMaxJSONDepth + 1)};
+  pthread_attr_t attr;
+  pthread_attr_init(&attr);
+  pthread_attr_setstacksize(&attr, kStack);
+  pthread_t thread;
+  auto run = [](void* arg) -> void* {
+    auto* j = static_cast<Job*>(arg);
+    j->atLimitError = detail::DecodeProgress(j->atLimit).error().Message();
+    j->onePastError = detail::DecodeProgress(j->onePast).error().Message();
+    return nullptr;
+  };
+  ASSERT_EQ(pthread_create(&thread, &attr, run, &job), 0);
+  pthread_join(thread, nullptr);
+  pthread_attr_destroy(&attr);
+  EXPECT_EQ(job.atLimitError, "json: cannot unmarshal array into field \"summary\" of type string");
+  EXPECT_EQ(job.onePastError, "json: exceeded max depth");
 }
 
 TEST(StreamPayloads, SmallFramesReadWithTheEngineRules) {

@@ -153,6 +153,12 @@ StreamOutcome streamOnce(const Client& client, const base::Context& ctx, Positio
     for (const SSEItem& item : parser.Feed(std::string_view(buffer.data(), *got))) {
       if (item.kind == SSEItem::Kind::kFrame) handleFrame(item.frame, position, handlers);
     }
+    // An engine that never ends a line or an event: drop the connection and
+    // reconnect as after any broken stream.
+    if (parser.Failure()) {
+      readFailure = parser.Failure();
+      break;
+    }
   }
   reply->body->Close();
   StreamOutcome outcome{.accepted = true, .up = clock.Since(start)};

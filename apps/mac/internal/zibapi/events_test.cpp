@@ -17,6 +17,7 @@
 #include "apps/mac/internal/zibapi/paired_engine_test_support.h"
 #include "apps/mac/internal/zibapi/records_task_detail.h"
 #include "apps/mac/internal/zibapi/scripted_server_test_support.h"
+#include "apps/mac/internal/zibapi/sse_parser.h"
 #include "base/queue.h"
 #include "standin/zib/events.h"
 #include "standin/zib/state.h"
@@ -423,6 +424,34 @@ TEST_F(RawStreamTest, EventsThatDoNotDecodeAreReportedWithTheirError) {
   EXPECT_TRUE(base::Is(run.get(), base::ErrCanceled()));
   EXPECT_EQ(seen, (std::vector<std::string>{"undecodable event with error",
                                             "undecodable event with error", "event three"}));
+}
+
+TEST_F(RawStreamTest, AnEndlessLineDropsTheConnectionAndReconnects) {
+  std::atomic<int> served = 0;
+  server_.Answer([&](const httplib::Request&, httplib::Response& res) {
+    if (served++ == 0) {
+      res.set_content("data: first\n\ndata: " + std::string(kMaxPendingBytes + 1, 'x'),
+                      "text/event-stream");
+      return;
+    }
+    res.status = 500;
+    res.set_content("oops", "text/plain");
+  });
+  std::vector<std::string> seen;  // written on the Events task only
+  EventHandlers handlers;
+  handlers.Connection = [&](bool up) { seen.push_back(up ? "up" : "down"); };
+  handlers.Frame = [&](const StreamFrame& frame) { seen.push_back("frame " + frame.Data); };
+  auto [ctx, cancel] = base::WithTimeout(base::Background(), 24h, &fake_);
+  auto run =
+      std::async(std::launch::async, [&, ctx = ctx] { return client_->Events(ctx, handlers); });
+  fake_.BlockUntilPending(2);
+  EXPECT_EQ(fake_.AdvanceToNext(), 1s);  // the usual pause, then the next attempt
+  fake_.BlockUntilPending(2);
+  cancel();
+  EXPECT_TRUE(base::Is(run.get(), base::ErrCanceled()));
+  EXPECT_EQ(seen, (std::vector<std::string>{"up", "frame first", "down", "down"}));
+  std::vector<testing::Received> requests = server_.Requests();
+  EXPECT_EQ(requests.size(), 2u);
 }
 
 TEST_F(RawStreamTest, NoReplyIsLoggedAsATransportFailureAndRetried) {

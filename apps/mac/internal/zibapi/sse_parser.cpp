@@ -34,7 +34,7 @@ Parser NewParser() { return Parser(); }
 std::vector<SSEItem> Parser::Feed(std::string_view chunk) {
   std::vector<SSEItem> items;
   size_t at = 0;
-  while (at < chunk.size()) {
+  while (at < chunk.size() && !failure_) {
     if (afterCR_ && chunk[at] == '\n') {
       afterCR_ = false;
       ++at;
@@ -45,6 +45,7 @@ std::vector<SSEItem> Parser::Feed(std::string_view chunk) {
     const std::string_view piece = chunk.substr(at, end - at);
     if (end == chunk.size()) {
       line_.append(piece);
+      overflowed();
       break;
     }
     afterCR_ = chunk[end] == '\r';
@@ -101,6 +102,7 @@ void Parser::field(std::string_view name, std::string_view value) {
     pendingData_.append(value);
     pendingData_.push_back('\n');
     sawData_ = true;
+    overflowed();
   } else if (name == "event") {
     pendingName_ = std::string(value);
   } else if (name == "id") {
@@ -108,6 +110,16 @@ void Parser::field(std::string_view name, std::string_view value) {
     pendingID_ = std::string(value);
     sawID_ = true;
   }
+}
+
+bool Parser::overflowed() {
+  if (line_.size() + pendingData_.size() <= kMaxPendingBytes) return false;
+  failure_ = base::Errorf("zibapi: event stream: an unfinished line or event passed {} bytes",
+                          kMaxPendingBytes);
+  line_ = std::string();
+  reset();
+  pendingData_.shrink_to_fit();
+  return true;
 }
 
 void Parser::reset() {

@@ -3,7 +3,9 @@
 // Parser reads a server-sent event stream in whatever pieces the connection
 // delivers and hands back each event as soon as its closing empty line has
 // arrived. It keeps only the unfinished line and the event being gathered, so
-// a stream of any length runs in constant memory.
+// a stream of any length runs in constant memory: together they may hold at
+// most kMaxPendingBytes, past which the parser fails for good (Failure) and
+// the caller drops the connection.
 //
 //   zibapi::Parser parser = zibapi::NewParser();
 //   for (const zibapi::SSEItem& item : parser.Feed(chunk)) {
@@ -21,6 +23,8 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "base/error.h"
 
 namespace kuvo::zibapi {
 
@@ -41,17 +45,26 @@ struct SSEItem {
   std::string comment;  // kComment only: the line after ":", less one leading space
 };
 
+// The most an unfinished line and the data of an unfinished event may hold
+// together: the size of the largest reply.
+inline constexpr size_t kMaxPendingBytes = 16 << 20;
+
 class Parser {
  public:
   // The items completed by this chunk, in stream order; empty while an event
-  // is still being gathered.
+  // is still being gathered, and once the parser has failed.
   std::vector<SSEItem> Feed(std::string_view chunk);
+  // Set once the unfinished line and event grew past kMaxPendingBytes: the
+  // stream is broken, and the parser holds nothing more.
+  const base::Error& Failure() const { return failure_; }
 
  private:
   // `line` may view line_, which endLine leaves as it is.
   void endLine(std::string_view line, std::vector<SSEItem>& items);
   void field(std::string_view name, std::string_view value);
   void reset();
+  // Fails the parser when what it holds grew past the cap.
+  bool overflowed();
 
   std::string line_;
   bool afterCR_ = false;
@@ -61,6 +74,7 @@ class Parser {
   bool sawData_ = false;
   std::string pendingID_;
   bool sawID_ = false;
+  base::Error failure_;
 };
 
 // A parser at the start of a stream.

@@ -123,5 +123,40 @@ TEST(SSEParser, FrameFieldsOfAnIdentifiedEvent) {
   EXPECT_EQ(items[0].frame.Data, "{\"id\":42}");
 }
 
+// An engine that never ends a line, or never ends an event, must not grow
+// the client's memory without end: past the cap the parser fails for good.
+TEST(SSEParser, AnUnfinishedLineOrEventFailsPastTheCap) {
+  const std::string piece(1 << 20, 'x');
+  const struct {
+    const char* what;
+    std::string start;  // sent once, then `repeat` until the cap is passed
+    std::string repeat;
+  } shapes[] = {
+      {"one endless line", "data: {", piece},
+      {"an event of endless data lines", "event: event\n", "data: " + piece + "\n"},
+  };
+  for (const auto& shape : shapes) {
+    Parser parser = NewParser();
+    EXPECT_EQ(parser.Feed("data: before\n\n" + shape.start).size(), 1u) << shape.what;
+    size_t fed = shape.start.size();
+    while (!parser.Failure() && fed <= 2 * kMaxPendingBytes) {
+      EXPECT_TRUE(parser.Feed(shape.repeat).empty()) << shape.what;
+      fed += shape.repeat.size();
+    }
+    ASSERT_TRUE(parser.Failure()) << shape.what;
+    EXPECT_GT(fed, kMaxPendingBytes - 2 * piece.size()) << shape.what;
+    EXPECT_EQ(parser.Failure().Message(),
+              "zibapi: event stream: an unfinished line or event passed 16777216 bytes");
+    EXPECT_TRUE(parser.Feed("\n\ndata: after\n\n").empty()) << shape.what;
+  }
+  // Just under the cap, an event still arrives whole.
+  Parser parser = NewParser();
+  std::string data(kMaxPendingBytes - 8, 'y');
+  std::vector<SSEItem> items = parser.Feed("data: " + data + "\n\n");
+  ASSERT_EQ(items.size(), 1u);
+  EXPECT_EQ(items[0].frame.Data.size(), data.size());
+  EXPECT_FALSE(parser.Failure());
+}
+
 }  // namespace
 }  // namespace kuvo::zibapi

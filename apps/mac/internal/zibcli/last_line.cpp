@@ -28,8 +28,13 @@ void LastLine::Write(std::string_view bytes) {
       continue;
     }
     line_ += c;
-    // The marker can only complete at the byte just added.
-    if (!secret_ && line_.ends_with(kPairingMarker)) secret_ = true;
+    // Looked for in the line as it is shown, without invalid UTF-8: dropping
+    // a byte can join "zib\xffapp:" into a marker. It can only complete at a
+    // ':' just added, and bytes before an ASCII byte are judged for good.
+    if (!secret_ && c == kPairingMarker.back() &&
+        base::ToValidUTF8(line_, "").ends_with(kPairingMarker)) {
+      secret_ = true;
+    }
     if (line_.size() > kMaxLine) line_.erase(0, line_.size() - kMaxLine);
   }
 }

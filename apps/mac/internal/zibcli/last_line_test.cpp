@@ -24,6 +24,13 @@ TEST(LastLine, Summaries) {
       {"a later line is remembered again", {"zibapp:1:abc\n", "boom\n"}, "boom"},
       {"only the last 2048 bytes of a long line, trimmed", {longLine}, std::string(2047, 'b')},
       {"invalid UTF-8 removed", {"bad \xff\xfe byte\n"}, "bad  byte"},
+      // Cleaning would join these into a marker: they hide the line like one.
+      {"an invalid byte inside the marker", {"done\n", "code zib\xff", "app:1:abc"}, ""},
+      {"a cut sequence inside the marker",
+       {"zi\xe2\x82"
+        "b\xc3"
+        "app:1:abc\n"},
+       ""},
   };
   for (const auto& c : cases) {
     LastLine line;

@@ -1,0 +1,40 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "tools/fuzz/harness.h"
+
+namespace kuvo::fuzz {
+namespace {
+
+// Replays each harness's committed corpus (found by tools/fuzz/fuzz.sh):
+// every input keeps its properties, built with the default compiler, and
+// under ASan and UBSan in CI's sanitizer stage.
+class Corpus : public ::testing::TestWithParam<Harness> {};
+
+TEST_P(Corpus, EveryInputKeepsItsProperties) {
+  const char* root = std::getenv("KUVO_SOURCE_DIR");
+  std::filesystem::path dir =
+      std::filesystem::path(root ? root : ".") / "tools/fuzz/corpus" / GetParam().name;
+  std::vector<std::filesystem::path> files;
+  for (const auto& entry : std::filesystem::directory_iterator(dir)) files.push_back(entry.path());
+  std::sort(files.begin(), files.end());
+  ASSERT_GE(files.size(), 5u) << dir;
+  for (const std::filesystem::path& file : files) {
+    std::ifstream in(file, std::ios::binary);
+    std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(GetParam().run(data), "") << file.filename();
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Harnesses, Corpus, ::testing::ValuesIn(Harnesses()),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace kuvo::fuzz

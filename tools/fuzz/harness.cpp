@@ -1,0 +1,34 @@
+#include "tools/fuzz/harness.h"
+
+#include <algorithm>
+#include <array>
+
+namespace kuvo::fuzz {
+
+namespace {
+
+constexpr std::array kHarnesses = {
+    Harness{"sse", detail::sseStream},
+    Harness{"frames", detail::streamFrames},
+    Harness{"records", detail::engineRecords},
+    Harness{"pairing", detail::pairingString},
+    Harness{"credentials", detail::credentialsFile},
+    Harness{"markdown", detail::markdownParser},
+    Harness{"message", detail::icuMessage},
+    Harness{"plural", detail::pluralRules},
+    Harness{"catalog", detail::arbCatalog},
+    Harness{"png", detail::pngCodec},
+    Harness{"window_state", detail::windowStateFile},
+    Harness{"locale", detail::localeFile},
+};
+
+}  // namespace
+
+std::span<const Harness> Harnesses() { return kHarnesses; }
+
+const Harness* Find(std::string_view name) {
+  auto found = std::ranges::find(kHarnesses, name, &Harness::name);
+  return found == kHarnesses.end() ? nullptr : &*found;
+}
+
+}  // namespace kuvo::fuzz

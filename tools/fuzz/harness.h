@@ -1,0 +1,45 @@
+#pragma once
+
+// The fuzz harnesses: one per reader of bytes from outside the program. Each
+// takes one input, runs it through its reader and what comes after it, and
+// checks the properties every input must keep. Shared by the libFuzzer entry
+// (fuzzer_main.cpp, built by tools/fuzz/fuzz.sh with clang) and the corpus
+// replay test, which the default build and the sanitizer stage run.
+//
+//   std::string broken = fuzz::Find("sse")->run(bytes);  // "" when all held
+//
+// Thread contract: a harness runs on one thread at a time.
+
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace kuvo::fuzz {
+
+struct Harness {
+  std::string_view name;  // also the name of its corpus folder under tools/fuzz/corpus
+  // Empty when every property held; else what broke. Never crashes.
+  std::string (*run)(std::string_view input);
+};
+
+std::span<const Harness> Harnesses();
+// The harness of that name, or null.
+const Harness* Find(std::string_view name);
+
+// The harnesses of each area, in the order Harnesses lists them.
+namespace detail {
+std::string sseStream(std::string_view input);
+std::string streamFrames(std::string_view input);
+std::string engineRecords(std::string_view input);
+std::string pairingString(std::string_view input);
+std::string credentialsFile(std::string_view input);
+std::string markdownParser(std::string_view input);
+std::string icuMessage(std::string_view input);
+std::string pluralRules(std::string_view input);
+std::string arbCatalog(std::string_view input);
+std::string pngCodec(std::string_view input);
+std::string windowStateFile(std::string_view input);
+std::string localeFile(std::string_view input);
+}  // namespace detail
+
+}  // namespace kuvo::fuzz

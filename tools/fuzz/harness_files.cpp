@@ -1,0 +1,37 @@
+// Pictures and the locale file (the one preference file) with the start-up
+// steps after it.
+
+#include "base/ascii.h"
+#include "orvo/i18n/i18n.h"
+#include "orvo/internal/png/png.h"
+#include "orvo/locale.h"
+#include "tools/fuzz/harness.h"
+
+namespace kuvo::fuzz::detail {
+
+std::string pngCodec(std::string_view input) {
+  base::Result<std::pair<int, int>> size = orvo::png::Size(input);
+  (void)orvo::png::DecodeRaw(input, 1);
+  base::Result<orvo::png::Picture> picture = orvo::png::Decode(input);
+  if (!picture) return "";
+  if (!size || size->first != picture->Width || size->second != picture->Height)
+    return "the decoded size is not the declared one";
+  // Premultiplied pixels survive a write and a read unchanged.
+  base::Result<std::string> written =
+      orvo::png::Encode(picture->Width, picture->Height, picture->Pixels);
+  if (!written) return "decoded pixels do not encode: " + written.error().Message();
+  base::Result<orvo::png::Picture> back = orvo::png::Decode(*written);
+  if (!back || back->Pixels != picture->Pixels) return "pixels change through a write and a read";
+  return "";
+}
+
+// What start-up does with the file's text: trim, normalise, resolve.
+std::string localeFile(std::string_view input) {
+  const std::string tag = orvo::i18n::Normalize(std::string(base::TrimASCIISpace(input)));
+  const std::vector<std::string> languages = {"en", "zh-Hans"};
+  const std::string shown = orvo::resolveLocale(tag, {"en-US", "fr"}, languages);
+  if (shown.empty()) return "no language to show";
+  return "";
+}
+
+}  // namespace kuvo::fuzz::detail
