@@ -59,6 +59,8 @@ class Sound {
  public:
   Sound() = default;
   std::span<const float> Samples() const { return *samples_; }
+  // The samples as players share them.
+  std::shared_ptr<const std::vector<float>> SharedSamples() const { return samples_; }
   int Channels() const { return channels_; }
   int Rate() const { return rate_; }
   int64_t Frames() const { return static_cast<int64_t>(samples_->size()) / channels_; }
