@@ -25,6 +25,8 @@
 
 namespace orvo::audio {
 
+class Player;
+
 class Decoder {
  public:
   virtual ~Decoder() = default;
@@ -66,6 +68,11 @@ class Sound {
   int64_t Frames() const { return static_cast<int64_t>(samples_->size()) / channels_; }
   // Frames × 1 s ÷ rate, truncated to nanoseconds.
   base::Duration Duration() const;
+
+  // A new paused player over the sound, on the process's mixer.
+  Player NewPlayer() const;
+  // NewPlayer, then Play; the player is returned for callers that want it.
+  Player Play() const;
 
  private:
   friend Sound NewSound(std::vector<float> samples, int channels, int rate);
