@@ -123,7 +123,7 @@ Voice::Share Voice::play(std::span<float> out, int64_t n) {
     }
   }
   double stepIn = rate / kOutputRate;
-  if (!st || !pitch) stepIn *= speed;
+  if (!st || !st->isOn()) stepIn *= speed;
   for (int64_t i = 0; i < n; i++) {
     while (phase >= 1) {
       if (!next()) return {i, false};

@@ -27,7 +27,7 @@ constexpr seconds kIdleClose{5};
 constexpr const char* kAudioToolbox =
     "/System/Library/Frameworks/AudioToolbox.framework/AudioToolbox";
 
-base::Duration durationOf(int64_t frames) {
+base::Duration bufferDuration(int64_t frames) {
   return base::Duration(frames * 1'000'000'000 / kOutputRate);
 }
 
@@ -209,7 +209,7 @@ class NullDevice final : public Device {
     base::TimePoint now = clock_.Now();
     if (now >= retry) return base::Error::New("audio: try the device again");
     if (now - next > kNullResync) next = now;
-    next += durationOf(static_cast<int64_t>(samples.size()) / 2);
+    next += bufferDuration(static_cast<int64_t>(samples.size()) / 2);
     return clock_.Sleep(ctx_, next - now);
   }
   void close() override {}
@@ -247,7 +247,7 @@ struct Output::State {
       }
       std::vector<float> buffer(2 * frames);
       base::Duration idle{0};
-      base::Duration each = durationOf(frames);
+      base::Duration each = bufferDuration(frames);
       for (;;) {
         bool active = mixer.mixFor(buffer);
         if (device->write(buffer) || ctx.Done()) break;

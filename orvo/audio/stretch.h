@@ -44,6 +44,8 @@ class Stretcher {
   // The source position heard between history slots 1 and 2.
   double heard(double phase) const { return tags[1] + (tags[2] - tags[1]) * phase; }
 
+  // Whether blocks are stretched (the voice's pitch flag as of the last block).
+  bool isOn() const { return on; }
   int hop() const { return hs; }
   int64_t reach() const { return delta; }
   int step() const { return dec; }
