@@ -3,15 +3,17 @@
 #if !defined(__APPLE__)
 
 #include "orvo/internal/darwin/loader.h"
+#include "standin/audiotoolbox/audio_toolbox.h"
 #include "standin/coretext/core_text.h"
 #include "standin/darwin/libraries.h"
 
 namespace orvo::darwin::detail {
 
-// Core Text's part of the stand-in lives in its own package and joins the
-// framework table before the first library opens.
+// Core Text's and AudioToolbox's parts of the stand-in live in packages of
+// their own and join the framework table before the first library opens.
 base::Result<void*> openLibrary(std::string_view path) {
   standin::coretext::Install();
+  standin::audiotoolbox::Install();
   return standin::darwin::OpenLibrary(path);
 }
 
