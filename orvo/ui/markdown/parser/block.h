@@ -182,9 +182,9 @@ struct Block {
   std::int32_t segMark = 0;
   std::int32_t textS = -1;     // source offset of the cached content when it is one slice
   std::int32_t textLen_ = -1;  // length of the cached content; -1 when not computed
+  std::uint32_t rev = 0;
   detail::inlineResult inl;
   bool inlOK = false;
-  std::uint32_t rev = 0;
   bool healed = false;
   detail::extraPtr extra;
 };

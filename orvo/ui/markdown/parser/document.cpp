@@ -100,7 +100,12 @@ void Document::SetStreaming(bool on) {
 void Document::appendText(std::string_view text) {
   if (text.size() >= 4096) {
     size_t lines = static_cast<size_t>(std::count(text.begin(), text.end(), '\n'));
-    size_t want = blocks.size() + lines + lines / 4 + 8;
+    // A table line is a row and a cell per pipe, give or take the outer
+    // pipes; reserving for them spares a long table growing the block table
+    // several times over (each time holding the old and the new at once).
+    size_t pipes =
+        (ext & ExtTables) != 0 ? static_cast<size_t>(std::count(text.begin(), text.end(), '|')) : 0;
+    size_t want = blocks.size() + std::max(lines + lines / 4, pipes + lines / 8) + 8;
     if (blocks.capacity() < want) blocks.reserve(want);
   }
   buf->append(text);
