@@ -3,8 +3,8 @@
 #include <array>
 #include <cmath>
 
-#include "orvo/internal/text/coretext/core_text_engine.h"
 #include "orvo/internal/gamut/gamut.h"
+#include "orvo/internal/text/coretext/core_text_engine.h"
 
 namespace orvo::text::coretext {
 namespace {
