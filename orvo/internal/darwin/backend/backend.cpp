@@ -69,6 +69,9 @@ Backend::~Backend() {
   commandKeyUpMonitor.reset();
   menuTarget.reset();
   delegate.reset();
+  // The run-loop source may still fire; it then finds no backend.
+  Backend* self = this;
+  gBackend.compare_exchange_strong(self, nullptr);
 }
 
 std::unique_ptr<platform::Backend> newBackend() {

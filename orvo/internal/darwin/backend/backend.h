@@ -137,7 +137,7 @@ class Backend final : public platform::Backend {
   WorkQueue queue_;
 };
 
-// The backend Init stored; null before Init. Never cleared.
+// The backend Init stored; null before Init and after that backend is gone.
 Backend* current();
 
 // The backend constructor: prepares the system libraries (the stand-in's on
