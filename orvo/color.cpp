@@ -14,16 +14,21 @@
 namespace orvo {
 namespace {
 
-// One component: "50%" is half of 255; an alpha is a fraction of 255.
-std::optional<uint8_t> component(std::string_view field, bool alpha) {
-  bool percent = field.ends_with('%');
-  if (percent) field.remove_suffix(1);
-  // The number reader of the system takes a leading plus sign too.
+// The system's number reader: a leading plus sign is taken too.
+std::optional<double> number(std::string_view field) {
   if (field.starts_with('+') && field.size() > 1 && field[1] != '-') field.remove_prefix(1);
-  double number = 0;
-  auto [end, ec] = std::from_chars(field.data(), field.data() + field.size(), number);
+  double value = 0;
+  auto [end, ec] = std::from_chars(field.data(), field.data() + field.size(), value);
   if (field.empty() || ec != std::errc() || end != field.data() + field.size()) return std::nullopt;
-  double value = percent ? number / 100 * 255 : alpha ? 255 * number : number;
+  return value;
+}
+
+// Window backgrounds separate arguments with commas, spaces or "/" anywhere.
+constexpr base::ColorArgSyntax kSyntax{.Number = &number};
+
+// One component: "50%" is half of 255; an alpha is a fraction of 255.
+uint8_t component(base::ColorArg arg, bool alpha) {
+  double value = arg.Percent ? arg.Number / 100 * 255 : alpha ? 255 * arg.Number : arg.Number;
   if (std::isnan(value)) value = 0;
   value = std::clamp(value, 0.0, 255.0);
   return static_cast<uint8_t>(std::round(value));
@@ -34,21 +39,11 @@ std::optional<platform::Color> rgbColor(std::string_view text) {
   size_t close = text.rfind(')');
   if (open == std::string_view::npos || close == std::string_view::npos || close < open)
     return std::nullopt;
-  std::string_view inner = text.substr(open + 1, close - open - 1);
-  std::vector<std::string_view> fields;
-  size_t start = 0;
-  for (size_t i = 0; i <= inner.size(); ++i) {
-    if (i < inner.size() && inner[i] != ',' && inner[i] != ' ' && inner[i] != '/') continue;
-    if (i > start) fields.push_back(inner.substr(start, i - start));
-    start = i + 1;
-  }
-  if (fields.size() != 3 && fields.size() != 4) return std::nullopt;
+  std::optional<std::vector<base::ColorArg>> args =
+      base::ParseRGBArgs(text.substr(open + 1, close - open - 1), kSyntax);
+  if (!args) return std::nullopt;
   uint8_t channels[4] = {0, 0, 0, 255};
-  for (size_t i = 0; i < fields.size(); ++i) {
-    std::optional<uint8_t> value = component(fields[i], /*alpha=*/i == 3);
-    if (!value) return std::nullopt;
-    channels[i] = *value;
-  }
+  for (size_t i = 0; i < args->size(); ++i) channels[i] = component((*args)[i], /*alpha=*/i == 3);
   return platform::Color{.R = channels[0], .G = channels[1], .B = channels[2], .A = channels[3]};
 }
 

@@ -16,12 +16,9 @@ double clampUnit(double v) {
   return v > 1 ? 1 : v;
 }
 
-// A number with an optional trailing "%", which is reported.
-std::optional<double> numberOrPercent(std::string_view s, bool* percent) {
-  *percent = s.ends_with('%');
-  if (*percent) s.remove_suffix(1);
-  return parseNumber(s);
-}
+// SVG's colour arguments: commas and white space, "/" only before the alpha.
+constexpr base::ColorArgSyntax kSyntax{
+    .SlashBeforeAlphaOnly = true, .AnySpace = true, .Number = &parseNumber};
 
 }  // namespace
 
@@ -31,49 +28,19 @@ std::optional<rgba> parseHex(std::string_view digits) {
   return rgba{c->R / 255.0, c->G / 255.0, c->B / 255.0, c->A / 255.0};
 }
 
-std::vector<std::string_view> colorArgs(std::string_view inner) {
-  // Splits at runs of white space and commas, with every "/" a field of its
-  // own, as if it were surrounded by spaces.
-  std::vector<std::string_view> out;
-  size_t i = 0;
-  while (i < inner.size()) {
-    char c = inner[i];
-    if (base::IsSpace(c) || c == ',') {
-      ++i;
-      continue;
-    }
-    if (c == '/') {
-      out.push_back(inner.substr(i++, 1));
-      continue;
-    }
-    size_t from = i;
-    while (i < inner.size() && !base::IsSpace(inner[i]) && inner[i] != ',' && inner[i] != '/') ++i;
-    out.push_back(inner.substr(from, i - from));
-  }
-  if (out.size() == 5 && out[3] == "/") return {out[0], out[1], out[2], out[4]};
-  if (std::find(out.begin(), out.end(), "/") != out.end()) return {};
-  return out;
-}
-
 std::optional<rgba> parseRGB(std::string_view inner) {
-  std::vector<std::string_view> args = colorArgs(inner);
-  if (args.size() != 3 && args.size() != 4) return std::nullopt;
+  std::optional<std::vector<base::ColorArg>> args = base::ParseRGBArgs(inner, kSyntax);
+  if (!args) return std::nullopt;
   double c[4] = {0, 0, 0, 1};
-  for (size_t i = 0; i < args.size(); ++i) {
-    bool percent = false;
-    std::optional<double> n = numberOrPercent(args[i], &percent);
-    if (!n) return std::nullopt;
-    if (i < 3) {
-      c[i] = percent ? *n / 100 : *n / 255;
-    } else {
-      c[i] = percent ? *n / 100 : *n;
-    }
+  for (size_t i = 0; i < args->size(); ++i) {
+    const base::ColorArg& arg = (*args)[i];
+    c[i] = arg.Percent ? arg.Number / 100 : i < 3 ? arg.Number / 255 : arg.Number;
   }
   return rgba{clampUnit(c[0]), clampUnit(c[1]), clampUnit(c[2]), clampUnit(c[3])};
 }
 
 std::optional<rgba> parseHSL(std::string_view inner) {
-  std::vector<std::string_view> args = colorArgs(inner);
+  std::vector<std::string_view> args = base::SplitColorArgs(inner, kSyntax);
   if (args.size() != 3 && args.size() != 4) return std::nullopt;
   std::string_view hueText = args[0];
   double factor = 1;
@@ -104,10 +71,9 @@ std::optional<rgba> parseHSL(std::string_view inner) {
   }
   double alpha = 1;
   if (args.size() == 4) {
-    bool percent = false;
-    std::optional<double> n = numberOrPercent(args[3], &percent);
-    if (!n) return std::nullopt;
-    alpha = clampUnit(percent ? *n / 100 : *n);
+    std::optional<base::ColorArg> arg = base::ParseColorArg(args[3], kSyntax);
+    if (!arg) return std::nullopt;
+    alpha = clampUnit(arg->Percent ? arg->Number / 100 : arg->Number);
   }
   double s = sl[0], l = sl[1];
   double a = s * std::min(l, 1 - l);

@@ -49,8 +49,8 @@ std::optional<paintSpec> parsePaint(std::string_view text);
 std::optional<rgba> parseColor(std::string_view text);
 // The hex digits after "#": 3, 4, 6 or 8 of them.
 std::optional<rgba> parseHex(std::string_view digits);
-// The arguments of a colour function; empty when malformed.
-std::vector<std::string_view> colorArgs(std::string_view inner);
+// The colour of rgb() or hsl() arguments (the text between the parentheses);
+// nullopt when malformed.
 std::optional<rgba> parseRGB(std::string_view inner);
 std::optional<rgba> parseHSL(std::string_view inner);
 // The colour of a CSS named colour (any letter case), or nothing.

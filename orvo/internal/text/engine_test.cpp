@@ -68,10 +68,12 @@ TEST(Engine, AppendUTF16) {
   EXPECT_EQ(index, (std::vector<int>{0, 1, 1, 2, 3}));
   units.clear();
   index.clear();
-  const char32_t bad[] = {0xD800, 0x110000};
+  // A lone surrogate and a value beyond U+10FFFF become one U+FFFD unit each,
+  // so a pair and a rune after them keep the offsets the platform counts.
+  const char32_t bad[] = {U'x', 0xD800, 0x110000, 0xDFFF, U'\U0001F600', U'y'};
   appendUTF16(units, index, bad);
-  EXPECT_EQ(units, (std::vector<char16_t>{0xFFFD, 0xFFFD}));
-  EXPECT_EQ(index, (std::vector<int>{0, 1, 2}));
+  EXPECT_EQ(units, (std::vector<char16_t>{0x0078, 0xFFFD, 0xFFFD, 0xFFFD, 0xD83D, 0xDE00, 0x0079}));
+  EXPECT_EQ(index, (std::vector<int>{0, 1, 2, 3, 4, 4, 5, 6}));
 }
 
 TEST(Engine, ScratchListsStayInPlaceUntilReset) {

@@ -73,9 +73,9 @@ void appController::SetDockMenu(const platform::Menu* menu) {
   if (b_.dockMenuOwner == 0) b_.dockMenuOwner = Backend::nextMenuOwner();
   withPool([&] {
     b_.dropOwner(b_.dockMenuOwner);
-    release(std::exchange(b_.dockMenu, 0));
+    b_.dockMenu.reset();
     if (menu == nullptr || !menuBuilder()) return;
-    b_.dockMenu = retain(menuBuilder()(*menu, "", b_.dockMenuOwner));
+    b_.dockMenu = Owned::retained(menuBuilder()(*menu, "", b_.dockMenuOwner));
   });
 }
 

@@ -148,19 +148,19 @@ TEST_F(AppControllerTest, DockMenuReleasesTheOldMenuBeforeBuildingTheNext) {
   });
   platform::Menu menu;
   controller().SetDockMenu(&menu);
-  Id first = theBackend().dockMenu;
+  Id first = theBackend().dockMenu.get();
   ASSERT_NE(first, 0u);
   controller().SetDockMenu(&menu);
   ASSERT_EQ(owners.size(), 2u);
   EXPECT_EQ(owners[0], owners[1]);
   EXPECT_EQ(standin::darwin::ObjectAt(items[0]).RetainCount(), 1);  // the menu's reference is gone
-  EXPECT_NE(theBackend().dockMenu, 0u);
+  EXPECT_NE(theBackend().dockMenu.get(), 0u);
   withPool([] {
-    EXPECT_EQ(send(theBackend().delegate, "applicationDockMenu:", theBackend().app.load()),
-              theBackend().dockMenu);
+    EXPECT_EQ(send(theBackend().delegate.get(), "applicationDockMenu:", theBackend().app.load()),
+              theBackend().dockMenu.get());
   });
   controller().SetDockMenu(nullptr);
-  EXPECT_EQ(theBackend().dockMenu, 0u);
+  EXPECT_EQ(theBackend().dockMenu.get(), 0u);
   EXPECT_TRUE(theBackend().menuItems[owners[0]].empty());
   for (Id item : items) release(item);
   setMenuBuilder(nullptr);

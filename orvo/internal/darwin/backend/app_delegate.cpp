@@ -81,7 +81,7 @@ void willTerminate(Id, Sel, Id) {
 
 Id dockMenu(Id, Sel, Id) {
   Backend* b = current();
-  return b == nullptr ? 0 : b->dockMenu;
+  return b == nullptr ? 0 : b->dockMenu.get();
 }
 
 bool shouldHandleReopen(Id, Sel, Id, bool visible) {

@@ -47,7 +47,32 @@ Backend* current() { return gBackend.load(); }
 
 Backend::Backend() : queue_([this] { Signal(); }) {}
 
-Backend::~Backend() = default;
+Backend::~Backend() {
+  // The application, the notification centres and AppKit's event monitors
+  // hold the delegate and the monitor without retaining them: both are
+  // detached before the holders below let them go, the delegate last.
+  Id a = app.load();
+  if (a != 0 && delegate) {
+    withPool([&] {
+      send(a, "setDelegate:", Id{0});
+      send(a, "removeObserver:forKeyPath:", delegate.get(), nsStringConst("effectiveAppearance"));
+      send(send(classNamed("NSNotificationCenter"), "defaultCenter"),
+           "removeObserver:", delegate.get());
+      send(send(send(classNamed("NSWorkspace"), "sharedWorkspace"), "notificationCenter"),
+           "removeObserver:", delegate.get());
+      send(send(classNamed("NSDistributedNotificationCenter"), "defaultCenter"),
+           "removeObserver:", delegate.get());
+    });
+  }
+  if (commandKeyUpMonitor) send(classNamed("NSEvent"), "removeMonitor:", commandKeyUpMonitor.get());
+  dockMenu.reset();
+  commandKeyUpMonitor.reset();
+  menuTarget.reset();
+  delegate.reset();
+  // The run-loop source may still fire; it then finds no backend.
+  Backend* self = this;
+  gBackend.compare_exchange_strong(self, nullptr);
+}
 
 std::unique_ptr<platform::Backend> newBackend() {
   detail::prepareSystem();
@@ -76,8 +101,8 @@ base::Result<void> Backend::Init(platform::AppHandler& handler,
   app = send(classNamed("NSApplication"), "sharedApplication");
   send(app.load(), "setActivationPolicy:", activationPolicyOf(options.ActivationPolicy));
   send(classNamed("NSWindow"), "setAllowsAutomaticWindowTabbing:", boolArg(false));
-  delegate = alloc("OrVoAppDelegate").take();
-  send(app.load(), "setDelegate:", delegate);
+  delegate = alloc("OrVoAppDelegate");
+  send(app.load(), "setDelegate:", delegate.get());
   // No menu target and no notification delegate are defined yet, so menus
   // and notifications have nothing to report to; setMenuTarget and
   // attachNotificationDelegate are where they attach.
@@ -89,12 +114,12 @@ base::Result<void> Backend::Init(platform::AppHandler& handler,
   c.CFRunLoopAddSource(mainLoop, made, c.kCFRunLoopCommonModes);
   source = made;
   withPool([&] {
-    send(app.load(), "addObserver:forKeyPath:options:context:", delegate,
+    send(app.load(), "addObserver:forKeyPath:options:context:", delegate.get(),
          nsStringConst("effectiveAppearance"), Word{1}, Word{0});
     Id center = send(classNamed("NSNotificationCenter"), "defaultCenter");
     auto observe = [&](Id on, std::string_view selector, std::string_view name) {
-      send(on, "addObserver:selector:name:object:", delegate, sel(selector), nsStringConst(name),
-           Id{0});
+      send(on, "addObserver:selector:name:object:", delegate.get(), sel(selector),
+           nsStringConst(name), Id{0});
     };
     observe(center, "screensChanged:", "NSApplicationDidChangeScreenParametersNotification");
     observe(center, "preferencesChanged:", "NSSystemColorsDidChangeNotification");

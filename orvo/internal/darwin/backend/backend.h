@@ -26,6 +26,7 @@
 #include "orvo/internal/darwin/backend/app_controller.h"
 #include "orvo/internal/darwin/backend/work_queue.h"
 #include "orvo/internal/darwin/objc_types.h"
+#include "orvo/internal/darwin/owned.h"
 #include "orvo/internal/platform/backend.h"
 
 namespace orvo::darwin::backend {
@@ -106,10 +107,12 @@ class Backend final : public platform::Backend {
   platform::AppHandler* h = nullptr;
   // app and source are read by Signal and Wake on any thread, set once by Init.
   std::atomic<Id> app{0};
-  Id delegate = 0;            // owned
+  // The application delegate; the backend's destructor detaches it from the
+  // application before it goes.
+  Owned delegate;
   std::atomic<Id> source{0};  // 0 until Init
   Id mainLoop = 0;
-  Id menuTarget = 0;  // owned; the menu services' target (0 until they define it)
+  Owned menuTarget;  // the menu services' target (empty until they define it)
   std::map<Id, std::shared_ptr<window>> byDelegate;
   std::map<Id, std::shared_ptr<window>> byWebView;
   std::map<Id, std::shared_ptr<window>> byNSWindow;
@@ -118,12 +121,12 @@ class Backend final : public platform::Backend {
   // Installs, once, the monitor that catches key releases AppKit withholds
   // from views while Command is held.
   void watchCommandKeyUps();
-  Id commandKeyUpMonitor = 0;  // retained
+  Owned commandKeyUpMonitor;
   std::map<std::int64_t, std::vector<Id>> menuItems;
   bool quitAfterModal = false;
   bool orderingChildren = false;
   bool openedAtLogin = false;
-  Id dockMenu = 0;  // retained, or nil
+  Owned dockMenu;  // empty when the Dock menu has no extra items
   std::int64_t dockMenuOwner = 0;
 
  private:
@@ -134,7 +137,7 @@ class Backend final : public platform::Backend {
   WorkQueue queue_;
 };
 
-// The backend Init stored; null before Init. Never cleared.
+// The backend Init stored; null before Init and after that backend is gone.
 Backend* current();
 
 // The backend constructor: prepares the system libraries (the stand-in's on

@@ -68,7 +68,7 @@ TEST_F(BackendTest, InitRegistersDefaultsAndSwitchesTabbingOff) {
   });
   EXPECT_FALSE(sendBool(classNamed("NSWindow"), "allowsAutomaticWindowTabbing"));
   EXPECT_NE(theBackend().source.load(), 0u);
-  EXPECT_EQ(send(theBackend().app.load(), "delegate"), theBackend().delegate);
+  EXPECT_EQ(send(theBackend().app.load(), "delegate"), theBackend().delegate.get());
 }
 
 // Launching delivers the launch's documents, activates a regular application
@@ -239,7 +239,8 @@ TEST_F(BackendTest, ARefusedQuitAppleEventAnswersUserCancelled) {
 TEST_F(BackendTest, OpenRequestsReportFilesBeforeLinks) {
   withPool([] {
     Id urls[] = {nsURL("kuvo://task/1"), fileURL("/tmp/a.txt"), fileURL("/tmp/b.txt")};
-    send(theBackend().delegate, "application:openURLs:", theBackend().app.load(), nsArray(urls));
+    send(theBackend().delegate.get(), "application:openURLs:", theBackend().app.load(),
+         nsArray(urls));
   });
   EXPECT_EQ(theHandler().events,
             (std::vector<std::string>{"OpenFile:/tmp/a.txt", "OpenFile:/tmp/b.txt",
@@ -268,10 +269,12 @@ TEST_F(BackendTest, PowerNotificationNamesMapToEventWords) {
 
 TEST_F(BackendTest, ReopenReportsVisibleWindows) {
   withPool([] {
-    EXPECT_TRUE(sendBool(theBackend().delegate, "applicationShouldHandleReopen:hasVisibleWindows:",
+    EXPECT_TRUE(sendBool(theBackend().delegate.get(),
+                         "applicationShouldHandleReopen:hasVisibleWindows:",
                          theBackend().app.load(), boolArg(true)));
-    EXPECT_FALSE(sendBool(theBackend().delegate, "applicationShouldTerminateAfterLastWindowClosed:",
-                          theBackend().app.load()));
+    EXPECT_FALSE(
+        sendBool(theBackend().delegate.get(),
+                 "applicationShouldTerminateAfterLastWindowClosed:", theBackend().app.load()));
   });
   EXPECT_EQ(theHandler().events, (std::vector<std::string>{"Activated:1"}));
 }

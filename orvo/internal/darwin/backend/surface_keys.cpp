@@ -219,7 +219,7 @@ bool surface::validateMenuItem(Id item) {
 }
 
 void Backend::watchCommandKeyUps() {
-  if (commandKeyUpMonitor != 0) return;
+  if (commandKeyUpMonitor) return;
   Id block = newBlock<Id(Id)>([](Id event) -> Id {
     if ((static_cast<Word>(send(event, "modifierFlags")) & kCommandFlag) == 0) return event;
     Id responder = send(send(event, "window"), "firstResponder");
@@ -228,7 +228,7 @@ void Backend::watchCommandKeyUps() {
     s->sendEvent(keyEvent(platform::EventKeyUp, event));
     return 0;
   });
-  commandKeyUpMonitor = retain(send(
+  commandKeyUpMonitor = Owned::retained(send(
       classNamed("NSEvent"), "addLocalMonitorForEventsMatchingMask:handler:", Word{2048}, block));
   releaseBlock(block);
 }
