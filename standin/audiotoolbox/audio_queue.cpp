@@ -172,8 +172,10 @@ void play(std::shared_ptr<Queue> q, void* handle) {
       std::lock_guard c(controls().mu);
       returns = controls().returnsBuffers;
     }
-    bump([frames](Stats& s) { s.framesPlayed += frames; });
+    // The buffer goes back before the count moves, so a test that saw the
+    // count also sees the buffer returned.
     if (returns) q->callback(q->userData, handle, buffer);
+    bump([frames](Stats& s) { s.framesPlayed += frames; });
     lock.lock();
   }
   q->threadDone = true;
