@@ -7,7 +7,7 @@
 #                TEST_DEPS some_test_support   # extra links of the test binary
 #                EXCLUDE tool_main.cpp         # sources kept out of the library
 #                BITEXACT                      # results specified to the bit
-#                NO_UNITY                      # compile file by file (see kuvo_unity)
+#                NO_UNITY                      # library file by file (see kuvo_unity)
 #                SERIAL)                       # tests run alone: they drive real threads
 #                                              # against a fake clock, which load can outpace
 # The package's *_test_support.cpp files form ${NAME}_test_support, an object
@@ -16,9 +16,11 @@
 # Most of a file's compile time goes to the standard and gtest headers it
 # shares with its neighbours: compiling a package's files in batches parses
 # them once per batch. Names at file scope (anonymous namespaces included)
-# must therefore be unique within a package.
+# must therefore be unique within a package. NO_UNITY keeps a library whose
+# files cannot share a batch file by file; its tests and test support, which
+# mostly expand the same gtest macros, still compile in batches.
 function(kuvo_unity target)
-  if(KUVO_UNITY AND NOT P_NO_UNITY)
+  if(KUVO_UNITY)
     set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
   endif()
 endfunction()
@@ -47,7 +49,9 @@ function(kuvo_package)
   if(lib_sources)
     add_library(${P_NAME} STATIC ${lib_sources})
     target_link_libraries(${P_NAME} PUBLIC ${P_DEPS})
-    kuvo_unity(${P_NAME})
+    if(NOT P_NO_UNITY)
+      kuvo_unity(${P_NAME})
+    endif()
     if(P_BITEXACT)
       target_compile_options(${P_NAME} PRIVATE -ffp-contract=off -fno-fast-math)
     endif()

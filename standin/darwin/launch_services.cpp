@@ -9,7 +9,7 @@
 namespace standin::darwin {
 namespace {
 
-constexpr OSStatus kParamErr = -50;
+constexpr OSStatus kLaunchParamErr = -50;
 
 struct Handlers {
   std::mutex mu;
@@ -46,7 +46,7 @@ void ResetUrlSchemeHandlers() {
 namespace abi {
 
 OSStatus LSSetDefaultHandlerForURLScheme(Id scheme, Id bundleId) {
-  if (scheme == 0 || bundleId == 0) return kParamErr;
+  if (scheme == 0 || bundleId == 0) return kLaunchParamErr;
   Handlers& h = GetHandlers();
   std::lock_guard lock(h.mu);
   h.bundleByScheme[Lower(TextOf(scheme))] = TextOf(bundleId);

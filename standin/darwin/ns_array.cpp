@@ -12,12 +12,12 @@
 namespace standin::darwin {
 namespace {
 
-Id Autoreleased(ArrayObject& a) {
+Id ArrayAutoreleased(ArrayObject& a) {
   Autorelease(a.AsId());
   return a.AsId();
 }
 
-Id EmptyArray(ClassRec& cls) { return Autoreleased(Make<ArrayObject>(cls)); }
+Id EmptyArray(ClassRec& cls) { return ArrayAutoreleased(Make<ArrayObject>(cls)); }
 
 Id ArrayWithCapacity(ClassRec& cls, Word) { return EmptyArray(cls); }
 
@@ -30,10 +30,10 @@ Id ArrayWithObjects(ClassRec& cls, const Id* objects, Word count) {
     }
     a.Append(objects[i]);
   }
-  return Autoreleased(a);
+  return ArrayAutoreleased(a);
 }
 
-Word Count(const ArrayObject& a) { return a.Items().size(); }
+Word ArrayCount(const ArrayObject& a) { return a.Items().size(); }
 
 Id ObjectAtIndex(const ArrayObject& a, Word index) {
   if (index >= a.Items().size()) {
@@ -59,7 +59,7 @@ void EnumerateObjects(const ArrayObject& a, Id block) {
 }
 
 // An immutable array copies by retaining; a mutable one gives an immutable copy.
-Id CopyWithZone(ArrayObject& a, Word) {
+Id ArrayCopyWithZone(ArrayObject& a, Word) {
   if (!a.IsKindOf("NSMutableArray")) {
     a.Retain();
     return a.AsId();
@@ -77,10 +77,10 @@ void ArrayObject::Append(Id item) { items_.push_back(Send<Id>(item, "retain")); 
 
 void DefineNSArray(Runtime& rt) {
   ClassBuilder<ArrayObject>(rt, "NSArray", "NSObject")
-      .Method<&Count>("count")
+      .Method<&ArrayCount>("count")
       .Method<&ObjectAtIndex>("objectAtIndex:")
       .Method<&EnumerateObjects>("enumerateObjectsUsingBlock:")
-      .Method<&CopyWithZone>("copyWithZone:")
+      .Method<&ArrayCopyWithZone>("copyWithZone:")
       .ClassMethod<&EmptyArray>("array")
       .ClassMethod<&ArrayWithObjects>("arrayWithObjects:count:");
   ClassBuilder<ArrayObject>(rt, "NSMutableArray", "NSArray")

@@ -27,14 +27,14 @@ Id EmptyData(ClassRec& cls) { return DataWithBytes(cls, nullptr, 0); }
 // Foundation answers no pointer for empty data.
 const void* Bytes(const DataObject& d) { return d.Bytes().empty() ? nullptr : d.Bytes().data(); }
 
-Word Length(const DataObject& d) { return d.Bytes().size(); }
+Word DataLength(const DataObject& d) { return d.Bytes().size(); }
 
-bool IsEqual(const DataObject& d, Id other) {
+bool DataIsEqual(const DataObject& d, Id other) {
   return other != 0 && IsInstanceOf<DataObject>(other) &&
          ObjectAs<DataObject>(other).Bytes() == d.Bytes();
 }
 
-Id CopyWithZone(DataObject& d, Word) {
+Id DataCopyWithZone(DataObject& d, Word) {
   d.Retain();
   return d.AsId();
 }
@@ -44,9 +44,9 @@ Id CopyWithZone(DataObject& d, Word) {
 void DefineNSData(Runtime& rt) {
   ClassBuilder<DataObject>(rt, "NSData", "NSObject")
       .Method<&Bytes>("bytes")
-      .Method<&Length>("length")
-      .Method<&IsEqual>("isEqual:")
-      .Method<&CopyWithZone>("copyWithZone:")
+      .Method<&DataLength>("length")
+      .Method<&DataIsEqual>("isEqual:")
+      .Method<&DataCopyWithZone>("copyWithZone:")
       .ClassMethod<&DataWithBytes>("dataWithBytes:length:")
       .ClassMethod<&EmptyData>("data");
 }

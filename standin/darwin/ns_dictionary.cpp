@@ -14,12 +14,12 @@
 namespace standin::darwin {
 namespace {
 
-Id Autoreleased(DictionaryObject& d) {
+Id DictionaryAutoreleased(DictionaryObject& d) {
   Autorelease(d.AsId());
   return d.AsId();
 }
 
-Id EmptyDictionary(ClassRec& cls) { return Autoreleased(Make<DictionaryObject>(cls)); }
+Id EmptyDictionary(ClassRec& cls) { return DictionaryAutoreleased(Make<DictionaryObject>(cls)); }
 
 Id WithObjectsForKeys(ClassRec& cls, const Id* objects, const Id* keys, Word count) {
   auto& d = Make<DictionaryObject>(cls);
@@ -30,12 +30,12 @@ Id WithObjectsForKeys(ClassRec& cls, const Id* objects, const Id* keys, Word cou
     }
     d.Put(keys[i], objects[i]);
   }
-  return Autoreleased(d);
+  return DictionaryAutoreleased(d);
 }
 
-Id ObjectForKey(const DictionaryObject& d, Id key) { return d.Find(key); }
+Id DictionaryObjectForKey(const DictionaryObject& d, Id key) { return d.Find(key); }
 
-Word Count(const DictionaryObject& d) { return d.Entries().size(); }
+Word DictionaryCount(const DictionaryObject& d) { return d.Entries().size(); }
 
 Id AllKeys(const DictionaryObject& d) {
   std::vector<Id> keys;
@@ -45,16 +45,16 @@ Id AllKeys(const DictionaryObject& d) {
   return array;
 }
 
-void SetObjectForKey(DictionaryObject& d, Id object, Id key) {
+void DictionarySetObjectForKey(DictionaryObject& d, Id object, Id key) {
   if (object == 0 || key == 0) {
     base::Fatal("standin: -[" + d.ClassName() + " setObject:forKey:] object or key is nil");
   }
   d.Put(key, object);
 }
 
-void RemoveObjectForKey(DictionaryObject& d, Id key) { d.Remove(key); }
+void DictionaryRemoveObjectForKey(DictionaryObject& d, Id key) { d.Remove(key); }
 
-Id CopyWithZone(DictionaryObject& d, Word) {
+Id DictionaryCopyWithZone(DictionaryObject& d, Word) {
   if (!d.IsKindOf("NSMutableDictionary")) {
     d.Retain();
     return d.AsId();
@@ -104,15 +104,15 @@ void DictionaryObject::Remove(Id key) {
 
 void DefineNSDictionary(Runtime& rt) {
   ClassBuilder<DictionaryObject>(rt, "NSDictionary", "NSObject")
-      .Method<&ObjectForKey>("objectForKey:")
-      .Method<&Count>("count")
+      .Method<&DictionaryObjectForKey>("objectForKey:")
+      .Method<&DictionaryCount>("count")
       .Method<&AllKeys>("allKeys")
-      .Method<&CopyWithZone>("copyWithZone:")
+      .Method<&DictionaryCopyWithZone>("copyWithZone:")
       .ClassMethod<&EmptyDictionary>("dictionary")
       .ClassMethod<&WithObjectsForKeys>("dictionaryWithObjects:forKeys:count:");
   ClassBuilder<DictionaryObject>(rt, "NSMutableDictionary", "NSDictionary")
-      .Method<&SetObjectForKey>("setObject:forKey:")
-      .Method<&RemoveObjectForKey>("removeObjectForKey:");
+      .Method<&DictionarySetObjectForKey>("setObject:forKey:")
+      .Method<&DictionaryRemoveObjectForKey>("removeObjectForKey:");
 }
 
 Id NewDictionary(std::span<const std::pair<Id, Id>> entries) {

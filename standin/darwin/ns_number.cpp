@@ -10,7 +10,7 @@
 namespace standin::darwin {
 namespace {
 
-Id Autoreleased(NumberObject& n) {
+Id NumberAutoreleased(NumberObject& n) {
   Autorelease(n.AsId());
   return n.AsId();
 }
@@ -18,26 +18,26 @@ Id Autoreleased(NumberObject& n) {
 Id WithLongLong(ClassRec& cls, std::int64_t v) {
   auto& n = Make<NumberObject>(cls);
   n.SetInteger(v, NumberObject::Kind::Integer);
-  return Autoreleased(n);
+  return NumberAutoreleased(n);
 }
 
 Id WithBool(ClassRec& cls, bool v) {
   auto& n = Make<NumberObject>(cls);
   n.SetInteger(v ? 1 : 0, NumberObject::Kind::Boolean);
-  return Autoreleased(n);
+  return NumberAutoreleased(n);
 }
 
 Id WithDouble(ClassRec& cls, double v) {
   auto& n = Make<NumberObject>(cls);
   n.SetDouble(v);
-  return Autoreleased(n);
+  return NumberAutoreleased(n);
 }
 
 std::int64_t LongLongValue(const NumberObject& n) { return n.Integer(); }
 bool BoolValue(const NumberObject& n) { return n.Integer() != 0 || n.Double() != 0; }
 double DoubleValue(const NumberObject& n) { return n.Double(); }
 
-bool IsEqual(const NumberObject& n, Id other) {
+bool NumberIsEqual(const NumberObject& n, Id other) {
   if (other == 0 || !IsInstanceOf<NumberObject>(other)) return false;
   const auto& o = ObjectAs<NumberObject>(other);
   bool integral =
@@ -45,9 +45,9 @@ bool IsEqual(const NumberObject& n, Id other) {
   return integral ? n.Integer() == o.Integer() : n.Double() == o.Double();
 }
 
-Word Hash(const NumberObject& n) { return std::hash<double>()(n.Double()); }
+Word NumberHash(const NumberObject& n) { return std::hash<double>()(n.Double()); }
 
-Id CopyWithZone(NumberObject& n, Word) {
+Id NumberCopyWithZone(NumberObject& n, Word) {
   n.Retain();
   return n.AsId();
 }
@@ -78,9 +78,9 @@ void DefineNSNumber(Runtime& rt) {
       .Method<&LongLongValue>("integerValue")
       .Method<&BoolValue>("boolValue")
       .Method<&DoubleValue>("doubleValue")
-      .Method<&IsEqual>("isEqual:")
-      .Method<&Hash>("hash")
-      .Method<&CopyWithZone>("copyWithZone:")
+      .Method<&NumberIsEqual>("isEqual:")
+      .Method<&NumberHash>("hash")
+      .Method<&NumberCopyWithZone>("copyWithZone:")
       .ClassMethod<&WithLongLong>("numberWithLongLong:")
       .ClassMethod<&WithLongLong>("numberWithInteger:")
       .ClassMethod<&WithBool>("numberWithBool:")

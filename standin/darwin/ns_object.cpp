@@ -61,11 +61,11 @@ bool ConformsToProtocol(Id self, const ProtocolRec* protocol) {
   return protocol != nullptr && GetRuntime().Conforms(cls.isMeta ? AsClass(self) : cls, *protocol);
 }
 
-bool IsEqual(Id self, Id other) { return self == other; }
+bool ObjectIsEqual(Id self, Id other) { return self == other; }
 
-Word Hash(Id self) { return self; }
+Word ObjectHash(Id self) { return self; }
 
-Id Description(Id self) {
+Id ObjectDescription(Id self) {
   Id text = NewString(fmt::format("<{}: {:#x}>", ClassOf(self).name, self));
   Autorelease(text);
   return text;
@@ -116,9 +116,9 @@ void DefineNSObject(Runtime& rt) {
       .Method<&IsMemberOfClass>("isMemberOfClass:")
       .Method<&RespondsToSelector>("respondsToSelector:")
       .Method<&ConformsToProtocol>("conformsToProtocol:")
-      .Method<&IsEqual>("isEqual:")
-      .Method<&Hash>("hash")
-      .Method<&Description>("description")
+      .Method<&ObjectIsEqual>("isEqual:")
+      .Method<&ObjectHash>("hash")
+      .Method<&ObjectDescription>("description")
       .Method<&Copy>("copy")
       .ClassMethod<&Alloc>("alloc")
       .ClassMethod<&New>("new")

@@ -62,23 +62,23 @@ Word LengthOfBytes(const StringObject& s, Word encoding) {
   return s.Text().size();
 }
 
-Word Length(const StringObject& s) { return base::UTF16Count(s.Text()); }
+Word StringLength(const StringObject& s) { return base::UTF16Count(s.Text()); }
 
 bool IsEqualToString(const StringObject& s, Id other) {
   return other != 0 && IsInstanceOf<StringObject>(other) &&
          ObjectAs<StringObject>(other).Text() == s.Text();
 }
 
-Word Hash(const StringObject& s) { return std::hash<std::string>()(s.Text()); }
+Word StringHash(const StringObject& s) { return std::hash<std::string>()(s.Text()); }
 
 Id Retained(StringObject& s) {
   s.Retain();
   return s.AsId();
 }
 
-Id CopyWithZone(StringObject& s, Word) { return Retained(s); }
+Id StringCopyWithZone(StringObject& s, Word) { return Retained(s); }
 
-Id Description(StringObject& s) { return s.AsId(); }
+Id StringDescription(StringObject& s) { return s.AsId(); }
 
 }  // namespace
 
@@ -88,12 +88,12 @@ void DefineNSString(Runtime& rt) {
       .Method<&InitWithUTF8String>("initWithUTF8String:")
       .Method<&UTF8String>("UTF8String")
       .Method<&LengthOfBytes>("lengthOfBytesUsingEncoding:")
-      .Method<&Length>("length")
+      .Method<&StringLength>("length")
       .Method<&IsEqualToString>("isEqualToString:")
       .Method<&IsEqualToString>("isEqual:")
-      .Method<&Hash>("hash")
-      .Method<&CopyWithZone>("copyWithZone:")
-      .Method<&Description>("description")
+      .Method<&StringHash>("hash")
+      .Method<&StringCopyWithZone>("copyWithZone:")
+      .Method<&StringDescription>("description")
       .ClassMethod<&StringWithUTF8String>("stringWithUTF8String:")
       .ClassMethod<&EmptyString>("string");
   rt.AddProtocol(*rt.FindClass("NSString"), *rt.FindProtocol("NSCopying"));

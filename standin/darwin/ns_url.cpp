@@ -108,7 +108,7 @@ std::string FileUrlText(std::string path) {
   return "file://" + PercentEncodePath(path);
 }
 
-Id Autoreleased(UrlObject& u) {
+Id UrlAutoreleased(UrlObject& u) {
   Autorelease(u.AsId());
   return u.AsId();
 }
@@ -127,13 +127,13 @@ std::string RequireString(Id string, std::string_view selector) {
 Id URLWithString(ClassRec& cls, Id string) {
   std::string text = RequireString(string, "URLWithString:");
   if (!ValidUrlText(text)) return 0;
-  return Autoreleased(ObjectAs<UrlObject>(NewUrlObject(cls, text)));
+  return UrlAutoreleased(ObjectAs<UrlObject>(NewUrlObject(cls, text)));
 }
 
 Id FileURLWithPath(ClassRec& cls, Id path) {
   std::string text = RequireString(path, "fileURLWithPath:");
   if (text.empty()) base::Fatal("standin: +[NSURL fileURLWithPath:] given an empty path");
-  return Autoreleased(ObjectAs<UrlObject>(NewUrlObject(cls, FileUrlText(text))));
+  return UrlAutoreleased(ObjectAs<UrlObject>(NewUrlObject(cls, FileUrlText(text))));
 }
 
 Id AbsoluteString(const UrlObject& u) {
@@ -155,7 +155,7 @@ Id FilePathURL(UrlObject& u) {
   if (!u.Text().starts_with(kReferencePrefix)) return u.AsId();
   std::optional<std::string> path = ResolveFileReferenceUrl(u.Text());
   if (!path) return 0;
-  return Autoreleased(ObjectAs<UrlObject>(NewUrlObject(u.Class(), FileUrlText(*path))));
+  return UrlAutoreleased(ObjectAs<UrlObject>(NewUrlObject(u.Class(), FileUrlText(*path))));
 }
 
 Id FileReferenceURL(UrlObject& u) {
@@ -163,15 +163,15 @@ Id FileReferenceURL(UrlObject& u) {
   if (u.Text().starts_with(kReferencePrefix)) return u.AsId();
   std::optional<std::string> reference = FileReferenceUrl(PathOf(u.Text()));
   if (!reference) return 0;
-  return Autoreleased(ObjectAs<UrlObject>(NewUrlObject(u.Class(), *reference)));
+  return UrlAutoreleased(ObjectAs<UrlObject>(NewUrlObject(u.Class(), *reference)));
 }
 
-bool IsEqual(const UrlObject& u, Id other) {
+bool UrlIsEqual(const UrlObject& u, Id other) {
   return other != 0 && IsInstanceOf<UrlObject>(other) &&
          ObjectAs<UrlObject>(other).Text() == u.Text();
 }
 
-Id CopyWithZone(UrlObject& u, Word) {
+Id UrlCopyWithZone(UrlObject& u, Word) {
   u.Retain();
   return u.AsId();
 }
@@ -227,8 +227,8 @@ void DefineNSURL(Runtime& rt) {
       .Method<&IsFileURL>("isFileURL")
       .Method<&FilePathURL>("filePathURL")
       .Method<&FileReferenceURL>("fileReferenceURL")
-      .Method<&IsEqual>("isEqual:")
-      .Method<&CopyWithZone>("copyWithZone:")
+      .Method<&UrlIsEqual>("isEqual:")
+      .Method<&UrlCopyWithZone>("copyWithZone:")
       .ClassMethod<&URLWithString>("URLWithString:")
       .ClassMethod<&FileURLWithPath>("fileURLWithPath:");
 }

@@ -21,7 +21,9 @@ std::string Key(Id key, std::string_view selector) {
 
 Id StandardUserDefaultsMethod(ClassRec&) { return StandardUserDefaults().AsId(); }
 
-Id ObjectForKey(const UserDefaultsObject& d, Id key) { return d.Find(Key(key, "objectForKey:")); }
+Id DefaultsObjectForKey(const UserDefaultsObject& d, Id key) {
+  return d.Find(Key(key, "objectForKey:"));
+}
 
 Id StringForKey(const UserDefaultsObject& d, Id key) {
   Id value = d.Find(Key(key, "stringForKey:"));
@@ -60,7 +62,7 @@ double DoubleForKey(const UserDefaultsObject& d, Id key) {
   return DoubleOf(d.Find(Key(key, "doubleForKey:")));
 }
 
-void SetObjectForKey(UserDefaultsObject& d, Id value, Id key) {
+void DefaultsSetObjectForKey(UserDefaultsObject& d, Id value, Id key) {
   d.Set(Key(key, "setObject:forKey:"), value);
 }
 
@@ -81,7 +83,7 @@ void SetDoubleForKey(UserDefaultsObject& d, double value, Id key) {
   SetOwned(d, Key(key, "setDouble:forKey:"), NewNumber(value));
 }
 
-void RemoveObjectForKey(UserDefaultsObject& d, Id key) {
+void DefaultsRemoveObjectForKey(UserDefaultsObject& d, Id key) {
   d.Set(Key(key, "removeObjectForKey:"), 0);
 }
 
@@ -156,16 +158,16 @@ void UserDefaultsObject::Reset() {
 
 void DefineNSUserDefaults(Runtime& rt) {
   ClassRec& cls = ClassBuilder<UserDefaultsObject>(rt, "NSUserDefaults", "NSObject")
-                      .Method<&ObjectForKey>("objectForKey:")
+                      .Method<&DefaultsObjectForKey>("objectForKey:")
                       .Method<&StringForKey>("stringForKey:")
                       .Method<&BoolForKey>("boolForKey:")
                       .Method<&IntegerForKey>("integerForKey:")
                       .Method<&DoubleForKey>("doubleForKey:")
-                      .Method<&SetObjectForKey>("setObject:forKey:")
+                      .Method<&DefaultsSetObjectForKey>("setObject:forKey:")
                       .Method<&SetBoolForKey>("setBool:forKey:")
                       .Method<&SetIntegerForKey>("setInteger:forKey:")
                       .Method<&SetDoubleForKey>("setDouble:forKey:")
-                      .Method<&RemoveObjectForKey>("removeObjectForKey:")
+                      .Method<&DefaultsRemoveObjectForKey>("removeObjectForKey:")
                       .Method<&RegisterDefaults>("registerDefaults:")
                       .ClassMethod<&StandardUserDefaultsMethod>("standardUserDefaults")
                       .Class();

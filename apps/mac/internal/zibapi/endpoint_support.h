@@ -21,6 +21,15 @@
 
 namespace kuvo::zibapi::detail {
 
+// The HTTP statuses the operations tell apart from plain success and failure.
+inline constexpr int kAccepted = 202;
+inline constexpr int kNoContent = 204;
+inline constexpr int kNotModified = 304;
+inline constexpr int kBadRequest = 400;
+inline constexpr int kNotFound = 404;
+inline constexpr int kConflict = 409;
+inline constexpr int kUnavailable = 503;
+
 // ErrInvalidRequest and ErrMalformedResponse with a detail.
 base::Error invalidRequest(std::string_view detail);
 base::Error malformedResponse(std::string_view detail);

@@ -10,11 +10,6 @@ namespace kuvo::zibapi {
 
 namespace {
 
-constexpr int kAccepted = 202;
-constexpr int kBadRequest = 400;
-constexpr int kNotFound = 404;
-constexpr int kConflict = 409;
-
 // The shared call of the account operations: 400, 404 and 409 are the
 // engine's refusals of the change, told as an AccountError.
 base::Result<std::string> accountCall(const Client& client, const base::Context& ctx,
@@ -22,9 +17,10 @@ base::Result<std::string> accountCall(const Client& client, const base::Context&
                                       const std::string* body) {
   base::Result<detail::Reply> reply =
       detail::perform(client, ctx, method, path, body,
-                      {.acceptedStatuses = {kAccepted, kBadRequest, kNotFound, kConflict}});
+                      {.acceptedStatuses = {detail::kAccepted, detail::kBadRequest,
+                                            detail::kNotFound, detail::kConflict}});
   if (!reply) return base::Fail(reply.error());
-  if (reply->status < kBadRequest) return std::move(reply->body);
+  if (reply->status < detail::kBadRequest) return std::move(reply->body);
   AccountError refusal;
   base::Result<std::string> code = detail::replyText(reply->body, "error");
   base::Result<std::string> message = detail::replyText(reply->body, "message");

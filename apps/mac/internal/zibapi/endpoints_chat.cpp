@@ -18,8 +18,6 @@ using detail::malformedResponse;
 
 constexpr int64_t kMaxHistoryLimit = 100;
 constexpr size_t kCardIDLength = 32;
-constexpr int kConflict = 409;
-constexpr int kUnavailable = 503;
 
 // A 409 to an answer: the card was settled elsewhere, or an attached file can
 // no longer be sent.
@@ -41,9 +39,9 @@ base::Result<CardResult> answerCard(const Client& client, const base::Context& c
                                     const std::string& path, const std::string& body,
                                     std::string_view missingStatus) {
   base::Result<detail::Reply> reply =
-      detail::perform(client, ctx, "POST", path, &body, {.acceptedStatuses = {kConflict}});
+      detail::perform(client, ctx, "POST", path, &body, {.acceptedStatuses = {detail::kConflict}});
   if (!reply) return base::Fail(reply.error());
-  if (reply->status == kConflict) return cardConflict(reply->body);
+  if (reply->status == detail::kConflict) return cardConflict(reply->body);
   base::Result<std::string> status = detail::replyText(reply->body, "status");
   if (!status) return base::Fail(status.error());
   if (status->empty()) return base::Fail(malformedResponse(missingStatus));
@@ -152,9 +150,9 @@ base::Result<std::string> Client::Suggest(const base::Context& ctx, std::string_
   base::Result<std::string> body = detail::encodeBody({{"text", text}});
   if (!body) return base::Fail(body.error());
   base::Result<detail::Reply> reply = detail::perform(*this, ctx, "POST", "/api/suggest", &*body,
-                                                      {.acceptedStatuses = {kUnavailable}});
+                                                      {.acceptedStatuses = {detail::kUnavailable}});
   if (!reply) return base::Fail(reply.error());
-  if (reply->status == kUnavailable) return std::string();
+  if (reply->status == detail::kUnavailable) return std::string();
   return detail::replyText(reply->body, "suffix");
 }
 

@@ -16,7 +16,6 @@ namespace {
 using detail::invalidRequest;
 
 constexpr size_t kMaxPluginName = 64;
-constexpr int kNoContent = 204;
 
 // A plug-in's name: a letter or digit, then letters, digits, "-" and "_".
 bool plainName(std::string_view name) {
@@ -103,7 +102,7 @@ base::Result<std::string> Client::Plugin(const base::Context& ctx, std::string_v
     return base::Fail(invalidRequest("invalid plugin path"));
   }
   const std::string bytes(body);
-  detail::RequestOptions options{.acceptedStatuses = {201, 202, kNoContent}};
+  detail::RequestOptions options{.acceptedStatuses = {201, 202, detail::kNoContent}};
   if (method == "POST") options.contentType = "application/json";
   base::Result<detail::Reply> reply =
       detail::perform(*this, ctx, method, target, body.empty() ? nullptr : &bytes, options);
@@ -147,7 +146,7 @@ base::Result<void> Client::SettleFeedback(const base::Context& ctx, int64_t draf
   if (!body) return base::Fail(body.error());
   base::Result<detail::Reply> reply =
       detail::perform(*this, ctx, "POST", fmt::format("/api/feedback/{}", draft), &*body,
-                      {.acceptedStatuses = {kNoContent}});
+                      {.acceptedStatuses = {detail::kNoContent}});
   if (reply) return base::Ok();
   // A draft that is gone, or settled already, needs nothing more.
   const Error* engine = base::As<Error>(reply.error());

@@ -16,7 +16,6 @@ namespace {
 
 using detail::invalidRequest;
 
-constexpr int kNoContent = 204;
 constexpr size_t kMaxSearchRunes = 200;
 constexpr int64_t kMaxOutputBytes = int64_t{1} << 30;
 constexpr size_t kMaxErrorBody = 64 << 10;
@@ -101,8 +100,9 @@ base::Result<void> Client::DismissHighlight(const base::Context& ctx,
   }
   base::Result<std::string> body = detail::encodeBody(request);
   if (!body) return base::Fail(body.error());
-  base::Result<detail::Reply> reply = detail::perform(*this, ctx, "POST", "/api/highlights/dismiss",
-                                                      &*body, {.acceptedStatuses = {kNoContent}});
+  base::Result<detail::Reply> reply =
+      detail::perform(*this, ctx, "POST", "/api/highlights/dismiss", &*body,
+                      {.acceptedStatuses = {detail::kNoContent}});
   if (!reply) return base::Fail(reply.error());
   return base::Ok();
 }

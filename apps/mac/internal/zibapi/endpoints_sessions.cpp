@@ -20,8 +20,6 @@ using detail::malformedResponse;
 constexpr size_t kSessionIDLength = 16;
 constexpr int64_t kMaxSince = (int64_t{1} << 53) - 1;
 constexpr int kMaxImageIndex = 3;
-constexpr int kNoContent = 204;
-constexpr int kNotModified = 304;
 
 // Lower-case hex in the groups 8-4-4-4-12.
 bool validImageID(std::string_view id) {
@@ -71,7 +69,7 @@ base::Result<void> Client::MarkSessionSeen(const base::Context& ctx, std::string
   if (!body) return base::Fail(body.error());
   base::Result<detail::Reply> reply =
       detail::perform(*this, ctx, "POST", fmt::format("/api/sessions/{}/seen", session), &*body,
-                      {.acceptedStatuses = {kNoContent}});
+                      {.acceptedStatuses = {detail::kNoContent}});
   if (!reply) return base::Fail(reply.error());
   return base::Ok();
 }
@@ -83,12 +81,13 @@ base::Result<SessionMessages> Client::SessionMessages(const base::Context& ctx,
     return base::Fail(invalidRequest("invalid session id"));
   }
   base::HttpHeaders headers;
-  detail::RequestOptions options{.acceptedStatuses = {kNotModified}, .replyHeaders = &headers};
+  detail::RequestOptions options{.acceptedStatuses = {detail::kNotModified},
+                                 .replyHeaders = &headers};
   if (!etag.empty()) options.extraHeaders.emplace_back("If-None-Match", std::string(etag));
   base::Result<detail::Reply> reply = detail::perform(
       *this, ctx, "GET", fmt::format("/api/sessions/{}/messages", session), nullptr, options);
   if (!reply) return base::Fail(reply.error());
-  if (reply->status == kNotModified) {
+  if (reply->status == detail::kNotModified) {
     if (etag.empty()) return base::Fail(malformedResponse("304 without If-None-Match"));
     return zibapi::SessionMessages{.ETag = std::string(etag), .NotModified = true};
   }

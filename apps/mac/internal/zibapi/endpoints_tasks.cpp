@@ -20,8 +20,6 @@ namespace {
 using detail::invalidRequest;
 using detail::malformedResponse;
 
-constexpr int kConflict = 409;
-constexpr int kNoContent = 204;
 constexpr std::string_view kEmptyObject = "{}";
 
 base::Error taskNotPositive() { return invalidRequest("task id must be positive"); }
@@ -32,7 +30,8 @@ base::Error taskNotPositive() { return invalidRequest("task id must be positive"
 base::Result<std::string> taskConflict(std::string_view body) {
   base::Result<std::string> code = detail::replyText(body, "error");
   if (!code) return base::Fail(code.error());
-  if (*code == "reply") return base::Fail(NewEngineError({.Status = kConflict, .Code = "reply"}));
+  if (*code == "reply")
+    return base::Fail(NewEngineError({.Status = detail::kConflict, .Code = "reply"}));
   base::Result<std::string> status = detail::replyText(body, "status");
   if (!status) return base::Fail(status.error());
   if (*code != "task-state" || status->empty()) {
@@ -47,9 +46,9 @@ base::Result<TaskMutation> taskAction(const Client& client, const base::Context&
   const std::string body(kEmptyObject);
   base::Result<detail::Reply> reply =
       detail::perform(client, ctx, "POST", fmt::format("/api/tasks/{}/{}", task, action), &body,
-                      {.acceptedStatuses = {kConflict}});
+                      {.acceptedStatuses = {detail::kConflict}});
   if (!reply) return base::Fail(reply.error());
-  if (reply->status == kConflict) {
+  if (reply->status == detail::kConflict) {
     base::Result<std::string> status = taskConflict(reply->body);
     if (!status) return base::Fail(status.error());
     return TaskMutation{.Status = std::move(*status), .Conflict = true};
@@ -67,7 +66,7 @@ base::Result<void> markTask(const Client& client, const base::Context& ctx, int6
   if (!body) return base::Fail(body.error());
   base::Result<detail::Reply> reply =
       detail::perform(client, ctx, "PUT", fmt::format("/api/tasks/{}/{}", task, word), &*body,
-                      {.acceptedStatuses = {kNoContent}});
+                      {.acceptedStatuses = {detail::kNoContent}});
   if (!reply) return base::Fail(reply.error());
   return base::Ok();
 }
@@ -79,9 +78,9 @@ base::Result<detail::Reply> queueCall(const Client& client, const base::Context&
   if (item <= 0) return base::Fail(invalidRequest("queue id must be positive"));
   const std::string body(kEmptyObject);
   base::Result<detail::Reply> reply =
-      detail::perform(client, ctx, method, path, &body, {.acceptedStatuses = {kConflict}});
+      detail::perform(client, ctx, method, path, &body, {.acceptedStatuses = {detail::kConflict}});
   if (!reply) return reply;
-  if (reply->status == kConflict) return base::Fail(ErrAlreadySent());
+  if (reply->status == detail::kConflict) return base::Fail(ErrAlreadySent());
   return reply;
 }
 
@@ -140,7 +139,7 @@ base::Result<void> Client::MarkTaskSeen(const base::Context& ctx, int64_t task,
   if (!body) return base::Fail(body.error());
   base::Result<detail::Reply> reply =
       detail::perform(*this, ctx, "POST", fmt::format("/api/tasks/{}/seen", task), &*body,
-                      {.acceptedStatuses = {kNoContent}});
+                      {.acceptedStatuses = {detail::kNoContent}});
   if (!reply) return base::Fail(reply.error());
   return base::Ok();
 }
@@ -165,9 +164,9 @@ base::Result<TaskMutation> Client::SendTaskMessage(const base::Context& ctx, int
   if (!body) return base::Fail(body.error());
   base::Result<detail::Reply> answer =
       detail::perform(*this, ctx, "POST", fmt::format("/api/tasks/{}/messages", task), &*body,
-                      {.acceptedStatuses = {kConflict}, .busyRetry = true});
+                      {.acceptedStatuses = {detail::kConflict}, .busyRetry = true});
   if (!answer) return base::Fail(answer.error());
-  if (answer->status == kConflict) {
+  if (answer->status == detail::kConflict) {
     base::Result<std::string> status = taskConflict(answer->body);
     if (!status) return base::Fail(status.error());
     return TaskMutation{.Status = std::move(*status), .Conflict = true};
@@ -205,9 +204,9 @@ base::Result<TaskReopened> Client::ReopenTask(const base::Context& ctx, int64_t 
   const std::string body(kEmptyObject);
   base::Result<detail::Reply> reply =
       detail::perform(*this, ctx, "POST", fmt::format("/api/tasks/{}/reopen", task), &body,
-                      {.acceptedStatuses = {kConflict}});
+                      {.acceptedStatuses = {detail::kConflict}});
   if (!reply) return base::Fail(reply.error());
-  if (reply->status == kConflict) {
+  if (reply->status == detail::kConflict) {
     base::Result<std::string> status = taskConflict(reply->body);
     if (!status) return base::Fail(status.error());
     return TaskReopened{.Status = std::move(*status), .Conflict = true};

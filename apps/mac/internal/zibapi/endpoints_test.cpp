@@ -33,9 +33,9 @@ namespace {
 
 using namespace std::chrono_literals;
 
-constexpr char kClientID[] = "0f8fad5b-d9cb-469f-a165-70867728950e";
-constexpr char kApproval[] = "0123456789abcdef0123456789abcdef";
-constexpr char kQuestion[] = "fedcba9876543210fedcba9876543210";
+constexpr char kSendClientID[] = "0f8fad5b-d9cb-469f-a165-70867728950e";
+constexpr char kApprovalID[] = "0123456789abcdef0123456789abcdef";
+constexpr char kQuestionID[] = "fedcba9876543210fedcba9876543210";
 constexpr char kSession[] = "0123456789abcdef";
 constexpr char kImage[] = "01234567-89ab-cdef-0123-456789abcdef";
 
@@ -127,21 +127,22 @@ TEST_F(EndpointsTest, EveryOperationSendsItsRequest) {
       {"HistoryQuery", [](auto& c, auto& x) { return errorOf(c.History(x, 120, 50)); }, "GET",
        "/api/history?before=120&limit=50", ""},
       {"SendMessage",
-       [&](auto& c, auto& x) { return errorOf(c.SendMessage(x, kClientID, "hi", none)); }, "POST",
-       "/api/messages", R"({"clientId":"0f8fad5b-d9cb-469f-a165-70867728950e","text":"hi"})"},
+       [&](auto& c, auto& x) { return errorOf(c.SendMessage(x, kSendClientID, "hi", none)); },
+       "POST", "/api/messages",
+       R"({"clientId":"0f8fad5b-d9cb-469f-a165-70867728950e","text":"hi"})"},
       {"SendMessage20",
-       [&](auto& c, auto& x) { return errorOf(c.SendMessage(x, kClientID, "", twenty)); }, "POST",
-       "/api/messages", nullptr},
+       [&](auto& c, auto& x) { return errorOf(c.SendMessage(x, kSendClientID, "", twenty)); },
+       "POST", "/api/messages", nullptr},
       {"SendHandoff",
-       [](auto& c, auto& x) { return errorOf(c.SendHandoff(x, kClientID, "go", 1, "r1")); }, "POST",
-       "/api/messages",
+       [](auto& c, auto& x) { return errorOf(c.SendHandoff(x, kSendClientID, "go", 1, "r1")); },
+       "POST", "/api/messages",
        R"({"clientId":"0f8fad5b-d9cb-469f-a165-70867728950e","text":"go","handoff":{"task":1,"ref":"r1"}})"},
       {"Pending", [](auto& c, auto& x) { return errorOf(c.Pending(x)); }, "GET", "/api/pending",
        ""},
-      {"Approve", [](auto& c, auto& x) { return errorOf(c.Approve(x, kApproval)); }, "POST",
+      {"Approve", [](auto& c, auto& x) { return errorOf(c.Approve(x, kApprovalID)); }, "POST",
        "/api/approvals/0123456789abcdef0123456789abcdef", R"({"decision":"approve"})"},
       {"AnswerQuestion",
-       [](auto& c, auto& x) { return errorOf(c.AnswerQuestion(x, kQuestion, {.Text = "yes"})); },
+       [](auto& c, auto& x) { return errorOf(c.AnswerQuestion(x, kQuestionID, {.Text = "yes"})); },
        "POST", "/api/questions/fedcba9876543210fedcba9876543210", R"({"index":0,"text":"yes"})"},
       {"Suggest", [](auto& c, auto& x) { return errorOf(c.Suggest(x, "wr")); }, "POST",
        "/api/suggest", R"({"text":"wr"})"},
@@ -162,7 +163,7 @@ TEST_F(EndpointsTest, EveryOperationSendsItsRequest) {
        "/api/tasks/1/seen", R"({"report":"r"})"},
       {"SendTaskMessage",
        [&](auto& c, auto& x) {
-         return errorOf(c.SendTaskMessage(x, 1, kClientID, "t", "r1", "q", none));
+         return errorOf(c.SendTaskMessage(x, 1, kSendClientID, "t", "r1", "q", none));
        },
        "POST", "/api/tasks/1/messages",
        R"({"clientId":"0f8fad5b-d9cb-469f-a165-70867728950e","text":"t","reply":"r1","quote":"q"})"},
@@ -413,14 +414,14 @@ TEST_F(EndpointsTest, ArgumentChecksSendNothing) {
       {"HistoryBefore", [](auto& c, auto& x) { return errorOf(c.History(x, -1, 0)); },
        "history before or limit out of range"},
       {"Attachments21",
-       [&](auto& c, auto& x) { return errorOf(c.SendMessage(x, kClientID, "", twentyOne)); },
+       [&](auto& c, auto& x) { return errorOf(c.SendMessage(x, kSendClientID, "", twentyOne)); },
        "invalid attachments"},
       {"AttachmentTwice",
-       [&](auto& c, auto& x) { return errorOf(c.SendMessage(x, kClientID, "", twice)); },
+       [&](auto& c, auto& x) { return errorOf(c.SendMessage(x, kSendClientID, "", twice)); },
        "invalid attachments"},
       {"AttachmentUpper",
        [&](auto& c, auto& x) {
-         return errorOf(c.SendTaskMessage(x, 1, kClientID, "", "", "", upper));
+         return errorOf(c.SendTaskMessage(x, 1, kSendClientID, "", "", "", upper));
        },
        "invalid attachments"},
       {"ClientVariant",
@@ -516,20 +517,20 @@ TEST_F(EndpointsTest, ArgumentChecksSendNothing) {
 
 TEST_F(EndpointsTest, CardConflicts) {
   scriptNext("", 409, R"({"error":"attachment"})");
-  base::Result<CardResult> attachment = client_->Approve(ctx_, kApproval);
+  base::Result<CardResult> attachment = client_->Approve(ctx_, kApprovalID);
   EXPECT_TRUE(base::Is(attachment.error(), ErrAttachmentGone()));
   EXPECT_EQ(attachment.error().Message(),
             "an attached file can no longer be sent: remove it and attach it again");
 
-  ASSERT_TRUE(client_->Approve(ctx_, kApproval));
+  ASSERT_TRUE(client_->Approve(ctx_, kApprovalID));
   base::Result<CardResult> settled =
-      client_->Reject(ctx_, kApproval, "no");  // by the engine's world
+      client_->Reject(ctx_, kApprovalID, "no");  // by the engine's world
   ASSERT_TRUE(settled) << settled.error().Message();
   EXPECT_TRUE(settled->Conflict);
   EXPECT_EQ(settled->Status, "approved");
 
   scriptNext("", 409, "{}");
-  base::Result<CardResult> bare = client_->Approve(ctx_, kApproval);
+  base::Result<CardResult> bare = client_->Approve(ctx_, kApprovalID);
   EXPECT_EQ(bare.error().Message(), "zibapi: malformed response: decided reply has no status");
 }
 
@@ -540,7 +541,7 @@ TEST_F(EndpointsTest, TaskAndQueueConflicts) {
   EXPECT_EQ(closed->Status, "closed");
 
   base::Result<TaskMutation> reply =
-      client_->SendTaskMessage(ctx_, 1, kClientID, "x", "nope", "", {});
+      client_->SendTaskMessage(ctx_, 1, kSendClientID, "x", "nope", "", {});
   ASSERT_FALSE(reply);
   const Error* engine = base::As<Error>(reply.error());
   ASSERT_NE(engine, nullptr);
@@ -577,7 +578,7 @@ TEST_F(EndpointsTest, UnavailableAndBusyAnswers) {
   engine_->Script({.path = "/api/messages",
                    .times = 2,
                    .answer = standin::zib::Answer{.status = 503, .body = R"({"error":"busy"})"}});
-  ASSERT_TRUE(client_->SendMessage(ctx_, kClientID, "hi", {}));
+  ASSERT_TRUE(client_->SendMessage(ctx_, kSendClientID, "hi", {}));
   EXPECT_EQ(engine_->Received().size(), 3u);
   engine_->ClearReceived();
 
@@ -624,7 +625,7 @@ TEST_F(EndpointsTest, ReplyChecks) {
   scriptNext("", 200, R"({"item":{"id":3,"closedAt":0}})");
   EXPECT_TRUE(base::Is(client_->CloseTodo(ctx_, 3, "x").error(), ErrMalformedResponse()));
   scriptNext("", 200, R"({"requestId":""})");
-  EXPECT_EQ(client_->SendMessage(ctx_, kClientID, "x", {}).error().Message(),
+  EXPECT_EQ(client_->SendMessage(ctx_, kSendClientID, "x", {}).error().Message(),
             "zibapi: malformed response: message reply has no requestId");
   scriptNext("", 200, "not json");
   EXPECT_EQ(client_->Status(ctx_).error().Message(),
@@ -638,7 +639,7 @@ TEST_F(EndpointsTest, ReplyChecks) {
 TEST_F(EndpointsTest, MessagesChangeTheEnginesWorld) {
   std::vector<standin::zib::Change> changes;
   engine_->Data().Subscribe([&](const standin::zib::Change& change) { changes.push_back(change); });
-  ASSERT_TRUE(client_->SendTaskMessage(ctx_, 1, kClientID, "more", "", "", {}));
+  ASSERT_TRUE(client_->SendTaskMessage(ctx_, 1, kSendClientID, "more", "", "", {}));
   ASSERT_EQ(changes.size(), 1u);
   EXPECT_EQ(changes[0].frame, "tasks");
   base::Result<TaskDetail> task = client_->Task(ctx_, 1);
@@ -646,14 +647,14 @@ TEST_F(EndpointsTest, MessagesChangeTheEnginesWorld) {
   EXPECT_EQ(task->Task.Status, "running");
   EXPECT_EQ(Items(task->Timeline).back().Text, "more");
 
-  ASSERT_TRUE(client_->SendTaskMessage(ctx_, 1, kClientID, "queued", "", "", {}));
+  ASSERT_TRUE(client_->SendTaskMessage(ctx_, 1, kSendClientID, "queued", "", "", {}));
   EXPECT_EQ(changes.back().frame, "queue");
 
-  ASSERT_TRUE(client_->SendMessage(ctx_, kClientID, "hello", {}));
+  ASSERT_TRUE(client_->SendMessage(ctx_, kSendClientID, "hello", {}));
   EXPECT_EQ(changes.back().frame, "event");
   base::Result<HistoryPage> history = client_->History(ctx_, 0, 0);
   ASSERT_TRUE(history);
-  EXPECT_EQ(Items(history->Events).back().ClientID, kClientID);
+  EXPECT_EQ(Items(history->Events).back().ClientID, kSendClientID);
 }
 
 TEST(Records, HighlightKeyAndToolkitUpgrades) {

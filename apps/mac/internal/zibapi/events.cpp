@@ -22,7 +22,7 @@ using namespace std::chrono_literals;
 constexpr std::string_view kEventsPath = "/api/events";
 constexpr size_t kReadPiece = 32768;
 constexpr size_t kErrorBodyBytes = 4096;
-constexpr base::Duration kStartingWait = 1s;
+constexpr base::Duration kStreamStartingWait = 1s;
 constexpr base::Duration kUptimeThatResets = 5s;
 constexpr base::Duration kFirstPause = 1s;
 constexpr base::Duration kLongestPause = 30s;
@@ -132,7 +132,7 @@ StreamOutcome streamOnce(const Client& client, const base::Context& ctx, Positio
     StreamOutcome outcome;
     if (engine.Code == "starting") {
       const base::Duration asked =
-          engine.RetryAfter > base::Duration::zero() ? engine.RetryAfter : kStartingWait;
+          engine.RetryAfter > base::Duration::zero() ? engine.RetryAfter : kStreamStartingWait;
       outcome.wait = std::min(asked, detail::maxRetryWait(client));
     }
     outcome.failure = NewEngineError(std::move(engine));

@@ -1,5 +1,6 @@
 #include "apps/mac/internal/zibapi/origin.h"
 
+#include <algorithm>
 #include <cctype>
 
 #include "base/ascii.h"
@@ -17,13 +18,6 @@ bool isHostByte(unsigned char c) {
   return kMarks.find(static_cast<char>(c)) != std::string_view::npos;
 }
 
-bool isDigits(std::string_view text) {
-  for (char c : text) {
-    if (c < '0' || c > '9') return false;
-  }
-  return true;
-}
-
 // The host name of an authority "host[:port]" or "[v6][:port]"; nullopt when
 // the port is not digits or the brackets do not close.
 std::optional<std::string_view> hostNameOf(std::string_view authority) {
@@ -31,12 +25,13 @@ std::optional<std::string_view> hostNameOf(std::string_view authority) {
     const size_t close = authority.find(']');
     if (close == std::string_view::npos) return std::nullopt;
     std::string_view rest = authority.substr(close + 1);
-    if (!rest.empty() && (rest[0] != ':' || !isDigits(rest.substr(1)))) return std::nullopt;
+    if (!rest.empty() && (rest[0] != ':' || !std::ranges::all_of(rest.substr(1), base::IsDigit)))
+      return std::nullopt;
     return authority.substr(1, close - 1);
   }
   const size_t colon = authority.rfind(':');
   if (colon == std::string_view::npos) return authority;
-  if (!isDigits(authority.substr(colon + 1))) return std::nullopt;
+  if (!std::ranges::all_of(authority.substr(colon + 1), base::IsDigit)) return std::nullopt;
   std::string_view name = authority.substr(0, colon);
   if (name.find(':') != std::string_view::npos) return std::nullopt;
   return name;

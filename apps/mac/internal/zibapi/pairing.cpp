@@ -1,5 +1,6 @@
 #include "apps/mac/internal/zibapi/pairing.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <chrono>
@@ -9,6 +10,7 @@
 #include "apps/mac/internal/zibapi/errors.h"
 #include "apps/mac/internal/zibapi/origin.h"
 #include "apps/mac/internal/zibapi/records_json.h"
+#include "base/ascii.h"
 #include "base/base64.h"
 #include "base/json.h"
 #include "base/json_raw.h"
@@ -25,13 +27,6 @@ constexpr double kMaxExpiryMillis = 9e15;
 
 base::Error malformed(std::string_view detail) {
   return base::WithDetail(ErrMalformedPairing(), detail);
-}
-
-bool isDigits(std::string_view text) {
-  for (char c : text) {
-    if (c < '0' || c > '9') return false;
-  }
-  return true;
 }
 
 bool validPairingCode(std::string_view code) {
@@ -122,7 +117,8 @@ base::Result<Pairing> ParsePairing(std::string_view text, base::TimePoint now) {
   if (colon == std::string_view::npos) return base::Fail(ErrMalformedPairing());
   const std::string_view version = rest.substr(0, colon);
   std::string_view encoded = rest.substr(colon + 1);
-  if (version.empty() || !isDigits(version)) return base::Fail(ErrMalformedPairing());
+  if (version.empty() || !std::ranges::all_of(version, base::IsDigit))
+    return base::Fail(ErrMalformedPairing());
   if (version != "1") return base::Fail(ErrPairingVersion());
 
   while (encoded.ends_with('=')) encoded.remove_suffix(1);

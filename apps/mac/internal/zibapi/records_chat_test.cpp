@@ -22,7 +22,7 @@ constexpr std::string_view kQuestion =
     R"("item":{"question":"Go ahead?","header":"Plan","options":[{"label":"Yes",)"
     R"("description":"do it"},{"label":"No"}],"multiSelect":true},"expiresAt":5})";
 
-const testing::FixtureShape kShape{.mapKeys = {"tasks"}, .rawKeys = {"replyTo"}};
+const testing::FixtureShape kChatShape{.mapKeys = {"tasks"}, .rawKeys = {"replyTo"}};
 
 TEST(ChatRecords, RoundTripTable) {
   static const std::string kEvent = fmt::format(
@@ -68,7 +68,7 @@ TEST(ChatRecords, RoundTripTable) {
        R"({"alerts":[{"key":"disk","level":"warn","title":"Disk","fix":"Free space",)"
        R"("since":1}]})"},
   };
-  testing::ExpectFixturesRoundTrip(fixtures, kShape);
+  testing::ExpectFixturesRoundTrip(fixtures, kChatShape);
 }
 
 TEST(ChatRecords, DecisionComesOnlyFromSettledDecisionEvents) {

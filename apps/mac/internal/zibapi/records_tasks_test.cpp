@@ -41,7 +41,7 @@ constexpr std::string_view kBareTask =
     R"("pinned":false,"later":false,"id":0,"title":"","status":"","createdAt":0,"dir":"",)"
     R"("kind":""})";
 
-const testing::FixtureShape kShape{.mapKeys = {"lanes"}};
+const testing::FixtureShape kTaskShape{.mapKeys = {"lanes"}};
 
 TEST(TaskRecords, RoundTripTable) {
   static const std::string kList = fmt::format(R"({{"tasks":[{},{}]}})", kFullTask, kBareTask);
@@ -78,11 +78,11 @@ TEST(TaskRecords, RoundTripTable) {
        R"({"makers":[{"maker":"openai","label":"OpenAI","lead":["codex-1"],"dispatch":[]},)"
        R"({"maker":"x","label":"X","lead":null,"dispatch":null}],"notice":["line"]})"},
   };
-  testing::ExpectFixturesRoundTrip(fixtures, kShape);
+  testing::ExpectFixturesRoundTrip(fixtures, kTaskShape);
 }
 
 TEST(TaskRecords, FullTaskReadsEveryField) {
-  const Task task = MustDecode<Task>(testing::AlterKeys(kFullTask, kShape));
+  const Task task = MustDecode<Task>(testing::AlterKeys(kFullTask, kTaskShape));
   EXPECT_EQ(task.ID, 42);
   EXPECT_EQ(task.DisplayState, "working");
   ASSERT_TRUE(task.Pick && task.Pick->Lanes);
