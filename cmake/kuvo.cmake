@@ -7,9 +7,7 @@
 #                TEST_DEPS some_test_support   # extra links of the test binary
 #                EXCLUDE tool_main.cpp         # sources kept out of the library
 #                BITEXACT                      # results specified to the bit
-#                NO_UNITY                      # library file by file (see kuvo_unity)
-#                SERIAL)                       # tests run alone: they drive real threads
-#                                              # against a fake clock, which load can outpace
+#                NO_UNITY)                     # library file by file (see kuvo_unity)
 # The package's *_test_support.cpp files form ${NAME}_test_support, an object
 # library the test binary links, and so may a benchmark that draws the same
 # fixtures; nobody compiles another package's sources by path.
@@ -26,7 +24,7 @@ function(kuvo_unity target)
 endfunction()
 
 function(kuvo_package)
-  cmake_parse_arguments(P "BITEXACT;HEADER_ONLY;NO_UNITY;SERIAL" "NAME;PREFIX" "DEPS;TEST_DEPS;EXCLUDE;SOURCES" ${ARGN})
+  cmake_parse_arguments(P "BITEXACT;HEADER_ONLY;NO_UNITY" "NAME;PREFIX" "DEPS;TEST_DEPS;EXCLUDE;SOURCES" ${ARGN})
   if(NOT P_PREFIX)
     get_filename_component(P_PREFIX ${CMAKE_CURRENT_SOURCE_DIR} NAME)
   endif()
@@ -93,7 +91,7 @@ function(kuvo_package)
       TEST_PREFIX "${P_PREFIX}."
       WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}
       DISCOVERY_TIMEOUT 120
-      PROPERTIES ENVIRONMENT "KUVO_SOURCE_DIR=${PROJECT_SOURCE_DIR}" RUN_SERIAL ${P_SERIAL})
+      PROPERTIES ENVIRONMENT "KUVO_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
   endif()
 endfunction()
 

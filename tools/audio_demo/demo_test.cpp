@@ -79,10 +79,18 @@ TEST(Demo, PlaysStretchedAndPannedLeftIntoTheFileSink) {
     }
     return pred();
   };
-  base::TimePoint endAt{};
-  while (!ended || clock.Now() - endAt < std::chrono::milliseconds(100)) {
+  // The end listener runs on a task of its own and the queue plays on its own
+  // thread, so how far the clock has gone when either is seen depends on the
+  // scheduler. The test only stops once the sound has ended and the queue has
+  // played well past its last frame; what it checks below is where the sound
+  // ends inside what was played, which does not depend on when it stopped.
+  const size_t stretched = frames * 2 / 3;
+  const size_t fade = 750;
+  auto playedPastTheEnd = [&] {
+    return ended && aq::CurrentStats().framesPlayed >= int64_t(stretched + fade + 512);
+  };
+  while (!playedPastTheEnd()) {
     ASSERT_TRUE(settle([&] { return clock.Pending() >= 2; }));
-    if (ended && endAt == base::TimePoint{}) endAt = clock.Now();
     clock.AdvanceToNext();
   }
   output.reset();
@@ -96,11 +104,13 @@ TEST(Demo, PlaysStretchedAndPannedLeftIntoTheFileSink) {
   std::vector<float> samples(played * 2);
   std::memcpy(samples.data(), file->data() + 44, samples.size() * 4);
 
-  // 24,000 frames at speed 1.5 are 16,000, plus the final fade block; after
-  // the end some 100 ms more were played, in whole buffers.
-  const size_t stretched = frames * 2 / 3;
-  EXPECT_GE(played, stretched + 750);
-  EXPECT_LE(played, stretched + 750 + 4800 + 4 * 512);
+  // 24,000 frames at speed 1.5 are 16,000, and the final fade block is at
+  // most 750 more; silence follows until the queue stopped.
+  size_t audible = played;
+  while (audible > 0 && samples[2 * (audible - 1)] == 0.0f) audible--;
+  EXPECT_GE(audible, stretched);
+  EXPECT_LE(audible, stretched + fade);
+  EXPECT_GT(played, audible);
   std::complex<double> at440;
   for (size_t i = 0; i < stretched; i++) {
     at440 += static_cast<double>(samples[2 * i]) *
