@@ -19,8 +19,8 @@ namespace {
 using darwin::ObjectAs;
 using darwin::Send;
 
-Id Retained(Id object) { return object == 0 ? 0 : Send<Id>(object, "retain"); }
-void Release(Id object) {
+Id retainedImageRef(Id object) { return object == 0 ? 0 : Send<Id>(object, "retain"); }
+void releaseImageRef(Id object) {
   if (object != 0) Send<void>(object, "release");
 }
 
@@ -93,7 +93,7 @@ void RepaintView(const WindowObject& w, Id view) {
 
 }  // namespace
 
-ImageObject::~ImageObject() { appkit::Release(provider); }
+ImageObject::~ImageObject() { appkit::releaseImageRef(provider); }
 
 std::span<const std::uint8_t> ImageObject::Bytes() const {
   if (provider == 0) return {};
@@ -142,7 +142,7 @@ Id CGDataProviderCreateWithCFData(Id data) {
   return p.AsId();
 }
 
-void CGDataProviderRelease(Id provider) { Release(provider); }
+void CGDataProviderRelease(Id provider) { releaseImageRef(provider); }
 
 Id CGImageCreate(std::size_t width, std::size_t height, std::size_t bitsPerComponent,
                  std::size_t bitsPerPixel, std::size_t bytesPerRow, Id, std::uint32_t bitmapInfo,
@@ -155,11 +155,11 @@ Id CGImageCreate(std::size_t width, std::size_t height, std::size_t bitsPerCompo
   image.bitsPerPixel = bitsPerPixel;
   image.bytesPerRow = bytesPerRow;
   image.bitmapInfo = bitmapInfo;
-  image.provider = Retained(provider);
+  image.provider = retainedImageRef(provider);
   return image.AsId();
 }
 
-void CGImageRelease(Id image) { Release(image); }
+void CGImageRelease(Id image) { releaseImageRef(image); }
 
 }  // namespace abi
 }  // namespace standin::appkit

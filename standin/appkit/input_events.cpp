@@ -44,15 +44,15 @@ Id gCurrentEvent = 0;  // during a dispatch
 CGPoint gMouse;        // AppKit screen coordinates
 Id gCursor = 0;        // the cursor last set
 
-Id Retained(Id o) { return o == 0 ? 0 : Send<Id>(o, "retain"); }
-void Release(Id o) {
+Id retainedEventRef(Id o) { return o == 0 ? 0 : Send<Id>(o, "retain"); }
+void releaseEventRef(Id o) {
   if (o != 0) Send<void>(o, "release");
 }
 void Hold(Id& slot, Id value) {
   if (slot == value) return;
   Id old = slot;
-  slot = Retained(value);
-  Release(old);
+  slot = retainedEventRef(value);
+  releaseEventRef(old);
 }
 
 bool IsMouseType(Word type) {
@@ -124,7 +124,7 @@ const char* SelectorFor(Word type) {
   }
 }
 
-void Tell(Id view, const char* selector, Id event) {
+void tellView(Id view, const char* selector, Id event) {
   if (view != 0 && darwin::Responds(view, selector)) Send<void>(view, selector, event);
 }
 
@@ -184,7 +184,7 @@ void RemoveMonitor(ClassRec&, Id token) {
   auto it = std::find_if(monitors.begin(), monitors.end(),
                          [&](const Monitor& m) { return m.token == token; });
   if (it == monitors.end()) return;
-  Release(it->handler);
+  releaseEventRef(it->handler);
   monitors.erase(it);
 }
 
@@ -200,11 +200,11 @@ CGPoint GlobalOf(const WindowObject& w, CGPoint inWindow) {
 
 void Hover(WindowObject& w, Id view, Id event) {
   if (view == w.hoverView) return;
-  Id old = Retained(w.hoverView);
+  Id old = retainedEventRef(w.hoverView);
   Hold(w.hoverView, view);
-  Tell(old, "mouseExited:", event);
-  Release(old);
-  Tell(view, "mouseEntered:", event);
+  tellView(old, "mouseExited:", event);
+  releaseEventRef(old);
+  tellView(view, "mouseEntered:", event);
 }
 
 void WindowSendEvent(WindowObject& w, Id event) {
@@ -217,7 +217,7 @@ void WindowSendEvent(WindowObject& w, Id event) {
     case kOtherMouseDown: {
       Id view = HitTestWindow(w.AsId(), e.location);
       Hold(w.mouseView, view);
-      Tell(view, selector, event);
+      tellView(view, selector, event);
       return;
     }
     case kLeftMouseDragged:
@@ -226,19 +226,19 @@ void WindowSendEvent(WindowObject& w, Id event) {
     case kLeftMouseUp:
     case kRightMouseUp:
     case kOtherMouseUp: {
-      Id view =
-          w.mouseView != 0 ? Retained(w.mouseView) : Retained(HitTestWindow(w.AsId(), e.location));
+      Id view = w.mouseView != 0 ? retainedEventRef(w.mouseView)
+                                 : retainedEventRef(HitTestWindow(w.AsId(), e.location));
       if (e.type == kLeftMouseUp || e.type == kRightMouseUp || e.type == kOtherMouseUp) {
         Hold(w.mouseView, 0);
       }
-      Tell(view, selector, event);
-      Release(view);
+      tellView(view, selector, event);
+      releaseEventRef(view);
       return;
     }
     case kMouseMoved: {
       Id view = HitTestWindow(w.AsId(), e.location);
       Hover(w, view, event);
-      Tell(view, selector, event);
+      tellView(view, selector, event);
       return;
     }
     case kMouseEntered:
@@ -252,11 +252,11 @@ void WindowSendEvent(WindowObject& w, Id event) {
     case kFlagsChanged: {
       // AppKit withholds key releases while Command is held.
       if (e.type == kKeyUp && (e.modifierFlags & kFlagCommand) != 0) return;
-      Tell(w.Get<Word>("firstResponder"), selector, event);
+      tellView(w.Get<Word>("firstResponder"), selector, event);
       return;
     }
     default:
-      Tell(HitTestWindow(w.AsId(), e.location), selector, event);
+      tellView(HitTestWindow(w.AsId(), e.location), selector, event);
       return;
   }
 }
@@ -354,12 +354,12 @@ Id InitCursor(darwin::Object& cursor, Id image, CGPoint hotSpot) {
 
 }  // namespace
 
-EventObject::~EventObject() { appkit::Release(window); }
+EventObject::~EventObject() { appkit::releaseEventRef(window); }
 
 EventObject& NewInputEvent(Word type, Id window) {
   auto& e = darwin::Make<EventObject>(*darwin::GetRuntime().FindClass("NSEvent"));
   e.type = type;
-  e.window = Retained(window);
+  e.window = retainedEventRef(window);
   if (window != 0) e.windowNumber = ObjectAs<WindowObject>(window).number;
   e.timestamp = NowSeconds();
   return e;
@@ -375,12 +375,12 @@ void DeliverInput(Id event) {
     e.globalLocation = {global.x, PrimaryScreenHeight() - global.y};
     darwin::SetPointerLocation(e.globalLocation);
   }
-  Id current = Retained(event);
+  Id current = retainedEventRef(event);
   for (const Monitor& m : std::vector<Monitor>(Monitors())) {
     if (e.type >= 64 || (m.mask & (std::uint64_t{1} << e.type)) == 0) continue;
     Id answered = darwin::InvokeBlock<Id(Id)>(m.handler, current);
-    Id next = Retained(answered);
-    Release(current);
+    Id next = retainedEventRef(answered);
+    releaseEventRef(current);
     current = next;
     if (current == 0) return;
   }
@@ -388,7 +388,7 @@ void DeliverInput(Id event) {
   Id window = ObjectAs<EventObject>(current).window;
   if (window != 0) Send<void>(window, "sendEvent:", current);
   gCurrentEvent = saved;
-  Release(current);
+  releaseEventRef(current);
 }
 
 void SetMouseLocation(CGPoint location) { gMouse = location; }

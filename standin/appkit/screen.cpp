@@ -34,7 +34,7 @@ class ScreenObject : public darwin::Object {
   ScreenInfo info;
 };
 
-CGRect Frame(const ScreenObject& s) { return s.info.frame; }
+CGRect screenFrame(const ScreenObject& s) { return s.info.frame; }
 CGRect VisibleFrame(const ScreenObject& s) { return s.info.visibleFrame; }
 double Scale(const ScreenObject& s) { return s.info.scale; }
 std::int64_t MaximumFramesPerSecond(const ScreenObject& s) { return s.info.refreshRate; }
@@ -117,7 +117,7 @@ double PrimaryScreenHeight() {
 
 void DefineScreen(darwin::Runtime& rt) {
   ClassBuilder<ScreenObject>(rt, "NSScreen", "NSObject")
-      .Method<&Frame>("frame")
+      .Method<&screenFrame>("frame")
       .Method<&VisibleFrame>("visibleFrame")
       .Method<&Scale>("backingScaleFactor")
       .Method<&MaximumFramesPerSecond>("maximumFramesPerSecond")

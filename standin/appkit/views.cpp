@@ -80,12 +80,12 @@ void SetFrameSize(ViewObject& v, CGSize size) {
   }
 }
 
-void SetFrame(ViewObject& v, CGRect frame) {
+void setViewFrame(ViewObject& v, CGRect frame) {
   v.SetValue("frame", CGRect{frame.origin, v.Get<CGRect>("frame").size});
   Send<void>(v.AsId(), "setFrameSize:", frame.size);
 }
 
-void SetFrameOrigin(ViewObject& v, CGPoint origin) {
+void setViewFrameOrigin(ViewObject& v, CGPoint origin) {
   v.SetValue("frame", CGRect{origin, v.Get<CGRect>("frame").size});
 }
 
@@ -314,9 +314,9 @@ void DefineViews(darwin::Runtime& rt) {
       .Property<Word>({.name = "registeredDraggedTypes", .hold = Hold::Retain, .readOnly = true})
       .Property<CGRect>({.name = "frame", .readOnly = true})
       .Method<&InitWithFrame>("initWithFrame:")
-      .Method<&SetFrame>("setFrame:")
+      .Method<&setViewFrame>("setFrame:")
       .Method<&SetFrameSize>("setFrameSize:")
-      .Method<&SetFrameOrigin>("setFrameOrigin:")
+      .Method<&setViewFrameOrigin>("setFrameOrigin:")
       .Method<&Bounds>("bounds")
       .Method<&NotFlipped>("isFlipped")
       .Method<&No>("wantsUpdateLayer")

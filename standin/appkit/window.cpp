@@ -90,7 +90,7 @@ void OnX(const WindowObject& w, F fn) {
 
 // ---- Notifications ----
 
-void Tell(WindowObject& w, const char* sel, const char* name) {
+void tellDelegate(WindowObject& w, const char* sel, const char* name) {
   Id delegate = w.Get<Word>("delegate");
   if (!darwin::Responds(delegate, sel)) return;
   Id note = NewNotification(name, w.AsId());
@@ -111,14 +111,15 @@ void OcclusionMayHaveChanged(WindowObject& w) {
   Word now = OcclusionOf(w);
   if (now == w.occlusion) return;
   w.occlusion = now;
-  Tell(w, "windowDidChangeOcclusionState:", "NSWindowDidChangeOcclusionStateNotification");
+  tellDelegate(w, "windowDidChangeOcclusionState:", "NSWindowDidChangeOcclusionStateNotification");
 }
 
 void ResignKey() {
   if (gKey == 0) return;
   Id old = gKey;
   gKey = 0;
-  Tell(ObjectAs<WindowObject>(old), "windowDidResignKey:", "NSWindowDidResignKeyNotification");
+  tellDelegate(ObjectAs<WindowObject>(old),
+               "windowDidResignKey:", "NSWindowDidResignKeyNotification");
 }
 
 void BecomeKey(WindowObject& w) {
@@ -127,7 +128,7 @@ void BecomeKey(WindowObject& w) {
   ResignKey();
   gKey = w.AsId();
   if (Send<bool>(w.AsId(), "canBecomeMainWindow")) gMain = w.AsId();
-  Tell(w, "windowDidBecomeKey:", "NSWindowDidBecomeKeyNotification");
+  tellDelegate(w, "windowDidBecomeKey:", "NSWindowDidBecomeKeyNotification");
   OnX(w, [&](X11Display& d) { d.Focus(w.x); });
 }
 
@@ -145,8 +146,8 @@ void ApplyFrame(WindowObject& w, CGRect frame, bool fromX) {
     Send<void>(content, "setFrame:", CGRect{{0, 0}, inner.size});
   }
   if (!fromX) OnX(w, [&](X11Display& d) { d.MoveResize(w.x, ToX(frame)); });
-  if (old.size != frame.size) Tell(w, "windowDidResize:", "NSWindowDidResizeNotification");
-  if (old.origin != frame.origin) Tell(w, "windowDidMove:", "NSWindowDidMoveNotification");
+  if (old.size != frame.size) tellDelegate(w, "windowDidResize:", "NSWindowDidResizeNotification");
+  if (old.origin != frame.origin) tellDelegate(w, "windowDidMove:", "NSWindowDidMoveNotification");
 }
 
 // ---- Making ----
@@ -199,11 +200,11 @@ bool AllowsTabbing(ClassRec&) { return gTabbing; }
 
 // ---- Geometry and style ----
 
-CGRect Frame(WindowObject& w) { return w.frame; }
-void SetFrame(WindowObject& w, CGRect frame, bool) { ApplyFrame(w, frame, false); }
+CGRect windowFrame(WindowObject& w) { return w.frame; }
+void setWindowFrame(WindowObject& w, CGRect frame, bool) { ApplyFrame(w, frame, false); }
 void SetFrameAnimate(WindowObject& w, CGRect frame, bool, bool) { ApplyFrame(w, frame, false); }
 
-void SetFrameOrigin(WindowObject& w, CGPoint origin) {
+void setWindowFrameOrigin(WindowObject& w, CGPoint origin) {
   ApplyFrame(w, {origin, w.frame.size}, false);
 }
 
@@ -328,7 +329,7 @@ Word OcclusionState(WindowObject& w) { return w.occlusion; }
 
 void Close(WindowObject& w) {
   if (w.closed) return;
-  Tell(w, "windowWillClose:", "NSWindowWillCloseNotification");
+  tellDelegate(w, "windowWillClose:", "NSWindowWillCloseNotification");
   OrderOut(w, 0);
   w.closed = true;
   OnX(w, [&](X11Display& d) { d.Destroy(w.x); });
@@ -354,7 +355,7 @@ void Miniaturize(WindowObject& w, Id) {
   if (gKey == w.AsId()) ResignKey();
   OnX(w, [&](X11Display& d) { d.Unmap(w.x); });
   OcclusionMayHaveChanged(w);
-  Tell(w, "windowDidMiniaturize:", "NSWindowDidMiniaturizeNotification");
+  tellDelegate(w, "windowDidMiniaturize:", "NSWindowDidMiniaturizeNotification");
 }
 
 void Deminiaturize(WindowObject& w, Id) {
@@ -367,7 +368,7 @@ void Deminiaturize(WindowObject& w, Id) {
     });
   }
   OcclusionMayHaveChanged(w);
-  Tell(w, "windowDidDeminiaturize:", "NSWindowDidDeminiaturizeNotification");
+  tellDelegate(w, "windowDidDeminiaturize:", "NSWindowDidDeminiaturizeNotification");
 }
 
 bool IsMiniaturized(WindowObject& w) { return w.miniaturized; }
@@ -387,17 +388,17 @@ void Zoom(WindowObject& w, Id) {
 void ToggleFullScreen(WindowObject& w, Id) {
   if ((w.styleMask & kStyleFullScreen) == 0) {
     if ((w.Get<Word>("collectionBehavior") & 512) != 0) return;
-    Tell(w, "windowWillEnterFullScreen:", "NSWindowWillEnterFullScreenNotification");
+    tellDelegate(w, "windowWillEnterFullScreen:", "NSWindowWillEnterFullScreenNotification");
     w.windowedFrame = w.frame;
     w.styleMask |= kStyleFullScreen;
     ApplyFrame(w, ScreenArea(), false);
-    Tell(w, "windowDidEnterFullScreen:", "NSWindowDidEnterFullScreenNotification");
+    tellDelegate(w, "windowDidEnterFullScreen:", "NSWindowDidEnterFullScreenNotification");
     return;
   }
-  Tell(w, "windowWillExitFullScreen:", "NSWindowWillExitFullScreenNotification");
+  tellDelegate(w, "windowWillExitFullScreen:", "NSWindowWillExitFullScreenNotification");
   w.styleMask &= ~kStyleFullScreen;
   ApplyFrame(w, w.windowedFrame, false);
-  Tell(w, "windowDidExitFullScreen:", "NSWindowDidExitFullScreenNotification");
+  tellDelegate(w, "windowDidExitFullScreen:", "NSWindowDidExitFullScreenNotification");
 }
 
 void InvalidateShadow(WindowObject&) {}
@@ -532,10 +533,10 @@ void DefineWindows(darwin::Runtime& rt) {
         .Property<Word>({.name = "sheetParent", .readOnly = true})
         .Property<Word>({.name = "sheetCompletion", .hold = Hold::Retain, .readOnly = true})
         .Method<&InitWindow>("initWithContentRect:styleMask:backing:defer:")
-        .Method<&Frame>("frame")
-        .Method<&SetFrame>("setFrame:display:")
+        .Method<&windowFrame>("frame")
+        .Method<&setWindowFrame>("setFrame:display:")
         .Method<&SetFrameAnimate>("setFrame:display:animate:")
-        .Method<&SetFrameOrigin>("setFrameOrigin:")
+        .Method<&setWindowFrameOrigin>("setFrameOrigin:")
         .Method<&ContentRect>("contentRectForFrameRect:")
         .Method<&FrameRect>("frameRectForContentRect:")
         .Method<&StyleMask>("styleMask")

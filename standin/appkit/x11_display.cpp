@@ -38,7 +38,7 @@ class Requesting {
 };
 
 // Hands what the server said to the main thread as an AppKit-defined event.
-void Deliver(std::function<void()> action) {
+void postToMain(std::function<void()> action) {
   Id event = NewSystemEvent(std::move(action));
   Application().Post(event, false);
   darwin::Send<void>(event, "release");
@@ -110,7 +110,7 @@ std::string KeyText(XKeyEvent key, unsigned state) {
 }
 
 void ReportInput(XInput in) {
-  Deliver([in = std::move(in)] { XInputArrived(in); });
+  postToMain([in = std::move(in)] { XInputArrived(in); });
 }
 
 }  // namespace
@@ -277,26 +277,26 @@ void X11Display::readEvents() {
             XTranslateCoordinates(d, w, DefaultRootWindow(d), 0, 0, &x, &y, &child);
           }
           XRect rect{x, y, e.xconfigure.width, e.xconfigure.height};
-          Deliver([w, rect] { XWindowConfigured(w, rect); });
+          postToMain([w, rect] { XWindowConfigured(w, rect); });
           break;
         }
         case MapNotify:
         case UnmapNotify: {
           XWindow w = e.type == MapNotify ? e.xmap.window : e.xunmap.window;
           bool mapped = e.type == MapNotify;
-          Deliver([w, mapped] { XWindowMapped(w, mapped); });
+          postToMain([w, mapped] { XWindowMapped(w, mapped); });
           break;
         }
         case VisibilityNotify: {
           XWindow w = e.xvisibility.window;
           bool covered = e.xvisibility.state == VisibilityFullyObscured;
-          Deliver([w, covered] { XWindowCovered(w, covered); });
+          postToMain([w, covered] { XWindowCovered(w, covered); });
           break;
         }
         case ClientMessage:
           if (static_cast<unsigned long>(e.xclient.data.l[0]) == deleteAtom_) {
             XWindow w = e.xclient.window;
-            Deliver([w] { XWindowCloseRequested(w); });
+            postToMain([w] { XWindowCloseRequested(w); });
           }
           break;
         case ButtonPress:
@@ -350,14 +350,14 @@ void X11Display::readEvents() {
         case Expose:
           if (e.xexpose.count == 0) {
             XWindow w = e.xexpose.window;
-            Deliver([w] { XWindowExposed(w); });
+            postToMain([w] { XWindowExposed(w); });
           }
           break;
         case FocusIn:
         case FocusOut: {
           XWindow w = e.xfocus.window;
           bool in = e.type == FocusIn;
-          Deliver([w, in] { XWindowFocusChanged(w, in); });
+          postToMain([w, in] { XWindowFocusChanged(w, in); });
           break;
         }
         default:

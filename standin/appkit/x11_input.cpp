@@ -50,9 +50,9 @@ WindowObject* WindowOf(XWindow x) {
   return nullptr;
 }
 
-bool IsModifierKey(std::uint16_t mac) { return mac >= 54 && mac <= 62; }
+bool isModifierKeyCode(std::uint16_t mac) { return mac >= 54 && mac <= 62; }
 
-void Deliver(EventObject& e) {
+void deliverEvent(EventObject& e) {
   void* pool = darwin::PoolPush();
   DeliverInput(e.AsId());
   darwin::Send<void>(e.AsId(), "release");
@@ -74,7 +74,7 @@ void Button(WindowObject& w, const XInput& in) {
     EventObject& e = Pointer(w, kScrollWheel, in);
     e.scrollingDeltaY = b == 4 ? 1 : b == 5 ? -1 : 0;
     e.scrollingDeltaX = b == 6 ? 1 : b == 7 ? -1 : 0;
-    Deliver(e);
+    deliverEvent(e);
     return;
   }
   Word type;
@@ -117,7 +117,7 @@ void Button(WindowObject& w, const XInput& in) {
   EventObject& e = Pointer(w, type, in);
   e.buttonNumber = number;
   e.clickCount = gClicks;
-  Deliver(e);
+  deliverEvent(e);
 }
 
 void Motion(WindowObject& w, const XInput& in) {
@@ -131,7 +131,7 @@ void Motion(WindowObject& w, const XInput& in) {
   }
   EventObject& e = Pointer(w, type, in);
   if (type == kOtherMouseDragged) e.buttonNumber = 2;
-  Deliver(e);
+  deliverEvent(e);
 }
 
 void Key(WindowObject& w, const XInput& in) {
@@ -139,7 +139,7 @@ void Key(WindowObject& w, const XInput& in) {
   if (!mac) return;
   bool press = in.kind == XInput::KeyPressed;
   Word flags = MacFlagsForX(in.state);
-  if (IsModifierKey(*mac)) {
+  if (isModifierKeyCode(*mac)) {
     // The state is from before the event: add or take away this key's own.
     static Word held = 0;
     Word device = DeviceFlagFor(*mac);
@@ -157,7 +157,7 @@ void Key(WindowObject& w, const XInput& in) {
     EventObject& e = NewInputEvent(kFlagsChanged, w.AsId());
     e.keyCode = *mac;
     e.modifierFlags = generic | sides | held;
-    Deliver(e);
+    deliverEvent(e);
     return;
   }
   EventObject& e = NewInputEvent(press ? kKeyDown : kKeyUp, w.AsId());
@@ -165,7 +165,7 @@ void Key(WindowObject& w, const XInput& in) {
   e.modifierFlags = flags;
   e.characters = in.text;
   e.charactersIgnoringModifiers = in.bare;
-  Deliver(e);
+  deliverEvent(e);
 }
 
 }  // namespace
@@ -224,7 +224,7 @@ void XInputArrived(const XInput& in) {
     case XInput::Entered:
     case XInput::Left: {
       EventObject& e = Pointer(*w, in.kind == XInput::Entered ? kMouseEntered : kMouseExited, in);
-      Deliver(e);
+      deliverEvent(e);
       return;
     }
     case XInput::KeyPressed:

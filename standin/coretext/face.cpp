@@ -61,7 +61,7 @@ std::shared_ptr<Face> FileFace(Store& s, const std::string& path, int index) {
 }
 
 // The face a fontconfig pattern names, or null.
-std::shared_ptr<Face> FaceOf(Store& s, FcPattern* font) {
+std::shared_ptr<Face> patternFace(Store& s, FcPattern* font) {
   FcChar8* file = nullptr;
   int index = 0;
   if (FcPatternGetString(font, FC_FILE, 0, &file) != FcResultMatch) return nullptr;
@@ -84,7 +84,7 @@ FcPattern* Query(int weight, bool italic) {
   return p;
 }
 
-constexpr std::array<double, 9> kTraits = {-0.8, -0.6, -0.4, 0.0, 0.23, 0.3, 0.4, 0.56, 0.62};
+constexpr std::array<double, 9> kWeightTraits = {-0.8, -0.6, -0.4, 0.0, 0.23, 0.3, 0.4, 0.56, 0.62};
 
 }  // namespace
 
@@ -180,14 +180,14 @@ double WeightTrait(int weightClass) {
   double w = std::clamp(weightClass, 100, 900);
   double u = (w - 100) / 100;
   int i = std::min(static_cast<int>(u), 7);
-  return kTraits[i] + (u - i) * (kTraits[i + 1] - kTraits[i]);
+  return kWeightTraits[i] + (u - i) * (kWeightTraits[i + 1] - kWeightTraits[i]);
 }
 
 int WeightClass(double trait) {
-  if (trait <= kTraits[0]) return 100;
-  for (size_t i = 0; i + 1 < kTraits.size(); i++) {
-    if (trait <= kTraits[i + 1]) {
-      double f = (trait - kTraits[i]) / (kTraits[i + 1] - kTraits[i]);
+  if (trait <= kWeightTraits[0]) return 100;
+  for (size_t i = 0; i + 1 < kWeightTraits.size(); i++) {
+    if (trait <= kWeightTraits[i + 1]) {
+      double f = (trait - kWeightTraits[i]) / (kWeightTraits[i + 1] - kWeightTraits[i]);
       return static_cast<int>(std::lround(100 * (i + 1) + 100 * f));
     }
   }
@@ -208,7 +208,7 @@ std::shared_ptr<Face> MatchFace(const std::string& family, int weight, bool ital
   FcResult result = FcResultNoMatch;
   FcPattern* font = FcFontMatch(Config(), p, &result);
   std::shared_ptr<Face> face;
-  if (font != nullptr && (!exactFamily || HasFamily(font, lower))) face = FaceOf(s, font);
+  if (font != nullptr && (!exactFamily || HasFamily(font, lower))) face = patternFace(s, font);
   if (font != nullptr) FcPatternDestroy(font);
   FcPatternDestroy(p);
   s.matches.emplace(key, face);
@@ -234,7 +234,7 @@ std::shared_ptr<Face> FallbackFace(char32_t c, int weight, bool italic) {
     FcCharSet* has = nullptr;
     if (FcPatternGetCharSet(fonts->fonts[i], FC_CHARSET, 0, &has) != FcResultMatch) continue;
     if (!FcCharSetHasChar(has, c)) continue;
-    face = FaceOf(s, fonts->fonts[i]);
+    face = patternFace(s, fonts->fonts[i]);
   }
   if (fonts != nullptr) FcFontSetDestroy(fonts);
   FcCharSetDestroy(set);

@@ -33,7 +33,7 @@ using names::kSymbolicTrait;
 using names::kTraits;
 using names::kWeightTrait;
 
-FontObject& FontAt(Id font) { return ObjectAs<FontObject>(font); }
+FontObject& fontObject(Id font) { return ObjectAs<FontObject>(font); }
 
 double NumberValue(Id n) {
   double v = 0;
@@ -80,7 +80,7 @@ void ApplyAttributes(FontObject& f, Id attributes) {
 
 Id CopyFont(const FontObject& from, double size, const CGAffineTransform* matrix) {
   Id copy = NewFont(from.face, size > 0 ? size : from.size, matrix ? *matrix : from.matrix);
-  FontObject& f = FontAt(copy);
+  FontObject& f = fontObject(copy);
   f.features = from.features;
   f.featureSettings = from.featureSettings;
   for (Id d : from.cascade) f.cascade.push_back(Send<Id>(d, "retain"));
@@ -95,7 +95,7 @@ Id NewDescriptor(Id attributes, std::shared_ptr<Face> face) {
 }
 
 // The face a descriptor stands for: its own, or the best match of its attributes.
-std::shared_ptr<Face> FaceOf(const DescriptorObject& d, bool exactFamily) {
+std::shared_ptr<Face> descriptorFace(const DescriptorObject& d, bool exactFamily) {
   if (d.face) return d.face;
   auto [weight, italic] = AskedTraits(d.attributes);
   std::string family = StringText(DictionaryValue(d.attributes, kFamilyName));
@@ -151,7 +151,8 @@ Id FontFor(FontObject& font, char32_t c) {
   if (font.face->HasGlyph(c)) return font.AsId();
   std::shared_ptr<Face> face;
   for (Id d : font.cascade) {
-    std::shared_ptr<Face> candidate = FaceOf(ObjectAs<DescriptorObject>(d), /*exactFamily=*/true);
+    std::shared_ptr<Face> candidate =
+        descriptorFace(ObjectAs<DescriptorObject>(d), /*exactFamily=*/true);
     if (candidate && candidate->HasGlyph(c)) {
       face = candidate;
       break;
@@ -190,10 +191,10 @@ namespace abi {
 Id CTFontCreateWithFontDescriptor(Id descriptor, double size, const CGAffineTransform* matrix) {
   if (descriptor == 0) return 0;
   const auto& d = ObjectAs<DescriptorObject>(descriptor);
-  std::shared_ptr<Face> face = FaceOf(d, /*exactFamily=*/false);
+  std::shared_ptr<Face> face = descriptorFace(d, /*exactFamily=*/false);
   if (!face) return 0;
   Id font = NewFont(face, size > 0 ? size : 12, matrix ? *matrix : CGAffineTransform{});
-  ApplyAttributes(FontAt(font), d.attributes);
+  ApplyAttributes(fontObject(font), d.attributes);
   return font;
 }
 
@@ -205,25 +206,25 @@ Id CTFontCreateUIFontForLanguage(uint32_t, double size, Id) {
 
 Id CTFontCreateCopyWithSymbolicTraits(Id font, double size, const CGAffineTransform* matrix,
                                       uint32_t value, uint32_t mask) {
-  const FontObject& f = FontAt(font);
+  const FontObject& f = fontObject(font);
   bool italic = (mask & kItalicTrait) ? (value & kItalicTrait) != 0 : f.face->italic;
   int weight = f.face->weight;
   if (mask & kBoldTrait) weight = (value & kBoldTrait) ? 700 : 400;
   std::shared_ptr<Face> face = MatchFace(f.face->family, weight, italic, /*exactFamily=*/true);
   if (!face || face->italic != italic) return 0;
   Id copy = CopyFont(f, size, matrix);
-  FontAt(copy).face = face;
-  hb_font_destroy(FontAt(copy).hb);
-  FontAt(copy).hb = hb_font_create(face->hb);
-  hb_font_set_scale(FontAt(copy).hb, face->upem, face->upem);
+  fontObject(copy).face = face;
+  hb_font_destroy(fontObject(copy).hb);
+  fontObject(copy).hb = hb_font_create(face->hb);
+  hb_font_set_scale(fontObject(copy).hb, face->upem, face->upem);
   return copy;
 }
 
 Id CTFontCreateCopyWithAttributes(Id font, double size, const CGAffineTransform* matrix,
                                   Id descriptor) {
-  Id copy = CopyFont(FontAt(font), size, matrix);
+  Id copy = CopyFont(fontObject(font), size, matrix);
   if (descriptor != 0)
-    ApplyAttributes(FontAt(copy), ObjectAs<DescriptorObject>(descriptor).attributes);
+    ApplyAttributes(fontObject(copy), ObjectAs<DescriptorObject>(descriptor).attributes);
   return copy;
 }
 
@@ -232,7 +233,8 @@ Id CTFontDescriptorCreateWithAttributes(Id attributes) {
 }
 
 Id CTFontDescriptorCreateMatchingFontDescriptor(Id descriptor, Id mandatory) {
-  std::shared_ptr<Face> face = FaceOf(ObjectAs<DescriptorObject>(descriptor), mandatory != 0);
+  std::shared_ptr<Face> face =
+      descriptorFace(ObjectAs<DescriptorObject>(descriptor), mandatory != 0);
   if (!face) return 0;
   return NewDescriptor(0, face);
 }
@@ -279,27 +281,35 @@ Id CTFontManagerCreateFontDescriptorsFromData(Id data) {
   return array;
 }
 
-double CTFontGetAscent(Id font) { return FontAt(font).face->ascender * FontAt(font).Scale(); }
-double CTFontGetDescent(Id font) { return FontAt(font).face->descender * FontAt(font).Scale(); }
-double CTFontGetLeading(Id font) { return FontAt(font).face->lineGap * FontAt(font).Scale(); }
-double CTFontGetSize(Id font) { return FontAt(font).size; }
-CGAffineTransform CTFontGetMatrix(Id font) { return FontAt(font).matrix; }
-uint32_t CTFontGetSymbolicTraits(Id font) { return SymbolicTraits(*FontAt(font).face); }
+double CTFontGetAscent(Id font) {
+  return fontObject(font).face->ascender * fontObject(font).Scale();
+}
+double CTFontGetDescent(Id font) {
+  return fontObject(font).face->descender * fontObject(font).Scale();
+}
+double CTFontGetLeading(Id font) {
+  return fontObject(font).face->lineGap * fontObject(font).Scale();
+}
+double CTFontGetSize(Id font) { return fontObject(font).size; }
+CGAffineTransform CTFontGetMatrix(Id font) { return fontObject(font).matrix; }
+uint32_t CTFontGetSymbolicTraits(Id font) { return SymbolicTraits(*fontObject(font).face); }
 
 double CTFontGetUnderlinePosition(Id font) {
-  return FontAt(font).face->underlinePosition * FontAt(font).Scale();
+  return fontObject(font).face->underlinePosition * fontObject(font).Scale();
 }
 
 double CTFontGetUnderlineThickness(Id font) {
-  return FontAt(font).face->underlineThickness * FontAt(font).Scale();
+  return fontObject(font).face->underlineThickness * fontObject(font).Scale();
 }
 
-double CTFontGetXHeight(Id font) { return FontAt(font).face->xHeight * FontAt(font).Scale(); }
+double CTFontGetXHeight(Id font) {
+  return fontObject(font).face->xHeight * fontObject(font).Scale();
+}
 
-uint32_t CTFontGetUnitsPerEm(Id font) { return static_cast<uint32_t>(FontAt(font).face->upem); }
+uint32_t CTFontGetUnitsPerEm(Id font) { return static_cast<uint32_t>(fontObject(font).face->upem); }
 
 Id CTFontCopyTable(Id font, uint32_t tag, uint32_t) {
-  const Face& face = *FontAt(font).face;
+  const Face& face = *fontObject(font).face;
   std::lock_guard lock(FreetypeLock());
   FT_ULong length = 0;
   if (FT_Load_Sfnt_Table(face.ft, tag, 0, nullptr, &length) != 0 || length == 0) return 0;
@@ -308,7 +318,7 @@ Id CTFontCopyTable(Id font, uint32_t tag, uint32_t) {
   return darwin::NewData(bytes);
 }
 
-Id CTFontCopyFamilyName(Id font) { return NewCFString(FontAt(font).face->family); }
+Id CTFontCopyFamilyName(Id font) { return NewCFString(fontObject(font).face->family); }
 
 }  // namespace abi
 }  // namespace standin::coretext
