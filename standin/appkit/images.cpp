@@ -26,7 +26,7 @@ void releaseImageRef(Id object) {
 
 // The pixels of an image of 32-bit pixels at one pixel per point: rows of
 // blue, green, red, alpha, each point the mean of its scale x scale block.
-std::vector<std::uint8_t> AtOnePerPoint(const ImageObject& image, int scale, int& width,
+std::vector<std::uint8_t> atOnePerPoint(const ImageObject& image, int scale, int& width,
                                         int& height) {
   width = int(image.width) / scale;
   height = int(image.height) / scale;
@@ -64,7 +64,7 @@ std::vector<std::uint8_t> AtOnePerPoint(const ImageObject& image, int scale, int
   return out;
 }
 
-void PresentImage(const WindowObject& w, Id view, const ImageObject& image, double contentsScale) {
+void presentImage(const WindowObject& w, Id view, const ImageObject& image, double contentsScale) {
   X11Display* display = X11Display::Get();
   if (display == nullptr || w.x == 0 || image.bitsPerPixel != 32) return;
   if (image.Bytes().size() < image.bytesPerRow * image.height) return;
@@ -81,14 +81,14 @@ void PresentImage(const WindowObject& w, Id view, const ImageObject& image, doub
     return;
   }
   int width = 0, height = 0;
-  std::vector<std::uint8_t> pixels = AtOnePerPoint(image, scale, width, height);
+  std::vector<std::uint8_t> pixels = atOnePerPoint(image, scale, width, height);
   display->PutImage(w.x, x, y, pixels.data(), width, height, width * 4);
 }
 
-void RepaintView(const WindowObject& w, Id view) {
+void repaintView(const WindowObject& w, Id view) {
   Id layer = darwin::ObjectAt(view).Get<Word>("layer");
   if (layer != 0) PresentLayerContents(layer);
-  for (Id sub : ObjectAs<ViewObject>(view).subviews) RepaintView(w, sub);
+  for (Id sub : ObjectAs<ViewObject>(view).subviews) repaintView(w, sub);
 }
 
 }  // namespace
@@ -110,13 +110,13 @@ void PresentLayerContents(Id layer) {
   if (contents == 0 || view == 0 || !darwin::IsInstanceOf<ImageObject>(contents)) return;
   Id window = darwin::ObjectAt(view).Get<Word>("window");
   if (window == 0) return;
-  PresentImage(ObjectAs<WindowObject>(window), view, ObjectAs<ImageObject>(contents),
+  presentImage(ObjectAs<WindowObject>(window), view, ObjectAs<ImageObject>(contents),
                l.Get<double>("contentsScale"));
 }
 
 void RepaintWindow(Id window) {
   auto& w = ObjectAs<WindowObject>(window);
-  if (Id content = w.Get<Word>("contentView")) RepaintView(w, content);
+  if (Id content = w.Get<Word>("contentView")) repaintView(w, content);
 }
 
 void DefineImages(darwin::Runtime& rt) {

@@ -42,7 +42,7 @@ unsigned gLastButton = 0;
 int gLastX = 0, gLastY = 0;
 std::int64_t gClicks = 0;
 
-WindowObject* WindowOf(XWindow x) {
+WindowObject* windowOf(XWindow x) {
   for (Id id : AllWindows()) {
     auto& w = darwin::ObjectAs<WindowObject>(id);
     if (w.x == x && !w.closed) return &w;
@@ -59,19 +59,19 @@ void deliverEvent(EventObject& e) {
   darwin::PoolPop(pool);
 }
 
-EventObject& Pointer(WindowObject& w, Word type, const XInput& in) {
+EventObject& pointer(WindowObject& w, Word type, const XInput& in) {
   EventObject& e = NewInputEvent(type, w.AsId());
   e.location = {double(in.x), w.frame.size.height - double(in.y)};
   e.modifierFlags = MacFlagsForX(in.state);
   return e;
 }
 
-void Button(WindowObject& w, const XInput& in) {
+void button(WindowObject& w, const XInput& in) {
   bool press = in.kind == XInput::ButtonPressed;
   unsigned b = in.detail;
   if (b >= 4 && b <= 7) {
     if (!press) return;
-    EventObject& e = Pointer(w, kScrollWheel, in);
+    EventObject& e = pointer(w, kScrollWheel, in);
     e.scrollingDeltaY = b == 4 ? 1 : b == 5 ? -1 : 0;
     e.scrollingDeltaX = b == 6 ? 1 : b == 7 ? -1 : 0;
     deliverEvent(e);
@@ -114,13 +114,13 @@ void Button(WindowObject& w, const XInput& in) {
     gLastX = in.x;
     gLastY = in.y;
   }
-  EventObject& e = Pointer(w, type, in);
+  EventObject& e = pointer(w, type, in);
   e.buttonNumber = number;
   e.clickCount = gClicks;
   deliverEvent(e);
 }
 
-void Motion(WindowObject& w, const XInput& in) {
+void motion(WindowObject& w, const XInput& in) {
   Word type = kMouseMoved;
   if ((gButtons & (1u << 1)) != 0) {
     type = kLeftMouseDragged;
@@ -129,12 +129,12 @@ void Motion(WindowObject& w, const XInput& in) {
   } else if ((gButtons & (1u << 2)) != 0) {
     type = kOtherMouseDragged;
   }
-  EventObject& e = Pointer(w, type, in);
+  EventObject& e = pointer(w, type, in);
   if (type == kOtherMouseDragged) e.buttonNumber = 2;
   deliverEvent(e);
 }
 
-void Key(WindowObject& w, const XInput& in) {
+void key(WindowObject& w, const XInput& in) {
   std::optional<std::uint16_t> mac = MacKeyCodeForX(in.detail);
   if (!mac) return;
   bool press = in.kind == XInput::KeyPressed;
@@ -211,25 +211,25 @@ Word DeviceFlagFor(std::uint16_t mac) {
 }
 
 void XInputArrived(const XInput& in) {
-  WindowObject* w = WindowOf(in.window);
+  WindowObject* w = windowOf(in.window);
   if (w == nullptr) return;
   switch (in.kind) {
     case XInput::ButtonPressed:
     case XInput::ButtonReleased:
-      Button(*w, in);
+      button(*w, in);
       return;
     case XInput::Moved:
-      Motion(*w, in);
+      motion(*w, in);
       return;
     case XInput::Entered:
     case XInput::Left: {
-      EventObject& e = Pointer(*w, in.kind == XInput::Entered ? kMouseEntered : kMouseExited, in);
+      EventObject& e = pointer(*w, in.kind == XInput::Entered ? kMouseEntered : kMouseExited, in);
       deliverEvent(e);
       return;
     }
     case XInput::KeyPressed:
     case XInput::KeyReleased:
-      Key(*w, in);
+      key(*w, in);
       return;
   }
 }

@@ -35,18 +35,18 @@ using names::kWeightTrait;
 
 FontObject& fontObject(Id font) { return ObjectAs<FontObject>(font); }
 
-double NumberValue(Id n) {
+double numberValue(Id n) {
   double v = 0;
   abi::CFNumberGetValue(n, 6, &v);
   return v;
 }
 
 // The weight class and italic flag a descriptor's traits ask for.
-std::pair<int, bool> AskedTraits(Id attributes) {
+std::pair<int, bool> askedTraits(Id attributes) {
   Id traits = DictionaryValue(attributes, kTraits);
   int weight = 400;
   bool italic = false;
-  if (Id w = DictionaryValue(traits, kWeightTrait)) weight = WeightClass(NumberValue(w));
+  if (Id w = DictionaryValue(traits, kWeightTrait)) weight = WeightClass(numberValue(w));
   if (Id s = DictionaryValue(traits, kSymbolicTrait)) {
     int64_t bits = 0;
     abi::CFNumberGetValue(s, 4, &bits);
@@ -56,7 +56,7 @@ std::pair<int, bool> AskedTraits(Id attributes) {
 }
 
 // Applies a descriptor's cascade list and feature settings to a font.
-void ApplyAttributes(FontObject& f, Id attributes) {
+void applyAttributes(FontObject& f, Id attributes) {
   if (Id cascade = DictionaryValue(attributes, kCascadeList)) {
     for (Id d : f.cascade) Send<void>(d, "release");
     f.cascade.clear();
@@ -78,7 +78,7 @@ void ApplyAttributes(FontObject& f, Id attributes) {
   }
 }
 
-Id CopyFont(const FontObject& from, double size, const CGAffineTransform* matrix) {
+Id copyFont(const FontObject& from, double size, const CGAffineTransform* matrix) {
   Id copy = NewFont(from.face, size > 0 ? size : from.size, matrix ? *matrix : from.matrix);
   FontObject& f = fontObject(copy);
   f.features = from.features;
@@ -87,7 +87,7 @@ Id CopyFont(const FontObject& from, double size, const CGAffineTransform* matrix
   return copy;
 }
 
-Id NewDescriptor(Id attributes, std::shared_ptr<Face> face) {
+Id newDescriptor(Id attributes, std::shared_ptr<Face> face) {
   auto& d = darwin::Make<DescriptorObject>(ClassOf("CTFontDescriptor"));
   d.attributes = attributes ? Send<Id>(attributes, "retain") : 0;
   d.face = std::move(face);
@@ -97,7 +97,7 @@ Id NewDescriptor(Id attributes, std::shared_ptr<Face> face) {
 // The face a descriptor stands for: its own, or the best match of its attributes.
 std::shared_ptr<Face> descriptorFace(const DescriptorObject& d, bool exactFamily) {
   if (d.face) return d.face;
-  auto [weight, italic] = AskedTraits(d.attributes);
+  auto [weight, italic] = askedTraits(d.attributes);
   std::string family = StringText(DictionaryValue(d.attributes, kFamilyName));
   if (family.empty()) {
     if (exactFamily) return nullptr;
@@ -106,7 +106,7 @@ std::shared_ptr<Face> descriptorFace(const DescriptorObject& d, bool exactFamily
   return MatchFace(family, weight, italic, exactFamily);
 }
 
-Id SystemFace(std::string_view family, double size, double weight) {
+Id systemFace(std::string_view family, double size, double weight) {
   std::shared_ptr<Face> face = MatchFace(std::string(family), WeightClass(weight), false, false);
   if (!face) return 0;
   Id font = NewFont(face, size > 0 ? size : 13, CGAffineTransform{});
@@ -179,11 +179,11 @@ bool FontIsEqual(const FontObject& font, Id other) {
 }
 
 Id SystemFontOfSize(darwin::ClassRec&, double size, double weight) {
-  return SystemFace("sans-serif", size, weight);
+  return systemFace("sans-serif", size, weight);
 }
 
 Id MonospacedSystemFontOfSize(darwin::ClassRec&, double size, double weight) {
-  return SystemFace("monospace", size, weight);
+  return systemFace("monospace", size, weight);
 }
 
 namespace abi {
@@ -194,7 +194,7 @@ Id CTFontCreateWithFontDescriptor(Id descriptor, double size, const CGAffineTran
   std::shared_ptr<Face> face = descriptorFace(d, /*exactFamily=*/false);
   if (!face) return 0;
   Id font = NewFont(face, size > 0 ? size : 12, matrix ? *matrix : CGAffineTransform{});
-  ApplyAttributes(fontObject(font), d.attributes);
+  applyAttributes(fontObject(font), d.attributes);
   return font;
 }
 
@@ -212,7 +212,7 @@ Id CTFontCreateCopyWithSymbolicTraits(Id font, double size, const CGAffineTransf
   if (mask & kBoldTrait) weight = (value & kBoldTrait) ? 700 : 400;
   std::shared_ptr<Face> face = MatchFace(f.face->family, weight, italic, /*exactFamily=*/true);
   if (!face || face->italic != italic) return 0;
-  Id copy = CopyFont(f, size, matrix);
+  Id copy = copyFont(f, size, matrix);
   fontObject(copy).face = face;
   hb_font_destroy(fontObject(copy).hb);
   fontObject(copy).hb = hb_font_create(face->hb);
@@ -222,21 +222,21 @@ Id CTFontCreateCopyWithSymbolicTraits(Id font, double size, const CGAffineTransf
 
 Id CTFontCreateCopyWithAttributes(Id font, double size, const CGAffineTransform* matrix,
                                   Id descriptor) {
-  Id copy = CopyFont(fontObject(font), size, matrix);
+  Id copy = copyFont(fontObject(font), size, matrix);
   if (descriptor != 0)
-    ApplyAttributes(fontObject(copy), ObjectAs<DescriptorObject>(descriptor).attributes);
+    applyAttributes(fontObject(copy), ObjectAs<DescriptorObject>(descriptor).attributes);
   return copy;
 }
 
 Id CTFontDescriptorCreateWithAttributes(Id attributes) {
-  return NewDescriptor(attributes, nullptr);
+  return newDescriptor(attributes, nullptr);
 }
 
 Id CTFontDescriptorCreateMatchingFontDescriptor(Id descriptor, Id mandatory) {
   std::shared_ptr<Face> face =
       descriptorFace(ObjectAs<DescriptorObject>(descriptor), mandatory != 0);
   if (!face) return 0;
-  return NewDescriptor(0, face);
+  return newDescriptor(0, face);
 }
 
 Id CTFontDescriptorCopyAttribute(Id descriptor, Id name) {
@@ -273,7 +273,7 @@ Id CTFontManagerCreateFontDescriptorsFromData(Id data) {
   std::vector<Id> descriptors;
   for (int i = 0; i < n; i++) {
     std::shared_ptr<Face> face = Face::Open("", bytes, i);
-    if (face) descriptors.push_back(NewDescriptor(0, face));
+    if (face) descriptors.push_back(newDescriptor(0, face));
   }
   if (descriptors.empty()) return 0;
   Id array = darwin::NewArray(descriptors);

@@ -18,33 +18,34 @@ constexpr std::string_view kCT = "/System/Library/Frameworks/CoreText.framework/
 constexpr std::string_view kCG = "/System/Library/Frameworks/CoreGraphics.framework/CoreGraphics";
 
 template <class F>
-void Function(std::string_view lib, std::string_view name, F* fn) {
+void addFunction(std::string_view lib, std::string_view name, F* fn) {
   darwin::AddLibraryFunction(lib, name, reinterpret_cast<void*>(fn));
 }
 
-void AddCoreFoundation() {
-  Function(kCF, "CFRetain", &abi::CFRetain);
-  Function(kCF, "CFHash", &abi::CFHash);
-  Function(kCF, "CFEqual", &abi::CFEqual);
-  Function(kCF, "CFStringCreateWithCharacters", &abi::CFStringCreateWithCharacters);
-  Function(kCF, "CFStringCreateWithBytes", &abi::CFStringCreateWithBytes);
-  Function(kCF, "CFStringGetLength", &abi::CFStringGetLength);
-  Function(kCF, "CFStringGetCharacters", &abi::CFStringGetCharacters);
-  Function(kCF, "CFDictionaryCreate", &abi::CFDictionaryCreate);
-  Function(kCF, "CFDictionaryGetValue", &abi::CFDictionaryGetValue);
-  Function(kCF, "CFArrayCreate", &abi::CFArrayCreate);
-  Function(kCF, "CFArrayGetCount", &abi::CFArrayGetCount);
-  Function(kCF, "CFArrayGetValueAtIndex", &abi::CFArrayGetValueAtIndex);
-  Function(kCF, "CFSetCreate", &abi::CFSetCreate);
-  Function(kCF, "CFNumberCreate", &abi::CFNumberCreate);
-  Function(kCF, "CFNumberGetValue", &abi::CFNumberGetValue);
-  Function(kCF, "CFDataCreate", &abi::CFDataCreate);
-  Function(kCF, "CFDataGetLength", &abi::CFDataGetLength);
-  Function(kCF, "CFDataGetBytePtr", &abi::CFDataGetBytePtr);
-  Function(kCF, "CFAttributedStringCreate", &abi::CFAttributedStringCreate);
-  Function(kCF, "CFAttributedStringCreateMutableCopy", &abi::CFAttributedStringCreateMutableCopy);
-  Function(kCF, "CFAttributedStringSetAttribute", &abi::CFAttributedStringSetAttribute);
-  Function(kCF, "CFAttributedStringGetLength", &abi::CFAttributedStringGetLength);
+void addCoreFoundation() {
+  addFunction(kCF, "CFRetain", &abi::CFRetain);
+  addFunction(kCF, "CFHash", &abi::CFHash);
+  addFunction(kCF, "CFEqual", &abi::CFEqual);
+  addFunction(kCF, "CFStringCreateWithCharacters", &abi::CFStringCreateWithCharacters);
+  addFunction(kCF, "CFStringCreateWithBytes", &abi::CFStringCreateWithBytes);
+  addFunction(kCF, "CFStringGetLength", &abi::CFStringGetLength);
+  addFunction(kCF, "CFStringGetCharacters", &abi::CFStringGetCharacters);
+  addFunction(kCF, "CFDictionaryCreate", &abi::CFDictionaryCreate);
+  addFunction(kCF, "CFDictionaryGetValue", &abi::CFDictionaryGetValue);
+  addFunction(kCF, "CFArrayCreate", &abi::CFArrayCreate);
+  addFunction(kCF, "CFArrayGetCount", &abi::CFArrayGetCount);
+  addFunction(kCF, "CFArrayGetValueAtIndex", &abi::CFArrayGetValueAtIndex);
+  addFunction(kCF, "CFSetCreate", &abi::CFSetCreate);
+  addFunction(kCF, "CFNumberCreate", &abi::CFNumberCreate);
+  addFunction(kCF, "CFNumberGetValue", &abi::CFNumberGetValue);
+  addFunction(kCF, "CFDataCreate", &abi::CFDataCreate);
+  addFunction(kCF, "CFDataGetLength", &abi::CFDataGetLength);
+  addFunction(kCF, "CFDataGetBytePtr", &abi::CFDataGetBytePtr);
+  addFunction(kCF, "CFAttributedStringCreate", &abi::CFAttributedStringCreate);
+  addFunction(kCF, "CFAttributedStringCreateMutableCopy",
+              &abi::CFAttributedStringCreateMutableCopy);
+  addFunction(kCF, "CFAttributedStringSetAttribute", &abi::CFAttributedStringSetAttribute);
+  addFunction(kCF, "CFAttributedStringGetLength", &abi::CFAttributedStringGetLength);
   darwin::AddLibraryFunction(kCF, "kCFTypeDictionaryKeyCallBacks",
                              &abi::kCFTypeDictionaryKeyCallBacks);
   darwin::AddLibraryFunction(kCF, "kCFTypeDictionaryValueCallBacks",
@@ -53,30 +54,30 @@ void AddCoreFoundation() {
   darwin::AddLibraryFunction(kCF, "kCFTypeArrayCallBacks", &abi::kCFTypeArrayCallBacks);
 }
 
-void AddCoreGraphics() {
-  Function(kCG, "CGColorSpaceCreateDeviceRGB", &abi::CGColorSpaceCreateDeviceRGB);
-  Function(kCG, "CGColorSpaceCreateWithName", &abi::CGColorSpaceCreateWithName);
-  Function(kCG, "CGColorSpaceRelease", &abi::CGColorSpaceRelease);
+void addCoreGraphics() {
+  addFunction(kCG, "CGColorSpaceCreateDeviceRGB", &abi::CGColorSpaceCreateDeviceRGB);
+  addFunction(kCG, "CGColorSpaceCreateWithName", &abi::CGColorSpaceCreateWithName);
+  addFunction(kCG, "CGColorSpaceRelease", &abi::CGColorSpaceRelease);
   darwin::AddLibraryConstant(kCG, "kCGColorSpaceSRGB", "kCGColorSpaceSRGB");
-  Function(kCG, "CGBitmapContextCreate", &abi::CGBitmapContextCreate);
-  Function(kCG, "CGContextRelease", &abi::CGContextRelease);
-  Function(kCG, "CGContextSetShouldAntialias", &abi::CGContextSetShouldAntialias);
-  Function(kCG, "CGContextSetShouldSmoothFonts", &abi::CGContextSetShouldSmoothFonts);
-  Function(kCG, "CGContextSetAllowsFontSubpixelPositioning",
-           &abi::CGContextSetAllowsFontSubpixelPositioning);
-  Function(kCG, "CGContextSetShouldSubpixelPositionFonts",
-           &abi::CGContextSetShouldSubpixelPositionFonts);
-  Function(kCG, "CGContextSetAllowsFontSubpixelQuantization",
-           &abi::CGContextSetAllowsFontSubpixelQuantization);
-  Function(kCG, "CGContextSetShouldSubpixelQuantizeFonts",
-           &abi::CGContextSetShouldSubpixelQuantizeFonts);
-  Function(kCG, "CGContextScaleCTM", &abi::CGContextScaleCTM);
-  Function(kCG, "CGContextSetRGBFillColor", &abi::CGContextSetRGBFillColor);
-  Function(kCG, "CGPathApply", &abi::CGPathApply);
-  Function(kCG, "CGPathRelease", &abi::CGPathRelease);
+  addFunction(kCG, "CGBitmapContextCreate", &abi::CGBitmapContextCreate);
+  addFunction(kCG, "CGContextRelease", &abi::CGContextRelease);
+  addFunction(kCG, "CGContextSetShouldAntialias", &abi::CGContextSetShouldAntialias);
+  addFunction(kCG, "CGContextSetShouldSmoothFonts", &abi::CGContextSetShouldSmoothFonts);
+  addFunction(kCG, "CGContextSetAllowsFontSubpixelPositioning",
+              &abi::CGContextSetAllowsFontSubpixelPositioning);
+  addFunction(kCG, "CGContextSetShouldSubpixelPositionFonts",
+              &abi::CGContextSetShouldSubpixelPositionFonts);
+  addFunction(kCG, "CGContextSetAllowsFontSubpixelQuantization",
+              &abi::CGContextSetAllowsFontSubpixelQuantization);
+  addFunction(kCG, "CGContextSetShouldSubpixelQuantizeFonts",
+              &abi::CGContextSetShouldSubpixelQuantizeFonts);
+  addFunction(kCG, "CGContextScaleCTM", &abi::CGContextScaleCTM);
+  addFunction(kCG, "CGContextSetRGBFillColor", &abi::CGContextSetRGBFillColor);
+  addFunction(kCG, "CGPathApply", &abi::CGPathApply);
+  addFunction(kCG, "CGPathRelease", &abi::CGPathRelease);
 }
 
-void AddCoreText() {
+void addCoreText() {
   constexpr std::pair<std::string_view, std::string_view> kConstants[] = {
       {"kCTFontAttributeName", names::kFont},
       {"kCTParagraphStyleAttributeName", names::kParagraphStyle},
@@ -94,50 +95,51 @@ void AddCoreText() {
       {"kCTFontOpenTypeFeatureValue", names::kFeatureValue},
   };
   for (const auto& [name, value] : kConstants) darwin::AddLibraryConstant(kCT, name, value);
-  Function(kCT, "CTFontCreateWithFontDescriptor", &abi::CTFontCreateWithFontDescriptor);
-  Function(kCT, "CTFontCreateUIFontForLanguage", &abi::CTFontCreateUIFontForLanguage);
-  Function(kCT, "CTFontCreateCopyWithSymbolicTraits", &abi::CTFontCreateCopyWithSymbolicTraits);
-  Function(kCT, "CTFontCreateCopyWithAttributes", &abi::CTFontCreateCopyWithAttributes);
-  Function(kCT, "CTFontDescriptorCreateWithAttributes", &abi::CTFontDescriptorCreateWithAttributes);
-  Function(kCT, "CTFontDescriptorCreateMatchingFontDescriptor",
-           &abi::CTFontDescriptorCreateMatchingFontDescriptor);
-  Function(kCT, "CTFontDescriptorCopyAttribute", &abi::CTFontDescriptorCopyAttribute);
-  Function(kCT, "CTFontManagerCopyAvailableFontFamilyNames",
-           &abi::CTFontManagerCopyAvailableFontFamilyNames);
-  Function(kCT, "CTFontManagerCreateFontDescriptorsFromData",
-           &abi::CTFontManagerCreateFontDescriptorsFromData);
-  Function(kCT, "CTFontGetAscent", &abi::CTFontGetAscent);
-  Function(kCT, "CTFontGetDescent", &abi::CTFontGetDescent);
-  Function(kCT, "CTFontGetLeading", &abi::CTFontGetLeading);
-  Function(kCT, "CTFontGetSize", &abi::CTFontGetSize);
-  Function(kCT, "CTFontGetMatrix", &abi::CTFontGetMatrix);
-  Function(kCT, "CTFontGetSymbolicTraits", &abi::CTFontGetSymbolicTraits);
-  Function(kCT, "CTFontGetUnderlinePosition", &abi::CTFontGetUnderlinePosition);
-  Function(kCT, "CTFontGetUnderlineThickness", &abi::CTFontGetUnderlineThickness);
-  Function(kCT, "CTFontGetXHeight", &abi::CTFontGetXHeight);
-  Function(kCT, "CTFontGetUnitsPerEm", &abi::CTFontGetUnitsPerEm);
-  Function(kCT, "CTFontCopyTable", &abi::CTFontCopyTable);
-  Function(kCT, "CTFontCopyFamilyName", &abi::CTFontCopyFamilyName);
-  Function(kCT, "CTFontGetBoundingRectsForGlyphs", &abi::CTFontGetBoundingRectsForGlyphs);
-  Function(kCT, "CTFontDrawGlyphs", &abi::CTFontDrawGlyphs);
-  Function(kCT, "CTFontCreatePathForGlyph", &abi::CTFontCreatePathForGlyph);
-  Function(kCT, "CTParagraphStyleCreate", &abi::CTParagraphStyleCreate);
-  Function(kCT, "CTRunDelegateCreate", &abi::CTRunDelegateCreate);
-  Function(kCT, "CTRunDelegateGetRefCon", &abi::CTRunDelegateGetRefCon);
-  Function(kCT, "CTTypesetterCreateWithAttributedString",
-           &abi::CTTypesetterCreateWithAttributedString);
-  Function(kCT, "CTTypesetterCreateLine", &abi::CTTypesetterCreateLine);
-  Function(kCT, "CTTypesetterSuggestLineBreak", &abi::CTTypesetterSuggestLineBreak);
-  Function(kCT, "CTLineGetGlyphRuns", &abi::CTLineGetGlyphRuns);
-  Function(kCT, "CTLineGetStringRange", &abi::CTLineGetStringRange);
-  Function(kCT, "CTRunGetGlyphCount", &abi::CTRunGetGlyphCount);
-  Function(kCT, "CTRunGetStringRange", &abi::CTRunGetStringRange);
-  Function(kCT, "CTRunGetStatus", &abi::CTRunGetStatus);
-  Function(kCT, "CTRunGetAttributes", &abi::CTRunGetAttributes);
-  Function(kCT, "CTRunGetGlyphs", &abi::CTRunGetGlyphs);
-  Function(kCT, "CTRunGetPositions", &abi::CTRunGetPositions);
-  Function(kCT, "CTRunGetAdvances", &abi::CTRunGetAdvances);
-  Function(kCT, "CTRunGetStringIndices", &abi::CTRunGetStringIndices);
+  addFunction(kCT, "CTFontCreateWithFontDescriptor", &abi::CTFontCreateWithFontDescriptor);
+  addFunction(kCT, "CTFontCreateUIFontForLanguage", &abi::CTFontCreateUIFontForLanguage);
+  addFunction(kCT, "CTFontCreateCopyWithSymbolicTraits", &abi::CTFontCreateCopyWithSymbolicTraits);
+  addFunction(kCT, "CTFontCreateCopyWithAttributes", &abi::CTFontCreateCopyWithAttributes);
+  addFunction(kCT, "CTFontDescriptorCreateWithAttributes",
+              &abi::CTFontDescriptorCreateWithAttributes);
+  addFunction(kCT, "CTFontDescriptorCreateMatchingFontDescriptor",
+              &abi::CTFontDescriptorCreateMatchingFontDescriptor);
+  addFunction(kCT, "CTFontDescriptorCopyAttribute", &abi::CTFontDescriptorCopyAttribute);
+  addFunction(kCT, "CTFontManagerCopyAvailableFontFamilyNames",
+              &abi::CTFontManagerCopyAvailableFontFamilyNames);
+  addFunction(kCT, "CTFontManagerCreateFontDescriptorsFromData",
+              &abi::CTFontManagerCreateFontDescriptorsFromData);
+  addFunction(kCT, "CTFontGetAscent", &abi::CTFontGetAscent);
+  addFunction(kCT, "CTFontGetDescent", &abi::CTFontGetDescent);
+  addFunction(kCT, "CTFontGetLeading", &abi::CTFontGetLeading);
+  addFunction(kCT, "CTFontGetSize", &abi::CTFontGetSize);
+  addFunction(kCT, "CTFontGetMatrix", &abi::CTFontGetMatrix);
+  addFunction(kCT, "CTFontGetSymbolicTraits", &abi::CTFontGetSymbolicTraits);
+  addFunction(kCT, "CTFontGetUnderlinePosition", &abi::CTFontGetUnderlinePosition);
+  addFunction(kCT, "CTFontGetUnderlineThickness", &abi::CTFontGetUnderlineThickness);
+  addFunction(kCT, "CTFontGetXHeight", &abi::CTFontGetXHeight);
+  addFunction(kCT, "CTFontGetUnitsPerEm", &abi::CTFontGetUnitsPerEm);
+  addFunction(kCT, "CTFontCopyTable", &abi::CTFontCopyTable);
+  addFunction(kCT, "CTFontCopyFamilyName", &abi::CTFontCopyFamilyName);
+  addFunction(kCT, "CTFontGetBoundingRectsForGlyphs", &abi::CTFontGetBoundingRectsForGlyphs);
+  addFunction(kCT, "CTFontDrawGlyphs", &abi::CTFontDrawGlyphs);
+  addFunction(kCT, "CTFontCreatePathForGlyph", &abi::CTFontCreatePathForGlyph);
+  addFunction(kCT, "CTParagraphStyleCreate", &abi::CTParagraphStyleCreate);
+  addFunction(kCT, "CTRunDelegateCreate", &abi::CTRunDelegateCreate);
+  addFunction(kCT, "CTRunDelegateGetRefCon", &abi::CTRunDelegateGetRefCon);
+  addFunction(kCT, "CTTypesetterCreateWithAttributedString",
+              &abi::CTTypesetterCreateWithAttributedString);
+  addFunction(kCT, "CTTypesetterCreateLine", &abi::CTTypesetterCreateLine);
+  addFunction(kCT, "CTTypesetterSuggestLineBreak", &abi::CTTypesetterSuggestLineBreak);
+  addFunction(kCT, "CTLineGetGlyphRuns", &abi::CTLineGetGlyphRuns);
+  addFunction(kCT, "CTLineGetStringRange", &abi::CTLineGetStringRange);
+  addFunction(kCT, "CTRunGetGlyphCount", &abi::CTRunGetGlyphCount);
+  addFunction(kCT, "CTRunGetStringRange", &abi::CTRunGetStringRange);
+  addFunction(kCT, "CTRunGetStatus", &abi::CTRunGetStatus);
+  addFunction(kCT, "CTRunGetAttributes", &abi::CTRunGetAttributes);
+  addFunction(kCT, "CTRunGetGlyphs", &abi::CTRunGetGlyphs);
+  addFunction(kCT, "CTRunGetPositions", &abi::CTRunGetPositions);
+  addFunction(kCT, "CTRunGetAdvances", &abi::CTRunGetAdvances);
+  addFunction(kCT, "CTRunGetStringIndices", &abi::CTRunGetStringIndices);
 }
 
 }  // namespace
@@ -178,9 +180,9 @@ void Install() {
   static std::once_flag once;
   std::call_once(once, [] {
     DefineClasses();
-    AddCoreFoundation();
-    AddCoreGraphics();
-    AddCoreText();
+    addCoreFoundation();
+    addCoreGraphics();
+    addCoreText();
   });
 }
 

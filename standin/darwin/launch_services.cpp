@@ -16,12 +16,12 @@ struct Handlers {
   std::map<std::string, std::string> bundleByScheme;
 };
 
-Handlers& GetHandlers() {
+Handlers& getHandlers() {
   static auto* handlers = new Handlers();
   return *handlers;
 }
 
-std::string Lower(std::string_view text) {
+std::string lowered(std::string_view text) {
   std::string out(text);
   for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   return out;
@@ -30,15 +30,15 @@ std::string Lower(std::string_view text) {
 }  // namespace
 
 std::optional<std::string> DefaultUrlSchemeHandler(std::string_view scheme) {
-  Handlers& h = GetHandlers();
+  Handlers& h = getHandlers();
   std::lock_guard lock(h.mu);
-  auto it = h.bundleByScheme.find(Lower(scheme));
+  auto it = h.bundleByScheme.find(lowered(scheme));
   if (it == h.bundleByScheme.end()) return std::nullopt;
   return it->second;
 }
 
 void ResetUrlSchemeHandlers() {
-  Handlers& h = GetHandlers();
+  Handlers& h = getHandlers();
   std::lock_guard lock(h.mu);
   h.bundleByScheme.clear();
 }
@@ -47,9 +47,9 @@ namespace abi {
 
 OSStatus LSSetDefaultHandlerForURLScheme(Id scheme, Id bundleId) {
   if (scheme == 0 || bundleId == 0) return kLaunchParamErr;
-  Handlers& h = GetHandlers();
+  Handlers& h = getHandlers();
   std::lock_guard lock(h.mu);
-  h.bundleByScheme[Lower(TextOf(scheme))] = TextOf(bundleId);
+  h.bundleByScheme[lowered(TextOf(scheme))] = TextOf(bundleId);
   return 0;
 }
 
