@@ -19,11 +19,6 @@ namespace {
 using darwin::ObjectAs;
 using darwin::Send;
 
-Id retainedImageRef(Id object) { return object == 0 ? 0 : Send<Id>(object, "retain"); }
-void releaseImageRef(Id object) {
-  if (object != 0) Send<void>(object, "release");
-}
-
 // The pixels of an image of 32-bit pixels at one pixel per point: rows of
 // blue, green, red, alpha, each point the mean of its scale x scale block.
 std::vector<std::uint8_t> atOnePerPoint(const ImageObject& image, int scale, int& width,
@@ -93,7 +88,7 @@ void repaintView(const WindowObject& w, Id view) {
 
 }  // namespace
 
-ImageObject::~ImageObject() { appkit::releaseImageRef(provider); }
+ImageObject::~ImageObject() { darwin::Release(provider); }
 
 std::span<const std::uint8_t> ImageObject::Bytes() const {
   if (provider == 0) return {};
@@ -125,11 +120,10 @@ void DefineImages(darwin::Runtime& rt) {
   darwin::ClassBuilder<ImageObject>(rt, "CGImage", "NSObject");
   constexpr std::string_view kCG = "/System/Library/Frameworks/CoreGraphics.framework/CoreGraphics";
   darwin::AddLibraryFunction(kCG, "CGDataProviderCreateWithCFData",
-                             reinterpret_cast<void*>(&abi::CGDataProviderCreateWithCFData));
-  darwin::AddLibraryFunction(kCG, "CGDataProviderRelease",
-                             reinterpret_cast<void*>(&abi::CGDataProviderRelease));
-  darwin::AddLibraryFunction(kCG, "CGImageCreate", reinterpret_cast<void*>(&abi::CGImageCreate));
-  darwin::AddLibraryFunction(kCG, "CGImageRelease", reinterpret_cast<void*>(&abi::CGImageRelease));
+                             &abi::CGDataProviderCreateWithCFData);
+  darwin::AddLibraryFunction(kCG, "CGDataProviderRelease", &abi::CGDataProviderRelease);
+  darwin::AddLibraryFunction(kCG, "CGImageCreate", &abi::CGImageCreate);
+  darwin::AddLibraryFunction(kCG, "CGImageRelease", &abi::CGImageRelease);
 }
 
 namespace abi {
@@ -142,7 +136,7 @@ Id CGDataProviderCreateWithCFData(Id data) {
   return p.AsId();
 }
 
-void CGDataProviderRelease(Id provider) { releaseImageRef(provider); }
+void CGDataProviderRelease(Id provider) { darwin::Release(provider); }
 
 Id CGImageCreate(std::size_t width, std::size_t height, std::size_t bitsPerComponent,
                  std::size_t bitsPerPixel, std::size_t bytesPerRow, Id, std::uint32_t bitmapInfo,
@@ -155,11 +149,11 @@ Id CGImageCreate(std::size_t width, std::size_t height, std::size_t bitsPerCompo
   image.bitsPerPixel = bitsPerPixel;
   image.bytesPerRow = bytesPerRow;
   image.bitmapInfo = bitmapInfo;
-  image.provider = retainedImageRef(provider);
+  image.provider = darwin::Retained(provider);
   return image.AsId();
 }
 
-void CGImageRelease(Id image) { releaseImageRef(image); }
+void CGImageRelease(Id image) { darwin::Release(image); }
 
 }  // namespace abi
 }  // namespace standin::appkit

@@ -44,15 +44,11 @@ Id gCurrentEvent = 0;  // during a dispatch
 CGPoint gMouse;        // AppKit screen coordinates
 Id gCursor = 0;        // the cursor last set
 
-Id retainedEventRef(Id o) { return o == 0 ? 0 : Send<Id>(o, "retain"); }
-void releaseEventRef(Id o) {
-  if (o != 0) Send<void>(o, "release");
-}
 void hold(Id& slot, Id value) {
   if (slot == value) return;
   Id old = slot;
-  slot = retainedEventRef(value);
-  releaseEventRef(old);
+  slot = darwin::Retained(value);
+  darwin::Release(old);
 }
 
 bool isMouseType(Word type) {
@@ -184,7 +180,7 @@ void removeMonitor(ClassRec&, Id token) {
   auto it = std::find_if(monitors.begin(), monitors.end(),
                          [&](const Monitor& m) { return m.token == token; });
   if (it == monitors.end()) return;
-  releaseEventRef(it->handler);
+  darwin::Release(it->handler);
   monitors.erase(it);
 }
 
@@ -200,10 +196,10 @@ CGPoint globalOf(const WindowObject& w, CGPoint inWindow) {
 
 void hover(WindowObject& w, Id view, Id event) {
   if (view == w.hoverView) return;
-  Id old = retainedEventRef(w.hoverView);
+  Id old = darwin::Retained(w.hoverView);
   hold(w.hoverView, view);
   tellView(old, "mouseExited:", event);
-  releaseEventRef(old);
+  darwin::Release(old);
   tellView(view, "mouseEntered:", event);
 }
 
@@ -226,13 +222,13 @@ void windowSendEvent(WindowObject& w, Id event) {
     case kLeftMouseUp:
     case kRightMouseUp:
     case kOtherMouseUp: {
-      Id view = w.mouseView != 0 ? retainedEventRef(w.mouseView)
-                                 : retainedEventRef(HitTestWindow(w.AsId(), e.location));
+      Id view = w.mouseView != 0 ? darwin::Retained(w.mouseView)
+                                 : darwin::Retained(HitTestWindow(w.AsId(), e.location));
       if (e.type == kLeftMouseUp || e.type == kRightMouseUp || e.type == kOtherMouseUp) {
         hold(w.mouseView, 0);
       }
       tellView(view, selector, event);
-      releaseEventRef(view);
+      darwin::Release(view);
       return;
     }
     case kMouseMoved: {
@@ -354,12 +350,12 @@ Id initCursor(darwin::Object& cursor, Id image, CGPoint hotSpot) {
 
 }  // namespace
 
-EventObject::~EventObject() { appkit::releaseEventRef(window); }
+EventObject::~EventObject() { darwin::Release(window); }
 
 EventObject& NewInputEvent(Word type, Id window) {
   auto& e = darwin::Make<EventObject>(*darwin::GetRuntime().FindClass("NSEvent"));
   e.type = type;
-  e.window = retainedEventRef(window);
+  e.window = darwin::Retained(window);
   if (window != 0) e.windowNumber = ObjectAs<WindowObject>(window).number;
   e.timestamp = NowSeconds();
   return e;
@@ -375,12 +371,12 @@ void DeliverInput(Id event) {
     e.globalLocation = {global.x, PrimaryScreenHeight() - global.y};
     darwin::SetPointerLocation(e.globalLocation);
   }
-  Id current = retainedEventRef(event);
+  Id current = darwin::Retained(event);
   for (const Monitor& m : std::vector<Monitor>(allMonitors())) {
     if (e.type >= 64 || (m.mask & (std::uint64_t{1} << e.type)) == 0) continue;
     Id answered = darwin::InvokeBlock<Id(Id)>(m.handler, current);
-    Id next = retainedEventRef(answered);
-    releaseEventRef(current);
+    Id next = darwin::Retained(answered);
+    darwin::Release(current);
     current = next;
     if (current == 0) return;
   }
@@ -388,7 +384,7 @@ void DeliverInput(Id event) {
   Id window = ObjectAs<EventObject>(current).window;
   if (window != 0) Send<void>(window, "sendEvent:", current);
   gCurrentEvent = saved;
-  releaseEventRef(current);
+  darwin::Release(current);
 }
 
 void SetMouseLocation(CGPoint location) { gMouse = location; }

@@ -10,6 +10,7 @@
 #include <set>
 #include <tuple>
 
+#include "base/ascii.h"
 #include "base/error.h"
 
 namespace standin::coretext {
@@ -44,13 +45,6 @@ FcConfig* fontConfig() {
   return config;
 }
 
-std::string lowered(std::string_view s) {
-  std::string out(s);
-  std::transform(out.begin(), out.end(), out.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return out;
-}
-
 // The face of a file, opened on first need. Holds the store's lock.
 std::shared_ptr<Face> fileFace(Store& s, const std::string& path, int index) {
   auto key = std::make_pair(path, index);
@@ -72,7 +66,7 @@ std::shared_ptr<Face> patternFace(Store& s, FcPattern* font) {
 bool hasFamily(FcPattern* font, const std::string& lower) {
   FcChar8* name = nullptr;
   for (int i = 0; FcPatternGetString(font, FC_FAMILY, i, &name) == FcResultMatch; i++) {
-    if (lowered(reinterpret_cast<const char*>(name)) == lower) return true;
+    if (base::ToLowerASCII(reinterpret_cast<const char*>(name)) == lower) return true;
   }
   return false;
 }
@@ -198,7 +192,7 @@ std::shared_ptr<Face> MatchFace(const std::string& family, int weight, bool ital
                                 bool exactFamily) {
   Store& s = getStore();
   std::lock_guard lock(s.mu);
-  std::string lower = lowered(family);
+  std::string lower = base::ToLowerASCII(family);
   auto key = std::make_tuple(lower, weight, italic, exactFamily);
   if (auto it = s.matches.find(key); it != s.matches.end()) return it->second;
   FcPattern* p = query(weight, italic);

@@ -17,35 +17,32 @@ constexpr std::string_view kCF =
 constexpr std::string_view kCT = "/System/Library/Frameworks/CoreText.framework/CoreText";
 constexpr std::string_view kCG = "/System/Library/Frameworks/CoreGraphics.framework/CoreGraphics";
 
-template <class F>
-void addFunction(std::string_view lib, std::string_view name, F* fn) {
-  darwin::AddLibraryFunction(lib, name, reinterpret_cast<void*>(fn));
-}
-
 void addCoreFoundation() {
-  addFunction(kCF, "CFRetain", &abi::CFRetain);
-  addFunction(kCF, "CFHash", &abi::CFHash);
-  addFunction(kCF, "CFEqual", &abi::CFEqual);
-  addFunction(kCF, "CFStringCreateWithCharacters", &abi::CFStringCreateWithCharacters);
-  addFunction(kCF, "CFStringCreateWithBytes", &abi::CFStringCreateWithBytes);
-  addFunction(kCF, "CFStringGetLength", &abi::CFStringGetLength);
-  addFunction(kCF, "CFStringGetCharacters", &abi::CFStringGetCharacters);
-  addFunction(kCF, "CFDictionaryCreate", &abi::CFDictionaryCreate);
-  addFunction(kCF, "CFDictionaryGetValue", &abi::CFDictionaryGetValue);
-  addFunction(kCF, "CFArrayCreate", &abi::CFArrayCreate);
-  addFunction(kCF, "CFArrayGetCount", &abi::CFArrayGetCount);
-  addFunction(kCF, "CFArrayGetValueAtIndex", &abi::CFArrayGetValueAtIndex);
-  addFunction(kCF, "CFSetCreate", &abi::CFSetCreate);
-  addFunction(kCF, "CFNumberCreate", &abi::CFNumberCreate);
-  addFunction(kCF, "CFNumberGetValue", &abi::CFNumberGetValue);
-  addFunction(kCF, "CFDataCreate", &abi::CFDataCreate);
-  addFunction(kCF, "CFDataGetLength", &abi::CFDataGetLength);
-  addFunction(kCF, "CFDataGetBytePtr", &abi::CFDataGetBytePtr);
-  addFunction(kCF, "CFAttributedStringCreate", &abi::CFAttributedStringCreate);
-  addFunction(kCF, "CFAttributedStringCreateMutableCopy",
-              &abi::CFAttributedStringCreateMutableCopy);
-  addFunction(kCF, "CFAttributedStringSetAttribute", &abi::CFAttributedStringSetAttribute);
-  addFunction(kCF, "CFAttributedStringGetLength", &abi::CFAttributedStringGetLength);
+  darwin::AddLibraryFunction(kCF, "CFRetain", &abi::CFRetain);
+  darwin::AddLibraryFunction(kCF, "CFHash", &abi::CFHash);
+  darwin::AddLibraryFunction(kCF, "CFEqual", &abi::CFEqual);
+  darwin::AddLibraryFunction(kCF, "CFStringCreateWithCharacters",
+                             &abi::CFStringCreateWithCharacters);
+  darwin::AddLibraryFunction(kCF, "CFStringCreateWithBytes", &abi::CFStringCreateWithBytes);
+  darwin::AddLibraryFunction(kCF, "CFStringGetLength", &abi::CFStringGetLength);
+  darwin::AddLibraryFunction(kCF, "CFStringGetCharacters", &abi::CFStringGetCharacters);
+  darwin::AddLibraryFunction(kCF, "CFDictionaryCreate", &abi::CFDictionaryCreate);
+  darwin::AddLibraryFunction(kCF, "CFDictionaryGetValue", &abi::CFDictionaryGetValue);
+  darwin::AddLibraryFunction(kCF, "CFArrayCreate", &abi::CFArrayCreate);
+  darwin::AddLibraryFunction(kCF, "CFArrayGetCount", &abi::CFArrayGetCount);
+  darwin::AddLibraryFunction(kCF, "CFArrayGetValueAtIndex", &abi::CFArrayGetValueAtIndex);
+  darwin::AddLibraryFunction(kCF, "CFSetCreate", &abi::CFSetCreate);
+  darwin::AddLibraryFunction(kCF, "CFNumberCreate", &abi::CFNumberCreate);
+  darwin::AddLibraryFunction(kCF, "CFNumberGetValue", &abi::CFNumberGetValue);
+  darwin::AddLibraryFunction(kCF, "CFDataCreate", &abi::CFDataCreate);
+  darwin::AddLibraryFunction(kCF, "CFDataGetLength", &abi::CFDataGetLength);
+  darwin::AddLibraryFunction(kCF, "CFDataGetBytePtr", &abi::CFDataGetBytePtr);
+  darwin::AddLibraryFunction(kCF, "CFAttributedStringCreate", &abi::CFAttributedStringCreate);
+  darwin::AddLibraryFunction(kCF, "CFAttributedStringCreateMutableCopy",
+                             &abi::CFAttributedStringCreateMutableCopy);
+  darwin::AddLibraryFunction(kCF, "CFAttributedStringSetAttribute",
+                             &abi::CFAttributedStringSetAttribute);
+  darwin::AddLibraryFunction(kCF, "CFAttributedStringGetLength", &abi::CFAttributedStringGetLength);
   darwin::AddLibraryFunction(kCF, "kCFTypeDictionaryKeyCallBacks",
                              &abi::kCFTypeDictionaryKeyCallBacks);
   darwin::AddLibraryFunction(kCF, "kCFTypeDictionaryValueCallBacks",
@@ -55,26 +52,27 @@ void addCoreFoundation() {
 }
 
 void addCoreGraphics() {
-  addFunction(kCG, "CGColorSpaceCreateDeviceRGB", &abi::CGColorSpaceCreateDeviceRGB);
-  addFunction(kCG, "CGColorSpaceCreateWithName", &abi::CGColorSpaceCreateWithName);
-  addFunction(kCG, "CGColorSpaceRelease", &abi::CGColorSpaceRelease);
+  darwin::AddLibraryFunction(kCG, "CGColorSpaceCreateDeviceRGB", &abi::CGColorSpaceCreateDeviceRGB);
+  darwin::AddLibraryFunction(kCG, "CGColorSpaceCreateWithName", &abi::CGColorSpaceCreateWithName);
+  darwin::AddLibraryFunction(kCG, "CGColorSpaceRelease", &abi::CGColorSpaceRelease);
   darwin::AddLibraryConstant(kCG, "kCGColorSpaceSRGB", "kCGColorSpaceSRGB");
-  addFunction(kCG, "CGBitmapContextCreate", &abi::CGBitmapContextCreate);
-  addFunction(kCG, "CGContextRelease", &abi::CGContextRelease);
-  addFunction(kCG, "CGContextSetShouldAntialias", &abi::CGContextSetShouldAntialias);
-  addFunction(kCG, "CGContextSetShouldSmoothFonts", &abi::CGContextSetShouldSmoothFonts);
-  addFunction(kCG, "CGContextSetAllowsFontSubpixelPositioning",
-              &abi::CGContextSetAllowsFontSubpixelPositioning);
-  addFunction(kCG, "CGContextSetShouldSubpixelPositionFonts",
-              &abi::CGContextSetShouldSubpixelPositionFonts);
-  addFunction(kCG, "CGContextSetAllowsFontSubpixelQuantization",
-              &abi::CGContextSetAllowsFontSubpixelQuantization);
-  addFunction(kCG, "CGContextSetShouldSubpixelQuantizeFonts",
-              &abi::CGContextSetShouldSubpixelQuantizeFonts);
-  addFunction(kCG, "CGContextScaleCTM", &abi::CGContextScaleCTM);
-  addFunction(kCG, "CGContextSetRGBFillColor", &abi::CGContextSetRGBFillColor);
-  addFunction(kCG, "CGPathApply", &abi::CGPathApply);
-  addFunction(kCG, "CGPathRelease", &abi::CGPathRelease);
+  darwin::AddLibraryFunction(kCG, "CGBitmapContextCreate", &abi::CGBitmapContextCreate);
+  darwin::AddLibraryFunction(kCG, "CGContextRelease", &abi::CGContextRelease);
+  darwin::AddLibraryFunction(kCG, "CGContextSetShouldAntialias", &abi::CGContextSetShouldAntialias);
+  darwin::AddLibraryFunction(kCG, "CGContextSetShouldSmoothFonts",
+                             &abi::CGContextSetShouldSmoothFonts);
+  darwin::AddLibraryFunction(kCG, "CGContextSetAllowsFontSubpixelPositioning",
+                             &abi::CGContextSetAllowsFontSubpixelPositioning);
+  darwin::AddLibraryFunction(kCG, "CGContextSetShouldSubpixelPositionFonts",
+                             &abi::CGContextSetShouldSubpixelPositionFonts);
+  darwin::AddLibraryFunction(kCG, "CGContextSetAllowsFontSubpixelQuantization",
+                             &abi::CGContextSetAllowsFontSubpixelQuantization);
+  darwin::AddLibraryFunction(kCG, "CGContextSetShouldSubpixelQuantizeFonts",
+                             &abi::CGContextSetShouldSubpixelQuantizeFonts);
+  darwin::AddLibraryFunction(kCG, "CGContextScaleCTM", &abi::CGContextScaleCTM);
+  darwin::AddLibraryFunction(kCG, "CGContextSetRGBFillColor", &abi::CGContextSetRGBFillColor);
+  darwin::AddLibraryFunction(kCG, "CGPathApply", &abi::CGPathApply);
+  darwin::AddLibraryFunction(kCG, "CGPathRelease", &abi::CGPathRelease);
 }
 
 void addCoreText() {
@@ -95,51 +93,58 @@ void addCoreText() {
       {"kCTFontOpenTypeFeatureValue", names::kFeatureValue},
   };
   for (const auto& [name, value] : kConstants) darwin::AddLibraryConstant(kCT, name, value);
-  addFunction(kCT, "CTFontCreateWithFontDescriptor", &abi::CTFontCreateWithFontDescriptor);
-  addFunction(kCT, "CTFontCreateUIFontForLanguage", &abi::CTFontCreateUIFontForLanguage);
-  addFunction(kCT, "CTFontCreateCopyWithSymbolicTraits", &abi::CTFontCreateCopyWithSymbolicTraits);
-  addFunction(kCT, "CTFontCreateCopyWithAttributes", &abi::CTFontCreateCopyWithAttributes);
-  addFunction(kCT, "CTFontDescriptorCreateWithAttributes",
-              &abi::CTFontDescriptorCreateWithAttributes);
-  addFunction(kCT, "CTFontDescriptorCreateMatchingFontDescriptor",
-              &abi::CTFontDescriptorCreateMatchingFontDescriptor);
-  addFunction(kCT, "CTFontDescriptorCopyAttribute", &abi::CTFontDescriptorCopyAttribute);
-  addFunction(kCT, "CTFontManagerCopyAvailableFontFamilyNames",
-              &abi::CTFontManagerCopyAvailableFontFamilyNames);
-  addFunction(kCT, "CTFontManagerCreateFontDescriptorsFromData",
-              &abi::CTFontManagerCreateFontDescriptorsFromData);
-  addFunction(kCT, "CTFontGetAscent", &abi::CTFontGetAscent);
-  addFunction(kCT, "CTFontGetDescent", &abi::CTFontGetDescent);
-  addFunction(kCT, "CTFontGetLeading", &abi::CTFontGetLeading);
-  addFunction(kCT, "CTFontGetSize", &abi::CTFontGetSize);
-  addFunction(kCT, "CTFontGetMatrix", &abi::CTFontGetMatrix);
-  addFunction(kCT, "CTFontGetSymbolicTraits", &abi::CTFontGetSymbolicTraits);
-  addFunction(kCT, "CTFontGetUnderlinePosition", &abi::CTFontGetUnderlinePosition);
-  addFunction(kCT, "CTFontGetUnderlineThickness", &abi::CTFontGetUnderlineThickness);
-  addFunction(kCT, "CTFontGetXHeight", &abi::CTFontGetXHeight);
-  addFunction(kCT, "CTFontGetUnitsPerEm", &abi::CTFontGetUnitsPerEm);
-  addFunction(kCT, "CTFontCopyTable", &abi::CTFontCopyTable);
-  addFunction(kCT, "CTFontCopyFamilyName", &abi::CTFontCopyFamilyName);
-  addFunction(kCT, "CTFontGetBoundingRectsForGlyphs", &abi::CTFontGetBoundingRectsForGlyphs);
-  addFunction(kCT, "CTFontDrawGlyphs", &abi::CTFontDrawGlyphs);
-  addFunction(kCT, "CTFontCreatePathForGlyph", &abi::CTFontCreatePathForGlyph);
-  addFunction(kCT, "CTParagraphStyleCreate", &abi::CTParagraphStyleCreate);
-  addFunction(kCT, "CTRunDelegateCreate", &abi::CTRunDelegateCreate);
-  addFunction(kCT, "CTRunDelegateGetRefCon", &abi::CTRunDelegateGetRefCon);
-  addFunction(kCT, "CTTypesetterCreateWithAttributedString",
-              &abi::CTTypesetterCreateWithAttributedString);
-  addFunction(kCT, "CTTypesetterCreateLine", &abi::CTTypesetterCreateLine);
-  addFunction(kCT, "CTTypesetterSuggestLineBreak", &abi::CTTypesetterSuggestLineBreak);
-  addFunction(kCT, "CTLineGetGlyphRuns", &abi::CTLineGetGlyphRuns);
-  addFunction(kCT, "CTLineGetStringRange", &abi::CTLineGetStringRange);
-  addFunction(kCT, "CTRunGetGlyphCount", &abi::CTRunGetGlyphCount);
-  addFunction(kCT, "CTRunGetStringRange", &abi::CTRunGetStringRange);
-  addFunction(kCT, "CTRunGetStatus", &abi::CTRunGetStatus);
-  addFunction(kCT, "CTRunGetAttributes", &abi::CTRunGetAttributes);
-  addFunction(kCT, "CTRunGetGlyphs", &abi::CTRunGetGlyphs);
-  addFunction(kCT, "CTRunGetPositions", &abi::CTRunGetPositions);
-  addFunction(kCT, "CTRunGetAdvances", &abi::CTRunGetAdvances);
-  addFunction(kCT, "CTRunGetStringIndices", &abi::CTRunGetStringIndices);
+  darwin::AddLibraryFunction(kCT, "CTFontCreateWithFontDescriptor",
+                             &abi::CTFontCreateWithFontDescriptor);
+  darwin::AddLibraryFunction(kCT, "CTFontCreateUIFontForLanguage",
+                             &abi::CTFontCreateUIFontForLanguage);
+  darwin::AddLibraryFunction(kCT, "CTFontCreateCopyWithSymbolicTraits",
+                             &abi::CTFontCreateCopyWithSymbolicTraits);
+  darwin::AddLibraryFunction(kCT, "CTFontCreateCopyWithAttributes",
+                             &abi::CTFontCreateCopyWithAttributes);
+  darwin::AddLibraryFunction(kCT, "CTFontDescriptorCreateWithAttributes",
+                             &abi::CTFontDescriptorCreateWithAttributes);
+  darwin::AddLibraryFunction(kCT, "CTFontDescriptorCreateMatchingFontDescriptor",
+                             &abi::CTFontDescriptorCreateMatchingFontDescriptor);
+  darwin::AddLibraryFunction(kCT, "CTFontDescriptorCopyAttribute",
+                             &abi::CTFontDescriptorCopyAttribute);
+  darwin::AddLibraryFunction(kCT, "CTFontManagerCopyAvailableFontFamilyNames",
+                             &abi::CTFontManagerCopyAvailableFontFamilyNames);
+  darwin::AddLibraryFunction(kCT, "CTFontManagerCreateFontDescriptorsFromData",
+                             &abi::CTFontManagerCreateFontDescriptorsFromData);
+  darwin::AddLibraryFunction(kCT, "CTFontGetAscent", &abi::CTFontGetAscent);
+  darwin::AddLibraryFunction(kCT, "CTFontGetDescent", &abi::CTFontGetDescent);
+  darwin::AddLibraryFunction(kCT, "CTFontGetLeading", &abi::CTFontGetLeading);
+  darwin::AddLibraryFunction(kCT, "CTFontGetSize", &abi::CTFontGetSize);
+  darwin::AddLibraryFunction(kCT, "CTFontGetMatrix", &abi::CTFontGetMatrix);
+  darwin::AddLibraryFunction(kCT, "CTFontGetSymbolicTraits", &abi::CTFontGetSymbolicTraits);
+  darwin::AddLibraryFunction(kCT, "CTFontGetUnderlinePosition", &abi::CTFontGetUnderlinePosition);
+  darwin::AddLibraryFunction(kCT, "CTFontGetUnderlineThickness", &abi::CTFontGetUnderlineThickness);
+  darwin::AddLibraryFunction(kCT, "CTFontGetXHeight", &abi::CTFontGetXHeight);
+  darwin::AddLibraryFunction(kCT, "CTFontGetUnitsPerEm", &abi::CTFontGetUnitsPerEm);
+  darwin::AddLibraryFunction(kCT, "CTFontCopyTable", &abi::CTFontCopyTable);
+  darwin::AddLibraryFunction(kCT, "CTFontCopyFamilyName", &abi::CTFontCopyFamilyName);
+  darwin::AddLibraryFunction(kCT, "CTFontGetBoundingRectsForGlyphs",
+                             &abi::CTFontGetBoundingRectsForGlyphs);
+  darwin::AddLibraryFunction(kCT, "CTFontDrawGlyphs", &abi::CTFontDrawGlyphs);
+  darwin::AddLibraryFunction(kCT, "CTFontCreatePathForGlyph", &abi::CTFontCreatePathForGlyph);
+  darwin::AddLibraryFunction(kCT, "CTParagraphStyleCreate", &abi::CTParagraphStyleCreate);
+  darwin::AddLibraryFunction(kCT, "CTRunDelegateCreate", &abi::CTRunDelegateCreate);
+  darwin::AddLibraryFunction(kCT, "CTRunDelegateGetRefCon", &abi::CTRunDelegateGetRefCon);
+  darwin::AddLibraryFunction(kCT, "CTTypesetterCreateWithAttributedString",
+                             &abi::CTTypesetterCreateWithAttributedString);
+  darwin::AddLibraryFunction(kCT, "CTTypesetterCreateLine", &abi::CTTypesetterCreateLine);
+  darwin::AddLibraryFunction(kCT, "CTTypesetterSuggestLineBreak",
+                             &abi::CTTypesetterSuggestLineBreak);
+  darwin::AddLibraryFunction(kCT, "CTLineGetGlyphRuns", &abi::CTLineGetGlyphRuns);
+  darwin::AddLibraryFunction(kCT, "CTLineGetStringRange", &abi::CTLineGetStringRange);
+  darwin::AddLibraryFunction(kCT, "CTRunGetGlyphCount", &abi::CTRunGetGlyphCount);
+  darwin::AddLibraryFunction(kCT, "CTRunGetStringRange", &abi::CTRunGetStringRange);
+  darwin::AddLibraryFunction(kCT, "CTRunGetStatus", &abi::CTRunGetStatus);
+  darwin::AddLibraryFunction(kCT, "CTRunGetAttributes", &abi::CTRunGetAttributes);
+  darwin::AddLibraryFunction(kCT, "CTRunGetGlyphs", &abi::CTRunGetGlyphs);
+  darwin::AddLibraryFunction(kCT, "CTRunGetPositions", &abi::CTRunGetPositions);
+  darwin::AddLibraryFunction(kCT, "CTRunGetAdvances", &abi::CTRunGetAdvances);
+  darwin::AddLibraryFunction(kCT, "CTRunGetStringIndices", &abi::CTRunGetStringIndices);
 }
 
 }  // namespace

@@ -1,9 +1,9 @@
 #include "standin/darwin/launch_services.h"
 
-#include <cctype>
 #include <map>
 #include <mutex>
 
+#include "base/ascii.h"
 #include "standin/darwin/foundation.h"
 
 namespace standin::darwin {
@@ -21,18 +21,12 @@ Handlers& getHandlers() {
   return *handlers;
 }
 
-std::string lowered(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return out;
-}
-
 }  // namespace
 
 std::optional<std::string> DefaultUrlSchemeHandler(std::string_view scheme) {
   Handlers& h = getHandlers();
   std::lock_guard lock(h.mu);
-  auto it = h.bundleByScheme.find(lowered(scheme));
+  auto it = h.bundleByScheme.find(base::ToLowerASCII(scheme));
   if (it == h.bundleByScheme.end()) return std::nullopt;
   return it->second;
 }
@@ -49,7 +43,7 @@ OSStatus LSSetDefaultHandlerForURLScheme(Id scheme, Id bundleId) {
   if (scheme == 0 || bundleId == 0) return kLaunchParamErr;
   Handlers& h = getHandlers();
   std::lock_guard lock(h.mu);
-  h.bundleByScheme[lowered(TextOf(scheme))] = TextOf(bundleId);
+  h.bundleByScheme[base::ToLowerASCII(TextOf(scheme))] = TextOf(bundleId);
   return 0;
 }
 
