@@ -114,6 +114,12 @@ Id systemFace(std::string_view family, double size, double weight) {
   return font;
 }
 
+// The face's metric, kept in font units, in points at the font's size.
+double pointsOf(Id font, double Face::*metric) {
+  const FontObject& f = fontObject(font);
+  return (*f.face).*metric * f.Scale();
+}
+
 }  // namespace
 
 FontObject::~FontObject() {
@@ -281,30 +287,18 @@ Id CTFontManagerCreateFontDescriptorsFromData(Id data) {
   return array;
 }
 
-double CTFontGetAscent(Id font) {
-  return fontObject(font).face->ascender * fontObject(font).Scale();
-}
-double CTFontGetDescent(Id font) {
-  return fontObject(font).face->descender * fontObject(font).Scale();
-}
-double CTFontGetLeading(Id font) {
-  return fontObject(font).face->lineGap * fontObject(font).Scale();
-}
+double CTFontGetAscent(Id font) { return pointsOf(font, &Face::ascender); }
+double CTFontGetDescent(Id font) { return pointsOf(font, &Face::descender); }
+double CTFontGetLeading(Id font) { return pointsOf(font, &Face::lineGap); }
 double CTFontGetSize(Id font) { return fontObject(font).size; }
 CGAffineTransform CTFontGetMatrix(Id font) { return fontObject(font).matrix; }
 uint32_t CTFontGetSymbolicTraits(Id font) { return SymbolicTraits(*fontObject(font).face); }
 
-double CTFontGetUnderlinePosition(Id font) {
-  return fontObject(font).face->underlinePosition * fontObject(font).Scale();
-}
+double CTFontGetUnderlinePosition(Id font) { return pointsOf(font, &Face::underlinePosition); }
 
-double CTFontGetUnderlineThickness(Id font) {
-  return fontObject(font).face->underlineThickness * fontObject(font).Scale();
-}
+double CTFontGetUnderlineThickness(Id font) { return pointsOf(font, &Face::underlineThickness); }
 
-double CTFontGetXHeight(Id font) {
-  return fontObject(font).face->xHeight * fontObject(font).Scale();
-}
+double CTFontGetXHeight(Id font) { return pointsOf(font, &Face::xHeight); }
 
 uint32_t CTFontGetUnitsPerEm(Id font) { return static_cast<uint32_t>(fontObject(font).face->upem); }
 
