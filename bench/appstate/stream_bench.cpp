@@ -21,6 +21,7 @@
 
 #include "apps/mac/internal/appstate/state.h"
 #include "apps/mac/internal/appstate/state_test_support.h"
+#include "bench/support/growth_exponent.h"
 
 namespace kuvo::appstate {
 namespace {
@@ -66,7 +67,7 @@ void BM_StreamChatEvents(benchmark::State& bench) {
   bench.counters["us_per_event_end"] = large.endMicros;
   bench.counters["us_per_event_end_cold"] = cold.endMicros;
   bench.counters["growth_exponent"] =
-      std::log(large.totalSeconds / small.totalSeconds) / std::log(4.0);
+      ::bench::GrowthExponent(small.totalSeconds, large.totalSeconds, 1, 4);
 }
 BENCHMARK(BM_StreamChatEvents)->Arg(100000)->Iterations(1)->Unit(benchmark::kMillisecond);
 

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/support/growth_exponent.h"
 #include "orvo/internal/text/coretext/core_text.h"
 #include "orvo/internal/text/system.h"
 #include "orvo/internal/text/system_data.h"
@@ -155,7 +156,7 @@ void BM_ParagraphGrowth(benchmark::State& state) {
     state.counters["ms_at_" + std::to_string(kSizes[k])] = all[k].nanos / iterations / 1e6;
   }
   state.counters["growth_exponent"] =
-      std::log(all[2].nanos / all[0].nanos) / std::log(double{kSizes[2]} / double{kSizes[0]});
+      bench::GrowthExponent(all[0].nanos, all[2].nanos, kSizes[0], kSizes[2]);
 }
 
 void BM_ParagraphLayout(benchmark::State& state) { paragraph(state, false); }

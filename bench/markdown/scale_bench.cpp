@@ -24,6 +24,7 @@
 #include <new>
 #include <string>
 
+#include "bench/support/growth_exponent.h"
 #include "orvo/ui/markdown/parser/document.h"
 
 namespace {
@@ -137,7 +138,7 @@ void report(benchmark::State& state, const double t[3]) {
   state.counters["ms_1x"] = 1000 * t[0];
   state.counters["ms_4x"] = 1000 * t[1];
   state.counters["ms_16x"] = 1000 * t[2];
-  state.counters["exponent"] = std::log(t[2] / t[0]) / std::log(16.0);
+  state.counters["exponent"] = bench::GrowthExponent(t[0], t[2], 1, 16);
 }
 
 void Growth(benchmark::State& state) {

@@ -24,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/support/growth_exponent.h"
 #include "orvo/internal/svg/doc.h"
 
 namespace {
@@ -234,7 +235,7 @@ class PeerReporter : public benchmark::ConsoleReporter {
       std::string large = std::string("BM_Ring_") + who + "/4096";
       if (!times_.count(small) || !times_.count(large)) continue;
       std::printf("  BM_Ring_%-24s %7.2f\n", who,
-                  std::log(times_[large] / times_[small]) / std::log(4096.0 / 256.0));
+                  bench::GrowthExponent(times_[small], times_[large], 256, 4096));
     }
   }
 

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/support/growth_exponent.h"
 #include "orvo/internal/text/paragraph.h"
 #include "orvo/internal/text/system.h"
 #include "orvo/internal/text/system_data.h"
@@ -151,11 +152,11 @@ void BM_ParagraphGrowth(benchmark::State& state) {
     state.counters["layout_per_engine_at_" + std::to_string(kSizes[k])] =
         all[k].layout / all[k].engine;
   }
-  double decade = std::log(double{kSizes[2]} / double{kSizes[0]});
-  state.counters["growth_exponent"] = std::log(all[2].layout / all[0].layout) / decade;
+  state.counters["growth_exponent"] =
+      bench::GrowthExponent(all[0].layout, all[2].layout, kSizes[0], kSizes[2]);
   // The system's own share: layout less the engine's shaping and wrapping.
-  state.counters["system_growth_exponent"] =
-      std::log((all[2].layout - all[2].engine) / (all[0].layout - all[0].engine)) / decade;
+  state.counters["system_growth_exponent"] = bench::GrowthExponent(
+      all[0].layout - all[0].engine, all[2].layout - all[2].engine, kSizes[0], kSizes[2]);
 }
 BENCHMARK(BM_ParagraphGrowth);
 

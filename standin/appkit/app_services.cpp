@@ -33,7 +33,7 @@ struct BundleState {
   std::string identifier;
 };
 
-BundleState& Bundle() {
+BundleState& bundleState() {
   static auto* state = [] {
     auto* s = new BundleState();
     std::error_code ec;
@@ -43,34 +43,34 @@ BundleState& Bundle() {
   return *state;
 }
 
-Id Autoreleased(Id owned) {
+Id autoreleased(Id owned) {
   darwin::Autorelease(owned);
   return owned;
 }
 
-Id MainBundle(ClassRec& cls) {
+Id mainBundle(ClassRec& cls) {
   static Id bundle = NewSharedInstance(cls);
   return bundle;
 }
 
-Id BundlePath(Id) { return Autoreleased(darwin::NewString(Bundle().path)); }
+Id bundlePath(Id) { return autoreleased(darwin::NewString(bundleState().path)); }
 
-Id BundleIdentifier(Id) {
-  if (Bundle().identifier.empty()) return 0;
-  return Autoreleased(darwin::NewString(Bundle().identifier));
+Id bundleIdentifier(Id) {
+  if (bundleState().identifier.empty()) return 0;
+  return autoreleased(darwin::NewString(bundleState().identifier));
 }
 
-Id InfoValue(Id, Id key) {
+Id infoValue(Id, Id key) {
   std::string name = darwin::TextOf(key);
-  for (const auto& [k, v] : Bundle().info) {
-    if (k == name) return Autoreleased(darwin::NewString(v));
+  for (const auto& [k, v] : bundleState().info) {
+    if (k == name) return autoreleased(darwin::NewString(v));
   }
   return 0;
 }
 
 // ---- NSAttributedString ----
 
-Id InitAttributed(darwin::Object& self, Id text) {
+Id initAttributed(darwin::Object& self, Id text) {
   self.SetValue("string", text);
   return self.AsId();
 }
@@ -83,35 +83,36 @@ struct AppleEventHandler {
 };
 
 std::mutex gEventsMu;
-std::vector<std::pair<std::pair<std::uint32_t, std::uint32_t>, AppleEventHandler>>& Handlers() {
+std::vector<std::pair<std::pair<std::uint32_t, std::uint32_t>, AppleEventHandler>>&
+eventHandlers() {
   static auto* handlers =
       new std::vector<std::pair<std::pair<std::uint32_t, std::uint32_t>, AppleEventHandler>>();
   return *handlers;
 }
 
-constexpr std::uint32_t FourCC(const char (&s)[5]) {
+constexpr std::uint32_t fourCC(const char (&s)[5]) {
   return std::uint32_t(std::uint8_t(s[0])) << 24 | std::uint32_t(std::uint8_t(s[1])) << 16 |
          std::uint32_t(std::uint8_t(s[2])) << 8 | std::uint32_t(std::uint8_t(s[3]));
 }
 
-void SetEventHandler(darwin::Object&, Id handler, Sel selector, Word eventClass, Word eventId) {
+void setEventHandler(darwin::Object&, Id handler, Sel selector, Word eventClass, Word eventId) {
   std::lock_guard lock(gEventsMu);
   auto key = std::make_pair(std::uint32_t(eventClass), std::uint32_t(eventId));
-  for (auto& [k, h] : Handlers()) {
+  for (auto& [k, h] : eventHandlers()) {
     if (k == key) {
       h = {handler, selector};
       return;
     }
   }
-  Handlers().push_back({key, {handler, selector}});
+  eventHandlers().push_back({key, {handler, selector}});
 }
 
-Id SharedEventManager(ClassRec& cls) {
+Id sharedEventManager(ClassRec& cls) {
   static Id manager = NewSharedInstance(cls);
   return manager;
 }
 
-Id CurrentAppleEvent(darwin::Object&) { return 0; }
+Id currentAppleEvent(darwin::Object&) { return 0; }
 
 class DescriptorObject : public darwin::Object {
  public:
@@ -123,19 +124,19 @@ class DescriptorObject : public darwin::Object {
   }
 };
 
-Id DescriptorWithInt32(ClassRec& cls, std::int32_t value) {
+Id descriptorWithInt32(ClassRec& cls, std::int32_t value) {
   Id d = Send<Id>(cls.AsId(), "new");
   ObjectAs<DescriptorObject>(d).int32 = value;
-  return Autoreleased(d);
+  return autoreleased(d);
 }
 
-Id DescriptorWithEnum(ClassRec& cls, std::uint32_t code) {
+Id descriptorWithEnum(ClassRec& cls, std::uint32_t code) {
   Id d = Send<Id>(cls.AsId(), "new");
   ObjectAs<DescriptorObject>(d).enumCode = code;
-  return Autoreleased(d);
+  return autoreleased(d);
 }
 
-void SetParam(DescriptorObject& d, Id value, std::uint32_t keyword) {
+void setParam(DescriptorObject& d, Id value, std::uint32_t keyword) {
   Send<Id>(value, "retain");
   for (auto& [k, v] : d.params) {
     if (k == keyword) {
@@ -147,45 +148,45 @@ void SetParam(DescriptorObject& d, Id value, std::uint32_t keyword) {
   d.params.push_back({keyword, value});
 }
 
-Id GetParam(DescriptorObject& d, std::uint32_t keyword) {
+Id getParam(DescriptorObject& d, std::uint32_t keyword) {
   for (auto& [k, v] : d.params) {
     if (k == keyword) return v;
   }
   return 0;
 }
 
-std::int32_t Int32Value(DescriptorObject& d) { return d.int32; }
-std::uint32_t EnumCodeValue(DescriptorObject& d) { return d.enumCode; }
+std::int32_t int32Value(DescriptorObject& d) { return d.int32; }
+std::uint32_t enumCodeValue(DescriptorObject& d) { return d.enumCode; }
 
 // ---- NSDocumentController ----
 
 std::mutex gRecentMu;
-std::vector<std::string>& Recent() {
+std::vector<std::string>& recentDocuments() {
   static auto* recent = new std::vector<std::string>();
   return *recent;
 }
 
-Id SharedDocumentController(ClassRec& cls) {
+Id sharedDocumentController(ClassRec& cls) {
   static Id controller = NewSharedInstance(cls);
   return controller;
 }
 
-void NoteRecent(darwin::Object&, Id url) {
+void noteRecent(darwin::Object&, Id url) {
   std::string text = ObjectAs<darwin::UrlObject>(url).Text();
   std::lock_guard lock(gRecentMu);
-  std::erase(Recent(), text);
-  Recent().push_back(text);
+  std::erase(recentDocuments(), text);
+  recentDocuments().push_back(text);
 }
 
-void ClearRecent(darwin::Object&, Id) {
+void clearRecent(darwin::Object&, Id) {
   std::lock_guard lock(gRecentMu);
-  Recent().clear();
+  recentDocuments().clear();
 }
 
 // ---- NSImage ----
 
 // An image holds a picture only when the bytes decode: PNG through libpng.
-Id InitImageWithData(darwin::Object& self, Id data) {
+Id initImageWithData(darwin::Object& self, Id data) {
   const auto& bytes = ObjectAs<darwin::DataObject>(data).Bytes();
   png_image image{};
   image.version = PNG_IMAGE_VERSION;
@@ -206,24 +207,24 @@ Id InitImageWithData(darwin::Object& self, Id data) {
 
 // ---- NSColor and NSAppearance ----
 
-Id NewColor(ClassRec& cls, double r, double g, double b, double a) {
+Id newColor(ClassRec& cls, double r, double g, double b, double a) {
   Id c = Send<Id>(cls.AsId(), "new");
   darwin::Object& o = darwin::ObjectAt(c);
   o.SetValue("redComponent", r);
   o.SetValue("greenComponent", g);
   o.SetValue("blueComponent", b);
   o.SetValue("alphaComponent", a);
-  return Autoreleased(c);
+  return autoreleased(c);
 }
 
-Id ColorWithSRGB(ClassRec& cls, double r, double g, double b, double a) {
-  return NewColor(cls, r, g, b, a);
+Id colorWithSRGB(ClassRec& cls, double r, double g, double b, double a) {
+  return newColor(cls, r, g, b, a);
 }
-Id ClearColor(ClassRec& cls) { return NewColor(cls, 0, 0, 0, 0); }
-Id WindowBackgroundColor(ClassRec& cls) { return NewColor(cls, 0.925, 0.925, 0.925, 1); }
-Id CGColorOf(darwin::Object& self) { return self.AsId(); }
+Id clearColor(ClassRec& cls) { return newColor(cls, 0, 0, 0, 0); }
+Id windowBackgroundColor(ClassRec& cls) { return newColor(cls, 0.925, 0.925, 0.925, 1); }
+Id cgColorOf(darwin::Object& self) { return self.AsId(); }
 
-Id CurrentAppearance(ClassRec& cls) {
+Id currentAppearance(ClassRec& cls) {
   static Id aqua = [&] {
     Id a = NewSharedInstance(cls);
     Id name = darwin::ConstantString("NSAppearanceNameAqua");
@@ -233,7 +234,7 @@ Id CurrentAppearance(ClassRec& cls) {
   return aqua;
 }
 
-Id InitToolbar(darwin::Object& self, Id identifier) {
+Id initToolbar(darwin::Object& self, Id identifier) {
   self.SetValue("identifier", identifier);
   return self.AsId();
 }
@@ -242,15 +243,15 @@ Id InitToolbar(darwin::Object& self, Id identifier) {
 
 void SetMainBundle(std::string path, std::vector<std::pair<std::string, std::string>> info,
                    std::string identifier) {
-  Bundle() = {std::move(path), std::move(info), std::move(identifier)};
+  bundleState() = {std::move(path), std::move(info), std::move(identifier)};
 }
 
 std::pair<bool, int> SendQuitAppleEvent() {
   AppleEventHandler handler;
   {
     std::lock_guard lock(gEventsMu);
-    for (const auto& [k, h] : Handlers()) {
-      if (k == std::make_pair(FourCC("aevt"), FourCC("quit"))) handler = h;
+    for (const auto& [k, h] : eventHandlers()) {
+      if (k == std::make_pair(fourCC("aevt"), fourCC("quit"))) handler = h;
     }
   }
   if (handler.handler == 0) return {false, 0};
@@ -258,7 +259,7 @@ std::pair<bool, int> SendQuitAppleEvent() {
   Id event = Send<Id>(cls->AsId(), "new");
   Id reply = Send<Id>(cls->AsId(), "new");
   darwin::SendSel<void>(handler.handler, handler.selector, event, reply);
-  Id errn = GetParam(ObjectAs<DescriptorObject>(reply), FourCC("errn"));
+  Id errn = getParam(ObjectAs<DescriptorObject>(reply), fourCC("errn"));
   int code = errn == 0 ? 0 : ObjectAs<DescriptorObject>(errn).int32;
   Send<void>(event, "release");
   Send<void>(reply, "release");
@@ -267,49 +268,49 @@ std::pair<bool, int> SendQuitAppleEvent() {
 
 std::vector<std::string> RecentDocuments() {
   std::lock_guard lock(gRecentMu);
-  return Recent();
+  return recentDocuments();
 }
 
 void DefineAppServices(darwin::Runtime& rt) {
   ClassBuilder<darwin::Object>(rt, "NSBundle", "NSObject")
-      .Method<&BundlePath>("bundlePath")
-      .Method<&BundleIdentifier>("bundleIdentifier")
-      .Method<&InfoValue>("objectForInfoDictionaryKey:")
-      .ClassMethod<&MainBundle>("mainBundle");
+      .Method<&bundlePath>("bundlePath")
+      .Method<&bundleIdentifier>("bundleIdentifier")
+      .Method<&infoValue>("objectForInfoDictionaryKey:")
+      .ClassMethod<&mainBundle>("mainBundle");
   ClassBuilder<darwin::Object>(rt, "NSAttributedString", "NSObject")
       .Property<Word>({.name = "string", .hold = Hold::Copy, .readOnly = true})
-      .Method<&InitAttributed>("initWithString:");
+      .Method<&initAttributed>("initWithString:");
   ClassBuilder<darwin::Object>(rt, "NSAppleEventManager", "NSObject")
-      .Method<&SetEventHandler>("setEventHandler:andSelector:forEventClass:andEventID:")
-      .Method<&CurrentAppleEvent>("currentAppleEvent")
-      .ClassMethod<&SharedEventManager>("sharedAppleEventManager");
+      .Method<&setEventHandler>("setEventHandler:andSelector:forEventClass:andEventID:")
+      .Method<&currentAppleEvent>("currentAppleEvent")
+      .ClassMethod<&sharedEventManager>("sharedAppleEventManager");
   ClassBuilder<DescriptorObject>(rt, "NSAppleEventDescriptor", "NSObject")
-      .Method<&SetParam>("setParamDescriptor:forKeyword:")
-      .Method<&GetParam>("paramDescriptorForKeyword:")
-      .Method<&Int32Value>("int32Value")
-      .Method<&EnumCodeValue>("enumCodeValue")
-      .ClassMethod<&DescriptorWithInt32>("descriptorWithInt32:")
-      .ClassMethod<&DescriptorWithEnum>("descriptorWithEnumCode:");
+      .Method<&setParam>("setParamDescriptor:forKeyword:")
+      .Method<&getParam>("paramDescriptorForKeyword:")
+      .Method<&int32Value>("int32Value")
+      .Method<&enumCodeValue>("enumCodeValue")
+      .ClassMethod<&descriptorWithInt32>("descriptorWithInt32:")
+      .ClassMethod<&descriptorWithEnum>("descriptorWithEnumCode:");
   ClassBuilder<darwin::Object>(rt, "NSDocumentController", "NSObject")
-      .Method<&NoteRecent>("noteNewRecentDocumentURL:")
-      .Method<&ClearRecent>("clearRecentDocuments:")
-      .ClassMethod<&SharedDocumentController>("sharedDocumentController");
+      .Method<&noteRecent>("noteNewRecentDocumentURL:")
+      .Method<&clearRecent>("clearRecentDocuments:")
+      .ClassMethod<&sharedDocumentController>("sharedDocumentController");
   ClassBuilder<darwin::Object>(rt, "NSImage", "NSObject")
       .Property<darwin::CGSize>({.name = "size"})
-      .Method<&InitImageWithData>("initWithData:");
+      .Method<&initImageWithData>("initWithData:");
   ClassBuilder<darwin::Object>(rt, "NSColor", "NSObject")
       .Property<double>({.name = "redComponent"})
       .Property<double>({.name = "greenComponent"})
       .Property<double>({.name = "blueComponent"})
       .Property<double>({.name = "alphaComponent"})
-      .Method<&CGColorOf>("CGColor")
-      .ClassMethod<&ColorWithSRGB>("colorWithSRGBRed:green:blue:alpha:")
-      .ClassMethod<&ClearColor>("clearColor")
-      .ClassMethod<&WindowBackgroundColor>("windowBackgroundColor");
+      .Method<&cgColorOf>("CGColor")
+      .ClassMethod<&colorWithSRGB>("colorWithSRGBRed:green:blue:alpha:")
+      .ClassMethod<&clearColor>("clearColor")
+      .ClassMethod<&windowBackgroundColor>("windowBackgroundColor");
   ClassBuilder<darwin::Object>(rt, "NSAppearance", "NSObject")
       .Property<Word>({.name = "name", .hold = Hold::Copy, .readOnly = true})
-      .ClassMethod<&CurrentAppearance>("currentDrawingAppearance")
-      .ClassMethod<&CurrentAppearance>("currentAppearance");
+      .ClassMethod<&currentAppearance>("currentDrawingAppearance")
+      .ClassMethod<&currentAppearance>("currentAppearance");
   ClassBuilder<darwin::Object>(rt, "NSMenuItem", "NSObject")
       .Property<Word>({.name = "title", .hold = Hold::Copy})
       .Property<Word>({.name = "action"})
@@ -317,7 +318,7 @@ void DefineAppServices(darwin::Runtime& rt) {
   ClassBuilder<darwin::Object>(rt, "NSToolbar", "NSObject")
       .Property<Word>({.name = "identifier", .hold = Hold::Copy, .readOnly = true})
       .Property<bool>({.name = "showsBaselineSeparator", .initial = true})
-      .Method<&InitToolbar>("initWithIdentifier:");
+      .Method<&initToolbar>("initWithIdentifier:");
 }
 
 }  // namespace standin::appkit

@@ -39,23 +39,23 @@ class DateObject : public darwin::Object {
   double seconds = 0;  // since 1970 on the stand-in's clock
 };
 
-Id NewDate(double seconds) {
+Id newDate(double seconds) {
   auto& date = Make<DateObject>(*darwin::GetRuntime().FindClass("NSDate"));
   date.seconds = seconds;
   darwin::Autorelease(date.AsId());
   return date.AsId();
 }
 
-Id DateSinceNow(ClassRec&, double interval) { return NewDate(NowSeconds() + interval); }
-Id DateNow(ClassRec&) { return NewDate(NowSeconds()); }
-Id DistantFuture(ClassRec&) { return NewDate(kDistantFuture); }
-Id DistantPast(ClassRec&) { return NewDate(kDistantPast); }
-double IntervalSinceNow(const DateObject& d) { return d.seconds - NowSeconds(); }
-double IntervalSince1970(const DateObject& d) { return d.seconds; }
+Id dateSinceNow(ClassRec&, double interval) { return newDate(NowSeconds() + interval); }
+Id dateNow(ClassRec&) { return newDate(NowSeconds()); }
+Id distantFuture(ClassRec&) { return newDate(kDistantFuture); }
+Id distantPast(ClassRec&) { return newDate(kDistantPast); }
+double intervalSinceNow(const DateObject& d) { return d.seconds - NowSeconds(); }
+double intervalSince1970(const DateObject& d) { return d.seconds; }
 
 // ---- NSEvent ----
 
-Id OtherEvent(ClassRec& cls, Word type, CGPoint location, Word flags, double time,
+Id otherEvent(ClassRec& cls, Word type, CGPoint location, Word flags, double time,
               std::int64_t windowNumber, Id, std::int16_t subtype, std::int64_t data1,
               std::int64_t data2) {
   auto& e = Make<EventObject>(cls);
@@ -71,32 +71,32 @@ Id OtherEvent(ClassRec& cls, Word type, CGPoint location, Word flags, double tim
   return e.AsId();
 }
 
-Word EventType(const EventObject& e) { return e.type; }
-std::int16_t EventSubtype(const EventObject& e) { return e.subtype; }
-std::int64_t EventData1(const EventObject& e) { return e.data1; }
-std::int64_t EventData2(const EventObject& e) { return e.data2; }
-std::int64_t EventWindowNumber(const EventObject& e) { return e.windowNumber; }
-CGPoint EventLocation(const EventObject& e) { return e.location; }
-Word EventFlags(const EventObject& e) { return e.modifierFlags; }
+Word eventType(const EventObject& e) { return e.type; }
+std::int16_t eventSubtype(const EventObject& e) { return e.subtype; }
+std::int64_t eventData1(const EventObject& e) { return e.data1; }
+std::int64_t eventData2(const EventObject& e) { return e.data2; }
+std::int64_t eventWindowNumber(const EventObject& e) { return e.windowNumber; }
+CGPoint eventLocation(const EventObject& e) { return e.location; }
+Word eventFlags(const EventObject& e) { return e.modifierFlags; }
 
 // ---- NSApplication ----
 
 // The queue's run-loop source: posting signals it, so a run of the loop
 // returns once an event is there; performing it has nothing left to do.
-void PerformEventSource(void*) {}
+void performEventSource(void*) {}
 
-Id SharedApplicationMethod(ClassRec&) { return SharedApplication(); }
+Id sharedApplicationMethod(ClassRec&) { return SharedApplication(); }
 
-bool SetActivationPolicy(ApplicationObject& app, std::int64_t policy) {
+bool setActivationPolicy(ApplicationObject& app, std::int64_t policy) {
   if (policy < 0 || policy > 2) return false;
   app.activationPolicy = policy;
   return true;
 }
-std::int64_t ActivationPolicy(const ApplicationObject& app) { return app.activationPolicy; }
+std::int64_t activationPolicy(const ApplicationObject& app) { return app.activationPolicy; }
 
 // Becoming active is reported through the event loop, after the call that
 // asked for it, as on macOS.
-void Activate(ApplicationObject& app, bool) {
+void activate(ApplicationObject& app, bool) {
   app.hidden = false;
   if (app.active || app.activationPolicy == 2) return;
   app.active = true;
@@ -107,18 +107,18 @@ void Activate(ApplicationObject& app, bool) {
   Send<void>(event, "release");
 }
 
-void Deactivate(ApplicationObject& app) {
+void deactivate(ApplicationObject& app) {
   if (!app.active) return;
   app.active = false;
   app.TellDelegate("applicationDidResignActive:", "NSApplicationDidResignActiveNotification");
 }
 
-bool IsActive(const ApplicationObject& app) { return app.active; }
-void Hide(ApplicationObject& app, Id) { app.hidden = true; }
-void Unhide(ApplicationObject& app, Id) { app.hidden = false; }
-bool IsHidden(const ApplicationObject& app) { return app.hidden; }
+bool isActive(const ApplicationObject& app) { return app.active; }
+void hide(ApplicationObject& app, Id) { app.hidden = true; }
+void unhide(ApplicationObject& app, Id) { app.hidden = false; }
+bool isHidden(const ApplicationObject& app) { return app.hidden; }
 
-void DeliverOpen(ApplicationObject& app, const std::vector<std::string>& urls) {
+void deliverOpen(ApplicationObject& app, const std::vector<std::string>& urls) {
   Id delegate = app.Get<Word>("delegate");
   if (!darwin::Responds(delegate, "application:openURLs:")) return;
   std::vector<Id> items;
@@ -129,16 +129,16 @@ void DeliverOpen(ApplicationObject& app, const std::vector<std::string>& urls) {
   Send<void>(array, "release");
 }
 
-void FinishLaunching(ApplicationObject& app) {
+void finishLaunching(ApplicationObject& app) {
   if (app.launched) return;
   app.launched = true;
   app.TellDelegate("applicationWillFinishLaunching:",
                    "NSApplicationWillFinishLaunchingNotification");
-  for (const auto& urls : std::exchange(app.pendingOpens, {})) DeliverOpen(app, urls);
+  for (const auto& urls : std::exchange(app.pendingOpens, {})) deliverOpen(app, urls);
   app.TellDelegate("applicationDidFinishLaunching:", "NSApplicationDidFinishLaunchingNotification");
 }
 
-void SendEvent(ApplicationObject&, Id event) {
+void sendEvent(ApplicationObject&, Id event) {
   auto& e = ObjectAs<EventObject>(event);
   if (e.action) {
     e.action();
@@ -147,7 +147,7 @@ void SendEvent(ApplicationObject&, Id event) {
   if (e.type != kAppKitDefined && e.type != kApplicationDefined) DeliverInput(event);
 }
 
-void RunApplication(ApplicationObject& app) {
+void runApplication(ApplicationObject& app) {
   void* launching = darwin::PoolPush();
   Send<void>(app.AsId(), "finishLaunching");
   darwin::PoolPop(launching);
@@ -168,7 +168,7 @@ void RunApplication(ApplicationObject& app) {
 
 // stop: ends the innermost loop at its next event: a modal session when one
 // runs, else run.
-void Stop(ApplicationObject& app, Id) {
+void stop(ApplicationObject& app, Id) {
   if (!app.modals.empty()) {
     app.modals.back().done = true;
     app.modals.back().response = kModalResponseStop;
@@ -177,7 +177,7 @@ void Stop(ApplicationObject& app, Id) {
   app.stopRequested = true;
 }
 
-void Terminate(ApplicationObject& app, Id) {
+void terminate(ApplicationObject& app, Id) {
   Id delegate = app.Get<Word>("delegate");
   if (darwin::Responds(delegate, "applicationShouldTerminate:")) {
     Id note = NewNotification("NSApplicationWillTerminateNotification", app.AsId());
@@ -189,18 +189,18 @@ void Terminate(ApplicationObject& app, Id) {
   std::exit(0);
 }
 
-double DeadlineOf(Id date) { return date == 0 ? kDistantPast : ObjectAs<DateObject>(date).seconds; }
+double deadlineOf(Id date) { return date == 0 ? kDistantPast : ObjectAs<DateObject>(date).seconds; }
 
-Id NextEventMethod(ApplicationObject& app, Word mask, Id date, Id mode, bool dequeue) {
+Id nextEventMethod(ApplicationObject& app, Word mask, Id date, Id mode, bool dequeue) {
   std::string modeName = mode == 0 ? std::string(darwin::kDefaultMode) : darwin::TextOf(mode);
-  Id event = app.NextEvent(mask, DeadlineOf(date), modeName, dequeue);
+  Id event = app.NextEvent(mask, deadlineOf(date), modeName, dequeue);
   if (event != 0 && dequeue) darwin::Autorelease(event);
   return event;
 }
 
-void PostEvent(ApplicationObject& app, Id event, bool atStart) { app.Post(event, atStart); }
+void postEvent(ApplicationObject& app, Id event, bool atStart) { app.Post(event, atStart); }
 
-std::int64_t RunModal(ApplicationObject& app, Id window) {
+std::int64_t runModal(ApplicationObject& app, Id window) {
   app.modals.push_back({window, false, 0});
   Send<void>(window, "makeKeyAndOrderFront:", Word{0});
   const std::string mode = "NSModalPanelRunLoopMode";
@@ -218,7 +218,7 @@ std::int64_t RunModal(ApplicationObject& app, Id window) {
   return response;
 }
 
-void EndModal(ApplicationObject& app, std::int64_t response, bool wake) {
+void endModal(ApplicationObject& app, std::int64_t response, bool wake) {
   if (app.modals.empty()) return;
   app.modals.back().done = true;
   app.modals.back().response = response;
@@ -229,37 +229,37 @@ void EndModal(ApplicationObject& app, std::int64_t response, bool wake) {
   Send<void>(event, "release");
 }
 
-void StopModal(ApplicationObject& app) { EndModal(app, kModalResponseStop, false); }
-void StopModalWithCode(ApplicationObject& app, std::int64_t code) { EndModal(app, code, false); }
-void AbortModal(ApplicationObject& app) { EndModal(app, kModalResponseAbort, true); }
+void stopModal(ApplicationObject& app) { endModal(app, kModalResponseStop, false); }
+void stopModalWithCode(ApplicationObject& app, std::int64_t code) { endModal(app, code, false); }
+void abortModal(ApplicationObject& app) { endModal(app, kModalResponseAbort, true); }
 
-Id ModalWindow(const ApplicationObject& app) {
+Id modalWindow(const ApplicationObject& app) {
   return app.modals.empty() ? 0 : app.modals.back().window;
 }
 
-std::int64_t RequestAttention(ApplicationObject& app, std::int64_t) {
+std::int64_t requestAttention(ApplicationObject& app, std::int64_t) {
   std::int64_t id = ++app.nextAttention;
   app.attentionRequests.push_back(id);
   return id;
 }
 
-void CancelAttention(ApplicationObject& app, std::int64_t id) {
+void cancelAttention(ApplicationObject& app, std::int64_t id) {
   std::erase(app.attentionRequests, id);
 }
 
-void OrderFrontAbout(ApplicationObject& app, Id options) {
+void orderFrontAbout(ApplicationObject& app, Id options) {
   ++app.aboutPanels;
   app.SetValue("aboutPanelOptions", options);
 }
 
-void Redisplay(darwin::Object&) {}
+void redisplay(darwin::Object&) {}
 
 // The dock tile's label is copied; nil removes it.
-void DefineDockTile(darwin::Runtime& rt) {
+void defineDockTile(darwin::Runtime& rt) {
   ClassBuilder<darwin::Object>(rt, "NSDockTile", "NSObject")
       .Property<Word>({.name = "badgeLabel", .hold = darwin::Hold::Copy})
       .Property<Word>({.name = "contentView", .hold = darwin::Hold::Retain})
-      .Method<&Redisplay>("display");
+      .Method<&redisplay>("display");
 }
 
 }  // namespace
@@ -343,7 +343,7 @@ void OpenURLs(std::vector<std::string> urls) {
     app.pendingOpens.push_back(std::move(urls));
     return;
   }
-  Id event = NewSystemEvent([&app, urls = std::move(urls)] { DeliverOpen(app, urls); });
+  Id event = NewSystemEvent([&app, urls = std::move(urls)] { deliverOpen(app, urls); });
   app.Post(event, false);
   Send<void>(event, "release");
 }
@@ -370,7 +370,7 @@ Id SharedApplication() {
     gApp->SetValue("dockTile", tile);
     Send<void>(tile, "release");
     darwin::CFRunLoopSourceContext context;
-    context.perform = &PerformEventSource;
+    context.perform = &performEventSource;
     gApp->eventSource = darwin::abi::CFRunLoopSourceCreate(0, 0, &context);
     MainRunLoop().AddSource(gApp->eventSource, darwin::kCommonModes);
     return gApp->AsId();
@@ -380,24 +380,24 @@ Id SharedApplication() {
 
 void DefineApplication(darwin::Runtime& rt) {
   ClassBuilder<DateObject>(rt, "NSDate", "NSObject")
-      .Method<&IntervalSinceNow>("timeIntervalSinceNow")
-      .Method<&IntervalSince1970>("timeIntervalSince1970")
-      .ClassMethod<&DateSinceNow>("dateWithTimeIntervalSinceNow:")
-      .ClassMethod<&DateNow>("date")
-      .ClassMethod<&DistantFuture>("distantFuture")
-      .ClassMethod<&DistantPast>("distantPast");
+      .Method<&intervalSinceNow>("timeIntervalSinceNow")
+      .Method<&intervalSince1970>("timeIntervalSince1970")
+      .ClassMethod<&dateSinceNow>("dateWithTimeIntervalSinceNow:")
+      .ClassMethod<&dateNow>("date")
+      .ClassMethod<&distantFuture>("distantFuture")
+      .ClassMethod<&distantPast>("distantPast");
   ClassBuilder<EventObject>(rt, "NSEvent", "NSObject")
-      .Method<&EventType>("type")
-      .Method<&EventSubtype>("subtype")
-      .Method<&EventData1>("data1")
-      .Method<&EventData2>("data2")
-      .Method<&EventWindowNumber>("windowNumber")
-      .Method<&EventLocation>("locationInWindow")
-      .Method<&EventFlags>("modifierFlags")
-      .ClassMethod<&OtherEvent>(
+      .Method<&eventType>("type")
+      .Method<&eventSubtype>("subtype")
+      .Method<&eventData1>("data1")
+      .Method<&eventData2>("data2")
+      .Method<&eventWindowNumber>("windowNumber")
+      .Method<&eventLocation>("locationInWindow")
+      .Method<&eventFlags>("modifierFlags")
+      .ClassMethod<&otherEvent>(
           "otherEventWithType:location:modifierFlags:timestamp:windowNumber:context:subtype:data1:"
           "data2:");
-  DefineDockTile(rt);
+  defineDockTile(rt);
   ClassBuilder<darwin::Object>(rt, "NSResponder", "NSObject")
       .Property<Word>({.name = "nextResponder"});
   ClassBuilder<ApplicationObject>(rt, "NSApplication", "NSResponder")
@@ -406,30 +406,30 @@ void DefineApplication(darwin::Runtime& rt) {
       .Property<Word>({.name = "applicationIconImage", .hold = darwin::Hold::Retain})
       .Property<Word>({.name = "mainMenu", .hold = darwin::Hold::Retain})
       .Property<Word>({.name = "aboutPanelOptions", .hold = darwin::Hold::Retain, .readOnly = true})
-      .Method<&SetActivationPolicy>("setActivationPolicy:")
-      .Method<&ActivationPolicy>("activationPolicy")
-      .Method<&Activate>("activateIgnoringOtherApps:")
-      .Method<&Deactivate>("deactivate")
-      .Method<&IsActive>("isActive")
-      .Method<&Hide>("hide:")
-      .Method<&Unhide>("unhide:")
-      .Method<&IsHidden>("isHidden")
-      .Method<&FinishLaunching>("finishLaunching")
-      .Method<&RunApplication>("run")
-      .Method<&Stop>("stop:")
-      .Method<&Terminate>("terminate:")
-      .Method<&NextEventMethod>("nextEventMatchingMask:untilDate:inMode:dequeue:")
-      .Method<&PostEvent>("postEvent:atStart:")
-      .Method<&SendEvent>("sendEvent:")
-      .Method<&RunModal>("runModalForWindow:")
-      .Method<&StopModal>("stopModal")
-      .Method<&StopModalWithCode>("stopModalWithCode:")
-      .Method<&AbortModal>("abortModal")
-      .Method<&ModalWindow>("modalWindow")
-      .Method<&RequestAttention>("requestUserAttention:")
-      .Method<&CancelAttention>("cancelUserAttentionRequest:")
-      .Method<&OrderFrontAbout>("orderFrontStandardAboutPanelWithOptions:")
-      .ClassMethod<&SharedApplicationMethod>("sharedApplication");
+      .Method<&setActivationPolicy>("setActivationPolicy:")
+      .Method<&activationPolicy>("activationPolicy")
+      .Method<&activate>("activateIgnoringOtherApps:")
+      .Method<&deactivate>("deactivate")
+      .Method<&isActive>("isActive")
+      .Method<&hide>("hide:")
+      .Method<&unhide>("unhide:")
+      .Method<&isHidden>("isHidden")
+      .Method<&finishLaunching>("finishLaunching")
+      .Method<&runApplication>("run")
+      .Method<&stop>("stop:")
+      .Method<&terminate>("terminate:")
+      .Method<&nextEventMethod>("nextEventMatchingMask:untilDate:inMode:dequeue:")
+      .Method<&postEvent>("postEvent:atStart:")
+      .Method<&sendEvent>("sendEvent:")
+      .Method<&runModal>("runModalForWindow:")
+      .Method<&stopModal>("stopModal")
+      .Method<&stopModalWithCode>("stopModalWithCode:")
+      .Method<&abortModal>("abortModal")
+      .Method<&modalWindow>("modalWindow")
+      .Method<&requestAttention>("requestUserAttention:")
+      .Method<&cancelAttention>("cancelUserAttentionRequest:")
+      .Method<&orderFrontAbout>("orderFrontStandardAboutPanelWithOptions:")
+      .ClassMethod<&sharedApplicationMethod>("sharedApplication");
 }
 
 }  // namespace standin::appkit

@@ -29,7 +29,7 @@ using darwin::Word;
 constexpr double kNever = 1e12;  // an absolute time far beyond any test
 
 // Foundation's mode names are Core Foundation's.
-std::string ModeOf(Id mode) {
+std::string modeOf(Id mode) {
   std::string name = mode == 0 ? std::string(darwin::kDefaultMode) : darwin::TextOf(mode);
   if (name == "NSRunLoopCommonModes") return std::string(darwin::kCommonModes);
   if (name == "NSDefaultRunLoopMode") return std::string(darwin::kDefaultMode);
@@ -50,13 +50,13 @@ class DisplayLinkObject : public darwin::Object {
   Id timer = 0;  // owned
 };
 
-std::vector<DisplayLinkObject*>& Links() {
+std::vector<DisplayLinkObject*>& allLinks() {
   static auto* links = new std::vector<DisplayLinkObject*>();
   return *links;
 }
 
 DisplayLinkObject::~DisplayLinkObject() {
-  std::erase(Links(), this);
+  std::erase(allLinks(), this);
   if (timer != 0) {
     ObjectAs<RunLoopTimerObject>(timer).Invalidate();
     Send<void>(timer, "release");
@@ -82,38 +82,38 @@ void DisplayLinkObject::Schedule() {
   darwin::MainRunLoop().WakeUp();
 }
 
-void LinkFired(Id, void* info) { static_cast<DisplayLinkObject*>(info)->Fire(); }
+void linkFired(Id, void* info) { static_cast<DisplayLinkObject*>(info)->Fire(); }
 
-Id DisplayLinkWithTarget(ViewObject&, Id target, darwin::Sel selector) {
+Id displayLinkWithTarget(ViewObject&, Id target, darwin::Sel selector) {
   auto& link = darwin::Make<DisplayLinkObject>(*darwin::GetRuntime().FindClass("CADisplayLink"));
   link.target = Send<Id>(target, "retain");
   link.selector = selector;
   std::vector<ScreenInfo> screens = Screens();
   std::int64_t rate = screens.empty() ? 60 : screens.front().refreshRate;
   link.period = 1.0 / double(rate > 0 ? rate : 60);
-  Links().push_back(&link);
+  allLinks().push_back(&link);
   darwin::Autorelease(link.AsId());
   return link.AsId();
 }
 
-void AddLinkToRunLoop(DisplayLinkObject& link, Id, Id mode) {
+void addLinkToRunLoop(DisplayLinkObject& link, Id, Id mode) {
   if (link.timer != 0 || !link.valid) return;
   darwin::CFRunLoopTimerContext context;
   context.info = &link;
   link.timer =
-      darwin::abi::CFRunLoopTimerCreate(0, kNever, link.period, 0, 0, &LinkFired, &context);
-  darwin::MainRunLoop().AddTimer(link.timer, ModeOf(mode));
+      darwin::abi::CFRunLoopTimerCreate(0, kNever, link.period, 0, 0, &linkFired, &context);
+  darwin::MainRunLoop().AddTimer(link.timer, modeOf(mode));
   link.Schedule();
 }
 
-void SetLinkPaused(DisplayLinkObject& link, bool paused) {
+void setLinkPaused(DisplayLinkObject& link, bool paused) {
   link.paused = paused;
   link.Schedule();
 }
 
-bool IsLinkPaused(DisplayLinkObject& link) { return link.paused; }
+bool isLinkPaused(DisplayLinkObject& link) { return link.paused; }
 
-void InvalidateLink(DisplayLinkObject& link) {
+void invalidateLink(DisplayLinkObject& link) {
   link.valid = false;
   if (link.timer != 0) ObjectAs<RunLoopTimerObject>(link.timer).Invalidate();
   if (link.target != 0) Send<void>(std::exchange(link.target, 0), "release");
@@ -126,7 +126,7 @@ struct FrameRateRange {
   float preferred = 0;
 };
 
-void SetPreferredRange(DisplayLinkObject& link, FrameRateRange range) {
+void setPreferredRange(DisplayLinkObject& link, FrameRateRange range) {
   link.SetValue("preferredFrameRate", range.preferred);
 }
 
@@ -143,7 +143,7 @@ class TimerObject : public RunLoopTimerObject {
   Id userInfo = 0;
 };
 
-void TimerFired(Id timer, void*) {
+void timerFired(Id timer, void*) {
   auto& t = ObjectAs<TimerObject>(timer);
   void* pool = darwin::PoolPush();
   Send<Id>(timer, "retain");
@@ -152,35 +152,35 @@ void TimerFired(Id timer, void*) {
   darwin::PoolPop(pool);
 }
 
-Id TimerWithInterval(ClassRec& cls, double interval, Id target, darwin::Sel selector, Id userInfo,
+Id timerWithInterval(ClassRec& cls, double interval, Id target, darwin::Sel selector, Id userInfo,
                      bool repeats) {
   auto& t = darwin::Make<TimerObject>(cls);
   t.target = Send<Id>(target, "retain");
   t.selector = selector;
   t.userInfo = userInfo == 0 ? 0 : Send<Id>(userInfo, "retain");
   double now = darwin::abi::CFAbsoluteTimeGetCurrent();
-  t.Init(now + std::max(interval, 0.0), repeats ? std::max(interval, 1e-4) : 0, 0, &TimerFired, {});
+  t.Init(now + std::max(interval, 0.0), repeats ? std::max(interval, 1e-4) : 0, 0, &timerFired, {});
   darwin::Autorelease(t.AsId());
   return t.AsId();
 }
 
-void InvalidateTimer(TimerObject& t) { t.Invalidate(); }
-bool TimerIsValid(TimerObject& t) { return t.IsValid(); }
+void invalidateTimer(TimerObject& t) { t.Invalidate(); }
+bool timerIsValid(TimerObject& t) { return t.IsValid(); }
 
-Id MainRunLoopObject(ClassRec& cls) {
+Id mainRunLoopObject(ClassRec& cls) {
   static Id loop = NewSharedInstance(cls);
   return loop;
 }
 
-void AddTimer(darwin::Object&, Id timer, Id mode) {
-  darwin::MainRunLoop().AddTimer(timer, ModeOf(mode));
+void addTimer(darwin::Object&, Id timer, Id mode) {
+  darwin::MainRunLoop().AddTimer(timer, modeOf(mode));
   darwin::MainRunLoop().WakeUp();
 }
 
 }  // namespace
 
 void TickDisplayLinks() {
-  for (DisplayLinkObject* link : std::vector<DisplayLinkObject*>(Links())) {
+  for (DisplayLinkObject* link : std::vector<DisplayLinkObject*>(allLinks())) {
     if (link->timer != 0) link->Fire();
   }
 }
@@ -188,21 +188,21 @@ void TickDisplayLinks() {
 void DefineDisplayLinks(darwin::Runtime& rt) {
   ClassBuilder<DisplayLinkObject>(rt, "CADisplayLink", "NSObject")
       .Property<float>({.name = "preferredFrameRate", .readOnly = true})
-      .Method<&AddLinkToRunLoop>("addToRunLoop:forMode:")
-      .Method<&SetLinkPaused>("setPaused:")
-      .Method<&IsLinkPaused>("isPaused")
-      .Method<&InvalidateLink>("invalidate")
-      .Method<&SetPreferredRange>("setPreferredFrameRateRange:");
+      .Method<&addLinkToRunLoop>("addToRunLoop:forMode:")
+      .Method<&setLinkPaused>("setPaused:")
+      .Method<&isLinkPaused>("isPaused")
+      .Method<&invalidateLink>("invalidate")
+      .Method<&setPreferredRange>("setPreferredFrameRateRange:");
   ClassBuilder<ViewObject>::Reopen(rt, "NSView")
-      .Method<&DisplayLinkWithTarget>("displayLinkWithTarget:selector:");
+      .Method<&displayLinkWithTarget>("displayLinkWithTarget:selector:");
   ClassBuilder<TimerObject>(rt, "NSTimer", "CFRunLoopTimer")
-      .Method<&InvalidateTimer>("invalidate")
-      .Method<&TimerIsValid>("isValid")
-      .ClassMethod<&TimerWithInterval>("timerWithTimeInterval:target:selector:userInfo:repeats:");
+      .Method<&invalidateTimer>("invalidate")
+      .Method<&timerIsValid>("isValid")
+      .ClassMethod<&timerWithInterval>("timerWithTimeInterval:target:selector:userInfo:repeats:");
   ClassBuilder<darwin::Object>(rt, "NSRunLoop", "NSObject")
-      .Method<&AddTimer>("addTimer:forMode:")
-      .ClassMethod<&MainRunLoopObject>("mainRunLoop")
-      .ClassMethod<&MainRunLoopObject>("currentRunLoop");
+      .Method<&addTimer>("addTimer:forMode:")
+      .ClassMethod<&mainRunLoopObject>("mainRunLoop")
+      .ClassMethod<&mainRunLoopObject>("currentRunLoop");
 }
 
 }  // namespace standin::appkit

@@ -19,14 +19,9 @@ namespace {
 using darwin::ObjectAs;
 using darwin::Send;
 
-Id Retained(Id object) { return object == 0 ? 0 : Send<Id>(object, "retain"); }
-void Release(Id object) {
-  if (object != 0) Send<void>(object, "release");
-}
-
 // The pixels of an image of 32-bit pixels at one pixel per point: rows of
 // blue, green, red, alpha, each point the mean of its scale x scale block.
-std::vector<std::uint8_t> AtOnePerPoint(const ImageObject& image, int scale, int& width,
+std::vector<std::uint8_t> atOnePerPoint(const ImageObject& image, int scale, int& width,
                                         int& height) {
   width = int(image.width) / scale;
   height = int(image.height) / scale;
@@ -64,7 +59,7 @@ std::vector<std::uint8_t> AtOnePerPoint(const ImageObject& image, int scale, int
   return out;
 }
 
-void PresentImage(const WindowObject& w, Id view, const ImageObject& image, double contentsScale) {
+void presentImage(const WindowObject& w, Id view, const ImageObject& image, double contentsScale) {
   X11Display* display = X11Display::Get();
   if (display == nullptr || w.x == 0 || image.bitsPerPixel != 32) return;
   if (image.Bytes().size() < image.bytesPerRow * image.height) return;
@@ -81,19 +76,19 @@ void PresentImage(const WindowObject& w, Id view, const ImageObject& image, doub
     return;
   }
   int width = 0, height = 0;
-  std::vector<std::uint8_t> pixels = AtOnePerPoint(image, scale, width, height);
+  std::vector<std::uint8_t> pixels = atOnePerPoint(image, scale, width, height);
   display->PutImage(w.x, x, y, pixels.data(), width, height, width * 4);
 }
 
-void RepaintView(const WindowObject& w, Id view) {
+void repaintView(const WindowObject& w, Id view) {
   Id layer = darwin::ObjectAt(view).Get<Word>("layer");
   if (layer != 0) PresentLayerContents(layer);
-  for (Id sub : ObjectAs<ViewObject>(view).subviews) RepaintView(w, sub);
+  for (Id sub : ObjectAs<ViewObject>(view).subviews) repaintView(w, sub);
 }
 
 }  // namespace
 
-ImageObject::~ImageObject() { appkit::Release(provider); }
+ImageObject::~ImageObject() { darwin::Release(provider); }
 
 std::span<const std::uint8_t> ImageObject::Bytes() const {
   if (provider == 0) return {};
@@ -110,13 +105,13 @@ void PresentLayerContents(Id layer) {
   if (contents == 0 || view == 0 || !darwin::IsInstanceOf<ImageObject>(contents)) return;
   Id window = darwin::ObjectAt(view).Get<Word>("window");
   if (window == 0) return;
-  PresentImage(ObjectAs<WindowObject>(window), view, ObjectAs<ImageObject>(contents),
+  presentImage(ObjectAs<WindowObject>(window), view, ObjectAs<ImageObject>(contents),
                l.Get<double>("contentsScale"));
 }
 
 void RepaintWindow(Id window) {
   auto& w = ObjectAs<WindowObject>(window);
-  if (Id content = w.Get<Word>("contentView")) RepaintView(w, content);
+  if (Id content = w.Get<Word>("contentView")) repaintView(w, content);
 }
 
 void DefineImages(darwin::Runtime& rt) {
@@ -125,11 +120,10 @@ void DefineImages(darwin::Runtime& rt) {
   darwin::ClassBuilder<ImageObject>(rt, "CGImage", "NSObject");
   constexpr std::string_view kCG = "/System/Library/Frameworks/CoreGraphics.framework/CoreGraphics";
   darwin::AddLibraryFunction(kCG, "CGDataProviderCreateWithCFData",
-                             reinterpret_cast<void*>(&abi::CGDataProviderCreateWithCFData));
-  darwin::AddLibraryFunction(kCG, "CGDataProviderRelease",
-                             reinterpret_cast<void*>(&abi::CGDataProviderRelease));
-  darwin::AddLibraryFunction(kCG, "CGImageCreate", reinterpret_cast<void*>(&abi::CGImageCreate));
-  darwin::AddLibraryFunction(kCG, "CGImageRelease", reinterpret_cast<void*>(&abi::CGImageRelease));
+                             &abi::CGDataProviderCreateWithCFData);
+  darwin::AddLibraryFunction(kCG, "CGDataProviderRelease", &abi::CGDataProviderRelease);
+  darwin::AddLibraryFunction(kCG, "CGImageCreate", &abi::CGImageCreate);
+  darwin::AddLibraryFunction(kCG, "CGImageRelease", &abi::CGImageRelease);
 }
 
 namespace abi {
@@ -142,7 +136,7 @@ Id CGDataProviderCreateWithCFData(Id data) {
   return p.AsId();
 }
 
-void CGDataProviderRelease(Id provider) { Release(provider); }
+void CGDataProviderRelease(Id provider) { darwin::Release(provider); }
 
 Id CGImageCreate(std::size_t width, std::size_t height, std::size_t bitsPerComponent,
                  std::size_t bitsPerPixel, std::size_t bytesPerRow, Id, std::uint32_t bitmapInfo,
@@ -155,11 +149,11 @@ Id CGImageCreate(std::size_t width, std::size_t height, std::size_t bitsPerCompo
   image.bitsPerPixel = bitsPerPixel;
   image.bytesPerRow = bytesPerRow;
   image.bitmapInfo = bitmapInfo;
-  image.provider = Retained(provider);
+  image.provider = darwin::Retained(provider);
   return image.AsId();
 }
 
-void CGImageRelease(Id image) { Release(image); }
+void CGImageRelease(Id image) { darwin::Release(image); }
 
 }  // namespace abi
 }  // namespace standin::appkit

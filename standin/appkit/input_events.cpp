@@ -36,7 +36,7 @@ struct Monitor {
 };
 
 // Main thread only.
-std::vector<Monitor>& Monitors() {
+std::vector<Monitor>& allMonitors() {
   static auto* monitors = new std::vector<Monitor>();
   return *monitors;
 }
@@ -44,18 +44,14 @@ Id gCurrentEvent = 0;  // during a dispatch
 CGPoint gMouse;        // AppKit screen coordinates
 Id gCursor = 0;        // the cursor last set
 
-Id Retained(Id o) { return o == 0 ? 0 : Send<Id>(o, "retain"); }
-void Release(Id o) {
-  if (o != 0) Send<void>(o, "release");
-}
-void Hold(Id& slot, Id value) {
+void hold(Id& slot, Id value) {
   if (slot == value) return;
   Id old = slot;
-  slot = Retained(value);
-  Release(old);
+  slot = darwin::Retained(value);
+  darwin::Release(old);
 }
 
-bool IsMouseType(Word type) {
+bool isMouseType(Word type) {
   switch (type) {
     case kLeftMouseDown:
     case kLeftMouseUp:
@@ -79,7 +75,7 @@ bool IsMouseType(Word type) {
   }
 }
 
-const char* SelectorFor(Word type) {
+const char* selectorFor(Word type) {
   switch (type) {
     case kLeftMouseDown:
       return "mouseDown:";
@@ -124,42 +120,42 @@ const char* SelectorFor(Word type) {
   }
 }
 
-void Tell(Id view, const char* selector, Id event) {
+void tellView(Id view, const char* selector, Id event) {
   if (view != 0 && darwin::Responds(view, selector)) Send<void>(view, selector, event);
 }
 
 // ---- NSEvent ----
 
-std::int64_t ClickCount(const EventObject& e) { return e.clickCount; }
-std::int64_t ButtonNumber(const EventObject& e) { return e.buttonNumber; }
-float Pressure(const EventObject& e) { return float(e.pressure); }
-double ScrollingDeltaX(const EventObject& e) { return e.scrollingDeltaX; }
-double ScrollingDeltaY(const EventObject& e) { return e.scrollingDeltaY; }
-bool HasPreciseDeltas(const EventObject& e) { return e.precise; }
-Word Phase(const EventObject& e) { return e.phase; }
-Word MomentumPhase(const EventObject& e) { return e.momentumPhase; }
-double Magnification(const EventObject& e) { return e.magnification; }
-double DeltaX(const EventObject& e) { return e.deltaX; }
-double DeltaY(const EventObject& e) { return e.deltaY; }
-std::uint16_t KeyCode(const EventObject& e) { return e.keyCode; }
-bool IsARepeat(const EventObject& e) { return e.repeat; }
-double Timestamp(const EventObject& e) { return e.timestamp; }
-Id EventWindow(const EventObject& e) { return e.window; }
+std::int64_t clickCount(const EventObject& e) { return e.clickCount; }
+std::int64_t buttonNumber(const EventObject& e) { return e.buttonNumber; }
+float pressure(const EventObject& e) { return float(e.pressure); }
+double scrollingDeltaX(const EventObject& e) { return e.scrollingDeltaX; }
+double scrollingDeltaY(const EventObject& e) { return e.scrollingDeltaY; }
+bool hasPreciseDeltas(const EventObject& e) { return e.precise; }
+Word phase(const EventObject& e) { return e.phase; }
+Word momentumPhase(const EventObject& e) { return e.momentumPhase; }
+double magnification(const EventObject& e) { return e.magnification; }
+double deltaX(const EventObject& e) { return e.deltaX; }
+double deltaY(const EventObject& e) { return e.deltaY; }
+std::uint16_t keyCode(const EventObject& e) { return e.keyCode; }
+bool isARepeat(const EventObject& e) { return e.repeat; }
+double timestamp(const EventObject& e) { return e.timestamp; }
+Id eventWindow(const EventObject& e) { return e.window; }
 
-Id Characters(const EventObject& e) {
+Id characters(const EventObject& e) {
   Id s = darwin::NewString(e.characters);
   darwin::Autorelease(s);
   return s;
 }
 
-Id CharactersIgnoringModifiers(const EventObject& e) {
+Id charactersIgnoringModifiers(const EventObject& e) {
   Id s = darwin::NewString(e.charactersIgnoringModifiers);
   darwin::Autorelease(s);
   return s;
 }
 
 // The event's CGEvent, made on each request and autoreleased.
-Id CGEventOf(const EventObject& e) {
+Id cgEventOf(const EventObject& e) {
   if (!e.hasCGEvent) return 0;
   Id event = darwin::NewCGEvent(e.globalLocation);
   darwin::ObjectAt(event).SetValue("keyboardType", e.keyboardType);
@@ -167,57 +163,57 @@ Id CGEventOf(const EventObject& e) {
   return event;
 }
 
-CGPoint MouseLocation(ClassRec&) { return gMouse; }
+CGPoint mouseLocation(ClassRec&) { return gMouse; }
 
-Id AddLocalMonitor(ClassRec& cls, Word mask, Id handler) {
+Id addLocalMonitor(ClassRec& cls, Word mask, Id handler) {
   Monitor m;
   m.mask = mask;
   m.handler = Send<Id>(handler, "copy");
   m.token = Send<Id>(cls.AsId(), "new");  // any object serves as the token
-  Monitors().push_back(m);
+  allMonitors().push_back(m);
   darwin::Autorelease(m.token);
   return m.token;
 }
 
-void RemoveMonitor(ClassRec&, Id token) {
-  std::vector<Monitor>& monitors = Monitors();
+void removeMonitor(ClassRec&, Id token) {
+  std::vector<Monitor>& monitors = allMonitors();
   auto it = std::find_if(monitors.begin(), monitors.end(),
                          [&](const Monitor& m) { return m.token == token; });
   if (it == monitors.end()) return;
-  Release(it->handler);
+  darwin::Release(it->handler);
   monitors.erase(it);
 }
 
 // ---- NSApplication ----
 
-Id CurrentEvent(ApplicationObject&) { return gCurrentEvent; }
+Id currentEvent(ApplicationObject&) { return gCurrentEvent; }
 
 // ---- NSWindow ----
 
-CGPoint GlobalOf(const WindowObject& w, CGPoint inWindow) {
+CGPoint globalOf(const WindowObject& w, CGPoint inWindow) {
   return {w.frame.origin.x + inWindow.x, w.frame.origin.y + inWindow.y};
 }
 
-void Hover(WindowObject& w, Id view, Id event) {
+void hover(WindowObject& w, Id view, Id event) {
   if (view == w.hoverView) return;
-  Id old = Retained(w.hoverView);
-  Hold(w.hoverView, view);
-  Tell(old, "mouseExited:", event);
-  Release(old);
-  Tell(view, "mouseEntered:", event);
+  Id old = darwin::Retained(w.hoverView);
+  hold(w.hoverView, view);
+  tellView(old, "mouseExited:", event);
+  darwin::Release(old);
+  tellView(view, "mouseEntered:", event);
 }
 
-void WindowSendEvent(WindowObject& w, Id event) {
+void windowSendEvent(WindowObject& w, Id event) {
   auto& e = ObjectAs<EventObject>(event);
-  const char* selector = SelectorFor(e.type);
+  const char* selector = selectorFor(e.type);
   if (selector == nullptr || w.closed) return;
   switch (e.type) {
     case kLeftMouseDown:
     case kRightMouseDown:
     case kOtherMouseDown: {
       Id view = HitTestWindow(w.AsId(), e.location);
-      Hold(w.mouseView, view);
-      Tell(view, selector, event);
+      hold(w.mouseView, view);
+      tellView(view, selector, event);
       return;
     }
     case kLeftMouseDragged:
@@ -226,47 +222,47 @@ void WindowSendEvent(WindowObject& w, Id event) {
     case kLeftMouseUp:
     case kRightMouseUp:
     case kOtherMouseUp: {
-      Id view =
-          w.mouseView != 0 ? Retained(w.mouseView) : Retained(HitTestWindow(w.AsId(), e.location));
+      Id view = w.mouseView != 0 ? darwin::Retained(w.mouseView)
+                                 : darwin::Retained(HitTestWindow(w.AsId(), e.location));
       if (e.type == kLeftMouseUp || e.type == kRightMouseUp || e.type == kOtherMouseUp) {
-        Hold(w.mouseView, 0);
+        hold(w.mouseView, 0);
       }
-      Tell(view, selector, event);
-      Release(view);
+      tellView(view, selector, event);
+      darwin::Release(view);
       return;
     }
     case kMouseMoved: {
       Id view = HitTestWindow(w.AsId(), e.location);
-      Hover(w, view, event);
-      Tell(view, selector, event);
+      hover(w, view, event);
+      tellView(view, selector, event);
       return;
     }
     case kMouseEntered:
-      Hover(w, HitTestWindow(w.AsId(), e.location), event);
+      hover(w, HitTestWindow(w.AsId(), e.location), event);
       return;
     case kMouseExited:
-      Hover(w, 0, event);
+      hover(w, 0, event);
       return;
     case kKeyDown:
     case kKeyUp:
     case kFlagsChanged: {
       // AppKit withholds key releases while Command is held.
       if (e.type == kKeyUp && (e.modifierFlags & kFlagCommand) != 0) return;
-      Tell(w.Get<Word>("firstResponder"), selector, event);
+      tellView(w.Get<Word>("firstResponder"), selector, event);
       return;
     }
     default:
-      Tell(HitTestWindow(w.AsId(), e.location), selector, event);
+      tellView(HitTestWindow(w.AsId(), e.location), selector, event);
       return;
   }
 }
 
-double BackingScale(WindowObject&) {
+double backingScale(WindowObject&) {
   std::vector<ScreenInfo> screens = Screens();
   return screens.empty() ? 1 : screens.front().scale;
 }
 
-Id WindowScreen(WindowObject&) {
+Id windowScreen(WindowObject&) {
   std::vector<ScreenInfo> screens = Screens();
   if (screens.empty()) return 0;
   Id screen = NewScreenObject(screens.front());
@@ -274,19 +270,19 @@ Id WindowScreen(WindowObject&) {
   return screen;
 }
 
-CGRect ToScreen(WindowObject& w, CGRect r) {
+CGRect toScreen(WindowObject& w, CGRect r) {
   return {{r.origin.x + w.frame.origin.x, r.origin.y + w.frame.origin.y}, r.size};
 }
 
-CGRect FromScreen(WindowObject& w, CGRect r) {
+CGRect fromScreen(WindowObject& w, CGRect r) {
   return {{r.origin.x - w.frame.origin.x, r.origin.y - w.frame.origin.y}, r.size};
 }
 
-void PerformDrag(WindowObject& w, Id event) { Hold(w.dragEvent, event); }
+void performDrag(WindowObject& w, Id event) { hold(w.dragEvent, event); }
 
 // ---- NSCursor ----
 
-Id NamedCursor(ClassRec& cls, const char* name) {
+Id namedCursor(ClassRec& cls, const char* name) {
   static std::map<std::string, Id>* made = new std::map<std::string, Id>();
   auto it = made->find(name);
   if (it != made->end()) return it->second;
@@ -301,13 +297,13 @@ Id NamedCursor(ClassRec& cls, const char* name) {
 }
 
 template <const char* Name>
-Id Cursor(ClassRec& cls) {
-  return NamedCursor(cls, Name);
+Id namedCursorMethod(ClassRec& cls) {
+  return namedCursor(cls, Name);
 }
 
 // X's cursor font has no hand that grabs or drags, nor the resize arrows of
 // one edge; those show their nearest shape. Others show the arrow.
-int XShapeOf(const std::string& name) {
+int xShapeOf(const std::string& name) {
   static const std::map<std::string, int> shapes = {
       {"pointingHandCursor", 60},
       {"IBeamCursor", 152},
@@ -334,19 +330,19 @@ int XShapeOf(const std::string& name) {
 }
 
 // The cursor is the process's; on X each window shows it.
-void SetCursor(darwin::Object& cursor) {
+void setCursor(darwin::Object& cursor) {
   gCursor = cursor.AsId();
   X11Display* display = X11Display::Get();
   if (display == nullptr) return;
   Id name = cursor.Get<Word>("name");
-  int shape = name == 0 ? -1 : XShapeOf(darwin::TextOf(name));
+  int shape = name == 0 ? -1 : xShapeOf(darwin::TextOf(name));
   for (Id id : AllWindows()) {
     const auto& w = ObjectAs<WindowObject>(id);
     if (w.x != 0) display->SetCursorShape(w.x, shape);
   }
 }
 
-Id InitCursor(darwin::Object& cursor, Id image, CGPoint hotSpot) {
+Id initCursor(darwin::Object& cursor, Id image, CGPoint hotSpot) {
   cursor.SetValue("image", image);
   cursor.SetValue("hotSpot", hotSpot);
   return cursor.AsId();
@@ -354,12 +350,12 @@ Id InitCursor(darwin::Object& cursor, Id image, CGPoint hotSpot) {
 
 }  // namespace
 
-EventObject::~EventObject() { appkit::Release(window); }
+EventObject::~EventObject() { darwin::Release(window); }
 
 EventObject& NewInputEvent(Word type, Id window) {
   auto& e = darwin::Make<EventObject>(*darwin::GetRuntime().FindClass("NSEvent"));
   e.type = type;
-  e.window = Retained(window);
+  e.window = darwin::Retained(window);
   if (window != 0) e.windowNumber = ObjectAs<WindowObject>(window).number;
   e.timestamp = NowSeconds();
   return e;
@@ -368,19 +364,19 @@ EventObject& NewInputEvent(Word type, Id window) {
 void DeliverInput(Id event) {
   auto& e = ObjectAs<EventObject>(event);
   darwin::NoteInputEvent();
-  if (IsMouseType(e.type)) {
+  if (isMouseType(e.type)) {
     CGPoint global =
-        e.window != 0 ? GlobalOf(ObjectAs<WindowObject>(e.window), e.location) : e.location;
+        e.window != 0 ? globalOf(ObjectAs<WindowObject>(e.window), e.location) : e.location;
     gMouse = global;
     e.globalLocation = {global.x, PrimaryScreenHeight() - global.y};
     darwin::SetPointerLocation(e.globalLocation);
   }
-  Id current = Retained(event);
-  for (const Monitor& m : std::vector<Monitor>(Monitors())) {
+  Id current = darwin::Retained(event);
+  for (const Monitor& m : std::vector<Monitor>(allMonitors())) {
     if (e.type >= 64 || (m.mask & (std::uint64_t{1} << e.type)) == 0) continue;
     Id answered = darwin::InvokeBlock<Id(Id)>(m.handler, current);
-    Id next = Retained(answered);
-    Release(current);
+    Id next = darwin::Retained(answered);
+    darwin::Release(current);
     current = next;
     if (current == 0) return;
   }
@@ -388,7 +384,7 @@ void DeliverInput(Id event) {
   Id window = ObjectAs<EventObject>(current).window;
   if (window != 0) Send<void>(window, "sendEvent:", current);
   gCurrentEvent = saved;
-  Release(current);
+  darwin::Release(current);
 }
 
 void SetMouseLocation(CGPoint location) { gMouse = location; }
@@ -423,62 +419,62 @@ constexpr char kZoomOut[] = "_zoomOutCursor";
 
 void DefineInput(darwin::Runtime& rt) {
   ClassBuilder<EventObject>::Reopen(rt, "NSEvent")
-      .Method<&ClickCount>("clickCount")
-      .Method<&ButtonNumber>("buttonNumber")
-      .Method<&Pressure>("pressure")
-      .Method<&ScrollingDeltaX>("scrollingDeltaX")
-      .Method<&ScrollingDeltaY>("scrollingDeltaY")
-      .Method<&HasPreciseDeltas>("hasPreciseScrollingDeltas")
-      .Method<&Phase>("phase")
-      .Method<&MomentumPhase>("momentumPhase")
-      .Method<&Magnification>("magnification")
-      .Method<&DeltaX>("deltaX")
-      .Method<&DeltaY>("deltaY")
-      .Method<&KeyCode>("keyCode")
-      .Method<&Characters>("characters")
-      .Method<&CharactersIgnoringModifiers>("charactersIgnoringModifiers")
-      .Method<&IsARepeat>("isARepeat")
-      .Method<&Timestamp>("timestamp")
-      .Method<&EventWindow>("window")
-      .Method<&CGEventOf>("CGEvent")
-      .ClassMethod<&MouseLocation>("mouseLocation")
-      .ClassMethod<&AddLocalMonitor>("addLocalMonitorForEventsMatchingMask:handler:")
-      .ClassMethod<&RemoveMonitor>("removeMonitor:");
+      .Method<&clickCount>("clickCount")
+      .Method<&buttonNumber>("buttonNumber")
+      .Method<&pressure>("pressure")
+      .Method<&scrollingDeltaX>("scrollingDeltaX")
+      .Method<&scrollingDeltaY>("scrollingDeltaY")
+      .Method<&hasPreciseDeltas>("hasPreciseScrollingDeltas")
+      .Method<&phase>("phase")
+      .Method<&momentumPhase>("momentumPhase")
+      .Method<&magnification>("magnification")
+      .Method<&deltaX>("deltaX")
+      .Method<&deltaY>("deltaY")
+      .Method<&keyCode>("keyCode")
+      .Method<&characters>("characters")
+      .Method<&charactersIgnoringModifiers>("charactersIgnoringModifiers")
+      .Method<&isARepeat>("isARepeat")
+      .Method<&timestamp>("timestamp")
+      .Method<&eventWindow>("window")
+      .Method<&cgEventOf>("CGEvent")
+      .ClassMethod<&mouseLocation>("mouseLocation")
+      .ClassMethod<&addLocalMonitor>("addLocalMonitorForEventsMatchingMask:handler:")
+      .ClassMethod<&removeMonitor>("removeMonitor:");
   ClassBuilder<ApplicationObject>::Reopen(rt, "NSApplication")
-      .Method<&CurrentEvent>("currentEvent");
+      .Method<&currentEvent>("currentEvent");
   ClassBuilder<WindowObject>::Reopen(rt, "NSWindow")
-      .Method<&WindowSendEvent>("sendEvent:")
-      .Method<&BackingScale>("backingScaleFactor")
-      .Method<&WindowScreen>("screen")
-      .Method<&ToScreen>("convertRectToScreen:")
-      .Method<&FromScreen>("convertRectFromScreen:")
-      .Method<&PerformDrag>("performWindowDragWithEvent:");
+      .Method<&windowSendEvent>("sendEvent:")
+      .Method<&backingScale>("backingScaleFactor")
+      .Method<&windowScreen>("screen")
+      .Method<&toScreen>("convertRectToScreen:")
+      .Method<&fromScreen>("convertRectFromScreen:")
+      .Method<&performDrag>("performWindowDragWithEvent:");
   ClassBuilder<darwin::Object>(rt, "NSCursor", "NSObject")
       .Property<Word>({.name = "name", .hold = darwin::Hold::Copy, .readOnly = true})
       .Property<Word>({.name = "image", .hold = darwin::Hold::Retain, .readOnly = true})
       .Property<CGPoint>({.name = "hotSpot", .readOnly = true})
-      .Method<&SetCursor>("set")
-      .Method<&InitCursor>("initWithImage:hotSpot:")
-      .ClassMethod<&Cursor<kArrow>>(kArrow)
-      .ClassMethod<&Cursor<kHand>>(kHand)
-      .ClassMethod<&Cursor<kIBeam>>(kIBeam)
-      .ClassMethod<&Cursor<kIBeamVertical>>(kIBeamVertical)
-      .ClassMethod<&Cursor<kOpenHand>>(kOpenHand)
-      .ClassMethod<&Cursor<kClosedHand>>(kClosedHand)
-      .ClassMethod<&Cursor<kLeftRight>>(kLeftRight)
-      .ClassMethod<&Cursor<kUpDown>>(kUpDown)
-      .ClassMethod<&Cursor<kUp>>(kUp)
-      .ClassMethod<&Cursor<kDown>>(kDown)
-      .ClassMethod<&Cursor<kLeft>>(kLeft)
-      .ClassMethod<&Cursor<kRight>>(kRight)
-      .ClassMethod<&Cursor<kNotAllowed>>(kNotAllowed)
-      .ClassMethod<&Cursor<kCrosshair>>(kCrosshair)
-      .ClassMethod<&Cursor<kDragCopy>>(kDragCopy)
-      .ClassMethod<&Cursor<kDragLink>>(kDragLink)
-      .ClassMethod<&Cursor<kContextual>>(kContextual)
-      .ClassMethod<&Cursor<kBusy>>(kBusy)
-      .ClassMethod<&Cursor<kZoomIn>>(kZoomIn)
-      .ClassMethod<&Cursor<kZoomOut>>(kZoomOut);
+      .Method<&setCursor>("set")
+      .Method<&initCursor>("initWithImage:hotSpot:")
+      .ClassMethod<&namedCursorMethod<kArrow>>(kArrow)
+      .ClassMethod<&namedCursorMethod<kHand>>(kHand)
+      .ClassMethod<&namedCursorMethod<kIBeam>>(kIBeam)
+      .ClassMethod<&namedCursorMethod<kIBeamVertical>>(kIBeamVertical)
+      .ClassMethod<&namedCursorMethod<kOpenHand>>(kOpenHand)
+      .ClassMethod<&namedCursorMethod<kClosedHand>>(kClosedHand)
+      .ClassMethod<&namedCursorMethod<kLeftRight>>(kLeftRight)
+      .ClassMethod<&namedCursorMethod<kUpDown>>(kUpDown)
+      .ClassMethod<&namedCursorMethod<kUp>>(kUp)
+      .ClassMethod<&namedCursorMethod<kDown>>(kDown)
+      .ClassMethod<&namedCursorMethod<kLeft>>(kLeft)
+      .ClassMethod<&namedCursorMethod<kRight>>(kRight)
+      .ClassMethod<&namedCursorMethod<kNotAllowed>>(kNotAllowed)
+      .ClassMethod<&namedCursorMethod<kCrosshair>>(kCrosshair)
+      .ClassMethod<&namedCursorMethod<kDragCopy>>(kDragCopy)
+      .ClassMethod<&namedCursorMethod<kDragLink>>(kDragLink)
+      .ClassMethod<&namedCursorMethod<kContextual>>(kContextual)
+      .ClassMethod<&namedCursorMethod<kBusy>>(kBusy)
+      .ClassMethod<&namedCursorMethod<kZoomIn>>(kZoomIn)
+      .ClassMethod<&namedCursorMethod<kZoomOut>>(kZoomOut);
 }
 
 }  // namespace standin::appkit

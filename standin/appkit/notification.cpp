@@ -43,41 +43,41 @@ struct KeyPathObserver {
 };
 
 std::mutex gKvoMu;  // guards gKvo
-std::vector<KeyPathObserver>& Kvo() {
+std::vector<KeyPathObserver>& kvo() {
   static auto* observers = new std::vector<KeyPathObserver>();
   return *observers;
 }
 
 Id gDefault = 0, gDistributed = 0, gWorkspaceCenter = 0, gWorkspace = 0;
 
-void AddObserver(CenterObject& c, Id observer, Sel selector, Id name, Id object) {
+void addObserver(CenterObject& c, Id observer, Sel selector, Id name, Id object) {
   std::lock_guard lock(c.mu);
   c.observers.push_back({observer, selector, darwin::TextOf(name), object});
 }
 
-void RemoveObserver(CenterObject& c, Id observer) {
+void removeObserver(CenterObject& c, Id observer) {
   std::lock_guard lock(c.mu);
   std::erase_if(c.observers,
                 [&](const CenterObject::Observer& o) { return o.observer == observer; });
 }
 
-void PostNamed(CenterObject& c, Id name, Id object) {
+void postNamed(CenterObject& c, Id name, Id object) {
   PostNotification(c.AsId(), darwin::TextOf(name), object);
 }
 
-Id DefaultCenterMethod(ClassRec&) { return gDefault; }
-Id DistributedCenterMethod(ClassRec&) { return gDistributed; }
-Id SharedWorkspace(ClassRec&) { return gWorkspace; }
+Id defaultCenterMethod(ClassRec&) { return gDefault; }
+Id distributedCenterMethod(ClassRec&) { return gDistributed; }
+Id sharedWorkspace(ClassRec&) { return gWorkspace; }
 
-void AddKeyPathObserver(Id self, Id observer, Id keyPath, Word, Id context) {
+void addKeyPathObserver(Id self, Id observer, Id keyPath, Word, Id context) {
   std::lock_guard lock(gKvoMu);
-  Kvo().push_back({self, darwin::TextOf(keyPath), observer, context});
+  kvo().push_back({self, darwin::TextOf(keyPath), observer, context});
 }
 
-void RemoveKeyPathObserver(Id self, Id observer, Id keyPath) {
+void removeKeyPathObserver(Id self, Id observer, Id keyPath) {
   std::string path = darwin::TextOf(keyPath);
   std::lock_guard lock(gKvoMu);
-  auto& all = Kvo();
+  auto& all = kvo();
   for (auto it = all.begin(); it != all.end(); ++it) {
     if (it->object == self && it->observer == observer && it->keyPath == path) {
       all.erase(it);
@@ -86,7 +86,7 @@ void RemoveKeyPathObserver(Id self, Id observer, Id keyPath) {
   }
 }
 
-Id MakeShared(darwin::Runtime& rt, const char* cls) {
+Id makeShared(darwin::Runtime& rt, const char* cls) {
   return NewSharedInstance(*rt.FindClass(cls));
 }
 
@@ -126,7 +126,7 @@ void NotifyKeyPath(Id object, std::string_view keyPath) {
   std::vector<KeyPathObserver> due;
   {
     std::lock_guard lock(gKvoMu);
-    for (const auto& o : Kvo()) {
+    for (const auto& o : kvo()) {
       if (o.object == object && o.keyPath == keyPath) due.push_back(o);
     }
   }
@@ -141,32 +141,32 @@ void NotifyKeyPath(Id object, std::string_view keyPath) {
 int KeyPathObservers(Id object, std::string_view keyPath) {
   std::lock_guard lock(gKvoMu);
   int n = 0;
-  for (const auto& o : Kvo()) n += o.object == object && o.keyPath == keyPath ? 1 : 0;
+  for (const auto& o : kvo()) n += o.object == object && o.keyPath == keyPath ? 1 : 0;
   return n;
 }
 
 void DefineNotifications(darwin::Runtime& rt) {
   ClassBuilder<darwin::Object>::Reopen(rt, "NSObject")
-      .Method<&AddKeyPathObserver>("addObserver:forKeyPath:options:context:")
-      .Method<&RemoveKeyPathObserver>("removeObserver:forKeyPath:");
+      .Method<&addKeyPathObserver>("addObserver:forKeyPath:options:context:")
+      .Method<&removeKeyPathObserver>("removeObserver:forKeyPath:");
   ClassBuilder<darwin::Object>(rt, "NSNotification", "NSObject")
       .Property<Word>({.name = "name", .hold = Hold::Copy, .readOnly = true})
       .Property<Word>({.name = "object", .hold = Hold::Retain, .readOnly = true})
       .Property<Word>({.name = "userInfo", .hold = Hold::Retain, .readOnly = true});
   ClassBuilder<CenterObject>(rt, "NSNotificationCenter", "NSObject")
-      .Method<&AddObserver>("addObserver:selector:name:object:")
-      .Method<&RemoveObserver>("removeObserver:")
-      .Method<&PostNamed>("postNotificationName:object:")
-      .ClassMethod<&DefaultCenterMethod>("defaultCenter");
+      .Method<&addObserver>("addObserver:selector:name:object:")
+      .Method<&removeObserver>("removeObserver:")
+      .Method<&postNamed>("postNotificationName:object:")
+      .ClassMethod<&defaultCenterMethod>("defaultCenter");
   ClassBuilder<CenterObject>(rt, "NSDistributedNotificationCenter", "NSNotificationCenter")
-      .ClassMethod<&DistributedCenterMethod>("defaultCenter");
+      .ClassMethod<&distributedCenterMethod>("defaultCenter");
   ClassBuilder<darwin::Object>(rt, "NSWorkspace", "NSObject")
       .Property<Word>({.name = "notificationCenter", .readOnly = true})
-      .ClassMethod<&SharedWorkspace>("sharedWorkspace");
-  gDefault = MakeShared(rt, "NSNotificationCenter");
-  gDistributed = MakeShared(rt, "NSDistributedNotificationCenter");
-  gWorkspaceCenter = MakeShared(rt, "NSNotificationCenter");
-  gWorkspace = MakeShared(rt, "NSWorkspace");
+      .ClassMethod<&sharedWorkspace>("sharedWorkspace");
+  gDefault = makeShared(rt, "NSNotificationCenter");
+  gDistributed = makeShared(rt, "NSDistributedNotificationCenter");
+  gWorkspaceCenter = makeShared(rt, "NSNotificationCenter");
+  gWorkspace = makeShared(rt, "NSWorkspace");
   darwin::ObjectAt(gWorkspace).SetValue("notificationCenter", gWorkspaceCenter);
 }
 

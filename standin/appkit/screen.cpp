@@ -24,7 +24,7 @@ constexpr double kMenuBar = 25;
 std::mutex gScreensMu;  // guards gScreens
 std::vector<ScreenInfo>* gScreens = nullptr;
 
-ScreenInfo ScreenOfSize(double width, double height) {
+ScreenInfo screenOfSize(double width, double height) {
   return {CGRect{{0, 0}, {width, height}}, CGRect{{0, 0}, {width, height - kMenuBar}}, 1, 1,
           "Stand-in Display"};
 }
@@ -34,22 +34,22 @@ class ScreenObject : public darwin::Object {
   ScreenInfo info;
 };
 
-CGRect Frame(const ScreenObject& s) { return s.info.frame; }
-CGRect VisibleFrame(const ScreenObject& s) { return s.info.visibleFrame; }
-double Scale(const ScreenObject& s) { return s.info.scale; }
-std::int64_t MaximumFramesPerSecond(const ScreenObject& s) { return s.info.refreshRate; }
+CGRect screenFrame(const ScreenObject& s) { return s.info.frame; }
+CGRect visibleFrame(const ScreenObject& s) { return s.info.visibleFrame; }
+double scale(const ScreenObject& s) { return s.info.scale; }
+std::int64_t maximumFramesPerSecond(const ScreenObject& s) { return s.info.refreshRate; }
 // Display gamut 2 is P3; every screen shows sRGB (1).
-bool CanRepresentGamut(const ScreenObject& s, std::int64_t gamut) {
+bool canRepresentGamut(const ScreenObject& s, std::int64_t gamut) {
   return gamut == 1 || (gamut == 2 && s.info.wideGamut);
 }
 
-Id LocalizedName(const ScreenObject& s) {
+Id localizedName(const ScreenObject& s) {
   Id name = darwin::NewString(s.info.name);
   darwin::Autorelease(name);
   return name;
 }
 
-Id DeviceDescription(const ScreenObject& s) {
+Id deviceDescription(const ScreenObject& s) {
   Id key = darwin::NewString("NSScreenNumber");
   Id number = darwin::NewNumber(std::int64_t{s.info.id});
   std::pair<Id, Id> entry{key, number};
@@ -60,15 +60,15 @@ Id DeviceDescription(const ScreenObject& s) {
   return dict;
 }
 
-Id NewScreen(const ScreenInfo& info) {
+Id newScreen(const ScreenInfo& info) {
   auto& s = darwin::Make<ScreenObject>(*darwin::GetRuntime().FindClass("NSScreen"));
   s.info = info;
   return s.AsId();
 }
 
-Id ScreensMethod(ClassRec&) {
+Id screensMethod(ClassRec&) {
   std::vector<Id> items;
-  for (const ScreenInfo& info : Screens()) items.push_back(NewScreen(info));
+  for (const ScreenInfo& info : Screens()) items.push_back(newScreen(info));
   Id array = darwin::NewArray(items);
   for (Id item : items) Send<void>(item, "release");
   darwin::Autorelease(array);
@@ -77,14 +77,14 @@ Id ScreensMethod(ClassRec&) {
 
 }  // namespace
 
-Id NewScreenObject(const ScreenInfo& info) { return NewScreen(info); }
+Id NewScreenObject(const ScreenInfo& info) { return newScreen(info); }
 
 namespace {
 
-Id MainScreen(ClassRec&) {
+Id mainScreen(ClassRec&) {
   std::vector<ScreenInfo> all = Screens();
   if (all.empty()) return 0;
-  Id screen = NewScreen(all.front());
+  Id screen = newScreen(all.front());
   darwin::Autorelease(screen);
   return screen;
 }
@@ -96,9 +96,9 @@ std::vector<ScreenInfo> Screens() {
   if (gScreens == nullptr) {
     gScreens = new std::vector<ScreenInfo>();
     if (X11Display* x = X11Display::Get()) {
-      gScreens->push_back(ScreenOfSize(x->Width(), x->Height()));
+      gScreens->push_back(screenOfSize(x->Width(), x->Height()));
     } else {
-      gScreens->push_back(ScreenOfSize(1440, 900));
+      gScreens->push_back(screenOfSize(1440, 900));
     }
   }
   return *gScreens;
@@ -117,15 +117,15 @@ double PrimaryScreenHeight() {
 
 void DefineScreen(darwin::Runtime& rt) {
   ClassBuilder<ScreenObject>(rt, "NSScreen", "NSObject")
-      .Method<&Frame>("frame")
-      .Method<&VisibleFrame>("visibleFrame")
-      .Method<&Scale>("backingScaleFactor")
-      .Method<&MaximumFramesPerSecond>("maximumFramesPerSecond")
-      .Method<&CanRepresentGamut>("canRepresentDisplayGamut:")
-      .Method<&LocalizedName>("localizedName")
-      .Method<&DeviceDescription>("deviceDescription")
-      .ClassMethod<&ScreensMethod>("screens")
-      .ClassMethod<&MainScreen>("mainScreen");
+      .Method<&screenFrame>("frame")
+      .Method<&visibleFrame>("visibleFrame")
+      .Method<&scale>("backingScaleFactor")
+      .Method<&maximumFramesPerSecond>("maximumFramesPerSecond")
+      .Method<&canRepresentGamut>("canRepresentDisplayGamut:")
+      .Method<&localizedName>("localizedName")
+      .Method<&deviceDescription>("deviceDescription")
+      .ClassMethod<&screensMethod>("screens")
+      .ClassMethod<&mainScreen>("mainScreen");
 }
 
 }  // namespace standin::appkit

@@ -28,13 +28,13 @@ struct NSRange {
 };
 constexpr Word kNotFound = 0x7fffffffffffffff;
 
-InputMethod& CurrentMethod() {
+InputMethod& currentMethod() {
   static auto* method = new InputMethod();
   return *method;
 }
 
 // What the key bindings make of keys that type no text.
-const char* CommandFor(std::uint16_t keyCode) {
+const char* commandFor(std::uint16_t keyCode) {
   switch (keyCode) {
     case 36:
     case 76:
@@ -68,9 +68,9 @@ const char* CommandFor(std::uint16_t keyCode) {
   }
 }
 
-void PlainKeyboard(Id view, Id event) {
+void plainKeyboard(Id view, Id event) {
   auto& e = ObjectAs<EventObject>(event);
-  if (const char* command = CommandFor(e.keyCode)) {
+  if (const char* command = commandFor(e.keyCode)) {
     if (darwin::Responds(view, "doCommandBySelector:")) {
       Send<void>(view, "doCommandBySelector:", darwin::GetRuntime().Intern(command));
     }
@@ -88,18 +88,18 @@ void PlainKeyboard(Id view, Id event) {
   Send<void>(string, "release");
 }
 
-void InterpretKeyEvents(ViewObject& v, Id events) {
+void interpretKeyEvents(ViewObject& v, Id events) {
   std::vector<Id> items = ObjectAs<darwin::ArrayObject>(events).Items();
   for (Id event : items) {
-    if (CurrentMethod()) {
-      CurrentMethod()(v.AsId(), event);
+    if (currentMethod()) {
+      currentMethod()(v.AsId(), event);
     } else {
-      PlainKeyboard(v.AsId(), event);
+      plainKeyboard(v.AsId(), event);
     }
   }
 }
 
-Id InputContext(ViewObject& v) {
+Id inputContext(ViewObject& v) {
   Id context = v.Get<Word>("inputContextObject");
   if (context != 0) return context;
   context = Send<Id>(darwin::GetRuntime().FindClass("NSTextInputContext")->AsId(), "new");
@@ -109,22 +109,22 @@ Id InputContext(ViewObject& v) {
   return context;
 }
 
-void Recorded(darwin::Object&) {}
+void recorded(darwin::Object&) {}
 
 }  // namespace
 
-void SetInputMethod(InputMethod method) { CurrentMethod() = std::move(method); }
+void SetInputMethod(InputMethod method) { currentMethod() = std::move(method); }
 
 void DefineTextInput(darwin::Runtime& rt) {
   ClassBuilder<darwin::Object>(rt, "NSTextInputContext", "NSObject")
       .Property<Word>({.name = "client", .readOnly = true})
-      .Method<&Recorded>("discardMarkedText")
-      .Method<&Recorded>("invalidateCharacterCoordinates");
+      .Method<&recorded>("discardMarkedText")
+      .Method<&recorded>("invalidateCharacterCoordinates");
   ClassBuilder<ViewObject>::Reopen(rt, "NSView")
       .Property<Word>(
           {.name = "inputContextObject", .hold = darwin::Hold::Retain, .readOnly = true})
-      .Method<&InputContext>("inputContext")
-      .Method<&InterpretKeyEvents>("interpretKeyEvents:");
+      .Method<&inputContext>("inputContext")
+      .Method<&interpretKeyEvents>("interpretKeyEvents:");
 }
 
 }  // namespace standin::appkit

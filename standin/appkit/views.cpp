@@ -23,79 +23,79 @@ using darwin::Send;
 using darwin::Word;
 
 // Views that asked to be displayed, retained until the display cycle.
-std::vector<Id>& PendingDisplay() {
+std::vector<Id>& pendingDisplay() {
   static auto* views = new std::vector<Id>();
   return *views;
 }
 
-CGRect FrameOf(Id view) { return darwin::ObjectAt(view).Get<CGRect>("frame"); }
-Id SuperOf(Id view) { return darwin::ObjectAt(view).Get<Word>("superview"); }
-bool Flipped(Id view) { return view != 0 && Send<bool>(view, "isFlipped"); }
+CGRect frameOf(Id view) { return darwin::ObjectAt(view).Get<CGRect>("frame"); }
+Id superOf(Id view) { return darwin::ObjectAt(view).Get<Word>("superview"); }
+bool flipped(Id view) { return view != 0 && Send<bool>(view, "isFlipped"); }
 
 // A point of the view's own coordinates with y growing upwards, and back
 // (the same reflection both ways).
-CGPoint Unflip(Id view, CGPoint p) {
-  if (!Flipped(view)) return p;
-  return {p.x, FrameOf(view).size.height - p.y};
+CGPoint unflip(Id view, CGPoint p) {
+  if (!flipped(view)) return p;
+  return {p.x, frameOf(view).size.height - p.y};
 }
 
 // A point of the view's coordinates to its superview's (the window's for the
 // top view), and back.
-CGPoint ToSuper(Id view, CGPoint p) {
-  CGRect f = FrameOf(view);
-  CGPoint up = Unflip(view, p);
-  Id super = SuperOf(view);
-  if (Flipped(super)) return {f.origin.x + up.x, f.origin.y + f.size.height - up.y};
+CGPoint toSuper(Id view, CGPoint p) {
+  CGRect f = frameOf(view);
+  CGPoint up = unflip(view, p);
+  Id super = superOf(view);
+  if (flipped(super)) return {f.origin.x + up.x, f.origin.y + f.size.height - up.y};
   return {f.origin.x + up.x, f.origin.y + up.y};
 }
 
-CGPoint FromSuper(Id view, CGPoint p) {
-  CGRect f = FrameOf(view);
-  Id super = SuperOf(view);
-  CGPoint up = Flipped(super) ? CGPoint{p.x - f.origin.x, f.size.height - (p.y - f.origin.y)}
+CGPoint fromSuper(Id view, CGPoint p) {
+  CGRect f = frameOf(view);
+  Id super = superOf(view);
+  CGPoint up = flipped(super) ? CGPoint{p.x - f.origin.x, f.size.height - (p.y - f.origin.y)}
                               : CGPoint{p.x - f.origin.x, p.y - f.origin.y};
-  return Unflip(view, up);
+  return unflip(view, up);
 }
 
-Id InitWithFrame(ViewObject& v, CGRect frame) {
+Id initWithFrame(ViewObject& v, CGRect frame) {
   v.SetValue("frame", frame);
   return v.AsId();
 }
 
-CGRect Bounds(ViewObject& v) { return CGRect{{0, 0}, v.Get<CGRect>("frame").size}; }
+CGRect bounds(ViewObject& v) { return CGRect{{0, 0}, v.Get<CGRect>("frame").size}; }
 
 // Subviews follow a size change by their autoresizing masks: width (2) and
 // height (16) sizable grow with the superview; other masks stay put.
-void SetFrameSize(ViewObject& v, CGSize size) {
+void setFrameSize(ViewObject& v, CGSize size) {
   CGRect old = v.Get<CGRect>("frame");
   v.SetValue("frame", CGRect{old.origin, size});
   double dw = size.width - old.size.width, dh = size.height - old.size.height;
   if (dw == 0 && dh == 0) return;
   for (Id sub : std::vector<Id>(v.subviews)) {
     Word mask = darwin::ObjectAt(sub).Get<Word>("autoresizingMask");
-    CGSize s = FrameOf(sub).size;
+    CGSize s = frameOf(sub).size;
     if ((mask & 2) != 0) s.width += dw;
     if ((mask & 16) != 0) s.height += dh;
-    if (s != FrameOf(sub).size) Send<void>(sub, "setFrameSize:", s);
+    if (s != frameOf(sub).size) Send<void>(sub, "setFrameSize:", s);
   }
 }
 
-void SetFrame(ViewObject& v, CGRect frame) {
+void setViewFrame(ViewObject& v, CGRect frame) {
   v.SetValue("frame", CGRect{frame.origin, v.Get<CGRect>("frame").size});
   Send<void>(v.AsId(), "setFrameSize:", frame.size);
 }
 
-void SetFrameOrigin(ViewObject& v, CGPoint origin) {
+void setViewFrameOrigin(ViewObject& v, CGPoint origin) {
   v.SetValue("frame", CGRect{origin, v.Get<CGRect>("frame").size});
 }
 
-bool NotFlipped(ViewObject&) { return false; }
-bool No(ViewObject&) { return false; }
-bool Yes(ViewObject&) { return true; }
-void Nothing(ViewObject&) {}
+bool notFlipped(ViewObject&) { return false; }
+bool no(ViewObject&) { return false; }
+bool yes(ViewObject&) { return true; }
+void nothing(ViewObject&) {}
 
-void Detach(Id view) {
-  Id super = SuperOf(view);
+void detach(Id view) {
+  Id super = superOf(view);
   if (super == 0) return;
   auto& s = ObjectAs<ViewObject>(super);
   auto it = std::find(s.subviews.begin(), s.subviews.end(), view);
@@ -106,32 +106,32 @@ void Detach(Id view) {
   Send<void>(view, "release");
 }
 
-void Insert(ViewObject& v, Id view, std::size_t at) {
+void insert(ViewObject& v, Id view, std::size_t at) {
   Send<Id>(view, "retain");
-  Detach(view);
+  detach(view);
   v.subviews.insert(
       v.subviews.begin() + static_cast<std::ptrdiff_t>(std::min(at, v.subviews.size())), view);
   darwin::ObjectAt(view).SetValue("superview", v.AsId());
   SetViewWindow(view, v.Get<Word>("window"));
 }
 
-void AddSubview(ViewObject& v, Id view) { Insert(v, view, v.subviews.size()); }
+void addSubview(ViewObject& v, Id view) { insert(v, view, v.subviews.size()); }
 
 // NSWindowBelow (-1) puts the view at the back; anything else at the front.
-void AddSubviewPositioned(ViewObject& v, Id view, std::int64_t place, Id) {
-  Insert(v, view, place == -1 ? 0 : v.subviews.size());
+void addSubviewPositioned(ViewObject& v, Id view, std::int64_t place, Id) {
+  insert(v, view, place == -1 ? 0 : v.subviews.size());
 }
 
-void RemoveFromSuperview(Id view) { Detach(view); }
+void removeFromSuperview(Id view) { detach(view); }
 
-Id Subviews(ViewObject& v) {
+Id subviewsOf(ViewObject& v) {
   Id array = darwin::NewArray(v.subviews);
   darwin::Autorelease(array);
   return array;
 }
 
 // A layer-backed view makes its layer on first request.
-void SetWantsLayer(ViewObject& v, bool wants) {
+void setWantsLayer(ViewObject& v, bool wants) {
   v.SetValue("wantsLayer", wants);
   if (!wants || v.Get<Word>("layer") != 0) return;
   Id layer = Send<Id>(darwin::GetRuntime().FindClass("CALayer")->AsId(), "new");
@@ -142,9 +142,9 @@ void SetWantsLayer(ViewObject& v, bool wants) {
 
 // ---- Geometry ----
 
-Id HitTest(ViewObject& v, CGPoint p) {
+Id hitTest(ViewObject& v, CGPoint p) {
   if (v.Get<bool>("hidden")) return 0;
-  CGPoint local = FromSuper(v.AsId(), p);
+  CGPoint local = fromSuper(v.AsId(), p);
   CGSize size = v.Get<CGRect>("frame").size;
   if (local.x < 0 || local.y < 0 || local.x >= size.width || local.y >= size.height) return 0;
   for (auto it = v.subviews.rbegin(); it != v.subviews.rend(); ++it) {
@@ -153,34 +153,34 @@ Id HitTest(ViewObject& v, CGPoint p) {
   return v.AsId();
 }
 
-CGPoint ConvertPointFrom(ViewObject& v, CGPoint p, Id from) {
+CGPoint convertPointFrom(ViewObject& v, CGPoint p, Id from) {
   return WindowToView(v.AsId(), ViewToWindow(from, p));
 }
 
-CGPoint ConvertPointTo(ViewObject& v, CGPoint p, Id to) {
+CGPoint convertPointTo(ViewObject& v, CGPoint p, Id to) {
   CGPoint inWindow = ViewToWindow(v.AsId(), p);
   return to == 0 ? inWindow : WindowToView(to, inWindow);
 }
 
-CGRect Normalised(CGPoint a, CGPoint b) {
+CGRect normalised(CGPoint a, CGPoint b) {
   return {{std::min(a.x, b.x), std::min(a.y, b.y)}, {std::abs(b.x - a.x), std::abs(b.y - a.y)}};
 }
 
-CGRect ConvertRectTo(ViewObject& v, CGRect r, Id to) {
-  CGPoint a = ConvertPointTo(v, r.origin, to);
-  CGPoint b = ConvertPointTo(v, {r.origin.x + r.size.width, r.origin.y + r.size.height}, to);
-  return Normalised(a, b);
+CGRect convertRectTo(ViewObject& v, CGRect r, Id to) {
+  CGPoint a = convertPointTo(v, r.origin, to);
+  CGPoint b = convertPointTo(v, {r.origin.x + r.size.width, r.origin.y + r.size.height}, to);
+  return normalised(a, b);
 }
 
-CGRect ConvertRectFrom(ViewObject& v, CGRect r, Id from) {
-  CGPoint a = ConvertPointFrom(v, r.origin, from);
-  CGPoint b = ConvertPointFrom(v, {r.origin.x + r.size.width, r.origin.y + r.size.height}, from);
-  return Normalised(a, b);
+CGRect convertRectFrom(ViewObject& v, CGRect r, Id from) {
+  CGPoint a = convertPointFrom(v, r.origin, from);
+  CGPoint b = convertPointFrom(v, {r.origin.x + r.size.width, r.origin.y + r.size.height}, from);
+  return normalised(a, b);
 }
 
 // ---- Tracking areas ----
 
-Id InitTrackingArea(darwin::Object& area, CGRect rect, Word options, Id owner, Id userInfo) {
+Id initTrackingArea(darwin::Object& area, CGRect rect, Word options, Id owner, Id userInfo) {
   area.SetValue("rect", rect);
   area.SetValue("options", options);
   area.SetValue("owner", owner);
@@ -188,18 +188,18 @@ Id InitTrackingArea(darwin::Object& area, CGRect rect, Word options, Id owner, I
   return area.AsId();
 }
 
-void AddTrackingArea(ViewObject& v, Id area) {
+void addTrackingArea(ViewObject& v, Id area) {
   v.trackingAreas.push_back(Send<Id>(area, "retain"));
 }
 
-void RemoveTrackingArea(ViewObject& v, Id area) {
+void removeTrackingArea(ViewObject& v, Id area) {
   auto it = std::find(v.trackingAreas.begin(), v.trackingAreas.end(), area);
   if (it == v.trackingAreas.end()) return;
   v.trackingAreas.erase(it);
   Send<void>(area, "release");
 }
 
-Id TrackingAreas(ViewObject& v) {
+Id trackingAreasOf(ViewObject& v) {
   Id array = darwin::NewArray(v.trackingAreas);
   darwin::Autorelease(array);
   return array;
@@ -207,9 +207,9 @@ Id TrackingAreas(ViewObject& v) {
 
 // ---- Display ----
 
-void DisplayObserver(Id, Word, void*) { DisplayPendingViews(); }
+void displayObserver(Id, Word, void*) { DisplayPendingViews(); }
 
-void SetNeedsDisplay(ViewObject& v, bool needs) {
+void setNeedsDisplay(ViewObject& v, bool needs) {
   v.SetValue("needsDisplay", needs);
   Id layer = v.Get<Word>("layer");
   if (layer != 0) darwin::ObjectAt(layer).SetValue("needsDisplay", needs);
@@ -217,25 +217,25 @@ void SetNeedsDisplay(ViewObject& v, bool needs) {
   static bool observing = [] {
     // Core Animation commits before the loop sleeps and when a run ends.
     Id observer = darwin::abi::CFRunLoopObserverCreate(
-        0, darwin::kRunLoopBeforeWaiting | darwin::kRunLoopExit, 1, 2000000, &DisplayObserver,
+        0, darwin::kRunLoopBeforeWaiting | darwin::kRunLoopExit, 1, 2000000, &displayObserver,
         nullptr);
     darwin::MainRunLoop().AddObserver(observer, darwin::kCommonModes);
     Send<void>(observer, "release");
     return true;
   }();
   (void)observing;
-  std::vector<Id>& pending = PendingDisplay();
+  std::vector<Id>& pending = pendingDisplay();
   if (std::find(pending.begin(), pending.end(), v.AsId()) == pending.end()) {
     pending.push_back(Send<Id>(v.AsId(), "retain"));
   }
 }
 
-void SetLayerContents(darwin::Object& layer, Id contents) {
+void setLayerContents(darwin::Object& layer, Id contents) {
   layer.SetValue("contents", contents);
   PresentLayerContents(layer.AsId());
 }
 
-void RegisterDraggedTypes(ViewObject& v, Id types) { v.SetValue("registeredDraggedTypes", types); }
+void registerDraggedTypes(ViewObject& v, Id types) { v.SetValue("registeredDraggedTypes", types); }
 
 }  // namespace
 
@@ -246,14 +246,14 @@ ViewObject::~ViewObject() {
 }
 
 CGPoint ViewToWindow(Id view, CGPoint p) {
-  for (Id v = view; v != 0; v = SuperOf(v)) p = ToSuper(v, p);
+  for (Id v = view; v != 0; v = superOf(v)) p = toSuper(v, p);
   return p;
 }
 
 CGPoint WindowToView(Id view, CGPoint p) {
   std::vector<Id> chain;
-  for (Id v = view; v != 0; v = SuperOf(v)) chain.push_back(v);
-  for (auto it = chain.rbegin(); it != chain.rend(); ++it) p = FromSuper(*it, p);
+  for (Id v = view; v != 0; v = superOf(v)) chain.push_back(v);
+  for (auto it = chain.rbegin(); it != chain.rend(); ++it) p = fromSuper(*it, p);
   return p;
 }
 
@@ -268,7 +268,7 @@ void SetViewWindow(Id view, Id window) {
 }
 
 void DisplayPendingViews() {
-  std::vector<Id> views = std::exchange(PendingDisplay(), {});
+  std::vector<Id> views = std::exchange(pendingDisplay(), {});
   for (Id view : views) {
     darwin::Object& v = darwin::ObjectAt(view);
     if (v.Get<bool>("needsDisplay")) {
@@ -294,13 +294,13 @@ void DefineViews(darwin::Runtime& rt) {
       .Property<bool>({.name = "needsDisplay", .readOnly = true})
       .Property<Word>({.name = "sublayers", .hold = Hold::Retain})
       .Property<Word>({.name = "view", .readOnly = true})
-      .Method<&SetLayerContents>("setContents:");
+      .Method<&setLayerContents>("setContents:");
   ClassBuilder<darwin::Object>(rt, "NSTrackingArea", "NSObject")
       .Property<CGRect>({.name = "rect", .readOnly = true})
       .Property<Word>({.name = "options", .readOnly = true})
       .Property<Word>({.name = "owner", .readOnly = true})
       .Property<Word>({.name = "userInfo", .hold = Hold::Retain, .readOnly = true})
-      .Method<&InitTrackingArea>("initWithRect:options:owner:userInfo:");
+      .Method<&initTrackingArea>("initWithRect:options:owner:userInfo:");
   ClassBuilder<ViewObject>(rt, "NSView", "NSResponder")
       .Property<bool>({.name = "hidden", .getter = "isHidden"})
       .Property<Word>({.name = "superview", .readOnly = true})
@@ -313,32 +313,32 @@ void DefineViews(darwin::Runtime& rt) {
       .Property<bool>({.name = "inLiveResize", .readOnly = true})
       .Property<Word>({.name = "registeredDraggedTypes", .hold = Hold::Retain, .readOnly = true})
       .Property<CGRect>({.name = "frame", .readOnly = true})
-      .Method<&InitWithFrame>("initWithFrame:")
-      .Method<&SetFrame>("setFrame:")
-      .Method<&SetFrameSize>("setFrameSize:")
-      .Method<&SetFrameOrigin>("setFrameOrigin:")
-      .Method<&Bounds>("bounds")
-      .Method<&NotFlipped>("isFlipped")
-      .Method<&No>("wantsUpdateLayer")
-      .Method<&No>("acceptsFirstResponder")
-      .Method<&Yes>("becomeFirstResponder")
-      .Method<&Yes>("resignFirstResponder")
-      .Method<&Nothing>("viewDidChangeBackingProperties")
-      .Method<&AddSubview>("addSubview:")
-      .Method<&AddSubviewPositioned>("addSubview:positioned:relativeTo:")
-      .Method<&RemoveFromSuperview>("removeFromSuperview")
-      .Method<&Subviews>("subviews")
-      .Method<&SetWantsLayer>("setWantsLayer:")
-      .Method<&HitTest>("hitTest:")
-      .Method<&ConvertPointFrom>("convertPoint:fromView:")
-      .Method<&ConvertPointTo>("convertPoint:toView:")
-      .Method<&ConvertRectTo>("convertRect:toView:")
-      .Method<&ConvertRectFrom>("convertRect:fromView:")
-      .Method<&AddTrackingArea>("addTrackingArea:")
-      .Method<&RemoveTrackingArea>("removeTrackingArea:")
-      .Method<&TrackingAreas>("trackingAreas")
-      .Method<&SetNeedsDisplay>("setNeedsDisplay:")
-      .Method<&RegisterDraggedTypes>("registerForDraggedTypes:");
+      .Method<&initWithFrame>("initWithFrame:")
+      .Method<&setViewFrame>("setFrame:")
+      .Method<&setFrameSize>("setFrameSize:")
+      .Method<&setViewFrameOrigin>("setFrameOrigin:")
+      .Method<&bounds>("bounds")
+      .Method<&notFlipped>("isFlipped")
+      .Method<&no>("wantsUpdateLayer")
+      .Method<&no>("acceptsFirstResponder")
+      .Method<&yes>("becomeFirstResponder")
+      .Method<&yes>("resignFirstResponder")
+      .Method<&nothing>("viewDidChangeBackingProperties")
+      .Method<&addSubview>("addSubview:")
+      .Method<&addSubviewPositioned>("addSubview:positioned:relativeTo:")
+      .Method<&removeFromSuperview>("removeFromSuperview")
+      .Method<&subviewsOf>("subviews")
+      .Method<&setWantsLayer>("setWantsLayer:")
+      .Method<&hitTest>("hitTest:")
+      .Method<&convertPointFrom>("convertPoint:fromView:")
+      .Method<&convertPointTo>("convertPoint:toView:")
+      .Method<&convertRectTo>("convertRect:toView:")
+      .Method<&convertRectFrom>("convertRect:fromView:")
+      .Method<&addTrackingArea>("addTrackingArea:")
+      .Method<&removeTrackingArea>("removeTrackingArea:")
+      .Method<&trackingAreasOf>("trackingAreas")
+      .Method<&setNeedsDisplay>("setNeedsDisplay:")
+      .Method<&registerDraggedTypes>("registerForDraggedTypes:");
   ClassBuilder<ViewObject>(rt, "NSControl", "NSView")
       .Property<bool>({.name = "enabled", .initial = true, .getter = "isEnabled"});
   ClassBuilder<ViewObject>(rt, "NSButton", "NSControl");

@@ -30,7 +30,7 @@ using darwin::ObjectAs;
 using darwin::Send;
 
 std::mutex gWindowsMu;  // guards gWindows
-std::vector<Id>& Windows() {
+std::vector<Id>& windowList() {
   static auto* windows = new std::vector<Id>();
   return *windows;
 }
@@ -41,28 +41,28 @@ bool gTabbing = true;
 
 // ---- Geometry ----
 
-double TitleBarOf(Word mask) {
+double titleBarOf(Word mask) {
   if ((mask & kStyleTitled) == 0 || (mask & kStyleFullSizeContent) != 0) return 0;
   if ((mask & kStyleFullScreen) != 0) return 0;
   return kTitleBarHeight;
 }
 
-CGRect ContentForFrame(CGRect frame, Word mask) {
-  double bar = TitleBarOf(mask);
+CGRect contentForFrame(CGRect frame, Word mask) {
+  double bar = titleBarOf(mask);
   return {frame.origin, {frame.size.width, std::max(0.0, frame.size.height - bar)}};
 }
 
-CGRect FrameForContent(CGRect content, Word mask) {
-  return {content.origin, {content.size.width, content.size.height + TitleBarOf(mask)}};
+CGRect frameForContent(CGRect content, Word mask) {
+  return {content.origin, {content.size.width, content.size.height + titleBarOf(mask)}};
 }
 
-XRect ToX(CGRect r) {
+XRect toX(CGRect r) {
   double top = PrimaryScreenHeight() - r.origin.y - r.size.height;
   return {int(std::lround(r.origin.x)), int(std::lround(top)), int(std::lround(r.size.width)),
           int(std::lround(r.size.height))};
 }
 
-std::uint32_t Rgb(Id color) {
+std::uint32_t rgb(Id color) {
   if (color == 0) return 0xececec;
   darwin::Object& c = darwin::ObjectAt(color);
   auto channel = [&](const char* name) {
@@ -71,26 +71,26 @@ std::uint32_t Rgb(Id color) {
   return channel("redComponent") << 16 | channel("greenComponent") << 8 | channel("blueComponent");
 }
 
-CGRect VisibleArea() {
+CGRect visibleArea() {
   std::vector<ScreenInfo> screens = Screens();
   return screens.empty() ? CGRect{} : screens.front().visibleFrame;
 }
 
-CGRect ScreenArea() {
+CGRect screenArea() {
   std::vector<ScreenInfo> screens = Screens();
   return screens.empty() ? CGRect{} : screens.front().frame;
 }
 
 // Runs fn with the display when the window is shown on one.
 template <class F>
-void OnX(const WindowObject& w, F fn) {
+void onX(const WindowObject& w, F fn) {
   if (w.x == 0) return;
   if (X11Display* d = X11Display::Get()) fn(*d);
 }
 
 // ---- Notifications ----
 
-void Tell(WindowObject& w, const char* sel, const char* name) {
+void tellDelegate(WindowObject& w, const char* sel, const char* name) {
   Id delegate = w.Get<Word>("delegate");
   if (!darwin::Responds(delegate, sel)) return;
   Id note = NewNotification(name, w.AsId());
@@ -101,37 +101,38 @@ void Tell(WindowObject& w, const char* sel, const char* name) {
 // AppKit reports the occlusion state after the window server composited the
 // change; here the X server's reports stand for that, and offscreen windows
 // follow their ordering at once.
-Word OcclusionOf(const WindowObject& w) {
+Word occlusionOf(const WindowObject& w) {
   bool shown = w.visible && !w.miniaturized && !w.closed;
   if (w.x != 0) shown = shown && w.xMapped && !w.xCovered;
   return shown ? kOcclusionVisible : 0;
 }
 
-void OcclusionMayHaveChanged(WindowObject& w) {
-  Word now = OcclusionOf(w);
+void occlusionMayHaveChanged(WindowObject& w) {
+  Word now = occlusionOf(w);
   if (now == w.occlusion) return;
   w.occlusion = now;
-  Tell(w, "windowDidChangeOcclusionState:", "NSWindowDidChangeOcclusionStateNotification");
+  tellDelegate(w, "windowDidChangeOcclusionState:", "NSWindowDidChangeOcclusionStateNotification");
 }
 
-void ResignKey() {
+void resignKey() {
   if (gKey == 0) return;
   Id old = gKey;
   gKey = 0;
-  Tell(ObjectAs<WindowObject>(old), "windowDidResignKey:", "NSWindowDidResignKeyNotification");
+  tellDelegate(ObjectAs<WindowObject>(old),
+               "windowDidResignKey:", "NSWindowDidResignKeyNotification");
 }
 
-void BecomeKey(WindowObject& w) {
+void becomeKey(WindowObject& w) {
   if (gKey == w.AsId() || w.closed) return;
   if (!Send<bool>(w.AsId(), "canBecomeKeyWindow")) return;
-  ResignKey();
+  resignKey();
   gKey = w.AsId();
   if (Send<bool>(w.AsId(), "canBecomeMainWindow")) gMain = w.AsId();
-  Tell(w, "windowDidBecomeKey:", "NSWindowDidBecomeKeyNotification");
-  OnX(w, [&](X11Display& d) { d.Focus(w.x); });
+  tellDelegate(w, "windowDidBecomeKey:", "NSWindowDidBecomeKeyNotification");
+  onX(w, [&](X11Display& d) { d.Focus(w.x); });
 }
 
-void ApplyFrame(WindowObject& w, CGRect frame, bool fromX) {
+void applyFrame(WindowObject& w, CGRect frame, bool fromX) {
   CGRect old = w.frame;
   if (old == frame) return;
   w.frame = frame;
@@ -141,116 +142,116 @@ void ApplyFrame(WindowObject& w, CGRect frame, bool fromX) {
                                   {frame.size.width, kTitleBarHeight}});
   }
   if (Id content = w.Get<Word>("contentView")) {
-    CGRect inner = ContentForFrame(frame, w.styleMask);
+    CGRect inner = contentForFrame(frame, w.styleMask);
     Send<void>(content, "setFrame:", CGRect{{0, 0}, inner.size});
   }
-  if (!fromX) OnX(w, [&](X11Display& d) { d.MoveResize(w.x, ToX(frame)); });
-  if (old.size != frame.size) Tell(w, "windowDidResize:", "NSWindowDidResizeNotification");
-  if (old.origin != frame.origin) Tell(w, "windowDidMove:", "NSWindowDidMoveNotification");
+  if (!fromX) onX(w, [&](X11Display& d) { d.MoveResize(w.x, toX(frame)); });
+  if (old.size != frame.size) tellDelegate(w, "windowDidResize:", "NSWindowDidResizeNotification");
+  if (old.origin != frame.origin) tellDelegate(w, "windowDidMove:", "NSWindowDidMoveNotification");
 }
 
 // ---- Making ----
 
-Id NewView(const char* cls, CGRect frame) {
+Id newView(const char* cls, CGRect frame) {
   Id view = Send<Id>(darwin::GetRuntime().FindClass(cls)->AsId(), "alloc");
   return Send<Id>(view, "initWithFrame:", frame);
 }
 
-void MakeButtons(WindowObject& w) {
+void makeButtons(WindowObject& w) {
   CGRect frame = w.frame;
-  w.titlebar = NewView(
+  w.titlebar = newView(
       "NSView", {{0, frame.size.height - kTitleBarHeight}, {frame.size.width, kTitleBarHeight}});
-  Id bar = NewView("NSView", {{0, 0}, {frame.size.width, kTitleBarHeight}});
+  Id bar = newView("NSView", {{0, 0}, {frame.size.width, kTitleBarHeight}});
   Send<void>(w.titlebar, "addSubview:", bar);
   for (int i = 0; i < 3; ++i) {
-    w.buttons[i] = NewView("NSButton", {{7.0 + 20.0 * i, 6}, {14, 16}});
+    w.buttons[i] = newView("NSButton", {{7.0 + 20.0 * i, 6}, {14, 16}});
     Send<void>(bar, "addSubview:", w.buttons[i]);
   }
   Send<void>(bar, "release");
 }
 
-Id InitWindow(WindowObject& w, CGRect content, Word mask, Word, bool) {
+Id initWindow(WindowObject& w, CGRect content, Word mask, Word, bool) {
   w.styleMask = mask;
-  w.frame = FrameForContent(content, mask);
+  w.frame = frameForContent(content, mask);
   w.number = ++gNextNumber;
-  MakeButtons(w);
-  Id view = NewView("NSView", {{0, 0}, content.size});
+  makeButtons(w);
+  Id view = newView("NSView", {{0, 0}, content.size});
   Send<void>(w.AsId(), "setContentView:", view);
   Send<void>(view, "release");
   {
     std::lock_guard lock(gWindowsMu);
-    Windows().push_back(w.AsId());
+    windowList().push_back(w.AsId());
   }
-  if (X11Display* x = X11Display::Get()) w.x = x->Create(ToX(w.frame), Rgb(0), "");
+  if (X11Display* x = X11Display::Get()) w.x = x->Create(toX(w.frame), rgb(0), "");
   return w.AsId();
 }
 
-CGRect ClassContentForFrame(ClassRec&, CGRect frame, Word mask) {
-  return ContentForFrame(frame, mask);
+CGRect classContentForFrame(ClassRec&, CGRect frame, Word mask) {
+  return contentForFrame(frame, mask);
 }
-CGRect ClassFrameForContent(ClassRec&, CGRect content, Word mask) {
-  return FrameForContent(content, mask);
+CGRect classFrameForContent(ClassRec&, CGRect content, Word mask) {
+  return frameForContent(content, mask);
 }
-CGRect ContentRect(WindowObject& w, CGRect frame) { return ContentForFrame(frame, w.styleMask); }
-CGRect FrameRect(WindowObject& w, CGRect content) { return FrameForContent(content, w.styleMask); }
+CGRect contentRect(WindowObject& w, CGRect frame) { return contentForFrame(frame, w.styleMask); }
+CGRect frameRect(WindowObject& w, CGRect content) { return frameForContent(content, w.styleMask); }
 
-void SetAllowsTabbing(ClassRec&, bool allow) { gTabbing = allow; }
-bool AllowsTabbing(ClassRec&) { return gTabbing; }
+void setAllowsTabbing(ClassRec&, bool allow) { gTabbing = allow; }
+bool allowsTabbing(ClassRec&) { return gTabbing; }
 
 // ---- Geometry and style ----
 
-CGRect Frame(WindowObject& w) { return w.frame; }
-void SetFrame(WindowObject& w, CGRect frame, bool) { ApplyFrame(w, frame, false); }
-void SetFrameAnimate(WindowObject& w, CGRect frame, bool, bool) { ApplyFrame(w, frame, false); }
+CGRect windowFrame(WindowObject& w) { return w.frame; }
+void setWindowFrame(WindowObject& w, CGRect frame, bool) { applyFrame(w, frame, false); }
+void setFrameAnimate(WindowObject& w, CGRect frame, bool, bool) { applyFrame(w, frame, false); }
 
-void SetFrameOrigin(WindowObject& w, CGPoint origin) {
-  ApplyFrame(w, {origin, w.frame.size}, false);
+void setWindowFrameOrigin(WindowObject& w, CGPoint origin) {
+  applyFrame(w, {origin, w.frame.size}, false);
 }
 
-Word StyleMask(WindowObject& w) { return w.styleMask; }
-void SetStyleMask(WindowObject& w, Word mask) { w.styleMask = mask; }
+Word styleMask(WindowObject& w) { return w.styleMask; }
+void setStyleMask(WindowObject& w, Word mask) { w.styleMask = mask; }
 
-void Center(WindowObject& w) {
-  CGRect area = VisibleArea();
+void center(WindowObject& w) {
+  CGRect area = visibleArea();
   CGRect f = w.frame;
   f.origin.x = std::floor(area.origin.x + (area.size.width - f.size.width) / 2);
   f.origin.y = std::floor(area.origin.y + (area.size.height - f.size.height) * 2 / 3);
-  ApplyFrame(w, f, false);
+  applyFrame(w, f, false);
 }
 
-CGRect ContentLayoutRect(WindowObject& w) {
+CGRect contentLayoutRect(WindowObject& w) {
   double bar = (w.styleMask & kStyleFullScreen) != 0 ? 0 : kTitleBarHeight;
   if (w.Get<Word>("toolbar") != 0 && bar > 0) bar = 52;
   return {{0, 0}, {w.frame.size.width, std::max(0.0, w.frame.size.height - bar)}};
 }
 
-Id StandardButton(WindowObject& w, std::int64_t which) {
+Id standardButton(WindowObject& w, std::int64_t which) {
   if (which < 0 || which > 2 || (w.styleMask & kStyleTitled) == 0) return 0;
   return w.buttons[which];
 }
 
-void SetTitle(WindowObject& w, Id title) {
+void setTitle(WindowObject& w, Id title) {
   w.SetValue("title", title);
-  OnX(w, [&](X11Display& d) { d.SetTitle(w.x, darwin::TextOf(title)); });
+  onX(w, [&](X11Display& d) { d.SetTitle(w.x, darwin::TextOf(title)); });
 }
 
-void SetBackgroundColor(WindowObject& w, Id color) {
+void setBackgroundColor(WindowObject& w, Id color) {
   w.SetValue("backgroundColor", color);
-  OnX(w, [&](X11Display& d) { d.SetBackground(w.x, Rgb(color)); });
+  onX(w, [&](X11Display& d) { d.SetBackground(w.x, rgb(color)); });
 }
 
-void SetContentView(WindowObject& w, Id view) {
+void setContentView(WindowObject& w, Id view) {
   if (Id old = w.Get<Word>("contentView")) SetViewWindow(old, 0);
   w.SetValue("contentView", view);
   if (view == 0) return;
   SetViewWindow(view, w.AsId());
-  CGRect inner = ContentForFrame(w.frame, w.styleMask);
+  CGRect inner = contentForFrame(w.frame, w.styleMask);
   Send<void>(view, "setFrame:", CGRect{{0, 0}, inner.size});
 }
 
 // As AppKit: the old responder may refuse to resign and the new one to
 // become; a refusal leaves the window's first responder as it was.
-bool MakeFirstResponder(WindowObject& w, Id responder) {
+bool makeFirstResponder(WindowObject& w, Id responder) {
   Id old = w.Get<Word>("firstResponder");
   if (old == responder) return true;
   if (old != 0 && darwin::Responds(old, "resignFirstResponder") &&
@@ -274,69 +275,69 @@ bool MakeFirstResponder(WindowObject& w, Id responder) {
 
 // ---- Ordering, key and main ----
 
-void OrderWindow(WindowObject& w, std::int64_t place, std::int64_t) {
+void orderWindow(WindowObject& w, std::int64_t place, std::int64_t) {
   if (w.closed) return;
   if (place == 0) {
     if (!w.visible) return;
     w.visible = false;
-    if (gKey == w.AsId()) ResignKey();
+    if (gKey == w.AsId()) resignKey();
     if (gMain == w.AsId()) gMain = 0;
-    OnX(w, [&](X11Display& d) { d.Unmap(w.x); });
-    OcclusionMayHaveChanged(w);
+    onX(w, [&](X11Display& d) { d.Unmap(w.x); });
+    occlusionMayHaveChanged(w);
     return;
   }
   w.visible = true;
   w.miniaturized = false;
-  OcclusionMayHaveChanged(w);
+  occlusionMayHaveChanged(w);
   // An unmapped X window keeps nothing drawn into it: the frame presented
   // while hidden goes up again now rather than on the Expose that follows,
   // which is late for a screenshot taken as the window shows.
-  OnX(w, [&](X11Display& d) {
+  onX(w, [&](X11Display& d) {
     d.Map(w.x);
     RepaintWindow(w.AsId());
   });
 }
 
-void OrderFront(WindowObject& w, Id) {
+void orderFront(WindowObject& w, Id) {
   Send<void>(w.AsId(), "orderWindow:relativeTo:", Word{1}, Word{0});
 }
-void OrderFrontRegardless(WindowObject& w) { OrderFront(w, 0); }
-void OrderBack(WindowObject& w, Id) {
+void orderFrontRegardless(WindowObject& w) { orderFront(w, 0); }
+void orderBack(WindowObject& w, Id) {
   Send<void>(w.AsId(), "orderWindow:relativeTo:", std::int64_t{-1}, Word{0});
 }
-void OrderOut(WindowObject& w, Id) {
+void orderOut(WindowObject& w, Id) {
   Send<void>(w.AsId(), "orderWindow:relativeTo:", Word{0}, Word{0});
 }
 
-void MakeKeyAndOrderFront(WindowObject& w, Id sender) {
-  OrderFront(w, sender);
-  BecomeKey(w);
+void makeKeyAndOrderFront(WindowObject& w, Id sender) {
+  orderFront(w, sender);
+  becomeKey(w);
 }
 
-void MakeKeyWindow(WindowObject& w) { BecomeKey(w); }
+void makeKeyWindow(WindowObject& w) { becomeKey(w); }
 
-bool IsVisible(WindowObject& w) { return w.visible && !w.miniaturized; }
-bool IsKey(WindowObject& w) { return gKey == w.AsId(); }
-bool IsMain(WindowObject& w) { return gMain == w.AsId(); }
-bool CanBecomeKey(WindowObject& w) { return (w.styleMask & kStyleTitled) != 0; }
-bool CanBecomeMain(WindowObject& w) { return w.visible && (w.styleMask & kStyleTitled) != 0; }
-bool PanelCanBecomeMain(WindowObject&) { return false; }
-std::int64_t WindowNumber(WindowObject& w) { return w.number; }
-Word OcclusionState(WindowObject& w) { return w.occlusion; }
+bool isVisible(WindowObject& w) { return w.visible && !w.miniaturized; }
+bool isKey(WindowObject& w) { return gKey == w.AsId(); }
+bool isMain(WindowObject& w) { return gMain == w.AsId(); }
+bool canBecomeKey(WindowObject& w) { return (w.styleMask & kStyleTitled) != 0; }
+bool canBecomeMain(WindowObject& w) { return w.visible && (w.styleMask & kStyleTitled) != 0; }
+bool panelCanBecomeMain(WindowObject&) { return false; }
+std::int64_t windowNumber(WindowObject& w) { return w.number; }
+Word occlusionState(WindowObject& w) { return w.occlusion; }
 
 // ---- Closing ----
 
-void Close(WindowObject& w) {
+void close(WindowObject& w) {
   if (w.closed) return;
-  Tell(w, "windowWillClose:", "NSWindowWillCloseNotification");
-  OrderOut(w, 0);
+  tellDelegate(w, "windowWillClose:", "NSWindowWillCloseNotification");
+  orderOut(w, 0);
   w.closed = true;
-  OnX(w, [&](X11Display& d) { d.Destroy(w.x); });
+  onX(w, [&](X11Display& d) { d.Destroy(w.x); });
   w.x = 0;
   if (w.Get<bool>("releasedWhenClosed")) Send<void>(w.AsId(), "release");
 }
 
-void PerformClose(WindowObject& w, Id) {
+void performClose(WindowObject& w, Id) {
   if (w.closed || (w.styleMask & 2) == 0) return;
   Id delegate = w.Get<Word>("delegate");
   if (darwin::Responds(delegate, "windowShouldClose:") &&
@@ -348,89 +349,89 @@ void PerformClose(WindowObject& w, Id) {
 
 // ---- States ----
 
-void Miniaturize(WindowObject& w, Id) {
+void miniaturize(WindowObject& w, Id) {
   if (w.miniaturized) return;
   w.miniaturized = true;
-  if (gKey == w.AsId()) ResignKey();
-  OnX(w, [&](X11Display& d) { d.Unmap(w.x); });
-  OcclusionMayHaveChanged(w);
-  Tell(w, "windowDidMiniaturize:", "NSWindowDidMiniaturizeNotification");
+  if (gKey == w.AsId()) resignKey();
+  onX(w, [&](X11Display& d) { d.Unmap(w.x); });
+  occlusionMayHaveChanged(w);
+  tellDelegate(w, "windowDidMiniaturize:", "NSWindowDidMiniaturizeNotification");
 }
 
-void Deminiaturize(WindowObject& w, Id) {
+void deminiaturize(WindowObject& w, Id) {
   if (!w.miniaturized) return;
   w.miniaturized = false;
   if (w.visible) {
-    OnX(w, [&](X11Display& d) {
+    onX(w, [&](X11Display& d) {
       d.Map(w.x);
       RepaintWindow(w.AsId());
     });
   }
-  OcclusionMayHaveChanged(w);
-  Tell(w, "windowDidDeminiaturize:", "NSWindowDidDeminiaturizeNotification");
+  occlusionMayHaveChanged(w);
+  tellDelegate(w, "windowDidDeminiaturize:", "NSWindowDidDeminiaturizeNotification");
 }
 
-bool IsMiniaturized(WindowObject& w) { return w.miniaturized; }
+bool isMiniaturized(WindowObject& w) { return w.miniaturized; }
 
 // Zoomed means the frame is the screen's visible frame, as AppKit judges it.
-bool IsZoomed(WindowObject& w) { return w.frame == VisibleArea(); }
+bool isZoomed(WindowObject& w) { return w.frame == visibleArea(); }
 
-void Zoom(WindowObject& w, Id) {
-  if (IsZoomed(w)) {
-    ApplyFrame(w, w.unzoomedFrame, false);
+void zoom(WindowObject& w, Id) {
+  if (isZoomed(w)) {
+    applyFrame(w, w.unzoomedFrame, false);
     return;
   }
   w.unzoomedFrame = w.frame;
-  ApplyFrame(w, VisibleArea(), false);
+  applyFrame(w, visibleArea(), false);
 }
 
-void ToggleFullScreen(WindowObject& w, Id) {
+void toggleFullScreen(WindowObject& w, Id) {
   if ((w.styleMask & kStyleFullScreen) == 0) {
     if ((w.Get<Word>("collectionBehavior") & 512) != 0) return;
-    Tell(w, "windowWillEnterFullScreen:", "NSWindowWillEnterFullScreenNotification");
+    tellDelegate(w, "windowWillEnterFullScreen:", "NSWindowWillEnterFullScreenNotification");
     w.windowedFrame = w.frame;
     w.styleMask |= kStyleFullScreen;
-    ApplyFrame(w, ScreenArea(), false);
-    Tell(w, "windowDidEnterFullScreen:", "NSWindowDidEnterFullScreenNotification");
+    applyFrame(w, screenArea(), false);
+    tellDelegate(w, "windowDidEnterFullScreen:", "NSWindowDidEnterFullScreenNotification");
     return;
   }
-  Tell(w, "windowWillExitFullScreen:", "NSWindowWillExitFullScreenNotification");
+  tellDelegate(w, "windowWillExitFullScreen:", "NSWindowWillExitFullScreenNotification");
   w.styleMask &= ~kStyleFullScreen;
-  ApplyFrame(w, w.windowedFrame, false);
-  Tell(w, "windowDidExitFullScreen:", "NSWindowDidExitFullScreenNotification");
+  applyFrame(w, w.windowedFrame, false);
+  tellDelegate(w, "windowDidExitFullScreen:", "NSWindowDidExitFullScreenNotification");
 }
 
-void InvalidateShadow(WindowObject&) {}
+void invalidateShadow(WindowObject&) {}
 
-Id EffectiveAppearance(WindowObject&) {
+Id effectiveAppearance(WindowObject&) {
   return Send<Id>(darwin::GetRuntime().FindClass("NSAppearance")->AsId(), "currentAppearance");
 }
 
 // ---- Sheets ----
 
-void BeginSheet(WindowObject& parent, Id sheet, Id completion) {
+void beginSheet(WindowObject& parent, Id sheet, Id completion) {
   parent.SetValue("attachedSheet", sheet);
   darwin::ObjectAt(sheet).SetValue("sheetParent", parent.AsId());
   darwin::ObjectAt(sheet).SetValue("sheetCompletion",
                                    completion == 0 ? 0 : Send<Id>(completion, "copy"));
-  MakeKeyAndOrderFront(ObjectAs<WindowObject>(sheet), 0);
+  makeKeyAndOrderFront(ObjectAs<WindowObject>(sheet), 0);
 }
 
-void EndSheet(WindowObject& parent, Id sheet) {
+void endSheet(WindowObject& parent, Id sheet) {
   if (parent.Get<Word>("attachedSheet") != sheet || sheet == 0) return;
   auto& s = ObjectAs<WindowObject>(sheet);
   Id completion = s.Get<Word>("sheetCompletion");
   s.SetValue("sheetCompletion", Word{0});
   s.SetValue("sheetParent", Word{0});
   parent.SetValue("attachedSheet", Word{0});
-  OrderOut(s, 0);
+  orderOut(s, 0);
   if (completion != 0) {
     darwin::InvokeBlock<void(std::int64_t)>(completion, std::int64_t{-1000});
     Send<void>(completion, "release");
   }
 }
 
-WindowObject* ByX(XWindow x) {
+WindowObject* byX(XWindow x) {
   for (Id id : AllWindows()) {
     auto& w = ObjectAs<WindowObject>(id);
     if (w.x == x) return &w;
@@ -444,60 +445,60 @@ WindowObject::~WindowObject() {
   for (Id held : {mouseView, hoverView, dragEvent}) {
     if (held != 0) Send<void>(held, "release");
   }
-  OnX(*this, [&](X11Display& d) { d.Destroy(x); });
+  onX(*this, [&](X11Display& d) { d.Destroy(x); });
   for (Id b : buttons) Send<void>(b, "release");
   Send<void>(titlebar, "release");
   if (gKey == AsId()) gKey = 0;
   if (gMain == AsId()) gMain = 0;
   std::lock_guard lock(gWindowsMu);
-  std::erase(Windows(), AsId());
+  std::erase(windowList(), AsId());
 }
 
 std::vector<Id> AllWindows() {
   std::lock_guard lock(gWindowsMu);
-  return Windows();
+  return windowList();
 }
 
 Id KeyWindow() { return gKey; }
 
 void XWindowConfigured(XWindow window, XRect rect) {
-  WindowObject* w = ByX(window);
+  WindowObject* w = byX(window);
   if (w == nullptr) return;
   double bottom = PrimaryScreenHeight() - rect.y - rect.height;
-  ApplyFrame(*w, CGRect{{double(rect.x), bottom}, {double(rect.width), double(rect.height)}}, true);
+  applyFrame(*w, CGRect{{double(rect.x), bottom}, {double(rect.width), double(rect.height)}}, true);
 }
 
 void XWindowCloseRequested(XWindow window) {
-  if (WindowObject* w = ByX(window)) PerformClose(*w, 0);
+  if (WindowObject* w = byX(window)) performClose(*w, 0);
 }
 
 void XWindowExposed(XWindow window) {
-  if (WindowObject* w = ByX(window)) RepaintWindow(w->AsId());
+  if (WindowObject* w = byX(window)) RepaintWindow(w->AsId());
 }
 
 void XWindowMapped(XWindow window, bool mapped) {
-  WindowObject* w = ByX(window);
+  WindowObject* w = byX(window);
   if (w == nullptr) return;
   w->xMapped = mapped;
   // A window mapped again starts uncovered until the server says otherwise.
   if (!mapped) w->xCovered = false;
-  OcclusionMayHaveChanged(*w);
+  occlusionMayHaveChanged(*w);
 }
 
 void XWindowCovered(XWindow window, bool covered) {
-  WindowObject* w = ByX(window);
+  WindowObject* w = byX(window);
   if (w == nullptr) return;
   w->xCovered = covered;
-  OcclusionMayHaveChanged(*w);
+  occlusionMayHaveChanged(*w);
 }
 
 void XWindowFocusChanged(XWindow window, bool focused) {
-  WindowObject* w = ByX(window);
+  WindowObject* w = byX(window);
   if (w == nullptr || !w->visible) return;
   if (focused) {
-    BecomeKey(*w);
+    becomeKey(*w);
   } else if (gKey == w->AsId()) {
-    ResignKey();
+    resignKey();
   }
 }
 
@@ -531,59 +532,59 @@ void DefineWindows(darwin::Runtime& rt) {
         .Property<Word>({.name = "attachedSheet", .readOnly = true})
         .Property<Word>({.name = "sheetParent", .readOnly = true})
         .Property<Word>({.name = "sheetCompletion", .hold = Hold::Retain, .readOnly = true})
-        .Method<&InitWindow>("initWithContentRect:styleMask:backing:defer:")
-        .Method<&Frame>("frame")
-        .Method<&SetFrame>("setFrame:display:")
-        .Method<&SetFrameAnimate>("setFrame:display:animate:")
-        .Method<&SetFrameOrigin>("setFrameOrigin:")
-        .Method<&ContentRect>("contentRectForFrameRect:")
-        .Method<&FrameRect>("frameRectForContentRect:")
-        .Method<&StyleMask>("styleMask")
-        .Method<&SetStyleMask>("setStyleMask:")
-        .Method<&Center>("center")
-        .Method<&ContentLayoutRect>("contentLayoutRect")
-        .Method<&StandardButton>("standardWindowButton:")
-        .Method<&SetTitle>("setTitle:")
-        .Method<&SetBackgroundColor>("setBackgroundColor:")
-        .Method<&SetContentView>("setContentView:")
-        .Method<&MakeFirstResponder>("makeFirstResponder:")
-        .Method<&OrderWindow>("orderWindow:relativeTo:")
-        .Method<&OrderFront>("orderFront:")
-        .Method<&OrderFrontRegardless>("orderFrontRegardless")
-        .Method<&OrderBack>("orderBack:")
-        .Method<&OrderOut>("orderOut:")
-        .Method<&MakeKeyAndOrderFront>("makeKeyAndOrderFront:")
-        .Method<&MakeKeyWindow>("makeKeyWindow")
-        .Method<&IsVisible>("isVisible")
-        .Method<&IsKey>("isKeyWindow")
-        .Method<&IsMain>("isMainWindow")
-        .Method<&WindowNumber>("windowNumber")
-        .Method<&OcclusionState>("occlusionState")
-        .Method<&Close>("close")
-        .Method<&PerformClose>("performClose:")
-        .Method<&Miniaturize>("miniaturize:")
-        .Method<&Miniaturize>("performMiniaturize:")
-        .Method<&Deminiaturize>("deminiaturize:")
-        .Method<&IsMiniaturized>("isMiniaturized")
-        .Method<&Zoom>("zoom:")
-        .Method<&Zoom>("performZoom:")
-        .Method<&IsZoomed>("isZoomed")
-        .Method<&ToggleFullScreen>("toggleFullScreen:")
-        .Method<&InvalidateShadow>("invalidateShadow")
-        .Method<&EffectiveAppearance>("effectiveAppearance")
-        .Method<&BeginSheet>("beginSheet:completionHandler:")
-        .Method<&EndSheet>("endSheet:")
-        .ClassMethod<&ClassContentForFrame>("contentRectForFrameRect:styleMask:")
-        .ClassMethod<&ClassFrameForContent>("frameRectForContentRect:styleMask:");
+        .Method<&initWindow>("initWithContentRect:styleMask:backing:defer:")
+        .Method<&windowFrame>("frame")
+        .Method<&setWindowFrame>("setFrame:display:")
+        .Method<&setFrameAnimate>("setFrame:display:animate:")
+        .Method<&setWindowFrameOrigin>("setFrameOrigin:")
+        .Method<&contentRect>("contentRectForFrameRect:")
+        .Method<&frameRect>("frameRectForContentRect:")
+        .Method<&styleMask>("styleMask")
+        .Method<&setStyleMask>("setStyleMask:")
+        .Method<&center>("center")
+        .Method<&contentLayoutRect>("contentLayoutRect")
+        .Method<&standardButton>("standardWindowButton:")
+        .Method<&setTitle>("setTitle:")
+        .Method<&setBackgroundColor>("setBackgroundColor:")
+        .Method<&setContentView>("setContentView:")
+        .Method<&makeFirstResponder>("makeFirstResponder:")
+        .Method<&orderWindow>("orderWindow:relativeTo:")
+        .Method<&orderFront>("orderFront:")
+        .Method<&orderFrontRegardless>("orderFrontRegardless")
+        .Method<&orderBack>("orderBack:")
+        .Method<&orderOut>("orderOut:")
+        .Method<&makeKeyAndOrderFront>("makeKeyAndOrderFront:")
+        .Method<&makeKeyWindow>("makeKeyWindow")
+        .Method<&isVisible>("isVisible")
+        .Method<&isKey>("isKeyWindow")
+        .Method<&isMain>("isMainWindow")
+        .Method<&windowNumber>("windowNumber")
+        .Method<&occlusionState>("occlusionState")
+        .Method<&close>("close")
+        .Method<&performClose>("performClose:")
+        .Method<&miniaturize>("miniaturize:")
+        .Method<&miniaturize>("performMiniaturize:")
+        .Method<&deminiaturize>("deminiaturize:")
+        .Method<&isMiniaturized>("isMiniaturized")
+        .Method<&zoom>("zoom:")
+        .Method<&zoom>("performZoom:")
+        .Method<&isZoomed>("isZoomed")
+        .Method<&toggleFullScreen>("toggleFullScreen:")
+        .Method<&invalidateShadow>("invalidateShadow")
+        .Method<&effectiveAppearance>("effectiveAppearance")
+        .Method<&beginSheet>("beginSheet:completionHandler:")
+        .Method<&endSheet>("endSheet:")
+        .ClassMethod<&classContentForFrame>("contentRectForFrameRect:styleMask:")
+        .ClassMethod<&classFrameForContent>("frameRectForContentRect:styleMask:");
   };
   ClassBuilder<WindowObject> window(rt, "NSWindow", "NSResponder");
   common(window);
-  window.Method<&CanBecomeKey>("canBecomeKeyWindow")
-      .Method<&CanBecomeMain>("canBecomeMainWindow")
-      .ClassMethod<&SetAllowsTabbing>("setAllowsAutomaticWindowTabbing:")
-      .ClassMethod<&AllowsTabbing>("allowsAutomaticWindowTabbing");
+  window.Method<&canBecomeKey>("canBecomeKeyWindow")
+      .Method<&canBecomeMain>("canBecomeMainWindow")
+      .ClassMethod<&setAllowsTabbing>("setAllowsAutomaticWindowTabbing:")
+      .ClassMethod<&allowsTabbing>("allowsAutomaticWindowTabbing");
   ClassBuilder<WindowObject>(rt, "NSPanel", "NSWindow")
-      .Method<&PanelCanBecomeMain>("canBecomeMainWindow");
+      .Method<&panelCanBecomeMain>("canBecomeMainWindow");
 }
 
 }  // namespace standin::appkit

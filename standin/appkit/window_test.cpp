@@ -18,23 +18,23 @@ using darwin::CGRect;
 using darwin::ObjectAs;
 using darwin::Send;
 
-std::vector<std::string>& Heard() {
+std::vector<std::string>& heardLog() {
   static auto* heard = new std::vector<std::string>();
   return *heard;
 }
 
 bool gAllowClose = true;
 
-void Hear(darwin::Object&, Id note) {
-  Heard().push_back(darwin::TextOf(darwin::ObjectAt(note).Get<Word>("name")));
+void hear(darwin::Object&, Id note) {
+  heardLog().push_back(darwin::TextOf(darwin::ObjectAt(note).Get<Word>("name")));
 }
 
-bool ShouldClose(darwin::Object&, Id) {
-  Heard().push_back("shouldClose");
+bool shouldClose(darwin::Object&, Id) {
+  heardLog().push_back("shouldClose");
   return gAllowClose;
 }
 
-Id DelegateClass() {
+Id delegateClass() {
   static Id cls = [] {
     darwin::ClassBuilder<darwin::Object> b(darwin::GetRuntime(), "StandinTestWindowDelegate",
                                            "NSObject");
@@ -43,25 +43,26 @@ Id DelegateClass() {
           "windowWillClose:", "windowDidMiniaturize:", "windowDidDeminiaturize:",
           "windowWillEnterFullScreen:", "windowDidEnterFullScreen:", "windowWillExitFullScreen:",
           "windowDidExitFullScreen:"}) {
-      b.Method<&Hear>(sel);
+      b.Method<&hear>(sel);
     }
-    b.Method<&ShouldClose>("windowShouldClose:");
+    b.Method<&shouldClose>("windowShouldClose:");
     return b.Class().AsId();
   }();
   return cls;
 }
 
 // Hears occlusion changes only, with the state the window answers then.
-void HearOcclusion(darwin::Object&, Id note) {
+void hearOcclusion(darwin::Object&, Id note) {
   Id window = darwin::ObjectAt(note).Get<Word>("object");
-  Heard().push_back(Send<Word>(window, "occlusionState") == kOcclusionVisible ? "shown" : "hidden");
+  heardLog().push_back(Send<Word>(window, "occlusionState") == kOcclusionVisible ? "shown"
+                                                                                 : "hidden");
 }
 
-Id OcclusionDelegateClass() {
+Id occlusionDelegateClass() {
   static Id cls = [] {
     darwin::ClassBuilder<darwin::Object> b(darwin::GetRuntime(), "StandinTestOcclusionDelegate",
                                            "NSObject");
-    b.Method<&HearOcclusion>("windowDidChangeOcclusionState:");
+    b.Method<&hearOcclusion>("windowDidChangeOcclusionState:");
     return b.Class().AsId();
   }();
   return cls;
@@ -72,9 +73,9 @@ class StandinWindowTest : public ::testing::Test {
   void SetUp() override {
     Install();
     SetScreens({{{{0, 0}, {1440, 900}}, {{0, 0}, {1440, 875}}, 1, 1, "Main"}});
-    Heard().clear();
+    heardLog().clear();
     gAllowClose = true;
-    delegate_ = Send<Id>(DelegateClass(), "new");
+    delegate_ = Send<Id>(delegateClass(), "new");
   }
   void TearDown() override { Send<void>(delegate_, "release"); }
 
@@ -109,7 +110,7 @@ TEST_F(StandinWindowTest, ProgramChangesTellTheDelegateInAppKitsOrder) {
   Send<void>(w, "toggleFullScreen:", Word{0});
   Send<void>(w, "miniaturize:", Word{0});
   Send<void>(w, "deminiaturize:", Word{0});
-  EXPECT_EQ(Heard(),
+  EXPECT_EQ(heardLog(),
             (std::vector<std::string>{
                 "NSWindowDidBecomeKeyNotification", "NSWindowDidResizeNotification",
                 "NSWindowDidMoveNotification", "NSWindowWillEnterFullScreenNotification",
@@ -139,18 +140,18 @@ TEST_F(StandinWindowTest, XServerReportsBecomeNotifications) {
   gAllowClose = true;
   window.x = 0;  // no X window to destroy offscreen
   Send<void>(w, "performClose:", Word{0});
-  EXPECT_EQ(Heard(), (std::vector<std::string>{"NSWindowDidMoveNotification",
-                                               "NSWindowDidBecomeKeyNotification",
-                                               "NSWindowDidResignKeyNotification", "shouldClose",
-                                               "shouldClose", "NSWindowWillCloseNotification"}));
+  EXPECT_EQ(heardLog(), (std::vector<std::string>{"NSWindowDidMoveNotification",
+                                                  "NSWindowDidBecomeKeyNotification",
+                                                  "NSWindowDidResignKeyNotification", "shouldClose",
+                                                  "shouldClose", "NSWindowWillCloseNotification"}));
 }
 
 // The occlusion state and its notifications: offscreen it follows ordering
 // and miniaturising; with an X window, what the X server last reported about
 // mapping and covering decides as well.
 TEST_F(StandinWindowTest, OcclusionStateFollowsOrderingAndTheXServer) {
-  Id delegate = Send<Id>(OcclusionDelegateClass(), "new");
-  std::vector<std::string>& told = Heard();
+  Id delegate = Send<Id>(occlusionDelegateClass(), "new");
+  std::vector<std::string>& told = heardLog();
   Id w = makeWindow(1 | 2 | 8);
   Send<void>(w, "setDelegate:", delegate);
   auto& window = ObjectAs<WindowObject>(w);

@@ -19,12 +19,12 @@
 namespace standin::appkit {
 namespace {
 
-Display* Dpy(void* d) { return static_cast<Display*>(d); }
+Display* dpy(void* d) { return static_cast<Display*>(d); }
 
 // Holds the display for one request and sends it on when done.
 class Requesting {
  public:
-  explicit Requesting(void* display) : d_(Dpy(display)) { XLockDisplay(d_); }
+  explicit Requesting(void* display) : d_(dpy(display)) { XLockDisplay(d_); }
   ~Requesting() {
     XFlush(d_);
     XUnlockDisplay(d_);
@@ -38,7 +38,7 @@ class Requesting {
 };
 
 // Hands what the server said to the main thread as an AppKit-defined event.
-void Deliver(std::function<void()> action) {
+void postToMain(std::function<void()> action) {
   Id event = NewSystemEvent(std::move(action));
   Application().Post(event, false);
   darwin::Send<void>(event, "release");
@@ -47,7 +47,7 @@ void Deliver(std::function<void()> action) {
 // What a key types on a Mac under the given X state: the keysym's character,
 // or the character AppKit gives the key when it types none (the function-key
 // area U+F700 for arrows and the like, DEL for Backspace, CR for Return).
-std::string KeyText(XKeyEvent key, unsigned state) {
+std::string keyText(XKeyEvent key, unsigned state) {
   key.state = state;
   char buffer[16];
   KeySym sym = 0;
@@ -109,8 +109,8 @@ std::string KeyText(XKeyEvent key, unsigned state) {
   return rune == 0 ? std::string() : base::EncodeRune(rune);
 }
 
-void ReportInput(XInput in) {
-  Deliver([in = std::move(in)] { XInputArrived(in); });
+void reportInput(XInput in) {
+  postToMain([in = std::move(in)] { XInputArrived(in); });
 }
 
 }  // namespace
@@ -258,7 +258,7 @@ void SyncDisplay() {
 }
 
 void X11Display::readEvents() {
-  Display* d = Dpy(display_);
+  Display* d = dpy(display_);
   pollfd fd{ConnectionNumber(d), POLLIN, 0};
   for (;;) {
     poll(&fd, 1, 100);
@@ -277,26 +277,26 @@ void X11Display::readEvents() {
             XTranslateCoordinates(d, w, DefaultRootWindow(d), 0, 0, &x, &y, &child);
           }
           XRect rect{x, y, e.xconfigure.width, e.xconfigure.height};
-          Deliver([w, rect] { XWindowConfigured(w, rect); });
+          postToMain([w, rect] { XWindowConfigured(w, rect); });
           break;
         }
         case MapNotify:
         case UnmapNotify: {
           XWindow w = e.type == MapNotify ? e.xmap.window : e.xunmap.window;
           bool mapped = e.type == MapNotify;
-          Deliver([w, mapped] { XWindowMapped(w, mapped); });
+          postToMain([w, mapped] { XWindowMapped(w, mapped); });
           break;
         }
         case VisibilityNotify: {
           XWindow w = e.xvisibility.window;
           bool covered = e.xvisibility.state == VisibilityFullyObscured;
-          Deliver([w, covered] { XWindowCovered(w, covered); });
+          postToMain([w, covered] { XWindowCovered(w, covered); });
           break;
         }
         case ClientMessage:
           if (static_cast<unsigned long>(e.xclient.data.l[0]) == deleteAtom_) {
             XWindow w = e.xclient.window;
-            Deliver([w] { XWindowCloseRequested(w); });
+            postToMain([w] { XWindowCloseRequested(w); });
           }
           break;
         case ButtonPress:
@@ -308,7 +308,7 @@ void X11Display::readEvents() {
           in.y = e.xbutton.y;
           in.state = e.xbutton.state;
           in.detail = e.xbutton.button;
-          ReportInput(std::move(in));
+          reportInput(std::move(in));
           break;
         }
         case MotionNotify: {
@@ -317,7 +317,7 @@ void X11Display::readEvents() {
           in.x = e.xmotion.x;
           in.y = e.xmotion.y;
           in.state = e.xmotion.state;
-          ReportInput(std::move(in));
+          reportInput(std::move(in));
           break;
         }
         case EnterNotify:
@@ -328,7 +328,7 @@ void X11Display::readEvents() {
           in.x = e.xcrossing.x;
           in.y = e.xcrossing.y;
           in.state = e.xcrossing.state;
-          ReportInput(std::move(in));
+          reportInput(std::move(in));
           break;
         }
         case KeyPress:
@@ -342,22 +342,22 @@ void X11Display::readEvents() {
           // character; Super is the Mac's Control.
           unsigned typing = e.xkey.state & ~unsigned(ControlMask | Mod4Mask);
           if ((e.xkey.state & Mod4Mask) != 0) typing |= ControlMask;
-          in.text = KeyText(e.xkey, typing);
-          in.bare = KeyText(e.xkey, e.xkey.state & unsigned(ShiftMask | LockMask));
-          ReportInput(std::move(in));
+          in.text = keyText(e.xkey, typing);
+          in.bare = keyText(e.xkey, e.xkey.state & unsigned(ShiftMask | LockMask));
+          reportInput(std::move(in));
           break;
         }
         case Expose:
           if (e.xexpose.count == 0) {
             XWindow w = e.xexpose.window;
-            Deliver([w] { XWindowExposed(w); });
+            postToMain([w] { XWindowExposed(w); });
           }
           break;
         case FocusIn:
         case FocusOut: {
           XWindow w = e.xfocus.window;
           bool in = e.type == FocusIn;
-          Deliver([w, in] { XWindowFocusChanged(w, in); });
+          postToMain([w, in] { XWindowFocusChanged(w, in); });
           break;
         }
         default:

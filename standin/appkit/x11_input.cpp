@@ -42,7 +42,7 @@ unsigned gLastButton = 0;
 int gLastX = 0, gLastY = 0;
 std::int64_t gClicks = 0;
 
-WindowObject* WindowOf(XWindow x) {
+WindowObject* windowOf(XWindow x) {
   for (Id id : AllWindows()) {
     auto& w = darwin::ObjectAs<WindowObject>(id);
     if (w.x == x && !w.closed) return &w;
@@ -50,31 +50,31 @@ WindowObject* WindowOf(XWindow x) {
   return nullptr;
 }
 
-bool IsModifierKey(std::uint16_t mac) { return mac >= 54 && mac <= 62; }
+bool isModifierKeyCode(std::uint16_t mac) { return mac >= 54 && mac <= 62; }
 
-void Deliver(EventObject& e) {
+void deliverEvent(EventObject& e) {
   void* pool = darwin::PoolPush();
   DeliverInput(e.AsId());
   darwin::Send<void>(e.AsId(), "release");
   darwin::PoolPop(pool);
 }
 
-EventObject& Pointer(WindowObject& w, Word type, const XInput& in) {
+EventObject& pointer(WindowObject& w, Word type, const XInput& in) {
   EventObject& e = NewInputEvent(type, w.AsId());
   e.location = {double(in.x), w.frame.size.height - double(in.y)};
   e.modifierFlags = MacFlagsForX(in.state);
   return e;
 }
 
-void Button(WindowObject& w, const XInput& in) {
+void button(WindowObject& w, const XInput& in) {
   bool press = in.kind == XInput::ButtonPressed;
   unsigned b = in.detail;
   if (b >= 4 && b <= 7) {
     if (!press) return;
-    EventObject& e = Pointer(w, kScrollWheel, in);
+    EventObject& e = pointer(w, kScrollWheel, in);
     e.scrollingDeltaY = b == 4 ? 1 : b == 5 ? -1 : 0;
     e.scrollingDeltaX = b == 6 ? 1 : b == 7 ? -1 : 0;
-    Deliver(e);
+    deliverEvent(e);
     return;
   }
   Word type;
@@ -114,13 +114,13 @@ void Button(WindowObject& w, const XInput& in) {
     gLastX = in.x;
     gLastY = in.y;
   }
-  EventObject& e = Pointer(w, type, in);
+  EventObject& e = pointer(w, type, in);
   e.buttonNumber = number;
   e.clickCount = gClicks;
-  Deliver(e);
+  deliverEvent(e);
 }
 
-void Motion(WindowObject& w, const XInput& in) {
+void motion(WindowObject& w, const XInput& in) {
   Word type = kMouseMoved;
   if ((gButtons & (1u << 1)) != 0) {
     type = kLeftMouseDragged;
@@ -129,17 +129,17 @@ void Motion(WindowObject& w, const XInput& in) {
   } else if ((gButtons & (1u << 2)) != 0) {
     type = kOtherMouseDragged;
   }
-  EventObject& e = Pointer(w, type, in);
+  EventObject& e = pointer(w, type, in);
   if (type == kOtherMouseDragged) e.buttonNumber = 2;
-  Deliver(e);
+  deliverEvent(e);
 }
 
-void Key(WindowObject& w, const XInput& in) {
+void key(WindowObject& w, const XInput& in) {
   std::optional<std::uint16_t> mac = MacKeyCodeForX(in.detail);
   if (!mac) return;
   bool press = in.kind == XInput::KeyPressed;
   Word flags = MacFlagsForX(in.state);
-  if (IsModifierKey(*mac)) {
+  if (isModifierKeyCode(*mac)) {
     // The state is from before the event: add or take away this key's own.
     static Word held = 0;
     Word device = DeviceFlagFor(*mac);
@@ -157,7 +157,7 @@ void Key(WindowObject& w, const XInput& in) {
     EventObject& e = NewInputEvent(kFlagsChanged, w.AsId());
     e.keyCode = *mac;
     e.modifierFlags = generic | sides | held;
-    Deliver(e);
+    deliverEvent(e);
     return;
   }
   EventObject& e = NewInputEvent(press ? kKeyDown : kKeyUp, w.AsId());
@@ -165,7 +165,7 @@ void Key(WindowObject& w, const XInput& in) {
   e.modifierFlags = flags;
   e.characters = in.text;
   e.charactersIgnoringModifiers = in.bare;
-  Deliver(e);
+  deliverEvent(e);
 }
 
 }  // namespace
@@ -211,25 +211,25 @@ Word DeviceFlagFor(std::uint16_t mac) {
 }
 
 void XInputArrived(const XInput& in) {
-  WindowObject* w = WindowOf(in.window);
+  WindowObject* w = windowOf(in.window);
   if (w == nullptr) return;
   switch (in.kind) {
     case XInput::ButtonPressed:
     case XInput::ButtonReleased:
-      Button(*w, in);
+      button(*w, in);
       return;
     case XInput::Moved:
-      Motion(*w, in);
+      motion(*w, in);
       return;
     case XInput::Entered:
     case XInput::Left: {
-      EventObject& e = Pointer(*w, in.kind == XInput::Entered ? kMouseEntered : kMouseExited, in);
-      Deliver(e);
+      EventObject& e = pointer(*w, in.kind == XInput::Entered ? kMouseEntered : kMouseExited, in);
+      deliverEvent(e);
       return;
     }
     case XInput::KeyPressed:
     case XInput::KeyReleased:
-      Key(*w, in);
+      key(*w, in);
       return;
   }
 }

@@ -286,7 +286,7 @@ OSStatus AudioQueueDispose(void* handle, uint8_t /*immediate*/) {
 
 template <class F>
 void function(const char* name, F* fn) {
-  darwin::AddLibraryFunction(kPath, name, reinterpret_cast<void*>(fn));
+  darwin::AddLibraryFunction(kPath, name, fn);
 }
 
 }  // namespace

@@ -17,10 +17,10 @@
 namespace standin::coretext {
 namespace {
 
-void Release(Id obj) { darwin::Send<void>(obj, "release"); }
+void release(Id obj) { darwin::Send<void>(obj, "release"); }
 
 // A font (+1) of an installed family.
-Id FontOf(const std::string& family, double size) {
+Id fontOf(const std::string& family, double size) {
   Install();
   std::shared_ptr<Face> face = MatchFace(family, 400, false, /*exactFamily=*/true);
   EXPECT_TRUE(face) << family;
@@ -28,7 +28,7 @@ Id FontOf(const std::string& family, double size) {
 }
 
 // A typesetter (+1) of text in font, with a base direction.
-Id TypesetterOf(const std::u16string& text, Id font, uint8_t direction) {
+Id typesetterOf(const std::u16string& text, Id font, uint8_t direction) {
   CTParagraphStyleSetting setting{13, 1, &direction};
   Id style = abi::CTParagraphStyleCreate(&setting, 1);
   Id string = NewCFString(ToUTF8(text));
@@ -37,7 +37,7 @@ Id TypesetterOf(const std::u16string& text, Id font, uint8_t direction) {
   Id attrs = abi::CFDictionaryCreate(0, keys, values, 2, nullptr, nullptr);
   Id attributed = abi::CFAttributedStringCreate(0, string, attrs);
   Id typesetter = abi::CTTypesetterCreateWithAttributedString(attributed);
-  for (Id r : {attributed, attrs, string, style}) Release(r);
+  for (Id r : {attributed, attrs, string, style}) release(r);
   return typesetter;
 }
 
@@ -50,7 +50,7 @@ TEST(CoreFoundation, StringsKeepUTF16Units) {
   abi::CFStringGetCharacters(s, CFRange{0, 4}, back);
   EXPECT_TRUE(std::equal(back, back + 4, units));
   EXPECT_EQ(StringText(s), "a\U0001F600\u00e9");
-  Release(s);
+  release(s);
 }
 
 TEST(CoreFoundation, AttributesSplitRuns) {
@@ -70,7 +70,7 @@ TEST(CoreFoundation, AttributesSplitRuns) {
   EXPECT_EQ(as.AttributeAt(3, "K"), one);
   EXPECT_EQ(as.AttributeAt(4, "K"), 0u);
   EXPECT_EQ(darwin::ObjectAs<AttributedStringObject>(a).runs.size(), 1u);
-  for (Id r : {one, two, m, a, string}) Release(r);
+  for (Id r : {one, two, m, a, string}) release(r);
 }
 
 TEST(CoreText, MatchingNeedsAnInstalledFamily) {
@@ -84,20 +84,20 @@ TEST(CoreText, MatchingNeedsAnInstalledFamily) {
 }
 
 TEST(CoreText, FontsCompareByFaceAndSize) {
-  Id a = FontOf("DejaVu Sans", 12);
-  Id b = FontOf("DejaVu Sans", 12);
-  Id c = FontOf("DejaVu Sans", 13);
+  Id a = fontOf("DejaVu Sans", 12);
+  Id b = fontOf("DejaVu Sans", 12);
+  Id c = fontOf("DejaVu Sans", 13);
   EXPECT_TRUE(abi::CFEqual(a, b));
   EXPECT_EQ(abi::CFHash(a), abi::CFHash(b));
   EXPECT_FALSE(abi::CFEqual(a, c));
-  for (Id r : {a, b, c}) Release(r);
+  for (Id r : {a, b, c}) release(r);
 }
 
 TEST(CoreText, LinesRunInVisualOrderWithFallbackFonts) {
-  Id font = FontOf("DejaVu Sans", 20);
+  Id font = fontOf("DejaVu Sans", 20);
   // "ab", Hebrew, "中": three runs; the Han one in a fallback font.
   std::u16string text = u"ab \u05e9\u05dc\u05d5\u05dd \u4e2d";
-  Id typesetter = TypesetterOf(text, font, 0);
+  Id typesetter = typesetterOf(text, font, 0);
   Id line = abi::CTTypesetterCreateLine(typesetter, CFRange{0, 0});
   Id runs = abi::CTLineGetGlyphRuns(line);
   ASSERT_GE(abi::CFArrayGetCount(runs), 3);
@@ -119,20 +119,20 @@ TEST(CoreText, LinesRunInVisualOrderWithFallbackFonts) {
   }
   EXPECT_TRUE(sawRTL);
   EXPECT_TRUE(sawHan);
-  for (Id r : {line, typesetter, font}) Release(r);
+  for (Id r : {line, typesetter, font}) release(r);
 }
 
 TEST(CoreText, SuggestedBreaksEndAfterSpaces) {
-  Id font = FontOf("DejaVu Sans Mono", 10);  // every character 6.02 wide
-  Id typesetter = TypesetterOf(u"aaa bbb ccccccccccc", font, 0);
+  Id font = fontOf("DejaVu Sans Mono", 10);  // every character 6.02 wide
+  Id typesetter = typesetterOf(u"aaa bbb ccccccccccc", font, 0);
   EXPECT_EQ(abi::CTTypesetterSuggestLineBreak(typesetter, 0, 40), 4);
   EXPECT_EQ(abi::CTTypesetterSuggestLineBreak(typesetter, 0, 50), 8);
   // A word wider than the width is cut, one character at least.
   EXPECT_EQ(abi::CTTypesetterSuggestLineBreak(typesetter, 8, 20), 3);
   EXPECT_EQ(abi::CTTypesetterSuggestLineBreak(typesetter, 8, 1), 1);
   EXPECT_EQ(abi::CTTypesetterSuggestLineBreak(typesetter, 0, 1000), 19);
-  Release(typesetter);
-  Release(font);
+  release(typesetter);
+  release(font);
 }
 
 // The glyphs of a line: ids, pen positions and units, the units counted from
@@ -144,7 +144,7 @@ struct LineGlyphs {
   bool operator==(const LineGlyphs&) const = default;
 };
 
-LineGlyphs GlyphsOf(Id line, CFIndex start) {
+LineGlyphs glyphsOf(Id line, CFIndex start) {
   LineGlyphs out;
   Id runs = abi::CTLineGetGlyphRuns(line);
   for (CFIndex i = 0; i < abi::CFArrayGetCount(runs); i++) {
@@ -160,10 +160,10 @@ LineGlyphs GlyphsOf(Id line, CFIndex start) {
 // line cut from that shaping (kerning and ligatures included) is the line
 // its text shaped alone would give. Right-to-left text is shaped line by line.
 TEST(CoreText, LinesAreCutFromOneShapingOfTheParagraph) {
-  Id font = FontOf("DejaVu Sans", 14);
+  Id font = fontOf("DejaVu Sans", 14);
   std::u16string text;
   for (int i = 0; i < 40; i++) text += u"office AVATAR flaw effect Wave, \"fit\" To: ";
-  Id typesetter = TypesetterOf(text, font, 0);
+  Id typesetter = typesetterOf(text, font, 0);
   CFIndex n = static_cast<CFIndex>(text.size());
   int lines = 0;
   for (CFIndex start = 0; start < n; lines++) {
@@ -171,27 +171,27 @@ TEST(CoreText, LinesAreCutFromOneShapingOfTheParagraph) {
     ASSERT_GT(length, 0);
     Id line = abi::CTTypesetterCreateLine(typesetter, CFRange{start, length});
     Id alone =
-        TypesetterOf(text.substr(static_cast<size_t>(start), static_cast<size_t>(length)), font, 0);
+        typesetterOf(text.substr(static_cast<size_t>(start), static_cast<size_t>(length)), font, 0);
     Id reference = abi::CTTypesetterCreateLine(alone, CFRange{0, 0});
-    EXPECT_EQ(GlyphsOf(line, start), GlyphsOf(reference, 0)) << "line " << lines;
-    for (Id r : {reference, alone, line}) Release(r);
+    EXPECT_EQ(glyphsOf(line, start), glyphsOf(reference, 0)) << "line " << lines;
+    for (Id r : {reference, alone, line}) release(r);
     start += length;
   }
   EXPECT_GT(lines, 40);
   EXPECT_EQ(UnitsShapedBy(reinterpret_cast<const void*>(typesetter)), static_cast<size_t>(n));
-  Release(typesetter);
+  release(typesetter);
 
   std::u16string hebrew = u"\u05e9\u05dc\u05d5\u05dd \u05e2\u05d5\u05dc\u05dd ";
-  Id rtl = TypesetterOf(hebrew + hebrew, font, 1);
+  Id rtl = typesetterOf(hebrew + hebrew, font, 1);
   abi::CTTypesetterSuggestLineBreak(rtl, 0, 1000);
   Id first = abi::CTTypesetterCreateLine(rtl, CFRange{0, 10});
   Id second = abi::CTTypesetterCreateLine(rtl, CFRange{10, 10});
   EXPECT_EQ(UnitsShapedBy(reinterpret_cast<const void*>(rtl)), 40u);
-  for (Id r : {second, first, rtl, font}) Release(r);
+  for (Id r : {second, first, rtl, font}) release(r);
 }
 
 TEST(CoreGraphics, DrawsGlyphCoverageIntoAlphaContexts) {
-  Id font = FontOf("DejaVu Sans", 20);
+  Id font = fontOf("DejaVu Sans", 20);
   std::vector<uint8_t> pixels(40 * 40);
   Id context = abi::CGBitmapContextCreate(pixels.data(), 40, 40, 8, 40, 0, kAlphaOnly);
   ASSERT_NE(context, 0u);
@@ -210,7 +210,7 @@ TEST(CoreGraphics, DrawsGlyphCoverageIntoAlphaContexts) {
   CGRect bounds = abi::CTFontGetBoundingRectsForGlyphs(font, 0, &glyph, nullptr, 1);
   EXPECT_NEAR(bounds.size.height, 14.6, 0.2);
   abi::CGContextRelease(context);
-  Release(font);
+  release(font);
 }
 
 TEST(CoreText, FontsFromDataAndJunk) {
@@ -218,7 +218,7 @@ TEST(CoreText, FontsFromDataAndJunk) {
   std::vector<uint8_t> junk(64, 1);
   Id data = darwin::NewData(junk);
   EXPECT_EQ(abi::CTFontManagerCreateFontDescriptorsFromData(data), 0u);
-  Release(data);
+  release(data);
 }
 
 }  // namespace

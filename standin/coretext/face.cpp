@@ -10,12 +10,13 @@
 #include <set>
 #include <tuple>
 
+#include "base/ascii.h"
 #include "base/error.h"
 
 namespace standin::coretext {
 namespace {
 
-FT_Library Library() {
+FT_Library library() {
   static FT_Library lib = [] {
     FT_Library l = nullptr;
     if (FT_Init_FreeType(&l) != 0) base::Fatal("standin: FreeType does not start");
@@ -31,12 +32,12 @@ struct Store {
   std::map<std::tuple<char32_t, int, bool>, std::shared_ptr<Face>> fallbacks;
 };
 
-Store& GetStore() {
+Store& getStore() {
   static auto* store = new Store();
   return *store;
 }
 
-FcConfig* Config() {
+FcConfig* fontConfig() {
   static FcConfig* config = [] {
     FcInit();
     return FcConfigGetCurrent();
@@ -44,15 +45,8 @@ FcConfig* Config() {
   return config;
 }
 
-std::string Lower(std::string_view s) {
-  std::string out(s);
-  std::transform(out.begin(), out.end(), out.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return out;
-}
-
 // The face of a file, opened on first need. Holds the store's lock.
-std::shared_ptr<Face> FileFace(Store& s, const std::string& path, int index) {
+std::shared_ptr<Face> fileFace(Store& s, const std::string& path, int index) {
   auto key = std::make_pair(path, index);
   if (auto it = s.files.find(key); it != s.files.end()) return it->second;
   std::shared_ptr<Face> face = Face::Open(path, nullptr, index);
@@ -61,30 +55,30 @@ std::shared_ptr<Face> FileFace(Store& s, const std::string& path, int index) {
 }
 
 // The face a fontconfig pattern names, or null.
-std::shared_ptr<Face> FaceOf(Store& s, FcPattern* font) {
+std::shared_ptr<Face> patternFace(Store& s, FcPattern* font) {
   FcChar8* file = nullptr;
   int index = 0;
   if (FcPatternGetString(font, FC_FILE, 0, &file) != FcResultMatch) return nullptr;
   FcPatternGetInteger(font, FC_INDEX, 0, &index);
-  return FileFace(s, reinterpret_cast<const char*>(file), index);
+  return fileFace(s, reinterpret_cast<const char*>(file), index);
 }
 
-bool HasFamily(FcPattern* font, const std::string& lower) {
+bool hasFamily(FcPattern* font, const std::string& lower) {
   FcChar8* name = nullptr;
   for (int i = 0; FcPatternGetString(font, FC_FAMILY, i, &name) == FcResultMatch; i++) {
-    if (Lower(reinterpret_cast<const char*>(name)) == lower) return true;
+    if (base::ToLowerASCII(reinterpret_cast<const char*>(name)) == lower) return true;
   }
   return false;
 }
 
-FcPattern* Query(int weight, bool italic) {
+FcPattern* query(int weight, bool italic) {
   FcPattern* p = FcPatternCreate();
   FcPatternAddInteger(p, FC_WEIGHT, FcWeightFromOpenType(weight));
   FcPatternAddInteger(p, FC_SLANT, italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
   return p;
 }
 
-constexpr std::array<double, 9> kTraits = {-0.8, -0.6, -0.4, 0.0, 0.23, 0.3, 0.4, 0.56, 0.62};
+constexpr std::array<double, 9> kWeightTraits = {-0.8, -0.6, -0.4, 0.0, 0.23, 0.3, 0.4, 0.56, 0.62};
 
 }  // namespace
 
@@ -103,7 +97,7 @@ Face::~Face() {
 int Face::CountFaces(const std::vector<uint8_t>& data) {
   std::lock_guard lock(FreetypeLock());
   FT_Face f = nullptr;
-  if (FT_New_Memory_Face(Library(), data.data(), static_cast<FT_Long>(data.size()), -1, &f) != 0)
+  if (FT_New_Memory_Face(library(), data.data(), static_cast<FT_Long>(data.size()), -1, &f) != 0)
     return 0;
   int n = static_cast<int>(f->num_faces);
   FT_Done_Face(f);
@@ -119,9 +113,9 @@ std::shared_ptr<Face> Face::Open(const std::string& path,
   hb_blob_t* blob = nullptr;
   {
     std::lock_guard lock(FreetypeLock());
-    FT_Error err = data ? FT_New_Memory_Face(Library(), data->data(),
+    FT_Error err = data ? FT_New_Memory_Face(library(), data->data(),
                                              static_cast<FT_Long>(data->size()), index, &face->ft)
-                        : FT_New_Face(Library(), path.c_str(), index, &face->ft);
+                        : FT_New_Face(library(), path.c_str(), index, &face->ft);
     if (err != 0) {
       face->ft = nullptr;
       return nullptr;
@@ -180,14 +174,14 @@ double WeightTrait(int weightClass) {
   double w = std::clamp(weightClass, 100, 900);
   double u = (w - 100) / 100;
   int i = std::min(static_cast<int>(u), 7);
-  return kTraits[i] + (u - i) * (kTraits[i + 1] - kTraits[i]);
+  return kWeightTraits[i] + (u - i) * (kWeightTraits[i + 1] - kWeightTraits[i]);
 }
 
 int WeightClass(double trait) {
-  if (trait <= kTraits[0]) return 100;
-  for (size_t i = 0; i + 1 < kTraits.size(); i++) {
-    if (trait <= kTraits[i + 1]) {
-      double f = (trait - kTraits[i]) / (kTraits[i + 1] - kTraits[i]);
+  if (trait <= kWeightTraits[0]) return 100;
+  for (size_t i = 0; i + 1 < kWeightTraits.size(); i++) {
+    if (trait <= kWeightTraits[i + 1]) {
+      double f = (trait - kWeightTraits[i]) / (kWeightTraits[i + 1] - kWeightTraits[i]);
       return static_cast<int>(std::lround(100 * (i + 1) + 100 * f));
     }
   }
@@ -196,19 +190,19 @@ int WeightClass(double trait) {
 
 std::shared_ptr<Face> MatchFace(const std::string& family, int weight, bool italic,
                                 bool exactFamily) {
-  Store& s = GetStore();
+  Store& s = getStore();
   std::lock_guard lock(s.mu);
-  std::string lower = Lower(family);
+  std::string lower = base::ToLowerASCII(family);
   auto key = std::make_tuple(lower, weight, italic, exactFamily);
   if (auto it = s.matches.find(key); it != s.matches.end()) return it->second;
-  FcPattern* p = Query(weight, italic);
+  FcPattern* p = query(weight, italic);
   FcPatternAddString(p, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
-  FcConfigSubstitute(Config(), p, FcMatchPattern);
+  FcConfigSubstitute(fontConfig(), p, FcMatchPattern);
   FcDefaultSubstitute(p);
   FcResult result = FcResultNoMatch;
-  FcPattern* font = FcFontMatch(Config(), p, &result);
+  FcPattern* font = FcFontMatch(fontConfig(), p, &result);
   std::shared_ptr<Face> face;
-  if (font != nullptr && (!exactFamily || HasFamily(font, lower))) face = FaceOf(s, font);
+  if (font != nullptr && (!exactFamily || hasFamily(font, lower))) face = patternFace(s, font);
   if (font != nullptr) FcPatternDestroy(font);
   FcPatternDestroy(p);
   s.matches.emplace(key, face);
@@ -216,25 +210,25 @@ std::shared_ptr<Face> MatchFace(const std::string& family, int weight, bool ital
 }
 
 std::shared_ptr<Face> FallbackFace(char32_t c, int weight, bool italic) {
-  Store& s = GetStore();
+  Store& s = getStore();
   std::lock_guard lock(s.mu);
   auto key = std::make_tuple(c, weight, italic);
   if (auto it = s.fallbacks.find(key); it != s.fallbacks.end()) return it->second;
   if (s.fallbacks.size() >= 4096) s.fallbacks.clear();
-  FcPattern* p = Query(weight, italic);
+  FcPattern* p = query(weight, italic);
   FcCharSet* set = FcCharSetCreate();
   FcCharSetAddChar(set, c);
   FcPatternAddCharSet(p, FC_CHARSET, set);
-  FcConfigSubstitute(Config(), p, FcMatchPattern);
+  FcConfigSubstitute(fontConfig(), p, FcMatchPattern);
   FcDefaultSubstitute(p);
   FcResult result = FcResultNoMatch;
-  FcFontSet* fonts = FcFontSort(Config(), p, FcFalse, nullptr, &result);
+  FcFontSet* fonts = FcFontSort(fontConfig(), p, FcFalse, nullptr, &result);
   std::shared_ptr<Face> face;
   for (int i = 0; fonts != nullptr && i < fonts->nfont && !face; i++) {
     FcCharSet* has = nullptr;
     if (FcPatternGetCharSet(fonts->fonts[i], FC_CHARSET, 0, &has) != FcResultMatch) continue;
     if (!FcCharSetHasChar(has, c)) continue;
-    face = FaceOf(s, fonts->fonts[i]);
+    face = patternFace(s, fonts->fonts[i]);
   }
   if (fonts != nullptr) FcFontSetDestroy(fonts);
   FcCharSetDestroy(set);
@@ -246,7 +240,7 @@ std::shared_ptr<Face> FallbackFace(char32_t c, int weight, bool italic) {
 std::vector<std::string> FamilyNames() {
   FcPattern* p = FcPatternCreate();
   FcObjectSet* os = FcObjectSetBuild(FC_FAMILY, nullptr);
-  FcFontSet* fonts = FcFontList(Config(), p, os);
+  FcFontSet* fonts = FcFontList(fontConfig(), p, os);
   std::set<std::string> names;
   for (int i = 0; fonts != nullptr && i < fonts->nfont; i++) {
     FcChar8* name = nullptr;

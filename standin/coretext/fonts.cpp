@@ -33,20 +33,20 @@ using names::kSymbolicTrait;
 using names::kTraits;
 using names::kWeightTrait;
 
-FontObject& FontAt(Id font) { return ObjectAs<FontObject>(font); }
+FontObject& fontObject(Id font) { return ObjectAs<FontObject>(font); }
 
-double NumberValue(Id n) {
+double numberValue(Id n) {
   double v = 0;
   abi::CFNumberGetValue(n, 6, &v);
   return v;
 }
 
 // The weight class and italic flag a descriptor's traits ask for.
-std::pair<int, bool> AskedTraits(Id attributes) {
+std::pair<int, bool> askedTraits(Id attributes) {
   Id traits = DictionaryValue(attributes, kTraits);
   int weight = 400;
   bool italic = false;
-  if (Id w = DictionaryValue(traits, kWeightTrait)) weight = WeightClass(NumberValue(w));
+  if (Id w = DictionaryValue(traits, kWeightTrait)) weight = WeightClass(numberValue(w));
   if (Id s = DictionaryValue(traits, kSymbolicTrait)) {
     int64_t bits = 0;
     abi::CFNumberGetValue(s, 4, &bits);
@@ -56,7 +56,7 @@ std::pair<int, bool> AskedTraits(Id attributes) {
 }
 
 // Applies a descriptor's cascade list and feature settings to a font.
-void ApplyAttributes(FontObject& f, Id attributes) {
+void applyAttributes(FontObject& f, Id attributes) {
   if (Id cascade = DictionaryValue(attributes, kCascadeList)) {
     for (Id d : f.cascade) Send<void>(d, "release");
     f.cascade.clear();
@@ -78,16 +78,16 @@ void ApplyAttributes(FontObject& f, Id attributes) {
   }
 }
 
-Id CopyFont(const FontObject& from, double size, const CGAffineTransform* matrix) {
+Id copyFont(const FontObject& from, double size, const CGAffineTransform* matrix) {
   Id copy = NewFont(from.face, size > 0 ? size : from.size, matrix ? *matrix : from.matrix);
-  FontObject& f = FontAt(copy);
+  FontObject& f = fontObject(copy);
   f.features = from.features;
   f.featureSettings = from.featureSettings;
   for (Id d : from.cascade) f.cascade.push_back(Send<Id>(d, "retain"));
   return copy;
 }
 
-Id NewDescriptor(Id attributes, std::shared_ptr<Face> face) {
+Id newDescriptor(Id attributes, std::shared_ptr<Face> face) {
   auto& d = darwin::Make<DescriptorObject>(ClassOf("CTFontDescriptor"));
   d.attributes = attributes ? Send<Id>(attributes, "retain") : 0;
   d.face = std::move(face);
@@ -95,9 +95,9 @@ Id NewDescriptor(Id attributes, std::shared_ptr<Face> face) {
 }
 
 // The face a descriptor stands for: its own, or the best match of its attributes.
-std::shared_ptr<Face> FaceOf(const DescriptorObject& d, bool exactFamily) {
+std::shared_ptr<Face> descriptorFace(const DescriptorObject& d, bool exactFamily) {
   if (d.face) return d.face;
-  auto [weight, italic] = AskedTraits(d.attributes);
+  auto [weight, italic] = askedTraits(d.attributes);
   std::string family = StringText(DictionaryValue(d.attributes, kFamilyName));
   if (family.empty()) {
     if (exactFamily) return nullptr;
@@ -106,12 +106,18 @@ std::shared_ptr<Face> FaceOf(const DescriptorObject& d, bool exactFamily) {
   return MatchFace(family, weight, italic, exactFamily);
 }
 
-Id SystemFace(std::string_view family, double size, double weight) {
+Id systemFace(std::string_view family, double size, double weight) {
   std::shared_ptr<Face> face = MatchFace(std::string(family), WeightClass(weight), false, false);
   if (!face) return 0;
   Id font = NewFont(face, size > 0 ? size : 13, CGAffineTransform{});
   darwin::Autorelease(font);
   return font;
+}
+
+// The face's metric, kept in font units, in points at the font's size.
+double pointsOf(Id font, double Face::*metric) {
+  const FontObject& f = fontObject(font);
+  return (*f.face).*metric * f.Scale();
 }
 
 }  // namespace
@@ -151,7 +157,8 @@ Id FontFor(FontObject& font, char32_t c) {
   if (font.face->HasGlyph(c)) return font.AsId();
   std::shared_ptr<Face> face;
   for (Id d : font.cascade) {
-    std::shared_ptr<Face> candidate = FaceOf(ObjectAs<DescriptorObject>(d), /*exactFamily=*/true);
+    std::shared_ptr<Face> candidate =
+        descriptorFace(ObjectAs<DescriptorObject>(d), /*exactFamily=*/true);
     if (candidate && candidate->HasGlyph(c)) {
       face = candidate;
       break;
@@ -178,11 +185,11 @@ bool FontIsEqual(const FontObject& font, Id other) {
 }
 
 Id SystemFontOfSize(darwin::ClassRec&, double size, double weight) {
-  return SystemFace("sans-serif", size, weight);
+  return systemFace("sans-serif", size, weight);
 }
 
 Id MonospacedSystemFontOfSize(darwin::ClassRec&, double size, double weight) {
-  return SystemFace("monospace", size, weight);
+  return systemFace("monospace", size, weight);
 }
 
 namespace abi {
@@ -190,10 +197,10 @@ namespace abi {
 Id CTFontCreateWithFontDescriptor(Id descriptor, double size, const CGAffineTransform* matrix) {
   if (descriptor == 0) return 0;
   const auto& d = ObjectAs<DescriptorObject>(descriptor);
-  std::shared_ptr<Face> face = FaceOf(d, /*exactFamily=*/false);
+  std::shared_ptr<Face> face = descriptorFace(d, /*exactFamily=*/false);
   if (!face) return 0;
   Id font = NewFont(face, size > 0 ? size : 12, matrix ? *matrix : CGAffineTransform{});
-  ApplyAttributes(FontAt(font), d.attributes);
+  applyAttributes(fontObject(font), d.attributes);
   return font;
 }
 
@@ -205,36 +212,37 @@ Id CTFontCreateUIFontForLanguage(uint32_t, double size, Id) {
 
 Id CTFontCreateCopyWithSymbolicTraits(Id font, double size, const CGAffineTransform* matrix,
                                       uint32_t value, uint32_t mask) {
-  const FontObject& f = FontAt(font);
+  const FontObject& f = fontObject(font);
   bool italic = (mask & kItalicTrait) ? (value & kItalicTrait) != 0 : f.face->italic;
   int weight = f.face->weight;
   if (mask & kBoldTrait) weight = (value & kBoldTrait) ? 700 : 400;
   std::shared_ptr<Face> face = MatchFace(f.face->family, weight, italic, /*exactFamily=*/true);
   if (!face || face->italic != italic) return 0;
-  Id copy = CopyFont(f, size, matrix);
-  FontAt(copy).face = face;
-  hb_font_destroy(FontAt(copy).hb);
-  FontAt(copy).hb = hb_font_create(face->hb);
-  hb_font_set_scale(FontAt(copy).hb, face->upem, face->upem);
+  Id copy = copyFont(f, size, matrix);
+  fontObject(copy).face = face;
+  hb_font_destroy(fontObject(copy).hb);
+  fontObject(copy).hb = hb_font_create(face->hb);
+  hb_font_set_scale(fontObject(copy).hb, face->upem, face->upem);
   return copy;
 }
 
 Id CTFontCreateCopyWithAttributes(Id font, double size, const CGAffineTransform* matrix,
                                   Id descriptor) {
-  Id copy = CopyFont(FontAt(font), size, matrix);
+  Id copy = copyFont(fontObject(font), size, matrix);
   if (descriptor != 0)
-    ApplyAttributes(FontAt(copy), ObjectAs<DescriptorObject>(descriptor).attributes);
+    applyAttributes(fontObject(copy), ObjectAs<DescriptorObject>(descriptor).attributes);
   return copy;
 }
 
 Id CTFontDescriptorCreateWithAttributes(Id attributes) {
-  return NewDescriptor(attributes, nullptr);
+  return newDescriptor(attributes, nullptr);
 }
 
 Id CTFontDescriptorCreateMatchingFontDescriptor(Id descriptor, Id mandatory) {
-  std::shared_ptr<Face> face = FaceOf(ObjectAs<DescriptorObject>(descriptor), mandatory != 0);
+  std::shared_ptr<Face> face =
+      descriptorFace(ObjectAs<DescriptorObject>(descriptor), mandatory != 0);
   if (!face) return 0;
-  return NewDescriptor(0, face);
+  return newDescriptor(0, face);
 }
 
 Id CTFontDescriptorCopyAttribute(Id descriptor, Id name) {
@@ -271,7 +279,7 @@ Id CTFontManagerCreateFontDescriptorsFromData(Id data) {
   std::vector<Id> descriptors;
   for (int i = 0; i < n; i++) {
     std::shared_ptr<Face> face = Face::Open("", bytes, i);
-    if (face) descriptors.push_back(NewDescriptor(0, face));
+    if (face) descriptors.push_back(newDescriptor(0, face));
   }
   if (descriptors.empty()) return 0;
   Id array = darwin::NewArray(descriptors);
@@ -279,27 +287,23 @@ Id CTFontManagerCreateFontDescriptorsFromData(Id data) {
   return array;
 }
 
-double CTFontGetAscent(Id font) { return FontAt(font).face->ascender * FontAt(font).Scale(); }
-double CTFontGetDescent(Id font) { return FontAt(font).face->descender * FontAt(font).Scale(); }
-double CTFontGetLeading(Id font) { return FontAt(font).face->lineGap * FontAt(font).Scale(); }
-double CTFontGetSize(Id font) { return FontAt(font).size; }
-CGAffineTransform CTFontGetMatrix(Id font) { return FontAt(font).matrix; }
-uint32_t CTFontGetSymbolicTraits(Id font) { return SymbolicTraits(*FontAt(font).face); }
+double CTFontGetAscent(Id font) { return pointsOf(font, &Face::ascender); }
+double CTFontGetDescent(Id font) { return pointsOf(font, &Face::descender); }
+double CTFontGetLeading(Id font) { return pointsOf(font, &Face::lineGap); }
+double CTFontGetSize(Id font) { return fontObject(font).size; }
+CGAffineTransform CTFontGetMatrix(Id font) { return fontObject(font).matrix; }
+uint32_t CTFontGetSymbolicTraits(Id font) { return SymbolicTraits(*fontObject(font).face); }
 
-double CTFontGetUnderlinePosition(Id font) {
-  return FontAt(font).face->underlinePosition * FontAt(font).Scale();
-}
+double CTFontGetUnderlinePosition(Id font) { return pointsOf(font, &Face::underlinePosition); }
 
-double CTFontGetUnderlineThickness(Id font) {
-  return FontAt(font).face->underlineThickness * FontAt(font).Scale();
-}
+double CTFontGetUnderlineThickness(Id font) { return pointsOf(font, &Face::underlineThickness); }
 
-double CTFontGetXHeight(Id font) { return FontAt(font).face->xHeight * FontAt(font).Scale(); }
+double CTFontGetXHeight(Id font) { return pointsOf(font, &Face::xHeight); }
 
-uint32_t CTFontGetUnitsPerEm(Id font) { return static_cast<uint32_t>(FontAt(font).face->upem); }
+uint32_t CTFontGetUnitsPerEm(Id font) { return static_cast<uint32_t>(fontObject(font).face->upem); }
 
 Id CTFontCopyTable(Id font, uint32_t tag, uint32_t) {
-  const Face& face = *FontAt(font).face;
+  const Face& face = *fontObject(font).face;
   std::lock_guard lock(FreetypeLock());
   FT_ULong length = 0;
   if (FT_Load_Sfnt_Table(face.ft, tag, 0, nullptr, &length) != 0 || length == 0) return 0;
@@ -308,7 +312,7 @@ Id CTFontCopyTable(Id font, uint32_t tag, uint32_t) {
   return darwin::NewData(bytes);
 }
 
-Id CTFontCopyFamilyName(Id font) { return NewCFString(FontAt(font).face->family); }
+Id CTFontCopyFamilyName(Id font) { return NewCFString(fontObject(font).face->family); }
 
 }  // namespace abi
 }  // namespace standin::coretext

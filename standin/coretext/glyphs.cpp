@@ -33,7 +33,7 @@ struct OutlineWalk {
   }
 };
 
-int MoveTo(const FT_Vector* to, void* user) {
+int moveTo(const FT_Vector* to, void* user) {
   auto* w = static_cast<OutlineWalk*>(user);
   if (w->open) w->out->push_back(PathElement{4, {}});
   w->out->push_back(PathElement{0, {w->Map(to)}});
@@ -41,19 +41,19 @@ int MoveTo(const FT_Vector* to, void* user) {
   return 0;
 }
 
-int LineTo(const FT_Vector* to, void* user) {
+int lineTo(const FT_Vector* to, void* user) {
   auto* w = static_cast<OutlineWalk*>(user);
   w->out->push_back(PathElement{1, {w->Map(to)}});
   return 0;
 }
 
-int ConicTo(const FT_Vector* control, const FT_Vector* to, void* user) {
+int conicTo(const FT_Vector* control, const FT_Vector* to, void* user) {
   auto* w = static_cast<OutlineWalk*>(user);
   w->out->push_back(PathElement{2, {w->Map(control), w->Map(to)}});
   return 0;
 }
 
-int CubicTo(const FT_Vector* c1, const FT_Vector* c2, const FT_Vector* to, void* user) {
+int cubicTo(const FT_Vector* c1, const FT_Vector* c2, const FT_Vector* to, void* user) {
   auto* w = static_cast<OutlineWalk*>(user);
   w->out->push_back(PathElement{3, {w->Map(c1), w->Map(c2), w->Map(to)}});
   return 0;
@@ -61,7 +61,7 @@ int CubicTo(const FT_Vector* c1, const FT_Vector* c2, const FT_Vector* to, void*
 
 // The outline of a glyph in points (y up) through the font's matrix and an
 // extra transform; false when the glyph cannot be loaded.
-bool Outline(const FontObject& font, uint16_t glyph, const CGAffineTransform& extra,
+bool outline(const FontObject& font, uint16_t glyph, const CGAffineTransform& extra,
              std::vector<PathElement>& out) {
   const CGAffineTransform& f = font.matrix;
   // extra after the font's matrix.
@@ -78,13 +78,13 @@ bool Outline(const FontObject& font, uint16_t glyph, const CGAffineTransform& ex
     return false;
   if (ft->glyph->format != FT_GLYPH_FORMAT_OUTLINE) return false;
   OutlineWalk walk{&out, false, font.Scale(), m};
-  FT_Outline_Funcs funcs{&MoveTo, &LineTo, &ConicTo, &CubicTo, 0, 0};
+  FT_Outline_Funcs funcs{&moveTo, &lineTo, &conicTo, &cubicTo, 0, 0};
   if (FT_Outline_Decompose(&ft->glyph->outline, &funcs, &walk) != 0) return false;
   if (walk.open) out.push_back(PathElement{4, {}});
   return true;
 }
 
-int PointCount(int32_t type) {
+int pointCount(int32_t type) {
   switch (type) {
     case 0:
     case 1:
@@ -98,10 +98,10 @@ int PointCount(int32_t type) {
   }
 }
 
-CGRect Bounds(const std::vector<PathElement>& path) {
+CGRect bounds(const std::vector<PathElement>& path) {
   double x0 = std::numeric_limits<double>::infinity(), y0 = x0, x1 = -x0, y1 = -x0;
   for (const PathElement& e : path) {
-    for (int i = 0; i < PointCount(e.type); i++) {
+    for (int i = 0; i < pointCount(e.type); i++) {
       x0 = std::min(x0, e.points[i].x);
       x1 = std::max(x1, e.points[i].x);
       y0 = std::min(y0, e.points[i].y);
@@ -112,7 +112,7 @@ CGRect Bounds(const std::vector<PathElement>& path) {
   return CGRect{{x0, y0}, {x1 - x0, y1 - y0}};
 }
 
-CGRect Union(const CGRect& a, const CGRect& b) {
+CGRect unionOf(const CGRect& a, const CGRect& b) {
   if (a.size.width <= 0 && a.size.height <= 0) return b;
   if (b.size.width <= 0 && b.size.height <= 0) return a;
   double x0 = std::min(a.origin.x, b.origin.x), y0 = std::min(a.origin.y, b.origin.y);
@@ -123,7 +123,7 @@ CGRect Union(const CGRect& a, const CGRect& b) {
 
 // Source-over of one pixel's coverage (0..1, with premultiplied colour for
 // coloured sources) into the context.
-void Blend(ContextObject& c, size_t x, size_t row, double cover, const double* color) {
+void blend(ContextObject& c, size_t x, size_t row, double cover, const double* color) {
   uint8_t* p = c.data + row * c.bytesPerRow + x * (c.rgba ? 4 : 1);
   auto mix = [](uint8_t dst, double src, double a) {
     return static_cast<uint8_t>(std::lround(std::clamp(src * 255 + dst * (1 - a), 0.0, 255.0)));
@@ -136,7 +136,7 @@ void Blend(ContextObject& c, size_t x, size_t row, double cover, const double* c
   p[3] = mix(p[3], cover, cover);
 }
 
-void DrawBitmap(ContextObject& c, const FT_Bitmap& bm, long left, long top) {
+void drawBitmap(ContextObject& c, const FT_Bitmap& bm, long left, long top) {
   for (unsigned y = 0; y < bm.rows; y++) {
     long row = top + static_cast<long>(y);
     if (row < 0 || row >= static_cast<long>(c.height)) continue;
@@ -164,7 +164,7 @@ void DrawBitmap(ContextObject& c, const FT_Bitmap& bm, long left, long top) {
         default:
           return;
       }
-      if (cover > 0) Blend(c, static_cast<size_t>(col), static_cast<size_t>(row), cover, color);
+      if (cover > 0) blend(c, static_cast<size_t>(col), static_cast<size_t>(row), cover, color);
     }
   }
 }
@@ -175,7 +175,7 @@ namespace abi {
 
 Id CTFontCreatePathForGlyph(Id font, uint16_t glyph, const CGAffineTransform* transform) {
   std::vector<PathElement> elements;
-  if (!Outline(ObjectAs<FontObject>(font), glyph, transform ? *transform : CGAffineTransform{},
+  if (!outline(ObjectAs<FontObject>(font), glyph, transform ? *transform : CGAffineTransform{},
                elements)) {
     return 0;
   }
@@ -190,9 +190,9 @@ CGRect CTFontGetBoundingRectsForGlyphs(Id font, uint32_t, const uint16_t* glyphs
   const auto& f = ObjectAs<FontObject>(font);
   for (CFIndex i = 0; i < count; i++) {
     std::vector<PathElement> path;
-    CGRect r = Outline(f, glyphs[i], CGAffineTransform{}, path) ? Bounds(path) : CGRect{};
+    CGRect r = outline(f, glyphs[i], CGAffineTransform{}, path) ? bounds(path) : CGRect{};
     if (rects != nullptr) rects[i] = r;
-    all = Union(all, r);
+    all = unionOf(all, r);
   }
   return all;
 }
@@ -228,7 +228,7 @@ void CTFontDrawGlyphs(Id font, const uint16_t* glyphs, const CGPoint* positions,
     // Rows count down from the top while y counts up from the bottom.
     long left = static_cast<long>(ix) + ft->glyph->bitmap_left;
     long top = static_cast<long>(c.height) - (static_cast<long>(iy) + ft->glyph->bitmap_top);
-    DrawBitmap(c, ft->glyph->bitmap, left, top);
+    drawBitmap(c, ft->glyph->bitmap, left, top);
   }
   FT_Set_Transform(ft, nullptr, nullptr);
 }

@@ -9,19 +9,19 @@
 namespace standin::coretext {
 namespace {
 
-const FontObject& FontAt(const void* font) {
+const FontObject& inspectedFont(const void* font) {
   return darwin::ObjectAs<FontObject>(reinterpret_cast<Id>(font));
 }
 
 }  // namespace
 
-std::string FontFamilyOf(const void* font) { return FontAt(font).face->family; }
+std::string FontFamilyOf(const void* font) { return inspectedFont(font).face->family; }
 
-std::string FontFileOf(const void* font) { return FontAt(font).face->path; }
+std::string FontFileOf(const void* font) { return inspectedFont(font).face->path; }
 
 std::vector<std::string> FontCascadeOf(const void* font) {
   std::vector<std::string> out;
-  for (Id d : FontAt(font).cascade) {
+  for (Id d : inspectedFont(font).cascade) {
     const auto& desc = darwin::ObjectAs<DescriptorObject>(d);
     out.push_back(desc.face ? desc.face->family
                             : StringText(DictionaryValue(desc.attributes, names::kFamilyName)));

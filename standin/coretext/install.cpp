@@ -17,34 +17,32 @@ constexpr std::string_view kCF =
 constexpr std::string_view kCT = "/System/Library/Frameworks/CoreText.framework/CoreText";
 constexpr std::string_view kCG = "/System/Library/Frameworks/CoreGraphics.framework/CoreGraphics";
 
-template <class F>
-void Function(std::string_view lib, std::string_view name, F* fn) {
-  darwin::AddLibraryFunction(lib, name, reinterpret_cast<void*>(fn));
-}
-
-void AddCoreFoundation() {
-  Function(kCF, "CFRetain", &abi::CFRetain);
-  Function(kCF, "CFHash", &abi::CFHash);
-  Function(kCF, "CFEqual", &abi::CFEqual);
-  Function(kCF, "CFStringCreateWithCharacters", &abi::CFStringCreateWithCharacters);
-  Function(kCF, "CFStringCreateWithBytes", &abi::CFStringCreateWithBytes);
-  Function(kCF, "CFStringGetLength", &abi::CFStringGetLength);
-  Function(kCF, "CFStringGetCharacters", &abi::CFStringGetCharacters);
-  Function(kCF, "CFDictionaryCreate", &abi::CFDictionaryCreate);
-  Function(kCF, "CFDictionaryGetValue", &abi::CFDictionaryGetValue);
-  Function(kCF, "CFArrayCreate", &abi::CFArrayCreate);
-  Function(kCF, "CFArrayGetCount", &abi::CFArrayGetCount);
-  Function(kCF, "CFArrayGetValueAtIndex", &abi::CFArrayGetValueAtIndex);
-  Function(kCF, "CFSetCreate", &abi::CFSetCreate);
-  Function(kCF, "CFNumberCreate", &abi::CFNumberCreate);
-  Function(kCF, "CFNumberGetValue", &abi::CFNumberGetValue);
-  Function(kCF, "CFDataCreate", &abi::CFDataCreate);
-  Function(kCF, "CFDataGetLength", &abi::CFDataGetLength);
-  Function(kCF, "CFDataGetBytePtr", &abi::CFDataGetBytePtr);
-  Function(kCF, "CFAttributedStringCreate", &abi::CFAttributedStringCreate);
-  Function(kCF, "CFAttributedStringCreateMutableCopy", &abi::CFAttributedStringCreateMutableCopy);
-  Function(kCF, "CFAttributedStringSetAttribute", &abi::CFAttributedStringSetAttribute);
-  Function(kCF, "CFAttributedStringGetLength", &abi::CFAttributedStringGetLength);
+void addCoreFoundation() {
+  darwin::AddLibraryFunction(kCF, "CFRetain", &abi::CFRetain);
+  darwin::AddLibraryFunction(kCF, "CFHash", &abi::CFHash);
+  darwin::AddLibraryFunction(kCF, "CFEqual", &abi::CFEqual);
+  darwin::AddLibraryFunction(kCF, "CFStringCreateWithCharacters",
+                             &abi::CFStringCreateWithCharacters);
+  darwin::AddLibraryFunction(kCF, "CFStringCreateWithBytes", &abi::CFStringCreateWithBytes);
+  darwin::AddLibraryFunction(kCF, "CFStringGetLength", &abi::CFStringGetLength);
+  darwin::AddLibraryFunction(kCF, "CFStringGetCharacters", &abi::CFStringGetCharacters);
+  darwin::AddLibraryFunction(kCF, "CFDictionaryCreate", &abi::CFDictionaryCreate);
+  darwin::AddLibraryFunction(kCF, "CFDictionaryGetValue", &abi::CFDictionaryGetValue);
+  darwin::AddLibraryFunction(kCF, "CFArrayCreate", &abi::CFArrayCreate);
+  darwin::AddLibraryFunction(kCF, "CFArrayGetCount", &abi::CFArrayGetCount);
+  darwin::AddLibraryFunction(kCF, "CFArrayGetValueAtIndex", &abi::CFArrayGetValueAtIndex);
+  darwin::AddLibraryFunction(kCF, "CFSetCreate", &abi::CFSetCreate);
+  darwin::AddLibraryFunction(kCF, "CFNumberCreate", &abi::CFNumberCreate);
+  darwin::AddLibraryFunction(kCF, "CFNumberGetValue", &abi::CFNumberGetValue);
+  darwin::AddLibraryFunction(kCF, "CFDataCreate", &abi::CFDataCreate);
+  darwin::AddLibraryFunction(kCF, "CFDataGetLength", &abi::CFDataGetLength);
+  darwin::AddLibraryFunction(kCF, "CFDataGetBytePtr", &abi::CFDataGetBytePtr);
+  darwin::AddLibraryFunction(kCF, "CFAttributedStringCreate", &abi::CFAttributedStringCreate);
+  darwin::AddLibraryFunction(kCF, "CFAttributedStringCreateMutableCopy",
+                             &abi::CFAttributedStringCreateMutableCopy);
+  darwin::AddLibraryFunction(kCF, "CFAttributedStringSetAttribute",
+                             &abi::CFAttributedStringSetAttribute);
+  darwin::AddLibraryFunction(kCF, "CFAttributedStringGetLength", &abi::CFAttributedStringGetLength);
   darwin::AddLibraryFunction(kCF, "kCFTypeDictionaryKeyCallBacks",
                              &abi::kCFTypeDictionaryKeyCallBacks);
   darwin::AddLibraryFunction(kCF, "kCFTypeDictionaryValueCallBacks",
@@ -53,30 +51,31 @@ void AddCoreFoundation() {
   darwin::AddLibraryFunction(kCF, "kCFTypeArrayCallBacks", &abi::kCFTypeArrayCallBacks);
 }
 
-void AddCoreGraphics() {
-  Function(kCG, "CGColorSpaceCreateDeviceRGB", &abi::CGColorSpaceCreateDeviceRGB);
-  Function(kCG, "CGColorSpaceCreateWithName", &abi::CGColorSpaceCreateWithName);
-  Function(kCG, "CGColorSpaceRelease", &abi::CGColorSpaceRelease);
+void addCoreGraphics() {
+  darwin::AddLibraryFunction(kCG, "CGColorSpaceCreateDeviceRGB", &abi::CGColorSpaceCreateDeviceRGB);
+  darwin::AddLibraryFunction(kCG, "CGColorSpaceCreateWithName", &abi::CGColorSpaceCreateWithName);
+  darwin::AddLibraryFunction(kCG, "CGColorSpaceRelease", &abi::CGColorSpaceRelease);
   darwin::AddLibraryConstant(kCG, "kCGColorSpaceSRGB", "kCGColorSpaceSRGB");
-  Function(kCG, "CGBitmapContextCreate", &abi::CGBitmapContextCreate);
-  Function(kCG, "CGContextRelease", &abi::CGContextRelease);
-  Function(kCG, "CGContextSetShouldAntialias", &abi::CGContextSetShouldAntialias);
-  Function(kCG, "CGContextSetShouldSmoothFonts", &abi::CGContextSetShouldSmoothFonts);
-  Function(kCG, "CGContextSetAllowsFontSubpixelPositioning",
-           &abi::CGContextSetAllowsFontSubpixelPositioning);
-  Function(kCG, "CGContextSetShouldSubpixelPositionFonts",
-           &abi::CGContextSetShouldSubpixelPositionFonts);
-  Function(kCG, "CGContextSetAllowsFontSubpixelQuantization",
-           &abi::CGContextSetAllowsFontSubpixelQuantization);
-  Function(kCG, "CGContextSetShouldSubpixelQuantizeFonts",
-           &abi::CGContextSetShouldSubpixelQuantizeFonts);
-  Function(kCG, "CGContextScaleCTM", &abi::CGContextScaleCTM);
-  Function(kCG, "CGContextSetRGBFillColor", &abi::CGContextSetRGBFillColor);
-  Function(kCG, "CGPathApply", &abi::CGPathApply);
-  Function(kCG, "CGPathRelease", &abi::CGPathRelease);
+  darwin::AddLibraryFunction(kCG, "CGBitmapContextCreate", &abi::CGBitmapContextCreate);
+  darwin::AddLibraryFunction(kCG, "CGContextRelease", &abi::CGContextRelease);
+  darwin::AddLibraryFunction(kCG, "CGContextSetShouldAntialias", &abi::CGContextSetShouldAntialias);
+  darwin::AddLibraryFunction(kCG, "CGContextSetShouldSmoothFonts",
+                             &abi::CGContextSetShouldSmoothFonts);
+  darwin::AddLibraryFunction(kCG, "CGContextSetAllowsFontSubpixelPositioning",
+                             &abi::CGContextSetAllowsFontSubpixelPositioning);
+  darwin::AddLibraryFunction(kCG, "CGContextSetShouldSubpixelPositionFonts",
+                             &abi::CGContextSetShouldSubpixelPositionFonts);
+  darwin::AddLibraryFunction(kCG, "CGContextSetAllowsFontSubpixelQuantization",
+                             &abi::CGContextSetAllowsFontSubpixelQuantization);
+  darwin::AddLibraryFunction(kCG, "CGContextSetShouldSubpixelQuantizeFonts",
+                             &abi::CGContextSetShouldSubpixelQuantizeFonts);
+  darwin::AddLibraryFunction(kCG, "CGContextScaleCTM", &abi::CGContextScaleCTM);
+  darwin::AddLibraryFunction(kCG, "CGContextSetRGBFillColor", &abi::CGContextSetRGBFillColor);
+  darwin::AddLibraryFunction(kCG, "CGPathApply", &abi::CGPathApply);
+  darwin::AddLibraryFunction(kCG, "CGPathRelease", &abi::CGPathRelease);
 }
 
-void AddCoreText() {
+void addCoreText() {
   constexpr std::pair<std::string_view, std::string_view> kConstants[] = {
       {"kCTFontAttributeName", names::kFont},
       {"kCTParagraphStyleAttributeName", names::kParagraphStyle},
@@ -94,50 +93,58 @@ void AddCoreText() {
       {"kCTFontOpenTypeFeatureValue", names::kFeatureValue},
   };
   for (const auto& [name, value] : kConstants) darwin::AddLibraryConstant(kCT, name, value);
-  Function(kCT, "CTFontCreateWithFontDescriptor", &abi::CTFontCreateWithFontDescriptor);
-  Function(kCT, "CTFontCreateUIFontForLanguage", &abi::CTFontCreateUIFontForLanguage);
-  Function(kCT, "CTFontCreateCopyWithSymbolicTraits", &abi::CTFontCreateCopyWithSymbolicTraits);
-  Function(kCT, "CTFontCreateCopyWithAttributes", &abi::CTFontCreateCopyWithAttributes);
-  Function(kCT, "CTFontDescriptorCreateWithAttributes", &abi::CTFontDescriptorCreateWithAttributes);
-  Function(kCT, "CTFontDescriptorCreateMatchingFontDescriptor",
-           &abi::CTFontDescriptorCreateMatchingFontDescriptor);
-  Function(kCT, "CTFontDescriptorCopyAttribute", &abi::CTFontDescriptorCopyAttribute);
-  Function(kCT, "CTFontManagerCopyAvailableFontFamilyNames",
-           &abi::CTFontManagerCopyAvailableFontFamilyNames);
-  Function(kCT, "CTFontManagerCreateFontDescriptorsFromData",
-           &abi::CTFontManagerCreateFontDescriptorsFromData);
-  Function(kCT, "CTFontGetAscent", &abi::CTFontGetAscent);
-  Function(kCT, "CTFontGetDescent", &abi::CTFontGetDescent);
-  Function(kCT, "CTFontGetLeading", &abi::CTFontGetLeading);
-  Function(kCT, "CTFontGetSize", &abi::CTFontGetSize);
-  Function(kCT, "CTFontGetMatrix", &abi::CTFontGetMatrix);
-  Function(kCT, "CTFontGetSymbolicTraits", &abi::CTFontGetSymbolicTraits);
-  Function(kCT, "CTFontGetUnderlinePosition", &abi::CTFontGetUnderlinePosition);
-  Function(kCT, "CTFontGetUnderlineThickness", &abi::CTFontGetUnderlineThickness);
-  Function(kCT, "CTFontGetXHeight", &abi::CTFontGetXHeight);
-  Function(kCT, "CTFontGetUnitsPerEm", &abi::CTFontGetUnitsPerEm);
-  Function(kCT, "CTFontCopyTable", &abi::CTFontCopyTable);
-  Function(kCT, "CTFontCopyFamilyName", &abi::CTFontCopyFamilyName);
-  Function(kCT, "CTFontGetBoundingRectsForGlyphs", &abi::CTFontGetBoundingRectsForGlyphs);
-  Function(kCT, "CTFontDrawGlyphs", &abi::CTFontDrawGlyphs);
-  Function(kCT, "CTFontCreatePathForGlyph", &abi::CTFontCreatePathForGlyph);
-  Function(kCT, "CTParagraphStyleCreate", &abi::CTParagraphStyleCreate);
-  Function(kCT, "CTRunDelegateCreate", &abi::CTRunDelegateCreate);
-  Function(kCT, "CTRunDelegateGetRefCon", &abi::CTRunDelegateGetRefCon);
-  Function(kCT, "CTTypesetterCreateWithAttributedString",
-           &abi::CTTypesetterCreateWithAttributedString);
-  Function(kCT, "CTTypesetterCreateLine", &abi::CTTypesetterCreateLine);
-  Function(kCT, "CTTypesetterSuggestLineBreak", &abi::CTTypesetterSuggestLineBreak);
-  Function(kCT, "CTLineGetGlyphRuns", &abi::CTLineGetGlyphRuns);
-  Function(kCT, "CTLineGetStringRange", &abi::CTLineGetStringRange);
-  Function(kCT, "CTRunGetGlyphCount", &abi::CTRunGetGlyphCount);
-  Function(kCT, "CTRunGetStringRange", &abi::CTRunGetStringRange);
-  Function(kCT, "CTRunGetStatus", &abi::CTRunGetStatus);
-  Function(kCT, "CTRunGetAttributes", &abi::CTRunGetAttributes);
-  Function(kCT, "CTRunGetGlyphs", &abi::CTRunGetGlyphs);
-  Function(kCT, "CTRunGetPositions", &abi::CTRunGetPositions);
-  Function(kCT, "CTRunGetAdvances", &abi::CTRunGetAdvances);
-  Function(kCT, "CTRunGetStringIndices", &abi::CTRunGetStringIndices);
+  darwin::AddLibraryFunction(kCT, "CTFontCreateWithFontDescriptor",
+                             &abi::CTFontCreateWithFontDescriptor);
+  darwin::AddLibraryFunction(kCT, "CTFontCreateUIFontForLanguage",
+                             &abi::CTFontCreateUIFontForLanguage);
+  darwin::AddLibraryFunction(kCT, "CTFontCreateCopyWithSymbolicTraits",
+                             &abi::CTFontCreateCopyWithSymbolicTraits);
+  darwin::AddLibraryFunction(kCT, "CTFontCreateCopyWithAttributes",
+                             &abi::CTFontCreateCopyWithAttributes);
+  darwin::AddLibraryFunction(kCT, "CTFontDescriptorCreateWithAttributes",
+                             &abi::CTFontDescriptorCreateWithAttributes);
+  darwin::AddLibraryFunction(kCT, "CTFontDescriptorCreateMatchingFontDescriptor",
+                             &abi::CTFontDescriptorCreateMatchingFontDescriptor);
+  darwin::AddLibraryFunction(kCT, "CTFontDescriptorCopyAttribute",
+                             &abi::CTFontDescriptorCopyAttribute);
+  darwin::AddLibraryFunction(kCT, "CTFontManagerCopyAvailableFontFamilyNames",
+                             &abi::CTFontManagerCopyAvailableFontFamilyNames);
+  darwin::AddLibraryFunction(kCT, "CTFontManagerCreateFontDescriptorsFromData",
+                             &abi::CTFontManagerCreateFontDescriptorsFromData);
+  darwin::AddLibraryFunction(kCT, "CTFontGetAscent", &abi::CTFontGetAscent);
+  darwin::AddLibraryFunction(kCT, "CTFontGetDescent", &abi::CTFontGetDescent);
+  darwin::AddLibraryFunction(kCT, "CTFontGetLeading", &abi::CTFontGetLeading);
+  darwin::AddLibraryFunction(kCT, "CTFontGetSize", &abi::CTFontGetSize);
+  darwin::AddLibraryFunction(kCT, "CTFontGetMatrix", &abi::CTFontGetMatrix);
+  darwin::AddLibraryFunction(kCT, "CTFontGetSymbolicTraits", &abi::CTFontGetSymbolicTraits);
+  darwin::AddLibraryFunction(kCT, "CTFontGetUnderlinePosition", &abi::CTFontGetUnderlinePosition);
+  darwin::AddLibraryFunction(kCT, "CTFontGetUnderlineThickness", &abi::CTFontGetUnderlineThickness);
+  darwin::AddLibraryFunction(kCT, "CTFontGetXHeight", &abi::CTFontGetXHeight);
+  darwin::AddLibraryFunction(kCT, "CTFontGetUnitsPerEm", &abi::CTFontGetUnitsPerEm);
+  darwin::AddLibraryFunction(kCT, "CTFontCopyTable", &abi::CTFontCopyTable);
+  darwin::AddLibraryFunction(kCT, "CTFontCopyFamilyName", &abi::CTFontCopyFamilyName);
+  darwin::AddLibraryFunction(kCT, "CTFontGetBoundingRectsForGlyphs",
+                             &abi::CTFontGetBoundingRectsForGlyphs);
+  darwin::AddLibraryFunction(kCT, "CTFontDrawGlyphs", &abi::CTFontDrawGlyphs);
+  darwin::AddLibraryFunction(kCT, "CTFontCreatePathForGlyph", &abi::CTFontCreatePathForGlyph);
+  darwin::AddLibraryFunction(kCT, "CTParagraphStyleCreate", &abi::CTParagraphStyleCreate);
+  darwin::AddLibraryFunction(kCT, "CTRunDelegateCreate", &abi::CTRunDelegateCreate);
+  darwin::AddLibraryFunction(kCT, "CTRunDelegateGetRefCon", &abi::CTRunDelegateGetRefCon);
+  darwin::AddLibraryFunction(kCT, "CTTypesetterCreateWithAttributedString",
+                             &abi::CTTypesetterCreateWithAttributedString);
+  darwin::AddLibraryFunction(kCT, "CTTypesetterCreateLine", &abi::CTTypesetterCreateLine);
+  darwin::AddLibraryFunction(kCT, "CTTypesetterSuggestLineBreak",
+                             &abi::CTTypesetterSuggestLineBreak);
+  darwin::AddLibraryFunction(kCT, "CTLineGetGlyphRuns", &abi::CTLineGetGlyphRuns);
+  darwin::AddLibraryFunction(kCT, "CTLineGetStringRange", &abi::CTLineGetStringRange);
+  darwin::AddLibraryFunction(kCT, "CTRunGetGlyphCount", &abi::CTRunGetGlyphCount);
+  darwin::AddLibraryFunction(kCT, "CTRunGetStringRange", &abi::CTRunGetStringRange);
+  darwin::AddLibraryFunction(kCT, "CTRunGetStatus", &abi::CTRunGetStatus);
+  darwin::AddLibraryFunction(kCT, "CTRunGetAttributes", &abi::CTRunGetAttributes);
+  darwin::AddLibraryFunction(kCT, "CTRunGetGlyphs", &abi::CTRunGetGlyphs);
+  darwin::AddLibraryFunction(kCT, "CTRunGetPositions", &abi::CTRunGetPositions);
+  darwin::AddLibraryFunction(kCT, "CTRunGetAdvances", &abi::CTRunGetAdvances);
+  darwin::AddLibraryFunction(kCT, "CTRunGetStringIndices", &abi::CTRunGetStringIndices);
 }
 
 }  // namespace
@@ -178,9 +185,9 @@ void Install() {
   static std::once_flag once;
   std::call_once(once, [] {
     DefineClasses();
-    AddCoreFoundation();
-    AddCoreGraphics();
-    AddCoreText();
+    addCoreFoundation();
+    addCoreGraphics();
+    addCoreText();
   });
 }
 

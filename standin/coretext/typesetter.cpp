@@ -39,7 +39,7 @@ constexpr std::string_view kDelegateAttribute = names::kRunDelegate;
 constexpr double kDefaultTab = 28;
 
 // The font text without a font attribute is set in (Core Text's default is 12 points).
-Id DefaultFont() {
+Id defaultFont() {
   static Id font = [] {
     Id f = NewFont(MatchFace("sans-serif", 400, false, false), 12, CGAffineTransform{});
     darwin::ObjectAt(f).MakeConstant();
@@ -62,7 +62,7 @@ struct Piece {
 // The attribute run holding unit at, searched from hint on (runs are in
 // order and callers walk forward), so itemizing stays linear in the units
 // however many runs the text has.
-size_t RunIndexAt(const AttributedStringObject& as, CFIndex at, size_t hint) {
+size_t runIndexAt(const AttributedStringObject& as, CFIndex at, size_t hint) {
   size_t i = hint < as.runs.size() && as.runs[hint].start <= at ? hint : 0;
   for (; i < as.runs.size(); i++) {
     if (at >= as.runs[i].start && at < as.runs[i].start + as.runs[i].length) return i;
@@ -70,7 +70,7 @@ size_t RunIndexAt(const AttributedStringObject& as, CFIndex at, size_t hint) {
   return as.runs.size();
 }
 
-Id AttrOf(const AttributedStringObject& as, size_t run, std::string_view name) {
+Id attrOf(const AttributedStringObject& as, size_t run, std::string_view name) {
   if (run >= as.runs.size()) return 0;
   for (const auto& [n, v] : as.runs[run].attrs) {
     if (n == name) return v;
@@ -78,13 +78,13 @@ Id AttrOf(const AttributedStringObject& as, size_t run, std::string_view name) {
   return 0;
 }
 
-double NumberOr(Id n, double fallback) {
+double numberOr(Id n, double fallback) {
   if (n == 0 || !IsInstanceOf<NumberObject>(n)) return fallback;
   return ObjectAs<NumberObject>(n).Double();
 }
 
 // Characters that take the font of the character before them.
-bool Inherits(UChar32 c) {
+bool inherits(UChar32 c) {
   if (c < 128) return c < 0x20 || c == 0x7F;  // of ASCII, the controls
   switch (u_charType(c)) {
     case U_NON_SPACING_MARK:
@@ -107,7 +107,7 @@ struct AsciiCache {
   std::array<int16_t, 128> scripts{};  // 0: not looked up; else script + 1
 };
 
-std::vector<Piece> Itemize(const AttributedStringObject& as, CFIndex from, CFIndex to) {
+std::vector<Piece> itemize(const AttributedStringObject& as, CFIndex from, CFIndex to) {
   std::vector<Piece> pieces;
   const char16_t* u = as.units.data();
   CFIndex i = from;
@@ -134,19 +134,19 @@ std::vector<Piece> Itemize(const AttributedStringObject& as, CFIndex from, CFInd
     CFIndex at = i;
     UChar32 c = 0;
     U16_NEXT(u, i, to, c);
-    run = RunIndexAt(as, at, run);
+    run = runIndexAt(as, at, run);
     if (run != looked) {
       looked = run;
-      delegate = AttrOf(as, run, kDelegateAttribute);
-      base = AttrOf(as, run, kFontAttribute);
-      if (base == 0 || !IsInstanceOf<FontObject>(base)) base = DefaultFont();
+      delegate = attrOf(as, run, kDelegateAttribute);
+      base = attrOf(as, run, kFontAttribute);
+      if (base == 0 || !IsInstanceOf<FontObject>(base)) base = defaultFont();
     }
     UScriptCode script = scriptOf(c);
     bool common = script == USCRIPT_COMMON || script == USCRIPT_INHERITED;
     Piece* last = pieces.empty() ? nullptr : &pieces.back();
     bool sameRun = last != nullptr && last->attrs == run && delegate == 0 && last->delegate == 0;
     Id font =
-        sameRun && (Inherits(c) || c == ' ') && last->font != 0 ? last->font : fontFor(base, c);
+        sameRun && (inherits(c) || c == ' ') && last->font != 0 ? last->font : fontFor(base, c);
     if (sameRun && font == last->font &&
         (common || last->script == USCRIPT_COMMON || last->script == script)) {
       if (!common) last->script = script;
@@ -158,7 +158,7 @@ std::vector<Piece> Itemize(const AttributedStringObject& as, CFIndex from, CFInd
   return pieces;
 }
 
-Id NewRunAttributes(const AttributedStringObject& as, size_t attrs, Id font) {
+Id newRunAttributes(const AttributedStringObject& as, size_t attrs, Id font) {
   std::vector<std::pair<Id, Id>> entries;
   if (attrs < as.runs.size()) {
     for (const auto& [name, value] : as.runs[attrs].attrs) {
@@ -170,7 +170,7 @@ Id NewRunAttributes(const AttributedStringObject& as, size_t attrs, Id font) {
   return darwin::NewDictionary(entries);
 }
 
-hb_script_t HbScript(UScriptCode script) {
+hb_script_t hbScript(UScriptCode script) {
   if (script == USCRIPT_COMMON) return HB_SCRIPT_COMMON;
   const char* tag = uscript_getShortName(script);
   return tag ? hb_script_from_string(tag, -1) : HB_SCRIPT_COMMON;
@@ -178,7 +178,7 @@ hb_script_t HbScript(UScriptCode script) {
 
 // HarfBuzz's glyphs for a piece without a delegate, with the whole text as
 // context. One buffer per thread keeps its room from piece to piece.
-ShapedPiece Shape(const AttributedStringObject& as, const Piece& p, bool rtl) {
+ShapedPiece shape(const AttributedStringObject& as, const Piece& p, bool rtl) {
   ShapedPiece out{p.start, p.end, p.font, p.script, p.attrs, p.delegate, rtl, {}, {}};
   thread_local std::unique_ptr<hb_buffer_t, void (*)(hb_buffer_t*)> shared(hb_buffer_create(),
                                                                            &hb_buffer_destroy);
@@ -189,13 +189,13 @@ ShapedPiece Shape(const AttributedStringObject& as, const Piece& p, bool rtl) {
   hb_buffer_add_utf16(buf, reinterpret_cast<const uint16_t*>(u), static_cast<int>(as.units.size()),
                       static_cast<unsigned>(p.start), static_cast<int>(p.end - p.start));
   hb_buffer_set_direction(buf, rtl ? HB_DIRECTION_RTL : HB_DIRECTION_LTR);
-  hb_buffer_set_script(buf, HbScript(p.script));
-  std::string lang = StringText(AttrOf(as, p.attrs, kLanguageAttribute));
+  hb_buffer_set_script(buf, hbScript(p.script));
+  std::string lang = StringText(attrOf(as, p.attrs, kLanguageAttribute));
   if (!lang.empty()) hb_buffer_set_language(buf, hb_language_from_string(lang.c_str(), -1));
   hb_buffer_guess_segment_properties(buf);
   std::vector<hb_feature_t> features = font.features;
-  Id kern = AttrOf(as, p.attrs, kKernAttribute);
-  if (kern != 0 && NumberOr(kern, 1) == 0) {
+  Id kern = attrOf(as, p.attrs, kKernAttribute);
+  if (kern != 0 && numberOr(kern, 1) == 0) {
     features.push_back(hb_feature_t{HB_TAG('k', 'e', 'r', 'n'), 0, HB_FEATURE_GLOBAL_START,
                                     HB_FEATURE_GLOBAL_END});
   }
@@ -212,12 +212,12 @@ ShapedPiece Shape(const AttributedStringObject& as, const Piece& p, bool rtl) {
 // calling set(glyph, position, advance, unit) for each: HarfBuzz's advances
 // scaled, tracking after each cluster, a tab to the next stop.
 template <class F>
-void SetGlyphs(const AttributedStringObject& as, const ShapedPiece& sp, size_t from, size_t to,
+void setGlyphs(const AttributedStringObject& as, const ShapedPiece& sp, size_t from, size_t to,
                double tab, double& pen, F&& set) {
   const auto& font = ObjectAs<FontObject>(sp.font);
   const char16_t* u = as.units.data();
   double scale = font.Scale();
-  double tracking = NumberOr(AttrOf(as, sp.attrs, kTrackingAttribute), 0);
+  double tracking = numberOr(attrOf(as, sp.attrs, kTrackingAttribute), 0);
   const hb_glyph_info_t* info = sp.info.data();
   const hb_glyph_position_t* pos = sp.positions.data();
   for (size_t k = from; k < to; k++) {
@@ -240,7 +240,7 @@ void SetGlyphs(const AttributedStringObject& as, const ShapedPiece& sp, size_t f
 // Sets a run delegate's stretch at pen: one empty glyph of the delegate's
 // width per character.
 template <class F>
-void SetDelegate(const AttributedStringObject& as, CFIndex start, CFIndex end, Id delegate,
+void setDelegate(const AttributedStringObject& as, CFIndex start, CFIndex end, Id delegate,
                  bool rtl, double& pen, F&& set) {
   const char16_t* u = as.units.data();
   const auto& d = ObjectAs<RunDelegateObject>(delegate);
@@ -259,13 +259,13 @@ void SetDelegate(const AttributedStringObject& as, CFIndex start, CFIndex end, I
 
 // A new run (+1) of units [start, end) from glyphs [from, to) of a shaped
 // piece, set at pen.
-Id NewRun(const AttributedStringObject& as, const ShapedPiece& sp, CFIndex start, CFIndex end,
+Id newRun(const AttributedStringObject& as, const ShapedPiece& sp, CFIndex start, CFIndex end,
           size_t from, size_t to, double tab, double& pen) {
   auto& run = darwin::Make<RunObject>(ClassOf("CTRun"));
   run.range = CFRange{start, end - start};
   run.status = sp.rtl ? 1 : 0;
   run.attributes = sp.attributes != 0 ? Send<Id>(sp.attributes, "retain")
-                                      : NewRunAttributes(as, sp.attrs, sp.font);
+                                      : newRunAttributes(as, sp.attrs, sp.font);
   auto set = [&run](uint16_t glyph, CGPoint position, CGSize advance, CFIndex unit) {
     run.glyphs.push_back(glyph);
     run.positions.push_back(position);
@@ -273,7 +273,7 @@ Id NewRun(const AttributedStringObject& as, const ShapedPiece& sp, CFIndex start
     run.indices.push_back(unit);
   };
   if (sp.delegate != 0) {
-    SetDelegate(as, start, end, sp.delegate, sp.rtl, pen, set);
+    setDelegate(as, start, end, sp.delegate, sp.rtl, pen, set);
     return run.AsId();
   }
   size_t n = to - from;
@@ -281,25 +281,25 @@ Id NewRun(const AttributedStringObject& as, const ShapedPiece& sp, CFIndex start
   run.positions.reserve(n);
   run.advances.reserve(n);
   run.indices.reserve(n);
-  SetGlyphs(as, sp, from, to, tab, pen, set);
+  setGlyphs(as, sp, from, to, tab, pen, set);
   return run.AsId();
 }
 
 // Shapes a piece afresh into a new run (+1) set at pen; shaped counts units
 // handed to HarfBuzz.
-Id ShapePiece(const AttributedStringObject& as, const Piece& p, bool rtl, double tab, double& pen,
+Id shapePiece(const AttributedStringObject& as, const Piece& p, bool rtl, double tab, double& pen,
               std::atomic<size_t>& shaped) {
   if (p.delegate != 0) {
     ShapedPiece sp{p.start, p.end, p.font, p.script, p.attrs, p.delegate, rtl, {}, {}};
-    return NewRun(as, sp, p.start, p.end, 0, 0, tab, pen);
+    return newRun(as, sp, p.start, p.end, 0, 0, tab, pen);
   }
   shaped += static_cast<size_t>(p.end - p.start);
-  ShapedPiece sp = Shape(as, p, rtl);
-  return NewRun(as, sp, p.start, p.end, 0, sp.info.size(), tab, pen);
+  ShapedPiece sp = shape(as, p, rtl);
+  return newRun(as, sp, p.start, p.end, 0, sp.info.size(), tab, pen);
 }
 
 // The paragraph level and tab interval of a line starting at from.
-std::pair<uint8_t, double> LineStyle(const AttributedStringObject& as, CFIndex from) {
+std::pair<uint8_t, double> lineStyle(const AttributedStringObject& as, CFIndex from) {
   Id style = as.AttributeAt(from, kParagraphAttribute);
   if (style == 0 || !IsInstanceOf<ParagraphStyleObject>(style)) return {0, 0};
   const auto& ps = ObjectAs<ParagraphStyleObject>(style);
@@ -309,7 +309,7 @@ std::pair<uint8_t, double> LineStyle(const AttributedStringObject& as, CFIndex f
 using BidiPtr = std::unique_ptr<UBiDi, void (*)(UBiDi*)>;
 
 // The bidi runs of units from..to at a paragraph level; null when ICU fails.
-BidiPtr Order(const AttributedStringObject& as, CFIndex from, CFIndex to, uint8_t level,
+BidiPtr order(const AttributedStringObject& as, CFIndex from, CFIndex to, uint8_t level,
               int32_t& count) {
   UErrorCode err = U_ZERO_ERROR;
   BidiPtr bidi(ubidi_open(), &ubidi_close);
@@ -322,40 +322,40 @@ BidiPtr Order(const AttributedStringObject& as, CFIndex from, CFIndex to, uint8_
 
 // The runs (+1 each) of the units from..to set on one line, in visual order,
 // each piece shaped afresh.
-std::vector<Id> SetLine(const AttributedStringObject& as, CFIndex from, CFIndex to,
+std::vector<Id> setLine(const AttributedStringObject& as, CFIndex from, CFIndex to,
                         std::atomic<size_t>& shaped) {
   std::vector<Id> runs;
   if (from >= to) return runs;
-  auto [level, tab] = LineStyle(as, from);
+  auto [level, tab] = lineStyle(as, from);
   int32_t count = 0;
-  BidiPtr bidi = Order(as, from, to, level, count);
+  BidiPtr bidi = order(as, from, to, level, count);
   double pen = 0;
   for (int32_t r = 0; r < count; r++) {
     int32_t start = 0, length = 0;
     bool rtl = ubidi_getVisualRun(bidi.get(), r, &start, &length) == UBIDI_RTL;
-    std::vector<Piece> pieces = Itemize(as, from + start, from + start + length);
+    std::vector<Piece> pieces = itemize(as, from + start, from + start + length);
     if (rtl) std::reverse(pieces.begin(), pieces.end());
-    for (const Piece& p : pieces) runs.push_back(ShapePiece(as, p, rtl, tab, pen, shaped));
+    for (const Piece& p : pieces) runs.push_back(shapePiece(as, p, rtl, tab, pen, shaped));
   }
   return runs;
 }
 
 // Shapes the whole text on one line once, keeping HarfBuzz's glyphs. The
 // caller holds ts.mu.
-void ShapeWhole(TypesetterObject& ts) {
+void shapeWhole(TypesetterObject& ts) {
   if (ts.shaped) return;
   ts.shaped = true;
   const auto& as = ObjectAs<AttributedStringObject>(ts.text);
   CFIndex n = static_cast<CFIndex>(as.units.size());
   if (n == 0) return;
   int32_t count = 0;
-  uint8_t level = LineStyle(as, 0).first;
-  BidiPtr bidi = Order(as, 0, n, level, count);
+  uint8_t level = lineStyle(as, 0).first;
+  BidiPtr bidi = order(as, 0, n, level, count);
   for (int32_t r = 0; r < count; r++) {
     int32_t start = 0, length = 0;
     bool rtl = ubidi_getVisualRun(bidi.get(), r, &start, &length) == UBIDI_RTL;
     if (count == 1) ts.leftToRight = !rtl && level == 0 && ubidi_getLevelAt(bidi.get(), 0) == 0;
-    std::vector<Piece> pieces = Itemize(as, start, start + length);
+    std::vector<Piece> pieces = itemize(as, start, start + length);
     if (rtl) std::reverse(pieces.begin(), pieces.end());
     for (const Piece& p : pieces) {
       if (p.delegate != 0) {
@@ -364,20 +364,20 @@ void ShapeWhole(TypesetterObject& ts) {
         continue;
       }
       ts.unitsShaped += static_cast<size_t>(p.end - p.start);
-      ts.pieces.push_back(Shape(as, p, rtl));
-      ts.pieces.back().attributes = NewRunAttributes(as, p.attrs, p.font);
+      ts.pieces.push_back(shape(as, p, rtl));
+      ts.pieces.back().attributes = newRunAttributes(as, p.attrs, p.font);
     }
   }
 }
 
-bool UnsafeToBreak(const hb_glyph_info_t& g) {
+bool unsafeToBreak(const hb_glyph_info_t& g) {
   return (hb_glyph_info_get_glyph_flags(&g) & HB_GLYPH_FLAG_UNSAFE_TO_BREAK) != 0;
 }
 
 // The glyphs [from, to) of a left-to-right shaped piece that units
 // [start, end) shaped alone (with the same context) would give: the cut
 // must fall between clusters where HarfBuzz marks a break safe.
-bool Cut(const ShapedPiece& sp, CFIndex start, CFIndex end, size_t& from, size_t& to) {
+bool cut(const ShapedPiece& sp, CFIndex start, CFIndex end, size_t& from, size_t& to) {
   auto first = [&sp](CFIndex unit) {
     return static_cast<size_t>(std::lower_bound(sp.info.begin(), sp.info.end(), unit,
                                                 [](const hb_glyph_info_t& g, CFIndex u) {
@@ -389,7 +389,7 @@ bool Cut(const ShapedPiece& sp, CFIndex start, CFIndex end, size_t& from, size_t
   from = first(start);
   to = first(end);
   auto safeAt = [&](size_t k, CFIndex unit) {
-    return k < n && static_cast<CFIndex>(sp.info[k].cluster) == unit && !UnsafeToBreak(sp.info[k]);
+    return k < n && static_cast<CFIndex>(sp.info[k].cluster) == unit && !unsafeToBreak(sp.info[k]);
   };
   if (start > sp.start && !safeAt(from, start)) return false;
   if (end < sp.end && !safeAt(to, end)) return false;
@@ -399,61 +399,61 @@ bool Cut(const ShapedPiece& sp, CFIndex start, CFIndex end, size_t& from, size_t
 // The runs (+1 each) of units from..to cut from the whole text's shaping;
 // false when the text or the line is not one left-to-right run (then the
 // line is shaped afresh). A piece that cannot be cut is shaped afresh.
-bool CutLine(TypesetterObject& ts, CFIndex from, CFIndex to, std::vector<Id>& runs) {
+bool cutLine(TypesetterObject& ts, CFIndex from, CFIndex to, std::vector<Id>& runs) {
   {
     std::lock_guard lock(ts.mu);
-    ShapeWhole(ts);
+    shapeWhole(ts);
   }
   // Once shaped, the pieces never change.
   if (!ts.leftToRight || from >= to) return false;
   const auto& as = ObjectAs<AttributedStringObject>(ts.text);
-  auto [level, tab] = LineStyle(as, from);
+  auto [level, tab] = lineStyle(as, from);
   // Every character of the whole text resolved to level 0 in a left-to-right
   // paragraph, so it has no right-to-left character, embedding or isolate, and
   // any stretch of it set in a left-to-right paragraph is one run too.
   if (level != 0) return false;
   double pen = 0;
-  for (const Piece& p : Itemize(as, from, to)) {
+  for (const Piece& p : itemize(as, from, to)) {
     auto after = std::upper_bound(ts.pieces.begin(), ts.pieces.end(), p.start,
                                   [](CFIndex at, const ShapedPiece& w) { return at < w.start; });
     const ShapedPiece* w = after == ts.pieces.begin() ? nullptr : &*std::prev(after);
     size_t gFrom = 0, gTo = 0;
     if (p.delegate == 0 && w != nullptr && w->delegate == 0 && w->font == p.font &&
         w->script == p.script && w->attrs == p.attrs && p.end <= w->end &&
-        Cut(*w, p.start, p.end, gFrom, gTo)) {
-      runs.push_back(NewRun(as, *w, p.start, p.end, gFrom, gTo, tab, pen));
+        cut(*w, p.start, p.end, gFrom, gTo)) {
+      runs.push_back(newRun(as, *w, p.start, p.end, gFrom, gTo, tab, pen));
     } else {
-      runs.push_back(ShapePiece(as, p, false, tab, pen, ts.unitsShaped));
+      runs.push_back(shapePiece(as, p, false, tab, pen, ts.unitsShaped));
     }
   }
   return true;
 }
 
-bool Hangs(char16_t u) { return u == u' ' || u == u'\t' || u == 0x3000 || u == 0xA0; }
+bool hangs(char16_t u) { return u == u' ' || u == u'\t' || u == 0x3000 || u == 0xA0; }
 
 // The advances of the whole text set on one line, from its one shaping. The
 // caller holds ts.mu.
-const std::vector<double>& Advances(TypesetterObject& ts) {
+const std::vector<double>& advancesOf(TypesetterObject& ts) {
   const auto& as = ObjectAs<AttributedStringObject>(ts.text);
   if (!ts.advances.empty() || as.units.empty()) return ts.advances;
-  ShapeWhole(ts);
+  shapeWhole(ts);
   ts.advances.assign(as.units.size(), 0);
-  double tab = LineStyle(as, 0).second;
+  double tab = lineStyle(as, 0).second;
   double pen = 0;
   auto add = [&ts](uint16_t, CGPoint, CGSize advance, CFIndex unit) {
     ts.advances[static_cast<size_t>(unit)] += advance.width;
   };
   for (const ShapedPiece& sp : ts.pieces) {
     if (sp.delegate != 0) {
-      SetDelegate(as, sp.start, sp.end, sp.delegate, sp.rtl, pen, add);
+      setDelegate(as, sp.start, sp.end, sp.delegate, sp.rtl, pen, add);
     } else {
-      SetGlyphs(as, sp, 0, sp.info.size(), tab, pen, add);
+      setGlyphs(as, sp, 0, sp.info.size(), tab, pen, add);
     }
   }
   return ts.advances;
 }
 
-void Boundaries(const std::u16string& units, icu::BreakIterator* it, std::vector<bool>& out) {
+void boundaries(const std::u16string& units, icu::BreakIterator* it, std::vector<bool>& out) {
   out.assign(units.size() + 1, false);
   icu::UnicodeString text(false, reinterpret_cast<const UChar*>(units.data()),
                           static_cast<int32_t>(units.size()));
@@ -464,19 +464,19 @@ void Boundaries(const std::u16string& units, icu::BreakIterator* it, std::vector
 
 // The grapheme boundaries of the text, found on first need: only a word
 // wider than the line is cut at them. The caller holds ts.mu.
-const std::vector<bool>& Graphemes(TypesetterObject& ts) {
+const std::vector<bool>& graphemesOf(TypesetterObject& ts) {
   if (!ts.graphemes.empty()) return ts.graphemes;
   thread_local std::unique_ptr<icu::BreakIterator> characters;
   UErrorCode err = U_ZERO_ERROR;
   if (!characters)
     characters.reset(icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), err));
   if (!characters) base::Fatal("standin: ICU has no character break iterator");
-  Boundaries(ObjectAs<AttributedStringObject>(ts.text).units, characters.get(), ts.graphemes);
+  boundaries(ObjectAs<AttributedStringObject>(ts.text).units, characters.get(), ts.graphemes);
   return ts.graphemes;
 }
 
 template <class T>
-void CopyOut(const std::vector<T>& from, CFRange range, T* to) {
+void copyOut(const std::vector<T>& from, CFRange range, T* to) {
   if (to == nullptr) return;
   size_t start = static_cast<size_t>(std::max<CFIndex>(range.location, 0));
   size_t n = range.length == 0 ? from.size() - std::min(start, from.size())
@@ -539,7 +539,7 @@ Id CTTypesetterCreateWithAttributedString(Id string) {
   UErrorCode err = U_ZERO_ERROR;
   if (!lines) lines.reset(icu::BreakIterator::createLineInstance(icu::Locale::getRoot(), err));
   if (!lines) base::Fatal("standin: ICU has no line break iterator");
-  Boundaries(copy.units, lines.get(), ts.breaks);
+  boundaries(copy.units, lines.get(), ts.breaks);
   return ts.AsId();
 }
 
@@ -553,7 +553,7 @@ Id CTTypesetterCreateLine(Id typesetter, CFRange range) {
   auto& line = darwin::Make<LineObject>(ClassOf("CTLine"));
   line.range = CFRange{from, to - from};
   std::vector<Id> runs;
-  if (!CutLine(ts, from, to, runs)) runs = SetLine(as, from, to, ts.unitsShaped);
+  if (!cutLine(ts, from, to, runs)) runs = setLine(as, from, to, ts.unitsShaped);
   line.runs = darwin::NewArray(runs);
   for (Id r : runs) Send<void>(r, "release");
   return line.AsId();
@@ -569,7 +569,7 @@ CFIndex CTTypesetterSuggestLineBreak(Id typesetter, CFIndex start, double width)
   CFIndex n = static_cast<CFIndex>(as.units.size());
   if (start < 0 || start >= n) return 0;
   std::lock_guard lock(ts.mu);
-  const std::vector<double>& advances = Advances(ts);
+  const std::vector<double>& advances = advancesOf(ts);
   double pen = 0;
   CFIndex lastBreak = -1;
   for (CFIndex i = start; i < n; i++) {
@@ -577,9 +577,9 @@ CFIndex CTTypesetterSuggestLineBreak(Id typesetter, CFIndex start, double width)
     if (i > start && ts.breaks[static_cast<size_t>(i)]) lastBreak = i;
     if (u == u'\n' || u == 0x2028 || u == 0x2029) return i + 1 - start;
     double advance = advances[static_cast<size_t>(i)];
-    if (!Hangs(u) && pen + advance > width) {
+    if (!hangs(u) && pen + advance > width) {
       if (lastBreak > start) return lastBreak - start;
-      const std::vector<bool>& graphemes = Graphemes(ts);
+      const std::vector<bool>& graphemes = graphemesOf(ts);
       CFIndex b = i;
       while (b > start && !graphemes[static_cast<size_t>(b)]) b--;
       if (b == start) {
@@ -603,19 +603,19 @@ uint32_t CTRunGetStatus(Id run) { return ObjectAs<RunObject>(run).status; }
 Id CTRunGetAttributes(Id run) { return ObjectAs<RunObject>(run).attributes; }
 
 void CTRunGetGlyphs(Id run, CFRange range, uint16_t* buffer) {
-  CopyOut(ObjectAs<RunObject>(run).glyphs, range, buffer);
+  copyOut(ObjectAs<RunObject>(run).glyphs, range, buffer);
 }
 
 void CTRunGetPositions(Id run, CFRange range, CGPoint* buffer) {
-  CopyOut(ObjectAs<RunObject>(run).positions, range, buffer);
+  copyOut(ObjectAs<RunObject>(run).positions, range, buffer);
 }
 
 void CTRunGetAdvances(Id run, CFRange range, CGSize* buffer) {
-  CopyOut(ObjectAs<RunObject>(run).advances, range, buffer);
+  copyOut(ObjectAs<RunObject>(run).advances, range, buffer);
 }
 
 void CTRunGetStringIndices(Id run, CFRange range, CFIndex* buffer) {
-  CopyOut(ObjectAs<RunObject>(run).indices, range, buffer);
+  copyOut(ObjectAs<RunObject>(run).indices, range, buffer);
 }
 
 }  // namespace abi

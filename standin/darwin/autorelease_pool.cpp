@@ -25,7 +25,7 @@ struct Pools {
   ~Pools() { DrainTo(0); }
 };
 
-Pools& ThreadPools() {
+Pools& threadPools() {
   thread_local Pools pools;
   return pools;
 }
@@ -33,14 +33,14 @@ Pools& ThreadPools() {
 }  // namespace
 
 void* PoolPush() {
-  Pools& pools = ThreadPools();
+  Pools& pools = threadPools();
   pools.marks.push_back(pools.pending.size());
   // The token is the pool's depth, one-based so that it is never null.
   return reinterpret_cast<void*>(pools.marks.size());
 }
 
 void PoolPop(void* token) {
-  Pools& pools = ThreadPools();
+  Pools& pools = threadPools();
   auto depth = reinterpret_cast<std::size_t>(token);
   if (depth == 0 || depth > pools.marks.size()) {
     base::Fatal("standin: autorelease pool popped that this thread has not pushed");
@@ -50,15 +50,15 @@ void PoolPop(void* token) {
 }
 
 void Autorelease(Id obj) {
-  Pools& pools = ThreadPools();
+  Pools& pools = threadPools();
   if (pools.marks.empty()) {
     base::Fatal("standin: " + ClassOf(obj).name + " autoreleased with no pool in place");
   }
   pools.pending.push_back(obj);
 }
 
-std::size_t PoolDepth() { return ThreadPools().marks.size(); }
+std::size_t PoolDepth() { return threadPools().marks.size(); }
 
-std::size_t PendingAutoreleases() { return ThreadPools().pending.size(); }
+std::size_t PendingAutoreleases() { return threadPools().pending.size(); }
 
 }  // namespace standin::darwin

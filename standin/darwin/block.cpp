@@ -16,22 +16,22 @@ ClassRec* gStackBlock = nullptr;  // set once while the runtime is built
 ClassRec* gMallocBlock = nullptr;
 ClassRec* gGlobalBlock = nullptr;
 
-std::atomic_ref<std::int32_t> Flags(const void* block) {
+std::atomic_ref<std::int32_t> flagsOf(const void* block) {
   return std::atomic_ref<std::int32_t>(
       const_cast<BlockLayout*>(static_cast<const BlockLayout*>(block))->flags);
 }
 
-Id RetainBlock(Id self) { return reinterpret_cast<Id>(BlockCopy(reinterpret_cast<void*>(self))); }
+Id retainBlock(Id self) { return reinterpret_cast<Id>(BlockCopy(reinterpret_cast<void*>(self))); }
 
-void ReleaseBlock(Id self) { BlockRelease(self); }
+void releaseBlock(Id self) { BlockRelease(self); }
 
-Id AutoreleaseBlock(Id self) {
+Id autoreleaseBlock(Id self) {
   Autorelease(self);
   return self;
 }
 
-Word BlockRetainCount(Id self) {
-  std::int32_t flags = Flags(reinterpret_cast<void*>(self)).load();
+Word blockRetainCount(Id self) {
+  std::int32_t flags = flagsOf(reinterpret_cast<void*>(self)).load();
   return (flags & kBlockNeedsFree) ? static_cast<Word>((flags & kBlockRefcountMask) / 2) : 1;
 }
 
@@ -40,7 +40,7 @@ Word BlockRetainCount(Id self) {
 void* BlockCopy(const void* block) {
   if (block == nullptr) return nullptr;
   const auto* b = static_cast<const BlockLayout*>(block);
-  auto flags = Flags(block);
+  auto flags = flagsOf(block);
   if (flags.load() & kBlockNeedsFree) {
     std::int32_t old = flags.fetch_add(2);
     if ((old & kBlockRefcountMask) == kBlockRefcountMask) {
@@ -59,7 +59,7 @@ void* BlockCopy(const void* block) {
 
 void BlockRelease(const void* block) {
   if (block == nullptr) return;
-  auto flags = Flags(block);
+  auto flags = flagsOf(block);
   if (!(flags.load() & kBlockNeedsFree)) return;
   std::int32_t old = flags.fetch_sub(2);
   if ((old & kBlockRefcountMask) == 0)
@@ -105,11 +105,11 @@ void NilBlockInvoked() { base::Fatal("standin: nil block invoked"); }
 void DefineBlockClasses(Runtime& rt) {
   // Blocks are not Objects: their methods take the raw reference.
   ClassBuilder<void>(rt, "NSBlock", "NSObject")
-      .Method<&RetainBlock>("retain")
-      .Method<&RetainBlock>("copy")
-      .Method<&ReleaseBlock>("release")
-      .Method<&AutoreleaseBlock>("autorelease")
-      .Method<&BlockRetainCount>("retainCount");
+      .Method<&retainBlock>("retain")
+      .Method<&retainBlock>("copy")
+      .Method<&releaseBlock>("release")
+      .Method<&autoreleaseBlock>("autorelease")
+      .Method<&blockRetainCount>("retainCount");
   gStackBlock = &ClassBuilder<void>(rt, "__NSStackBlock__", "NSBlock").Class();
   gMallocBlock = &ClassBuilder<void>(rt, "__NSMallocBlock__", "NSBlock").Class();
   gGlobalBlock = &ClassBuilder<void>(rt, "__NSGlobalBlock__", "NSBlock").Class();

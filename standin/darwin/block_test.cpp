@@ -34,19 +34,19 @@ struct StackLiteral {
   int* copies;
 };
 
-int Invoke(StackLiteral* self, int x) { return x + *self->copies; }
-void CopyHelper(void* dst, const void* src) {
+int invoke(StackLiteral* self, int x) { return x + *self->copies; }
+void copyHelper(void* dst, const void* src) {
   auto* to = static_cast<StackLiteral*>(dst);
   to->copies = static_cast<const StackLiteral*>(src)->copies;
   ++*to->copies;
 }
-void DisposeHelper(const void* block) { --*static_cast<const StackLiteral*>(block)->copies; }
+void disposeHelper(const void* block) { --*static_cast<const StackLiteral*>(block)->copies; }
 
 TEST(Blocks, StackBlocksCopyToTheHeapThroughTheirHelpers) {
-  static const BlockDescriptor descriptor{0, sizeof(StackLiteral), &CopyHelper, &DisposeHelper};
+  static const BlockDescriptor descriptor{0, sizeof(StackLiteral), &copyHelper, &disposeHelper};
   int copies = 0;
   StackLiteral literal{
-      {StackBlockClass(), kBlockHasCopyDispose, 0, reinterpret_cast<void*>(&Invoke), &descriptor},
+      {StackBlockClass(), kBlockHasCopyDispose, 0, reinterpret_cast<void*>(&invoke), &descriptor},
       &copies};
   void* heap = BlockCopy(&literal);
   ASSERT_NE(heap, &literal);

@@ -35,12 +35,12 @@ struct Carbon {
   char applicationTarget = 0;
 };
 
-Carbon& GetCarbon() {
+Carbon& getCarbon() {
   static auto* carbon = new Carbon();
   return *carbon;
 }
 
-bool Handles(const Handler& h, std::uint32_t eventClass, std::uint32_t eventKind) {
+bool handles(const Handler& h, std::uint32_t eventClass, std::uint32_t eventKind) {
   return std::any_of(h.types.begin(), h.types.end(), [&](const EventTypeSpec& t) {
     return t.eventClass == eventClass && t.eventKind == eventKind;
   });
@@ -49,7 +49,7 @@ bool Handles(const Handler& h, std::uint32_t eventClass, std::uint32_t eventKind
 }  // namespace
 
 std::vector<RegisteredHotKey> RegisteredHotKeys() {
-  Carbon& c = GetCarbon();
+  Carbon& c = getCarbon();
   std::lock_guard lock(c.mu);
   std::vector<RegisteredHotKey> out;
   for (const auto& k : c.hotKeys) out.push_back(*k);
@@ -60,7 +60,7 @@ bool PressHotKey(std::uint32_t keyCode, std::uint32_t modifiers) {
   HotKeyEvent event{kEventClassKeyboard, kEventHotKeyPressed, {}};
   std::vector<Handler> handlers;
   {
-    Carbon& c = GetCarbon();
+    Carbon& c = getCarbon();
     std::lock_guard lock(c.mu);
     auto it = std::find_if(c.hotKeys.begin(), c.hotKeys.end(), [&](const auto& k) {
       return k->keyCode == keyCode && k->modifiers == modifiers;
@@ -68,7 +68,7 @@ bool PressHotKey(std::uint32_t keyCode, std::uint32_t modifiers) {
     if (it == c.hotKeys.end()) return false;
     event.id = (*it)->id;
     for (auto h = c.handlers.rbegin(); h != c.handlers.rend(); ++h) {
-      if (Handles(**h, event.eventClass, event.eventKind)) handlers.push_back(**h);
+      if (handles(**h, event.eventClass, event.eventKind)) handlers.push_back(**h);
     }
   }
   for (const Handler& h : handlers) {
@@ -78,7 +78,7 @@ bool PressHotKey(std::uint32_t keyCode, std::uint32_t modifiers) {
 }
 
 void ResetHotKeys() {
-  Carbon& c = GetCarbon();
+  Carbon& c = getCarbon();
   std::lock_guard lock(c.mu);
   c.handlers.clear();
   c.hotKeys.clear();
@@ -88,11 +88,11 @@ void SetKeyboardType(std::uint8_t type) { gKeyboardType.store(type); }
 
 namespace abi {
 
-void* GetApplicationEventTarget() { return &GetCarbon().applicationTarget; }
+void* GetApplicationEventTarget() { return &getCarbon().applicationTarget; }
 
 OSStatus InstallEventHandler(void* target, EventHandlerProcPtr handler, Word numTypes,
                              const EventTypeSpec* list, void* userData, void** outRef) {
-  Carbon& c = GetCarbon();
+  Carbon& c = getCarbon();
   if (target != &c.applicationTarget) {
     base::Fatal(
         "standin: InstallEventHandler on a target other than the application's not implemented");
@@ -107,7 +107,7 @@ OSStatus InstallEventHandler(void* target, EventHandlerProcPtr handler, Word num
 
 OSStatus RegisterEventHotKey(std::uint32_t keyCode, std::uint32_t modifiers, EventHotKeyID id,
                              void* target, std::uint32_t, void** outRef) {
-  Carbon& c = GetCarbon();
+  Carbon& c = getCarbon();
   if (target != &c.applicationTarget) return kParamErr;
   std::lock_guard lock(c.mu);
   for (const auto& k : c.hotKeys) {
@@ -120,7 +120,7 @@ OSStatus RegisterEventHotKey(std::uint32_t keyCode, std::uint32_t modifiers, Eve
 }
 
 OSStatus UnregisterEventHotKey(void* hotKey) {
-  Carbon& c = GetCarbon();
+  Carbon& c = getCarbon();
   std::lock_guard lock(c.mu);
   auto it = std::find_if(c.hotKeys.begin(), c.hotKeys.end(),
                          [&](const auto& k) { return k.get() == hotKey; });

@@ -24,19 +24,19 @@ class GaugeObject : public Object {
   double level_ = 0;
 };
 
-CGRect Inset(GaugeObject& g, double by) {
+CGRect inset(GaugeObject& g, double by) {
   CGRect f = g.Get<CGRect>("frame");
   return {{f.origin.x + by, f.origin.y + by}, {f.size.width - 2 * by, f.size.height - 2 * by}};
 }
 
-Id MakeGauge(ClassRec& cls, double level) {
+Id makeGauge(ClassRec& cls, double level) {
   auto& g = Make<GaugeObject>(cls);
   g.level_ = level;
   Autorelease(g.AsId());
   return g.AsId();
 }
 
-ClassRec& Gauge() {
+ClassRec& gauge() {
   static ClassRec* cls = [] {
     Runtime& rt = GetRuntime();
     return &ClassBuilder<GaugeObject>(rt, "TestGauge", "NSObject")
@@ -48,8 +48,8 @@ ClassRec& Gauge() {
                 .Property<Word>({.name = "contentView", .hold = Hold::Retain})
                 .Property<std::int64_t>({.name = "level", .readOnly = true})
                 .Method<&GaugeObject::Fill>("fill:")
-                .Method<&Inset>("insetBy:")
-                .ClassMethod<&MakeGauge>("gaugeWithLevel:")
+                .Method<&inset>("insetBy:")
+                .ClassMethod<&makeGauge>("gaugeWithLevel:")
                 .Class();
   }();
   return *cls;
@@ -57,7 +57,7 @@ ClassRec& Gauge() {
 
 class ClassBuilderTest : public ::testing::Test {
  protected:
-  void SetUp() override { gauge_ = Msg<Id>(Msg<Id>(Gauge().AsId(), "alloc"), "init"); }
+  void SetUp() override { gauge_ = Msg<Id>(Msg<Id>(gauge().AsId(), "alloc"), "init"); }
   void TearDown() override { Msg<void>(gauge_, "release"); }
   Id gauge_ = 0;
   ScopedPool pool_;
@@ -113,7 +113,7 @@ TEST_F(ClassBuilderTest, CallsAreLoggedWithTheirArguments) {
 }
 
 TEST_F(ClassBuilderTest, ClassMethodsReceiveTheirClassAndSubclassesAtRunTimeInherit) {
-  Id sub = abi::objc_allocateClassPair(Gauge().AsId(), "TestGaugeSub", 0);
+  Id sub = abi::objc_allocateClassPair(gauge().AsId(), "TestGaugeSub", 0);
   abi::objc_registerClassPair(sub);
   Id g = Msg<Id>(sub, "gaugeWithLevel:", 4.0);
   EXPECT_EQ(ObjectAt(g).ClassName(), "TestGaugeSub");

@@ -17,7 +17,7 @@ RunLoopObject* gMainRunLoop = nullptr;  // made once while the runtime is built
 constexpr std::string_view kCommonModeNames[] = {kDefaultMode, "NSEventTrackingRunLoopMode",
                                                  "NSModalPanelRunLoopMode"};
 
-std::string ModeName(Id mode) {
+std::string modeName(Id mode) {
   if (mode == 0) base::Fatal("standin: run loop mode is NULL");
   return TextOf(mode);
 }
@@ -297,7 +297,7 @@ Id CFRunLoopSourceCreate(Id, CFIndex order, CFRunLoopSourceContext* context) {
 }
 
 void CFRunLoopAddSource(Id loop, Id source, Id mode) {
-  ObjectAs<RunLoopObject>(loop).AddSource(source, ModeName(mode));
+  ObjectAs<RunLoopObject>(loop).AddSource(source, modeName(mode));
 }
 
 void CFRunLoopSourceSignal(Id source) { ObjectAs<RunLoopSourceObject>(source).Signal(); }

@@ -20,7 +20,7 @@ struct Counter {
   int cancelled = 0;
 };
 
-CFRunLoopSourceContext ContextFor(Counter& c) {
+CFRunLoopSourceContext contextFor(Counter& c) {
   CFRunLoopSourceContext context;
   context.info = &c;
   context.retain = [](const void* info) {
@@ -40,7 +40,7 @@ CFRunLoopSourceContext ContextFor(Counter& c) {
 class MainLoopSource {
  public:
   explicit MainLoopSource(Counter& c, std::string_view mode = kCommonModes) : mode_(mode) {
-    CFRunLoopSourceContext context = ContextFor(c);
+    CFRunLoopSourceContext context = contextFor(c);
     source_ = abi::CFRunLoopSourceCreate(0, 0, &context);
     abi::CFRunLoopAddSource(abi::CFRunLoopGetMain(), source_, ConstantString(mode));
     abi::CFRelease(source_);  // the loop keeps it

@@ -19,13 +19,13 @@ struct State {
   CGPoint pointer;
 };
 
-State& GetState() {
+State& getState() {
   static auto* state = new State();
   return *state;
 }
 
-std::optional<DisplayInfo> FindDisplay(std::uint32_t id) {
-  State& s = GetState();
+std::optional<DisplayInfo> findDisplay(std::uint32_t id) {
+  State& s = getState();
   std::lock_guard lock(s.mu);
   for (const DisplayInfo& d : s.displays) {
     if (d.id == id) return d;
@@ -36,26 +36,26 @@ std::optional<DisplayInfo> FindDisplay(std::uint32_t id) {
 }  // namespace
 
 std::vector<DisplayInfo> Displays() {
-  State& s = GetState();
+  State& s = getState();
   std::lock_guard lock(s.mu);
   return s.displays;
 }
 
 void SetDisplays(std::vector<DisplayInfo> displays) {
-  State& s = GetState();
+  State& s = getState();
   std::lock_guard lock(s.mu);
   s.displays = std::move(displays);
 }
 
 void SetInputClock(base::Clock& clock) {
-  State& s = GetState();
+  State& s = getState();
   std::lock_guard lock(s.mu);
   s.clock = &clock;
   s.lastInput = clock.Now();
 }
 
 void NoteInputEvent() {
-  State& s = GetState();
+  State& s = getState();
   std::lock_guard lock(s.mu);
   s.lastInput = s.clock->Now();
 }
@@ -67,7 +67,7 @@ Id NewCGEvent(CGPoint location) {
 }
 
 void SetPointerLocation(CGPoint location) {
-  State& s = GetState();
+  State& s = getState();
   std::lock_guard lock(s.mu);
   s.pointer = location;
 }
@@ -82,7 +82,7 @@ namespace abi {
 
 // Every source state and event type shares one input history here.
 double CGEventSourceSecondsSinceLastEventType(std::int32_t, std::uint32_t) {
-  State& s = GetState();
+  State& s = getState();
   std::lock_guard lock(s.mu);
   return std::chrono::duration<double>(s.clock->Now() - s.lastInput).count();
 }
@@ -90,7 +90,7 @@ double CGEventSourceSecondsSinceLastEventType(std::int32_t, std::uint32_t) {
 Id CGEventCreate(Id) {
   CGPoint pointer;
   {
-    State& s = GetState();
+    State& s = getState();
     std::lock_guard lock(s.mu);
     pointer = s.pointer;
   }
@@ -110,12 +110,12 @@ std::int64_t CGEventGetIntegerValueField(Id event, std::uint32_t field) {
 }
 
 std::int32_t CGDisplayIsBuiltin(std::uint32_t display) {
-  std::optional<DisplayInfo> d = FindDisplay(display);
+  std::optional<DisplayInfo> d = findDisplay(display);
   return d && d->builtin ? 1 : 0;
 }
 
 double CGDisplayRotation(std::uint32_t display) {
-  std::optional<DisplayInfo> d = FindDisplay(display);
+  std::optional<DisplayInfo> d = findDisplay(display);
   return d ? d->rotation : 0;
 }
 

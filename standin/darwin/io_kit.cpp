@@ -19,13 +19,13 @@ struct PowerRoot {
   std::string root = "/sys/class/power_supply";
 };
 
-PowerRoot& GetPowerRoot() {
+PowerRoot& getPowerRoot() {
   static auto* root = new PowerRoot();
   return *root;
 }
 
 // A supply's attribute without its trailing newline; empty when unreadable.
-std::string Attribute(const std::string& supply, std::string_view name) {
+std::string attribute(const std::string& supply, std::string_view name) {
   base::Result<std::string> text = base::ReadFileCapped(base::filepath::Join({supply, name}), 256);
   if (!text) return {};
   std::string value = *text;
@@ -33,7 +33,7 @@ std::string Attribute(const std::string& supply, std::string_view name) {
   return value;
 }
 
-std::vector<std::string> SupplyFolders(const std::string& root) {
+std::vector<std::string> supplyFolders(const std::string& root) {
   std::vector<std::string> out;
   std::unique_ptr<DIR, int (*)(DIR*)> dir(opendir(root.c_str()), &closedir);
   if (!dir) return out;
@@ -53,7 +53,7 @@ class PowerSnapshotObject : public Object {
 }  // namespace
 
 void SetPowerSupplyRoot(std::string root) {
-  PowerRoot& p = GetPowerRoot();
+  PowerRoot& p = getPowerRoot();
   std::lock_guard lock(p.mu);
   p.root = std::move(root);
 }
@@ -61,19 +61,19 @@ void SetPowerSupplyRoot(std::string root) {
 std::string ProvidingPowerSourceType() {
   std::string root;
   {
-    PowerRoot& p = GetPowerRoot();
+    PowerRoot& p = getPowerRoot();
     std::lock_guard lock(p.mu);
     root = p.root;
   }
   bool discharging = false;
   bool ups = false;
-  for (const std::string& supply : SupplyFolders(root)) {
-    std::string type = Attribute(supply, "type");
-    if ((type == "Mains" || type == "USB") && Attribute(supply, "online") == "1") {
+  for (const std::string& supply : supplyFolders(root)) {
+    std::string type = attribute(supply, "type");
+    if ((type == "Mains" || type == "USB") && attribute(supply, "online") == "1") {
       return std::string(kACPower);
     }
-    if (type == "Battery" && Attribute(supply, "status") == "Discharging") discharging = true;
-    if (type == "UPS" && Attribute(supply, "online") == "1") ups = true;
+    if (type == "Battery" && attribute(supply, "status") == "Discharging") discharging = true;
+    if (type == "UPS" && attribute(supply, "online") == "1") ups = true;
   }
   if (discharging) return std::string(kBatteryPower);
   return std::string(ups ? kUPSPower : kACPower);

@@ -1,9 +1,9 @@
 #include "standin/darwin/launch_services.h"
 
-#include <cctype>
 #include <map>
 #include <mutex>
 
+#include "base/ascii.h"
 #include "standin/darwin/foundation.h"
 
 namespace standin::darwin {
@@ -16,29 +16,23 @@ struct Handlers {
   std::map<std::string, std::string> bundleByScheme;
 };
 
-Handlers& GetHandlers() {
+Handlers& getHandlers() {
   static auto* handlers = new Handlers();
   return *handlers;
-}
-
-std::string Lower(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return out;
 }
 
 }  // namespace
 
 std::optional<std::string> DefaultUrlSchemeHandler(std::string_view scheme) {
-  Handlers& h = GetHandlers();
+  Handlers& h = getHandlers();
   std::lock_guard lock(h.mu);
-  auto it = h.bundleByScheme.find(Lower(scheme));
+  auto it = h.bundleByScheme.find(base::ToLowerASCII(scheme));
   if (it == h.bundleByScheme.end()) return std::nullopt;
   return it->second;
 }
 
 void ResetUrlSchemeHandlers() {
-  Handlers& h = GetHandlers();
+  Handlers& h = getHandlers();
   std::lock_guard lock(h.mu);
   h.bundleByScheme.clear();
 }
@@ -47,9 +41,9 @@ namespace abi {
 
 OSStatus LSSetDefaultHandlerForURLScheme(Id scheme, Id bundleId) {
   if (scheme == 0 || bundleId == 0) return kLaunchParamErr;
-  Handlers& h = GetHandlers();
+  Handlers& h = getHandlers();
   std::lock_guard lock(h.mu);
-  h.bundleByScheme[Lower(TextOf(scheme))] = TextOf(bundleId);
+  h.bundleByScheme[base::ToLowerASCII(TextOf(scheme))] = TextOf(bundleId);
   return 0;
 }
 

@@ -155,12 +155,12 @@ Table::Table() {
   function(ioKit, "IOPSGetProvidingPowerSourceType", &abi::IOPSGetProvidingPowerSourceType);
 }
 
-Table& GetTable() {
+Table& getTable() {
   static auto* table = new Table();
   return *table;
 }
 
-void* FindIn(const Library& lib, std::string_view name) {
+void* findIn(const Library& lib, std::string_view name) {
   auto it = lib.symbols.find(name);
   return it == lib.symbols.end() ? nullptr : it->second;
 }
@@ -168,7 +168,7 @@ void* FindIn(const Library& lib, std::string_view name) {
 }  // namespace
 
 base::Result<void*> OpenLibrary(std::string_view path) {
-  Table& t = GetTable();
+  Table& t = getTable();
   std::lock_guard lock(t.mu);
   Library* lib = t.Find(path);
   if (lib == nullptr || lib->hidden) {
@@ -180,20 +180,20 @@ base::Result<void*> OpenLibrary(std::string_view path) {
 }
 
 base::Result<void*> LibrarySymbol(void* handle, std::string_view name) {
-  Table& t = GetTable();
+  Table& t = getTable();
   std::lock_guard lock(t.mu);
   void* address = nullptr;
   if (handle == kDefaultSearch) {
     for (const Library& lib : t.libraries) {
       if (lib.hidden || (!lib.opened && lib.path != kSystem)) continue;
-      address = FindIn(lib, name);
+      address = findIn(lib, name);
       if (address != nullptr) break;
     }
   } else {
     bool known = false;
     for (const Library& lib : t.libraries) known = known || &lib == handle;
     if (!known) return base::Fail(base::Errorf("dlsym({}, {}): invalid handle", handle, name));
-    address = FindIn(*static_cast<const Library*>(handle), name);
+    address = findIn(*static_cast<const Library*>(handle), name);
   }
   if (address == nullptr)
     return base::Fail(base::Errorf("dlsym({}, {}): symbol not found", handle, name));
@@ -201,19 +201,19 @@ base::Result<void*> LibrarySymbol(void* handle, std::string_view name) {
 }
 
 void AddLibraryFunction(std::string_view path, std::string_view name, void* address) {
-  Table& t = GetTable();
+  Table& t = getTable();
   std::lock_guard lock(t.mu);
   t.FindOrAdd(path).symbols.emplace(std::string(name), address);
 }
 
 void AddLibraryConstant(std::string_view path, std::string_view name, std::string_view value) {
-  Table& t = GetTable();
+  Table& t = getTable();
   std::lock_guard lock(t.mu);
   t.constant(t.FindOrAdd(path), name, value);
 }
 
 std::vector<std::string> LibraryPaths() {
-  Table& t = GetTable();
+  Table& t = getTable();
   std::lock_guard lock(t.mu);
   std::vector<std::string> out;
   for (const Library& lib : t.libraries) out.push_back(lib.path);
@@ -221,7 +221,7 @@ std::vector<std::string> LibraryPaths() {
 }
 
 void SetLibraryVisibility(std::string_view path, Visibility visibility) {
-  Table& t = GetTable();
+  Table& t = getTable();
   std::lock_guard lock(t.mu);
   Library* lib = t.Find(path);
   if (lib == nullptr) base::Fatal("standin: no library " + std::string(path) + " to hide or show");

@@ -16,6 +16,7 @@
 
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "base/error.h"
@@ -32,6 +33,12 @@ inline void* const kDefaultSearch = reinterpret_cast<void*>(-2);
 // above this one (Core Text), which install themselves before first use; a
 // name the library already has keeps its first address.
 void AddLibraryFunction(std::string_view path, std::string_view name, void* address);
+// The same for a function of any type, so callers need no cast.
+template <class F>
+requires std::is_function_v<F>
+void AddLibraryFunction(std::string_view path, std::string_view name, F* function) {
+  AddLibraryFunction(path, name, reinterpret_cast<void*>(function));
+}
 void AddLibraryConstant(std::string_view path, std::string_view name, std::string_view value);
 
 // Every path the table provides.

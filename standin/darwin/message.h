@@ -51,4 +51,9 @@ R Send(Id receiver, std::string_view selector, A... args) {
 // Whether receiver answers sel (false for nil).
 bool Responds(Id receiver, std::string_view selector);
 
+// obj retained (+1), or nil for nil; for a field that keeps what it is given.
+inline Id Retained(Id obj) { return Send<Id>(obj, "retain"); }
+// Gives up one reference to obj; nothing for nil.
+inline void Release(Id obj) { Send<void>(obj, "release"); }
+
 }  // namespace standin::darwin

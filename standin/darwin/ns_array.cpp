@@ -12,16 +12,16 @@
 namespace standin::darwin {
 namespace {
 
-Id ArrayAutoreleased(ArrayObject& a) {
+Id arrayAutoreleased(ArrayObject& a) {
   Autorelease(a.AsId());
   return a.AsId();
 }
 
-Id EmptyArray(ClassRec& cls) { return ArrayAutoreleased(Make<ArrayObject>(cls)); }
+Id emptyArray(ClassRec& cls) { return arrayAutoreleased(Make<ArrayObject>(cls)); }
 
-Id ArrayWithCapacity(ClassRec& cls, Word) { return EmptyArray(cls); }
+Id arrayWithCapacity(ClassRec& cls, Word) { return emptyArray(cls); }
 
-Id ArrayWithObjects(ClassRec& cls, const Id* objects, Word count) {
+Id arrayWithObjects(ClassRec& cls, const Id* objects, Word count) {
   auto& a = Make<ArrayObject>(cls);
   for (Word i = 0; i < count; i++) {
     if (objects[i] == 0) {
@@ -30,12 +30,12 @@ Id ArrayWithObjects(ClassRec& cls, const Id* objects, Word count) {
     }
     a.Append(objects[i]);
   }
-  return ArrayAutoreleased(a);
+  return arrayAutoreleased(a);
 }
 
-Word ArrayCount(const ArrayObject& a) { return a.Items().size(); }
+Word arrayCount(const ArrayObject& a) { return a.Items().size(); }
 
-Id ObjectAtIndex(const ArrayObject& a, Word index) {
+Id objectAtIndex(const ArrayObject& a, Word index) {
   if (index >= a.Items().size()) {
     base::Fatal(fmt::format("standin: -[{} objectAtIndex:] index {} beyond bounds of {}",
                             a.ClassName(), index, a.Items().size()));
@@ -43,13 +43,13 @@ Id ObjectAtIndex(const ArrayObject& a, Word index) {
   return a.Items()[index];
 }
 
-void AddObject(ArrayObject& a, Id object) {
+void addObject(ArrayObject& a, Id object) {
   if (object == 0) base::Fatal("standin: -[" + a.ClassName() + " addObject:] object is nil");
   a.Append(object);
 }
 
 // The block is called as void (^)(id obj, NSUInteger idx, BOOL* stop).
-void EnumerateObjects(const ArrayObject& a, Id block) {
+void enumerateObjects(const ArrayObject& a, Id block) {
   std::vector<Id> items = a.Items();
   for (Word i = 0; i < items.size(); i++) {
     bool stop = false;
@@ -59,7 +59,7 @@ void EnumerateObjects(const ArrayObject& a, Id block) {
 }
 
 // An immutable array copies by retaining; a mutable one gives an immutable copy.
-Id ArrayCopyWithZone(ArrayObject& a, Word) {
+Id arrayCopyWithZone(ArrayObject& a, Word) {
   if (!a.IsKindOf("NSMutableArray")) {
     a.Retain();
     return a.AsId();
@@ -77,15 +77,15 @@ void ArrayObject::Append(Id item) { items_.push_back(Send<Id>(item, "retain")); 
 
 void DefineNSArray(Runtime& rt) {
   ClassBuilder<ArrayObject>(rt, "NSArray", "NSObject")
-      .Method<&ArrayCount>("count")
-      .Method<&ObjectAtIndex>("objectAtIndex:")
-      .Method<&EnumerateObjects>("enumerateObjectsUsingBlock:")
-      .Method<&ArrayCopyWithZone>("copyWithZone:")
-      .ClassMethod<&EmptyArray>("array")
-      .ClassMethod<&ArrayWithObjects>("arrayWithObjects:count:");
+      .Method<&arrayCount>("count")
+      .Method<&objectAtIndex>("objectAtIndex:")
+      .Method<&enumerateObjects>("enumerateObjectsUsingBlock:")
+      .Method<&arrayCopyWithZone>("copyWithZone:")
+      .ClassMethod<&emptyArray>("array")
+      .ClassMethod<&arrayWithObjects>("arrayWithObjects:count:");
   ClassBuilder<ArrayObject>(rt, "NSMutableArray", "NSArray")
-      .Method<&AddObject>("addObject:")
-      .ClassMethod<&ArrayWithCapacity>("arrayWithCapacity:");
+      .Method<&addObject>("addObject:")
+      .ClassMethod<&arrayWithCapacity>("arrayWithCapacity:");
 }
 
 Id NewArray(std::span<const Id> items) {

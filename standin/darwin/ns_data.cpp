@@ -8,33 +8,35 @@
 namespace standin::darwin {
 namespace {
 
-std::vector<std::uint8_t> CopyBytes(const void* bytes, Word length) {
+std::vector<std::uint8_t> copyBytes(const void* bytes, Word length) {
   if (length == 0) return {};
   if (bytes == nullptr) base::Fatal("standin: NSData given NULL bytes of non-zero length");
   const auto* p = static_cast<const std::uint8_t*>(bytes);
   return {p, p + length};
 }
 
-Id DataWithBytes(ClassRec& cls, const void* bytes, Word length) {
+Id dataWithBytes(ClassRec& cls, const void* bytes, Word length) {
   auto& d = Make<DataObject>(cls);
-  d.SetBytes(CopyBytes(bytes, length));
+  d.SetBytes(copyBytes(bytes, length));
   Autorelease(d.AsId());
   return d.AsId();
 }
 
-Id EmptyData(ClassRec& cls) { return DataWithBytes(cls, nullptr, 0); }
+Id emptyData(ClassRec& cls) { return dataWithBytes(cls, nullptr, 0); }
 
 // Foundation answers no pointer for empty data.
-const void* Bytes(const DataObject& d) { return d.Bytes().empty() ? nullptr : d.Bytes().data(); }
+const void* dataBytes(const DataObject& d) {
+  return d.Bytes().empty() ? nullptr : d.Bytes().data();
+}
 
-Word DataLength(const DataObject& d) { return d.Bytes().size(); }
+Word dataLength(const DataObject& d) { return d.Bytes().size(); }
 
-bool DataIsEqual(const DataObject& d, Id other) {
+bool dataIsEqual(const DataObject& d, Id other) {
   return other != 0 && IsInstanceOf<DataObject>(other) &&
          ObjectAs<DataObject>(other).Bytes() == d.Bytes();
 }
 
-Id DataCopyWithZone(DataObject& d, Word) {
+Id dataCopyWithZone(DataObject& d, Word) {
   d.Retain();
   return d.AsId();
 }
@@ -43,12 +45,12 @@ Id DataCopyWithZone(DataObject& d, Word) {
 
 void DefineNSData(Runtime& rt) {
   ClassBuilder<DataObject>(rt, "NSData", "NSObject")
-      .Method<&Bytes>("bytes")
-      .Method<&DataLength>("length")
-      .Method<&DataIsEqual>("isEqual:")
-      .Method<&DataCopyWithZone>("copyWithZone:")
-      .ClassMethod<&DataWithBytes>("dataWithBytes:length:")
-      .ClassMethod<&EmptyData>("data");
+      .Method<&dataBytes>("bytes")
+      .Method<&dataLength>("length")
+      .Method<&dataIsEqual>("isEqual:")
+      .Method<&dataCopyWithZone>("copyWithZone:")
+      .ClassMethod<&dataWithBytes>("dataWithBytes:length:")
+      .ClassMethod<&emptyData>("data");
 }
 
 Id NewData(std::span<const std::uint8_t> bytes) {

@@ -14,14 +14,14 @@
 namespace standin::darwin {
 namespace {
 
-Id DictionaryAutoreleased(DictionaryObject& d) {
+Id dictionaryAutoreleased(DictionaryObject& d) {
   Autorelease(d.AsId());
   return d.AsId();
 }
 
-Id EmptyDictionary(ClassRec& cls) { return DictionaryAutoreleased(Make<DictionaryObject>(cls)); }
+Id emptyDictionary(ClassRec& cls) { return dictionaryAutoreleased(Make<DictionaryObject>(cls)); }
 
-Id WithObjectsForKeys(ClassRec& cls, const Id* objects, const Id* keys, Word count) {
+Id withObjectsForKeys(ClassRec& cls, const Id* objects, const Id* keys, Word count) {
   auto& d = Make<DictionaryObject>(cls);
   for (Word i = 0; i < count; i++) {
     if (objects[i] == 0 || keys[i] == 0) {
@@ -30,14 +30,14 @@ Id WithObjectsForKeys(ClassRec& cls, const Id* objects, const Id* keys, Word cou
     }
     d.Put(keys[i], objects[i]);
   }
-  return DictionaryAutoreleased(d);
+  return dictionaryAutoreleased(d);
 }
 
-Id DictionaryObjectForKey(const DictionaryObject& d, Id key) { return d.Find(key); }
+Id dictionaryObjectForKey(const DictionaryObject& d, Id key) { return d.Find(key); }
 
-Word DictionaryCount(const DictionaryObject& d) { return d.Entries().size(); }
+Word dictionaryCount(const DictionaryObject& d) { return d.Entries().size(); }
 
-Id AllKeys(const DictionaryObject& d) {
+Id allKeys(const DictionaryObject& d) {
   std::vector<Id> keys;
   for (const auto& [key, value] : d.Entries()) keys.push_back(key);
   Id array = NewArray(keys);
@@ -45,16 +45,16 @@ Id AllKeys(const DictionaryObject& d) {
   return array;
 }
 
-void DictionarySetObjectForKey(DictionaryObject& d, Id object, Id key) {
+void dictionarySetObjectForKey(DictionaryObject& d, Id object, Id key) {
   if (object == 0 || key == 0) {
     base::Fatal("standin: -[" + d.ClassName() + " setObject:forKey:] object or key is nil");
   }
   d.Put(key, object);
 }
 
-void DictionaryRemoveObjectForKey(DictionaryObject& d, Id key) { d.Remove(key); }
+void dictionaryRemoveObjectForKey(DictionaryObject& d, Id key) { d.Remove(key); }
 
-Id DictionaryCopyWithZone(DictionaryObject& d, Word) {
+Id dictionaryCopyWithZone(DictionaryObject& d, Word) {
   if (!d.IsKindOf("NSMutableDictionary")) {
     d.Retain();
     return d.AsId();
@@ -62,7 +62,7 @@ Id DictionaryCopyWithZone(DictionaryObject& d, Word) {
   return NewDictionary(d.Entries());
 }
 
-bool KeysEqual(Id a, Id b) { return a == b || Send<bool>(a, "isEqual:", b); }
+bool keysEqual(Id a, Id b) { return a == b || Send<bool>(a, "isEqual:", b); }
 
 }  // namespace
 
@@ -76,7 +76,7 @@ DictionaryObject::~DictionaryObject() {
 Id DictionaryObject::Find(Id key) const {
   if (key == 0) return 0;
   for (const auto& [k, v] : entries_) {
-    if (KeysEqual(k, key)) return v;
+    if (keysEqual(k, key)) return v;
   }
   return 0;
 }
@@ -84,7 +84,7 @@ Id DictionaryObject::Find(Id key) const {
 void DictionaryObject::Put(Id key, Id value) {
   Send<Id>(value, "retain");
   for (auto& entry : entries_) {
-    if (!KeysEqual(entry.first, key)) continue;
+    if (!keysEqual(entry.first, key)) continue;
     Send<void>(entry.second, "release");
     entry.second = value;
     return;
@@ -94,7 +94,7 @@ void DictionaryObject::Put(Id key, Id value) {
 
 void DictionaryObject::Remove(Id key) {
   auto it = std::find_if(entries_.begin(), entries_.end(),
-                         [&](const auto& entry) { return KeysEqual(entry.first, key); });
+                         [&](const auto& entry) { return keysEqual(entry.first, key); });
   if (it == entries_.end()) return;
   auto [k, v] = *it;
   entries_.erase(it);
@@ -104,15 +104,15 @@ void DictionaryObject::Remove(Id key) {
 
 void DefineNSDictionary(Runtime& rt) {
   ClassBuilder<DictionaryObject>(rt, "NSDictionary", "NSObject")
-      .Method<&DictionaryObjectForKey>("objectForKey:")
-      .Method<&DictionaryCount>("count")
-      .Method<&AllKeys>("allKeys")
-      .Method<&DictionaryCopyWithZone>("copyWithZone:")
-      .ClassMethod<&EmptyDictionary>("dictionary")
-      .ClassMethod<&WithObjectsForKeys>("dictionaryWithObjects:forKeys:count:");
+      .Method<&dictionaryObjectForKey>("objectForKey:")
+      .Method<&dictionaryCount>("count")
+      .Method<&allKeys>("allKeys")
+      .Method<&dictionaryCopyWithZone>("copyWithZone:")
+      .ClassMethod<&emptyDictionary>("dictionary")
+      .ClassMethod<&withObjectsForKeys>("dictionaryWithObjects:forKeys:count:");
   ClassBuilder<DictionaryObject>(rt, "NSMutableDictionary", "NSDictionary")
-      .Method<&DictionarySetObjectForKey>("setObject:forKey:")
-      .Method<&DictionaryRemoveObjectForKey>("removeObjectForKey:");
+      .Method<&dictionarySetObjectForKey>("setObject:forKey:")
+      .Method<&dictionaryRemoveObjectForKey>("removeObjectForKey:");
 }
 
 Id NewDictionary(std::span<const std::pair<Id, Id>> entries) {

@@ -14,7 +14,7 @@ namespace {
 
 constexpr std::string_view kLocalizedDescriptionKey = "NSLocalizedDescription";
 
-Id InitWithDomain(Object& e, Id domain, std::int64_t code, Id userInfo) {
+Id initWithDomain(Object& e, Id domain, std::int64_t code, Id userInfo) {
   if (domain == 0)
     base::Fatal("standin: -[NSError initWithDomain:code:userInfo:] given a nil domain");
   e.SetValue("domain", domain);
@@ -23,14 +23,14 @@ Id InitWithDomain(Object& e, Id domain, std::int64_t code, Id userInfo) {
   return e.AsId();
 }
 
-Id ErrorWithDomain(ClassRec& cls, Id domain, std::int64_t code, Id userInfo) {
-  Id e = InitWithDomain(Make<Object>(cls), domain, code, userInfo);
+Id errorWithDomain(ClassRec& cls, Id domain, std::int64_t code, Id userInfo) {
+  Id e = initWithDomain(Make<Object>(cls), domain, code, userInfo);
   Autorelease(e);
   return e;
 }
 
 // The user info's description when it has one, else Foundation's generic text.
-Id LocalizedDescription(Object& e) {
+Id localizedDescription(Object& e) {
   Id userInfo = e.Get<Word>("userInfo");
   if (userInfo != 0) {
     Id description = Send<Id>(userInfo, "objectForKey:", ConstantString(kLocalizedDescriptionKey));
@@ -49,14 +49,14 @@ void DefineNSError(Runtime& rt) {
       .Property<Word>({.name = "domain", .hold = Hold::Copy, .readOnly = true})
       .Property<std::int64_t>({.name = "code", .readOnly = true})
       .Property<Word>({.name = "userInfo", .hold = Hold::Retain, .readOnly = true})
-      .Method<&InitWithDomain>("initWithDomain:code:userInfo:")
-      .Method<&LocalizedDescription>("localizedDescription")
-      .ClassMethod<&ErrorWithDomain>("errorWithDomain:code:userInfo:");
+      .Method<&initWithDomain>("initWithDomain:code:userInfo:")
+      .Method<&localizedDescription>("localizedDescription")
+      .ClassMethod<&errorWithDomain>("errorWithDomain:code:userInfo:");
 }
 
 Id NewError(std::string_view domain, std::int64_t code, Id userInfo) {
   Id d = NewString(domain);
-  Id e = InitWithDomain(Make<Object>(*GetRuntime().FindClass("NSError")), d, code, userInfo);
+  Id e = initWithDomain(Make<Object>(*GetRuntime().FindClass("NSError")), d, code, userInfo);
   Send<void>(d, "release");
   return e;
 }

@@ -10,34 +10,34 @@
 namespace standin::darwin {
 namespace {
 
-Id NumberAutoreleased(NumberObject& n) {
+Id numberAutoreleased(NumberObject& n) {
   Autorelease(n.AsId());
   return n.AsId();
 }
 
-Id WithLongLong(ClassRec& cls, std::int64_t v) {
+Id withLongLong(ClassRec& cls, std::int64_t v) {
   auto& n = Make<NumberObject>(cls);
   n.SetInteger(v, NumberObject::Kind::Integer);
-  return NumberAutoreleased(n);
+  return numberAutoreleased(n);
 }
 
-Id WithBool(ClassRec& cls, bool v) {
+Id withBool(ClassRec& cls, bool v) {
   auto& n = Make<NumberObject>(cls);
   n.SetInteger(v ? 1 : 0, NumberObject::Kind::Boolean);
-  return NumberAutoreleased(n);
+  return numberAutoreleased(n);
 }
 
-Id WithDouble(ClassRec& cls, double v) {
+Id withDouble(ClassRec& cls, double v) {
   auto& n = Make<NumberObject>(cls);
   n.SetDouble(v);
-  return NumberAutoreleased(n);
+  return numberAutoreleased(n);
 }
 
-std::int64_t LongLongValue(const NumberObject& n) { return n.Integer(); }
-bool BoolValue(const NumberObject& n) { return n.Integer() != 0 || n.Double() != 0; }
-double DoubleValue(const NumberObject& n) { return n.Double(); }
+std::int64_t longLongValue(const NumberObject& n) { return n.Integer(); }
+bool boolValue(const NumberObject& n) { return n.Integer() != 0 || n.Double() != 0; }
+double doubleValue(const NumberObject& n) { return n.Double(); }
 
-bool NumberIsEqual(const NumberObject& n, Id other) {
+bool numberIsEqual(const NumberObject& n, Id other) {
   if (other == 0 || !IsInstanceOf<NumberObject>(other)) return false;
   const auto& o = ObjectAs<NumberObject>(other);
   bool integral =
@@ -45,9 +45,9 @@ bool NumberIsEqual(const NumberObject& n, Id other) {
   return integral ? n.Integer() == o.Integer() : n.Double() == o.Double();
 }
 
-Word NumberHash(const NumberObject& n) { return std::hash<double>()(n.Double()); }
+Word numberHash(const NumberObject& n) { return std::hash<double>()(n.Double()); }
 
-Id NumberCopyWithZone(NumberObject& n, Word) {
+Id numberCopyWithZone(NumberObject& n, Word) {
   n.Retain();
   return n.AsId();
 }
@@ -74,17 +74,17 @@ void NumberObject::SetDouble(double v) {
 
 void DefineNSNumber(Runtime& rt) {
   ClassBuilder<NumberObject>(rt, "NSNumber", "NSObject")
-      .Method<&LongLongValue>("longLongValue")
-      .Method<&LongLongValue>("integerValue")
-      .Method<&BoolValue>("boolValue")
-      .Method<&DoubleValue>("doubleValue")
-      .Method<&NumberIsEqual>("isEqual:")
-      .Method<&NumberHash>("hash")
-      .Method<&NumberCopyWithZone>("copyWithZone:")
-      .ClassMethod<&WithLongLong>("numberWithLongLong:")
-      .ClassMethod<&WithLongLong>("numberWithInteger:")
-      .ClassMethod<&WithBool>("numberWithBool:")
-      .ClassMethod<&WithDouble>("numberWithDouble:");
+      .Method<&longLongValue>("longLongValue")
+      .Method<&longLongValue>("integerValue")
+      .Method<&boolValue>("boolValue")
+      .Method<&doubleValue>("doubleValue")
+      .Method<&numberIsEqual>("isEqual:")
+      .Method<&numberHash>("hash")
+      .Method<&numberCopyWithZone>("copyWithZone:")
+      .ClassMethod<&withLongLong>("numberWithLongLong:")
+      .ClassMethod<&withLongLong>("numberWithInteger:")
+      .ClassMethod<&withBool>("numberWithBool:")
+      .ClassMethod<&withDouble>("numberWithDouble:");
 }
 
 Id NewNumber(std::int64_t v) {

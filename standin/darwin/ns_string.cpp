@@ -14,7 +14,7 @@
 namespace standin::darwin {
 namespace {
 
-void RequireUtf8(Word encoding, std::string_view selector) {
+void requireUtf8(Word encoding, std::string_view selector) {
   if (encoding != kNSUTF8StringEncoding) {
     base::Fatal("standin: -[NSString " + std::string(selector) + "] encoding " +
                 std::to_string(encoding) + " not implemented");
@@ -22,80 +22,80 @@ void RequireUtf8(Word encoding, std::string_view selector) {
 }
 
 // An init that fails releases the receiver and answers nil, as Foundation's do.
-Id Fail(Id self) {
+Id fail(Id self) {
   Send<void>(self, "release");
   return 0;
 }
 
-Id InitWithBytes(StringObject& s, const void* bytes, Word length, Word encoding) {
-  RequireUtf8(encoding, "initWithBytes:length:encoding:");
+Id initWithBytes(StringObject& s, const void* bytes, Word length, Word encoding) {
+  requireUtf8(encoding, "initWithBytes:length:encoding:");
   std::string_view text(static_cast<const char*>(bytes), bytes == nullptr ? 0 : length);
-  if (!base::ValidUTF8(text)) return Fail(s.AsId());
+  if (!base::ValidUTF8(text)) return fail(s.AsId());
   s.SetText(std::string(text));
   return s.AsId();
 }
 
-Id InitWithUTF8String(StringObject& s, const char* text) {
+Id initWithUTF8String(StringObject& s, const char* text) {
   if (text == nullptr) base::Fatal("standin: -[NSString initWithUTF8String:] given NULL");
-  if (!base::ValidUTF8(text)) return Fail(s.AsId());
+  if (!base::ValidUTF8(text)) return fail(s.AsId());
   s.SetText(text);
   return s.AsId();
 }
 
-Id StringWithUTF8String(ClassRec& cls, const char* text) {
-  Id s = InitWithUTF8String(Make<StringObject>(cls), text);
+Id stringWithUTF8String(ClassRec& cls, const char* text) {
+  Id s = initWithUTF8String(Make<StringObject>(cls), text);
   if (s != 0) Autorelease(s);
   return s;
 }
 
-Id EmptyString(ClassRec& cls) {
+Id emptyString(ClassRec& cls) {
   Id s = Make<StringObject>(cls).AsId();
   Autorelease(s);
   return s;
 }
 
 // Foundation hands out an inner pointer that lives as long as the string.
-const char* UTF8String(const StringObject& s) { return s.Text().c_str(); }
+const char* utf8String(const StringObject& s) { return s.Text().c_str(); }
 
-Word LengthOfBytes(const StringObject& s, Word encoding) {
-  RequireUtf8(encoding, "lengthOfBytesUsingEncoding:");
+Word lengthOfBytes(const StringObject& s, Word encoding) {
+  requireUtf8(encoding, "lengthOfBytesUsingEncoding:");
   return s.Text().size();
 }
 
-Word StringLength(const StringObject& s) { return base::UTF16Count(s.Text()); }
+Word stringLength(const StringObject& s) { return base::UTF16Count(s.Text()); }
 
-bool IsEqualToString(const StringObject& s, Id other) {
+bool isEqualToString(const StringObject& s, Id other) {
   return other != 0 && IsInstanceOf<StringObject>(other) &&
          ObjectAs<StringObject>(other).Text() == s.Text();
 }
 
-Word StringHash(const StringObject& s) { return std::hash<std::string>()(s.Text()); }
+Word stringHash(const StringObject& s) { return std::hash<std::string>()(s.Text()); }
 
-Id Retained(StringObject& s) {
+Id retained(StringObject& s) {
   s.Retain();
   return s.AsId();
 }
 
-Id StringCopyWithZone(StringObject& s, Word) { return Retained(s); }
+Id stringCopyWithZone(StringObject& s, Word) { return retained(s); }
 
-Id StringDescription(StringObject& s) { return s.AsId(); }
+Id stringDescription(StringObject& s) { return s.AsId(); }
 
 }  // namespace
 
 void DefineNSString(Runtime& rt) {
   ClassBuilder<StringObject>(rt, "NSString", "NSObject")
-      .Method<&InitWithBytes>("initWithBytes:length:encoding:")
-      .Method<&InitWithUTF8String>("initWithUTF8String:")
-      .Method<&UTF8String>("UTF8String")
-      .Method<&LengthOfBytes>("lengthOfBytesUsingEncoding:")
-      .Method<&StringLength>("length")
-      .Method<&IsEqualToString>("isEqualToString:")
-      .Method<&IsEqualToString>("isEqual:")
-      .Method<&StringHash>("hash")
-      .Method<&StringCopyWithZone>("copyWithZone:")
-      .Method<&StringDescription>("description")
-      .ClassMethod<&StringWithUTF8String>("stringWithUTF8String:")
-      .ClassMethod<&EmptyString>("string");
+      .Method<&initWithBytes>("initWithBytes:length:encoding:")
+      .Method<&initWithUTF8String>("initWithUTF8String:")
+      .Method<&utf8String>("UTF8String")
+      .Method<&lengthOfBytes>("lengthOfBytesUsingEncoding:")
+      .Method<&stringLength>("length")
+      .Method<&isEqualToString>("isEqualToString:")
+      .Method<&isEqualToString>("isEqual:")
+      .Method<&stringHash>("hash")
+      .Method<&stringCopyWithZone>("copyWithZone:")
+      .Method<&stringDescription>("description")
+      .ClassMethod<&stringWithUTF8String>("stringWithUTF8String:")
+      .ClassMethod<&emptyString>("string");
   rt.AddProtocol(*rt.FindClass("NSString"), *rt.FindProtocol("NSCopying"));
 }
 

@@ -24,30 +24,30 @@ namespace {
 
 constexpr std::string_view kReferencePrefix = "file:///.file/id=";
 
-bool IsHex(char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; }
+bool isHex(char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; }
 
-bool IsUnreservedOrDelimiter(char c) {
+bool isUnreservedOrDelimiter(char c) {
   if (std::isalnum(static_cast<unsigned char>(c))) return true;
   return std::string_view("-._~:/?#[]@!$&'()*+,;=").find(c) != std::string_view::npos;
 }
 
 // Whether text is a URL as RFC 3986 spells one: only its characters, and
 // every percent sign starting an escape.
-bool ValidUrlText(std::string_view text) {
+bool validUrlText(std::string_view text) {
   if (text.empty()) return false;
   for (std::size_t i = 0; i < text.size(); i++) {
     char c = text[i];
     if (c == '%') {
-      if (i + 2 >= text.size() || !IsHex(text[i + 1]) || !IsHex(text[i + 2])) return false;
+      if (i + 2 >= text.size() || !isHex(text[i + 1]) || !isHex(text[i + 2])) return false;
       i += 2;
       continue;
     }
-    if (!IsUnreservedOrDelimiter(c)) return false;
+    if (!isUnreservedOrDelimiter(c)) return false;
   }
   return true;
 }
 
-std::string PercentEncodePath(std::string_view path) {
+std::string percentEncodePath(std::string_view path) {
   std::string out;
   for (char c : path) {
     bool plain = std::isalnum(static_cast<unsigned char>(c)) ||
@@ -61,10 +61,10 @@ std::string PercentEncodePath(std::string_view path) {
   return out;
 }
 
-std::string PercentDecode(std::string_view text) {
+std::string percentDecode(std::string_view text) {
   std::string out;
   for (std::size_t i = 0; i < text.size(); i++) {
-    if (text[i] == '%' && i + 2 < text.size() && IsHex(text[i + 1]) && IsHex(text[i + 2])) {
+    if (text[i] == '%' && i + 2 < text.size() && isHex(text[i + 1]) && isHex(text[i + 2])) {
       out += static_cast<char>(std::stoi(std::string(text.substr(i + 1, 2)), nullptr, 16));
       i += 2;
       continue;
@@ -74,7 +74,7 @@ std::string PercentDecode(std::string_view text) {
   return out;
 }
 
-bool IsFileUrlText(std::string_view text) {
+bool isFileUrlText(std::string_view text) {
   if (text.size() < 5) return false;
   std::string scheme(text.substr(0, 5));
   for (char& c : scheme) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -83,7 +83,7 @@ bool IsFileUrlText(std::string_view text) {
 
 // The decoded path of a URL: after the scheme and authority, before the query
 // or fragment, without a trailing slash (but "/" stays).
-std::string PathOf(std::string_view text) {
+std::string pathOf(std::string_view text) {
   std::size_t colon = text.find(':');
   std::string_view rest = colon == std::string_view::npos ? text : text.substr(colon + 1);
   if (rest.starts_with("//")) {
@@ -91,12 +91,12 @@ std::string PathOf(std::string_view text) {
     rest = slash == std::string_view::npos ? std::string_view() : rest.substr(slash);
   }
   rest = rest.substr(0, rest.find_first_of("?#"));
-  std::string path = PercentDecode(rest);
+  std::string path = percentDecode(rest);
   if (path.size() > 1 && path.back() == '/') path.pop_back();
   return path;
 }
 
-std::string FileUrlText(std::string path) {
+std::string fileUrlText(std::string path) {
   if (!base::filepath::IsAbs(path)) {
     char cwd[4096];
     if (getcwd(cwd, sizeof cwd) == nullptr)
@@ -105,73 +105,73 @@ std::string FileUrlText(std::string path) {
   }
   struct stat st {};
   if (::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && path.back() != '/') path += '/';
-  return "file://" + PercentEncodePath(path);
+  return "file://" + percentEncodePath(path);
 }
 
-Id UrlAutoreleased(UrlObject& u) {
+Id urlAutoreleased(UrlObject& u) {
   Autorelease(u.AsId());
   return u.AsId();
 }
 
-Id NewUrlObject(ClassRec& cls, std::string text) {
+Id newUrlObject(ClassRec& cls, std::string text) {
   auto& u = Make<UrlObject>(cls);
   u.SetText(std::move(text));
   return u.AsId();
 }
 
-std::string RequireString(Id string, std::string_view selector) {
+std::string requireString(Id string, std::string_view selector) {
   if (string == 0) base::Fatal("standin: +[NSURL " + std::string(selector) + "] given nil");
   return TextOf(string);
 }
 
-Id URLWithString(ClassRec& cls, Id string) {
-  std::string text = RequireString(string, "URLWithString:");
-  if (!ValidUrlText(text)) return 0;
-  return UrlAutoreleased(ObjectAs<UrlObject>(NewUrlObject(cls, text)));
+Id urlWithString(ClassRec& cls, Id string) {
+  std::string text = requireString(string, "URLWithString:");
+  if (!validUrlText(text)) return 0;
+  return urlAutoreleased(ObjectAs<UrlObject>(newUrlObject(cls, text)));
 }
 
-Id FileURLWithPath(ClassRec& cls, Id path) {
-  std::string text = RequireString(path, "fileURLWithPath:");
+Id fileURLWithPath(ClassRec& cls, Id path) {
+  std::string text = requireString(path, "fileURLWithPath:");
   if (text.empty()) base::Fatal("standin: +[NSURL fileURLWithPath:] given an empty path");
-  return UrlAutoreleased(ObjectAs<UrlObject>(NewUrlObject(cls, FileUrlText(text))));
+  return urlAutoreleased(ObjectAs<UrlObject>(newUrlObject(cls, fileUrlText(text))));
 }
 
-Id AbsoluteString(const UrlObject& u) {
+Id absoluteString(const UrlObject& u) {
   Id s = NewString(u.Text());
   Autorelease(s);
   return s;
 }
 
-Id Path(const UrlObject& u) {
-  Id s = NewString(PathOf(u.Text()));
+Id urlPath(const UrlObject& u) {
+  Id s = NewString(pathOf(u.Text()));
   Autorelease(s);
   return s;
 }
 
-bool IsFileURL(const UrlObject& u) { return IsFileUrlText(u.Text()); }
+bool isFileURL(const UrlObject& u) { return isFileUrlText(u.Text()); }
 
-Id FilePathURL(UrlObject& u) {
-  if (!IsFileUrlText(u.Text())) return 0;
+Id filePathURL(UrlObject& u) {
+  if (!isFileUrlText(u.Text())) return 0;
   if (!u.Text().starts_with(kReferencePrefix)) return u.AsId();
   std::optional<std::string> path = ResolveFileReferenceUrl(u.Text());
   if (!path) return 0;
-  return UrlAutoreleased(ObjectAs<UrlObject>(NewUrlObject(u.Class(), FileUrlText(*path))));
+  return urlAutoreleased(ObjectAs<UrlObject>(newUrlObject(u.Class(), fileUrlText(*path))));
 }
 
-Id FileReferenceURL(UrlObject& u) {
-  if (!IsFileUrlText(u.Text())) return 0;
+Id fileReferenceURL(UrlObject& u) {
+  if (!isFileUrlText(u.Text())) return 0;
   if (u.Text().starts_with(kReferencePrefix)) return u.AsId();
-  std::optional<std::string> reference = FileReferenceUrl(PathOf(u.Text()));
+  std::optional<std::string> reference = FileReferenceUrl(pathOf(u.Text()));
   if (!reference) return 0;
-  return UrlAutoreleased(ObjectAs<UrlObject>(NewUrlObject(u.Class(), *reference)));
+  return urlAutoreleased(ObjectAs<UrlObject>(newUrlObject(u.Class(), *reference)));
 }
 
-bool UrlIsEqual(const UrlObject& u, Id other) {
+bool urlIsEqual(const UrlObject& u, Id other) {
   return other != 0 && IsInstanceOf<UrlObject>(other) &&
          ObjectAs<UrlObject>(other).Text() == u.Text();
 }
 
-Id UrlCopyWithZone(UrlObject& u, Word) {
+Id urlCopyWithZone(UrlObject& u, Word) {
   u.Retain();
   return u.AsId();
 }
@@ -181,7 +181,7 @@ struct References {
   std::map<std::string, std::string> pathById;  // "<device>.<inode>" -> path
 };
 
-References& GetReferences() {
+References& getReferences() {
   static auto* references = new References();
   return *references;
 }
@@ -193,7 +193,7 @@ std::optional<std::string> FileReferenceUrl(std::string_view path) {
   std::string p(path);
   if (::stat(p.c_str(), &st) != 0) return std::nullopt;
   std::string id = fmt::format("{}.{}", st.st_dev, st.st_ino);
-  References& refs = GetReferences();
+  References& refs = getReferences();
   std::lock_guard lock(refs.mu);
   refs.pathById[id] = p;
   return std::string(kReferencePrefix) + id + (S_ISDIR(st.st_mode) ? "/" : "");
@@ -205,7 +205,7 @@ std::optional<std::string> ResolveFileReferenceUrl(std::string_view url) {
   if (!id.empty() && id.back() == '/') id.pop_back();
   std::string path;
   {
-    References& refs = GetReferences();
+    References& refs = getReferences();
     std::lock_guard lock(refs.mu);
     auto it = refs.pathById.find(id);
     if (it == refs.pathById.end()) return std::nullopt;
@@ -222,20 +222,20 @@ std::optional<std::string> ResolveFileReferenceUrl(std::string_view url) {
 
 void DefineNSURL(Runtime& rt) {
   ClassBuilder<UrlObject>(rt, "NSURL", "NSObject")
-      .Method<&AbsoluteString>("absoluteString")
-      .Method<&Path>("path")
-      .Method<&IsFileURL>("isFileURL")
-      .Method<&FilePathURL>("filePathURL")
-      .Method<&FileReferenceURL>("fileReferenceURL")
-      .Method<&UrlIsEqual>("isEqual:")
-      .Method<&UrlCopyWithZone>("copyWithZone:")
-      .ClassMethod<&URLWithString>("URLWithString:")
-      .ClassMethod<&FileURLWithPath>("fileURLWithPath:");
+      .Method<&absoluteString>("absoluteString")
+      .Method<&urlPath>("path")
+      .Method<&isFileURL>("isFileURL")
+      .Method<&filePathURL>("filePathURL")
+      .Method<&fileReferenceURL>("fileReferenceURL")
+      .Method<&urlIsEqual>("isEqual:")
+      .Method<&urlCopyWithZone>("copyWithZone:")
+      .ClassMethod<&urlWithString>("URLWithString:")
+      .ClassMethod<&fileURLWithPath>("fileURLWithPath:");
 }
 
 Id NewUrl(std::string_view text) {
-  if (!ValidUrlText(text)) base::Fatal("standin: invalid URL text " + std::string(text));
-  return NewUrlObject(*GetRuntime().FindClass("NSURL"), std::string(text));
+  if (!validUrlText(text)) base::Fatal("standin: invalid URL text " + std::string(text));
+  return newUrlObject(*GetRuntime().FindClass("NSURL"), std::string(text));
 }
 
 }  // namespace standin::darwin

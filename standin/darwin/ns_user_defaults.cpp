@@ -13,26 +13,26 @@ namespace {
 
 UserDefaultsObject* gStandard = nullptr;  // made once while the runtime is built
 
-std::string Key(Id key, std::string_view selector) {
+std::string defaultsKey(Id key, std::string_view selector) {
   if (key == 0)
     base::Fatal("standin: -[NSUserDefaults " + std::string(selector) + "] given a nil key");
   return TextOf(key);
 }
 
-Id StandardUserDefaultsMethod(ClassRec&) { return StandardUserDefaults().AsId(); }
+Id standardUserDefaultsMethod(ClassRec&) { return StandardUserDefaults().AsId(); }
 
-Id DefaultsObjectForKey(const UserDefaultsObject& d, Id key) {
-  return d.Find(Key(key, "objectForKey:"));
+Id defaultsObjectForKey(const UserDefaultsObject& d, Id key) {
+  return d.Find(defaultsKey(key, "objectForKey:"));
 }
 
-Id StringForKey(const UserDefaultsObject& d, Id key) {
-  Id value = d.Find(Key(key, "stringForKey:"));
+Id stringForKey(const UserDefaultsObject& d, Id key) {
+  Id value = d.Find(defaultsKey(key, "stringForKey:"));
   return value != 0 && IsInstanceOf<StringObject>(value) ? value : 0;
 }
 
 // Numbers answer their value; strings answer what they spell ("YES", "true"
 // or a number), as Foundation reads them.
-std::int64_t IntegerOf(Id value) {
+std::int64_t integerOf(Id value) {
   if (value == 0) return 0;
   if (IsInstanceOf<NumberObject>(value)) return ObjectAs<NumberObject>(value).Integer();
   if (IsInstanceOf<StringObject>(value)) {
@@ -43,64 +43,64 @@ std::int64_t IntegerOf(Id value) {
   return 0;
 }
 
-double DoubleOf(Id value) {
+double doubleOf(Id value) {
   if (value == 0) return 0;
   if (IsInstanceOf<NumberObject>(value)) return ObjectAs<NumberObject>(value).Double();
   if (IsInstanceOf<StringObject>(value)) return std::strtod(TextOf(value).c_str(), nullptr);
   return 0;
 }
 
-bool BoolForKey(const UserDefaultsObject& d, Id key) {
-  return IntegerOf(d.Find(Key(key, "boolForKey:"))) != 0;
+bool boolForKey(const UserDefaultsObject& d, Id key) {
+  return integerOf(d.Find(defaultsKey(key, "boolForKey:"))) != 0;
 }
 
-std::int64_t IntegerForKey(const UserDefaultsObject& d, Id key) {
-  return IntegerOf(d.Find(Key(key, "integerForKey:")));
+std::int64_t integerForKey(const UserDefaultsObject& d, Id key) {
+  return integerOf(d.Find(defaultsKey(key, "integerForKey:")));
 }
 
-double DoubleForKey(const UserDefaultsObject& d, Id key) {
-  return DoubleOf(d.Find(Key(key, "doubleForKey:")));
+double doubleForKey(const UserDefaultsObject& d, Id key) {
+  return doubleOf(d.Find(defaultsKey(key, "doubleForKey:")));
 }
 
-void DefaultsSetObjectForKey(UserDefaultsObject& d, Id value, Id key) {
-  d.Set(Key(key, "setObject:forKey:"), value);
+void defaultsSetObjectForKey(UserDefaultsObject& d, Id value, Id key) {
+  d.Set(defaultsKey(key, "setObject:forKey:"), value);
 }
 
-void SetOwned(UserDefaultsObject& d, std::string_view key, Id owned) {
+void setOwned(UserDefaultsObject& d, std::string_view key, Id owned) {
   d.Set(key, owned);
   Send<void>(owned, "release");
 }
 
-void SetBoolForKey(UserDefaultsObject& d, bool value, Id key) {
-  SetOwned(d, Key(key, "setBool:forKey:"), NewBool(value));
+void setBoolForKey(UserDefaultsObject& d, bool value, Id key) {
+  setOwned(d, defaultsKey(key, "setBool:forKey:"), NewBool(value));
 }
 
-void SetIntegerForKey(UserDefaultsObject& d, std::int64_t value, Id key) {
-  SetOwned(d, Key(key, "setInteger:forKey:"), NewNumber(value));
+void setIntegerForKey(UserDefaultsObject& d, std::int64_t value, Id key) {
+  setOwned(d, defaultsKey(key, "setInteger:forKey:"), NewNumber(value));
 }
 
-void SetDoubleForKey(UserDefaultsObject& d, double value, Id key) {
-  SetOwned(d, Key(key, "setDouble:forKey:"), NewNumber(value));
+void setDoubleForKey(UserDefaultsObject& d, double value, Id key) {
+  setOwned(d, defaultsKey(key, "setDouble:forKey:"), NewNumber(value));
 }
 
-void DefaultsRemoveObjectForKey(UserDefaultsObject& d, Id key) {
-  d.Set(Key(key, "removeObjectForKey:"), 0);
+void defaultsRemoveObjectForKey(UserDefaultsObject& d, Id key) {
+  d.Set(defaultsKey(key, "removeObjectForKey:"), 0);
 }
 
-void RegisterDefaults(UserDefaultsObject& d, Id dictionary) {
+void registerDefaults(UserDefaultsObject& d, Id dictionary) {
   if (dictionary == 0) return;
   for (const auto& [key, value] : ObjectAs<DictionaryObject>(dictionary).Entries()) {
     d.Register(TextOf(key), value);
   }
 }
 
-void ReleaseAll(std::map<std::string, Id, std::less<>>& values) {
+void releaseAll(std::map<std::string, Id, std::less<>>& values) {
   for (const auto& [key, value] : values) Send<void>(value, "release");
   values.clear();
 }
 
 // Stores value (+1 taken here) under key, answering the value it replaced.
-Id Swap(std::map<std::string, Id, std::less<>>& values, std::string_view key, Id value) {
+Id swap(std::map<std::string, Id, std::less<>>& values, std::string_view key, Id value) {
   auto it = values.find(key);
   Id old = it == values.end() ? 0 : it->second;
   if (value == 0) {
@@ -139,7 +139,7 @@ void UserDefaultsObject::store(std::map<std::string, Id, std::less<>>& values, s
   Id old = 0;
   {
     std::lock_guard lock(mu_);
-    old = Swap(values, key, copy);
+    old = swap(values, key, copy);
   }
   Send<void>(old, "release");
 }
@@ -152,24 +152,24 @@ void UserDefaultsObject::Reset() {
     values.swap(values_);
     registered.swap(registered_);
   }
-  ReleaseAll(values);
-  ReleaseAll(registered);
+  releaseAll(values);
+  releaseAll(registered);
 }
 
 void DefineNSUserDefaults(Runtime& rt) {
   ClassRec& cls = ClassBuilder<UserDefaultsObject>(rt, "NSUserDefaults", "NSObject")
-                      .Method<&DefaultsObjectForKey>("objectForKey:")
-                      .Method<&StringForKey>("stringForKey:")
-                      .Method<&BoolForKey>("boolForKey:")
-                      .Method<&IntegerForKey>("integerForKey:")
-                      .Method<&DoubleForKey>("doubleForKey:")
-                      .Method<&DefaultsSetObjectForKey>("setObject:forKey:")
-                      .Method<&SetBoolForKey>("setBool:forKey:")
-                      .Method<&SetIntegerForKey>("setInteger:forKey:")
-                      .Method<&SetDoubleForKey>("setDouble:forKey:")
-                      .Method<&DefaultsRemoveObjectForKey>("removeObjectForKey:")
-                      .Method<&RegisterDefaults>("registerDefaults:")
-                      .ClassMethod<&StandardUserDefaultsMethod>("standardUserDefaults")
+                      .Method<&defaultsObjectForKey>("objectForKey:")
+                      .Method<&stringForKey>("stringForKey:")
+                      .Method<&boolForKey>("boolForKey:")
+                      .Method<&integerForKey>("integerForKey:")
+                      .Method<&doubleForKey>("doubleForKey:")
+                      .Method<&defaultsSetObjectForKey>("setObject:forKey:")
+                      .Method<&setBoolForKey>("setBool:forKey:")
+                      .Method<&setIntegerForKey>("setInteger:forKey:")
+                      .Method<&setDoubleForKey>("setDouble:forKey:")
+                      .Method<&defaultsRemoveObjectForKey>("removeObjectForKey:")
+                      .Method<&registerDefaults>("registerDefaults:")
+                      .ClassMethod<&standardUserDefaultsMethod>("standardUserDefaults")
                       .Class();
   gStandard = &Make<UserDefaultsObject>(cls);
   gStandard->MakeConstant();

@@ -11,7 +11,7 @@ namespace {
 
 constexpr std::int64_t kConstantCount = std::numeric_limits<std::int64_t>::max() / 2;
 
-const PropertyRec& PropertyNamed(const Object& o, std::string_view name) {
+const PropertyRec& propertyNamed(const Object& o, std::string_view name) {
   Runtime& rt = GetRuntime();
   const PropertyRec* p = rt.FindProperty(o.Class(), rt.Intern(name));
   if (p == nullptr)
@@ -20,7 +20,7 @@ const PropertyRec& PropertyNamed(const Object& o, std::string_view name) {
 }
 
 // Retains or copies an object value on its way into the bag (+1 either way).
-Value Take(const PropertyRec& property, Value v) {
+Value take(const PropertyRec& property, Value v) {
   const Word* object = std::get_if<Word>(&v);
   if (object == nullptr || *object == 0) return v;
   switch (property.hold) {
@@ -34,7 +34,7 @@ Value Take(const PropertyRec& property, Value v) {
   return v;
 }
 
-void Drop(Hold hold, const Value& v) {
+void drop(Hold hold, const Value& v) {
   const Word* object = std::get_if<Word>(&v);
   if (hold == Hold::Value || object == nullptr || *object == 0) return;
   Send<void>(*object, "release");
@@ -49,10 +49,10 @@ bool Object::IsKindOf(std::string_view name) const {
   return false;
 }
 
-Value Object::GetValue(std::string_view name) const { return BagGet(PropertyNamed(*this, name)); }
+Value Object::GetValue(std::string_view name) const { return BagGet(propertyNamed(*this, name)); }
 
 void Object::SetValue(std::string_view name, Value v) {
-  const PropertyRec& property = PropertyNamed(*this, name);
+  const PropertyRec& property = propertyNamed(*this, name);
   if (v.index() != property.initial.index()) {
     base::Fatal("standin: property " + std::string(name) + " of " + ClassName() +
                 " set as the wrong type");
@@ -109,7 +109,7 @@ Value Object::BagGet(const PropertyRec& property) const {
 void Object::BagStore(const PropertyRec& property, Value v) {
   // Retains and releases send messages, so they happen outside the lock.
   Value old = property.initial;
-  v = Take(property, std::move(v));
+  v = take(property, std::move(v));
   {
     std::lock_guard lock(mu_);
     auto it = std::find_if(bag_.begin(), bag_.end(),
@@ -120,7 +120,7 @@ void Object::BagStore(const PropertyRec& property, Value v) {
       old = std::exchange(it->value, std::move(v));
     }
   }
-  Drop(property.hold, old);
+  drop(property.hold, old);
 }
 
 void Object::ReleaseBag() {
@@ -129,7 +129,7 @@ void Object::ReleaseBag() {
     std::lock_guard lock(mu_);
     bag.swap(bag_);
   }
-  for (const Slot& slot : bag) Drop(slot.hold, slot.value);
+  for (const Slot& slot : bag) drop(slot.hold, slot.value);
 }
 
 Object& ObjectAt(Id id) {

@@ -18,38 +18,38 @@ using testing::MsgStret;
 // Methods of every shape the entries must carry: records in registers, in
 // memory and on the stack, floats mixed with words, and more words than
 // there are argument registers.
-CGRect Union(Id, Sel, CGRect a, CGRect b) {
+CGRect unionOf(Id, Sel, CGRect a, CGRect b) {
   return CGRect{{a.origin.x + b.origin.x, a.origin.y + b.origin.y},
                 {a.size.width + b.size.width, a.size.height + b.size.height}};
 }
 
-CGPoint Midpoint(Id, Sel, CGPoint a, CGPoint b) { return {(a.x + b.x) / 2, (a.y + b.y) / 2}; }
+CGPoint midpoint(Id, Sel, CGPoint a, CGPoint b) { return {(a.x + b.x) / 2, (a.y + b.y) / 2}; }
 
-Word Weighted(Id, Sel, Word a1, Word a2, Word a3, Word a4, Word a5, Word a6, Word a7, Word a8,
+Word weighted(Id, Sel, Word a1, Word a2, Word a3, Word a4, Word a5, Word a6, Word a7, Word a8,
               Word a9, Word a10) {
   return a1 + 2 * a2 + 3 * a3 + 4 * a4 + 5 * a5 + 6 * a6 + 7 * a7 + 8 * a8 + 9 * a9 + 10 * a10;
 }
 
-double Mixed(Id, Sel, CGRect r, float f, Word w, CGPoint p, double d, bool b) {
+double mixed(Id, Sel, CGRect r, float f, Word w, CGPoint p, double d, bool b) {
   return r.origin.x + r.size.height + f + static_cast<double>(w) + p.y + d + (b ? 1000 : 0);
 }
 
-float Half(Id, Sel, float f) { return f / 2; }
+float half(Id, Sel, float f) { return f / 2; }
 
-Id SelfAndSelector(Id self, Sel cmd) { return cmd == GetRuntime().Intern("me") ? self : 0; }
+Id selfAndSelector(Id self, Sel cmd) { return cmd == GetRuntime().Intern("me") ? self : 0; }
 
-ClassRec& ShapesClass() {
+ClassRec& shapesClass() {
   static ClassRec* cls = [] {
     Id c = abi::objc_allocateClassPair(abi::objc_getClass("NSObject"), "RuntimeTestShapes", 0);
-    abi::class_addMethod(c, abi::sel_registerName("union:with:"), reinterpret_cast<void*>(&Union),
+    abi::class_addMethod(c, abi::sel_registerName("union:with:"), reinterpret_cast<void*>(&unionOf),
                          "");
-    abi::class_addMethod(c, abi::sel_registerName("mid:with:"), reinterpret_cast<void*>(&Midpoint),
+    abi::class_addMethod(c, abi::sel_registerName("mid:with:"), reinterpret_cast<void*>(&midpoint),
                          "");
-    abi::class_addMethod(c, abi::sel_registerName("weighted"), reinterpret_cast<void*>(&Weighted),
+    abi::class_addMethod(c, abi::sel_registerName("weighted"), reinterpret_cast<void*>(&weighted),
                          "");
-    abi::class_addMethod(c, abi::sel_registerName("mixed"), reinterpret_cast<void*>(&Mixed), "");
-    abi::class_addMethod(c, abi::sel_registerName("half:"), reinterpret_cast<void*>(&Half), "f@:f");
-    abi::class_addMethod(c, abi::sel_registerName("me"), reinterpret_cast<void*>(&SelfAndSelector),
+    abi::class_addMethod(c, abi::sel_registerName("mixed"), reinterpret_cast<void*>(&mixed), "");
+    abi::class_addMethod(c, abi::sel_registerName("half:"), reinterpret_cast<void*>(&half), "f@:f");
+    abi::class_addMethod(c, abi::sel_registerName("me"), reinterpret_cast<void*>(&selfAndSelector),
                          "");
     abi::objc_registerClassPair(c);
     return &AsClass(c);
@@ -59,7 +59,7 @@ ClassRec& ShapesClass() {
 
 class Shapes : public ::testing::Test {
  protected:
-  void SetUp() override { obj_ = Msg<Id>(Msg<Id>(ShapesClass().AsId(), "alloc"), "init"); }
+  void SetUp() override { obj_ = Msg<Id>(Msg<Id>(shapesClass().AsId(), "alloc"), "init"); }
   void TearDown() override { Msg<void>(obj_, "release"); }
   Id obj_ = 0;
 };
@@ -76,7 +76,7 @@ TEST_F(Shapes, WordsBeyondTheRegistersArriveInOrder) {
   Word w =
       Msg<Word>(obj_, "weighted", Word{1}, Word{10}, Word{100}, Word{1000}, Word{10000},
                 Word{100000}, Word{1000000}, Word{10000000}, Word{100000000}, Word{1000000000});
-  EXPECT_EQ(w, Weighted(0, nullptr, 1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000,
+  EXPECT_EQ(w, weighted(0, nullptr, 1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000,
                         1000000000));
 }
 
@@ -105,11 +105,11 @@ TEST(MessageToNil, StretLeavesTheResultAlone) {
 
 // A subclass overrides a method and reaches its superclass's through the
 // super entries, with a record argument and a record result.
-CGRect Scaled(Id, Sel, CGRect r, double k) {
+CGRect scaled(Id, Sel, CGRect r, double k) {
   return {{r.origin.x * k, r.origin.y * k}, {r.size.width * k, r.size.height * k}};
 }
 
-CGRect ScaledPlusOne(Id self, Sel cmd, CGRect r, double k) {
+CGRect scaledPlusOne(Id self, Sel cmd, CGRect r, double k) {
   Id super[2] = {self, abi::class_getSuperclass(ClassOf(self).AsId())};
   auto fn =
       reinterpret_cast<CGRect (*)(Id*, Sel, CGRect, double)>(&standin_darwin_msgSendSuper_stret);
@@ -118,23 +118,23 @@ CGRect ScaledPlusOne(Id self, Sel cmd, CGRect r, double k) {
   return base;
 }
 
-Word Depth(Id, Sel) { return 1; }
+Word depth(Id, Sel) { return 1; }
 
-Word DepthPlusOne(Id self, Sel cmd) {
+Word depthPlusOne(Id self, Sel cmd) {
   Id super[2] = {self, abi::class_getSuperclass(ClassOf(self).AsId())};
   return reinterpret_cast<Word (*)(Id*, Sel)>(&standin_darwin_msgSendSuper)(super, cmd) + 1;
 }
 
 TEST(SuperSend, RunsTheSuperclassImplementation) {
   Id base = abi::objc_allocateClassPair(abi::objc_getClass("NSObject"), "RuntimeTestBase", 0);
-  abi::class_addMethod(base, abi::sel_registerName("scaled:by:"), reinterpret_cast<void*>(&Scaled),
+  abi::class_addMethod(base, abi::sel_registerName("scaled:by:"), reinterpret_cast<void*>(&scaled),
                        "");
-  abi::class_addMethod(base, abi::sel_registerName("depth"), reinterpret_cast<void*>(&Depth), "");
+  abi::class_addMethod(base, abi::sel_registerName("depth"), reinterpret_cast<void*>(&depth), "");
   abi::objc_registerClassPair(base);
   Id sub = abi::objc_allocateClassPair(base, "RuntimeTestSub", 0);
   abi::class_addMethod(sub, abi::sel_registerName("scaled:by:"),
-                       reinterpret_cast<void*>(&ScaledPlusOne), "");
-  abi::class_addMethod(sub, abi::sel_registerName("depth"), reinterpret_cast<void*>(&DepthPlusOne),
+                       reinterpret_cast<void*>(&scaledPlusOne), "");
+  abi::class_addMethod(sub, abi::sel_registerName("depth"), reinterpret_cast<void*>(&depthPlusOne),
                        "");
   abi::objc_registerClassPair(sub);
 
@@ -165,8 +165,8 @@ TEST(Classes, NameIsTakenOnceAndMethodsAddOnce) {
   EXPECT_EQ(abi::objc_allocateClassPair(abi::objc_getClass("NSObject"), "RuntimeTestOnce", 0), 0u);
   EXPECT_EQ(abi::objc_allocateClassPair(abi::objc_getClass("NSObject"), "NSString", 0), 0u);
   Sel sel = abi::sel_registerName("depth");
-  EXPECT_TRUE(abi::class_addMethod(c, sel, reinterpret_cast<void*>(&Depth), "Q@:"));
-  EXPECT_FALSE(abi::class_addMethod(c, sel, reinterpret_cast<void*>(&Depth), "Q@:"));
+  EXPECT_TRUE(abi::class_addMethod(c, sel, reinterpret_cast<void*>(&depth), "Q@:"));
+  EXPECT_FALSE(abi::class_addMethod(c, sel, reinterpret_cast<void*>(&depth), "Q@:"));
   EXPECT_EQ(GetRuntime().MethodTypes(AsClass(c), sel), "Q@:");
   // Not visible by name until registered.
   EXPECT_EQ(abi::objc_getClass("RuntimeTestOnce"), 0u);

@@ -67,7 +67,7 @@ struct Pressed {
   OSStatus answer = 0;
 };
 
-OSStatus OnHotKey(void*, void* event, void* userData) {
+OSStatus onHotKey(void*, void* event, void* userData) {
   auto* pressed = static_cast<Pressed*>(userData);
   EventHotKeyID id;
   std::uint32_t type = 0;
@@ -87,8 +87,8 @@ TEST(Carbon, RegisteredHotKeysReachTheInstalledHandlersNewestFirst) {
   void* target = abi::GetApplicationEventTarget();
   EventTypeSpec spec{kEventClassKeyboard, kEventHotKeyPressed};
   void* handler = nullptr;
-  ASSERT_EQ(abi::InstallEventHandler(target, &OnHotKey, 1, &spec, &first, &handler), 0);
-  ASSERT_EQ(abi::InstallEventHandler(target, &OnHotKey, 1, &spec, &second, nullptr), 0);
+  ASSERT_EQ(abi::InstallEventHandler(target, &onHotKey, 1, &spec, &first, &handler), 0);
+  ASSERT_EQ(abi::InstallEventHandler(target, &onHotKey, 1, &spec, &second, nullptr), 0);
   void* key = nullptr;
   ASSERT_EQ(abi::RegisterEventHotKey(49, 0x100, {0x6b75766f, 3}, target, 0, &key), 0);
   EXPECT_EQ(abi::RegisterEventHotKey(49, 0x100, {0x6b75766f, 4}, target, 0, nullptr),
