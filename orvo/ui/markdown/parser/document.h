@@ -257,9 +257,9 @@ class Document {
   parser::Extensions ext = 0;
   std::vector<parser::Block> blocks;
   std::vector<detail::seg> segs;
-  std::map<std::string, detail::linkRef, std::less<>> refs;
+  std::unordered_map<std::string, detail::linkRef> refs;
   std::vector<detail::definition> defs;
-  std::map<std::string, int, std::less<>> notes;
+  std::unordered_map<std::string, int> notes;
   int restart = 0;
   int restartAt = 1;
   bool streaming = false;
