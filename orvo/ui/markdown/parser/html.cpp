@@ -382,8 +382,9 @@ class HtmlWriter {
     for (size_t k = 0; k < notes_.size(); k++) {
       std::string n = std::to_string(k + 1);
       out_.append("<li id=\"fn-").append(n).append("\">\n");
-      std::optional<int> def = d_.Footnote(notes_[k]);
-      if (def) blocks(*def);
+      // The numbered labels are normalized already.
+      auto def = d_.notes.find(notes_[k]);
+      if (def != d_.notes.end()) blocks(def->second);
       lineStart();
       out_.append("<a href=\"#fnref-")
           .append(n)
