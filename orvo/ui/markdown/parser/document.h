@@ -10,8 +10,10 @@
 //   if (auto ok = doc.Set(textSoFar); !ok) ...   // every frame, with the longer text
 //   for (int child : doc.Children(0)) { const parser::Block& b = doc.Block(child); ... }
 //
-// Appended text is parsed again only from the last top-level block that was
-// still open; an edit in the middle parses from the block before it and
+// An append goes on with the block parse from the last complete line before
+// it (putting back what closing the open blocks at the old end changed), so
+// that a long open list or table costs only its last line again; an edit in
+// the middle parses from the block before it and
 // reuses the old blocks once the new parse falls back into step. Inline
 // content is parsed lazily per block and cached. While streaming, a trailing
 // fragment that could still become another kind of block is held back, and
