@@ -93,6 +93,8 @@ struct blockState {
   bool tableTried = false;
   bool mathBracket = false;
   bool mathDone = false;
+  bool loose = false;  // lists: an item before the last one makes the list loose
+  bool saved = false;  // a copy was kept since the last resume point (see Document::writable)
 };
 
 // What few blocks need, kept apart so that a Block stays small.

@@ -48,10 +48,14 @@ bool canContain(Kind parent, Kind child) {
 
 }  // namespace
 
-BlockParser::BlockParser(Document& d, int to)
-    : d_(d), src_(d.src.substr(0, static_cast<size_t>(to))), ext_(d.ext) {}
+BlockParser::BlockParser(Document& d, int to, int tip, int lineNumber)
+    : d_(d),
+      src_(d.src.substr(0, static_cast<size_t>(to))),
+      ext_(d.ext),
+      lineNumber_(lineNumber),
+      tip_(tip) {}
 
-Block& BlockParser::blk(int i) { return d_.blocks[static_cast<size_t>(i)]; }
+Block& BlockParser::blk(int i) { return d_.writable(i); }
 
 unsigned char BlockParser::peek(int i) const {
   return i < lineEnd_ ? static_cast<unsigned char>(src_[static_cast<size_t>(i)]) : 0;
@@ -682,6 +686,12 @@ int BlockParser::addChild(int parent, Kind kind, int start) {
   }
   int index = d_.Len();
   int prev = blk(parent).parse.lastChild;
+  // An item followed by another is judged now: nothing inside it changes
+  // any more, and the list's last item is then all its closing has to judge.
+  if (kind == KindItem && prev >= 0 && !blk(parent).parse.loose) {
+    bool loose = itemLoose(prev, /*itemHasNext=*/true);
+    blk(parent).parse.loose = loose;
+  }
   Block& b = d_.blocks.emplace_back();
   b.Kind = kind;
   b.Parent = parent;
@@ -802,25 +812,21 @@ bool BlockParser::endsWithBlankLine(int i) {
   }
 }
 
-void BlockParser::finalizeList(int list) {
-  bool tight = true;
-  int end = blk(list).Next;
-  for (int item = list + 1; item < end && tight; item = blk(item).Next) {
-    bool itemHasNext = blk(item).Next < end;
-    if (blk(item).parse.lastLineBlank && itemHasNext) {
-      tight = false;
-      break;
-    }
-    int itemEnd = blk(item).Next;
-    for (int sub = item + 1; sub < itemEnd; sub = blk(sub).Next) {
-      bool subHasNext = blk(sub).Next < itemEnd;
-      if ((itemHasNext || subHasNext) && endsWithBlankLine(sub)) {
-        tight = false;
-        break;
-      }
-    }
+bool BlockParser::itemLoose(int item, bool itemHasNext) {
+  if (blk(item).parse.lastLineBlank && itemHasNext) return true;
+  int itemEnd = blk(item).Next;
+  for (int sub = item + 1; sub < itemEnd; sub = blk(sub).Next) {
+    bool subHasNext = blk(sub).Next < itemEnd;
+    if ((itemHasNext || subHasNext) && endsWithBlankLine(sub)) return true;
   }
-  blk(list).Tight = tight;
+  return false;
+}
+
+void BlockParser::finalizeList(int list) {
+  bool loose = blk(list).parse.loose;
+  int last = blk(list).parse.lastChild;
+  if (!loose && last >= 0) loose = itemLoose(last, /*itemHasNext=*/false);
+  blk(list).Tight = !loose;
 }
 
 bool BlockParser::resolveDefinitions(int i) {

@@ -16,8 +16,10 @@ namespace orvo::markdown::parser::detail {
 
 class BlockParser {
  public:
-  // Parses the document's source as if it ended at `to`.
-  BlockParser(Document& d, int to);
+  // Parses the document's source as if it ended at `to`, going on from an
+  // earlier parse whose innermost open block was `tip` after `lineNumber`
+  // lines (0 and 0 for a fresh start).
+  BlockParser(Document& d, int to, int tip, int lineNumber);
 
   // Handles one line: [lineStart, lineEnd) is its content without terminator.
   void processLine(int lineStart, int lineEnd);
@@ -26,6 +28,7 @@ class BlockParser {
   // The innermost open block.
   int tip() const { return tip_; }
   void setTip(int i) { tip_ = i; }
+  int lineNumber() const { return lineNumber_; }
 
  private:
   Block& blk(int i);
@@ -49,6 +52,7 @@ class BlockParser {
   void addCells(int row, int textStart, int textEnd);
   bool resolveDefinitions(int i);
   bool endsWithBlankLine(int i);
+  bool itemLoose(int item, bool itemHasNext);
   void finalizeList(int i);
   bool takesBlocks(int i);
 

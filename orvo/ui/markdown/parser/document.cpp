@@ -114,20 +114,31 @@ void Document::appendText(std::string_view text) {
 }
 
 void Document::parseTail() {
+  if (resumeAt.valid && resumeAt.pos <= displayCut()) {
+    int first = resumeAt.noteFirst;
+    int from = resumeAt.defFrom;
+    auto removed = rewind();
+    parseShown(nullptr, /*resume=*/true);
+    refsChanged(removed, first, from);
+    unheal();
+    return;
+  }
+  dropResumePoint();
   int first = restartAt;
   int from = restart;
   auto removed = truncate(first, from);
-  parseShown(nullptr);
+  parseShown(nullptr, /*resume=*/false);
   refsChanged(removed, first, from);
   unheal();
 }
 
-bool Document::parseShown(stopper* stop) {
+bool Document::parseShown(stopper* stop, bool resume) {
   int cut = displayCut();
-  if (parse(restart, cut, stop)) return true;
+  if (parse(resume ? resumeAt.pos : restart, cut, stop, resume)) return true;
   if (streaming && (ext & ExtTables)) {
     int held = heldTableRow(cut);
     if (held < cut && held >= restart) {
+      dropResumePoint();
       // The blocks just parsed have no inline results yet: keep those that
       // the first truncation saved for reuse.
       std::vector<detail::oldInline> saved = std::move(oldInl);
@@ -135,10 +146,92 @@ bool Document::parseShown(stopper* stop) {
       truncate(restartAt, restart);
       oldInl = std::move(saved);
       oldInlAt = std::move(savedAt);
-      parse(restart, held, nullptr);
+      parse(restart, held, nullptr, /*resume=*/false);
     }
   }
   return false;
+}
+
+void Document::markResumePoint(int pos, int tip, int lineNumber) {
+  detail::resumePoint& r = resumeAt;
+  r.valid = true;
+  r.pos = pos;
+  r.blocks = Len();
+  r.tip = tip;
+  r.lineNumber = lineNumber;
+  r.restart = restart;
+  r.restartAt = restartAt;
+  // An open paragraph is the one earlier block whose lines the rest of a
+  // parse changes in place (link definitions, a table header, a setext
+  // underline), and the one that can be dropped and its index taken again.
+  // Definitions at its start may already have been taken out of it (a line
+  // that was no setext underline); those stay.
+  int para = -1;
+  for (int j = 0;;) {
+    int last = blocks[static_cast<size_t>(j)].parse.lastChild;
+    if (last < 0 || !blocks[static_cast<size_t>(last)].parse.open) break;
+    j = last;
+    if (blocks[static_cast<size_t>(j)].Kind == KindParagraph) para = j;
+  }
+  int segCount = static_cast<int>(segs.size());
+  r.noteFirst = Len();
+  r.defFrom = pos;
+  r.segLow = segCount;
+  if (para >= 0) {
+    const parser::Block& b = blocks[static_cast<size_t>(para)];
+    r.noteFirst = para;
+    if (b.segB > b.segA) r.defFrom = std::min(pos, segs[static_cast<size_t>(b.segA)].start);
+    r.segLow = std::min(b.segA, segCount);
+  }
+  r.segSaved.assign(segs.begin() + r.segLow, segs.end());
+  undo.clear();
+  undoFloor = Len();
+}
+
+void Document::dropResumePoint() {
+  for (const auto& [i, copy] : undo) {
+    if (i < Len()) blocks[static_cast<size_t>(i)].parse.saved = false;
+  }
+  undo.clear();
+  undoFloor = 0;
+  resumeAt.valid = false;
+  resumeAt.segSaved.clear();
+}
+
+void Document::keepCopy(int i) {
+  parser::Block& b = blocks[static_cast<size_t>(i)];
+  // The copy holds no inline result: what the block shows is kept for reuse
+  // when the copy is put back.
+  detail::inlineResult inl = std::move(b.inl);
+  undo.emplace_back(i, b);
+  b.inl = std::move(inl);
+  parser::Block& copy = undo.back().second;
+  copy.inlOK = false;
+  copy.healed = false;
+  if (copy.extra) copy.extra->labels.clear();
+  b.parse.saved = true;
+}
+
+detail::removedDefs Document::rewind() {
+  const detail::resumePoint& r = resumeAt;
+  oldInl.clear();
+  oldInlAt.clear();
+  for (const auto& [i, copy] : undo) {
+    if (i < Len()) keepInline(i);
+  }
+  for (int j = r.blocks; j < Len(); j++) keepInline(j);
+  // A dropped paragraph may leave the table shorter than at the resume
+  // point, and a block made after it copied at the same index; the first
+  // copy of an index is the one from the resume point.
+  blocks.resize(static_cast<size_t>(r.blocks));
+  for (auto it = undo.rbegin(); it != undo.rend(); ++it) {
+    blocks[static_cast<size_t>(it->first)] = std::move(it->second);
+  }
+  undo.clear();
+  undoFloor = 0;
+  segs.resize(static_cast<size_t>(r.segLow));
+  segs.insert(segs.end(), r.segSaved.begin(), r.segSaved.end());
+  return dropDefinitions(r.noteFirst, r.defFrom);
 }
 
 int Document::displayCut() const {
@@ -194,11 +287,22 @@ int Document::heldTableRow(int cut) {
   return cut;
 }
 
-bool Document::parse(int from, int to, stopper* stop) {
+bool Document::parse(int from, int to, stopper* stop, bool resume) {
   tail = -1;
-  restart = from;
-  restartAt = Len();
-  detail::BlockParser p(*this, to);
+  int tip0 = 0;
+  int line0 = 0;
+  if (resume) {
+    restart = resumeAt.restart;
+    restartAt = resumeAt.restartAt;
+    tip0 = resumeAt.tip;
+    line0 = resumeAt.lineNumber;
+  } else {
+    restart = from;
+    restartAt = Len();
+  }
+  resumeAt.valid = false;
+  bool marked = false;
+  detail::BlockParser p(*this, to, tip0, line0);
   std::string_view text = src;
   int n = static_cast<int>(text.size());
   int nl = -1;
@@ -229,7 +333,14 @@ bool Document::parse(int from, int to, stopper* stop) {
       blocks[0].Next = Len();
       return true;
     }
+    // The block parse of complete lines never looks past them, so the state
+    // after the last one is where the next append resumes.
+    if (!complete && stop == nullptr && !marked) {
+      markResumePoint(pos, p.tip(), p.lineNumber());
+      marked = true;
+    }
     p.processLine(pos, end);
+    work.blockLines++;
     if (complete) {
       int last = blocks[0].parse.lastChild;
       if (last >= 0 && blocks[static_cast<size_t>(last)].parse.open) {
@@ -245,9 +356,10 @@ bool Document::parse(int from, int to, stopper* stop) {
     }
     pos = next;
   }
+  if (stop == nullptr && !marked) markResumePoint(pos, p.tip(), p.lineNumber());
   int tip = p.tip();
   for (int j = tip; j > 0;) {
-    parser::Block& b = blocks[static_cast<size_t>(j)];
+    parser::Block& b = writable(j);
     b.Open = !(b.Kind == KindMathBlock && b.parse.mathDone);
     j = p.finalize(j);
   }
@@ -260,7 +372,7 @@ bool Document::parse(int from, int to, stopper* stop) {
       tail = Len() - 1;
     }
   }
-  blocks[0].Next = Len();
+  writable(0).Next = Len();
   return false;
 }
 

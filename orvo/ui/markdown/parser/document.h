@@ -10,8 +10,10 @@
 //   if (auto ok = doc.Set(textSoFar); !ok) ...   // every frame, with the longer text
 //   for (int child : doc.Children(0)) { const parser::Block& b = doc.Block(child); ... }
 //
-// Appended text is parsed again only from the last top-level block that was
-// still open; an edit in the middle parses from the block before it and
+// An append goes on with the block parse from the last complete line before
+// it (putting back what closing the open blocks at the old end changed), so
+// that a long open list or table costs only its last line again; an edit in
+// the middle parses from the block before it and
 // reuses the old blocks once the new parse falls back into step. Inline
 // content is parsed lazily per block and cached. While streaming, a trailing
 // fragment that could still become another kind of block is held back, and
@@ -119,6 +121,24 @@ struct oldInline {
   std::vector<std::string> labels;
   bool healed = false;
 };
+// Where an append resumes the block parse: the state after the last complete
+// line of the last parse. The parse of the rest (an unfinished last line and
+// the closing of the open blocks) changes earlier blocks only through
+// Document::writable, which keeps a copy of each first, so that the state at
+// the resume point can be put back.
+struct resumePoint {
+  bool valid = false;
+  int pos = 0;         // source offset of the first line not yet complete
+  int blocks = 0;      // blocks at that point
+  int tip = 0;         // the block parser's innermost open block
+  int lineNumber = 0;  // the block parser's line count
+  int restart = 0;
+  int restartAt = 0;
+  int noteFirst = 0;          // footnote definitions from this block index on may change
+  int defFrom = 0;            // link definitions from this source offset on may change
+  int segLow = 0;             // segs from here on may be changed in place ...
+  std::vector<seg> segSaved;  // ... and were these
+};
 }  // namespace detail
 
 class Document {
@@ -172,6 +192,7 @@ class Document {
     std::uint64_t inlineParses = 0;  // blocks whose inlines were parsed rather than reused
     std::uint64_t reuseProbes = 0;   // kept inline results compared to find one to reuse
     std::uint64_t labelProbes = 0;   // labels compared while recording a block's labels
+    std::uint64_t blockLines = 0;    // source lines handed to the block parser
   };
   const WorkCounts& Work() const { return work; }
 
@@ -202,13 +223,26 @@ class Document {
   // document.cpp
   base::Result<void> checkSize(std::size_t newLength) const;
   void appendText(std::string_view text);
-  bool parse(int from, int to, stopper* stop);
+  bool parse(int from, int to, stopper* stop, bool resume);
   void parseTail();
-  bool parseShown(stopper* stop);
+  bool parseShown(stopper* stop, bool resume);
+  void markResumePoint(int pos, int tip, int lineNumber);
+  void dropResumePoint();
+  detail::removedDefs rewind();
+  // Block i for writing during a parse; keeps a copy first when i was made
+  // before the resume point.
+  parser::Block& writable(int i) {
+    parser::Block& b = blocks[static_cast<size_t>(i)];
+    if (i < undoFloor && !b.parse.saved) keepCopy(i);
+    return b;
+  }
+  void keepCopy(int i);
   int displayCut() const;
   int heldTableRow(int cut);
   // document_edit.cpp
   detail::removedDefs truncate(int first, int from);
+  void keepInline(int i);
+  detail::removedDefs dropDefinitions(int first, int from);
   void refsChanged(const detail::removedDefs& removed, int first, int from);
   void unheal();
   void dropInline(int i);
@@ -225,9 +259,9 @@ class Document {
   parser::Extensions ext = 0;
   std::vector<parser::Block> blocks;
   std::vector<detail::seg> segs;
-  std::map<std::string, detail::linkRef, std::less<>> refs;
+  std::unordered_map<std::string, detail::linkRef> refs;
   std::vector<detail::definition> defs;
-  std::map<std::string, int, std::less<>> notes;
+  std::unordered_map<std::string, int> notes;
   int restart = 0;
   int restartAt = 1;
   bool streaming = false;
@@ -243,6 +277,9 @@ class Document {
   int mapStart_ = 0;
   int mapBlock_ = 0;
   WorkCounts work;
+  detail::resumePoint resumeAt;
+  int undoFloor = 0;  // blocks below this index are copied before a change
+  std::vector<std::pair<int, parser::Block>> undo;
 };
 
 }  // namespace orvo::markdown::parser

@@ -19,23 +19,26 @@ bool contains(const std::vector<std::string>& labels, const std::vector<std::str
 
 }  // namespace
 
+void Document::keepInline(int j) {
+  parser::Block& b = blocks[static_cast<size_t>(j)];
+  if (!b.inlOK || b.segB == b.segA) return;
+  detail::oldInline saved;
+  saved.at = segs[static_cast<size_t>(b.segA)].start;
+  saved.rev = b.rev;
+  saved.text = std::string(contentOf(j).first);
+  saved.segs.assign(segs.begin() + b.segA, segs.begin() + b.segB);
+  saved.inl = std::move(b.inl);
+  if (b.extra) saved.labels = std::move(b.extra->labels);
+  saved.healed = b.healed;
+  b.inlOK = false;
+  oldInlAt.try_emplace(saved.at, oldInl.size());
+  oldInl.push_back(std::move(saved));
+}
+
 detail::removedDefs Document::truncate(int first, int from) {
   oldInl.clear();
   oldInlAt.clear();
-  for (int j = first; j < Len(); j++) {
-    parser::Block& b = blocks[static_cast<size_t>(j)];
-    if (!b.inlOK || b.segB == b.segA) continue;
-    detail::oldInline saved;
-    saved.at = segs[static_cast<size_t>(b.segA)].start;
-    saved.rev = b.rev;
-    saved.text = std::string(contentOf(j).first);
-    saved.segs.assign(segs.begin() + b.segA, segs.begin() + b.segB);
-    saved.inl = std::move(b.inl);
-    if (b.extra) saved.labels = std::move(b.extra->labels);
-    saved.healed = b.healed;
-    oldInlAt.try_emplace(saved.at, oldInl.size());
-    oldInl.push_back(std::move(saved));
-  }
+  for (int j = first; j < Len(); j++) keepInline(j);
   blocks[0].Next = first;
   if (first < Len()) {
     blocks[0].parse.lastChild = blocks[static_cast<size_t>(first)].parse.prev;
@@ -44,6 +47,10 @@ detail::removedDefs Document::truncate(int first, int from) {
     int last = blocks[0].parse.lastChild;
     blocks[0].End = last >= 0 ? blocks[static_cast<size_t>(last)].End : 0;
   }
+  return dropDefinitions(first, from);
+}
+
+detail::removedDefs Document::dropDefinitions(int first, int from) {
   std::erase_if(defs, [&](const detail::definition& d) { return d.ref.at >= from; });
   detail::removedDefs removed;
   for (auto it = refs.begin(); it != refs.end();) {
@@ -131,6 +138,7 @@ struct resync final {
 }  // namespace
 
 void Document::edit(int start, int end, std::string_view text) {
+  dropResumePoint();
   int delta = static_cast<int>(text.size()) - (end - start);
   int a = -1;
   int b = -1;
@@ -191,7 +199,7 @@ void Document::edit(int start, int end, std::string_view text) {
   stop.state.delta = delta;
 
   healedAt = -1;
-  if (parseShown(&stop)) {
+  if (parseShown(&stop, /*resume=*/false)) {
     int s = stop.state.match;
     int oldS = rb + s;
     int shift = Len() - oldS;

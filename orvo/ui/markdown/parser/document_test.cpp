@@ -187,7 +187,7 @@ Document::WorkCounts appendWork(const std::string& unit, int parts) {
   }
   Document::WorkCounts after = d.Work();
   return {after.inlineParses - before.inlineParses, after.reuseProbes - before.reuseProbes,
-          after.labelProbes - before.labelProbes};
+          after.labelProbes - before.labelProbes, after.blockLines - before.blockLines};
 }
 
 TEST(Document, AppendWorkStaysWithWhatChanged) {
@@ -201,6 +201,10 @@ TEST(Document, AppendWorkStaysWithWhatChanged) {
     EXPECT_LE(large.reuseProbes, 12u) << unit;
     EXPECT_EQ(large.inlineParses, small.inlineParses) << unit;
     EXPECT_EQ(large.reuseProbes, small.reuseProbes) << unit;
+    // The block parse goes on from the last complete line: each append reads
+    // the one unfinished line again, not the open list or table.
+    EXPECT_LE(large.blockLines, 4u) << unit;
+    EXPECT_EQ(large.blockLines, small.blockLines) << unit;
   }
 }
 

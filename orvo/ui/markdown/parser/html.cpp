@@ -16,27 +16,33 @@ namespace orvo::markdown::parser {
 namespace detail {
 
 void escapeHTML(std::string_view text, std::string* out) {
-  for (char c : text) {
-    switch (c) {
+  // Runs without a byte to escape are copied whole: most text has none.
+  size_t from = 0;
+  for (size_t k = 0; k < text.size(); k++) {
+    std::string_view with;
+    switch (text[k]) {
       case '\0':
-        out->append("\xEF\xBF\xBD");
+        with = "\xEF\xBF\xBD";
         break;
       case '"':
-        out->append("&quot;");
+        with = "&quot;";
         break;
       case '&':
-        out->append("&amp;");
+        with = "&amp;";
         break;
       case '<':
-        out->append("&lt;");
+        with = "&lt;";
         break;
       case '>':
-        out->append("&gt;");
+        with = "&gt;";
         break;
       default:
-        out->push_back(c);
+        continue;
     }
+    out->append(text.substr(from, k - from)).append(with);
+    from = k + 1;
   }
+  out->append(text.substr(from));
 }
 
 void escapeHref(std::string_view text, std::string* out) {
@@ -62,6 +68,9 @@ class HtmlWriter {
   explicit HtmlWriter(Document& d) : d_(d) {}
 
   std::string run() {
+    // HTML is seldom much longer than its source; reserving that much spares
+    // copying a long output several times while it grows.
+    out_.reserve(d_.Source().size() + d_.Source().size() / 4 + 64);
     blocks(0);
     footnotes();
     return std::move(out_);
@@ -373,8 +382,9 @@ class HtmlWriter {
     for (size_t k = 0; k < notes_.size(); k++) {
       std::string n = std::to_string(k + 1);
       out_.append("<li id=\"fn-").append(n).append("\">\n");
-      std::optional<int> def = d_.Footnote(notes_[k]);
-      if (def) blocks(*def);
+      // The numbered labels are normalized already.
+      auto def = d_.notes.find(notes_[k]);
+      if (def != d_.notes.end()) blocks(def->second);
       lineStart();
       out_.append("<a href=\"#fnref-")
           .append(n)

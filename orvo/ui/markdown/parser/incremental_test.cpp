@@ -127,6 +127,49 @@ TEST(Incremental, CommonMarkExamplesInRandomChunksThroughSet) {
   }
 }
 
+// Texts where a later line changes what earlier lines made: an append goes
+// on from the last complete line and must still agree with a parse at once.
+TEST(Incremental, LaterLinesThatChangeEarlierBlocks) {
+  const char* texts[] = {
+      "> a\nlazy\n> b\n",                              // lazy continuation of a quote
+      "- a\nlazy\n- b\n",                              // ... and of an item
+      "- a\n- b\n\n- c\n",                             // a blank line makes the list loose
+      "- a\n- b\n\n  c\n",                             // ... a blank line inside the last item
+      "- a\n  - b\n\n    c\n  - d\n- e\n",             // ... inside a nested list
+      "- a\n\n- b\n",                                  // ... and after a first item
+      "-\n\n- b\n",                                    // an empty item followed by a blank line
+      "a\nb\n===\n",                                   // setext underline of two lines
+      "- a\nb\n---\n",                                 // a thematic break, not an underline
+      "[x]: /u\n===\n[x]\n",                           // a definition taken out, no underline
+      "[x]: /u\n> q\n[x]\n",                           // a paragraph of definitions dropped
+      "[x]\n\n[x]: /1\n[x]: /2 't'\n",                 // definitions at the end, the first wins
+      "[x]: /u\n[^n]: note\n[x] [^n]\n",               // a footnote after a dropped paragraph
+      "[^n]\n\n[^n]: note\n    more\n",                // a footnote definition growing
+      "p\n| a | b |\n|---|---|\n| 1 | 2 |\nlazy\n\n",  // a table under a paragraph
+      "| a |\n|---|\n| 1 |\n| 2\n",                    // rows of a table
+      "```\na\n\n```\nb\n",                            // fenced code
+      "    a\n\n\n    b\n\nc\n",                       // indented code losing its blank lines
+      "a\r\nb\r\n- c\r\n\r\n- d\r\n",                  // line ends of two bytes
+      "<div>\na\n\nb\n",                               // an HTML block ended by a blank line
+      "$$\na\n$$\nb\n",                                // math
+  };
+  for (bool streaming : {false, true}) {
+    for (const char* text : texts) {
+      std::string_view all(text);
+      for (size_t chunk : {1, 3}) {
+        Document doc(kEveryExtension);
+        doc.SetStreaming(streaming);
+        for (size_t at = 0; at < all.size(); at += chunk) {
+          ASSERT_TRUE(doc.Append(all.substr(at, chunk)).has_value());
+          ASSERT_EQ(freshDiff(doc, kEveryExtension, streaming, /*inlines=*/true), "")
+              << "streaming=" << streaming << " after " << at + chunk << " bytes of:\n"
+              << text;
+        }
+      }
+    }
+  }
+}
+
 TEST(Incremental, SyntheticAnswerInRandomChunks) {
   std::string answer = testing::SyntheticAnswer(1 << 20, 42);
   std::mt19937 rng(11);

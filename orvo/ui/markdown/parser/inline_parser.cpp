@@ -986,7 +986,7 @@ std::pair<inlineResult, std::vector<std::string>> InlineParser::flatten(Document
     list.push_back(in);
   }
   inlineResult result{std::move(list), std::move(store)};
-  return {std::move(result), labels};
+  return {std::move(result), std::move(labels)};
 }
 
 }  // namespace orvo::markdown::parser::detail
