@@ -1,6 +1,7 @@
-// The re-wrapping fast path: a kept Latin paragraph is shaped once as a
-// whole and then wrapped at any width from its pen positions, asking the
-// native line breaker only for lines where it could break differently.
+// The re-wrapping fast path: a kept left-to-right paragraph is set once as a
+// whole line and then wrapped at any width from that line's glyphs, cut
+// between words where clusters start, asking the native line breaker only for
+// lines where it could break differently.
 
 #include <unicode/uchar.h>
 
@@ -8,6 +9,7 @@
 
 #include "orvo/internal/text/coretext/core_text_engine.h"
 #include "orvo/internal/text/coretext/core_text_fast.h"
+#include "orvo/internal/text/utf16.h"
 
 namespace orvo::text::coretext {
 namespace {
@@ -37,6 +39,25 @@ bool closes(char32_t r) {
   }
 }
 
+// Whether the line breaker finds no break opportunity inside a run of such
+// runes: letters, digits, apostrophes and the marks that attach to them.
+bool joins(char32_t r) {
+  if (r < 0x80) {
+    return r == '\'' || (r >= '0' && r <= '9') || (r >= 'a' && r <= 'z') || (r >= 'A' && r <= 'Z');
+  }
+  switch (u_getIntPropertyValue(static_cast<UChar32>(r), UCHAR_LINE_BREAK)) {
+    case U_LB_ALPHABETIC:
+    case U_LB_NUMERIC:
+    case U_LB_COMBINING_MARK:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// The white space the native breaker lets hang past the width.
+bool hangsPast(char32_t r) { return r == ' ' || r == 0x3000 || r == 0xA0; }
+
 }  // namespace
 
 bool plainWord(std::span<const char32_t> word) {
@@ -46,8 +67,7 @@ bool plainWord(std::span<const char32_t> word) {
   while (b > a && closes(word[b - 1])) b--;
   if (a == b) return false;
   return std::all_of(word.begin() + static_cast<std::ptrdiff_t>(a),
-                     word.begin() + static_cast<std::ptrdiff_t>(b),
-                     [](char32_t r) { return r == '\'' || u_isalnum(static_cast<UChar32>(r)); });
+                     word.begin() + static_cast<std::ptrdiff_t>(b), joins);
 }
 
 std::pair<uint64_t, uint64_t> coreText::wrapStats() const {
@@ -59,34 +79,64 @@ std::pair<uint64_t, uint64_t> coreText::wrapStats() const {
   return out;
 }
 
-std::unique_ptr<coreText::shapedWhole> coreText::shapeWhole(ct::cfRef typesetter, size_t n,
+std::unique_ptr<coreText::shapedWhole> coreText::shapeWhole(ct::cfRef typesetter,
+                                                            std::span<const char32_t> runes,
                                                             bool italic) {
-  ct::cfRef native =
-      c_.CTTypesetterCreateLine(typesetter, ct::cfRange{0, static_cast<ct::cfIndex>(n)});
+  size_t n = runes.size();
+  ct::cfRef native = c_.CTTypesetterCreateLine(
+      typesetter, ct::cfRange{0, static_cast<ct::cfIndex>(index_.size() - 1)});
   if (native == nullptr) return nullptr;
   std::unique_ptr<shapedWhole> whole;
   ct::cfRef runs = c_.CTLineGetGlyphRuns(native);
   ct::cfRef run =
       runs && c_.CFArrayGetCount(runs) == 1 ? c_.CFArrayGetValueAtIndex(runs, 0) : nullptr;
-  if (run != nullptr && static_cast<size_t>(c_.CTRunGetGlyphCount(run)) == n &&
-      (c_.CTRunGetStatus(run) & 0x1) == 0) {
+  ct::cfIndex count = run ? c_.CTRunGetGlyphCount(run) : 0;
+  if (count > 0 && (c_.CTRunGetStatus(run) & 0x1) == 0) {
+    size_t glyphs = static_cast<size_t>(count);
     ct::cfRef attrs = c_.CTRunGetAttributes(run);
     ct::cfRef nf = attrs ? c_.CFDictionaryGetValue(attrs, c_.kCTFontAttributeName) : nullptr;
     bool slanted = italic || (attrs && c_.CFDictionaryGetValue(attrs, italic_) != nullptr);
-    readRun(run, n);
-    bool ok = nf != nullptr && n > 0;
-    for (size_t i = 0; ok && i < n; i++)
-      ok = runIndices_[i] == static_cast<ct::cfIndex>(i) && runPoints_[i].y == 0;
+    readRun(run, glyphs);
+    // Clusters must start at the first rune and never go back, so that a cut
+    // between clusters is a cut between glyphs.
+    bool ok = nf != nullptr;
+    int64_t previous = 0;
+    for (size_t g = 0; ok && g < glyphs; g++) {
+      ct::cfIndex unit = runIndices_[g];
+      ok =
+          unit >= 0 && static_cast<size_t>(unit) + 1 < index_.size() &&
+          (unit == 0 || index_[static_cast<size_t>(unit)] != index_[static_cast<size_t>(unit) - 1]);
+      int64_t cluster = ok ? index_[static_cast<size_t>(unit)] : 0;
+      ok = ok && cluster >= previous && (g > 0 || cluster == 0);
+      previous = cluster;
+    }
     if (ok) {
       whole = std::make_unique<shapedWhole>();
-      whole->font = runFont(nf, slanted);
-      whole->pens.resize(n + 1);
-      for (size_t i = 0; i < n; i++) {
-        whole->ids.push_back(runIDs_[i]);
-        whole->advances.push_back(static_cast<float>(runAdvances_[i].width));
-        whole->pens[i] = runPoints_[i].x;
+      shapedWhole& w = *whole;
+      w.font = runFont(nf, slanted);
+      w.ids.assign(runIDs_.begin(), runIDs_.end());
+      w.advances.resize(glyphs);
+      w.offsets.resize(glyphs);
+      w.ys.resize(glyphs);
+      w.clusters.resize(glyphs);
+      w.firstGlyph.assign(n + 1, static_cast<uint32_t>(glyphs));
+      w.runeAdvances.assign(n, 0);
+      double pen = 0;
+      for (size_t g = glyphs; g-- > 0;) {
+        w.clusters[g] = index_[static_cast<size_t>(runIndices_[g])];
+        w.firstGlyph[static_cast<size_t>(w.clusters[g])] = static_cast<uint32_t>(g);
       }
-      whole->pens[n] = whole->pens[n - 1] + runAdvances_[n - 1].width;
+      for (size_t r = n; r-- > 0;) {
+        if (w.firstGlyph[r] == glyphs) w.firstGlyph[r] = w.firstGlyph[r + 1];
+      }
+      for (size_t g = 0; g < glyphs; g++) {
+        double advance = runAdvances_[g].width;
+        w.advances[g] = advance;
+        w.offsets[g] = runPoints_[g].x - pen;
+        w.ys[g] = static_cast<float>(-runPoints_[g].y);
+        w.runeAdvances[static_cast<size_t>(w.clusters[g])] += advance;
+        pen += advance;
+      }
     }
   }
   c_.CFRelease(native);
@@ -98,7 +148,7 @@ std::span<shapedLine> coreText::wrapKept(keptTypesetter& kept, std::span<const c
   ct::cfRef nativeFont = kept.font;
   if (wrapFonts_[nativeFont].disagreed) return {};
   if (!kept.shaped) {
-    kept.whole = shapeWhole(kept.typesetter, runes.size(), style.Italic);
+    kept.whole = shapeWhole(kept.typesetter, runes, style.Italic);
     kept.shaped = true;
   }
   if (!kept.whole) return {};
@@ -115,59 +165,88 @@ std::span<shapedLine> coreText::wrapKept(keptTypesetter& kept, std::span<const c
     if (lines.size() == 1 && lines[0].runs.size() == 1 && lines[0].runs[0].glyphs.size() == 1)
       advance = lines[0].runs[0].glyphs[0].Advance;
     wrapFonts_[nativeFont].space = advance;
+    // Shaping the space rebuilt the text's units; rebuild them for this text.
+    u16_.clear();
+    index_.clear();
+    appendUTF16(u16_, index_, runes);
   }
   float space = wrapFonts_[nativeFont].space;
   if (space < 0) return {};
   const shapedWhole& whole = *kept.whole;
   size_t n = runes.size();
-  std::vector<int> identity(n + 1);
-  for (size_t i = 0; i <= n; i++) identity[i] = static_cast<int>(i);
+  at_.assign(n + 1, 0);
+  for (size_t r = 0; r < n; r++) at_[r + 1] = at_[r] + (runes[r] > 0xFFFF ? 2 : 1);
+  auto clusterStarts = [&whole, n](size_t r) {
+    uint32_t g = whole.firstGlyph[r];
+    return r == n || (g < whole.ids.size() && whole.clusters[g] == static_cast<int64_t>(r));
+  };
   double limit = double{width} + kWrapWidthSlack;
-  std::vector<shapedLine> out;
+  lineList_.clear();
   size_t b = 0;
   while (b < n) {
-    double pen = whole.pens[b];
+    // The longest run of whole words from b that fits, measured as the native
+    // breaker measures: the advances of the clusters from the line's start,
+    // white space hanging past the width.
+    double pen = 0;
     size_t end = b;
     bool lastPlain = true;
     while (end < n) {
       size_t wordEnd = end;
       while (wordEnd < n && runes[wordEnd] != ' ') wordEnd++;
       lastPlain = plainWord(runes.subspan(end, wordEnd - end));
-      if (whole.pens[wordEnd] - pen > limit) break;
+      double at = pen;
+      bool fits = true;
+      for (size_t r = end; fits && r < wordEnd; r++) {
+        fits = hangsPast(runes[r]) || at + whole.runeAdvances[r] <= limit;
+        at += whole.runeAdvances[r];
+      }
+      if (!fits) break;
       end = wordEnd;
-      while (end < n && runes[end] == ' ') end++;
+      while (end < n && runes[end] == ' ') at += whole.runeAdvances[end++];
+      pen = at;
     }
-    if (end == b || (end < n && !lastPlain)) {
-      ct::cfIndex length = std::max<ct::cfIndex>(
-          1, c_.CTTypesetterSuggestLineBreak(kept.typesetter, static_cast<ct::cfIndex>(b), limit));
-      ct::cfRef native = c_.CTTypesetterCreateLine(
-          kept.typesetter, ct::cfRange{static_cast<ct::cfIndex>(b), length});
+    if (end == b || !clusterStarts(b) || (end < n && (!lastPlain || !clusterStarts(end)))) {
+      ct::cfIndex from = at_[b];
+      ct::cfIndex length =
+          std::max<ct::cfIndex>(1, c_.CTTypesetterSuggestLineBreak(kept.typesetter, from, limit));
+      ct::cfRef native = c_.CTTypesetterCreateLine(kept.typesetter, ct::cfRange{from, length});
       if (native == nullptr) return {};
-      out.push_back(line(native, identity, n, style.Italic));
+      lineList_.push_back(line(native, index_, u16_.size(), style.Italic));
       c_.CFRelease(native);
-      b += static_cast<size_t>(length);
+      b = static_cast<size_t>(index_[static_cast<size_t>(from + length)]);
       continue;
     }
-    std::span<Glyph> glyphs = glyphStorage(end - b);
-    for (size_t i = b; i < end; i++) {
-      glyphs[i - b] = Glyph{.Font = whole.font.get(),
-                            .ID = whole.ids[i],
-                            .X = static_cast<float>(whole.pens[i] - pen),
-                            .Advance = whole.advances[i],
-                            .Cluster = static_cast<int64_t>(i)};
+    // The line's glyphs as the native typesetter cuts them from the whole
+    // line: pens from the line's start, each glyph's offset from its pen kept.
+    size_t first = whole.firstGlyph[b];
+    size_t last = whole.firstGlyph[end];
+    std::span<Glyph> glyphs = glyphStorage(last - first);
+    double x = 0;
+    for (size_t g = first; g < last; g++) {
+      glyphs[g - first] = Glyph{.Font = whole.font.get(),
+                                .ID = whole.ids[g],
+                                .X = static_cast<float>(x + whole.offsets[g]),
+                                .Y = whole.ys[g],
+                                .Advance = static_cast<float>(whole.advances[g]),
+                                .Cluster = whole.clusters[g]};
+      x += whole.advances[g];
     }
-    if (end < n) glyphs.back().Advance = space;
+    // A space that ends a line is set without the kerning it had beside the
+    // next word.
+    if (end < n && last > first && whole.clusters[last - 1] == static_cast<int64_t>(end - 1))
+      glyphs.back().Advance = space;
     shapedRun run{whole.font, static_cast<int64_t>(b), static_cast<int64_t>(end), glyphs};
-    out.push_back(shapedLine{static_cast<int64_t>(b), static_cast<int64_t>(end),
-                             scratch_.runs.copy(std::span<const shapedRun>(&run, 1))});
+    closeGaps(std::span<shapedRun>(&run, 1));
+    lineList_.push_back(shapedLine{static_cast<int64_t>(b), static_cast<int64_t>(end),
+                                   scratch_.runs.copy(std::span<const shapedRun>(&run, 1))});
     b = end;
   }
-  std::span<shapedLine> lines = scratch_.lines.copy(out);
+  std::span<shapedLine> lines = scratch_.lines.copy(lineList_);
   wrapFont& wf = wrapFonts_[nativeFont];
   wf.lines++;
   if (wf.checked >= kWrapTrustedChecks && wf.lines % kWrapCheckEvery != 0) return lines;
   std::span<shapedLine> native =
-      typesetLines(kept.typesetter, n, nullptr, identity, style.Italic, width);
+      typesetLines(kept.typesetter, u16_.size(), nullptr, index_, style.Italic, width);
   wrapFont& checked = wrapFonts_[nativeFont];
   if (sameLines(lines, native)) {
     checked.checked++;
