@@ -122,15 +122,18 @@ class coreText final : public engine,
   // The whole text set on one left-to-right line, kept for re-wrapping: per
   // glyph what a line cut from it needs, and per rune the advance of the
   // cluster it starts (0 inside a cluster) and whether a cluster starts there.
+  struct wholeGlyph {
+    double advance = 0;
+    double offset = 0;  // x position less the pen
+    int64_t cluster = 0;
+    uint32_t id = 0;
+    float y = 0;  // Glyph.Y
+  };
   struct shapedWhole {
     std::shared_ptr<const Font> font;
-    std::vector<uint32_t> ids;
-    std::vector<double> advances;
-    std::vector<double> offsets;  // x position less the pen
-    std::vector<float> ys;        // Glyph.Y
-    std::vector<int64_t> clusters;
-    std::vector<uint32_t>
-        firstGlyph;  // per rune and one past: first glyph of a cluster at or after it
+    std::vector<wholeGlyph> glyphs;
+    // Per rune and one past: the first glyph of a cluster at or after it.
+    std::vector<uint32_t> firstGlyph;
     std::vector<double> runeAdvances;
   };
   struct keptTypesetter {

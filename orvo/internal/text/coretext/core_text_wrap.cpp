@@ -114,28 +114,25 @@ std::unique_ptr<coreText::shapedWhole> coreText::shapeWhole(ct::cfRef typesetter
       whole = std::make_unique<shapedWhole>();
       shapedWhole& w = *whole;
       w.font = runFont(nf, slanted);
-      w.ids.assign(runIDs_.begin(), runIDs_.end());
-      w.advances.resize(glyphs);
-      w.offsets.resize(glyphs);
-      w.ys.resize(glyphs);
-      w.clusters.resize(glyphs);
+      w.glyphs.reserve(glyphs);
       w.firstGlyph.assign(n + 1, static_cast<uint32_t>(glyphs));
       w.runeAdvances.assign(n, 0);
       double pen = 0;
-      for (size_t g = glyphs; g-- > 0;) {
-        w.clusters[g] = index_[static_cast<size_t>(runIndices_[g])];
-        w.firstGlyph[static_cast<size_t>(w.clusters[g])] = static_cast<uint32_t>(g);
+      for (size_t g = 0; g < glyphs; g++) {
+        double advance = runAdvances_[g].width;
+        int64_t cluster = index_[static_cast<size_t>(runIndices_[g])];
+        w.glyphs.push_back(wholeGlyph{.advance = advance,
+                                      .offset = runPoints_[g].x - pen,
+                                      .cluster = cluster,
+                                      .id = runIDs_[g],
+                                      .y = static_cast<float>(-runPoints_[g].y)});
+        uint32_t& first = w.firstGlyph[static_cast<size_t>(cluster)];
+        first = std::min(first, static_cast<uint32_t>(g));
+        w.runeAdvances[static_cast<size_t>(cluster)] += advance;
+        pen += advance;
       }
       for (size_t r = n; r-- > 0;) {
         if (w.firstGlyph[r] == glyphs) w.firstGlyph[r] = w.firstGlyph[r + 1];
-      }
-      for (size_t g = 0; g < glyphs; g++) {
-        double advance = runAdvances_[g].width;
-        w.advances[g] = advance;
-        w.offsets[g] = runPoints_[g].x - pen;
-        w.ys[g] = static_cast<float>(-runPoints_[g].y);
-        w.runeAdvances[static_cast<size_t>(w.clusters[g])] += advance;
-        pen += advance;
       }
     }
   }
@@ -178,7 +175,8 @@ std::span<shapedLine> coreText::wrapKept(keptTypesetter& kept, std::span<const c
   for (size_t r = 0; r < n; r++) at_[r + 1] = at_[r] + (runes[r] > 0xFFFF ? 2 : 1);
   auto clusterStarts = [&whole, n](size_t r) {
     uint32_t g = whole.firstGlyph[r];
-    return r == n || (g < whole.ids.size() && whole.clusters[g] == static_cast<int64_t>(r));
+    return r == n ||
+           (g < whole.glyphs.size() && whole.glyphs[g].cluster == static_cast<int64_t>(r));
   };
   double limit = double{width} + kWrapWidthSlack;
   lineList_.clear();
@@ -220,20 +218,21 @@ std::span<shapedLine> coreText::wrapKept(keptTypesetter& kept, std::span<const c
     // line: pens from the line's start, each glyph's offset from its pen kept.
     size_t first = whole.firstGlyph[b];
     size_t last = whole.firstGlyph[end];
-    std::span<Glyph> glyphs = glyphStorage(last - first);
     double x = 0;
-    for (size_t g = first; g < last; g++) {
-      glyphs[g - first] = Glyph{.Font = whole.font.get(),
-                                .ID = whole.ids[g],
-                                .X = static_cast<float>(x + whole.offsets[g]),
-                                .Y = whole.ys[g],
-                                .Advance = static_cast<float>(whole.advances[g]),
-                                .Cluster = whole.clusters[g]};
-      x += whole.advances[g];
-    }
+    std::span<Glyph> glyphs = scratch_.glyphs.make(last - first, [&](size_t i) {
+      const wholeGlyph& g = whole.glyphs[first + i];
+      Glyph out{.Font = whole.font.get(),
+                .ID = g.id,
+                .X = static_cast<float>(x + g.offset),
+                .Y = g.y,
+                .Advance = static_cast<float>(g.advance),
+                .Cluster = g.cluster};
+      x += g.advance;
+      return out;
+    });
     // A space that ends a line is set without the kerning it had beside the
     // next word.
-    if (end < n && last > first && whole.clusters[last - 1] == static_cast<int64_t>(end - 1))
+    if (end < n && last > first && whole.glyphs[last - 1].cluster == static_cast<int64_t>(end - 1))
       glyphs.back().Advance = space;
     shapedRun run{whole.font, static_cast<int64_t>(b), static_cast<int64_t>(end), glyphs};
     closeGaps(std::span<shapedRun>(&run, 1));
