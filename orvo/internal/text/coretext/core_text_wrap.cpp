@@ -187,23 +187,24 @@ std::span<shapedLine> coreText::wrapKept(keptTypesetter& kept, std::span<const c
     // white space hanging past the width.
     double pen = 0;
     size_t end = b;
-    bool lastPlain = true;
+    size_t wordEnd = b;
     while (end < n) {
-      size_t wordEnd = end;
-      while (wordEnd < n && runes[wordEnd] != ' ') wordEnd++;
-      lastPlain = plainWord(runes.subspan(end, wordEnd - end));
+      wordEnd = end;
       double at = pen;
       bool fits = true;
-      for (size_t r = end; fits && r < wordEnd; r++) {
-        fits = hangsPast(runes[r]) || at + whole.runeAdvances[r] <= limit;
-        at += whole.runeAdvances[r];
+      for (; wordEnd < n && runes[wordEnd] != ' '; wordEnd++) {
+        fits = fits && (hangsPast(runes[wordEnd]) || at + whole.runeAdvances[wordEnd] <= limit);
+        at += whole.runeAdvances[wordEnd];
       }
       if (!fits) break;
       end = wordEnd;
       while (end < n && runes[end] == ' ') at += whole.runeAdvances[end++];
       pen = at;
     }
-    if (end == b || !clusterStarts(b) || (end < n && (!lastPlain || !clusterStarts(end)))) {
+    // The native breaker may break inside a word that does not fit unless it
+    // is plain.
+    bool nextPlain = end == n || plainWord(runes.subspan(end, wordEnd - end));
+    if (end == b || !clusterStarts(b) || !nextPlain || !clusterStarts(end)) {
       ct::cfIndex from = at_[b];
       ct::cfIndex length =
           std::max<ct::cfIndex>(1, c_.CTTypesetterSuggestLineBreak(kept.typesetter, from, limit));
