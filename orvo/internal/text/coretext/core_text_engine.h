@@ -214,8 +214,9 @@ class coreText final : public engine,
   // glyph (kerning and tracking gaps); overlaps stay as they are.
   static void closeGaps(std::span<shapedRun> runs);
   void dropTypesetter(const typesetterKey& key);
-  // Reads a run's n glyph ids, positions, advances and string indices into the run scratch.
-  void readRun(ct::cfRef run, size_t n);
+  // Reads a run's n glyph ids, positions, advances and string indices from
+  // glyph from on into the run scratch.
+  void readRun(ct::cfRef run, size_t from, size_t n);
   std::span<Glyph> glyphStorage(size_t n);
 
   // Fast paths (core_text_numbers.cpp, core_text_wrap.cpp).

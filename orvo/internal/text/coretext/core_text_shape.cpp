@@ -303,7 +303,7 @@ shapedLine coreText::line(ct::cfRef native, const std::vector<int>& index, size_
     ct::cfIndex c = c_.CTRunGetGlyphCount(run);
     if (c > 0) {
       size_t n = static_cast<size_t>(c);
-      readRun(run, n);
+      readRun(run, /*from=*/0, n);
       bool rtl = (c_.CTRunGetStatus(run) & 0x1) != 0;
       sr.glyphs = glyphStorage(n);
       for (size_t g = 0; g < n; g++) {
@@ -341,15 +341,16 @@ void coreText::closeGaps(std::span<shapedRun> runs) {
   }
 }
 
-void coreText::readRun(ct::cfRef run, size_t n) {
+void coreText::readRun(ct::cfRef run, size_t from, size_t n) {
   runIDs_.resize(n);
   runPoints_.resize(n);
   runAdvances_.resize(n);
   runIndices_.resize(n);
-  c_.CTRunGetGlyphs(run, ct::cfRange{0, 0}, runIDs_.data());
-  c_.CTRunGetPositions(run, ct::cfRange{0, 0}, runPoints_.data());
-  c_.CTRunGetAdvances(run, ct::cfRange{0, 0}, runAdvances_.data());
-  c_.CTRunGetStringIndices(run, ct::cfRange{0, 0}, runIndices_.data());
+  ct::cfRange range{static_cast<ct::cfIndex>(from), static_cast<ct::cfIndex>(n)};
+  c_.CTRunGetGlyphs(run, range, runIDs_.data());
+  c_.CTRunGetPositions(run, range, runPoints_.data());
+  c_.CTRunGetAdvances(run, range, runAdvances_.data());
+  c_.CTRunGetStringIndices(run, range, runIndices_.data());
 }
 
 std::span<Glyph> coreText::glyphStorage(size_t n) { return scratch_.glyphs.take(n); }

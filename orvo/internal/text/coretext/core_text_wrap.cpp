@@ -17,6 +17,7 @@ namespace {
 constexpr uint64_t kWrapTrustedChecks = 16;
 constexpr uint64_t kWrapCheckEvery = 256;
 constexpr double kWrapWidthSlack = 1.0 / 1024;
+constexpr size_t kReadSlice = 1024;
 
 bool opens(char32_t r) { return r == '(' || r == '[' || r == '{' || r == '"' || r == '\''; }
 
@@ -96,45 +97,45 @@ std::unique_ptr<coreText::shapedWhole> coreText::shapeWhole(ct::cfRef typesetter
     ct::cfRef attrs = c_.CTRunGetAttributes(run);
     ct::cfRef nf = attrs ? c_.CFDictionaryGetValue(attrs, c_.kCTFontAttributeName) : nullptr;
     bool slanted = italic || (attrs && c_.CFDictionaryGetValue(attrs, italic_) != nullptr);
-    readRun(run, glyphs);
+    if (nf == nullptr) {
+      c_.CFRelease(native);
+      return nullptr;
+    }
+    whole = std::make_unique<shapedWhole>();
+    shapedWhole& w = *whole;
+    w.font = runFont(nf, slanted);
+    w.glyphs.reserve(glyphs);
+    w.firstGlyph.resize(n + 1);
+    w.runeAdvances.assign(n, 0);
     // Clusters must start at the first rune and never go back, so that a cut
     // between clusters is a cut between glyphs.
-    bool ok = nf != nullptr;
-    int64_t previous = 0;
-    for (size_t g = 0; ok && g < glyphs; g++) {
-      ct::cfIndex unit = runIndices_[g];
-      ok =
-          unit >= 0 && static_cast<size_t>(unit) + 1 < index_.size() &&
-          (unit == 0 || index_[static_cast<size_t>(unit)] != index_[static_cast<size_t>(unit) - 1]);
-      int64_t cluster = ok ? index_[static_cast<size_t>(unit)] : 0;
-      ok = ok && cluster >= previous && (g > 0 || cluster == 0);
-      previous = cluster;
-    }
-    if (ok) {
-      whole = std::make_unique<shapedWhole>();
-      shapedWhole& w = *whole;
-      w.font = runFont(nf, slanted);
-      w.glyphs.reserve(glyphs);
-      w.firstGlyph.assign(n + 1, static_cast<uint32_t>(glyphs));
-      w.runeAdvances.assign(n, 0);
-      double pen = 0;
-      for (size_t g = 0; g < glyphs; g++) {
-        double advance = runAdvances_[g].width;
-        int64_t cluster = index_[static_cast<size_t>(runIndices_[g])];
-        w.glyphs.push_back(wholeGlyph{.advance = advance,
-                                      .offset = runPoints_[g].x - pen,
-                                      .cluster = cluster,
-                                      .id = runIDs_[g],
-                                      .y = static_cast<float>(-runPoints_[g].y)});
-        uint32_t& first = w.firstGlyph[static_cast<size_t>(cluster)];
-        first = std::min(first, static_cast<uint32_t>(g));
-        w.runeAdvances[static_cast<size_t>(cluster)] += advance;
-        pen += advance;
+    size_t next = 0;  // runes before it have their first glyph
+    double pen = 0;
+    for (size_t g = 0; g < glyphs && whole; g++) {
+      // Read in slices that stay in the cache while they are copied.
+      size_t k = g % kReadSlice;
+      if (k == 0) readRun(run, g, std::min(kReadSlice, glyphs - g));
+      ct::cfIndex unit = runIndices_[k];
+      auto u = static_cast<size_t>(unit);
+      auto cluster = unit < 0 || u + 1 >= index_.size() || (u > 0 && index_[u] == index_[u - 1])
+                         ? -1
+                         : static_cast<int64_t>(index_[u]);
+      if (cluster < 0 || (g == 0 && cluster != 0) || static_cast<size_t>(cluster) + 1 < next) {
+        whole.reset();
+        break;
       }
-      for (size_t r = n; r-- > 0;) {
-        if (w.firstGlyph[r] == glyphs) w.firstGlyph[r] = w.firstGlyph[r + 1];
-      }
+      for (; next <= static_cast<size_t>(cluster); next++)
+        w.firstGlyph[next] = static_cast<uint32_t>(g);
+      double advance = runAdvances_[k].width;
+      w.glyphs.push_back(wholeGlyph{.advance = advance,
+                                    .offset = runPoints_[k].x - pen,
+                                    .cluster = cluster,
+                                    .id = runIDs_[k],
+                                    .y = static_cast<float>(-runPoints_[k].y)});
+      w.runeAdvances[static_cast<size_t>(cluster)] += advance;
+      pen += advance;
     }
+    for (; whole && next <= n; next++) w.firstGlyph[next] = static_cast<uint32_t>(glyphs);
   }
   c_.CFRelease(native);
   return whole;
