@@ -308,6 +308,10 @@ bool paragraph(layoutState& st, int64_t start, int64_t end, int64_t allowed, boo
 
   bool padded = anyPadding(spans);
   size_t firstLine = st.l.Lines.size();
+  // Room for the paragraph's lines at once (doubling, so that many short
+  // paragraphs still grow the list in amortised constant time).
+  if (size_t need = firstLine + lines.size(); need > st.l.Lines.capacity())
+    st.l.Lines.reserve(std::max(need, 2 * st.l.Lines.capacity()));
   for (const shapedLine& sl : lines) {
     size_t glyphCount = 0;
     for (const shapedRun& run : sl.runs) glyphCount += run.glyphs.size();
