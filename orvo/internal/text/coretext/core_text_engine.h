@@ -7,8 +7,8 @@
 // typesetters (keeping those of plain wrapped texts for 8 frames), gives
 // inline objects room through run delegates, rasterises glyphs with Core
 // Graphics, places underlines and strikethroughs from the fonts' own metrics,
-// and takes fast paths for short numbers and for re-wrapping kept Latin
-// paragraphs.
+// and takes fast paths for short numbers and for wrapping kept paragraphs
+// that set as one left-to-right run from that one line's glyphs.
 //
 //   base::Result<std::unique_ptr<engine>> e = newEngine();   // core_text.h
 //
