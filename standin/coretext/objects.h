@@ -150,10 +150,11 @@ class TypesetterObject : public Object {
  public:
   ~TypesetterObject();
   Id text = 0;  // AttributedStringObject, owned (a copy)
-  // Line-break opportunities: entry i says a line may end before unit i.
-  std::vector<bool> breaks;
 
-  std::mutex mu;                // guards what follows
+  std::mutex mu;  // guards what follows
+  // Line-break opportunities, on the first suggestion: entry i says a line
+  // may end before unit i.
+  std::vector<bool> breaks;
   std::vector<bool> graphemes;  // entry i: a cluster starts at unit i; on first need
   // The whole text shaped once on one line, in visual order, on first need:
   // lines are cut from it where HarfBuzz says a cut shapes the same.

@@ -413,6 +413,12 @@ bool cutLine(TypesetterObject& ts, CFIndex from, CFIndex to, std::vector<Id>& ru
   // any stretch of it set in a left-to-right paragraph is one run too.
   if (level != 0) return false;
   double pen = 0;
+  if (from == 0 && to == static_cast<CFIndex>(as.units.size())) {
+    // The whole text: its pieces are the whole shaping's, uncut.
+    for (const ShapedPiece& sp : ts.pieces)
+      runs.push_back(newRun(as, sp, sp.start, sp.end, 0, sp.info.size(), tab, pen));
+    return true;
+  }
   for (const Piece& p : itemize(as, from, to)) {
     auto after = std::upper_bound(ts.pieces.begin(), ts.pieces.end(), p.start,
                                   [](CFIndex at, const ShapedPiece& w) { return at < w.start; });
@@ -460,6 +466,18 @@ void boundaries(const std::u16string& units, icu::BreakIterator* it, std::vector
   it->setText(text);
   for (int32_t b = it->first(); b != icu::BreakIterator::DONE; b = it->next())
     out[static_cast<size_t>(b)] = true;
+}
+
+// The line-break opportunities of the text, found on the first suggestion:
+// lines cut where their caller chose need none. The caller holds ts.mu.
+const std::vector<bool>& lineBreaksOf(TypesetterObject& ts) {
+  if (!ts.breaks.empty()) return ts.breaks;
+  thread_local std::unique_ptr<icu::BreakIterator> lines;
+  UErrorCode err = U_ZERO_ERROR;
+  if (!lines) lines.reset(icu::BreakIterator::createLineInstance(icu::Locale::getRoot(), err));
+  if (!lines) base::Fatal("standin: ICU has no line break iterator");
+  boundaries(ObjectAs<AttributedStringObject>(ts.text).units, lines.get(), ts.breaks);
+  return ts.breaks;
 }
 
 // The grapheme boundaries of the text, found on first need: only a word
@@ -570,11 +588,12 @@ CFIndex CTTypesetterSuggestLineBreak(Id typesetter, CFIndex start, double width)
   if (start < 0 || start >= n) return 0;
   std::lock_guard lock(ts.mu);
   const std::vector<double>& advances = advancesOf(ts);
+  const std::vector<bool>& breaks = lineBreaksOf(ts);
   double pen = 0;
   CFIndex lastBreak = -1;
   for (CFIndex i = start; i < n; i++) {
     char16_t u = as.units[static_cast<size_t>(i)];
-    if (i > start && ts.breaks[static_cast<size_t>(i)]) lastBreak = i;
+    if (i > start && breaks[static_cast<size_t>(i)]) lastBreak = i;
     if (u == u'\n' || u == 0x2028 || u == 0x2029) return i + 1 - start;
     double advance = advances[static_cast<size_t>(i)];
     if (!hangs(u) && pen + advance > width) {

@@ -92,8 +92,8 @@ TEST(Caret, UncoveredOffsetsTakeTheNextCaret) {
   EXPECT_EQ(line.lineCarets(), (std::vector<float>{0, 10, 30, 30, 40, 50}));
   // Glyphs that stand for no rune are ignored; the first set wins a shared offset.
   Line rtl{.X = 5, .Width = 20, .Start = 0, .End = 2, .RTL = true};
-  rtl.Glyphs = {Glyph{.X = 15, .Advance = 10, .Cluster = 0, .Runes = 1, .RTL = true},
-                Glyph{.X = 0, .Advance = 3, .Cluster = 2, .Runes = 0, .RTL = true}};
+  rtl.Glyphs = {Glyph{.X = 15, .Advance = 10, .RTL = true, .Cluster = 0, .Runes = 1},
+                Glyph{.X = 0, .Advance = 3, .RTL = true, .Cluster = 2, .Runes = 0}};
   EXPECT_EQ(rtl.lineCarets(), (std::vector<float>{25, 15, 5}));
 }
 

@@ -86,7 +86,7 @@ TEST(Engine, ScratchListsStayInPlaceUntilReset) {
   EXPECT_EQ(a[0].ID, 7u);
 }
 
-TEST(Engine, ScratchKeepsAtMost4096Glyphs) {
+TEST(Engine, ScratchKeepsAtMost4096GlyphsOnceLayoutsAreSmall) {
   shapeScratch kept;
   kept.glyphs.take(4096);
   ASSERT_EQ(kept.glyphs.capacity(), 4096u);
@@ -95,9 +95,20 @@ TEST(Engine, ScratchKeepsAtMost4096Glyphs) {
   EXPECT_EQ(kept.glyphs.take(4096).size(), 4096u);
   EXPECT_EQ(kept.glyphs.capacity(), 4096u);  // the storage was reused
 
+  // Big storage stays while layouts keep needing it, and is freed by the
+  // first reset after a layout that did not.
   shapeScratch dropped;
   dropped.glyphs.take(4097);
   dropped.runs.take(3);
+  dropped.resetScratch();
+  size_t big = dropped.glyphs.capacity();
+  EXPECT_GE(big, 4097u);
+  Glyph* reused = dropped.glyphs.take(4097).data();
+  EXPECT_EQ(dropped.glyphs.capacity(), big);
+  dropped.resetScratch();
+  EXPECT_EQ(dropped.glyphs.take(4097).data(), reused);
+  dropped.resetScratch();
+  dropped.glyphs.take(10);
   dropped.resetScratch();
   EXPECT_EQ(dropped.glyphs.capacity(), 0u);
   EXPECT_EQ(dropped.runs.capacity(), 0u);

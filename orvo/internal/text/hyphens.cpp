@@ -105,7 +105,7 @@ shapedLine hyphens::place(const shapedLine& line, std::span<const char32_t> rune
         for (const Glyph& g : replacement) width += g.Advance;
         hyphenated = true;
       } else {
-        replacement.push_back(Glyph{.X = minX, .Cluster = c, .RTL = dir});
+        replacement.push_back(Glyph{.X = minX, .RTL = dir, .Cluster = c});
       }
 
       // Glyphs right of the middle of the soft hyphen close up, or open up

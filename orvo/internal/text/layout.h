@@ -35,11 +35,14 @@ struct Glyph {
   float X = 0;                       // pen x
   float Y = 0;                       // baseline y, shifts and offsets included
   float Advance = 0;
-  int64_t Cluster = 0;  // first rune of its cluster; the line's End for a mark glyph
-  int64_t Runes = 0;    // runes in its cluster, at least 1 in a Line
+  // The flags fill the room before Cluster's alignment: a record of 48 bytes
+  // rather than 56, which every layout copies by the paragraph.
   bool RTL = false;
   bool Object = false;  // placeholder of an inline object
+  int64_t Cluster = 0;  // first rune of its cluster; the line's End for a mark glyph
+  int64_t Runes = 0;    // runes in its cluster, at least 1 in a Line
 };
+static_assert(sizeof(Glyph) <= 48);
 
 // One visual caret stop of a line.
 struct caretStop {

@@ -28,7 +28,18 @@ std::span<shapedRun> shapedStore::keep(std::vector<shapedRun> runs) {
 std::vector<char32_t> decodeRunes(std::string_view text) {
   std::vector<char32_t> runes;
   runes.reserve(text.size());
-  for (const base::RuneAt& at : base::Runes(text)) runes.push_back(at.rune);
+  // ASCII, most of most texts, is its own rune; the decoder takes the rest.
+  for (size_t i = 0; i < text.size();) {
+    auto b = static_cast<unsigned char>(text[i]);
+    if (b < 0x80) {
+      runes.push_back(b);
+      i++;
+      continue;
+    }
+    base::DecodedRune d = base::DecodeRune(text.substr(i));
+    runes.push_back(d.rune);
+    i += static_cast<size_t>(d.width);
+  }
   return runes;
 }
 
@@ -297,6 +308,10 @@ bool paragraph(layoutState& st, int64_t start, int64_t end, int64_t allowed, boo
 
   bool padded = anyPadding(spans);
   size_t firstLine = st.l.Lines.size();
+  // Room for the paragraph's lines at once (doubling, so that many short
+  // paragraphs still grow the list in amortised constant time).
+  if (size_t need = firstLine + lines.size(); need > st.l.Lines.capacity())
+    st.l.Lines.reserve(std::max(need, 2 * st.l.Lines.capacity()));
   for (const shapedLine& sl : lines) {
     size_t glyphCount = 0;
     for (const shapedRun& run : sl.runs) glyphCount += run.glyphs.size();

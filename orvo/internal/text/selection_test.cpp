@@ -67,7 +67,7 @@ TEST(Selection, LigatureShares) {
   Layout rtl;
   rtl.Runes = {U'\u0644', U'\u0627'};
   Line line{.Width = 20, .Height = 20, .Start = 0, .End = 2, .RTL = true};
-  line.Glyphs = {Glyph{.X = 0, .Advance = 20, .Cluster = 0, .Runes = 2, .RTL = true}};
+  line.Glyphs = {Glyph{.X = 0, .Advance = 20, .RTL = true, .Cluster = 0, .Runes = 2}};
   rtl.Lines = {line};
   EXPECT_EQ(rtl.Selection(0, 1), (std::vector<Rect>{Rect{10, 0, 10, 20}}));
 }

@@ -26,14 +26,21 @@ class scratchPool {
   // n value-initialised entries, valid until reset().
   std::span<T> take(size_t n) {
     if (n == 0) return {};
-    for (; current_ < blocks_.size(); current_++) {
-      std::vector<T>& block = blocks_[current_];
-      if (block.capacity() - block.size() >= n) return extend(block, n);
-    }
-    blocks_.emplace_back();
-    blocks_.back().reserve(std::max({n, capacity_, kFirstBlock}));
-    capacity_ += blocks_.back().capacity();
-    return extend(blocks_.back(), n);
+    std::vector<T>& block = roomFor(n);
+    size_t at = block.size();
+    block.resize(at + n);
+    return std::span<T>(block.data() + at, n);
+  }
+
+  // n entries made by make(i) for i from 0 to n - 1, each constructed once,
+  // valid until reset().
+  template <class F>
+  std::span<T> make(size_t n, F&& make) {
+    if (n == 0) return {};
+    std::vector<T>& block = roomFor(n);
+    size_t at = block.size();
+    for (size_t i = 0; i < n; i++) block.push_back(make(i));
+    return std::span<T>(block.data() + at, n);
   }
 
   // A copy of list with room for extra more entries after it (value-initialised).
@@ -51,23 +58,34 @@ class scratchPool {
     }
     for (std::vector<T>& block : blocks_) block.clear();
     current_ = 0;
+    taken_ = 0;
   }
 
   // Entries the pool holds storage for.
   size_t capacity() const { return capacity_; }
+  // Entries taken since the last reset.
+  size_t taken() const { return taken_; }
 
  private:
   static constexpr size_t kFirstBlock = 64;
 
-  static std::span<T> extend(std::vector<T>& block, size_t n) {
-    size_t at = block.size();
-    block.resize(at + n);
-    return std::span<T>(block.data() + at, n);
+  // A block with room for n more entries, which then never moves.
+  std::vector<T>& roomFor(size_t n) {
+    taken_ += n;
+    for (; current_ < blocks_.size(); current_++) {
+      std::vector<T>& block = blocks_[current_];
+      if (block.capacity() - block.size() >= n) return block;
+    }
+    blocks_.emplace_back();
+    blocks_.back().reserve(std::max({n, capacity_, kFirstBlock}));
+    capacity_ += blocks_.back().capacity();
+    return blocks_.back();
   }
 
   std::vector<std::vector<T>> blocks_;
   size_t current_ = 0;
   size_t capacity_ = 0;
+  size_t taken_ = 0;
 };
 
 // The three scratch lists of an engine.
@@ -79,9 +97,13 @@ struct shapeScratch {
   scratchPool<shapedLine> lines;
 
   // Ends the life of everything taken so far. Glyph storage of more than
-  // kKeepGlyphs entries is freed rather than kept for the next layout.
+  // kKeepGlyphs entries is kept only while layouts need it: the first reset
+  // after a layout that took no more than kKeepGlyphs frees it. A long
+  // paragraph laid out again and again (a window resized, text streamed in)
+  // then reuses its pages instead of faulting fresh ones in each time, and
+  // memory still falls back once layouts are small.
   void resetScratch() {
-    bool drop = glyphs.capacity() > kKeepGlyphs;
+    bool drop = glyphs.capacity() > kKeepGlyphs && glyphs.taken() <= kKeepGlyphs;
     glyphs.reset(drop);
     runs.reset(drop);
     lines.reset(drop);

@@ -48,8 +48,8 @@ std::span<shapedLine> stubEngine::shape(std::span<const char32_t> runes, const S
     glyphs[i] = Glyph{.Font = f.get(),
                       .X = advance * static_cast<float>(i),
                       .Advance = advance,
-                      .Cluster = static_cast<int64_t>(i),
-                      .RTL = rtl};
+                      .RTL = rtl,
+                      .Cluster = static_cast<int64_t>(i)};
   }
   auto n = static_cast<int64_t>(runes.size());
   std::span<shapedRun> runs = scratch_.runs.take(1);

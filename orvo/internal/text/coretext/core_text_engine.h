@@ -7,8 +7,8 @@
 // typesetters (keeping those of plain wrapped texts for 8 frames), gives
 // inline objects room through run delegates, rasterises glyphs with Core
 // Graphics, places underlines and strikethroughs from the fonts' own metrics,
-// and takes fast paths for short numbers and for re-wrapping kept Latin
-// paragraphs.
+// and takes fast paths for short numbers and for wrapping kept paragraphs
+// that set as one left-to-right run from that one line's glyphs.
 //
 //   base::Result<std::unique_ptr<engine>> e = newEngine();   // core_text.h
 //
@@ -119,18 +119,29 @@ class coreText final : public engine,
   struct typesetterKeyHash {
     size_t operator()(const typesetterKey& k) const;
   };
+  // The whole text set on one left-to-right line, kept for re-wrapping: per
+  // glyph what a line cut from it needs, and per rune the advance of the
+  // cluster it starts (0 inside a cluster) and whether a cluster starts there.
+  struct wholeGlyph {
+    double advance = 0;
+    double offset = 0;  // x position less the pen
+    int64_t cluster = 0;
+    uint32_t id = 0;
+    float y = 0;  // Glyph.Y
+  };
   struct shapedWhole {
     std::shared_ptr<const Font> font;
-    std::vector<uint32_t> ids;
-    std::vector<float> advances;
-    std::vector<double> pens;
+    std::vector<wholeGlyph> glyphs;
+    // Per rune and one past: the first glyph of a cluster at or after it.
+    std::vector<uint32_t> firstGlyph;
+    std::vector<double> runeAdvances;
   };
   struct keptTypesetter {
     ct::cfRef typesetter = nullptr;
     ct::cfRef font = nullptr;
     uint64_t used = 0;
     std::vector<char32_t> text;
-    bool latin = false;
+    bool rewrappable = false;  // a candidate for wrapping from its whole line
     std::unique_ptr<shapedWhole> whole;
     bool shaped = false;
   };
@@ -199,9 +210,13 @@ class coreText final : public engine,
                                      const std::vector<bool>* breaks, const std::vector<int>& index,
                                      bool italic, float width);
   shapedLine line(ct::cfRef native, const std::vector<int>& index, size_t count, bool italic);
+  // Widens each glyph's advance in left-to-right stretches to reach the next
+  // glyph (kerning and tracking gaps); overlaps stay as they are.
+  static void closeGaps(std::span<shapedRun> runs);
   void dropTypesetter(const typesetterKey& key);
-  // Reads a run's n glyph ids, positions, advances and string indices into the run scratch.
-  void readRun(ct::cfRef run, size_t n);
+  // Reads a run's n glyph ids, positions, advances and string indices from
+  // glyph from on into the run scratch.
+  void readRun(ct::cfRef run, size_t from, size_t n);
   std::span<Glyph> glyphStorage(size_t n);
 
   // Fast paths (core_text_numbers.cpp, core_text_wrap.cpp).
@@ -211,7 +226,8 @@ class coreText final : public engine,
   numberPair& measurePair(numberFont& nf, int a, int b, const Style& style);
   std::span<shapedLine> wrapKept(keptTypesetter& kept, std::span<const char32_t> runes,
                                  const Style& style, float width);
-  std::unique_ptr<shapedWhole> shapeWhole(ct::cfRef typesetter, size_t n, bool italic);
+  std::unique_ptr<shapedWhole> shapeWhole(ct::cfRef typesetter, std::span<const char32_t> runes,
+                                          bool italic);
 
   // decorationMetrics (core_text_decorate.cpp).
   decoPlace underline(const Font& font) override;

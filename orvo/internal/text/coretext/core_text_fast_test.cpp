@@ -109,9 +109,95 @@ TEST(CoreTextWrap, LongWordsAndHyphensGoToTheNativeBreaker) {
   EXPECT_EQ(e->wrapStats().first, e->wrapStats().second);
 }
 
+// Where two line lists first differ in any bit of a line, run or glyph; empty
+// when they are the same.
+std::string firstDifference(std::span<const shapedLine> a, std::span<const shapedLine> b) {
+  if (a.size() != b.size())
+    return "line count " + std::to_string(a.size()) + " against " + std::to_string(b.size());
+  for (size_t i = 0; i < a.size(); i++) {
+    std::string at = "line " + std::to_string(i);
+    if (a[i].start != b[i].start || a[i].end != b[i].end) return at + " range";
+    if (a[i].runs.size() != b[i].runs.size()) return at + " run count";
+    for (size_t r = 0; r < a[i].runs.size(); r++) {
+      const shapedRun& x = a[i].runs[r];
+      const shapedRun& y = b[i].runs[r];
+      if (x.font != y.font || x.start != y.start || x.end != y.end) return at + " run";
+      if (x.glyphs.size() != y.glyphs.size()) return at + " glyph count";
+      for (size_t g = 0; g < x.glyphs.size(); g++) {
+        const Glyph& p = x.glyphs[g];
+        const Glyph& q = y.glyphs[g];
+        if (p.Font != q.Font || p.ID != q.ID || p.X != q.X || p.Y != q.Y ||
+            p.Advance != q.Advance || p.Cluster != q.Cluster || p.RTL != q.RTL)
+          return at + " glyph " + std::to_string(g);
+      }
+    }
+  }
+  return "";
+}
+
+// A kept typesetter wrapped at several widths gives, bit for bit, the lines
+// the native breaker gives the same text afresh (a span over the whole text
+// keeps that layout off the kept path). Texts the whole line can serve are
+// wrapped from it, checks and all agreeing; the rest go to the native breaker.
+TEST(CoreTextWrap, RewrapsMatchFreshLayouts) {
+  // Which path wraps: the whole line, the native breaker, or either (emoji
+  // come from the whole line unless the machine has a colour font for them).
+  enum class Path { Whole, Native, Either };
+  struct Case {
+    const char* name;
+    const char* text;
+    Path path;
+  };
+  const Case cases[] = {
+      {"ligatures", "office affluent fjord waffle ffi flow fifty baffled (official).", Path::Whole},
+      {"marks",
+       "cafe\u0301 nai\u0308ve q\u0301q\u0323 re\u0301sume\u0301 o\u0302\u0303 x\u20dd end",
+       Path::Whole},
+      {"astral letters", "\U0001D538\U0001D539 double \U0001D7D8 struck \U0001D53B\U0001D53C end",
+       Path::Whole},
+      {"right to left", "\u05e9\u05dc\u05d5\u05dd \u05e2\u05d5\u05dc\u05dd hello world again",
+       Path::Native},
+      {"mixed scripts",
+       "Latin \u0395\u03bb\u03bb\u03b7\u03bd\u03b9\u03ba\u03ac "
+       "\u043a\u0438\u0440\u0438\u043b\u043b\u0438\u0446\u0430 \u4e2d\u6587 text",
+       Path::Native},
+      {"tabs", "one\ttwo\tthree four five six", Path::Native},
+      {"emoji",
+       "smile \U0001F600 wave \U0001F44B\U0001F3FD family "
+       "\U0001F468\u200D\U0001F469\u200D\U0001F467 end",
+       Path::Either},
+  };
+  for (const Case& c : cases) {
+    std::unique_ptr<coreText> e = newTestEngine();
+    std::u32string text = runesOf(c.text);
+    Span whole;
+    whole.End = static_cast<int64_t>(text.size());
+    e->shape(text, dejaVu(), {}, 1000, false, false);
+    e->resetScratch();
+    size_t wrapped = 0;
+    for (float width : {25.f, 50.f, 80.f, 130.f, 200.f}) {
+      std::span<shapedLine> kept = e->shape(text, dejaVu(), {}, width, false, false);
+      std::span<shapedLine> fresh =
+          e->shape(text, dejaVu(), std::span<const Span>(&whole, 1), width, false, false);
+      EXPECT_EQ(firstDifference(kept, fresh), "") << c.name << " at " << width;
+      if (kept.size() > 1) wrapped++;
+      e->resetScratch();
+    }
+    EXPECT_GT(wrapped, 2u) << c.name;
+    std::pair<uint64_t, uint64_t> stats = e->wrapStats();
+    if (c.path != Path::Either) {
+      EXPECT_EQ(stats.first, c.path == Path::Whole ? 6u : 0u) << c.name;
+    }
+    EXPECT_EQ(stats.second, stats.first) << c.name;
+  }
+}
+
 TEST(CoreTextWrap, PlainWords) {
   EXPECT_TRUE(plainWord(std::u32string_view(U"(don't).")));
   EXPECT_TRUE(plainWord(std::u32string_view(U"abc123")));
+  EXPECT_TRUE(plainWord(std::u32string_view(U"na\u0308ive\u0301")));
+  EXPECT_FALSE(plainWord(std::u32string_view(U"\u4e2d\u6587")));
+  EXPECT_FALSE(plainWord(std::u32string_view(U"a\u00A0b")));
   EXPECT_FALSE(plainWord(std::u32string_view(U"well-known")));
   EXPECT_FALSE(plainWord(std::u32string_view(U"\"\".")));
   EXPECT_FALSE(plainWord(std::u32string_view(U"")));

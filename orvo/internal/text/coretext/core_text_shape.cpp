@@ -10,6 +10,7 @@
 #include "orvo/internal/text/coretext/core_text_engine.h"
 #include "orvo/internal/text/font_names.h"
 #include "orvo/internal/text/paragraph.h"
+#include "orvo/internal/text/unicode.h"
 #include "orvo/internal/text/utf16.h"
 
 namespace orvo::text::coretext {
@@ -36,9 +37,14 @@ uint64_t hashRunes(std::span<const char32_t> runes, uint64_t seed) {
   return h;
 }
 
-bool isLatin(std::span<const char32_t> runes) {
+// Whether a text may be wrapped from its whole line: no tab (whose advance
+// depends on where its line starts), no control or hard break (which the
+// native breaker breaks at), and no right-to-left letter (so that the whole
+// line can be one left-to-right run).
+bool rewrappable(std::span<const char32_t> runes) {
   return std::all_of(runes.begin(), runes.end(), [](char32_t r) {
-    return (r >= 0x20 && r <= 0x7E) || (r >= 0xC0 && r <= 0xFF);
+    if (r < 0x80) return r >= 0x20 && r != 0x7F;
+    return r >= 0xA0 && r != 0x2028 && r != 0x2029 && !detail::isRTLScript(r);
   });
 }
 
@@ -85,11 +91,11 @@ std::span<shapedLine> coreText::shapeText(std::span<const char32_t> runes, const
       }
     }
   }
+  u16_.clear();
+  index_.clear();
+  appendUTF16(u16_, index_, runes);
   ct::cfRef made = nullptr;
   if (kept == nullptr) {
-    u16_.clear();
-    index_.clear();
-    appendUTF16(u16_, index_, runes);
     made = newTypesetter(font, runes, style, spans, rtl, lang);
     if (made == nullptr) return {};
     typesettersMade_++;
@@ -99,19 +105,16 @@ std::span<shapedLine> coreText::shapeText(std::span<const char32_t> runes, const
       k.font = c_.CFRetain(font);
       k.used = frame_;
       k.text.assign(runes.begin(), runes.end());
-      k.latin = isLatin(runes);
+      k.rewrappable = rewrappable(runes);
       kept = &k;
       made = nullptr;
     }
   }
-  if (kept != nullptr && kept->latin && !noBreakWords && !rtl && lang.empty() &&
+  if (kept != nullptr && kept->rewrappable && !noBreakWords && !rtl && lang.empty() &&
       style.LetterSpacing == 0 && style.Features.empty()) {
     std::span<shapedLine> wrapped = wrapKept(*kept, runes, style, width);
     if (!wrapped.empty()) return wrapped;
   }
-  u16_.clear();
-  index_.clear();
-  appendUTF16(u16_, index_, runes);
   const std::vector<bool>* flags = nullptr;
   if (noBreakWords && width > 0) {
     breaks_ = lineBreaks(seg_, std::move(breaks_), runes);
@@ -300,7 +303,7 @@ shapedLine coreText::line(ct::cfRef native, const std::vector<int>& index, size_
     ct::cfIndex c = c_.CTRunGetGlyphCount(run);
     if (c > 0) {
       size_t n = static_cast<size_t>(c);
-      readRun(run, n);
+      readRun(run, /*from=*/0, n);
       bool rtl = (c_.CTRunGetStatus(run) & 0x1) != 0;
       sr.glyphs = glyphStorage(n);
       for (size_t g = 0; g < n; g++) {
@@ -316,11 +319,15 @@ shapedLine coreText::line(ct::cfRef native, const std::vector<int>& index, size_
     }
     runList_.push_back(std::move(sr));
   }
-  // In left-to-right stretches, widen each glyph's advance to reach the next
-  // glyph (kerning and tracking gaps); overlaps stay as they are.
+  closeGaps(runList_);
+  out.runs = scratch_.runs.copy(runList_);
+  return out;
+}
+
+void coreText::closeGaps(std::span<shapedRun> runs) {
   Glyph* previous = nullptr;
   float pen = 0;
-  for (shapedRun& r : runList_) {
+  for (shapedRun& r : runs) {
     for (Glyph& g : r.glyphs) {
       if (previous == nullptr || g.RTL || previous->RTL) {
         pen = g.X;
@@ -332,19 +339,18 @@ shapedLine coreText::line(ct::cfRef native, const std::vector<int>& index, size_
       previous = &g;
     }
   }
-  out.runs = scratch_.runs.copy(runList_);
-  return out;
 }
 
-void coreText::readRun(ct::cfRef run, size_t n) {
+void coreText::readRun(ct::cfRef run, size_t from, size_t n) {
   runIDs_.resize(n);
   runPoints_.resize(n);
   runAdvances_.resize(n);
   runIndices_.resize(n);
-  c_.CTRunGetGlyphs(run, ct::cfRange{0, 0}, runIDs_.data());
-  c_.CTRunGetPositions(run, ct::cfRange{0, 0}, runPoints_.data());
-  c_.CTRunGetAdvances(run, ct::cfRange{0, 0}, runAdvances_.data());
-  c_.CTRunGetStringIndices(run, ct::cfRange{0, 0}, runIndices_.data());
+  ct::cfRange range{static_cast<ct::cfIndex>(from), static_cast<ct::cfIndex>(n)};
+  c_.CTRunGetGlyphs(run, range, runIDs_.data());
+  c_.CTRunGetPositions(run, range, runPoints_.data());
+  c_.CTRunGetAdvances(run, range, runAdvances_.data());
+  c_.CTRunGetStringIndices(run, range, runIndices_.data());
 }
 
 std::span<Glyph> coreText::glyphStorage(size_t n) { return scratch_.glyphs.take(n); }

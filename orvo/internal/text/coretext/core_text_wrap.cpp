@@ -1,6 +1,7 @@
-// The re-wrapping fast path: a kept Latin paragraph is shaped once as a
-// whole and then wrapped at any width from its pen positions, asking the
-// native line breaker only for lines where it could break differently.
+// The re-wrapping fast path: a kept left-to-right paragraph is set once as a
+// whole line and then wrapped at any width from that line's glyphs, cut
+// between words where clusters start, asking the native line breaker only for
+// lines where it could break differently.
 
 #include <unicode/uchar.h>
 
@@ -8,6 +9,7 @@
 
 #include "orvo/internal/text/coretext/core_text_engine.h"
 #include "orvo/internal/text/coretext/core_text_fast.h"
+#include "orvo/internal/text/utf16.h"
 
 namespace orvo::text::coretext {
 namespace {
@@ -15,6 +17,7 @@ namespace {
 constexpr uint64_t kWrapTrustedChecks = 16;
 constexpr uint64_t kWrapCheckEvery = 256;
 constexpr double kWrapWidthSlack = 1.0 / 1024;
+constexpr size_t kReadSlice = 1024;
 
 bool opens(char32_t r) { return r == '(' || r == '[' || r == '{' || r == '"' || r == '\''; }
 
@@ -37,6 +40,25 @@ bool closes(char32_t r) {
   }
 }
 
+// Whether the line breaker finds no break opportunity inside a run of such
+// runes: letters, digits, apostrophes and the marks that attach to them.
+bool joins(char32_t r) {
+  if (r < 0x80) {
+    return r == '\'' || (r >= '0' && r <= '9') || (r >= 'a' && r <= 'z') || (r >= 'A' && r <= 'Z');
+  }
+  switch (u_getIntPropertyValue(static_cast<UChar32>(r), UCHAR_LINE_BREAK)) {
+    case U_LB_ALPHABETIC:
+    case U_LB_NUMERIC:
+    case U_LB_COMBINING_MARK:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// The white space the native breaker lets hang past the width.
+bool hangsPast(char32_t r) { return r == ' ' || r == 0x3000 || r == 0xA0; }
+
 }  // namespace
 
 bool plainWord(std::span<const char32_t> word) {
@@ -46,8 +68,7 @@ bool plainWord(std::span<const char32_t> word) {
   while (b > a && closes(word[b - 1])) b--;
   if (a == b) return false;
   return std::all_of(word.begin() + static_cast<std::ptrdiff_t>(a),
-                     word.begin() + static_cast<std::ptrdiff_t>(b),
-                     [](char32_t r) { return r == '\'' || u_isalnum(static_cast<UChar32>(r)); });
+                     word.begin() + static_cast<std::ptrdiff_t>(b), joins);
 }
 
 std::pair<uint64_t, uint64_t> coreText::wrapStats() const {
@@ -59,35 +80,62 @@ std::pair<uint64_t, uint64_t> coreText::wrapStats() const {
   return out;
 }
 
-std::unique_ptr<coreText::shapedWhole> coreText::shapeWhole(ct::cfRef typesetter, size_t n,
+std::unique_ptr<coreText::shapedWhole> coreText::shapeWhole(ct::cfRef typesetter,
+                                                            std::span<const char32_t> runes,
                                                             bool italic) {
-  ct::cfRef native =
-      c_.CTTypesetterCreateLine(typesetter, ct::cfRange{0, static_cast<ct::cfIndex>(n)});
+  size_t n = runes.size();
+  ct::cfRef native = c_.CTTypesetterCreateLine(
+      typesetter, ct::cfRange{0, static_cast<ct::cfIndex>(index_.size() - 1)});
   if (native == nullptr) return nullptr;
   std::unique_ptr<shapedWhole> whole;
   ct::cfRef runs = c_.CTLineGetGlyphRuns(native);
   ct::cfRef run =
       runs && c_.CFArrayGetCount(runs) == 1 ? c_.CFArrayGetValueAtIndex(runs, 0) : nullptr;
-  if (run != nullptr && static_cast<size_t>(c_.CTRunGetGlyphCount(run)) == n &&
-      (c_.CTRunGetStatus(run) & 0x1) == 0) {
+  ct::cfIndex count = run ? c_.CTRunGetGlyphCount(run) : 0;
+  if (count > 0 && (c_.CTRunGetStatus(run) & 0x1) == 0) {
+    size_t glyphs = static_cast<size_t>(count);
     ct::cfRef attrs = c_.CTRunGetAttributes(run);
     ct::cfRef nf = attrs ? c_.CFDictionaryGetValue(attrs, c_.kCTFontAttributeName) : nullptr;
     bool slanted = italic || (attrs && c_.CFDictionaryGetValue(attrs, italic_) != nullptr);
-    readRun(run, n);
-    bool ok = nf != nullptr && n > 0;
-    for (size_t i = 0; ok && i < n; i++)
-      ok = runIndices_[i] == static_cast<ct::cfIndex>(i) && runPoints_[i].y == 0;
-    if (ok) {
-      whole = std::make_unique<shapedWhole>();
-      whole->font = runFont(nf, slanted);
-      whole->pens.resize(n + 1);
-      for (size_t i = 0; i < n; i++) {
-        whole->ids.push_back(runIDs_[i]);
-        whole->advances.push_back(static_cast<float>(runAdvances_[i].width));
-        whole->pens[i] = runPoints_[i].x;
-      }
-      whole->pens[n] = whole->pens[n - 1] + runAdvances_[n - 1].width;
+    if (nf == nullptr) {
+      c_.CFRelease(native);
+      return nullptr;
     }
+    whole = std::make_unique<shapedWhole>();
+    shapedWhole& w = *whole;
+    w.font = runFont(nf, slanted);
+    w.glyphs.reserve(glyphs);
+    w.firstGlyph.resize(n + 1);
+    w.runeAdvances.assign(n, 0);
+    // Clusters must start at the first rune and never go back, so that a cut
+    // between clusters is a cut between glyphs.
+    size_t next = 0;  // runes before it have their first glyph
+    double pen = 0;
+    for (size_t g = 0; g < glyphs && whole; g++) {
+      // Read in slices that stay in the cache while they are copied.
+      size_t k = g % kReadSlice;
+      if (k == 0) readRun(run, g, std::min(kReadSlice, glyphs - g));
+      ct::cfIndex unit = runIndices_[k];
+      auto u = static_cast<size_t>(unit);
+      auto cluster = unit < 0 || u + 1 >= index_.size() || (u > 0 && index_[u] == index_[u - 1])
+                         ? -1
+                         : static_cast<int64_t>(index_[u]);
+      if (cluster < 0 || (g == 0 && cluster != 0) || static_cast<size_t>(cluster) + 1 < next) {
+        whole.reset();
+        break;
+      }
+      for (; next <= static_cast<size_t>(cluster); next++)
+        w.firstGlyph[next] = static_cast<uint32_t>(g);
+      double advance = runAdvances_[k].width;
+      w.glyphs.push_back(wholeGlyph{.advance = advance,
+                                    .offset = runPoints_[k].x - pen,
+                                    .cluster = cluster,
+                                    .id = runIDs_[k],
+                                    .y = static_cast<float>(-runPoints_[k].y)});
+      w.runeAdvances[static_cast<size_t>(cluster)] += advance;
+      pen += advance;
+    }
+    for (; whole && next <= n; next++) w.firstGlyph[next] = static_cast<uint32_t>(glyphs);
   }
   c_.CFRelease(native);
   return whole;
@@ -98,7 +146,7 @@ std::span<shapedLine> coreText::wrapKept(keptTypesetter& kept, std::span<const c
   ct::cfRef nativeFont = kept.font;
   if (wrapFonts_[nativeFont].disagreed) return {};
   if (!kept.shaped) {
-    kept.whole = shapeWhole(kept.typesetter, runes.size(), style.Italic);
+    kept.whole = shapeWhole(kept.typesetter, runes, style.Italic);
     kept.shaped = true;
   }
   if (!kept.whole) return {};
@@ -115,59 +163,91 @@ std::span<shapedLine> coreText::wrapKept(keptTypesetter& kept, std::span<const c
     if (lines.size() == 1 && lines[0].runs.size() == 1 && lines[0].runs[0].glyphs.size() == 1)
       advance = lines[0].runs[0].glyphs[0].Advance;
     wrapFonts_[nativeFont].space = advance;
+    // Shaping the space rebuilt the text's units; rebuild them for this text.
+    u16_.clear();
+    index_.clear();
+    appendUTF16(u16_, index_, runes);
   }
   float space = wrapFonts_[nativeFont].space;
   if (space < 0) return {};
   const shapedWhole& whole = *kept.whole;
   size_t n = runes.size();
-  std::vector<int> identity(n + 1);
-  for (size_t i = 0; i <= n; i++) identity[i] = static_cast<int>(i);
+  at_.assign(n + 1, 0);
+  for (size_t r = 0; r < n; r++) at_[r + 1] = at_[r] + (runes[r] > 0xFFFF ? 2 : 1);
+  auto clusterStarts = [&whole, n](size_t r) {
+    uint32_t g = whole.firstGlyph[r];
+    return r == n ||
+           (g < whole.glyphs.size() && whole.glyphs[g].cluster == static_cast<int64_t>(r));
+  };
   double limit = double{width} + kWrapWidthSlack;
-  std::vector<shapedLine> out;
+  lineList_.clear();
   size_t b = 0;
   while (b < n) {
-    double pen = whole.pens[b];
+    // The longest run of whole words from b that fits, measured as the native
+    // breaker measures: the advances of the clusters from the line's start,
+    // white space hanging past the width.
+    double pen = 0;
     size_t end = b;
-    bool lastPlain = true;
+    size_t wordEnd = b;
     while (end < n) {
-      size_t wordEnd = end;
-      while (wordEnd < n && runes[wordEnd] != ' ') wordEnd++;
-      lastPlain = plainWord(runes.subspan(end, wordEnd - end));
-      if (whole.pens[wordEnd] - pen > limit) break;
+      wordEnd = end;
+      double at = pen;
+      bool fits = true;
+      for (; wordEnd < n && runes[wordEnd] != ' '; wordEnd++) {
+        fits = fits && (hangsPast(runes[wordEnd]) || at + whole.runeAdvances[wordEnd] <= limit);
+        at += whole.runeAdvances[wordEnd];
+      }
+      if (!fits) break;
       end = wordEnd;
-      while (end < n && runes[end] == ' ') end++;
+      while (end < n && runes[end] == ' ') at += whole.runeAdvances[end++];
+      pen = at;
     }
-    if (end == b || (end < n && !lastPlain)) {
-      ct::cfIndex length = std::max<ct::cfIndex>(
-          1, c_.CTTypesetterSuggestLineBreak(kept.typesetter, static_cast<ct::cfIndex>(b), limit));
-      ct::cfRef native = c_.CTTypesetterCreateLine(
-          kept.typesetter, ct::cfRange{static_cast<ct::cfIndex>(b), length});
+    // The native breaker may break inside a word that does not fit unless it
+    // is plain.
+    bool nextPlain = end == n || plainWord(runes.subspan(end, wordEnd - end));
+    if (end == b || !clusterStarts(b) || !nextPlain || !clusterStarts(end)) {
+      ct::cfIndex from = at_[b];
+      ct::cfIndex length =
+          std::max<ct::cfIndex>(1, c_.CTTypesetterSuggestLineBreak(kept.typesetter, from, limit));
+      ct::cfRef native = c_.CTTypesetterCreateLine(kept.typesetter, ct::cfRange{from, length});
       if (native == nullptr) return {};
-      out.push_back(line(native, identity, n, style.Italic));
+      lineList_.push_back(line(native, index_, u16_.size(), style.Italic));
       c_.CFRelease(native);
-      b += static_cast<size_t>(length);
+      b = static_cast<size_t>(index_[static_cast<size_t>(from + length)]);
       continue;
     }
-    std::span<Glyph> glyphs = glyphStorage(end - b);
-    for (size_t i = b; i < end; i++) {
-      glyphs[i - b] = Glyph{.Font = whole.font.get(),
-                            .ID = whole.ids[i],
-                            .X = static_cast<float>(whole.pens[i] - pen),
-                            .Advance = whole.advances[i],
-                            .Cluster = static_cast<int64_t>(i)};
-    }
-    if (end < n) glyphs.back().Advance = space;
+    // The line's glyphs as the native typesetter cuts them from the whole
+    // line: pens from the line's start, each glyph's offset from its pen kept.
+    size_t first = whole.firstGlyph[b];
+    size_t last = whole.firstGlyph[end];
+    double x = 0;
+    std::span<Glyph> glyphs = scratch_.glyphs.make(last - first, [&](size_t i) {
+      const wholeGlyph& g = whole.glyphs[first + i];
+      Glyph out{.Font = whole.font.get(),
+                .ID = g.id,
+                .X = static_cast<float>(x + g.offset),
+                .Y = g.y,
+                .Advance = static_cast<float>(g.advance),
+                .Cluster = g.cluster};
+      x += g.advance;
+      return out;
+    });
+    // A space that ends a line is set without the kerning it had beside the
+    // next word.
+    if (end < n && last > first && whole.glyphs[last - 1].cluster == static_cast<int64_t>(end - 1))
+      glyphs.back().Advance = space;
     shapedRun run{whole.font, static_cast<int64_t>(b), static_cast<int64_t>(end), glyphs};
-    out.push_back(shapedLine{static_cast<int64_t>(b), static_cast<int64_t>(end),
-                             scratch_.runs.copy(std::span<const shapedRun>(&run, 1))});
+    closeGaps(std::span<shapedRun>(&run, 1));
+    lineList_.push_back(shapedLine{static_cast<int64_t>(b), static_cast<int64_t>(end),
+                                   scratch_.runs.copy(std::span<const shapedRun>(&run, 1))});
     b = end;
   }
-  std::span<shapedLine> lines = scratch_.lines.copy(out);
+  std::span<shapedLine> lines = scratch_.lines.copy(lineList_);
   wrapFont& wf = wrapFonts_[nativeFont];
   wf.lines++;
   if (wf.checked >= kWrapTrustedChecks && wf.lines % kWrapCheckEvery != 0) return lines;
   std::span<shapedLine> native =
-      typesetLines(kept.typesetter, n, nullptr, identity, style.Italic, width);
+      typesetLines(kept.typesetter, u16_.size(), nullptr, index_, style.Italic, width);
   wrapFont& checked = wrapFonts_[nativeFont];
   if (sameLines(lines, native)) {
     checked.checked++;

@@ -250,16 +250,16 @@ std::span<shapedLine> Engine::shape(std::span<const char32_t> runes, const Style
                                  .ID = cl.id,
                                  .X = x,
                                  .Advance = cl.advance,
-                                 .Cluster = cl.start,
-                                 .RTL = runRTL});
+                                 .RTL = runRTL,
+                                 .Cluster = cl.start});
         }
         int64_t base = cl.id == 0xFB01 ? cl.start + 2 : cl.start + 1;
         for (int64_t m = base; m < cl.end; m++) {
           glyphs.push_back(Glyph{.Font = cl.font,
                                  .ID = static_cast<uint32_t>(runes[static_cast<size_t>(m)]),
                                  .X = x,
-                                 .Cluster = cl.start,
-                                 .RTL = runRTL});
+                                 .RTL = runRTL,
+                                 .Cluster = cl.start});
         }
         x += cl.advance;
       }
