@@ -61,10 +61,10 @@ std::unique_ptr<Stream> NewFileStream(base::File file) {
 base::Result<size_t> FileReaderAt::ReadAt(std::span<char> buffer, int64_t offset) const {
   size_t done = 0;
   while (done < buffer.size()) {
-    ssize_t n = ::pread(file_.fd(), buffer.data() + done, buffer.size() - done,
+    ssize_t n = ::pread(fd_, buffer.data() + done, buffer.size() - done,
                         offset + static_cast<int64_t>(done));
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return base::Fail(base::NewOSError("read", file_.path(), errno));
+    if (n < 0) return base::Fail(base::NewOSError("read", path_, errno));
     if (n == 0) break;
     done += static_cast<size_t>(n);
   }
@@ -77,6 +77,14 @@ base::Result<size_t> BytesReaderAt::ReadAt(std::span<char> buffer, int64_t offse
   size_t n = std::min(buffer.size(), bytes_.size() - static_cast<size_t>(offset));
   std::memcpy(buffer.data(), bytes_.data() + offset, n);
   return n;
+}
+
+base::Result<size_t> SectionReader::ReadAt(std::span<char> buffer, int64_t offset) const {
+  if (offset < 0) return base::Fail(base::Error::New("negative offset"));
+  if (offset >= length_) return size_t{0};
+  size_t n =
+      static_cast<size_t>(std::min<int64_t>(static_cast<int64_t>(buffer.size()), length_ - offset));
+  return source_.ReadAt(buffer.first(n), offset_ + offset);
 }
 
 base::Result<void> ReadFullAt(const ReaderAt& reader, std::span<char> buffer, int64_t offset) {

@@ -35,15 +35,30 @@ class ReaderAt {
                                                     int64_t offset) const = 0;
 };
 
-// Reads a whole file descriptor's bytes at offsets; the file is borrowed and
-// must outlive the reader.
+// Reads an open file descriptor at offsets; the descriptor is borrowed and
+// must stay open while the reader is used. path names it in errors.
 class FileReaderAt final : public ReaderAt {
  public:
-  explicit FileReaderAt(const base::File& file) : file_(file) {}
+  FileReaderAt(int fd, std::string path) : fd_(fd), path_(std::move(path)) {}
   base::Result<size_t> ReadAt(std::span<char> buffer, int64_t offset) const override;
 
  private:
-  const base::File& file_;
+  int fd_;
+  std::string path_;
+};
+
+// A window [offset, offset + length) of another reader that reads as a file of
+// its own; the other reader is borrowed.
+class SectionReader final : public ReaderAt {
+ public:
+  SectionReader(const ReaderAt& source, int64_t offset, int64_t length)
+      : source_(source), offset_(offset), length_(length) {}
+  base::Result<size_t> ReadAt(std::span<char> buffer, int64_t offset) const override;
+
+ private:
+  const ReaderAt& source_;
+  int64_t offset_;
+  int64_t length_;
 };
 
 // Bytes in memory at offsets; the bytes are borrowed.
