@@ -140,8 +140,8 @@ BENCHMARK(BM_InflateOnly)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 int main(int argc, char** argv) {
   bench::RatioReporter reporter;
-  reporter.AddRatio("download, hash and verify / hash alone", "BM_DownloadHashVerify",
-                    "BM_HashOnly");
+  reporter.AddRatio("download, hash and verify / hash alone", "BM_DownloadHashVerify/real_time",
+                    "BM_HashOnly/real_time");
   reporter.AddRatio("apply delta / inflate alone", "BM_ApplyDelta/real_time",
                     "BM_InflateOnly/real_time");
   reporter.AddSummary([](const bench::RatioReporter::Times& times, std::ostream& out) {
