@@ -724,7 +724,18 @@ class CurlTransport final : public HttpTransport {
     curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, exchange.errorText);
     // A proxy from the environment never applies to this machine's own
     // services.
-    if (url->loopback) curl_easy_setopt(easy, CURLOPT_PROXY, "");
+    if (url->loopback) {
+      curl_easy_setopt(easy, CURLOPT_PROXY, "");
+    } else if (options.proxy) {
+      curl_easy_setopt(easy, CURLOPT_PROXY, options.proxy->c_str());
+      // An explicit choice: the environment's no_proxy has no say either.
+      if (!options.proxy->empty()) curl_easy_setopt(easy, CURLOPT_NOPROXY, "");
+    }
+    if (!options.extraCAFile.empty()) {
+      // libcurl takes one bundle; the system's roots stay trusted through
+      // the system's certificate folder (CURLOPT_CAPATH), still in use.
+      curl_easy_setopt(easy, CURLOPT_CAINFO, options.extraCAFile.c_str());
+    }
     curl_easy_setopt(easy, CURLOPT_HTTPHEADER, exchange.headerList);
     curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, onHeader);
     curl_easy_setopt(easy, CURLOPT_HEADERDATA, &exchange);

@@ -19,6 +19,8 @@
 
 #include <cstddef>
 #include <memory>
+#include <optional>
+#include <string>
 
 #include "base/clock.h"
 #include "base/http.h"
@@ -35,6 +37,14 @@ struct CurlTransportOptions {
   Clock* clock = nullptr;
   // Reply bytes held per exchange before the connection is paused.
   size_t bufferSize = 256 * 1024;
+  // The proxy for every exchange ("http://host:port", "socks5://host"; ""
+  // for a direct connection), replacing the environment's; nullopt: read the
+  // environment. A caller that chooses per request keeps one transport per
+  // choice. Loopback hosts are reached directly either way.
+  std::optional<std::string> proxy;
+  // A file of PEM certificates trusted besides the system's roots (a test's
+  // own authority); empty: the system's roots only.
+  std::string extraCAFile;
 };
 
 std::shared_ptr<HttpTransport> NewCurlTransport(CurlTransportOptions options = {});

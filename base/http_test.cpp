@@ -377,6 +377,21 @@ TEST_F(HttpTest, SlowReaderGetsALargeBodyIntact) {
   cancel();
 }
 
+TEST_F(HttpTest, ExplicitProxyCarriesRequestsToOtherHosts) {
+  // The test server plays the proxy: a request through it names the whole
+  // URL of a host that does not exist.
+  server_.Get(".*", [](const httplib::Request& req, httplib::Response& res) {
+    res.set_content(req.get_header_value("Host") + " " + req.target, "text/plain");
+  });
+  HttpClient client(NewCurlTransport({.proxy = "http://127.0.0.1:" + std::to_string(port_)}));
+  HttpRequest request;
+  request.url = "http://updates.example.invalid/feed.json";
+  Result<HttpResponse> reply = client.Do(Background(), std::move(request));
+  ASSERT_TRUE(reply) << reply.error().Message();
+  EXPECT_EQ(*ReadAll(*reply->body, 1024),
+            "updates.example.invalid http://updates.example.invalid/feed.json");
+}
+
 TEST_F(HttpTest, RedirectIsHandedBackNotFollowed) {
   int followed = 0;
   server_.Get("/old", [](const httplib::Request&, httplib::Response& res) {

@@ -13,6 +13,7 @@
 #include "orvo/shell.h"
 #include "orvo/theme.h"
 #include "orvo/updater.h"
+#include "orvo/updater_module.h"
 #include "orvo/window_layer.h"
 
 namespace orvo {
@@ -455,6 +456,8 @@ Application& App() {
   static Application* app = [] {
     auto* made = new Application(processOptions());
     made->useFrameworkModules();
+    // The self-updater relaunches after a relaunch request, updated or not.
+    made->useUpdater(Updates());
     // Catalog lookups without a language follow the application's locale.
     i18n::SetLocaleFunc(&currentLocale);
     return made;

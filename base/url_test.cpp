@@ -1,0 +1,53 @@
+#include "base/url.h"
+
+#include <gtest/gtest.h>
+
+namespace base {
+namespace {
+
+TEST(URL, TakesURLsApart) {
+  struct Case {
+    const char* text;
+    const char* scheme;
+    const char* hostname;
+    const char* port;
+    const char* path;
+    bool user;
+    bool query;
+    bool fragment;
+    const char* opaque;
+  };
+  const Case cases[] = {
+      {"HTTPS://Example.com:8443/dl/kuvo", "https", "Example.com", "8443", "/dl/kuvo", false, false,
+       false, ""},
+      {"http://[::1]:80/a%20b", "http", "::1", "80", "/a b", false, false, false, ""},
+      {"https://u:p@h/x?q=1#f", "https", "h", "", "/x", true, true, true, ""},
+      {"https://h?", "https", "h", "", "", false, true, false, ""},
+      {"mailto:a@b", "mailto", "", "", "", false, false, false, "a@b"},
+  };
+  for (const Case& c : cases) {
+    Result<URL> u = ParseURL(c.text);
+    ASSERT_TRUE(u) << c.text << ": " << u.error().Message();
+    EXPECT_EQ(u->Scheme, c.scheme) << c.text;
+    EXPECT_EQ(u->Hostname(), c.hostname) << c.text;
+    EXPECT_EQ(u->Port(), c.port) << c.text;
+    EXPECT_EQ(u->Path, c.path) << c.text;
+    EXPECT_EQ(u->HasUser, c.user) << c.text;
+    EXPECT_EQ(u->HasQuery, c.query) << c.text;
+    EXPECT_EQ(u->HasFragment, c.fragment) << c.text;
+    EXPECT_EQ(u->Opaque, c.opaque) << c.text;
+  }
+  for (const char* bad : {":x", "http://h/%zz", "http://[::1/", "http://h:8a/", "http://h/\n"}) {
+    EXPECT_FALSE(ParseURL(bad)) << bad;
+  }
+}
+
+TEST(URL, EscapesPathSegments) {
+  EXPECT_EQ(PathEscape("v1.0 beta/x+y@z"), "v1.0%20beta%2Fx+y@z");
+  EXPECT_EQ(*PathUnescape("v1.0%20beta%2Fx+y"), "v1.0 beta/x+y");
+  EXPECT_FALSE(PathUnescape("a%2"));
+  EXPECT_FALSE(PathUnescape("a%g0"));
+}
+
+}  // namespace
+}  // namespace base

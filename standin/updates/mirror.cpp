@@ -1,0 +1,188 @@
+#include "standin/updates/mirror.h"
+
+#include <httplib.h>
+#include <openssl/evp.h>
+#include <openssl/pem.h>
+#include <openssl/x509v3.h>
+
+#include <optional>
+
+#include "base/error.h"
+#include "base/files.h"
+
+namespace standin::updates {
+namespace {
+
+struct KeyFree {
+  void operator()(EVP_PKEY* k) const { EVP_PKEY_free(k); }
+};
+struct CertFree {
+  void operator()(X509* c) const { X509_free(c); }
+};
+using Key = std::unique_ptr<EVP_PKEY, KeyFree>;
+using Cert = std::unique_ptr<X509, CertFree>;
+
+Key newKey() {
+  EVP_PKEY* key = nullptr;
+  EVP_PKEY_CTX* ctx = EVP_PKEY_CTX_new_id(EVP_PKEY_EC, nullptr);
+  EVP_PKEY_keygen_init(ctx);
+  EVP_PKEY_CTX_set_ec_paramgen_curve_nid(ctx, NID_X9_62_prime256v1);
+  EVP_PKEY_keygen(ctx, &key);
+  EVP_PKEY_CTX_free(ctx);
+  return Key(key);
+}
+
+void addExtension(X509* cert, X509* issuer, int nid, const char* value) {
+  X509V3_CTX ctx;
+  X509V3_set_ctx(&ctx, issuer, cert, nullptr, nullptr, 0);
+  X509_EXTENSION* ext = X509V3_EXT_conf_nid(nullptr, &ctx, nid, value);
+  X509_add_ext(cert, ext, -1);
+  X509_EXTENSION_free(ext);
+}
+
+Cert newCert(EVP_PKEY* key, const char* name, X509* issuer, EVP_PKEY* issuer_key, long serial) {
+  Cert cert(X509_new());
+  X509_set_version(cert.get(), 2);
+  ASN1_INTEGER_set(X509_get_serialNumber(cert.get()), serial);
+  X509_gmtime_adj(X509_getm_notBefore(cert.get()), -3600);
+  X509_gmtime_adj(X509_getm_notAfter(cert.get()), 24 * 3600);
+  X509_set_pubkey(cert.get(), key);
+  X509_NAME* subject = X509_get_subject_name(cert.get());
+  X509_NAME_add_entry_by_txt(subject, "CN", MBSTRING_ASC,
+                             reinterpret_cast<const unsigned char*>(name), -1, -1, 0);
+  X509* signer = issuer != nullptr ? issuer : cert.get();
+  X509_set_issuer_name(cert.get(), X509_get_subject_name(signer));
+  if (issuer == nullptr) {
+    addExtension(cert.get(), signer, NID_basic_constraints, "critical,CA:TRUE");
+    addExtension(cert.get(), signer, NID_key_usage, "critical,keyCertSign,cRLSign");
+  } else {
+    addExtension(cert.get(), signer, NID_subject_alt_name, "IP:127.0.0.1,DNS:localhost");
+    addExtension(cert.get(), signer, NID_ext_key_usage, "serverAuth");
+  }
+  X509_sign(cert.get(), issuer_key != nullptr ? issuer_key : key, EVP_sha256());
+  return cert;
+}
+
+void writePEM(const std::string& path, X509* cert, EVP_PKEY* key) {
+  FILE* f = std::fopen(path.c_str(), "w");
+  if (f == nullptr) base::Fatal("standin updates: cannot write " + path);
+  if (cert != nullptr) PEM_write_X509(f, cert);
+  if (key != nullptr) PEM_write_PrivateKey(f, key, nullptr, nullptr, 0, nullptr, nullptr);
+  std::fclose(f);
+}
+
+}  // namespace
+
+Mirror::Mirror() {
+  base::Result<std::string> dir = base::MkdirTemp("", "update-mirror-*");
+  if (!dir) base::Fatal("standin updates: " + dir.error().Message());
+  dir_ = *dir;
+  // Made for this run only: nothing private is ever kept beyond the folder.
+  Key ca_key = newKey();
+  Cert ca = newCert(ca_key.get(), "Update Mirror Test Authority", nullptr, nullptr, 1);
+  Key server_key = newKey();
+  Cert server = newCert(server_key.get(), "127.0.0.1", ca.get(), ca_key.get(), 2);
+  ca_file_ = dir_ + "/ca.pem";
+  writePEM(ca_file_, ca.get(), nullptr);
+  writePEM(dir_ + "/server.pem", server.get(), nullptr);
+  writePEM(dir_ + "/server.key", nullptr, server_key.get());
+
+  https_ = std::make_unique<httplib::SSLServer>((dir_ + "/server.pem").c_str(),
+                                                (dir_ + "/server.key").c_str());
+  http_ = std::make_unique<httplib::Server>();
+  serve(*https_);
+  serve(*http_);
+  https_port_ = https_->bind_to_any_port("127.0.0.1");
+  http_port_ = http_->bind_to_any_port("127.0.0.1");
+  if (https_port_ <= 0 || http_port_ <= 0)
+    base::Fatal("standin updates: cannot listen on 127.0.0.1");
+  https_thread_ = std::thread([this] { https_->listen_after_bind(); });
+  http_thread_ = std::thread([this] { http_->listen_after_bind(); });
+  // A stop before the accept loops have started would be lost; wait for them.
+  while (!https_->is_running() || !http_->is_running()) std::this_thread::yield();
+}
+
+Mirror::~Mirror() {
+  Release();
+  https_->stop();
+  http_->stop();
+  https_thread_.join();
+  http_thread_.join();
+  (void)base::RemoveAll(dir_);  // A leftover temporary folder harms nothing.
+}
+
+void Mirror::serve(httplib::Server& server) {
+  server.Get(".*", [this](const httplib::Request& req, httplib::Response& res) {
+    Script script;
+    std::optional<std::string> body;
+    {
+      std::unique_lock lock(mu_);
+      asked_.push_back({req.path, req.get_header_value("User-Agent")});
+      if (auto it = scripts_.find(req.path); it != scripts_.end()) script = it->second;
+      if (script.stall) released_changed_.wait(lock, [&] { return released_; });
+      if (auto it = files_.find(req.path); it != files_.end()) body = it->second;
+    }
+    if (!script.location.empty()) {
+      res.set_redirect(script.location);
+      return;
+    }
+    if (script.status != 0) {
+      res.status = script.status;
+      return;
+    }
+    if (!body) {
+      res.status = 404;
+      return;
+    }
+    res.set_content(*body, "application/octet-stream");
+  });
+}
+
+std::string Mirror::httpsURL(const std::string& path) const {
+  return "https://127.0.0.1:" + std::to_string(https_port_) + path;
+}
+
+std::string Mirror::httpURL(const std::string& path) const {
+  return "http://127.0.0.1:" + std::to_string(http_port_) + path;
+}
+
+void Mirror::Put(const std::string& path, std::string bytes) {
+  std::lock_guard lock(mu_);
+  files_[path] = std::move(bytes);
+}
+
+void Mirror::FailWith(const std::string& path, int status) {
+  std::lock_guard lock(mu_);
+  scripts_[path].status = status;
+}
+
+void Mirror::RedirectTo(const std::string& path, std::string location) {
+  std::lock_guard lock(mu_);
+  scripts_[path].location = std::move(location);
+}
+
+void Mirror::Stall(const std::string& path) {
+  std::lock_guard lock(mu_);
+  scripts_[path].stall = true;
+  released_ = false;
+}
+
+void Mirror::Release() {
+  std::lock_guard lock(mu_);
+  released_ = true;
+  released_changed_.notify_all();
+}
+
+std::vector<Mirror::Asked> Mirror::asked() {
+  std::lock_guard lock(mu_);
+  return asked_;
+}
+
+std::vector<std::string> Mirror::askedPaths() {
+  std::lock_guard lock(mu_);
+  std::vector<std::string> out;
+  for (const Asked& a : asked_) out.push_back(a.path);
+  return out;
+}
+
+}  // namespace standin::updates
