@@ -150,6 +150,7 @@ class App {
 
  private:
   friend std::unique_ptr<App> newAppWith(appstate::Deps deps, appOptions options);
+  friend std::unique_ptr<App> newApp(members parts);
   App() = default;
   void alertBars(const orvo::ui::Context& ctx, const appstate::Snapshot& snap);
   void rightPane(const orvo::ui::Context& ctx, const appstate::Snapshot& snap);
@@ -168,6 +169,11 @@ class App {
 // An App from deps: empty tables, the preference paths under options.home,
 // the state model with stateChanged as its change hook.
 std::unique_ptr<App> newAppWith(appstate::Deps deps, appOptions options);
+
+// The desktop App: the home folder from the environment, the log store when
+// it opens ("kuvo: logs: <error>" on the standard logger when it does not),
+// the credential store, the account client state when that part is built.
+std::unique_ptr<App> newApp(members parts);
 
 // The credential store: the file store of "credentials.json" in the
 // preference folder when the file stores are on and home is absolute, else
