@@ -20,11 +20,12 @@ int main(int argc, char** argv) {
   orvo::Application& framework = orvo::App();
   framework.useWindowLayer(windows);
 
-  std::unique_ptr<kuvo::mac::App> app = kuvo::mac::newApp({});
+  // The application object lives until the process ends: background tasks
+  // are never stopped and may still reach it while the process exits.
+  kuvo::mac::App* app = kuvo::mac::newApp({}).release();
   app->onSignals();
   if (app->logs) {
-    kuvo::mac::App* a = app.get();
-    base::GoThread("kuvo-frames", [a] { a->watchFrames(base::Background()); });
+    base::GoThread("kuvo-frames", [app] { app->watchFrames(base::Background()); });
   }
   framework.SetName("Kuvo");
   if (app->parts.setAppMenu) {
@@ -34,7 +35,7 @@ int main(int argc, char** argv) {
   }
   app->registerListeners();
   kuvo::zibapi::SetLanguageSource([] { return orvo::App().Locale(); });
-  framework.WhenReady([&app] { app->ready(); });
+  framework.WhenReady([app] { app->ready(); });
   if (base::Result<void> ran = framework.Run(); !ran) {
     app->log.Error("app run", "err", ran.error().Message());
     base::Printf("{}", ran.error().Message());
