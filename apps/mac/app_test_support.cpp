@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "apps/mac/internal/credfile/store.h"
+#include "apps/mac/internal/zibcli/pair.h"
 
 namespace kuvo::mac::testing {
 
@@ -55,6 +56,11 @@ void appFixture::make(bool withHome) {
   appstate::Deps deps;
   deps.Store = std::make_shared<credfile::Store>(prefFile(home, "credentials.json"));
   deps.Clock = &clock;
+  // Pairing asks the engine's command line, which tests have none of.
+  deps.RunPairCLI = [](const base::Context&,
+                       std::string_view) -> base::Result<std::shared_ptr<zibcli::PairProcess>> {
+    return base::Fail(base::Error::New("no engine command line in tests"));
+  };
   appOptions o;
   o.parts = parts;
   o.home = withHome ? home : "";
