@@ -82,9 +82,11 @@ class App {
   // ---- Start-up and the listeners (main thread) ----
   void ready();
   void registerListeners();
-  // A log store that failed to open is reported here once.
   void onSignals();
   void watchFrames(const base::Context& ctx);
+  // Starts watchFrames on a thread of its own when the log store is open;
+  // whether it did.
+  bool startWatchFrames();
 
   // ---- The main window ----
   void createMainWindow();

@@ -6,7 +6,6 @@
 
 #include "apps/mac/app.h"
 #include "apps/mac/internal/zibapi/signer.h"
-#include "base/go.h"
 #include "base/std_log.h"
 #include "orvo/app.h"
 #include "orvo/internal/darwin/backend/backend.h"
@@ -24,9 +23,7 @@ int main(int argc, char** argv) {
   // are never stopped and may still reach it while the process exits.
   kuvo::mac::App* app = kuvo::mac::newApp({}).release();
   app->onSignals();
-  if (app->logs) {
-    base::GoThread("kuvo-frames", [app] { app->watchFrames(base::Background()); });
-  }
+  app->startWatchFrames();
   framework.SetName("Kuvo");
   if (app->parts.setAppMenu) {
     app->parts.setAppMenu();

@@ -208,6 +208,7 @@ TEST(NewApp, ALogStoreThatFailsToOpenIsSaidOnceAndLeftOut) {
   std::unique_ptr<App> app = newApp(parts);
   base::SetLogOutput(previous);
   EXPECT_EQ(app->logs, nullptr);
+  EXPECT_FALSE(app->startWatchFrames());
   EXPECT_TRUE(app->desktop);
   int said = 0;
   for (const std::string& line : lines) {

@@ -81,6 +81,12 @@ void App::watchFrames(const base::Context& ctx) {
   }
 }
 
+bool App::startWatchFrames() {
+  if (!logs) return false;
+  base::GoThread("kuvo-frames", [this] { watchFrames(base::Background()); });
+  return true;
+}
+
 void App::onSignals() {
   auto signals = std::make_shared<base::Slot<int>>();
   orvo::NotifySignals(signals, {SIGUSR1, SIGHUP});

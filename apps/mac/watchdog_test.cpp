@@ -6,6 +6,8 @@
 #include <thread>
 
 #include "apps/mac/app_test_support.h"
+#include "orvo/window/window.h"
+#include "orvo/window/window_test_support.h"
 
 namespace kuvo::mac {
 namespace {
@@ -63,6 +65,91 @@ TEST_F(Watchdog, AStallIsReportedOnceAndItsEndOnce) {
   for (int i = 0; i < 4; i++) tick();
   EXPECT_EQ(logged.count("msg=\"frames held\""), 2);
   EXPECT_EQ(logged.count("stacks=\"\""), 1);
+  EXPECT_EQ(store->hangs.size(), 1u);
+}
+
+// The watchdog asking a real main window, over the framework's test backend:
+// the UI thread keeps turning while a helper thread moves the clock, except
+// where a test blocks it on purpose.
+class WatchdogWindow : public Watchdog {
+ protected:
+  // Runs the application with a main window until helper has returned;
+  // block keeps the UI thread busy until then instead.
+  void runWith(std::function<void()> helper, bool block = false) {
+    framework.runWith([&] {
+      app->createMainWindow();
+      before(*app->mainWindow());
+      std::thread h([&] {
+        helper();
+        done = true;
+      });
+      helper_ = std::move(h);
+      if (block) {
+        while (!done) std::this_thread::yield();
+        return;
+      }
+      waitDone();
+    });
+    helper_.join();
+  }
+  void waitDone() {
+    if (done) return;
+    framework.later([this] { waitDone(); });
+  }
+  void waitLogged(const std::string& text) {
+    while (logged.count(text) == 0) std::this_thread::yield();
+  }
+
+  std::function<void(orvo::Window&)> before = [](orvo::Window&) {};
+  orvo::testing::WindowApp framework;
+  std::atomic<bool> done = false;
+  std::thread helper_;
+};
+
+TEST_F(WatchdogWindow, AHiddenWindowIsHeldOutOfFocusWithoutAReportOrAResumedLine) {
+  start();
+  before = [](orvo::Window& w) { w.Hide(); };
+  // A stall long enough to ask the window; the watchdog waits for its answer
+  // before the clock moves on.
+  auto stall = [&](int lines) {
+    app->stateChanged();
+    for (int i = 0; i < 3; i++) {
+      clock.BlockUntilPending(1);
+      clock.Advance(5s);
+    }
+    while (logged.count("frames held out of focus") < lines) std::this_thread::yield();
+  };
+  runWith([&] {
+    clock.BlockUntilPending(1);
+    stall(1);
+    app->frames.draw(clock.Now());
+    tick();    // drawn: the stall is over, without a line
+    stall(2);  // a new stall is said again
+  });
+  EXPECT_EQ(logged.count("msg=\"frames held out of focus\" for=15s visible=false minimized=false"),
+            2);
+  EXPECT_EQ(logged.count("msg=\"frames held\""), 0);
+  EXPECT_EQ(logged.count("frames resumed"), 0);
+  EXPECT_TRUE(store->hangs.empty());
+}
+
+TEST_F(WatchdogWindow, ABlockedUiThreadAnswersQuestionMarksAndIsReported) {
+  start();
+  runWith(
+      [&] {
+        clock.BlockUntilPending(1);
+        app->stateChanged();
+        for (int i = 0; i < 3; i++) {
+          clock.BlockUntilPending(1);
+          clock.Advance(5s);
+        }
+        // The watchdog now waits for the window's answer, 2 seconds at most.
+        clock.BlockUntilPending(1);
+        clock.Advance(2s);
+        waitLogged("frames held");
+      },
+      /*block=*/true);
+  EXPECT_EQ(logged.count("focused=? visible=? minimized=?"), 1);
   EXPECT_EQ(store->hangs.size(), 1u);
 }
 
