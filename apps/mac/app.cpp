@@ -57,7 +57,19 @@ std::unique_ptr<App> newAppWith(appstate::Deps deps, appOptions options) {
   return a;
 }
 
-App::~App() = default;
+App::~App() {
+  // Only tests end an App; the program keeps it until the process ends. The
+  // background work that calls back into it ends first, while every member is
+  // still there: the tasks of the application context (never cancelled
+  // otherwise) and the state model's, whose change hook is stateChanged.
+  base::CancelFunc cancel;
+  {
+    std::lock_guard<std::mutex> lock(mu);
+    cancel = cancel_;
+  }
+  if (cancel) cancel();
+  state.reset();
+}
 
 void App::run(std::function<void()> fn) {
   if (dispatch) return dispatch(std::move(fn));

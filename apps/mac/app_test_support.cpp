@@ -48,8 +48,13 @@ void appFixture::SetUp() {
 }
 
 void appFixture::TearDown() {
+  std::shared_ptr<draftFile> drafts = app ? app->drafts : nullptr;
   app.reset();
-  std::filesystem::remove_all(home);
+  // A draft write on a background task may still be under way: flushing
+  // waits for it and leaves nothing for later ones.
+  if (drafts) drafts->flush();
+  std::error_code ignored;
+  std::filesystem::remove_all(home, ignored);
 }
 
 void appFixture::make(bool withHome) {

@@ -9,6 +9,7 @@
 #include "base/duration.h"
 #include "base/go.h"
 #include "base/queue.h"
+#include "orvo/app.h"
 #include "orvo/signal_notify.h"
 #include "orvo/window/window.h"
 
@@ -26,14 +27,18 @@ std::string roundedSeconds(base::Duration d) {
   return base::FormatDuration(seconds);
 }
 
-std::array<std::string, 3> windowState(const std::shared_ptr<orvo::Window>& w, base::Clock& clock) {
+std::array<std::string, 3> windowState(const std::shared_ptr<orvo::Window>& w, base::Clock& clock,
+                                       const std::function<void(std::function<void()>)>& start) {
   if (!w) return {"no window", "no window", "no window"};
   auto answer = std::make_shared<base::Slot<std::array<std::string, 3>>>();
-  base::Go([w, answer] {
-    bool focused = w->IsFocused();
-    bool visible = w->IsVisible();
-    bool minimized = w->IsMinimized();
-    answer->Put({boolText(focused), boolText(visible), boolText(minimized)});
+  // One main-thread call asks all three, so a task that is still waiting when
+  // the UI thread frees touches nothing once that call has run.
+  start([w, answer] {
+    std::array<std::string, 3> state = {"?", "?", "?"};  // the queue has shut: no answer
+    orvo::App().onMain([&] {
+      state = {boolText(w->IsFocused()), boolText(w->IsVisible()), boolText(w->IsMinimized())};
+    });
+    answer->Put(std::move(state));
   });
   auto [ctx, cancel] = base::WithTimeout(base::Background(), 2s, &clock);
   std::optional<std::array<std::string, 3>> got = answer->Take(ctx);
@@ -52,7 +57,8 @@ void App::watchFrames(const base::Context& ctx) {
     base::TimePoint t = clock->Now();
     base::Duration held = frames.held(t);
     if (held >= 15s && !reported) {
-      auto [focused, visible, minimized] = windowState(mainWindow(), *clock);
+      auto [focused, visible, minimized] = windowState(
+          mainWindow(), *clock, [this](std::function<void()> fn) { run(std::move(fn)); });
       if (focused == "false") {
         if (!outOfFocus) {
           log.Info("frames held out of focus", "for", roundedSeconds(held), "visible", visible,

@@ -6,6 +6,7 @@
 // Thread contract: windowState runs on any thread but the UI thread.
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -19,9 +20,10 @@ namespace kuvo::mac {
 
 // Focused, visible and minimised, each "true" or "false"; "?" three times
 // when the UI thread did not answer within 2 seconds of clock; "no window"
-// three times without a window. The asking task waits on after a time-out
-// and ends when the UI thread frees.
-std::array<std::string, 3> windowState(const std::shared_ptr<orvo::Window>& w, base::Clock& clock);
+// three times without a window. The asking task, started through start,
+// waits on after a time-out and ends when the UI thread frees.
+std::array<std::string, 3> windowState(const std::shared_ptr<orvo::Window>& w, base::Clock& clock,
+                                       const std::function<void(std::function<void()>)>& start);
 
 // d rounded to the second, half away from zero, in the "1m5s" form.
 std::string roundedSeconds(base::Duration d);

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <mutex>
 #include <thread>
+#include <vector>
 
 #include "apps/mac/app_test_support.h"
 #include "orvo/window/window.h"
@@ -74,19 +76,26 @@ TEST_F(Watchdog, AStallIsReportedOnceAndItsEndOnce) {
 class WatchdogWindow : public Watchdog {
  protected:
   // Runs the application with a main window until helper has returned;
-  // block keeps the UI thread busy until then instead.
+  // block keeps the UI thread busy until helper sets unblock instead. The
+  // tasks that ask the window are threads the test joins, so none is left
+  // waiting for a UI thread that has gone.
   void runWith(std::function<void()> helper, bool block = false) {
+    app->dispatch = [this](std::function<void()> fn) {
+      std::lock_guard<std::mutex> lock(asksMu);
+      asks.emplace_back(std::move(fn));
+    };
     framework.runWith([&] {
       app->createMainWindow();
       before(*app->mainWindow());
-      std::thread h([&] {
+      helper_ = std::thread([&] {
         helper();
+        unblock = true;
+        std::lock_guard<std::mutex> lock(asksMu);
+        for (std::thread& t : asks) t.join();
         done = true;
       });
-      helper_ = std::move(h);
       if (block) {
-        while (!done) std::this_thread::yield();
-        return;
+        while (!unblock) std::this_thread::yield();
       }
       waitDone();
     });
@@ -102,7 +111,10 @@ class WatchdogWindow : public Watchdog {
 
   std::function<void(orvo::Window&)> before = [](orvo::Window&) {};
   orvo::testing::WindowApp framework;
+  std::atomic<bool> unblock = false;
   std::atomic<bool> done = false;
+  std::mutex asksMu;  // guards asks
+  std::vector<std::thread> asks;
   std::thread helper_;
 };
 
@@ -143,7 +155,8 @@ TEST_F(WatchdogWindow, ABlockedUiThreadAnswersQuestionMarksAndIsReported) {
           clock.BlockUntilPending(1);
           clock.Advance(5s);
         }
-        // The watchdog now waits for the window's answer, 2 seconds at most.
+        // The watchdog now waits for the window's answer, 2 seconds at most;
+        // the UI thread stays busy until this helper returns.
         clock.BlockUntilPending(1);
         clock.Advance(2s);
         waitLogged("frames held");
@@ -155,7 +168,7 @@ TEST_F(WatchdogWindow, ABlockedUiThreadAnswersQuestionMarksAndIsReported) {
 
 TEST(WindowStateAnswer, NoWindow) {
   base::FakeClock clock;
-  EXPECT_EQ(windowState(nullptr, clock),
+  EXPECT_EQ(windowState(nullptr, clock, [](std::function<void()>) { FAIL() << "nothing to ask"; }),
             (std::array<std::string, 3>{"no window", "no window", "no window"}));
 }
 
