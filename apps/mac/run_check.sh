@@ -12,7 +12,8 @@ set -uo pipefail
 build=$(cd "$1" && pwd)
 root=$(cd "$(dirname "$0")/../.." && pwd)
 xd="$root/tools/run/xdisplay.py"
-scratch=$(mktemp -d)
+# Under the build tree: nothing else cleans it while the check runs.
+scratch=$(mktemp -d "$build/run-check.XXXXXX")
 runner=""
 trap '[[ -n "$runner" ]] && kill "$runner" 2>/dev/null; wait; rm -rf "$scratch"' EXIT
 export KUVO_RUN_DIR="$scratch/run"
