@@ -1,5 +1,6 @@
 // Interrupt and terminate handling: the first signal starts the orderly quit,
 // a second one ends the process at once with status 128 plus its number.
+// Other signals may be subscribed to slots (signal_notify.h).
 //
 // The handler itself only writes the signal's number to a pipe (write is safe
 // in a handler); a thread of its own reads the pipe and does the work.
@@ -12,9 +13,14 @@
 #include <csignal>
 #include <cstdint>
 #include <cstdlib>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <vector>
 
 #include "base/go.h"
 #include "orvo/app.h"
+#include "orvo/signal_notify.h"
 
 namespace orvo {
 namespace {
@@ -57,30 +63,78 @@ void deliverUnlessIgnored(int sig) {
   sigaction(sig, &handling, nullptr);
 }
 
+// Who is told of which signal. mu guards both fields; nothing is called
+// while it is held.
+struct signalRoutes {
+  std::mutex mu;
+  std::map<int, std::vector<std::shared_ptr<base::Slot<int>>>> slots;
+  std::function<void(int)> quit;  // interrupt and terminate; set by quitOnSignals
+};
+
+signalRoutes& routes() {
+  static signalRoutes r;
+  return r;
+}
+
+// Makes the pipe and starts its reader, once per process.
+void startSignalPipe() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    int fds[2];
+    if (pipe2(fds, O_CLOEXEC) != 0) {
+      base::Fatal("orvo: cannot make the signal pipe");
+    }
+    signalPipe.store(fds[1]);
+    int readEnd = fds[0];
+    base::GoThread("orvo-signals", [readEnd] {
+      for (;;) {
+        int sig = readSignal(readEnd);
+        if (sig == 0) return;
+        std::vector<std::shared_ptr<base::Slot<int>>> to;
+        std::function<void(int)> quit;
+        {
+          std::lock_guard<std::mutex> lock(routes().mu);
+          if (auto it = routes().slots.find(sig); it != routes().slots.end()) to = it->second;
+          quit = routes().quit;
+        }
+        for (const auto& slot : to) slot->TryPut(sig);
+        if (to.empty() && quit && (sig == SIGINT || sig == SIGTERM)) quit(sig);
+      }
+    });
+  });
+}
+
 }  // namespace
 
-void Application::quitOnSignals() {
-  int fds[2];
-  if (pipe2(fds, O_CLOEXEC) != 0) {
-    base::Fatal("orvo: cannot make the signal pipe");
+void NotifySignals(std::shared_ptr<base::Slot<int>> to, std::initializer_list<int> signals) {
+  startSignalPipe();
+  {
+    std::lock_guard<std::mutex> lock(routes().mu);
+    for (int sig : signals) routes().slots[sig].push_back(to);
   }
-  signalPipe.store(fds[1]);
+  for (int sig : signals) deliverUnlessIgnored(sig);
+}
+
+void Application::quitOnSignals() {
+  startSignalPipe();
+  auto seen = std::make_shared<std::atomic<int>>(0);
+  {
+    std::lock_guard<std::mutex> lock(routes().mu);
+    routes().quit = [this, seen](int sig) {
+      if (seen->fetch_add(1) == 0) {
+        post([this] { quitRequest(); });
+        return;
+      }
+      // At once: the finish step does not run.
+      if (options_.exit) {
+        options_.exit(128 + sig);
+        return;
+      }
+      std::_Exit(128 + sig);
+    };
+  }
   deliverUnlessIgnored(SIGINT);
   deliverUnlessIgnored(SIGTERM);
-  int readEnd = fds[0];
-  base::GoThread("orvo-signals", [this, readEnd] {
-    int first = readSignal(readEnd);
-    if (first == 0) return;
-    post([this] { quitRequest(); });
-    int second = readSignal(readEnd);
-    if (second == 0) return;
-    // At once: the finish step does not run.
-    if (options_.exit) {
-      options_.exit(128 + second);
-      return;
-    }
-    std::_Exit(128 + second);
-  });
 }
 
 }  // namespace orvo

@@ -1,10 +1,79 @@
 #!/usr/bin/env bash
-# The main job: runs the most complete end-to-end path of the program that
-# exists so far (see README). Usage: tools/run.sh BUILD_DIR [ARGS...]
-# Today that is the state model, headless, against the stand-in engine: it
-# pairs on its own through the engine's command line, goes online once the
-# engine confirms its fingerprint, loads its lists and follows the engine's
-# event stream; each step is printed.
+# The main job: Kuvo itself against the stand-in engine (see README).
+# Usage: tools/run.sh BUILD_DIR [ARGS...]
+#
+# The stand-in engine starts with its demo world and serves its command line,
+# confirming every pairing, so the application pairs by itself: it finds the
+# command line through ZIB_MAC_REPO and ZIB_MAC_NODE. HOME (and the XDG
+# folders) point into a run folder under the build tree (KUVO_RUN_DIR
+# overrides it), so the demo's credentials, preferences, drafts and window
+# bounds never touch the user's and stay for the next run. With DISPLAY set
+# the window shows on that display; otherwise the application runs under
+# Xvfb and, once it is online with the demo's alert bars showing, a
+# screenshot goes to RUN_DIR/screenshot.png. It runs until it quits (Cmd+Q,
+# SIGINT or SIGTERM); its exit status is the script's. RUN_DIR/kuvo.pid holds
+# its process id and, under Xvfb, RUN_DIR/display the display it runs on.
 set -euo pipefail
-build=${1:-build}
-exec "$build/tools/state_demo/kuvo_state_demo" "${@:2}"
+build=$(cd "${1:-build}" && pwd)
+root=$(cd "$(dirname "$0")/.." && pwd)
+run=${KUVO_RUN_DIR:-$build/run}
+mkdir -p "$run/home" "$run/zib"
+run=$(cd "$run" && pwd)
+rm -f "$run/screenshot.png" "$run/display" "$run/kuvo.pid"
+# Each run starts a new stand-in engine, which knows no device yet: the
+# application pairs again rather than knocking at the last run's engine.
+rm -f "$run/home/.config/kuvo/credentials.json"
+
+pids=()
+cleanup() {
+  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+  wait 2>/dev/null || true
+}
+trap cleanup EXIT
+
+"$build/standin/zib/standin_zib" --world "$root/standin/zib/demo_world.json" \
+  --cli-repo "$run/zib" --confirm-pairings 2>"$run/engine.log" &
+pids+=($!)
+until grep -q "listening on" "$run/engine.log"; do
+  kill -0 "${pids[0]}" 2>/dev/null || { cat "$run/engine.log" >&2; exit 1; }
+  sleep 0.1
+done
+
+export HOME="$run/home"
+export XDG_CONFIG_HOME="$HOME/.config" XDG_DATA_HOME="$HOME/.local/share"
+export XDG_CACHE_HOME="$HOME/.cache" XDG_STATE_HOME="$HOME/.local/state"
+export ZIB_MAC_REPO="$run/zib" ZIB_MAC_NODE="$root/standin/tools/node"
+
+shooting=""
+if [[ -z "${DISPLAY:-}" ]]; then
+  exec {numbers}< <(Xvfb -displayfd 1 -screen 0 1440x900x24 -nolisten tcp 2>"$run/xvfb.log")
+  pids+=($!)
+  read -r -u "$numbers" number
+  export DISPLAY=":$number"
+  echo "$DISPLAY" >"$run/display"
+  shooting=yes
+fi
+
+# A background job of a script (or of a script started in the background)
+# starts with interrupts ignored, and the application leaves an ignored
+# signal ignored: it starts with the default disposition instead.
+env --default-signal=INT "$build/apps/mac/kuvo" "${@:2}" &
+app=$!
+echo "$app" >"$run/kuvo.pid"
+if [[ -n "$shooting" ]]; then
+  # The warm light palette's amber and danger: the demo's two alerts.
+  python3 "$root/tools/run/xdisplay.py" shot Kuvo "$run/screenshot.png" \
+    --until-colors B07A2E,B84A35 &
+  pids+=($!)
+fi
+# SIGINT and SIGTERM reach the application, which quits in order.
+trap 'kill -INT "$app" 2>/dev/null || true' INT
+trap 'kill -TERM "$app" 2>/dev/null || true' TERM
+status=0
+while true; do
+  wait "$app" && status=0 || status=$?
+  # A wait cut short by a trapped signal returns above 128 while the
+  # application still runs.
+  kill -0 "$app" 2>/dev/null || break
+done
+exit "$status"

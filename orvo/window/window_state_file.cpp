@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <climits>
 
 #include "base/json.h"
 #include "base/json_read.h"
@@ -99,7 +100,11 @@ void restoreWindowStateFrom(const WindowState& s, platform::WindowOptions& o,
            overlap(s.Y, farEdge(s.Y, s.Height), a.Y, farEdge(a.Y, a.Height)) >=
                std::min(s.Height, 50);
   };
-  bool onDisplay = std::ranges::any_of(displays, shows);
+  // A backend that reports no displays cannot say where the frame would
+  // show: the saved place stands unless its far edges lie outside the
+  // coordinate range, which only a damaged file holds.
+  auto sane = [&] { return farEdge(s.X, s.Width) <= INT_MAX && farEdge(s.Y, s.Height) <= INT_MAX; };
+  bool onDisplay = displays.empty() ? sane() : std::ranges::any_of(displays, shows);
   bool sameScale = std::ranges::all_of(displays, [&](const platform::Display& d) {
     return d.ScaleFactor == displays.front().ScaleFactor;
   });

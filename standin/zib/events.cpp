@@ -52,6 +52,17 @@ std::vector<std::pair<int64_t, std::string>> chatEvents(const EngineState& state
   return events;
 }
 
+// The world's current alerts as an "alerts" frame; empty when there are none.
+// Alerts stand until they clear, so every new stream starts with them.
+std::string standingAlerts(const EngineState& state) {
+  base::Result<base::Json> list = base::ParseJSON(state.Read("alerts"));
+  if (!list || !list->is_array() || list->empty()) return "";
+  base::Json payload = base::Json::object();
+  payload["alerts"] = *list;
+  base::Result<std::string> text = base::EncodeJSON(payload);
+  return text ? frameText("alerts", *text) : "";
+}
+
 std::optional<int64_t> eventNumber(std::string_view text) {
   std::optional<int64_t> number = NumberOf(text);
   if (!number || *number < 0) return std::nullopt;
@@ -110,6 +121,7 @@ Answer EventStream::Serve(const Call& call) {
       }
     }
     subscriber->pending += frameText("hello", "{\"watermark\":" + std::to_string(watermark) + "}");
+    subscriber->pending += standingAlerts(state_);
     for (const auto& [id, text] : events) {
       if (id > replayAfter) subscriber->pending += frameText("event", text, id);
     }

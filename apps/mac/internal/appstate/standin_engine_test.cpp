@@ -35,7 +35,8 @@ TEST(StandinEngine, PairsGoesOnlineFollowsTheStreamAndExpires) {
       engine.Data()
           .Load(
               R"({"tasks":[{"id":1,"title":"Fix the build","status":"running","displayState":"running"}],
-                           "pending":[{"target":"approval","id":"ap-1","title":"Run tests"}]})")
+                           "pending":[{"target":"approval","id":"ap-1","title":"Run tests"}],
+                           "alerts":[{"key":"disk","level":"warn","title":"Disk almost full"}]})")
           .has_value());
   base::Result<std::string> folder = base::MkdirTemp("", "appstate-engine-*");
   ASSERT_TRUE(folder.has_value());
@@ -84,8 +85,12 @@ TEST(StandinEngine, PairsGoesOnlineFollowsTheStreamAndExpires) {
   ASSERT_EQ(engine.Devices().size(), 1u);
   EXPECT_EQ(store->Load()->DeviceID, engine.Devices()[0].id);
 
-  // A message to the task on the engine's side arrives through the stream.
+  // A message to the task on the engine's side arrives through the stream,
+  // which opened with the engine's standing alerts.
   ASSERT_TRUE(engine.Events().WaitForOpenStreams(1, 30s));
+  ASSERT_TRUE(waiter.WaitFor(*state, [](const Snapshot& s) {
+    return s.Alerts->size() == 1 && (*s.Alerts)[0].Title == "Disk almost full";
+  }));
   ASSERT_TRUE(
       engine.Data()
           .Load(R"({"tasks":[{"id":1,"title":"Fix the build","status":"done","displayState":"done",

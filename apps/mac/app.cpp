@@ -1,0 +1,164 @@
+#include "apps/mac/app.h"
+
+#include <utility>
+
+#include "apps/mac/internal/credfile/store.h"
+#include "apps/mac/internal/zibapi/store.h"
+#include "base/go.h"
+#include "base/std_log.h"
+#include "orvo/app.h"
+#include "orvo/theme.h"
+#include "orvo/window/window.h"
+
+namespace kuvo::mac {
+namespace {
+
+BASE_DEFINE_ERROR(ErrNoKeychain, "kuvo: the keychain store is not built in this version");
+
+// Where credentials would go when the file stores cannot be used: every call
+// fails, so the state model shows the failure as it would a locked keychain.
+class missingKeychain final : public zibapi::Store {
+ public:
+  base::Result<zibapi::Credentials> Load() override { return base::Fail(ErrNoKeychain()); }
+  base::Result<void> Save(const zibapi::Credentials&) override {
+    return base::Fail(ErrNoKeychain());
+  }
+  base::Result<void> Delete() override { return base::Fail(ErrNoKeychain()); }
+};
+
+}  // namespace
+
+std::shared_ptr<zibapi::Store> credentialStore(const std::string& home) {
+  if (!home.empty() && home.front() == '/') {
+    return std::make_shared<credfile::Store>(prefFile(home, "credentials.json"));
+  }
+  absent("keychain store");
+  return std::make_shared<missingKeychain>();
+}
+
+std::unique_ptr<App> newAppWith(appstate::Deps deps, appOptions options) {
+  std::unique_ptr<App> a(new App());
+  App* app = a.get();
+  app->parts = std::move(options.parts);
+  app->clock = options.clock != nullptr ? options.clock : &base::RealClock();
+  app->dispatch = [](std::function<void()> fn) { base::Go(std::move(fn)); };
+  app->now = [clock = app->clock] { return clock->Now(); };
+  app->files = defaultPrefPaths(options.home);
+  app->setSource = options.setSource ? std::move(options.setSource) : [](const std::string& s) {
+    orvo::App().Theme().SetSource(s);
+  };
+  app->setLocale = options.setLocale ? std::move(options.setLocale)
+                                     : [](const std::string& tag) { orvo::App().SetLocale(tag); };
+  app->drafts = std::make_shared<draftFile>(defaultDraftsFile(options.home));
+  if (deps.Clock == nullptr) deps.Clock = options.clock;
+  deps.OnChange = [app] { app->stateChanged(); };
+  app->credStore = deps.Store;
+  app->state = std::make_unique<appstate::State>(std::move(deps));
+  return a;
+}
+
+App::~App() {
+  // Only tests end an App; the program keeps it until the process ends. The
+  // background work that calls back into it ends first, while every member is
+  // still there: the tasks of the application context (never cancelled
+  // otherwise) and the state model's, whose change hook is stateChanged.
+  base::CancelFunc cancel;
+  {
+    std::lock_guard<std::mutex> lock(mu);
+    cancel = cancel_;
+  }
+  if (cancel) cancel();
+  state.reset();
+}
+
+void App::run(std::function<void()> fn) {
+  if (dispatch) return dispatch(std::move(fn));
+  base::Go(std::move(fn));
+}
+
+void App::uiUpdate(std::function<void()> fn) {
+  std::shared_ptr<orvo::Window> w = mainWindow();
+  if (!w) {
+    fn();
+    return;
+  }
+  w->Update([this, fn = std::move(fn)] {
+    fn();
+    std::shared_ptr<orvo::Window> settings;
+    {
+      std::lock_guard<std::mutex> lock(mu);
+      settings = settingsWin;
+    }
+    if (settings) settings->Invalidate();
+  });
+}
+
+void App::stateChanged() {
+  frames.change(clock->Now());
+  invalidateWindows();
+  if (parts.refreshTrayTitle) parts.refreshTrayTitle();
+}
+
+void App::invalidateWindows() {
+  std::shared_ptr<orvo::Window> windows[3];
+  {
+    std::lock_guard<std::mutex> lock(mu);
+    windows[0] = win;
+    windows[1] = settingsWin;
+    windows[2] = guideWin;
+  }
+  for (const auto& w : windows) {
+    if (w) w->Invalidate();
+  }
+}
+
+base::Context App::context() {
+  std::lock_guard<std::mutex> lock(mu);
+  return ctx_;
+}
+
+void App::setQuitting(bool q) {
+  std::lock_guard<std::mutex> lock(mu);
+  quitting = q;
+}
+
+bool App::quittingNow() {
+  std::lock_guard<std::mutex> lock(mu);
+  return quitting;
+}
+
+std::shared_ptr<orvo::Window> App::mainWindow() {
+  std::lock_guard<std::mutex> lock(mu);
+  return win;
+}
+
+void App::setSettingsWindow(std::shared_ptr<orvo::Window> w) {
+  std::lock_guard<std::mutex> lock(mu);
+  settingsWin = std::move(w);
+}
+
+void App::setFront(bool f) {
+  if (parts.setFront) {
+    parts.setFront(f);
+  } else {
+    absent("State::SetFront");
+  }
+  if (f == front) return;
+  front = f;
+  invalidateWindows();
+}
+
+void App::setSettingsFront(bool f) {
+  uiUpdate([this, f] { settingsFront = f ? settingsOpen : false; });
+  invalidateWindows();
+}
+
+void App::dropMainQuestion() {
+  if (settingsFront || !asking) return;
+  std::function<void(bool)> answer = std::move(asking);
+  asking = nullptr;
+  askingOpen = false;
+  answer(false);
+}
+
+}  // namespace kuvo::mac

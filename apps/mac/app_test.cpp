@@ -1,0 +1,101 @@
+#include "apps/mac/app.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "apps/mac/app_test_support.h"
+#include "apps/mac/internal/credfile/store.h"
+
+namespace kuvo::mac {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::appFixture;
+
+base::TimePoint nanos(int64_t ns) { return base::TimePoint(base::Duration(ns)); }
+
+TEST(FrameWatch, TheFirstUndrawnChangeKeepsItsStamp) {
+  frameWatch w;
+  w.draw(nanos(100));
+  w.change(nanos(200));
+  w.change(nanos(300));  // 200 is still waiting to be drawn
+  EXPECT_EQ(w.changedNanos(), 200);
+  EXPECT_EQ(w.held(nanos(1000)), base::Duration(800));
+  w.draw(nanos(400));
+  EXPECT_EQ(w.held(nanos(1000)), base::Duration(0));
+  w.change(nanos(500));  // after a draw a change stamps anew
+  EXPECT_EQ(w.changedNanos(), 500);
+  w.draw(nanos(500));
+  w.change(nanos(500));  // the same nanosecond as the draw
+  EXPECT_EQ(w.held(nanos(900)), base::Duration(0));
+}
+
+class AppCore : public appFixture {};
+
+TEST_F(AppCore, UiUpdateRunsInlineBeforeTheMainWindowExists) {
+  make();
+  std::thread::id ran;
+  app->uiUpdate([&] { ran = std::this_thread::get_id(); });
+  EXPECT_EQ(ran, std::this_thread::get_id());
+}
+
+TEST_F(AppCore, StateChangedStampsTheWatchdogFromTheClock) {
+  make();
+  base::TimePoint t0 = clock.Now();
+  app->stateChanged();
+  clock.Advance(3s);
+  app->stateChanged();
+  EXPECT_EQ(app->frames.held(clock.Now()), 3s);
+  EXPECT_EQ(app->frames.changedNanos(), t0.time_since_epoch().count());
+}
+
+TEST_F(AppCore, SettingsCountAsInFrontOnlyWhileOpen) {
+  make();
+  app->setSettingsFront(true);
+  EXPECT_FALSE(app->settingsFront);
+  app->settingsOpen = true;
+  app->setSettingsFront(true);
+  EXPECT_TRUE(app->settingsFront);
+  app->setSettingsFront(false);
+  EXPECT_FALSE(app->settingsFront);
+}
+
+TEST_F(AppCore, DropMainQuestionAnswersNoUnlessSettingsAreInFront) {
+  make();
+  std::vector<bool> answers;
+  app->asking = [&](bool yes) { answers.push_back(yes); };
+  app->askingOpen = true;
+  app->settingsFront = true;
+  app->dropMainQuestion();
+  EXPECT_TRUE(answers.empty());
+  EXPECT_TRUE(app->askingOpen);
+  app->settingsFront = false;
+  app->dropMainQuestion();
+  EXPECT_EQ(answers, std::vector<bool>{false});
+  EXPECT_FALSE(app->askingOpen);
+  EXPECT_FALSE(app->asking);
+}
+
+TEST_F(AppCore, SetFrontAlwaysTellsTheStateModel) {
+  std::vector<bool> told;
+  parts.setFront = [&](bool f) { told.push_back(f); };
+  make();
+  app->setFront(true);
+  app->setFront(true);
+  app->setFront(false);
+  EXPECT_EQ(told, (std::vector<bool>{true, true, false}));
+  EXPECT_FALSE(app->front);
+}
+
+TEST(CredentialStore, FileStoreOnlyForAnAbsoluteHome) {
+  EXPECT_NE(dynamic_cast<credfile::Store*>(credentialStore("/home/u").get()), nullptr);
+  for (const char* home : {"", "relative/home"}) {
+    std::shared_ptr<zibapi::Store> store = credentialStore(home);
+    EXPECT_EQ(dynamic_cast<credfile::Store*>(store.get()), nullptr) << home;
+    EXPECT_FALSE(store->Load()) << home;
+  }
+}
+
+}  // namespace
+}  // namespace kuvo::mac

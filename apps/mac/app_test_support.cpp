@@ -1,0 +1,106 @@
+#include "apps/mac/app_test_support.h"
+
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "apps/mac/internal/credfile/store.h"
+#include "apps/mac/internal/zibcli/pair.h"
+
+namespace kuvo::mac::testing {
+
+base::Logger logLines::logger() {
+  return base::Logger(base::NewTextHandler([this](std::string_view line) {
+    std::lock_guard<std::mutex> lock(mu);
+    lines_.emplace_back(line);
+  }));
+}
+
+std::vector<std::string> logLines::lines() {
+  std::lock_guard<std::mutex> lock(mu);
+  return lines_;
+}
+
+int logLines::count(const std::string& text) {
+  int n = 0;
+  for (const std::string& line : lines()) n += line.find(text) != std::string::npos;
+  return n;
+}
+
+base::Result<std::string> fakeLogStore::Hang(std::string_view detail) {
+  std::lock_guard<std::mutex> lock(mu);
+  hangs.emplace_back(detail);
+  return "/logs/hangs/" + std::to_string(hangs.size()) + ".txt";
+}
+
+base::Result<std::string> fakeLogStore::Heap() {
+  std::lock_guard<std::mutex> lock(mu);
+  heaps++;
+  return "/logs/hangs/" + std::to_string(heaps) + "-heap.pprof";
+}
+
+void appFixture::SetUp() {
+  char folder[] = "/tmp/kuvo-mac-XXXXXX";
+  ASSERT_NE(mkdtemp(folder), nullptr);
+  home = folder;
+}
+
+void appFixture::TearDown() {
+  std::shared_ptr<draftFile> drafts = app ? app->drafts : nullptr;
+  app.reset();
+  // A draft write on a background task may still be under way: flushing
+  // waits for it and leaves nothing for later ones.
+  if (drafts) drafts->flush();
+  std::error_code ignored;
+  std::filesystem::remove_all(home, ignored);
+}
+
+void appFixture::make(bool withHome) {
+  appstate::Deps deps;
+  deps.Store = std::make_shared<credfile::Store>(prefFile(home, "credentials.json"));
+  deps.Clock = &clock;
+  // Pairing asks the engine's command line, which tests have none of.
+  deps.RunPairCLI = [](const base::Context&,
+                       std::string_view) -> base::Result<std::shared_ptr<zibcli::PairProcess>> {
+    return base::Fail(base::Error::New("no engine command line in tests"));
+  };
+  appOptions o;
+  o.parts = parts;
+  o.home = withHome ? home : "";
+  o.clock = &clock;
+  o.setSource = [this](const std::string& s) {
+    {
+      std::lock_guard<std::mutex> lock(mu);
+      sources.push_back(s);
+    }
+    applied->Put("source " + s);
+  };
+  o.setLocale = [this](const std::string& tag) {
+    {
+      std::lock_guard<std::mutex> lock(mu);
+      locales.push_back(tag);
+    }
+    applied->Put("locale " + tag);
+  };
+  app = newAppWith(std::move(deps), std::move(o));
+  app->log = logged.logger();
+}
+
+std::string appFixture::pref(const std::string& name) const { return prefFile(home, name); }
+
+std::string appFixture::read(const std::string& path) const {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return "<missing>";
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+void appFixture::write(const std::string& path, const std::string& text) const {
+  std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+  std::ofstream(path, std::ios::binary) << text;
+}
+
+}  // namespace kuvo::mac::testing

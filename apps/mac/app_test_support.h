@@ -1,0 +1,75 @@
+#pragma once
+
+// Test support: an App made through newAppWith on a temporary home folder,
+// a fake clock and the state model over a file credential store (never
+// started), with recording doubles of the framework's theme-source and
+// locale setters, of the log store, and a log that keeps its lines.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "apps/mac/app.h"
+#include "base/clock.h"
+#include "base/queue.h"
+
+namespace kuvo::mac::testing {
+
+// Log lines (slog text form), kept in order.
+class logLines {
+ public:
+  base::Logger logger();
+  std::vector<std::string> lines();
+  // Lines holding text.
+  int count(const std::string& text);
+
+ private:
+  std::mutex mu;
+  std::vector<std::string> lines_;
+};
+
+// A log store whose reports and profiles are numbered paths; failing makes
+// Hang fail.
+class fakeLogStore final : public logStore {
+ public:
+  explicit fakeLogStore(base::Logger log) : log_(std::move(log)) {}
+  base::Logger Log() override { return log_; }
+  std::string Dir() override { return "/logs"; }
+  base::Result<std::string> Hang(std::string_view detail) override;
+  base::Result<std::string> Heap() override;
+
+  std::mutex mu;
+  std::vector<std::string> hangs;  // the details asked for
+  int heaps = 0;
+
+ private:
+  base::Logger log_;
+};
+
+class appFixture : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+  // Makes app with options as set up so far.
+  void make(bool withHome = true);
+  std::string pref(const std::string& name) const;
+  // The file's content; "<missing>" when it cannot be read.
+  std::string read(const std::string& path) const;
+  void write(const std::string& path, const std::string& text) const;
+
+  std::string home;
+  base::FakeClock clock;
+  members parts;
+  std::unique_ptr<App> app;
+  logLines logged;
+  std::mutex mu;  // guards the two lists below
+  std::vector<std::string> sources;
+  std::vector<std::string> locales;
+  std::shared_ptr<base::Slot<std::string>> applied =
+      std::make_shared<base::Slot<std::string>>(base::WhenFull::kKeepLatest);
+};
+
+}  // namespace kuvo::mac::testing

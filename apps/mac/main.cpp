@@ -1,0 +1,43 @@
+// Kuvo's entry: builds the application object, installs the signal loop and
+// the frame watchdog, registers the application's listeners with the
+// framework and runs it until it quits.
+
+#include <cstdlib>
+
+#include "apps/mac/app.h"
+#include "apps/mac/internal/zibapi/signer.h"
+#include "base/std_log.h"
+#include "orvo/app.h"
+#include "orvo/internal/darwin/backend/backend.h"
+#include "orvo/process.h"
+#include "orvo/window/layer.h"
+
+int main(int argc, char** argv) {
+  orvo::InitProcess(argc, argv);
+  orvo::SetBackendMaker(orvo::darwin::backend::newBackend);
+  static orvo::FrameworkWindows windows;
+  orvo::Application& framework = orvo::App();
+  framework.useWindowLayer(windows);
+
+  // The application object lives until the process ends: background tasks
+  // are never stopped and may still reach it while the process exits.
+  kuvo::mac::App* app = kuvo::mac::newApp({}).release();
+  app->onSignals();
+  app->startWatchFrames();
+  framework.SetName("Kuvo");
+  if (app->parts.setAppMenu) {
+    app->parts.setAppMenu();
+  } else {
+    kuvo::mac::absent("appMenu");
+  }
+  app->registerListeners();
+  kuvo::zibapi::SetLanguageSource([] { return orvo::App().Locale(); });
+  framework.WhenReady([app] { app->ready(); });
+  if (base::Result<void> ran = framework.Run(); !ran) {
+    app->log.Error("app run", "err", ran.error().Message());
+    base::Printf("{}", ran.error().Message());
+    return 1;
+  }
+  app->log.Info("quit");
+  return 0;
+}

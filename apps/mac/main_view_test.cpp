@@ -1,0 +1,163 @@
+// The main view's gates, columns, alert bars and right pane, built in frames
+// of a toolkit engine over a recording host, with doubles of the pages.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "apps/mac/app.h"
+#include "apps/mac/app_test_support.h"
+#include "apps/mac/palette.h"
+#include "orvo/ui/element.h"
+#include "orvo/ui/frame_test_support.h"
+#include "orvo/ui/node.h"
+
+namespace kuvo::mac {
+namespace {
+
+namespace ui = orvo::ui;
+using appstate::Connection;
+using testing::appFixture;
+
+class signedOutCloud final : public cloudState {
+ public:
+  bool hasSession() override { return false; }
+};
+
+class MainView : public appFixture {
+ protected:
+  void SetUp() override {
+    appFixture::SetUp();
+    auto page = [this](const char* name) {
+      return [this, name](const ui::Context&, const appstate::Snapshot&) { drawn.push_back(name); };
+    };
+    auto plain = [this](const char* name) {
+      return [this, name](const ui::Context&) { drawn.push_back(name); };
+    };
+    parts.pairingView = page("pairing");
+    parts.lockedView = page("locked");
+    parts.signInGate = plain("sign-in");
+    parts.navColumn = page("nav");
+    parts.newTaskPane = page("new");
+    parts.taskDetail = page("task");
+    parts.chatPane = page("chat");
+    parts.highlightsPane = page("highlights");
+    parts.ownerSessionPane = page("session");
+    parts.reviewPane = page("review");
+    parts.appPane = plain("app");
+    parts.hideApp = [this] { drawn.push_back("hide app"); };
+    make();
+    rt = ui::frametest::testRuntime(
+        [this](ui::context& c) {
+          app->mainView(ui::makeContext(&c));
+          root = c.root;
+        },
+        host);
+  }
+  // One frame at connection state c; what the pages drew.
+  std::vector<std::string> frame(Connection c) {
+    app->state->setConnection(c, "");
+    drawn.clear();
+    rt->runFrame();
+    return drawn;
+  }
+  ui::node* first() { return root == nullptr ? nullptr : root->first; }
+
+  ui::frametest::recordingHost host;
+  std::unique_ptr<ui::engine> rt;
+  ui::node* root = nullptr;
+  std::vector<std::string> drawn;
+};
+
+TEST_F(MainView, EachConnectionStateHasItsGateOrTheColumns) {
+  using list = std::vector<std::string>;
+  const list columns = {"nav", "new"};
+  struct {
+    Connection state;
+    list drawn;
+  } cases[] = {
+      {Connection::Starting, {"hide app"}},
+      {Connection::Unpaired, {"hide app", "pairing"}},
+      {Connection::Waiting, {"hide app", "pairing"}},
+      {Connection::Connecting, columns},
+      {Connection::Online, columns},
+      {Connection::Reconnecting, columns},
+      {Connection::Expired, {"hide app", "pairing"}},
+      {Connection::Disabled, {"hide app", "locked"}},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(frame(c.state), c.drawn) << static_cast<int>(c.state);
+  }
+  // Starting: one empty column in the ground colour, nothing else.
+  frame(Connection::Starting);
+  ASSERT_NE(first(), nullptr);
+  EXPECT_EQ(first()->bg, themes()[0].light.ground);
+  EXPECT_EQ(first()->first, nullptr);
+  EXPECT_EQ(first()->next, nullptr);
+}
+
+TEST_F(MainView, AGateAnswersAPendingQuestionWithNoUnlessSettingsAreInFront) {
+  std::vector<bool> answers;
+  auto ask = [&] { app->asking = [&](bool yes) { answers.push_back(yes); }; };
+  ask();
+  frame(Connection::Online);
+  EXPECT_TRUE(answers.empty());
+  frame(Connection::Unpaired);
+  EXPECT_EQ(answers, std::vector<bool>{false});
+  ask();
+  app->settingsFront = true;
+  frame(Connection::Unpaired);
+  EXPECT_EQ(answers, std::vector<bool>{false});
+  // The sign-in gate answers it even then.
+  app->cloud = std::make_shared<signedOutCloud>();
+  EXPECT_EQ(frame(Connection::Online), (std::vector<std::string>{"hide app", "sign-in"}));
+  EXPECT_EQ(answers, (std::vector<bool>{false, false}));
+  EXPECT_TRUE(app->signedOut.load());
+}
+
+TEST_F(MainView, TheRightPaneFollowsTheSelection) {
+  struct {
+    const char* sel;
+    const char* page;
+  } cases[] = {{"app:english", "app"}, {"session:a1", "session"},
+               {"review:3", "review"}, {"highlights", "highlights"},
+               {"chat", "chat"},       {"task:7", "task"},
+               {"new", "new"},         {"anything", "new"}};
+  for (const auto& c : cases) {
+    app->sel = c.sel;
+    EXPECT_EQ(frame(Connection::Online), (std::vector<std::string>{"nav", c.page})) << c.sel;
+  }
+}
+
+TEST_F(MainView, AlertBarsAreAmberForWarningsAndDangerOtherwise) {
+  app->state->HandleFrame(
+      base::Background(), "alerts",
+      R"({"alerts":[{"key":"a","level":"warn","title":"Disk","fix":"Free space"},
+                    {"key":"b","level":"error","title":"Login","fix":"Sign in"}]})");
+  frame(Connection::Online);
+  const palette& p = themes()[0].light;
+  ASSERT_NE(first(), nullptr);
+  ui::node* bar = first()->first;
+  ASSERT_NE(bar, nullptr);
+  EXPECT_EQ(bar->bg, p.amber);
+  ASSERT_NE(bar->next, nullptr);
+  EXPECT_EQ(bar->next->bg, p.danger);
+  // Then the row of the three columns.
+  ASSERT_NE(bar->next->next, nullptr);
+  EXPECT_EQ(bar->next->next->next, nullptr);
+}
+
+TEST_F(MainView, EveryBuildStampsTheWatchdogAndOffersTheDrafts) {
+  clock.Advance(std::chrono::seconds(1));
+  app->stateChanged();
+  EXPECT_GT(app->frames.held(clock.Now() + std::chrono::seconds(1)), base::Duration(0));
+  frame(Connection::Online);
+  EXPECT_EQ(app->frames.held(clock.Now()), base::Duration(0));
+  EXPECT_EQ(app->imageFrame, 1);
+  app->drafts->flush();
+  EXPECT_EQ(read(pref("drafts.json")), "{}");
+}
+
+}  // namespace
+}  // namespace kuvo::mac
