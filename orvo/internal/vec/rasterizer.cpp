@@ -82,15 +82,17 @@ void Rasterizer::Reset(int64_t width, int64_t height) {
   for (int64_t y = rowsFrom; y < rowsTo; ++y) {
     float* row = acc.data() + y * w;
     uint64_t* bits = crossed.data() + y * words;
-    for (int64_t i = 0; i < words; ++i) {
+    eachCrossedWord(y, [&](int64_t i) {
       for (uint64_t word = bits[i]; word != 0; word &= word - 1)
         row[i * 64 + std::countr_zero(word)] = 0;
       bits[i] = 0;
-    }
+    });
+    std::fill_n(touched.data() + y * summaryWords, summaryWords, 0);
   }
   w = width;
   h = height;
   words = (width + 63) / 64;
+  summaryWords = (words + 63) / 64;
   rowsFrom = h;
   rowsTo = 0;
   size_t cells = static_cast<size_t>(width) * static_cast<size_t>(height);
@@ -101,6 +103,8 @@ void Rasterizer::Reset(int64_t width, int64_t height) {
   }
   size_t bitWords = static_cast<size_t>(words) * static_cast<size_t>(height);
   if (crossed.size() < bitWords) crossed.resize(bitWords);
+  size_t summary = static_cast<size_t>(summaryWords) * static_cast<size_t>(height);
+  if (touched.size() < summary) touched.resize(summary);
   open = false;
 }
 
@@ -163,17 +167,21 @@ void Rasterizer::ClosePath() {
 }
 
 void Rasterizer::mark(int64_t r, int64_t k) {
-  crossed[static_cast<size_t>(r * words + (k >> 6))] |= uint64_t{1} << (k & 63);
+  int64_t i = k >> 6;
+  crossed[static_cast<size_t>(r * words + i)] |= uint64_t{1} << (k & 63);
+  touched[static_cast<size_t>(r * summaryWords + (i >> 6))] |= uint64_t{1} << (i & 63);
 }
 
 void Rasterizer::markRange(int64_t r, int64_t from, int64_t to) {
   uint64_t* bits = crossed.data() + r * words;
+  uint64_t* summary = touched.data() + r * summaryWords;
   while (from < to) {
     int64_t i = from >> 6;
     int64_t lo = from & 63;
     int64_t hi = std::min<int64_t>(64, lo + (to - from));
     uint64_t span = hi - lo == 64 ? ~uint64_t{0} : ((uint64_t{1} << (hi - lo)) - 1) << lo;
     bits[i] |= span;
+    summary[i >> 6] |= uint64_t{1} << (i & 63);
     from += hi - lo;
   }
 }
@@ -350,6 +358,16 @@ bool sameRuns(const coverageRuns& c, size_t last, size_t first, size_t lastBytes
 }  // namespace
 
 template <class Fn>
+void Rasterizer::eachCrossedWord(int64_t y, Fn fn) const {
+  const uint64_t* summary = touched.data() + y * summaryWords;
+  for (int64_t j = 0; j < summaryWords; ++j) {
+    for (uint64_t word = summary[j]; word != 0; word &= word - 1) {
+      fn(j * 64 + std::countr_zero(word));
+    }
+  }
+}
+
+template <class Fn>
 void Rasterizer::eachRun(int64_t y, Rule rule, Fn run) const {
   if (y < rowsFrom || y >= rowsTo) {
     run(0, w, uint8_t{0});
@@ -361,7 +379,7 @@ void Rasterizer::eachRun(int64_t y, Rule rule, Fn run) const {
   const uint64_t* bits = crossed.data() + y * words;
   float sum = 0;
   int64_t x = 0;
-  for (int64_t i = 0; i < words; ++i) {
+  eachCrossedWord(y, [&](int64_t i) {
     for (uint64_t word = bits[i]; word != 0; word &= word - 1) {
       int64_t c = i * 64 + std::countr_zero(word);
       if (c > x) run(x, c, coverageOf(sum, rule));
@@ -369,8 +387,35 @@ void Rasterizer::eachRun(int64_t y, Rule rule, Fn run) const {
       run(c, c + 1, coverageOf(sum, rule));
       x = c + 1;
     }
-  }
+  });
   if (x < w) run(x, w, coverageOf(sum, rule));
+}
+
+bool Rasterizer::sameDeposits(int64_t a, int64_t b) const {
+  const uint64_t* summaryA = touched.data() + a * summaryWords;
+  const uint64_t* summaryB = touched.data() + b * summaryWords;
+  if (!std::equal(summaryA, summaryA + summaryWords, summaryB)) return false;
+  const uint64_t* bitsA = crossed.data() + a * words;
+  const uint64_t* bitsB = crossed.data() + b * words;
+  const float* rowA = acc.data() + a * w;
+  const float* rowB = acc.data() + b * w;
+  bool same = true;
+  eachCrossedWord(a, [&](int64_t i) {
+    if (!same) return;
+    if (bitsA[i] != bitsB[i]) {
+      same = false;
+      return;
+    }
+    for (uint64_t word = bitsA[i]; word != 0; word &= word - 1) {
+      int64_t c = i * 64 + std::countr_zero(word);
+      // Bit patterns, not values: the running sums then match bit for bit.
+      if (std::bit_cast<uint32_t>(rowA[c]) != std::bit_cast<uint32_t>(rowB[c])) {
+        same = false;
+        return;
+      }
+    }
+  });
+  return same;
 }
 
 void Rasterizer::writeMask(std::span<uint8_t> dst, int64_t stride, Rule rule) {
@@ -398,6 +443,12 @@ void Rasterizer::Runs(Rule rule, coverageRuns* out) {
   size_t last = 0;
   size_t lastBytes = 0;
   for (int64_t y = rowsFrom; y < rowsTo; ++y) {
+    // A row that took the same deposits as the row before has its coverage,
+    // so the runs that end the list (none for an empty row) extend over it.
+    if (y > rowsFrom && sameDeposits(y - 1, y)) {
+      for (size_t i = last; i < out->runs.size(); ++i) ++out->runs[i].rows;
+      continue;
+    }
     size_t first = out->runs.size();
     size_t firstBytes = out->bytes.size();
     eachRun(y, rule, [&](int64_t x0, int64_t x1, uint8_t value) {

@@ -107,6 +107,12 @@ class Rasterizer {
   // y, left to right, from 0 to w.
   template <class Fn>
   void eachRun(int64_t y, Rule rule, Fn run) const;
+  // Calls fn(i) for each word i of row y's crossed bits that may be non-zero,
+  // in order.
+  template <class Fn>
+  void eachCrossedWord(int64_t y, Fn fn) const;
+  // Whether rows a and b took deposits in the same cells, of the same bits.
+  bool sameDeposits(int64_t a, int64_t b) const;
   void deposit(float ax, float ay, float bx, float by);
   void addCell(int64_t r, int64_t k, float v);
   void mark(int64_t r, int64_t k);
@@ -119,6 +125,10 @@ class Rasterizer {
   // One bit per cell of acc that took a deposit, words per row.
   std::vector<uint64_t> crossed;
   int64_t words = 0;
+  // One bit per word of crossed that may be non-zero, summaryWords per row,
+  // so that rows are walked in time that follows their crossed cells.
+  std::vector<uint64_t> touched;
+  int64_t summaryWords = 0;
   // Rows rowsFrom..rowsTo-1 hold every marked cell.
   int64_t rowsFrom = 0;
   int64_t rowsTo = 0;

@@ -231,6 +231,12 @@ TEST(Rasterizer, RunsGiveTheMaskBytes) {
       {"ring", {{{0, 0}, {9, 0}, {9, 9}, {0, 9}}, {{2, 2}, {2, 7}, {7, 7}, {7, 2}}}},
       {"far left and right", {{{-1e6f, 2}, {1e6f, 3}, {1e6f, 6}, {-1e6f, 8}}}},
       {"outside", {{{20, 20}, {30, 20}, {30, 30}}}},
+      // Rows of equal deposits, then empty rows, then rows of other equal
+      // deposits: each stretch repeats its own first row only.
+      {"stacked squares",
+       {{{1, 1}, {8, 1}, {8, 3}, {1, 3}}, {{1.5f, 5.5f}, {8, 5.5f}, {8, 8}, {1.5f, 8}}}},
+      // Every row crosses the same cells by other amounts.
+      {"leaning side", {{{1, 0}, {3, 0}, {3.9f, 9}, {1, 9}}}},
   };
   for (const Case& c : cases) {
     for (Rasterizer::Rule rule : {Rasterizer::Rule::kNonZero, Rasterizer::Rule::kEvenOdd}) {
