@@ -29,13 +29,19 @@ void layer::mark(const irect& r) {
   if (r.empty()) return;
   int first = r.x0 / kChunk;
   int last = (r.x1 - 1) / kChunk;
+  int firstWord = first / 64;
+  int lastWord = last / 64;
+  uint64_t head = ~uint64_t{0} << (first % 64);
+  uint64_t tail = ~uint64_t{0} >> (63 - last % 64);
   for (int y = r.y0; y < r.y1; ++y) {
     uint64_t* row = marks.data() + static_cast<size_t>(y) * wordsWide;
-    for (int i = first / 64; i <= last / 64; ++i) {
-      int lo = i == first / 64 ? first % 64 : 0;
-      int hi = i == last / 64 ? last % 64 : 63;
-      row[i] |= (~uint64_t{0} >> (63 - hi)) & (~uint64_t{0} << lo);
+    if (firstWord == lastWord) {
+      row[firstWord] |= head & tail;
+      continue;
     }
+    row[firstWord] |= head;
+    std::fill(row + firstWord + 1, row + lastWord, ~uint64_t{0});
+    row[lastWord] |= tail;
   }
 }
 
