@@ -51,21 +51,19 @@ void Doc::draw(const Image& dst, Color color, const vec::matrix& m) const {
   r->begin({color.R / 255.0, color.G / 255.0, color.B / 255.0, color.A / 255.0});
   std::unique_ptr<layer> root = r->layer(renderer::Purpose::kRoot);
   r->node(*c_->root, *root, 1, m);
-  root->eachMarked(W, H, [&](const irect& sq) {
-    for (int y = sq.y0; y < sq.y1; ++y) {
-      const uint8_t* s = root->pix.data() + (static_cast<size_t>(y) * W + sq.x0) * 4;
-      uint8_t* t = dst.pix.data() + y * dst.stride + static_cast<int64_t>(sq.x0) * 4;
-      for (int x = sq.x0; x < sq.x1; ++x, s += 4, t += 4) {
-        if (s[3] == 0) continue;
-        if (s[3] == 255) {
-          t[0] = s[0];
-          t[1] = s[1];
-          t[2] = s[2];
-          t[3] = 255;
-          continue;
-        }
-        over(t, s[0], s[1], s[2], s[3]);
+  root->eachMarked(W, [&](const irect& sq) {
+    const uint8_t* s = root->pix.data() + (static_cast<size_t>(sq.y0) * W + sq.x0) * 4;
+    uint8_t* t = dst.pix.data() + sq.y0 * dst.stride + static_cast<int64_t>(sq.x0) * 4;
+    for (int x = sq.x0; x < sq.x1; ++x, s += 4, t += 4) {
+      if (s[3] == 0) continue;
+      if (s[3] == 255) {
+        t[0] = s[0];
+        t[1] = s[1];
+        t[2] = s[2];
+        t[3] = 255;
+        continue;
       }
+      over(t, s[0], s[1], s[2], s[3]);
     }
   });
   r->release(std::move(root));

@@ -92,25 +92,35 @@ void lut(const gradient& g, const rgba& current, double opacity, std::array<uint
 
 // Calls fn(pixel bytes, coverage, x, y) for every pixel of r with coverage
 // above 0 (runs are relative to r's corner), or solid(pixel bytes, count, x,
-// y) for a stretch of count pixels from (x, y) covered whole.
+// y) for a stretch of count pixels from (x, y) covered whole. The runs of one
+// row share its fold, so they are walked row by row: each pixel row is
+// visited once, left to right.
 template <class Fn, class Solid>
 void eachCovered(uint8_t* pix, int stride, const irect& r, const vec::coverageRuns& cov, Fn fn,
                  Solid solid) {
-  for (const vec::coverageRun& run : cov.runs) {
-    int x0 = r.x0 + static_cast<int>(run.x0);
-    int count = static_cast<int>(run.x1 - run.x0);
-    for (int64_t row = 0; row < run.rows; ++row) {
-      int y = r.y0 + static_cast<int>(run.y + row);
-      uint8_t* px = pix + (static_cast<size_t>(y) * stride + x0) * 4;
-      if (!run.bytes && run.value == 255) {
-        solid(px, count, x0, y);
-        continue;
-      }
-      for (int i = 0; i < count; ++i, px += 4) {
-        uint32_t k = run.bytes ? cov.bytes[run.at + i] : run.value;
-        fn(px, k, x0 + i, y);
+  const std::vector<vec::coverageRun>& runs = cov.runs;
+  for (size_t first = 0; first < runs.size();) {
+    size_t end = first + 1;
+    while (end < runs.size() && runs[end].y == runs[first].y) ++end;
+    for (int64_t row = 0; row < runs[first].rows; ++row) {
+      int y = r.y0 + static_cast<int>(runs[first].y + row);
+      uint8_t* line = pix + static_cast<size_t>(y) * stride * 4;
+      for (size_t i = first; i < end; ++i) {
+        const vec::coverageRun& run = runs[i];
+        int x0 = r.x0 + static_cast<int>(run.x0);
+        int count = static_cast<int>(run.x1 - run.x0);
+        uint8_t* px = line + static_cast<size_t>(x0) * 4;
+        if (!run.bytes && run.value == 255) {
+          solid(px, count, x0, y);
+          continue;
+        }
+        for (int j = 0; j < count; ++j, px += 4) {
+          uint32_t k = run.bytes ? cov.bytes[run.at + j] : run.value;
+          fn(px, k, x0 + j, y);
+        }
       }
     }
+    first = end;
   }
 }
 

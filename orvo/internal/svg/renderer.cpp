@@ -27,9 +27,21 @@ void zeroedBytes::freeer::operator()(uint8_t* p) const { std::free(p); }
 
 void layer::mark(const irect& r) {
   if (r.empty()) return;
-  for (int ty = r.y0 / kTile; ty <= (r.y1 - 1) / kTile; ++ty) {
-    uint8_t* row = tiles.data() + static_cast<size_t>(ty) * tilesWide;
-    std::fill(row + r.x0 / kTile, row + (r.x1 - 1) / kTile + 1, 1);
+  int first = r.x0 / kChunk;
+  int last = (r.x1 - 1) / kChunk;
+  int firstWord = first / 64;
+  int lastWord = last / 64;
+  uint64_t head = ~uint64_t{0} << (first % 64);
+  uint64_t tail = ~uint64_t{0} >> (63 - last % 64);
+  for (int y = r.y0; y < r.y1; ++y) {
+    uint64_t* row = marks.data() + static_cast<size_t>(y) * wordsWide;
+    if (firstWord == lastWord) {
+      row[firstWord] |= head & tail;
+      continue;
+    }
+    row[firstWord] |= head;
+    std::fill(row + firstWord + 1, row + lastWord, ~uint64_t{0});
+    row[lastWord] |= tail;
   }
 }
 
@@ -65,23 +77,21 @@ std::unique_ptr<layer> renderer::layer(Purpose purpose) {
     free_.pop_back();
     return l;
   }
-  int wide = (w + kTile - 1) / kTile;
-  int high = (h + kTile - 1) / kTile;
-  auto l = std::make_unique<struct layer>(bytes, static_cast<size_t>(wide) * high);
-  l->tilesWide = wide;
+  int wide = ((w + kChunk - 1) / kChunk + 63) / 64;
+  auto l = std::make_unique<struct layer>(bytes, static_cast<size_t>(wide) * h);
+  l->wordsWide = wide;
   return l;
 }
 
 void renderer::release(std::unique_ptr<struct layer> l) {
   --layersOut_;
   if (!l->dirty.empty()) {
-    l->eachMarked(w, h, [&](const irect& t) {
-      for (int y = t.y0; y < t.y1; ++y) {
-        uint8_t* row = l->pix.data() + (static_cast<size_t>(y) * w + t.x0) * 4;
-        std::fill(row, row + static_cast<size_t>(t.width()) * 4, 0);
-      }
+    l->eachMarked(w, [&](const irect& t) {
+      uint8_t* row = l->pix.data() + (static_cast<size_t>(t.y0) * w + t.x0) * 4;
+      std::fill(row, row + static_cast<size_t>(t.width()) * 4, 0);
     });
-    std::fill(l->tiles.begin(), l->tiles.end(), 0);
+    std::fill(l->marks.begin() + static_cast<std::ptrdiff_t>(l->dirty.y0) * l->wordsWide,
+              l->marks.begin() + static_cast<std::ptrdiff_t>(l->dirty.y1) * l->wordsWide, 0);
   }
   l->dirty = {};
   free_.push_back(std::move(l));
@@ -268,19 +278,17 @@ void renderer::composite(struct layer& target, const struct layer& source, doubl
   if (d.empty()) return;
   double o = opacity > 0 ? std::min(opacity, 1.0) : 0;
   uint32_t k = static_cast<uint32_t>(255 * o + 0.5);
-  source.eachMarked(w, h, [&](const irect& sq) {
+  source.eachMarked(w, [&](const irect& sq) {
     target.mark(sq);
-    for (int y = sq.y0; y < sq.y1; ++y) {
-      size_t row = (static_cast<size_t>(y) * w) * 4;
-      for (int x = sq.x0; x < sq.x1; ++x) {
-        const uint8_t* s = source.pix.data() + row + static_cast<size_t>(x) * 4;
-        if (s[3] == 0) continue;
-        uint8_t* t = target.pix.data() + row + static_cast<size_t>(x) * 4;
-        if (k == 255) {
-          over(t, s[0], s[1], s[2], s[3]);
-        } else {
-          over(t, div255(k * s[0]), div255(k * s[1]), div255(k * s[2]), div255(k * s[3]));
-        }
+    size_t row = (static_cast<size_t>(sq.y0) * w) * 4;
+    for (int x = sq.x0; x < sq.x1; ++x) {
+      const uint8_t* s = source.pix.data() + row + static_cast<size_t>(x) * 4;
+      if (s[3] == 0) continue;
+      uint8_t* t = target.pix.data() + row + static_cast<size_t>(x) * 4;
+      if (k == 255) {
+        over(t, s[0], s[1], s[2], s[3]);
+      } else {
+        over(t, div255(k * s[0]), div255(k * s[1]), div255(k * s[2]), div255(k * s[3]));
       }
     }
   });

@@ -19,6 +19,7 @@
 // Not thread-safe: one draw uses one renderer, taken from the pool.
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -56,42 +57,54 @@ class zeroedBytes {
   std::unique_ptr<uint8_t[], freeer> bytes_;
 };
 
-// Layers record which squares of kTile x kTile pixels were painted, so that
-// clearing and compositing a layer follow what was painted, not its bounds.
-inline constexpr int kTile = 16;
+// Layers record which stretches of kChunk pixels of each row were painted,
+// so that clearing and compositing a layer follow what was painted, not its
+// bounds.
+inline constexpr int kChunk = 8;
 
 // An offscreen picture of the renderer's size. Every pixel outside dirty is
-// transparent black, and so is every pixel of a square not marked in tiles.
+// transparent black, and so is every pixel of a stretch not marked.
 struct layer {
-  layer(size_t bytes, size_t tileCount) : pix(bytes), tiles(tileCount) {}
+  layer(size_t bytes, size_t markWords) : pix(bytes), marks(markWords) {}
   zeroedBytes pix;
   irect dirty;
-  // One byte per square, row-major, tilesWide squares a row; 1 once painted.
-  std::vector<uint8_t> tiles;
-  int tilesWide = 0;
+  // One bit per stretch of kChunk pixels, wordsWide words a row; set once
+  // painted. Only rows of dirty hold set bits.
+  std::vector<uint64_t> marks;
+  int wordsWide = 0;
 
-  // Marks the squares the pixel rectangle r touches (r inside the layer).
+  // Marks the stretches the pixel rectangle r touches (r inside the layer).
   void mark(const irect& r);
-  // Calls fn(pixel rectangle) for each row of marked squares' horizontal
-  // stretches, clipped to w x h, top to bottom.
+  // Calls fn(pixel rectangle) for each row's runs of marked stretches,
+  // clipped to width w, top to bottom and left to right; each rectangle is
+  // one row high.
   template <class Fn>
-  void eachMarked(int w, int h, Fn fn) const;
+  void eachMarked(int w, Fn fn) const;
 };
 
 template <class Fn>
-void layer::eachMarked(int w, int h, Fn fn) const {
-  int high = tilesWide == 0 ? 0 : static_cast<int>(tiles.size()) / tilesWide;
-  for (int ty = 0; ty < high; ++ty) {
-    const uint8_t* row = tiles.data() + static_cast<size_t>(ty) * tilesWide;
-    for (int tx = 0; tx < tilesWide;) {
-      if (!row[tx]) {
-        ++tx;
-        continue;
+void layer::eachMarked(int w, Fn fn) const {
+  for (int y = dirty.y0; y < dirty.y1; ++y) {
+    const uint64_t* row = marks.data() + static_cast<size_t>(y) * wordsWide;
+    // The first stretch of the run of marks being gathered, or -1; a run
+    // may go on into the next word.
+    int from = -1;
+    for (int i = 0; i < wordsWide; ++i) {
+      uint64_t word = row[i];
+      int at = 0;
+      while (at < 64) {
+        if (from < 0) {
+          if ((word >> at) == 0) break;
+          at += std::countr_zero(word >> at);
+          from = i * 64 + at;
+        }
+        at += std::countr_one(word >> at);
+        if (at >= 64) break;
+        fn(irect{from * kChunk, y, std::min((i * 64 + at) * kChunk, w), y + 1});
+        from = -1;
       }
-      int from = tx;
-      while (tx < tilesWide && row[tx]) ++tx;
-      fn(irect{from * kTile, ty * kTile, std::min(tx * kTile, w), std::min((ty + 1) * kTile, h)});
     }
+    if (from >= 0) fn(irect{from * kChunk, y, w, y + 1});
   }
 }
 

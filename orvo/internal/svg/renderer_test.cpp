@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "orvo/internal/svg/compiler.h"
@@ -179,6 +180,50 @@ std::string tenUses(const char* id) {
   std::string uses;
   for (int i = 0; i < 10; ++i) uses += std::string("<use href='#") + id + "'/>";
   return uses;
+}
+
+TEST(Renderer, LayerMarksFollowThePaintedPixels) {
+  // A thin ring and a wide bar across several words of marks, in a layer
+  // wider than a whole number of words: every painted pixel lies in a
+  // marked stretch, the marks stay near what was painted (not the ring's
+  // box), and releasing the layer leaves it all clear for the next draw.
+  const int side = 1100;
+  base::Result<dom> d = parseXML(
+      "<svg width='1100' height='1100'><circle cx='550' cy='550' r='500' fill='none' "
+      "stroke='#123' stroke-width='3'/><rect x='3.5' y='1090' width='1093' height='4' "
+      "fill='#8ab' opacity='0.5'/></svg>");
+  ASSERT_TRUE(d);
+  compiled c = compiler(*d->root).doc();
+  renderer r;
+  r.resize(side, side);
+  r.begin({0, 0, 0, 1});
+  std::unique_ptr<layer> root = r.layer(renderer::Purpose::kRoot);
+  r.node(*c.root, *root, 1, {});
+  std::vector<uint8_t> marked(static_cast<size_t>(side) * side, 0);
+  size_t markedCount = 0;
+  root->eachMarked(side, [&](const irect& s) {
+    for (int x = s.x0; x < s.x1; ++x) marked[static_cast<size_t>(s.y0) * side + x] = 1;
+    markedCount += static_cast<size_t>(s.width());
+  });
+  size_t painted = 0;
+  for (size_t i = 0; i < marked.size(); ++i) {
+    if (root->pix.data()[i * 4 + 3] == 0) continue;
+    ++painted;
+    ASSERT_TRUE(marked[i]) << "pixel " << i % side << "," << i / side;
+  }
+  EXPECT_GT(painted, 10000u);
+  EXPECT_LE(markedCount, 3 * painted);
+
+  layer* kept = root.get();
+  r.release(std::move(root));
+  std::unique_ptr<layer> again = r.layer(renderer::Purpose::kEffect);
+  ASSERT_EQ(again.get(), kept);
+  EXPECT_TRUE(again->dirty.empty());
+  EXPECT_TRUE(
+      std::all_of(again->marks.begin(), again->marks.end(), [](uint64_t m) { return m == 0; }));
+  const uint8_t* pix = again->pix.data();
+  EXPECT_TRUE(std::all_of(pix, pix + static_cast<size_t>(side) * side * 4,
+                          [](uint8_t b) { return b == 0; }));
 }
 
 TEST(Renderer, DashesAreMadeOnlyWhereTheStrokeCanShow) {

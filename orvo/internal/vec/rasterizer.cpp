@@ -14,6 +14,10 @@ namespace {
 // Curves never flatten into more edges than this, however large they are.
 constexpr double kMaxCurveSegments = 100;
 
+// The band of rows deposited at once holds about this many cells, so that
+// its deposits stay in the processor's cache however large the mask is.
+constexpr int64_t kBandCells = int64_t{1} << 16;
+
 // Area that lies left of column 0 piles up in column 0, one deposit per
 // column crossed. Beyond this many columns the remaining deposits are made as
 // one product, so that an edge far left of the mask costs bounded time.
@@ -77,30 +81,22 @@ void RectangleRuns(float x0, float y0, float x1, float y1, int64_t w, int64_t h,
 
 void Rasterizer::Reset(int64_t width, int64_t height) {
   if (width < 0 || height < 0) base::Fatal("vec: Rasterizer.Reset with a negative size");
-  // Only marked cells hold deposits; clearing them (in the old layout) leaves
-  // the whole buffer zero.
-  for (int64_t y = rowsFrom; y < rowsTo; ++y) {
-    float* row = acc.data() + y * w;
-    uint64_t* bits = crossed.data() + y * words;
-    for (int64_t i = 0; i < words; ++i) {
-      for (uint64_t word = bits[i]; word != 0; word &= word - 1)
-        row[i * 64 + std::countr_zero(word)] = 0;
-      bits[i] = 0;
-    }
-  }
+  // Every sweep leaves the band zero, so only its size changes here.
   w = width;
   h = height;
   words = (width + 63) / 64;
+  summaryWords = (words + 63) / 64;
+  bandRows = std::clamp<int64_t>(kBandCells / std::max<int64_t>(width, 1), 1,
+                                 std::max<int64_t>(height, 1));
   rowsFrom = h;
   rowsTo = 0;
-  size_t cells = static_cast<size_t>(width) * static_cast<size_t>(height);
-  if (acc.capacity() < cells) {
-    acc = std::vector<float>(cells);
-  } else if (acc.size() < cells) {
-    acc.resize(cells);
-  }
-  size_t bitWords = static_cast<size_t>(words) * static_cast<size_t>(height);
+  edges.clear();
+  size_t cells = static_cast<size_t>(width) * static_cast<size_t>(bandRows);
+  if (acc.size() < cells) acc.resize(cells);
+  size_t bitWords = static_cast<size_t>(words) * static_cast<size_t>(bandRows);
   if (crossed.size() < bitWords) crossed.resize(bitWords);
+  size_t summary = static_cast<size_t>(summaryWords) * static_cast<size_t>(bandRows);
+  if (touched.size() < summary) touched.resize(summary);
   open = false;
 }
 
@@ -119,7 +115,7 @@ void Rasterizer::LineTo(float x, float y) {
   // The pen moves even when the edge deposits nothing.
   penX = x;
   penY = y;
-  deposit(ax, ay, x, y);
+  addEdge(ax, ay, x, y);
 }
 
 void Rasterizer::QuadTo(float cx, float cy, float x, float y) {
@@ -163,17 +159,23 @@ void Rasterizer::ClosePath() {
 }
 
 void Rasterizer::mark(int64_t r, int64_t k) {
-  crossed[static_cast<size_t>(r * words + (k >> 6))] |= uint64_t{1} << (k & 63);
+  r -= bandTop;
+  int64_t i = k >> 6;
+  crossed[static_cast<size_t>(r * words + i)] |= uint64_t{1} << (k & 63);
+  touched[static_cast<size_t>(r * summaryWords + (i >> 6))] |= uint64_t{1} << (i & 63);
 }
 
 void Rasterizer::markRange(int64_t r, int64_t from, int64_t to) {
+  r -= bandTop;
   uint64_t* bits = crossed.data() + r * words;
+  uint64_t* summary = touched.data() + r * summaryWords;
   while (from < to) {
     int64_t i = from >> 6;
     int64_t lo = from & 63;
     int64_t hi = std::min<int64_t>(64, lo + (to - from));
     uint64_t span = hi - lo == 64 ? ~uint64_t{0} : ((uint64_t{1} << (hi - lo)) - 1) << lo;
     bits[i] |= span;
+    summary[i >> 6] |= uint64_t{1} << (i & 63);
     from += hi - lo;
   }
 }
@@ -181,11 +183,11 @@ void Rasterizer::markRange(int64_t r, int64_t from, int64_t to) {
 void Rasterizer::addCell(int64_t r, int64_t k, float v) {
   if (k < 0) k = 0;
   if (k >= w) return;
-  acc[static_cast<size_t>(r * w + k)] += v;
+  acc[static_cast<size_t>((r - bandTop) * w + k)] += v;
   mark(r, k);
 }
 
-void Rasterizer::deposit(float ax, float ay, float bx, float by) {
+void Rasterizer::addEdge(float ax, float ay, float bx, float by) {
   // Coordinates that are not finite have no area to give; skipping them keeps
   // the index arithmetic below defined.
   if (!std::isfinite(ax) || !std::isfinite(ay) || !std::isfinite(bx) || !std::isfinite(by)) return;
@@ -213,10 +215,21 @@ void Rasterizer::deposit(float ax, float ay, float bx, float by) {
     r = 0;
   }
   int64_t rEnd = std::min(h, ceilIndex(uy));
-  if (r < rEnd) {
-    rowsFrom = std::min(rowsFrom, r);
-    rowsTo = std::max(rowsTo, rEnd);
-  }
+  if (r >= rEnd) return;
+  rowsFrom = std::min(rowsFrom, r);
+  rowsTo = std::max(rowsTo, rEnd);
+  edges.push_back({d, x, yTop, uy, slope, r, rEnd});
+}
+
+void Rasterizer::deposit(edge& e, int64_t stop) {
+  float d = e.d;
+  float x = e.x;
+  float yTop = e.yTop;
+  float uy = e.uy;
+  float slope = e.slope;
+  int64_t r = e.r;
+  int64_t rEnd = std::min(e.rEnd, stop);
+  e.r = rEnd;
 
   if (slope == 0) {
     // A vertical edge: the general step below keeps x exactly, so every row
@@ -242,7 +255,7 @@ void Rasterizer::deposit(float ax, float ay, float bx, float by) {
   }
 
   for (; r < rEnd; ++r) {
-    float* row = acc.data() + r * w;
+    float* row = acc.data() + (r - bandTop) * w;
     float fr = static_cast<float>(r);
     float rowDy = std::min(fr + 1, uy) - std::max(fr, yTop);
     float xNext = std::fma(slope, rowDy, x);
@@ -294,6 +307,7 @@ void Rasterizer::deposit(float ax, float ay, float bx, float by) {
     }
     x = xNext;
   }
+  e.x = x;
 }
 
 void Rasterizer::Mask(std::span<uint8_t> dst, int64_t stride) {
@@ -350,18 +364,24 @@ bool sameRuns(const coverageRuns& c, size_t last, size_t first, size_t lastBytes
 }  // namespace
 
 template <class Fn>
-void Rasterizer::eachRun(int64_t y, Rule rule, Fn run) const {
-  if (y < rowsFrom || y >= rowsTo) {
-    run(0, w, uint8_t{0});
-    return;
+void Rasterizer::eachCrossedWord(int64_t y, Fn fn) const {
+  const uint64_t* summary = touched.data() + (y - bandTop) * summaryWords;
+  for (int64_t j = 0; j < summaryWords; ++j) {
+    for (uint64_t word = summary[j]; word != 0; word &= word - 1) {
+      fn(j * 64 + std::countr_zero(word));
+    }
   }
+}
+
+template <class Fn>
+void Rasterizer::eachRun(int64_t y, Rule rule, Fn run) const {
   // Cells without deposits add exactly zero to the running sum, so the sum,
   // and the coverage, stay as they are from one crossed cell to the next.
-  const float* row = acc.data() + y * w;
-  const uint64_t* bits = crossed.data() + y * words;
+  const float* row = acc.data() + (y - bandTop) * w;
+  const uint64_t* bits = crossed.data() + (y - bandTop) * words;
   float sum = 0;
   int64_t x = 0;
-  for (int64_t i = 0; i < words; ++i) {
+  eachCrossedWord(y, [&](int64_t i) {
     for (uint64_t word = bits[i]; word != 0; word &= word - 1) {
       int64_t c = i * 64 + std::countr_zero(word);
       if (c > x) run(x, c, coverageOf(sum, rule));
@@ -369,8 +389,84 @@ void Rasterizer::eachRun(int64_t y, Rule rule, Fn run) const {
       run(c, c + 1, coverageOf(sum, rule));
       x = c + 1;
     }
-  }
+  });
   if (x < w) run(x, w, coverageOf(sum, rule));
+}
+
+bool Rasterizer::sameDeposits(int64_t a, int64_t b) const {
+  const uint64_t* summaryA = touched.data() + (a - bandTop) * summaryWords;
+  const uint64_t* summaryB = touched.data() + (b - bandTop) * summaryWords;
+  if (!std::equal(summaryA, summaryA + summaryWords, summaryB)) return false;
+  const uint64_t* bitsA = crossed.data() + (a - bandTop) * words;
+  const uint64_t* bitsB = crossed.data() + (b - bandTop) * words;
+  const float* rowA = acc.data() + (a - bandTop) * w;
+  const float* rowB = acc.data() + (b - bandTop) * w;
+  bool same = true;
+  eachCrossedWord(a, [&](int64_t i) {
+    if (!same) return;
+    if (bitsA[i] != bitsB[i]) {
+      same = false;
+      return;
+    }
+    for (uint64_t word = bitsA[i]; word != 0; word &= word - 1) {
+      int64_t c = i * 64 + std::countr_zero(word);
+      // Bit patterns, not values: the running sums then match bit for bit.
+      if (std::bit_cast<uint32_t>(rowA[c]) != std::bit_cast<uint32_t>(rowB[c])) {
+        same = false;
+        return;
+      }
+    }
+  });
+  return same;
+}
+
+template <class Fn>
+void Rasterizer::sweep(Fn row) {
+  sweepEdges = edges;
+  // Edges in the order of their first row; those of one row in the order
+  // drawn. A path within one band needs no order: all its edges are active.
+  byStart.clear();
+  active.clear();
+  if (rowsTo - rowsFrom <= bandRows) {
+    for (size_t i = 0; i < sweepEdges.size(); ++i) active.push_back(static_cast<uint32_t>(i));
+  } else {
+    for (size_t i = 0; i < sweepEdges.size(); ++i) byStart.push_back(static_cast<uint32_t>(i));
+    std::sort(byStart.begin(), byStart.end(), [&](uint32_t a, uint32_t b) {
+      return sweepEdges[a].r < sweepEdges[b].r || (sweepEdges[a].r == sweepEdges[b].r && a < b);
+    });
+  }
+  size_t next = 0;
+  for (bandTop = rowsFrom; bandTop < rowsTo; bandTop += bandRows) {
+    int64_t bottom = std::min(bandTop + bandRows, rowsTo);
+    // Active edges stay in the order drawn, so that every cell takes its
+    // deposits in the order a single pass over the edges gives them.
+    size_t held = active.size();
+    while (next < byStart.size() && sweepEdges[byStart[next]].r < bottom) {
+      active.push_back(byStart[next++]);
+    }
+    if (active.size() > held) {
+      std::sort(active.begin() + static_cast<std::ptrdiff_t>(held), active.end());
+      merged.resize(active.size());
+      std::merge(active.begin(), active.begin() + static_cast<std::ptrdiff_t>(held),
+                 active.begin() + static_cast<std::ptrdiff_t>(held), active.end(), merged.begin());
+      active.swap(merged);
+    }
+    for (uint32_t i : active) deposit(sweepEdges[i], bottom);
+    std::erase_if(active, [&](uint32_t i) { return sweepEdges[i].r >= sweepEdges[i].rEnd; });
+    for (int64_t y = bandTop; y < bottom; ++y) row(y);
+    // Only marked cells hold deposits; clearing them leaves the band zero.
+    for (int64_t y = bandTop; y < bottom; ++y) {
+      float* cells = acc.data() + (y - bandTop) * w;
+      uint64_t* bits = crossed.data() + (y - bandTop) * words;
+      eachCrossedWord(y, [&](int64_t i) {
+        for (uint64_t word = bits[i]; word != 0; word &= word - 1)
+          cells[i * 64 + std::countr_zero(word)] = 0;
+        bits[i] = 0;
+      });
+      std::fill_n(touched.data() + (y - bandTop) * summaryWords, summaryWords, 0);
+    }
+  }
+  bandTop = 0;
 }
 
 void Rasterizer::writeMask(std::span<uint8_t> dst, int64_t stride, Rule rule) {
@@ -380,6 +476,10 @@ void Rasterizer::writeMask(std::span<uint8_t> dst, int64_t stride, Rule rule) {
     base::Fatal("vec: Rasterizer mask destination too small");
   }
   for (int64_t y = 0; y < h; ++y) {
+    if (y >= rowsFrom && y < rowsTo) continue;
+    std::memset(dst.data() + y * stride, 0, static_cast<size_t>(w));
+  }
+  sweep([&](int64_t y) {
     uint8_t* out = dst.data() + y * stride;
     eachRun(y, rule, [&](int64_t x0, int64_t x1, uint8_t value) {
       if (x1 - x0 == 1) {
@@ -388,7 +488,7 @@ void Rasterizer::writeMask(std::span<uint8_t> dst, int64_t stride, Rule rule) {
         std::memset(out + x0, value, static_cast<size_t>(x1 - x0));
       }
     });
-  }
+  });
 }
 
 void Rasterizer::Runs(Rule rule, coverageRuns* out) {
@@ -397,7 +497,13 @@ void Rasterizer::Runs(Rule rule, coverageRuns* out) {
   // The runs of the row before, which a row of the same runs extends.
   size_t last = 0;
   size_t lastBytes = 0;
-  for (int64_t y = rowsFrom; y < rowsTo; ++y) {
+  sweep([&](int64_t y) {
+    // A row that took the same deposits as the row before has its coverage,
+    // so the runs that end the list (none for an empty row) extend over it.
+    if (y > bandTop && sameDeposits(y - 1, y)) {
+      for (size_t i = last; i < out->runs.size(); ++i) ++out->runs[i].rows;
+      return;
+    }
     size_t first = out->runs.size();
     size_t firstBytes = out->bytes.size();
     eachRun(y, rule, [&](int64_t x0, int64_t x1, uint8_t value) {
@@ -421,11 +527,11 @@ void Rasterizer::Runs(Rule rule, coverageRuns* out) {
       for (size_t i = last; i < first; ++i) ++out->runs[i].rows;
       out->runs.resize(first);
       out->bytes.resize(firstBytes);
-      continue;
+      return;
     }
     last = first;
     lastBytes = firstBytes;
-  }
+  });
 }
 
 }  // namespace orvo::vec

@@ -18,11 +18,14 @@
 // remembers which cells took deposits, the running sum steps over the others
 // (adding zero changes no bit), and Runs hands the coverage over as runs of
 // one byte value between crossed cells, so painters fill solid spans
-// directly.
+// directly. Path commands record edges; Mask and Runs deposit them a band of
+// rows at a time (every edge in the order drawn, so each cell sums the same
+// amounts in the same order as one pass would), which keeps the deposits in
+// the processor's cache however large the mask is.
 //
 // Thread contract: not thread-safe; each owner keeps its own instance and uses
-// it from one task at a time. Path commands never allocate; only Reset grows
-// the buffer.
+// it from one task at a time. Path commands allocate only to grow the list of
+// edges, and Reset keeps its capacity and the band's.
 
 #include <cstdint>
 #include <span>
@@ -75,7 +78,7 @@ class Rasterizer {
 
   // Starts a subpath at (x, y), first closing an open one with a straight edge.
   void MoveTo(float x, float y);
-  // Deposits the straight edge from the pen to (x, y) and moves the pen there.
+  // Records the straight edge from the pen to (x, y) and moves the pen there.
   void LineTo(float x, float y);
   // A quadratic Bézier from the pen, flattened into at most 100 edges.
   void QuadTo(float cx, float cy, float x, float y);
@@ -85,7 +88,7 @@ class Rasterizer {
   void ClosePath();
 
   // Closes an open subpath, then writes nonzero-rule coverage: byte (x, y) at
-  // dst[y * stride + x]. Bytes between rows are untouched. The deposits stay,
+  // dst[y * stride + x]. Bytes between rows are untouched. The edges stay,
   // so a second call (or the other rule) gives the same coverage. A dst shorter
   // than (h - 1) * stride + w bytes, or a stride below w, stops the program.
   void Mask(std::span<uint8_t> dst, int64_t stride);
@@ -95,7 +98,7 @@ class Rasterizer {
   enum class Rule { kNonZero, kEvenOdd };
   // Closes an open subpath, then replaces *out with the mask's coverage under
   // the rule as runs: the same bytes as Mask or MaskEvenOdd, in time that
-  // follows the cells the path crossed. The deposits stay, as with Mask.
+  // follows the cells the path crossed. The edges stay, as with Mask.
   void Runs(Rule rule, coverageRuns* out);
 
   int64_t width() const { return w; }
@@ -107,19 +110,59 @@ class Rasterizer {
   // y, left to right, from 0 to w.
   template <class Fn>
   void eachRun(int64_t y, Rule rule, Fn run) const;
-  void deposit(float ax, float ay, float bx, float by);
+  // Calls fn(i) for each word i of row y's crossed bits that may be non-zero,
+  // in order.
+  template <class Fn>
+  void eachCrossedWord(int64_t y, Fn fn) const;
+  // Whether rows a and b took deposits in the same cells, of the same bits.
+  bool sameDeposits(int64_t a, int64_t b) const;
+  // An edge going down, as far as its deposits have gone: row r is next,
+  // entered at x, and rEnd is the row after its last.
+  struct edge {
+    float d = 1;
+    float x = 0;
+    float yTop = 0;
+    float uy = 0;
+    float slope = 0;
+    int64_t r = 0;
+    int64_t rEnd = 0;
+  };
+  // Records the straight edge from (ax, ay) to (bx, by) if it crosses a row.
+  void addEdge(float ax, float ay, float bx, float by);
+  // Deposits the edge's rows up to stop (all in the band) and moves it on.
+  void deposit(edge& e, int64_t stop);
+  // Deposits the edges band by band and calls row(y) for each row from
+  // rowsFrom to rowsTo once its band holds all its deposits; leaves the band
+  // zero.
+  template <class Fn>
+  void sweep(Fn row);
   void addCell(int64_t r, int64_t k, float v);
   void mark(int64_t r, int64_t k);
   void markRange(int64_t r, int64_t from, int64_t to);
 
   int64_t w = 0;
   int64_t h = 0;
-  // Deposits, w per row; every cell not marked in crossed is 0.
+  // The edges drawn since Reset, in order.
+  std::vector<edge> edges;
+  // Scratch of a sweep: the edges as they advance, their order by first
+  // row, and those crossing the band, in the order drawn.
+  std::vector<edge> sweepEdges;
+  std::vector<uint32_t> byStart;
+  std::vector<uint32_t> active;
+  std::vector<uint32_t> merged;
+  // Deposits of rows bandTop..bandTop+bandRows-1, w per row; every cell not
+  // marked in crossed is 0.
   std::vector<float> acc;
+  int64_t bandTop = 0;
+  int64_t bandRows = 1;
   // One bit per cell of acc that took a deposit, words per row.
   std::vector<uint64_t> crossed;
   int64_t words = 0;
-  // Rows rowsFrom..rowsTo-1 hold every marked cell.
+  // One bit per word of crossed that may be non-zero, summaryWords per row,
+  // so that rows are walked in time that follows their crossed cells.
+  std::vector<uint64_t> touched;
+  int64_t summaryWords = 0;
+  // Rows rowsFrom..rowsTo-1 hold every edge.
   int64_t rowsFrom = 0;
   int64_t rowsTo = 0;
   float penX = 0;

@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -231,6 +232,12 @@ TEST(Rasterizer, RunsGiveTheMaskBytes) {
       {"ring", {{{0, 0}, {9, 0}, {9, 9}, {0, 9}}, {{2, 2}, {2, 7}, {7, 7}, {7, 2}}}},
       {"far left and right", {{{-1e6f, 2}, {1e6f, 3}, {1e6f, 6}, {-1e6f, 8}}}},
       {"outside", {{{20, 20}, {30, 20}, {30, 30}}}},
+      // Rows of equal deposits, then empty rows, then rows of other equal
+      // deposits: each stretch repeats its own first row only.
+      {"stacked squares",
+       {{{1, 1}, {8, 1}, {8, 3}, {1, 3}}, {{1.5f, 5.5f}, {8, 5.5f}, {8, 8}, {1.5f, 8}}}},
+      // Every row crosses the same cells by other amounts.
+      {"leaning side", {{{1, 0}, {3, 0}, {3.9f, 9}, {1, 9}}}},
   };
   for (const Case& c : cases) {
     for (Rasterizer::Rule rule : {Rasterizer::Rule::kNonZero, Rasterizer::Rule::kEvenOdd}) {
@@ -283,6 +290,50 @@ TEST(Rasterizer, RectangleRunsEqualTheDeposits) {
       RectangleRuns(q[0], q[1], q[2], q[3], 9, 9, &direct);
       EXPECT_EQ(fromRuns(direct, 9, 9), fromRuns(deposited, 9, 9));
       EXPECT_LE(direct.runs.size(), 1u);
+    }
+  }
+}
+
+TEST(Rasterizer, WideMasksGiveTheBytesOfANarrowOne) {
+  // A narrow mask is deposited in one pass, a wide one a band of rows at a
+  // time; a path inside the narrow one's columns must give the same bytes
+  // in both. The path winds many times over the same cells with edges that
+  // start in different bands and are drawn out of row order, so any change
+  // in the order each cell sums its deposits shows in the bytes.
+  auto draw = [](Rasterizer& r) {
+    for (int turn = 0; turn < 40; ++turn) {
+      r.MoveTo(30.25f + turn * 0.013f, 2.5f + turn * 0.37f);
+      for (int i = 1; i <= 23; ++i) {
+        float a = static_cast<float>(i) * 2.0f * 3.14159265f * 9.0f / 23.0f + turn * 0.1f;
+        r.LineTo(30.25f + 29.5f * std::sin(a), 150.3f - 147.7f * std::cos(a));
+      }
+      r.QuadTo(5.5f, 280.75f, 58.125f, 299.5f);
+    }
+  };
+  const int64_t tall = 301;
+  for (Rasterizer::Rule rule : {Rasterizer::Rule::kNonZero, Rasterizer::Rule::kEvenOdd}) {
+    Rasterizer narrow;
+    narrow.Reset(64, tall);
+    draw(narrow);
+    coverageRuns runs;
+    narrow.Runs(rule, &runs);
+    std::vector<uint8_t> want = fromRuns(runs, 64, tall);
+    for (int64_t width : {int64_t{1024}, int64_t{4096}, int64_t{1} << 16}) {
+      SCOPED_TRACE(width);
+      Rasterizer wide;
+      wide.Reset(width, tall);
+      draw(wide);
+      std::vector<uint8_t> got =
+          rule == Rasterizer::Rule::kNonZero ? mask(wide) : maskEvenOdd(wide);
+      std::vector<uint8_t> left;
+      for (int64_t y = 0; y < tall; ++y) {
+        left.insert(left.end(), got.begin() + y * width, got.begin() + y * width + 64);
+        EXPECT_TRUE(std::all_of(got.begin() + y * width + 64, got.begin() + (y + 1) * width,
+                                [](uint8_t b) { return b == 0; }));
+      }
+      EXPECT_EQ(left, want);
+      wide.Runs(rule, &runs);
+      EXPECT_EQ(fromRuns(runs, width, tall), got);
     }
   }
 }
