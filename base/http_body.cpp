@@ -39,10 +39,14 @@ Result<std::string> readUntil(HttpBody& body, size_t stop) {
   while (bytes.size() < stop) {
     const size_t held = bytes.size();
     const size_t want = std::min(kReadPiece, stop - held);
-    bytes.resize(held + want);
-    Result<size_t> count = body.Read(std::span<char>(bytes.data() + held, want));
+    // The read fills the new room itself, so it is not zeroed first: on a
+    // large body that pass costs as much as the copy.
+    Result<size_t> count = size_t{0};
+    bytes.resize_and_overwrite(held + want, [&](char* data, size_t) {
+      count = body.Read(std::span<char>(data + held, want));
+      return held + (count ? std::min(*count, want) : 0);
+    });
     if (!count) return Fail(count.error());
-    bytes.resize(held + *count);
     if (*count == 0) break;
   }
   return bytes;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <future>
 
@@ -212,8 +213,14 @@ TEST_F(ClientTest, PlainTextErrorHasNoCode) {
 
 TEST_F(ClientTest, ReplyIsCappedAtSixteenMebibytes) {
   for (size_t size : {detail::kMaxReplyBytes, detail::kMaxReplyBytes + 1}) {
+    // Streamed from one shared piece: the reply's bytes are copied only on
+    // their way to the client, which keeps the test quick under sanitizers.
     server_.Answer([size](const httplib::Request&, httplib::Response& res) {
-      res.set_content(std::string(size, 'x'), "application/octet-stream");
+      res.set_content_provider(size, "application/octet-stream",
+                               [](size_t, size_t length, httplib::DataSink& sink) {
+                                 static const std::string piece(64 << 10, 'x');
+                                 return sink.write(piece.data(), std::min(length, piece.size()));
+                               });
     });
     base::Result<detail::Reply> result = get(base::Background());
     if (size == detail::kMaxReplyBytes) {

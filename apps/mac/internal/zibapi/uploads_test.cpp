@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "apps/mac/internal/zibapi/client.h"
@@ -49,9 +50,11 @@ class UploadsTest : public ::testing::Test {
 
   // The calls of `path` the engine received.
   std::vector<standin::zib::Call> callsOf(std::string_view path) {
+    // Moved out of the engine's copy: a call may carry an upload of
+    // mebibytes, which sanitizers make slow to copy twice.
     std::vector<standin::zib::Call> calls;
-    for (const standin::zib::Call& call : engine().Received()) {
-      if (call.path() == path) calls.push_back(call);
+    for (standin::zib::Call& call : engine().Received()) {
+      if (call.path() == path) calls.push_back(std::move(call));
     }
     return calls;
   }
