@@ -247,9 +247,18 @@ RunResult RunLoopObject::runPasses(std::string_view mode, std::chrono::nanosecon
     base::TimePoint now = clock.Now();
     base::TimePoint wakeAt = deadline;
     if (std::optional<CFAbsoluteTime> next = nextTimer(mode)) {
-      auto at = base::TimePoint(std::chrono::duration_cast<base::Duration>(
-          std::chrono::duration<double>(*next + kAbsoluteTimeEpoch)));
-      wakeAt = std::min(wakeAt, at);
+      // Compared in seconds before any conversion: a date far ahead (a paused
+      // display link's is 1e12) overflows nanoseconds since the epoch, which
+      // would wrap into the past and spin the loop.
+      double ahead = *next + kAbsoluteTimeEpoch -
+                     std::chrono::duration<double>(now.time_since_epoch()).count();
+      double untilDeadline = std::chrono::duration<double>(deadline - now).count();
+      if (ahead <= 0) {
+        wakeAt = now;
+      } else if (ahead < untilDeadline) {
+        wakeAt =
+            now + std::chrono::duration_cast<base::Duration>(std::chrono::duration<double>(ahead));
+      }
     }
     std::shared_ptr<base::Timer> limit;
     if (now < wakeAt) limit = clock.AfterFunc(wakeAt - now, [this] { WakeUp(); });

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <thread>
 #include <vector>
 
@@ -99,6 +100,26 @@ TEST_F(RunLoopTimersTest, AWaitingRunWakesForTheTimerAndObserversHearEachStep) {
             (std::vector<Word>{kRunLoopEntry, kRunLoopBeforeTimers, kRunLoopBeforeSources,
                                kRunLoopBeforeWaiting, kRunLoopAfterWaiting, kRunLoopBeforeTimers,
                                kRunLoopBeforeSources, kRunLoopExit}));
+}
+
+TEST_F(RunLoopTimersTest, ATimerFarAheadLetsTheRunWaitForItsLimit) {
+  // A paused display link parks its timer at 1e12 seconds, beyond what
+  // nanoseconds since the epoch can hold.
+  int fired = 0;
+  addTimer(1e12, 0, &fired);
+  std::atomic<bool> waited = false;
+  std::thread advancer([&] {
+    // A loop that spins never arms its wait: give up after a while rather
+    // than hang, and stop it so the test can tell.
+    for (int i = 0; i < 10000 && clock_.Pending() == 0; i++) std::this_thread::sleep_for(1ms);
+    waited = clock_.Pending() > 0;
+    if (!waited) loop_->Stop();
+    clock_.Advance(10s);
+  });
+  EXPECT_EQ(loop_->RunInMode(kDefaultMode, 10s, ReturnAfter::Timeout), RunResult::TimedOut);
+  advancer.join();
+  EXPECT_TRUE(waited);
+  EXPECT_EQ(fired, 0);
 }
 
 TEST_F(RunLoopTimersTest, AnObserverThatDoesNotRepeatHearsOnce) {
