@@ -85,7 +85,6 @@ struct blockState {
   std::int32_t padding = 0;
   std::int32_t fenceLength = 0;
   std::int32_t fenceOffset = 0;
-  std::int32_t columns = 0;
   std::int32_t fillerCells = 0;  // tables: empty cells added for rows with too few cells
   bool open = false;
   bool lastLineBlank = false;
@@ -209,9 +208,9 @@ struct Block {
   std::int32_t textS = -1;     // source offset of the cached content when it is one slice
   std::int32_t textLen_ = -1;  // length of the cached content; -1 when not computed
   std::uint32_t rev = 0;
-  detail::inlineResult inl;
   bool inlOK = false;
   bool healed = false;
+  detail::inlineResult inl;
   detail::extraPtr extra;
 };
 
