@@ -9,10 +9,13 @@
 // Source offsets are bytes of UTF-8 text held in 32 bits; a source is limited
 // to under 2^31 bytes (Document refuses more).
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "orvo/ui/markdown/parser/forward.h"
@@ -82,7 +85,6 @@ struct blockState {
   std::int32_t padding = 0;
   std::int32_t fenceLength = 0;
   std::int32_t fenceOffset = 0;
-  std::int32_t columns = 0;
   std::int32_t fillerCells = 0;  // tables: empty cells added for rows with too few cells
   bool open = false;
   bool lastLineBlank = false;
@@ -126,10 +128,31 @@ class extraPtr {
   std::unique_ptr<blockExtra> p_;
 };
 
-// A block's cached inline result: the list and the storage its texts view.
-struct inlineResult {
-  std::vector<Inline> list;
-  std::shared_ptr<const char[]> store;
+// A block's cached inline result: the list and the texts it views in one
+// allocation, so that the result of a short table cell costs one small piece
+// of memory and a Block holds one pointer. A copy is a deep copy whose texts
+// view its own storage.
+class inlineResult {
+ public:
+  inlineResult() = default;
+  // Room for count elements, made empty, and for chars bytes of text.
+  inlineResult(std::size_t count, std::size_t chars);
+  inlineResult(const inlineResult& o);
+  inlineResult(inlineResult&& o) noexcept : p_(std::exchange(o.p_, nullptr)) {}
+  inlineResult& operator=(const inlineResult& o);
+  inlineResult& operator=(inlineResult&& o) noexcept;
+  ~inlineResult();
+
+  std::span<Inline> list() const;
+  // The text storage the list's Text, Dest and Title view.
+  char* text() const;
+
+ private:
+  struct head {
+    std::uint32_t count = 0;
+    std::uint32_t chars = 0;
+  };
+  head* p_ = nullptr;
 };
 }  // namespace detail
 
@@ -185,9 +208,9 @@ struct Block {
   std::int32_t textS = -1;     // source offset of the cached content when it is one slice
   std::int32_t textLen_ = -1;  // length of the cached content; -1 when not computed
   std::uint32_t rev = 0;
-  detail::inlineResult inl;
   bool inlOK = false;
   bool healed = false;
+  detail::inlineResult inl;
   detail::extraPtr extra;
 };
 

@@ -550,7 +550,6 @@ bool BlockParser::tableStart(int* containerOut) {
     t.forgetText();
   }
   blk(table).Align = aligns_;
-  blk(table).parse.columns = columns;
   int row = addChild(table, KindTableRow, header.start);
   blk(row).Header = true;
   addCells(row, header.start, header.end);
@@ -564,7 +563,7 @@ bool BlockParser::tableStart(int* containerOut) {
 bool BlockParser::rowFits(int table) {
   splitRow(line_.substr(static_cast<size_t>(nextNonspace_)), &cells_);
   const Block& t = blk(table);
-  int missing = std::max(0, t.parse.columns - static_cast<int>(cells_.size()));
+  int missing = std::max(0, static_cast<int>(t.Align.size()) - static_cast<int>(cells_.size()));
   return t.parse.fillerCells + missing <= kMaxFillerCells;
 }
 
@@ -572,7 +571,7 @@ void BlockParser::addCells(int row, int textStart, int textEnd) {
   splitRow(src_.substr(static_cast<size_t>(textStart), static_cast<size_t>(textEnd - textStart)),
            &cells_);
   int table = blk(row).Parent;
-  int columns = blk(table).parse.columns;
+  int columns = static_cast<int>(blk(table).Align.size());
   blk(table).parse.fillerCells += std::max(0, columns - static_cast<int>(cells_.size()));
   for (int k = 0; k < columns; k++) {
     int cs = textEnd;

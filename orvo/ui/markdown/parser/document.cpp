@@ -1,12 +1,74 @@
 #include "orvo/ui/markdown/parser/document.h"
 
 #include <algorithm>
+#include <cstring>
+#include <memory>
+#include <new>
+#include <type_traits>
 
 #include "orvo/ui/markdown/parser/block_parser.h"
 #include "orvo/ui/markdown/parser/inline_parser.h"
 #include "orvo/ui/markdown/parser/source_buffer.h"
 
 namespace orvo::markdown::parser {
+
+namespace detail {
+
+static_assert(std::is_trivially_copyable_v<Inline> && std::is_trivially_destructible_v<Inline>);
+static_assert(alignof(Inline) <= alignof(std::max_align_t));
+
+inlineResult::inlineResult(std::size_t count, std::size_t chars) {
+  if (count == 0 && chars == 0) return;
+  static_assert(sizeof(head) % alignof(Inline) == 0);
+  void* raw = ::operator new(sizeof(head) + count * sizeof(Inline) + chars);
+  p_ = new (raw) head{static_cast<std::uint32_t>(count), static_cast<std::uint32_t>(chars)};
+  std::uninitialized_default_construct_n(list().data(), count);
+}
+
+inlineResult::inlineResult(const inlineResult& o) {
+  if (!o.p_) return;
+  inlineResult made(o.p_->count, o.p_->chars);
+  std::memcpy(made.text(), o.text(), o.p_->chars);
+  const char* from = o.text();
+  char* to = made.text();
+  auto rebase = [&](std::string_view v) {
+    return v.empty() ? std::string_view() : std::string_view(to + (v.data() - from), v.size());
+  };
+  std::span<const Inline> src = o.list();
+  std::span<Inline> dst = made.list();
+  for (std::size_t k = 0; k < src.size(); k++) {
+    dst[k] = src[k];
+    dst[k].Text = rebase(src[k].Text);
+    dst[k].Dest = rebase(src[k].Dest);
+    dst[k].Title = rebase(src[k].Title);
+  }
+  p_ = std::exchange(made.p_, nullptr);
+}
+
+inlineResult& inlineResult::operator=(const inlineResult& o) {
+  if (this != &o) *this = inlineResult(o);
+  return *this;
+}
+
+inlineResult& inlineResult::operator=(inlineResult&& o) noexcept {
+  inlineResult gone(std::move(*this));
+  p_ = std::exchange(o.p_, nullptr);
+  return *this;
+}
+
+inlineResult::~inlineResult() { ::operator delete(p_); }
+
+std::span<Inline> inlineResult::list() const {
+  if (!p_) return {};
+  return {reinterpret_cast<Inline*>(p_ + 1), p_->count};
+}
+
+char* inlineResult::text() const {
+  if (!p_) return nullptr;
+  return reinterpret_cast<char*>(reinterpret_cast<Inline*>(p_ + 1) + p_->count);
+}
+
+}  // namespace detail
 
 namespace {
 

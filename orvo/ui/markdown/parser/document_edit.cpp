@@ -224,7 +224,7 @@ void Document::edit(int start, int end, std::string_view text) {
       nb.segA = nb.segMark = segStart;
       nb.segB = static_cast<int>(segs.size());
       if (nb.inlOK) {
-        for (Inline& in : nb.inl.list) {
+        for (Inline& in : nb.inl.list()) {
           in.Start += delta;
           in.End += delta;
         }
@@ -259,7 +259,7 @@ void Document::edit(int start, int end, std::string_view text) {
 std::span<const Inline> Document::Inlines(int i) {
   if (i < 0 || i >= Len()) base::Fatal("markdown: block index out of range");
   parser::Block& b = blocks[static_cast<size_t>(i)];
-  if (b.inlOK) return b.inl.list;
+  if (b.inlOK) return b.inl.list();
   if (b.Kind != KindParagraph && b.Kind != KindHeading && b.Kind != KindTableCell) return {};
   b.inlOK = true;
   std::string_view text = contentOf(i).first;
@@ -277,7 +277,7 @@ std::span<const Inline> Document::Inlines(int i) {
         if (!o.labels.empty() || b.extra) b.more().labels = o.labels;
         b.rev = o.rev;
         b.healed = false;
-        return b.inl.list;
+        return b.inl.list();
       }
     }
   }
@@ -290,7 +290,7 @@ std::span<const Inline> Document::Inlines(int i) {
   after.inl = std::move(result);
   if (!labels.empty() || after.extra) after.more().labels = std::move(labels);
   after.rev = ++revs;
-  return after.inl.list;
+  return after.inl.list();
 }
 
 }  // namespace orvo::markdown::parser

@@ -54,6 +54,29 @@ TEST(Document, EditReusesTheInlinesOfAnUnchangedParagraph) {
   EXPECT_EQ(d.HTML(), "<p>a</p>\n<p>b</p>\n");
 }
 
+// A reused result is a copy of the kept one; its texts must outlive the kept
+// one, which the next parse drops.
+TEST(Document, AReusedInlineResultKeepsItsOwnTexts) {
+  Document d(kAll);
+  std::string link = "x [a&amp;b](/u\\*v \"t&quot;\")\n\n";
+  ASSERT_TRUE(d.Set(link + "c").has_value());
+  d.Inlines(1);
+  uint64_t parses = d.Work().inlineParses;
+  for (std::string_view tail : {"d", "e", "f"}) {
+    ASSERT_TRUE(d.Set(link + std::string(tail)).has_value());
+    d.Inlines(1);
+  }
+  EXPECT_EQ(d.Work().inlineParses, parses);
+  EXPECT_GE(d.Work().reuseProbes, 3u);
+  auto list = d.Inlines(1);
+  ASSERT_EQ(list.size(), 3u);
+  EXPECT_EQ(list[0].Text, "x ");
+  EXPECT_EQ(list[1].Kind, InlineLink);
+  EXPECT_EQ(list[1].Dest, "/u*v");
+  EXPECT_EQ(list[1].Title, "t\"");
+  EXPECT_EQ(list[2].Text, "a&b");
+}
+
 TEST(Document, EditInTheMiddleKeepsTheBlocksAfterIt) {
   Document d(kAll);
   ASSERT_TRUE(d.Set("one *x*\n\ntwo\n\nthree *y*\n").has_value());

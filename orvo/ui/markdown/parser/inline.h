@@ -34,17 +34,19 @@ enum InlineKind : std::uint8_t {
 // The name of a kind ("text", "soft break", ...); "unknown" above 11.
 std::string_view String(InlineKind kind);
 
+// The one-byte fields sit after the others so that an Inline, made at least
+// once per table cell, has no padding but at its end.
 struct Inline {
-  parser::InlineKind Kind = InlineText;
   std::string_view Text;   // the element's own text (see InlineKind)
   std::string_view Dest;   // link destination or image source, escapes decoded
   std::string_view Title;  // link or image title, escapes decoded; empty when none
   int Start = 0;           // source offset where the element begins, markers included
   int End = 0;             // source offset just past the element, markers included
   int Next = 0;            // index just past this element's last descendant
-  bool Auto = false;       // an autolink (angle brackets, "www.", URL or e-mail)
-  bool Display = false;    // display math
-  bool Pending = false;    // a streaming link or image whose closing is not visible yet
+  parser::InlineKind Kind = InlineText;
+  bool Auto = false;     // an autolink (angle brackets, "www.", URL or e-mail)
+  bool Display = false;  // display math
+  bool Pending = false;  // a streaming link or image whose closing is not visible yet
 };
 
 // Link reference and footnote labels are compared after this normalization:

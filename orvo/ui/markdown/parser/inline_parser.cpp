@@ -945,9 +945,9 @@ std::pair<inlineResult, std::vector<std::string>> InlineParser::flatten(Document
       }
     }
   }
-  // Pass 2: one allocation for the list and one for the texts it views.
-  std::shared_ptr<char[]> store;
-  if (total > 0) store = std::make_shared_for_overwrite<char[]>(total);
+  // Pass 2: one allocation for the list and the texts it views.
+  inlineResult result(order_.size(), total);
+  char* store = result.text();
   size_t filled = 0;
   for (int node : order_) {
     const inode& x = nodes[static_cast<size_t>(node)];
@@ -955,18 +955,17 @@ std::pair<inlineResult, std::vector<std::string>> InlineParser::flatten(Document
     const target& tg = x.link >= 0 ? targets[static_cast<size_t>(x.link)] : none;
     for (std::string_view part : {x.text, tg.dest, tg.title}) {
       if (part.empty()) continue;
-      std::memcpy(store.get() + filled, part.data(), part.size());
+      std::memcpy(store + filled, part.data(), part.size());
       filled += part.size();
     }
   }
-  std::string_view all(store.get(), total);
+  std::string_view all(store, total);
   auto mapPos = [&](int x) { return doc.source(lead + std::min(x, visible)); };
-  std::vector<Inline> list;
-  list.reserve(order_.size());
+  std::span<Inline> list = result.list();
   size_t offset = 0;
   for (size_t j = 0; j < order_.size(); j++) {
     const inode& x = nodes[static_cast<size_t>(order_[j])];
-    Inline in;
+    Inline& in = list[j];
     in.Kind = x.kind;
     in.Text = all.substr(offset, x.text.size());
     offset += x.text.size();
@@ -983,9 +982,7 @@ std::pair<inlineResult, std::vector<std::string>> InlineParser::flatten(Document
     in.Auto = x.autolink;
     in.Display = x.display;
     in.Pending = (x.kind == InlineLink || x.kind == InlineImage) && x.end > visible;
-    list.push_back(in);
   }
-  inlineResult result{std::move(list), std::move(store)};
   return {std::move(result), std::move(labels)};
 }
 
