@@ -58,16 +58,7 @@ Color Color::Mix(Color other, float t) const {
 }
 
 Color Color::MixOklab(Color other, float t) const {
-  t = std::clamp(t, 0.0f, 1.0f);
-  float alphaC = static_cast<float>(A) / 255;
-  float alphaO = static_cast<float>(other.A) / 255;
-  float alpha = alphaC + (alphaO - alphaC) * t;
-  if (alpha <= 0) return Color{};
-  // Weighting by alpha keeps a transparent end from tinting the other.
-  float weighted = t * alphaO / alpha;
-  Color out = mixLab(weighted, *this, other);
-  out.A = alpha >= 1 ? 255 : roundByte(alpha * 255);
-  return out;
+  return mixPremultiplied(/*oklab=*/true, std::clamp(t, 0.0f, 1.0f), *this, other);
 }
 
 Color Color::Over(Color background) const {
@@ -110,6 +101,7 @@ Color Hex(std::string_view text) {
 }
 
 Color fromWide(double r, double g, double b) {
+  if (!std::isfinite(r) || !std::isfinite(g) || !std::isfinite(b)) return RGBA(0, 0, 0, 255);
   auto inside = [](double v) { return v >= -kGamutSlack && v <= 1 + kGamutSlack; };
   auto byte = [](double v) { return static_cast<uint8_t>(std::clamp(v, 0.0, 1.0) * 255 + 0.5); };
   if (inside(r) && inside(g) && inside(b)) return RGBA(byte(r), byte(g), byte(b), 255);
@@ -142,6 +134,29 @@ Color mixLab(float t, Color a, Color b) {
       gamut::LinearSRGB(labA[0] + (labB[0] - labA[0]) * s, labA[1] + (labB[1] - labA[1]) * s,
                         labA[2] + (labB[2] - labA[2]) * s);
   return fromWide(gamut::Encode(rgb[0]), gamut::Encode(rgb[1]), gamut::Encode(rgb[2]));
+}
+
+Color mixPremultiplied(bool oklab, float t, Color a, Color b) {
+  float alphaA = static_cast<float>(a.A) / 255;
+  float alphaB = static_cast<float>(b.A) / 255;
+  float alpha = alphaA + t * (alphaB - alphaA);
+  if (alpha <= 0) return Color{};
+  Color out;
+  if (oklab || a.hasWide() || b.hasWide()) {
+    // Weighting by alpha keeps a transparent end from tinting the other.
+    float share = alphaB * t / alpha;
+    out = oklab ? mixLab(share, a, b) : mixWide(share, a, b);
+  } else {
+    auto channel = [&](uint8_t ca, uint8_t cb) {
+      float from = alphaA * static_cast<float>(ca);
+      float to = alphaB * static_cast<float>(cb);
+      float v = (from + t * (to - from)) / alpha + 0.5f;
+      return static_cast<uint8_t>(std::clamp(v, 0.0f, 255.0f));
+    };
+    out = RGBA(channel(a.R, b.R), channel(a.G, b.G), channel(a.B, b.B), 0);
+  }
+  out.A = alpha >= 1 ? 255 : static_cast<uint8_t>(255 * alpha + 0.5f);
+  return out;
 }
 
 }  // namespace orvo::ui

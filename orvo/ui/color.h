@@ -83,5 +83,11 @@ Color mixWide(float t, Color a, Color b);
 // Interpolation in Oklab (through linear light) by t, through fromWide;
 // alpha is the caller's.
 Color mixLab(float t, Color a, Color b);
+// The colour t of the way from a to b with premultiplied alpha, so that a
+// transparent end adds no hue: in Oklab when oklab is set, else in extended
+// sRGB (the plain 8-bit path when neither colour has an extension). Every
+// colour animation mixes with it. Two transparent colours give the zero
+// colour.
+Color mixPremultiplied(bool oklab, float t, Color a, Color b);
 
 }  // namespace orvo::ui

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
 #include <string>
 
 namespace orvo::ui {
@@ -100,6 +102,9 @@ TEST(Color, WideExtensionOutsideSRGB) {
   // Still outside halfway to white: (1.1, 0.6, 0.45) keeps an extension.
   EXPECT_TRUE(wide.Mix(RGBA(255, 255, 255, 255), 0.5f).hasWide());
   EXPECT_EQ(fromWide(9, -9, 0).wide, (wideRGB{32767, -32767, 0}));
+  // Components that are not numbers give opaque black, not a garbage extension.
+  EXPECT_EQ(fromWide(std::nan(""), 0.5, 0), RGBA(0, 0, 0, 255));
+  EXPECT_EQ(fromWide(0, std::numeric_limits<double>::infinity(), 0), RGBA(0, 0, 0, 255));
 }
 
 TEST(Color, GrayAndSceneColour) {

@@ -71,6 +71,8 @@ class Painter {
   // --- The pass ---
   // Paints e and its subtree.
   void element(node& e);
+  // Paints one child unless culling skips it by its ink.
+  void child(node& c);
   // Appends a finished op, folding the painter's transform into it.
   void add(scene::Op op);
   // A box in points snapped to device pixels: both edges rounded.
@@ -129,6 +131,14 @@ class Painter {
   // Draws a bar of a draw callback (nothing unless its content scrolls).
   void Scrollbar(const ui::Scrollbar& bar, const ScrollbarState& bs);
   void scrollThumbFill(bool horizontal, bool active, const scene::Rect& r, Color c);
+
+  // --- Wide colour (paint_wide.cpp) ---
+  // The 1-based index of the scene's wide-colour record for an op's fill,
+  // second and border colours; 0 when none of them is wide (or visible), and
+  // when the scene's records are full (the op then shows its 8-bit colours).
+  uint16_t wide(Color colour, Color colour2, Color border);
+  // The same for a glyph's colour.
+  uint16_t glyphWide(Color colour);
 
   // --- Text; (x, y) is the layout's origin in points ---
   // spans (may be null) colours, outlines and shadows glyphs run by run.
@@ -199,8 +209,6 @@ class Painter {
   scene::Op roundedFillOp(const Rect& r, float radius) const;
   float borderPixels(float w) const;
   void children(node& e);
-  // Paints one child unless culling skips it by its ink.
-  void child(node& c);
   void debugOutlines(node& e);
   bool lineCulled(const text::Line& line, float y) const;
   // The record's transform for a glyph at text position at, in pixels.
@@ -214,12 +222,17 @@ class Painter {
   bool glyphCulled(float px, float extent, float margin) const;
   // One glyph-run op over the scene's glyphs from first, when there are any.
   void glyphOp(int32_t first);
-  scene::Glyph glyphRecord(const text::GlyphImage& img, float penX, float baseline, Color c) const;
+  scene::Glyph glyphRecord(const text::GlyphImage& img, float penX, float baseline, Color c);
   // Rasterises g at pixel pen px in colour c and appends its record to the
   // batch, or to the scene when there is none.
   void placeGlyph(glyphBatch* batch, const text::Glyph& g, float px, float baseline, Color c,
                   uint8_t shade);
 };
+
+// The wide-colour record of an op's three colours: each wide colour with
+// a non-zero alpha fills its quadruple (extended red, green, blue, alpha)
+// and sets its bit; the others stay zero.
+scene::WideColors wideSet(Color colour, Color colour2, Color border);
 
 // A function placing an offset (x, y) rotated by degrees about the origin at
 // (cx, cy): for rotated outlines such as chevrons and spinner spokes.

@@ -67,6 +67,7 @@ void Painter::fill(const scene::Rect& box, float borderWidth, const scene::Radii
     float px = borderPixels(borderWidth);
     op.Border = {px, px, px, px};
   }
+  op.Wide = wide(color, Color{}, borderWidth > 0 ? borderColor : Color{});
   add(std::move(op));
 }
 
@@ -104,6 +105,9 @@ void Painter::background(const node& e, bool withBorder, const scene::Rect& box)
   op.Rect = snap(box);
   op.Radii = scaled(e.radius, scale);
   op.Color = sceneColor(e.bg);
+  // The toolkit colours behind op.Color and op.Color2, for the wide record.
+  Color first = e.bg;
+  Color second;
   if (inlineBorder) {
     for (int i = 0; i < 4; i++) op.Border[i] = borderPixels(e.border[i]);
     op.BorderColor = sceneColor(e.borderC);
@@ -113,6 +117,8 @@ void Painter::background(const node& e, bool withBorder, const scene::Rect& box)
     switch (e.fill) {
       case kFillLinear:
         gradient(op, e.grad);
+        first = e.grad.Stops.empty() ? e.grad.From : Color{};
+        second = e.grad.Stops.empty() ? e.grad.To : Color{};
         break;
       case kFillStripes: {
         double angle = static_cast<double>(e.stripes.angle) * std::numbers::pi / 180;
@@ -120,6 +126,8 @@ void Painter::background(const node& e, bool withBorder, const scene::Rect& box)
         op.Paint = scene::PaintKind::kStripes;
         op.Color = sceneColor(e.stripes.c);
         op.Color2 = sceneColor(e.bg);
+        first = e.stripes.c;
+        second = e.bg;
         op.Gradient = {static_cast<float>(std::cos(angle)), static_cast<float>(std::sin(angle)),
                        width, width + std::max(0.f, e.stripes.gap * scale)};
         break;
@@ -127,17 +135,21 @@ void Painter::background(const node& e, bool withBorder, const scene::Rect& box)
       case kFillConic:
         conic(op, e.grads->conic.Stops, e.grads->conic.Oklab, e.grads->conic.Center,
               e.grads->conic.Angle);
+        first = Color{};
         break;
       case kFillRadial:
         radial(op, e.grads->radial.Stops, e.grads->radial.Oklab, e.grads->radial.Center,
                e.grads->radial.Radius);
+        first = Color{};
         break;
       default:
         break;
     }
   } else {
     op.Color = {};
+    first = Color{};
   }
+  op.Wide = wide(first, second, inlineBorder ? e.borderC : Color{});
   add(std::move(op));
 }
 
@@ -162,6 +174,8 @@ void Painter::border(const node& e, const scene::Rect& box) {
       const ConicGradient& g = e.grads->borderConic;
       conic(op, g.Stops, g.Oklab, g.Center, g.Angle);
     }
+  } else {
+    op.Wide = wide(Color{}, Color{}, e.borderC);
   }
   add(std::move(op));
 }
@@ -253,6 +267,7 @@ void Painter::shadow(const scene::Rect& box, const scene::Radii& radii, float dx
   op.Rect = snap(box.X + dx - spread, box.Y + dy - spread, box.W + 2 * spread, box.H + 2 * spread);
   op.Radii = scaled(grown, scale);
   op.Color = sceneColor(color);
+  op.Wide = wide(color, Color{}, Color{});
   op.Blur = blur * scale;
   op.Cast = snap(box);
   op.CastRadii = scaled(radii, scale);
@@ -283,6 +298,7 @@ void Painter::insetShadow(const scene::Rect& box, const scene::Radii& radii,
              std::max(0.f, b.W - 2 * spread * sc), std::max(0.f, b.H - 2 * spread * sc)};
   op.Radii = hole;
   op.Color = sceneColor(color);
+  op.Wide = wide(color, Color{}, Color{});
   op.Blur = blur * sc;
   op.Cast = b;
   op.CastRadii = rr;

@@ -64,10 +64,11 @@ void placeImage(scene::Glyph& g, const text::GlyphImage& img, float penX, float 
 }
 
 scene::Glyph Painter::glyphRecord(const text::GlyphImage& img, float penX, float baseline,
-                                  Color c) const {
+                                  Color c) {
   scene::Glyph g;
   placeImage(g, img, penX, baseline);
   g.Color = {c.R, c.G, c.B, glyphAlpha(c.A, opacity)};
+  g.Wide = glyphWide(c);
   return g;
 }
 
