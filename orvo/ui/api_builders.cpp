@@ -20,7 +20,7 @@ constexpr float kCheckRadius = 4;
 constexpr float kSwitchWidth = 32;
 constexpr float kSwitchHeight = 18;
 constexpr float kKnobSize = 14;
-constexpr uint8_t kSnapModes = 2;
+constexpr uint8_t kSnapModes = SnapProximity;
 
 const Theme& passTheme(const context& c) { return c.rt->passTheme; }
 
@@ -237,13 +237,18 @@ void autoFocus(node& n) {
 void setZIndex(node& n, int64_t z) {
   n.zIndex = static_cast<int32_t>(std::clamp<int64_t>(z, std::numeric_limits<int32_t>::min(),
                                                       std::numeric_limits<int32_t>::max()));
-  if (n.zIndex != 0 && n.parent != nullptr) n.parent->zOrder = true;
+  if (n.zIndex == 0) return;
+  installZOrder();
+  if (n.parent != nullptr) n.parent->zOrder = true;
 }
 
 void setScrollSnap(node& n, uint8_t mode) {
   if (mode > kSnapModes)
     base::Fatal("ui: ScrollSnap takes SnapNone, SnapMandatory or SnapProximity");
   n.snap = mode;
+  // The snap step of placement stays installed once a container snaps.
+  if (mode != SnapNone && n.c != nullptr && !n.c->rt->hooks.scrollSnap)
+    n.c->rt->hooks.scrollSnap = placeSnaps;
 }
 
 void setSnapAlign(node& n, uint8_t align, bool horizontal, bool vertical) {

@@ -750,6 +750,20 @@ Element Element::RowWidth(float width) const {
   return Element::of(n);
 }
 
+Element Element::TrackScroll(ui::ScrollState* scroll) const {
+  ui::node* n = node();
+  if (n == nullptr) return Element();
+  trackScroll(*n, scroll);
+  return Element::of(n);
+}
+
+Element Element::ScrollIntoView(std::initializer_list<ui::ScrollIntoViewOptions> options) const {
+  ui::node* n = node();
+  if (n == nullptr) return Element();
+  scrollIntoView(*n, options);
+  return Element::of(n);
+}
+
 Element Element::Fit(uint8_t fit) const {
   ui::node* n = node();
   if (n == nullptr) return Element();

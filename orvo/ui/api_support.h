@@ -21,6 +21,7 @@
 #include "orvo/ui/element.h"
 #include "orvo/ui/gradient.h"
 #include "orvo/ui/runtime.h"
+#include "orvo/ui/scrolling.h"
 #include "orvo/ui/value_input.h"
 
 namespace orvo::ui {

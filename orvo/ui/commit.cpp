@@ -221,18 +221,22 @@ void engine::commitElement(node* n, bool invisibleAbove, Rect clip) {
   Rect inner = clip;
   if (st->clips) inner = visible(n->world.Bounds(st->clipRect).Intersect(clip));
 
-  stickyRanges sticky;
-  for (node* child = n->first; child != nullptr; child = child->next) {
-    if ((child->flags & kFlagAbsolute) != 0) continue;
-    int before = static_cast<int>(hits.size());
-    commitElement(child, st->invisible, inner);
-    if (child->sticky) sticky.add(before, static_cast<int>(hits.size()));
-  }
-  for (node* child = n->first; child != nullptr; child = child->next) {
-    if ((child->flags & kFlagAbsolute) != 0) {
+  if (n->zOrder && stages().commitByZ != nullptr) {
+    stages().commitByZ(*this, *n, st->invisible, inner);
+  } else {
+    stickyRanges sticky;
+    for (node* child = n->first; child != nullptr; child = child->next) {
+      if ((child->flags & kFlagAbsolute) != 0) continue;
+      int before = static_cast<int>(hits.size());
       commitElement(child, st->invisible, inner);
-    } else if (child->sticky) {
-      sticky.raiseNext(hits);
+      if (child->sticky) sticky.add(before, static_cast<int>(hits.size()));
+    }
+    for (node* child = n->first; child != nullptr; child = child->next) {
+      if ((child->flags & kFlagAbsolute) != 0) {
+        commitElement(child, st->invisible, inner);
+      } else if (child->sticky) {
+        sticky.raiseNext(hits);
+      }
     }
   }
 

@@ -67,6 +67,7 @@ struct LinearGradient;
 struct Preferences;
 struct RadialGradient;
 struct ScrollIntoViewOptions;
+struct ScrollState;
 struct Theme;
 struct TitleBar;
 struct Track;

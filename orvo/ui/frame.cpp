@@ -15,6 +15,7 @@
 #include "orvo/ui/handle.h"
 #include "orvo/ui/placement.h"
 #include "orvo/ui/runtime.h"
+#include "orvo/ui/scrolling.h"
 
 namespace orvo::ui {
 namespace {
@@ -46,6 +47,7 @@ std::unique_ptr<engine> newRuntime(viewFn view, host* windowHost) {
   rt->text = &orvo::text::System::Shared();
   rt->steps = defaultSteps();
   installPlacement(rt->hooks);
+  installScrolling(rt->hooks);
   rt->windowFocused = true;
   auto link = std::make_shared<engineLink>();
   link->rt = rt.get();

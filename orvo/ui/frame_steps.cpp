@@ -3,6 +3,7 @@
 #include "orvo/ui/layout.h"
 #include "orvo/ui/paint.h"
 #include "orvo/ui/scrollbar.h"
+#include "orvo/ui/scrolling.h"
 #include "orvo/ui/transform.h"
 
 namespace orvo::ui {
@@ -12,6 +13,7 @@ frameSteps defaultSteps() {
   steps.transformAt = transformAt;
   steps.paint = paint;
   steps.onScrollbar = onScrollbar;
+  steps.glide = glide;
   steps.layoutTree = [](node* root, float w, float h) { layoutTree(*root, w, h); };
   steps.measureFit = [](engine& rt, node* root) { measureFit(rt, *root); };
   return steps;

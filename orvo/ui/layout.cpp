@@ -98,7 +98,13 @@ std::pair<double, double> scrollOffsets(node& e) {
     st.scrollX = x;
     st.scrollY = y;
   }
-  if (rt.hooks.scrollSnap) rt.hooks.scrollSnap(e);
+  if (rt.hooks.scrollSnap && (e.snap != 0 || st.snap != nullptr)) rt.hooks.scrollSnap(e);
+  if (ScrollState* s = st.track; s != nullptr) {
+    s->X = static_cast<float>(st.scrollX);
+    s->Y = static_cast<float>(st.scrollY);
+    s->MaxX = static_cast<float>(maxX);
+    s->MaxY = static_cast<float>(maxY);
+  }
   if (st.moveFrame == rt.frame && (st.scrollX != st.startX || st.scrollY != st.startY))
     rt.animating = true;
   double sx = st.scrollX;
@@ -153,6 +159,11 @@ void place(node& e, float ox, float oy) {
   engine& rt = engineOf(e);
   e.x += ox;
   e.y += oy;
+  // A header that scrolls with a table body follows its horizontal offset.
+  if (const node* followed = e.scrollWith; followed != nullptr && followed->st != nullptr) {
+    auto sx = static_cast<float>(followed->st->scrollX);
+    e.x -= isRTL(*followed) ? -sx : sx;
+  }
   if (e.sticky && !isAbsolute(e) && e.parent != nullptr && e.parent->kind != Kind::kText &&
       rt.hooks.stickyShift) {
     auto [dx, dy] = rt.hooks.stickyShift(e, e.x, e.y);

@@ -17,20 +17,12 @@
 #include <utility>
 #include <vector>
 
+#include "orvo/ui/scroll.h"
+
 namespace orvo::ui {
 
 struct node;
-
-// Alignment and animation of a scroll-into-view request; all zero means no
-// preference.
-struct ScrollIntoViewOptions {
-  uint8_t Block = 0;
-  uint8_t Inline = 0;
-  bool Animate = false;
-
-  bool IsZero() const { return Block == 0 && Inline == 0 && !Animate; }
-  bool operator==(const ScrollIntoViewOptions&) const = default;
-};
+struct state;
 
 // A scroll-into-view request of this pass, keyed by element id.
 struct revealAsk {
@@ -60,6 +52,12 @@ struct layoutHooks {
   std::function<std::pair<float, float>(node& e, float x, float y)> stickyShift;
   std::function<void(node& e)> adoptScroll;
   std::function<void(node& e)> scrollSnap;
+  // Virtualised lists: after a reveal, pins child's row at the vertical
+  // offset y, lays the list out again and answers the child's new position
+  // (nothing when e is no list); whether the list was scrolled by the
+  // program, clearing that mark when asked. Empty until lists exist.
+  std::function<std::optional<float>(node& list, node& child, double y)> relayoutList;
+  std::function<bool(state& st, bool clear)> listScrolled;
   std::function<void()> moveMatches;
 };
 

@@ -127,14 +127,14 @@ TEST_F(LayoutTest, ScrollIntoViewRequestsMergePerElement) {
   begin();
   node* target = box();
   node* other = box();
-  c.reveal.push_back({target, {1, 0, false}});
+  c.reveal.push_back({target, {1, 0, std::nullopt}});
   c.reveal.push_back({other, {}});
-  c.reveal.push_back({target, {2, 2, true}});
+  c.reveal.push_back({target, {2, 2, Animation{}}});
   c.reveal.push_back({target, {}});
   layout();
   ASSERT_EQ(seen.size(), 2u);
   EXPECT_EQ(seen[0].id, target->id);
-  EXPECT_EQ(seen[0].o, (ScrollIntoViewOptions{2, 2, true}));
+  EXPECT_EQ(seen[0].o, (ScrollIntoViewOptions{2, 2, Animation{}}));
   EXPECT_EQ(seen[1].id, other->id);
   EXPECT_TRUE(rt.revealIDs.empty());
 }

@@ -38,10 +38,15 @@ namespace orvo::text {
 struct Layout;
 }
 
+namespace orvo::platform {
+class TextInputClient;
+}
+
 namespace orvo::ui {
 
 class context;
 class Painter;
+struct ScrollState;
 struct state;
 
 // A length: unit 0 not set, 1 points, 2 percent of the containing size.
@@ -328,6 +333,14 @@ struct node : layoutStyle {
   node* activeDescendant = nullptr;
   std::vector<node*> controls;
   float step = 0;  // accessibility step of a value element
+
+  // --- Motion and scrolling (scroll.cpp, zindex.cpp) ---
+  ScrollState* track = nullptr;  // bound by TrackScroll in this build
+  uint8_t leaving = 0;           // an exit ghost: 1 of an in-flow element, 2 of an absolute one
+  bool ghosts = false;           // exit ghosts were attached to this parent in this frame
+  // The element's own text-input client (set by text fields); a reveal
+  // shows its caret. Borrowed for the pass.
+  platform::TextInputClient* inputClient = nullptr;
 
   // --- Layout: laid-out box and measurement cache ---
   float x = 0, y = 0, w = 0, h = 0;

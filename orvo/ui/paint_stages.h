@@ -22,6 +22,7 @@ struct Layout;
 namespace orvo::ui {
 
 class Painter;
+class engine;
 struct node;
 struct spanPaint;
 struct textStyle;
@@ -60,8 +61,11 @@ struct paintStages {
   // Paints e through its offscreen effect layer; true when it did (the
   // element is then done). Filled by effect layers.
   std::function<bool(Painter& p, node& e)> paintEffect;
-  // Paints the children of an element whose children set a z-index.
+  // Paints the children of an element whose children set a z-index, and
+  // commits them so that their hit regions follow the paint order. Filled
+  // by ZIndex.
   std::function<void(Painter& p, node& e)> paintByZ;
+  void (*commitByZ)(engine& rt, node& e, bool invisible, Rect clip) = nullptr;
   // The span paint of a rich-text element (false: it is painted in its own
   // style), and the per-run backgrounds and decorations of one line of it.
   // Filled by rich text.

@@ -5,6 +5,7 @@
 #include "orvo/ui/layout.h"
 #include "orvo/ui/node.h"
 #include "orvo/ui/runtime.h"
+#include "orvo/ui/scrolling.h"
 #include "orvo/ui/state.h"
 #include "orvo/ui/transform.h"
 
@@ -192,6 +193,13 @@ std::array<float, 4> attachFractions(const node& e) {
 }
 
 scene::Vec2 laidOutOrigin(const node& e) {
+  scene::Vec2 o = flowOrigin(e);
+  if (!e.sticky || isAbsolute(e) || e.parent == nullptr || e.parent->kind == Kind::kText) return o;
+  auto [dx, dy] = stickyShift(e, laidOutOrigin, o.X, o.Y);
+  return {o.X + dx, o.Y + dy};
+}
+
+scene::Vec2 flowOrigin(const node& e) {
   if (e.parent == nullptr) return {e.x, e.y};
   scene::Vec2 o = laidOutOrigin(*e.parent);
   const node& p = *e.parent;

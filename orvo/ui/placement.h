@@ -35,6 +35,9 @@ std::array<float, 4> attachFractions(const node& e);
 // The element's window-space origin and box in this frame's layout, before
 // transforms; and the box it shows through the transforms of its chain.
 scene::Vec2 laidOutOrigin(const node& e);
+// The same without e's own sticky shift: its ancestors' laid-out origins
+// minus their scroll offsets (right-to-left aware).
+scene::Vec2 flowOrigin(const node& e);
 scene::Rect laidOutBox(const node& e);
 scene::Rect laidOutVisualBox(const node& e);
 

@@ -42,6 +42,7 @@
 #include "orvo/ui/state.h"
 #include "orvo/ui/theme.h"
 #include "orvo/ui/value_input.h"
+#include "orvo/ui/zindex.h"
 
 namespace orvo::text {
 class System;
@@ -177,6 +178,15 @@ class engine {
   std::vector<revealAsk> revealIDs;
   flexScratch flex;
   gridScratch grid;
+
+  // --- Motion and scrolling (scroll.cpp, wheel.cpp, snap.cpp, zindex.cpp) ---
+  std::vector<uint64_t> wheeling;  // containers with a wheel or reveal glide
+  std::vector<uint64_t> snapping;  // containers with snap work
+  // revealAll's queue sorted by id with each entry's queue position, and the
+  // element found for each entry; reused every frame.
+  std::vector<std::pair<uint64_t, size_t>> revealSorted;
+  std::vector<node*> revealFound;
+  zScratch z;
 
   // References to states that pruning must forget when it drops them.
   state* scrollDrag = nullptr;

@@ -28,10 +28,12 @@
 #include "orvo/internal/scene/transform.h"
 #include "orvo/ui/frame_steps.h"
 #include "orvo/ui/layout_record.h"
+#include "orvo/ui/scroll_records.h"
 
 namespace orvo::ui {
 
 class engine;
+struct ScrollState;
 struct localValues;
 
 // The text measurement cache of an element; the record survives reuse of its
@@ -107,6 +109,11 @@ struct state {
   double scrollX = 0, scrollY = 0;
   double startX = 0, startY = 0;  // offsets before this frame's move
   uint64_t moveFrame = 0;         // frame of the last move
+
+  // --- Motion and scrolling (scroll.cpp, wheel.cpp, snap.cpp) ---
+  ScrollState* track = nullptr;  // the caller's state bound in the last placement
+  std::unique_ptr<wheelGlide> wheel;
+  std::unique_ptr<snapState> snap;  // the snapping controller, once the container snaps
 
   // --- Value inputs and change notices ---
   bool pendingSubmit = false;
