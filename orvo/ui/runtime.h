@@ -13,6 +13,7 @@
 //
 // Thread contract: main (UI) thread only. The engine does not own its host.
 
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <functional>
@@ -60,6 +61,10 @@ inline constexpr size_t kMaxFreeStates = 256;
 inline constexpr int kMaxPasses = 3;
 // The engine's cursor while a web view under the pointer chooses its own.
 inline constexpr uint8_t kWebViewCursor = 255;
+
+// revealAll's filter of queued ids: 2^12 bits.
+inline constexpr int kRevealBitsLog2 = 12;
+inline constexpr size_t kRevealWords = (size_t{1} << kRevealBitsLog2) / 64;
 
 // A view function: builds the window's elements under the build context.
 using viewFn = std::function<void(context&)>;
@@ -186,6 +191,7 @@ class engine {
   // element found for each entry; reused every frame.
   std::vector<std::pair<uint64_t, size_t>> revealSorted;
   std::vector<node*> revealFound;
+  std::array<uint64_t, kRevealWords> revealBits{};  // a filter of the queued ids
   zScratch z;
 
   // References to states that pruning must forget when it drops them.

@@ -6,6 +6,7 @@
 // it.
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "base/error.h"
@@ -80,6 +81,9 @@ std::optional<scene::Rect> caretOf(const node& e) {
   return scene::Rect{static_cast<float>(b->Rect.X), static_cast<float>(b->Rect.Y),
                      std::max(1.0f, static_cast<float>(b->Rect.W)), static_cast<float>(b->Rect.H)};
 }
+
+// The bit of an element id in revealAll's filter.
+uint64_t revealBit(uint64_t id) { return (id * 0x9E3779B97F4A7C15ull) >> (64 - kRevealBitsLog2); }
 
 bool insideText(const node& n) {
   for (const node* p = n.parent; p != nullptr; p = p->parent) {
@@ -182,18 +186,29 @@ void revealAll(node& root, std::vector<revealAsk>& queue) {
   engine& rt = *root.c->rt;
   std::vector<std::pair<uint64_t, size_t>>& sorted = rt.revealSorted;
   std::vector<node*>& found = rt.revealFound;
+  std::array<uint64_t, kRevealWords>& bits = rt.revealBits;
+  // A bit per hashed id lets most elements of the walk skip the search.
+  bits.fill(0);
   sorted.clear();
-  for (size_t i = 0; i < queue.size(); i++) sorted.emplace_back(queue[i].id, i);
+  for (size_t i = 0; i < queue.size(); i++) {
+    sorted.emplace_back(queue[i].id, i);
+    uint64_t b = revealBit(queue[i].id);
+    bits[b / 64] |= uint64_t{1} << (b % 64);
+  }
   std::sort(sorted.begin(), sorted.end());
   found.assign(queue.size(), nullptr);
   size_t left = queue.size();
   // Pre-order, an element before its children, hidden subtrees skipped.
   node* n = &root;
   while (n != nullptr && left > 0) {
-    auto at = std::lower_bound(sorted.begin(), sorted.end(), std::pair<uint64_t, size_t>{n->id, 0});
-    if (at != sorted.end() && at->first == n->id && found[at->second] == nullptr) {
-      found[at->second] = n;
-      left--;
+    uint64_t b = revealBit(n->id);
+    if ((bits[b / 64] >> (b % 64) & 1) != 0) {
+      auto at =
+          std::lower_bound(sorted.begin(), sorted.end(), std::pair<uint64_t, size_t>{n->id, 0});
+      if (at != sorted.end() && at->first == n->id && found[at->second] == nullptr) {
+        found[at->second] = n;
+        left--;
+      }
     }
     if (!n->hidden && n->first != nullptr) {
       n = n->first;
