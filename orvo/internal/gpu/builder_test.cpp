@@ -235,6 +235,53 @@ TEST(Builder, ReleaseForgetsOptionsAndResults) {
   EXPECT_TRUE(b.OpStart.empty());
 }
 
+TEST(Builder, EffectsGetTheirOwnBatchesAndBackdrops) {
+  Builder b;
+  b.Classes = true;
+  testing::TextureLog tex;
+  scene::Scene s = NewScene(200, 100);
+  auto glass = std::make_shared<scene::Effect>();
+  glass->Backdrop = true;
+  glass->Shader = scene::ShaderLayout{{0, 4}, 8};
+  scene::EffectOp& eop = s.Effects.emplace_back();
+  eop.Effect = glass;
+  eop.Blur = 8;
+  eop.Params[0] = {1, 2, 3, 4};
+  eop.Uniforms = {7, 8};
+  eop.WideUniforms = {9, 10};
+  eop.Images[1] = scene::NewImageRGBA(2, 2, std::vector<uint8_t>(16, 255));
+  AddFill(s, {0, 0, 20, 20}, kBlue);
+  Op& op = s.Ops.emplace_back();
+  op.Kind = OpKind::kEffect;
+  op.Rect = {40, 30, 60, 40};
+  op.Opacity = 0.5f;
+  AddFill(s, {0, 40, 20, 20}, kBlue);
+  b.Build(s, tex.Fn());
+  ASSERT_EQ(b.Batches.size(), 3u);
+  const Batch& e = b.Batches[1];
+  EXPECT_EQ(e.Effect, glass.get());
+  EXPECT_EQ(e.Shader, &s.Effects[0]);
+  EXPECT_EQ(std::vector<uint32_t>(e.Uniforms.begin(), e.Uniforms.end()),
+            (std::vector<uint32_t>{7, 8}));
+  EXPECT_EQ(e.Textures, (std::array<uint64_t, 4>{0, 1, 0, 0}));
+  ASSERT_EQ(b.Backdrops.size(), 1u);
+  EXPECT_EQ(e.Backdrop, 1);
+  const scene::Backdrop& bd = b.Backdrops[0];
+  EXPECT_EQ(bd.Down, 4);
+  const Instance& inst = b.Instances[static_cast<size_t>(e.Start)];
+  EXPECT_EQ(inst.Params, (Float4{kKindEffect, 0, 4, 0.5f}));
+  EXPECT_EQ(inst.Inner, (Float4{1, 2, 3, 4}));
+  scene::IPoint size = bd.Size();
+  EXPECT_EQ(inst.UV, (Float4{static_cast<float>(bd.Area.Min.X), static_cast<float>(bd.Area.Min.Y),
+                             static_cast<float>(size.X), static_cast<float>(size.Y)}));
+  EXPECT_EQ(b.BackdropSize(), (std::pair<int, int>{size.X, size.Y}));
+
+  b.Wide = true;
+  b.Build(s, tex.Fn());
+  EXPECT_EQ(std::vector<uint32_t>(b.Batches[1].Uniforms.begin(), b.Batches[1].Uniforms.end()),
+            (std::vector<uint32_t>{9, 10}));
+}
+
 TEST(ImageBlurPass, ReadsTheDownSampledArea) {
   Pass p = ImageBlurPass(scene::IRect::FromXYWH(3, 5, 17, 9), 2, 4, 1.5f, 0, 1);
   EXPECT_EQ(p.Limit, (std::array<int32_t, 2>{8, 4}));
