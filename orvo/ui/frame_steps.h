@@ -68,9 +68,10 @@ struct frameSteps {
   void (*releaseCloses)(engine& rt) = nullptr;
 };
 
-// The steps of a new engine. Layout is the toolkit's own; until the
-// painting, interaction and motion passes are part of the toolkit, their
-// entries are empty and those steps are skipped.
+// The steps of a new engine: layout, painting and the glides of motion are
+// the toolkit's own; until the interaction passes (key and input routing,
+// hover, press ends) are part of the toolkit, their entries are empty and
+// those steps are skipped.
 frameSteps defaultSteps();
 
 }  // namespace orvo::ui

@@ -207,6 +207,7 @@ void Painter::gradient(scene::Op& op, const LinearGradient& g) {
   op.Paint = g.Oklab ? scene::PaintKind::kLinearOklab : scene::PaintKind::kLinear;
   op.Color = sceneColor(g.From);
   op.Color2 = sceneColor(g.To);
+  op.Wide = wide(g.From, g.To, Color{});
   float q0x = p0x + (p1x - p0x) * start, q0y = p0y + (p1y - p0y) * start;
   float q1x = 0, q1y = 0;
   if (end - start < 0.5f / std::max(1.f, length)) {

@@ -91,6 +91,7 @@ void Painter::divider(bool horizontal, float at, float from, float to, float wid
   op.Kind = scene::OpKind::kFill;
   op.Rect = horizontal ? scene::Rect{q, a, t, b} : scene::Rect{a, q, b, t};
   op.Color = {c.R, c.G, c.B, c.A};
+  op.Wide = wide(c, Color{}, Color{});
   op.Opacity = opacity;
   add(std::move(op));
 }

@@ -285,6 +285,7 @@ void Painter::decorationRun(const text::Layout& l, int line, int start, int end,
       op.Kind = scene::OpKind::kFill;
       op.Rect = {st.X0, st.Top, st.X1 - st.X0, st.Bottom - st.Top};
       op.Color = {c.R, c.G, c.B, c.A};
+      op.Wide = wide(c, Color{}, Color{});
       op.Opacity = opacity;
       add(std::move(op));
     }
@@ -302,6 +303,7 @@ void Painter::dots(float x0, float x1, float bottom, float thickness, Color colo
     op.Kind = scene::OpKind::kFill;
     op.Rect = {x, bottom - sq, sq, sq};
     op.Color = {colour.R, colour.G, colour.B, colour.A};
+    op.Wide = wide(colour, Color{}, Color{});
     op.Opacity = opacity;
     add(std::move(op));
   }

@@ -14,7 +14,9 @@
 //   row.ScrollIntoView({.Block = ui::ScrollCenter});
 //
 // For a container that scrolls horizontally and lays out right to left, X
-// counts from the right end: 0 shows the content's right edge.
+// counts from the right end: 0 shows the content's right edge. A bound
+// state is written between frames too (wheel glides): it must outlive every
+// frame that builds the container with it, and the next frame after.
 //
 // Thread contract: main (UI) thread only.
 

@@ -236,6 +236,49 @@ TEST_F(ScrollTest, AnimatedRevealGlidesAndEndsAtItsTarget) {
   EXPECT_EQ(scroller->st->wheel, nullptr);
 }
 
+TEST_F(ScrollTest, AHeaderFollowsItsBodysHorizontalOffset) {
+  ScrollState body;
+  node* header = nullptr;
+  node* strip = nullptr;
+  auto build = [&] {
+    strip = s.box()->Width(200)->Height(40)->Row();
+    strip->flags |= kFlagScrollX;
+    Element::of(strip).TrackScroll(&body);
+    s.children(strip, [&] { s.box()->Width(600)->Height(40)->Shrink(0); });
+    header = s.box()->Width(600)->Height(20);
+    Element::of(header).ScrollWith(Element::of(strip));
+  };
+  s.frame(build);
+  float unscrolled = header->x;
+  body.X = 150;
+  s.frame(build);
+  EXPECT_FLOAT_EQ(header->x, unscrolled - 150);
+}
+
+TEST(MotionPolicy, ReducedMotionAndInstantFrames) {
+  struct row {
+    const char* name;
+    bool reduce, nonMotion, instant;
+    bool jumps, scrollJumps;
+  };
+  const row rows[] = {
+      {"plain", false, false, false, false, false},
+      {"reduced motion", true, false, false, true, true},
+      {"reduced motion, not motion", true, true, false, false, true},
+      {"instant frame", false, true, true, true, true},
+  };
+  for (const row& r : rows) {
+    scrollHarness s;
+    s.reduceMotion(r.reduce);
+    s.rt.frame = 7;
+    s.rt.instantFrame = r.instant ? 7 : 0;
+    Animation a;
+    a.NonMotion = r.nonMotion;
+    EXPECT_EQ(jumpsNow(s.rt, a), r.jumps) << r.name;
+    EXPECT_EQ(scrollJumps(s.rt), r.scrollJumps) << r.name;
+  }
+}
+
 TEST(ScrollDeathTest, MisuseStops) {
   ScrollState st;
   EXPECT_DEATH(st.ScrollTo(std::nanf(""), 0, {}), "ui: scroll values must be finite");

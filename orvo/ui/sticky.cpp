@@ -33,6 +33,39 @@ float followOffset(const node& followed) {
   return isRTL(followed) ? -x : x;
 }
 
+// A node's origin without its own follow shift: placement has moved a
+// follower by the followed offset, laid-out origins never do.
+scene::Vec2 unfollowed(const node& n, originFn origin) {
+  scene::Vec2 o = origin(n);
+  if (origin == placedOrigin && n.scrollWith != nullptr) o.X += followOffset(*n.scrollWith);
+  return o;
+}
+
+// How far p's in-flow, visible children reach right of its content box's
+// left edge. While placing, the children up to and including e already
+// have window positions, the later ones still their laid-out ones.
+float childReach(const node& p, const node& e, bool placing) {
+  double toLaidOut = 0;
+  if (placing) {
+    toLaidOut = p.x;
+    if (scrolls(p) && p.st != nullptr) {
+      double sx = p.st->scrollX;
+      if ((p.flags & kFlagScrollX) != 0 && isRTL(p)) sx = std::max(0.0, p.contentW - p.w) - sx;
+      toLaidOut -= sx;
+    }
+  }
+  bool placed = placing;
+  float reach = 0;
+  for (const node* c = p.first; c != nullptr; c = c->next) {
+    double x = placed ? c->x - toLaidOut : c->x;
+    if (c == &e) placed = false;
+    if (isAbsolute(*c) || c->hidden) continue;
+    float right = static_cast<float>(x) + c->w + marginOf(c->margin[1]);
+    reach = std::max(reach, right - p.border[3] - p.pad[3]);
+  }
+  return reach;
+}
+
 }  // namespace
 
 scene::Vec2 placedOrigin(const node& n) { return {n.x, n.y}; }
@@ -66,12 +99,15 @@ std::pair<float, float> stickyShift(const node& e, originFn origin, float x, flo
   if (in[0].u == 0 && in[1].u == 0 && in[2].u == 0 && in[3].u == 0) return {0, 0};
   if (e.parent == nullptr) return {0, 0};
   const node& p = *e.parent;
-  scene::Vec2 po = origin(p);
+  scene::Vec2 po = unfollowed(p, origin);
   float left = po.X + p.border[3] + p.pad[3];
   float top = po.Y + p.border[0] + p.pad[0];
   float width = p.w - padBorderX(p);
   float height = p.h - padBorderY(p);
-  if (p.scrollWith != nullptr) left -= followOffset(*p.scrollWith);
+  if (p.scrollWith != nullptr) {
+    left -= followOffset(*p.scrollWith);
+    width = std::max(width, childReach(p, e, origin == placedOrigin));
+  }
   if (scrolls(p) && p.st != nullptr) {
     bool scrollX = (p.flags & kFlagScrollX) != 0;
     double sx = p.st->scrollX;
@@ -96,8 +132,8 @@ std::pair<float, float> stickyShift(const node& e, originFn origin, float x, flo
   }
   if (viewX == nullptr) viewX = topmost;
   if (viewY == nullptr) viewY = topmost;
-  scene::Vec2 ox = origin(*viewX);
-  scene::Vec2 oy = origin(*viewY);
+  scene::Vec2 ox = unfollowed(*viewX, origin);
+  scene::Vec2 oy = unfollowed(*viewY, origin);
   float viewLeft = ox.X + viewX->border[3];
   float viewRight = ox.X + viewX->w - viewX->border[1];
   float viewTop = oy.Y + viewY->border[0];

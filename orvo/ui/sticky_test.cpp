@@ -72,6 +72,32 @@ TEST_F(StickyTest, WithoutAScrollingAncestorTheRootIsTheView) {
   EXPECT_FLOAT_EQ(header->y, 0);
 }
 
+TEST_F(StickyTest, AFirstColumnStaysInAHeaderThatFollowsItsBody) {
+  ScrollState body;
+  node* header = nullptr;
+  node* first = nullptr;
+  auto build = [&] {
+    node* strip = s.box()->Width(200)->Height(40)->Row();
+    strip->flags |= kFlagScrollX;
+    Element::of(strip).TrackScroll(&body);
+    s.children(strip, [&] { s.box()->Width(550)->Height(40)->Shrink(0); });
+    header = s.box()->Width(200)->Height(20)->Row();
+    Element::of(header).ScrollWith(Element::of(strip));
+    s.children(header, [&] {
+      first = s.box()->Width(50)->Height(20)->Shrink(0)->Left(0);
+      first->sticky = true;
+      for (int i = 0; i < 5; i++) s.box()->Width(100)->Height(20)->Shrink(0);
+    });
+  };
+  s.frame(build);
+  float left = header->x;
+  body.X = 150;
+  s.frame(build);
+  EXPECT_FLOAT_EQ(header->x, left - 150);
+  EXPECT_FLOAT_EQ(first->x, left) << "held at the visible left edge";
+  EXPECT_FLOAT_EQ(first->next->x, left - 150 + 50) << "the other cells follow the body";
+}
+
 TEST(Stick, OneAxisTable) {
   struct row {
     const char* name;
