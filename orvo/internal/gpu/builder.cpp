@@ -55,7 +55,7 @@ Scissor Scissor::Intersect(const Scissor& o) const {
 
 int64_t Scissor::Area() const {
   if (Empty()) return 0;
-  return static_cast<int64_t>(Right - Left) * (Bottom - Top);
+  return (int64_t{Right} - Left) * (int64_t{Bottom} - Top);
 }
 
 Pass ImageBlurPass(const scene::IRect& area, int down, int radius, float sigma, int dirX,

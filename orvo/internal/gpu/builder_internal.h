@@ -78,6 +78,12 @@ inline bool positive(const scene::Rect& r) { return r.W > 0 && r.H > 0; }
 inline int32_t floorInt(float v) { return scene::SaturatingInt(std::floor(v)); }
 inline int32_t ceilInt(float v) { return scene::SaturatingInt(std::ceil(v)); }
 
+// A pixel coordinate computed in 64 bits, saturated as floorInt and ceilInt
+// saturate, so that sums of coordinates of absurd frames cannot overflow.
+inline int32_t saturated(int64_t v) {
+  return static_cast<int32_t>(std::clamp<int64_t>(v, -(int64_t{1} << 30), int64_t{1} << 30));
+}
+
 // The integer rectangle around a quad of x, y, w, h grown by m.
 inline Scissor quadOf(const Float4& r, float m) {
   return {floorInt(r[0] - m), floorInt(r[1] - m), ceilInt(r[0] + r[2] + m),

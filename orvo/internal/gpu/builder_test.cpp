@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
 #include "orvo/internal/gpu/test_support.h"
 #include "orvo/internal/raster/test_support.h"
@@ -280,6 +281,62 @@ TEST(Builder, EffectsGetTheirOwnBatchesAndBackdrops) {
   b.Build(s, tex.Fn());
   EXPECT_EQ(std::vector<uint32_t>(b.Batches[1].Uniforms.begin(), b.Batches[1].Uniforms.end()),
             (std::vector<uint32_t>{9, 10}));
+}
+
+TEST(Builder, BrokenFramesDrawWhatTheyCanAndNeverCrash) {
+  const float inf = std::numeric_limits<float>::infinity();
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  scene::Scene s = NewScene(300, 200);
+  s.Ops.emplace_back().Kind = OpKind::kPopClip;
+  Op& clip = s.Ops.emplace_back();
+  clip.Kind = OpKind::kPushClip;
+  clip.Rect = {-1e9f, -1e9f, 2e9f, 2e9f};
+  clip.Radii = {nan, 5, inf, 1e30f};
+  for (scene::Rect r : {scene::Rect{nan, 0, 10, 10}, scene::Rect{0, 0, inf, 10},
+                        scene::Rect{-1e30f, -1e30f, 2e30f, 2e30f}, scene::Rect{5, 5, -10, 10}}) {
+    Op& op = AddFill(s, r, kBlue);
+    op.Radii = {1e30f, nan, 3, -4};
+    op.Border = {inf, 1e30f, nan, 2};
+    op.BorderColor = kBlue;
+    op.Paint = PaintKind::kRadialStops;
+    op.Stops = {-3, 7};
+    op.Wide = 9;
+    Op& shadow = s.Ops.emplace_back();
+    shadow.Kind = OpKind::kShadow;
+    shadow.Rect = r;
+    shadow.Cast = r;
+    shadow.Blur = 1e30f;
+    shadow.Continuous = true;
+    shadow.Radii = shadow.CastRadii = {1e30f, 1e30f, 1e30f, 1e30f};
+  }
+  Op& run = s.Ops.emplace_back();
+  run.Kind = OpKind::kGlyphs;
+  run.Start = 5;
+  run.End = 2;
+  Op& image = s.Ops.emplace_back();
+  image.Kind = OpKind::kImage;
+  image.Rect = {0, 0, 10, 10};
+  Op& effect = s.Ops.emplace_back();
+  effect.Kind = OpKind::kEffect;
+  effect.Rect = {0, 0, 10, 10};
+  effect.Start = 4;
+  Op& tilted = AddFill(s, {0, 0, 10, 10}, kBlue);
+  tilted.Transform = scene::Scaling(0, 1);
+  s.Ops.emplace_back().Kind = OpKind::kPopClip;
+  s.Ops.emplace_back().Kind = OpKind::kPopClip;
+  AddFill(s, {-1e9f, -1e9f, 2e9f, 2e9f}, kWhite);
+  for (bool opaque : {false, true}) {
+    Builder b;
+    b.Classes = b.Opaque = b.ClipSkip = opaque;
+    b.SplitCorners();
+    b.Build(s, testing::NoTexture);
+    ASSERT_EQ(b.OpStart.size(), s.Ops.size() + 1);
+    EXPECT_EQ(b.OpStart.back(), static_cast<int32_t>(b.Instances.size()));
+    for (size_t i = 0; i + 1 < b.OpStart.size(); i++) EXPECT_LE(b.OpStart[i], b.OpStart[i + 1]);
+    int drawn = 0;
+    for (const Batch& batch : b.Batches) drawn += batch.Count;
+    EXPECT_EQ(drawn, static_cast<int>(b.Instances.size()));
+  }
 }
 
 TEST(ImageBlurPass, ReadsTheDownSampledArea) {

@@ -16,7 +16,8 @@ using detail::rectOf;
 
 Float4 scissorRect(const Scissor& s) {
   return {static_cast<float>(s.Left), static_cast<float>(s.Top),
-          static_cast<float>(s.Right - s.Left), static_cast<float>(s.Bottom - s.Top)};
+          static_cast<float>(int64_t{s.Right} - s.Left),
+          static_cast<float>(int64_t{s.Bottom} - s.Top)};
 }
 
 bool sameShapes(std::span<const scene::ClipShape> a, std::span<const scene::ClipShape> b) {

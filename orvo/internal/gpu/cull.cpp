@@ -87,7 +87,8 @@ Scissor Builder::occluderOf(const scene::Scene& s, const scene::Op& op, const cl
   const Float4& border = op.Border;
   if (op.BorderColor.A != 0 && std::ranges::any_of(border, [](float w) { return w > 0; })) {
     int32_t b = ceilInt(std::max(std::max(border[0], border[1]), std::max(border[2], border[3])));
-    o = {o.Left + b, o.Top + b, o.Right - b, o.Bottom - b};
+    o = {detail::saturated(int64_t{o.Left} + b), detail::saturated(int64_t{o.Top} + b),
+         detail::saturated(int64_t{o.Right} - b), detail::saturated(int64_t{o.Bottom} - b)};
   }
   if (radii == scene::Radii{}) {
     const Scissor& sc = c.scissor;

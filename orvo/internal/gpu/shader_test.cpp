@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <cstddef>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -62,12 +61,19 @@ TEST(Shader, InstMatchesTheBuildersInstance) {
 TEST(Shader, FunctionConstantsAreTheClassFlags) {
   const char* names[] = {"kTransformed_", "kContinuous_", "kPlain_",    "kFill_",
                          "kShadow_",      "kGlyph_",      "kSubpixel_", "kImage_"};
-  std::string text(ShaderSource());
-  std::regex constant(R"(constant bool (\w+) \[\[function_constant\((\d+)\)\]\];)");
+  // Every line "constant bool NAME [[function_constant(N)]];", in order.
+  std::string_view text = ShaderSource();
+  const std::string_view head = "\nconstant bool ";
+  const std::string_view mark = " [[function_constant(";
   std::vector<std::pair<std::string, int>> found;
-  for (auto it = std::sregex_iterator(text.begin(), text.end(), constant);
-       it != std::sregex_iterator(); ++it) {
-    found.emplace_back((*it)[1], std::stoi((*it)[2]));
+  for (size_t at = text.find(head); at != std::string_view::npos; at = text.find(head, at + 1)) {
+    size_t name = at + head.size();
+    size_t end = text.find('\n', name);
+    std::string_view line = text.substr(name, end - name);
+    size_t m = line.find(mark);
+    if (m == std::string_view::npos || !line.ends_with(")]];")) continue;
+    std::string index(line.substr(m + mark.size(), line.size() - m - mark.size() - 4));
+    found.emplace_back(std::string(line.substr(0, m)), std::stoi(index));
   }
   ASSERT_EQ(found.size(), 8u);
   for (int i = 0; i < 8; i++) {

@@ -267,20 +267,23 @@ bool Builder::planBands(const Scissor& s, const rounded* outer,
                 ceilInt(r.Y + r.H + 2)};
     savings += s.Area() - s.Intersect(box).Area();
     for (float radius : outer->radii) {
-      savings += static_cast<int64_t>((radius + 2) * (radius + 2));
+      double corner = (static_cast<double>(radius) + 2) * (static_cast<double>(radius) + 2);
+      if (corner > 0) savings += static_cast<int64_t>(std::min(corner, 1e15));
     }
   }
   if (savings <= kMinSavings) return false;
-  int32_t d = k + ceilInt(rt);
-  int32_t u = l - ceilInt(rb);
-  if (u < d) d = u = (d + u) / 2;
+  int64_t d64 = int64_t{k} + ceilInt(rt);
+  int64_t u64 = int64_t{l} - ceilInt(rb);
+  if (u64 < d64) d64 = u64 = (d64 + u64) / 2;
   k = std::clamp(k, e, f);
   l = std::clamp(l, e, f);
-  d = std::clamp(d, e, f);
-  u = std::clamp(u, e, f);
-  int32_t tallest = std::max(d - k, l - u);
+  auto d = static_cast<int32_t>(std::clamp<int64_t>(d64, e, f));
+  auto u = static_cast<int32_t>(std::clamp<int64_t>(u64, e, f));
+  int64_t tallest = std::max(int64_t{d} - k, int64_t{l} - u);
 
-  auto addBand = [&](int32_t y0, int32_t y1) {
+  auto addBand = [&](int64_t from, int64_t to) {
+    auto y0 = static_cast<int32_t>(from);
+    auto y1 = static_cast<int32_t>(to);
     if (y0 >= y1) return;
     band b{y0, y1, s.Left, s.Right, 0, 0};
     if (outer != nullptr) {
@@ -319,9 +322,11 @@ bool Builder::planBands(const Scissor& s, const rounded* outer,
     bandsTry_.clear();
     if (k < l) {
       addBand(e, k);
-      for (int32_t j = 0; j < c; j++) addBand(k + j * (d - k) / c, k + (j + 1) * (d - k) / c);
+      for (int64_t j = 0; j < c; j++)
+        addBand(k + j * (int64_t{d} - k) / c, k + (j + 1) * (int64_t{d} - k) / c);
       addBand(d, u);
-      for (int32_t j = 0; j < c; j++) addBand(u + j * (l - u) / c, u + (j + 1) * (l - u) / c);
+      for (int64_t j = 0; j < c; j++)
+        addBand(u + j * (int64_t{l} - u) / c, u + (j + 1) * (int64_t{l} - u) / c);
       addBand(l, f);
     } else {
       addBand(e, f);
@@ -403,7 +408,7 @@ void Builder::addCorners(const Instance& inst, uint64_t image, const scene::Affi
       Scissor left{zone.Left, zone.Top, ml, zone.Bottom};
       Scissor right{mr, zone.Top, zone.Right, zone.Bottom};
       int64_t sides = (left.Empty() ? 0 : 1) + (right.Empty() ? 0 : 1);
-      int64_t wm = weight * (zone.Bottom - zone.Top) * static_cast<int64_t>(mr - ml);
+      int64_t wm = weight * (int64_t{zone.Bottom} - zone.Top) * (int64_t{mr} - ml);
       if (sides * kCornerPiece < wm) {
         if (!left.Empty()) pieces[n++] = {left};
         if (!right.Empty()) pieces[n++] = {right};
