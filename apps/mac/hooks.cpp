@@ -250,25 +250,6 @@ base::Result<void> useUpdaterPlugin() { return base::Fail(notBuilt("the updater 
 
 }  // namespace kuvo::mac
 
-namespace kuvo::applog {
-
-std::string Dir() {
-  mac::absent("log store");
-  return "";
-}
-
-std::string Build(std::string_view) {
-  mac::absent("log store");
-  return "";
-}
-
-base::Result<std::shared_ptr<Logs>> Open(const std::string&, const std::string&, const std::string&,
-                                         base::Clock*) {
-  return base::Fail(mac::notBuilt("the log store"));
-}
-
-}  // namespace kuvo::applog
-
 namespace kuvo::firstrun {
 
 bool Needed() {

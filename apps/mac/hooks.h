@@ -1,17 +1,18 @@
 #pragma once
 
-// What other parts of the application build and the shell calls: the log
-// store and the first-run guide (each in its own namespace, as its package
-// will have it), the account client state, and the plain functions of the
+// What other parts of the application build and the shell calls: the
+// first-run guide (in its own namespace, as its package will have it), the
+// account client state, and the plain functions of the
 // pages, menus, notifications and dialogs. The members of App that those
 // parts write are declared in app.h. Every one of them is defined in
 // hooks.cpp until its part lands and replaces that definition; there each
 // says once on the standard logger that it is not built ("kuvo: X is not
 // built in this version") and gives what the shell does without that part:
-// no log store, no guide, no account state, defaults kept, an empty view
-// slot, a question answered no.
+// no guide, no account state, defaults kept, an empty view slot, a
+// question answered no.
 //
-// The optional objects (the log store, the guide, the account state) are
+// The optional objects (the log store of applog, the guide, the account
+// state) are
 // pointers that tests fill with doubles; a test sees which plain hooks were
 // reached through setAbsentObserver.
 //
@@ -25,37 +26,12 @@
 #include <string>
 #include <string_view>
 
+#include "apps/mac/internal/applog/logs.h"
 #include "apps/mac/internal/appstate/state.h"
 #include "base/clock.h"
 #include "base/context.h"
 #include "base/error.h"
 #include "base/log.h"
-
-namespace kuvo::applog {
-
-// The application's log store: its structured log, hang reports and heap
-// profiles. Safe for concurrent use.
-class Logs {
- public:
-  virtual ~Logs() = default;
-  virtual base::Logger Log() = 0;
-  // The path of a new hang report holding detail and every task's stack.
-  [[nodiscard]] virtual base::Result<std::string> Hang(std::string_view detail) = 0;
-  // The path of a new heap profile.
-  [[nodiscard]] virtual base::Result<std::string> Heap() = 0;
-};
-
-// The log folder.
-std::string Dir();
-// The build text of the application version.
-std::string Build(std::string_view version);
-// Opens the log store in dir; clock null: the real one.
-[[nodiscard]] base::Result<std::shared_ptr<Logs>> Open(const std::string& dir,
-                                                       const std::string& build,
-                                                       const std::string& crashDir,
-                                                       base::Clock* clock);
-
-}  // namespace kuvo::applog
 
 namespace kuvo::firstrun {
 

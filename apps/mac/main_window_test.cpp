@@ -3,6 +3,8 @@
 // and the start-up order around the first-run guide.
 
 #include <gtest/gtest.h>
+#include <stdlib.h>
+#include <unistd.h>
 
 #include <thread>
 
@@ -251,18 +253,28 @@ TEST_F(MainWindow, WithoutAGuideTheStateModelStartsAfterTheMainWindow) {
 
 TEST(NewApp, ALogStoreThatFailsToOpenIsSaidOnceAndLeftOut) {
   orvo::testing::WindowApp framework;  // the application's version
+  // A home folder that is a file: the log folder under it cannot be made.
+  char file[] = "/tmp/kuvo-home-XXXXXX";
+  int fd = mkstemp(file);
+  ASSERT_GE(fd, 0);
+  close(fd);
+  const char* home = getenv("HOME");
+  std::string savedHome = home != nullptr ? home : "";
+  setenv("HOME", file, 1);
   std::vector<std::string> lines;
   base::WriteFunc previous =
       base::SetLogOutput([&](std::string_view line) { lines.emplace_back(line); });
   std::unique_ptr<App> app = newApp();
   base::SetLogOutput(previous);
+  if (home != nullptr) setenv("HOME", savedHome.c_str(), 1);
+  unlink(file);
   EXPECT_EQ(app->logs, nullptr);
   EXPECT_FALSE(app->startWatchFrames());
   EXPECT_TRUE(app->desktop);
   int said = 0;
   for (const std::string& line : lines) {
-    said +=
-        line.find("kuvo: logs: the log store is not built in this version") != std::string::npos;
+    said += line.find("kuvo: logs: mkdir " + std::string(file) + ": not a directory") !=
+            std::string::npos;
   }
   EXPECT_EQ(said, 1);
 }
