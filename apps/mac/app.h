@@ -31,6 +31,7 @@
 #include "base/clock.h"
 #include "base/context.h"
 #include "base/log.h"
+#include "orvo/ui/handle.h"
 
 namespace orvo {
 class Menu;
@@ -114,6 +115,8 @@ class App {
   void showSession(const std::string& sessionID);
   void openNotificationPage(std::function<void()> select);
   void mainView(const orvo::ui::Context& ctx);
+  // Ends the focus of a card once its time is over. UI thread.
+  void expireFocus();
   // The devices page's Unpair: asks on a background task, unpairs on yes.
   void confirmUnpair();
 
@@ -261,7 +264,14 @@ class App {
   bool askingOpen = false;
   askFunc ask;
   askFunc confirm;
+  // The card focused after a notification or a jump, and until when.
   int64_t focusEventID = 0;
+  base::TimePoint focusUntil;
+  bool focusArmed = false;
+  // Focus handles: a neutral element that takes the focus away from fields,
+  // and the navigation column.
+  orvo::ui::Handle blur;
+  orvo::ui::Handle navFocus;
 
  private:
   friend std::unique_ptr<App> newAppWith(appstate::Deps deps, appOptions options);

@@ -155,6 +155,21 @@ TEST_F(MainView, AlertBarsAreAmberForWarningsAndDangerOtherwise) {
   EXPECT_EQ(bar->next->next->next, nullptr);
 }
 
+TEST_F(MainView, ACardFocusEndsOnceItsTimeIsOver) {
+  app->focusEventID = 41;
+  app->focusArmed = true;
+  app->focusUntil = clock.Now() + std::chrono::seconds(2);
+  frame(Connection::Online);
+  EXPECT_EQ(app->focusEventID, 41);
+  clock.Advance(std::chrono::seconds(2));
+  frame(Connection::Online);
+  EXPECT_EQ(app->focusEventID, 41);  // not past it yet
+  clock.Advance(std::chrono::milliseconds(1));
+  frame(Connection::Online);
+  EXPECT_EQ(app->focusEventID, 0);
+  EXPECT_FALSE(app->focusArmed);
+}
+
 TEST_F(MainView, EveryBuildStampsTheWatchdogAndOffersTheDrafts) {
   clock.Advance(std::chrono::seconds(1));
   app->stateChanged();

@@ -109,12 +109,17 @@ void App::focusCard(int64_t eventID) {
     appstate::Snapshot snap = state->Snapshot();
     for (const appstate::Card& card : snap.Pending) {
       if (card.Item.EventID != eventID) continue;
-      focusEventID = eventID;
       selectCard(card);
       break;
     }
   });
   stateChanged();
+}
+
+void App::expireFocus() {
+  if (focusEventID == 0 || clock->Now() <= focusUntil) return;
+  focusEventID = 0;
+  focusArmed = false;
 }
 
 void App::showSession(const std::string& sessionID) {
@@ -163,6 +168,7 @@ void App::mainView(const ui::Context& ctx) {
   if (snap.Connection == Connection::Unpaired || snap.Connection == Connection::Expired) {
     completions = completionHistory();
   }
+  expireFocus();
   if (!gate(ctx, snap)) columns(ctx, snap);
   // What runs when the build ends.
   if (!settingsFront) reportModals(ctx);
@@ -173,7 +179,7 @@ void App::mainView(const ui::Context& ctx) {
 void App::columns(const ui::Context& ctx, const appstate::Snapshot& snap) {
   ui::Column(ctx).FillWidth().FillHeight().Children([&] {
     alertBars(ctx, snap);
-    ui::Row(ctx).FillWidth().Grow(1).Children([&] {
+    ui::Row(ctx).FillWidth().Grow(1).FocusRing(false).Bind(blur).Children([&] {
       navColumn(ctx, snap);
       rightPane(ctx, snap);
       sidePane(ctx);
