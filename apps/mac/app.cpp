@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "apps/mac/distribution.h"
 #include "apps/mac/internal/credfile/store.h"
 #include "apps/mac/internal/zibapi/store.h"
 #include "base/go.h"
@@ -29,7 +30,7 @@ class missingKeychain final : public zibapi::Store {
 }  // namespace
 
 std::shared_ptr<zibapi::Store> credentialStore(const std::string& home) {
-  if (!home.empty() && home.front() == '/') {
+  if (built::fileStores && !home.empty() && home.front() == '/') {
     return std::make_shared<credfile::Store>(prefFile(home, "credentials.json"));
   }
   absent("keychain store");
@@ -39,10 +40,10 @@ std::shared_ptr<zibapi::Store> credentialStore(const std::string& home) {
 std::unique_ptr<App> newAppWith(appstate::Deps deps, appOptions options) {
   std::unique_ptr<App> a(new App());
   App* app = a.get();
-  app->parts = std::move(options.parts);
   app->clock = options.clock != nullptr ? options.clock : &base::RealClock();
   app->dispatch = [](std::function<void()> fn) { base::Go(std::move(fn)); };
   app->now = [clock = app->clock] { return clock->Now(); };
+  app->sessionFiles = defaultSessionFilesDir();
   app->files = defaultPrefPaths(options.home);
   app->setSource = options.setSource ? std::move(options.setSource) : [](const std::string& s) {
     orvo::App().Theme().SetSource(s);
@@ -50,8 +51,21 @@ std::unique_ptr<App> newAppWith(appstate::Deps deps, appOptions options) {
   app->setLocale = options.setLocale ? std::move(options.setLocale)
                                      : [](const std::string& tag) { orvo::App().SetLocale(tag); };
   app->drafts = std::make_shared<draftFile>(defaultDraftsFile(options.home));
+  app->ask = dialogAsk;
+  app->confirm = dialogConfirm;
+  app->newGuide = options.firstRun ? std::move(options.firstRun) : [](firstrun::Options o) {
+    return firstrun::Needed() ? firstrun::New(std::move(o)) : nullptr;
+  };
   if (deps.Clock == nullptr) deps.Clock = options.clock;
+  if (!deps.DeviceName) deps.DeviceName = deviceName;
   deps.OnChange = [app] { app->stateChanged(); };
+  deps.Notify = [app](const appstate::Notice& n) { app->notify(n); };
+  deps.NotifyCircle = [app](const std::string& title, const std::string& body) {
+    app->notifyCircle(title, body);
+  };
+  deps.NotifyDone = [app](const zibapi::OwnerSession& s) { app->notifyDone(s); };
+  deps.NotifyChat = [app](const zibapi::Event& e) { app->notifyChat(e); };
+  deps.NotifyTask = [app](const zibapi::Task& t) { app->notifyTask(t); };
   app->credStore = deps.Store;
   app->state = std::make_unique<appstate::State>(std::move(deps));
   return a;
@@ -96,7 +110,7 @@ void App::uiUpdate(std::function<void()> fn) {
 void App::stateChanged() {
   frames.change(clock->Now());
   invalidateWindows();
-  if (parts.refreshTrayTitle) parts.refreshTrayTitle();
+  updateTray();
 }
 
 void App::invalidateWindows() {
@@ -138,11 +152,7 @@ void App::setSettingsWindow(std::shared_ptr<orvo::Window> w) {
 }
 
 void App::setFront(bool f) {
-  if (parts.setFront) {
-    parts.setFront(f);
-  } else {
-    absent("State::SetFront");
-  }
+  stateSetFront(f);
   if (f == front) return;
   front = f;
   invalidateWindows();
@@ -152,6 +162,14 @@ void App::setSettingsFront(bool f) {
   uiUpdate([this, f] { settingsFront = f ? settingsOpen : false; });
   invalidateWindows();
 }
+
+void App::sharedModals(const orvo::ui::Context& ctx) {
+  teamRuleModal(ctx);
+  questionModal(ctx);
+  cloudAllowModal(ctx);
+}
+
+std::string App::relative(int64_t ms) { return relativeText(ms, now()); }
 
 void App::dropMainQuestion() {
   if (settingsFront || !asking) return;

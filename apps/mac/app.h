@@ -1,8 +1,9 @@
 #pragma once
 
 // App is the one application object: it owns the main window, the engine
-// state model, the preference values and drafts, and the members that other
-// parts of the application fill (members.h). Background work reaches the UI
+// state model, the preference values and drafts. The members that other
+// parts of the application write are declared below and defined in
+// hooks.cpp until those parts land (hooks.h). Background work reaches the UI
 // thread through uiUpdate; the UI thread starts background work with run;
 // the state model's change hook is stateChanged.
 //
@@ -24,19 +25,22 @@
 
 #include "apps/mac/drafts.h"
 #include "apps/mac/frame_watch.h"
+#include "apps/mac/hooks.h"
 #include "apps/mac/internal/appstate/state.h"
-#include "apps/mac/members.h"
 #include "apps/mac/preferences.h"
 #include "base/clock.h"
 #include "base/context.h"
 #include "base/log.h"
+#include "orvo/ui/handle.h"
 
 namespace orvo {
+class Menu;
 class Window;
-}
+}  // namespace orvo
 namespace orvo::ui {
 class Context;
-}
+class Element;
+}  // namespace orvo::ui
 namespace kuvo::zibapi {
 class Store;
 }
@@ -45,13 +49,19 @@ namespace kuvo::mac {
 
 // What newAppWith takes beyond the state model's Deps.
 struct appOptions {
-  members parts;
   std::string home;  // the home folder; empty: unknown (no preference is read or written)
   base::Clock* clock = nullptr;  // null: the real clock
   // The framework's setters; null: orvo::App()'s theme source and locale.
   std::function<void(const std::string&)> setSource;
   std::function<void(const std::string&)> setLocale;
+  // Makes the first-run guide when one is needed; null: firstrun::Needed,
+  // then firstrun::New.
+  std::function<std::shared_ptr<firstrun::Guide>(firstrun::Options)> firstRun;
 };
+
+// A yes-or-no question: title, message, detail and the confirming label.
+using askFunc = std::function<bool(const std::string& title, const std::string& message,
+                                   const std::string& detail, const std::string& yes)>;
 
 class App {
  public:
@@ -78,6 +88,11 @@ class App {
   void setFront(bool front);
   void setSettingsFront(bool front);
   void dropMainQuestion();
+  // The modals that show in whichever window is in front, in order: team
+  // rules, the question, the allow-device request. UI thread, in a build.
+  void sharedModals(const orvo::ui::Context& ctx);
+  // How long ago the Unix-millisecond instant was, against now. UI thread.
+  std::string relative(int64_t ms);
 
   // ---- Start-up and the listeners (main thread) ----
   void ready();
@@ -91,10 +106,19 @@ class App {
   // ---- The main window ----
   void createMainWindow();
   void openMain();
+  // openMain, then the new-task page with its field focused. Any thread.
+  void openNewTask();
   void notificationClicked(const std::string& id);
   void focusCard(int64_t eventID);
+  // Selects the agent session with that id, when the snapshot has it. Any
+  // thread; it does not open the window.
+  void showSession(const std::string& sessionID);
   void openNotificationPage(std::function<void()> select);
   void mainView(const orvo::ui::Context& ctx);
+  // Ends the focus of a card once its time is over. UI thread.
+  void expireFocus();
+  // The devices page's Unpair: asks on a background task, unpairs on yes.
+  void confirmUnpair();
 
   // ---- Preferences and drafts (UI thread) ----
   void loadLanguage();
@@ -106,23 +130,110 @@ class App {
   draftsSaved savedDrafts() const;
   void keepDrafts();
 
+  // ---- Updates (main thread, once at start) ----
+  // Whether self-updating is on; when it is, the updater has the mirrors in
+  // this Mac's order as its source.
+  bool useUpdates();
+
+  // ---- Written by other parts; hooks.cpp until they land ----
+  // Navigation, search and feature pages.
+  void navColumn(const orvo::ui::Context& ctx, const appstate::Snapshot& snap);
+  void navResizer(const orvo::ui::Context& ctx);
+  void loadNavWidth();
+  void selectTask(int64_t taskID);
+  void selectCard(const appstate::Card& card);
+  void highlightsPane(const orvo::ui::Context& ctx, const appstate::Snapshot& snap);
+  void findModal(const orvo::ui::Context& ctx);
+  void expireFindSpot(const orvo::ui::Context& ctx);
+  void appPane(const orvo::ui::Context& ctx);
+  void followApps();
+  void hideApp();
+  // Task list, task page and the new-task page.
+  void taskDetail(const orvo::ui::Context& ctx, const appstate::Snapshot& snap);
+  void newTaskPane(const orvo::ui::Context& ctx, const appstate::Snapshot& snap);
+  void selectNew();
+  void nextNeeds(const appstate::Snapshot& snap);
+  void previewModal(const orvo::ui::Context& ctx);
+  void loadTaskPage();
+  void loadTaskSort();
+  void loadSeat();
+  // Conversation.
+  void chatPane(const orvo::ui::Context& ctx, const appstate::Snapshot& snap);
+  void trimImages();
+  // Agent sessions and review.
+  void ownerSessionPane(const orvo::ui::Context& ctx, const appstate::Snapshot& snap);
+  void reviewPane(const orvo::ui::Context& ctx, const appstate::Snapshot& snap);
+  void selectOwnerSession(const zibapi::OwnerSession& session);
+  // The chosen folder's path; empty when cancelled or failed.
+  std::string pickFolder(const std::string& title, const std::string& button);
+  // Account.
+  void watchCloud(const base::Context& ctx);
+  void loadMethods();
+  void oauthURL(const std::string& url);
+  void signInGate(const orvo::ui::Context& ctx);
+  void lockedView(const orvo::ui::Context& ctx);
+  void cloudAllowModal(const orvo::ui::Context& ctx);
+  // Settings, first-run setup and pairing.
+  bool setupShown(const appstate::Snapshot& snap);
+  void setupView(const orvo::ui::Context& ctx);
+  void pairingView(const orvo::ui::Context& ctx);
+  void teamRuleModal(const orvo::ui::Context& ctx);
+  void openSettings();
+  void loadTheme();
+  void loadAppearance();
+  // Shared widgets: the agreement gate, the question modal, the window's
+  // shortcuts and keys.
+  void agreementView(const orvo::ui::Context& ctx);
+  void questionModal(const orvo::ui::Context& ctx);
+  void shortcuts(const orvo::ui::Context& ctx, const appstate::Snapshot& snap);
+  void navStep(const orvo::ui::Context& ctx, int direction, const appstate::Snapshot& snap);
+  void escape(const orvo::ui::Context& ctx);
+  orvo::ui::Element leaveOnEscape(const orvo::ui::Context& ctx, orvo::ui::Element field,
+                                  const std::string& text);
+  // Gives the selected page's column Up and Down without modifiers, so that
+  // arrows pressed in a page never move the navigation.
+  void keepArrows(const orvo::ui::Context& ctx, orvo::ui::Element pane);
+  // Reports and the side pane.
+  void startReports();
+  void reportModals(const orvo::ui::Context& ctx);
+  void reloadCrashChoice();
+  void loadSidePane();
+  void sidePane(const orvo::ui::Context& ctx);
+  void widenForSide();
+  // Menus, tray and notifications.
+  std::shared_ptr<orvo::Menu> appMenu(bool updates);
+  void relabel();
+  void createTray();
+  void updateTray();
+  void notify(const appstate::Notice& notice);
+  void notifyTask(const zibapi::Task& task);
+  void notifyDone(const zibapi::OwnerSession& session);
+  void notifyChat(const zibapi::Event& event);
+  void notifyCircle(const std::string& title, const std::string& body);
+
   // ---- Core fields ----
-  std::shared_ptr<logStore> logs;  // null when opening it failed
-  base::Logger log;                // discards until the log store opened
+  std::shared_ptr<applog::Logs> logs;  // null when opening it failed
+  base::Logger log;                    // discards until the log store opened
   frameWatch frames;
   std::unique_ptr<appstate::State> state;
   std::function<void(std::function<void()>)> dispatch;
   std::function<base::TimePoint()> now;
   std::atomic<bool> signedOut = false;
   bool desktop = false;
-  members parts;
   base::Clock* clock = nullptr;
   std::shared_ptr<zibapi::Store> credStore;
-  std::shared_ptr<cloudState> cloud;
-  std::shared_ptr<firstRunGuide> guide;
+  std::shared_ptr<cloudState> cloud;  // null without the account part
+  std::shared_ptr<firstrun::Guide> guide;
+  std::function<std::shared_ptr<firstrun::Guide>(firstrun::Options)> newGuide;
+  bool updates = false;  // useUpdates' answer, kept for the menu's relabelling
+  std::string reports;   // the report endpoint; empty: no reports
 
   // Navigation.
   std::string sel = "new";
+  bool focusNew = false;  // the new-task field asks for focus
+  completionHistory completions;
+  std::string sessionFiles;
+  bool widenLater = false;  // the side pane's widening waits for a normal window
 
   // Preferences.
   prefPaths files;
@@ -145,15 +256,32 @@ class App {
   bool settingsFront = false;
   int64_t imageFrame = 0;
   bool terminalHidden = false;
+  // The last task-terminal error and its task.
+  int64_t taskTermErrID = 0;
+  std::string taskTermErr;
   // The pending in-app question's answer; empty: none.
   std::function<void(bool)> asking;
   bool askingOpen = false;
+  askFunc ask;
+  askFunc confirm;
+  // The card focused after a notification or a jump, and until when.
   int64_t focusEventID = 0;
+  base::TimePoint focusUntil;
+  bool focusArmed = false;
+  // Focus handles: a neutral element that takes the focus away from fields,
+  // and the navigation column.
+  orvo::ui::Handle blur;
+  orvo::ui::Handle navFocus;
 
  private:
   friend std::unique_ptr<App> newAppWith(appstate::Deps deps, appOptions options);
-  friend std::unique_ptr<App> newApp(members parts);
+  friend std::unique_ptr<App> newApp();
   App() = default;
+  // The state model's operations whose areas are not built yet.
+  void stateSetFront(bool front);
+  void stateShowNoTerminal();
+  void stateRefreshTodos(const base::Context& ctx);
+  void stateCancelSkillPlan();
   void alertBars(const orvo::ui::Context& ctx, const appstate::Snapshot& snap);
   void rightPane(const orvo::ui::Context& ctx, const appstate::Snapshot& snap);
   bool gate(const orvo::ui::Context& ctx, const appstate::Snapshot& snap);
@@ -175,7 +303,7 @@ std::unique_ptr<App> newAppWith(appstate::Deps deps, appOptions options);
 // The desktop App: the home folder from the environment, the log store when
 // it opens ("kuvo: logs: <error>" on the standard logger when it does not),
 // the credential store, the account client state when that part is built.
-std::unique_ptr<App> newApp(members parts);
+std::unique_ptr<App> newApp();
 
 // The credential store: the file store of "credentials.json" in the
 // preference folder when the file stores are on and home is absolute, else

@@ -5,7 +5,9 @@
 #include <thread>
 
 #include "apps/mac/app_test_support.h"
+#include "apps/mac/distribution.h"
 #include "apps/mac/internal/credfile/store.h"
+#include "apps/mac/locales/messages.h"
 
 namespace kuvo::mac {
 namespace {
@@ -78,14 +80,76 @@ TEST_F(AppCore, DropMainQuestionAnswersNoUnlessSettingsAreInFront) {
 }
 
 TEST_F(AppCore, SetFrontAlwaysTellsTheStateModel) {
-  std::vector<bool> told;
-  parts.setFront = [&](bool f) { told.push_back(f); };
   make();
   app->setFront(true);
   app->setFront(true);
   app->setFront(false);
-  EXPECT_EQ(told, (std::vector<bool>{true, true, false}));
+  EXPECT_EQ(reached->of({"State::SetFront"}),
+            (std::vector<std::string>{"State::SetFront true", "State::SetFront true",
+                                      "State::SetFront false"}));
   EXPECT_FALSE(app->front);
+}
+
+TEST_F(AppCore, UnpairAsksFirstAndUnpairsOnlyOnYes) {
+  make();
+  write(pref("credentials.json"), "{}");
+  std::vector<std::string> asked;
+  bool yes = false;
+  app->ask = [&](const std::string& title, const std::string& message, const std::string& detail,
+                 const std::string& button) {
+    asked = {title, message, detail, button};
+    return yes;
+  };
+  app->dispatch = [](std::function<void()> fn) { fn(); };
+  app->confirmUnpair();
+  EXPECT_EQ(asked, (std::vector<std::string>{locales::MainUnpair(), locales::MainUnpairQuestion(),
+                                             locales::MainUnpairDetail(), locales::MainUnpair()}));
+  EXPECT_NE(read(pref("credentials.json")), "<missing>");
+  yes = true;
+  app->confirmUnpair();
+  EXPECT_EQ(read(pref("credentials.json")), "<missing>");
+  EXPECT_EQ(app->state->Snapshot().Connection, appstate::Connection::Unpaired);
+}
+
+TEST_F(AppCore, WithoutTheQuestionModalEveryQuestionIsAnsweredNo) {
+  make();
+  EXPECT_FALSE(app->ask("t", "m", "d", "y"));
+  EXPECT_FALSE(app->confirm("t", "m", "d", "y"));
+  EXPECT_EQ(reached->of({"dialogAsk", "dialogConfirm"}),
+            (std::vector<std::string>{"dialogAsk", "dialogConfirm"}));
+}
+
+TEST_F(AppCore, ThisBuildHasNoUpdateFeedSoNoUpdatesAndBothSwitchesOn) {
+  make();
+  EXPECT_TRUE(built::fileStores);
+  EXPECT_TRUE(built::agreement);
+  EXPECT_EQ(built::updateBase, "");
+  EXPECT_FALSE(app->useUpdates());
+  EXPECT_TRUE(logged.lines().empty());
+}
+
+TEST(Distribution, UpdateOrderPutsTheRegionFirst) {
+  using list = std::vector<std::string>;
+  struct {
+    const char* region;
+    const char* mirrors;
+    list order;
+  } cases[] = {
+      {"cn", "cn=https://cn.example/dl/kuvo", {"https://cn.example/dl/kuvo", "https://d/dl/kuvo"}},
+      {"intl",
+       "cn=https://cn.example/dl/kuvo",
+       {"https://d/dl/kuvo", "https://cn.example/dl/kuvo"}},
+      {"", "cn=https://cn.example/dl/kuvo", {"https://d/dl/kuvo", "https://cn.example/dl/kuvo"}},
+      {"cn",
+       " cn=https://a , jp=https://b,cn=https://c",
+       {"https://a", "https://c", "https://d/dl/kuvo", "https://b"}},
+      {"cn", "cn=,nothing,=https://x,", {"https://d/dl/kuvo", "https://x"}},
+      {"cn", "", {"https://d/dl/kuvo"}},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(updateOrder("https://d/dl/kuvo", c.mirrors, c.region), c.order)
+        << c.region << " " << c.mirrors;
+  }
 }
 
 TEST(CredentialStore, FileStoreOnlyForAnAbsoluteHome) {

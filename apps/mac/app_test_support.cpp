@@ -2,6 +2,7 @@
 
 #include <stdlib.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -41,15 +42,41 @@ base::Result<std::string> fakeLogStore::Heap() {
   return "/logs/hangs/" + std::to_string(heaps) + "-heap.pprof";
 }
 
+void reachedLog::add(std::string_view reached) {
+  std::lock_guard<std::mutex> lock(mu);
+  reached_.emplace_back(reached);
+}
+
+std::vector<std::string> reachedLog::all() {
+  std::lock_guard<std::mutex> lock(mu);
+  return reached_;
+}
+
+std::vector<std::string> reachedLog::of(const std::vector<std::string>& members) {
+  std::vector<std::string> kept;
+  for (const std::string& r : all()) {
+    std::string member = r.substr(0, r.find(' '));
+    if (std::find(members.begin(), members.end(), member) != members.end()) kept.push_back(r);
+  }
+  return kept;
+}
+
+void reachedLog::clear() {
+  std::lock_guard<std::mutex> lock(mu);
+  reached_.clear();
+}
+
 void appFixture::SetUp() {
   char folder[] = "/tmp/kuvo-mac-XXXXXX";
   ASSERT_NE(mkdtemp(folder), nullptr);
   home = folder;
+  setAbsentObserver([log = reached](std::string_view r) { log->add(r); });
 }
 
 void appFixture::TearDown() {
   std::shared_ptr<draftFile> drafts = app ? app->drafts : nullptr;
   app.reset();
+  setAbsentObserver(nullptr);
   // A draft write on a background task may still be under way: flushing
   // waits for it and leaves nothing for later ones.
   if (drafts) drafts->flush();
@@ -67,7 +94,7 @@ void appFixture::make(bool withHome) {
     return base::Fail(base::Error::New("no engine command line in tests"));
   };
   appOptions o;
-  o.parts = parts;
+  o.firstRun = firstRun;
   o.home = withHome ? home : "";
   o.clock = &clock;
   o.setSource = [this](const std::string& s) {

@@ -3,7 +3,8 @@
 // Test support: an App made through newAppWith on a temporary home folder,
 // a fake clock and the state model over a file credential store (never
 // started), with recording doubles of the framework's theme-source and
-// locale setters, of the log store, and a log that keeps its lines.
+// locale setters, of the log store, a log that keeps its lines, and the
+// list of the parts not built yet that the App reached.
 
 #include <gtest/gtest.h>
 
@@ -33,11 +34,10 @@ class logLines {
 
 // A log store whose reports and profiles are numbered paths; failing makes
 // Hang fail.
-class fakeLogStore final : public logStore {
+class fakeLogStore final : public applog::Logs {
  public:
   explicit fakeLogStore(base::Logger log) : log_(std::move(log)) {}
   base::Logger Log() override { return log_; }
-  std::string Dir() override { return "/logs"; }
   base::Result<std::string> Hang(std::string_view detail) override;
   base::Result<std::string> Heap() override;
 
@@ -47,6 +47,21 @@ class fakeLogStore final : public logStore {
 
  private:
   base::Logger log_;
+};
+
+// The absent parts reached, each as absent gives it ("member" or "member
+// detail"), in order; shared so that a late background task still finds it.
+class reachedLog {
+ public:
+  void add(std::string_view reached);
+  std::vector<std::string> all();
+  // The reaches of the given members, in order.
+  std::vector<std::string> of(const std::vector<std::string>& members);
+  void clear();
+
+ private:
+  std::mutex mu;
+  std::vector<std::string> reached_;
 };
 
 class appFixture : public ::testing::Test {
@@ -62,7 +77,8 @@ class appFixture : public ::testing::Test {
 
   std::string home;
   base::FakeClock clock;
-  members parts;
+  std::function<std::shared_ptr<firstrun::Guide>(firstrun::Options)> firstRun;
+  std::shared_ptr<reachedLog> reached = std::make_shared<reachedLog>();
   std::unique_ptr<App> app;
   logLines logged;
   std::mutex mu;  // guards the two lists below

@@ -36,11 +36,7 @@ void App::watchLocalSettings(const base::Context& ctx) {
 }
 
 void App::reloadLocalSettings() {
-  if (parts.loadTheme) {
-    parts.loadTheme();
-  } else {
-    absent("loadTheme");
-  }
+  loadTheme();
   std::string look = appearanceValue(readPreference(files.appearance));
   if (look != appearance) {
     appearance = look;
@@ -52,8 +48,8 @@ void App::reloadLocalSettings() {
     language = supportedLanguage(readPreference(files.language));
     if (language != before) setLocale(language);
   }
-  if (!files.crashReports.empty() && parts.reloadReportChoice) parts.reloadReportChoice();
-  if (!files.taskPage.empty() && parts.loadTaskPage) parts.loadTaskPage();
+  if (!files.crashReports.empty()) reloadCrashChoice();
+  if (!files.taskPage.empty()) loadTaskPage();
   invalidateWindows();
 }
 

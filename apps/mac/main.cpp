@@ -9,6 +9,7 @@
 #include "base/std_log.h"
 #include "orvo/app.h"
 #include "orvo/internal/darwin/backend/backend.h"
+#include "orvo/menu.h"
 #include "orvo/process.h"
 #include "orvo/window/layer.h"
 
@@ -21,15 +22,12 @@ int main(int argc, char** argv) {
 
   // The application object lives until the process ends: background tasks
   // are never stopped and may still reach it while the process exits.
-  kuvo::mac::App* app = kuvo::mac::newApp({}).release();
+  kuvo::mac::App* app = kuvo::mac::newApp().release();
   app->onSignals();
   app->startWatchFrames();
   framework.SetName("Kuvo");
-  if (app->parts.setAppMenu) {
-    app->parts.setAppMenu();
-  } else {
-    kuvo::mac::absent("appMenu");
-  }
+  app->updates = app->useUpdates();
+  if (std::shared_ptr<orvo::Menu> menu = app->appMenu(app->updates)) framework.SetMenu(menu);
   app->registerListeners();
   kuvo::zibapi::SetLanguageSource([] { return orvo::App().Locale(); });
   framework.WhenReady([app] { app->ready(); });

@@ -29,24 +29,6 @@ class MainView : public appFixture {
  protected:
   void SetUp() override {
     appFixture::SetUp();
-    auto page = [this](const char* name) {
-      return [this, name](const ui::Context&, const appstate::Snapshot&) { drawn.push_back(name); };
-    };
-    auto plain = [this](const char* name) {
-      return [this, name](const ui::Context&) { drawn.push_back(name); };
-    };
-    parts.pairingView = page("pairing");
-    parts.lockedView = page("locked");
-    parts.signInGate = plain("sign-in");
-    parts.navColumn = page("nav");
-    parts.newTaskPane = page("new");
-    parts.taskDetail = page("task");
-    parts.chatPane = page("chat");
-    parts.highlightsPane = page("highlights");
-    parts.ownerSessionPane = page("session");
-    parts.reviewPane = page("review");
-    parts.appPane = plain("app");
-    parts.hideApp = [this] { drawn.push_back("hide app"); };
     make();
     rt = ui::frametest::testRuntime(
         [this](ui::context& c) {
@@ -55,36 +37,37 @@ class MainView : public appFixture {
         },
         host);
   }
-  // One frame at connection state c; what the pages drew.
+  // One frame at connection state c; the gates and pages it reached, in order.
   std::vector<std::string> frame(Connection c) {
     app->state->setConnection(c, "");
-    drawn.clear();
+    reached->clear();
     rt->runFrame();
-    return drawn;
+    return reached->of({"hideApp", "agreementView", "setupView", "signInGate", "pairingView",
+                        "lockedView", "navColumn", "appPane", "ownerSessionPane", "reviewPane",
+                        "highlightsPane", "chatPane", "taskDetail", "newTaskPane", "sidePane"});
   }
   ui::node* first() { return root == nullptr ? nullptr : root->first; }
 
   ui::frametest::recordingHost host;
   std::unique_ptr<ui::engine> rt;
   ui::node* root = nullptr;
-  std::vector<std::string> drawn;
 };
 
 TEST_F(MainView, EachConnectionStateHasItsGateOrTheColumns) {
   using list = std::vector<std::string>;
-  const list columns = {"nav", "new"};
+  const list columns = {"navColumn", "newTaskPane", "sidePane"};
   struct {
     Connection state;
     list drawn;
   } cases[] = {
-      {Connection::Starting, {"hide app"}},
-      {Connection::Unpaired, {"hide app", "pairing"}},
-      {Connection::Waiting, {"hide app", "pairing"}},
+      {Connection::Starting, {"hideApp"}},
+      {Connection::Unpaired, {"hideApp", "pairingView"}},
+      {Connection::Waiting, {"hideApp", "pairingView"}},
       {Connection::Connecting, columns},
       {Connection::Online, columns},
       {Connection::Reconnecting, columns},
-      {Connection::Expired, {"hide app", "pairing"}},
-      {Connection::Disabled, {"hide app", "locked"}},
+      {Connection::Expired, {"hideApp", "pairingView"}},
+      {Connection::Disabled, {"hideApp", "lockedView"}},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(frame(c.state), c.drawn) << static_cast<int>(c.state);
@@ -111,7 +94,7 @@ TEST_F(MainView, AGateAnswersAPendingQuestionWithNoUnlessSettingsAreInFront) {
   EXPECT_EQ(answers, std::vector<bool>{false});
   // The sign-in gate answers it even then.
   app->cloud = std::make_shared<signedOutCloud>();
-  EXPECT_EQ(frame(Connection::Online), (std::vector<std::string>{"hide app", "sign-in"}));
+  EXPECT_EQ(frame(Connection::Online), (std::vector<std::string>{"hideApp", "signInGate"}));
   EXPECT_EQ(answers, (std::vector<bool>{false, false}));
   EXPECT_TRUE(app->signedOut.load());
 }
@@ -120,14 +103,38 @@ TEST_F(MainView, TheRightPaneFollowsTheSelection) {
   struct {
     const char* sel;
     const char* page;
-  } cases[] = {{"app:english", "app"}, {"session:a1", "session"},
-               {"review:3", "review"}, {"highlights", "highlights"},
-               {"chat", "chat"},       {"task:7", "task"},
-               {"new", "new"},         {"anything", "new"}};
+  } cases[] = {{"app:english", "appPane"}, {"session:a1", "ownerSessionPane"},
+               {"review:3", "reviewPane"}, {"highlights", "highlightsPane"},
+               {"chat", "chatPane"},       {"task:7", "taskDetail"},
+               {"new", "newTaskPane"},     {"anything", "newTaskPane"}};
   for (const auto& c : cases) {
     app->sel = c.sel;
-    EXPECT_EQ(frame(Connection::Online), (std::vector<std::string>{"nav", c.page})) << c.sel;
+    EXPECT_EQ(frame(Connection::Online),
+              (std::vector<std::string>{"navColumn", c.page, "sidePane"}))
+        << c.sel;
   }
+}
+
+TEST_F(MainView, SharedModalsDrawInTheirOrderOnlyWhileSettingsAreNotInFront) {
+  const std::vector<std::string> modals = {"teamRuleModal", "questionModal", "cloudAllowModal",
+                                           "reportModals"};
+  frame(Connection::Online);
+  EXPECT_EQ(reached->of(modals), modals);
+  app->settingsFront = true;
+  frame(Connection::Online);
+  EXPECT_EQ(reached->of(modals), std::vector<std::string>{});
+  // A gate replaces the columns and their modals; the report modals stay.
+  app->settingsFront = false;
+  frame(Connection::Unpaired);
+  EXPECT_EQ(reached->of(modals), std::vector<std::string>{"reportModals"});
+}
+
+TEST_F(MainView, ASkillPlanIsCancelledOnlyWhileSettingsAreClosed) {
+  frame(Connection::Online);
+  EXPECT_EQ(reached->of({"State::CancelSkillPlan"}).size(), 1u);
+  app->settingsOpen = true;
+  frame(Connection::Online);
+  EXPECT_EQ(reached->of({"State::CancelSkillPlan"}).size(), 0u);
 }
 
 TEST_F(MainView, AlertBarsAreAmberForWarningsAndDangerOtherwise) {
@@ -146,6 +153,21 @@ TEST_F(MainView, AlertBarsAreAmberForWarningsAndDangerOtherwise) {
   // Then the row of the three columns.
   ASSERT_NE(bar->next->next, nullptr);
   EXPECT_EQ(bar->next->next->next, nullptr);
+}
+
+TEST_F(MainView, ACardFocusEndsOnceItsTimeIsOver) {
+  app->focusEventID = 41;
+  app->focusArmed = true;
+  app->focusUntil = clock.Now() + std::chrono::seconds(2);
+  frame(Connection::Online);
+  EXPECT_EQ(app->focusEventID, 41);
+  clock.Advance(std::chrono::seconds(2));
+  frame(Connection::Online);
+  EXPECT_EQ(app->focusEventID, 41);  // not past it yet
+  clock.Advance(std::chrono::milliseconds(1));
+  frame(Connection::Online);
+  EXPECT_EQ(app->focusEventID, 0);
+  EXPECT_FALSE(app->focusArmed);
 }
 
 TEST_F(MainView, EveryBuildStampsTheWatchdogAndOffersTheDrafts) {

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "apps/mac/app.h"
+#include "apps/mac/locales/messages.h"
 #include "apps/mac/palette.h"
 #include "orvo/app.h"
 #include "orvo/events.h"
@@ -16,17 +17,6 @@ namespace {
 
 namespace ui = orvo::ui;
 using appstate::Connection;
-
-void draw(const plainView& view, const ui::Context& ctx, std::string_view name) {
-  if (view) return view(ctx);
-  absent(name);
-}
-
-void draw(const pageView& view, const ui::Context& ctx, const appstate::Snapshot& snap,
-          std::string_view name) {
-  if (view) return view(ctx, snap);
-  absent(name);
-}
 
 bool startsWith(std::string_view s, std::string_view prefix) { return s.starts_with(prefix); }
 
@@ -50,27 +40,37 @@ void App::createMainWindow() {
   }
   auto hidden = [this] {
     terminalHidden = true;
-    if (parts.showNoTerminal) parts.showNoTerminal();
-    if (parts.hideApp) parts.hideApp();
+    stateShowNoTerminal();
+    hideApp();
   };
   made->OnHide(hidden);
   made->OnFocus([this] { setSettingsFront(false); });
   made->OnShow([this] {
     terminalHidden = false;
     invalidateWindows();
-    if (!parts.refreshTodos) return absent("State::RefreshTodos");
-    run([this] { parts.refreshTodos(context()); });
+    run([this] { stateRefreshTodos(context()); });
   });
   made->OnMinimize(hidden);
   made->OnRestore([this] {
     terminalHidden = false;
     invalidateWindows();
   });
+  // The side pane's widening waits while the window is full screen or
+  // maximised; it is owed once the window is back to normal.
+  auto widenOwed = [this] {
+    uiUpdate([this] {
+      if (widenLater) widenForSide();
+    });
+  };
+  made->OnLeaveFullScreen(widenOwed);
+  made->OnUnmaximize(widenOwed);
   made->OnClose([this](orvo::CloseEvent& e) {
-    if (parts.hideApp) parts.hideApp();
+    hideApp();
     if (quittingNow()) return;
     e.PreventDefault();
-    if (parts.showNoTerminal) parts.showNoTerminal();
+    stateShowNoTerminal();
+    taskTermErrID = 0;
+    taskTermErr.clear();
     if (std::shared_ptr<orvo::Window> w = mainWindow()) w->Hide();
   });
 }
@@ -86,13 +86,17 @@ void App::openMain() {
   w->Focus();
 }
 
+void App::openNewTask() {
+  openMain();
+  uiUpdate([this] {
+    selectNew();
+    focusNew = true;
+  });
+}
+
 void App::openNotificationPage(std::function<void()> select) {
   if (desktop) {
-    if (parts.clearNotifications) {
-      parts.clearNotifications();
-    } else {
-      absent("clearNotifications");
-    }
+    clearNotifications();
     openMain();
   }
   uiUpdate(std::move(select));
@@ -105,13 +109,25 @@ void App::focusCard(int64_t eventID) {
     appstate::Snapshot snap = state->Snapshot();
     for (const appstate::Card& card : snap.Pending) {
       if (card.Item.EventID != eventID) continue;
-      focusEventID = eventID;
-      if (parts.selectCard) {
-        parts.selectCard(card);
-      } else {
-        absent("selectCard");
-      }
+      selectCard(card);
       break;
+    }
+  });
+  stateChanged();
+}
+
+void App::expireFocus() {
+  if (focusEventID == 0 || clock->Now() <= focusUntil) return;
+  focusEventID = 0;
+  focusArmed = false;
+}
+
+void App::showSession(const std::string& sessionID) {
+  uiUpdate([this, sessionID] {
+    appstate::Snapshot snap = state->Snapshot();
+    if (!snap.OwnerSessions) return;
+    for (const zibapi::OwnerSession& session : *snap.OwnerSessions) {
+      if (session.ID == sessionID) return selectOwnerSession(session);
     }
   });
   stateChanged();
@@ -124,22 +140,16 @@ void App::notificationClicked(const std::string& id) {
   if (startsWith(id, "zib-chat:")) {
     return openNotificationPage([this] { sel = "chat"; });
   }
-  if (int64_t task = parts.notifiedTask ? parts.notifiedTask(id) : 0; task > 0) {
-    return openNotificationPage([this, task] {
-      if (parts.selectTask) return parts.selectTask(task);
-      sel = "task:" + std::to_string(task);
-    });
+  if (std::optional<int64_t> task = notifiedTask(id)) {
+    return openNotificationPage([this, task = *task] { selectTask(task); });
   }
-  if (std::string session = parts.notifiedSession ? parts.notifiedSession(id) : "";
-      !session.empty()) {
-    if (parts.clearNotifications) parts.clearNotifications();
+  if (std::optional<std::string> session = notifiedSession(id)) {
+    clearNotifications();
     openMain();
-    if (parts.showSession) parts.showSession(session);
-    return;
+    return showSession(*session);
   }
-  if (!parts.notifiedTask || !parts.notifiedSession) absent("task and session notifications");
   if (startsWith(id, "zib-card:")) {
-    if (parts.clearNotifications) parts.clearNotifications();
+    clearNotifications();
     std::string key = id.substr(std::string_view("zib-card:").size());
     appstate::Snapshot snap = state->Snapshot();
     for (const appstate::Card& card : snap.Pending) {
@@ -154,84 +164,79 @@ void App::mainView(const ui::Context& ctx) {
   imageFrame++;
   usePalette(ctx);
   appstate::Snapshot snap = state->Snapshot();
-  if (parts.observeCompletions) parts.observeCompletions(snap);
+  completions.observe(snap);
+  if (snap.Connection == Connection::Unpaired || snap.Connection == Connection::Expired) {
+    completions = completionHistory();
+  }
+  expireFocus();
   if (!gate(ctx, snap)) columns(ctx, snap);
   // What runs when the build ends.
-  if (!settingsFront && parts.reportModals) parts.reportModals(ctx);
+  if (!settingsFront) reportModals(ctx);
   keepDrafts();
-  if (parts.trimImages) parts.trimImages();
+  trimImages();
 }
 
 void App::columns(const ui::Context& ctx, const appstate::Snapshot& snap) {
   ui::Column(ctx).FillWidth().FillHeight().Children([&] {
     alertBars(ctx, snap);
-    ui::Row(ctx).FillWidth().Grow(1).Children([&] {
-      draw(parts.navColumn, ctx, snap, "navColumn");
+    ui::Row(ctx).FillWidth().Grow(1).FocusRing(false).Bind(blur).Children([&] {
+      navColumn(ctx, snap);
       rightPane(ctx, snap);
-      draw(parts.sidePane, ctx, "side pane");
+      sidePane(ctx);
     });
   });
-  draw(parts.navResizer, ctx, "navResizer");
-  draw(parts.shortcuts, ctx, snap, "shortcuts");
-  if (parts.expireFindSpot) parts.expireFindSpot(ctx);
-  draw(parts.findModal, ctx, "findModal");
-  draw(parts.previewModal, ctx, "previewModal");
-  if (!settingsOpen) {
-    if (parts.cancelSkillPlan) {
-      parts.cancelSkillPlan();
-    } else {
-      absent("State::CancelSkillPlan");
-    }
-  }
-  if (!settingsFront) draw(parts.questionModal, ctx, "question modal");
+  navResizer(ctx);
+  shortcuts(ctx, snap);
+  expireFindSpot(ctx);
+  findModal(ctx);
+  previewModal(ctx);
+  if (!settingsOpen) stateCancelSkillPlan();
+  if (!settingsFront) sharedModals(ctx);
 }
 
 bool App::gate(const ui::Context& ctx, const appstate::Snapshot& snap) {
-  auto replace = [&] {
-    if (parts.hideApp) parts.hideApp();
-  };
-  if (parts.agreementNeeded && parts.agreementNeeded()) {
-    replace();
+  if (agreementNeeded()) {
+    hideApp();
     dropMainQuestion();
-    draw(parts.agreementView, ctx, "agreement view");
+    agreementView(ctx);
     return true;
   }
-  if (parts.setupShown && parts.setupShown(snap)) {
-    replace();
+  if (setupShown(snap)) {
+    hideApp();
     dropMainQuestion();
-    draw(parts.setupView, ctx, snap, "setupView");
+    setupView(ctx);
     return true;
   }
   bool out = cloud && !cloud->hasSession();
-  if (signedOut.exchange(out) != out && parts.refreshTrayTitle) parts.refreshTrayTitle();
+  if (signedOut.exchange(out) != out) updateTray();
   if (out) {
-    replace();
+    hideApp();
     if (asking) {
       std::function<void(bool)> answer = std::move(asking);
       asking = nullptr;
       askingOpen = false;
       answer(false);
     }
-    draw(parts.signInGate, ctx, "signInGate");
+    signInGate(ctx);
     return true;
   }
   switch (snap.Connection) {
     case Connection::Starting:
-      replace();
+      hideApp();
       dropMainQuestion();
       ui::Column(ctx).FillWidth().FillHeight().Background(colors(ctx).ground);
       return true;
     case Connection::Unpaired:
     case Connection::Waiting:
     case Connection::Expired:
-      replace();
+      hideApp();
       dropMainQuestion();
-      draw(parts.pairingView, ctx, snap, "pairingView");
+      pairingView(ctx);
       return true;
     case Connection::Disabled:
-      replace();
+      hideApp();
       dropMainQuestion();
-      draw(parts.lockedView, ctx, snap, "lockedView");
+      lockedView(ctx);
       return true;
     case Connection::Connecting:
     case Connection::Online:
@@ -254,16 +259,29 @@ void App::alertBars(const ui::Context& ctx, const appstate::Snapshot& snap) {
 }
 
 void App::rightPane(const ui::Context& ctx, const appstate::Snapshot& snap) {
-  if (parts.followApps) parts.followApps();
-  ui::Column(ctx).Grow(1).FillHeight().Children([&] {
-    if (startsWith(sel, "app:")) return draw(parts.appPane, ctx, "appPane");
-    if (startsWith(sel, "session:"))
-      return draw(parts.ownerSessionPane, ctx, snap, "ownerSessionPane");
-    if (startsWith(sel, "review:")) return draw(parts.reviewPane, ctx, snap, "reviewPane");
-    if (sel == "highlights") return draw(parts.highlightsPane, ctx, snap, "highlightsPane");
-    if (sel == "chat") return draw(parts.chatPane, ctx, snap, "chatPane");
-    if (startsWith(sel, "task:")) return draw(parts.taskDetail, ctx, snap, "taskDetail");
-    draw(parts.newTaskPane, ctx, snap, "newTaskPane");
+  followApps();
+  ui::Element pane = ui::Column(ctx).Grow(1).FillHeight();
+  keepArrows(ctx, pane);
+  pane.Children([&] {
+    if (startsWith(sel, "app:")) return appPane(ctx);
+    if (startsWith(sel, "session:")) return ownerSessionPane(ctx, snap);
+    if (startsWith(sel, "review:")) return reviewPane(ctx, snap);
+    if (sel == "highlights") return highlightsPane(ctx, snap);
+    if (sel == "chat") return chatPane(ctx, snap);
+    if (startsWith(sel, "task:")) return taskDetail(ctx, snap);
+    newTaskPane(ctx, snap);
+  });
+}
+
+void App::confirmUnpair() {
+  run([this] {
+    if (!ask(locales::MainUnpair(), locales::MainUnpairQuestion(), locales::MainUnpairDetail(),
+             locales::MainUnpair())) {
+      return;
+    }
+    if (base::Result<void> done = state->Unpair(); !done) {
+      log.Warn("unpair", "err", done.error().Message());
+    }
   });
 }
 

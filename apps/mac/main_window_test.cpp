@@ -3,6 +3,8 @@
 // and the start-up order around the first-run guide.
 
 #include <gtest/gtest.h>
+#include <stdlib.h>
+#include <unistd.h>
 
 #include <thread>
 
@@ -72,9 +74,14 @@ TEST_F(MainWindow, ACloseOutsideAQuitHidesTheWindowAndOpenMainShowsTheSameOne) {
     app->createMainWindow();
     EXPECT_EQ(app->mainWindow(), w);
     w->Show();
+    app->taskTermErrID = 7;
+    app->taskTermErr = "no terminal";
     w->Close();
     EXPECT_FALSE(w->IsVisible());
     EXPECT_FALSE(w->IsDestroyed());
+    EXPECT_EQ(app->taskTermErrID, 0);
+    EXPECT_EQ(app->taskTermErr, "");
+    EXPECT_TRUE(app->terminalHidden);
     app->openMain();
     EXPECT_EQ(app->mainWindow(), w);
     EXPECT_TRUE(w->IsVisible());
@@ -96,17 +103,6 @@ TEST_F(MainWindow, UiUpdateIsAsynchronousOnceTheMainWindowExists) {
 }
 
 TEST_F(MainWindow, NotificationClicksOpenTheirPages) {
-  std::vector<std::string> did;
-  parts.clearNotifications = [&] { did.push_back("clear"); };
-  parts.notifiedTask = [](const std::string& id) -> int64_t {
-    return id.starts_with("zib-task:") ? std::stoll(id.substr(9)) : 0;
-  };
-  parts.notifiedSession = [](const std::string& id) {
-    return id.starts_with("zib-session:") ? id.substr(12) : std::string();
-  };
-  parts.selectTask = [&](int64_t id) { did.push_back("task " + std::to_string(id)); };
-  parts.selectCard = [&](const appstate::Card& c) { did.push_back("card " + c.Key()); };
-  parts.showSession = [&](const std::string& id) { did.push_back("session " + id); };
   make();
   app->desktop = true;
   appstate::Card pending;
@@ -114,20 +110,36 @@ TEST_F(MainWindow, NotificationClicksOpenTheirPages) {
   pending.Item.ID = "ap-1";
   pending.Item.EventID = 41;
   appstate::StateTestAccess::SetPending(*app->state, {pending}, /*ready=*/true, /*frameCount=*/1);
+  // Until the notifications part lands its readers know no task or session
+  // identifier, so those clicks reach nothing past them.
   struct {
     const char* id;
     std::vector<std::string> did;
     const char* sel;
     bool shown;
   } cases[] = {
-      {"zib-test:1", {"clear"}, "new", true},
-      {"circle:abc", {"clear"}, "new", true},
-      {"zib-chat:5", {"clear"}, "chat", true},
-      {"zib-task:7", {"clear", "task 7"}, "new", true},
-      {"zib-session:a1", {"clear", "session a1"}, "new", true},
-      {"zib-card:a:ap-1", {"clear", "card a:ap-1"}, "new", true},
-      {"zib-card:a:gone", {"clear"}, "new", true},  // no longer pending: only opens
-      {"something-else", {}, "new", false},
+      {"zib-test:1", {"clearNotifications"}, "new", true},
+      {"circle:abc", {"clearNotifications"}, "new", true},
+      {"zib-chat:5", {"clearNotifications"}, "chat", true},
+      {"zib-task:7", {"notifiedTask zib-task:7", "notifiedSession zib-task:7"}, "new", false},
+      {"zib-card:a:ap-1",
+       {"notifiedTask zib-card:a:ap-1", "notifiedSession zib-card:a:ap-1", "clearNotifications",
+        "selectCard a:ap-1"},
+       "new",
+       true},
+      // No longer pending: only opens the window.
+      {"zib-card:a:gone",
+       {"notifiedTask zib-card:a:gone", "notifiedSession zib-card:a:gone", "clearNotifications"},
+       "new",
+       true},
+      {"something-else",
+       {"notifiedTask something-else", "notifiedSession something-else"},
+       "new",
+       false},
+  };
+  auto did = [&] {
+    return reached->of({"clearNotifications", "notifiedTask", "notifiedSession", "selectTask",
+                        "selectCard", "selectOwnerSession"});
   };
   std::function<void(size_t)> click;
   std::shared_ptr<orvo::Window> w;
@@ -137,11 +149,11 @@ TEST_F(MainWindow, NotificationClicksOpenTheirPages) {
     const auto& c = cases[i];
     w->Hide();
     app->sel = "new";
-    did.clear();
+    reached->clear();
     app->notificationClicked(c.id);
     framework.later([&, i] {
       const auto& c = cases[i];
-      EXPECT_EQ(did, c.did) << c.id;
+      EXPECT_EQ(did(), c.did) << c.id;
       EXPECT_EQ(app->sel, c.sel) << c.id;
       EXPECT_EQ(w->IsVisible(), c.shown) << c.id;
       click(i + 1);
@@ -154,7 +166,59 @@ TEST_F(MainWindow, NotificationClicksOpenTheirPages) {
   });
 }
 
-class guideDouble final : public firstRunGuide {
+TEST_F(MainWindow, ShowSessionSelectsOnlyASessionTheSnapshotHolds) {
+  make();
+  zibapi::OwnerSession held;
+  held.ID = "a1";
+  appstate::StateTestAccess::SetOwnerSessions(*app->state, {held});
+  framework.runWith([&] {
+    app->createMainWindow();
+    app->showSession("gone");
+    app->showSession("a1");
+    framework.later([&] {
+      EXPECT_EQ(reached->of({"selectOwnerSession"}),
+                std::vector<std::string>{"selectOwnerSession a1"});
+    });
+  });
+}
+
+TEST_F(MainWindow, OpenNewTaskSelectsTheNewTaskPageAndAsksForItsField) {
+  make();
+  framework.runWith([&] {
+    app->openNewTask();
+    ASSERT_NE(app->mainWindow(), nullptr);
+    EXPECT_TRUE(app->mainWindow()->IsVisible());
+    framework.later([&] {
+      EXPECT_EQ(reached->of({"selectNew"}), std::vector<std::string>{"selectNew"});
+      EXPECT_TRUE(app->focusNew);
+    });
+  });
+}
+
+TEST_F(MainWindow, TheSidePaneWideningOwedIsPaidWhenTheWindowIsBackToNormal) {
+  make();
+  framework.runWith([&] {
+    app->createMainWindow();
+    std::shared_ptr<orvo::Window> w = app->mainWindow();
+    // One listener each: hidden, focused, shown, minimised, restored, left
+    // full screen, unmaximised, close requested.
+    for (size_t n : {w->onHide.len(), w->onFocus.len(), w->onShow.len(), w->onMinimize.len(),
+                     w->onRestore.len(), w->onLeaveFullScreen.len(), w->onUnmaximize.len(),
+                     w->onClose.len()}) {
+      EXPECT_EQ(n, 1u);
+    }
+    w->onLeaveFullScreen.fire();
+    framework.later([this, w] {
+      EXPECT_EQ(reached->of({"widenForSide"}).size(), 0u);  // nothing owed
+      app->widenLater = true;
+      w->onLeaveFullScreen.fire();
+      w->onUnmaximize.fire();
+      framework.later([this] { EXPECT_EQ(reached->of({"widenForSide"}).size(), 2u); });
+    });
+  });
+}
+
+class guideDouble final : public firstrun::Guide {
  public:
   void Begin(const base::Context&) override { begun = true; }
   bool begun = false;
@@ -163,9 +227,8 @@ class guideDouble final : public firstRunGuide {
 TEST_F(MainWindow, WithAFirstRunGuideTheStateModelStartsWhenTheGuideIsDone) {
   auto guide = std::make_shared<guideDouble>();
   std::function<void()> done;
-  parts.firstRunNeeded = [] { return true; };
-  parts.newFirstRun = [&](std::function<void()>, std::function<void()> onDone) {
-    done = std::move(onDone);
+  firstRun = [&](firstrun::Options o) {
+    done = std::move(o.OnDone);
     return guide;
   };
   make();
@@ -180,11 +243,6 @@ TEST_F(MainWindow, WithAFirstRunGuideTheStateModelStartsWhenTheGuideIsDone) {
 }
 
 TEST_F(MainWindow, WithoutAGuideTheStateModelStartsAfterTheMainWindow) {
-  parts.firstRunNeeded = [] { return false; };
-  parts.newFirstRun = [](std::function<void()>, std::function<void()>) {
-    ADD_FAILURE() << "no guide is made when none is needed";
-    return std::shared_ptr<firstRunGuide>();
-  };
   make();
   framework.runWith([&] {
     app->ready();
@@ -194,25 +252,29 @@ TEST_F(MainWindow, WithoutAGuideTheStateModelStartsAfterTheMainWindow) {
 }
 
 TEST(NewApp, ALogStoreThatFailsToOpenIsSaidOnceAndLeftOut) {
+  orvo::testing::WindowApp framework;  // the application's version
+  // A home folder that is a file: the log folder under it cannot be made.
+  char file[] = "/tmp/kuvo-home-XXXXXX";
+  int fd = mkstemp(file);
+  ASSERT_GE(fd, 0);
+  close(fd);
+  const char* home = getenv("HOME");
+  std::string savedHome = home != nullptr ? home : "";
+  setenv("HOME", file, 1);
   std::vector<std::string> lines;
   base::WriteFunc previous =
       base::SetLogOutput([&](std::string_view line) { lines.emplace_back(line); });
-  members parts;
-  parts.logDir = [] { return std::string("/nowhere"); };
-  parts.logBuild = [] { return std::string("Kuvo test"); };
-  parts.openLogs = [](const std::string&, const std::string&,
-                      const std::string&) -> base::Result<std::shared_ptr<logStore>> {
-    return base::Fail(base::Error::New("mkdir /nowhere: permission denied"));
-  };
-  parts.newCloudState = [] { return std::shared_ptr<cloudState>(); };
-  std::unique_ptr<App> app = newApp(parts);
+  std::unique_ptr<App> app = newApp();
   base::SetLogOutput(previous);
+  if (home != nullptr) setenv("HOME", savedHome.c_str(), 1);
+  unlink(file);
   EXPECT_EQ(app->logs, nullptr);
   EXPECT_FALSE(app->startWatchFrames());
   EXPECT_TRUE(app->desktop);
   int said = 0;
   for (const std::string& line : lines) {
-    said += line.find("kuvo: logs: mkdir /nowhere: permission denied") != std::string::npos;
+    said += line.find("kuvo: logs: mkdir " + std::string(file) + ": not a directory") !=
+            std::string::npos;
   }
   EXPECT_EQ(said, 1);
 }

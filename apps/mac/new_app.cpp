@@ -3,42 +3,38 @@
 #include <utility>
 
 #include "apps/mac/app.h"
+#include "apps/mac/distribution.h"
 #include "base/filepath.h"
 #include "base/std_log.h"
 #include "base/user_dirs.h"
+#include "orvo/app.h"
 
 namespace kuvo::mac {
 
-std::unique_ptr<App> newApp(members parts) {
+std::unique_ptr<App> newApp() {
   base::Result<std::string> found = base::UserHomeDir();
   std::string home = found ? *found : "";
-  std::shared_ptr<logStore> logs;
-  if (parts.logDir && parts.logBuild && parts.openLogs) {
-    std::string crashDir =
-        home.empty() ? "" : base::filepath::Join({home, "Library", "Logs", "DiagnosticReports"});
-    base::Result<std::shared_ptr<logStore>> opened =
-        parts.openLogs(parts.logDir(), parts.logBuild(), crashDir);
-    if (opened) {
-      logs = *opened;
-    } else {
-      base::Printf("kuvo: logs: {}", opened.error().Message());
-    }
+  std::string crashDir =
+      home.empty() ? "" : base::filepath::Join({home, "Library", "Logs", "DiagnosticReports"});
+  std::shared_ptr<applog::Logs> logs;
+  base::Result<std::shared_ptr<applog::Logs>> opened =
+      applog::Open(applog::Dir(), applog::Build(orvo::App().Version()), crashDir, nullptr);
+  if (opened) {
+    logs = *opened;
   } else {
-    absent("log store");
+    base::Printf("kuvo: logs: {}", opened.error().Message());
   }
+  std::shared_ptr<cloud::Blob> blob = cloudBlob();
   appstate::Deps deps;
   deps.Store = credentialStore(home);
+  deps.GenerateKey = cloudKey(blob);
   if (logs) deps.Log = logs->Log();
   appOptions o;
-  o.parts = std::move(parts);
   o.home = home;
   std::unique_ptr<App> app = newAppWith(std::move(deps), std::move(o));
   app->desktop = true;
-  if (app->parts.newCloudState) {
-    app->cloud = app->parts.newCloudState();
-  } else {
-    absent("account client state");
-  }
+  app->cloud = newCloudState(blob);
+  app->reports = std::string(built::reportEndpoint);
   if (logs) {
     app->logs = logs;
     app->log = logs->Log();

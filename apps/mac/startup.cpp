@@ -9,15 +9,6 @@
 #include "orvo/events.h"
 
 namespace kuvo::mac {
-namespace {
-
-// Calls a load member or says once that it is missing (the default stays).
-void load(const std::function<void()>& fn, std::string_view name) {
-  if (fn) return fn();
-  absent(name);
-}
-
-}  // namespace
 
 void App::registerListeners() {
   orvo::Application& framework = orvo::App();
@@ -33,17 +24,10 @@ void App::registerListeners() {
   });
   framework.OnNotificationClick([this](const std::string& id) { notificationClicked(id); });
   framework.OnLocaleChanged([this](const std::string&) {
-    if (parts.relabel) {
-      parts.relabel();
-    } else {
-      absent("relabel");
-    }
+    relabel();
     invalidateWindows();
   });
-  framework.OnOpenURL([this](const std::string& url) {
-    if (parts.oauthURL) return parts.oauthURL(url);
-    absent("oauthURL");
-  });
+  framework.OnOpenURL([this](const std::string& url) { oauthURL(url); });
   framework.OnDidBecomeActive([this] { setFront(true); });
   framework.OnDidResignActive([this] { setFront(false); });
 }
@@ -57,35 +41,27 @@ void App::ready() {
     cancel_ = std::move(cancel);
     ctx = ctx_;
   }
-  load(parts.loadTheme, "loadTheme");
-  load(parts.loadAppearance, "loadAppearance");
+  loadTheme();
+  loadAppearance();
   loadLanguage();
-  load(parts.loadNavWidth, "loadNavWidth");
-  load(parts.loadTaskSort, "loadTaskSort");
-  load(parts.loadSidePane, "side pane");
-  load(parts.loadTaskPage, "loadTaskPage");
-  load(parts.loadSeat, "loadSeat");
+  loadNavWidth();
+  loadTaskSort();
+  loadSidePane();
+  loadTaskPage();
+  loadSeat();
   loadDrafts();
 
-  if (!parts.firstRunNeeded || !parts.newFirstRun) {
-    absent("firstrun");
-  } else if (parts.firstRunNeeded()) {
-    guide = parts.newFirstRun([this] { stateChanged(); },
-                              [this, ctx] { base::Go([this, ctx] { state->Start(ctx); }); });
-  }
+  guide = newGuide({.OnChange = [this] { stateChanged(); },
+                    .OnDone = [this, ctx] { base::Go([this, ctx] { state->Start(ctx); }); }});
   createMainWindow();
-  load(parts.createTray, "createTray");
+  createTray();
   setFront(orvo::App().IsActive());
-  load(parts.startReports, "startReports");
+  startReports();
   base::GoThread("kuvo-preferences", [this, ctx] { watchLocalSettings(ctx); });
-  if (parts.pruneSessionFiles) {
-    base::Go([this, ctx] { parts.pruneSessionFiles(ctx); });
-  } else {
-    absent("pruneSessionFiles");
-  }
+  base::Go([dir = sessionFiles, t = now()] { pruneSessionFiles(dir, t); });
   if (cloud) {
-    if (parts.watchCloud) base::Go([this, ctx] { parts.watchCloud(ctx); });
-    if (!cloud->hasSession()) load(parts.loadMethods, "loadMethods");
+    base::Go([this, ctx] { watchCloud(ctx); });
+    if (!cloud->hasSession()) loadMethods();
   }
   if (guide) {
     guide->Begin(ctx);

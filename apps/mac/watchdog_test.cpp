@@ -90,8 +90,17 @@ class WatchdogWindow : public Watchdog {
       helper_ = std::thread([&] {
         helper();
         unblock = true;
-        std::lock_guard<std::mutex> lock(asksMu);
-        for (std::thread& t : asks) t.join();
+        // Joined outside the lock: a task still asking waits for the UI
+        // thread, which may itself be handing a new task over.
+        for (;;) {
+          std::vector<std::thread> joining;
+          {
+            std::lock_guard<std::mutex> lock(asksMu);
+            joining.swap(asks);
+          }
+          if (joining.empty()) break;
+          for (std::thread& t : joining) t.join();
+        }
         done = true;
       });
       if (block) {

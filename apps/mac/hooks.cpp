@@ -1,0 +1,265 @@
+// Every member the shell calls and another part writes, as it stands until
+// that part lands: it says once that it is missing and gives the shell's
+// result for an absent part. A part that lands deletes its definitions here.
+
+#include "apps/mac/hooks.h"
+
+#include <mutex>
+#include <set>
+#include <utility>
+
+#include "apps/mac/app.h"
+#include "apps/mac/distribution.h"
+#include "apps/mac/locales/deferred.h"
+#include "base/std_log.h"
+#include "orvo/ui/element.h"
+
+namespace kuvo::mac {
+namespace {
+
+struct absentState {
+  std::mutex mu;
+  std::set<std::string, std::less<>> said;
+  absentObserver observer;
+};
+
+absentState& absents() {
+  static absentState* s = new absentState();
+  return *s;
+}
+
+}  // namespace
+
+base::Error notBuilt(std::string_view what) {
+  return base::Errorf("{} is not built in this version", what);
+}
+
+void absent(std::string_view member, std::string_view detail) {
+  absentState& s = absents();
+  absentObserver observer;
+  {
+    std::lock_guard<std::mutex> lock(s.mu);
+    observer = s.observer;
+    if (!observer) {
+      if (s.said.contains(member)) return;
+      s.said.emplace(member);
+    }
+  }
+  if (observer) {
+    if (detail.empty()) return observer(member);
+    return observer(std::string(member) + " " + std::string(detail));
+  }
+  base::Printf("kuvo: {}", notBuilt(member).Message());
+}
+
+absentObserver setAbsentObserver(absentObserver observer) {
+  absentState& s = absents();
+  std::lock_guard<std::mutex> lock(s.mu);
+  return std::exchange(s.observer, std::move(observer));
+}
+
+// ---- Account ----
+
+std::shared_ptr<cloud::Blob> cloudBlob() {
+  absent("cloudBlob");
+  return nullptr;
+}
+
+std::shared_ptr<cloudState> newCloudState(std::shared_ptr<cloud::Blob>) {
+  absent("newCloudState");
+  return nullptr;
+}
+
+std::function<base::Result<zibapi::DeviceKey>()> cloudKey(std::shared_ptr<cloud::Blob>) {
+  absent("cloudKey");
+  return nullptr;
+}
+
+std::string deviceName() {
+  absent("deviceName");
+  // What the devices page gives for a Mac whose host name it cannot tell.
+  return locales::Text(locales::Message("stateThisMac"));
+}
+
+std::string macRegion() {
+  absent("macRegion");
+  return "";
+}
+
+void App::watchCloud(const base::Context&) { absent("watchCloud"); }
+void App::loadMethods() { absent("loadMethods"); }
+void App::oauthURL(const std::string&) { absent("oauthURL"); }
+void App::signInGate(const orvo::ui::Context&) { absent("signInGate"); }
+void App::lockedView(const orvo::ui::Context&) { absent("lockedView"); }
+void App::cloudAllowModal(const orvo::ui::Context&) { absent("cloudAllowModal"); }
+
+// ---- Conversation ----
+
+void completionHistory::observe(const appstate::Snapshot&) { absent("completions.observe"); }
+
+std::string defaultSessionFilesDir() {
+  absent("defaultSessionFilesDir");
+  return "";
+}
+
+void pruneSessionFiles(const std::string&, base::TimePoint) { absent("pruneSessionFiles"); }
+
+void App::chatPane(const orvo::ui::Context&, const appstate::Snapshot&) { absent("chatPane"); }
+void App::trimImages() { absent("trimImages"); }
+
+// ---- Shared widgets ----
+
+bool agreementNeeded() {
+  if (!built::agreement) return false;
+  absent("agreementNeeded");
+  return false;
+}
+
+bool dialogAsk(const std::string&, const std::string&, const std::string&, const std::string&) {
+  absent("dialogAsk");
+  return false;
+}
+
+bool dialogConfirm(const std::string&, const std::string&, const std::string&, const std::string&) {
+  absent("dialogConfirm");
+  return false;
+}
+
+std::string relativeText(int64_t ms, base::TimePoint) {
+  if (ms <= 0) return "";
+  absent("relativeText");
+  return "";
+}
+
+void App::agreementView(const orvo::ui::Context&) { absent("agreementView"); }
+void App::questionModal(const orvo::ui::Context&) { absent("questionModal"); }
+void App::shortcuts(const orvo::ui::Context&, const appstate::Snapshot&) { absent("shortcuts"); }
+void App::navStep(const orvo::ui::Context&, int direction, const appstate::Snapshot&) {
+  absent("navStep", std::to_string(direction));
+}
+void App::escape(const orvo::ui::Context&) { absent("escape"); }
+orvo::ui::Element App::leaveOnEscape(const orvo::ui::Context&, orvo::ui::Element field,
+                                     const std::string&) {
+  absent("leaveOnEscape");
+  return field;
+}
+void App::keepArrows(const orvo::ui::Context&, orvo::ui::Element) { absent("keepArrows"); }
+
+// ---- Menus, tray and notifications ----
+
+std::optional<int64_t> notifiedTask(std::string_view id) {
+  absent("notifiedTask", id);
+  return std::nullopt;
+}
+
+std::optional<std::string> notifiedSession(std::string_view id) {
+  absent("notifiedSession", id);
+  return std::nullopt;
+}
+
+void clearNotifications() { absent("clearNotifications"); }
+
+std::shared_ptr<orvo::Menu> App::appMenu(bool updatesOn) {
+  absent("appMenu", updatesOn ? "updates" : "");
+  return nullptr;
+}
+void App::relabel() { absent("relabel"); }
+void App::createTray() { absent("createTray"); }
+void App::updateTray() { absent("updateTray"); }
+void App::notify(const appstate::Notice&) { absent("notify"); }
+void App::notifyTask(const zibapi::Task&) { absent("notifyTask"); }
+void App::notifyDone(const zibapi::OwnerSession&) { absent("notifyDone"); }
+void App::notifyChat(const zibapi::Event&) { absent("notifyChat"); }
+void App::notifyCircle(const std::string&, const std::string&) { absent("notifyCircle"); }
+
+// ---- Navigation, search and feature pages ----
+
+void App::navColumn(const orvo::ui::Context&, const appstate::Snapshot&) { absent("navColumn"); }
+void App::navResizer(const orvo::ui::Context&) { absent("navResizer"); }
+void App::loadNavWidth() { absent("loadNavWidth"); }
+void App::selectTask(int64_t taskID) { absent("selectTask", std::to_string(taskID)); }
+void App::selectCard(const appstate::Card& card) { absent("selectCard", card.Key()); }
+void App::highlightsPane(const orvo::ui::Context&, const appstate::Snapshot&) {
+  absent("highlightsPane");
+}
+void App::findModal(const orvo::ui::Context&) { absent("findModal"); }
+void App::expireFindSpot(const orvo::ui::Context&) { absent("expireFindSpot"); }
+void App::appPane(const orvo::ui::Context&) { absent("appPane"); }
+void App::followApps() { absent("followApps"); }
+void App::hideApp() { absent("hideApp"); }
+
+// ---- Task list, task page and the new-task page ----
+
+void App::taskDetail(const orvo::ui::Context&, const appstate::Snapshot&) { absent("taskDetail"); }
+void App::newTaskPane(const orvo::ui::Context&, const appstate::Snapshot&) {
+  absent("newTaskPane");
+}
+void App::selectNew() { absent("selectNew"); }
+void App::nextNeeds(const appstate::Snapshot&) { absent("nextNeeds"); }
+void App::previewModal(const orvo::ui::Context&) { absent("previewModal"); }
+void App::loadTaskPage() { absent("loadTaskPage"); }
+void App::loadTaskSort() { absent("loadTaskSort"); }
+void App::loadSeat() { absent("loadSeat"); }
+
+// ---- Agent sessions and review ----
+
+void App::ownerSessionPane(const orvo::ui::Context&, const appstate::Snapshot&) {
+  absent("ownerSessionPane");
+}
+void App::reviewPane(const orvo::ui::Context&, const appstate::Snapshot&) { absent("reviewPane"); }
+void App::selectOwnerSession(const zibapi::OwnerSession& session) {
+  absent("selectOwnerSession", session.ID);
+}
+std::string App::pickFolder(const std::string&, const std::string&) {
+  absent("pickFolder");
+  return "";
+}
+
+// ---- Settings, first-run setup and pairing ----
+
+bool App::setupShown(const appstate::Snapshot&) {
+  absent("setupShown");
+  return false;
+}
+void App::setupView(const orvo::ui::Context&) { absent("setupView"); }
+void App::pairingView(const orvo::ui::Context&) { absent("pairingView"); }
+void App::teamRuleModal(const orvo::ui::Context&) { absent("teamRuleModal"); }
+void App::openSettings() { absent("openSettings"); }
+void App::loadTheme() { absent("loadTheme"); }
+void App::loadAppearance() { absent("loadAppearance"); }
+
+// ---- Reports and the side pane ----
+
+void App::startReports() { absent("startReports"); }
+void App::reportModals(const orvo::ui::Context&) { absent("reportModals"); }
+void App::reloadCrashChoice() { absent("reloadCrashChoice"); }
+void App::loadSidePane() { absent("loadSidePane"); }
+void App::sidePane(const orvo::ui::Context&) { absent("sidePane"); }
+void App::widenForSide() { absent("widenForSide"); }
+
+// ---- The state model's operations not built yet ----
+
+void App::stateSetFront(bool f) { absent("State::SetFront", f ? "true" : "false"); }
+void App::stateShowNoTerminal() { absent("State::ShowTerminal"); }
+void App::stateRefreshTodos(const base::Context&) { absent("State::RefreshTodos"); }
+void App::stateCancelSkillPlan() { absent("State::CancelSkillPlan"); }
+
+// ---- The updater's plug-in ----
+
+base::Result<void> useUpdaterPlugin() { return base::Fail(notBuilt("the updater plug-in")); }
+
+}  // namespace kuvo::mac
+
+namespace kuvo::firstrun {
+
+bool Needed() {
+  mac::absent("first-run guide");
+  return false;
+}
+
+std::shared_ptr<Guide> New(Options) {
+  mac::absent("first-run guide");
+  return nullptr;
+}
+
+}  // namespace kuvo::firstrun

@@ -1,0 +1,125 @@
+#pragma once
+
+// What other parts of the application build and the shell calls: the
+// first-run guide (in its own namespace, as its package will have it), the
+// account client state, and the plain functions of the
+// pages, menus, notifications and dialogs. The members of App that those
+// parts write are declared in app.h. Every one of them is defined in
+// hooks.cpp until its part lands and replaces that definition; there each
+// says once on the standard logger that it is not built ("kuvo: X is not
+// built in this version") and gives what the shell does without that part:
+// no guide, no account state, defaults kept, an empty view slot, a
+// question answered no.
+//
+// The optional objects (the log store of applog, the guide, the account
+// state) are
+// pointers that tests fill with doubles; a test sees which plain hooks were
+// reached through setAbsentObserver.
+//
+// Thread contract: absent and setAbsentObserver are safe on any thread; each
+// hook keeps the thread rule of the operation it stands for.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "apps/mac/internal/applog/logs.h"
+#include "apps/mac/internal/appstate/state.h"
+#include "base/clock.h"
+#include "base/context.h"
+#include "base/error.h"
+#include "base/log.h"
+
+namespace kuvo::firstrun {
+
+struct Options {
+  std::function<void()> OnChange;
+  std::function<void()> OnDone;  // the guide's end
+};
+
+class Guide {
+ public:
+  virtual ~Guide() = default;
+  virtual void Begin(const base::Context& ctx) = 0;
+};
+
+// Whether the engine that comes with the application still needs setting up.
+bool Needed();
+std::shared_ptr<Guide> New(Options options);
+
+}  // namespace kuvo::firstrun
+
+namespace kuvo::cloud {
+class Blob;
+}
+
+namespace kuvo::mac {
+
+// The account client state, as far as the shell asks it.
+class cloudState {
+ public:
+  virtual ~cloudState() = default;
+  virtual bool hasSession() = 0;
+};
+
+// The account-session store; null without one.
+std::shared_ptr<cloud::Blob> cloudBlob();
+// The account client state over blob; null when there is none.
+std::shared_ptr<cloudState> newCloudState(std::shared_ptr<cloud::Blob> blob);
+// The device-key generator that shares the account device's key; empty: the
+// state model's own.
+std::function<base::Result<zibapi::DeviceKey>()> cloudKey(std::shared_ptr<cloud::Blob> blob);
+// This Mac's name as the engine and the account service see it.
+std::string deviceName();
+// This Mac's region for the account service and the mirrors: "cn", "intl",
+// or empty when unknown.
+std::string macRegion();
+
+// The composer's completion sources, rebuilt from each frame's snapshot.
+class completionHistory {
+ public:
+  void observe(const appstate::Snapshot& snap);
+};
+
+// The session-file store's folder, and its pruning at start.
+std::string defaultSessionFilesDir();
+void pruneSessionFiles(const std::string& dir, base::TimePoint now);
+
+// Whether the agreement gate must show.
+bool agreementNeeded();
+// The in-app question, asked from a background task: blocks until answered;
+// dialogConfirm focuses the confirming button.
+bool dialogAsk(const std::string& title, const std::string& message, const std::string& detail,
+               const std::string& yes);
+bool dialogConfirm(const std::string& title, const std::string& message, const std::string& detail,
+                   const std::string& yes);
+// How long ago the Unix-millisecond instant was; empty for 0 or less.
+std::string relativeText(int64_t ms, base::TimePoint now);
+
+// The task id, or the agent session id, a clicked notification names.
+std::optional<int64_t> notifiedTask(std::string_view id);
+std::optional<std::string> notifiedSession(std::string_view id);
+// Forgets the application's notifications and removes the delivered ones.
+void clearNotifications();
+
+// Registers the updater's plug-in with the framework.
+[[nodiscard]] base::Result<void> useUpdaterPlugin();
+
+// The error of an operation whose part is not built: "<what> is not built in
+// this version".
+base::Error notBuilt(std::string_view what);
+
+// Says once per name, on the standard logger, that a part is not built;
+// detail (an argument of the call) goes only to the test observer.
+void absent(std::string_view member, std::string_view detail = {});
+
+// For tests: while an observer is set, every reach of an absent part goes to
+// it ("member" or "member detail") instead of the standard logger. Returns
+// the observer it replaces; an empty one restores the standard logger.
+using absentObserver = std::function<void(std::string_view reached)>;
+absentObserver setAbsentObserver(absentObserver observer);
+
+}  // namespace kuvo::mac

@@ -1,0 +1,234 @@
+#include "apps/mac/internal/applog/logs.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <filesystem>
+#include <set>
+#include <vector>
+
+#include "base/filepath.h"
+#include "base/files.h"
+#include "base/os_error.h"
+#include "base/user_dirs.h"
+
+namespace kuvo::applog {
+namespace {
+
+namespace fs = std::filesystem;
+
+int openPath(const std::string& path, int flags) {
+  return ::open(path.c_str(), flags | O_CLOEXEC, 0600);
+}
+
+std::string utcSeconds(base::TimePoint t) {
+  time_t secs = std::chrono::system_clock::to_time_t(
+      std::chrono::time_point_cast<std::chrono::system_clock::duration>(t));
+  struct tm parts {};
+  gmtime_r(&secs, &parts);
+  char text[32];
+  strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &parts);
+  return text;
+}
+
+// The log store over one folder. Hang reports and heap profiles need every
+// thread's stack and the allocator's profile, which are not built yet.
+class folderLogs final : public Logs {
+ public:
+  folderLogs(std::string dir, base::Logger log) : dir_(std::move(dir)), log_(std::move(log)) {}
+  base::Logger Log() override { return log_; }
+  base::Result<std::string> Hang(std::string_view) override {
+    return base::Fail(base::Error::New("applog: hang reports are not built in this version"));
+  }
+  base::Result<std::string> Heap() override {
+    return base::Fail(base::Error::New("applog: heap profiles are not built in this version"));
+  }
+
+ private:
+  std::string dir_;
+  base::Logger log_;
+};
+
+}  // namespace
+
+std::string Dir() {
+  base::Result<std::string> home = base::UserHomeDir();
+  if (home && !home->empty()) {
+    return base::filepath::Join({*home, "Library", "Application Support", "Kuvo"});
+  }
+  const char* tmp = std::getenv("TMPDIR");
+  std::string folder = tmp != nullptr && *tmp != '\0' ? tmp : "/tmp";
+  return base::filepath::Join({folder, "Kuvo"});
+}
+
+rotating::rotating(std::string path, openFunc open)
+    : path_(std::move(path)), open_(open ? std::move(open) : openPath) {}
+
+rotating::~rotating() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+base::Result<size_t> rotating::Write(std::string_view record) {
+  std::lock_guard<std::mutex> lock(mu_);
+  if (fd_ < 0) {
+    fd_ = open_(path_, O_WRONLY | O_APPEND | O_CREAT);
+    if (fd_ < 0) return base::Fail(base::NewOSError("open", path_, errno));
+    struct stat st {};
+    size_ = ::fstat(fd_, &st) == 0 ? st.st_size : 0;
+  }
+  if (size_ + static_cast<int64_t>(record.size()) > kMaxLogBytes) {
+    ::close(fd_);
+    fd_ = -1;
+    (void)base::Rename(path_, path_ + ".1");
+    fd_ = open_(path_, O_WRONLY | O_CREAT | O_TRUNC);
+    if (fd_ < 0) return base::Fail(base::NewOSError("open", path_, errno));
+    size_ = 0;
+  }
+  size_t written = 0;
+  while (written < record.size()) {
+    ssize_t n = ::write(fd_, record.data() + written, record.size() - written);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      size_ += static_cast<int64_t>(written);
+      return base::Fail(base::NewOSError("write", path_, errno));
+    }
+    written += static_cast<size_t>(n);
+  }
+  size_ += static_cast<int64_t>(written);
+  return written;
+}
+
+std::string fileStamp(base::TimePoint t) {
+  time_t secs = std::chrono::system_clock::to_time_t(
+      std::chrono::time_point_cast<std::chrono::system_clock::duration>(t));
+  struct tm parts {};
+  localtime_r(&secs, &parts);
+  char text[32];
+  strftime(text, sizeof text, "%Y%m%d-%H%M%S", &parts);
+  return text;
+}
+
+void prune(const std::string& dir, size_t keep) {
+  std::error_code ec;
+  fs::directory_iterator it(dir, ec);
+  if (ec) return;
+  std::vector<std::string> names;
+  for (const fs::directory_entry& entry : it) {
+    std::string name = entry.path().filename().string();
+    std::error_code kind;
+    if (name.starts_with(".") || !entry.is_regular_file(kind)) continue;
+    names.push_back(std::move(name));
+  }
+  if (names.size() <= keep) return;
+  std::sort(names.begin(), names.end());
+  for (size_t i = 0; i + keep < names.size(); i++) {
+    (void)base::Remove(base::filepath::Join({dir, names[i]}));
+  }
+}
+
+void keepLastCrash(const std::string& dir, base::TimePoint t) {
+  std::string path = base::filepath::Join({dir, "crash.log"});
+  int fd = openPath(path, O_RDONLY);
+  if (fd < 0) return;
+  // Only whether a byte follows the header matters.
+  bool more = false;
+  bool header = true;
+  char buf[4096];
+  for (;;) {
+    ssize_t n = ::read(fd, buf, sizeof buf);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    std::string_view got(buf, static_cast<size_t>(n));
+    if (header) {
+      size_t eol = got.find('\n');
+      if (eol == std::string_view::npos) continue;
+      header = false;
+      got.remove_prefix(eol + 1);
+    }
+    if (!got.empty()) {
+      more = true;
+      break;
+    }
+  }
+  ::close(fd);
+  if (!more) return;
+  (void)base::Rename(path, base::filepath::Join({dir, "crashes", fileStamp(t) + "-crash.log"}));
+}
+
+void keepSystemCrashes(const std::string& dir, const std::string& systemDir) {
+  std::string crashes = base::filepath::Join({dir, "crashes"});
+  std::string seenPath = base::filepath::Join({crashes, ".ips-seen"});
+  std::set<std::string, std::less<>> seen;
+  if (base::Result<std::string> text = base::ReadFile(seenPath)) {
+    std::string_view rest = *text;
+    while (!rest.empty()) {
+      size_t eol = rest.find('\n');
+      std::string_view line = rest.substr(0, eol);
+      if (!line.empty()) seen.emplace(line);
+      rest = eol == std::string_view::npos ? std::string_view() : rest.substr(eol + 1);
+    }
+  }
+  std::error_code ec;
+  fs::directory_iterator it(systemDir, ec);
+  if (ec) return;
+  std::vector<std::string> names;
+  for (const fs::directory_entry& entry : it) names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  std::string copied;
+  for (const std::string& name : names) {
+    if (!name.starts_with("Kuvo") || !name.ends_with(".ips") || seen.contains(name)) continue;
+    std::string from = base::filepath::Join({systemDir, name});
+    base::Result<base::FileInfo> info = base::Lstat(from);
+    if (!info || !info->IsRegular()) continue;
+    base::Result<std::string> bytes = base::ReadFile(from);
+    if (!bytes) continue;
+    if (!base::WriteFile(base::filepath::Join({crashes, name}), *bytes, 0600)) continue;
+    copied += name + "\n";
+  }
+  if (copied.empty()) return;
+  int fd = openPath(seenPath, O_WRONLY | O_APPEND | O_CREAT);
+  if (fd < 0) return;
+  std::string_view rest = copied;
+  while (!rest.empty()) {
+    ssize_t n = ::write(fd, rest.data(), rest.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    rest.remove_prefix(static_cast<size_t>(n));
+  }
+  ::close(fd);
+}
+
+base::Result<std::shared_ptr<Logs>> Open(const std::string& dir, const std::string& build,
+                                         const std::string& crashDir, base::Clock* clock) {
+  if (clock == nullptr) clock = &base::RealClock();
+  std::string crashes = base::filepath::Join({dir, "crashes"});
+  if (base::Result<void> made = base::MkdirAll(crashes, 0700); !made) {
+    return base::Fail(made.error());
+  }
+  base::TimePoint t = clock->Now();
+  keepLastCrash(dir, t);
+  base::Result<base::File> crash =
+      base::File::Create(base::filepath::Join({dir, "crash.log"}), 0600);
+  if (!crash) return base::Fail(crash.error());
+  if (base::Result<void> wrote = crash->Write(build + ", started " + utcSeconds(t) + "\n");
+      !wrote) {
+    return base::Fail(wrote.error());
+  }
+  (void)crash->Close();
+  if (!crashDir.empty()) keepSystemCrashes(dir, crashDir);
+  prune(crashes, 20);
+  prune(base::filepath::Join({dir, "hangs"}), 10);
+  auto file = std::make_shared<rotating>(base::filepath::Join({dir, "kuvo.log"}));
+  base::Logger log(base::NewTextHandler([file](std::string_view line) { (void)file->Write(line); }),
+                   clock);
+  auto logs = std::make_shared<folderLogs>(dir, log);
+  log.Info("start", "build", build, "pid", static_cast<int64_t>(::getpid()));
+  return std::static_pointer_cast<Logs>(logs);
+}
+
+}  // namespace kuvo::applog

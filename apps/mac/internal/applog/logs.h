@@ -1,0 +1,103 @@
+#pragma once
+
+// The application's log folder and what is written into it: "kuvo.log", the
+// structured log with one older generation ("kuvo.log.1"), rotated before a
+// record would take it past 2 MiB; "crash.log", whose first line names this
+// run; "crashes", which keeps the last run's crash file when it holds more
+// than its header and copies of the system's crash reports about Kuvo
+// (".ips-seen" lists those copied, so a pruned copy is never made again);
+// and "hangs", for hang reports and heap profiles. At each start "crashes"
+// keeps 20 visible files and "hangs" 10; hidden files are never counted or
+// removed. Folders are made with mode 0700, files with mode 0600; time
+// stamps in names are the local time as "20060102-150405".
+//
+//   base::Result<std::shared_ptr<applog::Logs>> logs =
+//       applog::Open(applog::Dir(), applog::Build(version), crashDir, nullptr);
+//   if (logs) (*logs)->Log().Info("ready");
+//
+// Not built yet: capturing a fatal error's report into "crash.log", and the
+// stacks of Hang and the profile of Heap, which fail saying so.
+//
+// Thread contract: Logs and its logger are safe on any thread; Open runs
+// once, at start.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+
+#include "base/clock.h"
+#include "base/error.h"
+#include "base/log.h"
+
+namespace kuvo::applog {
+
+// The log store.
+class Logs {
+ public:
+  virtual ~Logs() = default;
+  // Info level and above, into "kuvo.log".
+  virtual base::Logger Log() = 0;
+  // The path of a new hang report holding detail and every task's stack.
+  [[nodiscard]] virtual base::Result<std::string> Hang(std::string_view detail) = 0;
+  // The path of a new heap profile.
+  [[nodiscard]] virtual base::Result<std::string> Heap() = 0;
+};
+
+// "Library/Application Support/Kuvo" under the home folder; without a home
+// folder "Kuvo" under TMPDIR, or under "/tmp" when that is unset or empty.
+std::string Dir();
+// "Kuvo <version> (<revision's first 7 characters, or dev>) darwin/arm64 gcc<version>".
+std::string Build(std::string_view version);
+// Opens the log folder dir for this run (clock null: the real one): keeps
+// the last crash file, writes this run's header into "crash.log", copies
+// the new system crash reports from crashDir (empty: none), prunes, and
+// logs "start" with the build line and the process id. Fails when "crashes"
+// or "crash.log" cannot be made.
+[[nodiscard]] base::Result<std::shared_ptr<Logs>> Open(const std::string& dir,
+                                                       const std::string& build,
+                                                       const std::string& crashDir,
+                                                       base::Clock* clock);
+
+// ---- The pieces, for tests ----
+
+inline constexpr int64_t kMaxLogBytes = 2 << 20;
+
+// Opens a path with open(2)'s flags and mode 0600; a descriptor or -1 with errno.
+using openFunc = std::function<int(const std::string& path, int flags)>;
+
+// The writer of "kuvo.log": appends whole records and rotates first when a
+// record would take the file past kMaxLogBytes (a record reaching exactly
+// the limit stays). A failed open loses the record; the next write tries
+// again. Thread-safe.
+class rotating {
+ public:
+  explicit rotating(std::string path, openFunc open = nullptr);
+  ~rotating();
+  rotating(const rotating&) = delete;
+  rotating& operator=(const rotating&) = delete;
+
+  [[nodiscard]] base::Result<size_t> Write(std::string_view record);
+
+ private:
+  std::mutex mu_;
+  std::string path_;
+  openFunc open_;
+  int fd_ = -1;
+  int64_t size_ = 0;
+};
+
+// The local time t as "20060102-150405".
+std::string fileStamp(base::TimePoint t);
+// Removes the smallest names of dir's visible regular files until keep remain.
+void prune(const std::string& dir, size_t keep);
+// Moves "crash.log" into "crashes" as "<stamp of t>-crash.log" when it holds
+// a byte after its first line.
+void keepLastCrash(const std::string& dir, base::TimePoint t);
+// Copies the system's reports "Kuvo*.ips" from systemDir into "crashes",
+// regular files only, each once.
+void keepSystemCrashes(const std::string& dir, const std::string& systemDir);
+
+}  // namespace kuvo::applog

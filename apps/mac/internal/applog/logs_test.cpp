@@ -1,0 +1,204 @@
+#include "apps/mac/internal/applog/logs.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "base/clock.h"
+
+namespace kuvo::applog {
+namespace {
+
+namespace fs = std::filesystem;
+
+class LogFolder : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char folder[] = "/tmp/kuvo-applog-XXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    dir = folder;
+  }
+  void TearDown() override {
+    std::error_code ignored;
+    fs::remove_all(dir, ignored);
+  }
+  std::string path(const std::string& name) const { return dir + "/" + name; }
+  void write(const std::string& name, const std::string& text) const {
+    fs::create_directories(fs::path(path(name)).parent_path());
+    std::ofstream(path(name), std::ios::binary) << text;
+  }
+  std::string read(const std::string& name) const {
+    std::ifstream in(path(name), std::ios::binary);
+    if (!in) return "<missing>";
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+  }
+  int64_t size(const std::string& name) const {
+    std::error_code ec;
+    auto n = fs::file_size(path(name), ec);
+    return ec ? -1 : static_cast<int64_t>(n);
+  }
+  // The visible and hidden names of a folder, sorted.
+  std::vector<std::string> names(const std::string& folder) const {
+    std::vector<std::string> found;
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator(path(folder), ec)) {
+      found.push_back(e.path().filename().string());
+    }
+    std::sort(found.begin(), found.end());
+    return found;
+  }
+
+  std::string dir;
+};
+
+TEST_F(LogFolder, ALogReachingTheLimitStaysAndTheNextRecordRotatesFirst) {
+  rotating log(path("kuvo.log"));
+  ASSERT_TRUE(log.Write(std::string(kMaxLogBytes - 10, 'a')));
+  ASSERT_TRUE(log.Write(std::string(10, 'b')));
+  EXPECT_EQ(size("kuvo.log"), kMaxLogBytes);
+  EXPECT_EQ(size("kuvo.log.1"), -1);
+  ASSERT_TRUE(log.Write("c"));
+  EXPECT_EQ(size("kuvo.log.1"), kMaxLogBytes);
+  EXPECT_EQ(read("kuvo.log"), "c");
+}
+
+TEST_F(LogFolder, ARecordOverTheLimitRotatesEvenAnEmptyFileAndIsWrittenWhole) {
+  rotating log(path("kuvo.log"));
+  std::string big(kMaxLogBytes + 1, 'x');
+  ASSERT_TRUE(log.Write(big));
+  EXPECT_EQ(size("kuvo.log.1"), 0);  // the empty file it replaced
+  EXPECT_EQ(size("kuvo.log"), kMaxLogBytes + 1);
+  ASSERT_TRUE(log.Write("next"));
+  EXPECT_EQ(size("kuvo.log.1"), kMaxLogBytes + 1);
+  EXPECT_EQ(read("kuvo.log"), "next");
+}
+
+TEST_F(LogFolder, AfterAFailedReopenRecordsAreLostUntilAWriteOpensTheLogAgain) {
+  write("kuvo.log", std::string(kMaxLogBytes - 1, 'a'));
+  std::atomic<bool> failing = false;
+  rotating log(path("kuvo.log"), [&](const std::string& p, int flags) {
+    if (failing) {
+      errno = EACCES;
+      return -1;
+    }
+    return ::open(p.c_str(), flags | O_CLOEXEC, 0600);
+  });
+  ASSERT_TRUE(log.Write("b"));  // opened in append mode: exactly the limit
+  failing = true;
+  EXPECT_FALSE(log.Write("lost"));
+  EXPECT_EQ(size("kuvo.log.1"), kMaxLogBytes);
+  EXPECT_FALSE(log.Write("lost too"));
+  failing = false;
+  ASSERT_TRUE(log.Write("kept"));
+  EXPECT_EQ(read("kuvo.log"), "kept");
+}
+
+TEST_F(LogFolder, OnlyACrashFileWithMoreThanItsHeaderIsKept) {
+  base::TimePoint t = base::RealClock().Now();
+  write("crash.log", "Kuvo 1.0 (dev) darwin/arm64, started 2026-01-01T00:00:00Z\n");
+  fs::create_directories(path("crashes"));
+  keepLastCrash(dir, t);
+  EXPECT_EQ(names("crashes"), std::vector<std::string>{});
+  write("crash.log", "header\nx");
+  keepLastCrash(dir, t);
+  EXPECT_EQ(names("crashes"), std::vector<std::string>{fileStamp(t) + "-crash.log"});
+  EXPECT_EQ(read("crashes/" + fileStamp(t) + "-crash.log"), "header\nx");
+  // No file at all: nothing.
+  keepLastCrash(dir, t);
+  EXPECT_EQ(names("crashes").size(), 1u);
+}
+
+TEST_F(LogFolder, SystemReportsAreCopiedOnceAndNeverThroughALink) {
+  std::string system = path("system");
+  write("system/Kuvo-2026-01-01.ips", "first");
+  write("system/Kuvo-2026-01-02.ips", "second");
+  write("system/Other-2026-01-01.ips", "not ours");
+  write("system/Kuvo-notes.txt", "not a report");
+  fs::create_symlink(path("system/Kuvo-2026-01-01.ips"), path("system/Kuvo-link.ips"));
+  write("crashes/.ips-seen", "Kuvo-2026-01-02.ips\n\n");  // copied once, since pruned
+  keepSystemCrashes(dir, system);
+  EXPECT_EQ(names("crashes"), (std::vector<std::string>{".ips-seen", "Kuvo-2026-01-01.ips"}));
+  EXPECT_EQ(read("crashes/Kuvo-2026-01-01.ips"), "first");
+  EXPECT_EQ(read("crashes/.ips-seen"), "Kuvo-2026-01-02.ips\n\nKuvo-2026-01-01.ips\n");
+  // Pruned away, it is not copied again.
+  fs::remove(path("crashes/Kuvo-2026-01-01.ips"));
+  keepSystemCrashes(dir, system);
+  EXPECT_EQ(names("crashes"), std::vector<std::string>{".ips-seen"});
+}
+
+TEST_F(LogFolder, PruningKeepsTheNewestVisibleFilesAndNeverTouchesHiddenOnes) {
+  for (const char* name : {"20260101-000000.txt", "20260102-000000.txt", "20260103-000000.txt",
+                           ".reported", ".ips-seen", ".tmp-1"}) {
+    write(std::string("hangs/") + name, "x");
+  }
+  fs::create_directories(path("hangs/20250101-folder"));
+  prune(path("hangs"), 3);
+  EXPECT_EQ(names("hangs").size(), 7u);
+  prune(path("hangs"), 1);
+  EXPECT_EQ(names("hangs"), (std::vector<std::string>{".ips-seen", ".reported", ".tmp-1",
+                                                      "20250101-folder", "20260103-000000.txt"}));
+}
+
+TEST_F(LogFolder, OpenWritesTheHeaderPrunesAndLogsTheStart) {
+  write("crash.log", "old header\nthe old run's report\n");
+  for (int i = 0; i < 25; i++)
+    write("crashes/2025010" + std::to_string(i % 10) + "-" + std::to_string(100000 + i) +
+              "-crash.log",
+          "x");
+  base::FakeClock clock;
+  base::Result<std::shared_ptr<Logs>> logs =
+      Open(dir, "Kuvo 1.0 (dev) darwin/arm64 gcc12", "", &clock);
+  ASSERT_TRUE(logs) << logs.error().Message();
+  EXPECT_EQ(names("crashes").size(), 20u);
+  EXPECT_EQ(read("crash.log").rfind("Kuvo 1.0 (dev) darwin/arm64 gcc12, started ", 0), 0u);
+  EXPECT_EQ(read("crash.log").back(), '\n');
+  std::string kept = "crashes/" + fileStamp(clock.Now()) + "-crash.log";
+  EXPECT_EQ(read(kept), "old header\nthe old run's report\n");
+  (*logs)->Log().Debug("not written");
+  (*logs)->Log().Warn("disk low", "free", "1 GiB");
+  std::string log = read("kuvo.log");
+  EXPECT_NE(log.find(" level=INFO msg=start build=\"Kuvo 1.0 (dev) darwin/arm64 gcc12\" pid="),
+            std::string::npos)
+      << log;
+  EXPECT_NE(log.find(" level=WARN msg=\"disk low\" free=\"1 GiB\"\n"), std::string::npos) << log;
+  EXPECT_EQ(log.find("not written"), std::string::npos);
+  EXPECT_FALSE((*logs)->Hang("stalled"));
+}
+
+TEST_F(LogFolder, OpenFailsWhenItsFolderCannotBeMade) {
+  write("file", "not a folder");
+  EXPECT_FALSE(Open(path("file") + "/logs", "b", "", nullptr));
+}
+
+TEST(LogDir, HomeElseTmpdirElseTmp) {
+  const char* home = getenv("HOME");
+  std::string savedHome = home != nullptr ? home : "";
+  const char* tmp = getenv("TMPDIR");
+  std::string savedTmp = tmp != nullptr ? tmp : "";
+  setenv("HOME", "/home/u", 1);
+  EXPECT_EQ(Dir(), "/home/u/Library/Application Support/Kuvo");
+  unsetenv("HOME");
+  setenv("TMPDIR", "/var/t", 1);
+  EXPECT_EQ(Dir(), "/var/t/Kuvo");
+  setenv("TMPDIR", "", 1);
+  EXPECT_EQ(Dir(), "/tmp/Kuvo");
+  unsetenv("TMPDIR");
+  EXPECT_EQ(Dir(), "/tmp/Kuvo");
+  if (home != nullptr) setenv("HOME", savedHome.c_str(), 1);
+  if (tmp != nullptr) setenv("TMPDIR", savedTmp.c_str(), 1);
+}
+
+TEST(BuildLine, WithoutARecordedRevisionItSaysDev) {
+  EXPECT_EQ(Build("1.2.3"), std::string("Kuvo 1.2.3 (dev) darwin/arm64 gcc") + __VERSION__);
+}
+
+}  // namespace
+}  // namespace kuvo::applog
