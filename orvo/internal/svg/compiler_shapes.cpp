@@ -14,13 +14,21 @@ double compiler::length(const struct elem& e, std::string_view name, double refe
 }
 
 void compiler::radii(const struct elem& e, double refX, double refY, double* rx, double* ry) {
-  std::optional<double> x, y;
-  if (const std::string* v = e.attr("rx")) x = parseLength(*v, refX);
-  if (const std::string* v = e.attr("ry")) y = parseLength(*v, refY);
-  if (x && !(*x >= 0)) x.reset();
-  if (y && !(*y >= 0)) y.reset();
-  *rx = x ? *x : y ? *y : 0;
-  *ry = y ? *y : x ? *x : 0;
+  // A radius that is missing, negative or not a number counts as absent.
+  // Plain values and flags rather than two std::optional locals: GCC 12 at
+  // -O1 (the TSan build) reports their payloads as maybe-uninitialised.
+  auto radius = [&](const char* name, double ref, double& out) {
+    const std::string* v = e.attr(name);
+    if (!v) return false;
+    std::optional<double> r = parseLength(*v, ref);
+    if (!r || !(*r >= 0)) return false;
+    out = *r;
+    return true;
+  };
+  double x = 0, y = 0;
+  bool hasX = radius("rx", refX, x), hasY = radius("ry", refY, y);
+  *rx = hasX ? x : hasY ? y : 0;
+  *ry = hasY ? y : hasX ? x : 0;
 }
 
 vec::path compiler::shapePath(const struct elem& e) {
