@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "apps/mac/app.h"
+#include "apps/mac/internal/orcacli/client.h"
 #include "base/filepath.h"
 #include "base/std_log.h"
 #include "base/user_dirs.h"
@@ -28,6 +29,8 @@ std::unique_ptr<App> newApp(members parts) {
   }
   appstate::Deps deps;
   deps.Store = credentialStore(home);
+  deps.Orca = std::make_shared<appstate::OrcaTerminal>(
+      orcacli::Client{.Metadata = orcacli::MetadataPath()});
   if (logs) deps.Log = logs->Log();
   appOptions o;
   o.parts = std::move(parts);

@@ -135,6 +135,9 @@ struct StateTestAccess {
   // Defined in standin_state_test_support.cpp.
   static void SetAPI(State& state, std::shared_ptr<API> api);
   static void SetRotating(State& state, bool rotating);
+  // Defined in sessions_test_support.cpp.
+  static void StartSessionsPoll(State& state, const base::Context& ctx);
+  static void StreamOpened(State& state);
 };
 
 }  // namespace kuvo::appstate
