@@ -71,6 +71,9 @@ TEST_F(SessionsState, NotifiesEachNewlyFinishedSessionOnceAndRedrawsOnlyOnChange
   EXPECT_EQ(Changes(), 2);
   state.RefreshSessions(ctx);
   EXPECT_EQ(Notified(), std::vector<std::string>{kA});
+  state.MarkSessionSeen(ctx, (*state.Snapshot().OwnerSessions)[0]);
+  EXPECT_TRUE((*state.Snapshot().OwnerSessions)[0].Seen);
+  EXPECT_EQ(CallsTo(engine(), "POST", "/api/sessions/" + std::string(kA) + "/seen"), 1);
 
   // A new session finished after the previous list is announced.
   const std::string later = "00000000000000d4";
@@ -160,10 +163,20 @@ TEST_F(SessionsState, ThePollReadsOnlyWhileOnlineAndOnlyWhatIsNotPushed) {
 
 TEST_F(SessionsState, ThePollFollowsTheStream) {
   Load(sessions({session(kA, "working", 100)}));
+  Load(R"({"seatStatus":{"dispatch":{"off":false}},"team":{"preference":"balanced"}})");
   State& state = Make("{}", Link::kNone);
   state.Start(base::Background());
-  ASSERT_TRUE(WaitFor([&] { return state.Snapshot().SessionsLoaded; }));
+  // The poll starts with the stream; the initial load reads seat status and
+  // team.
+  ASSERT_TRUE(WaitFor([&] {
+    const Snapshot s = state.Snapshot();
+    return s.SessionsLoaded && s.SeatStatus != nullptr && s.Team.Policy != nullptr;
+  }));
   ASSERT_TRUE(engine().Events().WaitForOpenStreams(1, 30s));
+  // A new settings revision reads the team again.
+  Load(R"({"team":{"preference":"quality"},"settingsRev":7})");
+  engine().Data().Touch("settings");
+  ASSERT_TRUE(WaitFor([&] { return state.Snapshot().Team.Policy->Preference == "quality"; }));
   // A pushed list replaces the poll.
   Load(sessions({session(kA, "waiting", 200)}));
   engine().Data().Touch("sessions");
