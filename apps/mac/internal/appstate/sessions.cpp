@@ -3,6 +3,10 @@
 // that wakes the watched terminal's readers.
 
 #include <algorithm>
+#include <condition_variable>
+#include <functional>
+#include <memory>
+#include <mutex>
 #include <tuple>
 #include <utility>
 
@@ -34,6 +38,50 @@ std::pair<std::string, int64_t> stateIn(const std::vector<zibapi::OwnerSession>&
   return {found->State, found->Since};
 }
 
+// Waits d on the clock; false when ctx ended first. Unlike Clock::Sleep, the
+// end of ctx takes the timer off the clock at once, on the cancelling thread,
+// and no timer is set once ctx has ended: the poll ends when the stream does,
+// and the connection loop's own wait that follows is then the only one
+// pending.
+bool waitOnClock(base::Clock& clock, const base::Context& ctx, base::Duration d) {
+  struct Waker {
+    std::mutex mu;
+    std::condition_variable cv;
+    bool woken = false;                  // guarded by mu
+    std::shared_ptr<base::Timer> timer;  // guarded by mu
+    void Fire() {
+      std::shared_ptr<base::Timer> stop;
+      {
+        std::lock_guard lock(mu);
+        woken = true;
+        stop = timer;
+      }
+      if (stop) stop->Stop();
+      cv.notify_all();
+    }
+  };
+  auto waker = std::make_shared<Waker>();
+  std::function<bool()> unwatch = ctx.AfterDone([waker] { waker->Fire(); });
+  {
+    std::unique_lock lock(waker->mu);
+    if (!waker->woken) {
+      waker->timer = clock.AfterFunc(d, [waker] {
+        {
+          std::lock_guard inner(waker->mu);
+          waker->woken = true;
+        }
+        waker->cv.notify_all();
+      });
+    }
+    waker->cv.wait(lock, [&] { return waker->woken; });
+    // The timer's callback holds the waker: letting go of the timer ends
+    // that cycle.
+    if (waker->timer) std::exchange(waker->timer, nullptr)->Stop();
+  }
+  unwatch();
+  return !ctx.Done();
+}
+
 }  // namespace
 
 void State::sessionsPoll(const base::Context& pollCtx) {
@@ -56,7 +104,7 @@ void State::pollSessions(const base::Context& ctx) {
     // again.
     if (online && !sessionsPushed) RefreshSessions(ctx);
     if (online && !seatsPushed) RefreshSeatStatus(ctx);
-    if (deps_.Clock->Sleep(ctx, deps_.SessionsInterval)) return;
+    if (!waitOnClock(*deps_.Clock, ctx, deps_.SessionsInterval)) return;
   }
 }
 
