@@ -13,6 +13,8 @@
 # screenshot goes to RUN_DIR/screenshot.png. It runs until it quits (Cmd+Q,
 # SIGINT or SIGTERM); its exit status is the script's. RUN_DIR/kuvo.pid holds
 # its process id and, under Xvfb, RUN_DIR/display the display it runs on.
+# The stand-in Orca's command line is on the search path, over the demo's
+# terminals in RUN_DIR/orca/world.json, which the demo's sessions follow.
 set -euo pipefail
 build=$(cd "${1:-build}" && pwd)
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -23,6 +25,14 @@ rm -f "$run/screenshot.png" "$run/display" "$run/kuvo.pid"
 # Each run starts a new stand-in engine, which knows no device yet: the
 # application pairs again rather than knocking at the last run's engine.
 rm -f "$run/home/.config/kuvo/credentials.json"
+
+# The stand-in Orca: its command line on the search path and the demo's
+# terminals, which the demo's agent sessions follow; each run starts from
+# them afresh.
+mkdir -p "$run/orca/bin"
+cp "$root/standin/zib/demo_orca.json" "$run/orca/world.json"
+ln -sf "$root/standin/tools/orca" "$run/orca/bin/orca"
+export KUVO_ORCA_WORLD="$run/orca/world.json" PATH="$run/orca/bin:$PATH"
 
 pids=()
 cleanup() {

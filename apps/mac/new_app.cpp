@@ -4,6 +4,7 @@
 
 #include "apps/mac/app.h"
 #include "apps/mac/distribution.h"
+#include "apps/mac/internal/orcacli/client.h"
 #include "base/filepath.h"
 #include "base/std_log.h"
 #include "base/user_dirs.h"
@@ -28,6 +29,8 @@ std::unique_ptr<App> newApp() {
   appstate::Deps deps;
   deps.Store = credentialStore(home);
   deps.GenerateKey = cloudKey(blob);
+  deps.Orca = std::make_shared<appstate::OrcaTerminal>(
+      orcacli::Client{.Metadata = orcacli::MetadataPath()});
   if (logs) deps.Log = logs->Log();
   appOptions o;
   o.home = home;

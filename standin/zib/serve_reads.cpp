@@ -1,6 +1,7 @@
 // The engine's plain reads: each answers one member of the world, as it is or
 // wrapped in an object under one key, from a table.
 
+#include "standin/zib/orca_link.h"
 #include "standin/zib/serve.h"
 #include "standin/zib/state_edit.h"
 
@@ -45,6 +46,7 @@ Answer read(EngineState& data, const Read& table) {
       reply = edit.Member(table.member, base::Json::object());
       return;
     }
+    if (std::string_view(table.member) == "sessions") LinkOrcaSessions(edit);
     reply = base::Json::object();
     reply[table.key] = edit.Member(table.member);
     if (std::string_view(table.member) == "sessions")

@@ -3,6 +3,7 @@
 
 #include <fmt/format.h>
 
+#include "standin/zib/orca_link.h"
 #include "standin/zib/serve.h"
 #include "standin/zib/state_edit.h"
 
@@ -13,6 +14,7 @@ namespace {
 Answer session(EngineState& data, const Call& call) {
   Answer answer = Refusal(404, "not-found");
   data.Edit([&](StateEdit& edit) {
+    LinkOrcaSessions(edit);
     if (base::Json* found = edit.Find("sessions", "id", call.params.at(0)))
       answer = JSONAnswer(*found);
   });

@@ -8,6 +8,7 @@
 // for concurrent calls.
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <optional>
 #include <span>
@@ -19,13 +20,16 @@
 #include "apps/mac/internal/zibapi/device_replies.h"
 #include "apps/mac/internal/zibapi/events.h"
 #include "apps/mac/internal/zibapi/forward.h"
+#include "apps/mac/internal/zibapi/record_values.h"
 #include "apps/mac/internal/zibapi/records_chat.h"
 #include "apps/mac/internal/zibapi/records_outputs.h"
 #include "apps/mac/internal/zibapi/records_pending.h"
 #include "apps/mac/internal/zibapi/records_queue.h"
 #include "apps/mac/internal/zibapi/records_seats.h"
+#include "apps/mac/internal/zibapi/records_sessions.h"
 #include "apps/mac/internal/zibapi/records_task_detail.h"
 #include "apps/mac/internal/zibapi/records_tasks.h"
+#include "apps/mac/internal/zibapi/records_team.h"
 #include "base/context.h"
 #include "base/error.h"
 
@@ -37,6 +41,7 @@ class TaskLaterer;
 class TaskMover;
 class TaskReopener;
 class TaskLockLister;
+class TeamCaller;
 
 class API {
  public:
@@ -50,6 +55,8 @@ class API {
   virtual TaskMover* taskMover() { return nullptr; }
   virtual TaskReopener* taskReopener() { return nullptr; }
   virtual TaskLockLister* taskLockLister() { return nullptr; }
+  // The optional agent-team operations; null when not offered.
+  virtual TeamCaller* teamCaller() { return nullptr; }
   // This device's standing with the engine.
   [[nodiscard]] virtual base::Result<zibapi::MeResponse> Me(const base::Context& ctx) = 0;
   // Follows the event stream until a fatal refusal or the end of ctx.
@@ -132,6 +139,45 @@ class API {
       const zibapi::QuestionAnswer& answer) = 0;
   [[nodiscard]] virtual base::Result<zibapi::AppSearch> Search(const base::Context& ctx,
                                                                std::string_view query) = 0;
+
+  // --- Agent sessions and seat status -----------------------------------------
+  // The engine client's operations of the same names (zibapi/client.h).
+  [[nodiscard]] virtual base::Result<zibapi::SessionsResponse> Sessions(
+      const base::Context& ctx) = 0;
+  [[nodiscard]] virtual base::Result<zibapi::OwnerSession> Session(const base::Context& ctx,
+                                                                   std::string_view session) = 0;
+  [[nodiscard]] virtual base::Result<void> MarkSessionSeen(const base::Context& ctx,
+                                                           std::string_view session,
+                                                           int64_t since) = 0;
+  // With an empty tag the read is a full one.
+  [[nodiscard]] virtual base::Result<zibapi::SessionMessages> SessionMessages(
+      const base::Context& ctx, std::string_view session, std::string_view etag) = 0;
+  [[nodiscard]] virtual base::Result<zibapi::SeatStatusResponse> SeatStatus(
+      const base::Context& ctx) = 0;
+  [[nodiscard]] virtual base::Result<void> SetSeatRoles(const base::Context& ctx,
+                                                        const zibapi::SeatRoles& roles) = 0;
+  [[nodiscard]] virtual base::Result<void> SetSeatModel(const base::Context& ctx,
+                                                        std::string_view seat,
+                                                        std::string_view model,
+                                                        std::string_view effort) = 0;
+  // `until` is sent only when off is true and it is not empty.
+  [[nodiscard]] virtual base::Result<void> SetDispatch(const base::Context& ctx, bool off,
+                                                       std::string_view until) = 0;
+};
+
+// The agent team's policy, its AI sources, team changes and rule drafts.
+class TeamCaller {
+ public:
+  virtual ~TeamCaller() = default;
+  [[nodiscard]] virtual base::Result<zibapi::Team> Team(const base::Context& ctx) = 0;
+  [[nodiscard]] virtual base::Result<std::vector<zibapi::AISource>> AIs(
+      const base::Context& ctx) = 0;
+  // `fields` is sent as one JSON object (zibapi::Client::ChangeTeam).
+  [[nodiscard]] virtual base::Result<void> ChangeTeam(
+      const base::Context& ctx, std::string_view method, std::string_view path,
+      const std::map<std::string, zibapi::RawJSON>& fields) = 0;
+  [[nodiscard]] virtual base::Result<zibapi::RuleDraft> DraftTeamRule(const base::Context& ctx,
+                                                                      std::string_view text) = 0;
 };
 
 // Optional task operations, asked of the current API when an action needs
@@ -188,7 +234,8 @@ class ClientAPI final : public API,
                         public TaskLaterer,
                         public TaskMover,
                         public TaskReopener,
-                        public TaskLockLister {
+                        public TaskLockLister,
+                        public TeamCaller {
  public:
   explicit ClientAPI(std::unique_ptr<zibapi::Client> client);
   ~ClientAPI() override;
@@ -197,6 +244,7 @@ class ClientAPI final : public API,
   TaskMover* taskMover() override { return this; }
   TaskReopener* taskReopener() override { return this; }
   TaskLockLister* taskLockLister() override { return this; }
+  TeamCaller* teamCaller() override { return this; }
   base::Result<zibapi::MeResponse> Me(const base::Context& ctx) override;
   base::Error Events(const base::Context& ctx, const zibapi::EventHandlers& handlers) override;
   base::Result<std::vector<zibapi::PendingItem>> Pending(const base::Context& ctx) override;
@@ -258,6 +306,28 @@ class ClientAPI final : public API,
   base::Result<zibapi::TaskDirsResponse> TaskDirs(const base::Context& ctx) override;
   base::Result<zibapi::PairResponse> Pair(const base::Context& ctx, std::string_view code,
                                           std::string_view name) override;
+  base::Result<zibapi::SessionsResponse> Sessions(const base::Context& ctx) override;
+  base::Result<zibapi::OwnerSession> Session(const base::Context& ctx,
+                                             std::string_view session) override;
+  base::Result<void> MarkSessionSeen(const base::Context& ctx, std::string_view session,
+                                     int64_t since) override;
+  base::Result<zibapi::SessionMessages> SessionMessages(const base::Context& ctx,
+                                                        std::string_view session,
+                                                        std::string_view etag) override;
+  base::Result<zibapi::SeatStatusResponse> SeatStatus(const base::Context& ctx) override;
+  base::Result<void> SetSeatRoles(const base::Context& ctx,
+                                  const zibapi::SeatRoles& roles) override;
+  base::Result<void> SetSeatModel(const base::Context& ctx, std::string_view seat,
+                                  std::string_view model, std::string_view effort) override;
+  base::Result<void> SetDispatch(const base::Context& ctx, bool off,
+                                 std::string_view until) override;
+  base::Result<zibapi::Team> Team(const base::Context& ctx) override;
+  base::Result<std::vector<zibapi::AISource>> AIs(const base::Context& ctx) override;
+  base::Result<void> ChangeTeam(const base::Context& ctx, std::string_view method,
+                                std::string_view path,
+                                const std::map<std::string, zibapi::RawJSON>& fields) override;
+  base::Result<zibapi::RuleDraft> DraftTeamRule(const base::Context& ctx,
+                                                std::string_view text) override;
   zibapi::Client& client() { return *client_; }
 
  private:

@@ -96,4 +96,32 @@ base::Result<zibapi::CardResult> UnscriptedAPI::AnswerQuestion(const base::Conte
 base::Result<zibapi::AppSearch> UnscriptedAPI::Search(const base::Context&, std::string_view) {
   return base::Fail(notScripted());
 }
+base::Result<zibapi::SessionsResponse> UnscriptedAPI::Sessions(const base::Context&) {
+  return base::Fail(notScripted());
+}
+base::Result<zibapi::OwnerSession> UnscriptedAPI::Session(const base::Context&, std::string_view) {
+  return base::Fail(notScripted());
+}
+base::Result<void> UnscriptedAPI::MarkSessionSeen(const base::Context&, std::string_view, int64_t) {
+  return base::Fail(notScripted());
+}
+base::Result<zibapi::SessionMessages> UnscriptedAPI::SessionMessages(const base::Context&,
+                                                                     std::string_view,
+                                                                     std::string_view) {
+  return base::Fail(notScripted());
+}
+base::Result<zibapi::SeatStatusResponse> UnscriptedAPI::SeatStatus(const base::Context&) {
+  return base::Fail(notScripted());
+}
+base::Result<void> UnscriptedAPI::SetSeatRoles(const base::Context&, const zibapi::SeatRoles&) {
+  return base::Fail(notScripted());
+}
+base::Result<void> UnscriptedAPI::SetSeatModel(const base::Context&, std::string_view,
+                                               std::string_view, std::string_view) {
+  return base::Fail(notScripted());
+}
+base::Result<void> UnscriptedAPI::SetDispatch(const base::Context&, bool, std::string_view) {
+  return base::Fail(notScripted());
+}
+
 }  // namespace kuvo::appstate

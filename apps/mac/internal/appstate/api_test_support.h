@@ -57,6 +57,21 @@ class UnscriptedAPI : public API {
                                                   std::string_view questionID,
                                                   const zibapi::QuestionAnswer& answer) override;
   base::Result<zibapi::AppSearch> Search(const base::Context& ctx, std::string_view query) override;
+  base::Result<zibapi::SessionsResponse> Sessions(const base::Context& ctx) override;
+  base::Result<zibapi::OwnerSession> Session(const base::Context& ctx,
+                                             std::string_view session) override;
+  base::Result<void> MarkSessionSeen(const base::Context& ctx, std::string_view session,
+                                     int64_t since) override;
+  base::Result<zibapi::SessionMessages> SessionMessages(const base::Context& ctx,
+                                                        std::string_view session,
+                                                        std::string_view etag) override;
+  base::Result<zibapi::SeatStatusResponse> SeatStatus(const base::Context& ctx) override;
+  base::Result<void> SetSeatRoles(const base::Context& ctx,
+                                  const zibapi::SeatRoles& roles) override;
+  base::Result<void> SetSeatModel(const base::Context& ctx, std::string_view seat,
+                                  std::string_view model, std::string_view effort) override;
+  base::Result<void> SetDispatch(const base::Context& ctx, bool off,
+                                 std::string_view until) override;
 };
 
 }  // namespace kuvo::appstate

@@ -30,6 +30,7 @@ State::State(Deps deps) : deps_(std::move(deps)) {
   defaultDuration(deps_.PollInterval, 2s);
   defaultDuration(deps_.RetryWait, 1s);
   if (deps_.Clock == nullptr) deps_.Clock = &base::RealClock();
+  if (deps_.Orca == nullptr) deps_.Orca = std::make_shared<OrcaTerminal>(orcacli::Client{});
   if (!deps_.DeviceName) {
     deps_.DeviceName = [] { return locales::Text(locales::Message("stateThisMac")); };
   }
@@ -62,6 +63,7 @@ State::~State() {
     std::lock_guard lock(mu_);
     if (linkArea_.cancel) linkArea_.cancel();
     if (linkArea_.autoCancel) linkArea_.autoCancel();
+    if (sessionsArea_.terminalCancel) sessionsArea_.terminalCancel();
   }
   std::unique_lock lock(tasksMu_);
   tasksDone_.wait(lock, [this] { return liveTasks_ == 0; });
@@ -132,6 +134,7 @@ appstate::Snapshot State::Snapshot() const {
   chatArea_.Fill(s);
   seatArea_.Fill(s);
   sessionsArea_.Fill(s);
+  teamArea_.Fill(s);
   highlightsArea_.Fill(s);
   findArea_.Fill(s);
   // Waiting agent sessions need the user as much as open cards do.

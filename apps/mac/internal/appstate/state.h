@@ -36,11 +36,13 @@
 #include <string_view>
 #include <vector>
 
+#include "apps/mac/internal/appstate/agent_records.h"
 #include "apps/mac/internal/appstate/api.h"
 #include "apps/mac/internal/appstate/chat_events.h"
 #include "apps/mac/internal/appstate/chat_records.h"
 #include "apps/mac/internal/appstate/records.h"
 #include "apps/mac/internal/appstate/state_areas.h"
+#include "apps/mac/internal/appstate/terminal_cli.h"
 #include "apps/mac/internal/zibapi/credentials.h"
 #include "apps/mac/internal/zibapi/device_key.h"
 #include "apps/mac/internal/zibapi/events.h"
@@ -60,7 +62,10 @@ namespace kuvo::appstate {
 // What the shell gives the state model. A field left empty or zero takes its
 // default.
 struct Deps {
-  std::shared_ptr<zibapi::Store> Store;     // required
+  std::shared_ptr<zibapi::Store> Store;  // required
+  // The terminal application's client; the default is an Orca client with
+  // every field at its default (screens read through its command line).
+  std::shared_ptr<TerminalCLI> Orca;
   base::Duration SessionsInterval{0};       // 15 s
   base::Duration TerminalInterval{0};       // 2 s
   base::Duration MessagesInterval{0};       // 1 s
@@ -137,6 +142,11 @@ struct Snapshot {
   std::vector<appstate::Outgoing> Outgoing;    // copied, errors worded
   bool Pairing = false;
   std::string PairingError;
+  TerminalView Terminal;  // copied, error and reasons in words
+  std::shared_ptr<const zibapi::SeatStatusResponse> SeatStatus;  // shared; null: none yet
+  std::string SeatSwitching;
+  std::string SeatError;
+  TeamView Team;  // policy and sources shared
 };
 
 class State {
@@ -332,6 +342,52 @@ class State {
   [[nodiscard]] base::Result<zibapi::TaskTerminal> ReadTaskTerminal(const base::Context& ctx,
                                                                     int64_t task);
 
+  // --- Agent sessions and the watched terminal (sessions.cpp, terminal.cpp) --
+  // Without an engine client the reads do nothing.
+
+  // Reads and applies the sessions list.
+  void RefreshSessions(const base::Context& ctx);
+  // Marks a finished session seen at the engine; nothing for another state.
+  void MarkSessionSeen(const base::Context& ctx, const zibapi::OwnerSession& session);
+  // Watches the session's terminal (empty strings: none), replacing the
+  // watched one and its readers. Never waits; for the UI thread.
+  void ShowTerminal(std::string_view session, std::string_view handle);
+  // Closes the session's terminal; the session stays hidden until it enters
+  // a new state. Errors are plain texts.
+  [[nodiscard]] base::Result<void> CloseTerminal(const base::Context& ctx, std::string_view session,
+                                                 std::string_view handle);
+  // Types `text` (or interrupts, or brings the terminal to the front) in the
+  // watched session's terminal; true when done. Text is refused while the
+  // screen shows a choice prompt, which Decide answers.
+  bool TerminalAction(const base::Context& ctx, std::string_view session, std::string_view handle,
+                      std::string_view text, bool interrupt, bool switchTo);
+  // Answers the choice prompt the user saw in `session`, after checking it
+  // is still the one shown.
+  DecisionResult Decide(const base::Context& ctx, Decision decision, std::string_view key,
+                        std::string_view optionText, std::string_view message,
+                        const zibapi::OwnerSession& session);
+  // Whether the application is in front; coming back wakes the readers.
+  void SetFront(bool front);
+
+  // --- Seat status, seat actions and the agent team (team.cpp) ---------------
+  // Callers are background tasks: each blocks for its engine calls. One seat
+  // action and one team change run at a time; others are dropped.
+
+  void RefreshSeatStatus(const base::Context& ctx);
+  void SetSeatModel(const base::Context& ctx, std::string_view seat, std::string_view model,
+                    std::string_view effort);
+  void SetSeatRoles(const base::Context& ctx, std::vector<std::string> write,
+                    std::vector<std::string> review, std::vector<std::string> draft);
+  // `span` is sent only when switching off.
+  void SwitchDispatch(const base::Context& ctx, bool on, std::string_view span);
+  void RefreshTeam(const base::Context& ctx);
+  // True when the change was sent and accepted; false at once while another
+  // change runs.
+  bool ChangeTeam(const base::Context& ctx, std::string_view method, std::string_view path,
+                  const std::map<std::string, zibapi::RawJSON>& body);
+  [[nodiscard]] base::Result<zibapi::RuleDraft> DraftTeamRule(const base::Context& ctx,
+                                                              std::string_view text);
+
   const Deps& deps() const { return deps_; }
   // The current engine client, or null while unpaired.
   std::shared_ptr<API> currentAPI() const;
@@ -418,6 +474,31 @@ class State {
   void noteUndecodable(const std::string& name, const base::Error& err);
   void readAfterSettings(const base::Context& ctx);
 
+  // --- Sessions and the watched terminal ------------------------------------
+  void pollSessions(const base::Context& ctx);
+  void screenReader(const base::Context& ctx, std::string handle, uint64_t generation,
+                    std::string session, base::Duration interval);
+  void readMessages(const base::Context& ctx, uint64_t generation, std::string session);
+  // Waits the reader's interval, slowed for a finished session left alone and
+  // in the background; a nudge ends it early. False when ctx ended.
+  bool pace(const base::Context& ctx, const std::string& session, base::Duration interval,
+            const base::Context& nudge);
+  // The current nudge, taken before a read.
+  base::Context nudged() const;
+  void fireNudgeLocked();
+  // Notes that the user acted on a terminal now. mu_ held.
+  void actedLocked();
+  DecisionResult decide(const base::Context& ctx, Decision decision, std::string_view key,
+                        std::string_view optionText, std::string_view message,
+                        const zibapi::OwnerSession& seen);
+  // Ends the watched terminal's readers and clears it. mu_ held.
+  void dropTerminalLocked();
+  // --- Seats and team ----------------------------------------------------------
+  void storeSeatStatus(zibapi::SeatStatusResponse status);
+  // Runs one seat action named `name` around `call`; false when another ran.
+  void switching(const base::Context& ctx, std::string name,
+                 const std::function<base::Result<void>(API& api)>& call);
+
   // --- Hooks of the areas that arrive with their own work ------------------
   // Each is called where the stream and the initial load need that area; its
   // body is the area's to fill and does nothing until then.
@@ -470,8 +551,12 @@ class State {
   detail::ChatArea chatArea_;
   detail::SeatArea seatArea_;
   detail::SessionsArea sessionsArea_;
+  detail::TeamArea teamArea_;
   detail::HighlightsArea highlightsArea_;
   detail::FindArea findArea_;
+
+  // Serialises whole team reads; mu_ is taken inside it, never around it.
+  std::mutex teamRead_;
 
   // The state's background tasks, counted for the destructor.
   mutable std::mutex tasksMu_;

@@ -1,6 +1,7 @@
 #include "apps/mac/internal/appstate/state_areas.h"
 
 #include <algorithm>
+#include <tuple>
 
 #include "apps/mac/internal/appstate/deferred_errors.h"
 #include "apps/mac/internal/appstate/state.h"
@@ -73,13 +74,25 @@ void SeatArea::Fill(appstate::Snapshot& s) const {
 }
 
 SessionsArea::SessionsArea()
-    : ownerSessions(emptyList<zibapi::OwnerSession>()), unreachable(emptyList<std::string>()) {}
+    : ownerSessions(emptyList<zibapi::OwnerSession>()), unreachable(emptyList<std::string>()) {
+  terminal.Messages = emptyList<zibapi::SessionMessage>();
+  std::tie(nudge, fireNudge) = base::WithCancel(base::Background());
+}
 
 void SessionsArea::Fill(appstate::Snapshot& s) const {
   s.OwnerSessions = ownerSessions;
   s.Unreachable = unreachable;
   s.SessionsLoaded = sessionsLoaded;
   s.SessionsError = Localized(sessionsErr);
+  s.Terminal = terminal;
+}
+
+void TeamArea::Fill(appstate::Snapshot& s) const {
+  s.SeatStatus = seatStatus;
+  s.SeatSwitching = seatSwitching;
+  s.SeatError = Localized(seatError);
+  s.Team = team;
+  s.Team.Error = Localized(team.Error);
 }
 
 HighlightsArea::HighlightsArea() : alerts(emptyList<zibapi::Alert>()) {}

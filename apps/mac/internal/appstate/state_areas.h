@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "apps/mac/internal/appstate/agent_records.h"
 #include "apps/mac/internal/appstate/api.h"
 #include "apps/mac/internal/appstate/chat_events.h"
 #include "apps/mac/internal/appstate/chat_records.h"
@@ -157,17 +158,41 @@ struct SeatArea {
   void Fill(appstate::Snapshot& s) const;
 };
 
-// The agent sessions the engine sees (area_hooks.cpp until their work
-// arrives).
+// The agent sessions the engine sees and the watched terminal (sessions.cpp,
+// terminal.cpp).
 struct SessionsArea {
   base::CancelFunc sessionsPollCancel;
   SharedList<zibapi::OwnerSession> ownerSessions;
   int waitingSessions = 0;  // owner sessions whose state is "waiting"
   SharedList<std::string> unreachable;
   bool sessionsLoaded = false;
-  std::string sessionsErr;
+  int64_t sessionsAt = 0;   // Unix milliseconds of the stored list
+  std::string sessionsErr;  // in words
+  // Sessions whose terminal was closed here, by id, with the Since they had:
+  // hidden while it stays the same.
+  std::map<std::string, int64_t> closedSessions;
+  TerminalView terminal;
+  base::CancelFunc terminalCancel;  // ends the watched terminal's readers
+  uint64_t terminalGeneration = 0;  // grows with every change of the watched terminal
+  bool back = false;                // the application is in the background
+  // The one-shot signal that wakes waiting readers: it ends when fired and
+  // is then replaced.
+  base::Context nudge;
+  base::CancelFunc fireNudge;
+  base::TimePoint actedAt{};  // when the user last acted on a terminal here
 
   SessionsArea();
+  void Fill(appstate::Snapshot& s) const;
+};
+
+// The seat status, the seat actions and the agent team (team.cpp).
+struct TeamArea {
+  std::shared_ptr<const zibapi::SeatStatusResponse> seatStatus;  // null before the first answer
+  std::string seatSwitching;  // the seat action running: a seat's name, "roles" or "dispatch"
+  std::string seatError;      // deferred
+  TeamView team;              // Error deferred
+  bool readFailed = false;    // team.Error is the read failure
+
   void Fill(appstate::Snapshot& s) const;
 };
 

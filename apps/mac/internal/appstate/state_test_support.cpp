@@ -118,6 +118,12 @@ base::Result<zibapi::TaskDirsResponse> ScriptedEngine::TaskDirs(const base::Cont
   return TaskDirsRead(ctx);
 }
 
+base::Result<zibapi::SessionsResponse> ScriptedEngine::Sessions(const base::Context& ctx) {
+  if (SessionsRead) return SessionsRead(ctx);
+  ctx.Wait();
+  return base::Fail(ctx.Err());
+}
+
 base::Result<zibapi::PairResponse> ScriptedEngine::Pair(const base::Context& ctx,
                                                         std::string_view code,
                                                         std::string_view name) {

@@ -72,6 +72,9 @@ class ScriptedEngine final : public UnscriptedAPI, public RelayReader {
   base::Result<std::vector<zibapi::Task>> Tasks(const base::Context& ctx) override;
   base::Result<zibapi::SeatsResponse> Seats(const base::Context& ctx) override;
   base::Result<zibapi::TaskDirsResponse> TaskDirs(const base::Context& ctx) override;
+  // Unscripted, the sessions list is never answered: the read waits for the
+  // end of its context, as a stream that is up keeps the sessions poll in it.
+  base::Result<zibapi::SessionsResponse> Sessions(const base::Context& ctx) override;
   base::Result<zibapi::PairResponse> Pair(const base::Context& ctx, std::string_view code,
                                           std::string_view name) override;
 
@@ -80,6 +83,7 @@ class ScriptedEngine final : public UnscriptedAPI, public RelayReader {
   std::function<base::Result<std::vector<zibapi::Task>>(const base::Context&)> TasksRead;
   std::function<base::Result<zibapi::SeatsResponse>(const base::Context&)> SeatsRead;
   std::function<base::Result<zibapi::TaskDirsResponse>(const base::Context&)> TaskDirsRead;
+  std::function<base::Result<zibapi::SessionsResponse>(const base::Context&)> SessionsRead;
   std::function<base::Result<zibapi::PairResponse>(const base::Context&, std::string_view,
                                                    std::string_view)>
       PairCall;
@@ -135,6 +139,9 @@ struct StateTestAccess {
   // Defined in standin_state_test_support.cpp.
   static void SetAPI(State& state, std::shared_ptr<API> api);
   static void SetRotating(State& state, bool rotating);
+  // Defined in sessions_test_support.cpp.
+  static void StartSessionsPoll(State& state, const base::Context& ctx);
+  static void StreamOpened(State& state);
 };
 
 }  // namespace kuvo::appstate

@@ -759,6 +759,7 @@ TEST_F(EndpointsTest, DemoWorldReadsAsRecords) {
   EXPECT_EQ(pending->size(), 1u);
   EXPECT_TRUE(client_->Sessions(ctx_));
   EXPECT_TRUE(client_->Seats(ctx_));
+  EXPECT_TRUE(client_->SeatStatus(ctx_));
   EXPECT_TRUE(client_->Todos(ctx_));
   EXPECT_TRUE(client_->Team(ctx_));
 }

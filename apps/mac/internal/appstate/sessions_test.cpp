@@ -1,0 +1,335 @@
+// Agent sessions and the watched terminal against the stand-in engine and the
+// stand-in Orca, on a fake clock.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include "apps/mac/internal/appstate/sessions_test_support.h"
+#include "standin/zib/engine.h"
+#include "standin/zib/events.h"
+
+namespace kuvo::appstate {
+namespace {
+
+using namespace std::chrono_literals;
+using orcacli::Typed;
+
+constexpr char kA[] = "00000000000000a1";
+constexpr char kB[] = "00000000000000b2";
+constexpr char kC[] = "00000000000000c3";
+
+// The fake clock's start, in Unix milliseconds.
+constexpr int64_t kStart = 1767225600000;
+
+std::string session(std::string_view id, std::string_view state, int64_t since,
+                    std::string_view terminal = "", std::string_view tool = "") {
+  std::string out = R"({"id":")" + std::string(id) + R"(","host":"studio","agent":"claude",)" +
+                    R"("repo":"kuvo","state":")" + std::string(state) + R"(","since":)" +
+                    std::to_string(since);
+  if (!terminal.empty()) out += R"(,"terminal":")" + std::string(terminal) + "\"";
+  if (!tool.empty()) out += R"(,"tool":")" + std::string(tool) + "\"";
+  return out + "}";
+}
+
+std::string sessions(std::initializer_list<std::string> list) {
+  std::string out = R"({"sessions":[)";
+  bool first = true;
+  for (const std::string& s : list) {
+    out += (first ? "" : ",") + s;
+    first = false;
+  }
+  return out + "]}";
+}
+
+std::vector<std::string> ids(const Snapshot& s) {
+  std::vector<std::string> out;
+  for (const zibapi::OwnerSession& session : *s.OwnerSessions) out.push_back(session.ID);
+  return out;
+}
+
+using SessionsState = SessionsFixture;
+
+TEST_F(SessionsState, NotifiesEachNewlyFinishedSessionOnceAndRedrawsOnlyOnChange) {
+  State& state = Make("{}");
+  const base::Context ctx;
+  Load(sessions({session(kA, "working", kStart - 5000), session(kB, "done", kStart - 9000)}));
+  state.RefreshSessions(ctx);
+  EXPECT_EQ(Changes(), 1);
+  EXPECT_TRUE(Notified().empty());  // the first list announces nothing
+  state.RefreshSessions(ctx);
+  EXPECT_EQ(Changes(), 1);
+
+  clock_.Advance(10s);
+  // kA finishes; kC is new and finished before the previous list: only kA.
+  Load(sessions({session(kA, "done", kStart + 8000), session(kB, "done", kStart - 9000),
+                 session(kC, "done", kStart - 1000)}));
+  state.RefreshSessions(ctx);
+  EXPECT_EQ(Notified(), std::vector<std::string>{kA});
+  EXPECT_EQ(Changes(), 2);
+  state.RefreshSessions(ctx);
+  EXPECT_EQ(Notified(), std::vector<std::string>{kA});
+  state.MarkSessionSeen(ctx, (*state.Snapshot().OwnerSessions)[0]);
+  EXPECT_TRUE((*state.Snapshot().OwnerSessions)[0].Seen);
+  EXPECT_EQ(CallsTo(engine(), "POST", "/api/sessions/" + std::string(kA) + "/seen"), 1);
+
+  // A new session finished after the previous list is announced.
+  const std::string later = "00000000000000d4";
+  Load(sessions({session(kA, "done", kStart + 8000), session(later, "done", kStart + 10000)}));
+  state.RefreshSessions(ctx);
+  EXPECT_EQ(Notified(), (std::vector<std::string>{kA, later}));
+
+  // The same failure twice redraws once and keeps the list.
+  const int before = Changes();
+  Refuse(engine(), "GET", "/api/sessions", 500, "boom", 2);
+  state.RefreshSessions(ctx);
+  state.RefreshSessions(ctx);
+  EXPECT_EQ(Changes(), before + 1);
+  Snapshot s = state.Snapshot();
+  EXPECT_FALSE(s.SessionsError.empty());
+  EXPECT_EQ(ids(s), (std::vector<std::string>{kA, later}));
+  state.RefreshSessions(ctx);
+  EXPECT_EQ(state.Snapshot().SessionsError, "");
+}
+
+TEST_F(SessionsState, AClosedTerminalStaysHiddenUntilItsSessionMovesOn) {
+  State& state = Make(R"({"term_a":{"screen":"plain"},"term_b":{"screen":"plain"}})");
+  const base::Context ctx;
+  Load(sessions({session(kA, "done", 100, "term_a"), session(kB, "working", 200, "term_b")}));
+  state.RefreshSessions(ctx);
+  EXPECT_FALSE(state.CloseTerminal(ctx, kA, "term_b").has_value());  // not its terminal
+  ASSERT_TRUE(state.CloseTerminal(ctx, kA, "term_a").has_value());
+  EXPECT_EQ(orca_->Member("term_a", "closed"), "true");
+  EXPECT_EQ(ids(state.Snapshot()), std::vector<std::string>{kB});
+
+  state.RefreshSessions(ctx);
+  EXPECT_EQ(ids(state.Snapshot()), std::vector<std::string>{kB});
+  Load(sessions({session(kA, "working", 300, "term_a"), session(kB, "working", 200, "term_b")}));
+  state.RefreshSessions(ctx);
+  EXPECT_EQ(ids(state.Snapshot()), (std::vector<std::string>{kA, kB}));
+
+  // Closed again, then gone from the list: forgotten, so it shows when it
+  // comes back with the same Since.
+  ASSERT_TRUE(state.CloseTerminal(ctx, kA, "term_a").has_value());
+  Load(sessions({session(kB, "working", 200, "term_b")}));
+  state.RefreshSessions(ctx);
+  Load(sessions({session(kA, "working", 300, "term_a"), session(kB, "working", 200, "term_b")}));
+  state.RefreshSessions(ctx);
+  EXPECT_EQ(ids(state.Snapshot()), (std::vector<std::string>{kA, kB}));
+}
+
+TEST_F(SessionsState, ThePollReadsOnlyWhileOnlineAndOnlyWhatIsNotPushed) {
+  State& state = Make("{}");
+  Load(sessions({session(kA, "working", 100)}));
+  Load(R"({"seatStatus":{"dispatch":{"off":false}}})");
+  auto [ctx, cancel] = base::WithCancel(base::Background());
+  StateTestAccess::StartSessionsPoll(state, ctx);
+  clock_.BlockUntilPending(1);
+  clock_.Advance(15s);
+  clock_.BlockUntilPending(1);
+  EXPECT_EQ(CallsTo(engine(), "GET", "/api/sessions"), 0);  // not online
+  EXPECT_EQ(CallsTo(engine(), "GET", "/api/seats/status"), 0);
+
+  state.setConnection(Connection::Online, "");
+  clock_.Advance(15s);
+  clock_.BlockUntilPending(1);
+  EXPECT_EQ(CallsTo(engine(), "GET", "/api/sessions"), 1);
+  EXPECT_EQ(CallsTo(engine(), "GET", "/api/seats/status"), 1);
+
+  state.HandleFrame(ctx, "sessions", sessions({session(kA, "waiting", 200)}));
+  clock_.Advance(15s);
+  clock_.BlockUntilPending(1);
+  EXPECT_EQ(CallsTo(engine(), "GET", "/api/sessions"), 1);
+  EXPECT_EQ(CallsTo(engine(), "GET", "/api/seats/status"), 2);
+  EXPECT_EQ((*state.Snapshot().OwnerSessions)[0].State, "waiting");
+
+  state.HandleFrame(ctx, "seat-status", R"({"dispatch":{"off":true}})");
+  clock_.Advance(15s);
+  clock_.BlockUntilPending(1);
+  EXPECT_EQ(CallsTo(engine(), "GET", "/api/sessions"), 1);
+  EXPECT_EQ(CallsTo(engine(), "GET", "/api/seats/status"), 2);
+
+  // The stream opens again: both are read until frames come.
+  StateTestAccess::StreamOpened(state);
+  clock_.Advance(15s);
+  clock_.BlockUntilPending(1);
+  EXPECT_EQ(CallsTo(engine(), "GET", "/api/sessions"), 2);
+  EXPECT_EQ(CallsTo(engine(), "GET", "/api/seats/status"), 3);
+  cancel();
+  StateTestAccess::WaitIdle(state);
+}
+
+TEST_F(SessionsState, ThePollFollowsTheStream) {
+  Load(sessions({session(kA, "working", 100)}));
+  Load(R"({"seatStatus":{"dispatch":{"off":false}},"team":{"preference":"balanced"}})");
+  State& state = Make("{}", Link::kNone);
+  state.Start(base::Background());
+  // The poll starts with the stream; the initial load reads seat status and
+  // team.
+  ASSERT_TRUE(WaitFor([&] {
+    const Snapshot s = state.Snapshot();
+    return s.SessionsLoaded && s.SeatStatus != nullptr && s.Team.Policy != nullptr;
+  }));
+  ASSERT_TRUE(engine().Events().WaitForOpenStreams(1, 30s));
+  // A new settings revision reads the team again.
+  Load(R"({"team":{"preference":"quality"},"settingsRev":7})");
+  engine().Data().Touch("settings");
+  ASSERT_TRUE(WaitFor([&] { return state.Snapshot().Team.Policy->Preference == "quality"; }));
+  // A pushed list replaces the poll.
+  Load(sessions({session(kA, "waiting", 200)}));
+  engine().Data().Touch("sessions");
+  ASSERT_TRUE(WaitFor([&] { return (*state.Snapshot().OwnerSessions)[0].State == "waiting"; }));
+  const int reads = CallsTo(engine(), "GET", "/api/sessions");
+  clock_.BlockUntilPending(1);
+  clock_.Advance(15s);
+  clock_.BlockUntilPending(1);
+  EXPECT_EQ(CallsTo(engine(), "GET", "/api/sessions"), reads);
+  ASSERT_TRUE(state.Unpair().has_value());
+  StateTestAccess::WaitIdle(state);
+  const Snapshot s = state.Snapshot();
+  EXPECT_TRUE(s.OwnerSessions->empty());
+  EXPECT_FALSE(s.SessionsLoaded);
+  EXPECT_EQ(s.SeatStatus, nullptr);
+  EXPECT_EQ(s.Team.Policy, nullptr);
+}
+
+TEST_F(SessionsState, MessagesReaderUsesTagsUntilTheStreamReopensAndStopsOnRefusals) {
+  State& state = Make("{}");
+  Load(sessions({session(kA, "working", 100)}));
+  Load(R"({"sessionMessages":{")" + std::string(kA) +
+       R"(":[{"seq":1,"at":5,"role":"agent","text":"Hello"}]}})");
+  state.RefreshSessions(base::Context());
+  state.ShowTerminal(kA, "");
+  ASSERT_TRUE(WaitFor([&] { return state.Snapshot().Terminal.MessagesLoaded; }));
+  clock_.BlockUntilPending(1);  // only the messages reader: no screen without a handle
+  EXPECT_EQ(screenReads_, 0);
+  EXPECT_EQ(state.Snapshot().Terminal.Messages->at(0).Text, "Hello");
+  const int changes = Changes();
+  // Same id and handle: nothing starts again.
+  state.ShowTerminal(kA, "");
+  clock_.Advance(1s);
+  clock_.BlockUntilPending(1);
+  EXPECT_EQ(MessagesReads(kA), 2);
+  std::vector<standin::zib::Call> calls = engine().Received();
+  ASSERT_GE(calls.size(), 2u);
+  EXPECT_EQ(calls.back().header("If-None-Match"), "\"m1\"");
+  EXPECT_EQ(Changes(), changes);  // 304: nothing changed
+
+  StateTestAccess::StreamOpened(state);
+  clock_.Advance(1s);
+  clock_.BlockUntilPending(1);
+  EXPECT_EQ(engine().Received().back().header("If-None-Match"), "");
+
+  const std::string path = "/api/sessions/" + std::string(kA) + "/messages";
+  Refuse(engine(), "GET", path, 403, "local-only");
+  clock_.Advance(1s);
+  ASSERT_TRUE(
+      WaitFor([&] { return state.Snapshot().Terminal.MessagesUnavailable == "local-only"; }));
+  StateTestAccess::WaitIdle(state);  // the reader ended
+  EXPECT_EQ(clock_.Pending(), 0);
+
+  state.ShowTerminal("", "");
+  Refuse(engine(), "GET", path, 404, "not-found");
+  state.ShowTerminal(kA, "");
+  ASSERT_TRUE(WaitFor(
+      [&] { return state.Snapshot().Terminal.MessagesUnavailable == CatalogText("actionGone"); }));
+  StateTestAccess::WaitIdle(state);
+  EXPECT_EQ(clock_.Pending(), 0);
+}
+
+TEST_F(SessionsState, ActionsKeepAwayFromAChoicePromptUntilDecided) {
+  State& state = Make(R"({"term_p":{"screen":"permission"},"term_q":{"screen":"permission"}})");
+  const base::Context ctx;
+  Load(sessions({session(kA, "waiting", 100, "term_p", "Bash"),
+                 session(kB, "waiting", 100, "term_q", "Bash")}));
+  state.RefreshSessions(ctx);
+  state.ShowTerminal(kA, "term_p");
+  ASSERT_TRUE(WaitFor([&] { return !state.Snapshot().Terminal.Lines.empty(); }));
+
+  EXPECT_FALSE(state.TerminalAction(ctx, kA, "term_p", "1", false, false));
+  EXPECT_TRUE(orca_->TypedInto("term_p").empty());
+  EXPECT_FALSE(state.TerminalAction(ctx, kB, "term_q", "hi", false, true));  // not watched
+  EXPECT_TRUE(state.TerminalAction(ctx, kA, "term_p", "", false, true));
+  EXPECT_EQ(orca_->Member("term_p", "switches"), "1");
+
+  const zibapi::OwnerSession seen = (*state.Snapshot().OwnerSessions)[0];
+  // The options changed since the user saw them: nothing is pressed.
+  EXPECT_EQ(state.Decide(ctx, Decision::AlwaysAllow, "2", "Yes, and always allow make", "", seen),
+            DecisionResult::Stale);
+  EXPECT_TRUE(orca_->TypedInto("term_p").empty());
+  EXPECT_EQ(state.Snapshot().Terminal.Error, "");
+  // A session that moved on is stale as well.
+  zibapi::OwnerSession older = seen;
+  older.Since = 50;
+  EXPECT_EQ(state.Decide(ctx, Decision::Approve, "1", "Yes", "", older), DecisionResult::Stale);
+
+  EXPECT_EQ(state.Decide(ctx, Decision::RejectWithMessage, "", "", "use ninja instead", seen),
+            DecisionResult::Done);
+  EXPECT_EQ(orca_->TypedInto("term_p"),
+            (std::vector<Typed>{{"\x1b", false}, {"use ninja instead", true}}));
+  EXPECT_FALSE(state.Snapshot().Terminal.Busy);
+
+  state.ShowTerminal(kB, "term_q");
+  const zibapi::OwnerSession other = (*state.Snapshot().OwnerSessions)[1];
+  EXPECT_EQ(state.Decide(ctx, Decision::Approve, "1", "Yes", "", other), DecisionResult::Done);
+  EXPECT_EQ(orca_->TypedInto("term_q"), (std::vector<Typed>{{"1", false}}));
+}
+
+TEST_F(SessionsState, AFinishedSessionLeftAloneIsReadSlowerAndComingToTheFrontWakesIt) {
+  State& state = Make(R"({"term_d":{"screen":"plain"}})");
+  Load(sessions({session(kA, "done", 100, "term_d")}));
+  Load(R"({"sessionMessages":{")" + std::string(kA) + R"(":[]}})");
+  state.RefreshSessions(base::Context());
+  state.ShowTerminal(kA, "term_d");
+  clock_.BlockUntilPending(2);
+  ASSERT_TRUE(WaitFor([&] { return state.Snapshot().Terminal.MessagesLoaded; }));
+  const int screens = screenReads_;
+  const int messages = MessagesReads(kA);
+  EXPECT_EQ(screens, 1);
+  EXPECT_EQ(messages, 1);
+
+  clock_.Advance(5s);  // messages every 5 s, the screen every 10 s
+  clock_.BlockUntilPending(2);
+  EXPECT_EQ(screenReads_, 1);
+  EXPECT_EQ(MessagesReads(kA), 2);
+  clock_.Advance(5s);
+  clock_.BlockUntilPending(2);
+  EXPECT_EQ(screenReads_, 2);
+  EXPECT_EQ(MessagesReads(kA), 3);
+
+  // In the background nothing wakes them; back in front both look at once.
+  state.SetFront(false);
+  state.SetFront(false);
+  state.SetFront(true);
+  ASSERT_TRUE(Until([&] { return screenReads_ == 3 && MessagesReads(kA) == 4; }));
+  clock_.BlockUntilPending(2);
+  state.ShowTerminal("", "");
+  StateTestAccess::WaitIdle(state);
+}
+
+TEST_F(SessionsState, TheStandinEngineFollowsTheTerminalsPrompt) {
+  State& state = Make(R"({"term_p":{"screen":"permission","tool":"Bash"}})");
+  const base::Context ctx;
+  Load(R"({"orcaWorld":")" + orca_->world() + R"("})");
+  Load(sessions({session(kA, "working", 100, "term_p")}));
+  state.RefreshSessions(ctx);
+  const zibapi::OwnerSession seen = (*state.Snapshot().OwnerSessions)[0];
+  EXPECT_EQ(seen.State, "waiting");
+  EXPECT_EQ(seen.Tool, "Bash");
+  EXPECT_GT(seen.Since, 100);
+
+  state.ShowTerminal(kA, "term_p");
+  ASSERT_TRUE(WaitFor([&] { return !state.Snapshot().Terminal.Lines.empty(); }));
+  EXPECT_EQ(state.Decide(ctx, Decision::Approve, "1", "Yes", "", seen), DecisionResult::Done);
+  EXPECT_EQ(orca_->TypedInto("term_p"), (std::vector<Typed>{{"1", false}}));
+  state.RefreshSessions(ctx);
+  const zibapi::OwnerSession moved = (*state.Snapshot().OwnerSessions)[0];
+  EXPECT_EQ(moved.State, "working");
+  EXPECT_GE(moved.Since, seen.Since);
+  state.ShowTerminal("", "");
+}
+
+}  // namespace
+}  // namespace kuvo::appstate
