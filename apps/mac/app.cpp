@@ -152,7 +152,7 @@ void App::setSettingsWindow(std::shared_ptr<orvo::Window> w) {
 }
 
 void App::setFront(bool f) {
-  stateSetFront(f);
+  if (state) state->SetFront(f);
   if (f == front) return;
   front = f;
   invalidateWindows();

@@ -278,8 +278,6 @@ class App {
   friend std::unique_ptr<App> newApp();
   App() = default;
   // The state model's operations whose areas are not built yet.
-  void stateSetFront(bool front);
-  void stateShowNoTerminal();
   void stateRefreshTodos(const base::Context& ctx);
   void stateCancelSkillPlan();
   void alertBars(const orvo::ui::Context& ctx, const appstate::Snapshot& snap);

@@ -6,6 +6,7 @@
 
 #include "apps/mac/app_test_support.h"
 #include "apps/mac/distribution.h"
+#include "apps/mac/internal/appstate/state_test_support.h"
 #include "apps/mac/internal/credfile/store.h"
 #include "apps/mac/locales/messages.h"
 
@@ -81,12 +82,12 @@ TEST_F(AppCore, DropMainQuestionAnswersNoUnlessSettingsAreInFront) {
 
 TEST_F(AppCore, SetFrontAlwaysTellsTheStateModel) {
   make();
+  ASSERT_NE(app->state, nullptr);
   app->setFront(true);
+  EXPECT_FALSE(appstate::StateTestAccess::InBackground(*app->state));
   app->setFront(true);
   app->setFront(false);
-  EXPECT_EQ(reached->of({"State::SetFront"}),
-            (std::vector<std::string>{"State::SetFront true", "State::SetFront true",
-                                      "State::SetFront false"}));
+  EXPECT_TRUE(appstate::StateTestAccess::InBackground(*app->state));
   EXPECT_FALSE(app->front);
 }
 

@@ -239,8 +239,6 @@ void App::widenForSide() { absent("widenForSide"); }
 
 // ---- The state model's operations not built yet ----
 
-void App::stateSetFront(bool f) { absent("State::SetFront", f ? "true" : "false"); }
-void App::stateShowNoTerminal() { absent("State::ShowTerminal"); }
 void App::stateRefreshTodos(const base::Context&) { absent("State::RefreshTodos"); }
 void App::stateCancelSkillPlan() { absent("State::CancelSkillPlan"); }
 

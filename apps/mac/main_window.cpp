@@ -40,7 +40,7 @@ void App::createMainWindow() {
   }
   auto hidden = [this] {
     terminalHidden = true;
-    stateShowNoTerminal();
+    if (state) state->ShowTerminal("", "");
     hideApp();
   };
   made->OnHide(hidden);
@@ -68,7 +68,7 @@ void App::createMainWindow() {
     hideApp();
     if (quittingNow()) return;
     e.PreventDefault();
-    stateShowNoTerminal();
+    if (state) state->ShowTerminal("", "");
     taskTermErrID = 0;
     taskTermErr.clear();
     if (std::shared_ptr<orvo::Window> w = mainWindow()) w->Hide();

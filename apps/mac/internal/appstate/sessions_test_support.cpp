@@ -12,6 +12,11 @@ void StateTestAccess::StartSessionsPoll(State& state, const base::Context& ctx) 
 
 void StateTestAccess::StreamOpened(State& state) { state.streamOpened(); }
 
+bool StateTestAccess::InBackground(State& state) {
+  std::lock_guard lock(state.mu_);
+  return state.sessionsArea_.back;
+}
+
 State& SessionsFixture::Make(std::string_view terminals, Link link) {
   orca_ = std::make_unique<orcacli::StandinOrca>(terminals);
   orcacli::Client client = orca_->MakeClient(/*socket=*/false);

@@ -142,6 +142,8 @@ struct StateTestAccess {
   // Defined in sessions_test_support.cpp.
   static void StartSessionsPoll(State& state, const base::Context& ctx);
   static void StreamOpened(State& state);
+  // Whether the state takes the application to be in the background.
+  static bool InBackground(State& state);
 };
 
 }  // namespace kuvo::appstate
