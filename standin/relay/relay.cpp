@@ -39,7 +39,7 @@ using namespace std::chrono_literals;
 // How long a client waits for a host connection to become free.
 constexpr auto kHostWait = 5s;
 // Small socket buffers keep what sits between the two ends of a pair short.
-constexpr int kSocketBuffer = 256 << 10;
+constexpr int kSocketBuffer = 64 << 10;
 
 std::string textOf(const base::Json& doc, const char* key) {
   auto found = doc.find(key);

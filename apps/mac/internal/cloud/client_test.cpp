@@ -13,6 +13,7 @@
 #include "apps/mac/internal/cloud/signing.h"
 #include "base/files.h"
 #include "base/process.h"
+#include "orvo/i18n/catalog.h"
 
 namespace kuvo::cloud {
 namespace {
@@ -42,6 +43,41 @@ TEST_F(ServiceFixture, ASilentNodeIsSkippedAndTheOneThatAnsweredIsAskedFirst) {
   ASSERT_TRUE(client->Methods(base::Background()));
   EXPECT_EQ(service_->ReceivedBy("cn").size(), 1u);
   EXPECT_EQ(service_->ReceivedBy("intl").size(), 2u);
+}
+
+TEST_F(ServiceFixture, MethodsAddTheProvidersOfferedThroughAnotherNode) {
+  const struct {
+    const char* reply;
+    std::vector<std::string> methods;
+  } cases[] = {
+      {R"({"methods":["email"],"via":{"google":"intl"}})", {"email", "google"}},
+      {R"({"methods":["google","email"],"via":{"google":"intl","github":"intl"}})",
+       {"google", "email", "github"}},
+      {R"({"methods":["email"]})", {"email"}},
+      {"", {}},
+  };
+  std::unique_ptr<Client> client = NewClient();
+  for (const auto& c : cases) {
+    service_->ScriptNode("cn", {.path = "/v1/auth/methods", .body = c.reply});
+    base::Result<MethodList> methods = client->Methods(base::Background());
+    ASSERT_TRUE(methods) << c.reply;
+    EXPECT_EQ(methods->Methods, c.methods) << c.reply;
+  }
+}
+
+TEST(Describe, ChoosesTheCatalogTextByError) {
+  // The catalog answers in English while this lives.
+  orvo::i18n::SetLocaleFunc([] { return std::string("en"); });
+  EXPECT_EQ(Describe({}), "");
+  EXPECT_EQ(Describe(base::Error::Wrapping("cloud: no node answered (x)", ErrNoAnswer())),
+            "Couldn’t reach either server. Check your network and try again.");
+  EXPECT_EQ(Describe(NewError({.Status = 400, .Code = "bad-code"})),
+            "The verification code is incorrect. Check your email again.");
+  EXPECT_EQ(Describe(NewError({.Status = 429, .Code = "teapot"})),
+            "The server refused the request (429). Try again later.");
+  EXPECT_EQ(Describe(base::Error::New("cloud: the node gave no code")),
+            "Something went wrong: cloud: the node gave no code");
+  orvo::i18n::SetLocaleFunc(nullptr);
 }
 
 TEST_F(ServiceFixture, WhatIsFinalAndWhatFailsOver) {
