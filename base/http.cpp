@@ -57,6 +57,19 @@ const Error& ErrHttpTimeout() {
   return *timeout;
 }
 
+int64_t ContentLengthOf(const HttpHeaders& headers) {
+  if (!headers.Has("Content-Length")) return -1;
+  const std::string_view text = headers.Get("Content-Length");
+  // At most 18 digits, so the value always fits.
+  if (text.empty() || text.size() > 18) return -1;
+  int64_t length = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return -1;
+    length = length * 10 + (c - '0');
+  }
+  return length;
+}
+
 std::string RequestLabel(std::string_view method, std::string_view url) {
   const size_t cut = url.find_first_of("?#");
   if (cut != std::string_view::npos) url = url.substr(0, cut);

@@ -22,6 +22,7 @@
 // Thread contract: transports and HttpClient::Do are thread-safe; a reply and
 // its body belong to one thread at a time.
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -49,6 +50,8 @@ struct HttpRequest {
 struct HttpResponse {
   int status = 0;
   HttpHeaders headers;
+  // From "Content-Length" when it reads as a decimal integer; -1: not given.
+  int64_t contentLength = -1;
   // Never null in a reply handed out by a transport. Destroying it closes it.
   std::unique_ptr<HttpBody> body;
 };
@@ -83,6 +86,10 @@ BASE_DEFINE_ERROR(ErrHttpHeaderTimeout, "http: timed out awaiting reply headers"
 // The client's limit on the whole exchange ran out. It wraps
 // ErrDeadlineExceeded, so both Is checks hold.
 const Error& ErrHttpTimeout();  // "http: request timed out"
+
+// The "Content-Length" of `headers` as a decimal integer; -1 when it is
+// absent or not a number.
+int64_t ContentLengthOf(const HttpHeaders& headers);
 
 // "GET http://host:port/path": how error texts name a request. The query and
 // fragment are left out, since they may carry secrets.

@@ -666,6 +666,7 @@ class CurlTransport final : public HttpTransport {
     HttpResponse reply;
     reply.status = exchange->status;
     reply.headers = std::move(exchange->headers);
+    reply.contentLength = ContentLengthOf(reply.headers);
     lock.unlock();
     reply.body = std::make_unique<CurlBody>(std::move(engine), std::move(exchange));
     return reply;

@@ -503,6 +503,18 @@ std::vector<Call> Engine::Received() const {
   return state_->received;
 }
 
+Answer Engine::Serve(std::string method, std::string target,
+                     const std::vector<std::pair<std::string, std::string>>& headers,
+                     std::string body) {
+  httplib::Request req;
+  req.method = std::move(method);
+  req.path = pathOf(target);
+  req.target = std::move(target);
+  req.body = std::move(body);
+  for (const auto& [name, value] : headers) req.headers.emplace(name, value);
+  return state_->dispatch(req);
+}
+
 void Engine::ClearReceived() {
   std::lock_guard lock(state_->mu);
   state_->received.clear();

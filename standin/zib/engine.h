@@ -188,6 +188,11 @@ class Engine {
   // The calls that passed the signature and device checks, in arrival order
   // (the latest 4096).
   std::vector<Call> Received() const;
+  // Serves one request as if it had arrived over HTTP, gateway and signature
+  // checks included: the relay host side (relay_host.h) hands its streams
+  // here. Header names in any letter case.
+  Answer Serve(std::string method, std::string target,
+               const std::vector<std::pair<std::string, std::string>>& headers, std::string body);
   void ClearReceived();
 
   // The paired devices, in pairing order.

@@ -49,6 +49,8 @@ class API {
   // The optional interface that reads the engine's relay details; null when
   // this engine link does not offer it.
   virtual RelayReader* relayReader() { return nullptr; }
+  // The zibapi engine client behind this link; null for any other engine.
+  virtual zibapi::Client* engineClient() { return nullptr; }
   // The optional task operations, each null when not offered.
   virtual TaskPinner* taskPinner() { return nullptr; }
   virtual TaskLaterer* taskLaterer() { return nullptr; }
@@ -230,6 +232,7 @@ class RelayReader {
 
 // The engine client as an API.
 class ClientAPI final : public API,
+                        public RelayReader,
                         public TaskPinner,
                         public TaskLaterer,
                         public TaskMover,
@@ -239,6 +242,8 @@ class ClientAPI final : public API,
  public:
   explicit ClientAPI(std::unique_ptr<zibapi::Client> client);
   ~ClientAPI() override;
+  RelayReader* relayReader() override { return this; }
+  zibapi::Client* engineClient() override { return client_.get(); }
   TaskPinner* taskPinner() override { return this; }
   TaskLaterer* taskLaterer() override { return this; }
   TaskMover* taskMover() override { return this; }
@@ -246,6 +251,7 @@ class ClientAPI final : public API,
   TaskLockLister* taskLockLister() override { return this; }
   TeamCaller* teamCaller() override { return this; }
   base::Result<zibapi::MeResponse> Me(const base::Context& ctx) override;
+  base::Result<std::optional<zibapi::RelayInfo>> Relay(const base::Context& ctx) override;
   base::Error Events(const base::Context& ctx, const zibapi::EventHandlers& handlers) override;
   base::Result<std::vector<zibapi::PendingItem>> Pending(const base::Context& ctx) override;
   base::Result<std::vector<zibapi::Task>> Tasks(const base::Context& ctx) override;

@@ -2,6 +2,8 @@
 #include <utility>
 
 #include "apps/mac/internal/appstate/state.h"
+#include "apps/mac/internal/relay/transport.h"
+#include "apps/mac/internal/zibapi/client.h"
 #include "apps/mac/internal/zibapi/errors.h"
 #include "apps/mac/locales/deferred.h"
 
@@ -110,9 +112,15 @@ base::Result<void> State::SetRoute(std::string_view route) {
 base::Result<std::shared_ptr<API>> State::clientFor(const zibapi::Credentials& credentials) {
   base::Result<std::shared_ptr<zibapi::Signer>> signer = credentials.Signer();
   if (!signer) return base::Fail(signer.error());
-  // The relay route's transport arrives with the relay tunnel; until then
-  // every client talks to the stored address directly.
-  return deps_.NewClient(credentials.URL, std::move(*signer));
+  base::Result<std::shared_ptr<API>> client = deps_.NewClient(credentials.URL, std::move(*signer));
+  if (!client) return client;
+  zibapi::Client* engine = (*client)->engineClient();
+  const bool relay =
+      credentials.Route == "relay" && credentials.Relay.has_value() && credentials.Relay->Valid();
+  // One tunnel carries every request of the client, the event stream and
+  // uploads included.
+  if (engine && relay) engine->UseTransport(credentials.Relay->Transport());
+  return client;
 }
 
 void State::noteRoute(const zibapi::Credentials& credentials) {

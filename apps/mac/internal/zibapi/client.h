@@ -25,11 +25,13 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "apps/mac/internal/zibapi/credentials.h"
 #include "apps/mac/internal/zibapi/device_replies.h"
 #include "apps/mac/internal/zibapi/forward.h"
 #include "apps/mac/internal/zibapi/record_values.h"
@@ -62,6 +64,10 @@ class Client {
 
   // Asks the engine who this device is ("GET /api/me").
   [[nodiscard]] base::Result<MeResponse> Me(const base::Context& ctx) const;
+  // The engine's relay details ("GET /api/relay"); none, without failure,
+  // when the engine has no relay (404). Details that are not Valid fail with
+  // ErrMalformedPairing detailed "relay details are not in shape".
+  [[nodiscard]] base::Result<std::optional<RelayInfo>> Relay(const base::Context& ctx) const;
   // Claims a pairing code with this signer's public key under `name`. Signed
   // without a device id. Fails with ErrMalformedResponse detailed "pair reply
   // has no device" when the reply lacks the device id or the fingerprint.

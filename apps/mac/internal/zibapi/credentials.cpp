@@ -1,7 +1,6 @@
 #include "apps/mac/internal/zibapi/credentials.h"
 
-#include <openssl/sha.h>
-
+#include "apps/mac/internal/relay/handshake.h"
 #include "apps/mac/internal/zibapi/records_json.h"
 #include "apps/mac/internal/zibapi/signer.h"
 #include "base/base64.h"
@@ -15,7 +14,6 @@ constexpr size_t kMaxTokenPart = 512;
 constexpr size_t kRelayKeyBytes = 32;
 constexpr size_t kRelayAccountLength = 22;
 constexpr size_t kMinRelayToken = 32;
-constexpr size_t kHostIDBytes = 16;
 
 bool usablePart(std::string_view part) {
   if (part.empty() || part.size() > kMaxTokenPart) return false;
@@ -37,12 +35,7 @@ bool isRelayAccount(std::string_view account) {
 
 }  // namespace
 
-std::string detail::RelayHostID(std::string_view key) {
-  unsigned char digest[SHA256_DIGEST_LENGTH];
-  SHA256(reinterpret_cast<const unsigned char*>(key.data()), key.size(), digest);
-  return base::base64::Encode(std::string_view(reinterpret_cast<const char*>(digest), kHostIDBytes),
-                              base::base64::kRawURL);
-}
+std::string detail::RelayHostID(std::string_view key) { return relay::HostID(key); }
 
 bool AccessToken::usable() const { return usablePart(ID) && usablePart(Secret); }
 

@@ -25,6 +25,10 @@
 #include "apps/mac/internal/zibapi/device_key.h"
 #include "base/error.h"
 
+namespace kuvo::relay {
+class Transport;
+}
+
 namespace kuvo::zibapi {
 
 struct Signer;
@@ -50,6 +54,9 @@ struct RelayInfo {
 
   bool Valid() const;
   std::string String() const;
+  // A relay transport (relay/transport.h) reaching the engine through these
+  // details, with the key decoded; the details are expected to be Valid.
+  std::shared_ptr<relay::Transport> Transport() const;
 };
 
 struct Credentials {

@@ -1,0 +1,343 @@
+// The one file that speaks Boost.Beast. Every operation is started on the
+// connection's own I/O thread and awaited by the calling task, so that the
+// socket library sees a single thread while callers block as they please.
+
+#include "apps/mac/internal/relay/websocket.h"
+
+#include <openssl/ssl.h>
+
+#include <boost/asio/connect.hpp>
+#include <boost/asio/executor_work_guard.hpp>
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/post.hpp>
+#include <boost/asio/ssl.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/ssl.hpp>
+#include <boost/beast/websocket.hpp>
+#include <boost/beast/websocket/ssl.hpp>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
+#include <thread>
+
+#include "base/url.h"
+
+namespace kuvo::relay {
+
+namespace {
+
+namespace beast = boost::beast;
+namespace websocket = beast::websocket;
+namespace net = boost::asio;
+namespace ssl = boost::asio::ssl;
+using tcp = net::ip::tcp;
+
+// One started operation, completed on the I/O thread and awaited elsewhere.
+struct Operation {
+  std::mutex mu;
+  std::condition_variable cv;
+  bool done = false;
+  beast::error_code ec;
+};
+
+using Completion = std::function<void(beast::error_code)>;
+
+base::Error socketError(const beast::error_code& ec) {
+  if (ec == websocket::error::closed || ec == net::error::eof ||
+      ec == net::error::operation_aborted || ec == net::error::connection_reset) {
+    return ErrWebSocketClosed();
+  }
+  return base::Errorf("relay: websocket: {}", ec.message());
+}
+
+// The I/O thread of one connection.
+class Runner {
+ public:
+  Runner() : guard_(net::make_work_guard(io_)), thread_([this] { io_.run(); }) {}
+  ~Runner() { Stop(); }
+
+  net::io_context& io() { return io_; }
+
+  void Stop() {
+    std::call_once(stopped_, [this] {
+      guard_.reset();
+      io_.stop();
+      thread_.join();
+    });
+  }
+
+  // Starts `start` on the I/O thread and waits for its completion. When ctx
+  // ends first, `abort` runs on the I/O thread (it must make the operation
+  // complete) and the result is ctx's error.
+  base::Error Await(const base::Context* ctx, std::function<void(Completion)> start,
+                    const std::function<void()>& abort) {
+    auto op = std::make_shared<Operation>();
+    net::post(io_, [op, start = std::move(start)] {
+      start([op](beast::error_code ec) {
+        std::lock_guard lock(op->mu);
+        op->done = true;
+        op->ec = ec;
+        op->cv.notify_all();
+      });
+    });
+    std::function<bool()> unregister;
+    if (ctx) {
+      unregister = ctx->AfterDone([op] {
+        std::lock_guard lock(op->mu);
+        op->cv.notify_all();
+      });
+    }
+    std::unique_lock lock(op->mu);
+    op->cv.wait(lock, [&] { return op->done || (ctx && ctx->Done()); });
+    if (!op->done) {
+      lock.unlock();
+      net::post(io_, abort);
+      lock.lock();
+      op->cv.wait(lock, [&] { return op->done; });
+      if (unregister) unregister();
+      return ctx->Err();
+    }
+    if (unregister) unregister();
+    if (op->ec) return socketError(op->ec);
+    return {};
+  }
+
+ private:
+  net::io_context io_;
+  net::executor_work_guard<net::io_context::executor_type> guard_;
+  std::thread thread_;
+  std::once_flag stopped_;
+};
+
+template <class Stream>
+class BeastWebSocket final : public WebSocket {
+ public:
+  template <class... Args>
+  explicit BeastWebSocket(std::unique_ptr<Runner> runner, Args&&... args)
+      : runner_(std::move(runner)), ws_(runner_->io(), std::forward<Args>(args)...) {
+    ws_.control_callback([this](websocket::frame_type kind, beast::string_view) {
+      if (kind != websocket::frame_type::pong) return;
+      std::lock_guard lock(pongMu_);
+      ++pongs_;
+      pongCv_.notify_all();
+    });
+  }
+
+  ~BeastWebSocket() override {
+    Drop();
+    runner_->Stop();
+  }
+
+  Stream& stream() { return ws_; }
+  Runner& runner() { return *runner_; }
+
+  std::function<void()> dropper() {
+    return [this] {
+      beast::error_code ignored;
+      beast::get_lowest_layer(ws_).socket().shutdown(tcp::socket::shutdown_both, ignored);
+      beast::get_lowest_layer(ws_).close();
+    };
+  }
+
+  void SetReadLimit(size_t bytes) override {
+    net::post(runner_->io(), [this, bytes] { ws_.read_message_max(bytes); });
+  }
+
+  base::Result<Message> Read() override {
+    beast::flat_buffer buffer;
+    bool text = false;
+    base::Error err = runner_->Await(
+        nullptr,
+        [this, &buffer, &text](Completion done) {
+          ws_.async_read(buffer, [this, &text, done](beast::error_code ec, size_t) {
+            text = ws_.got_text();
+            done(ec);
+          });
+        },
+        dropper());
+    if (err) return base::Fail(err);
+    Message message{.kind = text ? MessageKind::kText : MessageKind::kBinary,
+                    .data = beast::buffers_to_string(buffer.data())};
+    return message;
+  }
+
+  base::Error Write(const base::Context& ctx, MessageKind kind, std::string_view data) override {
+    std::lock_guard lock(writeMu_);
+    return runner_->Await(
+        &ctx,
+        [this, kind, data](Completion done) {
+          ws_.binary(kind == MessageKind::kBinary);
+          ws_.async_write(net::buffer(data.data(), data.size()),
+                          [done](beast::error_code ec, size_t) { done(ec); });
+        },
+        dropper());
+  }
+
+  base::Error Ping(const base::Context& ctx) override {
+    uint64_t before = 0;
+    {
+      std::lock_guard lock(pongMu_);
+      before = pongs_;
+    }
+    {
+      std::lock_guard lock(writeMu_);
+      base::Error sent = runner_->Await(
+          &ctx,
+          [this](Completion done) {
+            ws_.async_ping({}, [done](beast::error_code ec) { done(ec); });
+          },
+          dropper());
+      if (sent) return sent;
+    }
+    auto unregister = ctx.AfterDone([this] {
+      std::lock_guard lock(pongMu_);
+      pongCv_.notify_all();
+    });
+    std::unique_lock lock(pongMu_);
+    pongCv_.wait(lock, [&] { return pongs_ > before || ctx.Done(); });
+    const bool answered = pongs_ > before;
+    lock.unlock();
+    unregister();
+    if (answered) return {};
+    return ctx.Err();
+  }
+
+  void Close(uint16_t code, std::string_view reason) override {
+    net::post(runner_->io(), [this, code, reason = std::string(reason)] {
+      ws_.async_close(websocket::close_reason(static_cast<websocket::close_code>(code), reason),
+                      [](beast::error_code) {});
+    });
+  }
+
+  void Drop() override { net::post(runner_->io(), dropper()); }
+
+ private:
+  std::unique_ptr<Runner> runner_;
+  Stream ws_;
+  std::mutex writeMu_;  // one write or ping frame at a time
+  std::mutex pongMu_;   // guards pongs_
+  std::condition_variable pongCv_;
+  uint64_t pongs_ = 0;
+};
+
+using PlainStream = websocket::stream<beast::tcp_stream>;
+using TlsStream = websocket::stream<beast::ssl_stream<beast::tcp_stream>>;
+
+struct Endpoint {
+  bool tls = false;
+  std::string host;
+  std::string port;
+  std::string target;
+};
+
+base::Result<Endpoint> endpointOf(std::string_view url) {
+  base::Result<base::URL> parsed = base::ParseURL(url);
+  if (!parsed) return base::Fail(base::Errorf("relay: bad websocket address {}", url));
+  if (parsed->Scheme != "ws" && parsed->Scheme != "wss") {
+    return base::Fail(base::Errorf("relay: bad websocket address {}", url));
+  }
+  Endpoint endpoint{.tls = parsed->Scheme == "wss", .host = parsed->Hostname()};
+  endpoint.port = parsed->Port().empty() ? (endpoint.tls ? "443" : "80") : parsed->Port();
+  endpoint.target = parsed->RawPath.empty() ? parsed->Path : parsed->RawPath;
+  if (endpoint.target.empty()) endpoint.target = "/";
+  if (parsed->HasQuery) endpoint.target += "?" + parsed->RawQuery;
+  if (endpoint.host.empty())
+    return base::Fail(base::Errorf("relay: bad websocket address {}", url));
+  return endpoint;
+}
+
+// The kernel's send buffer of a tunnel socket. Left to itself it grows to
+// several MiB, all of it request body read from its source but not yet sent;
+// this keeps what an upload has read ahead of the far end small, and is still
+// enough to fill a link of 10 MB/s at 100 ms.
+constexpr int kSendBuffer = 1 << 20;
+
+// Resolves and connects the TCP layer of `socket`.
+template <class Socket>
+base::Error connectTCP(const base::Context& ctx, Socket& socket, const Endpoint& endpoint) {
+  auto resolver = std::make_shared<tcp::resolver>(socket.runner().io());
+  auto results = std::make_shared<tcp::resolver::results_type>();
+  base::Error resolved = socket.runner().Await(
+      &ctx,
+      [resolver, results, endpoint](Completion done) {
+        resolver->async_resolve(
+            endpoint.host, endpoint.port,
+            [results, done](beast::error_code ec, tcp::resolver::results_type r) {
+              *results = std::move(r);
+              done(ec);
+            });
+      },
+      [resolver] { resolver->cancel(); });
+  if (resolved) return resolved;
+  base::Error connected = socket.runner().Await(
+      &ctx,
+      [&socket, results](Completion done) {
+        beast::get_lowest_layer(socket.stream())
+            .async_connect(*results,
+                           [done](beast::error_code ec, const tcp::endpoint&) { done(ec); });
+      },
+      socket.dropper());
+  if (connected) return connected;
+  beast::error_code ignored;
+  tcp::socket& tcpSocket = beast::get_lowest_layer(socket.stream()).socket();
+  tcpSocket.set_option(net::socket_base::send_buffer_size(kSendBuffer), ignored);
+  tcpSocket.set_option(tcp::no_delay(true), ignored);
+  return {};
+}
+
+template <class Socket>
+base::Error openingHandshake(const base::Context& ctx, Socket& socket, const Endpoint& endpoint) {
+  const std::string hostHeader = endpoint.host + ":" + endpoint.port;
+  return socket.runner().Await(
+      &ctx,
+      [&socket, hostHeader, target = endpoint.target](Completion done) {
+        socket.stream().async_handshake(hostHeader, target,
+                                        [done](beast::error_code ec) { done(ec); });
+      },
+      socket.dropper());
+}
+
+ssl::context& tlsContext() {
+  static ssl::context* context = [] {
+    auto* made = new ssl::context(ssl::context::tls_client);
+    made->set_default_verify_paths();
+    made->set_verify_mode(ssl::verify_peer);
+    return made;
+  }();
+  return *context;
+}
+
+}  // namespace
+
+base::Result<std::unique_ptr<WebSocket>> DialWebSocket(const base::Context& ctx,
+                                                       std::string_view url) {
+  base::Result<Endpoint> endpoint = endpointOf(url);
+  if (!endpoint) return base::Fail(endpoint.error());
+  if (!endpoint->tls) {
+    auto socket = std::make_unique<BeastWebSocket<PlainStream>>(std::make_unique<Runner>());
+    if (base::Error err = connectTCP(ctx, *socket, *endpoint)) return base::Fail(err);
+    if (base::Error err = openingHandshake(ctx, *socket, *endpoint)) return base::Fail(err);
+    return std::unique_ptr<WebSocket>(std::move(socket));
+  }
+  auto socket =
+      std::make_unique<BeastWebSocket<TlsStream>>(std::make_unique<Runner>(), tlsContext());
+  if (base::Error err = connectTCP(ctx, *socket, *endpoint)) return base::Fail(err);
+  auto& tls = socket->stream().next_layer();
+  if (!SSL_set_tlsext_host_name(tls.native_handle(), endpoint->host.c_str())) {
+    return base::Fail(
+        base::Errorf("relay: websocket: cannot name the TLS host {}", endpoint->host));
+  }
+  tls.set_verify_callback(ssl::host_name_verification(endpoint->host));
+  base::Error shook = socket->runner().Await(
+      &ctx,
+      [&tls](Completion done) {
+        tls.async_handshake(ssl::stream_base::client, [done](beast::error_code ec) { done(ec); });
+      },
+      socket->dropper());
+  if (shook) return base::Fail(shook);
+  if (base::Error err = openingHandshake(ctx, *socket, *endpoint)) return base::Fail(err);
+  return std::unique_ptr<WebSocket>(std::move(socket));
+}
+
+}  // namespace kuvo::relay

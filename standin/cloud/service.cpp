@@ -1,0 +1,509 @@
+#include "standin/cloud/service.h"
+
+#include <httplib.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <set>
+#include <thread>
+
+#include "apps/mac/internal/cloud/distribution.h"
+#include "base/ascii.h"
+#include "base/base64.h"
+#include "base/json.h"
+#include "base/random.h"
+#include "standin/zib/signature_check.h"
+
+namespace standin::cloud {
+
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr auto kWindow = 5min;
+constexpr int64_t kDeviceCodeSeconds = 600;
+
+int64_t millisOf(base::TimePoint t) {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(t.time_since_epoch()).count();
+}
+
+std::string randomHex(size_t bytes) {
+  return zib::Sha256Hex(*base::RandomBytes(bytes)).substr(0, 2 * bytes);
+}
+
+std::string text(const base::Json& doc, const char* key) {
+  auto found = doc.find(key);
+  return found != doc.end() && found->is_string() ? found->get<std::string>() : std::string();
+}
+
+struct DeviceRecord {
+  std::string id;
+  std::string account;
+  std::string name;
+  std::string kind;
+  std::string platform;
+  std::string point;  // the registered public key
+  int64_t added = 0;
+};
+
+struct AccountRecord {
+  std::string id;
+  std::string region;
+  std::vector<std::string> identities;
+};
+
+struct FlowRecord {
+  std::string node;
+  std::string kind;
+  std::string to;
+  std::string code;    // e-mail
+  std::string result;  // OAuth
+};
+
+struct DeviceCodeRecord {
+  std::string node;
+  std::string userCode;
+  base::TimePoint expires;
+  DeviceRecord device;     // the asking device, registered on approval
+  std::string approvedBy;  // the approving account
+};
+
+struct InviteRecord {
+  std::string code;
+  std::string note;
+  int64_t expires = 0;
+  int64_t added = 0;
+};
+
+struct Reply {
+  int status = 200;
+  std::string body;
+  std::string location;
+};
+
+Reply json(const base::Json& doc) { return {.body = doc.dump()}; }
+Reply refusal(int status, std::string_view code) {
+  base::Json doc = base::Json::object();
+  doc["error"] = std::string(code);
+  return {.status = status, .body = doc.dump()};
+}
+
+}  // namespace
+
+struct Service::State {
+  explicit State(ServiceOptions options)
+      : options(options), clock(options.clock ? *options.clock : base::RealClock()) {}
+
+  Reply dispatch(const std::string& node, const httplib::Request& req);
+  Reply signedCall(const std::string& node, const httplib::Request& req, const DeviceRecord& device,
+                   const base::Json& body);
+  // The signing device, or the refusal.
+  std::optional<DeviceRecord> checkSigned(const std::string& node, const httplib::Request& req);
+  bool checkProof(const base::Json& device, std::string_view message, std::string_view sig);
+  Reply login(const std::string& identity, const base::Json& device, const std::string& region,
+              const std::string& invite);
+
+  const ServiceOptions options;
+  base::Clock& clock;
+  struct Node {
+    std::string id;
+    httplib::Server server;
+    std::thread thread;
+    int port = 0;
+  };
+  std::vector<std::unique_ptr<Node>> nodes;
+
+  mutable std::mutex mu;  // guards everything below
+  std::condition_variable released;
+  bool stopping = false;
+  std::map<std::string, std::deque<Script>> scripts;
+  std::map<std::string, std::vector<Received>> received;
+  std::map<std::string, AccountRecord> accounts;
+  std::map<std::string, std::string> identityAccounts;
+  std::map<std::string, DeviceRecord> devices;
+  std::map<std::string, FlowRecord> flows;
+  std::map<std::string, DeviceCodeRecord> deviceCodes;
+  std::map<std::string, std::vector<InviteRecord>> invites;
+  std::map<std::string, std::string> emailCodes;
+  std::set<std::string> nonces;
+  std::string newestUserCode;
+};
+
+std::optional<DeviceRecord> Service::State::checkSigned(const std::string& node,
+                                                        const httplib::Request& req) {
+  const std::string device = req.get_header_value("X-Kuvo-Device");
+  const std::string timestamp = req.get_header_value("X-Kuvo-Timestamp");
+  const std::string nonce = req.get_header_value("X-Kuvo-Nonce");
+  base::Result<std::string> der =
+      base::base64::Decode(req.get_header_value("X-Kuvo-Signature"), base::base64::kStd);
+  std::lock_guard lock(mu);
+  auto found = devices.find(device);
+  if (found == devices.end() || !der || nonce.size() != 24) return std::nullopt;
+  const bool digits = !timestamp.empty() && timestamp.size() <= 18 &&
+                      timestamp.find_first_not_of("0123456789") == std::string::npos;
+  if (!digits || std::llabs(millisOf(clock.Now()) - std::stoll(timestamp)) >
+                     std::chrono::duration_cast<std::chrono::milliseconds>(kWindow).count()) {
+    return std::nullopt;
+  }
+  const std::string signedText = "kuvo-cloud-v1\n" + node + "\n" + req.method + "\n" + req.path +
+                                 "\n" + timestamp + "\n" + nonce + "\n" + zib::Sha256Hex(req.body);
+  if (!zib::VerifySignature(found->second.point, signedText, *der)) return std::nullopt;
+  if (!nonces.insert(nonce).second) return std::nullopt;
+  return found->second;
+}
+
+bool Service::State::checkProof(const base::Json& device, std::string_view message,
+                                std::string_view sig) {
+  base::Result<std::string> point = base::base64::Decode(text(device, "key"), base::base64::kStd);
+  base::Result<std::string> der = base::base64::Decode(sig, base::base64::kStd);
+  return point && der && zib::IsP256Point(*point) && zib::VerifySignature(*point, message, *der);
+}
+
+Reply Service::State::login(const std::string& identity, const base::Json& device,
+                            const std::string& region, const std::string& invite) {
+  (void)invite;
+  std::lock_guard lock(mu);
+  bool fresh = false;
+  auto known = identityAccounts.find(identity);
+  if (known == identityAccounts.end()) {
+    const std::string id = "acct-" + randomHex(6);
+    accounts[id] = AccountRecord{.id = id, .region = region, .identities = {identity}};
+    known = identityAccounts.emplace(identity, id).first;
+    fresh = true;
+  }
+  DeviceRecord record{.id = "dev-" + randomHex(6),
+                      .account = known->second,
+                      .name = text(device, "name"),
+                      .kind = text(device, "kind"),
+                      .platform = text(device, "platform"),
+                      .point = *base::base64::Decode(text(device, "key"), base::base64::kStd),
+                      .added = millisOf(clock.Now())};
+  devices[record.id] = record;
+  base::Json doc = base::Json::object();
+  doc["account"] = record.account;
+  doc["device"] = record.id;
+  doc["new"] = fresh;
+  return json(doc);
+}
+
+Reply Service::State::dispatch(const std::string& node, const httplib::Request& req) {
+  {
+    std::unique_lock lock(mu);
+    Received seen{.method = req.method, .path = req.path, .body = req.body};
+    for (const auto& [name, value] : req.headers) seen.headers[base::ToLowerASCII(name)] = value;
+    received[node].push_back(std::move(seen));
+    std::deque<Script>& queue = scripts[node];
+    for (auto it = queue.begin(); it != queue.end(); ++it) {
+      if (!it->path.empty() && it->path != req.path) continue;
+      Script script = *it;
+      if (--it->times <= 0) queue.erase(it);
+      if (script.silent) {
+        released.wait(lock, [&] { return stopping; });
+        return refusal(503, "stopping");
+      }
+      return {.status = script.status, .body = script.body};
+    }
+  }
+
+  base::Json body = base::Json::object();
+  if (!req.body.empty()) {
+    base::Result<base::Json> doc = base::ParseJSON(req.body);
+    if (!doc || !doc->is_object()) return refusal(400, "invalid");
+    body = std::move(*doc);
+  }
+  const std::string& path = req.path;
+  const std::string region = node;
+  if (req.method == "GET" && path == "/v1/auth/methods") {
+    return json(
+        base::Json::parse(R"({"methods":["email"],"via":{"github":"intl","google":"intl"}})"));
+  }
+  if (req.method == "POST" && path == "/v1/auth/code/start") {
+    const std::string to = text(body, "to");
+    if (text(body, "kind") != "email" || to.find('@') == std::string::npos)
+      return refusal(400, "invalid");
+    const std::string id = "flow-" + randomHex(8);
+    const std::string digits = *base::RandomBytes(4);
+    uint32_t value = 0;
+    for (char c : digits) value = (value << 8) | static_cast<unsigned char>(c);
+    const std::string code = fmt::format("{:06d}", value % 1000000);
+    std::lock_guard lock(mu);
+    flows[id] = FlowRecord{.node = node, .kind = "email", .to = to, .code = code};
+    emailCodes[to] = code;
+    base::Json doc = base::Json::object();
+    doc["flow"] = id;
+    doc["resend"] = 60;
+    return json(doc);
+  }
+  if (req.method == "POST" && path.starts_with("/v1/auth/oauth/") && path.ends_with("/start")) {
+    const std::string method = path.substr(15, path.size() - 15 - 6);
+    if (method != "github" && method != "google") return refusal(404, "method");
+    const std::string id = "flow-" + randomHex(8);
+    {
+      std::lock_guard lock(mu);
+      flows[id] = FlowRecord{.node = node, .kind = method, .result = "result-" + randomHex(8)};
+    }
+    base::Json doc = base::Json::object();
+    doc["flow"] = id;
+    doc["url"] = "http://" + req.get_header_value("Host") + "/provider/" + method + "?flow=" + id;
+    return json(doc);
+  }
+  if (req.method == "GET" && path.starts_with("/provider/")) {
+    std::lock_guard lock(mu);
+    auto flow = flows.find(req.get_param_value("flow"));
+    if (flow == flows.end()) return {.status = 302, .location = "kuvo://login?error=flow-gone"};
+    return {.status = 302, .location = "kuvo://login?r=" + flow->second.result};
+  }
+  if (req.method == "POST" && (path == "/v1/auth/code/finish" || path == "/v1/auth/oauth/finish")) {
+    const std::string id = text(body, "flow");
+    const base::Json device = body.contains("device") ? body["device"] : base::Json::object();
+    FlowRecord flow;
+    {
+      std::lock_guard lock(mu);
+      auto found = flows.find(id);
+      if (found == flows.end()) return refusal(410, "flow-gone");
+      flow = found->second;
+    }
+    const bool email = path == "/v1/auth/code/finish";
+    if (email && text(body, "code") != flow.code) return refusal(400, "bad-code");
+    if (!email && text(body, "result") != flow.result) return refusal(400, "provider");
+    const std::string proof = "kuvo-cloud-v1 join\n" + id + "\n" + text(device, "key");
+    if (!checkProof(device, proof, text(body, "sig"))) return refusal(400, "invalid");
+    {
+      std::lock_guard lock(mu);
+      flows.erase(id);
+    }
+    return login(email ? "email:" + flow.to : flow.kind + ":user", device, region,
+                 text(device, "invite"));
+  }
+  if (req.method == "POST" && path == "/v1/auth/device/start") {
+    const base::Json device = body.contains("device") ? body["device"] : base::Json::object();
+    const std::string proof = "kuvo-cloud-v1 devicecode\n\n" + text(device, "key") + "\n";
+    if (!checkProof(device, proof, text(body, "sig")) || device.contains("invite")) {
+      return refusal(400, "invalid");
+    }
+    const std::string secret = "dc-" + randomHex(12);
+    DeviceCodeRecord record{.node = node,
+                            .userCode = base::ToUpperASCII(randomHex(4)),
+                            .expires = clock.Now() + std::chrono::seconds(kDeviceCodeSeconds)};
+    record.device =
+        DeviceRecord{.id = "dev-" + randomHex(6),
+                     .name = text(device, "name"),
+                     .kind = text(device, "kind"),
+                     .platform = text(device, "platform"),
+                     .point = *base::base64::Decode(text(device, "key"), base::base64::kStd)};
+    base::Json doc = base::Json::object();
+    doc["deviceCode"] = secret;
+    doc["userCode"] = record.userCode;
+    doc["expiresIn"] = kDeviceCodeSeconds;
+    doc["interval"] = options.deviceCodeInterval;
+    std::lock_guard lock(mu);
+    newestUserCode = record.userCode;
+    deviceCodes[secret] = std::move(record);
+    return json(doc);
+  }
+  if (req.method == "POST" && path == "/v1/auth/device/poll") {
+    std::lock_guard lock(mu);
+    auto found = deviceCodes.find(text(body, "deviceCode"));
+    if (found == deviceCodes.end() || found->second.expires <= clock.Now())
+      return refusal(410, "flow-gone");
+    if (found->second.approvedBy.empty()) return refusal(400, "pending");
+    DeviceRecord device = found->second.device;
+    device.account = found->second.approvedBy;
+    device.added = millisOf(clock.Now());
+    devices[device.id] = device;
+    deviceCodes.erase(found);
+    base::Json doc = base::Json::object();
+    doc["account"] = device.account;
+    doc["device"] = device.id;
+    doc["new"] = false;
+    return json(doc);
+  }
+  std::optional<DeviceRecord> signer = checkSigned(node, req);
+  if (!signer) return refusal(401, "unauthorized");
+  return signedCall(node, req, *signer, body);
+}
+
+Reply Service::State::signedCall(const std::string& node, const httplib::Request& req,
+                                 const DeviceRecord& device, const base::Json& body) {
+  (void)node;
+  const std::string& path = req.path;
+  std::lock_guard lock(mu);
+  if (path == "/v1/auth/device/show" || path == "/v1/auth/device/approve") {
+    const std::string userCode = text(body, "userCode");
+    for (auto& [secret, code] : deviceCodes) {
+      if (code.userCode != userCode || code.node != node) continue;
+      if (code.expires <= clock.Now()) return refusal(410, "flow-gone");
+      base::Json doc = base::Json::object();
+      doc["device"] = code.device.id;
+      if (path.ends_with("/approve")) {
+        code.approvedBy = device.account;
+        return json(doc);
+      }
+      doc["kind"] = code.device.kind;
+      doc["platform"] = code.device.platform;
+      doc["name"] = code.device.name;
+      return json(doc);
+    }
+    return refusal(404, "not-found");
+  }
+  if (req.method == "GET" && path == "/v1/account") {
+    const AccountRecord& account = accounts[device.account];
+    base::Json doc = base::Json::object();
+    doc["account"] = account.id;
+    doc["region"] = account.region;
+    doc["identities"] = account.identities;
+    doc["device"] = device.id;
+    return json(doc);
+  }
+  if (req.method == "GET" && path == "/v1/devices") {
+    base::Json list = base::Json::array();
+    for (const auto& [id, other] : devices) {
+      if (other.account != device.account) continue;
+      base::Json item = base::Json::object();
+      item["id"] = other.id;
+      item["kind"] = other.kind;
+      item["platform"] = other.platform;
+      item["name"] = other.name;
+      item["added"] = other.added;
+      item["self"] = other.id == device.id;
+      item["online"] = false;
+      list.push_back(std::move(item));
+    }
+    base::Json doc = base::Json::object();
+    doc["devices"] = std::move(list);
+    return json(doc);
+  }
+  if (path.starts_with("/v1/devices/")) {
+    std::string id = path.substr(12);
+    const bool rename = req.method == "POST" && id.ends_with("/name");
+    if (rename) id.resize(id.size() - 5);
+    auto found = devices.find(id);
+    if (found == devices.end() || found->second.account != device.account)
+      return refusal(404, "not-found");
+    if (rename) {
+      found->second.name = text(body, "name");
+      return {};
+    }
+    if (req.method == "DELETE") {
+      devices.erase(found);
+      return {};
+    }
+  }
+  if (req.method == "POST" && path == "/v1/hosts/enroll") {
+    base::Json doc = base::Json::object();
+    doc["code"] = "enroll-" + randomHex(8);
+    return json(doc);
+  }
+  if (path == "/v1/admin/invites") {
+    std::vector<InviteRecord>& list = invites[device.account];
+    if (req.method == "POST") {
+      auto days = body.find("days");
+      if (days == body.end() || !days->is_number_integer()) return refusal(400, "invalid");
+      const int64_t now = millisOf(clock.Now()) / 1000;
+      InviteRecord invite{.code = "inv-" + randomHex(6),
+                          .note = text(body, "note"),
+                          .expires = now + days->get<int64_t>() * 86400,
+                          .added = now};
+      list.push_back(invite);
+      base::Json doc = base::Json::object();
+      doc["code"] = invite.code;
+      doc["expires"] = invite.expires;
+      return json(doc);
+    }
+    base::Json items = base::Json::array();
+    for (const InviteRecord& invite : list) {
+      base::Json item = base::Json::object();
+      item["note"] = invite.note;
+      item["expires"] = invite.expires;
+      item["added"] = invite.added;
+      items.push_back(std::move(item));
+    }
+    base::Json doc = base::Json::object();
+    doc["invites"] = std::move(items);
+    return json(doc);
+  }
+  return refusal(404, "not-found");
+}
+
+Service::Service(std::shared_ptr<State> state) : state_(std::move(state)) {}
+
+Service::~Service() {
+  {
+    std::lock_guard lock(state_->mu);
+    state_->stopping = true;
+  }
+  state_->released.notify_all();
+  for (auto& node : state_->nodes) node->server.stop();
+  for (auto& node : state_->nodes) {
+    if (node->thread.joinable()) node->thread.join();
+  }
+}
+
+base::Result<std::unique_ptr<Service>> Service::Start(ServiceOptions options) {
+  auto state = std::make_shared<State>(options);
+  State* raw = state.get();
+  for (std::string_view id : {kuvo::cloud::kChinaNode, kuvo::cloud::kInternationalNode}) {
+    auto node = std::make_unique<State::Node>();
+    node->id = std::string(id);
+    const std::string nodeID = node->id;
+    auto serve = [raw, nodeID](const httplib::Request& req, httplib::Response& res) {
+      Reply reply = raw->dispatch(nodeID, req);
+      res.status = reply.status;
+      if (!reply.location.empty()) res.set_header("Location", reply.location);
+      res.set_content(reply.body, "application/json");
+    };
+    node->server.Get(".*", serve);
+    node->server.Post(".*", serve);
+    node->server.Delete(".*", serve);
+    node->port = node->server.bind_to_any_port("127.0.0.1");
+    if (node->port <= 0)
+      return base::Fail(base::Error::New("standin_cloud: cannot listen on 127.0.0.1"));
+    httplib::Server* server = &node->server;
+    node->thread = std::thread([server] { server->listen_after_bind(); });
+    while (!node->server.is_running()) std::this_thread::yield();
+    state->nodes.push_back(std::move(node));
+  }
+  return std::unique_ptr<Service>(new Service(std::move(state)));
+}
+
+std::string Service::NodesText() const {
+  std::string out;
+  for (const auto& node : state_->nodes) {
+    if (!out.empty()) out += ",";
+    out += node->id + "=http://127.0.0.1:" + std::to_string(node->port);
+  }
+  return out;
+}
+
+std::string Service::API(std::string_view id) const {
+  for (const auto& node : state_->nodes) {
+    if (node->id == id) return "http://127.0.0.1:" + std::to_string(node->port);
+  }
+  return {};
+}
+
+void Service::ScriptNode(std::string_view node, Script script) {
+  std::lock_guard lock(state_->mu);
+  state_->scripts[std::string(node)].push_back(std::move(script));
+}
+
+std::vector<Received> Service::ReceivedBy(std::string_view node) const {
+  std::lock_guard lock(state_->mu);
+  auto found = state_->received.find(std::string(node));
+  return found == state_->received.end() ? std::vector<Received>() : found->second;
+}
+
+std::string Service::EmailCode(std::string_view address) const {
+  std::lock_guard lock(state_->mu);
+  auto found = state_->emailCodes.find(std::string(address));
+  return found == state_->emailCodes.end() ? std::string() : found->second;
+}
+
+std::string Service::PendingUserCode() const {
+  std::lock_guard lock(state_->mu);
+  return state_->newestUserCode;
+}
+
+}  // namespace standin::cloud
