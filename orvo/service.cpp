@@ -129,7 +129,9 @@ base::Result<void> bindFuncs(const std::string& name, const std::vector<methodSp
   return registerService(std::move(s));
 }
 
-base::Result<void> Bind(const boundValue& value) { return orvo::bind("", value, /*internal=*/false); }
+base::Result<void> Bind(const boundValue& value) {
+  return orvo::bind("", value, /*internal=*/false);
+}
 
 base::Result<void> BindAs(const std::string& name, const boundValue& value) {
   return orvo::bind(name, value, /*internal=*/false);

@@ -152,10 +152,10 @@ void flush(Window& w) {
 
 void sendLocale(Window& w) {
   if (w.showsContent() || w.native() == nullptr) return;
-  enqueue(w,
-          eventMessage("orvo:locale",
-                       bridge::LocaleJSON({.Tag = shownLocale(), .Dir = direction()})),
-          /*hold=*/true);
+  enqueue(
+      w,
+      eventMessage("orvo:locale", bridge::LocaleJSON({.Tag = shownLocale(), .Dir = direction()})),
+      /*hold=*/true);
 }
 
 void sendTitleBar(Window& w) {
