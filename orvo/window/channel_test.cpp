@@ -59,14 +59,6 @@ std::shared_ptr<Streamer> streamer() {
   return shared;
 }
 
-// Runs what is queued on the main thread now, and what that queues, until a
-// marker posted after it runs.
-void drain() {
-  bool done = false;
-  App().post([&] { done = true; });
-  while (!done) App().backend().Step();
-}
-
 // Everything the page received, batches joined.
 std::string received(TestWindow& n) {
   std::string all;
@@ -105,7 +97,7 @@ TEST(Channels, FlowControlAsksAt512KiBAndWaitsAt1MiB) {
     PageWindow p = pageWindow(t);
     p.post(R"({"t":"call","id":1,"k":"K","m":"Streamer.Stream","a":[1,14]})");
     while (s->attempted < 12) App().backend().Step();
-    drain();
+    testing::RunPending();
     std::string got = received(*p.n);
     // 11 values of 100 KiB pass 1 MiB; the twelfth waits.
     EXPECT_EQ(count(got, R"({"t":"chan","c":1,"k":"K",)"), 11u);
@@ -174,7 +166,7 @@ TEST(Channels, EndBeforeReplyAndNavigationReleasesSenders) {
 
     p.post(R"({"t":"call","id":2,"k":"K","m":"Streamer.Stream","a":[2,20]})");
     while (s->attempted < 12) App().backend().Step();
-    drain();
+    testing::RunPending();
     p.w->handler()->NavigationCommitted("about:blank");
     p.waitFor(R"("t":"reply")", 2);
     got = received(*p.n);
