@@ -130,22 +130,27 @@ void flush(Window& w) {
   {
     std::lock_guard<std::mutex> lock(ps.outMu);
     taken.swap(ps.outbox);
+    ps.outbox.swap(ps.spare);
     ps.flushing = false;
   }
-  if (w.native() == nullptr || taken.empty()) return;
-  size_t size = 64;
-  for (const message& m : taken) size += m.len() + 1;
-  std::string batch;
-  batch.reserve(size);
-  batch += "__orvo.receive([";
-  for (size_t i = 0; i < taken.size(); ++i) {
-    if (i > 0) batch += ',';
-    batch += taken[i].head;
-    batch += taken[i].value;
-    batch += taken[i].tail;
+  if (w.native() != nullptr && !taken.empty()) {
+    size_t size = 64;
+    for (const message& m : taken) size += m.len() + 1;
+    std::string batch;
+    batch.reserve(size);
+    batch += "__orvo.receive([";
+    for (size_t i = 0; i < taken.size(); ++i) {
+      if (i > 0) batch += ',';
+      batch += taken[i].head;
+      batch += taken[i].value;
+      batch += taken[i].tail;
+    }
+    batch += "])";
+    w.native()->Eval(batch);
   }
-  batch += "])";
-  w.native()->Eval(batch);
+  taken.clear();
+  std::lock_guard<std::mutex> lock(ps.outMu);
+  if (ps.spare.capacity() < taken.capacity()) ps.spare.swap(taken);
 }
 
 // [SECTION] Events

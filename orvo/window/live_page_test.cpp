@@ -69,8 +69,9 @@ TEST(LivePage, ACallStreamsThreeMiBThroughAChannel) {
     EXPECT_EQ(*chrome.Eval("result"), "42");
     EXPECT_EQ(*chrome.Eval("bytes"), std::to_string(3 * 1024 * 1024));
     EXPECT_EQ(*chrome.Eval("order"), R"(["end","reply"])");
-    // One acknowledgement per 512 KiB asked.
-    EXPECT_GE(acks, 5);
+    // With 1 MiB in flight at most, the last value could only leave once the
+    // page had acknowledged about 2 MiB: four acknowledgements of 512 KiB.
+    EXPECT_GE(acks, 4);
     chrome.Close();
   });
 }

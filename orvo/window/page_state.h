@@ -110,6 +110,9 @@ struct pageState {
 
   std::mutex outMu;
   std::vector<message> outbox;
+  // An empty list that keeps the capacity of an earlier batch, so a busy page
+  // does not grow its queue from nothing on every turn.
+  std::vector<message> spare;
   bool flushing = false;
   std::deque<message> held;
   bool domReady = false;
