@@ -80,6 +80,9 @@ class Context {
     return found ? std::any_cast<T>(found) : nullptr;
   }
 
+  // Whether both are the same context (copies of one), not merely alike.
+  bool SameAs(const Context& other) const { return node_ == other.node_; }
+
   struct Node;  // shared state; defined in context.cpp
 
  private:

@@ -1,5 +1,6 @@
 #include "orvo/window/layer.h"
 
+#include "orvo/service.h"
 #include "orvo/ui/window_host.h"
 #include "orvo/window/content.h"
 #include "orvo/window/registry.h"
@@ -24,10 +25,9 @@ void FrameworkWindows::updateBackgrounds() { orvo::updateBackgrounds(); }
 
 void FrameworkWindows::contentThemeChanged() { orvo::contentThemeChanged(); }
 void FrameworkWindows::contentLocaleChanged() { orvo::contentLocaleChanged(); }
-// Pages hear of theme and locale changes through the page bridge, which this
-// layer does not attach yet: these fan-outs reach no one.
-void FrameworkWindows::sendPreferences() {}
-void FrameworkWindows::pagesLocaleChanged(const std::string&) {}
+// The tag is read again from the shown locale, which the change published.
+void FrameworkWindows::sendPreferences() { sendAllPreferences(); }
+void FrameworkWindows::pagesLocaleChanged(const std::string&) { orvo::pagesLocaleChanged(); }
 
 std::vector<WindowMenu> FrameworkWindows::windowMenus() {
   std::vector<WindowMenu> menus;
@@ -51,13 +51,14 @@ RoleTarget FrameworkWindows::roleTarget(Window& window) {
   target.Drawn = window.showsContent();
   target.Handler = window.handler();
   target.Close = [w = window.shared_from_this()] { w->close(); };
-  target.ZoomChanged = [] {};
+  target.ZoomChanged = [w = window.shared_from_this()] { zoomChanged(*w); };
   if (ui::Conn* conn = window.conn(); conn != nullptr && conn->ToggleDevTools)
     target.ToggleContentDevTools = conn->ToggleDevTools;
   return target;
 }
 
-// No generator of the typed page client is registered in this layer.
-base::Result<void> FrameworkWindows::writeClient(const std::string&) { return base::Ok(); }
+base::Result<void> FrameworkWindows::writeClient(const std::string& path) {
+  return orvo::writeClient(path);
+}
 
 }  // namespace orvo

@@ -1,5 +1,6 @@
 #include <utility>
 
+#include "base/json.h"
 #include "orvo/ui/window_host.h"
 #include "orvo/window/registry.h"
 #include "orvo/window/window.h"
@@ -98,6 +99,12 @@ void Window::closed() {
   }
   native_.reset();
   destroyed_ = true;
+  base::CancelFunc pageCancel;
+  {
+    std::lock_guard<std::mutex> lock(ps_->mu);
+    pageCancel = ps_->pageCancel;
+  }
+  if (pageCancel) pageCancel();
 
   windowreg::Registry& reg = windowreg::registry();
   std::vector<std::shared_ptr<Window>> children;
@@ -181,16 +188,20 @@ void Window::setActive(bool active) {
   if (active == active_) return;
   active_ = active;
   if (conn_ != nullptr && conn_->ActiveChanged) conn_->ActiveChanged();
-  // The page hears of it through the bridge's window-active event, once the
-  // page bridge exists.
+  sendActive(*this);
 }
 
 void Window::filesDropped(const std::vector<std::string>& paths, int64_t x, int64_t y) {
   if (paths.empty()) return;
   FileDropEvent event{.Paths = paths, .X = static_cast<double>(x), .Y = static_cast<double>(y)};
   onFileDrop.fire(event);
-  // A trusted page also receives the drop as the bridge's file-drop event,
-  // once the page bridge exists.
+  if (showsContent() || !ps_->trusted) return;
+  base::Json payload = base::Json::object();
+  payload["paths"] = paths;
+  payload["x"] = x;
+  payload["y"] = y;
+  base::Result<std::string> json = base::EncodeJSON(payload, {.escape_html = base::EscapeHTML::No});
+  if (json) enqueue(*this, eventMessage("orvo:file-drop", std::move(*json)), /*hold=*/true);
 }
 
 }  // namespace orvo

@@ -5,7 +5,9 @@
 
 #include "base/ascii.h"
 #include "base/random.h"
+#include "base/std_log.h"
 #include "orvo/internal/platform/services.h"
+#include "orvo/window/ipc.h"
 #include "orvo/window/registry.h"
 #include "orvo/window/window_handler.h"
 #include "orvo/window/window_state.h"
@@ -32,11 +34,15 @@ namespace {
 // when ORVO_ENV says so.
 constexpr std::string_view kProductionBuild = "1";
 
+}  // namespace
+
 bool developmentRun() {
   if (kProductionBuild == "1") return false;
   const char* env = std::getenv("ORVO_ENV");
   return env == nullptr || std::string_view(env) != "production";
 }
+
+namespace {
 
 std::optional<platform::Color> forAppearance(const std::optional<Background>& pair) {
   if (!pair) return std::nullopt;
@@ -62,6 +68,7 @@ struct windowMaker {
   static std::shared_ptr<Window> make(std::optional<Background> background,
                                       std::optional<Background> tint, uintptr_t nativeHandle,
                                       const WindowOptions& options) {
+    bindWindowService();
     windowreg::Registry& reg = windowreg::registry();
     std::shared_ptr<Window> w(new Window());
     {
@@ -80,10 +87,20 @@ struct windowMaker {
     w->content_ = options.Content;
     w->panel_ = options.Panel;
     w->active_ = true;
+    if (options.Content == nullptr && options.FitContent) {
+      w->ps_->fit = fitContent{.min = {.Width = options.MinWidth, .Height = options.MinHeight},
+                               .max = {.Width = options.MaxWidth, .Height = options.MaxHeight},
+                               .zoom = options.Page.ZoomFactor > 0 ? options.Page.ZoomFactor : 1};
+    }
     w->hiddenTitleBar_ = !options.Frameless && (options.TitleBarStyle == "hidden" ||
                                                 options.TitleBarStyle == "hiddenInset");
+    resetPage(*w);
 
     platform::WindowOptions native = w->platformOptions(options);
+    if (w->content_ == nullptr) {
+      w->ps_->userScripts = pageScripts(*w);
+      native.UserScripts = w->ps_->userScripts;
+    }
     native.BackgroundColor = w->backgroundColor();
     native.Surface = options.Content != nullptr;
     // A transparent window keeps no colour of its own to re-apply later.
@@ -105,6 +122,8 @@ struct windowMaker {
       reg.list.push_back(w);
     }
     App().lists().onWindowCreated.fire(w);
+    // A load failure reaches the page's failed-load listeners, not the caller.
+    if (w->content_ == nullptr && !options.URL.empty()) (void)w->pg_->LoadURL(options.URL);
     if (!options.Hidden) {
       if (w->content_ != nullptr) {
         // Drawn content gets one turn of the main loop to draw before it shows.
@@ -120,7 +139,7 @@ struct windowMaker {
   }
 };
 
-Window::Window() = default;
+Window::Window() : pg_(std::make_unique<orvo::Page>(*this)), ps_(std::make_unique<pageState>()) {}
 Window::~Window() = default;
 
 base::Result<std::optional<Background>> backgroundOption(std::string_view text) {
@@ -162,6 +181,18 @@ std::shared_ptr<Window> NewWindow(WindowOptions options) {
   base::Result<std::optional<Background>> tint = backgroundOption(options.VibrancyTint);
   if (!tint) base::Fatal(tint.error().Message());
   return createWindow("NewWindow", *background, *tint, std::move(options));
+}
+
+std::shared_ptr<Window> newWindowFor(WindowOptions options, uintptr_t nativeHandle) {
+  auto colour = [](std::string_view text) {
+    base::Result<std::optional<Background>> parsed = backgroundOption(text);
+    if (parsed) return *parsed;
+    base::Printf("orvo: window open handler: {}", parsed.error().Message());
+    return std::optional<Background>();
+  };
+  std::optional<Background> background = colour(options.BackgroundColor);
+  std::optional<Background> tint = colour(options.VibrancyTint);
+  return windowMaker::make(background, tint, nativeHandle, options);
 }
 
 std::vector<std::shared_ptr<Window>> Windows() { return windowreg::snapshot(); }

@@ -41,6 +41,7 @@
 #include "orvo/internal/platform/window_options.h"
 #include "orvo/transfer/data.h"
 #include "orvo/transfer/drag.h"
+#include "orvo/window/page.h"
 
 namespace orvo {
 
@@ -266,6 +267,9 @@ class Window : public std::enable_shared_from_this<Window> {
   // Cancels the window's drag, if the drag under way is this window's.
   void CancelDataDrag();
 
+  // The web page the window shows; null for drawn content.
+  orvo::Page* Page() { return showsContent() ? nullptr : pg_.get(); }
+
   // Pop-up windows anchored to a rectangle.
   bool IsFlyout();
   void SetAnchor(Rectangle anchor);
@@ -317,6 +321,7 @@ class Window : public std::enable_shared_from_this<Window> {
   std::optional<platform::Color> vibrancyTintColor();
   // The platform window; null before creation and after close.
   platform::Window* native() { return native_.get(); }
+  std::shared_ptr<platform::Window> nativeShared() { return native_; }
   platform::WindowHandler* handler();
   bool isActive() const { return active_; }
   bool showsContent() const { return content_ != nullptr; }
@@ -325,6 +330,14 @@ class Window : public std::enable_shared_from_this<Window> {
   // The pending capture of the window's state; null when none.
   std::shared_ptr<base::Timer>& stateTimer() { return stateTimer_; }
   bool hasHiddenTitleBar() const { return hiddenTitleBar_; }
+  bool isUntrusted() const { return untrusted_; }
+  const std::vector<std::string>& trustedOrigins() const { return trustedOrigins_; }
+  const std::string& preload() const { return preload_; }
+  bool preloadAllFrames() const { return preloadAllFrames_; }
+  // The page half of the window (page_state.h).
+  pageState& ps() { return *ps_; }
+  // Whether the page may use the bridge (recomputed at every commit).
+  bool isTrusted(std::string_view url) const;
   // The platform window options for these window options.
   platform::WindowOptions platformOptions(const WindowOptions& options);
 
@@ -352,6 +365,14 @@ class Window : public std::enable_shared_from_this<Window> {
   Listeners<> onMove, onMaximize, onUnmaximize, onMinimize, onRestore, onEnterFullScreen,
       onLeaveFullScreen;
   Listeners<const FileDropEvent&> onFileDrop;
+  // The page's events (page.h registers them).
+  Listeners<TitleEvent&> onPageTitleUpdated;
+  Listeners<NavigateEvent&> onWillNavigate;
+  Listeners<const std::string&> onDidNavigate, onRenderGone;
+  Listeners<> onDOMReady, onDidFinishLoad;
+  Listeners<const LoadError&> onDidFailLoad;
+  Listeners<bool> onAudibleChanged;
+  Listeners<platform::CaptureKind, platform::CaptureState> onCaptureStateChanged;
 
  private:
   friend struct windowMaker;
@@ -393,6 +414,8 @@ class Window : public std::enable_shared_from_this<Window> {
   std::optional<platform::Flyout> flyout_;
   platform::Size flyoutSize_;
   std::string representedFile_;
+  std::unique_ptr<orvo::Page> pg_;
+  std::unique_ptr<pageState> ps_;
   // The start checks and the start of a drag whose preview is converted.
   base::Error startDragPrepared(const transfer::Data& data, std::any local,
                                 const transfer::DragOptions& options, double x, double y,
@@ -413,6 +436,14 @@ std::shared_ptr<Window> FocusedWindow();
 
 // An empty text gives none; otherwise the parsed pair or its error.
 [[nodiscard]] base::Result<std::optional<Background>> backgroundOption(std::string_view text);
+// Main thread: the window a page asked for, made with the platform's handle
+// for the new page. Colours that do not parse are logged and left out.
+std::shared_ptr<Window> newWindowFor(WindowOptions options, uintptr_t nativeHandle);
+// The window that a call or scheme request came from; null when it is gone.
+std::shared_ptr<Window> CallerWindow(const base::Context& ctx);
+// Whether this run is a development run: a build without the production flag
+// whose "ORVO_ENV" is not "production".
+bool developmentRun();
 // Main thread: re-applies appearance-dependent colours to every window.
 void updateBackgrounds();
 // Posts one active-state update for the current turn of the main loop.

@@ -2,6 +2,7 @@
 
 #include "orvo/menu.h"
 #include "orvo/ui/window_host.h"
+#include "orvo/window/page_state.h"
 #include "orvo/window/window.h"
 #include "orvo/window/window_state.h"
 
@@ -48,9 +49,8 @@ void windowHandler::Closed() { w.closed(); }
 void windowHandler::ClosedByPage() { w.close(); }
 
 void windowHandler::TitleBarChanged() {
-  // The page hears of it through the bridge's title-bar event once the page
-  // bridge exists.
   if (ui::Conn* conn = w.conn(); conn != nullptr && conn->TitleBarChanged) conn->TitleBarChanged();
+  sendTitleBar(w);
 }
 bool windowHandler::SurfaceEvent(const platform::SurfaceEvent& event) {
   return w.surfaceEvent(event);
@@ -59,21 +59,30 @@ void windowHandler::MenuItemClicked(int id) {
   if (w.native() != nullptr) menuItemClicked(id, w.shared_from_this());
 }
 
-// Windows show no web pages yet: these hooks answer as a window without a
-// page would.
-bool windowHandler::WillNavigate(const platform::Navigation&) { return true; }
-void windowHandler::NavigationStarted(const std::string&) {}
-void windowHandler::NavigationCommitted(const std::string&) {}
-void windowHandler::LoadFinished() {}
-void windowHandler::LoadFailed(const std::string&, int, const std::string&) {}
-void windowHandler::TitleChanged(const std::string&) {}
-void windowHandler::AudibleChanged(bool) {}
-void windowHandler::CaptureStateChanged(platform::CaptureKind, platform::CaptureState) {}
-void windowHandler::RenderProcessGone(const std::string&) {}
-void windowHandler::Message(const std::string&) {}
-std::shared_ptr<platform::Window> windowHandler::NewWindow(const platform::NewWindowRequest&) {
-  return nullptr;
+bool windowHandler::WillNavigate(const platform::Navigation& navigation) {
+  return willNavigate(w, navigation);
 }
+// The start of a navigation changes nothing until it commits.
+void windowHandler::NavigationStarted(const std::string&) {}
+void windowHandler::NavigationCommitted(const std::string& url) { navigationCommitted(w, url); }
+void windowHandler::LoadFinished() { loadFinished(w); }
+void windowHandler::LoadFailed(const std::string& url, int code, const std::string& description) {
+  loadFailed(w, url, code, description);
+}
+void windowHandler::TitleChanged(const std::string& title) { titleChanged(w, title); }
+void windowHandler::AudibleChanged(bool audible) { audibleChanged(w, audible); }
+void windowHandler::CaptureStateChanged(platform::CaptureKind kind, platform::CaptureState state) {
+  captureStateChanged(w, kind, state);
+}
+void windowHandler::RenderProcessGone(const std::string& reason) { renderProcessGone(w, reason); }
+void windowHandler::Message(const std::string& message) { handleMessage(w, message); }
+std::shared_ptr<platform::Window> windowHandler::NewWindow(
+    const platform::NewWindowRequest& request) {
+  return windowOpenRequested(w, request);
+}
+// Permissions, authentication, certificates, context menus, downloads and
+// scheme requests are the page services of the URL-scheme issue; until then
+// they answer as a window without those services.
 bool windowHandler::PermissionRequested(const std::vector<std::string>&, const std::string&) {
   return false;
 }

@@ -24,6 +24,12 @@ WindowApp::WindowApp() {
 
 WindowApp::~WindowApp() = default;
 
+void RunPending() {
+  bool done = false;
+  App().post([&] { done = true; });
+  while (!done) App().backend().Step();
+}
+
 TestWindow& WindowApp::native(Window& w) {
   // Closed windows too: by the handler the window was made with.
   for (const std::shared_ptr<TestWindow>& made : backend_->windows()) {

@@ -52,6 +52,10 @@ ContentWindow NewContentWindow(WindowOptions options = {});
 using platform::testbackend::TestBackend;
 using platform::testbackend::TestWindow;
 
+// Main thread, inside runWith: runs what is queued for the main thread now,
+// and what that queues in turn, until a marker posted after it has run.
+void RunPending();
+
 class WindowApp {
  public:
   WindowApp();

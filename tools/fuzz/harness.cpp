@@ -20,6 +20,7 @@ constexpr std::array kHarnesses = {
     Harness{"png", detail::pngCodec},
     Harness{"window_state", detail::windowStateFile},
     Harness{"locale", detail::localeFile},
+    Harness{"bridge_argument", detail::bridgeArgument},
 };
 
 }  // namespace

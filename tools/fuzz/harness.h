@@ -40,6 +40,7 @@ std::string arbCatalog(std::string_view input);
 std::string pngCodec(std::string_view input);
 std::string windowStateFile(std::string_view input);
 std::string localeFile(std::string_view input);
+std::string bridgeArgument(std::string_view input);
 }  // namespace detail
 
 }  // namespace kuvo::fuzz

@@ -19,6 +19,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/error.h"
@@ -63,7 +64,22 @@ struct WebViewPlacement {
   CornerRadii Radii{};
   // Surface areas drawn over the web view.
   std::vector<RectF> Covers;
+
+  // The page's size: Width and Height when both are positive, else the frame's.
+  std::pair<double, double> Size() const;
+  // Surface points per page point on each axis; (1, 1) for a size that is not positive.
+  std::pair<double, double> Scale() const;
+  // A surface point in page points.
+  std::pair<double, double> ToPage(double x, double y) const;
+  bool Rounded() const;
+  // Whether a surface point hits the web view: inside the clip, under no
+  // cover, and inside the rounded corners.
+  bool At(double x, double y) const;
 };
+
+// Whether (x, y) of a w by h box lies inside its rounded corners; radii in the
+// order of CornerRadii.
+bool InsideCorners(double w, double h, double x, double y, const CornerRadii& radii);
 
 // One native glass region requested by the toolkit.
 struct GlassPlacement {

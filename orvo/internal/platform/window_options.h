@@ -27,6 +27,30 @@ struct TitleBar {
   friend bool operator==(const TitleBar&, const TitleBar&) = default;
 };
 
+// A point of a rectangle along each axis: -1 the left or top edge, 0 the
+// centre, 1 the right or bottom edge.
+struct Gravity {
+  int X = 0;
+  int Y = 0;
+  friend bool operator==(const Gravity&, const Gravity&) = default;
+};
+
+// The flyout's gravity point is put on the anchor's, moved by (DX, DY).
+struct FlyoutGravities {
+  Gravity Anchor;
+  Gravity Flyout;
+  int DX = 0;
+  int DY = 0;
+  friend bool operator==(const FlyoutGravities&, const FlyoutGravities&) = default;
+};
+
+struct FlyoutPlacement {
+  Rect Frame;
+  bool FlippedX = false;
+  bool FlippedY = false;
+  friend bool operator==(const FlyoutPlacement&, const FlyoutPlacement&) = default;
+};
+
 // A window placed beside an anchor rectangle or a status-bar item.
 struct Flyout {
   // The anchor in the parent's content, or on screen without a parent.
@@ -39,6 +63,12 @@ struct Flyout {
   bool Focusable = false;
   bool Popover = false;  // use a system popover
   int Radius = 0;
+
+  // The gravity points that meet and the offset between them (flyout.cpp).
+  FlyoutGravities Gravities() const;
+  // The flyout's frame for an anchor and a size inside a work area, and
+  // whether it had to flip to the other side horizontally and vertically.
+  FlyoutPlacement Place(Rect anchor, Size size, Rect work) const;
 };
 
 // A script injected into every page.

@@ -10,10 +10,12 @@
 // Thread contract: main thread only, as the contract says; test code reads
 // the recorded state on the main thread or after the loop ended.
 
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/error.h"
@@ -50,9 +52,14 @@ struct PageState {
   int processID = 0;
   uintptr_t webViewHandle = 0;
 
-  // Answers of the asynchronous requests.
+  // Answers of the asynchronous requests. Script calls take the queued
+  // answers first, in order, then scriptResult and scriptError; with
+  // holdScripts they wait in heldScripts until the test answers them.
   std::string scriptResult;
   base::Error scriptError;
+  std::deque<std::pair<std::string, base::Error>> scriptAnswers;
+  bool holdScripts = false;
+  std::vector<std::function<void(std::string, base::Error)>> heldScripts;
   Bytes capture;
   base::Error captureError;
   Bytes pdf;
@@ -97,7 +104,16 @@ class RecordingPage : public Base {
   void CallAsyncFunction(const std::string& script,
                          std::function<void(std::string, base::Error)> done) override {
     page_.scripts.push_back(script);
-    complete([done, result = page_.scriptResult, err = page_.scriptError] { done(result, err); });
+    if (page_.holdScripts) {
+      page_.heldScripts.push_back(std::move(done));
+      return;
+    }
+    std::pair<std::string, base::Error> answer = {page_.scriptResult, page_.scriptError};
+    if (!page_.scriptAnswers.empty()) {
+      answer = page_.scriptAnswers.front();
+      page_.scriptAnswers.pop_front();
+    }
+    complete([done, answer] { done(answer.first, answer.second); });
   }
   void SetUserScripts(const std::vector<UserScript>& scripts) override {
     page_.userScripts = scripts;

@@ -1,0 +1,427 @@
+#include "orvo/window/page.h"
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <utility>
+
+#include "base/ascii.h"
+#include "base/json.h"
+#include "base/std_log.h"
+#include "base/url.h"
+#include "orvo/app.h"
+#include "orvo/window/window.h"
+
+namespace orvo {
+
+// [SECTION] Hooks of the application URL scheme
+//
+// The application's URL schemes and its development server arrive with the
+// URL-scheme issue ("Application URL scheme and page services"). Until then
+// no scheme is registered and no development origin is configured, which is
+// what these answer.
+
+namespace {
+
+// A URL without a scheme is resolved against the frontend base once that
+// exists; until then it is refused with a clear error.
+base::Result<std::string> resolveURL(const std::string& url) {
+  base::Result<base::URL> u = base::ParseURL(url);
+  if (u && !u->Scheme.empty()) return url;
+  return base::Fail(base::Errorf(
+      "orvo: cannot load {}: relative URLs need the application frontend, which is not available",
+      base::Quote(url)));
+}
+
+bool isDevOrigin(std::string_view) { return false; }
+bool isHandledScheme(std::string_view) { return false; }
+
+}  // namespace
+
+// [SECTION] Trust and origins
+
+bool htmlDocument::isAt(std::string_view url) const {
+  auto cut = [](std::string_view u) {
+    u = u.substr(0, u.find('#'));
+    if (u.ends_with('/')) u.remove_suffix(1);
+    return u;
+  };
+  return cut(url) == cut(baseURL.empty() ? std::string_view("about:blank") : baseURL);
+}
+
+std::string pageOrigin(std::string_view url) {
+  base::Result<base::URL> u = base::ParseURL(url);
+  if (!u) return "";
+  if (u->Scheme == "blob") {
+    u = base::ParseURL(url.substr(url.find(':') + 1));
+    if (!u) return "";
+  }
+  return u->Scheme + "://" + base::ToLowerASCII(u->Host);
+}
+
+bool trustDecision(std::string_view url, bool untrusted, const std::vector<std::string>& origins,
+                   bool development) {
+  if (untrusted) return false;
+  base::Result<base::URL> u = base::ParseURL(url);
+  if (!u) return false;
+  const std::string& scheme = u->Scheme;
+  if (scheme == "about" || scheme == "file" || scheme == "orvo") return true;
+  if (isHandledScheme(scheme)) return true;
+  std::string origin = scheme + "://" + base::ToLowerASCII(u->Host);
+  if (isDevOrigin(origin)) return true;
+  for (const std::string& entry : origins) {
+    if (entry == "*") return true;
+    std::string_view e = entry;
+    if (e.ends_with('/')) e.remove_suffix(1);
+    if (base::EqualFoldASCII(e, origin)) return true;
+  }
+  if (development && (scheme == "http" || scheme == "https")) {
+    std::string host = u->Hostname();
+    return host == "localhost" || host == "127.0.0.1" || host == "::1";
+  }
+  return false;
+}
+
+bool Window::isTrusted(std::string_view url) const {
+  return trustDecision(url, untrusted_, trustedOrigins_, developmentRun());
+}
+
+base::Result<std::string> resolveFile(const std::string& path) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  if (path.starts_with('/')) {
+    if (fs::exists(path, ec)) return path;
+    if (!ec) ec = std::make_error_code(std::errc::no_such_file_or_directory);
+    return base::Fail(base::Errorf("stat {}: {}", path, ec.message()));
+  }
+  std::vector<fs::path> candidates;
+  if (fs::path cwd = fs::current_path(ec); !ec) candidates.push_back(cwd / path);
+  if (fs::path exe = fs::read_symlink("/proc/self/exe", ec); !ec) {
+    fs::path dir = exe.parent_path();
+    candidates.push_back(dir / path);
+    candidates.push_back(dir / ".." / "Resources" / path);
+  }
+  for (const fs::path& candidate : candidates)
+    if (fs::exists(candidate, ec)) return candidate.string();
+  return base::Fail(base::Errorf("orvo: file {} not found", base::Quote(path)));
+}
+
+// [SECTION] The page context
+
+namespace {
+
+constexpr const char kCallerKey[] = "orvo.caller";
+constexpr const char kPageKey[] = "orvo.page";
+
+}  // namespace
+
+void resetPage(Window& w) {
+  pageState& ps = w.ps();
+  auto [withCaller, cancel] = base::WithCancel(base::WithValue(
+      base::WithValue(base::Background(), kCallerKey, w.weak_from_this()), kPageKey, w.Page()));
+  base::CancelFunc previous;
+  {
+    std::lock_guard<std::mutex> lock(ps.mu);
+    previous = std::move(ps.pageCancel);
+    ps.pageCtx = withCaller;
+    ps.pageCancel = cancel;
+    ps.channels.clear();
+    ps.closedEarly.clear();
+  }
+  if (previous) previous();
+}
+
+std::shared_ptr<Window> CallerWindow(const base::Context& ctx) {
+  const std::weak_ptr<Window>* caller = ctx.Value<std::weak_ptr<Window>>(kCallerKey);
+  return caller != nullptr ? caller->lock() : nullptr;
+}
+
+// [SECTION] Navigation and loading events
+
+bool willNavigate(Window& w, const platform::Navigation& navigation) {
+  if (!navigation.IsMainFrame) return true;
+  pageState& ps = w.ps();
+  if (navigation.Reload && ps.html && ps.html->shown) {
+    // The page's own reload would show "about:blank" or the base URL: load
+    // the HTML again instead.
+    App().post([weak = w.weak_from_this(), doc = ps.html] {
+      std::shared_ptr<Window> live = weak.lock();
+      if (live == nullptr || live->ps().html != doc || live->native() == nullptr) return;
+      auto again =
+          std::make_shared<htmlDocument>(htmlDocument{.html = doc->html, .baseURL = doc->baseURL});
+      live->ps().html = again;
+      live->native()->LoadHTML(again->html, again->baseURL);
+    });
+    return false;
+  }
+  if (navigation.Unasked) return true;
+  if (w.isUntrusted() && w.onWillNavigate.len() == 0)
+    return pageOrigin(navigation.URL) == ps.origin;
+  NavigateEvent event;
+  event.URL = navigation.URL;
+  event.UserInitiated = navigation.UserInitiated;
+  w.onWillNavigate.fire(event);
+  return !event.DefaultPrevented();
+}
+
+void navigationCommitted(Window& w, const std::string& url) {
+  pageState& ps = w.ps();
+  if (ps.html) {
+    if (ps.html->shown)
+      ps.html.reset();
+    else if (ps.html->isAt(url))
+      ps.html->shown = true;
+  }
+  ps.trusted = w.isTrusted(url);
+  if (w.isUntrusted()) ps.origin = pageOrigin(url);
+  {
+    std::lock_guard<std::mutex> lock(ps.outMu);
+    ps.domReady = false;
+  }
+  resetPage(w);
+  ps.themeColorPending = true;
+  w.onDidNavigate.fire(url);
+}
+
+void themeColorChanged(Window& w, std::optional<platform::Color> color) {
+  w.ps().themeColorPending = false;
+  w.ps().themeColor = color;
+}
+
+void loadFinished(Window& w) {
+  if (w.ps().themeColorPending) themeColorChanged(w, std::nullopt);
+  w.onDidFinishLoad.fire();
+  w.readyToShow();
+}
+
+void loadFailed(Window& w, const std::string& url, int code, const std::string& description) {
+  if (w.ps().themeColorPending) themeColorChanged(w, std::nullopt);
+  w.onDidFailLoad.fire(LoadError{.URL = url, .Code = code, .Description = description});
+}
+
+void titleChanged(Window& w, const std::string& title) {
+  if (title.empty()) return;
+  TitleEvent event;
+  event.Title = title;
+  w.onPageTitleUpdated.fire(event);
+  if (event.DefaultPrevented() || w.native() == nullptr) return;
+  w.SetTitle(title);
+}
+
+void renderProcessGone(Window& w, const std::string& reason) { w.onRenderGone.fire(reason); }
+
+void audibleChanged(Window& w, bool audible) {
+  if (audible == w.ps().audible) return;
+  w.ps().audible = audible;
+  w.onAudibleChanged.fire(audible);
+}
+
+void captureStateChanged(Window& w, platform::CaptureKind kind, platform::CaptureState state) {
+  if (kind < 0 || kind > 2) return;
+  platform::CaptureState& stored = w.ps().capture[kind];
+  if (stored == state) return;
+  stored = state;
+  w.onCaptureStateChanged.fire(kind, state);
+}
+
+std::shared_ptr<platform::Window> windowOpenRequested(Window& w,
+                                                      const platform::NewWindowRequest& request) {
+  WindowOpenHandler handler;
+  {
+    std::lock_guard<std::mutex> lock(w.ps().mu);
+    handler = w.ps().openHandler;
+  }
+  if (!handler) {
+    base::Result<base::URL> u = base::ParseURL(request.URL);
+    if (!w.isUntrusted() && u && (u->Scheme == "http" || u->Scheme == "https")) {
+      base::Go([url = request.URL] {
+        if (base::Result<void> opened = App().Shell().OpenExternal(url); !opened)
+          base::Printf("orvo: open {}: {}", url, opened.error().Message());
+      });
+    }
+    return nullptr;
+  }
+  std::optional<WindowOptions> chosen =
+      handler(WindowOpenRequest{.URL = request.URL,
+                                .FrameName = request.FrameName,
+                                .Width = request.Width,
+                                .Height = request.Height,
+                                .UserInitiated = request.UserInitiated});
+  if (!chosen) return nullptr;
+  WindowOptions options = *chosen;
+  if (options.Width == 0 && request.Width > 0) {
+    options.Width = static_cast<int>(request.Width);
+    options.Height = static_cast<int>(request.Height);
+  }
+  // The platform loads the requested page into the new window itself.
+  options.URL.clear();
+  std::shared_ptr<Window> made = newWindowFor(std::move(options), request.Native);
+  return made != nullptr ? made->nativeShared() : nullptr;
+}
+
+// [SECTION] Page operations
+
+base::Result<void> Page::LoadURL(const std::string& url) {
+  if (w_.showsContent()) return base::Fail(ErrNotWebPage());
+  base::Result<std::string> resolved = resolveURL(url);
+  if (!resolved) return base::Fail(resolved.error());
+  w_.page([&](platform::Page& p) {
+    w_.ps().html.reset();
+    p.LoadURL(*resolved);
+  });
+  return base::Ok();
+}
+
+base::Result<void> Page::LoadFile(const std::string& path) {
+  if (w_.showsContent()) return base::Fail(ErrNotWebPage());
+  base::Result<std::string> resolved = resolveFile(path);
+  if (!resolved) return base::Fail(resolved.error());
+  std::string folder = std::filesystem::path(*resolved).parent_path().string();
+  w_.page([&](platform::Page& p) {
+    w_.ps().html.reset();
+    p.LoadFile(*resolved, folder);
+  });
+  return base::Ok();
+}
+
+void Page::LoadHTML(const std::string& html, const std::string& baseURL) {
+  w_.page([&](platform::Page& p) {
+    w_.ps().html = std::make_shared<htmlDocument>(htmlDocument{.html = html, .baseURL = baseURL});
+    p.LoadHTML(html, baseURL);
+  });
+}
+
+void Page::Reload() {
+  w_.page([](platform::Page& p) { p.Reload(platform::ReloadCaches::kUse); });
+}
+void Page::ReloadIgnoringCache() {
+  w_.page([](platform::Page& p) { p.Reload(platform::ReloadCaches::kIgnore); });
+}
+void Page::Stop() {
+  w_.page([](platform::Page& p) { p.StopLoading(); });
+}
+void Page::GoBack() {
+  w_.page([](platform::Page& p) { p.GoBack(); });
+}
+void Page::GoForward() {
+  w_.page([](platform::Page& p) { p.GoForward(); });
+}
+bool Page::CanGoBack() {
+  return w_.pageGet([](platform::Page& p) { return p.CanGoBack(); });
+}
+bool Page::CanGoForward() {
+  return w_.pageGet([](platform::Page& p) { return p.CanGoForward(); });
+}
+bool Page::IsLoading() {
+  return w_.pageGet([](platform::Page& p) { return p.IsLoading(); });
+}
+std::string Page::URL() {
+  return w_.pageGet([](platform::Page& p) { return p.URL(); });
+}
+
+void Page::SetZoomFactor(double factor) {
+  if (!(factor > 0)) return;
+  bool set = w_.pageGet([&](platform::Page& p) {
+    p.SetZoom(factor);
+    return true;
+  });
+  if (set) App().onMain([this] { zoomChanged(w_); });
+}
+
+double Page::ZoomFactor() {
+  return w_.pageGet([](platform::Page& p) { return p.Zoom(); });
+}
+void Page::SetUserAgent(const std::string& agent) {
+  w_.page([&](platform::Page& p) { p.SetUserAgent(agent); });
+}
+std::string Page::UserAgent() {
+  return w_.pageGet([](platform::Page& p) { return p.UserAgent(); });
+}
+int Page::ProcessID() {
+  return w_.pageGet([](platform::Page& p) { return p.ProcessID(); });
+}
+void Page::OpenDevTools() {
+  w_.page([](platform::Page& p) { p.OpenDevTools(); });
+}
+void Page::CloseDevTools() {
+  w_.page([](platform::Page& p) { p.CloseDevTools(); });
+}
+void Page::ToggleDevTools() {
+  w_.page([](platform::Page& p) {
+    if (p.IsDevToolsOpened())
+      p.CloseDevTools();
+    else
+      p.OpenDevTools();
+  });
+}
+bool Page::IsDevToolsOpened() {
+  return w_.pageGet([](platform::Page& p) { return p.IsDevToolsOpened(); });
+}
+void Page::Print() {
+  w_.page([](platform::Page& p) { p.Print(); });
+}
+
+namespace {
+
+struct captured {
+  std::string bytes;
+  base::Error err;
+};
+
+}  // namespace
+
+base::Result<std::string> Page::CapturePage() {
+  if (w_.showsContent()) return w_.captureContent();
+  Completion<captured> done;
+  bool asked = w_.pageGet([&](platform::Page& p) {
+    p.CapturePage([done](platform::Bytes bytes, base::Error err) {
+      deliver(done, captured{std::string(bytes.begin(), bytes.end()), std::move(err)});
+    });
+    return true;
+  });
+  if (!asked) return base::Fail(ErrWindowDestroyed());
+  captured result = await(done);
+  if (result.err) return base::Fail(result.err);
+  return result.bytes;
+}
+
+base::Result<std::optional<base::Json>> Page::Eval(std::string_view script) {
+  return EvalContext(base::Background(), script);
+}
+
+base::Result<std::optional<base::Json>> Page::EvalContext(const base::Context& ctx,
+                                                          std::string_view script) {
+  base::Result<std::string> raw = evalJSON(w_, ctx, std::string(script));
+  if (!raw) return base::Fail(raw.error());
+  if (raw->empty()) return std::optional<base::Json>();
+  base::Result<base::Json> value = base::ParseJSON(*raw);
+  if (!value) return base::Fail(value.error());
+  return std::optional<base::Json>(std::move(*value));
+}
+
+void Page::SetWindowOpenHandler(WindowOpenHandler handler) {
+  std::lock_guard<std::mutex> lock(w_.ps().mu);
+  w_.ps().openHandler = std::move(handler);
+}
+
+Unsubscribe Page::OnPageTitleUpdated(std::function<void(TitleEvent&)> fn) {
+  return w_.onPageTitleUpdated.add(std::move(fn));
+}
+Unsubscribe Page::OnWillNavigate(std::function<void(NavigateEvent&)> fn) {
+  return w_.onWillNavigate.add(std::move(fn));
+}
+Unsubscribe Page::OnDidNavigate(std::function<void(const std::string&)> fn) {
+  return w_.onDidNavigate.add(std::move(fn));
+}
+Unsubscribe Page::OnDOMReady(std::function<void()> fn) { return w_.onDOMReady.add(std::move(fn)); }
+Unsubscribe Page::OnDidFinishLoad(std::function<void()> fn) {
+  return w_.onDidFinishLoad.add(std::move(fn));
+}
+Unsubscribe Page::OnDidFailLoad(std::function<void(const LoadError&)> fn) {
+  return w_.onDidFailLoad.add(std::move(fn));
+}
+Unsubscribe Page::OnRenderProcessGone(std::function<void(const std::string&)> fn) {
+  return w_.onRenderGone.add(std::move(fn));
+}
+
+}  // namespace orvo

@@ -1,0 +1,108 @@
+#pragma once
+
+// Page is the web page a Window shows: loading (URLs, files, HTML),
+// history, zoom, developer tools, script evaluation, capture, the policy for
+// pages that open windows, and the page's events. A window that shows drawn
+// content has no Page (Window::Page answers null).
+//
+//   orvo::Page* page = window->Page();
+//   page->OnDidNavigate([](const std::string& url) { log(url); });
+//   if (base::Result<void> loaded = page->LoadURL("https://example.com/"); !loaded) ...
+//   base::Result<std::optional<base::Json>> two = page->Eval("1+1");
+//
+// Thread contract: every operation may be called from any thread; it runs its
+// platform call on the main thread and waits for it. Operations on a closed
+// window do nothing and answer zero values; only evaluation and capture
+// report ErrWindowDestroyed. Listeners run on the main thread.
+
+#include <functional>
+#include <nlohmann/json_fwd.hpp>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "base/context.h"
+#include "base/error.h"
+#include "orvo/events.h"
+#include "orvo/window/page_state.h"
+
+namespace orvo {
+
+// An exception the page's script threw (or a promise it rejected).
+struct EvalError {
+  std::string Message;
+};
+base::Error NewEvalError(std::string message);
+
+struct FindOptions {
+  bool MatchCase = false;
+  bool Backward = false;
+  bool FindNext = false;
+};
+
+struct FindResult {
+  int Matches = 0;
+  int Active = 0;  // 1-based; 0 when there is no match
+};
+
+class Page {
+ public:
+  explicit Page(Window& window) : w_(window) {}
+  Page(const Page&) = delete;
+  Page& operator=(const Page&) = delete;
+
+  // A URL, or a file path resolved against the working directory, the
+  // executable and its bundle. Loading failures arrive at OnDidFailLoad.
+  [[nodiscard]] base::Result<void> LoadURL(const std::string& url);
+  [[nodiscard]] base::Result<void> LoadFile(const std::string& path);
+  // An empty base URL gives the page the address "about:blank".
+  void LoadHTML(const std::string& html, const std::string& baseURL);
+  void Reload();
+  void ReloadIgnoringCache();
+  void Stop();
+  void GoBack();
+  void GoForward();
+  bool CanGoBack();
+  bool CanGoForward();
+  bool IsLoading();
+  std::string URL();
+  // A factor not above 0 is ignored.
+  void SetZoomFactor(double factor);
+  double ZoomFactor();
+  void SetUserAgent(const std::string& agent);
+  std::string UserAgent();
+  int ProcessID();
+  void OpenDevTools();
+  void CloseDevTools();
+  void ToggleDevTools();
+  bool IsDevToolsOpened();
+  void Print();
+  // PNG bytes of the visible page.
+  [[nodiscard]] base::Result<std::string> CapturePage();
+
+  // The script's value: none for undefined. Errors: EvalError for an
+  // exception, ErrWindowDestroyed, "orvo: the event loop has stopped", the
+  // context's error when it ends first (a late answer is dropped).
+  [[nodiscard]] base::Result<std::optional<nlohmann::ordered_json>> Eval(std::string_view script);
+  [[nodiscard]] base::Result<std::optional<nlohmann::ordered_json>> EvalContext(
+      const base::Context& ctx, std::string_view script);
+
+  [[nodiscard]] base::Result<FindResult> FindInPage(std::string_view text,
+                                                    const FindOptions& options);
+  void StopFindInPage();
+
+  void SetWindowOpenHandler(WindowOpenHandler handler);
+
+  Unsubscribe OnPageTitleUpdated(std::function<void(TitleEvent&)> fn);
+  Unsubscribe OnWillNavigate(std::function<void(NavigateEvent&)> fn);
+  Unsubscribe OnDidNavigate(std::function<void(const std::string&)> fn);
+  Unsubscribe OnDOMReady(std::function<void()> fn);
+  Unsubscribe OnDidFinishLoad(std::function<void()> fn);
+  Unsubscribe OnDidFailLoad(std::function<void(const LoadError&)> fn);
+  Unsubscribe OnRenderProcessGone(std::function<void(const std::string&)> fn);
+
+ private:
+  Window& w_;
+};
+
+}  // namespace orvo
