@@ -20,6 +20,10 @@ constexpr std::array kHarnesses = {
     Harness{"png", detail::pngCodec},
     Harness{"window_state", detail::windowStateFile},
     Harness{"locale", detail::localeFile},
+    Harness{"update_manifest", detail::updateManifest},
+    Harness{"update_delta", detail::updateDelta},
+    Harness{"update_patch", detail::updatePatch},
+    Harness{"update_archive", detail::updateArchive},
 };
 
 }  // namespace
