@@ -8,18 +8,6 @@
 namespace base {
 namespace {
 
-bool isHex(char c) {
-  return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
-}
-
-int hexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  return c - 'A' + 10;
-}
-
-bool isLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-
 Error parseError(std::string_view text, std::string_view why) {
   return Errorf("parse {}: {}", Quote(text), why);
 }
@@ -55,10 +43,10 @@ Result<std::string> PathUnescape(std::string_view text) {
     if (i + 2 >= text.size()) {
       return Fail(Errorf("invalid URL escape {}", Quote(text.substr(i, 3))));
     }
-    if (!isHex(text[i + 1]) || !isHex(text[i + 2])) {
+    if (!IsHexDigit(text[i + 1]) || !IsHexDigit(text[i + 2])) {
       return Fail(Errorf("invalid URL escape {}", Quote(text.substr(i, 3))));
     }
-    out.push_back(static_cast<char>(hexValue(text[i + 1]) * 16 + hexValue(text[i + 2])));
+    out.push_back(static_cast<char>(HexValue(text[i + 1]) * 16 + HexValue(text[i + 2])));
     i += 2;
   }
   return out;
@@ -68,7 +56,7 @@ std::string PathEscape(std::string_view segment) {
   static constexpr char kHex[] = "0123456789ABCDEF";
   std::string out;
   for (char c : segment) {
-    bool keep = isLetter(c) || (c >= '0' && c <= '9') ||
+    bool keep = IsAlpha(c) || IsDigit(c) ||
                 std::string_view("-_.~$&+,:;=@").find(c) != std::string_view::npos;
     if (keep) {
       out.push_back(c);
@@ -99,8 +87,8 @@ Result<URL> ParseURL(std::string_view text) {
   // The scheme: a letter, then letters, digits, "+", "-" or ".", then ":".
   for (size_t i = 0; i < rest.size(); ++i) {
     char c = rest[i];
-    if (isLetter(c)) continue;
-    if ((c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.') {
+    if (IsAlpha(c)) continue;
+    if (IsDigit(c) || c == '+' || c == '-' || c == '.') {
       if (i == 0) break;
       continue;
     }
@@ -120,7 +108,9 @@ Result<URL> ParseURL(std::string_view text) {
     u.Opaque = std::string(rest);
     return u;
   }
-  if (rest.starts_with("//")) {
+  // Without a scheme, "///x" is a path: only "//" and a non-empty authority
+  // start a network location there.
+  if (rest.starts_with("//") && (!u.Scheme.empty() || !rest.starts_with("///"))) {
     rest.remove_prefix(2);
     size_t slash = rest.find('/');
     std::string_view authority = rest.substr(0, slash);
@@ -137,7 +127,7 @@ Result<URL> ParseURL(std::string_view text) {
     if (!host) return Fail(parseError(text, host.error().Message()));
     u.Host = std::move(*host);
     if (std::string port = u.Port();
-        !std::ranges::all_of(port, [](char c) { return c >= '0' && c <= '9'; })) {
+        !std::ranges::all_of(port, [](char c) { return IsDigit(c); })) {
       return Fail(parseError(text, "invalid port " + Quote(":" + port) + " after host"));
     }
   }

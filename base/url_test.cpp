@@ -16,6 +16,7 @@ TEST(URL, TakesURLsApart) {
     bool query;
     bool fragment;
     const char* opaque;
+    const char* host = nullptr;  // when given, Host as kept
   };
   const Case cases[] = {
       {"HTTPS://Example.com:8443/dl/kuvo", "https", "Example.com", "8443", "/dl/kuvo", false, false,
@@ -24,6 +25,17 @@ TEST(URL, TakesURLsApart) {
       {"https://u:p@h/x?q=1#f", "https", "h", "", "/x", true, true, true, ""},
       {"https://h?", "https", "h", "", "", false, true, false, ""},
       {"mailto:a@b", "mailto", "", "", "", false, false, false, "a@b"},
+      {"about:blank", "about", "", "", "", false, false, false, "blank"},
+      {"KUVO://Host:8/a%20b?q=1#frag", "kuvo", "Host", "8", "/a b", false, true, true, "",
+       "Host:8"},
+      {"file:/tmp/x", "file", "", "", "/tmp/x", false, false, false, ""},
+      {"file:///tmp/x", "file", "", "", "/tmp/x", false, false, false, "", ""},
+      {"file://me@localhost/tmp/x", "file", "localhost", "", "/tmp/x", true, false, false, "",
+       "localhost"},
+      {"file://h%41st/x", "file", "hAst", "", "/x", false, false, false, ""},
+      // Without a scheme, three slashes start a path, not an empty authority.
+      {"///tmp/x", "", "", "", "///tmp/x", false, false, false, ""},
+      {"//h/x", "", "h", "", "/x", false, false, false, ""},
   };
   for (const Case& c : cases) {
     Result<URL> u = ParseURL(c.text);
@@ -36,8 +48,12 @@ TEST(URL, TakesURLsApart) {
     EXPECT_EQ(u->HasQuery, c.query) << c.text;
     EXPECT_EQ(u->HasFragment, c.fragment) << c.text;
     EXPECT_EQ(u->Opaque, c.opaque) << c.text;
+    if (c.host != nullptr) {
+      EXPECT_EQ(u->Host, c.host) << c.text;
+    }
   }
-  for (const char* bad : {":x", "http://h/%zz", "http://[::1/", "http://h:8a/", "http://h/\n"}) {
+  for (const char* bad : {":x", ":nothing", "http://h/%zz", "file:///bad%zz", "http://[::1/",
+                          "http://h:8a/", "http://h/\n", "file:///a\tb", "http://h/#%zz"}) {
     EXPECT_FALSE(ParseURL(bad)) << bad;
   }
 }

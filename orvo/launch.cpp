@@ -3,8 +3,8 @@
 #include "base/ascii.h"
 #include "base/filepath.h"
 #include "base/files.h"
+#include "base/url.h"
 #include "orvo/app.h"
-#include "orvo/transfer/file_url.h"
 
 namespace orvo {
 namespace {
@@ -68,8 +68,7 @@ std::vector<std::string> fileArgs(const std::vector<std::string>& args,
   if (wanted.empty()) return files;
   for (const std::string& arg : args) {
     std::string path = arg;
-    if (std::optional<transfer::URLParts> url = transfer::ParseURL(arg);
-        url && url->Scheme == "file") {
+    if (base::Result<base::URL> url = base::ParseURL(arg); url && url->Scheme == "file") {
       path = url->Path;
     }
     std::string extension = extensionOf(path);

@@ -29,6 +29,10 @@ struct BuildInfo {
   std::string URLSchemes;
   // Comma-separated document extensions, lower case, without dots.
   std::string DocumentExtensions;
+  // The updater's settings: the default feed's manifest URL and the base64
+  // public key that signs updates; both empty in a build that never updates.
+  std::string UpdateFeedURL;
+  std::string UpdatePublicKey;
 };
 const BuildInfo& buildInfo();
 

@@ -150,12 +150,17 @@ RoleDefaults roleDefaults(std::string_view role) {
   }
   const roleRow* row = findRole(role);
   if (row == nullptr) return {.Label = std::string(role)};
-  std::string text =
-      row->labelKey == "menuAbout" || row->labelKey == "menuHide" || row->labelKey == "menuQuitApp"
-          ? l10n::FormatKey(l10n::FrameworkCatalog(), shownLocaleTag(), row->labelKey,
-                            {{"app", App().Name()}})
-          : label(row->labelKey);
-  return {.Label = std::move(text), .Accelerator = std::string(row->accelerator)};
+  std::string accelerator(row->accelerator);
+  if (row->labelKey != "menuAbout" && row->labelKey != "menuHide" &&
+      row->labelKey != "menuQuitApp") {
+    return {.Label = label(row->labelKey), .Accelerator = std::move(accelerator)};
+  }
+  // The name goes as text: a std::string converts to text and, where
+  // i18n::Value is a complete type, to a Value too, which is ambiguous.
+  std::string name = App().Name();
+  return {.Label = l10n::FormatKey(l10n::FrameworkCatalog(), shownLocaleTag(), row->labelKey,
+                                   {{"app", std::string_view(name)}}),
+          .Accelerator = std::move(accelerator)};
 }
 
 std::optional<MenuItems> roleSubmenu(std::string_view role) {

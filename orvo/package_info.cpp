@@ -18,6 +18,12 @@
 #ifndef ORVO_BUILD_DOCUMENT_EXTENSIONS
 #define ORVO_BUILD_DOCUMENT_EXTENSIONS ""
 #endif
+#ifndef ORVO_UPDATE_FEED_URL
+#define ORVO_UPDATE_FEED_URL ""
+#endif
+#ifndef ORVO_UPDATE_PUBLIC_KEY
+#define ORVO_UPDATE_PUBLIC_KEY ""
+#endif
 
 namespace orvo {
 
@@ -28,6 +34,8 @@ const BuildInfo& buildInfo() {
       .Identifier = ORVO_BUILD_IDENTIFIER,
       .URLSchemes = ORVO_BUILD_URL_SCHEMES,
       .DocumentExtensions = ORVO_BUILD_DOCUMENT_EXTENSIONS,
+      .UpdateFeedURL = ORVO_UPDATE_FEED_URL,
+      .UpdatePublicKey = ORVO_UPDATE_PUBLIC_KEY,
   };
   return *info;
 }

@@ -25,16 +25,9 @@
 #include "orvo/internal/update/feed.h"
 #include "orvo/internal/update/signature.h"
 #include "orvo/internal/update/version.h"
+#include "orvo/launch.h"
 #include "orvo/process.h"
 
-// The update settings of the program being built; a build without them
-// (every development build) cannot update itself.
-#ifndef ORVO_UPDATE_FEED_URL
-#define ORVO_UPDATE_FEED_URL ""
-#endif
-#ifndef ORVO_UPDATE_PUBLIC_KEY
-#define ORVO_UPDATE_PUBLIC_KEY ""
-#endif
 #ifndef ORVO_PRODUCTION_MARKER
 #define ORVO_PRODUCTION_MARKER ""
 #endif
@@ -476,8 +469,10 @@ UpdaterModule& Updates() {
   static UpdaterModule* module = [] {
     const ProcessFacts& facts = Process();
     UpdaterSettings s;
-    s.feedURL = ORVO_UPDATE_FEED_URL;
-    s.publicKey = ORVO_UPDATE_PUBLIC_KEY;
+    // A build without update settings (every development build) cannot
+    // update itself.
+    s.feedURL = buildInfo().UpdateFeedURL;
+    s.publicKey = buildInfo().UpdatePublicKey;
     s.production = ORVO_PRODUCTION_MARKER;
     s.executable = facts.executable;
     s.workingDir = facts.workingDir;

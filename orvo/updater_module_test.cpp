@@ -9,12 +9,14 @@
 #include <thread>
 
 #include "base/files.h"
+#include "base/http_curl.h"
 #include "base/process.h"
 #include "base/std_log.h"
 #include "orvo/http_get.h"
 #include "orvo/internal/update/archive_test_support.h"
 #include "orvo/internal/update/delta_test_support.h"
 #include "orvo/internal/update/signature.h"
+#include "standin/updates/mirror.h"
 
 namespace orvo {
 namespace {
@@ -363,6 +365,72 @@ TEST_F(Updater, FailedInstallsLeaveNoWorkFolder) {
     ASSERT_FALSE(installed) << c.name;
     EXPECT_EQ(installed.error().Message(), c.want) << c.name;
     EXPECT_TRUE(workFolders().empty()) << c.name;
+    EXPECT_EQ(*base::ReadFile(bundle_ + "/Contents/Info.plist"), plist("1.1.0"));
+  }
+}
+
+TEST_F(Updater, GitHubFeedOverHTTPSFindsTheStableReleaseOnALaterPage) {
+  standin::updates::Mirror mirror;
+  using Release = standin::updates::Mirror::GitHubRelease;
+  // The newest 100 releases are a draft and pre-releases: the stable release
+  // is on the second page.
+  std::vector<Release> releases(100, Release{"v1.3.0-rc.1", false, /*prerelease=*/true});
+  releases[0] = Release{"v2.0.0", /*draft=*/true};
+  releases.push_back(Release{"v1.2.0"});
+  releases.push_back(Release{"v1.1.0"});
+  mirror.PutReleases("o/r", releases);
+  std::string good = archive("1.2.0");
+  std::string download = "/o/r/releases/download/v1.2.0/";
+  mirror.Put(download + "update-darwin-arm64.json",
+             fmt::format(R"({{"version":"1.2.0","url":"https://github.com{}kuvo.tar.gz",)"
+                         R"("size":{},"signature":"{}"}})",
+                         download, good.size(), update::testing::SignFile(key_, good)));
+  mirror.Put(download + "kuvo.tar.gz", good);
+
+  UpdaterSettings s = settings();
+  s.feedURL = "https://github.com/o/r/releases/download/v{version}/update-darwin-arm64.json";
+  s.transport =
+      mirror.ReachGitHubHere(base::NewCurlTransport({.proxy = "", .extraCAFile = mirror.caFile()}));
+  UpdaterModule m(std::move(s));
+  base::Result<void> installed = checkAndInstall(m);
+  ASSERT_TRUE(installed) << installed.error().Message();
+  EXPECT_EQ(
+      mirror.askedPaths(),
+      (std::vector<std::string>{"/repos/o/r/releases", "/repos/o/r/releases",
+                                download + "update-darwin-arm64.json", download + "kuvo.tar.gz"}));
+  EXPECT_EQ(workFolders().size(), 1u);
+}
+
+TEST_F(Updater, BodiesCutShortOrLongerThanAnnouncedFailCleanly) {
+  standin::updates::Mirror mirror;
+  std::string good = archive("1.2.0");
+  mirror.Put("/feed.json",
+             fmt::format(R"({{"version":"1.2.0","url":"{}","size":{},"signature":"{}"}})",
+                         mirror.httpsURL("/a.tar.gz"), good.size(),
+                         update::testing::SignFile(key_, good)));
+  mirror.Put("/a.tar.gz", good);
+  struct Case {
+    standin::updates::Mirror::Body body;
+    std::string want_prefix;
+  };
+  const Case cases[] = {
+      {standin::updates::Mirror::Body::CutShort, "orvo: installing the update: downloading: "},
+      {standin::updates::Mirror::Body::OneByteLonger,
+       fmt::format("orvo: installing the update: downloaded {} bytes, want {}", good.size() + 1,
+                   good.size())},
+  };
+  for (const Case& c : cases) {
+    mirror.SendBody("/a.tar.gz", c.body);
+    UpdaterSettings s = settings();
+    s.feedURL = mirror.httpsURL("/feed.json");
+    s.transport = base::NewCurlTransport({.proxy = "", .extraCAFile = mirror.caFile()});
+    UpdaterModule m(std::move(s));
+    base::Result<void> installed = checkAndInstall(m);
+    ASSERT_FALSE(installed) << c.want_prefix;
+    EXPECT_TRUE(installed.error().Message().starts_with(c.want_prefix))
+        << installed.error().Message();
+    EXPECT_FALSE(m.staged());
+    EXPECT_TRUE(workFolders().empty());
     EXPECT_EQ(*base::ReadFile(bundle_ + "/Contents/Info.plist"), plist("1.1.0"));
   }
 }

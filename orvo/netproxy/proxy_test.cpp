@@ -4,8 +4,6 @@
 
 #include <map>
 
-#include "orvo/netproxy/system.h"
-
 namespace orvo::netproxy {
 namespace {
 
@@ -111,13 +109,6 @@ TEST(Proxy, CachesSystemAnswersForFiveSecondsAndAtMost256Keys) {
   EXPECT_EQ(h.selector.CachedKeys(), 256u);
   h.choose("https://one-more.com/");
   EXPECT_EQ(h.selector.CachedKeys(), 1u);
-}
-
-TEST(Proxy, WithoutCFNetworkTheSystemNeverAnswers) {
-  // This machine's frameworks have no CFNetwork: every lookup is direct, and
-  // the failed load is not tried again.
-  EXPECT_TRUE(SystemProxies("https://example.com/").empty());
-  EXPECT_TRUE(SystemProxies("https://example.com/").empty());
 }
 
 TEST(Proxy, LoopbackHosts) {

@@ -1,6 +1,5 @@
 #include "orvo/netproxy/system.h"
 
-#include <chrono>
 #include <cstdint>
 #include <map>
 #include <mutex>
@@ -21,7 +20,8 @@ constexpr const char* kObjC = "/usr/lib/libobjc.A.dylib";
 constexpr uint32_t kUTF8 = 0x08000100;
 constexpr int kNumberSInt32 = 3;
 constexpr int kRunFinished = 1;
-constexpr std::chrono::seconds kPACLimit(5);
+// Seconds a PAC run may take, on the clock the run loop waits on.
+constexpr double kPACLimit = 5;
 
 struct StreamClientContext {
   Index version = 0;
@@ -55,6 +55,7 @@ struct CFAPI {
   void (*CFRunLoopSourceInvalidate)(Ref);
   int (*CFRunLoopRunInMode)(Ref, double, unsigned char);
   void (*CFRunLoopStop)(Ref);
+  double (*CFAbsoluteTimeGetCurrent)();
   Ref (*CFNetworkCopySystemProxySettings)();
   Ref (*CFNetworkCopyProxiesForURL)(Ref, Ref);
   Ref (*CFNetworkExecuteProxyAutoConfigurationURL)(Ref, Ref, PACCallback, StreamClientContext*);
@@ -109,6 +110,7 @@ std::optional<CFAPI> loadCF() {
       bind(*cf, "CFRunLoopSourceInvalidate", a.CFRunLoopSourceInvalidate) &&
       bind(*cf, "CFRunLoopRunInMode", a.CFRunLoopRunInMode) &&
       bind(*cf, "CFRunLoopStop", a.CFRunLoopStop) &&
+      bind(*cf, "CFAbsoluteTimeGetCurrent", a.CFAbsoluteTimeGetCurrent) &&
       bind(*net, "CFNetworkCopySystemProxySettings", a.CFNetworkCopySystemProxySettings) &&
       bind(*net, "CFNetworkCopyProxiesForURL", a.CFNetworkCopyProxiesForURL) &&
       bind(*net, "CFNetworkExecuteProxyAutoConfigurationURL",
@@ -215,17 +217,15 @@ std::vector<std::string> runPAC(const CFAPI& a, Ref pac, Ref target, bool script
   }
   Ref loop = a.CFRunLoopGetCurrent();
   a.CFRunLoopAddSource(loop, source, a.mode);
-  auto start = std::chrono::steady_clock::now();
+  double deadline = a.CFAbsoluteTimeGetCurrent() + kPACLimit;
   for (;;) {
     {
       std::lock_guard lock(pac_mu);
       if (pacRegistry()[run].done) break;
     }
-    auto left = kPACLimit - (std::chrono::steady_clock::now() - start);
-    if (left <= std::chrono::steady_clock::duration::zero()) break;
-    if (a.CFRunLoopRunInMode(a.mode, std::chrono::duration<double>(left).count(), 0) ==
-        kRunFinished)
-      break;
+    double left = deadline - a.CFAbsoluteTimeGetCurrent();
+    if (left <= 0) break;
+    if (a.CFRunLoopRunInMode(a.mode, left, /*returnAfterSourceHandled=*/0) == kRunFinished) break;
   }
   a.CFRunLoopSourceInvalidate(source);
   a.CFRunLoopRemoveSource(loop, source, a.mode);

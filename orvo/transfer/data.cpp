@@ -7,6 +7,7 @@
 
 #include "base/ascii.h"
 #include "base/quote.h"
+#include "base/url.h"
 #include "orvo/transfer/file_url.h"
 
 namespace orvo::transfer {
@@ -49,7 +50,7 @@ std::vector<std::string> lines(std::string_view text) {
 
 // The local path of a file URL; nullopt for anything else.
 std::optional<std::string> localPath(std::string_view line) {
-  std::optional<URLParts> url = ParseURL(line);
+  base::Result<base::URL> url = base::ParseURL(line);
   if (!url || url->Scheme != "file") return std::nullopt;
   if (!url->Host.empty() && url->Host != "localhost") return std::nullopt;
   std::string path = std::move(url->Path);

@@ -189,18 +189,5 @@ TEST(DataDeathTest, MisuseStopsTheProgram) {
                "transfer: invalid or duplicate representation");
 }
 
-TEST(URL, ParsesTheFrameworksCases) {
-  std::optional<URLParts> url = ParseURL("KUVO://Host:8/a%20b?q=1#frag");
-  ASSERT_TRUE(url.has_value());
-  EXPECT_EQ(url->Scheme, "kuvo");
-  EXPECT_EQ(url->Host, "Host:8");
-  EXPECT_EQ(url->Path, "/a b");
-  EXPECT_EQ(ParseURL("about:blank")->Path, "");
-  EXPECT_EQ(ParseURL("file:/tmp/x")->Path, "/tmp/x");
-  EXPECT_FALSE(ParseURL("file:///bad%zz").has_value());
-  EXPECT_FALSE(ParseURL("file:///a\tb").has_value());
-  EXPECT_FALSE(ParseURL(":nothing").has_value());
-}
-
 }  // namespace
 }  // namespace orvo::transfer

@@ -5,10 +5,13 @@
 #include <openssl/pem.h>
 #include <openssl/x509v3.h>
 
+#include <algorithm>
+#include <charconv>
 #include <optional>
 
 #include "base/error.h"
 #include "base/files.h"
+#include "base/json.h"
 
 namespace standin::updates {
 namespace {
@@ -56,7 +59,8 @@ Cert newCert(EVP_PKEY* key, const char* name, X509* issuer, EVP_PKEY* issuer_key
     addExtension(cert.get(), signer, NID_basic_constraints, "critical,CA:TRUE");
     addExtension(cert.get(), signer, NID_key_usage, "critical,keyCertSign,cRLSign");
   } else {
-    addExtension(cert.get(), signer, NID_subject_alt_name, "IP:127.0.0.1,DNS:localhost");
+    addExtension(cert.get(), signer, NID_subject_alt_name,
+                 "IP:127.0.0.1,DNS:localhost,DNS:github.com,DNS:api.github.com");
     addExtension(cert.get(), signer, NID_ext_key_usage, "serverAuth");
   }
   X509_sign(cert.get(), issuer_key != nullptr ? issuer_key : key, EVP_sha256());
@@ -70,6 +74,48 @@ void writePEM(const std::string& path, X509* cert, EVP_PKEY* key) {
   if (key != nullptr) PEM_write_PrivateKey(f, key, nullptr, nullptr, 0, nullptr, nullptr);
   std::fclose(f);
 }
+
+// A query parameter as a positive number, or fallback.
+int queryNumber(const httplib::Request& req, const char* name, int fallback) {
+  std::string text = req.get_param_value(name);
+  int value = 0;
+  auto [end, err] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (err != std::errc() || end != text.data() + text.size() || value < 1) return fallback;
+  return value;
+}
+
+// The body announced whole whose connection drops one byte short.
+void cutShort(httplib::Response& res, std::string body) {
+  auto bytes = std::make_shared<std::string>(std::move(body));
+  res.set_content_provider(bytes->size(), "application/octet-stream",
+                           [bytes](size_t offset, size_t length, httplib::DataSink& sink) {
+                             size_t end = bytes->size() - 1;
+                             if (offset >= end) return false;  // httplib then closes the connection
+                             return sink.write(bytes->data() + offset,
+                                               std::min(length, end - offset));
+                           });
+}
+
+class GitHubRoute final : public base::HttpTransport {
+ public:
+  GitHubRoute(std::string here, std::shared_ptr<base::HttpTransport> next)
+      : here_(std::move(here)), next_(std::move(next)) {}
+
+  base::Result<base::HttpResponse> RoundTrip(const base::Context& ctx,
+                                             base::HttpRequest request) override {
+    for (std::string_view origin : {"https://github.com/", "https://api.github.com/"}) {
+      if (request.url.starts_with(origin)) {
+        request.url = here_ + request.url.substr(origin.size() - 1);
+        break;
+      }
+    }
+    return next_->RoundTrip(ctx, std::move(request));
+  }
+
+ private:
+  std::string here_;
+  std::shared_ptr<base::HttpTransport> next_;
+};
 
 }  // namespace
 
@@ -130,12 +176,49 @@ void Mirror::serve(httplib::Server& server) {
       res.status = script.status;
       return;
     }
+    if (std::optional<std::string> page = releasesPage(req)) {
+      res.set_content(*page, "application/json");
+      return;
+    }
     if (!body) {
       res.status = 404;
       return;
     }
+    switch (script.body) {
+      case Body::Whole:
+        break;
+      case Body::CutShort:
+        if (!body->empty()) {
+          cutShort(res, std::move(*body));
+          return;
+        }
+        break;
+      case Body::OneByteLonger:
+        body->push_back('+');
+        break;
+    }
     res.set_content(*body, "application/octet-stream");
   });
+}
+
+std::optional<std::string> Mirror::releasesPage(const httplib::Request& req) {
+  std::vector<GitHubRelease> releases;
+  {
+    std::lock_guard lock(mu_);
+    auto it = releases_.find(req.path);
+    if (it == releases_.end()) return std::nullopt;
+    releases = it->second;
+  }
+  size_t per_page = static_cast<size_t>(std::min(queryNumber(req, "per_page", 30), 100));
+  size_t first = (static_cast<size_t>(queryNumber(req, "page", 1)) - 1) * per_page;
+  base::Json list = base::Json::array();
+  for (size_t i = first; i < releases.size() && i < first + per_page; ++i) {
+    list.push_back({{"id", i + 1},
+                    {"tag_name", releases[i].tag},
+                    {"draft", releases[i].draft},
+                    {"prerelease", releases[i].prerelease}});
+  }
+  return *base::EncodeJSON(list);
 }
 
 std::string Mirror::httpsURL(const std::string& path) const {
@@ -165,6 +248,21 @@ void Mirror::Stall(const std::string& path) {
   std::lock_guard lock(mu_);
   scripts_[path].stall = true;
   released_ = false;
+}
+
+void Mirror::SendBody(const std::string& path, Body body) {
+  std::lock_guard lock(mu_);
+  scripts_[path].body = body;
+}
+
+void Mirror::PutReleases(const std::string& repo, std::vector<GitHubRelease> releases) {
+  std::lock_guard lock(mu_);
+  releases_["/repos/" + repo + "/releases"] = std::move(releases);
+}
+
+std::shared_ptr<base::HttpTransport> Mirror::ReachGitHubHere(
+    std::shared_ptr<base::HttpTransport> next) {
+  return std::make_shared<GitHubRoute>(httpsURL(""), std::move(next));
 }
 
 void Mirror::Release() {

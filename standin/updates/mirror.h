@@ -5,7 +5,12 @@
 // caFile() for the client to trust), and one plain HTTP server, both on
 // 127.0.0.1 and both serving the same files. Tests put files at paths
 // ("/dl/kuvo/update-darwin-arm64.json"), script failures per path (a
-// status, a redirect, a stalled answer) and read back what was asked.
+// status, a redirect, a stalled answer, a body cut short or one byte
+// longer) and read back what was asked. The mirror also answers the GitHub
+// releases API's pages of releases ("/repos/<owner>/<repo>/releases" with
+// "per_page" and "page"), and ReachGitHubHere gives a transport that sends
+// requests for github.com and api.github.com to it, as a resolver pointing
+// those names here would.
 //
 //   standin::updates::Mirror mirror;
 //   mirror.Put("/dl/kuvo/update-darwin-arm64.json", manifest);
@@ -17,13 +22,17 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "base/http.h"
+
 namespace httplib {
 class Server;
-}
+struct Request;
+}  // namespace httplib
 
 namespace standin::updates {
 
@@ -48,6 +57,24 @@ class Mirror {
   // Holds answers to path until Release.
   void Stall(const std::string& path);
   void Release();
+  // How the file at path is sent from now on: whole; announced whole and the
+  // connection dropped one byte short; or with one byte more than was put
+  // (and announced so).
+  enum class Body { Whole, CutShort, OneByteLonger };
+  void SendBody(const std::string& path, Body body);
+
+  // The releases of repo ("owner/name"), newest first, as the API pages them
+  // (30 a page unless "per_page" asks for up to 100).
+  struct GitHubRelease {
+    std::string tag;
+    bool draft = false;
+    bool prerelease = false;
+  };
+  void PutReleases(const std::string& repo, std::vector<GitHubRelease> releases);
+
+  // Sends requests for https://github.com and https://api.github.com to this
+  // mirror's HTTPS server, and every request through next.
+  std::shared_ptr<base::HttpTransport> ReachGitHubHere(std::shared_ptr<base::HttpTransport> next);
 
   // Paths asked, in order, with the user agent of each.
   struct Asked {
@@ -62,8 +89,11 @@ class Mirror {
     int status = 0;
     std::string location;
     bool stall = false;
+    Body body = Body::Whole;
   };
   void serve(httplib::Server& server);
+  // The page of releases a request asks for, or nullopt when path names none.
+  std::optional<std::string> releasesPage(const httplib::Request& req);
 
   std::string dir_;
   std::string ca_file_;
@@ -77,6 +107,7 @@ class Mirror {
   std::condition_variable released_changed_;
   std::map<std::string, std::string> files_;
   std::map<std::string, Script> scripts_;
+  std::map<std::string, std::vector<GitHubRelease>> releases_;  // by API path
   std::vector<Asked> asked_;
   bool released_ = false;
 };

@@ -32,7 +32,8 @@ case ${1:-} in
   *) [[ $1 =~ ^[0-9]+$ ]] && { seconds=$1; shift; } ;;
 esac
 seconds=${seconds:-600}
-all=(sse frames records pairing credentials markdown message plural catalog png window_state locale svg)
+all=(sse frames records pairing credentials markdown message plural catalog png window_state locale
+  update_manifest update_delta update_patch update_archive svg)
 if [[ $mode == list ]]; then printf '%s\n' "${all[@]}"; exit 0; fi
 chosen=("$@")
 [[ ${#chosen[@]} -gt 0 ]] || chosen=("${all[@]}")

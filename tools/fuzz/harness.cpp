@@ -21,6 +21,10 @@ constexpr std::array kHarnesses = {
     Harness{"window_state", detail::windowStateFile},
     Harness{"locale", detail::localeFile},
     Harness{"bridge_argument", detail::bridgeArgument},
+    Harness{"update_manifest", detail::updateManifest},
+    Harness{"update_delta", detail::updateDelta},
+    Harness{"update_patch", detail::updatePatch},
+    Harness{"update_archive", detail::updateArchive},
 };
 
 }  // namespace

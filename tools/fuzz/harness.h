@@ -41,6 +41,10 @@ std::string pngCodec(std::string_view input);
 std::string windowStateFile(std::string_view input);
 std::string localeFile(std::string_view input);
 std::string bridgeArgument(std::string_view input);
+std::string updateManifest(std::string_view input);
+std::string updateDelta(std::string_view input);
+std::string updatePatch(std::string_view input);
+std::string updateArchive(std::string_view input);
 }  // namespace detail
 
 }  // namespace kuvo::fuzz
