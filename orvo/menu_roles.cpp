@@ -150,10 +150,11 @@ RoleDefaults roleDefaults(std::string_view role) {
   }
   const roleRow* row = findRole(role);
   if (row == nullptr) return {.Label = std::string(role)};
+  const std::string name = App().Name();
   std::string text =
       row->labelKey == "menuAbout" || row->labelKey == "menuHide" || row->labelKey == "menuQuitApp"
           ? l10n::FormatKey(l10n::FrameworkCatalog(), shownLocaleTag(), row->labelKey,
-                            {{"app", App().Name()}})
+                            {{"app", std::string_view(name)}})
           : label(row->labelKey);
   return {.Label = std::move(text), .Accelerator = std::string(row->accelerator)};
 }

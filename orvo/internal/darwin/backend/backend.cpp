@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cstdio>
 
+#include "orvo/internal/darwin/backend/file_watch.h"
 #include "orvo/internal/darwin/backend/window.h"
 #include "orvo/internal/darwin/cf.h"
 #include "orvo/internal/darwin/objc.h"
@@ -12,6 +13,7 @@
 #include "orvo/internal/darwin/objc_typed.h"
 #include "orvo/internal/platform/unsupported.h"
 #include "orvo/internal/text/coretext/core_text.h"
+#include "orvo/internal/watchdriver/watch.h"
 
 namespace orvo::darwin::backend {
 namespace {
@@ -230,6 +232,14 @@ std::shared_ptr<window> Backend::windowByWebView(Id w) const {
 
 bool Backend::WebViewAvailable() { return hasClass("WKWebView"); }
 
+base::Result<std::shared_ptr<platform::FileWatch>> Backend::NewFileWatch(
+    std::function<void(const platform::FileWatchNotice&)> notice) {
+  base::Result<std::unique_ptr<watchdriver::Driver>> driver = newFseWatch();
+  if (!driver) return base::Fail(driver.error());
+  return std::shared_ptr<platform::FileWatch>(
+      watchdriver::New(std::move(*driver), std::move(notice)));
+}
+
 // ---- Services this backend does not offer yet ----
 
 base::Result<std::vector<platform::Application>> Backend::Applications() {
@@ -240,20 +250,10 @@ base::Result<std::shared_ptr<platform::Tray>> Backend::NewTray(platform::TrayHan
   return base::Fail(platform::ErrUnsupported());
 }
 
-base::Result<std::shared_ptr<platform::FileWatch>> Backend::NewFileWatch(
-    std::function<void(const platform::FileWatchNotice&)>) {
-  return base::Fail(platform::ErrUnsupported());
-}
-
 void Backend::SetApplicationMenu(const platform::Menu&) {}
 void Backend::UpdateMenuItem(const platform::MenuItem&) {}
 void Backend::PopupMenu(const platform::Menu&, platform::Window*, const platform::Point*) {}
 
-base::Result<void> Backend::RegisterHotkey(int, const std::string&) {
-  return base::Fail(platform::ErrUnsupported());
-}
-
-void Backend::UnregisterHotkey(int) {}
 bool Backend::NotificationsSupported() { return false; }
 
 void Backend::ShowNotification(const platform::Notification&,

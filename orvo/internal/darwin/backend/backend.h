@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "orvo/internal/darwin/backend/app_controller.h"
+#include "orvo/internal/darwin/backend/system_services.h"
 #include "orvo/internal/darwin/backend/work_queue.h"
 #include "orvo/internal/darwin/objc_types.h"
 #include "orvo/internal/darwin/owned.h"
@@ -74,9 +75,9 @@ class Backend final : public platform::Backend {
   bool WebViewAvailable() override;
   platform::Clipboard* Clipboard() override { return nullptr; }
   platform::Dialogs* Dialogs() override { return nullptr; }
-  platform::Network* Network() override { return nullptr; }
-  platform::NowPlaying* NowPlaying() override { return nullptr; }
-  platform::Power* Power() override { return nullptr; }
+  platform::Network* Network() override { return &network_; }
+  platform::NowPlaying* NowPlaying() override { return &nowPlaying_; }
+  platform::Power* Power() override { return &power_; }
   platform::Screen* Screen() override { return nullptr; }
   platform::Secrets* Secrets() override { return nullptr; }
   platform::Shell* Shell() override { return nullptr; }
@@ -127,6 +128,19 @@ class Backend final : public platform::Backend {
   bool orderingChildren = false;
   bool openedAtLogin = false;
   Owned dockMenu;  // empty when the Dock menu has no extra items
+  // Global hot keys: the Carbon registration of each id; whether the press
+  // handler is installed (once set, it stays).
+  std::map<int, void*> hotkeys;
+  bool hkInstalled = false;
+  // The views of the Dock tile's progress bar; all empty while none is shown.
+  struct DockProgress {
+    Owned view;
+    Owned icon;
+    Owned track;
+    Owned fill;
+  } dockProgress;
+  // Shows, moves or (with an empty mode) removes the bar over the Dock icon.
+  void updateDockProgress(const std::string& mode, double value);
   std::int64_t dockMenuOwner = 0;
 
  private:
@@ -134,6 +148,9 @@ class Backend final : public platform::Backend {
   void perform();
 
   appController controller_{*this};
+  power power_{*this};
+  network network_{*this};
+  nowPlaying nowPlaying_;
   WorkQueue queue_;
 };
 
