@@ -12,6 +12,7 @@
 #include <condition_variable>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <mutex>
 
 #include "base/files.h"
@@ -64,14 +65,19 @@ std::string describe(const FileWatchNotice& n) {
   return s;
 }
 
-// Waits on the driver until a notice described as `last` came; answers
-// everything seen up to it.
-std::vector<std::string> waitUntil(watchdriver::Driver& d, const std::string& last) {
-  std::vector<std::string> seen;
-  while (std::find(seen.begin(), seen.end(), last) == seen.end()) {
-    for (const FileWatchNotice& n : d.Wait().notices) seen.push_back(describe(n));
+// Every notice a driver gave, and how many of each a test has waited for.
+struct Heard {
+  std::vector<std::string> all;
+  std::map<std::string, int> waitedFor;
+};
+
+// Waits on the driver until one more notice described as `last` came than
+// the test waited for before.
+void waitUntil(watchdriver::Driver& d, Heard& heard, const std::string& last) {
+  int want = ++heard.waitedFor[last];
+  while (std::count(heard.all.begin(), heard.all.end(), last) < want) {
+    for (const FileWatchNotice& n : d.Wait().notices) heard.all.push_back(describe(n));
   }
-  return seen;
 }
 
 bool contains(const std::vector<std::string>& seen, const std::string& notice) {
@@ -92,6 +98,7 @@ class FileWatchTest : public ::testing::Test {
 
   TempDir dir;
   std::unique_ptr<watchdriver::Driver> driver;
+  Heard heard;
 };
 
 TEST_F(FileWatchTest, NamesAreRelativeAndGoDeeperOnlyForASubtree) {
@@ -103,26 +110,33 @@ TEST_F(FileWatchTest, NamesAreRelativeAndGoDeeperOnlyForASubtree) {
   writeFile(dir / "sub/deep", "x", O_CREAT);
   writeFile(other / "sub/deep", "x", O_CREAT);
   writeFile(dir / "top", "x", O_CREAT);
-  std::vector<std::string> seen = waitUntil(*driver, "1:0:top");
-  seen = waitUntil(*driver, "2:0:sub/deep");
-  EXPECT_FALSE(contains(seen, "1:0:sub/deep"));
+  waitUntil(*driver, heard, "1:0:top");
+  waitUntil(*driver, heard, "2:0:sub/deep");
+  // The direct-entries target's marker comes after its deeper file was written.
+  writeFile(dir / "marker", "x", O_CREAT);
+  waitUntil(*driver, heard, "1:0:marker");
+  EXPECT_FALSE(contains(heard.all, "1:0:sub/deep"));
   // The folder itself changes (its permissions): an empty name.
   chmod(dir.path().c_str(), 0750);
-  waitUntil(*driver, "1:0:");
+  waitUntil(*driver, heard, "1:0:");
 }
 
 TEST_F(FileWatchTest, AFileWrittenInPlaceIsKindOneAndOtherChangesKindZero) {
   writeFile(dir / "kept", "old", O_CREAT);
   ASSERT_TRUE(driver->Add(folder(1, dir.path(), /*subtree=*/false)).has_value());
   writeFile(dir / "kept", "new", 0);
-  waitUntil(*driver, "1:1:kept");
+  waitUntil(*driver, heard, "1:1:kept");
   writeFile(dir / "made", "", O_CREAT);
-  waitUntil(*driver, "1:0:made");
+  waitUntil(*driver, heard, "1:0:made");
   fs::rename(dir / "made", dir / "moved");
-  waitUntil(*driver, "1:0:moved");
+  waitUntil(*driver, heard, "1:0:moved");
   fs::remove(dir / "moved");
-  waitUntil(*driver, "1:0:moved");
-  // Flags as FSEvents may coalesce them, injected.
+  waitUntil(*driver, heard, "1:0:moved");
+}
+
+// Flags as FSEvents may coalesce them, injected into a folder nothing touches.
+TEST_F(FileWatchTest, InjectedFlagsGiveTheirKinds) {
+  ASSERT_TRUE(driver->Add(folder(1, dir.path(), /*subtree=*/false)).has_value());
   struct Case {
     std::uint32_t flags;
     std::string expected;  // empty: no notice
@@ -153,7 +167,7 @@ TEST_F(FileWatchTest, TheWatchedFolderGoingAwayIsAChangeOfTheFolderItself) {
   fs::create_directory(dir / "root");
   ASSERT_TRUE(driver->Add(folder(1, dir / "root", /*subtree=*/true)).has_value());
   fs::remove(dir / "root");
-  waitUntil(*driver, "1:0:");
+  waitUntil(*driver, heard, "1:0:");
 }
 
 TEST_F(FileWatchTest, AFolderAddedThroughALinkIsFollowedAtItsResolvedPath) {
@@ -162,9 +176,9 @@ TEST_F(FileWatchTest, AFolderAddedThroughALinkIsFollowedAtItsResolvedPath) {
   ASSERT_TRUE(driver->Add(folder(1, dir / "link", /*subtree=*/false)).has_value());
   std::string resolved = fs::canonical(dir / "real").string();
   EXPECT_EQ(standin::darwin::InjectFSEvents(resolved, {{resolved + "/x", 0x100 | 0x10000}}), 1);
-  waitUntil(*driver, "1:0:x");
+  waitUntil(*driver, heard, "1:0:x");
   writeFile(dir / "real/y", "", O_CREAT);
-  waitUntil(*driver, "1:0:y");
+  waitUntil(*driver, heard, "1:0:y");
 }
 
 TEST_F(FileWatchTest, AddRefusesFilesMissingPathsAndReplacedFolders) {
@@ -243,7 +257,7 @@ TEST_F(FileWatchTest, CoverageStartsAStreamUnlessAnExistingOneReportsEverything)
   ASSERT_TRUE(driver->Add(folder(1, dir.path(), /*subtree=*/false)).has_value());
   ASSERT_TRUE(driver->Add(folder(2, dir / "sub", /*subtree=*/false)).has_value());
   writeFile(dir / "sub/inner", "", O_CREAT);
-  waitUntil(*driver, "2:0:inner");
+  waitUntil(*driver, heard, "2:0:inner");
   driver->Close();
   EXPECT_EQ(standin::darwin::InjectFSEvents(dir.path(), {{dir / "z", 0x100}}), 0);
 }
