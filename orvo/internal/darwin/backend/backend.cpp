@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "orvo/internal/darwin/backend/file_watch.h"
+#include "orvo/internal/darwin/backend/system_services.h"
 #include "orvo/internal/darwin/backend/window.h"
 #include "orvo/internal/darwin/cf.h"
 #include "orvo/internal/darwin/objc.h"
@@ -47,7 +48,15 @@ void performSource(void*) {
 
 Backend* current() { return gBackend.load(); }
 
-Backend::Backend() : queue_([this] { Signal(); }) {}
+Backend::Backend()
+    : power_(std::make_unique<power>(*this)),
+      network_(std::make_unique<network>(*this)),
+      nowPlaying_(std::make_unique<nowPlaying>()),
+      queue_([this] { Signal(); }) {}
+
+platform::Network* Backend::Network() { return network_.get(); }
+platform::NowPlaying* Backend::NowPlaying() { return nowPlaying_.get(); }
+platform::Power* Backend::Power() { return power_.get(); }
 
 Backend::~Backend() {
   // The application, the notification centres and AppKit's event monitors

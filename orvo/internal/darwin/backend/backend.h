@@ -24,7 +24,6 @@
 #include <vector>
 
 #include "orvo/internal/darwin/backend/app_controller.h"
-#include "orvo/internal/darwin/backend/system_services.h"
 #include "orvo/internal/darwin/backend/work_queue.h"
 #include "orvo/internal/darwin/objc_types.h"
 #include "orvo/internal/darwin/owned.h"
@@ -34,6 +33,9 @@ namespace orvo::darwin::backend {
 
 class window;
 class surface;
+class power;
+class network;
+class nowPlaying;
 
 // The wake event's subtype, posted by Wake and passed over by Step.
 inline constexpr std::int16_t kWakeSubtype = 28007;
@@ -75,9 +77,9 @@ class Backend final : public platform::Backend {
   bool WebViewAvailable() override;
   platform::Clipboard* Clipboard() override { return nullptr; }
   platform::Dialogs* Dialogs() override { return nullptr; }
-  platform::Network* Network() override { return &network_; }
-  platform::NowPlaying* NowPlaying() override { return &nowPlaying_; }
-  platform::Power* Power() override { return &power_; }
+  platform::Network* Network() override;
+  platform::NowPlaying* NowPlaying() override;
+  platform::Power* Power() override;
   platform::Screen* Screen() override { return nullptr; }
   platform::Secrets* Secrets() override { return nullptr; }
   platform::Shell* Shell() override { return nullptr; }
@@ -148,9 +150,11 @@ class Backend final : public platform::Backend {
   void perform();
 
   appController controller_{*this};
-  power power_{*this};
-  network network_{*this};
-  nowPlaying nowPlaying_;
+  // Held by pointer so that this header stays free of the services' header
+  // (X11's headers, which some includers need, define Status as a macro).
+  std::unique_ptr<power> power_;
+  std::unique_ptr<network> network_;
+  std::unique_ptr<nowPlaying> nowPlaying_;
   WorkQueue queue_;
 };
 
