@@ -30,6 +30,8 @@ FileInfo infoOf(const struct stat& st) {
   FileInfo info;
   info.mode = st.st_mode;
   info.size = st.st_size;
+  info.device = st.st_dev;
+  info.inode = st.st_ino;
   auto since_epoch =
       std::chrono::seconds(st.st_mtim.tv_sec) + std::chrono::nanoseconds(st.st_mtim.tv_nsec);
   info.mod_time = TimePoint(std::chrono::duration_cast<Duration>(since_epoch));

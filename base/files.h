@@ -36,6 +36,10 @@ struct FileInfo {
   FileMode mode = 0;  // type and permission bits
   int64_t size = 0;
   TimePoint mod_time;
+  // The file's identity on its file system; both 0 for information that was
+  // not read from the file system.
+  uint64_t device = 0;
+  uint64_t inode = 0;
 
   FileMode Permissions() const { return mode & 07777; }
   bool IsRegular() const;

@@ -5,8 +5,13 @@
 
 #include "base/error.h"
 #include "orvo/app_handler.h"
+#include "orvo/dialog.h"
+#include "orvo/file_watcher.h"
+#include "orvo/global_shortcut.h"
 #include "orvo/i18n/catalog.h"
 #include "orvo/locale.h"
+#include "orvo/network.h"
+#include "orvo/power.h"
 #include "orvo/process.h"
 #include "orvo/recent_docs.h"
 #include "orvo/screen.h"
@@ -56,6 +61,11 @@ Application::Application(Options options)
   theme_ = std::make_unique<ThemeModule>(*this);
   locale_ = std::make_unique<LocaleModule>(*this);
   recent_ = std::make_unique<RecentDocumentList>(*this);
+  power_ = std::make_unique<PowerModule>(*this);
+  network_ = std::make_unique<NetworkModule>(*this);
+  dialog_ = std::make_unique<DialogModule>(*this);
+  shortcuts_ = std::make_unique<GlobalShortcutModule>(*this);
+  fileWatches_ = std::make_unique<FileWatchRegistry>(*this);
   auto [ctx, cancel] = base::WithCancel(base::Background());
   readyCh = ctx;
   closeReady_ = cancel;

@@ -129,6 +129,17 @@ class Application {
   ScreenModule& Screen() { return *screen_; }
   ThemeModule& Theme() { return *theme_; }
 
+  // Sleep, wake and screen-lock events; network status; the open panel;
+  // system-wide shortcuts (power.h, network.h, dialog.h, global_shortcut.h).
+  PowerModule& Power() { return *power_; }
+  NetworkModule& Network() { return *network_; }
+  DialogModule& Dialog() { return *dialog_; }
+  GlobalShortcutModule& GlobalShortcut() { return *shortcuts_; }
+  // Follows a folder's changes until the watcher is closed or the
+  // application quits (file_watcher.h). Any thread.
+  [[nodiscard]] base::Result<std::shared_ptr<FileWatcher>> WatchFiles(const std::string& folder,
+                                                                      FileWatchOptions options);
+
   // The language and region the application shows (locale.h). Any thread.
   // SetLanguages declares the languages the application has catalogs for.
   // SetLocale sets the language (a blank tag follows the system); a tag that
@@ -256,6 +267,11 @@ class Application {
   std::unique_ptr<ThemeModule> theme_;
   std::unique_ptr<LocaleModule> locale_;
   std::unique_ptr<RecentDocumentList> recent_;
+  std::unique_ptr<PowerModule> power_;
+  std::unique_ptr<NetworkModule> network_;
+  std::unique_ptr<DialogModule> dialog_;
+  std::unique_ptr<GlobalShortcutModule> shortcuts_;
+  std::unique_ptr<FileWatchRegistry> fileWatches_;
 
   std::mutex mu;  // guards the fields below up to paths
   std::string name;

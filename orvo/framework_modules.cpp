@@ -5,12 +5,17 @@
 #include <utility>
 
 #include "orvo/app.h"
+#include "orvo/file_watcher.h"
+#include "orvo/global_shortcut.h"
 #include "orvo/internal/platform/app_controller.h"
 #include "orvo/internal/platform/backend.h"
 #include "orvo/launch.h"
 #include "orvo/locale.h"
 #include "orvo/menu.h"
 #include "orvo/menu_roles.h"
+#include "orvo/network.h"
+#include "orvo/now_playing.h"
+#include "orvo/power.h"
 #include "orvo/process.h"
 #include "orvo/recent_docs.h"
 #include "orvo/screen.h"
@@ -30,6 +35,15 @@ void Application::useFrameworkModules() {
   hooks.displaysChanged = [this] { screen_->displaysChanged(); };
   hooks.startLocale = [this] { locale_->startLocale(); };
   hooks.updateLocale = [this] { locale_->updateLocale(/*notify=*/true); };
+  hooks.stopFileWatches = [this] { fileWatches_->stopFileWatches(); };
+  hooks.hotkeyPressed = [this](int id) { shortcuts_->pressed(id); };
+  hooks.mediaCommand = [](platform::MediaCommand command, base::Duration position) {
+    mediaCommand(command, position);
+  };
+  hooks.networkChanged = [this](platform::NetworkStatus status) {
+    network_->changed(status.Online, status.Metered);
+  };
+  hooks.powerEvent = [this](const std::string& name) { power_->event(name); };
   hooks.launchArgs = [this] {
     deliverArgs(*this, Process().args, Process().workingDir, buildInfo());
   };
@@ -68,6 +82,13 @@ Unsubscribe Application::OnLocaleChanged(std::function<void(const std::string&)>
 }
 Unsubscribe Application::OnRegionChanged(std::function<void(const i18n::Region&)> fn) {
   return locale_->OnRegionChanged(std::move(fn));
+}
+
+// ---- File watching ----
+
+base::Result<std::shared_ptr<FileWatcher>> Application::WatchFiles(const std::string& folder,
+                                                                   FileWatchOptions options) {
+  return fileWatches_->watch(folder, std::move(options));
 }
 
 // ---- Recent documents ----

@@ -31,6 +31,7 @@ struct BundleState {
   std::string path;
   std::vector<std::pair<std::string, std::string>> info;
   std::string identifier;
+  std::vector<std::string> urlSchemes;
 };
 
 BundleState& bundleState() {
@@ -60,8 +61,25 @@ Id bundleIdentifier(Id) {
   return autoreleased(darwin::NewString(bundleState().identifier));
 }
 
+// CFBundleURLTypes as an Info.plist lists them: one type with every scheme.
+Id urlTypes(const std::vector<std::string>& schemes) {
+  std::vector<Id> names;
+  for (const std::string& s : schemes) names.push_back(darwin::NewString(s));
+  Id list = darwin::NewArray(names);
+  Id key = darwin::NewString("CFBundleURLSchemes");
+  std::pair<Id, Id> entry{key, list};
+  Id type = darwin::NewDictionary(std::span<const std::pair<Id, Id>>(&entry, 1));
+  Id types = darwin::NewArray(std::span<const Id>(&type, 1));
+  for (Id n : names) Send<void>(n, "release");
+  for (Id o : {list, key, type}) Send<void>(o, "release");
+  return autoreleased(types);
+}
+
 Id infoValue(Id, Id key) {
   std::string name = darwin::TextOf(key);
+  if (name == "CFBundleURLTypes" && !bundleState().urlSchemes.empty()) {
+    return urlTypes(bundleState().urlSchemes);
+  }
   for (const auto& [k, v] : bundleState().info) {
     if (k == name) return autoreleased(darwin::NewString(v));
   }
@@ -112,7 +130,9 @@ Id sharedEventManager(ClassRec& cls) {
   return manager;
 }
 
-Id currentAppleEvent(darwin::Object&) { return 0; }
+Id gCurrentAppleEvent = 0;  // owned; nil unless a test plays a launch at login
+
+Id currentAppleEvent(darwin::Object&) { return gCurrentAppleEvent; }
 
 class DescriptorObject : public darwin::Object {
  public:
@@ -243,7 +263,23 @@ Id initToolbar(darwin::Object& self, Id identifier) {
 
 void SetMainBundle(std::string path, std::vector<std::pair<std::string, std::string>> info,
                    std::string identifier) {
-  bundleState() = {std::move(path), std::move(info), std::move(identifier)};
+  bundleState() = {std::move(path), std::move(info), std::move(identifier), {}};
+}
+
+void SetBundleURLSchemes(std::vector<std::string> schemes) {
+  bundleState().urlSchemes = std::move(schemes);
+}
+
+void SetLaunchedAsLoginItem(bool loginItem) {
+  Send<void>(gCurrentAppleEvent, "release");
+  gCurrentAppleEvent = 0;
+  if (!loginItem) return;
+  ClassRec* cls = darwin::GetRuntime().FindClass("NSAppleEventDescriptor");
+  gCurrentAppleEvent = Send<Id>(cls->AsId(), "new");
+  Id code = Send<Id>(cls->AsId(), "new");
+  ObjectAs<DescriptorObject>(code).enumCode = fourCC("lgit");
+  setParam(ObjectAs<DescriptorObject>(gCurrentAppleEvent), code, fourCC("prdt"));
+  Send<void>(code, "release");
 }
 
 std::pair<bool, int> SendQuitAppleEvent() {

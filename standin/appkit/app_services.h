@@ -21,6 +21,13 @@ using darwin::Id;
 void SetMainBundle(std::string path, std::vector<std::pair<std::string, std::string>> info,
                    std::string identifier);
 
+// The URL schemes the main bundle's CFBundleURLTypes declare (none by default).
+void SetBundleURLSchemes(std::vector<std::string> schemes);
+
+// Makes the current Apple event that of a launch at login (its 'prdt'
+// parameter is 'lgit'), or none.
+void SetLaunchedAsLoginItem(bool loginItem);
+
 // Sends the installed handler of 'aevt'/'quit' a quit event and a reply
 // event; answers the reply's 'errn' parameter (0 when none was set). False in
 // first when no handler is installed.

@@ -2,6 +2,7 @@
 
 #include "standin/appkit/application.h"
 
+#include <atomic>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
@@ -252,17 +253,22 @@ void orderFrontAbout(ApplicationObject& app, Id options) {
   app.SetValue("aboutPanelOptions", options);
 }
 
-void redisplay(darwin::Object&) {}
+std::atomic<int> gDockDisplays{0};
+
+void redisplay(darwin::Object&) { gDockDisplays.fetch_add(1); }
 
 // The dock tile's label is copied; nil removes it.
 void defineDockTile(darwin::Runtime& rt) {
   ClassBuilder<darwin::Object>(rt, "NSDockTile", "NSObject")
       .Property<Word>({.name = "badgeLabel", .hold = darwin::Hold::Copy})
       .Property<Word>({.name = "contentView", .hold = darwin::Hold::Retain})
+      .Property<darwin::CGSize>({.name = "size", .initial = {128, 128}, .readOnly = true})
       .Method<&redisplay>("display");
 }
 
 }  // namespace
+
+int DockTileDisplays() { return gDockDisplays.load(); }
 
 double NowSeconds() {
   base::TimePoint now = MainRunLoop().Clock().Now();

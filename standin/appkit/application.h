@@ -89,4 +89,7 @@ void Reopen(bool hasVisibleWindows);
 // The stand-in clock's time in seconds (NSDate's reference).
 double NowSeconds();
 
+// How often the Dock tile was told to redraw (display).
+int DockTileDisplays();
+
 }  // namespace standin::appkit

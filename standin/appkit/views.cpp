@@ -342,6 +342,15 @@ void DefineViews(darwin::Runtime& rt) {
   ClassBuilder<ViewObject>(rt, "NSControl", "NSView")
       .Property<bool>({.name = "enabled", .initial = true, .getter = "isEnabled"});
   ClassBuilder<ViewObject>(rt, "NSButton", "NSControl");
+  ClassBuilder<ViewObject>(rt, "NSImageView", "NSControl")
+      .Property<Word>({.name = "image", .hold = Hold::Retain});
+  ClassBuilder<ViewObject>(rt, "NSBox", "NSView")
+      .Property<std::int64_t>({.name = "boxType"})
+      .Property<std::int64_t>({.name = "titlePosition"})
+      .Property<Word>({.name = "fillColor", .hold = Hold::Retain})
+      .Property<Word>({.name = "borderColor", .hold = Hold::Retain})
+      .Property<double>({.name = "borderWidth"})
+      .Property<double>({.name = "cornerRadius"});
   ClassBuilder<ViewObject>(rt, "NSVisualEffectView", "NSView")
       .Property<std::int64_t>({.name = "material"})
       .Property<std::int64_t>({.name = "blendingMode"})

@@ -18,6 +18,8 @@ void DefineBuiltins(Runtime& rt) {
   DefineCoreFoundationTypes(rt);
   DefineCoreGraphicsTypes(rt);
   DefinePowerTypes(rt);
+  DefineNSProcessInfo(rt);
+  DefineLocaleClasses(rt);
 }
 
 }  // namespace standin::darwin

@@ -23,5 +23,7 @@ void DefineNSUserDefaults(Runtime& rt);
 void DefineCoreFoundationTypes(Runtime& rt);
 void DefineCoreGraphicsTypes(Runtime& rt);
 void DefinePowerTypes(Runtime& rt);
+void DefineNSProcessInfo(Runtime& rt);
+void DefineLocaleClasses(Runtime& rt);
 
 }  // namespace standin::darwin

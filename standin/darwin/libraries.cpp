@@ -1,6 +1,7 @@
 #include "standin/darwin/libraries.h"
 
 #include <fmt/format.h>
+#include <stdlib.h>
 
 #include <deque>
 #include <map>
@@ -9,11 +10,15 @@
 #include "standin/darwin/app_kit.h"
 #include "standin/darwin/block.h"
 #include "standin/darwin/carbon.h"
+#include "standin/darwin/cfpreferences.h"
 #include "standin/darwin/core_foundation.h"
 #include "standin/darwin/core_graphics.h"
+#include "standin/darwin/dispatch.h"
 #include "standin/darwin/foundation.h"
+#include "standin/darwin/fsevents.h"
 #include "standin/darwin/io_kit.h"
 #include "standin/darwin/launch_services.h"
+#include "standin/darwin/network.h"
 #include "standin/darwin/objc_api.h"
 
 namespace standin::darwin {
@@ -96,6 +101,11 @@ Table::Table() {
 
   Library& system = add(std::string(kSystem));
   function(system, "pthread_main_np", &abi::pthread_main_np);
+  function(system, "dispatch_queue_create", &abi::dispatch_queue_create);
+  function(system, "dispatch_sync_f", &abi::dispatch_sync_f);
+  function(system, "dispatch_async_f", &abi::dispatch_async_f);
+  char* (*resolve)(const char*, char*) = &::realpath;
+  function(system, "realpath", resolve);
 
   Library& foundation = add("/System/Library/Frameworks/Foundation.framework/Foundation");
   constant(foundation, "NSLocalizedDescriptionKey", "NSLocalizedDescription");
@@ -109,6 +119,14 @@ Table::Table() {
   function(cf, "CFRunLoopSourceSignal", &abi::CFRunLoopSourceSignal);
   function(cf, "CFRunLoopWakeUp", &abi::CFRunLoopWakeUp);
   function(cf, "CFRelease", &abi::CFRelease);
+  function(cf, "CFStringCreateWithCString", &abi::CFStringCreateWithCString);
+  function(cf, "CFPreferencesCopyValue", &abi::CFPreferencesCopyValue);
+  function(cf, "CFPreferencesSetValue", &abi::CFPreferencesSetValue);
+  function(cf, "CFPreferencesSynchronize", &abi::CFPreferencesSynchronize);
+  for (std::string_view name : {"kCFPreferencesAnyApplication", "kCFPreferencesCurrentApplication",
+                                "kCFPreferencesCurrentUser", "kCFPreferencesAnyHost"}) {
+    constant(cf, name, name);
+  }
   function(cf, "CFAbsoluteTimeGetCurrent", &abi::CFAbsoluteTimeGetCurrent);
   function(cf, "CFRunLoopTimerCreate", &abi::CFRunLoopTimerCreate);
   function(cf, "CFRunLoopAddTimer", &abi::CFRunLoopAddTimer);
@@ -149,6 +167,24 @@ Table::Table() {
   Library& services = add("/System/Library/Frameworks/CoreServices.framework/CoreServices");
   function(services, "LSSetDefaultHandlerForURLScheme", &abi::LSSetDefaultHandlerForURLScheme);
   function(services, "LSCopyDefaultHandlerForURLScheme", &abi::LSCopyDefaultHandlerForURLScheme);
+
+  Library& fsEvents = add(
+      "/System/Library/Frameworks/CoreServices.framework/Frameworks/FSEvents.framework/FSEvents");
+  function(fsEvents, "FSEventStreamCreate", &abi::FSEventStreamCreate);
+  function(fsEvents, "FSEventStreamSetDispatchQueue", &abi::FSEventStreamSetDispatchQueue);
+  function(fsEvents, "FSEventStreamStart", &abi::FSEventStreamStart);
+  function(fsEvents, "FSEventStreamStop", &abi::FSEventStreamStop);
+  function(fsEvents, "FSEventStreamInvalidate", &abi::FSEventStreamInvalidate);
+  function(fsEvents, "FSEventStreamRelease", &abi::FSEventStreamRelease);
+
+  Library& network = add("/System/Library/Frameworks/Network.framework/Network");
+  function(network, "nw_path_monitor_create", &abi::nw_path_monitor_create);
+  function(network, "nw_path_monitor_set_update_handler", &abi::nw_path_monitor_set_update_handler);
+  function(network, "nw_path_monitor_set_queue", &abi::nw_path_monitor_set_queue);
+  function(network, "nw_path_monitor_start", &abi::nw_path_monitor_start);
+  function(network, "nw_path_get_status", &abi::nw_path_get_status);
+  function(network, "nw_path_is_expensive", &abi::nw_path_is_expensive);
+  function(network, "nw_path_is_constrained", &abi::nw_path_is_constrained);
 
   Library& ioKit = add("/System/Library/Frameworks/IOKit.framework/IOKit");
   function(ioKit, "IOPSCopyPowerSourcesInfo", &abi::IOPSCopyPowerSourcesInfo);

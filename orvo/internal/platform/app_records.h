@@ -46,7 +46,7 @@ struct PackageInfo {
 struct Region {
   // The current locale identifier, spelled as the system spells it.
   std::string Locale;
-  // 0 Sunday to 6 Saturday; 0 when the system answers outside that range.
+  // 0 Sunday to 6 Saturday; -1 when the system answers outside that range.
   int FirstWeekday = 0;
   // 12 or 24 after the system's preferred hour pattern; 0 when it has neither.
   int HourCycle = 0;

@@ -73,7 +73,8 @@ class Backend {
       const WindowOptions& options, WindowHandler& handler) = 0;
   // A status-bar item reporting to the handler (which must outlive it).
   [[nodiscard]] virtual base::Result<std::shared_ptr<Tray>> NewTray(TrayHandler& handler) = 0;
-  // A file watcher handing its notices to the callback on the main thread.
+  // A file watcher handing its notices to the callback, on the watcher's own
+  // background task, in order.
   [[nodiscard]] virtual base::Result<std::shared_ptr<FileWatch>> NewFileWatch(
       std::function<void(const FileWatchNotice&)> notice) = 0;
 

@@ -2,9 +2,10 @@
 
 // File watching in the platform contract: a watcher made by `NewFileWatch`
 // of the Backend watches targets and hands notices of changes to its
-// callback on the main thread.
+// callback, in order, on a background task of the watcher's own.
 //
-// Thread contract: main thread only.
+// Thread contract: the FileWatch's methods may be called from any thread;
+// Close waits until no notice can follow.
 
 #include <cstdint>
 #include <string>

@@ -160,39 +160,7 @@ void appController::ClearBrowsingData(platform::DataStore* store, platform::Site
   });
 }
 
-// ---- Operations of the system services and the website data stores ----
-
-bool appController::OpenAtLogin(const std::string&, const std::string&, const std::string&) {
-  return false;
-}
-
-base::Result<void> appController::SetOpenAtLogin(bool, const std::string&, const std::string&,
-                                                 const std::string&) {
-  return base::Fail(platform::ErrUnsupported());
-}
-
-bool appController::OpenedAtLogin() { return b_.openedAtLogin; }
-
-bool appController::IsURLSchemeRegistered(const std::string&, const std::string&,
-                                          const std::string&) {
-  return false;
-}
-
-base::Result<void> appController::RegisterURLScheme(const std::string&, const std::string&,
-                                                    const std::string&) {
-  return base::Fail(platform::ErrUnsupported());
-}
-
-base::Result<void> appController::UnregisterURLScheme(const std::string&, const std::string&,
-                                                      const std::string&) {
-  return base::Fail(platform::ErrUnsupported());
-}
-
-std::vector<std::string> appController::PreferredLanguages() { return {}; }
-platform::Region appController::Region() { return {}; }
-bool appController::SaveLocale(const std::string&) { return false; }
-std::optional<std::string> appController::SavedLocale() { return std::nullopt; }
-void appController::SetLanguages(const std::vector<std::string>&, platform::LanguageChoice) {}
+// ---- Website data stores ----
 
 base::Result<std::shared_ptr<platform::DataStore>> appController::NewDataStore(
     const platform::DataStoreOptions&) {

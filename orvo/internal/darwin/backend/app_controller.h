@@ -17,6 +17,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "orvo/internal/darwin/objc_types.h"
@@ -38,6 +39,18 @@ void setMenuBuilder(MenuBuilder builder);
 using WebsiteDataRemover =
     std::function<void(platform::DataStore* store, platform::SiteData kinds)>;
 void setWebsiteDataRemover(WebsiteDataRemover remover);
+
+// The clock style of a date pattern: the first of h, K (12) or H, k (24)
+// outside quoted text decides; 0 when there is none.
+int hourCycle(std::string_view pattern);
+
+// The launch agent property list that opens the bundle at login with the
+// argument; the texts are escaped as XML character data.
+std::string launchAgentPlist(const std::string& label, const std::string& bundle,
+                             const std::string& argument);
+std::string xmlEscape(std::string_view text);
+// Whether the bundle's CFBundleURLTypes list the scheme, ignoring case.
+bool declaresScheme(Id bundle, const std::string& scheme);
 
 // The activation policy of a policy text: exactly "accessory" 1, exactly
 // "prohibited" 2, anything else 0 (regular).
@@ -68,12 +81,14 @@ class appController final : public platform::AppController {
   base::Result<void> AddRecentDocument(const std::string& path) override;
   base::Result<void> ClearRecentDocuments() override;
 
-  // Login items, URL schemes, languages and locale belong to the system
-  // services; until they come these answer as a platform without them.
-  bool OpenAtLogin(const std::string& name, const std::string& identifier,
-                   const std::string& path) override;
-  base::Result<void> SetOpenAtLogin(bool on, const std::string& name, const std::string& identifier,
-                                    const std::string& path) override;
+  // Login items and URL schemes (login_items.cpp): a login item through the
+  // system's login-item service where it exists, else a launch agent file
+  // under ~/Library/LaunchAgents; schemes the bundle declares.
+  bool OpenAtLogin(const std::string& label, const std::string& displayName,
+                   const std::string& argument) override;
+  base::Result<void> SetOpenAtLogin(bool enable, const std::string& label,
+                                    const std::string& displayName,
+                                    const std::string& argument) override;
   bool OpenedAtLogin() override;
   bool IsURLSchemeRegistered(const std::string& scheme, const std::string& first,
                              const std::string& second) override;
@@ -83,6 +98,9 @@ class appController final : public platform::AppController {
                                          const std::string& second) override;
 
   std::optional<platform::PackageInfo> Package() override;
+  // Languages and region (app_locale.cpp): the system's preferences under
+  // "AppleLanguages"; SavedLocale always answers (the platform keeps the
+  // choice), "" when none was saved.
   std::vector<std::string> PreferredLanguages() override;
   platform::Region Region() override;
   bool SaveLocale(const std::string& tag) override;

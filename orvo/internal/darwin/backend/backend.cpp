@@ -5,6 +5,8 @@
 #include <atomic>
 #include <cstdio>
 
+#include "orvo/internal/darwin/backend/file_watch.h"
+#include "orvo/internal/darwin/backend/system_services.h"
 #include "orvo/internal/darwin/backend/window.h"
 #include "orvo/internal/darwin/cf.h"
 #include "orvo/internal/darwin/objc.h"
@@ -12,6 +14,7 @@
 #include "orvo/internal/darwin/objc_typed.h"
 #include "orvo/internal/platform/unsupported.h"
 #include "orvo/internal/text/coretext/core_text.h"
+#include "orvo/internal/watchdriver/watch.h"
 
 namespace orvo::darwin::backend {
 namespace {
@@ -45,7 +48,15 @@ void performSource(void*) {
 
 Backend* current() { return gBackend.load(); }
 
-Backend::Backend() : queue_([this] { Signal(); }) {}
+Backend::Backend()
+    : power_(std::make_unique<power>(*this)),
+      network_(std::make_unique<network>(*this)),
+      nowPlaying_(std::make_unique<nowPlaying>()),
+      queue_([this] { Signal(); }) {}
+
+platform::Network* Backend::Network() { return network_.get(); }
+platform::NowPlaying* Backend::NowPlaying() { return nowPlaying_.get(); }
+platform::Power* Backend::Power() { return power_.get(); }
 
 Backend::~Backend() {
   // The application, the notification centres and AppKit's event monitors
@@ -230,6 +241,14 @@ std::shared_ptr<window> Backend::windowByWebView(Id w) const {
 
 bool Backend::WebViewAvailable() { return hasClass("WKWebView"); }
 
+base::Result<std::shared_ptr<platform::FileWatch>> Backend::NewFileWatch(
+    std::function<void(const platform::FileWatchNotice&)> notice) {
+  base::Result<std::unique_ptr<watchdriver::Driver>> driver = newFseWatch();
+  if (!driver) return base::Fail(driver.error());
+  return std::shared_ptr<platform::FileWatch>(
+      watchdriver::New(std::move(*driver), std::move(notice)));
+}
+
 // ---- Services this backend does not offer yet ----
 
 base::Result<std::vector<platform::Application>> Backend::Applications() {
@@ -240,20 +259,10 @@ base::Result<std::shared_ptr<platform::Tray>> Backend::NewTray(platform::TrayHan
   return base::Fail(platform::ErrUnsupported());
 }
 
-base::Result<std::shared_ptr<platform::FileWatch>> Backend::NewFileWatch(
-    std::function<void(const platform::FileWatchNotice&)>) {
-  return base::Fail(platform::ErrUnsupported());
-}
-
 void Backend::SetApplicationMenu(const platform::Menu&) {}
 void Backend::UpdateMenuItem(const platform::MenuItem&) {}
 void Backend::PopupMenu(const platform::Menu&, platform::Window*, const platform::Point*) {}
 
-base::Result<void> Backend::RegisterHotkey(int, const std::string&) {
-  return base::Fail(platform::ErrUnsupported());
-}
-
-void Backend::UnregisterHotkey(int) {}
 bool Backend::NotificationsSupported() { return false; }
 
 void Backend::ShowNotification(const platform::Notification&,

@@ -33,6 +33,9 @@ namespace orvo::darwin::backend {
 
 class window;
 class surface;
+class power;
+class network;
+class nowPlaying;
 
 // The wake event's subtype, posted by Wake and passed over by Step.
 inline constexpr std::int16_t kWakeSubtype = 28007;
@@ -74,9 +77,9 @@ class Backend final : public platform::Backend {
   bool WebViewAvailable() override;
   platform::Clipboard* Clipboard() override { return nullptr; }
   platform::Dialogs* Dialogs() override { return nullptr; }
-  platform::Network* Network() override { return nullptr; }
-  platform::NowPlaying* NowPlaying() override { return nullptr; }
-  platform::Power* Power() override { return nullptr; }
+  platform::Network* Network() override;
+  platform::NowPlaying* NowPlaying() override;
+  platform::Power* Power() override;
   platform::Screen* Screen() override { return nullptr; }
   platform::Secrets* Secrets() override { return nullptr; }
   platform::Shell* Shell() override { return nullptr; }
@@ -127,6 +130,19 @@ class Backend final : public platform::Backend {
   bool orderingChildren = false;
   bool openedAtLogin = false;
   Owned dockMenu;  // empty when the Dock menu has no extra items
+  // Global hot keys: the Carbon registration of each id; whether the press
+  // handler is installed (once set, it stays).
+  std::map<int, void*> hotkeys;
+  bool hkInstalled = false;
+  // The views of the Dock tile's progress bar; all empty while none is shown.
+  struct DockProgress {
+    Owned view;
+    Owned icon;
+    Owned track;
+    Owned fill;
+  } dockProgress;
+  // Shows, moves or (with an empty mode) removes the bar over the Dock icon.
+  void updateDockProgress(const std::string& mode, double value);
   std::int64_t dockMenuOwner = 0;
 
  private:
@@ -134,6 +150,11 @@ class Backend final : public platform::Backend {
   void perform();
 
   appController controller_{*this};
+  // Held by pointer so that this header stays free of the services' header
+  // (X11's headers, which some includers need, define Status as a macro).
+  std::unique_ptr<power> power_;
+  std::unique_ptr<network> network_;
+  std::unique_ptr<nowPlaying> nowPlaying_;
   WorkQueue queue_;
 };
 

@@ -33,12 +33,15 @@ class RecordingAppHandler final : public platform::AppHandler {
   void OpenFiles(const std::vector<std::string>& paths) override;
   void OpenURLs(const std::vector<std::string>& urls) override;
   void MenuItemClicked(int) override {}
-  void HotkeyPressed(int) override {}
+  void HotkeyPressed(int id) override { events.push_back("HotkeyPressed:" + std::to_string(id)); }
   void NotificationClicked(const std::string&) override {}
   void DisplaysChanged() override { events.push_back("DisplaysChanged"); }
   void LocaleChanged() override { events.push_back("LocaleChanged"); }
   void ThemeChanged() override { events.push_back("ThemeChanged"); }
-  void NetworkChanged(platform::NetworkStatus) override {}
+  void NetworkChanged(platform::NetworkStatus s) override {
+    events.push_back(std::string("NetworkChanged:") + (s.Online ? "online" : "offline") +
+                     (s.Metered ? ",metered" : ""));
+  }
   void PowerEvent(const std::string& name) override { events.push_back("PowerEvent:" + name); }
   void MediaCommand(platform::MediaCommand, base::Duration) override {}
 

@@ -186,7 +186,9 @@ void window::SetVisibleOnAllWorkspaces(bool on) {
 }
 
 // The Dock tile shows no progress yet: the backend draws no Dock tile view.
-void window::SetProgressBar(const std::string&, double) {}
+void window::SetProgressBar(const std::string& mode, double value) {
+  withPool([&] { b.updateDockProgress(mode, value); });
+}
 
 std::int64_t window::effectState() const { return keepActive || opts.Panel || opts.Flyout ? 1 : 0; }
 

@@ -185,9 +185,10 @@ base::Result<std::shared_ptr<Tray>> TestBackend::NewTray(TrayHandler&) {
 }
 
 base::Result<std::shared_ptr<FileWatch>> TestBackend::NewFileWatch(
-    std::function<void(const FileWatchNotice&)>) {
+    std::function<void(const FileWatchNotice&)> notice) {
   requireMain("NewFileWatch");
-  return base::Fail(ErrUnsupported());
+  fileWatches_.push_back(std::make_shared<TestFileWatch>(std::move(notice)));
+  return std::shared_ptr<FileWatch>(fileWatches_.back());
 }
 
 void TestBackend::SetApplicationMenu(const Menu& menu) {

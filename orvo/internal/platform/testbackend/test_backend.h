@@ -152,6 +152,8 @@ class TestBackend final : public Backend {
   TestDialogs& dialogs() { return dialogs_; }
   TestPower& power() { return power_; }
   TestNetwork& network() { return network_; }
+  // Every file watch made so far, in order; main thread only.
+  const std::vector<std::shared_ptr<TestFileWatch>>& fileWatches() const { return fileWatches_; }
 
  private:
   friend class TestShell;
@@ -188,6 +190,7 @@ class TestBackend final : public Backend {
   TestDialogs dialogs_{*this};
   TestPower power_{*this};
   TestNetwork network_{*this};
+  std::vector<std::shared_ptr<TestFileWatch>> fileWatches_;
 
   std::mutex mu;  // guards the fields below; never held while an event runs
   std::condition_variable cv;

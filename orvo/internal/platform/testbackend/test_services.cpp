@@ -247,6 +247,42 @@ void TestDialogs::ShowSaveDialog(platform::Window*, const SaveDialogOptions& opt
   backend_.Inject([done = std::move(done), answer = takeFront(saveAnswers)] { done(answer, {}); });
 }
 
+// ---- File watches ----
+
+base::Result<void> TestFileWatch::Add(const FileWatchTarget& target) {
+  std::lock_guard<std::mutex> lock(mu);
+  targets_.push_back(target);
+  return base::Ok();
+}
+
+void TestFileWatch::Close() {
+  std::lock_guard<std::mutex> lock(mu);
+  closed_ = true;
+}
+
+void TestFileWatch::Remove(uint64_t id) {
+  std::lock_guard<std::mutex> lock(mu);
+  std::erase_if(targets_, [id](const FileWatchTarget& t) { return t.ID == id; });
+}
+
+void TestFileWatch::Send(const FileWatchNotice& notice) {
+  {
+    std::lock_guard<std::mutex> lock(mu);
+    if (closed_) return;
+  }
+  notify_(notice);
+}
+
+std::vector<FileWatchTarget> TestFileWatch::targets() const {
+  std::lock_guard<std::mutex> lock(mu);
+  return targets_;
+}
+
+bool TestFileWatch::closed() const {
+  std::lock_guard<std::mutex> lock(mu);
+  return closed_;
+}
+
 // ---- Power and network ----
 
 base::Duration TestPower::IdleTime() {

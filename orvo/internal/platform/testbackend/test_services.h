@@ -11,10 +11,13 @@
 #include <deque>
 #include <functional>
 #include <map>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "orvo/internal/platform/file_watch.h"
 #include "orvo/internal/platform/services.h"
 
 namespace orvo::platform::testbackend {
@@ -109,6 +112,29 @@ class TestClipboard final : public Clipboard {
   TestBackend& backend_;
   transfer::Data data_;
   std::function<void()> released_;
+};
+
+// A file watch whose notices the test sends; it records what it was asked.
+class TestFileWatch final : public FileWatch {
+ public:
+  explicit TestFileWatch(std::function<void(const FileWatchNotice&)> notify)
+      : notify_(std::move(notify)) {}
+
+  base::Result<void> Add(const FileWatchTarget& target) override;
+  void Close() override;
+  void Remove(uint64_t id) override;
+
+  // Hands a notice to the watch's callback, on the calling thread, unless
+  // the watch was closed.
+  void Send(const FileWatchNotice& notice);
+  std::vector<FileWatchTarget> targets() const;
+  bool closed() const;
+
+ private:
+  std::function<void(const FileWatchNotice&)> notify_;
+  mutable std::mutex mu;  // guards targets_ and closed_
+  std::vector<FileWatchTarget> targets_;
+  bool closed_ = false;
 };
 
 class TestSecrets final : public Secrets {
