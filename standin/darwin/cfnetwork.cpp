@@ -386,12 +386,6 @@ unsigned long CFStringGetTypeID() { return kStringTypeID; }
 unsigned long CFNumberGetTypeID() { return kNumberTypeID; }
 unsigned long CFDictionaryGetTypeID() { return kDictionaryTypeID; }
 
-Id CFStringCreateWithCString(Id, const char* text, uint32_t encoding) {
-  if (text == nullptr) base::Fatal("standin: CFStringCreateWithCString given NULL");
-  if (encoding != kUTF8) base::Fatal("standin: CFStringCreateWithCString: only UTF-8 is kept");
-  return NewString(text);
-}
-
 // UTF-8 takes at most three bytes per UTF-16 unit.
 CFIndex CFStringGetMaximumSizeForEncoding(CFIndex length, uint32_t) { return length * 3; }
 
@@ -451,7 +445,6 @@ void install() {
   AddLibraryFunction(kCF, "CFStringGetTypeID", &exports::CFStringGetTypeID);
   AddLibraryFunction(kCF, "CFNumberGetTypeID", &exports::CFNumberGetTypeID);
   AddLibraryFunction(kCF, "CFDictionaryGetTypeID", &exports::CFDictionaryGetTypeID);
-  AddLibraryFunction(kCF, "CFStringCreateWithCString", &exports::CFStringCreateWithCString);
   AddLibraryFunction(kCF, "CFStringGetMaximumSizeForEncoding",
                      &exports::CFStringGetMaximumSizeForEncoding);
   AddLibraryFunction(kCF, "CFStringGetCString", &exports::CFStringGetCString);
