@@ -12,8 +12,10 @@ uint64_t keySeed() {
   return seed;
 }
 
-uint64_t hashBytes(std::string_view bytes) {
-  uint64_t h = keySeed() ^ (bytes.size() * kIdG);
+uint64_t hashBytes(std::string_view bytes) { return hashBytesSeeded(keySeed(), bytes); }
+
+uint64_t hashBytesSeeded(uint64_t seed, std::string_view bytes) {
+  uint64_t h = seed ^ (bytes.size() * kIdG);
   size_t i = 0;
   for (; i + 8 <= bytes.size(); i += 8) {
     uint64_t word = 0;

@@ -59,6 +59,9 @@ constexpr uint64_t mix(uint64_t z) {
 uint64_t keySeed();
 // A seeded 64-bit hash of bytes.
 uint64_t hashBytes(std::string_view bytes);
+// The same hash under another seed (the caches of drawn masks keep their
+// own).
+uint64_t hashBytesSeeded(uint64_t seed, std::string_view bytes);
 
 namespace detail {
 // The type's name as the compiler spells it, for printed keys and messages.

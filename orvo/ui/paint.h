@@ -48,6 +48,10 @@ using Rect = scene::Rect;
 
 // The coverage variant for text of colour c: 0 darkest to 3 lightest.
 uint8_t shadeOf(Color c);
+// 8-bit alpha of a glyph colour under the painter's opacity, rounded.
+uint8_t glyphAlpha(uint8_t a, float opacity);
+
+class SVG;
 
 class Painter {
  public:
@@ -139,6 +143,12 @@ class Painter {
   uint16_t wide(Color colour, Color colour2, Color border);
   // The same for a glyph's colour.
   uint16_t glyphWide(Color colour);
+
+  // --- Icons (paint_icon.cpp); boxes in points ---
+  // The document as a mask tinted with colour, in the box.
+  void Icon(const SVG& svg, float x, float y, float w, float h, Color colour);
+  // The same, rotated by deg degrees about the box's centre.
+  void drawIcon(const SVG& svg, const Rect& box, float deg, Color colour);
 
   // --- Text; (x, y) is the layout's origin in points ---
   // spans (may be null) colours, outlines and shadows glyphs run by run.

@@ -14,15 +14,14 @@
 
 namespace orvo::ui {
 
-namespace {
-
-// 8-bit alpha of a glyph colour under the painter's opacity.
 uint8_t glyphAlpha(uint8_t a, float opacity) {
   float f = static_cast<float>(a) / 255 * opacity;
   if (f <= 0) return 0;
   if (f >= 1) return 255;
   return static_cast<uint8_t>(255 * f + 0.5f);
 }
+
+namespace {
 
 bool anySpanShadow(const spanPaint* spans) {
   if (spans == nullptr || spans->spans == nullptr) return false;

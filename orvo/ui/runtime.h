@@ -208,6 +208,7 @@ class engine {
   ui::host* host = nullptr;
   orvo::text::System* text = nullptr;  // the process's text system
   scene::Scene scene;                  // the display list of the last frame
+  std::vector<uint8_t> iconCanvas;     // RGBA scratch icons are drawn into
   frameSteps steps;                    // passes owned by other toolkit parts
   base::Clock* clock = &base::RealClock();
   float contentZoom = 0;  // 0 or 1: no zoom
