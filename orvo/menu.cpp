@@ -171,7 +171,7 @@ void postUpdates(std::vector<std::shared_ptr<const platform::MenuItem>> snapshot
 // The update operation of the setters: apply the change under the mutex,
 // snapshot the item (and, for a radio item, its group), then post the
 // snapshots.
-void update(MenuItem& item, const std::function<void()>& change) {
+void changeItem(MenuItem& item, const std::function<void()>& change) {
   std::vector<std::shared_ptr<const platform::MenuItem>> snapshots;
   {
     std::lock_guard<std::mutex> lock(menuMutex());
@@ -238,15 +238,15 @@ bool MenuItem::IsChecked() const {
 }
 
 void MenuItem::SetEnabled(bool enabled) {
-  update(*this, [&] { Disabled = !enabled; });
+  changeItem(*this, [&] { Disabled = !enabled; });
 }
 
 void MenuItem::SetVisible(bool visible) {
-  update(*this, [&] { Hidden = !visible; });
+  changeItem(*this, [&] { Hidden = !visible; });
 }
 
 void MenuItem::SetChecked(bool checked) {
-  update(*this, [&] {
+  changeItem(*this, [&] {
     if (checked && Type == "radio") {
       for (const std::shared_ptr<MenuItem>& other : radioGroupLocked(*this)) other->Checked = false;
     }
@@ -255,19 +255,19 @@ void MenuItem::SetChecked(bool checked) {
 }
 
 void MenuItem::SetLabel(std::string label) {
-  update(*this, [&] { Label = std::move(label); });
+  changeItem(*this, [&] { Label = std::move(label); });
 }
 
 void MenuItem::SetAccelerator(std::string accelerator) {
-  update(*this, [&] { Accelerator = std::move(accelerator); });
+  changeItem(*this, [&] { Accelerator = std::move(accelerator); });
 }
 
 void MenuItem::SetSubtitle(std::string subtitle) {
-  update(*this, [&] { Subtitle = std::move(subtitle); });
+  changeItem(*this, [&] { Subtitle = std::move(subtitle); });
 }
 
 void MenuItem::SetIcon(std::shared_ptr<MenuIcon> icon) {
-  update(*this, [&] { Icon = std::move(icon); });
+  changeItem(*this, [&] { Icon = std::move(icon); });
 }
 
 void setPlatformItem(MenuItem& item, int64_t native) {

@@ -181,7 +181,7 @@ void engine::commitElement(node* n, bool invisibleAbove, Rect clip) {
     st->barInset = n->barInset;
     st->barWidth = paintLook.scrollbarWidth();
   }
-  st->hideScrollbars = n->hideScrollbars;
+  st->hideScrollbars = (n->barsFrom != nullptr ? n->barsFrom : n)->hideScrollbars;
 
   st->invisible = (n->flags & kFlagInvisible) != 0 || inert || invisibleAbove || n->hidden;
   if (st->invisible) {

@@ -280,6 +280,9 @@ struct node : layoutStyle {
   uint8_t ringSet = 0;  // bit 0 offset given, bit 1 colour given
   bool maximizeButton = false;
   bool hideScrollbars = false, keepScrollbars = false;
+  // The element whose scrollbar settings apply instead of these, when one
+  // element scrolls with another; set by the lists.
+  node* barsFrom = nullptr;
   std::function<bool(float, float, scene::Rect)> hitFn;
 
   // --- Appearance: gradients, border style and drawing hooks ---

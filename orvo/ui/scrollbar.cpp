@@ -106,7 +106,8 @@ void Painter::scrollbars(node& e) {
   state& st = *e.st;
   bool hovered = std::ranges::find(rt->hover, e.id) != rt->hover.end();
   bool dragged = rt->scrollDrag == &st;
-  st.barsShown = !e.hideScrollbars && (e.keepScrollbars || hovered || dragged);
+  const node& s = e.barsFrom != nullptr ? *e.barsFrom : e;
+  st.barsShown = !s.hideScrollbars && (s.keepScrollbars || hovered || dragged);
   if (!st.barsShown) return;
 
   double contentW = e.contentW;

@@ -86,6 +86,19 @@ TEST_F(ElementBars, ShownWhenHoveredKeptOrDragged) {
       {"hovered", [&](node* n) { h.rt.hover = {n->id}; }, true},
       {"kept", [](node* n) { n->KeepScrollbars(true); }, true},
       {"kept but hidden", [](node* n) { n->KeepScrollbars(true)->Scrollbars(false); }, false},
+      // Another element's settings apply, and this one's own are ignored.
+      {"kept by the element it follows",
+       [&](node* n) {
+         n->Scrollbars(false);
+         n->barsFrom = h.box()->KeepScrollbars(true);
+       },
+       true},
+      {"hidden by the element it follows",
+       [&](node* n) {
+         h.rt.hover = {n->id};
+         n->barsFrom = h.box()->Scrollbars(false);
+       },
+       false},
   };
   for (const barCase& c : cases) {
     SCOPED_TRACE(c.name);

@@ -413,18 +413,8 @@ base::Result<FindResult> Page::FindInPage(std::string_view text, const FindOptio
   auto failed = [](const base::Error& err) {
     return base::Fail(base::Wrap(err, "orvo: finding in the page"));
   };
-  base::Result<std::string> raw = evalJSON(w_, base::Background(), script);
-  if (!raw) return failed(raw.error());
-  base::Result<base::Json> doc = base::ParseJSON(raw->empty() ? "null" : *raw);
-  if (!doc) return failed(doc.error());
-  FindResult result;
-  int64_t matches = 0, active = 0;
-  if (base::Result<base::Presence> r = base::Read(*doc, "matches", matches); !r)
-    return failed(r.error());
-  if (base::Result<base::Presence> r = base::Read(*doc, "active", active); !r)
-    return failed(r.error());
-  result.Matches = static_cast<int>(matches);
-  result.Active = static_cast<int>(active);
+  base::Result<FindResult> result = EvalAs<FindResult>(script);
+  if (!result) return failed(result.error());
   return result;
 }
 

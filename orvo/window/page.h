@@ -24,6 +24,8 @@
 #include "base/context.h"
 #include "base/error.h"
 #include "orvo/events.h"
+#include "orvo/internal/tsgen/codec.h"
+#include "orvo/internal/tsgen/describe.h"
 #include "orvo/window/page_state.h"
 
 namespace orvo {
@@ -44,6 +46,19 @@ struct FindResult {
   int Matches = 0;
   int Active = 0;  // 1-based; 0 when there is no match
 };
+
+}  // namespace orvo
+
+template <>
+struct orvo::tsgen::Record<orvo::FindResult> {
+  static constexpr std::string_view kName = "FindResult";
+  static void Fields(FieldList<FindResult>& f) {
+    f.Add("Matches", &FindResult::Matches, "matches");
+    f.Add("Active", &FindResult::Active, "active");
+  }
+};
+
+namespace orvo {
 
 class Page {
  public:
@@ -86,6 +101,19 @@ class Page {
   [[nodiscard]] base::Result<std::optional<nlohmann::ordered_json>> Eval(std::string_view script);
   [[nodiscard]] base::Result<std::optional<nlohmann::ordered_json>> EvalContext(
       const base::Context& ctx, std::string_view script);
+
+  // The script's JSON value read into T, a type the bridge describes
+  // (orvo/internal/tsgen/describe.h), waiting without a deadline: T's zero
+  // value for undefined; the errors of Eval, or the reading's.
+  template <class T>
+  [[nodiscard]] base::Result<T> EvalAs(std::string_view script) {
+    base::Result<std::string> raw = evalJSON(w_, base::Background(), std::string(script));
+    if (!raw) return base::Fail(raw.error());
+    T value{};
+    if (raw->empty()) return value;
+    if (base::Error err = tsgen::Decode(tsgen::TypeOf<T>(), *raw, &value)) return base::Fail(err);
+    return value;
+  }
 
   [[nodiscard]] base::Result<FindResult> FindInPage(std::string_view text,
                                                     const FindOptions& options);

@@ -208,6 +208,32 @@ TEST(PageEval, ResultsErrorsAndTheSyntaxRetry) {
   });
 }
 
+TEST(PageEval, ReadIntoARecord) {
+  WindowApp t;
+  t.runWith([&] {
+    std::shared_ptr<Window> w = NewWindow({});
+    TestWindow& n = t.native(*w);
+    Page& page = *w->Page();
+    n.page().scriptAnswers = {{R"({"ok":true,"v":{"matches":3,"active":2,"other":1}})", {}}};
+    base::Result<FindResult> found = page.EvalAs<FindResult>("f()");
+    ASSERT_TRUE(found.has_value()) << found.error().Message();
+    EXPECT_EQ(found->Matches, 3);
+    EXPECT_EQ(found->Active, 2);
+
+    // undefined gives the zero value; a value of another shape is an error.
+    n.page().scriptAnswers = {{R"({"ok":true})", {}}};
+    found = page.EvalAs<FindResult>("undefined");
+    ASSERT_TRUE(found.has_value());
+    EXPECT_EQ(found->Matches, 0);
+    n.page().scriptAnswers = {{R"({"ok":true,"v":{"matches":"three"}})", {}}};
+    EXPECT_FALSE(page.EvalAs<FindResult>("f()").has_value());
+    n.page().scriptAnswers = {{R"({"ok":false,"e":"boom"})", {}}};
+    base::Result<FindResult> thrown = page.EvalAs<FindResult>("f()");
+    ASSERT_FALSE(thrown.has_value());
+    EXPECT_NE(base::As<EvalError>(thrown.error()), nullptr);
+  });
+}
+
 TEST(PageEval, ClosedWindowAndDrawnContent) {
   WindowApp t;
   t.runWith([&] {

@@ -15,7 +15,7 @@ struct Monitor {
   bool started = false;
 };
 
-struct State {
+struct NetworkState {
   std::mutex mu;  // guards everything below
   NetworkPath current;
   bool hold = false;
@@ -23,8 +23,8 @@ struct State {
   std::vector<Monitor*> started;
 };
 
-State& state() {
-  static auto* s = new State();
+NetworkState& state() {
+  static auto* s = new NetworkState();
   return *s;
 }
 
@@ -36,7 +36,7 @@ void deliver(Monitor* m, NetworkPath path) {
 }
 
 // Under the state's lock: reports path to m now, or later when held.
-void reportLocked(State& s, Monitor* m, NetworkPath path) {
+void reportLocked(NetworkState& s, Monitor* m, NetworkPath path) {
   if (s.hold) {
     s.held.emplace_back(m, path);
     return;
@@ -47,14 +47,14 @@ void reportLocked(State& s, Monitor* m, NetworkPath path) {
 }  // namespace
 
 void SetNetworkPath(NetworkPath path) {
-  State& s = state();
+  NetworkState& s = state();
   std::lock_guard<std::mutex> lock(s.mu);
   s.current = path;
   for (Monitor* m : s.started) reportLocked(s, m, path);
 }
 
 void HoldNetworkUpdates(bool hold) {
-  State& s = state();
+  NetworkState& s = state();
   std::lock_guard<std::mutex> lock(s.mu);
   s.hold = hold;
   if (hold) return;
@@ -63,7 +63,7 @@ void HoldNetworkUpdates(bool hold) {
 }
 
 int StartedPathMonitors() {
-  State& s = state();
+  NetworkState& s = state();
   std::lock_guard<std::mutex> lock(s.mu);
   return static_cast<int>(s.started.size());
 }
@@ -71,7 +71,7 @@ int StartedPathMonitors() {
 void DrainNetworkUpdates() {
   std::vector<void*> queues;
   {
-    State& s = state();
+    NetworkState& s = state();
     std::lock_guard<std::mutex> lock(s.mu);
     for (Monitor* m : s.started) queues.push_back(m->queue);
   }
@@ -94,7 +94,7 @@ void nw_path_monitor_set_queue(void* monitor, void* queue) {
 
 void nw_path_monitor_start(void* monitor) {
   auto* m = static_cast<Monitor*>(monitor);
-  State& s = state();
+  NetworkState& s = state();
   std::lock_guard<std::mutex> lock(s.mu);
   if (m->started || m->queue == nullptr || m->handler == 0) return;
   m->started = true;

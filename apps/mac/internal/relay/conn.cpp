@@ -196,7 +196,15 @@ void Conn::pingLoop() {
   for (;;) {
     if (clock_.Sleep(done_, kPingEvery)) return;
     auto [ctx, cancel] = base::WithTimeout(done_, kPongLimit, &clock_);
+    // A ping that times out fails the tunnel for that reason. Registered
+    // before the ping's own wait, this runs before a write still in flight is
+    // aborted by dropping the socket, which the reader would otherwise report
+    // first as the socket closing.
+    std::function<bool()> unregister = ctx.AfterDone([self = shared_from_this(), deadline = ctx] {
+      if (base::Is(deadline.Err(), base::ErrDeadlineExceeded())) self->shutdown(deadline.Err());
+    });
     base::Error err = ws_->Ping(ctx);
+    unregister();
     cancel();
     if (done_.Done()) return;
     if (err) {
