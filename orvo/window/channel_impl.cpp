@@ -61,14 +61,20 @@ void channel::ack(int64_t n) {
 }
 
 void channel::close(closeReason reason) {
-  // The call's context ends whatever the state; its hooks run at once and
-  // take this channel's lock themselves.
-  if (reason == closeReason::kPage) cancel_();
   std::function<bool()> unhook;
+  bool wasClosed = false;
   {
     std::lock_guard<std::mutex> lock(mu);
-    if (closed) return;
+    wasClosed = closed;
     closed = true;
+  }
+  // The call's context ends whatever the state, once the channel is marked
+  // closed: the call it wakes can then neither send nor end the channel. Its
+  // hooks run at once and take this channel's lock themselves.
+  if (reason == closeReason::kPage) cancel_();
+  if (wasClosed) return;
+  {
+    std::lock_guard<std::mutex> lock(mu);
     if (reason == closeReason::kApplication) {
       if (std::shared_ptr<Window> w = w_.lock()) {
         std::string end = R"({"t":"chan","c":)" + std::to_string(id_) + R"(,"k":)";
