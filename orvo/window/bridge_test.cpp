@@ -83,7 +83,8 @@ TEST(BridgeReadiness, HeldEventsThenTitleBarLocaleAndActivity) {
     enqueue(*w, eventMessage("app:two", "2"), /*hold=*/true);
     // A reply does not wait for readiness.
     enqueue(*w, message{.head = R"({"t":"reply","id":1})"}, /*hold=*/false);
-    t.later([&] {
+    // By value: this step runs after the frame that holds w has returned.
+    t.later([&, w] {
       ASSERT_EQ(batches(n).size(), 1u);
       EXPECT_EQ(batches(n)[0], R"(__orvo.receive([{"t":"reply","id":1}]))");
       w->handler()->Message(w->secret() + R"({"t":"dom-ready"})");
