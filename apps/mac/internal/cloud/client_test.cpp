@@ -33,7 +33,7 @@ TEST_F(ServiceFixture, AnEmptyNodeListFailsWithoutSending) {
 
 TEST_F(ServiceFixture, ASilentNodeIsSkippedAndTheOneThatAnsweredIsAskedFirst) {
   service_->ScriptNode("cn", {.silent = true});
-  std::unique_ptr<Client> client = NewClient(300ms);
+  std::unique_ptr<Client> client = NewClient(testing::kSilentNodeWait);
   base::Result<MethodList> methods = client->Methods(base::Background());
   ASSERT_TRUE(methods) << methods.error().Message();
   EXPECT_EQ(methods->Node.ID, "intl");

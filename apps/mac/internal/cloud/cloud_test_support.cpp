@@ -19,7 +19,10 @@ std::unique_ptr<Client> ServiceFixture::NewClient(base::Duration wait, base::Clo
 Signer ServiceFixture::SignIn(const Client& client, std::string_view address) {
   NewDevice device{.Name = "Test Mac", .Key = *zibapi::GenerateKey()};
   base::Result<Flow> flow = client.StartCode(base::Background(), address);
-  EXPECT_TRUE(flow) << flow.error().Message();
+  if (!flow) {
+    ADD_FAILURE() << flow.error().Message();
+    return Signer{.Key = device.Key};
+  }
   base::Result<Login> login =
       client.FinishCode(base::Background(), *flow, service_->EmailCode(flow->To), device);
   EXPECT_TRUE(login) << login.error().Message();

@@ -141,7 +141,7 @@ TEST_F(ServiceFixture, DeviceCodeIsApprovedByASignedInMac) {
 }
 
 TEST_F(ServiceFixture, ShowingAndApprovingACodeElsewhere) {
-  std::unique_ptr<Client> client = NewClient(300ms);
+  std::unique_ptr<Client> client = NewClient(testing::kSilentNodeWait);
   const Signer signer = SignIn(*client, "dan@example.com");
 
   // Not found on the first node, silent on the second: it may live there.
