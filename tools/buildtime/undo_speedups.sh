@@ -1,0 +1,33 @@
+#!/usr/bin/env bash
+# Undoes, on a clone, what was done to make CI faster, so that one tree can be
+# timed with and without it (ci_held.sh with UNDO_SPEEDUPS=1): TSan's exit
+# sleep back to its default second, TSan builds at the build type's -O2, and
+# the engine client and the stand-in Foundation, Core Text and AppKit (library
+# and tests) compiled file by file again.
+#
+#   tools/buildtime/undo_speedups.sh CLONE
+set -euo pipefail
+cd "$1"
+sed -i 's/ atexit_sleep_ms=100//' .ci/run
+python3 - <<'PY'
+import re
+def edit(path, old, new, count=1):
+    text = open(path).read()
+    if old not in text:
+        raise SystemExit(f"undo_speedups: {path} no longer has what it undoes; update this script")
+    open(path, 'w').write(text.replace(old, new, count))
+
+edit('CMakeLists.txt',
+     '    set(CMAKE_CXX_FLAGS_RELWITHDEBINFO "-O1 -g1")\n    set(CMAKE_C_FLAGS_RELWITHDEBINFO "-O1 -g1")\n', '')
+for target in ('support_target', 'test_target'):
+    edit('cmake/kuvo.cmake', f'    kuvo_unity(${{{target}}})',
+         f'    if(NOT P_NO_UNITY)\n      kuvo_unity(${{{target}}})\n    endif()')
+for path in ('apps/mac/internal/zibapi/CMakeLists.txt', 'standin/darwin/CMakeLists.txt',
+             'standin/coretext/CMakeLists.txt', 'standin/appkit/CMakeLists.txt'):
+    text = open(path).read()
+    text, n = re.subn(r'kuvo_package\(NAME (\S+)', r'kuvo_package(NO_UNITY NAME \1', text, count=1)
+    if n != 1:
+        raise SystemExit(f"undo_speedups: {path} has no kuvo_package(NAME ...)")
+    open(path, 'w').write(text)
+PY
+git diff --stat
