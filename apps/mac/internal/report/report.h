@@ -1,0 +1,81 @@
+#pragma once
+
+// The record every report is sent as, and its upload to the report service:
+// `SendFirst` tries the endpoints in order (the user's region first) and
+// sorts each outcome into one of four kinds the shell reacts to.
+//
+//   base::Result<void> sent = report::SendFirst(ctx, endpoints, report);
+//   if (!sent && base::Is(sent.error(), report::ErrRejected())) ...  // marked reported anyway
+//
+// Thread contract: pure functions for background tasks; calls share nothing.
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "base/context.h"
+#include "base/error.h"
+
+namespace base {
+class HttpTransport;
+}
+
+namespace kuvo::report {
+
+// No answer, or an answer saying this endpoint cannot take reports now: the
+// next endpoint is tried and crash files stay pending.
+BASE_DEFINE_ERROR(ErrUnreachable, "report: the relay could not be reached");
+// The service limits the rate; crash files stay pending.
+BASE_DEFINE_ERROR(ErrTooMany, "report: too many reports for now");
+// The service is overloaded; crash files stay pending.
+BASE_DEFINE_ERROR(ErrBusy, "report: the relay is busy or full");
+// The report was refused (a report too large to send included); crash files
+// are marked reported all the same.
+BASE_DEFINE_ERROR(ErrRejected, "report: the relay did not take it");
+
+// One cleaned crash file.
+struct File {
+  std::string Name;  // its name in the log folder's "crashes"
+  std::string Text;  // its cleaned content
+};
+
+struct Report {
+  std::string Kind;         // "crash" or "feedback"
+  std::string App;          // the build line
+  std::string OS;           // may be empty
+  std::string Model;        // may be empty
+  std::string Message;      // the user's text or the engine's draft; left out when empty
+  std::vector<File> Files;  // crash reports only; left out when empty
+  std::string Log;          // the cleaned log tail; left out when empty
+};
+
+// The JSON the service receives: keys in the order above, empty optional
+// fields left out.
+base::Result<std::string> EncodeReport(const Report& report);
+
+// The largest report body sent.
+inline constexpr size_t kMaxReportBytes = 2'097'152;
+
+// Posts `report` to one endpoint ("https://host/v1/reports"). Success is a 200
+// answer; every failure is, or wraps, one of the four errors above, except
+// an encoding failure or a malformed request, returned as they came.
+base::Result<void> Send(const base::Context& ctx, const std::string& endpoint,
+                        const Report& report);
+
+// Tries `endpoints` in order: an unreached endpoint moves on to the next;
+// any answer of the service, success or not, and the caller's context ending
+// stop there. No endpoints: ErrUnreachable with "nowhere to send".
+base::Result<void> SendFirst(const base::Context& ctx, const std::vector<std::string>& endpoints,
+                             const Report& report);
+
+namespace detail {
+// Send and SendFirst over a given transport (the network's by default).
+base::Result<void> SendOver(const base::Context& ctx,
+                            std::shared_ptr<base::HttpTransport> transport,
+                            const std::string& endpoint, const Report& report);
+base::Result<void> SendFirstOver(const base::Context& ctx,
+                                 const std::shared_ptr<base::HttpTransport>& transport,
+                                 const std::vector<std::string>& endpoints, const Report& report);
+}  // namespace detail
+
+}  // namespace kuvo::report
