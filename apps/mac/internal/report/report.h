@@ -9,10 +9,14 @@
 //
 // Thread contract: pure functions for background tasks; calls share nothing.
 
+#include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "base/clock.h"
 #include "base/context.h"
 #include "base/error.h"
 
@@ -67,6 +71,46 @@ base::Result<void> Send(const base::Context& ctx, const std::string& endpoint,
 // stop there. No endpoints: ErrUnreachable with "nowhere to send".
 base::Result<void> SendFirst(const base::Context& ctx, const std::vector<std::string>& endpoints,
                              const Report& report);
+
+// --- What the user chose and what was sent --------------------------------
+
+// Whether crash reports are sent: 0 not asked yet, 1 "on", 2 "off".
+using Choice = int;
+inline constexpr Choice kNotAsked = 0;
+inline constexpr Choice kSendCrashes = 1;
+inline constexpr Choice kKeepCrashes = 2;
+
+// The choice file's word ("on", "off"); 0 when it is missing, unreadable or
+// holds anything else.
+Choice LoadChoice(const std::string& path);
+// Writes "on" or "off" through a temporary file; any other choice removes the
+// file. Returns the first failure.
+base::Result<void> SaveChoice(const std::string& path, Choice choice);
+
+// The crash files of the log folder's "crashes" not yet reported: regular,
+// not hidden, not in ".reported", at most 30 days old at `now`; newest first,
+// equal times by name, greater first.
+std::vector<std::string> Pending(const std::string& logDir, base::TimePoint now);
+// Adds `names` to ".reported", keeping only names of crash files that still
+// exist; every write is checked, and on a failure ".reported" stays as it was.
+base::Result<void> Done(const std::string& logDir, const std::vector<std::string>& names);
+
+// The settled AI-feedback drafts: id to "sent" or "dismissed".
+std::map<int64_t, std::string> LoadOwed(const std::string& path);
+// Writes one "<id> <state>" line per draft, ids ascending; an empty map
+// removes the file. Returns the first failure.
+base::Result<void> SaveOwed(const std::string& path, const std::map<int64_t, std::string>& owed);
+
+// --- Texts that leave the Mac ----------------------------------------------
+
+// `text` within `limit` bytes: over it, cut at limit - 11 or earlier at a
+// character's start and marked "\n… (cut)\n".
+std::string Cut(std::string text, size_t limit);
+// The last `n` lines of `text`, each with its line feed.
+std::string LastLines(std::string_view text, size_t n);
+// `text` with the home folder, other users' folders, URL queries, IPv4 and
+// IPv6 addresses replaced (loopback and any-address kept).
+std::string Scrub(std::string_view text, std::string_view home);
 
 namespace detail {
 // Send and SendFirst over a given transport (the network's by default).
