@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <functional>
@@ -257,6 +258,161 @@ TEST(PathPaint, WaveStrokesAWavyUnderline) {
   EXPECT_EQ(fp.subpath(0).size(), 21u);
   EXPECT_LE(t.s.Glyphs[0].Y, 19);
   EXPECT_GE(t.s.Glyphs[0].Y + t.s.Glyphs[0].H, 24);
+}
+
+// Coverage computed independently of the rasteriser: each outline polygon
+// is clipped to the pixel's square and the signed areas of the pieces are
+// summed (the integral of the winding number over the pixel), then folded
+// by the rule as the rasteriser folds its sums.
+struct refPoly {
+  std::vector<vec::point> pts;
+  double left = 0, top = 0, right = 0, bottom = 0;
+};
+
+std::vector<refPoly> refPolys(std::vector<std::vector<vec::point>> polys) {
+  std::vector<refPoly> out;
+  for (auto& pts : polys) {
+    refPoly& r = out.emplace_back();
+    r.left = r.right = pts[0].x;
+    r.top = r.bottom = pts[0].y;
+    for (vec::point p : pts) {
+      r.left = std::min(r.left, p.x);
+      r.right = std::max(r.right, p.x);
+      r.top = std::min(r.top, p.y);
+      r.bottom = std::max(r.bottom, p.y);
+    }
+    r.pts = std::move(pts);
+  }
+  return out;
+}
+
+// The signed area of poly clipped to the unit square at (px, py).
+double clippedArea(const std::vector<vec::point>& poly, double px, double py) {
+  std::vector<vec::point> in = poly;
+  std::vector<vec::point> out;
+  // Keep the side where sign * (coordinate - edge) >= 0, for x then y.
+  const struct {
+    bool y;
+    double edge;
+    double sign;
+  } sides[] = {{false, px, 1}, {false, px + 1, -1}, {true, py, 1}, {true, py + 1, -1}};
+  for (const auto& side : sides) {
+    out.clear();
+    auto dist = [&](vec::point p) { return side.sign * ((side.y ? p.y : p.x) - side.edge); };
+    for (size_t i = 0; i < in.size(); ++i) {
+      vec::point a = in[i];
+      vec::point b = in[(i + 1) % in.size()];
+      double da = dist(a), db = dist(b);
+      if (da >= 0) out.push_back(a);
+      if ((da >= 0) != (db >= 0)) {
+        double t = da / (da - db);
+        out.push_back({a.x + t * (b.x - a.x), a.y + t * (b.y - a.y)});
+      }
+    }
+    std::swap(in, out);
+    if (in.empty()) return 0;
+  }
+  double area = 0;
+  for (size_t i = 0; i < in.size(); ++i) {
+    vec::point a = in[i];
+    vec::point b = in[(i + 1) % in.size()];
+    area += a.x * b.y - b.x * a.y;
+  }
+  return area / 2;
+}
+
+double pixelCoverage(const std::vector<refPoly>& polys, int px, int py, bool evenOdd) {
+  double sum = 0;
+  for (const refPoly& r : polys) {
+    if (r.right <= px || r.left >= px + 1 || r.bottom <= py || r.top >= py + 1) continue;
+    sum += clippedArea(r.pts, px, py);
+  }
+  double v = std::fabs(sum);
+  if (!evenOdd) return std::min(v, 1.0);
+  v = std::fmod(v, 2.0);
+  return v > 1 ? 2 - v : v;
+}
+
+TEST(PathPaint, CoverageMatchesClippedPolygonAreas) {
+  struct Case {
+    const char* name;
+    std::function<void(Path&)> build;
+    float width;  // 0: a fill
+  };
+  auto zigzag = [](Path& p) { p.MoveTo(6, 30).LineTo(18, 8).LineTo(30, 28).LineTo(41.3f, 12.6f); };
+  Case cases[] = {
+      {"butt cap",
+       [&](Path& p) {
+         zigzag(p);
+         p.Cap(kCapButt);
+       },
+       5},
+      {"round cap and join", [&](Path& p) { zigzag(p); }, 5},
+      {"square cap",
+       [&](Path& p) {
+         zigzag(p);
+         p.Cap(kCapSquare);
+       },
+       5},
+      {"miter under its limit",
+       [&](Path& p) {
+         zigzag(p);
+         p.Join(kJoinMiter);
+       },
+       4.5f},
+      {"miter over its limit",
+       [](Path& p) { p.MoveTo(4, 10).LineTo(40, 14).LineTo(4, 20).Join(kJoinMiter); }, 4},
+      {"bevel",
+       [&](Path& p) {
+         zigzag(p);
+         p.Join(kJoinBevel);
+       },
+       6},
+      {"dashes across the closing point",
+       [](Path& p) {
+         p.Circle(22, 22, 14.3f).Cap(kCapButt).Dash(std::array<float, 2>{9, 4}, 0);
+       },
+       3.5f},
+      {"trimmed stroke", [](Path& p) { p.Circle(22, 22, 15).Trim(0.1f, 0.65f); }, 4},
+      {"curved fill", [](Path& p) { p.MoveTo(5, 5).CubeTo(40, 0, 0, 40, 40, 38).Close(); }, 0},
+      {"even-odd overlap",
+       [](Path& p) { p.Circle(16, 18, 11.2f).Circle(27.4f, 22, 11).FillRule(kFillEvenOdd); }, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    pathPainter t;
+    Path path;
+    c.build(path);
+    if (c.width > 0) {
+      t.p.StrokePath(path, c.width, kBlack);
+    } else {
+      t.p.FillPath(path, kBlack);
+    }
+    ASSERT_EQ(t.s.Glyphs.size(), 1u);
+    const scene::Glyph& g = t.s.Glyphs[0];
+    pathScratch& ps = *t.h.rt.paths;
+    std::vector<std::vector<vec::point>> polys;
+    if (c.width > 0) {
+      for (size_t i = 0; i < ps.stroke.outline.len(); ++i) {
+        std::span<const vec::point> poly = ps.stroke.outline.poly(i);
+        polys.emplace_back(poly.begin(), poly.end());
+      }
+    } else {
+      for (size_t i = 0; i < ps.flat.subpaths(); ++i) {
+        auto& poly = polys.emplace_back();
+        for (scene::Vec2 p : ps.flat.subpath(i)) poly.push_back({p.X - g.X, p.Y - g.Y});
+      }
+    }
+    std::vector<refPoly> ref = refPolys(std::move(polys));
+    int worst = 0;
+    for (int y = 0; y < static_cast<int>(g.H); ++y) {
+      for (int x = 0; x < static_cast<int>(g.W); ++x) {
+        double want = 255 * pixelCoverage(ref, x, y, ps.flat.evenOdd);
+        worst = std::max(worst, static_cast<int>(std::abs(t.atlasAt(g, x, y) - want) + 0.5));
+      }
+    }
+    EXPECT_LE(worst, 2);
+  }
 }
 
 }  // namespace
