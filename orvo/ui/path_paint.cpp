@@ -289,7 +289,7 @@ void Painter::drawPathPaint(const LinearGradient* lg, const ConicGradient* cg, f
   bool big = W > kPathTile || H > kPathTile;
   bool huge = W > kMaxWholeMask || H > kMaxWholeMask;
   uint64_t paint = rt->paints;
-  bool tiled = huge || (big && paint <= ps.crowded);
+  bool tiled = huge || (big && ps.crowded != 0 && paint <= ps.crowded);
   if (paint != ps.largePaint) {
     ps.large.clear();
     ps.largePaint = paint;

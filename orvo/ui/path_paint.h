@@ -73,7 +73,8 @@ struct pathScratch {
   // One flag per candidate tile: the outline passes through it.
   std::vector<uint8_t> reached;
   std::vector<pathCrossing> cross;
-  // Until this paint count, masks larger than a tile are always tiled.
+  // Until this paint count, masks larger than a tile are always tiled (0:
+  // the atlas never refused one).
   uint64_t crowded = 0;
   // Keys of whole masks larger than a tile made in paint largePaint.
   std::vector<uint64_t> large;

@@ -30,6 +30,7 @@ struct pathPainter {
   void frame(const std::function<void()>& fn) {
     h.sys->BeginFrame();
     for (int paints = 1;; ++paints) {
+      ++h.rt.paints;
       s.Ops.clear();
       s.Glyphs.clear();
       fn();
@@ -174,6 +175,18 @@ TEST(PathPaint, HugePathsAreAlwaysTiled) {
   // Beyond the largest box a side nothing is drawn.
   t.p.FillPath(rect(0, 0, 5e6f, 10), kBlack);
   EXPECT_EQ(t.s.Glyphs.size(), 2u);
+}
+
+TEST(PathPaint, AFullAtlasTilesBigPathsForAWhile) {
+  // The 1501-px mask does not fit the first atlas: the paint records the
+  // refusal, and the repaint after making room (and the next paints) cut it
+  // into tiles instead of asking for one big slot again.
+  pathPainter t;
+  t.frame([&] { t.p.FillPath(rect(0, 0, 1500, 1500), kBlack); });
+  ASSERT_EQ(t.h.rt.paints, 2u);
+  EXPECT_EQ(t.h.rt.paths->crowded, 1 + kCrowdedPaints);
+  ASSERT_EQ(t.s.Glyphs.size(), 9u);
+  for (const scene::Glyph& g : t.s.Glyphs) EXPECT_LE(g.W, kPathTile);
 }
 
 TEST(PathPaint, GradientOpsCarryTheirBox) {
