@@ -2,6 +2,7 @@
 
 #include "orvo/ui/node.h"
 #include "orvo/ui/paint.h"
+#include "orvo/ui/path_paint.h"
 
 namespace orvo::ui {
 namespace {
@@ -115,6 +116,7 @@ node* node::Underline() {
 node* node::WavyUnderline() {
   Underline();
   ts.wavy = true;
+  installWave();
   return this;
 }
 

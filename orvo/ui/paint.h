@@ -14,6 +14,7 @@
 
 #include <array>
 #include <functional>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -52,6 +53,8 @@ uint8_t shadeOf(Color c);
 uint8_t glyphAlpha(uint8_t a, float opacity);
 
 class SVG;
+class Path;
+struct pathScratch;
 
 class Painter {
  public:
@@ -149,6 +152,27 @@ class Painter {
   void Icon(const SVG& svg, float x, float y, float w, float h, Color colour);
   // The same, rotated by deg degrees about the box's centre.
   void drawIcon(const SVG& svg, const Rect& box, float deg, Color colour);
+
+  // --- Paths (path_paint.cpp); paths in current coordinates ---
+  void FillPath(const Path& path, Color colour);
+  void FillPathGradient(const Path& path, const LinearGradient& g);
+  void FillPathConicGradient(const Path& path, const ConicGradient& g);
+  // Strokes width points wide; nothing for a width of 0 or less.
+  void StrokePath(const Path& path, float width, Color colour);
+  void StrokePathGradient(const Path& path, float width, const LinearGradient& g);
+  void StrokePathConicGradient(const Path& path, float width, const ConicGradient& g);
+  // An open polyline with round caps and joins, overlaps not blended twice.
+  void StrokePolyline(std::span<const Point> points, float width, Color colour);
+  // Draws the engine's flattened path: a fill for w <= 0, else a stroke w
+  // pixels wide, with a gradient paint when lg or cg is given.
+  void drawPathPaint(const LinearGradient* lg, const ConicGradient* cg, float w, Color colour);
+  // Appends the glyph of the mask under key (rasterising it on a miss);
+  // false when the atlas has no room.
+  bool pathMask(uint64_t key, int w, int h, bool full, float hw, float x0, float y0,
+                const scene::Glyph& tmpl);
+  // The mask cut into tiles; false when the path cannot be tiled.
+  bool pathTiles(uint64_t key, int w, int h, float hw, float bx, float by,
+                 const scene::Glyph& tmpl);
 
   // --- Text; (x, y) is the layout's origin in points ---
   // spans (may be null) colours, outlines and shadows glyphs run by run.

@@ -78,6 +78,28 @@ TEST_F(TextPaint, OpacityBackgroundAndUnderline) {
   EXPECT_EQ(s.Ops.size(), 2 + strokes.size());
 }
 
+TEST_F(TextPaint, WavyUnderlineIsAStrokedWave) {
+  // Each underline stroke becomes one path mask: a glyph in the decoration
+  // colour under the text's glyphs, reaching above and below the stroke.
+  h.begin();
+  node* t = h.text("ab");
+  t->TextColor(Color{255, 0, 0, 255})->DecorationColor(Color{0, 0, 255, 255})->WavyUnderline();
+  paintTree();
+  const scene::Scene& s = h.rt.scene;
+  std::vector<text::Stroke> strokes =
+      h.sys->Decorate(t->tl.get(), 0, 0, 2, t->x, t->y, 2, text::Decoration::Underline, {});
+  ASSERT_EQ(s.Ops.size(), 1 + strokes.size());
+  ASSERT_FALSE(strokes.empty());
+  const scene::Op& wave = s.Ops.front();
+  EXPECT_EQ(wave.Kind, scene::OpKind::kGlyphs);
+  ASSERT_EQ(wave.End - wave.Start, 1);
+  const scene::Glyph& g = s.Glyphs[static_cast<size_t>(wave.Start)];
+  EXPECT_EQ(g.Color, (scene::Color{0, 0, 255, 255}));
+  EXPECT_LE(g.X, strokes[0].X0);
+  EXPECT_GE(g.X + g.W, strokes[0].X1);
+  EXPECT_LE(g.Y, strokes[0].Top);
+}
+
 TEST_F(TextPaint, LinesOutsideTheClipAreSkipped) {
   h.begin();
   node* t = h.text("one\ntwo\nthree");

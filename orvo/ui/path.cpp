@@ -6,6 +6,7 @@
 #include <mutex>
 
 #include "base/error.h"
+#include "orvo/ui/stroke.h"
 
 namespace orvo::ui {
 
@@ -225,6 +226,7 @@ Path& Path::Cap(uint8_t c) {
 
 Path& Path::Join(uint8_t j) {
   join = j;
+  if (j == kJoinMiter) installMitreReach();
   return *this;
 }
 
@@ -247,6 +249,7 @@ Path& Path::Dash(std::span<const float> pattern, float offset) {
   if (!(sum > 0)) return *this;
   dash.assign(pattern.begin(), pattern.end());
   if (pattern.size() % 2 == 1) dash.insert(dash.end(), pattern.begin(), pattern.end());
+  installDashRoutines();
   return *this;
 }
 

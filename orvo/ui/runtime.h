@@ -71,6 +71,7 @@ using viewFn = std::function<void(context&)>;
 
 class engine;
 struct handleBinding;
+struct pathScratch;
 // The engine of one window with its view and host (which must outlive the
 // engine's use); frames run only once it has both.
 std::unique_ptr<engine> newRuntime(viewFn view, host* windowHost);
@@ -209,6 +210,7 @@ class engine {
   orvo::text::System* text = nullptr;  // the process's text system
   scene::Scene scene;                  // the display list of the last frame
   std::vector<uint8_t> iconCanvas;     // RGBA scratch icons are drawn into
+  std::shared_ptr<pathScratch> paths;  // path painting's scratch, made on first use
   frameSteps steps;                    // passes owned by other toolkit parts
   base::Clock* clock = &base::RealClock();
   float contentZoom = 0;  // 0 or 1: no zoom

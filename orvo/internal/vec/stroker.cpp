@@ -116,10 +116,12 @@ void stroker::dot(point p) {
     case Cap::kRound:
       wedge(p, {hw, 0}, 2 * std::numbers::pi);
       return;
-    case Cap::kSquare:
-      polygon(
-          {{p.x - hw, p.y - hw}, {p.x + hw, p.y - hw}, {p.x + hw, p.y + hw}, {p.x - hw, p.y + hw}});
+    case Cap::kSquare: {
+      point d = scale(dotDir, hw);
+      point n = {-d.y, d.x};
+      polygon({add(sub(p, d), n), add(add(p, d), n), sub(add(p, d), n), sub(sub(p, d), n)});
       return;
+    }
   }
 }
 

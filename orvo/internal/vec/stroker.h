@@ -40,6 +40,9 @@ struct stroker {
   // How far round parts may stray from the true circle, in the polylines'
   // coordinates.
   double tol = 0.1;
+  // The unit direction a square dot's sides follow (a polyline of one point
+  // has no direction of its own).
+  point dotDir{1, 0};
   // Receives the outline polygons; must be set before stroke.
   polys* out = nullptr;
   // Scratch: the current polyline without repeated points.

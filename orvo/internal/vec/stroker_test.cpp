@@ -54,6 +54,21 @@ TEST(Stroker, EveryPolygonHasNonNegativeArea) {
   }
 }
 
+TEST(Stroker, SquareDotFollowsItsDirection) {
+  // A 2-wide square dot turned to (0.6, 0.8): its corners lie at √2 from
+  // the centre, none on an axis-aligned square's corner.
+  Outline o(2);
+  o.s.cap = Cap::kSquare;
+  o.s.dotDir = {0.6, 0.8};
+  o.s.dot({5, 5});
+  ASSERT_EQ(o.out.len(), 1u);
+  EXPECT_NEAR(area(o.out.poly(0)), 4, 1e-12);
+  for (const point& p : o.out.poly(0)) {
+    EXPECT_NEAR(std::hypot(p.x - 5, p.y - 5), std::sqrt(2.0), 1e-12);
+    EXPECT_GT(std::fabs(std::fabs(p.x - 5) - 1), 0.1);
+  }
+}
+
 TEST(Stroker, CapsOfATwoPointLine) {
   Outline butt(2);
   butt.stroke("M0 0 L10 0");
