@@ -58,6 +58,10 @@ Element Link(const Context& ctx, std::string_view text, std::string_view target)
   return construct(ctx, [&](context& c) { return buildLink(c, text, target); });
 }
 
+Element Icon(const Context& ctx, const SVG* picture) {
+  return construct(ctx, [&](context& c) { return coreIcon(c, picture); });
+}
+
 Element ButtonBase(const Context& ctx) {
   return construct(ctx, [&](context& c) { return buildButtonBase(c); });
 }
@@ -985,6 +989,13 @@ Element Element::Scale(float sx, float sy) const {
   ui::node* n = node();
   if (n == nullptr) return Element();
   n->Scale(sx, sy);
+  return Element::of(n);
+}
+
+Element Element::Rotate(float degrees) const {
+  ui::node* n = node();
+  if (n == nullptr) return Element();
+  n->Rotate(degrees);
   return Element::of(n);
 }
 

@@ -68,6 +68,7 @@ struct Preferences;
 struct RadialGradient;
 struct ScrollIntoViewOptions;
 struct ScrollState;
+class SVG;
 struct Theme;
 struct TitleBar;
 struct Track;
