@@ -922,6 +922,34 @@ Element Element::Cache() const {
   return Element::of(n);
 }
 
+Element Element::Masks(std::initializer_list<ui::Mask> masks) const {
+  ui::node* n = node();
+  if (n == nullptr) return Element();
+  n->Masks(masks);
+  return Element::of(n);
+}
+
+Element Element::MaskLinearGradient(const ui::LinearGradient& g) const {
+  ui::node* n = node();
+  if (n == nullptr) return Element();
+  n->MaskLinearGradient(g);
+  return Element::of(n);
+}
+
+Element Element::MaskRadialGradient(const ui::RadialGradient& g) const {
+  ui::node* n = node();
+  if (n == nullptr) return Element();
+  n->MaskRadialGradient(g);
+  return Element::of(n);
+}
+
+Element Element::MaskConicGradient(const ui::ConicGradient& g) const {
+  ui::node* n = node();
+  if (n == nullptr) return Element();
+  n->MaskConicGradient(g);
+  return Element::of(n);
+}
+
 Element Element::Clip() const {
   ui::node* n = node();
   if (n == nullptr) return Element();
@@ -940,6 +968,20 @@ Element Element::ClipY() const {
   ui::node* n = node();
   if (n == nullptr) return Element();
   n->ClipY();
+  return Element::of(n);
+}
+
+Element Element::ClipInset(float top, float right, float bottom, float left, float radius) const {
+  ui::node* n = node();
+  if (n == nullptr) return Element();
+  n->ClipInset(top, right, bottom, left, radius);
+  return Element::of(n);
+}
+
+Element Element::ClipInsetPercent(float top, float right, float bottom, float left, float radius) const {
+  ui::node* n = node();
+  if (n == nullptr) return Element();
+  n->ClipInsetPercent(top, right, bottom, left, radius);
   return Element::of(n);
 }
 

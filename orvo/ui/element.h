@@ -69,6 +69,7 @@ struct RadialGradient;
 struct ScrollIntoViewOptions;
 struct ScrollState;
 class SVG;
+struct Mask;
 struct Theme;
 struct TitleBar;
 struct Track;
