@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "orvo/internal/raster/image.h"
 #include "orvo/internal/scene/scene.h"
 #include "orvo/ui/layout_test_support.h"
 #include "orvo/ui/node.h"
@@ -186,6 +187,56 @@ TEST(MaskCache, EvictsEntriesUnusedForTwoPassesAtTheNextMiss) {
   EXPECT_EQ(keptMask(rt, 3), nullptr);  // entry 1 was last used two passes ago
   EXPECT_EQ(rt.masks.pathClips.size(), 1u);
   EXPECT_EQ(keptMask(rt, 2), img);
+}
+
+TEST(ClipPath, TransformedPainterLimitsTheMaskByTheClipInItsOwnSpace) {
+  clipPainter t;
+  t.p.transform = {.A = 2, .D = 2, .Set = true};
+  t.p.clip = {0, 0, 20, 20};
+  t.p.ClipPath(square(0, 0, 50, 50), [&] {
+    // Mask (-1, -1, 12, 12) in local pixels covers window points -2 to 22.
+    EXPECT_EQ(t.p.clip, (scene::Rect{0, 0, 20, 20}));
+  });
+  ASSERT_EQ(t.s.Ops.size(), 2u);
+  EXPECT_EQ(t.s.Ops[0].Rect, (scene::Rect{-1, -1, 12, 12}));
+  EXPECT_EQ(t.s.Ops[0].Transform.A, 2);
+
+  // Under perspective the clip does not limit the mask.
+  clipPainter persp;
+  persp.p.transform = {.A = 1, .D = 1, .G = 0.001f, .Set = true};
+  persp.p.clip = {0, 0, 20, 20};
+  persp.p.ClipPath(square(0, 0, 50, 50), [] {});
+  EXPECT_EQ(persp.s.Ops[0].Rect, (scene::Rect{-1, -1, 52, 52}));
+}
+
+TEST(ClipsAndMasks, RenderThroughTheSoftwareRenderer) {
+  layoutHarness h;
+  raster::Image img = h.drawFrame(100, 40, 1, [&] {
+    h.c.root->Row();
+    h.box()->Size(40, 40)->Draw([](Painter& p, Rect r) {
+      Path circle;
+      circle.Circle(r.X + 20, r.Y + 20, 15);
+      p.ClipPath(circle, [&] { p.Fill(r, RGBA(255, 0, 0, 255), 0); });
+    });
+    h.box()
+        ->Size(60, 40)
+        ->Background(RGBA(0, 0, 255, 255))
+        ->Masks(
+            {{.Image =
+                  LinearGradient{.From = RGBA(0, 0, 0, 255), .To = RGBA(0, 0, 0, 0), .Angle = 90},
+              .Composite = MaskIntersect},
+             {.Image = LinearGradient{.From = RGBA(0, 0, 0, 255), .To = RGBA(0, 0, 0, 255)}}});
+  });
+  auto alphaAt = [&](int x, int y) { return img.At(x, y)[3]; };
+  EXPECT_EQ(img.At(20, 20)[2], 255);  // red inside the circle
+  EXPECT_EQ(alphaAt(20, 20), 255);
+  EXPECT_EQ(alphaAt(2, 2), 0);  // outside it
+  EXPECT_EQ(alphaAt(38, 20), 0);
+  // The blue box fades left to right.
+  EXPECT_EQ(img.At(41, 20)[0], alphaAt(41, 20));
+  EXPECT_GT(alphaAt(41, 20), 240);
+  EXPECT_NEAR(alphaAt(70, 20), 128, 6);
+  EXPECT_LT(alphaAt(98, 20), 10);
 }
 
 }  // namespace
