@@ -68,6 +68,11 @@ TEST(SelfClip, InsetsInPointsOrPercent) {
     EXPECT_EQ(got.radius, c.want.radius);
   }
   EXPECT_FALSE(selfClip(*t.boxAt(0, 0, 10, 10)).ok);
+  // An element inside a text is painted with the text, unclipped.
+  node* inText = t.boxAt(0, 0, 10, 10)->ClipInset(1, 1, 1, 1, 0);
+  node* text = t.h.text("a");
+  inText->parent = text;
+  EXPECT_FALSE(selfClip(*inText).ok);
 }
 
 TEST(SelfClip, GradientMaskClipsToTheBoxWithSquareCorners) {
