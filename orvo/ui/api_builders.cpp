@@ -85,6 +85,15 @@ node* buildText(context& c, std::string_view text) {
   return n;
 }
 
+node* coreIcon(context& c, const SVG* svg) {
+  node* n = c.newElement(Kind::kIcon);
+  if (svg == nullptr) return n;
+  n->svg = *svg;
+  auto [w, h] = svg->Size();
+  if (h > 0) n->AspectRatio(w / h);
+  return n;
+}
+
 node* buildButtonBase(context& c) {
   node* n =
       c.newElement(Kind::kBox)->Row()->Justify(kAlignCenter)->AlignItems(kAlignCenter)->Shrink(0);

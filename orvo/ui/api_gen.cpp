@@ -58,6 +58,10 @@ Element Link(const Context& ctx, std::string_view text, std::string_view target)
   return construct(ctx, [&](context& c) { return buildLink(c, text, target); });
 }
 
+Element Icon(const Context& ctx, const SVG* picture) {
+  return construct(ctx, [&](context& c) { return coreIcon(c, picture); });
+}
+
 Element ButtonBase(const Context& ctx) {
   return construct(ctx, [&](context& c) { return buildButtonBase(c); });
 }
@@ -918,6 +922,34 @@ Element Element::Cache() const {
   return Element::of(n);
 }
 
+Element Element::Masks(std::initializer_list<ui::Mask> masks) const {
+  ui::node* n = node();
+  if (n == nullptr) return Element();
+  n->Masks(masks);
+  return Element::of(n);
+}
+
+Element Element::MaskLinearGradient(const ui::LinearGradient& g) const {
+  ui::node* n = node();
+  if (n == nullptr) return Element();
+  n->MaskLinearGradient(g);
+  return Element::of(n);
+}
+
+Element Element::MaskRadialGradient(const ui::RadialGradient& g) const {
+  ui::node* n = node();
+  if (n == nullptr) return Element();
+  n->MaskRadialGradient(g);
+  return Element::of(n);
+}
+
+Element Element::MaskConicGradient(const ui::ConicGradient& g) const {
+  ui::node* n = node();
+  if (n == nullptr) return Element();
+  n->MaskConicGradient(g);
+  return Element::of(n);
+}
+
 Element Element::Clip() const {
   ui::node* n = node();
   if (n == nullptr) return Element();
@@ -936,6 +968,20 @@ Element Element::ClipY() const {
   ui::node* n = node();
   if (n == nullptr) return Element();
   n->ClipY();
+  return Element::of(n);
+}
+
+Element Element::ClipInset(float top, float right, float bottom, float left, float radius) const {
+  ui::node* n = node();
+  if (n == nullptr) return Element();
+  n->ClipInset(top, right, bottom, left, radius);
+  return Element::of(n);
+}
+
+Element Element::ClipInsetPercent(float top, float right, float bottom, float left, float radius) const {
+  ui::node* n = node();
+  if (n == nullptr) return Element();
+  n->ClipInsetPercent(top, right, bottom, left, radius);
   return Element::of(n);
 }
 
@@ -985,6 +1031,13 @@ Element Element::Scale(float sx, float sy) const {
   ui::node* n = node();
   if (n == nullptr) return Element();
   n->Scale(sx, sy);
+  return Element::of(n);
+}
+
+Element Element::Rotate(float degrees) const {
+  ui::node* n = node();
+  if (n == nullptr) return Element();
+  n->Rotate(degrees);
   return Element::of(n);
 }
 

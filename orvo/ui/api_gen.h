@@ -37,6 +37,8 @@ Element Divider(const Context& ctx);
 Element Text(const Context& ctx, std::string_view text);
 // A link text; a click opens the target.
 Element Link(const Context& ctx, std::string_view text, std::string_view target);
+// The document as an icon in the text colour; null draws nothing.
+Element Icon(const Context& ctx, const SVG* picture);
 // An unstyled clickable, focusable row.
 Element ButtonBase(const Context& ctx);
 // A button in the theme's styling.

@@ -28,6 +28,7 @@ namespace orvo::ui {
 
 struct node;
 class context;
+class SVG;
 
 // Accessibility roles of the toolkit's own widgets, beside the core's.
 inline constexpr uint16_t kRoleButton = 1;
@@ -64,6 +65,9 @@ node* buildScroll(context& c, bool vertical, bool horizontal);
 node* buildSpacer(context& c);
 node* buildDivider(context& c);
 node* buildText(context& c, std::string_view text);
+// An icon element drawing svg (none for null), laid out at the document's
+// aspect ratio when its height is positive.
+node* coreIcon(context& c, const SVG* svg);
 node* buildButtonBase(context& c);
 node* buildButton(context& c, std::string_view label, bool primary);
 node* buildCheckbox(context& c, bool* value, std::string_view label);

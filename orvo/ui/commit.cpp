@@ -132,7 +132,10 @@ void engine::commitElement(node* n, bool invisibleAbove, Rect clip) {
     st->clipRect = inner.Rect;
     st->clipRadii = inner.Radii;
   }
-  st->selfClips = false;
+  selfClipRect self = selfClip(*n);
+  st->selfClips = self.ok;
+  st->selfClip = self.r;
+  st->selfRadius = self.radius;
   st->hitFn = n->hitFn;
 
   bool inOverlay = n->id == kOverlayId || (n->parent != nullptr && n->parent->id == kOverlayId);

@@ -68,6 +68,8 @@ struct Preferences;
 struct RadialGradient;
 struct ScrollIntoViewOptions;
 struct ScrollState;
+class SVG;
+struct Mask;
 struct Theme;
 struct TitleBar;
 struct Track;

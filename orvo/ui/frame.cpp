@@ -170,6 +170,7 @@ void engine::runFrame() {
   if (stats != nullptr) stats->lap(kLapPresent);
 
   prune();
+  prunePictures(*this);
   if (text != nullptr) text->EndFrame();
   std::swap(regs, nextRegs);
   updateCursor();

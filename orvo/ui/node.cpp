@@ -11,12 +11,14 @@ void resetNode(node& n) {
   std::vector<Track> rows = std::move(n.rows);
   std::vector<GradientStop> stops = std::move(n.grad.Stops);
   std::unique_ptr<gradients> grads = std::move(n.grads);
+  std::unique_ptr<clipping> clips = std::move(n.clipSettings);
   shadows.clear();
   frags.clear();
   cols.clear();
   rows.clear();
   stops.clear();
   if (grads != nullptr) grads->clear();
+  if (clips != nullptr) clips->clear();
   n = node{};
   n.shadows = std::move(shadows);
   n.frags = std::move(frags);
@@ -24,6 +26,7 @@ void resetNode(node& n) {
   n.rows = std::move(rows);
   n.grad.Stops = std::move(stops);
   n.grads = std::move(grads);
+  n.clipSettings = std::move(clips);
 }
 
 }  // namespace orvo::ui

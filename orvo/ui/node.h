@@ -32,6 +32,8 @@
 #include "orvo/ui/gradient.h"
 #include "orvo/ui/key.h"
 #include "orvo/ui/layout_values.h"
+#include "orvo/ui/mask.h"
+#include "orvo/ui/svg_image.h"
 #include "orvo/ui/transform.h"
 
 namespace orvo::text {
@@ -291,6 +293,8 @@ struct node : layoutStyle {
   ui::BorderStyle borderStyle = ui::BorderStyle::kSolid;
   drawFn paintFn;       // drawn under the content
   drawFn paintAfterFn;  // drawn over the content
+  // Inset clip and masks (mask.cpp); made on first use, kept on reuse.
+  std::unique_ptr<clipping> clipSettings;
   drawObjectFn objectFn;
 
   // --- Commit and focus scopes (commit.cpp, scope.cpp) ---
@@ -321,6 +325,8 @@ struct node : layoutStyle {
   uint8_t fit = 0;                 // how an image or icon fits its box
   float objectX = 0, objectY = 0;  // fitted content position - 0.5
   bool grayscale = false;
+  SVG svg;                // an icon's document
+  float rotate = 0;       // an icon's rotation in degrees, as given
   bool cache = false;     // the painted layer is kept between frames
   bool keepOpen = false;  // a drawn-menu item that leaves the menu open
   bool inputMethodOff = false;
@@ -536,7 +542,26 @@ struct node : layoutStyle {
   // Fractions of the box (0 left/top, 1 right/bottom); (0.5, 0.5) unset.
   node* TransformOrigin(float fx, float fy);
   node* Skew(float ax, float ay);
+  // An icon turns its drawing; any other element appends the rotation to
+  // its transform. A non-finite angle stops the program.
+  node* Rotate(float degrees);
   node* RotateX(float degrees);
+
+  // --- Clips and masks (mask.cpp, masklayers.cpp); each returns this node ---
+  // Clips the element and its subtree to its box inset by the four sides
+  // (points, or percent of the height for top and bottom and of the width
+  // for right and left) with the corner radius (negative counts as 0).
+  node* ClipInset(float top, float right, float bottom, float left, float radius);
+  node* ClipInsetPercent(float top, float right, float bottom, float left, float radius);
+  // Fades the element by the gradient's alpha over its box, replacing any
+  // mask set before.
+  node* MaskLinearGradient(const ui::LinearGradient& g);
+  node* MaskRadialGradient(const ui::RadialGradient& g);
+  node* MaskConicGradient(const ui::ConicGradient& g);
+  // Masks the element by the layers, each combined with those after it; a
+  // single gradient layer over the border box is a plain gradient mask. An
+  // empty list removes the mask (an inset clip stays).
+  node* Masks(std::initializer_list<ui::Mask> masks);
   node* RotateY(float degrees);
   node* Perspective(float distance);
   node* BackfaceHidden();

@@ -119,13 +119,29 @@ void Painter::element(node& e) {
   node* savedInline = inlineText;
   transform = e.world;
   inlineText = nullptr;
+  bool selfClipped = false;
+  scene::Rect unclipped = clip;
   auto restore = [&] {
+    if (selfClipped) {
+      scene::Op pop;
+      pop.Kind = scene::OpKind::kPopClip;
+      add(std::move(pop));
+      clip = unclipped;
+    }
     transform = savedTransform;
     inlineText = savedInline;
   };
   if ((e.flags & kFlagInvisible) != 0 || (e.backface && e.transform.facesAway())) {
     restore();
     return;
+  }
+  if (selfClip(e).ok) {
+    clipSelf(e);
+    selfClipped = true;
+    if (clip.W <= 0 || clip.H <= 0) {
+      restore();
+      return;
+    }
   }
 
   if (stages().paintEffect && stages().paintEffect(*this, e)) {
@@ -189,6 +205,7 @@ void Painter::element(node& e) {
         stages().textObjects(*this, *e.tl, e.objectFn, tx, ty);
       inlineText = nullptr;
     }
+    if (e.kind == Kind::kIcon) iconContent(e);
   }
 
   bool pushed = false;

@@ -55,6 +55,7 @@ uint8_t glyphAlpha(uint8_t a, float opacity);
 class SVG;
 class Path;
 struct pathScratch;
+struct flatPath;
 
 class Painter {
  public:
@@ -152,6 +153,32 @@ class Painter {
   void Icon(const SVG& svg, float x, float y, float w, float h, Color colour);
   // The same, rotated by deg degrees about the box's centre.
   void drawIcon(const SVG& svg, const Rect& box, float deg, Color colour);
+  // An icon element's document in its content box, in its text colour
+  // (grey when the element is grayscale).
+  void iconContent(const node& e);
+
+  // --- Pictures (paint_svg.cpp); boxes in points ---
+  // The document in full colour placed in box by fit (kFitContain ...) at
+  // the object position (objX, objY: the public fractions minus 0.5), cut
+  // to the box unless stretched, with rounded corners; colour is its
+  // current colour. gray draws it desaturated.
+  void drawSVG(const SVG& svg, uint8_t fit, bool gray, const Rect& box, float objX, float objY,
+               const scene::Radii& radii, Color colour);
+
+  // --- Clips and masks (mask.cpp, masklayers.cpp) ---
+  // Pushes e's self clip (inset, gradient mask or mask layers); the caller
+  // pops it when e is done.
+  void clipSelf(node& e);
+  // Runs f clipped to the path (filled by its fill rule).
+  void ClipPath(const Path& path, const std::function<void()>& f);
+  // Pushes the clip of the flattened path, its points first moved to the
+  // quarter-pixel grid; nothing shows through a path without points.
+  void pushPathClip(flatPath& paths);
+  // Pushes the mask-layer clip of e for its self clip r (points) with
+  // corner radius.
+  void pushMaskLayers(node& e, const Rect& r, float radius);
+  // Pushes a clip that shows nothing.
+  void emptyClip();
 
   // --- Paths (path_paint.cpp); paths in current coordinates ---
   void FillPath(const Path& path, Color colour);

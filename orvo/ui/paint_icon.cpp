@@ -1,5 +1,6 @@
 #include "orvo/ui/paint_icon.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <numbers>
@@ -7,6 +8,8 @@
 #include "orvo/internal/svg/doc.h"
 #include "orvo/internal/text/system.h"
 #include "orvo/ui/key.h"
+#include "orvo/ui/layout.h"
+#include "orvo/ui/node.h"
 #include "orvo/ui/paint.h"
 #include "orvo/ui/runtime.h"
 #include "orvo/ui/startup.h"
@@ -57,8 +60,13 @@ float iconRotation(float deg) {
 iconCanvasSize iconCanvas(int w, int h, float r) {
   if (r == 0) return {w, h};
   double a = r * std::numbers::pi / 180;
+  // At whole quarter turns the computed cosine or sine is a rounding error
+  // away from 0, which would grow the canvas by a pixel.
+  constexpr double kZero = 1e-9;
   double c = std::fabs(std::cos(a));
   double s = std::fabs(std::sin(a));
+  if (c < kZero) c = 0;
+  if (s < kZero) s = 0;
   return {grownSide(w * c + h * s, w), grownSide(w * s + h * c, h)};
 }
 
@@ -74,6 +82,19 @@ uint64_t iconKey(uint64_t svgId, int w, int h, float r) {
 
 void Painter::Icon(const SVG& svg, float x, float y, float w, float h, Color colour) {
   drawIcon(svg, {x, y, w, h}, 0, colour);
+}
+
+void Painter::iconContent(const node& e) {
+  Color c = resolvedText(e).color;
+  if (e.grayscale) {
+    auto l = static_cast<uint8_t>(0.2126 * c.R + 0.7152 * c.G + 0.0722 * c.B + 0.5);
+    c = RGBA(l, l, l, c.A);
+  }
+  const std::array<float, 4>& b = e.border;
+  const std::array<float, 4>& p = e.pad;
+  Rect content{e.x + b[3] + p[3], e.y + b[0] + p[0], std::max(e.w - b[1] - b[3] - p[1] - p[3], 0.f),
+               std::max(e.h - b[0] - b[2] - p[0] - p[2], 0.f)};
+  drawIcon(e.svg, content, e.rotate, c);
 }
 
 void Painter::drawIcon(const SVG& svg, const Rect& box, float deg, Color colour) {

@@ -45,6 +45,13 @@ TEST(IconCanvas, GrowsEvenlyAroundARotatedIcon) {
   iconCanvasSize quarter = iconCanvas(20, 10, 90);
   EXPECT_EQ(quarter.w, 12);
   EXPECT_EQ(quarter.h, 22);
+  // Three quarters and a half turn likewise: the trigonometry's rounding
+  // must not add a pixel.
+  iconCanvasSize threeQuarters = iconCanvas(20, 10, 270);
+  EXPECT_EQ(threeQuarters.w, 12);
+  EXPECT_EQ(threeQuarters.h, 22);
+  EXPECT_EQ(iconCanvas(20, 10, 180).w, 22);
+  EXPECT_EQ(iconCanvas(20, 10, 180).h, 12);
 }
 
 TEST(IconKey, IgnoresNothingButColour) {

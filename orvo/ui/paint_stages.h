@@ -66,6 +66,9 @@ struct paintStages {
   // by ZIndex.
   std::function<void(Painter& p, node& e)> paintByZ;
   void (*commitByZ)(engine& rt, node& e, bool invisible, Rect clip) = nullptr;
+  // Pushes an element's mask-layer clip for its self clip r and radius.
+  // Filled by the first Masks that makes a stack of layers.
+  void (*maskLayers)(Painter& p, node& e, const Rect& r, float radius) = nullptr;
   // The span paint of a rich-text element (false: it is painted in its own
   // style), and the per-run backgrounds and decorations of one line of it.
   // Filled by rich text.

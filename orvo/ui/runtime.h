@@ -38,7 +38,9 @@
 #include "orvo/ui/layout_fit.h"
 #include "orvo/ui/layout_hooks.h"
 #include "orvo/ui/layout_scratch.h"
+#include "orvo/ui/mask.h"
 #include "orvo/ui/opaque_box.h"
+#include "orvo/ui/paint_svg.h"
 #include "orvo/ui/paint_theme.h"
 #include "orvo/ui/state.h"
 #include "orvo/ui/theme.h"
@@ -211,6 +213,8 @@ class engine {
   scene::Scene scene;                  // the display list of the last frame
   std::vector<uint8_t> iconCanvas;     // RGBA scratch icons are drawn into
   std::shared_ptr<pathScratch> paths;  // path painting's scratch, made on first use
+  pictureCache pictures;               // SVG pictures by document, size and colour
+  maskCache masks;                     // clip masks and mask-layer images
   frameSteps steps;                    // passes owned by other toolkit parts
   base::Clock* clock = &base::RealClock();
   float contentZoom = 0;  // 0 or 1: no zoom

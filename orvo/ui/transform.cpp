@@ -189,6 +189,16 @@ node* node::Skew(float ax, float ay) {
   return this;
 }
 
+node* node::Rotate(float degrees) {
+  requireFinite({degrees});
+  if (kind == Kind::kIcon) {
+    rotate = degrees;
+    return this;
+  }
+  transform = transform.Then(Rotation(degrees));
+  return this;
+}
+
 node* node::RotateX(float degrees) {
   transform = transform.Then(RotationX(degrees));
   return this;
