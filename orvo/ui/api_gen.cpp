@@ -1429,6 +1429,18 @@ bool Element::Pressed() const {
   return askPressed(*n);
 }
 
+std::pair<int, bool> Element::PressedButton() const {
+  ui::node* n = node();
+  if (n == nullptr) return {};
+  return askPressedButton(*n);
+}
+
+std::tuple<ui::PointerType, float, bool> Element::PressedPointer() const {
+  ui::node* n = node();
+  if (n == nullptr) return {};
+  return askPressedPointer(*n);
+}
+
 bool Element::PressedInside() const {
   ui::node* n = node();
   if (n == nullptr) return {};
@@ -1493,6 +1505,18 @@ std::tuple<float, float, bool> Element::Dragged() const {
   ui::node* n = node();
   if (n == nullptr) return {};
   return askDragged(*n);
+}
+
+std::pair<float, float> Element::DragVelocity() const {
+  ui::node* n = node();
+  if (n == nullptr) return {};
+  return askDragVelocity(*n);
+}
+
+std::tuple<float, float, bool> Element::DragEnded() const {
+  ui::node* n = node();
+  if (n == nullptr) return {};
+  return askDragEnded(*n);
 }
 
 std::vector<std::string> Element::DroppedFiles() const {
@@ -1746,6 +1770,12 @@ Element Context::Root() const {
   engine* rt = usable();
   if (rt == nullptr) return {};
   return Element::of(rt->c.root);
+}
+
+platform::Modifiers Context::Modifiers() const {
+  engine* rt = usable();
+  if (rt == nullptr) return {};
+  return rt->mods;
 }
 
 bool Context::Shortcut(platform::Modifiers mods, platform::Key key) const {

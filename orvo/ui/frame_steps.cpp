@@ -2,6 +2,7 @@
 
 #include "orvo/ui/layout.h"
 #include "orvo/ui/paint.h"
+#include "orvo/ui/pointer.h"
 #include "orvo/ui/scrollbar.h"
 #include "orvo/ui/scrolling.h"
 #include "orvo/ui/transform.h"
@@ -14,6 +15,9 @@ frameSteps defaultSteps() {
   steps.paint = paint;
   steps.onScrollbar = onScrollbar;
   steps.glide = glide;
+  steps.routeInput = routeInput;
+  steps.endPress = endPress;
+  steps.updateHover = rehover;
   steps.layoutTree = [](node* root, float w, float h) { layoutTree(*root, w, h); };
   steps.measureFit = [](engine& rt, node* root) { measureFit(rt, *root); };
   return steps;

@@ -68,10 +68,9 @@ struct frameSteps {
   void (*releaseCloses)(engine& rt) = nullptr;
 };
 
-// The steps of a new engine: layout, painting and the glides of motion are
-// the toolkit's own; until the interaction passes (key and input routing,
-// hover, press ends) are part of the toolkit, their entries are empty and
-// those steps are skipped.
+// The steps of a new engine: layout, painting, the glides of motion and the
+// pointer input (event entry, hover, press ends) are the toolkit's own; the
+// remaining entries are empty and those steps are skipped.
 frameSteps defaultSteps();
 
 }  // namespace orvo::ui

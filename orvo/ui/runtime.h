@@ -247,7 +247,22 @@ class engine {
   state* pressed = nullptr;  // the pressed element's state
   inputHandler pressLost;    // handler of a press whose element stopped handling input
   float pressLostX = 0, pressLostY = 0;
-  float pointerX = 0, pointerY = 0;
+  float pointerX = 0, pointerY = 0;  // window points, divided by the zoom
+  bool pointerIn = false;            // the pointer is over the surface
+  platform::PointerKind pointerType = platform::PointerMouse;
+  float pressure = 0;          // 0 while no button is held
+  uint8_t buttons = 0;         // held buttons, bit n for button n
+  bool pressureMoved = false;  // the last move changed the pressure
+  platform::Modifiers mods = platform::ModNone;
+  int pressButton = 0, pressClicks = 0;  // of the current press
+  int downing = 0;                       // depth of press handling in progress
+  std::vector<std::pair<int, int>> ups;  // (button, clicks) released during a press
+  // Click-count rebasing: the element of the last press (id), that of the
+  // press before it (prev), and what the platform's count is reduced by.
+  struct {
+    uint64_t id = 0, prev = 0;
+    int base = 0;
+  } lastPress;
   uint64_t focused = 0;  // id of the focused element
   bool windowFocused = true;
   bool focusVisible = false;  // focus is shown (it came from the keyboard)
@@ -264,7 +279,9 @@ class engine {
   bool shortcutRepeat = false;         // the latest claimed chord came from key repeat
   std::unordered_map<uint64_t, uint64_t> openers;  // element id -> id of its opener
   std::vector<uint64_t> hover;                     // ids of the hovered elements, outermost first
-  uint8_t cursor = 0;  // last sent to the host; kWebViewCursor while a web view owns it
+  std::vector<uint64_t> chain;                     // spare buffer of the next hover chain
+  uint8_t cursor = 0;           // last sent to the host; kWebViewCursor while a web view owns it
+  uint64_t unhandledKinds = 0;  // surface kinds already reported as not handled, bit per kind
 
   // --- Commit (commit.cpp) and focus scopes (scope.cpp) ---
   std::vector<hit> hits, liftHits;
