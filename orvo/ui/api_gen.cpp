@@ -1778,6 +1778,18 @@ platform::Modifiers Context::Modifiers() const {
   return rt->mods;
 }
 
+bool Context::KeyDown(platform::Key key) const {
+  engine* rt = usable();
+  if (rt == nullptr) return {};
+  return keyDown(*rt, key);
+}
+
+std::vector<platform::Key> Context::KeysDown() const {
+  engine* rt = usable();
+  if (rt == nullptr) return {};
+  return keysDown(*rt);
+}
+
 bool Context::Shortcut(platform::Modifiers mods, platform::Key key) const {
   engine* rt = usable();
   if (rt == nullptr) return {};

@@ -171,6 +171,7 @@ void engine::runFrame() {
 
   prune();
   if (text != nullptr) text->EndFrame();
+  if (steps.settleKeys != nullptr) steps.settleKeys(*this);
   std::swap(regs, nextRegs);
   updateCursor();
   next();

@@ -1,5 +1,6 @@
 #include "orvo/ui/frame_steps.h"
 
+#include "orvo/ui/keys.h"
 #include "orvo/ui/layout.h"
 #include "orvo/ui/paint.h"
 #include "orvo/ui/pointer.h"
@@ -18,6 +19,8 @@ frameSteps defaultSteps() {
   steps.routeInput = routeInput;
   steps.endPress = endPress;
   steps.updateHover = rehover;
+  steps.routeKeys = routeKeys;
+  steps.settleKeys = settleKeys;
   steps.layoutTree = [](node* root, float w, float h) { layoutTree(*root, w, h); };
   steps.measureFit = [](engine& rt, node* root) { measureFit(rt, *root); };
   return steps;

@@ -17,6 +17,7 @@
 
 #include "base/std_log.h"
 #include "orvo/ui/api_support.h"
+#include "orvo/ui/keys.h"
 #include "orvo/ui/node.h"
 #include "orvo/ui/runtime.h"
 #include "orvo/ui/transform.h"
@@ -394,6 +395,7 @@ void windowFocus(engine& rt, bool on) {
   }
   if (on) return;
   setMods(rt, platform::ModNone);
+  forgetKeys(rt);
   rt.buttons = 0;
   rt.pressure = 0;
   if (rt.pressed == nullptr) return;
@@ -486,8 +488,7 @@ bool routeInput(engine& rt, const platform::SurfaceEvent& ev) {
     case EventModifiers:
     case EventRawKeyDown:
     case EventRawKeyUp:
-      setMods(rt, ev.Mods);
-      return ev.Kind == EventModifiers ? false : notHandled(rt, ev.Kind);
+      return keyEventIn(rt, ev);
     case EventFocus:
       windowFocus(rt, /*on=*/true);
       return false;

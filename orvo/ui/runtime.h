@@ -35,6 +35,7 @@
 #include "orvo/ui/glyph_batch.h"
 #include "orvo/ui/host.h"
 #include "orvo/ui/key.h"
+#include "orvo/ui/keys.h"
 #include "orvo/ui/layout_fit.h"
 #include "orvo/ui/layout_hooks.h"
 #include "orvo/ui/layout_scratch.h"
@@ -270,13 +271,18 @@ class engine {
   bool leftRead = false;  // the view asked whether focus left an element
   uint64_t leftSaw = 0;
   uint64_t focusFrom = 0;
-  std::vector<uint64_t> clickLater;    // ids whose click is added at the end of the pass
-  std::vector<uint64_t> downs;         // ids under the presses since the last pass ended
-  std::vector<shortcutReg> regs;       // registrations in force for this frame's keys
-  std::vector<shortcutReg> nextRegs;   // registrations of this pass, for the next frame
-  std::vector<shortcutReg> delivered;  // chords delivered to this pass
-  std::vector<shortcutReg> unrouted;   // delivered chords no element took
-  bool shortcutRepeat = false;         // the latest claimed chord came from key repeat
+  std::vector<uint64_t> clickLater;       // ids whose click is added at the end of the pass
+  std::vector<uint64_t> downs;            // ids under the presses since the last pass ended
+  std::vector<shortcutReg> regs;          // registrations in force for this frame's keys
+  std::vector<shortcutReg> nextRegs;      // registrations of this pass, for the next frame
+  std::vector<shortcutReg> delivered;     // chords delivered to this pass
+  std::vector<shortcutReg> unrouted;      // delivered chords no element took
+  bool shortcutRepeat = false;            // the latest claimed chord came from key repeat
+  std::vector<keyEvent> keys;             // chords waiting for routing, in arrival order
+  std::vector<keyEvent> retried;          // chords routed again at the next frame start
+  std::vector<heldKey> keysHeld;          // keys held down, in press order
+  std::vector<platform::Key> byPosition;  // held chord keys known only by their place
+  std::vector<uint64_t> keyChain;         // scratch: the focus chain while routing
   std::unordered_map<uint64_t, uint64_t> openers;  // element id -> id of its opener
   std::vector<uint64_t> hover;                     // ids of the hovered elements, outermost first
   std::vector<uint64_t> chain;                     // spare buffer of the next hover chain

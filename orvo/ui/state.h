@@ -167,6 +167,11 @@ struct state {
   std::any dataSource;
   std::any dataTarget;
   bool typing = false;  // type-ahead mark of lists and menus
+  // List type-ahead: the element navigates a list by keys (set by the list),
+  // the prefix typed so far and when its last character came.
+  bool listKeys = false;
+  std::string typed;
+  base::TimePoint typedAt;
 };
 
 }  // namespace orvo::ui
