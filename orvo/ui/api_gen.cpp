@@ -1331,6 +1331,13 @@ Element Element::HandleInput(std::function<bool(const InputEvent&)> fn) const {
   return Element::of(n);
 }
 
+Element Element::ObserveInput(std::function<void(const InputEvent&)> fn) const {
+  ui::node* n = node();
+  if (n == nullptr) return Element();
+  n->observeFn = std::move(fn);
+  return Element::of(n);
+}
+
 Element Element::InputMethod(bool on) const {
   ui::node* n = node();
   if (n == nullptr) return Element();

@@ -26,6 +26,8 @@ struct InputEvent;
 
 // An element's raw input handler; true means it handled the event.
 using inputHandler = std::function<bool(const InputEvent&)>;
+// An element's input observer: sees events without taking them.
+using inputObserver = std::function<void(const InputEvent&)>;
 
 struct frameSteps {
   // The element's own visual transform for its box placed at (x, y), about

@@ -14,6 +14,7 @@
 
 #include "orvo/ui/api_support.h"
 #include "orvo/ui/focus_move.h"
+#include "orvo/ui/observers.h"
 #include "orvo/ui/pointer.h"
 #include "orvo/ui/runtime.h"
 
@@ -215,6 +216,7 @@ bool keyPress(engine& rt, const platform::SurfaceEvent& ev) {
     std::erase(rt.byPosition, p);
   }
   holdKey(rt, {k, p});
+  observeFocus(rt, keyInput(InputKeyDown, ev, k));
 
   state* focused = rt.windowFocused ? stateOf(rt, rt.focused) : nullptr;
   if (focused != nullptr && focused->input && !claimedBy(rt, m, k, /*withWindow=*/true) &&
@@ -252,13 +254,17 @@ bool keyEventIn(engine& rt, const platform::SurfaceEvent& ev) {
       if (k == platform::KeyNone && byPlace) k = ev.PhysicalKey;
       std::erase(rt.byPosition, ev.PhysicalKey);
       releaseKey(rt, {k, ev.PhysicalKey});
+      observeFocus(rt, keyInput(InputKeyUp, ev, k));
       (void)toFocused(rt, keyInput(InputKeyUp, ev, k));
       return false;
     }
     case platform::EventRawKeyDown:
-      return toFocused(rt, keyInput(InputKeyDown, ev, platform::KeyNone));
-    case platform::EventRawKeyUp:
-      return toFocused(rt, keyInput(InputKeyUp, ev, platform::KeyNone));
+    case platform::EventRawKeyUp: {
+      InputKind kind = ev.Kind == platform::EventRawKeyDown ? InputKeyDown : InputKeyUp;
+      InputEvent in = keyInput(kind, ev, platform::KeyNone);
+      observeFocus(rt, in);
+      return toFocused(rt, in);
+    }
     default:
       return false;
   }

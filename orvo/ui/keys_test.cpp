@@ -206,6 +206,28 @@ TEST_F(Keys, TypeAheadBuildsAPrefixWithinASecond) {
   }
 }
 
+TEST_F(Keys, ContainerObserversSeeKeysOfFocusedDescendants) {
+  std::vector<std::string> seen;
+  node* inner = nullptr;
+  read = [&](context& c) {
+    node* outer = c.newElement(Kind::kBox)->Height(50)->Padding({10});
+    outer->observeFn = [&](const InputEvent& ev) {
+      seen.push_back(std::to_string(ev.Kind) + " " + std::to_string(ev.Key) + " at " +
+                     std::to_string(int(ev.X)) + "," + std::to_string(int(ev.Y)));
+    };
+    c.Children(outer, [&] { inner = c.newElement(Kind::kBox)->Height(20)->Focusable(); });
+  };
+  rt->runFrame();
+  rt->focused = inner->id;
+  platform::SurfaceEvent move;
+  move.Kind = platform::EventPointerMove;
+  move.X = 15;
+  move.Y = 75;  // the container starts at y 60, below the three elements
+  rt->routeEvent(move);
+  key(platform::EventKeyDown, platform::ModNone, platform::KeyA);
+  EXPECT_EQ(seen, (std::vector<std::string>{"1 50 at 15,15"}));
+}
+
 TEST_F(Keys, TabCyclesThroughTheStops) {
   struct Case {
     const char* name;

@@ -19,6 +19,7 @@
 #include "orvo/ui/api_support.h"
 #include "orvo/ui/keys.h"
 #include "orvo/ui/node.h"
+#include "orvo/ui/observers.h"
 #include "orvo/ui/runtime.h"
 #include "orvo/ui/transform.h"
 
@@ -259,6 +260,11 @@ void press(engine& rt, const platform::SurfaceEvent& ev) {
   int c = ev.Clicks > 0 ? ev.Clicks : 1;
   platform::Modifiers m = ev.Mods;
 
+  InputEvent seen = pointerEvent(InputPointerDown, b, c, m);
+  seen.Pointer = rt.pointerType;
+  seen.Pressure = rt.pressure;
+  observePointer(rt, seen);
+
   hitChain(rt, rt.pointerX, rt.pointerY, rt.chain);
   setHover(rt, rt.chain);
   rt.endedPress = nullptr;
@@ -344,6 +350,11 @@ void release(engine& rt, int b, int c) {
     rt.ups.emplace_back(b, c);
     return;
   }
+  InputEvent seen = pointerEvent(InputPointerUp, b, std::max(c, 1), rt.mods);
+  seen.Pointer = rt.pointerType;
+  seen.Pressure = rt.pressure;
+  observePointer(rt, seen);
+
   state* st = rt.pressed;
   int clicks = st != nullptr && b == rt.pressButton ? rt.pressClicks : c;
   if (st != nullptr && st->input) {

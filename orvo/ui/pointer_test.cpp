@@ -34,6 +34,7 @@ class Pointer : public frametest::frameFixture {
     build = [this](context& c) {
       card = box(c)->Height(100);
       if (cardDisabled) card->Disabled(true);
+      if (cardHandler) card->inputFn = cardHandler;
       c.Children(card, [&] {
         button = box(c)->Height(40);
         if (buttonDisabled) button->Disabled(true);
@@ -66,7 +67,7 @@ class Pointer : public frametest::frameFixture {
   node* plain = nullptr;
   node* other = nullptr;
   bool cardDisabled = false, buttonDisabled = false, buttonPassThrough = false;
-  inputHandler buttonHandler;
+  inputHandler buttonHandler, cardHandler;
   std::function<void(context&)> read;
 };
 
@@ -222,6 +223,40 @@ TEST_F(Pointer, EndedPressesReachTheRawHandler) {
   EXPECT_EQ(events, (std::vector<std::string>{"8@5", "6@5", "8@7", "7@7"}));
   EXPECT_EQ(rt->pressed, nullptr);
   EXPECT_FALSE(rt->states.at(button->id)->pressed);
+}
+
+TEST_F(Pointer, ARefusedPressFallsToPressHandling) {
+  struct Case {
+    bool takes;
+    bool clicked;
+  };
+  for (const Case& k : {Case{false, true}, Case{true, false}}) {
+    SetUp();
+    // The card's handler is the raw target; taking the press keeps it from
+    // the button inside.
+    cardHandler = [&](const InputEvent&) { return k.takes; };
+    bool buttonClicked = false;
+    read = [&](context&) { buttonClicked = clicked(*button) || buttonClicked; };
+    rt->runFrame();
+    click(5, 10);
+    rt->runFrame();
+    EXPECT_EQ(buttonClicked, k.clicked) << k.takes;
+  }
+}
+
+TEST_F(Pointer, ObserversSeePressesOutermostFirst) {
+  std::vector<std::string> seen;
+  read = [&](context&) {
+    card->observeFn = [&](const InputEvent& ev) {
+      seen.push_back("card " + std::to_string(ev.Kind));
+    };
+    button->observeFn = [&](const InputEvent& ev) {
+      seen.push_back("button " + std::to_string(ev.Kind));
+    };
+  };
+  rt->runFrame();
+  click(5, 10);
+  EXPECT_EQ(seen, (std::vector<std::string>{"card 6", "button 6", "card 7", "button 7"}));
 }
 
 TEST_F(Pointer, ReleaseDuringPressHandlingIsReplayedAfterIt) {

@@ -99,6 +99,7 @@ struct state {
   bool webView = false;               // shows an embedded web view
   uint16_t role = 0;                  // accessibility role
   inputHandler input;                 // raw input handler
+  inputObserver observe;              // input observer
   double contentW = 0, contentH = 0;  // scroll content size
   std::array<float, 4> barInset{};    // scroll-bar insets
   float barWidth = 0;
