@@ -1472,6 +1472,12 @@ bool Element::Focused() const {
   return askFocused(*n);
 }
 
+bool Element::FocusVisible() const {
+  ui::node* n = node();
+  if (n == nullptr) return {};
+  return askFocusVisible(*n);
+}
+
 bool Element::FocusWithin() const {
   ui::node* n = node();
   if (n == nullptr) return {};

@@ -112,6 +112,8 @@ bool askFocused(node& n) {
   return rt->focused == n.id && rt->windowFocused;
 }
 
+bool askFocusVisible(node& n) { return askFocused(n) && n.c->rt->focusVisible; }
+
 bool askFocusWithin(node& n) {
   engine* rt = committedEngine(n);
   if (rt == nullptr || rt->focused == 0) return false;

@@ -106,6 +106,7 @@ std::pair<int, bool> askPressedButton(node& n);
 std::tuple<PointerType, float, bool> askPressedPointer(node& n);
 std::tuple<float, float, bool> askPointerPosition(node& n);
 bool askFocused(node& n);
+bool askFocusVisible(node& n);
 bool askFocusWithin(node& n);
 std::tuple<float, float, bool> askDragged(node& n);
 std::pair<float, float> askDragVelocity(node& n);

@@ -164,9 +164,11 @@ TEST_F(Keys, HeldKeysKeepPressOrderWithoutModifierKeys) {
 
 TEST_F(Keys, EnterClicksAFocusedLinkAndSpaceDoesNot) {
   int clicks = 0;
+  bool ring = false;
   read = [&](context&) {
     nodes[0]->role = kRoleLink;
     clicks += ui::clicks(*nodes[0]);
+    ring = askFocusVisible(*nodes[0]);
   };
   rt->runFrame();
   rt->focused = ids[0];
@@ -176,7 +178,7 @@ TEST_F(Keys, EnterClicksAFocusedLinkAndSpaceDoesNot) {
   press(platform::ModNone, platform::KeyEnter);
   rt->runFrame();
   EXPECT_EQ(clicks, 1);
-  EXPECT_TRUE(rt->focusVisible);
+  EXPECT_TRUE(ring);
 }
 
 TEST_F(Keys, TypeAheadBuildsAPrefixWithinASecond) {
