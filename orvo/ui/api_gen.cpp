@@ -1384,6 +1384,13 @@ Element Element::HandleInput(std::function<bool(const InputEvent&)> fn) const {
   return Element::of(n);
 }
 
+Element Element::ObserveInput(std::function<void(const InputEvent&)> fn) const {
+  ui::node* n = node();
+  if (n == nullptr) return Element();
+  n->observeFn = std::move(fn);
+  return Element::of(n);
+}
+
 Element Element::InputMethod(bool on) const {
   ui::node* n = node();
   if (n == nullptr) return Element();
@@ -1482,6 +1489,18 @@ bool Element::Pressed() const {
   return askPressed(*n);
 }
 
+std::pair<int, bool> Element::PressedButton() const {
+  ui::node* n = node();
+  if (n == nullptr) return {};
+  return askPressedButton(*n);
+}
+
+std::tuple<ui::PointerType, float, bool> Element::PressedPointer() const {
+  ui::node* n = node();
+  if (n == nullptr) return {};
+  return askPressedPointer(*n);
+}
+
 bool Element::PressedInside() const {
   ui::node* n = node();
   if (n == nullptr) return {};
@@ -1504,6 +1523,12 @@ bool Element::Focused() const {
   ui::node* n = node();
   if (n == nullptr) return {};
   return askFocused(*n);
+}
+
+bool Element::FocusVisible() const {
+  ui::node* n = node();
+  if (n == nullptr) return {};
+  return askFocusVisible(*n);
 }
 
 bool Element::FocusWithin() const {
@@ -1546,6 +1571,18 @@ std::tuple<float, float, bool> Element::Dragged() const {
   ui::node* n = node();
   if (n == nullptr) return {};
   return askDragged(*n);
+}
+
+std::pair<float, float> Element::DragVelocity() const {
+  ui::node* n = node();
+  if (n == nullptr) return {};
+  return askDragVelocity(*n);
+}
+
+std::tuple<float, float, bool> Element::DragEnded() const {
+  ui::node* n = node();
+  if (n == nullptr) return {};
+  return askDragEnded(*n);
 }
 
 std::vector<std::string> Element::DroppedFiles() const {
@@ -1799,6 +1836,24 @@ Element Context::Root() const {
   engine* rt = usable();
   if (rt == nullptr) return {};
   return Element::of(rt->c.root);
+}
+
+platform::Modifiers Context::Modifiers() const {
+  engine* rt = usable();
+  if (rt == nullptr) return {};
+  return rt->mods;
+}
+
+bool Context::KeyDown(platform::Key key) const {
+  engine* rt = usable();
+  if (rt == nullptr) return {};
+  return keyDown(*rt, key);
+}
+
+std::vector<platform::Key> Context::KeysDown() const {
+  engine* rt = usable();
+  if (rt == nullptr) return {};
+  return keysDown(*rt);
 }
 
 bool Context::Shortcut(platform::Modifiers mods, platform::Key key) const {

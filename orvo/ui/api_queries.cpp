@@ -7,6 +7,7 @@
 
 #include "orvo/ui/api_support.h"
 #include "orvo/ui/node.h"
+#include "orvo/ui/pointer.h"
 #include "orvo/ui/state.h"
 
 namespace orvo::ui {
@@ -14,10 +15,12 @@ namespace {
 
 engine* committedEngine(const node& n) { return n.committed() ? n.c->rt : nullptr; }
 
-bool pointerInside(const engine& rt, const state& st) {
-  scene::Vec2 at = st.local(rt.pointerX, rt.pointerY);
-  return at.X >= 0 && at.Y >= 0 && at.X < st.w && at.Y < st.h;
-}
+// Whether n answers input in this build: neither it nor an ancestor is
+// disabled in the build and its committed state is not disabled.
+bool answers(const node& n) { return !n.IsDisabled() && (n.st->flags & kFlagDisabled) == 0; }
+
+// The primary press n holds, if any.
+bool holdsPrimary(const node& n) { return n.st->pressed && n.st->pressButton == 0; }
 
 // A click count of the state, reported once the pending inputs are applied;
 // asking marks the element clickable and a reported click consumes the pass.
@@ -26,7 +29,7 @@ bool askCounted(node& n, int state::*count) {
   if (rt == nullptr) return false;
   finalizeInputs(*rt, /*force=*/false);
   n.flags |= kFlagPressTarget;
-  if (n.IsDisabled() || n.st->*count <= 0) return false;
+  if (!answers(n) || n.st->*count <= 0) return false;
   rt->consumed = true;
   return true;
 }
@@ -59,25 +62,47 @@ bool askHovered(node& n) {
   if (rt == nullptr) return false;
   n.flags |= kFlagTracksHover;
   if (n.IsDisabled()) return false;
-  // While another element holds a press, only the element under the
-  // pointer counts as hovered.
-  if (rt->pressed != nullptr && rt->pressed != n.st) return pointerInside(*rt, *n.st);
-  return std::find(rt->hover.begin(), rt->hover.end(), n.id) != rt->hover.end();
+  if (std::find(rt->hover.begin(), rt->hover.end(), n.id) == rt->hover.end()) return false;
+  // The chain is frozen during a press: another element counts only while
+  // the pointer is on it.
+  if (rt->pressed == nullptr || rt->pressed == n.st) return true;
+  return rt->pointerIn && pointerOn(*rt, *n.st);
 }
 
 bool askPressed(node& n) {
   engine* rt = committedEngine(n);
   if (rt == nullptr) return false;
   n.flags |= kFlagPressTarget | kFlagTracksHover;
-  return n.st->pressed && !n.IsDisabled() && pointerInside(*rt, *n.st);
+  if (!holdsPrimary(n) || !answers(n)) return false;
+  if (n.st->pressPending) rt->consumed = true;
+  return pointerOn(*rt, *n.st);
+}
+
+std::pair<int, bool> askPressedButton(node& n) {
+  engine* rt = committedEngine(n);
+  if (rt == nullptr) return {0, false};
+  n.flags |= kFlagPressTarget;
+  if (!n.st->pressed || !answers(n)) return {0, false};
+  return {n.st->pressButton, true};
+}
+
+std::tuple<PointerType, float, bool> askPressedPointer(node& n) {
+  engine* rt = committedEngine(n);
+  if (rt == nullptr) return {platform::PointerMouse, 0, false};
+  n.flags |= kFlagPressTarget | kFlagTracksPointer;
+  if (!n.st->pressed || !answers(n)) return {platform::PointerMouse, 0, false};
+  return {n.st->pressPointer, n.st->pressPressure, true};
 }
 
 std::tuple<float, float, bool> askPointerPosition(node& n) {
   engine* rt = committedEngine(n);
   if (rt == nullptr) return {0, 0, false};
   n.flags |= kFlagTracksPointer;
-  scene::Vec2 at = n.st->local(rt->pointerX, rt->pointerY);
-  return {at.X, at.Y, pointerInside(*rt, *n.st)};
+  const state& st = *n.st;
+  float x = st.releaseLater.due ? st.releaseLater.x : rt->pointerX;
+  float y = st.releaseLater.due ? st.releaseLater.y : rt->pointerY;
+  scene::Vec2 at = st.local(x, y);
+  return {at.X, at.Y, rt->pointerIn && pointerOn(*rt, st)};
 }
 
 bool askFocused(node& n) {
@@ -86,6 +111,8 @@ bool askFocused(node& n) {
   rt->focusRead = true;
   return rt->focused == n.id && rt->windowFocused;
 }
+
+bool askFocusVisible(node& n) { return askFocused(n) && n.c->rt->focusVisible; }
 
 bool askFocusWithin(node& n) {
   engine* rt = committedEngine(n);
@@ -96,11 +123,31 @@ bool askFocusWithin(node& n) {
 
 std::tuple<float, float, bool> askDragged(node& n) {
   engine* rt = committedEngine(n);
-  if (rt == nullptr || !n.st->pressed) return {0, 0, false};
+  if (rt == nullptr) return {0, 0, false};
+  n.flags |= kFlagDraggable;
+  if (!holdsPrimary(n)) return {0, 0, false};
   float dx = n.st->dragX, dy = n.st->dragY;
   if (dx == 0 && dy == 0) return {0, 0, true};
   rt->consumed = true;
   return {dx, dy, true};
+}
+
+std::pair<float, float> askDragVelocity(node& n) {
+  engine* rt = committedEngine(n);
+  if (rt == nullptr) return {0, 0};
+  n.flags |= kFlagDraggable;
+  if (!holdsPrimary(n) || rt->pressed != n.st) return {0, 0};
+  dragVelocity v = n.st->drag.velocity(rt->now());
+  return {v.x, v.y};
+}
+
+std::tuple<float, float, bool> askDragEnded(node& n) {
+  engine* rt = committedEngine(n);
+  if (rt == nullptr) return {0, 0, false};
+  n.flags |= kFlagDraggable;
+  if (!n.st->released) return {0, 0, false};
+  rt->consumed = true;
+  return {n.st->releaseVX, n.st->releaseVY, true};
 }
 
 std::vector<std::string> askDroppedFiles(node& n) {

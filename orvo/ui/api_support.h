@@ -20,6 +20,7 @@
 #include "orvo/ui/direction.h"
 #include "orvo/ui/element.h"
 #include "orvo/ui/gradient.h"
+#include "orvo/ui/input_event.h"
 #include "orvo/ui/runtime.h"
 #include "orvo/ui/scrolling.h"
 #include "orvo/ui/value_input.h"
@@ -105,10 +106,15 @@ bool askDoubleClicked(node& n);
 bool askRightClicked(node& n);
 bool askHovered(node& n);
 bool askPressed(node& n);
+std::pair<int, bool> askPressedButton(node& n);
+std::tuple<PointerType, float, bool> askPressedPointer(node& n);
 std::tuple<float, float, bool> askPointerPosition(node& n);
 bool askFocused(node& n);
+bool askFocusVisible(node& n);
 bool askFocusWithin(node& n);
 std::tuple<float, float, bool> askDragged(node& n);
+std::pair<float, float> askDragVelocity(node& n);
+std::tuple<float, float, bool> askDragEnded(node& n);
 std::vector<std::string> askDroppedFiles(node& n);
 bool askInView(node& n);
 

@@ -166,6 +166,8 @@ void engine::commitElement(node* n, bool invisibleAbove, Rect clip) {
   st->cursor = n->cursor;
   st->role = n->role;
   st->input = n->inputFn;
+  st->observe = n->observeFn;
+  if (st->observe) observers++;
   if ((n->flags & kFlagTextField) != 0 && st->cursor == 0) st->cursor = kTextCursor;
 
   Rect bounds = n->world.Bounds({n->x, n->y, n->w, n->h});

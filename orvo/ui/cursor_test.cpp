@@ -24,6 +24,9 @@ class CursorTest : public ::testing::Test {
         },
         host);
     rt->runFrame();
+    // The pointer rests over inner; hover is recomputed from it after frames.
+    rt->pointerIn = true;
+    rt->pointerX = rt->pointerY = 10;
     rt->hover = {kRootId, outer->id, inner->id};
   }
 

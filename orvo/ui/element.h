@@ -32,6 +32,7 @@
 
 #include "base/clock.h"
 #include "base/error.h"
+#include "orvo/ui/input_event.h"
 #include "orvo/ui/key.h"
 
 namespace orvo::platform {

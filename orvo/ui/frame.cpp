@@ -172,6 +172,7 @@ void engine::runFrame() {
   prune();
   prunePictures(*this);
   if (text != nullptr) text->EndFrame();
+  if (steps.settleKeys != nullptr) steps.settleKeys(*this);
   std::swap(regs, nextRegs);
   updateCursor();
   next();

@@ -1,7 +1,9 @@
 #include "orvo/ui/frame_steps.h"
 
+#include "orvo/ui/keys.h"
 #include "orvo/ui/layout.h"
 #include "orvo/ui/paint.h"
+#include "orvo/ui/pointer.h"
 #include "orvo/ui/scrollbar.h"
 #include "orvo/ui/scrolling.h"
 #include "orvo/ui/transform.h"
@@ -14,6 +16,11 @@ frameSteps defaultSteps() {
   steps.paint = paint;
   steps.onScrollbar = onScrollbar;
   steps.glide = glide;
+  steps.routeInput = routeInput;
+  steps.endPress = endPress;
+  steps.updateHover = rehover;
+  steps.routeKeys = routeKeys;
+  steps.settleKeys = settleKeys;
   steps.layoutTree = [](node* root, float w, float h) { layoutTree(*root, w, h); };
   steps.measureFit = [](engine& rt, node* root) { measureFit(rt, *root); };
   return steps;

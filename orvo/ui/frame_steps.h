@@ -26,6 +26,8 @@ struct InputEvent;
 
 // An element's raw input handler; true means it handled the event.
 using inputHandler = std::function<bool(const InputEvent&)>;
+// An element's input observer: sees events without taking them.
+using inputObserver = std::function<void(const InputEvent&)>;
 
 struct frameSteps {
   // The element's own visual transform for its box placed at (x, y), about
@@ -39,6 +41,9 @@ struct frameSteps {
   void (*paint)(engine& rt, node* root, float w, float h, float scale) = nullptr;
   // Routes queued key events before the build.
   void (*routeKeys)(engine& rt) = nullptr;
+  // Settles the chords that found no taker, after the build and before the
+  // registrations of the frame take over.
+  void (*settleKeys)(engine& rt) = nullptr;
   // Advances wheel glides and scroll snaps to the frame time.
   void (*glide)(engine& rt, base::TimePoint now) = nullptr;
   // Builds the toast viewport in the overlay layer, in every pass.
@@ -68,10 +73,9 @@ struct frameSteps {
   void (*releaseCloses)(engine& rt) = nullptr;
 };
 
-// The steps of a new engine: layout, painting and the glides of motion are
-// the toolkit's own; until the interaction passes (key and input routing,
-// hover, press ends) are part of the toolkit, their entries are empty and
-// those steps are skipped.
+// The steps of a new engine: layout, painting, the glides of motion, the
+// pointer input (event entry, hover, press ends) and key routing are the
+// toolkit's own; the remaining entries are empty and those steps are skipped.
 frameSteps defaultSteps();
 
 }  // namespace orvo::ui

@@ -303,6 +303,7 @@ struct node : layoutStyle {
   bool noCull = false;                          // the ink cannot be trusted for culling
   bool lift = false;                            // painted in the lifted layer, above content
   inputHandler inputFn;                         // raw input handler
+  inputObserver observeFn;                      // input observer
   uint16_t role = 0;                            // accessibility role
   uint8_t checked = 0;                          // kChecked when checked
   Orientation focusGroup = Orientation::kNone;  // arrow-key focus group

@@ -35,6 +35,7 @@
 #include "orvo/ui/glyph_batch.h"
 #include "orvo/ui/host.h"
 #include "orvo/ui/key.h"
+#include "orvo/ui/keys.h"
 #include "orvo/ui/layout_fit.h"
 #include "orvo/ui/layout_hooks.h"
 #include "orvo/ui/layout_scratch.h"
@@ -253,7 +254,22 @@ class engine {
   state* pressed = nullptr;  // the pressed element's state
   inputHandler pressLost;    // handler of a press whose element stopped handling input
   float pressLostX = 0, pressLostY = 0;
-  float pointerX = 0, pointerY = 0;
+  float pointerX = 0, pointerY = 0;  // window points, divided by the zoom
+  bool pointerIn = false;            // the pointer is over the surface
+  platform::PointerKind pointerType = platform::PointerMouse;
+  float pressure = 0;          // 0 while no button is held
+  uint8_t buttons = 0;         // held buttons, bit n for button n
+  bool pressureMoved = false;  // the last move changed the pressure
+  platform::Modifiers mods = platform::ModNone;
+  int pressButton = 0, pressClicks = 0;  // of the current press
+  int downing = 0;                       // depth of press handling in progress
+  std::vector<std::pair<int, int>> ups;  // (button, clicks) released during a press
+  // Click-count rebasing: the element of the last press (id), that of the
+  // press before it (prev), and what the platform's count is reduced by.
+  struct {
+    uint64_t id = 0, prev = 0;
+    int base = 0;
+  } lastPress;
   uint64_t focused = 0;  // id of the focused element
   bool windowFocused = true;
   bool focusVisible = false;  // focus is shown (it came from the keyboard)
@@ -261,16 +277,23 @@ class engine {
   bool leftRead = false;  // the view asked whether focus left an element
   uint64_t leftSaw = 0;
   uint64_t focusFrom = 0;
-  std::vector<uint64_t> clickLater;    // ids whose click is added at the end of the pass
-  std::vector<uint64_t> downs;         // ids under the presses since the last pass ended
-  std::vector<shortcutReg> regs;       // registrations in force for this frame's keys
-  std::vector<shortcutReg> nextRegs;   // registrations of this pass, for the next frame
-  std::vector<shortcutReg> delivered;  // chords delivered to this pass
-  std::vector<shortcutReg> unrouted;   // delivered chords no element took
-  bool shortcutRepeat = false;         // the latest claimed chord came from key repeat
+  std::vector<uint64_t> clickLater;       // ids whose click is added at the end of the pass
+  std::vector<uint64_t> downs;            // ids under the presses since the last pass ended
+  std::vector<shortcutReg> regs;          // registrations in force for this frame's keys
+  std::vector<shortcutReg> nextRegs;      // registrations of this pass, for the next frame
+  std::vector<shortcutReg> delivered;     // chords delivered to this pass
+  std::vector<shortcutReg> unrouted;      // delivered chords no element took
+  bool shortcutRepeat = false;            // the latest claimed chord came from key repeat
+  std::vector<keyEvent> keys;             // chords waiting for routing, in arrival order
+  std::vector<keyEvent> retried;          // chords routed again at the next frame start
+  std::vector<heldKey> keysHeld;          // keys held down, in press order
+  std::vector<platform::Key> byPosition;  // held chord keys known only by their place
+  std::vector<uint64_t> keyChain;         // scratch: the focus chain while routing
   std::unordered_map<uint64_t, uint64_t> openers;  // element id -> id of its opener
   std::vector<uint64_t> hover;                     // ids of the hovered elements, outermost first
-  uint8_t cursor = 0;  // last sent to the host; kWebViewCursor while a web view owns it
+  std::vector<uint64_t> chain;                     // spare buffer of the next hover chain
+  uint8_t cursor = 0;           // last sent to the host; kWebViewCursor while a web view owns it
+  uint64_t unhandledKinds = 0;  // surface kinds already reported as not handled, bit per kind
 
   // --- Commit (commit.cpp) and focus scopes (scope.cpp) ---
   std::vector<hit> hits, liftHits;

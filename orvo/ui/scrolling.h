@@ -28,6 +28,7 @@ namespace orvo::ui {
 class engine;
 struct node;
 struct state;
+struct snapState;
 
 // --- Snap modes and views' requests (scroll.cpp, snap.cpp) ---
 

@@ -26,6 +26,7 @@
 #include "orvo/internal/platform/surface_event.h"
 #include "orvo/internal/scene/geometry.h"
 #include "orvo/internal/scene/transform.h"
+#include "orvo/ui/drag_track.h"
 #include "orvo/ui/frame_steps.h"
 #include "orvo/ui/layout_record.h"
 #include "orvo/ui/scroll_records.h"
@@ -98,6 +99,7 @@ struct state {
   bool webView = false;               // shows an embedded web view
   uint16_t role = 0;                  // accessibility role
   inputHandler input;                 // raw input handler
+  inputObserver observe;              // input observer
   double contentW = 0, contentH = 0;  // scroll content size
   std::array<float, 4> barInset{};    // scroll-bar insets
   float barWidth = 0;
@@ -134,6 +136,16 @@ struct state {
   bool pressPending = false;
   float dragX = 0, dragY = 0;
   bool released = false;
+  // The press the element holds (or held last): its button and modifiers,
+  // device and pressure (updated on moves) and its local starting point.
+  int pressButton = 0;
+  platform::Modifiers pressMods = platform::ModNone;
+  platform::PointerKind pressPointer = platform::PointerMouse;
+  float pressPressure = 0;
+  float pressX = 0, pressY = 0;
+  dragTrack drag;
+  // The velocity of a dragged press when it ended, local and window.
+  float releaseVX = 0, releaseVY = 0, releaseWX = 0, releaseWY = 0;
   // A release that arrived in the same frame as its press, delivered one
   // pass later.
   struct {
@@ -156,6 +168,11 @@ struct state {
   std::any dataSource;
   std::any dataTarget;
   bool typing = false;  // type-ahead mark of lists and menus
+  // List type-ahead: the element navigates a list by keys (set by the list),
+  // the prefix typed so far and when its last character came.
+  bool listKeys = false;
+  std::string typed;
+  base::TimePoint typedAt;
 };
 
 }  // namespace orvo::ui

@@ -161,7 +161,8 @@ int clicks(node& n) {
   engine& rt = *n.c->rt;
   finalizeInputs(rt, /*force=*/false);
   n.flags |= kFlagPressTarget;
-  if (n.st == nullptr || n.IsDisabled() || n.st->clicks <= 0) return 0;
+  if (n.st == nullptr || n.IsDisabled() || (n.st->flags & kFlagDisabled) != 0) return 0;
+  if (n.st->clicks <= 0) return 0;
   rt.consumed = true;
   return n.st->clicks;
 }

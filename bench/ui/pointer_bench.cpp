@@ -1,0 +1,124 @@
+// A pointer move over a window of 10,000 hit regions, with the hit chain and
+// hover recomputed and no hover reader affected, against a plain loop that
+// tests the same 10,000 rectangles from the top down for the same points.
+// Ratios are printed at the end, so that a loaded machine still gives
+// comparable figures.
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "bench/support/ratio_reporter.h"
+#include "orvo/ui/pointer.h"
+#include "orvo/ui/runtime.h"
+
+namespace orvo::ui {
+namespace {
+
+constexpr int kSide = 100;  // 100 x 100 regions
+constexpr float kCell = 10;
+constexpr int kPoints = 64;
+
+// A window host that only answers its size.
+class stillHost : public host {
+ public:
+  surfaceSize size() override { return {kSide * kCell, kSide * kCell, 1}; }
+  TitleBar titleBar() override { return {}; }
+  bool vibrancy() override { return false; }
+  void present(const scene::Scene&) override {}
+  void setMaximizeButton(Rect) override {}
+  void cancelDataDrag() override {}
+  void setCursor(platform::Cursor) override {}
+  void requestFrame() override {}
+  void afterTimer(base::TimePoint) override {}
+  void repaintTimer(base::TimePoint) override {}
+  bool isDark() override { return false; }
+  std::string locale() override { return "en"; }
+  platform::Preferences preferences() override { return {}; }
+  void invalidate() override {}
+};
+
+// The pointer positions, spread over the window in a fixed order.
+std::vector<scene::Vec2> points() {
+  std::vector<scene::Vec2> out;
+  for (int i = 0; i < kPoints; i++) {
+    float x = static_cast<float>((i * 37) % kSide) * kCell + 3;
+    float y = static_cast<float>((i * 61) % kSide) * kCell + 7;
+    out.push_back({x, y});
+  }
+  return out;
+}
+
+// An engine whose last commit left one root and 10,000 cells under it.
+std::unique_ptr<engine> window(stillHost& windowHost) {
+  auto rt = std::make_unique<engine>();
+  rt->host = &windowHost;
+  rt->winW = rt->winH = kSide * kCell;
+  auto root = std::make_unique<state>();
+  root->id = 1;
+  root->w = root->h = kSide * kCell;
+  rt->hits.push_back({root.get(), {0, 0, root->w, root->h}, 0});
+  rt->states[1] = std::move(root);
+  for (int i = 0; i < kSide * kSide; i++) {
+    auto st = std::make_unique<state>();
+    st->id = 2 + static_cast<uint64_t>(i);
+    st->parent = 1;
+    st->x = static_cast<float>(i % kSide) * kCell;
+    st->y = static_cast<float>(i / kSide) * kCell;
+    st->w = st->h = kCell;
+    rt->hits.push_back({st.get(), {st->x, st->y, st->w, st->h}, 0});
+    rt->states[st->id] = std::move(st);
+  }
+  return rt;
+}
+
+void BM_PointerMove(benchmark::State& bench) {
+  stillHost windowHost;
+  std::unique_ptr<engine> rt = window(windowHost);
+  std::vector<scene::Vec2> at = points();
+  platform::SurfaceEvent ev;
+  ev.Kind = platform::EventPointerMove;
+  size_t i = 0;
+  for (auto _ : bench) {
+    ev.X = at[i].X;
+    ev.Y = at[i].Y;
+    i = (i + 1) % at.size();
+    routeInput(*rt, ev);
+    benchmark::DoNotOptimize(rt->hover.data());
+  }
+  if (rt->hover.size() != 2) bench.SkipWithError("the pointer did not hover a cell");
+}
+BENCHMARK(BM_PointerMove);
+
+void BM_RectLoop(benchmark::State& bench) {
+  stillHost windowHost;
+  std::unique_ptr<engine> rt = window(windowHost);
+  std::vector<scene::Vec2> at = points();
+  size_t i = 0;
+  for (auto _ : bench) {
+    scene::Vec2 p = at[i];
+    i = (i + 1) % at.size();
+    const hit* found = nullptr;
+    for (auto it = rt->hits.rbegin(); it != rt->hits.rend(); ++it) {
+      const scene::Rect& r = it->r;
+      if (p.X >= r.X && p.Y >= r.Y && p.X < r.X + r.W && p.Y < r.Y + r.H) {
+        found = &*it;
+        break;
+      }
+    }
+    benchmark::DoNotOptimize(found);
+  }
+}
+BENCHMARK(BM_RectLoop);
+
+}  // namespace
+}  // namespace orvo::ui
+
+int main(int argc, char** argv) {
+  bench::RatioReporter reporter;
+  reporter.AddRatio("pointer move over 10,000 hit regions / plain loop over the rectangles",
+                    "BM_PointerMove", "BM_RectLoop");
+  return bench::RunBenchmarks(argc, argv, reporter);
+}
