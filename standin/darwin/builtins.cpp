@@ -20,6 +20,7 @@ void DefineBuiltins(Runtime& rt) {
   DefinePowerTypes(rt);
   DefineNSProcessInfo(rt);
   DefineLocaleClasses(rt);
+  DefineServiceManagement(rt);
 }
 
 }  // namespace standin::darwin

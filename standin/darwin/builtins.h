@@ -25,5 +25,6 @@ void DefineCoreGraphicsTypes(Runtime& rt);
 void DefinePowerTypes(Runtime& rt);
 void DefineNSProcessInfo(Runtime& rt);
 void DefineLocaleClasses(Runtime& rt);
+void DefineServiceManagement(Runtime& rt);
 
 }  // namespace standin::darwin

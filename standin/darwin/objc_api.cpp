@@ -18,7 +18,7 @@ namespace {
 std::mutex gHiddenMu;  // guards hiddenClasses
 
 std::set<std::string, std::less<>>& hiddenClasses() {
-  static auto* hidden = new std::set<std::string, std::less<>>{"UTType"};
+  static auto* hidden = new std::set<std::string, std::less<>>{"SMAppService", "UTType"};
   return *hidden;
 }
 

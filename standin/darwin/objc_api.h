@@ -51,7 +51,7 @@ int pthread_main_np();
 
 // Classes of newer systems that the stand-in defines but keeps from
 // objc_getClass until a test shows them, so that the program's fallbacks for
-// older systems run by default: UTType.
+// older systems run by default: SMAppService and UTType.
 enum class ClassVisibility : bool { Shown, Hidden };
 void SetClassVisibility(std::string_view name, ClassVisibility visibility);
 

@@ -16,6 +16,7 @@
 #include "orvo/internal/platform/unsupported.h"
 #include "standin/appkit/app_services.h"
 #include "standin/darwin/launch_services.h"
+#include "standin/darwin/service_management.h"
 
 namespace orvo::darwin::backend {
 namespace {
@@ -115,6 +116,55 @@ TEST(LoginItems, OpenedAtLoginFollowsTheLaunchingAppleEvent) {
   EXPECT_TRUE(launchedAsLoginItem());
   standin::appkit::SetLaunchedAsLoginItem(false);
   EXPECT_FALSE(launchedAsLoginItem());
+}
+
+TEST(LoginItems, TheSystemsLoginItemServiceIsUsedWhereThereIsOne) {
+  namespace sd = standin::darwin;
+  struct Case {
+    const char* name;
+    bool enable;
+    sd::LoginItemService service;
+    std::string error;  // empty: success
+    std::int64_t status;
+    int registers;
+    int unregisters;
+  };
+  const std::vector<Case> cases = {
+      {"enable", true, {}, "", sd::kServiceEnabled, 1, 0},
+      {"enable, approval pending",
+       true,
+       {.afterRegister = sd::kServiceRequiresApproval},
+       "orvo: allow Kuvo to open at login in System Settings > General > Login Items",
+       sd::kServiceRequiresApproval,
+       1,
+       0},
+      {"enable refused",
+       true,
+       {.registerError = "Operation not permitted"},
+       "orvo: Operation not permitted",
+       sd::kServiceNotRegistered,
+       1,
+       0},
+      {"disable what is not registered", false, {}, "", sd::kServiceNotRegistered, 0, 0},
+      {"disable", false, {.status = sd::kServiceEnabled}, "", sd::kServiceNotRegistered, 0, 1},
+  };
+  BundleHome env("/Applications/Kuvo.app");
+  for (const Case& c : cases) {
+    sd::SetLoginItemService(&c.service);
+    base::Result<void> set =
+        loginController().SetOpenAtLogin(c.enable, "app.kuvo.login", "Kuvo", "");
+    EXPECT_EQ(set.has_value() ? "" : set.error().Message(), c.error) << c.name;
+    sd::LoginItemService after = sd::CurrentLoginItemService();
+    EXPECT_EQ(after.status, c.status) << c.name;
+    EXPECT_EQ(after.registers, c.registers) << c.name;
+    EXPECT_EQ(after.unregisters, c.unregisters) << c.name;
+    EXPECT_EQ(loginController().OpenAtLogin("app.kuvo.login", "", ""),
+              c.status == sd::kServiceEnabled)
+        << c.name;
+  }
+  sd::SetLoginItemService(nullptr);
+  // The service, not a launch agent, kept the setting.
+  EXPECT_FALSE(fs::exists(env.home() + "/Library/LaunchAgents"));
 }
 
 TEST(URLSchemes, DeclaredSchemesRegisterIgnoringCase) {
