@@ -21,6 +21,7 @@ void DefineBuiltins(Runtime& rt) {
   DefineNSProcessInfo(rt);
   DefineLocaleClasses(rt);
   DefineServiceManagement(rt);
+  DefinePropertyLists(rt);
 }
 
 }  // namespace standin::darwin

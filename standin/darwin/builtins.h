@@ -26,5 +26,6 @@ void DefinePowerTypes(Runtime& rt);
 void DefineNSProcessInfo(Runtime& rt);
 void DefineLocaleClasses(Runtime& rt);
 void DefineServiceManagement(Runtime& rt);
+void DefinePropertyLists(Runtime& rt);
 
 }  // namespace standin::darwin

@@ -86,6 +86,25 @@ TEST(LoginItems, TheLaunchAgentFileIsWrittenEscapedAndRemovedTwice) {
             "\t<true/>\n"
             "</dict>\n"
             "</plist>\n");
+  // A property-list reader takes it back unchanged, the "&" included.
+  withPool([&] {
+    std::string xml = readAll(file);
+    Id plist = send(classNamed("NSPropertyListSerialization"),
+                    "propertyListWithData:options:format:error:",
+                    nsData(std::span<const std::uint8_t>(
+                        reinterpret_cast<const std::uint8_t*>(xml.data()), xml.size())),
+                    Word{0}, Word{0}, Word{0});
+    ASSERT_NE(plist, 0u);
+    EXPECT_EQ(goString(send(plist, "objectForKey:", nsString("Label"))), "app.kuvo.login");
+    std::vector<std::string> arguments;
+    for (Id a : arrayItems(send(plist, "objectForKey:", nsString("ProgramArguments")))) {
+      arguments.push_back(goString(a));
+    }
+    EXPECT_EQ(arguments,
+              (std::vector<std::string>{"/usr/bin/open", "-a", "/Applications/Kuvo & Co.app",
+                                        "--args", "--orvo-opened-at-login"}));
+    EXPECT_TRUE(sendBool(send(plist, "objectForKey:", nsString("RunAtLoad")), "boolValue"));
+  });
   EXPECT_EQ(fs::status(file).permissions() & fs::perms::all,
             fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
                 fs::perms::others_read);
@@ -174,7 +193,15 @@ TEST(URLSchemes, DeclaredSchemesRegisterIgnoringCase) {
   EXPECT_EQ(undeclared.error().Message(),
             "orvo: the app does not declare the URL scheme \"kuvo\": list it in urlSchemes in "
             "orvo.config.ts");
-  standin::appkit::SetBundleURLSchemes({"KUVO"});
+  // The bundle declares the scheme in its Info.plist.
+  std::string bundle = env.home() + "/Kuvo.app";
+  fs::create_directories(bundle + "/Contents");
+  std::ofstream(bundle + "/Contents/Info.plist")
+      << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>"
+         "<key>CFBundleURLTypes</key><array><dict><key>CFBundleURLName</key>"
+         "<string>Kuvo &amp; links</string><key>CFBundleURLSchemes</key><array>"
+         "<string>zib</string><string>KUVO</string></array></dict></array></dict></plist>\n";
+  standin::appkit::SetMainBundle(bundle, {}, "app.kuvo.mac");
   EXPECT_FALSE(loginController().IsURLSchemeRegistered("kuvo", "", ""));
   ASSERT_TRUE(loginController().RegisterURLScheme("kuvo", "", "").has_value());
   EXPECT_EQ(standin::darwin::DefaultUrlSchemeHandler("kuvo"), "app.kuvo.mac");
