@@ -52,8 +52,6 @@ std::deque<std::function<void(Id)>>& scripts() {
   static auto* queue = new std::deque<std::function<void(Id)>>();
   return *queue;
 }
-int gShown = 0;
-
 Id dialogClass(std::string_view name) { return darwin::GetRuntime().FindClass(name)->AsId(); }
 
 Id dialogText(std::string_view s) {
@@ -71,7 +69,6 @@ void postAction(std::function<void()> action) {
 // Hands the dialog to the next script, as an event of the application so
 // that it runs inside the modal session or after the sheet is attached.
 void announce(Id dialog) {
-  ++gShown;
   if (scripts().empty()) return;
   std::function<void(Id)> script = std::move(scripts().front());
   scripts().pop_front();
@@ -333,8 +330,6 @@ Id typeWithIdentifier(ClassRec& cls, Id identifier) {
 void WhenDialogShows(std::function<void(Id dialog)> fn) { scripts().push_back(std::move(fn)); }
 
 void ClearDialogScripts() { scripts().clear(); }
-
-int DialogsShown() { return gShown; }
 
 void ChoosePaths(Id panel, const std::vector<std::string>& paths) {
   std::vector<Id> urls;

@@ -36,8 +36,6 @@ using darwin::Id;
 void WhenDialogShows(std::function<void(Id dialog)> fn);
 // Drops the scripts that no dialog took.
 void ClearDialogScripts();
-// How many dialogs have been shown in this process.
-int DialogsShown();
 
 // What the user chose in a panel: the open panel's URLs, or the save panel's
 // URL (the first path).
