@@ -4,10 +4,10 @@
 #include "standin/appkit/panels.h"
 
 #include <algorithm>
-#include <cctype>
 #include <deque>
 #include <map>
 
+#include "base/ascii.h"
 #include "standin/appkit/appkit.h"
 #include "standin/appkit/application.h"
 #include "standin/appkit/event.h"
@@ -260,12 +260,6 @@ void buttonPressed(AlertObject& a, Id sender) {
 
 // ---- UTType ----
 
-std::string lowerCase(std::string_view s) {
-  std::string out(s);
-  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return out;
-}
-
 const std::map<std::string, std::string>& extensionTypes() {
   static const auto* table = new std::map<std::string, std::string>{
       {"gif", "com.compuserve.gif"},
@@ -307,14 +301,14 @@ Id newType(ClassRec& cls, std::string_view identifier) {
 // As the system does, an extension or MIME type it does not know still gets
 // a dynamic type; a MIME text without a slash gets none.
 Id typeWithExtension(ClassRec& cls, Id extension) {
-  std::string ext = lowerCase(darwin::TextOf(extension));
+  std::string ext = base::ToLowerASCII(darwin::TextOf(extension));
   if (ext.empty()) return 0;
   auto it = extensionTypes().find(ext);
   return newType(cls, it != extensionTypes().end() ? it->second : "dyn.ext." + ext);
 }
 
 Id typeWithMIME(ClassRec& cls, Id mime) {
-  std::string type = lowerCase(darwin::TextOf(mime));
+  std::string type = base::ToLowerASCII(darwin::TextOf(mime));
   if (type.find('/') == std::string::npos) return 0;
   auto it = mimeTypes().find(type);
   return newType(cls, it != mimeTypes().end() ? it->second : "dyn.mime." + type);

@@ -4,6 +4,7 @@
 #include <map>
 #include <system_error>
 
+#include "base/ascii.h"
 #include "base/filepath.h"
 #include "orvo/internal/darwin/backend/backend.h"
 #include "orvo/internal/darwin/backend/surface.h"
@@ -42,14 +43,6 @@ const std::map<std::string, std::string, std::less<>>& mimeWildcardTypes() {
       {"text/*", "public.text"},   {"font/*", "public.font"},
   };
   return *table;
-}
-
-std::string lowerASCII(std::string_view s) {
-  std::string out(s);
-  for (char& c : out) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return out;
 }
 
 window* asWindow(platform::Window* w) { return dynamic_cast<window*>(w); }
@@ -99,7 +92,7 @@ void applyFilters(Id panel, const std::vector<platform::FileFilter>& filters) {
   for (const platform::FileFilter& f : filters) {
     for (const std::string& m : f.MIMETypes) {
       if (m == "*/*" || m == "*") return;
-      mimeTypes.push_back(lowerASCII(m));
+      mimeTypes.push_back(base::ToLowerASCII(m));
     }
   }
   if (extensions.empty() && mimeTypes.empty()) return;
