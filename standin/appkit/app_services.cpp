@@ -6,6 +6,8 @@
 #include <png.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <mutex>
 
 #include "standin/appkit/install.h"
@@ -13,6 +15,7 @@
 #include "standin/darwin/class_builder.h"
 #include "standin/darwin/foundation.h"
 #include "standin/darwin/message.h"
+#include "standin/darwin/property_list.h"
 
 namespace standin::appkit {
 namespace {
@@ -31,7 +34,6 @@ struct BundleState {
   std::string path;
   std::vector<std::pair<std::string, std::string>> info;
   std::string identifier;
-  std::vector<std::string> urlSchemes;
 };
 
 BundleState& bundleState() {
@@ -61,29 +63,25 @@ Id bundleIdentifier(Id) {
   return autoreleased(darwin::NewString(bundleState().identifier));
 }
 
-// CFBundleURLTypes as an Info.plist lists them: one type with every scheme.
-Id urlTypes(const std::vector<std::string>& schemes) {
-  std::vector<Id> names;
-  for (const std::string& s : schemes) names.push_back(darwin::NewString(s));
-  Id list = darwin::NewArray(names);
-  Id key = darwin::NewString("CFBundleURLSchemes");
-  std::pair<Id, Id> entry{key, list};
-  Id type = darwin::NewDictionary(std::span<const std::pair<Id, Id>>(&entry, 1));
-  Id types = darwin::NewArray(std::span<const Id>(&type, 1));
-  for (Id n : names) Send<void>(n, "release");
-  for (Id o : {list, key, type}) Send<void>(o, "release");
-  return autoreleased(types);
-}
-
+// The recorded entries first, then the bundle's Contents/Info.plist as it
+// is on disk now.
 Id infoValue(Id, Id key) {
   std::string name = darwin::TextOf(key);
-  if (name == "CFBundleURLTypes" && !bundleState().urlSchemes.empty()) {
-    return urlTypes(bundleState().urlSchemes);
-  }
   for (const auto& [k, v] : bundleState().info) {
     if (k == name) return autoreleased(darwin::NewString(v));
   }
-  return 0;
+  std::ifstream in(bundleState().path + "/Contents/Info.plist", std::ios::binary);
+  if (!in) return 0;
+  std::string xml((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  Id plist = darwin::ReadPropertyList(xml);
+  if (plist == 0 || !darwin::ObjectAt(plist).IsKindOf("NSDictionary")) {
+    if (plist != 0) Send<void>(plist, "release");
+    return 0;
+  }
+  Id value = Send<Id>(plist, "objectForKey:", key);
+  if (value != 0) autoreleased(Send<Id>(value, "retain"));
+  Send<void>(plist, "release");
+  return value;
 }
 
 // ---- NSAttributedString ----
@@ -263,11 +261,7 @@ Id initToolbar(darwin::Object& self, Id identifier) {
 
 void SetMainBundle(std::string path, std::vector<std::pair<std::string, std::string>> info,
                    std::string identifier) {
-  bundleState() = {std::move(path), std::move(info), std::move(identifier), {}};
-}
-
-void SetBundleURLSchemes(std::vector<std::string> schemes) {
-  bundleState().urlSchemes = std::move(schemes);
+  bundleState() = {std::move(path), std::move(info), std::move(identifier)};
 }
 
 void SetLaunchedAsLoginItem(bool loginItem) {

@@ -17,12 +17,10 @@ namespace standin::appkit {
 
 using darwin::Id;
 
-// Makes the main bundle answer path and the given info-dictionary entries.
+// Makes the main bundle answer path and the given info-dictionary entries;
+// other keys come from the bundle's Contents/Info.plist when it has one.
 void SetMainBundle(std::string path, std::vector<std::pair<std::string, std::string>> info,
                    std::string identifier);
-
-// The URL schemes the main bundle's CFBundleURLTypes declare (none by default).
-void SetBundleURLSchemes(std::vector<std::string> schemes);
 
 // Makes the current Apple event that of a launch at login (its 'prdt'
 // parameter is 'lgit'), or none.

@@ -184,6 +184,30 @@ void removeMonitor(ClassRec&, Id token) {
   monitors.erase(it);
 }
 
+// The button under view whose key equivalent the characters are; nil when none.
+Id buttonFor(Id view, const std::string& characters) {
+  if (view == 0) return 0;
+  darwin::Object& v = darwin::ObjectAt(view);
+  if (v.IsKindOf("NSButton") && darwin::TextOf(v.Get<Word>("keyEquivalent")) == characters) {
+    return view;
+  }
+  for (Id sub : ObjectAs<ViewObject>(view).subviews) {
+    if (Id found = buttonFor(sub, characters)) return found;
+  }
+  return 0;
+}
+
+// As AppKit: a key pressed without modifiers that is a button's key
+// equivalent (Return for a default button) clicks that button.
+bool pressKeyEquivalent(WindowObject& w, const EventObject& e) {
+  constexpr Word kModifiers = kFlagShift | kFlagControl | kFlagOption | kFlagCommand;
+  if ((e.modifierFlags & kModifiers) != 0 || e.characters.empty()) return false;
+  Id button = buttonFor(w.Get<Word>("contentView"), e.characters);
+  if (button == 0) return false;
+  Send<void>(button, "performClick:", Word{0});
+  return true;
+}
+
 // ---- NSApplication ----
 
 Id currentEvent(ApplicationObject&) { return gCurrentEvent; }
@@ -248,6 +272,7 @@ void windowSendEvent(WindowObject& w, Id event) {
     case kFlagsChanged: {
       // AppKit withholds key releases while Command is held.
       if (e.type == kKeyUp && (e.modifierFlags & kFlagCommand) != 0) return;
+      if (e.type == kKeyDown && pressKeyEquivalent(w, e)) return;
       tellView(w.Get<Word>("firstResponder"), selector, event);
       return;
     }

@@ -24,6 +24,7 @@ void Install() {
     DefineInput(rt);
     DefineDisplayLinks(rt);
     DefineTextInput(rt);
+    DefinePanels(rt);
     coretext::Install();
     return true;
   }();

@@ -21,6 +21,7 @@ void DefineWindows(darwin::Runtime& rt);
 void DefineInput(darwin::Runtime& rt);
 void DefineDisplayLinks(darwin::Runtime& rt);
 void DefineTextInput(darwin::Runtime& rt);
+void DefinePanels(darwin::Runtime& rt);
 
 struct ScreenInfo;
 // A new (+1) NSScreen for info.

@@ -20,6 +20,8 @@ void DefineBuiltins(Runtime& rt) {
   DefinePowerTypes(rt);
   DefineNSProcessInfo(rt);
   DefineLocaleClasses(rt);
+  DefineServiceManagement(rt);
+  DefinePropertyLists(rt);
 }
 
 }  // namespace standin::darwin

@@ -25,5 +25,7 @@ void DefineCoreGraphicsTypes(Runtime& rt);
 void DefinePowerTypes(Runtime& rt);
 void DefineNSProcessInfo(Runtime& rt);
 void DefineLocaleClasses(Runtime& rt);
+void DefineServiceManagement(Runtime& rt);
+void DefinePropertyLists(Runtime& rt);
 
 }  // namespace standin::darwin

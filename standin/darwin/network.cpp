@@ -1,5 +1,6 @@
 #include "standin/darwin/network.h"
 
+#include <atomic>
 #include <mutex>
 #include <vector>
 
@@ -78,10 +79,17 @@ void DrainNetworkUpdates() {
   for (void* q : queues) DispatchSync(q, [] {});
 }
 
+std::atomic<bool> gMonitorsAvailable{true};
+
+void SetPathMonitorsAvailable(bool available) { gMonitorsAvailable.store(available); }
+
 namespace abi {
 
 // Monitors live as long as the process, as the program keeps its one.
-void* nw_path_monitor_create() { return new Monitor(); }
+void* nw_path_monitor_create() {
+  if (!gMonitorsAvailable.load()) return nullptr;
+  return new Monitor();
+}
 
 void nw_path_monitor_set_update_handler(void* monitor, Id block) {
   static_cast<Monitor*>(monitor)->handler =

@@ -33,6 +33,9 @@ void HoldNetworkUpdates(bool hold);
 int StartedPathMonitors();
 // Waits until every update already handed to a monitor's queue was handled.
 void DrainNetworkUpdates();
+// Whether nw_path_monitor_create makes monitors (it answers NULL while not,
+// as it may when the system cannot make one).
+void SetPathMonitorsAvailable(bool available);
 
 namespace abi {
 void* nw_path_monitor_create();

@@ -4,15 +4,46 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <mutex>
+#include <set>
+#include <string>
 
 #include "base/error.h"
 #include "standin/darwin/autorelease_pool.h"
 #include "standin/darwin/runtime.h"
 
+namespace standin::darwin {
+namespace {
+
+std::mutex gHiddenMu;  // guards hiddenClasses
+
+std::set<std::string, std::less<>>& hiddenClasses() {
+  static auto* hidden = new std::set<std::string, std::less<>>{"SMAppService", "UTType"};
+  return *hidden;
+}
+
+bool isHidden(std::string_view name) {
+  std::lock_guard lock(gHiddenMu);
+  return hiddenClasses().contains(name);
+}
+
+}  // namespace
+
+void SetClassVisibility(std::string_view name, ClassVisibility visibility) {
+  std::lock_guard lock(gHiddenMu);
+  if (visibility == ClassVisibility::Hidden) {
+    hiddenClasses().emplace(name);
+  } else if (auto it = hiddenClasses().find(name); it != hiddenClasses().end()) {
+    hiddenClasses().erase(it);
+  }
+}
+
+}  // namespace standin::darwin
+
 namespace standin::darwin::abi {
 
 Id objc_getClass(const char* name) {
-  if (name == nullptr) return 0;
+  if (name == nullptr || isHidden(name)) return 0;
   ClassRec* cls = GetRuntime().FindClass(name);
   return cls == nullptr ? 0 : cls->AsId();
 }

@@ -12,6 +12,7 @@
 // Thread contract: thread-safe.
 
 #include <cstdint>
+#include <string_view>
 
 #include "standin/darwin/types.h"
 
@@ -47,5 +48,11 @@ void objc_autoreleasePoolPop(void* token);
 // Whether the caller runs on the process's main thread.
 int pthread_main_np();
 }  // namespace abi
+
+// Classes of newer systems that the stand-in defines but keeps from
+// objc_getClass until a test shows them, so that the program's fallbacks for
+// older systems run by default: SMAppService and UTType.
+enum class ClassVisibility : bool { Shown, Hidden };
+void SetClassVisibility(std::string_view name, ClassVisibility visibility);
 
 }  // namespace standin::darwin

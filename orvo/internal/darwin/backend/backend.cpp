@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cstdio>
 
+#include "orvo/internal/darwin/backend/dialogs.h"
 #include "orvo/internal/darwin/backend/file_watch.h"
 #include "orvo/internal/darwin/backend/system_services.h"
 #include "orvo/internal/darwin/backend/window.h"
@@ -52,8 +53,10 @@ Backend::Backend()
     : power_(std::make_unique<power>(*this)),
       network_(std::make_unique<network>(*this)),
       nowPlaying_(std::make_unique<nowPlaying>()),
+      dialogs_(std::make_unique<dialogs>()),
       queue_([this] { Signal(); }) {}
 
+platform::Dialogs* Backend::Dialogs() { return dialogs_.get(); }
 platform::Network* Backend::Network() { return network_.get(); }
 platform::NowPlaying* Backend::NowPlaying() { return nowPlaying_.get(); }
 platform::Power* Backend::Power() { return power_.get(); }

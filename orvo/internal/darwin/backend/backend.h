@@ -36,6 +36,7 @@ class surface;
 class power;
 class network;
 class nowPlaying;
+class dialogs;
 
 // The wake event's subtype, posted by Wake and passed over by Step.
 inline constexpr std::int16_t kWakeSubtype = 28007;
@@ -76,7 +77,7 @@ class Backend final : public platform::Backend {
   base::Result<void> ReplaceFile(const std::string& target, const std::string& source) override;
   bool WebViewAvailable() override;
   platform::Clipboard* Clipboard() override { return nullptr; }
-  platform::Dialogs* Dialogs() override { return nullptr; }
+  platform::Dialogs* Dialogs() override;
   platform::Network* Network() override;
   platform::NowPlaying* NowPlaying() override;
   platform::Power* Power() override;
@@ -155,6 +156,7 @@ class Backend final : public platform::Backend {
   std::unique_ptr<power> power_;
   std::unique_ptr<network> network_;
   std::unique_ptr<nowPlaying> nowPlaying_;
+  std::unique_ptr<dialogs> dialogs_;
   WorkQueue queue_;
 };
 

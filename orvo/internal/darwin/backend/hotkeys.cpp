@@ -87,7 +87,9 @@ base::Result<void> Backend::RegisterHotkey(int id, const std::string& accelerato
   std::string key = parsed->Key;
   // The plus sign is typed as Shift and the equals key.
   if (key == "+") {
-    key = "=";
+    // Not key = "=": GCC 12 warns falsely of overlapping copies there once
+    // inlined (its bug 105329), and warnings are errors.
+    key.assign(1, '=');
     modifiers |= 512;
   }
   std::optional<std::uint32_t> code = hotkeyCode(key);

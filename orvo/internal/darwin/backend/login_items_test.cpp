@@ -16,6 +16,7 @@
 #include "orvo/internal/platform/unsupported.h"
 #include "standin/appkit/app_services.h"
 #include "standin/darwin/launch_services.h"
+#include "standin/darwin/service_management.h"
 
 namespace orvo::darwin::backend {
 namespace {
@@ -85,6 +86,25 @@ TEST(LoginItems, TheLaunchAgentFileIsWrittenEscapedAndRemovedTwice) {
             "\t<true/>\n"
             "</dict>\n"
             "</plist>\n");
+  // A property-list reader takes it back unchanged, the "&" included.
+  withPool([&] {
+    std::string xml = readAll(file);
+    Id plist = send(classNamed("NSPropertyListSerialization"),
+                    "propertyListWithData:options:format:error:",
+                    nsData(std::span<const std::uint8_t>(
+                        reinterpret_cast<const std::uint8_t*>(xml.data()), xml.size())),
+                    Word{0}, Word{0}, Word{0});
+    ASSERT_NE(plist, 0u);
+    EXPECT_EQ(goString(send(plist, "objectForKey:", nsString("Label"))), "app.kuvo.login");
+    std::vector<std::string> arguments;
+    for (Id a : arrayItems(send(plist, "objectForKey:", nsString("ProgramArguments")))) {
+      arguments.push_back(goString(a));
+    }
+    EXPECT_EQ(arguments,
+              (std::vector<std::string>{"/usr/bin/open", "-a", "/Applications/Kuvo & Co.app",
+                                        "--args", "--orvo-opened-at-login"}));
+    EXPECT_TRUE(sendBool(send(plist, "objectForKey:", nsString("RunAtLoad")), "boolValue"));
+  });
   EXPECT_EQ(fs::status(file).permissions() & fs::perms::all,
             fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
                 fs::perms::others_read);
@@ -117,6 +137,55 @@ TEST(LoginItems, OpenedAtLoginFollowsTheLaunchingAppleEvent) {
   EXPECT_FALSE(launchedAsLoginItem());
 }
 
+TEST(LoginItems, TheSystemsLoginItemServiceIsUsedWhereThereIsOne) {
+  namespace sd = standin::darwin;
+  struct Case {
+    const char* name;
+    bool enable;
+    sd::LoginItemService service;
+    std::string error;  // empty: success
+    std::int64_t status;
+    int registers;
+    int unregisters;
+  };
+  const std::vector<Case> cases = {
+      {"enable", true, {}, "", sd::kServiceEnabled, 1, 0},
+      {"enable, approval pending",
+       true,
+       {.afterRegister = sd::kServiceRequiresApproval},
+       "orvo: allow Kuvo to open at login in System Settings > General > Login Items",
+       sd::kServiceRequiresApproval,
+       1,
+       0},
+      {"enable refused",
+       true,
+       {.registerError = "Operation not permitted"},
+       "orvo: Operation not permitted",
+       sd::kServiceNotRegistered,
+       1,
+       0},
+      {"disable what is not registered", false, {}, "", sd::kServiceNotRegistered, 0, 0},
+      {"disable", false, {.status = sd::kServiceEnabled}, "", sd::kServiceNotRegistered, 0, 1},
+  };
+  BundleHome env("/Applications/Kuvo.app");
+  for (const Case& c : cases) {
+    sd::SetLoginItemService(&c.service);
+    base::Result<void> set =
+        loginController().SetOpenAtLogin(c.enable, "app.kuvo.login", "Kuvo", "");
+    EXPECT_EQ(set.has_value() ? "" : set.error().Message(), c.error) << c.name;
+    sd::LoginItemService after = sd::CurrentLoginItemService();
+    EXPECT_EQ(after.status, c.status) << c.name;
+    EXPECT_EQ(after.registers, c.registers) << c.name;
+    EXPECT_EQ(after.unregisters, c.unregisters) << c.name;
+    EXPECT_EQ(loginController().OpenAtLogin("app.kuvo.login", "", ""),
+              c.status == sd::kServiceEnabled)
+        << c.name;
+  }
+  sd::SetLoginItemService(nullptr);
+  // The service, not a launch agent, kept the setting.
+  EXPECT_FALSE(fs::exists(env.home() + "/Library/LaunchAgents"));
+}
+
 TEST(URLSchemes, DeclaredSchemesRegisterIgnoringCase) {
   BundleHome env("/Applications/Kuvo.app");
   base::Result<void> undeclared = loginController().RegisterURLScheme("kuvo", "", "");
@@ -124,7 +193,15 @@ TEST(URLSchemes, DeclaredSchemesRegisterIgnoringCase) {
   EXPECT_EQ(undeclared.error().Message(),
             "orvo: the app does not declare the URL scheme \"kuvo\": list it in urlSchemes in "
             "orvo.config.ts");
-  standin::appkit::SetBundleURLSchemes({"KUVO"});
+  // The bundle declares the scheme in its Info.plist.
+  std::string bundle = env.home() + "/Kuvo.app";
+  fs::create_directories(bundle + "/Contents");
+  std::ofstream(bundle + "/Contents/Info.plist")
+      << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>"
+         "<key>CFBundleURLTypes</key><array><dict><key>CFBundleURLName</key>"
+         "<string>Kuvo &amp; links</string><key>CFBundleURLSchemes</key><array>"
+         "<string>zib</string><string>KUVO</string></array></dict></array></dict></plist>\n";
+  standin::appkit::SetMainBundle(bundle, {}, "app.kuvo.mac");
   EXPECT_FALSE(loginController().IsURLSchemeRegistered("kuvo", "", ""));
   ASSERT_TRUE(loginController().RegisterURLScheme("kuvo", "", "").has_value());
   EXPECT_EQ(standin::darwin::DefaultUrlSchemeHandler("kuvo"), "app.kuvo.mac");

@@ -6,9 +6,11 @@
 // delegate's orvoPowerNotification:, keep-awake activities of the process
 // information, the power source and the user's idle time.
 //
-// network: one process-wide path monitor on the serial queue "orvo.network",
-// started by the first Status or Watch and never stopped. Status waits at
-// most one second (on the service's clock) for the monitor's first answer;
+// network: one path monitor on the serial queue "orvo.network", started by the
+// service's first Status or Watch and never stopped (the backend has one
+// service). Status waits at most one second (on the service's clock) for the
+// monitor's first answer, and answers offline when the system gave no
+// monitor;
 // after Watch every later path update reaches NetworkChanged of the
 // application handler on the main thread, changed or not (the framework drops
 // repeats).
@@ -19,6 +21,8 @@
 // Thread contract: power's Watch on the main thread; everything else any thread.
 
 #include <functional>
+#include <memory>
+#include <mutex>
 #include <string>
 
 #include "base/clock.h"
@@ -41,9 +45,12 @@ class power final : public platform::Power {
   Backend& b_;
 };
 
+struct NetworkMonitor;
+
 class network final : public platform::Network {
  public:
   explicit network(Backend& b) : b_(b) {}
+  ~network() override;
 
   platform::NetworkStatus Status() override;
   void Watch() override;
@@ -53,8 +60,13 @@ class network final : public platform::Network {
   void setClock(base::Clock& clock) { clock_ = &clock; }
 
  private:
+  NetworkMonitor& monitor();
+
   Backend& b_;
   base::Clock* clock_ = &base::RealClock();
+  std::once_flag started_;
+  // Shared with the monitor's update handler, which outlives the service.
+  std::shared_ptr<NetworkMonitor> monitor_;
 };
 
 class nowPlaying final : public platform::NowPlaying {

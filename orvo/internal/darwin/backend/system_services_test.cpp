@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <thread>
 
 #include "base/clock.h"
@@ -101,6 +102,38 @@ TEST_F(SystemServicesTest, NetworkStatusWaitsForTheFirstPathAndWatchGatesEvents)
   EXPECT_EQ(count("NetworkChanged:online,metered"), 1);
   EXPECT_EQ(count("NetworkChanged:offline"), 0);
   service.setClock(base::RealClock());
+}
+
+TEST_F(SystemServicesTest, NetworkStatusWaitsOneSecondAtMostAndAnswersOfflineWithoutAMonitor) {
+  base::FakeClock clock;
+  // The system gives no monitor: offline at once, with no wait.
+  standin::darwin::SetPathMonitorsAvailable(false);
+  network none(theBackend());
+  none.setClock(clock);
+  EXPECT_EQ(none.Status(), (platform::NetworkStatus{.Online = false, .Metered = false}));
+  standin::darwin::SetPathMonitorsAvailable(true);
+
+  // No update within the second: what is known then, offline.
+  standin::darwin::HoldNetworkUpdates(true);
+  standin::darwin::SetNetworkPath({.status = standin::darwin::kNWPathSatisfied});
+  network late(theBackend());
+  late.setClock(clock);
+  std::atomic<bool> answered = false;
+  platform::NetworkStatus first{.Online = true, .Metered = true};
+  std::thread asking([&] {
+    first = late.Status();
+    answered = true;
+  });
+  clock.BlockUntilPending(1);
+  clock.Advance(std::chrono::milliseconds(999));
+  EXPECT_FALSE(answered.load());
+  clock.Advance(std::chrono::milliseconds(1));
+  asking.join();
+  EXPECT_EQ(first, (platform::NetworkStatus{.Online = false, .Metered = false}));
+  // The late first update is taken in when it comes.
+  standin::darwin::HoldNetworkUpdates(false);
+  standin::darwin::DrainNetworkUpdates();
+  EXPECT_EQ(late.Status(), (platform::NetworkStatus{.Online = true, .Metered = false}));
 }
 
 }  // namespace
