@@ -14,6 +14,7 @@
 #include "orvo/menu.h"
 #include "orvo/menu_roles.h"
 #include "orvo/network.h"
+#include "orvo/notification.h"
 #include "orvo/now_playing.h"
 #include "orvo/power.h"
 #include "orvo/process.h"
@@ -44,6 +45,7 @@ void Application::useFrameworkModules() {
     network_->changed(status.Online, status.Metered);
   };
   hooks.powerEvent = [this](const std::string& name) { power_->event(name); };
+  hooks.notificationClicked = [](const std::string& id) { notificationClicked(id); };
   hooks.launchArgs = [this] {
     deliverArgs(*this, Process().args, Process().workingDir, buildInfo());
   };

@@ -147,18 +147,6 @@ void App::keepArrows(const orvo::ui::Context&, orvo::ui::Element) { absent("keep
 
 // ---- Menus, tray and notifications ----
 
-std::optional<int64_t> notifiedTask(std::string_view id) {
-  absent("notifiedTask", id);
-  return std::nullopt;
-}
-
-std::optional<std::string> notifiedSession(std::string_view id) {
-  absent("notifiedSession", id);
-  return std::nullopt;
-}
-
-void clearNotifications() { absent("clearNotifications"); }
-
 std::shared_ptr<orvo::Menu> App::appMenu(bool updatesOn) {
   absent("appMenu", updatesOn ? "updates" : "");
   return nullptr;

@@ -110,32 +110,23 @@ TEST_F(MainWindow, NotificationClicksOpenTheirPages) {
   pending.Item.ID = "ap-1";
   pending.Item.EventID = 41;
   appstate::StateTestAccess::SetPending(*app->state, {pending}, /*ready=*/true, /*frameCount=*/1);
-  // Until the notifications part lands its readers know no task or session
-  // identifier, so those clicks reach nothing past them.
   struct {
     const char* id;
     std::vector<std::string> did;
     const char* sel;
     bool shown;
   } cases[] = {
-      {"zib-test:1", {"clearNotifications"}, "new", true},
-      {"circle:abc", {"clearNotifications"}, "new", true},
-      {"zib-chat:5", {"clearNotifications"}, "chat", true},
-      {"zib-task:7", {"notifiedTask zib-task:7", "notifiedSession zib-task:7"}, "new", false},
-      {"zib-card:a:ap-1",
-       {"notifiedTask zib-card:a:ap-1", "notifiedSession zib-card:a:ap-1", "clearNotifications",
-        "selectCard a:ap-1"},
-       "new",
-       true},
+      {"zib-test:1", {}, "new", true},
+      {"circle:abc", {}, "new", true},
+      {"zib-chat:5", {}, "chat", true},
+      {"zib-task:7:done:r", {"selectTask 7"}, "new", true},
+      // The snapshot holds no such session: the window opens on its own.
+      {"zib-session:abc:1700", {}, "new", true},
+      {"zib-card:a:ap-1", {"selectCard a:ap-1"}, "new", true},
       // No longer pending: only opens the window.
-      {"zib-card:a:gone",
-       {"notifiedTask zib-card:a:gone", "notifiedSession zib-card:a:gone", "clearNotifications"},
-       "new",
-       true},
-      {"something-else",
-       {"notifiedTask something-else", "notifiedSession something-else"},
-       "new",
-       false},
+      {"zib-card:a:gone", {}, "new", true},
+      {"zib-task:0:done:r", {}, "new", false},
+      {"something-else", {}, "new", false},
   };
   auto did = [&] {
     return reached->of({"clearNotifications", "notifiedTask", "notifiedSession", "selectTask",

@@ -341,10 +341,6 @@ void DefineAppServices(darwin::Runtime& rt) {
       .Property<Word>({.name = "name", .hold = Hold::Copy, .readOnly = true})
       .ClassMethod<&currentAppearance>("currentDrawingAppearance")
       .ClassMethod<&currentAppearance>("currentAppearance");
-  ClassBuilder<darwin::Object>(rt, "NSMenuItem", "NSObject")
-      .Property<Word>({.name = "title", .hold = Hold::Copy})
-      .Property<Word>({.name = "action"})
-      .Property<Word>({.name = "target"});
   ClassBuilder<darwin::Object>(rt, "NSToolbar", "NSObject")
       .Property<Word>({.name = "identifier", .hold = Hold::Copy, .readOnly = true})
       .Property<bool>({.name = "showsBaselineSeparator", .initial = true})

@@ -17,6 +17,7 @@ void Install() {
     DefineNotifications(rt);
     DefineApplication(rt);
     DefineAppServices(rt);
+    DefineMenus(rt);
     DefineScreen(rt);
     DefineViews(rt);
     DefineWindows(rt);

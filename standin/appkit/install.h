@@ -15,6 +15,7 @@ namespace standin::appkit {
 void DefineNotifications(darwin::Runtime& rt);
 void DefineApplication(darwin::Runtime& rt);
 void DefineAppServices(darwin::Runtime& rt);
+void DefineMenus(darwin::Runtime& rt);
 void DefineScreen(darwin::Runtime& rt);
 void DefineViews(darwin::Runtime& rt);
 void DefineWindows(darwin::Runtime& rt);

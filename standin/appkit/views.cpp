@@ -309,6 +309,7 @@ void DefineViews(darwin::Runtime& rt) {
       .Property<Word>({.name = "layer", .hold = Hold::Retain})
       .Property<Word>({.name = "autoresizingMask"})
       .Property<std::int64_t>({.name = "layerContentsRedrawPolicy"})
+      .Property<std::int64_t>({.name = "userInterfaceLayoutDirection"})
       .Property<bool>({.name = "needsDisplay", .readOnly = true})
       .Property<bool>({.name = "inLiveResize", .readOnly = true})
       .Property<Word>({.name = "registeredDraggedTypes", .hold = Hold::Retain, .readOnly = true})

@@ -17,14 +17,14 @@ class Tray {
  public:
   virtual ~Tray() = default;
 
-  // The item's frame on screen.
+  // The item's frame on screen, origin at the top left of the primary screen.
   virtual Rect Bounds() = 0;
   // Whether the item is drawn on a dark menu bar.
   virtual bool Dark() = 0;
   // Removes the item; nothing is called on it afterwards.
   virtual void Destroy() = 0;
-  // Shows a menu snapshot from the item.
-  virtual void PopUpMenu(const Menu& menu) = 0;
+  // Shows a menu snapshot from the item and returns when it closes; null shows nothing.
+  virtual void PopUpMenu(const Menu* menu) = 0;
   // Whether a click activates the handler rather than opening the menu; the
   // macOS backend ignores it.
   virtual void SetActivatable(bool activatable) = 0;
@@ -33,8 +33,9 @@ class Tray {
   // A template picture is tinted by the system for light and dark menu bars.
   // Bytes that are no picture fail with "orvo: invalid image data".
   [[nodiscard]] virtual base::Result<void> SetImage(const Bytes& picture, bool isTemplate) = 0;
-  // The item's menu; chosen items are reported through MenuItemClicked of the AppHandler.
-  virtual void SetMenu(const Menu& menu) = 0;
+  // The item's menu (null: none); chosen items are reported through
+  // MenuItemClicked of the AppHandler.
+  virtual void SetMenu(const Menu* menu) = 0;
   // Text beside the icon.
   virtual void SetTitle(const std::string& title) = 0;
   virtual void SetToolTip(const std::string& tip) = 0;

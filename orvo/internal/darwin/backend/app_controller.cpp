@@ -74,8 +74,10 @@ void appController::SetDockMenu(const platform::Menu* menu) {
   withPool([&] {
     b_.dropOwner(b_.dockMenuOwner);
     b_.dockMenu.reset();
-    if (menu == nullptr || !menuBuilder()) return;
-    b_.dockMenu = Owned::retained(menuBuilder()(*menu, "", b_.dockMenuOwner));
+    if (menu == nullptr) return;
+    Id built = menuBuilder() ? menuBuilder()(*menu, "", b_.dockMenuOwner)
+                             : b_.buildMenu(*menu, "", b_.dockMenuOwner);
+    b_.dockMenu = Owned::retained(built);
   });
 }
 

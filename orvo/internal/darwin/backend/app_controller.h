@@ -29,7 +29,8 @@ namespace orvo::darwin::backend {
 class Backend;
 
 // Builds an autoreleased NSMenu titled title from a menu, tracking its native
-// items under owner; installed by the menu services.
+// items under owner; for tests that watch the Dock menu's items (none: the
+// backend's own builder).
 using MenuBuilder =
     std::function<Id(const platform::Menu& menu, const std::string& title, std::int64_t owner)>;
 void setMenuBuilder(MenuBuilder builder);

@@ -140,10 +140,9 @@ TEST_F(AppControllerTest, DockMenuReleasesTheOldMenuBeforeBuildingTheNext) {
   setMenuBuilder([&](const platform::Menu&, const std::string& title, std::int64_t owner) {
     EXPECT_EQ(title, "");
     owners.push_back(owner);
-    Id item = send(classNamed("NSObject"), "new");
+    Id item = send(classNamed("NSObject"), "new");  // the test's reference, to watch the count
     items.push_back(item);
-    send(item, "retain");  // the test keeps one reference to watch the count
-    theBackend().menuItems[owner].push_back(item);
+    theBackend().track(owner, 1, item);
     return send(send(classNamed("NSObject"), "new"), "autorelease");
   });
   platform::Menu menu;
@@ -161,7 +160,7 @@ TEST_F(AppControllerTest, DockMenuReleasesTheOldMenuBeforeBuildingTheNext) {
   });
   controller().SetDockMenu(nullptr);
   EXPECT_EQ(theBackend().dockMenu.get(), 0u);
-  EXPECT_TRUE(theBackend().menuItems[owners[0]].empty());
+  EXPECT_FALSE(theBackend().nativeItems.contains(1));
   for (Id item : items) release(item);
   setMenuBuilder(nullptr);
 }

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "orvo/internal/darwin/backend/backend.h"
+#include "orvo/internal/darwin/backend/menus.h"
 #include "orvo/internal/darwin/backend/print_jobs.h"
 #include "orvo/internal/darwin/backend/surface.h"
 #include "orvo/internal/darwin/backend/window.h"
@@ -167,6 +168,7 @@ void registerClasses() {
     registerAppDelegate();
     registerWindowClasses();
     registerSurfaceClass();
+    registerMenuTarget();
     return true;
   }();
   (void)registered;

@@ -117,9 +117,7 @@ base::Result<void> Backend::Init(platform::AppHandler& handler,
   send(classNamed("NSWindow"), "setAllowsAutomaticWindowTabbing:", boolArg(false));
   delegate = alloc("OrVoAppDelegate");
   send(app.load(), "setDelegate:", delegate.get());
-  // No menu target and no notification delegate are defined yet, so menus
-  // and notifications have nothing to report to; setMenuTarget and
-  // attachNotificationDelegate are where they attach.
+  menuTarget = alloc("OrVoMenuTarget");
   const CF& c = cf();
   mainLoop = c.CFRunLoopGetMain();
   CFRunLoopSourceContext context;
@@ -220,13 +218,6 @@ void Backend::perform() {
 
 std::int64_t Backend::nextMenuOwner() { return gMenuOwners.fetch_add(1) + 1; }
 
-void Backend::dropOwner(std::int64_t owner) {
-  auto it = menuItems.find(owner);
-  if (it == menuItems.end()) return;
-  for (Id item : it->second) release(item);
-  menuItems.erase(it);
-}
-
 std::shared_ptr<window> Backend::windowByDelegate(Id d) const {
   auto it = byDelegate.find(d);
   return it == byDelegate.end() ? nullptr : it->second;
@@ -261,10 +252,6 @@ base::Result<std::vector<platform::Application>> Backend::Applications() {
 base::Result<std::shared_ptr<platform::Tray>> Backend::NewTray(platform::TrayHandler&) {
   return base::Fail(platform::ErrUnsupported());
 }
-
-void Backend::SetApplicationMenu(const platform::Menu&) {}
-void Backend::UpdateMenuItem(const platform::MenuItem&) {}
-void Backend::PopupMenu(const platform::Menu&, platform::Window*, const platform::Point*) {}
 
 bool Backend::NotificationsSupported() { return false; }
 

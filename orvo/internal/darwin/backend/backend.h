@@ -99,6 +99,15 @@ class Backend final : public platform::Backend {
   static std::int64_t nextMenuOwner();
   // Releases the native menu items tracked for owner and forgets them.
   void dropOwner(std::int64_t owner);
+  // Records a native item (retained) as showing the framework item id under owner.
+  void track(std::int64_t owner, int id, Id item);
+  // An autoreleased NSMenu or NSMenuItem built from a snapshot, each native
+  // item tracked under owner (menus.cpp).
+  Id buildMenu(const platform::Menu& menu, const std::string& title, std::int64_t owner);
+  Id buildItem(const platform::MenuItem& item, std::int64_t owner);
+  // Applies a snapshot's state (subtitle, enabled, hidden, check, tool tip).
+  void applyItemState(Id native, const platform::MenuItem& item);
+  void applyItemSubtitle(Id native, const platform::MenuItem& item);
   // Re-applies the system backing colour of every rounded window that
   // follows it (after an appearance or system-colour change).
   void refreshSystemBackings();
@@ -126,7 +135,12 @@ class Backend final : public platform::Backend {
   // from views while Command is held.
   void watchCommandKeyUps();
   Owned commandKeyUpMonitor;
-  std::map<std::int64_t, std::vector<Id>> menuItems;
+  // The native items that show each framework menu item, with their owners.
+  struct nativeItem {
+    std::int64_t owner = 0;
+    Id item = 0;
+  };
+  std::map<int, std::vector<nativeItem>> nativeItems;
   bool quitAfterModal = false;
   bool orderingChildren = false;
   bool openedAtLogin = false;

@@ -32,7 +32,9 @@ class RecordingAppHandler final : public platform::AppHandler {
   void DidResignActive() override { events.push_back("DidResignActive"); }
   void OpenFiles(const std::vector<std::string>& paths) override;
   void OpenURLs(const std::vector<std::string>& urls) override;
-  void MenuItemClicked(int) override {}
+  void MenuItemClicked(int id) override {
+    events.push_back("MenuItemClicked:" + std::to_string(id));
+  }
   void HotkeyPressed(int id) override { events.push_back("HotkeyPressed:" + std::to_string(id)); }
   void NotificationClicked(const std::string&) override {}
   void DisplaysChanged() override { events.push_back("DisplaysChanged"); }

@@ -179,9 +179,11 @@ base::Result<std::shared_ptr<platform::Window>> TestBackend::NewWindow(const Win
   return window;
 }
 
-base::Result<std::shared_ptr<Tray>> TestBackend::NewTray(TrayHandler&) {
+base::Result<std::shared_ptr<Tray>> TestBackend::NewTray(TrayHandler& handler) {
   requireMain("NewTray");
-  return base::Fail(ErrUnsupported());
+  if (trayError) return base::Fail(trayError);
+  trays_.push_back(std::make_shared<TestTray>(handler));
+  return trays_.back();
 }
 
 base::Result<std::shared_ptr<FileWatch>> TestBackend::NewFileWatch(
@@ -256,14 +258,26 @@ base::Result<void> TestBackend::RegisterHotkey(int, const std::string&) {
 
 void TestBackend::UnregisterHotkey(int) { requireMain("UnregisterHotkey"); }
 
-void TestBackend::ShowNotification(const Notification&, std::function<void(base::Error)> done) {
-  requireMain("ShowNotification");
-  Inject([done] { done(ErrUnsupported()); });
+bool TestBackend::NotificationsSupported() {
+  requireMain("NotificationsSupported");
+  return notifications_.supported;
 }
 
-void TestBackend::RemoveNotification(const std::string&) { requireMain("RemoveNotification"); }
+void TestBackend::ShowNotification(const Notification& notification,
+                                   std::function<void(base::Error)> done) {
+  requireMain("ShowNotification");
+  notifications_.show(notification, std::move(done));
+}
 
-void TestBackend::RemoveAllNotifications() { requireMain("RemoveAllNotifications"); }
+void TestBackend::RemoveNotification(const std::string& id) {
+  requireMain("RemoveNotification");
+  notifications_.removed.push_back(id);
+}
+
+void TestBackend::RemoveAllNotifications() {
+  requireMain("RemoveAllNotifications");
+  ++notifications_.removeAlls;
+}
 
 base::Result<void> TestBackend::ReplaceFile(const std::string& target, const std::string& source) {
   requireMain("ReplaceFile");

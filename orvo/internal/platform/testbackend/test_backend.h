@@ -45,6 +45,7 @@
 #include "orvo/internal/platform/testbackend/test_app_controller.h"
 #include "orvo/internal/platform/testbackend/test_page.h"
 #include "orvo/internal/platform/testbackend/test_services.h"
+#include "orvo/internal/platform/testbackend/test_tray.h"
 #include "orvo/internal/platform/testbackend/test_window.h"
 
 namespace orvo::platform::testbackend {
@@ -85,7 +86,7 @@ class TestBackend final : public Backend {
   void PopupMenu(const Menu& menu, platform::Window* window, const Point* point) override;
   base::Result<void> RegisterHotkey(int id, const std::string& accelerator) override;
   void UnregisterHotkey(int id) override;
-  bool NotificationsSupported() override { return false; }
+  bool NotificationsSupported() override;
   void ShowNotification(const Notification& notification,
                         std::function<void(base::Error)> done) override;
   void RemoveNotification(const std::string& id) override;
@@ -152,6 +153,10 @@ class TestBackend final : public Backend {
   TestDialogs& dialogs() { return dialogs_; }
   TestPower& power() { return power_; }
   TestNetwork& network() { return network_; }
+  // Every tray made so far, in order; NewTray fails with trayError when it is set.
+  std::vector<std::shared_ptr<TestTray>>& trays() { return trays_; }
+  base::Error trayError;
+  TestNotificationCentre& notifications() { return notifications_; }
   // Every file watch made so far, in order; main thread only.
   const std::vector<std::shared_ptr<TestFileWatch>>& fileWatches() const { return fileWatches_; }
 
@@ -191,6 +196,8 @@ class TestBackend final : public Backend {
   TestPower power_{*this};
   TestNetwork network_{*this};
   std::vector<std::shared_ptr<TestFileWatch>> fileWatches_;
+  std::vector<std::shared_ptr<TestTray>> trays_;
+  TestNotificationCentre notifications_{*this};
 
   std::mutex mu;  // guards the fields below; never held while an event runs
   std::condition_variable cv;

@@ -1,0 +1,20 @@
+#pragma once
+
+// Process-wide switches of the notification features that cost the backend
+// work only when some notification uses them: attaching a notification's
+// picture (through a temporary file) and showing a notification with a
+// sender as a message from that person. The framework switches each on
+// before the first notification that needs it; the backend reads them while
+// it builds a notification. Once on, a switch stays on for the process.
+//
+// Thread contract: thread-safe.
+
+namespace orvo::platform {
+
+void EnableNotificationImages();
+bool NotificationImagesEnabled();
+
+void EnableNotificationSenders();
+bool NotificationSendersEnabled();
+
+}  // namespace orvo::platform

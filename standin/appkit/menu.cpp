@@ -1,0 +1,165 @@
+// NSMenu and NSMenuItem: property bags with an item list, separators, and
+// the pop-up and performing of an item.
+
+#include "standin/appkit/menu.h"
+
+#include <atomic>
+#include <utility>
+#include <vector>
+
+#include "standin/appkit/appkit.h"
+#include "standin/appkit/install.h"
+#include "standin/darwin/autorelease_pool.h"
+#include "standin/darwin/class_builder.h"
+#include "standin/darwin/foundation.h"
+#include "standin/darwin/message.h"
+
+namespace standin::appkit {
+namespace {
+
+using darwin::ClassBuilder;
+using darwin::ClassRec;
+using darwin::Hold;
+using darwin::Id;
+using darwin::ObjectAt;
+using darwin::Sel;
+using darwin::Send;
+using darwin::Word;
+
+struct MenuObject : darwin::Object {
+  ~MenuObject() {
+    for (Id item : items) Send<void>(item, "release");
+  }
+  std::vector<Id> items;  // retained
+};
+
+std::atomic<bool>& subtitles() {
+  static std::atomic<bool> available = true;
+  return available;
+}
+
+std::function<Id(Id)>& chooser() {
+  static auto* fn = new std::function<Id(Id)>();
+  return *fn;
+}
+
+Id initMenu(MenuObject& m, Id title) {
+  Send<void>(m.AsId(), "setTitle:", title);
+  return m.AsId();
+}
+
+void addItem(MenuObject& m, Id item) {
+  if (item == 0) return;
+  Send<Id>(item, "retain");
+  m.items.push_back(item);
+  ObjectAt(item).SetValue("menu", Word{m.AsId()});
+}
+
+std::int64_t numberOfItems(MenuObject& m) { return static_cast<std::int64_t>(m.items.size()); }
+
+Id itemAtIndex(MenuObject& m, std::int64_t i) {
+  if (i < 0 || i >= static_cast<std::int64_t>(m.items.size())) return 0;
+  return m.items[static_cast<size_t>(i)];
+}
+
+Id itemArray(MenuObject& m) {
+  Id array = darwin::NewArray(m.items);
+  darwin::Autorelease(array);
+  return array;
+}
+
+bool popUp(MenuObject& m, Id, CGPoint, Id) {
+  std::function<Id(Id)> choose = chooser();
+  if (!choose) return true;
+  Id picked = choose(m.AsId());
+  if (picked != 0) PerformMenuItem(picked);
+  return true;
+}
+
+Id initItem(darwin::Object& item, Id title, Sel action, Id key) {
+  Send<void>(item.AsId(), "setTitle:", title);
+  item.SetValue("action", Word{reinterpret_cast<Word>(action)});
+  Send<void>(item.AsId(), "setKeyEquivalent:", key);
+  return item.AsId();
+}
+
+Id separatorItem(ClassRec& cls) {
+  Id item = Send<Id>(Send<Id>(cls.AsId(), "alloc"), "init");
+  ObjectAt(item).SetValue("separatorItem", true);
+  darwin::Autorelease(item);
+  return item;
+}
+
+bool itemResponds(Id self, Sel selector) {
+  std::string_view name = selector == nullptr ? "" : selector;
+  if ((name == "setSubtitle:" || name == "subtitle") && !subtitles().load()) return false;
+  return selector != nullptr &&
+         darwin::GetRuntime().FindMethod(darwin::ClassOf(self), selector) != nullptr;
+}
+
+bool answers(Id obj, Sel action) {
+  return obj != 0 && darwin::GetRuntime().FindMethod(darwin::ClassOf(obj), action) != nullptr;
+}
+
+}  // namespace
+
+void PerformMenuItem(Id item) {
+  darwin::Object& o = ObjectAt(item);
+  auto action = reinterpret_cast<Sel>(o.Get<Word>("action"));
+  if (action == nullptr) return;
+  Id target = o.Get<Word>("target");
+  if (target == 0) {
+    Id app = SharedApplication();
+    Sel keyWindow = darwin::GetRuntime().Intern("keyWindow");
+    Id window = answers(app, keyWindow) ? darwin::SendSel<Id>(app, keyWindow) : 0;
+    for (Id r = window == 0 ? 0 : ObjectAt(window).Get<Word>("firstResponder"); r != 0;
+         r = Send<Id>(r, "nextResponder")) {
+      if (answers(r, action)) {
+        target = r;
+        break;
+      }
+    }
+    if (target == 0 && answers(app, action)) target = app;
+    Id delegate = Send<Id>(app, "delegate");
+    if (target == 0 && answers(delegate, action)) target = delegate;
+  }
+  if (target != 0) darwin::SendSel<void>(target, action, item);
+}
+
+void SetPopUpChooser(std::function<Id(Id menu)> fn) { chooser() = std::move(fn); }
+
+void SetMenuItemSubtitles(bool available) { subtitles().store(available); }
+
+void DefineMenus(darwin::Runtime& rt) {
+  ClassBuilder<MenuObject>(rt, "NSMenu", "NSObject")
+      .Property<Word>({.name = "title", .hold = Hold::Copy})
+      .Property<bool>({.name = "autoenablesItems", .initial = true})
+      .Property<std::int64_t>({.name = "userInterfaceLayoutDirection"})
+      .Method<&initMenu>("initWithTitle:")
+      .Method<&addItem>("addItem:")
+      .Method<&numberOfItems>("numberOfItems")
+      .Method<&itemAtIndex>("itemAtIndex:")
+      .Method<&itemArray>("itemArray")
+      .Method<&popUp>("popUpMenuPositioningItem:atLocation:inView:");
+  ClassBuilder<darwin::Object>(rt, "NSMenuItem", "NSObject")
+      .Property<Word>({.name = "title", .hold = Hold::Copy})
+      .Property<Word>({.name = "action"})
+      .Property<Word>({.name = "target"})
+      .Property<Word>({.name = "keyEquivalent", .hold = Hold::Copy})
+      .Property<Word>({.name = "keyEquivalentModifierMask"})
+      .Property<std::int64_t>({.name = "tag"})
+      .Property<bool>({.name = "enabled", .initial = true, .getter = "isEnabled"})
+      .Property<bool>({.name = "hidden", .getter = "isHidden"})
+      .Property<std::int64_t>({.name = "state"})
+      .Property<Word>({.name = "toolTip", .hold = Hold::Copy})
+      .Property<Word>({.name = "submenu", .hold = Hold::Retain})
+      .Property<Word>({.name = "subtitle", .hold = Hold::Copy})
+      .Property<bool>({.name = "allowsKeyEquivalentWhenHidden"})
+      .Property<bool>({.name = "separatorItem", .getter = "isSeparatorItem", .readOnly = true})
+      .Property<Word>({.name = "menu", .readOnly = true})
+      .Method<&initItem>("initWithTitle:action:keyEquivalent:")
+      .Method<&itemResponds>("respondsToSelector:")
+      .ClassMethod<&separatorItem>("separatorItem");
+}
+
+}  // namespace standin::appkit

@@ -1,0 +1,28 @@
+#pragma once
+
+// The stand-in's AppKit menus: NSMenu with its items, NSMenuItem with the
+// properties AppKit gives it, and the pop-up call, which returns at once
+// offscreen after the test's chooser (if any) picked an item to perform.
+//
+// Thread contract: main thread, as AppKit's menus.
+
+#include <functional>
+
+#include "standin/darwin/types.h"
+
+namespace standin::appkit {
+
+// Performs a menu item as AppKit does when the user chooses it: its action
+// goes to its target, or, without one, to the first object of the key
+// window's responder chain, the application or its delegate that answers it.
+void PerformMenuItem(darwin::Id item);
+
+// For tests: while set, every pop-up asks the chooser which of the menu's
+// items the user picks (0: none) and performs it before returning.
+void SetPopUpChooser(std::function<darwin::Id(darwin::Id menu)> chooser);
+
+// For tests: whether NSMenuItem answers setSubtitle: and subtitle, as newer
+// systems do (the default); off plays an older system.
+void SetMenuItemSubtitles(bool available);
+
+}  // namespace standin::appkit
