@@ -5,6 +5,7 @@
 
 #include "base/error.h"
 #include "orvo/app_handler.h"
+#include "orvo/clipboard.h"
 #include "orvo/dialog.h"
 #include "orvo/file_watcher.h"
 #include "orvo/global_shortcut.h"
@@ -57,6 +58,7 @@ Application::Application(Options options)
   if (options_.clock == nullptr) options_.clock = &base::RealClock();
   handler_ = std::make_unique<appHandler>(*this);
   shell_ = std::make_unique<ShellModule>(*this);
+  clipboard_ = std::make_unique<ClipboardModule>(*this);
   screen_ = std::make_unique<ScreenModule>(*this);
   theme_ = std::make_unique<ThemeModule>(*this);
   locale_ = std::make_unique<LocaleModule>(*this);

@@ -126,6 +126,8 @@ class Application {
   // The modules: the shell, the displays and the appearance (shell.h,
   // screen.h, theme.h).
   ShellModule& Shell() { return *shell_; }
+  // The system clipboard (clipboard.h).
+  ClipboardModule& Clipboard() { return *clipboard_; }
   ScreenModule& Screen() { return *screen_; }
   ThemeModule& Theme() { return *theme_; }
 
@@ -263,6 +265,7 @@ class Application {
   std::unique_ptr<platform::AppHandler> handler_;
 
   std::unique_ptr<ShellModule> shell_;
+  std::unique_ptr<ClipboardModule> clipboard_;
   std::unique_ptr<ScreenModule> screen_;
   std::unique_ptr<ThemeModule> theme_;
   std::unique_ptr<LocaleModule> locale_;

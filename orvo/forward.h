@@ -46,6 +46,7 @@ struct DocumentLayer;
 
 // The modules (shell.h, screen.h, theme.h, locale.h, recent_docs.h).
 class ShellModule;
+class ClipboardModule;
 class ScreenModule;
 class ThemeModule;
 class LocaleModule;

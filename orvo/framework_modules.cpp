@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "orvo/app.h"
+#include "orvo/clipboard.h"
 #include "orvo/file_watcher.h"
 #include "orvo/global_shortcut.h"
 #include "orvo/internal/platform/app_controller.h"
@@ -34,6 +35,8 @@ void Application::useFrameworkModules() {
   hooks.applyTheme = [this] { theme_->apply(); };
   hooks.themeChanged = [this] { theme_->changed(); };
   hooks.displaysChanged = [this] { screen_->displaysChanged(); };
+  hooks.flushClipboard = [this] { clipboard_->flushAtQuit(); };
+  hooks.closeClipboard = [this] { clipboard_->close(); };
   hooks.startLocale = [this] { locale_->startLocale(); };
   hooks.updateLocale = [this] { locale_->updateLocale(/*notify=*/true); };
   hooks.stopFileWatches = [this] { fileWatches_->stopFileWatches(); };

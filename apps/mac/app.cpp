@@ -4,37 +4,22 @@
 
 #include "apps/mac/distribution.h"
 #include "apps/mac/internal/credfile/store.h"
+#include "apps/mac/internal/keychain/store.h"
 #include "apps/mac/internal/zibapi/store.h"
 #include "base/go.h"
 #include "base/std_log.h"
 #include "orvo/app.h"
+#include "orvo/secrets.h"
 #include "orvo/theme.h"
 #include "orvo/window/window.h"
 
 namespace kuvo::mac {
-namespace {
-
-BASE_DEFINE_ERROR(ErrNoKeychain, "kuvo: the keychain store is not built in this version");
-
-// Where credentials would go when the file stores cannot be used: every call
-// fails, so the state model shows the failure as it would a locked keychain.
-class missingKeychain final : public zibapi::Store {
- public:
-  base::Result<zibapi::Credentials> Load() override { return base::Fail(ErrNoKeychain()); }
-  base::Result<void> Save(const zibapi::Credentials&) override {
-    return base::Fail(ErrNoKeychain());
-  }
-  base::Result<void> Delete() override { return base::Fail(ErrNoKeychain()); }
-};
-
-}  // namespace
 
 std::shared_ptr<zibapi::Store> credentialStore(const std::string& home) {
   if (built::fileStores && !home.empty() && home.front() == '/') {
     return std::make_shared<credfile::Store>(prefFile(home, "credentials.json"));
   }
-  absent("keychain store");
-  return std::make_shared<missingKeychain>();
+  return std::make_shared<keychain::Store>(orvo::Secrets());
 }
 
 std::unique_ptr<App> newAppWith(appstate::Deps deps, appOptions options) {

@@ -8,7 +8,10 @@
 #include "apps/mac/distribution.h"
 #include "apps/mac/internal/appstate/state_test_support.h"
 #include "apps/mac/internal/credfile/store.h"
+#include "apps/mac/internal/keychain/store.h"
+#include "apps/mac/internal/zibapi/errors.h"
 #include "apps/mac/locales/messages.h"
+#include "orvo/app_test_support.h"
 
 namespace kuvo::mac {
 namespace {
@@ -153,13 +156,17 @@ TEST(Distribution, UpdateOrderPutsTheRegionFirst) {
   }
 }
 
-TEST(CredentialStore, FileStoreOnlyForAnAbsoluteHome) {
+TEST(CredentialStore, FileStoreOnlyForAnAbsoluteHomeElseTheKeychain) {
+  orvo::testing::FrameworkApp t;
   EXPECT_NE(dynamic_cast<credfile::Store*>(credentialStore("/home/u").get()), nullptr);
   for (const char* home : {"", "relative/home"}) {
     std::shared_ptr<zibapi::Store> store = credentialStore(home);
-    EXPECT_EQ(dynamic_cast<credfile::Store*>(store.get()), nullptr) << home;
-    EXPECT_FALSE(store->Load()) << home;
+    EXPECT_NE(dynamic_cast<keychain::Store*>(store.get()), nullptr) << home;
+    EXPECT_TRUE(base::Is(store->Load().error(), zibapi::ErrNoCredentials())) << home;
   }
+  zibapi::Credentials creds{.URL = "http://127.0.0.1:7070", .DeviceID = "dev-1"};
+  ASSERT_TRUE(credentialStore("")->Save(creds).has_value());
+  EXPECT_EQ(t.backend().secrets().items.count({t.app().appID(), "credentials"}), 1U);
 }
 
 }  // namespace

@@ -20,6 +20,7 @@
 #include "standin/darwin/launch_services.h"
 #include "standin/darwin/network.h"
 #include "standin/darwin/objc_api.h"
+#include "standin/darwin/security.h"
 
 namespace standin::darwin {
 namespace {
@@ -185,6 +186,15 @@ Table::Table() {
   function(network, "nw_path_get_status", &abi::nw_path_get_status);
   function(network, "nw_path_is_expensive", &abi::nw_path_is_expensive);
   function(network, "nw_path_is_constrained", &abi::nw_path_is_constrained);
+
+  Library& security = add(std::string(kSecurityPath));
+  function(security, "SecItemAdd", &abi::SecItemAdd);
+  function(security, "SecItemCopyMatching", &abi::SecItemCopyMatching);
+  function(security, "SecItemUpdate", &abi::SecItemUpdate);
+  function(security, "SecItemDelete", &abi::SecItemDelete);
+  function(security, "SecCopyErrorMessageString", &abi::SecCopyErrorMessageString);
+  for (std::string_view name : kSecurityConstants) constant(security, name, name);
+  cf.symbols.emplace("kCFBooleanTrue", abi::BooleanTrueCell());
 
   Library& ioKit = add("/System/Library/Frameworks/IOKit.framework/IOKit");
   function(ioKit, "IOPSCopyPowerSourcesInfo", &abi::IOPSCopyPowerSourcesInfo);

@@ -120,7 +120,9 @@ class Screen {
   virtual std::vector<Display> Displays() = 0;
 };
 
-// Generic keychain items addressed by a service and a name.
+// Generic keychain items addressed by a service and a name. Unlike the
+// other services, any thread: a keychain call may wait for the user, so the
+// framework makes it off the main thread.
 class Secrets {
  public:
   virtual ~Secrets() = default;

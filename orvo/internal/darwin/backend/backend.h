@@ -82,7 +82,7 @@ class Backend final : public platform::Backend {
   platform::NowPlaying* NowPlaying() override;
   platform::Power* Power() override;
   platform::Screen* Screen() override { return nullptr; }
-  platform::Secrets* Secrets() override { return nullptr; }
+  platform::Secrets* Secrets() override;  // keychain.h
   platform::Shell* Shell() override { return nullptr; }
   platform::Theme* Theme() override { return nullptr; }
 

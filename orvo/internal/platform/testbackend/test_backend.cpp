@@ -231,10 +231,8 @@ platform::Power* TestBackend::Power() {
   return &power_;
 }
 
-platform::Secrets* TestBackend::Secrets() {
-  requireMain("Secrets");
-  return &secrets_;
-}
+// Any thread, as the keychain is reached off the main thread.
+platform::Secrets* TestBackend::Secrets() { return &secrets_; }
 
 platform::Screen* TestBackend::Screen() {
   requireMain("Screen");

@@ -190,14 +190,22 @@ void TestClipboard::WriteText(const std::string& text) {
 
 // ---- Secrets ----
 
+base::Error TestSecrets::enter() {
+  ++calls;
+  if (backend_.IsMainThread()) ++callsOnMain;
+  return failure;
+}
+
 base::Result<void> TestSecrets::DeleteSecret(const std::string& service, const std::string& name) {
-  backend_.requireMain("Secrets.DeleteSecret");
+  std::lock_guard lock(mu);
+  if (base::Error err = enter()) return base::Fail(err);
   items.erase({service, name});
   return base::Ok();
 }
 
 base::Result<Bytes> TestSecrets::Secret(const std::string& service, const std::string& name) {
-  backend_.requireMain("Secrets.Secret");
+  std::lock_guard lock(mu);
+  if (base::Error err = enter()) return base::Fail(err);
   auto found = items.find({service, name});
   if (found == items.end()) return base::Fail(ErrSecretNotFound());
   return found->second;
@@ -205,7 +213,8 @@ base::Result<Bytes> TestSecrets::Secret(const std::string& service, const std::s
 
 base::Result<void> TestSecrets::SetSecret(const std::string& service, const std::string& name,
                                           const Bytes& value) {
-  backend_.requireMain("Secrets.SetSecret");
+  std::lock_guard lock(mu);
+  if (base::Error err = enter()) return base::Fail(err);
   items[{service, name}] = value;
   return base::Ok();
 }

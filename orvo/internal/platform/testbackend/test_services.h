@@ -137,6 +137,9 @@ class TestFileWatch final : public FileWatch {
   bool closed_ = false;
 };
 
+// A keychain in memory. Unlike the other services it is called off the main
+// thread (the framework keeps keychain waits away from it), so it is
+// thread-safe and counts the calls that came on the main thread.
 class TestSecrets final : public Secrets {
  public:
   explicit TestSecrets(TestBackend& backend) : backend_(backend) {}
@@ -146,10 +149,19 @@ class TestSecrets final : public Secrets {
   base::Result<void> SetSecret(const std::string& service, const std::string& name,
                                const Bytes& value) override;
 
+  // Guards every field below; a test reads them when no call runs.
+  std::mutex mu;
   // The items by service and name.
   std::map<std::pair<std::string, std::string>, Bytes> items;
+  // What every call answers instead of doing its work; null: work normally.
+  base::Error failure;
+  int calls = 0;
+  int callsOnMain = 0;
 
  private:
+  // Counts the call; the failure a test set, if any.
+  base::Error enter();
+
   TestBackend& backend_;
 };
 

@@ -1,0 +1,288 @@
+#include "standin/darwin/security.h"
+
+#include <algorithm>
+#include <array>
+#include <map>
+#include <mutex>
+#include <span>
+
+#include "base/ascii.h"
+#include "base/files.h"
+#include "standin/darwin/foundation.h"
+#include "standin/darwin/object.h"
+
+namespace standin::darwin {
+namespace {
+
+constexpr OSStatus kSuccess = 0;
+constexpr OSStatus kParamErr = -50;
+constexpr OSStatus kItemNotFound = -25300;
+constexpr OSStatus kDuplicateItem = -25299;
+
+struct Keychain {
+  std::mutex mu;  // guards everything below
+  std::vector<KeychainItem> items;
+  std::string file;  // empty: memory only
+  std::map<KeychainOperation, OSStatus> statuses;
+};
+
+Keychain& getKeychain() {
+  static auto* keychain = new Keychain();
+  return *keychain;
+}
+
+std::string hex(std::span<const std::uint8_t> bytes) {
+  static constexpr char kDigits[] = "0123456789abcdef";
+  std::string out;
+  out.reserve(bytes.size() * 2);
+  for (std::uint8_t b : bytes) {
+    out += kDigits[b >> 4];
+    out += kDigits[b & 15];
+  }
+  return out;
+}
+
+std::string hex(std::string_view text) {
+  return hex(std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
+}
+
+std::optional<std::vector<std::uint8_t>> unhex(std::string_view text) {
+  if (text.size() % 2 != 0) return std::nullopt;
+  std::vector<std::uint8_t> out;
+  for (std::size_t i = 0; i < text.size(); i += 2) {
+    if (!base::IsHexDigit(text[i]) || !base::IsHexDigit(text[i + 1])) return std::nullopt;
+    out.push_back(
+        static_cast<std::uint8_t>(base::HexValue(text[i]) * 16 + base::HexValue(text[i + 1])));
+  }
+  return out;
+}
+
+std::vector<std::string_view> split(std::string_view text, char separator) {
+  std::vector<std::string_view> parts;
+  for (;;) {
+    std::size_t at = text.find(separator);
+    parts.push_back(text.substr(0, at));
+    if (at == std::string_view::npos) return parts;
+    text.remove_prefix(at + 1);
+  }
+}
+
+// One item a line: service, account, label and data, each in hexadecimal,
+// separated by spaces.
+std::string encode(const std::vector<KeychainItem>& items) {
+  std::string out;
+  for (const KeychainItem& item : items) {
+    out += hex(item.service) + " " + hex(item.account) + " " + hex(item.label) + " " +
+           hex(item.data) + "\n";
+  }
+  return out;
+}
+
+base::Result<std::vector<KeychainItem>> decode(std::string_view text) {
+  std::vector<KeychainItem> items;
+  for (std::string_view line : split(text, '\n')) {
+    if (line.empty()) continue;
+    std::vector<std::string_view> fields = split(line, ' ');
+    std::array<std::vector<std::uint8_t>, 4> parts;
+    bool ok = fields.size() == parts.size();
+    for (std::size_t i = 0; ok && i < parts.size(); ++i) {
+      std::optional<std::vector<std::uint8_t>> part = unhex(fields[i]);
+      ok = part.has_value();
+      if (ok) parts[i] = std::move(*part);
+    }
+    if (!ok) return base::Fail(base::Error::New("standin: not a keychain file"));
+    auto text_of = [](const std::vector<std::uint8_t>& b) {
+      return std::string(b.begin(), b.end());
+    };
+    items.push_back({text_of(parts[0]), text_of(parts[1]), text_of(parts[2]), std::move(parts[3])});
+  }
+  return items;
+}
+
+// Writes the items to the file, if there is one, replacing it at once.
+void save(const Keychain& k) {
+  if (k.file.empty()) return;
+  std::string temp = k.file + ".tmp";
+  if (base::WriteFile(temp, encode(k.items), 0600)) (void)base::Rename(temp, k.file);
+}
+
+// The object for key in a dictionary; nil when absent or not a dictionary.
+Id lookup(Id dictionary, std::string_view key) {
+  if (dictionary == 0 || !IsInstanceOf<DictionaryObject>(dictionary)) return 0;
+  return ObjectAs<DictionaryObject>(dictionary).Find(ConstantString(key));
+}
+
+std::optional<std::string> textFor(Id dictionary, std::string_view key) {
+  Id value = lookup(dictionary, key);
+  if (value == 0 || !IsInstanceOf<StringObject>(value)) return std::nullopt;
+  return TextOf(value);
+}
+
+std::optional<std::vector<std::uint8_t>> dataFor(Id dictionary, std::string_view key) {
+  Id value = lookup(dictionary, key);
+  if (value == 0 || !IsInstanceOf<DataObject>(value)) return std::nullopt;
+  return ObjectAs<DataObject>(value).Bytes();
+}
+
+bool isTrue(Id value) {
+  return value != 0 && IsInstanceOf<NumberObject>(value) &&
+         ObjectAs<NumberObject>(value).Integer() != 0;
+}
+
+// What a query names: a generic password of a service and an account.
+struct Query {
+  std::string service;
+  std::string account;
+};
+
+std::optional<Query> queryOf(Id dictionary) {
+  std::optional<std::string> cls = textFor(dictionary, "kSecClass");
+  if (cls != TextOf(ConstantString("kSecClassGenericPassword"))) return std::nullopt;
+  std::optional<std::string> service = textFor(dictionary, "kSecAttrService");
+  std::optional<std::string> account = textFor(dictionary, "kSecAttrAccount");
+  if (!service || !account) return std::nullopt;
+  return Query{*service, *account};
+}
+
+std::vector<KeychainItem>::iterator find(Keychain& k, const Query& q) {
+  return std::find_if(k.items.begin(), k.items.end(), [&](const KeychainItem& item) {
+    return item.service == q.service && item.account == q.account;
+  });
+}
+
+std::optional<OSStatus> setStatus(const Keychain& k, KeychainOperation op) {
+  auto it = k.statuses.find(op);
+  if (it == k.statuses.end()) return std::nullopt;
+  return it->second;
+}
+
+}  // namespace
+
+std::vector<KeychainItem> KeychainItems() {
+  Keychain& k = getKeychain();
+  std::lock_guard lock(k.mu);
+  return k.items;
+}
+
+void ResetKeychain() {
+  Keychain& k = getKeychain();
+  std::lock_guard lock(k.mu);
+  k.items.clear();
+  k.file.clear();
+  k.statuses.clear();
+}
+
+base::Result<void> UseKeychainFile(const std::string& path) {
+  std::vector<KeychainItem> items;
+  if (base::PathExists(path)) {
+    base::Result<std::string> text = base::ReadFile(path);
+    if (!text) return base::Fail(text.error());
+    base::Result<std::vector<KeychainItem>> decoded = decode(*text);
+    if (!decoded) return base::Fail(decoded.error());
+    items = std::move(*decoded);
+  }
+  Keychain& k = getKeychain();
+  std::lock_guard lock(k.mu);
+  k.items = std::move(items);
+  k.file = path;
+  return base::Ok();
+}
+
+void SetKeychainStatus(KeychainOperation operation, std::optional<OSStatus> status) {
+  Keychain& k = getKeychain();
+  std::lock_guard lock(k.mu);
+  if (status) {
+    k.statuses[operation] = *status;
+  } else {
+    k.statuses.erase(operation);
+  }
+}
+
+namespace abi {
+
+OSStatus SecItemAdd(Id attributes, Id* result) {
+  Keychain& k = getKeychain();
+  std::lock_guard lock(k.mu);
+  if (std::optional<OSStatus> s = setStatus(k, KeychainOperation::Add)) return *s;
+  std::optional<Query> q = queryOf(attributes);
+  if (!q) return kParamErr;
+  if (find(k, *q) != k.items.end()) return kDuplicateItem;
+  k.items.push_back({q->service, q->account, textFor(attributes, "kSecAttrLabel").value_or(""),
+                     dataFor(attributes, "kSecValueData").value_or(std::vector<std::uint8_t>{})});
+  save(k);
+  if (result != nullptr) *result = 0;
+  return kSuccess;
+}
+
+OSStatus SecItemCopyMatching(Id query, Id* result) {
+  if (result != nullptr) *result = 0;
+  Keychain& k = getKeychain();
+  std::lock_guard lock(k.mu);
+  if (std::optional<OSStatus> s = setStatus(k, KeychainOperation::CopyMatching)) return *s;
+  std::optional<Query> q = queryOf(query);
+  if (!q) return kParamErr;
+  auto item = find(k, *q);
+  if (item == k.items.end()) return kItemNotFound;
+  if (result != nullptr && isTrue(lookup(query, "kSecReturnData"))) *result = NewData(item->data);
+  return kSuccess;
+}
+
+OSStatus SecItemUpdate(Id query, Id attributes) {
+  Keychain& k = getKeychain();
+  std::lock_guard lock(k.mu);
+  if (std::optional<OSStatus> s = setStatus(k, KeychainOperation::Update)) return *s;
+  std::optional<Query> q = queryOf(query);
+  if (!q) return kParamErr;
+  auto item = find(k, *q);
+  if (item == k.items.end()) return kItemNotFound;
+  if (std::optional<std::vector<std::uint8_t>> data = dataFor(attributes, "kSecValueData")) {
+    item->data = std::move(*data);
+  }
+  if (std::optional<std::string> label = textFor(attributes, "kSecAttrLabel")) {
+    item->label = std::move(*label);
+  }
+  save(k);
+  return kSuccess;
+}
+
+OSStatus SecItemDelete(Id query) {
+  Keychain& k = getKeychain();
+  std::lock_guard lock(k.mu);
+  if (std::optional<OSStatus> s = setStatus(k, KeychainOperation::Delete)) return *s;
+  std::optional<Query> q = queryOf(query);
+  if (!q) return kParamErr;
+  auto item = find(k, *q);
+  if (item == k.items.end()) return kItemNotFound;
+  k.items.erase(item);
+  save(k);
+  return kSuccess;
+}
+
+Id SecCopyErrorMessageString(OSStatus status, void*) {
+  static constexpr std::pair<OSStatus, std::string_view> kMessages[] = {
+      {kSuccess, "No error."},
+      {kParamErr, "One or more parameters passed to a function were not valid."},
+      {-128, "User canceled the operation."},
+      {-25293, "The user name or passphrase you entered is not correct."},
+      {kDuplicateItem, "The specified item already exists in the keychain."},
+      {kItemNotFound, "The specified item could not be found in the keychain."},
+      {-25308, "User interaction is not allowed."},
+      {-34018, "A required entitlement isn't present."},
+  };
+  for (const auto& [code, message] : kMessages) {
+    if (code == status) return NewString(message);
+  }
+  return 0;
+}
+
+void* BooleanTrueCell() {
+  static Id* cell = [] {
+    Id value = NewBool(true);
+    ObjectAt(value).MakeConstant();
+    return new Id(value);
+  }();
+  return cell;
+}
+
+}  // namespace abi
+}  // namespace standin::darwin
