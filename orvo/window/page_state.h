@@ -132,6 +132,8 @@ std::string pageOrigin(std::string_view url);
 
 // ---- Page steps (page.cpp), main thread ----
 void resetPage(Window& w);
+// The parent with the page context's values: the calling window and its Page.
+base::Context withPageValues(const base::Context& parent, Window& w);
 bool willNavigate(Window& w, const platform::Navigation& navigation);
 void navigationCommitted(Window& w, const std::string& url);
 void loadFinished(Window& w);

@@ -3,6 +3,7 @@
 #include "orvo/menu.h"
 #include "orvo/ui/window_host.h"
 #include "orvo/window/page_state.h"
+#include "orvo/window/protocol.h"
 #include "orvo/window/window.h"
 #include "orvo/window/window_state.h"
 
@@ -80,9 +81,8 @@ std::shared_ptr<platform::Window> windowHandler::NewWindow(
     const platform::NewWindowRequest& request) {
   return windowOpenRequested(w, request);
 }
-// Permissions, authentication, certificates, context menus, downloads and
-// scheme requests are the page services of the URL-scheme issue; until then
-// they answer as a window without those services.
+// Permissions, authentication, certificates, context menus and downloads are the page services of
+// the URL-scheme issue; until then they answer as a window without those services.
 bool windowHandler::PermissionRequested(const std::vector<std::string>&, const std::string&) {
   return false;
 }
@@ -96,7 +96,7 @@ platform::ContextMenuResponse windowHandler::ContextMenu(const platform::Context
 std::string windowHandler::DownloadStarted(const std::string&, const std::string&) { return ""; }
 void windowHandler::DownloadFinished(const std::string&, const std::string&, base::Error) {}
 void windowHandler::SchemeRequest(platform::SchemeRequest& request) {
-  request.Responder->Fail(base::Errorf("orvo: no handler for {}", request.URL));
+  Protocol().serve(w, request);
 }
 void windowHandler::SchemeDownload(const std::string&) {}
 
