@@ -7,9 +7,11 @@
 
 #include "base/ascii.h"
 #include "base/json.h"
+#include "base/quote.h"
 #include "base/std_log.h"
 #include "base/url.h"
 #include "orvo/app.h"
+#include "orvo/shell.h"
 #include "orvo/window/protocol.h"
 #include "orvo/window/window.h"
 
@@ -403,6 +405,12 @@ Unsubscribe Page::OnDidFailLoad(std::function<void(const LoadError&)> fn) {
 }
 Unsubscribe Page::OnRenderProcessGone(std::function<void(const std::string&)> fn) {
   return w_.onRenderGone.add(std::move(fn));
+}
+Unsubscribe Page::OnWillDownload(std::function<void(DownloadEvent&)> fn) {
+  return w_.onWillDownload.add(std::move(fn));
+}
+Unsubscribe Page::OnDownloadDone(std::function<void(const Download&)> fn) {
+  return w_.onDownloadDone.add(std::move(fn));
 }
 
 }  // namespace orvo

@@ -128,6 +128,12 @@ class Page {
   Unsubscribe OnDidFinishLoad(std::function<void()> fn);
   Unsubscribe OnDidFailLoad(std::function<void(const LoadError&)> fn);
   Unsubscribe OnRenderProcessGone(std::function<void(const std::string&)> fn);
+  // Before a download starts: a listener may change the event's Path (empty
+  // cancels) or prevent it. An untrusted window without such a listener
+  // downloads nothing.
+  Unsubscribe OnWillDownload(std::function<void(DownloadEvent&)> fn);
+  // After a download ended; Path is empty when no file was made.
+  Unsubscribe OnDownloadDone(std::function<void(const Download&)> fn);
 
  private:
   Window& w_;

@@ -2,6 +2,7 @@
 
 #include "orvo/menu.h"
 #include "orvo/ui/window_host.h"
+#include "orvo/window/download.h"
 #include "orvo/window/page_state.h"
 #include "orvo/window/protocol.h"
 #include "orvo/window/window.h"
@@ -81,7 +82,7 @@ std::shared_ptr<platform::Window> windowHandler::NewWindow(
     const platform::NewWindowRequest& request) {
   return windowOpenRequested(w, request);
 }
-// Permissions, authentication, certificates, context menus and downloads are the page services of
+// Permissions, authentication, certificates and context menus are the page services of
 // the URL-scheme issue; until then they answer as a window without those services.
 bool windowHandler::PermissionRequested(const std::vector<std::string>&, const std::string&) {
   return false;
@@ -93,11 +94,17 @@ bool windowHandler::CertificateError(const platform::CertificateError&) { return
 platform::ContextMenuResponse windowHandler::ContextMenu(const platform::ContextMenu&) {
   return {.Default = true};
 }
-std::string windowHandler::DownloadStarted(const std::string&, const std::string&) { return ""; }
-void windowHandler::DownloadFinished(const std::string&, const std::string&, base::Error) {}
+std::string windowHandler::DownloadStarted(const std::string& url,
+                                           const std::string& suggestedName) {
+  return downloadStarted(w, url, suggestedName);
+}
+void windowHandler::DownloadFinished(const std::string& url, const std::string& path,
+                                     base::Error err) {
+  downloadFinished(w, url, path, std::move(err));
+}
 void windowHandler::SchemeRequest(platform::SchemeRequest& request) {
   Protocol().serve(w, request);
 }
-void windowHandler::SchemeDownload(const std::string&) {}
+void windowHandler::SchemeDownload(const std::string& url) { schemeDownload(w, url); }
 
 }  // namespace orvo
