@@ -120,6 +120,12 @@ class Page {
   void StopFindInPage();
 
   void SetWindowOpenHandler(WindowOpenHandler handler);
+  // Answers authentication challenges; none leaves them to the platform.
+  void SetAuthHandler(AuthHandler handler);
+  // Decides whether to proceed despite a certificate error; none rejects.
+  void SetCertificateErrorHandler(CertificateHandler handler);
+  // Grants or denies permissions; none grants exactly to trusted origins.
+  void SetPermissionHandler(PermissionHandler handler);
 
   Unsubscribe OnPageTitleUpdated(std::function<void(TitleEvent&)> fn);
   Unsubscribe OnWillNavigate(std::function<void(NavigateEvent&)> fn);

@@ -3,6 +3,7 @@
 #include "orvo/menu.h"
 #include "orvo/ui/window_host.h"
 #include "orvo/window/download.h"
+#include "orvo/window/page_requests.h"
 #include "orvo/window/page_state.h"
 #include "orvo/window/protocol.h"
 #include "orvo/window/window.h"
@@ -82,15 +83,19 @@ std::shared_ptr<platform::Window> windowHandler::NewWindow(
     const platform::NewWindowRequest& request) {
   return windowOpenRequested(w, request);
 }
-// Permissions, authentication, certificates and context menus are the page services of
-// the URL-scheme issue; until then they answer as a window without those services.
-bool windowHandler::PermissionRequested(const std::vector<std::string>&, const std::string&) {
-  return false;
+bool windowHandler::PermissionRequested(const std::vector<std::string>& permissions,
+                                        const std::string& origin) {
+  return permissionRequested(w, permissions, origin);
 }
-platform::AuthResponse windowHandler::AuthRequested(const platform::AuthRequest&) {
-  return {.Default = true};
+platform::AuthResponse windowHandler::AuthRequested(const platform::AuthRequest& request) {
+  return authRequested(w, request);
 }
-bool windowHandler::CertificateError(const platform::CertificateError&) { return false; }
+bool windowHandler::HandlesCertificateErrors() { return handlesCertificateErrors(w); }
+bool windowHandler::CertificateError(const platform::CertificateError& error) {
+  return certificateError(w, error);
+}
+// The page's context menu arrives with the context-menu work of the
+// URL-scheme issue; until then the platform shows its own menu.
 platform::ContextMenuResponse windowHandler::ContextMenu(const platform::ContextMenu&) {
   return {.Default = true};
 }
