@@ -219,7 +219,7 @@ void BM_SchemeHandlerStream(benchmark::State& state) {
                                       .Method = "GET",
                                       .URL = "orvo://localhost/stream",
                                       .Responder = responder});
-    std::thread task([&, request] { orvo::serveScheme(*window, handler, std::move(*request)); });
+    std::thread task([&, request] { orvo::serveScheme(window, handler, std::move(*request)); });
     while (!responder->finished) backend->Step();
     task.join();
     if (responder->received != kStreamBytes) state.SkipWithError("the response lost bytes");

@@ -165,7 +165,9 @@ class downloadWriter final : public httpserve::ResponseWriter {
     } else if (!err) {
       return;  // declined: nothing to report
     }
-    App().post([w = w, url = url, reported, err = err, path = path] {
+    // The window goes with the report: the task holds it no longer once the
+    // main thread may let it go.
+    App().post([w = std::move(w), url = url, reported, err = err, path = path] {
       // The offered path is released even when a failed creation reports none.
       releasePath(path);
       w->handler()->DownloadFinished(url, reported, err);
@@ -202,17 +204,17 @@ class downloadWriter final : public httpserve::ResponseWriter {
 
 }  // namespace
 
-void downloadScheme(const std::shared_ptr<Window>& w, const httpserve::Handler& handler,
+void downloadScheme(std::shared_ptr<Window> w, const httpserve::Handler& handler,
                     const std::string& url) {
   base::Result<httpserve::Request> r =
       httpserve::NewRequest(base::Background(), "GET", url, nullptr);
   if (!r || !handler) {
-    App().post([w, url] {
+    App().post([w = std::move(w), url] {
       w->handler()->DownloadFinished(url, "", base::Errorf("orvo: cannot download {}", url));
     });
     return;
   }
-  downloadWriter dw(w, url);
+  downloadWriter dw(std::move(w), url);
   try {
     handler(dw, *r);
   } catch (const std::exception& e) {
@@ -226,8 +228,8 @@ void downloadScheme(const std::shared_ptr<Window>& w, const httpserve::Handler& 
 void schemeDownload(Window& w, const std::string& url) {
   httpserve::Handler handler =
       Protocol().handlerFor(base::ToLowerASCII(std::string_view(url).substr(0, url.find(':'))));
-  base::Go([w = w.shared_from_this(), handler = std::move(handler), url] {
-    downloadScheme(w, handler, url);
+  base::Go([w = w.shared_from_this(), handler = std::move(handler), url]() mutable {
+    downloadScheme(std::move(w), handler, url);
   });
 }
 

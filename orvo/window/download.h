@@ -38,8 +38,9 @@ void downloadFinished(Window& w, const std::string& url, const std::string& path
 // Main thread: starts the scheme download's task and returns.
 void schemeDownload(Window& w, const std::string& url);
 // The scheme download's task: fetches url through the handler (null: none)
-// and writes the file; the done event is posted to the main thread.
-void downloadScheme(const std::shared_ptr<Window>& w, const httpserve::Handler& handler,
+// and writes the file; the done event is posted to the main thread, which
+// the window goes with.
+void downloadScheme(std::shared_ptr<Window> w, const httpserve::Handler& handler,
                     const std::string& url);
 
 }  // namespace orvo

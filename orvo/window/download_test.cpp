@@ -74,7 +74,9 @@ struct downloads {
   }
   // Starts the download on a task of its own, as the window handler does.
   void start(httpserve::Handler handler, const std::string& url) {
-    base::Go([w = w, handler = std::move(handler), url] { downloadScheme(w, handler, url); });
+    base::Go([w = w, handler = std::move(handler), url]() mutable {
+      downloadScheme(std::move(w), handler, url);
+    });
   }
   void wait(size_t n) {
     while (done.size() < n) App().backend().Step();

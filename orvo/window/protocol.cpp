@@ -67,8 +67,8 @@ httpserve::Handler ProtocolModule::handlerFor(std::string_view scheme) const {
 void ProtocolModule::serve(Window& w, platform::SchemeRequest& request) {
   httpserve::Handler handler = handlerFor(schemeOf(request.URL));
   auto task = std::make_shared<platform::SchemeRequest>(std::move(request));
-  base::Go([window = w.shared_from_this(), handler = std::move(handler), task] {
-    serveScheme(*window, handler, std::move(*task));
+  base::Go([window = w.shared_from_this(), handler = std::move(handler), task]() mutable {
+    serveScheme(std::move(window), handler, std::move(*task));
   });
 }
 
@@ -325,30 +325,37 @@ bool allowCORS(Window& w, httpserve::Header& header, const httpserve::Request& r
   return true;
 }
 
-void serveScheme(Window& w, const httpserve::Handler& handler, platform::SchemeRequest request) {
+void serveScheme(std::shared_ptr<Window> w, const httpserve::Handler& handler,
+                 platform::SchemeRequest request) {
   schemeWriter sw(request);
   if (!handler) {
+    w.reset();
     sw.WriteHeader(404);
     sw.finish();
     return;
   }
   base::Result<httpserve::Request> r = httpserve::NewRequest(
-      withPageValues(request.Context, w), request.Method, request.URL, std::move(request.Body));
+      withPageValues(request.Context, *w), request.Method, request.URL, std::move(request.Body));
   if (!r) {
+    w.reset();
     sw.WriteHeader(400);
     sw.finish();
     return;
   }
   r->Header = httpserve::Header(request.Header);
-  r->RemoteAddr = "orvo:" + std::to_string(w.ID());
+  r->RemoteAddr = "orvo:" + std::to_string(w->ID());
   if (r->Header.Has("Content-Length"))
     r->ContentLength = contentLength(r->Header.Get("Content-Length"));
-  if (allowCORS(w, sw.Header(), *r)) {
+  if (allowCORS(*w, sw.Header(), *r)) {
+    w.reset();
     sw.WriteHeader(204);
     sw.finish();
     return;
   }
   callHandler(handler, sw, *r, request.URL);
+  // The response ends on the main thread, which may then let the window go:
+  // this task gives up its hold first.
+  w.reset();
   sw.finish();
 }
 

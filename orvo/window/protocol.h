@@ -14,6 +14,7 @@
 // handler.
 
 #include <map>
+#include <memory>
 #include <shared_mutex>
 #include <string>
 #include <string_view>
@@ -77,8 +78,10 @@ httpserve::Handler FileServer(std::string root);
 void noFrontend(httpserve::ResponseWriter& w, httpserve::Request& r);
 
 // The serving task of one request (a null handler answers 404). Runs on the
-// calling thread; responder calls are posted to the main thread.
-void serveScheme(Window& w, const httpserve::Handler& handler, platform::SchemeRequest request);
+// calling thread; responder calls are posted to the main thread. The window
+// is let go before the response's end is posted.
+void serveScheme(std::shared_ptr<Window> w, const httpserve::Handler& handler,
+                 platform::SchemeRequest request);
 // Adds the CORS headers of a trusted page origin; true when it has answered a
 // preflight in full.
 bool allowCORS(Window& w, httpserve::Header& header, const httpserve::Request& request);

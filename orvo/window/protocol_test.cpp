@@ -75,8 +75,8 @@ std::shared_ptr<recordingResponder> withHandler(Window& w, httpserve::Handler ha
                                                 platform::SchemeRequest r) {
   platform::SchemeRequest kept = {.Responder = r.Responder};
   auto task = std::make_shared<platform::SchemeRequest>(std::move(r));
-  base::Go([window = w.shared_from_this(), handler = std::move(handler), task] {
-    serveScheme(*window, handler, std::move(*task));
+  base::Go([window = w.shared_from_this(), handler = std::move(handler), task]() mutable {
+    serveScheme(std::move(window), handler, std::move(*task));
   });
   return await(kept);
 }
