@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <future>
 #include <latch>
 
 #include "base/filepath.h"
@@ -74,13 +75,21 @@ struct downloads {
   }
   // Starts the download on a task of its own, as the window handler does.
   void start(httpserve::Handler handler, const std::string& url) {
-    base::Go([w = w, handler = std::move(handler), url]() mutable {
+    auto ended = std::make_shared<std::promise<void>>();
+    tasks.push_back(ended->get_future());
+    base::Go([w = w, handler = std::move(handler), url, ended]() mutable {
       downloadScheme(std::move(w), handler, url);
+      ended->set_value();
     });
   }
+  // Waits for n done events in all, then for the tasks to return from their
+  // last post, which the application must outlive.
   void wait(size_t n) {
     while (done.size() < n) App().backend().Step();
+    for (std::future<void>& task : tasks) task.wait();
+    tasks.clear();
   }
+  std::vector<std::future<void>> tasks;
 };
 
 httpserve::Handler writes(std::string body, std::string disposition = "") {

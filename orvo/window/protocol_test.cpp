@@ -75,10 +75,17 @@ std::shared_ptr<recordingResponder> withHandler(Window& w, httpserve::Handler ha
                                                 platform::SchemeRequest r) {
   platform::SchemeRequest kept = {.Responder = r.Responder};
   auto task = std::make_shared<platform::SchemeRequest>(std::move(r));
-  base::Go([window = w.shared_from_this(), handler = std::move(handler), task]() mutable {
+  auto ended = std::make_shared<std::promise<void>>();
+  std::future<void> taskEnded = ended->get_future();
+  base::Go([window = w.shared_from_this(), handler = std::move(handler), task, ended]() mutable {
     serveScheme(std::move(window), handler, std::move(*task));
+    ended->set_value();
   });
-  return await(kept);
+  std::shared_ptr<recordingResponder> done = await(kept);
+  // The task may still be returning from its last post; the application
+  // must outlive that.
+  taskEnded.wait();
+  return done;
 }
 
 // Sets an environment variable for the life of the object.
