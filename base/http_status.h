@@ -10,7 +10,8 @@
 
 namespace base {
 
-// The registered reason phrase, or "" for an unknown code.
+// The reason phrase RFC 9110 registers (plus 429 of RFC 6585), or "" for
+// an unknown code.
 std::string_view StatusText(int code);
 // The code and its phrase: "404 Not Found"; just "599" for an unknown code.
 std::string StatusLine(int code);

@@ -6,18 +6,23 @@
 // - A channel streaming 64 KiB values to a page that acknowledges what it
 //   consumed after each batch: throughput in MB/s, next to writing the same
 //   values as JSON alone.
+// - A scheme handler streaming 64 MiB through the response writer to a
+//   responder that only counts: throughput in MB/s, next to a plain memcpy
+//   of the same bytes.
 //
 // At the end the run prints each figure and the ratios to their floors.
 
 #include <benchmark/benchmark.h>
 
 #include <atomic>
+#include <cstring>
 #include <memory>
 #include <ostream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "base/http_body.h"
 #include "bench/support/ratio_reporter.h"
 #include "orvo/app.h"
 #include "orvo/channel.h"
@@ -26,6 +31,7 @@
 #include "orvo/internal/tsgen/codec.h"
 #include "orvo/window/channel_impl.h"
 #include "orvo/window/page_state.h"
+#include "orvo/window/protocol.h"
 #include "orvo/window/window.h"
 
 namespace {
@@ -168,6 +174,60 @@ void BM_ChannelToAcknowledgingPage(benchmark::State& state) {
 }
 BENCHMARK(BM_ChannelToAcknowledgingPage)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+constexpr size_t kStreamBytes = 64 << 20;
+constexpr size_t kStreamPiece = 64 << 10;
+
+const std::string& streamPiece() {
+  static const std::string* piece = new std::string(kStreamPiece, 's');
+  return *piece;
+}
+
+void BM_MemcpySameBytes(benchmark::State& state) {
+  std::vector<char> to(kStreamBytes);
+  const std::string& piece = streamPiece();
+  for (auto _ : state) {
+    for (size_t at = 0; at < kStreamBytes; at += kStreamPiece)
+      std::memcpy(to.data() + at, piece.data(), kStreamPiece);
+    benchmark::DoNotOptimize(to.data());
+    benchmark::ClobberMemory();
+  }
+  state.SetBytesProcessed(state.iterations() * kStreamBytes);
+}
+BENCHMARK(BM_MemcpySameBytes)->Unit(benchmark::kMillisecond);
+
+// Takes the response on the main thread and keeps only its size.
+class countingResponder final : public orvo::platform::SchemeResponder {
+ public:
+  void Respond(int, const orvo::platform::HeaderMap&) override {}
+  void Write(const orvo::platform::Bytes& bytes) override { received += bytes.size(); }
+  void Finish() override { finished = true; }
+  void Fail(base::Error) override { finished = true; }
+  size_t received = 0;
+  bool finished = false;
+};
+
+void BM_SchemeHandlerStream(benchmark::State& state) {
+  orvo::httpserve::Handler handler = [](orvo::httpserve::ResponseWriter& w,
+                                        orvo::httpserve::Request&) {
+    w.Header().Set("Content-Type", "application/octet-stream");
+    for (size_t at = 0; at < kStreamBytes; at += kStreamPiece) w.Write(streamPiece());
+  };
+  for (auto _ : state) {
+    auto responder = std::make_shared<countingResponder>();
+    auto request = std::make_shared<orvo::platform::SchemeRequest>(
+        orvo::platform::SchemeRequest{.Context = base::Background(),
+                                      .Method = "GET",
+                                      .URL = "orvo://localhost/stream",
+                                      .Responder = responder});
+    std::thread task([&, request] { orvo::serveScheme(window, handler, std::move(*request)); });
+    while (!responder->finished) backend->Step();
+    task.join();
+    if (responder->received != kStreamBytes) state.SkipWithError("the response lost bytes");
+  }
+  state.SetBytesProcessed(state.iterations() * kStreamBytes);
+}
+BENCHMARK(BM_SchemeHandlerStream)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -194,6 +254,15 @@ int main(int argc, char** argv) {
       if (auto at = times.find("BM_EncodeValuesAlone"); at != times.end())
         out << "JSON encoding alone: " << megabytes / at->second << " MB/s\n";
     });
+    reporter.AddSummary([](const bench::RatioReporter::Times& times, std::ostream& out) {
+      const double megabytes = static_cast<double>(kStreamBytes) / 1e6;
+      if (auto at = times.find("BM_SchemeHandlerStream/real_time"); at != times.end())
+        out << "scheme handler stream: " << megabytes / at->second << " MB/s\n";
+      if (auto at = times.find("BM_MemcpySameBytes"); at != times.end())
+        out << "memcpy of the same bytes: " << megabytes / at->second << " MB/s\n";
+    });
+    reporter.AddRatio("scheme stream / memcpy", "BM_SchemeHandlerStream/real_time",
+                      "BM_MemcpySameBytes");
     reporter.AddRatio("enqueue + flush / concatenation", "BM_EnqueueAndFlush",
                       "BM_ConcatenateSameBytes");
     reporter.AddRatio("channel / encoding alone", "BM_ChannelToAcknowledgingPage/real_time",

@@ -7,36 +7,15 @@
 
 #include "base/ascii.h"
 #include "base/json.h"
+#include "base/quote.h"
 #include "base/std_log.h"
 #include "base/url.h"
 #include "orvo/app.h"
+#include "orvo/shell.h"
+#include "orvo/window/protocol.h"
 #include "orvo/window/window.h"
 
 namespace orvo {
-
-// [SECTION] Hooks of the application URL scheme
-//
-// The application's URL schemes and its development server arrive with the
-// URL-scheme issue ("Application URL scheme and page services"). Until then
-// no scheme is registered and no development origin is configured, which is
-// what these answer.
-
-namespace {
-
-// A URL without a scheme is resolved against the frontend base once that
-// exists; until then it is refused with a clear error.
-base::Result<std::string> resolveURL(const std::string& url) {
-  base::Result<base::URL> u = base::ParseURL(url);
-  if (u && !u->Scheme.empty()) return url;
-  return base::Fail(base::Errorf(
-      "orvo: cannot load {}: relative URLs need the application frontend, which is not available",
-      base::Quote(url)));
-}
-
-bool isDevOrigin(std::string_view) { return false; }
-bool isHandledScheme(std::string_view) { return false; }
-
-}  // namespace
 
 // [SECTION] Trust and origins
 
@@ -66,9 +45,9 @@ bool trustDecision(std::string_view url, bool untrusted, const std::vector<std::
   if (!u) return false;
   const std::string& scheme = u->Scheme;
   if (scheme == "about" || scheme == "file" || scheme == "orvo") return true;
-  if (isHandledScheme(scheme)) return true;
+  if (Protocol().IsHandled(scheme)) return true;
   std::string origin = scheme + "://" + base::ToLowerASCII(u->Host);
-  if (isDevOrigin(origin)) return true;
+  if (isDevOrigin(origin, development)) return true;
   for (const std::string& entry : origins) {
     if (entry == "*") return true;
     std::string_view e = entry;
@@ -115,10 +94,14 @@ constexpr const char kPageKey[] = "orvo.page";
 
 }  // namespace
 
+base::Context withPageValues(const base::Context& parent, Window& w) {
+  return base::WithValue(base::WithValue(parent, kCallerKey, w.weak_from_this()), kPageKey,
+                         w.Page());
+}
+
 void resetPage(Window& w) {
   pageState& ps = w.ps();
-  auto [withCaller, cancel] = base::WithCancel(base::WithValue(
-      base::WithValue(base::Background(), kCallerKey, w.weak_from_this()), kPageKey, w.Page()));
+  auto [withCaller, cancel] = base::WithCancel(withPageValues(base::Background(), w));
   base::CancelFunc previous;
   {
     std::lock_guard<std::mutex> lock(ps.mu);
@@ -263,7 +246,7 @@ std::shared_ptr<platform::Window> windowOpenRequested(Window& w,
 
 base::Result<void> Page::LoadURL(const std::string& url) {
   if (w_.showsContent()) return base::Fail(ErrNotWebPage());
-  base::Result<std::string> resolved = resolveURL(url);
+  base::Result<std::string> resolved = resolveURL(url, developmentRun());
   if (!resolved) return base::Fail(resolved.error());
   w_.page([&](platform::Page& p) {
     w_.ps().html.reset();
@@ -422,6 +405,12 @@ Unsubscribe Page::OnDidFailLoad(std::function<void(const LoadError&)> fn) {
 }
 Unsubscribe Page::OnRenderProcessGone(std::function<void(const std::string&)> fn) {
   return w_.onRenderGone.add(std::move(fn));
+}
+Unsubscribe Page::OnWillDownload(std::function<void(DownloadEvent&)> fn) {
+  return w_.onWillDownload.add(std::move(fn));
+}
+Unsubscribe Page::OnDownloadDone(std::function<void(const Download&)> fn) {
+  return w_.onDownloadDone.add(std::move(fn));
 }
 
 }  // namespace orvo

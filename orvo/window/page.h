@@ -120,6 +120,12 @@ class Page {
   void StopFindInPage();
 
   void SetWindowOpenHandler(WindowOpenHandler handler);
+  // Answers authentication challenges; none leaves them to the platform.
+  void SetAuthHandler(AuthHandler handler);
+  // Decides whether to proceed despite a certificate error; none rejects.
+  void SetCertificateErrorHandler(CertificateHandler handler);
+  // Grants or denies permissions; none grants exactly to trusted origins.
+  void SetPermissionHandler(PermissionHandler handler);
 
   Unsubscribe OnPageTitleUpdated(std::function<void(TitleEvent&)> fn);
   Unsubscribe OnWillNavigate(std::function<void(NavigateEvent&)> fn);
@@ -128,6 +134,12 @@ class Page {
   Unsubscribe OnDidFinishLoad(std::function<void()> fn);
   Unsubscribe OnDidFailLoad(std::function<void(const LoadError&)> fn);
   Unsubscribe OnRenderProcessGone(std::function<void(const std::string&)> fn);
+  // Before a download starts: a listener may change the event's Path (empty
+  // cancels) or prevent it. An untrusted window without such a listener
+  // downloads nothing.
+  Unsubscribe OnWillDownload(std::function<void(DownloadEvent&)> fn);
+  // After a download ended; Path is empty when no file was made.
+  Unsubscribe OnDownloadDone(std::function<void(const Download&)> fn);
 
  private:
   Window& w_;

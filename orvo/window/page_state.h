@@ -6,7 +6,7 @@
 // steps that the window handler and the bridge run on it. Private to the
 // window layer; the public face is Page (page.h).
 //
-// Locks: `mu` guards openHandler, pageCtx, pageCancel, channels and
+// Locks: `mu` guards openHandler, the request handlers, pageCtx, pageCancel, channels and
 // closedEarly; `outMu` guards outbox, flushing, held and domReady. Neither is
 // held while a listener, the platform or the main-thread queue is called; a
 // channel's own lock may be held while queuing (outMu), never `mu`. Every
@@ -30,6 +30,7 @@
 #include "orvo/internal/platform/page.h"
 #include "orvo/internal/platform/window_handler.h"
 #include "orvo/internal/platform/window_options.h"
+#include "orvo/window/page_requests.h"
 
 namespace orvo {
 
@@ -103,6 +104,9 @@ struct pageState {
 
   std::mutex mu;
   WindowOpenHandler openHandler;
+  AuthHandler authHandler;
+  CertificateHandler certificateHandler;
+  PermissionHandler permissionHandler;
   base::Context pageCtx;
   base::CancelFunc pageCancel;
   std::map<int64_t, std::shared_ptr<channel>> channels;
@@ -132,6 +136,8 @@ std::string pageOrigin(std::string_view url);
 
 // ---- Page steps (page.cpp), main thread ----
 void resetPage(Window& w);
+// The parent with the page context's values: the calling window and its Page.
+base::Context withPageValues(const base::Context& parent, Window& w);
 bool willNavigate(Window& w, const platform::Navigation& navigation);
 void navigationCommitted(Window& w, const std::string& url);
 void loadFinished(Window& w);

@@ -8,6 +8,7 @@
 #include "base/std_log.h"
 #include "orvo/internal/platform/services.h"
 #include "orvo/window/ipc.h"
+#include "orvo/window/protocol.h"
 #include "orvo/window/registry.h"
 #include "orvo/window/window_handler.h"
 #include "orvo/window/window_state.h"
@@ -253,6 +254,7 @@ platform::WindowOptions Window::platformOptions(const WindowOptions& o) {
   p.SwipeNavigation = o.Page.SwipeNavigation;
   p.PinchZoom = o.Page.PinchZoom;
   p.DevTools = o.Page.DevTools == 1 || (o.Page.DevTools == 0 && developmentRun());
+  p.Schemes = Protocol().schemes();
   preload_ = o.Page.PreloadScript;
   preloadAllFrames_ = o.Page.PreloadAllFrames;
   return p;

@@ -372,6 +372,8 @@ class Window : public std::enable_shared_from_this<Window> {
   Listeners<> onDOMReady, onDidFinishLoad;
   Listeners<const LoadError&> onDidFailLoad;
   Listeners<bool> onAudibleChanged;
+  Listeners<DownloadEvent&> onWillDownload;
+  Listeners<const Download&> onDownloadDone;
   Listeners<platform::CaptureKind, platform::CaptureState> onCaptureStateChanged;
 
  private:

@@ -2,7 +2,10 @@
 
 #include "orvo/menu.h"
 #include "orvo/ui/window_host.h"
+#include "orvo/window/download.h"
+#include "orvo/window/page_requests.h"
 #include "orvo/window/page_state.h"
+#include "orvo/window/protocol.h"
 #include "orvo/window/window.h"
 #include "orvo/window/window_state.h"
 
@@ -80,24 +83,33 @@ std::shared_ptr<platform::Window> windowHandler::NewWindow(
     const platform::NewWindowRequest& request) {
   return windowOpenRequested(w, request);
 }
-// Permissions, authentication, certificates, context menus, downloads and
-// scheme requests are the page services of the URL-scheme issue; until then
-// they answer as a window without those services.
-bool windowHandler::PermissionRequested(const std::vector<std::string>&, const std::string&) {
-  return false;
+bool windowHandler::PermissionRequested(const std::vector<std::string>& permissions,
+                                        const std::string& origin) {
+  return permissionRequested(w, permissions, origin);
 }
-platform::AuthResponse windowHandler::AuthRequested(const platform::AuthRequest&) {
-  return {.Default = true};
+platform::AuthResponse windowHandler::AuthRequested(const platform::AuthRequest& request) {
+  return authRequested(w, request);
 }
-bool windowHandler::CertificateError(const platform::CertificateError&) { return false; }
+bool windowHandler::HandlesCertificateErrors() { return handlesCertificateErrors(w); }
+bool windowHandler::CertificateError(const platform::CertificateError& error) {
+  return certificateError(w, error);
+}
+// The page's context menu arrives with the context-menu work of the
+// URL-scheme issue; until then the platform shows its own menu.
 platform::ContextMenuResponse windowHandler::ContextMenu(const platform::ContextMenu&) {
   return {.Default = true};
 }
-std::string windowHandler::DownloadStarted(const std::string&, const std::string&) { return ""; }
-void windowHandler::DownloadFinished(const std::string&, const std::string&, base::Error) {}
-void windowHandler::SchemeRequest(platform::SchemeRequest& request) {
-  request.Responder->Fail(base::Errorf("orvo: no handler for {}", request.URL));
+std::string windowHandler::DownloadStarted(const std::string& url,
+                                           const std::string& suggestedName) {
+  return downloadStarted(w, url, suggestedName);
 }
-void windowHandler::SchemeDownload(const std::string&) {}
+void windowHandler::DownloadFinished(const std::string& url, const std::string& path,
+                                     base::Error err) {
+  downloadFinished(w, url, path, std::move(err));
+}
+void windowHandler::SchemeRequest(platform::SchemeRequest& request) {
+  Protocol().serve(w, request);
+}
+void windowHandler::SchemeDownload(const std::string& url) { schemeDownload(w, url); }
 
 }  // namespace orvo

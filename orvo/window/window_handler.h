@@ -50,7 +50,7 @@ class windowHandler final : public platform::WindowHandler {
   bool PermissionRequested(const std::vector<std::string>& permissions,
                            const std::string& origin) override;
   platform::AuthResponse AuthRequested(const platform::AuthRequest& request) override;
-  bool HandlesCertificateErrors() override { return false; }
+  bool HandlesCertificateErrors() override;
   bool HandlesContextMenu() override { return false; }
   bool CertificateError(const platform::CertificateError& error) override;
   platform::ContextMenuResponse ContextMenu(const platform::ContextMenu& menu) override;

@@ -25,6 +25,7 @@ constexpr std::array kHarnesses = {
     Harness{"update_delta", detail::updateDelta},
     Harness{"update_patch", detail::updatePatch},
     Harness{"update_archive", detail::updateArchive},
+    Harness{"scheme_response", detail::schemeResponse},
 };
 
 }  // namespace

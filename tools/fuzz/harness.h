@@ -45,6 +45,7 @@ std::string updateManifest(std::string_view input);
 std::string updateDelta(std::string_view input);
 std::string updatePatch(std::string_view input);
 std::string updateArchive(std::string_view input);
+std::string schemeResponse(std::string_view input);
 }  // namespace detail
 
 }  // namespace kuvo::fuzz
