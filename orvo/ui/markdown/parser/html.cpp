@@ -233,7 +233,7 @@ class HtmlWriter {
 
   void table(int i) {
     const Block& t = d_.Block(i);
-    std::vector<Align> aligns = t.Align;
+    std::vector<Align> aligns(t.Align.begin(), t.Align.end());
     out_.append("<table>\n");
     bool body = false;
     for (int row : d_.Children(i)) {
