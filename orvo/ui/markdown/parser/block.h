@@ -83,11 +83,12 @@ struct blockState {
   std::int32_t lastChild = -1;
   std::int32_t prev = -1;
   std::int32_t startLine = 0;
-  std::int32_t markerOffset = 0;
-  std::int32_t padding = 0;
-  std::int32_t fenceLength = 0;
-  std::int32_t fenceOffset = 0;
-  std::int32_t fillerCells = 0;  // tables: empty cells added for rows with too few cells
+  // Two numbers whose meaning depends on the kind, which no block changes
+  // between kinds that use them: an item's marker offset and padding, a code
+  // or math block's fence length and offset, a table's count of empty cells
+  // added for rows with too few cells.
+  std::int32_t kindA = 0;
+  std::int32_t kindB = 0;
   char fenceChar = 0;
   std::int8_t htmlType = 0;
   bool open : 1 = false;
@@ -99,6 +100,17 @@ struct blockState {
   bool mathDone : 1 = false;
   bool loose : 1 = false;  // lists: an item before the last one makes the list loose
   bool saved : 1 = false;  // a copy was kept since the last resume point (see Document::writable)
+
+  std::int32_t& markerOffset() { return kindA; }
+  std::int32_t& padding() { return kindB; }
+  std::int32_t& fenceLength() { return kindA; }
+  std::int32_t& fenceOffset() { return kindB; }
+  std::int32_t& fillerCells() { return kindA; }
+  std::int32_t markerOffset() const { return kindA; }
+  std::int32_t padding() const { return kindB; }
+  std::int32_t fenceLength() const { return kindA; }
+  std::int32_t fenceOffset() const { return kindB; }
+  std::int32_t fillerCells() const { return kindA; }
 };
 
 // What few blocks need, kept apart so that a Block stays small.
