@@ -273,8 +273,10 @@ std::span<const Inline> Document::Inlines(int i) {
       if (!o.healed && !o.text.empty() && o.text == text &&
           o.segs.size() == static_cast<size_t>(b.segB - b.segA) &&
           std::equal(o.segs.begin(), o.segs.end(), segs.begin() + b.segA)) {
-        b.inl = o.inl;
-        if (!o.labels.empty() || b.extra) b.more().labels = o.labels;
+        // Taken rather than copied: a block asked again parses afresh.
+        b.inl = std::move(o.inl);
+        if (!o.labels.empty() || b.extra) b.more().labels = std::move(o.labels);
+        o.text.clear();
         b.rev = o.rev;
         b.healed = false;
         return b.inl.list();
