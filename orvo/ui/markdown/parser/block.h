@@ -75,8 +75,9 @@ struct seg {
   bool operator==(const seg&) const = default;
 };
 
-// The block parser's per-block state. The flags are bits so that the state
-// of a table cell, made once per cell of a long table, stays small.
+// The block parser's per-block state, and the two flags of the block's
+// inline cache, which share its bits. The flags are bits so that a table
+// cell, made once per cell of a long table, stays small.
 struct blockState {
   std::int32_t firstLine = 0;  // start of the source line on which the block began
   std::int32_t joined = 0;     // an earlier block this one depends on (a table's paragraph)
@@ -98,8 +99,10 @@ struct blockState {
   bool tableTried : 1 = false;
   bool mathBracket : 1 = false;
   bool mathDone : 1 = false;
-  bool loose : 1 = false;  // lists: an item before the last one makes the list loose
-  bool saved : 1 = false;  // a copy was kept since the last resume point (see Document::writable)
+  bool loose : 1 = false;   // lists: an item before the last one makes the list loose
+  bool saved : 1 = false;   // a copy was kept since the last resume point (see Document::writable)
+  bool inlOK : 1 = false;   // the cached inline result is valid
+  bool healed : 1 = false;  // it was made with streaming heal
 
   std::int32_t& markerOffset() { return kindA; }
   std::int32_t& padding() { return kindB; }
@@ -242,7 +245,7 @@ struct Block {
   // (Start, End, Kind, Revision).
   std::uint32_t Revision() const { return rev; }
   // The inline result was made with streaming heal; renderers do not cache it.
-  bool Healed() const { return healed; }
+  bool Healed() const { return parse.healed; }
 
  private:
   friend class Document;
@@ -264,8 +267,6 @@ struct Block {
   std::int32_t textS = -1;     // source offset of the cached content when it is one slice
   std::int32_t textLen_ = -1;  // length of the cached content; -1 when not computed
   std::uint32_t rev = 0;
-  bool inlOK = false;
-  bool healed = false;
   detail::inlineResult inl;
   detail::extraPtr extra;
 };

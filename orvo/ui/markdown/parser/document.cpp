@@ -268,8 +268,8 @@ void Document::keepCopy(int i) {
   undo.emplace_back(i, b);
   b.inl = std::move(inl);
   parser::Block& copy = undo.back().second;
-  copy.inlOK = false;
-  copy.healed = false;
+  copy.parse.inlOK = false;
+  copy.parse.healed = false;
   if (copy.extra) copy.extra->labels.clear();
   b.parse.saved = true;
 }
