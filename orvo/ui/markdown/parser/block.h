@@ -84,10 +84,10 @@ struct blockState {
   std::int32_t lastChild = -1;
   std::int32_t prev = -1;
   std::int32_t startLine = 0;
-  // Two numbers whose meaning depends on the kind, which no block changes
-  // between kinds that use them: an item's marker offset and padding, a code
-  // or math block's fence length and offset, a table's count of empty cells
-  // added for rows with too few cells.
+  // Two numbers whose meaning depends on the kind (a block never changes
+  // from one kind that uses them to another): an item's marker offset and
+  // padding, a code block's fence length and offset, a table's count of empty
+  // cells added for rows with too few cells.
   std::int32_t kindA = 0;
   std::int32_t kindB = 0;
   char fenceChar = 0;

@@ -16,6 +16,8 @@ namespace detail {
 
 static_assert(std::is_trivially_copyable_v<Inline> && std::is_trivially_destructible_v<Inline>);
 static_assert(alignof(Inline) <= alignof(std::max_align_t));
+// A long table makes a Block per cell: a field added here costs every cell.
+static_assert(sizeof(Block) <= 112);
 
 inlineResult::inlineResult(std::size_t count, std::size_t chars) {
   if (count == 0 && chars == 0) return;
