@@ -9,6 +9,7 @@
 // Source offsets are bytes of UTF-8 text held in 32 bits; a source is limited
 // to under 2^31 bytes (Document refuses more).
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -74,29 +75,45 @@ struct seg {
   bool operator==(const seg&) const = default;
 };
 
-// The block parser's per-block state.
+// The block parser's per-block state, and the two flags of the block's
+// inline cache, which share its bits. The flags are bits so that a table
+// cell, made once per cell of a long table, stays small.
 struct blockState {
   std::int32_t firstLine = 0;  // start of the source line on which the block began
   std::int32_t joined = 0;     // an earlier block this one depends on (a table's paragraph)
   std::int32_t lastChild = -1;
   std::int32_t prev = -1;
   std::int32_t startLine = 0;
-  std::int32_t markerOffset = 0;
-  std::int32_t padding = 0;
-  std::int32_t fenceLength = 0;
-  std::int32_t fenceOffset = 0;
-  std::int32_t fillerCells = 0;  // tables: empty cells added for rows with too few cells
-  bool open = false;
-  bool lastLineBlank = false;
-  bool lineChecked = false;
-  bool quiet = false;
+  // Two numbers whose meaning depends on the kind (a block never changes
+  // from one kind that uses them to another): an item's marker offset and
+  // padding, a code block's fence length and offset, a table's count of empty
+  // cells added for rows with too few cells.
+  std::int32_t kindA = 0;
+  std::int32_t kindB = 0;
   char fenceChar = 0;
   std::int8_t htmlType = 0;
-  bool tableTried = false;
-  bool mathBracket = false;
-  bool mathDone = false;
-  bool loose = false;  // lists: an item before the last one makes the list loose
-  bool saved = false;  // a copy was kept since the last resume point (see Document::writable)
+  bool open : 1 = false;
+  bool lastLineBlank : 1 = false;
+  bool lineChecked : 1 = false;
+  bool quiet : 1 = false;
+  bool tableTried : 1 = false;
+  bool mathBracket : 1 = false;
+  bool mathDone : 1 = false;
+  bool loose : 1 = false;   // lists: an item before the last one makes the list loose
+  bool saved : 1 = false;   // a copy was kept since the last resume point (see Document::writable)
+  bool inlOK : 1 = false;   // the cached inline result is valid
+  bool healed : 1 = false;  // it was made with streaming heal
+
+  std::int32_t& markerOffset() { return kindA; }
+  std::int32_t& padding() { return kindB; }
+  std::int32_t& fenceLength() { return kindA; }
+  std::int32_t& fenceOffset() { return kindB; }
+  std::int32_t& fillerCells() { return kindA; }
+  std::int32_t markerOffset() const { return kindA; }
+  std::int32_t padding() const { return kindB; }
+  std::int32_t fenceLength() const { return kindA; }
+  std::int32_t fenceOffset() const { return kindB; }
+  std::int32_t fillerCells() const { return kindA; }
 };
 
 // What few blocks need, kept apart so that a Block stays small.
@@ -156,24 +173,66 @@ class inlineResult {
 };
 }  // namespace detail
 
+// A table's column alignments: one pointer in every Block, since only tables
+// have them. Reads like a vector; a copy is a deep copy.
+class AlignList {
+ public:
+  using value_type = Align;
+  using const_iterator = const Align*;
+  using iterator = const_iterator;
+
+  AlignList() = default;
+  AlignList(const AlignList& o)
+      : p_(o.p_ ? std::make_unique<std::vector<Align>>(*o.p_) : nullptr) {}
+  AlignList(AlignList&&) noexcept = default;
+  AlignList& operator=(const AlignList& o) {
+    if (this != &o) p_ = o.p_ ? std::make_unique<std::vector<Align>>(*o.p_) : nullptr;
+    return *this;
+  }
+  AlignList& operator=(AlignList&&) noexcept = default;
+  AlignList& operator=(const std::vector<Align>& v) {
+    if (v.empty())
+      p_.reset();
+    else
+      p_ = std::make_unique<std::vector<Align>>(v);
+    return *this;
+  }
+
+  std::size_t size() const { return p_ ? p_->size() : 0; }
+  bool empty() const { return size() == 0; }
+  Align operator[](std::size_t i) const { return (*p_)[i]; }
+  const_iterator begin() const { return p_ ? p_->data() : nullptr; }
+  const_iterator end() const { return p_ ? p_->data() + p_->size() : nullptr; }
+
+  bool operator==(const AlignList& o) const {
+    return std::equal(begin(), end(), o.begin(), o.end());
+  }
+  bool operator==(const std::vector<Align>& v) const {
+    return std::equal(begin(), end(), v.begin(), v.end());
+  }
+
+ private:
+  std::unique_ptr<std::vector<Align>> p_;
+};
+
 // The one-byte fields sit together so that a Block, made once per table cell
 // of a long table, stays small.
 struct Block {
   parser::Kind Kind = KindRoot;
-  bool Open = false;                 // still open when the parsed text ended
-  bool Ordered = false;              // lists and items: ordered rather than bullet
-  char Marker = 0;                   // lists and items: "-", "+", "*", or the delimiter "." or ")"
-  int Parent = -1;                   // index of the parent; -1 for the root
-  int Next = 0;                      // index of the first block after this block's subtree
-  int Start = 0;                     // source offset of the block's marker or first content
-  int End = 0;                       // source offset just past the content of its last line
-  int Level = 0;                     // heading level 1 to 6
-  int Number = 0;                    // lists and items: the number written in the marker
-  bool Tight = false;                // lists: no blank lines between or inside items
-  parser::Task Task = TaskNone;      // items
-  bool Fenced = false;               // code blocks: fenced rather than indented
-  bool Header = false;               // table rows: the header row
-  std::vector<parser::Align> Align;  // tables: one entry per column
+  bool Open = false;             // still open when the parsed text ended
+  bool Ordered = false;          // lists and items: ordered rather than bullet
+  char Marker = 0;               // lists and items: "-", "+", "*", or the delimiter "." or ")"
+  int Parent = -1;               // index of the parent; -1 for the root
+  int Next = 0;                  // index of the first block after this block's subtree
+  int Start = 0;                 // source offset of the block's marker or first content
+  int End = 0;                   // source offset just past the content of its last line
+  int Level = 0;                 // heading level 1 to 6
+  int Number = 0;                // lists and items: the number written in the marker
+  bool Tight = false;            // lists: no blank lines between or inside items
+  parser::Task Task = TaskNone;  // items
+  bool Fenced = false;           // code blocks: fenced rather than indented
+  bool Header = false;           // table rows: the header row
+  AlignList Align;               // tables: one entry per column
 
   // A fenced code block's info string (escapes and entities decoded); empty
   // for other kinds. The view lives as long as this Block reference.
@@ -186,7 +245,7 @@ struct Block {
   // (Start, End, Kind, Revision).
   std::uint32_t Revision() const { return rev; }
   // The inline result was made with streaming heal; renderers do not cache it.
-  bool Healed() const { return healed; }
+  bool Healed() const { return parse.healed; }
 
  private:
   friend class Document;
@@ -208,8 +267,6 @@ struct Block {
   std::int32_t textS = -1;     // source offset of the cached content when it is one slice
   std::int32_t textLen_ = -1;  // length of the cached content; -1 when not computed
   std::uint32_t rev = 0;
-  bool inlOK = false;
-  bool healed = false;
   detail::inlineResult inl;
   detail::extraPtr extra;
 };

@@ -150,8 +150,8 @@ bool BlockParser::checkOpenBlocks(int* out) {
         }
         break;
       case KindItem:
-        if (indent_ >= b.parse.markerOffset + b.parse.padding) {
-          advanceOffset(b.parse.markerOffset + b.parse.padding, /*columns=*/true);
+        if (indent_ >= b.parse.markerOffset() + b.parse.padding()) {
+          advanceOffset(b.parse.markerOffset() + b.parse.padding(), /*columns=*/true);
         } else if (blank_ && b.parse.lastChild >= 0) {
           advanceOffset(nextNonspace_ - offset_, /*columns=*/false);
         } else {
@@ -166,7 +166,7 @@ bool BlockParser::checkOpenBlocks(int* out) {
             while (i < lineEnd_ && peek(i) == static_cast<unsigned char>(b.parse.fenceChar)) i++;
             int run = i - nextNonspace_;
             while (i < lineEnd_ && isSpaceTab(peek(i))) i++;
-            if (run >= 3 && run >= b.parse.fenceLength && i >= lineEnd_) {
+            if (run >= 3 && run >= b.parse.fenceLength() && i >= lineEnd_) {
               int parent = finalize(container);
               blk(container).End = lineEnd_;
               blk(parent).End = std::max(blk(parent).End, lineEnd_);
@@ -174,7 +174,7 @@ bool BlockParser::checkOpenBlocks(int* out) {
               return true;
             }
           }
-          for (int k = b.parse.fenceOffset; k > 0 && isSpaceTab(peek(offset_)); k--) {
+          for (int k = b.parse.fenceOffset(); k > 0 && isSpaceTab(peek(offset_)); k--) {
             advanceOffset(1, /*columns=*/true);
           }
         } else if (indent_ >= kCodeIndent) {
@@ -267,8 +267,8 @@ void BlockParser::openNewBlocks(int* containerOut) {
       Block& b = blk(container);
       b.Fenced = true;
       b.parse.fenceChar = static_cast<char>(c);
-      b.parse.fenceLength = n;
-      b.parse.fenceOffset = fenceOffset;
+      b.parse.fenceLength() = n;
+      b.parse.fenceOffset() = fenceOffset;
       int is = nn + n;
       int ie = lineEnd_;
       while (is < ie && isSpaceTab(peek(is))) is++;
@@ -417,8 +417,8 @@ bool BlockParser::listItemStart(int* containerOut) {
     b.Ordered = ordered;
     b.Number = number;
     b.Marker = marker;
-    b.parse.markerOffset = markerOffset;
-    b.parse.padding = padding;
+    b.parse.markerOffset() = markerOffset;
+    b.parse.padding() = padding;
   };
   const Block& cb = blk(container);
   if (cb.Kind != KindList || cb.Ordered != ordered || cb.Marker != marker) {
@@ -564,7 +564,7 @@ bool BlockParser::rowFits(int table) {
   splitRow(line_.substr(static_cast<size_t>(nextNonspace_)), &cells_);
   const Block& t = blk(table);
   int missing = std::max(0, static_cast<int>(t.Align.size()) - static_cast<int>(cells_.size()));
-  return t.parse.fillerCells + missing <= kMaxFillerCells;
+  return t.parse.fillerCells() + missing <= kMaxFillerCells;
 }
 
 void BlockParser::addCells(int row, int textStart, int textEnd) {
@@ -572,7 +572,7 @@ void BlockParser::addCells(int row, int textStart, int textEnd) {
            &cells_);
   int table = blk(row).Parent;
   int columns = static_cast<int>(blk(table).Align.size());
-  blk(table).parse.fillerCells += std::max(0, columns - static_cast<int>(cells_.size()));
+  blk(table).parse.fillerCells() += std::max(0, columns - static_cast<int>(cells_.size()));
   for (int k = 0; k < columns; k++) {
     int cs = textEnd;
     int ce = textEnd;

@@ -16,6 +16,8 @@ namespace detail {
 
 static_assert(std::is_trivially_copyable_v<Inline> && std::is_trivially_destructible_v<Inline>);
 static_assert(alignof(Inline) <= alignof(std::max_align_t));
+// A long table makes a Block per cell: a field added here costs every cell.
+static_assert(sizeof(Block) <= 112);
 
 inlineResult::inlineResult(std::size_t count, std::size_t chars) {
   if (count == 0 && chars == 0) return;
@@ -268,8 +270,8 @@ void Document::keepCopy(int i) {
   undo.emplace_back(i, b);
   b.inl = std::move(inl);
   parser::Block& copy = undo.back().second;
-  copy.inlOK = false;
-  copy.healed = false;
+  copy.parse.inlOK = false;
+  copy.parse.healed = false;
   if (copy.extra) copy.extra->labels.clear();
   b.parse.saved = true;
 }

@@ -21,7 +21,7 @@ bool contains(const std::vector<std::string>& labels, const std::vector<std::str
 
 void Document::keepInline(int j) {
   parser::Block& b = blocks[static_cast<size_t>(j)];
-  if (!b.inlOK || b.segB == b.segA) return;
+  if (!b.parse.inlOK || b.segB == b.segA) return;
   detail::oldInline saved;
   saved.at = segs[static_cast<size_t>(b.segA)].start;
   saved.rev = b.rev;
@@ -29,8 +29,8 @@ void Document::keepInline(int j) {
   saved.segs.assign(segs.begin() + b.segA, segs.begin() + b.segB);
   saved.inl = std::move(b.inl);
   if (b.extra) saved.labels = std::move(b.extra->labels);
-  saved.healed = b.healed;
-  b.inlOK = false;
+  saved.healed = b.parse.healed;
+  b.parse.inlOK = false;
   oldInlAt.try_emplace(saved.at, oldInl.size());
   oldInl.push_back(std::move(saved));
 }
@@ -102,23 +102,23 @@ void Document::refsChanged(const detail::removedDefs& removed, int first, int fr
   }
   for (int j = 0; j < Len(); j++) {
     parser::Block& b = blocks[static_cast<size_t>(j)];
-    if (b.inlOK && b.extra && contains(b.extra->labels, changed)) dropInline(j);
+    if (b.parse.inlOK && b.extra && contains(b.extra->labels, changed)) dropInline(j);
   }
 }
 
 void Document::dropInline(int i) {
   parser::Block& b = blocks[static_cast<size_t>(i)];
-  b.inlOK = false;
+  b.parse.inlOK = false;
   b.inl = {};
   if (b.extra) b.extra->labels.clear();
-  b.healed = false;
+  b.parse.healed = false;
   b.rev++;
 }
 
 void Document::unheal() {
   if (healedAt < 0) return;
   if (healedAt >= Len() || (streaming && healedAt == tail)) return;
-  if (blocks[static_cast<size_t>(healedAt)].healed) dropInline(healedAt);
+  if (blocks[static_cast<size_t>(healedAt)].parse.healed) dropInline(healedAt);
   healedAt = -1;
 }
 
@@ -223,7 +223,7 @@ void Document::edit(int start, int end, std::string_view text) {
       }
       nb.segA = nb.segMark = segStart;
       nb.segB = static_cast<int>(segs.size());
-      if (nb.inlOK) {
+      if (nb.parse.inlOK) {
         for (Inline& in : nb.inl.list()) {
           in.Start += delta;
           in.End += delta;
@@ -259,9 +259,9 @@ void Document::edit(int start, int end, std::string_view text) {
 std::span<const Inline> Document::Inlines(int i) {
   if (i < 0 || i >= Len()) base::Fatal("markdown: block index out of range");
   parser::Block& b = blocks[static_cast<size_t>(i)];
-  if (b.inlOK) return b.inl.list();
+  if (b.parse.inlOK) return b.inl.list();
   if (b.Kind != KindParagraph && b.Kind != KindHeading && b.Kind != KindTableCell) return {};
-  b.inlOK = true;
+  b.parse.inlOK = true;
   std::string_view text = contentOf(i).first;
   if (b.segB > b.segA && i != tail) {
     // Found by where the block begins, so that reuse costs the same however
@@ -273,17 +273,19 @@ std::span<const Inline> Document::Inlines(int i) {
       if (!o.healed && !o.text.empty() && o.text == text &&
           o.segs.size() == static_cast<size_t>(b.segB - b.segA) &&
           std::equal(o.segs.begin(), o.segs.end(), segs.begin() + b.segA)) {
-        b.inl = o.inl;
-        if (!o.labels.empty() || b.extra) b.more().labels = o.labels;
+        // Taken rather than copied: a block asked again parses afresh.
+        b.inl = std::move(o.inl);
+        if (!o.labels.empty() || b.extra) b.more().labels = std::move(o.labels);
+        o.text.clear();
         b.rev = o.rev;
-        b.healed = false;
+        b.parse.healed = false;
         return b.inl.list();
       }
     }
   }
   work.inlineParses++;
   bool healing = streaming && i == tail;
-  b.healed = healing;
+  b.parse.healed = healing;
   if (healing) healedAt = i;
   auto [result, labels] = inp->parse(*this, i, healing);
   parser::Block& after = blocks[static_cast<size_t>(i)];

@@ -233,7 +233,7 @@ class HtmlWriter {
 
   void table(int i) {
     const Block& t = d_.Block(i);
-    std::vector<Align> aligns = t.Align;
+    std::vector<Align> aligns(t.Align.begin(), t.Align.end());
     out_.append("<table>\n");
     bool body = false;
     for (int row : d_.Children(i)) {
@@ -368,11 +368,28 @@ class HtmlWriter {
     }
   }
 
+  // Notes are numbered in the order of their first reference. A reference
+  // resolves to its definition's block, so numbering a note costs one lookup
+  // of its label; a label without a definition (a result made before the
+  // definitions changed) is numbered by its text.
   int note(std::string_view label) {
     std::string key = normalizeLabel(label);
-    auto [at, added] = noteNumbers_.try_emplace(key, static_cast<int>(notes_.size()) + 1);
-    if (added) notes_.push_back(std::move(key));
-    return at->second;
+    auto def = d_.notes.find(key);
+    if (def == d_.notes.end()) {
+      auto [at, added] = undefinedNotes_.try_emplace(std::move(key), 0);
+      if (added) {
+        notes_.push_back(-1);
+        at->second = static_cast<int>(notes_.size());
+      }
+      return at->second;
+    }
+    if (noteNumbers_.empty()) noteNumbers_.resize(static_cast<size_t>(d_.Len()));
+    int& number = noteNumbers_[static_cast<size_t>(def->second)];
+    if (number == 0) {
+      notes_.push_back(def->second);
+      number = static_cast<int>(notes_.size());
+    }
+    return number;
   }
 
   void footnotes() {
@@ -382,9 +399,7 @@ class HtmlWriter {
     for (size_t k = 0; k < notes_.size(); k++) {
       std::string n = std::to_string(k + 1);
       out_.append("<li id=\"fn-").append(n).append("\">\n");
-      // The numbered labels are normalized already.
-      auto def = d_.notes.find(notes_[k]);
-      if (def != d_.notes.end()) blocks(def->second);
+      if (notes_[k] >= 0) blocks(notes_[k]);
       lineStart();
       out_.append("<a href=\"#fnref-")
           .append(n)
@@ -396,8 +411,9 @@ class HtmlWriter {
 
   Document& d_;
   std::string out_;
-  std::vector<std::string> notes_;                    // in order of first reference
-  std::unordered_map<std::string, int> noteNumbers_;  // normalized label -> number from 1
+  std::vector<int> notes_;        // definition blocks in order of first reference; -1 undefined
+  std::vector<int> noteNumbers_;  // definition block -> number from 1; 0 not yet referenced
+  std::unordered_map<std::string, int> undefinedNotes_;  // normalized label -> number
 };
 
 }  // namespace detail

@@ -64,6 +64,16 @@ TEST(HTML, FootnotesAreNumberedByFirstReference) {
   std::string two = html("x[^b] y[^a]\n\n[^a]: A\n\n[^b]: B\n\n[^c]: unused");
   EXPECT_LT(two.find("<li id=\"fn-1\">\n<p>B</p>"), two.find("<li id=\"fn-2\">\n<p>A</p>"));
   EXPECT_EQ(two.find("unused"), std::string::npos);
+  // Labels that normalize alike are one note, the first definition's; a note
+  // first referenced inside another note's text is numbered after it.
+  std::string same = html("a[^Note] b[^note]\n\n[^NOTE]: x\n\n[^note]: y");
+  EXPECT_EQ(same.find("<li id=\"fn-2\">"), std::string::npos);
+  EXPECT_NE(same.find("<li id=\"fn-1\">\n<p>x</p>"), std::string::npos);
+  EXPECT_EQ(same.find("<p>y</p>"), std::string::npos);
+  EXPECT_EQ(same.find("data-footnote-ref>2<"), std::string::npos);
+  std::string nested = html("a[^1]\n\n[^1]: see[^2]\n\n[^2]: two");
+  EXPECT_NE(nested.find("<li id=\"fn-2\">\n<p>two</p>"), std::string::npos);
+  EXPECT_LT(nested.find("<li id=\"fn-1\">"), nested.find("<li id=\"fn-2\">"));
 }
 
 TEST(HTML, DestinationsAreEscaped) {
