@@ -37,7 +37,6 @@ using tcp = net::ip::tcp;
 using namespace std::chrono_literals;
 
 // How long a client waits for a host connection to become free.
-constexpr auto kHostWait = 5s;
 // Small socket buffers keep what sits between the two ends of a pair short.
 constexpr int kSocketBuffer = 64 << 10;
 
@@ -65,6 +64,7 @@ struct Relay::State {
   std::thread thread;
   std::string host;
   int port = 0;
+  std::chrono::milliseconds hostWait{0};
 
   mutable std::mutex mu;  // guards the fields up to peers
   std::map<std::string, std::string> tokens;
@@ -154,7 +154,7 @@ class Peer : public std::enable_shared_from_this<Peer> {
   // A client waits a little for a free host; then it is refused.
   void WaitForHost() {
     waiting_ = true;
-    timer_.expires_after(kHostWait);
+    timer_.expires_after(relay_.hostWait);
     auto self = shared_from_this();
     timer_.async_wait([self](beast::error_code ec) {
       if (ec || !self->waiting_) return;
@@ -378,6 +378,7 @@ base::Result<std::unique_ptr<Relay>> Relay::Start(RelayOptions options) {
   }
   auto state = std::make_shared<State>();
   state->host = options.host;
+  state->hostWait = options.hostWait;
   beast::error_code ec;
   const auto address =
       net::ip::make_address(options.host == "localhost" ? "127.0.0.1" : options.host);

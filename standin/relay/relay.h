@@ -25,6 +25,7 @@
 // Thread contract: thread-safe. All network work runs on one thread of the
 // relay's own; it stops when the relay is destroyed.
 
+#include <chrono>
 #include <cstddef>
 #include <memory>
 #include <string>
@@ -39,6 +40,8 @@ struct RelayOptions {
   // Loopback only: "127.0.0.1" or "localhost".
   std::string host = "127.0.0.1";
   int port = 0;  // 0: any free port
+  // How long a client waits for its host to connect before "host-offline".
+  std::chrono::milliseconds hostWait{5000};
 };
 
 class Relay {

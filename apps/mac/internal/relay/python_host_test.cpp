@@ -32,7 +32,11 @@ std::string hexOf(std::string_view bytes) {
 }
 
 TEST(PythonHost, CompletesTheHandshakeAndExchangesFrames) {
-  base::Result<std::unique_ptr<standin::relay::Relay>> relay = standin::relay::Relay::Start({});
+  // The interpreter and its modules load before the host half connects: on a
+  // loaded machine, under a sanitizer, that takes far longer than a host
+  // already running needs.
+  base::Result<std::unique_ptr<standin::relay::Relay>> relay =
+      standin::relay::Relay::Start({.hostWait = std::chrono::seconds(90)});
   ASSERT_TRUE(relay);
   (*relay)->AddAccount(kAccount, kToken);
   const std::string staticKey = *base::RandomBytes(32);
