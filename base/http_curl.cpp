@@ -179,15 +179,6 @@ Error headerTimeoutFailure(const Exchange& exchange) {
 // [SECTION] Request checks and transfer set-up
 // ===========================================================================
 
-bool isTokenChar(char c) {
-  if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')) return true;
-  return std::string_view("!#$%&'*+-.^_`|~").find(c) != std::string_view::npos;
-}
-
-bool isToken(std::string_view text) {
-  return !text.empty() && std::ranges::all_of(text, isTokenChar);
-}
-
 // Header values may hold any visible byte, spaces and tabs, never a line
 // break or another control byte: those would let a value forge headers.
 bool isFieldValue(std::string_view text) {
@@ -674,11 +665,11 @@ class CurlTransport final : public HttpTransport {
 
  private:
   static Result<void> configure(Exchange& exchange, HttpRequest& request, CurlEngine& engine) {
-    if (!isToken(request.method)) return Fail(invalidRequest("bad method"));
+    if (!IsHTTPToken(request.method)) return Fail(invalidRequest("bad method"));
     Result<UrlFacts> url = checkUrl(request.url);
     if (!url) return Fail(url.error());
     for (const auto& [name, value] : request.headers.entries()) {
-      if (!isToken(name)) return Fail(invalidRequest("bad header name"));
+      if (!IsHTTPToken(name)) return Fail(invalidRequest("bad header name"));
       if (!isFieldValue(value)) return Fail(invalidRequest(fmt::format("bad value of {}", name)));
     }
     const bool head = request.method == "HEAD";

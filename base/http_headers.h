@@ -48,5 +48,12 @@ class HttpHeaders {
 
 // True when the two names are equal without regard to ASCII letter case.
 bool HeaderNameEquals(std::string_view a, std::string_view b);
+// True when `text` is a token of RFC 9110 (section 5.6.2): a header name or a
+// method, one or more of letters, digits and !#$%&'*+-.^_`|~.
+bool IsHTTPToken(std::string_view text);
+// `name` with the first letter and each letter after a '-' in upper case and
+// the rest in lower case ("content-type" -> "Content-Type"); a name that is
+// not a token comes back as it is.
+std::string CanonicalHeaderKey(std::string_view name);
 
 }  // namespace base

@@ -46,5 +46,27 @@ TEST(HttpHeaders, RemoveDropsEveryValue) {
   EXPECT_EQ(headers.size(), 1u);
 }
 
+TEST(HttpHeaders, TokensAndCanonicalNames) {
+  const struct {
+    const char* name;
+    bool token;
+    const char* canonical;
+  } cases[] = {
+      {"content-type", true, "Content-Type"},
+      {"CONTENT-TYPE", true, "Content-Type"},
+      {"x-Custom-id", true, "X-Custom-Id"},
+      {"www-authenticate", true, "Www-Authenticate"},
+      {"a--b", true, "A--B"},
+      {"bad name", false, "bad name"},
+      {"caf\xc3\xa9", false, "caf\xc3\xa9"},
+      {"", false, ""},
+      {"!#$%&'*+-.^_`|~9", true, "!#$%&'*+-.^_`|~9"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(IsHTTPToken(c.name), c.token) << c.name;
+    EXPECT_EQ(CanonicalHeaderKey(c.name), c.canonical) << c.name;
+  }
+}
+
 }  // namespace
 }  // namespace base

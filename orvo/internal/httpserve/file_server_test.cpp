@@ -4,6 +4,7 @@
 
 #include "base/filepath.h"
 #include "base/files.h"
+#include "base/http_headers.h"
 
 namespace orvo::httpserve {
 namespace {
@@ -95,7 +96,7 @@ TEST(Header, CanonicalNames) {
   Header h(Header::Map{{"content-type", {"a"}}, {"CONTENT-TYPE", {"b"}}, {"x-Custom-id", {"c"}}});
   EXPECT_EQ(h.Values("Content-Type"), (std::vector<std::string>{"b", "a"}));
   EXPECT_EQ(h.Get("X-CUSTOM-ID"), "c");
-  EXPECT_EQ(CanonicalHeaderKey("bad name"), "bad name");
+  EXPECT_EQ(base::CanonicalHeaderKey("bad name"), "bad name");
 }
 
 }  // namespace

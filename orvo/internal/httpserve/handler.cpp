@@ -4,19 +4,12 @@
 
 #include "base/ascii.h"
 #include "base/http_body.h"
+#include "base/http_headers.h"
 #include "base/quote.h"
 
 namespace orvo::httpserve {
 
 namespace {
-
-// The token characters of RFC 9110 section 5.6.2.
-bool isTokenChar(char c) {
-  if (base::IsAlpha(c) || base::IsDigit(c)) return true;
-  return std::string_view("!#$%&'*+-.^_`|~").find(c) != std::string_view::npos;
-}
-
-bool isToken(std::string_view s) { return !s.empty() && std::ranges::all_of(s, isTokenChar); }
 
 class emptyBody final : public base::HttpBody {
  public:
@@ -26,49 +19,40 @@ class emptyBody final : public base::HttpBody {
 
 }  // namespace
 
-std::string CanonicalHeaderKey(std::string_view name) {
-  if (!isToken(name)) return std::string(name);
-  std::string out(name);
-  bool upper = true;
-  for (char& c : out) {
-    c = upper ? base::ToUpperASCII(c) : base::ToLowerASCII(c);
-    upper = c == '-';
-  }
-  return out;
-}
-
 Header::Header(const Map& fields) {
   for (const auto& [name, values] : fields)
     for (const std::string& value : values) Add(name, value);
 }
 
 std::string Header::Get(std::string_view name) const {
-  auto it = fields_.find(CanonicalHeaderKey(name));
+  auto it = fields_.find(base::CanonicalHeaderKey(name));
   if (it == fields_.end() || it->second.empty()) return "";
   return it->second.front();
 }
 
-bool Header::Has(std::string_view name) const { return fields_.contains(CanonicalHeaderKey(name)); }
+bool Header::Has(std::string_view name) const {
+  return fields_.contains(base::CanonicalHeaderKey(name));
+}
 
 const std::vector<std::string>& Header::Values(std::string_view name) const {
   static const std::vector<std::string> kNone;
-  auto it = fields_.find(CanonicalHeaderKey(name));
+  auto it = fields_.find(base::CanonicalHeaderKey(name));
   return it == fields_.end() ? kNone : it->second;
 }
 
 void Header::Set(std::string_view name, std::string value) {
-  fields_[CanonicalHeaderKey(name)] = {std::move(value)};
+  fields_[base::CanonicalHeaderKey(name)] = {std::move(value)};
 }
 
 void Header::Add(std::string_view name, std::string value) {
-  fields_[CanonicalHeaderKey(name)].push_back(std::move(value));
+  fields_[base::CanonicalHeaderKey(name)].push_back(std::move(value));
 }
 
-void Header::Del(std::string_view name) { fields_.erase(CanonicalHeaderKey(name)); }
+void Header::Del(std::string_view name) { fields_.erase(base::CanonicalHeaderKey(name)); }
 
 base::Result<Request> NewRequest(base::Context ctx, std::string_view method, std::string_view url,
                                  std::shared_ptr<base::HttpBody> body) {
-  if (!isToken(method))
+  if (!base::IsHTTPToken(method))
     return base::Fail(base::Errorf("net/http: invalid method {}", base::Quote(method)));
   base::Result<base::URL> u = base::ParseURL(url);
   if (!u) return base::Fail(u.error());

@@ -31,11 +31,6 @@ class HttpBody;
 
 namespace orvo::httpserve {
 
-// "content-type" and "CONTENT-TYPE" both give "Content-Type": the first letter
-// and each letter after "-" upper case, the rest lower. A name holding a space
-// or a byte outside the token set is returned unchanged.
-std::string CanonicalHeaderKey(std::string_view name);
-
 // Header fields by canonical name, each with its values in order.
 class Header {
  public:

@@ -10,6 +10,7 @@
 #include "apps/mac/internal/relay/protocol.h"
 #include "base/go.h"
 #include "base/http_body.h"
+#include "base/http_headers.h"
 #include "base/json.h"
 #include "base/quote.h"
 
@@ -291,7 +292,7 @@ base::Result<base::HttpResponse> Conn::RoundTripWith(const base::Context& ctx,
 
   Head head{.method = request.method, .path = requestURI(request.url)};
   for (const auto& [name, value] : request.headers.entries()) {
-    if (sentAsHeader(name)) head.headers.emplace_back(CanonicalHeaderName(name), value);
+    if (sentAsHeader(name)) head.headers.emplace_back(base::CanonicalHeaderKey(name), value);
   }
   if (base::Error err = send(kRequestHead, id, EncodeHead(head))) {
     forget(id);
@@ -342,7 +343,7 @@ base::Result<base::HttpResponse> Conn::RoundTripWith(const base::Context& ctx,
   base::HttpResponse response;
   response.status = reply->status;
   for (auto& [name, value] : reply->headers) {
-    response.headers.Add(CanonicalHeaderName(name), std::move(value));
+    response.headers.Add(base::CanonicalHeaderKey(name), std::move(value));
   }
   response.contentLength = base::ContentLengthOf(response.headers);
   std::weak_ptr<Conn> weak = weak_from_this();

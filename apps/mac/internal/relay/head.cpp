@@ -7,11 +7,6 @@ namespace kuvo::relay {
 
 namespace {
 
-bool isTokenByte(char c) {
-  return base::IsAlpha(c) || base::IsDigit(c) ||
-         std::string_view("!#$%&'*+-.^_`|~").find(c) != std::string_view::npos;
-}
-
 const base::Json* member(const base::Json& doc, std::string_view name) {
   for (auto it = doc.begin(); it != doc.end(); ++it) {
     if (base::EqualFoldASCII(it.key(), name)) return &it.value();
@@ -20,19 +15,6 @@ const base::Json* member(const base::Json& doc, std::string_view name) {
 }
 
 }  // namespace
-
-std::string CanonicalHeaderName(std::string_view name) {
-  for (char c : name) {
-    if (!isTokenByte(c)) return std::string(name);
-  }
-  std::string out(name);
-  bool upper = true;
-  for (char& c : out) {
-    c = upper ? base::ToUpperASCII(c) : base::ToLowerASCII(c);
-    upper = c == '-';
-  }
-  return out;
-}
 
 std::string EncodeHead(const Head& head) {
   base::Json doc = base::Json::object();

@@ -28,8 +28,4 @@ std::string EncodeHead(const Head& head);
 // Member names in any letter case; unknown members ignored.
 [[nodiscard]] base::Result<Head> DecodeHead(std::string_view json);
 
-// A header name in its canonical form ("content-type" is "Content-Type");
-// names with bytes outside the token set stay as they are.
-std::string CanonicalHeaderName(std::string_view name);
-
 }  // namespace kuvo::relay
