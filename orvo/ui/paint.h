@@ -299,6 +299,9 @@ scene::WideColors wideSet(Color colour, Color colour2, Color border);
 // (cx, cy): for rotated outlines such as chevrons and spinner spokes.
 std::function<Point(float x, float y)> rotate(float cx, float cy, float degrees);
 
+// Places a mask of the atlas with its top left at (x, y) in g: geometry and
+// atlas rectangle; everything else stays as it is.
+void placeMask(scene::Glyph& g, const text::GlyphImage& img, float x, float y);
 // Places a glyph image for pen x and a pixel baseline in g (geometry, atlas
 // rectangle and image flags); colour and transform stay as they are.
 void placeImage(scene::Glyph& g, const text::GlyphImage& img, float penX, float baseline);

@@ -111,14 +111,8 @@ void Painter::drawIcon(const SVG& svg, const Rect& box, float deg, Color colour)
                                         [&] { return rasterizeIcon(e, svg, w, h, canvas, r); });
   if (!img.OK) return;
   scene::Glyph g;
-  g.X = px.X - static_cast<float>(canvas.w - w) / 2;
-  g.Y = px.Y - static_cast<float>(canvas.h - h) / 2;
-  g.W = img.W;
-  g.H = img.H;
-  g.U = img.X;
-  g.V = img.Y;
-  g.UW = img.W;
-  g.VH = img.H;
+  placeMask(g, img, px.X - static_cast<float>(canvas.w - w) / 2,
+            px.Y - static_cast<float>(canvas.h - h) / 2);
   g.Color = {colour.R, colour.G, colour.B, glyphAlpha(colour.A, opacity)};
   g.Wide = glyphWide(colour);
   auto first = static_cast<int32_t>(s->Glyphs.size());

@@ -48,15 +48,19 @@ bool Painter::lineCulled(const text::Line& line, float y) const {
   return y + line.Y > clip.Y + clip.H || y + line.Y + line.Height < clip.Y;
 }
 
-void placeImage(scene::Glyph& g, const text::GlyphImage& img, float penX, float baseline) {
-  g.X = img.Left + std::floor(penX);
-  g.Y = img.Top + baseline;
+void placeMask(scene::Glyph& g, const text::GlyphImage& img, float x, float y) {
+  g.X = x;
+  g.Y = y;
   g.W = img.W;
   g.H = img.H;
   g.U = img.X;
   g.V = img.Y;
   g.UW = img.W;
   g.VH = img.H;
+}
+
+void placeImage(scene::Glyph& g, const text::GlyphImage& img, float penX, float baseline) {
+  placeMask(g, img, img.Left + std::floor(penX), img.Top + baseline);
   g.Colored = img.Colored;
   g.Subpixel = img.Subpixel;
   g.Thin = img.Thin;

@@ -336,14 +336,7 @@ bool Painter::pathMask(uint64_t key, int w, int h, bool full, float hw, float x0
   text::GlyphImage img = rt->text->Mask(key, ps.rasterize);
   if (!img.OK) return false;
   scene::Glyph g = tmpl;
-  g.X = x0;
-  g.Y = y0;
-  g.W = img.W;
-  g.H = img.H;
-  g.U = img.X;
-  g.V = img.Y;
-  g.UW = img.W;
-  g.VH = img.H;
+  placeMask(g, img, x0, y0);
   s->Glyphs.push_back(g);
   return true;
 }
