@@ -13,6 +13,7 @@
 #include "base/error.h"
 #include "orvo/internal/text/system.h"
 #include "orvo/ui/handle.h"
+#include "orvo/ui/keys.h"
 #include "orvo/ui/placement.h"
 #include "orvo/ui/runtime.h"
 #include "orvo/ui/scrolling.h"
@@ -232,14 +233,7 @@ void engine::endPass() {
   for (uint64_t id : clickLater) {
     auto found = states.find(id);
     if (found == states.end()) continue;
-    state& st = *found->second;
-    if (st.releaseLater.due) {
-      st.releaseLater.clicks++;
-      st.releaseLater.clickMods = platform::ModNone;
-    } else {
-      st.clicks++;
-      st.clickMods = platform::ModNone;
-    }
+    addPlainClick(*found->second);
   }
   clickLater.clear();
   unrouted.insert(unrouted.end(), delivered.begin(), delivered.end());

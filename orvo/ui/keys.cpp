@@ -132,6 +132,16 @@ bool toFocused(engine& rt, const InputEvent& in) {
 
 }  // namespace
 
+void addPlainClick(state& st) {
+  if (st.releaseLater.due) {
+    st.releaseLater.clicks++;
+    st.releaseLater.clickMods = platform::ModNone;
+  } else {
+    st.clicks++;
+    st.clickMods = platform::ModNone;
+  }
+}
+
 void forgetKeys(engine& rt) {
   rt.byPosition.clear();
   if (rt.keysHeld.empty()) return;
@@ -189,13 +199,7 @@ bool keyClick(engine& rt, state& st, Modifiers m, platform::Key k) {
   bool withWindow = k == platform::KeyEnter && isToggle(st);
   if (claimedBy(rt, m, k, withWindow)) return false;
   if (k == platform::KeySpace && st.role == kRoleLink) return false;
-  if (st.releaseLater.due) {
-    st.releaseLater.clicks++;
-    st.releaseLater.clickMods = platform::ModNone;
-  } else {
-    st.clicks++;
-    st.clickMods = platform::ModNone;
-  }
+  addPlainClick(st);
   rt.focusVisible = true;
   rt.requestFrame();
   return true;

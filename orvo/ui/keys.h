@@ -18,6 +18,7 @@
 namespace orvo::ui {
 
 class engine;
+struct state;
 
 // A chord waiting for shortcut routing.
 struct keyEvent {
@@ -32,6 +33,10 @@ struct heldKey {
   platform::Key key = platform::KeyNone;
   platform::Key physical = platform::KeyNone;
 };
+
+// Counts a click without modifiers on st (a keyboard click, or one asked for
+// during the pass): on the release still due when there is one, else now.
+void addPlainClick(state& st);
 
 // Surface kinds 8 to 12 (key pressed, released, modifiers, modifier key
 // pressed and released); the answer is whether the event was consumed.
