@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <mutex>
 
 #include "apps/mac/internal/zibapi/client.h"
 #include "apps/mac/internal/zibapi/errors.h"
@@ -637,21 +638,31 @@ TEST_F(EndpointsTest, ReplyChecks) {
 }
 
 TEST_F(EndpointsTest, MessagesChangeTheEnginesWorld) {
-  std::vector<standin::zib::Change> changes;
-  engine_->Data().Subscribe([&](const standin::zib::Change& change) { changes.push_back(change); });
+  // The listener runs on the engine's server thread; the reply reaching this
+  // thread orders it only through the socket, which TSan does not see.
+  std::mutex mu;
+  std::vector<standin::zib::Change> seen;
+  engine_->Data().Subscribe([&](const standin::zib::Change& change) {
+    std::lock_guard lock(mu);
+    seen.push_back(change);
+  });
+  auto changes = [&] {
+    std::lock_guard lock(mu);
+    return seen;
+  };
   ASSERT_TRUE(client_->SendTaskMessage(ctx_, 1, kSendClientID, "more", "", "", {}));
-  ASSERT_EQ(changes.size(), 1u);
-  EXPECT_EQ(changes[0].frame, "tasks");
+  ASSERT_EQ(changes().size(), 1u);
+  EXPECT_EQ(changes()[0].frame, "tasks");
   base::Result<TaskDetail> task = client_->Task(ctx_, 1);
   ASSERT_TRUE(task);
   EXPECT_EQ(task->Task.Status, "running");
   EXPECT_EQ(Items(task->Timeline).back().Text, "more");
 
   ASSERT_TRUE(client_->SendTaskMessage(ctx_, 1, kSendClientID, "queued", "", "", {}));
-  EXPECT_EQ(changes.back().frame, "queue");
+  EXPECT_EQ(changes().back().frame, "queue");
 
   ASSERT_TRUE(client_->SendMessage(ctx_, kSendClientID, "hello", {}));
-  EXPECT_EQ(changes.back().frame, "event");
+  EXPECT_EQ(changes().back().frame, "event");
   base::Result<HistoryPage> history = client_->History(ctx_, 0, 0);
   ASSERT_TRUE(history);
   EXPECT_EQ(Items(history->Events).back().ClientID, kSendClientID);
