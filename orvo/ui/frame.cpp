@@ -21,9 +21,6 @@
 namespace orvo::ui {
 namespace {
 
-// Paints of one frame: the first and at most two after making glyph room.
-constexpr int kMaxPaints = 3;
-
 // Runs fn when the scope ends, however it ends.
 template <class F>
 class scopeExit {

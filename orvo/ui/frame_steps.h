@@ -29,6 +29,10 @@ using inputHandler = std::function<bool(const InputEvent&)>;
 // An element's input observer: sees events without taking them.
 using inputObserver = std::function<void(const InputEvent&)>;
 
+// Paints of one frame (or repaint): the first and at most two after a full
+// glyph atlas was made roomier.
+inline constexpr int kMaxPaints = 3;
+
 struct frameSteps {
   // The element's own visual transform for its box placed at (x, y), about
   // its transform origin; the identity (unset) when it has none.

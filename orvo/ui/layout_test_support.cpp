@@ -3,6 +3,7 @@
 #include "orvo/internal/raster/renderer.h"
 #include "orvo/internal/text/system_data.h"
 #include "orvo/internal/text/testengine/test_engine.h"
+#include "orvo/ui/frame_steps.h"
 #include "orvo/ui/paint.h"
 #include "orvo/ui/placement.h"
 #include "orvo/ui/transform.h"
@@ -29,7 +30,13 @@ raster::Image layoutHarness::drawFrame(float w, float h, float scale,
   layout();
   rt.commit(c.root, w, h);
   sys->BeginFrame();
-  paint(rt, c.root, w, h, scale);
+  // As in the frame loop, a full atlas is made roomier and the frame painted
+  // again.
+  for (int paints = 1;; paints++) {
+    paint(rt, c.root, w, h, scale);
+    if (!sys->Full() || paints == kMaxPaints) break;
+    sys->MakeRoom();
+  }
   raster::Image img =
       raster::NewImage(static_cast<int>(rt.scene.Width), static_cast<int>(rt.scene.Height));
   raster::Render(&img, rt.scene);

@@ -15,6 +15,7 @@
 #include "orvo/ui/paint.h"
 #include "orvo/ui/runtime.h"
 #include "orvo/ui/startup.h"
+#include "orvo/ui/stroke.h"
 
 namespace orvo::ui {
 
@@ -246,18 +247,9 @@ std::shared_ptr<scene::Image> clipMask(engine& rt, const flatPath& paths, int w,
   uint64_t key = clipMaskKey(m.keyBytes, paths, w, h, ox, oy);
   if (std::shared_ptr<scene::Image> hit = keptMask(rt, key)) return hit;
   m.rasterizer.Reset(w, h);
-  for (size_t i = 0; i < paths.subpaths(); i++) {
-    std::span<const scene::Vec2> sub = paths.subpath(i);
-    if (sub.empty()) continue;
-    m.rasterizer.MoveTo(sub[0].X - ox, sub[0].Y - oy);
-    for (const scene::Vec2& v : sub.subspan(1)) m.rasterizer.LineTo(v.X - ox, v.Y - oy);
-  }
+  fillInto(m.rasterizer, paths, ox, oy);
   m.coverage.assign(static_cast<size_t>(w) * h, 0);
-  if (paths.evenOdd) {
-    m.rasterizer.MaskEvenOdd(m.coverage, w);
-  } else {
-    m.rasterizer.Mask(m.coverage, w);
-  }
+  fillMask(m.rasterizer, paths, m.coverage, w);
   std::shared_ptr<scene::Image> img = alphaImage(w, h, m.coverage);
   keepMask(rt, key, img);
   return img;

@@ -22,8 +22,6 @@ namespace {
 
 constexpr base::Duration kEarlyRepaint = std::chrono::milliseconds(1);
 constexpr base::Duration kPlanSlack = std::chrono::nanoseconds(999'999);
-// A repaint-only frame paints again at most twice when the glyph atlas fills.
-constexpr int kPaintAttempts = 3;
 
 bool isSet(base::TimePoint t) { return t != base::TimePoint{}; }
 
@@ -171,7 +169,7 @@ void engine::repaintFrame(float w, float h, float scale) {
   bool partial =
       !wasUntracked && steps.repaintParts != nullptr && steps.repaintParts(*this, w, h, scale);
   if (!partial && steps.paint != nullptr) {
-    for (int attempt = 0; attempt < kPaintAttempts; attempt++) {
+    for (int attempt = 0; attempt < kMaxPaints; attempt++) {
       if (attempt > 0) text->MakeRoom();
       steps.paint(*this, c.root, w, h, scale);
       if (text == nullptr || !text->Full()) break;
