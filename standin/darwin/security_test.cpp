@@ -9,6 +9,7 @@
 #include "base/files.h"
 #include "standin/darwin/autorelease_pool.h"
 #include "standin/darwin/foundation.h"
+#include "standin/darwin/message.h"
 #include "standin/darwin/object.h"
 #include "standin/darwin/test_support.h"
 
@@ -55,14 +56,14 @@ TEST_F(SecurityTest, ItemsAnswerTheSystemsStatuses) {
   std::pair<Id, Id> returnData = {ConstantString("kSecReturnData"), pooled(NewBool(true))};
   ASSERT_EQ(abi::SecItemCopyMatching(query("a", {returnData}), &data), 0);
   EXPECT_EQ(ObjectAs<DataObject>(data).Bytes(), (std::vector<std::uint8_t>{'o', 'n', 'e'}));
-  (void)ObjectAt(data).Release();
+  Release(data);
 
   SetKeychainStatus(KeychainOperation::CopyMatching, -25308);
   EXPECT_EQ(abi::SecItemCopyMatching(query("a", {returnData}), &data), -25308);
   EXPECT_EQ(data, 0U);
   Id message = abi::SecCopyErrorMessageString(-25308, nullptr);
   EXPECT_EQ(TextOf(message), "User interaction is not allowed.");
-  (void)ObjectAt(message).Release();
+  Release(message);
   EXPECT_EQ(abi::SecCopyErrorMessageString(-1, nullptr), 0U);
 }
 
