@@ -2,11 +2,11 @@
 
 #include <httplib.h>
 
-#include <algorithm>
-#include <cctype>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
+
+#include "base/ascii.h"
 
 namespace standin::reports {
 
@@ -20,15 +20,6 @@ struct Endpoint::State {
   std::vector<Received> received;
   bool stopping = false;
 };
-
-namespace {
-
-std::string lower(std::string text) {
-  std::ranges::transform(text, text.begin(), [](unsigned char c) { return std::tolower(c); });
-  return text;
-}
-
-}  // namespace
 
 Endpoint::Endpoint(std::shared_ptr<State> state) : state_(std::move(state)) {}
 
@@ -48,7 +39,7 @@ base::Result<std::unique_ptr<Endpoint>> Endpoint::Start() {
   auto serve = [raw](const httplib::Request& req, httplib::Response& res) {
     std::unique_lock lock(raw->mu);
     Received got{.method = req.method, .path = req.path, .body = req.body};
-    for (const auto& [name, value] : req.headers) got.headers[lower(name)] = value;
+    for (const auto& [name, value] : req.headers) got.headers[base::ToLowerASCII(name)] = value;
     raw->received.push_back(std::move(got));
     raw->changed.notify_all();
     const Answer answer = raw->answer;

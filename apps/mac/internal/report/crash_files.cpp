@@ -6,6 +6,7 @@
 
 #include "apps/mac/internal/report/report.h"
 #include "base/atomic_write.h"
+#include "base/filepath.h"
 #include "base/files.h"
 #include "base/unicode_space.h"
 
@@ -18,19 +19,12 @@ constexpr base::Duration kPendingAge = 30 * 24h;
 
 std::string crashesOf(const std::string& logDir) { return logDir + "/crashes"; }
 
-std::string parentOf(const std::string& path) {
-  return std::filesystem::path(path).parent_path().string();
-}
-
 // Replaces `path` with `bytes` through a private temporary file beside it,
 // creating its folder first. A failed write leaves `path` as it was.
 base::Result<void> replace(const std::string& path, const std::string& bytes, bool makeFolder) {
   if (makeFolder) {
-    const std::string folder = parentOf(path);
-    if (!folder.empty()) {
-      base::Result<void> made = base::MkdirAll(folder, 0700);
-      if (!made) return made;
-    }
+    base::Result<void> made = base::MkdirAll(base::filepath::Dir(path), 0700);
+    if (!made) return made;
   }
   return base::WriteFileAtomic(path, [&](base::File& file) -> base::Result<void> {
     base::Result<void> mode = file.Chmod(0600);
