@@ -74,6 +74,9 @@ Application::Application(Options options)
 }
 
 Application::~Application() {
+  // A thread may be signalling the backend from a post right now; the backend
+  // goes away with this object, so the queue closes first.
+  loop_.close();
   if (forcedExit_) forcedExit_->Stop();
   closeReady_();
 }
@@ -410,10 +413,10 @@ void Application::onMain(std::function<void()> fn) {
     return;
   }
   auto done = std::make_shared<base::Slot<>>();
-  bool posted = post([&fn, done] {
-    fn();
-    done->Put();
-  });
+  // Released when the closure is destroyed, run or not: a queue closed with
+  // the closure still in it must not leave this thread waiting for ever.
+  std::shared_ptr<void> release(nullptr, [done](void*) { done->Put(); });
+  bool posted = post([&fn, release = std::move(release)] { fn(); });
   if (posted) done->Take();
 }
 

@@ -5,14 +5,18 @@ namespace orvo {
 MainLoop::MainLoop(std::function<void()> signal) : signal_(std::move(signal)) {}
 
 bool MainLoop::post(std::function<void()> fn) {
-  size_t length;
   {
     std::lock_guard<std::mutex> lock(mu);
     if (isStopped) return false;
     pending.push_back(std::move(fn));
-    length = pending.size();
+    if (pending.size() != 1) return true;
+    // Counted so that close can wait for this wake-up: the backend it
+    // signals may be torn down right after.
+    ++signalling;
   }
-  if (length == 1) signal_();
+  signal_();
+  std::lock_guard<std::mutex> lock(mu);
+  if (--signalling == 0) signalled.notify_all();
   return true;
 }
 
@@ -47,6 +51,18 @@ void MainLoop::shutdown() {
     isStopped = true;
     return;
   }
+}
+
+void MainLoop::close() {
+  std::deque<std::function<void()>> dropped;
+  {
+    std::unique_lock<std::mutex> lock(mu);
+    isStopped = true;
+    dropped.swap(pending);
+    signalled.wait(lock, [this] { return signalling == 0; });
+  }
+  // dropped goes out of scope here, unlocked: a closure's captures may post,
+  // which the stopped queue refuses.
 }
 
 }  // namespace orvo

@@ -29,6 +29,7 @@
 // wait on the main thread for a thread that is itself inside onMain never ends:
 // the framework's own waits use await or offMain.
 
+#include <condition_variable>
 #include <cstddef>
 #include <deque>
 #include <functional>
@@ -62,12 +63,18 @@ class MainLoop {
   // Main thread: drains until empty, then stops the queue in the same locked
   // step, so no post can slip in between the last drain and the stop.
   void shutdown();
+  // Any thread that owns the loop's end: stops the queue, drops what is still
+  // queued without running it, and returns only once no post is still
+  // signalling, so the caller may then destroy what signal wakes.
+  void close();
 
  private:
   const std::function<void()> signal_;
   mutable std::mutex mu;  // guards pending and isStopped; never held while a closure runs
   std::deque<std::function<void()>> pending;
   bool isStopped = false;
+  int signalling = 0;  // posts inside signal_, guarded by mu
+  std::condition_variable signalled;
 };
 
 // A completion channel with room for exactly one result, so deliver never

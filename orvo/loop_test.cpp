@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <latch>
 #include <thread>
 #include <vector>
@@ -65,6 +66,32 @@ TEST(MainLoop, ShutdownRunsWhatIsQueuedThenRefusesPosts) {
   EXPECT_EQ(ran.size(), 1u);
 }
 
+TEST(MainLoop, CloseWaitsForAWakeUpInFlightAndDropsWhatIsQueued) {
+  std::latch entered(1);
+  std::atomic<bool> release = false, signalReturned = false;
+  MainLoop loop([&] {
+    entered.count_down();
+    while (!release.load()) std::this_thread::yield();
+    signalReturned = true;
+  });
+  bool ran = false;
+  std::thread poster([&] { loop.post([&] { ran = true; }); });
+  entered.wait();
+  std::thread closer([&] {
+    loop.close();
+    // The owner may now destroy what the signal touches.
+    EXPECT_TRUE(signalReturned.load());
+  });
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  release = true;
+  closer.join();
+  poster.join();
+  EXPECT_TRUE(loop.stopped());
+  EXPECT_FALSE(loop.post([] {}));
+  loop.drain();
+  EXPECT_FALSE(ran);
+}
+
 // ---- Reaching the main thread ----
 
 TEST(OnMain, RunsInlineOnTheMainThreadEvenInsideADrain) {
@@ -109,6 +136,20 @@ TEST(OnMain, AfterShutdownReturnsAtOnceWithoutRunning) {
   EXPECT_FALSE(ran);
   EXPECT_FALSE(answer);
   EXPECT_FALSE(t.app().post([] {}));
+}
+
+TEST(OnMain, AWaiterWhoseClosureIsDroppedByCloseReturns) {
+  TestApp t;
+  std::atomic<bool> returned = false;
+  std::thread waiter([&] {
+    EXPECT_EQ(t.app().onMainValue([] { return 5; }), 0);
+    returned = true;
+  });
+  // Nothing drains the queue; closing it must let the waiter go.
+  while (t.backend().signals() == 0) std::this_thread::yield();
+  t.app().loop().close();
+  waiter.join();
+  EXPECT_TRUE(returned.load());
 }
 
 // ---- Waiting on the main thread ----

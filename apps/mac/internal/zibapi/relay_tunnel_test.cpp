@@ -328,7 +328,11 @@ TEST_F(RelayTunnelTest, AStreamedUploadIsNeverReadFarAheadOfTheHost) {
       transport_->RoundTrip(base::Background(), std::move(request));
   ASSERT_TRUE(reply) << reply.error().Message();
   EXPECT_EQ(*base::ReadAll(*reply->body, 1024), "{\"bytes\":268435456}");
-  EXPECT_LE(stats.maxAhead, int64_t{4} << 20);
+  // The tunnel's own share is its kernel send buffer, 2 MiB once Linux
+  // doubles the 1 MiB asked for; the rest sits in the relay and in the host's
+  // receive buffer, which loopback autotuning grows under load (4.4 MB seen
+  // on a busy machine). A source read wholesale would be 256 MiB ahead.
+  EXPECT_LE(stats.maxAhead, int64_t{8} << 20);
   RecordProperty("most_bytes_read_ahead_of_the_host", std::to_string(stats.maxAhead));
   EXPECT_EQ(host_->BodyBytes(), kLength);
 }
