@@ -4,6 +4,7 @@
 #include <httplib.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <map>
 #include <thread>
@@ -93,7 +94,10 @@ class Updater : public ::testing::Test {
     s.production = "1";
     s.executable = bundle_ + "/Contents/MacOS/run";
     s.workingDir = tmp_;
-    s.pid = 1;  // never ends: the helper waits until the test kills it
+    // The helper waits for the test's own process: a helper that outlived it
+    // (pid 1 never ends) would poll for ever after every run. By the time the
+    // process ends its folder is gone and the helper finds nothing to swap.
+    s.pid = ::getpid();
     s.args = {s.executable, "--flag", "two words"};
     s.version = [] { return std::string("1.1.0"); };
     s.env = [](const char*) { return std::string(); };
