@@ -1,0 +1,139 @@
+// Tests of the tray and the test notification over the framework's test backend.
+
+#include "orvo/tray.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "apps/mac/app.h"
+#include "apps/mac/app_test_support.h"
+#include "apps/mac/locales/locale_test_support.h"
+#include "orvo/app_test_support.h"
+#include "orvo/internal/platform/menu.h"
+#include "orvo/notification.h"
+
+namespace kuvo::mac {
+namespace {
+
+using orvo::platform::testbackend::TestTray;
+
+class TrayTest : public testing::appFixture {
+ protected:
+  locales::ScopedLocale language{"en"};
+  // An App whose background work runs in place, to be used inside one
+  // framework run (it must go while that framework is there: its tray does).
+  void makeInPlace() {
+    make();
+    app->dispatch = [](std::function<void()> fn) { fn(); };
+  }
+};
+
+std::vector<std::string> labelsOf(const orvo::platform::Menu& menu) {
+  std::vector<std::string> labels;
+  for (const auto& item : menu.Items) {
+    labels.push_back(item->Type == orvo::platform::MenuItemType::kSeparator ? "-" : item->Label);
+  }
+  return labels;
+}
+
+TEST_F(TrayTest, TheTrayHasItsTemplateIconTipAndMenuAndNoTitle) {
+  orvo::testing::FrameworkApp framework;
+  makeInPlace();
+  std::vector<std::string> calls, labels;
+  framework.runWith([&] {
+    app->createTray();
+    TestTray& tray = *framework.backend().trays().at(0);
+    calls = tray.calls;
+    labels = labelsOf(*tray.menu);
+  });
+  app.reset();
+  ASSERT_FALSE(calls.empty());
+  EXPECT_TRUE(calls[0].starts_with("image ") && calls[0].ends_with(" bytes template")) << calls[0];
+  EXPECT_EQ(std::count(calls.begin(), calls.end(), "tooltip Kuvo"), 1);
+  for (const std::string& call : calls) EXPECT_FALSE(call.starts_with("title")) << call;
+  EXPECT_EQ(labels,
+            (std::vector<std::string>{"Open Kuvo", "New Task", "Next in Needs You", "Highlights",
+                                      "-", "Send Test Notification", "-", "Quit Kuvo"}));
+}
+
+TEST_F(TrayTest, ATrayThatCannotBeMadeIsLoggedOnceAndLeftOut) {
+  orvo::testing::FrameworkApp framework;
+  makeInPlace();
+  std::string said;
+  framework.runWith([&] {
+    framework.backend().trayError = base::Errorf("no status bar");
+    ::testing::internal::CaptureStdout();
+    ::testing::internal::CaptureStderr();
+    app->createTray();
+    app->updateTray();
+    app->relabel();
+    said = ::testing::internal::GetCapturedStdout() + ::testing::internal::GetCapturedStderr();
+  });
+  EXPECT_NE(said.find("tray: no status bar"), std::string::npos) << said;
+  EXPECT_EQ(said.find("tray:"), said.rfind("tray:")) << said;
+  EXPECT_TRUE(framework.backend().trays().empty());
+}
+
+TEST_F(TrayTest, RelabellingGivesTheTrayAFreshMenuInTheNewLanguage) {
+  orvo::testing::FrameworkApp framework;
+  makeInPlace();
+  std::vector<std::string> calls;
+  std::string first;
+  framework.runWith([&] {
+    app->createTray();
+    TestTray& tray = *framework.backend().trays().at(0);
+    tray.calls.clear();
+    language.Set("zh-Hans");
+    app->relabel();
+    calls = tray.calls;
+    first = labelsOf(*tray.menu).at(0);
+  });
+  app.reset();
+  EXPECT_EQ(calls, std::vector<std::string>{"menu 8 items"});
+  EXPECT_EQ(first, "打开 Kuvo");
+}
+
+TEST_F(TrayTest, TheTestNotificationIsShownAndLoggedOrRefused) {
+  struct Case {
+    base::Error answer;
+    std::string logged;
+  };
+  const Case cases[] = {
+      {base::Error(), "notification shown"},
+      {orvo::ErrNotificationsDenied(), "系统没给通知权限"},
+      {base::Errorf("centre busy"), "notification failed"},
+  };
+  for (const Case& c : cases) {
+    orvo::testing::FrameworkApp framework;
+    makeInPlace();
+    app->desktop = true;
+    framework.backend().notifications().supported = true;
+    framework.backend().notifications().answer = c.answer;
+    framework.runWith([&] { app->sendTestNotification(); });
+    std::vector<orvo::platform::Notification> shown;
+    for (const auto& s : framework.backend().notifications().shown) {
+      shown.push_back(s.notification);
+    }
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_TRUE(shown[0].ID.starts_with("zib-test:")) << shown[0].ID;
+    EXPECT_EQ(shown[0].Title, "Kuvo test notification");
+    EXPECT_EQ(shown[0].Body, "If you can see this, Kuvo notifications are working");
+    EXPECT_EQ(shown[0].Group, "zib-test");
+    EXPECT_EQ(logged.count(c.logged), 1) << c.logged;
+  }
+}
+
+TEST_F(TrayTest, WithoutNotificationsTheTestSaysSoAndShowsNothing) {
+  orvo::testing::FrameworkApp framework;
+  makeInPlace();
+  app->desktop = true;
+  framework.runWith([&] { app->sendTestNotification(); });
+  EXPECT_TRUE(framework.backend().notifications().shown.empty());
+  EXPECT_EQ(logged.count("notification unsupported"), 1);
+}
+
+}  // namespace
+}  // namespace kuvo::mac
