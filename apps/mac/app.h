@@ -35,6 +35,7 @@
 #include "orvo/ui/handle.h"
 
 namespace orvo {
+struct NotificationOptions;
 class Menu;
 class MenuItem;
 class Tray;
@@ -49,6 +50,11 @@ class Store;
 }
 
 namespace kuvo::mac {
+
+// The system sound of a task's error or report.
+std::string taskSoundFile(bool failed);
+// Plays it with "/usr/bin/afplay" and waits for the player to end.
+base::Error playTaskSound(bool failed);
 
 // What newAppWith takes beyond the state model's Deps.
 struct appOptions {
@@ -230,6 +236,12 @@ class App {
   void updateTray();
   // A fresh tray menu in the current language.
   std::shared_ptr<orvo::Menu> trayMenu();
+  // Whether a notification may show: the desktop program, signed in, with
+  // the system's notifications. Any thread.
+  bool notifyGate();
+  // Shows n unless the application is active with page in front; logs the
+  // outcome as kind. Any thread: the page is looked at on the UI thread.
+  void notifyPage(orvo::NotificationOptions n, std::string page, std::string kind);
   // The tray's "Send Test Notification". Main thread.
   void sendTestNotification();
   // Logs how showing a notification of that kind went. Any thread.
@@ -255,7 +267,10 @@ class App {
   std::shared_ptr<firstrun::Guide> guide;
   std::function<std::shared_ptr<firstrun::Guide>(firstrun::Options)> newGuide;
   bool updates = false;  // useUpdates' answer, kept for the menu's relabelling
-  std::string reports;   // the report endpoint; empty: no reports
+  // Plays the task sound (of an error or of a report) and waits for it; the
+  // error is ignored. Tests replace it.
+  std::function<base::Error(bool failed)> taskSound = playTaskSound;
+  std::string reports;  // the report endpoint; empty: no reports
 
   // Navigation.
   std::string sel = "new";

@@ -149,7 +149,6 @@ void App::keepArrows(const orvo::ui::Context&, orvo::ui::Element) { absent("keep
 
 void App::checkForUpdates() { absent("checkForUpdates"); }
 void App::notify(const appstate::Notice&) { absent("notify"); }
-void App::notifyTask(const zibapi::Task&) { absent("notifyTask"); }
 void App::notifyDone(const zibapi::OwnerSession&) { absent("notifyDone"); }
 void App::notifyChat(const zibapi::Event&) { absent("notifyChat"); }
 void App::notifyCircle(const std::string&, const std::string&) { absent("notifyCircle"); }

@@ -2,12 +2,69 @@
 // went.
 
 #include <chrono>
+#include <utility>
 
 #include "apps/mac/app.h"
 #include "apps/mac/locales/messages.h"
+#include "base/process.h"
+#include "base/utf8.h"
+#include "orvo/app.h"
 #include "orvo/notification.h"
 
 namespace kuvo::mac {
+namespace {
+
+// Text from the engine, at most keep runes long: longer texts keep their
+// first cut runes and gain "…".
+std::string shortened(const std::string& text, size_t keep, size_t cut) {
+  if (base::RuneCount(text) <= keep) return text;
+  return text.substr(0, base::ByteOffsetOfRune(text, cut)) + "…";
+}
+
+}  // namespace
+
+std::string taskSoundFile(bool failed) {
+  return failed ? "/System/Library/Sounds/Basso.aiff" : "/System/Library/Sounds/Glass.aiff";
+}
+
+base::Error playTaskSound(bool failed) {
+  base::Command play;
+  play.Path = "/usr/bin/afplay";
+  play.Args = {taskSoundFile(failed)};
+  base::Result<base::ProcessResult> ran = base::Run(base::Background(), std::move(play));
+  if (!ran) return ran.error();
+  return {};
+}
+
+bool App::notifyGate() { return desktop && !signedOut.load() && orvo::NotificationsSupported(); }
+
+void App::notifyTask(const zibapi::Task& task) {
+  bool failed = task.DisplayState == "error";
+  if (desktop) {
+    run([sound = taskSound, failed] {
+      // A sound that cannot play changes nothing for the user.
+      (void)sound(failed);
+    });
+  }
+  notifyPage(
+      {
+          .ID = "zib-task:" + std::to_string(task.ID) + ":" + task.DisplayState + ":" +
+                task.LatestReport,
+          .Title = failed ? locales::TrayTaskError(task.ID) : locales::TrayTaskReport(task.ID),
+          .Body = shortened(task.Title, /*keep=*/60, /*cut=*/59),
+          .Silent = true,  // the task sound plays instead
+          .Group = "zib-tasks",
+      },
+      "task:" + std::to_string(task.ID), "task " + task.DisplayState);
+}
+
+void App::notifyPage(orvo::NotificationOptions n, std::string page, std::string kind) {
+  if (!notifyGate()) return;
+  uiUpdate([this, n = std::move(n), page = std::move(page), kind = std::move(kind)] {
+    if (orvo::App().IsActive() && sel == page) return;
+    notificationResult(kind, orvo::NewNotification(n)->Show());
+  });
+}
 
 void App::sendTestNotification() {
   if (!desktop || !orvo::NotificationsSupported()) {

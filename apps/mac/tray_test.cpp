@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -133,6 +134,72 @@ TEST_F(TrayTest, WithoutNotificationsTheTestSaysSoAndShowsNothing) {
   framework.runWith([&] { app->sendTestNotification(); });
   EXPECT_TRUE(framework.backend().notifications().shown.empty());
   EXPECT_EQ(logged.count("notification unsupported"), 1);
+}
+
+zibapi::Task task(int64_t id, std::string state, std::string title) {
+  zibapi::Task t;
+  t.ID = id;
+  t.DisplayState = std::move(state);
+  t.Title = std::move(title);
+  t.LatestReport = "done: see notes";
+  return t;
+}
+
+// Task 7 in front of an active application: its report sounds but shows no
+// notification; task 8's error does both.
+TEST_F(TrayTest, ATaskReportSoundsAndShowsUnlessItsPageIsInFront) {
+  orvo::testing::FrameworkApp framework;
+  makeInPlace();
+  app->desktop = true;
+  std::mutex mu;
+  std::vector<bool> sounds;
+  app->taskSound = [&](bool failed) {
+    std::lock_guard lock(mu);
+    sounds.push_back(failed);
+    return base::Error();
+  };
+  framework.backend().notifications().supported = true;
+  framework.runWith([&] {
+    framework.backend().controller().active = true;
+    app->sel = "task:7";
+    app->notifyTask(task(7, "done", "Seven"));
+    app->notifyTask(task(8, "error", "Eight"));
+  });
+  EXPECT_EQ(sounds, (std::vector<bool>{false, true}));
+  const auto& shown = framework.backend().notifications().shown;
+  ASSERT_EQ(shown.size(), 1u);
+  const orvo::platform::Notification& n = shown[0].notification;
+  EXPECT_EQ(n.ID, "zib-task:8:error:done: see notes");
+  EXPECT_EQ(n.Title, "Task #8 had an error");
+  EXPECT_EQ(n.Body, "Eight");
+  EXPECT_TRUE(n.Silent);
+  EXPECT_EQ(n.Group, "zib-tasks");
+  EXPECT_EQ(logged.count("kind=\"task error\""), 1) << ::testing::PrintToString(logged.lines());
+}
+
+TEST_F(TrayTest, ATaskTitleOverSixtyCharactersIsCutToFiftyNineAndAnEllipsis) {
+  const std::string sixty(60, 'x');
+  const std::string cjk = "任务" + std::string(59, 'y');  // 61 runes
+  struct Case {
+    std::string title, body;
+  };
+  const Case cases[] = {
+      {sixty, sixty},
+      {sixty + "z", std::string(59, 'x') + "…"},
+      {cjk, "任务" + std::string(57, 'y') + "…"},
+  };
+  orvo::testing::FrameworkApp framework;
+  makeInPlace();
+  app->desktop = true;
+  app->taskSound = [](bool) { return base::Error(); };
+  framework.backend().notifications().supported = true;
+  framework.runWith([&] {
+    int64_t id = 1;
+    for (const Case& c : cases) app->notifyTask(task(id++, "done", c.title));
+  });
+  const auto& shown = framework.backend().notifications().shown;
+  ASSERT_EQ(shown.size(), std::size(cases));
+  for (size_t i = 0; i < shown.size(); ++i) EXPECT_EQ(shown[i].notification.Body, cases[i].body);
 }
 
 }  // namespace
