@@ -149,9 +149,6 @@ void App::keepArrows(const orvo::ui::Context&, orvo::ui::Element) { absent("keep
 
 void App::checkForUpdates() { absent("checkForUpdates"); }
 void App::notify(const appstate::Notice&) { absent("notify"); }
-void App::notifyDone(const zibapi::OwnerSession&) { absent("notifyDone"); }
-void App::notifyChat(const zibapi::Event&) { absent("notifyChat"); }
-void App::notifyCircle(const std::string&, const std::string&) { absent("notifyCircle"); }
 
 // ---- Navigation, search and feature pages ----
 

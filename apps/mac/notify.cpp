@@ -7,6 +7,7 @@
 #include "apps/mac/app.h"
 #include "apps/mac/locales/messages.h"
 #include "base/process.h"
+#include "base/unicode_space.h"
 #include "base/utf8.h"
 #include "orvo/app.h"
 #include "orvo/notification.h"
@@ -19,6 +20,18 @@ namespace {
 std::string shortened(const std::string& text, size_t keep, size_t cut) {
   if (base::RuneCount(text) <= keep) return text;
   return text.substr(0, base::ByteOffsetOfRune(text, cut)) + "…";
+}
+
+// Unix nanoseconds of a time point, for identifiers that must not repeat.
+std::string nanosOf(base::TimePoint t) {
+  return std::to_string(
+      std::chrono::duration_cast<std::chrono::nanoseconds>(t.time_since_epoch()).count());
+}
+
+std::string agentName(const std::string& agent) {
+  if (agent == "codex") return "Codex";
+  if (agent == "claude") return "Claude";
+  return agent;
 }
 
 }  // namespace
@@ -58,6 +71,39 @@ void App::notifyTask(const zibapi::Task& task) {
       "task:" + std::to_string(task.ID), "task " + task.DisplayState);
 }
 
+void App::notifyChat(const zibapi::Event& event) {
+  notifyPage({.ID = "zib-chat:" + std::to_string(event.ID),
+              .Title = locales::TrayReply(),
+              .Body = locales::TrayOpen(),
+              .Group = "zib-chat"},
+             "chat", "chat reply");
+}
+
+void App::notifyDone(const zibapi::OwnerSession& session) {
+  if (!notifyGate()) return;
+  uiUpdate([this, session] {
+    if (orvo::App().IsActive() && sel == "session:" + session.ID) return;
+    std::string agent = agentName(session.Agent);
+    std::string body(base::TrimSpace(session.Title));
+    if (body.empty()) body = locales::TrayResult();
+    std::shared_ptr<orvo::Notification> n = orvo::NewNotification({
+        .ID = "zib-session:" + session.ID + ":" + std::to_string(session.Since),
+        .Title = session.Repo.empty() ? locales::TrayDone(agent)
+                                      : locales::TrayDoneRepo(agent, session.Repo),
+        .Body = shortened(body, /*keep=*/60, /*cut=*/60),
+        .Group = "zib-sessions",
+    });
+    notificationResult("session done", n->Show());
+  });
+}
+
+void App::notifyCircle(const std::string& title, const std::string& body) {
+  if (!notifyGate()) return;
+  std::shared_ptr<orvo::Notification> n = orvo::NewNotification(
+      {.ID = "circle:" + nanosOf(now()), .Title = title, .Body = body, .Group = "circle"});
+  run([this, n] { notificationResult("circle", n->Show()); });
+}
+
 void App::notifyPage(orvo::NotificationOptions n, std::string page, std::string kind) {
   if (!notifyGate()) return;
   uiUpdate([this, n = std::move(n), page = std::move(page), kind = std::move(kind)] {
@@ -71,10 +117,8 @@ void App::sendTestNotification() {
     log.Warn("notification unsupported", "kind", "test");
     return;
   }
-  std::int64_t nanos =
-      std::chrono::duration_cast<std::chrono::nanoseconds>(now().time_since_epoch()).count();
   std::shared_ptr<orvo::Notification> n = orvo::NewNotification({
-      .ID = "zib-test:" + std::to_string(nanos),
+      .ID = "zib-test:" + nanosOf(now()),
       .Title = locales::TrayTest(),
       .Body = locales::TrayTestBody(),
       .Group = "zib-test",

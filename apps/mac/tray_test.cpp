@@ -202,5 +202,38 @@ TEST_F(TrayTest, ATaskTitleOverSixtyCharactersIsCutToFiftyNineAndAnEllipsis) {
   for (size_t i = 0; i < shown.size(); ++i) EXPECT_EQ(shown[i].notification.Body, cases[i].body);
 }
 
+// A finished session: the agent's display name, the repository, and a title
+// of 61 characters cut to 60 and an ellipsis; a chat reply in front of the
+// active application shows nothing, a session of another page shows.
+TEST_F(TrayTest, SessionAndChatNotificationsFollowTheirPages) {
+  orvo::testing::FrameworkApp framework;
+  makeInPlace();
+  app->desktop = true;
+  framework.backend().notifications().supported = true;
+  zibapi::OwnerSession session;
+  session.ID = "00ff00ff00ff00ff";
+  session.Agent = "codex";
+  session.Repo = "kuvo";
+  session.Since = 1700;
+  session.Title = std::string(61, 's');
+  zibapi::Event reply;
+  reply.ID = 42;
+  framework.runWith([&] {
+    framework.backend().controller().active = true;
+    app->sel = "chat";
+    app->notifyChat(reply);
+    app->notifyDone(session);
+  });
+  const auto& shown = framework.backend().notifications().shown;
+  ASSERT_EQ(shown.size(), 1u);
+  const orvo::platform::Notification& n = shown[0].notification;
+  EXPECT_EQ(n.ID, "zib-session:00ff00ff00ff00ff:1700");
+  EXPECT_EQ(n.Title, "Codex finished · kuvo");
+  EXPECT_EQ(n.Body, std::string(60, 's') + "…");
+  EXPECT_EQ(n.Group, "zib-sessions");
+  EXPECT_FALSE(n.Silent);
+  EXPECT_EQ(logged.count("kind=\"session done\""), 1);
+}
+
 }  // namespace
 }  // namespace kuvo::mac
