@@ -24,6 +24,7 @@
 #include "base/error.h"
 #include "orvo/events.h"
 #include "orvo/internal/platform/forward.h"
+#include "orvo/internal/platform/notification_features.h"
 
 namespace orvo {
 
@@ -52,7 +53,8 @@ struct NotificationOptions {
 
 // "orvo: the user does not allow notifications": the system refused because
 // the user has not allowed the application's notifications.
-BASE_DEFINE_ERROR(ErrNotificationsDenied, "orvo: the user does not allow notifications");
+// The backend's own value, so that its refusals match.
+using platform::ErrNotificationsDenied;
 
 class Notification : public std::enable_shared_from_this<Notification> {
  public:

@@ -11,7 +11,7 @@
 //   orvo::App().WhenReady([&] { app->ready(); });
 //
 // Thread contract: view state (every field without a note) belongs to the UI
-// thread. `mu` guards ctx, cancel, win, settingsWin, guideWin and quitting
+// thread. `mu` guards ctx, cancel, win, settingsWin, guideWin, quitting, tray and trayTitle
 // and is never held while a window is called, except by createMainWindow.
 // frames and signedOut are atomics. Operations say which threads may call.
 
@@ -22,6 +22,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "apps/mac/drafts.h"
 #include "apps/mac/frame_watch.h"
@@ -34,7 +35,10 @@
 #include "orvo/ui/handle.h"
 
 namespace orvo {
+struct NotificationOptions;
 class Menu;
+class MenuItem;
+class Tray;
 class Window;
 }  // namespace orvo
 namespace orvo::ui {
@@ -46,6 +50,11 @@ class Store;
 }
 
 namespace kuvo::mac {
+
+// The system sound of a task's error or report.
+std::string taskSoundFile(bool failed);
+// Plays it with "/usr/bin/afplay" and waits for the player to end.
+base::Error playTaskSound(bool failed);
 
 // What newAppWith takes beyond the state model's Deps.
 struct appOptions {
@@ -143,6 +152,11 @@ class App {
   void selectTask(int64_t taskID);
   void selectCard(const appstate::Card& card);
   void highlightsPane(const orvo::ui::Context& ctx, const appstate::Snapshot& snap);
+  // Shows the main window and selects the highlights page. Any thread.
+  void openHighlights();
+  // Shows the main window, then opens the find modal: scoped to the current
+  // page when here is set and the page has a place to search, else to everything.
+  void openFindWindow(bool here);
   void findModal(const orvo::ui::Context& ctx);
   void expireFindSpot(const orvo::ui::Context& ctx);
   void appPane(const orvo::ui::Context& ctx);
@@ -153,6 +167,10 @@ class App {
   void newTaskPane(const orvo::ui::Context& ctx, const appstate::Snapshot& snap);
   void selectNew();
   void nextNeeds(const appstate::Snapshot& snap);
+  // Shows the main window, then runs nextNeeds on the UI thread. Any thread.
+  void openNextNeeds();
+  // The number of items that ask the user, as plain decimal digits; empty for none.
+  std::string needsTrayTitle(const appstate::Snapshot& snap);
   void previewModal(const orvo::ui::Context& ctx);
   void loadTaskPage();
   void loadTaskSort();
@@ -201,10 +219,33 @@ class App {
   void sidePane(const orvo::ui::Context& ctx);
   void widenForSide();
   // Menus, tray and notifications.
-  std::shared_ptr<orvo::Menu> appMenu(bool updates);
+  // The menu bar (app_menu.cpp), with "Check for Updates…" when updatesOn.
+  std::shared_ptr<orvo::Menu> appMenu(bool updatesOn);
+  std::vector<std::shared_ptr<orvo::MenuItem>> menuItems(bool updatesOn);
+  std::shared_ptr<orvo::MenuItem> appMenuItem(bool updatesOn);
+  // Asks the framework updater to check now.
+  void checkForUpdates();
+  // The report feature's Help menus ("Send Feedback…"); asked only with a
+  // report endpoint.
+  std::vector<std::shared_ptr<orvo::MenuItem>> helpMenus();
+  // Shows the main window and shows or hides the side pane with its feature page.
+  void openSideToggle();
   void relabel();
+  // The tray (tray.cpp): made once in ready; its title refreshed from any thread.
   void createTray();
   void updateTray();
+  // A fresh tray menu in the current language.
+  std::shared_ptr<orvo::Menu> trayMenu();
+  // Whether a notification may show: the desktop program, signed in, with
+  // the system's notifications. Any thread.
+  bool notifyGate();
+  // Shows n unless the application is active with page in front; logs the
+  // outcome as kind. Any thread: the page is looked at on the UI thread.
+  void notifyPage(orvo::NotificationOptions n, std::string page, std::string kind);
+  // The tray's "Send Test Notification". Main thread.
+  void sendTestNotification();
+  // Logs how showing a notification of that kind went. Any thread.
+  void notificationResult(std::string_view kind, const base::Result<void>& shown);
   void notify(const appstate::Notice& notice);
   void notifyTask(const zibapi::Task& task);
   void notifyDone(const zibapi::OwnerSession& session);
@@ -226,7 +267,10 @@ class App {
   std::shared_ptr<firstrun::Guide> guide;
   std::function<std::shared_ptr<firstrun::Guide>(firstrun::Options)> newGuide;
   bool updates = false;  // useUpdates' answer, kept for the menu's relabelling
-  std::string reports;   // the report endpoint; empty: no reports
+  // Plays the task sound (of an error or of a report) and waits for it; the
+  // error is ignored. Tests replace it.
+  std::function<base::Error(bool failed)> taskSound = playTaskSound;
+  std::string reports;  // the report endpoint; empty: no reports
 
   // Navigation.
   std::string sel = "new";
@@ -292,6 +336,8 @@ class App {
   std::shared_ptr<orvo::Window> settingsWin;
   std::shared_ptr<orvo::Window> guideWin;
   bool quitting = false;
+  std::shared_ptr<orvo::Tray> tray;  // null until made, or when making it failed
+  std::string trayTitle;             // the title last set on the tray
 };
 
 // An App from deps: empty tables, the preference paths under options.home,

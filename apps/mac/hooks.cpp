@@ -147,18 +147,8 @@ void App::keepArrows(const orvo::ui::Context&, orvo::ui::Element) { absent("keep
 
 // ---- Menus, tray and notifications ----
 
-std::shared_ptr<orvo::Menu> App::appMenu(bool updatesOn) {
-  absent("appMenu", updatesOn ? "updates" : "");
-  return nullptr;
-}
-void App::relabel() { absent("relabel"); }
-void App::createTray() { absent("createTray"); }
-void App::updateTray() { absent("updateTray"); }
+void App::checkForUpdates() { absent("checkForUpdates"); }
 void App::notify(const appstate::Notice&) { absent("notify"); }
-void App::notifyTask(const zibapi::Task&) { absent("notifyTask"); }
-void App::notifyDone(const zibapi::OwnerSession&) { absent("notifyDone"); }
-void App::notifyChat(const zibapi::Event&) { absent("notifyChat"); }
-void App::notifyCircle(const std::string&, const std::string&) { absent("notifyCircle"); }
 
 // ---- Navigation, search and feature pages ----
 
@@ -170,6 +160,8 @@ void App::selectCard(const appstate::Card& card) { absent("selectCard", card.Key
 void App::highlightsPane(const orvo::ui::Context&, const appstate::Snapshot&) {
   absent("highlightsPane");
 }
+void App::openHighlights() { absent("openHighlights"); }
+void App::openFindWindow(bool here) { absent("openFindWindow", here ? "here" : "all"); }
 void App::findModal(const orvo::ui::Context&) { absent("findModal"); }
 void App::expireFindSpot(const orvo::ui::Context&) { absent("expireFindSpot"); }
 void App::appPane(const orvo::ui::Context&) { absent("appPane"); }
@@ -184,6 +176,11 @@ void App::newTaskPane(const orvo::ui::Context&, const appstate::Snapshot&) {
 }
 void App::selectNew() { absent("selectNew"); }
 void App::nextNeeds(const appstate::Snapshot&) { absent("nextNeeds"); }
+void App::openNextNeeds() { absent("openNextNeeds"); }
+std::string App::needsTrayTitle(const appstate::Snapshot&) {
+  absent("needsTrayTitle");
+  return "";
+}
 void App::previewModal(const orvo::ui::Context&) { absent("previewModal"); }
 void App::loadTaskPage() { absent("loadTaskPage"); }
 void App::loadTaskSort() { absent("loadTaskSort"); }
@@ -224,6 +221,11 @@ void App::reloadCrashChoice() { absent("reloadCrashChoice"); }
 void App::loadSidePane() { absent("loadSidePane"); }
 void App::sidePane(const orvo::ui::Context&) { absent("sidePane"); }
 void App::widenForSide() { absent("widenForSide"); }
+void App::openSideToggle() { absent("openSideToggle"); }
+std::vector<std::shared_ptr<orvo::MenuItem>> App::helpMenus() {
+  absent("helpMenus");
+  return {};
+}
 
 // ---- The state model's operations not built yet ----
 

@@ -252,6 +252,36 @@ Id currentAppearance(ClassRec& cls) {
   return aqua;
 }
 
+// One shared appearance per name, as AppKit's named appearances.
+Id appearanceNamed(ClassRec& cls, Id name) {
+  static auto* named = new std::vector<Id>();
+  std::string text = darwin::TextOf(name);
+  for (Id a : *named) {
+    if (darwin::TextOf(darwin::ObjectAt(a).Get<Word>("name")) == text) return a;
+  }
+  Id a = NewSharedInstance(cls);
+  darwin::ObjectAt(a).SetValue("name", darwin::ConstantString(text));
+  named->push_back(a);
+  return a;
+}
+
+bool isDarkName(std::string_view name) { return name.find("Dark") != std::string_view::npos; }
+
+// The name in names that matches this appearance: its own, else the first
+// of its kind (dark or light); nil when none is.
+Id bestMatch(darwin::Object& self, Id names) {
+  std::string own = darwin::TextOf(self.Get<Word>("name"));
+  auto count = Send<Word>(names, "count");
+  Id sameKind = 0;
+  for (Word i = 0; i < count; ++i) {
+    Id name = Send<Id>(names, "objectAtIndex:", i);
+    std::string text = darwin::TextOf(name);
+    if (text == own) return name;
+    if (sameKind == 0 && isDarkName(text) == isDarkName(own)) sameKind = name;
+  }
+  return sameKind;
+}
+
 Id initToolbar(darwin::Object& self, Id identifier) {
   self.SetValue("identifier", identifier);
   return self.AsId();
@@ -327,6 +357,7 @@ void DefineAppServices(darwin::Runtime& rt) {
       .ClassMethod<&sharedDocumentController>("sharedDocumentController");
   ClassBuilder<darwin::Object>(rt, "NSImage", "NSObject")
       .Property<darwin::CGSize>({.name = "size"})
+      .Property<bool>({.name = "template", .getter = "isTemplate"})
       .Method<&initImageWithData>("initWithData:");
   ClassBuilder<darwin::Object>(rt, "NSColor", "NSObject")
       .Property<double>({.name = "redComponent"})
@@ -339,6 +370,8 @@ void DefineAppServices(darwin::Runtime& rt) {
       .ClassMethod<&windowBackgroundColor>("windowBackgroundColor");
   ClassBuilder<darwin::Object>(rt, "NSAppearance", "NSObject")
       .Property<Word>({.name = "name", .hold = Hold::Copy, .readOnly = true})
+      .Method<&bestMatch>("bestMatchFromAppearancesWithNames:")
+      .ClassMethod<&appearanceNamed>("appearanceNamed:")
       .ClassMethod<&currentAppearance>("currentDrawingAppearance")
       .ClassMethod<&currentAppearance>("currentAppearance");
   ClassBuilder<darwin::Object>(rt, "NSToolbar", "NSObject")

@@ -19,6 +19,10 @@ using darwin::Id;
 // The pointer in AppKit's screen coordinates (NSEvent's mouseLocation); a
 // delivered mouse event moves it too.
 void SetMouseLocation(CGPoint location);
+// Makes event (borrowed, nil allowed) the application's currentEvent and
+// answers the one it replaces: the stand-in's own controls put back what
+// they replaced once they have handled an event.
+Id ExchangeCurrentEvent(Id event);
 // The NSCursor last sent set, or nil.
 Id CurrentCursor();
 // The event last passed to the window's performWindowDragWithEvent:, or nil.

@@ -12,6 +12,7 @@
 #include "standin/appkit/event.h"
 #include "standin/appkit/input.h"
 #include "standin/appkit/install.h"
+#include "standin/appkit/menu.h"
 #include "standin/appkit/view.h"
 #include "standin/appkit/window.h"
 #include "standin/darwin/autorelease_pool.h"
@@ -373,6 +374,17 @@ Id initCursor(darwin::Object& cursor, Id image, CGPoint hotSpot) {
   return cursor.AsId();
 }
 
+// As AppKit: a key press with Command goes to the main menu's key
+// equivalents before the window sees it.
+bool performMenuKeyEquivalent(const EventObject& e) {
+  if (e.type != kKeyDown || (e.modifierFlags & kFlagCommand) == 0) return false;
+  Id menu = Send<Id>(SharedApplication(), "mainMenu");
+  Id item = KeyEquivalentItem(menu, e.charactersIgnoringModifiers, e.modifierFlags);
+  if (item == 0) return false;
+  PerformMenuItem(item);
+  return true;
+}
+
 }  // namespace
 
 EventObject::~EventObject() { darwin::Release(window); }
@@ -406,6 +418,11 @@ void DeliverInput(Id event) {
     if (current == 0) return;
   }
   Id saved = std::exchange(gCurrentEvent, current);
+  if (performMenuKeyEquivalent(ObjectAs<EventObject>(current))) {
+    gCurrentEvent = saved;
+    darwin::Release(current);
+    return;
+  }
   Id window = ObjectAs<EventObject>(current).window;
   if (window != 0) Send<void>(window, "sendEvent:", current);
   gCurrentEvent = saved;
@@ -413,6 +430,7 @@ void DeliverInput(Id event) {
 }
 
 void SetMouseLocation(CGPoint location) { gMouse = location; }
+Id ExchangeCurrentEvent(Id event) { return std::exchange(gCurrentEvent, event); }
 Id CurrentCursor() { return gCursor; }
 Id WindowDragEvent(Id window) { return ObjectAs<WindowObject>(window).dragEvent; }
 

@@ -26,6 +26,8 @@ void Install() {
     DefineDisplayLinks(rt);
     DefineTextInput(rt);
     DefinePanels(rt);
+    DefineStatusBar(rt);
+    DefineUserNotifications(rt);
     coretext::Install();
     return true;
   }();

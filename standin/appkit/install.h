@@ -23,6 +23,8 @@ void DefineInput(darwin::Runtime& rt);
 void DefineDisplayLinks(darwin::Runtime& rt);
 void DefineTextInput(darwin::Runtime& rt);
 void DefinePanels(darwin::Runtime& rt);
+void DefineStatusBar(darwin::Runtime& rt);
+void DefineUserNotifications(darwin::Runtime& rt);
 
 struct ScreenInfo;
 // A new (+1) NSScreen for info.

@@ -101,7 +101,39 @@ bool answers(Id obj, Sel action) {
   return obj != 0 && darwin::GetRuntime().FindMethod(darwin::ClassOf(obj), action) != nullptr;
 }
 
+std::string lowered(std::string text) {
+  for (char& c : text) {
+    if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+  }
+  return text;
+}
+
+bool validated(Id item) {
+  darwin::Object& o = ObjectAt(item);
+  if (!o.Get<bool>("enabled")) return false;
+  Id target = o.Get<Word>("target");
+  if (!answers(target, darwin::GetRuntime().Intern("validateMenuItem:"))) return true;
+  return Send<bool>(target, "validateMenuItem:", item);
+}
+
 }  // namespace
+
+Id KeyEquivalentItem(Id menu, const std::string& characters, Word flags) {
+  constexpr Word kModifiers = Word{1} << 17 | Word{1} << 18 | Word{1} << 19 | Word{1} << 20;
+  if (menu == 0 || characters.empty()) return 0;
+  std::string wanted = lowered(characters);
+  for (Id item : darwin::ObjectAs<MenuObject>(menu).items) {
+    darwin::Object& o = ObjectAt(item);
+    if (o.Get<bool>("separatorItem")) continue;
+    if (Id found = KeyEquivalentItem(o.Get<Word>("submenu"), characters, flags)) return found;
+    std::string key = darwin::TextOf(o.Get<Word>("keyEquivalent"));
+    if (key.empty() || lowered(key) != wanted) continue;
+    if ((o.Get<Word>("keyEquivalentModifierMask") & kModifiers) != (flags & kModifiers)) continue;
+    if (o.Get<bool>("hidden") && !o.Get<bool>("allowsKeyEquivalentWhenHidden")) continue;
+    if (validated(item)) return item;
+  }
+  return 0;
+}
 
 void PerformMenuItem(Id item) {
   darwin::Object& o = ObjectAt(item);

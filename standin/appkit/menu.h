@@ -7,6 +7,7 @@
 // Thread contract: main thread, as AppKit's menus.
 
 #include <functional>
+#include <string>
 
 #include "standin/darwin/types.h"
 
@@ -16,6 +17,14 @@ namespace standin::appkit {
 // goes to its target, or, without one, to the first object of the key
 // window's responder chain, the application or its delegate that answers it.
 void PerformMenuItem(darwin::Id item);
+
+// The item of menu (or of its submenus, depth first) whose key equivalent
+// the key press is: characters (compared without case) and exactly the
+// modifiers (the Shift, Control, Option and Command bits of flags) of an
+// enabled item, hidden ones only when they allow key equivalents while
+// hidden. An item whose target answers validateMenuItem: is enabled only
+// when the target says so, as AppKit validates before it performs. 0: none.
+darwin::Id KeyEquivalentItem(darwin::Id menu, const std::string& characters, darwin::Word flags);
 
 // For tests: while set, every pop-up asks the chooser which of the menu's
 // items the user picks (0: none) and performs it before returning.

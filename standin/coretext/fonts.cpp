@@ -192,6 +192,18 @@ Id MonospacedSystemFontOfSize(darwin::ClassRec&, double size, double weight) {
   return systemFace("monospace", size, weight);
 }
 
+Id MenuBarFontOfSize(darwin::ClassRec&, double size) {
+  // Size 0 asks for the menu bar's standard size, 14 points on macOS.
+  return systemFace("sans-serif", size > 0 ? size : 14, 0);
+}
+
+// The stand-in's system face draws its digits at one width already.
+Id MonospacedDigitSystemFontOfSize(darwin::ClassRec&, double size, double weight) {
+  return systemFace("sans-serif", size, weight);
+}
+
+double FontPointSize(const FontObject& font) { return font.size; }
+
 namespace abi {
 
 Id CTFontCreateWithFontDescriptor(Id descriptor, double size, const CGAffineTransform* matrix) {

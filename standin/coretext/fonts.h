@@ -60,8 +60,11 @@ Id CTFontCreatePathForGlyph(Id font, uint16_t glyph, const CGAffineTransform* tr
 // NSFont's class methods.
 Id SystemFontOfSize(darwin::ClassRec& cls, double size, double weight);
 Id MonospacedSystemFontOfSize(darwin::ClassRec& cls, double size, double weight);
+Id MenuBarFontOfSize(darwin::ClassRec& cls, double size);
+Id MonospacedDigitSystemFontOfSize(darwin::ClassRec& cls, double size, double weight);
 // The methods of fonts as objects.
 Word FontHash(const FontObject& font);
 bool FontIsEqual(const FontObject& font, Id other);
+double FontPointSize(const FontObject& font);
 
 }  // namespace standin::coretext

@@ -159,13 +159,16 @@ void DefineClasses() {
   darwin::Runtime& rt = darwin::GetRuntime();
   darwin::ClassBuilder<FontObject>(rt, "CTFont", "NSObject")
       .Method<&FontHash>("hash")
-      .Method<&FontIsEqual>("isEqual:");
+      .Method<&FontIsEqual>("isEqual:")
+      .Method<&FontPointSize>("pointSize");
   // AppKit's system fonts are Core Text fonts; the stand-in's AppKit may
   // define NSFont itself, and then keeps its own.
   if (rt.FindClass("NSFont") == nullptr) {
     darwin::ClassBuilder<FontObject>(rt, "NSFont", "CTFont")
         .ClassMethod<&SystemFontOfSize>("systemFontOfSize:weight:")
-        .ClassMethod<&MonospacedSystemFontOfSize>("monospacedSystemFontOfSize:weight:");
+        .ClassMethod<&MonospacedSystemFontOfSize>("monospacedSystemFontOfSize:weight:")
+        .ClassMethod<&MonospacedDigitSystemFontOfSize>("monospacedDigitSystemFontOfSize:weight:")
+        .ClassMethod<&MenuBarFontOfSize>("menuBarFontOfSize:");
   }
   darwin::ClassBuilder<DescriptorObject>(rt, "CTFontDescriptor", "NSObject");
   darwin::ClassBuilder<AttributedStringObject>(rt, "CFAttributedString", "NSObject");

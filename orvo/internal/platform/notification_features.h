@@ -9,7 +9,14 @@
 //
 // Thread contract: thread-safe.
 
+#include "base/error.h"
+
 namespace orvo::platform {
+
+// "orvo: the user does not allow notifications": what a backend's
+// ShowNotification answers when the system refused because the user has not
+// allowed the application's notifications; callers compare with base::Is.
+BASE_DEFINE_ERROR(ErrNotificationsDenied, "orvo: the user does not allow notifications");
 
 void EnableNotificationImages();
 bool NotificationImagesEnabled();

@@ -5,8 +5,10 @@
 
 #include "orvo/internal/darwin/backend/backend.h"
 #include "orvo/internal/darwin/backend/menus.h"
+#include "orvo/internal/darwin/backend/notifications.h"
 #include "orvo/internal/darwin/backend/print_jobs.h"
 #include "orvo/internal/darwin/backend/surface.h"
+#include "orvo/internal/darwin/backend/tray.h"
 #include "orvo/internal/darwin/backend/window.h"
 #include "orvo/internal/darwin/objc.h"
 #include "orvo/internal/darwin/objc_class.h"
@@ -169,6 +171,8 @@ void registerClasses() {
     registerWindowClasses();
     registerSurfaceClass();
     registerMenuTarget();
+    registerTrayTarget();
+    registerNotificationDelegate();
     return true;
   }();
   (void)registered;

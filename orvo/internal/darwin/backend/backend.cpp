@@ -79,6 +79,14 @@ Backend::~Backend() {
     });
   }
   if (commandKeyUpMonitor) send(classNamed("NSEvent"), "removeMonitor:", commandKeyUpMonitor.get());
+  // The centre does not retain its delegate either.
+  if (notifyDelegate) {
+    withPool([&] {
+      Id center = send(classNamed("UNUserNotificationCenter"), "currentNotificationCenter");
+      if (send(center, "delegate") == notifyDelegate.get()) send(center, "setDelegate:", Id{0});
+    });
+  }
+  notifyDelegate.reset();
   dockMenu.reset();
   commandKeyUpMonitor.reset();
   menuTarget.reset();
@@ -118,6 +126,7 @@ base::Result<void> Backend::Init(platform::AppHandler& handler,
   delegate = alloc("OrVoAppDelegate");
   send(app.load(), "setDelegate:", delegate.get());
   menuTarget = alloc("OrVoMenuTarget");
+  attachNotificationDelegate();
   const CF& c = cf();
   mainLoop = c.CFRunLoopGetMain();
   CFRunLoopSourceContext context;
@@ -248,20 +257,6 @@ base::Result<std::shared_ptr<platform::FileWatch>> Backend::NewFileWatch(
 base::Result<std::vector<platform::Application>> Backend::Applications() {
   return base::Fail(platform::ErrUnsupported());
 }
-
-base::Result<std::shared_ptr<platform::Tray>> Backend::NewTray(platform::TrayHandler&) {
-  return base::Fail(platform::ErrUnsupported());
-}
-
-bool Backend::NotificationsSupported() { return false; }
-
-void Backend::ShowNotification(const platform::Notification&,
-                               std::function<void(base::Error)> done) {
-  if (done) done(platform::ErrUnsupported());
-}
-
-void Backend::RemoveNotification(const std::string&) {}
-void Backend::RemoveAllNotifications() {}
 
 base::Result<void> Backend::ReplaceFile(const std::string& target, const std::string& src) {
   if (std::rename(src.c_str(), target.c_str()) != 0) {

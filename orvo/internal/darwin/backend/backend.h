@@ -37,6 +37,7 @@ class power;
 class network;
 class nowPlaying;
 class dialogs;
+class tray;
 
 // The wake event's subtype, posted by Wake and passed over by Step.
 inline constexpr std::int16_t kWakeSubtype = 28007;
@@ -159,6 +160,25 @@ class Backend final : public platform::Backend {
   // Shows, moves or (with an empty mode) removes the bar over the Dock icon.
   void updateDockProgress(const std::string& mode, double value);
   std::int64_t dockMenuOwner = 0;
+  // ---- Desktop notifications (notifications.cpp) ----
+  // Installs the delegate on the notification centre when notifications are supported.
+  void attachNotificationDelegate();
+  // The authorization request was answered: every waiting notification is added, in order.
+  void authorizationAnswered();
+  void addNotification(const platform::Notification& n, std::function<void(base::Error)> done);
+  void submitNotification(const platform::Notification& n, Id content,
+                          std::function<void(base::Error)> done);
+  Owned notifyDelegate;
+  // Once true, notifications go straight to the centre; until then they wait.
+  bool notifyAnswered = false;
+  struct waitingNotification {
+    platform::Notification n;
+    std::function<void(base::Error)> done;
+  };
+  std::vector<waitingNotification> notifyWaiting;
+
+  // Each tray under its status button, from NewTray until its Destroy (tray.cpp).
+  std::map<Id, tray*> trays;
 
  private:
   friend void performSource(void* info);

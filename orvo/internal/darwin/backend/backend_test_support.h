@@ -11,6 +11,7 @@
 
 #include "orvo/internal/darwin/backend/backend.h"
 #include "orvo/internal/darwin/backend/window.h"
+#include "orvo/internal/darwin/objc.h"
 #include "orvo/internal/platform/surface_event.h"
 #include "orvo/internal/platform/window_handler.h"
 #include "orvo/loop.h"
@@ -36,7 +37,10 @@ class RecordingAppHandler final : public platform::AppHandler {
     events.push_back("MenuItemClicked:" + std::to_string(id));
   }
   void HotkeyPressed(int id) override { events.push_back("HotkeyPressed:" + std::to_string(id)); }
-  void NotificationClicked(const std::string&) override {}
+  void NotificationClicked(const std::string& id) override {
+    events.push_back("NotificationClicked:" + id +
+                     (onMainThread() ? "" : " (off the main thread)"));
+  }
   void DisplaysChanged() override { events.push_back("DisplaysChanged"); }
   void LocaleChanged() override { events.push_back("LocaleChanged"); }
   void ThemeChanged() override { events.push_back("ThemeChanged"); }

@@ -6,6 +6,7 @@
 #include "orvo/internal/darwin/objc.h"
 #include "orvo/internal/darwin/objc_convert.h"
 #include "orvo/internal/darwin/objc_typed.h"
+#include "orvo/internal/platform/menu.h"
 #include "standin/appkit/input.h"
 #include "standin/darwin/carbon.h"
 
@@ -85,6 +86,33 @@ TEST_F(KeysTest, CommandAndControlNeverInsertText) {
   takeKinds();
   send(s->view.get(), "pasteAsPlainText:", Id{0});
   EXPECT_EQ(at(0).Text, "pasteAndMatchStyle");
+}
+
+// As on macOS (where Control arrives as Command from the X keyboard): a
+// Command key press is the main menu's first, the window's only when no
+// enabled item has it.
+TEST_F(KeysTest, CommandKeysReachTheMainMenuBeforeTheWindow) {
+  auto entry = [](platform::MenuItem fields) {
+    return std::make_shared<const platform::MenuItem>(std::move(fields));
+  };
+  platform::Menu file{
+      .Items = {
+          entry({.ID = 81, .Label = "New", .Accelerator = "CmdOrCtrl+N"}),
+          entry({.ID = 82, .Label = "Zoom In", .Role = "zoomIn", .Accelerator = "CmdOrCtrl+Plus"}),
+          entry({.ID = 83, .Label = "Open", .Accelerator = "CmdOrCtrl+O", .Enabled = false})}};
+  testing::theBackend().SetApplicationMenu(
+      {.Items = {entry(
+           {.ID = 80, .Label = "File", .Submenu = std::make_shared<const platform::Menu>(file)})}});
+  testing::theHandler().events.clear();
+  deliver(key(ak::kKeyDown, 45, "n", ak::kFlagCommand));
+  deliver(key(ak::kKeyDown, 24, "=", ak::kFlagCommand));
+  EXPECT_EQ(takeKinds(), std::vector<int>{});
+  deliver(key(ak::kKeyDown, 31, "o", ak::kFlagCommand));
+  deliver(key(ak::kKeyDown, 45, "N", ak::kFlagCommand | ak::kFlagShift));
+  EXPECT_EQ(takeKinds(), (std::vector<int>{platform::EventKeyDown, platform::EventKeyDown}));
+  EXPECT_EQ(testing::theHandler().events,
+            (std::vector<std::string>{"MenuItemClicked:81", "MenuItemClicked:82"}));
+  testing::theBackend().SetApplicationMenu({});
 }
 
 TEST_F(KeysTest, WithoutTheInputMethodTypedCharactersGoInDirectly) {
