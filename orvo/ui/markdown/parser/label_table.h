@@ -36,12 +36,12 @@ class labelTable {
   // The value stored under key; nullptr when there is none. The pointer
   // lasts until the next call that adds or removes.
   V* find(std::string_view key) {
-    std::size_t at = slotOf(key, hashOf(key));
-    return at == kNone ? nullptr : &entries_[slots_[at].entry - 1].value;
+    std::size_t k = entryOf(key);
+    return k == kNone ? nullptr : &entries_[k].value;
   }
   const V* find(std::string_view key) const {
-    std::size_t at = slotOf(key, hashOf(key));
-    return at == kNone ? nullptr : &entries_[slots_[at].entry - 1].value;
+    std::size_t k = entryOf(key);
+    return k == kNone ? nullptr : &entries_[k].value;
   }
 
   // Adds key with value unless the key is there already; answers the value
@@ -97,6 +97,23 @@ class labelTable {
   static std::uint64_t hashOf(std::string_view key) { return std::hash<std::string_view>{}(key); }
   static std::uint32_t checkOf(std::uint64_t h) { return static_cast<std::uint32_t>(h >> 32); }
 
+  // The index of key's entry; kNone when it is absent. Labels are mostly
+  // looked up in the order they were added (notes are numbered as they are
+  // referenced, and mostly defined in that order), so the entry after the
+  // last one found is tried before the slots, whose reads miss the cache.
+  std::size_t entryOf(std::string_view key) const {
+    std::uint64_t h = hashOf(key);
+    if (next_ < entries_.size()) {
+      probes_++;
+      const entry& e = entries_[next_];
+      if (e.hash == h && e.key == key) return next_++;
+    }
+    std::size_t at = slotOf(key, h);
+    if (at == kNone) return kNone;
+    next_ = slots_[at].entry;
+    return slots_[at].entry - 1;
+  }
+
   // The slot holding key; kNone when it is absent.
   std::size_t slotOf(std::string_view key, std::uint64_t h) const {
     if (slots_.empty()) return kNone;
@@ -124,7 +141,8 @@ class labelTable {
   }
 
   std::vector<entry> entries_;
-  std::vector<slot> slots_;  // a power of two in length, at most half full
+  std::vector<slot> slots_;       // a power of two in length, at most half full
+  mutable std::size_t next_ = 0;  // the entry after the last one found
   mutable std::uint64_t probes_ = 0;
 };
 

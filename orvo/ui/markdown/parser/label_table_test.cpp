@@ -46,6 +46,13 @@ TEST(LabelTable, ManyKeysFoundInAboutOneProbeEach) {
   // Never more than half full: a found key costs a slot or two, where a
   // scan would read n / 2 on average.
   EXPECT_LE(t.probes() - before, 2u * n);
+  // In the order they were added, each is found at the entry after the last
+  // one, without reading the slots; out of order, through the slots.
+  EXPECT_EQ(*t.find("^N500"), 500);
+  before = t.probes();
+  for (int k = 501; k < 600; k++) ASSERT_EQ(*t.find("^N" + std::to_string(k)), k);
+  EXPECT_EQ(t.probes() - before, 99u);
+  for (int k : {7, 3, 8, 4}) EXPECT_EQ(*t.find("^N" + std::to_string(k)), k);
   EXPECT_EQ(t.size(), static_cast<size_t>(n));
 }
 
