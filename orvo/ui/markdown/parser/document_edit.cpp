@@ -57,30 +57,54 @@ detail::removedDefs Document::dropDefinitions(int first, int from) {
 }
 
 void Document::refsChanged(const detail::removedDefs& removed, int first, int from) {
-  // Blocks record the footnote labels they ask for with a leading "^".
+  // Calls take with each label whose definition changed (footnote labels
+  // with a leading "^", as blocks record them) until it answers false.
+  auto eachChanged = [&](auto&& take) {
+    for (const std::string& label : removed.notes) {
+      if (notes.find(label) == nullptr && !take("^" + label)) return;
+    }
+    for (const auto& [label, ref] : removed.refs) {
+      const detail::linkRef* now = refs.find(label);
+      if ((now == nullptr || now->dest != ref.dest || now->title != ref.title) && !take(label))
+        return;
+    }
+    for (const auto& e : refs) {
+      if (e.value.at < from) continue;
+      auto was = removed.refs.find(e.key);
+      if ((was == removed.refs.end() || was->second.dest != e.value.dest ||
+           was->second.title != e.value.title) &&
+          !take(e.key)) {
+        return;
+      }
+    }
+    for (const auto& e : notes) {
+      if (e.value < first) continue;
+      if (removed.notes.find(e.key) == removed.notes.end() && !take("^" + e.key)) return;
+    }
+  };
+  bool any = false;
+  eachChanged([&](std::string_view) {
+    any = true;
+    return false;
+  });
+  if (!any) return;
+  // Only a kept inline result that asked for labels can depend on a
+  // definition: a first parse keeps none, and the many labels it defines
+  // need no table of their own.
+  auto asksLabels = [](const parser::Block& b) {
+    return b.parse.inlOK && b.extra && !b.extra->labels.empty();
+  };
+  if (std::none_of(
+          oldInl.begin(), oldInl.end(),
+          [](const detail::oldInline& o) { return !o.text.empty() && !o.labels.empty(); }) &&
+      std::none_of(blocks.begin(), blocks.end(), asksLabels)) {
+    return;
+  }
   detail::labelTable<std::monostate> changed;
-  for (const std::string& label : removed.notes) {
-    if (notes.find(label) == nullptr) changed.tryEmplace("^" + label, {});
-  }
-  for (const auto& [label, ref] : removed.refs) {
-    const detail::linkRef* now = refs.find(label);
-    if (now == nullptr || now->dest != ref.dest || now->title != ref.title) {
-      changed.tryEmplace(label, {});
-    }
-  }
-  for (const auto& e : refs) {
-    if (e.value.at < from) continue;
-    auto was = removed.refs.find(e.key);
-    if (was == removed.refs.end() || was->second.dest != e.value.dest ||
-        was->second.title != e.value.title) {
-      changed.tryEmplace(e.key, {});
-    }
-  }
-  for (const auto& e : notes) {
-    if (e.value < first) continue;
-    if (removed.notes.find(e.key) == removed.notes.end()) changed.tryEmplace("^" + e.key, {});
-  }
-  if (changed.empty()) return;
+  eachChanged([&](std::string_view label) {
+    changed.tryEmplace(label, {});
+    return true;
+  });
   // Each label a block asked for is looked up once, however many changed:
   // an edit can change every definition of a long document at once.
   std::uint64_t before = changed.probes();
@@ -93,7 +117,7 @@ void Document::refsChanged(const detail::removedDefs& removed, int first, int fr
   }
   for (int j = 0; j < Len(); j++) {
     parser::Block& b = blocks[static_cast<size_t>(j)];
-    if (b.parse.inlOK && b.extra && asksChanged(b.extra->labels)) dropInline(j);
+    if (asksLabels(b) && asksChanged(b.extra->labels)) dropInline(j);
   }
   work.labelProbes += changed.probes() - before;
 }
