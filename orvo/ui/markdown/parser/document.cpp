@@ -107,9 +107,9 @@ ChildRange Document::Children(int i) const {
 }
 
 std::optional<int> Document::Footnote(std::string_view label) const {
-  auto found = notes.find(detail::normalizeLabel(label));
-  if (found == notes.end()) return std::nullopt;
-  return found->second;
+  const int* found = notes.find(detail::normalizeLabel(label));
+  if (found == nullptr) return std::nullopt;
+  return *found;
 }
 
 base::Result<void> Document::checkSize(std::size_t newLength) const {

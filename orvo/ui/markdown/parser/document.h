@@ -43,6 +43,7 @@
 #include "base/error.h"
 #include "orvo/ui/markdown/parser/block.h"
 #include "orvo/ui/markdown/parser/inline.h"
+#include "orvo/ui/markdown/parser/label_table.h"
 
 namespace orvo::markdown::parser {
 
@@ -191,7 +192,8 @@ class Document {
   struct WorkCounts {
     std::uint64_t inlineParses = 0;  // blocks whose inlines were parsed rather than reused
     std::uint64_t reuseProbes = 0;   // kept inline results compared to find one to reuse
-    std::uint64_t labelProbes = 0;   // labels compared while recording a block's labels
+    std::uint64_t labelProbes = 0;   // labels compared while recording a block's labels or
+                                     // finding the blocks whose definitions changed
     std::uint64_t blockLines = 0;    // source lines handed to the block parser
   };
   const WorkCounts& Work() const { return work; }
@@ -259,9 +261,9 @@ class Document {
   parser::Extensions ext = 0;
   std::vector<parser::Block> blocks;
   std::vector<detail::seg> segs;
-  std::unordered_map<std::string, detail::linkRef> refs;
+  detail::labelTable<detail::linkRef> refs;
   std::vector<detail::definition> defs;
-  std::unordered_map<std::string, int> notes;
+  detail::labelTable<int> notes;  // normalized label -> footnote definition block
   int restart = 0;
   int restartAt = 1;
   bool streaming = false;

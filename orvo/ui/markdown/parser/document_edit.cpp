@@ -1,23 +1,13 @@
 // Truncation, incremental edits, reference tracking and the lazy inline cache.
 
 #include <algorithm>
+#include <variant>
 
 #include "orvo/ui/markdown/parser/document.h"
 #include "orvo/ui/markdown/parser/inline_parser.h"
 #include "orvo/ui/markdown/parser/source_buffer.h"
 
 namespace orvo::markdown::parser {
-
-namespace {
-
-bool contains(const std::vector<std::string>& labels, const std::vector<std::string>& changed) {
-  for (const std::string& l : labels) {
-    if (std::find(changed.begin(), changed.end(), l) != changed.end()) return true;
-  }
-  return false;
-}
-
-}  // namespace
 
 void Document::keepInline(int j) {
   parser::Block& b = blocks[static_cast<size_t>(j)];
@@ -53,57 +43,83 @@ detail::removedDefs Document::truncate(int first, int from) {
 detail::removedDefs Document::dropDefinitions(int first, int from) {
   std::erase_if(defs, [&](const detail::definition& d) { return d.ref.at >= from; });
   detail::removedDefs removed;
-  for (auto it = refs.begin(); it != refs.end();) {
-    if (it->second.at >= from) {
-      removed.refs.emplace(it->first, std::move(it->second));
-      it = refs.erase(it);
-    } else {
-      ++it;
-    }
-  }
-  for (auto it = notes.begin(); it != notes.end();) {
-    if (it->second >= first) {
-      removed.notes.insert(it->first);
-      it = notes.erase(it);
-    } else {
-      ++it;
-    }
-  }
+  refs.keepIf([&](detail::labelTable<detail::linkRef>::entry& e) {
+    if (e.value.at < from) return true;
+    removed.refs.emplace(std::move(e.key), std::move(e.value));
+    return false;
+  });
+  notes.keepIf([&](detail::labelTable<int>::entry& e) {
+    if (e.value < first) return true;
+    removed.notes.insert(std::move(e.key));
+    return false;
+  });
   return removed;
 }
 
 void Document::refsChanged(const detail::removedDefs& removed, int first, int from) {
-  // Blocks record the footnote labels they ask for with a leading "^".
-  std::vector<std::string> changed;
-  for (const std::string& label : removed.notes) {
-    if (notes.find(label) == notes.end()) changed.push_back("^" + label);
-  }
-  for (const auto& [label, ref] : removed.refs) {
-    auto now = refs.find(label);
-    if (now == refs.end() || now->second.dest != ref.dest || now->second.title != ref.title) {
-      changed.push_back(label);
+  // Calls take with each label whose definition changed (footnote labels
+  // with a leading "^", as blocks record them) until it answers false.
+  auto eachChanged = [&](auto&& take) {
+    for (const std::string& label : removed.notes) {
+      if (notes.find(label) == nullptr && !take("^" + label)) return;
     }
-  }
-  for (const auto& [label, ref] : refs) {
-    if (ref.at < from) continue;
-    auto was = removed.refs.find(label);
-    if (was == removed.refs.end() || was->second.dest != ref.dest ||
-        was->second.title != ref.title) {
-      changed.push_back(label);
+    for (const auto& [label, ref] : removed.refs) {
+      const detail::linkRef* now = refs.find(label);
+      if ((now == nullptr || now->dest != ref.dest || now->title != ref.title) && !take(label))
+        return;
     }
+    for (const auto& e : refs) {
+      if (e.value.at < from) continue;
+      auto was = removed.refs.find(e.key);
+      if ((was == removed.refs.end() || was->second.dest != e.value.dest ||
+           was->second.title != e.value.title) &&
+          !take(e.key)) {
+        return;
+      }
+    }
+    for (const auto& e : notes) {
+      if (e.value < first) continue;
+      if (removed.notes.find(e.key) == removed.notes.end() && !take("^" + e.key)) return;
+    }
+  };
+  bool any = false;
+  eachChanged([&](std::string_view) {
+    any = true;
+    return false;
+  });
+  if (!any) return;
+  // Only a kept inline result that asked for labels can depend on a
+  // definition: a first parse keeps none, and the many labels it defines
+  // need no table of their own.
+  auto asksLabels = [](const parser::Block& b) {
+    return b.parse.inlOK && b.extra && !b.extra->labels.empty();
+  };
+  if (std::none_of(
+          oldInl.begin(), oldInl.end(),
+          [](const detail::oldInline& o) { return !o.text.empty() && !o.labels.empty(); }) &&
+      std::none_of(blocks.begin(), blocks.end(), asksLabels)) {
+    return;
   }
-  for (const auto& [label, index] : notes) {
-    if (index < first) continue;
-    if (removed.notes.find(label) == removed.notes.end()) changed.push_back("^" + label);
-  }
-  if (changed.empty()) return;
+  detail::labelTable<std::monostate> changed;
+  eachChanged([&](std::string_view label) {
+    changed.tryEmplace(label, {});
+    return true;
+  });
+  // Each label a block asked for is looked up once, however many changed:
+  // an edit can change every definition of a long document at once.
+  std::uint64_t before = changed.probes();
+  auto asksChanged = [&](const std::vector<std::string>& labels) {
+    return std::any_of(labels.begin(), labels.end(),
+                       [&](const std::string& l) { return changed.find(l) != nullptr; });
+  };
   for (detail::oldInline& o : oldInl) {
-    if (contains(o.labels, changed)) o.text.clear();
+    if (asksChanged(o.labels)) o.text.clear();
   }
   for (int j = 0; j < Len(); j++) {
     parser::Block& b = blocks[static_cast<size_t>(j)];
-    if (b.parse.inlOK && b.extra && contains(b.extra->labels, changed)) dropInline(j);
+    if (asksLabels(b) && asksChanged(b.extra->labels)) dropInline(j);
   }
+  work.labelProbes += changed.probes() - before;
 }
 
 void Document::dropInline(int i) {
@@ -233,7 +249,7 @@ void Document::edit(int start, int end, std::string_view text) {
       nb.parse.lastChild = -1;
       nb.parse.prev = blocks[static_cast<size_t>(parent)].parse.lastChild;
       if (nb.Kind == KindFootnoteDefinition)
-        notes.emplace(detail::normalizeLabel(nb.info()), index);
+        notes.tryEmplace(detail::normalizeLabel(nb.info()), index);
       blocks.push_back(std::move(nb));
       blocks[static_cast<size_t>(parent)].parse.lastChild = index;
       if (parent == 0) blocks[0].End = std::max(blocks[0].End, blocks.back().End);

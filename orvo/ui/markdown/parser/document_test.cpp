@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <sys/mman.h>
 
+#include <algorithm>
+
 #include "orvo/ui/markdown/parser/inline_test_support.h"
 
 namespace orvo::markdown::parser {
@@ -242,6 +244,33 @@ TEST(Document, LabelRecordingIsLinear) {
     // scan of the labels so far would make n^2 comparisons.
     EXPECT_LE(d.Work().labelProbes, 4u * static_cast<unsigned>(labels)) << labels;
     EXPECT_EQ(d.Work().inlineParses, 1u);
+  }
+}
+
+TEST(Document, AnEditThatRemovesEveryNoteLooksEachLabelUpOnce) {
+  for (int notes : {1000, 16000}) {
+    std::string text;
+    for (int k = 0; k < notes; k++) text += fmt::format("[^n{}] ", k);
+    text += "\n\nspacer\n\n";
+    int defs = static_cast<int>(text.size());
+    for (int k = 0; k < notes; k++) text += fmt::format("[^n{}]: note\n", k);
+    Document d(kAll);
+    ASSERT_TRUE(d.Set(text).has_value());
+    auto refs = [&] {
+      std::span<const Inline> list = d.Inlines(1);
+      return std::count_if(list.begin(), list.end(),
+                           [](const Inline& in) { return in.Kind == InlineFootnoteRef; });
+    };
+    ASSERT_EQ(refs(), notes);
+    std::uint64_t before = d.Work().labelProbes;
+    // An open fence before the definitions takes every one of them away.
+    ASSERT_TRUE(d.Edit(defs, defs, "```\n").has_value());
+    EXPECT_LE(d.Work().labelProbes - before, 4u * static_cast<unsigned>(notes)) << notes;
+    // The paragraph's notes now have no definitions: it shows them as text.
+    EXPECT_EQ(refs(), 0) << notes;
+    Document fresh(kAll);
+    ASSERT_TRUE(fresh.Set(d.Source()).has_value());
+    EXPECT_EQ(d.HTML(), fresh.HTML()) << notes;
   }
 }
 

@@ -374,8 +374,8 @@ class HtmlWriter {
   // definitions changed) is numbered by its text.
   int note(std::string_view label) {
     std::string key = normalizeLabel(label);
-    auto def = d_.notes.find(key);
-    if (def == d_.notes.end()) {
+    const int* def = d_.notes.find(key);
+    if (def == nullptr) {
       auto [at, added] = undefinedNotes_.try_emplace(std::move(key), 0);
       if (added) {
         notes_.push_back(-1);
@@ -384,9 +384,9 @@ class HtmlWriter {
       return at->second;
     }
     if (noteNumbers_.empty()) noteNumbers_.resize(static_cast<size_t>(d_.Len()));
-    int& number = noteNumbers_[static_cast<size_t>(def->second)];
+    int& number = noteNumbers_[static_cast<size_t>(*def)];
     if (number == 0) {
-      notes_.push_back(def->second);
+      notes_.push_back(*def);
       number = static_cast<int>(notes_.size());
     }
     return number;

@@ -719,16 +719,14 @@ void InlineParser::addBracket(bool image) {
   lastB = static_cast<int>(br.size()) - 1;
 }
 
-void InlineParser::forgetLabels() {
-  labels.clear();
-  // A fresh set rather than clear(): clearing costs the bucket count, which
-  // one block full of labels leaves large for every later block.
-  if (!labelSeen.empty()) labelSeen = {};
-}
+// The table keeps its arrays, as the parser's others do: a block streamed
+// again and again records the same labels into the same memory.
+void InlineParser::forgetLabels() { labels.clear(); }
 
-void InlineParser::recordLabel(const std::string& label) {
-  d->work.labelProbes += labelSeen.bucket_size(labelSeen.bucket(label));
-  if (labelSeen.insert(label).second) labels.push_back(label);
+void InlineParser::recordLabel(std::string_view label) {
+  std::uint64_t before = labels.probes();
+  labels.tryEmplace(label, {});
+  d->work.labelProbes += labels.probes() - before;
 }
 
 void InlineParser::parseCloseBracket() {
@@ -788,10 +786,9 @@ void InlineParser::parseCloseBracket() {
       std::string key = normalizeLabel(label);
       if (!key.empty()) {
         recordLabel(key);
-        auto found = d->refs.find(key);
-        if (found != d->refs.end()) {
-          dest = found->second.dest;
-          title = found->second.title;
+        if (const linkRef* found = d->refs.find(key)) {
+          dest = found->dest;
+          title = found->title;
           matched = true;
         }
       }
@@ -824,7 +821,7 @@ void InlineParser::parseCloseBracket() {
       std::string_view labelText = inner.substr(1);
       std::string key = normalizeLabel(labelText);
       recordLabel("^" + key);
-      if (!key.empty() && d->notes.find(key) != d->notes.end()) {
+      if (!key.empty() && d->notes.find(key) != nullptr) {
         processEmphasis(opener.index, /*final=*/false);
         for (int m = nodes[static_cast<size_t>(opener.node)].next; m >= 0;) {
           int next = nodes[static_cast<size_t>(m)].next;
@@ -983,7 +980,10 @@ std::pair<inlineResult, std::vector<std::string>> InlineParser::flatten(Document
     in.Display = x.display;
     in.Pending = (x.kind == InlineLink || x.kind == InlineImage) && x.end > visible;
   }
-  return {std::move(result), std::move(labels)};
+  std::vector<std::string> asked;
+  asked.reserve(labels.size());
+  for (const auto& e : labels) asked.push_back(e.key);
+  return {std::move(result), std::move(asked)};
 }
 
 }  // namespace orvo::markdown::parser::detail

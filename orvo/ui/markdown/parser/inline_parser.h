@@ -13,11 +13,12 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <unordered_set>
 #include <utility>
+#include <variant>
 #include <vector>
 
 #include "orvo/ui/markdown/parser/block.h"
+#include "orvo/ui/markdown/parser/label_table.h"
 #include "orvo/ui/markdown/parser/scanners.h"
 
 namespace orvo::markdown::parser::detail {
@@ -108,8 +109,7 @@ class InlineParser {
   int openMath = -1;
   int openDollar = -1;
   int hide = -1;
-  std::vector<std::string> labels;  // in order of first use
-  std::unordered_set<std::string> labelSeen;
+  labelTable<std::monostate> labels;  // in order of first use
   std::vector<delim> leftover;
   // Destinations and titles of the links and images of the run; kept beside
   // the nodes so that the many nodes that are not links stay small.
@@ -137,7 +137,7 @@ class InlineParser {
   void removeDelim(int d);
   void joinTexts(int node);
   void skipLineStart();
-  void recordLabel(const std::string& label);
+  void recordLabel(std::string_view label);
   void forgetLabels();
 
   // inline_links.cpp

@@ -1,0 +1,149 @@
+#pragma once
+
+// labelTable maps normalized link or footnote labels to values in two flat
+// arrays: the entries in the order they were added, and an open-addressed
+// index of slots (a hash and an entry number each, probed linearly). A
+// document may hold tens of thousands of labels; a node per label, as a
+// standard hash map makes, scatters them over the heap so that nearly every
+// lookup misses the cache, where the slot array here is 8 bytes a label and
+// the entries are read in the order they were written. Private to the parser
+// package; one owner, one thread.
+//
+//   labelTable<int> notes;
+//   notes.tryEmplace("NOTE", 12);
+//   if (const int* block = notes.find("NOTE")) ...
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace orvo::markdown::parser::detail {
+
+template <class V>
+class labelTable {
+ public:
+  struct entry {
+    std::string key;
+    V value;
+    std::uint64_t hash = 0;
+  };
+
+  // The value stored under key; nullptr when there is none. The pointer
+  // lasts until the next call that adds or removes.
+  V* find(std::string_view key) {
+    std::size_t k = entryOf(key);
+    return k == kNone ? nullptr : &entries_[k].value;
+  }
+  const V* find(std::string_view key) const {
+    std::size_t k = entryOf(key);
+    return k == kNone ? nullptr : &entries_[k].value;
+  }
+
+  // Adds key with value unless the key is there already; answers the value
+  // stored under key and whether it was added now.
+  std::pair<V*, bool> tryEmplace(std::string_view key, V value) {
+    std::uint64_t h = hashOf(key);
+    if (std::size_t at = slotOf(key, h); at != kNone)
+      return {&entries_[slots_[at].entry - 1].value, false};
+    if (2 * (entries_.size() + 1) > slots_.size()) grow();
+    entries_.push_back(entry{std::string(key), std::move(value), h});
+    place(h, static_cast<std::uint32_t>(entries_.size()));
+    return {&entries_.back().value, true};
+  }
+
+  // Removes the entries for which keep(entry&) is false (it may move out of
+  // those); the rest keep their order. The index is made again only when
+  // something went.
+  template <class Pred>
+  void keepIf(Pred keep) {
+    std::size_t before = entries_.size();
+    std::erase_if(entries_, [&](entry& e) { return !keep(e); });
+    if (entries_.size() == before) return;
+    std::fill(slots_.begin(), slots_.end(), slot{});
+    for (std::size_t k = 0; k < entries_.size(); k++)
+      place(entries_[k].hash, static_cast<std::uint32_t>(k + 1));
+  }
+
+  // Empties the table, keeping its arrays' room.
+  void clear() {
+    entries_.clear();
+    slots_.clear();
+  }
+
+  std::size_t size() const { return entries_.size(); }
+  bool empty() const { return entries_.empty(); }
+  // The entries in the order they were added.
+  typename std::vector<entry>::const_iterator begin() const { return entries_.begin(); }
+  typename std::vector<entry>::const_iterator end() const { return entries_.end(); }
+
+  // Slots read by lookups and additions since the table was made: about one
+  // per call while the hashes spread well.
+  std::uint64_t probes() const { return probes_; }
+
+ private:
+  // The upper half of the hash tells keys apart without reading an entry; the
+  // lower half chooses the first slot.
+  struct slot {
+    std::uint32_t check = 0;
+    std::uint32_t entry = 0;  // entry index + 1; 0 for an empty slot
+  };
+  static constexpr std::size_t kNone = ~std::size_t{0};
+
+  static std::uint64_t hashOf(std::string_view key) { return std::hash<std::string_view>{}(key); }
+  static std::uint32_t checkOf(std::uint64_t h) { return static_cast<std::uint32_t>(h >> 32); }
+
+  // The index of key's entry; kNone when it is absent. Labels are mostly
+  // looked up in the order they were added (notes are numbered as they are
+  // referenced, and mostly defined in that order), so the entry after the
+  // last one found is tried before the slots, whose reads miss the cache.
+  std::size_t entryOf(std::string_view key) const {
+    std::uint64_t h = hashOf(key);
+    if (next_ < entries_.size()) {
+      probes_++;
+      const entry& e = entries_[next_];
+      if (e.hash == h && e.key == key) return next_++;
+    }
+    std::size_t at = slotOf(key, h);
+    if (at == kNone) return kNone;
+    next_ = slots_[at].entry;
+    return slots_[at].entry - 1;
+  }
+
+  // The slot holding key; kNone when it is absent.
+  std::size_t slotOf(std::string_view key, std::uint64_t h) const {
+    if (slots_.empty()) return kNone;
+    std::size_t mask = slots_.size() - 1;
+    for (std::size_t at = h & mask;; at = (at + 1) & mask) {
+      probes_++;
+      const slot& s = slots_[at];
+      if (s.entry == 0) return kNone;
+      if (s.check == checkOf(h) && entries_[s.entry - 1].key == key) return at;
+    }
+  }
+
+  void place(std::uint64_t h, std::uint32_t entry) {
+    std::size_t mask = slots_.size() - 1;
+    std::size_t at = h & mask;
+    while (slots_[at].entry != 0) at = (at + 1) & mask;
+    slots_[at] = slot{checkOf(h), entry};
+  }
+
+  void grow() {
+    std::size_t n = slots_.empty() ? 16 : 2 * slots_.size();
+    slots_.assign(n, slot{});
+    for (std::size_t k = 0; k < entries_.size(); k++)
+      place(entries_[k].hash, static_cast<std::uint32_t>(k + 1));
+  }
+
+  std::vector<entry> entries_;
+  std::vector<slot> slots_;       // a power of two in length, at most half full
+  mutable std::size_t next_ = 0;  // the entry after the last one found
+  mutable std::uint64_t probes_ = 0;
+};
+
+}  // namespace orvo::markdown::parser::detail
