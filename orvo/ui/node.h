@@ -316,6 +316,10 @@ struct node : layoutStyle {
   bool originSet = false;
   bool backface = false;  // hidden when its 3D transform faces away
   scene::Affine poseM;    // the motion system's pose, after the own transform
+  float poseFade = 0;     // the pose's fade, 0 to 1: fades the subtree like an opacity
+
+  // --- Painting: offscreen layers (effect_layer.cpp, opacity_group.cpp) ---
+  bool effecting = false;  // being painted into its own layer, whose op applies its alpha
 
   // --- Public interface: value input and stored settings (api files) ---
   void (*valueInput)(node& n) = nullptr;  // the binding function (value_input.h)
@@ -506,7 +510,12 @@ struct node : layoutStyle {
   node* Shadow(float x, float y, float blur, float spread, Color color);
   node* InsetShadow(float x, float y, float blur, float spread, Color color);
   node* NoShadow();
+  // Clamped to 0..1 (NaN gives 0); a subtree below 1 is faded as one
+  // picture (opacity_group.h).
   node* Opacity(float v);
+  // Paints the element through a layer that is re-rendered only when its
+  // display list changes (layer_cache.h).
+  node* Cache();
   node* Cursor(uint8_t shape);
   node* Invisible();
   node* Debug();
