@@ -118,6 +118,26 @@ TEST(EffectLayer, RotatedElementIsPaintedUnrotatedInside) {
   EXPECT_FALSE(e->effecting);
 }
 
+// The element itself has no transform, so nothing about it needs
+// un-transforming; its rotated child must still follow the move into the
+// layer.
+TEST(EffectLayer, TransformedChildOfAnUntransformedElementFollowsItIntoTheLayer) {
+  layoutHarness h;
+  h.drawFrame(200, 200, 1, [&] {
+    node* e = h.box()->Margin({50, 0, 0, 50})->Width(40)->Height(20)->Blur(2);
+    h.children(e, [&] { h.box()->Width(10)->Height(10)->Background(kBlue)->Rotate(45); });
+  });
+  const scene::Op* op = imageOp(h.rt.scene);
+  ASSERT_NE(op, nullptr);
+  EXPECT_FALSE(op->Transform.Set);
+  std::vector<scene::Op> drawn = fills(*op->Image->Scene);
+  ASSERT_EQ(drawn.size(), 1u);
+  EXPECT_EQ(drawn[0].Rect, (scene::Rect{6, 6, 10, 10}));
+  scene::Vec2 centre = drawn[0].Transform.Point(11, 11);
+  EXPECT_NEAR(centre.X, 11, 1e-3);
+  EXPECT_NEAR(centre.Y, 11, 1e-3);
+}
+
 TEST(EffectLayer, NearlyInvisibleBlurPaintsNothingAndAllocatesNoLayer) {
   layoutHarness h;
   node* e = nullptr;
