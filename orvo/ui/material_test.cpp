@@ -9,6 +9,9 @@
 
 #include "orvo/internal/scene/effect.h"
 #include "orvo/internal/scene/scene.h"
+#include "orvo/ui/element.h"
+#include "orvo/ui/layout_test_support.h"
+#include "orvo/ui/node.h"
 #include "orvo/ui/paint.h"
 
 namespace orvo::ui {
@@ -87,6 +90,64 @@ TEST(Material, EffectWordsAreZeroedSceneStorage) {
   EXPECT_EQ(s.Words, (std::vector<uint32_t>{7, 7, 0, 0, 0}));
   EXPECT_TRUE(p.EffectWords(0).empty());
   EXPECT_DEATH(p.EffectWords(-1), "ui: EffectWords of a negative count");
+}
+
+// Fills the box in its colour; remembers what it was asked to paint.
+class tint : public Material {
+ public:
+  explicit tint(Color c) : colour(c) {}
+  void PaintMaterial(Painter& p, const scene::Rect& box, const scene::Radii& radii) override {
+    painted = box;
+    corners = radii;
+    p.FillRadii(box, radii, colour);
+  }
+  Color colour;
+  scene::Rect painted;
+  scene::Radii corners{};
+};
+
+// Makes a tint per element, darker for each one.
+class shades : public MaterialBuilder {
+ public:
+  std::shared_ptr<Material> BuildMaterial(Element) override {
+    builds++;
+    return std::make_shared<tint>(Color{0, 0, static_cast<uint8_t>(200 - 50 * builds), 255});
+  }
+  void PaintMaterial(Painter&, const scene::Rect&, const scene::Radii&) override {
+    ADD_FAILURE() << "a builder is never painted itself";
+  }
+  int builds = 0;
+};
+
+TEST(Material, PaintsTheBackgroundUnderTheBorder) {
+  layoutHarness h;
+  auto glass = std::make_shared<tint>(Color{0, 200, 0, 255});
+  node* e = nullptr;
+  h.drawFrame(200, 100, 1, [&] {
+    e = h.box()->Width(50)->Height(20)->Radius({4})->Border(2, Color{255, 0, 0, 255});
+    e->Background(Color{0, 0, 255, 255})->Material(glass);
+  });
+  EXPECT_EQ(e->fill, kFillMaterial);
+  EXPECT_EQ(glass->painted, (scene::Rect{0, 0, 50, 20}));
+  EXPECT_EQ(glass->corners, (scene::Radii{4, 4, 4, 4}));
+  const std::vector<scene::Op>& ops = h.rt.scene.Ops;
+  ASSERT_EQ(ops.size(), 2u);
+  EXPECT_EQ(ops[0].Color, (scene::Color{0, 200, 0, 255}));  // the material, not the colour
+  EXPECT_EQ(ops[1].Color, scene::Color{});                  // the border alone, over it
+  EXPECT_EQ(ops[1].BorderColor, (scene::Color{255, 0, 0, 255}));
+}
+
+TEST(Material, ABuilderMakesTheMaterialOfEachElement) {
+  layoutHarness h;
+  auto builder = std::make_shared<shades>();
+  h.drawFrame(200, 100, 1, [&] {
+    h.box()->Width(10)->Height(10)->Material(builder);
+    h.box()->Width(10)->Height(10)->Material(builder);
+  });
+  EXPECT_EQ(builder->builds, 2);
+  ASSERT_EQ(h.rt.scene.Ops.size(), 2u);
+  EXPECT_EQ(h.rt.scene.Ops[0].Color.B, 150);
+  EXPECT_EQ(h.rt.scene.Ops[1].Color.B, 100);
 }
 
 }  // namespace

@@ -47,6 +47,7 @@ class TextInputClient;
 namespace orvo::ui {
 
 class context;
+class Material;
 class Painter;
 struct ScrollState;
 struct state;
@@ -320,6 +321,8 @@ struct node : layoutStyle {
 
   // --- Painting: offscreen layers (effect_layer.cpp, opacity_group.cpp) ---
   bool effecting = false;  // being painted into its own layer, whose op applies its alpha
+  // --- Painting: the material painting the background (fill kFillMaterial) ---
+  std::shared_ptr<ui::Material> material;
 
   // --- Public interface: value input and stored settings (api files) ---
   void (*valueInput)(node& n) = nullptr;  // the binding function (value_input.h)
@@ -510,6 +513,9 @@ struct node : layoutStyle {
   node* Shadow(float x, float y, float blur, float spread, Color color);
   node* InsetShadow(float x, float y, float blur, float spread, Color color);
   node* NoShadow();
+  // The material paints the background (a builder first makes the one for
+  // this element); the border is drawn over it.
+  node* Material(std::shared_ptr<ui::Material> m);
   // Clamped to 0..1 (NaN gives 0); a subtree below 1 is faded as one
   // picture (opacity_group.h).
   node* Opacity(float v);

@@ -4,6 +4,8 @@
 
 #include "orvo/ui/context.h"
 #include "orvo/ui/effect_layer.h"
+#include "orvo/ui/element.h"
+#include "orvo/ui/material.h"
 #include "orvo/ui/node.h"
 #include "orvo/ui/opacity_group.h"
 #include "orvo/ui/paint.h"
@@ -135,6 +137,13 @@ node* node::Opacity(float v) {
   opacity = std::isnan(v) ? 0 : std::clamp(v, 0.0f, 1.0f);
   opacitySet = true;
   linkGroups();
+  return this;
+}
+
+node* node::Material(std::shared_ptr<ui::Material> m) {
+  if (m != nullptr && m->builder() != nullptr) m = m->builder()->BuildMaterial(Element::of(this));
+  material = std::move(m);
+  fill = kFillMaterial;
   return this;
 }
 
