@@ -918,7 +918,7 @@ Element Element::Grayscale() const {
 Element Element::Cache() const {
   ui::node* n = node();
   if (n == nullptr) return Element();
-  n->cache = true;
+  n->Cache();
   return Element::of(n);
 }
 

@@ -47,6 +47,7 @@ class TextInputClient;
 namespace orvo::ui {
 
 class context;
+class Material;
 class Painter;
 struct ScrollState;
 struct state;
@@ -316,6 +317,12 @@ struct node : layoutStyle {
   bool originSet = false;
   bool backface = false;  // hidden when its 3D transform faces away
   scene::Affine poseM;    // the motion system's pose, after the own transform
+  float poseFade = 0;     // the pose's fade, 0 to 1: fades the subtree like an opacity
+
+  // --- Painting: offscreen layers (effect_layer.cpp, opacity_group.cpp) ---
+  bool effecting = false;  // being painted into its own layer, whose op applies its alpha
+  // --- Painting: the material painting the background (fill kFillMaterial) ---
+  std::shared_ptr<ui::Material> material;
 
   // --- Public interface: value input and stored settings (api files) ---
   void (*valueInput)(node& n) = nullptr;  // the binding function (value_input.h)
@@ -506,7 +513,15 @@ struct node : layoutStyle {
   node* Shadow(float x, float y, float blur, float spread, Color color);
   node* InsetShadow(float x, float y, float blur, float spread, Color color);
   node* NoShadow();
+  // The material paints the background (a builder first makes the one for
+  // this element); the border is drawn over it.
+  node* Material(std::shared_ptr<ui::Material> m);
+  // Clamped to 0..1 (NaN gives 0); a subtree below 1 is faded as one
+  // picture (opacity_group.h).
   node* Opacity(float v);
+  // Paints the element through a layer that is re-rendered only when its
+  // display list changes (layer_cache.h).
+  node* Cache();
   node* Cursor(uint8_t shape);
   node* Invisible();
   node* Debug();

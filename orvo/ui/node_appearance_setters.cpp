@@ -1,8 +1,13 @@
 #include <algorithm>
+#include <cmath>
 #include <utility>
 
 #include "orvo/ui/context.h"
+#include "orvo/ui/effect_layer.h"
+#include "orvo/ui/element.h"
+#include "orvo/ui/material.h"
 #include "orvo/ui/node.h"
+#include "orvo/ui/opacity_group.h"
 #include "orvo/ui/paint.h"
 
 namespace orvo::ui {
@@ -77,6 +82,7 @@ node* node::BorderStyle(ui::BorderStyle style) {
 
 node* node::Blur(float v) {
   blur = v > 0 ? v : 0;
+  if (blur > 0) installEffects();
   return this;
 }
 
@@ -128,8 +134,23 @@ node* node::NoShadow() {
 }
 
 node* node::Opacity(float v) {
-  opacity = std::clamp(v, 0.0f, 1.0f);
+  opacity = std::isnan(v) ? 0 : std::clamp(v, 0.0f, 1.0f);
   opacitySet = true;
+  linkGroups();
+  return this;
+}
+
+node* node::Material(std::shared_ptr<ui::Material> m) {
+  if (m != nullptr && m->builder() != nullptr) m = m->builder()->BuildMaterial(Element::of(this));
+  material = std::move(m);
+  fill = kFillMaterial;
+  return this;
+}
+
+node* node::Cache() {
+  cache = true;
+  installEffects();
+  linkGroups();
   return this;
 }
 

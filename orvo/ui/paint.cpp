@@ -5,6 +5,7 @@
 
 #include "orvo/internal/text/system.h"
 #include "orvo/ui/context.h"
+#include "orvo/ui/effect_layer.h"
 #include "orvo/ui/layout.h"
 #include "orvo/ui/node.h"
 #include "orvo/ui/runtime.h"
@@ -135,7 +136,8 @@ void Painter::element(node& e) {
     restore();
     return;
   }
-  if (selfClip(e).ok) {
+  // Inside its own layer the element's self clip was applied outside.
+  if (!e.effecting && selfClip(e).ok) {
     clipSelf(e);
     selfClipped = true;
     if (clip.W <= 0 || clip.H <= 0) {
@@ -149,18 +151,22 @@ void Painter::element(node& e) {
     return;
   }
 
-  float a = e.opacitySet ? e.opacity : 1;
+  float a = elementAlpha(e);
   // A fading subtree is drawn into one layer and faded as a whole, so that
   // overlapping children do not show through each other.
   groupMark mark;
-  bool grouped = stages().groupBegin && e.first != nullptr && a < 1;
+  bool grouped = stages().groupBegin && e.first != nullptr && !e.effecting && a < 1;
   if (grouped && !stages().groupBegin(*this, e, mark)) {
     restore();
     return;
   }
+  if (!grouped && !e.effecting && e.st != nullptr && e.st->effectLayer != nullptr && e.blur <= 0 &&
+      !e.cache)
+    e.st->effectLayer.reset();
   float o = opacity;
   if ((e.flags & kFlagDisabled) != 0 && !e.undimmed) opacity = o * 0.5f;
-  opacity *= a;
+  // A layer of the element's own applies its alpha when it is composited.
+  if (!e.effecting) opacity *= a;
   if (opacity <= 0.001f) {
     opacity = o;
     restore();

@@ -26,6 +26,7 @@
 #include "orvo/ui/color.h"
 #include "orvo/ui/glyph_batch.h"
 #include "orvo/ui/gradient.h"
+#include "orvo/ui/material.h"
 #include "orvo/ui/opaque_box.h"
 #include "orvo/ui/paint_stages.h"
 #include "orvo/ui/scrollbar.h"
@@ -179,6 +180,23 @@ class Painter {
   void pushMaskLayers(node& e, const Rect& r, float radius);
   // Pushes a clip that shows nothing.
   void emptyClip();
+
+  // --- Shader effects (material.cpp); rects in current coordinates ---
+  // The colour as floats (each 8-bit channel / 255) and as wide floats
+  // (extension / 8192, alpha / 255), recording a wide-colour record for the
+  // latter; both are the same for a colour without extension or alpha.
+  std::array<scene::Float4, 2> EffectColor(Color c);
+  // Appends an op drawing the effect over r with radii (points) and a
+  // backdrop blur of blur pixels; nothing without an effect or for an
+  // empty r.
+  void Effect(const std::shared_ptr<scene::Effect>& e, const Rect& r, const scene::Radii& radii,
+              float blur, const EffectParams& params);
+  // Where the backdrop of an effect over r with that blur comes from;
+  // offset (pixels) moves the effect's local origin.
+  ui::EffectBackdrop EffectBackdrop(const Rect& r, float blur, Point offset);
+  // n zeroed words of the scene's storage, valid until the scene is reset
+  // (the next frame). A negative n stops the program.
+  std::span<uint32_t> EffectWords(int n);
 
   // --- Paths (path_paint.cpp); paths in current coordinates ---
   void FillPath(const Path& path, Color colour);

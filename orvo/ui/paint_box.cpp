@@ -97,8 +97,11 @@ void Painter::background(const node& e, bool withBorder, const scene::Rect& box)
     case kFillRadial:
       shows = e.grads != nullptr && anyStopShows(e.grads->radial.Stops);
       break;
+    case kFillMaterial:
+      if (e.material != nullptr) e.material->PaintMaterial(*this, box, e.radius);
+      break;
     default:
-      break;  // materials are painted by their own stage
+      break;
   }
   if (!shows && !inlineBorder) return;
   scene::Op op = fillOp();

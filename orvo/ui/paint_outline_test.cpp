@@ -5,6 +5,7 @@
 
 #include "orvo/ui/layout_test_support.h"
 #include "orvo/ui/node.h"
+#include "orvo/ui/opacity_group.h"
 #include "orvo/ui/paint.h"
 #include "orvo/ui/transform.h"
 
@@ -127,6 +128,18 @@ TEST_F(Outlines, NoDividerBetweenWrappedLines) {
 }
 
 TEST_F(Outlines, DebugOverlayOutlinesMarginContentAndBox) {
+  // The outlines overlap, which would send the faded element through a
+  // group layer; painted flat, they show that they ignore its opacity.
+  struct flatGroups {
+    flatGroups() {
+      linkGroups();
+      saved = stages();
+      stages().groupBegin = nullptr;
+      stages().groupEnd = nullptr;
+    }
+    ~flatGroups() { stages() = saved; }
+    paintStages saved;
+  } flat;
   frame([&] {
     node* outer = h.box()->Width(100)->Height(50)->Margin({5, 0, 0, 10})->Padding({4})->Debug();
     outer->Opacity(0.5f);

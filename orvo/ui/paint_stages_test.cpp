@@ -3,8 +3,10 @@
 #include <string>
 #include <vector>
 
+#include "orvo/ui/effect_layer.h"
 #include "orvo/ui/layout_test_support.h"
 #include "orvo/ui/node.h"
+#include "orvo/ui/opacity_group.h"
 #include "orvo/ui/paint.h"
 #include "orvo/ui/transform.h"
 
@@ -16,6 +18,10 @@ namespace {
 class PaintStages : public ::testing::Test {
  protected:
   void SetUp() override {
+    // The setters below fill the real slots on their first use; fill them
+    // now, so that they do not replace the recorders.
+    linkGroups();
+    installEffects();
     saved_ = stages();
     h.rt.steps.transformAt = transformAt;
   }

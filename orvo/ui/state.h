@@ -33,6 +33,7 @@
 
 namespace orvo::ui {
 
+class Canvas;
 class engine;
 struct ScrollState;
 struct localValues;
@@ -116,6 +117,12 @@ struct state {
   ScrollState* track = nullptr;  // the caller's state bound in the last placement
   std::unique_ptr<wheelGlide> wheel;
   std::unique_ptr<snapState> snap;  // the snapping controller, once the container snaps
+
+  // --- Painting: offscreen layers (effect_layer.cpp, opacity_group.cpp) ---
+  // The element's layer canvas while a blur, a cache or an overlapping
+  // faded group needs one.
+  std::shared_ptr<Canvas> effectLayer;
+  bool grouped = false;  // the last frame painted the element through its group layer
 
   // --- Value inputs and change notices ---
   bool pendingSubmit = false;

@@ -1,0 +1,157 @@
+#include "orvo/ui/effect_layer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <mutex>
+
+#include "orvo/ui/layer_cache.h"
+#include "orvo/ui/node.h"
+#include "orvo/ui/paint.h"
+#include "orvo/ui/state.h"
+
+namespace orvo::ui {
+
+namespace {
+
+// Spare pixels a layer may keep on an axis before it is made smaller.
+constexpr int kLayerSlack = 127;
+// Layers grow in steps of this many pixels.
+constexpr int kLayerStep = 64;
+
+int roundUp(int v, int step) { return (v + step - 1) / step * step; }
+
+}  // namespace
+
+float elementAlpha(const node& e) {
+  float a = e.opacitySet ? e.opacity : 1;
+  if (e.poseFade > 0) a *= 1 - e.poseFade;
+  return a;
+}
+
+std::optional<layerSlot> layer(Painter& p, node& e, const scene::Rect& area) {
+  float s = p.scale;
+  double x0 = std::floor(static_cast<double>(area.X) * s);
+  double y0 = std::floor(static_cast<double>(area.Y) * s);
+  double pw = std::ceil((static_cast<double>(area.X) + area.W) * s) - x0;
+  double ph = std::ceil((static_cast<double>(area.Y) + area.H) * s) - y0;
+  if (!(pw > 0) || !(ph > 0) || pw > kMaxLayerSide || ph > kMaxLayerSide) return std::nullopt;
+  if (e.st == nullptr) return std::nullopt;
+  layerSlot l;
+  l.w = static_cast<int>(pw);
+  l.h = static_cast<int>(ph);
+  l.ox = static_cast<int>(x0);
+  l.oy = static_cast<int>(y0);
+  std::shared_ptr<Canvas>& kept = e.st->effectLayer;
+  bool fits = kept != nullptr && kept->img->W >= l.w && kept->img->H >= l.h &&
+              kept->img->W - l.w <= kLayerSlack && kept->img->H - l.h <= kLayerSlack;
+  if (!fits) {
+    int w = roundUp(l.w, kLayerStep), h = roundUp(l.h, kLayerStep);
+    if (kept != nullptr) {
+      kept->resize(w, h);
+    } else {
+      kept = NewCanvas(w, h);
+    }
+  }
+  // Without a keeper the layer is drawn anew every time it is shown.
+  kept->img->Transient = !e.cache;
+  l.canvas = kept.get();
+  return l;
+}
+
+void layerOp(Painter& p, const layerSlot& l, float opacity, float blur) {
+  scene::Op op;
+  op.Kind = scene::OpKind::kImage;
+  op.Rect = {static_cast<float>(l.ox), static_cast<float>(l.oy), static_cast<float>(l.w),
+             static_cast<float>(l.h)};
+  op.Image = l.canvas->img;
+  op.Src = {0, 0, static_cast<float>(l.w), static_cast<float>(l.h)};
+  op.Opacity = opacity;
+  op.Blur = blur;
+  p.add(std::move(op));
+}
+
+bool nearIdentity(const scene::Affine& a) {
+  constexpr float eps = 0.0001f;
+  return std::abs(a.A - 1) < eps && std::abs(a.B) < eps && std::abs(a.C) < eps &&
+         std::abs(a.D - 1) < eps && std::abs(a.X) < eps && std::abs(a.Y) < eps &&
+         std::abs(a.G) < eps && std::abs(a.H) < eps;
+}
+
+namespace {
+
+void rebase(node& e, const scene::Affine& m, const scene::Affine& back) {
+  if (e.world.Set && e.st != nullptr) {
+    e.world = m.Mul(e.world).Mul(back);
+    if (nearIdentity(e.world)) e.world = scene::Affine{};
+  }
+  for (node* c = e.first; c != nullptr; c = c->next) rebase(*c, m, back);
+}
+
+}  // namespace
+
+void unworld(node& e, const scene::Affine& world, float dx, float dy) {
+  std::optional<scene::Affine> inv = world.Inverse();
+  if (!inv) return;
+  scene::Affine m = scene::Translation(dx, dy).Mul(*inv);
+  rebase(e, m, scene::Translation(-dx, -dy));
+}
+
+void shift(node& e, float dx, float dy) {
+  e.x += dx;
+  e.y += dy;
+  for (scene::Rect& f : e.frags) {
+    f.X += dx;
+    f.Y += dy;
+  }
+  for (node* c = e.first; c != nullptr; c = c->next) shift(*c, dx, dy);
+}
+
+void restoreVisual(node& e) {
+  if (e.st != nullptr) e.world = e.st->world;
+  for (node* c = e.first; c != nullptr; c = c->next) restoreVisual(*c);
+}
+
+paintFn layerPaint(node& e, float dx, float dy, const scene::Affine& world) {
+  return [&e, dx, dy, world](Painter& q) {
+    e.effecting = true;
+    shift(e, dx, dy);
+    // Also without a transform of its own, a transformed descendant's world
+    // must follow the move; unworld rebases every world that is set.
+    unworld(e, world, dx, dy);
+    q.element(e);
+    restoreVisual(e);
+    shift(e, -dx, -dy);
+    e.effecting = false;
+  };
+}
+
+bool paintEffect(Painter& p, node& e) {
+  if ((e.blur <= 0 && !e.cache) || e.effecting) return false;
+  float m = 3 * e.blur;
+  scene::Rect box{e.x, e.y, e.w, e.h};
+  scene::Rect area{box.X - m, box.Y - m, box.W + 2 * m, box.H + 2 * m};
+  if (e.cache) {
+    scene::Rect kept = keptLayer::area(e);
+    area = {kept.X - m, kept.Y - m, kept.W + 2 * m, kept.H + 2 * m};
+  }
+  if (!(box.W > 0) || !(box.H > 0) || !p.visible(area, 4)) return true;
+  float alpha = elementAlpha(e) * p.opacity;
+  if (alpha <= 0.001f) return true;
+  std::optional<layerSlot> l = layer(p, e, area);
+  if (!l) return false;
+  paintFn f = layerPaint(e, -l->ox / p.scale, -l->oy / p.scale, e.world);
+  if (e.cache) {
+    keptLayer::draw(*l->canvas, p, p.scale, l->w, l->h, f);
+  } else {
+    l->canvas->drawPart(p, l->w, l->h, f, p.scale);
+  }
+  layerOp(p, *l, alpha, p.scale * e.blur);
+  return true;
+}
+
+void installEffects() {
+  static std::once_flag once;
+  std::call_once(once, [] { stages().paintEffect = paintEffect; });
+}
+
+}  // namespace orvo::ui
