@@ -17,6 +17,7 @@ void Install() {
     DefineNotifications(rt);
     DefineApplication(rt);
     DefineAppServices(rt);
+    DefineAppearance(rt);
     DefineMenus(rt);
     DefineScreen(rt);
     DefineViews(rt);
@@ -26,6 +27,8 @@ void Install() {
     DefineDisplayLinks(rt);
     DefineTextInput(rt);
     DefinePanels(rt);
+    DefinePasteboard(rt);
+    DefineImageReps(rt);
     coretext::Install();
     return true;
   }();

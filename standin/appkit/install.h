@@ -23,6 +23,9 @@ void DefineInput(darwin::Runtime& rt);
 void DefineDisplayLinks(darwin::Runtime& rt);
 void DefineTextInput(darwin::Runtime& rt);
 void DefinePanels(darwin::Runtime& rt);
+void DefinePasteboard(darwin::Runtime& rt);
+void DefineAppearance(darwin::Runtime& rt);
+void DefineImageReps(darwin::Runtime& rt);
 
 struct ScreenInfo;
 // A new (+1) NSScreen for info.

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "orvo/internal/darwin/backend/backend.h"
+#include "orvo/internal/darwin/backend/clipboard.h"
 #include "orvo/internal/darwin/backend/menus.h"
 #include "orvo/internal/darwin/backend/print_jobs.h"
 #include "orvo/internal/darwin/backend/surface.h"
@@ -169,6 +170,7 @@ void registerClasses() {
     registerWindowClasses();
     registerSurfaceClass();
     registerMenuTarget();
+    registerClipboardClass();
     return true;
   }();
   (void)registered;
