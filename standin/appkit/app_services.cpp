@@ -240,9 +240,10 @@ Id initImageWithData(darwin::Object& self, Id data) {
   png_image image{};
   image.version = PNG_IMAGE_VERSION;
   bool ok = !bytes.empty() && png_image_begin_read_from_memory(&image, bytes.data(), bytes.size());
+  std::vector<std::uint8_t> pixels;
   if (ok) {
     image.format = PNG_FORMAT_RGBA;
-    std::vector<std::uint8_t> pixels(PNG_IMAGE_SIZE(image));
+    pixels.resize(PNG_IMAGE_SIZE(image));
     ok = png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr) != 0;
   }
   if (!ok) {
@@ -251,6 +252,9 @@ Id initImageWithData(darwin::Object& self, Id data) {
     return 0;
   }
   self.SetValue("size", darwin::CGSize{double(image.width), double(image.height)});
+  Id decoded = darwin::NewData(pixels);
+  self.SetValue("pixels", decoded);
+  Send<void>(decoded, "release");
   return self.AsId();
 }
 
@@ -349,6 +353,8 @@ void DefineAppServices(darwin::Runtime& rt) {
       .ClassMethod<&sharedDocumentController>("sharedDocumentController");
   ClassBuilder<darwin::Object>(rt, "NSImage", "NSObject")
       .Property<darwin::CGSize>({.name = "size"})
+      // The picture as RGBA rows (NSData), which drawInRect: draws.
+      .Property<Word>({.name = "pixels", .hold = Hold::Retain, .readOnly = true})
       .Method<&initImageWithData>("initWithData:");
   ClassBuilder<darwin::Object>(rt, "NSColor", "NSObject")
       .Property<double>({.name = "redComponent"})

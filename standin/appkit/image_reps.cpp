@@ -150,6 +150,105 @@ Id representationUsingType(BitmapObject& rep, Word type, Id) {
   return out;
 }
 
+// An empty bitmap to draw into; only the shape icons are drawn with (8-bit
+// RGBA, not planar) is made.
+Id initWithPlanes(BitmapObject& rep, Word planes, Word wide, Word high, Word bitsPerSample,
+                  Word samplesPerPixel, bool hasAlpha, bool isPlanar, Id, Word, Word) {
+  if (planes != 0 || bitsPerSample != 8 || samplesPerPixel != 4 || !hasAlpha || isPlanar ||
+      wide == 0 || high == 0 || wide > 4096 || high > 4096) {
+    darwin::Release(rep.AsId());
+    return 0;
+  }
+  rep.width = std::uint32_t(wide);
+  rep.height = std::uint32_t(high);
+  rep.rgba.assign(std::size_t(wide) * high * 4, 0);
+  return rep.AsId();
+}
+
+// Colour spaces are not told apart: the pixels are taken as sRGB.
+Id retag(BitmapObject& rep, Id) { return rep.AsId(); }
+
+// ---- NSGraphicsContext ----
+
+class GraphicsContextObject : public darwin::Object {
+ public:
+  ~GraphicsContextObject() { darwin::Release(bitmap); }
+  Id bitmap = 0;  // retained
+};
+
+struct drawingState {
+  Id current = 0;         // retained
+  std::vector<Id> saved;  // retained, 0 for none
+};
+
+drawingState& drawing() {
+  static auto* d = new drawingState();
+  return *d;
+}
+
+Id contextWithBitmap(ClassRec& cls, Id bitmap) {
+  if (bitmap == 0 || !darwin::IsInstanceOf<BitmapObject>(bitmap)) return 0;
+  auto& c = darwin::Make<GraphicsContextObject>(cls);
+  c.bitmap = darwin::Retained(bitmap);
+  darwin::Autorelease(c.AsId());
+  return c.AsId();
+}
+
+void saveGraphicsState(ClassRec&) {
+  drawing().saved.push_back(darwin::Retained(drawing().current));
+}
+
+void restoreGraphicsState(ClassRec&) {
+  if (drawing().saved.empty()) return;
+  darwin::Release(std::exchange(drawing().current, drawing().saved.back()));
+  drawing().saved.pop_back();
+}
+
+void setCurrentContext(ClassRec&, Id context) {
+  darwin::Release(std::exchange(drawing().current, darwin::Retained(context)));
+}
+
+Id currentContext(ClassRec&) { return drawing().current; }
+
+// ---- Drawing an image ----
+
+// Draws the image's pixels (its "pixels" data, RGBA rows) scaled into rect of
+// the current context's bitmap, source over, with y growing upwards as in
+// AppKit; the from-rectangle is taken as the whole image.
+void drawImageInRect(darwin::Object& image, darwin::CGRect rect, darwin::CGRect, Word,
+                     double fraction) {
+  Id context = drawing().current;
+  Id pixels = image.Get<Word>("pixels");
+  darwin::CGSize size = image.Get<darwin::CGSize>("size");
+  if (context == 0 || pixels == 0 || size.width <= 0 || size.height <= 0) return;
+  auto& rep =
+      darwin::ObjectAs<BitmapObject>(darwin::ObjectAs<GraphicsContextObject>(context).bitmap);
+  const std::vector<std::uint8_t>& src = darwin::ObjectAs<darwin::DataObject>(pixels).Bytes();
+  auto sw = std::size_t(size.width);
+  auto sh = std::size_t(size.height);
+  if (src.size() < sw * sh * 4) return;
+  for (std::uint32_t y = 0; y < rep.height; ++y) {
+    double fy = rep.height - y - 0.5;  // AppKit's y of this row's centre
+    if (fy < rect.origin.y || fy >= rect.origin.y + rect.size.height) continue;
+    auto sy = std::size_t((rect.origin.y + rect.size.height - fy) / rect.size.height * sh);
+    for (std::uint32_t x = 0; x < rep.width; ++x) {
+      double fx = x + 0.5;
+      if (fx < rect.origin.x || fx >= rect.origin.x + rect.size.width) continue;
+      auto sx = std::size_t((fx - rect.origin.x) / rect.size.width * sw);
+      const std::uint8_t* s = &src[(std::min(sy, sh - 1) * sw + std::min(sx, sw - 1)) * 4];
+      std::uint8_t* d = &rep.rgba[(std::size_t(y) * rep.width + x) * 4];
+      double a = s[3] / 255.0 * fraction;
+      double keep = 1 - a;
+      double outA = a + d[3] / 255.0 * keep;
+      for (int c = 0; c < 3; ++c) {
+        double v = outA == 0 ? 0 : (s[c] * a + d[c] * (d[3] / 255.0) * keep) / outA;
+        d[c] = std::uint8_t(std::lround(std::clamp(v, 0.0, 255.0)));
+      }
+      d[3] = std::uint8_t(std::lround(outA * 255));
+    }
+  }
+}
+
 Word pixelsWide(const BitmapObject& rep) { return rep.width; }
 Word pixelsHigh(const BitmapObject& rep) { return rep.height; }
 
@@ -180,9 +279,22 @@ std::string TiffOf(int width, int height, const std::vector<std::uint8_t>& rgba)
 void DefineImageReps(darwin::Runtime& rt) {
   ClassBuilder<BitmapObject>(rt, "NSBitmapImageRep", "NSObject")
       .Method<&representationUsingType>("representationUsingType:properties:")
+      .Method<&initWithPlanes>(
+          "initWithBitmapDataPlanes:pixelsWide:pixelsHigh:bitsPerSample:samplesPerPixel:hasAlpha:"
+          "isPlanar:colorSpaceName:bytesPerRow:bitsPerPixel:")
+      .Method<&retag>("bitmapImageRepByRetaggingWithColorSpace:")
       .Method<&pixelsWide>("pixelsWide")
       .Method<&pixelsHigh>("pixelsHigh")
       .ClassMethod<&imageRepWithData>("imageRepWithData:");
+  ClassBuilder<GraphicsContextObject>(rt, "NSGraphicsContext", "NSObject")
+      .Property<Word>({.name = "imageInterpolation"})
+      .ClassMethod<&contextWithBitmap>("graphicsContextWithBitmapImageRep:")
+      .ClassMethod<&saveGraphicsState>("saveGraphicsState")
+      .ClassMethod<&restoreGraphicsState>("restoreGraphicsState")
+      .ClassMethod<&setCurrentContext>("setCurrentContext:")
+      .ClassMethod<&currentContext>("currentContext");
+  ClassBuilder<darwin::Object>::Reopen(rt, "NSImage")
+      .Method<&drawImageInRect>("drawInRect:fromRect:operation:fraction:");
 }
 
 }  // namespace standin::appkit

@@ -29,6 +29,7 @@ void Install() {
     DefinePanels(rt);
     DefinePasteboard(rt);
     DefineImageReps(rt);
+    DefineWorkspaceServices(rt);
     coretext::Install();
     return true;
   }();

@@ -26,6 +26,7 @@ void DefinePanels(darwin::Runtime& rt);
 void DefinePasteboard(darwin::Runtime& rt);
 void DefineAppearance(darwin::Runtime& rt);
 void DefineImageReps(darwin::Runtime& rt);
+void DefineWorkspaceServices(darwin::Runtime& rt);
 
 struct ScreenInfo;
 // A new (+1) NSScreen for info.

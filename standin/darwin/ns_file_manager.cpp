@@ -1,9 +1,14 @@
 // NSFileManager: replacing one file by another and the names files show in
 // the file browser, on the real file system.
 
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <ctime>
+#include <filesystem>
 #include <string>
 
 #include "standin/darwin/autorelease_pool.h"
@@ -52,6 +57,52 @@ bool replaceItem(Object&, Id target, Id replacement, Id, Word, Word resulting, W
   return true;
 }
 
+// The user's trash as the desktop keeps it: the file under files/ and a
+// .trashinfo record of where it came from under info/, both named alike and
+// made unique with a number.
+bool trashItem(Object&, Id url, Word resulting, Word error) {
+  std::string from = pathOf(url);
+  struct stat st;
+  if (::lstat(from.c_str(), &st) != 0) {
+    setError(error, errno, "cannot move " + from + " to the trash");
+    return false;
+  }
+  const char* data = std::getenv("XDG_DATA_HOME");
+  const char* home = std::getenv("HOME");
+  std::string trash = data != nullptr && *data != 0
+                          ? std::string(data) + "/Trash"
+                          : std::string(home != nullptr ? home : "") + "/.local/share/Trash";
+  std::error_code ec;
+  std::filesystem::create_directories(trash + "/files", ec);
+  std::filesystem::create_directories(trash + "/info", ec);
+  std::string base = std::filesystem::path(from).filename().string();
+  std::string name = base;
+  for (int n = 2; std::filesystem::exists(trash + "/files/" + name, ec) ||
+                  std::filesystem::exists(trash + "/info/" + name + ".trashinfo", ec);
+       ++n) {
+    name = base + "." + std::to_string(n);
+  }
+  std::string to = trash + "/files/" + name;
+  if (std::rename(from.c_str(), to.c_str()) != 0) {
+    setError(error, errno, "cannot move " + from + " to the trash");
+    return false;
+  }
+  std::FILE* info = std::fopen((trash + "/info/" + name + ".trashinfo").c_str(), "w");
+  if (info != nullptr) {
+    std::time_t now = std::time(nullptr);
+    char when[32];
+    std::strftime(when, sizeof when, "%Y-%m-%dT%H:%M:%S", std::localtime(&now));
+    std::fprintf(info, "[Trash Info]\nPath=%s\nDeletionDate=%s\n", from.c_str(), when);
+    std::fclose(info);
+  }
+  if (resulting != 0) {
+    Id made = NewUrl("file://" + to);
+    Autorelease(made);
+    *reinterpret_cast<Id*>(resulting) = made;
+  }
+  return true;
+}
+
 Id displayName(Object&, Id path) {
   std::string p = TextOf(path);
   while (p.size() > 1 && p.back() == '/') p.pop_back();
@@ -68,6 +119,7 @@ void DefineNSFileManager(Runtime& rt) {
       .Method<&replaceItem>(
           "replaceItemAtURL:withItemAtURL:backupItemName:options:resultingItemURL:error:")
       .Method<&displayName>("displayNameAtPath:")
+      .Method<&trashItem>("trashItemAtURL:resultingItemURL:error:")
       .ClassMethod<&defaultManager>("defaultManager");
 }
 

@@ -8,6 +8,7 @@
 #include "orvo/internal/darwin/backend/dialogs.h"
 #include "orvo/internal/darwin/backend/file_watch.h"
 #include "orvo/internal/darwin/backend/screen.h"
+#include "orvo/internal/darwin/backend/shell.h"
 #include "orvo/internal/darwin/backend/system_services.h"
 #include "orvo/internal/darwin/backend/theme.h"
 #include "orvo/internal/darwin/backend/window.h"
@@ -59,12 +60,14 @@ Backend::Backend()
       clipboard_(std::make_unique<clipboard>(*this)),
       screen_(std::make_unique<screen>()),
       theme_(std::make_unique<theme>(*this)),
+      shell_(std::make_unique<shell>()),
       queue_([this] { Signal(); }) {}
 
 platform::Clipboard* Backend::Clipboard() { return clipboard_.get(); }
 platform::Dialogs* Backend::Dialogs() { return dialogs_.get(); }
 platform::Screen* Backend::Screen() { return screen_.get(); }
 platform::Theme* Backend::Theme() { return theme_.get(); }
+platform::Shell* Backend::Shell() { return shell_.get(); }
 platform::Network* Backend::Network() { return network_.get(); }
 platform::NowPlaying* Backend::NowPlaying() { return nowPlaying_.get(); }
 platform::Power* Backend::Power() { return power_.get(); }

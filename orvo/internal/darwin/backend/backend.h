@@ -42,6 +42,7 @@ class dialogs;
 class clipboard;
 class screen;
 class theme;
+class shell;
 
 // The wake event's subtype, posted by Wake and passed over by Step.
 inline constexpr std::int16_t kWakeSubtype = 28007;
@@ -89,7 +90,7 @@ class Backend final : public platform::Backend {
   platform::Power* Power() override;
   platform::Screen* Screen() override;
   platform::Secrets* Secrets() override;  // keychain.h
-  platform::Shell* Shell() override { return nullptr; }
+  platform::Shell* Shell() override;
   platform::Theme* Theme() override;
 
   // ---- Used by the backend's other parts ----
@@ -187,6 +188,7 @@ class Backend final : public platform::Backend {
   std::unique_ptr<clipboard> clipboard_;
   std::unique_ptr<screen> screen_;
   std::unique_ptr<theme> theme_;
+  std::unique_ptr<shell> shell_;
   WorkQueue queue_;
   // Callers of callOnMain waiting for the main thread.
   struct hop {
