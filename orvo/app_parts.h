@@ -16,12 +16,14 @@
 #include "orvo/events.h"
 #include "orvo/forward.h"
 #include "orvo/internal/platform/app_records.h"
+#include "orvo/internal/platform/services.h"
 
 namespace orvo {
 
 // What every operation that can no longer reach the main thread or the
-// backend answers once the application is quitting.
-BASE_DEFINE_ERROR(ErrEventLoopStopped, "orvo: the event loop has stopped");
+// backend answers once the application is quitting; the platform's services
+// answer the same value.
+using platform::ErrEventLoopStopped;
 
 // The result of a native request, handed to its registered completion.
 struct NativeResult {

@@ -1,5 +1,5 @@
 // NSBundle, NSAttributedString, Apple events, the document controller,
-// NSImage, NSColor, NSAppearance and NSToolbar.
+// NSImage, NSColor and NSToolbar.
 
 #include "standin/appkit/app_services.h"
 
@@ -51,26 +51,40 @@ Id autoreleased(Id owned) {
   return owned;
 }
 
+// The main bundle, or one that bundleWithPath: opened.
+class BundleObject : public darwin::Object {
+ public:
+  bool main = false;
+  std::string path;  // when not the main bundle
+};
+
 Id mainBundle(ClassRec& cls) {
-  static Id bundle = NewSharedInstance(cls);
+  static Id bundle = [&] {
+    Id b = NewSharedInstance(cls);
+    ObjectAs<BundleObject>(b).main = true;
+    return b;
+  }();
   return bundle;
 }
 
-Id bundlePath(Id) { return autoreleased(darwin::NewString(bundleState().path)); }
-
-Id bundleIdentifier(Id) {
-  if (bundleState().identifier.empty()) return 0;
-  return autoreleased(darwin::NewString(bundleState().identifier));
+// Any folder opens as a bundle, as it does on the system; anything else gives nil.
+Id bundleWithPath(ClassRec& cls, Id path) {
+  std::string p = darwin::TextOf(path);
+  std::error_code ec;
+  if (p.empty() || !std::filesystem::is_directory(p, ec)) return 0;
+  auto& b = darwin::Make<BundleObject>(cls);
+  b.path = std::move(p);
+  return autoreleased(b.AsId());
 }
 
-// The recorded entries first, then the bundle's Contents/Info.plist as it
-// is on disk now.
-Id infoValue(Id, Id key) {
-  std::string name = darwin::TextOf(key);
-  for (const auto& [k, v] : bundleState().info) {
-    if (k == name) return autoreleased(darwin::NewString(v));
-  }
-  std::ifstream in(bundleState().path + "/Contents/Info.plist", std::ios::binary);
+const std::string& pathOf(const BundleObject& b) { return b.main ? bundleState().path : b.path; }
+
+Id bundlePath(BundleObject& b) { return autoreleased(darwin::NewString(pathOf(b))); }
+
+// The value of key in the bundle's Contents/Info.plist as it is on disk now
+// (autoreleased); nil when there is none.
+Id infoPlistValue(const std::string& bundle, Id key) {
+  std::ifstream in(bundle + "/Contents/Info.plist", std::ios::binary);
   if (!in) return 0;
   std::string xml((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   Id plist = darwin::ReadPropertyList(xml);
@@ -82,6 +96,23 @@ Id infoValue(Id, Id key) {
   if (value != 0) autoreleased(Send<Id>(value, "retain"));
   Send<void>(plist, "release");
   return value;
+}
+
+Id bundleIdentifier(BundleObject& b) {
+  if (!b.main) return infoPlistValue(b.path, darwin::ConstantString("CFBundleIdentifier"));
+  if (bundleState().identifier.empty()) return 0;
+  return autoreleased(darwin::NewString(bundleState().identifier));
+}
+
+// For the main bundle the recorded entries come first.
+Id infoValue(BundleObject& b, Id key) {
+  if (b.main) {
+    std::string name = darwin::TextOf(key);
+    for (const auto& [k, v] : bundleState().info) {
+      if (k == name) return autoreleased(darwin::NewString(v));
+    }
+  }
+  return infoPlistValue(pathOf(b), key);
 }
 
 // ---- NSAttributedString ----
@@ -209,9 +240,10 @@ Id initImageWithData(darwin::Object& self, Id data) {
   png_image image{};
   image.version = PNG_IMAGE_VERSION;
   bool ok = !bytes.empty() && png_image_begin_read_from_memory(&image, bytes.data(), bytes.size());
+  std::vector<std::uint8_t> pixels;
   if (ok) {
     image.format = PNG_FORMAT_RGBA;
-    std::vector<std::uint8_t> pixels(PNG_IMAGE_SIZE(image));
+    pixels.resize(PNG_IMAGE_SIZE(image));
     ok = png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr) != 0;
   }
   if (!ok) {
@@ -220,10 +252,13 @@ Id initImageWithData(darwin::Object& self, Id data) {
     return 0;
   }
   self.SetValue("size", darwin::CGSize{double(image.width), double(image.height)});
+  Id decoded = darwin::NewData(pixels);
+  self.SetValue("pixels", decoded);
+  Send<void>(decoded, "release");
   return self.AsId();
 }
 
-// ---- NSColor and NSAppearance ----
+// ---- NSColor ----
 
 Id newColor(ClassRec& cls, double r, double g, double b, double a) {
   Id c = Send<Id>(cls.AsId(), "new");
@@ -241,46 +276,6 @@ Id colorWithSRGB(ClassRec& cls, double r, double g, double b, double a) {
 Id clearColor(ClassRec& cls) { return newColor(cls, 0, 0, 0, 0); }
 Id windowBackgroundColor(ClassRec& cls) { return newColor(cls, 0.925, 0.925, 0.925, 1); }
 Id cgColorOf(darwin::Object& self) { return self.AsId(); }
-
-Id currentAppearance(ClassRec& cls) {
-  static Id aqua = [&] {
-    Id a = NewSharedInstance(cls);
-    Id name = darwin::ConstantString("NSAppearanceNameAqua");
-    darwin::ObjectAt(a).SetValue("name", name);
-    return a;
-  }();
-  return aqua;
-}
-
-// One shared appearance per name, as AppKit's named appearances.
-Id appearanceNamed(ClassRec& cls, Id name) {
-  static auto* named = new std::vector<Id>();
-  std::string text = darwin::TextOf(name);
-  for (Id a : *named) {
-    if (darwin::TextOf(darwin::ObjectAt(a).Get<Word>("name")) == text) return a;
-  }
-  Id a = NewSharedInstance(cls);
-  darwin::ObjectAt(a).SetValue("name", darwin::ConstantString(text));
-  named->push_back(a);
-  return a;
-}
-
-bool isDarkName(std::string_view name) { return name.find("Dark") != std::string_view::npos; }
-
-// The name in names that matches this appearance: its own, else the first
-// of its kind (dark or light); nil when none is.
-Id bestMatch(darwin::Object& self, Id names) {
-  std::string own = darwin::TextOf(self.Get<Word>("name"));
-  auto count = Send<Word>(names, "count");
-  Id sameKind = 0;
-  for (Word i = 0; i < count; ++i) {
-    Id name = Send<Id>(names, "objectAtIndex:", i);
-    std::string text = darwin::TextOf(name);
-    if (text == own) return name;
-    if (sameKind == 0 && isDarkName(text) == isDarkName(own)) sameKind = name;
-  }
-  return sameKind;
-}
 
 Id initToolbar(darwin::Object& self, Id identifier) {
   self.SetValue("identifier", identifier);
@@ -332,11 +327,12 @@ std::vector<std::string> RecentDocuments() {
 }
 
 void DefineAppServices(darwin::Runtime& rt) {
-  ClassBuilder<darwin::Object>(rt, "NSBundle", "NSObject")
+  ClassBuilder<BundleObject>(rt, "NSBundle", "NSObject")
       .Method<&bundlePath>("bundlePath")
       .Method<&bundleIdentifier>("bundleIdentifier")
       .Method<&infoValue>("objectForInfoDictionaryKey:")
-      .ClassMethod<&mainBundle>("mainBundle");
+      .ClassMethod<&mainBundle>("mainBundle")
+      .ClassMethod<&bundleWithPath>("bundleWithPath:");
   ClassBuilder<darwin::Object>(rt, "NSAttributedString", "NSObject")
       .Property<Word>({.name = "string", .hold = Hold::Copy, .readOnly = true})
       .Method<&initAttributed>("initWithString:");
@@ -358,6 +354,8 @@ void DefineAppServices(darwin::Runtime& rt) {
   ClassBuilder<darwin::Object>(rt, "NSImage", "NSObject")
       .Property<darwin::CGSize>({.name = "size"})
       .Property<bool>({.name = "template", .getter = "isTemplate"})
+      // The picture as RGBA rows (NSData), which drawInRect: draws.
+      .Property<Word>({.name = "pixels", .hold = Hold::Retain, .readOnly = true})
       .Method<&initImageWithData>("initWithData:");
   ClassBuilder<darwin::Object>(rt, "NSColor", "NSObject")
       .Property<double>({.name = "redComponent"})
@@ -368,12 +366,6 @@ void DefineAppServices(darwin::Runtime& rt) {
       .ClassMethod<&colorWithSRGB>("colorWithSRGBRed:green:blue:alpha:")
       .ClassMethod<&clearColor>("clearColor")
       .ClassMethod<&windowBackgroundColor>("windowBackgroundColor");
-  ClassBuilder<darwin::Object>(rt, "NSAppearance", "NSObject")
-      .Property<Word>({.name = "name", .hold = Hold::Copy, .readOnly = true})
-      .Method<&bestMatch>("bestMatchFromAppearancesWithNames:")
-      .ClassMethod<&appearanceNamed>("appearanceNamed:")
-      .ClassMethod<&currentAppearance>("currentDrawingAppearance")
-      .ClassMethod<&currentAppearance>("currentAppearance");
   ClassBuilder<darwin::Object>(rt, "NSToolbar", "NSObject")
       .Property<Word>({.name = "identifier", .hold = Hold::Copy, .readOnly = true})
       .Property<bool>({.name = "showsBaselineSeparator", .initial = true})

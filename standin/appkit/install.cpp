@@ -17,6 +17,7 @@ void Install() {
     DefineNotifications(rt);
     DefineApplication(rt);
     DefineAppServices(rt);
+    DefineAppearance(rt);
     DefineMenus(rt);
     DefineScreen(rt);
     DefineViews(rt);
@@ -28,6 +29,9 @@ void Install() {
     DefinePanels(rt);
     DefineStatusBar(rt);
     DefineUserNotifications(rt);
+    DefinePasteboard(rt);
+    DefineImageReps(rt);
+    DefineWorkspaceServices(rt);
     coretext::Install();
     return true;
   }();

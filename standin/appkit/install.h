@@ -25,6 +25,10 @@ void DefineTextInput(darwin::Runtime& rt);
 void DefinePanels(darwin::Runtime& rt);
 void DefineStatusBar(darwin::Runtime& rt);
 void DefineUserNotifications(darwin::Runtime& rt);
+void DefinePasteboard(darwin::Runtime& rt);
+void DefineAppearance(darwin::Runtime& rt);
+void DefineImageReps(darwin::Runtime& rt);
+void DefineWorkspaceServices(darwin::Runtime& rt);
 
 struct ScreenInfo;
 // A new (+1) NSScreen for info.

@@ -17,6 +17,7 @@
 namespace standin::appkit {
 namespace {
 
+using darwin::CGPoint;
 using darwin::ClassBuilder;
 using darwin::ClassRec;
 using darwin::Hold;

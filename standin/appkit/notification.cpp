@@ -162,6 +162,10 @@ void DefineNotifications(darwin::Runtime& rt) {
       .ClassMethod<&distributedCenterMethod>("defaultCenter");
   ClassBuilder<darwin::Object>(rt, "NSWorkspace", "NSObject")
       .Property<Word>({.name = "notificationCenter", .readOnly = true})
+      // The accessibility display options; tests set them on the shared workspace.
+      .Property<bool>({.name = "accessibilityDisplayShouldReduceMotion", .readOnly = true})
+      .Property<bool>({.name = "accessibilityDisplayShouldReduceTransparency", .readOnly = true})
+      .Property<bool>({.name = "accessibilityDisplayShouldIncreaseContrast", .readOnly = true})
       .ClassMethod<&sharedWorkspace>("sharedWorkspace");
   gDefault = makeShared(rt, "NSNotificationCenter");
   gDistributed = makeShared(rt, "NSDistributedNotificationCenter");

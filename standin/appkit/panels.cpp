@@ -314,6 +314,17 @@ Id typeWithMIME(ClassRec& cls, Id mime) {
   return newType(cls, it != mimeTypes().end() ? it->second : "dyn.mime." + type);
 }
 
+// The MIME type a type identifier stands for: from the table, or the one a
+// dynamic type was made for; nil for types without one.
+Id preferredMIMEType(darwin::Object& type) {
+  std::string id = darwin::TextOf(type.Get<Word>("identifier"));
+  if (id.starts_with("dyn.mime.")) return dialogText(id.substr(9));
+  for (const auto& [mime, identifier] : mimeTypes()) {
+    if (identifier == id) return dialogText(mime);
+  }
+  return 0;
+}
+
 Id typeWithIdentifier(ClassRec& cls, Id identifier) {
   std::string id = darwin::TextOf(identifier);
   return id.empty() ? 0 : newType(cls, id);
@@ -419,6 +430,7 @@ void DefinePanels(darwin::Runtime& rt) {
       .Method<&buttonPressed>("buttonPressed:");
   ClassBuilder<darwin::Object>(rt, "UTType", "NSObject")
       .Property<Word>({.name = "identifier", .hold = Hold::Copy, .readOnly = true})
+      .Method<&preferredMIMEType>("preferredMIMEType")
       .ClassMethod<&typeWithExtension>("typeWithFilenameExtension:")
       .ClassMethod<&typeWithMIME>("typeWithMIMEType:")
       .ClassMethod<&typeWithIdentifier>("typeWithIdentifier:");

@@ -403,8 +403,9 @@ void toggleFullScreen(WindowObject& w, Id) {
 
 void invalidateShadow(WindowObject&) {}
 
+// Windows follow the application's appearance.
 Id effectiveAppearance(WindowObject&) {
-  return Send<Id>(darwin::GetRuntime().FindClass("NSAppearance")->AsId(), "currentAppearance");
+  return Send<Id>(SharedApplication(), "effectiveAppearance");
 }
 
 // ---- Sheets ----

@@ -22,6 +22,7 @@ void DefineBuiltins(Runtime& rt) {
   DefineLocaleClasses(rt);
   DefineServiceManagement(rt);
   DefinePropertyLists(rt);
+  DefineNSFileManager(rt);
 }
 
 }  // namespace standin::darwin

@@ -27,5 +27,6 @@ void DefineNSProcessInfo(Runtime& rt);
 void DefineLocaleClasses(Runtime& rt);
 void DefineServiceManagement(Runtime& rt);
 void DefinePropertyLists(Runtime& rt);
+void DefineNSFileManager(Runtime& rt);
 
 }  // namespace standin::darwin

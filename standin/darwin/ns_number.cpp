@@ -34,6 +34,8 @@ Id withDouble(ClassRec& cls, double v) {
 }
 
 std::int64_t longLongValue(const NumberObject& n) { return n.Integer(); }
+// The low 32 bits, as a C conversion to unsigned int keeps them.
+Word unsignedIntValue(const NumberObject& n) { return static_cast<std::uint32_t>(n.Integer()); }
 bool boolValue(const NumberObject& n) { return n.Integer() != 0 || n.Double() != 0; }
 double doubleValue(const NumberObject& n) { return n.Double(); }
 
@@ -76,6 +78,7 @@ void DefineNSNumber(Runtime& rt) {
   ClassBuilder<NumberObject>(rt, "NSNumber", "NSObject")
       .Method<&longLongValue>("longLongValue")
       .Method<&longLongValue>("integerValue")
+      .Method<&unsignedIntValue>("unsignedIntValue")
       .Method<&boolValue>("boolValue")
       .Method<&doubleValue>("doubleValue")
       .Method<&numberIsEqual>("isEqual:")

@@ -30,6 +30,11 @@ namespace orvo::platform {
 // by identity.
 BASE_DEFINE_ERROR(ErrSecretNotFound, "orvo: secret not found");
 
+// What a service answers, where it returns an error, when it is called off
+// the main thread once the main loop no longer runs; the framework's modules
+// answer the same once the application finished.
+BASE_DEFINE_ERROR(ErrEventLoopStopped, "orvo: the event loop has stopped");
+
 class Clipboard {
  public:
   virtual ~Clipboard() = default;

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "orvo/internal/darwin/backend/backend.h"
+#include "orvo/internal/darwin/backend/clipboard.h"
 #include "orvo/internal/darwin/backend/menus.h"
 #include "orvo/internal/darwin/backend/notifications.h"
 #include "orvo/internal/darwin/backend/print_jobs.h"
@@ -173,6 +174,7 @@ void registerClasses() {
     registerMenuTarget();
     registerTrayTarget();
     registerNotificationDelegate();
+    registerClipboardClass();
     return true;
   }();
   (void)registered;

@@ -3,11 +3,14 @@
 #include "orvo/internal/darwin/backend/backend.h"
 
 #include <atomic>
-#include <cstdio>
 
+#include "orvo/internal/darwin/backend/clipboard.h"
 #include "orvo/internal/darwin/backend/dialogs.h"
 #include "orvo/internal/darwin/backend/file_watch.h"
+#include "orvo/internal/darwin/backend/screen.h"
+#include "orvo/internal/darwin/backend/shell.h"
 #include "orvo/internal/darwin/backend/system_services.h"
+#include "orvo/internal/darwin/backend/theme.h"
 #include "orvo/internal/darwin/backend/window.h"
 #include "orvo/internal/darwin/cf.h"
 #include "orvo/internal/darwin/objc.h"
@@ -54,9 +57,17 @@ Backend::Backend()
       network_(std::make_unique<network>(*this)),
       nowPlaying_(std::make_unique<nowPlaying>()),
       dialogs_(std::make_unique<dialogs>()),
+      clipboard_(std::make_unique<clipboard>(*this)),
+      screen_(std::make_unique<screen>()),
+      theme_(std::make_unique<theme>(*this)),
+      shell_(std::make_unique<shell>()),
       queue_([this] { Signal(); }) {}
 
+platform::Clipboard* Backend::Clipboard() { return clipboard_.get(); }
 platform::Dialogs* Backend::Dialogs() { return dialogs_.get(); }
+platform::Screen* Backend::Screen() { return screen_.get(); }
+platform::Theme* Backend::Theme() { return theme_.get(); }
+platform::Shell* Backend::Shell() { return shell_.get(); }
 platform::Network* Backend::Network() { return network_.get(); }
 platform::NowPlaying* Backend::NowPlaying() { return nowPlaying_.get(); }
 platform::Power* Backend::Power() { return power_.get(); }
@@ -91,6 +102,7 @@ Backend::~Backend() {
   commandKeyUpMonitor.reset();
   menuTarget.reset();
   delegate.reset();
+  abandonHops();
   // The run-loop source may still fire; it then finds no backend.
   Backend* self = this;
   gBackend.compare_exchange_strong(self, nullptr);
@@ -159,8 +171,55 @@ base::Result<void> Backend::Init(platform::AppHandler& handler,
 }
 
 base::Result<void> Backend::Run() {
+  {
+    std::lock_guard lock(hopMu);
+    looping = true;
+  }
   send(app.load(), "run");
+  abandonHops();
   return base::Ok();
+}
+
+void Backend::abandonHops() {
+  {
+    std::lock_guard lock(hopMu);
+    looping = false;
+    for (const std::shared_ptr<hop>& h : hops) h->abandoned = true;
+    hops.clear();
+  }
+  hopCv.notify_all();
+}
+
+bool Backend::callOnMain(const std::function<void()>& fn) {
+  if (onMainThread()) {
+    fn();
+    return true;
+  }
+  auto h = std::make_shared<hop>();
+  {
+    std::lock_guard lock(hopMu);
+    if (!looping) return false;
+    hops.push_back(h);
+  }
+  // fn is borrowed from the waiting caller: the closure touches it only
+  // after finding the caller still waiting, and the caller waits until it is
+  // done with it.
+  post([this, h, &fn] {
+    {
+      std::lock_guard lock(hopMu);
+      if (h->abandoned) return;
+      std::erase(hops, h);
+    }
+    fn();
+    {
+      std::lock_guard lock(hopMu);
+      h->done = true;
+    }
+    hopCv.notify_all();
+  });
+  std::unique_lock lock(hopMu);
+  hopCv.wait(lock, [&] { return h->done || h->abandoned; });
+  return h->done;
 }
 
 void Backend::Quit() {
@@ -250,19 +309,6 @@ base::Result<std::shared_ptr<platform::FileWatch>> Backend::NewFileWatch(
   if (!driver) return base::Fail(driver.error());
   return std::shared_ptr<platform::FileWatch>(
       watchdriver::New(std::move(*driver), std::move(notice)));
-}
-
-// ---- Services this backend does not offer yet ----
-
-base::Result<std::vector<platform::Application>> Backend::Applications() {
-  return base::Fail(platform::ErrUnsupported());
-}
-
-base::Result<void> Backend::ReplaceFile(const std::string& target, const std::string& src) {
-  if (std::rename(src.c_str(), target.c_str()) != 0) {
-    return base::Fail(base::Errorf("orvo: cannot replace {} with {}", target, src));
-  }
-  return base::Ok();
 }
 
 }  // namespace orvo::darwin::backend

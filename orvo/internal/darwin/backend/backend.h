@@ -12,14 +12,16 @@
 //   std::unique_ptr<platform::Backend> b = newBackend();   // once per process
 //   b->Init(handler, options);  b->Run();                   // on the main thread
 //
-// Thread contract: main thread, except IsMainThread, Signal, Wake, post and
-// runOnMain, which any thread may call at any time.
+// Thread contract: main thread, except IsMainThread, Signal, Wake, post,
+// runOnMain and callOnMain, which any thread may call at any time.
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -38,6 +40,10 @@ class network;
 class nowPlaying;
 class dialogs;
 class tray;
+class clipboard;
+class screen;
+class theme;
+class shell;
 
 // The wake event's subtype, posted by Wake and passed over by Step.
 inline constexpr std::int16_t kWakeSubtype = 28007;
@@ -49,7 +55,7 @@ class Backend final : public platform::Backend {
 
   // ---- The platform contract ----
   platform::AppController& App() override { return controller_; }
-  base::Result<std::vector<platform::Application>> Applications() override;
+  base::Result<std::vector<platform::Application>> Applications() override;  // applications.h
   base::Result<void> Init(platform::AppHandler& handler,
                           const platform::AppOptions& options) override;
   bool IsMainThread() override;
@@ -75,17 +81,18 @@ class Backend final : public platform::Backend {
                         std::function<void(base::Error)> done) override;
   void RemoveNotification(const std::string& id) override;
   void RemoveAllNotifications() override;
+  // A missing target is a plain rename; otherwise the file manager replaces it.
   base::Result<void> ReplaceFile(const std::string& target, const std::string& source) override;
   bool WebViewAvailable() override;
-  platform::Clipboard* Clipboard() override { return nullptr; }
+  platform::Clipboard* Clipboard() override;  // clipboard.h
   platform::Dialogs* Dialogs() override;
   platform::Network* Network() override;
   platform::NowPlaying* NowPlaying() override;
   platform::Power* Power() override;
-  platform::Screen* Screen() override { return nullptr; }
+  platform::Screen* Screen() override;
   platform::Secrets* Secrets() override;  // keychain.h
-  platform::Shell* Shell() override { return nullptr; }
-  platform::Theme* Theme() override { return nullptr; }
+  platform::Shell* Shell() override;
+  platform::Theme* Theme() override;
 
   // ---- Used by the backend's other parts ----
 
@@ -93,6 +100,13 @@ class Backend final : public platform::Backend {
   void post(std::function<void()> fn);
   // Runs fn at once on the main thread, else posts it without waiting.
   void runOnMain(std::function<void()> fn);
+  // Runs fn on the main thread and waits for it to return: at once on the
+  // main thread, else through the backend's queue while the native loop runs
+  // (Run). Off the main thread while the loop is not running (before Run, or
+  // once it returned) it neither runs fn nor waits, and answers false; a
+  // caller still waiting when the loop returns gets false then, and fn never
+  // runs.
+  bool callOnMain(const std::function<void()>& fn);
   // The code that ran a modal session calls this after it returns: a quit
   // that arrived meanwhile is carried out now.
   void afterModal();
@@ -191,7 +205,21 @@ class Backend final : public platform::Backend {
   std::unique_ptr<network> network_;
   std::unique_ptr<nowPlaying> nowPlaying_;
   std::unique_ptr<dialogs> dialogs_;
+  std::unique_ptr<clipboard> clipboard_;
+  std::unique_ptr<screen> screen_;
+  std::unique_ptr<theme> theme_;
+  std::unique_ptr<shell> shell_;
   WorkQueue queue_;
+  // Callers of callOnMain waiting for the main thread.
+  struct hop {
+    bool done = false;
+    bool abandoned = false;
+  };
+  void abandonHops();
+  std::mutex hopMu;  // guards looping and hops; never held while a closure runs
+  std::condition_variable hopCv;
+  bool looping = false;
+  std::vector<std::shared_ptr<hop>> hops;
 };
 
 // The backend Init stored; null before Init and after that backend is gone.
