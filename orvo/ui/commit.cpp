@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "orvo/internal/scene/radii.h"
+#include "orvo/ui/focus_move.h"
 #include "orvo/ui/paint.h"
 #include "orvo/ui/runtime.h"
 
@@ -87,6 +88,7 @@ void engine::commit(node* root, float width, float height) {
   liftHits.clear();
   inkStale = false;
   arrangeFocus();
+  noteGroups(*this);
 }
 
 Rect engine::lift() {
@@ -167,6 +169,9 @@ void engine::commitElement(node* n, bool invisibleAbove, Rect clip) {
   st->role = n->role;
   st->input = n->inputFn;
   st->observe = n->observeFn;
+  st->caret = n->caret;
+  st->takesText = n->takesText;
+  st->noIME = n->inputMethodOff;
   if (st->observe) observers++;
   if ((n->flags & kFlagTextField) != 0 && st->cursor == 0) st->cursor = kTextCursor;
 

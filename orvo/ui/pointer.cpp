@@ -21,6 +21,7 @@
 #include "orvo/ui/node.h"
 #include "orvo/ui/observers.h"
 #include "orvo/ui/runtime.h"
+#include "orvo/ui/scroll_input.h"
 #include "orvo/ui/transform.h"
 
 namespace orvo::ui {
@@ -161,6 +162,11 @@ bool deliver(engine& rt, state& st, InputEvent ev) {
   if (ev.Kind == InputPointerDown || ev.Kind == InputPointerUp || ev.Kind == InputPointerMove) {
     ev.Pointer = rt.pointerType;
     ev.Pressure = rt.pressure;
+  }
+  if (ev.Kind == InputScroll) {
+    scene::Vec2 v = st.vector(rt.pointerX, rt.pointerY, ev.DX, ev.DY);
+    ev.DX = v.X;
+    ev.DY = v.Y;
   }
   // The handler may change the element's handler; the call keeps its own.
   inputHandler fn = st.input;
@@ -491,9 +497,11 @@ bool routeInput(engine& rt, const platform::SurfaceEvent& ev) {
       }
       return false;
     case EventScroll:
+      pointerMove(rt, x, y);
+      return scrollInput(rt, ev);
     case EventMagnify:
       pointerMove(rt, x, y);
-      return notHandled(rt, ev.Kind);
+      return zoomInput(rt, ev);
     case EventKeyDown:
     case EventKeyUp:
     case EventModifiers:
