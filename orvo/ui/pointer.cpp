@@ -106,8 +106,12 @@ void hold(engine& rt, state& st, int b, int clicks, platform::Modifiers m) {
 
 void hitChain(engine& rt, float x, float y, std::vector<uint64_t>& out) {
   out.clear();
+  // The host is asked for the window's size once per chain, not per region.
+  if (!insideWindow(rt, x, y)) return;
   for (auto it = rt.hits.rbegin(); it != rt.hits.rend(); ++it) {
-    if (!contains(rt, *it->st, it->r, x, y)) continue;
+    const Rect& reach = it->reach;
+    if (x < reach.X || y < reach.Y || x > reach.X + reach.W || y > reach.Y + reach.H) continue;
+    if (!containsInWindow(rt, *it->st, it->r, x, y)) continue;
     // Committed parent ids lead to the root; the walk is bounded so that a
     // broken chain cannot loop.
     const state* at = it->st;
