@@ -59,7 +59,8 @@ std::unique_ptr<engine> window(stillHost& windowHost) {
   auto root = std::make_unique<state>();
   root->id = 1;
   root->w = root->h = kSide * kCell;
-  rt->hits.push_back({root.get(), {0, 0, root->w, root->h}, 0});
+  Rect all{0, 0, root->w, root->h};
+  rt->hits.push_back({root.get(), all, 0, all});
   rt->states[1] = std::move(root);
   for (int i = 0; i < kSide * kSide; i++) {
     auto st = std::make_unique<state>();
@@ -68,7 +69,8 @@ std::unique_ptr<engine> window(stillHost& windowHost) {
     st->x = static_cast<float>(i % kSide) * kCell;
     st->y = static_cast<float>(i / kSide) * kCell;
     st->w = st->h = kCell;
-    rt->hits.push_back({st.get(), {st->x, st->y, st->w, st->h}, 0});
+    Rect box{st->x, st->y, st->w, st->h};
+    rt->hits.push_back({st.get(), box, 0, box});
     rt->states[st->id] = std::move(st);
   }
   return rt;

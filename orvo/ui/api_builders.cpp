@@ -239,6 +239,11 @@ void focusNode(node& n) {
   n.c->rt->focused = n.id;
 }
 
+void setTextCaret(node& n, Rect caret) {
+  n.caret = caret;
+  n.takesText = true;
+}
+
 void autoFocus(node& n) {
   if (n.committed() && n.st->born == n.c->rt->frame) focusNode(n);
 }

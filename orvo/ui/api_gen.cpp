@@ -1391,6 +1391,41 @@ Element Element::ObserveInput(std::function<void(const InputEvent&)> fn) const {
   return Element::of(n);
 }
 
+Element Element::OnClick(std::function<void()> fn) const {
+  ui::node* n = node();
+  if (n == nullptr) return Element();
+  addAction(*n, actionKind::kClick, std::move(fn));
+  return Element::of(n);
+}
+
+Element Element::OnChange(std::function<void()> fn) const {
+  ui::node* n = node();
+  if (n == nullptr) return Element();
+  addAction(*n, actionKind::kChange, std::move(fn));
+  return Element::of(n);
+}
+
+Element Element::OnSubmit(std::function<void()> fn) const {
+  ui::node* n = node();
+  if (n == nullptr) return Element();
+  addAction(*n, actionKind::kSubmit, std::move(fn));
+  return Element::of(n);
+}
+
+Element Element::OnShortcut(platform::Modifiers mods, platform::Key key, std::function<void()> fn) const {
+  ui::node* n = node();
+  if (n == nullptr) return Element();
+  addShortcutAction(*n, mods, key, std::move(fn));
+  return Element::of(n);
+}
+
+Element Element::TextCaret(ui::Rect caret) const {
+  ui::node* n = node();
+  if (n == nullptr) return Element();
+  setTextCaret(*n, caret);
+  return Element::of(n);
+}
+
 Element Element::InputMethod(bool on) const {
   ui::node* n = node();
   if (n == nullptr) return Element();
@@ -1535,6 +1570,12 @@ bool Element::FocusWithin() const {
   ui::node* n = node();
   if (n == nullptr) return {};
   return askFocusWithin(*n);
+}
+
+bool Element::FocusLeft() const {
+  ui::node* n = node();
+  if (n == nullptr) return {};
+  return askFocusLeft(*n);
 }
 
 bool Element::Shortcut(platform::Modifiers mods, platform::Key key) const {
@@ -1866,6 +1907,18 @@ bool Context::ShortcutRepeated() const {
   engine* rt = usable();
   if (rt == nullptr) return {};
   return rt->shortcutRepeat;
+}
+
+void Context::OnShortcut(platform::Modifiers mods, platform::Key key, std::function<void()> fn) const {
+  engine* rt = usable();
+  if (rt == nullptr) return;
+  addContextShortcut(*rt, mods, key, std::move(fn));
+}
+
+void Context::OnWindowShortcut(platform::Modifiers mods, platform::Key key, std::function<void()> fn) const {
+  engine* rt = usable();
+  if (rt == nullptr) return;
+  addWindowShortcut(*rt, mods, key, std::move(fn));
 }
 
 bool Context::WindowActive() const {

@@ -121,6 +121,48 @@ bool askFocusWithin(node& n) {
   return focusWithin(*rt, n.id);
 }
 
+namespace {
+
+// Whether the walk up from id meets target; each step goes to the element a
+// popover is attached to when it is one, else to the parent, so that focus
+// inside an element's popover counts as inside the element. Bounded so that
+// an element attached inside itself cannot trap it.
+bool reaches(const engine& rt, uint64_t id, uint64_t target) {
+  constexpr int kMaxSteps = 1000;
+  const state* at = stateById(rt, id);
+  for (int steps = 0; at != nullptr && steps < kMaxSteps; steps++) {
+    if (at->id == target) return true;
+    uint64_t up = at->anchor != 0 ? at->anchor : at->parent;
+    if (up == 0) return false;
+    at = stateById(rt, up);
+  }
+  return false;
+}
+
+}  // namespace
+
+bool askFocusLeft(node& n) {
+  engine* rt = committedEngine(n);
+  if (rt == nullptr) return false;
+  uint64_t current = rt->windowFocused ? rt->focused : 0;
+  if (!rt->leftRead) {
+    rt->leftRead = true;
+    rt->leftSaw = current;
+  }
+  if (rt->focusFrom == 0 || rt->focusFrom == current) return false;
+  if (!reaches(*rt, rt->focusFrom, n.id)) return false;
+  const state* now = stateById(*rt, current);
+  if (now != nullptr && now->born == rt->frame) {
+    // Focus went to an element made in this frame, which may yet turn out
+    // to lie inside n once it is committed: ask again in the next pass.
+    rt->leftSaw = rt->focusFrom;
+    return false;
+  }
+  if (current != 0 && reaches(*rt, current, n.id)) return false;
+  rt->consumed = true;
+  return true;
+}
+
 std::tuple<float, float, bool> askDragged(node& n) {
   engine* rt = committedEngine(n);
   if (rt == nullptr) return {0, 0, false};

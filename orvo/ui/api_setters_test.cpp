@@ -13,6 +13,7 @@
 #include "orvo/ui/api_test_support.h"
 #include "orvo/ui/direction.h"
 #include "orvo/ui/node.h"
+#include "orvo/ui/state.h"
 
 namespace orvo::ui {
 namespace {
@@ -208,6 +209,24 @@ TEST_F(Setters, SelectableOnlyOutsideText) {
     EXPECT_EQ(outer.node()->flags & kFlagUnselectable, 0u) << "each undoes the other";
   };
   frame();
+}
+
+TEST_F(Setters, TextSettingsReachTheCommittedState) {
+  bool caret = true;
+  uint64_t id = 0;
+  view = [&](Context& ctx) {
+    Element e = Box(ctx).InputMethod(false);
+    if (caret) e.TextCaret({2, 3, 1, 14});
+    id = e.ID();
+  };
+  frame();
+  const state* st = stateOf(id);
+  EXPECT_TRUE(st->takesText);
+  EXPECT_EQ(st->caret, (Rect{2, 3, 1, 14}));
+  EXPECT_TRUE(st->noIME);
+  caret = false;
+  frame();
+  EXPECT_FALSE(st->takesText) << "built without it, the element no longer takes text";
 }
 
 using SettersDeathTest = Setters;

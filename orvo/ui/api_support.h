@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "base/error.h"
+#include "orvo/ui/actions.h"
 #include "orvo/ui/direction.h"
 #include "orvo/ui/element.h"
 #include "orvo/ui/gradient.h"
@@ -94,6 +95,9 @@ void setSelectable(node& n, bool selectable);
 void addControls(node& n, node* other);
 void setRange(node& n, double min, double max, double value);
 void setStep(node& n, double step);
+// TextCaret: the caret rectangle in local coordinates, and the element
+// takes text.
+void setTextCaret(node& n, Rect caret);
 
 // The committed state of id in rt, or null.
 const state* stateById(const engine& rt, uint64_t id);
@@ -112,6 +116,9 @@ std::tuple<float, float, bool> askPointerPosition(node& n);
 bool askFocused(node& n);
 bool askFocusVisible(node& n);
 bool askFocusWithin(node& n);
+// True once, in a pass after focus moved from inside n (or its popover) to
+// somewhere outside both; consumes the pass then.
+bool askFocusLeft(node& n);
 std::tuple<float, float, bool> askDragged(node& n);
 std::pair<float, float> askDragVelocity(node& n);
 std::tuple<float, float, bool> askDragEnded(node& n);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "orvo/internal/scene/radii.h"
+#include "orvo/ui/focus_move.h"
 #include "orvo/ui/paint.h"
 #include "orvo/ui/runtime.h"
 
@@ -62,6 +63,17 @@ class stickyRanges {
   int moved_ = 0;
 };
 
+// Rounding in the bounds of a transformed region stays well inside this.
+constexpr float kReachSlack = 0.5f;
+
+hit hitOf(state& st, const Rect& r, uint32_t flags) {
+  Rect b = st.world.Bounds(r);
+  return {&st,
+          r,
+          flags,
+          {b.X - kReachSlack, b.Y - kReachSlack, b.W + 2 * kReachSlack, b.H + 2 * kReachSlack}};
+}
+
 }  // namespace
 
 void engine::commit(node* root, float width, float height) {
@@ -87,6 +99,7 @@ void engine::commit(node* root, float width, float height) {
   liftHits.clear();
   inkStale = false;
   arrangeFocus();
+  noteGroups(*this);
 }
 
 Rect engine::lift() {
@@ -167,6 +180,9 @@ void engine::commitElement(node* n, bool invisibleAbove, Rect clip) {
   st->role = n->role;
   st->input = n->inputFn;
   st->observe = n->observeFn;
+  st->caret = n->caret;
+  st->takesText = n->takesText;
+  st->noIME = n->inputMethodOff;
   if (st->observe) observers++;
   if ((n->flags & kFlagTextField) != 0 && st->cursor == 0) st->cursor = kTextCursor;
 
@@ -207,9 +223,9 @@ void engine::commitElement(node* n, bool invisibleAbove, Rect clip) {
 
   if ((n->flags & kFlagPassThrough) == 0 && takesInput) {
     if (n->parent != nullptr && n->parent->kind == Kind::kText) {
-      for (const Rect& frag : n->frags) hits.push_back({st, frag, n->flags});
+      for (const Rect& frag : n->frags) hits.push_back(hitOf(*st, frag, n->flags));
     } else {
-      hits.push_back({st, {n->x, n->y, n->w, n->h}, n->flags});
+      hits.push_back(hitOf(*st, {n->x, n->y, n->w, n->h}, n->flags));
     }
   }
 

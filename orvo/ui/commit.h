@@ -20,6 +20,10 @@ struct hit {
   state* st = nullptr;
   Rect r;              // the element's box in its parent, or one text fragment
   uint32_t flags = 0;  // the node's flags
+  // r's window-space bounds through the element's world transform, widened
+  // a little: a point outside cannot hit the region, which hit testing
+  // learns without reading the element's state.
+  Rect reach;
 };
 
 // The focus scope an element is committed in.

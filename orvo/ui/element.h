@@ -27,11 +27,13 @@
 #include <string>
 #include <string_view>
 #include <tuple>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
 #include "base/clock.h"
 #include "base/error.h"
+#include "orvo/ui/focus_bind.h"
 #include "orvo/ui/input_event.h"
 #include "orvo/ui/key.h"
 
@@ -103,6 +105,20 @@ class Element {
   // this pass.
   Element Bind(Handle& h) const;
   Element Ref(Handle& h) const;
+
+  // Binds the element's focus to *field holding value (focus_bind.h): the
+  // element is focused while the variable holds its value, and focusing it
+  // writes the value. Stops the program for a null field, a field bound
+  // with another value type, or a value that another element bound in this
+  // pass.
+  template <focusValue T>
+  Element FocusBind(T* field, const std::type_identity_t<T>& value) const {
+    ui::node* n = node();
+    focusField* f = focusFieldFor(n, field, &focusTag<T>, &makeFocusField<T>);
+    if (f == nullptr) return Element();
+    static_cast<focusFieldOf<T>*>(f)->add(*n, value);
+    return *this;
+  }
 
   // The generated setters and queries (api_gen.cpp): on a stale or zero
   // element a setter changes nothing and returns the zero Element, a query

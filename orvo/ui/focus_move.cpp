@@ -1,5 +1,8 @@
 #include "orvo/ui/focus_move.h"
 
+#include <vector>
+
+#include "orvo/ui/keys.h"
 #include "orvo/ui/node.h"
 #include "orvo/ui/runtime.h"
 #include "orvo/ui/scrolling.h"
@@ -12,16 +15,9 @@ bool skipped(const engine& rt, uint64_t id) {
   return found == rt.states.end() || (found->second->flags & kFlagNotTabStop) != 0;
 }
 
-// The member through which Tab enters a group: its checked member, else its
-// first member in focus order that Tab may reach; 0 for none.
-uint64_t groupEntry(const engine& rt, uint64_t group) {
-  auto info = rt.groups.find(group);
-  if (info != rt.groups.end() && info->second.checked != 0 && !skipped(rt, info->second.checked))
-    return info->second.checked;
-  for (size_t i = 0; i < rt.focusOrder.size(); i++) {
-    if (rt.focusScopes[i].group == group && !skipped(rt, rt.focusOrder[i])) return rt.focusOrder[i];
-  }
-  return 0;
+bool memberOf(const engine& rt, uint64_t id, uint64_t group) {
+  auto found = rt.memberOf.find(id);
+  return found != rt.memberOf.end() && found->second == group;
 }
 
 bool tabStop(const engine& rt, size_t at) {
@@ -31,7 +27,28 @@ bool tabStop(const engine& rt, size_t at) {
   return group == 0 || groupEntry(rt, group) == id;
 }
 
+bool has(Orientation o, Orientation bit) {
+  return (static_cast<uint8_t>(o) & static_cast<uint8_t>(bit)) != 0;
+}
+
 }  // namespace
+
+uint64_t groupEntry(const engine& rt, uint64_t group) {
+  auto info = rt.groups.find(group);
+  uint64_t checked = info != rt.groups.end() ? info->second.checked : 0;
+  bool chooses = info != rt.groups.end() && info->second.chooses;
+  // A tab list or segmented control is entered at its chosen member, not at
+  // the one last visited with the arrows.
+  auto last = rt.groupLast.find(group);
+  if (last != rt.groupLast.end() && memberOf(rt, last->second, group) &&
+      (!chooses || checked == 0) && !skipped(rt, last->second))
+    return last->second;
+  if (checked != 0 && !skipped(rt, checked)) return checked;
+  for (size_t i = 0; i < rt.focusOrder.size(); i++) {
+    if (rt.focusScopes[i].group == group && !skipped(rt, rt.focusOrder[i])) return rt.focusOrder[i];
+  }
+  return 0;
+}
 
 void moveFocus(engine& rt, bool backwards) {
   std::vector<size_t> candidates;
@@ -62,6 +79,67 @@ void moveFocus(engine& rt, bool backwards) {
     reveal(rt, rt.focused);
     return;
   }
+}
+
+bool groupKey(engine& rt, platform::Modifiers mods, platform::Key key) {
+  if (mods != platform::ModNone) return false;
+  auto belongs = rt.memberOf.find(rt.focused);
+  if (belongs == rt.memberOf.end()) return false;
+  uint64_t group = belongs->second;
+  auto info = rt.groups.find(group);
+  if (info == rt.groups.end()) return false;
+  std::vector<uint64_t> members;
+  int at = -1;
+  for (size_t i = 0; i < rt.focusOrder.size(); i++) {
+    if (rt.focusScopes[i].group != group) continue;
+    if (rt.focusOrder[i] == rt.focused) at = static_cast<int>(members.size());
+    members.push_back(rt.focusOrder[i]);
+  }
+  if (at < 0) return false;
+  auto n = static_cast<int>(members.size());
+  const groupInfo& g = info->second;
+  platform::Key next = platform::KeyNone, previous = platform::KeyNone;
+  platform::Key nextDown = platform::KeyNone, previousUp = platform::KeyNone;
+  if (has(g.orient, Orientation::kHorizontal)) {
+    next = g.rtl ? platform::KeyArrowLeft : platform::KeyArrowRight;
+    previous = g.rtl ? platform::KeyArrowRight : platform::KeyArrowLeft;
+  }
+  if (has(g.orient, Orientation::kVertical)) {
+    nextDown = platform::KeyArrowDown;
+    previousUp = platform::KeyArrowUp;
+  }
+  int pick = 0;
+  if (key == next || key == nextDown) {
+    pick = (at + 1) % n;
+  } else if (key == previous || key == previousUp) {
+    pick = (at - 1 + n) % n;
+  } else if (key == platform::KeyHome) {
+    pick = 0;
+  } else if (key == platform::KeyEnd) {
+    pick = n - 1;
+  } else {
+    return false;
+  }
+  uint64_t chosen = members[pick];
+  rt.focused = chosen;
+  rt.focusVisible = true;
+  rt.groupLast[group] = chosen;
+  auto st = rt.states.find(chosen);
+  if (g.selects && st != rt.states.end() && (st->second->flags & kFlagPressTarget) != 0)
+    addPlainClick(*st->second);
+  reveal(rt, chosen);
+  rt.requestFrame();
+  return true;
+}
+
+void noteGroups(engine& rt) {
+  rt.memberOf.clear();
+  for (size_t i = 0; i < rt.focusOrder.size(); i++) {
+    if (rt.focusScopes[i].group != 0) rt.memberOf[rt.focusOrder[i]] = rt.focusScopes[i].group;
+  }
+  std::erase_if(rt.groupLast, [&](const auto& entry) { return !rt.groups.contains(entry.first); });
+  auto focused = rt.memberOf.find(rt.focused);
+  if (focused != rt.memberOf.end()) rt.groupLast[focused->second] = rt.focused;
 }
 
 }  // namespace orvo::ui

@@ -12,6 +12,7 @@
 
 #include "base/error.h"
 #include "orvo/internal/text/system.h"
+#include "orvo/ui/actions.h"
 #include "orvo/ui/handle.h"
 #include "orvo/ui/keys.h"
 #include "orvo/ui/placement.h"
@@ -127,6 +128,7 @@ void engine::runFrame() {
 
   uint64_t focusedBefore = focused;
   if (!runPasses(at, size)) return;
+  commitFocusMembers(*this);
 
   if (zoomChanged) {
     readSize(size);
@@ -199,12 +201,19 @@ bool engine::buildPass(base::TimePoint at, surfaceSize& size) {
     readSize(size);
   }
   nextRegs.clear();
+  actions.clear();
+  resetFocusMembers(*this);
   kept.clear();
   c.reset(at, size.w, size.h);
   view(c);
   if (closing) return false;
   finalizeInputs(*this, /*force=*/true);
+  runNoticeActions(*this);
+  if (closing) return false;
   applyFocusRequests(*this);
+  applyFocusBindings(*this);
+  runActions(*this);
+  if (closing) return false;
 
   if (steps.buildToasts != nullptr) steps.buildToasts(*this);
   if (overlayExits) c.overlayRoot();
@@ -316,6 +325,7 @@ void engine::close() {
   closed = true;
   closing = false;
   afterBuild.clear();
+  actions.clear();
   typedInputs.clear();
   notices.clear();
   closeBindings(*this);

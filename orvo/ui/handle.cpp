@@ -6,7 +6,6 @@
 #include "orvo/ui/api_support.h"
 #include "orvo/ui/node.h"
 #include "orvo/ui/runtime.h"
-#include "orvo/ui/shortcut.h"
 #include "orvo/ui/state.h"
 
 namespace orvo::ui {
@@ -130,18 +129,8 @@ scene::Rect Handle::Bounds(const Context& window) const {
 void Handle::OnShortcut(const Context& window, platform::Modifiers mods, platform::Key key,
                         std::function<void()> fn) {
   engine* rt = window.alive();
-  if (rt == nullptr || !rt->inFrame || st == nullptr || !fn) return;
-  std::shared_ptr<handleState> held = st;
-  Context ctx = window;
-  rt->afterBuild.push_back([held, ctx, mods, key, fn = std::move(fn)] {
-    Handle h;
-    h.st = held;
-    Element e = ctx.Resolve(h);
-    node* n = e.node();
-    if (n == nullptr || disabledNow(*n)) return;
-    if (!shortcut(*n, mods, key)) return;
-    fn();
-  });
+  if (rt == nullptr || st == nullptr) return;
+  addHandleShortcut(*rt, st, mods, key, std::move(fn));
 }
 
 void applyFocusRequests(engine& rt) {

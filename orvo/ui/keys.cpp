@@ -231,6 +231,8 @@ bool keyPress(engine& rt, const platform::SurfaceEvent& ev) {
       typeAhead(rt, *focused, m, k)) {
     return false;
   }
+  if (focused != nullptr && !claimedBy(rt, m, k, /*withWindow=*/false) && groupKey(rt, m, k))
+    return false;
   if (k == platform::KeyTab && onlyShift(m) && !claimedBy(rt, m, k, /*withWindow=*/true)) {
     moveFocus(rt, /*backwards=*/m == platform::ModShift);
     rt.requestFrame();

@@ -1,8 +1,9 @@
 #pragma once
 
 // Keys of a window's engine: the order in which a key press is offered to
-// the focused element's raw handler, list type-ahead, Tab, and Enter and
-// Space, before it becomes a chord queued for shortcut routing; the routing
+// the focused element's raw handler, list type-ahead, the arrows of a focus
+// group, Tab, and Enter and Space, before it becomes a chord queued for
+// shortcut routing; the routing
 // of queued chords to the registrations of the last frame at frame start
 // (focus chain innermost first, then the overlay with the highest serial,
 // then the window), the one retry of a chord whose registration appeared in

@@ -305,6 +305,8 @@ struct node : layoutStyle {
   bool lift = false;                            // painted in the lifted layer, above content
   inputHandler inputFn;                         // raw input handler
   inputObserver observeFn;                      // input observer
+  Rect caret;                                   // the caret it draws itself, local
+  bool takesText = false;                       // set with the caret by TextCaret
   uint16_t role = 0;                            // accessibility role
   uint8_t checked = 0;                          // kChecked when checked
   Orientation focusGroup = Orientation::kNone;  // arrow-key focus group

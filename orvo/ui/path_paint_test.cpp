@@ -9,6 +9,7 @@
 #include <set>
 #include <utility>
 
+#include "orvo/internal/scene/atlas.h"
 #include "orvo/internal/scene/scene.h"
 #include "orvo/ui/frame_test_support.h"
 #include "orvo/ui/layout_test_support.h"

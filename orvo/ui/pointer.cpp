@@ -21,6 +21,7 @@
 #include "orvo/ui/node.h"
 #include "orvo/ui/observers.h"
 #include "orvo/ui/runtime.h"
+#include "orvo/ui/scroll_input.h"
 #include "orvo/ui/transform.h"
 
 namespace orvo::ui {
@@ -105,8 +106,12 @@ void hold(engine& rt, state& st, int b, int clicks, platform::Modifiers m) {
 
 void hitChain(engine& rt, float x, float y, std::vector<uint64_t>& out) {
   out.clear();
+  // The host is asked for the window's size once per chain, not per region.
+  if (!insideWindow(rt, x, y)) return;
   for (auto it = rt.hits.rbegin(); it != rt.hits.rend(); ++it) {
-    if (!contains(rt, *it->st, it->r, x, y)) continue;
+    const Rect& reach = it->reach;
+    if (x < reach.X || y < reach.Y || x > reach.X + reach.W || y > reach.Y + reach.H) continue;
+    if (!containsInWindow(rt, *it->st, it->r, x, y)) continue;
     // Committed parent ids lead to the root; the walk is bounded so that a
     // broken chain cannot loop.
     const state* at = it->st;
@@ -161,6 +166,11 @@ bool deliver(engine& rt, state& st, InputEvent ev) {
   if (ev.Kind == InputPointerDown || ev.Kind == InputPointerUp || ev.Kind == InputPointerMove) {
     ev.Pointer = rt.pointerType;
     ev.Pressure = rt.pressure;
+  }
+  if (ev.Kind == InputScroll) {
+    scene::Vec2 v = st.vector(rt.pointerX, rt.pointerY, ev.DX, ev.DY);
+    ev.DX = v.X;
+    ev.DY = v.Y;
   }
   // The handler may change the element's handler; the call keeps its own.
   inputHandler fn = st.input;
@@ -491,9 +501,11 @@ bool routeInput(engine& rt, const platform::SurfaceEvent& ev) {
       }
       return false;
     case EventScroll:
+      pointerMove(rt, x, y);
+      return scrollInput(rt, ev);
     case EventMagnify:
       pointerMove(rt, x, y);
-      return notHandled(rt, ev.Kind);
+      return zoomInput(rt, ev);
     case EventKeyDown:
     case EventKeyUp:
     case EventModifiers:

@@ -27,9 +27,11 @@
 
 #include "base/clock.h"
 #include "orvo/internal/scene/scene.h"
+#include "orvo/ui/actions.h"
 #include "orvo/ui/commit.h"
 #include "orvo/ui/context.h"
 #include "orvo/ui/element.h"
+#include "orvo/ui/focus_bind.h"
 #include "orvo/ui/frame_stats.h"
 #include "orvo/ui/frame_steps.h"
 #include "orvo/ui/glyph_batch.h"
@@ -279,6 +281,7 @@ class engine {
   uint64_t focusFrom = 0;
   std::vector<uint64_t> clickLater;       // ids whose click is added at the end of the pass
   std::vector<uint64_t> downs;            // ids under the presses since the last pass ended
+  std::vector<action> actions;            // registered in this pass (actions.h)
   std::vector<shortcutReg> regs;          // registrations in force for this frame's keys
   std::vector<shortcutReg> nextRegs;      // registrations of this pass, for the next frame
   std::vector<shortcutReg> delivered;     // chords delivered to this pass
@@ -309,6 +312,9 @@ class engine {
   bool commitHidden = false;
   int observers = 0;
   std::unordered_map<uint64_t, groupInfo> groups;
+  std::unordered_map<uint64_t, uint64_t> memberOf;       // focus-order element -> its group
+  std::unordered_map<uint64_t, uint64_t> groupLast;      // group -> its member focused last
+  std::vector<std::unique_ptr<focusField>> focusFields;  // FocusBind's, in creation order
   bool inkStale = false;
   float winW = 0, winH = 0;  // the window size of the commit
 

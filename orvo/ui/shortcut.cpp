@@ -47,8 +47,16 @@ bool shortcut(node& n, platform::Modifiers mods, platform::Key key) {
 
 bool windowShortcut(engine& rt, platform::Modifiers mods, platform::Key key) {
   finalizeInputs(rt, /*force=*/false);
+  if (!windowShortcutHere(rt)) return false;
+  return takeWindowShortcut(rt, mods, key);
+}
+
+bool windowShortcutHere(const engine& rt) {
   if (rt.modal != 0 && !insideModal(rt)) return false;
-  if (rt.c.inert) return false;
+  return !rt.c.inert;
+}
+
+bool takeWindowShortcut(engine& rt, platform::Modifiers mods, platform::Key key) {
   rt.nextRegs.push_back({0, mods, key, /*overlay=*/false, 0, /*retried=*/false, /*repeat=*/false});
   return takeDelivered(rt, 0, mods, key);
 }

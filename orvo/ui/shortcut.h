@@ -22,5 +22,11 @@ bool shortcut(node& n, platform::Modifiers mods, platform::Key key);
 // inert content; otherwise registered under id 0 and reported like an
 // element's.
 bool windowShortcut(engine& rt, platform::Modifiers mods, platform::Key key);
+// Whether the window may register shortcuts from where the build is now: not
+// in inert content, nor outside the active modal.
+bool windowShortcutHere(const engine& rt);
+// Registers the window chord and reports its delivery, without asking where
+// the build is (the window shortcut actions asked when they were added).
+bool takeWindowShortcut(engine& rt, platform::Modifiers mods, platform::Key key);
 
 }  // namespace orvo::ui

@@ -101,6 +101,9 @@ struct state {
   uint16_t role = 0;                  // accessibility role
   inputHandler input;                 // raw input handler
   inputObserver observe;              // input observer
+  scene::Rect caret;                  // the caret drawn by the element, local
+  bool takesText = false;             // the element takes text (TextCaret)
+  bool noIME = false;                 // the input method is off for it
   double contentW = 0, contentH = 0;  // scroll content size
   std::array<float, 4> barInset{};    // scroll-bar insets
   float barWidth = 0;

@@ -225,6 +225,15 @@ bool roundedContains(const scene::Rect& r, float px, float py, const scene::Radi
 }
 
 bool contains(engine& rt, const state& st, const scene::Rect& r, float px, float py) {
+  return containsInWindow(rt, st, r, px, py) && insideWindow(rt, px, py);
+}
+
+bool insideWindow(engine& rt, float px, float py) {
+  surfaceSize size = rt.size();
+  return 0 <= px && px < size.w && 0 <= py && py < size.h;
+}
+
+bool containsInWindow(const engine& rt, const state& st, const scene::Rect& r, float px, float py) {
   std::optional<scene::Affine> inverse = st.world.Inverse();
   if (!inverse) return false;
   scene::Vec2 l = inverse->Point(px, py);
@@ -251,8 +260,7 @@ bool contains(engine& rt, const state& st, const scene::Rect& r, float px, float
       id = a.parent;
     }
   }
-  surfaceSize size = rt.size();
-  return 0 <= px && px < size.w && 0 <= py && py < size.h;
+  return true;
 }
 
 }  // namespace orvo::ui

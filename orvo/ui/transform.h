@@ -67,5 +67,10 @@ bool roundedContains(const scene::Rect& r, float px, float py, const scene::Radi
 // through st's world transform, its own rounded clip, its hit callback, the
 // clips of its ancestors (unless lifted) and the window's bounds.
 bool contains(engine& rt, const state& st, const scene::Rect& r, float px, float py);
+// The same test without the window's bounds, for callers that tested the
+// point against them once for many regions.
+bool containsInWindow(const engine& rt, const state& st, const scene::Rect& r, float px, float py);
+// Whether (px, py) lies inside the window, as rt's host reports its size.
+bool insideWindow(engine& rt, float px, float py);
 
 }  // namespace orvo::ui
