@@ -4,6 +4,7 @@
 
 #include <string_view>
 
+#include "orvo/internal/scene/atlas.h"
 #include "orvo/internal/scene/scene.h"
 #include "orvo/ui/layout_test_support.h"
 #include "orvo/ui/paint.h"
