@@ -79,13 +79,12 @@ base::Result<scene::Picture> readFrame(GifFileType* gif, int transparent) {
   const GifImageDesc& desc = gif->Image;
   if (desc.Width <= 0 || desc.Height <= 0)
     return base::Fail(base::Errorf("ui: the GIF frame is {}x{} pixels", desc.Width, desc.Height));
-  uint64_t right =
-      static_cast<uint64_t>(std::max(desc.Left, 0)) + static_cast<uint64_t>(desc.Width);
-  uint64_t bottom =
-      static_cast<uint64_t>(std::max(desc.Top, 0)) + static_cast<uint64_t>(desc.Height);
-  // A screen of no size takes the first frame's extent.
-  uint64_t w = gif->SWidth > 0 ? static_cast<uint64_t>(gif->SWidth) : right;
-  uint64_t h = gif->SHeight > 0 ? static_cast<uint64_t>(gif->SHeight) : bottom;
+  // A screen of no size takes the first frame's own size, the frame at its
+  // origin: its offset alone must not make the picture larger.
+  bool screen = gif->SWidth > 0 && gif->SHeight > 0;
+  uint64_t w = static_cast<uint64_t>(screen ? gif->SWidth : desc.Width);
+  uint64_t h = static_cast<uint64_t>(screen ? gif->SHeight : desc.Height);
+  int64_t left = screen ? desc.Left : 0, top = screen ? desc.Top : 0;
   if (base::Result<void> ok = checkPictureSize("GIF", w, h); !ok) return base::Fail(ok.error());
   if (base::Result<void> ok = checkPictureSize("GIF", static_cast<uint64_t>(desc.Width),
                                                static_cast<uint64_t>(desc.Height));
@@ -105,10 +104,10 @@ base::Result<scene::Picture> readFrame(GifFileType* gif, int transparent) {
   for (int fy : rowOrder(desc.Height, desc.Interlace)) {
     if (DGifGetLine(gif, line.data(), desc.Width) == GIF_ERROR)
       return base::Fail(gifError(gif->Error));
-    int64_t y = int64_t{desc.Top} + fy;
+    int64_t y = top + fy;
     if (y < 0 || y >= picture.H) continue;
     for (int fx = 0; fx < desc.Width; ++fx) {
-      int64_t x = int64_t{desc.Left} + fx;
+      int64_t x = left + fx;
       int index = line[static_cast<size_t>(fx)];
       // Indices past the table show nothing, like the transparent one.
       if (x < 0 || x >= picture.W || index == transparent || index >= map->ColorCount) continue;

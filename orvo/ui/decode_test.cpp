@@ -56,6 +56,20 @@ TEST(DecodePicture, LosslessFormatsGiveTheirStraightPixels) {
   }
 }
 
+TEST(DecodePicture, GIFWithoutAScreenSizeTakesTheFramesOwnSize) {
+  std::string gif = testing::encodeTestGIF(3, 2, sample());
+  gif.replace(6, 4, std::string(4, '\0'));
+  // The frame's left offset, 32768: it must not widen the picture.
+  size_t frame = gif.find(std::string(",\0\0\0\0", 5));
+  ASSERT_NE(frame, std::string::npos);
+  gif[frame + 2] = '\x80';
+  base::Result<scene::Picture> pic = DecodePicture(gif);
+  ASSERT_TRUE(pic) << pic.error().Message();
+  EXPECT_EQ(pic->W, 3);
+  EXPECT_EQ(pic->H, 2);
+  EXPECT_EQ(pic->Pix, keptBy(kLossless[1]));
+}
+
 TEST(DecodePicture, JPEGComesBackWithinAFewSteps) {
   rgbaPixels pix = testing::blockPicture(24, 16);
   base::Result<scene::Picture> pic = DecodePicture(testing::encodeTestJPEG(24, 16, pix));
