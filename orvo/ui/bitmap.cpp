@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "orvo/ui/decode.h"
 
@@ -13,6 +14,22 @@ namespace {
 void dropPixels(scene::Image& img) { std::vector<uint8_t>().swap(img.Pix); }
 
 size_t rgbaBytes(int w, int h) { return static_cast<size_t>(w) * static_cast<size_t>(h) * 4; }
+
+// The rounded average of two adjacent pixels in each of two rows, channel by
+// channel: (a + b + c + d + 2) / 4. The channels are summed in 16-bit lanes
+// of one 64-bit word (even bytes in one word, odd bytes in another), which
+// no channel total (at most 1022) can overflow.
+uint32_t averageBlock(const uint8_t* top, const uint8_t* bottom) {
+  constexpr uint64_t kEven = 0x00ff00ff00ff00ffull;
+  uint64_t a = 0, b = 0;
+  std::memcpy(&a, top, 8);
+  std::memcpy(&b, bottom, 8);
+  uint64_t even = (a & kEven) + (b & kEven);
+  uint64_t odd = ((a >> 8) & kEven) + ((b >> 8) & kEven);
+  even += (even >> 32) + 0x00020002;
+  odd += (odd >> 32) + 0x00020002;
+  return static_cast<uint32_t>(((even >> 2) & 0x00ff00ff) | ((odd >> 2) & 0x00ff00ff) << 8);
+}
 
 }  // namespace
 
@@ -198,20 +215,28 @@ void halveInto(scene::Image& dst, scene::Image& src) {
   if (src.W <= 0 || src.H <= 0 || dst.W <= 0 || dst.H <= 0) return;
   if (src.Pix.size() < rgbaBytes(src.W, src.H) || dst.Pix.size() < rgbaBytes(dst.W, dst.H)) return;
   size_t srcStride = static_cast<size_t>(src.W) * 4;
-  // Destination pixels past the source's reach (a destination larger than
-  // half) repeat its last row and column, as odd sizes do.
+  // Columns whose 2 x 2 block lies wholly inside the source take the
+  // straight loop; the rest (the odd last column, and any destination
+  // larger than half) repeat the source's last row and column.
+  int whole = std::min(dst.W, src.W / 2);
   for (int y = 0; y < dst.H; ++y) {
     size_t y0 = static_cast<size_t>(std::min(2 * y, src.H - 1));
     size_t y1 = static_cast<size_t>(std::min(2 * y + 1, src.H - 1));
     const uint8_t* row0 = src.Pix.data() + y0 * srcStride;
     const uint8_t* row1 = src.Pix.data() + y1 * srcStride;
     uint8_t* out = dst.Pix.data() + static_cast<size_t>(y) * dst.W * 4;
-    for (int x = 0; x < dst.W; ++x, out += 4) {
+    for (int x = 0; x < whole; ++x) {
+      uint32_t px =
+          averageBlock(row0 + static_cast<size_t>(x) * 8, row1 + static_cast<size_t>(x) * 8);
+      std::memcpy(out + static_cast<size_t>(x) * 4, &px, 4);
+    }
+    for (int x = whole; x < dst.W; ++x) {
       size_t x0 = static_cast<size_t>(std::min(2 * x, src.W - 1)) * 4;
       size_t x1 = static_cast<size_t>(std::min(2 * x + 1, src.W - 1)) * 4;
+      uint8_t* px = out + static_cast<size_t>(x) * 4;
       for (size_t c = 0; c < 4; ++c) {
         unsigned sum = row0[x0 + c] + row0[x1 + c] + row1[x0 + c] + row1[x1 + c] + 2;
-        out[c] = static_cast<uint8_t>(sum / 4);
+        px[c] = static_cast<uint8_t>(sum / 4);
       }
     }
   }
