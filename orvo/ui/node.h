@@ -26,6 +26,7 @@
 
 #include "orvo/internal/scene/geometry.h"
 #include "orvo/internal/scene/transform.h"
+#include "orvo/ui/bitmap.h"
 #include "orvo/ui/color.h"
 #include "orvo/ui/commit.h"
 #include "orvo/ui/frame_steps.h"
@@ -336,6 +337,7 @@ struct node : layoutStyle {
   float objectX = 0, objectY = 0;  // fitted content position - 0.5
   bool grayscale = false;
   SVG svg;                // an icon's document
+  Bitmap image;           // an image element's picture, when it has no document
   float rotate = 0;       // an icon's rotation in degrees, as given
   bool cache = false;     // the painted layer is kept between frames
   bool keepOpen = false;  // a drawn-menu item that leaves the menu open

@@ -212,6 +212,7 @@ void Painter::element(node& e) {
       inlineText = nullptr;
     }
     if (e.kind == Kind::kIcon) iconContent(e);
+    if (e.kind == Kind::kImage) image(e);
   }
 
   bool pushed = false;

@@ -54,6 +54,8 @@ uint8_t shadeOf(Color c);
 uint8_t glyphAlpha(uint8_t a, float opacity);
 
 class SVG;
+class Bitmap;
+struct ImageOptions;
 class Path;
 struct pathScratch;
 struct flatPath;
@@ -165,6 +167,23 @@ class Painter {
   // current colour. gray draws it desaturated.
   void drawSVG(const SVG& svg, uint8_t fit, bool gray, const Rect& box, float objX, float objY,
                const scene::Radii& radii, Color colour);
+
+  // --- Bitmaps (paint_image.cpp); boxes in points ---
+  // An image element's content: its document or bitmap in its content box.
+  void image(const node& e);
+  // The bitmap placed in box by fit at the object position (posX, posY:
+  // offsets added to 0.5), cut to the box, with rounded corners; sampled
+  // from a halved level when drawn at less than half its size.
+  void drawBitmap(const Bitmap& b, uint8_t fit, bool gray, const Rect& box, float posX, float posY,
+                  const scene::Radii& radii);
+  // A bitmap or a document fitted into r (current coordinates), centred;
+  // nothing for none or an empty picture.
+  void Image(const Bitmap& b, const Rect& r, uint8_t fit);
+  void Image(const SVG& svg, const Rect& r, uint8_t fit);
+  // The part src (bitmap pixels; the whole bitmap when empty) drawn into
+  // dst (current coordinates), mirrored or tinted by options. Snapped to
+  // device pixels only when the painter has no transform.
+  void ImageRegion(const Bitmap& b, Rect src, const Rect& dst, const ImageOptions& options);
 
   // --- Clips and masks (mask.cpp, masklayers.cpp) ---
   // Pushes e's self clip (inset, gradient mask or mask layers); the caller

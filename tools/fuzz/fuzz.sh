@@ -32,7 +32,7 @@ case ${1:-} in
   *) [[ $1 =~ ^[0-9]+$ ]] && { seconds=$1; shift; } ;;
 esac
 seconds=${seconds:-600}
-all=(sse frames records pairing credentials markdown message plural catalog png window_state locale
+all=(sse frames records pairing credentials markdown message plural catalog png images window_state locale
   update_manifest update_delta update_patch update_archive svg)
 if [[ $mode == list ]]; then printf '%s\n' "${all[@]}"; exit 0; fi
 chosen=("$@")
@@ -50,7 +50,7 @@ binary=$out/tools/fuzz/kuvo_fuzzer
 max_len() {
   case $1 in
     markdown | sse | catalog) echo 16384 ;;
-    png) echo 65536 ;;
+    png | images) echo 65536 ;;
     *) echo 8192 ;;
   esac
 }

@@ -18,6 +18,7 @@ constexpr std::array kHarnesses = {
     Harness{"plural", detail::pluralRules},
     Harness{"catalog", detail::arbCatalog},
     Harness{"png", detail::pngCodec},
+    Harness{"images", detail::pictureDecoders},
     Harness{"window_state", detail::windowStateFile},
     Harness{"locale", detail::localeFile},
     Harness{"bridge_argument", detail::bridgeArgument},

@@ -38,6 +38,7 @@ std::string icuMessage(std::string_view input);
 std::string pluralRules(std::string_view input);
 std::string arbCatalog(std::string_view input);
 std::string pngCodec(std::string_view input);
+std::string pictureDecoders(std::string_view input);
 std::string windowStateFile(std::string_view input);
 std::string localeFile(std::string_view input);
 std::string bridgeArgument(std::string_view input);

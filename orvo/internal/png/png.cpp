@@ -73,17 +73,17 @@ base::Result<std::pair<int, int>> Size(std::string_view png) {
   return size;
 }
 
-base::Result<Picture> DecodeRaw(std::string_view png, int channels) {
+base::Result<Picture> DecodeRaw(std::string_view png, int channels, int64_t maxPixels) {
   if (channels != 1 && channels != 4)
     return base::Fail(base::Errorf("orvo: cannot decode into {} channels", channels));
   png_image image{};
   image.version = PNG_IMAGE_VERSION;
   if (png.empty() || !png_image_begin_read_from_memory(&image, png.data(), png.size()))
     return base::Fail(base::Errorf("orvo: not a PNG picture: {}", image.message));
-  if (int64_t{image.width} * image.height > kMaxPixels) {
+  if (int64_t{image.width} * image.height > maxPixels) {
     png_image_free(&image);
     return base::Fail(base::Errorf("orvo: a {}x{} PNG picture has more than {} pixels", image.width,
-                                   image.height, kMaxPixels));
+                                   image.height, maxPixels));
   }
   image.format = formatOf(channels);
   Picture picture{.Width = static_cast<int>(image.width), .Height = static_cast<int>(image.height)};

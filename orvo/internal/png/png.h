@@ -47,7 +47,10 @@ inline constexpr int64_t kMaxPixels = int64_t{1} << 26;
 // Encodes pixels as they are, with 1 (grey) or 4 (RGBA) channels.
 [[nodiscard]] base::Result<std::string> EncodeRaw(int width, int height, int channels,
                                                   std::span<const uint8_t> pixels);
-// Decodes into 1 (grey) or 4 (RGBA) channels without touching the colour.
-[[nodiscard]] base::Result<Picture> DecodeRaw(std::string_view png, int channels);
+// Decodes into 1 (grey) or 4 (RGBA) channels without touching the colour;
+// an error for a picture of more than maxPixels pixels (a caller with a
+// larger bound of its own, such as the toolkit's picture decoding, passes it).
+[[nodiscard]] base::Result<Picture> DecodeRaw(std::string_view png, int channels,
+                                              int64_t maxPixels = kMaxPixels);
 
 }  // namespace orvo::png
