@@ -32,21 +32,21 @@ std::string sampleIPS(size_t size) {
       "  \"exception\" : {\"codes\":\"0x0000000000000001, 0x0000000000000000\",\"type\":"
       "\"EXC_BAD_ACCESS\",\"signal\":\"SIGSEGV\",\"subtype\":\"KERN_INVALID_ADDRESS at 0x0\"},\n"
       "  \"threads\" : [";
-for (int thread = 0; text.size() + 4096 < size; ++thread) {
-  if (thread > 0) text += ",";
-  text += "{\"id\":" + std::to_string(1000 + thread) + ",\"queue\":\"com.apple.main-thread\"," +
-          "\"frames\":[";
-  for (int frame = 0; frame < 24; ++frame) {
-    if (frame > 0) text += ",";
-    text += "{\"imageOffset\":" + std::to_string(4096 * frame + thread) +
-            ",\"symbol\":\"_ZN4kuvo6report6detail10cleanCrashENSt7__cxx1112basic_stringIcEE\","
-            "\"symbolLocation\":" +
-            std::to_string(frame * 4) + ",\"imageIndex\":" + std::to_string(frame % 5) + "}";
+  for (int thread = 0; text.size() + 4096 < size; ++thread) {
+    if (thread > 0) text += ",";
+    text += "{\"id\":" + std::to_string(1000 + thread) + ",\"queue\":\"com.apple.main-thread\"," +
+            "\"frames\":[";
+    for (int frame = 0; frame < 24; ++frame) {
+      if (frame > 0) text += ",";
+      text += "{\"imageOffset\":" + std::to_string(4096 * frame + thread) +
+              ",\"symbol\":\"_ZN4kuvo6report6detail10cleanCrashENSt7__cxx1112basic_stringIcEE\","
+              "\"symbolLocation\":" +
+              std::to_string(frame * 4) + ",\"imageIndex\":" + std::to_string(frame % 5) + "}";
+    }
+    text += "]}";
   }
-  text += "]}";
-}
-text += "],\n  \"usedImages\" : [],\n  \"faultingThread\" : 0\n}\n";
-return text;
+  text += "],\n  \"usedImages\" : [],\n  \"faultingThread\" : 0\n}\n";
+  return text;
 }
 
 // A crash file: its header, the error lines, then stacks with call and
