@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "base/fatal_hook.h"
+
 namespace base {
 
 namespace {

@@ -110,15 +110,8 @@ const T* As(const Error& err) {
 }
 
 // Stops the program for a programming error: writes exactly `message` and a
-// newline to standard error, then the fatal hook (if one is set) sees it,
-// then the program aborts. Never returns.
+// newline to standard error, then aborts. Never returns.
 [[noreturn]] void Fatal(std::string_view message);
-
-// Called by Fatal with its message before the abort: the application log uses
-// it to put the message and every thread's stack into its crash file. One
-// hook per process (null removes it); it must not return to normal work.
-using FatalHook = void (*)(std::string_view message);
-void SetFatalHook(FatalHook hook);
 
 }  // namespace base
 

@@ -16,6 +16,7 @@
 #include <string>
 #include <string_view>
 
+#include "base/fatal_hook.h"
 #include "base/os_error.h"
 #include "base/thread_stacks.h"
 
