@@ -1,7 +1,10 @@
 #include "base/error.h"
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
+
+#include "base/fatal_hook.h"
 
 namespace base {
 
@@ -67,10 +70,19 @@ bool Is(const Error& err, const Error& target) {
   return false;
 }
 
+namespace {
+
+constinit std::atomic<FatalHook> g_fatalHook{nullptr};
+
+}  // namespace
+
+void SetFatalHook(FatalHook hook) { g_fatalHook.store(hook); }
+
 void Fatal(std::string_view message) {
   std::fwrite(message.data(), 1, message.size(), stderr);
   std::fputc('\n', stderr);
   std::fflush(stderr);
+  if (FatalHook hook = g_fatalHook.load()) hook(message);
   std::abort();
 }
 

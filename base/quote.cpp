@@ -2,6 +2,8 @@
 
 #include <unicode/uchar.h>
 
+#include <cstdint>
+
 #include "base/utf8.h"
 
 namespace base {
@@ -95,6 +97,104 @@ std::string Quote(std::string_view s) {
   std::string out;
   out.reserve(s.size() + 2);
   AppendQuoted(out, s);
+  return out;
+}
+
+namespace {
+
+int hexValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+// The value of `digits` hexadecimal digits at the start of s, or -1.
+int64_t hexDigits(std::string_view s, size_t digits) {
+  if (s.size() < digits) return -1;
+  int64_t value = 0;
+  for (size_t i = 0; i < digits; ++i) {
+    const int d = hexValue(s[i]);
+    if (d < 0) return -1;
+    value = value * 16 + d;
+  }
+  return value;
+}
+
+}  // namespace
+
+std::optional<std::string> Unquote(std::string_view quoted) {
+  if (quoted.size() < 2 || quoted.front() != '"' || quoted.back() != '"') return std::nullopt;
+  std::string_view s = quoted.substr(1, quoted.size() - 2);
+  std::string out;
+  out.reserve(s.size());
+  while (!s.empty()) {
+    const char c = s.front();
+    if (c == '"' || c == '\n') return std::nullopt;
+    if (c != '\\') {
+      out.push_back(c);
+      s.remove_prefix(1);
+      continue;
+    }
+    if (s.size() < 2) return std::nullopt;
+    const char kind = s[1];
+    s.remove_prefix(2);
+    switch (kind) {
+      case 'a':
+        out.push_back('\a');
+        continue;
+      case 'b':
+        out.push_back('\b');
+        continue;
+      case 'f':
+        out.push_back('\f');
+        continue;
+      case 'n':
+        out.push_back('\n');
+        continue;
+      case 'r':
+        out.push_back('\r');
+        continue;
+      case 't':
+        out.push_back('\t');
+        continue;
+      case 'v':
+        out.push_back('\v');
+        continue;
+      case '\\':
+      case '"':
+        out.push_back(kind);
+        continue;
+      case 'x': {
+        const int64_t byte = hexDigits(s, 2);
+        if (byte < 0) return std::nullopt;
+        out.push_back(static_cast<char>(byte));
+        s.remove_prefix(2);
+        continue;
+      }
+      case 'u':
+      case 'U': {
+        const size_t digits = kind == 'u' ? 4 : 8;
+        const int64_t rune = hexDigits(s, digits);
+        if (rune < 0 || !ValidRune(static_cast<char32_t>(rune))) return std::nullopt;
+        AppendRune(out, static_cast<char32_t>(rune));
+        s.remove_prefix(digits);
+        continue;
+      }
+      default:
+        break;
+    }
+    // Three octal digits, at most \377.
+    if (kind < '0' || kind > '7' || s.size() < 2) return std::nullopt;
+    int value = kind - '0';
+    for (size_t i = 0; i < 2; ++i) {
+      if (s[i] < '0' || s[i] > '7') return std::nullopt;
+      value = value * 8 + (s[i] - '0');
+    }
+    if (value > 0xFF) return std::nullopt;
+    out.push_back(static_cast<char>(value));
+    s.remove_prefix(2);
+  }
   return out;
 }
 

@@ -10,6 +10,7 @@
 //
 // Thread contract: pure functions, safe anywhere.
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -21,6 +22,11 @@ namespace base {
 std::string Quote(std::string_view s);
 // Appends Quote(s) to out.
 void AppendQuoted(std::string& out, std::string_view s);
+
+// The text a double-quoted literal in Quote's form stands for, read as Go's
+// strconv.Unquote reads one: the escapes above plus octal \NNN; nullopt for
+// anything else (no quotes, a bad escape, a raw line feed or quote inside).
+std::optional<std::string> Unquote(std::string_view quoted);
 
 // Go's unicode.IsPrint: letters, marks, numbers, punctuation, symbols and the
 // ASCII space (general categories L, M, N, P, S, and U+0020).

@@ -34,6 +34,19 @@ TEST(Quote, MatchesGoQuote) {
   for (const Case& c : cases) EXPECT_EQ(Quote(c.in), c.want) << testing::PrintToString(c.in);
 }
 
+TEST(Quote, UnquoteReadsWhatQuoteWrites) {
+  for (std::string_view in : {"", "say \"hi\" \\ bye", "\a\b\f\n\r\t\v", "\xFF\xC3",
+                              "caf\xC3\xA9 \xF3\xA0\x80\x81 \xC2\x85"}) {
+    EXPECT_EQ(Unquote(Quote(in)), std::optional<std::string>(in)) << testing::PrintToString(in);
+  }
+  EXPECT_EQ(Unquote(R"("\101\x41\u0041\U00000041")"), "AAAA");
+  for (std::string_view bad :
+       {"", "\"", "plain", "\"open", "\"a\"b\"", "\"a\nb\"", R"("\q")", R"("\x4")", R"("\400")",
+        R"("\ud800")", R"("\U00110000")", R"("\'")", R"("trailing\")"}) {
+    EXPECT_EQ(Unquote(bad), std::nullopt) << bad;
+  }
+}
+
 TEST(Quote, IsPrintCategories) {
   EXPECT_TRUE(IsPrint(' '));
   EXPECT_TRUE(IsPrint(U'\u00E9'));

@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <memory>
 
+#include "base/backtrace_state.h"
+
 namespace base {
 
 namespace {
@@ -41,17 +43,21 @@ int visit(void* data, uintptr_t pc, const char* file, int line, const char* func
 
 void ignoreError(void*, const char*, int) {}
 
-backtrace_state* sharedState() {
+}  // namespace
+
+namespace detail {
+
+backtrace_state* SharedBacktraceState() {
   // One state for the process: it caches the debug information it reads.
   static backtrace_state* state =
       backtrace_create_state(nullptr, /*threaded=*/1, ignoreError, nullptr);
   return state;
 }
 
-}  // namespace
+}  // namespace detail
 
 std::string StackTrace(int skip) {
-  backtrace_state* state = sharedState();
+  backtrace_state* state = detail::SharedBacktraceState();
   if (state == nullptr) return "";
   walk w;
   // Skip this function as well.

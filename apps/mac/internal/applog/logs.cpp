@@ -12,9 +12,11 @@
 #include <set>
 #include <vector>
 
+#include "apps/mac/internal/applog/fatal_error.h"
 #include "base/filepath.h"
 #include "base/files.h"
 #include "base/os_error.h"
+#include "base/thread_stacks.h"
 #include "base/user_dirs.h"
 
 namespace kuvo::applog {
@@ -36,15 +38,14 @@ std::string utcSeconds(base::TimePoint t) {
   return text;
 }
 
-// The log store over one folder. Hang reports and heap profiles need every
-// thread's stack and the allocator's profile, which are not built yet.
+// The log store over one folder. Heap profiles need the allocator's
+// profile, which is not built yet.
 class folderLogs final : public Logs {
  public:
-  folderLogs(std::string dir, base::Logger log) : dir_(std::move(dir)), log_(std::move(log)) {}
+  folderLogs(std::string dir, base::Logger log, base::Clock* clock)
+      : dir_(std::move(dir)), log_(std::move(log)), clock_(clock) {}
   base::Logger Log() override { return log_; }
-  base::Result<std::string> Hang(std::string_view) override {
-    return base::Fail(base::Error::New("applog: hang reports are not built in this version"));
-  }
+  base::Result<std::string> Hang(std::string_view reason) override;
   base::Result<std::string> Heap() override {
     return base::Fail(base::Error::New("applog: heap profiles are not built in this version"));
   }
@@ -52,7 +53,27 @@ class folderLogs final : public Logs {
  private:
   std::string dir_;
   base::Logger log_;
+  base::Clock* clock_;
 };
+
+base::Result<std::string> folderLogs::Hang(std::string_view reason) {
+  const std::string hangs = base::filepath::Join({dir_, "hangs"});
+  if (base::Result<void> made = base::MkdirAll(hangs, 0700); !made) return base::Fail(made.error());
+  const base::TimePoint t = clock_->Now();
+  const std::string path = base::filepath::Join({hangs, fileStamp(t) + ".txt"});
+  base::Result<base::File> file = base::File::Create(path, 0600);
+  if (!file) return base::Fail(file.error());
+  if (base::Result<void> wrote = file->Write(utcSeconds(t) + "\n" + std::string(reason) + "\n\n");
+      !wrote) {
+    return base::Fail(wrote.error());
+  }
+  if (!base::WriteThreadStacks(file->fd(), "running", /*fromPC=*/0)) {
+    return base::Fail(base::Error::New("applog: writing the stacks into " + path + " failed"));
+  }
+  prune(hangs, 10);
+  if (base::Result<void> closed = file->Close(); !closed) return base::Fail(closed.error());
+  return path;
+}
 
 }  // namespace
 
@@ -219,6 +240,11 @@ base::Result<std::shared_ptr<Logs>> Open(const std::string& dir, const std::stri
       !wrote) {
     return base::Fail(wrote.error());
   }
+  // The report of a fatal error follows the header, through a duplicate of
+  // the descriptor that outlives this handle.
+  if (base::Result<void> captured = detail::captureFatalErrors(crash->fd()); !captured) {
+    return base::Fail(captured.error());
+  }
   (void)crash->Close();
   if (!crashDir.empty()) keepSystemCrashes(dir, crashDir);
   prune(crashes, 20);
@@ -226,7 +252,7 @@ base::Result<std::shared_ptr<Logs>> Open(const std::string& dir, const std::stri
   auto file = std::make_shared<rotating>(base::filepath::Join({dir, "kuvo.log"}));
   base::Logger log(base::NewTextHandler([file](std::string_view line) { (void)file->Write(line); }),
                    clock);
-  auto logs = std::make_shared<folderLogs>(dir, log);
+  auto logs = std::make_shared<folderLogs>(dir, log, clock);
   log.Info("start", "build", build, "pid", static_cast<int64_t>(::getpid()));
   return std::static_pointer_cast<Logs>(logs);
 }

@@ -15,8 +15,9 @@
 //       applog::Open(applog::Dir(), applog::Build(version), crashDir, nullptr);
 //   if (logs) (*logs)->Log().Info("ready");
 //
-// Not built yet: capturing a fatal error's report into "crash.log", and the
-// stacks of Hang and the profile of Heap, which fail saying so.
+// A fatal error's report (its error line and every thread's stack) is
+// appended to "crash.log" (fatal_error.h). Not built yet: the profile of
+// Heap, which fails saying so.
 //
 // Thread contract: Logs and its logger are safe on any thread; Open runs
 // once, at start.

@@ -170,7 +170,9 @@ TEST_F(LogFolder, OpenWritesTheHeaderPrunesAndLogsTheStart) {
       << log;
   EXPECT_NE(log.find(" level=WARN msg=\"disk low\" free=\"1 GiB\"\n"), std::string::npos) << log;
   EXPECT_EQ(log.find("not written"), std::string::npos);
-  EXPECT_FALSE((*logs)->Hang("stalled"));
+  base::Result<std::string> heap = (*logs)->Heap();
+  ASSERT_FALSE(heap);
+  EXPECT_EQ(heap.error().Message(), "applog: heap profiles are not built in this version");
 }
 
 TEST_F(LogFolder, OpenFailsWhenItsFolderCannotBeMade) {

@@ -178,5 +178,13 @@ TEST(Texts, ScrubReplacesWhatIsPersonal) {
   for (const auto& c : cases) EXPECT_EQ(Scrub(c.text, c.home), c.want) << c.text;
 }
 
+TEST(Texts, ScrubTakesLongRunsInItsStride) {
+  // A drafted message or a log value may be one long word; matching it must
+  // not recurse per character.
+  const std::string word(1 << 20, 'a');
+  EXPECT_EQ(Scrub(word + "://h/p?" + word + "#f", ""), word + "://h/p?\u2026#f");
+  EXPECT_EQ(Scrub("/Users/" + word, ""), "~");
+}
+
 }  // namespace
 }  // namespace kuvo::report

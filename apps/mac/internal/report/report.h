@@ -10,6 +10,7 @@
 // Thread contract: pure functions for background tasks; calls share nothing.
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -101,6 +102,39 @@ std::map<int64_t, std::string> LoadOwed(const std::string& path);
 // removes the file. Returns the first failure.
 base::Result<void> SaveOwed(const std::string& path, const std::map<int64_t, std::string>& owed);
 
+// --- Building reports --------------------------------------------------------
+
+// The Mac the report comes from: "macOS 15.1 (24B83)" (empty when the system
+// version cannot be read) and the hardware model ("Mac15,3"; may be empty).
+struct SystemInfo {
+  std::string OS;
+  std::string Model;
+};
+SystemInfo System();
+
+// A crash report of the crash files `names` (newest first, as Pending gives
+// them) in the log folder's "crashes": the first three that are system
+// reports (".ips") or crash files ("-crash.log") and can be read, each
+// cleaned, scrubbed and cut to 384 KiB; a system report that does not parse
+// is sent as a fixed note. With the cleaned log tail.
+Report Crash(const std::string& logDir, const std::string& build,
+             const std::vector<std::string>& names);
+
+// Whether the user's feedback carries the log tail.
+enum class Diagnostics { Without, With };
+// The user's feedback, its message exactly as typed (the caller refuses an
+// empty one and one over 32 KiB).
+Report Feedback(const std::string& logDir, const std::string& build, const std::string& message,
+                Diagnostics diagnostics);
+// Feedback the engine drafted and the user agreed to send: the draft trimmed,
+// scrubbed and cut to 32 KiB, with the last 40 lines of the log tail.
+Report AIFeedback(const std::string& logDir, const std::string& build, std::string_view draft);
+
+// The last 64 KiB of the log folder's "kuvo.log" (never the older
+// generation), its lines rebuilt from allowed keys, scrubbed of `home` and
+// cut to 64 KiB; empty when the log cannot be read.
+std::string LogTail(const std::string& logDir, std::string_view home);
+
 // --- Texts that leave the Mac ----------------------------------------------
 
 // `text` within `limit` bytes: over it, cut at limit - 11 or earlier at a
@@ -113,6 +147,12 @@ std::string LastLines(std::string_view text, size_t n);
 std::string Scrub(std::string_view text, std::string_view home);
 
 namespace detail {
+// One system value by its macOS name ("kern.osproductversion",
+// "kern.osversion", "hw.model"); empty when it cannot be read.
+std::string sysctlValue(std::string_view name);
+// System over a given reader of those values.
+SystemInfo systemFrom(const std::function<std::string(std::string_view)>& read);
+
 // Send and SendFirst over a given transport (the network's by default).
 base::Result<void> SendOver(const base::Context& ctx,
                             std::shared_ptr<base::HttpTransport> transport,

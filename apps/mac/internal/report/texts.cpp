@@ -1,5 +1,7 @@
-#include <regex>
+#include <algorithm>
+#include <memory>
 
+#include "apps/mac/internal/report/pattern.h"
 #include "apps/mac/internal/report/report.h"
 
 namespace kuvo::report {
@@ -21,18 +23,22 @@ std::string replaceAll(std::string text, std::string_view from, std::string_view
 
 // Replaces every match of `re` by `with`, except matches equal to one of
 // `keep`.
-std::string replaceExcept(const std::string& text, const std::regex& re, std::string_view with,
+std::string replaceExcept(const std::string& text, const RE2& re, std::string_view with,
                           std::initializer_list<std::string_view> keep) {
   std::string out;
   size_t last = 0;
-  for (auto it = std::sregex_iterator(text.begin(), text.end(), re); it != std::sregex_iterator();
-       ++it) {
-    const std::smatch& m = *it;
-    const size_t at = static_cast<size_t>(m.position(0));
-    out.append(text, last, at - last);
-    const std::string found = m.str(0);
-    out += std::ranges::find(keep, found) != keep.end() ? found : std::string(with);
-    last = at + found.size();
+  re2::StringPiece input(text);
+  re2::StringPiece match;
+  size_t at = 0;
+  while (at <= text.size() &&
+         re.Match(input, at, text.size(), RE2::UNANCHORED, &match, /*nsubmatch=*/1)) {
+    const size_t begin = static_cast<size_t>(match.data() - text.data());
+    out.append(text, last, begin - last);
+    const std::string_view whole(match.data(), match.size());
+    out += std::ranges::find(keep, whole) != keep.end() ? whole : with;
+    last = begin + match.size();
+    // An empty match would stand still; these patterns never match empty.
+    at = match.empty() ? last + 1 : last;
   }
   out.append(text, last);
   return out;
@@ -66,13 +72,18 @@ std::string LastLines(std::string_view text, size_t n) {
 }
 
 std::string Scrub(std::string_view text, std::string_view home) {
-  static const std::regex kUsers(R"(/Users/[^/\s"'\\]+)");
-  static const std::regex kUsersEscaped(R"(\\/Users\\/[^\\\s"']+)");
+  // RE2 matches in linear time without recursion, so a long run in a draft or
+  // a log value cannot exhaust the stack.
+  static const std::unique_ptr<const RE2> kUsers = detail::mustCompile(R"(/Users/[^/\s"'\\]+)");
+  static const std::unique_ptr<const RE2> kUsersEscaped =
+      detail::mustCompile(R"(\\/Users\\/[^\\\s"']+)");
   // The scheme starts a word; the query goes up to a fragment, which stays.
-  static const std::regex kQuery(R"(\b([A-Za-z][A-Za-z0-9+.\-]*://[^\s"'\\?#]*)\?[^\s"'\\#]*)");
-  static const std::regex kIPv6(
-      R"(\[[0-9A-Fa-f]{0,4}(?::[0-9A-Fa-f]{0,4}){2,7}(?:%[0-9A-Za-z_.]+)?\])");
-  static const std::regex kIPv4(R"(\b(?:\d{1,3}\.){3}\d{1,3}\b)");
+  static const std::unique_ptr<const RE2> kQuery =
+      detail::mustCompile(R"(\b([A-Za-z][A-Za-z0-9+.\-]*://[^\s"'\\?#]*)\?[^\s"'\\#]*)");
+  static const std::unique_ptr<const RE2> kIPv6 =
+      detail::mustCompile(R"(\[[0-9A-Fa-f]{0,4}(?::[0-9A-Fa-f]{0,4}){2,7}(?:%[0-9A-Za-z_.]+)?\])");
+  static const std::unique_ptr<const RE2> kIPv4 =
+      detail::mustCompile(R"(\b(?:\d{1,3}\.){3}\d{1,3}\b)");
 
   std::string out(text);
   while (home.ends_with('/')) home.remove_suffix(1);
@@ -80,11 +91,11 @@ std::string Scrub(std::string_view text, std::string_view home) {
     out = replaceAll(std::move(out), home, "~");
     out = replaceAll(std::move(out), replaceAll(std::string(home), "/", "\\/"), "~");
   }
-  out = std::regex_replace(out, kUsers, "~");
-  out = std::regex_replace(out, kUsersEscaped, "~");
-  out = std::regex_replace(out, kQuery, "$1?\u2026");
-  out = replaceExcept(out, kIPv6, "[x::x]", {"[::1]", "[::]"});
-  out = replaceExcept(out, kIPv4, "x.x.x.x", {"127.0.0.1", "0.0.0.0"});
+  RE2::GlobalReplace(&out, *kUsers, "~");
+  RE2::GlobalReplace(&out, *kUsersEscaped, "~");
+  RE2::GlobalReplace(&out, *kQuery, "\\1?\u2026");
+  out = replaceExcept(out, *kIPv6, "[x::x]", {"[::1]", "[::]"});
+  out = replaceExcept(out, *kIPv4, "x.x.x.x", {"127.0.0.1", "0.0.0.0"});
   return out;
 }
 
