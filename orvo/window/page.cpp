@@ -166,11 +166,6 @@ void navigationCommitted(Window& w, const std::string& url) {
   w.onDidNavigate.fire(url);
 }
 
-void themeColorChanged(Window& w, std::optional<platform::Color> color) {
-  w.ps().themeColorPending = false;
-  w.ps().themeColor = color;
-}
-
 void loadFinished(Window& w) {
   if (w.ps().themeColorPending) themeColorChanged(w, std::nullopt);
   w.onDidFinishLoad.fire();
@@ -236,8 +231,10 @@ std::shared_ptr<platform::Window> windowOpenRequested(Window& w,
     options.Width = static_cast<int>(request.Width);
     options.Height = static_cast<int>(request.Height);
   }
-  // The platform loads the requested page into the new window itself.
+  // The platform loads the requested page into the new window itself, and
+  // the new page shares its opener's website data whatever the handler chose.
   options.URL.clear();
+  options.Page.Session = w.ps().session;
   std::shared_ptr<Window> made = newWindowFor(std::move(options), request.Native);
   return made != nullptr ? made->nativeShared() : nullptr;
 }

@@ -35,6 +35,7 @@
 namespace orvo {
 
 class Window;
+class Session;
 class channel;
 struct WindowOptions;
 
@@ -100,7 +101,10 @@ struct pageState {
   std::array<platform::CaptureState, 3> capture{};
   std::vector<platform::UserScript> userScripts;
   std::optional<fitContent> fit;
-  std::optional<platform::Color> themeColor;
+  platform::Color themeColor{};
+  bool hasThemeColor = false;
+  // The session the window attached at creation; null for none.
+  std::shared_ptr<Session> session;
 
   std::mutex mu;
   WindowOpenHandler openHandler;
