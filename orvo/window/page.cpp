@@ -162,6 +162,7 @@ void navigationCommitted(Window& w, const std::string& url) {
     ps.domReady = false;
   }
   resetPage(w);
+  ps.contextTarget.reset();
   ps.themeColorPending = true;
   w.onDidNavigate.fire(url);
 }

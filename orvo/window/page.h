@@ -160,6 +160,10 @@ class Page {
   // Waits for the platform's answer; false for a window that is gone.
   bool IsPictureInPictureActive();
 
+  // Before the page's context menu shows (context_menu.h): a listener may
+  // change the event's Menu, set it to null or prevent the default to show none.
+  Unsubscribe OnContextMenu(std::function<void(ContextMenuEvent&)> fn);
+
   Unsubscribe OnPageTitleUpdated(std::function<void(TitleEvent&)> fn);
   Unsubscribe OnWillNavigate(std::function<void(NavigateEvent&)> fn);
   Unsubscribe OnDidNavigate(std::function<void(const std::string&)> fn);

@@ -385,6 +385,7 @@ class Window : public std::enable_shared_from_this<Window> {
   Listeners<const Download&> onDownloadDone;
   Listeners<platform::CaptureKind, platform::CaptureState> onCaptureStateChanged;
   Listeners<platform::Color, bool> onThemeColorChanged;
+  Listeners<ContextMenuEvent&> onContextMenu;
 
  private:
   friend struct windowMaker;
