@@ -75,7 +75,7 @@ std::shared_ptr<Session> NewSession(std::string name, SessionStorage storage) {
 base::Result<void> Session::ClearData(SiteData kinds) {
   const std::shared_ptr<const CookieCalls>& calls = Cookies.calls;
   if (calls == nullptr || !calls->clearData) return base::Fail(ErrNoCookieCalls());
-  return calls->clearData(isDefault() ? nullptr : this, kinds);
+  return calls->clearData(*this, kinds);
 }
 
 base::Result<std::shared_ptr<platform::DataStore>> Session::dataStore() {

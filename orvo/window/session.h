@@ -72,8 +72,8 @@ struct CookieCalls {
   std::function<base::Result<void>(const CookiesModule&, const Cookie&)> set;
   std::function<base::Result<void>(const CookiesModule&, const Cookie&)> remove;
   std::function<base::Result<void>(const CookiesModule&)> clear;
-  // Session is null for the default store.
-  std::function<base::Result<void>(Session*, SiteData)> clearData;
+  // A default session's dataStore is null: the platform's default store.
+  std::function<base::Result<void>(Session&, SiteData)> clearData;
 };
 
 class CookiesModule {

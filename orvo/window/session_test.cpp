@@ -125,8 +125,8 @@ std::shared_ptr<const CookieCalls> backendCookies(WindowApp& t, std::vector<Sess
         {.Name = c.Name, .Value = c.Value, .Domain = c.Domain, .Path = c.Path});
     return base::Ok();
   };
-  calls->clearData = [&cleared](Session* s, SiteData) -> base::Result<void> {
-    cleared.push_back(s);
+  calls->clearData = [&cleared](Session& s, SiteData) -> base::Result<void> {
+    cleared.push_back(s.dataStore().value() == nullptr ? nullptr : &s);
     return base::Ok();
   };
   return calls;
