@@ -52,6 +52,35 @@ TEST(Session, EphemeralStoreLivesWhileItsPagesDo) {
   });
 }
 
+TEST(Session, APageOpenedByAPageSharesItsOpenersSession) {
+  WindowApp t;
+  FactoryScope factory(t);
+  t.runWith([&] {
+    std::shared_ptr<Session> s = NewSession("", SessionStorage::kEphemeral);
+    std::shared_ptr<Window> opener = NewWindow({.Page = {.Session = s}});
+    std::shared_ptr<Session> chosen = NewSession("other", SessionStorage::kEphemeral);
+    opener->Page()->SetWindowOpenHandler([&](const WindowOpenRequest&) {
+      return std::optional<WindowOptions>(WindowOptions{.Page = {.Session = chosen}});
+    });
+    std::shared_ptr<platform::Window> made = opener->handler()->NewWindow({.URL = "https://a/"});
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(static_cast<testing::TestWindow&>(*made).options().DataStore,
+              t.native(*opener).options().DataStore);
+    EXPECT_EQ(s->pageCount(), 2);
+    EXPECT_EQ(chosen->pageCount(), 0);
+
+    // A page without a session opens pages without one.
+    std::shared_ptr<Window> plain = NewWindow({});
+    plain->Page()->SetWindowOpenHandler([&](const WindowOpenRequest&) {
+      return std::optional<WindowOptions>(WindowOptions{.Page = {.Session = chosen}});
+    });
+    made = plain->handler()->NewWindow({.URL = "https://b/"});
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(static_cast<testing::TestWindow&>(*made).options().DataStore, nullptr);
+    EXPECT_EQ(factory.made, 1);
+  });
+}
+
 TEST(Session, DefaultAndPersistentStores) {
   WindowApp t;
   FactoryScope factory(t);
