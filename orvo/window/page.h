@@ -135,7 +135,7 @@ class Page {
   // Errors: ErrNotWebPage, ErrWindowDestroyed.
   [[nodiscard]] base::Result<std::string> SessionState();
   // Hands the rules to the installed content-rules applier; without one,
-  // nothing happens.
+  // nothing happens (the log says so once).
   void SetContentRules(const std::vector<std::shared_ptr<ContentRules>>& rules);
 
   // The colour the page's theme-color meta element names; false when it

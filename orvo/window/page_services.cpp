@@ -3,6 +3,7 @@
 #include <mutex>
 #include <utility>
 
+#include "base/std_log.h"
 #include "orvo/app.h"
 #include "orvo/window/page.h"
 #include "orvo/window/page_state.h"
@@ -20,6 +21,7 @@ constexpr std::string_view kHistoryPlatform = "darwin";
 struct applierSeam {
   std::mutex mu;
   ContentRulesApplier applier;
+  bool toldMissing = false;
 };
 
 applierSeam& applierSlot() {
@@ -39,11 +41,20 @@ void setContentRulesApplier(ContentRulesApplier applier) {
 void applyContentRules(platform::Page& page,
                        const std::vector<std::shared_ptr<ContentRules>>& rules) {
   ContentRulesApplier applier;
+  bool tell = false;
   {
     std::lock_guard<std::mutex> lock(applierSlot().mu);
     applier = applierSlot().applier;
+    tell = !applier && !applierSlot().toldMissing;
+    if (tell) applierSlot().toldMissing = true;
   }
-  if (applier) applier(page, rules);
+  if (applier) {
+    applier(page, rules);
+    return;
+  }
+  // Said once, so an application that sets rules learns that nothing is blocked.
+  if (tell)
+    base::Printf("orvo: content rules are not applied: no content-rules applier is installed");
 }
 
 void Page::SetContentRules(const std::vector<std::shared_ptr<ContentRules>>& rules) {

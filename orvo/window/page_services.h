@@ -46,7 +46,8 @@ using ContentRulesApplier =
 // ---- Framework-internal ----
 
 // The seam through which the application (or a test) applies content rules;
-// none installed: SetContentRules and the options' rules do nothing.
+// none installed: SetContentRules and the options' rules do nothing, which
+// the log says once.
 void setContentRulesApplier(ContentRulesApplier applier);
 
 // The parts of a valid history blob.
