@@ -39,6 +39,9 @@ struct inbound {
   int64_t n = 0;
   std::string v;
   double w = 0, h = 0, sw = 0, sh = 0;
+  // A context-menu target.
+  bool e = false;
+  std::string s, l, lt, i, m;
 };
 
 base::Result<inbound> readInbound(std::string_view body) {
@@ -50,7 +53,9 @@ base::Result<inbound> readInbound(std::string_view body) {
        {base::Read(*doc, "t", in.t), base::Read(*doc, "x", in.x), base::Read(*doc, "y", in.y),
         base::Read(*doc, "c", in.c), base::Read(*doc, "k", in.k), base::Read(*doc, "n", in.n),
         base::Read(*doc, "v", in.v), base::Read(*doc, "w", in.w), base::Read(*doc, "h", in.h),
-        base::Read(*doc, "sw", in.sw), base::Read(*doc, "sh", in.sh)}) {
+        base::Read(*doc, "sw", in.sw), base::Read(*doc, "sh", in.sh), base::Read(*doc, "e", in.e),
+        base::Read(*doc, "s", in.s), base::Read(*doc, "l", in.l), base::Read(*doc, "lt", in.lt),
+        base::Read(*doc, "i", in.i), base::Read(*doc, "m", in.m)}) {
     if (!r) return base::Fail(r.error());
   }
   return in;
@@ -283,9 +288,16 @@ void handleMessage(Window& w, const std::string& text) {
     themeColorChanged(w, color);
   } else if (in->t == "content-size") {
     fitContentSize(w, in->w, in->h, in->sw, in->sh);
+  } else if (in->t == "context-menu") {
+    contextTargetReported(w, pageContextTarget{.target = {.LinkURL = in->l,
+                                                          .LinkText = in->lt,
+                                                          .ImageURL = in->i,
+                                                          .MediaURL = in->m,
+                                                          .SelectionText = in->s,
+                                                          .Editable = in->e},
+                                               .X = in->x,
+                                               .Y = in->y});
   }
-  // "context-menu" targets are kept only for context-menu listeners, which
-  // the page-services issue adds; other kinds are ignored.
 }
 
 // [SECTION] Evaluation

@@ -3,6 +3,7 @@
 #include "base/json.h"
 #include "orvo/ui/window_host.h"
 #include "orvo/window/registry.h"
+#include "orvo/window/session.h"
 #include "orvo/window/window.h"
 #include "orvo/window/window_state.h"
 
@@ -105,6 +106,7 @@ void Window::closed() {
     pageCancel = ps_->pageCancel;
   }
   if (pageCancel) pageCancel();
+  if (std::shared_ptr<Session> session = std::move(ps_->session)) session->detach();
 
   windowreg::Registry& reg = windowreg::registry();
   std::vector<std::shared_ptr<Window>> children;

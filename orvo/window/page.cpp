@@ -162,13 +162,9 @@ void navigationCommitted(Window& w, const std::string& url) {
     ps.domReady = false;
   }
   resetPage(w);
+  ps.contextTarget.reset();
   ps.themeColorPending = true;
   w.onDidNavigate.fire(url);
-}
-
-void themeColorChanged(Window& w, std::optional<platform::Color> color) {
-  w.ps().themeColorPending = false;
-  w.ps().themeColor = color;
 }
 
 void loadFinished(Window& w) {
@@ -236,8 +232,10 @@ std::shared_ptr<platform::Window> windowOpenRequested(Window& w,
     options.Width = static_cast<int>(request.Width);
     options.Height = static_cast<int>(request.Height);
   }
-  // The platform loads the requested page into the new window itself.
+  // The platform loads the requested page into the new window itself, and
+  // the new page shares its opener's website data whatever the handler chose.
   options.URL.clear();
+  options.Page.Session = w.ps().session;
   std::shared_ptr<Window> made = newWindowFor(std::move(options), request.Native);
   return made != nullptr ? made->nativeShared() : nullptr;
 }

@@ -20,6 +20,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "base/context.h"
 #include "base/error.h"
@@ -29,6 +31,8 @@
 #include "orvo/window/page_state.h"
 
 namespace orvo {
+
+class ContentRules;
 
 // An exception the page's script threw (or a promise it rejected).
 struct EvalError {
@@ -126,6 +130,39 @@ class Page {
   void SetCertificateErrorHandler(CertificateHandler handler);
   // Grants or denies permissions; none grants exactly to trusted origins.
   void SetPermissionHandler(PermissionHandler handler);
+
+  // The history blob of the page (page_services.h), for PageOptions.SessionState.
+  // Errors: ErrNotWebPage, ErrWindowDestroyed.
+  [[nodiscard]] base::Result<std::string> SessionState();
+  // Hands the rules to the installed content-rules applier; without one,
+  // nothing happens (the log says so once).
+  void SetContentRules(const std::vector<std::shared_ptr<ContentRules>>& rules);
+
+  // The colour the page's theme-color meta element names; false when it
+  // names none, or once the window is gone.
+  std::pair<platform::Color, bool> ThemeColor();
+  // Called with each change: the new colour, or the zero colour and false
+  // when the page names none or one that does not parse.
+  Unsubscribe OnThemeColorChanged(std::function<void(platform::Color, bool)> fn);
+
+  // The getters ask the platform page; the listeners see changes only.
+  bool IsAudible();
+  bool IsAudioMuted();
+  void SetAudioMuted(bool muted);
+  Unsubscribe OnAudibleChanged(std::function<void(bool)> fn);
+  // A kind outside camera, microphone and display is none, and a setter with
+  // a kind or state out of range does nothing.
+  platform::CaptureState CaptureState(platform::CaptureKind kind);
+  void SetCaptureState(platform::CaptureKind kind, platform::CaptureState state);
+  Unsubscribe OnCaptureStateChanged(
+      std::function<void(platform::CaptureKind, platform::CaptureState)> fn);
+  void TogglePictureInPicture();
+  // Waits for the platform's answer; false for a window that is gone.
+  bool IsPictureInPictureActive();
+
+  // Before the page's context menu shows (context_menu.h): a listener may
+  // change the event's Menu, set it to null or prevent the default to show none.
+  Unsubscribe OnContextMenu(std::function<void(ContextMenuEvent&)> fn);
 
   Unsubscribe OnPageTitleUpdated(std::function<void(TitleEvent&)> fn);
   Unsubscribe OnWillNavigate(std::function<void(NavigateEvent&)> fn);

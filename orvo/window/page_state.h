@@ -30,11 +30,14 @@
 #include "orvo/internal/platform/page.h"
 #include "orvo/internal/platform/window_handler.h"
 #include "orvo/internal/platform/window_options.h"
+#include "orvo/window/context_menu.h"
 #include "orvo/window/page_requests.h"
 
 namespace orvo {
 
 class Window;
+class Session;
+class Menu;
 class channel;
 struct WindowOptions;
 
@@ -100,7 +103,14 @@ struct pageState {
   std::array<platform::CaptureState, 3> capture{};
   std::vector<platform::UserScript> userScripts;
   std::optional<fitContent> fit;
-  std::optional<platform::Color> themeColor;
+  platform::Color themeColor{};
+  bool hasThemeColor = false;
+  // The page's report of the last right click, until the next menu or
+  // navigation; the replacement menu shown last, kept with its click actions.
+  std::optional<pageContextTarget> contextTarget;
+  std::shared_ptr<Menu> shownContextMenu;
+  // The session the window attached at creation; null for none.
+  std::shared_ptr<Session> session;
 
   std::mutex mu;
   WindowOpenHandler openHandler;

@@ -8,8 +8,10 @@
 #include "base/std_log.h"
 #include "orvo/internal/platform/services.h"
 #include "orvo/window/ipc.h"
+#include "orvo/window/page_services.h"
 #include "orvo/window/protocol.h"
 #include "orvo/window/registry.h"
+#include "orvo/window/session.h"
 #include "orvo/window/window_handler.h"
 #include "orvo/window/window_state.h"
 
@@ -111,11 +113,23 @@ struct windowMaker {
     if (!w->stateKey_.empty()) restoreWindowState(w->stateKey_, native);
     w->title_ = native.Title;
 
+    if (w->content_ == nullptr && options.Page.Session != nullptr) {
+      base::Result<std::shared_ptr<platform::DataStore>> store = options.Page.Session->attach();
+      if (!store) cannotCreate(store.error());
+      w->ps_->session = options.Page.Session;
+      native.DataStore = *store;
+    }
+
     w->handler_ = std::make_unique<windowHandler>(*w);
     base::Result<std::shared_ptr<platform::Window>> made =
         App().backend().NewWindow(native, *w->handler_);
-    if (!made) cannotCreate(made.error());
+    if (!made) {
+      if (std::shared_ptr<Session> session = std::move(w->ps_->session)) session->detach();
+      cannotCreate(made.error());
+    }
     w->native_ = *made;
+    if (w->content_ == nullptr && !options.Page.ContentRules.empty())
+      applyContentRules(*w->native_, options.Page.ContentRules);
     if (!w->stateKey_.empty()) initState(*w, native);
     if (w->content_ != nullptr) w->attachContent();
     {
@@ -124,7 +138,7 @@ struct windowMaker {
     }
     App().lists().onWindowCreated.fire(w);
     // A load failure reaches the page's failed-load listeners, not the caller.
-    if (w->content_ == nullptr && !options.URL.empty()) (void)w->pg_->LoadURL(options.URL);
+    if (w->content_ == nullptr) (void)loadPage(*w, options.Page.SessionState, options.URL);
     if (!options.Hidden) {
       if (w->content_ != nullptr) {
         // Drawn content gets one turn of the main loop to draw before it shows.

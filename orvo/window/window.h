@@ -51,6 +51,8 @@ struct Content;
 }  // namespace ui
 
 class windowHandler;
+class Session;
+class ContentRules;
 
 BASE_DEFINE_ERROR(ErrNotWebPage, "orvo: the window shows Content, not a web page");
 BASE_DEFINE_ERROR(ErrWindowDestroyed, "orvo: window has been destroyed");
@@ -67,9 +69,16 @@ struct PageOptions {
   bool SwipeNavigation = false;
   bool PinchZoom = false;
   std::string UserAgentSuffix;
+  // Applied when a content-rules applier is installed (page_services.h).
+  std::vector<std::shared_ptr<orvo::ContentRules>> ContentRules;
+  // None: the default session.
+  std::shared_ptr<orvo::Session> Session;
   bool Untrusted = false;
   int BackgroundThrottling = 0;  // 1 turns throttling off
   int Autoplay = 0;              // 1 plays media without a gesture
+  // A history blob from Page::SessionState: the page reopens with its
+  // history, or at least at its URL, instead of at the window's URL.
+  std::string SessionState;
 };
 
 struct WindowOptions {
@@ -375,6 +384,8 @@ class Window : public std::enable_shared_from_this<Window> {
   Listeners<DownloadEvent&> onWillDownload;
   Listeners<const Download&> onDownloadDone;
   Listeners<platform::CaptureKind, platform::CaptureState> onCaptureStateChanged;
+  Listeners<platform::Color, bool> onThemeColorChanged;
+  Listeners<ContextMenuEvent&> onContextMenu;
 
  private:
   friend struct windowMaker;

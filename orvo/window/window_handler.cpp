@@ -2,6 +2,7 @@
 
 #include "orvo/menu.h"
 #include "orvo/ui/window_host.h"
+#include "orvo/window/context_menu.h"
 #include "orvo/window/download.h"
 #include "orvo/window/page_requests.h"
 #include "orvo/window/page_state.h"
@@ -94,10 +95,9 @@ bool windowHandler::HandlesCertificateErrors() { return handlesCertificateErrors
 bool windowHandler::CertificateError(const platform::CertificateError& error) {
   return certificateError(w, error);
 }
-// The page's context menu arrives with the context-menu work of the
-// URL-scheme issue; until then the platform shows its own menu.
-platform::ContextMenuResponse windowHandler::ContextMenu(const platform::ContextMenu&) {
-  return {.Default = true};
+bool windowHandler::HandlesContextMenu() { return handlesContextMenu(w); }
+platform::ContextMenuResponse windowHandler::ContextMenu(const platform::ContextMenu& menu) {
+  return contextMenu(w, menu);
 }
 std::string windowHandler::DownloadStarted(const std::string& url,
                                            const std::string& suggestedName) {

@@ -51,7 +51,7 @@ class windowHandler final : public platform::WindowHandler {
                            const std::string& origin) override;
   platform::AuthResponse AuthRequested(const platform::AuthRequest& request) override;
   bool HandlesCertificateErrors() override;
-  bool HandlesContextMenu() override { return false; }
+  bool HandlesContextMenu() override;
   bool CertificateError(const platform::CertificateError& error) override;
   platform::ContextMenuResponse ContextMenu(const platform::ContextMenu& menu) override;
   std::string DownloadStarted(const std::string& url, const std::string& suggestedName) override;
