@@ -17,9 +17,9 @@
 namespace orvo::ui {
 namespace {
 
-constexpr Color kWhite{255, 255, 255, 255};
+constexpr Color kGroupWhite{255, 255, 255, 255};
 constexpr Color kBlue{30, 60, 200, 255};
-constexpr Color kInk{10, 10, 10, 255};
+constexpr Color kGroupInk{10, 10, 10, 255};
 
 size_t count(const scene::Scene& s, scene::OpKind kind) {
   return static_cast<size_t>(std::count_if(s.Ops.begin(), s.Ops.end(),
@@ -36,7 +36,7 @@ const scene::Op* imageOp(const scene::Scene& s) {
 node* card(layoutHarness& h, float alpha) {
   node* b = h.box()->Width(80)->Height(30)->Background(kBlue)->Radius({6})->Padding({8});
   b->Opacity(alpha);
-  h.children(b, [&] { h.text("Save")->TextColor(kWhite); });
+  h.children(b, [&] { h.text("Save")->TextColor(kGroupWhite); });
   return b;
 }
 
@@ -45,7 +45,7 @@ TEST(OpacityGroup, OneTextRunStaysFlat) {
   node* g = nullptr;
   h.drawFrame(200, 100, 1, [&] {
     g = h.box()->Opacity(0.5f);
-    h.children(g, [&] { h.text("Hello")->TextColor(kInk); });
+    h.children(g, [&] { h.text("Hello")->TextColor(kGroupInk); });
   });
   EXPECT_EQ(count(h.rt.scene, scene::OpKind::kGlyphs), 1u);
   EXPECT_EQ(imageOp(h.rt.scene), nullptr);
@@ -264,7 +264,7 @@ TEST(OpacityGroupPixels, FadedCardEqualsTheOpaqueCardInALayerDrawnAtThatOpacity)
 TEST(OpacityGroupPixels, FadedRowOfSeparateItemsStaysFlat) {
   layoutHarness h;
   raster::Image img = h.drawFrame(120, 40, 1, [&] {
-    h.c.root->Background(kWhite);
+    h.c.root->Background(kGroupWhite);
     node* row = h.box()->Row()->Gap(4)->Opacity(0.5f);
     h.children(row, [&] {
       for (int i = 0; i < 4; i++) h.box()->Width(20)->Height(20)->Background(kBlue);
@@ -282,7 +282,7 @@ TEST(OpacityGroupPixels, CardAtAlphaZeroAfterALayeredFrameDrawsNothing) {
   layoutHarness h;
   auto view = [&](float alpha) {
     return [&h, alpha] {
-      h.c.root->Background(kWhite);
+      h.c.root->Background(kGroupWhite);
       card(h, alpha);
     };
   };
