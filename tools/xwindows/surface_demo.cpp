@@ -111,11 +111,11 @@ class Demo {
     if (occlusion_ != occlusion::off) return watchOcclusion(e);
     if (!playing_ || e.Kind == platform::EventFrame) return;
     log_ << kuvo::xwindows::DescribeEvent(e) << "\n";
-    // The script ends with Control (the Mac's Command) and C let go, in
+    // The script ends with Control (the Mac's Command) and K let go, in
     // either order.
     if (e.Kind == platform::EventRawKeyUp && e.Code == 227) commandUp_ = true;
-    if (e.Kind == platform::EventKeyUp && e.Key == platform::KeyC) cUp_ = true;
-    if (commandUp_ && cUp_ && !eventsSeen_) {
+    if (e.Kind == platform::EventKeyUp && e.Key == platform::KeyK) kUp_ = true;
+    if (commandUp_ && kUp_ && !eventsSeen_) {
       eventsSeen_ = true;
       // Finishing closes the window; not from inside its own event.
       orvo::App().post([this] {
@@ -256,7 +256,7 @@ class Demo {
   bool scriptDone_ = false;
   bool eventsSeen_ = false;
   bool commandUp_ = false;
-  bool cUp_ = false;
+  bool kUp_ = false;
   bool done_ = false;
   bool animating_ = false;
   occlusion occlusion_ = occlusion::off;

@@ -95,7 +95,7 @@ bool PlayInput() {
   std::string x = std::to_string(kDemoX + kClickX);
   std::string y = std::to_string(kDemoY + kTitleBar + kClickY);
   return xdotool({"mousemove", "--sync", x, y}) && xdotool({"click", "1"}) &&
-         xdotool({"click", "5"}) && xdotool({"key", "a"}) && xdotool({"key", "ctrl+c"});
+         xdotool({"click", "5"}) && xdotool({"key", "a"}) && xdotool({"key", "ctrl+k"});
 }
 
 bool MovePointerAway() { return xdotool({"mousemove", "--sync", "0", "0"}); }

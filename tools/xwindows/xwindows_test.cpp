@@ -304,7 +304,9 @@ TEST(SurfaceDemo, TheScreenShowsTheWindowsCaptureXInputAndOcclusionArriveAsSurfa
   EXPECT_EQ(a->at("code"), "4");
   EXPECT_EQ(a->at("mods"), "0");
   // X's Control is the Mac's Command: a modifier change, the left Command
-  // key (HID 227), then C with Command held.
+  // key (HID 227), then K with Command held. (No menu item has Command+K; a
+  // chord the Edit menu has, such as Command+C, goes to that item first, as
+  // on a Mac.)
   const Fields* mods = findKind(seen, 10, at);
   ASSERT_NE(mods, nullptr);
   EXPECT_EQ(mods->at("mods"), "8");
@@ -313,7 +315,7 @@ TEST(SurfaceDemo, TheScreenShowsTheWindowsCaptureXInputAndOcclusionArriveAsSurfa
   EXPECT_EQ(command->at("code"), "227");
   const Fields* c = findKind(seen, 8, at);
   ASSERT_NE(c, nullptr);
-  EXPECT_EQ(c->at("key"), "52");
+  EXPECT_EQ(c->at("key"), "60");
   EXPECT_EQ(c->at("mods"), "8");
 
   // Unmapped from outside, the window host hears the window hidden and the
