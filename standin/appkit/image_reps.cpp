@@ -20,6 +20,7 @@ namespace {
 
 using darwin::ClassBuilder;
 using darwin::ClassRec;
+using darwin::Id;
 using darwin::Word;
 
 constexpr Word kPNGFileType = 4;

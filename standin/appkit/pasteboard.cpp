@@ -17,6 +17,7 @@ namespace {
 
 using darwin::ClassBuilder;
 using darwin::ClassRec;
+using darwin::Id;
 using darwin::ObjectAs;
 using darwin::Send;
 using darwin::Word;
