@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "base/ascii.h"
 #include "base/utf8.h"
 
 namespace base {
@@ -102,19 +103,12 @@ std::string Quote(std::string_view s) {
 
 namespace {
 
-int hexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
 // The value of `digits` hexadecimal digits at the start of s, or -1.
 int64_t hexDigits(std::string_view s, size_t digits) {
   if (s.size() < digits) return -1;
   int64_t value = 0;
   for (size_t i = 0; i < digits; ++i) {
-    const int d = hexValue(s[i]);
+    const int d = HexValue(s[i]);
     if (d < 0) return -1;
     value = value * 16 + d;
   }

@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/ascii.h"
 #include "standin/appkit/appkit.h"
 #include "standin/appkit/install.h"
 #include "standin/darwin/autorelease_pool.h"
@@ -102,13 +103,6 @@ bool answers(Id obj, Sel action) {
   return obj != 0 && darwin::GetRuntime().FindMethod(darwin::ClassOf(obj), action) != nullptr;
 }
 
-std::string lowered(std::string text) {
-  for (char& c : text) {
-    if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
-  }
-  return text;
-}
-
 bool validated(Id item) {
   darwin::Object& o = ObjectAt(item);
   if (!o.Get<bool>("enabled")) return false;
@@ -122,13 +116,13 @@ bool validated(Id item) {
 Id KeyEquivalentItem(Id menu, const std::string& characters, Word flags) {
   constexpr Word kModifiers = Word{1} << 17 | Word{1} << 18 | Word{1} << 19 | Word{1} << 20;
   if (menu == 0 || characters.empty()) return 0;
-  std::string wanted = lowered(characters);
+  std::string wanted = base::ToLowerASCII(characters);
   for (Id item : darwin::ObjectAs<MenuObject>(menu).items) {
     darwin::Object& o = ObjectAt(item);
     if (o.Get<bool>("separatorItem")) continue;
     if (Id found = KeyEquivalentItem(o.Get<Word>("submenu"), characters, flags)) return found;
     std::string key = darwin::TextOf(o.Get<Word>("keyEquivalent"));
-    if (key.empty() || lowered(key) != wanted) continue;
+    if (key.empty() || base::ToLowerASCII(key) != wanted) continue;
     if ((o.Get<Word>("keyEquivalentModifierMask") & kModifiers) != (flags & kModifiers)) continue;
     if (o.Get<bool>("hidden") && !o.Get<bool>("allowsKeyEquivalentWhenHidden")) continue;
     if (validated(item)) return item;

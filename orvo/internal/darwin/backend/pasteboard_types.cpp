@@ -4,6 +4,7 @@
 #include <mutex>
 #include <utility>
 
+#include "base/ascii.h"
 #include "orvo/internal/darwin/objc.h"
 #include "orvo/internal/darwin/objc_convert.h"
 #include "orvo/transfer/data.h"
@@ -58,20 +59,13 @@ std::string hexOf(std::string_view bytes) {
   return out;
 }
 
-int hexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
 // The bytes of a hexadecimal text; empty when it is not one.
 std::string unhex(std::string_view digits) {
   if (digits.size() % 2 != 0) return {};
   std::string out;
   for (std::size_t i = 0; i < digits.size(); i += 2) {
-    int hi = hexDigit(digits[i]);
-    int lo = hexDigit(digits[i + 1]);
+    int hi = base::HexValue(digits[i]);
+    int lo = base::HexValue(digits[i + 1]);
     if (hi < 0 || lo < 0) return {};
     out.push_back(char(hi << 4 | lo));
   }
