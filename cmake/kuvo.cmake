@@ -85,6 +85,15 @@ function(kuvo_package)
     if(P_BITEXACT)
       target_compile_options(${test_target} PRIVATE -ffp-contract=off -fno-fast-math)
     endif()
+    if(test_target IN_LIST KUVO_TESTS_ELSEWHERE)
+      # Naming the target still builds it; by default this folder neither
+      # builds it nor lets CTest know its tests.
+      set_target_properties(${test_target} PROPERTIES EXCLUDE_FROM_ALL ON)
+      if(support_target)
+        set_target_properties(${support_target} PROPERTIES EXCLUDE_FROM_ALL ON)
+      endif()
+      return()
+    endif()
     # Test binaries know the source folder themselves (base/testing/source_dir.h);
     # CTest names it too, for tests that still read the environment.
     gtest_discover_tests(${test_target}
