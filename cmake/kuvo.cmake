@@ -1,6 +1,7 @@
 # Package helpers. One folder is one package: a library of every *.cpp beside
 # the CMakeLists.txt (tests excluded) and one test binary of every *_test.cpp,
-# whose tests CTest knows as "<prefix>.<Suite>.<Name>".
+# whose tests CTest knows as "<prefix>.<Suite>.<Name>" (*_threads_test.cpp
+# files form a second one, ${NAME}_threads_test, with the same prefix).
 #
 #   kuvo_package(NAME orvo_ui PREFIX ui
 #                DEPS base orvo_scene          # public link dependencies
@@ -23,6 +24,38 @@ function(kuvo_unity target)
   endif()
 endfunction()
 
+# One test binary of a package: linked with the package, its test support and
+# test dependencies (LINKS), its tests known to CTest as "<prefix>.<Suite>.<Name>".
+function(kuvo_test_binary test_target prefix bitexact support_target links)
+  add_executable(${test_target} ${ARGN})
+  target_link_libraries(${test_target} PRIVATE ${links} base_testing GTest::gmock GTest::gtest_main)
+  kuvo_unity(${test_target})
+  # Test code is mostly gtest macro expansion: -O1 compiles it a third faster
+  # than -O2, while the code under test keeps the library's optimisation.
+  if(NOT CMAKE_BUILD_TYPE STREQUAL "Debug")
+    target_compile_options(${test_target} PRIVATE -O1)
+  endif()
+  if(bitexact)
+    target_compile_options(${test_target} PRIVATE -ffp-contract=off -fno-fast-math)
+  endif()
+  if(test_target IN_LIST KUVO_TESTS_ELSEWHERE)
+    # Naming the target still builds it; by default this folder neither
+    # builds it nor lets CTest know its tests.
+    set_target_properties(${test_target} PROPERTIES EXCLUDE_FROM_ALL ON)
+    if(support_target)
+      set_target_properties(${support_target} PROPERTIES EXCLUDE_FROM_ALL ON)
+    endif()
+    return()
+  endif()
+  # Test binaries know the source folder themselves (base/testing/source_dir.h);
+  # CTest names it too, for tests that still read the environment.
+  gtest_discover_tests(${test_target}
+    TEST_PREFIX "${prefix}."
+    WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}
+    DISCOVERY_TIMEOUT 120
+    PROPERTIES ENVIRONMENT "KUVO_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
+endfunction()
+
 function(kuvo_package)
   cmake_parse_arguments(P "BITEXACT;HEADER_ONLY;NO_UNITY" "NAME;PREFIX" "DEPS;TEST_DEPS;EXCLUDE;SOURCES" ${ARGN})
   if(NOT P_PREFIX)
@@ -32,10 +65,13 @@ function(kuvo_package)
        ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.c ${CMAKE_CURRENT_SOURCE_DIR}/*.S)
   set(lib_sources "")
   set(test_sources "")
+  set(threads_test_sources "")
   set(support_sources "")
   foreach(src IN LISTS all_sources)
     get_filename_component(base_name ${src} NAME)
-    if(base_name MATCHES "_test\\.cpp$")
+    if(base_name MATCHES "_threads_test\\.cpp$")
+      list(APPEND threads_test_sources ${src})
+    elseif(base_name MATCHES "_test\\.cpp$")
       list(APPEND test_sources ${src})
     elseif(base_name MATCHES "_test_support\\.cpp$")
       list(APPEND support_sources ${src})
@@ -72,35 +108,15 @@ function(kuvo_package)
     endif()
   endif()
   if(test_sources)
-    set(test_target ${P_NAME}_test)
-    add_executable(${test_target} ${test_sources})
-    target_link_libraries(${test_target} PRIVATE ${P_NAME} ${support_target} ${P_TEST_DEPS}
-                          base_testing GTest::gmock GTest::gtest_main)
-    kuvo_unity(${test_target})
-    # Test code is mostly gtest macro expansion: -O1 compiles it a third faster
-    # than -O2, while the code under test keeps the library's optimisation.
-    if(NOT CMAKE_BUILD_TYPE STREQUAL "Debug")
-      target_compile_options(${test_target} PRIVATE -O1)
-    endif()
-    if(P_BITEXACT)
-      target_compile_options(${test_target} PRIVATE -ffp-contract=off -fno-fast-math)
-    endif()
-    if(test_target IN_LIST KUVO_TESTS_ELSEWHERE)
-      # Naming the target still builds it; by default this folder neither
-      # builds it nor lets CTest know its tests.
-      set_target_properties(${test_target} PROPERTIES EXCLUDE_FROM_ALL ON)
-      if(support_target)
-        set_target_properties(${support_target} PROPERTIES EXCLUDE_FROM_ALL ON)
-      endif()
-      return()
-    endif()
-    # Test binaries know the source folder themselves (base/testing/source_dir.h);
-    # CTest names it too, for tests that still read the environment.
-    gtest_discover_tests(${test_target}
-      TEST_PREFIX "${P_PREFIX}."
-      WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}
-      DISCOVERY_TIMEOUT 120
-      PROPERTIES ENVIRONMENT "KUVO_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
+    kuvo_test_binary(${P_NAME}_test "${P_PREFIX}" "${P_BITEXACT}" "${support_target}"
+                     "${P_NAME};${support_target};${P_TEST_DEPS}" ${test_sources})
+  endif()
+  # Tests of code that runs on several threads may sit apart in
+  # *_threads_test.cpp files: a small second binary, which CI's ThreadSanitizer
+  # stage can build without the package's whole test binary.
+  if(threads_test_sources)
+    kuvo_test_binary(${P_NAME}_threads_test "${P_PREFIX}" "${P_BITEXACT}" "${support_target}"
+                     "${P_NAME};${support_target};${P_TEST_DEPS}" ${threads_test_sources})
   endif()
 endfunction()
 
