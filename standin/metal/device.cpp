@@ -82,6 +82,8 @@ int constantsDeclared(std::string_view source) {
 
 struct LibraryObject : MetalObject {
   std::string source;
+  Id device = 0;
+  ~LibraryObject() { darwin::Release(device); }
 };
 
 struct FunctionObject : MetalObject {
@@ -143,6 +145,7 @@ Id newLibrary(MetalObject& device, std::string source, std::string_view how, Id*
   }
   LibraryObject& lib = makeLabelled<LibraryObject>("MTLStandInLibrary", "library");
   lib.source = std::move(source);
+  lib.device = darwin::Retained(device.AsId());
   Record(fmt::format("{} {} {} bytes -> {}", device.label, how, lib.source.size(), lib.label));
   return lib.AsId();
 }
@@ -174,6 +177,8 @@ Id newFunction(LibraryObject& lib, std::string_view name, std::string constants,
                      fn.constants.empty() ? "" : "[" + fn.constants + "]", fn.label));
   return fn.AsId();
 }
+
+Id libraryDevice(LibraryObject& lib) { return lib.device; }
 
 Id newFunctionWithName(LibraryObject& lib, Id name) {
   return newFunction(lib, textOf(name), "", nullptr);
@@ -353,6 +358,7 @@ void DefineDevice(darwin::Runtime& rt) {
       .Method<&newLibraryWithData>("newLibraryWithData:error:");
   ClassBuilder<MetalObject>(rt, "MTLStandInCommandQueue", "NSObject");
   ClassBuilder<LibraryObject>(rt, "MTLStandInLibrary", "NSObject")
+      .Method<&libraryDevice>("device")
       .Method<&newFunctionWithName>("newFunctionWithName:")
       .Method<&newFunctionWithConstants>("newFunctionWithName:constantValues:error:");
   ClassBuilder<FunctionObject>(rt, "MTLStandInFunction", "NSObject")

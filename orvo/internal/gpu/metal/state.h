@@ -1,0 +1,114 @@
+#pragma once
+
+// The Metal renderer's state and the functions its files share. Private to
+// the package (and its tests).
+
+#include <array>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <string>
+#include <utility>
+
+#include "base/error.h"
+#include "orvo/internal/gpu/builder.h"
+#include "orvo/internal/gpu/metal/damage.h"
+#include "orvo/internal/gpu/metal/platform.h"
+#include "orvo/internal/gpu/metal/precompile.h"
+#include "orvo/internal/scene/damage.h"
+
+namespace orvo::gpu::metal::detail {
+
+// Metal pixel formats.
+inline constexpr Word kFormatBGRA8 = 80;
+inline constexpr Word kFormatRGBA16Float = 115;
+inline constexpr Word kFormatRGBA8 = 70;
+
+enum class blendMode : uint8_t { normal = 0, hole = 1, opaque = 2 };
+
+// A specialised pipeline: target format, the instance classes it draws (bit
+// j for class j), whether continuous corners occur, and its blending.
+struct pipeKey {
+  Word format = 0;
+  uint32_t classes = 0;
+  bool cont = false;
+  blendMode mode = blendMode::normal;
+
+  auto operator<=>(const pipeKey&) const = default;
+};
+
+// A failed build in pipeState::ready.
+inline constexpr Id kFailedPipeline = ~Id{0};
+// Most keys waiting for the worker.
+inline constexpr size_t kWorkCapacity = 128;
+
+// The specialised pipelines of one renderer and its worker. Lock order: mu
+// before the process-wide table of pipelines.
+struct pipeState {
+  std::mutex mu;
+  std::condition_variable wake;  // work arrived or the state closed
+  std::condition_variable idle;  // the worker finished a build or ended
+  std::map<pipeKey, Id> ready;   // borrowed from the process-wide table, or kFailedPipeline
+  std::set<pipeKey> queued;
+  std::deque<pipeKey> work;
+  bool started = false;
+  bool running = false;  // the worker task has not ended
+  bool closed = false;
+  std::array<bool, 2> warmed{};  // per format state
+  int nbuilt = 0;
+  int nfailed = 0;
+  int fallbacks = 0;
+};
+
+// What one target format draws with.
+struct formatState {
+  Word format = 0;
+  Id pipeline = 0;
+  Id holePipe = 0;
+  Id opaquePipe = 0;
+  Id downPipe = 0;
+  Id blurPipe = 0;
+  std::array<Id, 2> backdrop{};
+  Id clear = 0;
+};
+
+struct State {
+  const Platform* platform = nullptr;
+  Precompiled precompiled;
+  Id device = 0;
+  Id queue = 0;
+  Id sampler = 0;
+  Id lib = 0;
+  // Shared with the worker, which touches it after it last touches the rest.
+  std::shared_ptr<pipeState> pipes = std::make_shared<pipeState>();
+  std::array<formatState, 2> formats;
+  formatState* cur = nullptr;
+  Id layer = 0;
+  Id superlayer = 0;
+  bool synced = false;
+  Id empty = 0;
+  scene::Differ diff;
+  Ages ages;
+  gpu::Builder builder;
+};
+
+// Pipelines (pipelines.cpp).
+base::Error makeLibrary(State& s);
+base::Error makePipelines(State& s, formatState& fs);
+base::Result<Id> newClassPipeline(Id lib, std::string_view fragment, Word format, blendMode mode,
+                                  uint32_t classes, bool cont);
+std::pair<Id, Id> specialized(Id lib, std::string_view name, uint32_t classes, bool cont);
+base::Result<Id> passPipeline(Id lib, std::string_view fragment, Word format);
+std::vector<pipeKey> warmSet(Word format);
+void startPipelines(State& s, formatState& fs);
+Id pipeFor(State& s, const formatState& fs, uint32_t classes, bool cont, blendMode mode);
+void stopPipelines(State& s);
+void releaseFormat(formatState& fs);
+// Index of a format state: 0 for the 8-bit target, 1 for the wide one.
+inline size_t formatIndex(Word format) { return format == kFormatRGBA16Float ? 1 : 0; }
+
+}  // namespace orvo::gpu::metal::detail
