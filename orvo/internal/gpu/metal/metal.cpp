@@ -64,7 +64,7 @@ void releaseState(detail::State& s) {
     release(&s.layer);
     s.superlayer = 0;
     s.ages.Reset();
-    s.builder.Release();
+    detail::releaseDrawState(s.drawing);
     release(&s.empty);
     release(&s.sampler);
     for (detail::formatState& fs : s.formats) detail::releaseFormat(fs);
@@ -97,8 +97,8 @@ base::Result<std::unique_ptr<Renderer>> Renderer::New(uintptr_t layer, const Pre
     Id t = static_cast<Id>(texture);
     release(&t);
   };
-  s->builder.Classes = true;
-  s->builder.Opaque = true;
+  s->drawing.b.Classes = true;
+  s->drawing.b.Opaque = true;
   s->formats[0].format = detail::kFormatBGRA8;
   s->formats[1].format = detail::kFormatRGBA16Float;
   s->cur = &s->formats[0];

@@ -268,5 +268,87 @@ TEST_F(MetalRenderer, ARendererReleasedWhileItsWorkerBuildsWaitsForTheBuild) {
   EXPECT_EQ(send(send(host_, "sublayers"), "count"), 0u);
 }
 
+TEST_F(MetalRenderer, AnEffectThatDoesNotCompileIsReportedOnceAndSkipped) {
+  Renderer* r = make();
+  ASSERT_TRUE(r);
+  detail::State& s = r->state();
+  standin::metal::RefuseLibrary("frost(", "program_source:3:1: error: unknown type");
+  scene::Effect broken;
+  broken.Name = "Frost";
+  broken.Metal.Source = "float4 frost(Effect e) { return oops; }";
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(detail::effectPipeline(s, s.formats[0], broken), 0u);
+  EXPECT_EQ(detail::effectPipeline(s, s.formats[0], broken), 0u);
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+            "metal: cannot compile the effect Frost: program_source:3:1: error: unknown type\n");
+  EXPECT_EQ(recordedWith("newLibrary").size(), 1u) << "a failed effect is not tried again";
+}
+
+TEST_F(MetalRenderer, EffectsDrawWithTheirOwnFragmentFunction) {
+  Renderer* r = make();
+  ASSERT_TRUE(r);
+  detail::State& s = r->state();
+  scene::Effect body;
+  body.Name = "Tint";
+  body.Metal.Source = "float4 tint(Effect e) { return e.color; }";
+  scene::Effect shader;
+  shader.Name = "Ripple";
+  shader.Metal.Source = "vertex VSOut vs(uint v) {}\nfragment PSOut shader_ps(VSOut in) {}\n";
+  shader.Shader = scene::ShaderLayout{{0, 4}, 8};
+  Id tint = detail::effectPipeline(s, s.formats[0], body);
+  Id ripple = detail::effectPipeline(s, s.formats[1], shader);
+  EXPECT_NE(tint, 0u);
+  EXPECT_NE(ripple, 0u);
+  EXPECT_EQ(detail::effectPipeline(s, s.formats[0], body), tint) << "made once";
+  EXPECT_THAT(recordedWith("newRenderPipelineState"),
+              ::testing::ElementsAre(HasSubstr("vs effect_ps[11111111] format 80 blend 1 16 1 18"),
+                                     HasSubstr("vs shader_ps format 115 blend 1 16 1 18")));
+}
+
+TEST_F(MetalRenderer, TheInstanceBufferGrowsByHalfAgainAndNeverBelow1024) {
+  Renderer* r = make();
+  ASSERT_TRUE(r);
+  detail::State& s = r->state();
+  detail::drawState& d = s.drawing;
+  struct Step {
+    size_t instances;
+    size_t capacity;
+  };
+  const Step steps[] = {{600, 1024}, {1024, 1024}, {1500, 2250}, {600, 2250}};
+  for (const Step& step : steps) {
+    d.b.Instances.assign(step.instances, Instance{});
+    d.b.Instances.back().Params = {1, 2, 3, 4};
+    ASSERT_FALSE(detail::fitInstances(s, d));
+    EXPECT_EQ(d.instCaps[0], step.capacity) << step.instances;
+    auto* contents = reinterpret_cast<const Instance*>(send(d.instBufs[0], "contents"));
+    EXPECT_EQ(contents[step.instances - 1].Params[3], 4) << "the instances are copied in";
+  }
+  EXPECT_EQ(recordedWith("newBuffer"),
+            (std::vector<std::string>{"device#1 newBuffer 229376 options 0 -> buffer#1",
+                                      "device#1 newBuffer 504000 options 0 -> buffer#2"}));
+}
+
+TEST_F(MetalRenderer, StopsFillRowsOf1024Texels) {
+  Renderer* r = make();
+  ASSERT_TRUE(r);
+  detail::State& s = r->state();
+  detail::drawState& d = s.drawing;
+  d.b.Stops = {1, 0, 0, 1, 0, 1, 0, 1, 0, 0, 1, 1};
+  ASSERT_FALSE(detail::syncStops(s, d));
+  EXPECT_NE(s.stopsTex, 0u);
+  d.b.Stops.assign(4 * 1025, 0.5f);
+  ASSERT_FALSE(detail::syncStops(s, d));
+  d.b.Stops.resize(3);
+  ASSERT_FALSE(detail::syncStops(s, d));
+  EXPECT_EQ(s.stopsTex, 0u) << "without a whole texel the empty texture stands in";
+  EXPECT_EQ(recordedWith("texture#"),
+            (std::vector<std::string>{
+                "device#1 newTexture 1024x1 format 125 usage 1 storage 0 -> texture#1",
+                "texture#1 replaceRegion 0,0 1024x1 level 0 row 16384",
+                "device#1 newTexture 1024x2 format 125 usage 1 storage 0 -> texture#2",
+                "texture#2 replaceRegion 0,0 1024x2 level 0 row 16384",
+            }));
+}
+
 }  // namespace
 }  // namespace orvo::gpu::metal

@@ -157,18 +157,23 @@ void queueKey(pipeState& p, const pipeKey& key) {
 
 }  // namespace
 
+Id libraryFromData(State& s, std::span<const uint8_t> bytes) {
+  const Functions& fn = s.platform->fn;
+  if (fn.dispatch_data_create == nullptr || !respondsTo(s.device, "newLibraryWithData:error:"))
+    return 0;
+  // The default destructor (none) makes the data object copy the bytes.
+  Id data = fn.dispatch_data_create(bytes.data(), bytes.size(), 0, 0);
+  Id error = 0;
+  Id lib = send(s.device, "newLibraryWithData:error:", data, &error);
+  if (fn.dispatch_release != nullptr) fn.dispatch_release(data);
+  return lib;
+}
+
 base::Error makeLibrary(State& s) {
   if (s.lib != 0) return {};
   std::string_view source = ShaderSource();
   const Precompiled& pre = s.precompiled;
-  const Functions& fn = s.platform->fn;
-  if (!pre.Sum.empty() && pre.Sum == SourceSum(source) && fn.dispatch_data_create != nullptr &&
-      respondsTo(s.device, "newLibraryWithData:error:")) {
-    Id data = fn.dispatch_data_create(pre.Bytes.data(), pre.Bytes.size(), 0, 0);
-    Id error = 0;
-    s.lib = send(s.device, "newLibraryWithData:error:", data, &error);
-    if (fn.dispatch_release != nullptr) fn.dispatch_release(data);
-  }
+  if (!pre.Sum.empty() && pre.Sum == SourceSum(source)) s.lib = libraryFromData(s, pre.Bytes);
   if (s.lib != 0) return {};
   Id error = 0;
   s.lib = send(s.device, "newLibraryWithSource:options:error:", nsString(source), Id{0}, &error);
@@ -218,7 +223,41 @@ base::Result<Id> passPipeline(Id lib, std::string_view fragment, Word format) {
   return pipelineOf(lib, vs, fs, fragment, format, blendMode::opaque);
 }
 
+Id effectPipeline(State& s, formatState& fs, const scene::Effect& effect) {
+  if (auto it = fs.effects.find(&effect); it != fs.effects.end()) return it->second.pipe;
+  effectPipe& entry = fs.effects[&effect];
+  const bool shader = effect.Shader.has_value();
+  const std::string source =
+      shader ? effect.Metal.Source : EffectLibrarySource(effect.Metal.Source);
+  const std::string_view name = shader ? "shader_ps" : "effect_ps";
+  Id lib = 0;
+  if (!effect.Metal.Compiled.empty() && effect.Metal.Sum == SourceSum(source)) {
+    lib = libraryFromData(s, effect.Metal.Compiled);
+  }
+  if (lib == 0) {
+    Id error = 0;
+    lib = send(s.device, "newLibraryWithSource:options:error:", nsString(source), Id{0}, &error);
+    if (lib == 0)
+      entry.err =
+          base::Errorf("metal: cannot compile the effect {}: {}", effect.Name, describe(error));
+  }
+  if (lib != 0) {
+    base::Result<Id> made =
+        newClassPipeline(lib, name, fs.format, blendMode::normal, kGeneral, false);
+    release(&lib);
+    if (made) {
+      entry.pipe = *made;
+    } else {
+      entry.err = made.error();
+    }
+  }
+  if (entry.err && !s.err) std::fprintf(stderr, "%s\n", entry.err.Message().c_str());
+  return entry.pipe;
+}
+
 void releaseFormat(formatState& fs) {
+  for (auto& [effect, entry] : fs.effects) release(&entry.pipe);
+  fs.effects.clear();
   if (fs.opaquePipe == fs.pipeline) fs.opaquePipe = 0;
   for (Id* slot : {&fs.pipeline, &fs.holePipe, &fs.opaquePipe, &fs.downPipe, &fs.blurPipe,
                    &fs.backdrop[0], &fs.backdrop[1], &fs.clear}) {

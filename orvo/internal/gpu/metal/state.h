@@ -11,8 +11,10 @@
 #include <memory>
 #include <mutex>
 #include <set>
+#include <span>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "base/error.h"
 #include "orvo/internal/gpu/builder.h"
@@ -20,6 +22,7 @@
 #include "orvo/internal/gpu/metal/platform.h"
 #include "orvo/internal/gpu/metal/precompile.h"
 #include "orvo/internal/scene/damage.h"
+#include "orvo/internal/scene/effect.h"
 
 namespace orvo::gpu::metal::detail {
 
@@ -64,6 +67,12 @@ struct pipeState {
   int fallbacks = 0;
 };
 
+// An effect's pipeline; none when it could not be made (err says why).
+struct effectPipe {
+  Id pipe = 0;
+  base::Error err;
+};
+
 // What one target format draws with.
 struct formatState {
   Word format = 0;
@@ -74,6 +83,20 @@ struct formatState {
   Id blurPipe = 0;
   std::array<Id, 2> backdrop{};
   Id clear = 0;
+  std::map<const scene::Effect*, effectPipe> effects;
+};
+
+// Frames in flight.
+inline constexpr int kSlots = 2;
+
+// What one target's drawing keeps between frames.
+struct drawState {
+  gpu::Builder b;
+  std::array<Id, kSlots> instBufs{};
+  std::array<size_t, kSlots> instCaps{};  // in instances
+  std::array<Id, kSlots> stops{};
+  std::vector<Id> pipes;        // per batch of the last build; 0 for a batch not drawn
+  std::vector<float> stopRows;  // the stops padded to whole rows
 };
 
 struct State {
@@ -93,7 +116,10 @@ struct State {
   Id empty = 0;
   scene::Differ diff;
   Ages ages;
-  gpu::Builder builder;
+  drawState drawing;  // the window's
+  int inUse = 0;      // the slot of the frame being built
+  Id stopsTex = 0;    // the frame's stops texture, borrowed from a draw state; 0 for none
+  base::Error err;    // the first error of a failed frame
 };
 
 // Pipelines (pipelines.cpp).
@@ -108,6 +134,21 @@ void startPipelines(State& s, formatState& fs);
 Id pipeFor(State& s, const formatState& fs, uint32_t classes, bool cont, blendMode mode);
 void stopPipelines(State& s);
 void releaseFormat(formatState& fs);
+// The effect's pipeline for the format, made once; 0 when it cannot be.
+Id effectPipeline(State& s, formatState& fs, const scene::Effect& effect);
+// A library from precompiled bytes; 0 when the process or the device cannot
+// load one.
+Id libraryFromData(State& s, std::span<const uint8_t> bytes);
+
+// Frame buffers (buffers.cpp).
+// A new texture (+1), filled with pixels when given; 0 when refused.
+Id newTexture(State& s, int width, int height, Word format, Word usage, const void* pixels,
+              size_t bytesPerRow);
+// Grows the slot's instance buffer to hold the builder's instances and copies them in.
+base::Error fitInstances(State& s, drawState& d);
+// Uploads the builder's gradient stops into the slot's stop texture.
+base::Error syncStops(State& s, drawState& d);
+void releaseDrawState(drawState& d);
 // Index of a format state: 0 for the 8-bit target, 1 for the wide one.
 inline size_t formatIndex(Word format) { return format == kFormatRGBA16Float ? 1 : 0; }
 
