@@ -356,7 +356,6 @@ void DefineDevice(darwin::Runtime& rt) {
       .Method<&deviceName>("name");
   ClassBuilder<MetalObject>(rt, "MTLStandInDataDevice", "MTLStandInDevice")
       .Method<&newLibraryWithData>("newLibraryWithData:error:");
-  ClassBuilder<MetalObject>(rt, "MTLStandInCommandQueue", "NSObject");
   ClassBuilder<LibraryObject>(rt, "MTLStandInLibrary", "NSObject")
       .Method<&libraryDevice>("device")
       .Method<&newFunctionWithName>("newFunctionWithName:")

@@ -15,6 +15,7 @@ void Install() {
     darwin::Runtime& rt = darwin::GetRuntime();
     DefineDevice(rt);
     DefineMetalLayer(rt);
+    DefineCommands(rt);
   });
 }
 

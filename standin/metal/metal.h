@@ -56,6 +56,10 @@ void RefusePipeline(std::string_view fragmentName, std::string_view description)
 // description; an empty text refuses none.
 void RefuseLibrary(std::string_view sourceText, std::string_view description);
 
+// The next command buffer committed ends with status 5 (error) and an error
+// of this description.
+void FailNextCommandBuffer(std::string_view description);
+
 // While held, pipelines made on threads other than the holding one wait
 // until ReleasePipelines.
 void HoldPipelines();

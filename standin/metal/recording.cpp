@@ -4,6 +4,7 @@
 #include <map>
 #include <mutex>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "standin/darwin/message.h"
@@ -24,6 +25,7 @@ struct State {
   std::string pipelineRefusal;
   std::string refusedSource;
   std::string libraryRefusal;
+  std::string commandFailure;
   bool held = false;
   std::thread::id holder;
   int waiting = 0;
@@ -122,6 +124,7 @@ void ResetRecording() {
     s.pipelineRefusal.clear();
     s.refusedSource.clear();
     s.libraryRefusal.clear();
+    s.commandFailure.clear();
     s.held = false;
   }
   s.released.notify_all();
@@ -139,6 +142,18 @@ void RefuseLibrary(std::string_view sourceText, std::string_view description) {
   std::lock_guard lock(s.mu);
   s.refusedSource = sourceText;
   s.libraryRefusal = description;
+}
+
+void FailNextCommandBuffer(std::string_view description) {
+  State& s = state();
+  std::lock_guard lock(s.mu);
+  s.commandFailure = description;
+}
+
+std::string TakeCommandBufferFailure() {
+  State& s = state();
+  std::lock_guard lock(s.mu);
+  return std::exchange(s.commandFailure, {});
 }
 
 void HoldPipelines() {

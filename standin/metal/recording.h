@@ -28,11 +28,15 @@ bool DeviceOn();
 // The description a refusal gives, or empty.
 std::string PipelineRefusal(std::string_view fragmentName);
 std::string LibraryRefusal(std::string_view source);
+// The failure description for the command buffer being committed, or empty
+// (taken once).
+std::string TakeCommandBufferFailure();
 // Waits while pipelines are held and the caller is not the holding thread.
 void WaitPipelineHold();
 
 // Class definitions, run once by Install.
 void DefineDevice(darwin::Runtime& rt);
 void DefineMetalLayer(darwin::Runtime& rt);
+void DefineCommands(darwin::Runtime& rt);
 
 }  // namespace standin::metal

@@ -10,8 +10,6 @@ namespace orvo::gpu::metal::detail {
 namespace {
 
 constexpr Word kFormatRGBA32Float = 125;
-constexpr Word kUsageShaderRead = 1;
-constexpr Word kUsageRenderTarget = 5;
 constexpr Word kStorageShared = 0;
 constexpr size_t kMinInstances = 1024;
 constexpr size_t kStopTexelBytes = 16;

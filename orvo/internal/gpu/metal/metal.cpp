@@ -54,6 +54,7 @@ base::Error setUpLayer(detail::State& s, Id superlayer) {
 void releaseState(detail::State& s) {
   detail::stopPipelines(s);
   pool([&] {
+    for (int slot = 0; slot < detail::kSlots; slot++) detail::waitSlot(s, slot);
     if (s.layer != 0) {
       Id transaction = darwin::classNamed("CATransaction");
       send(transaction, "begin");

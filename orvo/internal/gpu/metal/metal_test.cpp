@@ -350,5 +350,45 @@ TEST_F(MetalRenderer, StopsFillRowsOf1024Texels) {
             }));
 }
 
+TEST_F(MetalRenderer, TheFirstFrameMakesTheQueueSamplerAndEmptyTexture) {
+  Renderer* r = make();
+  ASSERT_TRUE(r);
+  detail::State& s = r->state();
+  ASSERT_FALSE(detail::initGPU(s));
+  ASSERT_FALSE(detail::initGPU(s));
+  EXPECT_EQ(standin::metal::Recorded(),
+            (std::vector<std::string>{
+                "device#1 newCommandQueue -> queue#1",
+                "device#1 newSamplerState min 1 mag 1 -> sampler#1",
+                "device#1 newTexture 1x1 format 70 usage 1 storage 0 -> texture#1",
+                "texture#1 replaceRegion 0,0 1x1 level 0 row 4",
+            }));
+}
+
+TEST_F(MetalRenderer, AFailedCommandBufferFailsTheRendererWithItsFirstError) {
+  Renderer* r = make();
+  ASSERT_TRUE(r);
+  detail::State& s = r->state();
+  ASSERT_FALSE(detail::initGPU(s));
+  auto frame = [&] {
+    s.inUse = s.slot;
+    detail::waitSlot(s, s.inUse);
+    Id cb = send(s.queue, "commandBuffer");
+    send(cb, "commit");
+    detail::storeInSlot(s, cb);
+  };
+  frame();
+  standin::metal::FailNextCommandBuffer("Discarded (victim of GPU error/recovery)");
+  frame();
+  standin::metal::FailNextCommandBuffer("Caused GPU Hang Error");
+  frame();
+  EXPECT_FALSE(s.err) << "the failure shows when its slot is waited for";
+  frame();
+  EXPECT_EQ(s.err.Message(), "metal: a frame failed: Discarded (victim of GPU error/recovery)");
+  frame();
+  EXPECT_EQ(s.err.Message(), "metal: a frame failed: Discarded (victim of GPU error/recovery)")
+      << "the first error stays";
+}
+
 }  // namespace
 }  // namespace orvo::gpu::metal

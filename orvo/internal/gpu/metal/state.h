@@ -31,6 +31,10 @@ inline constexpr Word kFormatBGRA8 = 80;
 inline constexpr Word kFormatRGBA16Float = 115;
 inline constexpr Word kFormatRGBA8 = 70;
 
+// Texture usage: sampled only, or also drawn into.
+inline constexpr Word kUsageShaderRead = 1;
+inline constexpr Word kUsageRenderTarget = 5;
+
 enum class blendMode : uint8_t { normal = 0, hole = 1, opaque = 2 };
 
 // A specialised pipeline: target format, the instance classes it draws (bit
@@ -116,10 +120,12 @@ struct State {
   Id empty = 0;
   scene::Differ diff;
   Ages ages;
-  drawState drawing;  // the window's
-  int inUse = 0;      // the slot of the frame being built
-  Id stopsTex = 0;    // the frame's stops texture, borrowed from a draw state; 0 for none
-  base::Error err;    // the first error of a failed frame
+  drawState drawing;                  // the window's
+  std::array<Id, kSlots> inflight{};  // the command buffer last committed with each slot
+  int slot = 0;                       // the slot the next frame uses
+  int inUse = 0;                      // the slot of the frame being built
+  Id stopsTex = 0;  // the frame's stops texture, borrowed from a draw state; 0 for none
+  base::Error err;  // the first error of a failed frame
 };
 
 // Pipelines (pipelines.cpp).
@@ -139,6 +145,14 @@ Id effectPipeline(State& s, formatState& fs, const scene::Effect& effect);
 // A library from precompiled bytes; 0 when the process or the device cannot
 // load one.
 Id libraryFromData(State& s, std::span<const uint8_t> bytes);
+
+// Frames (frame.cpp).
+// Makes the command queue, the sampler and the empty texture, once.
+base::Error initGPU(State& s);
+// Waits for the slot's last command buffer; a failed one sets s.err.
+void waitSlot(State& s, int slot);
+// Keeps the committed command buffer with the frame's slot and moves on.
+void storeInSlot(State& s, Id commandBuffer);
 
 // Frame buffers (buffers.cpp).
 // A new texture (+1), filled with pixels when given; 0 when refused.
