@@ -66,6 +66,7 @@ void releaseState(detail::State& s) {
     s.superlayer = 0;
     s.ages.Reset();
     detail::releaseDrawState(s.drawing);
+    detail::releaseImages(s);
     release(&s.empty);
     release(&s.sampler);
     for (detail::formatState& fs : s.formats) detail::releaseFormat(fs);

@@ -7,6 +7,7 @@
 
 #include "orvo/internal/gpu/metal/state.h"
 #include "orvo/internal/gpu/shader.h"
+#include "orvo/internal/scene/image.h"
 #include "standin/metal/metal.h"
 
 namespace orvo::gpu::metal {
@@ -388,6 +389,53 @@ TEST_F(MetalRenderer, AFailedCommandBufferFailsTheRendererWithItsFirstError) {
   frame();
   EXPECT_EQ(s.err.Message(), "metal: a frame failed: Discarded (victim of GPU error/recovery)")
       << "the first error stays";
+}
+
+TEST_F(MetalRenderer, ImagesUploadWhenNewOrChangedAndStayWhileDropped) {
+  Renderer* r = make();
+  ASSERT_TRUE(r);
+  detail::State& s = r->state();
+  std::shared_ptr<scene::Image> img = scene::NewImageRGBA(2, 3, std::vector<uint8_t>(24, 200));
+  int dropped = 0;
+  img->Dropped = [&] {
+    dropped++;
+    img->Pix.clear();
+  };
+  Id tex = detail::imageTexture(s, *img);
+  EXPECT_NE(tex, 0u);
+  EXPECT_EQ(detail::imageTexture(s, *img), tex) << "the pixels are gone but the texture stays";
+  img->Pix.assign(24, 100);
+  img->Changed();
+  EXPECT_EQ(detail::imageTexture(s, *img), tex);
+  img->Resize(4, 1);
+  Id bigger = detail::imageTexture(s, *img);
+  EXPECT_NE(bigger, tex);
+  img->Pix.clear();
+  img->Changed();
+  EXPECT_EQ(detail::imageTexture(s, *img), bigger) << "no pixels: the last texture is drawn";
+  EXPECT_EQ(dropped, 3);
+  EXPECT_EQ(standin::metal::Recorded(),
+            (std::vector<std::string>{
+                "device#1 newTexture 2x3 format 70 usage 1 storage 0 -> texture#1",
+                "texture#1 replaceRegion 0,0 2x3 level 0 row 8",
+                "texture#1 replaceRegion 0,0 2x3 level 0 row 8",
+                "device#1 newTexture 4x1 format 70 usage 1 storage 0 -> texture#2",
+                "texture#2 replaceRegion 0,0 4x1 level 0 row 16",
+            }));
+}
+
+TEST_F(MetalRenderer, AnImageWithoutPixelsOrRestoreIsSkipped) {
+  Renderer* r = make();
+  ASSERT_TRUE(r);
+  detail::State& s = r->state();
+  std::shared_ptr<scene::Image> empty = scene::NewImageRGBA(8, 8, {});
+  empty->Pix.clear();
+  EXPECT_EQ(detail::imageTexture(s, *empty), 0u);
+  std::shared_ptr<scene::Image> restored = scene::NewImageRGBA(1, 1, {});
+  restored->Pix.clear();
+  restored->Restore = [] { return std::vector<uint8_t>{1, 2, 3, 4}; };
+  EXPECT_NE(detail::imageTexture(s, *restored), 0u);
+  EXPECT_EQ(recordedWith("newTexture").size(), 1u);
 }
 
 }  // namespace

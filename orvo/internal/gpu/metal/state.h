@@ -23,6 +23,7 @@
 #include "orvo/internal/gpu/metal/precompile.h"
 #include "orvo/internal/scene/damage.h"
 #include "orvo/internal/scene/effect.h"
+#include "orvo/internal/scene/image.h"
 
 namespace orvo::gpu::metal::detail {
 
@@ -90,6 +91,16 @@ struct formatState {
   std::map<const scene::Effect*, effectPipe> effects;
 };
 
+// A GPU texture and what it mirrors.
+struct texture {
+  Id tex = 0;
+  int w = 0;
+  int h = 0;
+  uint64_t gen = 0;
+  uint64_t ver = 0;        // the atlas or image version it holds
+  uint64_t lastFrame = 0;  // the renderer's frame when last used
+};
+
 // Frames in flight.
 inline constexpr int kSlots = 2;
 
@@ -120,7 +131,9 @@ struct State {
   Id empty = 0;
   scene::Differ diff;
   Ages ages;
-  drawState drawing;                  // the window's
+  drawState drawing;                   // the window's
+  std::map<uint64_t, texture> images;  // by image id
+  uint64_t frame = 0;
   std::array<Id, kSlots> inflight{};  // the command buffer last committed with each slot
   int slot = 0;                       // the slot the next frame uses
   int inUse = 0;                      // the slot of the frame being built
@@ -153,6 +166,12 @@ base::Error initGPU(State& s);
 void waitSlot(State& s, int slot);
 // Keeps the committed command buffer with the frame's slot and moves on.
 void storeInSlot(State& s, Id commandBuffer);
+
+// Images (images.cpp).
+// The texture (borrowed) of an image, uploaded when new or changed; 0 when
+// it has neither a texture nor pixels, or is a canvas not drawn yet.
+Id imageTexture(State& s, scene::Image& image);
+void releaseImages(State& s);
 
 // Frame buffers (buffers.cpp).
 // A new texture (+1), filled with pixels when given; 0 when refused.
