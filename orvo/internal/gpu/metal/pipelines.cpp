@@ -22,10 +22,12 @@ constexpr uint32_t kGeneral = ClassBit(Class::kGeneral);
 constexpr uint32_t kShadow = ClassBit(Class::kShadow);
 
 // Specialised pipelines of every renderer, by device and key; entries are
-// never removed, so what a renderer borrows from here stays valid.
+// never removed, so what a renderer borrows from here stays valid. The
+// devices are kept too, so that no later device takes a key's address.
 struct sharedPipelines {
   std::mutex mu;
   std::map<std::pair<Id, pipeKey>, Id> table;
+  std::set<Id> devices;
 };
 
 sharedPipelines& shared() {
@@ -108,6 +110,7 @@ void buildPipeline(State& s, const pipeKey& key) {
     } else {
       sharedPipelines& sp = shared();
       std::lock_guard lock(sp.mu);
+      if (sp.devices.insert(s.device).second) darwin::retain(s.device);
       auto [it, added] = sp.table.emplace(std::pair{s.device, key}, *made);
       if (!added) {
         Id extra = *made;
@@ -258,7 +261,7 @@ Id effectPipeline(State& s, formatState& fs, const scene::Effect& effect) {
 void releaseFormat(formatState& fs) {
   for (auto& [effect, entry] : fs.effects) release(&entry.pipe);
   fs.effects.clear();
-  if (fs.opaquePipe == fs.pipeline) fs.opaquePipe = 0;
+  // On format 115 opaquePipe holds a second reference to pipeline.
   for (Id* slot : {&fs.pipeline, &fs.holePipe, &fs.opaquePipe, &fs.downPipe, &fs.blurPipe,
                    &fs.backdrop[0], &fs.backdrop[1], &fs.clear}) {
     release(slot);
