@@ -61,6 +61,18 @@ Id imageTexture(State& s, scene::Image& image) {
   return it->second.tex;
 }
 
+void sweep(State& s) {
+  constexpr uint64_t kIdleFrames = 240;
+  for (auto it = s.images.begin(); it != s.images.end();) {
+    if (s.frame - it->second.lastFrame <= kIdleFrames) {
+      ++it;
+      continue;
+    }
+    release(&it->second.tex);
+    it = s.images.erase(it);
+  }
+}
+
 void releaseImages(State& s) {
   for (auto& [id, t] : s.images) release(&t.tex);
   s.images.clear();

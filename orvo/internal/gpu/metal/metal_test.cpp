@@ -438,5 +438,24 @@ TEST_F(MetalRenderer, AnImageWithoutPixelsOrRestoreIsSkipped) {
   EXPECT_EQ(recordedWith("newTexture").size(), 1u);
 }
 
+TEST_F(MetalRenderer, TexturesOfImagesUnusedFor240FramesAreSwept) {
+  Renderer* r = make();
+  ASSERT_TRUE(r);
+  detail::State& s = r->state();
+  std::shared_ptr<scene::Image> kept = scene::NewImageRGBA(1, 1, std::vector<uint8_t>(4, 9));
+  std::shared_ptr<scene::Image> idle = scene::NewImageRGBA(1, 1, std::vector<uint8_t>(4, 9));
+  s.frame = 10;
+  detail::imageTexture(s, *kept);
+  detail::imageTexture(s, *idle);
+  s.frame = 250;
+  detail::imageTexture(s, *kept);
+  detail::sweep(s);
+  EXPECT_EQ(s.images.size(), 2u) << "240 idle frames are kept";
+  s.frame = 251;
+  detail::sweep(s);
+  EXPECT_EQ(s.images.size(), 1u);
+  EXPECT_TRUE(s.images.contains(kept->ID()));
+}
+
 }  // namespace
 }  // namespace orvo::gpu::metal

@@ -172,6 +172,9 @@ void storeInSlot(State& s, Id commandBuffer);
 // it has neither a texture nor pixels, or is a canvas not drawn yet.
 Id imageTexture(State& s, scene::Image& image);
 void releaseImages(State& s);
+// Releases the image textures no frame has used for more than 240 frames;
+// run every 120th frame, after presenting.
+void sweep(State& s);
 
 // Frame buffers (buffers.cpp).
 // A new texture (+1), filled with pixels when given; 0 when refused.
