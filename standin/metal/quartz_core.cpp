@@ -1,0 +1,154 @@
+// Core Animation's Metal layer and the parts of CALayer and CATransaction
+// around it: sublayers with their superlayer, bounds and frames, a layer whose
+// properties are the ones the renderer sets, drawables with a texture of the
+// drawable size, and transactions that are recorded. The colour spaces by
+// name and the data objects of the system library join the framework table
+// here too.
+
+#include <fmt/format.h>
+#include <time.h>
+
+#include <vector>
+
+#include "standin/darwin/autorelease_pool.h"
+#include "standin/darwin/class_builder.h"
+#include "standin/darwin/foundation.h"
+#include "standin/darwin/libraries.h"
+#include "standin/darwin/message.h"
+#include "standin/metal/metal.h"
+#include "standin/metal/recording.h"
+
+namespace standin::metal {
+namespace {
+
+using darwin::ClassBuilder;
+using darwin::Hold;
+using darwin::Id;
+using darwin::Word;
+
+constexpr std::string_view kCoreGraphicsPath =
+    "/System/Library/Frameworks/CoreGraphics.framework/CoreGraphics";
+constexpr std::string_view kSystemPath = "/usr/lib/libSystem.B.dylib";
+
+std::vector<Id> sublayersOf(Id layer) {
+  std::vector<Id> items;
+  Id array = darwin::ObjectAt(layer).Get<Word>("sublayers");
+  if (array == 0) return items;
+  Word n = darwin::Send<Word>(array, "count");
+  for (Word i = 0; i < n; i++) items.push_back(darwin::Send<Id>(array, "objectAtIndex:", i));
+  return items;
+}
+
+void setSublayers(darwin::Object& layer, const std::vector<Id>& items) {
+  Id array = darwin::NewArray(items);
+  layer.SetValue("sublayers", array);
+  darwin::Release(array);
+}
+
+void addSublayer(darwin::Object& layer, Id sublayer) {
+  if (sublayer == 0) return;
+  std::vector<Id> items = sublayersOf(layer.AsId());
+  items.push_back(sublayer);
+  setSublayers(layer, items);
+  darwin::ObjectAt(sublayer).SetValue("superlayer", layer.AsId());
+}
+
+void removeFromSuperlayer(darwin::Object& layer) {
+  Id super = layer.Get<Word>("superlayer");
+  if (super == 0) return;
+  std::vector<Id> items = sublayersOf(super);
+  std::erase(items, layer.AsId());
+  layer.SetValue("superlayer", Word{0});
+  setSublayers(darwin::ObjectAt(super), items);
+}
+
+struct DrawableObject : MetalObject {
+  Id texture = 0;
+  Id layer = 0;
+  ~DrawableObject() { darwin::Release(texture); }
+};
+
+// A drawable of the layer's drawable size and pixel format, autoreleased.
+Id nextDrawable(MetalObject& layer) {
+  Id device = layer.Get<Word>("device");
+  darwin::CGSize size = layer.Get<darwin::CGSize>("drawableSize");
+  if (device == 0 || !(size.width >= 1) || !(size.height >= 1)) {
+    Record(fmt::format("{} nextDrawable -> nil", LabelOf(layer.AsId())));
+    return 0;
+  }
+  Id desc = darwin::Send<Id>(
+      darwin::GetRuntime().FindClass("MTLTextureDescriptor")->AsId(),
+      "texture2DDescriptorWithPixelFormat:width:height:mipmapped:", layer.Get<Word>("pixelFormat"),
+      static_cast<Word>(size.width), static_cast<Word>(size.height), false);
+  darwin::ObjectAt(desc).SetValue("usage", Word{5});
+  auto& drawable =
+      darwin::Make<DrawableObject>(*darwin::GetRuntime().FindClass("CAMetalStandInDrawable"));
+  drawable.label = NextLabel("drawable");
+  drawable.texture = darwin::Send<Id>(device, "newTextureWithDescriptor:", desc);
+  drawable.layer = layer.AsId();
+  Record(fmt::format("{} nextDrawable -> {} with {}", LabelOf(layer.AsId()), drawable.label,
+                     LabelOf(drawable.texture)));
+  darwin::Autorelease(drawable.AsId());
+  return drawable.AsId();
+}
+
+Id drawableTexture(DrawableObject& drawable) { return drawable.texture; }
+
+void present(DrawableObject& drawable) { Record(fmt::format("{} present", drawable.label)); }
+
+void transactionBegin(darwin::ClassRec&) { Record("CATransaction begin"); }
+void transactionCommit(darwin::ClassRec&) { Record("CATransaction commit"); }
+void transactionDisableActions(darwin::ClassRec&, bool off) {
+  Record(fmt::format("CATransaction setDisableActions: {}", off));
+}
+
+double currentMediaTime() {
+  timespec t{};
+  clock_gettime(CLOCK_MONOTONIC, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
+}
+
+// A data object holding a copy of the bytes; the queue and destructor are
+// not used, as the copy is made at once.
+Id dispatchDataCreate(const void* buffer, size_t size, Id, Id) {
+  return darwin::NewData(std::span(static_cast<const uint8_t*>(buffer), size));
+}
+
+void dispatchRelease(Id object) { darwin::Release(object); }
+
+}  // namespace
+
+void DefineMetalLayer(darwin::Runtime& rt) {
+  ClassBuilder<darwin::Object>::Reopen(rt, "CALayer")
+      .Property<darwin::CGRect>({.name = "bounds"})
+      .Property<darwin::CGRect>({.name = "frame"})
+      .Property<Word>({.name = "superlayer", .readOnly = true})
+      .Property<Word>({.name = "autoresizingMask"})
+      .Property<bool>({.name = "opaque", .getter = "isOpaque"})
+      .Method<&addSublayer>("addSublayer:")
+      .Method<&removeFromSuperlayer>("removeFromSuperlayer");
+  ClassBuilder<MetalObject>(rt, "CAMetalLayer", "CALayer")
+      .Property<Word>({.name = "device", .hold = Hold::Retain})
+      .Property<Word>({.name = "pixelFormat", .initial = 80})
+      .Property<bool>({.name = "framebufferOnly", .initial = true})
+      .Property<bool>({.name = "presentsWithTransaction"})
+      .Property<Word>({.name = "colorspace", .hold = Hold::Retain})
+      .Property<darwin::CGSize>({.name = "drawableSize"})
+      .Property<Word>({.name = "maximumDrawableCount", .initial = 3})
+      .Method<&nextDrawable>("nextDrawable");
+  ClassBuilder<DrawableObject>(rt, "CAMetalStandInDrawable", "NSObject")
+      .Method<&drawableTexture>("texture")
+      .Method<&present>("present");
+  ClassBuilder<darwin::Object>(rt, "CATransaction", "NSObject")
+      .ClassMethod<&transactionBegin>("begin")
+      .ClassMethod<&transactionCommit>("commit")
+      .ClassMethod<&transactionDisableActions>("setDisableActions:");
+  darwin::AddLibraryFunction(kQuartzCorePath, "CACurrentMediaTime", &currentMediaTime);
+  darwin::AddLibraryConstant(kCoreGraphicsPath, "kCGColorSpaceSRGB", "kCGColorSpaceSRGB");
+  darwin::AddLibraryConstant(kCoreGraphicsPath, "kCGColorSpaceExtendedSRGB",
+                             "kCGColorSpaceExtendedSRGB");
+  darwin::AddLibraryFunction(kSystemPath, "dispatch_data_create", &dispatchDataCreate);
+  darwin::AddLibraryFunction(kSystemPath, "dispatch_release", &dispatchRelease);
+}
+
+}  // namespace standin::metal

@@ -1,0 +1,42 @@
+#pragma once
+
+// The recording shared by the stand-in's Metal classes: the call log, the
+// object numbering, the device switch, the refusals and the pipeline hold.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "standin/darwin/object.h"
+
+namespace standin::metal {
+
+// Every stand-in Metal object: its name in the record.
+struct MetalObject : darwin::Object {
+  std::string label;
+};
+
+// The next label of a kind ("texture" -> "texture#3").
+std::string NextLabel(std::string_view kind);
+// The label of an object, or "nil".
+std::string LabelOf(darwin::Id obj);
+void Record(std::string line);
+
+// Whether the device answers newLibraryWithData:error:.
+bool LibraryFromData();
+bool DeviceOn();
+// The description a refusal gives, or empty.
+std::string PipelineRefusal(std::string_view fragmentName);
+std::string LibraryRefusal(std::string_view source);
+// The failure description for the command buffer being committed, or empty
+// (taken once).
+std::string TakeCommandBufferFailure();
+// Waits while pipelines are held and the caller is not the holding thread.
+void WaitPipelineHold();
+
+// Class definitions, run once by Install.
+void DefineDevice(darwin::Runtime& rt);
+void DefineMetalLayer(darwin::Runtime& rt);
+void DefineCommands(darwin::Runtime& rt);
+
+}  // namespace standin::metal
