@@ -32,6 +32,28 @@ void forget(paragraph& entry) {
 
 int countUnits(std::string_view text) { return rope::Summarize(text).Units; }
 
+runeStep stepAt(std::string_view text, size_t i) {
+  auto byteAt = [&](size_t k) { return static_cast<unsigned char>(text[i + k]); };
+  unsigned char lead = byteAt(0);
+  if (lead < 0x80) return {1, 1};
+  size_t left = text.size() - i;
+  auto continues = [&](size_t k) { return k < left && (byteAt(k) & 0xC0) == 0x80; };
+  // The second byte's range excludes overlong forms (E0, F0), surrogates (ED)
+  // and values above U+10FFFF (F4).
+  if (lead >= 0xC2 && lead <= 0xDF) return continues(1) ? runeStep{2, 1} : runeStep{1, 1};
+  if (lead >= 0xE0 && lead <= 0xEF) {
+    if (!continues(1) || !continues(2)) return {1, 1};
+    if ((lead == 0xE0 && byteAt(1) < 0xA0) || (lead == 0xED && byteAt(1) >= 0xA0)) return {1, 1};
+    return {3, 1};
+  }
+  if (lead >= 0xF0 && lead <= 0xF4) {
+    if (!continues(1) || !continues(2) || !continues(3)) return {1, 1};
+    if ((lead == 0xF0 && byteAt(1) < 0x90) || (lead == 0xF4 && byteAt(1) >= 0x90)) return {1, 1};
+    return {4, 2};
+  }
+  return {1, 1};
+}
+
 void buffer::set(std::string_view text) {
   root.reset();
   indexed = false;
@@ -105,9 +127,7 @@ int buffer::byteOf(int r) const {
   size_t i = static_cast<size_t>(at.byte);
   std::string_view text = s;
   for (int k = at.rune; k < r && i < text.size(); ++k) {
-    i += static_cast<unsigned char>(text[i]) < 0x80
-             ? 1
-             : static_cast<size_t>(base::DecodeRune(text.substr(i)).width);
+    i += static_cast<size_t>(stepAt(text, i).bytes);
   }
   return static_cast<int>(i);
 }
@@ -135,10 +155,20 @@ std::string buffer::text(int p) const {
 int buffer::utf16At(int r) const {
   if (indexed) return snap().UTF16Offset(r);
   r = std::clamp(r, 0, n);
-  const paragraph& at = paras[static_cast<size_t>(para(r))];
-  int to = byteOf(r);
-  return at.units + countUnits(std::string_view(s).substr(static_cast<size_t>(at.byte),
-                                                          static_cast<size_t>(to - at.byte)));
+  int p = para(r);
+  const paragraph& at = paras[static_cast<size_t>(p)];
+  auto [nextRune, nextByte] = next(p);
+  if (nextRune - at.rune == nextByte - at.byte) return at.units + (r - at.rune);
+  // One walk counts the units on the way to r.
+  std::string_view text = s;
+  int total = at.units;
+  size_t i = static_cast<size_t>(at.byte);
+  for (int k = at.rune; k < r && i < text.size(); ++k) {
+    runeStep step = stepAt(text, i);
+    total += step.units;
+    i += static_cast<size_t>(step.bytes);
+  }
+  return total;
 }
 
 int buffer::paraOfUnit(int u) const {
@@ -158,12 +188,11 @@ int buffer::runeAtUTF16(int u) const {
   int total = at.units;
   int runes = at.rune;
   for (size_t i = static_cast<size_t>(at.byte); i < text.size();) {
-    base::DecodedRune decoded = base::DecodeRune(text.substr(i));
-    // An invalid byte reads as U+FFFD: one unit, like any rune below U+10000.
-    total += base::UTF16Len(decoded.rune);
+    runeStep step = stepAt(text, i);
+    total += step.units;
     if (total > u) break;
     ++runes;
-    i += static_cast<size_t>(decoded.width);
+    i += static_cast<size_t>(step.bytes);
   }
   return runes;
 }

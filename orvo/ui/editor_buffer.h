@@ -64,6 +64,16 @@ struct replaced {
 // The UTF-16 length of UTF-8 text; each invalid byte is one rune and one unit.
 int countUnits(std::string_view text);
 
+// One rune of UTF-8 text: its bytes and its UTF-16 units, as base::DecodeRune
+// counts them (an invalid byte is one byte and one unit).
+struct runeStep {
+  int bytes = 1;
+  int units = 1;
+};
+// The step of the rune at byte i (i < text.size()); the offset questions walk
+// paragraphs with it, without decoding the rune's value.
+runeStep stepAt(std::string_view text, size_t i);
+
 struct buffer {
   // The whole text in plain mode; empty in snapshot mode.
   std::string s;

@@ -5,9 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <utility>
 
+#include "base/utf8.h"
 #include "orvo/ui/editor_graphemes.h"
 #include "orvo/ui/editor_heights.h"
 #include "orvo/ui/editor_words.h"
@@ -124,6 +126,26 @@ TEST_P(EditorBuffer, GraphemeCacheFollowsTheBufferVersion) {
   EXPECT_EQ(g.next(m.buf, 0), 1);
   m.buf.replace(0, 0, "e\u0301");
   EXPECT_EQ(g.next(m.buf, 0), 2);
+}
+
+// The offset walks step without decoding: every byte string must step as
+// base::DecodeRune decodes it, invalid, truncated and overlong forms included.
+TEST(EditorBufferSteps, StepAtAgreesWithDecodeRune) {
+  static constexpr unsigned char kBytes[] = {0x41, 0x80, 0x8F, 0x90, 0x9F, 0xA0, 0xBF,
+                                             0xC0, 0xC1, 0xC2, 0xDF, 0xE0, 0xE1, 0xED,
+                                             0xEF, 0xF0, 0xF1, 0xF4, 0xF5, 0xFF};
+  std::mt19937 rng(99);
+  std::uniform_int_distribution<size_t> pick(0, std::size(kBytes) - 1);
+  for (int round = 0; round < 20000; ++round) {
+    std::string text;
+    for (int k = 0; k < 4; ++k) text += static_cast<char>(kBytes[pick(rng)]);
+    for (size_t i = 0; i < text.size(); ++i) {
+      base::DecodedRune decoded = base::DecodeRune(std::string_view(text).substr(i));
+      runeStep step = stepAt(text, i);
+      ASSERT_EQ(step.bytes, decoded.width) << ::testing::PrintToString(text) << " at " << i;
+      ASSERT_EQ(step.units, base::UTF16Len(decoded.rune)) << ::testing::PrintToString(text);
+    }
+  }
 }
 
 TEST(EditorHeights, AtClampsOutsideTheText) {
