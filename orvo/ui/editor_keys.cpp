@@ -255,7 +255,11 @@ void editor::command(const Services& services, std::string_view name) {
   if (name == "paste" || name == "pasteAndMatchStyle") {
     std::string text = services.ReadClipboard();
     if (onPaste) {
-      if (consumePass) consumePass();
+      if (consumePass) {
+        consumePass();
+      } else {
+        base::Print("ui: consuming the pass for OnPaste is not available without its widget");
+      }
       if (onPaste(text)) return;
     }
     if (!text.empty()) insert(text);
