@@ -13,6 +13,7 @@
 #include <optional>
 
 #include "orvo/ui/api_support.h"
+#include "orvo/ui/editor.h"
 #include "orvo/ui/focus_move.h"
 #include "orvo/ui/observers.h"
 #include "orvo/ui/pointer.h"
@@ -205,6 +206,22 @@ bool keyClick(engine& rt, state& st, Modifiers m, platform::Key k) {
   return true;
 }
 
+// A chord the focused field's editor wants goes to the editor's queue, ahead
+// of shortcuts, so that a focused field keeps Cmd+C and the arrows for itself.
+bool queueEditorKey(engine& rt, state& focused, const platform::SurfaceEvent& ev, Modifiers m,
+                    platform::Key k) {
+  if (focused.editor == nullptr || !focused.editor->wants(m, k, ev.Repeat)) return false;
+  editEvent queued;
+  queued.kind = editEvent::keyKind;
+  queued.mods = m;
+  queued.key = k;
+  queued.repeat = ev.Repeat;
+  focused.editor->queue.push_back(std::move(queued));
+  rt.caretBlink = rt.now();
+  rt.requestFrame();
+  return true;
+}
+
 bool keyPress(engine& rt, const platform::SurfaceEvent& ev) {
   Modifiers m = ev.Mods;
   platform::Key k = ev.Key;
@@ -227,6 +244,7 @@ bool keyPress(engine& rt, const platform::SurfaceEvent& ev) {
       deliver(rt, *focused, keyInput(InputKeyDown, ev, k))) {
     return true;
   }
+  if (focused != nullptr && queueEditorKey(rt, *focused, ev, m, k)) return true;
   if (focused != nullptr && focused->listKeys && !claimedBy(rt, m, k, /*withWindow=*/true) &&
       typeAhead(rt, *focused, m, k)) {
     return false;

@@ -1,7 +1,8 @@
 #pragma once
 
 // Keys of a window's engine: the order in which a key press is offered to
-// the focused element's raw handler, list type-ahead, the arrows of a focus
+// the focused element's raw handler, the editor of a focused text field
+// (which queues the chords it wants), list type-ahead, the arrows of a focus
 // group, Tab, and Enter and Space, before it becomes a chord queued for
 // shortcut routing; the routing
 // of queued chords to the registrations of the last frame at frame start

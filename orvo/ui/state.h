@@ -35,6 +35,7 @@ namespace orvo::ui {
 
 class Canvas;
 class engine;
+struct editor;
 struct ScrollState;
 struct localValues;
 
@@ -136,6 +137,11 @@ struct state {
   bool changeDelivered = false;
   bool submitDelivered = false;
   std::any valueBinding;  // the holder of the caller's variable
+
+  // --- Editing: the editor of a text field or selectable text (editor.h) ---
+  // Null for every other element. Shared ownership only so that this header
+  // needs no complete editor type.
+  std::shared_ptr<ui::editor> editor;
 
   // --- Interaction: press and click tracking ---
   // Input waiting to be seen by the view; forgetInput clears it after the

@@ -1,0 +1,205 @@
+#pragma once
+
+// The editor: the text-editing engine of one element (a TextInput, a
+// TextArea or a selectable text), kept in the element's state across
+// rebuilds. Input routing, menus and assistive actions never change its text
+// directly: they append edit events to `queue`, and `process` applies them
+// once per build pass through the operations here (insert, delete, replace)
+// and the keys and commands of editor_keys.cpp. Every change of the text goes
+// through `replace` (recorded in the undo history) or `edit` (not recorded).
+//
+// Positions are runes; `maxLength` counts UTF-16 units. Offsets from events
+// are clamped into the text. Undo keeps at most 200 steps; typing (one rune
+// into an empty selection, or a Backspace of one grapheme) coalesces into one
+// step while no two keystrokes are 1 s or more apart.
+//
+// Thread contract: UI thread only. A bound TextBuffer (`document`) may be
+// changed by other threads; the editor notices through its snapshots.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "base/clock.h"
+#include "orvo/internal/platform/surface_event.h"
+#include "orvo/internal/platform/text_input.h"
+#include "orvo/ui/editor_buffer.h"
+#include "orvo/ui/editor_graphemes.h"
+#include "orvo/ui/text_buffer.h"
+
+namespace orvo::ui {
+
+class Services;
+
+// A rune range [start, end).
+struct runeRange {
+  int start = 0;
+  int end = 0;
+  friend bool operator==(const runeRange&, const runeRange&) = default;
+};
+
+// Caret and selection. With visualSelection the selection is `selected`
+// (ordered, disjoint; several ranges where mixed-direction text makes one
+// visual highlight discontinuous); otherwise it is the span between caret and
+// anchor. Affinities: 0 downstream, 1 upstream.
+struct editorSelection {
+  int caret = 0;
+  int anchor = 0;
+  uint8_t caretAffinity = 0;
+  uint8_t anchorAffinity = 0;
+  bool visualSelection = false;
+  std::vector<runeRange> selected;
+};
+
+// One queued edit.
+struct editEvent {
+  enum kindOf : uint8_t { keyKind = 0, textKind = 1, markedKind = 2, commandKind = 3 };
+  uint8_t kind = keyKind;
+  // Key events: modifier bits and key number.
+  uint8_t mods = 0;
+  uint16_t key = 0;
+  // Text to insert, the composition text, or the command name.
+  std::string text;
+  // Marked text: the caret inside the composition, in runes.
+  int caret = 0;
+  bool repeat = false;
+  // from and to (runes) are set: the event replaces that range.
+  bool replace = false;
+  int from = 0;
+  int to = 0;
+};
+
+// One change of an undo step. An application change (app) holds the whole
+// text before the step in removed and the whole new text in inserted.
+struct change {
+  int at = 0;
+  std::string removed;
+  std::string inserted;
+  bool app = false;
+};
+
+struct undoStep {
+  std::vector<change> changes;
+  int caret = 0;
+  int anchor = 0;
+  int caretAfter = 0;
+  int anchorAfter = 0;
+  editorSelection selectionBefore;
+  editorSelection selectionAfter;
+
+  // The text as it was before the step, from the current text.
+  std::string before(std::string_view current) const;
+};
+
+// The options a build pass sets on an editor; `shown` keeps the previous
+// pass's, by which queued events are judged.
+struct editorOptions {
+  bool readOnly = false;
+  bool password = false;
+  int maxLength = 0;
+  // Sees pasted text first; true means handled.
+  std::function<bool(std::string_view)> onPaste;
+};
+
+inline constexpr int kUndoLimit = 200;
+inline constexpr base::Duration kCoalesceWindow = std::chrono::seconds(1);
+
+struct editor {
+  buffer buf;
+  ui::graphemes graphemes;
+  ui::editorSelection editorSelection;
+  // The input method's marked text, shown at the caret but not part of the
+  // text; empty when none.
+  std::string compose;
+  int composeCaret = 0;
+  platform::TextRange composeSelected;
+  bool compositionActive = false;
+  // A shared document the editor is bound to (snapshot mode); null when none.
+  std::shared_ptr<TextBuffer> document;
+  // The document snapshot the buffer last loaded or wrote.
+  TextSnapshot published;
+  std::vector<editEvent> queue;
+  bool multiline = false;
+  bool readOnly = false;
+  // UTF-16 units; below 1 means no limit.
+  int maxLength = 0;
+  bool password = false;
+  std::function<bool(std::string_view)> onPaste;
+  editorOptions shown;
+  float desiredX = 0;
+  bool hasDesired = false;
+  std::vector<undoStep> undo;
+  std::vector<undoStep> redo;
+  base::TimePoint lastEdit;
+  // The engine's clock.
+  std::function<base::TimePoint()> now = [] { return base::RealClock().Now(); };
+  bool coalesce = false;
+  bool dragging = false;
+
+  // Hooks the text field widget fills: a single-line field's Enter marks
+  // the element submitted with the key's modifiers, and a paste seen by
+  // OnPaste consumes the build pass. Empty until a widget sets them.
+  std::function<void(uint8_t mods)> submit;
+  std::function<void()> consumePass;
+
+  std::string String() const { return buf.string(); }
+  // (start, end) of the selection.
+  std::pair<int, int> selection() const;
+
+  // Applies and empties the queue; key and command events reach the
+  // clipboard through services.
+  void process(const Services& services);
+  // Replaces the selection by text, recorded.
+  void insert(std::string_view text);
+  // Removes [a, b), recorded.
+  void deleteRange(int a, int b);
+  // The recording replacement of every edit (a <= b; callers check
+  // read-only).
+  void replace(int a, int b, std::string_view text);
+  // The bare replacement: no filter, no limit, no history.
+  void edit(int a, int b, std::string_view text);
+  // The longest prefix of text that keeps the text within maxLength once
+  // [a, b) is gone.
+  std::string_view fit(int a, int b, std::string_view text) const;
+  // Turns a pending composition into text, joining the open undo step.
+  void commitCompose();
+  // Takes a text given by the application (not an edit); undoing the last
+  // step afterwards gives back the user's text from before it.
+  void setText(std::string_view text);
+  // Opens or extends an undo step.
+  void record(bool typing);
+  // Undo (redo false) or redo.
+  void takeBack(bool redoing);
+  // Runs fn with the options of the previous build pass.
+  void withShown(const std::function<void()>& fn);
+  // Document binding: loads a snapshot of the bound document, dropping the
+  // history, the queue and the composition.
+  void loadBuffer(const TextSnapshot& snapshot);
+  // Reloads when the bound document moved on since `published`.
+  void syncBuffer();
+  // Writes the buffer's text to the bound document unless another party
+  // changed it since `published`; then that change wins and is loaded, and
+  // the editor's unpublished change is dropped.
+  void publishBuffer();
+
+  // Keys, commands and caret moves (editor_keys.cpp).
+  bool wants(uint8_t mods, platform::Key key, bool repeat) const;
+  void key(const Services& services, uint8_t mods, platform::Key key);
+  void command(const Services& services, std::string_view name);
+  void move(int p, bool extend);
+  void movePosition(int p, uint8_t affinity, bool extend);
+  std::vector<runeRange> selectedRanges() const;
+  std::string selectedText() const;
+  std::pair<int, int> lineEdges(int p) const;
+
+ private:
+  bool emacsKey(platform::Key key, bool extend);
+  void visualNext(int direction, bool extend);
+  void collapseVisual(int direction);
+};
+
+}  // namespace orvo::ui
