@@ -9,8 +9,11 @@
 #include <fstream>
 #include <iterator>
 #include <mutex>
+#include <span>
+#include <string>
 
 #include "standin/appkit/install.h"
+#include "standin/appkit/pasteboard.h"
 #include "standin/darwin/autorelease_pool.h"
 #include "standin/darwin/class_builder.h"
 #include "standin/darwin/foundation.h"
@@ -235,6 +238,19 @@ void clearRecent(darwin::Object&, Id) {
 // ---- NSImage ----
 
 // An image holds a picture only when the bytes decode: PNG through libpng.
+// The picture as TIFF data, as AppKit writes it; nil for an image without one.
+Id tiffRepresentation(darwin::Object& self) {
+  Id pixels = self.Get<Word>("pixels");
+  if (pixels == 0) return 0;
+  auto size = self.Get<darwin::CGSize>("size");
+  std::string tiff = TiffOf(static_cast<int>(size.width), static_cast<int>(size.height),
+                            ObjectAs<darwin::DataObject>(pixels).Bytes());
+  Id data =
+      darwin::NewData(std::span(reinterpret_cast<const std::uint8_t*>(tiff.data()), tiff.size()));
+  darwin::Autorelease(data);
+  return data;
+}
+
 Id initImageWithData(darwin::Object& self, Id data) {
   const auto& bytes = ObjectAs<darwin::DataObject>(data).Bytes();
   png_image image{};
@@ -356,7 +372,8 @@ void DefineAppServices(darwin::Runtime& rt) {
       .Property<bool>({.name = "template", .getter = "isTemplate"})
       // The picture as RGBA rows (NSData), which drawInRect: draws.
       .Property<Word>({.name = "pixels", .hold = Hold::Retain, .readOnly = true})
-      .Method<&initImageWithData>("initWithData:");
+      .Method<&initImageWithData>("initWithData:")
+      .Method<&tiffRepresentation>("TIFFRepresentation");
   ClassBuilder<darwin::Object>(rt, "NSColor", "NSObject")
       .Property<double>({.name = "redComponent"})
       .Property<double>({.name = "greenComponent"})
