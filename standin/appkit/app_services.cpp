@@ -43,7 +43,8 @@ BundleState& bundleState() {
   static auto* state = [] {
     auto* s = new BundleState();
     std::error_code ec;
-    s->path = std::filesystem::read_symlink("/proc/self/exe", ec).parent_path().string();
+    s->path = MainBundleFolderOf(
+        std::filesystem::read_symlink("/proc/self/exe", ec).parent_path().string());
     return s;
   }();
   return *state;
@@ -101,9 +102,11 @@ Id infoPlistValue(const std::string& bundle, Id key) {
   return value;
 }
 
+// For the main bundle the recorded identifier comes first.
 Id bundleIdentifier(BundleObject& b) {
-  if (!b.main) return infoPlistValue(b.path, darwin::ConstantString("CFBundleIdentifier"));
-  if (bundleState().identifier.empty()) return 0;
+  if (!b.main || bundleState().identifier.empty()) {
+    return infoPlistValue(pathOf(b), darwin::ConstantString("CFBundleIdentifier"));
+  }
   return autoreleased(darwin::NewString(bundleState().identifier));
 }
 
@@ -299,6 +302,17 @@ Id initToolbar(darwin::Object& self, Id identifier) {
 }
 
 }  // namespace
+
+std::string MainBundleFolderOf(const std::string& executableFolder) {
+  std::filesystem::path folder(executableFolder);
+  std::filesystem::path contents = folder.parent_path();
+  std::filesystem::path bundle = contents.parent_path();
+  if (folder.filename() == "MacOS" && contents.filename() == "Contents" &&
+      bundle.extension() == ".app") {
+    return bundle.string();
+  }
+  return executableFolder;
+}
 
 void SetMainBundle(std::string path, std::vector<std::pair<std::string, std::string>> info,
                    std::string identifier) {
