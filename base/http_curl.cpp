@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <chrono>
 #include <condition_variable>
 #include <cstring>
 #include <functional>
@@ -29,7 +30,9 @@
 #include <utility>
 #include <vector>
 
+#include "base/ascii.h"
 #include "base/context.h"
+#include "base/http_failure_words.h"
 
 namespace base {
 
@@ -162,15 +165,41 @@ TransportErrorKind kindOf(CURLcode code) {
   }
 }
 
+// What the finished transfer tells of its fault. libcurl keeps the system's
+// error number of a failed connect only; for a send or a receive its text
+// names it.
+TransportFault faultOf(const Exchange& exchange, CURLcode code, std::string_view detail) {
+  TransportFault fault{.curlCode = code};
+  long osError = 0;
+  if (curl_easy_getinfo(exchange.easy, CURLINFO_OS_ERRNO, &osError) == CURLE_OK) {
+    fault.osError = static_cast<int>(osError);
+  }
+  if (fault.osError == 0) fault.osError = ErrnoNamedIn(detail);
+  const char* scheme = nullptr;
+  // A failed transfer reports no connect time, but it counts the
+  // connection it made.
+  long connections = 0;
+  curl_off_t secured = 0;
+  if (curl_easy_getinfo(exchange.easy, CURLINFO_SCHEME, &scheme) == CURLE_OK && scheme != nullptr &&
+      EqualFoldASCII(scheme, "https") &&
+      curl_easy_getinfo(exchange.easy, CURLINFO_NUM_CONNECTS, &connections) == CURLE_OK &&
+      curl_easy_getinfo(exchange.easy, CURLINFO_APPCONNECT_TIME_T, &secured) == CURLE_OK) {
+    fault.inHandshake = connections > 0 && secured == 0;
+  }
+  return fault;
+}
+
 Error transportFailure(const Exchange& exchange, CURLcode code) {
   std::string detail =
       exchange.errorText[0] != '\0' ? exchange.errorText : curl_easy_strerror(code);
-  std::string message = fmt::format("http: {}: {}", exchange.label, detail);
+  std::string message =
+      TransportFailureText(exchange.label, faultOf(exchange, code, detail), detail);
   return Error::WithPayload(TransportError{kindOf(code), std::move(detail)}, std::move(message));
 }
 
 Error headerTimeoutFailure(const Exchange& exchange) {
-  Error err = WithDetail(ErrHttpHeaderTimeout(), exchange.label);
+  Error err =
+      WithDetail(ErrHttpHeaderTimeout(), fmt::format("{}: {}", exchange.label, kTimeoutWords));
   return Error::WithPayload(
       TransportError{TransportErrorKind::kTimeout, "no reply headers in time"}, err.Message(), err);
 }
@@ -480,7 +509,8 @@ class CurlEngine : public std::enable_shared_from_this<CurlEngine> {
           } else if (!exchange->headersDone) {
             exchange->failure = Error::WithPayload(
                 TransportError{TransportErrorKind::kProtocol, "reply ended before its headers"},
-                fmt::format("http: {}: reply ended before its headers", exchange->label));
+                fmt::format("http: {}: {}: reply ended before its headers", exchange->label,
+                            kEndOfStreamWords));
           } else {
             exchange->finished = true;
           }
@@ -714,6 +744,12 @@ class CurlTransport final : public HttpTransport {
     curl_easy_setopt(easy, CURLOPT_TCP_KEEPALIVE, 1L);
     curl_easy_setopt(easy, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
     curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, exchange.errorText);
+    if (options.connectTimeout > Duration::zero()) {
+      curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS,
+                       static_cast<long>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                             options.connectTimeout)
+                                             .count()));
+    }
     // A proxy from the environment never applies to this machine's own
     // services.
     if (url->loopback) {

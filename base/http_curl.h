@@ -32,6 +32,10 @@ struct CurlTransportOptions {
   // arrival of the reply headers; zero: none. Running out fails the exchange
   // with ErrHttpHeaderTimeout.
   Duration replyHeaderTimeout{0};
+  // Limit on connecting, the TLS handshake included; zero: libcurl's own
+  // (300 s). Running out fails the exchange with a TransportError of kind
+  // kTimeout.
+  Duration connectTimeout{0};
   // Runs replyHeaderTimeout; null: RealClock(). Borrowed: it must outlive the
   // transport and its replies.
   Clock* clock = nullptr;

@@ -56,6 +56,13 @@ std::string taskSoundFile(bool failed);
 // Plays it with "/usr/bin/afplay" and waits for the player to end.
 base::Error playTaskSound(bool failed);
 
+// The title and body of a card's desktop notification.
+struct cardText {
+  std::string title;
+  std::string body;
+};
+cardText notificationText(const appstate::Card& card);
+
 // What newAppWith takes beyond the state model's Deps.
 struct appOptions {
   std::string home;  // the home folder; empty: unknown (no preference is read or written)
@@ -169,6 +176,13 @@ class App {
   void nextNeeds(const appstate::Snapshot& snap);
   // Shows the main window, then runs nextNeeds on the UI thread. Any thread.
   void openNextNeeds();
+  // The tasks that are reports (unread, asking, or the one being read), the
+  // asking ones first, then newest first, then the higher id.
+  std::vector<zibapi::Task> reportTasks(const appstate::Snapshot& snap);
+  // The keys of everything that asks the user: "card:" + card key of the
+  // open cards, "waiting-session:" + id of the waiting agent sessions, then
+  // "report:" + id of the asking reports.
+  std::vector<std::string> askOrder(const appstate::Snapshot& snap);
   // The number of items that ask the user, as plain decimal digits; empty for none.
   std::string needsTrayTitle(const appstate::Snapshot& snap);
   void previewModal(const orvo::ui::Context& ctx);
@@ -274,6 +288,9 @@ class App {
 
   // Navigation.
   std::string sel = "new";
+  // The report the user opened from the needs list (0: none): it stays a
+  // report while it is read, even once it is no longer unread.
+  int64_t needsReport = 0;
   bool focusNew = false;  // the new-task field asks for focus
   completionHistory completions;
   std::string sessionFiles;

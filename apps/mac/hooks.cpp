@@ -148,7 +148,6 @@ void App::keepArrows(const orvo::ui::Context&, orvo::ui::Element) { absent("keep
 // ---- Menus, tray and notifications ----
 
 void App::checkForUpdates() { absent("checkForUpdates"); }
-void App::notify(const appstate::Notice&) { absent("notify"); }
 
 // ---- Navigation, search and feature pages ----
 
@@ -176,11 +175,6 @@ void App::newTaskPane(const orvo::ui::Context&, const appstate::Snapshot&) {
 }
 void App::selectNew() { absent("selectNew"); }
 void App::nextNeeds(const appstate::Snapshot&) { absent("nextNeeds"); }
-void App::openNextNeeds() { absent("openNextNeeds"); }
-std::string App::needsTrayTitle(const appstate::Snapshot&) {
-  absent("needsTrayTitle");
-  return "";
-}
 void App::previewModal(const orvo::ui::Context&) { absent("previewModal"); }
 void App::loadTaskPage() { absent("loadTaskPage"); }
 void App::loadTaskSort() { absent("loadTaskSort"); }

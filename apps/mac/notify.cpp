@@ -2,6 +2,8 @@
 // went.
 
 #include <chrono>
+#include <initializer_list>
+#include <string_view>
 #include <utility>
 
 #include "apps/mac/app.h"
@@ -28,6 +30,15 @@ std::string nanosOf(base::TimePoint t) {
       std::chrono::duration_cast<std::chrono::nanoseconds>(t.time_since_epoch()).count());
 }
 
+// The first non-empty of texts, trimmed and cut to 60 runes; empty when all are.
+std::string firstText(std::initializer_list<std::string_view> texts) {
+  for (std::string_view text : texts) {
+    std::string trimmed(base::TrimSpace(text));
+    if (!trimmed.empty()) return shortened(trimmed, /*keep=*/60, /*cut=*/60);
+  }
+  return "";
+}
+
 std::string agentName(const std::string& agent) {
   if (agent == "codex") return "Codex";
   if (agent == "claude") return "Claude";
@@ -49,7 +60,35 @@ base::Error playTaskSound(bool failed) {
   return {};
 }
 
+cardText notificationText(const appstate::Card& card) {
+  const zibapi::PendingItem& item = card.Item;
+  if (item.Target == "approval") {
+    std::string body =
+        item.Approval ? firstText({item.Approval->Label, item.Approval->Summary}) : "";
+    return {locales::TrayApproval(), body.empty() ? locales::TrayApprovalBody() : body};
+  }
+  if (item.Question && item.Question->Kind == "plan") {
+    return {locales::TrayPlan(), locales::TrayPlanBody()};
+  }
+  std::string body =
+      item.Question ? firstText({item.Question->Item.Header, item.Question->Item.Question}) : "";
+  return {locales::TrayQuestion(), body.empty() ? locales::TrayQuestionBody() : body};
+}
+
 bool App::notifyGate() { return desktop && !signedOut.load() && orvo::NotificationsSupported(); }
+
+void App::notify(const appstate::Notice& notice) {
+  // A card waits where the user already is when the application is in front.
+  if (!notifyGate() || orvo::App().IsActive()) return;
+  cardText text = notificationText(notice.Card);
+  std::shared_ptr<orvo::Notification> n = orvo::NewNotification({
+      .ID = "zib-card:" + notice.Card.Key(),
+      .Title = std::move(text.title),
+      .Body = std::move(text.body),
+      .Group = "zib-cards",
+  });
+  notificationResult("card", n->Show());
+}
 
 void App::notifyTask(const zibapi::Task& task) {
   bool failed = task.DisplayState == "error";

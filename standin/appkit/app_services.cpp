@@ -9,8 +9,11 @@
 #include <fstream>
 #include <iterator>
 #include <mutex>
+#include <span>
+#include <string>
 
 #include "standin/appkit/install.h"
+#include "standin/appkit/pasteboard.h"
 #include "standin/darwin/autorelease_pool.h"
 #include "standin/darwin/class_builder.h"
 #include "standin/darwin/foundation.h"
@@ -40,7 +43,8 @@ BundleState& bundleState() {
   static auto* state = [] {
     auto* s = new BundleState();
     std::error_code ec;
-    s->path = std::filesystem::read_symlink("/proc/self/exe", ec).parent_path().string();
+    s->path = MainBundleFolderOf(
+        std::filesystem::read_symlink("/proc/self/exe", ec).parent_path().string());
     return s;
   }();
   return *state;
@@ -98,9 +102,11 @@ Id infoPlistValue(const std::string& bundle, Id key) {
   return value;
 }
 
+// For the main bundle the recorded identifier comes first.
 Id bundleIdentifier(BundleObject& b) {
-  if (!b.main) return infoPlistValue(b.path, darwin::ConstantString("CFBundleIdentifier"));
-  if (bundleState().identifier.empty()) return 0;
+  if (!b.main || bundleState().identifier.empty()) {
+    return infoPlistValue(pathOf(b), darwin::ConstantString("CFBundleIdentifier"));
+  }
   return autoreleased(darwin::NewString(bundleState().identifier));
 }
 
@@ -235,6 +241,19 @@ void clearRecent(darwin::Object&, Id) {
 // ---- NSImage ----
 
 // An image holds a picture only when the bytes decode: PNG through libpng.
+// The picture as TIFF data, as AppKit writes it; nil for an image without one.
+Id tiffRepresentation(darwin::Object& self) {
+  Id pixels = self.Get<Word>("pixels");
+  if (pixels == 0) return 0;
+  auto size = self.Get<darwin::CGSize>("size");
+  std::string tiff = TiffOf(static_cast<int>(size.width), static_cast<int>(size.height),
+                            ObjectAs<darwin::DataObject>(pixels).Bytes());
+  Id data =
+      darwin::NewData(std::span(reinterpret_cast<const std::uint8_t*>(tiff.data()), tiff.size()));
+  darwin::Autorelease(data);
+  return data;
+}
+
 Id initImageWithData(darwin::Object& self, Id data) {
   const auto& bytes = ObjectAs<darwin::DataObject>(data).Bytes();
   png_image image{};
@@ -283,6 +302,17 @@ Id initToolbar(darwin::Object& self, Id identifier) {
 }
 
 }  // namespace
+
+std::string MainBundleFolderOf(const std::string& executableFolder) {
+  std::filesystem::path folder(executableFolder);
+  std::filesystem::path contents = folder.parent_path();
+  std::filesystem::path bundle = contents.parent_path();
+  if (folder.filename() == "MacOS" && contents.filename() == "Contents" &&
+      bundle.extension() == ".app") {
+    return bundle.string();
+  }
+  return executableFolder;
+}
 
 void SetMainBundle(std::string path, std::vector<std::pair<std::string, std::string>> info,
                    std::string identifier) {
@@ -356,7 +386,8 @@ void DefineAppServices(darwin::Runtime& rt) {
       .Property<bool>({.name = "template", .getter = "isTemplate"})
       // The picture as RGBA rows (NSData), which drawInRect: draws.
       .Property<Word>({.name = "pixels", .hold = Hold::Retain, .readOnly = true})
-      .Method<&initImageWithData>("initWithData:");
+      .Method<&initImageWithData>("initWithData:")
+      .Method<&tiffRepresentation>("TIFFRepresentation");
   ClassBuilder<darwin::Object>(rt, "NSColor", "NSObject")
       .Property<double>({.name = "redComponent"})
       .Property<double>({.name = "greenComponent"})

@@ -1,7 +1,8 @@
 #pragma once
 
 // The application-wide services the stand-in keeps as recorded state: the
-// main bundle (the executable's folder unless a test names another), Apple
+// main bundle (the application bundle the executable sits in, or else its
+// folder, unless a test names another; Info.plist gives what it was not told), Apple
 // events (the quit handler the program installs, and a way to play the quit
 // event), and the recent-documents list.
 //
@@ -16,6 +17,11 @@
 namespace standin::appkit {
 
 using darwin::Id;
+
+// The main bundle of an executable in executableFolder: the application
+// bundle "X.app" when the folder is its Contents/MacOS, as on macOS; else the
+// folder itself (a program run from the build tree).
+std::string MainBundleFolderOf(const std::string& executableFolder);
 
 // Makes the main bundle answer path and the given info-dictionary entries;
 // other keys come from the bundle's Contents/Info.plist when it has one.

@@ -29,6 +29,7 @@ void Install() {
     DefinePanels(rt);
     DefineStatusBar(rt);
     DefineUserNotifications(rt);
+    DefineIntents(rt);
     DefinePasteboard(rt);
     DefineImageReps(rt);
     DefineWorkspaceServices(rt);

@@ -25,6 +25,7 @@ void DefineTextInput(darwin::Runtime& rt);
 void DefinePanels(darwin::Runtime& rt);
 void DefineStatusBar(darwin::Runtime& rt);
 void DefineUserNotifications(darwin::Runtime& rt);
+void DefineIntents(darwin::Runtime& rt);
 void DefinePasteboard(darwin::Runtime& rt);
 void DefineAppearance(darwin::Runtime& rt);
 void DefineImageReps(darwin::Runtime& rt);

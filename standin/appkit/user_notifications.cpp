@@ -100,6 +100,14 @@ DeliveredNotification deliveredRecord(Id request) {
                           .body = contentText(content, "body"),
                           .threadIdentifier = contentText(content, "threadIdentifier"),
                           .sound = ObjectAt(content).Get<Word>("sound") != 0};
+  if (Id sender = ObjectAt(content).Get<Word>("sender")) {
+    r.senderName = darwin::TextOf(Send<Id>(sender, "displayName"));
+    r.senderID = darwin::TextOf(Send<Id>(sender, "customIdentifier"));
+    r.conversation = contentText(content, "conversation");
+    if (Id image = Send<Id>(sender, "image")) {
+      r.avatar = darwin::ObjectAs<darwin::DataObject>(Send<Id>(image, "imageData")).Bytes();
+    }
+  }
   if (Id attachments = ObjectAt(content).Get<Word>("attachments")) {
     for (Id a : darwin::ObjectAs<darwin::ArrayObject>(attachments).Items()) {
       std::string url = darwin::ObjectAs<darwin::UrlObject>(ObjectAt(a).Get<Word>("URL")).Text();
@@ -185,7 +193,18 @@ Id copyNotificationContent(darwin::Object& self) {
   Send<void>(copy, "setThreadIdentifier:", self.Get<Word>("threadIdentifier"));
   Send<void>(copy, "setSound:", self.Get<Word>("sound"));
   Send<void>(copy, "setAttachments:", self.Get<Word>("attachments"));
+  Send<void>(copy, "setSender:", self.Get<Word>("sender"));
+  Send<void>(copy, "setConversation:", self.Get<Word>("conversation"));
   return copy;
+}
+
+// As UserNotifications: a copy that shows the message intent's sender and
+// belongs to its conversation.
+Id updatedWithProvider(darwin::Object& self, Id intent, Id*) {
+  Id copy = Send<Id>(self.AsId(), "mutableCopy");
+  Send<void>(copy, "setSender:", Send<Id>(intent, "sender"));
+  Send<void>(copy, "setConversation:", Send<Id>(intent, "conversationIdentifier"));
+  return pooledObject(copy);
 }
 
 Id defaultSound(ClassRec& cls) {
@@ -324,7 +343,10 @@ void DefineUserNotifications(darwin::Runtime& rt) {
       .Property<Word>({.name = "threadIdentifier", .hold = Hold::Copy})
       .Property<Word>({.name = "sound", .hold = Hold::Retain})
       .Property<Word>({.name = "attachments", .hold = Hold::Copy})
-      .Method<&copyNotificationContent>("mutableCopy");
+      .Property<Word>({.name = "sender", .hold = Hold::Retain})
+      .Property<Word>({.name = "conversation", .hold = Hold::Copy})
+      .Method<&copyNotificationContent>("mutableCopy")
+      .Method<&updatedWithProvider>("contentByUpdatingWithProvider:error:");
   ClassBuilder<darwin::Object>(rt, "UNMutableNotificationContent", "UNNotificationContent");
   ClassBuilder<darwin::Object>(rt, "UNNotificationSound", "NSObject")
       .ClassMethod<&defaultSound>("defaultSound");

@@ -4,7 +4,8 @@
 // delegate, the authorization request (answered from a policy the test
 // sets), requests recorded as delivered, removals of delivered and pending
 // ones, and the content, sound, request and attachment classes the program
-// builds. As on macOS, the centre calls its completion blocks and its
+// builds, and the content's update from a message intent that makes it a
+// communication notification. As on macOS, the centre calls its completion blocks and its
 // delegate on threads of its own: here a new thread per call, which the
 // calling function waits for, so the program's hop to the main thread is
 // exercised while tests stay deterministic.
@@ -18,6 +19,7 @@
 // Thread contract: the test functions on the test's thread; the classes are
 // thread-safe as UserNotifications is.
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -32,6 +34,12 @@ struct DeliveredNotification {
   std::string threadIdentifier;  // empty when none was set
   bool sound = false;
   std::vector<std::string> attachments;  // file paths, as they were named
+  // A communication notification's sender and conversation, from the
+  // intent its content was updated with; all empty for a plain one.
+  std::string senderName;
+  std::string senderID;
+  std::string conversation;
+  std::vector<std::uint8_t> avatar;  // the sender's image data
 };
 
 // Whether the user allows notifications (the default). Refused, the

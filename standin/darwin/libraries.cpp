@@ -193,8 +193,13 @@ Table::Table() {
   function(security, "SecItemUpdate", &abi::SecItemUpdate);
   function(security, "SecItemDelete", &abi::SecItemDelete);
   function(security, "SecCopyErrorMessageString", &abi::SecCopyErrorMessageString);
+  function(security, "SecTaskCreateFromSelf", &abi::SecTaskCreateFromSelf);
+  function(security, "SecTaskCopyValueForEntitlement", &abi::SecTaskCopyValueForEntitlement);
   for (std::string_view name : kSecurityConstants) constant(security, name, name);
   cf.symbols.emplace("kCFBooleanTrue", abi::BooleanTrueCell());
+
+  // The classes of Intents are the stand-in AppKit's (standin/appkit/intents.h).
+  add("/System/Library/Frameworks/Intents.framework/Intents");
 
   Library& ioKit = add("/System/Library/Frameworks/IOKit.framework/IOKit");
   function(ioKit, "IOPSCopyPowerSourcesInfo", &abi::IOPSCopyPowerSourcesInfo);

@@ -26,6 +26,16 @@ struct Keychain {
   std::map<KeychainOperation, OSStatus> statuses;
 };
 
+struct Entitlements {
+  std::mutex mu;  // guards values
+  std::map<std::string, bool, std::less<>> values;
+};
+
+Entitlements& getEntitlements() {
+  static auto* entitlements = new Entitlements();
+  return *entitlements;
+}
+
 Keychain& getKeychain() {
   static auto* keychain = new Keychain();
   return *keychain;
@@ -164,6 +174,16 @@ std::vector<KeychainItem> KeychainItems() {
   return k.items;
 }
 
+void SetEntitlement(std::string_view name, std::optional<bool> value) {
+  Entitlements& e = getEntitlements();
+  std::lock_guard lock(e.mu);
+  if (!value) {
+    e.values.erase(std::string(name));
+    return;
+  }
+  e.values[std::string(name)] = *value;
+}
+
 void ResetKeychain() {
   Keychain& k = getKeychain();
   std::lock_guard lock(k.mu);
@@ -273,6 +293,16 @@ Id SecCopyErrorMessageString(OSStatus status, void*) {
     if (code == status) return NewString(message);
   }
   return 0;
+}
+
+// The task is opaque to its callers; any object serves.
+Id SecTaskCreateFromSelf(Id) { return NewString("self"); }
+
+Id SecTaskCopyValueForEntitlement(Id, Id name, Id*) {
+  Entitlements& e = getEntitlements();
+  std::lock_guard lock(e.mu);
+  auto found = e.values.find(TextOf(name));
+  return found == e.values.end() ? 0 : NewBool(found->second);
 }
 
 void* BooleanTrueCell() {

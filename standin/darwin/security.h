@@ -6,6 +6,10 @@
 // and SecCopyErrorMessageString, with the statuses macOS answers (-25300 for
 // a missing item, -25299 for a duplicate, -50 for a malformed query).
 //
+// SecTaskCreateFromSelf and SecTaskCopyValueForEntitlement answer the
+// entitlements a test gives this process (SetEntitlement); it has none at
+// first.
+//
 // Items live in memory, or in a private file (mode 0600) that a test names,
 // so that a test can check that they survive a restart. A test can also make
 // one operation answer a chosen status, as a locked keychain or a denied
@@ -63,7 +67,16 @@ enum class KeychainOperation : std::uint8_t { Add, CopyMatching, Update, Delete 
 // work; nullopt lets it work again.
 void SetKeychainStatus(KeychainOperation operation, std::optional<OSStatus> status);
 
+// The value of an entitlement of this process as SecTaskCopyValueForEntitlement
+// reads it: a boolean, or nullopt for an entitlement it does not have (the
+// default for every name).
+void SetEntitlement(std::string_view name, std::optional<bool> value);
+
 namespace abi {
+// This process's task (+1).
+Id SecTaskCreateFromSelf(Id allocator);
+// The entitlement's value (+1), or nil when the process does not have it.
+Id SecTaskCopyValueForEntitlement(Id task, Id name, Id* error);
 OSStatus SecItemAdd(Id attributes, Id* result);
 // With kSecReturnData true, *result gets the item's data (+1).
 OSStatus SecItemCopyMatching(Id query, Id* result);

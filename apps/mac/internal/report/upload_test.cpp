@@ -7,6 +7,7 @@
 #include <atomic>
 #include <thread>
 
+#include "apps/mac/internal/report/clean.h"
 #include "apps/mac/internal/report/report.h"
 #include "base/http.h"
 #include "base/http_curl.h"
@@ -95,6 +96,10 @@ TEST(Send, NoAnswerIsUnreachableWithTheFailureAndAMalformedURLIsItsOwnError) {
   ASSERT_FALSE(refused);
   EXPECT_TRUE(base::Is(refused.error(), ErrUnreachable()));
   EXPECT_GT(refused.error().Message().size(), ErrUnreachable().Message().size() + 2);
+  // The client's words reach the log's cleaned form.
+  EXPECT_EQ(cleanLogErr(refused.error().Message()),
+            "report: the relay could not be reached (connection refused)")
+      << refused.error().Message();
 
   base::Result<void> malformed = Send(base::Background(), "not a url", crash());
   ASSERT_FALSE(malformed);

@@ -190,6 +190,17 @@ class Backend final : public platform::Backend {
     std::function<void(base::Error)> done;
   };
   std::vector<waitingNotification> notifyWaiting;
+  // Communication notifications whose interaction is being donated, by
+  // identifier; each completes once, submitted or withdrawn.
+  struct preparingNotification;
+  std::map<std::string, std::shared_ptr<preparingNotification>> notifyPreparing;
+  // Takes n over as a communication notification when the system allows
+  // them and the sender can be shown (done is then moved from); false: the
+  // caller submits it plainly.
+  bool addCommunicationNotification(const platform::Notification& n, Id content,
+                                    std::function<void(base::Error)>& done);
+  // Completes a preparing notification with that identifier without error.
+  void withdrawPreparing(const std::string& id);
 
   // Each tray under its status button, from NewTray until its Destroy (tray.cpp).
   std::map<Id, tray*> trays;

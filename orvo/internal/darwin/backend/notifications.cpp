@@ -6,10 +6,12 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <memory>
 #include <utility>
 
 #include "base/error.h"
 #include "orvo/internal/darwin/backend/backend.h"
+#include "orvo/internal/darwin/loader.h"
 #include "orvo/internal/darwin/objc.h"
 #include "orvo/internal/darwin/objc_block.h"
 #include "orvo/internal/darwin/objc_class.h"
@@ -106,7 +108,173 @@ std::function<void(base::Error)> attachImage(Id content, const platform::Bytes& 
   };
 }
 
+// ---- Communication notifications ----
+
+constexpr std::string_view kIntentsPath = "/System/Library/Frameworks/Intents.framework/Intents";
+constexpr std::string_view kSecurityPath = "/System/Library/Frameworks/Security.framework/Security";
+constexpr std::string_view kCoreFoundationPath =
+    "/System/Library/Frameworks/CoreFoundation.framework/CoreFoundation";
+constexpr std::string_view kCommunicationEntitlement =
+    "com.apple.developer.usernotifications.communication";
+constexpr Word kPNGFileType = 4;
+constexpr Word kPersonHandleUnknown = 0;
+constexpr Word kSuggestionNone = 0;
+constexpr Word kOutgoingMessageText = 1;
+constexpr Word kInteractionIncoming = 2;
+
+// Whether the system may show a sender's name and picture: Intents is there,
+// the content can be updated from an intent, and the application holds
+// Apple's communication entitlement.
+bool checkCommunicationAuthorization() {
+  if (!darwin::detail::openLibrary(kIntentsPath) || !hasClass("INSendMessageIntent")) {
+    return false;
+  }
+  if (!sendBool(classNamed("UNMutableNotificationContent"),
+                "instancesRespondToSelector:", sel("contentByUpdatingWithProvider:error:").word)) {
+    return false;
+  }
+  base::Result<void*> security = darwin::detail::openLibrary(kSecurityPath);
+  if (!security) return false;
+  base::Result<void*> createSelf =
+      darwin::detail::librarySymbol(*security, "SecTaskCreateFromSelf");
+  base::Result<void*> copyValue =
+      darwin::detail::librarySymbol(*security, "SecTaskCopyValueForEntitlement");
+  base::Result<void*> coreFoundation = darwin::detail::openLibrary(kCoreFoundationPath);
+  if (!createSelf || !copyValue || !coreFoundation) return false;
+  base::Result<void*> cfRelease = darwin::detail::librarySymbol(*coreFoundation, "CFRelease");
+  if (!cfRelease) return false;
+  auto* create = reinterpret_cast<Id (*)(Id)>(*createSelf);
+  auto* copy = reinterpret_cast<Id (*)(Id, Id, Id*)>(*copyValue);
+  auto* releaseCF = reinterpret_cast<void (*)(Id)>(*cfRelease);
+  Id task = create(Id{0});
+  if (task == 0) return false;
+  Id value =
+      withPool([&] { return copy(task, nsString(kCommunicationEntitlement), /*error=*/nullptr); });
+  bool entitled = value != 0 && sendBool(value, "boolValue");
+  if (value != 0) releaseCF(value);
+  releaseCF(task);
+  return entitled;
+}
+
+// Computed on first need; the main thread is its only reader.
+bool communicationAuthorized() {
+  static const bool authorized = checkCommunicationAuthorization();
+  return authorized;
+}
+
+// The avatar as PNG data through the image's TIFF form; nil when the bytes
+// are no picture.
+Id communicationAvatar(const platform::Bytes& avatar) {
+  Id image = send(send(classNamed("NSImage"), "alloc"), "initWithData:", nsData(avatar));
+  if (image == 0) return 0;
+  Id tiff = send(image, "TIFFRepresentation");
+  Id rep = tiff == 0 ? 0 : send(classNamed("NSBitmapImageRep"), "imageRepWithData:", tiff);
+  Id png = rep == 0 ? 0
+                    : send(rep, "representationUsingType:properties:", kPNGFileType,
+                           send(classNamed("NSDictionary"), "dictionary"));
+  release(image);
+  if (png == 0 || sendInt(png, "length") == 0) return 0;
+  return png;
+}
+
+// The message intent naming the sender (owned), or nil when the sender has
+// no identifier or no usable avatar.
+Id communicationIntent(const platform::Notification& n) {
+  if (!n.Sender || n.Sender->ID.empty() || n.Sender->Avatar.empty()) return 0;
+  Id png = communicationAvatar(n.Sender->Avatar);
+  if (png == 0) return 0;
+  Id handle = send(send(classNamed("INPersonHandle"), "alloc"),
+                   "initWithValue:type:", nsString(n.Sender->ID), kPersonHandleUnknown);
+  Id image = send(classNamed("INImage"), "imageWithImageData:", png);
+  Id person = send(send(classNamed("INPerson"), "alloc"),
+                   "initWithPersonHandle:nameComponents:displayName:image:contactIdentifier:"
+                   "customIdentifier:isMe:suggestionType:",
+                   handle, Id{0}, nsString(n.Sender->Name), image, Id{0}, nsString(n.Sender->ID),
+                   boolArg(false), kSuggestionNone);
+  std::string text = n.Body;
+  if (!n.Subtitle.empty()) text = n.Body.empty() ? n.Subtitle : n.Subtitle + "\n" + n.Body;
+  Id intent = send(send(classNamed("INSendMessageIntent"), "alloc"),
+                   "initWithRecipients:outgoingMessageType:content:speakableGroupName:"
+                   "conversationIdentifier:serviceName:sender:attachments:",
+                   Id{0}, kOutgoingMessageText, nsString(text), Id{0},
+                   nsString(n.Group.empty() ? n.ID : n.Group), Id{0}, person, Id{0});
+  release(handle);
+  release(person);
+  return intent;
+}
+
+// The interaction that donates intent (owned).
+Id communicationInteraction(Id intent) {
+  Id interaction =
+      send(send(classNamed("INInteraction"), "alloc"), "initWithIntent:response:", intent, Id{0});
+  send(interaction, "setDirection:", kInteractionIncoming);
+  return interaction;
+}
+
+// The content in the system's communication style, or content itself when
+// the system cannot update it.
+Id communicationContent(Id content, Id intent) {
+  Id copy = send(send(content, "mutableCopy"), "autorelease");
+  send(copy, "setBody:", send(intent, "content"));
+  Id error = 0;
+  Id updated = send(copy, "contentByUpdatingWithProvider:error:", intent, &error);
+  if (error != 0 || updated == 0) return content;
+  return updated;
+}
+
 }  // namespace
+
+// Holds a communication notification's callback while its interaction is
+// donated: finish (with the submission's result) and cancel (without error)
+// each reach it at most once, and only the first of them does.
+struct Backend::preparingNotification {
+  std::function<void(base::Error)> done;
+  void finish(base::Error err) {
+    if (std::function<void(base::Error)> d = std::exchange(done, nullptr)) d(std::move(err));
+  }
+  void cancel() { finish({}); }
+};
+
+bool Backend::addCommunicationNotification(const platform::Notification& n, Id content,
+                                           std::function<void(base::Error)>& done) {
+  if (!communicationAuthorized()) return false;
+  Id intent = communicationIntent(n);
+  if (intent == 0) return false;
+  auto preparing = std::make_shared<preparingNotification>();
+  preparing->done = std::move(done);
+  notifyPreparing[n.ID] = preparing;
+  retain(content);
+  Id interaction = communicationInteraction(intent);
+  Id block = newBlock<void(Id)>([n, content, intent, interaction, preparing](Id error) {
+    Backend* b = current();
+    if (b == nullptr) return;
+    b->runOnMain([n, content, intent, interaction, preparing, donated = error == 0] {
+      withPool([&] {
+        Backend* now = current();
+        if (now != nullptr && preparing->done) {
+          now->notifyPreparing.erase(n.ID);
+          Id shown = donated ? communicationContent(content, intent) : content;
+          now->submitNotification(
+              n, shown, [preparing](base::Error err) { preparing->finish(std::move(err)); });
+        }
+        release(content);
+        release(intent);
+        release(interaction);
+      });
+    });
+  });
+  send(interaction, "donateInteractionWithCompletion:", block);
+  releaseBlock(block);
+  return true;
+}
+
+void Backend::withdrawPreparing(const std::string& id) {
+  auto found = notifyPreparing.find(id);
+  if (found == notifyPreparing.end()) return;
+  std::shared_ptr<preparingNotification> preparing = found->second;
+  notifyPreparing.erase(found);
+  preparing->cancel();
+}
 
 void registerNotificationDelegate() {
   if (!hasClass(kCenterClass)) return;
@@ -156,6 +324,9 @@ void Backend::authorizationAnswered() {
 
 void Backend::addNotification(const platform::Notification& n,
                               std::function<void(base::Error)> done) {
+  // A notification shown again under the same identifier replaces the one
+  // still being prepared, which then completes without being shown.
+  withdrawPreparing(n.ID);
   withPool([&] {
     Id content = send(send(send(classNamed("UNMutableNotificationContent"), "alloc"), "init"),
                       "autorelease");
@@ -168,6 +339,10 @@ void Backend::addNotification(const platform::Notification& n,
     if (!n.Group.empty()) send(content, "setThreadIdentifier:", nsString(n.Group));
     if (!n.Image.empty() && platform::NotificationImagesEnabled()) {
       done = attachImage(content, n.Image, std::move(done));
+    }
+    if (n.Sender && platform::NotificationSendersEnabled() &&
+        addCommunicationNotification(n, content, done)) {
+      return;
     }
     submitNotification(n, content, std::move(done));
   });
@@ -186,6 +361,7 @@ void Backend::submitNotification(const platform::Notification& n, Id content,
 }
 
 void Backend::RemoveNotification(const std::string& id) {
+  withdrawPreparing(id);
   if (!NotificationsSupported()) return;
   std::vector<std::function<void(base::Error)>> withdrawn;
   std::erase_if(notifyWaiting, [&](waitingNotification& w) {
@@ -202,6 +378,8 @@ void Backend::RemoveNotification(const std::string& id) {
 }
 
 void Backend::RemoveAllNotifications() {
+  auto preparing = std::exchange(notifyPreparing, {});
+  for (auto& [id, p] : preparing) p->cancel();
   if (!NotificationsSupported()) return;
   std::vector<waitingNotification> waiting = std::exchange(notifyWaiting, {});
   for (waitingNotification& w : waiting) w.done({});
