@@ -9,8 +9,14 @@
 // the entries are read in the order they were written. Private to the parser
 // package; one owner, one thread.
 //
+// Once the slots no longer fit in the cache, each addition that probes them
+// at once waits for a miss. add() therefore only appends; the entries added
+// since are indexed together at the next call that reads the table, in one
+// pass whose slot reads are fetched ahead and do not wait on each other.
+//
 //   labelTable<int> notes;
 //   notes.tryEmplace("NOTE", 12);
+//   notes.add("OTHER", 14);
 //   if (const int* block = notes.find("NOTE")) ...
 
 #include <algorithm>
@@ -47,13 +53,24 @@ class labelTable {
   // Adds key with value unless the key is there already; answers the value
   // stored under key and whether it was added now.
   std::pair<V*, bool> tryEmplace(std::string_view key, V value) {
+    settle();
     std::uint64_t h = hashOf(key);
     if (std::size_t at = slotOf(key, h); at != kNone)
       return {&entries_[slots_[at].entry - 1].value, false};
-    if (2 * (entries_.size() + 1) > slots_.size()) grow();
+    if (2 * (entries_.size() + 1) > slots_.size()) grow(entries_.size() + 1);
     entries_.push_back(entry{std::string(key), std::move(value), h});
     place(h, static_cast<std::uint32_t>(entries_.size()));
+    indexed_ = entries_.size();
     return {&entries_.back().value, true};
+  }
+
+  // Adds key with value unless the key is there already, as tryEmplace does,
+  // but answers nothing: the key is looked for when the table is next read,
+  // and a key added twice keeps its first value.
+  void add(std::string_view key, V value) {
+    // A key added again and again waits at most as long as the table is big.
+    if (entries_.size() - indexed_ >= std::max(indexed_, kBatch)) settle();
+    entries_.push_back(entry{std::string(key), std::move(value), hashOf(key)});
   }
 
   // Removes the entries for which keep(entry&) is false (it may move out of
@@ -61,9 +78,11 @@ class labelTable {
   // something went.
   template <class Pred>
   void keepIf(Pred keep) {
+    settle();
     std::size_t before = entries_.size();
     std::erase_if(entries_, [&](entry& e) { return !keep(e); });
     if (entries_.size() == before) return;
+    indexed_ = entries_.size();
     std::fill(slots_.begin(), slots_.end(), slot{});
     for (std::size_t k = 0; k < entries_.size(); k++)
       place(entries_[k].hash, static_cast<std::uint32_t>(k + 1));
@@ -73,13 +92,24 @@ class labelTable {
   void clear() {
     entries_.clear();
     slots_.clear();
+    indexed_ = 0;
+    next_ = 0;
   }
 
-  std::size_t size() const { return entries_.size(); }
+  std::size_t size() const {
+    settle();
+    return entries_.size();
+  }
   bool empty() const { return entries_.empty(); }
   // The entries in the order they were added.
-  typename std::vector<entry>::const_iterator begin() const { return entries_.begin(); }
-  typename std::vector<entry>::const_iterator end() const { return entries_.end(); }
+  typename std::vector<entry>::const_iterator begin() const {
+    settle();
+    return entries_.begin();
+  }
+  typename std::vector<entry>::const_iterator end() const {
+    settle();
+    return entries_.end();
+  }
 
   // Slots read by lookups and additions since the table was made: about one
   // per call while the hashes spread well.
@@ -93,6 +123,7 @@ class labelTable {
     std::uint32_t entry = 0;  // entry index + 1; 0 for an empty slot
   };
   static constexpr std::size_t kNone = ~std::size_t{0};
+  static constexpr std::size_t kBatch = 1024;
 
   static std::uint64_t hashOf(std::string_view key) { return std::hash<std::string_view>{}(key); }
   static std::uint32_t checkOf(std::uint64_t h) { return static_cast<std::uint32_t>(h >> 32); }
@@ -102,6 +133,7 @@ class labelTable {
   // referenced, and mostly defined in that order), so the entry after the
   // last one found is tried before the slots, whose reads miss the cache.
   std::size_t entryOf(std::string_view key) const {
+    settle();
     std::uint64_t h = hashOf(key);
     if (next_ < entries_.size()) {
       probes_++;
@@ -126,23 +158,64 @@ class labelTable {
     }
   }
 
-  void place(std::uint64_t h, std::uint32_t entry) {
+  void place(std::uint64_t h, std::uint32_t entry) const {
     std::size_t mask = slots_.size() - 1;
     std::size_t at = h & mask;
     while (slots_[at].entry != 0) at = (at + 1) & mask;
     slots_[at] = slot{checkOf(h), entry};
   }
 
-  void grow() {
+  // Makes room for count entries at most half full, and indexes the entries
+  // before indexed_ again.
+  void grow(std::size_t count) const {
     std::size_t n = slots_.empty() ? 16 : 2 * slots_.size();
+    while (n < 2 * count) n *= 2;
     slots_.assign(n, slot{});
-    for (std::size_t k = 0; k < entries_.size(); k++)
+    for (std::size_t k = 0; k < indexed_; k++)
       place(entries_[k].hash, static_cast<std::uint32_t>(k + 1));
   }
 
-  std::vector<entry> entries_;
-  std::vector<slot> slots_;       // a power of two in length, at most half full
-  mutable std::size_t next_ = 0;  // the entry after the last one found
+  // Indexes the entries that add() appended; of a key added again, the later
+  // entries are dropped. Reading ahead a few entries' first slots lets their
+  // cache misses overlap.
+  void settle() const {
+    if (indexed_ == entries_.size()) return;
+    if (2 * entries_.size() > slots_.size()) grow(entries_.size());
+    constexpr std::size_t kAhead = 8;
+    std::size_t mask = slots_.size() - 1;
+    std::vector<std::size_t> again;
+    for (std::size_t k = indexed_; k < entries_.size(); k++) {
+      if (k + kAhead < entries_.size())
+        __builtin_prefetch(&slots_[entries_[k + kAhead].hash & mask]);
+      const entry& e = entries_[k];
+      if (slotOf(e.key, e.hash) != kNone) {
+        again.push_back(k);
+        continue;
+      }
+      place(e.hash, static_cast<std::uint32_t>(k + 1));
+    }
+    indexed_ = entries_.size();
+    if (again.empty()) return;
+    // Rare: a key added twice since the last read. The entries after the
+    // first one dropped move down, so the index is made again.
+    std::size_t to = again.front();
+    for (std::size_t k = to, d = 0; k < entries_.size(); k++) {
+      if (d < again.size() && again[d] == k) {
+        d++;
+        continue;
+      }
+      entries_[to++] = std::move(entries_[k]);
+    }
+    entries_.resize(to);
+    indexed_ = to;
+    std::fill(slots_.begin(), slots_.end(), slot{});
+    for (std::size_t k = 0; k < to; k++) place(entries_[k].hash, static_cast<std::uint32_t>(k + 1));
+  }
+
+  mutable std::vector<entry> entries_;
+  mutable std::vector<slot> slots_;  // a power of two in length, at most half full
+  mutable std::size_t indexed_ = 0;  // entries_ before this are in slots_
+  mutable std::size_t next_ = 0;     // the entry after the last one found
   mutable std::uint64_t probes_ = 0;
 };
 
