@@ -146,6 +146,15 @@ void Growth(benchmark::State& state) {
   state.SetLabel(kFamilies[kind]);
   double t[3] = {1e9, 1e9, 1e9};
   for (auto _ : state) {
+    // One untimed run at the largest size first, so that every size is timed
+    // in a heap that has held it: the allocator serves large blocks from
+    // fresh pages until a free raises its threshold for them, and without
+    // this the first family in a process timed its small sizes on fresh
+    // pages (many_labels at 1x: 3.5 to 4.7 ms, 1.3 to 1.5 ms run later).
+    {
+      Document warm(kGfm);
+      secondsToRender(warm, family(kind, 16));
+    }
     for (int s = 0; s < 3; s++) {
       std::string text = family(kind, size_t{1} << (2 * s));
       // The fastest of five in one document: the first run of a size
