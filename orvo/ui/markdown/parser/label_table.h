@@ -2,11 +2,14 @@
 
 // labelTable maps normalized link or footnote labels to values in two flat
 // arrays: the entries in the order they were added, and an open-addressed
-// index of slots (a hash and an entry number each, probed linearly). A
+// index of slots (a hash and an entry number each, probed linearly), with a
+// byte per slot beside them that tells an empty slot from a likely match. A
 // document may hold tens of thousands of labels; a node per label, as a
 // standard hash map makes, scatters them over the heap so that nearly every
-// lookup misses the cache, where the slot array here is 8 bytes a label and
-// the entries are read in the order they were written. Private to the parser
+// lookup misses the cache, where the entries here are read in the order they
+// were written, and a label that is not there (half the labels a text asks
+// for, often) is mostly told from the byte array alone, which stays in the
+// cache long after the slots (8 bytes each) no longer do. Private to the parser
 // package; one owner, one thread.
 //
 // Once the slots no longer fit in the cache, each addition that probes them
@@ -83,15 +86,14 @@ class labelTable {
     std::erase_if(entries_, [&](entry& e) { return !keep(e); });
     if (entries_.size() == before) return;
     indexed_ = entries_.size();
-    std::fill(slots_.begin(), slots_.end(), slot{});
-    for (std::size_t k = 0; k < entries_.size(); k++)
-      place(entries_[k].hash, static_cast<std::uint32_t>(k + 1));
+    reindex();
   }
 
   // Empties the table, keeping its arrays' room.
   void clear() {
     entries_.clear();
     slots_.clear();
+    tags_.clear();
     indexed_ = 0;
     next_ = 0;
   }
@@ -127,6 +129,8 @@ class labelTable {
 
   static std::uint64_t hashOf(std::string_view key) { return std::hash<std::string_view>{}(key); }
   static std::uint32_t checkOf(std::uint64_t h) { return static_cast<std::uint32_t>(h >> 32); }
+  // A slot's byte: 0 when empty, else the top seven bits of its hash.
+  static std::uint8_t tagOf(std::uint64_t h) { return static_cast<std::uint8_t>(0x80 | (h >> 57)); }
 
   // The index of key's entry; kNone when it is absent. Labels are mostly
   // looked up in the order they were added (notes are numbered as they are
@@ -150,10 +154,13 @@ class labelTable {
   std::size_t slotOf(std::string_view key, std::uint64_t h) const {
     if (slots_.empty()) return kNone;
     std::size_t mask = slots_.size() - 1;
+    std::uint8_t tag = tagOf(h);
     for (std::size_t at = h & mask;; at = (at + 1) & mask) {
       probes_++;
+      std::uint8_t t = tags_[at];
+      if (t == 0) return kNone;
+      if (t != tag) continue;
       const slot& s = slots_[at];
-      if (s.entry == 0) return kNone;
       if (s.check == checkOf(h) && entries_[s.entry - 1].key == key) return at;
     }
   }
@@ -161,18 +168,25 @@ class labelTable {
   void place(std::uint64_t h, std::uint32_t entry) const {
     std::size_t mask = slots_.size() - 1;
     std::size_t at = h & mask;
-    while (slots_[at].entry != 0) at = (at + 1) & mask;
+    while (tags_[at] != 0) at = (at + 1) & mask;
+    tags_[at] = tagOf(h);
     slots_[at] = slot{checkOf(h), entry};
   }
 
-  // Makes room for count entries at most half full, and indexes the entries
-  // before indexed_ again.
+  // Empties n slots and indexes the entries before indexed_ in them.
+  void reindex(std::size_t n) const {
+    slots_.assign(n, slot{});
+    tags_.assign(n, 0);
+    for (std::size_t k = 0; k < indexed_; k++)
+      place(entries_[k].hash, static_cast<std::uint32_t>(k + 1));
+  }
+  void reindex() const { reindex(slots_.size()); }
+
+  // Makes room for count entries at most half full.
   void grow(std::size_t count) const {
     std::size_t n = slots_.empty() ? 16 : 2 * slots_.size();
     while (n < 2 * count) n *= 2;
-    slots_.assign(n, slot{});
-    for (std::size_t k = 0; k < indexed_; k++)
-      place(entries_[k].hash, static_cast<std::uint32_t>(k + 1));
+    reindex(n);
   }
 
   // Indexes the entries that add() appended; of a key added again, the later
@@ -186,7 +200,7 @@ class labelTable {
     std::vector<std::size_t> again;
     for (std::size_t k = indexed_; k < entries_.size(); k++) {
       if (k + kAhead < entries_.size())
-        __builtin_prefetch(&slots_[entries_[k + kAhead].hash & mask]);
+        __builtin_prefetch(&tags_[entries_[k + kAhead].hash & mask]);
       const entry& e = entries_[k];
       if (slotOf(e.key, e.hash) != kNone) {
         again.push_back(k);
@@ -208,14 +222,14 @@ class labelTable {
     }
     entries_.resize(to);
     indexed_ = to;
-    std::fill(slots_.begin(), slots_.end(), slot{});
-    for (std::size_t k = 0; k < to; k++) place(entries_[k].hash, static_cast<std::uint32_t>(k + 1));
+    reindex();
   }
 
   mutable std::vector<entry> entries_;
-  mutable std::vector<slot> slots_;  // a power of two in length, at most half full
-  mutable std::size_t indexed_ = 0;  // entries_ before this are in slots_
-  mutable std::size_t next_ = 0;     // the entry after the last one found
+  mutable std::vector<slot> slots_;         // a power of two in length, at most half full
+  mutable std::vector<std::uint8_t> tags_;  // one per slot (see tagOf)
+  mutable std::size_t indexed_ = 0;         // entries_ before this are in slots_
+  mutable std::size_t next_ = 0;            // the entry after the last one found
   mutable std::uint64_t probes_ = 0;
 };
 
