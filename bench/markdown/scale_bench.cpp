@@ -49,6 +49,18 @@ void uncounted(void* p) {
   std::free(p);
 }
 
+// The allocator moves its threshold for serving large blocks from fresh
+// pages as blocks are freed, so whether a size is timed on pages already
+// mapped or on fresh ones (each first touch a page fault, costly on a virtual
+// machine) depended on unrelated allocation sizes: many_labels at 16x took
+// 36 to 49 ms or 102 to 135 ms from one build to the next with the same
+// parse. Fixed thresholds make every size reuse its pages after the first run.
+const bool gFixedThresholds = [] {
+  mallopt(M_MMAP_THRESHOLD, 32 << 20);
+  mallopt(M_TRIM_THRESHOLD, 1 << 30);
+  return true;
+}();
+
 }  // namespace
 
 void* operator new(size_t n) { return counted(n); }
