@@ -71,7 +71,8 @@ class labelTable {
   // but answers nothing: the key is looked for when the table is next read,
   // and a key added twice keeps its first value.
   void add(std::string_view key, V value) {
-    // A key added again and again waits at most as long as the table is big.
+    // At most as many additions wait as the table holds (or kBatch), so that
+    // a key added again and again takes bounded room.
     if (entries_.size() - indexed_ >= std::max(indexed_, kBatch)) settle();
     entries_.push_back(entry{std::string(key), std::move(value), hashOf(key)});
   }
@@ -210,8 +211,9 @@ class labelTable {
     }
     indexed_ = entries_.size();
     if (again.empty()) return;
-    // Rare: a key added twice since the last read. The entries after the
-    // first one dropped move down, so the index is made again.
+    // Rare: a key that was there already, or added twice since the last
+    // read. The entries after the first one dropped move down, so the index
+    // is made again.
     std::size_t to = again.front();
     for (std::size_t k = to, d = 0; k < entries_.size(); k++) {
       if (d < again.size() && again[d] == k) {
