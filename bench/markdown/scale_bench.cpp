@@ -49,6 +49,18 @@ void uncounted(void* p) {
   std::free(p);
 }
 
+// The allocator moves its threshold for serving large blocks from fresh
+// pages as blocks are freed, so whether a size is timed on pages already
+// mapped or on fresh ones (each first touch a page fault, costly on a virtual
+// machine) depended on unrelated allocation sizes: many_labels at 16x took
+// 36 to 49 ms or 102 to 135 ms from one build to the next with the same
+// parse. Fixed thresholds make every size reuse its pages after the first run.
+const bool gFixedThresholds = [] {
+  mallopt(M_MMAP_THRESHOLD, 32 << 20);
+  mallopt(M_TRIM_THRESHOLD, 1 << 30);
+  return true;
+}();
+
 }  // namespace
 
 void* operator new(size_t n) { return counted(n); }
@@ -146,6 +158,15 @@ void Growth(benchmark::State& state) {
   state.SetLabel(kFamilies[kind]);
   double t[3] = {1e9, 1e9, 1e9};
   for (auto _ : state) {
+    // One untimed run at the largest size first, so that every size is timed
+    // in a heap that has held it: the allocator serves large blocks from
+    // fresh pages until a free raises its threshold for them, and without
+    // this the first family in a process timed its small sizes on fresh
+    // pages (many_labels at 1x: 3.5 to 4.7 ms, 1.3 to 1.5 ms run later).
+    {
+      Document warm(kGfm);
+      secondsToRender(warm, family(kind, 16));
+    }
     for (int s = 0; s < 3; s++) {
       std::string text = family(kind, size_t{1} << (2 * s));
       // The fastest of five in one document: the first run of a size

@@ -308,7 +308,7 @@ void BlockParser::openNewBlocks(int* containerOut) {
           line_.substr(static_cast<size_t>(nn + 2), static_cast<size_t>(labelEnd - nn - 2)));
       advanceOffset(nn + n - offset_, /*columns=*/false);
       container = addChild(container, KindFootnoteDefinition, nn);
-      d_.notes.tryEmplace(normalizeLabel(label), container);
+      d_.notes.add(normalizeLabel(label), container);
       blk(container).more().info = std::move(label);
     } else if (indent_ <= 3 && counter < kMaxContainers && listItemStart(&container)) {
     } else if (indented && !blank_ && !(tipWasParagraph && !opened)) {

@@ -196,7 +196,7 @@ int Document::source(int offset) const {
 
 void Document::defineReference(std::string key, detail::linkRef ref) {
   defs.push_back(detail::definition{key, ref});
-  refs.tryEmplace(key, std::move(ref));
+  refs.add(key, std::move(ref));
 }
 
 bool Document::isQuiet() const {

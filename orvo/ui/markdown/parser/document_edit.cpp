@@ -248,8 +248,7 @@ void Document::edit(int start, int end, std::string_view text) {
       int parent = nb.Parent;
       nb.parse.lastChild = -1;
       nb.parse.prev = blocks[static_cast<size_t>(parent)].parse.lastChild;
-      if (nb.Kind == KindFootnoteDefinition)
-        notes.tryEmplace(detail::normalizeLabel(nb.info()), index);
+      if (nb.Kind == KindFootnoteDefinition) notes.add(detail::normalizeLabel(nb.info()), index);
       blocks.push_back(std::move(nb));
       blocks[static_cast<size_t>(parent)].parse.lastChild = index;
       if (parent == 0) blocks[0].End = std::max(blocks[0].End, blocks.back().End);

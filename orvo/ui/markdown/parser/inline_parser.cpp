@@ -88,6 +88,9 @@ std::pair<inlineResult, std::vector<std::string>> InlineParser::parse(Document& 
       content.substr(static_cast<size_t>(lead), static_cast<size_t>(end - lead));
   int visible = len(trimmed);
   forgetLabels();
+  // Recorded labels are looked up among each other in batches, the last one
+  // while the result is made.
+  std::uint64_t probes = labels.probes();
   hide = -1;
   if (!healing) {
     run(trimmed);
@@ -97,6 +100,7 @@ std::pair<inlineResult, std::vector<std::string>> InlineParser::parse(Document& 
     if (!h.stands) run(h.text);
   }
   auto result = flatten(doc, i, lead, visible);
+  doc.work.labelProbes += labels.probes() - probes;
   forgetLabels();
   return result;
 }
@@ -723,11 +727,7 @@ void InlineParser::addBracket(bool image) {
 // again and again records the same labels into the same memory.
 void InlineParser::forgetLabels() { labels.clear(); }
 
-void InlineParser::recordLabel(std::string_view label) {
-  std::uint64_t before = labels.probes();
-  labels.tryEmplace(label, {});
-  d->work.labelProbes += labels.probes() - before;
-}
+void InlineParser::recordLabel(std::string_view label) { labels.add(label, {}); }
 
 void InlineParser::parseCloseBracket() {
   int start = pos;

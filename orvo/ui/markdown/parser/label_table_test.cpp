@@ -91,5 +91,46 @@ TEST(LabelTable, KeepIfRemovesAndReindexes) {
   EXPECT_EQ(*t.find("L1"), 5);
 }
 
+TEST(LabelTable, AddedKeysAreIndexedWhenNextReadAndTheFirstValueStands) {
+  labelTable<int> t;
+  t.tryEmplace("A", 1);
+  // Repeats among the added keys, of a key already there and of one added
+  // in the same run, then a read of each kind.
+  for (auto [key, value] : std::vector<std::pair<std::string, int>>{
+           {"B", 2}, {"A", 3}, {"C", 4}, {"B", 5}, {"D", 6}, {"C", 7}}) {
+    t.add(key, value);
+  }
+  EXPECT_EQ(t.size(), 4u);
+  EXPECT_EQ(keys(t), (std::vector<std::string>{"A", "B", "C", "D"}));
+  for (auto [key, value] :
+       std::vector<std::pair<std::string, int>>{{"A", 1}, {"B", 2}, {"C", 4}, {"D", 6}}) {
+    ASSERT_NE(t.find(key), nullptr) << key;
+    EXPECT_EQ(*t.find(key), value) << key;
+  }
+  t.add("E", 8);
+  EXPECT_FALSE(t.tryEmplace("E", 9).second);
+  EXPECT_EQ(*t.find("E"), 8);
+  t.add("F", 10);
+  t.add("A", 11);
+  t.keepIf([](const labelTable<int>::entry& e) { return e.value % 2 == 0; });
+  EXPECT_EQ(keys(t), (std::vector<std::string>{"B", "C", "D", "E", "F"}));
+  EXPECT_EQ(t.find("A"), nullptr);
+}
+
+TEST(LabelTable, KeysAddedManyTimesHoldOneEntryEach) {
+  labelTable<int> t;
+  const int n = 50000;
+  for (int k = 0; k < n; k++) {
+    t.add("^SAME", k);
+    t.add("^N" + std::to_string(k % 100), k);
+  }
+  EXPECT_EQ(t.size(), 101u);
+  EXPECT_EQ(*t.find("^SAME"), 0);
+  EXPECT_EQ(*t.find("^N99"), 99);
+  // Each key was looked for once or twice while it waited, never against
+  // every key added: about a probe or two for each addition.
+  EXPECT_LE(t.probes(), 4u * 2 * n);
+}
+
 }  // namespace
 }  // namespace orvo::markdown::parser::detail
