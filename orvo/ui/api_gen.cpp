@@ -54,6 +54,10 @@ Element Text(const Context& ctx, std::string_view text) {
   return construct(ctx, [&](context& c) { return buildText(c, text); });
 }
 
+Element RichText(const Context& ctx, std::initializer_list<ui::Span> spans) {
+  return construct(ctx, [&](context& c) { return coreRichText(c, spans); });
+}
+
 Element Link(const Context& ctx, std::string_view text, std::string_view target) {
   return construct(ctx, [&](context& c) { return buildLink(c, text, target); });
 }
@@ -1877,6 +1881,12 @@ Element Context::Root() const {
   engine* rt = usable();
   if (rt == nullptr) return {};
   return Element::of(rt->c.root);
+}
+
+std::pair<float, float> Context::MeasureText(float maxWidth, std::initializer_list<ui::Span> spans) const {
+  engine* rt = usable();
+  if (rt == nullptr) return {};
+  return measureSpans(*rt, rt->passTheme, maxWidth, spans);
 }
 
 platform::Modifiers Context::Modifiers() const {

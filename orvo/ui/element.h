@@ -72,6 +72,7 @@ struct RadialGradient;
 struct ScrollIntoViewOptions;
 struct ScrollState;
 class SVG;
+struct Span;
 struct Mask;
 struct Theme;
 struct TitleBar;

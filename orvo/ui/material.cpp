@@ -6,6 +6,8 @@
 #include "orvo/internal/scene/effect.h"
 #include "orvo/internal/scene/scene.h"
 #include "orvo/ui/paint.h"
+#include "orvo/ui/runtime.h"
+#include "orvo/ui/theme.h"
 
 namespace orvo::ui {
 
@@ -14,6 +16,18 @@ namespace {
 constexpr float kWideUnit = 8192;
 
 }  // namespace
+
+const ui::Theme& Painter::Theme() const {
+  if (theme != nullptr) return *theme;
+  if (rt != nullptr) return rt->passTheme;
+  static const ui::Theme light = LightTheme();
+  return light;
+}
+
+ui::Preferences Painter::Preferences() const {
+  if (rt == nullptr) return {};
+  return rt->preferences();
+}
 
 std::array<scene::Float4, 2> Painter::EffectColor(Color c) {
   scene::Float4 plain{c.R / 255.f, c.G / 255.f, c.B / 255.f, c.A / 255.f};

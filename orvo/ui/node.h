@@ -34,6 +34,7 @@
 #include "orvo/ui/key.h"
 #include "orvo/ui/layout_values.h"
 #include "orvo/ui/mask.h"
+#include "orvo/ui/span.h"
 #include "orvo/ui/svg_image.h"
 #include "orvo/ui/transform.h"
 
@@ -324,6 +325,10 @@ struct node : layoutStyle {
 
   // --- Painting: offscreen layers (effect_layer.cpp, opacity_group.cpp) ---
   bool effecting = false;  // being painted into its own layer, whose op applies its alpha
+  // --- Painting: rich text (rich_text.cpp) ---
+  std::vector<Span> spans;  // a rich-text element's runs; storage kept on reuse
+  std::string spansKey;     // the span string computed in this build
+  bool merged = false;      // inline children already merged into spans
   // --- Painting: the material painting the background (fill kFillMaterial) ---
   std::shared_ptr<ui::Material> material;
 
