@@ -919,6 +919,13 @@ Element Element::Grayscale() const {
   return Element::of(n);
 }
 
+Element Element::Effect(ui::Effect* effect) const {
+  ui::node* n = node();
+  if (n == nullptr) return Element();
+  n->Effect(effect);
+  return Element::of(n);
+}
+
 Element Element::Cache() const {
   ui::node* n = node();
   if (n == nullptr) return Element();

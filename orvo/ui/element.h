@@ -71,6 +71,7 @@ struct Preferences;
 struct RadialGradient;
 struct ScrollIntoViewOptions;
 struct ScrollState;
+class Effect;
 class SVG;
 struct Span;
 struct Mask;

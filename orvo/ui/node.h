@@ -49,6 +49,7 @@ class TextInputClient;
 namespace orvo::ui {
 
 class context;
+class Effect;
 class Material;
 class Painter;
 struct ScrollState;
@@ -324,7 +325,8 @@ struct node : layoutStyle {
   float poseFade = 0;     // the pose's fade, 0 to 1: fades the subtree like an opacity
 
   // --- Painting: offscreen layers (effect_layer.cpp, opacity_group.cpp) ---
-  bool effecting = false;  // being painted into its own layer, whose op applies its alpha
+  bool effecting = false;        // being painted into its own layer, whose op applies its alpha
+  ui::Effect* effect = nullptr;  // post-processes the element's layer; borrowed
   // --- Painting: rich text (rich_text.cpp) ---
   std::vector<Span> spans;  // a rich-text element's runs; storage kept on reuse
   std::string spansKey;     // the span string computed in this build
@@ -511,6 +513,10 @@ struct node : layoutStyle {
   node* BorderConicGradient(const ui::ConicGradient& g);
   node* Stripes(Color color, float width, float gap, float angle);
   node* Blur(float v);
+  // Paints the element through its layer and lets the effect draw it
+  // (effect_layer.h); null removes it. Borrowed: it must outlive the frames
+  // that paint the element.
+  node* Effect(ui::Effect* e);
   node* Border(float width, Color color);
   node* BorderWidth(std::initializer_list<float> values);
   node* BorderColor(Color color);

@@ -221,6 +221,16 @@ class Painter {
   // n zeroed words of the scene's storage, valid until the scene is reset
   // (the next frame). A negative n stops the program.
   std::span<uint32_t> EffectWords(int n);
+  // Appends an op drawing the shader effect over r with corner radius
+  // (points); nothing without an effect or for an empty r.
+  void ShaderEffect(const std::shared_ptr<scene::Effect>& e, const Rect& r, float radius,
+                    const ShaderInput& in);
+  // Runs f and fills the monochrome glyphs it draws with the shader instead
+  // of their colour, r being the effect's rectangle; colour glyphs (emoji)
+  // and everything else f draws stay as drawn. Nothing without an effect or
+  // a function.
+  void ShaderFill(const std::shared_ptr<scene::Effect>& e, const Rect& r, const ShaderInput& in,
+                  const std::function<void()>& f);
 
   // --- Paths (path_paint.cpp); paths in current coordinates ---
   void FillPath(const Path& path, Color colour);
