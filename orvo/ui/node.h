@@ -204,6 +204,7 @@ struct textStyle {
   Color decoColor;
   float decoThick = 0;
   float decoOffset = 0;
+  bool decoOffsetSet = false;  // an offset of 0 given explicitly (a rich-text run's)
   Color background;
   Color selection;
   Color caret;

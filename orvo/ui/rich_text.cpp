@@ -227,7 +227,10 @@ void runDecorations(Painter& p, const spanPaint& sp, const text::Layout& l, int 
     d.decoOffset = style.decoOffset;
     if (auto [set, c] = s.decorationColor(); set) d.decoColor = c;
     if (s.DecorationThickness > 0) d.decoThick = s.DecorationThickness;
-    if (auto [set, offset] = s.underlineOffset(); set) d.decoOffset = offset;
+    if (auto [set, offset] = s.underlineOffset(); set) {
+      d.decoOffset = offset;
+      d.decoOffsetSet = true;
+    }
     Color text = sp.color(k, colour);
     if (d.decoColor.A == 0 && (s.decoColorSet || text.A == 0)) return;
     inlineMoved(p, moved, line.Glyphs[static_cast<size_t>(first)].Cluster,

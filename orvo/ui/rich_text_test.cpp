@@ -189,6 +189,25 @@ TEST_F(RichTextPaint, DecorationColours) {
   }
 }
 
+TEST_F(RichTextPaint, AnExplicitZeroUnderlineOffsetIsKept) {
+  h.rt.passTheme.Text = kInk;
+  Painter p = painter(1);
+  std::vector<Span> spans{{.Text = "ab", .Underline = true, .offsetSet = true}};
+  p.RichText(0, 0, 0, spans);
+  std::shared_ptr<const text::Layout> l =
+      h.sys->LayoutFrom(nullptr, h.rt.measuring.measured[0].params);
+  std::vector<text::Stroke> atZero =
+      h.sys->Decorate(l.get(), 0, 0, 2, 0, 0, 1, text::Decoration::Underline, {0, 0, true});
+  std::vector<text::Stroke> fontOwn =
+      h.sys->Decorate(l.get(), 0, 0, 2, 0, 0, 1, text::Decoration::Underline, {});
+  ASSERT_FALSE(fontOwn.empty());
+  ASSERT_NE(fontOwn[0].Top, atZero[0].Top);  // the font's own offset is not 0
+  std::vector<const scene::Op*> lines = fills();
+  ASSERT_EQ(lines.size(), atZero.size());
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(lines[0]->Rect.Y, atZero[0].Top);
+}
+
 TEST_F(RichTextPaint, GlyphsPastTheLastSpanBelongToNone) {
   std::vector<Span> spans{{.Text = "ab", .Underline = true, .Background = kPill}};
   text::Params params;
