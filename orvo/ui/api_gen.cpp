@@ -54,6 +54,10 @@ Element Text(const Context& ctx, std::string_view text) {
   return construct(ctx, [&](context& c) { return buildText(c, text); });
 }
 
+Element RichText(const Context& ctx, std::initializer_list<ui::Span> spans) {
+  return construct(ctx, [&](context& c) { return coreRichText(c, spans); });
+}
+
 Element Link(const Context& ctx, std::string_view text, std::string_view target) {
   return construct(ctx, [&](context& c) { return buildLink(c, text, target); });
 }
@@ -912,6 +916,13 @@ Element Element::Grayscale() const {
   ui::node* n = node();
   if (n == nullptr) return Element();
   n->grayscale = true;
+  return Element::of(n);
+}
+
+Element Element::Effect(ui::Effect* effect) const {
+  ui::node* n = node();
+  if (n == nullptr) return Element();
+  n->Effect(effect);
   return Element::of(n);
 }
 
@@ -1877,6 +1888,12 @@ Element Context::Root() const {
   engine* rt = usable();
   if (rt == nullptr) return {};
   return Element::of(rt->c.root);
+}
+
+std::pair<float, float> Context::MeasureText(float maxWidth, std::initializer_list<ui::Span> spans) const {
+  engine* rt = usable();
+  if (rt == nullptr) return {};
+  return measureSpans(*rt, rt->passTheme, maxWidth, spans);
 }
 
 platform::Modifiers Context::Modifiers() const {

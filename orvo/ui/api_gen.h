@@ -35,6 +35,8 @@ Element Spacer(const Context& ctx);
 Element Divider(const Context& ctx);
 // A text element.
 Element Text(const Context& ctx, std::string_view text);
+// A text element of styled runs.
+Element RichText(const Context& ctx, std::initializer_list<ui::Span> spans);
 // A link text; a click opens the target.
 Element Link(const Context& ctx, std::string_view text, std::string_view target);
 // The document as an icon in the text colour; null draws nothing.

@@ -22,6 +22,7 @@
 #include "orvo/ui/element.h"
 #include "orvo/ui/gradient.h"
 #include "orvo/ui/input_event.h"
+#include "orvo/ui/rich_text.h"
 #include "orvo/ui/runtime.h"
 #include "orvo/ui/scrolling.h"
 #include "orvo/ui/value_input.h"

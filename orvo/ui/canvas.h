@@ -22,6 +22,7 @@
 #include "orvo/internal/scene/damage.h"
 #include "orvo/internal/scene/image.h"
 #include "orvo/internal/scene/scene.h"
+#include "orvo/ui/bitmap.h"
 
 namespace orvo::ui {
 
@@ -43,6 +44,10 @@ class Canvas {
   std::shared_ptr<scene::Image> img;
   // The keeper's state, made on its first use.
   std::unique_ptr<layerCache> cache;
+  // Bitmaps over img handed to effects: the whole canvas, and a part of it
+  // (layerBitmap in effect_layer.h); made on demand.
+  Bitmap bm;
+  Bitmap part;
 
   std::pair<int, int> Size() const { return {img->W, img->H}; }
   // Paints f over the whole canvas at scale 1 (a point is a pixel) and has

@@ -125,18 +125,32 @@ paintFn layerPaint(node& e, float dx, float dy, const scene::Affine& world) {
   };
 }
 
+const Bitmap& layerBitmap(Canvas& c, int w, int h) {
+  if (w == c.img->W && h == c.img->H) {
+    if (!c.bm || c.bm.Size() != std::pair{w, h}) c.bm = bitmapOver(c.img, w, h);
+    return c.bm;
+  }
+  if (!c.part || c.part.Size() != std::pair{w, h}) c.part = bitmapOver(c.img, w, h);
+  return c.part;
+}
+
 bool paintEffect(Painter& p, node& e) {
-  if ((e.blur <= 0 && !e.cache) || e.effecting) return false;
-  float m = 3 * e.blur;
+  if ((e.effect == nullptr && e.blur <= 0 && !e.cache) || e.effecting) return false;
+  float mx = 3 * e.blur, my = mx;
+  if (e.effect != nullptr) {
+    Point m = e.effect->EffectMargin();
+    mx = std::max(m.X, 0.f);
+    my = std::max(m.Y, 0.f);
+  }
   scene::Rect box{e.x, e.y, e.w, e.h};
-  scene::Rect area{box.X - m, box.Y - m, box.W + 2 * m, box.H + 2 * m};
-  if (e.cache) {
+  scene::Rect area{box.X - mx, box.Y - my, box.W + 2 * mx, box.H + 2 * my};
+  if (e.cache && e.effect == nullptr) {
     scene::Rect kept = keptLayer::area(e);
-    area = {kept.X - m, kept.Y - m, kept.W + 2 * m, kept.H + 2 * m};
+    area = {kept.X - mx, kept.Y - my, kept.W + 2 * mx, kept.H + 2 * my};
   }
   if (!(box.W > 0) || !(box.H > 0) || !p.visible(area, 4)) return true;
   float alpha = elementAlpha(e) * p.opacity;
-  if (alpha <= 0.001f) return true;
+  if (e.effect == nullptr && alpha <= 0.001f) return true;
   std::optional<layerSlot> l = layer(p, e, area);
   if (!l) return false;
   paintFn f = layerPaint(e, -l->ox / p.scale, -l->oy / p.scale, e.world);
@@ -145,7 +159,12 @@ bool paintEffect(Painter& p, node& e) {
   } else {
     l->canvas->drawPart(p, l->w, l->h, f, p.scale);
   }
-  layerOp(p, *l, alpha, p.scale * e.blur);
+  if (e.effect == nullptr) {
+    layerOp(p, *l, alpha, p.scale * e.blur);
+    return true;
+  }
+  const Bitmap& bm = layerBitmap(*l->canvas, l->w, l->h);
+  e.effect->PaintEffect(p, box, bm, Point{e.x * p.scale - l->ox, e.y * p.scale - l->oy});
   return true;
 }
 

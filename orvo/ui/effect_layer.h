@@ -17,11 +17,33 @@
 
 #include "orvo/internal/scene/geometry.h"
 #include "orvo/internal/scene/transform.h"
+#include "orvo/ui/bitmap.h"
 #include "orvo/ui/canvas.h"
+#include "orvo/ui/gradient.h"
 
 namespace orvo::ui {
 
 struct node;
+class Painter;
+
+// A custom effect post-processing an element's own pixels (a shader that
+// distorts, tints or masks them). The element is painted into its layer
+// first; PaintEffect then draws the result, typically the layer bitmap or
+// a shader effect (Painter::ShaderEffect) reading it, over the box grown by
+// the margin. Set with Element::Effect; the effect is borrowed and must
+// outlive the frames that paint the element.
+class Effect {
+ public:
+  virtual ~Effect() = default;
+  // How far, in points, the effect draws outside the element's box on each
+  // side (X horizontally, Y vertically); negative values count as 0.
+  virtual Point EffectMargin() = 0;
+  // Draws the element. box is its laid-out box (layout points); layer shows
+  // the element's pixels, its box origin lying at offset (device pixels)
+  // inside the layer. The painter's transform is the element's own.
+  virtual void PaintEffect(Painter& p, const scene::Rect& box, const Bitmap& layer,
+                           Point offset) = 0;
+};
 
 // A layer for one frame: its canvas, the pixels used (w x h, top left) and
 // where they lie in the element's layout pixels (ox, oy).
@@ -54,8 +76,12 @@ paintFn layerPaint(node& e, float dx, float dy, const scene::Affine& world);
 // cannot be inverted.
 void unworld(node& e, const scene::Affine& world, float dx, float dy);
 bool nearIdentity(const scene::Affine& a);
-// Paints e through its layer when it has a blur or is cached; true when e
-// was dealt with (painted, or nothing of it is visible).
+// The bitmap showing the top-left w x h pixels of the canvas: the whole
+// canvas's bitmap when that is its size, else its part (made again when the
+// size changed). Valid while the canvas is.
+const Bitmap& layerBitmap(Canvas& c, int w, int h);
+// Paints e through its layer when it has an effect, a blur or is cached;
+// true when e was dealt with (painted, or nothing of it is visible).
 bool paintEffect(Painter& p, node& e);
 // Fills the paint pass's effect-layer slot; called by Blur and Cache.
 void installEffects();

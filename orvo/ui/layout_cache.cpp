@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "orvo/ui/layout.h"
+#include "orvo/ui/rich_text.h"
 #include "orvo/ui/runtime.h"
 
 namespace orvo::ui {
@@ -119,7 +120,11 @@ bool sameLayout(node& e, uint64_t parentId, int index, bool dirty) {
   bool fresh = r.ok && r.layout + 1 == rt.layouts;
   bool textSame = fresh && same(r.ts, e.ts);
   if (!textSame) r.ts = layoutOfText(e.ts);
-  bool unchanged = fresh && flags == r.flags && e.hidden == r.hidden && r.spans.empty() &&
+  // The span string of a rich text; a text with inline children is laid
+  // out afresh anyway.
+  static const std::string noSpans;
+  const std::string& spans = e.kind == Kind::kText && e.first == nullptr ? textSpans(e) : noSpans;
+  bool unchanged = fresh && flags == r.flags && e.hidden == r.hidden && r.spans == spans &&
                    media == r.media && placeOn == r.placeOn && parentId == r.parent &&
                    index == r.index && e.nchild == r.nchild && e.cols == r.cols &&
                    e.rows == r.rows && sameStyle(e, r.style);
@@ -127,7 +132,7 @@ bool sameLayout(node& e, uint64_t parentId, int index, bool dirty) {
     r.style = e;
     r.flags = flags;
     r.hidden = e.hidden;
-    r.spans.clear();
+    r.spans = spans;
     r.media = media;
     r.placeOn = placeOn;
     r.parent = parentId;

@@ -18,8 +18,10 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "orvo/internal/scene/geometry.h"
+#include "orvo/ui/bitmap.h"
 
 namespace orvo::ui {
 
@@ -58,5 +60,16 @@ struct EffectBackdrop {
 
 // The five parameter quadruples of an effect op.
 using EffectParams = std::array<scene::Float4, 5>;
+
+// What a self-contained shader effect reads: its uniform words packed by
+// the effect's ShaderLayout (WideUniforms instead when the window shows
+// wide colour), up to four bitmaps to sample (a missing one reads as
+// transparent) and the sigma of its backdrop blur in pixels.
+struct ShaderInput {
+  std::vector<uint32_t> Uniforms;
+  std::vector<uint32_t> WideUniforms;
+  std::array<Bitmap, 4> Images;
+  float Blur = 0;
+};
 
 }  // namespace orvo::ui

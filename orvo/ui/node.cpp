@@ -7,6 +7,7 @@ namespace orvo::ui {
 void resetNode(node& n) {
   std::vector<shadow> shadows = std::move(n.shadows);
   std::vector<scene::Rect> frags = std::move(n.frags);
+  std::vector<Span> spans = std::move(n.spans);
   std::vector<Track> cols = std::move(n.cols);
   std::vector<Track> rows = std::move(n.rows);
   std::vector<GradientStop> stops = std::move(n.grad.Stops);
@@ -14,6 +15,7 @@ void resetNode(node& n) {
   std::unique_ptr<clipping> clips = std::move(n.clipSettings);
   shadows.clear();
   frags.clear();
+  spans.clear();
   cols.clear();
   rows.clear();
   stops.clear();
@@ -22,6 +24,7 @@ void resetNode(node& n) {
   n = node{};
   n.shadows = std::move(shadows);
   n.frags = std::move(frags);
+  n.spans = std::move(spans);
   n.cols = std::move(cols);
   n.rows = std::move(rows);
   n.grad.Stops = std::move(stops);

@@ -34,6 +34,7 @@
 #include "orvo/ui/key.h"
 #include "orvo/ui/layout_values.h"
 #include "orvo/ui/mask.h"
+#include "orvo/ui/span.h"
 #include "orvo/ui/svg_image.h"
 #include "orvo/ui/transform.h"
 
@@ -48,6 +49,7 @@ class TextInputClient;
 namespace orvo::ui {
 
 class context;
+class Effect;
 class Material;
 class Painter;
 struct ScrollState;
@@ -202,6 +204,7 @@ struct textStyle {
   Color decoColor;
   float decoThick = 0;
   float decoOffset = 0;
+  bool decoOffsetSet = false;  // an offset of 0 given explicitly (a rich-text run's)
   Color background;
   Color selection;
   Color caret;
@@ -323,7 +326,12 @@ struct node : layoutStyle {
   float poseFade = 0;     // the pose's fade, 0 to 1: fades the subtree like an opacity
 
   // --- Painting: offscreen layers (effect_layer.cpp, opacity_group.cpp) ---
-  bool effecting = false;  // being painted into its own layer, whose op applies its alpha
+  bool effecting = false;        // being painted into its own layer, whose op applies its alpha
+  ui::Effect* effect = nullptr;  // post-processes the element's layer; borrowed
+  // --- Painting: rich text (rich_text.cpp) ---
+  std::vector<Span> spans;  // a rich-text element's runs; storage kept on reuse
+  std::string spansKey;     // the span string computed in this build
+  bool merged = false;      // inline children already merged into spans
   // --- Painting: the material painting the background (fill kFillMaterial) ---
   std::shared_ptr<ui::Material> material;
 
@@ -506,6 +514,10 @@ struct node : layoutStyle {
   node* BorderConicGradient(const ui::ConicGradient& g);
   node* Stripes(Color color, float width, float gap, float angle);
   node* Blur(float v);
+  // Paints the element through its layer and lets the effect draw it
+  // (effect_layer.h); null removes it. Borrowed: it must outlive the frames
+  // that paint the element.
+  node* Effect(ui::Effect* e);
   node* Border(float width, Color color);
   node* BorderWidth(std::initializer_list<float> values);
   node* BorderColor(Color color);

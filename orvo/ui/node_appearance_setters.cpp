@@ -86,6 +86,12 @@ node* node::Blur(float v) {
   return this;
 }
 
+node* node::Effect(ui::Effect* e) {
+  effect = e;
+  if (e != nullptr) installEffects();
+  return this;
+}
+
 node* node::Border(float width, Color color) {
   border = {width, width, width, width};
   borderC = color;

@@ -36,7 +36,7 @@ bool readsBackdrop(const scene::Scene& s, const scene::Op& op) {
 
 // Whether the group may keep its layer canvas once it is painted flat.
 void dropLayerUnlessNeeded(node& e) {
-  if (e.st != nullptr && !e.cache && e.blur <= 0) e.st->effectLayer.reset();
+  if (e.st != nullptr && !e.cache && e.blur <= 0 && e.effect == nullptr) e.st->effectLayer.reset();
 }
 
 }  // namespace

@@ -161,7 +161,7 @@ void Painter::element(node& e) {
     return;
   }
   if (!grouped && !e.effecting && e.st != nullptr && e.st->effectLayer != nullptr && e.blur <= 0 &&
-      !e.cache)
+      !e.cache && e.effect == nullptr)
     e.st->effectLayer.reset();
   float o = opacity;
   if ((e.flags & kFlagDisabled) != 0 && !e.undimmed) opacity = o * 0.5f;

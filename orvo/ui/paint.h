@@ -43,6 +43,8 @@ struct Line;
 namespace orvo::ui {
 
 class engine;
+struct Preferences;
+struct Theme;
 struct textStyle;
 class Painter;
 struct node;
@@ -78,6 +80,9 @@ class Painter {
   // The text being painted has transformed inline children: no culling,
   // batching or per-channel coverage, and glyphs carry their transforms.
   bool inlineMoved = false;
+  // What Theme() answers instead of the engine's theme (a canvas painted
+  // for another window); borrowed, outliving the painter.
+  const ui::Theme* theme = nullptr;
 
   // --- The pass ---
   // Paints e and its subtree.
@@ -216,6 +221,16 @@ class Painter {
   // n zeroed words of the scene's storage, valid until the scene is reset
   // (the next frame). A negative n stops the program.
   std::span<uint32_t> EffectWords(int n);
+  // Appends an op drawing the shader effect over r with corner radius
+  // (points); nothing without an effect or for an empty r.
+  void ShaderEffect(const std::shared_ptr<scene::Effect>& e, const Rect& r, float radius,
+                    const ShaderInput& in);
+  // Runs f and fills the monochrome glyphs it draws with the shader instead
+  // of their colour, r being the effect's rectangle; colour glyphs (emoji)
+  // and everything else f draws stay as drawn. Nothing without an effect or
+  // a function.
+  void ShaderFill(const std::shared_ptr<scene::Effect>& e, const Rect& r, const ShaderInput& in,
+                  const std::function<void()>& f);
 
   // --- Paths (path_paint.cpp); paths in current coordinates ---
   void FillPath(const Path& path, Color colour);
@@ -298,6 +313,20 @@ class Painter {
   void Hole(const Rect& r, const scene::Radii& radii);
   // Text laid out with only a font size, its top-left at (x, y).
   void Text(float x, float y, std::string_view s, float size, Color colour);
+  // Spans laid out at most width wide (0: unbounded) over the theme's font,
+  // size and text colour, their top-left at (x, y); answers the layout's
+  // width and height. Nothing is drawn, (0, 0) answered, without an engine.
+  std::pair<float, float> RichText(float x, float y, float width, const std::vector<Span>& spans);
+  // The same size without drawing. Measuring and then drawing the same
+  // spans at the same width prepares the layout request once.
+  std::pair<float, float> MeasureText(float width, const std::vector<Span>& spans);
+  // The painter's theme when it has one, else the engine's theme of this
+  // pass (the built-in light theme without an engine). Valid for the paint.
+  const ui::Theme& Theme() const;
+  // The window's system preferences (accent, reduced motion and
+  // transparency, contrast, text scale, pointer and hover), as the engine
+  // reports them; all zero without an engine.
+  ui::Preferences Preferences() const;
   // The clip in the current drawing coordinates.
   Rect Visible() const;
 

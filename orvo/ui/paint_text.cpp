@@ -270,7 +270,8 @@ void Painter::decorationRun(const text::Layout& l, int line, int start, int end,
                             Color colour, const textStyle& style) {
   if (rt == nullptr || rt->text == nullptr) return;
   Color c = style.decoColor.A > 0 ? style.decoColor : colour;
-  text::LineStyle ls{style.decoThick, style.decoOffset, style.decoOffset != 0};
+  text::LineStyle ls{style.decoThick, style.decoOffset,
+                     style.decoOffset != 0 || style.decoOffsetSet};
   auto pass = [&](text::Decoration kind, bool underline) {
     for (const text::Stroke& st : rt->text->Decorate(&l, line, start, end, x, y, scale, kind, ls)) {
       if (st.X0 >= st.X1 || st.Top >= st.Bottom) continue;

@@ -320,10 +320,11 @@ class engine {
   float winW = 0, winH = 0;  // the window size of the commit
 
   // --- Painting (paint*.cpp, ink.cpp, scrollbar.cpp) ---
-  paintTheme paintLook;  // the theme values painting reads
-  bool noCull = false;   // culling by ink switched off for this window
-  uint64_t paints = 0;   // paint passes run
-  uint64_t culled = 0;   // subtrees skipped by their ink
+  paintTheme paintLook;   // the theme values painting reads
+  measureRing measuring;  // spans measured and drawn by draw callbacks (rich_text.cpp)
+  bool noCull = false;    // culling by ink switched off for this window
+  uint64_t paints = 0;    // paint passes run
+  uint64_t culled = 0;    // subtrees skipped by their ink
   // The thumb drag in progress on `scrollDrag`: the content size when it
   // started and its axis (set by the drag, read by bar painting).
   double dragContentW = 0, dragContentH = 0;

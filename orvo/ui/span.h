@@ -10,6 +10,7 @@
 // Thread contract: plain values, safe to copy anywhere.
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "orvo/ui/color.h"
@@ -23,6 +24,8 @@ namespace orvo::ui {
 struct TextShadow {
   float x = 0, y = 0, blur = 0;
   Color color;
+
+  bool operator==(const TextShadow&) const = default;
 };
 
 struct Span {
@@ -58,6 +61,16 @@ struct Span {
   bool setsColor() const { return colorSet || Color.A > 0; }
   bool setsShadow() const { return shadowSet || Shadow.color.A > 0; }
   bool setsStroke() const { return strokeSet; }
+  // Whether the span gives its decorations a colour or an underline offset
+  // of its own, and which.
+  std::pair<bool, ui::Color> decorationColor() const {
+    return {decoColorSet || DecorationColor.A > 0, DecorationColor};
+  }
+  std::pair<bool, float> underlineOffset() const {
+    return {offsetSet || UnderlineOffset != 0, UnderlineOffset};
+  }
+
+  bool operator==(const Span&) const = default;
 };
 
 // What text painting needs of an element's spans: the spans and the text

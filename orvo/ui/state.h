@@ -30,6 +30,7 @@
 #include "orvo/ui/frame_steps.h"
 #include "orvo/ui/layout_record.h"
 #include "orvo/ui/scroll_records.h"
+#include "orvo/ui/span_cache.h"
 
 namespace orvo::ui {
 
@@ -127,6 +128,9 @@ struct state {
   // faded group needs one.
   std::shared_ptr<Canvas> effectLayer;
   bool grouped = false;  // the last frame painted the element through its group layer
+
+  // --- Painting: rich text (rich_text.cpp); made on first use ---
+  std::unique_ptr<spanCache> richSpans;
 
   // --- Value inputs and change notices ---
   bool pendingSubmit = false;

@@ -9,6 +9,7 @@
 #include "orvo/internal/text/layout.h"
 #include "orvo/internal/text/system.h"
 #include "orvo/ui/layout.h"
+#include "orvo/ui/rich_text.h"
 #include "orvo/ui/runtime.h"
 
 namespace orvo::ui {
@@ -62,6 +63,7 @@ text::Params textParams(node& e, float width) {
   p.Style.Lang = s.lang;
   p.Style.TabSize = s.tabSize;
   p.Text = e.text;
+  p.Spans = textSpans(e);
   p.Width = width;
   p.MaxLines = e.maxLines;
   p.Ellipsis = e.ellipsis;
