@@ -36,6 +36,7 @@ namespace orvo::ui {
 class Canvas;
 class engine;
 struct ScrollState;
+struct listLink;
 struct localValues;
 
 // The text measurement cache of an element; the record survives reuse of its
@@ -120,6 +121,9 @@ struct state {
   ScrollState* track = nullptr;  // the caller's state bound in the last placement
   std::unique_ptr<wheelGlide> wheel;
   std::unique_ptr<snapState> snap;  // the snapping controller, once the container snaps
+
+  // --- Lists (list_state.cpp): the ListState this list element scrolls ---
+  std::shared_ptr<listLink> list;
 
   // --- Painting: offscreen layers (effect_layer.cpp, opacity_group.cpp) ---
   // The element's layer canvas while a blur, a cache or an overlapping
