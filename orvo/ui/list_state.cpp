@@ -229,6 +229,9 @@ void ListState::remember(node& e, int firstRow, int lastRow, bool end, double of
 ListState* listOf(const state& st) { return st.list != nullptr ? st.list->s : nullptr; }
 
 void installLists(layoutHooks& hooks) {
+  hooks.relayoutList = [](node& list, node& child, double y) {
+    return relayoutList(list, child, y);
+  };
   hooks.listScrolled = [](state& st, bool clear) {
     ListState* s = listOf(st);
     if (s == nullptr) return false;

@@ -19,6 +19,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -121,6 +122,64 @@ class listLinkHolder {
   std::shared_ptr<listLink> p;
 };
 
+// The argument of a row builder: the row being built and its list.
+struct ListRow {
+  ui::Context* Context = nullptr;
+  int Index = 0;
+  Element owner;
+  bool selected = false;
+  // Whether the row is selectable and selected (false once the list's
+  // element is gone).
+  bool Selected() const;
+};
+
+using rowBuilder = std::function<void(const ListRow&)>;
+
+// A row built in this pass, with its laid-out top.
+struct listRow {
+  int i = 0;
+  ui::Key key;
+  node* e = nullptr;
+  double y = 0;
+};
+
+// The row being built: its frame, row and key and its input of this frame.
+struct rowBuild {
+  listFrame* f = nullptr;
+  int i = -1;
+  ui::Key key;
+  bool clicked = false, chosen = false, doubled = false;
+};
+
+// List kinds: plain, flat (a table), tree, flat tree, grid.
+inline constexpr int kListPlain = 0;
+inline constexpr int kListFlat = 1;
+inline constexpr int kListTree = 2;
+inline constexpr int kListFlatTree = 3;
+inline constexpr int kListGrid = 4;
+
+// One list's build frame of one pass; it lives in the ListState, which is
+// why a state can be shown by only one list per pass.
+struct listFrame {
+  context* c = nullptr;
+  node* e = nullptr;      // the scroll container holding the rows
+  node* owner = nullptr;  // holds the list's input, focus and notices
+  ListState* s = nullptr;
+  int n = 0;
+  rowBuilder row;
+  uint64_t frame = 0;
+  int pass = 0;
+  bool shown = false;  // frame and pass are those of a build
+  bool flat = false, tree = false, grid = false;
+  std::vector<listRow> rows;
+  std::unordered_map<int, size_t> at;  // row -> position in rows, filled at layout
+  rowBuild rb;
+
+  // One row element, during the pass or (late) during layout.
+  node* build(int i);
+  node* buildLate(int i);
+};
+
 struct ListState {
   // --- Public settings ---
   ui::Handle Handle;                           // bound to the list element every frame
@@ -181,6 +240,7 @@ struct ListState {
   int pivotRow = -1;
   listHeader header;
   std::unordered_map<uint64_t, listRowID> rows;  // row elements of the last frame
+  listFrame frame;
   listLinkHolder link;
 
   // The cursor: *Selected, else lead with a Selection; -1 without either.
@@ -210,8 +270,24 @@ struct ListState {
 // The ListState whose list element's state st is, or none.
 ListState* listOf(const state& st);
 
-// Installs the list parts of the layout pass's scrolling hooks: a scroll
-// request of the program stops a running wheel glide of the list.
+// A list element: "List", scrolling vertically, with state (none: an
+// element-local one) and n rows built by row.
+node* coreList(context& c, ListState* s, int n, rowBuilder row);
+// Builds the planned rows of a list of kind into container, whose input
+// belongs to owner.
+void buildList(context& c, node& container, node& owner, ListState* s, int n, rowBuilder row,
+               int kind);
+// The nearest header at or above row, or -1.
+int headerAbove(ListState& s, int row, int n);
+// The layout step of a list container at border-box size w x h.
+void layoutList(node& e, float w, float h);
+// Moves a list to content offset y keeping child's row (scroll animations);
+// the child's new position, or nothing when e has no rows.
+std::optional<float> relayoutList(node& e, node& child, double y);
+
+// Installs the list parts of the layout pass's scrolling hooks: a reveal
+// pins the revealed row, and a scroll request of the program stops a running
+// wheel glide of the list.
 void installLists(layoutHooks& hooks);
 
 }  // namespace orvo::ui

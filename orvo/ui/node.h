@@ -51,6 +51,7 @@ class context;
 class Material;
 class Painter;
 struct ScrollState;
+struct listFrame;
 struct state;
 
 // A length: unit 0 not set, 1 points, 2 percent of the containing size.
@@ -362,6 +363,12 @@ struct node : layoutStyle {
   // The element's own text-input client (set by text fields); a reveal
   // shows its caret. Borrowed for the pass.
   platform::TextInputClient* inputClient = nullptr;
+
+  // --- Lists (list_build.cpp, list_layout.cpp) ---
+  listFrame* list = nullptr;    // the build frame of a list's row container
+  listFrame* rowsOf = nullptr;  // the frame whose input and notices this owner holds
+  bool listRow = false;         // a row element of a list
+  int rowIndex = -1;            // its row
 
   // --- Layout: laid-out box and measurement cache ---
   float x = 0, y = 0, w = 0, h = 0;
