@@ -11,6 +11,7 @@
 #include "orvo/ui/layout.h"
 #include "orvo/ui/list_state.h"
 #include "orvo/ui/runtime.h"
+#include "orvo/ui/scrolling.h"
 
 namespace orvo::ui {
 
@@ -41,6 +42,8 @@ class listLayout {
   }
   void correct();
   void overscan();
+  double glideToEnd(double content);
+  node* pinHeader(int firstVisible);
 
   node& e_;
   listFrame& f_;
@@ -170,6 +173,113 @@ void listLayout::overscan() {
   }
 }
 
+// Rows appended while the list follows its end first appear where the old
+// end was and slide up along FollowAnimation: the lag is the distance still
+// to go, gliding to 0.
+double listLayout::glideToEnd(double content) {
+  engine& rt = *e_.c->rt;
+  int n = f_.n;
+  base::TimePoint now = rt.c.now;
+  if (s_.FollowAnimation == nullptr || !s_.following || s_.req.set || last_ != n - 1 ||
+      scrollJumps(rt)) {
+    s_.followLag = restingChannel(0, now);
+    s_.follow = s_.followWas = followMark{};
+    return 0;
+  }
+  if (s_.followFrame == rt.frame) {
+    s_.followLag = s_.followBase;
+  } else {
+    advance(s_.followLag, now);
+    s_.followWas = s_.follow;
+    s_.followBase = s_.followLag;
+    s_.followFrame = rt.frame;
+  }
+  double v = h_;
+  double c = content;
+  bool fits = std::abs(v - c) < 0.5;
+  bool hugs = fits;
+  const followMark& old = s_.followWas;
+  int oldRow = -1;
+  if (old.seen && old.width == innerW_) {
+    if (s_.Key) {
+      oldRow = s_.find(old.key, old.row, n).first;
+    } else if (old.row < n) {
+      oldRow = old.row;
+    }
+  }
+  if (oldRow >= 0) {
+    double growth = top(n) - top(oldRow) - old.below;
+    if (std::abs(growth) <= 0.5) growth = 0;
+    double dv = v - old.height;
+    bool consistent =
+        (dv > 0.5 && dv <= c - old.height + 0.5) || (dv < -0.5 && dv >= c - old.height - 0.5);
+    double m = old.hugs && consistent ? old.height : v;
+    auto justified = [&](double offset) {
+      if (offset < 0) return offset;
+      if (e_.justify == kAlignCenter) return offset / 2;
+      if (e_.justify == kAlignEnd) return offset;
+      return 0.0;
+    };
+    double o = justified(m - (c - growth));
+    double g = justified(v - c);
+    if (std::abs(o - g) > 0.5) {
+      s_.followLag.value = std::clamp(s_.followLag.value + (o - g), -v, v);
+      retarget(s_.followLag, *s_.FollowAnimation, 0);
+    }
+    hugs = fits || (old.hugs && (growth != 0 || consistent));
+  } else {
+    s_.followLag = restingChannel(0, now);
+  }
+  s_.follow = followMark{.seen = true,
+                         .row = n - 1,
+                         .key = s_.Key ? s_.Key(n - 1) : ui::Key(),
+                         .below = top(n) - top(n - 1),
+                         .content = c,
+                         .height = v,
+                         .width = innerW_,
+                         .hugs = hugs};
+  if (s_.followLag.moving || s_.followLag.pending) rt.animating = true;
+  double lag = s_.followLag.value;
+  if (std::abs(lag) > 0.01) {
+    move(lag);
+    fill();
+  }
+  return lag;
+}
+
+// Keeps the header of the first visible row's section at the top edge until
+// the next section's header pushes it out; the header placed, or none when
+// it stays where the rows put it.
+node* listLayout::pinHeader(int firstVisible) {
+  int header = headerAbove(s_, firstVisible, f_.n);
+  if (header < 0) return nullptr;
+  auto rowOf = [&](int i) -> listRow* {
+    for (listRow& r : f_.rows) {
+      if (r.i == i) return &r;
+    }
+    return nullptr;
+  };
+  listRow* visible = rowOf(firstVisible);
+  if (visible == nullptr) return nullptr;
+  listRow* pinned = rowOf(header);
+  if (pinned == nullptr) {
+    if (!ensure(header)) return nullptr;
+    pinned = &f_.rows.back();
+    visible = rowOf(firstVisible);
+    pinned->y = visible->y - (top(firstVisible) - top(header));
+  }
+  double y = std::max(pinned->y, s_.border);
+  int lastBuilt = last_;
+  for (int i = std::max(header, firstVisible) + 1; i <= lastBuilt; i++) {
+    if (!isHeader(s_, i)) continue;
+    if (listRow* next = rowOf(i); next != nullptr) y = std::min(y, next->y - height(header));
+    break;
+  }
+  if (y == pinned->y) return nullptr;
+  pinned->y = y;
+  return pinned->e;
+}
+
 void listLayout::run() {
   engine& rt = *e_.c->rt;
   state& st = *e_.st;
@@ -207,9 +317,11 @@ void listLayout::run() {
   start();
   fill();
   correct();
+  double content = std::max<double>(h_, top(n) + s_.padTop + bottomInset_ - s_.gap);
+  double lag = glideToEnd(content);
   overscan();
 
-  double content = std::max<double>(h_, top(n) + s_.padTop + bottomInset_ - s_.gap);
+  content = std::max<double>(h_, top(n) + s_.padTop + bottomInset_ - s_.gap);
   double offset = std::clamp(top(first_) + s_.padTop - yFirst_, 0.0, content - h_);
 
   // Tops: the window's rows follow each other; the extra rows sit where the
@@ -237,6 +349,7 @@ void listLayout::run() {
   } else {
     s_.inset = s_.padTop - firstTop;
   }
+  node* pinned = s_.Header && lastVisible >= firstVisible ? pinHeader(firstVisible) : nullptr;
 
   // The rows in row order, then the absolutely placed children; anything
   // else the view put into the container is dropped.
@@ -265,6 +378,7 @@ void listLayout::run() {
   }
   for (node* c : absolute) append(c);
   if (rt.hooks.layoutAbsolute) rt.hooks.layoutAbsolute(e_);
+  if (pinned != nullptr) pinned->flags |= kFlagAbsolute;
   for (listRow& r : f_.rows) {
     layoutBox(*r.e, innerW_, static_cast<float>(height(r.i)));
     r.e->x = padL;
@@ -280,8 +394,7 @@ void listLayout::run() {
     track->X = static_cast<float>(st.scrollX);
     track->Y = static_cast<float>(offset);
   }
-  bool end =
-      last_ == n - 1 && yLast_ + height(last_) + bottomInset_ - s_.followLag.value <= h_ + 0.5;
+  bool end = last_ == n - 1 && yLast_ + height(last_) + bottomInset_ - lag <= h_ + 0.5;
   s_.remember(e_, firstVisible, lastVisible, end, offset, built);
 }
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <numeric>
 
 #include "orvo/ui/list_state.h"
@@ -102,6 +103,55 @@ TEST_F(ListLayoutTest, ScrollToUnderAPinnedHeaderKeepsTheRowVisible) {
   // Row 40 heads the section and is built beside the window.
   EXPECT_FALSE(std::isnan(topOf(40)));
   EXPECT_FLOAT_EQ(topOf(45), 20);
+}
+
+TEST_F(ListLayoutTest, TheSectionHeaderPinsAndTheNextOnePushesItOut) {
+  s.Header = [](int i) { return i % 10 == 0; };
+  frame();
+  s.ScrollTo(45, kAlignStart);
+  frame();
+  EXPECT_FLOAT_EQ(topOf(40), 0);
+  node* header = nullptr;
+  for (node* c = list->first; c != nullptr; c = c->next) {
+    if (c->rowIndex == 40) header = c;
+  }
+  ASSERT_NE(header, nullptr);
+  EXPECT_NE(header->flags & kFlagAbsolute, 0u);
+  // Row 50 heads the next section 10 points below the top: it pushes the
+  // pinned header 10 points up.
+  s.req = listRequest{.set = true, .offset = true, .y = 50 * 20 - 10};
+  frame();
+  EXPECT_FLOAT_EQ(topOf(50), 10);
+  EXPECT_FLOAT_EQ(topOf(40), -10);
+}
+
+TEST_F(ListLayoutTest, AppendedRowsGlideInWhileFollowing) {
+  Animation glide{.Duration = std::chrono::milliseconds(200)};
+  for (bool reduced : {false, true}) {
+    h.reduceMotion(reduced);
+    s = ListState{};
+    s.FollowEnd = true;
+    s.FollowAnimation = &glide;
+    n = 30;
+    rowH = [](int i) { return i == 30 ? 40.0f : 20.0f; };
+    frame();
+    h.settle([this] { frame(); });
+    EXPECT_FLOAT_EQ(topOf(29), 280);
+    n = 31;
+    h.clock.Advance(std::chrono::milliseconds(16));
+    frame();
+    if (reduced) {
+      EXPECT_FLOAT_EQ(topOf(30), 260);
+      EXPECT_FALSE(h.rt.animating);
+      continue;
+    }
+    // The new row starts where the old end was and slides up by its height.
+    EXPECT_FLOAT_EQ(topOf(30), 300);
+    EXPECT_TRUE(h.rt.animating);
+    h.settle([this] { frame(); });
+    EXPECT_FLOAT_EQ(topOf(30), 260);
+    EXPECT_TRUE(s.AtEnd());
+  }
 }
 
 TEST_F(ListLayoutTest, AMillionRowsBuildOnlyTheViewport) {
