@@ -47,6 +47,9 @@ node* listFrame::build(int i) {
   bool selectable = st.hasCursor() && !isHeader(st, i);
   bool chosen = false;
   if (selectable) {
+    // Rows take clicks; focus stays with the list.
+    r->flags |= kFlagPressTarget;
+    if (r->st != nullptr && r->st->clicks > 0 && !r->IsDisabled()) click(i, r->st->clickMods);
     chosen = st.Selection != nullptr ? st.Selection->has(key)
                                      : st.Selected != nullptr && *st.Selected == i;
   }
@@ -133,6 +136,7 @@ void buildList(context& c, node& container, node& owner, ListState* s, int n, ro
   s->sync(container, f.n);
   if (s->hasCursor() && &container == &owner) owner.flags |= kFlagFocusable;
 
+  f.navigate();
   ListState::planned p = s->plan(container, f.n);
   c.Children(&container, [&] {
     for (int i = p.from; i < p.to; i++) f.build(i);

@@ -202,6 +202,22 @@ TEST_F(ListLayoutTest, ARevealThroughAListPinsTheRevealedRow) {
   EXPECT_DOUBLE_EQ(list->st->scrollY, 60);
 }
 
+TEST_F(ListLayoutTest, AClickOnARowChoosesIt) {
+  int selected = -1;
+  s.Selected = &selected;
+  frame();
+  state* row = nullptr;
+  for (node* c = list->first; c != nullptr; c = c->next) {
+    if (c->rowIndex == 3) row = c->st;
+  }
+  ASSERT_NE(row, nullptr);
+  row->clicks = 1;
+  frame();
+  EXPECT_EQ(selected, 3);
+  EXPECT_TRUE(list->st->changed);
+  EXPECT_NE(list->flags & kFlagFocusable, 0u);
+}
+
 using ListMisuseDeathTest = ListLayoutTest;
 
 TEST_F(ListMisuseDeathTest, MisuseStops) {

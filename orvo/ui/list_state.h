@@ -25,6 +25,7 @@
 #include <utility>
 #include <vector>
 
+#include "orvo/internal/platform/surface_event.h"
 #include "orvo/ui/element.h"
 #include "orvo/ui/handle.h"
 #include "orvo/ui/key.h"
@@ -178,6 +179,28 @@ struct listFrame {
   // One row element, during the pass or (late) during layout.
   node* build(int i);
   node* buildLate(int i);
+
+  // Selection (list_select.cpp). Every change is reported by a change
+  // notice on the owner and marks the input consumed.
+  bool multi() const;
+  bool header(int i) const;
+  void report();
+  // Moves the cursor to i (scrolling it into view); resetPivot restarts
+  // ranges from i.
+  void lead(int i, bool resetPivot);
+  void choose(int i);
+  void toggle(int i);
+  void extendBy(int i);
+  void click(int i, platform::Modifiers mods);
+  void chooseAll();
+  // The next non-header row from `from` in direction (+1 or -1), -1 past
+  // the list's ends.
+  int step(int from, int direction) const;
+  int page(int direction);
+  // The row type-ahead text selects, or -1.
+  int typed(const std::string& text) const;
+  // The keyboard step of the frame, on the owner's chords.
+  void navigate();
 };
 
 struct ListState {
