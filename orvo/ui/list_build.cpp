@@ -6,6 +6,7 @@
 
 #include "base/error.h"
 #include "orvo/ui/context.h"
+#include "orvo/ui/form.h"
 #include "orvo/ui/list_state.h"
 #include "orvo/ui/local_values.h"
 #include "orvo/ui/runtime.h"
@@ -52,6 +53,13 @@ node* listFrame::build(int i) {
     if (r->st != nullptr && r->st->clicks > 0 && !r->IsDisabled()) click(i, r->st->clickMods);
     chosen = st.Selection != nullptr ? st.Selection->has(key)
                                      : st.Selected != nullptr && *st.Selected == i;
+  }
+  if (selectable) {
+    if (flat && st.CellSelect && st.Selection != nullptr) {
+      r->checked = chosen ? kChecked : 1;
+    } else {
+      setSelected(*r, chosen);
+    }
   }
   rowBuild saved = rb;
   rb = rowBuild{.f = this, .i = i, .key = key, .chosen = chosen};

@@ -9,6 +9,7 @@
 //
 // Thread contract: main (UI) thread only, like the ListState that holds it.
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 

@@ -215,6 +215,9 @@ TEST_F(ListLayoutTest, AClickOnARowChoosesIt) {
   frame();
   EXPECT_EQ(selected, 3);
   EXPECT_TRUE(list->st->changed);
+  for (node* c = list->first; c != nullptr; c = c->next) {
+    EXPECT_EQ(c->checked, c->rowIndex == 3 ? kChecked : 1) << c->rowIndex;
+  }
   EXPECT_NE(list->flags & kFlagFocusable, 0u);
 }
 

@@ -364,6 +364,10 @@ struct node : layoutStyle {
   // shows its caret. Borrowed for the pass.
   platform::TextInputClient* inputClient = nullptr;
 
+  // --- Forms (form.cpp) ---
+  std::string description;  // accessible description: errors first, then descriptions
+  bool invalid = false;     // the control's value is invalid
+
   // --- Lists (list_build.cpp, list_layout.cpp) ---
   listFrame* list = nullptr;    // the build frame of a list's row container
   listFrame* rowsOf = nullptr;  // the frame whose input and notices this owner holds
