@@ -1700,6 +1700,20 @@ Element Element::Label(std::string_view text) const {
   return Element::of(n);
 }
 
+Element Element::Description(std::string_view text) const {
+  ui::node* n = node();
+  if (n == nullptr) return Element();
+  addDescription(*n, text);
+  return Element::of(n);
+}
+
+Element Element::Error(std::string_view text) const {
+  ui::node* n = node();
+  if (n == nullptr) return Element();
+  addError(*n, text);
+  return Element::of(n);
+}
+
 Element Element::Value(std::string_view text) const {
   ui::node* n = node();
   if (n == nullptr) return Element();
@@ -1802,6 +1816,20 @@ Element Element::AccessDisabled(bool disabled) const {
   ui::node* n = node();
   if (n == nullptr) return Element();
   n->AccessDisabled(disabled);
+  return Element::of(n);
+}
+
+Element Element::Selected(bool on) const {
+  ui::node* n = node();
+  if (n == nullptr) return Element();
+  setSelected(*n, on);
+  return Element::of(n);
+}
+
+Element Element::SplitReset(float position) const {
+  ui::node* n = node();
+  if (n == nullptr) return Element();
+  setSplitReset(*n, position);
   return Element::of(n);
 }
 

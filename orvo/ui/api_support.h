@@ -20,6 +20,7 @@
 #include "orvo/ui/actions.h"
 #include "orvo/ui/direction.h"
 #include "orvo/ui/element.h"
+#include "orvo/ui/form.h"
 #include "orvo/ui/gradient.h"
 #include "orvo/ui/input_event.h"
 #include "orvo/ui/rich_text.h"

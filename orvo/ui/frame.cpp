@@ -15,6 +15,7 @@
 #include "orvo/ui/actions.h"
 #include "orvo/ui/handle.h"
 #include "orvo/ui/keys.h"
+#include "orvo/ui/list_state.h"
 #include "orvo/ui/placement.h"
 #include "orvo/ui/runtime.h"
 #include "orvo/ui/scrolling.h"
@@ -47,6 +48,7 @@ std::unique_ptr<engine> newRuntime(viewFn view, host* windowHost) {
   rt->steps = defaultSteps();
   installPlacement(rt->hooks);
   installScrolling(rt->hooks);
+  installLists(rt->hooks);
   rt->windowFocused = true;
   auto link = std::make_shared<engineLink>();
   link->rt = rt.get();

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "orvo/internal/text/system.h"
+#include "orvo/ui/list_state.h"
 #include "orvo/ui/runtime.h"
 
 namespace orvo::ui {
@@ -60,6 +61,10 @@ void computeBox(node& e, float w, float h) {
       return;
     case Kind::kBox:
       break;
+  }
+  if (e.list != nullptr) {
+    layoutList(e, w, h);
+    return;
   }
   bool scrollX = (e.flags & kFlagScrollX) != 0;
   bool scrollY = (e.flags & kFlagScrollY) != 0;

@@ -156,7 +156,9 @@ bool sameLayout(node& e, uint64_t parentId, int index, bool dirty) {
       result = result && childSame;
     }
   }
-  if (!result || e.kind == Kind::kTextInput || e.attach != 0 || cleared) {
+  // A list lays its rows out from its ListState and scroll offset, which
+  // the record does not hold.
+  if (!result || e.kind == Kind::kTextInput || e.attach != 0 || cleared || e.list != nullptr) {
     forgetResult(r);
     return false;
   }

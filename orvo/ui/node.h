@@ -53,6 +53,7 @@ class Effect;
 class Material;
 class Painter;
 struct ScrollState;
+struct listFrame;
 struct state;
 
 // A length: unit 0 not set, 1 points, 2 percent of the containing size.
@@ -370,6 +371,16 @@ struct node : layoutStyle {
   // The element's own text-input client (set by text fields); a reveal
   // shows its caret. Borrowed for the pass.
   platform::TextInputClient* inputClient = nullptr;
+
+  // --- Forms (form.cpp) ---
+  std::string description;  // accessible description: errors first, then descriptions
+  bool invalid = false;     // the control's value is invalid
+
+  // --- Lists (list_build.cpp, list_layout.cpp) ---
+  listFrame* list = nullptr;    // the build frame of a list's row container
+  listFrame* rowsOf = nullptr;  // the frame whose input and notices this owner holds
+  bool listRow = false;         // a row element of a list
+  int rowIndex = -1;            // its row
 
   // --- Layout: laid-out box and measurement cache ---
   float x = 0, y = 0, w = 0, h = 0;

@@ -38,6 +38,7 @@ class Canvas;
 class engine;
 struct editor;
 struct ScrollState;
+struct listLink;
 struct localValues;
 
 // The text measurement cache of an element; the record survives reuse of its
@@ -122,6 +123,9 @@ struct state {
   ScrollState* track = nullptr;  // the caller's state bound in the last placement
   std::unique_ptr<wheelGlide> wheel;
   std::unique_ptr<snapState> snap;  // the snapping controller, once the container snaps
+
+  // --- Lists (list_state.cpp): the ListState this list element scrolls ---
+  std::shared_ptr<listLink> list;
 
   // --- Painting: offscreen layers (effect_layer.cpp, opacity_group.cpp) ---
   // The element's layer canvas while a blur, a cache or an overlapping

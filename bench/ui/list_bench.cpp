@@ -1,0 +1,76 @@
+// One frame (build and layout) of a virtualised list scrolled by 40 points,
+// for a list of 1,000,000 keyed rows against the same frame of a 100-row list
+// with the same 800-point viewport. A virtualised list should cost what its
+// viewport costs, whatever its length: the ratio is expected close to 1.
+
+#include <benchmark/benchmark.h>
+
+#include "bench/support/ratio_reporter.h"
+#include "orvo/ui/layout.h"
+#include "orvo/ui/list_state.h"
+#include "orvo/ui/runtime.h"
+
+namespace orvo::ui {
+namespace {
+
+// A list filling an 800 x 800 window; each row a box with two children.
+struct listFrameBench {
+  engine rt;
+  ListState s;
+  int n;
+  node* list = nullptr;
+
+  explicit listFrameBench(int rows) : n(rows) {
+    s.Key = [](int i) { return Key(i); };
+    s.ScrollTo(n / 2, kAlignCenter);
+    frame();
+    frame();
+  }
+
+  void frame() {
+    rt.frame++;
+    rt.pass = 0;
+    rt.c.reset(base::TimePoint{}, 800, 800);
+    list = coreList(rt.c, &s, n, [this](const ListRow&) {
+      node* row = rt.c.newElement(Kind::kBox)->Row()->Height(24)->Gap(4);
+      rt.c.Children(row, [&] {
+        rt.c.newElement(Kind::kBox)->Width(16)->Height(16);
+        rt.c.newElement(Kind::kBox)->Grow(1)->Height(12);
+      });
+    });
+    list->Height(800);
+    layoutTree(*rt.c.root, 800, 800);
+    list->st->h = list->h;
+    list->st->contentH = list->contentH;
+    rt.prune();
+    rt.c.finish(/*exitsBuilt=*/false);
+  }
+};
+
+void scrolledFrames(benchmark::State& bench, int rows) {
+  listFrameBench b(rows);
+  double step = 40;
+  for (auto _ : bench) {
+    // Back and forth, so that the short list never reaches an end.
+    b.list->st->scrollY += step;
+    step = -step;
+    b.frame();
+  }
+  bench.counters["rows"] = rows;
+}
+
+void BM_MillionRowListFrame(benchmark::State& bench) { scrolledFrames(bench, 1000000); }
+BENCHMARK(BM_MillionRowListFrame)->Unit(benchmark::kMicrosecond);
+
+void BM_HundredRowListFrame(benchmark::State& bench) { scrolledFrames(bench, 100); }
+BENCHMARK(BM_HundredRowListFrame)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+}  // namespace orvo::ui
+
+int main(int argc, char** argv) {
+  bench::RatioReporter reporter;
+  reporter.AddRatio("frame of a 1,000,000-row list / of a 100-row list, scrolled 40 points",
+                    "BM_MillionRowListFrame", "BM_HundredRowListFrame");
+  return bench::RunBenchmarks(argc, argv, reporter);
+}

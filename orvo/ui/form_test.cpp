@@ -1,0 +1,77 @@
+#include "orvo/ui/form.h"
+
+#include <gtest/gtest.h>
+
+#include "orvo/ui/layout_test_support.h"
+#include "orvo/ui/local_values.h"
+#include "orvo/ui/theme.h"
+
+namespace orvo::ui {
+namespace {
+
+class FormTest : public ::testing::Test, public layoutHarness {
+ protected:
+  void SetUp() override { begin(); }
+};
+
+TEST_F(FormTest, DescriptionsJoinAndTheErrorComesFirst) {
+  node* control = box();
+  addDescription(*control, "");
+  EXPECT_EQ(control->description, "");
+  addDescription(*control, "A");
+  addDescription(*control, "B");
+  EXPECT_EQ(control->description, "A\nB");
+  EXPECT_FALSE(control->invalid);
+  addError(*control, "");
+  EXPECT_FALSE(control->invalid);
+  addError(*control, "E");
+  EXPECT_EQ(control->description, "E\nA\nB");
+  EXPECT_TRUE(control->invalid);
+}
+
+TEST_F(FormTest, SelectedTakesTheAccentAndDropsAGradient) {
+  Theme t;
+  t.Accent = Color{10, 20, 30, 255};
+  t.AccentText = Color{1, 2, 3, 255};
+  t.InactiveAccent = t.Accent;  // the same whether the window is active or not
+  rt.setPassTheme(t);
+  struct {
+    uint8_t fill;
+    uint8_t after;
+  } cases[] = {{kFillSolid, kFillSolid},
+               {kFillLinear, kFillSolid},
+               {kFillRadial, kFillSolid},
+               {kFillStripes, kFillStripes},
+               {kFillMaterial, kFillMaterial}};
+  for (const auto& c : cases) {
+    node* n = box();
+    n->fill = c.fill;
+    setSelected(*n, true);
+    EXPECT_EQ(n->checked, kChecked);
+    EXPECT_EQ(n->fill, c.after) << int(c.fill);
+    EXPECT_EQ(n->bg, t.Accent);
+    EXPECT_EQ(n->ts.color, t.AccentText);
+    EXPECT_NE(n->ts.set & kTextColor, 0u);
+  }
+  node* off = box();
+  setSelected(*off, false);
+  EXPECT_EQ(off->checked, 1);
+  EXPECT_EQ(off->ts.set & kTextColor, 0u);
+}
+
+TEST_F(FormTest, SplitResetOnlyOnASplit) {
+  node* split = box();
+  split->widget = "Split";
+  node* other = box();
+  setSplitReset(*split, 240);
+  setSplitReset(*other, 240);
+  auto* s = coreLocal<splitResetSettings>(*split->st, Key("splitReset"),
+                                          [] { return splitResetSettings{}; });
+  EXPECT_EQ(s->now, 240);
+  EXPECT_TRUE(s->nowSet);
+  EXPECT_FALSE(s->shownSet);
+  EXPECT_EQ(other->st->locals, nullptr);
+}
+
+}  // namespace
+}  // namespace orvo::ui

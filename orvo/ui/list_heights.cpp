@@ -1,0 +1,134 @@
+#include "orvo/ui/list_heights.h"
+
+#include <algorithm>
+#include <bit>
+
+namespace orvo::ui {
+
+namespace {
+
+double blockSum(const heightBlock& b) {
+  double sum = 0;
+  for (int i = 0; i < 64; i++) {
+    if (b.known & (uint64_t{1} << i)) sum += b.h[i];
+  }
+  return sum;
+}
+
+}  // namespace
+
+size_t listHeights::position(int id) const {
+  return static_cast<size_t>(std::lower_bound(ids.begin(), ids.end(), id) - ids.begin());
+}
+
+void listHeights::index() {
+  if (!dirty && psum.size() == blocks.size() + 1) return;
+  psum.assign(blocks.size() + 1, 0);
+  pcount.assign(blocks.size() + 1, 0);
+  for (size_t i = 0; i < blocks.size(); i++) {
+    psum[i + 1] = psum[i] + blocks[i].sum;
+    pcount[i + 1] = pcount[i] + std::popcount(blocks[i].known);
+  }
+  dirty = false;
+}
+
+double listHeights::estimate() {
+  index();
+  if (pcount.back() == 0) return def;
+  return psum.back() / pcount.back();
+}
+
+double listHeights::height(int row) {
+  if (row >= 0) {
+    size_t p = position(row / 64);
+    if (p < ids.size() && ids[p] == row / 64) {
+      const heightBlock& b = blocks[p];
+      if (b.known & (uint64_t{1} << (row % 64))) return b.h[row % 64];
+    }
+  }
+  return estimate();
+}
+
+double listHeights::top(int row, double gap) {
+  int x = std::clamp(row, 0, n);
+  double e = estimate();
+  int id = x / 64;
+  size_t p = position(id);
+  double y = psum[p] + e * (64.0 * id - pcount[p]);
+  int within = x % 64;
+  if (p < ids.size() && ids[p] == id) {
+    const heightBlock& b = blocks[p];
+    for (int i = 0; i < within; i++) y += (b.known & (uint64_t{1} << i)) ? b.h[i] : e;
+  } else {
+    y += e * within;
+  }
+  return y + x * gap;
+}
+
+int listHeights::rowAt(double y, double gap) {
+  if (n == 0) return 0;
+  int lo = 0, hi = (n - 1) / 64;
+  while (lo < hi) {
+    int mid = (lo + hi + 1) / 2;
+    if (top(mid * 64, gap) <= y) {
+      lo = mid;
+    } else {
+      hi = mid - 1;
+    }
+  }
+  // Summed in the order top sums, so that a row's top finds that row.
+  int first = lo * 64;
+  int end = std::min(n, first + 64);
+  double bottom = top(first, 0);
+  for (int r = first; r < end; r++) {
+    bottom += height(r);
+    if (bottom + (r + 1) * gap > y) return r;
+  }
+  return end - 1;
+}
+
+void listHeights::set(int row, float h) {
+  if (row < 0 || row >= n) return;
+  int id = row / 64;
+  size_t p = position(id);
+  if (p == ids.size() || ids[p] != id) {
+    ids.insert(ids.begin() + static_cast<std::ptrdiff_t>(p), id);
+    blocks.insert(blocks.begin() + static_cast<std::ptrdiff_t>(p), heightBlock{});
+  }
+  heightBlock& b = blocks[p];
+  uint64_t bit = uint64_t{1} << (row % 64);
+  if ((b.known & bit) && b.h[row % 64] == h) return;
+  b.h[row % 64] = h;
+  b.known |= bit;
+  b.sum = blockSum(b);
+  dirty = true;
+}
+
+void listHeights::resize(int count) {
+  int keep = (count + 63) / 64;
+  size_t p = position(keep);
+  ids.erase(ids.begin() + static_cast<std::ptrdiff_t>(p), ids.end());
+  blocks.erase(blocks.begin() + static_cast<std::ptrdiff_t>(p), blocks.end());
+  if (count % 64 > 0 && !ids.empty() && ids.back() == (count - 1) / 64) {
+    heightBlock& b = blocks.back();
+    b.known &= (uint64_t{1} << (count % 64)) - 1;
+    b.sum = blockSum(b);
+  }
+  n = count;
+  dirty = true;
+}
+
+void listHeights::shift(int delta) {
+  std::vector<int> oldIDs = std::move(ids);
+  std::vector<heightBlock> old = std::move(blocks);
+  ids.clear();
+  blocks.clear();
+  for (size_t i = 0; i < old.size(); i++) {
+    for (int j = 0; j < 64; j++) {
+      if (old[i].known & (uint64_t{1} << j)) set(oldIDs[i] * 64 + j + delta, old[i].h[j]);
+    }
+  }
+  dirty = true;
+}
+
+}  // namespace orvo::ui

@@ -1,0 +1,56 @@
+#pragma once
+
+// listHeights is the row-height index of a virtualised list. Only measured
+// rows have storage, in blocks of 64 made on demand, so a list of a million
+// rows that shows twenty costs twenty heights; every other row counts at the
+// mean of the measured ones (or `def` before anything was measured). Prefix
+// sums over the blocks make the top of any row one binary search plus at most
+// 63 additions.
+//
+// Thread contract: main (UI) thread only, like the ListState that holds it.
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace orvo::ui {
+
+struct heightBlock {
+  float h[64] = {};
+  uint64_t known = 0;  // bit i: row 64 x id + i was measured
+  double sum = 0;      // of the known heights
+};
+
+struct listHeights {
+  int n = 0;                        // row count
+  std::vector<int> ids;             // block numbers that exist, sorted
+  std::vector<heightBlock> blocks;  // parallel to ids
+  double def = 32;                  // estimate while nothing is measured
+  std::vector<double> psum;         // prefix sums of block sums, blocks + 1 entries
+  std::vector<int> pcount;          // prefix counts of known rows, blocks + 1 entries
+  bool dirty = false;
+
+  // Rebuilds the prefix sums when a height changed since the last build.
+  void index();
+  // The mean measured height, or def when nothing is measured.
+  double estimate();
+  // The measured height of row, else the estimate.
+  double height(int row);
+  // The top of row (clamped to 0..n), with one gap per preceding row.
+  double top(int row, double gap);
+  // The row whose box, with the gap below it, holds y; 0 for an empty index.
+  int rowAt(double y, double gap);
+  // Records a measured height; rows outside 0..n-1 are ignored.
+  void set(int row, float h);
+  // A new row count: blocks past the end go, a partial last block forgets
+  // the rows beyond the end.
+  void resize(int count);
+  // Moves every measured height by delta rows; those leaving 0..n-1 go.
+  void shift(int delta);
+
+ private:
+  // The position of block id in ids, or where it would be inserted.
+  size_t position(int id) const;
+};
+
+}  // namespace orvo::ui

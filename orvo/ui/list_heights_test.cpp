@@ -1,0 +1,113 @@
+#include "orvo/ui/list_heights.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+namespace orvo::ui {
+namespace {
+
+TEST(ListHeights, UnmeasuredRowsUseTheDefaultThenTheMean) {
+  listHeights h;
+  h.def = 8 * 4.0;
+  h.resize(10000);
+  EXPECT_DOUBLE_EQ(h.top(10000, 0), 320000);
+  EXPECT_DOUBLE_EQ(h.height(5000), 32);
+  for (int r = 0; r < 10; r++) h.set(r, 20);
+  EXPECT_DOUBLE_EQ(h.estimate(), 20);
+  EXPECT_DOUBLE_EQ(h.height(9999), 20);
+  EXPECT_DOUBLE_EQ(h.top(10000, 0), 200000);
+  // Rows past the end, and negative rows, have no storage.
+  h.set(10000, 99);
+  h.set(-1, 99);
+  EXPECT_DOUBLE_EQ(h.estimate(), 20);
+}
+
+TEST(ListHeights, EmptyIndex) {
+  listHeights h;
+  EXPECT_EQ(h.rowAt(50, 4), 0);
+  EXPECT_DOUBLE_EQ(h.top(0, 4), 0);
+  EXPECT_DOUBLE_EQ(h.top(7, 4), 0);  // clamped to n = 0
+}
+
+TEST(ListHeights, GapsBelongToTheRowAbove) {
+  listHeights h;
+  h.resize(3);
+  h.set(0, 10);
+  h.set(1, 20);
+  h.set(2, 30);
+  EXPECT_DOUBLE_EQ(h.top(1, 5), 15);
+  EXPECT_DOUBLE_EQ(h.top(2, 5), 40);
+  struct {
+    double y;
+    int row;
+  } cases[] = {{0, 0}, {14.9, 0}, {15, 1}, {39.9, 1}, {40, 2}, {1000, 2}};
+  for (const auto& c : cases) EXPECT_EQ(h.rowAt(c.y, 5), c.row) << c.y;
+}
+
+TEST(ListHeights, ResizeDropsBlocksAndForgetsRowsPastTheEnd) {
+  listHeights h;
+  h.resize(130);
+  for (int r = 0; r < 130; r++) h.set(r, 10);
+  ASSERT_EQ(h.ids, (std::vector<int>{0, 1, 2}));
+  h.resize(100);
+  EXPECT_EQ(h.ids, (std::vector<int>{0, 1}));
+  EXPECT_EQ(h.blocks[1].known, (uint64_t{1} << 36) - 1);  // rows 64 to 99
+  EXPECT_DOUBLE_EQ(h.blocks[1].sum, 360);
+  // Growing again does not bring the forgotten heights back.
+  h.resize(130);
+  h.set(129, 50);
+  EXPECT_DOUBLE_EQ(h.blocks[1].sum, 360);
+  EXPECT_DOUBLE_EQ(h.blocks[2].sum, 50);
+}
+
+TEST(ListHeights, ShiftMovesHeightsWithTheirRows) {
+  listHeights h;
+  h.resize(200);
+  h.set(0, 11);
+  h.set(63, 12);
+  h.set(150, 13);
+  h.set(199, 14);
+  h.shift(50);
+  EXPECT_DOUBLE_EQ(h.height(50), 11);
+  EXPECT_DOUBLE_EQ(h.height(113), 12);
+  // Rows 150 and 199 moved past the end and are gone.
+  EXPECT_DOUBLE_EQ(h.height(199), 11.5);
+  EXPECT_EQ(h.ids, (std::vector<int>{0, 1}));
+  h.shift(-50);
+  EXPECT_DOUBLE_EQ(h.height(0), 11);
+  EXPECT_DOUBLE_EQ(h.height(63), 12);
+  EXPECT_DOUBLE_EQ(h.height(150), 11.5);
+}
+
+// top and rowAt are inverse: every y inside a row's box (gap included) finds
+// the row, and the row's top finds the row itself.
+TEST(ListHeights, TopAndRowAtAreInverseOverSparseHeights) {
+  std::mt19937 rng(44);
+  for (int round = 0; round < 20; round++) {
+    listHeights h;
+    h.def = std::uniform_real_distribution<double>(4, 60)(rng);
+    int n = std::uniform_int_distribution<int>(1, 3000)(rng);
+    h.resize(n);
+    int measured = std::uniform_int_distribution<int>(0, n)(rng);
+    for (int i = 0; i < measured; i++) {
+      h.set(std::uniform_int_distribution<int>(0, n - 1)(rng),
+            std::uniform_real_distribution<float>(1, 80)(rng));
+    }
+    double gap = std::uniform_int_distribution<int>(0, 3)(rng) * 2.5;
+    for (int probe = 0; probe < 200; probe++) {
+      int row = std::uniform_int_distribution<int>(0, n - 1)(rng);
+      double top = h.top(row, gap);
+      double bottom = h.top(row + 1, gap);
+      ASSERT_NEAR(bottom - top, h.height(row) + gap, 1e-6);
+      ASSERT_EQ(h.rowAt(top, gap), row) << "round " << round << " row " << row;
+      double inside = top + (bottom - top) * std::uniform_real_distribution<double>(0, 0.999)(rng);
+      ASSERT_EQ(h.rowAt(inside, gap), row) << "round " << round << " y " << inside;
+    }
+    EXPECT_EQ(h.rowAt(h.top(n, gap) + 100, gap), n - 1);
+    EXPECT_EQ(h.rowAt(-5, gap), 0);
+  }
+}
+
+}  // namespace
+}  // namespace orvo::ui

@@ -1,0 +1,260 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <numeric>
+
+#include "orvo/ui/list_state.h"
+#include "orvo/ui/runtime.h"
+#include "orvo/ui/scroll_test_support.h"
+
+namespace orvo::ui {
+namespace {
+
+// Frames of a 400 x 300 window holding one list that fills it; rows are
+// boxes of the height rowH gives.
+class ListLayoutTest : public ::testing::Test {
+ protected:
+  ListLayoutTest() { installLists(h.rt.hooks); }
+
+  void frame() {
+    h.frame([this] {
+      list = coreList(h.rt.c, &s, n,
+                      [this](const ListRow& r) { h.box()->Height(rowH(r.Index))->Width(10); });
+      list->Height(300)->Shrink(0);
+      if (style) style(list);
+    });
+  }
+  // The laid-out top of row i in the list element, or NaN when not built.
+  float topOf(int i) const {
+    for (node* c = list->first; c != nullptr; c = c->next) {
+      if (c->listRow && c->rowIndex == i) return c->y;
+    }
+    return std::nanf("");
+  }
+  int built() const {
+    int count = 0;
+    for (node* c = list->first; c != nullptr; c = c->next) count += c->listRow ? 1 : 0;
+    return count;
+  }
+
+  scrollHarness h;
+  ListState s;
+  int n = 100;
+  std::function<float(int)> rowH = [](int) { return 20.0f; };
+  std::function<void(node*)> style;
+  node* list = nullptr;
+};
+
+TEST_F(ListLayoutTest, RowsTheEstimateOversizedAreBuiltLateWithoutAHole) {
+  s.FollowEnd = true;
+  frame();
+  // The plan built 12 rows for an estimate of 32 points; at 20 points the
+  // viewport needs 15 and the overscan 2 more, built during layout.
+  EXPECT_EQ(built(), 17);
+  EXPECT_FLOAT_EQ(topOf(99), 280);
+  for (int i = 85; i < 99; i++) EXPECT_FLOAT_EQ(topOf(i), topOf(i + 1) - 20) << i;
+  EXPECT_EQ(s.Visible(), std::make_pair(85, 99));
+  EXPECT_TRUE(s.AtEnd());
+  EXPECT_DOUBLE_EQ(list->st->scrollY, 100 * 20 - 300);
+}
+
+TEST_F(ListLayoutTest, ShortContentFollowsJustify) {
+  n = 3;
+  struct {
+    Align justify;
+    float top;
+  } cases[] = {{kAlignUnset, 0}, {kAlignCenter, 120}, {kAlignEnd, 240}};
+  for (const auto& c : cases) {
+    style = [&](node* e) { e->Justify(c.justify); };
+    s.ScrollToEnd();
+    frame();
+    EXPECT_FLOAT_EQ(topOf(0), c.top) << int(c.justify);
+    EXPECT_FLOAT_EQ(topOf(2), c.top + 40) << int(c.justify);
+  }
+}
+
+TEST_F(ListLayoutTest, ScrollRequestsPlaceTheirRow) {
+  style = [](node* e) { e->Padding({10}); };
+  frame();
+  s.ScrollTo(50, kAlignEnd);
+  frame();
+  EXPECT_FLOAT_EQ(topOf(50) + 20, 290);
+  s.ScrollTo(50, kAlignCenter);
+  frame();
+  EXPECT_FLOAT_EQ(topOf(50), 140);
+  s.ScrollTo(50, kAlignStart);
+  frame();
+  EXPECT_FLOAT_EQ(topOf(50), 10);
+  // A fully visible row does not move; one below the view comes up to the
+  // bottom edge.
+  s.ScrollIntoView(55);
+  frame();
+  EXPECT_FLOAT_EQ(topOf(50), 10);
+  s.ScrollIntoView(70);
+  frame();
+  EXPECT_FLOAT_EQ(topOf(70) + 20, 290);
+}
+
+TEST_F(ListLayoutTest, ScrollToUnderAPinnedHeaderKeepsTheRowVisible) {
+  s.Header = [](int i) { return i % 10 == 0; };
+  frame();
+  s.ScrollTo(45, kAlignStart);
+  frame();
+  // Row 40 heads the section and is built beside the window.
+  EXPECT_FALSE(std::isnan(topOf(40)));
+  EXPECT_FLOAT_EQ(topOf(45), 20);
+}
+
+TEST_F(ListLayoutTest, TheSectionHeaderPinsAndTheNextOnePushesItOut) {
+  s.Header = [](int i) { return i % 10 == 0; };
+  frame();
+  s.ScrollTo(45, kAlignStart);
+  frame();
+  EXPECT_FLOAT_EQ(topOf(40), 0);
+  node* header = nullptr;
+  for (node* c = list->first; c != nullptr; c = c->next) {
+    if (c->rowIndex == 40) header = c;
+  }
+  ASSERT_NE(header, nullptr);
+  EXPECT_NE(header->flags & kFlagAbsolute, 0u);
+  // Row 50 heads the next section 10 points below the top: it pushes the
+  // pinned header 10 points up.
+  s.req = listRequest{.set = true, .offset = true, .y = 50 * 20 - 10};
+  frame();
+  EXPECT_FLOAT_EQ(topOf(50), 10);
+  EXPECT_FLOAT_EQ(topOf(40), -10);
+}
+
+TEST_F(ListLayoutTest, AppendedRowsGlideInWhileFollowing) {
+  Animation glide{.Duration = std::chrono::milliseconds(200)};
+  for (bool reduced : {false, true}) {
+    h.reduceMotion(reduced);
+    s = ListState{};
+    s.FollowEnd = true;
+    s.FollowAnimation = &glide;
+    n = 30;
+    rowH = [](int i) { return i == 30 ? 40.0f : 20.0f; };
+    frame();
+    h.settle([this] { frame(); });
+    EXPECT_FLOAT_EQ(topOf(29), 280);
+    n = 31;
+    h.clock.Advance(std::chrono::milliseconds(16));
+    frame();
+    if (reduced) {
+      EXPECT_FLOAT_EQ(topOf(30), 260);
+      EXPECT_FALSE(h.rt.animating);
+      continue;
+    }
+    // The new row starts where the old end was and slides up by its height.
+    EXPECT_FLOAT_EQ(topOf(30), 300);
+    EXPECT_TRUE(h.rt.animating);
+    h.settle([this] { frame(); });
+    EXPECT_FLOAT_EQ(topOf(30), 260);
+    EXPECT_TRUE(s.AtEnd());
+  }
+}
+
+TEST_F(ListLayoutTest, AMillionRowsBuildOnlyTheViewport) {
+  n = 1000000;
+  std::vector<int> ids(static_cast<size_t>(n));
+  std::iota(ids.begin(), ids.end(), 0);
+  s.Key = [&](int i) { return Key(ids[static_cast<size_t>(i)]); };
+  frame();
+  for (int step = 0; step < 3; step++) {
+    s.ScrollTo(400000 + step * 1000, kAlignCenter);
+    frame();
+    auto [first, last] = s.Visible();
+    // A row request builds a viewport above the target too.
+    EXPECT_LE(built(), 2 * (last - first + 1) + 4 + 3);
+    frame();
+    std::tie(first, last) = s.Visible();
+    EXPECT_LE(built(), last - first + 1 + 4 + 3);
+  }
+  s.ScrollToEnd();
+  frame();
+  EXPECT_TRUE(s.AtEnd());
+  EXPECT_FLOAT_EQ(topOf(n - 1), 280);
+
+  // Rows inserted above the anchor leave it where it is on screen.
+  s.ScrollTo(500000, kAlignStart);
+  frame();
+  frame();
+  float before = topOf(500000);
+  ids.insert(ids.begin(), 50, -1);
+  for (int i = 0; i < 50; i++) ids[static_cast<size_t>(i)] = -1 - i;
+  n += 50;
+  frame();
+  EXPECT_FLOAT_EQ(topOf(500050), before);
+}
+
+TEST_F(ListLayoutTest, ARevealThroughAListPinsTheRevealedRow) {
+  n = 1000;
+  frame();
+  ASSERT_TRUE(h.rt.hooks.relayoutList);
+  node* row = nullptr;
+  for (node* c = list->first; c != nullptr; c = c->next) {
+    if (c->rowIndex == 5) row = c;
+  }
+  ASSERT_NE(row, nullptr);
+  std::optional<float> at = h.rt.hooks.relayoutList(*list, *row, 60);
+  ASSERT_TRUE(at.has_value());
+  EXPECT_FLOAT_EQ(*at, 40);  // row 5 starts 100 points down; the offset is 60
+  EXPECT_DOUBLE_EQ(list->st->scrollY, 60);
+}
+
+TEST_F(ListLayoutTest, AClickOnARowChoosesIt) {
+  int selected = -1;
+  s.Selected = &selected;
+  frame();
+  state* row = nullptr;
+  for (node* c = list->first; c != nullptr; c = c->next) {
+    if (c->rowIndex == 3) row = c->st;
+  }
+  ASSERT_NE(row, nullptr);
+  row->clicks = 1;
+  frame();
+  EXPECT_EQ(selected, 3);
+  EXPECT_TRUE(list->st->changed);
+  for (node* c = list->first; c != nullptr; c = c->next) {
+    EXPECT_EQ(c->checked, c->rowIndex == 3 ? kChecked : 1) << c->rowIndex;
+  }
+  EXPECT_NE(list->flags & kFlagFocusable, 0u);
+}
+
+using ListMisuseDeathTest = ListLayoutTest;
+
+TEST_F(ListMisuseDeathTest, MisuseStops) {
+  struct {
+    std::function<void(ListState&)> set;
+    bool twice;
+    const char* message;
+  } cases[] = {
+      {[](ListState&) {}, true, "ui: a ListState shown by two Lists"},
+      {[](ListState& s) {
+         s.DragSelect = true;
+         s.Reorder = [](const std::vector<int>&, int) {};
+       },
+       false,
+       "ui: a list cannot both DragSelect \\(or CellSelect\\) and Reorder \\(or DragRows\\)"},
+      {[](ListState& s) {
+         s.Reorder = [](const std::vector<int>&, int) {};
+         s.DragRows = [](const std::vector<int>&) { return std::any(); };
+       },
+       false, "ui: a list cannot both Reorder and DragRows"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_DEATH(
+        {
+          ListState st;
+          c.set(st);
+          h.frame([&] {
+            coreList(h.rt.c, &st, 3, [](const ListRow&) {});
+            if (c.twice) coreList(h.rt.c, &st, 3, [](const ListRow&) {});
+          });
+        },
+        c.message);
+  }
+}
+
+}  // namespace
+}  // namespace orvo::ui

@@ -1,0 +1,316 @@
+#pragma once
+
+// ListState is what a virtualised list keeps between frames. The application
+// owns it (usually a field of its view state) and hands it to List every
+// frame; the zero value is a valid, empty state. Its public fields configure
+// the list; the rest is the list's own memory: the scroll anchor and its key
+// (so the view stays on the same content when rows are inserted above), the
+// pending scroll request, the row-height index, the cursor and pivot of the
+// selection and the rows built in the last frame.
+//
+//   ui::ListState tasks;                 // in the view state
+//   tasks.Key = [&](int i) { return ui::Key(rows[i].id); };
+//   tasks.ScrollTo(42, ui::kAlignCenter);  // honoured at the next layout
+//
+// Thread contract: main (UI) thread only; the engine that shows the state
+// touches it in its build, input and layout steps.
+
+#include <any>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "orvo/internal/platform/surface_event.h"
+#include "orvo/ui/element.h"
+#include "orvo/ui/handle.h"
+#include "orvo/ui/key.h"
+#include "orvo/ui/layout_hooks.h"
+#include "orvo/ui/list_heights.h"
+#include "orvo/ui/motion.h"
+#include "orvo/ui/node.h"
+
+namespace orvo::ui {
+
+class engine;
+struct state;
+struct ListState;
+
+// A set of row keys the application keeps for a multi-selection list. The
+// list only calls these four.
+class Selector {
+ public:
+  virtual ~Selector() = default;
+  // Empties the set; whether anything changed.
+  virtual bool clear() = 0;
+  virtual bool has(const Key& key) const = 0;
+  // Adds key when on, removes it when not; whether anything changed.
+  virtual bool set(const Key& key, bool on) = 0;
+  virtual int size() const = 0;
+};
+
+// The selected columns of a cell-select table, by column id.
+struct ColumnRange {
+  std::string Cursor;
+  std::string Anchor;
+  bool All = false;
+  bool operator==(const ColumnRange&) const = default;
+};
+
+struct SortOrder {
+  std::string Column;
+  bool Descending = false;
+};
+
+// Column order and widths of a table list; column fitting replaces Widths
+// with a fresh table rather than writing into one the application shares.
+struct TableLayout {
+  std::vector<std::string> Order;
+  std::shared_ptr<std::unordered_map<std::string, float>> Widths;
+};
+
+// A pending scroll request: end (set, end), row (set, row, align, near), or
+// offset (set, offset, y; with hint, row is known to sit at y).
+struct listRequest {
+  bool set = false, end = false, near = false, offset = false, hint = false;
+  int row = 0;
+  Align align = kAlignStart;
+  double y = 0;
+};
+
+// The end of the list as the last layout saw it (the follow glide).
+struct followMark {
+  bool seen = false;
+  int row = 0;
+  Key key;
+  double below = 0, content = 0, height = 0;
+  float width = 0;
+  bool hugs = false;
+};
+
+// The nearest header above a row, cached between frames.
+struct listHeader {
+  int row = -1, from = -1, stop = -1;
+  bool ok = false;
+};
+
+struct listRowID {
+  int row = 0;
+  Key key;
+};
+
+// The element state's link back to the ListState it scrolls. The state
+// outlives no frame guarantee of the application's record, so the record
+// cuts the link when it goes away.
+struct listLink {
+  ListState* s = nullptr;
+};
+
+// Holds a ListState's link; copies and moves start without one, and the
+// holder cuts the link when its ListState is destroyed.
+class listLinkHolder {
+ public:
+  listLinkHolder() = default;
+  listLinkHolder(const listLinkHolder&) {}
+  listLinkHolder& operator=(const listLinkHolder&) { return *this; }
+  ~listLinkHolder() {
+    if (p) p->s = nullptr;
+  }
+  std::shared_ptr<listLink> p;
+};
+
+// The argument of a row builder: the row being built and its list.
+struct ListRow {
+  ui::Context* Context = nullptr;
+  int Index = 0;
+  Element owner;
+  bool selected = false;
+  // Whether the row is selectable and selected (false once the list's
+  // element is gone).
+  bool Selected() const;
+};
+
+using rowBuilder = std::function<void(const ListRow&)>;
+
+// A row built in this pass, with its laid-out top.
+struct listRow {
+  int i = 0;
+  ui::Key key;
+  node* e = nullptr;
+  double y = 0;
+};
+
+// The row being built: its frame, row and key and its input of this frame.
+struct rowBuild {
+  listFrame* f = nullptr;
+  int i = -1;
+  ui::Key key;
+  bool clicked = false, chosen = false, doubled = false;
+};
+
+// List kinds: plain, flat (a table), tree, flat tree, grid.
+inline constexpr int kListPlain = 0;
+inline constexpr int kListFlat = 1;
+inline constexpr int kListTree = 2;
+inline constexpr int kListFlatTree = 3;
+inline constexpr int kListGrid = 4;
+
+// One list's build frame of one pass; it lives in the ListState, which is
+// why a state can be shown by only one list per pass.
+struct listFrame {
+  context* c = nullptr;
+  node* e = nullptr;      // the scroll container holding the rows
+  node* owner = nullptr;  // holds the list's input, focus and notices
+  ListState* s = nullptr;
+  int n = 0;
+  rowBuilder row;
+  uint64_t frame = 0;
+  int pass = 0;
+  bool shown = false;  // frame and pass are those of a build
+  bool flat = false, tree = false, grid = false;
+  std::vector<listRow> rows;
+  std::unordered_map<int, size_t> at;  // row -> position in rows, filled at layout
+  rowBuild rb;
+
+  // One row element, during the pass or (late) during layout.
+  node* build(int i);
+  node* buildLate(int i);
+
+  // Selection (list_select.cpp). Every change is reported by a change
+  // notice on the owner and marks the input consumed.
+  bool multi() const;
+  bool header(int i) const;
+  void report();
+  // Moves the cursor to i (scrolling it into view); resetPivot restarts
+  // ranges from i.
+  void lead(int i, bool resetPivot);
+  void choose(int i);
+  void toggle(int i);
+  void extendBy(int i);
+  void click(int i, platform::Modifiers mods);
+  void chooseAll();
+  // The next non-header row from `from` in direction (+1 or -1), -1 past
+  // the list's ends.
+  int step(int from, int direction) const;
+  int page(int direction);
+  // The row type-ahead text selects, or -1.
+  int typed(const std::string& text) const;
+  // The keyboard step of the frame, on the owner's chords.
+  void navigate();
+};
+
+struct ListState {
+  // --- Public settings ---
+  ui::Handle Handle;                           // bound to the list element every frame
+  std::function<ui::Key(int)> Key;             // stable identity of a row; none: the index
+  bool KeepOffset = false;                     // keep the pixel offset, not the first row
+  bool FollowEnd = false;                      // start at, and stick to, the end
+  const Animation* FollowAnimation = nullptr;  // appended rows glide in with it
+  int* Selected = nullptr;                     // single selection: the row, -1 for none
+  Selector* Selection = nullptr;               // multiple selection: the set of row keys
+  bool MenuKeepsSelection = false;             // a context-menu press keeps the selection
+  std::function<std::string(int)> Label;       // accessible label; type-ahead text
+  std::function<bool(int)> Header;             // section headers: pinned, never selected
+  std::function<void(const std::vector<int>&, int)> Reorder;  // rows, destination
+  std::function<std::any(const std::vector<int>&)> DragRows;  // rows as a value
+  bool DragSelect = false;                                    // press and drag selects a range
+  bool CellSelect = false;                                    // flat tables select blocks of cells
+  ColumnRange Cells;
+  SortOrder* Sort = nullptr;
+  std::vector<SortOrder>* SortBy = nullptr;
+  TableLayout Columns;
+  bool RoundRows = false;  // flat lists round selected rows too
+  std::function<void(Element, const std::string&)> HeaderCell;
+
+  // Scrolls row to the top (kAlignStart), centre or bottom at the next layout.
+  void ScrollTo(int row, Align align);
+  // Scrolls only as far as needed for row to be fully visible.
+  void ScrollIntoView(int row);
+  void ScrollToEnd();
+  // The visible rows of the last layout; (0, -1) before the first. Asking
+  // makes a layout that changes the answer ask for another frame.
+  std::pair<int, int> Visible();
+  // Whether the last layout showed the end of the list.
+  bool AtEnd();
+
+  // --- The list's own memory ---
+  int anchor = 0;    // the row whose position is kept
+  double inset = 0;  // how far its top lies above the padded top edge
+  ui::Key anchorKey;
+  bool following = false;
+  bool started = false;
+  channel followLag, followBase;
+  followMark follow, followWas;
+  uint64_t followFrame = 0;
+  bool laidOut = false;
+  double wroteY = 0;  // the offset the last layout wrote
+  listRequest req;
+  listHeights heights;
+  bool scrolled = false;  // a scroll request was made (stops wheel glides)
+  float width = 0;        // inner width the heights were measured at
+  double gap = 0, padTop = 0, border = 0;
+  int first = 0, last = -1;
+  bool atEnd = false;
+  bool read = false;  // Visible or AtEnd asked since the last layout
+  int selRow = -1;
+  ui::Key selKey;
+  int lead = -1, pivot = -1, span = 0;
+  ui::Key pivotKey;
+  int pivotRow = -1;
+  listHeader header;
+  std::unordered_map<uint64_t, listRowID> rows;  // row elements of the last frame
+  listFrame frame;
+  listLinkHolder link;
+
+  // The cursor: *Selected, else lead with a Selection; -1 without either.
+  bool hasCursor() const { return Selected != nullptr || Selection != nullptr; }
+  int cursor() const;
+  void setCursor(int row);
+  // The identity of a row: Key(row), or the index.
+  ui::Key entry(int row) const;
+
+  // Per-frame steps of the list (list_state.cpp).
+  void sync(node& e, int n);
+  // Which rows to build: the anchor and [from, to).
+  struct planned {
+    int anchor = 0, from = 0, to = 0;
+  };
+  planned plan(node& e, int n);
+  // The row at content offset y and its position in the viewport.
+  std::pair<int, double> anchorAt(double y);
+  // The row whose key equals key, searched outwards from guess.
+  std::pair<int, bool> find(const ui::Key& key, int guess, int n) const;
+  // After every layout: the visible range, whether the end showed, the
+  // offset written and the row elements built.
+  void remember(node& e, int firstRow, int lastRow, bool end, double offset,
+                const std::vector<std::pair<uint64_t, listRowID>>& built);
+};
+
+// The ListState whose list element's state st is, or none.
+ListState* listOf(const state& st);
+
+// A list element: "List", scrolling vertically, with state (none: an
+// element-local one) and n rows built by row.
+node* coreList(context& c, ListState* s, int n, rowBuilder row);
+// Builds the planned rows of a list of kind into container, whose input
+// belongs to owner.
+void buildList(context& c, node& container, node& owner, ListState* s, int n, rowBuilder row,
+               int kind);
+// The nearest header at or above row, or -1.
+int headerAbove(ListState& s, int row, int n);
+// The layout step of a list container at border-box size w x h.
+void layoutList(node& e, float w, float h);
+// Moves a list to content offset y keeping child's row (scroll animations);
+// the child's new position, or nothing when e has no rows.
+std::optional<float> relayoutList(node& e, node& child, double y);
+
+// Installs the list parts of the layout pass's scrolling hooks: a reveal
+// pins the revealed row, and a scroll request of the program stops a running
+// wheel glide of the list.
+void installLists(layoutHooks& hooks);
+
+}  // namespace orvo::ui
