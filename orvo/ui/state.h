@@ -28,6 +28,7 @@
 #include "orvo/internal/scene/transform.h"
 #include "orvo/ui/drag_track.h"
 #include "orvo/ui/frame_steps.h"
+#include "orvo/ui/keyed.h"
 #include "orvo/ui/layout_record.h"
 #include "orvo/ui/scroll_records.h"
 
@@ -120,6 +121,9 @@ struct state {
   ScrollState* track = nullptr;  // the caller's state bound in the last placement
   std::unique_ptr<wheelGlide> wheel;
   std::unique_ptr<snapState> snap;  // the snapping controller, once the container snaps
+
+  // --- Motion: keyed animations (keyed.cpp) ---
+  std::unique_ptr<keyedMotions> keyed;  // made on the first keyed request
 
   // --- Painting: offscreen layers (effect_layer.cpp, opacity_group.cpp) ---
   // The element's layer canvas while a blur, a cache or an overlapping
