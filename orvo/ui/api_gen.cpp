@@ -1855,6 +1855,12 @@ float Element::Keyframes(const ui::Key& key, std::initializer_list<ui::Keyframe>
   return keyframes(*n, key, frames, options);
 }
 
+ui::Timeline Element::Timeline(const ui::Key& key, const ui::TimelineOptions& options) const {
+  ui::node* n = node();
+  if (n == nullptr) return {};
+  return timelineFor(*n, key, options);
+}
+
 ui::Color Element::AnimateColor(const ui::Key& key, const ui::Color& target, const ui::Animation& a) const {
   ui::node* n = node();
   if (n == nullptr) return {};

@@ -66,6 +66,8 @@ struct Animation;
 struct Keyframe;
 struct KeyframeOptions;
 struct SpringOptions;
+class Timeline;
+struct TimelineOptions;
 // Eased progress of a progress from 0 to 1 (motion.h).
 using Easing = float (*)(float);
 class Painter;

@@ -17,6 +17,7 @@
 // Thread contract: main (UI) thread only, during build passes.
 
 #include <cstdint>
+#include <memory>
 #include <unordered_map>
 #include <vector>
 
@@ -24,6 +25,7 @@
 #include "orvo/ui/color.h"
 #include "orvo/ui/key.h"
 #include "orvo/ui/motion.h"
+#include "orvo/ui/timeline.h"
 
 namespace orvo::ui {
 
@@ -77,6 +79,8 @@ struct keyedMotions {
   std::unordered_map<Key, colorMotion, keyHash> colorMotions;
   std::unordered_map<Key, sequence, keyHash> sequences;
   std::unordered_map<Key, base::TimePoint, keyHash> loops;  // start of each keyed clock
+  // Timelines (timeline.cpp); held by pointer so that handles stay put.
+  std::unordered_map<Key, std::unique_ptr<timelineState>, keyHash> timelines;
 };
 
 // Where a repeating run stands after `elapsed`: the position within a run of
