@@ -1867,6 +1867,13 @@ ui::Color Element::AnimateColor(const ui::Key& key, const ui::Color& target, con
   return animateColor(*n, key, target, a);
 }
 
+Element Element::AnimatePose(const ui::Pose& pose, const ui::Animation& a) const {
+  ui::node* n = node();
+  if (n == nullptr) return Element();
+  setPose(*n, pose, a);
+  return Element::of(n);
+}
+
 float Element::Velocity(const ui::Key& key) const {
   ui::node* n = node();
   if (n == nullptr) return {};

@@ -66,6 +66,7 @@ struct Animation;
 struct Keyframe;
 struct KeyframeOptions;
 struct SpringOptions;
+struct Pose;
 class Timeline;
 struct TimelineOptions;
 // Eased progress of a progress from 0 to 1 (motion.h).

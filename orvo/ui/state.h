@@ -30,6 +30,7 @@
 #include "orvo/ui/frame_steps.h"
 #include "orvo/ui/keyed.h"
 #include "orvo/ui/layout_record.h"
+#include "orvo/ui/pose.h"
 #include "orvo/ui/scroll_records.h"
 
 namespace orvo::ui {
@@ -124,6 +125,7 @@ struct state {
 
   // --- Motion: keyed animations (keyed.cpp) ---
   std::unique_ptr<keyedMotions> keyed;  // made on the first keyed request
+  std::unique_ptr<poseRec> pose;        // made at the first commit with a pose (pose.cpp)
 
   // --- Painting: offscreen layers (effect_layer.cpp, opacity_group.cpp) ---
   // The element's layer canvas while a blur, a cache or an overlapping
