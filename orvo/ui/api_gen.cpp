@@ -1649,6 +1649,18 @@ bool Element::InView() const {
   return askInView(*n);
 }
 
+bool Element::InViewAmount(float amount, std::initializer_list<float> margins) const {
+  ui::node* n = node();
+  if (n == nullptr) return {};
+  return inViewAmount(*n, amount, margins);
+}
+
+bool Element::InViewMargin(std::initializer_list<float> margins) const {
+  ui::node* n = node();
+  if (n == nullptr) return {};
+  return inViewMargin(*n, margins);
+}
+
 uint64_t Element::ID() const {
   ui::node* n = node();
   if (n == nullptr) return {};
@@ -1838,6 +1850,85 @@ Element Element::Step(double step) const {
   if (n == nullptr) return Element();
   setStep(*n, step);
   return Element::of(n);
+}
+
+float Element::AnimateTo(const ui::Key& key, float target, const ui::Animation& a) const {
+  ui::node* n = node();
+  if (n == nullptr) return {};
+  return animateTo(*n, key, target, a);
+}
+
+float Element::Animate(const ui::Key& key, float target, std::chrono::nanoseconds duration) const {
+  ui::node* n = node();
+  if (n == nullptr) return {};
+  return animateCurve(*n, key, target, duration, ui::EaseOut);
+}
+
+float Element::AnimateWith(const ui::Key& key, float target, std::chrono::nanoseconds duration, ui::Easing ease) const {
+  ui::node* n = node();
+  if (n == nullptr) return {};
+  return animateCurve(*n, key, target, duration, ease);
+}
+
+float Element::Spring(const ui::Key& key, float target, std::initializer_list<ui::SpringOptions> options) const {
+  ui::node* n = node();
+  if (n == nullptr) return {};
+  return springTo(*n, key, target, options);
+}
+
+float Element::Jump(const ui::Key& key, float value) const {
+  ui::node* n = node();
+  if (n == nullptr) return {};
+  return jumpTo(*n, key, value);
+}
+
+float Element::Loop(const ui::Key& key, std::chrono::nanoseconds period, ui::Easing ease) const {
+  ui::node* n = node();
+  if (n == nullptr) return {};
+  return loopClock(*n, key, period, ease);
+}
+
+float Element::Keyframes(const ui::Key& key, std::initializer_list<ui::Keyframe> frames, std::initializer_list<ui::KeyframeOptions> options) const {
+  ui::node* n = node();
+  if (n == nullptr) return {};
+  return keyframes(*n, key, frames, options);
+}
+
+ui::Timeline Element::Timeline(const ui::Key& key, const ui::TimelineOptions& options) const {
+  ui::node* n = node();
+  if (n == nullptr) return {};
+  return timelineFor(*n, key, options);
+}
+
+ui::Color Element::AnimateColor(const ui::Key& key, const ui::Color& target, const ui::Animation& a) const {
+  ui::node* n = node();
+  if (n == nullptr) return {};
+  return animateColor(*n, key, target, a);
+}
+
+Element Element::AnimatePose(const ui::Pose& pose, const ui::Animation& a) const {
+  ui::node* n = node();
+  if (n == nullptr) return Element();
+  setPose(*n, pose, a);
+  return Element::of(n);
+}
+
+float Element::Velocity(const ui::Key& key) const {
+  ui::node* n = node();
+  if (n == nullptr) return {};
+  return keyedVelocity(*n, key);
+}
+
+bool Element::Settled(const ui::Key& key) const {
+  ui::node* n = node();
+  if (n == nullptr) return {};
+  return keyedSettled(*n, key);
+}
+
+bool Element::Arrived(const ui::Key& key) const {
+  ui::node* n = node();
+  if (n == nullptr) return {};
+  return keyedArrived(*n, key);
 }
 
 std::pair<float, float> Context::Size() const {

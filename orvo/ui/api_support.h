@@ -24,9 +24,11 @@
 #include "orvo/ui/gradient.h"
 #include "orvo/ui/input_event.h"
 #include "orvo/ui/rich_text.h"
+#include "orvo/ui/keyed.h"
 #include "orvo/ui/runtime.h"
 #include "orvo/ui/scrolling.h"
 #include "orvo/ui/value_input.h"
+#include "orvo/ui/visibility.h"
 
 namespace orvo::ui {
 

@@ -12,6 +12,7 @@
 #include "orvo/internal/scene/radii.h"
 #include "orvo/ui/focus_move.h"
 #include "orvo/ui/paint.h"
+#include "orvo/ui/pose.h"
 #include "orvo/ui/runtime.h"
 
 namespace orvo::ui {
@@ -133,6 +134,7 @@ void engine::commitElement(node* n, bool invisibleAbove, Rect clip) {
   // Boxes are laid out in window space; the world transform carries only
   // the visual transforms of the element and its ancestors. The overlay root
   // always starts from window space.
+  if (n->poseSet) samplePose(*this, *n);
   scene::Affine local;
   if (steps.transformAt != nullptr) local = steps.transformAt(*n, n->x, n->y);
   bool fromParent = n->parent != nullptr && n->id != kOverlayId;

@@ -62,6 +62,15 @@ struct node;
 
 class Services;
 class Handle;
+struct Animation;
+struct Keyframe;
+struct KeyframeOptions;
+struct SpringOptions;
+struct Pose;
+class Timeline;
+struct TimelineOptions;
+// Eased progress of a progress from 0 to 1 (motion.h).
+using Easing = float (*)(float);
 class Painter;
 struct Color;
 struct InputEvent;

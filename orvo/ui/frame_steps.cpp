@@ -4,6 +4,7 @@
 #include "orvo/ui/layout.h"
 #include "orvo/ui/paint.h"
 #include "orvo/ui/pointer.h"
+#include "orvo/ui/pose.h"
 #include "orvo/ui/scrollbar.h"
 #include "orvo/ui/scrolling.h"
 #include "orvo/ui/transform.h"
@@ -21,6 +22,7 @@ frameSteps defaultSteps() {
   steps.updateHover = rehover;
   steps.routeKeys = routeKeys;
   steps.settleKeys = settleKeys;
+  steps.reapplyPoses = repose;
   steps.layoutTree = [](node* root, float w, float h) { layoutTree(*root, w, h); };
   steps.measureFit = [](engine& rt, node* root) { measureFit(rt, *root); };
   return steps;

@@ -77,9 +77,9 @@ struct frameSteps {
   void (*releaseCloses)(engine& rt) = nullptr;
 };
 
-// The steps of a new engine: layout, painting, the glides of motion, the
-// pointer input (event entry, hover, press ends) and key routing are the
-// toolkit's own; the remaining entries are empty and those steps are skipped.
+// The steps of a new engine: layout, painting, the glides and poses of
+// motion, the pointer input (event entry, hover, press ends) and key routing
+// are the toolkit's own; the remaining entries are empty and those steps are skipped.
 frameSteps defaultSteps();
 
 }  // namespace orvo::ui

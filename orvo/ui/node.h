@@ -35,6 +35,7 @@
 #include "orvo/ui/layout_values.h"
 #include "orvo/ui/mask.h"
 #include "orvo/ui/span.h"
+#include "orvo/ui/pose.h"
 #include "orvo/ui/svg_image.h"
 #include "orvo/ui/transform.h"
 
@@ -325,6 +326,12 @@ struct node : layoutStyle {
   bool backface = false;  // hidden when its 3D transform faces away
   scene::Affine poseM;    // the motion system's pose, after the own transform
   float poseFade = 0;     // the pose's fade, 0 to 1: fades the subtree like an opacity
+
+  // --- Motion: the pose asked for in this build (pose.cpp) ---
+  Pose pose;  // as requested, unnormalised
+  Animation poseAnim;
+  bool poseSet = false;  // AnimatePose was called in this build
+  bool reposed = false;  // shown again in the current repaint-only frame
 
   // --- Painting: offscreen layers (effect_layer.cpp, opacity_group.cpp) ---
   bool effecting = false;        // being painted into its own layer, whose op applies its alpha

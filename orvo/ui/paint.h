@@ -306,6 +306,13 @@ class Painter {
   float Scale() const { return scale; }
   // The frame time, the same for every call in one frame.
   base::TimePoint Now() const;
+  // Frame requests of draw callbacks (repaint.cpp): another repaint-only
+  // frame at the display's full rate; frames at `fps` per second (the
+  // highest rate asked wins); one frame once d has passed since Now (the
+  // earliest time asked wins). Nothing without an engine.
+  void AnimationFrame();
+  void AnimationFrameRate(float fps);
+  void After(base::Duration d);
   // Whether the window draws on the GPU; false without a host that says so.
   bool Accelerated() const;
   // Erases r (rounded by radii) to transparent so that native glass behind

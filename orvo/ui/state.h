@@ -28,7 +28,9 @@
 #include "orvo/internal/scene/transform.h"
 #include "orvo/ui/drag_track.h"
 #include "orvo/ui/frame_steps.h"
+#include "orvo/ui/keyed.h"
 #include "orvo/ui/layout_record.h"
+#include "orvo/ui/pose.h"
 #include "orvo/ui/scroll_records.h"
 #include "orvo/ui/span_cache.h"
 
@@ -126,6 +128,9 @@ struct state {
 
   // --- Lists (list_state.cpp): the ListState this list element scrolls ---
   std::shared_ptr<listLink> list;
+  // --- Motion: keyed animations (keyed.cpp) ---
+  std::unique_ptr<keyedMotions> keyed;  // made on the first keyed request
+  std::unique_ptr<poseRec> pose;        // made at the first commit with a pose (pose.cpp)
 
   // --- Painting: offscreen layers (effect_layer.cpp, opacity_group.cpp) ---
   // The element's layer canvas while a blur, a cache or an overlapping
