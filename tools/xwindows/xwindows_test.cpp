@@ -434,5 +434,52 @@ TEST(InputDemo, ClicksDoubleClicksTabAndAShortcutReachTheToolkitOnTheScreen) {
   (void)base::RemoveAll(*dir);
 }
 
+std::string hex(std::string_view bytes) {
+  std::string out;
+  for (unsigned char c : bytes) {
+    constexpr char kDigits[] = "0123456789abcdef";
+    out += kDigits[c >> 4];
+    out += kDigits[c & 15];
+  }
+  return out;
+}
+
+// The framework's clipboard and xclip on one X display: each prints what the
+// other copied, and a lazy representation is made only when xclip pastes it.
+TEST(ClipboardDemo, TheFrameworksClipboardIsXsClipboard) {
+  if (!base::LookPath("Xvfb") || !base::LookPath("xclip"))
+    GTEST_SKIP() << "Xvfb or xclip is absent";
+  std::unique_ptr<Xvfb> xvfb = Xvfb::Start();
+  ASSERT_NE(xvfb, nullptr) << "Xvfb did not start";
+  auto dir = base::MkdirTemp(::testing::TempDir(), "clipboard_demo");
+  ASSERT_TRUE(dir) << dir.error().Message();
+  auto ran = runDemo(*xvfb, CLIPBOARD_DEMO, {*dir});
+  ASSERT_TRUE(ran);
+  ASSERT_FALSE(ran->Err()) << ran->Err().Message();
+  std::vector<Fields> log = readRecords(*base::ReadFile(*dir + "/log.txt"));
+  auto step = [&](const char* name) {
+    std::size_t from = 0;
+    const Fields* found = findRecord(log, "step", name, from);
+    EXPECT_NE(found, nullptr) << "no step " << name;
+    return found != nullptr ? *found : Fields{};
+  };
+  // Text the module copied, as xclip prints it.
+  EXPECT_EQ(step("printed")["text"], hex("Kuvo \xe2\x86\x92 X \xe2\x9c\x93"));
+  // Listing the targets makes nothing; pasting the HTML makes it once.
+  Fields listed = step("listed");
+  EXPECT_EQ(listed["provided"], "0");
+  EXPECT_EQ(listed["targets"], "TARGETS,UTF8_STRING,text/plain;charset=utf-8,text/html");
+  Fields html = step("html");
+  EXPECT_EQ(html["provided"], "1");
+  EXPECT_EQ(html["text"], hex("<b>lazy \xc3\xa9</b>"));
+  // xclip's copy, pasted through the module as "text/plain"; taking it in
+  // released the lazy write.
+  Fields pasted = step("pasted");
+  EXPECT_EQ(pasted["text"], hex("from xclip \xc3\xa9\xc3\xa8"));
+  EXPECT_EQ(pasted["formats"], "text/plain");
+  EXPECT_EQ(step("released")["count"], "1");
+  (void)base::RemoveAll(*dir);
+}
+
 }  // namespace
 }  // namespace kuvo::xwindows
