@@ -272,7 +272,8 @@ class engine {
     uint64_t id = 0, prev = 0;
     int base = 0;
   } lastPress;
-  uint64_t focused = 0;  // id of the focused element
+  uint64_t focused = 0;        // id of the focused element
+  base::TimePoint blinkStart;  // when the caret blink last restarted
   bool windowFocused = true;
   bool focusVisible = false;  // focus is shown (it came from the keyboard)
   bool focusRead = false, activeRead = false, keysRead = false, withinRead = false;
