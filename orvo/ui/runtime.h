@@ -403,7 +403,6 @@ class engine {
   // --- Public interface: theme, direction, value inputs, handles (theme.cpp,
   // direction.cpp, value_input.cpp, handle.cpp, api_engine.cpp) ---
   ui::Theme windowTheme;    // the window's theme: set by SetTheme, else the built-in one
-  bool themeSet = false;    // SetTheme gave the window its own theme
   ui::Theme passTheme;      // the theme of the current pass
   bool dark = false;        // cached appearance (darkKnown)
   ui::Preferences prefs;    // cached preferences (prefsKnown)
