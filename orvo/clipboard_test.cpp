@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "orvo/app_test_support.h"
@@ -105,6 +108,59 @@ TEST(Clipboard, AfterTheApplicationFinishedNothingIsDone) {
   ASSERT_FALSE(late.has_value());
   EXPECT_EQ(late.error().Message(), "orvo: the event loop has stopped");
   EXPECT_TRUE(t.app().Clipboard().ReadImage().empty());
+}
+
+// Calls from other threads hop to the main thread, while the main thread
+// uses the module too; once the loop has stopped a call from any thread
+// answers at once.
+TEST(Clipboard, CallsFromOtherThreadsHopToTheMainThreadAndAnswerAtOnceOnceItStopped) {
+  FrameworkApp t;
+  constexpr int kThreads = 8;
+  constexpr int kRounds = 40;
+  std::atomic<int> running{kThreads};
+  std::atomic<int> answered{0};
+  std::vector<std::thread> threads;
+  int mainReads = 0;
+  std::function<void()> readOnMain = [&] {
+    (void)t.app().Clipboard().Read();
+    ++mainReads;
+    if (running.load() > 0) {
+      t.app().post(readOnMain);
+      return;
+    }
+    t.app().Quit();
+  };
+  t.app().WhenReady([&] {
+    for (int n = 0; n < kThreads; ++n) {
+      threads.emplace_back([&, n] {
+        ClipboardModule& c = t.app().Clipboard();
+        for (int i = 0; i < kRounds; ++i) {
+          std::string text = "t" + std::to_string(n) + "-" + std::to_string(i);
+          answered += c.Write(transfer::TextData(text)).has_value();
+          base::Result<transfer::Data> read = c.Read({std::string(transfer::kText)});
+          answered += read.has_value() && read->Read(transfer::kText).value_or("").starts_with("t");
+          answered += c.ReadImage().empty();
+        }
+        --running;
+      });
+    }
+    readOnMain();
+  });
+  t.run();
+  for (std::thread& thread : threads) thread.join();
+  EXPECT_EQ(answered.load(), kThreads * kRounds * 3);
+  EXPECT_GT(mainReads, 0);
+
+  base::Result<void> late;
+  base::Result<transfer::Data> lateRead;
+  std::thread([&] {
+    late = t.app().Clipboard().Write(transfer::TextData("late"));
+    lateRead = t.app().Clipboard().Read();
+  }).join();
+  ASSERT_FALSE(late.has_value());
+  EXPECT_EQ(late.error().Message(), "orvo: the event loop has stopped");
+  ASSERT_FALSE(lateRead.has_value());
+  EXPECT_TRUE(lateRead.error().SameAs(late.error()));
 }
 
 TEST(ClipboardDeathTest, CallsBeforeRunStop) {

@@ -64,6 +64,12 @@ if [[ -z "${DISPLAY:-}" ]]; then
   shooting=yes
 fi
 
+# On the user's own display, links the application opens go to the desktop's
+# opener as well (tests never name one, so they never start a browser).
+if [[ -z "$shooting" ]] && opener=$(command -v xdg-open); then
+  export KUVO_DESKTOP_OPENER="$opener"
+fi
+
 # A background job of a script (or of a script started in the background)
 # starts with interrupts ignored, and the application leaves an ignored
 # signal ignored: it starts with the default disposition instead.

@@ -9,6 +9,7 @@
 #include "base/error.h"
 #include "orvo/ui/api_support.h"
 #include "orvo/ui/context.h"
+#include "orvo/ui/focus_move.h"
 #include "orvo/ui/node.h"
 #include "orvo/ui/state.h"
 
@@ -234,9 +235,13 @@ node* buildSegmented(context& c, int* selected, std::initializer_list<std::strin
 }
 
 void focusNode(node& n) {
-  if (!n.committed()) return;
-  n.flags |= kFlagFocusable;
-  n.c->rt->focused = n.id;
+  node& to = focusTarget(n);
+  if (!to.committed()) return;
+  to.flags |= kFlagFocusable;
+  engine& rt = *to.c->rt;
+  if (rt.focused == to.id) return;
+  rt.focused = to.id;
+  restartBlink(rt);
 }
 
 void setTextCaret(node& n, Rect caret) {

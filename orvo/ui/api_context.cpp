@@ -24,7 +24,6 @@ void setTheme(engine& rt, const Theme* theme) {
   if (theme == nullptr) return;
   bool passFollowsWindow = rt.passTheme == rt.windowTheme;
   rt.windowTheme = *theme;
-  rt.themeSet = true;
   if (passFollowsWindow) rt.setPassTheme(*theme);
   if (rt.c.root != nullptr) applyRootTheme(*rt.c.root, *theme);
 }

@@ -26,8 +26,10 @@ bool engine::isDark() {
 
 void engine::startPassTheme() {
   // The built-in theme is rebuilt only when the appearance or the
-  // preferences have to be asked again (first use, or a theme change).
-  if (!themeSet && (!darkKnown || !prefsKnown)) {
+  // preferences have to be asked again (first use, or a theme change), also
+  // over a theme the view set: a view that derives its own from the
+  // built-in one (its Dark flag) follows the appearance that way.
+  if (!darkKnown || !prefsKnown) {
     windowTheme = isDark() ? DarkTheme() : LightTheme();
     windowTheme.follow(preferences());
   }

@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "orvo/ui/api_support.h"
+#include "orvo/ui/focus_move.h"
 #include "orvo/ui/node.h"
 #include "orvo/ui/pointer.h"
 #include "orvo/ui/state.h"
@@ -106,10 +107,11 @@ std::tuple<float, float, bool> askPointerPosition(node& n) {
 }
 
 bool askFocused(node& n) {
-  engine* rt = committedEngine(n);
+  node& to = focusTarget(n);
+  engine* rt = committedEngine(to);
   if (rt == nullptr) return false;
   rt->focusRead = true;
-  return rt->focused == n.id && rt->windowFocused;
+  return rt->focused == to.id && rt->windowFocused;
 }
 
 bool askFocusVisible(node& n) { return askFocused(n) && n.c->rt->focusVisible; }

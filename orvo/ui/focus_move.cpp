@@ -33,6 +33,19 @@ bool has(Orientation o, Orientation bit) {
 
 }  // namespace
 
+node& focusTarget(node& n) {
+  // Bounded, so that elements forwarding to each other cannot trap it.
+  constexpr int kMaxHops = 16;
+  node* at = &n;
+  for (int hops = 0; hops < kMaxHops && at->focusTo != nullptr && at->focusTo != at; hops++) {
+    if (at->focusTo->c != n.c) break;
+    at = at->focusTo;
+  }
+  return *at;
+}
+
+void restartBlink(engine& rt) { rt.blinkStart = rt.now(); }
+
 uint64_t groupEntry(const engine& rt, uint64_t group) {
   auto info = rt.groups.find(group);
   uint64_t checked = info != rt.groups.end() ? info->second.checked : 0;
@@ -76,6 +89,7 @@ void moveFocus(engine& rt, bool backwards) {
     if (group != 0 && rt.focusScopes[index].group == group) continue;
     rt.focused = rt.focusOrder[index];
     rt.focusVisible = true;
+    restartBlink(rt);
     reveal(rt, rt.focused);
     return;
   }
@@ -123,6 +137,7 @@ bool groupKey(engine& rt, platform::Modifiers mods, platform::Key key) {
   uint64_t chosen = members[pick];
   rt.focused = chosen;
   rt.focusVisible = true;
+  restartBlink(rt);
   rt.groupLast[group] = chosen;
   auto st = rt.states.find(chosen);
   if (g.selects && st != rt.states.end() && (st->second->flags & kFlagPressTarget) != 0)

@@ -9,6 +9,11 @@
 // a group the arrow keys of its orientation, Home and End move between the
 // members, mirrored in a right-to-left group.
 //
+// An element may forward its focus to another element of its build
+// (focusTo): focusing it and asking whether it is focused act on that one.
+// Every focus change that the user's input or Focus makes restarts the caret
+// blink, so that a caret shows solid as soon as it arrives.
+//
 // Thread contract: main (UI) thread only, like the engine.
 
 #include <cstdint>
@@ -18,6 +23,13 @@
 namespace orvo::ui {
 
 class engine;
+struct node;
+
+// The element that takes n's focus: the end of its forwarding, n itself when
+// it forwards to nothing or to an element of another build.
+node& focusTarget(node& n);
+// The caret blink's phase starts now.
+void restartBlink(engine& rt);
 
 void moveFocus(engine& rt, bool backwards);
 // An arrow, Home or End key without modifiers while a group member has

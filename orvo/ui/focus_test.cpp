@@ -3,9 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "base/clock.h"
 #include "orvo/ui/api_test_support.h"
 #include "orvo/ui/commit.h"
 #include "orvo/ui/direction.h"
@@ -280,6 +283,106 @@ TEST_F(FocusBindingDeathTest, MisuseStops) {
     view = k.view;
     EXPECT_DEATH(frame(), k.message);
   }
+}
+
+// Two focusable elements stacked 40 points high (the second's raw handler
+// takes keys while `takes` is set) and one that forwards its focus to the
+// second; the caret blink's restart time read against a fake clock.
+class Blink : public Focus {
+ protected:
+  void SetUp() override {
+    Focus::SetUp();
+    rt->clock = &clock;
+    takes = focusForwarding = forwardingFocused = false;
+    view = [this](Context& ctx) {
+      ids.assign(3, 0);
+      Element first = Box(ctx).Focusable().Height(40);
+      Element second = Box(ctx).Focusable().Height(40).HandleInput(
+          [this](const InputEvent& e) { return takes && e.Kind == InputKeyDown; });
+      Element forwarding = Box(ctx).Height(40);
+      forwarding.node()->focusTo = second.node();
+      ids = {first.ID(), second.ID(), forwarding.ID()};
+      if (focusForwarding) forwarding.Focus();
+      forwardingFocused = forwarding.Focused();
+    };
+    frame();
+    frame();
+  }
+  void send(platform::SurfaceEventKind kind, float y = 0) {
+    platform::SurfaceEvent ev;
+    ev.Kind = kind;
+    ev.Y = y;
+    ev.X = 5;
+    ev.Clicks = 1;
+    rt->routeEvent(ev);
+  }
+
+  base::FakeClock clock;
+  bool takes = false, focusForwarding = false, forwardingFocused = false;
+};
+
+TEST_F(Blink, FocusChangesAndTakenKeysRestartTheCaretBlink) {
+  struct Case {
+    const char* name;
+    int focusedBefore;  // index into ids, -1 for none
+    std::function<void()> act;
+    bool restarts;
+  };
+  const Case cases[] = {
+      {"Tab", -1, [this] { key(platform::ModNone, platform::KeyTab); }, true},
+      {"a press that moves focus", 0,
+       [this] {
+         send(platform::EventPointerDown, 60);
+         send(platform::EventPointerUp, 60);
+       },
+       true},
+      {"a press on the focused element", 1,
+       [this] {
+         send(platform::EventPointerDown, 60);
+         send(platform::EventPointerUp, 60);
+       },
+       false},
+      {"the window's focus", 0, [this] { send(platform::EventFocus); }, true},
+      {"a key the raw handler takes", 1,
+       [this] {
+         takes = true;
+         key(platform::ModNone, platform::KeyA);
+       },
+       true},
+      {"a key the raw handler leaves", 1, [this] { key(platform::ModNone, platform::KeyA); },
+       false},
+      {"Focus of an element forwarding to another", 0,
+       [this] {
+         focusForwarding = true;
+         frame();
+       },
+       true},
+      {"Focus of an element whose target has focus", 1,
+       [this] {
+         focusForwarding = true;
+         frame();
+       },
+       false},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    SetUp();
+    rt->focused = k.focusedBefore < 0 ? 0 : ids[k.focusedBefore];
+    base::TimePoint before = rt->blinkStart;
+    clock.Advance(std::chrono::seconds(3));
+    k.act();
+    EXPECT_EQ(rt->blinkStart, k.restarts ? clock.Now() : before);
+  }
+}
+
+TEST_F(Blink, AForwardingElementFocusesAndReportsItsTarget) {
+  EXPECT_FALSE(forwardingFocused);
+  focusForwarding = true;
+  frame();
+  EXPECT_EQ(rt->focused, ids[1]);
+  frame();
+  EXPECT_TRUE(forwardingFocused);
+  EXPECT_NE(rt->focused, ids[2]);
 }
 
 }  // namespace

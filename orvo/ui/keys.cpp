@@ -242,6 +242,7 @@ bool keyPress(engine& rt, const platform::SurfaceEvent& ev) {
   state* focused = rt.windowFocused ? stateOf(rt, rt.focused) : nullptr;
   if (focused != nullptr && focused->input && !claimedBy(rt, m, k, /*withWindow=*/true) &&
       deliver(rt, *focused, keyInput(InputKeyDown, ev, k))) {
+    restartBlink(rt);
     return true;
   }
   if (focused != nullptr && queueEditorKey(rt, *focused, ev, m, k)) return true;

@@ -317,6 +317,7 @@ struct node : layoutStyle {
   uint8_t checked = 0;                          // kChecked when checked
   Orientation focusGroup = Orientation::kNone;  // arrow-key focus group
   bool groupSelects = false;                    // moving focus in the group selects
+  node* focusTo = nullptr;                      // takes focus in this one's place (same build)
 
   // --- Painting: visual transform (transform.cpp) ---
   ui::Transform transform;

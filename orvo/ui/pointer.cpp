@@ -17,6 +17,7 @@
 
 #include "base/std_log.h"
 #include "orvo/ui/api_support.h"
+#include "orvo/ui/focus_move.h"
 #include "orvo/ui/keys.h"
 #include "orvo/ui/node.h"
 #include "orvo/ui/observers.h"
@@ -309,6 +310,7 @@ void press(engine& rt, const platform::SurfaceEvent& ev) {
     if (next != rt.focused) {
       rt.focused = next;
       rt.focusVisible = false;
+      restartBlink(rt);
     }
   }
 
@@ -414,7 +416,10 @@ void windowFocus(engine& rt, bool on) {
     rt.windowFocused = on;
     if (rt.focusRead) rt.requestFrame();
   }
-  if (on) return;
+  if (on) {
+    restartBlink(rt);
+    return;
+  }
   setMods(rt, platform::ModNone);
   forgetKeys(rt);
   rt.buttons = 0;

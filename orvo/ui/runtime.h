@@ -272,7 +272,8 @@ class engine {
     uint64_t id = 0, prev = 0;
     int base = 0;
   } lastPress;
-  uint64_t focused = 0;  // id of the focused element
+  uint64_t focused = 0;        // id of the focused element
+  base::TimePoint blinkStart;  // when the caret blink last restarted
   bool windowFocused = true;
   bool focusVisible = false;  // focus is shown (it came from the keyboard)
   bool focusRead = false, activeRead = false, keysRead = false, withinRead = false;
@@ -404,7 +405,6 @@ class engine {
   // --- Public interface: theme, direction, value inputs, handles (theme.cpp,
   // direction.cpp, value_input.cpp, handle.cpp, api_engine.cpp) ---
   ui::Theme windowTheme;    // the window's theme: set by SetTheme, else the built-in one
-  bool themeSet = false;    // SetTheme gave the window its own theme
   ui::Theme passTheme;      // the theme of the current pass
   bool dark = false;        // cached appearance (darkKnown)
   ui::Preferences prefs;    // cached preferences (prefsKnown)

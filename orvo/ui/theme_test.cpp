@@ -152,6 +152,28 @@ TEST_F(ThemeOfAPass, SetThemeChangesTheWindowAndTheRoot) {
   EXPECT_EQ(pass, 2);
 }
 
+// A view that installs its own theme built on the window's, as the
+// application's palettes are, turns dark with the appearance.
+TEST_F(ThemeOfAPass, AViewsOwnThemeFollowsTheAppearanceThroughTheBuiltInOne) {
+  std::vector<bool> dark;
+  view = [&](Context& ctx) {
+    Theme mine = ctx.Theme();
+    dark.push_back(mine.Dark);
+    mine.Background = mine.Dark ? RGBA(26, 21, 18, 255) : RGBA(250, 246, 240, 255);
+    ctx.SetTheme(&mine);
+  };
+  frame();
+  frame();
+  host.dark = true;
+  frame();
+  rt->themeChanged();
+  frame();
+  frame();
+  EXPECT_EQ(dark, (std::vector<bool>{false, false, false, true, true}))
+      << "the appearance is asked again only on a theme change";
+  EXPECT_EQ(rt->c.root->bg, RGBA(26, 21, 18, 255));
+}
+
 TEST_F(ThemeOfAPass, PaintingDrawsWithTheWindowsTheme) {
   Theme mine = LightTheme();
   mine.Focus = RGBA(10, 20, 30, 255);

@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "standin/appkit/install.h"
+#include "standin/appkit/x11_clipboard.h"
 #include "standin/coretext/objects.h"
 #include "standin/darwin/autorelease_pool.h"
 #include "standin/darwin/class_builder.h"
@@ -224,15 +225,17 @@ bool writeObjects(PasteboardObject& pb, Id objects) {
   return true;
 }
 
-Id pasteboardTypes(PasteboardObject& pb) {
+std::vector<std::string> typesOf(const PasteboardObject& pb) {
   std::vector<std::string> types;
   for (Id item : pb.items) {
     for (const PasteboardItemObject::Entry& e : ObjectAs<PasteboardItemObject>(item).entries) {
       if (std::find(types.begin(), types.end(), e.type) == types.end()) types.push_back(e.type);
     }
   }
-  return typesArray(types);
+  return types;
 }
+
+Id pasteboardTypes(PasteboardObject& pb) { return typesArray(typesOf(pb)); }
 
 Id pasteboardItems(PasteboardObject& pb) { return pooled(darwin::NewArray(pb.items)); }
 
@@ -272,11 +275,84 @@ bool pasteboardSetData(PasteboardObject& pb, Id data, Id type) {
   return itemSetData(ObjectAs<PasteboardItemObject>(pb.items.front()), data, type);
 }
 
+// ---- The pasteboard's methods, which X's CLIPBOARD follows ----
+
+void copyFromOtherApplication(const std::vector<std::vector<PasteboardEntry>>& items);
+
+// What another X program copied since this process last looked replaces the
+// content, releasing this process's providers as another application's copy
+// does. A provider told so that reads the pasteboard sees the new content.
+void takeInX() {
+  static bool takingIn = false;
+  if (takingIn) return;
+  std::optional<std::vector<PasteboardEntry>> copied = XClipboardChanged();
+  if (!copied) return;
+  takingIn = true;
+  std::vector<std::vector<PasteboardEntry>> items;
+  if (!copied->empty()) items.push_back(std::move(*copied));
+  copyFromOtherApplication(items);
+  takingIn = false;
+}
+
+std::int64_t readChangeCount(PasteboardObject& pb) {
+  takeInX();
+  return changeCount(pb);
+}
+
+std::int64_t clearByThisProcess(PasteboardObject& pb) {
+  std::int64_t count = clearContents(pb);
+  XClipboardClaim();
+  return count;
+}
+
+bool writeByThisProcess(PasteboardObject& pb, Id objects) {
+  bool written = writeObjects(pb, objects);
+  if (written) XClipboardClaim();
+  return written;
+}
+
+bool setDataByThisProcess(PasteboardObject& pb, Id data, Id type) {
+  bool set = pasteboardSetData(pb, data, type);
+  if (set) XClipboardClaim();
+  return set;
+}
+
+Id readTypes(PasteboardObject& pb) {
+  takeInX();
+  return pasteboardTypes(pb);
+}
+
+Id readItems(PasteboardObject& pb) {
+  takeInX();
+  return pasteboardItems(pb);
+}
+
+Id readData(PasteboardObject& pb, Id type) {
+  takeInX();
+  return pasteboardData(pb, type);
+}
+
+Id readString(PasteboardObject& pb, Id type) {
+  takeInX();
+  return pasteboardString(pb, type);
+}
+
+Id readPropertyList(PasteboardObject& pb, Id type) {
+  takeInX();
+  return pasteboardPropertyList(pb, type);
+}
+
 }  // namespace
 
 // The hooks run in a pool of their own, as AppKit's callers run in the event
 // loop's: this process's providers may autorelease what they let go.
 void CopyAsOtherApplication(const std::vector<std::vector<PasteboardEntry>>& items) {
+  copyFromOtherApplication(items);
+}
+
+namespace {
+
+void copyFromOtherApplication(const std::vector<std::vector<PasteboardEntry>>& items) {
   void* pool = darwin::PoolPush();
   PasteboardObject& pb = general();
   clearContents(pb);
@@ -295,6 +371,8 @@ void CopyAsOtherApplication(const std::vector<std::vector<PasteboardEntry>>& ite
   }
   darwin::PoolPop(pool);
 }
+
+}  // namespace
 
 void CopyFileNamesAsOtherApplication(const std::vector<std::string>& paths) {
   void* pool = darwin::PoolPush();
@@ -331,6 +409,8 @@ void RefuseNextPasteboardWrite() { general().refuseNext = true; }
 
 std::int64_t PasteboardChangeCount() { return general().changeCount; }
 
+std::vector<std::string> PasteboardTypes() { return typesOf(general()); }
+
 void DefinePasteboard(darwin::Runtime& rt) {
   ClassBuilder<PasteboardItemObject>(rt, "NSPasteboardItem", "NSObject")
       .Method<&setDataProvider>("setDataProvider:forTypes:")
@@ -342,15 +422,15 @@ void DefinePasteboard(darwin::Runtime& rt) {
       .Method<&itemString>("stringForType:")
       .Method<&itemPropertyList>("propertyListForType:");
   ClassBuilder<PasteboardObject>(rt, "NSPasteboard", "NSObject")
-      .Method<&changeCount>("changeCount")
-      .Method<&clearContents>("clearContents")
-      .Method<&writeObjects>("writeObjects:")
-      .Method<&pasteboardTypes>("types")
-      .Method<&pasteboardItems>("pasteboardItems")
-      .Method<&pasteboardData>("dataForType:")
-      .Method<&pasteboardString>("stringForType:")
-      .Method<&pasteboardPropertyList>("propertyListForType:")
-      .Method<&pasteboardSetData>("setData:forType:")
+      .Method<&readChangeCount>("changeCount")
+      .Method<&clearByThisProcess>("clearContents")
+      .Method<&writeByThisProcess>("writeObjects:")
+      .Method<&readTypes>("types")
+      .Method<&readItems>("pasteboardItems")
+      .Method<&readData>("dataForType:")
+      .Method<&readString>("stringForType:")
+      .Method<&readPropertyList>("propertyListForType:")
+      .Method<&setDataByThisProcess>("setData:forType:")
       .ClassMethod<&generalPasteboard>("generalPasteboard");
 }
 

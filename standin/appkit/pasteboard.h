@@ -9,6 +9,10 @@
 // text types decoded from their UTF-16 bytes; "NSFilenamesPboardType"
 // answers propertyListForType: with a list of paths.
 //
+// With an X display the pasteboard is also X's CLIPBOARD (x11_clipboard.h):
+// writing through the pasteboard's methods makes this process its owner,
+// and reading through them first takes in what another X program copied.
+//
 // Tests stand in for other applications: they copy content onto the
 // pasteboard, paste a type as another program would (which runs this
 // process's providers), and make the next writeObjects: fail.
@@ -32,6 +36,7 @@ namespace standin::appkit {
 struct PasteboardEntry {
   std::string type;
   std::string bytes;
+  bool operator==(const PasteboardEntry&) const = default;
 };
 
 // Replaces the pasteboard's content as another application's copy does: one
@@ -44,6 +49,8 @@ void CopyFileNamesAsOtherApplication(const std::vector<std::string>& paths);
 std::optional<std::string> PasteAsOtherApplication(std::string_view type);
 // The next writeObjects: answers NO and writes nothing.
 void RefuseNextPasteboardWrite();
+// The types the content offers, without asking any provider.
+std::vector<std::string> PasteboardTypes();
 std::int64_t PasteboardChangeCount();
 
 // TIFF bytes (RGBA, 8 bits per sample) of a width by height picture whose

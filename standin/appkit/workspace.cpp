@@ -3,7 +3,13 @@
 #include "standin/appkit/workspace.h"
 
 #include <cstdint>
+#include <cstdlib>
 
+#include "base/context.h"
+#include "base/go.h"
+#include "base/process.h"
+#include "base/quote.h"
+#include "base/std_log.h"
 #include "standin/appkit/install.h"
 #include "standin/darwin/autorelease_pool.h"
 #include "standin/darwin/class_builder.h"
@@ -28,9 +34,29 @@ workspaceRecords& records() {
   return *r;
 }
 
+// The desktop's opener that `make run` names (xdg-open) opens the URL as
+// well; the opener's own failure is logged, as AppKit's opening finishes
+// after openURL: has answered. Tests never name one.
+void handToOpener(const std::string& url) {
+  const char* opener = std::getenv(kDesktopOpenerVariable);
+  // A text that an opener could take for an option is not handed on.
+  if (opener == nullptr || *opener == '\0' || url.starts_with('-')) return;
+  base::Go([cmd = base::Command{.Path = opener, .Args = {url}}]() mutable {
+    std::string opened = cmd.Args.front();
+    auto ran = base::Run(base::Background(), std::move(cmd));
+    if (!ran) {
+      base::Printf("standin: cannot open {}: {}", base::Quote(opened), ran.error().Message());
+    } else if (ran->Err()) {
+      base::Printf("standin: cannot open {}: {}", base::Quote(opened), ran->Err().Message());
+    }
+  });
+}
+
 bool openURL(darwin::Object&, Id url) {
   if (records().refuse) return false;
-  records().opened.push_back(darwin::ObjectAs<darwin::UrlObject>(url).Text());
+  std::string text = darwin::ObjectAs<darwin::UrlObject>(url).Text();
+  records().opened.push_back(text);
+  handToOpener(text);
   return true;
 }
 

@@ -13,6 +13,7 @@
 #include "standin/appkit/appkit.h"
 #include "standin/appkit/application.h"
 #include "standin/appkit/event.h"
+#include "standin/appkit/x11_clipboard.h"
 #include "standin/appkit/x11_input.h"
 #include "standin/darwin/message.h"
 
@@ -20,29 +21,6 @@ namespace standin::appkit {
 namespace {
 
 Display* dpy(void* d) { return static_cast<Display*>(d); }
-
-// Holds the display for one request and sends it on when done.
-class Requesting {
- public:
-  explicit Requesting(void* display) : d_(dpy(display)) { XLockDisplay(d_); }
-  ~Requesting() {
-    XFlush(d_);
-    XUnlockDisplay(d_);
-  }
-  Requesting(const Requesting&) = delete;
-  Requesting& operator=(const Requesting&) = delete;
-  Display* operator*() const { return d_; }
-
- private:
-  Display* d_;
-};
-
-// Hands what the server said to the main thread as an AppKit-defined event.
-void postToMain(std::function<void()> action) {
-  Id event = NewSystemEvent(std::move(action));
-  Application().Post(event, false);
-  darwin::Send<void>(event, "release");
-}
 
 // What a key types on a Mac under the given X state: the keysym's character,
 // or the character AppKit gives the key when it types none (the function-key
@@ -114,6 +92,19 @@ void reportInput(XInput in) {
 }
 
 }  // namespace
+
+void postToMain(std::function<void()> action) {
+  Id event = NewSystemEvent(std::move(action));
+  Application().Post(event, false);
+  darwin::Send<void>(event, "release");
+}
+
+Requesting::Requesting(void* display) : d_(dpy(display)) { XLockDisplay(d_); }
+
+Requesting::~Requesting() {
+  XFlush(d_);
+  XUnlockDisplay(d_);
+}
 
 X11Display* X11Display::Get() {
   static X11Display* display = []() -> X11Display* {
@@ -352,6 +343,11 @@ void X11Display::readEvents() {
             XWindow w = e.xexpose.window;
             postToMain([w] { XWindowExposed(w); });
           }
+          break;
+        case SelectionRequest:
+        case SelectionClear:
+        case SelectionNotify:
+          XClipboardEvent(e);
           break;
         case FocusIn:
         case FocusOut: {

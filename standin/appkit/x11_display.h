@@ -14,11 +14,27 @@
 // Thread contract: thread-safe (Xlib runs with its threads initialised).
 
 #include <cstdint>
+#include <functional>
 #include <string>
+
+struct _XDisplay;  // Xlib's Display
 
 namespace standin::appkit {
 
 using XWindow = unsigned long;
+
+// Holds the display for one request and sends it on when done.
+class Requesting {
+ public:
+  explicit Requesting(void* display);
+  ~Requesting();
+  Requesting(const Requesting&) = delete;
+  Requesting& operator=(const Requesting&) = delete;
+  _XDisplay* operator*() const { return d_; }
+
+ private:
+  _XDisplay* d_;
+};
 
 struct XRect {
   int x = 0;
@@ -52,6 +68,9 @@ class X11Display {
   void SetCursorShape(XWindow window, int shape);
   // Waits until the server has handled every request so far.
   void Sync();
+  // The Xlib connection (a Display*), for the selection bridge
+  // (x11_clipboard.h); held through Requesting.
+  void* Connection() const { return display_; }
 
  private:
   X11Display() = default;
@@ -63,6 +82,9 @@ class X11Display {
   unsigned long deleteAtom_ = 0;
   unsigned long protocolsAtom_ = 0;
 };
+
+// Hands what the server said to the main thread as an AppKit-defined event.
+void postToMain(std::function<void()> action);
 
 // What the reader thread reports; the window code implements these, run on
 // the main thread through the application's queue.

@@ -30,32 +30,13 @@
 #include "orvo/window/window.h"
 #include "standin/appkit/appkit.h"
 #include "tools/xwindows/surface_demo_view.h"
+#include "tools/xwindows/watched_content.h"
 
 namespace {
 
 namespace platform = orvo::platform;
 
-using EventSeen = std::function<void(const platform::SurfaceEvent&)>;
-
-// The toolkit's content, watched where the surface connection hands events
-// to the window host: the host gets every event as before, after `seen`
-// has looked at it.
-class WatchedContent final : public orvo::ui::Content {
- public:
-  WatchedContent(orvo::ui::viewFn view, EventSeen seen)
-      : Content(std::move(view)), seen_(std::move(seen)) {}
-
-  void AttachContent(orvo::ui::Conn& conn) const override {
-    Content::AttachContent(conn);
-    conn.Event = [seen = seen_, host = std::move(conn.Event)](const platform::SurfaceEvent& e) {
-      seen(e);
-      return host ? host(e) : false;
-    };
-  }
-
- private:
-  EventSeen seen_;
-};
+using kuvo::xwindows::WatchedContent;
 
 class Demo {
  public:

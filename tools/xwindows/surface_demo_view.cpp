@@ -42,12 +42,6 @@ class labels {
   bool complete_ = true;
 };
 
-bool xdotool(std::vector<std::string> args) {
-  base::Command cmd{.Path = "xdotool", .Args = std::move(args)};
-  auto ran = base::Run(base::Background(), std::move(cmd));
-  return ran && !ran->Err();
-}
-
 }  // namespace
 
 void DemoView(orvo::ui::context& c, std::vector<LabelBox>& laidOut) {
@@ -79,6 +73,12 @@ void DemoView(orvo::ui::context& c, std::vector<LabelBox>& laidOut) {
   });
 }
 
+bool Xdotool(std::vector<std::string> args) {
+  base::Command cmd{.Path = "xdotool", .Args = std::move(args)};
+  auto ran = base::Run(base::Background(), std::move(cmd));
+  return ran && !ran->Err();
+}
+
 std::string DescribeEvent(const orvo::platform::SurfaceEvent& e) {
   return fmt::format(
       "kind={} x={} y={} button={} clicks={} dx={} dy={} precise={} mods={} key={} "
@@ -94,11 +94,11 @@ std::string DescribeLabel(const LabelBox& box) {
 bool PlayInput() {
   std::string x = std::to_string(kDemoX + kClickX);
   std::string y = std::to_string(kDemoY + kTitleBar + kClickY);
-  return xdotool({"mousemove", "--sync", x, y}) && xdotool({"click", "1"}) &&
-         xdotool({"click", "5"}) && xdotool({"key", "a"}) && xdotool({"key", "ctrl+k"});
+  return Xdotool({"mousemove", "--sync", x, y}) && Xdotool({"click", "1"}) &&
+         Xdotool({"click", "5"}) && Xdotool({"key", "a"}) && Xdotool({"key", "ctrl+k"});
 }
 
-bool MovePointerAway() { return xdotool({"mousemove", "--sync", "0", "0"}); }
+bool MovePointerAway() { return Xdotool({"mousemove", "--sync", "0", "0"}); }
 
 bool SetWindowMapped(const std::string& title, bool mapped) {
   base::Command search{.Path = "xdotool",
@@ -108,7 +108,7 @@ bool SetWindowMapped(const std::string& title, bool mapped) {
   if (!found || found->Err()) return false;
   std::string id = found->Stdout.substr(0, found->Stdout.find('\n'));
   if (id.empty()) return false;
-  return xdotool({mapped ? "windowmap" : "windowunmap", "--sync", id});
+  return Xdotool({mapped ? "windowmap" : "windowunmap", "--sync", id});
 }
 
 }  // namespace kuvo::xwindows

@@ -45,6 +45,9 @@ void DemoView(orvo::ui::context& c, std::vector<LabelBox>& laidOut);
 std::string DescribeEvent(const orvo::platform::SurfaceEvent& e);
 std::string DescribeLabel(const LabelBox& box);
 
+// Runs xdotool with args and waits for it; false when it fails.
+bool Xdotool(std::vector<std::string> args);
+
 // Through xdotool: a click at (kClickX, kClickY), one wheel notch down, the
 // letter a typed, and Control+C pressed and let go. False when a step fails.
 bool PlayInput();

@@ -332,5 +332,154 @@ TEST(SurfaceDemo, TheScreenShowsTheWindowsCaptureXInputAndOcclusionArriveAsSurfa
   ASSERT_NE(findRecord(seen, "step", "resumed", at), nullptr);
 }
 
+// A rectangle of screen pixels, [left, right) x [top, bottom).
+struct Area {
+  int left = 0, top = 0, right = 0, bottom = 0;
+};
+
+// A box the input demo wrote down, in the screen's pixels.
+Area screenArea(const Fields& box) {
+  auto at = [&](const char* name) { return std::stod(box.at(name)); };
+  int x = kDemoX, y = kDemoY + kTitleBar;
+  return {.left = x + int(std::floor(at("x"))),
+          .top = y + int(std::floor(at("y"))),
+          .right = x + int(std::ceil(at("x") + at("w"))),
+          .bottom = y + int(std::ceil(at("y") + at("h")))};
+}
+
+// The pixels of area for which test holds.
+template <typename Test>
+int countPixels(const XwdImage& shot, Area area, Test test) {
+  int n = 0;
+  for (int y = area.top; y < area.bottom; ++y)
+    for (int x = area.left; x < area.right; ++x) n += test(shot.Pixel(x, y));
+  return n;
+}
+
+TEST(InputDemo, ClicksDoubleClicksTabAndAShortcutReachTheToolkitOnTheScreen) {
+  if (!base::LookPath("Xvfb") || !base::LookPath("xwd") || !base::LookPath("xdotool")) {
+    GTEST_SKIP() << "Xvfb, xwd or xdotool is absent";
+  }
+  std::unique_ptr<Xvfb> xvfb = Xvfb::Start();
+  ASSERT_NE(xvfb, nullptr) << "Xvfb did not start";
+  auto dir = base::MkdirTemp(::testing::TempDir(), "input_demo");
+  ASSERT_TRUE(dir) << dir.error().Message();
+  auto ran = runDemo(*xvfb, INPUT_DEMO, {*dir});
+  ASSERT_TRUE(ran);
+  ASSERT_FALSE(ran->Err()) << ran->Err().Message();
+  std::vector<Fields> log = readRecords(*base::ReadFile(*dir + "/log.txt"));
+  auto shot = [&](const char* name) {
+    auto image = ReadXwd(*base::ReadFile(*dir + "/" + name + ".xwd"));
+    EXPECT_TRUE(image) << name << ": " << image.error().Message();
+    return image ? *image : XwdImage{};
+  };
+  XwdImage before = shot("before"), clicked = shot("clicked"), tabbed = shot("tabbed");
+  auto box = [&](const char* name) {
+    std::size_t from = 0;
+    const Fields* found = findRecord(log, "box", name, from);
+    EXPECT_NE(found, nullptr) << "no box " << name;
+    return found != nullptr ? screenArea(*found) : Area{};
+  };
+  Area button = box("button"), label = box("label"), newLabel = box("new-label"),
+       second = box("second");
+  ASSERT_FALSE(HasFailure());
+
+  // The click's release and the first frame that builds the new label: the
+  // next one.
+  std::size_t at = 0;
+  const Fields* release = findRecord(log, "event", "release", at);
+  const Fields* relabel = findRecord(log, "event", "label", at);
+  ASSERT_NE(release, nullptr);
+  ASSERT_NE(relabel, nullptr);
+  EXPECT_EQ(std::stoi(relabel->at("frame")), std::stoi(release->at("frame")) + 1);
+
+  // The new, longer label is what the screen shows in that frame: the
+  // button's blue and white glyphs reach past where the old button ended.
+  constexpr std::uint32_t kButton = 0x2a68e6;
+  ASSERT_GT(newLabel.right, button.right + 20);
+  Area beyond{button.right + 2, newLabel.top, newLabel.right, newLabel.bottom};
+  auto blue = [](std::uint32_t p) { return p == kButton; };
+  auto white = [](std::uint32_t p) {
+    return (p >> 16 & 0xff) > 200 && (p >> 8 & 0xff) > 200 && (p & 0xff) > 200;
+  };
+  EXPECT_EQ(countPixels(before, beyond, blue), 0);
+  EXPECT_GT(countPixels(clicked, beyond, blue), 50);
+  EXPECT_GT(countPixels(clicked, beyond, white), 20) << "no glyphs of the new label";
+  EXPECT_GT(countPixels(before, label, white), 20) << "no glyphs of the old label";
+
+  // No ring while nothing has keyboard focus or the button has it from a
+  // click; Tab moves focus on to the second element with its ring around it
+  // (and nowhere else).
+  constexpr std::uint32_t kRing = 0xe600b4;
+  auto ring = [](std::uint32_t p) { return p == kRing; };
+  Area content{kDemoX, kDemoY + kTitleBar, kDemoX + kDemoWidth, kDemoY + kDemoHeight};
+  EXPECT_EQ(countPixels(before, content, ring), 0);
+  EXPECT_EQ(countPixels(clicked, content, ring), 0);
+  Area around{second.left - 6, second.top - 6, second.right + 6, second.bottom + 6};
+  int inRing = countPixels(tabbed, around, ring);
+  EXPECT_GT(inRing, 2 * (second.right - second.left)) << "no ring around the second element";
+  EXPECT_EQ(countPixels(tabbed, content, ring), inRing) << "ring pixels elsewhere";
+  Area inside{second.left + 1, second.top + 1, second.right - 1, second.bottom - 1};
+  EXPECT_EQ(countPixels(tabbed, inside, ring), 0) << "the ring lies outside the element";
+
+  // The panel's raw handler saw the double click's presses with counts 1
+  // and 2; Control+K, the Mac's Command+K, fired the window shortcut.
+  std::vector<std::string> counts;
+  for (const Fields& f : log) {
+    if (f.contains("event") && f.at("event") == "raw") counts.push_back(f.at("clicks"));
+  }
+  EXPECT_EQ(counts, (std::vector<std::string>{"1", "2"}));
+  at = 0;
+  EXPECT_NE(findRecord(log, "event", "shortcut", at), nullptr);
+  (void)base::RemoveAll(*dir);
+}
+
+std::string hex(std::string_view bytes) {
+  std::string out;
+  for (unsigned char c : bytes) {
+    constexpr char kDigits[] = "0123456789abcdef";
+    out += kDigits[c >> 4];
+    out += kDigits[c & 15];
+  }
+  return out;
+}
+
+// The framework's clipboard and xclip on one X display: each prints what the
+// other copied, and a lazy representation is made only when xclip pastes it.
+TEST(ClipboardDemo, TheFrameworksClipboardIsXsClipboard) {
+  if (!base::LookPath("Xvfb") || !base::LookPath("xclip"))
+    GTEST_SKIP() << "Xvfb or xclip is absent";
+  std::unique_ptr<Xvfb> xvfb = Xvfb::Start();
+  ASSERT_NE(xvfb, nullptr) << "Xvfb did not start";
+  auto dir = base::MkdirTemp(::testing::TempDir(), "clipboard_demo");
+  ASSERT_TRUE(dir) << dir.error().Message();
+  auto ran = runDemo(*xvfb, CLIPBOARD_DEMO, {*dir});
+  ASSERT_TRUE(ran);
+  ASSERT_FALSE(ran->Err()) << ran->Err().Message();
+  std::vector<Fields> log = readRecords(*base::ReadFile(*dir + "/log.txt"));
+  auto step = [&](const char* name) {
+    std::size_t from = 0;
+    const Fields* found = findRecord(log, "step", name, from);
+    EXPECT_NE(found, nullptr) << "no step " << name;
+    return found != nullptr ? *found : Fields{};
+  };
+  // Text the module copied, as xclip prints it.
+  EXPECT_EQ(step("printed")["text"], hex("Kuvo \xe2\x86\x92 X \xe2\x9c\x93"));
+  // Listing the targets makes nothing; pasting the HTML makes it once.
+  Fields listed = step("listed");
+  EXPECT_EQ(listed["provided"], "0");
+  EXPECT_EQ(listed["targets"], "TARGETS,UTF8_STRING,text/plain;charset=utf-8,text/html");
+  Fields html = step("html");
+  EXPECT_EQ(html["provided"], "1");
+  EXPECT_EQ(html["text"], hex("<b>lazy \xc3\xa9</b>"));
+  // xclip's copy, pasted through the module as "text/plain"; taking it in
+  // released the lazy write.
+  Fields pasted = step("pasted");
+  EXPECT_EQ(pasted["text"], hex("from xclip \xc3\xa9\xc3\xa8"));
+  EXPECT_EQ(pasted["formats"], "text/plain");
+  EXPECT_EQ(step("released")["count"], "1");
+  (void)base::RemoveAll(*dir);
+}
+
 }  // namespace
 }  // namespace kuvo::xwindows

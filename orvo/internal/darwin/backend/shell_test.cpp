@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <thread>
 
 #include "base/files.h"
 #include "orvo/internal/darwin/backend/backend_test_support.h"
@@ -48,6 +50,25 @@ TEST_F(ShellTest, LinksAndPathsOpenWithTheWorkspaceAndFailuresNameTheArgument) {
             "orvo: no application can open \"mailto:x\"");
   EXPECT_EQ(sh().OpenApplication("/Applications/No.app").error().Message(),
             "orvo: cannot open \"/Applications/No.app\"");
+}
+
+// What `make run` does with the desktop's opener, with a script in its place
+// that writes down what it was given.
+TEST_F(ShellTest, LinksGoToTheDesktopsOpenerOnlyWhenOneIsNamed) {
+  std::string opener = dir_ + "/opener", out = dir_ + "/opened.txt";
+  ASSERT_TRUE(base::WriteFile(
+      opener, "#!/bin/sh\nprintf '%s' \"$1\" > \"$0.tmp\" && mv \"$0.tmp\" " + out + "\n", 0755));
+  ASSERT_TRUE(sh().OpenExternal("https://example.com/first"));
+  setenv(standin::appkit::kDesktopOpenerVariable, opener.c_str(), 1);
+  ASSERT_TRUE(sh().OpenExternal("https://example.com/b?c=1&d=2"));
+  unsetenv(standin::appkit::kDesktopOpenerVariable);
+  // The opener runs on its own; it is given at most a few seconds.
+  for (int i = 0; i < 500 && !base::PathExists(out); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  EXPECT_EQ(base::ReadFile(out).value_or(""), "https://example.com/b?c=1&d=2");
+  EXPECT_EQ(
+      standin::appkit::OpenedURLs(),
+      (std::vector<std::string>{"https://example.com/first", "https://example.com/b?c=1&d=2"}));
 }
 
 TEST_F(ShellTest, TrashMovesTheFileIntoTheUsersTrash) {

@@ -1,0 +1,326 @@
+// kuvo_input_demo: a framework window on the X display named by DISPLAY
+// whose toolkit view reacts to input that xdotool plays through the X
+// server: a button that relabels itself when clicked, a panel whose raw
+// input handler writes down the click count of every press, a second
+// focusable element that Tab reaches with a visible focus ring, and a window
+// shortcut on Command+K (X's Control+K under the stand-in's key mapping).
+//
+// It writes into the folder it is given: before.xwd (the first laid-out
+// frame), clicked.xwd (the frame that first shows the new label), tabbed.xwd
+// (the frame that first shows the ring on the second element) and log.txt,
+// one record a line ("box=button x=... y=... w=... h=...", "raw clicks=2",
+// "release frame=7", "label frame=8", ...). The test beside it runs this
+// under Xvfb and reads both.
+//
+//   DISPLAY=:5 kuvo_input_demo OUT_DIR
+
+#include <fmt/format.h>
+
+#include <cstdio>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "base/context.h"
+#include "base/go.h"
+#include "base/process.h"
+#include "orvo/app.h"
+#include "orvo/internal/darwin/backend/backend.h"
+#include "orvo/internal/platform/surface_event.h"
+#include "orvo/process.h"
+#include "orvo/ui/context.h"
+#include "orvo/ui/element.h"
+#include "orvo/ui/input_event.h"
+#include "orvo/ui/node.h"
+#include "orvo/window/layer.h"
+#include "orvo/window/window.h"
+#include "standin/appkit/appkit.h"
+#include "tools/xwindows/surface_demo_view.h"
+#include "tools/xwindows/watched_content.h"
+
+namespace {
+
+namespace platform = orvo::platform;
+namespace ui = orvo::ui;
+namespace xw = kuvo::xwindows;
+
+// The focus ring's colour, which nothing else in the view uses, so that the
+// test finds the ring by it.
+constexpr ui::Color kRing{230, 0, 180, 255};
+
+class Demo {
+ public:
+  explicit Demo(std::string dir) : dir_(std::move(dir)) {}
+
+  // Main thread, once the application is ready.
+  void open() {
+    log_.open(dir_ + "/log.txt");
+    orvo::WindowOptions o;
+    o.Title = "Input";
+    o.X = xw::kDemoX;
+    o.Y = xw::kDemoY;
+    o.Width = xw::kDemoWidth;
+    o.Height = xw::kDemoHeight;
+    o.Content = std::make_shared<xw::WatchedContent>(
+        [this](ui::context& c) { view(c); }, [this](const platform::SurfaceEvent& e) { seen(e); });
+    window_ = orvo::NewWindow(std::move(o));
+    window_->OnReadyToShow([this] {
+      drawn_ = true;
+      start();
+    });
+    window_->OnShow([this] {
+      visible_ = true;
+      start();
+    });
+  }
+
+  int status = 0;
+
+ private:
+  struct box {
+    float x = 0, y = 0, w = 0, h = 0;
+    bool known() const { return w > 0 && h > 0; }
+    // The box's centre in the screen's pixels.
+    std::string screenX() const { return std::to_string(xw::kDemoX + int(x + w / 2)); }
+    std::string screenY() const {
+      return std::to_string(xw::kDemoY + xw::kTitleBar + int(y + h / 2));
+    }
+  };
+
+  static box boxOf(const ui::node* n) {
+    ui::Rect r = n->Bounds();
+    return {r.X, r.Y, r.W, r.H};
+  }
+
+  void view(ui::context& c) {
+    const ui::Color ink{28, 30, 36, 255};
+    ui::Context ctx = ui::makeContext(&c);
+    ctx.OnWindowShortcut(platform::ModSuper, platform::KeyK, [this] {
+      if (!shortcutFired_) log_ << "event=shortcut frame=" << frames_ << "\n";
+      shortcutFired_ = true;
+    });
+    c.root->Background(ui::Color{250, 250, 252, 255})->Padding({20})->Gap(16);
+    c.root->AlignItems(ui::kAlignStart);
+
+    ui::node* button = c.newElement(ui::Kind::kBox)->PaddingX(16)->Height(32)->Radius({8});
+    button->Row()->AlignItems(ui::kAlignCenter)->Background(ui::Color{42, 104, 230, 255});
+    button->Focusable()->FocusRingColor(kRing);
+    ui::Element::of(button).OnClick([this] { opened_ = true; });
+    ui::node* label = nullptr;
+    c.Children(button, [&] {
+      label = c.newElement(ui::Kind::kText);
+      label->text = opened_ ? "Task opened at once" : "Open task";
+      label->FontSize(14)->TextColor(ui::Color{255, 255, 255, 255});
+    });
+
+    ui::node* second = c.newElement(ui::Kind::kBox)->PaddingX(16)->Height(32)->Radius({8});
+    second->Row()->AlignItems(ui::kAlignCenter)->Background(ui::Color{220, 224, 232, 255});
+    second->Focusable()->FocusRingColor(kRing);
+    c.Children(second, [&] {
+      c.newElement(ui::Kind::kText)->FontSize(14)->TextColor(ink)->text = "Second";
+    });
+
+    ui::node* panel = c.newElement(ui::Kind::kBox)->Width(240)->Height(80)->Radius({8});
+    panel->Background(ui::Color{214, 240, 220, 255});
+    ui::Element::of(panel).HandleInput([this](const ui::InputEvent& e) {
+      if (e.Kind != ui::InputPointerDown) return false;
+      log_ << "event=raw clicks=" << e.Clicks << "\n";
+      lastRawClicks_ = e.Clicks;
+      return true;
+    });
+
+    bool secondRing = ui::Element::of(second).FocusVisible();
+    bool buttonFocused = ui::Element::of(button).Focused();
+
+    box b = boxOf(button), l = boxOf(label), s = boxOf(second), p = boxOf(panel);
+    if (opened_ && labelFrame_ < 0) {
+      labelFrame_ = frames_;
+      log_ << "event=label frame=" << frames_ << "\n";
+    }
+    // The committed layout follows the built one a frame later.
+    if (opened_ && !relabelled_ && l.known() && l.w != label_.w) {
+      relabelled_ = true;
+      record("new-label", l);
+    }
+    if (secondRing && !ringShown_) {
+      ringShown_ = true;
+      log_ << "focus=second visible=1 button-focused=" << int(buttonFocused) << "\n";
+    }
+    if (!laidOut_ && b.known() && l.known() && s.known() && p.known()) {
+      laidOut_ = true;
+      button_ = b;
+      label_ = l;
+      second_ = s;
+      panel_ = p;
+      record("button", b);
+      record("label", l);
+      record("second", s);
+      record("panel", p);
+      orvo::App().post([this] { start(); });
+    }
+    check();
+  }
+
+  void record(const char* name, const box& b) {
+    log_ << fmt::format("box={} x={} y={} w={} h={}\n", name, b.x, b.y, b.w, b.h);
+  }
+
+  // Frames are counted by the window host's ticks, which the watcher sees
+  // before the host builds the frame.
+  void seen(const platform::SurfaceEvent& e) {
+    if (e.Kind == platform::EventFrame) ++frames_;
+    if (e.Kind == platform::EventPointerUp && clicking_ && releaseFrame_ < 0) {
+      releaseFrame_ = frames_;
+      log_ << "event=release frame=" << frames_ << "\n";
+    }
+  }
+
+  void fail(const std::string& why) {
+    std::fprintf(stderr, "kuvo_input_demo: %s\n", why.c_str());
+    status = 1;
+    finish();
+  }
+
+  // The first laid-out frame is on screen: the script starts.
+  void start() {
+    if (!drawn_ || !visible_ || started_ || done_) return;
+    if (!laidOut_) {
+      window_->Invalidate();
+      return;
+    }
+    started_ = true;
+    if (!shoot("before")) return;
+    clicking_ = true;
+    play(
+        {{"mousemove", "--sync", button_.screenX(), button_.screenY()}, {"click", "1"}},
+        [this] { return labelFrame_ >= 0; }, [this] { afterClick(); });
+  }
+
+  // The button, clicked, holds focus without a ring; Tab moves focus on to
+  // the next focusable element, with the ring shown.
+  void afterClick() {
+    if (!shoot("clicked")) return;
+    play(
+        {{"key", "Tab"}}, [this] { return ringShown_; }, [this] { afterTab(); });
+  }
+
+  void afterTab() {
+    if (!shoot("tabbed")) return;
+    play(
+        {{"mousemove", "--sync", panel_.screenX(), panel_.screenY()},
+         {"click", "--repeat", "2", "--delay", "80", "1"}},
+        [this] { return lastRawClicks_ == 2; }, [this] { afterDoubleClick(); });
+  }
+
+  void afterDoubleClick() {
+    play(
+        {{"key", "ctrl+k"}}, [this] { return shortcutFired_; }, [this] { finish(); });
+  }
+
+  // Screenshots the whole screen into <dir>/<name>.xwd once the server has
+  // drawn everything sent so far.
+  bool shoot(const std::string& name) {
+    standin::appkit::SyncDisplay();
+    base::Command xwd{.Path = "xwd",
+                      .Args = {"-root", "-silent", "-out", dir_ + "/" + name + ".xwd"}};
+    auto ran = base::Run(base::Background(), std::move(xwd));
+    if (!ran || ran->Err()) {
+      fail("xwd failed");
+      return false;
+    }
+    log_ << "shot=" << name << "\n";
+    return true;
+  }
+
+  // Plays the xdotool steps off the main thread, then runs then on it once
+  // done() holds after a presented frame (checked after every build and
+  // when the steps have been played). The task touches nothing after its
+  // post, and the program quits only once that post has run.
+  void play(std::vector<std::vector<std::string>> steps, std::function<bool()> done,
+            std::function<void()> then) {
+    waiting_ = std::move(done);
+    then_ = std::move(then);
+    played_ = false;
+    ++stepping_;
+    base::Go([this, steps = std::move(steps)] {
+      bool ok = true;
+      for (const std::vector<std::string>& step : steps) ok = ok && xw::Xdotool(step);
+      orvo::App().post([this, ok] {
+        --stepping_;
+        if (!ok) return fail("xdotool failed");
+        if (finishing_) return finish();
+        played_ = true;
+        check();
+      });
+    });
+  }
+
+  // Runs the waiting step's continuation once its steps were played and its
+  // condition holds; posted, so that it runs after the frame in hand is
+  // presented.
+  void check() {
+    if (!played_ || !waiting_ || !waiting_()) return;
+    waiting_ = nullptr;
+    orvo::App().post([then = std::move(then_)] { then(); });
+  }
+
+  void finish() {
+    finishing_ = true;
+    if (done_ || stepping_ > 0) return;
+    done_ = true;
+    log_.close();
+    orvo::App().Quit();
+  }
+
+  std::string dir_;
+  std::shared_ptr<orvo::Window> window_;
+  std::ofstream log_;
+  box button_, label_, second_, panel_;
+  bool drawn_ = false;
+  bool visible_ = false;
+  bool laidOut_ = false;
+  bool started_ = false;
+  bool clicking_ = false;
+  bool opened_ = false;
+  bool relabelled_ = false;
+  bool ringShown_ = false;
+  bool shortcutFired_ = false;
+  bool played_ = false;
+  bool finishing_ = false;
+  bool done_ = false;
+  int frames_ = 0;
+  int releaseFrame_ = -1;
+  int labelFrame_ = -1;
+  int lastRawClicks_ = 0;
+  int stepping_ = 0;  // xdotool steps not yet reported back
+  std::function<bool()> waiting_;
+  std::function<void()> then_;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  orvo::InitProcess(argc, argv);
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: kuvo_input_demo OUT_DIR\n");
+    return 2;
+  }
+  if (!standin::appkit::HasDisplay()) {
+    std::fprintf(stderr, "kuvo_input_demo: no X display (set DISPLAY)\n");
+    return 2;
+  }
+  orvo::SetBackendMaker(orvo::darwin::backend::newBackend);
+  static orvo::FrameworkWindows windows;
+  orvo::Application& app = orvo::App();
+  app.useWindowLayer(windows);
+  app.SetName("Input");
+  Demo demo(argv[1]);
+  app.WhenReady([&demo] { demo.open(); });
+  if (base::Result<void> ran = app.Run(); !ran) {
+    std::fprintf(stderr, "kuvo_input_demo: %s\n", ran.error().Message().c_str());
+    return 1;
+  }
+  return demo.status;
+}
