@@ -34,8 +34,8 @@
 #include "orvo/ui/key.h"
 #include "orvo/ui/layout_values.h"
 #include "orvo/ui/mask.h"
-#include "orvo/ui/span.h"
 #include "orvo/ui/pose.h"
+#include "orvo/ui/span.h"
 #include "orvo/ui/svg_image.h"
 #include "orvo/ui/transform.h"
 
