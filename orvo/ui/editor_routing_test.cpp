@@ -49,7 +49,7 @@ TEST(EditorRouting, WantedChordsQueueOnTheEditorAheadOfShortcuts) {
   clock.Advance(std::chrono::seconds(3));
   EXPECT_TRUE(press(platform::ModSuper, platform::KeyC));
   EXPECT_TRUE(press(platform::ModNone, platform::KeyArrowLeft));
-  EXPECT_EQ(rt->caretBlink, clock.Now());
+  EXPECT_EQ(rt->blinkStart, clock.Now());
   // Cmd+K is no editing chord: it goes on to the field's shortcut.
   press(platform::ModSuper, platform::KeyK);
   rt->runFrame();

@@ -217,7 +217,7 @@ bool queueEditorKey(engine& rt, state& focused, const platform::SurfaceEvent& ev
   queued.key = k;
   queued.repeat = ev.Repeat;
   focused.editor->queue.push_back(std::move(queued));
-  rt.caretBlink = rt.now();
+  restartBlink(rt);
   rt.requestFrame();
   return true;
 }

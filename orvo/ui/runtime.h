@@ -292,7 +292,6 @@ class engine {
   std::vector<keyEvent> retried;          // chords routed again at the next frame start
   std::vector<heldKey> keysHeld;          // keys held down, in press order
   std::vector<platform::Key> byPosition;  // held chord keys known only by their place
-  base::TimePoint caretBlink;             // when the caret blink last restarted
   std::vector<uint64_t> keyChain;         // scratch: the focus chain while routing
   std::unordered_map<uint64_t, uint64_t> openers;  // element id -> id of its opener
   std::vector<uint64_t> hover;                     // ids of the hovered elements, outermost first
