@@ -280,7 +280,10 @@ textStyle resolvedText(const node& e) {
     if ((take & 0x2000) != 0) out.background = s.background;
     if ((take & 0x4000) != 0) out.selection = s.selection;
     if ((take & 0x8000) != 0) out.lang = s.lang;
-    if ((take & 0x10000) != 0) out.decoOffset = s.decoOffset;
+    if ((take & 0x10000) != 0) {
+      out.decoOffset = s.decoOffset;
+      out.decoOffsetSet = true;  // an explicit 0 puts the line on the baseline
+    }
     if ((take & 0x20000) != 0) out.caret = s.caret;
     if ((take & 0x40000) != 0) {
       out.strokeWidth = s.strokeWidth;

@@ -206,7 +206,7 @@ struct textStyle {
   Color decoColor;
   float decoThick = 0;
   float decoOffset = 0;
-  bool decoOffsetSet = false;  // an offset of 0 given explicitly (a rich-text run's)
+  bool decoOffsetSet = false;  // an offset given explicitly, 0 included (element or run)
   Color background;
   Color selection;
   Color caret;

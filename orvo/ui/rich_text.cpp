@@ -225,6 +225,7 @@ void runDecorations(Painter& p, const spanPaint& sp, const text::Layout& l, int 
     d.decoColor = style.decoColor;
     d.decoThick = style.decoThick;
     d.decoOffset = style.decoOffset;
+    d.decoOffsetSet = style.decoOffsetSet;
     if (auto [set, c] = s.decorationColor(); set) d.decoColor = c;
     if (s.DecorationThickness > 0) d.decoThick = s.DecorationThickness;
     if (auto [set, offset] = s.underlineOffset(); set) {

@@ -114,5 +114,17 @@ TEST_F(TextSizingTest, ResolvedTextTakesEachPropertyFromTheNearestSetter) {
   EXPECT_EQ(s.color.R, 1);
 }
 
+TEST_F(TextSizingTest, AnExplicitZeroUnderlineOffsetIsInheritedAsSet) {
+  begin();
+  node* zero = nullptr;
+  node* unset = nullptr;
+  children(box()->UnderlineOffset(0), [&] { zero = text("x")->Underline(); });
+  children(box(), [&] { unset = text("y")->Underline(); });
+  // 0 given is the baseline itself, not "use the font's own offset".
+  EXPECT_TRUE(resolvedText(*zero).decoOffsetSet);
+  EXPECT_EQ(resolvedText(*zero).decoOffset, 0);
+  EXPECT_FALSE(resolvedText(*unset).decoOffsetSet);
+}
+
 }  // namespace
 }  // namespace orvo::ui
