@@ -36,4 +36,15 @@ std::string_view TrimASCIISpace(std::string_view s) { return trim<IsSpace>(s); }
 
 std::string_view TrimMarkupSpace(std::string_view s) { return trim<IsMarkupSpace>(s); }
 
+std::string HexLower(std::string_view bytes) {
+  static constexpr char kDigits[] = "0123456789abcdef";
+  std::string out;
+  out.reserve(bytes.size() * 2);
+  for (unsigned char b : bytes) {
+    out.push_back(kDigits[b >> 4]);
+    out.push_back(kDigits[b & 15]);
+  }
+  return out;
+}
+
 }  // namespace base

@@ -43,6 +43,8 @@ constexpr char ToLowerASCII(char c) {
 constexpr char ToUpperASCII(char c) {
   return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
 }
+// Lower-case hexadecimal text of bytes, two digits each.
+std::string HexLower(std::string_view bytes);
 // s with ASCII letters lowered (raised); every other byte stays.
 std::string ToLowerASCII(std::string_view s);
 std::string ToUpperASCII(std::string_view s);

@@ -39,6 +39,8 @@ TEST(ASCII, HexAndCaseLeaveOtherBytesAlone) {
     EXPECT_EQ(HexValue(c), -1) << c;
     EXPECT_FALSE(IsHexDigit(c)) << c;
   }
+  EXPECT_EQ(HexLower(std::string_view("\x00\x0f\xa5\xff", 4)), "000fa5ff");
+  EXPECT_EQ(HexLower(""), "");
   EXPECT_EQ(ToLowerASCII("ÀBC-z\xff"), "Àbc-z\xff");
   EXPECT_EQ(ToUpperASCII("àbc-Z"), "àBC-Z");
   EXPECT_TRUE(EqualFoldASCII("currentColor", "CURRENTCOLOR"));

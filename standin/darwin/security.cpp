@@ -41,21 +41,6 @@ Keychain& getKeychain() {
   return *keychain;
 }
 
-std::string hex(std::span<const std::uint8_t> bytes) {
-  static constexpr char kDigits[] = "0123456789abcdef";
-  std::string out;
-  out.reserve(bytes.size() * 2);
-  for (std::uint8_t b : bytes) {
-    out += kDigits[b >> 4];
-    out += kDigits[b & 15];
-  }
-  return out;
-}
-
-std::string hex(std::string_view text) {
-  return hex(std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
-}
-
 std::optional<std::vector<std::uint8_t>> unhex(std::string_view text) {
   if (text.size() % 2 != 0) return std::nullopt;
   std::vector<std::uint8_t> out;
@@ -82,8 +67,9 @@ std::vector<std::string_view> split(std::string_view text, char separator) {
 std::string encode(const std::vector<KeychainItem>& items) {
   std::string out;
   for (const KeychainItem& item : items) {
-    out += hex(item.service) + " " + hex(item.account) + " " + hex(item.label) + " " +
-           hex(item.data) + "\n";
+    std::string_view data(reinterpret_cast<const char*>(item.data.data()), item.data.size());
+    out += base::HexLower(item.service) + " " + base::HexLower(item.account) + " " +
+           base::HexLower(item.label) + " " + base::HexLower(data) + "\n";
   }
   return out;
 }

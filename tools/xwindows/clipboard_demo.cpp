@@ -26,6 +26,7 @@
 #include <string>
 #include <vector>
 
+#include "base/ascii.h"
 #include "base/context.h"
 #include "base/files.h"
 #include "base/go.h"
@@ -46,12 +47,6 @@ namespace transfer = orvo::transfer;
 constexpr std::string_view kOut = "Kuvo \xe2\x86\x92 X \xe2\x9c\x93";
 constexpr std::string_view kHTML = "<b>lazy \xc3\xa9</b>";
 constexpr std::string_view kIn = "from xclip \xc3\xa9\xc3\xa8";
-
-std::string hex(std::string_view bytes) {
-  std::string out;
-  for (unsigned char c : bytes) out += fmt::format("{:02x}", c);
-  return out;
-}
 
 std::vector<std::string> words(const std::string& text) {
   std::vector<std::string> out;
@@ -85,7 +80,7 @@ class Demo {
     }
     off([] { return xclipOut({}); },
         [this](std::string printed) {
-          log_ << "step=printed text=" << hex(printed) << "\n";
+          log_ << "step=printed text=" << base::HexLower(printed) << "\n";
           copyLazily();
         });
   }
@@ -114,7 +109,8 @@ class Demo {
                 return xclipOut({"-t", "text/html"});
               },
               [this](std::string html) {
-                log_ << "step=html provided=" << provided_ << " text=" << hex(html) << "\n";
+                log_ << "step=html provided=" << provided_ << " text=" << base::HexLower(html)
+                     << "\n";
                 copyInXclip();
               });
         });
@@ -137,7 +133,7 @@ class Demo {
           auto pasted = orvo::App().Clipboard().Read({std::string(transfer::kText)});
           if (!pasted) return fail("paste: " + pasted.error().Message());
           auto text = pasted->Read(transfer::kText);
-          log_ << "step=pasted text=" << hex(text ? *text : "")
+          log_ << "step=pasted text=" << base::HexLower(text ? *text : "")
                << " formats=" << fmt::format("{}", fmt::join(pasted->Formats(), ",")) << "\n";
           // The lazy write's release runs on a later turn of the loop.
           orvo::App().post([this] {

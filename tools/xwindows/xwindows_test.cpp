@@ -13,6 +13,7 @@
 #include <sstream>
 #include <thread>
 
+#include "base/ascii.h"
 #include "base/context.h"
 #include "base/files.h"
 #include "base/process.h"
@@ -434,16 +435,6 @@ TEST(InputDemo, ClicksDoubleClicksTabAndAShortcutReachTheToolkitOnTheScreen) {
   (void)base::RemoveAll(*dir);
 }
 
-std::string hex(std::string_view bytes) {
-  std::string out;
-  for (unsigned char c : bytes) {
-    constexpr char kDigits[] = "0123456789abcdef";
-    out += kDigits[c >> 4];
-    out += kDigits[c & 15];
-  }
-  return out;
-}
-
 // The framework's clipboard and xclip on one X display: each prints what the
 // other copied, and a lazy representation is made only when xclip pastes it.
 TEST(ClipboardDemo, TheFrameworksClipboardIsXsClipboard) {
@@ -464,18 +455,18 @@ TEST(ClipboardDemo, TheFrameworksClipboardIsXsClipboard) {
     return found != nullptr ? *found : Fields{};
   };
   // Text the module copied, as xclip prints it.
-  EXPECT_EQ(step("printed")["text"], hex("Kuvo \xe2\x86\x92 X \xe2\x9c\x93"));
+  EXPECT_EQ(step("printed")["text"], base::HexLower("Kuvo \xe2\x86\x92 X \xe2\x9c\x93"));
   // Listing the targets makes nothing; pasting the HTML makes it once.
   Fields listed = step("listed");
   EXPECT_EQ(listed["provided"], "0");
   EXPECT_EQ(listed["targets"], "TARGETS,UTF8_STRING,text/plain;charset=utf-8,text/html");
   Fields html = step("html");
   EXPECT_EQ(html["provided"], "1");
-  EXPECT_EQ(html["text"], hex("<b>lazy \xc3\xa9</b>"));
+  EXPECT_EQ(html["text"], base::HexLower("<b>lazy \xc3\xa9</b>"));
   // xclip's copy, pasted through the module as "text/plain"; taking it in
   // released the lazy write.
   Fields pasted = step("pasted");
-  EXPECT_EQ(pasted["text"], hex("from xclip \xc3\xa9\xc3\xa8"));
+  EXPECT_EQ(pasted["text"], base::HexLower("from xclip \xc3\xa9\xc3\xa8"));
   EXPECT_EQ(pasted["formats"], "text/plain");
   EXPECT_EQ(step("released")["count"], "1");
   (void)base::RemoveAll(*dir);

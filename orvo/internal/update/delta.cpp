@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "base/ascii.h"
 #include "base/filepath.h"
 #include "base/os_error.h"
 #include "base/quote.h"
@@ -105,7 +106,7 @@ class FileAndDigest final : public Writer {
     sha_.Update(bytes);
     return file_.WriteAll(bytes);
   }
-  std::string hex() { return HexLower(sha_.Finish()); }
+  std::string hex() { return base::HexLower(sha_.Finish()); }
 
  private:
   Fd& file_;

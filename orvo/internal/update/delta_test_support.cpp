@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "base/ascii.h"
 #include "base/json.h"
 #include "orvo/internal/update/delta.h"
 #include "orvo/internal/update/inflate.h"
@@ -37,7 +38,7 @@ DeltaEntry fileEntry(std::string path, std::string_view content, uint32_t mode) 
   e.path = std::move(path);
   e.mode = mode;
   e.size = static_cast<int64_t>(content.size());
-  e.sha256 = HexLower(Sha256Of(content));
+  e.sha256 = base::HexLower(Sha256Of(content));
   return e;
 }
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <openssl/evp.h>
 
+#include "base/ascii.h"
 #include "base/base64.h"
 
 namespace orvo::update {
@@ -34,17 +35,6 @@ std::string Sha256Of(std::string_view bytes) {
   Sha256 sha;
   sha.Update(bytes);
   return sha.Finish();
-}
-
-std::string HexLower(std::string_view bytes) {
-  static constexpr char kDigits[] = "0123456789abcdef";
-  std::string out;
-  out.reserve(bytes.size() * 2);
-  for (unsigned char b : bytes) {
-    out.push_back(kDigits[b >> 4]);
-    out.push_back(kDigits[b & 15]);
-  }
-  return out;
 }
 
 base::Result<std::string> ParsePublicKey(std::string_view text) {

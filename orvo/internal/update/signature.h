@@ -48,7 +48,5 @@ class Sha256 {
 };
 
 std::string Sha256Of(std::string_view bytes);
-// Lower-case hexadecimal text of bytes.
-std::string HexLower(std::string_view bytes);
 
 }  // namespace orvo::update

@@ -67,16 +67,6 @@ base::Result<Metadata> readMetadata(const std::string& path) {
   return meta;
 }
 
-std::string hexID(const std::string& bytes) {
-  static constexpr char kDigits[] = "0123456789abcdef";
-  std::string out;
-  for (unsigned char b : bytes) {
-    out.push_back(kDigits[b >> 4]);
-    out.push_back(kDigits[b & 15]);
-  }
-  return out;
-}
-
 // A connected socket whose waits end when the context does: the context's
 // end writes to an event descriptor that every wait also watches, which makes
 // a blocked read or write return at once.
@@ -197,7 +187,7 @@ base::Result<base::Json> runtimeCall(const base::Context& ctx, const std::string
   if (!conn) return base::Fail(ctx.Done() ? ctx.Err() : conn.error());
   base::Result<std::string> random = base::RandomBytes(16);
   if (!random) return base::Fail(ErrSocketUnavailable());
-  const std::string id = hexID(*random);
+  const std::string id = base::HexLower(*random);
   base::Json request = base::Json::object();
   request["id"] = id;
   request["authToken"] = meta->token;

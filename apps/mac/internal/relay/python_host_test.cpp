@@ -9,6 +9,7 @@
 #include "apps/mac/internal/relay/handshake.h"
 #include "apps/mac/internal/relay/protocol.h"
 #include "apps/mac/internal/relay/transport.h"
+#include "base/ascii.h"
 #include "base/http_body.h"
 #include "base/process.h"
 #include "base/random.h"
@@ -20,16 +21,6 @@ namespace {
 
 constexpr char kAccount[] = "acct0123456789abcdefgh";
 constexpr char kToken[] = "relay-token-0123456789abcdefghijklmnop";
-
-std::string hexOf(std::string_view bytes) {
-  static constexpr char kDigits[] = "0123456789abcdef";
-  std::string out;
-  for (unsigned char c : bytes) {
-    out.push_back(kDigits[c >> 4]);
-    out.push_back(kDigits[c & 15]);
-  }
-  return out;
-}
 
 TEST(PythonHost, CompletesTheHandshakeAndExchangesFrames) {
   // The interpreter and its modules load before the host half connects: on a
@@ -49,7 +40,7 @@ TEST(PythonHost, CompletesTheHandshakeAndExchangesFrames) {
               (*relay)->URL(),
               kAccount,
               kToken,
-              hexOf(staticKey),
+              base::HexLower(staticKey),
               std::string(kSaltLabel),
               std::string(kKeyLabel),
               std::string(kHostProof)};

@@ -49,16 +49,6 @@ void remember(std::string_view format, std::string_view type) {
   c.mimeForType.emplace(type, format);
 }
 
-std::string hexOf(std::string_view bytes) {
-  static constexpr char kDigits[] = "0123456789abcdef";
-  std::string out;
-  for (unsigned char b : bytes) {
-    out.push_back(kDigits[b >> 4]);
-    out.push_back(kDigits[b & 15]);
-  }
-  return out;
-}
-
 // The bytes of a hexadecimal text; empty when it is not one.
 std::string unhex(std::string_view digits) {
   if (digits.size() % 2 != 0) return {};
@@ -90,7 +80,7 @@ std::string macType(std::string_view format) {
       if (ut != 0) type = goString(send(ut, "identifier"));
     });
   }
-  if (type.empty()) type = std::string(kMIMETypePrefix) + hexOf(format);
+  if (type.empty()) type = std::string(kMIMETypePrefix) + base::HexLower(format);
   remember(format, type);
   return type;
 }
