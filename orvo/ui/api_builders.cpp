@@ -240,8 +240,7 @@ void focusNode(node& n) {
   to.flags |= kFlagFocusable;
   engine& rt = *to.c->rt;
   if (rt.focused == to.id) return;
-  rt.focused = to.id;
-  restartBlink(rt);
+  focusOn(rt, to.id);
 }
 
 void setTextCaret(node& n, Rect caret) {

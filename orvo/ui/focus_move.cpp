@@ -46,6 +46,11 @@ node& focusTarget(node& n) {
 
 void restartBlink(engine& rt) { rt.blinkStart = rt.now(); }
 
+void focusOn(engine& rt, uint64_t id) {
+  rt.focused = id;
+  restartBlink(rt);
+}
+
 uint64_t groupEntry(const engine& rt, uint64_t group) {
   auto info = rt.groups.find(group);
   uint64_t checked = info != rt.groups.end() ? info->second.checked : 0;
@@ -87,9 +92,8 @@ void moveFocus(engine& rt, bool backwards) {
     size_t index = candidates[pick];
     if (!tabStop(rt, index)) continue;
     if (group != 0 && rt.focusScopes[index].group == group) continue;
-    rt.focused = rt.focusOrder[index];
+    focusOn(rt, rt.focusOrder[index]);
     rt.focusVisible = true;
-    restartBlink(rt);
     reveal(rt, rt.focused);
     return;
   }
@@ -135,9 +139,8 @@ bool groupKey(engine& rt, platform::Modifiers mods, platform::Key key) {
     return false;
   }
   uint64_t chosen = members[pick];
-  rt.focused = chosen;
+  focusOn(rt, chosen);
   rt.focusVisible = true;
-  restartBlink(rt);
   rt.groupLast[group] = chosen;
   auto st = rt.states.find(chosen);
   if (g.selects && st != rt.states.end() && (st->second->flags & kFlagPressTarget) != 0)

@@ -30,6 +30,8 @@ struct node;
 node& focusTarget(node& n);
 // The caret blink's phase starts now.
 void restartBlink(engine& rt);
+// Focus moves to the element id (0: none), and the caret blink starts again.
+void focusOn(engine& rt, uint64_t id);
 
 void moveFocus(engine& rt, bool backwards);
 // An arrow, Home or End key without modifiers while a group member has

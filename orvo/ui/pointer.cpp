@@ -308,9 +308,8 @@ void press(engine& rt, const platform::SurfaceEvent& ev) {
   if (b == 0 && !keepsFocus) {
     uint64_t next = focusCandidate != nullptr ? focusCandidate->id : 0;
     if (next != rt.focused) {
-      rt.focused = next;
+      focusOn(rt, next);
       rt.focusVisible = false;
-      restartBlink(rt);
     }
   }
 
