@@ -80,14 +80,13 @@ struct seg {
 // cell, made once per cell of a long table, stays small.
 struct blockState {
   std::int32_t firstLine = 0;  // start of the source line on which the block began
-  std::int32_t joined = 0;     // an earlier block this one depends on (a table's paragraph)
   std::int32_t lastChild = -1;
   std::int32_t prev = -1;
-  std::int32_t startLine = 0;
   // Two numbers whose meaning depends on the kind (a block never changes
   // from one kind that uses them to another): an item's marker offset and
   // padding, a code block's fence length and offset, a table's count of empty
-  // cells added for rows with too few cells.
+  // cells added for rows with too few cells and the earlier block it depends
+  // on (the paragraph whose last line became its header), if any.
   std::int32_t kindA = 0;
   std::int32_t kindB = 0;
   char fenceChar = 0;
@@ -103,12 +102,18 @@ struct blockState {
   bool saved : 1 = false;   // a copy was kept since the last resume point (see Document::writable)
   bool inlOK : 1 = false;   // the cached inline result is valid
   bool healed : 1 = false;  // it was made with streaming heal
+  // The content text was made since the lines last changed; it is then the
+  // source from the first line's start to the last line's end, or else
+  // blockExtra::text.
+  bool textKnown : 1 = false;
+  bool textSlice : 1 = false;
 
   std::int32_t& markerOffset() { return kindA; }
   std::int32_t& padding() { return kindB; }
   std::int32_t& fenceLength() { return kindA; }
   std::int32_t& fenceOffset() { return kindB; }
   std::int32_t& fillerCells() { return kindA; }
+  std::int32_t& joined() { return kindB; }
   std::int32_t markerOffset() const { return kindA; }
   std::int32_t padding() const { return kindB; }
   std::int32_t fenceLength() const { return kindA; }
@@ -260,12 +265,14 @@ struct Block {
   // Forgets the cached content so that it is made again from the lines.
   void forgetText();
 
+  // The earlier block a table depends on (the paragraph whose last line
+  // became its header); 0 for every other block.
+  int joinedTo() const { return Kind == KindTable ? parse.kindB : 0; }
+
   detail::blockState parse;
   std::int32_t segA = 0;
   std::int32_t segB = 0;
   std::int32_t segMark = 0;
-  std::int32_t textS = -1;     // source offset of the cached content when it is one slice
-  std::int32_t textLen_ = -1;  // length of the cached content; -1 when not computed
   std::uint32_t rev = 0;
   detail::inlineResult inl;
   detail::extraPtr extra;

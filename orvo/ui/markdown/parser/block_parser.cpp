@@ -540,7 +540,7 @@ bool BlockParser::tableStart(int* containerOut) {
     Block& t = blk(table);
     t.parse.firstLine = firstLine;
     t.parse.quiet = false;
-    t.parse.joined = exists ? p : 0;
+    t.parse.joined() = exists ? p : 0;
   } else {
     table = p;
     Block& t = blk(table);
@@ -595,10 +595,9 @@ void BlockParser::addTextToContainer(int container) {
   Block& c = blk(container);
   if (blank_ && c.parse.lastChild >= 0) blk(c.parse.lastChild).parse.lastLineBlank = true;
   Kind k = c.Kind;
-  bool lastLineBlank =
-      blank_ && k != KindQuote && k != KindHeading && k != KindThematicBreak &&
-      !(k == KindCodeBlock && c.Fenced) && k != KindMathBlock &&
-      !(k == KindItem && c.parse.lastChild < 0 && c.parse.startLine == lineNumber_);
+  bool lastLineBlank = blank_ && k != KindQuote && k != KindHeading && k != KindThematicBreak &&
+                       !(k == KindCodeBlock && c.Fenced) && k != KindMathBlock &&
+                       !(k == KindItem && c.parse.lastChild < 0 && c.parse.firstLine == lineStart_);
   c.parse.lastLineBlank = lastLineBlank;
   for (int a = c.Parent; a >= 0; a = blk(a).Parent) blk(a).parse.lastLineBlank = false;
 
@@ -614,7 +613,7 @@ void BlockParser::addTextToContainer(int container) {
   Block& b = blk(container);
   switch (b.Kind) {
     case KindCodeBlock:
-      if (!b.Fenced || b.parse.startLine != lineNumber_) addLine(container);
+      if (!b.Fenced || b.parse.firstLine != lineStart_) addLine(container);
       break;
     case KindHTMLBlock:
       addLine(container);
@@ -624,7 +623,7 @@ void BlockParser::addTextToContainer(int container) {
       }
       break;
     case KindMathBlock:
-      if (b.parse.startLine == lineNumber_) break;
+      if (b.parse.firstLine == lineStart_) break;
       if (!b.parse.mathDone) {
         mathLine(container);
         break;
@@ -700,7 +699,6 @@ int BlockParser::addChild(int parent, Kind kind, int start) {
   int segCount = static_cast<int>(d_.segs.size());
   b.segA = b.segB = b.segMark = segCount;
   b.parse.open = true;
-  b.parse.startLine = lineNumber_;
   b.parse.firstLine = lineStart_;
   b.parse.prev = prev;
   b.parse.quiet = parent == 0 && lineQuiet_ && start >= lineStart_;

@@ -17,7 +17,7 @@ namespace detail {
 static_assert(std::is_trivially_copyable_v<Inline> && std::is_trivially_destructible_v<Inline>);
 static_assert(alignof(Inline) <= alignof(std::max_align_t));
 // A long table makes a Block per cell: a field added here costs every cell.
-static_assert(sizeof(Block) <= 112);
+static_assert(sizeof(Block) <= 96);
 
 inlineResult::inlineResult(std::size_t count, std::size_t chars) {
   if (count == 0 && chars == 0) return;
@@ -415,8 +415,8 @@ bool Document::parse(int from, int to, stopper* stop, bool resume) {
       int last = blocks[0].parse.lastChild;
       if (last >= 0 && blocks[static_cast<size_t>(last)].parse.open) {
         int rb = last;
-        if (blocks[static_cast<size_t>(last)].parse.joined > 0)
-          rb = blocks[static_cast<size_t>(last)].parse.joined;
+        if (blocks[static_cast<size_t>(last)].joinedTo() > 0)
+          rb = blocks[static_cast<size_t>(last)].joinedTo();
         restart = blocks[static_cast<size_t>(rb)].parse.firstLine;
         restartAt = rb;
       } else {

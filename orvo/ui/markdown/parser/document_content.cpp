@@ -54,7 +54,7 @@ std::string_view Block::info() const {
 }
 
 void Block::forgetText() {
-  textLen_ = -1;
+  parse.textKnown = false;
   if (extra) extra->text.clear();
 }
 
@@ -65,34 +65,38 @@ ChildRange::iterator& ChildRange::iterator::operator++() {
 
 std::pair<std::string_view, int> Document::contentOf(int i) {
   parser::Block& b = blocks[static_cast<size_t>(i)];
-  if (b.textLen_ >= 0) {
-    if (b.textS >= 0) {
-      return {src.substr(static_cast<size_t>(b.textS), static_cast<size_t>(b.textLen_)), b.textS};
-    }
+  // The slice is made again from the lines rather than kept: two numbers
+  // fewer in every block.
+  auto slice = [&] {
+    int start = segs[static_cast<size_t>(b.segA)].start;
+    int end = segs[static_cast<size_t>(b.segB - 1)].end;
+    return std::pair(src.substr(static_cast<size_t>(start), static_cast<size_t>(end - start)),
+                     start);
+  };
+  if (b.parse.textKnown) {
+    if (b.parse.textSlice) return slice();
     return {b.extra ? std::string_view(b.extra->text) : std::string_view(), -1};
   }
+  b.parse.textKnown = true;
+  b.parse.textSlice = false;
   if (b.segA == b.segB) {
-    b.textLen_ = 0;
     if (b.extra) b.extra->text.clear();
-    return {std::string_view(), b.textS};
+    return {std::string_view(), -1};
   }
   const detail::seg& first = segs[static_cast<size_t>(b.segA)];
   if (first.cell) {
-    std::string_view slice =
-        src.substr(static_cast<size_t>(first.start), static_cast<size_t>(first.end - first.start));
-    if (slice.find("\\|") == std::string_view::npos) {
-      b.textS = first.start;
-      b.textLen_ = static_cast<int>(slice.size());
-      return {slice, b.textS};
+    auto whole = slice();
+    if (whole.first.find("\\|") == std::string_view::npos) {
+      b.parse.textSlice = true;
+      return whole;
     }
     std::string& text = b.more().text;
     text.clear();
-    for (size_t k = 0; k < slice.size(); k++) {
-      if (slice[k] == '\\' && k + 1 < slice.size() && slice[k + 1] == '|') continue;
-      text.push_back(slice[k]);
+    std::string_view cell = whole.first;
+    for (size_t k = 0; k < cell.size(); k++) {
+      if (cell[k] == '\\' && k + 1 < cell.size() && cell[k + 1] == '|') continue;
+      text.push_back(cell[k]);
     }
-    b.textS = -1;
-    b.textLen_ = static_cast<int>(text.size());
     return {std::string_view(text), -1};
   }
   bool contiguous = true;
@@ -108,9 +112,8 @@ std::pair<std::string_view, int> Document::contentOf(int i) {
     }
   }
   if (contiguous) {
-    b.textS = first.start;
-    b.textLen_ = segs[static_cast<size_t>(b.segB - 1)].end - first.start;
-    return {src.substr(static_cast<size_t>(b.textS), static_cast<size_t>(b.textLen_)), b.textS};
+    b.parse.textSlice = true;
+    return slice();
   }
   std::string& text = b.more().text;
   text.clear();
@@ -120,8 +123,6 @@ std::pair<std::string_view, int> Document::contentOf(int i) {
     text.append(static_cast<size_t>(r.pad), ' ');
     text.append(src.substr(static_cast<size_t>(r.start), static_cast<size_t>(r.end - r.start)));
   }
-  b.textS = -1;
-  b.textLen_ = static_cast<int>(text.size());
   return {std::string_view(text), -1};
 }
 

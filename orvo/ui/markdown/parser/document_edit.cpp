@@ -167,8 +167,8 @@ void Document::edit(int start, int end, std::string_view text) {
   int roff = 0;
   if (a >= 0) {
     rb = a;
-    if (blocks[static_cast<size_t>(a)].parse.joined > 0)
-      rb = blocks[static_cast<size_t>(a)].parse.joined;
+    if (blocks[static_cast<size_t>(a)].joinedTo() > 0)
+      rb = blocks[static_cast<size_t>(a)].joinedTo();
     roff = blocks[static_cast<size_t>(rb)].parse.firstLine;
   }
   std::vector<parser::Block> kept;
@@ -201,7 +201,7 @@ void Document::edit(int start, int end, std::string_view text) {
       const parser::Block& k = (*r.kept)[r.cursor];
       // A line at the very start is read with a leading byte-order mark
       // skipped, and one elsewhere is not: a block never moves to or from it.
-      if (k.parse.quiet && k.parse.joined == 0 && k.parse.firstLine >= r.editEnd &&
+      if (k.parse.quiet && k.joinedTo() == 0 && k.parse.firstLine >= r.editEnd &&
           k.parse.firstLine + r.delta == line && line > 0 && k.parse.firstLine > 0) {
         r.match = static_cast<int>(r.cursor);
         return true;
@@ -225,11 +225,10 @@ void Document::edit(int start, int end, std::string_view text) {
       int index = Len();
       if (nb.Parent > 0) nb.Parent += shift;
       nb.Next += shift;
-      if (nb.parse.joined > 0) nb.parse.joined += shift;
+      if (nb.joinedTo() > 0) nb.parse.joined() += shift;
       nb.parse.firstLine += delta;
       nb.Start += delta;
       nb.End += delta;
-      if (nb.textS >= 0) nb.textS += delta;
       int segStart = static_cast<int>(segs.size());
       for (int r = nb.segA; r < nb.segB; r++) {
         detail::seg moved = keptSegs[static_cast<size_t>(r)];
