@@ -580,11 +580,9 @@ void BlockParser::addCells(int row, int textStart, int textEnd) {
       cs = textStart + cells_[static_cast<size_t>(k)].first;
       ce = textStart + cells_[static_cast<size_t>(k)].second;
     }
+    // A cell keeps its one line as its own span (see Document::linesOf).
     int cell = addChild(row, KindTableCell, cs);
-    if (ce > cs) {
-      appendSeg(cell, seg{cs, ce, 0, true});
-      blk(cell).End = ce;
-    }
+    if (ce > cs) blk(cell).End = ce;
     tip_ = finalize(cell);
   }
   tip_ = finalize(row);

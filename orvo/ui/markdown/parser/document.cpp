@@ -171,12 +171,10 @@ void Document::appendText(std::string_view text) {
         (ext & ExtTables) != 0 ? static_cast<size_t>(std::count(text.begin(), text.end(), '|')) : 0;
     size_t want = blocks.size() + std::max(lines + lines / 4, pipes + lines / 8) + 8;
     if (blocks.capacity() < want) blocks.reserve(want);
-    // A line is at most one content record, a table row one per cell: one
-    // fewer than its pipes when it has both outer pipes. Growing the records
-    // by doubling held the old and the new array at once, about 10 bytes per
-    // cell of a long table at the peak.
-    size_t wantSegs = segs.size() + std::max(lines, pipes - std::min(pipes, lines)) + 8;
-    if (segs.capacity() < wantSegs) segs.reserve(wantSegs);
+    // A line is at most one content record (a table cell keeps none), and
+    // growing the records by doubling would hold the old and the new array
+    // at once.
+    if (segs.capacity() < segs.size() + lines + 8) segs.reserve(segs.size() + lines + 8);
   }
   buf->append(text);
   src = buf->view();

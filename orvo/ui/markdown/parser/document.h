@@ -249,6 +249,9 @@ class Document {
   void unheal();
   void dropInline(int i);
   // document_content.cpp
+  // The content lines of block i. A table cell's one line is its own span,
+  // put in scratch: a long table would otherwise keep a record per cell.
+  std::span<const detail::seg> linesOf(int i, detail::seg& scratch) const;
   std::pair<std::string_view, int> contentOf(int i);
   void sourceMap(int i);
   int source(int offset) const;

@@ -63,13 +63,25 @@ ChildRange::iterator& ChildRange::iterator::operator++() {
   return *this;
 }
 
+std::span<const detail::seg> Document::linesOf(int i, detail::seg& scratch) const {
+  const parser::Block& b = Block(i);
+  if (b.Kind == KindTableCell) {
+    if (b.End <= b.Start) return {};
+    scratch = detail::seg{b.Start, b.End, 0, true};
+    return {&scratch, 1};
+  }
+  return {segs.data() + b.segA, static_cast<size_t>(b.segB - b.segA)};
+}
+
 std::pair<std::string_view, int> Document::contentOf(int i) {
   parser::Block& b = blocks[static_cast<size_t>(i)];
+  detail::seg one;
+  std::span<const detail::seg> lines = linesOf(i, one);
   // The slice is made again from the lines rather than kept: two numbers
   // fewer in every block.
   auto slice = [&] {
-    int start = segs[static_cast<size_t>(b.segA)].start;
-    int end = segs[static_cast<size_t>(b.segB - 1)].end;
+    int start = lines.front().start;
+    int end = lines.back().end;
     return std::pair(src.substr(static_cast<size_t>(start), static_cast<size_t>(end - start)),
                      start);
   };
@@ -79,12 +91,11 @@ std::pair<std::string_view, int> Document::contentOf(int i) {
   }
   b.parse.textKnown = true;
   b.parse.textSlice = false;
-  if (b.segA == b.segB) {
+  if (lines.empty()) {
     if (b.extra) b.extra->text.clear();
     return {std::string_view(), -1};
   }
-  const detail::seg& first = segs[static_cast<size_t>(b.segA)];
-  if (first.cell) {
+  if (lines.front().cell) {
     auto whole = slice();
     if (whole.first.find("\\|") == std::string_view::npos) {
       b.parse.textSlice = true;
@@ -100,11 +111,11 @@ std::pair<std::string_view, int> Document::contentOf(int i) {
     return {std::string_view(text), -1};
   }
   bool contiguous = true;
-  for (int k = b.segA; k < b.segB && contiguous; k++) {
-    const detail::seg& r = segs[static_cast<size_t>(k)];
+  for (size_t k = 0; k < lines.size() && contiguous; k++) {
+    const detail::seg& r = lines[k];
     if (r.pad != 0) contiguous = false;
-    if (k + 1 < b.segB) {
-      const detail::seg& next = segs[static_cast<size_t>(k + 1)];
+    if (k + 1 < lines.size()) {
+      const detail::seg& next = lines[k + 1];
       if (r.end >= static_cast<int>(src.size()) || src[static_cast<size_t>(r.end)] != '\n' ||
           next.start != r.end + 1) {
         contiguous = false;
@@ -117,9 +128,9 @@ std::pair<std::string_view, int> Document::contentOf(int i) {
   }
   std::string& text = b.more().text;
   text.clear();
-  for (int k = b.segA; k < b.segB; k++) {
-    const detail::seg& r = segs[static_cast<size_t>(k)];
-    if (k > b.segA) text.push_back('\n');
+  for (size_t k = 0; k < lines.size(); k++) {
+    const detail::seg& r = lines[k];
+    if (k > 0) text.push_back('\n');
     text.append(static_cast<size_t>(r.pad), ' ');
     text.append(src.substr(static_cast<size_t>(r.start), static_cast<size_t>(r.end - r.start)));
   }
@@ -136,12 +147,14 @@ void Document::sourceMap(int i) {
     mapStart_ = start;
     return;
   }
-  if (b.segA == b.segB) {
+  detail::seg one;
+  std::span<const detail::seg> lines = linesOf(i, one);
+  if (lines.empty()) {
     mapKind_ = mapNone;
     mapStart_ = b.Start;
     return;
   }
-  const detail::seg& first = segs[static_cast<size_t>(b.segA)];
+  const detail::seg& first = lines.front();
   if (first.cell) {
     mapKind_ = mapCell;
     mapStart_ = first.start;
@@ -159,8 +172,7 @@ void Document::sourceMap(int i) {
   }
   mapKind_ = mapJoined;
   int offset = 0;
-  for (int k = b.segA; k < b.segB; k++) {
-    const detail::seg& r = segs[static_cast<size_t>(k)];
+  for (const detail::seg& r : lines) {
     marks.push_back(offset);
     offset += r.end - r.start + r.pad + 1;
   }
@@ -174,8 +186,8 @@ int Document::source(int offset) const {
     case mapNone:
       return mapStart_;
     case mapCell: {
-      const parser::Block& b = blocks[static_cast<size_t>(mapBlock_)];
-      const detail::seg& r = segs[static_cast<size_t>(b.segA)];
+      detail::seg one;
+      const detail::seg& r = linesOf(mapBlock_, one).front();
       int unescapedLen = (r.end - r.start) - static_cast<int>(marks.size());
       if (offset > unescapedLen) return r.start + std::min(offset, r.end - r.start);
       int below =

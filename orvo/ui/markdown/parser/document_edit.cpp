@@ -11,12 +11,14 @@ namespace orvo::markdown::parser {
 
 void Document::keepInline(int j) {
   parser::Block& b = blocks[static_cast<size_t>(j)];
-  if (!b.parse.inlOK || b.segB == b.segA) return;
+  detail::seg one;
+  std::span<const detail::seg> lines = linesOf(j, one);
+  if (!b.parse.inlOK || lines.empty()) return;
   detail::oldInline saved;
-  saved.at = segs[static_cast<size_t>(b.segA)].start;
+  saved.at = lines.front().start;
   saved.rev = b.rev;
   saved.text = std::string(contentOf(j).first);
-  saved.segs.assign(segs.begin() + b.segA, segs.begin() + b.segB);
+  saved.segs.assign(lines.begin(), lines.end());
   saved.inl = std::move(b.inl);
   if (b.extra) saved.labels = std::move(b.extra->labels);
   saved.healed = b.parse.healed;
@@ -277,16 +279,17 @@ std::span<const Inline> Document::Inlines(int i) {
   if (b.Kind != KindParagraph && b.Kind != KindHeading && b.Kind != KindTableCell) return {};
   b.parse.inlOK = true;
   std::string_view text = contentOf(i).first;
-  if (b.segB > b.segA && i != tail) {
+  detail::seg one;
+  std::span<const detail::seg> lines = linesOf(i, one);
+  if (!lines.empty() && i != tail) {
     // Found by where the block begins, so that reuse costs the same however
     // many blocks the last truncation kept.
-    auto found = oldInlAt.find(segs[static_cast<size_t>(b.segA)].start);
+    auto found = oldInlAt.find(lines.front().start);
     if (found != oldInlAt.end()) {
       work.reuseProbes++;
       detail::oldInline& o = oldInl[found->second];
       if (!o.healed && !o.text.empty() && o.text == text &&
-          o.segs.size() == static_cast<size_t>(b.segB - b.segA) &&
-          std::equal(o.segs.begin(), o.segs.end(), segs.begin() + b.segA)) {
+          std::equal(o.segs.begin(), o.segs.end(), lines.begin(), lines.end())) {
         // Taken rather than copied: a block asked again parses afresh.
         b.inl = std::move(o.inl);
         if (!o.labels.empty() || b.extra) b.more().labels = std::move(o.labels);

@@ -449,16 +449,15 @@ std::string PlainText(std::span<const Inline> list) {
 }
 
 std::string Document::Lines(int i) const {
-  const parser::Block& b = Block(i);
+  detail::seg one;
+  std::span<const detail::seg> lines = linesOf(i, one);
   size_t total = 0;
-  for (int k = b.segA; k < b.segB; k++) {
-    const detail::seg& r = segs[static_cast<size_t>(k)];
+  for (const detail::seg& r : lines) {
     total += static_cast<size_t>(std::max<int>(r.pad, 0) + r.end - r.start + 1);
   }
   std::string out;
   out.reserve(total);
-  for (int k = b.segA; k < b.segB; k++) {
-    const detail::seg& r = segs[static_cast<size_t>(k)];
+  for (const detail::seg& r : lines) {
     if (r.pad > 0) out.append(static_cast<size_t>(r.pad), ' ');
     out.append(src.substr(static_cast<size_t>(r.start), static_cast<size_t>(r.end - r.start)));
     out.push_back('\n');
@@ -467,14 +466,16 @@ std::string Document::Lines(int i) const {
 }
 
 int Document::LineCount(int i) const {
-  const parser::Block& b = Block(i);
-  return b.segB - b.segA;
+  detail::seg one;
+  return static_cast<int>(linesOf(i, one).size());
 }
 
 SourceLine Document::Line(int i, int n) const {
-  const parser::Block& b = Block(i);
-  if (n < 0 || n >= b.segB - b.segA) base::Fatal("markdown: line index out of range");
-  const detail::seg& r = segs[static_cast<size_t>(b.segA + n)];
+  detail::seg one;
+  std::span<const detail::seg> lines = linesOf(i, one);
+  if (n < 0 || n >= static_cast<int>(lines.size()))
+    base::Fatal("markdown: line index out of range");
+  const detail::seg& r = lines[static_cast<size_t>(n)];
   std::string_view text =
       src.substr(static_cast<size_t>(r.start), static_cast<size_t>(r.end - r.start));
   if (r.pad <= 0) return SourceLine(text, r.start);
