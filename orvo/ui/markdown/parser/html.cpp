@@ -5,6 +5,7 @@
 #include "orvo/ui/markdown/parser/html.h"
 
 #include <algorithm>
+#include <array>
 #include <unordered_map>
 
 #include "orvo/ui/markdown/parser/document.h"
@@ -15,10 +16,24 @@ namespace orvo::markdown::parser {
 
 namespace detail {
 
+namespace {
+
+// The bytes escapeHTML passes through as they are.
+constexpr std::array<bool, 256> kHtmlPlain = [] {
+  std::array<bool, 256> plain{};
+  plain.fill(true);
+  for (unsigned char c : {'\0', '"', '&', '<', '>'}) plain[c] = false;
+  return plain;
+}();
+
+}  // namespace
+
 void escapeHTML(std::string_view text, std::string* out) {
   // Runs without a byte to escape are copied whole: most text has none.
   size_t from = 0;
   for (size_t k = 0; k < text.size(); k++) {
+    while (k < text.size() && kHtmlPlain[static_cast<unsigned char>(text[k])]) k++;
+    if (k == text.size()) break;
     std::string_view with;
     switch (text[k]) {
       case '\0':
@@ -37,7 +52,7 @@ void escapeHTML(std::string_view text, std::string* out) {
         with = "&gt;";
         break;
       default:
-        continue;
+        break;
     }
     out->append(text.substr(from, k - from)).append(with);
     from = k + 1;
@@ -47,11 +62,13 @@ void escapeHTML(std::string_view text, std::string* out) {
 
 void escapeHref(std::string_view text, std::string* out) {
   static constexpr char kHex[] = "0123456789ABCDEF";
-  for (char ch : text) {
-    auto c = static_cast<unsigned char>(ch);
-    if (isHrefSafe(c)) {
-      out->push_back(ch);
-    } else if (c == '&') {
+  for (size_t k = 0; k < text.size(); k++) {
+    size_t from = k;
+    while (k < text.size() && isHrefSafe(static_cast<unsigned char>(text[k]))) k++;
+    out->append(text.substr(from, k - from));
+    if (k == text.size()) break;
+    auto c = static_cast<unsigned char>(text[k]);
+    if (c == '&') {
       out->append("&amp;");
     } else if (c == '\'') {
       out->append("&#x27;");
