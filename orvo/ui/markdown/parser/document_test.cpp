@@ -297,6 +297,55 @@ TEST(Document, LinesWithTabPadding) {
   EXPECT_EQ(d.LineCount(code), 1);
 }
 
+// A table cell's one line is its span of the source, escaped pipes as
+// written; a filler cell has none. An edit above the table takes every
+// cell's inlines back, moved with the text.
+TEST(Document, TableCellLinesAndTheirInlinesAcrossAnEdit) {
+  const std::string table = "| a | b \\| c |\n|---|---|\n| *d* |\n";
+  Document d(kAll);
+  ASSERT_TRUE(d.Set("intro\n\n" + table).has_value());
+  struct cellCase {
+    int block;
+    std::string_view line;   // as written; empty for a filler cell
+    std::string_view first;  // text of the first inline
+  };
+  // Root, paragraph, table, header row (cells 4 and 5), row (cells 7 and 8).
+  const cellCase cases[] = {{4, "a", "a"}, {5, "b \\| c", "b | c"}, {7, "*d*", "d"}, {8, "", ""}};
+  std::vector<int> starts;
+  for (const cellCase& c : cases) {
+    ASSERT_EQ(d.Block(c.block).Kind, KindTableCell) << c.block;
+    int lines = c.line.empty() ? 0 : 1;
+    EXPECT_EQ(d.LineCount(c.block), lines) << c.block;
+    EXPECT_EQ(d.Lines(c.block), lines ? std::string(c.line) + "\n" : "") << c.block;
+    if (lines) {
+      SourceLine line = d.Line(c.block, 0);
+      EXPECT_EQ(line.Text(), c.line);
+      EXPECT_EQ(line.Start(), static_cast<int>(d.Source().find(c.line)));
+      EXPECT_EQ(line.Start(), d.Block(c.block).Start);
+    }
+    auto list = d.Inlines(c.block);
+    std::string_view first;
+    for (const Inline& in : list) {
+      if (in.Kind == InlineText) {
+        first = in.Text;
+        break;
+      }
+    }
+    EXPECT_EQ(first, c.first) << c.block;
+    starts.push_back(list.empty() ? -1 : list[0].Start);
+  }
+  EXPECT_EQ(starts[1], static_cast<int>(d.Source().find("b \\| c")));
+
+  uint64_t parses = d.Work().inlineParses;
+  ASSERT_TRUE(d.Set("introduction\n\n" + table).has_value());
+  for (size_t k = 0; k < std::size(cases); k++) {
+    auto list = d.Inlines(cases[k].block);
+    EXPECT_EQ(list.empty() ? -1 : list[0].Start, starts[k] < 0 ? -1 : starts[k] + 7) << k;
+    EXPECT_EQ(d.LineCount(cases[k].block), cases[k].line.empty() ? 0 : 1);
+  }
+  EXPECT_EQ(d.Work().inlineParses, parses);
+}
+
 TEST(Document, RefusesASourceOf2GiB) {
   const size_t size = size_t{1} << 31;
   void* big = mmap(nullptr, size, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
