@@ -66,7 +66,8 @@ class HtmlWriter;
 
 // One line of a block's content: source offsets of the line (terminator
 // excluded), the spaces that stand for a partly consumed tab before it, and
-// whether it is a table cell's content rather than a line.
+// whether it is a table cell's content rather than a line (a cell keeps no
+// record of its own; Document::linesOf makes one from its span).
 struct seg {
   std::int32_t start = 0;
   std::int32_t end = 0;
