@@ -124,8 +124,10 @@ struct blockState {
 
 // What few blocks need, kept apart so that a Block stays small.
 struct blockExtra {
-  std::string info;                 // a code block's info string or a footnote definition's label
-  std::string text;                 // cached content when it is not one slice of the source
+  // A code block's info string, a footnote definition's label, or the cached
+  // content of a block with inlines when it is not one slice of the source:
+  // no block has two of them, and every footnote definition has one.
+  std::string text;
   std::vector<std::string> labels;  // link and footnote labels the block's inlines ask for
 };
 
@@ -261,6 +263,8 @@ struct Block {
 
   // The rare fields, made on first use.
   detail::blockExtra& more();
+  // The kinds whose blockExtra::text is an info string or a label.
+  bool hasInfo() const;
   // The info string or footnote label; empty when there is none.
   std::string_view info() const;
   // Forgets the cached content so that it is made again from the lines.

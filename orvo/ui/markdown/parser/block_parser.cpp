@@ -273,7 +273,7 @@ void BlockParser::openNewBlocks(int* containerOut) {
       int ie = lineEnd_;
       while (is < ie && isSpaceTab(peek(is))) is++;
       while (ie > is && isSpaceTab(peek(ie - 1))) ie--;
-      b.more().info =
+      b.more().text =
           unescapeString(line_.substr(static_cast<size_t>(is), static_cast<size_t>(ie - is)));
       b.End = lineEnd_;
       advanceOffset(lineEnd_ - offset_, /*columns=*/false);
@@ -309,7 +309,7 @@ void BlockParser::openNewBlocks(int* containerOut) {
       advanceOffset(nn + n - offset_, /*columns=*/false);
       container = addChild(container, KindFootnoteDefinition, nn);
       d_.notes.add(normalizeLabel(label), container);
-      blk(container).more().info = std::move(label);
+      blk(container).more().text = std::move(label);
     } else if (indent_ <= 3 && counter < kMaxContainers && listItemStart(&container)) {
     } else if (indented && !blank_ && !(tipWasParagraph && !opened)) {
       advanceOffset(kCodeIndent, /*columns=*/true);

@@ -49,13 +49,15 @@ detail::blockExtra& Block::more() {
   return *extra;
 }
 
+bool Block::hasInfo() const { return Kind == KindCodeBlock || Kind == KindFootnoteDefinition; }
+
 std::string_view Block::info() const {
-  return extra ? std::string_view(extra->info) : std::string_view();
+  return extra && hasInfo() ? std::string_view(extra->text) : std::string_view();
 }
 
 void Block::forgetText() {
   parse.textKnown = false;
-  if (extra) extra->text.clear();
+  if (extra && !hasInfo()) extra->text.clear();
 }
 
 ChildRange::iterator& ChildRange::iterator::operator++() {
