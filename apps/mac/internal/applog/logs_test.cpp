@@ -177,6 +177,7 @@ TEST_F(LogFolder, OpenWritesTheHeaderPrunesAndLogsTheStart) {
   EXPECT_EQ(log.find("not written"), std::string::npos);
 }
 
+#if KUVO_HEAP_PROFILES
 // Kept alive until the profile is written, so that its allocation site is
 // among the sampled live ones.
 [[gnu::noinline]] std::vector<std::unique_ptr<char[]>> allocateForTheHeapProfile() {
@@ -185,7 +186,6 @@ TEST_F(LogFolder, OpenWritesTheHeaderPrunesAndLogsTheStart) {
   return blocks;
 }
 
-#if KUVO_HEAP_PROFILES
 // Heap logs the allocator's six figures in their order and writes a profile
 // that google-pprof reads and that names the function holding 64 MiB.
 TEST_F(LogFolder, HeapLogsTheFiguresAndWritesAProfileOfAllocationSites) {
