@@ -245,7 +245,8 @@ void clearRecent(darwin::Object&, Id) {
 Id tiffRepresentation(darwin::Object& self) {
   Id pixels = self.Get<Word>("pixels");
   if (pixels == 0) return 0;
-  auto size = self.Get<darwin::CGSize>("size");
+  // The picture's own pixels, whatever size it is shown at.
+  auto size = self.Get<darwin::CGSize>("pixelSize");
   std::string tiff = TiffOf(static_cast<int>(size.width), static_cast<int>(size.height),
                             ObjectAs<darwin::DataObject>(pixels).Bytes());
   Id data =
@@ -271,6 +272,7 @@ Id initImageWithData(darwin::Object& self, Id data) {
     return 0;
   }
   self.SetValue("size", darwin::CGSize{double(image.width), double(image.height)});
+  self.SetValue("pixelSize", darwin::CGSize{double(image.width), double(image.height)});
   Id decoded = darwin::NewData(pixels);
   self.SetValue("pixels", decoded);
   Send<void>(decoded, "release");
@@ -383,6 +385,8 @@ void DefineAppServices(darwin::Runtime& rt) {
       .ClassMethod<&sharedDocumentController>("sharedDocumentController");
   ClassBuilder<darwin::Object>(rt, "NSImage", "NSObject")
       .Property<darwin::CGSize>({.name = "size"})
+      // The picture's width and height in pixels, which setSize: leaves.
+      .Property<darwin::CGSize>({.name = "pixelSize", .readOnly = true})
       .Property<bool>({.name = "template", .getter = "isTemplate"})
       // The picture as RGBA rows (NSData), which drawInRect: draws.
       .Property<Word>({.name = "pixels", .hold = Hold::Retain, .readOnly = true})

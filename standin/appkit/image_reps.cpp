@@ -220,7 +220,7 @@ void drawImageInRect(darwin::Object& image, darwin::CGRect rect, darwin::CGRect,
                      double fraction) {
   Id context = drawing().current;
   Id pixels = image.Get<Word>("pixels");
-  darwin::CGSize size = image.Get<darwin::CGSize>("size");
+  darwin::CGSize size = image.Get<darwin::CGSize>("pixelSize");
   if (context == 0 || pixels == 0 || size.width <= 0 || size.height <= 0) return;
   auto& rep =
       darwin::ObjectAs<BitmapObject>(darwin::ObjectAs<GraphicsContextObject>(context).bitmap);

@@ -3,6 +3,7 @@
 #include "base/clock.h"
 #include "standin/appkit/appkit.h"
 #include "standin/appkit/images.h"
+#include "standin/appkit/menu_bar_strip.h"
 #include "standin/coretext/core_text.h"
 #include "standin/darwin/core_foundation.h"
 #include "standin/darwin/message.h"
@@ -34,6 +35,7 @@ void Install() {
     DefineImageReps(rt);
     DefineWorkspaceServices(rt);
     coretext::Install();
+    InstallMenuBarStrip();
     return true;
   }();
   (void)installed;

@@ -10,6 +10,7 @@
 #include "base/ascii.h"
 #include "standin/appkit/appkit.h"
 #include "standin/appkit/install.h"
+#include "standin/appkit/menu_bar_strip.h"
 #include "standin/darwin/autorelease_pool.h"
 #include "standin/darwin/class_builder.h"
 #include "standin/darwin/foundation.h"
@@ -70,11 +71,20 @@ Id itemArray(MenuObject& m) {
   return array;
 }
 
-bool popUp(MenuObject& m, Id, CGPoint, Id) {
-  std::function<Id(Id)> choose = chooser();
-  if (!choose) return true;
-  Id picked = choose(m.AsId());
-  if (picked != 0) PerformMenuItem(picked);
+// As AppKit: the chosen item is performed before the call returns, which is
+// when the menu has closed; the answer is whether one was chosen. Offscreen
+// the test's chooser (if any) stands for the user. On a display the menu
+// shows as a pop-up that the user answers.
+bool popUp(MenuObject& m, Id, CGPoint, Id view) {
+  if (std::function<Id(Id)> choose = chooser(); choose || !HasDisplay()) {
+    if (!choose) return true;
+    if (Id picked = choose(m.AsId())) PerformMenuItem(picked);
+    return true;
+  }
+  Id picked = TrackPopUpMenu(m.AsId(), view);
+  if (picked == 0) return false;
+  PerformMenuItem(picked);
+  darwin::Release(picked);
   return true;
 }
 
@@ -130,27 +140,41 @@ Id KeyEquivalentItem(Id menu, const std::string& characters, Word flags) {
   return 0;
 }
 
-void PerformMenuItem(Id item) {
-  darwin::Object& o = ObjectAt(item);
-  auto action = reinterpret_cast<Sel>(o.Get<Word>("action"));
-  if (action == nullptr) return;
-  Id target = o.Get<Word>("target");
-  if (target == 0) {
-    Id app = SharedApplication();
-    Sel keyWindow = darwin::GetRuntime().Intern("keyWindow");
-    Id window = answers(app, keyWindow) ? darwin::SendSel<Id>(app, keyWindow) : 0;
-    for (Id r = window == 0 ? 0 : ObjectAt(window).Get<Word>("firstResponder"); r != 0;
-         r = Send<Id>(r, "nextResponder")) {
-      if (answers(r, action)) {
-        target = r;
-        break;
-      }
-    }
-    if (target == 0 && answers(app, action)) target = app;
-    Id delegate = Send<Id>(app, "delegate");
-    if (target == 0 && answers(delegate, action)) target = delegate;
+// The object an item's action goes to: its target, or, without one, the first
+// object of the key window's responder chain, the application or its
+// delegate that answers the action; 0 when none does.
+Id actionTarget(Id item, Sel action) {
+  Id target = ObjectAt(item).Get<Word>("target");
+  if (target != 0) return target;
+  Id app = SharedApplication();
+  Sel keyWindow = darwin::GetRuntime().Intern("keyWindow");
+  Id window = answers(app, keyWindow) ? darwin::SendSel<Id>(app, keyWindow) : 0;
+  for (Id r = window == 0 ? 0 : ObjectAt(window).Get<Word>("firstResponder"); r != 0;
+       r = Send<Id>(r, "nextResponder")) {
+    if (answers(r, action)) return r;
   }
-  if (target != 0) darwin::SendSel<void>(target, action, item);
+  if (answers(app, action)) return app;
+  Id delegate = Send<Id>(app, "delegate");
+  return answers(delegate, action) ? delegate : 0;
+}
+
+void PerformMenuItem(Id item) {
+  auto action = reinterpret_cast<Sel>(ObjectAt(item).Get<Word>("action"));
+  if (action == nullptr) return;
+  if (Id target = actionTarget(item, action)) darwin::SendSel<void>(target, action, item);
+}
+
+bool MenuItemEnabled(Id item) {
+  darwin::Object& o = ObjectAt(item);
+  Id menu = o.Get<Word>("menu");
+  if (o.Get<Word>("submenu") != 0 || menu == 0 || !ObjectAt(menu).Get<bool>("autoenablesItems")) {
+    return o.Get<bool>("enabled");
+  }
+  auto action = reinterpret_cast<Sel>(o.Get<Word>("action"));
+  Id target = action == nullptr ? 0 : actionTarget(item, action);
+  if (target == 0) return false;
+  if (!answers(target, darwin::GetRuntime().Intern("validateMenuItem:"))) return true;
+  return Send<bool>(target, "validateMenuItem:", item);
 }
 
 void SetPopUpChooser(std::function<Id(Id menu)> fn) { chooser() = std::move(fn); }

@@ -18,6 +18,12 @@ namespace standin::appkit {
 // window's responder chain, the application or its delegate that answers it.
 void PerformMenuItem(darwin::Id item);
 
+// Whether a menu shows item as enabled: in a menu that enables its items
+// itself (autoenablesItems), an item whose action reaches an object that
+// answers it and, when that object validates menu items, is allowed by it;
+// otherwise the item's own enabled flag. Items with a submenu use their flag.
+bool MenuItemEnabled(darwin::Id item);
+
 // The item of menu (or of its submenus, depth first) whose key equivalent
 // the key press is: characters (compared without case) and exactly the
 // modifiers (the Shift, Control, Option and Command bits of flags) of an

@@ -2,14 +2,22 @@
 
 #include "standin/appkit/user_notifications.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <utility>
 
+#include "base/json.h"
 #include "standin/appkit/install.h"
+#include "standin/appkit/notification_banners.h"
 #include "standin/darwin/autorelease_pool.h"
 #include "standin/darwin/block.h"
 #include "standin/darwin/class_builder.h"
@@ -118,13 +126,46 @@ DeliveredNotification deliveredRecord(Id request) {
   return r;
 }
 
+// Appends what reached the user to the stand-ins' call record
+// (KUVO_STANDIN_LOG), one JSON line as the stand-in tools write theirs, so
+// that checks outside the process see it.
+void recordDelivered(const DeliveredNotification& n) {
+  const char* path = std::getenv("KUVO_STANDIN_LOG");
+  if (path == nullptr || *path == '\0') return;
+  std::error_code ec;
+  base::Json entry = {{"tool", "UNUserNotificationCenter"},
+                      {"args", base::Json::array()},
+                      {"cwd", std::filesystem::current_path(ec).string()},
+                      {"identifier", n.identifier},
+                      {"title", n.title},
+                      {"subtitle", n.subtitle},
+                      {"body", n.body}};
+  std::string line = entry.dump(-1, ' ', false, base::Json::error_handler_t::replace) + "\n";
+  int fd = ::open(path, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
+  if (fd < 0) return;
+  ::flock(fd, LOCK_EX);
+  for (size_t at = 0; at < line.size();) {
+    ssize_t n = ::write(fd, line.data() + at, line.size() - at);
+    if (n <= 0) break;
+    at += static_cast<size_t>(n);
+  }
+  ::close(fd);
+}
+
 void addRequest(darwin::Object&, Id request, Id block) {
   bool allowed;
+  std::optional<DeliveredNotification> delivered;
   {
     std::lock_guard lock(centreState().mu);
     allowed = centreState().allowed;
-    if (allowed)
-      centreState().shown.push_back({deliveredRecord(request), darwin::Retained(request)});
+    if (allowed) {
+      delivered = deliveredRecord(request);
+      centreState().shown.push_back({*delivered, darwin::Retained(request)});
+    }
+  }
+  if (delivered) {
+    recordDelivered(*delivered);
+    ShowNotificationBanner(*delivered);
   }
   if (block == 0) return;
   onCentreThread([&] {
@@ -163,6 +204,7 @@ void removeDelivered(darwin::Object&, Id identifiers) {
   removeDeliveredWhere([&](const deliveredRequest& d) {
     return std::find(ids.begin(), ids.end(), d.record.identifier) != ids.end();
   });
+  HideNotificationBanners(ids, false);
 }
 
 // Requests without trigger are delivered at once: nothing stays pending.
@@ -178,6 +220,7 @@ void removeAllDelivered(darwin::Object&) {
     centreState().removals.push_back("all delivered");
   }
   removeDeliveredWhere([](const deliveredRequest&) { return true; });
+  HideNotificationBanners({}, true);
 }
 
 void removeAllPending(darwin::Object&) {

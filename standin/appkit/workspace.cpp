@@ -81,6 +81,7 @@ Id genericIcon() {
   }
   Id image = Send<Id>(darwin::GetRuntime().FindClass("NSImage")->AsId(), "new");
   darwin::ObjectAt(image).SetValue("size", darwin::CGSize{kSide, kSide});
+  darwin::ObjectAt(image).SetValue("pixelSize", darwin::CGSize{kSide, kSide});
   Id pixels = darwin::NewData(rgba);
   darwin::ObjectAt(image).SetValue("pixels", pixels);
   darwin::Release(pixels);

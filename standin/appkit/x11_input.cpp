@@ -6,6 +6,8 @@
 
 #include "standin/appkit/application.h"
 #include "standin/appkit/event.h"
+#include "standin/appkit/menu_bar_strip.h"
+#include "standin/appkit/notification_banners.h"
 #include "standin/appkit/window.h"
 #include "standin/darwin/autorelease_pool.h"
 #include "standin/darwin/message.h"
@@ -211,6 +213,7 @@ Word DeviceFlagFor(std::uint16_t mac) {
 }
 
 void XInputArrived(const XInput& in) {
+  if (MenuBarStripInput(in) || NotificationBannerInput(in)) return;
   WindowObject* w = windowOf(in.window);
   if (w == nullptr) return;
   switch (in.kind) {

@@ -1,6 +1,7 @@
 #include "apps/mac/internal/applog/logs.h"
 
 #include <fcntl.h>
+#include <fmt/format.h>
 #include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "apps/mac/internal/applog/fatal_error.h"
+#include "apps/mac/internal/applog/heap_profile.h"
 #include "base/filepath.h"
 #include "base/files.h"
 #include "base/os_error.h"
@@ -38,17 +40,16 @@ std::string utcSeconds(base::TimePoint t) {
   return text;
 }
 
-// The log store over one folder. Heap profiles need the allocator's
-// profile, which is not built yet.
+std::string mebibytes(uint64_t bytes) { return fmt::format("{:.1f} MiB", bytes / 1048576.0); }
+
+// The log store over one folder.
 class folderLogs final : public Logs {
  public:
   folderLogs(std::string dir, base::Logger log, base::Clock* clock)
       : dir_(std::move(dir)), log_(std::move(log)), clock_(clock) {}
   base::Logger Log() override { return log_; }
   base::Result<std::string> Hang(std::string_view reason) override;
-  base::Result<std::string> Heap() override {
-    return base::Fail(base::Error::New("applog: heap profiles are not built in this version"));
-  }
+  base::Result<std::string> Heap() override;
 
  private:
   std::string dir_;
@@ -70,6 +71,25 @@ base::Result<std::string> folderLogs::Hang(std::string_view reason) {
   if (!base::WriteThreadStacks(file->fd(), "running", /*fromPC=*/0)) {
     return base::Fail(base::Error::New("applog: writing the stacks into " + path + " failed"));
   }
+  prune(hangs, 10);
+  if (base::Result<void> closed = file->Close(); !closed) return base::Fail(closed.error());
+  return path;
+}
+
+base::Result<std::string> folderLogs::Heap() {
+  base::Result<detail::heapStats> stats = detail::reclaimAndMeasure();
+  if (!stats) return base::Fail(stats.error());
+  log_.Info("heap", "live", mebibytes(stats->live), "inuse", mebibytes(stats->inuse), "idle",
+            mebibytes(stats->idle), "released", mebibytes(stats->released), "sys",
+            mebibytes(stats->sys), "gcs", stats->gcs);
+  const std::string hangs = base::filepath::Join({dir_, "hangs"});
+  if (base::Result<void> made = base::MkdirAll(hangs, 0700); !made) return base::Fail(made.error());
+  const std::string path = base::filepath::Join({hangs, fileStamp(clock_->Now()) + "-heap.pprof"});
+  base::Result<base::File> file = base::File::Create(path, 0600);
+  if (!file) return base::Fail(file.error());
+  base::Result<std::string> profile = detail::heapProfile();
+  if (!profile) return base::Fail(profile.error());
+  if (base::Result<void> wrote = file->Write(*profile); !wrote) return base::Fail(wrote.error());
   prune(hangs, 10);
   if (base::Result<void> closed = file->Close(); !closed) return base::Fail(closed.error());
   return path;
@@ -227,6 +247,7 @@ void keepSystemCrashes(const std::string& dir, const std::string& systemDir) {
 base::Result<std::shared_ptr<Logs>> Open(const std::string& dir, const std::string& build,
                                          const std::string& crashDir, base::Clock* clock) {
   if (clock == nullptr) clock = &base::RealClock();
+  detail::startHeapSampling();
   std::string crashes = base::filepath::Join({dir, "crashes"});
   if (base::Result<void> made = base::MkdirAll(crashes, 0700); !made) {
     return base::Fail(made.error());

@@ -16,8 +16,9 @@
 //   if (logs) (*logs)->Log().Info("ready");
 //
 // A fatal error's report (its error line and every thread's stack) is
-// appended to "crash.log" (fatal_error.h). Not built yet: the profile of
-// Heap, which fails saying so.
+// appended to "crash.log" (fatal_error.h). Heap profiles come from the
+// allocator's samples of live memory (heap_profile.h); builds with the
+// sanitizers have none, and Heap fails saying so.
 //
 // Thread contract: Logs and its logger are safe on any thread; Open runs
 // once, at start.
@@ -43,7 +44,9 @@ class Logs {
   virtual base::Logger Log() = 0;
   // The path of a new hang report holding detail and every task's stack.
   [[nodiscard]] virtual base::Result<std::string> Hang(std::string_view detail) = 0;
-  // The path of a new heap profile.
+  // Returns free memory to the system, logs "heap" with the allocator's
+  // statistics, and answers the path of a new heap profile, named
+  // "<stamp>-heap.pprof" in "hangs".
   [[nodiscard]] virtual base::Result<std::string> Heap() = 0;
 };
 

@@ -8,9 +8,14 @@
 #include <atomic>
 #include <filesystem>
 #include <fstream>
+#include <memory>
+#include <regex>
 #include <sstream>
+#include <vector>
 
 #include "base/clock.h"
+#include "base/context.h"
+#include "base/process.h"
 
 namespace kuvo::applog {
 namespace {
@@ -170,10 +175,52 @@ TEST_F(LogFolder, OpenWritesTheHeaderPrunesAndLogsTheStart) {
       << log;
   EXPECT_NE(log.find(" level=WARN msg=\"disk low\" free=\"1 GiB\"\n"), std::string::npos) << log;
   EXPECT_EQ(log.find("not written"), std::string::npos);
+}
+
+#if KUVO_HEAP_PROFILES
+// Kept alive until the profile is written, so that its allocation site is
+// among the sampled live ones.
+[[gnu::noinline]] std::vector<std::unique_ptr<char[]>> allocateForTheHeapProfile() {
+  std::vector<std::unique_ptr<char[]>> blocks;
+  for (int i = 0; i < 1024; i++) blocks.push_back(std::make_unique<char[]>(64 << 10));
+  return blocks;
+}
+
+// Heap logs the allocator's six figures in their order and writes a profile
+// that google-pprof reads and that names the function holding 64 MiB.
+TEST_F(LogFolder, HeapLogsTheFiguresAndWritesAProfileOfAllocationSites) {
+  base::FakeClock clock;
+  base::Result<std::shared_ptr<Logs>> logs = Open(dir, "b", "", &clock);
+  ASSERT_TRUE(logs) << logs.error().Message();
+  std::vector<std::unique_ptr<char[]>> held = allocateForTheHeapProfile();
+  base::Result<std::string> heap = (*logs)->Heap();
+  ASSERT_TRUE(heap) << heap.error().Message();
+  EXPECT_EQ(*heap, path("hangs/" + fileStamp(clock.Now()) + "-heap.pprof"));
+  EXPECT_EQ(fs::status(*heap).permissions(), fs::perms::owner_read | fs::perms::owner_write);
+  EXPECT_TRUE(std::regex_search(
+      read("kuvo.log"), std::regex(R"( level=INFO msg=heap live="\d+\.\d MiB" inuse="\d+\.\d MiB" )"
+                                   R"(idle="\d+\.\d MiB" released="\d+\.\d MiB" sys="\d+\.\d MiB" )"
+                                   R"(gcs=\d+\n)")))
+      << read("kuvo.log");
+  base::Command pprof{.Path = "google-pprof",
+                      .Args = {"--text", fs::read_symlink("/proc/self/exe").string(), *heap}};
+  pprof.Stdout = base::Output::Capture();
+  pprof.Stderr = base::Output::Capture();
+  base::Result<base::ProcessResult> ran = base::Run(base::Background(), std::move(pprof));
+  ASSERT_TRUE(ran) << ran.error().Message();
+  EXPECT_FALSE(ran->Err()) << ran->Stderr;
+  EXPECT_NE(ran->Stdout.find("allocateForTheHeapProfile"), std::string::npos) << ran->Stdout;
+}
+#else
+TEST_F(LogFolder, HeapSaysProfilesAreNotAvailableInThisBuild) {
+  base::Result<std::shared_ptr<Logs>> logs = Open(dir, "b", "", nullptr);
+  ASSERT_TRUE(logs) << logs.error().Message();
   base::Result<std::string> heap = (*logs)->Heap();
   ASSERT_FALSE(heap);
-  EXPECT_EQ(heap.error().Message(), "applog: heap profiles are not built in this version");
+  EXPECT_EQ(heap.error().Message(), "applog: heap profiles are not available in this build");
+  EXPECT_FALSE(fs::exists(path("hangs")));
 }
+#endif
 
 TEST_F(LogFolder, OpenFailsWhenItsFolderCannotBeMade) {
   write("file", "not a folder");

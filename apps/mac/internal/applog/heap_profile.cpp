@@ -1,0 +1,77 @@
+#include "apps/mac/internal/applog/heap_profile.h"
+
+#include <atomic>
+#include <cstdlib>
+
+#if KUVO_HEAP_PROFILES
+#include <gperftools/malloc_extension.h>
+
+// tcmalloc's sampling interval. gperftools reads it from
+// TCMALLOC_SAMPLE_PARAMETER before main and declares no setter, but it keeps
+// the value in this exported flag and reads it again at every sampling
+// point, so that a change at run time takes effect.
+namespace FLAG__namespace_do_not_use_directly_use_DECLARE_int64_instead {
+extern int64_t FLAGS_tcmalloc_sample_parameter;
+}  // namespace FLAG__namespace_do_not_use_directly_use_DECLARE_int64_instead
+#endif
+
+namespace kuvo::applog::detail {
+
+#if KUVO_HEAP_PROFILES
+
+namespace {
+
+std::atomic<int64_t> gReclaims = 0;
+
+}  // namespace
+
+void startHeapSampling() {
+  constexpr int64_t kSampleBytes = 512 << 10;
+  static const bool started = [] {
+    const char* set = std::getenv("TCMALLOC_SAMPLE_PARAMETER");
+    if (set == nullptr || *set == '\0') {
+      FLAG__namespace_do_not_use_directly_use_DECLARE_int64_instead::
+          FLAGS_tcmalloc_sample_parameter = kSampleBytes;
+    }
+    return true;
+  }();
+  (void)started;
+}
+
+base::Result<heapStats> reclaimAndMeasure() {
+  MallocExtension* m = MallocExtension::instance();
+  m->ReleaseFreeMemory();
+  heapStats s{.gcs = ++gReclaims};
+  size_t heap = 0, free = 0, unmapped = 0, live = 0;
+  if (!m->GetNumericProperty("generic.current_allocated_bytes", &live) ||
+      !m->GetNumericProperty("generic.heap_size", &heap) ||
+      !m->GetNumericProperty("tcmalloc.pageheap_free_bytes", &free) ||
+      !m->GetNumericProperty("tcmalloc.pageheap_unmapped_bytes", &unmapped)) {
+    return base::Fail(base::Error::New("applog: the allocator gives no heap statistics"));
+  }
+  s.live = live;
+  s.idle = free + unmapped;
+  s.released = unmapped;
+  s.inuse = heap - s.idle;
+  s.sys = heap;
+  return s;
+}
+
+base::Result<std::string> heapProfile() {
+  std::string profile;
+  MallocExtension::instance()->GetHeapSample(&profile);
+  if (profile.empty()) return base::Fail(base::Error::New("applog: the allocator gave no profile"));
+  return profile;
+}
+
+#else
+
+void startHeapSampling() {}
+
+base::Result<heapStats> reclaimAndMeasure() { return base::Fail(ErrHeapNotAvailable()); }
+
+base::Result<std::string> heapProfile() { return base::Fail(ErrHeapNotAvailable()); }
+
+#endif
+
+}  // namespace kuvo::applog::detail

@@ -1,0 +1,103 @@
+#!/usr/bin/env bash
+# Runs Kuvo the way `make run` runs it, under Xvfb, and uses its menus as a
+# person at the display would: the stand-in's menu-bar strip shows Kuvo's
+# menus (a click on each title opens "Kuvo", "File", "Edit" and "Window") and,
+# at its right, the status item; "Send Test Notification" chosen from the
+# status item's menu delivers a notification whose identifier begins
+# "zib-test:", titled "Kuvo test notification" with the body "If you can see
+# this, Kuvo notifications are working" (read from the stand-ins' call
+# record); a click on its banner brings the hidden main window back; Ctrl+Q
+# quits through the menu's quit role with status 0, after writing "{}" to
+# drafts.json. Every wait is for a condition, given up after a minute.
+# Usage: menu_check.sh BUILD_DIR
+set -uo pipefail
+build=$(cd "$1" && pwd)
+root=$(cd "$(dirname "$0")/../.." && pwd)
+xd="$root/tools/run/xdisplay.py"
+# Under the build tree: nothing else cleans it while the check runs.
+scratch=$(mktemp -d "$build/menu-check.XXXXXX")
+runner=""
+trap '[[ -n "$runner" ]] && kill "$runner" 2>/dev/null; wait; rm -rf "$scratch"' EXIT
+export KUVO_RUN_DIR="$scratch/run" KUVO_STANDIN_LOG="$scratch/standin.log"
+unset DISPLAY ORVO_LOCALE
+
+fail() {
+  echo "FAIL: $*"
+  cat "$scratch/run.log"
+  exit 1
+}
+waitFor() {  # waitFor DESCRIPTION COMMAND...: until the command succeeds
+  local what=$1 tries=300
+  shift
+  until "$@"; do
+    kill -0 "$runner" 2>/dev/null || fail "run.sh ended while waiting for $what"
+    ((--tries > 0)) || fail "no $what after a minute"
+    sleep 0.2
+  done
+}
+x() { DISPLAY=$(cat "$KUVO_RUN_DIR/display") "$@"; }
+mapState() { [[ "$(x python3 "$xd" geometry Kuvo | cut -d' ' -f5)" == "$1" ]]; }
+shown() { x xdotool search --onlyvisible --name "^$1\$" >/dev/null; }
+# The names of the pop-up menus open now.
+menus() {
+  local w
+  for w in $(x xdotool search --onlyvisible --name ' menu$|^menu$'); do x xdotool getwindowname "$w"; done
+}
+
+"$root/tools/run.sh" "$build" >"$scratch/run.log" 2>&1 &
+runner=$!
+waitFor "display" test -s "$KUVO_RUN_DIR/display"
+waitFor "main window" mapState IsViewable
+waitFor "menu-bar strip" shown "Menu Bar"
+read -r width _ <<<"$(x xdotool getdisplaygeometry)"
+
+# The titles, found by clicking along the strip; each click opens the menu
+# under the pointer in place of the one before.
+titles=()
+for ((at = 14; at < 400; at += 8)); do
+  x xdotool mousemove "$at" 12 click 1
+  sleep 0.1
+  name=$(menus)
+  [[ -z "$name" || " ${titles[*]} " == *" ${name% menu} "* ]] || titles+=("${name% menu}")
+done
+[[ "${titles[*]}" == "Kuvo File Edit Window"* ]] ||
+  fail "the strip shows the menus '${titles[*]}', want Kuvo, File, Edit and Window first"
+x xdotool mousemove 700 600 click 1
+waitFor "the menu to close" test -z "$(menus)"
+
+# The status item is the strip's rightmost; its menu: Open Kuvo, New Task,
+# Next in Needs You, Highlights, a separator, Send Test Notification.
+x xdotool mousemove $((width - 20)) 12 click 1
+waitFor "status item menu" shown menu
+eval "$(x xdotool getwindowgeometry --shell "$(x xdotool search --onlyvisible --name '^menu$')")"
+x xdotool mousemove $((X + 40)) $((Y + 4 + 4 * 22 + 9 + 11)) click 1
+waitFor "the test notification's banner" shown "Kuvo test notification"
+python3 - "$KUVO_STANDIN_LOG" <<'PY' || fail "the notification record is not the test notification's"
+import json, sys
+shown = [e for e in map(json.loads, open(sys.argv[1], encoding="utf-8"))
+         if e["tool"] == "UNUserNotificationCenter"]
+assert len(shown) == 1, shown
+n = shown[0]
+assert n["identifier"].startswith("zib-test:"), n
+assert n["title"] == "Kuvo test notification", n
+assert n["body"] == "If you can see this, Kuvo notifications are working", n
+PY
+
+# Hidden by a close request, the main window comes back when the banner is
+# clicked.
+x python3 "$xd" close Kuvo
+waitFor "the window to hide" mapState IsUnMapped
+x xdotool mousemove --window "$(x xdotool search --onlyvisible --name '^Kuvo test notification$')" \
+  60 30 click 1
+waitFor "the window after the banner's click" mapState IsViewable
+
+# Ctrl+Q is Command+Q here: the menu's quit role ends the process.
+x xdotool windowfocus --sync "$(x xdotool search --onlyvisible --name '^Kuvo$' | head -1)"
+x xdotool key ctrl+q
+wait "$runner"
+status=$?
+runner=""
+[[ $status == 0 ]] || fail "exit status $status after Ctrl+Q, want 0"
+drafts=$(cat "$KUVO_RUN_DIR/home/.config/kuvo/drafts.json")
+[[ "$drafts" == "{}" ]] || fail "drafts.json holds '$drafts', want '{}'"
+echo "PASS"
