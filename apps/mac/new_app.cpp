@@ -9,6 +9,7 @@
 #include "base/std_log.h"
 #include "base/user_dirs.h"
 #include "orvo/app.h"
+#include "orvo/ui/frame_stats.h"
 
 namespace kuvo::mac {
 
@@ -20,6 +21,9 @@ std::unique_ptr<App> newApp() {
   std::shared_ptr<applog::Logs> logs;
   base::Result<std::shared_ptr<applog::Logs>> opened =
       applog::Open(applog::Dir(), applog::Build(orvo::App().Version()), crashDir, nullptr);
+  // Frame statistics read glibc's allocator figures, which tcmalloc leaves
+  // empty.
+  if (auto live = applog::LiveHeapBytes()) orvo::ui::SetAllocatedBytesCounter(live);
   if (opened) {
     logs = *opened;
   } else {

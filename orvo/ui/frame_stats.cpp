@@ -19,6 +19,7 @@ namespace {
 constexpr base::Duration kDefaultThreshold = std::chrono::milliseconds(8);
 
 std::atomic<uint64_t (*)()> allocationCounter{nullptr};
+std::atomic<uint64_t (*)()> allocatedBytesCounter{nullptr};
 
 // A decimal number of milliseconds that is not negative: digits with at most
 // one point, nothing else.
@@ -74,11 +75,17 @@ const statsSetting& processStatsSetting() {
 
 void SetAllocationCounter(uint64_t (*count)()) { allocationCounter.store(count); }
 
+void SetAllocatedBytesCounter(uint64_t (*bytes)()) { allocatedBytesCounter.store(bytes); }
+
 processCounters readProcessCounters() {
-  struct mallinfo2 info = mallinfo2();
   processCounters c{};
   if (auto count = allocationCounter.load()) c[0] = static_cast<double>(count());
-  c[2] = static_cast<double>(info.uordblks + info.hblkhd);
+  if (auto bytes = allocatedBytesCounter.load()) {
+    c[2] = static_cast<double>(bytes());
+  } else {
+    struct mallinfo2 info = mallinfo2();
+    c[2] = static_cast<double>(info.uordblks + info.hblkhd);
+  }
   return c;
 }
 

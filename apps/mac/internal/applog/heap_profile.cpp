@@ -38,6 +38,14 @@ void startHeapSampling() {
   (void)started;
 }
 
+liveBytesFn liveBytesCounter() {
+  return [] {
+    size_t live = 0;
+    MallocExtension::instance()->GetNumericProperty("generic.current_allocated_bytes", &live);
+    return static_cast<uint64_t>(live);
+  };
+}
+
 base::Result<heapStats> reclaimAndMeasure() {
   MallocExtension* m = MallocExtension::instance();
   m->ReleaseFreeMemory();
@@ -67,6 +75,8 @@ base::Result<std::string> heapProfile() {
 #else
 
 void startHeapSampling() {}
+
+liveBytesFn liveBytesCounter() { return nullptr; }
 
 base::Result<heapStats> reclaimAndMeasure() { return base::Fail(ErrHeapNotAvailable()); }
 

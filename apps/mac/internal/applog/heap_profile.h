@@ -35,6 +35,11 @@ struct heapStats {
   int64_t gcs = 0;        // reclaim passes so far, this one included
 };
 
+// The allocator's count of bytes in live objects, for figures read often
+// (frame statistics): no reclaim pass. Null in builds without tcmalloc.
+using liveBytesFn = uint64_t (*)();
+liveBytesFn liveBytesCounter();
+
 // Returns free memory to the system, then reads the statistics.
 [[nodiscard]] base::Result<heapStats> reclaimAndMeasure();
 

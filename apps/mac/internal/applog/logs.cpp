@@ -278,4 +278,6 @@ base::Result<std::shared_ptr<Logs>> Open(const std::string& dir, const std::stri
   return std::static_pointer_cast<Logs>(logs);
 }
 
+uint64_t (*LiveHeapBytes())() { return detail::liveBytesCounter(); }
+
 }  // namespace kuvo::applog

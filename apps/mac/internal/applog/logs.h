@@ -65,6 +65,11 @@ std::string Build(std::string_view version);
                                                        const std::string& crashDir,
                                                        base::Clock* clock);
 
+// The allocator's count of bytes in live objects, cheap enough to read every
+// frame; null in builds whose allocator is not tcmalloc (glibc's own figures
+// then hold).
+uint64_t (*LiveHeapBytes())();
+
 // ---- The pieces, for tests ----
 
 inline constexpr int64_t kMaxLogBytes = 2 << 20;

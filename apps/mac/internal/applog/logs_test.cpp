@@ -193,6 +193,9 @@ TEST_F(LogFolder, HeapLogsTheFiguresAndWritesAProfileOfAllocationSites) {
   base::Result<std::shared_ptr<Logs>> logs = Open(dir, "b", "", &clock);
   ASSERT_TRUE(logs) << logs.error().Message();
   std::vector<std::unique_ptr<char[]>> held = allocateForTheHeapProfile();
+  // The per-frame figure counts the same live memory without a reclaim pass.
+  ASSERT_NE(LiveHeapBytes(), nullptr);
+  EXPECT_GE(LiveHeapBytes()(), uint64_t{64} << 20);
   base::Result<std::string> heap = (*logs)->Heap();
   ASSERT_TRUE(heap) << heap.error().Message();
   EXPECT_EQ(*heap, path("hangs/" + fileStamp(clock.Now()) + "-heap.pprof"));
@@ -219,6 +222,7 @@ TEST_F(LogFolder, HeapSaysProfilesAreNotAvailableInThisBuild) {
   ASSERT_FALSE(heap);
   EXPECT_EQ(heap.error().Message(), "applog: heap profiles are not available in this build");
   EXPECT_FALSE(fs::exists(path("hangs")));
+  EXPECT_EQ(LiveHeapBytes(), nullptr);
 }
 #endif
 
