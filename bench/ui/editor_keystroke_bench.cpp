@@ -1,4 +1,4 @@
-// One keystroke into a text area: the letter typed into a paragraph in view
+// One keystroke into a text area: the text typed into a paragraph in view
 // (the edit and its undo record, the height tree, the one paragraph shaped
 // again, and placing the viewport), then a Backspace so that the text stays
 // the same size. A 1 MB text of 20,000 paragraphs against the same keystroke
@@ -12,6 +12,7 @@
 #include <memory>
 #include <string>
 
+#include "base/utf8.h"
 #include "bench/support/ratio_reporter.h"
 #include "orvo/internal/text/system.h"
 #include "orvo/internal/text/system_data.h"
@@ -62,10 +63,18 @@ struct areaText {
 void keystrokes(benchmark::State& state, int paragraphs, bool shared) {
   areaText t(paragraphs, shared);
   int caret = t.ed.editorSelection.caret;
+  uint32_t typed = 0;
+  std::string text;
   for (auto _ : state) {
-    t.ed.insert("x");
+    // Two ideographs that change every time, so that the text system's
+    // layout cache never holds the typed paragraph and it is shaped anew.
+    text.clear();
+    base::AppendRune(text, U'\u4e00' + typed % 4096);
+    base::AppendRune(text, U'\u4e00' + typed / 4096 % 4096);
+    typed++;
+    t.ed.insert(text);
     t.lay();
-    t.ed.deleteRange(caret, caret + 1);
+    t.ed.deleteRange(caret, caret + 2);
     t.lay();
   }
   benchmark::DoNotOptimize(t.ed.buf.n);
