@@ -16,6 +16,9 @@
 #include "orvo/internal/text/system_data.h"
 #include "orvo/internal/text/testengine/test_engine.h"
 #include "orvo/ui/editor.h"
+#include "orvo/ui/layout_test_support.h"
+#include "orvo/ui/node.h"
+#include "orvo/ui/paint.h"
 #include "orvo/ui/services.h"
 
 namespace orvo::ui {
@@ -235,6 +238,52 @@ TEST(TextArea, SelectionPaintsOnTheParagraphsItCovers) {
   // The highlight runs past the paragraph's text to the end of its line.
   EXPECT_GT(two.back().X + two.back().W, 40);
   EXPECT_TRUE(b.a().selectionRects(*b.ed, 3).empty());
+}
+
+TEST(TextArea, PaintFillsSelectionAndBlinkingCaret) {
+  fieldBench b("p0\nabcd\nefgh\nijkl");
+  b.relayout();
+  b.select(5, 13);
+  struct testCase {
+    base::Duration sinceBlink;
+    bool caret;
+    std::optional<base::Duration> next;
+  };
+  for (const testCase& c : {testCase{0ms, true, 530ms}, testCase{600ms, false, 460ms},
+                            testCase{31s, true, std::nullopt}}) {
+    layoutHarness h;
+    h.begin();
+    scene::Scene s;
+    Painter p{&h.rt, s, 1};
+    p.clip = {0, 0, 800, 600};
+    areaLook look;
+    look.focused = true;
+    look.selection = RGBA(0, 0, 255, 255);
+    look.caret = RGBA(255, 0, 0, 255);
+    look.sinceBlink = c.sinceBlink;
+    EXPECT_EQ(b.a().paint(*b.ed, p, 0, 0, textStyle{}, look), c.next);
+    int selected[4] = {};
+    int carets = 0;
+    for (const scene::Op& op : s.Ops) {
+      if (op.Kind != scene::OpKind::kFill) continue;
+      int row = static_cast<int>(op.Rect.Y / 20);
+      ASSERT_GE(row, 0);
+      ASSERT_LT(row, 4);
+      // The caret is one pixel wide at the start of paragraph 3.
+      if (op.Rect.W == 1) {
+        carets++;
+        EXPECT_EQ(row, 3);
+        EXPECT_EQ(op.Rect.X, 0);
+        continue;
+      }
+      selected[row]++;
+    }
+    EXPECT_EQ(carets, c.caret ? 1 : 0) << c.sinceBlink.count();
+    EXPECT_EQ(selected[0], 0);
+    EXPECT_GT(selected[1], 0);
+    EXPECT_GT(selected[2], 0);
+    EXPECT_EQ(selected[3], 0);
+  }
 }
 
 TEST(TextArea, BlinkStopsRequestingFramesAfterThirtySeconds) {
