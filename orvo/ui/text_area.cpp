@@ -349,8 +349,9 @@ float area::wrappedHeight(editor& ed, const text::Params& p, int maxLines) {
     wrappedOK = true;
     return wrapped;
   }
+  // The line limit is part of the key: the sum stops at it.
   if (wrappedOK && wrappedParams == want && wrappedVersion == ed.buf.version &&
-      wrappedCompose == ed.compose)
+      wrappedCompose == ed.compose && wrappedLines == maxLines)
     return wrapped;
   float limit = maxLines > 0 ? static_cast<float>(maxLines) * lineHeight() : 0;
   float sum = 0;
@@ -369,6 +370,7 @@ float area::wrappedHeight(editor& ed, const text::Params& p, int maxLines) {
   wrappedParams = std::move(want);
   wrappedVersion = ed.buf.version;
   wrappedCompose = ed.compose;
+  wrappedLines = maxLines;
   wrappedOK = true;
   return wrapped;
 }

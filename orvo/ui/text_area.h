@@ -110,6 +110,7 @@ struct area {
   text::Params wrappedParams;
   uint64_t wrappedVersion = 0;
   std::string wrappedCompose;
+  int wrappedLines = 0;
   bool wrappedOK = false;
 
   // Adopts params (Text ignored) and rebuilds the heights when the

@@ -20,6 +20,7 @@
 #include "orvo/ui/node.h"
 #include "orvo/ui/paint.h"
 #include "orvo/ui/services.h"
+#include "orvo/ui/text_buffer.h"
 
 namespace orvo::ui {
 namespace {
@@ -485,6 +486,23 @@ TEST(TextArea, WrappedHeight) {
   EXPECT_EQ(b.a().wrappedHeight(*b.ed, b.params, 0), 80);
   b.params.Width = 400;
   EXPECT_EQ(b.a().wrappedHeight(*b.ed, b.params, 0), 40);
+  // The composition counts: "x" grows to two lines with it.
+  b.params.Width = 80;
+  b.select(16, 16);
+  b.ed->compose = "yyyyyyyyyy";
+  EXPECT_EQ(b.a().wrappedHeight(*b.ed, b.params, 0), 100);
+
+  // Bound to a shared document, paragraphs are shaped only until the
+  // field's maximum lines are filled, and the answer is kept per version.
+  auto doc = std::make_shared<TextBuffer>();
+  doc->Set(paragraphs(50, "aaaa bbbb cccc"));
+  fieldBench shared("", 80);
+  shared.ed->document = doc;
+  shared.ed->loadBuffer(doc->Snapshot());
+  EXPECT_EQ(shared.a().wrappedHeight(*shared.ed, shared.params, 4), 120);
+  EXPECT_EQ(shared.a().wrappedHeight(*shared.ed, shared.params, 0), 3000);
+  shared.ed->edit(0, 14, "a");
+  EXPECT_EQ(shared.a().wrappedHeight(*shared.ed, shared.params, 0), 2960);
 }
 
 }  // namespace
