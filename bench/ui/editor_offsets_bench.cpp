@@ -1,7 +1,9 @@
 // The editor buffer's offset questions (rune to byte, rune to UTF-16, UTF-16
 // to rune) on paragraphs of ASCII, Chinese and dense emoji, each against
 // ICU's UTF-8 to UTF-16 length of the same paragraph prefixes: the work a
-// plain conversion of the prefix would do. Ratios are printed at the end, so
+// plain conversion of the prefix would do. And a word step over one long
+// Cyrillic word of 1,000 and of 10,000 runes: ten times the runes should
+// cost ten times as much, not a hundred. Ratios are printed at the end, so
 // that a loaded machine still gives comparable figures.
 
 #include <benchmark/benchmark.h>
@@ -13,6 +15,7 @@
 #include "base/utf8.h"
 #include "bench/support/ratio_reporter.h"
 #include "orvo/ui/editor_buffer.h"
+#include "orvo/ui/editor_words.h"
 
 namespace orvo::ui {
 namespace {
@@ -106,10 +109,24 @@ void BM_IcuLength(benchmark::State& state) {
   }
 }
 
+// From the start of a paragraph holding one word of range(0) Cyrillic
+// letters, to its end and back.
+void BM_WordStep(benchmark::State& state) {
+  std::string word;
+  for (int64_t i = 0; i < state.range(0); ++i) base::AppendRune(word, U'\u0430' + i % 32);
+  buffer buf;
+  buf.set("x\n" + word + " y");
+  for (auto _ : state) {
+    int end = nextWord(buf, 2);
+    benchmark::DoNotOptimize(prevWord(buf, end));
+  }
+}
+
 BENCHMARK(BM_ByteOf)->Arg(ascii)->Arg(chinese)->Arg(emoji);
 BENCHMARK(BM_UTF16At)->Arg(ascii)->Arg(chinese)->Arg(emoji);
 BENCHMARK(BM_RuneAtUTF16)->Arg(ascii)->Arg(chinese)->Arg(emoji);
 BENCHMARK(BM_IcuLength)->Arg(ascii)->Arg(chinese)->Arg(emoji);
+BENCHMARK(BM_WordStep)->Arg(1000)->Arg(10000);
 
 }  // namespace
 }  // namespace orvo::ui
@@ -125,5 +142,6 @@ int main(int argc, char** argv) {
                         "BM_" + std::string(op) + arg, icu);
     }
   }
+  reporter.AddRatio("word step, 10,000 / 1,000 runes", "BM_WordStep/10000", "BM_WordStep/1000");
   return bench::RunBenchmarks(argc, argv, reporter);
 }

@@ -139,7 +139,8 @@ void editor::replace(int a, int b, std::string_view raw) {
 
 void editor::edit(int a, int b, std::string_view text) {
   dragging = false;
-  buf.replace(a, b, text);
+  replaced touched = buf.replace(a, b, text);
+  if (area) area->edited(*this, touched.first, touched.removed, touched.count);
 }
 
 std::string_view editor::fit(int a, int b, std::string_view text) const {
@@ -213,6 +214,7 @@ void editor::takeBack(bool redoing) {
   }
   to.push_back(std::move(step));
   coalesce = false;
+  revealCaret();
 }
 
 void editor::withShown(const std::function<void()>& fn) {
@@ -244,6 +246,7 @@ void editor::loadBuffer(const TextSnapshot& snapshot) {
   sel.visualSelection = false;
   sel.selected.clear();
   coalesce = false;
+  revealCaret();
 }
 
 void editor::syncBuffer() {

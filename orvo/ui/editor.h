@@ -29,7 +29,12 @@
 #include "orvo/internal/platform/text_input.h"
 #include "orvo/ui/editor_buffer.h"
 #include "orvo/ui/editor_graphemes.h"
+#include "orvo/ui/text_area.h"
 #include "orvo/ui/text_buffer.h"
+
+namespace orvo::text {
+struct Layout;
+}
 
 namespace orvo::ui {
 
@@ -139,6 +144,25 @@ struct editor {
   std::function<base::TimePoint()> now = [] { return base::RealClock().Now(); };
   bool coalesce = false;
   bool dragging = false;
+  // The unit of a pointer selection: 1 characters, 2 words, 3 lines.
+  int dragUnit = 1;
+  // Anchor and caret right after the press.
+  std::pair<int, int> dragStart;
+
+  // Geometry. A text area lays out a multi-line field paragraph by
+  // paragraph; a single-line field or selectable text has one layout of the
+  // display text (the text with the composition at the caret), set by its
+  // field's layout. With neither, caret stops are graphemes in text order
+  // and a line is the whole text.
+  std::unique_ptr<ui::area> area;
+  std::shared_ptr<const text::Layout> layout;
+  // The single layout's horizontal scroll, and the text's origin in the
+  // element (element coordinates of the layout's top left).
+  float scrollX = 0;
+  float originX = 0;
+  float originY = 0;
+  // The height of the box the text shows in (PageUp and PageDown).
+  float viewHeight = 0;
 
   // Hooks the text field widget fills: a single-line field's Enter marks
   // the element submitted with the key's modifiers, and a paste seen by
@@ -194,12 +218,27 @@ struct editor {
   void movePosition(int p, uint8_t affinity, bool extend);
   std::vector<runeRange> selectedRanges() const;
   std::string selectedText() const;
-  std::pair<int, int> lineEdges(int p) const;
+  std::pair<int, int> lineEdges(int p);
+  // The logical ranges of the visual stretch between anchor and caret.
+  std::vector<runeRange> visualRanges();
+  bool caretParagraphRTL();
+  // Moves the caret lines visual lines down (up when negative).
+  void vertical(int lines, bool extend);
+  // Pointer selection in element coordinates; shift extends a single click.
+  void press(int clicks, int button, float x, float y, bool shift);
+  void drag(float x, float y);
+  text::CaretPosition hitPosition(float x, float y);
+  // Display index (the composition shown at the caret) and back.
+  int displayIndex(int p) const;
+  int textIndex(int d) const;
 
  private:
   bool emacsKey(platform::Key key, bool extend);
   void visualNext(int direction, bool extend);
   void collapseVisual(int direction);
+  void revealCaret() {
+    if (area) area->reveal = true;
+  }
 };
 
 }  // namespace orvo::ui

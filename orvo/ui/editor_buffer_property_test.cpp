@@ -10,9 +10,11 @@
 #include <utility>
 #include <vector>
 
+#include "orvo/internal/text/boundaries.h"
 #include "orvo/ui/editor_buffer.h"
 #include "orvo/ui/editor_heights.h"
 #include "orvo/ui/editor_model_test_support.h"
+#include "orvo/ui/editor_words.h"
 #include "orvo/ui/text_buffer.h"
 
 namespace orvo::ui {
@@ -121,6 +123,66 @@ TEST(EditorBufferProperty, BothModesMatchTheModelThroughReplacements) {
       m.replace(a, b, with);
       expectMatches(plain, m);
       expectMatches(viewed, m);
+    }
+  }
+}
+
+// The word steps read over the model's runes, without the buffer.
+int modelNextWord(const modelText& m, int r) {
+  bool passedWord = false;
+  char32_t before = 0;
+  for (; r < m.n(); ++r) {
+    char32_t at = m.runes[static_cast<size_t>(r)];
+    if (passedWord && text::WordBoundary(before, at)) return r;
+    passedWord = passedWord || text::IsWordRune(at);
+    before = at;
+  }
+  return m.n();
+}
+
+int modelPrevWord(const modelText& m, int r) {
+  bool passedWord = false;
+  char32_t after = 0;
+  for (; r > 0; --r) {
+    char32_t at = m.runes[static_cast<size_t>(r - 1)];
+    if (passedWord && text::WordBoundary(at, after)) return r;
+    passedWord = passedWord || text::IsWordRune(at);
+    after = at;
+  }
+  return 0;
+}
+
+std::pair<int, int> modelWordAt(const modelText& m, int r) {
+  if (m.n() == 0) return {0, 0};
+  auto at = [&](int i) { return m.runes[static_cast<size_t>(i)]; };
+  int from = std::clamp(r, 0, m.n() - 1);
+  int start = from;
+  while (start > 0 && at(start - 1) != U'\n' && !text::WordBoundary(at(start - 1), at(start)))
+    --start;
+  int end = from;
+  for (; end < m.n() && at(end) != U'\n'; ++end) {
+    if (end > from && text::WordBoundary(at(end - 1), at(end))) break;
+  }
+  return {start, end};
+}
+
+TEST(EditorBufferProperty, WordStepsMatchTheModel) {
+  std::mt19937 rng(11);
+  for (int round = 0; round < 80; ++round) {
+    modelText m = editortest::randomText(rng, 40);
+    buffer plain;
+    plain.set(m.utf8());
+    TextBuffer doc;
+    doc.Set(m.utf8());
+    buffer viewed;
+    viewed.setSnapshot(doc.Snapshot());
+    SCOPED_TRACE(::testing::Message() << "text " << ::testing::PrintToString(m.utf8()));
+    for (const buffer* buf : {&plain, &viewed}) {
+      for (int r = 0; r <= m.n(); ++r) {
+        ASSERT_EQ(nextWord(*buf, r), modelNextWord(m, r)) << "next from " << r;
+        ASSERT_EQ(prevWord(*buf, r), modelPrevWord(m, r)) << "previous from " << r;
+        ASSERT_EQ(wordAt(*buf, r), modelWordAt(m, r)) << "word at " << r;
+      }
     }
   }
 }

@@ -37,13 +37,18 @@ void heights::reset(const std::vector<paragraph>& paras) {
   }
 }
 
-double heights::top(int p) const {
+std::pair<double, int64_t> heights::sums(int p) const {
   double sumMeasured = 0;
   int64_t sumUnknown = 0;
   for (int i = std::min(count(), p); i > 0; i -= lowbit(i)) {
     sumMeasured += measured[static_cast<size_t>(i)];
     sumUnknown += unknown[static_cast<size_t>(i)];
   }
+  return {sumMeasured, sumUnknown};
+}
+
+double heights::top(int p) const {
+  auto [sumMeasured, sumUnknown] = sums(p);
   return std::fma(est, static_cast<double>(sumUnknown), sumMeasured);
 }
 

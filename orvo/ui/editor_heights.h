@@ -12,6 +12,7 @@
 // Thread contract: UI thread only, owned by its text area.
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 namespace orvo::ui {
@@ -28,6 +29,8 @@ struct heights {
   void reset(const std::vector<paragraph>& paras);
   // The y of paragraph p's top; top(P) is the whole text's height.
   double top(int p) const;
+  // The measured heights and the count of unmeasured paragraphs before p.
+  std::pair<double, int64_t> sums(int p) const;
   // The last paragraph whose top is at most y (0 below the text, the last
   // paragraph beyond it; 0 without paragraphs).
   int at(double y) const;

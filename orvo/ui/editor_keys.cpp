@@ -1,11 +1,12 @@
-// The editor's keys, edit commands and caret moves. Until the text field's
-// layouts reach the editor, caret stops are graphemes in text order and a
-// line is the whole text: the visual-order moves, vertical moves and pointer
-// selection take over from there when they come.
+// The editor's keys and edit commands, and the caret placements they end
+// in. The moves that need the text's geometry (visual order, lines, pointer
+// selection) are in editor_caret.cpp.
 
 #include <algorithm>
+#include <cmath>
 
 #include "base/std_log.h"
+#include "orvo/internal/text/layout.h"
 #include "orvo/ui/editor.h"
 #include "orvo/ui/editor_words.h"
 #include "orvo/ui/services.h"
@@ -159,11 +160,16 @@ void editor::key(const Services& services, uint8_t mods, platform::Key key) {
     case platform::KeyArrowLeft:
     case platform::KeyArrowRight: {
       int direction = key == platform::KeyArrowLeft ? -1 : 1;
+      // Line and word moves go by reading order: Left goes towards the end
+      // of a right-to-left paragraph.
+      int reading = (m == platform::ModSuper || m == platform::ModAlt) && caretParagraphRTL()
+                        ? -direction
+                        : direction;
       if (m == platform::ModSuper) {
         auto [lineStart, lineEnd] = lineEdges(sel.caret);
-        move(direction < 0 ? lineStart : lineEnd, shift);
+        move(reading < 0 ? lineStart : lineEnd, shift);
       } else if (m == platform::ModAlt) {
-        move(direction < 0 ? prevWord(buf, sel.caret) : nextWord(buf, sel.caret), shift);
+        move(reading < 0 ? prevWord(buf, sel.caret) : nextWord(buf, sel.caret), shift);
       } else if (selected && !shift) {
         collapseVisual(direction);
       } else {
@@ -178,9 +184,16 @@ void editor::key(const Services& services, uint8_t mods, platform::Key key) {
     case platform::KeyPageDown: {
       bool up = key == platform::KeyArrowUp || key == platform::KeyPageUp;
       bool page = key == platform::KeyPageUp || key == platform::KeyPageDown;
-      if (multiline && (page || m != platform::ModSuper)) {
-        // Vertical moves need the text area's line geometry.
-        base::Print("ui: vertical caret moves are not available without the text area");
+      if (page) {
+        float line = area && area->line > 0 ? area->line : 0;
+        if (line <= 0 && layout && !layout->Lines.empty()) line = layout->Lines.front().Height;
+        if (line <= 0) line = kFallbackLine;
+        int lines = std::max(1, static_cast<int>(std::floor(viewHeight / line)) - 1);
+        vertical(up ? -lines : lines, shift);
+        return;
+      }
+      if (multiline && m != platform::ModSuper) {
+        vertical(up ? -1 : 1, shift);
         return;
       }
       // A single line has nothing above or below it: the move runs to the end.
@@ -292,21 +305,7 @@ void editor::move(int p, bool extend) {
     sel.anchorAffinity = 0;
   }
   coalesce = false;
-}
-
-void editor::movePosition(int p, uint8_t affinity, bool extend) {
-  ui::editorSelection& sel = editorSelection;
-  p = std::clamp(p, 0, buf.n);
-  sel.caret = p;
-  sel.caretAffinity = affinity;
-  coalesce = false;
-  // Without a layout there are no visual ranges: the selection stays the
-  // logical span between anchor and caret, which is then the same highlight.
-  sel.visualSelection = false;
-  sel.selected.clear();
-  if (extend) return;
-  sel.anchor = p;
-  sel.anchorAffinity = affinity;
+  revealCaret();
 }
 
 std::vector<runeRange> editor::selectedRanges() const {
@@ -320,23 +319,6 @@ std::string editor::selectedText() const {
   std::string out;
   for (const runeRange& r : selectedRanges()) out += buf.slice(r.start, r.end);
   return out;
-}
-
-std::pair<int, int> editor::lineEdges(int /*p*/) const { return {0, buf.n}; }
-
-void editor::visualNext(int direction, bool extend) {
-  const ui::editorSelection& sel = editorSelection;
-  int p = direction < 0 ? graphemes.prev(buf, sel.caret) : graphemes.next(buf, sel.caret);
-  movePosition(p, sel.caretAffinity, extend);
-}
-
-void editor::collapseVisual(int direction) {
-  const ui::editorSelection& sel = editorSelection;
-  bool caretFirst = sel.caret < sel.anchor;
-  bool toCaret = direction < 0 ? caretFirst : !caretFirst;
-  int p = toCaret ? sel.caret : sel.anchor;
-  uint8_t affinity = toCaret ? sel.caretAffinity : sel.anchorAffinity;
-  movePosition(p, affinity, /*extend=*/false);
 }
 
 }  // namespace orvo::ui

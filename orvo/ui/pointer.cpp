@@ -17,6 +17,7 @@
 
 #include "base/std_log.h"
 #include "orvo/ui/api_support.h"
+#include "orvo/ui/editor.h"
 #include "orvo/ui/focus_move.h"
 #include "orvo/ui/keys.h"
 #include "orvo/ui/node.h"
@@ -230,6 +231,11 @@ void pointerMove(engine& rt, float x, float y) {
     pressed->dragX += v.X;
     pressed->dragY += v.Y;
     pressed->drag.move(v.X, v.Y, dx, dy, rt.now());
+    // A selection drag in a field follows the pointer.
+    if (pressed->editor != nullptr && pressed->editor->dragging) {
+      scene::Vec2 at = pressed->local(x, y);
+      pressed->editor->drag(at.X, at.Y);
+    }
     if ((pressed->flags & kMoveReaders) != 0 ||
         crossedHoverReader(rt, rt.pointerX, rt.pointerY, x, y))
       rt.requestFrame();
@@ -339,6 +345,11 @@ void press(engine& rt, const platform::SurfaceEvent& ev) {
   }
   hold(rt, *target, b, clicks, m);
   if (b == 0 && clicks == 2) target->doubleClicks++;
+  // Static text selection takes no presses yet; a field's editor does.
+  if (target->editor != nullptr) {
+    target->editor->press(clicks, b, target->pressX, target->pressY, (m & platform::ModShift) != 0);
+    restartBlink(rt);
+  }
 }
 
 // Handles a press, then the releases that arrived while it was handled.
@@ -374,6 +385,11 @@ void release(engine& rt, int b, int c) {
   if (st == nullptr || b != rt.pressButton) return;
 
   rt.pressed = nullptr;
+  if (st->editor != nullptr && st->editor->dragging) {
+    scene::Vec2 at = st->local(rt.pointerX, rt.pointerY);
+    st->editor->drag(at.X, at.Y);
+    st->editor->dragging = false;
+  }
   base::TimePoint now = rt.now();
   st->releaseLater = {};
   st->releaseLater.due = true;
