@@ -94,8 +94,8 @@ hooks Harness::makeHooks() {
             relaunches++;
           },
       .app =
-          [] {
-            return frontend::appInfo{"Kuvo", "1.0", true};
+          [this] {
+            return frontend::appInfo{"Kuvo", version, true};
           },
       .locale = [this] { return locale; },
       .checkRelease = [this](const base::Context&) -> base::Result<std::optional<release>> {

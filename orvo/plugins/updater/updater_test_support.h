@@ -80,6 +80,7 @@ class Harness {
   std::vector<std::shared_ptr<FakeWindow>> windows;
   std::vector<std::shared_ptr<frontend::Session>> opened;
   std::string locale = "en-US";
+  std::string version = "1.0";  // the running application's
 
   // A release whose install reports the given progress steps and succeeds.
   release offer(const std::string& version, const std::string& notes = "");
