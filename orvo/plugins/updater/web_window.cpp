@@ -127,6 +127,11 @@ base::Result<std::string> page(const frontend::Texts& texts, const std::string& 
   return out;
 }
 
+void refuseNavigation(NavigateEvent& e, const std::function<void(std::string)>& openOutside) {
+  e.PreventDefault();
+  if (e.UserInitiated && markdown::SafeURL(e.URL)) openOutside(e.URL);
+}
+
 void openWindow(const std::shared_ptr<frontend::Session>& s) {
   std::shared_ptr<orvo::Window> w = s->NewWindow(nullptr);
   if (!w || w->Page() == nullptr) {
@@ -134,12 +139,12 @@ void openWindow(const std::shared_ptr<frontend::Session>& s) {
     return;
   }
   w->Page()->OnWillNavigate([](NavigateEvent& e) {
-    e.PreventDefault();
-    if (!e.UserInitiated || !markdown::SafeURL(e.URL)) return;
-    base::Go([url = e.URL] {
-      if (base::Result<void> opened = App().Shell().OpenExternal(url); !opened) {
-        base::Printf("updater: cannot open a release-notes link: {}", opened.error());
-      }
+    refuseNavigation(e, [](std::string url) {
+      base::Go([url = std::move(url)] {
+        if (base::Result<void> opened = App().Shell().OpenExternal(url); !opened) {
+          base::Printf("updater: cannot open a release-notes link: {}", opened.error());
+        }
+      });
     });
   });
   bool user = s->User();

@@ -19,6 +19,7 @@
 #include "base/context.h"
 #include "base/error.h"
 #include "orvo/channel.h"
+#include "orvo/events.h"
 #include "orvo/internal/tsgen/type.h"
 #include "orvo/plugins/updater/plugin_internal.h"
 #include "orvo/service.h"
@@ -33,6 +34,9 @@ std::string newPageView(const View& view);
                                              const std::string& iconURL, const View& view);
 // The icon as a PNG data URL; empty without an icon.
 std::string iconURL(const std::string& icon);
+// Every navigation of the page is refused; a safe link the user followed is
+// handed to openOutside (the default browser).
+void refuseNavigation(NavigateEvent& e, const std::function<void(std::string)>& openOutside);
 // The opener.
 void openWindow(const std::shared_ptr<frontend::Session>& s);
 

@@ -80,6 +80,40 @@ TEST(WebWindow, ServiceServesOnlyTheUpdateWindow) {
   h.waitIdle();
 }
 
+TEST(WebWindow, NavigationIsRefusedAndSafeUserLinksOpenOutside) {
+  struct Case {
+    std::string url;
+    bool user;
+    bool opened;
+  };
+  const Case cases[] = {
+      {"https://kuvo.example/notes", true, true},   {"MAILTO:team@kuvo.example", true, true},
+      {"https://kuvo.example/notes", false, false}, {"javascript:alert(1)", true, false},
+      {"file:///etc/passwd", true, false},          {"about:blank", false, false},
+  };
+  for (const Case& c : cases) {
+    NavigateEvent e;
+    e.URL = c.url;
+    e.UserInitiated = c.user;
+    std::vector<std::string> outside;
+    refuseNavigation(e, [&](std::string url) { outside.push_back(std::move(url)); });
+    EXPECT_TRUE(e.DefaultPrevented()) << c.url;
+    EXPECT_EQ(outside, c.opened ? std::vector<std::string>{c.url} : std::vector<std::string>{})
+        << c.url;
+  }
+}
+
+TEST(WebWindow, UseRefusesASecondUpdaterByName) {
+  Harness first;
+  Harness second;
+  ASSERT_TRUE(orvo::use("updater", serviceFor(first.shared()), [&] { return first.u().setup(); }));
+  base::Result<void> again =
+      orvo::use("updater", serviceFor(second.shared()), [&] { return second.u().setup(); });
+  ASSERT_FALSE(again);
+  EXPECT_EQ(again.error().Message(), "orvo: plugin updater is already used");
+  EXPECT_EQ(updater::active(), first.shared());
+}
+
 // ---- The page in headless Chromium ----
 
 constexpr char kSecret[] = "SECRETSECRETSECRETSECRET22";
