@@ -156,7 +156,7 @@ TEST(EndToEnd, UserCheckInstallsAndRelaunches) {
       R"("notes":"\u003ch2\u003eChanges\u003c/h2\u003e\u003cul\u003e\u003cli\u003eFaster )"
       R"(\u003cem\u003esync\u003c/em\u003e\u003c/li\u003e\u003cli\u003eSee \u003ca )"
       R"(href=\"https://kuvo.example/blog\"\u003ethe blog\u003c/a\u003e\u003c/li\u003e\u003c/ul\u003e"})");
-  ASSERT_EQ(h.opened.size(), 1u);
+  EXPECT_EQ(h.waitOpened(1), 1u);
 
   h.respond("install", true);
   watcher.waitSeen(h.waitView("Ready to Relaunch"));

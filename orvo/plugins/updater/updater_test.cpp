@@ -107,15 +107,15 @@ TEST(Schedule, UserCheckDuringAnAutomaticOnePromotesIt) {
   h.clock.AdvanceToNext();
   View checking = h.waitView("Checking for updates…");
   EXPECT_TRUE(checking.Bar);
-  EXPECT_TRUE(h.opened.empty());  // an automatic check stays hidden
+  EXPECT_EQ(h.openedCount(), 0u);  // an automatic check stays hidden
   h.beginAsync(true);
-  while (h.opened.empty()) h.waitView("Checking for updates…");
+  EXPECT_EQ(h.waitOpened(1), 1u);
   h.openGate();
   h.waitView("You’re up to date!");
   h.respond("ok");
   h.waitIdle();
   EXPECT_EQ(h.checks, 1);
-  EXPECT_EQ(h.opened.size(), 1u);
+  EXPECT_EQ(h.openedCount(), 1u);
   EXPECT_EQ(h.windows.size(), 1u);
 }
 
@@ -127,7 +127,7 @@ TEST(Schedule, SkippedVersionIsSilentForAutomaticChecksOnly) {
   h.clock.AdvanceToNext();
   h.waitIdle();
   EXPECT_EQ(h.checks, 1);
-  EXPECT_TRUE(h.opened.empty());
+  EXPECT_EQ(h.openedCount(), 0u);
   h.beginAsync(true);
   View v = h.waitView("A new version of Kuvo is available!");
   EXPECT_EQ(v.Message, "Kuvo 2.0 is now available—you have 1.0. Would you like to install it now?");
@@ -168,7 +168,7 @@ TEST(Schedule, AutomaticDownloadsInstallSilentlyAndOfferTheRelaunchAtTheNextUser
   h.clock.AdvanceToNext();
   h.waitIdle();
   EXPECT_EQ(h.installs, 1);
-  EXPECT_TRUE(h.opened.empty());
+  EXPECT_EQ(h.openedCount(), 0u);
   EXPECT_EQ(h.clock.Pending(), 0);  // nothing is scheduled after an install
   h.beginAsync(true);
   View ready = h.waitView("Ready to Relaunch");

@@ -157,6 +157,7 @@ std::shared_ptr<updater> Harness::shared() {
           {
             std::lock_guard lock(mu_);
             opened.push_back(s);
+            cv_.notify_all();
           }
           s->NewWindow(nullptr);
           std::shared_ptr<FakeWindow> w;
@@ -202,6 +203,12 @@ void Harness::respond(const Action& action, bool automaticDownloads) {
   std::shared_ptr<session> s = u().current();
   ASSERT_NE(s, nullptr);
   s->Respond(s->Current().first.Prompt, action, automaticDownloads);
+}
+
+size_t Harness::waitOpened(size_t n) {
+  std::unique_lock lock(mu_);
+  cv_.wait(lock, [&] { return opened.size() >= n; });
+  return opened.size();
 }
 
 void Harness::beginAsync(bool user) {

@@ -63,6 +63,9 @@ class Harness {
   View waitView(const std::string& title);
   // Answers the current view of the open session.
   void respond(const Action& action, bool automaticDownloads = false);
+  // Blocks until n windows have been opened; returns how many were.
+  size_t waitOpened(size_t n);
+  size_t openedCount() { return waitOpened(0); }
   // Calls begin on a background task.
   void beginAsync(bool user);
   // Fires the resume listeners.
