@@ -10,6 +10,7 @@
 #include "orvo/ui/list_state.h"
 #include "orvo/ui/local_values.h"
 #include "orvo/ui/runtime.h"
+#include "orvo/ui/state.h"
 
 namespace orvo::ui {
 
@@ -31,6 +32,29 @@ uint16_t rowRole(const listFrame& f) {
 
 bool isHeader(const ListState& s, int row) { return s.Header && s.Header(row); }
 
+// The row holding keyboard focus, found from the focused element up to its
+// ancestor among the container's rows of the last frame; -1 for none.
+int focusedRow(const engine& rt, const node& container, const ListState& s, int n) {
+  if (rt.focused == 0 || s.rows.empty() || container.st == nullptr) return -1;
+  uint64_t id = rt.focused;
+  while (id != 0 && id != container.id) {
+    auto found = rt.states.find(id);
+    if (found == rt.states.end()) return -1;
+    const state& st = *found->second;
+    if (st.parent == container.id) break;
+    id = st.parent;
+  }
+  if (id == 0 || id == container.id) return -1;
+  auto row = s.rows.find(id);
+  if (row == s.rows.end()) return -1;
+  int at = row->second.row;
+  if (s.Key && (at >= n || !(s.Key(at) == row->second.key))) {
+    auto [moved, ok] = s.find(row->second.key, at, n);
+    return ok ? moved : -1;
+  }
+  return at < n ? at : -1;
+}
+
 }  // namespace
 
 bool ListRow::Selected() const { return selected && owner.Valid(); }
@@ -47,10 +71,20 @@ node* listFrame::build(int i) {
   if (st.Label) r->label = st.Label(i);
   bool selectable = st.hasCursor() && !isHeader(st, i);
   bool chosen = false;
+  engine& rt = *c->rt;
+  dragSelection& ds = st.dragSel;
+  if (ds.on && r->st != nullptr && r->st->id == ds.id && rt.pressed != r->st) {
+    // The release that ends a drag-selection is no click.
+    ds.on = false;
+    r->st->clicks = 0;
+    r->st->doubleClicks = 0;
+  }
   if (selectable) {
     // Rows take clicks; focus stays with the list.
-    r->flags |= kFlagPressTarget;
-    if (r->st != nullptr && r->st->clicks > 0 && !r->IsDisabled()) click(i, r->st->clickMods);
+    r->flags |= kFlagPressTarget | kFlagListChoice;
+    if (r->st != nullptr && r->st->clicks > 0 && !r->IsDisabled()) {
+      clickAt(i, r->st->clickMods, rt.pointerX, rt.pointerY);
+    }
     chosen = st.Selection != nullptr ? st.Selection->has(key)
                                      : st.Selected != nullptr && *st.Selected == i;
   }
@@ -60,6 +94,13 @@ node* listFrame::build(int i) {
     } else {
       setSelected(*r, chosen);
     }
+  }
+  if ((st.Reorder || st.DragRows) && !isHeader(st, i) && r->st != nullptr) {
+    r->flags |= kFlagDraggable;
+    r->st->dragFn = [link = st.link.p, i] {
+      ListState* owner = link != nullptr ? link->s : nullptr;
+      return owner != nullptr ? std::any(owner->frame.dragValue(i)) : std::any();
+    };
   }
   rowBuild saved = rb;
   rb = rowBuild{.f = this, .i = i, .key = key, .chosen = chosen};
@@ -121,6 +162,12 @@ void buildList(context& c, node& container, node& owner, ListState* s, int n, ro
     base::Fatal("ui: a list cannot both DragSelect (or CellSelect) and Reorder (or DragRows)");
   }
   if (s->Reorder && s->DragRows) base::Fatal("ui: a list cannot both Reorder and DragRows");
+  if (!rt.listMenu) rt.listMenu = chooseRowAt;
+  if (!rt.listDrag) rt.listDrag = scrollDragSelect;
+  if (rt.pass == 0) {
+    s->editables = s->editablesNow;
+    s->editablesNow = false;
+  }
 
   f.rows.clear();
   f.at.clear();
@@ -142,15 +189,25 @@ void buildList(context& c, node& container, node& owner, ListState* s, int n, ro
   owner.rowsOf = &f;
   Element::of(&owner).Bind(s->Handle);
   s->sync(container, f.n);
+  f.pickForMenu();
   if (s->hasCursor() && &container == &owner) owner.flags |= kFlagFocusable;
 
   f.navigate();
+  f.dragSelect(rt.endedPress);
+  f.dragSelect(rt.pressed);
+  f.reorder();
   ListState::planned p = s->plan(container, f.n);
+  int focused = focusedRow(rt, container, *s, f.n);
   c.Children(&container, [&] {
     for (int i = p.from; i < p.to; i++) f.build(i);
-    if (s->Header && f.n > 0) {
-      int h = headerAbove(*s, p.anchor, f.n);
-      if (h >= 0 && (h < p.from || h >= p.to)) f.build(h);
+    // The focused row, the origin of a drag-selection and the header above
+    // the anchor are kept built wherever they are.
+    int extras[] = {focused, s->dragSel.on ? s->dragSel.from : -1,
+                    s->Header && f.n > 0 ? headerAbove(*s, p.anchor, f.n) : -1};
+    for (size_t k = 0; k < std::size(extras); k++) {
+      int x = extras[k];
+      bool again = std::find(extras, extras + k, x) != extras + k;
+      if (x >= 0 && x < f.n && (x < p.from || x >= p.to) && !again) f.build(x);
     }
   });
 }

@@ -103,6 +103,7 @@ inline constexpr uint32_t kFlagFileDrop = 0x8000;
 inline constexpr uint32_t kFlagSelectableText = 0x20000;
 inline constexpr uint32_t kFlagInvisible = 0x40000;
 inline constexpr uint32_t kFlagDebug = 0x80000;
+inline constexpr uint32_t kFlagListChoice = 0x200000;  // a selectable list row
 inline constexpr uint32_t kFlagModal = 0x400000;
 inline constexpr uint32_t kFlagKeepsFocus = 0x2000000;
 inline constexpr uint32_t kFlagInert = 0x8000000;
