@@ -30,8 +30,6 @@ uint16_t rowRole(const listFrame& f) {
   return kRoleListItem;
 }
 
-bool isHeader(const ListState& s, int row) { return s.Header && s.Header(row); }
-
 // The row holding keyboard focus, found from the focused element up to its
 // ancestor among the container's rows of the last frame; -1 for none.
 int focusedRow(const engine& rt, const node& container, const ListState& s, int n) {

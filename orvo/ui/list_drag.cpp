@@ -193,12 +193,9 @@ void listFrame::dragSelect(state* pressed) {
     if (cellMode()) startDragCells(shift, pressed->drag.ox, pressed->drag.oy);
   }
   if (ds.id != pressed->id) return;
-  float x = rt.pointerX, y = rt.pointerY;
-  if (pressed->releaseLater.due) {
-    scene::Vec2 at = pressed->world.Point(pressed->releaseLater.x, pressed->releaseLater.y);
-    x = at.X;
-    y = at.Y;
-  }
+  bool later = pressed->releaseLater.due;
+  float x = later ? pressed->releaseLater.x : rt.pointerX;
+  float y = later ? pressed->releaseLater.y : rt.pointerY;
   int under = rowAt(x, y);
   if (under >= 0 && !header(under)) extendBy(under);
   if (cellMode()) dragCells(x, y);

@@ -394,6 +394,9 @@ struct ListState {
                 const std::vector<std::pair<uint64_t, listRowID>>& built);
 };
 
+// Whether row is a section header of s.
+inline bool isHeader(const ListState& s, int row) { return s.Header && s.Header(row); }
+
 // The ListState whose list element's state st is, or none.
 ListState* listOf(const state& st);
 
