@@ -5,12 +5,15 @@
 #include <algorithm>
 
 #include "base/error.h"
+#include "orvo/ui/api_support.h"
 #include "orvo/ui/context.h"
 #include "orvo/ui/form.h"
 #include "orvo/ui/list_state.h"
 #include "orvo/ui/local_values.h"
+#include "orvo/ui/paint.h"
 #include "orvo/ui/runtime.h"
 #include "orvo/ui/state.h"
+#include "orvo/ui/theme.h"
 
 namespace orvo::ui {
 
@@ -53,7 +56,47 @@ int focusedRow(const engine& rt, const node& container, const ListState& s, int 
   return at < n ? at : -1;
 }
 
+// Rounded corners (squared where selected rows meet), the hover background
+// and the cursor ring of a selectable row.
+void dressRow(listFrame& f, node& r, int i, bool chosen) {
+  ListState& s = *f.s;
+  const Theme& t = f.c->rt->passTheme;
+  if (!f.flat || s.RoundRows) {
+    r.radius = {t.Radius, t.Radius, t.Radius, t.Radius};
+    if (s.Selection != nullptr && s.gap == 0 && chosen) {
+      auto chosenRow = [&](int j) {
+        return j >= 0 && j < f.n && !isHeader(s, j) && s.Selection->has(s.entry(j));
+      };
+      if (chosenRow(i - 1)) r.radius[0] = r.radius[1] = 0;
+      if (chosenRow(i + 1)) r.radius[2] = r.radius[3] = 0;
+    }
+  }
+  if (!chosen && askHovered(r)) r.bg = t.SurfaceHover;
+  bool cursorRow = s.Selection != nullptr && !chosen && !f.cellMode() && s.cursor() == i;
+  if (cursorRow && askFocusVisible(*f.owner)) {
+    const node* owner = f.owner;
+    scene::Radii radii{r.radius[0], r.radius[1], r.radius[2], r.radius[3]};
+    r.paintAfterFn = [owner, radii](Painter& p, Rect box) {
+      constexpr float kRingInset = 3;
+      p.focusRingOf(*owner,
+                    Rect{box.X + kRingInset, box.Y + kRingInset, box.W - 2 * kRingInset,
+                         box.H - 2 * kRingInset},
+                    radii);
+    };
+  }
+}
+
 }  // namespace
+
+bool rowDoubleClicked(node& n) {
+  for (node* p = &n; p != nullptr; p = p->parent) {
+    if (!p->listRow) continue;
+    const listFrame* f = p->parent != nullptr ? p->parent->list : nullptr;
+    if (f == nullptr || f->rb.f != f || f->rb.i != p->rowIndex) return false;
+    return f->rb.doubled && askHovered(n);
+  }
+  return false;
+}
 
 bool ListRow::Selected() const { return selected && owner.Valid(); }
 
@@ -87,11 +130,12 @@ node* listFrame::build(int i) {
                                      : st.Selected != nullptr && *st.Selected == i;
   }
   if (selectable) {
-    if (flat && st.CellSelect && st.Selection != nullptr) {
+    if (cellMode()) {
       r->checked = chosen ? kChecked : 1;
     } else {
       setSelected(*r, chosen);
     }
+    dressRow(*this, *r, i, chosen);
   }
   if ((st.Reorder || st.DragRows) && !isHeader(st, i) && r->st != nullptr) {
     r->flags |= kFlagDraggable;
@@ -101,7 +145,13 @@ node* listFrame::build(int i) {
     };
   }
   rowBuild saved = rb;
-  rb = rowBuild{.f = this, .i = i, .key = key, .chosen = chosen};
+  bool pressed = selectable && r->st != nullptr;
+  rb = rowBuild{.f = this,
+                .i = i,
+                .key = key,
+                .clicked = pressed && r->st->clicks > 0 && r->st->clickMods == platform::ModNone,
+                .chosen = chosen,
+                .doubled = pressed && r->st->doubleClicks > 0};
   ListRow arg{.Context = &c->rt->publicContext,
               .Index = i,
               .owner = Element::of(owner),

@@ -415,6 +415,9 @@ void layoutList(node& e, float w, float h);
 // the child's new position, or nothing when e has no rows.
 std::optional<float> relayoutList(node& e, node& child, double y);
 
+// Inside a row's builder: whether the row was double-clicked in this frame
+// and n is under the pointer.
+bool rowDoubleClicked(node& n);
 // The engine's context-menu hook: the first enabled, selectable row among
 // the ids under the pointer is picked for its list's next build.
 void chooseRowAt(engine& rt, const std::vector<uint64_t>& ids, float x, float y);
