@@ -1643,6 +1643,12 @@ std::vector<std::string> Element::DroppedFiles() const {
   return askDroppedFiles(*n);
 }
 
+bool Element::RowDoubleClicked() const {
+  ui::node* n = node();
+  if (n == nullptr) return {};
+  return rowDoubleClicked(*n);
+}
+
 bool Element::InView() const {
   ui::node* n = node();
   if (n == nullptr) return {};
@@ -1709,6 +1715,13 @@ Element Element::Label(std::string_view text) const {
   ui::node* n = node();
   if (n == nullptr) return Element();
   n->Label(text);
+  return Element::of(n);
+}
+
+Element Element::LabelledBy(Element other) const {
+  ui::node* n = node();
+  if (n == nullptr) return Element();
+  labelledBy(n, nodeFor(n, other));
   return Element::of(n);
 }
 

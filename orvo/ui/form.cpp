@@ -3,11 +3,65 @@
 #include <string>
 
 #include "orvo/ui/api_support.h"
+#include "orvo/ui/focus_move.h"
 #include "orvo/ui/local_values.h"
 #include "orvo/ui/node.h"
 #include "orvo/ui/runtime.h"
+#include "orvo/ui/theme.h"
+#include "orvo/ui/value_input.h"
 
 namespace orvo::ui {
+
+namespace {
+
+// The first usable focusable element under e, depth first; a checked one
+// ends the walk (checked set once found).
+node* focusWalk(node& e, node*& first) {
+  for (node* c = e.first; c != nullptr; c = c->next) {
+    if ((c->flags & kFlagFocusable) != 0 && usable(*c)) {
+      if (c->checked == kChecked) return c;
+      if (first == nullptr) first = c;
+    }
+    if (node* found = focusWalk(*c, first)) return found;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+void labelledBy(node* control, node* label) {
+  if (control == nullptr || label == nullptr || control == label) return;
+  node& target = control->focusTo != nullptr ? *control->focusTo : *control;
+  target.nameFrom = label;
+  target.labelledBy = true;
+  labels(*label, target);
+}
+
+void labels(node& label, node& control) {
+  label.flags |= kFlagPressTarget;
+  if (!clicked(label) || !usable(control)) return;
+  engine& rt = *control.c->rt;
+  if (node* f = focusIn(control)) focusOn(rt, f->id);
+  if ((control.flags & kFlagToggle) != 0) rt.clickLater.push_back(control.id);
+  rt.consumed = true;
+}
+
+node* focusIn(node& e) {
+  if ((e.flags & (kFlagFocusable | kFlagTextField)) != 0) return &e;
+  node* first = nullptr;
+  node* checked = focusWalk(e, first);
+  return checked != nullptr ? checked : first;
+}
+
+void inputBorder(const Theme& theme, node& box, node& control) {
+  if (control.invalid) {
+    box.borderC = theme.Danger;
+  } else if (askFocused(control)) {
+    box.borderC = theme.Accent;
+  } else if (askHovered(box)) {
+    box.borderC = theme.Border.Mix(theme.Text, 0.25f);
+  }
+}
 
 void addDescription(node& control, std::string_view text) {
   if (text.empty()) return;

@@ -1,8 +1,9 @@
 #pragma once
 
-// Small behaviours of form controls and list rows: a control's accessible
-// description and error text, the selected style of an element, and the
-// reset position of a split view.
+// Small behaviours of form controls and list rows: labels that name, focus
+// and toggle their controls, a control's accessible description and error
+// text, the text input's state border, the selected style of an element, and
+// the reset position of a split view.
 //
 // Thread contract: main (UI) thread only, during the build passes.
 
@@ -11,6 +12,20 @@
 namespace orvo::ui {
 
 struct node;
+struct Theme;
+
+// Names control (or the element it forwards focus to) by label; a click on
+// the label then focuses it, and clicks it too when it is a toggle.
+void labelledBy(node* control, node* label);
+// The label's click behaviour for control.
+void labels(node& label, node& control);
+// The element that takes focus for e: e itself when it takes focus, else its
+// first usable focusable descendant that is checked (a radio group's chosen
+// button), else the first one; none without.
+node* focusIn(node& e);
+// The border of a styled text input's box from the control's state: danger
+// when invalid, accent when focused, a stronger border when hovered.
+void inputBorder(const Theme& theme, node& box, node& control);
 
 // Appends text to the control's description (after a line break); empty
 // text does nothing.

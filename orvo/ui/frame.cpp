@@ -126,6 +126,7 @@ void engine::runFrame() {
 
   if (steps.routeKeys != nullptr) steps.routeKeys(*this);
   if (steps.glide != nullptr) steps.glide(*this, at);
+  if (listDrag) listDrag(*this);
   if (exitsBuilt) c.swapArenas();
 
   uint64_t focusedBefore = focused;

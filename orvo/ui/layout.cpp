@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "orvo/internal/text/system.h"
+#include "orvo/ui/layout_extras.h"
 #include "orvo/ui/list_state.h"
 #include "orvo/ui/runtime.h"
 
@@ -45,6 +46,9 @@ void computeBox(node& e, float w, float h) {
   e.h = h;
   float innerW = std::max(0.0f, w - padBorderX(e));
   float innerH = std::max(0.0f, h - padBorderY(e));
+  if (e.colFit != nullptr) e.colFit->apply();
+  if (e.form != nullptr) alignLabels(*e.form);
+  if (e.overflow != nullptr) layoutToolbar(e, innerW);
   switch (e.kind) {
     case Kind::kTextInput:
       if (rt.hooks.layoutInput) rt.hooks.layoutInput(e, innerW, innerH);
@@ -69,6 +73,7 @@ void computeBox(node& e, float w, float h) {
   bool scrollX = (e.flags & kFlagScrollX) != 0;
   bool scrollY = (e.flags & kFlagScrollY) != 0;
   auto [cw, ch] = boxLayout(e, /*final=*/true, scrollX ? Auto : innerW, scrollY ? Auto : innerH);
+  if (e.baselines) alignBaselines(e);
   // Narrow content of a right-to-left scroller hugs the right edge.
   if (scrollX && isRTL(e) && cw < innerW) {
     for (node* c = e.first; c != nullptr; c = c->next) {

@@ -4,6 +4,7 @@
 
 #include "orvo/internal/text/layout.h"
 #include "orvo/ui/layout.h"
+#include "orvo/ui/layout_extras.h"
 #include "orvo/ui/runtime.h"
 
 namespace orvo::ui {
@@ -32,7 +33,8 @@ float flexIntrinsic(node& e, bool max) {
   float widest = 0;
   int count = 0;
   for (node* c = e.first; c != nullptr; c = c->next) {
-    if (isAbsolute(*c) || c->hidden) continue;
+    // A toolbar's overflow button shows only when the toolbar is too narrow.
+    if (isAbsolute(*c) || c->hidden || (e.overflow != nullptr && c == e.last)) continue;
     float v = intrinsic(*c, max);
     if (e.row && c->basis.u == kPoints) {
       float b = clampW(*c, c->basis.v, Auto);
@@ -184,6 +186,8 @@ float contentWidth(node& e, bool max) {
   int index = max ? 0 : 1;
   uint8_t bit = static_cast<uint8_t>(1 << index);
   if ((e.intrOK & bit) != 0) return e.measured.intr[index];
+  if (e.colFit != nullptr) e.colFit->apply();
+  if (e.form != nullptr) alignLabels(*e.form);
   float v = measureIntrinsic(e, max);
   e.measured.intr[index] = v;
   e.intrOK |= bit;

@@ -5,11 +5,15 @@
 #include <algorithm>
 
 #include "base/error.h"
+#include "orvo/ui/api_support.h"
 #include "orvo/ui/context.h"
 #include "orvo/ui/form.h"
 #include "orvo/ui/list_state.h"
 #include "orvo/ui/local_values.h"
+#include "orvo/ui/paint.h"
 #include "orvo/ui/runtime.h"
+#include "orvo/ui/state.h"
+#include "orvo/ui/theme.h"
 
 namespace orvo::ui {
 
@@ -29,9 +33,70 @@ uint16_t rowRole(const listFrame& f) {
   return kRoleListItem;
 }
 
-bool isHeader(const ListState& s, int row) { return s.Header && s.Header(row); }
+// The row holding keyboard focus, found from the focused element up to its
+// ancestor among the container's rows of the last frame; -1 for none.
+int focusedRow(const engine& rt, const node& container, const ListState& s, int n) {
+  if (rt.focused == 0 || s.rows.empty() || container.st == nullptr) return -1;
+  uint64_t id = rt.focused;
+  while (id != 0 && id != container.id) {
+    auto found = rt.states.find(id);
+    if (found == rt.states.end()) return -1;
+    const state& st = *found->second;
+    if (st.parent == container.id) break;
+    id = st.parent;
+  }
+  if (id == 0 || id == container.id) return -1;
+  auto row = s.rows.find(id);
+  if (row == s.rows.end()) return -1;
+  int at = row->second.row;
+  if (s.Key && (at >= n || !(s.Key(at) == row->second.key))) {
+    auto [moved, ok] = s.find(row->second.key, at, n);
+    return ok ? moved : -1;
+  }
+  return at < n ? at : -1;
+}
+
+// Rounded corners (squared where selected rows meet), the hover background
+// and the cursor ring of a selectable row.
+void dressRow(listFrame& f, node& r, int i, bool chosen) {
+  ListState& s = *f.s;
+  const Theme& t = f.c->rt->passTheme;
+  if (!f.flat || s.RoundRows) {
+    r.radius = {t.Radius, t.Radius, t.Radius, t.Radius};
+    if (s.Selection != nullptr && s.gap == 0 && chosen) {
+      auto chosenRow = [&](int j) {
+        return j >= 0 && j < f.n && !isHeader(s, j) && s.Selection->has(s.entry(j));
+      };
+      if (chosenRow(i - 1)) r.radius[0] = r.radius[1] = 0;
+      if (chosenRow(i + 1)) r.radius[2] = r.radius[3] = 0;
+    }
+  }
+  if (!chosen && askHovered(r)) r.bg = t.SurfaceHover;
+  bool cursorRow = s.Selection != nullptr && !chosen && !f.cellMode() && s.cursor() == i;
+  if (cursorRow && askFocusVisible(*f.owner)) {
+    const node* owner = f.owner;
+    scene::Radii radii{r.radius[0], r.radius[1], r.radius[2], r.radius[3]};
+    r.paintAfterFn = [owner, radii](Painter& p, Rect box) {
+      constexpr float kRingInset = 3;
+      p.focusRingOf(*owner,
+                    Rect{box.X + kRingInset, box.Y + kRingInset, box.W - 2 * kRingInset,
+                         box.H - 2 * kRingInset},
+                    radii);
+    };
+  }
+}
 
 }  // namespace
+
+bool rowDoubleClicked(node& n) {
+  for (node* p = &n; p != nullptr; p = p->parent) {
+    if (!p->listRow) continue;
+    const listFrame* f = p->parent != nullptr ? p->parent->list : nullptr;
+    if (f == nullptr || f->rb.f != f || f->rb.i != p->rowIndex) return false;
+    return f->rb.doubled && askHovered(n);
+  }
+  return false;
+}
 
 bool ListRow::Selected() const { return selected && owner.Valid(); }
 
@@ -47,22 +112,46 @@ node* listFrame::build(int i) {
   if (st.Label) r->label = st.Label(i);
   bool selectable = st.hasCursor() && !isHeader(st, i);
   bool chosen = false;
+  engine& rt = *c->rt;
+  dragSelection& ds = st.dragSel;
+  if (ds.on && r->st != nullptr && r->st->id == ds.id && rt.pressed != r->st) {
+    // The release that ends a drag-selection is no click.
+    ds.on = false;
+    r->st->clicks = 0;
+    r->st->doubleClicks = 0;
+  }
   if (selectable) {
     // Rows take clicks; focus stays with the list.
-    r->flags |= kFlagPressTarget;
-    if (r->st != nullptr && r->st->clicks > 0 && !r->IsDisabled()) click(i, r->st->clickMods);
+    r->flags |= kFlagPressTarget | kFlagListChoice;
+    if (r->st != nullptr && r->st->clicks > 0 && !r->IsDisabled()) {
+      clickAt(i, r->st->clickMods, rt.pointerX, rt.pointerY);
+    }
     chosen = st.Selection != nullptr ? st.Selection->has(key)
                                      : st.Selected != nullptr && *st.Selected == i;
   }
   if (selectable) {
-    if (flat && st.CellSelect && st.Selection != nullptr) {
+    if (cellMode()) {
       r->checked = chosen ? kChecked : 1;
     } else {
       setSelected(*r, chosen);
     }
+    dressRow(*this, *r, i, chosen);
+  }
+  if ((st.Reorder || st.DragRows) && !isHeader(st, i) && r->st != nullptr) {
+    r->flags |= kFlagDraggable;
+    r->st->dragFn = [link = st.link.p, i] {
+      ListState* owner = link != nullptr ? link->s : nullptr;
+      return owner != nullptr ? std::any(owner->frame.dragValue(i)) : std::any();
+    };
   }
   rowBuild saved = rb;
-  rb = rowBuild{.f = this, .i = i, .key = key, .chosen = chosen};
+  bool pressed = selectable && r->st != nullptr;
+  rb = rowBuild{.f = this,
+                .i = i,
+                .key = key,
+                .clicked = pressed && r->st->clicks > 0 && r->st->clickMods == platform::ModNone,
+                .chosen = chosen,
+                .doubled = pressed && r->st->doubleClicks > 0};
   ListRow arg{.Context = &c->rt->publicContext,
               .Index = i,
               .owner = Element::of(owner),
@@ -121,6 +210,12 @@ void buildList(context& c, node& container, node& owner, ListState* s, int n, ro
     base::Fatal("ui: a list cannot both DragSelect (or CellSelect) and Reorder (or DragRows)");
   }
   if (s->Reorder && s->DragRows) base::Fatal("ui: a list cannot both Reorder and DragRows");
+  if (!rt.listMenu) rt.listMenu = chooseRowAt;
+  if (!rt.listDrag) rt.listDrag = scrollDragSelect;
+  if (rt.pass == 0) {
+    s->editables = s->editablesNow;
+    s->editablesNow = false;
+  }
 
   f.rows.clear();
   f.at.clear();
@@ -142,15 +237,25 @@ void buildList(context& c, node& container, node& owner, ListState* s, int n, ro
   owner.rowsOf = &f;
   Element::of(&owner).Bind(s->Handle);
   s->sync(container, f.n);
+  f.pickForMenu();
   if (s->hasCursor() && &container == &owner) owner.flags |= kFlagFocusable;
 
   f.navigate();
+  f.dragSelect(rt.endedPress);
+  f.dragSelect(rt.pressed);
+  f.reorder();
   ListState::planned p = s->plan(container, f.n);
+  int focused = focusedRow(rt, container, *s, f.n);
   c.Children(&container, [&] {
     for (int i = p.from; i < p.to; i++) f.build(i);
-    if (s->Header && f.n > 0) {
-      int h = headerAbove(*s, p.anchor, f.n);
-      if (h >= 0 && (h < p.from || h >= p.to)) f.build(h);
+    // The focused row, the origin of a drag-selection and the header above
+    // the anchor are kept built wherever they are.
+    int extras[] = {focused, s->dragSel.on ? s->dragSel.from : -1,
+                    s->Header && f.n > 0 ? headerAbove(*s, p.anchor, f.n) : -1};
+    for (size_t k = 0; k < std::size(extras); k++) {
+      int x = extras[k];
+      bool again = std::find(extras, extras + k, x) != extras + k;
+      if (x >= 0 && x < f.n && (x < p.from || x >= p.to) && !again) f.build(x);
     }
   });
 }

@@ -20,8 +20,6 @@ namespace {
 // Most rows built in one frame, in the pass and late together.
 constexpr size_t kMostRows = 4096;
 
-bool isHeader(const ListState& s, int row) { return s.Header && s.Header(row); }
-
 // The laying out of one list container at one size.
 class listLayout {
  public:

@@ -4,8 +4,10 @@
 #include <numeric>
 
 #include "orvo/ui/list_state.h"
+#include "orvo/ui/list_test_support.h"
 #include "orvo/ui/runtime.h"
 #include "orvo/ui/scroll_test_support.h"
+#include "orvo/ui/theme.h"
 
 namespace orvo::ui {
 namespace {
@@ -219,6 +221,63 @@ TEST_F(ListLayoutTest, AClickOnARowChoosesIt) {
     EXPECT_EQ(c->checked, c->rowIndex == 3 ? kChecked : 1) << c->rowIndex;
   }
   EXPECT_NE(list->flags & kFlagFocusable, 0u);
+}
+
+TEST_F(ListLayoutTest, SelectedRowsRoundTheOuterCornersAndTheCursorShowsARing) {
+  keySet sel;
+  sel.keys = {3, 4};
+  s.Selection = &sel;
+  Theme t = h.rt.passTheme;
+  t.Radius = 6;
+  h.rt.setPassTheme(t);
+  frame();
+  s.lead = 6;
+  h.rt.focused = list->id;
+  h.rt.focusVisible = true;
+  frame();
+  float r = 6;
+  struct {
+    int row;
+    std::array<float, 4> radius;
+    bool ring;
+  } cases[] = {
+      {3, {r, r, 0, 0}, false},
+      {4, {0, 0, r, r}, false},
+      {5, {r, r, r, r}, false},
+      {6, {r, r, r, r}, true},  // the cursor row, not selected
+  };
+  for (const auto& c : cases) {
+    node* row = nullptr;
+    for (node* e = list->first; e != nullptr; e = e->next) {
+      if (e->rowIndex == c.row) row = e;
+    }
+    ASSERT_NE(row, nullptr) << c.row;
+    EXPECT_EQ(row->radius, c.radius) << c.row;
+    EXPECT_EQ(static_cast<bool>(row->paintAfterFn), c.ring) << c.row;
+  }
+}
+
+TEST_F(ListLayoutTest, RowDoubleClickedAnswersInsideItsRow) {
+  int selected = -1;
+  s.Selected = &selected;
+  std::vector<int> doubled;
+  std::unordered_map<int, uint64_t> inner;
+  auto build = [&] {
+    list = coreList(h.rt.c, &s, n, [&](const ListRow& r) {
+      node* b = h.box()->Height(20)->Width(10);
+      inner[r.Index] = b->id;
+      if (rowDoubleClicked(*b)) doubled.push_back(r.Index);
+    });
+    list->Height(300)->Shrink(0);
+  };
+  h.frame(build);
+  for (node* e = list->first; e != nullptr; e = e->next) {
+    if (e->rowIndex == 3 || e->rowIndex == 4) e->st->doubleClicks = 1;
+  }
+  h.rt.hover = {list->id, inner[3]};  // the pointer is over row 3's content
+  h.frame(build);
+  EXPECT_EQ(doubled, std::vector<int>{3});
+  EXPECT_FALSE(rowDoubleClicked(*list));
 }
 
 using ListMisuseDeathTest = ListLayoutTest;

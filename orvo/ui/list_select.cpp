@@ -12,6 +12,7 @@
 #include "orvo/ui/list_state.h"
 #include "orvo/ui/runtime.h"
 #include "orvo/ui/shortcut.h"
+#include "orvo/ui/state.h"
 #include "orvo/ui/value_input.h"
 
 namespace orvo::ui {
@@ -187,7 +188,14 @@ void listFrame::navigate() {
   }
   bool all = multi() && shortcut(o, platform::ModSuper, platform::KeyA);
   int at = s->cursor();
-  if (shortcut(o, ModNone, platform::KeyEnter) && at >= 0 && at < n && o.st != nullptr) {
+  bool valid = at >= 0 && at < n;
+  bool enter = shortcut(o, ModNone, platform::KeyEnter);
+  bool rename = s->editables && shortcut(o, ModNone, platform::KeyF2);
+  if ((enter || rename) && valid && s->editables && !header(at)) {
+    s->editKey = s->entry(at);
+    s->editAsked = true;
+    s->ScrollIntoView(at);
+  } else if (enter && valid && o.st != nullptr) {
     raiseSubmit(*o.st);
   }
   int target = -1;
@@ -224,10 +232,63 @@ void listFrame::navigate() {
       s->ScrollIntoView(at);
     }
   }
+  if (cellMode()) cellKeys(action != platform::KeyNone && !extend, all);
   if (all) chooseAll();
   if (o.st != nullptr && o.st->typing && s->Label) {
     if (int match = typed(o.st->typed); match >= 0) choose(match);
   }
+}
+
+void listFrame::clickAt(int row, platform::Modifiers mods, float x, float y) {
+  click(row, mods);
+  if (cellMode() && c->rt->cellClick) c->rt->cellClick(*this, row, x, y);
+}
+
+bool listFrame::chosenAt(int row, float x, float y) const {
+  bool chosen =
+      multi() ? s->Selection->has(s->entry(row)) : s->Selected != nullptr && *s->Selected == row;
+  if (!chosen) return false;
+  if (!cellMode() || !c->rt->cellInBlock) return true;
+  return c->rt->cellInBlock(const_cast<listFrame&>(*this), row, x, y);
+}
+
+void listFrame::pickForMenu() {
+  menuPick p = s->pick;
+  if (!p.set) return;
+  s->pick = menuPick{};
+  if (p.frame + 1 != c->rt->frame) return;
+  auto found = s->rows.find(p.id);
+  if (found == s->rows.end()) return;
+  int row = found->second.row;
+  if (s->Key) {
+    auto [at, ok] = s->find(found->second.key, row, n);
+    if (!ok) return;
+    row = at;
+  }
+  if (row < 0 || row >= n || header(row)) return;
+  if (!chosenAt(row, p.x, p.y)) clickAt(row, platform::ModNone, p.x, p.y);
+}
+
+void chooseRowAt(engine& rt, const std::vector<uint64_t>& ids, float x, float y) {
+  for (uint64_t id : ids) {
+    auto found = rt.states.find(id);
+    if (found == rt.states.end()) continue;
+    const state& st = *found->second;
+    if ((st.flags & kFlagListChoice) == 0 || (st.flags & kFlagDisabled) != 0) continue;
+    auto parent = rt.states.find(st.parent);
+    ListState* s = parent != rt.states.end() ? listOf(*parent->second) : nullptr;
+    if (s == nullptr) continue;
+    if (s->Selection == nullptr || s->MenuKeepsSelection) return;
+    s->pick = menuPick{.set = true, .id = id, .x = x, .y = y, .frame = rt.frame};
+    if (!rt.inFrame) rt.requestFrame();
+    return;
+  }
+}
+
+void ListState::ExtendTo(int row) {
+  if (Selection == nullptr || !frame.shown || frame.c == nullptr) return;
+  if (row < 0 || row >= frame.n || frame.header(row)) return;
+  frame.extendBy(row);
 }
 
 }  // namespace orvo::ui

@@ -4,25 +4,10 @@
 
 #include "orvo/ui/layout_test_support.h"
 #include "orvo/ui/list_state.h"
+#include "orvo/ui/list_test_support.h"
 
 namespace orvo::ui {
 namespace {
-
-// The application's side of a multi-selection: a set of integer keys.
-class intSet : public Selector {
- public:
-  bool clear() override {
-    bool had = !keys.empty();
-    keys.clear();
-    return had;
-  }
-  bool has(const Key& key) const override { return keys.contains(key.bits); }
-  bool set(const Key& key, bool on) override {
-    return on ? keys.insert(key.bits).second : keys.erase(key.bits) > 0;
-  }
-  int size() const override { return static_cast<int>(keys.size()); }
-  std::set<uint64_t> keys;
-};
 
 // A list frame over n rows in a harness pass, its owner holding a state.
 class ListSelectTest : public ::testing::Test, public layoutHarness {
@@ -40,7 +25,7 @@ class ListSelectTest : public ::testing::Test, public layoutHarness {
   std::set<uint64_t> chosen() const { return sel.keys; }
 
   ListState s;
-  intSet sel;
+  keySet sel;
   listFrame f;
 };
 

@@ -123,6 +123,50 @@ class listLinkHolder {
   std::shared_ptr<listLink> p;
 };
 
+// A column of a table list, in display order; the table view fills them.
+struct tableCol {
+  std::string id;
+  int col = 0;             // the data index cell queries use
+  bool rowHeader = false;  // row headers are never part of a block
+  uint64_t head = 0;       // element id of the column's header cell
+};
+
+// A press-drag selecting rows: its origin row and row element, whether it
+// adds to the selection, and its origin column in a cell-select table.
+struct dragSelection {
+  bool on = false, add = false;
+  int from = 0;
+  uint64_t id = 0;
+  std::string fromCol;
+};
+
+// A context-menu press on a row, applied by the next build.
+struct menuPick {
+  bool set = false;
+  uint64_t id = 0;
+  float x = 0, y = 0;
+  uint64_t frame = 0;
+};
+
+// The value a row drag of a Reorder list carries.
+struct rowDrag {
+  ListState* s = nullptr;
+  std::vector<int> rows;
+};
+
+// A drag payload: the value and how many rows it carries.
+struct countedDrag {
+  std::any value;
+  int n = 0;
+};
+
+// A value over (or dropped on) a list this frame, at a window point.
+struct heldDrop {
+  std::any value;
+  float x = 0, y = 0;
+  bool dropped = false;
+};
+
 // The argument of a row builder: the row being built and its list.
 struct ListRow {
   ui::Context* Context = nullptr;
@@ -201,6 +245,42 @@ struct listFrame {
   int typed(const std::string& text) const;
   // The keyboard step of the frame, on the owner's chords.
   void navigate();
+  // A click on row with its modifiers at window point (x, y); a table view
+  // with cell selection hears of it too.
+  void clickAt(int row, platform::Modifiers mods, float x, float y);
+  // Whether a press at window point (x, y) on row hits something chosen.
+  bool chosenAt(int row, float x, float y) const;
+  // Applies a context-menu press of the previous frame.
+  void pickForMenu();
+
+  // Reordering and drag-select (list_drag.cpp).
+  // The rows a drag started on row carries.
+  std::vector<int> dragged(int row) const;
+  countedDrag dragValue(int row) const;
+  // The drop target step of a Reorder list.
+  void reorder();
+  // The destination index of a drop at y (the space of the row boxes).
+  int dropAt(float y) const;
+  // The drop indicator's line for destination d, when it has one.
+  std::optional<float> dropLine(int d) const;
+  // The drag-select step for the press that ended or is held (or none).
+  void dragSelect(state* pressed);
+  // The built row under window point (x, y), or the nearest end row; -1
+  // without built rows.
+  int rowAt(float x, float y) const;
+
+  // Cell selection (list_cells.cpp).
+  bool cellMode() const;
+  void chooseAllColumns();
+  // The display position of the column nearest window point (x, y); -1
+  // without header cells.
+  int columnAt(float x, float y) const;
+  // The column keys, after the row keys.
+  void cellKeys(bool plainMove, bool selectAll);
+  void revealColumn(int position);
+  void startDragCells(bool shift, float x, float y);
+  void dragCells(float x, float y);
+  void setCells(const ColumnRange& r);
 };
 
 struct ListState {
@@ -236,6 +316,16 @@ struct ListState {
   std::pair<int, int> Visible();
   // Whether the last layout showed the end of the list.
   bool AtEnd();
+  // Extends the selection from the pivot to row, as a Shift-click does.
+  void ExtendTo(int row);
+  // Whether a drag-selection of this list is in progress.
+  bool DragSelecting() const;
+  // Whether the cell of row and data column col is selected.
+  bool CellSelected(int row, int col) const;
+  // The ids of the selected data columns, in display order.
+  std::vector<std::string> SelectedColumns() const;
+  // Selects every row and the columns from anchor to cursor.
+  void SelectColumns(const std::string& anchor, const std::string& cursor);
 
   // --- The list's own memory ---
   int anchor = 0;    // the row whose position is kept
@@ -263,6 +353,14 @@ struct ListState {
   int pivotRow = -1;
   listHeader header;
   std::unordered_map<uint64_t, listRowID> rows;  // row elements of the last frame
+  dragSelection dragSel;
+  menuPick pick;
+  std::vector<tableCol> tableCols;  // a table's columns in display order
+  // Rows are editable (as the previous pass found; being collected now),
+  // and the row an edit was asked for.
+  bool editables = false, editablesNow = false;
+  ui::Key editKey;
+  bool editAsked = false;
   listFrame frame;
   listLinkHolder link;
 
@@ -272,6 +370,12 @@ struct ListState {
   void setCursor(int row);
   // The identity of a row: Key(row), or the index.
   ui::Key entry(int row) const;
+  // The selected block's display positions, (0, -1) when empty; whether a
+  // position lies in it and is no row-header column.
+  std::pair<int, int> block() const;
+  bool inBlock(int position) const;
+  // The display position of a column id, -1 when none.
+  int column(const std::string& id) const;
 
   // Per-frame steps of the list (list_state.cpp).
   void sync(node& e, int n);
@@ -290,6 +394,9 @@ struct ListState {
                 const std::vector<std::pair<uint64_t, listRowID>>& built);
 };
 
+// Whether row is a section header of s.
+inline bool isHeader(const ListState& s, int row) { return s.Header && s.Header(row); }
+
 // The ListState whose list element's state st is, or none.
 ListState* listOf(const state& st);
 
@@ -307,6 +414,16 @@ void layoutList(node& e, float w, float h);
 // Moves a list to content offset y keeping child's row (scroll animations);
 // the child's new position, or nothing when e has no rows.
 std::optional<float> relayoutList(node& e, node& child, double y);
+
+// Inside a row's builder: whether the row was double-clicked in this frame
+// and n is under the pointer.
+bool rowDoubleClicked(node& n);
+// The engine's context-menu hook: the first enabled, selectable row among
+// the ids under the pointer is picked for its list's next build.
+void chooseRowAt(engine& rt, const std::vector<uint64_t>& ids, float x, float y);
+// The engine's drag-select auto-scroll, before every frame's build: a list
+// whose drag-selection is held near an edge scrolls towards it.
+void scrollDragSelect(engine& rt);
 
 // Installs the list parts of the layout pass's scrolling hooks: a reveal
 // pins the revealed row, and a scroll request of the program stops a running

@@ -55,6 +55,9 @@ class Material;
 class Painter;
 struct ScrollState;
 struct listFrame;
+struct formLabels;
+struct tableFit;
+struct toolbarItem;
 struct state;
 
 // A length: unit 0 not set, 1 points, 2 percent of the containing size.
@@ -103,6 +106,8 @@ inline constexpr uint32_t kFlagFileDrop = 0x8000;
 inline constexpr uint32_t kFlagSelectableText = 0x20000;
 inline constexpr uint32_t kFlagInvisible = 0x40000;
 inline constexpr uint32_t kFlagDebug = 0x80000;
+inline constexpr uint32_t kFlagListChoice = 0x200000;  // a selectable list row
+inline constexpr uint32_t kFlagToggle = 0x100000;      // a checkbox or switch
 inline constexpr uint32_t kFlagModal = 0x400000;
 inline constexpr uint32_t kFlagKeepsFocus = 0x2000000;
 inline constexpr uint32_t kFlagInert = 0x8000000;
@@ -381,8 +386,17 @@ struct node : layoutStyle {
   platform::TextInputClient* inputClient = nullptr;
 
   // --- Forms (form.cpp) ---
-  std::string description;  // accessible description: errors first, then descriptions
-  bool invalid = false;     // the control's value is invalid
+  std::string description;   // accessible description: errors first, then descriptions
+  bool invalid = false;      // the control's value is invalid
+  node* nameFrom = nullptr;  // the label element whose text names this one
+  bool labelledBy = false;   // the name comes from a label element
+
+  // --- Layout extras (layout_extras.h), run before measuring or layout ---
+  tableFit* colFit = nullptr;                    // a column fit to apply
+  std::vector<toolbarItem>* overflow = nullptr;  // a toolbar's overflow entries
+  bool collapsed = false;                        // an item the toolbar hid
+  bool opensMenu = false;                        // pressing it opens a menu
+  formLabels* form = nullptr;                    // labels to give one width
 
   // --- Lists (list_build.cpp, list_layout.cpp) ---
   listFrame* list = nullptr;    // the build frame of a list's row container

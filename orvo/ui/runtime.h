@@ -76,6 +76,8 @@ using viewFn = std::function<void(context&)>;
 
 class engine;
 struct handleBinding;
+struct heldDrop;
+struct listFrame;
 struct pathScratch;
 // The engine of one window with its view and host (which must outlive the
 // engine's use); frames run only once it has both.
@@ -280,7 +282,19 @@ class engine {
   bool leftRead = false;  // the view asked whether focus left an element
   uint64_t leftSaw = 0;
   uint64_t focusFrom = 0;
-  std::vector<uint64_t> clickLater;       // ids whose click is added at the end of the pass
+  std::vector<uint64_t> clickLater;  // ids whose click is added at the end of the pass
+  // Hooks lists install on first use (list_*.cpp): the context-menu row
+  // choice over the ids under the pointer, and the drag-select auto-scroll
+  // run before each frame's build passes. A table view installs the cell
+  // click and the cell hit test of its cell-select lists.
+  std::function<void(engine&, const std::vector<uint64_t>&, float, float)> listMenu;
+  std::function<void(engine&)> listDrag;
+  std::function<void(listFrame&, int, float, float)> cellClick;
+  std::function<bool(listFrame&, int, float, float)> cellInBlock;
+  // The value dropped on the element this frame (the drop is consumed) or
+  // else the value drag in progress over it; value drag and drop installs
+  // it, and lists that reorder rows read it.
+  std::function<bool(engine&, state&, heldDrop&)> valueOver;
   std::vector<uint64_t> downs;            // ids under the presses since the last pass ended
   std::vector<action> actions;            // registered in this pass (actions.h)
   std::vector<shortcutReg> regs;          // registrations in force for this frame's keys
