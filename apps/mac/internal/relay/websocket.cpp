@@ -110,12 +110,18 @@ class Runner {
   std::once_flag stopped_;
 };
 
+// Room for a whole body piece of the tunnel with its framing.
+constexpr size_t kWriteBuffer = 80 << 10;
+
 template <class Stream>
 class BeastWebSocket final : public WebSocket {
  public:
   template <class... Args>
   explicit BeastWebSocket(std::unique_ptr<Runner> runner, Args&&... args)
       : runner_(std::move(runner)), ws_(runner_->io(), std::forward<Args>(args)...) {
+    // A client masks what it sends through this buffer, one socket write per
+    // buffer; Beast's 4 KiB default took sixteen writes for each body piece.
+    ws_.write_buffer_bytes(kWriteBuffer);
     ws_.control_callback([this](websocket::frame_type kind, beast::string_view) {
       if (kind != websocket::frame_type::pong) return;
       std::lock_guard lock(pongMu_);

@@ -1,14 +1,13 @@
 // The pasteboard clipboard over the stand-in's general pasteboard, which tests
 // also use as other applications would.
 
-#include "orvo/internal/darwin/backend/clipboard.h"
-
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <thread>
 
 #include "orvo/internal/darwin/backend/backend_test_support.h"
+#include "orvo/internal/darwin/backend/clipboard.h"
 #include "orvo/internal/darwin/backend/pasteboard_types.h"
 #include "orvo/internal/darwin/objc.h"
 #include "orvo/internal/png/png.h"
