@@ -47,6 +47,10 @@ void UseNoDevice();
 // test removes it); read when a renderer first asks for it.
 void SetExtendedSRGB(bool present);
 
+// The name an object has in the record ("texture#3"), its class name when
+// it has none, or "nil".
+std::string LabelOf(std::uintptr_t obj);
+
 // Every recorded call, oldest first; the presenter thread's quality of
 // service call is recorded too.
 std::vector<std::string> Recorded();

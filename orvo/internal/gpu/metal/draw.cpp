@@ -232,19 +232,7 @@ Id blurImage(State& s, Id cb, scene::Image& image, const scene::Backdrop& bd) {
   return out.tex;
 }
 
-base::Result<const scene::Scene*> build(State& s, Id cb, const scene::Scene& sc, drawState& d) {
-  d.b.ClipSkip = true;
-  d.b.SplitCorners();
-  d.b.BlurredImage = [&s, cb](scene::Image& image, const scene::Backdrop& bd) -> uint64_t {
-    return blurImage(s, cb, image, bd);
-  };
-  const scene::Scene& built =
-      d.b.Build(sc, [&s](scene::Image& image) -> uint64_t { return imageTexture(s, image); });
-  d.b.BlurredImage = nullptr;
-  if (base::Error err = syncStops(s, d)) return base::Fail(err);
-  if (base::Error err = fitInstances(s, d)) return base::Fail(err);
-  if (base::Error err = fitBackdrop(s, d)) return base::Fail(err);
-  const Scissor frame = frameRect(built);
+void pickPipelines(State& s, drawState& d, const Scissor& frame) {
   d.pipes.assign(d.b.Batches.size(), 0);
   for (size_t i = 0; i < d.b.Batches.size(); i++) {
     const Batch& batch = d.b.Batches[i];
@@ -257,6 +245,21 @@ base::Result<const scene::Scene*> build(State& s, Id cb, const scene::Scene& sc,
         batch.Hole ? blendMode::hole : (batch.Opaque ? blendMode::opaque : blendMode::normal);
     d.pipes[i] = pipeFor(s, *s.cur, batch.Classes(), batch.Continuous, mode);
   }
+}
+
+base::Result<const scene::Scene*> build(State& s, Id cb, const scene::Scene& sc, drawState& d) {
+  d.b.ClipSkip = true;
+  d.b.SplitCorners();
+  d.b.BlurredImage = [&s, cb](scene::Image& image, const scene::Backdrop& bd) -> uint64_t {
+    return blurImage(s, cb, image, bd);
+  };
+  const scene::Scene& built =
+      d.b.Build(sc, [&s](scene::Image& image) -> uint64_t { return imageTexture(s, image); });
+  d.b.BlurredImage = nullptr;
+  if (base::Error err = syncStops(s, d)) return base::Fail(err);
+  if (base::Error err = fitInstances(s, d)) return base::Fail(err);
+  if (base::Error err = fitBackdrop(s, d)) return base::Fail(err);
+  pickPipelines(s, d, frameRect(built));
   return &built;
 }
 

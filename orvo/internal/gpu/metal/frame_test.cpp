@@ -191,6 +191,96 @@ TEST_F(MetalRenderer, APartialFrameClearsAndDrawsOnlyTheDamage) {
   EXPECT_EQ(r->state().part.String(), "14×14 at 38,28");
 }
 
+// The load action of every render pass recorded in lines, in order.
+std::vector<int> loadActions(const std::vector<std::string>& lines) {
+  std::vector<int> loads;
+  for (const std::string& line : lines) {
+    size_t at = line.find(" load ");
+    if (line.find("renderCommandEncoder") != std::string::npos && at != std::string::npos)
+      loads.push_back(line[at + 6] - '0');
+  }
+  return loads;
+}
+
+TEST_F(MetalRenderer, AnEffectReadingTheFrameReadsAndBlursItsBackdropMidPass) {
+  Renderer* r = make();
+  ASSERT_TRUE(r);
+  warm(r->state());
+  scene::Scene sc = window();
+  scene::EffectOp& eop = sc.Effects.emplace_back();
+  eop.Effect = raster::testing::GlassEffect(6);
+  eop.Blur = 6;
+  scene::Op& op = sc.Ops.emplace_back();
+  op.Kind = scene::OpKind::kEffect;
+  op.Rect = {8, 8, 40, 30};
+  op.Start = 0;
+  const size_t mark = standin::metal::Recorded().size();
+  ASSERT_FALSE(r->Render(sc));
+  const std::vector<std::string> lines = framesSince(mark);
+  EXPECT_EQ(loadActions(lines), (std::vector<int>{2, 0, 0, 0, 1}))
+      << "the frame, the average and the two blurs, the frame again";
+  const detail::formatState& fs = r->state().formats[0];
+  ASSERT_NE(fs.backdrop[0], 0u);
+  EXPECT_TRUE(
+      anyWith(lines, "setFragmentTexture: " + standin::metal::LabelOf(fs.backdrop[0]) + " at 3"))
+      << "the blurred backdrop is bound for the effect";
+  EXPECT_EQ(recordedWith("format 80 usage 5 storage 1").size(), 2u) << "two backdrop textures";
+}
+
+TEST_F(MetalRenderer, ABlurredImageIsBlurredIntoATextureOfItsOwn) {
+  Renderer* r = make();
+  ASSERT_TRUE(r);
+  warm(r->state());
+  scene::Scene sc = window();
+  scene::Op& op = sc.Ops.emplace_back();
+  op.Kind = scene::OpKind::kImage;
+  op.Rect = {4, 20, 32, 24};
+  op.Image = raster::testing::TestPicture();
+  op.Src = {0, 0, 16, 12};
+  op.Blur = 3;
+  const size_t mark = standin::metal::Recorded().size();
+  ASSERT_FALSE(r->Render(sc));
+  EXPECT_EQ(loadActions(framesSince(mark)), (std::vector<int>{0, 0, 0, 2}))
+      << "average, rows and columns before the frame";
+  const detail::State& s = r->state();
+  ASSERT_EQ(s.blurUsed, 1u);
+  EXPECT_TRUE(anyWith(framesSince(mark), "setFragmentTexture: " +
+                                             standin::metal::LabelOf(s.blurred[0].tex) + " at 2"));
+  ASSERT_FALSE(r->Render(window()));
+  ASSERT_FALSE(r->Render(sc));
+  EXPECT_EQ(recordedWith("format 80 usage 5 storage 1").size(), 3u)
+      << "two scratch textures and the result, reused by the next frame";
+}
+
+TEST_F(MetalRenderer, ABatchWhoseScissorMissesTheFrameIsNeverDrawn) {
+  Renderer* r = make();
+  ASSERT_TRUE(r);
+  detail::State& s = r->state();
+  warm(s);
+  const scene::Scene sc = window();
+  base::Result<detail::prepared> p = detail::prepare(s, sc);
+  ASSERT_TRUE(p.has_value());
+  std::vector<Batch>& batches = s.drawing.b.Batches;
+  ASSERT_EQ(batches.size(), 1u);
+  for (Scissor beyond : {Scissor{64, 0, 80, 10}, Scissor{0, 48, 10, 60}, Scissor{-9, -9, 0, 0}}) {
+    batches.push_back(batches[0]);
+    batches.back().Scissor = beyond;
+  }
+  detail::pickPipelines(s, s.drawing, {0, 0, 64, 48});
+  EXPECT_EQ(s.drawing.pipes, (std::vector<Id>{s.drawing.pipes[0], 0, 0, 0}));
+  EXPECT_NE(s.drawing.pipes[0], 0u);
+  for (size_t i = 1; i < batches.size(); i++) s.drawing.pipes[i] = s.drawing.pipes[0];
+  Id target = detail::newTexture(s, 64, 48, 80, 5, nullptr, 0);
+  const size_t mark = standin::metal::Recorded().size();
+  ASSERT_FALSE(detail::drawBuilt(s, p->cb, *p->built, target, s.drawing, nullptr));
+  EXPECT_EQ(recordedWith(" draw type ").size(), 1u) << ::testing::PrintToString(framesSince(mark));
+  EXPECT_FALSE(anyWith(framesSince(mark), "setScissorRects: 64"))
+      << ::testing::PrintToString(framesSince(mark));
+  send(p->cb, "commit");
+  detail::storeInSlot(s, p->cb);
+  detail::release(&target);
+}
+
 TEST_F(MetalRenderer, AFailedFrameFailsEveryLaterRender) {
   Renderer* r = make();
   ASSERT_TRUE(r);

@@ -301,12 +301,11 @@ bool setLayerWide(State& s, bool on) {
   return true;
 }
 
-void stash(State& s, const scene::Scene& sc, std::vector<scene::IRect>& damage, bool ok) {
+base::Error stash(State& s, const scene::Scene& sc, std::vector<scene::IRect>& damage, bool ok) {
   base::Result<prepared> p = prepare(s, sc);
   if (!p) {
     forgetDamage(s);
-    s.err = s.err ? s.err : p.error();
-    return;
+    return p.error();
   }
   recordDamage(s, damage, ok);
   pendingFrame f;
@@ -318,6 +317,7 @@ void stash(State& s, const scene::Scene& sc, std::vector<scene::IRect>& damage, 
   s.pending = std::move(f);
   s.diff.Remember(sc);
   s.pipelines.Remember();
+  return {};
 }
 
 // The host's wake for a drawable that arrived while a frame was parked: on
@@ -377,8 +377,7 @@ base::Error render(State& s, const scene::Scene& sc) {
     return {};
   }
   if (!sync && s.post && !presenterReady(*s.pre, fetchedHook(s))) {
-    stash(s, sc, damage, diff.Ok);
-    return s.err;
+    return stash(s, sc, damage, diff.Ok);
   }
   base::Result<prepared> p = prepare(s, sc);
   if (!p) {

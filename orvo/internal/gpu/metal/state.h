@@ -248,6 +248,9 @@ struct prepared {
 // Everything of a frame up to the target texture.
 base::Result<prepared> prepare(State& s, const scene::Scene& sc);
 base::Result<const scene::Scene*> build(State& s, Id cb, const scene::Scene& sc, drawState& d);
+// The pipeline of each batch of the builder's last build; none for a batch
+// without instances or beyond the frame.
+void pickPipelines(State& s, drawState& d, const Scissor& frame);
 // Encodes the built frame into target, whole or, with partial, only over
 // those rectangles.
 base::Error drawBuilt(State& s, Id cb, const scene::Scene& built, Id target, drawState& d,
