@@ -1,5 +1,5 @@
 // Command queues and command buffers: a buffer records its commit, its
-// drawables to present and its waits; it completes when committed, with
+// drawables to present, its waits and its encoders; it completes when committed, with
 // status 4, or with status 5 and an error when a test asked the next one to
 // fail.
 
@@ -33,7 +33,7 @@ struct CommandBufferObject : MetalObject {
 Id commandBuffer(MetalObject& queue) {
   auto& cb =
       darwin::Make<CommandBufferObject>(*darwin::GetRuntime().FindClass("MTLStandInCommandBuffer"));
-  cb.label = NextLabel("commands");
+  Name(cb, "commands");
   Record(fmt::format("{} commandBuffer -> {}", queue.label, cb.label));
   darwin::Autorelease(cb.AsId());
   return cb.AsId();
@@ -66,6 +66,8 @@ void waitUntilScheduled(CommandBufferObject& cb) {
 void waitUntilCompleted(CommandBufferObject& cb) {
   Record(fmt::format("{} waitUntilCompleted", cb.label));
 }
+Id renderEncoder(CommandBufferObject& cb, Id desc) { return NewRenderEncoder(cb, desc); }
+Id blitEncoder(CommandBufferObject& cb) { return NewBlitEncoder(cb); }
 Word status(CommandBufferObject& cb) { return cb.status; }
 Id error(CommandBufferObject& cb) { return cb.error; }
 
@@ -80,7 +82,9 @@ void DefineCommands(darwin::Runtime& rt) {
       .Method<&waitUntilScheduled>("waitUntilScheduled")
       .Method<&waitUntilCompleted>("waitUntilCompleted")
       .Method<&status>("status")
-      .Method<&error>("error");
+      .Method<&error>("error")
+      .Method<&renderEncoder>("renderCommandEncoderWithDescriptor:")
+      .Method<&blitEncoder>("blitCommandEncoder");
 }
 
 }  // namespace standin::metal

@@ -33,7 +33,7 @@ darwin::ClassRec& classNamed(std::string_view name) {
 template <class T>
 T& makeLabelled(std::string_view className, std::string_view kind) {
   T& obj = darwin::Make<T>(classNamed(className));
-  obj.label = NextLabel(kind);
+  Name(obj, kind);
   return obj;
 }
 

@@ -16,6 +16,7 @@ void Install() {
     DefineDevice(rt);
     DefineMetalLayer(rt);
     DefineCommands(rt);
+    DefineEncoders(rt);
   });
 }
 

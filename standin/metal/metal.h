@@ -43,10 +43,19 @@ void UseRecordingDevice(DeviceOptions options);
 // From now on MTLCreateSystemDefaultDevice answers nil, as in the product.
 void UseNoDevice();
 
-// Every recorded call, oldest first.
+// Whether CoreGraphics has the extended-sRGB colour space (it has unless a
+// test removes it); read when a renderer first asks for it.
+void SetExtendedSRGB(bool present);
+
+// The name an object has in the record ("texture#3"), its class name when
+// it has none, or "nil".
+std::string LabelOf(std::uintptr_t obj);
+
+// Every recorded call, oldest first; the presenter thread's quality of
+// service call is recorded too.
 std::vector<std::string> Recorded();
-// Forgets the record, the refusals and the held calls, and restarts the
-// object numbering.
+// Forgets the record, the refusals and the held calls (pipelines and
+// drawables), and restarts the object numbering.
 void ResetRecording();
 
 // Pipelines whose fragment function has this name are refused with the
@@ -66,5 +75,12 @@ void HoldPipelines();
 void ReleasePipelines();
 // Waits until n pipeline builds wait on the hold.
 void WaitHeldPipelines(int n);
+
+// While held, nextDrawable on threads other than the holding one waits
+// until ReleaseDrawables (a drawable that arrives late).
+void HoldDrawables();
+void ReleaseDrawables();
+// Waits until n drawable requests wait on the hold.
+void WaitHeldDrawables(int n);
 
 }  // namespace standin::metal

@@ -100,5 +100,76 @@ TEST_F(StandInMetal, AMetalLayerJoinsItsSuperlayerAndHandsOutDrawables) {
   for (Id obj : {layer, host, device}) darwin::Release(obj);
 }
 
+// Metal's MTLClearColor and MTLScissorRect.
+struct TestClearColor {
+  double red, green, blue, alpha;
+};
+struct TestScissor {
+  Word x, y, width, height;
+};
+
+TEST_F(StandInMetal, EncodersRecordTheirPassAndEveryCall) {
+  UseRecordingDevice({});
+  Id device = createDevice();
+  Id queue = Send<Id>(device, "newCommandQueue");
+  Id desc = Send<Id>(classNamed("MTLTextureDescriptor"),
+                     "texture2DDescriptorWithPixelFormat:width:height:mipmapped:", Word{80},
+                     Word{8}, Word{4}, false);
+  Id target = Send<Id>(device, "newTextureWithDescriptor:", desc);
+  Id cb = Send<Id>(queue, "commandBuffer");
+  Id pass = Send<Id>(classNamed("MTLRenderPassDescriptor"), "renderPassDescriptor");
+  Id attachment =
+      Send<Id>(Send<Id>(pass, "colorAttachments"), "objectAtIndexedSubscript:", Word{0});
+  Send<void>(attachment, "setTexture:", target);
+  Send<void>(attachment, "setLoadAction:", Word{2});
+  Send<void>(attachment, "setStoreAction:", Word{1});
+  Send<void>(attachment, "setClearColor:", TestClearColor{0.25, 0.5, 0, 1});
+  Id enc = Send<Id>(cb, "renderCommandEncoderWithDescriptor:", pass);
+  const float frame[4] = {8, 4, 0, 0};
+  Send<void>(enc, "setVertexBytes:length:atIndex:", frame, Word{16}, Word{1});
+  Send<void>(enc, "setFragmentTexture:atIndex:", target, Word{3});
+  const TestScissor scissor{1, 2, 3, 2};
+  Send<void>(enc, "setScissorRects:count:", &scissor, Word{1});
+  Send<void>(enc, "drawPrimitives:vertexStart:vertexCount:instanceCount:baseInstance:", Word{4},
+             Word{0}, Word{4}, Word{5}, Word{7});
+  Send<void>(enc, "endEncoding");
+  Send<void>(Send<Id>(cb, "blitCommandEncoder"), "endEncoding");
+  EXPECT_EQ(LabelOf(target), "texture#1");
+  std::vector<std::string> lines = Recorded();
+  lines.erase(lines.begin(), lines.begin() + 2);  // the queue and the texture
+  EXPECT_EQ(lines, (std::vector<std::string>{
+                       "queue#1 commandBuffer -> commands#1",
+                       "commands#1 renderCommandEncoder texture#1 load 2 store 1 clear 0.25 0.5 0 "
+                       "1 -> encoder#1",
+                       "encoder#1 setVertexBytes: [8 4 0 0] at 1",
+                       "encoder#1 setFragmentTexture: texture#1 at 3",
+                       "encoder#1 setScissorRects: 1,2 3x2",
+                       "encoder#1 draw type 4 vertices 0+4 instances 7+5",
+                       "encoder#1 endEncoding",
+                       "commands#1 blitCommandEncoder -> blit#1",
+                       "blit#1 endEncoding",
+                   }));
+  for (Id obj : {target, queue, device}) darwin::Release(obj);
+}
+
+TEST_F(StandInMetal, DrawablesRotateThroughTheLayersTexturesUntilTheSizeChanges) {
+  UseRecordingDevice({});
+  Id device = createDevice();
+  Id layer = Send<Id>(classNamed("CAMetalLayer"), "new");
+  Send<void>(layer, "setDevice:", device);
+  Send<void>(layer, "setDrawableSize:", darwin::CGSize{30, 20});
+  std::vector<Id> textures;
+  for (int i = 0; i < 4; i++)
+    textures.push_back(Send<Id>(Send<Id>(layer, "nextDrawable"), "texture"));
+  EXPECT_EQ(textures[3], textures[0]) << "three drawables, as maximumDrawableCount says";
+  EXPECT_NE(textures[1], textures[0]);
+  EXPECT_NE(textures[2], textures[1]);
+  Send<void>(layer, "setDrawableSize:", darwin::CGSize{40, 20});
+  Id resized = Send<Id>(Send<Id>(layer, "nextDrawable"), "texture");
+  EXPECT_EQ(Send<Word>(resized, "width"), 40u);
+  EXPECT_EQ(LabelOf(resized), "texture#4");
+  for (Id obj : {layer, device}) darwin::Release(obj);
+}
+
 }  // namespace
 }  // namespace standin::metal

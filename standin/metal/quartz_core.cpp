@@ -8,6 +8,8 @@
 #include <fmt/format.h>
 #include <time.h>
 
+#include <algorithm>
+#include <mutex>
 #include <vector>
 
 #include "standin/darwin/autorelease_pool.h"
@@ -68,8 +70,45 @@ struct DrawableObject : MetalObject {
   ~DrawableObject() { darwin::Release(texture); }
 };
 
+// The Metal layer: its drawables' textures, handed out in turn while the
+// drawable size and pixel format stay, as the system's rotating buffers are.
+struct MetalLayerObject : MetalObject {
+  std::mutex mu;
+  std::vector<Id> ring;
+  size_t next = 0;
+  ~MetalLayerObject() {
+    for (Id t : ring) darwin::Release(t);
+  }
+};
+
+// The next texture of the ring (+1), or a new one when the ring is not full
+// or no longer fits; 0 when the device refuses.
+Id ringTexture(MetalLayerObject& layer, Id device, Id desc, Word width, Word height, Word format) {
+  std::lock_guard lock(layer.mu);
+  const Word count = std::max<Word>(1, layer.Get<Word>("maximumDrawableCount"));
+  if (!layer.ring.empty()) {
+    Id first = layer.ring.front();
+    if (darwin::Send<Word>(first, "width") != width ||
+        darwin::Send<Word>(first, "height") != height ||
+        darwin::Send<Word>(first, "pixelFormat") != format || layer.ring.size() > count) {
+      for (Id t : layer.ring) darwin::Release(t);
+      layer.ring.clear();
+      layer.next = 0;
+    }
+  }
+  if (layer.ring.size() < count) {
+    Id tex = darwin::Send<Id>(device, "newTextureWithDescriptor:", desc);
+    if (tex != 0) layer.ring.push_back(tex);
+    return darwin::Retained(tex);
+  }
+  Id tex = layer.ring[layer.next % layer.ring.size()];
+  layer.next++;
+  return darwin::Retained(tex);
+}
+
 // A drawable of the layer's drawable size and pixel format, autoreleased.
-Id nextDrawable(MetalObject& layer) {
+Id nextDrawable(MetalLayerObject& layer) {
+  WaitDrawableHold();
   Id device = layer.Get<Word>("device");
   darwin::CGSize size = layer.Get<darwin::CGSize>("drawableSize");
   if (device == 0 || !(size.width >= 1) || !(size.height >= 1)) {
@@ -83,8 +122,9 @@ Id nextDrawable(MetalObject& layer) {
   darwin::ObjectAt(desc).SetValue("usage", Word{5});
   auto& drawable =
       darwin::Make<DrawableObject>(*darwin::GetRuntime().FindClass("CAMetalStandInDrawable"));
-  drawable.label = NextLabel("drawable");
-  drawable.texture = darwin::Send<Id>(device, "newTextureWithDescriptor:", desc);
+  Name(drawable, "drawable");
+  drawable.texture = ringTexture(layer, device, desc, static_cast<Word>(size.width),
+                                 static_cast<Word>(size.height), layer.Get<Word>("pixelFormat"));
   drawable.layer = layer.AsId();
   Record(fmt::format("{} nextDrawable -> {} with {}", LabelOf(layer.AsId()), drawable.label,
                      LabelOf(drawable.texture)));
@@ -116,7 +156,21 @@ Id dispatchDataCreate(const void* buffer, size_t size, Id, Id) {
 
 void dispatchRelease(Id object) { darwin::Release(object); }
 
+// The extended-sRGB name constant: its symbol's storage, which the switch
+// empties to stand for a system without that colour space. Tests switch it
+// on the thread that makes renderers.
+Id extendedSRGB = 0;
+
+int setQoSClass(unsigned qos, int priority) {
+  Record(fmt::format("pthread_set_qos_class_self_np {} {}", qos, priority));
+  return 0;
+}
+
 }  // namespace
+
+void SetExtendedSRGB(bool present) {
+  extendedSRGB = present ? darwin::ConstantString("kCGColorSpaceExtendedSRGB") : 0;
+}
 
 void DefineMetalLayer(darwin::Runtime& rt) {
   ClassBuilder<darwin::Object>::Reopen(rt, "CALayer")
@@ -127,7 +181,7 @@ void DefineMetalLayer(darwin::Runtime& rt) {
       .Property<bool>({.name = "opaque", .getter = "isOpaque"})
       .Method<&addSublayer>("addSublayer:")
       .Method<&removeFromSuperlayer>("removeFromSuperlayer");
-  ClassBuilder<MetalObject>(rt, "CAMetalLayer", "CALayer")
+  ClassBuilder<MetalLayerObject>(rt, "CAMetalLayer", "CALayer")
       .Property<Word>({.name = "device", .hold = Hold::Retain})
       .Property<Word>({.name = "pixelFormat", .initial = 80})
       .Property<bool>({.name = "framebufferOnly", .initial = true})
@@ -145,10 +199,12 @@ void DefineMetalLayer(darwin::Runtime& rt) {
       .ClassMethod<&transactionDisableActions>("setDisableActions:");
   darwin::AddLibraryFunction(kQuartzCorePath, "CACurrentMediaTime", &currentMediaTime);
   darwin::AddLibraryConstant(kCoreGraphicsPath, "kCGColorSpaceSRGB", "kCGColorSpaceSRGB");
-  darwin::AddLibraryConstant(kCoreGraphicsPath, "kCGColorSpaceExtendedSRGB",
-                             "kCGColorSpaceExtendedSRGB");
+  extendedSRGB = darwin::ConstantString("kCGColorSpaceExtendedSRGB");
+  darwin::AddLibraryFunction(kCoreGraphicsPath, "kCGColorSpaceExtendedSRGB",
+                             static_cast<void*>(&extendedSRGB));
   darwin::AddLibraryFunction(kSystemPath, "dispatch_data_create", &dispatchDataCreate);
   darwin::AddLibraryFunction(kSystemPath, "dispatch_release", &dispatchRelease);
+  darwin::AddLibraryFunction(kSystemPath, "pthread_set_qos_class_self_np", &setQoSClass);
 }
 
 }  // namespace standin::metal

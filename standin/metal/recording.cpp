@@ -29,6 +29,10 @@ struct State {
   bool held = false;
   std::thread::id holder;
   int waiting = 0;
+  std::map<darwin::Id, std::string> labels;  // of living objects
+  bool drawablesHeld = false;
+  std::thread::id drawableHolder;
+  int drawablesWaiting = 0;
 };
 
 State& state() {
@@ -46,11 +50,30 @@ std::string NextLabel(std::string_view kind) {
   return std::string(kind) + "#" + std::to_string(++it->second);
 }
 
+void Name(MetalObject& obj, std::string_view kind) {
+  obj.label = NextLabel(kind);
+  State& s = state();
+  std::lock_guard lock(s.mu);
+  s.labels[obj.AsId()] = obj.label;
+}
+
+MetalObject::~MetalObject() {
+  if (label.empty()) return;
+  State& s = state();
+  std::lock_guard lock(s.mu);
+  s.labels.erase(AsId());
+}
+
+// Objects are found by address: C++ subclasses of MetalObject are not
+// visible through the runtime's instance kinds.
 std::string LabelOf(darwin::Id obj) {
   if (obj == 0) return "nil";
-  if (!darwin::IsInstanceOf<MetalObject>(obj)) return darwin::ObjectAt(obj).ClassName();
-  const std::string& label = darwin::ObjectAs<MetalObject>(obj).label;
-  return label.empty() ? darwin::ObjectAt(obj).ClassName() : label;
+  {
+    State& s = state();
+    std::lock_guard lock(s.mu);
+    if (auto it = s.labels.find(obj); it != s.labels.end()) return it->second;
+  }
+  return darwin::ObjectAt(obj).ClassName();
 }
 
 void Record(std::string line) {
@@ -95,6 +118,38 @@ void WaitPipelineHold() {
   s.waiting--;
 }
 
+void WaitDrawableHold() {
+  State& s = state();
+  std::unique_lock lock(s.mu);
+  if (!s.drawablesHeld || s.drawableHolder == std::this_thread::get_id()) return;
+  s.drawablesWaiting++;
+  s.released.notify_all();
+  s.released.wait(lock, [&] { return !s.drawablesHeld; });
+  s.drawablesWaiting--;
+}
+
+void HoldDrawables() {
+  State& s = state();
+  std::lock_guard lock(s.mu);
+  s.drawablesHeld = true;
+  s.drawableHolder = std::this_thread::get_id();
+}
+
+void ReleaseDrawables() {
+  State& s = state();
+  {
+    std::lock_guard lock(s.mu);
+    s.drawablesHeld = false;
+  }
+  s.released.notify_all();
+}
+
+void WaitHeldDrawables(int n) {
+  State& s = state();
+  std::unique_lock lock(s.mu);
+  s.released.wait(lock, [&] { return s.drawablesWaiting >= n; });
+}
+
 void UseRecordingDevice(DeviceOptions options) {
   State& s = state();
   std::lock_guard lock(s.mu);
@@ -126,6 +181,7 @@ void ResetRecording() {
     s.libraryRefusal.clear();
     s.commandFailure.clear();
     s.held = false;
+    s.drawablesHeld = false;
   }
   s.released.notify_all();
 }

@@ -14,11 +14,15 @@ namespace standin::metal {
 // Every stand-in Metal object: its name in the record.
 struct MetalObject : darwin::Object {
   std::string label;
+  ~MetalObject();
 };
 
 // The next label of a kind ("texture" -> "texture#3").
 std::string NextLabel(std::string_view kind);
-// The label of an object, or "nil".
+// Gives obj the next label of its kind, by which LabelOf finds it whatever
+// its C++ type.
+void Name(MetalObject& obj, std::string_view kind);
+// The label of an object, its class name when it has none, or "nil".
 std::string LabelOf(darwin::Id obj);
 void Record(std::string line);
 
@@ -33,10 +37,18 @@ std::string LibraryRefusal(std::string_view source);
 std::string TakeCommandBufferFailure();
 // Waits while pipelines are held and the caller is not the holding thread.
 void WaitPipelineHold();
+// The same for drawables.
+void WaitDrawableHold();
 
-// Class definitions, run once by Install.
+// A render encoder (autoreleased) for the pass descriptor, and a blit
+// encoder, of the command buffer.
+darwin::Id NewRenderEncoder(const MetalObject& cb, darwin::Id desc);
+darwin::Id NewBlitEncoder(const MetalObject& cb);
+
+// Class definitions, run once by Install; encoders before commands.
 void DefineDevice(darwin::Runtime& rt);
 void DefineMetalLayer(darwin::Runtime& rt);
 void DefineCommands(darwin::Runtime& rt);
+void DefineEncoders(darwin::Runtime& rt);
 
 }  // namespace standin::metal

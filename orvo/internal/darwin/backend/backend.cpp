@@ -7,6 +7,7 @@
 #include "orvo/internal/darwin/backend/clipboard.h"
 #include "orvo/internal/darwin/backend/dialogs.h"
 #include "orvo/internal/darwin/backend/file_watch.h"
+#include "orvo/internal/darwin/backend/gpu.h"
 #include "orvo/internal/darwin/backend/screen.h"
 #include "orvo/internal/darwin/backend/shell.h"
 #include "orvo/internal/darwin/backend/system_services.h"
@@ -124,6 +125,7 @@ base::Result<void> Backend::Init(platform::AppHandler& handler,
   h = &handler;
   gBackend.store(this);
   registerClasses();
+  installGPU();
   withPool([&] {
     Id defaults = send(classNamed("NSUserDefaults"), "standardUserDefaults");
     Id values = send(classNamed("NSMutableDictionary"), "dictionary");

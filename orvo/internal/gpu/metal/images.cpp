@@ -25,9 +25,7 @@ const uint8_t* pixelsOf(scene::Image& image) {
 }  // namespace
 
 Id imageTexture(State& s, scene::Image& image) {
-  // Canvases are drawn into textures of their own by the canvas pass, which
-  // is not part of this renderer yet; until then a canvas has none.
-  if (image.Scene) return 0;
+  if (image.Scene) return canvasTextureOf(s, image);
   auto it = s.images.find(image.ID());
   if (it == s.images.end()) {
     const uint8_t* pix = pixelsOf(image);
@@ -70,6 +68,16 @@ void sweep(State& s) {
     }
     release(&it->second.tex);
     it = s.images.erase(it);
+  }
+  for (auto it = s.canvases.begin(); it != s.canvases.end();) {
+    std::shared_ptr<scene::Image> canvas = it->second.canvas.lock();
+    if (canvas && !(canvas->Transient && it->second.tex.lastFrame != s.frame)) {
+      ++it;
+      continue;
+    }
+    release(&it->second.tex.tex);
+    releaseDrawState(*it->second.draw);
+    it = s.canvases.erase(it);
   }
 }
 

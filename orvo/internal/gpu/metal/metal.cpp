@@ -52,6 +52,8 @@ base::Error setUpLayer(detail::State& s, Id superlayer) {
 
 // Frees everything the state holds; safe on a half-made state.
 void releaseState(detail::State& s) {
+  s.alive.reset();
+  detail::stopPresenting(s);
   detail::stopPipelines(s);
   pool([&] {
     for (int slot = 0; slot < detail::kSlots; slot++) detail::waitSlot(s, slot);
@@ -65,8 +67,9 @@ void releaseState(detail::State& s) {
     release(&s.layer);
     s.superlayer = 0;
     s.ages.Reset();
-    detail::releaseDrawState(s.drawing);
-    detail::releaseImages(s);
+    detail::releaseTextures(s);
+    if (s.extendedSRGB != 0) s.platform->fn.CGColorSpaceRelease(s.extendedSRGB);
+    s.extendedSRGB = 0;
     release(&s.empty);
     release(&s.sampler);
     for (detail::formatState& fs : s.formats) detail::releaseFormat(fs);
@@ -94,6 +97,7 @@ base::Result<std::unique_ptr<Renderer>> Renderer::New(uintptr_t layer, const Pre
   s->platform = *platform;
   s->precompiled = library;
   s->diff.Reach = 2;
+  s->partial = detail::partialFromEnvironment();
   // The ages track drawable textures, which the renderer retains.
   s->ages.Forget = [](uint64_t texture) {
     Id t = static_cast<Id>(texture);
@@ -112,5 +116,23 @@ base::Result<std::unique_ptr<Renderer>> Renderer::New(uintptr_t layer, const Pre
   if (err) return base::Fail(err);
   return r;
 }
+
+base::Error Renderer::Render(const scene::Scene& sc) {
+  detail::State& s = *s_;
+  if (sc.Width <= 0 || sc.Height <= 0 || s.layer == 0) return {};
+  return pool([&] { return detail::render(s, sc); });
+}
+
+bool Renderer::Ready(std::function<void()> wake) { return detail::ready(*s_, std::move(wake)); }
+
+void Renderer::SetPost(std::function<void(std::function<void()>)> post) {
+  detail::setPost(*s_, std::move(post));
+}
+
+bool Renderer::SetWide(bool on) { return detail::setWide(*s_, on); }
+
+std::string Renderer::FrameInfo() { return detail::frameInfo(*s_); }
+
+void Renderer::Invalidate() { detail::invalidate(*s_); }
 
 }  // namespace orvo::gpu::metal

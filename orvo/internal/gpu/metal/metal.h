@@ -13,10 +13,16 @@
 // builds pipelines. Destroying it stops the worker and releases everything.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <string>
 
 #include "base/error.h"
 #include "orvo/internal/gpu/metal/precompile.h"
+
+namespace orvo::scene {
+struct Scene;
+}
 
 namespace orvo::gpu::metal {
 
@@ -34,6 +40,23 @@ class Renderer {
   ~Renderer();
   Renderer(const Renderer&) = delete;
   Renderer& operator=(const Renderer&) = delete;
+
+  // Draws and presents the scene: nothing when it is empty or unchanged,
+  // else whole or over the damage the drawable missed. After a failed frame
+  // every call answers "metal: a frame failed: ...".
+  base::Error Render(const scene::Scene& sc);
+  // True when no frame is parked waiting for a drawable; else wake is kept
+  // and called once that frame is presented or dropped.
+  bool Ready(std::function<void()> wake);
+  // The host's way to run work on the UI thread; with it, drawables are
+  // fetched ahead and frames presented asynchronously.
+  void SetPost(std::function<void(std::function<void()>)> post);
+  // Whether frames are now drawn in extended-sRGB wide colour.
+  bool SetWide(bool on);
+  // The last frame, for frame statistics.
+  std::string FrameInfo();
+  // Forgets the damage state; the next frame is drawn whole.
+  void Invalidate();
 
   // The renderer's state, for the renderer's own files and tests.
   detail::State& state() { return *s_; }

@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "orvo/internal/gpu/metal/state.h"
+#include "orvo/internal/gpu/metal/test_support.h"
 #include "orvo/internal/gpu/shader.h"
 #include "orvo/internal/scene/image.h"
 #include "standin/metal/metal.h"
@@ -19,54 +20,6 @@ using detail::send;
 using detail::Word;
 using ::testing::Contains;
 using ::testing::HasSubstr;
-
-// A window's layer over the recording device.
-class MetalRenderer : public ::testing::Test {
- protected:
-  void SetUp() override {
-    ASSERT_TRUE(detail::load().has_value());
-    standin::metal::ResetRecording();
-    standin::metal::UseRecordingDevice({.libraryFromData = true});
-    pool_ = darwin::detail::poolPush();
-    host_ = send(darwin::classNamed("CALayer"), "new");
-  }
-  void TearDown() override {
-    standin::metal::ReleasePipelines();
-    r_.reset();
-    detail::release(&host_);
-    darwin::detail::poolPop(pool_);
-    standin::metal::UseNoDevice();
-  }
-
-  // The renderer on host_, kept until the test's pipeline builds are let go.
-  Renderer* make(const Precompiled& library = {}) {
-    r_.reset();
-    base::Result<std::unique_ptr<Renderer>> r = Renderer::New(host_, library);
-    EXPECT_TRUE(r.has_value()) << r.error().Message();
-    if (r) r_ = std::move(*r);
-    return r_.get();
-  }
-
-  // Waits until the worker has an answer for key.
-  static void waitBuilt(detail::State& s, const detail::pipeKey& key) {
-    std::unique_lock lock(s.pipes->mu);
-    s.pipes->idle.wait(lock, [&] { return s.pipes->ready.contains(key); });
-  }
-
-  Id host_ = 0;
-  std::unique_ptr<Renderer> r_;
-
- private:
-  void* pool_ = nullptr;
-};
-
-std::vector<std::string> recordedWith(std::string_view text) {
-  std::vector<std::string> lines;
-  for (const std::string& line : standin::metal::Recorded()) {
-    if (line.find(text) != std::string::npos) lines.push_back(line);
-  }
-  return lines;
-}
 
 TEST_F(MetalRenderer, NewFailsWithoutALayerOrADevice) {
   base::Result<std::unique_ptr<Renderer>> none = Renderer::New(0);

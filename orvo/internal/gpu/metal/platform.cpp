@@ -73,8 +73,25 @@ base::Result<const Platform*> loadOnce() {
     return base::Fail(err);
   bindOptional(p.fn.dispatch_data_create, handles[5], "dispatch_data_create");
   bindOptional(p.fn.dispatch_release, handles[5], "dispatch_release");
+  for (base::Error err : {
+           bind(p.fn.CFAbsoluteTimeGetCurrent, handles[4], "CFAbsoluteTimeGetCurrent"),
+           bind(p.fn.CFRunLoopGetMain, handles[4], "CFRunLoopGetMain"),
+           bind(p.fn.CFRunLoopTimerCreate, handles[4], "CFRunLoopTimerCreate"),
+           bind(p.fn.CFRunLoopAddTimer, handles[4], "CFRunLoopAddTimer"),
+           bind(p.fn.CFRunLoopTimerSetNextFireDate, handles[4], "CFRunLoopTimerSetNextFireDate"),
+           bind(p.fn.CFRunLoopTimerInvalidate, handles[4], "CFRunLoopTimerInvalidate"),
+           bind(p.fn.CFRelease, handles[4], "CFRelease"),
+       }) {
+    if (err) return base::Fail(err);
+  }
+  base::Result<void*> modes = darwin::detail::librarySymbol(handles[4], "kCFRunLoopCommonModes");
+  if (!modes) return base::Fail(base::Wrap(modes.error(), "metal"));
+  p.fn.kCFRunLoopCommonModes = *static_cast<const Id*>(*modes);
+  bindOptional(p.fn.pthread_set_qos_class_self_np, handles[5], "pthread_set_qos_class_self_np");
   p.srgb = colorSpace(p.fn, handles[3], "kCGColorSpaceSRGB");
-  p.extendedSRGB = colorSpace(p.fn, handles[3], "kCGColorSpaceExtendedSRGB");
+  if (base::Result<void*> wide =
+          darwin::detail::librarySymbol(handles[3], "kCGColorSpaceExtendedSRGB"))
+    p.extendedSRGBName = static_cast<const Id*>(*wide);
   return &p;
 }
 
@@ -83,6 +100,11 @@ base::Result<const Platform*> loadOnce() {
 base::Result<const Platform*> load() {
   static const base::Result<const Platform*> loaded = loadOnce();
   return loaded;
+}
+
+Id newExtendedSRGB(const Platform& p) {
+  if (p.extendedSRGBName == nullptr || *p.extendedSRGBName == 0) return 0;
+  return p.fn.CGColorSpaceCreateWithName(*p.extendedSRGBName);
 }
 
 Id nsString(std::string_view text) { return darwin::nsString(text); }

@@ -31,15 +31,32 @@ struct Functions {
   // Optional: without them no precompiled library is loaded.
   Id (*dispatch_data_create)(const void* buffer, size_t size, Id queue, Id destructor) = nullptr;
   void (*dispatch_release)(Id object) = nullptr;
+  // The trim timer on the main run loop.
+  double (*CFAbsoluteTimeGetCurrent)() = nullptr;
+  Id (*CFRunLoopGetMain)() = nullptr;
+  Id (*CFRunLoopTimerCreate)(Id allocator, double fireDate, double interval, Word flags, Word order,
+                             void (*callout)(Id timer, void* info), void* context) = nullptr;
+  void (*CFRunLoopAddTimer)(Id loop, Id timer, Id mode) = nullptr;
+  void (*CFRunLoopTimerSetNextFireDate)(Id timer, double date) = nullptr;
+  void (*CFRunLoopTimerInvalidate)(Id timer) = nullptr;
+  void (*CFRelease)(Id object) = nullptr;
+  Id kCFRunLoopCommonModes = 0;
+  // Optional: the presenter's thread keeps the default quality of service
+  // without it.
+  int (*pthread_set_qos_class_self_np)(unsigned qos, int priority) = nullptr;
 };
 
-// What load made: the functions, and the colour spaces (extendedSRGB is 0
-// on a system without it).
+// What load made: the functions, the sRGB colour space, and where the name
+// of the extended-sRGB one lives (null, or holding 0, on a system without
+// it).
 struct Platform {
   Functions fn;
   Id srgb = 0;
-  Id extendedSRGB = 0;
+  const Id* extendedSRGBName = nullptr;
 };
+
+// A new extended-sRGB colour space (+1); 0 when the system has none.
+Id newExtendedSRGB(const Platform& p);
 
 // Opens the libraries and binds the functions, once; the first failure is
 // "metal: cannot load <path>: <cause>" or "metal: <cause>".
