@@ -1,5 +1,6 @@
 #include "orvo/ui/frame_steps.h"
 
+#include "orvo/ui/exit.h"
 #include "orvo/ui/keys.h"
 #include "orvo/ui/layout.h"
 #include "orvo/ui/paint.h"
@@ -23,6 +24,8 @@ frameSteps defaultSteps() {
   steps.routeKeys = routeKeys;
   steps.settleKeys = settleKeys;
   steps.reapplyPoses = repose;
+  steps.holdCloses = holdCloses;
+  steps.releaseCloses = releaseCloses;
   steps.layoutTree = [](node* root, float w, float h) { layoutTree(*root, w, h); };
   steps.measureFit = [](engine& rt, node* root) { measureFit(rt, *root); };
   return steps;

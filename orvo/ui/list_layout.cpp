@@ -20,7 +20,7 @@ namespace {
 // Most rows built in one frame, in the pass and late together.
 constexpr size_t kMostRows = 4096;
 
-bool isHeader(const ListState& s, int row) { return s.Header && s.Header(row); }
+bool isHeaderRow(const ListState& s, int row) { return s.Header && s.Header(row); }
 
 // The laying out of one list container at one size.
 class listLayout {
@@ -88,7 +88,7 @@ void listLayout::start() {
     first_ = row;
     ensure(row);
     double visibleTop = s_.border;
-    if (s_.Header && !isHeader(s_, row)) {
+    if (s_.Header && !isHeaderRow(s_, row)) {
       int header = headerAbove(s_, row, n);
       if (header >= 0 && ensure(header)) visibleTop = s_.border + height(header);
     }
@@ -271,7 +271,7 @@ node* listLayout::pinHeader(int firstVisible) {
   double y = std::max(pinned->y, s_.border);
   int lastBuilt = last_;
   for (int i = std::max(header, firstVisible) + 1; i <= lastBuilt; i++) {
-    if (!isHeader(s_, i)) continue;
+    if (!isHeaderRow(s_, i)) continue;
     if (listRow* next = rowOf(i); next != nullptr) y = std::min(y, next->y - height(header));
     break;
   }

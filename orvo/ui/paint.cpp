@@ -146,6 +146,7 @@ void Painter::element(node& e) {
     }
   }
 
+  if (stages().transitionLooks != nullptr) stages().transitionLooks(*this, e);
   if (stages().paintEffect && stages().paintEffect(*this, e)) {
     restore();
     return;
@@ -261,13 +262,19 @@ void Painter::children(node& e) {
     stages().paintByZ(*this, e);
     return;
   }
-  // In-flow children first, then sticky and absolutely placed ones above them.
+  // Exit ghosts first, so that live content is drawn over leaving content;
+  // then in-flow children, then sticky and absolutely placed ones above them.
+  if (e.ghosts) {
+    for (node* c = e.first; c != nullptr; c = c->next) {
+      if (c->leaving != 0) child(*c);
+    }
+  }
   for (node* c = e.first; c != nullptr; c = c->next) {
     if ((c->flags & kFlagAbsolute) == 0 && !c->sticky) child(*c);
   }
   if ((e.flags & kFlagDividers) != 0 && !e.grid) dividers(e);
   for (node* c = e.first; c != nullptr; c = c->next) {
-    if ((c->flags & kFlagAbsolute) != 0 || c->sticky) child(*c);
+    if (((c->flags & kFlagAbsolute) != 0 || c->sticky) && !(e.ghosts && c->leaving != 0)) child(*c);
   }
 }
 

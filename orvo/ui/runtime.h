@@ -47,6 +47,7 @@
 #include "orvo/ui/paint_theme.h"
 #include "orvo/ui/state.h"
 #include "orvo/ui/theme.h"
+#include "orvo/ui/transition.h"
 #include "orvo/ui/value_input.h"
 #include "orvo/ui/zindex.h"
 
@@ -251,6 +252,9 @@ class engine {
   // frame's nodes one more frame), some of them in the overlay.
   bool exitsBuilt = false;
   bool overlayExits = false;
+  // Layout transitions and exits (transition.cpp), made by the first layout
+  // step.
+  std::unique_ptr<transitionSet> transitions;
 
   // --- Input and focus (read and written by interaction) ---
   state* pressed = nullptr;  // the pressed element's state
