@@ -271,7 +271,14 @@ tbox transition::sample(base::TimePoint now, const tbox& box) {
 }
 
 void transition::rest(const tbox& box, base::TimePoint now) {
-  for (size_t i = 0; i < ch.size(); i++) ch[i] = restingChannel(box[i], now);
+  // A channel already resting at its value is left as it is: a steady frame
+  // then writes nothing.
+  for (size_t i = 0; i < ch.size(); i++) {
+    const channel& c = ch[i];
+    bool resting = !c.moving && !c.pending && !c.jumped && c.velocity == 0 && c.value == box[i] &&
+                   c.target == box[i];
+    if (!resting) ch[i] = restingChannel(box[i], now);
+  }
   moving = 0;
   collapse = 0;
 }
