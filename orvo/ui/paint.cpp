@@ -199,7 +199,7 @@ void Painter::element(node& e) {
     for (const ui::shadow& sh : e.shadows) {
       if (sh.inset) insetShadow(box, e.radius, e.border, sh.x, sh.y, sh.blur, sh.spread, sh.color);
     }
-    if (e.paintFn) e.paintFn(*this, box);
+    if (e.paintFn) draw(e, /*after=*/false, box);
     if (e.kind == Kind::kText && e.tl != nullptr) {
       textStyle style = resolvedText(e);
       inlineText = &e;
@@ -233,7 +233,7 @@ void Painter::element(node& e) {
   if (vis && scrolls(e)) scrollbars(e);
 
   if (vis && borderAfter) border(e, box);
-  if (vis && e.paintAfterFn) e.paintAfterFn(*this, box);
+  if (vis && e.paintAfterFn) draw(e, /*after=*/true, box);
   if ((e.flags & kFlagDebug) != 0 && (e.parent == nullptr || (e.parent->flags & kFlagDebug) == 0))
     debug(e);
   if (vis && rt != nullptr && showsFocusRing(e) && e.id == rt->focused && rt->focusVisible) {
@@ -299,6 +299,7 @@ void paint(engine& rt, node* root, float w, float h, float scale) {
     s.Text = rt.text->TextParams();
   }
   rt.paints++;
+  beginParts(rt);
   Painter p(&rt, s, scale);
   p.clip = {0, 0, w, h};
   if (root == nullptr) return;
@@ -318,6 +319,7 @@ void paint(engine& rt, node* root, float w, float h, float scale) {
   p.holes.clear();
   rt.under.swap(p.under);
   rt.holes.swap(p.holes);
+  endParts(rt);
 }
 
 }  // namespace orvo::ui

@@ -43,6 +43,7 @@
 #include "orvo/ui/layout_scratch.h"
 #include "orvo/ui/mask.h"
 #include "orvo/ui/opaque_box.h"
+#include "orvo/ui/paint_parts.h"
 #include "orvo/ui/paint_svg.h"
 #include "orvo/ui/paint_theme.h"
 #include "orvo/ui/state.h"
@@ -338,6 +339,7 @@ class engine {
   // steady frame allocates nothing for them.
   std::vector<opaqueBox> under;
   std::vector<scene::Rect> holes;
+  paintParts parts;  // recorded draw callbacks (repaint.cpp)
 
   // --- Window host, pacing, zoom and statistics (pacing.cpp, zoom.cpp) ---
 
