@@ -6,6 +6,7 @@
 #include <mutex>
 #include <numbers>
 
+#include "orvo/internal/scene/fold.h"
 #include "orvo/ui/color_transition.h"
 #include "orvo/ui/context.h"
 #include "orvo/ui/exit.h"
@@ -293,6 +294,8 @@ void registerTransition(node& n, const ElementTransition& t) {
   std::call_once(once, [] {
     linkGroups();
     installColorTransitions();
+    // Gliding elements move by translations, which the scene then folds.
+    scene::FoldTranslations();
   });
   engine& rt = *n.c->rt;
   if (rt.transitions == nullptr) rt.transitions = std::make_unique<transitionSet>();
