@@ -19,7 +19,8 @@ class deepPtr : public std::unique_ptr<T> {
   using base::base;
   using base::operator=;
   deepPtr() = default;
-  deepPtr(base&& p) : base(std::move(p)) {}  // NOLINT: converts like unique_ptr moves
+  // Takes over a unique_ptr, so that make_unique results assign directly.
+  deepPtr(base&& p) : base(std::move(p)) {}
   deepPtr(const deepPtr& o) : base(o ? std::make_unique<T>(*o) : nullptr) {}
   deepPtr(deepPtr&&) noexcept = default;
   deepPtr& operator=(const deepPtr& o) {

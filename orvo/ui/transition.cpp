@@ -6,6 +6,7 @@
 #include <mutex>
 #include <numbers>
 
+#include "base/std_log.h"
 #include "orvo/internal/scene/fold.h"
 #include "orvo/ui/color_transition.h"
 #include "orvo/ui/context.h"
@@ -297,6 +298,14 @@ void registerTransition(node& n, const ElementTransition& t) {
     // Gliding elements move by translations, which the scene then folds.
     scene::FoldTranslations();
   });
+  if (t.Match.tag != Key::Tag::kNone || t.Fly || t.ScaleContent) {
+    static std::once_flag flights;
+    std::call_once(flights, [] {
+      base::Print(
+          "ui: shared-element flights (Match, Fly, ScaleContent) are not available; elements "
+          "asking for one only glide in place");
+    });
+  }
   engine& rt = *n.c->rt;
   if (rt.transitions == nullptr) rt.transitions = std::make_unique<transitionSet>();
   transitionSet& set = *rt.transitions;
