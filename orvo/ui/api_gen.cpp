@@ -1944,6 +1944,26 @@ bool Element::Arrived(const ui::Key& key) const {
   return keyedArrived(*n, key);
 }
 
+Element Element::Transition(const ui::ElementTransition& t) const {
+  ui::node* n = node();
+  if (n == nullptr) return Element();
+  registerTransition(*n, t);
+  return Element::of(n);
+}
+
+bool Element::Transitioning() const {
+  ui::node* n = node();
+  if (n == nullptr) return {};
+  return transitioning(*n);
+}
+
+Element Element::ChildExit(const ui::Motion& m) const {
+  ui::node* n = node();
+  if (n == nullptr) return Element();
+  registerChildExit(*n, m);
+  return Element::of(n);
+}
+
 std::pair<float, float> Context::Size() const {
   engine* rt = usable();
   if (rt == nullptr) return {};

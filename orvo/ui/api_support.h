@@ -20,6 +20,7 @@
 #include "orvo/ui/actions.h"
 #include "orvo/ui/direction.h"
 #include "orvo/ui/element.h"
+#include "orvo/ui/exit.h"
 #include "orvo/ui/form.h"
 #include "orvo/ui/gradient.h"
 #include "orvo/ui/input_event.h"
@@ -28,6 +29,7 @@
 #include "orvo/ui/rich_text.h"
 #include "orvo/ui/runtime.h"
 #include "orvo/ui/scrolling.h"
+#include "orvo/ui/transition.h"
 #include "orvo/ui/value_input.h"
 #include "orvo/ui/visibility.h"
 

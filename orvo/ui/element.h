@@ -67,6 +67,8 @@ struct Keyframe;
 struct KeyframeOptions;
 struct SpringOptions;
 struct Pose;
+struct ElementTransition;
+struct Motion;
 class Timeline;
 struct TimelineOptions;
 // Eased progress of a progress from 0 to 1 (motion.h).

@@ -49,6 +49,7 @@ std::unique_ptr<engine> newRuntime(viewFn view, host* windowHost) {
   installPlacement(rt->hooks);
   installScrolling(rt->hooks);
   installLists(rt->hooks);
+  installTransitions(rt->hooks);
   rt->windowFocused = true;
   auto link = std::make_shared<engineLink>();
   link->rt = rt.get();

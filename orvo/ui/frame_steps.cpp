@@ -1,8 +1,10 @@
 #include "orvo/ui/frame_steps.h"
 
+#include "orvo/ui/exit.h"
 #include "orvo/ui/keys.h"
 #include "orvo/ui/layout.h"
 #include "orvo/ui/paint.h"
+#include "orvo/ui/paint_parts.h"
 #include "orvo/ui/pointer.h"
 #include "orvo/ui/pose.h"
 #include "orvo/ui/scrollbar.h"
@@ -23,6 +25,9 @@ frameSteps defaultSteps() {
   steps.routeKeys = routeKeys;
   steps.settleKeys = settleKeys;
   steps.reapplyPoses = repose;
+  steps.repaintParts = repaintParts;
+  steps.holdCloses = holdCloses;
+  steps.releaseCloses = releaseCloses;
   steps.layoutTree = [](node* root, float w, float h) { layoutTree(*root, w, h); };
   steps.measureFit = [](engine& rt, node* root) { measureFit(rt, *root); };
   return steps;

@@ -189,7 +189,8 @@ void place(node& e, float ox, float oy) {
     cy -= sy;
   }
   for (node* c = e.first; c != nullptr; c = c->next) {
-    if (isAbsolute(*c)) {
+    // The ghost of an in-flow element stays with the scrolled content.
+    if (isAbsolute(*c) && c->leaving != 1) {
       place(*c, e.x, e.y);
     } else {
       place(*c, static_cast<float>(cx), static_cast<float>(cy));

@@ -29,6 +29,7 @@
 #include "orvo/ui/bitmap.h"
 #include "orvo/ui/color.h"
 #include "orvo/ui/commit.h"
+#include "orvo/ui/deep_ptr.h"
 #include "orvo/ui/frame_steps.h"
 #include "orvo/ui/gradient.h"
 #include "orvo/ui/key.h"
@@ -300,13 +301,13 @@ struct node : layoutStyle {
   std::function<bool(float, float, scene::Rect)> hitFn;
 
   // --- Appearance: gradients, border style and drawing hooks ---
-  ui::LinearGradient grad;           // the linear fill (fill kind 1)
-  std::unique_ptr<gradients> grads;  // made on first use; kept on reuse
+  ui::LinearGradient grad;   // the linear fill (fill kind 1)
+  deepPtr<gradients> grads;  // made on first use; kept on reuse
   ui::BorderStyle borderStyle = ui::BorderStyle::kSolid;
   drawFn paintFn;       // drawn under the content
   drawFn paintAfterFn;  // drawn over the content
   // Inset clip and masks (mask.cpp); made on first use, kept on reuse.
-  std::unique_ptr<clipping> clipSettings;
+  deepPtr<clipping> clipSettings;
   drawObjectFn objectFn;
 
   // --- Commit and focus scopes (commit.cpp, scope.cpp) ---
@@ -381,6 +382,9 @@ struct node : layoutStyle {
   ScrollState* track = nullptr;  // bound by TrackScroll in this build
   uint8_t leaving = 0;           // an exit ghost: 1 of an in-flow element, 2 of an absolute one
   bool ghosts = false;           // exit ghosts were attached to this parent in this frame
+  // A copy made for an exit ghost (exit.cpp): accessibility and selection
+  // leave it out, flights recognise it.
+  bool ghostCopy = false;
   // The element's own text-input client (set by text fields); a reveal
   // shows its caret. Borrowed for the pass.
   platform::TextInputClient* inputClient = nullptr;

@@ -136,6 +136,12 @@ void takeBack(Painter& p, const groupMark& mark, size_t kept) {
   size_t to = std::clamp(kept, from, listed.size());
   listed.erase(listed.begin() + static_cast<std::ptrdiff_t>(from),
                listed.begin() + static_cast<std::ptrdiff_t>(to));
+  // Parts recorded inside the group lost their ops with it.
+  if (p.rt != nullptr && p.s == &p.rt->scene) {
+    std::vector<paintPart>& drawn = p.rt->parts.drawn;
+    drawn.erase(drawn.begin() + static_cast<std::ptrdiff_t>(std::min(mark.parts, drawn.size())),
+                drawn.end());
+  }
 }
 
 bool groupLayer(Painter& p, node& e, const groupMark* mark) {
@@ -172,6 +178,7 @@ bool paintGroup(Painter& p, node& e, groupMark& mark) {
   mark.words = s.Words.size();
   mark.wide = s.Wide.size();
   mark.canvases = windowScene(p).Canvases.size();
+  mark.parts = p.rt != nullptr ? p.rt->parts.drawn.size() : 0;
   return true;
 }
 

@@ -146,6 +146,7 @@ void Painter::element(node& e) {
     }
   }
 
+  if (stages().transitionLooks != nullptr) stages().transitionLooks(*this, e);
   if (stages().paintEffect && stages().paintEffect(*this, e)) {
     restore();
     return;
@@ -198,7 +199,7 @@ void Painter::element(node& e) {
     for (const ui::shadow& sh : e.shadows) {
       if (sh.inset) insetShadow(box, e.radius, e.border, sh.x, sh.y, sh.blur, sh.spread, sh.color);
     }
-    if (e.paintFn) e.paintFn(*this, box);
+    if (e.paintFn) draw(e, /*after=*/false, box);
     if (e.kind == Kind::kText && e.tl != nullptr) {
       textStyle style = resolvedText(e);
       inlineText = &e;
@@ -232,7 +233,7 @@ void Painter::element(node& e) {
   if (vis && scrolls(e)) scrollbars(e);
 
   if (vis && borderAfter) border(e, box);
-  if (vis && e.paintAfterFn) e.paintAfterFn(*this, box);
+  if (vis && e.paintAfterFn) draw(e, /*after=*/true, box);
   if ((e.flags & kFlagDebug) != 0 && (e.parent == nullptr || (e.parent->flags & kFlagDebug) == 0))
     debug(e);
   if (vis && rt != nullptr && showsFocusRing(e) && e.id == rt->focused && rt->focusVisible) {
@@ -261,13 +262,19 @@ void Painter::children(node& e) {
     stages().paintByZ(*this, e);
     return;
   }
-  // In-flow children first, then sticky and absolutely placed ones above them.
+  // Exit ghosts first, so that live content is drawn over leaving content;
+  // then in-flow children, then sticky and absolutely placed ones above them.
+  if (e.ghosts) {
+    for (node* c = e.first; c != nullptr; c = c->next) {
+      if (c->leaving != 0) child(*c);
+    }
+  }
   for (node* c = e.first; c != nullptr; c = c->next) {
     if ((c->flags & kFlagAbsolute) == 0 && !c->sticky) child(*c);
   }
   if ((e.flags & kFlagDividers) != 0 && !e.grid) dividers(e);
   for (node* c = e.first; c != nullptr; c = c->next) {
-    if ((c->flags & kFlagAbsolute) != 0 || c->sticky) child(*c);
+    if (((c->flags & kFlagAbsolute) != 0 || c->sticky) && !(e.ghosts && c->leaving != 0)) child(*c);
   }
 }
 
@@ -292,6 +299,7 @@ void paint(engine& rt, node* root, float w, float h, float scale) {
     s.Text = rt.text->TextParams();
   }
   rt.paints++;
+  beginParts(rt);
   Painter p(&rt, s, scale);
   p.clip = {0, 0, w, h};
   if (root == nullptr) return;
@@ -311,6 +319,7 @@ void paint(engine& rt, node* root, float w, float h, float scale) {
   p.holes.clear();
   rt.under.swap(p.under);
   rt.holes.swap(p.holes);
+  endParts(rt);
 }
 
 }  // namespace orvo::ui

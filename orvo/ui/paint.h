@@ -83,12 +83,19 @@ class Painter {
   // What Theme() answers instead of the engine's theme (a canvas painted
   // for another window); borrowed, outliving the painter.
   const ui::Theme* theme = nullptr;
+  // A draw callback runs under recording (paint_parts.h), and it asked for
+  // a frame.
+  bool drawing = false;
+  bool asked = false;
 
   // --- The pass ---
   // Paints e and its subtree.
   void element(node& e);
   // Paints one child unless culling skips it by its ink.
   void child(node& c);
+  // Runs e's Draw callback (DrawOver when after) with box, recording it
+  // as a paint part when it asks for a frame.
+  void draw(node& e, bool after, const Rect& box);
   // Appends a finished op, folding the painter's transform into it.
   void add(scene::Op op);
   // A box in points snapped to device pixels: both edges rounded.

@@ -79,6 +79,9 @@ struct paintStages {
   std::function<void(Painter& p, const spanPaint& spans, const text::Layout& l, int line, float x,
                      float y, Color colour, const textStyle& style)>
       spanLines;
+  // Colour and shadow fades of an element registered for layout
+  // transitions, before it draws anything. Filled by the first Transition.
+  void (*transitionLooks)(Painter& p, node& e) = nullptr;
   // The selection highlight of the selectable text being painted (the
   // painter's inline element), under its glyphs. Filled by text editing.
   std::function<void(Painter& p, const text::Layout& l, float x, float y, const textStyle& style)>

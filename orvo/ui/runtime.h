@@ -43,10 +43,12 @@
 #include "orvo/ui/layout_scratch.h"
 #include "orvo/ui/mask.h"
 #include "orvo/ui/opaque_box.h"
+#include "orvo/ui/paint_parts.h"
 #include "orvo/ui/paint_svg.h"
 #include "orvo/ui/paint_theme.h"
 #include "orvo/ui/state.h"
 #include "orvo/ui/theme.h"
+#include "orvo/ui/transition.h"
 #include "orvo/ui/value_input.h"
 #include "orvo/ui/zindex.h"
 
@@ -253,6 +255,9 @@ class engine {
   // frame's nodes one more frame), some of them in the overlay.
   bool exitsBuilt = false;
   bool overlayExits = false;
+  // Layout transitions and exits (transition.cpp), made by the first layout
+  // step.
+  std::unique_ptr<transitionSet> transitions;
 
   // --- Input and focus (read and written by interaction) ---
   state* pressed = nullptr;  // the pressed element's state
@@ -348,6 +353,7 @@ class engine {
   // steady frame allocates nothing for them.
   std::vector<opaqueBox> under;
   std::vector<scene::Rect> holes;
+  paintParts parts;  // recorded draw callbacks (repaint.cpp)
 
   // --- Window host, pacing, zoom and statistics (pacing.cpp, zoom.cpp) ---
 

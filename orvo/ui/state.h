@@ -42,6 +42,7 @@ struct editor;
 struct ScrollState;
 struct listLink;
 struct localValues;
+struct transition;
 
 // The text measurement cache of an element; the record survives reuse of its
 // state so that its storage is kept, but its contents never leak to the next
@@ -131,6 +132,7 @@ struct state {
   // --- Motion: keyed animations (keyed.cpp) ---
   std::unique_ptr<keyedMotions> keyed;  // made on the first keyed request
   std::unique_ptr<poseRec> pose;        // made at the first commit with a pose (pose.cpp)
+  transition* trec = nullptr;           // the layout-transition record (transition.cpp)
 
   // --- Painting: offscreen layers (effect_layer.cpp, opacity_group.cpp) ---
   // The element's layer canvas while a blur, a cache or an overlapping
