@@ -28,6 +28,10 @@ void AppendQuoted(std::string& out, std::string_view s);
 // anything else (no quotes, a bad escape, a raw line feed or quote inside).
 std::optional<std::string> Unquote(std::string_view quoted);
 
+// Appends s with the five characters HTML gives meaning escaped as Go's
+// html.EscapeString writes them: & < > " ' as &amp; &lt; &gt; &#34; &#39;.
+void AppendHTMLEscaped(std::string& out, std::string_view s);
+
 // Go's unicode.IsPrint: letters, marks, numbers, punctuation, symbols and the
 // ASCII space (general categories L, M, N, P, S, and U+0020).
 bool IsPrint(char32_t r);

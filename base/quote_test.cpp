@@ -57,5 +57,11 @@ TEST(Quote, IsPrintCategories) {
   EXPECT_FALSE(IsPrint(0x110000));
 }
 
+TEST(Quote, AppendHTMLEscapedWritesGoEscapes) {
+  std::string out = "x";
+  AppendHTMLEscaped(out, "<a href=\"u\">Tom & Jerry's</a> \xe4\xb8\xad");
+  EXPECT_EQ(out, "x&lt;a href=&#34;u&#34;&gt;Tom &amp; Jerry&#39;s&lt;/a&gt; \xe4\xb8\xad");
+}
+
 }  // namespace
 }  // namespace base

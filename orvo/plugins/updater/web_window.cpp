@@ -8,6 +8,7 @@
 #include "base/base64.h"
 #include "base/go.h"
 #include "base/json.h"
+#include "base/quote.h"
 #include "base/random.h"
 #include "base/std_log.h"
 #include "orvo/app.h"
@@ -24,27 +25,7 @@ BASE_DEFINE_ERROR(ErrNotUpdateWindow, "only the update window may call the updat
 
 std::string escapeHTML(std::string_view s) {
   std::string out;
-  for (char c : s) {
-    switch (c) {
-      case '&':
-        out += "&amp;";
-        break;
-      case '<':
-        out += "&lt;";
-        break;
-      case '>':
-        out += "&gt;";
-        break;
-      case '"':
-        out += "&#34;";
-        break;
-      case '\'':
-        out += "&#39;";
-        break;
-      default:
-        out += c;
-    }
-  }
+  base::AppendHTMLEscaped(out, s);
   return out;
 }
 

@@ -19,7 +19,7 @@ class MetalWindowHost : public ::testing::Test {
     standin::metal::Install();
     load();
     standin::metal::ResetRecording();
-    pool_ = detail::poolPush();
+    pool_ = darwin::detail::poolPush();
     surface_.native.Layer = send(classNamed("CALayer"), "new");
     installGPU();
   }
@@ -28,7 +28,7 @@ class MetalWindowHost : public ::testing::Test {
     window_.reset();
     ui::SetGPUConstructor(nullptr);
     release(surface_.native.Layer);
-    detail::poolPop(pool_);
+    darwin::detail::poolPop(pool_);
     standin::metal::UseNoDevice();
   }
 

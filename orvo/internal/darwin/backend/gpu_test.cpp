@@ -17,14 +17,14 @@ class MetalHost : public ::testing::Test {
     standin::metal::Install();
     load();
     standin::metal::ResetRecording();
-    pool_ = detail::poolPush();
+    pool_ = darwin::detail::poolPush();
     layer_ = send(classNamed("CALayer"), "new");
     installGPU();
   }
   void TearDown() override {
     ui::SetGPUConstructor(nullptr);
     release(layer_);
-    detail::poolPop(pool_);
+    darwin::detail::poolPop(pool_);
     standin::metal::UseNoDevice();
   }
 

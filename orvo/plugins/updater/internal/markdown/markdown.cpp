@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "base/ascii.h"
+#include "base/quote.h"
 #include "base/unicode_space.h"
 #include "base/utf8.h"
 
@@ -429,39 +430,15 @@ std::vector<Inline> parseInline(std::string_view s) {
 
 // ---- HTML -------------------------------------------------------------------
 
-void escape(std::string_view s, std::string& out) {
-  for (char c : s) {
-    switch (c) {
-      case '&':
-        out += "&amp;";
-        break;
-      case '<':
-        out += "&lt;";
-        break;
-      case '>':
-        out += "&gt;";
-        break;
-      case '"':
-        out += "&#34;";
-        break;
-      case '\'':
-        out += "&#39;";
-        break;
-      default:
-        out += c;
-    }
-  }
-}
-
 void writeInlines(std::span<const Inline> list, std::string& out) {
   for (const Inline& in : list) {
     switch (in.Kind) {
       case InlineKind::Text:
-        escape(in.Text, out);
+        base::AppendHTMLEscaped(out, in.Text);
         break;
       case InlineKind::Code:
         out += "<code>";
-        escape(in.Text, out);
+        base::AppendHTMLEscaped(out, in.Text);
         out += "</code>";
         break;
       case InlineKind::Emphasis:
@@ -476,7 +453,7 @@ void writeInlines(std::span<const Inline> list, std::string& out) {
         break;
       case InlineKind::Link:
         out += "<a href=\"";
-        escape(in.URL, out);
+        base::AppendHTMLEscaped(out, in.URL);
         out += "\">";
         writeInlines(in.Children, out);
         out += "</a>";
@@ -525,7 +502,7 @@ void writeBlocks(std::span<const Block> blocks, Tight tight, std::string& out) {
         break;
       case BlockKind::Code:
         out += "<pre><code>";
-        escape(b.Text, out);
+        base::AppendHTMLEscaped(out, b.Text);
         out += "</code></pre>";
         break;
       case BlockKind::Rule:
