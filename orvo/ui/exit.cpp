@@ -110,13 +110,7 @@ transition::~transition() = default;
 
 void registerChildExit(node& n, const Motion& m) {
   engine& rt = *n.c->rt;
-  if (rt.transitions == nullptr) rt.transitions = std::make_unique<transitionSet>();
-  transitionSet& set = *rt.transitions;
-  if (set.usesEpoch != rt.epoch) {
-    set.uses.clear();
-    set.childExits.clear();
-    set.usesEpoch = rt.epoch;
-  }
+  transitionSet& set = passTransitions(rt);
   for (childExit& c : set.childExits) {
     if (c.e == &n) {
       c.m = m;

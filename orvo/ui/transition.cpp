@@ -290,6 +290,17 @@ uint8_t collapseAxis(const node* parent) {
   return row ? 1 : 2;
 }
 
+transitionSet& passTransitions(engine& rt) {
+  if (rt.transitions == nullptr) rt.transitions = std::make_unique<transitionSet>();
+  transitionSet& set = *rt.transitions;
+  if (set.usesEpoch != rt.epoch) {
+    set.uses.clear();
+    set.childExits.clear();
+    set.usesEpoch = rt.epoch;
+  }
+  return set;
+}
+
 void registerTransition(node& n, const ElementTransition& t) {
   static std::once_flag once;
   std::call_once(once, [] {
@@ -307,13 +318,7 @@ void registerTransition(node& n, const ElementTransition& t) {
     });
   }
   engine& rt = *n.c->rt;
-  if (rt.transitions == nullptr) rt.transitions = std::make_unique<transitionSet>();
-  transitionSet& set = *rt.transitions;
-  if (set.usesEpoch != rt.epoch) {
-    set.uses.clear();
-    set.childExits.clear();
-    set.usesEpoch = rt.epoch;
-  }
+  transitionSet& set = passTransitions(rt);
   set.uses.push_back({&n, t, nullptr});
 }
 
@@ -337,18 +342,12 @@ transition* currentTransition(engine& rt, const node& n) {
 }
 
 void animateLayout(engine& rt, node& root, float w, float h) {
-  if (rt.transitions == nullptr) rt.transitions = std::make_unique<transitionSet>();
-  transitionSet& set = *rt.transitions;
+  transitionSet& set = passTransitions(rt);
   bool instant = w != set.laidW || h != set.laidH || instantNow(rt);
   set.laidW = w;
   set.laidH = h;
   rt.exitsBuilt = false;
   rt.overlayExits = false;
-  if (set.usesEpoch != rt.epoch) {
-    set.uses.clear();
-    set.childExits.clear();
-    set.usesEpoch = rt.epoch;
-  }
   if (set.uses.empty() && set.trans.empty()) return;
   base::TimePoint now = rt.c.now;
   bool reduce = rt.preferences().ReduceMotion;

@@ -182,6 +182,10 @@ struct transitionSet {
   std::unordered_map<uint64_t, node*> byID;  // the current tree, when some record exits
 };
 
+// The engine's transition records, made on first use, with the lists of
+// registrations emptied when a new pass has begun since they were filled.
+transitionSet& passTransitions(engine& rt);
+
 // Registers n for this frame (Transition of Element).
 void registerTransition(node& n, const ElementTransition& t);
 // Whether anything of n animates in this frame.
