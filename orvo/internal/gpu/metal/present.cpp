@@ -374,6 +374,9 @@ base::Error render(State& s, const scene::Scene& sc) {
   std::vector<scene::IRect> damage(diff.Damage.begin(), diff.Damage.end());
   if (!sync && diff.Ok && damage.empty()) {
     s.redrew = 2;
+    // No batch is drawn, so none waits for its pipeline in this frame.
+    std::lock_guard lock(s.pipes->mu);
+    s.pipes->fallbacks = 0;
     return {};
   }
   if (!sync && s.post && !presenterReady(*s.pre, fetchedHook(s))) {
