@@ -19,6 +19,7 @@
 #include "apps/mac/internal/zibapi/records_chat.h"
 #include "apps/mac/internal/zibapi/records_tasks.h"
 #include "base/base64.h"
+#include "base/clock.h"
 #include "base/http_body.h"
 #include "standin/relay/relay.h"
 #include "standin/zib/relay_host.h"
@@ -101,6 +102,9 @@ class RelayTunnelTest : public ::testing::Test {
   std::unique_ptr<standin::relay::Relay> relay_;
   std::unique_ptr<standin::zib::RelayHost> host_;
   RelayInfo info_;
+  // The clock of a test that drives time: the transport's pinger waits on it
+  // until TearDown drops the transport, so it must outlive the test's body.
+  base::FakeClock clock_;
   std::shared_ptr<relay::Transport> transport_;
 };
 
@@ -225,16 +229,15 @@ TEST_F(RelayTunnelTest, ARequestAfterCloseDialsANewTunnel) {
 }
 
 TEST_F(RelayTunnelTest, AnUnansweredPingFailsOpenStreamsAndTheNextRequestRedials) {
-  base::FakeClock clock;
-  useTransport({.Clock = &clock});
+  useTransport({.Clock = &clock_});
   base::Result<base::HttpResponse> stream =
       transport_->RoundTrip(base::Background(), signedRequest("GET", "/api/events"));
   ASSERT_TRUE(stream);
   relay_->StallClients();
-  clock.BlockUntilPending(1);  // the pinger's wait
-  clock.Advance(25s);
-  clock.BlockUntilPending(1);  // the wait for the pong
-  clock.Advance(20s);
+  clock_.BlockUntilPending(1);  // the pinger's wait
+  clock_.Advance(25s);
+  clock_.BlockUntilPending(1);  // the wait for the pong
+  clock_.Advance(20s);
   base::Result<std::string> rest = base::ReadAll(*stream->body, 1 << 20);
   ASSERT_FALSE(rest);
   EXPECT_TRUE(base::Is(rest.error(), base::ErrDeadlineExceeded())) << rest.error().Message();
