@@ -31,17 +31,6 @@ keyedMotions& keyedOf(state& st) {
 
 bool instantFrame(const engine& rt) { return rt.frame != 0 && rt.instantFrame == rt.frame; }
 
-bool running(const channel& c) { return c.moving || c.pending; }
-
-void restAt(channel& c, double v, base::TimePoint now) {
-  c.value = v;
-  c.target = v;
-  c.velocity = 0;
-  c.moving = false;
-  c.pending = false;
-  c.at = now;
-}
-
 // The last value of a sequence that has played through: a sequence whose
 // last run plays backwards ends on its first frame.
 float finalValue(const sequence& s) {

@@ -97,6 +97,17 @@ std::pair<double, double> solveSpring(double x0, double v0, double m, double k, 
   return {a * e1 + b * e2, r1 * a * e1 + r2 * b * e2};
 }
 
+bool running(const channel& c) { return c.moving || c.pending; }
+
+void restAt(channel& c, double v, base::TimePoint now) {
+  c.value = v;
+  c.target = v;
+  c.velocity = 0;
+  c.moving = false;
+  c.pending = false;
+  c.at = now;
+}
+
 channel restingChannel(double v, base::TimePoint at) {
   channel c;
   c.value = v;

@@ -92,6 +92,10 @@ struct channel {
 
 // A channel at rest at v.
 channel restingChannel(double v, base::TimePoint at);
+// Whether c moves or waits for a delayed retarget.
+bool running(const channel& c);
+// Brings c to rest at v now, keeping its other records.
+void restAt(channel& c, double v, base::TimePoint now);
 // Points c at target now (velocity kept for springs).
 void retarget(channel& c, const Animation& a, double target);
 // Starts a pending retarget whose time has come, then steps to now.

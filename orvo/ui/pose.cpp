@@ -25,18 +25,7 @@ std::array<float, 7> targets(const Pose& p) {
       p.XPercent, p.YPercent};
 }
 
-bool running(const channel& c) { return c.moving || c.pending; }
-
 bool anyRunning(const poseRec& r) { return std::any_of(r.ch.begin(), r.ch.end(), running); }
-
-void restAt(channel& c, double v, base::TimePoint now) {
-  c.value = v;
-  c.target = v;
-  c.velocity = 0;
-  c.moving = false;
-  c.pending = false;
-  c.at = now;
-}
 
 // Computes the pose matrix and fade of n from its record at now.
 void showPose(engine& rt, node& n, poseRec& r) {

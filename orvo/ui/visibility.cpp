@@ -1,6 +1,7 @@
 #include "orvo/ui/visibility.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "orvo/ui/api_support.h"
@@ -34,19 +35,8 @@ scene::Rect sized(scene::Rect r) {
 }  // namespace
 
 margins readMargins(std::initializer_list<float> values) {
-  const float* v = values.begin();
-  switch (values.size()) {
-    case 1:
-      return {v[0], v[0], v[0], v[0]};
-    case 2:
-      return {v[0], v[1], v[0], v[1]};
-    case 3:
-      return {v[0], v[1], v[2], v[1]};
-    case 4:
-      return {v[0], v[1], v[2], v[3]};
-    default:
-      return {};
-  }
+  std::array<float, 4> s = sides(values);
+  return {s[0], s[1], s[2], s[3]};
 }
 
 scene::Rect visibleWithin(const engine& rt, const state& st, const margins& m) {
