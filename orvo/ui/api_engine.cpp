@@ -48,8 +48,9 @@ void engine::setPassTheme(const Theme& t) {
   paintLook.Selection = passTheme.Selection;
 }
 
-Color passAccent(context& c) {
-  const Theme& t = c.rt->passTheme;
+Color passAccent(context& c) { return themeAccent(c, c.rt->passTheme); }
+
+Color themeAccent(context& c, const Theme& t) {
   if (t.Accent == t.InactiveAccent || windowActive(*c.rt)) return t.Accent;
   return t.inactiveAccent();
 }

@@ -94,6 +94,10 @@ Element Progress(const Context& ctx, double value) {
   return construct(ctx, [&](context& c) { return buildProgress(c, value); });
 }
 
+Element List(const Context& ctx, ui::ListState* state, int count, std::initializer_list<std::function<void(const ui::ListRow&)>> row) {
+  return construct(ctx, [&](context& c) { return buildPublicList(c, state, count, row); });
+}
+
 Element Element::Row() const {
   ui::node* n = node();
   if (n == nullptr) return Element();
@@ -2160,6 +2164,43 @@ void Context::OpenURLThen(std::string_view url, std::function<void(base::Error)>
   engine* rt = usable();
   if (rt == nullptr) return;
   openURLThen(*rt, url, std::move(done));
+}
+
+Element Element::ItemKey(std::function<ui::Key(int)> key) const {
+  ui::node* n = node();
+  if (n == nullptr) return Element();
+  setItemKey(*n, std::move(key));
+  return Element::of(n);
+}
+
+Element Element::Selection(ui::Selector* selection) const {
+  ui::node* n = node();
+  if (n == nullptr) return Element();
+  setListSelection(*n, selection);
+  return Element::of(n);
+}
+
+Element Element::Rows(std::function<void(const ui::ListRow&)> row) const {
+  ui::node* n = node();
+  if (n == nullptr) return Element();
+  listRows(*n, std::move(row));
+  return Element::of(n);
+}
+
+bool ListState::Focus(const Context& ctx) {
+  return listFocus(*this, ctx);
+}
+
+bool ListState::Focused(const Context& ctx) {
+  return listFocused(*this, ctx);
+}
+
+bool ListState::FocusWithin(const Context& ctx) {
+  return listFocusWithin(*this, ctx);
+}
+
+bool ListState::Shortcut(const Context& ctx, platform::Modifiers mods, platform::Key key) {
+  return listShortcut(*this, ctx, mods, key);
 }
 
 }  // namespace orvo::ui

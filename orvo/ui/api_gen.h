@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "orvo/ui/element.h"
+#include "orvo/ui/list_state.h"
 
 namespace orvo::ui {
 
@@ -55,5 +56,7 @@ Element Switch(const Context& ctx, bool* value);
 Element Segmented(const Context& ctx, int* selected, std::initializer_list<std::string_view> labels);
 // A progress bar for a value in 0..1.
 Element Progress(const Context& ctx, double value);
+// A virtualised list of count rows built only near the viewport; a null state keeps one in the element; with no builder ({}) Rows must follow in this pass; more than one builder stops the program.
+Element List(const Context& ctx, ui::ListState* state, int count, std::initializer_list<std::function<void(const ui::ListRow&)>> row);
 
 }  // namespace orvo::ui

@@ -144,6 +144,8 @@ inline std::tuple<float, float, bool> maybePoint(const std::optional<Point>& p) 
 // inactive accent while the window is not active (which marks that the view
 // read the window's activity).
 Color passAccent(context& c);
+// The same for theme t.
+Color themeAccent(context& c, const Theme& t);
 
 // The Context accessors that are more than one call (api_context.cpp).
 void setTheme(engine& rt, const Theme* theme);

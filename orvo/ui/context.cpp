@@ -132,7 +132,17 @@ void context::add(node* to, node* child) {
 node* context::Children(node* n, const std::function<void()>& fn) {
   node* saved = parent;
   parent = n;
-  fn();
+  if (n->themed != nullptr && rt != nullptr) {
+    // A SetTheme inside the subtree changes the window's theme; when the
+    // window's theme was in force before, the new one is afterwards.
+    bool followsWindow = rt->passTheme == rt->windowTheme;
+    Theme before = rt->passTheme;
+    rt->setPassTheme(*n->themed);
+    fn();
+    rt->setPassTheme(followsWindow ? rt->windowTheme : before);
+  } else {
+    fn();
+  }
   parent = saved;
   return n;
 }

@@ -84,9 +84,18 @@ void addError(node& control, std::string_view text) {
 void setSelected(node& n, bool on) {
   n.checked = on ? kChecked : 1;
   if (!on || n.c == nullptr) return;
-  n.bg = passAccent(*n.c);
+  // The subtree's own theme wins over the pass's, also after its children
+  // were built.
+  const Theme* t = &n.c->rt->passTheme;
+  for (const node* p = &n; p != nullptr; p = p->parent) {
+    if (p->themed != nullptr) {
+      t = p->themed.get();
+      break;
+    }
+  }
+  n.bg = themeAccent(*n.c, *t);
   if (n.fill == kFillLinear || n.fill == kFillConic || n.fill == kFillRadial) n.fill = kFillSolid;
-  n.ts.color = n.c->rt->passTheme.AccentText;
+  n.ts.color = t->AccentText;
   n.ts.set |= kTextColor;
 }
 

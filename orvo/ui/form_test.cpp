@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
+#include "orvo/ui/api_support.h"
 #include "orvo/ui/layout_test_support.h"
 #include "orvo/ui/local_values.h"
 #include "orvo/ui/theme.h"
@@ -57,6 +60,39 @@ TEST_F(FormTest, SelectedTakesTheAccentAndDropsAGradient) {
   setSelected(*off, false);
   EXPECT_EQ(off->checked, 1);
   EXPECT_EQ(off->ts.set & kTextColor, 0u);
+}
+
+TEST_F(FormTest, SelectedInASubtreeWithItsOwnThemeTakesThatTheme) {
+  Theme window;
+  window.Accent = window.InactiveAccent = Color{10, 20, 30, 255};
+  window.AccentText = Color{1, 2, 3, 255};
+  rt.windowTheme = window;
+  rt.setPassTheme(window);
+  auto own = std::make_shared<Theme>(window);
+  own->Accent = own->InactiveAccent = Color{200, 0, 0, 255};
+  own->AccentText = Color{9, 9, 9, 255};
+  node* panel = box();
+  panel->themed = own;
+  node* inside = nullptr;
+  Color during;
+  children(panel, [&] {
+    children(box(), [&] { inside = box(); });
+    during = rt.passTheme.AccentText;
+  });
+  EXPECT_EQ(during, own->AccentText) << "the subtree builds with its theme";
+  EXPECT_EQ(rt.passTheme, window) << "and the pass's comes back after it";
+  setSelected(*inside, true);  // after the subtree was built
+  EXPECT_EQ(inside->bg, own->Accent);
+  EXPECT_EQ(inside->ts.color, own->AccentText);
+  node* outside = box();
+  setSelected(*outside, true);
+  EXPECT_EQ(outside->ts.color, window.AccentText);
+
+  // A window theme set inside the subtree holds after it.
+  Theme later = window;
+  later.AccentText = Color{4, 5, 6, 255};
+  children(panel, [&] { setTheme(rt, &later); });
+  EXPECT_EQ(rt.passTheme, later);
 }
 
 TEST_F(FormTest, SplitResetOnlyOnASplit) {

@@ -260,12 +260,17 @@ void buildList(context& c, node& container, node& owner, ListState* s, int n, ro
   });
 }
 
-node* coreList(context& c, ListState* s, int n, rowBuilder row) {
+node* newList(context& c, ListState*& s) {
   node* e = c.newElement(Kind::kBox);
   e->widget = "List";
   e->role = kRoleList;
   e->flags |= kFlagTracksHover | kFlagScrollY;
   if (s == nullptr) s = coreLocal<ListState>(*e->st, ui::Key("list"), [] { return ListState{}; });
+  return e;
+}
+
+node* coreList(context& c, ListState* s, int n, rowBuilder row) {
+  node* e = newList(c, s);
   buildList(c, *e, *e, s, n, std::move(row), kListPlain);
   return e;
 }

@@ -286,6 +286,16 @@ void listLayout::run() {
   float padR = e_.pad[1] + e_.border[1];
   innerW_ = std::max(0.0f, w_ - padL - padR);
   if ((e_.flags & kFlagScrollX) != 0 && innerW_ <= e_.rowWidth) innerW_ = e_.rowWidth;
+  if (f_.grid) {
+    // The grid view lays out this many cells a row in the next build.
+    float gapX = std::max(0.0f, e_.gapX);
+    float cell = e_.gridFit + gapX;
+    int columns = cell > 0 ? std::max(1, static_cast<int>(std::floor((innerW_ + gapX) / cell))) : 1;
+    if (columns != s_.columns) {
+      s_.columns = columns;
+      rt.animating = true;
+    }
+  }
   if (innerW_ != s_.width) {
     // Heights depend on the width: all of them are measured again.
     int count = s_.heights.n;

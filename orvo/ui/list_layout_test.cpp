@@ -280,6 +280,33 @@ TEST_F(ListLayoutTest, RowDoubleClickedAnswersInsideItsRow) {
   EXPECT_FALSE(rowDoubleClicked(*list));
 }
 
+TEST_F(ListLayoutTest, AGridListCountsItsColumnsFromItsWidth) {
+  struct {
+    float width, cell, gap;
+    int columns;
+  } cases[] = {
+      {400, 90, 10, 4},  // (400 + 10) / (90 + 10)
+      {250, 90, 10, 2},
+      {50, 90, 10, 1},
+      {400, 0, 0, 1},  // no cell width: one column
+  };
+  for (const auto& c : cases) {
+    ListState grid;
+    auto build = [&] {
+      node* e = h.box()->Width(c.width)->Height(300)->GapX(c.gap);
+      e->flags |= kFlagScrollY;
+      e->gridFit = c.cell;
+      buildList(
+          h.rt.c, *e, *e, &grid, 20, [&](const ListRow&) { h.box()->Height(20); }, kListGrid);
+    };
+    h.frame(build);
+    EXPECT_EQ(grid.columns, c.columns) << c.width;
+    EXPECT_EQ(h.rt.animating, c.columns != 1) << "a changed count asks for a frame";
+    h.frame(build);
+    EXPECT_FALSE(h.rt.animating) << c.width;
+  }
+}
+
 using ListMisuseDeathTest = ListLayoutTest;
 
 TEST_F(ListMisuseDeathTest, MisuseStops) {

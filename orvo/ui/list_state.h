@@ -18,6 +18,7 @@
 #include <any>
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <string>
@@ -176,6 +177,8 @@ struct ListRow {
   // Whether the row is selectable and selected (false once the list's
   // element is gone).
   bool Selected() const;
+  // Whether keyboard focus is within the list.
+  bool ListFocused() const;
 };
 
 using rowBuilder = std::function<void(const ListRow&)>;
@@ -327,6 +330,12 @@ struct ListState {
   // Selects every row and the columns from anchor to cursor.
   void SelectColumns(const std::string& anchor, const std::string& cursor);
 
+  // Focus and key chords of the list, for use inside the view function
+  // (api_gen.cpp): they act on the list only when a List of ctx's window
+  // showed this state in the current pass; otherwise they report false and
+  // change nothing.
+#include "orvo/ui/api_gen_list_state.inc"
+
   // --- The list's own memory ---
   int anchor = 0;    // the row whose position is kept
   double inset = 0;  // how far its top lies above the padded top edge
@@ -345,6 +354,7 @@ struct ListState {
   double gap = 0, padTop = 0, border = 0;
   int first = 0, last = -1;
   bool atEnd = false;
+  int columns = 1;    // a grid list's cells per row, from its width
   bool read = false;  // Visible or AtEnd asked since the last layout
   int selRow = -1;
   ui::Key selKey;
@@ -394,12 +404,23 @@ struct ListState {
                 const std::vector<std::pair<uint64_t, listRowID>>& built);
 };
 
+// A List made without a row builder: its state and row count, waiting for
+// Rows in the same pass.
+struct listSpec {
+  ListState* state = nullptr;
+  int count = 0;
+  bool built = false;
+};
+
 // Whether row is a section header of s.
 inline bool isHeader(const ListState& s, int row) { return s.Header && s.Header(row); }
 
 // The ListState whose list element's state st is, or none.
 ListState* listOf(const state& st);
 
+// The bare list element: "List", scrolling vertically; a null s becomes the
+// element's own ListState.
+node* newList(context& c, ListState*& s);
 // A list element: "List", scrolling vertically, with state (none: an
 // element-local one) and n rows built by row.
 node* coreList(context& c, ListState* s, int n, rowBuilder row);
@@ -407,6 +428,21 @@ node* coreList(context& c, ListState* s, int n, rowBuilder row);
 // belongs to owner.
 void buildList(context& c, node& container, node& owner, ListState* s, int n, rowBuilder row,
                int kind);
+// The public List: with a row builder the list is built at once; without,
+// the element waits for Rows. More than one builder stops the program.
+node* buildPublicList(context& c, ListState* s, int n, std::initializer_list<rowBuilder> row);
+// ItemKey, Selection and Rows of a List made without a builder; nothing on
+// any other element.
+void setItemKey(node& e, std::function<ui::Key(int)> key);
+void setListSelection(node& e, Selector* selection);
+void listRows(node& e, rowBuilder row);
+// The list owner s was shown with in ctx's current pass, or none.
+node* shownOwner(const ListState& s, const Context& ctx);
+bool listFocus(ListState& s, const Context& ctx);
+bool listFocused(ListState& s, const Context& ctx);
+bool listFocusWithin(ListState& s, const Context& ctx);
+bool listShortcut(ListState& s, const Context& ctx, platform::Modifiers mods, platform::Key key);
+
 // The nearest header at or above row, or -1.
 int headerAbove(ListState& s, int row, int n);
 // The layout step of a list container at border-box size w x h.

@@ -56,6 +56,8 @@ class Material;
 class Painter;
 struct ScrollState;
 struct listFrame;
+struct listSpec;
+struct Theme;
 struct formLabels;
 struct tableFit;
 struct toolbarItem;
@@ -294,6 +296,8 @@ struct node : layoutStyle {
   Color ringColor;
   uint8_t ringSet = 0;  // bit 0 offset given, bit 1 colour given
   bool maximizeButton = false;
+  // The theme of this element's subtree, in force while its children build.
+  std::shared_ptr<const Theme> themed;
   bool hideScrollbars = false, keepScrollbars = false;
   // The element whose scrollbar settings apply instead of these, when one
   // element scrolls with another; set by the lists.
@@ -407,6 +411,8 @@ struct node : layoutStyle {
   listFrame* rowsOf = nullptr;  // the frame whose input and notices this owner holds
   bool listRow = false;         // a row element of a list
   int rowIndex = -1;            // its row
+  listSpec* spec = nullptr;     // a List made without a row builder, in this pass
+  float gridFit = 0;            // a grid list's least cell width
 
   // --- Layout: laid-out box and measurement cache ---
   float x = 0, y = 0, w = 0, h = 0;

@@ -1,0 +1,127 @@
+#include <gtest/gtest.h>
+
+#include "orvo/ui/api_test_support.h"
+#include "orvo/ui/list_test_support.h"
+#include "orvo/ui/runtime.h"
+
+namespace orvo::ui {
+namespace {
+
+class ListPublicTest : public apitest::apiFixture {
+ protected:
+  // The row indices built under list, in order.
+  static std::vector<int> rowsOf(const Element& list) {
+    std::vector<int> rows;
+    for (const node* c = list.node()->first; c != nullptr; c = c->next) {
+      if (c->listRow) rows.push_back(c->rowIndex);
+    }
+    return rows;
+  }
+
+  std::function<void(const ListRow&)> row = [](const ListRow& r) { Box(*r.Context).Height(20); };
+};
+
+TEST_F(ListPublicTest, AListWithoutABuilderTakesItsKeySelectionAndRows) {
+  ListState s;
+  keySet sel;
+  sel.keys = {Key(30).bits};
+  std::vector<int> built;
+  std::vector<bool> selected;
+  view = [&](Context& ctx) {
+    built.clear();
+    selected.clear();
+    Element list = List(ctx, &s, 5, {});
+    EXPECT_TRUE(rowsOf(list).empty()) << "nothing is built before Rows";
+    list.ItemKey([](int i) { return Key(i * 10); }).Selection(&sel).Rows([&](const ListRow& r) {
+      built.push_back(r.Index);
+      selected.push_back(r.Selected());
+      Box(*r.Context).Height(20);
+    });
+    EXPECT_EQ(rowsOf(list), (std::vector<int>{0, 1, 2, 3, 4}));
+    // Rows are keyed by ItemKey, under the list.
+    EXPECT_EQ(list.node()->first->next->id, keyedId(list.node()->id, Key(10)));
+  };
+  frame();
+  EXPECT_EQ(built, (std::vector<int>{0, 1, 2, 3, 4}));
+  EXPECT_EQ(selected, (std::vector<bool>{false, false, false, true, false}));
+  EXPECT_EQ(s.Selection, &sel);
+
+  // Without a state the element keeps its own; other elements ignore the
+  // list setters.
+  view = [&](Context& ctx) {
+    Element own = List(ctx, nullptr, 3, {});
+    own.ItemKey([](int i) { return Key(i + 100); }).Rows(row);
+    EXPECT_EQ(own.node()->first->id, keyedId(own.node()->id, Key(100)));
+    ListState other;
+    Element withBuilder = List(ctx, &other, 2, {row});
+    withBuilder.ItemKey([](int i) { return Key(i); }).Selection(&sel).Rows(row);
+    EXPECT_FALSE(other.Key);
+    EXPECT_EQ(other.Selection, nullptr);
+    EXPECT_EQ(rowsOf(withBuilder), (std::vector<int>{0, 1}));
+    Element box = Box(ctx);
+    box.ItemKey([](int i) { return Key(i); }).Rows(row);
+    EXPECT_EQ(box.node()->first, nullptr);
+  };
+  frame();
+}
+
+TEST_F(ListPublicTest, FocusAndChordsReachTheListOnlyInAPassThatShowedIt) {
+  ListState s;
+  EXPECT_FALSE(s.Focus(rt->publicContext)) << "outside a frame";
+  std::vector<bool> within;
+  bool show = true;
+  std::function<void(Context&)> inPass;
+  view = [&](Context& ctx) {
+    if (show) {
+      List(ctx, &s, 3, {[&](const ListRow& r) {
+             within.push_back(r.ListFocused());
+             Box(*r.Context).Height(20);
+           }});
+    }
+    if (inPass) inPass(ctx);
+  };
+  frame();
+  within.clear();
+  inPass = [&](Context& ctx) { EXPECT_TRUE(s.Focus(ctx)); };
+  frame();
+  EXPECT_EQ(rt->focused, s.frame.owner->id);
+  within.clear();
+  inPass = [&](Context& ctx) {
+    EXPECT_TRUE(s.Focused(ctx));
+    EXPECT_TRUE(s.FocusWithin(ctx));
+    EXPECT_FALSE(s.Shortcut(ctx, platform::ModNone, platform::KeyEnter)) << "none delivered";
+  };
+  frame();
+  ASSERT_FALSE(within.empty());
+  EXPECT_EQ(within.front(), true);
+  show = false;
+  inPass = [&](Context& ctx) {
+    EXPECT_FALSE(s.Focused(ctx)) << "a pass that did not show the list";
+    EXPECT_FALSE(s.FocusWithin(ctx));
+    EXPECT_FALSE(s.Focus(ctx));
+  };
+  frame();
+}
+
+using ListPublicDeathTest = ListPublicTest;
+
+TEST_F(ListPublicDeathTest, MisuseStops) {
+  struct {
+    std::function<void(Context&)> build;
+    const char* message;
+  } cases[] = {
+      {[this](Context& c) {
+         List(c, nullptr, 3, {row, row});
+       },
+       "ui: List accepts one row builder"},
+      {[this](Context& c) { List(c, nullptr, 3, {}).Rows(row).Rows(row); },
+       "ui: List.Rows called twice in one pass"},
+  };
+  for (const auto& c : cases) {
+    view = c.build;
+    EXPECT_DEATH(frame(), c.message);
+  }
+}
+
+}  // namespace
+}  // namespace orvo::ui
