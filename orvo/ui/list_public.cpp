@@ -25,7 +25,9 @@ listSpec* waitingList(node& e) { return e.widget == "List" ? e.spec : nullptr; }
 
 node* buildPublicList(context& c, ListState* s, int n, std::initializer_list<rowBuilder> row) {
   if (row.size() > 1) base::Fatal("ui: List accepts one row builder");
-  if (row.size() == 1) return coreList(c, s, n, *row.begin());
+  // An empty builder counts as none, so the list waits for Rows rather
+  // than calling it for every row.
+  if (row.size() == 1 && *row.begin()) return coreList(c, s, n, *row.begin());
   node* e = newList(c, s);
   // The spec lives in the element's state and is made afresh every pass, so
   // a Rows call of an earlier pass never counts against this one.
@@ -44,7 +46,7 @@ void setListSelection(node& e, Selector* selection) {
 
 void listRows(node& e, rowBuilder row) {
   listSpec* spec = waitingList(e);
-  if (spec == nullptr || e.c == nullptr) return;
+  if (spec == nullptr || e.c == nullptr || !row) return;
   if (spec->built) base::Fatal("ui: List.Rows called twice in one pass");
   spec->built = true;
   // The rows are built now, inside a build bracket like a constructor's.

@@ -61,6 +61,13 @@ TEST_F(ListPublicTest, AListWithoutABuilderTakesItsKeySelectionAndRows) {
     Element box = Box(ctx);
     box.ItemKey([](int i) { return Key(i); }).Rows(row);
     EXPECT_EQ(box.node()->first, nullptr);
+    // An empty builder counts as none.
+    ListState third;
+    Element waiting = List(ctx, &third, 2, {std::function<void(const ListRow&)>()});
+    waiting.Rows(nullptr);
+    EXPECT_TRUE(rowsOf(waiting).empty());
+    waiting.Rows(row);
+    EXPECT_EQ(rowsOf(waiting), (std::vector<int>{0, 1}));
   };
   frame();
 }

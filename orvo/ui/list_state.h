@@ -432,7 +432,7 @@ void buildList(context& c, node& container, node& owner, ListState* s, int n, ro
 // the element waits for Rows. More than one builder stops the program.
 node* buildPublicList(context& c, ListState* s, int n, std::initializer_list<rowBuilder> row);
 // ItemKey, Selection and Rows of a List made without a builder; nothing on
-// any other element.
+// any other element (nor Rows with an empty builder).
 void setItemKey(node& e, std::function<ui::Key(int)> key);
 void setListSelection(node& e, Selector* selection);
 void listRows(node& e, rowBuilder row);
