@@ -3,6 +3,7 @@
 // row keeps its element state however far the rows around it move.
 
 #include <algorithm>
+#include <optional>
 
 #include "base/error.h"
 #include "orvo/ui/api_support.h"
@@ -60,7 +61,7 @@ int focusedRow(const engine& rt, const node& container, const ListState& s, int 
 // and the cursor ring of a selectable row.
 void dressRow(listFrame& f, node& r, int i, bool chosen) {
   ListState& s = *f.s;
-  const Theme& t = f.c->rt->passTheme;
+  const Theme& t = f.theme;
   if (!f.flat || s.RoundRows) {
     r.radius = {t.Radius, t.Radius, t.Radius, t.Radius};
     if (s.Selection != nullptr && s.gap == 0 && chosen) {
@@ -163,11 +164,20 @@ node* listFrame::build(int i) {
 }
 
 node* listFrame::buildLate(int i) {
+  // After the pass the pass theme is the window's again; a list inside a
+  // subtree with its own theme builds its late rows in that one.
+  engine& rt = *c->rt;
+  std::optional<Theme> outside;
+  if (!(rt.passTheme == theme)) {
+    outside = rt.passTheme;
+    rt.setPassTheme(theme);
+  }
   node* parent = c->parent;
   c->parent = e;
   node* r = build(i);
   c->parent = parent;
-  c->rt->late = true;
+  if (outside) rt.setPassTheme(*outside);
+  rt.late = true;
   return r;
 }
 
@@ -232,6 +242,7 @@ void buildList(context& c, node& container, node& owner, ListState* s, int n, ro
   f.tree = kind == kListTree || kind == kListFlatTree;
   f.grid = kind == kListGrid;
   f.rb = rowBuild{};
+  f.theme = rt.passTheme;
 
   container.list = &f;
   owner.rowsOf = &f;

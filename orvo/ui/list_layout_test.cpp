@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <memory>
 #include <numeric>
 
 #include "orvo/ui/list_state.h"
@@ -278,6 +279,31 @@ TEST_F(ListLayoutTest, RowDoubleClickedAnswersInsideItsRow) {
   h.frame(build);
   EXPECT_EQ(doubled, std::vector<int>{3});
   EXPECT_FALSE(rowDoubleClicked(*list));
+}
+
+TEST_F(ListLayoutTest, RowsBuiltLateTakeTheThemeOfTheList) {
+  auto own = std::make_shared<Theme>(h.rt.passTheme);
+  own->Radius = 9;
+  int selected = -1;
+  s.Selected = &selected;
+  std::vector<float> radii;
+  // Rows far shorter than the estimate: most are built late, in layout.
+  h.frame([&] {
+    node* panel = h.box();
+    panel->themed = own;
+    h.children(panel, [&] {
+      list = coreList(h.rt.c, &s, n, [&](const ListRow&) {
+        radii.push_back(h.rt.passTheme.Radius);  // what the row's own widgets would read
+        h.box()->Height(10)->Width(10);
+      });
+      list->Height(300)->Shrink(0);
+    });
+  });
+  ASSERT_GT(built(), 25);
+  for (node* c = list->first; c != nullptr; c = c->next) {
+    EXPECT_EQ(c->radius, (std::array<float, 4>{9, 9, 9, 9})) << c->rowIndex;
+  }
+  EXPECT_EQ(radii, std::vector<float>(radii.size(), 9));
 }
 
 TEST_F(ListLayoutTest, AGridListCountsItsColumnsFromItsWidth) {

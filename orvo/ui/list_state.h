@@ -34,6 +34,7 @@
 #include "orvo/ui/list_heights.h"
 #include "orvo/ui/motion.h"
 #include "orvo/ui/node.h"
+#include "orvo/ui/theme.h"
 
 namespace orvo::ui {
 
@@ -219,6 +220,7 @@ struct listFrame {
   int pass = 0;
   bool shown = false;  // frame and pass are those of a build
   bool flat = false, tree = false, grid = false;
+  Theme theme;  // the theme at the list, for rows built late
   std::vector<listRow> rows;
   std::unordered_map<int, size_t> at;  // row -> position in rows, filled at layout
   rowBuild rb;
