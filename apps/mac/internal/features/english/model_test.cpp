@@ -7,6 +7,7 @@
 #include "apps/mac/internal/features/english/test_folder.h"
 #include "apps/mac/internal/zibapi/errors.h"
 #include "apps/mac/internal/zibapi/paired_engine_test_support.h"
+#include "base/files.h"
 #include "base/json.h"
 #include "orvo/i18n/catalog.h"
 #include "standin/zib/state.h"
@@ -30,11 +31,12 @@ class ModelTest : public ::testing::Test {
   std::mutex queueMu;
   std::atomic<int> plays{0};
   testing::Folder folder;
+  features::Context fc;
   std::unique_ptr<Model> model;
 
   void SetUp() override {
     orvo::i18n::SetLocaleFunc([] { return std::string("en"); });
-    features::Context fc{
+    fc = features::Context{
         .Get = [this](const base::Context& ctx, std::string_view path) {
           return paired.client->Plugin(ctx, "GET", "english", path, "");
         },
@@ -399,6 +401,28 @@ TEST_F(ModelTest, TheEntryIsHeldForOneAndAHalfSeconds) {
   EXPECT_TRUE(model->EntryReady());
   model->Phase = PhaseLoading;
   EXPECT_TRUE(model->EntryReady()) << "once released it stays released";
+}
+
+TEST_F(ModelTest, SpeechReachesTheAudioSinkThroughTheSystemPlayer) {
+  loadWorld(R"({"version":1,"today":{"streak":1},"items":[{"id":"hi","text":"Hi."}]})");
+  const std::string sink = folder.Path() + "/played.wav";
+  ASSERT_EQ(::setenv("STANDIN_AUDIO_WAV", sink.c_str(), 1), 0);
+  Model spoken(fc, Model::Options{.clock = &clock, .sounds = {.play = [](const orvo::audio::Sound&, double) {}}});
+  spoken.Start("sentence");
+  drain();
+  ASSERT_EQ(spoken.Phase, PhasePractice);
+  spoken.Read();
+  drain();
+  ::unsetenv("STANDIN_AUDIO_WAV");
+  EXPECT_FALSE(spoken.Voice.Failed());
+  base::Result<std::string> played = base::ReadFile(sink);
+  ASSERT_TRUE(played) << "the player wrote nothing into the sink";
+  ASSERT_GT(played->size(), 44u);
+  EXPECT_EQ(played->substr(0, 4), "RIFF");
+  // At least a tenth of a second of 48 kHz stereo float samples.
+  EXPECT_GE(played->size() - 44, 4800u * 8u);
+  spoken.Close();
+  drain();
 }
 
 TEST_F(ModelTest, SayPlaysTheEnginesSpeechThroughTheSystemPlayer) {
