@@ -78,7 +78,8 @@ Answer sessionGet(EngineState& data) {
   base::Json reply;
   data.Edit([&](StateEdit& edit) {
     base::Json& world = englishWorld(edit);
-    reply = {{"version", world["version"]}, {"session", world["session"]}, {"today", world["today"]}};
+    reply = {
+        {"version", world["version"]}, {"session", world["session"]}, {"today", world["today"]}};
   });
   return JSONAnswer(reply);
 }
@@ -193,7 +194,8 @@ Answer buildCreate(EngineState& data, const Call& call) {
   data.Edit([&](StateEdit& edit) {
     base::Json& jobs = englishWorld(edit)["builds"];
     if (!jobs.is_array()) jobs = base::Json::array();
-    job = {{"id", fmt::format("job-{}", jobs.size() + 1)}, {"status", "queued"}, {"request", *body}};
+    job = {
+        {"id", fmt::format("job-{}", jobs.size() + 1)}, {"status", "queued"}, {"request", *body}};
     jobs.push_back(job);
   });
   return JSONAnswer(job, 202);
@@ -232,7 +234,8 @@ std::string speech(std::string_view text, std::string_view rate) {
     return run->Stdout;
   }
   const int rateHz = 22050;
-  const auto frames = static_cast<size_t>(rateHz * 0.06 * static_cast<double>(std::max<size_t>(text.size(), 1)) / speed);
+  const auto frames = static_cast<size_t>(
+      rateHz * 0.06 * static_cast<double>(std::max<size_t>(text.size(), 1)) / speed);
   std::string data;
   for (size_t i = 0; i < frames; ++i) {
     const double v = 0.3 * std::sin(2 * std::numbers::pi * 440 * static_cast<double>(i) / rateHz);
@@ -267,26 +270,35 @@ void AdvanceEnglishBuilds(Engine& engine) {
   engine.Data().Edit([](StateEdit& edit) {
     for (base::Json& job : englishWorld(edit)["builds"]) {
       const std::string status = job.value("status", "");
-      if (status == "queued") job["status"] = "splitting";
-      else if (status == "splitting") job["status"] = "preparing";
-      else if (status == "preparing") job["status"] = "done";
+      if (status == "queued")
+        job["status"] = "splitting";
+      else if (status == "splitting")
+        job["status"] = "preparing";
+      else if (status == "preparing")
+        job["status"] = "done";
     }
   });
 }
 
 void ServeEnglish(Engine& engine) {
   EngineState& data = engine.Data();
-  engine.Route("GET", path("/api/practice"), [&data](const Call& call) { return practice(data, call); });
+  engine.Route("GET", path("/api/practice"),
+               [&data](const Call& call) { return practice(data, call); });
   engine.Route("GET", path("/api/session"), [&data](const Call&) { return sessionGet(data); });
-  engine.Route("POST", path("/api/session"), [&data](const Call& call) { return sessionPost(data, call); });
-  engine.Route("POST", path("/api/typing"), [&data](const Call& call) { return typing(data, call); });
+  engine.Route("POST", path("/api/session"),
+               [&data](const Call& call) { return sessionPost(data, call); });
+  engine.Route("POST", path("/api/typing"),
+               [&data](const Call& call) { return typing(data, call); });
   engine.Route("GET", path("/api/today"), [&data](const Call&) { return todayGet(data); });
-  engine.Route("POST", path("/api/today"), [&data](const Call& call) { return todayPost(data, call); });
-  engine.Route("POST", path("/api/audio/prepare"), [&data](const Call& call) { return prepare(data, call); });
+  engine.Route("POST", path("/api/today"),
+               [&data](const Call& call) { return todayPost(data, call); });
+  engine.Route("POST", path("/api/audio/prepare"),
+               [&data](const Call& call) { return prepare(data, call); });
   engine.Route("GET", path("/api/audio"), [](const Call& call) { return audio(call); });
   engine.Route("GET", path("/api/packs"), [&data](const Call&) { return packs(data); });
   engine.Route("GET", path("/api/packs/build"), [&data](const Call&) { return buildList(data); });
-  engine.Route("POST", path("/api/packs/build"), [&data](const Call& call) { return buildCreate(data, call); });
+  engine.Route("POST", path("/api/packs/build"),
+               [&data](const Call& call) { return buildCreate(data, call); });
   engine.Route("POST", path("/api/packs/build/{}/retry"),
                [&data](const Call& call) { return buildRetry(data, call); });
 }

@@ -30,8 +30,8 @@ TEST(FailureKindTest, ClassifiesInOrder) {
       {"transport wrapping malformed",
        zibapi::NewTransportError(base::Wrap(zibapi::ErrMalformedResponse(), "read")),
        "unreachable"},
-      {"malformed with a detail",
-       base::WithDetail(zibapi::ErrMalformedResponse(), "not an object"), "bad-answer"},
+      {"malformed with a detail", base::WithDetail(zibapi::ErrMalformedResponse(), "not an object"),
+       "bad-answer"},
       {"same text but another value", base::Error::New("zibapi: malformed response"), "unknown"},
       {"plain error", base::Error::New("boom"), "unknown"},
   };
@@ -49,8 +49,9 @@ TEST(LangTest, EnglishOnlyForEnLocales) {
     const char* locale;
     const char* lang;
   };
-  const Case cases[] = {{"en-GB", "en"}, {"en", "en"},   {"e", "zh-Hans"}, {"", "zh-Hans"},
-                        {"fr", "zh-Hans"}, {"ja", "zh-Hans"}, {"zh-Hans", "zh-Hans"}};
+  const Case cases[] = {{"en-GB", "en"},       {"en", "en"},      {"e", "zh-Hans"},
+                        {"", "zh-Hans"},       {"fr", "zh-Hans"}, {"ja", "zh-Hans"},
+                        {"zh-Hans", "zh-Hans"}};
   for (const Case& c : cases) {
     gLocale = c.locale;
     EXPECT_EQ(Lang(), c.lang) << c.locale;

@@ -150,7 +150,8 @@ base::Result<Memory> decodeMemory(const base::Json& value) {
       m.Zh.push_back(std::move(seg));
     }
   }
-  if (const base::Json* notes = base::Member(value, "notes"); notes != nullptr && !notes->is_null()) {
+  if (const base::Json* notes = base::Member(value, "notes");
+      notes != nullptr && !notes->is_null()) {
     if (!notes->is_array()) return base::Fail(base::Errorf("memory: notes is not a list"));
     for (const base::Json& e : *notes) {
       if (!e.is_object()) return base::Fail(base::Errorf("memory: tip is not an object"));

@@ -12,13 +12,16 @@ Blocks blocksFrom(std::string_view text) {
 }
 
 TEST(BlocksTest, Usability) {
-  const char* axes = R"("axes":[{"label":"who","options":["I","You"]},{"label":"do","options":["eat","see"]},{"label":"what","options":["it"]}])";
+  const char* axes =
+      R"("axes":[{"label":"who","options":["I","You"]},{"label":"do","options":["eat","see"]},{"label":"what","options":["it"]}])";
   struct Case {
     std::string json;
     bool usable;
   };
   const Case cases[] = {
-      {std::string("{") + axes + R"(,"base":[0,1,0],"rows":[{"pick":[1,1,0]},{"pick":[0,1,0],"en":"I see it"}]})", true},
+      {std::string("{") + axes +
+           R"(,"base":[0,1,0],"rows":[{"pick":[1,1,0]},{"pick":[0,1,0],"en":"I see it"}]})",
+       true},
       {std::string("{") + axes + R"(,"base":[0,1],"rows":[{"pick":[0,1]}]})", false},
       {std::string("{") + axes + R"(,"base":[0,1,0],"rows":[{"pick":[1,1,0]}]})", false},
       {R"({"axes":[],"base":[],"rows":[{"pick":[]}]})", false},
@@ -29,7 +32,9 @@ TEST(BlocksTest, Usability) {
   for (const Case& c : cases) EXPECT_EQ(Usable(blocksFrom(c.json)), c.usable) << c.json;
   EXPECT_FALSE(Usable(std::nullopt));
 
-  Blocks b = blocksFrom(std::string("{") + axes + R"(,"base":[0,1,0],"rows":[{"pick":[0,1,0],"en":"first"},{"pick":[0,1,0],"en":"second"}]})");
+  Blocks b = blocksFrom(
+      std::string("{") + axes +
+      R"(,"base":[0,1,0],"rows":[{"pick":[0,1,0],"en":"first"},{"pick":[0,1,0],"en":"second"}]})");
   ASSERT_NE(b.Row({0, 1, 0}), nullptr);
   EXPECT_EQ(b.Row({0, 1, 0})->En, "first");
   EXPECT_EQ(b.Row({0, 1}), nullptr);
@@ -56,21 +61,43 @@ TEST(MemoryTest, Validation) {
   };
   const Case cases[] = {
       {"good", good, true},
-      {"three tips", change([](Memory& m) { m.Notes = {tip(0), tip(1), tip(1)}; }), true},
-      {"four tips", change([](Memory& m) { m.Notes = {tip(0), tip(1), tip(1), tip(0)}; }), false},
+      {"three tips", change([](Memory& m) {
+         m.Notes = {tip(0), tip(1), tip(1)};
+       }),
+       true},
+      {"four tips", change([](Memory& m) {
+         m.Notes = {tip(0), tip(1), tip(1), tip(0)};
+       }),
+       false},
       {"no tip", change([](Memory& m) { m.Notes.clear(); }), false},
       {"one block", change([](Memory& m) { m.Blocks = {"I would like a coffee."}; }), false},
       {"blank block", change([](Memory& m) { m.Blocks.push_back(" "); }), false},
-      {"extra spaces in the English pass", change([](Memory& m) { m.Blocks = {" I  would like ", "a coffee."}; }), true},
-      {"English differs in case", change([](Memory& m) { m.Blocks = {"i would like", "a coffee."}; }), false},
+      {"extra spaces in the English pass", change([](Memory& m) {
+         m.Blocks = {" I  would like ", "a coffee."};
+       }),
+       true},
+      {"English differs in case", change([](Memory& m) {
+         m.Blocks = {"i would like", "a coffee."};
+       }),
+       false},
       {"one space more in the Chinese", change([](Memory& m) { m.Zh[0].Text = "我想要 "; }), false},
-      {"two runs of a block",
-       change([](Memory& m) { m.Zh = {{"我", 0}, {"想要", -1}, {"一杯咖啡", 1}, {"。", 0}}; }), true},
-      {"three runs of a block",
-       change([](Memory& m) { m.Zh = {{"我", 0}, {"想", 1}, {"要", 0}, {"一杯咖啡", 1}, {"。", 0}}; }), false},
-      {"a block without Chinese", change([](Memory& m) { m.Zh = {{"我想要一杯咖啡。", 0}}; }), false},
+      {"two runs of a block", change([](Memory& m) {
+         m.Zh = {{"我", 0}, {"想要", -1}, {"一杯咖啡", 1}, {"。", 0}};
+       }),
+       true},
+      {"three runs of a block", change([](Memory& m) {
+         m.Zh = {{"我", 0}, {"想", 1}, {"要", 0}, {"一杯咖啡", 1}, {"。", 0}};
+       }),
+       false},
+      {"a block without Chinese", change([](Memory& m) {
+         m.Zh = {{"我想要一杯咖啡。", 0}};
+       }),
+       false},
       {"segment past the blocks", change([](Memory& m) { m.Zh[2].Block = 2; }), false},
-      {"empty segment", change([](Memory& m) { m.Zh.push_back({"", -1}); }), false},
+      {"empty segment", change([](Memory& m) {
+         m.Zh.push_back({"", -1});
+       }),
+       false},
       {"tip past the blocks", change([](Memory& m) { m.Notes = {tip(2)}; }), false},
       {"blank tip", change([](Memory& m) { m.Notes = {{.Block = 0, .Text = "  "}}; }), false},
   };

@@ -21,7 +21,8 @@ base::Result<TodayThree> decodeThree(const std::string& answer) {
   TodayThree three;
   if (auto r = base::Read(*doc, "date", three.date); !r) return base::Fail(r.error());
   if (auto r = base::Read(*doc, "done", three.done); !r) return base::Fail(r.error());
-  if (const base::Json* items = base::Member(*doc, "items"); items != nullptr && !items->is_null()) {
+  if (const base::Json* items = base::Member(*doc, "items");
+      items != nullptr && !items->is_null()) {
     if (!items->is_array()) return base::Fail(base::Errorf("english: items is not a list"));
     for (const base::Json& e : *items) {
       base::Result<Item> item = decodeItem(e);
@@ -43,7 +44,8 @@ base::Result<packList> decodePacks(const std::string& answer) {
   if (!doc->is_object()) return base::Fail(base::Errorf("english: packs is not an object"));
   packList out;
   if (auto r = base::Read(*doc, "allTitle", out.allTitle); !r) return base::Fail(r.error());
-  if (const base::Json* packs = base::Member(*doc, "packs"); packs != nullptr && !packs->is_null()) {
+  if (const base::Json* packs = base::Member(*doc, "packs");
+      packs != nullptr && !packs->is_null()) {
     if (!packs->is_array()) return base::Fail(base::Errorf("english: packs is not a list"));
     for (const base::Json& e : *packs) {
       if (!e.is_object()) return base::Fail(base::Errorf("english: pack is not an object"));
@@ -66,7 +68,8 @@ struct sessionAnswer {
 base::Result<sessionAnswer> decodeSessionAnswer(const std::string& answer) {
   base::Result<base::Json> doc = base::ParseJSON(answer);
   if (!doc) return base::Fail(doc.error());
-  if (!doc->is_object()) return base::Fail(base::Errorf("english: session answer is not an object"));
+  if (!doc->is_object())
+    return base::Fail(base::Errorf("english: session answer is not an object"));
   sessionAnswer out;
   if (auto r = base::Read(*doc, "version", out.version); !r) return base::Fail(r.error());
   if (const base::Json* s = base::Member(*doc, "session"); s != nullptr && !s->is_null()) {
@@ -96,7 +99,8 @@ void Model::LoadEntry() {
     auto session = get("/api/session");
     auto three = get("/api/today");
     auto packs = get("/api/packs");
-    fc_.Update([this, s = session.get(), t = three.get(), p = packs.get()] { applyEntry(s, t, p); });
+    fc_.Update(
+        [this, s = session.get(), t = three.get(), p = packs.get()] { applyEntry(s, t, p); });
   });
 }
 

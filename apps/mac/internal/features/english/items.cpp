@@ -214,11 +214,13 @@ base::Result<Item> decodeItem(const base::Json& v) {
   base::Result<std::vector<Token>> tokens = readTokens(v, "tokens");
   if (!tokens) return base::Fail(tokens.error());
   item.Tokens = std::move(*tokens);
-  if (const base::Json* blocks = base::Member(v, "blocks"); blocks != nullptr && !blocks->is_null()) {
+  if (const base::Json* blocks = base::Member(v, "blocks");
+      blocks != nullptr && !blocks->is_null()) {
     item.Blocks.emplace();
     item.Blocks->UnmarshalJSON(*blocks);
   }
-  if (const base::Json* memory = base::Member(v, "memory"); memory != nullptr && !memory->is_null()) {
+  if (const base::Json* memory = base::Member(v, "memory");
+      memory != nullptr && !memory->is_null()) {
     base::Result<english::Memory> m = decodeMemory(*memory);
     if (!m) return base::Fail(m.error());
     item.Memory = std::move(*m);
@@ -241,7 +243,8 @@ base::Result<Batch> decodeBatch(std::string_view bytes) {
   if (!doc->is_object()) return base::Fail(base::Errorf("english: batch is not an object"));
   Batch batch;
   if (auto r = base::Read(*doc, "version", batch.Version); !r) return base::Fail(r.error());
-  if (const base::Json* items = base::Member(*doc, "items"); items != nullptr && !items->is_null()) {
+  if (const base::Json* items = base::Member(*doc, "items");
+      items != nullptr && !items->is_null()) {
     if (!items->is_array()) return base::Fail(base::Errorf("english: items is not a list"));
     for (const base::Json& e : *items) {
       base::Result<Item> item = decodeItem(e);
@@ -249,7 +252,8 @@ base::Result<Batch> decodeBatch(std::string_view bytes) {
       batch.Items.push_back(std::move(*item));
     }
   }
-  if (const base::Json* today = base::Member(*doc, "today"); today != nullptr && !today->is_null()) {
+  if (const base::Json* today = base::Member(*doc, "today");
+      today != nullptr && !today->is_null()) {
     base::Result<english::Today> t = decodeToday(*today);
     if (!t) return base::Fail(t.error());
     batch.Today = *t;

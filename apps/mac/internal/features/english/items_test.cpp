@@ -32,7 +32,9 @@ TEST(WordsTest, NormalisesSplitsAndShows) {
   }
 }
 
-Step step(std::string text, std::string kind) { return Step{.Text = std::move(text), .Kind = std::move(kind)}; }
+Step step(std::string text, std::string kind) {
+  return Step{.Text = std::move(text), .Kind = std::move(kind)};
+}
 
 Item item(bool twoHalves) {
   Item it{.ID = "i1", .Text = "I would like a coffee, please.", .Zh = "请给我一杯咖啡。"};
@@ -52,7 +54,8 @@ struct screen {
 
 std::vector<screen> screens(const std::vector<Question>& qs) {
   std::vector<screen> out;
-  for (const Question& q : qs) out.push_back({q.Step.Text, q.Step.Kind, q.Position, q.Count, q.Half});
+  for (const Question& q : qs)
+    out.push_back({q.Step.Text, q.Step.Kind, q.Position, q.Count, q.Half});
   return out;
 }
 
@@ -64,23 +67,32 @@ TEST(RoundTest, EveryModeWithOneAndTwoHalves) {
     std::vector<screen> want;
   };
   const Case cases[] = {
-      {"word", false,
-       {{"coffee", "word", 1, 3, 0}, {"would like", "phrase", 2, 3, 0}, {whole, "sentence", 3, 3, 0}}},
-      {"word", true,
+      {"word",
+       false,
+       {{"coffee", "word", 1, 3, 0},
+        {"would like", "phrase", 2, 3, 0},
+        {whole, "sentence", 3, 3, 0}}},
+      {"word",
+       true,
        {{"coffee", "word", 1, 4, 0},
         {"would like", "phrase", 2, 4, 0},
         {"I would like a coffee,", "sentence", 3, 4, 1},
         {"please.", "sentence", 4, 4, 2}}},
       {"mixed", false, {{"would like", "phrase", 1, 2, 0}, {whole, "sentence", 2, 2, 0}}},
-      {"mixed", true,
+      {"mixed",
+       true,
        {{"would like", "phrase", 1, 3, 0},
         {"I would like a coffee,", "sentence", 2, 3, 1},
         {"please.", "sentence", 3, 3, 2}}},
       {"sentence", false, {{whole, "sentence", 1, 1, 0}}},
-      {"sentence", true,
+      {"sentence",
+       true,
        {{"I would like a coffee,", "sentence", 1, 2, 1}, {"please.", "sentence", 2, 2, 2}}},
-      {"today", false,
-       {{"coffee", "word", 1, 3, 0}, {"would like", "phrase", 2, 3, 0}, {whole, "sentence", 3, 3, 0}}},
+      {"today",
+       false,
+       {{"coffee", "word", 1, 3, 0},
+        {"would like", "phrase", 2, 3, 0},
+        {whole, "sentence", 3, 3, 0}}},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(screens(Round({item(c.twoHalves)}, c.mode)), c.want) << c.mode << " " << c.twoHalves;
@@ -117,10 +129,14 @@ TEST(RoundTest, TagsNumberingAndTokens) {
 // Applies a script of edits: letters type, ' ' is Space, '\n' Submit, '\b' Delete.
 void typeKeys(Slots& s, std::u32string_view keys) {
   for (char32_t k : keys) {
-    if (k == U' ') s.Space();
-    else if (k == U'\n') s.Submit();
-    else if (k == U'\b') s.Delete();
-    else s.Type(k);
+    if (k == U' ')
+      s.Space();
+    else if (k == U'\n')
+      s.Submit();
+    else if (k == U'\b')
+      s.Delete();
+    else
+      s.Type(k);
   }
 }
 
@@ -137,16 +153,48 @@ TEST(SlotsTest, EditSequences) {
   };
   const Case cases[] = {
       {"typing fills and moves on", "go now", U"gonow", {"go", "now"}, 1, {}, 0, true},
-      {"a space after an automatic move is swallowed", "go now", U"go n", {"go", "n"}, 1, {}, 0, false},
-      {"a second space moves on", "go now up", U"go  ", {"go", "", ""}, 2, {}, 0, false},
-      {"filling the last slot while an earlier is wrong", "go now", U"xxnow", {"xx", "now"}, 0, {0}, 1,
+      {"a space after an automatic move is swallowed",
+       "go now",
+       U"go n",
+       {"go", "n"},
+       1,
+       {},
+       0,
        false},
-      {"the next letter replaces the wrong word", "go now", U"xxnowg", {"g", "now"}, 0, {}, 1, false},
-      {"backspace in an empty slot moves back without deleting", "go now", U"go \b\b", {"g", ""}, 0, {},
-       0, false},
+      {"a second space moves on", "go now up", U"go  ", {"go", "", ""}, 2, {}, 0, false},
+      {"filling the last slot while an earlier is wrong",
+       "go now",
+       U"xxnow",
+       {"xx", "now"},
+       0,
+       {0},
+       1,
+       false},
+      {"the next letter replaces the wrong word",
+       "go now",
+       U"xxnowg",
+       {"g", "now"},
+       0,
+       {},
+       1,
+       false},
+      {"backspace in an empty slot moves back without deleting",
+       "go now",
+       U"go \b\b",
+       {"g", ""},
+       0,
+       {},
+       0,
+       false},
       {"enter on empty slots marks every slot", "go now", U"\n", {"", ""}, 0, {0, 1}, 1, false},
       {"punctuation is ignored", "go now", U"!", {"", ""}, 0, {}, 0, false},
-      {"a letter into a full unmarked slot changes nothing", "go now", U"go\bo", {"go", ""}, 0, {}, 0,
+      {"a letter into a full unmarked slot changes nothing",
+       "go now",
+       U"go\bo",
+       {"go", ""},
+       0,
+       {},
+       0,
        false},
       {"capitals are normalised", "Go", U"GO", {"go"}, 0, {}, 0, true},
       {"a done screen takes no edits", "go", U"go\b\nz", {"go"}, 0, {}, 0, true},
@@ -176,7 +224,8 @@ TEST(SlotsTest, FullSlotStaysWhenAnotherIsStillOpen) {
 }
 
 TEST(BatchTest, DecodesItemsWithAttachments) {
-  base::Result<Batch> batch = decodeBatch(R"({"version":1,"today":{"typed":2,"seconds":30,"streak":4},
+  base::Result<Batch> batch =
+      decodeBatch(R"({"version":1,"today":{"typed":2,"seconds":30,"streak":4},
     "items":[{"id":"a","text":"Hi there.","steps":[{"text":"hi","kind":"word","tokens":[{"text":"hi","ipa":"haɪ"}]}],
       "blocks":"wrong type","memory":{"blocks":["Hi","there."],"zh":[{"text":"你好","block":0}],"notes":[{"block":0,"text":"t"}]}}]})");
   ASSERT_TRUE(batch) << batch.error().Message();

@@ -126,9 +126,7 @@ std::string completionID() {
 Model::Model(features::Context fc) : Model(std::move(fc), Options{}) {}
 
 Model::Model(features::Context fc, Options options)
-    : Voice(fc.Get, Voice::Options{.play = options.play,
-                                   .run = fc.Run,
-                                   .clock = options.clock}),
+    : Voice(fc.Get, Voice::Options{.play = options.play, .run = fc.Run, .clock = options.clock}),
       Sound(std::move(options.sounds)),
       fc_(std::move(fc)),
       clock_(options.clock != nullptr ? options.clock : &base::RealClock()) {
@@ -214,8 +212,10 @@ void Model::Resume() {
         if (s == nullptr || s->is_null()) {
           none = true;
         } else if (base::Result<english::Session> read = decodeSession(*s)) {
-          if (read->mode == "today") none = true;
-          else fetched = std::move(*read);
+          if (read->mode == "today")
+            none = true;
+          else
+            fetched = std::move(*read);
         }
       }
     }
@@ -341,7 +341,8 @@ void Model::Select(int64_t i) {
   Slots.Select(i);
 }
 
-void Model::edit(const std::function<void(english::Slots&)>& op, std::string_view key, bool typing) {
+void Model::edit(const std::function<void(english::Slots&)>& op, std::string_view key,
+                 bool typing) {
   if (Phase != PhasePractice || Settled) return;
   Sound.Key(key, Settings.KeySound);
   int64_t chars = 0;
@@ -371,7 +372,8 @@ void Model::ping() {
   if (pinged_ != base::TimePoint{} && now - pinged_ < 60s) return;
   pinged_ = now;
   fc_.Run([this] {
-    (void)fc_.Get(bg_, "/api/practice?limit=1");  // keeps the engine informed; the answer is not used
+    (void)fc_.Get(bg_,
+                  "/api/practice?limit=1");  // keeps the engine informed; the answer is not used
   });
 }
 

@@ -101,7 +101,7 @@ class Model : public BuildState {
   struct Options {
     base::Clock* clock = nullptr;  // default: the real clock
     Sounds::Options sounds;
-    Voice::playFunc play;          // default: the system player
+    Voice::playFunc play;  // default: the system player
   };
 
   explicit Model(features::Context fc);

@@ -37,20 +37,24 @@ class ModelTest : public ::testing::Test {
   void SetUp() override {
     orvo::i18n::SetLocaleFunc([] { return std::string("en"); });
     fc = features::Context{
-        .Get = [this](const base::Context& ctx, std::string_view path) {
-          return paired.client->Plugin(ctx, "GET", "english", path, "");
-        },
-        .Post = [this](const base::Context& ctx, std::string_view path, std::string_view body) {
-          return paired.client->Plugin(ctx, "POST", "english", path, body);
-        },
-        .Run = [this](std::function<void()> fn) {
-          std::lock_guard lock(queueMu);
-          runs.push_back(std::move(fn));
-        },
-        .Update = [this](std::function<void()> fn) {
-          std::lock_guard lock(queueMu);
-          updates.push_back(std::move(fn));
-        }};
+        .Get =
+            [this](const base::Context& ctx, std::string_view path) {
+              return paired.client->Plugin(ctx, "GET", "english", path, "");
+            },
+        .Post =
+            [this](const base::Context& ctx, std::string_view path, std::string_view body) {
+              return paired.client->Plugin(ctx, "POST", "english", path, body);
+            },
+        .Run =
+            [this](std::function<void()> fn) {
+              std::lock_guard lock(queueMu);
+              runs.push_back(std::move(fn));
+            },
+        .Update =
+            [this](std::function<void()> fn) {
+              std::lock_guard lock(queueMu);
+              updates.push_back(std::move(fn));
+            }};
     Model::Options options{.clock = &clock,
                            .sounds = {.play = [](const orvo::audio::Sound&, double) {}},
                            .play = [this](const base::Context&, const std::string&) {
@@ -189,9 +193,10 @@ TEST_F(ModelTest, AFiveItemRoundFromStartToDone) {
 
 TEST_F(ModelTest, ResumeIndexIsHeldWithinTheRound) {
   for (auto [index, first] : {std::pair{99, 2}, std::pair{-4, 0}}) {
-    loadWorld(fmt::format(R"({{"version":1,"today":{{"streak":0}},"session":{{"mode":"sentence","ids":["cafe-2","travel-1","travel-2"],"index":{}}},
+    loadWorld(fmt::format(
+        R"({{"version":1,"today":{{"streak":0}},"session":{{"mode":"sentence","ids":["cafe-2","travel-1","travel-2"],"index":{}}},
       "items":[{{"id":"cafe-2","text":"Can I pay?"}},{{"id":"travel-1","text":"Where is it?"}},{{"id":"travel-2","text":"A ticket."}}]}})",
-                          index));
+        index));
     model->Session = english::Session{.mode = "word", .ids = {"x"}, .index = 0};
     model->Resume();
     drain();
@@ -224,7 +229,8 @@ TEST_F(ModelTest, ATodayRoundSavesToToday) {
   std::vector<std::string> got = requests();
   ASSERT_EQ(got.size(), 3u);
   EXPECT_EQ(got[0], "POST /api/audio/prepare");
-  EXPECT_EQ(got[1], R"(POST /api/today {"ids":["cafe-1","cafe-2","travel-1"],"date":"2026-01-01"})");
+  EXPECT_EQ(got[1],
+            R"(POST /api/today {"ids":["cafe-1","cafe-2","travel-1"],"date":"2026-01-01"})");
   EXPECT_EQ(got[2], R"(POST /api/session {"done":true})");
   EXPECT_TRUE(model->Three->done);
 }
@@ -238,7 +244,8 @@ TEST_F(ModelTest, RoundSaveRefusals) {
   };
   const Case cases[] = {
       {409, "day-over", "midnight",
-       "It’s past midnight, so these 3 sentences don’t count toward today. Go back to see today’s new 3 "
+       "It’s past midnight, so these 3 sentences don’t count toward today. Go back to see today’s "
+       "new 3 "
        "sentences."},
       {500, "", "failed", "Not saved on the Mac: The Mac said 500."},
       {504, "plugin-timeout", "failed",
@@ -269,7 +276,8 @@ TEST_F(ModelTest, TypingRecordRetries) {
     const char* saveError;
   };
   // A transport error: the engine drops the connection while answering.
-  standin::zib::Answer dropped{.stream = [](std::string&) { return standin::zib::StreamStep::kBreak; }};
+  standin::zib::Answer dropped{
+      .stream = [](std::string&) { return standin::zib::StreamStep::kBreak; }};
   const Case cases[] = {{dropped, {}, 2, ""}, {standin::zib::Refusal(500, ""), {}, 1, "failed"}};
   for (const Case& c : cases) {
     paired.engine->ClearReceived();
@@ -340,9 +348,11 @@ TEST(SendableTest, KeepsTheThirtySmallestPlainWords) {
   ASSERT_EQ(got.size(), 30u);
   EXPECT_EQ(got.front(), "w00");
   EXPECT_EQ(got.back(), "w29");
-  std::set<std::string> mixed = {"Don't", "café", std::string(41, 'a'), std::string(40, 'b'), "-x", "co-op"};
+  std::set<std::string> mixed = {"Don't", "café", std::string(41, 'a'), std::string(40, 'b'),
+                                 "-x",    "co-op"};
   std::set<std::string> again = {"don't"};
-  EXPECT_EQ(sendable({&mixed, &again}), (std::vector<std::string>{std::string(40, 'b'), "co-op", "don't"}));
+  EXPECT_EQ(sendable({&mixed, &again}),
+            (std::vector<std::string>{std::string(40, 'b'), "co-op", "don't"}));
   const std::string id = completionID();
   EXPECT_EQ(id[14], '4');
   EXPECT_NE(id, completionID());
@@ -362,7 +372,8 @@ TEST_F(ModelTest, EntryLoading) {
   english::Settings s = model->Settings;
   s.Source = "gone";
   model->SetSettings(s);
-  loadWorld(R"({"version":1,"session":{"mode":"today","ids":["a"],"index":0},"today":{"typed":3,"streak":5},
+  loadWorld(
+      R"({"version":1,"session":{"mode":"today","ids":["a"],"index":0},"today":{"typed":3,"streak":5},
     "three":{"date":"d","ids":[]},"items":[],"packs":[{"id":"p","title":"P","count":1}],"allTitle":"All"})");
   model->LoadEntry();
   drain();
@@ -407,7 +418,8 @@ TEST_F(ModelTest, SpeechReachesTheAudioSinkThroughTheSystemPlayer) {
   loadWorld(R"({"version":1,"today":{"streak":1},"items":[{"id":"hi","text":"Hi."}]})");
   const std::string sink = folder.Path() + "/played.wav";
   ASSERT_EQ(::setenv("STANDIN_AUDIO_WAV", sink.c_str(), 1), 0);
-  Model spoken(fc, Model::Options{.clock = &clock, .sounds = {.play = [](const orvo::audio::Sound&, double) {}}});
+  Model spoken(fc, Model::Options{.clock = &clock,
+                                  .sounds = {.play = [](const orvo::audio::Sound&, double) {}}});
   spoken.Start("sentence");
   drain();
   ASSERT_EQ(spoken.Phase, PhasePractice);

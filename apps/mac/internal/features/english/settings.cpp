@@ -15,7 +15,7 @@ namespace kuvo::features::english {
 namespace {
 
 constexpr std::array<std::string_view, 13> kSettingKeys = {
-    "keySound", "rewardSound", "errorSound", "particles", "shake",   "combo",  "autoRead",
+    "keySound", "rewardSound", "errorSound", "particles", "shake",       "combo", "autoRead",
     "rate",     "readTimes",   "hint",       "showIpa",   "showMeaning", "source"};
 
 // Each member as the standard decoder stores it: a value of the wrong type is

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include "base/files.h"
 #include "apps/mac/internal/features/english/test_folder.h"
+#include "base/files.h"
 
 namespace kuvo::features::english {
 namespace {
@@ -60,12 +60,13 @@ TEST(SettingsTest, SavesExactBytesAtomically) {
   s.Save(path);
   base::Result<std::string> bytes = base::ReadFile(path);
   ASSERT_TRUE(bytes);
-  EXPECT_EQ(*bytes,
-            R"({"keySound":"off","rewardSound":true,"errorSound":"duang","particles":true,"shake":true,)"
-            R"("combo":true,"autoRead":true,"rate":"1","readTimes":2,"hint":"always","showIpa":true,)"
-            R"("showMeaning":true,"source":"p\u003c1\u003e"})");
+  EXPECT_EQ(
+      *bytes,
+      R"({"keySound":"off","rewardSound":true,"errorSound":"duang","particles":true,"shake":true,)"
+      R"("combo":true,"autoRead":true,"rate":"1","readTimes":2,"hint":"always","showIpa":true,)"
+      R"("showMeaning":true,"source":"p\u003c1\u003e"})");
   EXPECT_EQ(LoadSettings(path), s);
-  struct stat info{};
+  struct stat info {};
   ASSERT_EQ(::stat(path.c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 0777, 0600u);
   ASSERT_EQ(::stat((dir.Path() + "/deep").c_str(), &info), 0);

@@ -115,7 +115,8 @@ struct lowPass {
 };
 
 uint16_t le16(std::string_view b, size_t at) {
-  return static_cast<uint16_t>(static_cast<uint8_t>(b[at]) | (static_cast<uint8_t>(b[at + 1]) << 8));
+  return static_cast<uint16_t>(static_cast<uint8_t>(b[at]) |
+                               (static_cast<uint8_t>(b[at + 1]) << 8));
 }
 
 uint32_t le32(std::string_view b, size_t at) {
@@ -207,8 +208,8 @@ orvo::audio::Sound synthBonk() {
 }
 
 const orvo::audio::Sound* keyPack::clip(std::string_view key, const randomIndex& random) const {
-  if (auto it = keys.find(key); it != keys.end() && it->second >= 0 &&
-                                static_cast<size_t>(it->second) < clips.size()) {
+  if (auto it = keys.find(key);
+      it != keys.end() && it->second >= 0 && static_cast<size_t>(it->second) < clips.size()) {
     return &clips[static_cast<size_t>(it->second)];
   }
   std::vector<size_t> letters;
@@ -366,8 +367,8 @@ const orvo::audio::Sound& Sounds::synthesised(std::string_view name) {
 }
 
 std::optional<char32_t> punctuationKey(std::string_view key) {
-  static constexpr std::string_view kKeys[] = {"-", "=", ",", ".", "/", ";",
-                                                "'", "[", "]", "\\", "`"};
+  static constexpr std::string_view kKeys[] = {"-", "=", ",", ".",  "/", ";",
+                                               "'", "[", "]", "\\", "`"};
   for (std::string_view k : kKeys) {
     if (k == key) return static_cast<char32_t>(k[0]);
   }

@@ -80,8 +80,8 @@ class Sounds {
   using playFunc = std::function<void(const orvo::audio::Sound& sound, double volume)>;
 
   struct Options {
-    assetReader files;  // default: embeddedAsset
-    playFunc play;      // default: the framework's audio player
+    assetReader files;   // default: embeddedAsset
+    playFunc play;       // default: the framework's audio player
     randomIndex random;  // default: the process-wide generator
     std::function<uint64_t()> noise;
   };

@@ -29,7 +29,8 @@ struct playLog {
 const std::vector<float>* samplesOf(const orvo::audio::Sound& s) { return s.SharedSamples().get(); }
 
 TEST(SoundsTest, ComboNotes) {
-  const std::pair<int64_t, int64_t> cases[] = {{0, 1}, {1, 1}, {2, 2}, {6, 6}, {7, 1}, {12, 6}, {13, 1}};
+  const std::pair<int64_t, int64_t> cases[] = {{0, 1}, {1, 1},  {2, 2}, {6, 6},
+                                               {7, 1}, {12, 6}, {13, 1}};
   for (auto [n, note] : cases) EXPECT_EQ(ComboNote(n), note) << n;
   playLog log;
   Sounds s({.play = log.func()});
@@ -47,15 +48,24 @@ TEST(SoundsTest, EveryBuiltInPackReadsWithItsLayout) {
     size_t clips;
     size_t keys;
   };
-  const Case cases[] = {{"cherrymx-blue-abs", 37, 37},       {"cherrymx-blue-pbt", 36, 37},
-                        {"cherrymx-black-abs", 37, 37},      {"cherrymx-black-pbt", 37, 37},
-                        {"cherrymx-brown-abs", 37, 37},      {"cherrymx-brown-pbt", 36, 37},
-                        {"cherrymx-red-abs", 37, 37},        {"cherrymx-red-pbt", 37, 37},
-                        {"mxblue-travel", 5, 29},            {"mxblack-travel", 8, 29},
-                        {"mxbrown-travel", 8, 29},           {"cream-travel", 8, 29},
-                        {"nk-cream", 31, 31},                {"holy-pandas", 8, 29},
-                        {"topre-purple-hybrid-pbt", 37, 37}, {"eg-crystal-purple", 37, 37},
-                        {"eg-oreo", 37, 37},                 {"turquoise", 8, 29}};
+  const Case cases[] = {{"cherrymx-blue-abs", 37, 37},
+                        {"cherrymx-blue-pbt", 36, 37},
+                        {"cherrymx-black-abs", 37, 37},
+                        {"cherrymx-black-pbt", 37, 37},
+                        {"cherrymx-brown-abs", 37, 37},
+                        {"cherrymx-brown-pbt", 36, 37},
+                        {"cherrymx-red-abs", 37, 37},
+                        {"cherrymx-red-pbt", 37, 37},
+                        {"mxblue-travel", 5, 29},
+                        {"mxblack-travel", 8, 29},
+                        {"mxbrown-travel", 8, 29},
+                        {"cream-travel", 8, 29},
+                        {"nk-cream", 31, 31},
+                        {"holy-pandas", 8, 29},
+                        {"topre-purple-hybrid-pbt", 37, 37},
+                        {"eg-crystal-purple", 37, 37},
+                        {"eg-oreo", 37, 37},
+                        {"turquoise", 8, 29}};
   for (const Case& c : cases) {
     base::Result<keyPack> pack = readPack(c.id, embeddedAsset);
     ASSERT_TRUE(pack) << c.id << ": " << pack.error().Message();
@@ -63,7 +73,8 @@ TEST(SoundsTest, EveryBuiltInPackReadsWithItsLayout) {
     EXPECT_EQ(pack->keys.size(), c.keys) << c.id;
     EXPECT_EQ(pack->keys.at("back"), 0) << c.id;
   }
-  EXPECT_EQ(readPack("nonesuch", embeddedAsset).error().Message(), R"(english: no key pack "nonesuch")");
+  EXPECT_EQ(readPack("nonesuch", embeddedAsset).error().Message(),
+            R"(english: no key pack "nonesuch")");
 }
 
 TEST(SoundsTest, KeyClips) {
@@ -170,15 +181,19 @@ TEST(SoundsTest, SynthesisFollowsItsFormulas) {
        }},
       {"bubble", synthBubble(), 4410,
        [](double t) {
-         return std::sin(2 * std::numbers::pi * (40 / std::log(3.0)) * (std::pow(3.0, t / 0.1) - 1)) *
+         return std::sin(2 * std::numbers::pi * (40 / std::log(3.0)) *
+                         (std::pow(3.0, t / 0.1) - 1)) *
                 0.1 * std::pow(0.1, t / 0.1);
        }},
       {"buzzer", synthBuzzer(), 13230,
        [](double t) {
-         return (2 * std::fmod(100 * t - 83.333333333333333 * t * t, 1.0) - 1) * 0.2 * std::pow(0.05, t / 0.3);
+         return (2 * std::fmod(100 * t - 83.333333333333333 * t * t, 1.0) - 1) * 0.2 *
+                std::pow(0.05, t / 0.3);
        }},
       {"bonk", synthBonk(), 13230, [](double t) {
-         auto a = [](double x) { return (0.2 / std::log(1.5)) * 150 * (1 - std::pow(2.0 / 3, std::min(x, 0.2) / 0.2)); };
+         auto a = [](double x) {
+           return (0.2 / std::log(1.5)) * 150 * (1 - std::pow(2.0 / 3, std::min(x, 0.2) / 0.2));
+         };
          const double p = t <= 0.2 ? a(t) : a(0.2) + 100 * (t - 0.2);
          const double m = std::fmod(p, 1.0);
          return (4 * std::abs(m - 0.5) - 1 + std::sin(1350.884841043611 * t)) * 0.2 *
@@ -188,7 +203,8 @@ TEST(SoundsTest, SynthesisFollowsItsFormulas) {
     ASSERT_EQ(c.sound.Samples().size(), c.samples) << c.name;
     EXPECT_EQ(c.sound.Rate(), 44100);
     for (size_t i : {size_t{0}, size_t{1}, size_t{777}, c.samples / 2, c.samples - 1}) {
-      EXPECT_NEAR(c.sound.Samples()[i], c.at(static_cast<double>(i) / 44100), 1e-6) << c.name << " " << i;
+      EXPECT_NEAR(c.sound.Samples()[i], c.at(static_cast<double>(i) / 44100), 1e-6)
+          << c.name << " " << i;
     }
   }
   // The typewriter's noise passes the low-pass: a constant full-scale input

@@ -63,11 +63,11 @@ struct iconSet {
 };
 
 const iconSet& icons() {
-  static const iconSet* set = new iconSet{
-      orvo::ui::MustParseSVG(kBook),  orvo::ui::MustParseSVG(kSpeaker),
-      orvo::ui::MustParseSVG(kEye),   orvo::ui::MustParseSVG(kLeft),
-      orvo::ui::MustParseSVG(kRight), orvo::ui::MustParseSVG(kCheck),
-      orvo::ui::MustParseSVG(kClose), orvo::ui::MustParseSVG(kGear)};
+  static const iconSet* set =
+      new iconSet{orvo::ui::MustParseSVG(kBook),  orvo::ui::MustParseSVG(kSpeaker),
+                  orvo::ui::MustParseSVG(kEye),   orvo::ui::MustParseSVG(kLeft),
+                  orvo::ui::MustParseSVG(kRight), orvo::ui::MustParseSVG(kCheck),
+                  orvo::ui::MustParseSVG(kClose), orvo::ui::MustParseSVG(kGear)};
   return *set;
 }
 
@@ -85,7 +85,8 @@ const Texts& English() {
     KUVO_ENGLISH_FIXED_TEXTS_F(KUVO_ENGLISH_FILL)
 #undef KUVO_ENGLISH_FILL
     t->lang_ = "en";
-    for (size_t i = 0; i < Texts::kFormats; ++i) t->messages_[i] = mustParseTemplate(kTemplates[i].en);
+    for (size_t i = 0; i < Texts::kFormats; ++i)
+      t->messages_[i] = mustParseTemplate(kTemplates[i].en);
     return t;
   }();
   return *table;
@@ -103,7 +104,8 @@ const Texts& Chinese() {
     KUVO_ENGLISH_FIXED_TEXTS_F(KUVO_ENGLISH_FILL)
 #undef KUVO_ENGLISH_FILL
     t->lang_ = "zh-Hans";
-    for (size_t i = 0; i < Texts::kFormats; ++i) t->messages_[i] = mustParseTemplate(kTemplates[i].zh);
+    for (size_t i = 0; i < Texts::kFormats; ++i)
+      t->messages_[i] = mustParseTemplate(kTemplates[i].zh);
     return t;
   }();
   return *table;
@@ -212,7 +214,8 @@ std::string Texts::MemoryBlockTyping(int64_t n, std::string_view block) const {
 std::string Texts::MemoryBlockUntypedTyping(int64_t n) const {
   return format(kMemoryBlockUntypedTyping, {{"n", n}});
 }
-std::string Texts::SlotWrongAnswer(int64_t at, std::string_view input, std::string_view word) const {
+std::string Texts::SlotWrongAnswer(int64_t at, std::string_view input,
+                                   std::string_view word) const {
   return format(kSlotWrongAnswer, {{"at", at}, {"input", textArg(input)}, {"word", textArg(word)}});
 }
 std::string Texts::SaveFailed(std::string_view error) const {

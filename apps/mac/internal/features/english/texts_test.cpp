@@ -30,19 +30,42 @@ TEST_F(TextsTest, LanguageFollowsTheLocale) {
 TEST_F(TextsTest, EveryTemplateFormatsItsArguments) {
   initTexts();
   for (const Texts* t : {&English(), &Chinese()}) {
-    const std::string all[] = {
-        t->BuildFilling(1, 2),        t->EntryRoundLine(5),         t->EntryPack("P", 3),
-        t->EntryResume("Mixed"),      t->DoneDays(2),               t->DoneSummary(1, 4, 3),
-        t->DoneSeconds(9),            t->CirclePeerStats(2, 3),     t->CircleOnlineNames(2, "a, b"),
-        t->MemoryLocked("x"),         t->MemoryBlocks(2),           t->MemoryAllTyped(2),
-        t->MemorySomeTyped(3, 1),     t->MemoryZhBlock("你好", 1),  t->PracticeSentenceOf(1, 3),
-        t->PracticeSentenceAt(1, 3),  t->ComboSpoken(4, "GREAT"),   t->TagWord(1, 3),
-        t->TagPhrase(2, 3),           t->SlotsLabel(2),             t->SlotEmpty(1, 4),
-        t->SlotWrong(1, "go"),        t->SlotTyped(1, "go"),        t->BlocksHeading(1, 3),
-        t->BuildReady("T"),           t->StatsToday(1, 2),          t->StatsTodayStreak(1, 2, 3),
-        t->CircleOnlineMore("a", 5),  t->MemoryZhParts("p"),        t->MemoryBlockTyped(1, "b"),
-        t->MemoryBlockUntyped(1),     t->MemoryBlockTyping(1, "b"), t->MemoryBlockUntypedTyping(1),
-        t->SlotWrongAnswer(1, "x", "go"), t->SaveFailed("e"),       t->FailAPI("c")};
+    const std::string all[] = {t->BuildFilling(1, 2),
+                               t->EntryRoundLine(5),
+                               t->EntryPack("P", 3),
+                               t->EntryResume("Mixed"),
+                               t->DoneDays(2),
+                               t->DoneSummary(1, 4, 3),
+                               t->DoneSeconds(9),
+                               t->CirclePeerStats(2, 3),
+                               t->CircleOnlineNames(2, "a, b"),
+                               t->MemoryLocked("x"),
+                               t->MemoryBlocks(2),
+                               t->MemoryAllTyped(2),
+                               t->MemorySomeTyped(3, 1),
+                               t->MemoryZhBlock("你好", 1),
+                               t->PracticeSentenceOf(1, 3),
+                               t->PracticeSentenceAt(1, 3),
+                               t->ComboSpoken(4, "GREAT"),
+                               t->TagWord(1, 3),
+                               t->TagPhrase(2, 3),
+                               t->SlotsLabel(2),
+                               t->SlotEmpty(1, 4),
+                               t->SlotWrong(1, "go"),
+                               t->SlotTyped(1, "go"),
+                               t->BlocksHeading(1, 3),
+                               t->BuildReady("T"),
+                               t->StatsToday(1, 2),
+                               t->StatsTodayStreak(1, 2, 3),
+                               t->CircleOnlineMore("a", 5),
+                               t->MemoryZhParts("p"),
+                               t->MemoryBlockTyped(1, "b"),
+                               t->MemoryBlockUntyped(1),
+                               t->MemoryBlockTyping(1, "b"),
+                               t->MemoryBlockUntypedTyping(1),
+                               t->SlotWrongAnswer(1, "x", "go"),
+                               t->SaveFailed("e"),
+                               t->FailAPI("c")};
     static_assert(std::size(all) == Texts::kFormats);
     for (const std::string& text : all) {
       EXPECT_EQ(text.find('{'), std::string::npos) << t->Language() << ": " << text;
@@ -60,8 +83,11 @@ TEST_F(TextsTest, DaysInBothLanguages) {
     int64_t n;
     const char* want;
   };
-  const Case cases[] = {{English(), 0, "0 days"}, {English(), 1, "1 day"}, {English(), 2, "2 days"},
-                        {Chinese(), 0, "0 天"},   {Chinese(), 1, "1 天"}};
+  const Case cases[] = {{English(), 0, "0 days"},
+                        {English(), 1, "1 day"},
+                        {English(), 2, "2 days"},
+                        {Chinese(), 0, "0 天"},
+                        {Chinese(), 1, "1 天"}};
   for (const Case& c : cases) EXPECT_EQ(c.table.DoneDays(c.n), c.want) << c.n;
 }
 
@@ -73,7 +99,8 @@ TEST_F(TextsTest, DescribesFailures) {
   const Case cases[] = {
       {zibapi::NewEngineError({.Status = 503}), "The Mac said 503."},
       {zibapi::NewEngineError({.Status = 500, .Code = "quota"}), "The Mac said quota."},
-      {zibapi::NewEngineError({.Status = 502, .Code = "plugin-down"}), "Its service on the Mac isn't running."},
+      {zibapi::NewEngineError({.Status = 502, .Code = "plugin-down"}),
+       "Its service on the Mac isn't running."},
       {zibapi::NewEngineError({.Status = 504, .Code = "plugin-timeout"}),
        "Its service on the Mac took too long to answer."},
       {zibapi::NewEngineError({.Status = 404}), "Kuvo doesn't have this one set up yet."},
@@ -87,7 +114,7 @@ TEST_F(TextsTest, DescribesFailures) {
 }
 
 TEST_F(TextsTest, ComboLabelsAndStats) {
-  const std::pair<int64_t, const char*> labels[] = {{4, "GREAT"},       {5, "AMAZING"},
+  const std::pair<int64_t, const char*> labels[] = {{4, "GREAT"},        {5, "AMAZING"},
                                                     {19, "UNSTOPPABLE"}, {20, "PERFECT"},
                                                     {34, "PERFECT"},     {35, "LEGENDARY"}};
   for (const auto& [n, want] : labels) EXPECT_EQ(comboLabel(n), want) << n;

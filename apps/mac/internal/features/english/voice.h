@@ -36,8 +36,8 @@ class Voice {
   using runFunc = std::function<void(std::function<void()>)>;
 
   struct Options {
-    playFunc play;                // default: systemPlayer
-    runFunc run;                  // Preload's background task; default: a thread of its own
+    playFunc play;                 // default: systemPlayer
+    runFunc run;                   // Preload's background task; default: a thread of its own
     base::Clock* clock = nullptr;  // the pauses and file names; default: the real clock
   };
 
@@ -56,7 +56,8 @@ class Voice {
   static std::string requestPath(std::string_view text, std::string_view rate);
 
  private:
-  base::Result<std::string> file(const base::Context& ctx, std::string_view text, std::string_view rate);
+  base::Result<std::string> file(const base::Context& ctx, std::string_view text,
+                                 std::string_view rate);
   void end(int64_t session);
 
   getFunc get_;

@@ -20,7 +20,8 @@ struct fakeEngine {
     return [this](const base::Context&, std::string_view path) -> base::Result<std::string> {
       std::lock_guard lock(mu);
       paths.emplace_back(path);
-      if (path.find("text=bad") != std::string_view::npos) return base::Fail(base::Error::New("no"));
+      if (path.find("text=bad") != std::string_view::npos)
+        return base::Fail(base::Error::New("no"));
       return std::string("RIFF....WAVE");
     };
   }
@@ -52,7 +53,8 @@ struct voiceFixture {
   base::FakeClock clock;
   fakeEngine engine;
   fakePlayer player;
-  Voice voice{engine.get(), Voice::Options{.play = player.func(), .run = [](std::function<void()> fn) { fn(); },
+  Voice voice{engine.get(), Voice::Options{.play = player.func(),
+                                           .run = [](std::function<void()> fn) { fn(); },
                                            .clock = &clock}};
 };
 
@@ -110,7 +112,8 @@ TEST(VoiceTest, FetchesOncePerTextAndRate) {
   ASSERT_EQ(f.engine.count(), 2u);
   EXPECT_EQ(f.engine.paths[0], "/api/audio?text=a+%26+b+c&rate=1");
   EXPECT_EQ(f.engine.paths[1], "/api/audio?text=a+%26+b+c&rate=0.5");
-  EXPECT_EQ(Voice::requestPath("it's ~ok/ü", "0.75"), "/api/audio?text=it%27s+~ok%2F%C3%BC&rate=0.75");
+  EXPECT_EQ(Voice::requestPath("it's ~ok/ü", "0.75"),
+            "/api/audio?text=it%27s+~ok%2F%C3%BC&rate=0.75");
 }
 
 TEST(VoiceTest, FailedUntilALaterGoodFetch) {
