@@ -629,7 +629,7 @@ std::string Model::saveError() const {
 }
 
 void Model::startBuilds() { notAvailable("course building"); }
-void Model::stopBuilds() {}
+void Model::stopBuilds() { notAvailable("course building"); }
 void Model::startCircle() { notAvailable("the practice circle"); }
 
 }  // namespace kuvo::features::english

@@ -158,27 +158,22 @@ TEST_F(ModelTest, AFiveItemRoundFromStartToDone) {
   EXPECT_EQ(r.Streak, 2);
   EXPECT_EQ(model->SaveError, "");
 
-  std::vector<std::string> got = requests();
-  ASSERT_GE(got.size(), 3u);
-  EXPECT_EQ(got[0], "GET /api/practice?limit=5");
-  EXPECT_EQ(got[1], "POST /api/audio/prepare");
+  // The exact order: the batch, the audio prepare, then each screen's saved
+  // place with each item's typing record after its last screen, then the done notice.
   const std::string ids = R"(["cafe-1","cafe-2","cafe-3","travel-1","travel-2"])";
-  size_t typingRecords = 0;
-  std::vector<std::string> order;
-  for (size_t i = 2; i < got.size(); ++i) {
-    if (got[i].starts_with("POST /api/typing")) {
-      ++typingRecords;
-      order.push_back("typing");
-    } else if (got[i].starts_with("POST /api/session {\"mode\"")) {
-      order.push_back("session");
-    } else {
-      order.push_back(got[i]);
-    }
+  std::vector<std::string> want = {"GET /api/practice?limit=5", "POST /api/audio/prepare"};
+  for (size_t i = 0; i < screens; ++i) {
+    want.push_back(
+        fmt::format(R"(POST /api/session {{"mode":"word","ids":{},"index":{}}})", ids, i));
+    if (model->Questions[i].Last()) want.push_back("typing " + model->Questions[i].Item.ID);
   }
-  EXPECT_EQ(typingRecords, 5u);
-  EXPECT_EQ(order.back(), R"(POST /api/session {"done":true})");
-  EXPECT_EQ(std::count(order.begin(), order.end(), "session"), 13);
-  EXPECT_EQ(got[2], "POST /api/session {\"mode\":\"word\",\"ids\":" + ids + ",\"index\":0}");
+  want.push_back(R"(POST /api/session {"done":true})");
+  std::vector<std::string> got = requests();
+  for (std::string& line : got) {
+    if (!line.starts_with("POST /api/typing ")) continue;
+    line = "typing " + base::ParseJSON(line.substr(17)).value()["id"].get<std::string>();
+  }
+  EXPECT_EQ(got, want);
 
   base::Json w = world();
   ASSERT_EQ(w["typing"].size(), 5u);
@@ -189,6 +184,45 @@ TEST_F(ModelTest, AFiveItemRoundFromStartToDone) {
   EXPECT_TRUE(w["session"].is_null());
   EXPECT_EQ(model->Today->Typed, 5);
   EXPECT_FALSE(model->Session);
+}
+
+TEST_F(ModelTest, BatchOutcomes) {
+  struct Case {
+    const char* world;
+    const char* source;
+    Phase phase;
+    size_t items;
+    const char* kind;
+  };
+  const Case cases[] = {
+      {R"({"version":1,"items":[{"id":"a","text":"- !"},{"id":"b","text":"..."}]})", "", PhaseEmpty,
+       0, ""},
+      {R"({"version":1,"items":[{"id":"a","text":"- !"},{"id":"b","text":"Go now."}]})", "",
+       PhasePractice, 1, ""},
+      {R"({"version":2,"items":[{"id":"b","text":"Go now."}]})", "", PhaseTooNew, 0, ""},
+      {R"({"version":"one","items":[]})", "", PhaseFailed, 0, "bad-answer"},
+      {"null", "travel", PhasePractice, 3, ""},
+  };
+  for (const Case& c : cases) {
+    loadWorld(c.world);
+    english::Settings s = model->Settings;
+    s.Source = c.source;
+    model->SetSettings(s);
+    model->Items.clear();
+    paired.engine->ClearReceived();
+    model->Start("word");
+    drain();
+    EXPECT_EQ(model->Phase, c.phase) << c.world;
+    EXPECT_EQ(model->Items.size(), c.items) << c.world;
+    if (c.phase == PhaseFailed) {
+      EXPECT_EQ(FailureKind(model->Failure), c.kind);
+    }
+    if (*c.source != 0) {
+      EXPECT_EQ(requests()[0], "GET /api/practice?limit=5&pack=travel");
+    }
+    model->Close();
+    drain();
+  }
 }
 
 TEST_F(ModelTest, ResumeIndexIsHeldWithinTheRound) {
