@@ -82,7 +82,11 @@ base::Result<std::string> Voice::file(const base::Context& ctx, std::string_view
       if (!made) return base::Fail(made.error());
       dir_ = *made;
     }
-    path = base::filepath::Join({dir_, audioFileName(opts_.clock->Now())});
+    // Two fetches in the same instant (a preload beside a reading, or a coarse
+    // clock) must not share a file: the later name moves on by a nanosecond.
+    base::TimePoint at = opts_.clock->Now();
+    while (!names_.insert(audioFileName(at)).second) at += std::chrono::nanoseconds(1);
+    path = base::filepath::Join({dir_, audioFileName(at)});
   }
   base::Result<std::string> bytes = get_(ctx, request);
   if (!bytes) return base::Fail(bytes.error());

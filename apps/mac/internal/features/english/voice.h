@@ -19,6 +19,7 @@
 #include <functional>
 #include <map>
 #include <mutex>
+#include <set>
 #include <string>
 #include <string_view>
 
@@ -69,6 +70,7 @@ class Voice {
   bool failed_ = false;
   std::map<std::string, std::string, std::less<>> files_;
   std::string dir_;
+  std::set<std::string> names_;  // file names handed out in dir_
 };
 
 // "/usr/bin/afplay" with the file, killed when the context ends.

@@ -35,9 +35,11 @@ struct fakeEngine {
 struct fakePlayer {
   std::atomic<int> plays{0};
   std::atomic<bool> hold{false};
+  std::vector<std::string> files;  // written by the reading thread, read after it ended
 
   Voice::playFunc func() {
-    return [this](const base::Context& ctx, const std::string&) -> base::Error {
+    return [this](const base::Context& ctx, const std::string& path) -> base::Error {
+      files.push_back(path);
       ++plays;
       if (!hold) return {};
       ctx.Wait();
@@ -112,6 +114,9 @@ TEST(VoiceTest, FetchesOncePerTextAndRate) {
   ASSERT_EQ(f.engine.count(), 2u);
   EXPECT_EQ(f.engine.paths[0], "/api/audio?text=a+%26+b+c&rate=1");
   EXPECT_EQ(f.engine.paths[1], "/api/audio?text=a+%26+b+c&rate=0.5");
+  EXPECT_TRUE(f.voice.Say("other", "1", 1));  // fetched at the same instant: a file of its own
+  EXPECT_EQ(f.player.files.size(), 4u);
+  EXPECT_EQ(std::set<std::string>(f.player.files.begin(), f.player.files.end()).size(), 3u);
   EXPECT_EQ(Voice::requestPath("it's ~ok/ü", "0.75"),
             "/api/audio?text=it%27s+~ok%2F%C3%BC&rate=0.75");
 }
