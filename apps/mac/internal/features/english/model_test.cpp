@@ -30,6 +30,7 @@ class ModelTest : public ::testing::Test {
   std::deque<std::function<void()>> updates;
   std::mutex queueMu;
   std::atomic<int> plays{0};
+  std::atomic<int> sounds{0};
   testing::Folder folder;
   features::Context fc;
   std::unique_ptr<Model> model;
@@ -55,12 +56,13 @@ class ModelTest : public ::testing::Test {
               std::lock_guard lock(queueMu);
               updates.push_back(std::move(fn));
             }};
-    Model::Options options{.clock = &clock,
-                           .sounds = {.play = [](const orvo::audio::Sound&, double) {}},
-                           .play = [this](const base::Context&, const std::string&) {
-                             ++plays;
-                             return base::Error{};
-                           }};
+    Model::Options options{
+        .clock = &clock,
+        .sounds = {.play = [this](const orvo::audio::Sound&, double) { ++sounds; }},
+        .play = [this](const base::Context&, const std::string&) {
+          ++plays;
+          return base::Error{};
+        }};
     model = std::make_unique<Model>(fc, options);
     model->UseSettings(folder.Path() + "/english.json");
     english::Settings s = model->Settings;
@@ -351,6 +353,44 @@ TEST_F(ModelTest, HidingASettledScreenAdvancesAtOnce) {
   advance(2s);  // the old settle timer finds the turn moved and does nothing
   EXPECT_EQ(model->Index, 1);
   EXPECT_EQ(model->Phase, PhasePractice);
+}
+
+TEST_F(ModelTest, KeysHintsAndSettledScreens) {
+  english::Settings s = model->Settings;
+  s.Hint = "untilTyping";
+  s.KeySound = "click";
+  s.RewardSound = false;
+  model->SetSettings(s);
+  model->Start("word");
+  drain();
+  ASSERT_EQ(model->Slots.Answer, (std::vector<std::string>{"coffee"}));
+  EXPECT_TRUE(model->HintShown);
+  model->Type(U'C');
+  EXPECT_EQ(model->Keys, 1);
+  EXPECT_FALSE(model->HintShown);
+  const int beforeSelect = sounds.load();
+  model->Select(0);  // choosing a slot plays nothing and counts nothing
+  EXPECT_EQ(model->Keys, 1);
+  EXPECT_EQ(sounds.load(), beforeSelect);
+  for (char c : std::string("offee")) model->Type(static_cast<char32_t>(c));
+  ASSERT_TRUE(model->Settled);
+  EXPECT_EQ(model->Combo, 1);
+  const int played = sounds.load();
+  const int64_t keys = model->Keys;
+  model->Type(U'x');  // a settled screen takes no key and plays no sound
+  EXPECT_EQ(sounds.load(), played);
+  EXPECT_EQ(model->Keys, keys);
+  advance(1100ms);
+  ASSERT_EQ(model->Index, 1);
+  EXPECT_TRUE(model->HintShown) << "the hint shows on every new screen";
+  model->Type(U'w');
+  model->ToggleHint();  // peeking in this mode ends the combo, but misses nothing
+  EXPECT_EQ(model->Combo, 0);
+  model->Skip();
+  model->Back();
+  EXPECT_EQ(model->Index, 1);
+  while (model->Phase == PhasePractice) model->Skip();
+  EXPECT_EQ(model->Result->FirstTry, 1) << "the first screen only; skipped ones are missed";
 }
 
 TEST_F(ModelTest, SecondsAreRoundedAndHeld) {
