@@ -31,6 +31,7 @@ void ServeEndpoints(Engine& engine) {
   ServeTeam(engine);
   ServeReview(engine);
   ServeOutputs(engine);
+  ServeEnglish(engine);
   ServeEvents(engine);
   ServeUploads(engine);
 }

@@ -27,6 +27,7 @@ void ServeSessions(Engine& engine);    // agent sessions and seats
 void ServeTeam(Engine& engine);        // agent team, skills and AI accounts
 void ServeReview(Engine& engine);      // review pages and research
 void ServeOutputs(Engine& engine);     // outputs, highlights, search, plug-ins, link, feedback
+void ServeEnglish(Engine& engine);     // the "english" plug-in
 void ServeEvents(Engine& engine);      // the event stream (events.h)
 void ServeUploads(Engine& engine);     // attachments: uploads and downloads
 

@@ -5,7 +5,7 @@
 # interface and the HTML entity table.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
-generated='^(orvo/i18n/cldr_blobs\.(cpp|h)|orvo/i18n/tables\.cpp|orvo/ui/api_gen[^/]*|orvo/ui/markdown/parser/entity_table\.(cpp|h))$'
+generated='^(orvo/i18n/cldr_blobs\.(cpp|h)|orvo/i18n/tables\.cpp|orvo/ui/api_gen[^/]*|orvo/ui/markdown/parser/entity_table\.(cpp|h)|apps/mac/internal/features/english/sound_assets\.cpp)$'
 mapfile -t files < <(git ls-files '*.cpp' '*.h' | grep -Ev "$generated")
 if [[ "${1:-}" == "--check" ]]; then
   printf '%s\0' "${files[@]}" | xargs -0 -P "$(nproc)" -n 50 clang-format --dry-run --Werror
