@@ -19,6 +19,7 @@
 #include "orvo/ui/placement.h"
 #include "orvo/ui/runtime.h"
 #include "orvo/ui/scrolling.h"
+#include "orvo/ui/text_field.h"
 
 namespace orvo::ui {
 namespace {
@@ -49,6 +50,7 @@ std::unique_ptr<engine> newRuntime(viewFn view, host* windowHost) {
   installPlacement(rt->hooks);
   installScrolling(rt->hooks);
   installLists(rt->hooks);
+  installTextFields(rt->hooks);
   installTransitions(rt->hooks);
   rt->windowFocused = true;
   auto link = std::make_shared<engineLink>();
