@@ -20,6 +20,7 @@
 #include "orvo/ui/runtime.h"
 #include "orvo/ui/scrolling.h"
 #include "orvo/ui/text_field.h"
+#include "orvo/ui/text_routing.h"
 
 namespace orvo::ui {
 namespace {
@@ -310,6 +311,7 @@ void engine::endFrame() {
     close();
     return;
   }
+  updateTextInput(*this);
   closeDropped();
 }
 

@@ -4,6 +4,7 @@
 #include <array>
 #include <string>
 
+#include "orvo/internal/text/layout.h"
 #include "orvo/ui/editor.h"
 #include "orvo/ui/focus_move.h"
 #include "orvo/ui/input_event.h"
@@ -13,6 +14,7 @@
 #include "orvo/ui/pointer.h"
 #include "orvo/ui/runtime.h"
 #include "orvo/ui/state.h"
+#include "orvo/ui/text_area.h"
 
 namespace orvo::ui {
 namespace {
@@ -46,6 +48,30 @@ state* focusedState(engine& rt) {
 
 bool isTextField(const state& st) { return (st.flags & kFlagTextField) != 0; }
 bool isSelectable(const state& st) { return (st.flags & kFlagSelectableText) != 0; }
+
+bool sameTextInput(const platform::TextInputState& a, const platform::TextInputState& b) {
+  return a.Active == b.Active && a.Caret.X == b.Caret.X && a.Caret.Y == b.Caret.Y &&
+         a.Caret.W == b.Caret.W && a.Caret.H == b.Caret.H && a.Text == b.Text &&
+         a.Start == b.Start && a.End == b.End && a.Client == b.Client &&
+         a.NoInputMethod == b.NoInputMethod;
+}
+
+// Where a field draws its caret, in window points before the content zoom;
+// the element's left edge before its first layout.
+platform::RectF fieldCaret(state& st) {
+  editor& ed = *st.editor;
+  int inside = ed.compose.empty() ? 0 : ed.composeCaret;
+  int caret = ed.editorSelection.caret;
+  if (ed.area != nullptr && ed.area->known) {
+    areaCaret c = ed.area->caretAt(ed, caret, inside);
+    return {st.x + ed.originX + c.x, st.y + ed.originY + c.y - ed.area->scroll, 1, c.h};
+  }
+  if (ed.area == nullptr && ed.layout != nullptr) {
+    text::CaretBox c = ed.layout->CaretAt({caret + inside, ed.editorSelection.caretAffinity});
+    return {st.x + ed.originX + c.X - ed.scrollX, st.y + ed.originY + c.Y, 1, c.Height};
+  }
+  return {st.x, st.y, 1, st.h};
+}
 
 }  // namespace
 
@@ -143,6 +169,29 @@ bool textEventIn(engine& rt, const platform::SurfaceEvent& ev) {
     (void)commandKey(rt, ev.Text, ev.Repeat, nullptr);
   }
   return took;
+}
+
+void updateTextInput(engine& rt) {
+  platform::TextInputState next;
+  state* st = rt.windowFocused ? focusedState(rt) : nullptr;
+  if (st != nullptr && (st->flags & kFlagDisabled) == 0) {
+    if (st->editor != nullptr && isTextField(*st) && !st->editor->readOnly) {
+      next.Active = true;
+      next.NoInputMethod = st->noIME;
+      next.Caret = fieldCaret(*st);
+    } else if (st->input && st->editor == nullptr && st->takesText) {
+      next.Active = true;
+      next.NoInputMethod = st->noIME;
+      next.Caret = {st->x + st->caret.X, st->y + st->caret.Y, st->caret.W, st->caret.H};
+    }
+  }
+  if (next.Active && rt.contentZoom != 0 && rt.contentZoom != 1) {
+    next.Caret = {next.Caret.X * rt.contentZoom, next.Caret.Y * rt.contentZoom,
+                  next.Caret.W * rt.contentZoom, next.Caret.H * rt.contentZoom};
+  }
+  if (sameTextInput(next, rt.ime)) return;
+  rt.ime = next;
+  if (rt.host != nullptr) rt.host->setTextInput(next);
 }
 
 }  // namespace orvo::ui

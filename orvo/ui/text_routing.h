@@ -31,5 +31,11 @@ bool commandShortcut(engine& rt, std::string_view name);
 bool commandKey(engine& rt, std::string_view name, bool repeat, const editor* ed);
 // Whether a command is enabled in a text element with an editor.
 bool editCommandOn(const state& st, std::string_view name);
+// Tells the host what the focused element takes as text input (active, the
+// caret for the input method's candidate window), when that changed; after
+// every event and every frame. A focused, enabled, editable field or an
+// element with a raw handler and a caret of its own is active while the
+// window has focus.
+void updateTextInput(engine& rt);
 
 }  // namespace orvo::ui

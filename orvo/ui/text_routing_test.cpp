@@ -110,5 +110,46 @@ TEST(TextRouting, RawHandlersGetPasteForARefusedPasteAndMatchStyle) {
   EXPECT_FALSE(b.send(platform::EventInsertText, "x"));
 }
 
+TEST(TextRouting, TheHostHearsWhatTakesText) {
+  routingBench b;
+  std::vector<platform::TextInputState>& told = b.host.textInputs;
+  told.clear();
+  b.rt->focused = b.fieldID;
+  b.rt->runFrame();
+  ASSERT_EQ(told.size(), 1u);
+  EXPECT_TRUE(told.back().Active);
+  EXPECT_EQ(told.back().Client, nullptr);
+  // Before a layout of its text the caret is the element's left edge.
+  state& field = *b.rt->states.at(b.fieldID);
+  EXPECT_EQ(told.back().Caret.X, field.x);
+  EXPECT_EQ(told.back().Caret.H, field.h);
+  // An unchanged state is not told again.
+  b.rt->runFrame();
+  EXPECT_EQ(told.size(), 1u);
+  struct testCase {
+    const char* name;
+    bool windowFocused;
+    bool readOnly;
+    bool raw;
+    bool active;
+  };
+  for (const testCase& c : {
+           testCase{"an unfocused window", false, false, false, false},
+           testCase{"a read-only field", true, true, false, false},
+           testCase{"an element without a caret of its own", true, false, true, false},
+           testCase{"the field again", true, false, false, true},
+       }) {
+    SCOPED_TRACE(c.name);
+    b.rt->windowFocused = c.windowFocused;
+    b.field().readOnly = c.readOnly;
+    b.rt->focused = c.raw ? b.rawID : b.fieldID;
+    platform::SurfaceEvent ev;
+    ev.Kind = platform::EventModifiers;
+    b.rt->routeEvent(ev);
+    EXPECT_EQ(b.rt->ime.Active, c.active);
+    EXPECT_EQ(told.back().Active, c.active);
+  }
+}
+
 }  // namespace
 }  // namespace orvo::ui
