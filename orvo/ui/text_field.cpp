@@ -125,6 +125,20 @@ float emptyLineHeight(node& e, float width) {
   return l != nullptr ? firstLineHeight(*l) : 0;
 }
 
+// The border shows an invalid value, then focus, then hover; it is chosen
+// at layout, after the build's setters marked the value.
+void fieldBorder(node& e) {
+  engine& rt = *e.c->rt;
+  const Theme& t = rt.passTheme;
+  if (e.invalid) {
+    e.borderC = t.Danger;
+  } else if (fieldFocused(rt, e)) {
+    e.borderC = t.Accent;
+  } else if (std::find(rt.hover.begin(), rt.hover.end(), e.id) != rt.hover.end()) {
+    e.borderC = t.Border.Mix(t.Text, 0.25f);
+  }
+}
+
 float padLeft(const node& e) { return e.pad[3] + e.border[3]; }
 float padTop(const node& e) { return e.pad[0] + e.border[0]; }
 
@@ -190,15 +204,8 @@ node* buildTextField(context& c, std::string* value, bool multiline) {
 
   float s = spacingOf(t);
   n->PaddingY(1.5f * s)->PaddingX(2.5f * s)->Radius({t.Radius})->Background(t.Surface);
-  Color border = t.Border;
-  if (n->invalid) {
-    border = t.Danger;
-  } else if (fieldFocused(rt, *n)) {
-    border = t.Accent;
-  } else if (std::find(rt.hover.begin(), rt.hover.end(), n->id) != rt.hover.end()) {
-    border = t.Border.Mix(t.Text, 0.25f);
-  }
-  n->Border(1, border);
+  // Recoloured by the field's layout, once the build set its invalid mark.
+  n->Border(1, t.Border);
   if (multiline) n->MinHeight(20 * s);
   return n;
 }
@@ -228,6 +235,7 @@ void layoutInput(node& e, float w, float h) {
   editor* ed = fieldEditor(e, true);
   if (ed == nullptr) return;
   engine& rt = *e.c->rt;
+  fieldBorder(e);
   ed->contentW = w;
   ed->originX = padLeft(e);
   ed->originY = padTop(e);

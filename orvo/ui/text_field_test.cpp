@@ -23,6 +23,7 @@
 #include "orvo/ui/api_gen.h"
 #include "orvo/ui/direction.h"
 #include "orvo/ui/editor.h"
+#include "orvo/ui/node.h"
 #include "orvo/ui/runtime.h"
 #include "orvo/ui/state.h"
 #include "orvo/ui/window_test_support.h"
@@ -268,6 +269,30 @@ TEST_F(TextFields, CaretWidthInDevicePixels) {
     EXPECT_EQ(carets, c.carets);
     rt->focused = 0;
   }
+}
+
+TEST_F(TextFields, BorderShowsInvalidThenFocusThenHover) {
+  std::string s = "abc";
+  uint64_t id = 0;
+  node* field = nullptr;
+  bool invalid = false;
+  view = [&](Context& ctx) {
+    Element f = TextInput(ctx, &s);
+    if (invalid) f.Error("Required");
+    id = f.ID();
+    field = f.node();
+  };
+  const Theme& t = rt->passTheme;
+  // The last frame's record, read before the next frame builds anew.
+  auto border = [&] {
+    frame();
+    return field->borderC;
+  };
+  EXPECT_EQ(border(), t.Border);
+  focus(id);
+  EXPECT_EQ(border(), t.Accent);
+  invalid = true;
+  EXPECT_EQ(border(), t.Danger);
 }
 
 TEST_F(TextFields, ColourOnlyRangesKeepTheShape) {
