@@ -90,6 +90,14 @@ Element Segmented(const Context& ctx, int* selected, std::initializer_list<std::
   return construct(ctx, [&](context& c) { return buildSegmented(c, selected, labels); });
 }
 
+Element TextInput(const Context& ctx, std::string* value) {
+  return construct(ctx, [&](context& c) { return buildTextField(c, value, /*multiline=*/false); });
+}
+
+Element TextArea(const Context& ctx, std::string* value) {
+  return construct(ctx, [&](context& c) { return buildTextField(c, value, /*multiline=*/true); });
+}
+
 Element Progress(const Context& ctx, double value) {
   return construct(ctx, [&](context& c) { return buildProgress(c, value); });
 }
@@ -1867,6 +1875,108 @@ Element Element::Step(double step) const {
   if (n == nullptr) return Element();
   setStep(*n, step);
   return Element::of(n);
+}
+
+Element Element::Placeholder(std::string_view text) const {
+  ui::node* n = node();
+  if (n == nullptr) return Element();
+  setPlaceholder(*n, text);
+  return Element::of(n);
+}
+
+Element Element::PlaceholderColor(const ui::Color& color) const {
+  ui::node* n = node();
+  if (n == nullptr) return Element();
+  setPlaceholderColor(*n, color);
+  return Element::of(n);
+}
+
+Element Element::Password() const {
+  ui::node* n = node();
+  if (n == nullptr) return Element();
+  setPassword(*n);
+  return Element::of(n);
+}
+
+Element Element::MaxLength(int length) const {
+  ui::node* n = node();
+  if (n == nullptr) return Element();
+  setMaxLength(*n, length);
+  return Element::of(n);
+}
+
+Element Element::ReadOnly(bool on) const {
+  ui::node* n = node();
+  if (n == nullptr) return Element();
+  setReadOnly(*n, on);
+  return Element::of(n);
+}
+
+Element Element::CaretWidth(float width) const {
+  ui::node* n = node();
+  if (n == nullptr) return Element();
+  setCaretWidth(*n, width);
+  return Element::of(n);
+}
+
+Element Element::Lines(int minimum, int maximum) const {
+  ui::node* n = node();
+  if (n == nullptr) return Element();
+  setLines(*n, minimum, maximum);
+  return Element::of(n);
+}
+
+Element Element::OnPaste(std::function<bool(std::string_view)> fn) const {
+  ui::node* n = node();
+  if (n == nullptr) return Element();
+  setOnPaste(*n, std::move(fn));
+  return Element::of(n);
+}
+
+Element Element::OnTextKey(std::function<bool(const ui::TextKey&)> fn) const {
+  ui::node* n = node();
+  if (n == nullptr) return Element();
+  setOnTextKey(*n, std::move(fn));
+  return Element::of(n);
+}
+
+Element Element::TextRanges(std::initializer_list<ui::TextRange> ranges) const {
+  ui::node* n = node();
+  if (n == nullptr) return Element();
+  setTextRanges(*n, ranges);
+  return Element::of(n);
+}
+
+Element Element::TrackLines(ui::TextLines* lines) const {
+  ui::node* n = node();
+  if (n == nullptr) return Element();
+  trackLines(*n, lines);
+  return Element::of(n);
+}
+
+Element Element::SetTextSelection(int anchor, int caret) const {
+  ui::node* n = node();
+  if (n == nullptr) return Element();
+  setTextSelection(*n, anchor, caret);
+  return Element::of(n);
+}
+
+std::pair<int, int> Element::TextSelection() const {
+  ui::node* n = node();
+  if (n == nullptr) return {};
+  return textSelection(*n);
+}
+
+std::pair<int, int> Element::TextAnchorCaret() const {
+  ui::node* n = node();
+  if (n == nullptr) return {};
+  return textAnchorCaret(*n);
+}
+
+bool Element::Composing() const {
+  ui::node* n = node();
+  if (n == nullptr) return {};
+  return composing(*n);
 }
 
 float Element::AnimateTo(const ui::Key& key, float target, const ui::Animation& a) const {

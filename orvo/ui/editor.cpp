@@ -43,7 +43,7 @@ std::pair<int, int> editor::selection() const {
   return {std::min(sel.caret, sel.anchor), std::max(sel.caret, sel.anchor)};
 }
 
-void editor::process(const Services& services) {
+void editor::process(const Services& services, std::optional<std::pair<float, float>> pointer) {
   std::vector<editEvent> events;
   events.swap(queue);
   for (const editEvent& ev : events) {
@@ -81,18 +81,19 @@ void editor::process(const Services& services) {
   // Events queued while these ran start a new queue; otherwise the storage
   // serves the next frame.
   if (queue.empty()) queue.swap(events);
+  if (dragging && pointer) drag(pointer->first, pointer->second);
 }
 
 void editor::insert(std::string_view raw) {
   if (readOnly) return;
   std::string text = joinCarriageReturns(raw);
   auto [start, end] = selection();
-  std::vector<runeRange> ranges = selectedRanges();
+  std::vector<runeRange> picked = selectedRanges();
   if (start == end && fit(start, start, text).empty()) return;
   record(/*typing=*/start == end && runeCount(text) == 1);
-  if (!ranges.empty()) {
-    for (size_t i = ranges.size(); i-- > 1;) replace(ranges[i].start, ranges[i].end, "");
-    replace(ranges.front().start, ranges.front().end, text);
+  if (!picked.empty()) {
+    for (size_t i = picked.size(); i-- > 1;) replace(picked[i].start, picked[i].end, "");
+    replace(picked.front().start, picked.front().end, text);
   } else {
     replace(editorSelection.caret, editorSelection.caret, text);
   }
@@ -218,16 +219,18 @@ void editor::takeBack(bool redoing) {
 }
 
 void editor::withShown(const std::function<void()>& fn) {
-  editorOptions current{readOnly, password, maxLength, onPaste};
+  editorOptions current{readOnly, password, maxLength, onPaste, onTextKey};
   readOnly = shown.readOnly;
   password = shown.password;
   maxLength = shown.maxLength;
   onPaste = shown.onPaste;
+  onTextKey = shown.onTextKey;
   fn();
   readOnly = current.readOnly;
   password = current.password;
   maxLength = current.maxLength;
   onPaste = std::move(current.onPaste);
+  onTextKey = std::move(current.onTextKey);
 }
 
 void editor::loadBuffer(const TextSnapshot& snapshot) {

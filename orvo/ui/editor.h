@@ -19,6 +19,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -27,10 +28,14 @@
 #include "base/clock.h"
 #include "orvo/internal/platform/surface_event.h"
 #include "orvo/internal/platform/text_input.h"
+#include "orvo/internal/text/params.h"
+#include "orvo/ui/color.h"
 #include "orvo/ui/editor_buffer.h"
 #include "orvo/ui/editor_graphemes.h"
+#include "orvo/ui/span.h"
 #include "orvo/ui/text_area.h"
 #include "orvo/ui/text_buffer.h"
+#include "orvo/ui/text_ranges.h"
 
 namespace orvo::text {
 struct Layout;
@@ -39,6 +44,7 @@ struct Layout;
 namespace orvo::ui {
 
 class Services;
+class TextKey;
 
 // A rune range [start, end).
 struct runeRange {
@@ -108,6 +114,8 @@ struct editorOptions {
   int maxLength = 0;
   // Sees pasted text first; true means handled.
   std::function<bool(std::string_view)> onPaste;
+  // Sees key chords before the field does; true means handled.
+  std::function<bool(const TextKey&)> onTextKey;
 };
 
 inline constexpr int kUndoLimit = 200;
@@ -134,6 +142,18 @@ struct editor {
   int maxLength = 0;
   bool password = false;
   std::function<bool(std::string_view)> onPaste;
+  std::function<bool(const TextKey&)> onTextKey;
+  // An OnTextKey function is running, and the number of the key it got.
+  bool keying = false;
+  uint64_t keySeq = 0;
+  // The caller's bound string; null for selectable text.
+  std::string* value = nullptr;
+  // This build's highlighted ranges, merged into disjoint runs once apart;
+  // the spans last made from them, kept for reuse from frame to frame.
+  std::vector<TextRange> ranges;
+  bool apart = false;
+  std::vector<text::Span> paintStyles;
+  std::vector<Span> paintSpans;
   editorOptions shown;
   float desiredX = 0;
   bool hasDesired = false;
@@ -163,10 +183,22 @@ struct editor {
   float originY = 0;
   // The height of the box the text shows in (PageUp and PageDown).
   float viewHeight = 0;
+  // The field's look, set by its options every build (text_field.cpp): the
+  // placeholder (kept across builds), the caret width in points (0: none),
+  // a text area's (minimum, maximum) visible lines, the content width of
+  // the last layout, and the text system generation the single layout was
+  // shaped in.
+  std::string placeholder;
+  Color placeholderColor;
+  bool placeholderColorSet = false;
+  float caretWidth = 1;
+  std::pair<int, int> lines{0, 0};
+  float contentW = 0;
+  uint64_t layoutGeneration = 0;
 
-  // Hooks the text field widget fills: a single-line field's Enter marks
-  // the element submitted with the key's modifiers, and a paste seen by
-  // OnPaste consumes the build pass. Empty until a widget sets them.
+  // Set by the field that shows the editor (text_field.cpp): a single-line
+  // field's Enter marks the element submitted, and a paste seen by OnPaste
+  // consumes the build pass. Selectable text sets neither.
   std::function<void(uint8_t mods)> submit;
   std::function<void()> consumePass;
 
@@ -175,8 +207,12 @@ struct editor {
   std::pair<int, int> selection() const;
 
   // Applies and empties the queue; key and command events reach the
-  // clipboard through services.
-  void process(const Services& services);
+  // clipboard through services. pointer is where the pointer is, in element
+  // coordinates, while the element is still pressed: a selection drag
+  // follows it every frame, so that the selection grows while the text
+  // scrolls under a still pointer.
+  void process(const Services& services,
+               std::optional<std::pair<float, float>> pointer = std::nullopt);
   // Replaces the selection by text, recorded.
   void insert(std::string_view text);
   // Removes [a, b), recorded.
@@ -212,6 +248,9 @@ struct editor {
 
   // Keys, commands and caret moves (editor_keys.cpp).
   bool wants(uint8_t mods, platform::Key key, bool repeat) const;
+  // Offers k to onTextKey, numbering it and marking the call; true when the
+  // function handled it.
+  bool textKey(TextKey& k);
   void key(const Services& services, uint8_t mods, platform::Key key);
   void command(const Services& services, std::string_view name);
   void move(int p, bool extend);
@@ -228,11 +267,22 @@ struct editor {
   void press(int clicks, int button, float x, float y, bool shift);
   void drag(float x, float y);
   text::CaretPosition hitPosition(float x, float y);
+  // The highlighted ranges over the runes [a, b) of the text, as the
+  // encoded spans to shape with (empty when no range there has a weight)
+  // and as the spans to paint with (none when no range there has a colour).
+  // Offsets of the spans count the composition shown at the caret.
+  std::string rangeKey(int a, int b);
+  std::optional<spanPaint> rangeSpans(int a, int b);
   // Display index (the composition shown at the caret) and back.
   int displayIndex(int p) const;
   int textIndex(int d) const;
 
  private:
+  // The index of the first range holding or following a, merging first.
+  size_t inReach(int a);
+  // Fills paintStyles and paintSpans for [a, b); false when no range there
+  // matters for shaping (a weight) or painting (a colour).
+  bool styleRanges(int a, int b, bool shaping);
   bool emacsKey(platform::Key key, bool extend);
   void visualNext(int direction, bool extend);
   void collapseVisual(int direction);

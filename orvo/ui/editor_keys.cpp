@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "base/std_log.h"
 #include "orvo/internal/text/layout.h"
 #include "orvo/ui/editor.h"
 #include "orvo/ui/editor_words.h"
@@ -116,11 +115,8 @@ void editor::key(const Services& services, uint8_t mods, platform::Key key) {
         insert("\n");
         return;
       }
-      if (!submit) {
-        base::Print("ui: submitting a single-line field is not available without its widget");
-        return;
-      }
-      submit(mods);
+      // Only a field submits; selectable text has nothing to submit.
+      if (submit) submit(mods);
       return;
     case platform::KeyBackspace:
       if (readOnly) return;
@@ -268,11 +264,7 @@ void editor::command(const Services& services, std::string_view name) {
   if (name == "paste" || name == "pasteAndMatchStyle") {
     std::string text = services.ReadClipboard();
     if (onPaste) {
-      if (consumePass) {
-        consumePass();
-      } else {
-        base::Print("ui: consuming the pass for OnPaste is not available without its widget");
-      }
+      if (consumePass) consumePass();
       if (onPaste(text)) return;
     }
     if (!text.empty()) insert(text);

@@ -74,6 +74,9 @@ struct TimelineOptions;
 // Eased progress of a progress from 0 to 1 (motion.h).
 using Easing = float (*)(float);
 class Painter;
+class TextKey;
+class TextLines;
+struct TextRange;
 struct Color;
 struct InputEvent;
 struct ConicGradient;

@@ -19,6 +19,8 @@
 #include "orvo/ui/placement.h"
 #include "orvo/ui/runtime.h"
 #include "orvo/ui/scrolling.h"
+#include "orvo/ui/text_field.h"
+#include "orvo/ui/text_routing.h"
 
 namespace orvo::ui {
 namespace {
@@ -49,6 +51,7 @@ std::unique_ptr<engine> newRuntime(viewFn view, host* windowHost) {
   installPlacement(rt->hooks);
   installScrolling(rt->hooks);
   installLists(rt->hooks);
+  installTextFields(rt->hooks);
   installTransitions(rt->hooks);
   rt->windowFocused = true;
   auto link = std::make_shared<engineLink>();
@@ -308,6 +311,7 @@ void engine::endFrame() {
     close();
     return;
   }
+  updateTextInput(*this);
   closeDropped();
 }
 

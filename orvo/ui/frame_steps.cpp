@@ -9,6 +9,7 @@
 #include "orvo/ui/pose.h"
 #include "orvo/ui/scrollbar.h"
 #include "orvo/ui/scrolling.h"
+#include "orvo/ui/text_routing.h"
 #include "orvo/ui/transform.h"
 
 namespace orvo::ui {
@@ -19,7 +20,12 @@ frameSteps defaultSteps() {
   steps.paint = paint;
   steps.onScrollbar = onScrollbar;
   steps.glide = glide;
-  steps.routeInput = routeInput;
+  // Every event may move focus or the caret: the host hears what takes text.
+  steps.routeInput = [](engine& rt, const platform::SurfaceEvent& ev) {
+    bool taken = routeInput(rt, ev);
+    updateTextInput(rt);
+    return taken;
+  };
   steps.endPress = endPress;
   steps.updateHover = rehover;
   steps.routeKeys = routeKeys;

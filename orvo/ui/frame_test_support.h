@@ -32,6 +32,7 @@ class recordingHost : public host {
   std::string locale() override { return "en"; }
   platform::Preferences preferences() override { return {}; }
   void invalidate() override { invalidations++; }
+  void setTextInput(const platform::TextInputState& state) override { textInputs.push_back(state); }
   bool active() override { return isActive; }
 
   surfaceSize windowSize{400, 300, 2};
@@ -47,6 +48,7 @@ class recordingHost : public host {
   std::vector<base::TimePoint> afterTimers;
   std::vector<base::TimePoint> repaintTimers;
   int invalidations = 0;
+  std::vector<platform::TextInputState> textInputs;
 };
 
 // Places each element's in-flow children one under the other inside its

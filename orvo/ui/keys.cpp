@@ -18,6 +18,7 @@
 #include "orvo/ui/observers.h"
 #include "orvo/ui/pointer.h"
 #include "orvo/ui/runtime.h"
+#include "orvo/ui/text_key.h"
 
 namespace orvo::ui {
 namespace {
@@ -245,6 +246,7 @@ bool keyPress(engine& rt, const platform::SurfaceEvent& ev) {
     restartBlink(rt);
     return true;
   }
+  if (focused != nullptr && offerTextKey(rt, *focused, m, k, ev.Repeat)) return true;
   if (focused != nullptr && queueEditorKey(rt, *focused, ev, m, k)) return true;
   if (focused != nullptr && focused->listKeys && !claimedBy(rt, m, k, /*withWindow=*/true) &&
       typeAhead(rt, *focused, m, k)) {

@@ -214,6 +214,7 @@ void Painter::element(node& e) {
     }
     if (e.kind == Kind::kIcon) iconContent(e);
     if (e.kind == Kind::kImage) image(e);
+    if (e.kind == Kind::kTextInput && stages().paintInput != nullptr) stages().paintInput(*this, e);
   }
 
   bool pushed = false;

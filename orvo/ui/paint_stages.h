@@ -86,6 +86,9 @@ struct paintStages {
   // painter's inline element), under its glyphs. Filled by text editing.
   std::function<void(Painter& p, const text::Layout& l, float x, float y, const textStyle& style)>
       selection;
+  // The text of an element of the input kind (placeholder, selection, text,
+  // composition, caret). Filled by the first text field.
+  void (*paintInput)(Painter& p, node& e) = nullptr;
 };
 paintStages& stages();
 // Fill the text stages; called by the setters that first use them.

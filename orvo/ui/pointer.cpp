@@ -24,6 +24,7 @@
 #include "orvo/ui/observers.h"
 #include "orvo/ui/runtime.h"
 #include "orvo/ui/scroll_input.h"
+#include "orvo/ui/text_routing.h"
 #include "orvo/ui/transform.h"
 
 namespace orvo::ui {
@@ -546,6 +547,7 @@ bool routeInput(engine& rt, const platform::SurfaceEvent& ev) {
     case EventComposition:
     case EventCommand:
     case EventCommandEnabled:
+      return textEventIn(rt, ev);
     case EventFileDragOver:
     case EventFileDragExit:
     case EventFileDrop:

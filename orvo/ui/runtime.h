@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "base/clock.h"
+#include "orvo/internal/platform/text_input.h"
 #include "orvo/internal/scene/scene.h"
 #include "orvo/ui/actions.h"
 #include "orvo/ui/commit.h"
@@ -282,6 +283,8 @@ class engine {
   uint64_t focused = 0;        // id of the focused element
   base::TimePoint blinkStart;  // when the caret blink last restarted
   bool windowFocused = true;
+  // The text-input state last handed to the host (text_routing.cpp).
+  platform::TextInputState ime;
   bool focusVisible = false;  // focus is shown (it came from the keyboard)
   bool focusRead = false, activeRead = false, keysRead = false, withinRead = false;
   bool leftRead = false;  // the view asked whether focus left an element

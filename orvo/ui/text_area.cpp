@@ -8,6 +8,7 @@
 #include "orvo/internal/text/system.h"
 #include "orvo/ui/editor.h"
 #include "orvo/ui/paint.h"
+#include "orvo/ui/text_field.h"
 
 namespace orvo::ui {
 namespace {
@@ -21,18 +22,9 @@ text::Params paragraphParams(const text::Params& p) {
   out.Text.clear();
   out.KeepSpaces = true;
   out.MaxLines = 0;
-  // Highlighted ranges are keyed per paragraph; until a field brings them,
-  // paragraphs carry no spans.
+  // Highlighted ranges are keyed per paragraph (paraLayout).
   out.Spans.clear();
   return out;
-}
-
-// The text with the composition shown at the caret.
-std::string displayText(const editor& ed) {
-  std::string text = ed.buf.string();
-  if (ed.compose.empty()) return text;
-  text.insert(static_cast<size_t>(ed.buf.byteOf(ed.editorSelection.caret)), ed.compose);
-  return text;
 }
 
 }  // namespace
@@ -117,8 +109,10 @@ const text::Layout& area::paraLayout(editor& ed, int i) {
   paragraph& q = paras[static_cast<size_t>(i)];
   bool composing = composePara(ed) == i;
   const std::string& compose = composing ? ed.compose : std::string();
-  if (q.layout != nullptr && q.compose == compose && q.spans.empty()) return *q.layout;
+  std::string key = ed.rangeKey(ed.buf.start(i), ed.buf.end(i));
+  if (q.layout != nullptr && q.compose == compose && q.spans == key) return *q.layout;
   text::Params p = params;
+  p.Spans = key;
   p.Text = ed.buf.text(i);
   if (composing) {
     int at = ed.editorSelection.caret - ed.buf.start(i);
@@ -137,7 +131,7 @@ const text::Layout& area::paraLayout(editor& ed, int i) {
   }
   q.layout = std::move(made);
   q.compose = compose;
-  q.spans.clear();
+  q.spans = std::move(key);
   q.h = h;
   return *q.layout;
 }
@@ -312,12 +306,15 @@ std::optional<base::Duration> area::paint(editor& ed, Painter& painter, float x,
   for (int j = std::max(first, 0); j <= std::min(last, count - 1); ++j) {
     const text::Layout& l = paraLayout(ed, j);
     float top = y + static_cast<float>(hs.top(j) - scroll);
-    painter.textBackgrounds(l, nullptr, x, top, style);
-    if (look.focused) {
-      for (const text::Rect& r : selectionRects(ed, j))
-        painter.Fill({x + r.X, top + r.Y, r.W, r.H}, look.selection, 0);
-    }
-    painter.textForeground(l, nullptr, x, top, look.text, style);
+    std::vector<text::Rect> selected;
+    if (look.focused) selected = selectionRects(ed, j);
+    // Made last: finding a layout refills the editor's span lists.
+    std::optional<spanPaint> spans = ed.rangeSpans(ed.buf.start(j), ed.buf.end(j));
+    const spanPaint* sp = spans ? &*spans : nullptr;
+    painter.textBackgrounds(l, sp, x, top, style);
+    for (const text::Rect& r : selected)
+      painter.Fill({x + r.X, top + r.Y, r.W, r.H}, look.selection, 0);
+    painter.textForeground(l, sp, x, top, look.text, style);
     if (j != composing) continue;
     int at = local(ed, j, ed.editorSelection.caret);
     for (const text::Rect& r : l.Selection(at, at + runeCount(ed.compose)))
