@@ -155,8 +155,11 @@ class extraPtr {
 
 // A block's cached inline result: the list and the texts it views in one
 // allocation, so that the result of a short table cell costs one small piece
-// of memory and a Block holds one pointer. A copy is a deep copy whose texts
-// view its own storage.
+// of memory and a Block holds one pointer. The element count sits between
+// the list and the texts, where it needs four bytes rather than the eight
+// that alignment asks of anything placed before the list: a one-element
+// result with a short text then fits the allocator's next smaller size. A
+// copy is a deep copy whose texts view its own storage.
 class inlineResult {
  public:
   inlineResult() = default;
@@ -173,11 +176,11 @@ class inlineResult {
   char* text() const;
 
  private:
-  struct head {
-    std::uint32_t count = 0;
-    std::uint32_t chars = 0;
-  };
-  head* p_ = nullptr;
+  std::size_t count() const;
+  // The allocation's start, where the list begins.
+  void* base() const;
+
+  std::uint32_t* p_ = nullptr;  // the element count, just past the list
 };
 }  // namespace detail
 

@@ -21,22 +21,30 @@ static_assert(sizeof(Block) <= 96);
 
 inlineResult::inlineResult(std::size_t count, std::size_t chars) {
   if (count == 0 && chars == 0) return;
-  static_assert(sizeof(head) % alignof(Inline) == 0);
-  void* raw = ::operator new(sizeof(head) + count * sizeof(Inline) + chars);
-  p_ = new (raw) head{static_cast<std::uint32_t>(count), static_cast<std::uint32_t>(chars)};
-  std::uninitialized_default_construct_n(list().data(), count);
+  void* raw = ::operator new(count * sizeof(Inline) + sizeof(std::uint32_t) + chars);
+  std::uninitialized_default_construct_n(static_cast<Inline*>(raw), count);
+  static_assert(sizeof(Inline) % alignof(std::uint32_t) == 0);
+  p_ = new (static_cast<Inline*>(raw) + count) std::uint32_t(static_cast<std::uint32_t>(count));
 }
 
 inlineResult::inlineResult(const inlineResult& o) {
   if (!o.p_) return;
-  inlineResult made(o.p_->count, o.p_->chars);
-  std::memcpy(made.text(), o.text(), o.p_->chars);
+  // Every view points into the storage, so the texts end where the last
+  // one does; copies are rare (undo copies of blocks) and need no stored size.
   const char* from = o.text();
+  std::span<const Inline> src = o.list();
+  std::size_t chars = 0;
+  for (const Inline& in : src) {
+    for (std::string_view v : {in.Text, in.Dest, in.Title}) {
+      if (!v.empty()) chars = std::max(chars, static_cast<std::size_t>(v.data() - from) + v.size());
+    }
+  }
+  inlineResult made(src.size(), chars);
+  std::memcpy(made.text(), from, chars);
   char* to = made.text();
   auto rebase = [&](std::string_view v) {
     return v.empty() ? std::string_view() : std::string_view(to + (v.data() - from), v.size());
   };
-  std::span<const Inline> src = o.list();
   std::span<Inline> dst = made.list();
   for (std::size_t k = 0; k < src.size(); k++) {
     dst[k] = src[k];
@@ -58,16 +66,24 @@ inlineResult& inlineResult::operator=(inlineResult&& o) noexcept {
   return *this;
 }
 
-inlineResult::~inlineResult() { ::operator delete(p_); }
+inlineResult::~inlineResult() {
+  if (p_) ::operator delete(base());
+}
+
+std::size_t inlineResult::count() const { return p_ ? *p_ : 0; }
+
+void* inlineResult::base() const {
+  return reinterpret_cast<char*>(p_) - std::size_t{*p_} * sizeof(Inline);
+}
 
 std::span<Inline> inlineResult::list() const {
   if (!p_) return {};
-  return {reinterpret_cast<Inline*>(p_ + 1), p_->count};
+  return {static_cast<Inline*>(base()), count()};
 }
 
 char* inlineResult::text() const {
   if (!p_) return nullptr;
-  return reinterpret_cast<char*>(reinterpret_cast<Inline*>(p_ + 1) + p_->count);
+  return reinterpret_cast<char*>(p_ + 1);
 }
 
 }  // namespace detail

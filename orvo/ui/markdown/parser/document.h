@@ -242,7 +242,9 @@ class Document {
   int displayCut() const;
   int heldTableRow(int cut);
   // document_edit.cpp
-  detail::removedDefs truncate(int first, int from);
+  // Removes blocks from first on; their inline results are kept for reuse
+  // unless keep is false (nothing can take them back).
+  detail::removedDefs truncate(int first, int from, bool keep = true);
   void keepInline(int i);
   detail::removedDefs dropDefinitions(int first, int from);
   void refsChanged(const detail::removedDefs& removed, int first, int from);

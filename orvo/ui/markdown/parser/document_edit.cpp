@@ -27,10 +27,12 @@ void Document::keepInline(int j) {
   oldInl.push_back(std::move(saved));
 }
 
-detail::removedDefs Document::truncate(int first, int from) {
+detail::removedDefs Document::truncate(int first, int from, bool keep) {
   oldInl.clear();
   oldInlAt.clear();
-  for (int j = first; j < Len(); j++) keepInline(j);
+  if (keep) {
+    for (int j = first; j < Len(); j++) keepInline(j);
+  }
   blocks[0].Next = first;
   if (first < Len()) {
     blocks[0].parse.lastChild = blocks[static_cast<size_t>(first)].parse.prev;
@@ -182,7 +184,10 @@ void Document::edit(int start, int end, std::string_view text) {
   int keptTail = tail;
   int keptHealed = healedAt;
 
-  auto removed = truncate(rb, roff);
+  // Emptying the text leaves no block to take a kept result back: a long
+  // document cleared would otherwise copy every block's content to keep it.
+  bool emptied = src.size() - static_cast<size_t>(end - start) + text.size() == 0;
+  auto removed = truncate(rb, roff, /*keep=*/!emptied);
   buf->replace(src.substr(0, static_cast<size_t>(start)), text,
                src.substr(static_cast<size_t>(end)));
   src = buf->view();

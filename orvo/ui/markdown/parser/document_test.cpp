@@ -79,6 +79,51 @@ TEST(Document, AReusedInlineResultKeepsItsOwnTexts) {
   EXPECT_EQ(list[2].Text, "a&b");
 }
 
+// A copy (an undo copy of a block) finds how many text bytes to take from
+// the views themselves: it must take every byte the last view reaches,
+// whichever field that is, and leave the copy viewing only its own storage.
+TEST(Document, ACopiedInlineResultTakesEveryTextItViews) {
+  struct views {
+    std::string_view text, dest, title;
+  };
+  const std::vector<std::vector<views>> cases = {
+      {{"abc", "", ""}},
+      {{"", "/u", "t"}, {"x", "", ""}},
+      {{"a", "", ""}, {"", "", ""}, {"", "/dest", "a title"}},
+  };
+  for (const auto& lists : cases) {
+    std::string all;
+    for (const views& v : lists)
+      all += std::string(v.text) + std::string(v.dest) + std::string(v.title);
+    detail::inlineResult made(lists.size(), all.size());
+    std::copy(all.begin(), all.end(), made.text());
+    size_t at = 0;
+    auto take = [&](std::string_view v) {
+      std::string_view out(made.text() + at, v.size());
+      at += v.size();
+      return v.empty() ? std::string_view() : out;
+    };
+    for (size_t k = 0; k < lists.size(); k++) {
+      made.list()[k].Text = take(lists[k].text);
+      made.list()[k].Dest = take(lists[k].dest);
+      made.list()[k].Title = take(lists[k].title);
+    }
+    detail::inlineResult copy(made);
+    made = {};
+    ASSERT_EQ(copy.list().size(), lists.size());
+    for (size_t k = 0; k < lists.size(); k++) {
+      const Inline& in = copy.list()[k];
+      EXPECT_EQ(in.Text, lists[k].text);
+      EXPECT_EQ(in.Dest, lists[k].dest);
+      EXPECT_EQ(in.Title, lists[k].title);
+      for (std::string_view v : {in.Text, in.Dest, in.Title}) {
+        if (v.empty()) continue;
+        EXPECT_TRUE(v.data() >= copy.text() && v.data() + v.size() <= copy.text() + all.size());
+      }
+    }
+  }
+}
+
 TEST(Document, EditInTheMiddleKeepsTheBlocksAfterIt) {
   Document d(kAll);
   ASSERT_TRUE(d.Set("one *x*\n\ntwo\n\nthree *y*\n").has_value());

@@ -86,8 +86,12 @@ class HtmlWriter {
 
   std::string run() {
     // HTML is seldom much longer than its source; reserving that much spares
-    // copying a long output several times while it grows.
-    out_.reserve(d_.Source().size() + d_.Source().size() / 4 + 64);
+    // copying a long output several times while it grows. Footnotes are the
+    // exception: a reference of a few bytes and its note's list item write
+    // about two hundred, so room is reserved for them as well (never more
+    // than a few times the source, whatever the definitions alone would ask).
+    std::size_t size = d_.Source().size();
+    out_.reserve(size + size / 4 + 64 + std::min(d_.notes.size() * kNoteBytes, 8 * size));
     blocks(0);
     footnotes();
     return std::move(out_);
@@ -425,6 +429,8 @@ class HtmlWriter {
     }
     out_.append("</ol>\n</section>\n");
   }
+
+  static constexpr std::size_t kNoteBytes = 192;
 
   Document& d_;
   std::string out_;

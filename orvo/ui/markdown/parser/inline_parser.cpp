@@ -768,6 +768,9 @@ void InlineParser::parseCloseBracket() {
     }
     if (!matched) pos = p;
   }
+  // The label the reference lookup below recorded, if any: a footnote
+  // reference records the same text ("^" and its label) as a rule.
+  std::string recorded;
   if (!matched) {
     int beforeLabel = pos;
     int labelLen = parseLinkLabel();
@@ -786,7 +789,8 @@ void InlineParser::parseCloseBracket() {
       std::string key = normalizeLabel(label);
       if (!key.empty()) {
         recordLabel(key);
-        if (const linkRef* found = d->refs.find(key)) {
+        recorded = std::move(key);
+        if (const linkRef* found = d->refs.find(recorded)) {
           dest = found->dest;
           title = found->title;
           matched = true;
@@ -820,7 +824,12 @@ void InlineParser::parseCloseBracket() {
     if (inner.size() >= 2 && inner.front() == '^' && inner.size() <= 1000) {
       std::string_view labelText = inner.substr(1);
       std::string key = normalizeLabel(labelText);
-      recordLabel("^" + key);
+      // Recorded once: a label added twice costs the table a compaction
+      // when it next reads its additions.
+      if (recorded.size() != key.size() + 1 || recorded.front() != '^' ||
+          recorded.compare(1, std::string::npos, key) != 0) {
+        recordLabel("^" + key);
+      }
       if (!key.empty() && d->notes.find(key) != nullptr) {
         processEmphasis(opener.index, /*final=*/false);
         for (int m = nodes[static_cast<size_t>(opener.node)].next; m >= 0;) {
