@@ -8,6 +8,7 @@
 #include <thread>
 #include <vector>
 
+#include "apps/mac/internal/appstate/standin_state_test_support.h"
 #include "apps/mac/internal/appstate/state.h"
 #include "apps/mac/internal/appstate/state_test_support.h"
 #include "apps/mac/internal/zibapi/errors.h"
@@ -425,6 +426,107 @@ TEST(SkillsOnConnection, TheFirstReadsIncludeTheListWithoutRefresh) {
   state.Start(base::Background());
   EXPECT_TRUE(waiter.WaitFor(state, [](const Snapshot& s) { return s.Skills.List != nullptr; }));
   EXPECT_EQ(engine->SkillCalls.Calls(), (Calls{"list"}));
+}
+
+// The same operations through the engine client against the stand-in engine.
+class SkillsOverStandin : public StandinFixture {
+ protected:
+  std::vector<std::pair<std::string, bool>> installedNow() {
+    std::vector<std::pair<std::string, bool>> out;
+    const SkillsView s = state().Snapshot().Skills;
+    if (s.List == nullptr || !s.List->Installed) return out;
+    for (const zibapi::InstalledSkill& skill : *s.List->Installed) {
+      out.emplace_back(skill.Name, skill.Enabled);
+    }
+    return out;
+  }
+  int skillChanges() {
+    int n = 0;
+    for (const char* verb : {"plan", "apply", "set", "remove"}) {
+      n += CallsTo(engine(), "POST", std::string("/api/skills/") + verb);
+    }
+    return n;
+  }
+};
+
+TEST_F(SkillsOverStandin, PlanConfirmSwitchAndRemove) {
+  using Installed = std::vector<std::pair<std::string, bool>>;
+  Load(R"({"skills":{"managed":true,
+    "installed":[{"name":"old","enabled":true,"withdrawn":{"reason":"bad","blocked":true}}],
+    "available":[{"name":"lint","uses":{"scripts":["run.sh"]}},{"name":"docs"}],
+    "catalog":{"fetchedAt":null,"error":null}}})");
+  State& s = MakeState();
+  const base::Context ctx = base::Background();
+  s.RefreshSkillCatalog(ctx);
+  EXPECT_EQ(CallsTo(engine(), "POST", "/api/skills/refresh"), 1);
+  ASSERT_EQ(installedNow(), (Installed{{"old", true}}));
+
+  // A featured skill without scripts installs at once.
+  s.PlanSkill(ctx, zibapi::SkillSource{.Store = "docs"}, "");
+  EXPECT_FALSE(s.Snapshot().Skills.Plan.has_value());
+  EXPECT_EQ(installedNow(), (Installed{{"old", true}, {"docs", true}}));
+
+  // One that runs scripts waits for the go-ahead, which sends what it asked.
+  s.PlanSkill(ctx, zibapi::SkillSource{.Store = "lint"}, "");
+  std::optional<zibapi::SkillPlan> plan = s.Snapshot().Skills.Plan;
+  ASSERT_TRUE(plan.has_value());
+  EXPECT_EQ(plan->Confirm, std::optional<std::vector<std::string>>({"scripts"}));
+  s.ApplySkill(ctx, plan->ID);
+  EXPECT_EQ(s.Snapshot().Skills.Error, "");
+  EXPECT_EQ(installedNow(), (Installed{{"old", true}, {"docs", true}, {"lint", true}}));
+
+  struct Case {
+    std::string name;
+    std::function<void()> act;
+    std::string error;
+    Installed after;
+  };
+  const std::vector<Case> cases = {
+      {"switch off",
+       [&] { s.SetSkillEnabled(ctx, "docs", false); },
+       "",
+       {{"old", true}, {"docs", false}, {"lint", true}}},
+      {"remove", [&] { s.RemoveSkill(ctx, "lint"); }, "", {{"old", true}, {"docs", false}}},
+      {"unknown",
+       [&] { s.RemoveSkill(ctx, "lint"); },
+       "unknown-skill",
+       {{"old", true}, {"docs", false}}},
+      {"blocked",
+       [&] { s.SetSkillEnabled(ctx, "old", true); },
+       "blocked",
+       {{"old", true}, {"docs", false}}},
+      {"unknown in the catalog",
+       [&] { s.PlanSkill(ctx, zibapi::SkillSource{.Store = "x"}, ""); },
+       "unknown-skill",
+       {{"old", true}, {"docs", false}}},
+      {"an engine refusal",
+       [&] {
+         Refuse(engine(), "POST", "/api/skills/plan", 422, "signature");
+         s.PlanSkill(ctx, zibapi::SkillSource{.Github = "https://github.com/a/fmt"}, "");
+       },
+       "signature",
+       {{"old", true}, {"docs", false}}},
+      {"a stale plan",
+       [&] {
+         s.PlanSkill(ctx, zibapi::SkillSource{.Path = "/Users/me/fmt"}, "");
+         s.ApplySkill(ctx, "plan-0");
+       },
+       "plan-gone",
+       {{"old", true}, {"docs", false}}},
+  };
+  for (const Case& c : cases) {
+    c.act();
+    EXPECT_EQ(s.Snapshot().Skills.Error, c.error) << c.name;
+    EXPECT_EQ(installedNow(), c.after) << c.name;
+  }
+
+  // Once the configuration manages the skills, nothing is sent at all.
+  Load(R"({"skills":{"managed":false,"installed":[{"name":"docs","enabled":true}]}})");
+  s.RefreshSkills(ctx);
+  const int sent = skillChanges();
+  s.SetSkillEnabled(ctx, "docs", false);
+  s.PlanSkill(ctx, zibapi::SkillSource{.Store = "lint"}, "");
+  EXPECT_EQ(skillChanges(), sent);
 }
 
 }  // namespace skills_test
