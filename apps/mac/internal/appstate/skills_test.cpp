@@ -161,7 +161,6 @@ TEST_F(SkillsFixture, EveryChangeAndReadKeepsItsFailureCode) {
     EXPECT_EQ(namesOf(view()), std::vector<std::string>{"lint"}) << "kept list " << c.name;
   }
   // A success empties both codes.
-  skills().Switch = nullptr;
   skills().Switch = [](const base::Context&, std::string_view, bool) -> base::Result<void> {
     return base::Ok();
   };
