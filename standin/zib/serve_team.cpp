@@ -3,6 +3,8 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
+
 #include "standin/zib/serve.h"
 #include "standin/zib/state_edit.h"
 
@@ -51,6 +53,89 @@ base::Json* installed(StateEdit& edit, const std::string& name) {
   return nullptr;
 }
 
+// The catalog entry named `name` in the skills' "available", or null.
+const base::Json* featured(StateEdit& edit, const std::string& name) {
+  const base::Json& list = edit.Member("skills", base::Json::object())["available"];
+  if (!list.is_array()) return nullptr;
+  for (const base::Json& entry : list) {
+    if (entry.value("name", "") == name) return &entry;
+  }
+  return nullptr;
+}
+
+// The last segment of a folder path or a GitHub address.
+std::string lastSegment(std::string text) {
+  while (!text.empty() && text.back() == '/') text.pop_back();
+  const size_t slash = text.rfind('/');
+  return slash == std::string::npos ? text : text.substr(slash + 1);
+}
+
+// A preview of an install or update, kept in "skillPlans" until applied. As
+// the engine does, it asks for the user's go-ahead for scripts a skill runs
+// and for an unsigned source (a folder or GitHub).
+Answer planSkill(StateEdit& edit, const base::Json& body) {
+  const base::Json from = body.value("from", base::Json::object());
+  const std::string update = body.value("update", "");
+  std::string name = update;
+  std::string kind = "store";
+  base::Json confirm = base::Json::array();
+  if (!update.empty()) {
+    const base::Json* skill = installed(edit, update);
+    if (skill == nullptr) return Refusal(404, "unknown-skill");
+    kind = (*skill).value(base::Json::json_pointer("/origin/kind"), std::string("store"));
+  } else if (from.contains("store")) {
+    name = from.value("store", "");
+    const base::Json* entry = featured(edit, name);
+    if (entry == nullptr) return Refusal(404, "unknown-skill");
+    if (!entry->value(base::Json::json_pointer("/uses/scripts"), base::Json::array()).empty()) {
+      confirm.push_back("scripts");
+    }
+  } else if (from.contains("path") || from.contains("github")) {
+    kind = from.contains("path") ? "folder" : "github";
+    name = lastSegment(from.value(kind == "folder" ? "path" : "github", ""));
+    confirm.push_back("unsigned");
+  }
+  if (name.empty()) return Refusal(400, "invalid");
+  const std::string id = fmt::format("plan-{}", edit.NextID("skillPlans"));
+  base::Json plan = {{"id", id},
+                     {"name", name},
+                     {"description", ""},
+                     {"origin", {{"kind", kind}}},
+                     {"files", base::Json::array()},
+                     {"bytes", 0},
+                     {"confirm", confirm}};
+  edit.Member("skillPlans").push_back(plan);
+  return JSONAnswer(plan);
+}
+
+// Installs a kept plan when every item it asks about is confirmed; the plan
+// is used up by the install.
+Answer applySkill(StateEdit& edit, const base::Json& body) {
+  const std::string id = body.value("id", "");
+  const base::Json confirmed = body.value("confirmed", base::Json());
+  if (id.empty() || !confirmed.is_array()) return BadRequest();
+  base::Json& plans = edit.Member("skillPlans");
+  auto plan =
+      std::ranges::find_if(plans, [&](const base::Json& p) { return p.value("id", "") == id; });
+  if (plan == plans.end()) return Refusal(404, "plan-gone");
+  for (const base::Json& item : (*plan)["confirm"]) {
+    if (std::ranges::find(confirmed, item) == confirmed.end()) return Refusal(409, "needs-confirm");
+  }
+  const std::string name = plan->value("name", "");
+  base::Json skill = {
+      {"name", name}, {"enabled", true}, {"group", "user"}, {"origin", (*plan)["origin"]}};
+  plans.erase(plan);
+  if (base::Json* old = installed(edit, name)) {
+    *old = std::move(skill);
+  } else {
+    edit.Member("skills")["installed"].push_back(std::move(skill));
+  }
+  edit.Touch("settings");
+  return JSONAnswer({{"name", name}});
+}
+
+// The skill routes. Every change is refused while the engine does not manage
+// the skills (the Mac's configuration does).
 Answer skill(EngineState& data, const Call& call, std::string_view verb) {
   std::optional<base::Json> body = BodyObject(call);
   if (verb == "refresh") {
@@ -59,27 +144,32 @@ Answer skill(EngineState& data, const Call& call, std::string_view verb) {
     return JSONAnswer(skills);
   }
   if (!body) return BadRequest();
-  if (verb == "plan") {
-    int64_t plan = 0;
-    data.Edit([&](StateEdit& edit) { plan = edit.NextID("plans"); });
-    return JSONAnswer({{"id", fmt::format("plan-{}", plan)},
-                       {"name", body->value("name", fmt::format("skill-{}", plan))},
-                       {"bytes", 0},
-                       {"confirm", base::Json::array()}});
-  }
-  const std::string name = verb == "apply" ? body->value("id", "") : body->value("name", "");
-  if (name.empty() || (verb == "apply" && !(*body)["confirmed"].is_array())) return BadRequest();
   Answer answer = JSONAnswer(base::Json::object());
   data.Edit([&](StateEdit& edit) {
-    base::Json* skill = installed(edit, name);
-    if (verb == "apply") {
-      edit.Member("skills")["installed"].push_back({{"name", name}, {"enabled", true}});
-      answer = JSONAnswer({{"name", name}});
-    } else if (skill == nullptr) {
-      answer = Refusal(404, "not-found");
+    if (!edit.Member("skills", base::Json::object()).value("managed", false)) {
+      answer = Refusal(403, "unmanaged");
       return;
-    } else if (verb == "set") {
-      (*skill)["enabled"] = body->value("enabled", false);
+    }
+    if (verb == "plan") {
+      answer = planSkill(edit, *body);
+      return;
+    }
+    if (verb == "apply") {
+      answer = applySkill(edit, *body);
+      return;
+    }
+    base::Json* skill = installed(edit, body->value("name", ""));
+    if (skill == nullptr) {
+      answer = Refusal(404, "unknown-skill");
+      return;
+    }
+    if (verb == "set") {
+      const bool on = body->value("enabled", false);
+      if (on && skill->value(base::Json::json_pointer("/withdrawn/blocked"), false)) {
+        answer = Refusal(409, "blocked");
+        return;
+      }
+      (*skill)["enabled"] = on;
     } else {
       base::Json& list = edit.Member("skills")["installed"];
       list.erase(std::ranges::find(list, *skill));

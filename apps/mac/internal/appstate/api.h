@@ -27,6 +27,7 @@
 #include "apps/mac/internal/zibapi/records_queue.h"
 #include "apps/mac/internal/zibapi/records_seats.h"
 #include "apps/mac/internal/zibapi/records_sessions.h"
+#include "apps/mac/internal/zibapi/records_skills.h"
 #include "apps/mac/internal/zibapi/records_task_detail.h"
 #include "apps/mac/internal/zibapi/records_tasks.h"
 #include "apps/mac/internal/zibapi/records_team.h"
@@ -42,6 +43,7 @@ class TaskMover;
 class TaskReopener;
 class TaskLockLister;
 class TeamCaller;
+class SkillsCaller;
 
 class API {
  public:
@@ -59,6 +61,8 @@ class API {
   virtual TaskLockLister* taskLockLister() { return nullptr; }
   // The optional agent-team operations; null when not offered.
   virtual TeamCaller* teamCaller() { return nullptr; }
+  // The optional skills operations; null when not offered.
+  virtual SkillsCaller* skillsCaller() { return nullptr; }
   // This device's standing with the engine.
   [[nodiscard]] virtual base::Result<zibapi::MeResponse> Me(const base::Context& ctx) = 0;
   // Follows the event stream until a fatal refusal or the end of ctx.
@@ -182,6 +186,27 @@ class TeamCaller {
                                                                       std::string_view text) = 0;
 };
 
+// The installed skills and the catalog, plans of an install or update, and
+// the changes. The reads give the whole list; RefreshSkills first has the
+// engine fetch its catalog again.
+class SkillsCaller {
+ public:
+  virtual ~SkillsCaller() = default;
+  [[nodiscard]] virtual base::Result<zibapi::SkillsResponse> Skills(const base::Context& ctx) = 0;
+  [[nodiscard]] virtual base::Result<zibapi::SkillsResponse> RefreshSkills(
+      const base::Context& ctx) = 0;
+  [[nodiscard]] virtual base::Result<zibapi::SkillPlan> PlanSkill(
+      const base::Context& ctx, const zibapi::SkillPlanRequest& request) = 0;
+  // The installed skill's name.
+  [[nodiscard]] virtual base::Result<std::string> ApplySkill(
+      const base::Context& ctx, std::string_view planID,
+      std::span<const std::string> confirmed) = 0;
+  [[nodiscard]] virtual base::Result<void> SetSkillEnabled(const base::Context& ctx,
+                                                           std::string_view name, bool on) = 0;
+  [[nodiscard]] virtual base::Result<void> RemoveSkill(const base::Context& ctx,
+                                                       std::string_view name) = 0;
+};
+
 // Optional task operations, asked of the current API when an action needs
 // them (the engine client offers all); an action whose interface is missing
 // behaves as when there is no client.
@@ -238,7 +263,8 @@ class ClientAPI final : public API,
                         public TaskMover,
                         public TaskReopener,
                         public TaskLockLister,
-                        public TeamCaller {
+                        public TeamCaller,
+                        public SkillsCaller {
  public:
   explicit ClientAPI(std::unique_ptr<zibapi::Client> client);
   ~ClientAPI() override;
@@ -250,6 +276,7 @@ class ClientAPI final : public API,
   TaskReopener* taskReopener() override { return this; }
   TaskLockLister* taskLockLister() override { return this; }
   TeamCaller* teamCaller() override { return this; }
+  SkillsCaller* skillsCaller() override { return this; }
   base::Result<zibapi::MeResponse> Me(const base::Context& ctx) override;
   base::Result<std::optional<zibapi::RelayInfo>> Relay(const base::Context& ctx) override;
   base::Error Events(const base::Context& ctx, const zibapi::EventHandlers& handlers) override;
@@ -334,6 +361,15 @@ class ClientAPI final : public API,
                                 const std::map<std::string, zibapi::RawJSON>& fields) override;
   base::Result<zibapi::RuleDraft> DraftTeamRule(const base::Context& ctx,
                                                 std::string_view text) override;
+  base::Result<zibapi::SkillsResponse> Skills(const base::Context& ctx) override;
+  base::Result<zibapi::SkillsResponse> RefreshSkills(const base::Context& ctx) override;
+  base::Result<zibapi::SkillPlan> PlanSkill(const base::Context& ctx,
+                                            const zibapi::SkillPlanRequest& request) override;
+  base::Result<std::string> ApplySkill(const base::Context& ctx, std::string_view planID,
+                                       std::span<const std::string> confirmed) override;
+  base::Result<void> SetSkillEnabled(const base::Context& ctx, std::string_view name,
+                                     bool on) override;
+  base::Result<void> RemoveSkill(const base::Context& ctx, std::string_view name) override;
   zibapi::Client& client() { return *client_; }
 
  private:

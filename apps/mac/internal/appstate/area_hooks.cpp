@@ -2,8 +2,8 @@
 // that arrive with their own work: the highlights, to-dos, AI accounts,
 // skills and feedback drafts, and what Unpair clears of the areas. Each area
 // fills its function here; until then the call does nothing and the state
-// shows what it already has. The sessions, seat status and agent team have
-// theirs in sessions.cpp and team.cpp.
+// shows what it already has. The sessions, seat status, agent team and skills
+// have theirs in sessions.cpp, team.cpp and skills.cpp.
 
 #include "apps/mac/internal/appstate/state.h"
 
@@ -14,8 +14,6 @@ void State::markHighlightsStale(const base::Context&) {}
 void State::refreshTodos(const base::Context&) {}
 
 void State::readAccounts(const base::Context&) {}
-
-void State::readSkills(const base::Context&) {}
 
 void State::handFeedback(std::string_view) {}
 

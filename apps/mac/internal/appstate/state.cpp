@@ -137,6 +137,7 @@ appstate::Snapshot State::Snapshot() const {
   teamArea_.Fill(s);
   highlightsArea_.Fill(s);
   findArea_.Fill(s);
+  skillsArea_.Fill(s);
   // Waiting agent sessions need the user as much as open cards do.
   s.PendingCount = taskArea_.OpenCards() + sessionsArea_.waitingSessions;
   return s;

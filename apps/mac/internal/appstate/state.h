@@ -41,6 +41,7 @@
 #include "apps/mac/internal/appstate/chat_events.h"
 #include "apps/mac/internal/appstate/chat_records.h"
 #include "apps/mac/internal/appstate/records.h"
+#include "apps/mac/internal/appstate/skills_view.h"
 #include "apps/mac/internal/appstate/state_areas.h"
 #include "apps/mac/internal/appstate/terminal_cli.h"
 #include "apps/mac/internal/zibapi/credentials.h"
@@ -147,6 +148,8 @@ struct Snapshot {
   std::string SeatSwitching;
   std::string SeatError;
   TeamView Team;  // policy and sources shared
+  // The list is shared; codes as stored.
+  SkillsView Skills;
 };
 
 class State {
@@ -388,6 +391,29 @@ class State {
   [[nodiscard]] base::Result<zibapi::RuleDraft> DraftTeamRule(const base::Context& ctx,
                                                               std::string_view text);
 
+  // --- Skills (skills.cpp) ---------------------------------------------------
+  // Without an engine client offering the skills calls each does nothing.
+  // All but CancelSkillPlan block for their engine calls. Reads never
+  // overlap; one change runs at a time and others are dropped, as are all
+  // changes while the engine does not manage the skills.
+
+  // Reads the list as the engine has it.
+  void RefreshSkills(const base::Context& ctx);
+  // Has the engine fetch its catalog again, then reads the list.
+  void RefreshSkillCatalog(const base::Context& ctx);
+  // Previews an install (from `source`) or an update (of the installed skill
+  // `update`). A plan with items to confirm waits in Plan; one with none is
+  // installed at once.
+  void PlanSkill(const base::Context& ctx, std::optional<zibapi::SkillSource> source,
+                 std::string_view update);
+  // Drops the waiting plan. Never waits; for the UI thread.
+  void CancelSkillPlan();
+  // Installs the waiting plan when its id is `planID`; the plan is dropped
+  // either way.
+  void ApplySkill(const base::Context& ctx, std::string_view planID);
+  void SetSkillEnabled(const base::Context& ctx, std::string_view name, bool on);
+  void RemoveSkill(const base::Context& ctx, std::string_view name);
+
   const Deps& deps() const { return deps_; }
   // The current engine client, or null while unpaired.
   std::shared_ptr<API> currentAPI() const;
@@ -499,6 +525,13 @@ class State {
   void switching(const base::Context& ctx, std::string name,
                  const std::function<base::Result<void>(API& api)>& call);
 
+  // --- Skills -------------------------------------------------------------------
+  void readSkillList(const base::Context& ctx, bool refresh);
+  // The skills calls of the engine when a change may start (none is running
+  // and the engine manages the skills), with Busy now set; null otherwise.
+  std::shared_ptr<API> beginSkill();
+  void finishSkill(const base::Error& err);
+
   // --- Hooks of the areas that arrive with their own work ------------------
   // Each is called where the stream and the initial load need that area; its
   // body is the area's to fill and does nothing until then.
@@ -554,9 +587,12 @@ class State {
   detail::TeamArea teamArea_;
   detail::HighlightsArea highlightsArea_;
   detail::FindArea findArea_;
+  detail::SkillsArea skillsArea_;
 
   // Serialises whole team reads; mu_ is taken inside it, never around it.
   std::mutex teamRead_;
+  // Serialises skills reads; mu_ is taken inside it, never around it.
+  std::mutex skillsRead_;
 
   // The state's background tasks, counted for the destructor.
   mutable std::mutex tasksMu_;

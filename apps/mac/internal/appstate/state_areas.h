@@ -24,6 +24,7 @@
 #include "apps/mac/internal/appstate/chat_events.h"
 #include "apps/mac/internal/appstate/chat_records.h"
 #include "apps/mac/internal/appstate/records.h"
+#include "apps/mac/internal/appstate/skills_view.h"
 #include "apps/mac/internal/zibapi/records_queue.h"
 #include "apps/mac/internal/zibapi/records_seats.h"
 #include "apps/mac/internal/zibapi/records_sessions.h"
@@ -207,6 +208,14 @@ struct HighlightsArea {
 // The search modal (find.cpp).
 struct FindArea {
   FindView find;
+
+  void Fill(appstate::Snapshot& s) const;
+};
+
+// The skills view (skills.cpp). It outlives an unpairing: a later pairing
+// starts from the kept list.
+struct SkillsArea {
+  SkillsView view;
 
   void Fill(appstate::Snapshot& s) const;
 };

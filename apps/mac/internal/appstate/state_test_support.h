@@ -57,12 +57,49 @@ std::string TestPairingLine(base::TimePoint now);
 // Credentials with a fresh device key for an engine at 127.0.0.1.
 zibapi::Credentials TestCredentials();
 
+// The skills calls of a scripted engine. Each answers through its function
+// (unset: a "not scripted" failure) and is written to the call log first, so
+// a test sees what was asked even of a call that blocks.
+class ScriptedSkills final : public SkillsCaller {
+ public:
+  base::Result<zibapi::SkillsResponse> Skills(const base::Context& ctx) override;
+  base::Result<zibapi::SkillsResponse> RefreshSkills(const base::Context& ctx) override;
+  base::Result<zibapi::SkillPlan> PlanSkill(const base::Context& ctx,
+                                            const zibapi::SkillPlanRequest& request) override;
+  base::Result<std::string> ApplySkill(const base::Context& ctx, std::string_view planID,
+                                       std::span<const std::string> confirmed) override;
+  base::Result<void> SetSkillEnabled(const base::Context& ctx, std::string_view name,
+                                     bool on) override;
+  base::Result<void> RemoveSkill(const base::Context& ctx, std::string_view name) override;
+
+  // Set before the engine is shared.
+  std::function<base::Result<zibapi::SkillsResponse>(const base::Context&)> ListRead;
+  std::function<base::Result<zibapi::SkillsResponse>(const base::Context&)> CatalogRead;
+  std::function<base::Result<zibapi::SkillPlan>(const base::Context&,
+                                                const zibapi::SkillPlanRequest&)>
+      Plan;
+  std::function<base::Result<std::string>(const base::Context&, std::string_view)> Apply;
+  std::function<base::Result<void>(const base::Context&, std::string_view, bool)> Switch;
+  std::function<base::Result<void>(const base::Context&, std::string_view)> Remove;
+
+  // The calls so far, one line each: "list", "catalog", "plan <from>
+  // update=<name>", "apply <id> [<confirmed>,...]", "set <name> on|off",
+  // "remove <name>".
+  std::vector<std::string> Calls();
+
+ private:
+  void note(std::string call);
+  std::mutex mu_;
+  std::vector<std::string> calls_;
+};
+
 // An engine whose Me answers come from a script; Events returns at once with
 // the scripted error (or waits for the context when the script is empty).
 class ScriptedEngine final : public UnscriptedAPI, public RelayReader {
  public:
   explicit ScriptedEngine(base::Clock& clock) : clock_(clock) {}
   RelayReader* relayReader() override { return RelayRead ? this : nullptr; }
+  SkillsCaller* skillsCaller() override { return OffersSkills ? &SkillCalls : nullptr; }
   base::Result<std::optional<zibapi::RelayInfo>> Relay(const base::Context& ctx) override {
     return RelayRead(ctx);
   }
@@ -89,6 +126,9 @@ class ScriptedEngine final : public UnscriptedAPI, public RelayReader {
       PairCall;
   // Unset: the engine offers no relay details at all.
   std::function<base::Result<std::optional<zibapi::RelayInfo>>(const base::Context&)> RelayRead;
+  // The skills calls, offered only when OffersSkills is set.
+  bool OffersSkills = false;
+  ScriptedSkills SkillCalls;
 
   void ScriptMe(std::vector<base::Result<zibapi::MeResponse>> answers);
   void ScriptEvents(std::vector<base::Error> ends);
