@@ -23,6 +23,7 @@ void DefineBuiltins(Runtime& rt) {
   DefineServiceManagement(rt);
   DefinePropertyLists(rt);
   DefineNSFileManager(rt);
+  DefineNetworking(rt);
 }
 
 }  // namespace standin::darwin
