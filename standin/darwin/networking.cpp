@@ -99,7 +99,8 @@ void DefineNetworking(Runtime& rt) {
   ClassBuilder<Object>(rt, "NSURLRequest", "NSObject")
       .Property<Word>({.name = "URL", .hold = Hold::Retain})
       .Property<Word>({.name = "HTTPMethod", .hold = Hold::Copy, .setter = "setHTTPMethod:"})
-      .Property<Word>({.name = "allHTTPHeaderFields", .hold = Hold::Retain,
+      .Property<Word>({.name = "allHTTPHeaderFields",
+                       .hold = Hold::Retain,
                        .setter = "setAllHTTPHeaderFields:"})
       .Property<Word>({.name = "HTTPBody", .hold = Hold::Retain, .setter = "setHTTPBody:"})
       .Property<Word>(

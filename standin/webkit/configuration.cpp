@@ -232,8 +232,8 @@ void Post(std::function<void()> fn) {
   timerScheduled = true;
   darwin::RunLoopObject& loop = darwin::MainRunLoop();
   darwin::CFRunLoopTimerContext context{};
-  Id timer = darwin::abi::CFRunLoopTimerCreate(
-      0, darwin::AbsoluteTime(loop.Clock()), 0, 0, 0, &pendingFired, &context);
+  Id timer = darwin::abi::CFRunLoopTimerCreate(0, darwin::AbsoluteTime(loop.Clock()), 0, 0, 0,
+                                               &pendingFired, &context);
   loop.AddTimer(timer, darwin::kCommonModes);
   darwin::Release(timer);
   loop.WakeUp();
@@ -343,6 +343,9 @@ void DefineConfiguration(darwin::Runtime& rt) {
       .Property<bool>({.name = "canShowMIMEType"})
       .Property<bool>({.name = "forMainFrame", .getter = "isForMainFrame"});
   ClassBuilder<Object>(rt, "WKNavigation", "NSObject");
+  ClassBuilder<Object>(rt, "WKDownload", "NSObject")
+      .Property<Word>({.name = "originalRequest", .hold = Hold::Retain, .readOnly = true})
+      .Property<Word>({.name = "delegate"});
   ClassBuilder<Object>(rt, "WKScriptMessage", "NSObject")
       .Property<Word>({.name = "name", .hold = Hold::Copy})
       .Property<Word>({.name = "body", .hold = Hold::Retain})

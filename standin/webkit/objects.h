@@ -37,7 +37,7 @@ struct ControllerObject : darwin::Object {
 struct SchemeTaskObject : darwin::Object {
   ~SchemeTaskObject();
   SchemeTaskRecord record;
-  Id web = 0;  // not retained; cleared when the view goes
+  Id web = 0;               // not retained; cleared when the view goes
   bool navigation = false;  // the document load of the view
 };
 
@@ -52,7 +52,8 @@ struct WebViewObject : appkit::ViewObject {
   std::vector<std::pair<Id, std::string>> observers;  // not retained, as KVO keeps them
   std::vector<std::string> back, forward;
   std::vector<Id> tasks;  // retained
-  std::string pendingURL;  // the navigation in flight
+  std::string committed;  // the address of the current document
+  int pendingKind = 0;    // the kind of load a scheme task serves
   bool loading = false;
 };
 

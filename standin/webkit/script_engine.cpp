@@ -49,7 +49,8 @@ Id toFoundation(JSContextRef ctx, JSValueRef v, int depth = 0) {
   JSObjectRef obj = JSValueToObject(ctx, v, nullptr);
   if (JSValueIsArray(ctx, v)) {
     JSStringRef len = jsName("length");
-    auto n = static_cast<unsigned>(JSValueToNumber(ctx, JSObjectGetProperty(ctx, obj, len, nullptr), nullptr));
+    auto n = static_cast<unsigned>(
+        JSValueToNumber(ctx, JSObjectGetProperty(ctx, obj, len, nullptr), nullptr));
     JSStringRelease(len);
     std::vector<Id> items;
     for (unsigned i = 0; i < n; i++) {
@@ -149,8 +150,7 @@ void ScriptContext::SetHandlers(const std::vector<std::string>& names) {
     set(handlers, name, handler);
   }
   JSStringRef webkitName = jsName("webkit");
-  JSValueRef webkit =
-      JSObjectGetProperty(ctx, JSContextGetGlobalObject(ctx), webkitName, nullptr);
+  JSValueRef webkit = JSObjectGetProperty(ctx, JSContextGetGlobalObject(ctx), webkitName, nullptr);
   JSStringRelease(webkitName);
   set(JSValueToObject(ctx, webkit, nullptr), "messageHandlers", handlers);
 }
@@ -184,17 +184,18 @@ void ScriptContext::CallAsync(std::string_view body, std::function<void(ScriptRe
     auto d = std::exchange(*shared, nullptr);
     d(impl->settle(args.empty() ? nullptr : args[0], nullptr));
   });
-  JSObjectRef fail = impl_->native([impl, shared](JSContextRef c, std::span<const JSValueRef> args) {
-    if (!*shared) return;
-    auto d = std::exchange(*shared, nullptr);
-    d(impl->settle(nullptr, args.empty() ? JSValueMakeUndefined(c) : args[0]));
-  });
+  JSObjectRef fail =
+      impl_->native([impl, shared](JSContextRef c, std::span<const JSValueRef> args) {
+        if (!*shared) return;
+        auto d = std::exchange(*shared, nullptr);
+        d(impl->settle(nullptr, args.empty() ? JSValueMakeUndefined(c) : args[0]));
+      });
   JSStringRef thenSource = jsName("(function (f, ok, fail) { f().then(ok, fail); })");
   JSValueRef runner = JSEvaluateScript(impl_->ctx, thenSource, nullptr, nullptr, 1, nullptr);
   JSStringRelease(thenSource);
   JSValueRef args[] = {fn, ok, fail};
-  JSObjectCallAsFunction(impl_->ctx, JSValueToObject(impl_->ctx, runner, nullptr), nullptr, 3,
-                         args, nullptr);
+  JSObjectCallAsFunction(impl_->ctx, JSValueToObject(impl_->ctx, runner, nullptr), nullptr, 3, args,
+                         nullptr);
 }
 
 }  // namespace standin::webkit

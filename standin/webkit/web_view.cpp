@@ -43,9 +43,7 @@ Id autoreleased(Id obj) {
 }
 
 Id configurationOf(WebViewObject& w) { return w.Get<Word>("configuration"); }
-Id controllerOf(WebViewObject& w) {
-  return Send<Id>(configurationOf(w), "userContentController");
-}
+Id controllerOf(WebViewObject& w) { return Send<Id>(configurationOf(w), "userContentController"); }
 
 std::string schemeOf(std::string_view url) {
   std::size_t colon = url.find(':');
@@ -89,15 +87,16 @@ Id uiDelegate(WebViewObject& w) { return w.Get<Word>("UIDelegate"); }
 
 template <class... A>
 void tell(Id delegate, std::string_view selector, A... args) {
-  if (delegate != 0 && darwin::Responds(delegate, selector)) Send<void>(delegate, selector, args...);
+  if (delegate != 0 && darwin::Responds(delegate, selector))
+    Send<void>(delegate, selector, args...);
 }
 
 // Asks a decision through a handler block; -1 when none came before return.
 template <class F>
 std::int64_t decide(F ask) {
   auto answer = std::make_shared<std::int64_t>(-1);
-  Id block = darwin::MakeBlock<void(std::int64_t)>(
-      [answer](std::int64_t policy) { *answer = policy; });
+  Id block =
+      darwin::MakeBlock<void(std::int64_t)>([answer](std::int64_t policy) { *answer = policy; });
   ask(block);
   darwin::BlockRelease(block);
   return *answer;
@@ -131,7 +130,8 @@ struct Load {
 };
 
 void commit(WebViewObject& w, const Load& load) {
-  std::string current = w.Get<Word>("URL") != 0 ? darwin::TextOf(Send<Id>(w.Get<Word>("URL"), "absoluteString")) : "";
+  std::string current = w.committed;
+  w.committed = load.url;
   if (load.kind == LoadKind::Back) {
     if (!current.empty()) w.forward.push_back(current);
     if (!w.back.empty()) w.back.pop_back();
@@ -139,7 +139,7 @@ void commit(WebViewObject& w, const Load& load) {
     if (!current.empty()) w.back.push_back(current);
     if (!w.forward.empty()) w.forward.pop_back();
   } else if (load.kind != LoadKind::Reload) {
-    if (!current.empty() && current != load.url) w.back.push_back(current);
+    if (!current.empty()) w.back.push_back(current);
     w.forward.clear();
   }
   w.script.reset();  // a new document
@@ -200,6 +200,7 @@ void runLoad(Id web, const Load& load) {
     return;
   }
   if (Send<Id>(configurationOf(w), "urlSchemeHandlerForURLScheme:", scheme_) != 0) {
+    w.pendingKind = static_cast<int>(load.kind);
     Id request = darwin::NewUrlRequest(load.url, "GET", {}, 0, 0);
     Id task = StartSchemeTask(web, request);
     darwin::Release(request);
@@ -423,7 +424,7 @@ void DocumentResponded(Id web, Id, Id response) {
     failProvisional(w, newError("WebKitErrorDomain", 102, "Frame load interrupted"));
     return;
   }
-  commit(w, {.url = currentURL(w)});
+  commit(w, {.kind = static_cast<LoadKind>(w.pendingKind), .url = currentURL(w)});
 }
 
 void DocumentFinished(Id web, Id task) {
@@ -479,8 +480,8 @@ std::int64_t DecideResponse(Id web, const ResponseSpec& spec) {
       darwin::Release(v);
     }
     response = Send<Id>(Send<Id>(rt.FindClass("NSHTTPURLResponse")->AsId(), "alloc"),
-                        "initWithURL:statusCode:HTTPVersion:headerFields:", url,
-                        std::int64_t{200}, autoreleased(darwin::NewString("HTTP/1.1")), headers);
+                        "initWithURL:statusCode:HTTPVersion:headerFields:", url, std::int64_t{200},
+                        autoreleased(darwin::NewString("HTTP/1.1")), headers);
   } else {
     response = Send<Id>(rt.FindClass("NSURLResponse")->AsId(), "new");
     darwin::ObjectAt(response).SetValue("URL", url);
@@ -580,8 +581,8 @@ Id StartSchemeTask(Id web, Id request) {
 void StopSchemeTask(Id web, Id task) {
   WebViewObject& w = viewOf(web);
   auto& t = darwin::ObjectAs<SchemeTaskObject>(task);
-  std::string url = darwin::TextOf(
-      Send<Id>(Send<Id>(t.Get<Word>("request"), "URL"), "absoluteString"));
+  std::string url =
+      darwin::TextOf(Send<Id>(Send<Id>(t.Get<Word>("request"), "URL"), "absoluteString"));
   Id scheme = autoreleased(darwin::NewString(schemeOf(url)));
   Id handler = Send<Id>(configurationOf(w), "urlSchemeHandlerForURLScheme:", scheme);
   t.record.stopped = true;
@@ -589,6 +590,39 @@ void StopSchemeTask(Id web, Id task) {
 }
 
 std::vector<Id> SchemeTasks(Id web) { return viewOf(web).tasks; }
+
+std::string RunDownload(Id web, const DownloadSpec& spec) {
+  WebViewObject& w = viewOf(web);
+  darwin::Runtime& rt = darwin::GetRuntime();
+  auto& d = darwin::Make<Object>(*rt.FindClass("WKDownload"));
+  Id download = autoreleased(d.AsId());
+  Id request = autoreleased(darwin::NewUrlRequest(spec.url, "", {}, 0, 0));
+  d.SetValue("originalRequest", request);
+  auto& a = darwin::Make<ActionObject>(*rt.FindClass("WKNavigationAction"));
+  Id action = autoreleased(a.AsId());
+  a.SetValue("request", request);
+  tell(navigationDelegate(w), "webView:navigationAction:didBecomeDownload:", web, action, download);
+  Id delegate = d.Get<Word>("delegate");
+  if (delegate == 0) return "";
+  auto destination = std::make_shared<std::string>();
+  Id block = darwin::MakeBlock<void(Id)>([destination](Id url) {
+    if (url != 0) *destination = darwin::TextOf(Send<Id>(url, "path"));
+  });
+  Id response = autoreleased(Send<Id>(rt.FindClass("NSURLResponse")->AsId(), "new"));
+  tell(delegate,
+       "download:decideDestinationUsingResponse:suggestedFilename:completionHandler:", download,
+       response, autoreleased(darwin::NewString(spec.suggestedName)), block);
+  darwin::BlockRelease(block);
+  if (destination->empty()) return "";
+  if (spec.fail) {
+    tell(delegate, "download:didFailWithError:resumeData:", download,
+         newError("NSURLErrorDomain", -1005, "The network connection was lost."), Id{0});
+    return *destination;
+  }
+  std::ofstream(*destination, std::ios::binary | std::ios::trunc) << spec.content;
+  tell(delegate, "downloadDidFinish:", download);
+  return *destination;
+}
 
 void DefineWebView(darwin::Runtime& rt) {
   ClassBuilder<WebViewObject>(rt, "WKWebView", "NSView")
@@ -624,8 +658,7 @@ void DefineWebView(darwin::Runtime& rt) {
       .Method<&userAgent>("_userAgent")
       .Method<&evaluate>("evaluateJavaScript:completionHandler:")
       .Method<&evaluateInFrame>("evaluateJavaScript:inFrame:inContentWorld:completionHandler:")
-      .Method<&callAsync>(
-          "callAsyncJavaScript:arguments:inFrame:inContentWorld:completionHandler:")
+      .Method<&callAsync>("callAsyncJavaScript:arguments:inFrame:inContentWorld:completionHandler:")
       .Method<&addObserver>("addObserver:forKeyPath:options:context:")
       .Method<&removeObserver>("removeObserver:forKeyPath:")
       .Method<&webSetValue>("setValue:forKey:");

@@ -58,8 +58,8 @@ struct NavigationSpec {
   std::string url;
   std::int64_t type = kOther;
   bool mainFrame = true;
-  bool noTargetFrame = false;             // a window-opening click
-  std::optional<bool> userInitiated;      // answered by _isUserInitiated when set
+  bool noTargetFrame = false;         // a window-opening click
+  std::optional<bool> userInitiated;  // answered by _isUserInitiated when set
   bool shouldPerformDownload = false;
 };
 
@@ -86,6 +86,18 @@ void PostMessage(Id web, std::string_view name, std::string_view body, bool main
 void FailNavigation(Id web, bool provisional, std::int64_t code, Id userInfo);
 // A new navigation of the view to url: start, commit, finish.
 void Navigate(Id web, std::string_view url);
+// A download the page started: the navigation delegate hears that an action
+// became a download, its delegate picks the destination; the content is then
+// written there and the download finishes, or it fails. The destination path,
+// empty when the download was cancelled.
+struct DownloadSpec {
+  std::string url;
+  std::string suggestedName;
+  std::string content;
+  bool fail = false;
+};
+std::string RunDownload(Id web, const DownloadSpec& spec);
+
 // Media capture permission: the decision (1 grant, 2 deny), -1 when none.
 std::int64_t RequestMediaCapture(Id web, std::string_view protocol, std::string_view host,
                                  std::int64_t port, std::int64_t type);

@@ -160,10 +160,9 @@ void schemeTask::Respond(int status, const platform::HeaderMap& headers) {
     cache[address] = disposition;
     Id dict = send(classNamed("NSMutableDictionary"), "dictionary");
     for (auto [k, v] : fields) send(dict, "setObject:forKey:", v, k);
-    Id response =
-        send(send(classNamed("NSHTTPURLResponse"), "alloc"),
-             "initWithURL:statusCode:HTTPVersion:headerFields:", url,
-             static_cast<std::int64_t>(status), nsString("HTTP/1.1"), dict);
+    Id response = send(send(classNamed("NSHTTPURLResponse"), "alloc"),
+                       "initWithURL:statusCode:HTTPVersion:headerFields:", url,
+                       static_cast<std::int64_t>(status), nsString("HTTP/1.1"), dict);
     send(task_, "didReceiveResponse:", response);
     darwin::release(response);
   });

@@ -40,8 +40,8 @@ std::shared_ptr<platform::DataStore> newDataStore(const platform::DataStoreOptio
   return withPool([&] {
     Id cls = classNamed("WKWebsiteDataStore");
     if (!options.Ephemeral && respondsTo(cls, "dataStoreForIdentifier:")) {
-      Id uuid = send(send(classNamed("NSUUID"), "alloc"), "initWithUUIDString:",
-                     nsString(options.ID));
+      Id uuid =
+          send(send(classNamed("NSUUID"), "alloc"), "initWithUUIDString:", nsString(options.ID));
       Id store = send(cls, "dataStoreForIdentifier:", uuid);
       release(uuid);
       return std::make_shared<dataStore>(Owned::retained(store));
@@ -85,8 +85,9 @@ void removeData(platform::DataStore* store, platform::SiteData kinds, std::funct
         b->runOnMain(done);
       }
     });
-    send(websiteDataStoreOf(store), "removeDataOfTypes:modifiedSince:completionHandler:",
-         websiteDataTypes(kinds), send(classNamed("NSDate"), "distantPast"), block);
+    send(websiteDataStoreOf(store),
+         "removeDataOfTypes:modifiedSince:completionHandler:", websiteDataTypes(kinds),
+         send(classNamed("NSDate"), "distantPast"), block);
     releaseBlock(block);
   });
 }

@@ -8,8 +8,8 @@
 #include <memory>
 
 #include "orvo/internal/darwin/owned.h"
-#include "orvo/internal/platform/app_records.h"
 #include "orvo/internal/platform/app_controller.h"
+#include "orvo/internal/platform/app_records.h"
 
 namespace orvo::darwin::backend {
 

@@ -139,8 +139,8 @@ void decideResponse(Id self, Sel, Id, Id navResponse, Id decide) {
       disposition = *cached;
       fromScheme = true;
     } else if (respondsTo(response, "allHeaderFields")) {
-      Id value = send(send(response, "allHeaderFields"), "objectForKey:",
-                      nsString("Content-Disposition"));
+      Id value =
+          send(send(response, "allHeaderFields"), "objectForKey:", nsString("Content-Disposition"));
       disposition = goString(value);
     }
   });
@@ -165,7 +165,8 @@ void decideDestination(Id self, Sel, Id download, Id, Id suggested, Id done) {
     callBlock(done, Id{0});
     return;
   }
-  std::string source = withPool([&] { return absolute(send(send(download, "originalRequest"), "URL")); });
+  std::string source =
+      withPool([&] { return absolute(send(send(download, "originalRequest"), "URL")); });
   std::string path = w->h.DownloadStarted(source, goString(suggested));
   if (path.empty() || w->closed) {
     callBlock(done, Id{0});
@@ -322,8 +323,7 @@ std::vector<objcMethod> webDelegateMethods() {
       method("webView:runJavaScriptTextInputPanelWithPrompt:defaultText:initiatedByFrame:"
              "completionHandler:",
              &promptPanel),
-      method("webView:runOpenPanelWithParameters:initiatedByFrame:completionHandler:",
-             &openPanel),
+      method("webView:runOpenPanelWithParameters:initiatedByFrame:completionHandler:", &openPanel),
   };
 }
 
@@ -449,9 +449,9 @@ void window::createWebView(double x, double y, double width, double height) {
       send(config, "setApplicationNameForUserAgent:",
            opts.UserAgentSuffix.empty() ? Id{0} : nsString(opts.UserAgentSuffix));
     }
-    web = Owned::adopt(sendTyped<Id(NSRect, Id)>(send(classNamed("OrVoWebView"), "alloc"),
-                                                 "initWithFrame:configuration:",
-                                                 NSRect{{0, 0}, {width, height}}, config));
+    web = Owned::adopt(sendTyped<Id(NSRect, Id)>(
+        send(classNamed("OrVoWebView"), "alloc"),
+        "initWithFrame:configuration:", NSRect{{0, 0}, {width, height}}, config));
     release(config);
     Id v = web.get();
     send(v, "setNavigationDelegate:", delegate.get());
@@ -486,8 +486,8 @@ void window::createWebView(double x, double y, double width, double height) {
                                                   "_displayCaptureState"};
     for (std::size_t i = 0; i < 3; i++) {
       if (!respondsTo(v, kCapturePaths[i])) continue;
-      send(v, "addObserver:forKeyPath:options:context:", delegate.get(),
-           nsString(kCapturePaths[i]), Word{0}, Word{0});
+      send(v, "addObserver:forKeyPath:options:context:", delegate.get(), nsString(kCapturePaths[i]),
+           Word{0}, Word{0});
       observesCapture[i] = true;
     }
   });

@@ -27,9 +27,9 @@ namespace {
 
 constexpr std::string_view kCaptureGetters[] = {"cameraCaptureState", "microphoneCaptureState",
                                                 "_displayCaptureState"};
-constexpr std::string_view kCaptureSetters[] = {"setCameraCaptureState:completionHandler:",
-                                                "setMicrophoneCaptureState:completionHandler:",
-                                                "_setDisplayCaptureState:completionHandler:"};
+constexpr std::string_view kCaptureSetters[] = {
+    "setCameraCaptureState:completionHandler:", "setMicrophoneCaptureState:completionHandler:",
+    "_setDisplayCaptureState:completionHandler:"};
 
 // Leaves picture in picture, or asks it for the largest playing video.
 constexpr std::string_view kTogglePictureInPicture = R"((() => {
@@ -47,7 +47,9 @@ constexpr std::string_view kTogglePictureInPicture = R"((() => {
   if (best) best.requestPictureInPicture().catch(() => {});
 })();)";
 
-bool canMute(Id web) { return respondsTo(web, "_mediaMutedState") && respondsTo(web, "_setPageMuted:"); }
+bool canMute(Id web) {
+  return respondsTo(web, "_mediaMutedState") && respondsTo(web, "_setPageMuted:");
+}
 
 // The bytes of a PNG of a snapshot image; an error when it cannot become one.
 base::Result<platform::Bytes> pngFromImage(Id image) {
@@ -73,7 +75,8 @@ void window::LoadURL(const std::string& url) {
   if (!web) return;
   programmatic = true;
   withPool([&] {
-    send(web.get(), "loadRequest:", send(classNamed("NSURLRequest"), "requestWithURL:", nsURL(url)));
+    send(web.get(),
+         "loadRequest:", send(classNamed("NSURLRequest"), "requestWithURL:", nsURL(url)));
   });
 }
 
@@ -161,14 +164,16 @@ void window::keepRestoredScroll() {
 }})();)",
       x, y);
   withPool([&] {
-    send(web.get(), "evaluateJavaScript:inFrame:inContentWorld:completionHandler:",
-         nsString(script), Id{0}, send(classNamed("WKContentWorld"), "defaultClientWorld"), Id{0});
+    send(web.get(),
+         "evaluateJavaScript:inFrame:inContentWorld:completionHandler:", nsString(script), Id{0},
+         send(classNamed("WKContentWorld"), "defaultClientWorld"), Id{0});
   });
 }
 
 void window::Eval(const std::string& script) {
   if (!web) return;
-  withPool([&] { send(web.get(), "evaluateJavaScript:completionHandler:", nsString(script), Id{0}); });
+  withPool(
+      [&] { send(web.get(), "evaluateJavaScript:completionHandler:", nsString(script), Id{0}); });
 }
 
 void window::CallAsyncFunction(const std::string& script,
@@ -258,11 +263,12 @@ void window::PrintToPDF(const platform::PDFOptions& o,
     if (done) done({}, base::Error::New("orvo: printing to PDF needs macOS 11 or later"));
     return;
   }
-  std::string path =
-      (std::filesystem::temp_directory_path() / "orvo-XXXXXX.pdf").string();
+  std::string path = (std::filesystem::temp_directory_path() / "orvo-XXXXXX.pdf").string();
   int fd = mkstemps(path.data(), 4);
   if (fd < 0) {
-    if (done) done({}, base::Error::New(fmt::format("orvo: cannot make the PDF file: {}", std::strerror(errno))));
+    if (done)
+      done({}, base::Error::New(
+                   fmt::format("orvo: cannot make the PDF file: {}", std::strerror(errno))));
     return;
   }
   ::close(fd);
@@ -294,8 +300,8 @@ void window::PrintToPDF(const platform::PDFOptions& o,
     Id op = retain(send(web.get(), "printOperationWithPrintInfo:", info));
     send(op, "setShowsPrintPanel:", boolArg(false));
     send(op, "setShowsProgressPanel:", boolArg(false));
-    sendTyped<void(NSRect)>(send(op, "view"), "setFrame:",
-                            sendTyped<NSRect()>(web.get(), "bounds"));
+    sendTyped<void(NSRect)>(send(op, "view"),
+                            "setFrame:", sendTyped<NSRect()>(web.get(), "bounds"));
     // The job's finish step reads and removes the file whatever became of
     // the window; the completion runs only while the job still has it.
     auto completion = std::make_shared<PrintCompletion>(std::move(done));
@@ -332,12 +338,13 @@ void window::PrintToPDF(const platform::PDFOptions& o,
 void window::Print() {
   if (!web || !respondsTo(web.get(), "printOperationWithPrintInfo:")) return;
   withPool([&] {
-    Id op = send(web.get(), "printOperationWithPrintInfo:",
-                 send(classNamed("NSPrintInfo"), "sharedPrintInfo"));
-    sendTyped<void(NSRect)>(send(op, "view"), "setFrame:",
-                            sendTyped<NSRect()>(web.get(), "bounds"));
-    send(op, "runOperationModalForWindow:delegate:didRunSelector:contextInfo:", win, Id{0},
-         Sel{}, Word{0});
+    Id op =
+        send(web.get(),
+             "printOperationWithPrintInfo:", send(classNamed("NSPrintInfo"), "sharedPrintInfo"));
+    sendTyped<void(NSRect)>(send(op, "view"),
+                            "setFrame:", sendTyped<NSRect()>(web.get(), "bounds"));
+    send(op, "runOperationModalForWindow:delegate:didRunSelector:contextInfo:", win, Id{0}, Sel{},
+         Word{0});
   });
 }
 
@@ -395,8 +402,9 @@ void window::PictureInPictureActive(std::function<void(bool)> done) {
     done(web && pictureInPictureActive(web.get()));
     return;
   }
-  CallAsyncFunction("return String(!!document.pictureInPictureElement)",
-                    [done](std::string result, base::Error err) { done(!err && result == "true"); });
+  CallAsyncFunction(
+      "return String(!!document.pictureInPictureElement)",
+      [done](std::string result, base::Error err) { done(!err && result == "true"); });
 }
 
 void window::TogglePictureInPicture() {
