@@ -24,6 +24,7 @@ void DefineBuiltins(Runtime& rt) {
   DefinePropertyLists(rt);
   DefineNSFileManager(rt);
   DefineNetworking(rt);
+  DefineNSSet(rt);
 }
 
 }  // namespace standin::darwin

@@ -29,5 +29,6 @@ void DefineServiceManagement(Runtime& rt);
 void DefinePropertyLists(Runtime& rt);
 void DefineNSFileManager(Runtime& rt);
 void DefineNetworking(Runtime& rt);
+void DefineNSSet(Runtime& rt);
 
 }  // namespace standin::darwin

@@ -7,9 +7,11 @@
 
 #include "base/clock.h"
 #include "standin/darwin/autorelease_pool.h"
+#include "standin/darwin/block.h"
 #include "standin/darwin/class_builder.h"
 #include "standin/darwin/core_foundation.h"
 #include "standin/darwin/foundation.h"
+#include "standin/darwin/libraries.h"
 #include "standin/darwin/message.h"
 #include "standin/darwin/run_loop_timers.h"
 #include "standin/webkit/objects.h"
@@ -177,6 +179,40 @@ Id sharedOf(darwin::ClassRec& cls, std::string_view which) {
 Id pageWorld(darwin::ClassRec& cls) { return sharedOf(cls, "page"); }
 Id defaultClientWorld(darwin::ClassRec& cls) { return sharedOf(cls, "client"); }
 
+constexpr std::string_view kWebKitPath = "/System/Library/Frameworks/WebKit.framework/WebKit";
+
+// WebKit's data types: the ones the program names, then some it has no name
+// for.
+constexpr std::string_view kDataTypes[] = {
+    "WKWebsiteDataTypeCookies",         "WKWebsiteDataTypeLocalStorage",
+    "WKWebsiteDataTypeSessionStorage",  "WKWebsiteDataTypeIndexedDBDatabases",
+    "WKWebsiteDataTypeWebSQLDatabases", "WKWebsiteDataTypeDiskCache",
+    "WKWebsiteDataTypeMemoryCache",     "WKWebsiteDataTypeOfflineWebApplicationCache",
+    "WKWebsiteDataTypeFetchCache",      "WKWebsiteDataTypeServiceWorkerRegistrations",
+    "WKWebsiteDataTypeFileSystem",      "WKWebsiteDataTypeSearchFieldRecentSearches",
+    "WKWebsiteDataTypeMediaKeys",       "WKWebsiteDataTypeHashSalt",
+};
+
+Id allDataTypes(darwin::ClassRec&) {
+  Id set = darwin::Send<Id>(darwin::GetRuntime().FindClass("NSMutableSet")->AsId(), "set");
+  for (std::string_view t : kDataTypes)
+    darwin::Send<void>(set, "addObject:", darwin::ConstantString(t));
+  return set;
+}
+
+void removeData(StoreObject& s, Id types, Id, Id completion) {
+  std::vector<std::string> names;
+  for (Id t : darwin::ObjectAs<darwin::ArrayObject>(types).Items())
+    names.push_back(darwin::TextOf(t));
+  std::ranges::sort(names);
+  s.removed.push_back(std::move(names));
+  Id block = darwin::Id(darwin::BlockCopy(reinterpret_cast<void*>(completion)));
+  Post([block] {
+    darwin::InvokeBlock<void()>(block);
+    darwin::BlockRelease(block);
+  });
+}
+
 Id defaultDataStore(darwin::ClassRec& cls) {
   Id store = sharedOf(cls, "default");
   darwin::ObjectAt(store).SetValue("persistent", true);
@@ -249,6 +285,10 @@ void RunPending() {
   }
 }
 
+std::vector<std::vector<std::string>> RemovedDataTypes(Id store) {
+  return darwin::ObjectAs<StoreObject>(store).removed;
+}
+
 std::vector<UserScriptRecord> UserScripts(Id controller) {
   return darwin::ObjectAs<ControllerObject>(controller).scripts;
 }
@@ -305,8 +345,10 @@ void DefineConfiguration(darwin::Runtime& rt) {
       .ClassMethod<&pageWorld>("pageWorld")
       .ClassMethod<&defaultClientWorld>("defaultClientWorld");
 
-  ClassBuilder<Object>(rt, "WKWebsiteDataStore", "NSObject")
+  ClassBuilder<StoreObject>(rt, "WKWebsiteDataStore", "NSObject")
       .Property<bool>({.name = "persistent", .getter = "isPersistent", .readOnly = true})
+      .Method<&removeData>("removeDataOfTypes:modifiedSince:completionHandler:")
+      .ClassMethod<&allDataTypes>("allWebsiteDataTypes")
       .ClassMethod<&defaultDataStore>("defaultDataStore")
       .ClassMethod<&nonPersistentDataStore>("nonPersistentDataStore");
 
@@ -356,6 +398,7 @@ void DefineConfiguration(darwin::Runtime& rt) {
 void Install() {
   static bool installed = [] {
     darwin::Runtime& rt = darwin::GetRuntime();
+    for (std::string_view t : kDataTypes) darwin::AddLibraryConstant(kWebKitPath, t, t);
     DefineConfiguration(rt);
     DefineSchemeTasks(rt);
     DefineWebView(rt);

@@ -41,6 +41,10 @@ struct SchemeTaskObject : darwin::Object {
   bool navigation = false;  // the document load of the view
 };
 
+struct StoreObject : darwin::Object {
+  std::vector<std::vector<std::string>> removed;  // the types of each removal, sorted
+};
+
 struct ActionObject : darwin::Object {
   bool answersUserInitiated = false;
   bool answersShouldDownload = true;

@@ -122,6 +122,10 @@ std::vector<std::string> ObservedKeyPaths(Id web);
 // A preference set by key-value coding (nil when never set).
 Id PreferenceValue(Id preferences, std::string_view key);
 
+// The data types of each removeDataOfTypes:modifiedSince:completionHandler:
+// the store received, each sorted.
+std::vector<std::vector<std::string>> RemovedDataTypes(Id store);
+
 // What the program answered on a URL scheme task.
 struct SchemeTaskRecord {
   int responses = 0;  // didReceiveResponse: calls

@@ -9,11 +9,13 @@
 #include <fstream>
 
 #include "base/http_body.h"
+#include "base/std_log.h"
 #include "orvo/internal/darwin/backend/backend_test_support.h"
 #include "orvo/internal/darwin/backend/scheme.h"
 #include "orvo/internal/darwin/backend/window.h"
 #include "orvo/internal/darwin/objc.h"
 #include "orvo/internal/darwin/objc_convert.h"
+#include "orvo/internal/platform/unsupported.h"
 #include "standin/darwin/foundation.h"
 #include "standin/darwin/networking.h"
 #include "standin/darwin/object.h"
@@ -565,6 +567,77 @@ TEST_F(PageTest, PageScripts) {
   w->Eval("window.webkit.messageHandlers.orvo.postMessage('from script')");
   wk::RunPending();
   EXPECT_EQ(handler_.messages, std::vector<std::string>{"from script"});
+}
+
+// ---- data stores ----
+
+TEST_F(PageTest, DataStoresAndTheirData) {
+  std::vector<std::string> lines;
+  base::WriteFunc previous =
+      base::SetLogOutput([&](std::string_view line) { lines.emplace_back(line); });
+  platform::AppController& app = theBackend().App();
+  auto ephemeral = app.NewDataStore({.ID = "", .Ephemeral = true});
+  ASSERT_TRUE(ephemeral.has_value());
+  EXPECT_TRUE(lines.empty());
+  // This system keeps no identified stores: persistence falls back to memory,
+  // said once per process.
+  auto persistent = app.NewDataStore({.ID = "5A2C7D3E-8A61-4B5F-9E0D-2F4C6B8A1D3E"});
+  auto again = app.NewDataStore({.ID = "5A2C7D3E-8A61-4B5F-9E0D-2F4C6B8A1D3E"});
+  base::SetLogOutput(previous);
+  ASSERT_TRUE(persistent.has_value());
+  EXPECT_LE(lines.size(), 1u);
+  for (const std::string& line : lines)
+    EXPECT_NE(line.find("keep their data in memory"), std::string::npos);
+
+  platform::WindowOptions o;
+  o.DataStore = *persistent;
+  auto w = make(o);
+  Id store = send(send(w->web.get(), "configuration"), "websiteDataStore");
+  EXPECT_FALSE(sendBool(store, "isPersistent"));
+  EXPECT_NE(store, send(classNamed("WKWebsiteDataStore"), "defaultDataStore"));
+
+  struct Case {
+    const char* name;
+    std::uint32_t bits;
+    std::vector<std::string> types;
+  };
+  const Case cases[] = {
+      {"caches",
+       platform::SiteData::kCaches,
+       {"WKWebsiteDataTypeDiskCache", "WKWebsiteDataTypeFetchCache", "WKWebsiteDataTypeMemoryCache",
+        "WKWebsiteDataTypeOfflineWebApplicationCache"}},
+      {"cookies and storage",
+       platform::SiteData::kCookies | platform::SiteData::kStorage,
+       {"WKWebsiteDataTypeCookies", "WKWebsiteDataTypeLocalStorage",
+        "WKWebsiteDataTypeSessionStorage"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    int calls = 0;
+    app.ClearBrowsingData(persistent->get(), {c.bits}, [&](base::Error err) {
+      EXPECT_FALSE(err);
+      ++calls;
+    });
+    EXPECT_EQ(calls, 0);  // WebKit answers later
+    wk::RunPending();
+    EXPECT_EQ(calls, 1);
+    ASSERT_FALSE(wk::RemovedDataTypes(store).empty());
+    EXPECT_EQ(wk::RemovedDataTypes(store).back(), c.types);
+  }
+  // Every kind, those without a bit too, from the default store.
+  app.ClearBrowsingData(nullptr, {0x8000001Fu}, nullptr);
+  wk::RunPending();
+  Id defaults = send(classNamed("WKWebsiteDataStore"), "defaultDataStore");
+  ASSERT_FALSE(wk::RemovedDataTypes(defaults).empty());
+  EXPECT_EQ(wk::RemovedDataTypes(defaults).back().size(), 14u);
+
+  bool unsupported = false;
+  app.CompileContentRules("id", "[]", "", [&](auto, base::Error err) {
+    unsupported = err && err.Message() == platform::ErrUnsupported().Message();
+  });
+  EXPECT_TRUE(unsupported);
+  (*again)->Close();
+  (*ephemeral)->Close();
 }
 
 // ---- the scheme responder ----
