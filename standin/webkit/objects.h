@@ -58,6 +58,7 @@ struct WebViewObject : appkit::ViewObject {
   std::vector<Id> tasks;  // retained
   std::string committed;  // the address of the current document
   int pendingKind = 0;    // the kind of load a scheme task serves
+  Snapshot snapshot = Snapshot::kImage;
   bool loading = false;
 };
 

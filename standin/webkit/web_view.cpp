@@ -339,6 +339,49 @@ void callAsync(WebViewObject& w, Id body, Id, Id, Id, Id completion) {
   });
 }
 
+Id snapshotImage(WebViewObject& w, bool withPixels) {
+  darwin::CGRect frame = w.Get<darwin::CGRect>("frame");
+  auto width = static_cast<std::size_t>(frame.size.width);
+  auto height = static_cast<std::size_t>(frame.size.height);
+  Id image = autoreleased(Send<Id>(darwin::GetRuntime().FindClass("NSImage")->AsId(), "new"));
+  Object& img = darwin::ObjectAt(image);
+  img.SetValue("size", darwin::CGSize{double(width), double(height)});
+  img.SetValue("pixelSize", darwin::CGSize{double(width), double(height)});
+  if (withPixels) {
+    std::vector<std::uint8_t> white(width * height * 4, 255);
+    Id pixels = darwin::NewData(white);
+    img.SetValue("pixels", pixels);
+    darwin::Release(pixels);
+  }
+  return image;
+}
+
+void takeSnapshot(WebViewObject& w, Id, Id completion) {
+  Id block = darwin::Id(darwin::BlockCopy(reinterpret_cast<void*>(completion)));
+  Id web = darwin::Retained(w.AsId());
+  Post([web, block] {
+    WebViewObject& v = viewOf(web);
+    Id image = 0;
+    Id error = 0;
+    switch (v.snapshot) {
+      case Snapshot::kImage:
+        image = snapshotImage(v, true);
+        break;
+      case Snapshot::kNoPixels:
+        image = snapshotImage(v, false);
+        break;
+      case Snapshot::kError:
+        error = newError("WKErrorDomain", 1, "The web view could not take a snapshot");
+        break;
+      case Snapshot::kNothing:
+        break;
+    }
+    darwin::InvokeBlock<void(Id, Id)>(block, image, error);
+    darwin::BlockRelease(block);
+    darwin::Release(web);
+  });
+}
+
 void addObserver(WebViewObject& w, Id observer, Id keyPath, Word, Word) {
   w.observers.emplace_back(observer, darwin::TextOf(keyPath));
 }
@@ -591,6 +634,8 @@ void StopSchemeTask(Id web, Id task) {
 
 std::vector<Id> SchemeTasks(Id web) { return viewOf(web).tasks; }
 
+void SetSnapshot(Id web, Snapshot answer) { viewOf(web).snapshot = answer; }
+
 std::string RunDownload(Id web, const DownloadSpec& spec) {
   WebViewObject& w = viewOf(web);
   darwin::Runtime& rt = darwin::GetRuntime();
@@ -659,6 +704,7 @@ void DefineWebView(darwin::Runtime& rt) {
       .Method<&evaluate>("evaluateJavaScript:completionHandler:")
       .Method<&evaluateInFrame>("evaluateJavaScript:inFrame:inContentWorld:completionHandler:")
       .Method<&callAsync>("callAsyncJavaScript:arguments:inFrame:inContentWorld:completionHandler:")
+      .Method<&takeSnapshot>("takeSnapshotWithConfiguration:completionHandler:")
       .Method<&addObserver>("addObserver:forKeyPath:options:context:")
       .Method<&removeObserver>("removeObserver:forKeyPath:")
       .Method<&webSetValue>("setValue:forKey:");

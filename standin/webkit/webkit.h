@@ -122,6 +122,12 @@ std::vector<std::string> ObservedKeyPaths(Id web);
 // A preference set by key-value coding (nil when never set).
 Id PreferenceValue(Id preferences, std::string_view key);
 
+// What takeSnapshotWithConfiguration:completionHandler: answers: a picture of
+// the view's size in white, an error, neither, or a picture without pixels
+// (which no bitmap can be made of).
+enum class Snapshot { kImage, kError, kNothing, kNoPixels };
+void SetSnapshot(Id web, Snapshot answer);
+
 // The data types of each removeDataOfTypes:modifiedSince:completionHandler:
 // the store received, each sorted.
 std::vector<std::vector<std::string>> RemovedDataTypes(Id store);

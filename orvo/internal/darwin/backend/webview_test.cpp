@@ -569,6 +569,37 @@ TEST_F(PageTest, PageScripts) {
   EXPECT_EQ(handler_.messages, std::vector<std::string>{"from script"});
 }
 
+TEST_F(PageTest, Snapshots) {
+  struct Case {
+    wk::Snapshot answer;
+    bool png;
+    std::string error;
+  };
+  const Case cases[] = {
+      {wk::Snapshot::kImage, true, ""},
+      {wk::Snapshot::kError, false, "The web view could not take a snapshot"},
+      {wk::Snapshot::kNothing, false, ""},
+      {wk::Snapshot::kNoPixels, false, "orvo: cannot convert the page snapshot to PNG"},
+  };
+  auto w = make();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.error);
+    wk::SetSnapshot(w->web.get(), c.answer);
+    bool called = false;
+    platform::Bytes png;
+    base::Error err;
+    w->CapturePage([&](platform::Bytes b, base::Error e) {
+      called = true;
+      png = std::move(b);
+      err = std::move(e);
+    });
+    wk::RunPending();
+    ASSERT_TRUE(called);
+    EXPECT_EQ(png.size() > 8 && png[1] == 'P' && png[2] == 'N' && png[3] == 'G', c.png);
+    EXPECT_EQ(err ? err.Message() : "", c.error);
+  }
+}
+
 // ---- data stores ----
 
 TEST_F(PageTest, DataStoresAndTheirData) {
