@@ -382,6 +382,38 @@ void takeSnapshot(WebViewObject& w, Id, Id completion) {
   });
 }
 
+// Capture devices and page muting as WebKit keeps them: muting capture (bit 1
+// of the muted state) mutes every device in use, unmuting brings them back.
+constexpr std::string_view kCaptureKeys[] = {"cameraCaptureState", "microphoneCaptureState",
+                                             "_displayCaptureState"};
+
+void setCapture(WebViewObject& w, std::size_t kind, std::int64_t state) {
+  if (w.Get<std::int64_t>(kCaptureKeys[kind]) == state) return;
+  w.SetValue(kCaptureKeys[kind], state);
+  NotifyObservers(w, kCaptureKeys[kind]);
+}
+
+void setCameraCapture(WebViewObject& w, std::int64_t state, Id) { setCapture(w, 0, state); }
+void setMicrophoneCapture(WebViewObject& w, std::int64_t state, Id) { setCapture(w, 1, state); }
+void setDisplayCapture(WebViewObject& w, std::int64_t state, Id) { setCapture(w, 2, state); }
+
+std::int64_t mediaMutedState(WebViewObject& w) {
+  std::int64_t state = w.Get<bool>("audioMuted") ? 1 : 0;
+  for (std::size_t k = 0; k < 2; k++) {
+    if (w.Get<std::int64_t>(kCaptureKeys[k]) == 2) state |= 2;
+  }
+  return state;
+}
+
+void setPageMuted(WebViewObject& w, std::int64_t state) {
+  w.SetValue("audioMuted", (state & 1) != 0);
+  for (std::size_t k = 0; k < 2; k++) {
+    std::int64_t now = w.Get<std::int64_t>(kCaptureKeys[k]);
+    if (now == 0) continue;
+    setCapture(w, k, (state & 2) != 0 ? 2 : 1);
+  }
+}
+
 void addObserver(WebViewObject& w, Id observer, Id keyPath, Word, Word) {
   w.observers.emplace_back(observer, darwin::TextOf(keyPath));
 }
@@ -636,6 +668,10 @@ std::vector<Id> SchemeTasks(Id web) { return viewOf(web).tasks; }
 
 void SetSnapshot(Id web, Snapshot answer) { viewOf(web).snapshot = answer; }
 
+void SetCaptureState(Id web, int kind, std::int64_t state) {
+  setCapture(viewOf(web), static_cast<std::size_t>(kind), state);
+}
+
 std::string RunDownload(Id web, const DownloadSpec& spec) {
   WebViewObject& w = viewOf(web);
   darwin::Runtime& rt = darwin::GetRuntime();
@@ -687,6 +723,15 @@ void DefineWebView(darwin::Runtime& rt) {
                        .initial = true,
                        .setter = "_setWindowOcclusionDetectionEnabled:"})
       .Property<bool>({.name = "_isPlayingAudio", .readOnly = true})
+      .Property<bool>({.name = "audioMuted", .getter = "_standinAudioMuted", .readOnly = true})
+      .Property<std::int64_t>({.name = "cameraCaptureState", .readOnly = true})
+      .Property<std::int64_t>({.name = "microphoneCaptureState", .readOnly = true})
+      .Property<std::int64_t>({.name = "_displayCaptureState", .readOnly = true})
+      .Method<&setCameraCapture>("setCameraCaptureState:completionHandler:")
+      .Method<&setMicrophoneCapture>("setMicrophoneCaptureState:completionHandler:")
+      .Method<&setDisplayCapture>("_setDisplayCaptureState:completionHandler:")
+      .Method<&mediaMutedState>("_mediaMutedState")
+      .Method<&setPageMuted>("_setPageMuted:")
       .Method<&AnswersSelector>("respondsToSelector:")
       .Method<&initWithFrameConfiguration>("initWithFrame:configuration:")
       .Method<&loadRequest>("loadRequest:")

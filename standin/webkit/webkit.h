@@ -128,6 +128,10 @@ Id PreferenceValue(Id preferences, std::string_view key);
 enum class Snapshot { kImage, kError, kNothing, kNoPixels };
 void SetSnapshot(Id web, Snapshot answer);
 
+// A capture device (0 camera, 1 microphone, 2 display) of the page changes
+// its state (0 not in use, 1 active, 2 muted); observers hear it.
+void SetCaptureState(Id web, int kind, std::int64_t state);
+
 // The data types of each removeDataOfTypes:modifiedSince:completionHandler:
 // the store received, each sorted.
 std::vector<std::vector<std::string>> RemovedDataTypes(Id store);

@@ -88,7 +88,9 @@ TEST_F(PageTest, CreationConfiguresTheWebView) {
   EXPECT_FALSE(standin::darwin::ObjectAt(web).Get<bool>("drawsBackground"));
   EXPECT_EQ(w->UserAgent(), "Agent/1 Kuvo/2");
   EXPECT_DOUBLE_EQ(w->Zoom(), 1.25);
-  EXPECT_EQ(wk::ObservedKeyPaths(web), (std::vector<std::string>{"title", "_isPlayingAudio"}));
+  EXPECT_EQ(wk::ObservedKeyPaths(web),
+            (std::vector<std::string>{"title", "_isPlayingAudio", "cameraCaptureState",
+                                      "microphoneCaptureState", "_displayCaptureState"}));
 
   w->SetUserScripts({{"c()", false, false}});
   ASSERT_EQ(wk::UserScripts(w->ucc.get()).size(), 2u);
@@ -159,6 +161,9 @@ TEST_F(PageTest, ThrottlingAndAutoplayPreferences) {
 TEST_F(PageTest, OptionalSelectorsMissing) {
   wk::SetSelectorAvailable("WKPreferences", "_setHiddenPageDOMTimerThrottlingEnabled:", false);
   wk::SetSelectorAvailable("WKWebView", "_isPlayingAudio", false);
+  for (const char* s : {"cameraCaptureState", "microphoneCaptureState", "_displayCaptureState"}) {
+    wk::SetSelectorAvailable("WKWebView", s, false);
+  }
   wk::SetSelectorAvailable("WKWebView", "_userAgent", false);
   wk::SetSelectorAvailable(
       "WKWebView",
@@ -598,6 +603,29 @@ TEST_F(PageTest, Snapshots) {
     EXPECT_EQ(png.size() > 8 && png[1] == 'P' && png[2] == 'N' && png[3] == 'G', c.png);
     EXPECT_EQ(err ? err.Message() : "", c.error);
   }
+}
+
+TEST_F(PageTest, CaptureDevicesAndPageAudio) {
+  auto w = make();
+  Id web = w->web.get();
+  // A device not in use keeps its state.
+  w->SetCaptureState(platform::CaptureCamera, platform::CaptureMuted);
+  EXPECT_EQ(w->CaptureState(platform::CaptureCamera), platform::CaptureNone);
+  wk::SetCaptureState(web, 0, 1);
+  wk::SetCaptureState(web, 1, 1);
+  w->SetCaptureState(platform::CaptureCamera, platform::CaptureMuted);
+  w->SetAudioMuted(true);
+  EXPECT_TRUE(w->IsAudioMuted());
+  EXPECT_EQ(w->CaptureState(platform::CaptureCamera), platform::CaptureMuted);
+  EXPECT_EQ(w->CaptureState(platform::CaptureMicrophone), platform::CaptureActive);
+  w->SetAudioMuted(false);
+  EXPECT_FALSE(w->IsAudioMuted());
+  // The device stopping clears what the program muted.
+  wk::SetCaptureState(web, 0, 0);
+  EXPECT_FALSE(w->captureMuted[0]);
+  EXPECT_EQ(wk::ObservedKeyPaths(web),
+            (std::vector<std::string>{"title", "_isPlayingAudio", "cameraCaptureState",
+                                      "microphoneCaptureState", "_displayCaptureState"}));
 }
 
 // ---- data stores ----
