@@ -8,6 +8,7 @@
 #include <set>
 #include <sstream>
 
+#include "standin/appkit/printing.h"
 #include "standin/darwin/autorelease_pool.h"
 #include "standin/darwin/block.h"
 #include "standin/darwin/class_builder.h"
@@ -414,6 +415,11 @@ void setPageMuted(WebViewObject& w, std::int64_t state) {
   }
 }
 
+Id printOperation(WebViewObject&, Id info) {
+  Id view = autoreleased(Send<Id>(darwin::GetRuntime().FindClass("NSView")->AsId(), "new"));
+  return appkit::NewPrintOperation(view, info);
+}
+
 void addObserver(WebViewObject& w, Id observer, Id keyPath, Word, Word) {
   w.observers.emplace_back(observer, darwin::TextOf(keyPath));
 }
@@ -749,6 +755,7 @@ void DefineWebView(darwin::Runtime& rt) {
       .Method<&evaluate>("evaluateJavaScript:completionHandler:")
       .Method<&evaluateInFrame>("evaluateJavaScript:inFrame:inContentWorld:completionHandler:")
       .Method<&callAsync>("callAsyncJavaScript:arguments:inFrame:inContentWorld:completionHandler:")
+      .Method<&printOperation>("printOperationWithPrintInfo:")
       .Method<&takeSnapshot>("takeSnapshotWithConfiguration:completionHandler:")
       .Method<&addObserver>("addObserver:forKeyPath:options:context:")
       .Method<&removeObserver>("removeObserver:forKeyPath:")

@@ -11,11 +11,13 @@
 #include "base/http_body.h"
 #include "base/std_log.h"
 #include "orvo/internal/darwin/backend/backend_test_support.h"
+#include "orvo/internal/darwin/backend/print_jobs.h"
 #include "orvo/internal/darwin/backend/scheme.h"
 #include "orvo/internal/darwin/backend/window.h"
 #include "orvo/internal/darwin/objc.h"
 #include "orvo/internal/darwin/objc_convert.h"
 #include "orvo/internal/platform/unsupported.h"
+#include "standin/appkit/printing.h"
 #include "standin/darwin/foundation.h"
 #include "standin/darwin/networking.h"
 #include "standin/darwin/object.h"
@@ -626,6 +628,96 @@ TEST_F(PageTest, CaptureDevicesAndPageAudio) {
   EXPECT_EQ(wk::ObservedKeyPaths(web),
             (std::vector<std::string>{"title", "_isPlayingAudio", "cameraCaptureState",
                                       "microphoneCaptureState", "_displayCaptureState"}));
+}
+
+TEST_F(PageTest, PrintingToPDF) {
+  auto w = make();
+  struct Case {
+    const char* name;
+    platform::PDFOptions options;
+    bool succeeds;
+    darwin::NSSize paper;
+    std::int64_t orientation;
+    std::string error;
+  };
+  const Case cases[] = {
+      {"landscape letter", {true, 8.5, 11, 0.4, 0.4, 0.4, 0.4, true}, true, {792, 612}, 1, ""},
+      {"portrait A4",
+       {false, 8.27, 11.69, 0, 0, 0, 0, false},
+       true,
+       {8.27 * 72, 11.69 * 72},
+       0,
+       ""},
+      {"failed",
+       {false, 8.5, 11, 0, 0, 0, 0, false},
+       false,
+       {612, 792},
+       0,
+       "orvo: printing to PDF failed"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    standin::appkit::SetPrintSucceeds(c.succeeds);
+    std::vector<std::string> before;
+    for (auto& e : std::filesystem::directory_iterator(std::filesystem::temp_directory_path())) {
+      if (e.path().filename().string().starts_with("orvo-")) before.push_back(e.path().string());
+    }
+    int calls = 0;
+    platform::Bytes pdf;
+    base::Error err;
+    w->PrintToPDF(c.options, [&](platform::Bytes b, base::Error e) {
+      ++calls;
+      pdf = std::move(b);
+      err = std::move(e);
+    });
+    EXPECT_EQ(pendingPrintJobs(), 1);
+    standin::darwin::Object& info = standin::darwin::ObjectAt(standin::appkit::LastPrintInfo());
+    EXPECT_NEAR(info.Get<standin::darwin::CGSize>("paperSize").width, c.paper.Width, 1e-9);
+    EXPECT_NEAR(info.Get<standin::darwin::CGSize>("paperSize").height, c.paper.Height, 1e-9);
+    EXPECT_EQ(info.Get<std::int64_t>("orientation"), c.orientation);
+    EXPECT_NEAR(info.Get<double>("topMargin"), c.options.MarginTop * 72, 1e-9);
+    EXPECT_NEAR(info.Get<double>("leftMargin"), c.options.MarginLeft * 72, 1e-9);
+    EXPECT_EQ(info.Get<std::int64_t>("horizontalPagination"), 1);
+    EXPECT_EQ(standin::darwin::TextOf(info.Get<standin::darwin::Word>("jobDisposition")),
+              "NSPrintSaveJob");
+    standin::appkit::FinishPrintOperations();
+    ASSERT_EQ(calls, 1);
+    EXPECT_EQ(err ? err.Message() : "", c.error);
+    EXPECT_EQ(std::string(pdf.begin(), pdf.end()).starts_with("%PDF-"), c.succeeds);
+    EXPECT_EQ(pendingPrintJobs(), 0);
+    std::vector<std::string> after;
+    for (auto& e : std::filesystem::directory_iterator(std::filesystem::temp_directory_path())) {
+      if (e.path().filename().string().starts_with("orvo-")) after.push_back(e.path().string());
+    }
+    EXPECT_EQ(after, before);  // the temporary file is gone
+  }
+  standin::appkit::SetPrintSucceeds(true);
+}
+
+TEST_F(PageTest, PrintJobNumbersAndClosedWindows) {
+  auto a = make();
+  auto b = make();
+  std::vector<std::string> results;
+  auto record = [&](const char* who) {
+    return [&results, who](platform::Bytes, base::Error e) {
+      results.push_back(std::string(who) + ":" + (e ? e.Message() : "ok"));
+    };
+  };
+  Word first = addPrintJob(a.get(), nullptr, nullptr);
+  Word second = addPrintJob(a.get(), nullptr, nullptr);
+  EXPECT_NE(first, second);
+  finishPrintJob(first, true);
+  finishPrintJob(second, true);
+  Word third = addPrintJob(a.get(), nullptr, nullptr);
+  EXPECT_TRUE(third == first || third == second);  // numbers come back into use
+  finishPrintJob(third, true);
+  standin::appkit::SetPrintSucceeds(true);
+  a->PrintToPDF({false, 8.5, 11, 0, 0, 0, 0, false}, record("a"));
+  b->PrintToPDF({false, 8.5, 11, 0, 0, 0, 0, false}, record("b"));
+  a->Close();
+  standin::appkit::FinishPrintOperations();
+  EXPECT_EQ(results, (std::vector<std::string>{"a:orvo: window has been destroyed", "b:ok"}));
+  EXPECT_EQ(pendingPrintJobs(), 0);
 }
 
 // ---- data stores ----

@@ -63,12 +63,6 @@ base::Result<platform::Bytes> pngFromImage(Id image) {
   return *bytes;
 }
 
-// An AppKit string constant by name, or a string of the name when missing.
-Id appKitConstant(std::string_view name) {
-  Id s = appKitString(name);
-  return s != 0 ? s : nsString(name);
-}
-
 }  // namespace
 
 void window::LoadURL(const std::string& url) {
@@ -274,9 +268,9 @@ void window::PrintToPDF(const platform::PDFOptions& o,
   ::close(fd);
   withPool([&] {
     Id info = send(send(send(classNamed("NSPrintInfo"), "sharedPrintInfo"), "copy"), "autorelease");
-    send(info, "setJobDisposition:", appKitConstant("NSPrintSaveJob"));
+    send(info, "setJobDisposition:", appKitString("NSPrintSaveJob"));
     send(send(info, "dictionary"), "setObject:forKey:", fileURL(path),
-         appKitConstant("NSPrintJobSavingURL"));
+         appKitString("NSPrintJobSavingURL"));
     double width = o.Landscape ? o.PageHeight : o.PageWidth;
     double height = o.Landscape ? o.PageWidth : o.PageHeight;
     sendTyped<void(NSSize)>(info, "setPaperSize:", NSSize{width * 72, height * 72});
