@@ -87,9 +87,41 @@ Id responseMIMEType(Object& r) {
   return 0;
 }
 
+Id credentialWithUser(ClassRec& cls, Id user, Id password, std::int64_t persistence) {
+  auto& c = Make<Object>(cls);
+  c.SetValue("user", user);
+  c.SetValue("password", password);
+  c.SetValue("persistence", persistence);
+  Autorelease(c.AsId());
+  return c.AsId();
+}
+
+Id credentialForTrust(ClassRec& cls, Id trust) {
+  auto& c = Make<Object>(cls);
+  c.SetValue("trust", trust);
+  Autorelease(c.AsId());
+  return c.AsId();
+}
+
 }  // namespace
 
 void DefineNetworking(Runtime& rt) {
+  ClassBuilder<Object>(rt, "NSURLProtectionSpace", "NSObject")
+      .Property<Word>({.name = "host", .hold = Hold::Copy})
+      .Property<std::int64_t>({.name = "port"})
+      .Property<Word>({.name = "realm", .hold = Hold::Copy})
+      .Property<Word>({.name = "authenticationMethod", .hold = Hold::Copy})
+      .Property<bool>({.name = "proxy", .getter = "isProxy"})
+      .Property<Word>({.name = "serverTrust"});
+  ClassBuilder<Object>(rt, "NSURLAuthenticationChallenge", "NSObject")
+      .Property<Word>({.name = "protectionSpace", .hold = Hold::Retain});
+  ClassBuilder<Object>(rt, "NSURLCredential", "NSObject")
+      .Property<Word>({.name = "user", .hold = Hold::Copy, .readOnly = true})
+      .Property<Word>({.name = "password", .hold = Hold::Copy, .readOnly = true})
+      .Property<std::int64_t>({.name = "persistence", .readOnly = true})
+      .Property<Word>({.name = "trust", .readOnly = true})
+      .ClassMethod<&credentialWithUser>("credentialWithUser:password:persistence:")
+      .ClassMethod<&credentialForTrust>("credentialForTrust:");
   ClassBuilder<InputStreamObject>(rt, "NSStream", "NSObject")
       .Method<&streamOpen>("open")
       .Method<&streamClose>("close")

@@ -399,6 +399,15 @@ void Install() {
   static bool installed = [] {
     darwin::Runtime& rt = darwin::GetRuntime();
     for (std::string_view t : kDataTypes) darwin::AddLibraryConstant(kWebKitPath, t, t);
+    // Foundation's authentication methods, which only challenges of pages use.
+    for (std::string_view method :
+         {"NSURLAuthenticationMethodDefault", "NSURLAuthenticationMethodHTTPBasic",
+          "NSURLAuthenticationMethodHTTPDigest", "NSURLAuthenticationMethodNTLM",
+          "NSURLAuthenticationMethodNegotiate", "NSURLAuthenticationMethodServerTrust",
+          "NSURLAuthenticationMethodClientCertificate"}) {
+      darwin::AddLibraryConstant("/System/Library/Frameworks/Foundation.framework/Foundation",
+                                 method, method);
+    }
     DefineConfiguration(rt);
     DefineSchemeTasks(rt);
     DefineWebView(rt);

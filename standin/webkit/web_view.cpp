@@ -672,6 +672,34 @@ void StopSchemeTask(Id web, Id task) {
 
 std::vector<Id> SchemeTasks(Id web) { return viewOf(web).tasks; }
 
+ChallengeAnswer Challenge(Id web, const ChallengeSpec& spec) {
+  darwin::Runtime& rt = darwin::GetRuntime();
+  auto& space = darwin::Make<Object>(*rt.FindClass("NSURLProtectionSpace"));
+  autoreleased(space.AsId());
+  space.SetValue("host", autoreleased(darwin::NewString(spec.host)));
+  space.SetValue("port", spec.port);
+  space.SetValue("realm", autoreleased(darwin::NewString(spec.realm)));
+  space.SetValue("authenticationMethod", autoreleased(darwin::NewString(spec.method)));
+  space.SetValue("proxy", spec.proxy);
+  auto& challenge = darwin::Make<Object>(*rt.FindClass("NSURLAuthenticationChallenge"));
+  autoreleased(challenge.AsId());
+  challenge.SetValue("protectionSpace", space.AsId());
+  auto answer = std::make_shared<ChallengeAnswer>();
+  Id block = darwin::MakeBlock<void(std::int64_t, Id)>([answer](std::int64_t d, Id credential) {
+    answer->disposition = d;
+    if (credential == 0) return;
+    answer->withCredential = true;
+    Object& c = darwin::ObjectAt(credential);
+    answer->user = darwin::TextOf(c.Get<Word>("user"));
+    answer->password = darwin::TextOf(c.Get<Word>("password"));
+  });
+  tell(navigationDelegate(viewOf(web)),
+       "webView:didReceiveAuthenticationChallenge:completionHandler:", web, challenge.AsId(),
+       block);
+  darwin::BlockRelease(block);
+  return *answer;
+}
+
 void SetSnapshot(Id web, Snapshot answer) { viewOf(web).snapshot = answer; }
 
 void SetCaptureState(Id web, int kind, std::int64_t state) {

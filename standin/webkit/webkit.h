@@ -132,6 +132,22 @@ void SetSnapshot(Id web, Snapshot answer);
 // its state (0 not in use, 1 active, 2 muted); observers hear it.
 void SetCaptureState(Id web, int kind, std::int64_t state);
 
+// An authentication challenge of the page and the delegate's answer.
+struct ChallengeSpec {
+  std::string method;  // "NSURLAuthenticationMethodHTTPBasic" and the like
+  std::string host;
+  std::int64_t port = 0;
+  std::string realm;
+  bool proxy = false;
+};
+struct ChallengeAnswer {
+  std::int64_t disposition = -1;  // -1: not answered before return
+  std::string user;
+  std::string password;
+  bool withCredential = false;
+};
+ChallengeAnswer Challenge(Id web, const ChallengeSpec& spec);
+
 // The data types of each removeDataOfTypes:modifiedSince:completionHandler:
 // the store received, each sorted.
 std::vector<std::vector<std::string>> RemovedDataTypes(Id store);

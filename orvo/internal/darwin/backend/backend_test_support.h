@@ -118,7 +118,10 @@ class RecordingWindowHandler final : public platform::WindowHandler {
     events.push_back(text + origin);
     return grantPermissions;
   }
-  platform::AuthResponse AuthRequested(const platform::AuthRequest&) override { return {}; }
+  platform::AuthResponse AuthRequested(const platform::AuthRequest& r) override {
+    authRequests.push_back(r);
+    return authAnswer;
+  }
   bool HandlesCertificateErrors() override { return false; }
   bool HandlesContextMenu() override { return false; }
   bool CertificateError(const platform::CertificateError&) override { return false; }
@@ -153,6 +156,8 @@ class RecordingWindowHandler final : public platform::WindowHandler {
   std::string downloadPath;
   std::vector<platform::SchemeRequest> schemeRequests;
   std::function<void(platform::SchemeRequest&)> onSchemeRequest;
+  std::vector<platform::AuthRequest> authRequests;
+  platform::AuthResponse authAnswer;
 };
 
 // The backend, made and started on the first call (on the main thread).

@@ -310,6 +310,7 @@ std::vector<objcMethod> webDelegateMethods() {
       method("webView:didFailProvisionalNavigation:withError:", &didFailProvisional),
       method("webView:didFailNavigation:withError:", &didFail),
       method("webViewWebContentProcessDidTerminate:", &processTerminated),
+      authChallengeMethod(),
       method("webView:createWebViewWithConfiguration:forNavigationAction:windowFeatures:",
              &createWebView),
       method("webViewDidClose:", &pageClosed),

@@ -720,6 +720,76 @@ TEST_F(PageTest, PrintJobNumbersAndClosedWindows) {
   EXPECT_EQ(pendingPrintJobs(), 0);
 }
 
+TEST_F(PageTest, PasswordChallenges) {
+  struct Case {
+    const char* name;
+    wk::ChallengeSpec spec;
+    platform::AuthResponse answer;
+    bool asked;
+    platform::AuthRequest want;
+    std::int64_t disposition;
+    bool credential;
+  };
+  const Case cases[] = {
+      {"proxy basic",
+       {"NSURLAuthenticationMethodHTTPBasic", "proxy.test", 3128, "corp", true},
+       {false, "ann", "pw"},
+       true,
+       {"proxy.test", 3128, "corp", "basic", true},
+       0,
+       true},
+      {"default method",
+       {"NSURLAuthenticationMethodDefault", "a.test", 443, "r", false},
+       {true, "", ""},
+       true,
+       {"a.test", 443, "r", "basic", false},
+       1,
+       false},
+      {"digest, empty answer rejects",
+       {"NSURLAuthenticationMethodHTTPDigest", "a.test", 80, "r", false},
+       {false, "", ""},
+       true,
+       {"a.test", 80, "r", "digest", false},
+       3,
+       false},
+      {"client certificate",
+       {"NSURLAuthenticationMethodClientCertificate", "a.test", 443},
+       {},
+       false,
+       {},
+       1,
+       false},
+      {"server trust without certificate handler",
+       {"NSURLAuthenticationMethodServerTrust", "1.2.3.4", 8443},
+       {},
+       false,
+       {},
+       1,
+       false},
+  };
+  auto w = make();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    handler_.authRequests.clear();
+    handler_.authAnswer = c.answer;
+    wk::ChallengeAnswer got = wk::Challenge(w->web.get(), c.spec);
+    EXPECT_EQ(got.disposition, c.disposition);
+    EXPECT_EQ(got.withCredential, c.credential);
+    if (c.credential) {
+      EXPECT_EQ(got.user, c.answer.Username);
+      EXPECT_EQ(got.password, c.answer.Password);
+    }
+    ASSERT_EQ(handler_.authRequests.size(), c.asked ? 1u : 0u);
+    if (!c.asked) continue;
+    const platform::AuthRequest& r = handler_.authRequests[0];
+    EXPECT_EQ(r.Host, c.want.Host);
+    EXPECT_EQ(r.Port, c.want.Port);
+    EXPECT_EQ(r.Realm, c.want.Realm);
+    EXPECT_EQ(r.Scheme, c.want.Scheme);
+    EXPECT_EQ(r.IsProxy, c.want.IsProxy);
+  }
+}
+
 // ---- data stores ----
 
 TEST_F(PageTest, DataStoresAndTheirData) {

@@ -229,6 +229,8 @@ class window final : public platform::Window, public std::enable_shared_from_thi
 void registerWindowClasses();
 // Defines OrVoWebView and OrVoSchemeHandler when WebKit is there (once).
 void registerWebClasses();
+// The delegate's answer to authentication challenges (auth.cpp).
+objcMethod authChallengeMethod();
 // The delegate's WebKit methods (webview.cpp).
 std::vector<objcMethod> webDelegateMethods();
 // The delegate observed keyPath of the web view; false when it is not a

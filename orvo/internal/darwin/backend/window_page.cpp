@@ -14,6 +14,7 @@
 
 #include "base/files.h"
 #include "orvo/internal/darwin/backend/backend.h"
+#include "orvo/internal/darwin/backend/image_types.h"
 #include "orvo/internal/darwin/backend/print_jobs.h"
 #include "orvo/internal/darwin/backend/window.h"
 #include "orvo/internal/darwin/objc.h"
@@ -56,7 +57,7 @@ base::Result<platform::Bytes> pngFromImage(Id image) {
   Id tiff = send(image, "TIFFRepresentation");
   Id rep = tiff == 0 ? 0 : send(classNamed("NSBitmapImageRep"), "imageRepWithData:", tiff);
   Id png = rep == 0 ? 0
-                    : send(rep, "representationUsingType:properties:", Word{4},
+                    : send(rep, "representationUsingType:properties:", kPNGFileType,
                            send(classNamed("NSDictionary"), "dictionary"));
   std::optional<platform::Bytes> bytes = png == 0 ? std::nullopt : goBytes(png);
   if (!bytes) return base::Fail(base::Error::New("orvo: cannot convert the page snapshot to PNG"));
@@ -396,9 +397,10 @@ void window::PictureInPictureActive(std::function<void(bool)> done) {
     done(web && pictureInPictureActive(web.get()));
     return;
   }
-  CallAsyncFunction(
-      "return String(!!document.pictureInPictureElement)",
-      [done](std::string result, base::Error err) { done(!err && result == "true"); });
+  CallAsyncFunction("return String(!!document.pictureInPictureElement)",
+                    [done](const std::string& result, const base::Error& err) {
+                      done(!err && result == std::string_view("true"));
+                    });
 }
 
 void window::TogglePictureInPicture() {
