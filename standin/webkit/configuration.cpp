@@ -15,6 +15,7 @@
 #include "standin/darwin/message.h"
 #include "standin/darwin/run_loop_timers.h"
 #include "standin/webkit/objects.h"
+#include "standin/webkit/security.h"
 
 namespace standin::webkit {
 
@@ -409,6 +410,7 @@ void Install() {
                                  method, method);
     }
     DefineConfiguration(rt);
+    InstallSecurity();
     DefineSchemeTasks(rt);
     DefineWebView(rt);
     return true;

@@ -672,7 +672,7 @@ void StopSchemeTask(Id web, Id task) {
 
 std::vector<Id> SchemeTasks(Id web) { return viewOf(web).tasks; }
 
-ChallengeAnswer Challenge(Id web, const ChallengeSpec& spec) {
+std::shared_ptr<const ChallengeAnswer> Challenge(Id web, const ChallengeSpec& spec) {
   darwin::Runtime& rt = darwin::GetRuntime();
   auto& space = darwin::Make<Object>(*rt.FindClass("NSURLProtectionSpace"));
   autoreleased(space.AsId());
@@ -681,6 +681,7 @@ ChallengeAnswer Challenge(Id web, const ChallengeSpec& spec) {
   space.SetValue("realm", autoreleased(darwin::NewString(spec.realm)));
   space.SetValue("authenticationMethod", autoreleased(darwin::NewString(spec.method)));
   space.SetValue("proxy", spec.proxy);
+  space.SetValue("serverTrust", spec.serverTrust);
   auto& challenge = darwin::Make<Object>(*rt.FindClass("NSURLAuthenticationChallenge"));
   autoreleased(challenge.AsId());
   challenge.SetValue("protectionSpace", space.AsId());
@@ -697,7 +698,7 @@ ChallengeAnswer Challenge(Id web, const ChallengeSpec& spec) {
        "webView:didReceiveAuthenticationChallenge:completionHandler:", web, challenge.AsId(),
        block);
   darwin::BlockRelease(block);
-  return *answer;
+  return answer;
 }
 
 void SetSnapshot(Id web, Snapshot answer) { viewOf(web).snapshot = answer; }

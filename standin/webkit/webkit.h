@@ -24,6 +24,7 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -139,6 +140,7 @@ struct ChallengeSpec {
   std::int64_t port = 0;
   std::string realm;
   bool proxy = false;
+  Id serverTrust = 0;  // a SecTrust (security.h), +0
 };
 struct ChallengeAnswer {
   std::int64_t disposition = -1;  // -1: not answered before return
@@ -146,7 +148,9 @@ struct ChallengeAnswer {
   std::string password;
   bool withCredential = false;
 };
-ChallengeAnswer Challenge(Id web, const ChallengeSpec& spec);
+// The answer fills in when the delegate answers (server trust answers from
+// the main run loop).
+std::shared_ptr<const ChallengeAnswer> Challenge(Id web, const ChallengeSpec& spec);
 
 // The data types of each removeDataOfTypes:modifiedSince:completionHandler:
 // the store received, each sorted.

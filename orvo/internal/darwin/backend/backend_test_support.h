@@ -122,9 +122,12 @@ class RecordingWindowHandler final : public platform::WindowHandler {
     authRequests.push_back(r);
     return authAnswer;
   }
-  bool HandlesCertificateErrors() override { return false; }
+  bool HandlesCertificateErrors() override { return handlesCertificateErrors; }
   bool HandlesContextMenu() override { return false; }
-  bool CertificateError(const platform::CertificateError&) override { return false; }
+  bool CertificateError(const platform::CertificateError& e) override {
+    certificateErrors.push_back(e);
+    return acceptCertificate;
+  }
   platform::ContextMenuResponse ContextMenu(const platform::ContextMenu&) override { return {}; }
   std::string DownloadStarted(const std::string& url, const std::string& name) override {
     events.push_back("DownloadStarted:" + url + "|" + name);
@@ -158,6 +161,9 @@ class RecordingWindowHandler final : public platform::WindowHandler {
   std::function<void(platform::SchemeRequest&)> onSchemeRequest;
   std::vector<platform::AuthRequest> authRequests;
   platform::AuthResponse authAnswer;
+  bool handlesCertificateErrors = false;
+  bool acceptCertificate = false;
+  std::vector<platform::CertificateError> certificateErrors;
 };
 
 // The backend, made and started on the first call (on the main thread).

@@ -4,6 +4,8 @@
 // JavaScriptCore.
 
 #include <gtest/gtest.h>
+#include <openssl/evp.h>
+#include <openssl/x509.h>
 
 #include <filesystem>
 #include <fstream>
@@ -22,6 +24,7 @@
 #include "standin/darwin/networking.h"
 #include "standin/darwin/object.h"
 #include "standin/darwin/test_support.h"
+#include "standin/webkit/security.h"
 #include "standin/webkit/webkit.h"
 
 namespace orvo::darwin::backend {
@@ -772,12 +775,12 @@ TEST_F(PageTest, PasswordChallenges) {
     SCOPED_TRACE(c.name);
     handler_.authRequests.clear();
     handler_.authAnswer = c.answer;
-    wk::ChallengeAnswer got = wk::Challenge(w->web.get(), c.spec);
-    EXPECT_EQ(got.disposition, c.disposition);
-    EXPECT_EQ(got.withCredential, c.credential);
+    std::shared_ptr<const wk::ChallengeAnswer> got = wk::Challenge(w->web.get(), c.spec);
+    EXPECT_EQ(got->disposition, c.disposition);
+    EXPECT_EQ(got->withCredential, c.credential);
     if (c.credential) {
-      EXPECT_EQ(got.user, c.answer.Username);
-      EXPECT_EQ(got.password, c.answer.Password);
+      EXPECT_EQ(got->user, c.answer.Username);
+      EXPECT_EQ(got->password, c.answer.Password);
     }
     ASSERT_EQ(handler_.authRequests.size(), c.asked ? 1u : 0u);
     if (!c.asked) continue;
@@ -787,6 +790,75 @@ TEST_F(PageTest, PasswordChallenges) {
     EXPECT_EQ(r.Realm, c.want.Realm);
     EXPECT_EQ(r.Scheme, c.want.Scheme);
     EXPECT_EQ(r.IsProxy, c.want.IsProxy);
+  }
+}
+
+// A self-signed certificate (DER) for a name.
+wk::Der selfSigned(const char* name) {
+  EVP_PKEY* key = EVP_EC_gen("P-256");
+  X509* cert = X509_new();
+  X509_set_version(cert, 2);
+  ASN1_INTEGER_set(X509_get_serialNumber(cert), 1);
+  X509_gmtime_adj(X509_getm_notBefore(cert), -60);
+  X509_gmtime_adj(X509_getm_notAfter(cert), 3600);
+  X509_set_pubkey(cert, key);
+  X509_NAME* subject = X509_get_subject_name(cert);
+  X509_NAME_add_entry_by_txt(subject, "CN", MBSTRING_ASC,
+                             reinterpret_cast<const unsigned char*>(name), -1, -1, 0);
+  X509_set_issuer_name(cert, subject);
+  X509_sign(cert, key, EVP_sha256());
+  unsigned char* out = nullptr;
+  int n = i2d_X509(cert, &out);
+  wk::Der der(out, out + n);
+  OPENSSL_free(out);
+  X509_free(cert);
+  EVP_PKEY_free(key);
+  return der;
+}
+
+TEST_F(PageTest, ServerTrust) {
+  wk::Der trusted = selfSigned("trusted.test");
+  wk::Der untrusted = selfSigned("1.2.3.4");
+  wk::AddTrustedCertificate(trusted);
+  struct Case {
+    const char* name;
+    const wk::Der* cert;
+    const char* host;
+    std::int64_t port;
+    bool accept;
+    std::string url;  // empty: CertificateError is not asked
+    std::int64_t disposition;
+  };
+  const Case cases[] = {
+      {"trusted", &trusted, "trusted.test", 443, true, "", 1},
+      {"self-signed, accepted", &untrusted, "1.2.3.4", 8443, true, "https://1.2.3.4:8443", 0},
+      {"self-signed, refused", &untrusted, "1.2.3.4", 443, false, "https://1.2.3.4", 1},
+      {"IPv6", &untrusted, "::1", 8443, false, "https://[::1]:8443", 1},
+  };
+  auto w = make();
+  handler_.handlesCertificateErrors = true;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    handler_.certificateErrors.clear();
+    handler_.acceptCertificate = c.accept;
+    Id trust = wk::NewTrust({*c.cert});
+    auto got = wk::Challenge(w->web.get(), {.method = "NSURLAuthenticationMethodServerTrust",
+                                            .host = c.host,
+                                            .port = c.port,
+                                            .serverTrust = trust});
+    EXPECT_EQ(got->disposition, -1);  // the evaluation answers later
+    wk::RunPending();
+    EXPECT_EQ(got->disposition, c.disposition);
+    EXPECT_EQ(got->withCredential, c.disposition == 0);
+    ASSERT_EQ(handler_.certificateErrors.size(), c.url.empty() ? 0u : 1u);
+    if (!c.url.empty()) {
+      const platform::CertificateError& e = handler_.certificateErrors[0];
+      EXPECT_EQ(e.URL, c.url);
+      EXPECT_EQ(e.Host, c.host);
+      EXPECT_EQ(e.Certificate, *c.cert);
+      EXPECT_FALSE(e.Error.empty());
+    }
+    release(trust);
   }
 }
 
