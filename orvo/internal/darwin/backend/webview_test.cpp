@@ -263,6 +263,38 @@ TEST_F(PageTest, NavigationDecisions) {
   }
 }
 
+// Leaving a page while picture in picture plays turns the page cache off, and
+// on again once it stops; only allowed main-frame navigations count.
+TEST_F(PageTest, PageCacheFollowsPictureInPicture) {
+  struct Step {
+    bool pip;
+    wk::NavigationSpec spec;
+    bool allow;
+    bool pageCache;
+  };
+  const Step steps[] = {
+      {true, {.url = "https://a.test/f", .type = wk::kOther, .mainFrame = false}, true, true},
+      {true, {.url = "https://a.test/no", .type = wk::kLinkActivated}, false, true},
+      {true, {.url = "https://a.test/1", .type = wk::kLinkActivated}, true, false},
+      {true, {.url = "https://a.test/2", .type = wk::kLinkActivated}, true, false},
+      {false, {.url = "https://a.test/3", .type = wk::kLinkActivated}, true, true},
+  };
+  platform::WindowOptions o;
+  o.PictureInPicture = true;
+  auto w = make(o);
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.spec.url);
+    w->pipActive = s.pip;
+    handler_.allowNavigation = s.allow;
+    wk::DecideNavigation(w->web.get(), s.spec);
+    EXPECT_EQ(sendBool(preferences(*w), "_usesPageCache"), s.pageCache);
+  }
+  auto plain = make();
+  plain->pipActive = true;
+  wk::DecideNavigation(plain->web.get(), {.url = "https://a.test/", .type = wk::kLinkActivated});
+  EXPECT_TRUE(sendBool(preferences(*plain), "_usesPageCache"));
+}
+
 TEST_F(PageTest, ProgramLoadsAreUnaskedOnce) {
   auto w = make();
   w->LoadURL("https://a.test/");
