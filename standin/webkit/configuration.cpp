@@ -386,6 +386,11 @@ void DefineConfiguration(darwin::Runtime& rt) {
       .Property<bool>({.name = "canShowMIMEType"})
       .Property<bool>({.name = "forMainFrame", .getter = "isForMainFrame"});
   ClassBuilder<Object>(rt, "WKNavigation", "NSObject");
+  ClassBuilder<Object>(rt, "WKBackForwardListItem", "NSObject")
+      .Property<Word>({.name = "URL", .hold = Hold::Retain})
+      .Property<darwin::CGPoint>({.name = "_scrollPosition"});
+  ClassBuilder<Object>(rt, "WKBackForwardList", "NSObject")
+      .Property<Word>({.name = "currentItem", .hold = Hold::Retain});
   ClassBuilder<Object>(rt, "WKDownload", "NSObject")
       .Property<Word>({.name = "originalRequest", .hold = Hold::Retain, .readOnly = true})
       .Property<Word>({.name = "delegate"});

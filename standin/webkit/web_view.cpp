@@ -420,6 +420,62 @@ Id printOperation(WebViewObject&, Id info) {
   return appkit::NewPrintOperation(view, info);
 }
 
+// The session as WebKit would archive it, opaque to the program: a magic
+// line, the scroll position, the current address, then the back and forward
+// lists.
+constexpr std::string_view kStateMagic = "standin-webkit-session-1";
+
+Id interactionState(WebViewObject& w) {
+  std::string text = std::string(kStateMagic) + "\n";
+  darwin::CGPoint scroll = w.Get<darwin::CGPoint>("scrollPosition");
+  text += std::to_string(scroll.x) + " " + std::to_string(scroll.y) + "\n" + w.committed + "\n";
+  text += std::to_string(w.back.size()) + "\n";
+  for (const std::string& u : w.back) text += u + "\n";
+  for (const std::string& u : w.forward) text += u + "\n";
+  std::vector<std::uint8_t> bytes(text.begin(), text.end());
+  return autoreleased(darwin::NewData(bytes));
+}
+
+void setInteractionState(WebViewObject& w, Id data) {
+  if (data == 0 || !darwin::IsInstanceOf<darwin::DataObject>(data)) return;
+  const auto& bytes = darwin::ObjectAs<darwin::DataObject>(data).Bytes();
+  std::istringstream in(std::string(bytes.begin(), bytes.end()));
+  std::string magic;
+  if (!std::getline(in, magic) || magic != kStateMagic) return;
+  double x = 0, y = 0;
+  std::size_t backCount = 0;
+  std::string current, line;
+  in >> x >> y;
+  std::getline(in, line);
+  std::getline(in, current);
+  in >> backCount;
+  std::getline(in, line);
+  std::vector<std::string> back, forward;
+  while (std::getline(in, line)) (back.size() < backCount ? back : forward).push_back(line);
+  w.back = std::move(back);
+  w.forward = std::move(forward);
+  w.committed = current;
+  w.SetValue("restoredScroll", darwin::CGPoint{x, y});
+  if (!current.empty()) {
+    Id url = darwin::NewUrl(current);
+    w.SetValue("URL", url);
+    darwin::Release(url);
+  }
+}
+
+Id backForwardList(WebViewObject& w) {
+  darwin::Runtime& rt = darwin::GetRuntime();
+  auto& list = darwin::Make<Object>(*rt.FindClass("WKBackForwardList"));
+  if (!w.committed.empty()) {
+    auto& item = darwin::Make<Object>(*rt.FindClass("WKBackForwardListItem"));
+    item.SetValue("URL", autoreleased(darwin::NewUrl(w.committed)));
+    item.SetValue("_scrollPosition", w.Get<darwin::CGPoint>("restoredScroll"));
+    list.SetValue("currentItem", item.AsId());
+    darwin::Release(item.AsId());
+  }
+  return autoreleased(list.AsId());
+}
+
 void addObserver(WebViewObject& w, Id observer, Id keyPath, Word, Word) {
   w.observers.emplace_back(observer, darwin::TextOf(keyPath));
 }
@@ -784,6 +840,11 @@ void DefineWebView(darwin::Runtime& rt) {
       .Method<&evaluate>("evaluateJavaScript:completionHandler:")
       .Method<&evaluateInFrame>("evaluateJavaScript:inFrame:inContentWorld:completionHandler:")
       .Method<&callAsync>("callAsyncJavaScript:arguments:inFrame:inContentWorld:completionHandler:")
+      .Property<darwin::CGPoint>({.name = "scrollPosition", .getter = "_standinScrollPosition"})
+      .Property<darwin::CGPoint>({.name = "restoredScroll", .readOnly = true})
+      .Method<&interactionState>("interactionState")
+      .Method<&setInteractionState>("setInteractionState:")
+      .Method<&backForwardList>("backForwardList")
       .Method<&printOperation>("printOperationWithPrintInfo:")
       .Method<&takeSnapshot>("takeSnapshotWithConfiguration:completionHandler:")
       .Method<&addObserver>("addObserver:forKeyPath:options:context:")

@@ -295,6 +295,36 @@ TEST_F(PageTest, PageCacheFollowsPictureInPicture) {
   EXPECT_TRUE(sendBool(preferences(*plain), "_usesPageCache"));
 }
 
+// A session restored into a hidden window scrolls back once, after the next
+// finished load; a state without a current page restores nothing.
+TEST_F(PageTest, SessionState) {
+  auto w = make();
+  wk::Navigate(w->web.get(), "https://a.test/1");
+  wk::Navigate(w->web.get(), "https://a.test/2");
+  standin::darwin::ObjectAt(w->web.get())
+      .SetValue("scrollPosition", standin::darwin::CGPoint{0, 640.7});
+  platform::Bytes state = w->SessionState();
+  ASSERT_FALSE(state.empty());
+
+  auto empty = make();
+  EXPECT_FALSE(empty->RestoreSessionState(empty->SessionState()));
+
+  auto restored = make();
+  ASSERT_TRUE(restored->RestoreSessionState(state));
+  EXPECT_EQ(restored->URL(), "https://a.test/2");
+  EXPECT_TRUE(restored->CanGoBack());
+  constexpr const char* kScrollScript =
+      "evaluateJavaScript:inFrame:inContentWorld:completionHandler:";
+  standin::darwin::Object& view = standin::darwin::ObjectAt(restored->web.get());
+  view.ClearCalls();
+  restored->Reload(platform::ReloadCaches::kUse);
+  wk::RunPending();
+  EXPECT_EQ(view.CallsTo(kScrollScript).size(), 1u);
+  restored->Reload(platform::ReloadCaches::kUse);
+  wk::RunPending();
+  EXPECT_EQ(view.CallsTo(kScrollScript).size(), 1u);
+}
+
 TEST_F(PageTest, ProgramLoadsAreUnaskedOnce) {
   auto w = make();
   w->LoadURL("https://a.test/");
