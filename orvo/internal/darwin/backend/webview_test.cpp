@@ -70,6 +70,7 @@ TEST_F(PageTest, CreationConfiguresTheWebView) {
   o.UserAgentSuffix = "Kuvo/2";
   o.Zoom = 1.25;
   o.Transparent = true;
+  EXPECT_TRUE(theBackend().WebViewAvailable());
   auto w = make(o);
   Id web = w->web.get();
   ASSERT_NE(web, 0u);
