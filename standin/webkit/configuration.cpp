@@ -386,6 +386,11 @@ void DefineConfiguration(darwin::Runtime& rt) {
       .Property<bool>({.name = "canShowMIMEType"})
       .Property<bool>({.name = "forMainFrame", .getter = "isForMainFrame"});
   ClassBuilder<Object>(rt, "WKNavigation", "NSObject");
+  ClassBuilder<Object>(rt, "WKWindowFeatures", "NSObject")
+      .Property<Word>({.name = "x", .hold = Hold::Retain})
+      .Property<Word>({.name = "y", .hold = Hold::Retain})
+      .Property<Word>({.name = "width", .hold = Hold::Retain})
+      .Property<Word>({.name = "height", .hold = Hold::Retain});
   ClassBuilder<Object>(rt, "WKBackForwardListItem", "NSObject")
       .Property<Word>({.name = "URL", .hold = Hold::Retain})
       .Property<darwin::CGPoint>({.name = "_scrollPosition"});

@@ -757,6 +757,34 @@ std::shared_ptr<const ChallengeAnswer> Challenge(Id web, const ChallengeSpec& sp
   return answer;
 }
 
+Id OpenWindow(Id web, std::string_view url, const WindowFeatures& features, bool userInitiated,
+              Id* proposed) {
+  WebViewObject& w = viewOf(web);
+  darwin::Runtime& rt = darwin::GetRuntime();
+  Id config = autoreleased(Send<Id>(configurationOf(w), "copy"));
+  if (proposed != nullptr) *proposed = config;
+  auto& f = darwin::Make<Object>(*rt.FindClass("WKWindowFeatures"));
+  autoreleased(f.AsId());
+  auto put = [&](std::string_view key, const std::optional<std::int64_t>& v) {
+    if (v) f.SetValue(key, autoreleased(darwin::NewNumber(*v)));
+  };
+  put("x", features.x);
+  put("y", features.y);
+  put("width", features.width);
+  put("height", features.height);
+  auto& a = darwin::Make<ActionObject>(*rt.FindClass("WKNavigationAction"));
+  autoreleased(a.AsId());
+  a.SetValue("request", autoreleased(darwin::NewUrlRequest(url, "", {}, 0, 0)));
+  a.SetValue("navigationType", kLinkActivated);
+  a.answersUserInitiated = true;
+  a.SetValue("_isUserInitiated", userInitiated);
+  Id delegate = uiDelegate(w);
+  constexpr std::string_view kCreate =
+      "webView:createWebViewWithConfiguration:forNavigationAction:windowFeatures:";
+  if (delegate == 0 || !darwin::Responds(delegate, kCreate)) return 0;
+  return Send<Id>(delegate, kCreate, web, config, a.AsId(), f.AsId());
+}
+
 void SetSnapshot(Id web, Snapshot answer) { viewOf(web).snapshot = answer; }
 
 void SetCaptureState(Id web, int kind, std::int64_t state) {

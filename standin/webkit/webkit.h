@@ -99,6 +99,15 @@ struct DownloadSpec {
 };
 std::string RunDownload(Id web, const DownloadSpec& spec);
 
+// The page asks for a new window (window.open) with features (absent: 0 and
+// not given) and a fresh configuration copied from the view's; the web view
+// the UI delegate returned, or nil.
+struct WindowFeatures {
+  std::optional<std::int64_t> x, y, width, height;
+};
+Id OpenWindow(Id web, std::string_view url, const WindowFeatures& features, bool userInitiated,
+              Id* proposed = nullptr);
+
 // Media capture permission: the decision (1 grant, 2 deny), -1 when none.
 std::int64_t RequestMediaCapture(Id web, std::string_view protocol, std::string_view host,
                                  std::int64_t port, std::int64_t type);

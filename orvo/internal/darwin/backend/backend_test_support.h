@@ -108,8 +108,9 @@ class RecordingWindowHandler final : public platform::WindowHandler {
     events.push_back("RenderProcessGone:" + reason);
   }
   void Message(const std::string& message) override { messages.push_back(message); }
-  std::shared_ptr<platform::Window> NewWindow(const platform::NewWindowRequest&) override {
-    return nullptr;
+  std::shared_ptr<platform::Window> NewWindow(const platform::NewWindowRequest& r) override {
+    newWindowRequests.push_back(r);
+    return onNewWindow ? onNewWindow(r) : nullptr;
   }
   bool PermissionRequested(const std::vector<std::string>& names,
                            const std::string& origin) override {
@@ -164,6 +165,8 @@ class RecordingWindowHandler final : public platform::WindowHandler {
   bool handlesCertificateErrors = false;
   bool acceptCertificate = false;
   std::vector<platform::CertificateError> certificateErrors;
+  std::vector<platform::NewWindowRequest> newWindowRequests;
+  std::function<std::shared_ptr<platform::Window>(const platform::NewWindowRequest&)> onNewWindow;
 };
 
 // The backend, made and started on the first call (on the main thread).

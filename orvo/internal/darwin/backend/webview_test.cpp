@@ -326,6 +326,37 @@ TEST_F(PageTest, SessionState) {
   EXPECT_EQ(view.CallsTo(kScrollScript).size(), 1u);
 }
 
+TEST_F(PageTest, PageOpenedWindows) {
+  auto opener = make();
+  // Refused: the page opens nothing.
+  EXPECT_EQ(wk::OpenWindow(opener->web.get(), "https://a.test/refused", {.width = 300}, true), 0u);
+  ASSERT_EQ(handler_.newWindowRequests.size(), 1u);
+  const platform::NewWindowRequest& refused = handler_.newWindowRequests[0];
+  EXPECT_EQ(refused.URL, "https://a.test/refused");
+  EXPECT_EQ(refused.Width, 300);
+  EXPECT_EQ(refused.X, 0);
+  EXPECT_TRUE(refused.UserInitiated);
+  EXPECT_NE(refused.Native, 0u);
+
+  std::shared_ptr<window> opened;
+  handler_.onNewWindow = [&](const platform::NewWindowRequest& r) {
+    platform::WindowOptions o;
+    o.Native = r.Native;
+    opened = make(o);
+    return opened;
+  };
+  Id proposed = 0;
+  Id web = wk::OpenWindow(opener->web.get(), "https://a.test/popup", {.x = 10, .y = 20}, false,
+                          &proposed);
+  ASSERT_NE(opened, nullptr);
+  EXPECT_EQ(web, opened->web.get());
+  EXPECT_EQ(send(web, "configuration"), proposed);
+  EXPECT_EQ(handler_.newWindowRequests.back().X, 10);
+  EXPECT_EQ(handler_.newWindowRequests.back().Y, 20);
+  EXPECT_FALSE(handler_.newWindowRequests.back().UserInitiated);
+  handler_.onNewWindow = nullptr;
+}
+
 TEST_F(PageTest, ProgramLoadsAreUnaskedOnce) {
   auto w = make();
   w->LoadURL("https://a.test/");
