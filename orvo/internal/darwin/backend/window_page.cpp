@@ -194,8 +194,8 @@ void window::CallAsyncFunction(const std::string& script,
   });
 }
 
-// Content rules come with the data stores' part of the backend; the page
-// keeps the rules WebKit's own list already holds.
+// No rule installer exists in this system (CompileContentRules answers the
+// unsupported error), so there is nothing to install.
 void window::SetContentRules(const std::vector<std::shared_ptr<platform::ContentRuleList>>&) {}
 
 std::string window::UserAgent() {
