@@ -34,6 +34,7 @@ void Install() {
     DefinePasteboard(rt);
     DefineImageReps(rt);
     DefineWorkspaceServices(rt);
+    DefinePrinting(rt);
     coretext::Install();
     InstallMenuBarStrip();
     return true;

@@ -30,6 +30,7 @@ void DefinePasteboard(darwin::Runtime& rt);
 void DefineAppearance(darwin::Runtime& rt);
 void DefineImageReps(darwin::Runtime& rt);
 void DefineWorkspaceServices(darwin::Runtime& rt);
+void DefinePrinting(darwin::Runtime& rt);
 
 struct ScreenInfo;
 // A new (+1) NSScreen for info.

@@ -23,6 +23,8 @@ void DefineBuiltins(Runtime& rt) {
   DefineServiceManagement(rt);
   DefinePropertyLists(rt);
   DefineNSFileManager(rt);
+  DefineNetworking(rt);
+  DefineNSSet(rt);
 }
 
 }  // namespace standin::darwin

@@ -28,5 +28,7 @@ void DefineLocaleClasses(Runtime& rt);
 void DefineServiceManagement(Runtime& rt);
 void DefinePropertyLists(Runtime& rt);
 void DefineNSFileManager(Runtime& rt);
+void DefineNetworking(Runtime& rt);
+void DefineNSSet(Runtime& rt);
 
 }  // namespace standin::darwin

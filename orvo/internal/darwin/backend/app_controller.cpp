@@ -2,6 +2,7 @@
 
 #include "orvo/internal/darwin/backend/backend.h"
 #include "orvo/internal/darwin/backend/errors.h"
+#include "orvo/internal/darwin/backend/session.h"
 #include "orvo/internal/darwin/objc.h"
 #include "orvo/internal/darwin/objc_convert.h"
 #include "orvo/internal/platform/menu.h"
@@ -154,9 +155,14 @@ base::Result<void> appController::ClearRecentDocuments() {
 
 void appController::ClearBrowsingData(platform::DataStore* store, platform::SiteData kinds,
                                       ErrorCallback done) {
-  withPool([&] {
-    if (websiteDataRemover()) websiteDataRemover()(store, kinds);
-  });
+  if (!websiteDataRemover()) {
+    // WebKit reports no failure: the completion comes with its answer.
+    removeData(store, kinds, [done = std::move(done)] {
+      if (done) done(base::Error());
+    });
+    return;
+  }
+  withPool([&] { websiteDataRemover()(store, kinds); });
   b_.runOnMain([done = std::move(done)] {
     if (done) done(base::Error());
   });
@@ -165,8 +171,8 @@ void appController::ClearBrowsingData(platform::DataStore* store, platform::Site
 // ---- Website data stores ----
 
 base::Result<std::shared_ptr<platform::DataStore>> appController::NewDataStore(
-    const platform::DataStoreOptions&) {
-  return base::Fail(platform::ErrUnsupported());
+    const platform::DataStoreOptions& options) {
+  return newDataStore(options);
 }
 
 void appController::ListCookies(

@@ -5,11 +5,11 @@
 // running bundle's information, recent documents and removal of website
 // data. It holds the backend and no state of its own.
 //
-// Two operations hand work to parts that other files provide: the Dock menu
-// is built by the menu builder (menuBuilder), and ClearBrowsingData removes
-// data through the website-data remover of the web views (websiteDataRemover).
-// Until those are installed, SetDockMenu leaves the Dock without a custom menu
-// and ClearBrowsingData removes nothing.
+// The Dock menu is built by the menu builder (menuBuilder); until one is
+// installed, SetDockMenu leaves the Dock without a custom menu. ClearBrowsingData
+// removes data through the store (session.cpp) unless a test installed a
+// website-data remover in its place. Data stores come from session.cpp; the
+// cookie and content-rule operations answer ErrUnsupported.
 //
 // Thread contract: main thread, as the platform contract says.
 
@@ -36,7 +36,7 @@ using MenuBuilder =
 void setMenuBuilder(MenuBuilder builder);
 
 // Removes the given kinds of website data of a store (null: the default
-// store); installed by the website data stores.
+// store) in place of WebKit's removal, for tests; unset, WebKit removes them.
 using WebsiteDataRemover =
     std::function<void(platform::DataStore* store, platform::SiteData kinds)>;
 void setWebsiteDataRemover(WebsiteDataRemover remover);

@@ -170,6 +170,7 @@ void registerClasses() {
   static bool registered = [] {
     registerAppDelegate();
     registerWindowClasses();
+    registerWebClasses();
     registerSurfaceClass();
     registerMenuTarget();
     registerTrayTarget();

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "base/http_body.h"
 #include "orvo/internal/darwin/backend/backend.h"
 #include "orvo/internal/darwin/backend/window.h"
 #include "orvo/internal/darwin/objc.h"
@@ -75,44 +76,97 @@ class RecordingWindowHandler final : public platform::WindowHandler {
     return allowClose;
   }
   void Closed() override { events.push_back("Closed"); }
-  void ClosedByPage() override {}
+  void ClosedByPage() override { events.push_back("ClosedByPage"); }
   // Records the event; answers with `answer` when set, else false.
   bool SurfaceEvent(const platform::SurfaceEvent& e) override {
     surfaceEvents.push_back(e);
     return answer ? answer(e) : false;
   }
   void MenuItemClicked(int) override {}
-  bool WillNavigate(const platform::Navigation&) override { return true; }
-  void NavigationStarted(const std::string&) override {}
-  void NavigationCommitted(const std::string&) override {}
-  void LoadFinished() override {}
-  void LoadFailed(const std::string&, int, const std::string&) override {}
-  void TitleChanged(const std::string&) override {}
+  // The page: navigations and questions are recorded and answered from the
+  // fields below; the rest become events ("LoadFailed:<url>|<code>|<text>").
+  bool WillNavigate(const platform::Navigation& n) override {
+    navigations.push_back(n);
+    return allowNavigation;
+  }
+  void NavigationStarted(const std::string& url) override {
+    events.push_back("NavigationStarted:" + url);
+  }
+  void NavigationCommitted(const std::string& url) override {
+    events.push_back("NavigationCommitted:" + url);
+  }
+  void LoadFinished() override { events.push_back("LoadFinished"); }
+  void LoadFailed(const std::string& url, int code, const std::string& text) override {
+    events.push_back("LoadFailed:" + url + "|" + std::to_string(code) + "|" + text);
+  }
+  void TitleChanged(const std::string& title) override {
+    events.push_back("TitleChanged:" + title);
+  }
   void AudibleChanged(bool) override {}
   void CaptureStateChanged(platform::CaptureKind, platform::CaptureState) override {}
-  void RenderProcessGone(const std::string&) override {}
-  void Message(const std::string&) override {}
-  std::shared_ptr<platform::Window> NewWindow(const platform::NewWindowRequest&) override {
-    return nullptr;
+  void RenderProcessGone(const std::string& reason) override {
+    events.push_back("RenderProcessGone:" + reason);
   }
-  bool PermissionRequested(const std::vector<std::string>&, const std::string&) override {
-    return false;
+  void Message(const std::string& message) override { messages.push_back(message); }
+  std::shared_ptr<platform::Window> NewWindow(const platform::NewWindowRequest& r) override {
+    newWindowRequests.push_back(r);
+    return onNewWindow ? onNewWindow(r) : nullptr;
   }
-  platform::AuthResponse AuthRequested(const platform::AuthRequest&) override { return {}; }
-  bool HandlesCertificateErrors() override { return false; }
+  bool PermissionRequested(const std::vector<std::string>& names,
+                           const std::string& origin) override {
+    std::string text = "PermissionRequested:";
+    for (const std::string& n : names) text += n + ",";
+    events.push_back(text + origin);
+    return grantPermissions;
+  }
+  platform::AuthResponse AuthRequested(const platform::AuthRequest& r) override {
+    authRequests.push_back(r);
+    return authAnswer;
+  }
+  bool HandlesCertificateErrors() override { return handlesCertificateErrors; }
   bool HandlesContextMenu() override { return false; }
-  bool CertificateError(const platform::CertificateError&) override { return false; }
+  bool CertificateError(const platform::CertificateError& e) override {
+    certificateErrors.push_back(e);
+    return acceptCertificate;
+  }
   platform::ContextMenuResponse ContextMenu(const platform::ContextMenu&) override { return {}; }
-  std::string DownloadStarted(const std::string&, const std::string&) override { return ""; }
-  void DownloadFinished(const std::string&, const std::string&, base::Error) override {}
-  void SchemeRequest(platform::SchemeRequest&) override {}
-  void SchemeDownload(const std::string&) override {}
+  std::string DownloadStarted(const std::string& url, const std::string& name) override {
+    events.push_back("DownloadStarted:" + url + "|" + name);
+    return downloadPath;
+  }
+  void DownloadFinished(const std::string& url, const std::string& path, base::Error err) override {
+    events.push_back("DownloadFinished:" + url + "|" + path + "|" + (err ? err.Message() : ""));
+  }
+  void SchemeRequest(platform::SchemeRequest& request) override {
+    if (onSchemeRequest) {
+      onSchemeRequest(request);
+    } else {
+      schemeRequests.push_back(std::move(request));
+    }
+  }
+  void SchemeDownload(const std::string& url) override {
+    events.push_back("SchemeDownload:" + url);
+  }
 
   int count(const std::string& name) const;
   std::vector<std::string> events;
   bool allowClose = true;
   std::vector<platform::SurfaceEvent> surfaceEvents;
   std::function<bool(const platform::SurfaceEvent&)> answer;
+  std::vector<platform::Navigation> navigations;
+  bool allowNavigation = true;
+  std::vector<std::string> messages;
+  bool grantPermissions = false;
+  std::string downloadPath;
+  std::vector<platform::SchemeRequest> schemeRequests;
+  std::function<void(platform::SchemeRequest&)> onSchemeRequest;
+  std::vector<platform::AuthRequest> authRequests;
+  platform::AuthResponse authAnswer;
+  bool handlesCertificateErrors = false;
+  bool acceptCertificate = false;
+  std::vector<platform::CertificateError> certificateErrors;
+  std::vector<platform::NewWindowRequest> newWindowRequests;
+  std::function<std::shared_ptr<platform::Window>(const platform::NewWindowRequest&)> onNewWindow;
 };
 
 // The backend, made and started on the first call (on the main thread).

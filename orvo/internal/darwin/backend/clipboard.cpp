@@ -7,6 +7,7 @@
 
 #include "base/unicode_space.h"
 #include "orvo/internal/darwin/backend/backend.h"
+#include "orvo/internal/darwin/backend/image_types.h"
 #include "orvo/internal/darwin/backend/pasteboard_types.h"
 #include "orvo/internal/darwin/objc.h"
 #include "orvo/internal/darwin/objc_class.h"
@@ -22,7 +23,6 @@ BASE_DEFINE_ERROR(ErrCannotConvert, "orvo: cannot convert clipboard image");
 BASE_DEFINE_ERROR(ErrChanged, "orvo: clipboard contents changed while reading");
 BASE_DEFINE_ERROR(ErrInvalidImage, "orvo: invalid image data");
 
-constexpr Word kPNGFileType = 4;
 constexpr std::string_view kFileNamesType = "NSFilenamesPboardType";
 
 // One lazily written content of this process.

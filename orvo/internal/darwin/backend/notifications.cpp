@@ -11,6 +11,7 @@
 
 #include "base/error.h"
 #include "orvo/internal/darwin/backend/backend.h"
+#include "orvo/internal/darwin/backend/image_types.h"
 #include "orvo/internal/darwin/loader.h"
 #include "orvo/internal/darwin/objc.h"
 #include "orvo/internal/darwin/objc_block.h"
@@ -116,7 +117,6 @@ constexpr std::string_view kCoreFoundationPath =
     "/System/Library/Frameworks/CoreFoundation.framework/CoreFoundation";
 constexpr std::string_view kCommunicationEntitlement =
     "com.apple.developer.usernotifications.communication";
-constexpr Word kPNGFileType = 4;
 constexpr Word kPersonHandleUnknown = 0;
 constexpr Word kSuggestionNone = 0;
 constexpr Word kOutgoingMessageText = 1;

@@ -18,12 +18,13 @@ std::map<Word, printJob>& jobs() {
   return *all;
 }
 
-Word gNextJob = 0;
-
 }  // namespace
 
 Word addPrintJob(const window* w, std::function<void(bool)> finished, PrintCompletion completion) {
-  Word context = ++gNextJob;
+  // The first free number from the count of pending jobs + 1: numbers of
+  // finished jobs come back into use.
+  Word context = jobs().size() + 1;
+  while (jobs().contains(context)) ++context;
   jobs().emplace(context, printJob{w, std::move(finished), std::move(completion)});
   return context;
 }

@@ -6,6 +6,7 @@
 
 #include "base/os_error.h"
 #include "base/quote.h"
+#include "orvo/internal/darwin/backend/image_types.h"
 #include "orvo/internal/darwin/cf.h"
 #include "orvo/internal/darwin/objc.h"
 #include "orvo/internal/darwin/objc_convert.h"
@@ -14,7 +15,6 @@
 namespace orvo::darwin::backend {
 namespace {
 
-constexpr Word kPNGFileType = 4;
 constexpr Word kHighInterpolation = 3;
 constexpr Word kSourceOver = 2;
 

@@ -127,14 +127,18 @@ void window::fillWindow(double width, double height) {
   }
 }
 
-// The content is a plain view; a drawn window's surface view is its only
-// subview. Web pages are not shown yet: no window has a web view.
+// The content is a plain view whose only subview is the drawn surface or the
+// web view.
 void window::createContent(double width, double height) {
   view = Owned::adopt(sendTyped<Id(NSRect)>(send(classNamed("NSView"), "alloc"),
                                             "initWithFrame:", NSRect{{0, 0}, {width, height}}));
-  if (!opts.Surface) return;
-  surf = createSurface(*this, width, height);
-  send(view.get(), "addSubview:", surf->view.get());
+  if (opts.Surface) {
+    surf = createSurface(*this, width, height);
+    send(view.get(), "addSubview:", surf->view.get());
+    return;
+  }
+  createWebView(0, 0, width, height);
+  send(view.get(), "addSubview:", web.get());
 }
 
 platform::Surface* window::Surface() { return surf.get(); }
@@ -249,8 +253,21 @@ void window::cleanup() {
   auto self = shared_from_this();  // the registries let go below
   for (auto it = webViews.rbegin(); it != webViews.rend(); ++it) (*it)->Close();
   closed = true;
+  stopPage();
   if (trafficLights) {
     send(win, "removeObserver:forKeyPath:", delegate.get(), nsString("effectiveAppearance"));
+  }
+  if (web) {
+    withPool([&] {
+      send(ucc.get(), "removeScriptMessageHandlerForName:", nsString("orvo"));
+      if (opts.PictureInPicture) {
+        send(ucc.get(), "removeScriptMessageHandlerForName:", nsString("orvoPictureInPicture"));
+      }
+      send(ucc.get(), "removeAllUserScripts");
+    });
+    send(web.get(), "stopLoading");
+    send(web.get(), "setNavigationDelegate:", Id{0});
+    send(web.get(), "setUIDelegate:", Id{0});
   }
   send(win, "setDelegate:", Id{0});
   b.byDelegate.erase(delegate.get());

@@ -8,17 +8,20 @@
 // creation until its teardown, which runs once, when AppKit says the window
 // will close; a closed window ignores every callback and operation.
 //
-// Flyouts, popovers, child-window ordering and web pages are not built in
-// this backend yet: the record keeps their fields, and the operations that
-// would reach them do nothing or fail with ErrUnsupported.
+// Flyouts, popovers and child-window ordering are not built in this backend
+// yet: the record keeps their fields, and the operations that would reach
+// them do nothing or fail with ErrUnsupported.
 //
 // Thread contract: main thread only.
 
+#include <array>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "orvo/internal/darwin/objc_class.h"
 #include "orvo/internal/darwin/objc_types.h"
 #include "orvo/internal/darwin/owned.h"
 #include "orvo/internal/platform/window.h"
@@ -184,6 +187,30 @@ class window final : public platform::Window, public std::enable_shared_from_thi
   std::shared_ptr<window> host;
   std::unique_ptr<surface> surf;  // drawn windows only
   Owned lastMouseDown;            // the last left mouse-down
+  // The page (webview.cpp, window_page.cpp).
+  std::map<Id, std::pair<std::string, std::string>> downloads;  // source, path
+  bool observesAudio = false;
+  std::array<bool, 3> observesCapture{};
+  std::array<bool, 3> captureMuted{};
+  bool pageCacheOff = false;
+  NSPoint restoredScroll{};
+  bool pipActive = false;
+
+  // Makes and configures web and ucc from the options.
+  void createWebView(double x, double y, double width, double height);
+  // Adds the options' scripts and the backend's own to ucc.
+  void addUserScripts(double zoom);
+  // Reports a failed load, unless it was cancelled or interrupted.
+  void loadFailed(Id error, const std::string& fallback);
+  // The web view's part of the teardown: observers, handlers, scripts,
+  // loading and delegates.
+  void stopPage();
+  // Page-cache rule when an allowed main-frame navigation leaves the page.
+  void leavingPage();
+  // Brings a restored scroll position back once, after a finished load.
+  void keepRestoredScroll();
+  // A capture device changed its state.
+  void captureChanged(platform::CaptureKind kind);
 
  private:
   void fillWindow(double width, double height);
@@ -200,6 +227,15 @@ class window final : public platform::Window, public std::enable_shared_from_thi
 // Defines OrVoWindow, OrVoPanel, OrVoFlyout and OrVoWindowDelegate (once, from
 // registerClasses).
 void registerWindowClasses();
+// Defines OrVoWebView and OrVoSchemeHandler when WebKit is there (once).
+void registerWebClasses();
+// The delegate's answer to authentication challenges (auth.cpp).
+objcMethod authChallengeMethod();
+// The delegate's WebKit methods (webview.cpp).
+std::vector<objcMethod> webDelegateMethods();
+// The delegate observed keyPath of the web view; false when it is not a
+// page key path.
+bool webObserved(window& w, const std::string& keyPath);
 
 // An NSColor (autoreleased) of an 8-bit colour.
 Id nsColor(platform::Color c);

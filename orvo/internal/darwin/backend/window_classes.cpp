@@ -142,7 +142,9 @@ void didExitFullScreen(Id self, Sel, Id) {
 
 void observeValue(Id self, Sel, Id keyPath, Id, Id, Word) {
   std::shared_ptr<window> w = byDelegate(self);
-  if (w == nullptr || goString(keyPath) != "effectiveAppearance") return;
+  if (w == nullptr) return;
+  std::string path = goString(keyPath);
+  if (webObserved(*w, path) || path != "effectiveAppearance") return;
   std::weak_ptr<window> weak = w;
   w->b.post([weak] {
     if (std::shared_ptr<window> live = weak.lock()) live->layoutTrafficLights();
@@ -159,6 +161,28 @@ std::vector<objcMethod> windowMethods(bool panel) {
   return methods;
 }
 
+std::vector<objcMethod> delegateMethods() {
+  std::vector<objcMethod> methods = {
+      method("windowShouldClose:", &shouldClose),
+      method("windowWillClose:", &willClose),
+      method("windowDidBecomeKey:", &didBecomeKey),
+      method("windowWillMove:", &willMove),
+      method("windowDidResignKey:", &didResignKey),
+      method("windowDidResize:", &didResize),
+      method("windowDidMove:", &didMove),
+      method("windowDidChangeOcclusionState:", &didChangeOcclusionState),
+      method("windowDidMiniaturize:", &didMiniaturize),
+      method("windowDidDeminiaturize:", &didDeminiaturize),
+      method("window:willUseFullScreenPresentationOptions:", &fullScreenOptions, "Q@:@Q"),
+      method("windowWillEnterFullScreen:", &willEnterFullScreen),
+      method("windowDidEnterFullScreen:", &didEnterFullScreen),
+      method("windowDidExitFullScreen:", &didExitFullScreen),
+      method("observeValueForKeyPath:ofObject:change:context:", &observeValue, "v@:@@@^v"),
+  };
+  for (objcMethod& m : webDelegateMethods()) methods.push_back(std::move(m));
+  return methods;
+}
+
 }  // namespace
 
 void registerWindowClasses() {
@@ -170,23 +194,7 @@ void registerWindowClasses() {
   classDef("OrVoWindowDelegate", "NSObject",
            {"NSWindowDelegate", "WKNavigationDelegate", "WKUIDelegate", "WKScriptMessageHandler",
             "WKDownloadDelegate", "NSPopoverDelegate"},
-           {
-               method("windowShouldClose:", &shouldClose),
-               method("windowWillClose:", &willClose),
-               method("windowDidBecomeKey:", &didBecomeKey),
-               method("windowWillMove:", &willMove),
-               method("windowDidResignKey:", &didResignKey),
-               method("windowDidResize:", &didResize),
-               method("windowDidMove:", &didMove),
-               method("windowDidChangeOcclusionState:", &didChangeOcclusionState),
-               method("windowDidMiniaturize:", &didMiniaturize),
-               method("windowDidDeminiaturize:", &didDeminiaturize),
-               method("window:willUseFullScreenPresentationOptions:", &fullScreenOptions, "Q@:@Q"),
-               method("windowWillEnterFullScreen:", &willEnterFullScreen),
-               method("windowDidEnterFullScreen:", &didEnterFullScreen),
-               method("windowDidExitFullScreen:", &didExitFullScreen),
-               method("observeValueForKeyPath:ofObject:change:context:", &observeValue, "v@:@@@^v"),
-           });
+           delegateMethods());
 }
 
 }  // namespace orvo::darwin::backend
