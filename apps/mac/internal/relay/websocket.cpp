@@ -22,6 +22,7 @@
 #include <boost/beast/ssl.hpp>
 #include <boost/beast/websocket.hpp>
 #include <boost/beast/websocket/ssl.hpp>
+#include <concepts>
 #include <condition_variable>
 #include <functional>
 #include <mutex>
@@ -137,8 +138,33 @@ struct Pieces {
   const Buffer* end() const { return items.data() + count; }
 };
 
-using IoDone = std::move_only_function<void(beast::error_code, size_t)>;
-using TeardownDone = std::move_only_function<void(beast::error_code)>;
+// A caller's handler behind one type. It keeps the one hint the I/O context
+// takes from a handler: whether it continues an operation already running,
+// which lets the context queue its completion without taking its lock.
+template <class... Results>
+class Erased {
+ public:
+  template <class Handler>
+  requires(!std::same_as<std::remove_cvref_t<Handler>, Erased>) explicit Erased(Handler&& handler)
+      : continuation_(continues(handler)), fn_(std::forward<Handler>(handler)) {}
+
+  void operator()(Results... results) { fn_(results...); }
+
+  friend bool asio_handler_is_continuation(Erased* erased) { return erased->continuation_; }
+
+ private:
+  template <class Handler>
+  static bool continues(Handler& handler) {
+    using net::asio_handler_is_continuation;
+    return asio_handler_is_continuation(std::addressof(handler));
+  }
+
+  bool continuation_;
+  std::move_only_function<void(Results...)> fn_;
+};
+
+using IoDone = Erased<beast::error_code, size_t>;
+using TeardownDone = Erased<beast::error_code>;
 
 // The stream under the WebSocket: TCP, or TLS over TCP. Callers' handlers
 // reach the layer as one function type, so each layer's operations are
