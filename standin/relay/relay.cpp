@@ -144,8 +144,7 @@ class Peer : public std::enable_shared_from_this<Peer> {
 
   void ReadForward() {
     if (ended_ || stalled_) return;
-    auto self = shared_from_this();
-    ws_.async_read(buffer_, [self](beast::error_code ec, size_t) { self->onForward(ec); });
+    readMessage(&Peer::onForward);
   }
 
   bool Waiting() const { return waiting_ && !ended_; }
@@ -194,9 +193,15 @@ class Peer : public std::enable_shared_from_this<Peer> {
     auto self = shared_from_this();
     ws_.async_accept(request_, [self](beast::error_code ec) {
       if (ec) return self->End();
-      self->ws_.async_read(self->buffer_,
-                           [self](beast::error_code ec, size_t) { self->onHello(ec); });
+      self->readMessage(&Peer::onHello);
     });
+  }
+
+  // Every message is read through this one call, so that Beast's read
+  // operation is compiled once.
+  void readMessage(void (Peer::*then)(beast::error_code)) {
+    auto self = shared_from_this();
+    ws_.async_read(buffer_, [self, then](beast::error_code ec, size_t) { ((*self).*then)(ec); });
   }
 
   void onHello(beast::error_code ec) {

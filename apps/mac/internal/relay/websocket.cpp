@@ -1,11 +1,17 @@
 // The one file that speaks Boost.Beast. Every operation is started on the
 // connection's own I/O thread and awaited by the calling task, so that the
 // socket library sees a single thread while callers block as they please.
+//
+// Beast's WebSocket operations are templates over the layer below them, and
+// instantiating them once over TCP and once more over TLS made this the
+// heaviest file of the build to compile. They run over one Transport here,
+// which hands each read and write to whichever layer the connection has.
 
 #include "apps/mac/internal/relay/websocket.h"
 
 #include <openssl/ssl.h>
 
+#include <array>
 #include <boost/asio/connect.hpp>
 #include <boost/asio/executor_work_guard.hpp>
 #include <boost/asio/io_context.hpp>
@@ -16,6 +22,7 @@
 #include <boost/beast/ssl.hpp>
 #include <boost/beast/websocket.hpp>
 #include <boost/beast/websocket/ssl.hpp>
+#include <concepts>
 #include <condition_variable>
 #include <functional>
 #include <mutex>
@@ -110,10 +117,133 @@ class Runner {
   std::once_flag stopped_;
 };
 
+// A piece of a buffer sequence, kept by value inside the layer's operation.
+// Reads and writes may move less than they were offered, so pieces past the
+// eighth wait for the next call; Beast's frames have at most four.
+template <class Buffer>
+struct Pieces {
+  std::array<Buffer, 8> items;
+  size_t count = 0;
+
+  template <class Sequence>
+  explicit Pieces(const Sequence& sequence) {
+    for (auto it = net::buffer_sequence_begin(sequence);
+         it != net::buffer_sequence_end(sequence) && count < items.size(); ++it) {
+      Buffer piece(*it);
+      if (piece.size() > 0) items[count++] = piece;
+    }
+  }
+
+  const Buffer* begin() const { return items.data(); }
+  const Buffer* end() const { return items.data() + count; }
+};
+
+// A caller's handler behind one type. It keeps the one hint the I/O context
+// takes from a handler: whether it continues an operation already running,
+// which lets the context queue its completion without taking its lock.
+template <class... Results>
+class Erased {
+ public:
+  template <class Handler>
+  requires(!std::same_as<std::remove_cvref_t<Handler>, Erased>) explicit Erased(Handler&& handler)
+      : continuation_(continues(handler)), fn_(std::forward<Handler>(handler)) {}
+
+  void operator()(Results... results) { fn_(results...); }
+
+  friend bool asio_handler_is_continuation(Erased* erased) { return erased->continuation_; }
+
+ private:
+  template <class Handler>
+  static bool continues(Handler& handler) {
+    using net::asio_handler_is_continuation;
+    return asio_handler_is_continuation(std::addressof(handler));
+  }
+
+  bool continuation_;
+  std::move_only_function<void(Results...)> fn_;
+};
+
+using IoDone = Erased<beast::error_code, size_t>;
+using TeardownDone = Erased<beast::error_code>;
+
+// The stream under the WebSocket: TCP, or TLS over TCP. Callers' handlers
+// reach the layer as one function type, so each layer's operations are
+// compiled once whatever Beast's operation above them is. Every handler runs
+// on the connection's single I/O thread, so none needs its own executor.
+class Transport {
+ public:
+  using executor_type = beast::tcp_stream::executor_type;
+
+  explicit Transport(net::io_context& io) : plain_(std::make_unique<beast::tcp_stream>(io)) {}
+  Transport(net::io_context& io, ssl::context& tls)
+      : tls_(std::make_unique<beast::ssl_stream<beast::tcp_stream>>(io, tls)) {}
+
+  executor_type get_executor() { return tcp().get_executor(); }
+  beast::tcp_stream& tcp() { return tls_ ? tls_->next_layer() : *plain_; }
+  beast::ssl_stream<beast::tcp_stream>* tls() { return tls_.get(); }
+
+  template <class MutableBuffers, class Handler>
+  auto async_read_some(const MutableBuffers& buffers, Handler&& handler) {
+    return net::async_initiate<Handler, void(beast::error_code, size_t)>(
+        [this](auto&& done, const MutableBuffers& into) {
+          readSome(Pieces<net::mutable_buffer>(into), IoDone(std::move(done)));
+        },
+        handler, buffers);
+  }
+
+  template <class ConstBuffers, class Handler>
+  auto async_write_some(const ConstBuffers& buffers, Handler&& handler) {
+    return net::async_initiate<Handler, void(beast::error_code, size_t)>(
+        [this](auto&& done, const ConstBuffers& from) {
+          writeSome(Pieces<net::const_buffer>(from), IoDone(std::move(done)));
+        },
+        handler, buffers);
+  }
+
+  void readSome(const Pieces<net::mutable_buffer>& into, IoDone done) {
+    if (tls_) {
+      tls_->async_read_some(into, std::move(done));
+    } else {
+      plain_->async_read_some(into, std::move(done));
+    }
+  }
+
+  void writeSome(const Pieces<net::const_buffer>& from, IoDone done) {
+    if (tls_) {
+      tls_->async_write_some(from, std::move(done));
+    } else {
+      plain_->async_write_some(from, std::move(done));
+    }
+  }
+
+  void teardown(beast::role_type role, TeardownDone done) {
+    using websocket::async_teardown;
+    if (tls_) {
+      async_teardown(role, *tls_, std::move(done));
+    } else {
+      async_teardown(role, *plain_, std::move(done));
+    }
+  }
+
+ private:
+  std::unique_ptr<beast::tcp_stream> plain_;
+  std::unique_ptr<beast::ssl_stream<beast::tcp_stream>> tls_;
+};
+
+// Beast's hooks for the closing handshake and for a timed-out stream, found
+// by argument-dependent lookup.
+template <class Handler>
+void async_teardown(beast::role_type role, Transport& transport, Handler&& handler) {
+  transport.teardown(role, TeardownDone(std::forward<Handler>(handler)));
+}
+
+void beast_close_socket(Transport& transport) { transport.tcp().close(); }
+
 // Room for a whole body piece of the tunnel with its framing.
 constexpr size_t kWriteBuffer = 80 << 10;
 
-template <class Stream>
+using Stream = websocket::stream<Transport>;
+
 class BeastWebSocket final : public WebSocket {
  public:
   template <class... Args>
@@ -141,8 +271,8 @@ class BeastWebSocket final : public WebSocket {
   std::function<void()> dropper() {
     return [this] {
       beast::error_code ignored;
-      beast::get_lowest_layer(ws_).socket().shutdown(tcp::socket::shutdown_both, ignored);
-      beast::get_lowest_layer(ws_).close();
+      ws_.next_layer().tcp().socket().shutdown(tcp::socket::shutdown_both, ignored);
+      ws_.next_layer().tcp().close();
     };
   }
 
@@ -227,9 +357,6 @@ class BeastWebSocket final : public WebSocket {
   uint64_t pongs_ = 0;
 };
 
-using PlainStream = websocket::stream<beast::tcp_stream>;
-using TlsStream = websocket::stream<beast::ssl_stream<beast::tcp_stream>>;
-
 struct Endpoint {
   bool tls = false;
   std::string host;
@@ -260,8 +387,7 @@ base::Result<Endpoint> endpointOf(std::string_view url) {
 constexpr int kSendBuffer = 1 << 20;
 
 // Resolves and connects the TCP layer of `socket`.
-template <class Socket>
-base::Error connectTCP(const base::Context& ctx, Socket& socket, const Endpoint& endpoint) {
+base::Error connectTCP(const base::Context& ctx, BeastWebSocket& socket, const Endpoint& endpoint) {
   auto resolver = std::make_shared<tcp::resolver>(socket.runner().io());
   auto results = std::make_shared<tcp::resolver::results_type>();
   base::Error resolved = socket.runner().Await(
@@ -279,21 +405,20 @@ base::Error connectTCP(const base::Context& ctx, Socket& socket, const Endpoint&
   base::Error connected = socket.runner().Await(
       &ctx,
       [&socket, results](Completion done) {
-        beast::get_lowest_layer(socket.stream())
-            .async_connect(*results,
-                           [done](beast::error_code ec, const tcp::endpoint&) { done(ec); });
+        socket.stream().next_layer().tcp().async_connect(
+            *results, [done](beast::error_code ec, const tcp::endpoint&) { done(ec); });
       },
       socket.dropper());
   if (connected) return connected;
   beast::error_code ignored;
-  tcp::socket& tcpSocket = beast::get_lowest_layer(socket.stream()).socket();
+  tcp::socket& tcpSocket = socket.stream().next_layer().tcp().socket();
   tcpSocket.set_option(net::socket_base::send_buffer_size(kSendBuffer), ignored);
   tcpSocket.set_option(tcp::no_delay(true), ignored);
   return {};
 }
 
-template <class Socket>
-base::Error openingHandshake(const base::Context& ctx, Socket& socket, const Endpoint& endpoint) {
+base::Error openingHandshake(const base::Context& ctx, BeastWebSocket& socket,
+                             const Endpoint& endpoint) {
   const std::string hostHeader = endpoint.host + ":" + endpoint.port;
   return socket.runner().Await(
       &ctx,
@@ -321,15 +446,14 @@ base::Result<std::unique_ptr<WebSocket>> DialWebSocket(const base::Context& ctx,
   base::Result<Endpoint> endpoint = endpointOf(url);
   if (!endpoint) return base::Fail(endpoint.error());
   if (!endpoint->tls) {
-    auto socket = std::make_unique<BeastWebSocket<PlainStream>>(std::make_unique<Runner>());
+    auto socket = std::make_unique<BeastWebSocket>(std::make_unique<Runner>());
     if (base::Error err = connectTCP(ctx, *socket, *endpoint)) return base::Fail(err);
     if (base::Error err = openingHandshake(ctx, *socket, *endpoint)) return base::Fail(err);
     return std::unique_ptr<WebSocket>(std::move(socket));
   }
-  auto socket =
-      std::make_unique<BeastWebSocket<TlsStream>>(std::make_unique<Runner>(), tlsContext());
+  auto socket = std::make_unique<BeastWebSocket>(std::make_unique<Runner>(), tlsContext());
   if (base::Error err = connectTCP(ctx, *socket, *endpoint)) return base::Fail(err);
-  auto& tls = socket->stream().next_layer();
+  auto& tls = *socket->stream().next_layer().tls();
   if (!SSL_set_tlsext_host_name(tls.native_handle(), endpoint->host.c_str())) {
     return base::Fail(
         base::Errorf("relay: websocket: cannot name the TLS host {}", endpoint->host));
