@@ -115,19 +115,20 @@ void State::RefreshSessions(const base::Context& ctx) {
   base::Result<zibapi::SessionsResponse> reply = api->Sessions(ctx);
   if (ctx.Done()) return;
   if (!reply) {
-    applySessions({}, reply.error(), stamp);
+    applySessions({}, reply.error(), stamp, api.get());
     return;
   }
-  applySessions(*reply, base::Error(), stamp);
+  applySessions(*reply, base::Error(), stamp, api.get());
 }
 
 void State::applySessions(const zibapi::SessionsResponse& reply, const base::Error& err,
-                          int64_t stamp) {
+                          int64_t stamp, const API* asked) {
   if (err) {
     const std::string text = Describe(kDescribe, err);
     bool differs = false;
     {
       std::lock_guard lock(mu_);
+      if (asked != nullptr && !askedCurrentLocked(asked)) return;
       differs = sessionsArea_.sessionsErr != text;
       sessionsArea_.sessionsErr = text;
     }
@@ -142,6 +143,9 @@ void State::applySessions(const zibapi::SessionsResponse& reply, const base::Err
   bool unchanged = false;
   {
     std::lock_guard lock(mu_);
+    // A list read before Unpair must not bring the forgotten Macs' sessions
+    // back.
+    if (asked != nullptr && !askedCurrentLocked(asked)) return;
     detail::SessionsArea& area = sessionsArea_;
     if (!area.closedSessions.empty()) {
       std::erase_if(fresh, [&](const zibapi::OwnerSession& session) {

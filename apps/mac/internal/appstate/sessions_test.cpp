@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "apps/mac/internal/appstate/sessions_test_support.h"
+#include "apps/mac/internal/appstate/state_test_support.h"
 #include "standin/zib/engine.h"
 #include "standin/zib/events.h"
 
@@ -329,6 +330,48 @@ TEST_F(SessionsState, TheStandinEngineFollowsTheTerminalsPrompt) {
   EXPECT_EQ(moved.State, "working");
   EXPECT_GE(moved.Since, seen.Since);
   state.ShowTerminal("", "");
+}
+
+// A sessions list or seat status asked of the engine before Unpair and
+// answered after it does not bring the forgotten link's Macs and seats back.
+TEST(SessionsUnpair, AReplyFromTheForgottenLinkIsDropped) {
+  enum class Read { Sessions, SeatStatus };
+  for (Read read : {Read::Sessions, Read::SeatStatus}) {
+    SCOPED_TRACE(read == Read::Sessions ? "sessions" : "seat status");
+    base::FakeClock clock;
+    auto store = std::make_shared<MemoryStore>();
+    auto engine = std::make_shared<ScriptedEngine>(clock);
+    State* unpairing = nullptr;
+    engine->SessionsRead = [&](const base::Context&) -> base::Result<zibapi::SessionsResponse> {
+      EXPECT_TRUE(unpairing->Unpair().has_value());
+      return zibapi::SessionsResponse{
+          .Sessions = std::vector<zibapi::OwnerSession>{{.ID = kA, .State = "working"}},
+          .Unreachable = std::vector<std::string>{"mini"}};
+    };
+    engine->SeatStatusRead = [&](const base::Context&) -> base::Result<zibapi::SeatStatusResponse> {
+      EXPECT_TRUE(unpairing->Unpair().has_value());
+      return zibapi::SeatStatusResponse{.Seats = std::vector<zibapi::SeatStatus>(1)};
+    };
+    ChangeWaiter waiter;
+    Deps deps = EngineDeps(store, engine, clock);
+    deps.OnChange = waiter.Hook();
+    State state(std::move(deps));
+    unpairing = &state;
+    state.Start(base::Background());
+    ASSERT_TRUE(waiter.WaitFor(
+        state, [](const Snapshot& s) { return s.Connection == Connection::Connecting; }));
+    if (read == Read::Sessions) {
+      state.RefreshSessions(base::Background());
+    } else {
+      state.RefreshSeatStatus(base::Background());
+    }
+    const Snapshot s = state.Snapshot();
+    EXPECT_EQ(s.Connection, Connection::Unpaired);
+    EXPECT_TRUE(s.OwnerSessions->empty());
+    EXPECT_TRUE(s.Unreachable->empty());
+    EXPECT_FALSE(s.SessionsLoaded);
+    EXPECT_EQ(s.SeatStatus, nullptr);
+  }
 }
 
 }  // namespace

@@ -417,6 +417,10 @@ class State {
   const Deps& deps() const { return deps_; }
   // The current engine client, or null while unpaired.
   std::shared_ptr<API> currentAPI() const;
+  // Whether `asked` is still the current engine client. A read answered by a
+  // client that Unpair (or a new route) replaced is dropped: the reads after
+  // the change bring what is current. mu_ held.
+  bool askedCurrentLocked(const API* asked) const { return linkArea_.api.get() == asked; }
   int64_t nowMillis() const;
   // Whether the engine is starting a new main-chat session.
   bool rotating() const;
@@ -520,7 +524,8 @@ class State {
   // Ends the watched terminal's readers and clears it. mu_ held.
   void dropTerminalLocked();
   // --- Seats and team ----------------------------------------------------------
-  void storeSeatStatus(zibapi::SeatStatusResponse status);
+  // `asked` is the client that read it; null for a pushed frame.
+  void storeSeatStatus(zibapi::SeatStatusResponse status, const API* asked = nullptr);
   // Runs one seat action named `name` around `call`; false when another ran.
   void switching(const base::Context& ctx, std::string name,
                  const std::function<base::Result<void>(API& api)>& call);
@@ -545,7 +550,9 @@ class State {
   void markHighlightsStale(const base::Context& ctx);
   void refreshTodos(const base::Context& ctx);
   // Applies a sessions reply read (or pushed) at `stamp` Unix milliseconds.
-  void applySessions(const zibapi::SessionsResponse& reply, const base::Error& err, int64_t stamp);
+  // `asked` is the client that read it; null for a pushed frame.
+  void applySessions(const zibapi::SessionsResponse& reply, const base::Error& err, int64_t stamp,
+                     const API* asked = nullptr);
   // Starts the sessions poll on a task of its own; it ends with pollCtx.
   void sessionsPoll(const base::Context& pollCtx);
   void applySeatStatus(std::string_view raw);

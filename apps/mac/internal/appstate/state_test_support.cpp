@@ -124,6 +124,11 @@ base::Result<zibapi::SessionsResponse> ScriptedEngine::Sessions(const base::Cont
   return base::Fail(ctx.Err());
 }
 
+base::Result<zibapi::SeatStatusResponse> ScriptedEngine::SeatStatus(const base::Context& ctx) {
+  if (!SeatStatusRead) return UnscriptedAPI::SeatStatus(ctx);
+  return SeatStatusRead(ctx);
+}
+
 base::Result<zibapi::PairResponse> ScriptedEngine::Pair(const base::Context& ctx,
                                                         std::string_view code,
                                                         std::string_view name) {

@@ -112,6 +112,7 @@ class ScriptedEngine final : public UnscriptedAPI, public RelayReader {
   // Unscripted, the sessions list is never answered: the read waits for the
   // end of its context, as a stream that is up keeps the sessions poll in it.
   base::Result<zibapi::SessionsResponse> Sessions(const base::Context& ctx) override;
+  base::Result<zibapi::SeatStatusResponse> SeatStatus(const base::Context& ctx) override;
   base::Result<zibapi::PairResponse> Pair(const base::Context& ctx, std::string_view code,
                                           std::string_view name) override;
 
@@ -121,6 +122,7 @@ class ScriptedEngine final : public UnscriptedAPI, public RelayReader {
   std::function<base::Result<zibapi::SeatsResponse>(const base::Context&)> SeatsRead;
   std::function<base::Result<zibapi::TaskDirsResponse>(const base::Context&)> TaskDirsRead;
   std::function<base::Result<zibapi::SessionsResponse>(const base::Context&)> SessionsRead;
+  std::function<base::Result<zibapi::SeatStatusResponse>(const base::Context&)> SeatStatusRead;
   std::function<base::Result<zibapi::PairResponse>(const base::Context&, std::string_view,
                                                    std::string_view)>
       PairCall;

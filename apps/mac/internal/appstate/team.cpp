@@ -41,14 +41,15 @@ void State::RefreshSeatStatus(const base::Context& ctx) {
   if (api == nullptr) return;
   base::Result<zibapi::SeatStatusResponse> status = api->SeatStatus(ctx);
   if (!status || ctx.Done()) return;
-  storeSeatStatus(std::move(*status));
+  storeSeatStatus(std::move(*status), api.get());
 }
 
-void State::storeSeatStatus(zibapi::SeatStatusResponse status) {
+void State::storeSeatStatus(zibapi::SeatStatusResponse status, const API* asked) {
   auto stored = std::make_shared<const zibapi::SeatStatusResponse>(std::move(status));
   bool same = false;
   {
     std::lock_guard lock(mu_);
+    if (asked != nullptr && !askedCurrentLocked(asked)) return;
     same = sameStatus(teamArea_.seatStatus.get(), *stored);
     teamArea_.seatStatus = std::move(stored);
   }
@@ -114,6 +115,7 @@ void State::RefreshTeam(const base::Context& ctx) {
   if (ctx.Done()) return;
   {
     std::lock_guard lock(mu_);
+    if (!askedCurrentLocked(api.get())) return;
     TeamView& view = teamArea_.team;
     if (policy && sources && teamArea_.readFailed) {
       view.Error.clear();
