@@ -94,6 +94,10 @@ Element Progress(const Context& ctx, double value) {
   return construct(ctx, [&](context& c) { return buildProgress(c, value); });
 }
 
+Element Spinner(const Context& ctx) {
+  return construct(ctx, [&](context& c) { return coreSpinner(c); });
+}
+
 Element Element::Row() const {
   ui::node* n = node();
   if (n == nullptr) return Element();

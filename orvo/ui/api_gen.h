@@ -55,5 +55,7 @@ Element Switch(const Context& ctx, bool* value);
 Element Segmented(const Context& ctx, int* selected, std::initializer_list<std::string_view> labels);
 // A progress bar for a value in 0..1.
 Element Progress(const Context& ctx, double value);
+// A busy indicator of 1.25 times the font size in TextMuted; repaints only itself while it turns.
+Element Spinner(const Context& ctx);
 
 }  // namespace orvo::ui
