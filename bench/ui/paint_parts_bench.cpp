@@ -1,8 +1,8 @@
 // Repaint-only frames of an animated draw callback: the spinner's paint
 // callback, one 75 ms step per frame, replayed into a scene of about 2,000
-// ops (boxes in rows), against a full paint of the same laid-out tree. Both paint into the same engine's display
-// list; the replay re-runs the one recorded callback and splices its ops in.
-// One iteration is one frame.
+// ops (boxes in rows), against a full paint of the same laid-out tree. Both
+// paint into the same engine's display list; the replay re-runs the one
+// recorded callback and splices its ops in. One iteration is one frame.
 
 #include <benchmark/benchmark.h>
 
