@@ -2,6 +2,8 @@
 // operations of the generated setters that the node does not offer itself.
 
 #include <algorithm>
+#include <array>
+#include <chrono>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -10,6 +12,7 @@
 #include "orvo/ui/api_support.h"
 #include "orvo/ui/context.h"
 #include "orvo/ui/focus_move.h"
+#include "orvo/ui/layout.h"
 #include "orvo/ui/node.h"
 #include "orvo/ui/state.h"
 
@@ -22,6 +25,8 @@ constexpr float kSwitchWidth = 32;
 constexpr float kSwitchHeight = 18;
 constexpr float kKnobSize = 14;
 constexpr uint8_t kSnapModes = SnapProximity;
+constexpr int kSpokes = 12;
+constexpr int64_t kSpinnerTurnMs = 900;  // one step of the head every 75 ms
 
 const Theme& passTheme(const context& c) { return c.rt->passTheme; }
 
@@ -185,6 +190,38 @@ node* buildProgress(context& c, double value) {
         ->Background(passAccent(c));
   });
   return n;
+}
+
+node* coreSpinner(context& c) {
+  const Theme& t = passTheme(c);
+  float side = t.Rem(1.25f);
+  node* n = c.newElement(Kind::kBox)->Size(side, side)->Shrink(0)->TextColor(t.TextMuted);
+  n->role = kRoleProgressBar;
+  n->range = {0, 1, -1};
+  n->hasRange = true;
+  n->widget = "Spinner";
+  n->paintFn = paintSpinner;
+  return n;
+}
+
+void paintSpinner(Painter& p, Rect box) {
+  using std::chrono::milliseconds;
+  int64_t unixMs = std::chrono::duration_cast<milliseconds>(p.Now().time_since_epoch()).count();
+  int64_t phase = ((unixMs % kSpinnerTurnMs) + kSpinnerTurnMs) % kSpinnerTurnMs;
+  auto head = static_cast<int>(kSpokes * phase / kSpinnerTurnMs);
+  // Nothing changes between steps, so the next frame is the next step.
+  p.After(milliseconds((head + 1) * kSpinnerTurnMs / kSpokes - phase));
+  Color colour = p.drawnFor != nullptr ? resolvedText(*p.drawnFor).color : p.Theme().TextMuted;
+  float cx = box.X + box.W / 2, cy = box.Y + box.H / 2;
+  for (int i = 0; i < kSpokes; i++) {
+    auto at = rotate(cx, cy, static_cast<float>(i * 360 / kSpokes));
+    const std::array<Point, 2> spoke{at(0, -0.22f * box.W), at(0, -0.46f * box.W)};
+    // In double: a spoke three behind the head lands on exactly 72.5 of 200.
+    double behind = static_cast<double>((head - i + kSpokes) % kSpokes) / kSpokes;
+    Color c = colour;
+    c.A = static_cast<uint8_t>(std::clamp(std::lround(colour.A * (1 - 0.85 * behind)), 0L, 255L));
+    p.StrokePolyline(spoke, 0.09f * box.W, c);
+  }
 }
 
 node* buildLink(context& c, std::string_view text, std::string_view target) {

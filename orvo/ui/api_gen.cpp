@@ -106,6 +106,10 @@ Element List(const Context& ctx, ui::ListState* state, int count, std::initializ
   return construct(ctx, [&](context& c) { return buildPublicList(c, state, count, row); });
 }
 
+Element Spinner(const Context& ctx) {
+  return construct(ctx, [&](context& c) { return coreSpinner(c); });
+}
+
 Element Element::Row() const {
   ui::node* n = node();
   if (n == nullptr) return Element();

@@ -62,5 +62,7 @@ Element TextArea(const Context& ctx, std::string* value);
 Element Progress(const Context& ctx, double value);
 // A virtualised list of count rows built only near the viewport; a null state keeps one in the element; with no builder ({}) Rows must follow in this pass; more than one builder stops the program.
 Element List(const Context& ctx, ui::ListState* state, int count, std::initializer_list<std::function<void(const ui::ListRow&)>> row);
+// A busy indicator of 1.25 times the font size in TextMuted; repaints only itself while it turns.
+Element Spinner(const Context& ctx);
 
 }  // namespace orvo::ui

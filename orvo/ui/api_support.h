@@ -85,6 +85,11 @@ node* buildButton(context& c, std::string_view label, bool primary);
 node* buildCheckbox(context& c, bool* value, std::string_view label);
 node* buildSwitch(context& c, bool* value);
 node* buildProgress(context& c, double value);
+// The busy spinner: twelve spokes in the element's text colour whose head
+// steps round every 75 ms; only its own paint part is repainted meanwhile.
+node* coreSpinner(context& c);
+// Its paint callback, for the frame time of p.
+void paintSpinner(Painter& p, Rect box);
 node* buildLink(context& c, std::string_view text, std::string_view target);
 node* buildSegmented(context& c, int* selected, std::initializer_list<std::string_view> labels);
 

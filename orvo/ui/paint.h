@@ -87,6 +87,8 @@ class Painter {
   // a frame.
   bool drawing = false;
   bool asked = false;
+  // The element whose Draw or DrawOver callback runs, for its own styling.
+  node* drawnFor = nullptr;
 
   // --- The pass ---
   // Paints e and its subtree.

@@ -7,9 +7,12 @@
 // ops into the last display list in place of the old ones, instead of
 // painting the whole tree. A replay refuses, and the whole tree is painted,
 // when a frame was asked for outside a recorded callback, when nothing was
-// recorded, when a glyph atlas was rebuilt since the full paint, or when the
+// recorded, when a glyph atlas was rebuilt since the full paint, when the
 // scene's appended lists have grown past twice their size at the full paint
-// plus kPartsSlack entries.
+// plus kPartsSlack entries, while a value drag is in progress, or when the
+// full paint placed masks in the text system's transient atlas area outside
+// the recorded callbacks (those slots are reused by the next frame, so the
+// kept ops would point at stale texels).
 //
 // Thread contract: main (UI) thread only; the records belong to one engine
 // and hold the nodes of its last full frame, which repaint-only frames keep.
@@ -49,6 +52,11 @@ struct paintParts {
   std::vector<scene::Op> partOps;          // the spare op list of splicing
   uint64_t partPaints = 0;                 // replays run
   bool noParts = false;                    // replays switched off
+  // Transient mask uses of the text system: its count when the full paint
+  // began, those made inside recorded callbacks, and whether the rest of
+  // the paint made any.
+  uint64_t usesAtStart = 0, partTransient = 0;
+  bool transient = false;
 };
 
 // Entries of the scene's glyph, stop, effect, wide-colour and word lists.

@@ -120,6 +120,8 @@ TEST_F(PaintParts, ReplaysRefuseAndChangeNothing) {
        [](engine& rt) { rt.scene.Glyphs.resize(2 * rt.parts.partsBase + kPartsSlack + 1); }},
       {"replays switched off", [](engine& rt) { rt.parts.noParts = true; }},
       {"nothing recorded", [](engine& rt) { rt.parts.drawn.clear(); }},
+      {"a value drag in progress",
+       [](engine& rt) { rt.valueDragging = [](const engine&) { return true; }; }},
   };
   for (const row& r : rows) {
     SetUp();
@@ -129,6 +131,41 @@ TEST_F(PaintParts, ReplaysRefuseAndChangeNothing) {
     EXPECT_FALSE(repaintParts(*rt, 400, 300, 2)) << r.name;
     EXPECT_EQ(rt->scene.Ops.size(), ops) << r.name;
     EXPECT_EQ(rt->parts.partPaints, 0u) << r.name;
+  }
+}
+
+// A mask first seen in this frame takes a transient atlas slot, reused by
+// the next frame: a replay may keep it only when the callback that placed it
+// runs again.
+TEST_F(PaintParts, TransientMasksReplayOnlyFromRecordedCallbacks) {
+  static uint64_t nextKey = 0x7e5a000000000000;
+  auto placeMask = [](Painter& p, Rect) {
+    p.rt->text->Mask(nextKey++, [] {
+      return text::MaskPixels{4, 4, std::vector<uint8_t>(16, 255)};
+    });
+  };
+  struct row {
+    const char* name;
+    bool inSpinner;
+    bool replays;
+  };
+  const row rows[] = {
+      {"placed by the recorded callback", true, true},
+      {"placed by a callback that asks for no frame", false, false},
+  };
+  for (const row& r : rows) {
+    SetUp();
+    rt->runFrame();
+    if (r.inSpinner) {
+      inside = placeMask;
+    } else {
+      counter->paintFn = placeMask;
+    }
+    rt->untracked = false;
+    rt->steps.paint(*rt, rt->c.root, 400, 300, 2);
+    EXPECT_EQ(rt->parts.transient, !r.replays) << r.name;
+    EXPECT_EQ(repaintParts(*rt, 400, 300, 2), r.replays) << r.name;
+    inside = nullptr;
   }
 }
 

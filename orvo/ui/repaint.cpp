@@ -22,6 +22,10 @@ void noteRequest(Painter& p) {
 
 const drawFn& callbackOf(const node& e, bool after) { return after ? e.paintAfterFn : e.paintFn; }
 
+uint64_t transientUses(const engine& rt) {
+  return rt.text != nullptr ? rt.text->TransientUses() : 0;
+}
+
 uint64_t generationOf(const std::shared_ptr<scene::Atlas>& atlas) {
   return atlas != nullptr ? atlas->Generation() : 0;
 }
@@ -63,17 +67,23 @@ void Painter::After(base::Duration d) {
 
 void Painter::draw(node& e, bool after, const Rect& box) {
   const drawFn& fn = callbackOf(e, after);
+  node* outer = drawnFor;
+  drawnFor = &e;
   if (drawing || rt == nullptr || s != &rt->scene) {
     fn(*this, box);
+    drawnFor = outer;
     return;
   }
   size_t start = s->Ops.size();
+  uint64_t uses = transientUses(*rt);
   Painter before = *this;
   drawing = true;
   asked = false;
   fn(*this, box);
   drawing = false;
+  drawnFor = outer;
   if (!asked) return;
+  rt->parts.partTransient += transientUses(*rt) - uses;
   rt->parts.drawn.push_back({.e = &e,
                              .after = after,
                              .box = box,
@@ -86,22 +96,29 @@ size_t appendedEntries(const scene::Scene& s) {
   return s.Glyphs.size() + s.Stops.size() + s.Effects.size() + s.Wide.size() + s.Words.size();
 }
 
-void beginParts(engine& rt) { rt.parts.drawn.clear(); }
+void beginParts(engine& rt) {
+  rt.parts.drawn.clear();
+  rt.parts.usesAtStart = transientUses(rt);
+  rt.parts.partTransient = 0;
+}
 
 void endParts(engine& rt) {
   rt.parts.partsBase = appendedEntries(rt.scene);
   rt.parts.maskAtlas = generationOf(rt.scene.MaskAtlas);
   rt.parts.colorAtlas = generationOf(rt.scene.ColorAtlas);
+  rt.parts.transient = rt.parts.partTransient < transientUses(rt) - rt.parts.usesAtStart;
 }
 
 bool repaintParts(engine& rt, float /*w*/, float /*h*/, float /*scale*/) {
   paintParts& parts = rt.parts;
   scene::Scene& s = rt.scene;
   if (rt.untracked || parts.drawn.empty() || parts.noParts) return false;
+  if (rt.valueDragging && rt.valueDragging(rt)) return false;
   if (appendedEntries(s) > 2 * parts.partsBase + kPartsSlack) return false;
   if (generationOf(s.MaskAtlas) != parts.maskAtlas ||
       generationOf(s.ColorAtlas) != parts.colorAtlas)
     return false;
+  if (parts.transient) return false;
 
   parts.partPaints++;
   size_t n = s.Ops.size();

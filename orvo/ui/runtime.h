@@ -303,6 +303,10 @@ class engine {
   // else the value drag in progress over it; value drag and drop installs
   // it, and lists that reorder rows read it.
   std::function<bool(engine&, state&, heldDrop&)> valueOver;
+  // Whether a value drag is in progress; value drag and drop installs it.
+  // Repaint-only frames refuse while one is: its preview and drop targets
+  // follow the pointer through full frames.
+  std::function<bool(const engine&)> valueDragging;
   std::vector<uint64_t> downs;            // ids under the presses since the last pass ended
   std::vector<action> actions;            // registered in this pass (actions.h)
   std::vector<shortcutReg> regs;          // registrations in force for this frame's keys

@@ -106,6 +106,27 @@ TEST(WindowCreation, FromABackgroundThreadWaitsForReady) {
   EXPECT_TRUE(t.native(*made).calls.size() > 0);
 }
 
+// A test whose background task needs the main thread on its way keeps the
+// loop running until the task says it is done, however long the main
+// thread's queue stays empty meanwhile.
+TEST(WindowCreation, RunWithKeepsRunningWhileWorkIsHeld) {
+  WindowApp t;
+  std::thread worker;
+  std::shared_ptr<Window> made;
+  t.runWith([&] {
+    std::function<void()> done = t.hold();
+    worker = std::thread([&, done] {
+      for (int i = 0; i < 3; i++) made = NewWindow({.Title = "held " + std::to_string(i)});
+      done();
+      done();
+    });
+  });
+  worker.join();
+  ASSERT_NE(made, nullptr);
+  EXPECT_EQ(t.native(*made).options().Title, "held 2");
+  EXPECT_TRUE(made->IsDestroyed()) << "closed by runWith once the hold ended";
+}
+
 TEST(WindowCreation, BadColoursStopNewWindow) {
   EXPECT_DEATH(
       {

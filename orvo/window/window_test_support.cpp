@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+
 #include "orvo/window/window_handler.h"
 
 namespace orvo::testing {
@@ -77,10 +79,26 @@ void WindowApp::later(std::function<void()> fn) {
   });
 }
 
+std::function<void()> WindowApp::hold() {
+  ++held_;
+  auto ended = std::make_shared<std::atomic<bool>>(false);
+  return [this, ended] {
+    if (ended->exchange(true)) return;
+    app_->post([this] {
+      if (--held_ == 0 && finishing_) finish();
+    });
+  };
+}
+
 void WindowApp::finish() {
   // Waits for the test's own later steps, which may post further ones.
   if (pending_ > 0) {
     app_->post([this] { finish(); });
+    return;
+  }
+  // The loop idles meanwhile: the last hold's end calls this again.
+  if (held_ > 0) {
+    finishing_ = true;
     return;
   }
   for (const std::shared_ptr<Window>& w : Windows()) w->destroy();

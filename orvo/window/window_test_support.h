@@ -67,15 +67,23 @@ class WindowApp {
   TestWindow& native(Window& w);
 
   // Runs the application: once it is ready, calls fn on the main thread,
-  // lets whatever fn posted run, then destroys the windows still open and quits.
+  // lets whatever fn posted run and every hold end, then destroys the
+  // windows still open and quits.
   void runWith(std::function<void()> fn);
   // Main thread, inside runWith: runs fn after what is posted now has run.
   void later(std::function<void()> fn);
+  // Main thread, inside runWith: declares work the main thread's queue does
+  // not show, such as a background task that reaches the main thread now
+  // and then; runWith keeps the loop running until the returned function
+  // has been called (from any thread; calls after the first do nothing).
+  std::function<void()> hold();
 
  private:
   void finish();
 
-  int pending_ = 0;  // later steps not yet run
+  int pending_ = 0;         // later steps not yet run
+  int held_ = 0;            // holds not yet ended
+  bool finishing_ = false;  // runWith's steps are done; the last hold's end finishes
   TestBackend* backend_ = nullptr;
   std::unique_ptr<Application> app_;
   std::unique_ptr<ScopedApp> scoped_;

@@ -86,7 +86,7 @@ Harness::~Harness() {
 }
 
 hooks Harness::makeHooks() {
-  return hooks{
+  hooks made{
       .enabled = [this] { return enabled; },
       .relaunch =
           [this] {
@@ -145,6 +145,8 @@ hooks Harness::makeHooks() {
                      .onDidBecomeActive =
                          [](std::function<void()>) { return std::function<void()>([] {}); }},
   };
+  if (adjustHooks) adjustHooks(made);
+  return made;
 }
 
 updater& Harness::u() { return *shared(); }
@@ -154,6 +156,13 @@ std::shared_ptr<updater> Harness::shared() {
     u_ = std::make_shared<updater>(
         options_,
         [this](const std::shared_ptr<frontend::Session>& s) {
+          if (opener) {
+            opener(s);
+            std::lock_guard lock(mu_);
+            opened.push_back(s);
+            cv_.notify_all();
+            return;
+          }
           {
             std::lock_guard lock(mu_);
             opened.push_back(s);

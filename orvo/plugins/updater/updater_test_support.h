@@ -84,6 +84,11 @@ class Harness {
   std::vector<std::shared_ptr<frontend::Session>> opened;
   std::string locale = "en-US";
   std::string version = "1.0";  // the running application's
+  // Set before the record is made: changes to the stand-in hooks (real
+  // windows, the application's activation), and an opener used in place of
+  // the recording windows'; a session it opened counts once it returns.
+  std::function<void(hooks&)> adjustHooks;
+  Opener opener;
 
   // A release whose install reports the given progress steps and succeeds.
   release offer(const std::string& version, const std::string& notes = "");
