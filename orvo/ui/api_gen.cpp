@@ -1472,6 +1472,13 @@ Element Element::KeepOpen() const {
   return Element::of(n);
 }
 
+Element Element::Drag(std::any value) const {
+  ui::node* n = node();
+  if (n == nullptr) return Element();
+  setDrag(*n, std::move(value));
+  return Element::of(n);
+}
+
 Element Element::Selectable() const {
   ui::node* n = node();
   if (n == nullptr) return Element();
@@ -1625,6 +1632,12 @@ std::tuple<float, float, bool> Element::Dragged() const {
   return askDragged(*n);
 }
 
+bool Element::Dragging() const {
+  ui::node* n = node();
+  if (n == nullptr) return {};
+  return askDragging(*n);
+}
+
 std::pair<float, float> Element::DragVelocity() const {
   ui::node* n = node();
   if (n == nullptr) return {};
@@ -1635,6 +1648,12 @@ std::tuple<float, float, bool> Element::DragEnded() const {
   ui::node* n = node();
   if (n == nullptr) return {};
   return askDragEnded(*n);
+}
+
+std::pair<ui::Point, bool> Element::DragMissed() const {
+  ui::node* n = node();
+  if (n == nullptr) return {};
+  return askDragMissed(*n);
 }
 
 std::vector<std::string> Element::DroppedFiles() const {

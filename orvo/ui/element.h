@@ -18,6 +18,7 @@
 // Thread contract: main (UI) thread only, except Context::Valid and
 // Context::Invalidate, which any thread may call.
 
+#include <any>
 #include <chrono>
 #include <cstdint>
 #include <functional>

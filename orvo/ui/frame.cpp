@@ -50,6 +50,7 @@ std::unique_ptr<engine> newRuntime(viewFn view, host* windowHost) {
   installScrolling(rt->hooks);
   installLists(rt->hooks);
   installTransitions(rt->hooks);
+  installValueDrags(*rt);
   rt->windowFocused = true;
   auto link = std::make_shared<engineLink>();
   link->rt = rt.get();
@@ -128,6 +129,7 @@ void engine::runFrame() {
   if (steps.routeKeys != nullptr) steps.routeKeys(*this);
   if (steps.glide != nullptr) steps.glide(*this, at);
   if (listDrag) listDrag(*this);
+  dragScroll(*this);
   if (exitsBuilt) c.swapArenas();
 
   uint64_t focusedBefore = focused;
@@ -366,6 +368,8 @@ void engine::close() {
   pressed = nullptr;
   scrollDrag = nullptr;
   endedPress = nullptr;
+  drag.reset();
+  pressDragger = 0;
 }
 
 }  // namespace orvo::ui

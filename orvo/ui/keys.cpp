@@ -18,6 +18,8 @@
 #include "orvo/ui/observers.h"
 #include "orvo/ui/pointer.h"
 #include "orvo/ui/runtime.h"
+#include "orvo/ui/scroll_input.h"
+#include "orvo/ui/value_drag.h"
 
 namespace orvo::ui {
 namespace {
@@ -238,6 +240,7 @@ bool keyPress(engine& rt, const platform::SurfaceEvent& ev) {
   }
   holdKey(rt, {k, p});
   observeFocus(rt, keyInput(InputKeyDown, ev, k));
+  if (k == platform::KeyEscape && m == platform::ModNone && dragCancel(rt)) return true;
 
   state* focused = rt.windowFocused ? stateOf(rt, rt.focused) : nullptr;
   if (focused != nullptr && focused->input && !claimedBy(rt, m, k, /*withWindow=*/true) &&
@@ -258,6 +261,7 @@ bool keyPress(engine& rt, const platform::SurfaceEvent& ev) {
     return false;
   }
   if (focused != nullptr && keyClick(rt, *focused, m, k)) return false;
+  if (!claimedBy(rt, m, k, /*withWindow=*/true) && scrollKey(rt, m, k)) return false;
   rt.keys.push_back({m, k, ev.Repeat, /*retried=*/false});
   rt.requestFrame();
   return false;

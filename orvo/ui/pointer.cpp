@@ -25,6 +25,7 @@
 #include "orvo/ui/runtime.h"
 #include "orvo/ui/scroll_input.h"
 #include "orvo/ui/transform.h"
+#include "orvo/ui/value_drag.h"
 
 namespace orvo::ui {
 namespace {
@@ -219,9 +220,7 @@ bool crossedHoverReader(engine& rt, float x0, float y0, float x1, float y1) {
 
 void pointerMove(engine& rt, float x, float y) {
   if (rt.scrollDrag != nullptr) {
-    rt.pointerX = x;
-    rt.pointerY = y;
-    rt.requestFrame();
+    scrollThumbMove(rt, x, y);
     return;
   }
   state* pressed = rt.pressed;
@@ -251,6 +250,7 @@ void pointerMove(engine& rt, float x, float y) {
     if (!setHover(rt, rt.chain)) rt.updateCursor();
   }
   if (!moved) return;
+  if (pressed != nullptr) dragMove(rt, x, y);
   if (pressed != nullptr) {
     (void)deliver(rt, *pressed, pointerEvent(InputPointerMove, rt.pressButton, 0, rt.mods));
   } else {
@@ -285,15 +285,10 @@ void press(engine& rt, const platform::SurfaceEvent& ev) {
   hitChain(rt, rt.pointerX, rt.pointerY, rt.chain);
   setHover(rt, rt.chain);
   rt.endedPress = nullptr;
+  rt.pressDragger = 0;
   rt.downs.push_back(rt.hover.empty() ? 0 : rt.hover.back());
 
-  if (b == 0) {
-    for (uint64_t id : rt.hover) {
-      if (!rt.overScrollbar(id)) continue;
-      base::Print("ui: scroll bar drags are not available yet");
-      return;
-    }
-  }
+  if (b == 0 && scrollbarPress(rt, rt.hover, rt.pointerX, rt.pointerY)) return;
 
   state* target = nullptr;
   state* focusCandidate = nullptr;
@@ -344,6 +339,7 @@ void press(engine& rt, const platform::SurfaceEvent& ev) {
     return;
   }
   hold(rt, *target, b, clicks, m);
+  if (b == 0) rt.pressDragger = pressDragger(rt, rt.hover, *target);
   if (b == 0 && clicks == 2) target->doubleClicks++;
   // Static text selection takes no presses yet; a field's editor does.
   if (target->editor != nullptr) {
@@ -376,6 +372,7 @@ void release(engine& rt, int b, int c) {
   seen.Pointer = rt.pointerType;
   seen.Pressure = rt.pressure;
   observePointer(rt, seen);
+  if (scrollThumbEnd(rt)) return;
 
   state* st = rt.pressed;
   int clicks = st != nullptr && b == rt.pressButton ? rt.pressClicks : c;
@@ -385,6 +382,15 @@ void release(engine& rt, int b, int c) {
   if (st == nullptr || b != rt.pressButton) return;
 
   rt.pressed = nullptr;
+  if (dragEnd(rt)) {
+    // A drag ended: the press lets go without a click.
+    st->pressed = false;
+    st->releaseLater = {};
+    hitChain(rt, rt.pointerX, rt.pointerY, rt.chain);
+    setHover(rt, rt.chain);
+    rt.requestFrame();
+    return;
+  }
   if (st->editor != nullptr && st->editor->dragging) {
     scene::Vec2 at = st->local(rt.pointerX, rt.pointerY);
     st->editor->drag(at.X, at.Y);
@@ -404,7 +410,8 @@ void release(engine& rt, int b, int c) {
 
   if (committedEnabled(*st) &&
       contains(rt, *st, {st->x, st->y, st->w, st->h}, rt.pointerX, rt.pointerY)) {
-    if (b == 0) st->releaseLater.clicks++;
+    // Moving a drag source 4 points makes the press a drag, not a click.
+    if (b == 0 && !(dragSource(*st) && st->drag.far)) st->releaseLater.clicks++;
     if (b == 1) st->releaseLater.rightClicks++;
     st->releaseLater.clickMods = st->pressMods;
   }

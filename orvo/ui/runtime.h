@@ -49,6 +49,7 @@
 #include "orvo/ui/state.h"
 #include "orvo/ui/theme.h"
 #include "orvo/ui/transition.h"
+#include "orvo/ui/value_drag.h"
 #include "orvo/ui/value_input.h"
 #include "orvo/ui/zindex.h"
 
@@ -300,6 +301,8 @@ class engine {
   // else the value drag in progress over it; value drag and drop installs
   // it, and lists that reorder rows read it.
   std::function<bool(engine&, state&, heldDrop&)> valueOver;
+  std::unique_ptr<valueDrag> drag;        // the current value or system drag
+  uint64_t pressDragger = 0;              // the drag source that takes the press over once it moves
   std::vector<uint64_t> downs;            // ids under the presses since the last pass ended
   std::vector<action> actions;            // registered in this pass (actions.h)
   std::vector<shortcutReg> regs;          // registrations in force for this frame's keys
@@ -348,6 +351,8 @@ class engine {
   // started and its axis (set by the drag, read by bar painting).
   double dragContentW = 0, dragContentH = 0;
   bool dragHorizontal = false;
+  float dragStart = 0;  // the pointer along the bar at the press
+  double dragFrom = 0;  // the offset at the press
   glyphBatch glyphRun;  // lent to text painting; empty between lines
   // Lent to each paint pass's painter and handed back emptied, so that a
   // steady frame allocates nothing for them.
