@@ -1479,6 +1479,41 @@ Element Element::Drag(std::any value) const {
   return Element::of(n);
 }
 
+Element Element::DragData(const transfer::Data& data) const {
+  ui::node* n = node();
+  if (n == nullptr) return Element();
+  setDragData(*n, [data] { return data; }, {});
+  return Element::of(n);
+}
+
+Element Element::DragData(const transfer::Data& data, const transfer::DragOptions& options) const {
+  ui::node* n = node();
+  if (n == nullptr) return Element();
+  setDragData(*n, [data] { return data; }, options);
+  return Element::of(n);
+}
+
+Element Element::DragDataFrom(std::function<transfer::Data()> fn) const {
+  ui::node* n = node();
+  if (n == nullptr) return Element();
+  setDragData(*n, std::move(fn), {});
+  return Element::of(n);
+}
+
+Element Element::DragDataFrom(std::function<transfer::Data()> fn, const transfer::DragOptions& options) const {
+  ui::node* n = node();
+  if (n == nullptr) return Element();
+  setDragData(*n, std::move(fn), options);
+  return Element::of(n);
+}
+
+Element Element::AcceptData(const transfer::DropOptions& options) const {
+  ui::node* n = node();
+  if (n == nullptr) return Element();
+  setAcceptData(*n, options);
+  return Element::of(n);
+}
+
 Element Element::Selectable() const {
   ui::node* n = node();
   if (n == nullptr) return Element();
@@ -1656,10 +1691,22 @@ std::pair<ui::Point, bool> Element::DragMissed() const {
   return askDragMissed(*n);
 }
 
+bool Element::FileDragOver() const {
+  ui::node* n = node();
+  if (n == nullptr) return {};
+  return askFileDragOver(*n);
+}
+
 std::vector<std::string> Element::DroppedFiles() const {
   ui::node* n = node();
   if (n == nullptr) return {};
   return askDroppedFiles(*n);
+}
+
+std::optional<transfer::Drop> Element::DataDropped() const {
+  ui::node* n = node();
+  if (n == nullptr) return {};
+  return askDataDropped(*n);
 }
 
 bool Element::RowDoubleClicked() const {

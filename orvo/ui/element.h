@@ -25,6 +25,7 @@
 #include <initializer_list>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <tuple>
@@ -34,6 +35,7 @@
 
 #include "base/clock.h"
 #include "base/error.h"
+#include "orvo/transfer/drag.h"
 #include "orvo/ui/focus_bind.h"
 #include "orvo/ui/input_event.h"
 #include "orvo/ui/key.h"

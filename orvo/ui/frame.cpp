@@ -135,6 +135,7 @@ void engine::runFrame() {
   uint64_t focusedBefore = focused;
   if (!runPasses(at, size)) return;
   commitFocusMembers(*this);
+  dropFrame(*this);
 
   if (zoomChanged) {
     readSize(size);
@@ -150,6 +151,7 @@ void engine::runFrame() {
   if (steps.layoutTree != nullptr) steps.layoutTree(c.root, size.w, size.h);
   if (steps.measureFit != nullptr) steps.measureFit(*this, c.root);
   commit(c.root, size.w, size.h);
+  retargetDataDrag(*this);
   if (stats != nullptr) stats->lap(kLapLayout);
 
   if (steps.paint != nullptr) {
@@ -370,6 +372,8 @@ void engine::close() {
   endedPress = nullptr;
   drag.reset();
   pressDragger = 0;
+  incoming.reset();
+  dataOver = dropOver = 0;
 }
 
 }  // namespace orvo::ui

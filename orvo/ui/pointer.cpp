@@ -545,6 +545,20 @@ bool routeInput(engine& rt, const platform::SurfaceEvent& ev) {
     case EventBlur:
       windowFocus(rt, /*on=*/false);
       return false;
+    case EventFileDragOver:
+      return fileDrag(rt, x, y);
+    case EventFileDragExit:
+      (void)fileDrag(rt, -1, -1);
+      return false;
+    case EventFileDrop:
+      return fileDrop(rt, ev.Files, x, y);
+    case EventDataDragOver:
+      return dataDragOver(rt, ev.Drag, x, y);
+    case EventDataDragExit:
+      clearDataOver(rt);
+      return false;
+    case EventDataDrop:
+      return dataDrop(rt, ev.Drag, x, y);
     case EventShown:
     case EventHidden:
     case EventWebViewPress:
@@ -553,14 +567,8 @@ bool routeInput(engine& rt, const platform::SurfaceEvent& ev) {
     case EventComposition:
     case EventCommand:
     case EventCommandEnabled:
-    case EventFileDragOver:
-    case EventFileDragExit:
-    case EventFileDrop:
     case EventAccessibilityOn:
     case EventAccessAction:
-    case EventDataDragOver:
-    case EventDataDragExit:
-    case EventDataDrop:
     case EventRendererReset:
     case EventWebViewTabOut:
     case EventWebViewKey:

@@ -14,7 +14,7 @@
 #include <algorithm>
 #include <string>
 
-#include "base/std_log.h"
+#include "orvo/ui/data_drop.h"
 #include "orvo/ui/effect_layer.h"
 #include "orvo/ui/list_state.h"
 #include "orvo/ui/node.h"
@@ -53,16 +53,6 @@ bool farFromPress(const state& st, float x, float y) {
 }
 
 engine* builtEngine(const node& n) { return n.committed() ? n.c->rt : nullptr; }
-
-// A system drag of an element's data: the data drag and drop of the window
-// host is not connected to elements here, so the drag is dropped again and
-// the press ends, said once.
-void startSystemDrag(engine& rt) {
-  static bool told = false;
-  if (!told) base::Print("ui: system drags of element data are not available");
-  told = true;
-  rt.drag.reset();
-}
 
 // The press moves from the element pressed first to the drag source that
 // takes it over; the element pressed first is then not clicked.
@@ -146,7 +136,7 @@ void dragMove(engine& rt, float x, float y) {
     rt.drag->count = count;
     if (data) {
       rt.drag->native = true;
-      startSystemDrag(rt);
+      startSystemDrag(rt, *st);
       return;
     }
   }
