@@ -14,6 +14,8 @@
 #include <utility>
 
 #include "base/error.h"
+#include "orvo/internal/png/png.h"
+#include "orvo/internal/raster/renderer.h"
 #include "orvo/ui/node.h"
 #include "orvo/ui/pointer.h"
 #include "orvo/ui/runtime.h"
@@ -162,6 +164,9 @@ bool fileDrop(engine& rt, const std::vector<std::string>& paths, float x, float 
 
 namespace {
 
+// The longest side of a drag preview, in points.
+constexpr float kMaxPreview = 512;
+
 // The end of a system drag: the engine forgets it and lets go of the press.
 void systemDragEnded(engine& rt) {
   rt.drag.reset();
@@ -175,6 +180,39 @@ void systemDragEnded(engine& rt) {
 
 }  // namespace
 
+dragPreview dataPreview(engine& rt, const state& st) {
+  dragPreview out;
+  float zoom = rt.zoom();
+  float fw = std::min(st.vw * zoom, kMaxPreview), fh = std::min(st.vh * zoom, kMaxPreview);
+  if (!(fw >= 1) || !(fh >= 1)) return out;
+  out.w = static_cast<int>(fw);
+  out.h = static_cast<int>(fh);
+  out.rgba.assign(static_cast<size_t>(out.w) * out.h * 4, 0);
+  raster::Renderer renderer;
+  renderer.Render(rt.scene);
+  const raster::Image& img = renderer.Image();
+  float scale = rt.scene.Scale > 0 ? rt.scene.Scale : 1;
+  std::span<const uint8_t> pix = img.Pix();
+  for (int py = 0; py < out.h; py++) {
+    for (int px = 0; px < out.w; px++) {
+      auto sx = static_cast<int>((static_cast<float>(px) / zoom + st.vx) * scale);
+      auto sy = static_cast<int>((static_cast<float>(py) / zoom + st.vy) * scale);
+      if (sx < 0 || sy < 0 || sx >= img.W() || sy >= img.H()) continue;
+      size_t from = static_cast<size_t>(sy) * img.Stride() + static_cast<size_t>(sx) * 4;
+      if (from + 4 > pix.size()) continue;
+      uint8_t* to = &out.rgba[(static_cast<size_t>(py) * out.w + px) * 4];
+      to[0] = pix[from + 2];
+      to[1] = pix[from + 1];
+      to[2] = pix[from];
+      to[3] = pix[from + 3];
+    }
+  }
+  scene::Vec2 press = st.world.Point(st.x + st.pressX, st.y + st.pressY);
+  out.hot.X = std::clamp(static_cast<int>((press.X - st.vx) * zoom), 0, out.w - 1);
+  out.hot.Y = std::clamp(static_cast<int>((press.Y - st.vy) * zoom), 0, out.h - 1);
+  return out;
+}
+
 void startSystemDrag(engine& rt, state& st) {
   const auto* source = std::any_cast<dataSourceRec>(&st.dataSource);
   if (source == nullptr || rt.drag == nullptr || rt.host == nullptr) {
@@ -182,6 +220,16 @@ void startSystemDrag(engine& rt, state& st) {
     return;
   }
   transfer::DragOptions options = source->options;
+  if (options.Preview.empty()) {
+    dragPreview preview = dataPreview(rt, st);
+    if (preview.w > 0) {
+      base::Result<std::string> encoded = png::Encode(preview.w, preview.h, preview.rgba);
+      if (encoded) {
+        options.Preview = *std::move(encoded);
+        options.Hotspot = preview.hot;
+      }
+    }
+  }
   std::function<void(const transfer::Result&)> done = std::move(options.Done);
   // The host calls the completion once, at the end of the drag; when the
   // start fails it does not, and the failure is reported here instead.

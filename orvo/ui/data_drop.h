@@ -44,6 +44,17 @@ bool dataDrop(engine& rt, platform::DataDragEvent* ev, float x, float y);
 bool fileDrag(engine& rt, float x, float y);
 bool fileDrop(engine& rt, const std::vector<std::string>& paths, float x, float y);
 
+// The picture of a system drag without a preview of its own: st's visible
+// box cut from the window's current scene, at most 512 points a side, as
+// premultiplied RGBA, with the press point inside it. Empty (0 x 0) for a
+// side below 1 point.
+struct dragPreview {
+  std::vector<uint8_t> rgba;
+  int w = 0, h = 0;
+  transfer::Point hot;
+};
+dragPreview dataPreview(engine& rt, const state& st);
+
 // Starts the system drag of the pressed element st, whose drag record the
 // engine already holds (native).
 void startSystemDrag(engine& rt, state& st);

@@ -174,6 +174,23 @@ TEST_F(DataDrop, FileDropsAccumulateAndHoverFollowsThePointer) {
   EXPECT_EQ(dropped, (std::vector<std::string>{"/a", "/b", "/c"}));
 }
 
+TEST_F(DataDrop, APreviewIsTheVisibleBoxAtMost512PointsASide) {
+  struct Case {
+    float w, h;
+    int pw, ph;
+  };
+  const Case cases[] = {{600, 100, 512, 100}, {20.7f, 10, 20, 10}, {40, 0.5f, 0, 0}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.w);
+    source->st->vw = k.w;
+    source->st->vh = k.h;
+    dragPreview p = dataPreview(*rt, *source->st);
+    EXPECT_EQ(p.w, k.pw);
+    EXPECT_EQ(p.h, k.ph);
+    EXPECT_EQ(p.rgba.size(), static_cast<size_t>(k.pw * k.ph * 4));
+  }
+}
+
 TEST_F(DataDrop, ASystemDragStartsAfterFourPointsAndEndsOnce) {
   for (bool fails : {false, true}) {
     SCOPED_TRACE(fails ? "the start fails" : "the drag ends");

@@ -180,7 +180,8 @@ bool dragCancel(engine& rt) {
 }
 
 void dragScroll(engine& rt) {
-  if (rt.drag == nullptr || rt.drag->canceled || rt.drag->native) return;
+  bool valueDragging = rt.drag != nullptr && !rt.drag->canceled && !rt.drag->native;
+  if (!valueDragging && rt.incoming == nullptr) return;
   std::vector<uint64_t> ids;
   hitChain(rt, rt.pointerX, rt.pointerY, ids);
   state* scroller = nullptr;
@@ -199,7 +200,7 @@ void dragScroll(engine& rt) {
   }
   if (step == 0 || !scrollBy(rt, *scroller, 0, step)) return;
   rt.animating = true;
-  rt.drag->over = valueTarget(rt, rt.drag->value, rt.pointerX, rt.pointerY);
+  if (valueDragging) rt.drag->over = valueTarget(rt, rt.drag->value, rt.pointerX, rt.pointerY);
 }
 
 // [SECTION] Painting the dragged copy

@@ -55,8 +55,8 @@ void dragMove(engine& rt, float x, float y);
 bool dragEnd(engine& rt);
 // Escape: true when it cancelled a drag.
 bool dragCancel(engine& rt);
-// Once per frame: a drag resting near the top or bottom edge of a vertical
-// scroller scrolls it.
+// Once per frame: a value drag, or a data drag hovering over the window,
+// resting near the top or bottom edge of a vertical scroller scrolls it.
 void dragScroll(engine& rt);
 // After the tree was painted: the dragged copy and its count badge.
 void paintDrag(Painter& p, float width, float height);
