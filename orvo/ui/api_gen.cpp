@@ -1488,6 +1488,48 @@ Element Element::KeepOpen() const {
   return Element::of(n);
 }
 
+Element Element::Drag(std::any value) const {
+  ui::node* n = node();
+  if (n == nullptr) return Element();
+  setDrag(*n, std::move(value));
+  return Element::of(n);
+}
+
+Element Element::DragData(const transfer::Data& data) const {
+  ui::node* n = node();
+  if (n == nullptr) return Element();
+  setDragData(*n, [data] { return data; }, {});
+  return Element::of(n);
+}
+
+Element Element::DragData(const transfer::Data& data, const transfer::DragOptions& options) const {
+  ui::node* n = node();
+  if (n == nullptr) return Element();
+  setDragData(*n, [data] { return data; }, options);
+  return Element::of(n);
+}
+
+Element Element::DragDataFrom(std::function<transfer::Data()> fn) const {
+  ui::node* n = node();
+  if (n == nullptr) return Element();
+  setDragData(*n, std::move(fn), {});
+  return Element::of(n);
+}
+
+Element Element::DragDataFrom(std::function<transfer::Data()> fn, const transfer::DragOptions& options) const {
+  ui::node* n = node();
+  if (n == nullptr) return Element();
+  setDragData(*n, std::move(fn), options);
+  return Element::of(n);
+}
+
+Element Element::AcceptData(const transfer::DropOptions& options) const {
+  ui::node* n = node();
+  if (n == nullptr) return Element();
+  setAcceptData(*n, options);
+  return Element::of(n);
+}
+
 Element Element::Selectable() const {
   ui::node* n = node();
   if (n == nullptr) return Element();
@@ -1641,6 +1683,12 @@ std::tuple<float, float, bool> Element::Dragged() const {
   return askDragged(*n);
 }
 
+bool Element::Dragging() const {
+  ui::node* n = node();
+  if (n == nullptr) return {};
+  return askDragging(*n);
+}
+
 std::pair<float, float> Element::DragVelocity() const {
   ui::node* n = node();
   if (n == nullptr) return {};
@@ -1653,10 +1701,28 @@ std::tuple<float, float, bool> Element::DragEnded() const {
   return askDragEnded(*n);
 }
 
+std::pair<ui::Point, bool> Element::DragMissed() const {
+  ui::node* n = node();
+  if (n == nullptr) return {};
+  return askDragMissed(*n);
+}
+
+bool Element::FileDragOver() const {
+  ui::node* n = node();
+  if (n == nullptr) return {};
+  return askFileDragOver(*n);
+}
+
 std::vector<std::string> Element::DroppedFiles() const {
   ui::node* n = node();
   if (n == nullptr) return {};
   return askDroppedFiles(*n);
+}
+
+std::optional<transfer::Drop> Element::DataDropped() const {
+  ui::node* n = node();
+  if (n == nullptr) return {};
+  return askDataDropped(*n);
 }
 
 bool Element::RowDoubleClicked() const {

@@ -18,12 +18,14 @@
 // Thread contract: main (UI) thread only, except Context::Valid and
 // Context::Invalidate, which any thread may call.
 
+#include <any>
 #include <chrono>
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <tuple>
@@ -33,6 +35,7 @@
 
 #include "base/clock.h"
 #include "base/error.h"
+#include "orvo/transfer/drag.h"
 #include "orvo/ui/focus_bind.h"
 #include "orvo/ui/input_event.h"
 #include "orvo/ui/key.h"

@@ -53,6 +53,7 @@ std::unique_ptr<engine> newRuntime(viewFn view, host* windowHost) {
   installLists(rt->hooks);
   installTextFields(rt->hooks);
   installTransitions(rt->hooks);
+  installValueDrags(*rt);
   rt->windowFocused = true;
   auto link = std::make_shared<engineLink>();
   link->rt = rt.get();
@@ -131,11 +132,13 @@ void engine::runFrame() {
   if (steps.routeKeys != nullptr) steps.routeKeys(*this);
   if (steps.glide != nullptr) steps.glide(*this, at);
   if (listDrag) listDrag(*this);
+  dragScroll(*this);
   if (exitsBuilt) c.swapArenas();
 
   uint64_t focusedBefore = focused;
   if (!runPasses(at, size)) return;
   commitFocusMembers(*this);
+  dropFrame(*this);
 
   if (zoomChanged) {
     readSize(size);
@@ -151,6 +154,7 @@ void engine::runFrame() {
   if (steps.layoutTree != nullptr) steps.layoutTree(c.root, size.w, size.h);
   if (steps.measureFit != nullptr) steps.measureFit(*this, c.root);
   commit(c.root, size.w, size.h);
+  retargetDataDrag(*this);
   if (stats != nullptr) stats->lap(kLapLayout);
 
   if (steps.paint != nullptr) {
@@ -370,6 +374,10 @@ void engine::close() {
   pressed = nullptr;
   scrollDrag = nullptr;
   endedPress = nullptr;
+  drag.reset();
+  pressDragger = 0;
+  incoming.reset();
+  dataOver = dropOver = 0;
 }
 
 }  // namespace orvo::ui

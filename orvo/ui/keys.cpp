@@ -18,7 +18,9 @@
 #include "orvo/ui/observers.h"
 #include "orvo/ui/pointer.h"
 #include "orvo/ui/runtime.h"
+#include "orvo/ui/scroll_input.h"
 #include "orvo/ui/text_key.h"
+#include "orvo/ui/value_drag.h"
 
 namespace orvo::ui {
 namespace {
@@ -239,6 +241,7 @@ bool keyPress(engine& rt, const platform::SurfaceEvent& ev) {
   }
   holdKey(rt, {k, p});
   observeFocus(rt, keyInput(InputKeyDown, ev, k));
+  if (k == platform::KeyEscape && m == platform::ModNone && dragCancel(rt)) return true;
 
   state* focused = rt.windowFocused ? stateOf(rt, rt.focused) : nullptr;
   if (focused != nullptr && focused->input && !claimedBy(rt, m, k, /*withWindow=*/true) &&
@@ -260,6 +263,7 @@ bool keyPress(engine& rt, const platform::SurfaceEvent& ev) {
     return false;
   }
   if (focused != nullptr && keyClick(rt, *focused, m, k)) return false;
+  if (!claimedBy(rt, m, k, /*withWindow=*/true) && scrollKey(rt, m, k)) return false;
   rt.keys.push_back({m, k, ev.Repeat, /*retried=*/false});
   rt.requestFrame();
   return false;

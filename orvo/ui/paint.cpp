@@ -316,6 +316,7 @@ void paint(engine& rt, node* root, float w, float h, float scale) {
     p.under.push_back({{0, 0, w, h}, 0});
   }
   p.element(*root);
+  paintDrag(p, w, h);
   p.under.clear();
   p.holes.clear();
   rt.under.swap(p.under);

@@ -13,6 +13,7 @@
 #include "orvo/ui/frame_test_support.h"
 #include "orvo/ui/node.h"
 #include "orvo/ui/runtime.h"
+#include "orvo/ui/value_drag.h"
 
 namespace orvo::ui {
 namespace {
@@ -121,7 +122,7 @@ TEST_F(PaintParts, ReplaysRefuseAndChangeNothing) {
       {"replays switched off", [](engine& rt) { rt.parts.noParts = true; }},
       {"nothing recorded", [](engine& rt) { rt.parts.drawn.clear(); }},
       {"a value drag in progress",
-       [](engine& rt) { rt.valueDragging = [](const engine&) { return true; }; }},
+       [](engine& rt) { rt.drag = std::make_unique<valueDrag>(); }},
   };
   for (const row& r : rows) {
     SetUp();

@@ -26,6 +26,7 @@
 #include "orvo/ui/scroll_input.h"
 #include "orvo/ui/text_routing.h"
 #include "orvo/ui/transform.h"
+#include "orvo/ui/value_drag.h"
 
 namespace orvo::ui {
 namespace {
@@ -220,9 +221,7 @@ bool crossedHoverReader(engine& rt, float x0, float y0, float x1, float y1) {
 
 void pointerMove(engine& rt, float x, float y) {
   if (rt.scrollDrag != nullptr) {
-    rt.pointerX = x;
-    rt.pointerY = y;
-    rt.requestFrame();
+    scrollThumbMove(rt, x, y);
     return;
   }
   state* pressed = rt.pressed;
@@ -252,6 +251,7 @@ void pointerMove(engine& rt, float x, float y) {
     if (!setHover(rt, rt.chain)) rt.updateCursor();
   }
   if (!moved) return;
+  if (pressed != nullptr) dragMove(rt, x, y);
   if (pressed != nullptr) {
     (void)deliver(rt, *pressed, pointerEvent(InputPointerMove, rt.pressButton, 0, rt.mods));
   } else {
@@ -286,15 +286,10 @@ void press(engine& rt, const platform::SurfaceEvent& ev) {
   hitChain(rt, rt.pointerX, rt.pointerY, rt.chain);
   setHover(rt, rt.chain);
   rt.endedPress = nullptr;
+  rt.pressDragger = 0;
   rt.downs.push_back(rt.hover.empty() ? 0 : rt.hover.back());
 
-  if (b == 0) {
-    for (uint64_t id : rt.hover) {
-      if (!rt.overScrollbar(id)) continue;
-      base::Print("ui: scroll bar drags are not available yet");
-      return;
-    }
-  }
+  if (b == 0 && scrollbarPress(rt, rt.hover, rt.pointerX, rt.pointerY)) return;
 
   state* target = nullptr;
   state* focusCandidate = nullptr;
@@ -345,6 +340,7 @@ void press(engine& rt, const platform::SurfaceEvent& ev) {
     return;
   }
   hold(rt, *target, b, clicks, m);
+  if (b == 0) rt.pressDragger = pressDragger(rt, rt.hover, *target);
   if (b == 0 && clicks == 2) target->doubleClicks++;
   // Static text selection takes no presses yet; a field's editor does.
   if (target->editor != nullptr) {
@@ -377,6 +373,7 @@ void release(engine& rt, int b, int c) {
   seen.Pointer = rt.pointerType;
   seen.Pressure = rt.pressure;
   observePointer(rt, seen);
+  if (scrollThumbEnd(rt)) return;
 
   state* st = rt.pressed;
   int clicks = st != nullptr && b == rt.pressButton ? rt.pressClicks : c;
@@ -386,6 +383,15 @@ void release(engine& rt, int b, int c) {
   if (st == nullptr || b != rt.pressButton) return;
 
   rt.pressed = nullptr;
+  if (dragEnd(rt)) {
+    // A drag ended: the press lets go without a click.
+    st->pressed = false;
+    st->releaseLater = {};
+    hitChain(rt, rt.pointerX, rt.pointerY, rt.chain);
+    setHover(rt, rt.chain);
+    rt.requestFrame();
+    return;
+  }
   if (st->editor != nullptr && st->editor->dragging) {
     scene::Vec2 at = st->local(rt.pointerX, rt.pointerY);
     st->editor->drag(at.X, at.Y);
@@ -405,7 +411,8 @@ void release(engine& rt, int b, int c) {
 
   if (committedEnabled(*st) &&
       contains(rt, *st, {st->x, st->y, st->w, st->h}, rt.pointerX, rt.pointerY)) {
-    if (b == 0) st->releaseLater.clicks++;
+    // Moving a drag source 4 points makes the press a drag, not a click.
+    if (b == 0 && !(dragSource(*st) && st->drag.far)) st->releaseLater.clicks++;
     if (b == 1) st->releaseLater.rightClicks++;
     st->releaseLater.clickMods = st->pressMods;
   }
@@ -539,6 +546,20 @@ bool routeInput(engine& rt, const platform::SurfaceEvent& ev) {
     case EventBlur:
       windowFocus(rt, /*on=*/false);
       return false;
+    case EventFileDragOver:
+      return fileDrag(rt, x, y);
+    case EventFileDragExit:
+      (void)fileDrag(rt, -1, -1);
+      return false;
+    case EventFileDrop:
+      return fileDrop(rt, ev.Files, x, y);
+    case EventDataDragOver:
+      return dataDragOver(rt, ev.Drag, x, y);
+    case EventDataDragExit:
+      clearDataOver(rt);
+      return false;
+    case EventDataDrop:
+      return dataDrop(rt, ev.Drag, x, y);
     case EventShown:
     case EventHidden:
     case EventWebViewPress:
@@ -548,14 +569,8 @@ bool routeInput(engine& rt, const platform::SurfaceEvent& ev) {
     case EventCommand:
     case EventCommandEnabled:
       return textEventIn(rt, ev);
-    case EventFileDragOver:
-    case EventFileDragExit:
-    case EventFileDrop:
     case EventAccessibilityOn:
     case EventAccessAction:
-    case EventDataDragOver:
-    case EventDataDragExit:
-    case EventDataDrop:
     case EventRendererReset:
     case EventWebViewTabOut:
     case EventWebViewKey:

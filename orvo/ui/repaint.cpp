@@ -6,6 +6,7 @@
 #include "orvo/ui/paint.h"
 #include "orvo/ui/paint_parts.h"
 #include "orvo/ui/runtime.h"
+#include "orvo/ui/value_drag.h"
 
 namespace orvo::ui {
 namespace {
@@ -113,7 +114,7 @@ bool repaintParts(engine& rt, float /*w*/, float /*h*/, float /*scale*/) {
   paintParts& parts = rt.parts;
   scene::Scene& s = rt.scene;
   if (rt.untracked || parts.drawn.empty() || parts.noParts) return false;
-  if (rt.valueDragging && rt.valueDragging(rt)) return false;
+  if (valueDragInProgress(rt)) return false;
   if (appendedEntries(s) > 2 * parts.partsBase + kPartsSlack) return false;
   if (generationOf(s.MaskAtlas) != parts.maskAtlas ||
       generationOf(s.ColorAtlas) != parts.colorAtlas)

@@ -31,6 +31,7 @@
 #include "orvo/ui/actions.h"
 #include "orvo/ui/commit.h"
 #include "orvo/ui/context.h"
+#include "orvo/ui/data_drop.h"
 #include "orvo/ui/element.h"
 #include "orvo/ui/focus_bind.h"
 #include "orvo/ui/frame_stats.h"
@@ -50,6 +51,7 @@
 #include "orvo/ui/state.h"
 #include "orvo/ui/theme.h"
 #include "orvo/ui/transition.h"
+#include "orvo/ui/value_drag.h"
 #include "orvo/ui/value_input.h"
 #include "orvo/ui/zindex.h"
 
@@ -303,10 +305,14 @@ class engine {
   // else the value drag in progress over it; value drag and drop installs
   // it, and lists that reorder rows read it.
   std::function<bool(engine&, state&, heldDrop&)> valueOver;
-  // Whether a value drag is in progress; value drag and drop installs it.
-  // Repaint-only frames refuse while one is: its preview and drop targets
-  // follow the pointer through full frames.
-  std::function<bool(const engine&)> valueDragging;
+  std::unique_ptr<valueDrag> drag;  // the current value or system drag
+  uint64_t pressDragger = 0;        // the drag source that takes the press over once it moves
+  // A data drag hovering over the window: a copy of its last event.
+  std::shared_ptr<platform::DataDragEvent> incoming;
+  uint64_t dataOver = 0;  // the data target under the pointer, 0 none
+  uint64_t dropOver = 0;  // the file-drop target under the pointer, 0 none
+  // The formats last declared droppable, and the list the next set is built in.
+  std::vector<transfer::Format> dropFormats, dropScratch;
   std::vector<uint64_t> downs;            // ids under the presses since the last pass ended
   std::vector<action> actions;            // registered in this pass (actions.h)
   std::vector<shortcutReg> regs;          // registrations in force for this frame's keys
@@ -355,6 +361,8 @@ class engine {
   // started and its axis (set by the drag, read by bar painting).
   double dragContentW = 0, dragContentH = 0;
   bool dragHorizontal = false;
+  float dragStart = 0;  // the pointer along the bar at the press
+  double dragFrom = 0;  // the offset at the press
   glyphBatch glyphRun;  // lent to text painting; empty between lines
   // Lent to each paint pass's painter and handed back emptied, so that a
   // steady frame allocates nothing for them.

@@ -14,6 +14,7 @@
 #include "orvo/ui/pointer.h"
 #include "orvo/ui/runtime.h"
 #include "orvo/ui/scroll_test_support.h"
+#include "orvo/ui/scrollbar.h"
 
 namespace orvo::ui {
 namespace {
@@ -130,6 +131,96 @@ TEST_F(ScrollInput, RawHandlersComeFirstAndOnlyTheInnermostSeesAZoom) {
   EXPECT_FALSE(event(platform::EventMagnify, 10, 50, 0, false, platform::ModNone, 1.5));
   EXPECT_EQ(seen, (std::vector<std::string>{"9 30.000000 0.000000", "11 0.000000 1.500000"}))
       << "a scale of 1 is no zoom, and the page's handler never sees the list's zoom";
+}
+
+}  // namespace
+}  // namespace orvo::ui
+
+namespace orvo::ui {
+namespace {
+
+bool keyDownIn(engine& rt, platform::Key key, platform::Modifiers mods = platform::ModNone) {
+  platform::SurfaceEvent ev;
+  ev.Kind = platform::EventKeyDown;
+  ev.Key = key;
+  ev.Mods = mods;
+  (void)routeInput(rt, ev);
+  return true;
+}
+
+TEST_F(ScrollInput, KeysMoveTheFocusedContainerByFixedSteps) {
+  using namespace platform;
+  struct step {
+    const char* name;
+    platform::Key key;
+    Modifiers mods;
+    double list, page;
+  };
+  // The list is 100 high over 400 of content: a page is 60.
+  const step steps[] = {
+      {"space pages forward", KeySpace, ModNone, 60, 0},
+      {"arrow down", KeyArrowDown, ModNone, 100, 0},
+      {"shift space pages back", KeySpace, ModShift, 40, 0},
+      {"end, clamped", KeyEnd, ModNone, 300, 0},
+      {"arrow down at the end moves the page around it", KeyArrowDown, ModNone, 300, 40},
+      {"page up", KeyPageUp, ModNone, 240, 40},
+      {"command up", KeyArrowUp, ModSuper, 0, 40},
+      {"command down", KeyArrowDown, ModSuper, 300, 40},
+      {"home", KeyHome, ModNone, 0, 40},
+      {"arrow down with control is no scroll key", KeyArrowDown, ModCtrl, 0, 40},
+  };
+  s.rt.focused = list->id;
+  for (const step& k : steps) {
+    SCOPED_TRACE(k.name);
+    keyDownIn(s.rt, k.key, k.mods);
+    EXPECT_DOUBLE_EQ(list->st->scrollY, k.list);
+    EXPECT_DOUBLE_EQ(page->st->scrollY, k.page);
+  }
+}
+
+TEST_F(ScrollInput, KeysWithoutAFocusedScrollerMoveTheOneUnderThePointer) {
+  EXPECT_FALSE(scrollKey(s.rt, platform::ModNone, platform::KeyArrowDown)) << "pointer outside";
+  wheel(10, 250, 0);
+  EXPECT_TRUE(scrollKey(s.rt, platform::ModNone, platform::KeySpace));
+  EXPECT_DOUBLE_EQ(page->st->scrollY, 200) << "a page of 260, clamped to the content";
+}
+
+TEST_F(ScrollInput, TrackPressesPageByNinePercentOfTheViewAndStopAtTheEnd) {
+  list->st->barsShown = true;
+  barGeometry g = scrollBars(list->st->flags, false, {list->st->x, list->st->y, 400, 100}, 400, 400,
+                             0, 0, list->st->barWidth, list->st->barInset);
+  ASSERT_TRUE(g.vertical.shows);
+  float x = g.vertical.track.X + 1;
+  float below = g.vertical.track.Y + g.vertical.track.H - 1;
+  for (double want : {90.0, 180.0, 270.0, 300.0}) {
+    EXPECT_TRUE(scrollbarPress(s.rt, {page->id, list->id}, x, below));
+    EXPECT_DOUBLE_EQ(list->st->scrollY, want);
+  }
+  EXPECT_TRUE(scrollbarPress(s.rt, {page->id, list->id}, x, g.vertical.track.Y + 1));
+  EXPECT_DOUBLE_EQ(list->st->scrollY, 210) << "above the thumb pages back";
+  EXPECT_FALSE(scrollbarPress(s.rt, {page->id, list->id}, 10, 50)) << "off the bar";
+  EXPECT_EQ(s.rt.scrollDrag, nullptr);
+}
+
+TEST_F(ScrollInput, AThumbDragFollowsTheContentAsItGrows) {
+  list->st->barsShown = true;
+  barGeometry g = scrollBars(list->st->flags, false, {list->st->x, list->st->y, 400, 100}, 400, 400,
+                             0, 0, list->st->barWidth, list->st->barInset);
+  float x = g.vertical.thumb.X + 1;
+  float y = g.vertical.thumb.Y + 1;
+  float travel = g.vertical.track.H - 4 - g.vertical.thumb.H;
+  ASSERT_GT(travel, 0);
+  ASSERT_TRUE(scrollbarPress(s.rt, {page->id, list->id}, x, y));
+  ASSERT_EQ(s.rt.scrollDrag, list->st);
+  scrollThumbMove(s.rt, x, y + travel / 2);
+  EXPECT_NEAR(list->st->scrollY, 150, 1e-3) << "half the travel is half of 300";
+  list->st->contentH = 800;
+  scrollThumbMove(s.rt, x, y + travel / 2);
+  EXPECT_NEAR(list->st->scrollY, 350, 1e-3) << "the same place is half of the new 700";
+  scrollThumbMove(s.rt, x, y + 10 * travel);
+  EXPECT_NEAR(list->st->scrollY, 700, 1e-3);
+  EXPECT_TRUE(scrollThumbEnd(s.rt));
+  EXPECT_EQ(s.rt.scrollDrag, nullptr);
 }
 
 }  // namespace

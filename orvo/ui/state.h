@@ -189,7 +189,9 @@ struct state {
   std::vector<std::string> dropped;  // files dropped on the element
   std::any droppedValue;
   bool hasDropped = false;
+  float dropX = 0, dropY = 0;  // where the value was dropped, window points
   bool dragMissed = false;
+  float missX = 0, missY = 0;  // where a drag from here was released on nothing
   std::any dataDropped;
 
   // --- Interaction: per-pass drag and drop, cleared at every lookup ---
