@@ -9,9 +9,9 @@
 
 namespace kuvo::appstate {
 
-void State::markHighlightsStale(const base::Context&) {}
+void State::markHighlightsStale(const base::Context& ctx) { highlightsStale(&ctx); }
 
-void State::refreshTodos(const base::Context&) {}
+void State::refreshTodos(const base::Context& ctx) { RefreshTodos(ctx); }
 
 void State::readAccounts(const base::Context&) {}
 
@@ -28,6 +28,8 @@ void State::forgetLinkAreasLocked() {
   sessionsArea_.sessionsAt = 0;
   dropTerminalLocked();
   teamArea_ = detail::TeamArea{};
+  // The review section and the highlights were the forgotten engine's.
+  resetReviewLocked();
 }
 
 }  // namespace kuvo::appstate
