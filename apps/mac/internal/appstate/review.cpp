@@ -114,8 +114,7 @@ bool State::reviewFailed(const base::Error& err) {
 }
 
 template <class T>
-void State::sequencedRead(const base::Context& ctx, bool checkDone,
-                          uint64_t detail::ReviewArea::*seq,
+void State::sequencedRead(const base::Context& ctx, uint64_t detail::ReviewArea::*seq,
                           const std::function<base::Result<T>(ReviewCaller&)>& call,
                           const std::function<void(base::Result<T>&)>& store) {
   std::shared_ptr<API> hold;
@@ -127,7 +126,7 @@ void State::sequencedRead(const base::Context& ctx, bool checkDone,
     mine = ++(reviewArea_.*seq);
   }
   base::Result<T> answer = call(*review);
-  if (checkDone && ctx.Done()) return;
+  if (ctx.Done()) return;
   if (!answer && reviewFailed(answer.error())) return;
   {
     std::lock_guard lock(mu_);
@@ -212,7 +211,7 @@ void State::RefreshReviewInfo(const base::Context& ctx) {
 
 void State::RefreshRecentReview(const base::Context& ctx, int days) {
   sequencedRead<zibapi::ReviewSearch>(
-      ctx, true, &detail::ReviewArea::recentSeq,
+      ctx, &detail::ReviewArea::recentSeq,
       [&](ReviewCaller& review) { return review.RecentReview(ctx, days); },
       [&](base::Result<zibapi::ReviewSearch>& answer) {
         ReviewView& view = reviewArea_.view;
@@ -270,7 +269,7 @@ void State::SearchReview(const base::Context& ctx, std::string_view query, int d
 void State::RefreshProjects(const base::Context& ctx, std::string_view query) {
   const std::string q = trimmed(query);
   sequencedRead<std::vector<zibapi::Project>>(
-      ctx, true, &detail::ReviewArea::projectsSeq,
+      ctx, &detail::ReviewArea::projectsSeq,
       [&](ReviewCaller& review) { return review.Projects(ctx, q); },
       [&](base::Result<std::vector<zibapi::Project>>& answer) {
         ReviewView& view = reviewArea_.view;
@@ -359,7 +358,7 @@ std::string State::DeleteProject(const base::Context& ctx, std::string_view path
 
 void State::RefreshResearch(const base::Context& ctx) {
   sequencedRead<std::vector<zibapi::ResearchReport>>(
-      ctx, true, &detail::ReviewArea::researchSeq,
+      ctx, &detail::ReviewArea::researchSeq,
       [&](ReviewCaller& review) { return review.ResearchReports(ctx); },
       [&](base::Result<std::vector<zibapi::ResearchReport>>& answer) {
         ReviewView& view = reviewArea_.view;
@@ -480,7 +479,7 @@ std::pair<int64_t, std::string> State::StartResearch(const base::Context& ctx,
 
 void State::RefreshOutputs(const base::Context& ctx) {
   sequencedRead<std::vector<zibapi::Output>>(
-      ctx, true, &detail::ReviewArea::outputsSeq,
+      ctx, &detail::ReviewArea::outputsSeq,
       [&](ReviewCaller& review) { return review.Outputs(ctx); },
       [&](base::Result<std::vector<zibapi::Output>>& answer) {
         ReviewView& view = reviewArea_.view;
@@ -497,7 +496,7 @@ void State::RefreshOutputs(const base::Context& ctx) {
 
 void State::RefreshGitHub(const base::Context& ctx) {
   sequencedRead<std::vector<zibapi::GitHubDay>>(
-      ctx, true, &detail::ReviewArea::githubSeq,
+      ctx, &detail::ReviewArea::githubSeq,
       [&](ReviewCaller& review) { return review.GitHubDaily(ctx); },
       [&](base::Result<std::vector<zibapi::GitHubDay>>& answer) {
         ReviewView& view = reviewArea_.view;
@@ -513,7 +512,7 @@ void State::RefreshGitHub(const base::Context& ctx) {
 
 void State::RefreshToolkit(const base::Context& ctx) {
   sequencedRead<zibapi::Toolkit>(
-      ctx, true, &detail::ReviewArea::toolkitSeq,
+      ctx, &detail::ReviewArea::toolkitSeq,
       [&](ReviewCaller& review) { return review.Toolkit(ctx); },
       [&](base::Result<zibapi::Toolkit>& answer) {
         ReviewView& view = reviewArea_.view;

@@ -67,6 +67,15 @@ TEST_F(ReviewState, TheSameTodosTwiceNotifyOnce) {
   EXPECT_FALSE(view.HasPage("github"));
 }
 
+TEST_F(ReviewState, ATasksFrameReadsTheTodosAgain) {
+  State& state = Make("{}");
+  Load(kWorld);
+  state.HandleFrame(base::Context(), "tasks", R"({"tasks":[{"id":1}]})");
+  StateTestAccess::WaitIdle(state);
+  EXPECT_EQ(CallsTo(engine(), "GET", "/api/todos"), 1);
+  EXPECT_EQ(state.Snapshot().Review.OpenTodos(), 1);
+}
+
 TEST_F(ReviewState, LocalOnlyHidesTheSectionUntilUnpaired) {
   State& state = Make("{}");
   Load(kWorld);

@@ -569,7 +569,7 @@ class State {
   // A sequenced review read: `seq` picks the list's number, `store` runs
   // under mu_ when the answer is still current.
   template <class T>
-  void sequencedRead(const base::Context& ctx, bool checkDone, uint64_t detail::ReviewArea::*seq,
+  void sequencedRead(const base::Context& ctx, uint64_t detail::ReviewArea::*seq,
                      const std::function<base::Result<T>(ReviewCaller&)>& call,
                      const std::function<void(base::Result<T>&)>& store);
   // Schedules a highlights read, merging bursts within one second.
