@@ -113,6 +113,15 @@ Answer research(EngineState& data, const Call& call, std::string_view verb) {
       list.erase(std::ranges::find(list, *report));
       answer = JSONAnswer({{"ok", true}, {"deployed", published}, {"site", ""}});
     }
+    // The world may give the engine's other outcomes for a verb: a commit
+    // warning, a cached or still-up site with its "expires", deployed false.
+    const std::string key(verb);
+    const base::Json& extra = edit.Member("researchAnswers", base::Json::object());
+    if (answer.status == 200 && verb != "get" && extra.contains(key) && extra[key].is_object()) {
+      base::Json merged = base::Json::parse(answer.body);
+      merged.update(extra[key]);
+      answer = JSONAnswer(merged);
+    }
   });
   return answer;
 }

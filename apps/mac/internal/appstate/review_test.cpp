@@ -228,6 +228,26 @@ TEST_F(ReviewState, DeletingAReportTheEngineNoLongerHasStillRemovesIt) {
   EXPECT_EQ(state.Snapshot().Review.Research->size(), 1u);
 }
 
+TEST_F(ReviewState, ResearchAnswersWithACommitWarning) {
+  State& state = Make("{}");
+  Load(kWorld);
+  Load(R"({"research": [{"slug": "r1", "title": "One", "status": "published"}],
+           "researchAnswers": {
+             "unpublish": {"site": "cached", "expires": "2026-12-17T10:00:00Z", "warning": "commit"},
+             "publish": {"warning": "commit"}}})");
+  const auto [published, said] = state.PublishResearch(base::Context(), "r1");
+  EXPECT_TRUE(published.OK);
+  EXPECT_EQ(said, CatalogText("researchPublishedCommitFailed"));
+  const auto [takedown, message] = state.UnpublishResearch(base::Context(), "r1");
+  EXPECT_TRUE(takedown.OK);
+  EXPECT_EQ(takedown.Site, "cached");
+  EXPECT_EQ(takedown.Expires, "2026-12-17T10:00:00Z");
+  EXPECT_EQ(message, CatalogText("researchWithdrawnCommitFailed"));
+  // Both read the list again.
+  EXPECT_EQ(CallsTo(engine(), "GET", "/api/research"), 2);
+  EXPECT_TRUE(state.Snapshot().Review.ResearchReady);
+}
+
 TEST_F(ReviewState, PicksAndToolkitOfAnOlderEngineAskForAnUpdate) {
   State& state = Make("{}");
   Load(kWorld);
