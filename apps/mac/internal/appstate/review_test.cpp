@@ -106,11 +106,14 @@ TEST_F(ReviewState, LocalOnlyHidesTheSectionUntilUnpaired) {
 TEST_F(ReviewState, ALocalOnlyActionSaysNothing) {
   State& state = Make("{}");
   Load(kWorld);
-  Refuse(engine(), "POST", "/api/research", 403, "local-only");
+  Load(R"({"reviewLocalOnly": true})");
   const auto [task, message] = state.StartResearch(base::Context(), "why?");
   EXPECT_EQ(task, 0);
   EXPECT_EQ(message, "");
   EXPECT_TRUE(state.Snapshot().Review.Hidden);
+  // The highlights are not part of the section.
+  state.OpenHighlights(base::Context());
+  EXPECT_TRUE(state.Snapshot().Highlights.Ready);
 }
 
 TEST_F(ReviewState, OnlyTheLastSearchIsStored) {
