@@ -215,9 +215,9 @@ void State::RefreshRecentReview(const base::Context& ctx, int days) {
       [&](ReviewCaller& review) { return review.RecentReview(ctx, days); },
       [&](base::Result<zibapi::ReviewSearch>& answer) {
         ReviewView& view = reviewArea_.view;
-        view.Recent = {};
+        view.Recent = std::make_shared<const zibapi::ReviewSearch>();
         if (answer) {
-          view.Recent = std::move(*answer);
+          view.Recent = std::make_shared<const zibapi::ReviewSearch>(std::move(*answer));
           view.RecentDays = days;
           view.RecentReady = true;
           view.RecentErr.clear();
@@ -259,7 +259,7 @@ void State::SearchReview(const base::Context& ctx, std::string_view query, int d
     if (!hits) {
       view.SearchErr = KeepError(kDescribeReview, hits.error());
     } else {
-      view.Search = std::move(*hits);
+      view.Search = std::make_shared<const zibapi::ReviewSearch>(std::move(*hits));
       view.Searched = q;
     }
   }

@@ -130,9 +130,9 @@ TEST_F(ReviewState, OnlyTheLastSearchIsStored) {
   const ReviewView view = state.Snapshot().Review;
   EXPECT_FALSE(view.Searching);
   EXPECT_EQ(view.Searched, "beta");
-  ASSERT_TRUE(view.Search.Hits.has_value());
-  ASSERT_EQ(view.Search.Hits->size(), 1u);
-  EXPECT_EQ(view.Search.Hits->front().Snippet, "beta two");
+  ASSERT_TRUE(view.Search->Hits.has_value());
+  ASSERT_EQ(view.Search->Hits->size(), 1u);
+  EXPECT_EQ(view.Search->Hits->front().Snippet, "beta two");
 }
 
 TEST_F(ReviewState, RecentRecords) {

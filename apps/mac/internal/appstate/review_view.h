@@ -34,11 +34,14 @@ struct ReviewView {
   // The review pages the engine offers, sent with the to-dos; none: it named none.
   std::optional<std::vector<std::string>> Pages;
   zibapi::ReviewInfo Info;
-  zibapi::ReviewSearch Search;
+  // Never null; shared, as a snapshot is taken every frame.
+  std::shared_ptr<const zibapi::ReviewSearch> Search =
+      std::make_shared<const zibapi::ReviewSearch>();
   std::string Searched;  // the query of Search
   bool Searching = false;
   std::string SearchErr;
-  zibapi::ReviewSearch Recent;
+  std::shared_ptr<const zibapi::ReviewSearch> Recent =
+      std::make_shared<const zibapi::ReviewSearch>();
   int RecentDays = 0;
   bool RecentReady = false;
   std::string RecentErr;
