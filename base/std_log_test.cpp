@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "base/clock.h"
+#include "base/print_once.h"
 
 namespace base {
 namespace {
@@ -63,6 +64,14 @@ TEST_F(StdLog, OneNewlinePerLine) {
   Print("tray: failed\n");
   Print("");
   EXPECT_EQ(written_, "tray: failed\n\n");
+}
+
+TEST_F(StdLog, PrintOnceSaysEachTextOnce) {
+  SetLogFlags(LogFlags::None);
+  EXPECT_TRUE(PrintOnce("test: print-once first"));
+  EXPECT_FALSE(PrintOnce("test: print-once first"));
+  EXPECT_TRUE(PrintOnce("test: print-once second"));
+  EXPECT_EQ(written_, "test: print-once first\ntest: print-once second\n");
 }
 
 }  // namespace

@@ -10,6 +10,8 @@
 #include "orvo/ui/layer_cache.h"
 #include "orvo/ui/node.h"
 #include "orvo/ui/paint.h"
+#include "orvo/ui/paint_parts.h"
+#include "orvo/ui/runtime.h"
 #include "orvo/ui/state.h"
 #include "orvo/ui/transform.h"
 

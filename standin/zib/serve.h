@@ -57,4 +57,8 @@ void EraseIf(base::Json& list, Predicate drop) {
 // The bad-request refusal for a body the engine cannot read.
 Answer BadRequest();
 
+// While the world's "reviewLocalOnly" is true the engine refuses the review
+// section as a local-only engine does: 403 with the code "local-only".
+std::optional<Answer> ReviewRefused(EngineState& data);
+
 }  // namespace standin::zib

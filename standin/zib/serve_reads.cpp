@@ -60,7 +60,15 @@ Answer read(EngineState& data, const Read& table) {
 void ServeReads(Engine& engine) {
   EngineState& data = engine.Data();
   for (const Read& table : kReads) {
-    engine.Route("GET", table.path, [&data, &table](const Call&) { return read(data, table); });
+    const std::string_view member = table.member;
+    const bool review = member == "todos" || member == "review" || member == "research" ||
+                        member == "outputs" || member == "github" || member == "toolkit";
+    engine.Route("GET", table.path, [&data, &table, review](const Call&) {
+      if (review) {
+        if (std::optional<Answer> refused = ReviewRefused(data)) return *refused;
+      }
+      return read(data, table);
+    });
   }
 }
 

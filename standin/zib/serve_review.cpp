@@ -113,33 +113,58 @@ Answer research(EngineState& data, const Call& call, std::string_view verb) {
       list.erase(std::ranges::find(list, *report));
       answer = JSONAnswer({{"ok", true}, {"deployed", published}, {"site", ""}});
     }
+    // The world may give the engine's other outcomes for a verb: a commit
+    // warning, a cached or still-up site with its "expires", deployed false.
+    const std::string key(verb);
+    const base::Json& extra = edit.Member("researchAnswers", base::Json::object());
+    if (answer.status == 200 && verb != "get" && extra.contains(key) && extra[key].is_object()) {
+      base::Json merged = base::Json::parse(answer.body);
+      merged.update(extra[key]);
+      answer = JSONAnswer(merged);
+    }
   });
   return answer;
 }
 
 }  // namespace
 
+std::optional<Answer> ReviewRefused(EngineState& data) {
+  bool refused = false;
+  data.Edit([&](StateEdit& edit) {
+    refused = edit.Member("reviewLocalOnly", base::Json(false)) == base::Json(true);
+  });
+  if (!refused) return std::nullopt;
+  return Refusal(403, "local-only");
+}
+
 void ServeReview(Engine& engine) {
   EngineState& data = engine.Data();
-  engine.Route("POST", "/api/todos/{}/close",
-               [&data](const Call& call) { return closeTodo(data, call); });
+  // Every route below answers the section's refusal first when it is on.
+  const auto route = [&engine, &data](std::string method, std::string path, RouteHandler handler) {
+    engine.Route(std::move(method), std::move(path),
+                 [&data, handler = std::move(handler)](const Call& call) {
+                   if (std::optional<Answer> refused = ReviewRefused(data)) return *refused;
+                   return handler(call);
+                 });
+  };
+  route("POST", "/api/todos/{}/close", [&data](const Call& call) { return closeTodo(data, call); });
   for (const char* path : {"/api/review/search", "/api/review/recent"}) {
-    engine.Route("GET", path, [&data](const Call& call) { return searchReview(data, call); });
+    route("GET", path, [&data](const Call& call) { return searchReview(data, call); });
   }
   auto project = [&data](const Call& call) { return projects(data, call); };
-  engine.Route("GET", "/api/projects", [&data](const Call&) {
+  route("GET", "/api/projects", [&data](const Call&) {
     base::Json list;
     data.Edit([&](StateEdit& edit) { list = edit.Member("projects"); });
     return JSONAnswer({{"projects", list}});
   });
-  engine.Route("PUT", "/api/projects", project);
-  engine.Route("DELETE", "/api/projects", project);
-  engine.Route("POST", "/api/projects/describe", [&data](const Call& call) {
+  route("PUT", "/api/projects", project);
+  route("DELETE", "/api/projects", project);
+  route("POST", "/api/projects/describe", [&data](const Call& call) {
     std::optional<base::Json> body = BodyObject(call);
     if (!body) return BadRequest();
     return startTask(data, "Describe " + body->value("path", ""));
   });
-  engine.Route("POST", "/api/research", [&data](const Call& call) {
+  route("POST", "/api/research", [&data](const Call& call) {
     std::optional<base::Json> body = BodyObject(call);
     if (!body || body->value("question", "").empty()) return BadRequest();
     return startTask(data, body->value("question", ""));
@@ -147,12 +172,12 @@ void ServeReview(Engine& engine) {
   const std::pair<const char*, const char*> kResearch[] = {
       {"GET", "get"}, {"PUT", "save"}, {"DELETE", "delete"}};
   for (const auto& [method, verb] : kResearch) {
-    engine.Route(method, "/api/research/{}",
-                 [&data, verb](const Call& call) { return research(data, call, verb); });
+    route(method, "/api/research/{}",
+          [&data, verb](const Call& call) { return research(data, call, verb); });
   }
   for (const char* verb : {"publish", "unpublish"}) {
-    engine.Route("POST", fmt::format("/api/research/{{}}/{}", verb),
-                 [&data, verb](const Call& call) { return research(data, call, verb); });
+    route("POST", fmt::format("/api/research/{{}}/{}", verb),
+          [&data, verb](const Call& call) { return research(data, call, verb); });
   }
 }
 

@@ -16,6 +16,7 @@
 #include <string_view>
 #include <vector>
 
+#include "apps/mac/internal/appstate/review_api.h"
 #include "apps/mac/internal/zibapi/credentials.h"
 #include "apps/mac/internal/zibapi/device_replies.h"
 #include "apps/mac/internal/zibapi/events.h"
@@ -63,6 +64,11 @@ class API {
   virtual TeamCaller* teamCaller() { return nullptr; }
   // The optional skills operations; null when not offered.
   virtual SkillsCaller* skillsCaller() { return nullptr; }
+  // The optional review, output-file and plug-in operations (review_api.h);
+  // null when not offered.
+  virtual ReviewCaller* reviewCaller() { return nullptr; }
+  virtual OutputFetcher* outputFetcher() { return nullptr; }
+  virtual PluginCaller* pluginCaller() { return nullptr; }
   // This device's standing with the engine.
   [[nodiscard]] virtual base::Result<zibapi::MeResponse> Me(const base::Context& ctx) = 0;
   // Follows the event stream until a fatal refusal or the end of ctx.
@@ -264,7 +270,10 @@ class ClientAPI final : public API,
                         public TaskReopener,
                         public TaskLockLister,
                         public TeamCaller,
-                        public SkillsCaller {
+                        public SkillsCaller,
+                        public ReviewCaller,
+                        public OutputFetcher,
+                        public PluginCaller {
  public:
   explicit ClientAPI(std::unique_ptr<zibapi::Client> client);
   ~ClientAPI() override;
@@ -277,6 +286,9 @@ class ClientAPI final : public API,
   TaskLockLister* taskLockLister() override { return this; }
   TeamCaller* teamCaller() override { return this; }
   SkillsCaller* skillsCaller() override { return this; }
+  ReviewCaller* reviewCaller() override { return this; }
+  OutputFetcher* outputFetcher() override { return this; }
+  PluginCaller* pluginCaller() override { return this; }
   base::Result<zibapi::MeResponse> Me(const base::Context& ctx) override;
   base::Result<std::optional<zibapi::RelayInfo>> Relay(const base::Context& ctx) override;
   base::Error Events(const base::Context& ctx, const zibapi::EventHandlers& handlers) override;
@@ -370,6 +382,49 @@ class ClientAPI final : public API,
   base::Result<void> SetSkillEnabled(const base::Context& ctx, std::string_view name,
                                      bool on) override;
   base::Result<void> RemoveSkill(const base::Context& ctx, std::string_view name) override;
+  // Review, research, outputs, highlights, picks, toolkit and plug-ins
+  // (api_review.cpp).
+  base::Result<zibapi::TodoList> Todos(const base::Context& ctx) override;
+  base::Result<zibapi::Todo> CloseTodo(const base::Context& ctx, int64_t todo,
+                                       std::string_view note) override;
+  base::Result<zibapi::ReviewInfo> ReviewInfo(const base::Context& ctx) override;
+  base::Result<zibapi::ReviewSearch> SearchReview(const base::Context& ctx, std::string_view query,
+                                                  int days) override;
+  base::Result<zibapi::ReviewSearch> RecentReview(const base::Context& ctx, int days) override;
+  base::Result<std::vector<zibapi::Project>> Projects(const base::Context& ctx,
+                                                      std::string_view query) override;
+  base::Result<zibapi::Project> SaveProject(const base::Context& ctx,
+                                            const zibapi::Project& project) override;
+  base::Result<int64_t> DescribeProject(const base::Context& ctx, std::string_view folder,
+                                        std::string_view name, bool again) override;
+  base::Result<void> DeleteProject(const base::Context& ctx, std::string_view folder) override;
+  base::Result<std::vector<zibapi::ResearchReport>> ResearchReports(
+      const base::Context& ctx) override;
+  base::Result<zibapi::ResearchReport> ResearchReport(const base::Context& ctx,
+                                                      std::string_view slug) override;
+  base::Result<zibapi::ResearchSaved> SaveResearch(const base::Context& ctx, std::string_view slug,
+                                                   std::string_view title,
+                                                   std::string_view question,
+                                                   std::string_view body) override;
+  base::Result<zibapi::ResearchTakedown> DeleteResearch(const base::Context& ctx,
+                                                        std::string_view slug) override;
+  base::Result<zibapi::ResearchTakedown> UnpublishResearch(const base::Context& ctx,
+                                                           std::string_view slug) override;
+  base::Result<zibapi::ResearchPublished> PublishResearch(const base::Context& ctx,
+                                                          std::string_view slug) override;
+  base::Result<int64_t> StartResearch(const base::Context& ctx, std::string_view question) override;
+  base::Result<std::vector<zibapi::Output>> Outputs(const base::Context& ctx) override;
+  base::Result<zibapi::Highlights> Highlights(const base::Context& ctx) override;
+  base::Result<void> DismissHighlight(const base::Context& ctx,
+                                      const zibapi::HighlightItem& item) override;
+  base::Result<std::vector<zibapi::GitHubDay>> GitHubDaily(const base::Context& ctx) override;
+  base::Result<zibapi::Toolkit> Toolkit(const base::Context& ctx) override;
+  base::Result<void> OutputFile(const base::Context& ctx, std::string_view path,
+                                const zibapi::ChunkWriter& write) override;
+  base::Result<std::vector<std::string>> Plugins(const base::Context& ctx) override;
+  base::Result<std::string> Plugin(const base::Context& ctx, std::string_view method,
+                                   std::string_view plugin, std::string_view path,
+                                   std::string_view body) override;
   zibapi::Client& client() { return *client_; }
 
  private:

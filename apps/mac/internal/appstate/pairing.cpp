@@ -143,6 +143,7 @@ base::Result<void> State::claim(const base::Context& pairCtx, const zibapi::Pair
     }
     linkArea_.api = std::move(*linked);
     linkArea_.baseURL = pairing.Origin;
+    resetReviewLocked();
     linkArea_.deviceName = deviceName;
     linkArea_.finger = paired->Fingerprint;
     linkArea_.connection = Connection::Waiting;

@@ -60,6 +60,11 @@ State::State(Deps deps) : deps_(std::move(deps)) {
 
 State::~State() {
   {
+    // A highlights window closing now must not reach a state being torn down.
+    std::lock_guard closing(highlightsFeed_.guard->mu);
+    highlightsFeed_.guard->open = false;
+  }
+  {
     std::lock_guard lock(mu_);
     if (linkArea_.cancel) linkArea_.cancel();
     if (linkArea_.autoCancel) linkArea_.autoCancel();
@@ -138,6 +143,8 @@ appstate::Snapshot State::Snapshot() const {
   highlightsArea_.Fill(s);
   findArea_.Fill(s);
   skillsArea_.Fill(s);
+  reviewArea_.Fill(s);
+  highlightsFeed_.Fill(s);
   // Waiting agent sessions need the user as much as open cards do.
   s.PendingCount = taskArea_.OpenCards() + sessionsArea_.waitingSessions;
   return s;

@@ -34,6 +34,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "apps/mac/internal/appstate/agent_records.h"
@@ -42,6 +43,7 @@
 #include "apps/mac/internal/appstate/chat_records.h"
 #include "apps/mac/internal/appstate/records.h"
 #include "apps/mac/internal/appstate/skills_view.h"
+#include "apps/mac/internal/appstate/review_view.h"
 #include "apps/mac/internal/appstate/state_areas.h"
 #include "apps/mac/internal/appstate/terminal_cli.h"
 #include "apps/mac/internal/zibapi/credentials.h"
@@ -150,6 +152,10 @@ struct Snapshot {
   TeamView Team;  // policy and sources shared
   // The list is shared; codes as stored.
   SkillsView Skills;
+  // The review section and the highlights page: lists and data shared,
+  // errors worded.
+  ReviewView Review;
+  HighlightsView Highlights;
 };
 
 class State {
@@ -413,6 +419,59 @@ class State {
   void ApplySkill(const base::Context& ctx, std::string_view planID);
   void SetSkillEnabled(const base::Context& ctx, std::string_view name, bool on);
   void RemoveSkill(const base::Context& ctx, std::string_view name);
+  // --- Review, research, highlights, outputs, picks, plug-ins (review.cpp,
+  // highlights.cpp) ---------------------------------------------------------
+  // Called off the UI thread; each blocks for its engine calls. While the
+  // engine refuses the review section ("local-only") the review reads do
+  // nothing and the actions give "Not connected". Messages are texts in the
+  // current language, empty when there is nothing to say.
+
+  void RefreshTodos(const base::Context& ctx);
+  std::string CloseTodo(const base::Context& ctx, int64_t todo, std::string_view note);
+  void RefreshReviewInfo(const base::Context& ctx);
+  void RefreshRecentReview(const base::Context& ctx, int days);
+  void SearchReview(const base::Context& ctx, std::string_view query, int days);
+  void RefreshProjects(const base::Context& ctx, std::string_view query);
+  // `previousPath` is empty for a new project; a different one is deleted
+  // after the save (the project moved).
+  std::pair<zibapi::Project, std::string> SaveProject(const base::Context& ctx,
+                                                      zibapi::Project project,
+                                                      std::string_view previousPath);
+  // The describing task's id (0 when none) and a message.
+  std::pair<int64_t, std::string> DescribeProject(const base::Context& ctx, std::string_view folder,
+                                                  std::string_view name, bool again);
+  std::string DeleteProject(const base::Context& ctx, std::string_view path);
+  void RefreshResearch(const base::Context& ctx);
+  std::pair<zibapi::ResearchReport, std::string> ResearchReport(const base::Context& ctx,
+                                                                std::string_view slug);
+  std::pair<zibapi::ResearchSaved, std::string> SaveResearch(const base::Context& ctx,
+                                                             std::string_view slug,
+                                                             std::string_view title,
+                                                             std::string_view question,
+                                                             std::string_view body);
+  std::pair<zibapi::ResearchTakedown, std::string> DeleteResearch(const base::Context& ctx,
+                                                                  std::string_view slug);
+  std::pair<zibapi::ResearchPublished, std::string> PublishResearch(const base::Context& ctx,
+                                                                    std::string_view slug);
+  std::pair<zibapi::ResearchTakedown, std::string> UnpublishResearch(const base::Context& ctx,
+                                                                     std::string_view slug);
+  std::pair<int64_t, std::string> StartResearch(const base::Context& ctx,
+                                                std::string_view question);
+  void RefreshOutputs(const base::Context& ctx);
+  void RefreshGitHub(const base::Context& ctx);
+  void RefreshToolkit(const base::Context& ctx);
+  // Streams the output's bytes into `write`; the failure's text is in words.
+  [[nodiscard]] base::Result<void> FetchOutput(const base::Context& ctx, std::string_view path,
+                                               const zibapi::ChunkWriter& write);
+  // The highlights page was opened: stale notices read it from now on.
+  void OpenHighlights(const base::Context& ctx);
+  void RefreshHighlights(const base::Context& ctx);
+  void DismissHighlight(const base::Context& ctx, const zibapi::HighlightItem& item);
+  // Without the engine's plug-in calls: "appstate: not paired".
+  [[nodiscard]] base::Result<std::vector<std::string>> PluginNames(const base::Context& ctx);
+  [[nodiscard]] base::Result<std::string> Plugin(const base::Context& ctx, std::string_view method,
+                                                 std::string_view plugin, std::string_view path,
+                                                 std::string_view body);
 
   const Deps& deps() const { return deps_; }
   // The current engine client, or null while unpaired.
@@ -536,6 +595,24 @@ class State {
   // and the engine manages the skills), with Busy now set; null otherwise.
   std::shared_ptr<API> beginSkill();
   void finishSkill(const base::Error& err);
+  // --- Review and highlights (review.cpp, highlights.cpp) ---------------------
+  // The engine's review operations; null while the section is refused or
+  // there is no engine client.
+  ReviewCaller* reviewAPI(std::shared_ptr<API>& hold) const;
+  // Hides the section when err is the engine's "local-only" refusal; true
+  // then (the caller stores nothing and says nothing).
+  bool reviewFailed(const base::Error& err);
+  // A sequenced review read: `seq` picks the list's number, `store` runs
+  // under mu_ when the answer is still current.
+  template <class T>
+  void sequencedRead(const base::Context& ctx, uint64_t detail::ReviewArea::*seq,
+                     const std::function<base::Result<T>(ReviewCaller&)>& call,
+                     const std::function<void(base::Result<T>&)>& store);
+  // Schedules a highlights read, merging bursts within one second.
+  void highlightsStale(const base::Context* ctx);
+  void closeHighlightsWindow(uint64_t generation, base::Context ctx);
+  // Empties the review and highlights views, as at start. mu_ held.
+  void resetReviewLocked();
 
   // --- Hooks of the areas that arrive with their own work ------------------
   // Each is called where the stream and the initial load need that area; its
@@ -595,6 +672,8 @@ class State {
   detail::HighlightsArea highlightsArea_;
   detail::FindArea findArea_;
   detail::SkillsArea skillsArea_;
+  detail::ReviewArea reviewArea_;
+  detail::HighlightsFeed highlightsFeed_;
 
   // Serialises whole team reads; mu_ is taken inside it, never around it.
   std::mutex teamRead_;

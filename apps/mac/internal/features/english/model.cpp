@@ -10,6 +10,7 @@
 #include "apps/mac/internal/zibapi/errors.h"
 #include "base/json.h"
 #include "base/json_read.h"
+#include "base/print_once.h"
 #include "base/std_log.h"
 #include "base/utf8.h"
 #include "base/uuid.h"
@@ -47,14 +48,7 @@ std::string lowerASCII(std::string_view s) {
 
 // Says once on the standard logger that a facility of a later panel is absent.
 void notAvailable(std::string_view what) {
-  static std::mutex* mu = new std::mutex;
-  static auto* said = new std::set<std::string, std::less<>>;
-  {
-    std::lock_guard lock(*mu);
-    if (said->contains(what)) return;
-    said->emplace(what);
-  }
-  base::Printf("english: {} is not available in this version", what);
+  base::PrintOnce(fmt::format("english: {} is not available in this version", what));
 }
 
 base::Json sessionJSON(const Session& s) {
