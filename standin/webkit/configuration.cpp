@@ -206,6 +206,8 @@ void removeData(StoreObject& s, Id types, Id, Id completion) {
   for (Id t : darwin::ObjectAs<darwin::ArrayObject>(types).Items())
     names.push_back(darwin::TextOf(t));
   std::ranges::sort(names);
+  if (std::ranges::binary_search(names, std::string("WKWebsiteDataTypeCookies")))
+    ClearStoredCookies(s);
   s.removed.push_back(std::move(names));
   Id block = darwin::Id(darwin::BlockCopy(reinterpret_cast<void*>(completion)));
   Post([block] {
@@ -349,6 +351,8 @@ void DefineConfiguration(darwin::Runtime& rt) {
   ClassBuilder<StoreObject>(rt, "WKWebsiteDataStore", "NSObject")
       .Property<bool>({.name = "persistent", .getter = "isPersistent", .readOnly = true})
       .Method<&removeData>("removeDataOfTypes:modifiedSince:completionHandler:")
+      .Method<&HttpCookieStore>("httpCookieStore")
+      .ClassMethod<&DataStoreForIdentifier>("dataStoreForIdentifier:")
       .ClassMethod<&allDataTypes>("allWebsiteDataTypes")
       .ClassMethod<&defaultDataStore>("defaultDataStore")
       .ClassMethod<&nonPersistentDataStore>("nonPersistentDataStore");
@@ -419,6 +423,7 @@ void Install() {
       darwin::AddLibraryConstant("/System/Library/Frameworks/Foundation.framework/Foundation",
                                  method, method);
     }
+    DefineCookies(rt);
     DefineConfiguration(rt);
     InstallSecurity();
     DefineSchemeTasks(rt);
