@@ -229,6 +229,13 @@ Id nonPersistentDataStore(darwin::ClassRec& cls) {
   return store;
 }
 
+// Class methods such as dataStoreForIdentifier: switch off under the class's
+// own name.
+bool classAnswers(darwin::ClassRec& cls, Sel sel) {
+  if (sel != nullptr && switchedOff().contains(cls.name + " " + sel)) return false;
+  return AnswersSelector(cls.AsId(), sel);
+}
+
 bool actionResponds(Id self, Sel sel) {
   auto& a = darwin::ObjectAs<ActionObject>(self);
   std::string_view name(sel);
@@ -349,6 +356,8 @@ void DefineConfiguration(darwin::Runtime& rt) {
       .ClassMethod<&defaultClientWorld>("defaultClientWorld");
 
   ClassBuilder<StoreObject>(rt, "WKWebsiteDataStore", "NSObject")
+      .Method<&AnswersSelector>("respondsToSelector:")
+      .ClassMethod<&classAnswers>("respondsToSelector:")
       .Property<bool>({.name = "persistent", .getter = "isPersistent", .readOnly = true})
       .Method<&removeData>("removeDataOfTypes:modifiedSince:completionHandler:")
       .Method<&HttpCookieStore>("httpCookieStore")

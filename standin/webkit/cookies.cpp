@@ -200,7 +200,7 @@ Id cookieWithProperties(ClassRec&, Id props) {
   if (name == 0 || value == 0 || domain == 0 || path == 0) return 0;
   CookieRecord rec{.name = darwin::TextOf(name),
                    .value = darwin::TextOf(value),
-                   .domain = lowerAscii(darwin::TextOf(domain)),
+                   .domain = darwin::TextOf(domain),
                    .path = darwin::TextOf(path)};
   if (Id e = entryOf(props, "Expires")) rec.expires = secondsOf(e);
   rec.secure = entryOf(props, "Secure") != 0;
@@ -395,6 +395,7 @@ void DefineCookies(darwin::Runtime& rt) {
   for (auto [constant, value] : kPropertyKeys)
     darwin::AddLibraryConstant(kFoundationPath, constant, value);
   ClassBuilder<CookieObject>(rt, "NSHTTPCookie", "NSObject")
+      .Method<&AnswersSelector>("respondsToSelector:")
       .Method<&cookieName>("name")
       .Method<&cookieValue>("value")
       .Method<&cookieDomain>("domain")
