@@ -251,6 +251,46 @@ TEST_F(CookieTest, IdentifiedStoresKeepCookiesAcrossRuns) {
   b->Close();
 }
 
+// The stand-in's Set-Cookie parsing, which SetCookie relies on.
+TEST_F(CookieTest, SetCookieHeadersParseAsBrowsersDo) {
+  struct Case {
+    const char* header;
+    const char* url;
+    int count;
+    const char* domain;
+    const char* path;
+    bool session;
+  };
+  const Case cases[] = {
+      {"a=1", "http://Example.com/x/y", 1, "example.com", "/x", true},
+      {"a=1; Path=relative", "http://example.com/", 1, "example.com", "/", true},
+      {"a=1; Domain=.Example.com; Max-Age=60", "http://www.example.com/", 1, ".example.com", "/",
+       false},
+      {"a=1; Expires=soon", "http://example.com/", 1, "example.com", "/", true},
+      {"a=1; Domain=other.org", "http://example.com/", 0, "", "", true},
+      {"no-equals", "http://example.com/", 0, "", "", true},
+      {"=1", "http://example.com/", 0, "", "", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.header);
+    withPool([&] {
+      std::pair<Id, Id> entry{nsString("Set-Cookie"), nsString(c.header)};
+      Id headers =
+          send(classNamed("NSDictionary"), "dictionaryWithObjects:forKeys:count:", &entry.second,
+               &entry.first, std::uint64_t{1});
+      std::vector<Id> made =
+          arrayItems(send(classNamed("NSHTTPCookie"),
+                          "cookiesWithResponseHeaderFields:forURL:", headers, nsURL(c.url)));
+      ASSERT_EQ(static_cast<int>(made.size()), c.count);
+      if (made.empty()) return;
+      platform::Cookie got = readCookie(made[0]);
+      EXPECT_EQ(got.Domain, c.domain);
+      EXPECT_EQ(got.Path, c.path);
+      EXPECT_EQ(got.Expires == base::TimePoint{}, c.session);
+    });
+  }
+}
+
 TEST_F(CookieTest, WithoutCookieStoreEveryOperationIsUnsupported) {
   auto s = store();
   struct Case {
