@@ -49,6 +49,7 @@ Id newDate(double seconds) {
 
 Id dateSinceNow(ClassRec&, double interval) { return newDate(NowSeconds() + interval); }
 Id dateNow(ClassRec&) { return newDate(NowSeconds()); }
+Id dateSince1970(ClassRec&, double seconds) { return newDate(seconds); }
 Id distantFuture(ClassRec&) { return newDate(kDistantFuture); }
 Id distantPast(ClassRec&) { return newDate(kDistantPast); }
 double intervalSinceNow(const DateObject& d) { return d.seconds - NowSeconds(); }
@@ -390,6 +391,7 @@ void DefineApplication(darwin::Runtime& rt) {
       .Method<&intervalSince1970>("timeIntervalSince1970")
       .ClassMethod<&dateSinceNow>("dateWithTimeIntervalSinceNow:")
       .ClassMethod<&dateNow>("date")
+      .ClassMethod<&dateSince1970>("dateWithTimeIntervalSince1970:")
       .ClassMethod<&distantFuture>("distantFuture")
       .ClassMethod<&distantPast>("distantPast");
   ClassBuilder<EventObject>(rt, "NSEvent", "NSObject")

@@ -62,6 +62,12 @@ Id dictionaryCopyWithZone(DictionaryObject& d, Word) {
   return NewDictionary(d.Entries());
 }
 
+Id dictionaryMutableCopy(DictionaryObject& d) {
+  auto& copy = Make<DictionaryObject>(*GetRuntime().FindClass("NSMutableDictionary"));
+  for (const auto& [key, value] : d.Entries()) copy.Put(key, value);
+  return copy.AsId();
+}
+
 bool keysEqual(Id a, Id b) { return a == b || Send<bool>(a, "isEqual:", b); }
 
 }  // namespace
@@ -108,6 +114,7 @@ void DefineNSDictionary(Runtime& rt) {
       .Method<&dictionaryCount>("count")
       .Method<&allKeys>("allKeys")
       .Method<&dictionaryCopyWithZone>("copyWithZone:")
+      .Method<&dictionaryMutableCopy>("mutableCopy")
       .ClassMethod<&emptyDictionary>("dictionary")
       .ClassMethod<&withObjectsForKeys>("dictionaryWithObjects:forKeys:count:");
   ClassBuilder<DictionaryObject>(rt, "NSMutableDictionary", "NSDictionary")

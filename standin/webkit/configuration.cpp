@@ -206,6 +206,8 @@ void removeData(StoreObject& s, Id types, Id, Id completion) {
   for (Id t : darwin::ObjectAs<darwin::ArrayObject>(types).Items())
     names.push_back(darwin::TextOf(t));
   std::ranges::sort(names);
+  if (std::ranges::binary_search(names, std::string("WKWebsiteDataTypeCookies")))
+    ClearStoredCookies(s);
   s.removed.push_back(std::move(names));
   Id block = darwin::Id(darwin::BlockCopy(reinterpret_cast<void*>(completion)));
   Post([block] {
@@ -225,6 +227,13 @@ Id nonPersistentDataStore(darwin::ClassRec& cls) {
   darwin::ObjectAt(store).SetValue("persistent", false);
   darwin::Autorelease(store);
   return store;
+}
+
+// Class methods such as dataStoreForIdentifier: switch off under the class's
+// own name.
+bool classAnswers(darwin::ClassRec& cls, Sel sel) {
+  if (sel != nullptr && switchedOff().contains(cls.name + " " + sel)) return false;
+  return AnswersSelector(cls.AsId(), sel);
 }
 
 bool actionResponds(Id self, Sel sel) {
@@ -347,8 +356,12 @@ void DefineConfiguration(darwin::Runtime& rt) {
       .ClassMethod<&defaultClientWorld>("defaultClientWorld");
 
   ClassBuilder<StoreObject>(rt, "WKWebsiteDataStore", "NSObject")
+      .Method<&AnswersSelector>("respondsToSelector:")
+      .ClassMethod<&classAnswers>("respondsToSelector:")
       .Property<bool>({.name = "persistent", .getter = "isPersistent", .readOnly = true})
       .Method<&removeData>("removeDataOfTypes:modifiedSince:completionHandler:")
+      .Method<&HttpCookieStore>("httpCookieStore")
+      .ClassMethod<&DataStoreForIdentifier>("dataStoreForIdentifier:")
       .ClassMethod<&allDataTypes>("allWebsiteDataTypes")
       .ClassMethod<&defaultDataStore>("defaultDataStore")
       .ClassMethod<&nonPersistentDataStore>("nonPersistentDataStore");
@@ -419,6 +432,7 @@ void Install() {
       darwin::AddLibraryConstant("/System/Library/Frameworks/Foundation.framework/Foundation",
                                  method, method);
     }
+    DefineCookies(rt);
     DefineConfiguration(rt);
     InstallSecurity();
     DefineSchemeTasks(rt);

@@ -42,8 +42,22 @@ struct SchemeTaskObject : darwin::Object {
 };
 
 struct StoreObject : darwin::Object {
+  ~StoreObject();
   std::vector<std::vector<std::string>> removed;  // the types of each removal, sorted
+  std::vector<CookieRecord> cookies;
+  Id cookieStore = 0;  // made on first use, retained
+  std::string file;    // where an identified store keeps its cookies
 };
+
+struct CookieStoreObject : darwin::Object {
+  StoreObject* store = nullptr;  // cleared when the store goes
+};
+
+// The identified store of an NSUUID, read from the data folder the first time.
+Id DataStoreForIdentifier(darwin::ClassRec& cls, Id uuid);
+Id HttpCookieStore(StoreObject& s);
+void ClearStoredCookies(StoreObject& s);
+void DefineCookies(darwin::Runtime& rt);
 
 struct ActionObject : darwin::Object {
   bool answersUserInitiated = false;

@@ -165,6 +165,25 @@ std::shared_ptr<const ChallengeAnswer> Challenge(Id web, const ChallengeSpec& sp
 // the store received, each sorted.
 std::vector<std::vector<std::string>> RemovedDataTypes(Id store);
 
+// One cookie of a store's cookie store; expires in seconds since 1970,
+// nothing for a session cookie.
+struct CookieRecord {
+  std::string name, value, domain, path;
+  std::optional<double> expires;
+  bool secure = false;
+  bool httpOnly = false;
+  std::string sameSite;  // "lax", "strict", or empty for none
+};
+
+// The cookies a store holds, in the order they were set.
+std::vector<CookieRecord> StoredCookies(Id store);
+// Identified stores keep their cookies under this folder (by default
+// WebKit's folder in the home folder); tests point it at their own.
+void SetDataFolder(std::string_view folder);
+// Forgets the identified stores of this process, as a new run would start
+// without them; the next lookup reads them from the data folder.
+void ForgetIdentifiedStores();
+
 // What the program answered on a URL scheme task.
 struct SchemeTaskRecord {
   int responses = 0;  // didReceiveResponse: calls

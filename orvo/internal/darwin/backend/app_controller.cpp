@@ -1,6 +1,7 @@
 #include "orvo/internal/darwin/backend/app_controller.h"
 
 #include "orvo/internal/darwin/backend/backend.h"
+#include "orvo/internal/darwin/backend/cookies.h"
 #include "orvo/internal/darwin/backend/errors.h"
 #include "orvo/internal/darwin/backend/session.h"
 #include "orvo/internal/darwin/objc.h"
@@ -175,23 +176,34 @@ base::Result<std::shared_ptr<platform::DataStore>> appController::NewDataStore(
   return newDataStore(options);
 }
 
+// The cookie operations always answer; a caller without a completion still
+// gets the operation done.
+namespace {
+template <class... A>
+std::function<void(A...)> orNothing(std::function<void(A...)> done) {
+  if (done) return done;
+  return [](A...) {};
+}
+}  // namespace
+
 void appController::ListCookies(
-    platform::DataStore*, const std::string&,
+    platform::DataStore* store, const std::string& url,
     std::function<void(std::vector<platform::Cookie>, base::Error)> done) {
-  if (done) done({}, platform::ErrUnsupported());
+  listCookies(store, url, orNothing(std::move(done)));
 }
 
-void appController::SetCookie(platform::DataStore*, const platform::Cookie&, ErrorCallback done) {
-  if (done) done(platform::ErrUnsupported());
+void appController::SetCookie(platform::DataStore* store, const platform::Cookie& cookie,
+                              ErrorCallback done) {
+  setCookie(store, cookie, orNothing(std::move(done)));
 }
 
-void appController::DeleteCookie(platform::DataStore*, const platform::CookieKey&,
+void appController::DeleteCookie(platform::DataStore* store, const platform::CookieKey& key,
                                  ErrorCallback done) {
-  if (done) done(platform::ErrUnsupported());
+  deleteCookie(store, key, orNothing(std::move(done)));
 }
 
-void appController::ClearCookies(platform::DataStore*, ErrorCallback done) {
-  if (done) done(platform::ErrUnsupported());
+void appController::ClearCookies(platform::DataStore* store, ErrorCallback done) {
+  clearCookies(store, orNothing(std::move(done)));
 }
 
 void appController::CompileContentRules(

@@ -963,6 +963,7 @@ TEST_F(PageTest, DataStoresAndTheirData) {
   base::WriteFunc previous =
       base::SetLogOutput([&](std::string_view line) { lines.emplace_back(line); });
   platform::AppController& app = theBackend().App();
+  wk::SetSelectorAvailable("WKWebsiteDataStore", "dataStoreForIdentifier:", false);
   auto ephemeral = app.NewDataStore({.ID = "", .Ephemeral = true});
   ASSERT_TRUE(ephemeral.has_value());
   EXPECT_TRUE(lines.empty());
