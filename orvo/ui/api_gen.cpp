@@ -1446,6 +1446,13 @@ Element Element::OnShortcut(platform::Modifiers mods, platform::Key key, std::fu
   return Element::of(n);
 }
 
+Element Element::HandleTextInput(std::shared_ptr<ui::TextInputClient> client) const {
+  ui::node* n = node();
+  if (n == nullptr) return Element();
+  setTextInputClient(*n, std::move(client));
+  return Element::of(n);
+}
+
 Element Element::TextCaret(ui::Rect caret) const {
   ui::node* n = node();
   if (n == nullptr) return Element();
@@ -2272,6 +2279,12 @@ void Context::OnWindowShortcut(platform::Modifiers mods, platform::Key key, std:
   engine* rt = usable();
   if (rt == nullptr) return;
   addWindowShortcut(*rt, mods, key, std::move(fn));
+}
+
+bool Context::FocusTakesText() const {
+  engine* rt = usable();
+  if (rt == nullptr) return {};
+  return focusTakesText(*rt);
 }
 
 bool Context::WindowActive() const {

@@ -30,6 +30,7 @@
 #include "orvo/ui/runtime.h"
 #include "orvo/ui/scrolling.h"
 #include "orvo/ui/text_area.h"
+#include "orvo/ui/text_client.h"
 #include "orvo/ui/text_field.h"
 #include "orvo/ui/text_key.h"
 #include "orvo/ui/transition.h"

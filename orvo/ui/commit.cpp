@@ -14,6 +14,7 @@
 #include "orvo/ui/paint.h"
 #include "orvo/ui/pose.h"
 #include "orvo/ui/runtime.h"
+#include "orvo/ui/text_client.h"
 
 namespace orvo::ui {
 namespace {
@@ -186,7 +187,9 @@ void engine::commitElement(node* n, bool invisibleAbove, Rect clip) {
   st->takesText = n->takesText;
   st->noIME = n->inputMethodOff;
   if (st->observe) observers++;
-  if ((n->flags & kFlagTextField) != 0 && st->cursor == 0) st->cursor = kTextCursor;
+  commitTextClient(*st, *n);
+  if (((n->flags & kFlagTextField) != 0 || st->textClient != nullptr) && st->cursor == 0)
+    st->cursor = kTextCursor;
 
   Rect bounds = n->world.Bounds({n->x, n->y, n->w, n->h});
   Rect seen = visible(bounds.Intersect(clip));

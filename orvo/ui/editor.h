@@ -45,6 +45,7 @@ namespace orvo::ui {
 
 class Services;
 class TextKey;
+class widgetTextInput;
 
 // A rune range [start, end).
 struct runeRange {
@@ -148,6 +149,13 @@ struct editor {
   uint64_t keySeq = 0;
   // The caller's bound string; null for selectable text.
   std::string* value = nullptr;
+  // The input-method client of a field (text_client.h), made with the
+  // editor. After it changed the text between frames, nativeDirty is set and
+  // nativeValue holds the bound string as it was, so that the next build
+  // tells the client's edit from an assignment by the application.
+  std::shared_ptr<widgetTextInput> client;
+  std::string nativeValue;
+  bool nativeDirty = false;
   // This build's highlighted ranges, merged into disjoint runs once apart;
   // the spans last made from them, kept for reuse from frame to frame.
   std::vector<TextRange> ranges;

@@ -77,6 +77,7 @@ struct TimelineOptions;
 // Eased progress of a progress from 0 to 1 (motion.h).
 using Easing = float (*)(float);
 class Painter;
+class TextInputClient;
 class TextKey;
 class TextLines;
 struct TextRange;
@@ -146,6 +147,15 @@ class Element {
   // element a setter changes nothing and returns the zero Element, a query
   // answers its zero value.
 #include "orvo/ui/api_gen_element.inc"
+
+  // A text-input client is held shared by the element and the platform: a
+  // client handed over by value has no owner to share, and does not build.
+  template <class T, class = std::enable_if_t<
+                         !std::is_convertible_v<T, std::shared_ptr<ui::TextInputClient>>>>
+  Element HandleTextInput(T&&) const {
+    static_assert(sizeof(T) == 0, "ui: HandleTextInput requires a pointer client");
+    return *this;
+  }
 
   bool operator==(const Element& o) const {
     return owner_ == o.owner_ && slot_ == o.slot_ && gen_ == o.gen_;

@@ -189,7 +189,7 @@ node* ghostOf(ghostCopy& g, const node& n) {
   c.focusTo = nullptr;
   c.scrollWith = nullptr;
   c.barsFrom = nullptr;
-  c.inputClient = nullptr;
+  c.textClient = nullptr;
   c.inputFn = nullptr;
   c.observeFn = nullptr;
   c.hitFn = nullptr;

@@ -19,6 +19,7 @@
 #include "orvo/ui/placement.h"
 #include "orvo/ui/runtime.h"
 #include "orvo/ui/scrolling.h"
+#include "orvo/ui/text_client.h"
 #include "orvo/ui/text_field.h"
 #include "orvo/ui/text_routing.h"
 
@@ -367,6 +368,12 @@ void engine::close() {
   c.used = 0;
   c.dirty = 0;
   c.spareDirty = 0;
+  for (auto& [id, owned] : states) dropTextClient(*owned);
+  // The platform must not keep calling an adapter of a closed engine.
+  if (ime.Client != nullptr) {
+    ime = platform::TextInputState{};
+    if (host != nullptr) host->setTextInput(ime);
+  }
   states.clear();
   free.clear();
   hits.clear();

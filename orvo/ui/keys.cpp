@@ -20,6 +20,7 @@
 #include "orvo/ui/runtime.h"
 #include "orvo/ui/scroll_input.h"
 #include "orvo/ui/text_key.h"
+#include "orvo/ui/text_routing.h"
 #include "orvo/ui/value_drag.h"
 
 namespace orvo::ui {
@@ -214,6 +215,10 @@ bool keyClick(engine& rt, state& st, Modifiers m, platform::Key k) {
 bool queueEditorKey(engine& rt, state& focused, const platform::SurfaceEvent& ev, Modifiers m,
                     platform::Key k) {
   if (focused.editor == nullptr || !focused.editor->wants(m, k, ev.Repeat)) return false;
+  if ((focused.flags & kFlagSelectableText) != 0 && crossSelectionTakes(rt)) {
+    rt.requestFrame();
+    return true;
+  }
   editEvent queued;
   queued.kind = editEvent::keyKind;
   queued.mods = m;

@@ -44,12 +44,9 @@ namespace orvo::text {
 struct Layout;
 }
 
-namespace orvo::platform {
-class TextInputClient;
-}
-
 namespace orvo::ui {
 
+class TextInputClient;
 class context;
 class Effect;
 class Material;
@@ -389,9 +386,9 @@ struct node : layoutStyle {
   // A copy made for an exit ghost (exit.cpp): accessibility and selection
   // leave it out, flights recognise it.
   bool ghostCopy = false;
-  // The element's own text-input client (set by text fields); a reveal
-  // shows its caret. Borrowed for the pass.
-  platform::TextInputClient* inputClient = nullptr;
+  // The element's own text-input client (HandleTextInput; text fields set
+  // their editor's); a reveal shows its caret.
+  std::shared_ptr<ui::TextInputClient> textClient;
 
   // --- Forms (form.cpp) ---
   std::string description;   // accessible description: errors first, then descriptions

@@ -47,6 +47,7 @@ struct Preferences;
 struct Theme;
 struct textStyle;
 class Painter;
+class TextLayout;
 struct node;
 using Rect = scene::Rect;
 
@@ -289,6 +290,9 @@ class Painter {
   // Appends the batch to the scene (one joined image when the text system
   // makes one) at the line's pixel baseline, and empties it.
   void batchFlush(glyphBatch& b, float baseline);
+  // A kept layout (text_layout.h) with its top left at (x, y); nothing for
+  // none.
+  void TextLayout(const ui::TextLayout* l, float x, float y, Color colour);
   // The first line of l with a colour per glyph, asked with its cluster; y
   // is the baseline in points.
   void TextLine(const text::Layout* l, float x, float y,

@@ -80,6 +80,7 @@ inline constexpr size_t kRevealWords = (size_t{1} << kRevealBitsLog2) / 64;
 using viewFn = std::function<void(context&)>;
 
 class engine;
+class textInputAdapter;
 struct handleBinding;
 struct heldDrop;
 struct listFrame;
@@ -287,6 +288,9 @@ class engine {
   bool windowFocused = true;
   // The text-input state last handed to the host (text_routing.cpp).
   platform::TextInputState ime;
+  // The adapter in ime.Client, kept alive until another state is handed
+  // over: the platform may call it after its element is gone.
+  std::shared_ptr<textInputAdapter> imeAdapter;
   bool focusVisible = false;  // focus is shown (it came from the keyboard)
   bool focusRead = false, activeRead = false, keysRead = false, withinRead = false;
   bool leftRead = false;  // the view asked whether focus left an element

@@ -10,11 +10,11 @@
 #include <cmath>
 
 #include "base/error.h"
-#include "orvo/internal/platform/text_input.h"
 #include "orvo/ui/layout.h"
 #include "orvo/ui/placement.h"
 #include "orvo/ui/runtime.h"
 #include "orvo/ui/scrolling.h"
+#include "orvo/ui/text_input.h"
 
 namespace orvo::ui {
 namespace {
@@ -72,14 +72,12 @@ void runScrollTo(engine& rt, node& e, ScrollState& s) {
 // The text-input client's caret, relative to the element, when it has one
 // of positive height.
 std::optional<scene::Rect> caretOf(const node& e) {
-  if (e.inputClient == nullptr) return std::nullopt;
-  platform::TextSelection sel = e.inputClient->Selection();
+  if (e.textClient == nullptr) return std::nullopt;
+  platform::TextSelection sel = e.textClient->Selection();
   int caret = sel.Caret();
-  std::optional<platform::TextInputClient::Bounds> b =
-      e.inputClient->BoundsForRange({caret, caret});
-  if (!b || !(b->Rect.H > 0)) return std::nullopt;
-  return scene::Rect{static_cast<float>(b->Rect.X), static_cast<float>(b->Rect.Y),
-                     std::max(1.0f, static_cast<float>(b->Rect.W)), static_cast<float>(b->Rect.H)};
+  TextInputBounds b = e.textClient->BoundsForRange({caret, caret});
+  if (!(b.Rect.H > 0)) return std::nullopt;
+  return scene::Rect{b.Rect.X, b.Rect.Y, std::max(1.0f, b.Rect.W), b.Rect.H};
 }
 
 // The bit of an element id in revealAll's filter.

@@ -4,9 +4,9 @@
 #include <cmath>
 #include <vector>
 
-#include "orvo/internal/platform/text_input.h"
 #include "orvo/ui/runtime.h"
 #include "orvo/ui/scroll_test_support.h"
+#include "orvo/ui/text_input.h"
 
 namespace orvo::ui {
 namespace {
@@ -142,18 +142,17 @@ TEST_F(ScrollTest, NestedContainersRevealInnermostFirst) {
 }
 
 // A text-input client whose caret sits 300 points down the element.
-class caretClient : public platform::TextInputClient {
+class caretClient : public TextInputClient {
  public:
-  std::optional<Bounds> BoundsForRange(platform::TextRange r) override {
+  TextInputBounds BoundsForRange(platform::TextRange r) override {
     asked = r;
-    return Bounds{{0, 300, 0, 20}, r};
+    return {{0, 300, 0, 20}, r, true};
   }
-  std::optional<int> IndexForPoint(double, double) override { return std::nullopt; }
-  std::optional<platform::TextRange> MarkedRange() override { return std::nullopt; }
-  void ReplaceText(const platform::TextRange*, const std::string&) override {}
+  std::pair<int, bool> IndexForPoint(float, float) override { return {0, false}; }
+  std::pair<platform::TextRange, bool> MarkedRange() override { return {{}, false}; }
+  void ReplaceText(const platform::TextRange*, std::string_view) override {}
   platform::TextSelection Selection() override { return {{2, 7}, /*Reversed=*/true}; }
-  void SetMarkedText(const platform::TextRange*, const std::string&, platform::TextRange) override {
-  }
+  void SetMarkedText(const platform::TextRange*, std::string_view, platform::TextRange) override {}
   std::pair<std::string, platform::TextRange> TextForRange(platform::TextRange r) override {
     return {"", r};
   }
@@ -163,7 +162,7 @@ class caretClient : public platform::TextInputClient {
 };
 
 TEST_F(ScrollTest, RevealShowsAnInputClientsCaret) {
-  caretClient client;
+  auto client = std::make_shared<caretClient>();
   node* field = nullptr;
   auto build = [&](bool ask) {
     scroller = s.box()->Height(200);
@@ -171,13 +170,13 @@ TEST_F(ScrollTest, RevealShowsAnInputClientsCaret) {
     s.children(scroller, [&] {
       s.box()->Height(100);
       field = s.box()->Height(600);
-      field->inputClient = &client;
+      field->textClient = client;
     });
     if (ask) Element::of(field).ScrollIntoView({});
   };
   s.frame([&] { build(false); });
   s.frame([&] { build(true); });
-  EXPECT_EQ(client.asked, (platform::TextRange{2, 2})) << "the caret of a reversed selection";
+  EXPECT_EQ(client->asked, (platform::TextRange{2, 2})) << "the caret of a reversed selection";
   EXPECT_DOUBLE_EQ(scroller->st->scrollY, 100 + 300 + 20 - 200);
 }
 

@@ -37,7 +37,9 @@
 namespace orvo::ui {
 
 class Canvas;
+class TextInputClient;
 class engine;
+class textInputAdapter;
 struct editor;
 struct ScrollState;
 struct listLink;
@@ -157,6 +159,10 @@ struct state {
   // Null for every other element. Shared ownership only so that this header
   // needs no complete editor type.
   std::shared_ptr<ui::editor> editor;
+  // The element's text-input client and the adapter the platform is given
+  // for it (text_client.h); the adapter is made at commit.
+  std::shared_ptr<ui::TextInputClient> textClient;
+  std::shared_ptr<ui::textInputAdapter> textAdapter;
 
   // --- Interaction: press and click tracking ---
   // Input waiting to be seen by the view; forgetInput clears it after the

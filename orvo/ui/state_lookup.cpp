@@ -1,6 +1,7 @@
 #include "base/std_log.h"
 #include "orvo/ui/call_site.h"
 #include "orvo/ui/runtime.h"
+#include "orvo/ui/text_client.h"
 
 namespace orvo::ui {
 namespace {
@@ -52,6 +53,7 @@ std::pair<state*, bool> engine::lookState(uint64_t id) {
 }
 
 void engine::recycle(std::unique_ptr<state> st) {
+  dropTextClient(*st);
   if (scrollDrag == st.get()) scrollDrag = nullptr;
   if (pressed == st.get()) pressed = nullptr;
   if (endedPress == st.get()) endedPress = nullptr;

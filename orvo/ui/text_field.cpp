@@ -3,12 +3,14 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <utility>
 
 #include "base/utf8.h"
 #include "orvo/internal/text/layout.h"
 #include "orvo/internal/text/system.h"
 #include "orvo/ui/context.h"
 #include "orvo/ui/editor.h"
+#include "orvo/ui/focus_move.h"
 #include "orvo/ui/layout.h"
 #include "orvo/ui/layout_hooks.h"
 #include "orvo/ui/node.h"
@@ -19,6 +21,7 @@
 #include "orvo/ui/services.h"
 #include "orvo/ui/state.h"
 #include "orvo/ui/text_area.h"
+#include "orvo/ui/text_client.h"
 #include "orvo/ui/text_key.h"
 #include "orvo/ui/value_input.h"
 
@@ -52,16 +55,26 @@ void fieldValueInput(node& n) {
   engine& rt = *n.c->rt;
   bool live = usable(n);
   bool focused = fieldFocused(rt, n);
+  // Edits the input method made between frames, kept by the build because
+  // the application left the string alone.
+  bool native = std::exchange(ed.nativeDirty, false);
   ed.withShown([&] {
-    if (!live || (!focused && ed.queue.empty())) return;
     uint64_t before = ed.buf.version;
-    std::optional<std::pair<float, float>> pointer;
-    if (rt.pressed == &st) {
-      scene::Vec2 at = st.local(rt.pointerX, rt.pointerY);
-      pointer = std::pair{at.X, at.Y};
+    // Focus moved away: the composition becomes text rather than vanish.
+    if (live && !focused && !ed.compose.empty()) ed.commitCompose();
+    if (live && (focused || !ed.queue.empty())) {
+      std::optional<std::pair<float, float>> pointer;
+      if (rt.pressed == &st) {
+        scene::Vec2 at = st.local(rt.pointerX, rt.pointerY);
+        pointer = std::pair{at.X, at.Y};
+      }
+      ed.process(rt.publicContext.Services(), pointer);
     }
-    ed.process(rt.publicContext.Services(), pointer);
-    if (ed.buf.version == before || ed.value == nullptr) return;
+    if ((ed.buf.version == before && !native) || ed.value == nullptr) return;
+    if (native && (!live || ed.readOnly)) {
+      loadValue(ed, *ed.value);
+      return;
+    }
     std::string now = ed.String();
     if (*ed.value == now) return;
     *ed.value = std::move(now);
@@ -175,6 +188,11 @@ node* buildTextField(context& c, std::string* value, bool multiline) {
   installInputPainting();
   state& st = *n->st;
   if (st.editor == nullptr || st.editor->document != nullptr) {
+    if (st.editor != nullptr && st.editor->client != nullptr) {
+      // Its composition ends with it; its client answers nothing more.
+      if (st.textAdapter != nullptr) st.textAdapter->release();
+      st.editor->client->detach();
+    }
     auto made = std::make_shared<editor>();
     made->now = [&rt] { return rt.now(); };
     made->setText(value != nullptr ? *value : std::string());
@@ -182,10 +200,18 @@ node* buildTextField(context& c, std::string* value, bool multiline) {
     st.editor = std::move(made);
   }
   editor& ed = *st.editor;
+  if (ed.client == nullptr) ed.client = std::make_shared<widgetTextInput>(&ed, &rt, n->id);
+  n->textClient = ed.client;
   ed.value = value;
   ed.multiline = multiline;
   if (multiline && ed.area == nullptr) ed.area = std::make_unique<area>(textSystem(rt));
-  if (value != nullptr && ed.String() != *value) loadValue(ed, *value);
+  if (value != nullptr) {
+    // The input method's edits stand unless the application assigned the
+    // string since; then its value wins.
+    bool native = ed.nativeDirty && *value == ed.nativeValue;
+    if (!native) ed.nativeDirty = false;
+    if (!native && ed.String() != *value) loadValue(ed, *value);
+  }
   ed.shown = editorOptions{ed.readOnly, ed.password, ed.maxLength, ed.onPaste, ed.onTextKey};
   ed.readOnly = false;
   ed.password = false;
@@ -362,7 +388,11 @@ void installTextFields(layoutHooks& hooks) {
 // [SECTION] Options and selection
 
 void setPlaceholder(node& n, std::string_view text) {
-  if (editor* ed = fieldEditor(n, false)) ed->placeholder = std::string(text);
+  // An element without an editor of its own (a wrapper around a field)
+  // hands it to the element it forwards focus to.
+  editor* ed = fieldEditor(n, false);
+  if (ed == nullptr) ed = fieldEditor(focusTarget(n), false);
+  if (ed != nullptr) ed->placeholder = std::string(text);
 }
 
 void setPlaceholderColor(node& n, Color color) {

@@ -159,6 +159,20 @@ TEST_F(TextFields, OptionsAndSelection) {
   EXPECT_EQ(ed(lineID).lines, std::pair(0, 0)) << "ignored on a TextInput";
 }
 
+TEST_F(TextFields, APlaceholderOnAWrapperGoesToTheFieldItForwardsTo) {
+  std::string s;
+  uint64_t fieldAt = 0;
+  view = [&](Context& ctx) {
+    Element wrapper = Box(ctx);
+    Element f = TextInput(ctx, &s);
+    wrapper.node()->focusTo = f.node();
+    wrapper.Placeholder("Find");
+    fieldAt = f.ID();
+  };
+  frame();
+  EXPECT_EQ(ed(fieldAt).placeholder, "Find");
+}
+
 TEST_F(TextFields, PasswordBulletsCoverTheCompositionWithoutSpans) {
   std::string s = "ab";
   uint64_t id = 0;

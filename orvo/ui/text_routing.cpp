@@ -4,6 +4,8 @@
 #include <array>
 #include <string>
 
+#include "base/std_log.h"
+#include "base/utf8.h"
 #include "orvo/internal/text/layout.h"
 #include "orvo/ui/editor.h"
 #include "orvo/ui/focus_move.h"
@@ -15,6 +17,7 @@
 #include "orvo/ui/runtime.h"
 #include "orvo/ui/state.h"
 #include "orvo/ui/text_area.h"
+#include "orvo/ui/text_client.h"
 
 namespace orvo::ui {
 namespace {
@@ -56,24 +59,42 @@ bool sameTextInput(const platform::TextInputState& a, const platform::TextInputS
          a.NoInputMethod == b.NoInputMethod;
 }
 
-// Where a field draws its caret, in window points before the content zoom;
-// the element's left edge before its first layout.
-platform::RectF fieldCaret(state& st) {
-  editor& ed = *st.editor;
-  int inside = ed.compose.empty() ? 0 : ed.composeCaret;
-  int caret = ed.editorSelection.caret;
-  if (ed.area != nullptr && ed.area->known) {
-    areaCaret c = ed.area->caretAt(ed, caret, inside);
-    return {st.x + ed.originX + c.x, st.y + ed.originY + c.y - ed.area->scroll, 1, c.h};
-  }
-  if (ed.area == nullptr && ed.layout != nullptr) {
-    text::CaretBox c = ed.layout->CaretAt({caret + inside, ed.editorSelection.caretAffinity});
-    return {st.x + ed.originX + c.X - ed.scrollX, st.y + ed.originY + c.Y, 1, c.Height};
-  }
-  return {st.x, st.y, 1, st.h};
+bool disabledElement(const state& st) { return (st.flags & kFlagDisabled) != 0; }
+
+// Whether text and compositions go to the element's client: it has one,
+// the window is focused, and it is enabled and not a read-only editor.
+bool takesClientText(const engine& rt, const state& st) {
+  return st.textClient != nullptr && rt.windowFocused && !disabledElement(st) &&
+         (st.editor == nullptr || !st.editor->readOnly);
+}
+
+textInputAdapter& adapterOf(state& st) {
+  if (st.textAdapter == nullptr)
+    st.textAdapter = std::make_shared<textInputAdapter>(st.rt, st.id, st.textClient);
+  return *st.textAdapter;
+}
+
+// The replaced range of a text or composition event: as sent while a
+// client is published (its units are the client's), else clamped to the
+// published text, which the toolkit leaves empty.
+std::pair<int, int> replacedRange(const engine& rt, const platform::SurfaceEvent& ev) {
+  int from = std::min(ev.From, ev.To);
+  int to = std::max(ev.From, ev.To);
+  if (rt.ime.Client != nullptr || !rt.ime.Active) return {from, to};
+  int runes = static_cast<int>(base::RuneCount(rt.ime.Text));
+  return {std::clamp(from, 0, runes), std::clamp(to, 0, runes)};
 }
 
 }  // namespace
+
+bool crossSelectionTakes(engine&) {
+  static bool told = false;
+  if (!told)
+    base::Print(
+        "ui: selecting across text elements is not available; the element's own selection is used");
+  told = true;
+  return false;
+}
 
 bool commandKey(engine& rt, std::string_view name, bool repeat, const editor* ed) {
   const editChord* c = chordFor(name);
@@ -130,12 +151,31 @@ bool textEventIn(engine& rt, const platform::SurfaceEvent& ev) {
   observeFocus(rt, in);
 
   state* st = focusedState(rt);
+  if (!command && st != nullptr && takesClientText(rt, *st)) {
+    textInputAdapter& adapter = adapterOf(*st);
+    platform::TextRange range{std::min(ev.From, ev.To), std::max(ev.From, ev.To)};
+    const platform::TextRange* over = ev.Replace ? &range : nullptr;
+    if (in.Kind == InputText) {
+      adapter.ReplaceText(over, ev.Text);
+    } else {
+      std::string_view marked(ev.Text);
+      int runes = std::clamp(ev.Caret, 0, static_cast<int>(base::RuneCount(marked)));
+      int units = static_cast<int>(base::UTF16Count(
+          marked.substr(0, base::ByteOffsetOfRune(marked, static_cast<size_t>(runes)))));
+      adapter.SetMarkedText(over, ev.Text, {units, units});
+    }
+    return true;
+  }
   bool raw = st != nullptr && st->input && rt.windowFocused;
   if (!raw || st->editor != nullptr) {
     if (st != nullptr && st->editor != nullptr &&
         (isTextField(*st) || (command && isSelectable(*st)))) {
       editor& ed = *st->editor;
       if (ed.readOnly && command && commandKey(rt, ev.Text, ev.Repeat, &ed)) return true;
+      if (command && isSelectable(*st) && crossSelectionTakes(rt)) {
+        rt.requestFrame();
+        return true;
+      }
       editEvent queued;
       queued.kind = command                ? editEvent::commandKind
                     : in.Kind == InputText ? editEvent::textKind
@@ -143,12 +183,11 @@ bool textEventIn(engine& rt, const platform::SurfaceEvent& ev) {
       queued.text = ev.Text;
       queued.caret = ev.Caret;
       queued.repeat = ev.Repeat;
-      // Without a published client the range names runes of the field's
-      // own text; the editor clamps it.
       if (!command && ev.Replace) {
+        auto [from, to] = replacedRange(rt, ev);
         queued.replace = true;
-        queued.from = std::min(ev.From, ev.To);
-        queued.to = std::max(ev.From, ev.To);
+        queued.from = from;
+        queued.to = to;
       }
       ed.queue.push_back(std::move(queued));
       restartBlink(rt);
@@ -173,24 +212,49 @@ bool textEventIn(engine& rt, const platform::SurfaceEvent& ev) {
 
 void updateTextInput(engine& rt) {
   platform::TextInputState next;
+  std::shared_ptr<textInputAdapter> adapter;
   state* st = rt.windowFocused ? focusedState(rt) : nullptr;
-  if (st != nullptr && (st->flags & kFlagDisabled) == 0) {
-    if (st->editor != nullptr && isTextField(*st) && !st->editor->readOnly) {
-      next.Active = true;
-      next.NoInputMethod = st->noIME;
-      next.Caret = fieldCaret(*st);
-    } else if (st->input && st->editor == nullptr && st->takesText) {
-      next.Active = true;
-      next.NoInputMethod = st->noIME;
-      next.Caret = {st->x + st->caret.X, st->y + st->caret.Y, st->caret.W, st->caret.H};
+  float zoom = rt.contentZoom != 0 && rt.contentZoom != 1 ? rt.contentZoom : 1;
+  auto zoomed = [zoom](platform::RectF r) {
+    return platform::RectF{r.X * zoom, r.Y * zoom, r.W * zoom, r.H * zoom};
+  };
+  if (st != nullptr && takesClientText(rt, *st)) {
+    adapterOf(*st);
+    adapter = st->textAdapter;
+    next.Active = true;
+    next.Client = adapter.get();
+    next.NoInputMethod = st->noIME;
+    askingForCaret(true);
+    platform::TextSelection sel = adapter->Selection();
+    std::optional<platform::TextInputClient::Bounds> b =
+        adapter->BoundsForRange({sel.Range.Start, sel.Range.Start});
+    askingForCaret(false);
+    if (b) {
+      next.Caret = b->Rect;
+    } else {
+      scene::Rect edge = st->world.Bounds({st->x, st->y, 1, st->h});
+      next.Caret = zoomed({edge.X, edge.Y, edge.W, edge.H});
     }
-  }
-  if (next.Active && rt.contentZoom != 0 && rt.contentZoom != 1) {
-    next.Caret = {next.Caret.X * rt.contentZoom, next.Caret.Y * rt.contentZoom,
-                  next.Caret.W * rt.contentZoom, next.Caret.H * rt.contentZoom};
+  } else if (st != nullptr && !disabledElement(*st) && st->input && st->editor == nullptr &&
+             st->takesText) {
+    next.Active = true;
+    next.NoInputMethod = st->noIME;
+    scene::Rect c =
+        st->world.Bounds({st->x + st->caret.X, st->y + st->caret.Y, st->caret.W, st->caret.H});
+    next.Caret = zoomed({c.X, c.Y, c.W, c.H});
   }
   if (sameTextInput(next, rt.ime)) return;
+  if (rt.ime.Client != next.Client && rt.imeAdapter != nullptr) {
+    std::shared_ptr<textInputAdapter> old = rt.imeAdapter;
+    old->release();
+    // A released adapter is done; the element gets a new one when it is
+    // published again.
+    auto found = rt.states.find(old->element());
+    if (found != rt.states.end() && found->second->textAdapter == old)
+      found->second->textAdapter.reset();
+  }
   rt.ime = next;
+  rt.imeAdapter = std::move(adapter);
   if (rt.host != nullptr) rt.host->setTextInput(next);
 }
 

@@ -1,6 +1,7 @@
 // Text, composition and edit commands from the window: the focused field's
-// editor queues them, a raw handler sees them, and a command nobody takes
-// becomes its chord for shortcuts in the next frame.
+// client takes text and compositions and its editor queues commands, a raw
+// handler sees them, and a command nobody takes becomes its chord for
+// shortcuts in the next frame.
 
 #include "orvo/ui/text_routing.h"
 
@@ -18,6 +19,7 @@
 #include "orvo/ui/runtime.h"
 #include "orvo/ui/shortcut.h"
 #include "orvo/ui/state.h"
+#include "orvo/ui/text_client.h"
 
 namespace orvo::ui {
 namespace {
@@ -30,6 +32,7 @@ struct routingBench {
         [this](context& c) {
           node* field = c.newElement(Kind::kBox)->Height(20)->Focusable();
           field->flags |= kFlagTextField;
+          field->textClient = client;
           fieldID = field->id;
           node* raw = c.newElement(Kind::kBox)->Height(20)->Focusable();
           rawID = raw->id;
@@ -41,6 +44,8 @@ struct routingBench {
     rt->runFrame();
     rt->states.at(fieldID)->editor = std::make_shared<editor>();
     field().setText("text");
+    client = std::make_shared<widgetTextInput>(&field(), rt.get(), fieldID);
+    rt->runFrame();
     rt->states.at(rawID)->input = [this](const InputEvent& in) {
       seen.push_back(in.Text);
       return in.Text == "paste";
@@ -59,22 +64,23 @@ struct routingBench {
   base::FakeClock clock;
   frametest::recordingHost host;
   std::unique_ptr<engine> rt;
+  std::shared_ptr<TextInputClient> client;
   uint64_t fieldID = 0, rawID = 0;
   int pastes = 0, cuts = 0;
   std::vector<std::string> seen;
 };
 
-TEST(TextRouting, EventsReachTheFocusedFieldsQueue) {
+TEST(TextRouting, EventsReachTheFocusedField) {
   routingBench b;
   b.rt->focused = b.fieldID;
   EXPECT_TRUE(b.send(platform::EventInsertText, "a"));
   EXPECT_TRUE(b.send(platform::EventComposition, "ni"));
   EXPECT_TRUE(b.send(platform::EventCommand, "paste"));
-  ASSERT_EQ(b.field().queue.size(), 3u);
-  EXPECT_EQ(b.field().queue[0].kind, editEvent::textKind);
-  EXPECT_EQ(b.field().queue[1].kind, editEvent::markedKind);
-  EXPECT_EQ(b.field().queue[2].kind, editEvent::commandKind);
-  EXPECT_EQ(b.field().queue[2].text, "paste");
+  EXPECT_EQ(b.field().String(), "atext") << "text goes in through the client at once";
+  EXPECT_EQ(b.field().compose, "ni");
+  ASSERT_EQ(b.field().queue.size(), 1u) << "commands wait for the next build";
+  EXPECT_EQ(b.field().queue[0].kind, editEvent::commandKind);
+  EXPECT_EQ(b.field().queue[0].text, "paste");
   b.rt->runFrame();
   EXPECT_EQ(b.pastes, 0) << "the field took it";
 }
@@ -118,7 +124,8 @@ TEST(TextRouting, TheHostHearsWhatTakesText) {
   b.rt->runFrame();
   ASSERT_EQ(told.size(), 1u);
   EXPECT_TRUE(told.back().Active);
-  EXPECT_EQ(told.back().Client, nullptr);
+  EXPECT_EQ(told.back().Client, b.rt->states.at(b.fieldID)->textAdapter.get());
+  EXPECT_NE(told.back().Client, nullptr);
   // Before a layout of its text the caret is the element's left edge.
   state& field = *b.rt->states.at(b.fieldID);
   EXPECT_EQ(told.back().Caret.X, field.x);
