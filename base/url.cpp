@@ -70,6 +70,24 @@ std::string PathEscape(std::string_view segment) {
   return out;
 }
 
+std::string QueryEscape(std::string_view value) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string out;
+  for (char c : value) {
+    if (IsAlpha(c) || IsDigit(c) || std::string_view("-_.~").find(c) != std::string_view::npos) {
+      out.push_back(c);
+    } else if (c == ' ') {
+      out.push_back('+');
+    } else {
+      auto b = static_cast<unsigned char>(c);
+      out.push_back('%');
+      out.push_back(kHex[b >> 4]);
+      out.push_back(kHex[b & 15]);
+    }
+  }
+  return out;
+}
+
 Result<URL> ParseURL(std::string_view text) {
   if (std::ranges::any_of(
           text, [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7f; })) {

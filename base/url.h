@@ -7,6 +7,7 @@
 //   base::Result<base::URL> u = base::ParseURL("https://h:8443/dl?x#y");
 //   u->Scheme      // "https"      u->Hostname()  // "h"      u->Port()  // "8443"
 //   base::PathEscape("a b/c")      // "a%20b%2Fc"
+//   base::QueryEscape("a b&c")     // "a+b%26c"
 //
 // Thread contract: pure functions.
 
@@ -42,6 +43,9 @@ struct URL {
 
 // One path segment escaped: letters, digits, "-_.~" and "$&+,:;=@" stay.
 std::string PathEscape(std::string_view segment);
+// A value for a URL's query: letters, digits and "-_.~" stay, a space becomes
+// "+", every other byte a percent escape (as Go's url.QueryEscape).
+std::string QueryEscape(std::string_view value);
 // Undoes percent escapes ("+" stays "+"); fails on a malformed escape.
 [[nodiscard]] Result<std::string> PathUnescape(std::string_view text);
 

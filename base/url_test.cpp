@@ -65,5 +65,12 @@ TEST(URL, EscapesPathSegments) {
   EXPECT_FALSE(PathUnescape("a%g0"));
 }
 
+TEST(URL, EscapesQueryValues) {
+  EXPECT_EQ(QueryEscape("Hello, world! a+b=c&d~e_f-g.h"),
+            "Hello%2C+world%21+a%2Bb%3Dc%26d~e_f-g.h");
+  EXPECT_EQ(QueryEscape("caf\xc3\xa9 /"), "caf%C3%A9+%2F");
+  EXPECT_EQ(QueryEscape(""), "");
+}
+
 }  // namespace
 }  // namespace base

@@ -129,6 +129,18 @@ void markMove(engine& rt, state& st) {
   st.startY = st.scrollY;
 }
 
+bool storeScroll(engine& rt, state& st, double x, double y) {
+  if (x == st.scrollX && y == st.scrollY) return false;
+  markMove(rt, st);
+  st.scrollX = x;
+  st.scrollY = y;
+  if (st.track != nullptr) {
+    st.track->X = static_cast<float>(x);
+    st.track->Y = static_cast<float>(y);
+  }
+  return true;
+}
+
 void trackScroll(node& n, ScrollState* s) {
   n.track = s;
   if (s != nullptr) Element::of(&n).Bind(s->Handle);

@@ -95,18 +95,6 @@ void statesOf(engine& rt, const std::vector<uint64_t>& ids, std::vector<state*>&
   }
 }
 
-// Stores new offsets of a container as its scroll bar moves them.
-void barScrollTo(engine& rt, state& st, double x, double y) {
-  if (x == st.scrollX && y == st.scrollY) return;
-  markMove(rt, st);
-  st.scrollX = x;
-  st.scrollY = y;
-  if (st.track != nullptr) {
-    st.track->X = static_cast<float>(x);
-    st.track->Y = static_cast<float>(y);
-  }
-}
-
 // A point in the space of st's scroll-bar boxes: window space before the
 // element's transforms.
 scene::Vec2 barSpace(const state& st, float x, float y) {
@@ -236,7 +224,7 @@ bool scrollbarPress(engine& rt, const std::vector<uint64_t>& ids, float x, float
         double offset = vertical ? st.scrollY : st.scrollX;
         offset = towardStart ? std::max(0.0, offset - page)
                              : std::max(0.0, std::min(content - view, offset + page));
-        barScrollTo(rt, st, vertical ? st.scrollX : offset, vertical ? offset : st.scrollY);
+        storeScroll(rt, st, vertical ? st.scrollX : offset, vertical ? offset : st.scrollY);
       }
     } else {
       rt.scrollDrag = &st;
@@ -279,7 +267,7 @@ void scrollThumbMove(engine& rt, float x, float y) {
     if (std::isnan(share)) share = 0;
     offset = b * std::clamp(share, 0.0, 1.0);
   }
-  barScrollTo(rt, *st, horizontal ? offset : st->scrollX, horizontal ? st->scrollY : offset);
+  storeScroll(rt, *st, horizontal ? offset : st->scrollX, horizontal ? st->scrollY : offset);
 }
 
 bool scrollThumbEnd(engine& rt) {

@@ -62,6 +62,9 @@ void glideScroll(engine& rt, node& e, const Animation& a, base::TimePoint now, d
                  double ty);
 // Records the offsets before the first move of this frame.
 void markMove(engine& rt, state& st);
+// Moves a container to the offsets (x, y): the frame's first move is marked
+// and a tracked ScrollState follows. False when they are where it is.
+bool storeScroll(engine& rt, state& st, double x, double y);
 
 // --- Wheel glides and the scroll step (wheel.cpp) ---
 

@@ -79,17 +79,6 @@ std::pair<double, uint64_t> land(const snapState& s, const std::vector<snapArea>
   return {w, 0};
 }
 
-void storeOffsets(engine& rt, state& st, double x, double y) {
-  if (x == st.scrollX && y == st.scrollY) return;
-  markMove(rt, st);
-  st.scrollX = x;
-  st.scrollY = y;
-  if (st.track != nullptr) {
-    st.track->X = static_cast<float>(x);
-    st.track->Y = static_cast<float>(y);
-  }
-}
-
 // Collects the snap areas of e (at p relative to the container) and its
 // descendants.
 void collect(snapState& s, const node& container, const node& e, double px, double py, double mx,
@@ -147,7 +136,7 @@ void glideTo(engine& rt, state& st, snapState& s, base::TimePoint now, double x,
     s.gliding = false;
     s.rest[0] = idX;
     s.rest[1] = idY;
-    storeOffsets(rt, st, x, y);
+    storeScroll(rt, st, x, y);
     return;
   }
   if (!s.gliding) {
@@ -228,7 +217,7 @@ bool snapStep(engine& rt, state& st, snapState& s, base::TimePoint now) {
   double y = std::clamp(st.scrollY + (s.gy.value - s.doneY), 0.0, maxScrollY(st));
   s.doneX = s.gx.value;
   s.doneY = s.gy.value;
-  storeOffsets(rt, st, x, y);
+  storeScroll(rt, st, x, y);
   if (s.gx.moving || s.gx.pending || s.gy.moving || s.gy.pending) {
     rt.animating = true;
     return true;
@@ -310,7 +299,7 @@ void placeSnaps(node& e) {
     std::tie(x, s.rest[0]) = keep(s, s.x, s.rest[0], force, x);
     std::tie(y, s.rest[1]) = keep(s, s.y, s.rest[1], force, y);
   }
-  storeOffsets(rt, st, x, y);
+  storeScroll(rt, st, x, y);
 }
 
 std::pair<bool, bool> snapNotch(engine& rt, state& st, float dx, float dy) {

@@ -50,14 +50,7 @@ bool scrollBy(engine& rt, state& st, double dx, double dy) {
   if (x == st.scrollX && y == st.scrollY) return false;
   if (st.track != nullptr) st.track->glide.reset();
   if (st.snap != nullptr) snapHalt(*st.snap);
-  markMove(rt, st);
-  st.scrollX = x;
-  st.scrollY = y;
-  if (st.track != nullptr) {
-    st.track->X = static_cast<float>(x);
-    st.track->Y = static_cast<float>(y);
-  }
-  return true;
+  return storeScroll(rt, st, x, y);
 }
 
 bool wheelMoves(const state& st, float dx, float dy) {

@@ -12,6 +12,7 @@
 #include "base/json_read.h"
 #include "base/print_once.h"
 #include "base/std_log.h"
+#include "base/url.h"
 #include "base/utf8.h"
 #include "base/uuid.h"
 
@@ -78,21 +79,6 @@ std::optional<english::Today> todayOf(const std::string& answer) {
 std::string encode(const base::Json& j) {
   base::Result<std::string> text = base::EncodeJSON(j);
   return text ? *text : std::string("{}");
-}
-
-std::string queryEscapeValue(std::string_view s) {
-  std::string out;
-  for (unsigned char c : s) {
-    if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
-        c == '_' || c == '.' || c == '~') {
-      out.push_back(static_cast<char>(c));
-    } else if (c == ' ') {
-      out.push_back('+');
-    } else {
-      out += fmt::format("%{:02X}", c);
-    }
-  }
-  return out;
 }
 
 }  // namespace
@@ -186,7 +172,7 @@ void Model::Start(english::Mode mode) {
   Mode = mode;
   Phase = PhaseLoading;
   std::string path = "/api/practice?limit=5";
-  if (!Settings.Source.empty()) path += "&pack=" + queryEscapeValue(Settings.Source);
+  if (!Settings.Source.empty()) path += "&pack=" + base::QueryEscape(Settings.Source);
   enqueue([this, path, mode] {
     base::Result<std::string> answer = fc_.Get(bg_, path);
     fc_.Update([this, answer = std::move(answer), mode] { batch(answer, mode, 0); });

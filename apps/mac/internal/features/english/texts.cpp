@@ -73,41 +73,29 @@ const iconSet& icons() {
 
 }  // namespace
 
-const Texts& English() {
-  static const Texts* table = [] {
-    auto* t = new Texts();
-#define KUVO_ENGLISH_FILL(key, en, zh) t->key = en;
-    KUVO_ENGLISH_FIXED_TEXTS_A(KUVO_ENGLISH_FILL)
-    KUVO_ENGLISH_FIXED_TEXTS_B(KUVO_ENGLISH_FILL)
-    KUVO_ENGLISH_FIXED_TEXTS_C(KUVO_ENGLISH_FILL)
-    KUVO_ENGLISH_FIXED_TEXTS_D(KUVO_ENGLISH_FILL)
-    KUVO_ENGLISH_FIXED_TEXTS_E(KUVO_ENGLISH_FILL)
-    KUVO_ENGLISH_FIXED_TEXTS_F(KUVO_ENGLISH_FILL)
+const Texts* Texts::make(bool chinese) {
+  auto* t = new Texts();
+#define KUVO_ENGLISH_FILL(key, en, zh) t->key = chinese ? zh : en;
+  KUVO_ENGLISH_FIXED_TEXTS_A(KUVO_ENGLISH_FILL)
+  KUVO_ENGLISH_FIXED_TEXTS_B(KUVO_ENGLISH_FILL)
+  KUVO_ENGLISH_FIXED_TEXTS_C(KUVO_ENGLISH_FILL)
+  KUVO_ENGLISH_FIXED_TEXTS_D(KUVO_ENGLISH_FILL)
+  KUVO_ENGLISH_FIXED_TEXTS_E(KUVO_ENGLISH_FILL)
+  KUVO_ENGLISH_FIXED_TEXTS_F(KUVO_ENGLISH_FILL)
 #undef KUVO_ENGLISH_FILL
-    t->lang_ = "en";
-    for (size_t i = 0; i < Texts::kFormats; ++i)
-      t->messages_[i] = mustParseTemplate(kTemplates[i].en);
-    return t;
-  }();
+  t->lang_ = chinese ? "zh-Hans" : "en";
+  for (size_t i = 0; i < kFormats; ++i)
+    t->messages_[i] = mustParseTemplate(chinese ? kTemplates[i].zh : kTemplates[i].en);
+  return t;
+}
+
+const Texts& English() {
+  static const Texts* table = Texts::make(false);
   return *table;
 }
 
 const Texts& Chinese() {
-  static const Texts* table = [] {
-    auto* t = new Texts();
-#define KUVO_ENGLISH_FILL(key, en, zh) t->key = zh;
-    KUVO_ENGLISH_FIXED_TEXTS_A(KUVO_ENGLISH_FILL)
-    KUVO_ENGLISH_FIXED_TEXTS_B(KUVO_ENGLISH_FILL)
-    KUVO_ENGLISH_FIXED_TEXTS_C(KUVO_ENGLISH_FILL)
-    KUVO_ENGLISH_FIXED_TEXTS_D(KUVO_ENGLISH_FILL)
-    KUVO_ENGLISH_FIXED_TEXTS_E(KUVO_ENGLISH_FILL)
-    KUVO_ENGLISH_FIXED_TEXTS_F(KUVO_ENGLISH_FILL)
-#undef KUVO_ENGLISH_FILL
-    t->lang_ = "zh-Hans";
-    for (size_t i = 0; i < Texts::kFormats; ++i)
-      t->messages_[i] = mustParseTemplate(kTemplates[i].zh);
-    return t;
-  }();
+  static const Texts* table = Texts::make(true);
   return *table;
 }
 

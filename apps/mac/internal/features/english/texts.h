@@ -79,6 +79,8 @@ class Texts {
  private:
   friend const Texts& English();
   friend const Texts& Chinese();
+  // One language's table, made once by English() or Chinese().
+  static const Texts* make(bool chinese);
   std::string format(size_t index, const orvo::i18n::Arguments& args) const;
 
   std::string lang_;

@@ -9,31 +9,13 @@
 #include "base/filepath.h"
 #include "base/files.h"
 #include "base/process.h"
+#include "base/url.h"
 
 namespace kuvo::features::english {
 
 namespace {
 
 constexpr base::Duration kPause = std::chrono::milliseconds(800);
-
-bool unreservedByte(unsigned char c) {
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
-         c == '_' || c == '.' || c == '~';
-}
-
-std::string queryEscape(std::string_view s) {
-  std::string out;
-  for (unsigned char c : s) {
-    if (unreservedByte(c)) {
-      out.push_back(static_cast<char>(c));
-    } else if (c == ' ') {
-      out.push_back('+');
-    } else {
-      out += fmt::format("%{:02X}", c);
-    }
-  }
-  return out;
-}
 
 // "093015.123456789.m4a": the local time of day with nanoseconds.
 std::string audioFileName(base::TimePoint now) {
@@ -49,7 +31,7 @@ std::string audioFileName(base::TimePoint now) {
 }  // namespace
 
 std::string Voice::requestPath(std::string_view text, std::string_view rate) {
-  return fmt::format("/api/audio?text={}&rate={}", queryEscape(text), rate);
+  return fmt::format("/api/audio?text={}&rate={}", base::QueryEscape(text), rate);
 }
 
 base::Error systemPlayer(const base::Context& ctx, const std::string& path) {
