@@ -121,8 +121,7 @@ TEST_F(PaintParts, ReplaysRefuseAndChangeNothing) {
        [](engine& rt) { rt.scene.Glyphs.resize(2 * rt.parts.partsBase + kPartsSlack + 1); }},
       {"replays switched off", [](engine& rt) { rt.parts.noParts = true; }},
       {"nothing recorded", [](engine& rt) { rt.parts.drawn.clear(); }},
-      {"a value drag in progress",
-       [](engine& rt) { rt.drag = std::make_unique<valueDrag>(); }},
+      {"a value drag in progress", [](engine& rt) { rt.drag = std::make_unique<valueDrag>(); }},
   };
   for (const row& r : rows) {
     SetUp();
