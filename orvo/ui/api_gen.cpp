@@ -1537,6 +1537,13 @@ Element Element::AcceptData(const transfer::DropOptions& options) const {
   return Element::of(n);
 }
 
+Element Element::Draggable(ui::Point* at, const DraggableOptions& options) const {
+  ui::node* n = node();
+  if (n == nullptr) return Element();
+  setDraggable(*n, at, options);
+  return Element::of(n);
+}
+
 Element Element::Selectable() const {
   ui::node* n = node();
   if (n == nullptr) return Element();
@@ -1694,6 +1701,12 @@ bool Element::Dragging() const {
   ui::node* n = node();
   if (n == nullptr) return {};
   return askDragging(*n);
+}
+
+ui::Point Element::DragOffset() const {
+  ui::node* n = node();
+  if (n == nullptr) return {};
+  return askDragOffset(*n);
 }
 
 std::pair<float, float> Element::DragVelocity() const {

@@ -19,6 +19,7 @@
 #include "base/error.h"
 #include "orvo/ui/actions.h"
 #include "orvo/ui/direction.h"
+#include "orvo/ui/draggable.h"
 #include "orvo/ui/element.h"
 #include "orvo/ui/exit.h"
 #include "orvo/ui/form.h"

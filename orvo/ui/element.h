@@ -71,6 +71,7 @@ struct KeyframeOptions;
 struct SpringOptions;
 struct Pose;
 struct ElementTransition;
+struct DraggableOptions;
 struct Motion;
 class Timeline;
 struct TimelineOptions;

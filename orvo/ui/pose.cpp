@@ -7,6 +7,7 @@
 
 #include "base/error.h"
 #include "orvo/ui/context.h"
+#include "orvo/ui/draggable.h"
 #include "orvo/ui/keyed.h"
 #include "orvo/ui/node.h"
 #include "orvo/ui/opacity_group.h"
@@ -35,8 +36,12 @@ void showPose(engine& rt, node& n, poseRec& r) {
     if (running(r.ch[i])) advance(r.ch[i], now);
     v[i] = static_cast<float>(r.ch[i].value);
   }
-  float tx = v[0] + v[5] / 100 * n.w;
-  float ty = v[1] + v[6] / 100 * n.h;
+  // A draggable is drawn moved by its shown offset on top of its pose.
+  bool dragMoving = false;
+  scene::Vec2 dragged =
+      n.st != nullptr ? draggableShown(rt, *n.st, now, &dragMoving) : scene::Vec2{};
+  float tx = v[0] + v[5] / 100 * n.w + dragged.X;
+  float ty = v[1] + v[6] / 100 * n.h + dragged.Y;
   float scale = v[2];
   float rotate = v[3];
   n.poseM = {};
@@ -47,7 +52,7 @@ void showPose(engine& rt, node& n, poseRec& r) {
     n.poseM = m;
   }
   n.poseFade = std::clamp(v[kFade], 0.0f, 1.0f);
-  if (anyRunning(r)) {
+  if (anyRunning(r) || dragMoving) {
     rt.repainting = true;
     rt.repaintFull = true;
     rt.untracked = true;
@@ -116,7 +121,8 @@ void samplePose(engine& rt, node& n) {
 void repose(engine& rt) {
   for (node* n : rt.posed) {
     n->reposed = false;
-    if (n->st == nullptr || n->st->pose == nullptr || !anyRunning(*n->st->pose)) continue;
+    if (n->st == nullptr || n->st->pose == nullptr) continue;
+    if (!anyRunning(*n->st->pose) && !draggableRuns(rt, *n->st)) continue;
     showPose(rt, *n, *n->st->pose);
     n->reposed = true;
     rt.inkStale = true;

@@ -27,6 +27,7 @@
 #include "orvo/internal/scene/geometry.h"
 #include "orvo/internal/scene/transform.h"
 #include "orvo/ui/drag_track.h"
+#include "orvo/ui/draggable.h"
 #include "orvo/ui/frame_steps.h"
 #include "orvo/ui/keyed.h"
 #include "orvo/ui/layout_record.h"
@@ -132,9 +133,10 @@ struct state {
   // --- Lists (list_state.cpp): the ListState this list element scrolls ---
   std::shared_ptr<listLink> list;
   // --- Motion: keyed animations (keyed.cpp) ---
-  std::unique_ptr<keyedMotions> keyed;  // made on the first keyed request
-  std::unique_ptr<poseRec> pose;        // made at the first commit with a pose (pose.cpp)
-  transition* trec = nullptr;           // the layout-transition record (transition.cpp)
+  std::unique_ptr<keyedMotions> keyed;    // made on the first keyed request
+  std::unique_ptr<poseRec> pose;          // made at the first commit with a pose (pose.cpp)
+  std::unique_ptr<draggableRec> dragRec;  // made by the first Draggable (draggable.cpp)
+  transition* trec = nullptr;             // the layout-transition record (transition.cpp)
 
   // --- Painting: offscreen layers (effect_layer.cpp, opacity_group.cpp) ---
   // The element's layer canvas while a blur, a cache or an overlapping

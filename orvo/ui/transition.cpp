@@ -10,6 +10,7 @@
 #include "orvo/internal/scene/fold.h"
 #include "orvo/ui/color_transition.h"
 #include "orvo/ui/context.h"
+#include "orvo/ui/draggable.h"
 #include "orvo/ui/exit.h"
 #include "orvo/ui/focus_move.h"
 #include "orvo/ui/layout.h"
@@ -331,6 +332,7 @@ bool transitioning(const node& n) {
   if (st.pose != nullptr && recent(st.pose->frame) &&
       std::any_of(st.pose->ch.begin(), st.pose->ch.end(), channelRuns))
     return true;
+  if (draggableRuns(rt, st)) return true;
   const transition* r = st.trec;
   return r != nullptr && recent(r->built) && (r->moving != 0 || r->colorMoving || r->matching);
 }

@@ -59,7 +59,7 @@ TEST(CardsInMotion, FollowTheirFormulasAndMatchThePicture) {
   };
   for (const sample& s : samples) {
     h.frame(s.after);
-    SCOPED_TRACE(testing::Message() << "sample after " << s.after.count() << " ms");
+    SCOPED_TRACE(::testing::Message() << "sample after " << s.after.count() << " ms");
     EXPECT_NEAR(h.at(1)->x, s.moverX, 1e-3);
     EXPECT_NEAR(h.at(3)->y, s.greenY, 1e-3);
     EXPECT_EQ(h.at(3)->bg, s.mix >= 1 ? kOrange : mixPremultiplied(false, s.mix, kGreen, kOrange));

@@ -15,6 +15,7 @@
 #include <string>
 
 #include "orvo/ui/data_drop.h"
+#include "orvo/ui/draggable.h"
 #include "orvo/ui/effect_layer.h"
 #include "orvo/ui/list_state.h"
 #include "orvo/ui/node.h"
@@ -321,7 +322,7 @@ bool askDragging(node& n) {
   engine* rt = builtEngine(n);
   if (rt == nullptr) return false;
   if (rt->drag != nullptr && rt->drag->src == n.id) return !rt->drag->canceled;
-  return false;
+  return draggableDragging(*rt, n);
 }
 
 std::pair<scene::Vec2, bool> askDragMissed(node& n) {
