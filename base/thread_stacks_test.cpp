@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 #include <pthread.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <regex>
@@ -23,20 +25,34 @@ namespace base {
 
 namespace {
 
+// The scheduler state letter of one of this process's threads, 0 when unread.
+char threadState(pid_t tid) {
+  Result<std::string> stat = ReadFile("/proc/self/task/" + std::to_string(tid) + "/stat");
+  if (!stat) return 0;
+  const size_t close = stat->rfind(") ");
+  return close == std::string::npos || close + 2 >= stat->size() ? 0 : (*stat)[close + 2];
+}
+
 TEST(ThreadStacks, EveryThreadInTheCrashFileForms) {
   PrepareThreadStacks();
   std::mutex mu;
   std::condition_variable wake;
   bool parked = false;
   bool done = false;
+  pid_t otherTid = 0;
   std::thread other([&] {
     pthread_setname_np(pthread_self(), "odd/name");
+    otherTid = gettid();
     waitForStackTest(mu, wake, parked, done);
   });
   {
     std::unique_lock<std::mutex> lock(mu);
     wake.wait(lock, [&] { return parked; });
   }
+  // Having said it parked, the thread still has to reach its wait; on a busy
+  // machine it can be seen running a moment longer.
+  for (int i = 0; i < 10000 && threadState(otherTid) != 'S'; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
   Result<std::string> dir = MkdirTemp("", "kuvo-stacks-*");
   ASSERT_TRUE(dir);
   Result<File> file = File::Create(*dir + "/stacks.txt", 0600);

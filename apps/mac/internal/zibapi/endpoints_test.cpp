@@ -51,7 +51,7 @@ constexpr char kWorld[] = R"({
   "sessionMessages": {"0123456789abcdef": [{"seq": 1, "role": "agent", "text": "hi"}]},
   "seats": {"seats": [{"name": "main"}]},
   "team": {"updatedAt": 0},
-  "skills": {"installed": [{"name": "s1", "enabled": true}]},
+  "skills": {"managed": true, "installed": [{"name": "s1", "enabled": true}]},
   "accounts": {"accounts": [{"name": "work/a b", "kind": "claude"}]},
   "todos": {"items": [{"id": 3, "title": "Check"}]},
   "files": {"/out/a.txt": "hello"},
