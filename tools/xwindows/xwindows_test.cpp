@@ -18,6 +18,7 @@
 #include "base/files.h"
 #include "base/process.h"
 #include "base/queue.h"
+#include "orvo/internal/raster/golden/golden.h"
 #include "tools/xwindows/surface_demo_view.h"
 #include "tools/xwindows/xwd_image.h"
 
@@ -469,6 +470,113 @@ TEST(ClipboardDemo, TheFrameworksClipboardIsXsClipboard) {
   EXPECT_EQ(pasted["text"], base::HexLower("from xclip \xc3\xa9\xc3\xa8"));
   EXPECT_EQ(pasted["formats"], "text/plain");
   EXPECT_EQ(step("released")["count"], "1");
+  (void)base::RemoveAll(*dir);
+}
+
+// Text fields on the screen: X key presses (with Control as the Mac's
+// Command) edit the bound strings, an input method's composition shows
+// underlined and commits as one undo step, and the window after the script
+// matches its golden.
+TEST(TextDemo, XKeysAndACompositionEditTheBoundStrings) {
+  if (!base::LookPath("Xvfb") || !base::LookPath("xwd") || !base::LookPath("xdotool")) {
+    GTEST_SKIP() << "Xvfb, xwd or xdotool is absent";
+  }
+  std::unique_ptr<Xvfb> xvfb = Xvfb::Start();
+  ASSERT_NE(xvfb, nullptr) << "Xvfb did not start";
+  auto dir = base::MkdirTemp(::testing::TempDir(), "text_demo");
+  ASSERT_TRUE(dir) << dir.error().Message();
+  auto ran = runDemo(*xvfb, TEXT_DEMO, {*dir});
+  ASSERT_TRUE(ran);
+  ASSERT_FALSE(ran->Err()) << ran->Err().Message();
+  std::string text = *base::ReadFile(*dir + "/log.txt");
+  std::vector<Fields> log = readRecords(text);
+  SCOPED_TRACE(text);
+  auto record = [&](const char* key, const char* name) {
+    std::size_t from = 0;
+    const Fields* found = findRecord(log, key, name, from);
+    EXPECT_NE(found, nullptr) << "no " << key << " " << name;
+    return found != nullptr ? *found : Fields{};
+  };
+  const std::string typed = base::HexLower("h\xc3\xa9llo w\xc3\xb6rld");
+  // Typing within the coalescing window is one undo step; Return inserts
+  // nothing into a line; redo brings the text back and select-all covers
+  // its eleven characters.
+  EXPECT_EQ(record("step", "typed")["line"], typed);
+  EXPECT_EQ(record("step", "return")["line"], typed);
+  EXPECT_EQ(record("step", "undone")["line"], "");
+  EXPECT_EQ(record("step", "redone")["line"], typed);
+  Fields all = record("step", "all");
+  EXPECT_EQ(all["line"], typed);
+  EXPECT_EQ(all["selection"], "0,11");
+  EXPECT_EQ(record("step", "secret")["secret"], base::HexLower("secret"));
+
+  // The composition: marked "ni" (which stays out of the bound string) with
+  // the caret after it, then "你" committed, and one undo takes the whole of
+  // it back.
+  Fields marking = record("step", "marking");
+  EXPECT_EQ(marking["area"], "");
+  EXPECT_EQ(marking["composing"], "1");
+  Fields inserted = record("step", "inserted");
+  EXPECT_EQ(inserted["area"], base::HexLower("\xe4\xbd\xa0"));
+  EXPECT_EQ(inserted["composing"], "0");
+  EXPECT_EQ(record("step", "undone-composition")["area"], "");
+
+  auto shot = [&](const char* name) {
+    auto image = ReadXwd(*base::ReadFile(*dir + "/" + name + ".xwd"));
+    EXPECT_TRUE(image) << name << ": " << image.error().Message();
+    return image ? *image : XwdImage{};
+  };
+  XwdImage markedShot = shot("marked"), finalShot = shot("final");
+  Area area = screenArea(record("box", "area"));
+  ASSERT_FALSE(HasFailure());
+
+  // The caret's rectangle, in the screen's points with y upwards from the
+  // bottom of the 900-pixel screen, lies in the area's first line just after
+  // the marked text.
+  Fields rect = record("step", "marked");
+  EXPECT_EQ(rect["caret"], "2");
+  double rx = std::stod(rect["rect-x"]), ry = std::stod(rect["rect-y"]);
+  double rh = std::stod(rect["rect-h"]);
+  double top = 900 - (ry + rh);
+  EXPECT_GT(rx, area.left + 4);
+  EXPECT_LT(rx, area.left + 40);
+  EXPECT_GE(top, area.top);
+  EXPECT_LE(top + rh, area.top + 40);
+  EXPECT_GT(rh, 8);
+
+  // The marked text is underlined: inside the area's border, a row holds a
+  // dark run longer than any stroke of "ni" before the text is committed.
+  auto longestRun = [&](const XwdImage& img) {
+    int best = 0;
+    for (int y = area.top + 3; y < area.bottom - 3; ++y) {
+      int run = 0;
+      for (int x = area.left + 3; x < area.right - 3; ++x) {
+        std::uint32_t p = img.Pixel(x, y);
+        bool dark = (p >> 16 & 0xff) < 160 && (p >> 8 & 0xff) < 160 && (p & 0xff) < 160;
+        run = dark ? run + 1 : 0;
+        best = std::max(best, run);
+      }
+    }
+    return best;
+  };
+  EXPECT_GE(longestRun(markedShot), 10) << "no underline under the marked text";
+  EXPECT_LT(longestRun(finalShot), 10);
+
+  // The window's content after the script. The tolerance allows for another
+  // FreeType's hinting and anti-aliasing: any byte may differ on at most 2%
+  // of the pixels.
+  int width = kDemoWidth, height = kDemoHeight - kTitleBar;
+  std::vector<std::uint8_t> rgba;
+  rgba.reserve(std::size_t(width) * height * 4);
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      std::uint32_t p = finalShot.Pixel(kDemoX + x, kDemoY + kTitleBar + y);
+      rgba.insert(rgba.end(), {std::uint8_t(p >> 16), std::uint8_t(p >> 8), std::uint8_t(p), 255});
+    }
+  }
+  EXPECT_EQ(orvo::raster::golden::MatchPixels("tools/xwindows", "text_fields", width, height, 4,
+                                              rgba, {.maxDifference = 255, .maxShare = 0.02}),
+            "");
   (void)base::RemoveAll(*dir);
 }
 
