@@ -11,6 +11,7 @@
 #include "standin/appkit/appkit.h"
 #include "standin/appkit/install.h"
 #include "standin/appkit/menu_bar_strip.h"
+#include "standin/appkit/window.h"
 #include "standin/darwin/autorelease_pool.h"
 #include "standin/darwin/class_builder.h"
 #include "standin/darwin/foundation.h"
@@ -113,14 +114,6 @@ bool answers(Id obj, Sel action) {
   return obj != 0 && darwin::GetRuntime().FindMethod(darwin::ClassOf(obj), action) != nullptr;
 }
 
-bool validated(Id item) {
-  darwin::Object& o = ObjectAt(item);
-  if (!o.Get<bool>("enabled")) return false;
-  Id target = o.Get<Word>("target");
-  if (!answers(target, darwin::GetRuntime().Intern("validateMenuItem:"))) return true;
-  return Send<bool>(target, "validateMenuItem:", item);
-}
-
 }  // namespace
 
 Id KeyEquivalentItem(Id menu, const std::string& characters, Word flags) {
@@ -135,7 +128,9 @@ Id KeyEquivalentItem(Id menu, const std::string& characters, Word flags) {
     if (key.empty() || base::ToLowerASCII(key) != wanted) continue;
     if ((o.Get<Word>("keyEquivalentModifierMask") & kModifiers) != (flags & kModifiers)) continue;
     if (o.Get<bool>("hidden") && !o.Get<bool>("allowsKeyEquivalentWhenHidden")) continue;
-    if (validated(item)) return item;
+    // As AppKit does, an item that is not enabled (by the responder chain for
+    // an auto-enabling menu) takes no key: the key goes on to the window.
+    if (MenuItemEnabled(item)) return item;
   }
   return 0;
 }
@@ -147,8 +142,7 @@ Id actionTarget(Id item, Sel action) {
   Id target = ObjectAt(item).Get<Word>("target");
   if (target != 0) return target;
   Id app = SharedApplication();
-  Sel keyWindow = darwin::GetRuntime().Intern("keyWindow");
-  Id window = answers(app, keyWindow) ? darwin::SendSel<Id>(app, keyWindow) : 0;
+  Id window = KeyWindow();
   for (Id r = window == 0 ? 0 : ObjectAt(window).Get<Word>("firstResponder"); r != 0;
        r = Send<Id>(r, "nextResponder")) {
     if (answers(r, action)) return r;

@@ -396,10 +396,6 @@ int main(int argc, char** argv) {
   orvo::Application& app = orvo::App();
   app.useWindowLayer(windows);
   app.SetName("Text");
-  // The demo's menu has no Edit menu, so that Command+Z and Command+A reach
-  // the focused field as keys. (Through the default Edit menu's items they do
-  // not arrive on the stand-in yet.)
-  app.SetMenu(orvo::NewMenu({orvo::NewMenuItem({.Role = "appMenu"})}));
   Demo demo(argv[1]);
   app.WhenReady([&demo] { demo.open(); });
   if (base::Result<void> ran = app.Run(); !ran) {

@@ -85,23 +85,23 @@ int CallsTo(const standin::zib::Engine& engine, std::string_view method, std::st
 }
 
 std::function<void(const standin::zib::Call&)> CallGate::Hold() {
-  return [this](const standin::zib::Call&) {
-    std::unique_lock lock(mu_);
-    const int ticket = ++arrived_;
-    cv_.notify_all();
-    cv_.wait(lock, [&] { return opened_ >= ticket; });
+  return [s = s_](const standin::zib::Call&) {
+    std::unique_lock lock(s->mu);
+    const int ticket = ++s->arrived;
+    s->cv.notify_all();
+    s->cv.wait(lock, [&] { return s->opened >= ticket; });
   };
 }
 
 void CallGate::WaitArrived(int n) {
-  std::unique_lock lock(mu_);
-  cv_.wait(lock, [&] { return arrived_ >= n; });
+  std::unique_lock lock(s_->mu);
+  s_->cv.wait(lock, [&] { return s_->arrived >= n; });
 }
 
 void CallGate::Open(int n) {
-  std::lock_guard lock(mu_);
-  opened_ += n;
-  cv_.notify_all();
+  std::lock_guard lock(s_->mu);
+  s_->opened += n;
+  s_->cv.notify_all();
 }
 
 StandinFixture::StandinFixture() : paired_(StartPairedStandin()) {
