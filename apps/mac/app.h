@@ -338,8 +338,9 @@ class App {
   friend std::unique_ptr<App> newAppWith(appstate::Deps deps, appOptions options);
   friend std::unique_ptr<App> newApp();
   App() = default;
-  // The state model's operations whose areas are not built yet.
-  void stateRefreshTodos(const base::Context& ctx);
+  // Drops the skill plan waiting for confirmation: the settings window's
+  // skills page owns the plan and calls the state once it is built; until
+  // then this says so once.
   void stateCancelSkillPlan();
   void alertBars(const orvo::ui::Context& ctx, const appstate::Snapshot& snap);
   void rightPane(const orvo::ui::Context& ctx, const appstate::Snapshot& snap);

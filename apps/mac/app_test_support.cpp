@@ -75,6 +75,15 @@ void appFixture::SetUp() {
 
 void appFixture::TearDown() {
   std::shared_ptr<draftFile> drafts = app ? app->drafts : nullptr;
+  for (;;) {
+    std::vector<std::thread> started;
+    {
+      std::lock_guard<std::mutex> lock(tasksMu);
+      started.swap(tasks);
+    }
+    if (started.empty()) break;
+    for (std::thread& t : started) t.join();
+  }
   app.reset();
   setAbsentObserver(nullptr);
   // A draft write on a background task may still be under way: flushing
@@ -113,6 +122,10 @@ void appFixture::make(bool withHome) {
   };
   app = newAppWith(std::move(deps), std::move(o));
   app->log = logged.logger();
+  app->dispatch = [this](std::function<void()> fn) {
+    std::lock_guard<std::mutex> lock(tasksMu);
+    tasks.emplace_back(std::move(fn));
+  };
 }
 
 std::string appFixture::pref(const std::string& name) const { return prefFile(home, name); }

@@ -11,6 +11,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "apps/mac/app.h"
@@ -86,6 +87,10 @@ class appFixture : public ::testing::Test {
   std::vector<std::string> locales;
   std::shared_ptr<base::Slot<std::string>> applied =
       std::make_shared<base::Slot<std::string>>(base::WhenFull::kKeepLatest);
+  // The application's background work (App::run) in tests: threads joined
+  // before the application goes, since the work reads the application.
+  std::mutex tasksMu;
+  std::vector<std::thread> tasks;
 };
 
 }  // namespace kuvo::mac::testing

@@ -221,9 +221,8 @@ std::vector<std::shared_ptr<orvo::MenuItem>> App::helpMenus() {
   return {};
 }
 
-// ---- The state model's operations not built yet ----
+// ---- The settings window's share of the state model ----
 
-void App::stateRefreshTodos(const base::Context&) { absent("State::RefreshTodos"); }
 void App::stateCancelSkillPlan() { absent("State::CancelSkillPlan"); }
 
 // ---- The updater's plug-in ----

@@ -48,7 +48,9 @@ void App::createMainWindow() {
   made->OnShow([this] {
     terminalHidden = false;
     invalidateWindows();
-    run([this] { stateRefreshTodos(context()); });
+    run([this] {
+      if (state) state->RefreshTodos(context());
+    });
   });
   made->OnMinimize(hidden);
   made->OnRestore([this] {
