@@ -37,8 +37,8 @@
 #include "orvo/window/layer.h"
 #include "orvo/window/window.h"
 #include "standin/appkit/appkit.h"
+#include "tools/xwindows/scripted_demo.h"
 #include "tools/xwindows/surface_demo_view.h"
-#include "tools/xwindows/watched_content.h"
 
 namespace {
 
@@ -50,51 +50,17 @@ namespace xw = kuvo::xwindows;
 // test finds the ring by it.
 constexpr ui::Color kRing{230, 0, 180, 255};
 
-class Demo {
+class Demo final : public xw::ScriptedDemo {
  public:
-  explicit Demo(std::string dir) : dir_(std::move(dir)) {}
-
-  // Main thread, once the application is ready.
-  void open() {
-    log_.open(dir_ + "/log.txt");
-    orvo::WindowOptions o;
-    o.Title = "Input";
-    o.X = xw::kDemoX;
-    o.Y = xw::kDemoY;
-    o.Width = xw::kDemoWidth;
-    o.Height = xw::kDemoHeight;
-    o.Content = std::make_shared<xw::WatchedContent>(
-        [this](ui::context& c) { view(c); }, [this](const platform::SurfaceEvent& e) { seen(e); });
-    window_ = orvo::NewWindow(std::move(o));
-    window_->OnReadyToShow([this] {
-      drawn_ = true;
-      start();
-    });
-    window_->OnShow([this] {
-      visible_ = true;
-      start();
-    });
-  }
-
-  int status = 0;
+  explicit Demo(std::string dir) : ScriptedDemo("kuvo_input_demo", std::move(dir)) {}
 
  private:
-  struct box {
-    float x = 0, y = 0, w = 0, h = 0;
-    bool known() const { return w > 0 && h > 0; }
-    // The box's centre in the screen's pixels.
-    std::string screenX() const { return std::to_string(xw::kDemoX + int(x + w / 2)); }
-    std::string screenY() const {
-      return std::to_string(xw::kDemoY + xw::kTitleBar + int(y + h / 2));
-    }
-  };
-
   static box boxOf(const ui::node* n) {
     ui::Rect r = n->Bounds();
     return {r.X, r.Y, r.W, r.H};
   }
 
-  void view(ui::context& c) {
+  void view(ui::context& c) override {
     const ui::Color ink{28, 30, 36, 255};
     ui::Context ctx = ui::makeContext(&c);
     ctx.OnWindowShortcut(platform::ModSuper, platform::KeyK, [this] {
@@ -163,13 +129,9 @@ class Demo {
     check();
   }
 
-  void record(const char* name, const box& b) {
-    log_ << fmt::format("box={} x={} y={} w={} h={}\n", name, b.x, b.y, b.w, b.h);
-  }
-
   // Frames are counted by the window host's ticks, which the watcher sees
   // before the host builds the frame.
-  void seen(const platform::SurfaceEvent& e) {
+  void seen(const platform::SurfaceEvent& e) override {
     if (e.Kind == platform::EventFrame) ++frames_;
     if (e.Kind == platform::EventPointerUp && clicking_ && releaseFrame_ < 0) {
       releaseFrame_ = frames_;
@@ -177,20 +139,8 @@ class Demo {
     }
   }
 
-  void fail(const std::string& why) {
-    std::fprintf(stderr, "kuvo_input_demo: %s\n", why.c_str());
-    status = 1;
-    finish();
-  }
-
   // The first laid-out frame is on screen: the script starts.
-  void start() {
-    if (!drawn_ || !visible_ || started_ || done_) return;
-    if (!laidOut_) {
-      window_->Invalidate();
-      return;
-    }
-    started_ = true;
+  void begin() override {
     if (!shoot("before")) return;
     clicking_ = true;
     play(
@@ -219,84 +169,16 @@ class Demo {
         {{"key", "ctrl+k"}}, [this] { return shortcutFired_; }, [this] { finish(); });
   }
 
-  // Screenshots the whole screen into <dir>/<name>.xwd once the server has
-  // drawn everything sent so far.
-  bool shoot(const std::string& name) {
-    standin::appkit::SyncDisplay();
-    base::Command xwd{.Path = "xwd",
-                      .Args = {"-root", "-silent", "-out", dir_ + "/" + name + ".xwd"}};
-    auto ran = base::Run(base::Background(), std::move(xwd));
-    if (!ran || ran->Err()) {
-      fail("xwd failed");
-      return false;
-    }
-    log_ << "shot=" << name << "\n";
-    return true;
-  }
-
-  // Plays the xdotool steps off the main thread, then runs then on it once
-  // done() holds after a presented frame (checked after every build and
-  // when the steps have been played). The task touches nothing after its
-  // post, and the program quits only once that post has run.
-  void play(std::vector<std::vector<std::string>> steps, std::function<bool()> done,
-            std::function<void()> then) {
-    waiting_ = std::move(done);
-    then_ = std::move(then);
-    played_ = false;
-    ++stepping_;
-    base::Go([this, steps = std::move(steps)] {
-      bool ok = true;
-      for (const std::vector<std::string>& step : steps) ok = ok && xw::Xdotool(step);
-      orvo::App().post([this, ok] {
-        --stepping_;
-        if (!ok) return fail("xdotool failed");
-        if (finishing_) return finish();
-        played_ = true;
-        check();
-      });
-    });
-  }
-
-  // Runs the waiting step's continuation once its steps were played and its
-  // condition holds; posted, so that it runs after the frame in hand is
-  // presented.
-  void check() {
-    if (!played_ || !waiting_ || !waiting_()) return;
-    waiting_ = nullptr;
-    orvo::App().post([then = std::move(then_)] { then(); });
-  }
-
-  void finish() {
-    finishing_ = true;
-    if (done_ || stepping_ > 0) return;
-    done_ = true;
-    log_.close();
-    orvo::App().Quit();
-  }
-
-  std::string dir_;
-  std::shared_ptr<orvo::Window> window_;
-  std::ofstream log_;
   box button_, label_, second_, panel_;
-  bool drawn_ = false;
-  bool visible_ = false;
-  bool laidOut_ = false;
-  bool started_ = false;
   bool clicking_ = false;
   bool opened_ = false;
   bool relabelled_ = false;
   bool ringShown_ = false;
   bool shortcutFired_ = false;
-  bool played_ = false;
-  bool finishing_ = false;
-  bool done_ = false;
   int frames_ = 0;
   int releaseFrame_ = -1;
   int labelFrame_ = -1;
   int lastRawClicks_ = 0;
-  int stepping_ = 0;  // xdotool steps not yet reported back
-  std::function<bool()> waiting_;
-  std::function<void()> then_;
 };
 
 }  // namespace
@@ -317,7 +199,7 @@ int main(int argc, char** argv) {
   app.useWindowLayer(windows);
   app.SetName("Input");
   Demo demo(argv[1]);
-  app.WhenReady([&demo] { demo.open(); });
+  app.WhenReady([&demo] { demo.open("Input"); });
   if (base::Result<void> ran = app.Run(); !ran) {
     std::fprintf(stderr, "kuvo_input_demo: %s\n", ran.error().Message().c_str());
     return 1;

@@ -48,8 +48,8 @@
 #include "orvo/window/window.h"
 #include "standin/appkit/appkit.h"
 #include "standin/appkit/input.h"
+#include "tools/xwindows/scripted_demo.h"
 #include "tools/xwindows/surface_demo_view.h"
-#include "tools/xwindows/watched_content.h"
 
 // Last: Xlib's macros would clash with the headers above.
 #include <X11/Xlib.h>
@@ -64,45 +64,16 @@ namespace darwin = orvo::darwin;
 
 constexpr darwin::Word kNoRange = 0x7fffffffffffffff;  // NSNotFound
 
-class Demo {
+class Demo final : public xw::ScriptedDemo {
  public:
-  explicit Demo(std::string dir) : dir_(std::move(dir)) {}
-
-  // Main thread, once the application is ready.
-  void open() {
-    log_.open(dir_ + "/log.txt");
-    orvo::WindowOptions o;
-    o.Title = "Text";
-    o.X = xw::kDemoX;
-    o.Y = xw::kDemoY;
-    o.Width = xw::kDemoWidth;
-    o.Height = xw::kDemoHeight;
-    o.Content = std::make_shared<xw::WatchedContent>(
-        [this](ui::context& c) { view(c); }, [this](const platform::SurfaceEvent& e) { seen(e); });
-    window_ = orvo::NewWindow(std::move(o));
-    window_->OnReadyToShow([this] {
-      drawn_ = true;
-      start();
-    });
-    window_->OnShow([this] {
-      visible_ = true;
-      start();
-    });
+  explicit Demo(std::string dir) : ScriptedDemo("kuvo_text_demo", std::move(dir)) {
+    // The fields' state is read while building: a built frame follows the
+    // steps.
+    invalidateAfterSteps_ = true;
   }
 
-  int status = 0;
-
  private:
-  struct box {
-    float x = 0, y = 0, w = 0, h = 0;
-    bool known() const { return w > 0 && h > 0; }
-    std::string screenX() const { return std::to_string(xw::kDemoX + int(x + w / 2)); }
-    std::string screenY() const {
-      return std::to_string(xw::kDemoY + xw::kTitleBar + int(y + h / 2));
-    }
-  };
-
-  void view(ui::context& c) {
+  void view(ui::context& c) override {
     ctx_ = ui::makeContext(&c);
     c.root->Background(ui::Color{250, 250, 252, 255})->Padding({20})->Gap(14);
     c.root->AlignItems(ui::kAlignStart);
@@ -140,30 +111,14 @@ class Demo {
 
   static box boxOf(const ui::Rect& r) { return {r.X, r.Y, r.W, r.H}; }
 
-  void record(const char* name, const box& b) {
-    log_ << fmt::format("box={} x={} y={} w={} h={}\n", name, b.x, b.y, b.w, b.h);
-  }
-
-  void seen(const platform::SurfaceEvent& e) {
+  void seen(const platform::SurfaceEvent& e) override {
     if (e.Kind == platform::EventKeyDown) keyBuild_ = builds_;
   }
 
   // A key was handled once a frame was built after it arrived.
   bool keyHandled() const { return keyBuild_ >= 0 && builds_ > keyBuild_; }
 
-  void fail(const std::string& why) {
-    std::fprintf(stderr, "kuvo_text_demo: %s\n", why.c_str());
-    status = 1;
-    finish();
-  }
-
-  void start() {
-    if (!drawn_ || !visible_ || started_ || done_) return;
-    if (!laidOut_) {
-      window_->Invalidate();
-      return;
-    }
-    started_ = true;
+  void begin() override {
     play(
         {{"mousemove", "--sync", line_box_.screenX(), line_box_.screenY()},
          {"click", "1"},
@@ -276,59 +231,8 @@ class Demo {
         });
   }
 
-  bool shoot(const std::string& name) {
-    standin::appkit::SyncDisplay();
-    base::Command xwd{.Path = "xwd",
-                      .Args = {"-root", "-silent", "-out", dir_ + "/" + name + ".xwd"}};
-    auto ran = base::Run(base::Background(), std::move(xwd));
-    if (!ran || ran->Err()) {
-      fail("xwd failed");
-      return false;
-    }
-    log_ << "shot=" << name << "\n";
-    return true;
-  }
+  void finishing() override { standin::appkit::SetInputMethod({}); }
 
-  // As in kuvo_input_demo: the steps play off the main thread; then runs on
-  // it once done() holds after a built frame.
-  void play(std::vector<std::vector<std::string>> steps, std::function<bool()> done,
-            std::function<void()> then) {
-    waiting_ = std::move(done);
-    then_ = std::move(then);
-    played_ = false;
-    ++stepping_;
-    base::Go([this, steps = std::move(steps)] {
-      bool ok = true;
-      for (const std::vector<std::string>& step : steps) ok = ok && xw::Xdotool(step);
-      orvo::App().post([this, ok] {
-        --stepping_;
-        if (!ok) return fail("xdotool failed");
-        if (finishing_) return finish();
-        played_ = true;
-        window_->Invalidate();
-        check();
-      });
-    });
-  }
-
-  void check() {
-    if (!played_ || !waiting_ || !waiting_()) return;
-    waiting_ = nullptr;
-    orvo::App().post([then = std::move(then_)] { then(); });
-  }
-
-  void finish() {
-    finishing_ = true;
-    if (done_ || stepping_ > 0) return;
-    done_ = true;
-    standin::appkit::SetInputMethod({});
-    log_.close();
-    orvo::App().Quit();
-  }
-
-  std::string dir_;
-  std::shared_ptr<orvo::Window> window_;
-  std::ofstream log_;
   ui::Context ctx_;
   ui::Handle lineH_, secretH_, areaH_;
   std::string line_, secret_, area_;
@@ -340,16 +244,6 @@ class Demo {
   int keys_ = 0;
   int builds_ = 0;
   int keyBuild_ = -1;
-  bool drawn_ = false;
-  bool visible_ = false;
-  bool laidOut_ = false;
-  bool started_ = false;
-  bool played_ = false;
-  bool finishing_ = false;
-  bool done_ = false;
-  int stepping_ = 0;
-  std::function<bool()> waiting_;
-  std::function<void()> then_;
 };
 
 // Puts é and ö on keys of their own, those of ; and ' on a US keyboard (as
@@ -397,7 +291,7 @@ int main(int argc, char** argv) {
   app.useWindowLayer(windows);
   app.SetName("Text");
   Demo demo(argv[1]);
-  app.WhenReady([&demo] { demo.open(); });
+  app.WhenReady([&demo] { demo.open("Text"); });
   if (base::Result<void> ran = app.Run(); !ran) {
     std::fprintf(stderr, "kuvo_text_demo: %s\n", ran.error().Message().c_str());
     return 1;
