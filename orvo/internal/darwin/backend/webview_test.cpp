@@ -7,9 +7,11 @@
 #include <openssl/evp.h>
 #include <openssl/x509.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
+#include "base/files.h"
 #include "base/http_body.h"
 #include "base/std_log.h"
 #include "orvo/internal/darwin/backend/backend_test_support.h"
@@ -752,6 +754,13 @@ TEST_F(PageTest, PrintingToPDF) {
        0,
        "orvo: printing to PDF failed"},
   };
+  // The job's temporary file goes into the temporary folder: one of this
+  // test's own, so that other tests' files there do not count.
+  base::Result<std::string> tmp = base::MkdirTemp("", "print-test-*");
+  ASSERT_TRUE(tmp);
+  const char* savedTmp = std::getenv("TMPDIR");
+  const std::string restoreTmp = savedTmp != nullptr ? savedTmp : "";
+  setenv("TMPDIR", tmp->c_str(), 1);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     standin::appkit::SetPrintSucceeds(c.succeeds);
@@ -788,6 +797,12 @@ TEST_F(PageTest, PrintingToPDF) {
     }
     EXPECT_EQ(after, before);  // the temporary file is gone
   }
+  if (savedTmp != nullptr) {
+    setenv("TMPDIR", restoreTmp.c_str(), 1);
+  } else {
+    unsetenv("TMPDIR");
+  }
+  (void)base::RemoveAll(*tmp);
   standin::appkit::SetPrintSucceeds(true);
 }
 
