@@ -29,8 +29,9 @@ node* buildPublicList(context& c, ListState* s, int n, std::initializer_list<row
   // than calling it for every row.
   if (row.size() == 1 && *row.begin()) return coreList(c, s, n, *row.begin());
   node* e = newList(c, s);
-  // The spec lives in the element's state and is made afresh every pass, so
-  // a Rows call of an earlier pass never counts against this one.
+  // The waiting list's count and state live in the element's state, made
+  // afresh every pass, so a Rows call of an earlier pass never counts
+  // against this one.
   e->st->valueBinding = listSpec{.state = s, .count = n};
   e->spec = std::any_cast<listSpec>(&e->st->valueBinding);
   return e;
