@@ -18,6 +18,7 @@
 
 #include "base/error.h"
 #include "orvo/ui/actions.h"
+#include "orvo/ui/selected_text.h"
 #include "orvo/ui/direction.h"
 #include "orvo/ui/draggable.h"
 #include "orvo/ui/element.h"
@@ -131,6 +132,8 @@ std::pair<int, bool> askPressedButton(node& n);
 std::tuple<PointerType, float, bool> askPressedPointer(node& n);
 std::tuple<float, float, bool> askPointerPosition(node& n);
 bool askFocused(node& n);
+// The selection a selectable container owns, text by text.
+std::vector<SelectedText> askSelectedTexts(node& n);
 bool askFocusVisible(node& n);
 bool askFocusWithin(node& n);
 // True once, in a pass after focus moved from inside n (or its popover) to

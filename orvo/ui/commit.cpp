@@ -11,6 +11,7 @@
 
 #include "orvo/internal/scene/radii.h"
 #include "orvo/ui/focus_move.h"
+#include "orvo/ui/inline_text.h"
 #include "orvo/ui/paint.h"
 #include "orvo/ui/pose.h"
 #include "orvo/ui/runtime.h"
@@ -243,6 +244,15 @@ void engine::commitElement(node* n, bool invisibleAbove, Rect clip) {
       if (group != groups.end() && group->second.checked == 0) group->second.checked = n->id;
     }
   }
+
+  // Inline children learn where their text landed before they commit.
+  if (n->kind == Kind::kText && n->first != nullptr && !isInlineChild(*n)) placeInline(*n, *n, 0);
+  if (isInlineChild(*n)) {
+    st->frags.assign(n->frags.begin(), n->frags.end());
+  } else if (!st->frags.empty()) {
+    st->frags.clear();
+  }
+  st->copyData = n->copyData;
 
   Rect inner = clip;
   if (st->clips) inner = visible(n->world.Bounds(st->clipRect).Intersect(clip));
