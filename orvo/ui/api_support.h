@@ -18,7 +18,6 @@
 
 #include "base/error.h"
 #include "orvo/ui/actions.h"
-#include "orvo/ui/selected_text.h"
 #include "orvo/ui/direction.h"
 #include "orvo/ui/draggable.h"
 #include "orvo/ui/element.h"
@@ -31,6 +30,7 @@
 #include "orvo/ui/rich_text.h"
 #include "orvo/ui/runtime.h"
 #include "orvo/ui/scrolling.h"
+#include "orvo/ui/selected_text.h"
 #include "orvo/ui/text_area.h"
 #include "orvo/ui/text_client.h"
 #include "orvo/ui/text_field.h"

@@ -95,8 +95,20 @@ TEST_F(InlineText, PhraseWithALinkComposesOneTextWithFragmentsPerLine) {
       EXPECT_EQ(linkState.frags[1].Y, root->y + 20);
       EXPECT_EQ(linkState.h, 40);
     }
-    // Each fragment is a hit region of the link, and the link is focusable.
-    EXPECT_NE(linkState.flags & kFlagFocusable, 0u);
+    // Each fragment is a hit region of the link: a press on the last one
+    // clicks it.
+    const scene::Rect& last = linkState.frags.back();
+    for (platform::SurfaceEventKind kind :
+         {platform::EventPointerMove, platform::EventPointerDown, platform::EventPointerUp}) {
+      platform::SurfaceEvent ev;
+      ev.Kind = kind;
+      ev.X = last.X + 5;
+      ev.Y = last.Y + 10;
+      ev.Clicks = 1;
+      rt->routeEvent(ev);
+    }
+    frame();
+    EXPECT_EQ(rt->focused, link->id) << tc.link;
     // One ring per fragment while the link has the keyboard's focus.
     rt->focused = link->id;
     rt->focusVisible = true;

@@ -244,8 +244,7 @@ void Painter::element(node& e) {
     debug(e);
   if (inlineChild) {
     paintInline(e);
-  } else if (vis && rt != nullptr && showsFocusRing(e) && e.id == rt->focused &&
-             rt->focusVisible) {
+  } else if (vis && rt != nullptr && showsFocusRing(e) && e.id == rt->focused && rt->focusVisible) {
     // Reading focus makes a change of window focus repaint.
     rt->focusRead = true;
     if (rt->windowFocused) focusRingOf(e, box, e.radius);

@@ -419,8 +419,8 @@ bool pressTextSelection(engine& rt, state& st, Modifiers mods, int clicks, float
   if (text == nullptr) return false;
 
   crossSelection& sel = rt.textSel;
-  bool extend = (mods & platform::ModShift) != 0 && sel.scope == scope &&
-                selIndexOf(rt, sel.anchor.id) >= 0;
+  bool extend =
+      (mods & platform::ModShift) != 0 && sel.scope == scope && selIndexOf(rt, sel.anchor.id) >= 0;
   if (!extend) {
     sel = crossSelection{};
     sel.scope = scope;

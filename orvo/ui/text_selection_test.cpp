@@ -18,6 +18,7 @@
 #include "orvo/internal/text/testengine/test_engine.h"
 #include "orvo/ui/api_gen.h"
 #include "orvo/ui/editor.h"
+#include "orvo/ui/node.h"
 #include "orvo/ui/runtime.h"
 #include "orvo/ui/scrolling.h"
 #include "orvo/ui/state.h"
@@ -116,6 +117,14 @@ TEST_F(TextSelection, DragAcrossParagraphsCopiesThePartsJoinedByLineFeeds) {
   EXPECT_EQ(st(ids[1]).editor->selection(), (std::pair{0, 11}));
   key(platform::ModSuper, platform::KeyC);
   EXPECT_EQ(host.clipboard, "ha beta\ngamma delta\nepsi");
+  // One highlight per selected line, drawn only while the focus is in the
+  // container.
+  size_t shown = rt->scene.Ops.size();
+  rt->focused = 0;
+  frame();
+  EXPECT_EQ(shown - rt->scene.Ops.size(), 3u);
+  EXPECT_EQ(selected().size(), 3u);
+  rt->focused = ids[0];
   // Select all takes every text of the container.
   key(platform::ModSuper, platform::KeyA);
   frame();
@@ -307,6 +316,43 @@ TEST_F(TextSelection, ContextPressKeepsTheSelectionOnlyInsideIt) {
   EXPECT_EQ(rt->textSel.anchor, (textPoint{ids[1], 5}));
   EXPECT_EQ(rt->textSel.caret, (textPoint{ids[1], 5}));
   EXPECT_EQ(rt->focused, ids[1]);
+}
+
+TEST_F(TextSelection, ExitGhostsAndDisabledTextsAreLeftOut) {
+  view = [&](Context& ctx) {
+    Element col = Column(ctx).Selectable().FontSize(20);
+    scopeID = col.ID();
+    col.Children([&] {
+      ids = {Text(ctx, "kept").ID(), Text(ctx, "leaving").ID(), Text(ctx, "off").ID(),
+             Text(ctx, "last").ID()};
+    });
+    if (node* n = col.node(); n != nullptr) {
+      n->first->next->ghostCopy = true;
+      n->first->next->next->flags |= kFlagDisabled;
+    }
+  };
+  frame();
+  float top = st(ids[0]).y;
+  drag(11, top + 10, 21, top + 70);
+  std::vector<SelectedText> parts = selected();
+  ASSERT_EQ(parts.size(), 2u);
+  EXPECT_EQ(parts[0].ID, ids[0]);
+  EXPECT_EQ(parts[1], (SelectedText{ids[3], "last", 0, 2}));
+}
+
+TEST_F(TextSelection, TextSelectableOnItsOwnUsesItsEditor) {
+  view = [&](Context& ctx) { ids = {Text(ctx, "alone here").FontSize(20).Selectable().ID()}; };
+  frame();
+  state& text = st(ids[0]);
+  ASSERT_NE(text.editor, nullptr);
+  EXPECT_TRUE(text.editor->readOnly);
+  EXPECT_EQ(text.textScope, 0u);
+  drag(text.x + 1, text.y + 10, text.x + 51, text.y + 10);
+  EXPECT_EQ(text.editor->selectedText(), "alone");
+  EXPECT_EQ(rt->textSel.scope, 0u);
+  key(platform::ModSuper, platform::KeyC);
+  frame();
+  EXPECT_EQ(host.clipboard, "alone");
 }
 
 }  // namespace
