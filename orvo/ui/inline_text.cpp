@@ -17,15 +17,15 @@ namespace orvo::ui {
 namespace {
 
 // The factor applied to one alpha: 0 and 255 at the ends, rounded between.
-uint8_t fadedAlpha(uint8_t a, float f) {
+uint8_t inlineFadedAlpha(uint8_t a, float f) {
   float v = static_cast<float>(a) / 255.0f * f;
   if (v <= 0) return 0;
   if (v >= 1) return 255;
   return static_cast<uint8_t>(std::floor(255.0f * v + 0.5f));
 }
 
-Color fadeColor(Color c, float f) {
-  c.A = fadedAlpha(c.A, f);
+Color fadeSpanColor(Color c, float f) {
+  c.A = inlineFadedAlpha(c.A, f);
   return c;
 }
 
@@ -33,7 +33,7 @@ Color fadeColor(Color c, float f) {
 void appendChildSpans(const node& e, std::vector<Span>& out);
 
 // The runs a child contributes before its own style is applied.
-void childRuns(const node& child, std::vector<Span>& runs) {
+void inlineChildRuns(const node& child, std::vector<Span>& runs) {
   if (child.first != nullptr) {
     if (!child.spans.empty()) {
       runs.insert(runs.end(), child.spans.begin(), child.spans.end());
@@ -53,7 +53,7 @@ void appendChildSpans(const node& e, std::vector<Span>& out) {
   for (const node* c = e.first; c != nullptr; c = c->next) {
     if (c->hidden) continue;
     runs.clear();
-    childRuns(*c, runs);
+    inlineChildRuns(*c, runs);
     auto [style, factor] = spanStyle(*c);
     for (Span& run : runs) {
       if (factor < 1) run = faded(run, factor);
@@ -62,14 +62,14 @@ void appendChildSpans(const node& e, std::vector<Span>& out) {
   }
 }
 
-void cutsOf(const node& e, int64_t base, std::vector<std::pair<int64_t, int64_t>>& out) {
+void inlineCutsOf(const node& e, int64_t base, std::vector<std::pair<int64_t, int64_t>>& out) {
   for (const node* c = e.first; c != nullptr; c = c->next) {
     if (c->hidden || c->runes[0] == c->runes[1]) continue;
     if (c->accessHidden) {
       out.emplace_back(base + c->runes[0], base + c->runes[1]);
       continue;
     }
-    cutsOf(*c, base + c->runes[0], out);
+    inlineCutsOf(*c, base + c->runes[0], out);
   }
 }
 
@@ -197,19 +197,19 @@ std::pair<Span, float> spanStyle(const node& child) {
 Span faded(const Span& s, float f) {
   Span out = s;
   if (s.colorSet || s.Color.A > 0) {
-    out.Color = fadeColor(s.Color, f);
+    out.Color = fadeSpanColor(s.Color, f);
     out.colorSet = out.Color.A == 0;
   }
   if (s.decoColorSet || s.DecorationColor.A > 0) {
-    out.DecorationColor = fadeColor(s.DecorationColor, f);
+    out.DecorationColor = fadeSpanColor(s.DecorationColor, f);
     out.decoColorSet = out.DecorationColor.A == 0;
   }
-  if (s.strokeSet) out.strokeColor = fadeColor(s.strokeColor, f);
+  if (s.strokeSet) out.strokeColor = fadeSpanColor(s.strokeColor, f);
   if (s.shadowSet || s.Shadow.color.A > 0) {
-    out.Shadow.color = fadeColor(s.Shadow.color, f);
+    out.Shadow.color = fadeSpanColor(s.Shadow.color, f);
     out.shadowSet = true;
   }
-  out.Background = fadeColor(s.Background, f);
+  out.Background = fadeSpanColor(s.Background, f);
   return out;
 }
 
@@ -290,7 +290,7 @@ void placeInline(node& root, node& e, int64_t base) {
 
 std::vector<std::pair<int64_t, int64_t>> accessCuts(const node& e) {
   std::vector<std::pair<int64_t, int64_t>> out;
-  cutsOf(e, 0, out);
+  inlineCutsOf(e, 0, out);
   return out;
 }
 

@@ -177,7 +177,10 @@ void Painter::element(node& e) {
   scene::Rect box{e.x, e.y, e.w, e.h};
   bool savedOpaque = opaque;
   size_t savedUnder = under.size();
-  if (e.fill == kFillSolid && e.bg.A == 255 && opacity >= 1) {
+  // An inline child's background is drawn with its runs, line by line,
+  // under the paragraph's glyphs; its box is only the union of its lines.
+  bool inlineChild = e.parent != nullptr && e.parent->kind == Kind::kText;
+  if (!inlineChild && e.fill == kFillSolid && e.bg.A == 255 && opacity >= 1) {
     under.push_back({box, static_cast<int>(holes.size())});
   }
   scene::Rect mine = box.Intersect(clip);
@@ -191,9 +194,6 @@ void Painter::element(node& e) {
   // Inline children may be moved into view by their own transforms.
   if (!vis && e.kind == Kind::kText && e.first != nullptr) vis = inlineVisible(e);
 
-  // An inline child's background is drawn with its runs, line by line,
-  // under the paragraph's glyphs; its box is only the union of its lines.
-  bool inlineChild = e.parent != nullptr && e.parent->kind == Kind::kText;
   if (vis && !inlineChild) {
     for (const ui::shadow& sh : e.shadows) {
       if (!sh.inset) shadow(box, e.radius, sh.x, sh.y, sh.blur, sh.spread, sh.color);

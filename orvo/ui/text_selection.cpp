@@ -117,17 +117,17 @@ std::vector<state*> scopeTexts(engine& rt, uint64_t scope) {
 
 // [SECTION] Scopes and editors
 
-bool stopsScope(const node& n) {
+bool stopsTextScope(const node& n) {
   return (n.flags & (kFlagUnselectable | kFlagPressTarget | kFlagFocusable | kFlagTextField)) !=
              0 ||
          n.kind == Kind::kTextInput || static_cast<bool>(n.inputFn);
 }
 
-uint64_t scopeOf(const node& n) {
-  if (stopsScope(n)) return 0;
+uint64_t textScopeOf(const node& n) {
+  if (stopsTextScope(n)) return 0;
   for (const node* up = n.parent; up != nullptr; up = up->parent) {
     if (up->kind == Kind::kBox && (up->flags & kFlagSelectableText) != 0) return up->id;
-    if (stopsScope(*up)) return 0;
+    if (stopsTextScope(*up)) return 0;
   }
   return 0;
 }
@@ -158,13 +158,13 @@ void loadSelectable(engine& rt, node& n, state& st) {
   if (appended) ed.editorSelection = kept;
 }
 
-void prepareText(engine& rt, node& n) {
+void prepareSelectableText(engine& rt, node& n) {
   state& st = *n.st;
   if (n.parent != nullptr && n.parent->kind == Kind::kText) {
     st.textScope = 0;
     return;
   }
-  uint64_t scope = scopeOf(n);
+  uint64_t scope = textScopeOf(n);
   if (st.textScope != 0 && st.textScope != scope) {
     if (selIncludes(rt, st.textScope, st.id)) clearSelection(rt);
     if (st.editor != nullptr) st.editor->editorSelection = ui::editorSelection{};
@@ -179,14 +179,14 @@ void prepareText(engine& rt, node& n) {
   }
 }
 
-void prepareTree(engine& rt, node& n) {
-  if (n.kind == Kind::kText && n.st != nullptr) prepareText(rt, n);
-  for (node* c = n.first; c != nullptr; c = c->next) prepareTree(rt, *c);
+void prepareSelectableTree(engine& rt, node& n) {
+  if (n.kind == Kind::kText && n.st != nullptr) prepareSelectableText(rt, n);
+  for (node* c = n.first; c != nullptr; c = c->next) prepareSelectableTree(rt, *c);
 }
 
 // [SECTION] Collecting and mirroring
 
-void collectTree(engine& rt, node& n) {
+void collectSelectableTree(engine& rt, node& n) {
   if (n.st == nullptr || n.hidden || n.ghostCopy || (n.flags & kFlagInvisible) != 0 ||
       n.st->ignoreInput || n.st->invisible)
     return;
@@ -196,7 +196,7 @@ void collectTree(engine& rt, node& n) {
     rt.selTexts.index[n.id] = static_cast<int>(rt.selTexts.ids.size());
     rt.selTexts.ids.push_back(n.id);
   }
-  for (node* c = n.first; c != nullptr; c = c->next) collectTree(rt, *c);
+  for (node* c = n.first; c != nullptr; c = c->next) collectSelectableTree(rt, *c);
 }
 
 // [SECTION] Hit testing
@@ -244,7 +244,7 @@ std::optional<textPoint> textSelectionAt(engine& rt, uint64_t scope, float x, fl
 }
 
 // The word (unit 2) or visual line (unit 3) around p.
-std::pair<textPoint, textPoint> unitAround(engine& rt, textPoint p, int unit) {
+std::pair<textPoint, textPoint> selUnitAround(engine& rt, textPoint p, int unit) {
   state* st = selState(rt, p.id);
   if (st == nullptr || st->editor == nullptr || unit < 2) return {p, p};
   editor& ed = *st->editor;
@@ -265,13 +265,13 @@ state* selScroller(engine& rt, state* st) {
 // [SECTION] Keys, commands and context presses
 
 // Whether the focus is where scope's selection is shown.
-bool focusInScope(engine& rt, uint64_t scope) {
+bool selFocusInScope(engine& rt, uint64_t scope) {
   state* f = selState(rt, rt.focused);
   if (f == nullptr || selDisabled(*f)) return false;
   return f->textScope == scope || f->id == scope;
 }
 
-void startAtCaret(engine& rt, state& st) {
+void selStartAtCaret(engine& rt, state& st) {
   crossSelection& sel = rt.textSel;
   bool owns = sel.scope == st.textScope && selIndexOf(rt, sel.caret.id) >= 0;
   if (owns) return;
@@ -283,7 +283,7 @@ void startAtCaret(engine& rt, state& st) {
 
 // Shift+Up or Down: the caret goes a line up or down, crossing into the
 // neighbouring text at the remembered x.
-void verticalMove(engine& rt, state& st, bool down) {
+void selVerticalMove(engine& rt, state& st, bool down) {
   crossSelection& sel = rt.textSel;
   state* at = selState(rt, sel.caret.id);
   if (at == nullptr || at->editor == nullptr || at->editor->layout == nullptr) return;
@@ -319,7 +319,7 @@ void verticalMove(engine& rt, state& st, bool down) {
 
 // Any other key: the caret's editor moves a copy of the caret, crossing
 // into the neighbouring text at the ends.
-void stepMove(engine& rt, state& st, Modifiers mods, platform::Key key) {
+void selStepMove(engine& rt, state& st, Modifiers mods, platform::Key key) {
   crossSelection& sel = rt.textSel;
   state* at = selState(rt, sel.caret.id);
   if (at == nullptr || at->editor == nullptr) return;
@@ -351,14 +351,14 @@ void stepMove(engine& rt, state& st, Modifiers mods, platform::Key key) {
 // [SECTION] Scopes and editors (frame loop)
 
 void prepareSelectable(engine& rt, node* root) {
-  if (root != nullptr) prepareTree(rt, *root);
+  if (root != nullptr) prepareSelectableTree(rt, *root);
 }
 
 // [SECTION] Collecting and mirroring (frame loop)
 
 void collectSelectable(engine& rt, node* root) {
   rt.selTexts.clear();
-  if (root != nullptr) collectTree(rt, *root);
+  if (root != nullptr) collectSelectableTree(rt, *root);
 }
 
 void syncTextSelection(engine& rt) {
@@ -431,7 +431,7 @@ bool pressTextSelection(engine& rt, state& st, Modifiers mods, int clicks, float
   sel.dragging = true;
   sel.hasDesired = false;
   if (sel.unit > 1) {
-    auto [s, e] = unitAround(rt, *hit, sel.unit);
+    auto [s, e] = selUnitAround(rt, *hit, sel.unit);
     sel.anchor = s;
     sel.caret = e;
   }
@@ -466,7 +466,7 @@ void moveTextSelection(engine& rt, float x, float y, bool release) {
     if (sel.unit == 1) {
       sel.caret = *hit;
     } else {
-      auto [s, e] = unitAround(rt, *hit, sel.unit);
+      auto [s, e] = selUnitAround(rt, *hit, sel.unit);
       if (!selBefore(rt, *hit, sel.start[0])) {
         sel.anchor = sel.start[0];
         sel.caret = selBefore(rt, e, sel.start[1]) ? sel.start[1] : e;
@@ -488,7 +488,7 @@ bool textSelectionKey(engine& rt, state& st, Modifiers mods, platform::Key key) 
   bool shift = (mods & platform::ModShift) != 0;
   if (command && !shift && key == platform::KeyA) return textSelectionCommand(rt, st, "selectAll");
   if (command && !shift && key == platform::KeyC) return textSelectionCommand(rt, st, "copy");
-  startAtCaret(rt, st);
+  selStartAtCaret(rt, st);
   crossSelection& sel = rt.textSel;
   bool up = key == platform::KeyArrowUp, down = key == platform::KeyArrowDown;
   bool ctrl = (mods & platform::ModCtrl) != 0;
@@ -502,10 +502,10 @@ bool textSelectionKey(engine& rt, state& st, Modifiers mods, platform::Key key) 
     }
     sel.hasDesired = false;
   } else if (shift && (up || down)) {
-    verticalMove(rt, st, down);
+    selVerticalMove(rt, st, down);
   } else {
     sel.hasDesired = false;
-    stepMove(rt, st, mods, key);
+    selStepMove(rt, st, mods, key);
   }
   rt.requestFrame();
   return true;
@@ -556,7 +556,7 @@ bool textSelectionMenu(engine& rt, state& st, float x, float y) {
     if (st.textScope != 0) {
       selBounds b = boundsOf(rt);
       int at = selIndexOf(rt, st.id);
-      keeps = sel.scope == st.textScope && focusInScope(rt, st.textScope) && b.nonEmpty() &&
+      keeps = sel.scope == st.textScope && selFocusInScope(rt, st.textScope) && b.nonEmpty() &&
               at >= 0 && !selBefore(rt, *hit, b.start) && !selBefore(rt, b.end, *hit);
     } else {
       auto [from, to] = st.editor->selection();
@@ -619,7 +619,8 @@ void selectableLaidOut(node& e, float originX, float originY) {
   ed.viewHeight = e.h;
 }
 
-void paintSelection(Painter& p, const text::Layout& l, float x, float y, const textStyle& style) {
+void paintTextSelection(Painter& p, const text::Layout& l, float x, float y,
+                        const textStyle& style) {
   node* e = p.inlineText;
   if (e == nullptr || e->st == nullptr || e->st->editor == nullptr || p.rt == nullptr) return;
   engine& rt = *p.rt;
@@ -628,7 +629,7 @@ void paintSelection(Painter& p, const text::Layout& l, float x, float y, const t
   rt.focusRead = true;
   if (!rt.windowFocused) return;
   bool shown = st.textScope != 0
-                   ? st.textScope == rt.textSel.scope && focusInScope(rt, st.textScope)
+                   ? st.textScope == rt.textSel.scope && selFocusInScope(rt, st.textScope)
                    : rt.focused == st.id;
   if (!shown) return;
   editor& ed = *st.editor;
@@ -650,7 +651,7 @@ void paintSelection(Painter& p, const text::Layout& l, float x, float y, const t
 void installSelectableText(layoutHooks& hooks) {
   hooks.prepareSelectable = readySelectable;
   hooks.selectableLaidOut = selectableLaidOut;
-  stages().selection = paintSelection;
+  stages().selection = paintTextSelection;
 }
 
 }  // namespace orvo::ui
