@@ -181,6 +181,38 @@ TEST(InlineSpans, FadingAndMerging) {
   EXPECT_EQ(over(clear, style).Color.A, 0);
 }
 
+TEST_F(InlineText, NestedChildrenComposeInsideOut) {
+  node* root = nullptr;
+  node* middle = nullptr;
+  node* link = nullptr;
+  view = [&](Context& ctx) {
+    Element t = Text(ctx, "ab").FontSize(20);
+    root = t.node();
+    t.Children([&] {
+      Element m = Text(ctx, "cd").Bold();
+      middle = m.node();
+      m.Children([&] { link = Link(ctx, "ef", "").node(); });
+      Text(ctx, "g");
+    });
+  };
+  frame();
+  EXPECT_EQ(root->text, "abcdefg");
+  EXPECT_EQ(middle->runes, (std::array<int64_t, 2>{2, 6}));
+  // A nested range counts from its parent's text.
+  EXPECT_EQ(link->runes, (std::array<int64_t, 2>{2, 4}));
+  ASSERT_EQ(link->st->frags.size(), 1u);
+  EXPECT_EQ(link->st->frags[0].X, root->x + 40);
+  EXPECT_EQ(link->st->frags[0].W, 20);
+  const std::vector<Span>& runs = root->st->richSpans->inlineSpans;
+  ASSERT_EQ(runs.size(), 4u);
+  // The link's run keeps its own colour and takes the middle's weight.
+  EXPECT_EQ(runs[2].Text, "ef");
+  EXPECT_EQ(runs[2].Weight, 700);
+  EXPECT_GT(runs[2].Color.A, 0);
+  EXPECT_EQ(runs[1].Weight, 700);
+  EXPECT_EQ(runs[3].Weight, 0);
+}
+
 TEST_F(InlineText, AccessibleTextLeavesOutChildrenHiddenFromIt) {
   node* root = nullptr;
   view = [&](Context& ctx) {

@@ -221,12 +221,14 @@ TEST_F(TextSelection, AppendedTextKeepsTheSelectionAndReplacedTextClearsIt) {
 }
 
 TEST_F(TextSelection, CopyDataWritesOnlyThePayload) {
-  std::vector<SelectedText> given;
+  std::vector<SelectedText> given, queried;
   view = [&](Context& ctx) {
-    transcript(ctx, {"alpha", "beta"}).CopyData([&](const std::vector<SelectedText>& parts) {
-      given = parts;
-      return transfer::New({transfer::NewItem({transfer::Bytes("text/html", "<b>x</b>")})});
-    });
+    Element col =
+        transcript(ctx, {"alpha", "beta"}).CopyData([&](const std::vector<SelectedText>& parts) {
+          given = parts;
+          return transfer::New({transfer::NewItem({transfer::Bytes("text/html", "<b>x</b>")})});
+        });
+    queried = col.SelectedTexts();
   };
   frame();
   float top = st(ids[0]).y;
@@ -238,6 +240,8 @@ TEST_F(TextSelection, CopyDataWritesOnlyThePayload) {
   ASSERT_EQ(given.size(), 2u);
   EXPECT_EQ(given[0], (SelectedText{ids[0], "alpha", 1, 5}));
   EXPECT_EQ(given[1], (SelectedText{ids[1], "beta", 0, 2}));
+  frame();
+  EXPECT_EQ(queried, given);
 }
 
 TEST_F(TextSelection, DragNearAScrollerEdgeScrollsIt) {
@@ -300,6 +304,18 @@ TEST_F(TextSelection, ShiftDownMovesIntoTheNextTextAtTheRememberedX) {
   key(platform::ModShift, platform::KeyArrowRight);
   frame();
   EXPECT_EQ(selected()[1].End, 4);
+  // Command+Shift+Down reaches the end of the last text, Up the start of
+  // the first; the anchor stays.
+  key(platform::ModShift | platform::ModSuper, platform::KeyArrowDown);
+  frame();
+  parts = selected();
+  ASSERT_EQ(parts.size(), 3u);
+  EXPECT_EQ(parts[2], (SelectedText{ids[2], "qr", 0, 2}));
+  key(platform::ModShift | platform::ModSuper, platform::KeyArrowUp);
+  frame();
+  parts = selected();
+  ASSERT_EQ(parts.size(), 1u);
+  EXPECT_EQ(parts[0], (SelectedText{ids[0], "abcdefgh", 0, 3}));
 }
 
 TEST_F(TextSelection, ContextPressKeepsTheSelectionOnlyInsideIt) {
