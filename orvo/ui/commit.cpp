@@ -191,6 +191,9 @@ void engine::commitElement(node* n, bool invisibleAbove, Rect clip) {
   commitTextClient(*st, *n);
   if (((n->flags & kFlagTextField) != 0 || st->textClient != nullptr) && st->cursor == 0)
     st->cursor = kTextCursor;
+  // Text that can be selected shows the I-beam, like a field.
+  if (n->kind == Kind::kText && (n->flags & kFlagSelectableText) != 0 && st->cursor == 0)
+    st->cursor = kTextCursor;
 
   Rect bounds = n->world.Bounds({n->x, n->y, n->w, n->h});
   Rect seen = visible(bounds.Intersect(clip));

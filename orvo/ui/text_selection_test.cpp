@@ -365,6 +365,8 @@ TEST_F(TextSelection, TextSelectableOnItsOwnUsesItsEditor) {
   EXPECT_EQ(text.textScope, 0u);
   drag(text.x + 1, text.y + 10, text.x + 51, text.y + 10);
   EXPECT_EQ(text.editor->selectedText(), "alone");
+  ASSERT_FALSE(host.cursors.empty());
+  EXPECT_EQ(host.cursors.back(), platform::CursorText);
   EXPECT_EQ(rt->textSel.scope, 0u);
   key(platform::ModSuper, platform::KeyC);
   frame();
