@@ -288,6 +288,24 @@ void placeInline(node& root, node& e, int64_t base) {
   }
 }
 
+void accessInline(const node& e, const std::function<bool(const node& child)>& ownNode,
+                  const std::function<void(const node& child)>& add) {
+  for (const node* c = e.first; c != nullptr; c = c->next) {
+    if (c->hidden || (c->flags & kFlagInvisible) != 0 || c->accessHidden || c->frags.empty())
+      continue;
+    if (ownNode(*c)) {
+      add(*c);
+    } else {
+      accessInline(*c, ownNode, add);
+    }
+  }
+}
+
+bool inlineOwnsNode(const node& child, bool exposed, bool staticText) {
+  if (!exposed) return false;
+  return !staticText || (child.flags & (kFlagPressTarget | kFlagFocusable)) != 0;
+}
+
 std::vector<std::pair<int64_t, int64_t>> accessCuts(const node& e) {
   std::vector<std::pair<int64_t, int64_t>> out;
   inlineCutsOf(e, 0, out);

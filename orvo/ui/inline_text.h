@@ -16,6 +16,7 @@
 // Thread contract: main (UI) thread only, inside a frame.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -46,6 +47,18 @@ Span over(const Span& run, const Span& style);
 // Sets the fragments and boxes of e's inline descendants from root's
 // layout; base is the offset of e's text in root's.
 void placeInline(node& root, node& e, int64_t base);
+// The inline children of e that get an accessibility node of their own,
+// for the tree to add under e's node: every child that is shown, not hidden
+// from accessibility and has a fragment, when ownNode says it takes a node
+// (an exposed element that is not static text, or exposed static text that
+// is clickable or focusable: a link); otherwise its own inline children are
+// looked at the same way. The text of children without a node stays part of
+// e's accessible text.
+void accessInline(const node& e, const std::function<bool(const node& child)>& ownNode,
+                  const std::function<void(const node& child)>& add);
+// The rule ownNode applies, given whether accessibility exposes the child and
+// whether its role is static text.
+bool inlineOwnsNode(const node& child, bool exposed, bool staticText);
 // The composed text without the texts of children hidden from
 // accessibility, and the ranges cut (start, end) in text order.
 std::string accessText(const node& e);

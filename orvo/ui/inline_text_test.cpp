@@ -228,5 +228,29 @@ TEST_F(InlineText, AccessibleTextLeavesOutChildrenHiddenFromIt) {
   EXPECT_EQ(accessText(*root), "a  b");
 }
 
+TEST_F(InlineText, LinksTakeAccessibilityNodesOfTheirOwn) {
+  node* root = nullptr;
+  view = [&](Context& ctx) {
+    Element t = Text(ctx, "See ").FontSize(20);
+    root = t.node();
+    t.Children([&] {
+      Text(ctx, "styled ").Bold().Children([&] { Link(ctx, "inner", ""); });
+      Link(ctx, "gone", "").Hidden(true);
+      Link(ctx, "quiet", "").node()->AccessHidden(true);
+      Link(ctx, "outer", "");
+    });
+  };
+  frame();
+  // Static text without a press or focus gives its node to its inline
+  // children; a link keeps one of its own.
+  auto ownNode = [](const node& c) {
+    return inlineOwnsNode(c, /*exposed=*/true, /*staticText=*/c.role == 0);
+  };
+  std::vector<std::string> added;
+  accessInline(*root, ownNode, [&](const node& c) { added.push_back(c.text); });
+  EXPECT_EQ(added, (std::vector<std::string>{"inner", "outer"}));
+  EXPECT_FALSE(inlineOwnsNode(*root->first, /*exposed=*/false, /*staticText=*/false));
+}
+
 }  // namespace
 }  // namespace orvo::ui
