@@ -334,6 +334,34 @@ TEST_F(TextSelection, ContextPressKeepsTheSelectionOnlyInsideIt) {
   EXPECT_EQ(rt->focused, ids[1]);
 }
 
+TEST_F(TextSelection, PressBetweenTextsTakesTheNearestLineAndShiftExtends) {
+  view = [&](Context& ctx) {
+    Element col = transcript(ctx, {"abcdef", "ghijkl"});
+    col.Gap(30);
+  };
+  frame();
+  float top = st(ids[0]).y;
+  ASSERT_EQ(st(ids[1]).y, top + 50);
+  // 5 points above the second text is nearer to it than to the first; a
+  // point above a text's first line is its start.
+  drag(21, top + 45, 21, top + 45);
+  EXPECT_EQ(rt->textSel.anchor, (textPoint{ids[1], 0}));
+  EXPECT_EQ(rt->focused, ids[1]);
+  // Shift extends from the anchor.
+  send(platform::EventPointerMove, 41, top + 10);
+  send(platform::EventPointerDown, 41, top + 10, 1, 0, platform::ModShift);
+  send(platform::EventPointerUp, 41, top + 10, 1, 0, platform::ModShift);
+  frame();
+  EXPECT_EQ(rt->textSel.anchor, (textPoint{ids[1], 0}));
+  std::vector<SelectedText> parts = selected();
+  ASSERT_EQ(parts.size(), 2u);
+  EXPECT_EQ(parts[0], (SelectedText{ids[0], "abcdef", 4, 6}));
+  EXPECT_EQ(parts[1], (SelectedText{ids[1], "ghijkl", 0, 0}));
+  // Below a text's last line is its end.
+  drag(21, top + 25, 21, top + 25);
+  EXPECT_EQ(rt->textSel.anchor, (textPoint{ids[0], 6}));
+}
+
 TEST_F(TextSelection, ExitGhostsAndDisabledTextsAreLeftOut) {
   view = [&](Context& ctx) {
     Element col = Column(ctx).Selectable().FontSize(20);
