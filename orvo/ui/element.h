@@ -39,6 +39,7 @@
 #include "orvo/ui/focus_bind.h"
 #include "orvo/ui/input_event.h"
 #include "orvo/ui/key.h"
+#include "orvo/ui/selected_text.h"
 
 namespace orvo::platform {
 enum Key : uint16_t;

@@ -14,6 +14,7 @@
 #include "orvo/internal/text/system.h"
 #include "orvo/ui/actions.h"
 #include "orvo/ui/handle.h"
+#include "orvo/ui/inline_text.h"
 #include "orvo/ui/keys.h"
 #include "orvo/ui/list_state.h"
 #include "orvo/ui/placement.h"
@@ -54,6 +55,8 @@ std::unique_ptr<engine> newRuntime(viewFn view, host* windowHost) {
   installLists(rt->hooks);
   installTextFields(rt->hooks);
   installTransitions(rt->hooks);
+  installInlineText();
+  installSelectableText(rt->hooks);
   installValueDrags(*rt);
   rt->windowFocused = true;
   auto link = std::make_shared<engineLink>();
@@ -134,6 +137,7 @@ void engine::runFrame() {
   if (steps.glide != nullptr) steps.glide(*this, at);
   if (listDrag) listDrag(*this);
   dragScroll(*this);
+  scrollTextSelection(*this);
   if (exitsBuilt) c.swapArenas();
 
   uint64_t focusedBefore = focused;
@@ -156,6 +160,8 @@ void engine::runFrame() {
   if (steps.measureFit != nullptr) steps.measureFit(*this, c.root);
   commit(c.root, size.w, size.h);
   retargetDataDrag(*this);
+  collectSelectable(*this, c.root);
+  syncTextSelection(*this);
   if (stats != nullptr) stats->lap(kLapLayout);
 
   if (steps.paint != nullptr) {
@@ -237,6 +243,8 @@ bool engine::buildPass(base::TimePoint at, surfaceSize& size) {
     fn();
   }
   afterBuild.clear();
+  // Scopes follow the whole tree of the pass, overlay and toasts included.
+  prepareSelectable(*this, c.root);
   for (state* st : typedInputs) st->typing = false;
   typedInputs.clear();
 

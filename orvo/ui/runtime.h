@@ -49,6 +49,7 @@
 #include "orvo/ui/paint_svg.h"
 #include "orvo/ui/paint_theme.h"
 #include "orvo/ui/state.h"
+#include "orvo/ui/text_selection.h"
 #include "orvo/ui/theme.h"
 #include "orvo/ui/transition.h"
 #include "orvo/ui/value_drag.h"
@@ -458,6 +459,10 @@ class engine {
   std::vector<std::shared_ptr<handleBinding>> refs;  // bindings made in this window
   uint64_t instantFrame = 0;               // the frame marked instant by DisableAnimations
   std::vector<std::string> announcements;  // this frame's accessibility announcements
+  // Selectable text (text_selection.cpp): the selection across the texts of
+  // a scope, and the texts of the last painted frame.
+  crossSelection textSel;
+  selectableTexts selTexts;
 
   // The window's preferences, asked of the host when not cached.
   const ui::Preferences& preferences();
