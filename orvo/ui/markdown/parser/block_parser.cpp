@@ -688,7 +688,7 @@ int BlockParser::addChild(int parent, Kind kind, int start) {
     bool loose = itemLoose(prev, /*itemHasNext=*/true);
     blk(parent).parse.loose = loose;
   }
-  Block& b = d_.blocks.emplace_back();
+  Block& b = d_.addBlock();
   b.Kind = kind;
   b.Parent = parent;
   b.Next = index + 1;
@@ -753,7 +753,7 @@ int BlockParser::finalize(int i) {
           d_.segs.resize(static_cast<size_t>(gone.segA));
         }
         blk(parent).parse.lastChild = gone.parse.prev;
-        d_.blocks.pop_back();
+        d_.resizeBlocks(d_.Len() - 1);
         return parent;
       }
       break;

@@ -103,7 +103,7 @@ Document::Document(parser::Extensions extensions)
   root.Parent = -1;
   root.Next = 1;
   root.parse.open = true;
-  blocks.push_back(std::move(root));
+  addBlock(std::move(root));
 }
 
 Document::~Document() = default;
@@ -114,12 +114,12 @@ std::string_view Document::Source() const { return src; }
 
 const parser::Block& Document::Block(int i) const {
   if (i < 0 || i >= Len()) base::Fatal("markdown: block index out of range");
-  return blocks[static_cast<size_t>(i)];
+  return blk(i);
 }
 
 ChildRange Document::Children(int i) const {
   const parser::Block& b = Block(i);
-  return ChildRange(&blocks, i + 1, b.Next);
+  return ChildRange(this, i + 1, b.Next);
 }
 
 std::optional<int> Document::Footnote(std::string_view label) const {
@@ -252,17 +252,17 @@ void Document::markResumePoint(int pos, int tip, int lineNumber) {
   // that was no setext underline); those stay.
   int para = -1;
   for (int j = 0;;) {
-    int last = blocks[static_cast<size_t>(j)].parse.lastChild;
-    if (last < 0 || !blocks[static_cast<size_t>(last)].parse.open) break;
+    int last = blk(j).parse.lastChild;
+    if (last < 0 || !blk(last).parse.open) break;
     j = last;
-    if (blocks[static_cast<size_t>(j)].Kind == KindParagraph) para = j;
+    if (blk(j).Kind == KindParagraph) para = j;
   }
   int segCount = static_cast<int>(segs.size());
   r.noteFirst = Len();
   r.defFrom = pos;
   r.segLow = segCount;
   if (para >= 0) {
-    const parser::Block& b = blocks[static_cast<size_t>(para)];
+    const parser::Block& b = blk(para);
     r.noteFirst = para;
     if (b.segB > b.segA) r.defFrom = std::min(pos, segs[static_cast<size_t>(b.segA)].start);
     r.segLow = std::min(b.segA, segCount);
@@ -274,7 +274,7 @@ void Document::markResumePoint(int pos, int tip, int lineNumber) {
 
 void Document::dropResumePoint() {
   for (const auto& [i, copy] : undo) {
-    if (i < Len()) blocks[static_cast<size_t>(i)].parse.saved = false;
+    if (i < Len()) blk(i).parse.saved = false;
   }
   undo.clear();
   undoFloor = 0;
@@ -283,7 +283,7 @@ void Document::dropResumePoint() {
 }
 
 void Document::keepCopy(int i) {
-  parser::Block& b = blocks[static_cast<size_t>(i)];
+  parser::Block& b = blk(i);
   // The copy holds no inline result: what the block shows is kept for reuse
   // when the copy is put back.
   detail::inlineResult inl = std::move(b.inl);
@@ -307,9 +307,9 @@ detail::removedDefs Document::rewind() {
   // A dropped paragraph may leave the table shorter than at the resume
   // point, and a block made after it copied at the same index; the first
   // copy of an index is the one from the resume point.
-  blocks.resize(static_cast<size_t>(r.blocks));
+  resizeBlocks(r.blocks);
   for (auto it = undo.rbegin(); it != undo.rend(); ++it) {
-    blocks[static_cast<size_t>(it->first)] = std::move(it->second);
+    blk(it->first) = std::move(it->second);
   }
   undo.clear();
   undoFloor = 0;
@@ -353,7 +353,7 @@ int Document::displayCut() const {
 
 int Document::heldTableRow(int cut) {
   if (tail <= 0 || tail >= Len()) return cut;
-  const parser::Block& b = blocks[static_cast<size_t>(tail)];
+  const parser::Block& b = blk(tail);
   if (b.Kind != KindParagraph) return cut;
   for (int k = b.segB - 1; k >= b.segA; k--) {
     const detail::seg& r = segs[static_cast<size_t>(k)];
@@ -414,7 +414,7 @@ bool Document::parse(int from, int to, stopper* stop, bool resume) {
     }
     if (stop != nullptr && isQuiet() && (*stop)(pos)) {
       for (int j = p.tip(); j > 0;) j = p.finalize(j);
-      blocks[0].Next = Len();
+      blk(0).Next = Len();
       return true;
     }
     // The block parse of complete lines never looks past them, so the state
@@ -426,12 +426,11 @@ bool Document::parse(int from, int to, stopper* stop, bool resume) {
     p.processLine(pos, end);
     work.blockLines++;
     if (complete) {
-      int last = blocks[0].parse.lastChild;
-      if (last >= 0 && blocks[static_cast<size_t>(last)].parse.open) {
+      int last = blk(0).parse.lastChild;
+      if (last >= 0 && blk(last).parse.open) {
         int rb = last;
-        if (blocks[static_cast<size_t>(last)].joinedTo() > 0)
-          rb = blocks[static_cast<size_t>(last)].joinedTo();
-        restart = blocks[static_cast<size_t>(rb)].parse.firstLine;
+        if (blk(last).joinedTo() > 0) rb = blk(last).joinedTo();
+        restart = blk(rb).parse.firstLine;
         restartAt = rb;
       } else {
         restart = next;
@@ -449,10 +448,10 @@ bool Document::parse(int from, int to, stopper* stop, bool resume) {
   }
   tail = -1;
   if (tip > 0 && tip < Len()) {
-    Kind k = blocks[static_cast<size_t>(tip)].Kind;
+    Kind k = blk(tip).Kind;
     if (k == KindParagraph || k == KindHeading) {
       tail = tip;
-    } else if ((k == KindTable || k == KindTableRow) && blocks.back().Kind == KindTableCell) {
+    } else if ((k == KindTable || k == KindTableRow) && blk(Len() - 1).Kind == KindTableCell) {
       tail = Len() - 1;
     }
   }

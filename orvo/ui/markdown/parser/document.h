@@ -72,22 +72,21 @@ class ChildRange {
  public:
   class iterator {
    public:
-    iterator(const std::vector<parser::Block>* blocks, int at) : blocks_(blocks), at_(at) {}
+    iterator(const Document* doc, int at) : doc_(doc), at_(at) {}
     int operator*() const { return at_; }
     iterator& operator++();
     bool operator==(const iterator& other) const { return at_ >= other.at_; }
 
    private:
-    const std::vector<parser::Block>* blocks_;
+    const Document* doc_;
     int at_;
   };
-  ChildRange(const std::vector<parser::Block>* blocks, int first, int end)
-      : blocks_(blocks), first_(first), end_(end) {}
-  iterator begin() const { return iterator(blocks_, first_); }
-  iterator end() const { return iterator(blocks_, end_); }
+  ChildRange(const Document* doc, int first, int end) : doc_(doc), first_(first), end_(end) {}
+  iterator begin() const { return iterator(doc_, first_); }
+  iterator end() const { return iterator(doc_, end_); }
 
  private:
-  const std::vector<parser::Block>* blocks_;
+  const Document* doc_;
   int first_;
   int end_;
 };
@@ -213,6 +212,7 @@ class Document {
   friend class detail::BlockParser;
   friend class detail::InlineParser;
   friend class detail::HtmlWriter;
+  friend class ChildRange::iterator;
   // Asked at quiet line starts during an edit's reparse whether the new parse
   // has fallen back into step with the old blocks.
   struct stopper {
@@ -221,6 +221,15 @@ class Document {
    protected:
     ~stopper() = default;
   };
+
+  // The block table. Everything that reads, adds or removes blocks goes
+  // through these, so that how blocks are stored stays this class's own.
+  parser::Block& blk(int i) { return blocks[static_cast<size_t>(i)]; }
+  const parser::Block& blk(int i) const { return blocks[static_cast<size_t>(i)]; }
+  parser::Block& addBlock() { return blocks.emplace_back(); }
+  parser::Block& addBlock(parser::Block&& b) { return blocks.emplace_back(std::move(b)); }
+  // Drops the blocks from n on, or adds empty ones up to n.
+  void resizeBlocks(int n) { blocks.resize(static_cast<size_t>(n)); }
 
   // document.cpp
   base::Result<void> checkSize(std::size_t newLength) const;
@@ -234,7 +243,7 @@ class Document {
   // Block i for writing during a parse; keeps a copy first when i was made
   // before the resume point.
   parser::Block& writable(int i) {
-    parser::Block& b = blocks[static_cast<size_t>(i)];
+    parser::Block& b = blk(i);
     if (i < undoFloor && !b.parse.saved) keepCopy(i);
     return b;
   }

@@ -61,7 +61,7 @@ void Block::forgetText() {
 }
 
 ChildRange::iterator& ChildRange::iterator::operator++() {
-  at_ = (*blocks_)[static_cast<size_t>(at_)].Next;
+  at_ = doc_->blk(at_).Next;
   return *this;
 }
 
@@ -76,7 +76,7 @@ std::span<const detail::seg> Document::linesOf(int i, detail::seg& scratch) cons
 }
 
 std::pair<std::string_view, int> Document::contentOf(int i) {
-  parser::Block& b = blocks[static_cast<size_t>(i)];
+  parser::Block& b = blk(i);
   detail::seg one;
   std::span<const detail::seg> lines = linesOf(i, one);
   // The slice is made again from the lines rather than kept: two numbers
@@ -141,7 +141,7 @@ std::pair<std::string_view, int> Document::contentOf(int i) {
 
 void Document::sourceMap(int i) {
   auto [text, start] = contentOf(i);
-  const parser::Block& b = blocks[static_cast<size_t>(i)];
+  const parser::Block& b = blk(i);
   mapBlock_ = i;
   marks.clear();
   if (start >= 0) {
@@ -197,7 +197,7 @@ int Document::source(int offset) const {
       return r.start + offset + below;
     }
     default: {
-      const parser::Block& b = blocks[static_cast<size_t>(mapBlock_)];
+      const parser::Block& b = blk(mapBlock_);
       auto it = std::upper_bound(marks.begin(), marks.end(), offset);
       int k = static_cast<int>(it - marks.begin()) - 1;
       if (k < 0) k = 0;
@@ -215,9 +215,9 @@ void Document::defineReference(std::string key, detail::linkRef ref) {
 }
 
 bool Document::isQuiet() const {
-  int last = blocks[0].parse.lastChild;
+  int last = blk(0).parse.lastChild;
   if (last < 0) return true;
-  const parser::Block& b = blocks[static_cast<size_t>(last)];
+  const parser::Block& b = blk(last);
   return !b.parse.open || b.Kind == KindHeading;
 }
 

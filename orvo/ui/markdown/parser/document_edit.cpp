@@ -10,7 +10,7 @@
 namespace orvo::markdown::parser {
 
 void Document::keepInline(int j) {
-  parser::Block& b = blocks[static_cast<size_t>(j)];
+  parser::Block& b = blk(j);
   detail::seg one;
   std::span<const detail::seg> lines = linesOf(j, one);
   if (!b.parse.inlOK || lines.empty()) return;
@@ -33,13 +33,13 @@ detail::removedDefs Document::truncate(int first, int from, bool keep) {
   if (keep) {
     for (int j = first; j < Len(); j++) keepInline(j);
   }
-  blocks[0].Next = first;
+  blk(0).Next = first;
   if (first < Len()) {
-    blocks[0].parse.lastChild = blocks[static_cast<size_t>(first)].parse.prev;
-    segs.resize(static_cast<size_t>(blocks[static_cast<size_t>(first)].segMark));
-    blocks.resize(static_cast<size_t>(first));
-    int last = blocks[0].parse.lastChild;
-    blocks[0].End = last >= 0 ? blocks[static_cast<size_t>(last)].End : 0;
+    blk(0).parse.lastChild = blk(first).parse.prev;
+    segs.resize(static_cast<size_t>(blk(first).segMark));
+    resizeBlocks(first);
+    int last = blk(0).parse.lastChild;
+    blk(0).End = last >= 0 ? blk(last).End : 0;
   }
   return dropDefinitions(first, from);
 }
@@ -98,12 +98,11 @@ void Document::refsChanged(const detail::removedDefs& removed, int first, int fr
   auto asksLabels = [](const parser::Block& b) {
     return b.parse.inlOK && b.extra && !b.extra->labels.empty();
   };
-  if (std::none_of(
-          oldInl.begin(), oldInl.end(),
-          [](const detail::oldInline& o) { return !o.text.empty() && !o.labels.empty(); }) &&
-      std::none_of(blocks.begin(), blocks.end(), asksLabels)) {
-    return;
-  }
+  bool anyAsks = std::any_of(oldInl.begin(), oldInl.end(), [](const detail::oldInline& o) {
+    return !o.text.empty() && !o.labels.empty();
+  });
+  for (int j = 0; j < Len() && !anyAsks; j++) anyAsks = asksLabels(blk(j));
+  if (!anyAsks) return;
   detail::labelTable<std::monostate> changed;
   eachChanged([&](std::string_view label) {
     changed.tryEmplace(label, {});
@@ -120,14 +119,14 @@ void Document::refsChanged(const detail::removedDefs& removed, int first, int fr
     if (asksChanged(o.labels)) o.text.clear();
   }
   for (int j = 0; j < Len(); j++) {
-    parser::Block& b = blocks[static_cast<size_t>(j)];
+    parser::Block& b = blk(j);
     if (asksLabels(b) && asksChanged(b.extra->labels)) dropInline(j);
   }
   work.labelProbes += changed.probes() - before;
 }
 
 void Document::dropInline(int i) {
-  parser::Block& b = blocks[static_cast<size_t>(i)];
+  parser::Block& b = blk(i);
   b.parse.inlOK = false;
   b.inl = {};
   if (b.extra) b.extra->labels.clear();
@@ -138,7 +137,7 @@ void Document::dropInline(int i) {
 void Document::unheal() {
   if (healedAt < 0) return;
   if (healedAt >= Len() || (streaming && healedAt == tail)) return;
-  if (blocks[static_cast<size_t>(healedAt)].parse.healed) dropInline(healedAt);
+  if (blk(healedAt).parse.healed) dropInline(healedAt);
   healedAt = -1;
 }
 
@@ -162,8 +161,7 @@ void Document::edit(int start, int end, std::string_view text) {
   int delta = static_cast<int>(text.size()) - (end - start);
   int a = -1;
   int b = -1;
-  for (int c = 1; c < blocks[0].Next && blocks[static_cast<size_t>(c)].parse.firstLine <= start;
-       c = blocks[static_cast<size_t>(c)].Next) {
+  for (int c = 1; c < blk(0).Next && blk(c).parse.firstLine <= start; c = blk(c).Next) {
     a = b;
     b = c;
   }
@@ -171,12 +169,12 @@ void Document::edit(int start, int end, std::string_view text) {
   int roff = 0;
   if (a >= 0) {
     rb = a;
-    if (blocks[static_cast<size_t>(a)].joinedTo() > 0)
-      rb = blocks[static_cast<size_t>(a)].joinedTo();
-    roff = blocks[static_cast<size_t>(rb)].parse.firstLine;
+    if (blk(a).joinedTo() > 0) rb = blk(a).joinedTo();
+    roff = blk(rb).parse.firstLine;
   }
   std::vector<parser::Block> kept;
-  if (rb < Len()) kept.assign(blocks.begin() + rb, blocks.end());
+  kept.reserve(static_cast<size_t>(std::max(0, Len() - rb)));
+  for (int j = rb; j < Len(); j++) kept.push_back(blk(j));
   std::vector<detail::seg> keptSegs = segs;
   std::vector<detail::definition> keptDefs = defs;
   int keptRestart = restart;
@@ -253,13 +251,13 @@ void Document::edit(int start, int end, std::string_view text) {
       }
       int parent = nb.Parent;
       nb.parse.lastChild = -1;
-      nb.parse.prev = blocks[static_cast<size_t>(parent)].parse.lastChild;
+      nb.parse.prev = blk(parent).parse.lastChild;
       if (nb.Kind == KindFootnoteDefinition) notes.add(detail::normalizeLabel(nb.info()), index);
-      blocks.push_back(std::move(nb));
-      blocks[static_cast<size_t>(parent)].parse.lastChild = index;
-      if (parent == 0) blocks[0].End = std::max(blocks[0].End, blocks.back().End);
+      addBlock(std::move(nb));
+      blk(parent).parse.lastChild = index;
+      if (parent == 0) blk(0).End = std::max(blk(0).End, blk(index).End);
     }
-    blocks[0].Next = Len();
+    blk(0).Next = Len();
     for (const detail::definition& d : keptDefs) {
       if (d.ref.at < oldFirst) continue;
       detail::linkRef ref = d.ref;
@@ -279,7 +277,7 @@ void Document::edit(int start, int end, std::string_view text) {
 
 std::span<const Inline> Document::Inlines(int i) {
   if (i < 0 || i >= Len()) base::Fatal("markdown: block index out of range");
-  parser::Block& b = blocks[static_cast<size_t>(i)];
+  parser::Block& b = blk(i);
   if (b.parse.inlOK) return b.inl.list();
   if (b.Kind != KindParagraph && b.Kind != KindHeading && b.Kind != KindTableCell) return {};
   b.parse.inlOK = true;
@@ -310,7 +308,7 @@ std::span<const Inline> Document::Inlines(int i) {
   b.parse.healed = healing;
   if (healing) healedAt = i;
   auto [result, labels] = inp->parse(*this, i, healing);
-  parser::Block& after = blocks[static_cast<size_t>(i)];
+  parser::Block& after = blk(i);
   after.inl = std::move(result);
   if (!labels.empty() || after.extra) after.more().labels = std::move(labels);
   after.rev = ++revs;
