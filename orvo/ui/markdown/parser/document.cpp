@@ -16,8 +16,10 @@ namespace detail {
 
 static_assert(std::is_trivially_copyable_v<Inline> && std::is_trivially_destructible_v<Inline>);
 static_assert(alignof(Inline) <= alignof(std::max_align_t));
-// A long table makes a Block per cell: a field added here costs every cell.
+// A long table makes a Block per row: a field added here costs every row.
 static_assert(sizeof(Block) <= 96);
+// A long table's cost per cell is mostly this and the cell's inline result.
+static_assert(sizeof(cellRecord) <= 32);
 
 inlineResult::inlineResult(std::size_t count, std::size_t chars) {
   if (count == 0 && chars == 0) return;
@@ -114,7 +116,118 @@ std::string_view Document::Source() const { return src; }
 
 const parser::Block& Document::Block(int i) const {
   if (i < 0 || i >= Len()) base::Fatal("markdown: block index out of range");
+  if (isCell(i)) return cellBlock(i);
   return blk(i);
+}
+
+void Document::cellMisused() { base::Fatal("markdown: a table cell read as a block"); }
+
+parser::Block& Document::addBlock() {
+  where.push_back(static_cast<std::int32_t>(blocks.size()));
+  return blocks.emplace_back();
+}
+
+void Document::addBlock(parser::Block&& b) {
+  if (b.Kind == KindTableCell) {
+    int i = addCell(b.Parent, b.Start, b.End);
+    detail::cellRecord& c = cell(i);
+    c.rev = b.rev;
+    c.inlOK = b.parse.inlOK;
+    c.healed = b.parse.healed;
+    c.inl = std::move(b.inl);
+    if (b.extra && !b.extra->labels.empty()) setLabels(i, std::move(b.extra->labels));
+    return;
+  }
+  where.push_back(static_cast<std::int32_t>(blocks.size()));
+  blocks.emplace_back(std::move(b));
+}
+
+int Document::addCell(int row, int start, int end) {
+  int i = Len();
+  where.push_back(-1 - static_cast<std::int32_t>(cells.size()));
+  detail::cellRecord& c = cells.emplace_back();
+  c.start = start;
+  c.end = end;
+  c.row = row;
+  return i;
+}
+
+void Document::resizeBlocks(int n) {
+  cellBlocks.clear();
+  cellTextAt = -1;
+  if (n >= Len()) {
+    while (Len() < n) addBlock();
+    return;
+  }
+  // Both stores are in block order: each is cut at its first entry from n on.
+  size_t keepBlocks = blocks.size();
+  size_t keepCells = cells.size();
+  bool blockFound = false;
+  bool cellFound = false;
+  for (size_t j = static_cast<size_t>(n); j < where.size() && !(blockFound && cellFound); j++) {
+    std::int32_t w = where[j];
+    if (w >= 0 && !blockFound) {
+      keepBlocks = static_cast<size_t>(w);
+      blockFound = true;
+    } else if (w < 0 && !cellFound) {
+      keepCells = static_cast<size_t>(-1 - w);
+      cellFound = true;
+    }
+  }
+  where.resize(static_cast<size_t>(n));
+  blocks.resize(keepBlocks);
+  cells.resize(keepCells);
+  if (!cellLabels.empty()) {
+    std::erase_if(cellLabels,
+                  [&](const auto& e) { return static_cast<size_t>(e.first) >= keepCells; });
+  }
+}
+
+void Document::setCache(int i, bool ok, bool healed) {
+  if (isCell(i)) {
+    cell(i).inlOK = ok;
+    cell(i).healed = healed;
+    return;
+  }
+  blk(i).parse.inlOK = ok;
+  blk(i).parse.healed = healed;
+}
+
+std::vector<std::string>* Document::labelsOf(int i) {
+  if (isCell(i)) {
+    auto found = cellLabels.find(static_cast<int>(cellAt(i)));
+    return found == cellLabels.end() ? nullptr : &found->second;
+  }
+  parser::Block& b = blk(i);
+  return b.extra ? &b.extra->labels : nullptr;
+}
+
+void Document::setLabels(int i, std::vector<std::string> labels) {
+  if (isCell(i)) {
+    int k = static_cast<int>(cellAt(i));
+    if (labels.empty())
+      cellLabels.erase(k);
+    else
+      cellLabels[k] = std::move(labels);
+    return;
+  }
+  parser::Block& b = blk(i);
+  if (!labels.empty() || b.extra) b.more().labels = std::move(labels);
+}
+
+const parser::Block& Document::cellBlock(int i) const {
+  const detail::cellRecord& c = cell(i);
+  parser::Block& b = cellBlocks[i];
+  b.Kind = KindTableCell;
+  b.Parent = c.row;
+  b.Next = i + 1;
+  b.Start = c.start;
+  b.End = c.end;
+  b.rev = c.rev;
+  b.parse.inlOK = c.inlOK;
+  b.parse.healed = c.healed;
+  b.parse.firstLine = blocks[physical(c.row)].parse.firstLine;
+  return b;
 }
 
 ChildRange Document::Children(int i) const {
@@ -185,8 +298,13 @@ void Document::appendText(std::string_view text) {
     // several times over (each time holding the old and the new at once).
     size_t pipes =
         (ext & ExtTables) != 0 ? static_cast<size_t>(std::count(text.begin(), text.end(), '|')) : 0;
-    size_t want = blocks.size() + std::max(lines + lines / 4, pipes + lines / 8) + 8;
+    size_t want = blocks.size() + lines + lines / 4 + 8;
     if (blocks.capacity() < want) blocks.reserve(want);
+    // A row with outer pipes has one cell fewer than pipes.
+    size_t cellsWanted = cells.size() + pipes - std::min(pipes, lines) + lines / 8 + 8;
+    if (pipes > 0 && cells.capacity() < cellsWanted) cells.reserve(cellsWanted);
+    size_t all = where.size() + std::max(lines + lines / 4, pipes + lines / 8) + 8;
+    if (where.capacity() < all) where.reserve(all);
     // A line is at most one content record (a table cell keeps none), and
     // growing the records by doubling would hold the old and the new array
     // at once.
@@ -198,6 +316,8 @@ void Document::appendText(std::string_view text) {
 }
 
 void Document::parseTail() {
+  cellBlocks.clear();
+  cellTextAt = -1;
   if (resumeAt.valid && resumeAt.pos <= displayCut()) {
     int first = resumeAt.noteFirst;
     int from = resumeAt.defFrom;
@@ -274,7 +394,7 @@ void Document::markResumePoint(int pos, int tip, int lineNumber) {
 
 void Document::dropResumePoint() {
   for (const auto& [i, copy] : undo) {
-    if (i < Len()) blk(i).parse.saved = false;
+    if (i < Len() && !isCell(i)) blk(i).parse.saved = false;
   }
   undo.clear();
   undoFloor = 0;
@@ -352,9 +472,8 @@ int Document::displayCut() const {
 }
 
 int Document::heldTableRow(int cut) {
-  if (tail <= 0 || tail >= Len()) return cut;
+  if (tail <= 0 || tail >= Len() || kindOf(tail) != KindParagraph) return cut;
   const parser::Block& b = blk(tail);
-  if (b.Kind != KindParagraph) return cut;
   for (int k = b.segB - 1; k >= b.segA; k--) {
     const detail::seg& r = segs[static_cast<size_t>(k)];
     std::string_view text =
@@ -451,7 +570,7 @@ bool Document::parse(int from, int to, stopper* stop, bool resume) {
     Kind k = blk(tip).Kind;
     if (k == KindParagraph || k == KindHeading) {
       tail = tip;
-    } else if ((k == KindTable || k == KindTableRow) && blk(Len() - 1).Kind == KindTableCell) {
+    } else if ((k == KindTable || k == KindTableRow) && isCell(Len() - 1)) {
       tail = Len() - 1;
     }
   }

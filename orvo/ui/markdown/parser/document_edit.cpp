@@ -10,19 +10,21 @@
 namespace orvo::markdown::parser {
 
 void Document::keepInline(int j) {
-  parser::Block& b = blk(j);
   detail::seg one;
   std::span<const detail::seg> lines = linesOf(j, one);
-  if (!b.parse.inlOK || lines.empty()) return;
+  if (!inlOK(j) || lines.empty()) return;
   detail::oldInline saved;
   saved.at = lines.front().start;
-  saved.rev = b.rev;
+  saved.rev = revOf(j);
   saved.text = std::string(contentOf(j).first);
   saved.segs.assign(lines.begin(), lines.end());
-  saved.inl = std::move(b.inl);
-  if (b.extra) saved.labels = std::move(b.extra->labels);
-  saved.healed = b.parse.healed;
-  b.parse.inlOK = false;
+  saved.inl = std::move(inlOf(j));
+  if (std::vector<std::string>* labels = labelsOf(j)) {
+    saved.labels = std::move(*labels);
+    setLabels(j, {});
+  }
+  saved.healed = healedOf(j);
+  setCache(j, false, saved.healed);
   oldInlAt.try_emplace(saved.at, oldInl.size());
   oldInl.push_back(std::move(saved));
 }
@@ -101,7 +103,11 @@ void Document::refsChanged(const detail::removedDefs& removed, int first, int fr
   bool anyAsks = std::any_of(oldInl.begin(), oldInl.end(), [](const detail::oldInline& o) {
     return !o.text.empty() && !o.labels.empty();
   });
-  for (int j = 0; j < Len() && !anyAsks; j++) anyAsks = asksLabels(blk(j));
+  anyAsks = anyAsks || std::any_of(blocks.begin(), blocks.end(), asksLabels);
+  if (!anyAsks && !cellLabels.empty()) {
+    anyAsks = std::any_of(cells.begin(), cells.end(),
+                          [&](const detail::cellRecord& c) { return c.inlOK; });
+  }
   if (!anyAsks) return;
   detail::labelTable<std::monostate> changed;
   eachChanged([&](std::string_view label) {
@@ -119,6 +125,12 @@ void Document::refsChanged(const detail::removedDefs& removed, int first, int fr
     if (asksChanged(o.labels)) o.text.clear();
   }
   for (int j = 0; j < Len(); j++) {
+    if (isCell(j)) {
+      if (cellLabels.empty() || !cell(j).inlOK) continue;
+      std::vector<std::string>* labels = labelsOf(j);
+      if (labels != nullptr && asksChanged(*labels)) dropInline(j);
+      continue;
+    }
     parser::Block& b = blk(j);
     if (asksLabels(b) && asksChanged(b.extra->labels)) dropInline(j);
   }
@@ -126,18 +138,16 @@ void Document::refsChanged(const detail::removedDefs& removed, int first, int fr
 }
 
 void Document::dropInline(int i) {
-  parser::Block& b = blk(i);
-  b.parse.inlOK = false;
-  b.inl = {};
-  if (b.extra) b.extra->labels.clear();
-  b.parse.healed = false;
-  b.rev++;
+  setCache(i, false, false);
+  inlOf(i) = {};
+  setLabels(i, {});
+  revOf(i)++;
 }
 
 void Document::unheal() {
   if (healedAt < 0) return;
   if (healedAt >= Len() || (streaming && healedAt == tail)) return;
-  if (blk(healedAt).parse.healed) dropInline(healedAt);
+  if (healedOf(healedAt)) dropInline(healedAt);
   healedAt = -1;
 }
 
@@ -158,6 +168,8 @@ struct resync final {
 
 void Document::edit(int start, int end, std::string_view text) {
   dropResumePoint();
+  cellBlocks.clear();
+  cellTextAt = -1;
   int delta = static_cast<int>(text.size()) - (end - start);
   int a = -1;
   int b = -1;
@@ -174,7 +186,15 @@ void Document::edit(int start, int end, std::string_view text) {
   }
   std::vector<parser::Block> kept;
   kept.reserve(static_cast<size_t>(std::max(0, Len() - rb)));
-  for (int j = rb; j < Len(); j++) kept.push_back(blk(j));
+  for (int j = rb; j < Len(); j++) {
+    if (!isCell(j)) {
+      kept.push_back(blk(j));
+      continue;
+    }
+    parser::Block& c = kept.emplace_back(cellBlock(j));
+    c.inl = cell(j).inl;
+    if (std::vector<std::string>* labels = labelsOf(j)) c.more().labels = *labels;
+  }
   std::vector<detail::seg> keptSegs = segs;
   std::vector<detail::definition> keptDefs = defs;
   int keptRestart = restart;
@@ -277,10 +297,10 @@ void Document::edit(int start, int end, std::string_view text) {
 
 std::span<const Inline> Document::Inlines(int i) {
   if (i < 0 || i >= Len()) base::Fatal("markdown: block index out of range");
-  parser::Block& b = blk(i);
-  if (b.parse.inlOK) return b.inl.list();
-  if (b.Kind != KindParagraph && b.Kind != KindHeading && b.Kind != KindTableCell) return {};
-  b.parse.inlOK = true;
+  if (inlOK(i)) return inlOf(i).list();
+  parser::Kind kind = kindOf(i);
+  if (kind != KindParagraph && kind != KindHeading && kind != KindTableCell) return {};
+  setCache(i, true, healedOf(i));
   std::string_view text = contentOf(i).first;
   detail::seg one;
   std::span<const detail::seg> lines = linesOf(i, one);
@@ -294,25 +314,26 @@ std::span<const Inline> Document::Inlines(int i) {
       if (!o.healed && !o.text.empty() && o.text == text &&
           std::equal(o.segs.begin(), o.segs.end(), lines.begin(), lines.end())) {
         // Taken rather than copied: a block asked again parses afresh.
-        b.inl = std::move(o.inl);
-        if (!o.labels.empty() || b.extra) b.more().labels = std::move(o.labels);
+        inlOf(i) = std::move(o.inl);
+        setLabels(i, std::move(o.labels));
         o.text.clear();
-        b.rev = o.rev;
-        b.parse.healed = false;
-        return b.inl.list();
+        revOf(i) = o.rev;
+        setCache(i, true, false);
+        showCell(i);
+        return inlOf(i).list();
       }
     }
   }
   work.inlineParses++;
   bool healing = streaming && i == tail;
-  b.parse.healed = healing;
+  setCache(i, true, healing);
   if (healing) healedAt = i;
   auto [result, labels] = inp->parse(*this, i, healing);
-  parser::Block& after = blk(i);
-  after.inl = std::move(result);
-  if (!labels.empty() || after.extra) after.more().labels = std::move(labels);
-  after.rev = ++revs;
-  return after.inl.list();
+  inlOf(i) = std::move(result);
+  setLabels(i, std::move(labels));
+  revOf(i) = ++revs;
+  showCell(i);
+  return inlOf(i).list();
 }
 
 }  // namespace orvo::markdown::parser
