@@ -4,6 +4,7 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <numeric>
 #include <type_traits>
 
 #include "orvo/ui/markdown/parser/block_parser.h"
@@ -120,11 +121,10 @@ const parser::Block& Document::Block(int i) const {
   return blk(i);
 }
 
-void Document::cellMisused() { base::Fatal("markdown: a table cell read as a block"); }
-
-parser::Block& Document::addBlock() {
-  where.push_back(static_cast<std::int32_t>(blocks.size()));
-  return blocks.emplace_back();
+size_t Document::mapped(int i) const {
+  std::int32_t w = where[static_cast<size_t>(i)];
+  if (w < 0) base::Fatal("markdown: a table cell read as a block");
+  return static_cast<size_t>(w);
 }
 
 void Document::addBlock(parser::Block&& b) {
@@ -138,12 +138,17 @@ void Document::addBlock(parser::Block&& b) {
     if (b.extra && !b.extra->labels.empty()) setLabels(i, std::move(b.extra->labels));
     return;
   }
-  where.push_back(static_cast<std::int32_t>(blocks.size()));
+  if (!cells.empty()) where.push_back(static_cast<std::int32_t>(blocks.size()));
   blocks.emplace_back(std::move(b));
 }
 
 int Document::addCell(int row, int start, int end) {
   int i = Len();
+  if (cells.empty()) {
+    where.resize(blocks.size());
+    std::iota(where.begin(), where.end(), 0);
+    firstCell = i;
+  }
   where.push_back(-1 - static_cast<std::int32_t>(cells.size()));
   detail::cellRecord& c = cells.emplace_back();
   c.start = start;
@@ -153,10 +158,14 @@ int Document::addCell(int row, int start, int end) {
 }
 
 void Document::resizeBlocks(int n) {
-  cellBlocks.clear();
+  if (!cellBlocks.empty()) cellBlocks.clear();
   cellTextAt = -1;
   if (n >= Len()) {
     while (Len() < n) addBlock();
+    return;
+  }
+  if (cells.empty()) {
+    blocks.resize(static_cast<size_t>(n));
     return;
   }
   // Both stores are in block order: each is cut at its first entry from n on.
@@ -174,7 +183,9 @@ void Document::resizeBlocks(int n) {
       cellFound = true;
     }
   }
-  where.resize(static_cast<size_t>(n));
+  // With no cell left, block indices are again indices in blocks.
+  where.resize(keepCells == 0 ? 0 : static_cast<size_t>(n));
+  if (keepCells == 0) firstCell = INT_MAX;
   blocks.resize(keepBlocks);
   cells.resize(keepCells);
   if (!cellLabels.empty()) {
@@ -202,7 +213,7 @@ std::vector<std::string>* Document::labelsOf(int i) {
   return b.extra ? &b.extra->labels : nullptr;
 }
 
-void Document::setLabels(int i, std::vector<std::string> labels) {
+void Document::setLabels(int i, std::vector<std::string>&& labels) {
   if (isCell(i)) {
     int k = static_cast<int>(cellAt(i));
     if (labels.empty())
@@ -303,8 +314,8 @@ void Document::appendText(std::string_view text) {
     // A row with outer pipes has one cell fewer than pipes.
     size_t cellsWanted = cells.size() + pipes - std::min(pipes, lines) + lines / 8 + 8;
     if (pipes > 0 && cells.capacity() < cellsWanted) cells.reserve(cellsWanted);
-    size_t all = where.size() + std::max(lines + lines / 4, pipes + lines / 8) + 8;
-    if (where.capacity() < all) where.reserve(all);
+    size_t all = static_cast<size_t>(Len()) + std::max(lines + lines / 4, pipes + lines / 8) + 8;
+    if (pipes > 0 && where.capacity() < all) where.reserve(all);
     // A line is at most one content record (a table cell keeps none), and
     // growing the records by doubling would hold the old and the new array
     // at once.
@@ -316,7 +327,7 @@ void Document::appendText(std::string_view text) {
 }
 
 void Document::parseTail() {
-  cellBlocks.clear();
+  if (!cellBlocks.empty()) cellBlocks.clear();
   cellTextAt = -1;
   if (resumeAt.valid && resumeAt.pos <= displayCut()) {
     int first = resumeAt.noteFirst;

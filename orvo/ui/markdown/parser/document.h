@@ -28,6 +28,7 @@
 // appends, whose bytes are never moved while the document lives, and end at
 // the next change that is not an append (an edit) or when the document dies.
 
+#include <climits>
 #include <cstddef>
 #include <cstdint>
 #include <map>
@@ -184,7 +185,7 @@ class Document {
   parser::Extensions Extensions() const { return ext; }
 
   // Number of blocks, root included.
-  int Len() const { return static_cast<int>(where.size()); }
+  int Len() const { return static_cast<int>(blocks.size() + cells.size()); }
   // The block at index i; 0 <= i < Len() (anything else stops the program).
   const parser::Block& Block(int i) const;
   // The indices of the direct children of block i, in order.
@@ -236,19 +237,23 @@ class Document {
   // The block table. Everything that reads, adds or removes blocks goes
   // through these, so that how blocks are stored stays this class's own.
   // Table cells are kept apart as cellRecords; blk is for the other blocks.
-  bool isCell(int i) const { return where[static_cast<size_t>(i)] < 0; }
+  // Below the first cell, a block's index is its index in blocks.
+  bool isCell(int i) const { return i >= firstCell && where[static_cast<size_t>(i)] < 0; }
   parser::Block& blk(int i) { return blocks[physical(i)]; }
   const parser::Block& blk(int i) const { return blocks[physical(i)]; }
   detail::cellRecord& cell(int i) { return cells[cellAt(i)]; }
   const detail::cellRecord& cell(int i) const { return cells[cellAt(i)]; }
   size_t physical(int i) const {
-    std::int32_t w = where[static_cast<size_t>(i)];
-    if (w < 0) cellMisused();
-    return static_cast<size_t>(w);
+    if (i < firstCell) [[likely]]
+      return static_cast<size_t>(i);
+    return mapped(i);
   }
+  size_t mapped(int i) const;
   size_t cellAt(int i) const { return static_cast<size_t>(-1 - where[static_cast<size_t>(i)]); }
-  [[noreturn]] static void cellMisused();
-  parser::Block& addBlock();
+  parser::Block& addBlock() {
+    if (!cells.empty()) where.push_back(static_cast<std::int32_t>(blocks.size()));
+    return blocks.emplace_back();
+  }
   void addBlock(parser::Block&& b);
   // Adds a cell of row [start, end) and returns its index.
   int addCell(int row, int start, int end);
@@ -266,7 +271,9 @@ class Document {
   detail::inlineResult& inlOf(int i) { return isCell(i) ? cell(i).inl : blk(i).inl; }
   // The labels block i's inline result asked for; null when none are kept.
   std::vector<std::string>* labelsOf(int i);
-  void setLabels(int i, std::vector<std::string> labels);
+  void setLabels(int i, std::vector<std::string>&& labels);
+  template <bool Cell>
+  std::span<const Inline> inlinesOf(int i);
   // A cell's Block, made for Block(i) and kept until the next parse.
   const parser::Block& cellBlock(int i) const;
   // Brings the Block made for cell i, if any, up to date with its record.
@@ -317,8 +324,10 @@ class Document {
   std::unique_ptr<detail::sourceBuffer> buf;
   parser::Extensions ext = 0;
   std::vector<parser::Block> blocks;
-  // Per block index: its index in blocks, or -1 - its index in cells.
+  // Per block index: its index in blocks, or -1 - its index in cells; empty
+  // while there are no cells.
   std::vector<std::int32_t> where;
+  int firstCell = INT_MAX;  // the index of the first cell
   std::vector<detail::cellRecord> cells;
   std::unordered_map<int, std::vector<std::string>> cellLabels;  // by index in cells
   mutable std::unordered_map<int, parser::Block> cellBlocks;     // by block index

@@ -168,7 +168,7 @@ struct resync final {
 
 void Document::edit(int start, int end, std::string_view text) {
   dropResumePoint();
-  cellBlocks.clear();
+  if (!cellBlocks.empty()) cellBlocks.clear();
   cellTextAt = -1;
   int delta = static_cast<int>(text.size()) - (end - start);
   int a = -1;
@@ -297,10 +297,44 @@ void Document::edit(int start, int end, std::string_view text) {
 
 std::span<const Inline> Document::Inlines(int i) {
   if (i < 0 || i >= Len()) base::Fatal("markdown: block index out of range");
-  if (inlOK(i)) return inlOf(i).list();
-  parser::Kind kind = kindOf(i);
-  if (kind != KindParagraph && kind != KindHeading && kind != KindTableCell) return {};
-  setCache(i, true, healedOf(i));
+  if (isCell(i)) return inlinesOf<true>(i);
+  parser::Block& b = blk(i);
+  if (b.parse.inlOK) return b.inl.list();
+  if (b.Kind != KindParagraph && b.Kind != KindHeading) return {};
+  return inlinesOf<false>(i);
+}
+
+// One body for blocks and cells, so that neither asks at every step which
+// of the two it has.
+template <bool Cell>
+std::span<const Inline> Document::inlinesOf(int i) {
+  auto record = [&]() -> auto& {
+    if constexpr (Cell)
+      return cell(i);
+    else
+      return blk(i);
+  };
+  auto& r = record();
+  auto set = [](auto& into, bool ok, bool healed) {
+    if constexpr (Cell) {
+      into.inlOK = ok;
+      into.healed = healed;
+    } else {
+      into.parse.inlOK = ok;
+      into.parse.healed = healed;
+    }
+  };
+  bool ok;
+  bool healed;
+  if constexpr (Cell) {
+    ok = r.inlOK;
+    healed = r.healed;
+  } else {
+    ok = r.parse.inlOK;
+    healed = r.parse.healed;
+  }
+  if (ok) return r.inl.list();
+  set(r, true, healed);
   std::string_view text = contentOf(i).first;
   detail::seg one;
   std::span<const detail::seg> lines = linesOf(i, one);
@@ -314,26 +348,28 @@ std::span<const Inline> Document::Inlines(int i) {
       if (!o.healed && !o.text.empty() && o.text == text &&
           std::equal(o.segs.begin(), o.segs.end(), lines.begin(), lines.end())) {
         // Taken rather than copied: a block asked again parses afresh.
-        inlOf(i) = std::move(o.inl);
-        setLabels(i, std::move(o.labels));
+        auto& b = record();
+        b.inl = std::move(o.inl);
+        if (Cell || !o.labels.empty() || blk(i).extra) setLabels(i, std::move(o.labels));
         o.text.clear();
-        revOf(i) = o.rev;
-        setCache(i, true, false);
-        showCell(i);
-        return inlOf(i).list();
+        b.rev = o.rev;
+        set(b, true, false);
+        if constexpr (Cell) showCell(i);
+        return b.inl.list();
       }
     }
   }
   work.inlineParses++;
   bool healing = streaming && i == tail;
-  setCache(i, true, healing);
+  set(record(), true, healing);
   if (healing) healedAt = i;
   auto [result, labels] = inp->parse(*this, i, healing);
-  inlOf(i) = std::move(result);
-  setLabels(i, std::move(labels));
-  revOf(i) = ++revs;
-  showCell(i);
-  return inlOf(i).list();
+  auto& after = record();
+  after.inl = std::move(result);
+  if (Cell || !labels.empty() || blk(i).extra) setLabels(i, std::move(labels));
+  after.rev = ++revs;
+  if constexpr (Cell) showCell(i);
+  return after.inl.list();
 }
 
 }  // namespace orvo::markdown::parser
