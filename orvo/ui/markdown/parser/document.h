@@ -238,12 +238,14 @@ class Document {
   // through these, so that how blocks are stored stays this class's own.
   // Table cells are kept apart as cellRecords; blk is for the other blocks.
   // Below the first cell, a block's index is its index in blocks.
-  bool isCell(int i) const { return i >= firstCell && where[static_cast<size_t>(i)] < 0; }
-  parser::Block& blk(int i) { return blocks[physical(i)]; }
-  const parser::Block& blk(int i) const { return blocks[physical(i)]; }
+  [[gnu::always_inline]] bool isCell(int i) const {
+    return i >= firstCell && where[static_cast<size_t>(i)] < 0;
+  }
+  [[gnu::always_inline]] parser::Block& blk(int i) { return blocks[physical(i)]; }
+  [[gnu::always_inline]] const parser::Block& blk(int i) const { return blocks[physical(i)]; }
   detail::cellRecord& cell(int i) { return cells[cellAt(i)]; }
   const detail::cellRecord& cell(int i) const { return cells[cellAt(i)]; }
-  size_t physical(int i) const {
+  [[gnu::always_inline]] size_t physical(int i) const {
     if (i < firstCell) [[likely]]
       return static_cast<size_t>(i);
     return mapped(i);
