@@ -580,10 +580,12 @@ void BlockParser::addCells(int row, int textStart, int textEnd) {
       cs = textStart + cells_[static_cast<size_t>(k)].first;
       ce = textStart + cells_[static_cast<size_t>(k)].second;
     }
-    // A cell keeps its one line as its own span (see Document::linesOf).
-    int cell = addChild(row, KindTableCell, cs);
-    if (ce > cs) blk(cell).End = ce;
-    tip_ = finalize(cell);
+    // A cell keeps its one line as its own span (see Document::linesOf), and
+    // is made closed: nothing is ever added to it.
+    int cell = d_.addCell(row, cs, std::max(cs, ce));
+    Block& r = blk(row);
+    r.parse.lastChild = cell;
+    r.End = std::max(r.End, std::max(cs, ce));
   }
   tip_ = finalize(row);
 }
@@ -688,7 +690,7 @@ int BlockParser::addChild(int parent, Kind kind, int start) {
     bool loose = itemLoose(prev, /*itemHasNext=*/true);
     blk(parent).parse.loose = loose;
   }
-  Block& b = d_.blocks.emplace_back();
+  Block& b = d_.addBlock();
   b.Kind = kind;
   b.Parent = parent;
   b.Next = index + 1;
@@ -742,7 +744,7 @@ int BlockParser::finalize(int i) {
   if (b.segB > b.segA) {
     b.End = d_.segs[static_cast<size_t>(b.segB - 1)].end;
   } else if (b.parse.lastChild >= 0) {
-    b.End = std::max(b.End, blk(b.parse.lastChild).End);
+    b.End = std::max(b.End, d_.endOf(b.parse.lastChild));
   }
   int parent = b.Parent;
   switch (b.Kind) {
@@ -753,7 +755,7 @@ int BlockParser::finalize(int i) {
           d_.segs.resize(static_cast<size_t>(gone.segA));
         }
         blk(parent).parse.lastChild = gone.parse.prev;
-        d_.blocks.pop_back();
+        d_.resizeBlocks(d_.Len() - 1);
         return parent;
       }
       break;

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <numeric>
 #include <type_traits>
 
 #include "orvo/ui/markdown/parser/block_parser.h"
@@ -16,8 +17,10 @@ namespace detail {
 
 static_assert(std::is_trivially_copyable_v<Inline> && std::is_trivially_destructible_v<Inline>);
 static_assert(alignof(Inline) <= alignof(std::max_align_t));
-// A long table makes a Block per cell: a field added here costs every cell.
+// A long table makes a Block per row: a field added here costs every row.
 static_assert(sizeof(Block) <= 96);
+// A long table's cost per cell is mostly this and the cell's inline result.
+static_assert(sizeof(cellRecord) <= 32);
 
 inlineResult::inlineResult(std::size_t count, std::size_t chars) {
   if (count == 0 && chars == 0) return;
@@ -103,7 +106,7 @@ Document::Document(parser::Extensions extensions)
   root.Parent = -1;
   root.Next = 1;
   root.parse.open = true;
-  blocks.push_back(std::move(root));
+  addBlock(std::move(root));
 }
 
 Document::~Document() = default;
@@ -114,12 +117,133 @@ std::string_view Document::Source() const { return src; }
 
 const parser::Block& Document::Block(int i) const {
   if (i < 0 || i >= Len()) base::Fatal("markdown: block index out of range");
-  return blocks[static_cast<size_t>(i)];
+  if (isCell(i)) return cellBlock(i);
+  return blk(i);
+}
+
+size_t Document::mapped(int i) const {
+  std::int32_t w = where[static_cast<size_t>(i)];
+  if (w < 0) base::Fatal("markdown: a table cell read as a block");
+  return static_cast<size_t>(w);
+}
+
+void Document::addBlock(parser::Block&& b) {
+  if (b.Kind == KindTableCell) {
+    int i = addCell(b.Parent, b.Start, b.End);
+    detail::cellRecord& c = cell(i);
+    c.rev = b.rev;
+    c.inlOK = b.parse.inlOK;
+    c.healed = b.parse.healed;
+    c.inl = std::move(b.inl);
+    if (b.extra && !b.extra->labels.empty()) setLabels(i, std::move(b.extra->labels));
+    return;
+  }
+  if (!cells.empty()) where.push_back(static_cast<std::int32_t>(blocks.size()));
+  blocks.emplace_back(std::move(b));
+}
+
+int Document::addCell(int row, int start, int end) {
+  int i = Len();
+  if (cells.empty()) {
+    where.resize(blocks.size());
+    std::iota(where.begin(), where.end(), 0);
+    firstCell = i;
+  }
+  where.push_back(-1 - static_cast<std::int32_t>(cells.size()));
+  detail::cellRecord& c = cells.emplace_back();
+  c.start = start;
+  c.end = end;
+  c.row = row;
+  return i;
+}
+
+void Document::resizeBlocks(int n) {
+  if (!cellBlocks.empty()) cellBlocks.clear();
+  cellTextAt = -1;
+  if (n >= Len()) {
+    while (Len() < n) addBlock();
+    return;
+  }
+  if (cells.empty()) {
+    blocks.resize(static_cast<size_t>(n));
+    return;
+  }
+  // Both stores are in block order: each is cut at its first entry from n on.
+  size_t keepBlocks = blocks.size();
+  size_t keepCells = cells.size();
+  bool blockFound = false;
+  bool cellFound = false;
+  for (size_t j = static_cast<size_t>(n); j < where.size() && !(blockFound && cellFound); j++) {
+    std::int32_t w = where[j];
+    if (w >= 0 && !blockFound) {
+      keepBlocks = static_cast<size_t>(w);
+      blockFound = true;
+    } else if (w < 0 && !cellFound) {
+      keepCells = static_cast<size_t>(-1 - w);
+      cellFound = true;
+    }
+  }
+  // With no cell left, block indices are again indices in blocks.
+  where.resize(keepCells == 0 ? 0 : static_cast<size_t>(n));
+  if (keepCells == 0) firstCell = INT_MAX;
+  blocks.resize(keepBlocks);
+  cells.resize(keepCells);
+  if (!cellLabels.empty()) {
+    std::erase_if(cellLabels,
+                  [&](const auto& e) { return static_cast<size_t>(e.first) >= keepCells; });
+  }
+}
+
+void Document::setCache(int i, bool ok, bool healed) {
+  if (isCell(i)) {
+    cell(i).inlOK = ok;
+    cell(i).healed = healed;
+    return;
+  }
+  blk(i).parse.inlOK = ok;
+  blk(i).parse.healed = healed;
+}
+
+std::vector<std::string>* Document::labelsOf(int i) {
+  if (isCell(i)) {
+    auto found = cellLabels.find(static_cast<int>(cellAt(i)));
+    return found == cellLabels.end() ? nullptr : &found->second;
+  }
+  parser::Block& b = blk(i);
+  return b.extra ? &b.extra->labels : nullptr;
+}
+
+void Document::setLabels(int i, std::vector<std::string>&& labels) {
+  if (isCell(i)) {
+    int k = static_cast<int>(cellAt(i));
+    if (labels.empty())
+      cellLabels.erase(k);
+    else
+      cellLabels[k] = std::move(labels);
+    return;
+  }
+  parser::Block& b = blk(i);
+  if (!labels.empty() || b.extra) b.more().labels = std::move(labels);
+}
+
+const parser::Block& Document::cellBlock(int i) const {
+  const detail::cellRecord& c = cell(i);
+  parser::Block& b = cellBlocks[i];
+  b.Kind = KindTableCell;
+  b.Parent = c.row;
+  b.Next = i + 1;
+  b.Start = c.start;
+  b.End = c.end;
+  b.rev = c.rev;
+  b.parse.inlOK = c.inlOK;
+  b.parse.healed = c.healed;
+  b.parse.firstLine = blocks[physical(c.row)].parse.firstLine;
+  return b;
 }
 
 ChildRange Document::Children(int i) const {
   const parser::Block& b = Block(i);
-  return ChildRange(&blocks, i + 1, b.Next);
+  return ChildRange(this, i + 1, b.Next);
 }
 
 std::optional<int> Document::Footnote(std::string_view label) const {
@@ -185,8 +309,13 @@ void Document::appendText(std::string_view text) {
     // several times over (each time holding the old and the new at once).
     size_t pipes =
         (ext & ExtTables) != 0 ? static_cast<size_t>(std::count(text.begin(), text.end(), '|')) : 0;
-    size_t want = blocks.size() + std::max(lines + lines / 4, pipes + lines / 8) + 8;
+    size_t want = blocks.size() + lines + lines / 4 + 8;
     if (blocks.capacity() < want) blocks.reserve(want);
+    // A row with outer pipes has one cell fewer than pipes.
+    size_t cellsWanted = cells.size() + pipes - std::min(pipes, lines) + lines / 8 + 8;
+    if (pipes > 0 && cells.capacity() < cellsWanted) cells.reserve(cellsWanted);
+    size_t all = static_cast<size_t>(Len()) + std::max(lines + lines / 4, pipes + lines / 8) + 8;
+    if (pipes > 0 && where.capacity() < all) where.reserve(all);
     // A line is at most one content record (a table cell keeps none), and
     // growing the records by doubling would hold the old and the new array
     // at once.
@@ -198,6 +327,8 @@ void Document::appendText(std::string_view text) {
 }
 
 void Document::parseTail() {
+  if (!cellBlocks.empty()) cellBlocks.clear();
+  cellTextAt = -1;
   if (resumeAt.valid && resumeAt.pos <= displayCut()) {
     int first = resumeAt.noteFirst;
     int from = resumeAt.defFrom;
@@ -252,17 +383,17 @@ void Document::markResumePoint(int pos, int tip, int lineNumber) {
   // that was no setext underline); those stay.
   int para = -1;
   for (int j = 0;;) {
-    int last = blocks[static_cast<size_t>(j)].parse.lastChild;
-    if (last < 0 || !blocks[static_cast<size_t>(last)].parse.open) break;
+    int last = blk(j).parse.lastChild;
+    if (last < 0 || !blk(last).parse.open) break;
     j = last;
-    if (blocks[static_cast<size_t>(j)].Kind == KindParagraph) para = j;
+    if (blk(j).Kind == KindParagraph) para = j;
   }
   int segCount = static_cast<int>(segs.size());
   r.noteFirst = Len();
   r.defFrom = pos;
   r.segLow = segCount;
   if (para >= 0) {
-    const parser::Block& b = blocks[static_cast<size_t>(para)];
+    const parser::Block& b = blk(para);
     r.noteFirst = para;
     if (b.segB > b.segA) r.defFrom = std::min(pos, segs[static_cast<size_t>(b.segA)].start);
     r.segLow = std::min(b.segA, segCount);
@@ -274,7 +405,7 @@ void Document::markResumePoint(int pos, int tip, int lineNumber) {
 
 void Document::dropResumePoint() {
   for (const auto& [i, copy] : undo) {
-    if (i < Len()) blocks[static_cast<size_t>(i)].parse.saved = false;
+    if (i < Len() && !isCell(i)) blk(i).parse.saved = false;
   }
   undo.clear();
   undoFloor = 0;
@@ -283,7 +414,7 @@ void Document::dropResumePoint() {
 }
 
 void Document::keepCopy(int i) {
-  parser::Block& b = blocks[static_cast<size_t>(i)];
+  parser::Block& b = blk(i);
   // The copy holds no inline result: what the block shows is kept for reuse
   // when the copy is put back.
   detail::inlineResult inl = std::move(b.inl);
@@ -307,9 +438,9 @@ detail::removedDefs Document::rewind() {
   // A dropped paragraph may leave the table shorter than at the resume
   // point, and a block made after it copied at the same index; the first
   // copy of an index is the one from the resume point.
-  blocks.resize(static_cast<size_t>(r.blocks));
+  resizeBlocks(r.blocks);
   for (auto it = undo.rbegin(); it != undo.rend(); ++it) {
-    blocks[static_cast<size_t>(it->first)] = std::move(it->second);
+    blk(it->first) = std::move(it->second);
   }
   undo.clear();
   undoFloor = 0;
@@ -352,9 +483,8 @@ int Document::displayCut() const {
 }
 
 int Document::heldTableRow(int cut) {
-  if (tail <= 0 || tail >= Len()) return cut;
-  const parser::Block& b = blocks[static_cast<size_t>(tail)];
-  if (b.Kind != KindParagraph) return cut;
+  if (tail <= 0 || tail >= Len() || kindOf(tail) != KindParagraph) return cut;
+  const parser::Block& b = blk(tail);
   for (int k = b.segB - 1; k >= b.segA; k--) {
     const detail::seg& r = segs[static_cast<size_t>(k)];
     std::string_view text =
@@ -414,7 +544,7 @@ bool Document::parse(int from, int to, stopper* stop, bool resume) {
     }
     if (stop != nullptr && isQuiet() && (*stop)(pos)) {
       for (int j = p.tip(); j > 0;) j = p.finalize(j);
-      blocks[0].Next = Len();
+      blk(0).Next = Len();
       return true;
     }
     // The block parse of complete lines never looks past them, so the state
@@ -426,12 +556,11 @@ bool Document::parse(int from, int to, stopper* stop, bool resume) {
     p.processLine(pos, end);
     work.blockLines++;
     if (complete) {
-      int last = blocks[0].parse.lastChild;
-      if (last >= 0 && blocks[static_cast<size_t>(last)].parse.open) {
+      int last = blk(0).parse.lastChild;
+      if (last >= 0 && blk(last).parse.open) {
         int rb = last;
-        if (blocks[static_cast<size_t>(last)].joinedTo() > 0)
-          rb = blocks[static_cast<size_t>(last)].joinedTo();
-        restart = blocks[static_cast<size_t>(rb)].parse.firstLine;
+        if (blk(last).joinedTo() > 0) rb = blk(last).joinedTo();
+        restart = blk(rb).parse.firstLine;
         restartAt = rb;
       } else {
         restart = next;
@@ -449,10 +578,10 @@ bool Document::parse(int from, int to, stopper* stop, bool resume) {
   }
   tail = -1;
   if (tip > 0 && tip < Len()) {
-    Kind k = blocks[static_cast<size_t>(tip)].Kind;
+    Kind k = blk(tip).Kind;
     if (k == KindParagraph || k == KindHeading) {
       tail = tip;
-    } else if ((k == KindTable || k == KindTableRow) && blocks.back().Kind == KindTableCell) {
+    } else if ((k == KindTable || k == KindTableRow) && isCell(Len() - 1)) {
       tail = Len() - 1;
     }
   }

@@ -20,7 +20,7 @@
 // the last block's unfinished inline markup is closed (healed).
 //
 // Thread contract: a Document is used from one thread at a time; even its
-// reading operations (Inlines, HTML) fill caches.
+// reading operations (Block, Inlines, HTML) fill caches.
 //
 // Lifetimes: a Block reference, a Children range, an Inlines span and the
 // texts an Inline views stay valid until the next call that parses (Set,
@@ -28,6 +28,7 @@
 // appends, whose bytes are never moved while the document lives, and end at
 // the next change that is not an append (an edit) or when the document dies.
 
+#include <climits>
 #include <cstddef>
 #include <cstdint>
 #include <map>
@@ -72,22 +73,21 @@ class ChildRange {
  public:
   class iterator {
    public:
-    iterator(const std::vector<parser::Block>* blocks, int at) : blocks_(blocks), at_(at) {}
+    iterator(const Document* doc, int at) : doc_(doc), at_(at) {}
     int operator*() const { return at_; }
     iterator& operator++();
     bool operator==(const iterator& other) const { return at_ >= other.at_; }
 
    private:
-    const std::vector<parser::Block>* blocks_;
+    const Document* doc_;
     int at_;
   };
-  ChildRange(const std::vector<parser::Block>* blocks, int first, int end)
-      : blocks_(blocks), first_(first), end_(end) {}
-  iterator begin() const { return iterator(blocks_, first_); }
-  iterator end() const { return iterator(blocks_, end_); }
+  ChildRange(const Document* doc, int first, int end) : doc_(doc), first_(first), end_(end) {}
+  iterator begin() const { return iterator(doc_, first_); }
+  iterator end() const { return iterator(doc_, end_); }
 
  private:
-  const std::vector<parser::Block>* blocks_;
+  const Document* doc_;
   int first_;
   int end_;
 };
@@ -121,6 +121,17 @@ struct oldInline {
   inlineResult inl;
   std::vector<std::string> labels;
   bool healed = false;
+};
+// A table cell, kept out of the block table: a long table has one per cell,
+// and a cell needs only its span, its row and its inline cache.
+struct cellRecord {
+  std::int32_t start = 0;
+  std::int32_t end = 0;
+  std::int32_t row = 0;  // the row's block index
+  std::uint32_t rev = 0;
+  bool inlOK = false;   // the cached inline result is valid
+  bool healed = false;  // it was made with streaming heal
+  inlineResult inl;
 };
 // Where an append resumes the block parse: the state after the last complete
 // line of the last parse. The parse of the rest (an unfinished last line and
@@ -174,7 +185,7 @@ class Document {
   parser::Extensions Extensions() const { return ext; }
 
   // Number of blocks, root included.
-  int Len() const { return static_cast<int>(blocks.size()); }
+  int Len() const { return static_cast<int>(blocks.size() + cells.size()); }
   // The block at index i; 0 <= i < Len() (anything else stops the program).
   const parser::Block& Block(int i) const;
   // The indices of the direct children of block i, in order.
@@ -213,6 +224,7 @@ class Document {
   friend class detail::BlockParser;
   friend class detail::InlineParser;
   friend class detail::HtmlWriter;
+  friend class ChildRange::iterator;
   // Asked at quiet line starts during an edit's reparse whether the new parse
   // has fallen back into step with the old blocks.
   struct stopper {
@@ -221,6 +233,55 @@ class Document {
    protected:
     ~stopper() = default;
   };
+
+  // The block table. Everything that reads, adds or removes blocks goes
+  // through these, so that how blocks are stored stays this class's own.
+  // Table cells are kept apart as cellRecords; blk is for the other blocks.
+  // Below the first cell, a block's index is its index in blocks.
+  [[gnu::always_inline]] bool isCell(int i) const {
+    return i >= firstCell && where[static_cast<size_t>(i)] < 0;
+  }
+  [[gnu::always_inline]] parser::Block& blk(int i) { return blocks[physical(i)]; }
+  [[gnu::always_inline]] const parser::Block& blk(int i) const { return blocks[physical(i)]; }
+  detail::cellRecord& cell(int i) { return cells[cellAt(i)]; }
+  const detail::cellRecord& cell(int i) const { return cells[cellAt(i)]; }
+  [[gnu::always_inline]] size_t physical(int i) const {
+    if (i < firstCell) [[likely]]
+      return static_cast<size_t>(i);
+    return mapped(i);
+  }
+  size_t mapped(int i) const;
+  size_t cellAt(int i) const { return static_cast<size_t>(-1 - where[static_cast<size_t>(i)]); }
+  parser::Block& addBlock() {
+    if (!cells.empty()) where.push_back(static_cast<std::int32_t>(blocks.size()));
+    return blocks.emplace_back();
+  }
+  void addBlock(parser::Block&& b);
+  // Adds a cell of row [start, end) and returns its index.
+  int addCell(int row, int start, int end);
+  // Drops the blocks from n on, or adds empty ones up to n.
+  void resizeBlocks(int n);
+  // The parts of a block every kind has, read without making a cell's Block.
+  parser::Kind kindOf(int i) const { return isCell(i) ? KindTableCell : blk(i).Kind; }
+  int nextOf(int i) const { return isCell(i) ? i + 1 : blk(i).Next; }
+  int endOf(int i) const { return isCell(i) ? cell(i).end : blk(i).End; }
+  // A block's inline cache, for blocks and cells alike.
+  bool inlOK(int i) const { return isCell(i) ? cell(i).inlOK : blk(i).parse.inlOK; }
+  bool healedOf(int i) const { return isCell(i) ? cell(i).healed : blk(i).parse.healed; }
+  void setCache(int i, bool ok, bool healed);
+  std::uint32_t& revOf(int i) { return isCell(i) ? cell(i).rev : blk(i).rev; }
+  detail::inlineResult& inlOf(int i) { return isCell(i) ? cell(i).inl : blk(i).inl; }
+  // The labels block i's inline result asked for; null when none are kept.
+  std::vector<std::string>* labelsOf(int i);
+  void setLabels(int i, std::vector<std::string>&& labels);
+  template <bool Cell>
+  std::span<const Inline> inlinesOf(int i);
+  // A cell's Block, made for Block(i) and kept until the next parse.
+  const parser::Block& cellBlock(int i) const;
+  // Brings the Block made for cell i, if any, up to date with its record.
+  void showCell(int i) {
+    if (!cellBlocks.empty() && isCell(i) && cellBlocks.contains(i)) cellBlock(i);
+  }
 
   // document.cpp
   base::Result<void> checkSize(std::size_t newLength) const;
@@ -234,7 +295,7 @@ class Document {
   // Block i for writing during a parse; keeps a copy first when i was made
   // before the resume point.
   parser::Block& writable(int i) {
-    parser::Block& b = blocks[static_cast<size_t>(i)];
+    parser::Block& b = blk(i);
     if (i < undoFloor && !b.parse.saved) keepCopy(i);
     return b;
   }
@@ -265,6 +326,15 @@ class Document {
   std::unique_ptr<detail::sourceBuffer> buf;
   parser::Extensions ext = 0;
   std::vector<parser::Block> blocks;
+  // Per block index: its index in blocks, or -1 - its index in cells; empty
+  // while there are no cells.
+  std::vector<std::int32_t> where;
+  int firstCell = INT_MAX;  // the index of the first cell
+  std::vector<detail::cellRecord> cells;
+  std::unordered_map<int, std::vector<std::string>> cellLabels;  // by index in cells
+  mutable std::unordered_map<int, parser::Block> cellBlocks;     // by block index
+  std::string cellText;  // a cell's content with its escaped pipes unescaped ...
+  int cellTextAt = -1;   // ... for the cell at this index
   std::vector<detail::seg> segs;
   detail::labelTable<detail::linkRef> refs;
   std::vector<detail::definition> defs;

@@ -61,22 +61,42 @@ void Block::forgetText() {
 }
 
 ChildRange::iterator& ChildRange::iterator::operator++() {
-  at_ = (*blocks_)[static_cast<size_t>(at_)].Next;
+  at_ = doc_->nextOf(at_);
   return *this;
 }
 
 std::span<const detail::seg> Document::linesOf(int i, detail::seg& scratch) const {
-  const parser::Block& b = Block(i);
-  if (b.Kind == KindTableCell) {
-    if (b.End <= b.Start) return {};
-    scratch = detail::seg{b.Start, b.End, 0, true};
+  if (i < 0 || i >= Len()) base::Fatal("markdown: block index out of range");
+  if (isCell(i)) {
+    const detail::cellRecord& c = cell(i);
+    if (c.end <= c.start) return {};
+    scratch = detail::seg{c.start, c.end, 0, true};
     return {&scratch, 1};
   }
+  const parser::Block& b = blk(i);
   return {segs.data() + b.segA, static_cast<size_t>(b.segB - b.segA)};
 }
 
 std::pair<std::string_view, int> Document::contentOf(int i) {
-  parser::Block& b = blocks[static_cast<size_t>(i)];
+  if (isCell(i)) {
+    // A cell keeps no text of its own: the unescaped text is made when asked
+    // and kept only for the cell asked last.
+    const detail::cellRecord& c = cell(i);
+    if (c.end <= c.start) return {std::string_view(), -1};
+    std::string_view whole =
+        src.substr(static_cast<size_t>(c.start), static_cast<size_t>(c.end - c.start));
+    if (whole.find("\\|") == std::string_view::npos) return {whole, c.start};
+    // The inline parser reads the content again while it holds the first view.
+    if (cellTextAt == i) return {std::string_view(cellText), -1};
+    cellTextAt = i;
+    cellText.clear();
+    for (size_t k = 0; k < whole.size(); k++) {
+      if (whole[k] == '\\' && k + 1 < whole.size() && whole[k + 1] == '|') continue;
+      cellText.push_back(whole[k]);
+    }
+    return {std::string_view(cellText), -1};
+  }
+  parser::Block& b = blk(i);
   detail::seg one;
   std::span<const detail::seg> lines = linesOf(i, one);
   // The slice is made again from the lines rather than kept: two numbers
@@ -96,21 +116,6 @@ std::pair<std::string_view, int> Document::contentOf(int i) {
   if (lines.empty()) {
     if (b.extra) b.extra->text.clear();
     return {std::string_view(), -1};
-  }
-  if (lines.front().cell) {
-    auto whole = slice();
-    if (whole.first.find("\\|") == std::string_view::npos) {
-      b.parse.textSlice = true;
-      return whole;
-    }
-    std::string& text = b.more().text;
-    text.clear();
-    std::string_view cell = whole.first;
-    for (size_t k = 0; k < cell.size(); k++) {
-      if (cell[k] == '\\' && k + 1 < cell.size() && cell[k + 1] == '|') continue;
-      text.push_back(cell[k]);
-    }
-    return {std::string_view(text), -1};
   }
   bool contiguous = true;
   for (size_t k = 0; k < lines.size() && contiguous; k++) {
@@ -141,7 +146,6 @@ std::pair<std::string_view, int> Document::contentOf(int i) {
 
 void Document::sourceMap(int i) {
   auto [text, start] = contentOf(i);
-  const parser::Block& b = blocks[static_cast<size_t>(i)];
   mapBlock_ = i;
   marks.clear();
   if (start >= 0) {
@@ -153,7 +157,7 @@ void Document::sourceMap(int i) {
   std::span<const detail::seg> lines = linesOf(i, one);
   if (lines.empty()) {
     mapKind_ = mapNone;
-    mapStart_ = b.Start;
+    mapStart_ = isCell(i) ? cell(i).start : blk(i).Start;
     return;
   }
   const detail::seg& first = lines.front();
@@ -197,7 +201,7 @@ int Document::source(int offset) const {
       return r.start + offset + below;
     }
     default: {
-      const parser::Block& b = blocks[static_cast<size_t>(mapBlock_)];
+      const parser::Block& b = blk(mapBlock_);
       auto it = std::upper_bound(marks.begin(), marks.end(), offset);
       int k = static_cast<int>(it - marks.begin()) - 1;
       if (k < 0) k = 0;
@@ -215,9 +219,9 @@ void Document::defineReference(std::string key, detail::linkRef ref) {
 }
 
 bool Document::isQuiet() const {
-  int last = blocks[0].parse.lastChild;
+  int last = blk(0).parse.lastChild;
   if (last < 0) return true;
-  const parser::Block& b = blocks[static_cast<size_t>(last)];
+  const parser::Block& b = blk(last);
   return !b.parse.open || b.Kind == KindHeading;
 }
 

@@ -10,19 +10,21 @@
 namespace orvo::markdown::parser {
 
 void Document::keepInline(int j) {
-  parser::Block& b = blocks[static_cast<size_t>(j)];
   detail::seg one;
   std::span<const detail::seg> lines = linesOf(j, one);
-  if (!b.parse.inlOK || lines.empty()) return;
+  if (!inlOK(j) || lines.empty()) return;
   detail::oldInline saved;
   saved.at = lines.front().start;
-  saved.rev = b.rev;
+  saved.rev = revOf(j);
   saved.text = std::string(contentOf(j).first);
   saved.segs.assign(lines.begin(), lines.end());
-  saved.inl = std::move(b.inl);
-  if (b.extra) saved.labels = std::move(b.extra->labels);
-  saved.healed = b.parse.healed;
-  b.parse.inlOK = false;
+  saved.inl = std::move(inlOf(j));
+  if (std::vector<std::string>* labels = labelsOf(j)) {
+    saved.labels = std::move(*labels);
+    setLabels(j, {});
+  }
+  saved.healed = healedOf(j);
+  setCache(j, false, saved.healed);
   oldInlAt.try_emplace(saved.at, oldInl.size());
   oldInl.push_back(std::move(saved));
 }
@@ -33,13 +35,13 @@ detail::removedDefs Document::truncate(int first, int from, bool keep) {
   if (keep) {
     for (int j = first; j < Len(); j++) keepInline(j);
   }
-  blocks[0].Next = first;
+  blk(0).Next = first;
   if (first < Len()) {
-    blocks[0].parse.lastChild = blocks[static_cast<size_t>(first)].parse.prev;
-    segs.resize(static_cast<size_t>(blocks[static_cast<size_t>(first)].segMark));
-    blocks.resize(static_cast<size_t>(first));
-    int last = blocks[0].parse.lastChild;
-    blocks[0].End = last >= 0 ? blocks[static_cast<size_t>(last)].End : 0;
+    blk(0).parse.lastChild = blk(first).parse.prev;
+    segs.resize(static_cast<size_t>(blk(first).segMark));
+    resizeBlocks(first);
+    int last = blk(0).parse.lastChild;
+    blk(0).End = last >= 0 ? blk(last).End : 0;
   }
   return dropDefinitions(first, from);
 }
@@ -98,12 +100,15 @@ void Document::refsChanged(const detail::removedDefs& removed, int first, int fr
   auto asksLabels = [](const parser::Block& b) {
     return b.parse.inlOK && b.extra && !b.extra->labels.empty();
   };
-  if (std::none_of(
-          oldInl.begin(), oldInl.end(),
-          [](const detail::oldInline& o) { return !o.text.empty() && !o.labels.empty(); }) &&
-      std::none_of(blocks.begin(), blocks.end(), asksLabels)) {
-    return;
+  bool anyAsks = std::any_of(oldInl.begin(), oldInl.end(), [](const detail::oldInline& o) {
+    return !o.text.empty() && !o.labels.empty();
+  });
+  anyAsks = anyAsks || std::any_of(blocks.begin(), blocks.end(), asksLabels);
+  if (!anyAsks && !cellLabels.empty()) {
+    anyAsks = std::any_of(cells.begin(), cells.end(),
+                          [&](const detail::cellRecord& c) { return c.inlOK; });
   }
+  if (!anyAsks) return;
   detail::labelTable<std::monostate> changed;
   eachChanged([&](std::string_view label) {
     changed.tryEmplace(label, {});
@@ -120,25 +125,29 @@ void Document::refsChanged(const detail::removedDefs& removed, int first, int fr
     if (asksChanged(o.labels)) o.text.clear();
   }
   for (int j = 0; j < Len(); j++) {
-    parser::Block& b = blocks[static_cast<size_t>(j)];
+    if (isCell(j)) {
+      if (cellLabels.empty() || !cell(j).inlOK) continue;
+      std::vector<std::string>* labels = labelsOf(j);
+      if (labels != nullptr && asksChanged(*labels)) dropInline(j);
+      continue;
+    }
+    parser::Block& b = blk(j);
     if (asksLabels(b) && asksChanged(b.extra->labels)) dropInline(j);
   }
   work.labelProbes += changed.probes() - before;
 }
 
 void Document::dropInline(int i) {
-  parser::Block& b = blocks[static_cast<size_t>(i)];
-  b.parse.inlOK = false;
-  b.inl = {};
-  if (b.extra) b.extra->labels.clear();
-  b.parse.healed = false;
-  b.rev++;
+  setCache(i, false, false);
+  inlOf(i) = {};
+  setLabels(i, {});
+  revOf(i)++;
 }
 
 void Document::unheal() {
   if (healedAt < 0) return;
   if (healedAt >= Len() || (streaming && healedAt == tail)) return;
-  if (blocks[static_cast<size_t>(healedAt)].parse.healed) dropInline(healedAt);
+  if (healedOf(healedAt)) dropInline(healedAt);
   healedAt = -1;
 }
 
@@ -159,11 +168,12 @@ struct resync final {
 
 void Document::edit(int start, int end, std::string_view text) {
   dropResumePoint();
+  if (!cellBlocks.empty()) cellBlocks.clear();
+  cellTextAt = -1;
   int delta = static_cast<int>(text.size()) - (end - start);
   int a = -1;
   int b = -1;
-  for (int c = 1; c < blocks[0].Next && blocks[static_cast<size_t>(c)].parse.firstLine <= start;
-       c = blocks[static_cast<size_t>(c)].Next) {
+  for (int c = 1; c < blk(0).Next && blk(c).parse.firstLine <= start; c = blk(c).Next) {
     a = b;
     b = c;
   }
@@ -171,12 +181,20 @@ void Document::edit(int start, int end, std::string_view text) {
   int roff = 0;
   if (a >= 0) {
     rb = a;
-    if (blocks[static_cast<size_t>(a)].joinedTo() > 0)
-      rb = blocks[static_cast<size_t>(a)].joinedTo();
-    roff = blocks[static_cast<size_t>(rb)].parse.firstLine;
+    if (blk(a).joinedTo() > 0) rb = blk(a).joinedTo();
+    roff = blk(rb).parse.firstLine;
   }
   std::vector<parser::Block> kept;
-  if (rb < Len()) kept.assign(blocks.begin() + rb, blocks.end());
+  kept.reserve(static_cast<size_t>(std::max(0, Len() - rb)));
+  for (int j = rb; j < Len(); j++) {
+    if (!isCell(j)) {
+      kept.push_back(blk(j));
+      continue;
+    }
+    parser::Block& c = kept.emplace_back(cellBlock(j));
+    c.inl = cell(j).inl;
+    if (std::vector<std::string>* labels = labelsOf(j)) c.more().labels = *labels;
+  }
   std::vector<detail::seg> keptSegs = segs;
   std::vector<detail::definition> keptDefs = defs;
   int keptRestart = restart;
@@ -253,13 +271,13 @@ void Document::edit(int start, int end, std::string_view text) {
       }
       int parent = nb.Parent;
       nb.parse.lastChild = -1;
-      nb.parse.prev = blocks[static_cast<size_t>(parent)].parse.lastChild;
+      nb.parse.prev = blk(parent).parse.lastChild;
       if (nb.Kind == KindFootnoteDefinition) notes.add(detail::normalizeLabel(nb.info()), index);
-      blocks.push_back(std::move(nb));
-      blocks[static_cast<size_t>(parent)].parse.lastChild = index;
-      if (parent == 0) blocks[0].End = std::max(blocks[0].End, blocks.back().End);
+      addBlock(std::move(nb));
+      blk(parent).parse.lastChild = index;
+      if (parent == 0) blk(0).End = std::max(blk(0).End, blk(index).End);
     }
-    blocks[0].Next = Len();
+    blk(0).Next = Len();
     for (const detail::definition& d : keptDefs) {
       if (d.ref.at < oldFirst) continue;
       detail::linkRef ref = d.ref;
@@ -279,10 +297,44 @@ void Document::edit(int start, int end, std::string_view text) {
 
 std::span<const Inline> Document::Inlines(int i) {
   if (i < 0 || i >= Len()) base::Fatal("markdown: block index out of range");
-  parser::Block& b = blocks[static_cast<size_t>(i)];
+  if (isCell(i)) return inlinesOf<true>(i);
+  parser::Block& b = blk(i);
   if (b.parse.inlOK) return b.inl.list();
-  if (b.Kind != KindParagraph && b.Kind != KindHeading && b.Kind != KindTableCell) return {};
-  b.parse.inlOK = true;
+  if (b.Kind != KindParagraph && b.Kind != KindHeading) return {};
+  return inlinesOf<false>(i);
+}
+
+// One body for blocks and cells, so that neither asks at every step which
+// of the two it has.
+template <bool Cell>
+std::span<const Inline> Document::inlinesOf(int i) {
+  auto record = [&]() -> auto& {
+    if constexpr (Cell)
+      return cell(i);
+    else
+      return blk(i);
+  };
+  auto& r = record();
+  auto set = [](auto& into, bool ok, bool healed) {
+    if constexpr (Cell) {
+      into.inlOK = ok;
+      into.healed = healed;
+    } else {
+      into.parse.inlOK = ok;
+      into.parse.healed = healed;
+    }
+  };
+  bool ok;
+  bool healed;
+  if constexpr (Cell) {
+    ok = r.inlOK;
+    healed = r.healed;
+  } else {
+    ok = r.parse.inlOK;
+    healed = r.parse.healed;
+  }
+  if (ok) return r.inl.list();
+  set(r, true, healed);
   std::string_view text = contentOf(i).first;
   detail::seg one;
   std::span<const detail::seg> lines = linesOf(i, one);
@@ -296,24 +348,27 @@ std::span<const Inline> Document::Inlines(int i) {
       if (!o.healed && !o.text.empty() && o.text == text &&
           std::equal(o.segs.begin(), o.segs.end(), lines.begin(), lines.end())) {
         // Taken rather than copied: a block asked again parses afresh.
+        auto& b = record();
         b.inl = std::move(o.inl);
-        if (!o.labels.empty() || b.extra) b.more().labels = std::move(o.labels);
+        if (Cell || !o.labels.empty() || blk(i).extra) setLabels(i, std::move(o.labels));
         o.text.clear();
         b.rev = o.rev;
-        b.parse.healed = false;
+        set(b, true, false);
+        if constexpr (Cell) showCell(i);
         return b.inl.list();
       }
     }
   }
   work.inlineParses++;
   bool healing = streaming && i == tail;
-  b.parse.healed = healing;
+  set(record(), true, healing);
   if (healing) healedAt = i;
   auto [result, labels] = inp->parse(*this, i, healing);
-  parser::Block& after = blocks[static_cast<size_t>(i)];
+  auto& after = record();
   after.inl = std::move(result);
-  if (!labels.empty() || after.extra) after.more().labels = std::move(labels);
+  if (Cell || !labels.empty() || blk(i).extra) setLabels(i, std::move(labels));
   after.rev = ++revs;
+  if constexpr (Cell) showCell(i);
   return after.inl.list();
 }
 

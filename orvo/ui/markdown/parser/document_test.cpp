@@ -391,6 +391,37 @@ TEST(Document, TableCellLinesAndTheirInlinesAcrossAnEdit) {
   EXPECT_EQ(d.Work().inlineParses, parses);
 }
 
+// Cells keep their inline results apart from the block table; a definition
+// added later must still reach the cells that asked for its label, and only
+// those.
+TEST(Document, TableCellsRelinkWhenTheirLabelsAreDefined) {
+  Document d(kAll);
+  ASSERT_TRUE(d.Set("| [x] | y |\n|---|---|\n| [^n] | z |\n").has_value());
+  // Root, table, header row (cells 3 and 4), row (cells 6 and 7). A cell's
+  // Block taken before its inlines are parsed shows their revision after.
+  const Block& held = d.Block(4);
+  EXPECT_EQ(held.Revision(), 0u);
+  EXPECT_EQ(d.HTML(),
+            "<table>\n<thead>\n<tr>\n<th>[x]</th>\n<th>y</th>\n</tr>\n</thead>\n"
+            "<tbody>\n<tr>\n<td>[^n]</td>\n<td>z</td>\n</tr>\n</tbody>\n</table>\n");
+  EXPECT_NE(held.Revision(), 0u);
+  const Block& linked = d.Block(3);
+  EXPECT_EQ(linked.Kind, KindTableCell);
+  EXPECT_EQ(linked.Parent, 2);
+  EXPECT_EQ(linked.Next, 4);
+  uint32_t revs[] = {d.Block(3).Revision(), d.Block(4).Revision(), d.Block(6).Revision(),
+                     d.Block(7).Revision()};
+
+  ASSERT_TRUE(d.Append("\n[x]: /u\n\n[^n]: note\n").has_value());
+  EXPECT_NE(d.Block(3).Revision(), revs[0]);
+  EXPECT_EQ(d.Block(4).Revision(), revs[1]);
+  EXPECT_NE(d.Block(6).Revision(), revs[2]);
+  EXPECT_EQ(d.Block(7).Revision(), revs[3]);
+  std::string html = d.HTML();
+  EXPECT_NE(html.find("<th><a href=\"/u\">x</a></th>"), std::string::npos) << html;
+  EXPECT_NE(html.find("<td><sup class=\"footnote-ref\">"), std::string::npos) << html;
+}
+
 TEST(Document, RefusesASourceOf2GiB) {
   const size_t size = size_t{1} << 31;
   void* big = mmap(nullptr, size, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
