@@ -8,8 +8,13 @@
 #                DEPS base orvo_scene          # public link dependencies
 #                TEST_DEPS some_test_support   # extra links of the test binary
 #                EXCLUDE tool_main.cpp         # sources kept out of the library
+#                OWN_BINARY smoke_test.cpp     # test files that form a binary each
 #                BITEXACT                      # results specified to the bit
 #                NO_UNITY)                     # library file by file (see kuvo_unity)
+# A test file named in OWN_BINARY forms a binary of its own, ${NAME}_<file name
+# without .cpp>, with the same prefix, linked with the package and TEST_DEPS
+# (not the test support): tests that no sanitizer stage runs (whole processes
+# with their own signal handling) stay out of the binary such a stage builds.
 # The package's *_test_support.cpp files form ${NAME}_test_support, an object
 # library the test binary links, and so may a benchmark that draws the same
 # fixtures; nobody compiles another package's sources by path.
@@ -58,7 +63,8 @@ function(kuvo_test_binary test_target prefix bitexact support_target links)
 endfunction()
 
 function(kuvo_package)
-  cmake_parse_arguments(P "BITEXACT;HEADER_ONLY;NO_UNITY" "NAME;PREFIX" "DEPS;TEST_DEPS;EXCLUDE;SOURCES" ${ARGN})
+  cmake_parse_arguments(P "BITEXACT;HEADER_ONLY;NO_UNITY" "NAME;PREFIX" "DEPS;TEST_DEPS;EXCLUDE;SOURCES;OWN_BINARY"
+                        ${ARGN})
   if(NOT P_PREFIX)
     get_filename_component(P_PREFIX ${CMAKE_CURRENT_SOURCE_DIR} NAME)
   endif()
@@ -69,9 +75,12 @@ function(kuvo_package)
   set(threads_test_sources "")
   set(lifetime_test_sources "")
   set(support_sources "")
+  set(own_binary_sources "")
   foreach(src IN LISTS all_sources)
     get_filename_component(base_name ${src} NAME)
-    if(base_name MATCHES "_threads_test\\.cpp$")
+    if(base_name IN_LIST P_OWN_BINARY)
+      list(APPEND own_binary_sources ${src})
+    elseif(base_name MATCHES "_threads_test\\.cpp$")
       list(APPEND threads_test_sources ${src})
     elseif(base_name MATCHES "_lifetime_test\\.cpp$")
       list(APPEND lifetime_test_sources ${src})
@@ -128,6 +137,10 @@ function(kuvo_package)
     kuvo_test_binary(${P_NAME}_lifetime_test "${P_PREFIX}" "${P_BITEXACT}" "${support_target}"
                      "${P_NAME};${support_target};${P_TEST_DEPS}" ${lifetime_test_sources})
   endif()
+  foreach(src IN LISTS own_binary_sources)
+    get_filename_component(stem ${src} NAME_WLE)
+    kuvo_test_binary(${P_NAME}_${stem} "${P_PREFIX}" "${P_BITEXACT}" "" "${P_NAME};${P_TEST_DEPS}" ${src})
+  endforeach()
 endfunction()
 
 function(kuvo_discover_packages)

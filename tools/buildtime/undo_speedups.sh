@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # Undoes, on a clone, what was done to make CI faster, so that one tree can be
 # timed with and without it (ci_held.sh with UNDO_SPEEDUPS=1): TSan's exit
-# sleep back to its default second, TSan builds at the build type's -O2, and
-# the engine client and the stand-in Foundation, Core Text and AppKit (library
-# and tests) compiled file by file again.
+# sleep back to its default second, TSan builds at the build type's -O2, the
+# TSan tests one process per test through CTest, the framework's smoke tests
+# back in its test binary (which a small machine then builds in both folders),
+# and the engine client and the stand-in Foundation, Core Text and AppKit
+# (library and tests) compiled file by file again.
 #
 #   tools/buildtime/undo_speedups.sh CLONE
 set -euo pipefail
@@ -17,11 +19,18 @@ def edit(path, old, new, count=1):
         raise SystemExit(f"undo_speedups: {path} no longer has what it undoes; update this script")
     open(path, 'w').write(text.replace(old, new, count))
 
+edit('.ci/run', 'run_tests=binary_tests ', '')
+edit('.ci/run', 'binary_tests build-tsan', 'sanitizer_tests build-tsan')
+edit('.ci/run', "[[ ${pair##*:} == *.* ]]", "[[ ${pair##*:} == *.* || ${pair##*:} == orvo ]]")
+edit('.ci/run', "tsan_exclude='^", "tsan_exclude='^orvo\\.Smoke\\.|^")
+edit('orvo/CMakeLists.txt', '\n  OWN_BINARY smoke_test.cpp)', ')')
 edit('CMakeLists.txt',
      '    set(CMAKE_CXX_FLAGS_RELWITHDEBINFO "-O1 -g1")\n    set(CMAKE_C_FLAGS_RELWITHDEBINFO "-O1 -g1")\n', '')
-for target in ('support_target', 'test_target'):
-    edit('cmake/kuvo.cmake', f'    kuvo_unity(${{{target}}})',
-         f'    if(NOT P_NO_UNITY)\n      kuvo_unity(${{{target}}})\n    endif()')
+# The test binaries are made in a function kuvo_package calls, which sees its
+# P_NO_UNITY.
+for target, indent in (('support_target', '    '), ('test_target', '  ')):
+    edit('cmake/kuvo.cmake', f'\n{indent}kuvo_unity(${{{target}}})',
+         f'\n{indent}if(NOT P_NO_UNITY)\n{indent}  kuvo_unity(${{{target}}})\n{indent}endif()')
 for path in ('apps/mac/internal/zibapi/CMakeLists.txt', 'standin/darwin/CMakeLists.txt',
              'standin/coretext/CMakeLists.txt', 'standin/appkit/CMakeLists.txt'):
     text = open(path).read()

@@ -64,9 +64,16 @@ base::Result<Chromium*> Chromium::Shared() {
   std::string userData = "--user-data-dir=" + c->profile_;
   pid_t pid = fork();
   if (pid == 0) {
-    // The browser reads commands on fd 3 and writes answers on fd 4.
-    dup2(in[0], 3);
-    dup2(out[1], 4);
+    // The browser reads commands on fd 3 and writes answers on fd 4. The pipes
+    // may already sit there (a binary started from a shell has only 0-2 open),
+    // where dup2 would keep their close-on-exec flag or overwrite one with the
+    // other: both move above 4 first.
+    int commands = fcntl(in[0], F_DUPFD, 5);
+    int answers = fcntl(out[1], F_DUPFD, 5);
+    dup2(commands, 3);
+    dup2(answers, 4);
+    close(commands);
+    close(answers);
     int devnull = open("/dev/null", O_RDWR);
     dup2(devnull, 1);
     dup2(devnull, 2);
