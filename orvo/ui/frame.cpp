@@ -54,7 +54,6 @@ std::unique_ptr<engine> newRuntime(viewFn view, host* windowHost) {
   installLists(rt->hooks);
   installTextFields(rt->hooks);
   installTransitions(rt->hooks);
-  installValueDrags(*rt);
   rt->windowFocused = true;
   auto link = std::make_shared<engineLink>();
   link->rt = rt.get();

@@ -283,25 +283,23 @@ void paintDrag(Painter& p, float width, float height) {
   }
 }
 
-void installValueDrags(engine& rt) {
-  rt.valueOver = [](engine& r, state& st, heldDrop& out) {
-    if (st.hasDropped) {
-      out.value = std::move(st.droppedValue);
-      out.x = st.dropX;
-      out.y = st.dropY;
-      out.dropped = true;
-      st.droppedValue.reset();
-      st.hasDropped = false;
-      return true;
-    }
-    const valueDrag* d = r.drag.get();
-    if (d == nullptr || d->native || d->canceled || d->over != st.id) return false;
-    out.value = d->value;
-    out.x = r.pointerX;
-    out.y = r.pointerY;
-    out.dropped = false;
+bool valueOver(engine& rt, state& st, heldDrop& out) {
+  if (st.hasDropped) {
+    out.value = std::move(st.droppedValue);
+    out.x = st.dropX;
+    out.y = st.dropY;
+    out.dropped = true;
+    st.droppedValue.reset();
+    st.hasDropped = false;
     return true;
-  };
+  }
+  const valueDrag* d = rt.drag.get();
+  if (d == nullptr || d->native || d->canceled || d->over != st.id) return false;
+  out.value = d->value;
+  out.x = rt.pointerX;
+  out.y = rt.pointerY;
+  out.dropped = false;
+  return true;
 }
 
 // [SECTION] Element interface

@@ -136,7 +136,7 @@ TEST_F(ValueDrag, TheTargetUnderThePointerIsKeptWhileDragging) {
   EXPECT_EQ(rt->drag->over, target->id);
   heldDrop held;
   rt->runFrame();
-  ASSERT_TRUE(rt->valueOver(*rt, *target->st, held));
+  ASSERT_TRUE(valueOver(*rt, *target->st, held));
   EXPECT_FALSE(held.dropped);
   EXPECT_EQ(std::any_cast<std::string>(held.value), "card");
   value = 7;  // an int: the target refuses it, and the drag follows Drag's value
