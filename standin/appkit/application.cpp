@@ -9,6 +9,7 @@
 
 #include "base/clock.h"
 #include "standin/appkit/appkit.h"
+#include "standin/appkit/dragging.h"
 #include "standin/appkit/event.h"
 #include "standin/appkit/install.h"
 #include "standin/appkit/notification.h"
@@ -146,6 +147,7 @@ void sendEvent(ApplicationObject&, Id event) {
     e.action();
     return;
   }
+  if (EndDragSessionOnEscape(event)) return;
   if (e.type != kAppKitDefined && e.type != kApplicationDefined) DeliverInput(event);
 }
 
