@@ -72,6 +72,10 @@ uint64_t valueTarget(engine& rt, const std::any& value, float x, float y);
 // neither.
 bool valueOver(engine& rt, state& st, heldDrop& out);
 
+// A drag source built this frame (Drag, a list row): when the drag under
+// way is its, the dragged copy is painted from this node.
+void noteDragSource(engine& rt, node& n);
+
 // The element interface: Drag, Dragging and DragMissed.
 void setDrag(node& n, std::any value);
 bool askDragging(node& n);
