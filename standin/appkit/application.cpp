@@ -9,7 +9,6 @@
 
 #include "base/clock.h"
 #include "standin/appkit/appkit.h"
-#include "standin/appkit/dragging.h"
 #include "standin/appkit/event.h"
 #include "standin/appkit/install.h"
 #include "standin/appkit/notification.h"
@@ -147,7 +146,6 @@ void sendEvent(ApplicationObject&, Id event) {
     e.action();
     return;
   }
-  if (EndDragSessionOnEscape(event)) return;
   if (e.type != kAppKitDefined && e.type != kApplicationDefined) DeliverInput(event);
 }
 

@@ -8,6 +8,7 @@
 #include "standin/appkit/event.h"
 #include "standin/appkit/install.h"
 #include "standin/appkit/view.h"
+#include "standin/appkit/window.h"
 #include "standin/darwin/autorelease_pool.h"
 #include "standin/darwin/class_builder.h"
 #include "standin/darwin/foundation.h"
@@ -116,6 +117,8 @@ Id beginSession(ViewObject&, Id items, Id, Id source) {
   return gSession;
 }
 
+void leaveSessionView(CGPoint at);
+
 void endSession(CGPoint point, Word operation) {
   Id session = std::exchange(gSession, 0);
   if (session == 0) return;
@@ -153,7 +156,74 @@ Id keyEvent(ClassRec&, Word type, CGPoint location, Word flags, double time,
   return e.AsId();
 }
 
+// The view the running session is over (retained), nil when none.
+Id gSessionOver = 0;
+
+void leaveSessionView(CGPoint at) {
+  if (gSessionOver == 0) return;
+  Id view = std::exchange(gSessionOver, Id{0});
+  Send<void>(view, "draggingExited:", DragSessionInfo(at));
+  darwin::Release(view);
+}
+
+// The destination under a point of the screen (AppKit's coordinates) among
+// this process's shown windows, with the point in that window.
+Id destinationAt(CGPoint global, CGPoint& inWindow) {
+  for (Id id : AllWindows()) {
+    const auto& w = ObjectAs<WindowObject>(id);
+    const CGRect& f = w.frame;
+    if (w.closed || !w.visible || global.x < f.origin.x || global.y < f.origin.y ||
+        global.x >= f.origin.x + f.size.width || global.y >= f.origin.y + f.size.height) {
+      continue;
+    }
+    inWindow = {global.x - f.origin.x, global.y - f.origin.y};
+    return DragDestinationIn(id, inWindow);
+  }
+  return 0;
+}
+
 }  // namespace
+
+Id DragDestinationIn(Id window, CGPoint at) {
+  Id content = ObjectAs<WindowObject>(window).Get<Word>("contentView");
+  if (content == 0) return 0;
+  for (Id v = Send<Id>(content, "hitTest:", at); v != 0; v = Send<Id>(v, "superview")) {
+    if (darwin::ObjectAt(v).Get<Word>("registeredDraggedTypes") != 0) return v;
+  }
+  return 0;
+}
+
+bool DragSessionTakesInput(Id event) {
+  if (gSession == 0) return false;
+  const auto& e = ObjectAs<EventObject>(event);
+  if (e.type == kKeyDown) return EndDragSessionOnEscape(event);
+  bool released = e.type == kLeftMouseUp;
+  if (!released && e.type != kLeftMouseDragged && e.type != kMouseMoved) return false;
+  CGPoint global = e.location;
+  if (e.window != 0) {
+    const CGRect& f = ObjectAs<WindowObject>(e.window).frame;
+    global = {f.origin.x + e.location.x, f.origin.y + e.location.y};
+  }
+  void* pool = darwin::PoolPush();
+  CGPoint at;
+  Id view = destinationAt(global, at);
+  if (view != gSessionOver) leaveSessionView(at);
+  Word op = 0;
+  if (view != 0) {
+    bool entering = gSessionOver == 0;
+    if (entering) gSessionOver = darwin::Retained(view);
+    op = Send<Word>(view, entering ? "draggingEntered:" : "draggingUpdated:", DragSessionInfo(at));
+  }
+  if (released) {
+    bool taken = view != 0 && op != 0 &&
+                 Send<bool>(view, "prepareForDragOperation:", DragSessionInfo(at)) &&
+                 Send<bool>(view, "performDragOperation:", DragSessionInfo(at));
+    darwin::Release(std::exchange(gSessionOver, Id{0}));
+    endSession(global, taken ? op : 0);
+  }
+  darwin::PoolPop(pool);
+  return true;
+}
 
 Id NewDraggingInfo(const std::vector<std::vector<PasteboardEntry>>& items, Word mask,
                    CGPoint location) {
@@ -187,7 +257,10 @@ Id DragSessionInfo(CGPoint location) {
   return newInfo(darwin::Retained(s->pasteboard), mask, location);
 }
 
-void EndDragSession(CGPoint point, Word operation) { endSession(point, operation); }
+void EndDragSession(CGPoint point, Word operation) {
+  leaveSessionView({0, 0});
+  endSession(point, operation);
+}
 
 void RefuseNextDragSession() { gRefuseNext = true; }
 
@@ -196,6 +269,7 @@ bool EndDragSessionOnEscape(Id event) {
   const auto& e = ObjectAs<EventObject>(event);
   if (e.type != kKeyDown || e.keyCode != kEscapeKeyCode) return false;
   Id saved = ExchangeCurrentEvent(event);
+  leaveSessionView({0, 0});
   endSession(Send<CGPoint>(darwin::GetRuntime().FindClass("NSEvent")->AsId(), "mouseLocation"), 0);
   ExchangeCurrentEvent(saved);
   return true;

@@ -7,10 +7,12 @@
 // beginDraggingSessionWithItems:event:source:; the session keeps its
 // dragging items (NSDraggingItem: the pasteboard item, the frame and the
 // picture shown) and puts the items on a dragging pasteboard, whose promised
-// types a receiver's reads ask of their providers. The session ends when a
-// test ends it, as the user's release does, or when an Escape key press is
-// dispatched meanwhile (the press is then the application's currentEvent):
-// either way the source hears draggingSession:endedAtPoint:operation:.
+// types a receiver's reads ask of their providers. While it runs it follows
+// the pointer's input (the X pointer's on a display) over this process's
+// windows and drops where the button is released; a test may also end it as
+// the user's release does. An Escape key press dispatched meanwhile cancels
+// it (the press is then the application's currentEvent). Either way the
+// source hears draggingSession:endedAtPoint:operation:.
 //
 // NSImage answers imageNamed: for "NSMultipleDocuments" (32 x 32 points),
 // and NSEvent makes key events (keyEventWithType:...).
@@ -53,8 +55,18 @@ void EndDragSession(darwin::CGPoint point, darwin::Word operation);
 // The next beginDraggingSessionWithItems:event:source: answers nil.
 void RefuseNextDragSession();
 
-// The application's sendEvent: asks this first: an Escape key press while a
-// session runs ends it as cancelled, and true is answered.
+// Delivering input asks this first. While a session runs it takes the
+// pointer: moves go to the destination under the pointer among this
+// process's windows (draggingEntered:, draggingUpdated:, draggingExited:),
+// the left button's release drops there (prepareForDragOperation:,
+// performDragOperation:) or, over no destination or refused, ends the
+// session with no operation; an Escape key press ends it as cancelled.
+// True when the session took the event.
+bool DragSessionTakesInput(darwin::Id event);
+// An Escape key press while a session runs ends it as cancelled; true then.
 bool EndDragSessionOnEscape(darwin::Id event);
+// The view of a window that registered for dragged types under a point of
+// the window (its coordinates), nil when none.
+darwin::Id DragDestinationIn(darwin::Id window, darwin::CGPoint at);
 
 }  // namespace standin::appkit

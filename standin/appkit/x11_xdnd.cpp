@@ -137,12 +137,7 @@ Id destination(XWindow x, int px, int py, CGPoint& at) {
     auto& w = darwin::ObjectAs<WindowObject>(id);
     if (w.x != x || w.closed) continue;
     at = {double(px), w.frame.size.height - double(py)};
-    Id content = w.Get<Word>("contentView");
-    if (content == 0) return 0;
-    for (Id v = Send<Id>(content, "hitTest:", at); v != 0; v = Send<Id>(v, "superview")) {
-      if (darwin::ObjectAt(v).Get<Word>("registeredDraggedTypes") != 0) return v;
-    }
-    return 0;
+    return DragDestinationIn(id, at);
   }
   return 0;
 }

@@ -13,6 +13,7 @@
 #include "orvo/internal/platform/data_drag.h"
 #include "standin/appkit/application.h"
 #include "standin/appkit/dragging.h"
+#include "standin/appkit/event.h"
 #include "standin/appkit/input.h"
 #include "standin/darwin/foundation.h"
 #include "standin/darwin/object.h"
@@ -295,6 +296,69 @@ TEST_F(DataDragTest, HowDragsEnd) {
     }
     EXPECT_FALSE(ak::DragSessionRunning());
   }
+}
+
+// The session follows the pointer: moved over a second window of the
+// process it asks that window's content, released there it drops on it;
+// released over no window it ends refused.
+TEST_F(DataDragTest, TheSessionFollowsThePointerToAnotherWindow) {
+  testing::RecordingWindowHandler other;
+  platform::WindowOptions o;
+  o.X = 600;
+  o.Y = 100;
+  o.Width = 300;
+  o.Height = 200;
+  o.Surface = true;
+  o.Opacity = 1;
+  std::shared_ptr<window> second = testing::newWindow(o, other);
+  second->Show();
+  w->Show();
+  std::vector<std::string> dropped;
+  other.answer = [&](const platform::SurfaceEvent& e) {
+    if (e.Drag == nullptr) return false;
+    e.Drag->Operation = transfer::OperationCopy;
+    e.Drag->Formats = {"text/plain"};
+    if (e.Kind == platform::EventDataDrop) {
+      dropped.push_back(e.Drag->Session + ":" + e.Drag->Data.Read("text/plain").value_or("-"));
+    }
+    return true;
+  };
+  auto pointer = [&](Word type, double x, double y) {
+    ak::EventObject& e = ak::NewInputEvent(type, second->win);
+    standin::darwin::Autorelease(e.AsId());
+    e.location = {x, y};
+    ak::DeliverInput(e.AsId());
+  };
+  for (bool over : {true, false}) {
+    SCOPED_TRACE(over ? "over the second window" : "over no window");
+    results.clear();
+    dropped.clear();
+    other.surfaceEvents.clear();
+    pressed();
+    start(transfer::TextData("moved text"));
+    double x = over ? 50 : 5000;
+    pointer(ak::kLeftMouseDragged, x, 60);
+    pointer(ak::kLeftMouseDragged, x + 1, 60);
+    pointer(ak::kLeftMouseUp, x + 1, 60);
+    ASSERT_EQ(results.size(), 1u);
+    EXPECT_FALSE(ak::DragSessionRunning());
+    if (over) {
+      std::vector<int> kinds;
+      for (const platform::SurfaceEvent& e : other.surfaceEvents) kinds.push_back(e.Kind);
+      // Two moves and the release's move over it; the drop asks once more.
+      EXPECT_EQ(kinds, (std::vector<int>{platform::EventDataDragOver, platform::EventDataDragOver,
+                                         platform::EventDataDragOver, platform::EventDataDragOver,
+                                         platform::EventDataDrop}));
+      EXPECT_EQ(dropped, (std::vector<std::string>{"drag-7:moved text"}));
+      EXPECT_EQ(results[0].Operation, transfer::OperationCopy);
+      EXPECT_FALSE(results[0].Canceled);
+    } else {
+      EXPECT_TRUE(other.surfaceEvents.empty());
+      EXPECT_TRUE(results[0].Canceled);
+      EXPECT_FALSE(results[0].Escaped);
+    }
+  }
+  second->Close();
 }
 
 TEST_F(DataDragTest, WithoutAPreviewTheSystemPictureShows) {
