@@ -1,8 +1,10 @@
 // A pointer move over a window of 10,000 hit regions, with the hit chain and
 // hover recomputed and no hover reader affected, against a plain loop that
-// tests the same 10,000 rectangles from the top down for the same points.
-// Ratios are printed at the end, so that a loaded machine still gives
-// comparable figures.
+// tests the same 10,000 rectangles from the top down for the same points;
+// and a pointer move during a value drag over the same window (the drag's
+// move with its search for the accepting element under the pointer) against
+// the plain hit chain at the same points. Ratios are printed at the end, so
+// that a loaded machine still gives comparable figures.
 
 #include <benchmark/benchmark.h>
 
@@ -13,6 +15,8 @@
 #include "bench/support/ratio_reporter.h"
 #include "orvo/ui/pointer.h"
 #include "orvo/ui/runtime.h"
+#include "orvo/ui/state.h"
+#include "orvo/ui/value_drag.h"
 
 namespace orvo::ui {
 namespace {
@@ -115,6 +119,48 @@ void BM_RectLoop(benchmark::State& bench) {
 }
 BENCHMARK(BM_RectLoop);
 
+// Every cell accepts the dragged int; the first cell holds the press and
+// its drag is under way, so each move searches for the target.
+void BM_ValueDragMove(benchmark::State& bench) {
+  stillHost windowHost;
+  std::unique_ptr<engine> rt = window(windowHost);
+  for (auto& [id, st] : rt->states) {
+    if (id != 1) st->accepts = [](const std::any& v) { return v.type() == typeid(int); };
+  }
+  state* source = rt->states[2].get();
+  source->dragValue = 7;
+  rt->pressed = source;
+  rt->pressButton = 0;
+  rt->drag = std::make_unique<valueDrag>();
+  rt->drag->src = source->id;
+  rt->drag->value = 7;
+  std::vector<scene::Vec2> at = points();
+  size_t i = 0;
+  for (auto _ : bench) {
+    dragMove(*rt, at[i].X, at[i].Y);
+    i = (i + 1) % at.size();
+    benchmark::DoNotOptimize(rt->drag->over);
+  }
+  if (rt->drag->over == 0) bench.SkipWithError("the drag found no target");
+}
+BENCHMARK(BM_ValueDragMove);
+
+void BM_HitChain(benchmark::State& bench) {
+  stillHost windowHost;
+  std::unique_ptr<engine> rt = window(windowHost);
+  std::vector<scene::Vec2> at = points();
+  std::vector<uint64_t> chain;
+  size_t i = 0;
+  for (auto _ : bench) {
+    chain.clear();
+    hitChain(*rt, at[i].X, at[i].Y, chain);
+    i = (i + 1) % at.size();
+    benchmark::DoNotOptimize(chain.data());
+  }
+  if (chain.size() != 2) bench.SkipWithError("the chain did not reach a cell");
+}
+BENCHMARK(BM_HitChain);
+
 }  // namespace
 }  // namespace orvo::ui
 
@@ -122,5 +168,7 @@ int main(int argc, char** argv) {
   bench::RatioReporter reporter;
   reporter.AddRatio("pointer move over 10,000 hit regions / plain loop over the rectangles",
                     "BM_PointerMove", "BM_RectLoop");
+  reporter.AddRatio("value drag move with its target search / plain hit chain at the same points",
+                    "BM_ValueDragMove", "BM_HitChain");
   return bench::RunBenchmarks(argc, argv, reporter);
 }

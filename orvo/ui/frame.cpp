@@ -57,7 +57,6 @@ std::unique_ptr<engine> newRuntime(viewFn view, host* windowHost) {
   installTransitions(rt->hooks);
   installInlineText();
   installSelectableText(rt->hooks);
-  installValueDrags(*rt);
   rt->windowFocused = true;
   auto link = std::make_shared<engineLink>();
   link->rt = rt.get();

@@ -15,6 +15,7 @@
 #include "orvo/ui/runtime.h"
 #include "orvo/ui/state.h"
 #include "orvo/ui/theme.h"
+#include "orvo/ui/value_drag.h"
 
 namespace orvo::ui {
 
@@ -144,6 +145,7 @@ node* listFrame::build(int i) {
       ListState* owner = link != nullptr ? link->s : nullptr;
       return owner != nullptr ? std::any(owner->frame.dragValue(i)) : std::any();
     };
+    noteDragSource(rt, *r);
   }
   rowBuild saved = rb;
   bool pressed = selectable && r->st != nullptr;

@@ -6,12 +6,12 @@
 
 #include <algorithm>
 
-#include "base/std_log.h"
 #include "orvo/ui/list_state.h"
 #include "orvo/ui/paint.h"
 #include "orvo/ui/runtime.h"
 #include "orvo/ui/scrolling.h"
 #include "orvo/ui/state.h"
+#include "orvo/ui/value_drag.h"
 
 namespace orvo::ui {
 
@@ -113,14 +113,8 @@ void listFrame::reorder() {
     const rowDrag* d = asRowDrag(v);
     return d != nullptr && d->s == me;
   };
-  if (!rt.valueOver) {
-    static bool told = false;
-    if (!told) base::Print("ui: reordering rows is not available without value drag and drop");
-    told = true;
-    return;
-  }
   heldDrop held;
-  if (!rt.valueOver(rt, *e->st, held)) return;
+  if (!valueOver(rt, *e->st, held)) return;
   const rowDrag* d = asRowDrag(held.value);
   if (d == nullptr || d->s != s) return;
   state& cst = *e->st;

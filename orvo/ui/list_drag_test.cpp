@@ -6,6 +6,7 @@
 #include "orvo/ui/list_state.h"
 #include "orvo/ui/list_test_support.h"
 #include "orvo/ui/state.h"
+#include "orvo/ui/value_drag.h"
 
 namespace orvo::ui {
 namespace {
@@ -125,10 +126,21 @@ TEST_F(ListGestureTest, DropsReorderOnlyWhenTheOrderChanges) {
   placeAll();
   std::vector<std::pair<Rows, int>> calls;
   s.Reorder = [&](const Rows& rows, int d) { calls.emplace_back(rows, d); };
-  heldDrop drop;
-  rt.valueOver = [&](engine&, state&, heldDrop& out) {
-    out = drop;
-    return true;
+  // A drop on the list's element this frame, or a value drag hovering
+  // over it, at (10, y).
+  auto hold = [&](std::any value, float y, bool dropped) {
+    rt.drag.reset();
+    box_->hasDropped = false;
+    if (dropped) {
+      box_->hasDropped = true;
+      box_->droppedValue = std::move(value);
+      box_->dropX = 10;
+      box_->dropY = y;
+      return;
+    }
+    rt.drag = std::make_unique<valueDrag>(valueDrag{.value = std::move(value), .over = box_->id});
+    rt.pointerX = 10;
+    rt.pointerY = y;
   };
   ListState other;
   struct {
@@ -145,15 +157,16 @@ TEST_F(ListGestureTest, DropsReorderOnlyWhenTheOrderChanges) {
   for (const auto& c : cases) {
     calls.clear();
     rt.consumed = false;
-    drop = heldDrop{.value = c.value, .x = 10, .y = c.y, .dropped = c.dropped};
+    hold(c.value, c.y, c.dropped);
     f.reorder();
     EXPECT_EQ(!calls.empty(), c.called) << c.y;
     EXPECT_EQ(rt.consumed, c.called);
   }
-  drop = heldDrop{.value = rowDrag{&s, {4}}, .x = 10, .y = 5, .dropped = true};
+  hold(rowDrag{&s, {4}}, 5, true);
   calls.clear();
   f.reorder();
   EXPECT_EQ(calls, (std::vector<std::pair<Rows, int>>{{{4}, 0}}));
+  EXPECT_FALSE(box_->hasDropped) << "the list consumes the drop";
   EXPECT_TRUE(f.e->paintAfterFn);  // the hovering case asked for an indicator
   EXPECT_TRUE(box_->accepts(std::any(rowDrag{&s, {1}})));
   EXPECT_FALSE(box_->accepts(std::any(rowDrag{&other, {1}})));

@@ -2,7 +2,9 @@
 
 #include "orvo/ui/api_test_support.h"
 #include "orvo/ui/list_test_support.h"
+#include "orvo/ui/paint.h"
 #include "orvo/ui/runtime.h"
+#include "orvo/ui/value_drag.h"
 
 namespace orvo::ui {
 namespace {
@@ -108,6 +110,41 @@ TEST_F(ListPublicTest, FocusAndChordsReachTheListOnlyInAPassThatShowedIt) {
     EXPECT_FALSE(s.Focus(ctx));
   };
   frame();
+}
+
+// A row of a list that hands its rows on as values, dragged 10 points: the
+// copy under the pointer is the row as built, painted after the tree.
+TEST_F(ListPublicTest, ADraggedRowIsPaintedUnderThePointer) {
+  ListState s;
+  s.DragRows = [](const std::vector<int>& rows) { return std::any(rows); };
+  view = [&](Context& ctx) {
+    List(ctx, &s, 3, {[](const ListRow& r) {
+           Box(*r.Context).Height(20).Background(Color{10, 140, 90, 255});
+         }});
+  };
+  frame();
+  auto send = [&](platform::SurfaceEventKind kind, float y) {
+    platform::SurfaceEvent ev;
+    ev.Kind = kind;
+    ev.X = 5;
+    ev.Y = y;
+    ev.Clicks = 1;
+    (void)rt->routeEvent(ev);
+  };
+  send(platform::EventPointerDown, 30);
+  frame();
+  for (float y = 31; y <= 40; y++) send(platform::EventPointerMove, y);
+  frame();
+  ASSERT_NE(rt->drag, nullptr);
+  EXPECT_EQ(std::any_cast<std::vector<int>>(rt->drag->value), (std::vector<int>{1}));
+  ASSERT_NE(rt->drag->elem, nullptr);
+  EXPECT_TRUE(rt->drag->elem->listRow);
+  EXPECT_EQ(rt->drag->elem->rowIndex, 1);
+  scene::Scene shown;
+  Painter p(rt.get(), shown, 1);
+  paintDrag(p, 400, 300);
+  EXPECT_FALSE(shown.Ops.empty()) << "no copy painted";
+  send(platform::EventPointerUp, 40);
 }
 
 using ListPublicDeathTest = ListPublicTest;

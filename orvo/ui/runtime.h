@@ -83,7 +83,6 @@ using viewFn = std::function<void(context&)>;
 class engine;
 class textInputAdapter;
 struct handleBinding;
-struct heldDrop;
 struct listFrame;
 struct pathScratch;
 // The engine of one window with its view and host (which must outlive the
@@ -306,10 +305,6 @@ class engine {
   std::function<void(engine&)> listDrag;
   std::function<void(listFrame&, int, float, float)> cellClick;
   std::function<bool(listFrame&, int, float, float)> cellInBlock;
-  // The value dropped on the element this frame (the drop is consumed) or
-  // else the value drag in progress over it; value drag and drop installs
-  // it, and lists that reorder rows read it.
-  std::function<bool(engine&, state&, heldDrop&)> valueOver;
   std::unique_ptr<valueDrag> drag;  // the current value or system drag
   uint64_t pressDragger = 0;        // the drag source that takes the press over once it moves
   // A data drag hovering over the window: a copy of its last event.

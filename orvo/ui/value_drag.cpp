@@ -253,6 +253,15 @@ void paintDrag(Painter& p, float width, float height) {
     return;
   node& e = *d->elem;
   if (e.st == nullptr) return;
+  // The copy looks as the source does in place: its subtree's theme, when
+  // an element around it set one, wins over the window's.
+  const Theme* theme = p.theme;
+  for (const node* a = &e; a != nullptr; a = a->parent) {
+    if (a->themed != nullptr) {
+      p.theme = a->themed.get();
+      break;
+    }
+  }
   scene::Vec2 grab = e.st->world.Point(e.st->x + d->offX, e.st->y + d->offY);
   float dx = rt.pointerX - grab.X, dy = rt.pointerY - grab.Y;
   bool visual = ownTransform(e);
@@ -276,6 +285,7 @@ void paintDrag(Painter& p, float width, float height) {
   p.clip = clip;
   p.cull = cull;
   e.opacitySet = opacitySet;
+  p.theme = theme;
   if (visual) {
     restoreVisual(e);
   } else {
@@ -283,36 +293,39 @@ void paintDrag(Painter& p, float width, float height) {
   }
 }
 
-void installValueDrags(engine& rt) {
-  rt.valueOver = [](engine& r, state& st, heldDrop& out) {
-    if (st.hasDropped) {
-      out.value = std::move(st.droppedValue);
-      out.x = st.dropX;
-      out.y = st.dropY;
-      out.dropped = true;
-      st.droppedValue.reset();
-      st.hasDropped = false;
-      return true;
-    }
-    const valueDrag* d = r.drag.get();
-    if (d == nullptr || d->native || d->canceled || d->over != st.id) return false;
-    out.value = d->value;
-    out.x = r.pointerX;
-    out.y = r.pointerY;
-    out.dropped = false;
+bool valueOver(engine& rt, state& st, heldDrop& out) {
+  if (st.hasDropped) {
+    out.value = std::move(st.droppedValue);
+    out.x = st.dropX;
+    out.y = st.dropY;
+    out.dropped = true;
+    st.droppedValue.reset();
+    st.hasDropped = false;
     return true;
-  };
+  }
+  const valueDrag* d = rt.drag.get();
+  if (d == nullptr || d->native || d->canceled || d->over != st.id) return false;
+  out.value = d->value;
+  out.x = rt.pointerX;
+  out.y = rt.pointerY;
+  out.dropped = false;
+  return true;
 }
 
 // [SECTION] Element interface
+
+void noteDragSource(engine& rt, node& n) {
+  if (rt.drag == nullptr || rt.drag->src != n.id) return;
+  rt.drag->elem = &n;
+  rt.drag->elemFrame = rt.frame;
+}
 
 void setDrag(node& n, std::any value) {
   n.flags |= kFlagDraggable | kFlagTracksHover;
   if (n.st == nullptr) return;
   engine* rt = builtEngine(n);
   if (rt != nullptr && rt->drag != nullptr && rt->drag->src == n.id) {
-    rt->drag->elem = &n;
-    rt->drag->elemFrame = rt->frame;
+    noteDragSource(*rt, n);
     if (!rt->drag->native) rt->drag->value = value;
   }
   n.st->dragValue = std::move(value);

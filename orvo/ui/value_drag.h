@@ -28,6 +28,7 @@ class engine;
 class Painter;
 struct node;
 struct state;
+struct heldDrop;
 
 // The engine's one current drag (engine::drag), shared with system drags.
 struct valueDrag {
@@ -66,8 +67,14 @@ void dragScroll(engine& rt);
 void paintDrag(Painter& p, float width, float height);
 // The accepting element under (x, y) for value, 0 for none.
 uint64_t valueTarget(engine& rt, const std::any& value, float x, float y);
-// Installs the value-drag hooks of a new engine (the lists' valueOver).
-void installValueDrags(engine& rt);
+// For a list that reorders rows: the value dropped on st this frame (the
+// drop is consumed) or else the value drag in progress over it; false when
+// neither.
+bool valueOver(engine& rt, state& st, heldDrop& out);
+
+// A drag source built this frame (Drag, a list row): when the drag under
+// way is its, the dragged copy is painted from this node.
+void noteDragSource(engine& rt, node& n);
 
 // The element interface: Drag, Dragging and DragMissed.
 void setDrag(node& n, std::any value);

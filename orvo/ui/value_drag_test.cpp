@@ -15,9 +15,11 @@
 #include "orvo/ui/frame_test_support.h"
 #include "orvo/ui/list_state.h"
 #include "orvo/ui/node.h"
+#include "orvo/ui/paint.h"
 #include "orvo/ui/pointer.h"
 #include "orvo/ui/scroll_test_support.h"
 #include "orvo/ui/state.h"
+#include "orvo/ui/theme.h"
 #include "orvo/ui/value_input.h"
 
 namespace orvo::ui {
@@ -136,7 +138,7 @@ TEST_F(ValueDrag, TheTargetUnderThePointerIsKeptWhileDragging) {
   EXPECT_EQ(rt->drag->over, target->id);
   heldDrop held;
   rt->runFrame();
-  ASSERT_TRUE(rt->valueOver(*rt, *target->st, held));
+  ASSERT_TRUE(valueOver(*rt, *target->st, held));
   EXPECT_FALSE(held.dropped);
   EXPECT_EQ(std::any_cast<std::string>(held.value), "card");
   value = 7;  // an int: the target refuses it, and the drag follows Drag's value
@@ -156,6 +158,62 @@ TEST_F(ValueDrag, ACountedDragCarriesItsCountAndValue) {
     ASSERT_NE(rt->drag, nullptr);
     EXPECT_EQ(rt->drag->count, n);
     EXPECT_EQ(std::any_cast<std::string>(rt->drag->value), "rows");
+  }
+}
+
+// The copy is painted after the tree with the count badge for counted drags
+// of two or more; the badge takes the accent of the theme of the subtree
+// around the source when one is set, else the window's.
+TEST_F(ValueDrag, TheBadgeShowsForCountedDragsInTheSubtreesTheme) {
+  Theme own = LightTheme();
+  own.Accent = Color{200, 20, 120, 255};
+  // The colour a fill of c becomes in the display list.
+  auto filled = [](Color c) {
+    scene::Scene s;
+    Painter p(nullptr, s, 1);
+    p.Fill(Rect{0, 0, 1, 1}, c, 0);
+    return s.Ops.at(0).Color;
+  };
+  struct Case {
+    const char* name;
+    bool themed;
+    int n;
+    int ownFills, windowFills;
+  };
+  const Case cases[] = {
+      {"three in a themed subtree", true, 3, 1, 0},
+      {"three under the window's theme", false, 3, 0, 1},
+      {"one value: no badge", true, 1, 0, 0},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    SetUp();
+    build = [&](context& c) {
+      node* around = box(c)->Height(100);
+      if (k.themed) around->themed = std::make_shared<Theme>(own);
+      c.Children(around, [&] {
+        card = box(c)->Height(100);
+        setDrag(*card, countedDrag{std::string("rows"), k.n});
+      });
+    };
+    rt->runFrame();
+    send(platform::EventPointerDown, 5, 50);
+    rt->runFrame();
+    send(platform::EventPointerMove, 5, 60);
+    rt->runFrame();
+    ASSERT_NE(rt->drag, nullptr);
+    scene::Scene s;
+    Painter p(rt.get(), s, 1);
+    paintDrag(p, 400, 300);
+    EXPECT_EQ(p.theme, nullptr) << "the painter's theme is put back";
+    int ownFills = 0, windowFills = 0;
+    for (const scene::Op& op : s.Ops) {
+      if (op.Kind != scene::OpKind::kFill) continue;
+      ownFills += op.Color == filled(own.Accent) ? 1 : 0;
+      windowFills += op.Color == filled(rt->windowTheme.Accent) ? 1 : 0;
+    }
+    EXPECT_EQ(ownFills, k.ownFills);
+    EXPECT_EQ(windowFills, k.windowFills);
   }
 }
 

@@ -9,6 +9,7 @@
 
 #include "standin/appkit/appkit.h"
 #include "standin/appkit/application.h"
+#include "standin/appkit/dragging.h"
 #include "standin/appkit/event.h"
 #include "standin/appkit/input.h"
 #include "standin/appkit/install.h"
@@ -408,6 +409,7 @@ void DeliverInput(Id event) {
     e.globalLocation = {global.x, PrimaryScreenHeight() - global.y};
     darwin::SetPointerLocation(e.globalLocation);
   }
+  if (DragSessionTakesInput(event)) return;
   Id current = darwin::Retained(event);
   for (const Monitor& m : std::vector<Monitor>(allMonitors())) {
     if (e.type >= 64 || (m.mask & (std::uint64_t{1} << e.type)) == 0) continue;

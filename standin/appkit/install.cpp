@@ -35,6 +35,7 @@ void Install() {
     DefineImageReps(rt);
     DefineWorkspaceServices(rt);
     DefinePrinting(rt);
+    DefineDragging(rt);
     coretext::Install();
     InstallMenuBarStrip();
     return true;

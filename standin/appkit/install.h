@@ -31,6 +31,7 @@ void DefineAppearance(darwin::Runtime& rt);
 void DefineImageReps(darwin::Runtime& rt);
 void DefineWorkspaceServices(darwin::Runtime& rt);
 void DefinePrinting(darwin::Runtime& rt);
+void DefineDragging(darwin::Runtime& rt);
 
 struct ScreenInfo;
 // A new (+1) NSScreen for info.

@@ -61,6 +61,10 @@ class PasteboardItemObject : public darwin::Object {
 
 class PasteboardObject : public darwin::Object {
  public:
+  ~PasteboardObject() {
+    for (Id item : items) darwin::Release(item);
+  }
+
   std::vector<Id> items;  // retained
   std::int64_t changeCount = 0;
   bool refuseNext = false;
@@ -187,6 +191,9 @@ PasteboardObject& general() {
 
 std::int64_t changeCount(const PasteboardObject& pb) { return pb.changeCount; }
 
+// Only the general pasteboard is X's CLIPBOARD; a dragging pasteboard is not.
+bool isGeneral(const PasteboardObject& pb) { return &pb == &general(); }
+
 // The providers of the content that goes hear that they are finished with,
 // each once, after the content is gone.
 std::int64_t clearContents(PasteboardObject& pb) {
@@ -295,50 +302,50 @@ void takeInX() {
 }
 
 std::int64_t readChangeCount(PasteboardObject& pb) {
-  takeInX();
+  if (isGeneral(pb)) takeInX();
   return changeCount(pb);
 }
 
 std::int64_t clearByThisProcess(PasteboardObject& pb) {
   std::int64_t count = clearContents(pb);
-  XClipboardClaim();
+  if (isGeneral(pb)) XClipboardClaim();
   return count;
 }
 
 bool writeByThisProcess(PasteboardObject& pb, Id objects) {
   bool written = writeObjects(pb, objects);
-  if (written) XClipboardClaim();
+  if (written && isGeneral(pb)) XClipboardClaim();
   return written;
 }
 
 bool setDataByThisProcess(PasteboardObject& pb, Id data, Id type) {
   bool set = pasteboardSetData(pb, data, type);
-  if (set) XClipboardClaim();
+  if (set && isGeneral(pb)) XClipboardClaim();
   return set;
 }
 
 Id readTypes(PasteboardObject& pb) {
-  takeInX();
+  if (isGeneral(pb)) takeInX();
   return pasteboardTypes(pb);
 }
 
 Id readItems(PasteboardObject& pb) {
-  takeInX();
+  if (isGeneral(pb)) takeInX();
   return pasteboardItems(pb);
 }
 
 Id readData(PasteboardObject& pb, Id type) {
-  takeInX();
+  if (isGeneral(pb)) takeInX();
   return pasteboardData(pb, type);
 }
 
 Id readString(PasteboardObject& pb, Id type) {
-  takeInX();
+  if (isGeneral(pb)) takeInX();
   return pasteboardString(pb, type);
 }
 
 Id readPropertyList(PasteboardObject& pb, Id type) {
-  takeInX();
+  if (isGeneral(pb)) takeInX();
   return pasteboardPropertyList(pb, type);
 }
 
@@ -352,10 +359,7 @@ void CopyAsOtherApplication(const std::vector<std::vector<PasteboardEntry>>& ite
 
 namespace {
 
-void copyFromOtherApplication(const std::vector<std::vector<PasteboardEntry>>& items) {
-  void* pool = darwin::PoolPush();
-  PasteboardObject& pb = general();
-  clearContents(pb);
+void fillPasteboard(PasteboardObject& pb, const std::vector<std::vector<PasteboardEntry>>& items) {
   for (const std::vector<PasteboardEntry>& entries : items) {
     Id item = newItem();
     for (const PasteboardEntry& e : entries) {
@@ -369,10 +373,29 @@ void copyFromOtherApplication(const std::vector<std::vector<PasteboardEntry>>& i
     put(pb, item);
     darwin::Release(item);
   }
+}
+
+void copyFromOtherApplication(const std::vector<std::vector<PasteboardEntry>>& items) {
+  void* pool = darwin::PoolPush();
+  PasteboardObject& pb = general();
+  clearContents(pb);
+  fillPasteboard(pb, items);
   darwin::PoolPop(pool);
 }
 
 }  // namespace
+
+Id NewPasteboardOf(const std::vector<std::vector<PasteboardEntry>>& items) {
+  Id pb = Send<Id>(darwin::GetRuntime().FindClass("NSPasteboard")->AsId(), "new");
+  fillPasteboard(ObjectAs<PasteboardObject>(pb), items);
+  return pb;
+}
+
+Id NewPasteboardWithItems(Id items) {
+  Id pb = Send<Id>(darwin::GetRuntime().FindClass("NSPasteboard")->AsId(), "new");
+  writeObjects(ObjectAs<PasteboardObject>(pb), items);
+  return pb;
+}
 
 void CopyFileNamesAsOtherApplication(const std::vector<std::string>& paths) {
   void* pool = darwin::PoolPush();

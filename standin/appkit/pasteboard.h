@@ -51,6 +51,13 @@ std::optional<std::string> PasteAsOtherApplication(std::string_view type);
 void RefuseNextPasteboardWrite();
 // The types the content offers, without asking any provider.
 std::vector<std::string> PasteboardTypes();
+
+// A new (+1) pasteboard of its own, as a dragging pasteboard is, holding one
+// item per list of entries; it takes no part in X's CLIPBOARD.
+darwin::Id NewPasteboardOf(const std::vector<std::vector<PasteboardEntry>>& items);
+// The same holding the given NSPasteboardItems (an NSArray), as AppKit puts
+// a drag's items on the dragging pasteboard.
+darwin::Id NewPasteboardWithItems(darwin::Id items);
 std::int64_t PasteboardChangeCount();
 
 // TIFF bytes (RGBA, 8 bits per sample) of a width by height picture whose

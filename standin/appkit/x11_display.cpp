@@ -15,6 +15,7 @@
 #include "standin/appkit/event.h"
 #include "standin/appkit/x11_clipboard.h"
 #include "standin/appkit/x11_input.h"
+#include "standin/appkit/x11_xdnd.h"
 #include "standin/darwin/message.h"
 
 namespace standin::appkit {
@@ -152,6 +153,7 @@ XWindow X11Display::Create(XRect rect, std::uint32_t colour, const std::string& 
   hints.height = rect.height;
   XSetWMNormalHints(d, w, &hints);
   XStoreName(d, w, title.c_str());
+  XdndMarkAware(d, w);
   return w;
 }
 
@@ -285,6 +287,7 @@ void X11Display::readEvents() {
           break;
         }
         case ClientMessage:
+          if (XdndClientMessage(e)) break;
           if (static_cast<unsigned long>(e.xclient.data.l[0]) == deleteAtom_) {
             XWindow w = e.xclient.window;
             postToMain([w] { XWindowCloseRequested(w); });
@@ -347,6 +350,7 @@ void X11Display::readEvents() {
         case SelectionRequest:
         case SelectionClear:
         case SelectionNotify:
+          if (e.type == SelectionNotify && XdndSelectionNotify(e)) break;
           XClipboardEvent(e);
           break;
         case FocusIn:

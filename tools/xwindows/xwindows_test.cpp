@@ -473,6 +473,28 @@ TEST(ClipboardDemo, TheFrameworksClipboardIsXsClipboard) {
   (void)base::RemoveAll(*dir);
 }
 
+// Another X program drags a file onto the window through XDND, as a Linux
+// file manager does: the element under the drop reads the file's path.
+TEST(DropDemo, AFileDroppedByAnotherXProgramReachesTheElement) {
+  if (!base::LookPath("Xvfb")) GTEST_SKIP() << "Xvfb is absent";
+  std::unique_ptr<Xvfb> xvfb = Xvfb::Start();
+  ASSERT_NE(xvfb, nullptr) << "Xvfb did not start";
+  auto dir = base::MkdirTemp(::testing::TempDir(), "drop_demo");
+  ASSERT_TRUE(dir) << dir.error().Message();
+  auto ran = runDemo(*xvfb, DROP_DEMO, {*dir, XDND_SOURCE});
+  ASSERT_TRUE(ran);
+  ASSERT_FALSE(ran->Err()) << ran->Err().Message();
+  std::vector<Fields> log = readRecords(*base::ReadFile(*dir + "/log.txt"));
+  std::size_t from = 0;
+  EXPECT_NE(findRecord(log, "source", "done", from), nullptr);
+  std::vector<std::string> dropped;
+  for (const Fields& f : log) {
+    if (f.contains("dropped")) dropped.push_back(f.at("dropped"));
+  }
+  EXPECT_EQ(dropped, (std::vector<std::string>{*dir + "/notes.txt"}));
+  (void)base::RemoveAll(*dir);
+}
+
 // Text fields on the screen: X key presses (with Control as the Mac's
 // Command) edit the bound strings, an input method's composition shows
 // underlined and commits as one undo step, and the window after the script

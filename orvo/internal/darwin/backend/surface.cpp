@@ -124,6 +124,7 @@ surface* surfaceOf(Id view) {
 
 void surface::destroy() {
   CancelDataDrag();
+  forgetDataDrag();
   if (link) {
     send(link.get(), "invalidate");
     link.reset();

@@ -21,10 +21,12 @@
 #include "orvo/internal/darwin/owned.h"
 #include "orvo/internal/platform/surface.h"
 #include "orvo/internal/platform/text_input.h"
+#include "orvo/transfer/drag.h"
 
 namespace orvo::darwin::backend {
 
 class window;
+struct macDataSource;
 
 // The system's not-found location of an input-method range.
 inline constexpr Word kNotFound = 0x7fffffffffffffff;
@@ -46,13 +48,13 @@ class surface final : public platform::Surface,
   platform::SurfaceNative Native() override;
   void SetCursor(platform::Cursor cursor) override;
   void SetTextInput(const platform::TextInputState& state) override;
-  // The backend publishes no accessibility tree, takes part in no data drag
-  // and embeds no web view yet: these keep nothing (NewWebView fails with
-  // ErrUnsupported).
+  // The backend publishes no accessibility tree and embeds no web view yet:
+  // these keep nothing (NewWebView fails with ErrUnsupported).
   void UpdateAccessibility(const platform::AccessTree&) override {}
-  void SetDropFormats(const std::vector<std::string>&) override {}
-  void StartDataDrag(const platform::DragRequest&) override {}
-  void CancelDataDrag() override {}
+  // Data drags (surface_drag.cpp).
+  void SetDropFormats(const std::vector<std::string>& formats) override;
+  void StartDataDrag(const platform::DragRequest& request) override;
+  void CancelDataDrag() override;
   base::Result<std::shared_ptr<platform::WebView>> NewWebView(const platform::WindowOptions&,
                                                               platform::WindowHandler&) override;
   void PlaceWebViews(const std::vector<platform::WebViewPlacement>&) override {}
@@ -104,6 +106,15 @@ class surface final : public platform::Surface,
   void editCommand(std::string_view name, bool repeat);
   bool validateMenuItem(Id item);
 
+  // Drags over the view (surface_drag.cpp): the answer of draggingEntered:
+  // and draggingUpdated:, draggingExited: and performDragOperation:.
+  Word dataOver(Id info);
+  void dataLeft(Id info);
+  bool dataDrop(Id info);
+  NSPoint dragPoint(Id info);
+  // The surface goes: its drag, cancelled, no longer refers to it.
+  void forgetDataDrag();
+
   // Input method (surface_text.cpp).
   bool hasMarkedText();
   nsRange markedRange();
@@ -141,6 +152,8 @@ class surface final : public platform::Surface,
   bool keyDown_ = false;
   bool refused = false;
   std::vector<platform::WebViewPlacement> placed;
+  transfer::Operation dragOperation;  // the content's answer to the last drag over
+  macDataSource* dataDrag = nullptr;  // the drag it started, while it runs
 };
 
 // Makes the surface and its view for a window (width and height in points).
@@ -152,6 +165,8 @@ surface* surfaceOf(Id view);
 
 // Defines OrVoSurfaceView (once, from registerClasses).
 void registerSurfaceClass();
+// Defines OrVoDragSource and OrVoDragProvider (once, from registerSurfaceClass).
+void registerDataDragClasses();
 
 // Sends kind 15 or 16 when the window's key state changed and its surface
 // view is the first responder.

@@ -181,6 +181,26 @@ void registerSurfaceClass() {
              [](Self self, Sel, Id) {
                if (surface* s = surfaceOf(self)) s->editCommand("pasteAndMatchStyle", false);
              }),
+      method("draggingEntered:",
+             [](Self self, Sel, Id info) -> Word {
+               surface* s = surfaceOf(self);
+               return s == nullptr ? 0 : s->dataOver(info);
+             }),
+      method("draggingUpdated:",
+             [](Self self, Sel, Id info) -> Word {
+               surface* s = surfaceOf(self);
+               return s == nullptr ? 0 : s->dataOver(info);
+             }),
+      method("draggingExited:",
+             [](Self self, Sel, Id info) {
+               if (surface* s = surfaceOf(self)) s->dataLeft(info);
+             }),
+      method("prepareForDragOperation:", [](Self, Sel, Id) { return true; }),
+      method("performDragOperation:",
+             [](Self self, Sel, Id info) {
+               surface* s = surfaceOf(self);
+               return s != nullptr && s->dataDrop(info);
+             }),
       method("validateMenuItem:",
              [](Self self, Sel, Id item) -> bool {
                surface* s = surfaceOf(self);
@@ -190,7 +210,8 @@ void registerSurfaceClass() {
   };
   std::vector<objcMethod> text = detail::textInputMethods();
   methods.insert(methods.end(), text.begin(), text.end());
-  classDef(kClass, "NSView", {"NSTextInputClient"}, methods);
+  classDef(kClass, "NSView", {"NSTextInputClient", "NSDraggingDestination"}, methods);
+  registerDataDragClasses();
 }
 
 }  // namespace orvo::darwin::backend
