@@ -11,6 +11,7 @@
 #include "orvo/ui/context.h"
 #include "orvo/ui/focus_move.h"
 #include "orvo/ui/keyed.h"
+#include "orvo/ui/layout.h"
 #include "orvo/ui/local_values.h"
 #include "orvo/ui/motion.h"
 #include "orvo/ui/node.h"
@@ -244,6 +245,7 @@ node* coreSegment(const segmentedParts& parts, int index) {
 
 void coreOverlay(context& c, const std::function<void()>& build) {
   engine& rt = *c.rt;
+  node* from = c.parent;
   node* layer = c.overlayRoot();
   uint8_t direction = layer->dir;
   if (c.parent != nullptr) layer->dir = static_cast<uint8_t>(c.parent->dir & ~kDirExplicit);
@@ -251,10 +253,21 @@ void coreOverlay(context& c, const std::function<void()>& build) {
   c.Children(layer, build);
   layer->dir = direction;
   node* added = before == nullptr ? layer->first : before->next;
+  // Overlays built inside a themed subtree keep its theme and its text,
+  // though the layer they live in is outside that subtree.
   std::shared_ptr<const Theme> theme;
-  if (!(rt.passTheme == rt.windowTheme)) theme = std::make_shared<const Theme>(rt.passTheme);
+  textStyle text;
+  if (!(rt.passTheme == rt.windowTheme) && from != nullptr) {
+    theme = std::make_shared<const Theme>(rt.passTheme);
+    text = resolvedText(*from);
+  }
   for (node* child = added; child != nullptr; child = child->next) {
-    if (theme != nullptr && child->themed == nullptr) child->themed = theme;
+    if (theme != nullptr) {
+      if (child->themed == nullptr) child->themed = theme;
+      if ((child->ts.set & kTextColor) == 0) child->TextColor(text.color);
+      if ((child->ts.set & kTextSize) == 0 && text.size > 0) child->FontSize(text.size);
+      if ((child->ts.set & kTextFamily) == 0 && !text.family.empty()) child->Font(text.family);
+    }
     if (c.inert || child->st == nullptr || child->st->born != rt.frame) continue;
     if (rt.focused != 0) rt.openers.try_emplace(child->id, rt.focused);
   }

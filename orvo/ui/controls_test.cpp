@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,7 @@
 #include "orvo/ui/direction.h"
 #include "orvo/ui/node.h"
 #include "orvo/ui/state.h"
+#include "orvo/ui/theme.h"
 
 namespace orvo::ui {
 namespace {
@@ -389,6 +391,49 @@ TEST_F(Controls, ADialogClosesByBackdropOrEscapeAndFocusReturnsToItsOpener) {
     EXPECT_EQ(dismissed, k.closes);
     frame();
     EXPECT_EQ(rt->focused, k.closes ? opener : field);
+  }
+}
+
+TEST_F(Controls, OverlaysBuiltInAThemedSubtreeKeepItsThemeAndText) {
+  struct Case {
+    const char* name;
+    bool themedParent, ownColor;
+    bool themed;
+    Color color;
+  };
+  const Color subtree = RGBA(200, 0, 0, 255), own = RGBA(0, 0, 200, 255);
+  const Case cases[] = {
+      {"outside a themed subtree", false, false, false, Color{}},
+      {"inside one", true, false, true, subtree},
+      {"inside one, with its own colour", true, true, true, own},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    SetUp();
+    bool open = true;
+    bool themed = false;
+    Color color;
+    build = [&](context& c) {
+      node* holder = c.newElement(Kind::kBox);
+      if (k.themedParent) {
+        Theme dark = DarkTheme();
+        holder->themed = std::make_shared<const Theme>(dark);
+        holder->TextColor(subtree);
+      }
+      node* anchor = coreButtonBase(c);
+      c.Children(holder, [&] {
+        node* p = control([&](context& cc) {
+          return corePopover(cc, anchor, &open, /*modal=*/false, [&](node* made) {
+            if (k.ownColor) made->TextColor(own);
+          });
+        });
+        themed = p->themed != nullptr;
+        color = p->ts.color;
+      });
+    };
+    frame();
+    EXPECT_EQ(themed, k.themed);
+    EXPECT_EQ(color, k.color);
   }
 }
 
