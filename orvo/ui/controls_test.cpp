@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cmath>
 #include <functional>
 #include <memory>
 #include <string>
@@ -253,7 +254,7 @@ TEST_F(Controls, EnterAndSpaceToggleAFocusedCheckboxUnlessAShortcutClaimsThem) {
 // --- Segmented controls ---
 
 TEST_F(Controls, SegmentedArrowsMoveFocusAndSelect) {
-  int chosen = 0;
+  int chosen = 1;
   std::vector<uint64_t> segments;
   int changes = 0;
   view = [&](Context& ctx) {
@@ -264,14 +265,14 @@ TEST_F(Controls, SegmentedArrowsMoveFocusAndSelect) {
   };
   frame();
   key(platform::KeyTab);
-  ASSERT_EQ(rt->focused, segments[0]);
+  ASSERT_EQ(rt->focused, segments[1]) << "Tab enters at the chosen segment";
   struct step {
     platform::Key key;
     int chosen;
   };
-  const step steps[] = {{platform::KeyArrowRight, 1}, {platform::KeyArrowDown, 2},
-                        {platform::KeyArrowRight, 0}, {platform::KeyArrowLeft, 2},
-                        {platform::KeyHome, 0},       {platform::KeyEnd, 2}};
+  const step steps[] = {{platform::KeyArrowRight, 2}, {platform::KeyArrowDown, 0},
+                        {platform::KeyArrowLeft, 2},  {platform::KeyHome, 0},
+                        {platform::KeyEnd, 2},        {platform::KeyArrowRight, 0}};
   int expectedChanges = 0;
   for (const step& s : steps) {
     key(s.key);
@@ -516,6 +517,32 @@ TEST_F(Controls, AccordionHeadersMoveFocusWithoutWrapping) {
   }
   key(platform::KeySpace);
   EXPECT_TRUE(open[2]) << "Space opens the focused header";
+}
+
+TEST(DisclosurePath, TheChevronPointsToTheInlineEndAndTurns) {
+  struct Case {
+    const char* name;
+    bool rtl;
+    float angle;
+    float tipX, tipY;  // the middle point of the three, in a 16-point box at (0, 0)
+  };
+  const Case cases[] = {
+      {"left to right", false, 0, 10, 8},
+      {"right to left", true, 0, 6, 8},
+      {"opened, left to right", false, 90, 8, 10},
+      {"opened, right to left", true, 90, 8, 10},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    Path p = disclosurePath(k.rtl, 0, 0, 16, 16, k.angle);
+    ASSERT_EQ(p.commands().size(), 3u);
+    EXPECT_NEAR(p.commands()[1].pts[0], k.tipX, 1e-4);
+    EXPECT_NEAR(p.commands()[1].pts[1], k.tipY, 1e-4);
+    // The arms lie 4 points either side of the tip's axis.
+    const float* a = p.commands()[0].pts;
+    const float* b = p.commands()[2].pts;
+    EXPECT_NEAR(std::hypot(a[0] - b[0], a[1] - b[1]), 8, 1e-4);
+  }
 }
 
 }  // namespace
