@@ -215,39 +215,54 @@ TEST_F(Controls, RadiosReportOnlyRealChangesAndTogglesTheFrameOfTheirClick) {
   EXPECT_EQ(toggleChanges, std::vector<int>{3}) << "Changed answers in the frame of the click";
 }
 
-TEST_F(Controls, EnterAndSpaceToggleAFocusedCheckboxUnlessAShortcutClaimsThem) {
+TEST_F(Controls, EnterAndSpaceActivateAFocusedControlUnlessAShortcutClaimsThem) {
+  enum kind { checkbox, radio, button };
   struct Case {
     const char* name;
+    kind control;
     platform::Key key;
     bool windowEnter, ownSpace, ancestorSpace;
-    bool toggles;
+    bool activates;
   };
   const Case cases[] = {
-      {"enter", platform::KeyEnter, false, false, false, true},
-      {"enter with a window shortcut", platform::KeyEnter, true, false, false, false},
-      {"space", platform::KeySpace, false, false, false, true},
-      {"space with its own shortcut", platform::KeySpace, false, true, false, false},
-      {"space with an ancestor's shortcut", platform::KeySpace, false, false, true, false},
-      {"space with only a window enter shortcut", platform::KeySpace, true, false, false, true},
+      {"enter", checkbox, platform::KeyEnter, false, false, false, true},
+      {"enter with a window shortcut", checkbox, platform::KeyEnter, true, false, false, false},
+      {"space", checkbox, platform::KeySpace, false, false, false, true},
+      {"space with its own shortcut", checkbox, platform::KeySpace, false, true, false, false},
+      {"space with an ancestor's shortcut", checkbox, platform::KeySpace, false, false, true,
+       false},
+      {"space with only a window enter shortcut", checkbox, platform::KeySpace, true, false, false,
+       true},
+      {"radio, enter with a window shortcut", radio, platform::KeyEnter, true, false, false, false},
+      {"radio, space", radio, platform::KeySpace, true, false, false, true},
+      {"button, enter with a window shortcut", button, platform::KeyEnter, true, false, false,
+       true},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.name);
     SetUp();
-    bool on = false;
+    bool on = false, pressed = false;
+    int choice = 0;
     view = [&](Context& ctx) {
       if (k.windowEnter) ctx.Shortcut(platform::ModNone, platform::KeyEnter);
       Element holder = Box(ctx);
       if (k.ancestorSpace) holder.Shortcut(platform::ModNone, platform::KeySpace);
       holder.Children([&] {
-        Element box = Checkbox(ctx, &on, "Keep");
-        if (k.ownSpace) box.Shortcut(platform::ModNone, platform::KeySpace);
+        Element made;
+        if (k.control == checkbox) made = Checkbox(ctx, &on, "Keep");
+        if (k.control == button) made = ButtonBase(ctx);
+        if (k.control == radio)
+          made = Element::of(control([&](context& c) { return coreRadioBase(c, &choice, 1); }));
+        if (k.ownSpace) made.Shortcut(platform::ModNone, platform::KeySpace);
+        if (k.control == button && made.Clicked()) pressed = true;
       });
     };
     frame();
     frame();  // the shortcuts are registered for the next frame's keys
     key(platform::KeyTab);
     key(k.key);
-    EXPECT_EQ(on, k.toggles);
+    bool activated = k.control == checkbox ? on : k.control == radio ? choice == 1 : pressed;
+    EXPECT_EQ(activated, k.activates);
   }
 }
 
