@@ -7,6 +7,7 @@
 //   tabs.List.Children([&] {
 //     for (int i = 0; i < 3; i++) tabs.Tab(i).Children([&] { Text(ctx, names[i]); });
 //   });
+//   if (tabs.List.Changed()) ...;  // after the tabs: they report the change
 //
 // Thread contract: main (UI) thread only, inside a build pass.
 

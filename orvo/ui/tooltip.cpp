@@ -1,8 +1,5 @@
 #include "orvo/ui/tooltip.h"
 
-#include <algorithm>
-#include <string>
-
 #include "orvo/ui/api_support.h"
 #include "orvo/ui/context.h"
 #include "orvo/ui/controls.h"
@@ -64,8 +61,8 @@ void setTooltip(node& n, std::string_view text) {
   if (n.description.empty()) n.description.assign(text);
   if (text.empty() || n.c == nullptr || n.c->rt == nullptr) return;
   context& c = *n.c;
-  std::string copy(text);
-  tooltipBase(c, n, [&c, &copy](node* tip) { styledTip(c, tip, copy); });
+  // The content is built before tooltipBase returns, so the view is enough.
+  tooltipBase(c, n, [&c, text](node* tip) { styledTip(c, tip, text); });
 }
 
 std::pair<node*, bool> tooltipBase(context& c, node& n, const std::function<void(node*)>& content) {
