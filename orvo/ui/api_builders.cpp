@@ -100,13 +100,7 @@ node* coreIcon(context& c, const SVG* svg) {
   return n;
 }
 
-node* buildButtonBase(context& c) {
-  node* n =
-      c.newElement(Kind::kBox)->Row()->Justify(kAlignCenter)->AlignItems(kAlignCenter)->Shrink(0);
-  n->flags |= kFlagPressTarget | kFlagFocusable | kFlagTracksHover;
-  n->role = kRoleButton;
-  return n;
-}
+node* buildButtonBase(context& c) { return coreButtonBase(c); }
 
 node* buildButton(context& c, std::string_view label, bool primary) {
   const Theme& t = passTheme(c);
@@ -127,9 +121,7 @@ node* buildButton(context& c, std::string_view label, bool primary) {
 node* buildCheckbox(context& c, bool* value, std::string_view label) {
   const Theme& t = passTheme(c);
   bool on = value != nullptr && *value;
-  node* n = buildButtonBase(c)->Justify(kAlignStart)->Gap(t.Space(2))->Label(label);
-  n->role = kRoleCheckBox;
-  n->checked = on ? kChecked : 1;
+  node* n = coreCheckboxBase(c, value)->Justify(kAlignStart)->Gap(t.Space(2))->Label(label);
   c.Children(n, [&] {
     node* box =
         c.newElement(Kind::kBox)->Size(kCheckSize, kCheckSize)->Radius({kCheckRadius})->Center();
@@ -146,27 +138,22 @@ node* buildCheckbox(context& c, bool* value, std::string_view label) {
     }
   });
   labelChild(c, *n, label, t.Text);
-  n->st->valueBinding = value;
-  bindInput(*n, toggleInput);
   return n;
 }
 
 node* buildSwitch(context& c, bool* value) {
   const Theme& t = passTheme(c);
   bool on = value != nullptr && *value;
-  node* n = buildButtonBase(c)->Size(kSwitchWidth, kSwitchHeight)->Radius({kSwitchHeight / 2});
+  node* n = coreToggle(c, value, kRoleSwitch, "Switch");
+  n->Size(kSwitchWidth, kSwitchHeight)->Radius({kSwitchHeight / 2});
   n->Justify(on ? kAlignEnd : kAlignStart)->PaddingX((kSwitchHeight - kKnobSize) / 2);
   n->Background(on ? passAccent(c) : t.Border);
-  n->role = kRoleSwitch;
-  n->checked = on ? kChecked : 1;
   c.Children(n, [&] {
     c.newElement(Kind::kBox)
         ->Size(kKnobSize, kKnobSize)
         ->Radius({kKnobSize / 2})
         ->Background(t.AccentText);
   });
-  n->st->valueBinding = value;
-  bindInput(*n, toggleInput);
   return n;
 }
 
@@ -243,32 +230,62 @@ node* buildLink(context& c, std::string_view text, std::string_view target) {
 
 node* buildSegmented(context& c, int* selected, std::initializer_list<std::string_view> labels) {
   const Theme& t = passTheme(c);
-  node* group = c.newElement(Kind::kBox)->Row()->Padding({2})->Gap(2)->Radius({t.Radius});
+  segmentedParts parts = coreSegmentedBase(c, selected, static_cast<int>(labels.size()));
+  node* group = parts.Track->Padding({2})->Gap(2)->Radius({t.Radius});
   group->Background(t.Surface)->Border(1, t.Border);
-  group->role = kRoleRadioGroup;
-  group->widget = "Segmented";
-  int current = selected != nullptr ? *selected : -1;
   c.Children(group, [&] {
     int index = 0;
     for (std::string_view label : labels) {
-      bool chosen = index == current;
-      node* segment = buildButtonBase(c)->PaddingY(t.Space(1))->PaddingX(t.Space(2.5f));
+      node* segment = coreSegment(parts, index++);
+      segment->PaddingY(t.Space(1))->PaddingX(t.Space(2.5f));
       segment->Radius({std::max(t.Radius - 2, 0.0f)})->Label(label);
-      segment->role = kRoleRadioButton;
-      segment->checked = chosen ? kChecked : 1;
+      bool chosen = segment->checked == kChecked;
       if (chosen) segment->Background(t.Background)->Shadow(0, 1, 2, 0, RGBA(0, 0, 0, 30));
       labelChild(c, *segment, label, chosen ? t.Text : t.TextMuted);
-      // The choice is made once the control's constructor has returned, so
-      // that the caller's variable changes between passes, never inside one.
-      queueAction(*segment, [segment, group, selected, index] {
-        if (segment->st->clicks <= 0 || selected == nullptr || *selected == index) return;
-        *selected = index;
-        if (group->st != nullptr) raiseChange(*group->st);
-      });
-      index++;
     }
   });
   return group;
+}
+
+node* buildDialogBase(context& c, bool* open, const std::function<void(Element, Element)>& build) {
+  return coreDialogBase(c, open, [&](node* backdrop, node* dialog) {
+    if (build) build(Element::of(backdrop), Element::of(dialog));
+  });
+}
+
+node* buildPopoverBase(context& c, const Element& trigger, bool* open,
+                       const std::function<void(Element)>& build) {
+  node* anchor = trigger.node();
+  // Only an element of this window can anchor the popover.
+  if (anchor != nullptr && anchor->c != &c) anchor = nullptr;
+  return corePopover(c, anchor, open, /*modal=*/false, [&](node* popover) {
+    if (build) build(Element::of(popover));
+  });
+}
+
+TabsParts buildTabsBase(const Context& ctx, int* selected, int count) {
+  TabsParts parts;
+  engine* rt = ctx.usable();
+  if (rt == nullptr) return parts;
+  rt->building++;
+  tabsParts core = coreTabsBase(rt->c, selected, count);
+  endBuild(*rt);
+  parts.List = Element::of(core.List);
+  parts.selected = core.selected;
+  parts.count = core.n;
+  parts.follow = core.follow;
+  parts.ids = core.ids;
+  return parts;
+}
+
+Element buildTab(const TabsParts& parts, int index) {
+  node* list = parts.List.node();
+  if (list == nullptr || list->c == nullptr || list->c->rt == nullptr) return Element();
+  engine& rt = *list->c->rt;
+  rt.building++;
+  node* tab = coreTab({list, list->c, parts.selected, parts.count, parts.follow, parts.ids}, index);
+  endBuild(rt);
+  return Element::of(tab);
 }
 
 void focusNode(node& n) {

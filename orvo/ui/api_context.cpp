@@ -56,8 +56,4 @@ void setRange(node& n, double min, double max, double value) {
   n.hasRange = true;
 }
 
-void setStep(node& n, double step) {
-  if (step > 0) n.step = static_cast<float>(step);
-}
-
 }  // namespace orvo::ui

@@ -110,6 +110,18 @@ Element Spinner(const Context& ctx) {
   return construct(ctx, [&](context& c) { return coreSpinner(c); });
 }
 
+Element DialogBase(const Context& ctx, bool* open, std::function<void(Element, Element)> build) {
+  return construct(ctx, [&](context& c) { return buildDialogBase(c, open, build); });
+}
+
+Element PopoverBase(const Context& ctx, Element trigger, bool* open, std::function<void(Element)> build) {
+  return construct(ctx, [&](context& c) { return buildPopoverBase(c, trigger, open, build); });
+}
+
+TabsParts TabsBase(const Context& ctx, int* selected, int count) {
+  return buildTabsBase(ctx, selected, count);
+}
+
 Element Element::Row() const {
   ui::node* n = node();
   if (n == nullptr) return Element();
@@ -1544,6 +1556,13 @@ Element Element::Draggable(ui::Point* at, const DraggableOptions& options) const
   return Element::of(n);
 }
 
+Element Element::Tooltip(std::string_view text) const {
+  ui::node* n = node();
+  if (n == nullptr) return Element();
+  setTooltip(*n, text);
+  return Element::of(n);
+}
+
 Element Element::Selectable() const {
   ui::node* n = node();
   if (n == nullptr) return Element();
@@ -1690,6 +1709,12 @@ bool Element::Submitted() const {
   ui::node* n = node();
   if (n == nullptr) return {};
   return submitted(*n);
+}
+
+bool Element::Dismissed() const {
+  ui::node* n = node();
+  if (n == nullptr) return {};
+  return dismissedNow(*n);
 }
 
 bool Element::IsDisabled() const {
@@ -1973,10 +1998,24 @@ Element Element::SplitReset(float position) const {
   return Element::of(n);
 }
 
+Element Element::Browse() const {
+  ui::node* n = node();
+  if (n == nullptr) return Element();
+  setBrowse(*n);
+  return Element::of(n);
+}
+
 Element Element::Step(double step) const {
   ui::node* n = node();
   if (n == nullptr) return Element();
   setStep(*n, step);
+  return Element::of(n);
+}
+
+Element Element::Vertical() const {
+  ui::node* n = node();
+  if (n == nullptr) return Element();
+  setVertical(*n);
   return Element::of(n);
 }
 
@@ -2420,6 +2459,10 @@ bool ListState::FocusWithin(const Context& ctx) {
 
 bool ListState::Shortcut(const Context& ctx, platform::Modifiers mods, platform::Key key) {
   return listShortcut(*this, ctx, mods, key);
+}
+
+Element TabsParts::Tab(int index) {
+  return buildTab(*this, index);
 }
 
 }  // namespace orvo::ui

@@ -12,6 +12,7 @@
 
 #include "orvo/ui/element.h"
 #include "orvo/ui/list_state.h"
+#include "orvo/ui/tabs.h"
 #include "orvo/ui/text_input.h"
 
 namespace orvo::ui {
@@ -65,5 +66,11 @@ Element Progress(const Context& ctx, double value);
 Element List(const Context& ctx, ui::ListState* state, int count, std::initializer_list<std::function<void(const ui::ListRow&)>> row);
 // A busy indicator of 1.25 times the font size in TextMuted; repaints only itself while it turns.
 Element Spinner(const Context& ctx);
+// While *open, a modal dialog centred on a backdrop covering the window; build gets backdrop and dialog; the backdrop or Escape closes it (*open = false); the zero Element while closed.
+Element DialogBase(const Context& ctx, bool* open, std::function<void(Element, Element)> build);
+// While *open, a popover below trigger; Escape or a press outside it and the trigger closes it; the zero Element while closed.
+Element PopoverBase(const Context& ctx, Element trigger, bool* open, std::function<void(Element)> build);
+// A tab list of count tabs over *selected (clamped into range); build the tabs with Tab inside List.
+TabsParts TabsBase(const Context& ctx, int* selected, int count);
 
 }  // namespace orvo::ui

@@ -18,6 +18,7 @@
 
 #include "base/error.h"
 #include "orvo/ui/actions.h"
+#include "orvo/ui/controls.h"
 #include "orvo/ui/direction.h"
 #include "orvo/ui/draggable.h"
 #include "orvo/ui/element.h"
@@ -31,10 +32,12 @@
 #include "orvo/ui/runtime.h"
 #include "orvo/ui/scrolling.h"
 #include "orvo/ui/selected_text.h"
+#include "orvo/ui/tabs.h"
 #include "orvo/ui/text_area.h"
 #include "orvo/ui/text_client.h"
 #include "orvo/ui/text_field.h"
 #include "orvo/ui/text_key.h"
+#include "orvo/ui/tooltip.h"
 #include "orvo/ui/transition.h"
 #include "orvo/ui/value_input.h"
 #include "orvo/ui/visibility.h"
@@ -51,7 +54,7 @@ inline constexpr uint16_t kRoleCheckBox = 2;
 inline constexpr uint16_t kRoleSwitch = 3;
 inline constexpr uint16_t kRoleLink = 4;
 inline constexpr uint16_t kRoleProgressBar = 9;
-inline constexpr uint16_t kRoleSeparator = 16;
+inline constexpr uint16_t kRoleSeparator = 50;
 inline constexpr uint16_t kRoleRadioGroup = 33;
 
 // The node of an element passed to an operation of receiver: only an
@@ -95,6 +98,12 @@ node* coreSpinner(context& c);
 void paintSpinner(Painter& p, Rect box);
 node* buildLink(context& c, std::string_view text, std::string_view target);
 node* buildSegmented(context& c, int* selected, std::initializer_list<std::string_view> labels);
+// The overlay and tab-list constructors of the public interface.
+node* buildDialogBase(context& c, bool* open, const std::function<void(Element, Element)>& build);
+node* buildPopoverBase(context& c, const Element& trigger, bool* open,
+                       const std::function<void(Element)>& build);
+TabsParts buildTabsBase(const Context& ctx, int* selected, int count);
+Element buildTab(const TabsParts& parts, int index);
 
 // Gives n keyboard focus (marking it focusable) unless it has it; nothing
 // without a live engine and a state.
@@ -112,7 +121,6 @@ void setRowWidth(node& n, float width);
 void setSelectable(node& n, bool selectable);
 void addControls(node& n, node* other);
 void setRange(node& n, double min, double max, double value);
-void setStep(node& n, double step);
 // TextCaret: the caret rectangle in local coordinates, and the element
 // takes text.
 void setTextCaret(node& n, Rect caret);

@@ -195,7 +195,11 @@ bool typeAhead(engine& rt, state& st, Modifiers m, platform::Key k) {
   return true;
 }
 
-bool isToggle(const state& st) { return st.role == kRoleCheckBox || st.role == kRoleSwitch; }
+// Toggles and radios, which their form labels activate, also give Enter to a
+// window shortcut.
+bool isToggle(const state& st) {
+  return (st.flags & kFlagToggle) != 0 || st.role == kRoleCheckBox || st.role == kRoleSwitch;
+}
 
 // Enter or Space on a clickable focused element: a keyboard click.
 bool keyClick(engine& rt, state& st, Modifiers m, platform::Key k) {

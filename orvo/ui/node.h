@@ -404,7 +404,12 @@ struct node : layoutStyle {
   uint8_t current = 0, autoComplete = 0, hasPopup = 0, sort = 0;
   node* activeDescendant = nullptr;
   std::vector<node*> controls;
-  float step = 0;  // accessibility step of a value element
+  float step = 0;         // accessibility step of a value element
+  bool vertical = false;  // a value element laid out vertically (a vertical slider)
+  // --- Controls (controls.cpp) ---
+  bool segment = false;    // one segment of a segmented control
+  bool dismissed = false;  // an overlay element closed in this pass
+  bool tip = false;        // the element has a tooltip (tooltip.cpp)
 
   // --- Motion and scrolling (scroll.cpp, zindex.cpp) ---
   ScrollState* track = nullptr;  // bound by TrackScroll in this build

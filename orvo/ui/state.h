@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "base/clock.h"
 #include "base/error.h"
 #include "orvo/internal/platform/surface_event.h"
 #include "orvo/internal/scene/geometry.h"
@@ -107,6 +108,7 @@ struct state {
   std::function<bool(float, float, scene::Rect)> hitFn;  // custom hit test
   uint8_t cursor = 0;                                    // pointer shape + 1, 0 when not set
   bool tip = false;                                      // has a tooltip
+  base::Duration tipDelay{0}, tipWarm{0};  // the tooltip's delay and warm-up, from the theme
   bool focusHighlights = false;
   bool webView = false;               // shows an embedded web view
   uint16_t role = 0;                  // accessibility role

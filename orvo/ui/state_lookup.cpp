@@ -112,7 +112,9 @@ void engine::prune() {
       ++it;
       continue;
     }
-    if (focused != 0 && !states.contains(focused) && states.contains(it->second))
+    // Focus that went with the overlay, or nowhere (a press on its backdrop
+    // clears it), goes back to the element that opened it.
+    if ((focused == 0 || !states.contains(focused)) && states.contains(it->second))
       focused = it->second;
     it = openers.erase(it);
   }

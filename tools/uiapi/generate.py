@@ -122,7 +122,7 @@ def parse(path):
             elif kind not in ("ctor", "set", "query", "context"):
                 raise ValueError("line %d: unknown kind %r" % (lineno, kind))
             ret, name, params, expr = parse_signature(body.strip(), lineno)
-            if kind in ("ctor", "set") and ret:
+            if kind == "set" and ret:
                 raise ValueError("line %d: %s takes no result type" % (lineno, kind))
             if kind in ("query", "context", "method") and not ret:
                 raise ValueError("line %d: %s needs a result type" % (lineno, kind))
@@ -182,7 +182,7 @@ def member_decl(op):
 
 def ctor_decl(op):
     params = "const Context& ctx" + (", " + op.params if op.params else "")
-    return "Element %s(%s);\n" % (op.name, params)
+    return "%s %s(%s);\n" % (op.ret or "Element", op.name, params)
 
 
 def snake(name):
@@ -198,6 +198,9 @@ def definition(op):
         if op.ret == "void":
             return "void %s::%s(%s) {\n  %s;\n}\n" % (op.owner, op.name, op.params, op.expr)
         return "%s %s::%s(%s) {\n  return %s;\n}\n" % (op.ret, op.owner, op.name, op.params, op.expr)
+    if op.kind == "ctor" and op.ret:
+        params = "const Context& ctx" + (", " + op.params if op.params else "")
+        return "%s %s(%s) {\n  return %s;\n}\n" % (op.ret, op.name, params, op.expr)
     if op.kind == "ctor":
         params = "const Context& ctx" + (", " + op.params if op.params else "")
         return (
