@@ -39,6 +39,7 @@ namespace orvo::ui {
 
 class Canvas;
 class TextInputClient;
+class WebView;
 class engine;
 class textInputAdapter;
 struct editor;
@@ -106,7 +107,7 @@ struct state {
   uint8_t cursor = 0;                                    // pointer shape + 1, 0 when not set
   bool tip = false;                                      // has a tooltip
   bool focusHighlights = false;
-  bool webView = false;               // shows an embedded web view
+  std::shared_ptr<WebView> webView;  // the embedded web view it shows
   uint16_t role = 0;                  // accessibility role
   inputHandler input;                 // raw input handler
   inputObserver observe;              // input observer
