@@ -64,7 +64,7 @@ class recordingHost : public host {
   std::vector<std::pair<std::shared_ptr<WebView>, bool>> tabsInto;
   bool glass = false;
   std::vector<std::vector<platform::GlassPlacement>> glassLists;
-  platform::Preferences prefs;
+  platform::Preferences prefs{};
 };
 
 // A toolkit web view that shows `shown` on every surface (null: on none).
