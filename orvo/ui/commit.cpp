@@ -110,8 +110,9 @@ void engine::commit(node* root, float width, float height) {
 void engine::noteGlass(node& n, bool inert, Rect clip) {
   auto* glass = dynamic_cast<NativeGlassMaterial*>(n.material.get());
   if (glass == nullptr || host == nullptr || !host->nativeGlass()) return;
-  if (host->preferences().ReduceTransparency) return;
-  if (std::optional<NativeGlassSpec> spec = glass->NativeGlass()) noteNativeGlass(n, inert, clip, *spec);
+  if (preferences().ReduceTransparency) return;
+  if (std::optional<NativeGlassSpec> spec = glass->NativeGlass())
+    noteNativeGlass(n, inert, clip, *spec);
 }
 
 Rect engine::lift() {

@@ -377,9 +377,9 @@ class engine {
   uint64_t commitPage = 0;
   bool commitHidden = false;
   int observers = 0;
-  std::vector<webPlace> webPlaces;        // noted by this frame's commit
-  std::vector<placedWebView> webOut;      // this frame's placements, storage reused
-  bool webShown = false;                  // the last list sent was not empty
+  std::vector<webPlace> webPlaces;                    // noted by this frame's commit
+  std::vector<placedWebView> webOut;                  // this frame's placements, storage reused
+  bool webShown = false;                              // the last list sent was not empty
   std::vector<platform::GlassPlacement> glassPlaces;  // noted by this frame's commit
   bool glassShown = false;                            // the last list sent was not empty
   std::unordered_map<uint64_t, groupInfo> groups;

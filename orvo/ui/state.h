@@ -107,7 +107,7 @@ struct state {
   uint8_t cursor = 0;                                    // pointer shape + 1, 0 when not set
   bool tip = false;                                      // has a tooltip
   bool focusHighlights = false;
-  std::shared_ptr<WebView> webView;  // the embedded web view it shows
+  std::shared_ptr<WebView> webView;   // the embedded web view it shows
   uint16_t role = 0;                  // accessibility role
   inputHandler input;                 // raw input handler
   inputObserver observe;              // input observer

@@ -78,8 +78,8 @@ std::vector<platform::RectF> covers(const webPlace& place, const std::vector<hit
     r = r.Intersect(place.clip);
     if (r.Empty()) continue;
     platform::RectF f = widened(r);
-    bool inside = std::any_of(out.begin(), out.end(),
-                              [&f](const platform::RectF& o) { return holds(o, f); });
+    bool inside =
+        std::any_of(out.begin(), out.end(), [&f](const platform::RectF& o) { return holds(o, f); });
     if (!inside) out.push_back(f);
   }
   return out;
@@ -171,7 +171,8 @@ void engine::noteNativeGlass(node& n, bool inert, Rect clip, const NativeGlassSp
     g.CornerRadius = std::max(g.CornerRadius, g.Radii[i]);
   }
   g.Style = spec.Style;
-  if (spec.Tint.A != 0) g.Tint = platform::Color{spec.Tint.R, spec.Tint.G, spec.Tint.B, spec.Tint.A};
+  if (spec.Tint.A != 0)
+    g.Tint = platform::Color{spec.Tint.R, spec.Tint.G, spec.Tint.B, spec.Tint.A};
   glassPlaces.push_back(std::move(g));
 }
 

@@ -41,8 +41,8 @@ class WebView {
 // One web view noted by the commit (window points, 32-bit).
 struct webPlace {
   std::shared_ptr<WebView> v;
-  scene::Rect frame;  // where the page is shown
-  scene::Rect clip;   // the part of frame inside the element's clip
+  scene::Rect frame;             // where the page is shown
+  scene::Rect clip;              // the part of frame inside the element's clip
   std::array<float, 2> size{};   // the page's own size in page points
   std::array<float, 4> radii{};  // corner radii in page points; 0 under rotation
   int hit = 0;                   // hit regions committed before the web view

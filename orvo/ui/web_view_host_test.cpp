@@ -197,7 +197,8 @@ TEST(GlassHostTest, PanesAreSentOnlyWhenTheyChange) {
   base::FakeClock clock;
   GlassySurface surface;
   testing::TestWindow window(surface);
-  auto h = attachHost(window.conn, [](context&) {}, clock);
+  auto h = attachHost(
+      window.conn, [](context&) {}, clock);
   EXPECT_TRUE(h->nativeGlass());
   h->placeGlass({pane(1, 100)});
   h->placeGlass({pane(1, 100)});
@@ -224,8 +225,8 @@ TEST(GlassHostTest, ASurfaceWithoutGlassNotesNothing) {
   base::FakeClock clock;
   testing::PlainSurface plain;
   GlassySurface glassy;
-  for (platform::Surface* surface : {static_cast<platform::Surface*>(&plain),
-                                     static_cast<platform::Surface*>(&glassy)}) {
+  for (platform::Surface* surface :
+       {static_cast<platform::Surface*>(&plain), static_cast<platform::Surface*>(&glassy)}) {
     testing::TestWindow window(*surface);
     auto h = attachHost(
         window.conn,

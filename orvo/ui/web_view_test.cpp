@@ -69,9 +69,7 @@ TEST(SnapPixelsTest, RoundsEdgesNotSizes) {
 
 TEST_F(WebViewTest, ScaledElementIsPlacedInWindowPointsWithThePageSize) {
   node* shown = nullptr;
-  build = [&](context& c) {
-    shown = box(c)->Width(300)->Height(200)->Radius({8})->WebView(page);
-  };
+  build = [&](context& c) { shown = box(c)->Width(300)->Height(200)->Radius({8})->WebView(page); };
   rt->runFrame();
   transforms[shown->id] = {.A = 2, .D = 2, .X = 100, .Y = 50, .Set = true};
   frames();
@@ -87,9 +85,7 @@ TEST_F(WebViewTest, ScaledElementIsPlacedInWindowPointsWithThePageSize) {
 
 TEST_F(WebViewTest, RotatedElementTakesItsBoundingBoxAndLosesItsCorners) {
   node* shown = nullptr;
-  build = [&](context& c) {
-    shown = box(c)->Width(100)->Height(50)->Radius({8})->WebView(page);
-  };
+  build = [&](context& c) { shown = box(c)->Width(100)->Height(50)->Radius({8})->WebView(page); };
   rt->runFrame();
   // A quarter turn, moved right so that it stays in the window.
   transforms[shown->id] = {.A = 0, .B = 1, .C = -1, .D = 0, .X = 150, .Y = 10, .Set = true};
@@ -117,8 +113,8 @@ TEST_F(WebViewTest, ATwiceBuiltWebViewIsPlacedOnceFromTheFirstShownElement) {
     bool firstInert;
     double wantY;
   } cases[] = {
-      {true, 60},    // hidden then shown: the shown one
-      {false, 0},    // both shown: the first
+      {true, 60},  // hidden then shown: the shown one
+      {false, 0},  // both shown: the first
   };
   for (const Case& c : cases) {
     build = [&](context& ctx) {
@@ -334,12 +330,12 @@ TEST_F(NativeGlassTest, NothingIsNotedWhereGlassIsOffOrUnseen) {
   for (const Case& c : cases) {
     host.glass = c.glass;
     host.prefs.ReduceTransparency = c.reduce;
+    rt->prefsKnown = false;  // as a change of the system's settings does
     material->spec = c.wanted ? std::optional<NativeGlassSpec>(NativeGlassSpec{}) : std::nullopt;
     build = [&](context& ctx) {
       node* clip = box(ctx)->Height(20)->Clip();
-      ctx.Children(clip, [&] {
-        box(ctx)->Absolute()->Top(40)->Width(50)->Height(10)->Material(material);
-      });
+      ctx.Children(
+          clip, [&] { box(ctx)->Absolute()->Top(40)->Width(50)->Height(10)->Material(material); });
       if (!c.clippedAway) box(ctx)->Height(20)->Material(material);
     };
     rt->runFrame();

@@ -185,7 +185,9 @@ bool MenuItemEnabled(Id item) {
   return Send<bool>(target, "validateMenuItem:", item);
 }
 
-bool TrackingCancelled(Id menu) { return menu != 0 && ObjectAt(menu).Get<bool>("trackingCancelled"); }
+bool TrackingCancelled(Id menu) {
+  return menu != 0 && ObjectAt(menu).Get<bool>("trackingCancelled");
+}
 
 void SetPopUpChooser(std::function<Id(Id menu)> fn) { chooser() = std::move(fn); }
 

@@ -203,8 +203,7 @@ Id nativeItem(Id native, const MenuItem& answered, contextFill& fill) {
   }
   Id sub = send(native, "submenu");
   if (sub != 0 && answered.Submenu != nullptr) {
-    bool keep =
-        d.Submenu == nullptr || unchanged(answered.Submenu->Items, d.Submenu->Items);
+    bool keep = d.Submenu == nullptr || unchanged(answered.Submenu->Items, d.Submenu->Items);
     if (!keep) {
       send(sub, "removeAllItems");
       fillMenu(sub, answered.Submenu->Items, fill);
@@ -223,9 +222,9 @@ Id appItem(Backend& b, const MenuItem& answered, contextFill& fill) {
   plain.Submenu = nullptr;
   Id item = b.buildItem(plain, contextOwner);
   if (answered.Submenu != nullptr) {
-    Id sub = send(send(send(classNamed("NSMenu"), "alloc"), "initWithTitle:",
-                       nsString(answered.Label)),
-                  "autorelease");
+    Id sub =
+        send(send(send(classNamed("NSMenu"), "alloc"), "initWithTitle:", nsString(answered.Label)),
+             "autorelease");
     send(sub, "setAutoenablesItems:", boolArg(false));
     fillMenu(sub, answered.Submenu->Items, fill);
     send(item, "setAction:", Sel{});
