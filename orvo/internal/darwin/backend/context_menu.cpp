@@ -95,7 +95,7 @@ constexpr std::array<namePair, 8> kEditSelectorNames{{
 
 // The window whose context menu was filled last, and the owner of that
 // menu's application items. Main thread only.
-window* contextWindow = nullptr;
+std::weak_ptr<window> contextWindow;
 std::int64_t contextOwner = 0;
 
 std::string itemIdentifier(Id item) {
@@ -123,7 +123,6 @@ bool webKitMenu(Id menu) {
 // One fill: WebKit's items (retained while it lasts) and each described
 // item by its position among them.
 struct contextFill {
-  window* w = nullptr;
   std::vector<Id> natives;
   std::map<std::int64_t, const MenuItem*> described;
   ~contextFill() {
@@ -131,7 +130,7 @@ struct contextFill {
   }
 };
 
-itemList describe(Id menu, contextFill& fill) {
+itemList describeContextMenu(Id menu, contextFill& fill) {
   itemList out;
   std::int64_t n = sendInt(menu, "numberOfItems");
   for (std::int64_t i = 0; i < n; i++) {
@@ -155,7 +154,7 @@ itemList describe(Id menu, contextFill& fill) {
     }
     if (Id sub = send(native, "submenu")) {
       auto submenu = std::make_shared<platform::Menu>();
-      submenu->Items = describe(sub, fill);
+      submenu->Items = describeContextMenu(sub, fill);
       item->Type = MenuItemType::kSubmenu;
       item->Submenu = std::move(submenu);
     }
@@ -164,14 +163,14 @@ itemList describe(Id menu, contextFill& fill) {
   return out;
 }
 
-void index(const itemList& items, contextFill& fill) {
+void indexDescribed(const itemList& items, contextFill& fill) {
   for (const auto& item : items) {
     fill.described[item->Native] = item.get();
-    if (item->Submenu != nullptr) index(item->Submenu->Items, fill);
+    if (item->Submenu != nullptr) indexDescribed(item->Submenu->Items, fill);
   }
 }
 
-bool unchanged(const itemList& answered, const itemList& described) {
+bool unchangedItems(const itemList& answered, const itemList& described) {
   if (answered.size() != described.size()) return false;
   for (size_t i = 0; i < answered.size(); i++) {
     const MenuItem& a = *answered[i];
@@ -181,14 +180,14 @@ bool unchanged(const itemList& answered, const itemList& described) {
         a.Accelerator != d.Accelerator)
       return false;
     if ((a.Submenu == nullptr) != (d.Submenu == nullptr)) return false;
-    if (a.Submenu != nullptr && !unchanged(a.Submenu->Items, d.Submenu->Items)) return false;
+    if (a.Submenu != nullptr && !unchangedItems(a.Submenu->Items, d.Submenu->Items)) return false;
   }
   return true;
 }
 
-void fillMenu(Id menu, const itemList& items, contextFill& fill);
+void fillContextMenu(Id menu, const itemList& items, contextFill& fill);
 
-Id nativeItem(Id native, const MenuItem& answered, contextFill& fill) {
+Id updateNative(Id native, const MenuItem& answered, contextFill& fill) {
   if (answered.Type == MenuItemType::kSeparator) return native;
   auto found = fill.described.find(answered.Native);
   MenuItem none;
@@ -203,16 +202,16 @@ Id nativeItem(Id native, const MenuItem& answered, contextFill& fill) {
   }
   Id sub = send(native, "submenu");
   if (sub != 0 && answered.Submenu != nullptr) {
-    bool keep = d.Submenu == nullptr || unchanged(answered.Submenu->Items, d.Submenu->Items);
+    bool keep = d.Submenu == nullptr || unchangedItems(answered.Submenu->Items, d.Submenu->Items);
     if (!keep) {
       send(sub, "removeAllItems");
-      fillMenu(sub, answered.Submenu->Items, fill);
+      fillContextMenu(sub, answered.Submenu->Items, fill);
     }
   }
   return native;
 }
 
-Id appItem(Backend& b, const MenuItem& answered, contextFill& fill) {
+Id contextAppItem(Backend& b, const MenuItem& answered, contextFill& fill) {
   if (answered.Type == MenuItemType::kSeparator) {
     Id sep = send(classNamed("NSMenuItem"), "separatorItem");
     b.track(contextOwner, answered.ID, sep);
@@ -226,7 +225,7 @@ Id appItem(Backend& b, const MenuItem& answered, contextFill& fill) {
         send(send(send(classNamed("NSMenu"), "alloc"), "initWithTitle:", nsString(answered.Label)),
              "autorelease");
     send(sub, "setAutoenablesItems:", boolArg(false));
-    fillMenu(sub, answered.Submenu->Items, fill);
+    fillContextMenu(sub, answered.Submenu->Items, fill);
     send(item, "setAction:", Sel{});
     send(item, "setTarget:", Id{0});
     send(item, "setSubmenu:", sub);
@@ -236,27 +235,27 @@ Id appItem(Backend& b, const MenuItem& answered, contextFill& fill) {
   return item;
 }
 
-void fillMenu(Id menu, const itemList& items, contextFill& fill) {
+void fillContextMenu(Id menu, const itemList& items, contextFill& fill) {
   Backend* b = current();
   for (const auto& item : items) {
     if (!item->Visible) continue;
     auto n = static_cast<size_t>(item->Native);
     if (item->Native <= 0 || n > fill.natives.size()) {
-      if (b != nullptr) send(menu, "addItem:", appItem(*b, *item, fill));
+      if (b != nullptr) send(menu, "addItem:", contextAppItem(*b, *item, fill));
     } else {
-      send(menu, "addItem:", nativeItem(fill.natives[n - 1], *item, fill));
+      send(menu, "addItem:", updateNative(fill.natives[n - 1], *item, fill));
     }
   }
 }
 
-bool pointerEvent(Id event) {
+bool openedByPointer(Id event) {
   if (event == 0) return false;
   std::int64_t type = sendInt(event, "type");
   return (type >= 1 && type <= 4) || type == 25 || type == 26;
 }
 
 // The interception, as a method of the web view class.
-void willOpenMenu(Id self, Sel cmd, Id menu, Id event) {
+void contextWillOpen(Id self, Sel cmd, Id menu, Id event) {
   sendSuper(self, "OrVoWebView", cmd, menu, event);
   Backend* b = current();
   if (b == nullptr) return;
@@ -265,15 +264,15 @@ void willOpenMenu(Id self, Sel cmd, Id menu, Id event) {
   contextMenu(*w, menu, event);
 }
 
-void didCloseMenu(Id self, Sel cmd, Id menu, Id event) {
+void contextDidClose(Id self, Sel cmd, Id menu, Id event) {
   sendSuper(self, "OrVoWebView", cmd, menu, event);
 }
 
 }  // namespace
 
 std::vector<objcMethod> contextMenuMethods() {
-  return {method("willOpenMenu:withEvent:", &willOpenMenu),
-          method("didCloseMenu:withEvent:", &didCloseMenu)};
+  return {method("willOpenMenu:withEvent:", &contextWillOpen),
+          method("didCloseMenu:withEvent:", &contextDidClose)};
 }
 
 std::string contextItemName(Id item) {
@@ -297,11 +296,10 @@ void contextMenu(window& w, Id menu, Id event) {
   Backend* b = current();
   if (b == nullptr || menu == 0 || !webKitMenu(menu)) return;
   contextFill fill;
-  fill.w = &w;
   platform::ContextMenu described;
-  described.Items = describe(menu, fill);
+  described.Items = describeContextMenu(menu, fill);
   Id web = w.web.get();
-  if (pointerEvent(event) && web != 0) {
+  if (openedByPointer(event) && web != 0) {
     NSPoint at = sendTyped<NSPoint()>(event, "locationInWindow");
     at = sendTyped<NSPoint(NSPoint, Id)>(web, "convertPoint:fromView:", at, Id{0});
     if (!sendBool(web, "isFlipped")) at.Y = sendTyped<NSRect()>(web, "bounds").Size.Height - at.Y;
@@ -315,10 +313,10 @@ void contextMenu(window& w, Id menu, Id event) {
   // The previous context menu's application items are let go now.
   if (contextOwner != 0) b->dropOwner(contextOwner);
   contextOwner = Backend::nextMenuOwner();
-  contextWindow = &w;
-  index(described.Items, fill);
+  contextWindow = w.weak_from_this();
+  indexDescribed(described.Items, fill);
   send(menu, "removeAllItems");
-  if (answer.Menu != nullptr) fillMenu(menu, answer.Menu->Items, fill);
+  if (answer.Menu != nullptr) fillContextMenu(menu, answer.Menu->Items, fill);
   if (sendInt(menu, "numberOfItems") == 0) {
     // An empty menu cannot be kept from opening here; it is dismissed as
     // soon as the main-thread queue runs.
@@ -331,12 +329,13 @@ void contextMenu(window& w, Id menu, Id event) {
 }
 
 void contextItemClicked(Id sender) {
-  if (contextWindow == nullptr || contextWindow->closed) return;
-  contextWindow->h.MenuItemClicked(static_cast<int>(sendInt(sender, "tag")));
+  std::shared_ptr<window> w = contextWindow.lock();
+  if (w == nullptr || w->closed) return;
+  w->h.MenuItemClicked(static_cast<int>(sendInt(sender, "tag")));
 }
 
 void forgetContextWindow(const window* w) {
-  if (contextWindow == w) contextWindow = nullptr;
+  if (contextWindow.lock().get() == w) contextWindow.reset();
 }
 
 }  // namespace orvo::darwin::backend
