@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <limits>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -81,6 +82,8 @@ hit hitOf(state& st, const Rect& r, uint32_t flags) {
 
 void engine::commit(node* root, float width, float height) {
   hits.clear();
+  webPlaces.clear();
+  glassPlaces.clear();
   liftHits.clear();
   lifting = false;
   posed.clear();
@@ -103,6 +106,14 @@ void engine::commit(node* root, float width, float height) {
   inkStale = false;
   arrangeFocus();
   noteGroups(*this);
+}
+
+void engine::noteGlass(node& n, bool inert, Rect clip) {
+  auto* glass = dynamic_cast<NativeGlassMaterial*>(n.material.get());
+  if (glass == nullptr || host == nullptr || !host->nativeGlass()) return;
+  if (preferences().ReduceTransparency) return;
+  if (std::optional<NativeGlassSpec> spec = glass->NativeGlass())
+    noteNativeGlass(n, inert, clip, *spec);
 }
 
 Rect engine::lift() {
@@ -227,6 +238,10 @@ void engine::commitElement(node* n, bool invisibleAbove, Rect clip) {
   bool disabled = (st->flags & kFlagDisabled) != 0;
   // Focus cannot stay on an element that can no longer take it.
   if ((!takesInput || disabled) && focused == n->id) focused = 0;
+
+  st->webView = n->webView;
+  if (n->webView != nullptr) noteWebView(*n, st->invisible, clip);
+  if (n->material != nullptr) noteGlass(*n, st->invisible, clip);
 
   if (n->maximizeButton && takesInput && maxButton == Rect{} && seen.W > 0 && seen.H > 0)
     maxButton = seen;

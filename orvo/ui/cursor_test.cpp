@@ -73,7 +73,7 @@ TEST_F(CursorTest, AScrollBarUnderThePointerShowsTheDefault) {
 }
 
 TEST_F(CursorTest, AWebViewUnderThePointerOwnsTheCursor) {
-  rt->states.at(inner->id)->webView = true;
+  rt->states.at(inner->id)->webView = std::make_shared<frametest::testWebView>();
   rt->updateCursor();
   EXPECT_EQ(rt->cursor, kWebViewCursor);
   EXPECT_TRUE(host.cursors.empty());

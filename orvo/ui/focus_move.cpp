@@ -95,6 +95,10 @@ void moveFocus(engine& rt, bool backwards) {
     focusOn(rt, rt.focusOrder[index]);
     rt.focusVisible = true;
     reveal(rt, rt.focused);
+    // An element showing a web view hands the keyboard on to the page.
+    auto shown = rt.states.find(rt.focused);
+    if (shown != rt.states.end() && shown->second->webView != nullptr && rt.host != nullptr)
+      rt.host->tabIntoWebView(shown->second->webView, backwards);
     return;
   }
 }

@@ -174,6 +174,8 @@ void engine::runFrame() {
   }
   if (stats != nullptr) stats->lap(kLapPaint);
   host->present(scene);
+  placeWebViews();
+  placeNativeGlass();
 
   Rect button = maxButton;
   if (contentZoom != 0 && contentZoom != 1) {

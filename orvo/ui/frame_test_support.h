@@ -10,6 +10,7 @@
 
 #include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "orvo/ui/runtime.h"
@@ -30,10 +31,20 @@ class recordingHost : public host {
   void repaintTimer(base::TimePoint at) override { repaintTimers.push_back(at); }
   bool isDark() override { return dark; }
   std::string locale() override { return "en"; }
-  platform::Preferences preferences() override { return {}; }
   void invalidate() override { invalidations++; }
   void setTextInput(const platform::TextInputState& state) override { textInputs.push_back(state); }
   bool active() override { return isActive; }
+  void placeWebViews(const std::vector<placedWebView>& placements) override {
+    webViewLists.push_back(placements);
+  }
+  void tabIntoWebView(const std::shared_ptr<WebView>& v, bool backwards) override {
+    tabsInto.emplace_back(v, backwards);
+  }
+  bool nativeGlass() override { return glass; }
+  void placeGlass(const std::vector<platform::GlassPlacement>& placements) override {
+    glassLists.push_back(placements);
+  }
+  platform::Preferences preferences() override { return prefs; }
 
   surfaceSize windowSize{400, 300, 2};
   TitleBar bar;
@@ -49,6 +60,19 @@ class recordingHost : public host {
   std::vector<base::TimePoint> repaintTimers;
   int invalidations = 0;
   std::vector<platform::TextInputState> textInputs;
+  std::vector<std::vector<placedWebView>> webViewLists;
+  std::vector<std::pair<std::shared_ptr<WebView>, bool>> tabsInto;
+  bool glass = false;
+  std::vector<std::vector<platform::GlassPlacement>> glassLists;
+  platform::Preferences prefs{};
+};
+
+// A toolkit web view that shows `shown` on every surface (null: on none).
+class testWebView : public WebView {
+ public:
+  explicit testWebView(platform::WebView* shown = nullptr) : shown(shown) {}
+  platform::WebView* SurfaceWebView(const Conn&) override { return shown; }
+  platform::WebView* shown;
 };
 
 // Places each element's in-flow children one under the other inside its

@@ -1,6 +1,7 @@
 #include "orvo/ui/host.h"
 
 #include "orvo/transfer/data.h"
+#include "orvo/ui/web_view.h"
 
 namespace orvo::ui {
 
@@ -26,6 +27,11 @@ base::Error host::startDataDrag(const transfer::Data&, std::any, const transfer:
 void host::setDropFormats(const std::vector<transfer::Format>&) {}
 void host::setTextInput(const platform::TextInputState&) {}
 void host::updateAccessibility(const platform::AccessTree&) {}
+void host::placeWebViews(const std::vector<placedWebView>&) {}
+platform::WebView* host::platformWebView(const std::shared_ptr<WebView>&) { return nullptr; }
+void host::tabIntoWebView(const std::shared_ptr<WebView>&, bool) {}
+bool host::nativeGlass() { return false; }
+void host::placeGlass(const std::vector<platform::GlassPlacement>&) {}
 std::vector<transfer::Format> host::clipboardFormats() { return {}; }
 std::string host::readClipboard() { return {}; }
 transfer::Data host::readClipboardData(const std::vector<transfer::Format>&) { return {}; }

@@ -20,6 +20,7 @@
 #include "base/clock.h"
 #include "base/error.h"
 #include "orvo/i18n/region.h"
+#include "orvo/internal/platform/forward.h"
 #include "orvo/internal/platform/service_records.h"
 #include "orvo/internal/platform/surface_event.h"
 #include "orvo/internal/scene/geometry.h"
@@ -30,6 +31,9 @@ struct Scene;
 }
 
 namespace orvo::ui {
+
+class WebView;
+struct placedWebView;
 
 // Rectangles of the toolkit: x, y, width, height in points.
 using Rect = scene::Rect;
@@ -119,6 +123,19 @@ class host {
   virtual void setDropFormats(const std::vector<transfer::Format>& formats);
   virtual void setTextInput(const platform::TextInputState& state);
   virtual void updateAccessibility(const platform::AccessTree& tree);
+
+  // --- Embedded web views and native glass (web_view.h) ---
+  // Sends the frame's web-view placements to the window when they changed.
+  virtual void placeWebViews(const std::vector<placedWebView>& placements);
+  // The platform web view v shows on this window, borrowed; null when none.
+  virtual platform::WebView* platformWebView(const std::shared_ptr<WebView>& v);
+  // Moves keyboard focus into v's page: to its last focusable item when
+  // backwards, else its first.
+  virtual void tabIntoWebView(const std::shared_ptr<WebView>& v, bool backwards);
+  // Whether the surface can show native glass.
+  virtual bool nativeGlass();
+  // Sends the frame's glass panes to the surface when they changed.
+  virtual void placeGlass(const std::vector<platform::GlassPlacement>& placements);
 
   // --- Clipboard; a window without one reads empty and ignores writes ---
   virtual std::vector<transfer::Format> clipboardFormats();

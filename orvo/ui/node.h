@@ -52,6 +52,7 @@ class TextInputClient;
 class context;
 class Effect;
 class Material;
+class WebView;
 class Painter;
 struct ScrollState;
 struct listFrame;
@@ -377,6 +378,8 @@ struct node : layoutStyle {
   std::function<transfer::Data(const std::vector<SelectedText>&)> copyData;
   // --- Painting: the material painting the background (fill kFillMaterial) ---
   std::shared_ptr<ui::Material> material;
+  // --- The embedded web view shown in the content box (web_view.h) ---
+  std::shared_ptr<ui::WebView> webView;
 
   // --- Public interface: value input and stored settings (api files) ---
   void (*valueInput)(node& n) = nullptr;  // the binding function (value_input.h)
@@ -631,6 +634,8 @@ struct node : layoutStyle {
   node* DragWindow();
   node* PassThrough();
   node* MaximizeButton();
+  // Shows the web view in the content box; drawing there is punched through.
+  node* WebView(std::shared_ptr<ui::WebView> v);
   node* HitTest(std::function<bool(float, float, scene::Rect)> fn);
   node* Draw(drawFn fn);
   node* DrawOver(drawFn fn);

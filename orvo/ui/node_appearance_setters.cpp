@@ -277,6 +277,11 @@ node* node::MaximizeButton() {
   return this;
 }
 
+node* node::WebView(std::shared_ptr<ui::WebView> v) {
+  webView = std::move(v);
+  return this;
+}
+
 node* node::HitTest(std::function<bool(float, float, scene::Rect)> fn) {
   hitFn = std::move(fn);
   return this;

@@ -199,6 +199,7 @@ void Painter::element(node& e) {
       if (!sh.inset) shadow(box, e.radius, sh.x, sh.y, sh.blur, sh.spread, sh.color);
     }
     background(e, !borderAfter, box);
+    if (e.webView != nullptr) hole(e);
     for (const ui::shadow& sh : e.shadows) {
       if (sh.inset) insetShadow(box, e.radius, e.border, sh.x, sh.y, sh.blur, sh.spread, sh.color);
     }

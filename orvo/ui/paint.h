@@ -331,9 +331,16 @@ class Painter {
   void After(base::Duration d);
   // Whether the window draws on the GPU; false without a host that says so.
   bool Accelerated() const;
-  // Erases r (rounded by radii) to transparent so that native glass behind
-  // the window shows; the hole is remembered while painting goes on.
+  // Erases r (rounded by radii, points) to transparent so that native glass
+  // behind the window shows; the hole is remembered while painting goes on.
+  // Nothing for an empty r or while painting at opacity 0.
   void Hole(const Rect& r, const scene::Radii& radii);
+  // Whether the window can show native glass, for materials that paint
+  // differently where it can.
+  bool NativeGlassSupported() const;
+  // Erases e's content box, rounded as its background is, so that the web
+  // view e shows is seen through the drawing.
+  void hole(const node& e);
   // Text laid out with only a font size, its top-left at (x, y).
   void Text(float x, float y, std::string_view s, float size, Color colour);
   // Spans laid out at most width wide (0: unbounded) over the theme's font,
@@ -354,6 +361,8 @@ class Painter {
   Rect Visible() const;
 
  private:
+  // A hole op over r (points) with radii in pixels, remembered for culling.
+  void punch(const Rect& r, const scene::Radii& pixelRadii);
   scene::Op fillOp() const;
   // A fill op of r with one radius on all corners.
   scene::Op roundedFillOp(const Rect& r, float radius) const;

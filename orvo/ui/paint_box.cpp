@@ -10,6 +10,7 @@
 #include "orvo/ui/node.h"
 #include "orvo/ui/paint.h"
 #include "orvo/ui/runtime.h"
+#include "orvo/ui/web_view.h"
 
 namespace orvo::ui {
 
@@ -390,15 +391,32 @@ bool Painter::Accelerated() const {
 }
 
 void Painter::Hole(const Rect& r, const scene::Radii& radii) {
+  if (!(r.W > 0 && r.H > 0) || opacity == 0) return;
+  punch(r, scaled(radii, scale));
+}
+
+void Painter::hole(const node& e) {
+  Rect content{e.x + e.pad[3] + e.border[3], e.y + e.pad[0] + e.border[0],
+               e.w - e.border[1] - e.border[3] - e.pad[1] - e.pad[3],
+               e.h - e.border[0] - e.border[2] - e.pad[0] - e.pad[2]};
+  if (!(content.W > 0 && content.H > 0)) return;
+  punch(content, holeRadii(e, scale));
+}
+
+void Painter::punch(const Rect& r, const scene::Radii& pixelRadii) {
   scene::Op op;
   op.Kind = scene::OpKind::kHole;
   op.Continuous = true;
   op.Opacity = opacity;
   op.Rect = snap(r);
-  op.Radii = scaled(radii, scale);
+  op.Radii = pixelRadii;
   add(std::move(op));
   Rect seen = transformRect(transform, r).Intersect(clip);
   if (seen.W > 0 && seen.H > 0) holes.push_back(seen);
+}
+
+bool Painter::NativeGlassSupported() const {
+  return rt != nullptr && rt->host != nullptr && rt->host->nativeGlass();
 }
 
 std::function<Point(float x, float y)> rotate(float cx, float cy, float degrees) {

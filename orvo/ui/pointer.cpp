@@ -566,7 +566,9 @@ bool routeInput(engine& rt, const platform::SurfaceEvent& ev) {
       return dataDrop(rt, ev.Drag, x, y);
     case EventShown:
     case EventHidden:
+      return false;
     case EventWebViewPress:
+      rt.webViewPress(ev.Button, x, y);
       return false;
     case EventInsertText:
     case EventComposition:

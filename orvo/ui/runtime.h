@@ -55,6 +55,7 @@
 #include "orvo/ui/transition.h"
 #include "orvo/ui/value_drag.h"
 #include "orvo/ui/value_input.h"
+#include "orvo/ui/web_view.h"
 #include "orvo/ui/zindex.h"
 
 namespace orvo::text {
@@ -138,6 +139,34 @@ class engine {
   void commitElement(node* n, bool invisible, Rect clip);
   // Starts or ends a lifted subtree; returns the whole window.
   Rect lift();
+
+  // --- Embedded web views and native glass (web_view.cpp) ---
+
+  // Notes n's web view for this frame's placements; inert when n is not
+  // shown, clip the window-space clip n is committed in.
+  void noteWebView(node& n, bool inert, Rect clip);
+  // This frame's placements from the notes; the first shown place of each
+  // web view wins.
+  const std::vector<placedWebView>& webViewPlacements();
+  // After presenting: hands the placements to the host, unless this frame
+  // and the last sent list have none.
+  void placeWebViews();
+  // Asks n's material for a native glass pane, where the window can show
+  // one and the user has not turned transparency down.
+  void noteGlass(node& n, bool inert, Rect clip);
+  // Notes n's native glass pane for this frame.
+  void noteNativeGlass(node& n, bool inert, Rect clip, const NativeGlassSpec& spec);
+  // After the web views: hands the glass panes to the host, unless this
+  // frame and the last sent list have none.
+  void placeNativeGlass();
+  // A press of button at window point (x, y) inside an embedded web view.
+  void webViewPress(int button, float x, float y);
+  // A key that the web view v did not handle; Tab is ignored (it arrives as
+  // webViewTabOut).
+  void webViewKey(const std::shared_ptr<WebView>& v, platform::Modifiers mods, platform::Key key,
+                  platform::Key physical, bool repeat);
+  // Tab or Shift-Tab left the web view v.
+  void webViewTabOut(const std::shared_ptr<WebView>& v, bool backwards);
 
   // --- Focus scopes (scope.cpp) ---
 
@@ -346,6 +375,11 @@ class engine {
   uint64_t commitPage = 0;
   bool commitHidden = false;
   int observers = 0;
+  std::vector<webPlace> webPlaces;                    // noted by this frame's commit
+  std::vector<placedWebView> webOut;                  // this frame's placements, storage reused
+  bool webShown = false;                              // the last list sent was not empty
+  std::vector<platform::GlassPlacement> glassPlaces;  // noted by this frame's commit
+  bool glassShown = false;                            // the last list sent was not empty
   std::unordered_map<uint64_t, groupInfo> groups;
   std::unordered_map<uint64_t, uint64_t> memberOf;       // focus-order element -> its group
   std::unordered_map<uint64_t, uint64_t> groupLast;      // group -> its member focused last
@@ -419,6 +453,7 @@ class engine {
   TitleBar windowTitleBar();
   // Web-view placements made in zoomed points, turned into window points.
   void windowWebViews(std::vector<platform::WebViewPlacement>& placements) const;
+  void windowWebViews(std::vector<placedWebView>& placements) const;
   // Whether the window is hidden behind others (false until its first frame
   // was shown); marks that a view asked, so a visibility change redraws.
   bool windowHidden();

@@ -42,6 +42,7 @@ namespace orvo::ui {
 
 class Canvas;
 class TextInputClient;
+class WebView;
 class engine;
 class textInputAdapter;
 struct editor;
@@ -110,7 +111,7 @@ struct state {
   bool tip = false;                                      // has a tooltip
   base::Duration tipDelay{0}, tipWarm{0};  // the tooltip's delay and warm-up, from the theme
   bool focusHighlights = false;
-  bool webView = false;               // shows an embedded web view
+  std::shared_ptr<WebView> webView;   // the embedded web view it shows
   uint16_t role = 0;                  // accessibility role
   inputHandler input;                 // raw input handler
   inputObserver observe;              // input observer

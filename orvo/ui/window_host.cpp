@@ -118,8 +118,7 @@ bool windowHost::event(const platform::SurfaceEvent& ev) {
       return false;
     case platform::EventWebViewTabOut:
     case platform::EventWebViewKey:
-      // Web views are placed by the embedded web-view support, which finds
-      // them among its placements; none are placed by this host yet.
+      webViewEvent(ev);
       return false;
     case platform::EventFrame: {
       if (ev.Paced && waitDisplay(clock.Now())) return true;
@@ -178,6 +177,9 @@ void windowHost::detach() {
   if (refresh != nullptr) refresh->stop();
   refresh.reset();
   last = nullptr;
+  placed.clear();
+  views.clear();
+  glassPlaced.clear();
 }
 
 // [SECTION] Timers

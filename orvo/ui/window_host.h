@@ -49,6 +49,7 @@
 #include "orvo/ui/host.h"
 #include "orvo/ui/refresh_waiter.h"
 #include "orvo/ui/runtime.h"
+#include "orvo/ui/web_view.h"
 
 namespace orvo::ui {
 
@@ -179,6 +180,15 @@ class windowHost final : public host,
   void setDropFormats(const std::vector<transfer::Format>& formats) override;
   void setTextInput(const platform::TextInputState& state) override;
   void updateAccessibility(const platform::AccessTree& tree) override;
+  // Embedded web views and native glass (web_view_host.cpp).
+  void placeWebViews(const std::vector<placedWebView>& placements) override;
+  platform::WebView* platformWebView(const std::shared_ptr<WebView>& v) override;
+  void tabIntoWebView(const std::shared_ptr<WebView>& v, bool backwards) override;
+  bool nativeGlass() override;
+  void placeGlass(const std::vector<platform::GlassPlacement>& placements) override;
+  // Surface events of embedded web views (Tab left one, a key it did not
+  // handle); ignored for a web view not placed on this window.
+  void webViewEvent(const platform::SurfaceEvent& ev);
   std::vector<transfer::Format> clipboardFormats() override;
   std::string readClipboard() override;
   transfer::Data readClipboardData(const std::vector<transfer::Format>& formats) override;
@@ -233,6 +243,12 @@ class windowHost final : public host,
   std::shared_ptr<base::Timer> repaintT;
   bool detached = false;
   bool shown = false;
+
+  // The web-view placements last sent, with the toolkit web view of each,
+  // and the glass panes last sent.
+  std::vector<platform::WebViewPlacement> placed;
+  std::vector<std::shared_ptr<WebView>> views;
+  std::vector<platform::GlassPlacement> glassPlaced;
 
   // Waiting for the display before drawing a paced tick.
   bool waiting = false;

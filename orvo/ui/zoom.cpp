@@ -72,6 +72,19 @@ void engine::windowWebViews(std::vector<platform::WebViewPlacement>& placements)
   }
 }
 
+void engine::windowWebViews(std::vector<placedWebView>& placements) const {
+  if (!zoomed()) return;
+  double z = contentZoom;
+  auto scale = [z](platform::RectF& r) { r = {r.X * z, r.Y * z, r.W * z, r.H * z}; };
+  for (placedWebView& p : placements) {
+    scale(p.frame);
+    scale(p.clip);
+    for (double& side : p.size) side *= z;
+    for (double& radius : p.radii) radius *= z;
+    for (platform::RectF& cover : p.covers) scale(cover);
+  }
+}
+
 bool engine::windowHidden() {
   hiddenAsked = true;
   return host->occluded();

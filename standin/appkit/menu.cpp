@@ -66,6 +66,18 @@ Id itemAtIndex(MenuObject& m, std::int64_t i) {
   return m.items[static_cast<size_t>(i)];
 }
 
+void removeAllItems(MenuObject& m) {
+  std::vector<Id> items = std::move(m.items);
+  m.items.clear();
+  for (Id item : items) {
+    ObjectAt(item).SetValue("menu", Word{0});
+    Send<void>(item, "release");
+  }
+}
+
+// Recorded for tests: AppKit dismisses a tracked menu at once.
+void cancelTracking(MenuObject& m) { m.SetValue("trackingCancelled", true); }
+
 Id itemArray(MenuObject& m) {
   Id array = darwin::NewArray(m.items);
   darwin::Autorelease(array);
@@ -106,6 +118,8 @@ Id separatorItem(ClassRec& cls) {
 bool itemResponds(Id self, Sel selector) {
   std::string_view name = selector == nullptr ? "" : selector;
   if ((name == "setSubtitle:" || name == "subtitle") && !subtitles().load()) return false;
+  // Only the items that carry an identifier (WebKit's own) answer it.
+  if (name == "identifier") return ObjectAt(self).Get<Word>("identifier") != 0;
   return selector != nullptr &&
          darwin::GetRuntime().FindMethod(darwin::ClassOf(self), selector) != nullptr;
 }
@@ -171,6 +185,10 @@ bool MenuItemEnabled(Id item) {
   return Send<bool>(target, "validateMenuItem:", item);
 }
 
+bool TrackingCancelled(Id menu) {
+  return menu != 0 && ObjectAt(menu).Get<bool>("trackingCancelled");
+}
+
 void SetPopUpChooser(std::function<Id(Id menu)> fn) { chooser() = std::move(fn); }
 
 void SetMenuItemSubtitles(bool available) { subtitles().store(available); }
@@ -180,11 +198,15 @@ void DefineMenus(darwin::Runtime& rt) {
       .Property<Word>({.name = "title", .hold = Hold::Copy})
       .Property<bool>({.name = "autoenablesItems", .initial = true})
       .Property<std::int64_t>({.name = "userInterfaceLayoutDirection"})
+      .Property<bool>(
+          {.name = "trackingCancelled", .getter = "_standinTrackingCancelled", .readOnly = true})
       .Method<&initMenu>("initWithTitle:")
       .Method<&addItem>("addItem:")
       .Method<&numberOfItems>("numberOfItems")
       .Method<&itemAtIndex>("itemAtIndex:")
       .Method<&itemArray>("itemArray")
+      .Method<&removeAllItems>("removeAllItems")
+      .Method<&cancelTracking>("cancelTrackingWithoutAnimation")
       .Method<&popUp>("popUpMenuPositioningItem:atLocation:inView:");
   ClassBuilder<darwin::Object>(rt, "NSMenuItem", "NSObject")
       .Property<Word>({.name = "title", .hold = Hold::Copy})
@@ -199,6 +221,7 @@ void DefineMenus(darwin::Runtime& rt) {
       .Property<Word>({.name = "toolTip", .hold = Hold::Copy})
       .Property<Word>({.name = "submenu", .hold = Hold::Retain})
       .Property<Word>({.name = "subtitle", .hold = Hold::Copy})
+      .Property<Word>({.name = "identifier", .hold = Hold::Copy})
       .Property<bool>({.name = "allowsKeyEquivalentWhenHidden"})
       .Property<bool>({.name = "separatorItem", .getter = "isSeparatorItem", .readOnly = true})
       .Property<Word>({.name = "menu", .readOnly = true})

@@ -32,6 +32,9 @@ bool MenuItemEnabled(darwin::Id item);
 // when the target says so, as AppKit validates before it performs. 0: none.
 darwin::Id KeyEquivalentItem(darwin::Id menu, const std::string& characters, darwin::Word flags);
 
+// For tests: whether cancelTrackingWithoutAnimation was sent to menu.
+bool TrackingCancelled(darwin::Id menu);
+
 // For tests: while set, every pop-up asks the chooser which of the menu's
 // items the user picks (0: none) and performs it before returning.
 void SetPopUpChooser(std::function<darwin::Id(darwin::Id menu)> chooser);

@@ -824,6 +824,14 @@ std::string RunDownload(Id web, const DownloadSpec& spec) {
   return *destination;
 }
 
+// WebKit's own work around its context menu; counted for tests.
+void willOpenMenu(WebViewObject& v, Id, Id) {
+  v.SetValue("menusOpened", v.Get<std::int64_t>("menusOpened") + 1);
+}
+void didCloseMenu(WebViewObject& v, Id, Id) {
+  v.SetValue("menusClosed", v.Get<std::int64_t>("menusClosed") + 1);
+}
+
 void DefineWebView(darwin::Runtime& rt) {
   ClassBuilder<WebViewObject>(rt, "WKWebView", "NSView")
       .Property<Word>({.name = "configuration", .hold = Hold::Retain, .readOnly = true})
@@ -846,6 +854,12 @@ void DefineWebView(darwin::Runtime& rt) {
       .Property<std::int64_t>({.name = "cameraCaptureState", .readOnly = true})
       .Property<std::int64_t>({.name = "microphoneCaptureState", .readOnly = true})
       .Property<std::int64_t>({.name = "_displayCaptureState", .readOnly = true})
+      .Property<std::int64_t>(
+          {.name = "menusOpened", .getter = "_standinMenusOpened", .readOnly = true})
+      .Property<std::int64_t>(
+          {.name = "menusClosed", .getter = "_standinMenusClosed", .readOnly = true})
+      .Method<&willOpenMenu>("willOpenMenu:withEvent:")
+      .Method<&didCloseMenu>("didCloseMenu:withEvent:")
       .Method<&setCameraCapture>("setCameraCaptureState:completionHandler:")
       .Method<&setMicrophoneCapture>("setMicrophoneCaptureState:completionHandler:")
       .Method<&setDisplayCapture>("_setDisplayCaptureState:completionHandler:")

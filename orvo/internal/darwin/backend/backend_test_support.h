@@ -58,7 +58,7 @@ class RecordingAppHandler final : public platform::AppHandler {
   orvo::MainLoop loop;
 };
 
-class RecordingWindowHandler final : public platform::WindowHandler {
+class RecordingWindowHandler : public platform::WindowHandler {
  public:
   void Focused() override { events.push_back("Focused"); }
   void Blurred() override { events.push_back("Blurred"); }

@@ -6,6 +6,7 @@
 #include "base/utf8.h"
 #include "orvo/internal/accelerator/accelerator.h"
 #include "orvo/internal/darwin/backend/backend.h"
+#include "orvo/internal/darwin/backend/context_menu.h"
 #include "orvo/internal/darwin/backend/surface.h"
 #include "orvo/internal/darwin/backend/window.h"
 #include "orvo/internal/darwin/objc.h"
@@ -81,6 +82,8 @@ void clicked(Id, Sel, Id sender) {
 
 bool validate(Id, Sel, Id item) { return sendBool(item, "isEnabled"); }
 
+void contextClicked(Id, Sel, Id sender) { contextItemClicked(sender); }
+
 bool hiddenTwin(Id item) {
   return sendBool(item, "isHidden") && respondsTo(item, "allowsKeyEquivalentWhenHidden") &&
          sendBool(item, "allowsKeyEquivalentWhenHidden");
@@ -121,7 +124,8 @@ KeyEquivalent keyEquivalent(std::string_view text) {
 
 void registerMenuTarget() {
   classDef("OrVoMenuTarget", "NSObject", {},
-           {method("orvoMenuItemClicked:", &clicked), method("validateMenuItem:", &validate)});
+           {method("orvoMenuItemClicked:", &clicked), method("validateMenuItem:", &validate),
+            method("orvoContextItemClicked:", &contextClicked)});
 }
 
 void Backend::track(std::int64_t owner, int id, Id item) {

@@ -9,6 +9,7 @@
 #include "base/unicode_space.h"
 #include "orvo/internal/bridge/config.h"
 #include "orvo/internal/darwin/backend/backend.h"
+#include "orvo/internal/darwin/backend/context_menu.h"
 #include "orvo/internal/darwin/backend/dialogs.h"
 #include "orvo/internal/darwin/backend/scheme.h"
 #include "orvo/internal/darwin/backend/session.h"
@@ -348,7 +349,7 @@ bool webObserved(window& w, const std::string& keyPath) {
 void registerWebClasses() {
   static bool registered = [] {
     if (!hasClass("WKWebView")) return false;
-    classDef("OrVoWebView", "WKWebView", {}, {});
+    classDef("OrVoWebView", "WKWebView", {}, contextMenuMethods());
     registerSchemeHandler();
     return true;
   }();

@@ -4,6 +4,7 @@
 #include "orvo/internal/darwin/backend/window.h"
 
 #include "orvo/internal/darwin/backend/backend.h"
+#include "orvo/internal/darwin/backend/context_menu.h"
 #include "orvo/internal/darwin/backend/coords.h"
 #include "orvo/internal/darwin/backend/print_jobs.h"
 #include "orvo/internal/darwin/backend/surface.h"
@@ -251,6 +252,7 @@ void window::Close() {
 void window::cleanup() {
   if (closed) return;
   auto self = shared_from_this();  // the registries let go below
+  forgetContextWindow(this);
   for (auto it = webViews.rbegin(); it != webViews.rend(); ++it) (*it)->Close();
   closed = true;
   stopPage();
