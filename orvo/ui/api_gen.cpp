@@ -1799,7 +1799,7 @@ std::tuple<float, float, bool> Element::WindowToLocal(float x, float y) const {
   return maybePoint(n->WindowToLocal(x, y));
 }
 
-Element Element::Role(uint16_t role) const {
+Element Element::Role(ui::Role role) const {
   ui::node* n = node();
   if (n == nullptr) return Element();
   n->role = role;
@@ -1932,6 +1932,13 @@ Element Element::Controls(Element other) const {
   return Element::of(n);
 }
 
+Element Element::Access(std::function<void(platform::AccessNode*)> fn) const {
+  ui::node* n = node();
+  if (n == nullptr) return Element();
+  n->accFill = std::move(fn);
+  return Element::of(n);
+}
+
 Element Element::AccessHidden(bool hidden) const {
   ui::node* n = node();
   if (n == nullptr) return Element();
@@ -1943,6 +1950,13 @@ Element Element::AccessDisabled(bool disabled) const {
   ui::node* n = node();
   if (n == nullptr) return Element();
   n->AccessDisabled(disabled);
+  return Element::of(n);
+}
+
+Element Element::KeyShortcuts(platform::Modifiers mods, platform::Key key) const {
+  ui::node* n = node();
+  if (n == nullptr) return Element();
+  addKeyShortcut(*n, mods, key);
   return Element::of(n);
 }
 

@@ -181,6 +181,7 @@ void engine::commitElement(node* n, bool invisibleAbove, Rect clip) {
   st->accessDisabled = n->accessDisabled || (parentState != nullptr && parentState->accessDisabled);
   st->cursor = n->cursor;
   st->role = n->role;
+  st->webView = n->webView;
   st->input = n->inputFn;
   st->observe = n->observeFn;
   st->caret = n->caret;

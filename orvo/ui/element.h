@@ -39,11 +39,13 @@
 #include "orvo/ui/focus_bind.h"
 #include "orvo/ui/input_event.h"
 #include "orvo/ui/key.h"
+#include "orvo/ui/role.h"
 
 namespace orvo::platform {
 enum Key : uint16_t;
 enum Modifiers : uint8_t;
 enum Cursor : uint8_t;
+struct AccessNode;
 }  // namespace orvo::platform
 
 namespace orvo::scene {

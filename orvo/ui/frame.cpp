@@ -12,6 +12,7 @@
 
 #include "base/error.h"
 #include "orvo/internal/text/system.h"
+#include "orvo/ui/access.h"
 #include "orvo/ui/actions.h"
 #include "orvo/ui/handle.h"
 #include "orvo/ui/keys.h"
@@ -187,6 +188,7 @@ void engine::runFrame() {
   if (steps.settleKeys != nullptr) steps.settleKeys(*this);
   std::swap(regs, nextRegs);
   updateCursor();
+  if (access) accessFrame(*this);
   next();
   if (steps.updateHover != nullptr) steps.updateHover(*this);
   armTimer();

@@ -26,6 +26,7 @@ base::Error host::startDataDrag(const transfer::Data&, std::any, const transfer:
 void host::setDropFormats(const std::vector<transfer::Format>&) {}
 void host::setTextInput(const platform::TextInputState&) {}
 void host::updateAccessibility(const platform::AccessTree&) {}
+platform::WebView* host::platformWebView(WebView*) { return nullptr; }
 std::vector<transfer::Format> host::clipboardFormats() { return {}; }
 std::string host::readClipboard() { return {}; }
 transfer::Data host::readClipboardData(const std::vector<transfer::Format>&) { return {}; }

@@ -31,6 +31,8 @@ struct Scene;
 
 namespace orvo::ui {
 
+class WebView;
+
 // Rectangles of the toolkit: x, y, width, height in points.
 using Rect = scene::Rect;
 
@@ -119,6 +121,9 @@ class host {
   virtual void setDropFormats(const std::vector<transfer::Format>& formats);
   virtual void setTextInput(const platform::TextInputState& state);
   virtual void updateAccessibility(const platform::AccessTree& tree);
+  // The platform web view that the element's embedded web view shows on
+  // this window; null when there is none.
+  virtual platform::WebView* platformWebView(WebView* view);
 
   // --- Clipboard; a window without one reads empty and ignores writes ---
   virtual std::vector<transfer::Format> clipboardFormats();

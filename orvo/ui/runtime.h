@@ -28,6 +28,7 @@
 #include "base/clock.h"
 #include "orvo/internal/platform/text_input.h"
 #include "orvo/internal/scene/scene.h"
+#include "orvo/ui/access.h"
 #include "orvo/ui/actions.h"
 #include "orvo/ui/commit.h"
 #include "orvo/ui/context.h"
@@ -458,6 +459,18 @@ class engine {
   std::vector<std::shared_ptr<handleBinding>> refs;  // bindings made in this window
   uint64_t instantFrame = 0;               // the frame marked instant by DisableAnimations
   std::vector<std::string> announcements;  // this frame's accessibility announcements
+
+  // --- Accessibility (access.cpp, access_actions.cpp) ---
+  bool access = false;       // an assistive client asked for this window's tree
+  bool accessBuilt = false;  // a tree was handed over since
+  size_t accessNodes = 0;    // nodes of the last tree: the next one's capacity
+  accessLive liveState;
+  platform::AccessTree accessTree;  // the tree handed over last; its storage is reused
+  // Adds the nodes of a text's inline elements under the parent index;
+  // text elements install it. Until then they stay out, said once.
+  std::function<void(engine&, const node&, platform::AccessTree&, int)> inlineAccess;
+  bool inlineAccessSaid = false;
+  bool menuAccessSaid = false;  // a press on a menu button found no menus, said once
 
   // The window's preferences, asked of the host when not cached.
   const ui::Preferences& preferences();

@@ -39,6 +39,7 @@ namespace orvo::ui {
 
 class Canvas;
 class TextInputClient;
+class WebView;
 class engine;
 class textInputAdapter;
 struct editor;
@@ -106,7 +107,7 @@ struct state {
   uint8_t cursor = 0;                                    // pointer shape + 1, 0 when not set
   bool tip = false;                                      // has a tooltip
   bool focusHighlights = false;
-  bool webView = false;               // shows an embedded web view
+  ui::WebView* webView = nullptr;     // the embedded web view it shows, borrowed
   uint16_t role = 0;                  // accessibility role
   inputHandler input;                 // raw input handler
   inputObserver observe;              // input observer
@@ -165,6 +166,10 @@ struct state {
   // for it (text_client.h); the adapter is made at commit.
   std::shared_ptr<ui::TextInputClient> textClient;
   std::shared_ptr<ui::textInputAdapter> textAdapter;
+
+  // --- Accessibility: what an assistive client asked of the element ---
+  int8_t expandAsk = 0;     // +1 expand, -1 collapse; nothing consumes it yet
+  bool focusAsked = false;  // a focus request to a focus-highlighting element
 
   // --- Interaction: press and click tracking ---
   // Input waiting to be seen by the view; forgetInput clears it after the
