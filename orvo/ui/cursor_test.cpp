@@ -73,7 +73,8 @@ TEST_F(CursorTest, AScrollBarUnderThePointerShowsTheDefault) {
 }
 
 TEST_F(CursorTest, AWebViewUnderThePointerOwnsTheCursor) {
-  rt->states.at(inner->id)->webView = true;
+  int page = 0;  // stands for the web view: only whether there is one counts
+  rt->states.at(inner->id)->webView = reinterpret_cast<WebView*>(&page);
   rt->updateCursor();
   EXPECT_EQ(rt->cursor, kWebViewCursor);
   EXPECT_TRUE(host.cursors.empty());

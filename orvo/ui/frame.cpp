@@ -314,6 +314,9 @@ void engine::endPressOf(const inputHandler& fn, float x, float y) {
 
 void engine::endFrame() {
   inFrame = false;
+  // Spoken only with the tree of their own frame: while accessibility is
+  // off nobody hears them.
+  announcements.clear();
   if (closing) {
     close();
     return;
