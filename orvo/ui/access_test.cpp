@@ -24,6 +24,7 @@
 #include "orvo/internal/text/system_data.h"
 #include "orvo/internal/text/testengine/test_engine.h"
 #include "orvo/ui/api_gen.h"
+#include "orvo/ui/api_support.h"
 #include "orvo/ui/context.h"
 #include "orvo/ui/direction.h"
 #include "orvo/ui/editor.h"
@@ -32,6 +33,7 @@
 #include "orvo/ui/runtime.h"
 #include "orvo/ui/state.h"
 #include "orvo/ui/text_input.h"
+#include "orvo/ui/view.h"
 
 namespace orvo::ui {
 namespace {
@@ -164,6 +166,12 @@ struct sample {
   bool agreed = false;
   int webViewSlot = 0;  // stands for the toolkit web view; only its address counts
   bool modal = false;
+  int chosen = 1;
+  ListState list = [this] {
+    ListState s;
+    s.Selected = &chosen;
+    return s;
+  }();
 
   Element named(Element e, const std::string& name) {
     names[e.ID()] = name;
@@ -194,6 +202,9 @@ struct sample {
       named(Button(ctx, "Save").KeyShortcuts(platform::ModSuper, platform::KeyS), "save");
       Element web = named(Box(ctx).Height(20).Label("Page"), "webHost");
       web.node()->webView = reinterpret_cast<WebView*>(&webViewSlot);
+      named(List(ctx, &list, 3, {[&](const ListRow& r) { Textf(ctx, "Item {}", r.Index + 1); }})
+                .Height(60),
+            "list");
       named(Box(ctx).Role(RoleTable), "table").Children([&] {
         named(Row(ctx).Role(RoleRow), "row").Children([&] {
           named(Text(ctx, "Alpha").Role(RoleCell).Checked(true), "cellSelected");
@@ -263,6 +274,9 @@ TEST_F(accessGolden, SampleWindowMatchesItsListing) {
   EXPECT_EQ(notes.SelEnd, 7);
   EXPECT_EQ(notes.Actions & platform::AccessSetValue, 0);
   EXPECT_EQ(named("accessDisabled").Actions, platform::AccessFocus);
+  AccessNode list = named("list");
+  EXPECT_EQ(list.SetSize, 3);
+  EXPECT_NE(list.States & platform::AccessSelected, 0u) << "a list with a selection is selectable";
   EXPECT_EQ(named("save").KeyShortcuts, "⌘S");
   EXPECT_NE(named("table").States & platform::AccessSelected, 0u);
   EXPECT_EQ(tree().Selected, "selected");
@@ -299,6 +313,13 @@ TEST_F(accessGolden, FocusFollowsTheWindowAndBoundsTheZoom) {
   frame();
   const AccessNode& after = *nodeOf(save);
   EXPECT_NEAR(after.Bounds.H, before.Bounds.H * 2, 0.01);
+
+  rt->focused = idOf("list");
+  frame();
+  const AccessNode& row = *nodeOf(tree().Focus);
+  EXPECT_EQ(row.PosInSet, 2) << "a focused list reports its selected row";
+  EXPECT_EQ(row.SetSize, 3);
+  EXPECT_EQ(row.Label, "Item 2");
 
   event({.Kind = platform::EventBlur});
   frame();
@@ -604,6 +625,18 @@ TEST_F(actionWindow, RequestsForUnknownOrHiddenElementsAreIgnored) {
 }
 
 // [SECTION] Pieces
+
+TEST(KeyShortcuts, EachChordIsListedOnce) {
+  node n;
+  addKeyShortcut(n, platform::ModSuper, platform::KeyS);
+  addKeyShortcut(n, platform::ModSuper, platform::KeyS);
+  addKeyShortcut(n, platform::ModSuper, platform::KeyMenu);  // no text: nothing
+  EXPECT_EQ(n.keyShortcuts, "⌘S");
+  n.keyShortcuts = "⌘S\u00a0⇧⌘Z";  // any white space separates the words
+  addKeyShortcut(n, platform::Modifiers(platform::ModSuper | platform::ModShift), platform::KeyZ);
+  addKeyShortcut(n, platform::ModSuper, platform::KeyZ);
+  EXPECT_EQ(n.keyShortcuts, "⌘S\u00a0⇧⌘Z ⌘Z");
+}
 
 TEST(AccessRole, AutomaticRolesFollowWhatTheElementIs) {
   struct roleCase {
