@@ -2,7 +2,8 @@
 // each a row box with a text, a labelled button and a check box) runs whole
 // frames (build, layout, commit, paint and present) with accessibility off
 // and with it on, where each frame also builds the tree and hands it to the
-// host; the ratio is what switching accessibility on costs. The live-region
+// host; the ratio is what switching accessibility on costs, and the tree
+// alone is measured beside them. The live-region
 // pass runs over the tree of a log of 2,000 rows that gains one row, next to
 // the same pass over a log that gains nothing.
 
@@ -98,6 +99,17 @@ BENCHMARK(BM_Frame5000AccessOff)->Unit(benchmark::kMillisecond);
 void BM_Frame5000AccessOn(benchmark::State& bench) { frames(bench, true); }
 BENCHMARK(BM_Frame5000AccessOn)->Unit(benchmark::kMillisecond);
 
+// The tree alone, built from the committed window and handed over, as the
+// frame loop does after the cursor update.
+void BM_Tree5000(benchmark::State& bench) {
+  window w;
+  w.frame();
+  (void)w.rt->routeEvent({.Kind = platform::EventAccessibilityOn});
+  for (auto _ : bench) accessFrame(*w.rt);
+  bench.counters["tree_nodes"] = static_cast<double>(w.h.nodes);
+}
+BENCHMARK(BM_Tree5000)->Unit(benchmark::kMillisecond);
+
 // The tree of a log of n rows, each row a group holding a text.
 platform::AccessTree logTree(int n) {
   platform::AccessTree t;
@@ -144,6 +156,8 @@ int main(int argc, char** argv) {
   bench::RatioReporter reporter;
   reporter.AddRatio("frame of a 5,000-element window, accessibility on / off",
                     "BM_Frame5000AccessOn", "BM_Frame5000AccessOff");
+  reporter.AddRatio("the tree alone / the frame with accessibility off", "BM_Tree5000",
+                    "BM_Frame5000AccessOff");
   reporter.AddRatio("live-region passes over a 2,000-row log, gaining one row / steady",
                     "BM_LiveRegions2000GainingOne", "BM_LiveRegions2000Steady");
   return bench::RunBenchmarks(argc, argv, reporter);

@@ -7,6 +7,7 @@
 #include "orvo/i18n/l10n/messages.h"
 #include "orvo/ui/context.h"
 #include "orvo/ui/editor.h"
+#include "orvo/ui/key.h"
 #include "orvo/ui/list_state.h"
 #include "orvo/ui/node.h"
 #include "orvo/ui/runtime.h"
@@ -105,6 +106,11 @@ std::string spokenText(const node& n) {
   std::string out;
   for (const Span& s : n.spans) out += s.Text;
   return out;
+}
+
+bool speaks(const node& n) {
+  if (!n.text.empty()) return true;
+  return std::any_of(n.spans.begin(), n.spans.end(), [](const Span& s) { return !s.Text.empty(); });
 }
 
 // Skipped with its subtree: not shown, or kept from assistive technology.
@@ -387,12 +393,54 @@ void handOver(engine& rt, bool announce) {
 
 }  // namespace
 
+// [SECTION] Id sets
+
+void idSet::clear() {
+  if (count_ > 0) std::fill(slots_.begin(), slots_.end(), 0);
+  count_ = 0;
+  zero_ = false;
+}
+
+size_t idSet::slot(uint64_t id) const {
+  size_t mask = slots_.size() - 1;
+  size_t at = static_cast<size_t>(mix(id)) & mask;
+  while (slots_[at] != 0 && slots_[at] != id) at = (at + 1) & mask;
+  return at;
+}
+
+bool idSet::contains(uint64_t id) const {
+  if (id == 0) return zero_;
+  return !slots_.empty() && slots_[slot(id)] == id;
+}
+
+void idSet::insert(uint64_t id) {
+  if (id == 0) {
+    zero_ = true;
+    return;
+  }
+  // At most half full, so that probes stay short.
+  if ((count_ + 1) * 2 > slots_.size()) grow();
+  size_t at = slot(id);
+  if (slots_[at] == id) return;
+  slots_[at] = id;
+  count_++;
+}
+
+void idSet::grow() {
+  std::vector<uint64_t> old = std::move(slots_);
+  slots_.assign(std::max<size_t>(64, old.size() * 2), 0);
+  count_ = 0;
+  for (uint64_t id : old) {
+    if (id != 0) insert(id);
+  }
+}
+
 // [SECTION] Roles and names
 
 accessRoleOf accessRole(const node& n) {
   if (n.role == RoleAuto) {
     if ((n.flags & kFlagTextField) != 0) return {AccessRole::TextField, true};
-    if (n.kind == Kind::kText) return {AccessRole::StaticText, !spokenText(n).empty()};
+    if (n.kind == Kind::kText) return {AccessRole::StaticText, speaks(n)};
     if (n.kind == Kind::kImage || n.kind == Kind::kIcon)
       return {AccessRole::Image, !n.label.empty()};
     uint32_t flags = n.flags;

@@ -21,6 +21,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_set>
+#include <vector>
 
 #include "orvo/internal/platform/access.h"
 #include "orvo/internal/platform/surface_event.h"
@@ -31,11 +32,29 @@ class engine;
 struct node;
 struct state;
 
+// A set of node ids in one flat table, so that emptying and refilling it
+// every frame allocates nothing once it has grown to the window's size.
+class idSet {
+ public:
+  void clear();
+  bool contains(uint64_t id) const;
+  void insert(uint64_t id);
+  size_t size() const { return count_; }
+
+ private:
+  size_t slot(uint64_t id) const;
+  void grow();
+
+  std::vector<uint64_t> slots_;  // 0 marks a free slot; id 0 is kept aside
+  size_t count_ = 0;
+  bool zero_ = false;
+};
+
 // What the live regions saw in the previous tree: the ids of the nodes in a
 // log region and the alert texts; the spare sets are the next tree's,
 // emptied and kept for their storage.
 struct accessLive {
-  std::unordered_set<uint64_t> seen, spareSeen;
+  idSet seen, spareSeen;
   std::unordered_set<std::string> alerts, spareAlerts;
 };
 

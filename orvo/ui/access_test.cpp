@@ -626,6 +626,21 @@ TEST_F(actionWindow, RequestsForUnknownOrHiddenElementsAreIgnored) {
 
 // [SECTION] Pieces
 
+TEST(IdSet, HoldsWhatWasInsertedThroughGrowthAndClearing) {
+  idSet set;
+  for (uint64_t id = 0; id < 3000; id += 3) set.insert(id * 0x9e3779b97f4a7c15ull);
+  set.insert(0);
+  EXPECT_EQ(set.size(), 999u);  // 0 is kept aside
+  for (uint64_t id = 0; id < 3000; id++) {
+    EXPECT_EQ(set.contains(id * 0x9e3779b97f4a7c15ull), id % 3 == 0) << id;
+  }
+  set.clear();
+  EXPECT_FALSE(set.contains(0));
+  EXPECT_FALSE(set.contains(3 * 0x9e3779b97f4a7c15ull));
+  set.insert(7);
+  EXPECT_TRUE(set.contains(7));
+}
+
 TEST(KeyShortcuts, EachChordIsListedOnce) {
   node n;
   addKeyShortcut(n, platform::ModSuper, platform::KeyS);
