@@ -134,6 +134,12 @@ void accessAction(engine& rt, const platform::SurfaceEvent& ev) {
         break;
       }
       accessFocus(rt, st);
+      // Keys go to the focused element: one that cannot take focus would
+      // have its step typed into another.
+      if (rt.focused != st.id) {
+        accepted = false;
+        break;
+      }
       bool up = kind == AccessActionKind::Increment;
       bool vertical = st.role == RoleSpinButton || st.rtl;
       platform::Key key = vertical ? (up ? platform::KeyArrowUp : platform::KeyArrowDown)

@@ -538,6 +538,14 @@ TEST_F(actionWindow, FocusAndStepsArriveAsKeyboardInput) {
   }
 }
 
+TEST_F(actionWindow, AStepForAnElementThatCannotTakeFocusReachesNoOther) {
+  act(rawId, AccessActionKind::Focus);
+  inputs.clear();
+  act(expandId, AccessActionKind::Increment);
+  EXPECT_EQ(rt->focused, rawId);
+  EXPECT_TRUE(inputs.empty()) << "the focused element got no arrow key";
+}
+
 TEST_F(actionWindow, StepsOfAPlainSliderAreRightAndLeft) {
   std::vector<platform::Key> keys;
   view = [&](Context& ctx, context&) {
