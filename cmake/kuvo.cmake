@@ -1,7 +1,8 @@
 # Package helpers. One folder is one package: a library of every *.cpp beside
 # the CMakeLists.txt (tests excluded) and one test binary of every *_test.cpp,
 # whose tests CTest knows as "<prefix>.<Suite>.<Name>" (*_threads_test.cpp
-# files form a second one, ${NAME}_threads_test, with the same prefix).
+# files form a second one, ${NAME}_threads_test, and *_lifetime_test.cpp files
+# a third, ${NAME}_lifetime_test, both with the same prefix).
 #
 #   kuvo_package(NAME orvo_ui PREFIX ui
 #                DEPS base orvo_scene          # public link dependencies
@@ -66,11 +67,14 @@ function(kuvo_package)
   set(lib_sources "")
   set(test_sources "")
   set(threads_test_sources "")
+  set(lifetime_test_sources "")
   set(support_sources "")
   foreach(src IN LISTS all_sources)
     get_filename_component(base_name ${src} NAME)
     if(base_name MATCHES "_threads_test\\.cpp$")
       list(APPEND threads_test_sources ${src})
+    elseif(base_name MATCHES "_lifetime_test\\.cpp$")
+      list(APPEND lifetime_test_sources ${src})
     elseif(base_name MATCHES "_test\\.cpp$")
       list(APPEND test_sources ${src})
     elseif(base_name MATCHES "_test_support\\.cpp$")
@@ -117,6 +121,12 @@ function(kuvo_package)
   if(threads_test_sources)
     kuvo_test_binary(${P_NAME}_threads_test "${P_PREFIX}" "${P_BITEXACT}" "${support_target}"
                      "${P_NAME};${support_target};${P_TEST_DEPS}" ${threads_test_sources})
+  endif()
+  # Likewise *_lifetime_test.cpp files, for CI's AddressSanitizer stage: cases
+  # where memory the package was lent goes away while it could still be read.
+  if(lifetime_test_sources)
+    kuvo_test_binary(${P_NAME}_lifetime_test "${P_PREFIX}" "${P_BITEXACT}" "${support_target}"
+                     "${P_NAME};${support_target};${P_TEST_DEPS}" ${lifetime_test_sources})
   endif()
 endfunction()
 

@@ -338,10 +338,6 @@ class App {
   friend std::unique_ptr<App> newAppWith(appstate::Deps deps, appOptions options);
   friend std::unique_ptr<App> newApp();
   App() = default;
-  // Drops the skill plan waiting for confirmation: the settings window's
-  // skills page owns the plan and calls the state once it is built; until
-  // then this says so once.
-  void stateCancelSkillPlan();
   void alertBars(const orvo::ui::Context& ctx, const appstate::Snapshot& snap);
   void rightPane(const orvo::ui::Context& ctx, const appstate::Snapshot& snap);
   bool gate(const orvo::ui::Context& ctx, const appstate::Snapshot& snap);

@@ -221,10 +221,6 @@ std::vector<std::shared_ptr<orvo::MenuItem>> App::helpMenus() {
   return {};
 }
 
-// ---- The settings window's share of the state model ----
-
-void App::stateCancelSkillPlan() { absent("State::CancelSkillPlan"); }
-
 // ---- The updater's plug-in ----
 
 base::Result<void> useUpdaterPlugin() { return base::Fail(notBuilt("the updater plug-in")); }

@@ -8,6 +8,7 @@
 
 #include "apps/mac/app.h"
 #include "apps/mac/app_test_support.h"
+#include "apps/mac/internal/appstate/state_test_support.h"
 #include "apps/mac/palette.h"
 #include "orvo/ui/element.h"
 #include "orvo/ui/frame_test_support.h"
@@ -130,11 +131,14 @@ TEST_F(MainView, SharedModalsDrawInTheirOrderOnlyWhileSettingsAreNotInFront) {
 }
 
 TEST_F(MainView, ASkillPlanIsCancelledOnlyWhileSettingsAreClosed) {
-  frame(Connection::Online);
-  EXPECT_EQ(reached->of({"State::CancelSkillPlan"}).size(), 1u);
+  auto planned = [this] { return app->state->Snapshot().Skills.Plan.has_value(); };
+  appstate::StateTestAccess::SetSkillPlan(*app->state, zibapi::SkillPlan{.ID = "plan-1"});
   app->settingsOpen = true;
   frame(Connection::Online);
-  EXPECT_EQ(reached->of({"State::CancelSkillPlan"}).size(), 0u);
+  EXPECT_TRUE(planned()) << "the settings window shows the plan";
+  app->settingsOpen = false;
+  frame(Connection::Online);
+  EXPECT_FALSE(planned());
 }
 
 TEST_F(MainView, AlertBarsAreAmberForWarningsAndDangerOtherwise) {

@@ -192,7 +192,7 @@ void App::columns(const ui::Context& ctx, const appstate::Snapshot& snap) {
   expireFindSpot(ctx);
   findModal(ctx);
   previewModal(ctx);
-  if (!settingsOpen) stateCancelSkillPlan();
+  if (!settingsOpen && state) state->CancelSkillPlan();
   if (!settingsFront) sharedModals(ctx);
 }
 

@@ -7,6 +7,7 @@
 #include "orvo/i18n/l10n/messages.h"
 #include "orvo/ui/context.h"
 #include "orvo/ui/editor.h"
+#include "orvo/ui/inline_text.h"
 #include "orvo/ui/key.h"
 #include "orvo/ui/list_state.h"
 #include "orvo/ui/node.h"
@@ -100,8 +101,10 @@ bool tableRole(AccessRole r) {
   return r == AccessRole::Table || r == AccessRole::List || r == AccessRole::Tree;
 }
 
-// The text a text element speaks: its text, else the text of its runs.
+// The text a text element speaks: its text without what inline children
+// hidden from accessibility put in, else the text of its runs.
 std::string spokenText(const node& n) {
+  if (n.first != nullptr) return accessText(n);
   if (!n.text.empty() || n.spans.empty()) return n.text;
   std::string out;
   for (const Span& s : n.spans) out += s.Text;
@@ -170,9 +173,11 @@ class treeBuilder {
       if (inScroller) a.Actions |= platform::AccessScrollTo;
       details(n, a);
       walk = containerRole(a.Role) && n.kind != Kind::kText;
-      if (n.kind == Kind::kText && n.first != nullptr) inlineNodes(n, self);
-    } else if (n.kind == Kind::kText && n.first != nullptr) {
-      inlineNodes(n, parent);
+    }
+    if (n.kind == Kind::kText) {
+      // Inline links and other interactive inline children get nodes of
+      // their own; the rest of the text is the text element's.
+      if (n.first != nullptr) inlineNodes(n, self >= 0 ? self : parent, inScroller);
       walk = false;
     }
     webViewNode(n, self >= 0 ? self : parent);
@@ -315,17 +320,14 @@ class treeBuilder {
     }
   }
 
-  // Inline elements of a text belong to the text's own layout; until text
-  // elements expose them, they stay out of the tree, said once.
-  void inlineNodes(const node& n, int parent) {
-    if (rt_.inlineAccess) {
-      rt_.inlineAccess(rt_, n, tree_, parent);
-      return;
-    }
-    if (!rt_.inlineAccessSaid) {
-      rt_.inlineAccessSaid = true;
-      base::Printf("ui: the inline elements of a text are not exposed to accessibility yet");
-    }
+  void inlineNodes(const node& n, int parent, bool inScroller) {
+    accessInline(
+        n,
+        [](const node& child) {
+          accessRoleOf r = accessRole(child);
+          return inlineOwnsNode(child, r.exposed, r.role == AccessRole::StaticText);
+        },
+        [&](const node& child) { element(child, parent, inScroller); });
   }
 
   void webViewNode(const node& n, int parent) {

@@ -191,6 +191,11 @@ struct sample {
         Text(ctx, "Delete");
       });
       named(Button(ctx, "Shown").Label("Own label"), "labelled");
+      named(Text(ctx, "Read the "), "paragraph").Children([&] {
+        named(Link(ctx, "docs", ""), "inlineLink");
+        Text(ctx, " now").Bold();
+        Text(ctx, " (hidden)").AccessHidden(true);
+      });
       named(Checkbox(ctx, &agreed, "Some").Mixed(), "mixed");
       named(Row(ctx).Role(RoleTabList).FocusGroup(Orientation::kHorizontal), "tabs").Children([&] {
         named(ButtonBase(ctx).Role(RoleTab).Checked(false).Label("One"), "tab1");
@@ -261,6 +266,10 @@ TEST_F(accessGolden, SampleWindowMatchesItsListing) {
   EXPECT_EQ(named("hoisted").Parent, -1) << "hoisted to the root";
   EXPECT_EQ(named("iconButton").Label, "Trash Delete");
   EXPECT_EQ(named("labelled").Label, "Own label");
+  EXPECT_EQ(named("paragraph").Label, "Read the docs now");
+  AccessNode link = named("inlineLink");
+  EXPECT_EQ(link.Label, "docs");
+  EXPECT_EQ(tree().Nodes[link.Parent].ID, idOf("paragraph")) << "an inline link is its own node";
   EXPECT_EQ(named("mixed").States & platform::AccessMixed, platform::AccessMixed);
   EXPECT_EQ(named("tab2").States & platform::AccessChecked, platform::AccessChecked);
   EXPECT_EQ(named("tab1").States & platform::AccessChecked, 0u);

@@ -1558,6 +1558,13 @@ Element Element::Unselectable() const {
   return Element::of(n);
 }
 
+Element Element::CopyData(std::function<transfer::Data(const std::vector<SelectedText>&)> fn) const {
+  ui::node* n = node();
+  if (n == nullptr) return Element();
+  n->copyData = std::move(fn);
+  return Element::of(n);
+}
+
 Element Element::SetChanged() const {
   ui::node* n = node();
   if (n == nullptr) return Element();
@@ -1797,6 +1804,12 @@ std::tuple<float, float, bool> Element::WindowToLocal(float x, float y) const {
   ui::node* n = node();
   if (n == nullptr) return {};
   return maybePoint(n->WindowToLocal(x, y));
+}
+
+std::vector<SelectedText> Element::SelectedTexts() const {
+  ui::node* n = node();
+  if (n == nullptr) return {};
+  return askSelectedTexts(*n);
 }
 
 Element Element::Role(ui::Role role) const {

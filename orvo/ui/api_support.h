@@ -30,6 +30,7 @@
 #include "orvo/ui/rich_text.h"
 #include "orvo/ui/runtime.h"
 #include "orvo/ui/scrolling.h"
+#include "orvo/ui/selected_text.h"
 #include "orvo/ui/text_area.h"
 #include "orvo/ui/text_client.h"
 #include "orvo/ui/text_field.h"
@@ -133,6 +134,8 @@ std::pair<int, bool> askPressedButton(node& n);
 std::tuple<PointerType, float, bool> askPressedPointer(node& n);
 std::tuple<float, float, bool> askPointerPosition(node& n);
 bool askFocused(node& n);
+// The selection a selectable container owns, text by text.
+std::vector<SelectedText> askSelectedTexts(node& n);
 bool askFocusVisible(node& n);
 bool askFocusWithin(node& n);
 // True once, in a pass after focus moved from inside n (or its popover) to

@@ -11,6 +11,7 @@
 
 #include "orvo/internal/scene/radii.h"
 #include "orvo/ui/focus_move.h"
+#include "orvo/ui/inline_text.h"
 #include "orvo/ui/paint.h"
 #include "orvo/ui/pose.h"
 #include "orvo/ui/runtime.h"
@@ -191,6 +192,9 @@ void engine::commitElement(node* n, bool invisibleAbove, Rect clip) {
   commitTextClient(*st, *n);
   if (((n->flags & kFlagTextField) != 0 || st->textClient != nullptr) && st->cursor == 0)
     st->cursor = kTextCursor;
+  // Text that can be selected shows the I-beam, like a field.
+  if (n->kind == Kind::kText && (n->flags & kFlagSelectableText) != 0 && st->cursor == 0)
+    st->cursor = kTextCursor;
 
   Rect bounds = n->world.Bounds({n->x, n->y, n->w, n->h});
   Rect seen = visible(bounds.Intersect(clip));
@@ -244,6 +248,15 @@ void engine::commitElement(node* n, bool invisibleAbove, Rect clip) {
       if (group != groups.end() && group->second.checked == 0) group->second.checked = n->id;
     }
   }
+
+  // Inline children learn where their text landed before they commit.
+  if (n->kind == Kind::kText && n->first != nullptr && !isInlineChild(*n)) placeInline(*n, *n, 0);
+  if (isInlineChild(*n)) {
+    st->frags.assign(n->frags.begin(), n->frags.end());
+  } else if (!st->frags.empty()) {
+    st->frags.clear();
+  }
+  st->copyData = n->copyData;
 
   Rect inner = clip;
   if (st->clips) inner = visible(n->world.Bounds(st->clipRect).Intersect(clip));

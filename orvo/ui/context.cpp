@@ -5,6 +5,7 @@
 
 #include "base/error.h"
 #include "orvo/ui/direction.h"
+#include "orvo/ui/inline_text.h"
 #include "orvo/ui/runtime.h"
 #include "orvo/ui/value_input.h"
 
@@ -144,6 +145,7 @@ node* context::Children(node* n, const std::function<void()>& fn) {
     fn();
   }
   parent = saved;
+  if (n->kind == Kind::kText && n->first != nullptr) inlineText(*n);
   return n;
 }
 

@@ -149,6 +149,10 @@ struct editor {
   uint64_t keySeq = 0;
   // The caller's bound string; null for selectable text.
   std::string* value = nullptr;
+  // A selectable text's: the text it was last loaded from, and whether it
+  // was loaded at all.
+  std::string source;
+  bool sourced = false;
   // The input-method client of a field (text_client.h), made with the
   // editor. After it changed the text between frames, nativeDirty is set and
   // nativeValue holds the bound string as it was, so that the next build

@@ -40,6 +40,7 @@
 #include "orvo/ui/input_event.h"
 #include "orvo/ui/key.h"
 #include "orvo/ui/role.h"
+#include "orvo/ui/selected_text.h"
 
 namespace orvo::platform {
 enum Key : uint16_t;

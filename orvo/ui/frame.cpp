@@ -15,6 +15,7 @@
 #include "orvo/ui/access.h"
 #include "orvo/ui/actions.h"
 #include "orvo/ui/handle.h"
+#include "orvo/ui/inline_text.h"
 #include "orvo/ui/keys.h"
 #include "orvo/ui/list_state.h"
 #include "orvo/ui/placement.h"
@@ -55,6 +56,8 @@ std::unique_ptr<engine> newRuntime(viewFn view, host* windowHost) {
   installLists(rt->hooks);
   installTextFields(rt->hooks);
   installTransitions(rt->hooks);
+  installInlineText();
+  installSelectableText(rt->hooks);
   installValueDrags(*rt);
   rt->windowFocused = true;
   auto link = std::make_shared<engineLink>();
@@ -135,6 +138,7 @@ void engine::runFrame() {
   if (steps.glide != nullptr) steps.glide(*this, at);
   if (listDrag) listDrag(*this);
   dragScroll(*this);
+  scrollTextSelection(*this);
   if (exitsBuilt) c.swapArenas();
 
   uint64_t focusedBefore = focused;
@@ -157,6 +161,8 @@ void engine::runFrame() {
   if (steps.measureFit != nullptr) steps.measureFit(*this, c.root);
   commit(c.root, size.w, size.h);
   retargetDataDrag(*this);
+  collectSelectable(*this, c.root);
+  syncTextSelection(*this);
   if (stats != nullptr) stats->lap(kLapLayout);
 
   if (steps.paint != nullptr) {
@@ -239,6 +245,8 @@ bool engine::buildPass(base::TimePoint at, surfaceSize& size) {
     fn();
   }
   afterBuild.clear();
+  // Scopes follow the whole tree of the pass, overlay and toasts included.
+  prepareSelectable(*this, c.root);
   for (state* st : typedInputs) st->typing = false;
   typedInputs.clear();
 

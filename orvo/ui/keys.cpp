@@ -215,7 +215,7 @@ bool keyClick(engine& rt, state& st, Modifiers m, platform::Key k) {
 bool queueEditorKey(engine& rt, state& focused, const platform::SurfaceEvent& ev, Modifiers m,
                     platform::Key k) {
   if (focused.editor == nullptr || !focused.editor->wants(m, k, ev.Repeat)) return false;
-  if ((focused.flags & kFlagSelectableText) != 0 && crossSelectionTakes(rt)) {
+  if ((focused.flags & kFlagSelectableText) != 0 && textSelectionKey(rt, focused, m, k)) {
     rt.requestFrame();
     return true;
   }

@@ -26,6 +26,7 @@
 
 #include "orvo/internal/scene/geometry.h"
 #include "orvo/internal/scene/transform.h"
+#include "orvo/transfer/data.h"
 #include "orvo/ui/bitmap.h"
 #include "orvo/ui/color.h"
 #include "orvo/ui/commit.h"
@@ -37,6 +38,7 @@
 #include "orvo/ui/mask.h"
 #include "orvo/ui/pose.h"
 #include "orvo/ui/role.h"
+#include "orvo/ui/selected_text.h"
 #include "orvo/ui/span.h"
 #include "orvo/ui/svg_image.h"
 #include "orvo/ui/transform.h"
@@ -196,6 +198,24 @@ inline constexpr uint32_t kTextFamily = 0x1;
 inline constexpr uint32_t kTextSize = 0x2;
 inline constexpr uint32_t kTextColor = 0x10;
 inline constexpr uint32_t kTextLang = 0x8000;
+// The bits the text setters write.
+inline constexpr uint32_t kTextWeight = 0x4;
+inline constexpr uint32_t kTextItalic = 0x8;
+inline constexpr uint32_t kTextLineHeight = 0x20;
+inline constexpr uint32_t kTextAlign = 0x40;
+inline constexpr uint32_t kTextUnderline = 0x80;
+inline constexpr uint32_t kTextStrike = 0x100;
+inline constexpr uint32_t kTextSpacing = 0x200;
+inline constexpr uint32_t kTextFeatures = 0x400;
+inline constexpr uint32_t kTextDecoColor = 0x800;
+inline constexpr uint32_t kTextDecoThick = 0x1000;
+inline constexpr uint32_t kTextBackground = 0x2000;
+inline constexpr uint32_t kTextSelection = 0x4000;
+inline constexpr uint32_t kTextDecoOffset = 0x10000;
+inline constexpr uint32_t kTextCaret = 0x20000;
+inline constexpr uint32_t kTextStroke = 0x40000;
+inline constexpr uint32_t kTextTabSize = 0x80000;
+inline constexpr uint32_t kTextShadow = 0x100000;
 
 // Text style; a property whose bit of `set` is clear comes from the nearest
 // ancestor that sets it.
@@ -354,6 +374,13 @@ struct node : layoutStyle {
   std::vector<Span> spans;  // a rich-text element's runs; storage kept on reuse
   std::string spansKey;     // the span string computed in this build
   bool merged = false;      // inline children already merged into spans
+  // --- Editing: inline children of a text (inline_text.cpp) ---
+  // The text given at construction, saved when the children are first
+  // composed so that composing again starts from it; paragraph marks that.
+  std::string ownText;
+  bool paragraph = false;
+  // --- Editing: a selectable container's copy of its selection ---
+  std::function<transfer::Data(const std::vector<SelectedText>&)> copyData;
   // --- Painting: the material painting the background (fill kFillMaterial) ---
   std::shared_ptr<ui::Material> material;
 

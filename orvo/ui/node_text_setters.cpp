@@ -5,28 +5,6 @@
 #include "orvo/ui/path_paint.h"
 
 namespace orvo::ui {
-namespace {
-
-// Bits of textStyle::set beyond the ones the build context writes.
-constexpr uint32_t kTextWeight = 0x4;
-constexpr uint32_t kTextItalic = 0x8;
-constexpr uint32_t kTextLineHeight = 0x20;
-constexpr uint32_t kTextAlign = 0x40;
-constexpr uint32_t kTextUnderline = 0x80;
-constexpr uint32_t kTextStrike = 0x100;
-constexpr uint32_t kTextSpacing = 0x200;
-constexpr uint32_t kTextFeatures = 0x400;
-constexpr uint32_t kTextDecoColor = 0x800;
-constexpr uint32_t kTextDecoThick = 0x1000;
-constexpr uint32_t kTextBackground = 0x2000;
-constexpr uint32_t kTextSelection = 0x4000;
-constexpr uint32_t kTextDecoOffset = 0x10000;
-constexpr uint32_t kTextCaret = 0x20000;
-constexpr uint32_t kTextStroke = 0x40000;
-constexpr uint32_t kTextTabSize = 0x80000;
-constexpr uint32_t kTextShadow = 0x100000;
-
-}  // namespace
 
 node* node::Font(std::string_view family) {
   ts.family = family;

@@ -177,7 +177,10 @@ void Painter::element(node& e) {
   scene::Rect box{e.x, e.y, e.w, e.h};
   bool savedOpaque = opaque;
   size_t savedUnder = under.size();
-  if (e.fill == kFillSolid && e.bg.A == 255 && opacity >= 1) {
+  // An inline child's background is drawn with its runs, line by line,
+  // under the paragraph's glyphs; its box is only the union of its lines.
+  bool inlineChild = e.parent != nullptr && e.parent->kind == Kind::kText;
+  if (!inlineChild && e.fill == kFillSolid && e.bg.A == 255 && opacity >= 1) {
     under.push_back({box, static_cast<int>(holes.size())});
   }
   scene::Rect mine = box.Intersect(clip);
@@ -191,7 +194,7 @@ void Painter::element(node& e) {
   // Inline children may be moved into view by their own transforms.
   if (!vis && e.kind == Kind::kText && e.first != nullptr) vis = inlineVisible(e);
 
-  if (vis) {
+  if (vis && !inlineChild) {
     for (const ui::shadow& sh : e.shadows) {
       if (!sh.inset) shadow(box, e.radius, sh.x, sh.y, sh.blur, sh.spread, sh.color);
     }
@@ -199,6 +202,8 @@ void Painter::element(node& e) {
     for (const ui::shadow& sh : e.shadows) {
       if (sh.inset) insetShadow(box, e.radius, e.border, sh.x, sh.y, sh.blur, sh.spread, sh.color);
     }
+  }
+  if (vis) {
     if (e.paintFn) draw(e, /*after=*/false, box);
     if (e.kind == Kind::kText && e.tl != nullptr) {
       textStyle style = resolvedText(e);
@@ -237,7 +242,9 @@ void Painter::element(node& e) {
   if (vis && e.paintAfterFn) draw(e, /*after=*/true, box);
   if ((e.flags & kFlagDebug) != 0 && (e.parent == nullptr || (e.parent->flags & kFlagDebug) == 0))
     debug(e);
-  if (vis && rt != nullptr && showsFocusRing(e) && e.id == rt->focused && rt->focusVisible) {
+  if (inlineChild) {
+    paintInline(e);
+  } else if (vis && rt != nullptr && showsFocusRing(e) && e.id == rt->focused && rt->focusVisible) {
     // Reading focus makes a change of window focus repaint.
     rt->focusRead = true;
     if (rt->windowFocused) focusRingOf(e, box, e.radius);

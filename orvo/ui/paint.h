@@ -143,6 +143,9 @@ class Painter {
   void ring(const Rect& box, float offset, float width, const scene::Radii& radii, Color c);
   // The element's focus ring: its own offset and colour when given.
   void focusRingOf(const node& e, const Rect& box, const scene::Radii& radii);
+  // The focus ring of a focused inline child, one per line fragment
+  // (inline_text.cpp).
+  void paintInline(node& e);
   // The lines between e's children that Dividers asked for.
   void dividers(const node& e);
   // One divider across the main axis (horizontal: a vertical bar) at `at`

@@ -237,6 +237,7 @@ void pointerMove(engine& rt, float x, float y) {
       scene::Vec2 at = pressed->local(x, y);
       pressed->editor->drag(at.X, at.Y);
     }
+    if (rt.textSel.dragging) moveTextSelection(rt, x, y);
     if ((pressed->flags & kMoveReaders) != 0 ||
         crossedHoverReader(rt, rt.pointerX, rt.pointerY, x, y))
       rt.requestFrame();
@@ -343,7 +344,9 @@ void press(engine& rt, const platform::SurfaceEvent& ev) {
   hold(rt, *target, b, clicks, m);
   if (b == 0) rt.pressDragger = pressDragger(rt, rt.hover, *target);
   if (b == 0 && clicks == 2) target->doubleClicks++;
-  // Static text selection takes no presses yet; a field's editor does.
+  // A press inside a selectable container selects across its texts; a
+  // field or a text selectable on its own selects with its editor.
+  if (b == 0 && pressTextSelection(rt, *target, m, clicks, rt.pointerX, rt.pointerY)) return;
   if (target->editor != nullptr) {
     target->editor->press(clicks, b, target->pressX, target->pressY, (m & platform::ModShift) != 0);
     restartBlink(rt);
@@ -382,6 +385,7 @@ void release(engine& rt, int b, int c) {
     (void)deliver(rt, *st, pointerEvent(InputPointerUp, b, std::max(clicks, 1), rt.mods));
   }
   if (st == nullptr || b != rt.pressButton) return;
+  if (rt.textSel.dragging) moveTextSelection(rt, rt.pointerX, rt.pointerY, /*release=*/true);
 
   rt.pressed = nullptr;
   if (dragEnd(rt)) {

@@ -50,6 +50,7 @@
 #include "orvo/ui/paint_svg.h"
 #include "orvo/ui/paint_theme.h"
 #include "orvo/ui/state.h"
+#include "orvo/ui/text_selection.h"
 #include "orvo/ui/theme.h"
 #include "orvo/ui/transition.h"
 #include "orvo/ui/value_drag.h"
@@ -459,6 +460,10 @@ class engine {
   std::vector<std::shared_ptr<handleBinding>> refs;  // bindings made in this window
   uint64_t instantFrame = 0;               // the frame marked instant by DisableAnimations
   std::vector<std::string> announcements;  // this frame's accessibility announcements
+  // Selectable text (text_selection.cpp): the selection across the texts of
+  // a scope, and the texts of the last painted frame.
+  crossSelection textSel;
+  selectableTexts selTexts;
 
   // --- Accessibility (access.cpp, access_actions.cpp) ---
   bool access = false;       // an assistive client asked for this window's tree
@@ -466,11 +471,7 @@ class engine {
   size_t accessNodes = 0;    // nodes of the last tree: the next one's capacity
   accessLive liveState;
   platform::AccessTree accessTree;  // the tree handed over last; its storage is reused
-  // Adds the nodes of a text's inline elements under the parent index;
-  // text elements install it. Until then they stay out, said once.
-  std::function<void(engine&, const node&, platform::AccessTree&, int)> inlineAccess;
-  bool inlineAccessSaid = false;
-  bool menuAccessSaid = false;  // a press on a menu button found no menus, said once
+  bool menuAccessSaid = false;      // a press on a menu button found no menus, said once
 
   // The window's preferences, asked of the host when not cached.
   const ui::Preferences& preferences();

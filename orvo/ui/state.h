@@ -26,6 +26,7 @@
 #include "orvo/internal/platform/surface_event.h"
 #include "orvo/internal/scene/geometry.h"
 #include "orvo/internal/scene/transform.h"
+#include "orvo/transfer/data.h"
 #include "orvo/ui/drag_track.h"
 #include "orvo/ui/draggable.h"
 #include "orvo/ui/frame_steps.h"
@@ -33,6 +34,7 @@
 #include "orvo/ui/layout_record.h"
 #include "orvo/ui/pose.h"
 #include "orvo/ui/scroll_records.h"
+#include "orvo/ui/selected_text.h"
 #include "orvo/ui/span_cache.h"
 
 namespace orvo::ui {
@@ -166,6 +168,14 @@ struct state {
   // for it (text_client.h); the adapter is made at commit.
   std::shared_ptr<ui::TextInputClient> textClient;
   std::shared_ptr<ui::textInputAdapter> textAdapter;
+  // Selectable text (text_selection.cpp): the selectable container whose
+  // shared selection the text takes part in, 0 for none; a container's
+  // copy function (committed from its element).
+  uint64_t textScope = 0;
+  std::function<transfer::Data(const std::vector<SelectedText>&)> copyData;
+  // An inline child's line fragments in window layout coordinates, as
+  // committed (inline_text.cpp); what hit testing and accessibility see.
+  std::vector<scene::Rect> frags;
 
   // --- Accessibility: what an assistive client asked of the element ---
   int8_t expandAsk = 0;     // +1 expand, -1 collapse; nothing consumes it yet

@@ -292,28 +292,5 @@ TEST_F(TextClients, SurfaceEventsReachTheClient) {
   EXPECT_EQ(ed(id).String(), "ab");
 }
 
-// Under AddressSanitizer: the bound string goes right after the frame that
-// no longer builds its field; nothing reads it afterwards.
-TEST_F(TextClients, DroppingAFieldWithAPendingComposition) {
-  auto s = std::make_unique<std::string>("ab");
-  bool shown = true;
-  view = [&](Context& ctx) {
-    if (shown) fieldID = TextInput(ctx, s.get()).FontSize(20).Width(200).ID();
-  };
-  frame();
-  platform::TextInputClient& c = focus(fieldID);
-  c.SetMarkedText(nullptr, "X", {1, 1});
-  shown = false;
-  frame();
-  s.reset();
-  EXPECT_EQ(rt->ime.Client, nullptr) << "the platform was told to let go";
-  EXPECT_EQ(rt->states.count(fieldID), 0u);
-  platform::SurfaceEvent ev;
-  ev.Kind = platform::EventInsertText;
-  ev.Text = "late";
-  rt->routeEvent(ev);
-  frame();
-}
-
 }  // namespace
 }  // namespace orvo::ui

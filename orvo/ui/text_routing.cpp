@@ -87,15 +87,6 @@ std::pair<int, int> replacedRange(const engine& rt, const platform::SurfaceEvent
 
 }  // namespace
 
-bool crossSelectionTakes(engine&) {
-  static bool told = false;
-  if (!told)
-    base::Print(
-        "ui: selecting across text elements is not available; the element's own selection is used");
-  told = true;
-  return false;
-}
-
 bool commandKey(engine& rt, std::string_view name, bool repeat, const editor* ed) {
   const editChord* c = chordFor(name);
   if (c == nullptr || (ed != nullptr && ed->wants(c->mods, c->key, repeat))) return false;
@@ -172,7 +163,7 @@ bool textEventIn(engine& rt, const platform::SurfaceEvent& ev) {
         (isTextField(*st) || (command && isSelectable(*st)))) {
       editor& ed = *st->editor;
       if (ed.readOnly && command && commandKey(rt, ev.Text, ev.Repeat, &ed)) return true;
-      if (command && isSelectable(*st) && crossSelectionTakes(rt)) {
+      if (command && isSelectable(*st) && textSelectionCommand(rt, *st, ev.Text)) {
         rt.requestFrame();
         return true;
       }

@@ -31,10 +31,6 @@ bool commandShortcut(engine& rt, std::string_view name);
 bool commandKey(engine& rt, std::string_view name, bool repeat, const editor* ed);
 // Whether a command is enabled in a text element with an editor.
 bool editCommandOn(const state& st, std::string_view name);
-// The selection that spans several selectable text elements would take a
-// key or command of a focused selectable text first; it does not exist yet,
-// so nothing is taken (said once when first asked).
-bool crossSelectionTakes(engine& rt);
 // While set, a field's client answers from the editor as it is, leaving
 // queued events to the next build pass: the toolkit's own question for the
 // caret must not apply what the user queued (text_client.cpp).

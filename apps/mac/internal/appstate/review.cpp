@@ -385,23 +385,35 @@ std::pair<zibapi::ResearchReport, std::string> State::ResearchReport(const base:
   return {std::move(*report), {}};
 }
 
+template <class T>
+std::pair<T, std::string> State::changeResearch(
+    const base::Context& ctx, const std::function<base::Result<T>(ReviewCaller&)>& call,
+    std::string_view warningKey) {
+  std::shared_ptr<API> hold;
+  ReviewCaller* review = reviewAPI(hold);
+  if (review == nullptr) return {{}, notConnectedText()};
+  base::Result<T> done = call(*review);
+  if (!done) {
+    if (reviewFailed(done.error())) return {};
+    return {{}, researchText(done.error())};
+  }
+  RefreshResearch(ctx);
+  std::string message = commitWarning(done->Warning, warningKey);
+  return {std::move(*done), std::move(message)};
+}
+
 std::pair<zibapi::ResearchSaved, std::string> State::SaveResearch(const base::Context& ctx,
                                                                   std::string_view slug,
                                                                   std::string_view title,
                                                                   std::string_view question,
                                                                   std::string_view body) {
-  std::shared_ptr<API> hold;
-  ReviewCaller* review = reviewAPI(hold);
-  if (review == nullptr) return {{}, notConnectedText()};
-  base::Result<zibapi::ResearchSaved> saved =
-      review->SaveResearch(ctx, slug, base::TrimSpace(title), base::TrimSpace(question), body);
-  if (!saved) {
-    if (reviewFailed(saved.error())) return {};
-    return {{}, researchText(saved.error())};
-  }
-  RefreshResearch(ctx);
-  std::string message = commitWarning(saved->Warning, "researchSavedCommitFailed");
-  return {std::move(*saved), std::move(message)};
+  return changeResearch<zibapi::ResearchSaved>(
+      ctx,
+      [&](ReviewCaller& review) {
+        return review.SaveResearch(ctx, slug, base::TrimSpace(title), base::TrimSpace(question),
+                                   body);
+      },
+      "researchSavedCommitFailed");
 }
 
 std::pair<zibapi::ResearchTakedown, std::string> State::DeleteResearch(const base::Context& ctx,
@@ -435,32 +447,16 @@ std::pair<zibapi::ResearchTakedown, std::string> State::DeleteResearch(const bas
 
 std::pair<zibapi::ResearchPublished, std::string> State::PublishResearch(const base::Context& ctx,
                                                                          std::string_view slug) {
-  std::shared_ptr<API> hold;
-  ReviewCaller* review = reviewAPI(hold);
-  if (review == nullptr) return {{}, notConnectedText()};
-  base::Result<zibapi::ResearchPublished> done = review->PublishResearch(ctx, slug);
-  if (!done) {
-    if (reviewFailed(done.error())) return {};
-    return {{}, researchText(done.error())};
-  }
-  RefreshResearch(ctx);
-  std::string message = commitWarning(done->Warning, "researchPublishedCommitFailed");
-  return {std::move(*done), std::move(message)};
+  return changeResearch<zibapi::ResearchPublished>(
+      ctx, [&](ReviewCaller& review) { return review.PublishResearch(ctx, slug); },
+      "researchPublishedCommitFailed");
 }
 
 std::pair<zibapi::ResearchTakedown, std::string> State::UnpublishResearch(const base::Context& ctx,
                                                                           std::string_view slug) {
-  std::shared_ptr<API> hold;
-  ReviewCaller* review = reviewAPI(hold);
-  if (review == nullptr) return {{}, notConnectedText()};
-  base::Result<zibapi::ResearchTakedown> done = review->UnpublishResearch(ctx, slug);
-  if (!done) {
-    if (reviewFailed(done.error())) return {};
-    return {{}, researchText(done.error())};
-  }
-  RefreshResearch(ctx);
-  std::string message = commitWarning(done->Warning, "researchWithdrawnCommitFailed");
-  return {std::move(*done), std::move(message)};
+  return changeResearch<zibapi::ResearchTakedown>(
+      ctx, [&](ReviewCaller& review) { return review.UnpublishResearch(ctx, slug); },
+      "researchWithdrawnCommitFailed");
 }
 
 std::pair<int64_t, std::string> State::StartResearch(const base::Context& ctx,

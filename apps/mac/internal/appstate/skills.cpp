@@ -122,6 +122,7 @@ void State::PlanSkill(const base::Context& ctx, std::optional<zibapi::SkillSourc
 void State::CancelSkillPlan() {
   {
     std::lock_guard lock(mu_);
+    if (!skillsArea_.view.Plan) return;
     skillsArea_.view.Plan.reset();
   }
   changed();

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <future>
 #include <string>
 #include <thread>
@@ -61,7 +62,9 @@ class SkillsFixture : public ::testing::Test {
     skills().Remove = [](const base::Context&, std::string_view) -> base::Result<void> {
       return base::Ok();
     };
-    state_ = std::make_unique<State>(EngineDeps(store_, engine_, clock_));
+    Deps deps = EngineDeps(store_, engine_, clock_);
+    deps.OnChange = [this] { ++changes_; };
+    state_ = std::make_unique<State>(std::move(deps));
     StateTestAccess::SetAPI(*state_, engine_);
   }
   void TearDown() override { state_.reset(); }
@@ -93,6 +96,7 @@ class SkillsFixture : public ::testing::Test {
   std::mutex mu_;
   zibapi::SkillsResponse engineList_;
   size_t called_ = 0;
+  std::atomic<int> changes_{0};
 };
 
 TEST(SkillErrorCode, KnownCodesStayAndTheRestFold) {
@@ -282,8 +286,14 @@ TEST_F(SkillsFixture, APlanWithItemsToConfirmWaitsForItsOwnID) {
 
   // A cancelled plan cannot be applied.
   state().PlanSkill(base::Background(), zibapi::SkillSource{.Store = "docs"}, "");
+  int before = changes_;
   state().CancelSkillPlan();
   EXPECT_FALSE(view().Plan.has_value());
+  EXPECT_EQ(changes_, before + 1);
+  // The main view cancels every frame while the settings are closed: with no
+  // plan left that must not ask for another frame.
+  state().CancelSkillPlan();
+  EXPECT_EQ(changes_, before + 1);
   state().ApplySkill(base::Background(), "plan-3");
   EXPECT_EQ(view().Error, "plan-gone");
 }

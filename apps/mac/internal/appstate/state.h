@@ -602,6 +602,13 @@ class State {
   // Hides the section when err is the engine's "local-only" refusal; true
   // then (the caller stores nothing and says nothing).
   bool reviewFailed(const base::Error& err);
+  // A change to one research report: the call's answer, or the research
+  // error's text; on success the list is read again and a commit that failed
+  // at the engine is said with warningKey.
+  template <class T>
+  std::pair<T, std::string> changeResearch(
+      const base::Context& ctx, const std::function<base::Result<T>(ReviewCaller&)>& call,
+      std::string_view warningKey);
   // A sequenced review read: `seq` picks the list's number, `store` runs
   // under mu_ when the answer is still current.
   template <class T>

@@ -231,4 +231,9 @@ void StateTestAccess::SetNotes(State& state, std::string note, std::string taskE
   state.taskArea_.taskError = std::move(taskError);
 }
 
+void StateTestAccess::SetSkillPlan(State& state, zibapi::SkillPlan plan) {
+  std::lock_guard lock(state.mu_);
+  state.skillsArea_.view.Plan = std::move(plan);
+}
+
 }  // namespace kuvo::appstate

@@ -176,6 +176,8 @@ struct StateTestAccess {
   static void SetLists(State& state, SharedList<zibapi::Task> tasks,
                        std::shared_ptr<const EventList> events);
   static void SetNotes(State& state, std::string note, std::string taskError);
+  // A skill plan waiting for the user's go-ahead, as PlanSkill leaves one.
+  static void SetSkillPlan(State& state, zibapi::SkillPlan plan);
   // The handlers the state gives the event stream.
   static zibapi::EventHandlers StreamHandlers(State& state, const base::Context& ctx);
   // Defined in standin_state_test_support.cpp.

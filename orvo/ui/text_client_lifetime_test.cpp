@@ -1,0 +1,79 @@
+// A text field keeps a pointer to the caller's string and the input method
+// reads it between frames. These cases run in CI's AddressSanitizer stage:
+// once a frame no longer builds the field, nothing may read the string.
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "base/clock.h"
+#include "orvo/internal/text/system.h"
+#include "orvo/internal/text/system_data.h"
+#include "orvo/internal/text/testengine/test_engine.h"
+#include "orvo/ui/api_gen.h"
+#include "orvo/ui/runtime.h"
+#include "orvo/ui/state.h"
+#include "orvo/ui/text_client.h"
+#include "orvo/ui/window_test_support.h"
+
+namespace orvo::ui {
+namespace {
+
+class TextClientLifetime : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    sys = text::detail::newSystem([] { return std::make_unique<text::testengine::Engine>(); });
+    rt = newRuntime(
+        [this](context& c) {
+          Context ctx = makeContext(&c);
+          if (view) view(ctx);
+        },
+        &host);
+    rt->text = sys.get();
+    rt->clock = &clock;
+  }
+  void TearDown() override { rt.reset(); }
+
+  void frame() {
+    rt->changed();
+    rt->runFrame();
+  }
+
+  base::FakeClock clock;
+  std::unique_ptr<text::System> sys;
+  testing::RecordingHost host;
+  std::unique_ptr<engine> rt;
+  std::function<void(Context&)> view;
+};
+
+// The bound string goes right after the frame that no longer builds its
+// field, with a composition still pending; a late insertion and the next
+// frame must not touch it.
+TEST_F(TextClientLifetime, DroppingAFieldWithAPendingComposition) {
+  auto s = std::make_unique<std::string>("ab");
+  bool shown = true;
+  uint64_t fieldID = 0;
+  view = [&](Context& ctx) {
+    if (shown) fieldID = TextInput(ctx, s.get()).FontSize(20).Width(200).ID();
+  };
+  frame();
+  rt->focused = fieldID;
+  frame();
+  ASSERT_NE(rt->ime.Client, nullptr);
+  rt->ime.Client->SetMarkedText(nullptr, "X", {1, 1});
+  shown = false;
+  frame();
+  s.reset();
+  EXPECT_EQ(rt->ime.Client, nullptr) << "the platform was told to let go";
+  EXPECT_EQ(rt->states.count(fieldID), 0u);
+  platform::SurfaceEvent ev;
+  ev.Kind = platform::EventInsertText;
+  ev.Text = "late";
+  rt->routeEvent(ev);
+  frame();
+}
+
+}  // namespace
+}  // namespace orvo::ui
