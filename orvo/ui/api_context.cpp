@@ -3,8 +3,11 @@
 
 #include <utility>
 
+#include "base/unicode_space.h"
+#include "base/utf8.h"
 #include "orvo/ui/api_support.h"
 #include "orvo/ui/node.h"
+#include "orvo/ui/shortcut_text.h"
 
 namespace orvo::ui {
 namespace {
@@ -54,6 +57,26 @@ void openURLThen(engine& rt, std::string_view url, std::function<void(base::Erro
 void setRange(node& n, double min, double max, double value) {
   n.range = {min, max, value};
   n.hasRange = true;
+}
+
+void addKeyShortcut(node& n, platform::Modifiers mods, platform::Key key) {
+  std::string text = shortcutText(accelerator(mods, key));
+  if (text.empty()) return;
+  // Listed once: a word of the list is what lies between white space.
+  std::string_view list = n.keyShortcuts;
+  size_t start = 0;
+  for (size_t at = 0;;) {
+    base::DecodedRune r = base::DecodeRune(list.substr(at));
+    bool end = r.width == 0;
+    if (end || base::IsSpace(r.rune)) {
+      if (list.substr(start, at - start) == text) return;
+      if (end) break;
+      start = at + r.width;
+    }
+    at += end ? 0 : r.width;
+  }
+  if (!n.keyShortcuts.empty()) n.keyShortcuts += ' ';
+  n.keyShortcuts += text;
 }
 
 }  // namespace orvo::ui

@@ -1837,7 +1837,7 @@ std::vector<SelectedText> Element::SelectedTexts() const {
   return askSelectedTexts(*n);
 }
 
-Element Element::Role(uint16_t role) const {
+Element Element::Role(ui::Role role) const {
   ui::node* n = node();
   if (n == nullptr) return Element();
   n->role = role;
@@ -1970,6 +1970,13 @@ Element Element::Controls(Element other) const {
   return Element::of(n);
 }
 
+Element Element::Access(std::function<void(platform::AccessNode*)> fn) const {
+  ui::node* n = node();
+  if (n == nullptr) return Element();
+  n->accFill = std::move(fn);
+  return Element::of(n);
+}
+
 Element Element::AccessHidden(bool hidden) const {
   ui::node* n = node();
   if (n == nullptr) return Element();
@@ -1981,6 +1988,13 @@ Element Element::AccessDisabled(bool disabled) const {
   ui::node* n = node();
   if (n == nullptr) return Element();
   n->AccessDisabled(disabled);
+  return Element::of(n);
+}
+
+Element Element::KeyShortcuts(platform::Modifiers mods, platform::Key key) const {
+  ui::node* n = node();
+  if (n == nullptr) return Element();
+  addKeyShortcut(*n, mods, key);
   return Element::of(n);
 }
 

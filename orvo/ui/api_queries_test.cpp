@@ -136,7 +136,7 @@ TEST_F(Queries, ALinkOpensItsTargetWhenClicked) {
         Context ctx = makeContext(&c);
         Element link = Link(ctx, "Docs", "https://example.com/docs");
         id = link.ID();
-        EXPECT_EQ(link.node()->role, 4);
+        EXPECT_EQ(link.node()->role, RoleLink);
       },
       urls);
   window->runFrame();

@@ -49,13 +49,13 @@ class context;
 class SVG;
 
 // Accessibility roles of the toolkit's own widgets, beside the core's.
-inline constexpr uint16_t kRoleButton = 1;
-inline constexpr uint16_t kRoleCheckBox = 2;
-inline constexpr uint16_t kRoleSwitch = 3;
-inline constexpr uint16_t kRoleLink = 4;
-inline constexpr uint16_t kRoleProgressBar = 9;
-inline constexpr uint16_t kRoleSeparator = 50;
-inline constexpr uint16_t kRoleRadioGroup = 33;
+inline constexpr uint16_t kRoleButton = RoleButton;
+inline constexpr uint16_t kRoleCheckBox = RoleCheckbox;
+inline constexpr uint16_t kRoleSwitch = RoleSwitch;
+inline constexpr uint16_t kRoleLink = RoleLink;
+inline constexpr uint16_t kRoleProgressBar = RoleProgress;
+inline constexpr uint16_t kRoleSeparator = RoleSeparator;
+inline constexpr uint16_t kRoleRadioGroup = RoleRadioGroup;
 
 // The node of an element passed to an operation of receiver: only an
 // element of the receiver's own window counts; any other is none.
@@ -121,6 +121,8 @@ void setRowWidth(node& n, float width);
 void setSelectable(node& n, bool selectable);
 void addControls(node& n, node* other);
 void setRange(node& n, double min, double max, double value);
+// Adds the chord's symbol text to the element's key shortcuts, once.
+void addKeyShortcut(node& n, platform::Modifiers mods, platform::Key key);
 // TextCaret: the caret rectangle in local coordinates, and the element
 // takes text.
 void setTextCaret(node& n, Rect caret);

@@ -39,12 +39,14 @@
 #include "orvo/ui/focus_bind.h"
 #include "orvo/ui/input_event.h"
 #include "orvo/ui/key.h"
+#include "orvo/ui/role.h"
 #include "orvo/ui/selected_text.h"
 
 namespace orvo::platform {
 enum Key : uint16_t;
 enum Modifiers : uint8_t;
 enum Cursor : uint8_t;
+struct AccessNode;
 }  // namespace orvo::platform
 
 namespace orvo::scene {

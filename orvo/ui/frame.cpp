@@ -12,6 +12,7 @@
 
 #include "base/error.h"
 #include "orvo/internal/text/system.h"
+#include "orvo/ui/access.h"
 #include "orvo/ui/actions.h"
 #include "orvo/ui/handle.h"
 #include "orvo/ui/inline_text.h"
@@ -194,6 +195,7 @@ void engine::runFrame() {
   if (steps.settleKeys != nullptr) steps.settleKeys(*this);
   std::swap(regs, nextRegs);
   updateCursor();
+  if (access) accessFrame(*this);
   next();
   if (steps.updateHover != nullptr) steps.updateHover(*this);
   armTimer();
@@ -321,6 +323,9 @@ void engine::endPressOf(const inputHandler& fn, float x, float y) {
 
 void engine::endFrame() {
   inFrame = false;
+  // Spoken only with the tree of their own frame: while accessibility is
+  // off nobody hears them.
+  announcements.clear();
   if (closing) {
     close();
     return;

@@ -22,11 +22,11 @@ namespace orvo::ui {
 namespace {
 
 // Accessibility roles of list elements and rows, by list kind.
-constexpr uint16_t kRoleList = 13;
-constexpr uint16_t kRoleGridCell = 1;
-constexpr uint16_t kRoleTreeItem = 28;
-constexpr uint16_t kRoleRow = 24;
-constexpr uint16_t kRoleListItem = 29;
+constexpr uint16_t kRoleList = RoleList;
+constexpr uint16_t kRoleGridCell = RoleNone;
+constexpr uint16_t kRoleTreeItem = RoleTreeItem;
+constexpr uint16_t kRoleRow = RoleRow;
+constexpr uint16_t kRoleListItem = RoleListItem;
 
 uint16_t rowRole(const listFrame& f) {
   if (f.grid) return kRoleGridCell;

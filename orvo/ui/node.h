@@ -37,6 +37,7 @@
 #include "orvo/ui/layout_values.h"
 #include "orvo/ui/mask.h"
 #include "orvo/ui/pose.h"
+#include "orvo/ui/role.h"
 #include "orvo/ui/selected_text.h"
 #include "orvo/ui/span.h"
 #include "orvo/ui/svg_image.h"
@@ -46,9 +47,14 @@ namespace orvo::text {
 struct Layout;
 }
 
+namespace orvo::platform {
+struct AccessNode;
+}
+
 namespace orvo::ui {
 
 class TextInputClient;
+class WebView;
 class context;
 class Effect;
 class Material;
@@ -252,10 +258,10 @@ struct shadow {
 };
 
 // Accessibility roles the core itself tells apart.
-inline constexpr uint16_t kRoleRadioButton = 7;
-inline constexpr uint16_t kRoleListBox = 19;
-inline constexpr uint16_t kRoleTab = 20;
-inline constexpr uint16_t kRoleTabList = 32;
+inline constexpr uint16_t kRoleRadioButton = RoleRadio;
+inline constexpr uint16_t kRoleListBox = RoleListBox;
+inline constexpr uint16_t kRoleTab = RoleTab;
+inline constexpr uint16_t kRoleTabList = RoleTabList;
 // Bits of node::ringSet: the focus ring's offset and colour were given.
 inline constexpr uint8_t kRingOffsetSet = 1;
 inline constexpr uint8_t kRingColorSet = 2;
@@ -413,6 +419,13 @@ struct node : layoutStyle {
   bool segment = false;    // one segment of a segmented control
   bool dismissed = false;  // an overlay element closed in this pass
   bool tip = false;        // the element has a tooltip (tooltip.cpp)
+  bool expandable = false;
+  // With nameFrom: the label element's name goes before the own label.
+  bool nameJoin = false;
+  int setPos = 0, setSize = 0;  // position in its set from 1, the set's size; 0 unknown
+  std::string keyShortcuts;     // chord texts separated by spaces
+  // Completes the element's platform node last (Access).
+  std::function<void(platform::AccessNode*)> accFill;
 
   // --- Motion and scrolling (scroll.cpp, zindex.cpp) ---
   ScrollState* track = nullptr;  // bound by TrackScroll in this build

@@ -16,6 +16,7 @@
 #include <string>
 
 #include "base/std_log.h"
+#include "orvo/ui/access.h"
 #include "orvo/ui/api_support.h"
 #include "orvo/ui/editor.h"
 #include "orvo/ui/focus_move.h"
@@ -576,7 +577,11 @@ bool routeInput(engine& rt, const platform::SurfaceEvent& ev) {
     case EventCommandEnabled:
       return textEventIn(rt, ev);
     case EventAccessibilityOn:
+      accessibilityOn(rt);
+      return false;
     case EventAccessAction:
+      accessAction(rt, ev);
+      return false;
     case EventRendererReset:
     case EventWebViewTabOut:
     case EventWebViewKey:

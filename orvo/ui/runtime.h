@@ -28,6 +28,7 @@
 #include "base/clock.h"
 #include "orvo/internal/platform/text_input.h"
 #include "orvo/internal/scene/scene.h"
+#include "orvo/ui/access.h"
 #include "orvo/ui/actions.h"
 #include "orvo/ui/commit.h"
 #include "orvo/ui/context.h"
@@ -495,6 +496,14 @@ class engine {
   // a scope, and the texts of the last painted frame.
   crossSelection textSel;
   selectableTexts selTexts;
+
+  // --- Accessibility (access.cpp, access_actions.cpp) ---
+  bool access = false;       // an assistive client asked for this window's tree
+  bool accessBuilt = false;  // a tree was handed over since
+  size_t accessNodes = 0;    // nodes of the last tree: the next one's capacity
+  accessLive liveState;
+  platform::AccessTree accessTree;  // the tree handed over last; its storage is reused
+  bool menuAccessSaid = false;      // a press on a menu button found no menus, said once
 
   // The window's preferences, asked of the host when not cached.
   const ui::Preferences& preferences();

@@ -179,6 +179,10 @@ struct state {
   // committed (inline_text.cpp); what hit testing and accessibility see.
   std::vector<scene::Rect> frags;
 
+  // --- Accessibility: what an assistive client asked of the element ---
+  int8_t expandAsk = 0;     // +1 expand, -1 collapse; nothing consumes it yet
+  bool focusAsked = false;  // a focus request to a focus-highlighting element
+
   // --- Interaction: press and click tracking ---
   // Input waiting to be seen by the view; forgetInput clears it after the
   // pass that saw it.
