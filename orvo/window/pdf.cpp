@@ -181,8 +181,8 @@ base::Result<pdfToken> pdfParser::token() {
       break;
   }
   pos = end;
-  return pdfToken{data.substr(static_cast<size_t>(start), static_cast<size_t>(end - start)),
-                  start, end};
+  return pdfToken{data.substr(static_cast<size_t>(start), static_cast<size_t>(end - start)), start,
+                  end};
 }
 
 base::Result<int64_t> pdfParser::integer() {
@@ -357,8 +357,7 @@ base::Result<pdfFile> readPDF(std::string_view data) {
       if (!first || *first < 0) return unsupportedPDF();
       base::Result<int64_t> count = s.integer();
       if (!count) return base::Fail(count.error());
-      if (*count < 0 || *count > size / 20 ||
-          *first > std::numeric_limits<int64_t>::max() - *count)
+      if (*count < 0 || *count > size / 20 || *first > std::numeric_limits<int64_t>::max() - *count)
         return unsupportedPDF();
       for (int64_t i = 0; i < *count; i++) {
         base::Result<int64_t> off = s.integer();

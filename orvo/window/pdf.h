@@ -51,9 +51,9 @@ struct pdfEntry;
 
 struct pdfValue {
   pdfKind kind = pdfKind::kOther;
-  std::string_view raw;  // the whole value's source text
-  int64_t n = 0;         // an integer's value, a reference's object number
-  int64_t gen = 0;       // a reference's generation
+  std::string_view raw;           // the whole value's source text
+  int64_t n = 0;                  // an integer's value, a reference's object number
+  int64_t gen = 0;                // a reference's generation
   std::vector<pdfEntry> entries;  // a dictionary's, in source order
   std::vector<pdfValue> list;     // an array's elements
 

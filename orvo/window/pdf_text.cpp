@@ -66,8 +66,7 @@ class cmapReader {
       if (!dest) return base::Fail(dest.error());
       base::Result<std::u32string> text = pdfUTF16(*dest);
       if (!text) return base::Fail(text.error());
-      if (base::Result<void> added = add(std::move(*code), std::move(*text)); !added)
-        return added;
+      if (base::Result<void> added = add(std::move(*code), std::move(*text)); !added) return added;
     }
     return {};
   }
@@ -208,7 +207,8 @@ base::Result<pdfCMap> readToUnicode(std::string data) {
     if (!prev) return brokenTextMap();
     std::string_view countText = prev->text;
     if (countText.empty() || countText.size() > 7 ||
-        !std::all_of(countText.begin(), countText.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        !std::all_of(countText.begin(), countText.end(),
+                     [](char c) { return c >= '0' && c <= '9'; }))
       return brokenTextMap();
     int64_t count = std::stoll(std::string(countText));
     if (count > kMaxMappings) return brokenTextMap();
@@ -326,7 +326,8 @@ base::Result<std::string> fixPDFTextMaps(std::string_view pdf, const ideographLo
     std::sort(list.begin(), list.end());
     list.erase(std::unique(list.begin(), list.end()), list.end());
     if (list.empty() || !lookup) continue;
-    if (std::optional<ideographMap> found = lookup(font, list)) ideographs[font] = std::move(*found);
+    if (std::optional<ideographMap> found = lookup(font, list))
+      ideographs[font] = std::move(*found);
   }
 
   std::string appendix = "\n";
@@ -368,8 +369,8 @@ base::Result<std::string> fixPDFTextMaps(std::string_view pdf, const ideographLo
 
 std::string fixPrintedPDF(std::string pdf) {
   platform::Backend& backend = App().backend();
-  base::Result<std::string> fixed =
-      fixPDFTextMaps(pdf, [&backend](const std::string& font, const std::vector<char32_t>& radicals) {
+  base::Result<std::string> fixed = fixPDFTextMaps(
+      pdf, [&backend](const std::string& font, const std::vector<char32_t>& radicals) {
         return backend.RadicalIdeographs(font, radicals);
       });
   if (!fixed) return pdf;

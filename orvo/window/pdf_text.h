@@ -29,22 +29,21 @@ namespace orvo {
 using ideographMap = std::map<char32_t, char32_t>;
 // For a font's PostScript name and its sorted, distinct radicals, the
 // ideographs that share their glyphs; none when the font is unknown.
-using ideographLookup =
-    std::function<std::optional<ideographMap>(const std::string& font,
-                                              const std::vector<char32_t>& radicals)>;
+using ideographLookup = std::function<std::optional<ideographMap>(
+    const std::string& font, const std::vector<char32_t>& radicals)>;
 
 bool isRadical(char32_t c);
 
 struct pdfMapping {
-  std::string code;        // upper-case hexadecimal, as many digits as the map's code
+  std::string code;  // upper-case hexadecimal, as many digits as the map's code
   std::u32string text;
 };
 
 struct pdfCMap {
-  std::string data;                 // the decoded stream
+  std::string data;                  // the decoded stream
   std::vector<pdfMapping> mappings;  // ranges expanded, in source order
-  int64_t first = -1;               // where the first block's count starts; -1: no block
-  int64_t last = 0;                 // just after the last block's end keyword
+  int64_t first = -1;                // where the first block's count starts; -1: no block
+  int64_t last = 0;                  // just after the last block's end keyword
 
   // The code points of the mappings that are radicals.
   std::vector<char32_t> radicals() const;
