@@ -48,9 +48,8 @@ TEST(RadicalIdeographs, AnswersByGlyphOfTheFontNamedExactly) {
     EXPECT_EQ(RadicalIdeographs(c.font, c.radicals), c.answer);
   }
   // Any thread may ask.
-  Answer off = std::async(std::launch::async, [] {
-                 return RadicalIdeographs(kNoto, {0x2F08});
-               }).get();
+  Answer off =
+      std::async(std::launch::async, [] { return RadicalIdeographs(kNoto, {0x2F08}); }).get();
   EXPECT_EQ(off, (Answer{std::map<char32_t, char32_t>{{0x2F08, 0x4EBA}}}));
 }
 
