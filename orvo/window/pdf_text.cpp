@@ -205,13 +205,9 @@ base::Result<pdfCMap> readToUnicode(std::string data) {
       continue;
     }
     if (!prev) return brokenTextMap();
-    std::string_view countText = prev->text;
-    if (countText.empty() || countText.size() > 7 ||
-        !std::all_of(countText.begin(), countText.end(),
-                     [](char c) { return c >= '0' && c <= '9'; }))
-      return brokenTextMap();
-    int64_t count = std::stoll(std::string(countText));
-    if (count > kMaxMappings) return brokenTextMap();
+    pdfParser countReader{prev->text, 0};
+    base::Result<int64_t> count = countReader.integer();
+    if (!count || *count < 0 || *count > kMaxMappings) return brokenTextMap();
     if (m.first < 0) {
       m.first = prev->start;
     } else {
@@ -221,7 +217,7 @@ base::Result<pdfCMap> readToUnicode(std::string data) {
       }
     }
     cmapReader reader(p, m);
-    base::Result<void> read = chars ? reader.bfchar(count) : reader.bfrange(count);
+    base::Result<void> read = chars ? reader.bfchar(*count) : reader.bfrange(*count);
     if (!read) return base::Fail(read.error());
     base::Result<pdfToken> end = p.token();
     if (!end) return base::Fail(end.error());

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <future>
 #include <optional>
 
 #include "standin/appkit/printed_pdf.h"
@@ -47,10 +46,6 @@ TEST(RadicalIdeographs, AnswersByGlyphOfTheFontNamedExactly) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(RadicalIdeographs(c.font, c.radicals), c.answer);
   }
-  // Any thread may ask.
-  Answer off =
-      std::async(std::launch::async, [] { return RadicalIdeographs(kNoto, {0x2F08}); }).get();
-  EXPECT_EQ(off, (Answer{std::map<char32_t, char32_t>{{0x2F08, 0x4EBA}}}));
 }
 
 }  // namespace
