@@ -3,6 +3,7 @@
 #include "standin/appkit/printed_pdf.h"
 
 #include <fmt/format.h>
+#include <hb-subset.h>
 #include <zlib.h>
 
 #include <map>
@@ -43,6 +44,26 @@ std::string deflated(std::string_view data) {
             reinterpret_cast<const Bytef*>(data.data()), static_cast<uLong>(data.size()),
             Z_DEFAULT_COMPRESSION);
   out.resize(size);
+  return out;
+}
+
+// The font program of the face cut down to the glyphs (CFF in OpenType).
+std::string subsetOf(const coretext::Face& face, const std::vector<printedGlyph>& glyphs) {
+  hb_subset_input_t* input = hb_subset_input_create_or_fail();
+  if (input == nullptr) return "";
+  hb_set_t* keep = hb_subset_input_glyph_set(input);
+  for (const printedGlyph& g : glyphs) hb_set_add(keep, g.glyph);
+  // The page's codes are the font's glyph numbers, as with Identity-H.
+  hb_subset_input_set_flags(input, HB_SUBSET_FLAGS_RETAIN_GIDS);
+  hb_face_t* subset = hb_subset_or_fail(face.hb, input);
+  hb_subset_input_destroy(input);
+  if (subset == nullptr) return "";
+  hb_blob_t* blob = hb_face_reference_blob(subset);
+  unsigned size = 0;
+  const char* data = hb_blob_get_data(blob, &size);
+  std::string out(data, size);
+  hb_blob_destroy(blob);
+  hb_face_destroy(subset);
   return out;
 }
 
@@ -114,10 +135,14 @@ std::string PrintedPDF(double width, double height) {
       "/Ordering (Identity) /Supplement 0 >> /FontDescriptor 8 0 R /DW 1000 >>",
       name));
   objects.push_back(streamObject("/Filter /FlateDecode", deflated(toUnicodeMap(glyphs))));
+  const std::string program = subsetOf(*face, glyphs);
   objects.push_back(fmt::format(
       "<< /Type /FontDescriptor /FontName {} /Flags 4 /FontBBox [-1000 -1000 3000 1000] "
-      "/ItalicAngle 0 /Ascent 880 /Descent -120 /CapHeight 733 /StemV 80 >>",
-      name));
+      "/ItalicAngle 0 /Ascent 880 /Descent -120 /CapHeight 733 /StemV 80{} >>",
+      name, program.empty() ? "" : " /FontFile3 9 0 R"));
+  if (!program.empty()) {
+    objects.push_back(streamObject("/Subtype /OpenType /Filter /FlateDecode", deflated(program)));
+  }
   return assemble(objects);
 }
 

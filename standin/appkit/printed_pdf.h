@@ -1,8 +1,9 @@
 #pragma once
 
 // The PDF a print operation saves: one page of the paper's size with a line
-// of CJK text in a subset of Noto Sans CJK (its first face), named with a
-// six-letter subset tag as printing engines name fonts. Like a printing
+// of CJK text in a subset of Noto Sans CJK (its first face, embedded as cut
+// by HarfBuzz with the glyph numbers kept), named with a six-letter subset
+// tag as printing engines name fonts. Like a printing
 // engine that maps each glyph back to the lowest code point the font draws
 // with it, its ToUnicode map names Kangxi radicals for the ideographs 日 and
 // 山, whose glyphs the font shares with ⽇ and ⼭; text read from the file
