@@ -12,6 +12,7 @@
 #include "base/url.h"
 #include "orvo/app.h"
 #include "orvo/shell.h"
+#include "orvo/window/pdf_text.h"
 #include "orvo/window/protocol.h"
 #include "orvo/window/window.h"
 
@@ -364,6 +365,40 @@ base::Result<std::string> Page::CapturePage() {
   captured result = await(done);
   if (result.err) return base::Fail(result.err);
   return result.bytes;
+}
+
+base::Result<std::string> Page::PrintToPDF(const PDFOptions& options) {
+  if (w_.showsContent()) return base::Fail(ErrNotWebPage());
+  constexpr double kDefaultWidth = 8.5;
+  constexpr double kDefaultHeight = 11;
+  constexpr double kDefaultMargin = 0.4;
+  platform::PDFOptions o;
+  o.Landscape = options.Landscape;
+  o.PageWidth = options.PageSize.Width;
+  o.PageHeight = options.PageSize.Height;
+  if (o.PageWidth <= 0 || o.PageHeight <= 0) {
+    o.PageWidth = kDefaultWidth;
+    o.PageHeight = kDefaultHeight;
+  }
+  Margins m = options.Margins.value_or(
+      Margins{kDefaultMargin, kDefaultMargin, kDefaultMargin, kDefaultMargin});
+  o.MarginTop = m.Top;
+  o.MarginRight = m.Right;
+  o.MarginBottom = m.Bottom;
+  o.MarginLeft = m.Left;
+  o.Background = options.Background;
+  Completion<captured> done;
+  bool asked = w_.pageGet([&](platform::Page& p) {
+    p.PrintToPDF(o, [done](platform::Bytes bytes, base::Error err) {
+      deliver(done, captured{std::string(bytes.begin(), bytes.end()), std::move(err)});
+    });
+    return true;
+  });
+  // A window gone meanwhile never answers.
+  if (!asked || w_.IsDestroyed()) return base::Fail(ErrWindowDestroyed());
+  captured result = await(done);
+  if (result.err) return base::Fail(result.err);
+  return fixPrintedPDF(std::move(result.bytes));
 }
 
 base::Result<std::optional<base::Json>> Page::Eval(std::string_view script) {

@@ -46,6 +46,27 @@ struct FindOptions {
   bool FindNext = false;
 };
 
+// Paper in inches; either side 0 or below prints on 8.5 by 11.
+struct PageSize {
+  double Width = 0;
+  double Height = 0;
+};
+
+// Margins in inches; absent margins are 0.4 inch on every side.
+struct Margins {
+  double Top = 0;
+  double Right = 0;
+  double Bottom = 0;
+  double Left = 0;
+};
+
+struct PDFOptions {
+  ::orvo::PageSize PageSize;
+  bool Landscape = false;
+  std::optional<::orvo::Margins> Margins;
+  bool Background = false;  // print background colours and images
+};
+
 struct FindResult {
   int Matches = 0;
   int Active = 0;  // 1-based; 0 when there is no match
@@ -98,6 +119,10 @@ class Page {
   void Print();
   // PNG bytes of the visible page.
   [[nodiscard]] base::Result<std::string> CapturePage();
+  // The page printed to PDF, its CJK text maps repaired (pdf_text.h; the
+  // printed bytes when the repair fails). Errors: ErrNotWebPage at once for
+  // a window of drawn content, ErrWindowDestroyed, the platform's own.
+  [[nodiscard]] base::Result<std::string> PrintToPDF(const PDFOptions& options);
 
   // The script's value: none for undefined. Errors: EvalError for an
   // exception, ErrWindowDestroyed, "orvo: the event loop has stopped", the

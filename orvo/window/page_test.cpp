@@ -4,6 +4,7 @@
 
 #include "base/json.h"
 #include "orvo/window/page_state.h"
+#include "orvo/window/pdf_test_support.h"
 #include "orvo/window/window.h"
 #include "orvo/window/window_test_support.h"
 
@@ -252,6 +253,81 @@ TEST(PageEval, ClosedWindowAndDrawnContent) {
     EXPECT_EQ(drawn.window->Page(), nullptr);
     EXPECT_TRUE(
         base::Is(evalJSON(*drawn.window, base::Background(), "1").error(), ErrNotWebPage()));
+  });
+}
+
+TEST(PagePrint, PaperAndMarginDefaults) {
+  struct Case {
+    const char* name;
+    PDFOptions options;
+    platform::PDFOptions sent;
+  };
+  const std::vector<Case> cases = {
+      {"nothing given", {}, {false, 8.5, 11, 0.4, 0.4, 0.4, 0.4, false}},
+      {"0 by 0", {.PageSize = {0, 0}}, {false, 8.5, 11, 0.4, 0.4, 0.4, 0.4, false}},
+      {"one side missing", {.PageSize = {5, -1}}, {false, 8.5, 11, 0.4, 0.4, 0.4, 0.4, false}},
+      {"A4 landscape, no margins, backgrounds",
+       {.PageSize = {8.27, 11.69}, .Landscape = true, .Margins = Margins{}, .Background = true},
+       {true, 8.27, 11.69, 0, 0, 0, 0, true}},
+      {"margins of their own",
+       {.PageSize = {4, 6}, .Margins = Margins{1, 2, 3, 4}},
+       {false, 4, 6, 1, 2, 3, 4, false}},
+  };
+  WindowApp t;
+  t.runWith([&] {
+    std::shared_ptr<Window> w = NewWindow({});
+    TestWindow& n = t.native(*w);
+    const std::string printed = "%PDF-1.4 not a file the repair can read";
+    n.page().pdf.assign(printed.begin(), printed.end());
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.name);
+      base::Result<std::string> pdf = w->Page()->PrintToPDF(c.options);
+      ASSERT_TRUE(pdf.has_value()) << pdf.error().Message();
+      EXPECT_EQ(*pdf, printed);  // kept as printed when the repair fails
+      const platform::PDFOptions& o = n.page().pdfRequests.back();
+      EXPECT_EQ(o.Landscape, c.sent.Landscape);
+      EXPECT_EQ(o.PageWidth, c.sent.PageWidth);
+      EXPECT_EQ(o.PageHeight, c.sent.PageHeight);
+      EXPECT_EQ(std::vector<double>({o.MarginTop, o.MarginRight, o.MarginBottom, o.MarginLeft}),
+                std::vector<double>({c.sent.MarginTop, c.sent.MarginRight, c.sent.MarginBottom,
+                                     c.sent.MarginLeft}));
+      EXPECT_EQ(o.Background, c.sent.Background);
+    }
+  });
+}
+
+TEST(PagePrint, RepairsTextMapsWithTheBackendsLookupAndReportsFailures) {
+  WindowApp t;
+  t.runWith([&] {
+    t.backend().radicalFonts["NotoSansCJKjp-Regular"] = {{0x2F00, 0x4E00}};
+    std::shared_ptr<Window> w = NewWindow({});
+    TestWindow& n = t.native(*w);
+    const std::string printed = testing::BuildPDF(
+        {{1, "<< /Type /Catalog >>"},
+         {2, "<< /Type /Font /BaseFont /QWERTY+NotoSansCJKjp-Regular /ToUnicode 3 0 R >>"},
+         {3, "", testing::CMapProgram("1 beginbfchar\n<0001> <2F00>\nendbfchar\n")}});
+    n.page().pdf.assign(printed.begin(), printed.end());
+    base::Result<std::string> pdf = w->Page()->PrintToPDF({});
+    ASSERT_TRUE(pdf.has_value()) << pdf.error().Message();
+    EXPECT_TRUE(pdf->starts_with(printed));
+    EXPECT_NE(testing::StreamOf(*pdf, 3).find("<0001> <4E00>"), std::string::npos);
+    EXPECT_EQ(t.backend().radicalCalls(),
+              (std::vector<std::pair<std::string, std::vector<char32_t>>>{
+                  {"NotoSansCJKjp-Regular", {0x2F00}}}));
+
+    n.page().pdfError = base::Error::New("printer on fire");
+    pdf = w->Page()->PrintToPDF({});
+    ASSERT_FALSE(pdf.has_value());
+    EXPECT_EQ(pdf.error().Message(), "printer on fire");
+
+    // A drawn window fails before any platform call; a closed one says so.
+    testing::ContentWindow drawn = testing::NewContentWindow();
+    orvo::Page drawnPage(*drawn.window);
+    EXPECT_TRUE(base::Is(drawnPage.PrintToPDF({}).error(), ErrNotWebPage()));
+    EXPECT_TRUE(t.native(*drawn.window).page().pdfRequests.empty());
+    w->Destroy();
+    EXPECT_TRUE(base::Is(w->Page()->PrintToPDF({}).error(), ErrWindowDestroyed()));
+    EXPECT_EQ(n.page().pdfRequests.size(), 2u);
   });
 }
 

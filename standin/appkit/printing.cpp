@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "standin/appkit/install.h"
+#include "standin/appkit/printed_pdf.h"
 #include "standin/darwin/autorelease_pool.h"
 #include "standin/darwin/class_builder.h"
 #include "standin/darwin/core_foundation.h"
@@ -30,15 +31,6 @@ std::deque<Id> gRunning;  // retained operations
 bool gScheduled = false;
 Id gLastInfo = 0;  // retained
 
-// A one-page PDF with nothing drawn on it.
-constexpr std::string_view kEmptyPDF =
-    "%PDF-1.4\n"
-    "1 0 obj << /Type /Catalog /Pages 2 0 R >> endobj\n"
-    "2 0 obj << /Type /Pages /Kids [3 0 R] /Count 1 >> endobj\n"
-    "3 0 obj << /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] >> endobj\n"
-    "trailer << /Root 1 0 R >>\n"
-    "%%EOF\n";
-
 void finishOne(Id op) {
   Object& o = darwin::ObjectAt(op);
   bool ok = gSucceeds;
@@ -47,7 +39,9 @@ void finishOne(Id op) {
     Id dict = Send<Id>(info, "dictionary");
     Id url = Send<Id>(dict, "objectForKey:", darwin::ConstantString("NSPrintJobSavingURL"));
     std::string path = darwin::TextOf(Send<Id>(url, "path"));
-    std::ofstream(path, std::ios::binary | std::ios::trunc) << kEmptyPDF;
+    darwin::CGSize paper = darwin::ObjectAt(info).Get<darwin::CGSize>("paperSize");
+    std::ofstream(path, std::ios::binary | std::ios::trunc)
+        << PrintedPDF(paper.width, paper.height);
   }
   Id delegate = o.Get<Word>("runDelegate");
   auto selector = reinterpret_cast<darwin::Sel>(o.Get<Word>("didRunSelector"));

@@ -2,7 +2,7 @@
 
 // AppKit printing as far as saving a print job goes: NSPrintInfo with its
 // job-saving keys and page set-up, and NSPrintOperation run modally for a
-// window, which writes a small valid PDF to the job's saving URL and calls
+// window, which writes a small PDF (printed_pdf.h) to the job's saving URL and calls
 // the delegate's did-run selector from the main run loop (or at once through
 // FinishPrintOperations). Tests decide whether operations succeed.
 //

@@ -30,6 +30,7 @@ struct Store {
   std::map<std::pair<std::string, int>, std::shared_ptr<Face>> files;
   std::map<std::tuple<std::string, int, bool, bool>, std::shared_ptr<Face>> matches;
   std::map<std::tuple<char32_t, int, bool>, std::shared_ptr<Face>> fallbacks;
+  std::map<std::string, std::shared_ptr<Face>> postScriptNames;  // lower-case keys
 };
 
 Store& getStore() {
@@ -124,6 +125,7 @@ std::shared_ptr<Face> Face::Open(const std::string& path,
     if (!FT_IS_SCALABLE(f)) return nullptr;
     face->family = f->family_name ? f->family_name : "";
     face->style = f->style_name ? f->style_name : "";
+    if (const char* ps = FT_Get_Postscript_Name(f)) face->postScriptName = ps;
     face->italic = (f->style_flags & FT_STYLE_FLAG_ITALIC) != 0;
     face->mono = FT_IS_FIXED_WIDTH(f);
     face->color = FT_HAS_COLOR(f);
@@ -206,6 +208,28 @@ std::shared_ptr<Face> MatchFace(const std::string& family, int weight, bool ital
   if (font != nullptr) FcPatternDestroy(font);
   FcPatternDestroy(p);
   s.matches.emplace(key, face);
+  return face;
+}
+
+std::shared_ptr<Face> PostScriptFace(const std::string& name) {
+  Store& s = getStore();
+  std::lock_guard lock(s.mu);
+  std::string lower = base::ToLowerASCII(name);
+  if (auto it = s.postScriptNames.find(lower); it != s.postScriptNames.end()) return it->second;
+  FcPattern* all = FcPatternCreate();
+  FcObjectSet* fields = FcObjectSetBuild(FC_POSTSCRIPT_NAME, FC_FILE, FC_INDEX, nullptr);
+  FcFontSet* fonts = FcFontList(fontConfig(), all, fields);
+  std::shared_ptr<Face> face;
+  for (int i = 0; fonts != nullptr && i < fonts->nfont && !face; i++) {
+    FcChar8* ps = nullptr;
+    if (FcPatternGetString(fonts->fonts[i], FC_POSTSCRIPT_NAME, 0, &ps) != FcResultMatch) continue;
+    if (base::ToLowerASCII(reinterpret_cast<const char*>(ps)) != lower) continue;
+    face = patternFace(s, fonts->fonts[i]);
+  }
+  if (fonts != nullptr) FcFontSetDestroy(fonts);
+  FcObjectSetDestroy(fields);
+  FcPatternDestroy(all);
+  s.postScriptNames.emplace(lower, face);
   return face;
 }
 

@@ -34,6 +34,7 @@ class Face {
   int index = 0;
   std::string family;
   std::string style;
+  std::string postScriptName;
   int weight = 400;  // OS/2 weight class
   bool italic = false;
   bool mono = false;
@@ -70,6 +71,9 @@ int WeightClass(double trait);
 // fontconfig's defaults.
 std::shared_ptr<Face> MatchFace(const std::string& family, int weight, bool italic,
                                 bool exactFamily);
+// The installed face whose PostScript name is name, compared without regard
+// to case as Core Text does, or null.
+std::shared_ptr<Face> PostScriptFace(const std::string& name);
 // An installed face that has the character, near the weight and slant, or null.
 std::shared_ptr<Face> FallbackFace(char32_t c, int weight, bool italic);
 // Installed family names, sorted, without duplicates.

@@ -216,6 +216,36 @@ Id CTFontCreateWithFontDescriptor(Id descriptor, double size, const CGAffineTran
   return font;
 }
 
+Id CTFontCreateWithName(Id name, double size, const CGAffineTransform* matrix) {
+  std::shared_ptr<Face> face = PostScriptFace(name == 0 ? std::string() : darwin::TextOf(name));
+  if (!face) face = MatchFace("sans-serif", 400, false, false);
+  if (!face) return 0;
+  return NewFont(face, size > 0 ? size : 12, matrix ? *matrix : CGAffineTransform{});
+}
+
+Id CTFontCopyPostScriptName(Id font) {
+  const std::string& name = fontObject(font).face->postScriptName;
+  return name.empty() ? 0 : NewCFString(name);
+}
+
+bool CTFontGetGlyphsForCharacters(Id font, const uint16_t* characters, uint16_t* glyphs,
+                                  CFIndex count) {
+  const Face& face = *fontObject(font).face;
+  bool all = true;
+  std::lock_guard lock(FreetypeLock());
+  for (CFIndex i = 0; i < count; i++) {
+    char32_t c = characters[i];
+    bool pair = c >= 0xD800 && c <= 0xDBFF && i + 1 < count && characters[i + 1] >= 0xDC00 &&
+                characters[i + 1] <= 0xDFFF;
+    if (pair) c = 0x10000 + ((c - 0xD800) << 10) + (characters[i + 1] - 0xDC00);
+    FT_UInt g = FT_Get_Char_Index(face.ft, c);
+    glyphs[i] = g <= 0xFFFF ? static_cast<uint16_t>(g) : 0;
+    if (glyphs[i] == 0) all = false;
+    if (pair) glyphs[++i] = 0;
+  }
+  return all;
+}
+
 Id CTFontCreateUIFontForLanguage(uint32_t, double size, Id) {
   std::shared_ptr<Face> face = MatchFace("sans-serif", 400, false, false);
   if (!face) return 0;

@@ -28,6 +28,14 @@ uint32_t SymbolicTraits(const Face& face);
 
 namespace abi {
 Id CTFontCreateWithFontDescriptor(Id descriptor, double size, const CGAffineTransform* matrix);
+// A font of the face with that PostScript name; like Core Text, the default
+// face stands in for a name that no installed face has.
+Id CTFontCreateWithName(Id name, double size, const CGAffineTransform* matrix);
+Id CTFontCopyPostScriptName(Id font);
+// Glyphs of UTF-16 units (0 for none; a surrogate pair's glyph goes in its
+// first slot, 0 in the second); true when every character has one.
+bool CTFontGetGlyphsForCharacters(Id font, const uint16_t* characters, uint16_t* glyphs,
+                                  CFIndex count);
 Id CTFontCreateUIFontForLanguage(uint32_t type, double size, Id language);
 Id CTFontCreateCopyWithSymbolicTraits(Id font, double size, const CGAffineTransform* matrix,
                                       uint32_t value, uint32_t mask);

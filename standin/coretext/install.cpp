@@ -95,6 +95,10 @@ void addCoreText() {
   for (const auto& [name, value] : kConstants) darwin::AddLibraryConstant(kCT, name, value);
   darwin::AddLibraryFunction(kCT, "CTFontCreateWithFontDescriptor",
                              &abi::CTFontCreateWithFontDescriptor);
+  darwin::AddLibraryFunction(kCT, "CTFontCreateWithName", &abi::CTFontCreateWithName);
+  darwin::AddLibraryFunction(kCT, "CTFontCopyPostScriptName", &abi::CTFontCopyPostScriptName);
+  darwin::AddLibraryFunction(kCT, "CTFontGetGlyphsForCharacters",
+                             &abi::CTFontGetGlyphsForCharacters);
   darwin::AddLibraryFunction(kCT, "CTFontCreateUIFontForLanguage",
                              &abi::CTFontCreateUIFontForLanguage);
   darwin::AddLibraryFunction(kCT, "CTFontCreateCopyWithSymbolicTraits",

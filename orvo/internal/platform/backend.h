@@ -19,7 +19,9 @@
 // (unsupported.h) where its result has an error, and otherwise does nothing.
 
 #include <functional>
+#include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -109,6 +111,13 @@ class Backend {
                                                        const std::string& source) = 0;
   // Whether the system web view can be loaded.
   virtual bool WebViewAvailable() = 0;
+  // For the PostScript name of an installed font and radicals (sorted,
+  // distinct, U+2E80 to U+2FDF), the ideograph the font draws with each
+  // radical's glyph; radicals whose glyph no ideograph shares are absent.
+  // None when no font has exactly that name or no radical is usable. Any
+  // thread: printing repairs its PDF on the thread that printed.
+  virtual std::optional<std::map<char32_t, char32_t>> RadicalIdeographs(
+      const std::string& postScriptName, const std::vector<char32_t>& radicals) = 0;
 
   // The system services. Null when this backend offers no such service;
   // callers then behave as for ErrUnsupported.

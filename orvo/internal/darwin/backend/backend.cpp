@@ -8,6 +8,7 @@
 #include "orvo/internal/darwin/backend/dialogs.h"
 #include "orvo/internal/darwin/backend/file_watch.h"
 #include "orvo/internal/darwin/backend/gpu.h"
+#include "orvo/internal/darwin/backend/radicals.h"
 #include "orvo/internal/darwin/backend/screen.h"
 #include "orvo/internal/darwin/backend/shell.h"
 #include "orvo/internal/darwin/backend/system_services.h"
@@ -304,6 +305,11 @@ std::shared_ptr<window> Backend::windowByWebView(Id w) const {
 }
 
 bool Backend::WebViewAvailable() { return hasClass("WKWebView"); }
+
+std::optional<std::map<char32_t, char32_t>> Backend::RadicalIdeographs(
+    const std::string& postScriptName, const std::vector<char32_t>& radicals) {
+  return backend::RadicalIdeographs(postScriptName, radicals);
+}
 
 base::Result<std::shared_ptr<platform::FileWatch>> Backend::NewFileWatch(
     std::function<void(const platform::FileWatchNotice&)> notice) {

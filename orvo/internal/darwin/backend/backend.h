@@ -84,6 +84,8 @@ class Backend final : public platform::Backend {
   // A missing target is a plain rename; otherwise the file manager replaces it.
   base::Result<void> ReplaceFile(const std::string& target, const std::string& source) override;
   bool WebViewAvailable() override;
+  std::optional<std::map<char32_t, char32_t>> RadicalIdeographs(
+      const std::string& postScriptName, const std::vector<char32_t>& radicals) override;
   platform::Clipboard* Clipboard() override;  // clipboard.h
   platform::Dialogs* Dialogs() override;
   platform::Network* Network() override;

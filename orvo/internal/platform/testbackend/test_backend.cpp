@@ -277,6 +277,27 @@ void TestBackend::RemoveAllNotifications() {
   ++notifications_.removeAlls;
 }
 
+std::optional<std::map<char32_t, char32_t>> TestBackend::RadicalIdeographs(
+    const std::string& postScriptName, const std::vector<char32_t>& radicals) {
+  {
+    std::lock_guard<std::mutex> lock(mu);
+    radicalCalls_.emplace_back(postScriptName, radicals);
+  }
+  auto font = radicalFonts.find(postScriptName);
+  if (font == radicalFonts.end() || radicals.empty()) return std::nullopt;
+  std::map<char32_t, char32_t> out;
+  for (char32_t r : radicals) {
+    auto it = font->second.find(r);
+    if (it != font->second.end() && it->second != 0) out[r] = it->second;
+  }
+  return out;
+}
+
+std::vector<std::pair<std::string, std::vector<char32_t>>> TestBackend::radicalCalls() {
+  std::lock_guard<std::mutex> lock(mu);
+  return radicalCalls_;
+}
+
 base::Result<void> TestBackend::ReplaceFile(const std::string& target, const std::string& source) {
   requireMain("ReplaceFile");
   if (std::rename(source.c_str(), target.c_str()) != 0) {

@@ -32,11 +32,13 @@
 #include <condition_variable>
 #include <deque>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "base/error.h"
@@ -93,6 +95,8 @@ class TestBackend final : public Backend {
   void RemoveAllNotifications() override;
   base::Result<void> ReplaceFile(const std::string& target, const std::string& source) override;
   bool WebViewAvailable() override { return false; }
+  std::optional<std::map<char32_t, char32_t>> RadicalIdeographs(
+      const std::string& postScriptName, const std::vector<char32_t>& radicals) override;
   platform::Clipboard* Clipboard() override;
   platform::Dialogs* Dialogs() override;
   platform::Network* Network() override;
@@ -157,6 +161,11 @@ class TestBackend final : public Backend {
   std::vector<std::shared_ptr<TestTray>>& trays() { return trays_; }
   base::Error trayError;
   TestNotificationCentre& notifications() { return notifications_; }
+  // The fonts RadicalIdeographs knows: by PostScript name, every radical's
+  // ideograph (0: a glyph of its own). Set before the calls; any thread reads.
+  std::map<std::string, std::map<char32_t, char32_t>> radicalFonts;
+  // Every RadicalIdeographs call, as font name and radicals. Any thread.
+  std::vector<std::pair<std::string, std::vector<char32_t>>> radicalCalls();
   // Every file watch made so far, in order; main thread only.
   const std::vector<std::shared_ptr<TestFileWatch>>& fileWatches() const { return fileWatches_; }
 
@@ -205,6 +214,7 @@ class TestBackend final : public Backend {
   std::deque<std::function<void()>> internal;
   bool sourceSignalled = false;
   bool quitRequested = false;
+  std::vector<std::pair<std::string, std::vector<char32_t>>> radicalCalls_;
 
   std::atomic<int> signals_ = 0;
   std::atomic<int> sourceFirings_ = 0;

@@ -64,6 +64,8 @@ struct PageState {
   base::Error captureError;
   Bytes pdf;
   base::Error pdfError;
+  // The options of every PrintToPDF, in order.
+  std::vector<PDFOptions> pdfRequests;
   bool pictureInPicture = false;
 };
 
@@ -129,7 +131,9 @@ class RecordingPage : public Base {
   void CapturePage(std::function<void(Bytes, base::Error)> done) override {
     complete([done, bytes = page_.capture, err = page_.captureError] { done(bytes, err); });
   }
-  void PrintToPDF(const PDFOptions&, std::function<void(Bytes, base::Error)> done) override {
+  void PrintToPDF(const PDFOptions& options,
+                  std::function<void(Bytes, base::Error)> done) override {
+    page_.pdfRequests.push_back(options);
     complete([done, bytes = page_.pdf, err = page_.pdfError] { done(bytes, err); });
   }
   void Print() override { ++page_.prints; }
