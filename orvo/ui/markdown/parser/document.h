@@ -294,12 +294,13 @@ class Document {
   detail::removedDefs rewind();
   // Block i for writing during a parse; keeps a copy first when i was made
   // before the resume point.
-  parser::Block& writable(int i) {
+  [[gnu::always_inline]] parser::Block& writable(int i) {
     parser::Block& b = blk(i);
-    if (i < undoFloor && !b.parse.saved) keepCopy(i);
+    if (i < undoFloor && !b.parse.saved) [[unlikely]]
+      keepCopy(i);
     return b;
   }
-  void keepCopy(int i);
+  [[gnu::cold, gnu::noinline]] void keepCopy(int i);
   int displayCut() const;
   int heldTableRow(int cut);
   // document_edit.cpp
