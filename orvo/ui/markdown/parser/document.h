@@ -252,7 +252,7 @@ class Document {
   }
   size_t mapped(int i) const;
   size_t cellAt(int i) const { return static_cast<size_t>(-1 - where[static_cast<size_t>(i)]); }
-  parser::Block& addBlock() {
+  [[gnu::always_inline]] parser::Block& addBlock() {
     if (!cells.empty()) where.push_back(static_cast<std::int32_t>(blocks.size()));
     return blocks.emplace_back();
   }
@@ -260,7 +260,15 @@ class Document {
   // Adds a cell of row [start, end) and returns its index.
   int addCell(int row, int start, int end);
   // Drops the blocks from n on, or adds empty ones up to n.
-  void resizeBlocks(int n);
+  void resizeBlocks(int n) {
+    if (cells.empty() && cellBlocks.empty()) [[likely]] {
+      cellTextAt = -1;
+      blocks.resize(static_cast<size_t>(n));
+      return;
+    }
+    resizeWithCells(n);
+  }
+  void resizeWithCells(int n);
   // The parts of a block every kind has, read without making a cell's Block.
   parser::Kind kindOf(int i) const { return isCell(i) ? KindTableCell : blk(i).Kind; }
   int nextOf(int i) const { return isCell(i) ? i + 1 : blk(i).Next; }
