@@ -316,6 +316,8 @@ class Document {
   // unless keep is false (nothing can take them back).
   detail::removedDefs truncate(int first, int from, bool keep = true);
   void keepInline(int i);
+  template <bool Cell>
+  void keepInlineOf(int i);
   detail::removedDefs dropDefinitions(int first, int from);
   void refsChanged(const detail::removedDefs& removed, int first, int from);
   void unheal();
@@ -324,6 +326,9 @@ class Document {
   // The content lines of block i. A table cell's one line is its own span,
   // put in scratch: a long table would otherwise keep a record per cell.
   std::span<const detail::seg> linesOf(int i, detail::seg& scratch) const;
+  std::span<const detail::seg> blockLines(const parser::Block& b) const {
+    return {segs.data() + b.segA, static_cast<size_t>(b.segB - b.segA)};
+  }
   std::pair<std::string_view, int> contentOf(int i);
   void sourceMap(int i);
   int source(int offset) const;
