@@ -184,6 +184,10 @@ void Document::dropInline(int i) {
 }
 
 void Document::unheal() {
+  // A block can become the tail again with a result parsed while it was not
+  // (an append whose last line is held back shows less than the parse
+  // before it): that result was made without heal.
+  if (streaming && tail > 0 && tail < Len() && inlOK(tail) && !healedOf(tail)) dropInline(tail);
   if (healedAt < 0) return;
   if (healedAt >= Len() || (streaming && healedAt == tail)) return;
   if (healedOf(healedAt)) dropInline(healedAt);
