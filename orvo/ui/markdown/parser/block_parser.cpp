@@ -55,7 +55,11 @@ BlockParser::BlockParser(Document& d, int to, int tip, int lineNumber)
       lineNumber_(lineNumber),
       tip_(tip) {}
 
-Block& BlockParser::blk(int i) { return d_.writable(i); }
+// Both are on every path of every line: a call apiece would cost more than
+// what they do.
+[[gnu::always_inline]] inline Block& BlockParser::blk(int i) { return d_.writable(i); }
+
+[[gnu::always_inline]] inline const Block& BlockParser::at(int i) const { return d_.blk(i); }
 
 unsigned char BlockParser::peek(int i) const {
   return i < lineEnd_ ? static_cast<unsigned char>(src_[static_cast<size_t>(i)]) : 0;
@@ -133,12 +137,15 @@ void BlockParser::advanceOffset(int count, bool columns) {
 bool BlockParser::checkOpenBlocks(int* out) {
   int container = 0;
   allMatched_ = true;
+  const Block* open = &at(0);
   for (;;) {
-    int last = blk(container).parse.lastChild;
-    if (last < 0 || !blk(last).parse.open) break;
+    int last = open->parse.lastChild;
+    if (last < 0) break;
+    const Block& b = at(last);
+    if (!b.parse.open) break;
     container = last;
+    open = &b;
     findFirstNonspace();
-    Block& b = blk(container);
     bool matched = true;
     switch (b.Kind) {
       case KindQuote:
@@ -169,7 +176,7 @@ bool BlockParser::checkOpenBlocks(int* out) {
             if (run >= 3 && run >= b.parse.fenceLength() && i >= lineEnd_) {
               int parent = finalize(container);
               blk(container).End = lineEnd_;
-              blk(parent).End = std::max(blk(parent).End, lineEnd_);
+              if (at(parent).End < lineEnd_) blk(parent).End = lineEnd_;
               tip_ = parent;
               return true;
             }
@@ -218,7 +225,7 @@ bool BlockParser::checkOpenBlocks(int* out) {
         break;
     }
     if (!matched) {
-      container = blk(container).Parent;
+      container = b.Parent;
       allMatched_ = false;
       break;
     }
@@ -228,7 +235,7 @@ bool BlockParser::checkOpenBlocks(int* out) {
 }
 
 bool BlockParser::takesBlocks(int i) {
-  const Block& b = blk(i);
+  const Block& b = at(i);
   if (b.Kind == KindCodeBlock || b.Kind == KindHTMLBlock) return false;
   if (b.Kind == KindMathBlock && !b.parse.mathDone) return false;
   return true;
@@ -240,7 +247,7 @@ void BlockParser::openNewBlocks(int* containerOut) {
            (b.Kind == KindMathBlock && !b.parse.mathDone);
   };
   int container = *containerOut;
-  bool tipWasParagraph = blk(tip_).Kind == KindParagraph;
+  bool tipWasParagraph = at(tip_).Kind == KindParagraph;
   bool opened = false;
   int counter = 0;
   while (takesBlocks(container)) {
@@ -249,7 +256,7 @@ void BlockParser::openNewBlocks(int* containerOut) {
     bool indented = indent_ >= kCodeIndent;
     unsigned char c = peek(nextNonspace_);
     int nn = nextNonspace_;
-    Kind containerKind = blk(container).Kind;
+    Kind containerKind = at(container).Kind;
     int n = 0;
     if (!indented && c == '>' && counter < kMaxContainers) {
       advanceOffset(nn + 1 - offset_, /*columns=*/false);
@@ -280,7 +287,7 @@ void BlockParser::openNewBlocks(int* containerOut) {
     } else if (!indented && c == '<' &&
                ((n = scanHTMLBlockStart(line_, nn)) > 0 ||
                 (containerKind != KindParagraph &&
-                 (allMatched_ || blk(tip_).Kind != KindParagraph) &&
+                 (allMatched_ || at(tip_).Kind != KindParagraph) &&
                  (n = scanHTMLBlockStart7(line_, nn)) > 0))) {
       container = addChild(container, KindHTMLBlock, nn);
       blk(container).parse.htmlType = static_cast<std::int8_t>(n);
@@ -326,7 +333,7 @@ void BlockParser::openNewBlocks(int* containerOut) {
       break;
     }
     opened = true;
-    const Block& b = blk(container);
+    const Block& b = at(container);
     if (takesLines(b) || b.Kind == KindTable) break;
   }
   *containerOut = container;
@@ -387,7 +394,8 @@ bool BlockParser::listItemStart(int* containerOut) {
     return false;
   }
   if (markerEnd < lineEnd_ && !isSpaceTab(peek(markerEnd))) return false;
-  if (blk(container).Kind == KindParagraph) {
+  const Block& cb = at(container);
+  if (cb.Kind == KindParagraph) {
     if (ordered && number != 1) return false;
     int k = markerEnd;
     while (k < lineEnd_ && isSpaceTab(peek(k))) k++;
@@ -420,7 +428,6 @@ bool BlockParser::listItemStart(int* containerOut) {
     b.parse.markerOffset() = markerOffset;
     b.parse.padding() = padding;
   };
-  const Block& cb = blk(container);
   if (cb.Kind != KindList || cb.Ordered != ordered || cb.Marker != marker) {
     container = addChild(container, KindList, nn);
     fill(blk(container));
@@ -483,7 +490,7 @@ bool BlockParser::mathStart(int* containerOut) {
 }
 
 void BlockParser::mathLine(int i) {
-  std::string_view closer = blk(i).parse.mathBracket ? "\\]" : "$$";
+  std::string_view closer = at(i).parse.mathBracket ? "\\]" : "$$";
   std::string_view rest = line_.substr(static_cast<size_t>(offset_));
   size_t found = rest.rfind(closer);
   if (found != std::string_view::npos) {
@@ -562,7 +569,7 @@ bool BlockParser::tableStart(int* containerOut) {
 
 bool BlockParser::rowFits(int table) {
   splitRow(line_.substr(static_cast<size_t>(nextNonspace_)), &cells_);
-  const Block& t = blk(table);
+  const Block& t = at(table);
   int missing = std::max(0, static_cast<int>(t.Align.size()) - static_cast<int>(cells_.size()));
   return t.parse.fillerCells() + missing <= kMaxFillerCells;
 }
@@ -592,17 +599,24 @@ void BlockParser::addCells(int row, int textStart, int textEnd) {
 
 void BlockParser::addTextToContainer(int container) {
   findFirstNonspace();
-  Block& c = blk(container);
-  if (blank_ && c.parse.lastChild >= 0) blk(c.parse.lastChild).parse.lastLineBlank = true;
+  const Block& c = at(container);
+  if (blank_ && c.parse.lastChild >= 0 && !at(c.parse.lastChild).parse.lastLineBlank)
+    blk(c.parse.lastChild).parse.lastLineBlank = true;
   Kind k = c.Kind;
   bool lastLineBlank = blank_ && k != KindQuote && k != KindHeading && k != KindThematicBreak &&
                        !(k == KindCodeBlock && c.Fenced) && k != KindMathBlock &&
                        !(k == KindItem && c.parse.lastChild < 0 && c.parse.firstLine == lineStart_);
-  c.parse.lastLineBlank = lastLineBlank;
-  for (int a = c.Parent; a >= 0; a = blk(a).Parent) blk(a).parse.lastLineBlank = false;
+  // Only a flag that changes is written: a write to a block from before the
+  // resume point costs a copy of it.
+  if (c.parse.lastLineBlank != lastLineBlank) blk(container).parse.lastLineBlank = lastLineBlank;
+  for (int a = c.Parent; a >= 0;) {
+    const Block& up = at(a);
+    if (up.parse.lastLineBlank) blk(a).parse.lastLineBlank = false;
+    a = up.Parent;
+  }
 
   if (tip_ != lastMatched_ && container == lastMatched_ && !blank_ &&
-      blk(tip_).Kind == KindParagraph) {
+      at(tip_).Kind == KindParagraph) {
     advanceOffset(nextNonspace_ - offset_, /*columns=*/false);
     addLine(tip_);
     return;
@@ -610,7 +624,8 @@ void BlockParser::addTextToContainer(int container) {
   if (container == lastMatched_) {
     while (tip_ != lastMatched_) tip_ = finalize(tip_);
   }
-  Block& b = blk(container);
+  // Closing the blocks above may have removed a paragraph, never this one.
+  const Block& b = at(container);
   switch (b.Kind) {
     case KindCodeBlock:
       if (!b.Fenced || b.parse.firstLine != lineStart_) addLine(container);
@@ -672,24 +687,24 @@ void BlockParser::addHeadingText(int i) {
     e = k;
     while (e > s && isSpaceTab(peek(e - 1))) e--;
   }
-  if (e > s) appendSeg(i, seg{s, e, 0, false});
-  blk(i).End = lineEnd_;
+  Block& b = e > s ? appendSeg(i, seg{s, e, 0, false}) : blk(i);
+  b.End = lineEnd_;
 }
 
 int BlockParser::addChild(int parent, Kind kind, int start) {
   while (tip_ != parent && tip_ > 0) tip_ = finalize(tip_);
-  while (!canContain(blk(parent).Kind, kind)) {
+  while (!canContain(at(parent).Kind, kind)) {
     parent = finalize(parent);
     tip_ = parent;
   }
   int index = d_.Len();
-  int prev = blk(parent).parse.lastChild;
+  const Block& p = at(parent);
+  int prev = p.parse.lastChild;
   // An item followed by another is judged now: nothing inside it changes
   // any more, and the list's last item is then all its closing has to judge.
-  if (kind == KindItem && prev >= 0 && !blk(parent).parse.loose) {
-    bool loose = itemLoose(prev, /*itemHasNext=*/true);
-    blk(parent).parse.loose = loose;
-  }
+  if (kind == KindItem && prev >= 0 && !p.parse.loose && itemLoose(prev, /*itemHasNext=*/true))
+    blk(parent).parse.loose = true;
+  // Adding the block may move the block table: p is not used after this.
   Block& b = d_.addBlock();
   b.Kind = kind;
   b.Parent = parent;
@@ -714,11 +729,10 @@ void BlockParser::addLine(int i) {
     start++;
     pad = static_cast<std::int8_t>(kTabStop - column_ % kTabStop);
   }
-  appendSeg(i, seg{start, lineEnd_, pad, false});
-  blk(i).End = lineEnd_;
+  appendSeg(i, seg{start, lineEnd_, pad, false}).End = lineEnd_;
 }
 
-void BlockParser::appendSeg(int i, seg record) {
+Block& BlockParser::appendSeg(int i, seg record) {
   Block& b = blk(i);
   auto& segs = d_.segs;
   int size = static_cast<int>(segs.size());
@@ -735,6 +749,7 @@ void BlockParser::appendSeg(int i, seg record) {
   segs.push_back(record);
   b.segB++;
   b.forgetText();
+  return b;
 }
 
 int BlockParser::finalize(int i) {
@@ -789,39 +804,41 @@ int BlockParser::finalize(int i) {
     case KindMathBlock:
       break;
   }
-  Block& done = blk(i);
-  if (parent >= 0) blk(parent).End = std::max(blk(parent).End, done.End);
+  // Nothing above adds a block, so b is still block i.
+  if (parent >= 0 && at(parent).End < b.End) blk(parent).End = b.End;
   return parent;
 }
 
 bool BlockParser::endsWithBlankLine(int i) {
   for (;;) {
-    Block& b = blk(i);
+    const Block& b = at(i);
     if (b.parse.lastLineBlank) return true;
-    if ((b.Kind == KindList || b.Kind == KindItem) && !b.parse.lineChecked &&
-        b.parse.lastChild >= 0) {
-      b.parse.lineChecked = true;
+    if (b.parse.lineChecked) return false;
+    blk(i).parse.lineChecked = true;
+    if ((b.Kind == KindList || b.Kind == KindItem) && b.parse.lastChild >= 0) {
       i = b.parse.lastChild;
       continue;
     }
-    b.parse.lineChecked = true;
     return false;
   }
 }
 
 bool BlockParser::itemLoose(int item, bool itemHasNext) {
-  if (blk(item).parse.lastLineBlank && itemHasNext) return true;
-  int itemEnd = blk(item).Next;
-  for (int sub = item + 1; sub < itemEnd; sub = blk(sub).Next) {
-    bool subHasNext = blk(sub).Next < itemEnd;
-    if ((itemHasNext || subHasNext) && endsWithBlankLine(sub)) return true;
+  const Block& it = at(item);
+  if (it.parse.lastLineBlank && itemHasNext) return true;
+  int itemEnd = it.Next;
+  for (int sub = item + 1; sub < itemEnd;) {
+    int next = at(sub).Next;
+    if ((itemHasNext || next < itemEnd) && endsWithBlankLine(sub)) return true;
+    sub = next;
   }
   return false;
 }
 
 void BlockParser::finalizeList(int list) {
-  bool loose = blk(list).parse.loose;
-  int last = blk(list).parse.lastChild;
+  const Block& l = at(list);
+  bool loose = l.parse.loose;
+  int last = l.parse.lastChild;
   if (!loose && last >= 0) loose = itemLoose(last, /*itemHasNext=*/false);
   blk(list).Tight = !loose;
 }

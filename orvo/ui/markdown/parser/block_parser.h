@@ -31,7 +31,10 @@ class BlockParser {
   int lineNumber() const { return lineNumber_; }
 
  private:
+  // Block i for writing: the document keeps a copy first when an append may
+  // have to put it back. Reads go through at(), which copies nothing.
   Block& blk(int i);
+  const Block& at(int i) const;
   unsigned char peek(int i) const;
   void findFirstNonspace();
   void advanceOffset(int count, bool columns);
@@ -40,7 +43,7 @@ class BlockParser {
   void addTextToContainer(int container);
   int addChild(int parent, Kind kind, int start);
   void addLine(int i);
-  void appendSeg(int i, seg record);
+  Block& appendSeg(int i, seg record);
   void addHeadingText(int i);
   bool scanThematicBreak(int pos);
   bool isSetextLine(int pos) const;

@@ -157,7 +157,7 @@ int Document::addCell(int row, int start, int end) {
   return i;
 }
 
-void Document::resizeBlocks(int n) {
+void Document::resizeWithCells(int n) {
   if (!cellBlocks.empty()) cellBlocks.clear();
   cellTextAt = -1;
   if (n >= Len()) {

@@ -252,7 +252,7 @@ class Document {
   }
   size_t mapped(int i) const;
   size_t cellAt(int i) const { return static_cast<size_t>(-1 - where[static_cast<size_t>(i)]); }
-  parser::Block& addBlock() {
+  [[gnu::always_inline]] parser::Block& addBlock() {
     if (!cells.empty()) where.push_back(static_cast<std::int32_t>(blocks.size()));
     return blocks.emplace_back();
   }
@@ -260,7 +260,15 @@ class Document {
   // Adds a cell of row [start, end) and returns its index.
   int addCell(int row, int start, int end);
   // Drops the blocks from n on, or adds empty ones up to n.
-  void resizeBlocks(int n);
+  void resizeBlocks(int n) {
+    if (cells.empty() && cellBlocks.empty()) [[likely]] {
+      cellTextAt = -1;
+      blocks.resize(static_cast<size_t>(n));
+      return;
+    }
+    resizeWithCells(n);
+  }
+  void resizeWithCells(int n);
   // The parts of a block every kind has, read without making a cell's Block.
   parser::Kind kindOf(int i) const { return isCell(i) ? KindTableCell : blk(i).Kind; }
   int nextOf(int i) const { return isCell(i) ? i + 1 : blk(i).Next; }
@@ -294,12 +302,13 @@ class Document {
   detail::removedDefs rewind();
   // Block i for writing during a parse; keeps a copy first when i was made
   // before the resume point.
-  parser::Block& writable(int i) {
+  [[gnu::always_inline]] parser::Block& writable(int i) {
     parser::Block& b = blk(i);
-    if (i < undoFloor && !b.parse.saved) keepCopy(i);
+    if (i < undoFloor && !b.parse.saved) [[unlikely]]
+      keepCopy(i);
     return b;
   }
-  void keepCopy(int i);
+  [[gnu::cold, gnu::noinline]] void keepCopy(int i);
   int displayCut() const;
   int heldTableRow(int cut);
   // document_edit.cpp
@@ -307,6 +316,8 @@ class Document {
   // unless keep is false (nothing can take them back).
   detail::removedDefs truncate(int first, int from, bool keep = true);
   void keepInline(int i);
+  template <bool Cell>
+  void keepInlineOf(int i);
   detail::removedDefs dropDefinitions(int first, int from);
   void refsChanged(const detail::removedDefs& removed, int first, int from);
   void unheal();
@@ -315,6 +326,9 @@ class Document {
   // The content lines of block i. A table cell's one line is its own span,
   // put in scratch: a long table would otherwise keep a record per cell.
   std::span<const detail::seg> linesOf(int i, detail::seg& scratch) const;
+  std::span<const detail::seg> blockLines(const parser::Block& b) const {
+    return {segs.data() + b.segA, static_cast<size_t>(b.segB - b.segA)};
+  }
   std::pair<std::string_view, int> contentOf(int i);
   void sourceMap(int i);
   int source(int offset) const;

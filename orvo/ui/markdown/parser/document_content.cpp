@@ -73,8 +73,7 @@ std::span<const detail::seg> Document::linesOf(int i, detail::seg& scratch) cons
     scratch = detail::seg{c.start, c.end, 0, true};
     return {&scratch, 1};
   }
-  const parser::Block& b = blk(i);
-  return {segs.data() + b.segA, static_cast<size_t>(b.segB - b.segA)};
+  return blockLines(blk(i));
 }
 
 std::pair<std::string_view, int> Document::contentOf(int i) {

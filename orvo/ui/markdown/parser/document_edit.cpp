@@ -10,21 +10,60 @@
 namespace orvo::markdown::parser {
 
 void Document::keepInline(int j) {
+  if (isCell(j)) {
+    keepInlineOf<true>(j);
+  } else {
+    keepInlineOf<false>(j);
+  }
+}
+
+// One body for blocks and cells, like inlinesOf.
+template <bool Cell>
+void Document::keepInlineOf(int j) {
+  auto& r = [&]() -> auto& {
+    if constexpr (Cell)
+      return cell(j);
+    else
+      return blk(j);
+  }
+  ();
+  bool ok;
+  bool healed;
+  if constexpr (Cell) {
+    ok = r.inlOK;
+    healed = r.healed;
+  } else {
+    ok = r.parse.inlOK;
+    healed = r.parse.healed;
+  }
+  if (!ok) return;
   detail::seg one;
-  std::span<const detail::seg> lines = linesOf(j, one);
-  if (!inlOK(j) || lines.empty()) return;
+  std::span<const detail::seg> lines;
+  if constexpr (Cell)
+    lines = linesOf(j, one);
+  else
+    lines = blockLines(r);
+  if (lines.empty()) return;
   detail::oldInline saved;
   saved.at = lines.front().start;
-  saved.rev = revOf(j);
+  saved.rev = r.rev;
   saved.text = std::string(contentOf(j).first);
   saved.segs.assign(lines.begin(), lines.end());
-  saved.inl = std::move(inlOf(j));
-  if (std::vector<std::string>* labels = labelsOf(j)) {
-    saved.labels = std::move(*labels);
-    setLabels(j, {});
+  saved.inl = std::move(r.inl);
+  if constexpr (Cell) {
+    if (std::vector<std::string>* labels = labelsOf(j)) {
+      saved.labels = std::move(*labels);
+      setLabels(j, {});
+    }
+    r.inlOK = false;
+  } else {
+    if (r.extra) {
+      saved.labels = std::move(r.extra->labels);
+      r.extra->labels = {};
+    }
+    r.parse.inlOK = false;
   }
-  saved.healed = healedOf(j);
-  setCache(j, false, saved.healed);
+  saved.healed = healed;
   oldInlAt.try_emplace(saved.at, oldInl.size());
   oldInl.push_back(std::move(saved));
 }
@@ -145,6 +184,10 @@ void Document::dropInline(int i) {
 }
 
 void Document::unheal() {
+  // A block can become the tail again with a result parsed while it was not
+  // (an append whose last line is held back shows less than the parse
+  // before it): that result was made without heal.
+  if (streaming && tail > 0 && tail < Len() && inlOK(tail) && !healedOf(tail)) dropInline(tail);
   if (healedAt < 0) return;
   if (healedAt >= Len() || (streaming && healedAt == tail)) return;
   if (healedOf(healedAt)) dropInline(healedAt);
@@ -337,7 +380,11 @@ std::span<const Inline> Document::inlinesOf(int i) {
   set(r, true, healed);
   std::string_view text = contentOf(i).first;
   detail::seg one;
-  std::span<const detail::seg> lines = linesOf(i, one);
+  std::span<const detail::seg> lines;
+  if constexpr (Cell)
+    lines = linesOf(i, one);
+  else
+    lines = blockLines(blk(i));
   if (!lines.empty() && i != tail) {
     // Found by where the block begins, so that reuse costs the same however
     // many blocks the last truncation kept.

@@ -62,6 +62,19 @@ TEST(Heal, HealedResultIsDroppedOnceTheBlockIsNoLongerTheTail) {
   EXPECT_FALSE(d.Block(2).Healed());
 }
 
+TEST(Heal, ABlockThatBecomesTheTailAgainIsHealed) {
+  // The first text ends the table with a blank line; the second one's last
+  // line could still open a fence, so it is held back and the table's last
+  // cell is the tail again.
+  Document d(kAll);
+  d.SetStreaming(true);
+  ASSERT_TRUE(d.Set("[x]`a\n:---\n\t").has_value());
+  EXPECT_EQ(testing::InlineTree(d, d.Len() - 1), "text([x]`a)");
+  ASSERT_TRUE(d.Set("[x]`a\n:---\n\t`").has_value());
+  EXPECT_EQ(testing::InlineTree(d, d.Len() - 1), "text([x]),code(a)");
+  EXPECT_TRUE(d.Block(d.Len() - 1).Healed());
+}
+
 TEST(Heal, Pieces) {
   EXPECT_EQ(detail::trimTrailingMarkers("a **"), "a");
   EXPECT_EQ(detail::trimTrailingMarkers("a `x` ``"), "a `x`");
