@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "orvo/transfer/data.h"
+#include "orvo/ui/element.h"
 #include "orvo/ui/markdown/options.h"
 #include "orvo/ui/markdown/parser/document.h"
 #include "orvo/ui/markdown/reveal.h"
@@ -49,9 +50,6 @@ struct tableState {
   std::vector<float> widths;
 };
 
-// The element-state key of the view state.
-struct stateKey {};
-
 struct viewState {
   const Options* o = nullptr;
   std::unique_ptr<parser::Document> doc;
@@ -73,6 +71,8 @@ struct viewState {
   // Span-builder runs since the state was made, for tests and benchmarks
   // that check how much a frame rebuilds.
   uint64_t builds = 0;
+  // Blocks and footnotes asked to scroll into view, for the same purpose.
+  uint64_t scrolls = 0;
 
   // The rich text of a paragraph-like block, rebuilt only when the block,
   // its revision or the base style changed, while it fades, or after heal.
@@ -85,6 +85,23 @@ struct viewState {
   // Footnote numbering: numberNotes runs every frame before the blocks.
   void numberNotes();
   int noteNumber(std::string_view label) const;
+
+  // The view (view.cpp): the theme of this frame and the elements of the
+  // blocks.
+  void theme(const ui::Context& ctx);
+  void blocks(const ui::Context& ctx, int parent, bool tight, const spanStyle& base);
+  ui::Element block(const ui::Context& ctx, int i, const spanStyle& base);
+  ui::Element paragraph(const ui::Context& ctx, int i, const spanStyle& base);
+  ui::Element pieceElement(const ui::Context& ctx, int i, const piece& pc);
+  ui::Element link(const ui::Context& ctx, const parser::Inline& in,
+                   const std::function<void()>& children);
+  int headingNamed(std::string_view name);
+  void fadeIn(ui::Element e, int i) const;
+  ui::Element list(const ui::Context& ctx, int i, const spanStyle& base);
+  void marker(const ui::Context& ctx, int item, const std::string& label, float width);
+  void footnotes(const ui::Context& ctx);
+  ui::Element table(const ui::Context& ctx, int i, const spanStyle& base);
+  ui::Element images(const ui::Context& ctx, int i);
 
   // Copying: three representations of a selection.
   transfer::Data copyData(const std::vector<ui::SelectedText>& sel);
