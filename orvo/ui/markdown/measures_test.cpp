@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "orvo/ui/markdown/icons.h"
 #include "orvo/ui/theme.h"
 
 namespace orvo::markdown {
@@ -56,6 +57,12 @@ TEST(TableWidths, CapGrowAndRecompute) {
   fitColumn(closed, 1, 5, th);
   EXPECT_FLOAT_EQ(closed[1], 5 + 12 + 1);
   EXPECT_EQ(startWidths({1, 2, 3}, true, 2), (std::vector<float>{1, 2}));
+}
+
+TEST(CopyButtonIcons, ParseAtTheirSize) {
+  for (const ui::SVG* icon : {&copyIcon(), &checkIcon()}) {
+    EXPECT_EQ(icon->Size(), (std::pair<float, float>{16, 16}));
+  }
 }
 
 }  // namespace
