@@ -10,6 +10,7 @@
 #include <string_view>
 #include <utility>
 
+#include "orvo/ui/element.h"
 #include "orvo/ui/markdown/parser/block.h"
 #include "orvo/ui/markdown/reveal.h"
 #include "orvo/ui/markdown/theme.h"
@@ -43,9 +44,16 @@ struct Options {
   // AnchorVersion scrolls to it again.
   std::string Anchor;
   uint64_t AnchorVersion = 0;
+  // Draws a math block, given its TeX source, as the children of a column.
+  std::function<void(const ui::Context&, std::string_view)> Math;
   // Typesets inline math, given the TeX source and the font size; false:
   // the source is drawn in the code font.
   std::function<std::pair<InlineObject, bool>(std::string_view, float)> InlineMath;
+  // Draws an HTML block, given its raw HTML, as the children of a column.
+  std::function<void(const ui::Context&, std::string_view)> HTML;
+  // A renderer tried for every block, building into a column; false asks
+  // for the default element, built into the same column.
+  std::function<bool(const ui::Context&, parser::Document&, int)> Block;
   // Streaming reveal settings; null means all defaults.
   const markdown::Reveal* Reveal = nullptr;
   // The view's text joins the selection of an enclosing selectable element:

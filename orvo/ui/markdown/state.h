@@ -91,6 +91,7 @@ struct viewState {
   void theme(const ui::Context& ctx);
   void blocks(const ui::Context& ctx, int parent, bool tight, const spanStyle& base);
   ui::Element block(const ui::Context& ctx, int i, const spanStyle& base);
+  ui::Element defaultBlock(const ui::Context& ctx, int i, const spanStyle& base);
   ui::Element paragraph(const ui::Context& ctx, int i, const spanStyle& base);
   ui::Element pieceElement(const ui::Context& ctx, int i, const piece& pc);
   ui::Element link(const ui::Context& ctx, const parser::Inline& in,

@@ -66,6 +66,11 @@ std::string lowerRunes(std::string_view s) {
 
 }  // namespace
 
+std::string imagePlaceholder(std::string_view locale, std::string_view description) {
+  return description.empty() ? l10n::Messages(std::string(locale)).Image()
+                             : std::string(description);
+}
+
 viewState* stateOf(ui::Element column) {
   return ui::Local<viewState>(column, kStateKey, [] { return viewState{}; });
 }
@@ -191,6 +196,15 @@ void viewState::blocks(const ui::Context& ctx, int parent, bool tight, const spa
 }
 
 ui::Element viewState::block(const ui::Context& ctx, int i, const spanStyle& base) {
+  if (o == nullptr || !o->Block) return defaultBlock(ctx, i, base);
+  ui::Element col = ui::Column(ctx);
+  col.Children([&] {
+    if (!o->Block(ctx, *doc, i)) defaultBlock(ctx, i, base);
+  });
+  return col;
+}
+
+ui::Element viewState::defaultBlock(const ui::Context& ctx, int i, const spanStyle& base) {
   const float em = th.FontSize;
   const parser::Block& b = doc->Block(i);
   switch (b.Kind) {
@@ -221,10 +235,10 @@ ui::Element viewState::block(const ui::Context& ctx, int i, const spanStyle& bas
       return ui::Box(ctx);
     }
     case parser::KindHTMLBlock: {
-      ui::Element e = ui::Text(ctx, trimNewlines(doc->Lines(i)))
-                          .Font(th.CodeFont)
-                          .FontSize(th.CodeSize * em)
-                          .TextColor(th.Muted);
+      const std::string html = trimNewlines(doc->Lines(i));
+      if (o != nullptr && o->HTML) return ui::Column(ctx).Children([&] { o->HTML(ctx, html); });
+      ui::Element e =
+          ui::Text(ctx, html).Font(th.CodeFont).FontSize(th.CodeSize * em).TextColor(th.Muted);
       elems.push_back(elemInfo{e.ID(), i, 0});
       return e;
     }
@@ -244,6 +258,7 @@ ui::Element viewState::block(const ui::Context& ctx, int i, const spanStyle& bas
       return table(ctx, i, base);
     case parser::KindMathBlock: {
       const std::string tex = trimNewlines(doc->Lines(i));
+      if (o != nullptr && o->Math) return ui::Column(ctx).Children([&] { o->Math(ctx, tex); });
       return ui::ScrollHorizontal(ctx).AlignSelf(kAlignStretch).Children([&] {
         const float automatic = std::numeric_limits<float>::infinity();
         ui::Element e = ui::Text(ctx, tex)
@@ -561,7 +576,7 @@ ui::Element viewState::images(const ui::Context& ctx, int i) {
           parser::PlainText(in.subspan(k + 1, static_cast<size_t>(in[k].Next) - k - 1));
       // Pictures are loaded once the toolkit draws image elements; until
       // then every image shows its placeholder, as without a loader.
-      const std::string shown = desc.empty() ? l10n::Messages(ctx.Locale()).Image() : desc;
+      const std::string shown = imagePlaceholder(ctx.Locale(), desc);
       ui::Row(ctx)
           .Padding({0.5f * em, 0.75f * em, 0.5f * em, 0.75f * em})
           .Radius({0.3f * em})

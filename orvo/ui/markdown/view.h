@@ -15,6 +15,7 @@
 // Main (UI) thread only, inside a build pass. The Options value is read, not
 // copied, and must outlive the frame.
 
+#include <string>
 #include <string_view>
 
 #include "orvo/ui/element.h"
@@ -31,6 +32,10 @@ ui::Element View(const ui::Context& ctx, std::string_view source, const Options*
 // trailing constructs and is revealed at a steady pace.
 ui::Element build(const ui::Context& ctx, std::string_view source, const Options* o,
                   bool streaming);
+
+// The text an image's placeholder shows: its description, or the
+// framework's word for an image in the window's language.
+std::string imagePlaceholder(std::string_view locale, std::string_view description);
 
 // The view state of a view's outer column, for tests and benchmarks that
 // look at what a frame rebuilt; null when the column has none.

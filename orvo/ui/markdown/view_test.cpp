@@ -199,5 +199,28 @@ TEST_F(MarkdownView, SharedSelectionHasNoShortcutOfItsOwn) {
   EXPECT_TRUE(host.written.empty());
 }
 
+TEST_F(MarkdownView, BlockCallbacksReplaceTheDefaultElements) {
+  source = "para\n\n$$\nx^2\n$$\n\n<div>hi</div>\n";
+  std::vector<std::string> math, html;
+  int asked = 0;
+  opts.Math = [&](const ui::Context&, std::string_view tex) { math.emplace_back(tex); };
+  opts.HTML = [&](const ui::Context&, std::string_view raw) { html.emplace_back(raw); };
+  opts.Block = [&](const ui::Context&, parser::Document&, int) {
+    asked++;
+    return false;
+  };
+  frame();
+  EXPECT_EQ(asked, 3);
+  EXPECT_EQ(math, std::vector<std::string>{"x^2"});
+  EXPECT_EQ(html, std::vector<std::string>{"<div>hi</div>"});
+  EXPECT_EQ(st->elems.size(), 1u) << "only the paragraph draws text of its own";
+}
+
+TEST(ImagePlaceholder, NamesTheImageInTheWindowLanguage) {
+  EXPECT_EQ(imagePlaceholder("en", ""), "Image");
+  EXPECT_EQ(imagePlaceholder("zh-Hans", ""), "\xE5\x9B\xBE\xE5\x83\x8F");
+  EXPECT_EQ(imagePlaceholder("zh-Hans", "diagram"), "diagram");
+}
+
 }  // namespace
 }  // namespace orvo::markdown
