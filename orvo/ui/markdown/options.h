@@ -6,11 +6,14 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
 
+#include "base/error.h"
 #include "orvo/ui/element.h"
+#include "orvo/ui/markdown/images.h"
 #include "orvo/ui/markdown/parser/block.h"
 #include "orvo/ui/markdown/reveal.h"
 #include "orvo/ui/markdown/theme.h"
@@ -46,6 +49,9 @@ struct Options {
   uint64_t AnchorVersion = 0;
   // Draws a math block, given its TeX source, as the children of a column.
   std::function<void(const ui::Context&, std::string_view)> Math;
+  // Loads the picture of a URL; runs on a background task, once per URL for
+  // the life of this Options value. None: every image shows its placeholder.
+  std::function<base::Result<ImageSource>(std::string_view)> LoadImage;
   // Typesets inline math, given the TeX source and the font size; false:
   // the source is drawn in the code font.
   std::function<std::pair<InlineObject, bool>(std::string_view, float)> InlineMath;
@@ -59,6 +65,11 @@ struct Options {
   // The view's text joins the selection of an enclosing selectable element:
   // no selection scope, copy data, context menu or copy shortcut of its own.
   bool ShareSelection = false;
+
+  // The image cache, shared with the loads in flight; it lives as long as
+  // this value (and its copies), so keep one Options value for as long as
+  // the view shows the same images.
+  std::shared_ptr<imageCache> images = std::make_shared<imageCache>();
 };
 
 }  // namespace orvo::markdown

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -103,6 +104,8 @@ struct viewState {
   void footnotes(const ui::Context& ctx);
   ui::Element table(const ui::Context& ctx, int i, const spanStyle& base);
   ui::Element images(const ui::Context& ctx, int i);
+  // The current picture of a URL, starting its one load on first use.
+  std::optional<ImageSource> image(const ui::Context& ctx, const std::string& url);
 
   // Copying: three representations of a selection.
   transfer::Data copyData(const std::vector<ui::SelectedText>& sel);

@@ -11,6 +11,7 @@
 #include <cmath>
 #include <limits>
 
+#include "base/go.h"
 #include "base/std_log.h"
 #include "base/utf8.h"
 #include "orvo/i18n/l10n/l10n.h"
@@ -574,8 +575,13 @@ ui::Element viewState::images(const ui::Context& ctx, int i) {
       if (in[k].Kind != parser::InlineImage) continue;
       const std::string desc =
           parser::PlainText(in.subspan(k + 1, static_cast<size_t>(in[k].Next) - k - 1));
-      // Pictures are loaded once the toolkit draws image elements; until
-      // then every image shows its placeholder, as without a loader.
+      const std::optional<ImageSource> src = image(ctx, std::string(in[k].Dest));
+      if (src && !in[k].Pending) {
+        // A loaded picture is drawn by the toolkit's image element, which
+        // has not landed; until it does the placeholder stays.
+        static std::atomic<bool> told{false};
+        missingOnce(told, "drawing a loaded image");
+      }
       const std::string shown = imagePlaceholder(ctx.Locale(), desc);
       ui::Row(ctx)
           .Padding({0.5f * em, 0.75f * em, 0.5f * em, 0.75f * em})
@@ -586,6 +592,23 @@ ui::Element viewState::images(const ui::Context& ctx, int i) {
           .Children([&] { ui::Text(ctx, shown).TextColor(th.Muted).FontSize(0.875f * em); });
     }
   });
+}
+
+std::optional<ImageSource> viewState::image(const ui::Context& ctx, const std::string& url) {
+  if (o == nullptr || !o->LoadImage || url.empty() || o->images == nullptr) return std::nullopt;
+  auto [entry, made] = o->images->offer(url);
+  if (made) {
+    base::Go([load = o->LoadImage, url, entry = entry, services = ctx.Services()] {
+      base::Result<ImageSource> got = load(url);
+      if (got) {
+        std::lock_guard<std::mutex> lock(entry->mu);
+        entry->src = std::move(*got);
+      }
+      services.Invalidate();
+    });
+  }
+  std::lock_guard<std::mutex> lock(entry->mu);
+  return entry->src;
 }
 
 }  // namespace orvo::markdown
