@@ -340,7 +340,12 @@ ui::Element viewState::link(const ui::Context& ctx, const parser::Inline& in,
     }
   } else {
     // The in-window router has not landed: relative links act once it does.
-    e = ui::Link(ctx, "", linkAllowed(dest, Routed::No) ? dest : std::string());
+    const bool allowed = linkAllowed(dest, Routed::No);
+    if (!allowed && linkAllowed(dest, Routed::Yes) && ctx.Valid()) {
+      static std::atomic<bool> told{false};
+      missingOnce(told, "the in-window router for relative links");
+    }
+    e = ui::Link(ctx, "", allowed ? dest : std::string());
   }
   e.TextColor(th.Link).Children(children);
   const bool describes =
