@@ -58,6 +58,10 @@ Element RichText(const Context& ctx, std::initializer_list<ui::Span> spans) {
   return construct(ctx, [&](context& c) { return coreRichText(c, spans); });
 }
 
+Element RichTextSpans(const Context& ctx, std::span<const ui::Span> spans) {
+  return construct(ctx, [&](context& c) { return coreRichText(c, spans); });
+}
+
 Element Link(const Context& ctx, std::string_view text, std::string_view target) {
   return construct(ctx, [&](context& c) { return buildLink(c, text, target); });
 }

@@ -8,6 +8,7 @@
 // returns the zero Element. The returned Element is valid until the pass
 // ends. Main (UI) thread only, inside a build pass.
 
+#include <span>
 #include <string_view>
 
 #include "orvo/ui/element.h"
@@ -42,6 +43,8 @@ Element Divider(const Context& ctx);
 Element Text(const Context& ctx, std::string_view text);
 // A text element of styled runs.
 Element RichText(const Context& ctx, std::initializer_list<ui::Span> spans);
+// As RichText, the runs given as a list.
+Element RichTextSpans(const Context& ctx, std::span<const ui::Span> spans);
 // A link text; a click opens the target.
 Element Link(const Context& ctx, std::string_view text, std::string_view target);
 // The document as an icon in the text colour; null draws nothing.

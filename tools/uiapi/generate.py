@@ -250,7 +250,7 @@ def render(ops, sections):
         "// is not usable (window closed, no frame under way) it builds nothing and\n"
         "// returns the zero Element. The returned Element is valid until the pass\n"
         "// ends. Main (UI) thread only, inside a build pass.\n\n"
-        '#include <string_view>\n\n#include "orvo/ui/element.h"\n'
+        '#include <span>\n#include <string_view>\n\n#include "orvo/ui/element.h"\n'
         + extra
         + "\nnamespace orvo::ui {\n"
         + declarations(ops, sections, ("ctor",), ctor_decl)

@@ -1,0 +1,470 @@
+#include "orvo/ui/markdown/spans.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+#include "base/utf8.h"
+#include "orvo/ui/markdown/parser/entity.h"
+#include "orvo/ui/markdown/parser/html.h"
+
+namespace orvo::markdown {
+namespace {
+
+constexpr std::string_view kObjectRune = "\xEF\xBF\xBC";  // U+FFFC
+constexpr std::string_view kWordJoiner = "\xE2\x81\xA0";  // U+2060
+
+int spanLen(std::string_view s) { return static_cast<int>(s.size()); }
+
+bool isSpanPunct(unsigned char c) {
+  return (c >= 0x21 && c <= 0x2F) || (c >= 0x3A && c <= 0x40) || (c >= 0x5B && c <= 0x60) ||
+         (c >= 0x7B && c <= 0x7E);
+}
+
+uint8_t scaledAlpha(uint8_t a, float opacity) {
+  const float x = static_cast<float>(a) / 255 * opacity;
+  if (x <= 0) return 0;
+  if (x >= 1) return 255;
+  return static_cast<uint8_t>(x * 255 + 0.5f);
+}
+
+// The tags inline HTML may open, and what each does to the style.
+enum class tagEffect : uint8_t { Strong, Italic, Strike, Underline, Code, Sub, Mark, Break, None };
+
+tagEffect effectOf(std::string_view name) {
+  struct entry {
+    std::string_view name;
+    tagEffect effect;
+  };
+  static constexpr std::array<entry, 17> kTags = {{{"b", tagEffect::Strong},
+                                                   {"strong", tagEffect::Strong},
+                                                   {"i", tagEffect::Italic},
+                                                   {"em", tagEffect::Italic},
+                                                   {"s", tagEffect::Strike},
+                                                   {"del", tagEffect::Strike},
+                                                   {"strike", tagEffect::Strike},
+                                                   {"u", tagEffect::Underline},
+                                                   {"ins", tagEffect::Underline},
+                                                   {"code", tagEffect::Code},
+                                                   {"kbd", tagEffect::Code},
+                                                   {"samp", tagEffect::Code},
+                                                   {"sub", tagEffect::Sub},
+                                                   {"sup", tagEffect::Sub},
+                                                   {"small", tagEffect::Sub},
+                                                   {"mark", tagEffect::Mark},
+                                                   {"br", tagEffect::Break}}};
+  for (const entry& e : kTags) {
+    if (e.name == name) return e.effect;
+  }
+  return tagEffect::None;
+}
+
+std::string tagName(std::string_view raw) {
+  constexpr std::string_view kTrim = "<>/ \t\n";
+  const size_t a = raw.find_first_not_of(kTrim);
+  if (a == std::string_view::npos) return {};
+  const size_t b = raw.find_last_not_of(kTrim);
+  std::string name(raw.substr(a, b - a + 1));
+  for (char& c : name) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  const size_t cut = name.find_first_of(" \t\n");
+  if (cut != std::string::npos) name.resize(cut);
+  return name;
+}
+
+}  // namespace
+
+int entityAt(std::string_view text, int at, std::string_view expected) {
+  if (at < 0 || at >= spanLen(text) || text[static_cast<size_t>(at)] != '&') return 0;
+  const parser::EntityRef ref = parser::Entity(text.substr(static_cast<size_t>(at)));
+  if (ref.Length == 0 || ref.Text.empty() || !expected.starts_with(ref.Text)) return 0;
+  return ref.Length;
+}
+
+bool imagesOnly(std::span<const parser::Inline> list) {
+  bool seen = false;
+  for (size_t i = 0; i < list.size();) {
+    const parser::Inline& n = list[i];
+    switch (n.Kind) {
+      case parser::InlineText:
+        if (n.Text.find_first_not_of(" \t\n\r\f\v") != std::string_view::npos) return false;
+        break;
+      case parser::InlineSoftBreak:
+      case parser::InlineLineBreak:
+        break;
+      case parser::InlineImage:
+        seen = true;
+        break;
+      default:
+        return false;
+    }
+    i = std::max(static_cast<size_t>(n.Next), i + 1);
+  }
+  return seen;
+}
+
+int para::sourceAt(std::string_view source, int r, bool before) const {
+  if (marks.empty()) return 0;
+  auto it = std::upper_bound(marks.begin(), marks.end(), r,
+                             [](int v, const runMark& m) { return v < m.rune; });
+  const size_t k = it == marks.begin() ? 0 : static_cast<size_t>(it - marks.begin()) - 1;
+  const runMark& m = marks[k];
+  if (r <= m.rune) return before && k > 0 ? marks[k - 1].end : m.src;
+  if (!m.exact) return m.end;
+  int at = m.src;
+  for (int left = r - m.rune; left > 0 && at < m.end; left--) {
+    at += std::max(
+        1,
+        base::DecodeRune(source.substr(static_cast<size_t>(std::min(at, spanLen(source))))).width);
+  }
+  return std::min(at, m.end);
+}
+
+void spanBuilder::build(para* target, const spanStyle& base) {
+  p_ = target;
+  for (piece& pc : p_->pieces) pc.spans.clear();
+  p_->pieces.clear();
+  p_->marks.clear();
+  p_->objects.clear();
+  p_->runes = 0;
+  p_->width = 0;
+  p_->fading = false;
+  p_->measured = false;
+  in_ = d->Inlines(block);
+  src_ = d->Source();
+  html_.clear();
+  style_ = base;
+  cur_ = -1;
+  linkIndex_ = kNoLink;
+  inlines(0, static_cast<int>(in_.size()), base);
+  for (piece& pc : p_->pieces) pc.spans = std::vector<ui::Span>(pc.spans.begin(), pc.spans.end());
+  p_ = nullptr;
+}
+
+void spanBuilder::inlines(int first, int end, const spanStyle& style) {
+  const int key = style.inLink ? linkIndex_ : kNoLink;
+  for (int i = first; i < end;) {
+    inlineNode(i, key, style);
+    i = std::max(in_[static_cast<size_t>(i)].Next, i + 1);
+  }
+}
+
+void spanBuilder::inlineNode(int i, int key, const spanStyle& style) {
+  const parser::Inline& n = in_[static_cast<size_t>(i)];
+  switch (n.Kind) {
+    case parser::InlineText: {
+      const spanStyle st = withTags(style);
+      if (spanLen(n.Text) == n.End - n.Start &&
+          n.Text ==
+              src_.substr(static_cast<size_t>(n.Start), static_cast<size_t>(n.End - n.Start))) {
+        add(n.Text, n.Start, n.End, /*exact=*/true, key, st);
+      } else {
+        addAligned(n.Text, n.Start, n.End, key, st);
+      }
+      return;
+    }
+    case parser::InlineSoftBreak:
+      add(" ", n.Start, n.End, /*exact=*/false, key, style);
+      return;
+    case parser::InlineLineBreak:
+      add("\n", n.Start, n.End, /*exact=*/false, key, style);
+      return;
+    case parser::InlineCode: {
+      spanStyle st = withTags(style);
+      st.code = true;
+      int ticks = 0;
+      while (n.Start + ticks < n.End && src_[static_cast<size_t>(n.Start + ticks)] == '`') ticks++;
+      int contentStart = n.Start + ticks;
+      if (spanLen(n.Text) == n.End - n.Start - 2 * ticks - 2 && contentStart < spanLen(src_) &&
+          src_[static_cast<size_t>(contentStart)] == ' ') {
+        contentStart++;
+      }
+      const int runEnd = std::min(n.End - ticks, contentStart + spanLen(n.Text));
+      add(n.Text, contentStart, runEnd, spanLen(n.Text) == runEnd - contentStart, key, st);
+      return;
+    }
+    case parser::InlineEmphasis: {
+      spanStyle st = style;
+      st.italic = true;
+      inlines(i + 1, n.Next, st);
+      return;
+    }
+    case parser::InlineStrong: {
+      spanStyle st = style;
+      st.weight = th->StrongWeight;
+      if (st.color.A == 0 && !st.inLink && th->Strong != th->Text) st.color = th->Strong;
+      inlines(i + 1, n.Next, st);
+      return;
+    }
+    case parser::InlineStrikethrough: {
+      spanStyle st = style;
+      st.strike = true;
+      inlines(i + 1, n.Next, st);
+      return;
+    }
+    case parser::InlineLink: {
+      if (style.inLink) {
+        inlines(i + 1, n.Next, style);
+        return;
+      }
+      const int saved = linkIndex_;
+      linkIndex_ = i;
+      spanStyle st = style;
+      st.inLink = true;
+      st.color = ui::Color{};
+      addLinkIcon(i, i, st);
+      inlines(i + 1, n.Next, st);
+      linkIndex_ = saved;
+      return;
+    }
+    case parser::InlineImage: {
+      std::string alt = parser::PlainText(
+          in_.subspan(static_cast<size_t>(i + 1), static_cast<size_t>(n.Next - i - 1)));
+      spanStyle st = style;
+      st.color = th->Muted;
+      add(alt.empty() ? std::string("[image]") : "[" + alt + "]", n.Start, n.End, /*exact=*/false,
+          key, st);
+      return;
+    }
+    case parser::InlineHTML:
+      if (!inlineHTML(n)) add(n.Text, n.Start, n.End, /*exact=*/true, key, style);
+      return;
+    case parser::InlineMath: {
+      if (addMath(i, key, withTags(style))) return;
+      spanStyle st = style;
+      st.font = th->CodeFont;
+      st.color = th->Muted;
+      if (!style.italic) st.size = th->CodeSize * th->FontSize;
+      int from = n.Start;
+      for (int k = 0; k < 2 && from < n.End; k++) {
+        const char c = src_[static_cast<size_t>(from)];
+        if (c != '$' && c != '(' && c != '[' && c != '\\') break;
+        from++;
+      }
+      add(n.Text, from, n.End, /*exact=*/false, key, st);
+      return;
+    }
+    case parser::InlineFootnoteRef: {
+      const int number = notes ? notes(n.Text) : 0;
+      spanStyle st = style;
+      st.sub = true;
+      st.color = th->Link;
+      const std::string text =
+          number > 0 ? "[" + std::to_string(number) + "]" : "[" + std::string(n.Text) + "]";
+      add(text, n.Start, n.End, /*exact=*/false, -i - 2, st);
+      return;
+    }
+  }
+}
+
+spanStyle spanBuilder::withTags(spanStyle style) const {
+  for (const std::string& name : html_) {
+    switch (effectOf(name)) {
+      case tagEffect::Strong:
+        style.weight = th->StrongWeight;
+        break;
+      case tagEffect::Italic:
+        style.italic = true;
+        break;
+      case tagEffect::Strike:
+        style.strike = true;
+        break;
+      case tagEffect::Underline:
+        style.underline = true;
+        break;
+      case tagEffect::Code:
+        style.code = true;
+        break;
+      case tagEffect::Sub:
+        style.sub = true;
+        break;
+      case tagEffect::Mark:
+        style.mark = true;
+        break;
+      case tagEffect::Break:
+      case tagEffect::None:
+        break;
+    }
+  }
+  return style;
+}
+
+bool spanBuilder::inlineHTML(const parser::Inline& node) {
+  const std::string name = tagName(node.Text);
+  const tagEffect effect = effectOf(name);
+  if (effect == tagEffect::None) return false;
+  if (effect == tagEffect::Break) {
+    add("\n", node.Start, node.End, /*exact=*/false, kNoLink, style_);
+    return true;
+  }
+  if (node.Text.starts_with("</")) {
+    auto it = std::find(html_.rbegin(), html_.rend(), name);
+    if (it != html_.rend()) html_.erase(std::next(it).base());
+    return true;
+  }
+  if (!node.Text.ends_with("/>")) html_.push_back(name);
+  return true;
+}
+
+void spanBuilder::add(std::string_view text, int src, int end, bool exact, int key,
+                      const spanStyle& style) {
+  if (text.empty()) return;
+  if (!fade) {
+    addSpan(text, src, end, exact, key, 1, style);
+    return;
+  }
+  if (!exact) {
+    addSpan(text, src, end, exact, key, fade(src), style);
+    return;
+  }
+  const int n = spanLen(text);
+  for (int i = 0; i < n;) {
+    const float o = fade(src + i);
+    int j = i + 1;
+    while (j < n && fade(src + j) == o) j++;
+    while (j < n && !base::RuneStart(static_cast<unsigned char>(text[static_cast<size_t>(j)]))) j++;
+    addSpan(text.substr(static_cast<size_t>(i), static_cast<size_t>(j - i)), src + i, src + j,
+            /*exact=*/true, key, o, style);
+    i = j;
+  }
+}
+
+void spanBuilder::addAligned(std::string_view text, int src, int end, int key,
+                             const spanStyle& style) {
+  const int n = spanLen(text);
+  int ti = 0;
+  int si = src;
+  int pendT = 0;
+  int pendS = src;
+  auto flush = [&] {
+    if (ti > pendT) {
+      add(text.substr(static_cast<size_t>(pendT), static_cast<size_t>(ti - pendT)), pendS, si,
+          /*exact=*/true, key, style);
+    }
+  };
+  auto restart = [&] {
+    pendT = ti;
+    pendS = si;
+  };
+  while (ti < n && si < end) {
+    const char c = src_[static_cast<size_t>(si)];
+    if (c == '\\' && si + 1 < end &&
+        isSpanPunct(static_cast<unsigned char>(src_[static_cast<size_t>(si + 1)])) &&
+        src_[static_cast<size_t>(si + 1)] == text[static_cast<size_t>(ti)]) {
+      flush();
+      add(text.substr(static_cast<size_t>(ti), 1), si, si + 2, /*exact=*/false, key, style);
+      ti++;
+      si += 2;
+      restart();
+      continue;
+    }
+    if (c == '&') {
+      const std::string_view range =
+          src_.substr(static_cast<size_t>(si), static_cast<size_t>(end - si));
+      if (const int len = entityAt(range, 0, text.substr(static_cast<size_t>(ti))); len > 0) {
+        const std::string decoded = parser::Entity(range).Text;
+        flush();
+        add(decoded, si, si + len, /*exact=*/false, key, style);
+        ti += spanLen(decoded);
+        si += len;
+        restart();
+        continue;
+      }
+    }
+    if (c == text[static_cast<size_t>(ti)]) {
+      ti++;
+      si++;
+      continue;
+    }
+    flush();
+    add(text.substr(static_cast<size_t>(ti)), si, end, /*exact=*/false, key, style);
+    return;
+  }
+  flush();
+  if (ti < n) add(text.substr(static_cast<size_t>(ti)), end, end, /*exact=*/false, key, style);
+}
+
+void spanBuilder::appendToPiece(ui::Span span, int key) {
+  if (cur_ < 0 || p_->pieces[static_cast<size_t>(cur_)].link != key) {
+    p_->pieces.push_back(piece{key, {}});
+    cur_ = static_cast<int>(p_->pieces.size()) - 1;
+  }
+  p_->pieces[static_cast<size_t>(cur_)].spans.push_back(std::move(span));
+}
+
+void spanBuilder::addSpan(std::string_view text, int src, int end, bool exact, int key,
+                          float opacity, const spanStyle& style) {
+  ui::Span sp;
+  sp.Text = std::string(text);
+  sp.Font = th->Font;
+  sp.Size = th->FontSize;
+  sp.Weight = style.weight;
+  sp.Italic = style.italic;
+  sp.Strikethrough = style.strike;
+  sp.Underline = style.underline;
+  if (style.size != 0) sp.Size = style.size;
+  if (!style.font.empty()) sp.Font = style.font;
+  if (style.code) {
+    sp.Font = th->CodeFont;
+    sp.Size = (style.size != 0 ? style.size : th->FontSize) * th->CodeSize;
+    sp.Background = th->CodeBackground;
+    sp.Radius = std::max(sp.Size * 0.25f, 3.0f);
+    if (!style.inLink) sp.Color = th->Code;
+  }
+  if (style.inLink && sp.Weight < th->LinkWeight) sp.Weight = th->LinkWeight;
+  if (style.sub) sp.Size *= 0.75f;
+  if (style.mark) sp.Background = th->Mark;
+  if (style.color.A != 0) sp.Color = style.color;
+  if (opacity < 1) {
+    const float o = std::max(opacity, 0.02f);
+    if (sp.Color.A == 0) sp.Color = style.inLink ? th->Link : th->Text;
+    sp.Color.A = scaledAlpha(sp.Color.A, o);
+    sp.Background.A = scaledAlpha(sp.Background.A, o);
+    if (fade) p_->fading = true;
+  }
+  appendToPiece(std::move(sp), key);
+  p_->marks.push_back(runMark{p_->runes, src, end, exact});
+  p_->runes += static_cast<int>(base::RuneCount(text));
+}
+
+float spanBuilder::objectSize(const spanStyle& style) const {
+  const float size = style.size != 0 ? style.size : th->FontSize;
+  return style.sub ? size * 0.75f : size;
+}
+
+void spanBuilder::addObject(const InlineObject& obj, int src, int end, float size, int key) {
+  p_->objects.push_back(mathObject{p_->runes, src, end, obj.Draw});
+  ui::Span sp;
+  sp.Text = std::string(kObjectRune);
+  sp.Size = size;
+  sp.ObjectWidth = obj.Width;
+  sp.ObjectHeight = std::max(obj.Height, 0.0f);
+  sp.ObjectDescent = std::max(obj.Depth, 0.0f);
+  appendToPiece(std::move(sp), key);
+  p_->marks.push_back(runMark{p_->runes, src, end, /*exact=*/false});
+  p_->runes++;
+}
+
+bool spanBuilder::addMath(int i, int key, const spanStyle& style) {
+  if (!math) return false;
+  const parser::Inline& n = in_[static_cast<size_t>(i)];
+  const float size = objectSize(style);
+  auto [obj, ok] = math(n.Text, size);
+  if (!ok || obj.Width <= 0) return false;
+  addObject(obj, n.Start, n.End, size, key);
+  if (fade && fade(n.Start) < 1) p_->fading = true;
+  return true;
+}
+
+void spanBuilder::addLinkIcon(int i, int key, const spanStyle& style) {
+  const parser::Inline& n = in_[static_cast<size_t>(i)];
+  if (!linkIcon || n.Pending) return;
+  const float size = objectSize(style);
+  auto [obj, ok] = linkIcon(n.Dest, size);
+  if (!ok || obj.Width <= 0) return;
+  addObject(obj, n.Start, n.Start, size, key);
+  addSpan(kWordJoiner, n.Start, n.Start, /*exact=*/false, key, 1, style);
+}
+
+}  // namespace orvo::markdown

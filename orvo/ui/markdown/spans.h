@@ -1,0 +1,130 @@
+#pragma once
+
+// The span builder: turns the inline nodes of one paragraph-like block (a
+// paragraph, a heading, a table cell) into the rich text the view draws. The
+// result, a para, holds the styled runs grouped into pieces (plain text, the
+// text of one link, one footnote reference), the objects drawn inside the
+// text, and a map from display positions (runes of the drawn text) back to
+// source byte offsets, which copying uses. While streamed text fades in,
+// every run takes the opacity of its source bytes.
+//
+// One builder per view, reused for every block: the view points it at the
+// document and theme each frame and sets the per-block fields before each
+// build. Main (UI) thread only; the document must outlive the build call.
+
+#include <cstdint>
+#include <functional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "orvo/ui/markdown/options.h"
+#include "orvo/ui/markdown/parser/document.h"
+#include "orvo/ui/markdown/reveal.h"
+#include "orvo/ui/markdown/theme.h"
+#include "orvo/ui/span.h"
+
+namespace orvo::markdown {
+
+// Links key their runs by the link node's index; footnote references by
+// -(index) - 2; plain text by -1.
+inline constexpr int kNoLink = -1;
+
+struct spanStyle {
+  int weight = 0;
+  bool italic = false;
+  bool strike = false;
+  bool underline = false;
+  bool code = false;
+  bool sub = false;
+  bool mark = false;
+  ui::Color color;   // alpha 0: no colour of its own
+  float size = 0;    // 0: the theme's size
+  std::string font;  // empty: the theme's font
+  bool inLink = false;
+
+  bool operator==(const spanStyle&) const = default;
+};
+
+struct piece {
+  int link = kNoLink;
+  std::vector<ui::Span> spans;
+};
+
+struct runMark {
+  int rune = 0;  // display position where the run starts
+  int src = 0;
+  int end = 0;
+  bool exact = false;  // the run's text is byte for byte the source range
+};
+
+struct mathObject {
+  int rune = 0;  // display position of the placeholder
+  int src = 0;   // source range; empty for a link icon
+  int end = 0;
+  std::function<void(ui::Painter&, ui::Rect)> draw;
+};
+
+struct para {
+  std::vector<piece> pieces;
+  std::vector<runMark> marks;
+  std::vector<mathObject> objects;
+  int runes = 0;
+  bool fading = false;  // some run is drawn below full opacity: build again next frame
+  float width = 0;      // the view's measurement memo
+  bool measured = false;
+
+  // The source offset of display position r. With before set, a position at
+  // the very start of a run maps to the end of the run before it.
+  int sourceAt(std::string_view source, int r, bool before) const;
+};
+
+class spanBuilder {
+ public:
+  // Set by the view every frame.
+  parser::Document* d = nullptr;
+  const Theme* th = nullptr;
+  // Set by the view before each build.
+  int block = 0;
+  fadeFn fade;
+  std::function<int(std::string_view)> notes;  // footnote label -> number; 0 unknown
+  std::function<std::pair<InlineObject, bool>(std::string_view, float)> math;
+  std::function<std::pair<InlineObject, bool>(std::string_view, float)> linkIcon;
+
+  // Empties target and fills it from the current block.
+  void build(para* target, const spanStyle& base);
+
+ private:
+  void inlines(int first, int end, const spanStyle& style);
+  void inlineNode(int i, int key, const spanStyle& style);
+  spanStyle withTags(spanStyle style) const;
+  bool inlineHTML(const parser::Inline& node);
+  void add(std::string_view text, int src, int end, bool exact, int key, const spanStyle& style);
+  void addAligned(std::string_view text, int src, int end, int key, const spanStyle& style);
+  void addSpan(std::string_view text, int src, int end, bool exact, int key, float opacity,
+               const spanStyle& style);
+  void addObject(const InlineObject& obj, int src, int end, float size, int key);
+  void addLinkIcon(int i, int key, const spanStyle& style);
+  bool addMath(int i, int key, const spanStyle& style);
+  float objectSize(const spanStyle& style) const;
+  void appendToPiece(ui::Span span, int key);
+
+  std::span<const parser::Inline> in_;
+  std::string_view src_;
+  para* p_ = nullptr;
+  int cur_ = -1;  // index of the current piece
+  spanStyle style_;
+  std::vector<std::string> html_;
+  int linkIndex_ = kNoLink;
+};
+
+// The source length of the entity reference at offset at of text when it
+// decodes to the start of expected, else 0.
+int entityAt(std::string_view text, int at, std::string_view expected);
+
+// Whether a block's inlines show nothing but images (and blank text between).
+bool imagesOnly(std::span<const parser::Inline> list);
+
+}  // namespace orvo::markdown

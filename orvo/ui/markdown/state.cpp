@@ -1,0 +1,60 @@
+#include "orvo/ui/markdown/state.h"
+
+#include "orvo/ui/markdown/parser/inline.h"
+
+namespace orvo::markdown {
+
+void viewState::clearParas() {
+  for (paraCache& c : paras) c.ok = false;
+}
+
+const para* viewState::cachedPara(int block) const {
+  if (block < 0 || static_cast<size_t>(block) >= paras.size() ||
+      !paras[static_cast<size_t>(block)].ok)
+    return nullptr;
+  return &paras[static_cast<size_t>(block)].p;
+}
+
+para& viewState::paraOf(int block, const spanStyle& base) {
+  if (paras.size() < static_cast<size_t>(doc->Len())) paras.resize(static_cast<size_t>(doc->Len()));
+  doc->Inlines(block);
+  const parser::Block& b = doc->Block(block);
+  bool fading = false;
+  if (fade) fading = fade(std::max(b.End - 1, b.Start)) < 1;
+  paraCache& c = paras[static_cast<size_t>(block)];
+  const bool valid = c.ok && c.start == b.Start && c.end == b.End && c.kind == b.Kind &&
+                     c.rev == b.Revision() && c.base == base;
+  if (valid && !c.p.fading && !fading && !b.Healed()) return c.p;
+  c.start = b.Start;
+  c.end = b.End;
+  c.kind = b.Kind;
+  c.rev = b.Revision();
+  c.base = base;
+  c.ok = true;
+  sb.d = doc.get();
+  sb.th = &th;
+  sb.block = block;
+  sb.fade = fade;
+  sb.notes = [this](std::string_view label) { return noteNumber(label); };
+  sb.math = o != nullptr ? o->InlineMath : nullptr;
+  sb.linkIcon = o != nullptr ? o->LinkIcon : nullptr;
+  sb.build(&c.p, base);
+  builds++;
+  return c.p;
+}
+
+void viewState::numberNotes() {
+  notes.clear();
+  for (int i = 1; i < doc->Len(); i++) {
+    const parser::Block& b = doc->Block(i);
+    if (b.Kind != parser::KindFootnoteDefinition) continue;
+    notes.try_emplace(parser::NormalizeLabel(b.Label()), static_cast<int>(notes.size()) + 1);
+  }
+}
+
+int viewState::noteNumber(std::string_view label) const {
+  auto it = notes.find(parser::NormalizeLabel(label));
+  return it == notes.end() ? 0 : it->second;
+}
+
+}  // namespace orvo::markdown

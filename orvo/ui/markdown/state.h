@@ -1,0 +1,132 @@
+#pragma once
+
+// The per-view state the markdown view keeps between frames, in the element
+// state of its outer column: the incremental document, the themes, one
+// cached rich text per block, the text elements drawn this frame, the
+// footnote numbers, the reveal and the table widths. Main (UI) thread only:
+// the document fills caches even when read.
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "orvo/transfer/data.h"
+#include "orvo/ui/element.h"
+#include "orvo/ui/markdown/options.h"
+#include "orvo/ui/markdown/parser/document.h"
+#include "orvo/ui/markdown/reveal.h"
+#include "orvo/ui/markdown/spans.h"
+#include "orvo/ui/markdown/theme.h"
+#include "orvo/ui/selected_text.h"
+#include "orvo/ui/theme.h"
+
+namespace orvo::markdown {
+
+// The cached rich text of one block, valid while its key fields match.
+struct paraCache {
+  int start = 0;
+  int end = 0;
+  parser::Kind kind = parser::KindRoot;
+  uint32_t rev = 0;
+  spanStyle base;
+  bool ok = false;
+  para p;
+};
+
+// One text element drawn this frame: line -1 for the rich text of a
+// paragraph, heading or table cell; 0 for the fallback text of an HTML or
+// math block; the first line of a chunk for code.
+struct elemInfo {
+  uint64_t id = 0;
+  int block = 0;
+  int line = 0;
+};
+
+// A table's column widths in points, kept while the source grows.
+struct tableState {
+  std::vector<float> widths;
+};
+
+struct viewState {
+  const Options* o = nullptr;
+  std::unique_ptr<parser::Document> doc;
+  parser::Extensions ext = 0;
+  ui::Theme uiTh;
+  Theme def;
+  Theme th;
+  bool hasDefault = false;
+  std::vector<paraCache> paras;
+  std::vector<elemInfo> elems;
+  revealState reveal;
+  fadeFn fade;
+  std::map<int, tableState> tables;
+  int scrollTo = -1;
+  std::string anchor;
+  uint64_t anchorVersion = 0;
+  std::map<std::string, int> notes;
+  spanBuilder sb;
+  // Span-builder runs since the state was made, for tests and benchmarks
+  // that check how much a frame rebuilds.
+  uint64_t builds = 0;
+  // Blocks and footnotes asked to scroll into view, for the same purpose.
+  uint64_t scrolls = 0;
+
+  // The rich text of a paragraph-like block, rebuilt only when the block,
+  // its revision or the base style changed, while it fades, or after heal.
+  para& paraOf(int block, const spanStyle& base);
+  // The cached rich text of a block when its slot holds one, else null.
+  const para* cachedPara(int block) const;
+  // Drops every cached rich text (the list keeps its length).
+  void clearParas();
+
+  // Footnote numbering: numberNotes runs every frame before the blocks.
+  void numberNotes();
+  int noteNumber(std::string_view label) const;
+
+  // The view (view.cpp): the theme of this frame and the elements of the
+  // blocks.
+  void theme(const ui::Context& ctx);
+  void blocks(const ui::Context& ctx, int parent, bool tight, const spanStyle& base);
+  ui::Element block(const ui::Context& ctx, int i, const spanStyle& base);
+  ui::Element defaultBlock(const ui::Context& ctx, int i, const spanStyle& base);
+  ui::Element paragraph(const ui::Context& ctx, int i, const spanStyle& base);
+  ui::Element pieceElement(const ui::Context& ctx, int i, const piece& pc);
+  ui::Element link(const ui::Context& ctx, const parser::Inline& in,
+                   const std::function<void()>& children);
+  int headingNamed(std::string_view name);
+  void fadeIn(ui::Element e, int i) const;
+  ui::Element list(const ui::Context& ctx, int i, const spanStyle& base);
+  void marker(const ui::Context& ctx, int item, const std::string& label, float width);
+  void footnotes(const ui::Context& ctx);
+  ui::Element table(const ui::Context& ctx, int i, const spanStyle& base);
+  ui::Element images(const ui::Context& ctx, int i);
+  // The current picture of a URL, starting its one load on first use.
+  std::optional<ImageSource> image(const ui::Context& ctx, const std::string& url);
+
+  // Copying: three representations of a selection.
+  transfer::Data copyData(const std::vector<ui::SelectedText>& sel);
+  std::string copyText(const std::vector<ui::SelectedText>& sel);
+  std::string copyMarkdown(const std::vector<ui::SelectedText>& sel);
+  int srcAt(const elemInfo& rec, int r, bool before);
+
+ private:
+  const elemInfo* record(uint64_t id) const;
+  std::string separator(const elemInfo& prev, const elemInfo& cur) const;
+  void writeText(const elemInfo* rec, const ui::SelectedText& t, std::string* out) const;
+  int listOf(int block) const;
+  std::string openAt(int block, int p);
+  std::string closeAt(int block, int p);
+};
+
+// One item offering "text/plain" and "text/markdown", both text.
+transfer::Data markdownData(std::string_view text);
+
+// The bytes of text from rune start up to rune end; an end past the text
+// means its end, a start past it or an end before the start gives "".
+std::string runeSlice(std::string_view text, int start, int end);
+
+}  // namespace orvo::markdown

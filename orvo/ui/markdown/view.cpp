@@ -1,0 +1,619 @@
+// The markdown view's build pass: the frame steps (document, theme, reveal,
+// anchor, selection and copying), the block flow and the element of every
+// block kind, lists and footnotes, tables and image rows.
+
+#include "orvo/ui/markdown/view.h"
+
+#include <unicode/uchar.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <limits>
+
+#include "base/go.h"
+#include "base/std_log.h"
+#include "base/utf8.h"
+#include "orvo/i18n/l10n/l10n.h"
+#include "orvo/ui/api_gen.h"
+#include "orvo/ui/local_values.h"
+#include "orvo/ui/markdown/anchors.h"
+#include "orvo/ui/markdown/measures.h"
+#include "orvo/ui/markdown/parser/html.h"
+#include "orvo/ui/markdown/state.h"
+#include "orvo/ui/path.h"
+#include "orvo/ui/scroll.h"
+#include "orvo/ui/services.h"
+
+namespace orvo::markdown {
+namespace {
+
+constexpr std::string_view kStateKey = "orvo.markdown.view";
+constexpr parser::Extensions kDefaultExtensions = 63;
+
+// Accessible roles the view gives its elements.
+constexpr uint16_t kRoleCheckbox = 6;
+constexpr uint16_t kRoleImage = 12;
+constexpr uint16_t kRoleList = 13;
+constexpr uint16_t kRoleTable = 23;
+constexpr uint16_t kRoleRow = 24;
+constexpr uint16_t kRoleCell = 25;
+constexpr uint16_t kRoleHeaderCell = 26;
+constexpr uint16_t kRoleListItem = 29;
+constexpr uint16_t kRoleHeading = 45;
+
+constexpr ui::Align kAlignStart = 0;
+constexpr ui::Align kAlignCentre = 1;
+constexpr ui::Align kAlignEnd = 2;
+constexpr ui::Align kAlignStretch = 3;
+
+// Says once per process that a facility the view would use has not landed.
+void missingOnce(std::atomic<bool>& told, std::string_view what) {
+  if (!told.exchange(true)) base::Print("markdown: " + std::string(what) + " is not available");
+}
+
+std::string trimNewlines(std::string s) {
+  while (!s.empty() && s.back() == '\n') s.pop_back();
+  return s;
+}
+
+std::string lowerRunes(std::string_view s) {
+  std::string out;
+  for (const base::RuneAt& at : base::Runes(s)) {
+    base::AppendRune(out, static_cast<char32_t>(u_tolower(static_cast<UChar32>(at.rune))));
+  }
+  return out;
+}
+
+}  // namespace
+
+std::string imagePlaceholder(std::string_view locale, std::string_view description) {
+  return description.empty() ? l10n::Messages(std::string(locale)).Image()
+                             : std::string(description);
+}
+
+viewState* stateOf(ui::Element column) {
+  return ui::Local<viewState>(column, kStateKey, [] { return viewState{}; });
+}
+
+ui::Element View(const ui::Context& ctx, std::string_view source, const Options* o) {
+  return build(ctx, source, o, /*streaming=*/false);
+}
+
+ui::Element build(const ui::Context& ctx, std::string_view source, const Options* opts,
+                  bool streaming) {
+  static const Options kZeroOptions;
+  const Options& o = opts != nullptr ? *opts : kZeroOptions;
+  ui::Element col = ui::Column(ctx);
+  viewState* st = stateOf(col);
+  if (st == nullptr) return col;
+  st->o = &o;
+
+  const parser::Extensions ext = o.Extensions != 0 ? o.Extensions : kDefaultExtensions;
+  bool reset = false;
+  if (st->doc == nullptr || st->ext != ext) {
+    st->doc = std::make_unique<parser::Document>(ext);
+    st->ext = ext;
+    st->paras.clear();
+    st->tables.clear();
+    reset = true;
+  }
+  st->theme(ctx);
+
+  const auto [shown, more] = st->reveal.step(ctx, source, streaming, o.Reveal);
+  st->doc->SetStreaming(streaming || more);
+  const std::string_view prefix = source.substr(0, static_cast<size_t>(shown));
+  const std::string_view current = st->doc->Source();
+  if (prefix.size() < current.size() || prefix.substr(0, current.size()) != current) {
+    st->clearParas();
+    st->tables.clear();
+    reset = true;
+  }
+  if (!st->doc->Set(prefix)) {
+    // Only a text of 2 GB or more is refused; the view keeps what it shows.
+    static std::atomic<bool> told{false};
+    missingOnce(told, "a source of 2 GB or more");
+  }
+  st->sb.d = st->doc.get();
+
+  if ((!o.Anchor.empty() && reset) || o.Anchor != st->anchor ||
+      o.AnchorVersion != st->anchorVersion) {
+    std::string_view name = o.Anchor;
+    if (name.starts_with('#')) name.remove_prefix(1);
+    st->scrollTo = o.Anchor.empty() ? -1 : st->headingNamed(name);
+    st->anchor = o.Anchor;
+    st->anchorVersion = o.AnchorVersion;
+  }
+  st->fade = st->reveal.fader(ctx, o.Reveal);
+
+  const Theme& th = st->th;
+  col.FontSize(th.FontSize).LineHeight(th.LineHeight).TextColor(th.Text);
+  if (!th.Font.empty()) col.Font(th.Font);
+  if (!o.ShareSelection) {
+    col.Selectable().CopyData(
+        [st](const std::vector<ui::SelectedText>& sel) { return st->copyData(sel); });
+    // The "Copy as Markdown" item joins the standard edit items once the
+    // toolkit builds context menus.
+    static std::atomic<bool> toldMenu{false};
+    if (ctx.Valid()) missingOnce(toldMenu, "the context menu with \"Copy as Markdown\"");
+    if (col.Shortcut(platform::ModSuper | platform::ModShift, platform::KeyC)) {
+      ctx.Services().WriteClipboardData(markdownData(st->copyMarkdown(col.SelectedTexts())));
+    }
+  }
+  st->elems.clear();
+  st->numberNotes();
+  col.Children([&] {
+    st->blocks(ctx, 0, /*tight=*/false, spanStyle{});
+    st->footnotes(ctx);
+  });
+  if (more || !st->reveal.marks.empty()) ctx.AnimationFrame();
+  return col;
+}
+
+void viewState::theme(const ui::Context& ctx) {
+  const ui::Theme t = ctx.Theme();
+  if (!hasDefault || !(t == uiTh)) {
+    uiTh = t;
+    def = DefaultTheme(t);
+    hasDefault = true;
+  }
+  Theme resolved = resolve(o != nullptr ? o->Theme : nullptr, def);
+  if (!(resolved == th)) {
+    th = std::move(resolved);
+    clearParas();
+  }
+  sb.d = doc.get();
+  sb.th = &th;
+}
+
+void viewState::blocks(const ui::Context& ctx, int parent, bool tight, const spanStyle& base) {
+  const float em = th.FontSize;
+  bool first = true;
+  int prevHeading = 0;  // level of the previous child when it was a heading
+  const int end = doc->Block(parent).Next;
+  for (int i = parent + 1; i < end; i = doc->Block(i).Next) {
+    const parser::Kind kind = doc->Block(i).Kind;
+    const int level = doc->Block(i).Level;
+    if (kind == parser::KindFootnoteDefinition) continue;
+    float margin = 0;
+    if (!first) {
+      margin = (tight ? th.ItemSpacing : th.BlockSpacing) * em;
+      if (prevHeading > 0) margin = th.Headings[static_cast<size_t>(prevHeading - 1)].Bottom * em;
+      if (kind == parser::KindHeading)
+        margin = std::max(margin, th.Headings[static_cast<size_t>(level - 1)].Top * em);
+    }
+    ui::Element e = block(ctx, i, base);
+    fadeIn(e, i);
+    const float below = kind == parser::KindThematicBreak ? 0.25f * em : 0;
+    if (margin > 0) e.Margin({margin, 0, below, 0});
+    if (i == scrollTo) {
+      e.ScrollIntoView(std::initializer_list<ui::ScrollIntoViewOptions>{});
+      scrollTo = -1;
+      scrolls++;
+    }
+    first = false;
+    prevHeading = kind == parser::KindHeading ? level : 0;
+  }
+}
+
+ui::Element viewState::block(const ui::Context& ctx, int i, const spanStyle& base) {
+  if (o == nullptr || !o->Block) return defaultBlock(ctx, i, base);
+  ui::Element col = ui::Column(ctx);
+  col.Children([&] {
+    if (!o->Block(ctx, *doc, i)) defaultBlock(ctx, i, base);
+  });
+  return col;
+}
+
+ui::Element viewState::defaultBlock(const ui::Context& ctx, int i, const spanStyle& base) {
+  const float em = th.FontSize;
+  const parser::Block& b = doc->Block(i);
+  switch (b.Kind) {
+    case parser::KindParagraph:
+      if (imagesOnly(doc->Inlines(i))) return images(ctx, i);
+      return paragraph(ctx, i, base);
+    case parser::KindHeading: {
+      const HeadingStyle& hs = th.Headings[static_cast<size_t>(std::clamp(b.Level, 1, 6) - 1)];
+      const int level = b.Level;
+      spanStyle style = base;
+      style.weight = hs.Weight;
+      style.color = hs.Color;
+      style.size = hs.Size * em;
+      ui::Element e = paragraph(ctx, i, style).Role(kRoleHeading).Level(level);
+      if (hs.Rule) e.BorderWidth({0, 0, 1, 0}).BorderColor(th.Rule).Padding({0, 0, 0.3f * em, 0});
+      return e;
+    }
+    case parser::KindThematicBreak:
+      return ui::Box(ctx)
+          .Height(1)
+          .Background(th.Rule)
+          .AlignSelf(kAlignStretch)
+          .Margin({0.25f * em, 0, 0.25f * em, 0});
+    case parser::KindCodeBlock: {
+      // Code blocks are drawn by code highlighting, which has not landed.
+      static std::atomic<bool> told{false};
+      missingOnce(told, "drawing code blocks");
+      return ui::Box(ctx);
+    }
+    case parser::KindHTMLBlock: {
+      const std::string html = trimNewlines(doc->Lines(i));
+      if (o != nullptr && o->HTML) return ui::Column(ctx).Children([&] { o->HTML(ctx, html); });
+      ui::Element e =
+          ui::Text(ctx, html).Font(th.CodeFont).FontSize(th.CodeSize * em).TextColor(th.Muted);
+      elems.push_back(elemInfo{e.ID(), i, 0});
+      return e;
+    }
+    case parser::KindQuote: {
+      spanStyle style = base;
+      style.color = th.QuoteText;
+      return ui::Column(ctx)
+          .BorderStartWidth(th.QuoteBarWidth)
+          .BorderColor(th.QuoteBar)
+          .PaddingStart(0.85f * em)
+          .TextColor(th.QuoteText)
+          .Children([&] { blocks(ctx, i, /*tight=*/false, style); });
+    }
+    case parser::KindList:
+      return list(ctx, i, base);
+    case parser::KindTable:
+      return table(ctx, i, base);
+    case parser::KindMathBlock: {
+      const std::string tex = trimNewlines(doc->Lines(i));
+      if (o != nullptr && o->Math) return ui::Column(ctx).Children([&] { o->Math(ctx, tex); });
+      return ui::ScrollHorizontal(ctx).AlignSelf(kAlignStretch).Children([&] {
+        const float automatic = std::numeric_limits<float>::infinity();
+        ui::Element e = ui::Text(ctx, tex)
+                            .Font(th.CodeFont)
+                            .FontSize(th.CodeSize * em)
+                            .TextColor(th.Muted)
+                            .NoWrap()
+                            .Margin({0, automatic, 0, automatic});
+        elems.push_back(elemInfo{e.ID(), i, 0});
+      });
+    }
+    case parser::KindRoot:
+    case parser::KindItem:
+    case parser::KindTableRow:
+    case parser::KindTableCell:
+    case parser::KindFootnoteDefinition:
+      break;
+  }
+  return ui::Box(ctx);
+}
+
+ui::Element viewState::paragraph(const ui::Context& ctx, int i, const spanStyle& base) {
+  const para& p = paraOf(i, base);
+  ui::Element e;
+  if (p.pieces.empty()) {
+    e = ui::Text(ctx, "");
+  } else {
+    const bool plainFirst = p.pieces.front().link == kNoLink;
+    const std::span<const ui::Span> own = plainFirst
+                                              ? std::span<const ui::Span>(p.pieces.front().spans)
+                                              : std::span<const ui::Span>();
+    e = ui::RichTextSpans(ctx, own).Children([&] {
+      for (size_t k = plainFirst ? 1 : 0; k < p.pieces.size(); k++)
+        pieceElement(ctx, i, p.pieces[k]);
+    });
+  }
+  if (!p.objects.empty()) {
+    e.DrawObjects([objects = p.objects](ui::Painter& painter, int pos, ui::Rect r) {
+      auto it = std::lower_bound(objects.begin(), objects.end(), pos,
+                                 [](const mathObject& m, int v) { return m.rune < v; });
+      if (it != objects.end() && it->rune == pos && it->draw) it->draw(painter, r);
+    });
+  }
+  elems.push_back(elemInfo{e.ID(), i, -1});
+  return e;
+}
+
+ui::Element viewState::pieceElement(const ui::Context& ctx, int i, const piece& pc) {
+  auto runs = [&] { ui::RichTextSpans(ctx, pc.spans); };
+  if (pc.link == kNoLink) return ui::RichTextSpans(ctx, pc.spans);
+  const std::span<const parser::Inline> in = doc->Inlines(i);
+  if (pc.link >= 0) return link(ctx, in[static_cast<size_t>(pc.link)], runs);
+  const std::string label(in[static_cast<size_t>(-pc.link - 2)].Text);
+  ui::Element e = ui::Link(ctx, "", "").TextColor(th.Link).Children(runs);
+  if (e.Clicked()) {
+    if (std::optional<int> def = doc->Footnote(label)) {
+      scrollTo = *def;
+      ctx.AnimationFrame();
+    }
+  }
+  return e;
+}
+
+ui::Element viewState::link(const ui::Context& ctx, const parser::Inline& in,
+                            const std::function<void()>& children) {
+  const std::string dest(in.Dest);
+  ui::Element e;
+  if (in.Pending) {
+    e = ui::Link(ctx, "", "");
+  } else if (o != nullptr && o->OnLink) {
+    e = ui::Link(ctx, "", "");
+    if (e.Clicked()) o->OnLink(dest);
+  } else if (dest.starts_with('#')) {
+    e = ui::Link(ctx, "", "");
+    if (e.Clicked()) {
+      scrollTo = headingNamed(std::string_view(dest).substr(1));
+      ctx.AnimationFrame();
+    }
+  } else {
+    // The in-window router has not landed: relative links act once it does.
+    const bool allowed = linkAllowed(dest, Routed::No);
+    if (!allowed && linkAllowed(dest, Routed::Yes) && ctx.Valid()) {
+      static std::atomic<bool> told{false};
+      missingOnce(told, "the in-window router for relative links");
+    }
+    e = ui::Link(ctx, "", allowed ? dest : std::string());
+  }
+  e.TextColor(th.Link).Children(children);
+  const bool describes =
+      !in.Title.empty() || (!in.Auto && !in.Pending && !dest.empty() && !dest.starts_with('#'));
+  if (describes && ctx.Valid()) {
+    static std::atomic<bool> told{false};
+    missingOnce(told, "the tooltip of a link");
+  }
+  return e;
+}
+
+int viewState::headingNamed(std::string_view name) {
+  const std::string want = lowerRunes(name);
+  for (int i = 1; i < doc->Len(); i++) {
+    if (doc->Block(i).Kind != parser::KindHeading) continue;
+    if (Slug(parser::PlainText(doc->Inlines(i))) == want) return i;
+  }
+  return -1;
+}
+
+void viewState::fadeIn(ui::Element e, int i) const {
+  if (!fade) return;
+  const parser::Kind kind = doc->Block(i).Kind;
+  if (kind == parser::KindParagraph || kind == parser::KindHeading || kind == parser::KindList)
+    return;
+  if (const float op = fade(doc->Block(i).Start); op < 1) e.Opacity(op);
+}
+
+ui::Element viewState::list(const ui::Context& ctx, int i, const spanStyle& base) {
+  const float em = th.FontSize;
+  const parser::Block& lb = doc->Block(i);
+  const bool ordered = lb.Ordered;
+  const bool tight = lb.Tight;
+  const int number = lb.Number;
+  const int depth = listDepth(*doc, i);
+  float widest = 0;
+  if (ordered) {
+    const std::string label = widestLabel(*doc, i);
+    widest =
+        ctx.MeasureText(0, {ui::Span{.Text = label, .Font = th.Font, .Size = th.FontSize}}).first;
+  }
+  const float width = markerWidth(th, widest);
+  std::vector<int> items;
+  for (int item : doc->Children(i)) items.push_back(item);
+  return ui::Column(ctx).Role(kRoleList).Children([&] {
+    for (size_t k = 0; k < items.size(); k++) {
+      const int item = items[k];
+      ui::Element row = ui::Row(ctx).Role(kRoleListItem).AlignItems(kAlignStart);
+      if (k > 0) row.Margin({(tight ? th.ItemSpacing : th.BlockSpacing) * em, 0, 0, 0});
+      row.Children([&] {
+        std::string label;
+        if (doc->Block(item).Task == parser::TaskNone) {
+          label = ordered ? numberLabel(doc->Block(i), number + static_cast<int>(k))
+                          : std::string(bullet(depth));
+        }
+        marker(ctx, item, label, width);
+        ui::Column(ctx).Grow(1).Shrink(1).MinWidth(0).Children(
+            [&] { blocks(ctx, item, tight, base); });
+      });
+    }
+  });
+}
+
+void viewState::marker(const ui::Context& ctx, int item, const std::string& label, float width) {
+  const float em = th.FontSize;
+  const parser::Task task = doc->Block(item).Task;
+  const int parent = doc->Block(item).Parent;
+  const bool ordered = doc->Block(parent).Ordered;
+  ui::Element row = ui::Row(ctx).Width(width).Shrink(0).Unselectable().AlignItems(kAlignStart);
+  if (fade) {
+    if (const float op = fade(doc->Block(item).Start); op < 1) row.Opacity(op);
+  }
+  row.Children([&] {
+    if (task != parser::TaskNone) {
+      const float s = 0.95f * em;
+      const float top = std::max(0.0f, (1.2f * th.LineHeight * th.FontSize - s) / 2 - 1);
+      ui::Element box = ui::Box(ctx)
+                            .Size(s, s)
+                            .Radius({std::max(s / 5, 3.0f)})
+                            .Margin({top, 0, 0, 0})
+                            .Role(kRoleCheckbox)
+                            .Checked(task == parser::TaskChecked);
+      if (task == parser::TaskUnchecked) {
+        box.Border(1.5f, th.Muted);
+        return;
+      }
+      box.Background(th.Checkbox).DrawOver([](ui::Painter& p, ui::Rect r) {
+        ui::Path mark;
+        mark.MoveTo(r.X + 0.25f * r.W, r.Y + 0.52f * r.H)
+            .LineTo(r.X + 0.43f * r.W, r.Y + 0.70f * r.H)
+            .LineTo(r.X + 0.76f * r.W, r.Y + 0.32f * r.H);
+        p.StrokePath(mark, std::max(r.W / 9, 1.5f), ui::RGBA(255, 255, 255, 255));
+      });
+      return;
+    }
+    if (!ordered) {
+      ui::Text(ctx, label).TextColor(th.Muted).Width(width - 0.5f * em).TextAlign(kAlignCentre);
+      return;
+    }
+    ui::Text(ctx, label)
+        .TextColor(th.Muted)
+        .Width(width - 0.4f * em)
+        .TextAlign(kAlignEnd)
+        .FontFeatures({"tnum"});
+  });
+}
+
+void viewState::footnotes(const ui::Context& ctx) {
+  if (notes.empty()) return;
+  const float em = th.FontSize;
+  ui::Box(ctx)
+      .Height(1)
+      .Background(th.Rule)
+      .AlignSelf(kAlignStretch)
+      .Margin({1.2f * em, 0, 0.6f * em, 0});
+  spanStyle style;
+  style.color = th.Muted;
+  style.size = 0.875f * em;
+  for (int i = 1; i < doc->Len(); i++) {
+    if (doc->Block(i).Kind != parser::KindFootnoteDefinition) continue;
+    const int number = noteNumber(doc->Block(i).Label());
+    ui::Element row = ui::Row(ctx).AlignItems(kAlignStart).Margin({0.25f * em, 0, 0, 0});
+    if (i == scrollTo) {
+      row.ScrollIntoView(std::initializer_list<ui::ScrollIntoViewOptions>{});
+      scrollTo = -1;
+      scrolls++;
+    }
+    row.Children([&] {
+      ui::Text(ctx, std::to_string(number) + ".")
+          .TextColor(th.Muted)
+          .FontSize(0.875f * em)
+          .Width(1.6f * em)
+          .Shrink(0)
+          .Unselectable();
+      ui::Column(ctx).Grow(1).Shrink(1).MinWidth(0).TextColor(th.Muted).Children(
+          [&] { blocks(ctx, i, /*tight=*/false, style); });
+    });
+  }
+}
+
+ui::Element viewState::table(const ui::Context& ctx, int i, const spanStyle& base) {
+  const float em = th.FontSize;
+  const parser::Block& tb = doc->Block(i);
+  const bool open = tb.Open;
+  const int start = tb.Start;
+  const std::vector<parser::Align> aligns(tb.Align.begin(), tb.Align.end());
+  const int n = static_cast<int>(aligns.size());
+  struct rowInfo {
+    int block;
+    bool header;
+    std::vector<int> cells;
+  };
+  std::vector<rowInfo> rows;
+  for (int r : doc->Children(i)) {
+    rowInfo info{r, doc->Block(r).Header, {}};
+    for (int c : doc->Children(r)) {
+      if (static_cast<int>(info.cells.size()) >= n) break;
+      info.cells.push_back(c);
+    }
+    rows.push_back(std::move(info));
+  }
+  auto cellStyle = [&](bool header) {
+    spanStyle s = base;
+    if (header) s.weight = th.StrongWeight;
+    return s;
+  };
+
+  tableState& ts = tables[start];
+  std::vector<float> widths = startWidths(ts.widths, open, n);
+  for (const rowInfo& row : rows) {
+    for (size_t j = 0; j < row.cells.size(); j++) {
+      para& p = paraOf(row.cells[j], cellStyle(row.header));
+      if (!p.measured) {
+        float w = 0;
+        for (const piece& pc : p.pieces) {
+          for (const ui::Span& sp : pc.spans) w += ctx.MeasureText(0, {sp}).first;
+        }
+        p.width = w;
+        p.measured = true;
+      }
+      fitColumn(widths, static_cast<int>(j), p.width, th);
+    }
+  }
+  ts.widths = widths;
+
+  const float h = th.TableCellPadding[0] * em;
+  const float v = th.TableCellPadding[1] * em;
+  return ui::ScrollHorizontal(ctx).AlignSelf(kAlignStretch).Children([&] {
+    ui::Column(ctx)
+        .Border(1, th.TableBorder)
+        .Radius({0.3f * em})
+        .Clip()
+        .Shrink(0)
+        .Role(kRoleTable)
+        .Children([&] {
+          for (size_t ri = 0; ri < rows.size(); ri++) {
+            const rowInfo& row = rows[ri];
+            ui::Element re = ui::Row(ctx).Role(kRoleRow).AlignItems(kAlignStretch);
+            if (row.header) {
+              re.Background(th.TableHeader);
+            } else if (ri % 2 == 1 && th.TableStripe.A != 0) {
+              re.Background(th.TableStripe);
+            }
+            if (ri > 0) re.BorderWidth({1, 0, 0, 0}).BorderColor(th.TableBorder);
+            if (fade && open) {
+              if (const float op = fade(doc->Block(row.block).Start); op < 1) re.Opacity(op);
+            }
+            re.Children([&] {
+              for (size_t j = 0; j < row.cells.size(); j++) {
+                ui::Element cell = ui::Column(ctx)
+                                       .Width(widths[j])
+                                       .Padding({v, h, v, h})
+                                       .Role(row.header ? kRoleHeaderCell : kRoleCell);
+                if (j > 0) cell.BorderWidth({0, 0, 0, 1}).BorderColor(th.TableBorder);
+                const ui::Align align = aligns[j] == parser::AlignCenter  ? kAlignCentre
+                                        : aligns[j] == parser::AlignRight ? kAlignEnd
+                                                                          : kAlignStart;
+                cell.Children(
+                    [&] { paragraph(ctx, row.cells[j], cellStyle(row.header)).TextAlign(align); });
+              }
+            });
+          }
+        });
+  });
+}
+
+ui::Element viewState::images(const ui::Context& ctx, int i) {
+  const float em = th.FontSize;
+  const std::span<const parser::Inline> in = doc->Inlines(i);
+  return ui::Row(ctx).Wrap().Gap(0.5f * em).AlignSelf(kAlignStretch).Children([&] {
+    for (size_t k = 0; k < in.size(); k = std::max(static_cast<size_t>(in[k].Next), k + 1)) {
+      if (in[k].Kind != parser::InlineImage) continue;
+      const std::string desc =
+          parser::PlainText(in.subspan(k + 1, static_cast<size_t>(in[k].Next) - k - 1));
+      const std::optional<ImageSource> src = image(ctx, std::string(in[k].Dest));
+      if (src && !in[k].Pending) {
+        // A loaded picture is drawn by the toolkit's image element, which
+        // has not landed; until it does the placeholder stays.
+        static std::atomic<bool> told{false};
+        missingOnce(told, "drawing a loaded image");
+      }
+      const std::string shown = imagePlaceholder(ctx.Locale(), desc);
+      ui::Row(ctx)
+          .Padding({0.5f * em, 0.75f * em, 0.5f * em, 0.75f * em})
+          .Radius({0.3f * em})
+          .Background(th.CodeBackground)
+          .Role(kRoleImage)
+          .Label(desc)
+          .Children([&] { ui::Text(ctx, shown).TextColor(th.Muted).FontSize(0.875f * em); });
+    }
+  });
+}
+
+std::optional<ImageSource> viewState::image(const ui::Context& ctx, const std::string& url) {
+  if (o == nullptr || !o->LoadImage || url.empty() || o->images == nullptr) return std::nullopt;
+  auto [entry, made] = o->images->offer(url);
+  if (made) {
+    base::Go([load = o->LoadImage, url, entry = entry, services = ctx.Services()] {
+      base::Result<ImageSource> got = load(url);
+      if (got) {
+        std::lock_guard<std::mutex> lock(entry->mu);
+        entry->src = std::move(*got);
+      }
+      services.Invalidate();
+    });
+  }
+  std::lock_guard<std::mutex> lock(entry->mu);
+  return entry->src;
+}
+
+}  // namespace orvo::markdown

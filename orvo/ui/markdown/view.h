@@ -1,0 +1,44 @@
+#pragma once
+
+// The markdown view: turns a markdown text into toolkit elements during a
+// window's build pass. Call it every frame with the whole current text; the
+// view keeps, in the element state of its outer column, the incremental
+// document, the resolved theme, one cached rich text per block, the
+// footnote numbers, the reveal and the table widths, so that text appended
+// at the end reparses only its tail and rebuilds only the blocks that
+// changed, while any other change resets the caches.
+//
+//   markdown::Options opts;  // keep one value for as long as the view lives
+//   opts.Theme = &theme;
+//   markdown::View(ctx, message.text, &opts);
+//
+// Main (UI) thread only, inside a build pass. The Options value is read, not
+// copied, and must outlive the frame.
+
+#include <string>
+#include <string_view>
+
+#include "orvo/ui/element.h"
+#include "orvo/ui/markdown/options.h"
+
+namespace orvo::markdown {
+
+struct viewState;
+
+// The view of a finished text; null options behave as zero options.
+ui::Element View(const ui::Context& ctx, std::string_view source, const Options* o);
+
+// The view with streaming on or off: a streaming text holds back unfinished
+// trailing constructs and is revealed at a steady pace.
+ui::Element build(const ui::Context& ctx, std::string_view source, const Options* o,
+                  bool streaming);
+
+// The text an image's placeholder shows: its description, or the
+// framework's word for an image in the window's language.
+std::string imagePlaceholder(std::string_view locale, std::string_view description);
+
+// The view state of a view's outer column, for tests and benchmarks that
+// look at what a frame rebuilt; null when the column has none.
+viewState* stateOf(ui::Element column);
+
+}  // namespace orvo::markdown

@@ -1,0 +1,226 @@
+// The markdown view in headless frames on the real layout with the test text
+// engine: what a frame rebuilds, anchors, themes, streaming, and copying
+// through the window's clipboard.
+
+#include "orvo/ui/markdown/view.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "base/clock.h"
+#include "orvo/internal/text/system.h"
+#include "orvo/internal/text/system_data.h"
+#include "orvo/internal/text/testengine/test_engine.h"
+#include "orvo/ui/api_gen.h"
+#include "orvo/ui/markdown/state.h"
+#include "orvo/ui/runtime.h"
+#include "orvo/ui/state.h"
+#include "orvo/ui/window_test_support.h"
+
+namespace orvo::markdown {
+namespace {
+
+class clipboardHost : public ui::testing::RecordingHost {
+ public:
+  void writeClipboardData(const transfer::Data& data) override { written.push_back(data); }
+  std::vector<transfer::Data> written;
+};
+
+class MarkdownView : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    sys = text::detail::newSystem([] { return std::make_unique<text::testengine::Engine>(); });
+    rt = ui::newRuntime(
+        [this](ui::context& c) {
+          ui::Context ctx = ui::makeContext(&c);
+          if (theme) ctx.SetTheme(&*theme);
+          ui::Element col =
+              streaming ? build(ctx, source, &opts, /*streaming=*/true) : View(ctx, source, &opts);
+          st = stateOf(col);
+        },
+        &host);
+    rt->text = sys.get();
+    rt->clock = &clock;
+  }
+  void TearDown() override { rt.reset(); }
+
+  void frame() {
+    rt->changed();
+    rt->runFrame();
+  }
+  // Span-builder runs of one frame.
+  uint64_t rebuilt() {
+    const uint64_t before = st != nullptr ? st->builds : 0;
+    frame();
+    return st->builds - before;
+  }
+  void send(platform::SurfaceEventKind kind, float x, float y) {
+    platform::SurfaceEvent ev;
+    ev.Kind = kind;
+    ev.X = x;
+    ev.Y = y;
+    ev.Clicks = 1;
+    rt->routeEvent(ev);
+  }
+  // Drags from the start of the first drawn text to the right edge of the
+  // window on the last one's first line.
+  void selectAll() {
+    const ui::state& first = *rt->states.at(st->elems.front().id);
+    const ui::state& last = *rt->states.at(st->elems.back().id);
+    send(platform::EventPointerMove, first.x + 1, first.y + 2);
+    send(platform::EventPointerDown, first.x + 1, first.y + 2);
+    send(platform::EventPointerMove, 390.0f, last.y + 5);
+    send(platform::EventPointerUp, 390.0f, last.y + 5);
+    frame();
+  }
+  void key(platform::Modifiers mods, platform::Key k) {
+    platform::SurfaceEvent ev;
+    ev.Kind = platform::EventKeyDown;
+    ev.Mods = mods;
+    ev.Key = k;
+    ev.PhysicalKey = k;
+    rt->routeEvent(ev);
+    frame();
+  }
+
+  base::FakeClock clock;
+  std::unique_ptr<text::System> sys;
+  clipboardHost host;
+  std::unique_ptr<ui::engine> rt;
+  std::string source;
+  Options opts;
+  bool streaming = false;
+  std::optional<ui::Theme> theme;
+  viewState* st = nullptr;
+};
+
+TEST_F(MarkdownView, AppendsRebuildOnlyTheBlocksThatChanged) {
+  source = "# Answer\n\nFirst paragraph.\n\n- one\n- two\n\nThe last";
+  EXPECT_EQ(rebuilt(), 5u) << "heading, paragraph, two items and the last paragraph";
+  EXPECT_EQ(rebuilt(), 0u) << "an unchanged text rebuilds nothing";
+  for (const char* chunk : {" paragraph", " grows", " word by word."}) {
+    source += chunk;
+    EXPECT_EQ(rebuilt(), 1u) << chunk;
+  }
+  source += "\n\nA new one";
+  EXPECT_EQ(rebuilt(), 1u);
+  source = "# Answer\n\nChanged paragraph.";
+  EXPECT_EQ(rebuilt(), 2u) << "a change that is not an append rebuilds what it shows";
+}
+
+TEST_F(MarkdownView, AnchorsScrollOncePerVersion) {
+  source = "Intro text\n\n> ## Usage\n\nbody";
+  opts.Anchor = "#usage";
+  frame();
+  EXPECT_EQ(st->scrolls, 1u);
+  source += " more";
+  frame();
+  EXPECT_EQ(st->scrolls, 1u) << "the same anchor and version with an appended text";
+  opts.AnchorVersion = 1;
+  frame();
+  EXPECT_EQ(st->scrolls, 2u);
+  source = "## Usage\n\nother";
+  frame();
+  EXPECT_EQ(st->scrolls, 3u) << "a replaced text evaluates the anchor again";
+  opts.Anchor = "missing";
+  frame();
+  EXPECT_EQ(st->scrolls, 3u);
+  EXPECT_EQ(st->scrollTo, -1);
+}
+
+TEST_F(MarkdownView, ThemeSwitchRebuildsEveryBlockOnce) {
+  source = "# T\n\npara\n\n| a | b |\n|---|---|\n| c | d |\n";
+  theme = ui::LightTheme();
+  EXPECT_EQ(rebuilt(), 6u);
+  EXPECT_EQ(rebuilt(), 0u);
+  theme = ui::DarkTheme();
+  frame();
+  EXPECT_EQ(rebuilt(), 0u);
+  EXPECT_EQ(st->th.Text, ui::DarkTheme().Text);
+  theme = ui::LightTheme();
+  EXPECT_EQ(rebuilt() + rebuilt(), 6u)
+      << "every block once, in the frame the new theme reaches the view";
+}
+
+TEST_F(MarkdownView, StreamingRevealsAtASteadyPace) {
+  streaming = true;
+  for (int i = 0; i < 480; i++) source += "word ";
+  frame();
+  const size_t first = st->doc->Source().size();
+  EXPECT_GE(first, 153u);
+  EXPECT_LT(first, 200u);
+  // Each frame shows its share of what is left, never less than the
+  // minimum pace, so the text arrives in many small steps and then ends.
+  int frames = 1;
+  size_t shown = first;
+  while (shown < source.size() && frames < 200) {
+    clock.Advance(std::chrono::milliseconds(16));
+    frame();
+    frames++;
+    const size_t now = st->doc->Source().size();
+    EXPECT_LE(now - shown, 160u) << "frame " << frames;
+    shown = now;
+  }
+  EXPECT_EQ(shown, source.size());
+  EXPECT_GE(frames, 30);
+  EXPECT_LT(frames, 200);
+  // Once everything is shown and faded, the view stops asking for frames.
+  clock.Advance(std::chrono::milliseconds(400));
+  frame();
+  EXPECT_TRUE(st->reveal.marks.empty());
+}
+
+TEST_F(MarkdownView, CopiesThreeFormsAndMarkdownByShortcut) {
+  source = "Some **bold** text\n\n- item";
+  frame();
+  selectAll();
+  key(platform::ModSuper, platform::KeyC);
+  ASSERT_EQ(host.written.size(), 1u);
+  EXPECT_EQ(host.written[0].Read("text/plain").value(), "Some bold text\n\nitem");
+  EXPECT_EQ(host.written[0].Read("text/markdown").value(), source);
+  EXPECT_NE(host.written[0].Read("text/html").value().find("<strong>bold</strong>"),
+            std::string::npos);
+
+  key(platform::ModSuper | platform::ModShift, platform::KeyC);
+  ASSERT_EQ(host.written.size(), 2u);
+  EXPECT_EQ(host.written[1].Read("text/markdown").value(), source);
+  EXPECT_EQ(host.written[1].Formats(),
+            (std::vector<transfer::Format>{"text/plain", "text/markdown"}));
+}
+
+TEST_F(MarkdownView, SharedSelectionHasNoShortcutOfItsOwn) {
+  opts.ShareSelection = true;
+  source = "Some **bold** text";
+  frame();
+  selectAll();
+  key(platform::ModSuper | platform::ModShift, platform::KeyC);
+  EXPECT_TRUE(host.written.empty());
+}
+
+TEST_F(MarkdownView, BlockCallbacksReplaceTheDefaultElements) {
+  source = "para\n\n$$\nx^2\n$$\n\n<div>hi</div>\n";
+  std::vector<std::string> math, html;
+  int asked = 0;
+  opts.Math = [&](const ui::Context&, std::string_view tex) { math.emplace_back(tex); };
+  opts.HTML = [&](const ui::Context&, std::string_view raw) { html.emplace_back(raw); };
+  opts.Block = [&](const ui::Context&, parser::Document&, int) {
+    asked++;
+    return false;
+  };
+  frame();
+  EXPECT_EQ(asked, 3);
+  EXPECT_EQ(math, std::vector<std::string>{"x^2"});
+  EXPECT_EQ(html, std::vector<std::string>{"<div>hi</div>"});
+  EXPECT_EQ(st->elems.size(), 1u) << "only the paragraph draws text of its own";
+}
+
+TEST(ImagePlaceholder, NamesTheImageInTheWindowLanguage) {
+  EXPECT_EQ(imagePlaceholder("en", ""), "Image");
+  EXPECT_EQ(imagePlaceholder("zh-Hans", ""), "\xE5\x9B\xBE\xE5\x83\x8F");
+  EXPECT_EQ(imagePlaceholder("zh-Hans", "diagram"), "diagram");
+}
+
+}  // namespace
+}  // namespace orvo::markdown
