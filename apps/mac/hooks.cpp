@@ -226,17 +226,3 @@ std::vector<std::shared_ptr<orvo::MenuItem>> App::helpMenus() {
 base::Result<void> useUpdaterPlugin() { return base::Fail(notBuilt("the updater plug-in")); }
 
 }  // namespace kuvo::mac
-
-namespace kuvo::firstrun {
-
-bool Needed() {
-  mac::absent("first-run guide");
-  return false;
-}
-
-std::shared_ptr<Guide> New(Options) {
-  mac::absent("first-run guide");
-  return nullptr;
-}
-
-}  // namespace kuvo::firstrun
