@@ -7,6 +7,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <iterator>
 #include <nlohmann/json.hpp>
 
 #include "apps/mac/locales/deferred.h"
@@ -148,19 +150,33 @@ Guide::~Guide() {
 
 void Guide::Join() {
   for (;;) {
-    std::vector<std::thread> mine;
+    std::vector<task> mine;
     {
       std::lock_guard lock(tasksMu);
       mine.swap(tasks);
     }
     if (mine.empty()) return;
-    for (std::thread& t : mine) t.join();
+    for (task& t : mine) t.thread.join();
   }
 }
 
 void Guide::spawn(std::function<void()> fn) {
-  std::lock_guard lock(tasksMu);
-  tasks.emplace_back(std::move(fn));
+  auto ended = std::make_shared<std::atomic<bool>>(false);
+  std::vector<task> finished;
+  {
+    std::lock_guard lock(tasksMu);
+    // Tasks that have ended are joined here, so a long session of retries
+    // does not keep their threads.
+    auto keep = std::partition(tasks.begin(), tasks.end(), [](const task& t) { return !*t.ended; });
+    std::move(keep, tasks.end(), std::back_inserter(finished));
+    tasks.erase(keep, tasks.end());
+    tasks.push_back({std::thread([fn = std::move(fn), ended] {
+                       fn();
+                       *ended = true;
+                     }),
+                     ended});
+  }
+  for (task& t : finished) t.thread.join();
 }
 
 void Guide::update(const std::function<void(Snapshot&)>& change) {

@@ -19,6 +19,7 @@
 // are called on the UI thread; Answer from any thread. One mutex guards all
 // state; OnChange and OnDone are always called without it, from any thread.
 
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <map>
@@ -223,8 +224,12 @@ class Guide {
   base::Error failure;
   std::optional<APIChoice> choice;
 
+  struct task {
+    std::thread thread;
+    std::shared_ptr<std::atomic<bool>> ended;
+  };
   std::mutex tasksMu;
-  std::vector<std::thread> tasks;
+  std::vector<task> tasks;
 };
 
 // Whether the engine inside the application still needs setting up.
