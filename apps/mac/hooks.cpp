@@ -5,12 +5,12 @@
 #include "apps/mac/hooks.h"
 
 #include <mutex>
-#include <set>
 #include <utility>
 
 #include "apps/mac/app.h"
 #include "apps/mac/distribution.h"
 #include "apps/mac/locales/deferred.h"
+#include "base/print_once.h"
 #include "base/std_log.h"
 #include "orvo/ui/element.h"
 
@@ -19,7 +19,6 @@ namespace {
 
 struct absentState {
   std::mutex mu;
-  std::set<std::string, std::less<>> said;
   absentObserver observer;
 };
 
@@ -40,16 +39,12 @@ void absent(std::string_view member, std::string_view detail) {
   {
     std::lock_guard<std::mutex> lock(s.mu);
     observer = s.observer;
-    if (!observer) {
-      if (s.said.contains(member)) return;
-      s.said.emplace(member);
-    }
   }
   if (observer) {
     if (detail.empty()) return observer(member);
     return observer(std::string(member) + " " + std::string(detail));
   }
-  base::Printf("kuvo: {}", notBuilt(member).Message());
+  base::PrintOnce("kuvo: " + notBuilt(member).Message());
 }
 
 absentObserver setAbsentObserver(absentObserver observer) {
@@ -226,17 +221,3 @@ std::vector<std::shared_ptr<orvo::MenuItem>> App::helpMenus() {
 base::Result<void> useUpdaterPlugin() { return base::Fail(notBuilt("the updater plug-in")); }
 
 }  // namespace kuvo::mac
-
-namespace kuvo::firstrun {
-
-bool Needed() {
-  mac::absent("first-run guide");
-  return false;
-}
-
-std::shared_ptr<Guide> New(Options) {
-  mac::absent("first-run guide");
-  return nullptr;
-}
-
-}  // namespace kuvo::firstrun

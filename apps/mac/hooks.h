@@ -1,7 +1,6 @@
 #pragma once
 
 // What other parts of the application build and the shell calls: the
-// first-run guide (in its own namespace, as its package will have it), the
 // account client state, and the plain functions of the
 // pages, menus, notifications and dialogs. The members of App that those
 // parts write are declared in app.h. Every one of them is defined in
@@ -28,29 +27,11 @@
 
 #include "apps/mac/internal/applog/logs.h"
 #include "apps/mac/internal/appstate/state.h"
+#include "apps/mac/internal/firstrun/guide.h"
 #include "base/clock.h"
 #include "base/context.h"
 #include "base/error.h"
 #include "base/log.h"
-
-namespace kuvo::firstrun {
-
-struct Options {
-  std::function<void()> OnChange;
-  std::function<void()> OnDone;  // the guide's end
-};
-
-class Guide {
- public:
-  virtual ~Guide() = default;
-  virtual void Begin(const base::Context& ctx) = 0;
-};
-
-// Whether the engine that comes with the application still needs setting up.
-bool Needed();
-std::shared_ptr<Guide> New(Options options);
-
-}  // namespace kuvo::firstrun
 
 namespace kuvo::cloud {
 class Blob;
