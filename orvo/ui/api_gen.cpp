@@ -1544,6 +1544,20 @@ Element Element::Draggable(ui::Point* at, const DraggableOptions& options) const
   return Element::of(n);
 }
 
+Element Element::ContextMenu(std::function<void(ui::Menu*)> build) const {
+  ui::node* n = node();
+  if (n == nullptr) return Element();
+  setContextMenu(*n, build);
+  return Element::of(n);
+}
+
+Element Element::Menu(std::function<void(ui::Menu*)> build) const {
+  ui::node* n = node();
+  if (n == nullptr) return Element();
+  setMenuButton(*n, build);
+  return Element::of(n);
+}
+
 Element Element::Selectable() const {
   ui::node* n = node();
   if (n == nullptr) return Element();

@@ -12,6 +12,7 @@
 
 #include "orvo/ui/element.h"
 #include "orvo/ui/list_state.h"
+#include "orvo/ui/menu.h"
 #include "orvo/ui/text_input.h"
 
 namespace orvo::ui {

@@ -181,6 +181,8 @@ void engine::commitElement(node* n, bool invisibleAbove, Rect clip) {
       n->accessHidden || inert || (parentState != nullptr && parentState->accessHidden);
   st->accessDisabled = n->accessDisabled || (parentState != nullptr && parentState->accessDisabled);
   st->cursor = n->cursor;
+  st->contextMenu = n->hasContextMenu;
+  st->menuButton = n->opensMenu;
   st->role = n->role;
   st->input = n->inputFn;
   st->observe = n->observeFn;

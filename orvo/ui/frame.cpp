@@ -17,6 +17,7 @@
 #include "orvo/ui/inline_text.h"
 #include "orvo/ui/keys.h"
 #include "orvo/ui/list_state.h"
+#include "orvo/ui/menu_engine.h"
 #include "orvo/ui/placement.h"
 #include "orvo/ui/runtime.h"
 #include "orvo/ui/scrolling.h"
@@ -195,6 +196,7 @@ void engine::runFrame() {
   updateCursor();
   next();
   if (steps.updateHover != nullptr) steps.updateHover(*this);
+  showMenu(*this);
   armTimer();
   c.finish(exitsBuilt);
   endStats();
@@ -247,6 +249,7 @@ bool engine::buildPass(base::TimePoint at, surfaceSize& size) {
   prepareSelectable(*this, c.root);
   for (state* st : typedInputs) st->typing = false;
   typedInputs.clear();
+  resolveMenu(*this);
 
   endPass();
   return !closing;
@@ -256,6 +259,7 @@ bool engine::buildPass(base::TimePoint at, surfaceSize& size) {
 
 void engine::endPass() {
   forgetInput();
+  forgetMenuChoice(*this);
   for (uint64_t id : clickLater) {
     auto found = states.find(id);
     if (found == states.end()) continue;

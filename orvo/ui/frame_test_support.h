@@ -12,6 +12,7 @@
 #include <memory>
 #include <vector>
 
+#include "orvo/internal/platform/menu.h"
 #include "orvo/ui/runtime.h"
 
 namespace orvo::ui::frametest {
@@ -34,6 +35,10 @@ class recordingHost : public host {
   void invalidate() override { invalidations++; }
   void setTextInput(const platform::TextInputState& state) override { textInputs.push_back(state); }
   bool active() override { return isActive; }
+  void popupMenu(std::shared_ptr<const platform::Menu> menu, float x, float y,
+                 std::function<void(int)> chosen) override {
+    popups.push_back({std::move(menu), x, y, std::move(chosen)});
+  }
 
   surfaceSize windowSize{400, 300, 2};
   TitleBar bar;
@@ -49,6 +54,13 @@ class recordingHost : public host {
   std::vector<base::TimePoint> repaintTimers;
   int invalidations = 0;
   std::vector<platform::TextInputState> textInputs;
+  // Native pop-ups asked for, with the callback that answers a choice.
+  struct popup {
+    std::shared_ptr<const platform::Menu> menu;
+    float x = 0, y = 0;
+    std::function<void(int)> chosen;
+  };
+  std::vector<popup> popups;
 };
 
 // Places each element's in-flow children one under the other inside its

@@ -85,6 +85,7 @@ class textInputAdapter;
 struct handleBinding;
 struct heldDrop;
 struct listFrame;
+struct menuState;
 struct pathScratch;
 // The engine of one window with its view and host (which must outlive the
 // engine's use); frames run only once it has both.
@@ -304,6 +305,7 @@ class engine {
   // click and the cell hit test of its cell-select lists.
   std::function<void(engine&, const std::vector<uint64_t>&, float, float)> listMenu;
   std::function<void(engine&)> listDrag;
+  std::shared_ptr<menuState> menus;  // element menus (menu_engine.cpp), made on first use
   std::function<void(listFrame&, int, float, float)> cellClick;
   std::function<bool(listFrame&, int, float, float)> cellInBlock;
   // The value dropped on the element this frame (the drop is consumed) or
