@@ -11,6 +11,7 @@
 #include "orvo/ui/node.h"
 #include "orvo/ui/runtime.h"
 #include "orvo/ui/state.h"
+#include "orvo/ui/text_input.h"
 #include "orvo/ui/text_routing.h"
 #include "orvo/ui/text_selection.h"
 
@@ -72,6 +73,19 @@ void secondaryPressText(engine& rt, state& target, float x, float y) {
   ed.editorSelection.selected.clear();
   ed.movePosition(p, at.Affinity, /*extend=*/false);
   ed.coalesce = false;
+}
+
+// The caret of a text element in window layout coordinates.
+scene::Rect caretBox(state& st) {
+  scene::Rect local{st.caret.X, st.caret.Y, st.caret.W, st.caret.H};
+  if (st.textClient != nullptr) {
+    askingForCaret(true);
+    platform::TextSelection sel = st.textClient->Selection();
+    TextInputBounds b = st.textClient->BoundsForRange({sel.Range.Start, sel.Range.Start});
+    askingForCaret(false);
+    local = {b.Rect.X, b.Rect.Y, b.Rect.W, b.Rect.H};
+  }
+  return st.world.Bounds({st.x + local.X, st.y + local.Y, local.W, local.H});
 }
 
 std::string editLabel(engine& rt, std::string_view key) {
@@ -167,7 +181,7 @@ bool menuKey(engine& rt) {
   float x = 0, y = 0;
   state* text = nullptr;
   if (menuTextElement(*target)) {
-    scene::Rect caret = target->world.Bounds(target->caret);
+    scene::Rect caret = caretBox(*target);
     x = caret.X;
     y = caret.Y + caret.H;
     text = target;

@@ -107,8 +107,8 @@ struct state {
   std::function<bool(float, float, scene::Rect)> hitFn;  // custom hit test
   uint8_t cursor = 0;                                    // pointer shape + 1, 0 when not set
   bool tip = false;                                      // has a tooltip
-  bool contextMenu = false;  // answers context requests with a menu
-  bool menuButton = false;   // pressing it opens its menu
+  bool contextMenu = false;                              // answers context requests with a menu
+  bool menuButton = false;                               // pressing it opens its menu
   bool focusHighlights = false;
   bool webView = false;               // shows an embedded web view
   uint16_t role = 0;                  // accessibility role
