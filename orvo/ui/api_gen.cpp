@@ -4,13 +4,13 @@
 
 #include <utility>
 
-#include "orvo/i18n/region.h"
 #include "orvo/ui/api_support.h"
 #include "orvo/ui/direction.h"
 #include "orvo/ui/node.h"
 #include "orvo/ui/shortcut.h"
 #include "orvo/ui/state.h"
 #include "orvo/ui/theme.h"
+#include "orvo/i18n/region.h"
 
 namespace orvo::ui {
 
@@ -31,18 +31,15 @@ Element Grid(const Context& ctx) {
 }
 
 Element Scroll(const Context& ctx) {
-  return construct(
-      ctx, [&](context& c) { return buildScroll(c, /*vertical=*/true, /*horizontal=*/false); });
+  return construct(ctx, [&](context& c) { return buildScroll(c, /*vertical=*/true, /*horizontal=*/false); });
 }
 
 Element ScrollBoth(const Context& ctx) {
-  return construct(
-      ctx, [&](context& c) { return buildScroll(c, /*vertical=*/true, /*horizontal=*/true); });
+  return construct(ctx, [&](context& c) { return buildScroll(c, /*vertical=*/true, /*horizontal=*/true); });
 }
 
 Element ScrollHorizontal(const Context& ctx) {
-  return construct(
-      ctx, [&](context& c) { return buildScroll(c, /*vertical=*/false, /*horizontal=*/true); });
+  return construct(ctx, [&](context& c) { return buildScroll(c, /*vertical=*/false, /*horizontal=*/true); });
 }
 
 Element Spacer(const Context& ctx) {
@@ -89,8 +86,7 @@ Element Switch(const Context& ctx, bool* value) {
   return construct(ctx, [&](context& c) { return buildSwitch(c, value); });
 }
 
-Element Segmented(const Context& ctx, int* selected,
-                  std::initializer_list<std::string_view> labels) {
+Element Segmented(const Context& ctx, int* selected, std::initializer_list<std::string_view> labels) {
   return construct(ctx, [&](context& c) { return buildSegmented(c, selected, labels); });
 }
 
@@ -106,8 +102,7 @@ Element Progress(const Context& ctx, double value) {
   return construct(ctx, [&](context& c) { return buildProgress(c, value); });
 }
 
-Element List(const Context& ctx, ui::ListState* state, int count,
-             std::initializer_list<std::function<void(const ui::ListRow&)>> row) {
+Element List(const Context& ctx, ui::ListState* state, int count, std::initializer_list<std::function<void(const ui::ListRow&)>> row) {
   return construct(ctx, [&](context& c) { return buildPublicList(c, state, count, row); });
 }
 
@@ -898,8 +893,7 @@ Element Element::Shadow(float x, float y, float blur, float spread, const ui::Co
   return Element::of(n);
 }
 
-Element Element::InsetShadow(float x, float y, float blur, float spread,
-                             const ui::Color& color) const {
+Element Element::InsetShadow(float x, float y, float blur, float spread, const ui::Color& color) const {
   ui::node* n = node();
   if (n == nullptr) return Element();
   n->InsetShadow(x, y, blur, spread, color);
@@ -1011,8 +1005,7 @@ Element Element::ClipInset(float top, float right, float bottom, float left, flo
   return Element::of(n);
 }
 
-Element Element::ClipInsetPercent(float top, float right, float bottom, float left,
-                                  float radius) const {
+Element Element::ClipInsetPercent(float top, float right, float bottom, float left, float radius) const {
   ui::node* n = node();
   if (n == nullptr) return Element();
   n->ClipInsetPercent(top, right, bottom, left, radius);
@@ -1446,8 +1439,7 @@ Element Element::OnSubmit(std::function<void()> fn) const {
   return Element::of(n);
 }
 
-Element Element::OnShortcut(platform::Modifiers mods, platform::Key key,
-                            std::function<void()> fn) const {
+Element Element::OnShortcut(platform::Modifiers mods, platform::Key key, std::function<void()> fn) const {
   ui::node* n = node();
   if (n == nullptr) return Element();
   addShortcutAction(*n, mods, key, std::move(fn));
@@ -1520,8 +1512,7 @@ Element Element::DragData(const transfer::Data& data) const {
 Element Element::DragData(const transfer::Data& data, const transfer::DragOptions& options) const {
   ui::node* n = node();
   if (n == nullptr) return Element();
-  setDragData(
-      *n, [data] { return data; }, options);
+  setDragData(*n, [data] { return data; }, options);
   return Element::of(n);
 }
 
@@ -1532,8 +1523,7 @@ Element Element::DragDataFrom(std::function<transfer::Data()> fn) const {
   return Element::of(n);
 }
 
-Element Element::DragDataFrom(std::function<transfer::Data()> fn,
-                              const transfer::DragOptions& options) const {
+Element Element::DragDataFrom(std::function<transfer::Data()> fn, const transfer::DragOptions& options) const {
   ui::node* n = node();
   if (n == nullptr) return Element();
   setDragData(*n, std::move(fn), options);
@@ -1582,8 +1572,7 @@ Element Element::Unselectable() const {
   return Element::of(n);
 }
 
-Element Element::CopyData(
-    std::function<transfer::Data(const std::vector<SelectedText>&)> fn) const {
+Element Element::CopyData(std::function<transfer::Data(const std::vector<SelectedText>&)> fn) const {
   ui::node* n = node();
   if (n == nullptr) return Element();
   n->copyData = std::move(fn);
@@ -2119,15 +2108,13 @@ float Element::Animate(const ui::Key& key, float target, std::chrono::nanosecond
   return animateCurve(*n, key, target, duration, ui::EaseOut);
 }
 
-float Element::AnimateWith(const ui::Key& key, float target, std::chrono::nanoseconds duration,
-                           ui::Easing ease) const {
+float Element::AnimateWith(const ui::Key& key, float target, std::chrono::nanoseconds duration, ui::Easing ease) const {
   ui::node* n = node();
   if (n == nullptr) return {};
   return animateCurve(*n, key, target, duration, ease);
 }
 
-float Element::Spring(const ui::Key& key, float target,
-                      std::initializer_list<ui::SpringOptions> options) const {
+float Element::Spring(const ui::Key& key, float target, std::initializer_list<ui::SpringOptions> options) const {
   ui::node* n = node();
   if (n == nullptr) return {};
   return springTo(*n, key, target, options);
@@ -2145,8 +2132,7 @@ float Element::Loop(const ui::Key& key, std::chrono::nanoseconds period, ui::Eas
   return loopClock(*n, key, period, ease);
 }
 
-float Element::Keyframes(const ui::Key& key, std::initializer_list<ui::Keyframe> frames,
-                         std::initializer_list<ui::KeyframeOptions> options) const {
+float Element::Keyframes(const ui::Key& key, std::initializer_list<ui::Keyframe> frames, std::initializer_list<ui::KeyframeOptions> options) const {
   ui::node* n = node();
   if (n == nullptr) return {};
   return keyframes(*n, key, frames, options);
@@ -2158,8 +2144,7 @@ ui::Timeline Element::Timeline(const ui::Key& key, const ui::TimelineOptions& op
   return timelineFor(*n, key, options);
 }
 
-ui::Color Element::AnimateColor(const ui::Key& key, const ui::Color& target,
-                                const ui::Animation& a) const {
+ui::Color Element::AnimateColor(const ui::Key& key, const ui::Color& target, const ui::Animation& a) const {
   ui::node* n = node();
   if (n == nullptr) return {};
   return animateColor(*n, key, target, a);
@@ -2288,8 +2273,7 @@ Element Context::Root() const {
   return Element::of(rt->c.root);
 }
 
-std::pair<float, float> Context::MeasureText(float maxWidth,
-                                             std::initializer_list<ui::Span> spans) const {
+std::pair<float, float> Context::MeasureText(float maxWidth, std::initializer_list<ui::Span> spans) const {
   engine* rt = usable();
   if (rt == nullptr) return {};
   return measureSpans(*rt, rt->passTheme, maxWidth, spans);
@@ -2325,15 +2309,13 @@ bool Context::ShortcutRepeated() const {
   return rt->shortcutRepeat;
 }
 
-void Context::OnShortcut(platform::Modifiers mods, platform::Key key,
-                         std::function<void()> fn) const {
+void Context::OnShortcut(platform::Modifiers mods, platform::Key key, std::function<void()> fn) const {
   engine* rt = usable();
   if (rt == nullptr) return;
   addContextShortcut(*rt, mods, key, std::move(fn));
 }
 
-void Context::OnWindowShortcut(platform::Modifiers mods, platform::Key key,
-                               std::function<void()> fn) const {
+void Context::OnWindowShortcut(platform::Modifiers mods, platform::Key key, std::function<void()> fn) const {
   engine* rt = usable();
   if (rt == nullptr) return;
   addWindowShortcut(*rt, mods, key, std::move(fn));
@@ -2399,8 +2381,7 @@ void Context::WriteClipboard(std::string_view text) const {
   rt->host->writeClipboard(std::string(text));
 }
 
-void Context::WriteClipboardThen(std::string_view text,
-                                 std::function<void(base::Error)> done) const {
+void Context::WriteClipboardThen(std::string_view text, std::function<void(base::Error)> done) const {
   engine* rt = usable();
   if (rt == nullptr) return;
   writeClipboardThen(*rt, text, std::move(done));
@@ -2439,11 +2420,17 @@ Element Element::Rows(std::function<void(const ui::ListRow&)> row) const {
   return Element::of(n);
 }
 
-bool ListState::Focus(const Context& ctx) { return listFocus(*this, ctx); }
+bool ListState::Focus(const Context& ctx) {
+  return listFocus(*this, ctx);
+}
 
-bool ListState::Focused(const Context& ctx) { return listFocused(*this, ctx); }
+bool ListState::Focused(const Context& ctx) {
+  return listFocused(*this, ctx);
+}
 
-bool ListState::FocusWithin(const Context& ctx) { return listFocusWithin(*this, ctx); }
+bool ListState::FocusWithin(const Context& ctx) {
+  return listFocusWithin(*this, ctx);
+}
 
 bool ListState::Shortcut(const Context& ctx, platform::Modifiers mods, platform::Key key) {
   return listShortcut(*this, ctx, mods, key);

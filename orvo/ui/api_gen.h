@@ -55,21 +55,15 @@ Element Checkbox(const Context& ctx, bool* value, std::string_view label);
 // A switch bound to *value.
 Element Switch(const Context& ctx, bool* value);
 // One segment per label; a click chooses it.
-Element Segmented(const Context& ctx, int* selected,
-                  std::initializer_list<std::string_view> labels);
-// A single-line field bound to *value, which must outlive the element (until the frame after its
-// last build).
+Element Segmented(const Context& ctx, int* selected, std::initializer_list<std::string_view> labels);
+// A single-line field bound to *value, which must outlive the element (until the frame after its last build).
 Element TextInput(const Context& ctx, std::string* value);
-// A wrapping, scrolling field bound to *value, which must outlive the element (until the frame
-// after its last build).
+// A wrapping, scrolling field bound to *value, which must outlive the element (until the frame after its last build).
 Element TextArea(const Context& ctx, std::string* value);
 // A progress bar for a value in 0..1.
 Element Progress(const Context& ctx, double value);
-// A virtualised list of count rows built only near the viewport; a null state keeps one in the
-// element; with no builder ({}) Rows must follow in this pass; more than one builder stops the
-// program.
-Element List(const Context& ctx, ui::ListState* state, int count,
-             std::initializer_list<std::function<void(const ui::ListRow&)>> row);
+// A virtualised list of count rows built only near the viewport; a null state keeps one in the element; with no builder ({}) Rows must follow in this pass; more than one builder stops the program.
+Element List(const Context& ctx, ui::ListState* state, int count, std::initializer_list<std::function<void(const ui::ListRow&)>> row);
 // A busy indicator of 1.25 times the font size in TextMuted; repaints only itself while it turns.
 Element Spinner(const Context& ctx);
 
