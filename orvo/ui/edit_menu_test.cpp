@@ -204,6 +204,46 @@ TEST_F(EditMenus, EditItemsKeepTheApplicationsNumbersAndNeedAText) {
   EXPECT_EQ(host.popups[1].menu->Items[0]->ID, 1);
 }
 
+TEST_F(EditMenus, MenuKeyOpensAtTheCaretOrBelowTheTop) {
+  std::string value = "hello";
+  bool tall = false;
+  view = [&](Context& ctx) {
+    if (tall) {
+      Box(ctx).Height(100).Width(50).Focusable().ContextMenu([](Menu* m) { m->Item("x"); });
+    } else {
+      TextInput(ctx, &value).Width(200);
+    }
+  };
+  auto menuKey = [&](platform::Modifiers mods, platform::Key key) {
+    platform::SurfaceEvent ev;
+    ev.Kind = platform::EventKeyDown;
+    ev.Key = key;
+    ev.Mods = mods;
+    rt->routeEvent(ev);
+    frame();
+  };
+  frame();
+  rt->focused = field().id;
+  frame();
+  ASSERT_FALSE(host.textInputs.empty());
+  platform::RectF caret = host.textInputs.back().Caret;
+  menuKey(platform::ModNone, platform::KeyMenu);
+  ASSERT_EQ(host.popups.size(), 1u);
+  EXPECT_NEAR(host.popups[0].x, caret.X, 1e-3);
+  EXPECT_NEAR(host.popups[0].y, caret.Y + caret.H, 1e-3);
+  EXPECT_GT(host.popups[0].y, 0);
+
+  tall = true;
+  frame();
+  for (auto& [id, st] : rt->states) {
+    if (st->contextMenu) rt->focused = id;
+  }
+  menuKey(platform::ModShift, platform::KeyF10);
+  ASSERT_EQ(host.popups.size(), 2u);
+  EXPECT_EQ(host.popups[1].x, 0);
+  EXPECT_EQ(host.popups[1].y, 32);
+}
+
 TEST_F(EditMenus, SelectAllInAScopeCountsItsTexts) {
   int texts = 2;
   view = [&](Context& ctx) {
