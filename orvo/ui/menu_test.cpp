@@ -163,6 +163,38 @@ TEST_F(menuTest, PlacementOfButtonsAndZoom) {
   EXPECT_EQ(host.popups[2].y, 40);
 }
 
+TEST_F(menuTest, FocusedMenuButtonOpensFromTheKeyboard) {
+  bool disabled = false;
+  view = [&](Context& ctx) {
+    Box(ctx).Height(30).Disabled(disabled).Menu([](Menu* m) { m->Item("x"); });
+  };
+  frame();
+  for (auto& [id, owned] : rt->states) {
+    if (owned->menuButton) rt->focused = id;
+  }
+  auto key = [&](platform::Modifiers mods, platform::Key k) {
+    platform::SurfaceEvent ev;
+    ev.Kind = platform::EventKeyDown;
+    ev.Key = k;
+    ev.Mods = mods;
+    rt->routeEvent(ev);
+    frame();
+  };
+  key(platform::ModNone, platform::KeyArrowUp);
+  ASSERT_EQ(host.popups.size(), 1u);
+  EXPECT_TRUE(menusOf(*rt).last);
+  EXPECT_TRUE(rt->focusVisible);
+  key(platform::ModAlt, platform::KeyArrowDown);
+  EXPECT_EQ(host.popups.size(), 2u);
+  EXPECT_FALSE(menusOf(*rt).last);
+  key(platform::ModShift, platform::KeyArrowDown);
+  EXPECT_EQ(host.popups.size(), 2u);
+  disabled = true;
+  frame();
+  key(platform::ModNone, platform::KeySpace);
+  EXPECT_EQ(host.popups.size(), 2u);
+}
+
 TEST(shortcutText, AcceleratorsAndSymbols) {
   struct sample {
     platform::Modifiers mods;
