@@ -14,6 +14,7 @@
 #include "orvo/ui/input_event.h"
 #include "orvo/ui/keys.h"
 #include "orvo/ui/list_state.h"
+#include "orvo/ui/menu_engine.h"
 #include "orvo/ui/node.h"
 #include "orvo/ui/runtime.h"
 #include "orvo/ui/scrolling.h"
@@ -81,14 +82,6 @@ void setSelection(engine& rt, state& st, int from, int to) {
   (void)st.input(in);
 }
 
-// Menus open from menu buttons by the menu builder; until there is one, a
-// press on a menu button opens nothing, said once per window.
-void openMenuByKey(engine& rt) {
-  if (rt.menuAccessSaid) return;
-  rt.menuAccessSaid = true;
-  base::Printf("ui: menus are not available, a menu button pressed by accessibility opens nothing");
-}
-
 }  // namespace
 
 void accessFocus(engine& rt, state& st) {
@@ -110,8 +103,8 @@ void accessAction(engine& rt, const platform::SurfaceEvent& ev) {
   bool accepted = true;
   switch (kind) {
     case AccessActionKind::Press:
-      if (st.role == RoleMenuButton) {
-        openMenuByKey(rt);
+      if (st.menuButton) {
+        openMenuButton(rt, st, /*key=*/true);
       } else if ((st.flags & kFlagPressTarget) == 0) {
         accessFocus(rt, st);
       } else {

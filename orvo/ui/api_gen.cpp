@@ -1560,6 +1560,20 @@ Element Element::Draggable(ui::Point* at, const DraggableOptions& options) const
   return Element::of(n);
 }
 
+Element Element::ContextMenu(std::function<void(ui::Menu*)> build) const {
+  ui::node* n = node();
+  if (n == nullptr) return Element();
+  setContextMenu(*n, build);
+  return Element::of(n);
+}
+
+Element Element::Menu(std::function<void(ui::Menu*)> build) const {
+  ui::node* n = node();
+  if (n == nullptr) return Element();
+  setMenuButton(*n, build);
+  return Element::of(n);
+}
+
 Element Element::Tooltip(std::string_view text) const {
   ui::node* n = node();
   if (n == nullptr) return Element();

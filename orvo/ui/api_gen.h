@@ -14,6 +14,7 @@
 #include "orvo/ui/element.h"
 #include "orvo/internal/platform/access.h"
 #include "orvo/ui/list_state.h"
+#include "orvo/ui/menu.h"
 #include "orvo/ui/role.h"
 #include "orvo/ui/tabs.h"
 #include "orvo/ui/text_input.h"

@@ -28,6 +28,7 @@
 #include "orvo/ui/input_event.h"
 #include "orvo/ui/keyed.h"
 #include "orvo/ui/list_state.h"
+#include "orvo/ui/menu_engine.h"
 #include "orvo/ui/rich_text.h"
 #include "orvo/ui/runtime.h"
 #include "orvo/ui/scrolling.h"

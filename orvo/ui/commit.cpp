@@ -192,6 +192,8 @@ void engine::commitElement(node* n, bool invisibleAbove, Rect clip) {
       n->accessHidden || inert || (parentState != nullptr && parentState->accessHidden);
   st->accessDisabled = n->accessDisabled || (parentState != nullptr && parentState->accessDisabled);
   st->cursor = n->cursor;
+  st->contextMenu = n->hasContextMenu;
+  st->menuButton = n->opensMenu;
   st->role = n->role;
   st->tip = n->tip;
   st->input = n->inputFn;

@@ -64,6 +64,7 @@ class context;
 class engine;
 class host;
 struct elementOwner;
+class Menu;
 struct node;
 
 class Services;

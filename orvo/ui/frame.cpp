@@ -18,6 +18,7 @@
 #include "orvo/ui/inline_text.h"
 #include "orvo/ui/keys.h"
 #include "orvo/ui/list_state.h"
+#include "orvo/ui/menu_engine.h"
 #include "orvo/ui/placement.h"
 #include "orvo/ui/runtime.h"
 #include "orvo/ui/scrolling.h"
@@ -198,6 +199,7 @@ void engine::runFrame() {
   if (access) accessFrame(*this);
   next();
   if (steps.updateHover != nullptr) steps.updateHover(*this);
+  showMenu(*this);
   armTimer();
   c.finish(exitsBuilt);
   endStats();
@@ -250,6 +252,7 @@ bool engine::buildPass(base::TimePoint at, surfaceSize& size) {
   prepareSelectable(*this, c.root);
   for (state* st : typedInputs) st->typing = false;
   typedInputs.clear();
+  resolveMenu(*this);
 
   endPass();
   return !closing;
@@ -259,6 +262,7 @@ bool engine::buildPass(base::TimePoint at, surfaceSize& size) {
 
 void engine::endPass() {
   forgetInput();
+  forgetMenuChoice(*this);
   for (uint64_t id : clickLater) {
     auto found = states.find(id);
     if (found == states.end()) continue;

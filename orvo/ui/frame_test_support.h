@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "orvo/internal/platform/menu.h"
 #include "orvo/ui/runtime.h"
 
 namespace orvo::ui::frametest {
@@ -45,6 +46,10 @@ class recordingHost : public host {
     glassLists.push_back(placements);
   }
   platform::Preferences preferences() override { return prefs; }
+  void popupMenu(std::shared_ptr<const platform::Menu> menu, float x, float y,
+                 std::function<void(int)> chosen) override {
+    popups.push_back({std::move(menu), x, y, std::move(chosen)});
+  }
 
   surfaceSize windowSize{400, 300, 2};
   TitleBar bar;
@@ -60,6 +65,13 @@ class recordingHost : public host {
   std::vector<base::TimePoint> repaintTimers;
   int invalidations = 0;
   std::vector<platform::TextInputState> textInputs;
+  // Native pop-ups asked for, with the callback that answers a choice.
+  struct popup {
+    std::shared_ptr<const platform::Menu> menu;
+    float x = 0, y = 0;
+    std::function<void(int)> chosen;
+  };
+  std::vector<popup> popups;
   std::vector<std::vector<placedWebView>> webViewLists;
   std::vector<std::pair<std::shared_ptr<WebView>, bool>> tabsInto;
   bool glass = false;

@@ -214,6 +214,20 @@ bool keyClick(engine& rt, state& st, Modifiers m, platform::Key k) {
   return true;
 }
 
+// Space, Enter and the vertical arrows open a focused menu button's menu
+// from the keyboard; Up opens it at its last item.
+bool menuButtonKey(engine& rt, state& st, Modifiers m, platform::Key k) {
+  if (!st.menuButton || (st.flags & kFlagDisabled) != 0) return false;
+  bool plain = m == platform::ModNone && (k == platform::KeySpace || k == platform::KeyEnter ||
+                                          k == platform::KeyArrowUp || k == platform::KeyArrowDown);
+  bool altDown = m == platform::ModAlt && k == platform::KeyArrowDown;
+  if (!plain && !altDown) return false;
+  if (claimedBy(rt, m, k, /*withWindow=*/false)) return false;
+  rt.focusVisible = true;
+  openMenuButton(rt, st, /*key=*/true, /*last=*/k == platform::KeyArrowUp);
+  return true;
+}
+
 // A chord the focused field's editor wants goes to the editor's queue, ahead
 // of shortcuts, so that a focused field keeps Cmd+C and the arrows for itself.
 bool queueEditorKey(engine& rt, state& focused, const platform::SurfaceEvent& ev, Modifiers m,
@@ -259,6 +273,10 @@ bool keyPress(engine& rt, const platform::SurfaceEvent& ev) {
     return true;
   }
   if (focused != nullptr && offerTextKey(rt, *focused, m, k, ev.Repeat)) return true;
+  bool menuChord = (k == platform::KeyMenu && m == platform::ModNone) ||
+                   (k == platform::KeyF10 && m == platform::ModShift);
+  if (focused != nullptr && menuChord && !claimedBy(rt, m, k, /*withWindow=*/true) && menuKey(rt))
+    return true;
   if (focused != nullptr && queueEditorKey(rt, *focused, ev, m, k)) return true;
   if (focused != nullptr && focused->listKeys && !claimedBy(rt, m, k, /*withWindow=*/true) &&
       typeAhead(rt, *focused, m, k)) {
@@ -271,6 +289,7 @@ bool keyPress(engine& rt, const platform::SurfaceEvent& ev) {
     rt.requestFrame();
     return false;
   }
+  if (focused != nullptr && menuButtonKey(rt, *focused, m, k)) return false;
   if (focused != nullptr && keyClick(rt, *focused, m, k)) return false;
   if (!claimedBy(rt, m, k, /*withWindow=*/true) && scrollKey(rt, m, k)) return false;
   rt.keys.push_back({m, k, ev.Repeat, /*retried=*/false});

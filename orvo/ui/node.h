@@ -449,6 +449,7 @@ struct node : layoutStyle {
   std::vector<toolbarItem>* overflow = nullptr;  // a toolbar's overflow entries
   bool collapsed = false;                        // an item the toolbar hid
   bool opensMenu = false;                        // pressing it opens a menu
+  bool hasContextMenu = false;                   // answers context requests with a menu
   formLabels* form = nullptr;                    // labels to give one width
 
   // --- Lists (list_build.cpp, list_layout.cpp) ---

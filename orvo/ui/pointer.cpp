@@ -330,7 +330,12 @@ void press(engine& rt, const platform::SurfaceEvent& ev) {
   }
 
   rt.requestFrame();
+  if (b == 1 && menuPress(rt, rt.hover, rt.pointerX, rt.pointerY)) return;
   if (target == nullptr) return;
+  if (b == 0 && target->menuButton && committedEnabled(*target)) {
+    openMenuButton(rt, *target, /*key=*/false);
+    return;
+  }
   constexpr uint32_t others = kPressFlags & ~kFlagDragsWindow;
   if (b == 0 && (target->flags & kFlagDragsWindow) != 0 && (target->flags & others) == 0) {
     if (rt.host == nullptr) return;

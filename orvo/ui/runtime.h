@@ -87,6 +87,7 @@ class engine;
 class textInputAdapter;
 struct handleBinding;
 struct listFrame;
+struct menuState;
 struct pathScratch;
 // The engine of one window with its view and host (which must outlive the
 // engine's use); frames run only once it has both.
@@ -334,6 +335,7 @@ class engine {
   // click and the cell hit test of its cell-select lists.
   std::function<void(engine&, const std::vector<uint64_t>&, float, float)> listMenu;
   std::function<void(engine&)> listDrag;
+  std::shared_ptr<menuState> menus;  // element menus (menu_engine.cpp), made on first use
   std::function<void(listFrame&, int, float, float)> cellClick;
   std::function<bool(listFrame&, int, float, float)> cellInBlock;
   std::unique_ptr<valueDrag> drag;  // the current value or system drag
@@ -503,7 +505,6 @@ class engine {
   size_t accessNodes = 0;    // nodes of the last tree: the next one's capacity
   accessLive liveState;
   platform::AccessTree accessTree;  // the tree handed over last; its storage is reused
-  bool menuAccessSaid = false;      // a press on a menu button found no menus, said once
 
   // The window's preferences, asked of the host when not cached.
   const ui::Preferences& preferences();

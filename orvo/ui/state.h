@@ -110,6 +110,8 @@ struct state {
   uint8_t cursor = 0;                                    // pointer shape + 1, 0 when not set
   bool tip = false;                                      // has a tooltip
   base::Duration tipDelay{0}, tipWarm{0};  // the tooltip's delay and warm-up, from the theme
+  bool contextMenu = false;                // answers context requests with a menu
+  bool menuButton = false;                 // pressing it opens its menu
   bool focusHighlights = false;
   std::shared_ptr<WebView> webView;   // the embedded web view it shows
   uint16_t role = 0;                  // accessibility role

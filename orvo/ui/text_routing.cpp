@@ -107,13 +107,33 @@ bool editCommandOn(const state& st, std::string_view name) {
   if (ed->readOnly && name != "copy" && name != "selectAll") return false;
   if (ed->password && (name == "cut" || name == "copy")) return false;
   if (!ed->queue.empty()) return true;
-  auto [start, end] = ed->selection();
-  if (name == "cut" || name == "copy" || name == "delete") return start != end;
+  const engine* rt = st.rt;
+  bool scoped = st.textScope != 0 && rt != nullptr;
+  bool selected = false;
+  if (scoped && rt->textSel.scope == st.textScope) {
+    selected = rt->textSel.anchor != rt->textSel.caret;
+  } else {
+    const ui::editorSelection& sel = ed->editorSelection;
+    selected = sel.visualSelection && !sel.selected.empty()
+                   ? sel.selected.front().start != sel.selected.back().end
+                   : sel.caret != sel.anchor;
+  }
+  if (name == "cut" || name == "copy" || name == "delete") return selected;
   if (name == "undo") return !ed->undo.empty();
   if (name == "redo") return !ed->redo.empty();
   if (name == "paste" || name == "pasteAndMatchStyle") return true;
-  if (name == "selectAll") return ed->buf.n > 0;
-  return false;
+  if (name != "selectAll") return false;
+  if (!scoped) return ed->buf.n > 0;
+  // A scope of several texts has something to select across, even empty ones.
+  int texts = 0;
+  for (uint64_t id : rt->selTexts.ids) {
+    auto found = rt->states.find(id);
+    if (found == rt->states.end() || found->second->textScope != st.textScope) continue;
+    const editor* other = found->second->editor.get();
+    if (other != nullptr && other->buf.n > 0) return true;
+    texts++;
+  }
+  return texts > 1;
 }
 
 bool commandEnabled(engine& rt, std::string_view name) {
