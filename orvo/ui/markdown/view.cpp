@@ -7,11 +7,11 @@
 #include <unicode/uchar.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 #include <limits>
 
 #include "base/go.h"
+#include "base/print_once.h"
 #include "base/std_log.h"
 #include "base/utf8.h"
 #include "orvo/i18n/l10n/l10n.h"
@@ -31,25 +31,14 @@ namespace {
 constexpr std::string_view kStateKey = "orvo.markdown.view";
 constexpr parser::Extensions kDefaultExtensions = 63;
 
-// Accessible roles the view gives its elements.
-constexpr uint16_t kRoleCheckbox = 6;
-constexpr uint16_t kRoleImage = 12;
-constexpr uint16_t kRoleList = 13;
-constexpr uint16_t kRoleTable = 23;
-constexpr uint16_t kRoleRow = 24;
-constexpr uint16_t kRoleCell = 25;
-constexpr uint16_t kRoleHeaderCell = 26;
-constexpr uint16_t kRoleListItem = 29;
-constexpr uint16_t kRoleHeading = 45;
-
 constexpr ui::Align kAlignStart = 0;
 constexpr ui::Align kAlignCentre = 1;
 constexpr ui::Align kAlignEnd = 2;
 constexpr ui::Align kAlignStretch = 3;
 
 // Says once per process that a facility the view would use has not landed.
-void missingOnce(std::atomic<bool>& told, std::string_view what) {
-  if (!told.exchange(true)) base::Print("markdown: " + std::string(what) + " is not available");
+void missingOnce(std::string_view what) {
+  base::PrintOnce("markdown: " + std::string(what) + " is not available");
 }
 
 std::string trimNewlines(std::string s) {
@@ -111,8 +100,7 @@ ui::Element build(const ui::Context& ctx, std::string_view source, const Options
   }
   if (!st->doc->Set(prefix)) {
     // Only a text of 2 GB or more is refused; the view keeps what it shows.
-    static std::atomic<bool> told{false};
-    missingOnce(told, "a source of 2 GB or more");
+    missingOnce("a source of 2 GB or more");
   }
   st->sb.d = st->doc.get();
 
@@ -134,8 +122,7 @@ ui::Element build(const ui::Context& ctx, std::string_view source, const Options
         [st](const std::vector<ui::SelectedText>& sel) { return st->copyData(sel); });
     // The "Copy as Markdown" item joins the standard edit items once the
     // toolkit builds context menus.
-    static std::atomic<bool> toldMenu{false};
-    if (ctx.Valid()) missingOnce(toldMenu, "the context menu with \"Copy as Markdown\"");
+    if (ctx.Valid()) missingOnce("the context menu with \"Copy as Markdown\"");
     if (col.Shortcut(platform::ModSuper | platform::ModShift, platform::KeyC)) {
       ctx.Services().WriteClipboardData(markdownData(st->copyMarkdown(col.SelectedTexts())));
     }
@@ -219,7 +206,7 @@ ui::Element viewState::defaultBlock(const ui::Context& ctx, int i, const spanSty
       style.weight = hs.Weight;
       style.color = hs.Color;
       style.size = hs.Size * em;
-      ui::Element e = paragraph(ctx, i, style).Role(kRoleHeading).Level(level);
+      ui::Element e = paragraph(ctx, i, style).Role(ui::RoleHeading).Level(level);
       if (hs.Rule) e.BorderWidth({0, 0, 1, 0}).BorderColor(th.Rule).Padding({0, 0, 0.3f * em, 0});
       return e;
     }
@@ -231,8 +218,7 @@ ui::Element viewState::defaultBlock(const ui::Context& ctx, int i, const spanSty
           .Margin({0.25f * em, 0, 0.25f * em, 0});
     case parser::KindCodeBlock: {
       // Code blocks are drawn by code highlighting, which has not landed.
-      static std::atomic<bool> told{false};
-      missingOnce(told, "drawing code blocks");
+      missingOnce("drawing code blocks");
       return ui::Box(ctx);
     }
     case parser::KindHTMLBlock: {
@@ -342,18 +328,14 @@ ui::Element viewState::link(const ui::Context& ctx, const parser::Inline& in,
     // The in-window router has not landed: relative links act once it does.
     const bool allowed = linkAllowed(dest, Routed::No);
     if (!allowed && linkAllowed(dest, Routed::Yes) && ctx.Valid()) {
-      static std::atomic<bool> told{false};
-      missingOnce(told, "the in-window router for relative links");
+      missingOnce("the in-window router for relative links");
     }
     e = ui::Link(ctx, "", allowed ? dest : std::string());
   }
   e.TextColor(th.Link).Children(children);
   const bool describes =
       !in.Title.empty() || (!in.Auto && !in.Pending && !dest.empty() && !dest.starts_with('#'));
-  if (describes && ctx.Valid()) {
-    static std::atomic<bool> told{false};
-    missingOnce(told, "the tooltip of a link");
-  }
+  if (describes) e.Tooltip(in.Title.empty() ? dest : in.Title);
   return e;
 }
 
@@ -390,10 +372,10 @@ ui::Element viewState::list(const ui::Context& ctx, int i, const spanStyle& base
   const float width = markerWidth(th, widest);
   std::vector<int> items;
   for (int item : doc->Children(i)) items.push_back(item);
-  return ui::Column(ctx).Role(kRoleList).Children([&] {
+  return ui::Column(ctx).Role(ui::RoleList).Children([&] {
     for (size_t k = 0; k < items.size(); k++) {
       const int item = items[k];
-      ui::Element row = ui::Row(ctx).Role(kRoleListItem).AlignItems(kAlignStart);
+      ui::Element row = ui::Row(ctx).Role(ui::RoleListItem).AlignItems(kAlignStart);
       if (k > 0) row.Margin({(tight ? th.ItemSpacing : th.BlockSpacing) * em, 0, 0, 0});
       row.Children([&] {
         std::string label;
@@ -426,7 +408,7 @@ void viewState::marker(const ui::Context& ctx, int item, const std::string& labe
                             .Size(s, s)
                             .Radius({std::max(s / 5, 3.0f)})
                             .Margin({top, 0, 0, 0})
-                            .Role(kRoleCheckbox)
+                            .Role(ui::RoleCheckbox)
                             .Checked(task == parser::TaskChecked);
       if (task == parser::TaskUnchecked) {
         box.Border(1.5f, th.Muted);
@@ -539,11 +521,11 @@ ui::Element viewState::table(const ui::Context& ctx, int i, const spanStyle& bas
         .Radius({0.3f * em})
         .Clip()
         .Shrink(0)
-        .Role(kRoleTable)
+        .Role(ui::RoleTable)
         .Children([&] {
           for (size_t ri = 0; ri < rows.size(); ri++) {
             const rowInfo& row = rows[ri];
-            ui::Element re = ui::Row(ctx).Role(kRoleRow).AlignItems(kAlignStretch);
+            ui::Element re = ui::Row(ctx).Role(ui::RoleRow).AlignItems(kAlignStretch);
             if (row.header) {
               re.Background(th.TableHeader);
             } else if (ri % 2 == 1 && th.TableStripe.A != 0) {
@@ -558,7 +540,7 @@ ui::Element viewState::table(const ui::Context& ctx, int i, const spanStyle& bas
                 ui::Element cell = ui::Column(ctx)
                                        .Width(widths[j])
                                        .Padding({v, h, v, h})
-                                       .Role(row.header ? kRoleHeaderCell : kRoleCell);
+                                       .Role(row.header ? ui::RoleColumnHeader : ui::RoleCell);
                 if (j > 0) cell.BorderWidth({0, 0, 0, 1}).BorderColor(th.TableBorder);
                 const ui::Align align = aligns[j] == parser::AlignCenter  ? kAlignCentre
                                         : aligns[j] == parser::AlignRight ? kAlignEnd
@@ -584,15 +566,14 @@ ui::Element viewState::images(const ui::Context& ctx, int i) {
       if (src && !in[k].Pending) {
         // A loaded picture is drawn by the toolkit's image element, which
         // has not landed; until it does the placeholder stays.
-        static std::atomic<bool> told{false};
-        missingOnce(told, "drawing a loaded image");
+        missingOnce("drawing a loaded image");
       }
       const std::string shown = imagePlaceholder(ctx.Locale(), desc);
       ui::Row(ctx)
           .Padding({0.5f * em, 0.75f * em, 0.5f * em, 0.75f * em})
           .Radius({0.3f * em})
           .Background(th.CodeBackground)
-          .Role(kRoleImage)
+          .Role(ui::RoleImage)
           .Label(desc)
           .Children([&] { ui::Text(ctx, shown).TextColor(th.Muted).FontSize(0.875f * em); });
     }

@@ -216,6 +216,29 @@ TEST_F(MarkdownView, BlockCallbacksReplaceTheDefaultElements) {
   EXPECT_EQ(st->elems.size(), 1u) << "only the paragraph draws text of its own";
 }
 
+// A link says where it goes on hover: its title, else a destination that is
+// neither its own text (an autolink) nor a place in this answer.
+TEST_F(MarkdownView, LinksWithSomethingToSayHaveTooltips) {
+  struct Case {
+    std::string source;
+    int tips;
+  } cases[] = {
+      {"[a](https://example.com \"Example\")", 1},
+      {"[a](https://example.com)", 1},
+      {"<https://example.com>", 0},
+      {"[a](#answer)", 0},
+      {"[a](#answer \"Up\")", 1},
+      {"[a]()", 0},
+  };
+  for (const Case& c : cases) {
+    source = c.source;
+    frame();
+    int tips = 0;
+    for (const auto& [id, owned] : rt->states) tips += owned->tip ? 1 : 0;
+    EXPECT_EQ(tips, c.tips) << c.source;
+  }
+}
+
 TEST(ImagePlaceholder, NamesTheImageInTheWindowLanguage) {
   EXPECT_EQ(imagePlaceholder("en", ""), "Image");
   EXPECT_EQ(imagePlaceholder("zh-Hans", ""), "\xE5\x9B\xBE\xE5\x83\x8F");
