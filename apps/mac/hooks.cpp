@@ -75,17 +75,6 @@ std::function<base::Result<zibapi::DeviceKey>()> cloudKey(std::shared_ptr<cloud:
   return nullptr;
 }
 
-std::string deviceName() {
-  absent("deviceName");
-  // What the devices page gives for a Mac whose host name it cannot tell.
-  return locales::Text(locales::Message("stateThisMac"));
-}
-
-std::string macRegion() {
-  absent("macRegion");
-  return "";
-}
-
 void App::watchCloud(const base::Context&) { absent("watchCloud"); }
 void App::loadMethods() { absent("loadMethods"); }
 void App::oauthURL(const std::string&) { absent("oauthURL"); }
