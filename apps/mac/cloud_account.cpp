@@ -10,13 +10,21 @@
 #include <filesystem>
 #include <system_error>
 
+#include "apps/mac/distribution.h"
 #include "apps/mac/hooks.h"
 #include "apps/mac/internal/cloud/nodes.h"
+#include "apps/mac/internal/cloud/session.h"
+#include "apps/mac/internal/credfile/blob.h"
+#include "apps/mac/internal/keychain/item.h"
+#include "apps/mac/internal/zibapi/device_key.h"
 #include "apps/mac/locales/deferred.h"
+#include "apps/mac/preferences.h"
 #include "base/context.h"
 #include "base/process.h"
 #include "base/unicode_space.h"
+#include "base/user_dirs.h"
 #include "base/utf8.h"
+#include "orvo/secrets.h"
 
 namespace kuvo::mac {
 namespace {
@@ -54,6 +62,33 @@ std::string zoneOfLink(std::string_view target) {
   const size_t at = target.find(kMarker);
   if (at == std::string_view::npos) return "";
   return std::string(target.substr(at + kMarker.size()));
+}
+
+bool sessionInFile(bool fileStores, std::string_view home) {
+  return fileStores && home.starts_with('/');
+}
+
+std::shared_ptr<cloud::Blob> cloudBlob() {
+  base::Result<std::string> home = base::UserHomeDir();
+  if (home && sessionInFile(built::fileStores, *home)) {
+    return std::make_shared<credfile::Blob>(prefFile(*home, "cloud.json"));
+  }
+  return std::make_shared<keychain::Item>(orvo::Secrets(), "cloud");
+}
+
+std::function<base::Result<zibapi::DeviceKey>()> cloudKey(std::shared_ptr<cloud::Blob> blob) {
+  return [blob = std::move(blob)]() -> base::Result<zibapi::DeviceKey> {
+    // The engine pairing and the account share one device key while a
+    // session is stored; an unreadable one leaves the engine its own new key.
+    if (blob != nullptr) {
+      base::Result<std::optional<cloud::Session>> session = cloud::LoadSession(*blob);
+      if (session && *session) {
+        base::Result<zibapi::DeviceKey> key = cloud::ParseKey((*session)->Key);
+        if (key) return key;
+      }
+    }
+    return zibapi::GenerateKey();
+  };
 }
 
 std::string deviceName() { return deviceNameFrom(systemHostName()); }

@@ -21,4 +21,9 @@ std::string deviceNameFrom(const base::Result<std::string>& host);
 // "zoneinfo/"; empty when the target has no such part.
 std::string zoneOfLink(std::string_view target);
 
+// Whether the account session goes to the private file rather than the
+// keychain: the build's file-store switch is on and the home folder is an
+// absolute path.
+bool sessionInFile(bool fileStores, std::string_view home);
+
 }  // namespace kuvo::mac

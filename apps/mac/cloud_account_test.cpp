@@ -7,8 +7,14 @@
 #include <string>
 #include <vector>
 
+#include "apps/mac/hooks.h"
 #include "apps/mac/internal/cloud/nodes.h"
+#include "apps/mac/internal/cloud/session.h"
+#include "apps/mac/internal/credfile/blob.h"
+#include "apps/mac/internal/zibapi/device_key.h"
 #include "apps/mac/locales/deferred.h"
+#include "base/filepath.h"
+#include "base/files.h"
 
 namespace kuvo::mac {
 namespace cloud_account_test {
@@ -58,6 +64,57 @@ TEST(MacRegion, TheZoneComesFromTheLinkAndJoinsTheLocaleRule) {
     EXPECT_EQ(cloud::Region(c.locale, zoneOfLink(c.link)), c.want) << c.locale << " " << c.link;
   }
   EXPECT_EQ(zoneOfLink("/usr/share/zoneinfo/America/New_York"), "America/New_York");
+}
+
+TEST(CloudBlob, TheFileServesOnlyWithTheSwitchOnAndAnAbsoluteHome) {
+  struct Case {
+    bool fileStores;
+    std::string home;
+    bool want;
+  };
+  const std::vector<Case> cases = {
+      {true, "/Users/ann", true},
+      {true, "", false},
+      {true, "Users/ann", false},
+      {false, "/Users/ann", false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(sessionInFile(c.fileStores, c.home), c.want) << c.fileStores << " " << c.home;
+  }
+}
+
+// The DER of a key, to compare two keys.
+std::string derOf(const zibapi::DeviceKey& key) {
+  base::Result<std::string> der = zibapi::MarshalPrivateKey(key);
+  return der ? *der : std::string();
+}
+
+TEST(CloudKey, TheStoredSessionsKeyServesElseANewOne) {
+  base::Result<std::string> folder = base::MkdirTemp("", "cloud-key-*");
+  ASSERT_TRUE(folder);
+  auto blob = std::make_shared<credfile::Blob>(base::filepath::Join({*folder, "cloud.json"}));
+  std::function<base::Result<zibapi::DeviceKey>()> key = cloudKey(blob);
+
+  base::Result<zibapi::DeviceKey> none = key();  // nothing stored
+  ASSERT_TRUE(none);
+  EXPECT_FALSE(derOf(*none).empty());
+
+  base::Result<zibapi::DeviceKey> made = zibapi::GenerateKey();
+  ASSERT_TRUE(made);
+  cloud::Session session{
+      .Account = "a1", .Device = "d1", .Key = derOf(*made), .Name = "desk", .Region = "intl"};
+  ASSERT_TRUE(cloud::SaveSession(*blob, session));
+  base::Result<zibapi::DeviceKey> stored = key();
+  ASSERT_TRUE(stored);
+  EXPECT_EQ(derOf(*stored), derOf(*made));
+
+  session.Key = "not a key";
+  ASSERT_TRUE(cloud::SaveSession(*blob, session));
+  base::Result<zibapi::DeviceKey> fresh = key();
+  ASSERT_TRUE(fresh);
+  EXPECT_FALSE(derOf(*fresh).empty());
+  EXPECT_NE(derOf(*fresh), derOf(*made));
+  (void)base::RemoveAll(*folder);
 }
 
 }  // namespace cloud_account_test

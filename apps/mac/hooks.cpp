@@ -60,18 +60,8 @@ absentObserver setAbsentObserver(absentObserver observer) {
 
 // ---- Account ----
 
-std::shared_ptr<cloud::Blob> cloudBlob() {
-  absent("cloudBlob");
-  return nullptr;
-}
-
 std::shared_ptr<cloudState> newCloudState(std::shared_ptr<cloud::Blob>) {
   absent("newCloudState");
-  return nullptr;
-}
-
-std::function<base::Result<zibapi::DeviceKey>()> cloudKey(std::shared_ptr<cloud::Blob>) {
-  absent("cloudKey");
   return nullptr;
 }
 
