@@ -55,30 +55,9 @@ absentObserver setAbsentObserver(absentObserver observer) {
 
 // ---- Account ----
 
-std::shared_ptr<cloud::Blob> cloudBlob() {
-  absent("cloudBlob");
-  return nullptr;
-}
-
 std::shared_ptr<cloudState> newCloudState(std::shared_ptr<cloud::Blob>) {
   absent("newCloudState");
   return nullptr;
-}
-
-std::function<base::Result<zibapi::DeviceKey>()> cloudKey(std::shared_ptr<cloud::Blob>) {
-  absent("cloudKey");
-  return nullptr;
-}
-
-std::string deviceName() {
-  absent("deviceName");
-  // What the devices page gives for a Mac whose host name it cannot tell.
-  return locales::Text(locales::Message("stateThisMac"));
-}
-
-std::string macRegion() {
-  absent("macRegion");
-  return "";
 }
 
 void App::watchCloud(const base::Context&) { absent("watchCloud"); }

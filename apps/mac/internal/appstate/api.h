@@ -23,6 +23,7 @@
 #include "apps/mac/internal/zibapi/forward.h"
 #include "apps/mac/internal/zibapi/record_values.h"
 #include "apps/mac/internal/zibapi/records_chat.h"
+#include "apps/mac/internal/zibapi/records_cloud.h"
 #include "apps/mac/internal/zibapi/records_outputs.h"
 #include "apps/mac/internal/zibapi/records_pending.h"
 #include "apps/mac/internal/zibapi/records_queue.h"
@@ -45,6 +46,10 @@ class TaskReopener;
 class TaskLockLister;
 class TeamCaller;
 class SkillsCaller;
+class FeedbackCaller;
+class CloudCaller;
+class CloudUsersLastCaller;
+class CloudUsersCaller;
 
 class API {
  public:
@@ -64,6 +69,12 @@ class API {
   virtual TeamCaller* teamCaller() { return nullptr; }
   // The optional skills operations; null when not offered.
   virtual SkillsCaller* skillsCaller() { return nullptr; }
+  // The feedback drafts, the account link's waiting devices and the account
+  // users; each null when not offered.
+  virtual FeedbackCaller* feedbackCaller() { return nullptr; }
+  virtual CloudCaller* cloudCaller() { return nullptr; }
+  virtual CloudUsersLastCaller* cloudUsersLastCaller() { return nullptr; }
+  virtual CloudUsersCaller* cloudUsersCaller() { return nullptr; }
   // The optional review, output-file and plug-in operations (review_api.h);
   // null when not offered.
   virtual ReviewCaller* reviewCaller() { return nullptr; }
@@ -213,6 +224,41 @@ class SkillsCaller {
                                                        std::string_view name) = 0;
 };
 
+// Settles a feedback draft: `outcome` is "sent" or "dismissed".
+class FeedbackCaller {
+ public:
+  virtual ~FeedbackCaller() = default;
+  [[nodiscard]] virtual base::Result<void> SettleFeedback(const base::Context& ctx, int64_t draft,
+                                                          std::string_view outcome) = 0;
+};
+
+// The devices that wait on the engine's account link, and the answer to one.
+class CloudCaller {
+ public:
+  virtual ~CloudCaller() = default;
+  [[nodiscard]] virtual base::Result<std::vector<zibapi::CloudPending>> CloudPending(
+      const base::Context& ctx) = 0;
+  [[nodiscard]] virtual base::Result<void> CloudAllow(const base::Context& ctx,
+                                                      std::string_view device, bool allow) = 0;
+};
+
+// The account users as the engine last read them.
+class CloudUsersLastCaller {
+ public:
+  virtual ~CloudUsersLastCaller() = default;
+  [[nodiscard]] virtual base::Result<zibapi::CloudUsers> CloudUsersLast(
+      const base::Context& ctx) = 0;
+};
+
+// The account users, read afresh at the account service when `fresh`; the
+// engine client's "no cloud users page" error when the engine has no such page.
+class CloudUsersCaller {
+ public:
+  virtual ~CloudUsersCaller() = default;
+  [[nodiscard]] virtual base::Result<zibapi::CloudUsers> CloudUsers(const base::Context& ctx,
+                                                                    bool fresh) = 0;
+};
+
 // Optional task operations, asked of the current API when an action needs
 // them (the engine client offers all); an action whose interface is missing
 // behaves as when there is no client.
@@ -273,7 +319,11 @@ class ClientAPI final : public API,
                         public SkillsCaller,
                         public ReviewCaller,
                         public OutputFetcher,
-                        public PluginCaller {
+                        public PluginCaller,
+                        public FeedbackCaller,
+                        public CloudCaller,
+                        public CloudUsersLastCaller,
+                        public CloudUsersCaller {
  public:
   explicit ClientAPI(std::unique_ptr<zibapi::Client> client);
   ~ClientAPI() override;
@@ -289,6 +339,10 @@ class ClientAPI final : public API,
   ReviewCaller* reviewCaller() override { return this; }
   OutputFetcher* outputFetcher() override { return this; }
   PluginCaller* pluginCaller() override { return this; }
+  FeedbackCaller* feedbackCaller() override { return this; }
+  CloudCaller* cloudCaller() override { return this; }
+  CloudUsersLastCaller* cloudUsersLastCaller() override { return this; }
+  CloudUsersCaller* cloudUsersCaller() override { return this; }
   base::Result<zibapi::MeResponse> Me(const base::Context& ctx) override;
   base::Result<std::optional<zibapi::RelayInfo>> Relay(const base::Context& ctx) override;
   base::Error Events(const base::Context& ctx, const zibapi::EventHandlers& handlers) override;
@@ -425,6 +479,14 @@ class ClientAPI final : public API,
   base::Result<std::string> Plugin(const base::Context& ctx, std::string_view method,
                                    std::string_view plugin, std::string_view path,
                                    std::string_view body) override;
+  // Feedback drafts and the account link (api_link.cpp).
+  base::Result<void> SettleFeedback(const base::Context& ctx, int64_t draft,
+                                    std::string_view outcome) override;
+  base::Result<std::vector<zibapi::CloudPending>> CloudPending(const base::Context& ctx) override;
+  base::Result<void> CloudAllow(const base::Context& ctx, std::string_view device,
+                                bool allow) override;
+  base::Result<zibapi::CloudUsers> CloudUsersLast(const base::Context& ctx) override;
+  base::Result<zibapi::CloudUsers> CloudUsers(const base::Context& ctx, bool fresh) override;
   zibapi::Client& client() { return *client_; }
 
  private:

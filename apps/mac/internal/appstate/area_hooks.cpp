@@ -1,11 +1,11 @@
 // The places where the stream and the initial load reach areas of the state
-// that arrive with their own work: the highlights, to-dos, AI accounts and
-// feedback drafts, and what Unpair clears of the areas. Each area fills its
+// that arrive with their own work: the highlights, to-dos and AI accounts,
+// and what Unpair clears of the areas. Each area fills its
 // function here; until then the call says once in the log that the area is
 // not built and the state shows what it already has. The sessions, seat
 // status, agent team and skills have theirs in sessions.cpp, team.cpp and
 // skills.cpp, the review section and highlights in review.cpp and
-// highlights.cpp.
+// highlights.cpp, the feedback drafts in account_link.cpp.
 
 #include "apps/mac/internal/appstate/state.h"
 #include "base/print_once.h"
@@ -18,10 +18,6 @@ void State::refreshTodos(const base::Context& ctx) { RefreshTodos(ctx); }
 
 void State::readAccounts(const base::Context&) {
   base::PrintOnce("appstate: the AI accounts read is not built in this version");
-}
-
-void State::handFeedback(std::string_view) {
-  base::PrintOnce("appstate: the feedback drafts are not built in this version");
 }
 
 void State::forgetLinkAreasLocked() {

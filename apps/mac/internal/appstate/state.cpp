@@ -143,6 +143,7 @@ appstate::Snapshot State::Snapshot() const {
   highlightsArea_.Fill(s);
   findArea_.Fill(s);
   skillsArea_.Fill(s);
+  accountLinkArea_.Fill(s);
   reviewArea_.Fill(s);
   highlightsFeed_.Fill(s);
   // Waiting agent sessions need the user as much as open cards do.

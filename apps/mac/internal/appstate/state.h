@@ -97,7 +97,14 @@ struct Deps {
   base::Duration PollInterval{0};  // 2 s: the loop's wait while waiting or disabled
   base::Duration RetryWait{0};     // 1 s: the base of the loop's back-off
   base::Logger Log;                // default: writes nowhere
+  // The engine's privacy folder; empty: privacyDir's default.
+  std::string PrivacyDir;
 };
+
+// The fixed error of the account-link operations while the engine client is
+// missing or lacks them; its text is worded in the language current when it
+// is shown (locales::ErrorText).
+const base::Error& NotConnectedError();
 
 // The connection loop's wait after `attempt` earlier attempts: retryWait
 // doubled per attempt, at most five times, and never more than 30 s.
@@ -152,6 +159,7 @@ struct Snapshot {
   TeamView Team;  // policy and sources shared
   // The list is shared; codes as stored.
   SkillsView Skills;
+  SharedList<appstate::Privacy> Privacy;  // shared; sorted by program
   // The review section and the highlights page: lists and data shared,
   // errors worded.
   ReviewView Review;
@@ -473,6 +481,35 @@ class State {
                                                  std::string_view plugin, std::string_view path,
                                                  std::string_view body);
 
+  // --- Feedback drafts, privacy records and the account link
+  // (account_link.cpp) ------------------------------------------------------
+
+  // The engine's open feedback drafts, in its order; none before the first
+  // pushed list.
+  std::vector<zibapi::FeedbackDraft> FeedbackDrafts() const;
+  // Settles a draft at the engine ("sent" or "dismissed") and drops every
+  // draft with that id. An engine client without the call counts as settled
+  // and changes nothing; a failure is returned unchanged and keeps the list.
+  [[nodiscard]] base::Result<void> SettleFeedback(const base::Context& ctx, int64_t draft,
+                                                  std::string_view outcome);
+  // Reads the privacy folder into Snapshot().Privacy.
+  void RefreshPrivacy();
+  // Asks the engine for a new check of the permissions, then reads the
+  // folder at once, after 1.5 s and after 2 s more; blocks for those waits,
+  // and stops early when ctx ends.
+  void CheckPrivacy(const base::Context& ctx);
+  // The devices that wait on the engine's account link, and the answer to
+  // one; without the engine's calls both fail with NotConnectedError().
+  [[nodiscard]] base::Result<std::vector<zibapi::CloudPending>> CloudPending(
+      const base::Context& ctx);
+  [[nodiscard]] base::Result<void> CloudAllow(const base::Context& ctx, std::string_view device,
+                                              bool allow);
+  // The account users. Without the engine's call: a plain error worded now.
+  // CloudUsers words any failure but the engine client's "no cloud users
+  // page", which passes unchanged so the page can tell the engine lacks it.
+  [[nodiscard]] base::Result<zibapi::CloudUsers> CloudUsersLast(const base::Context& ctx);
+  [[nodiscard]] base::Result<zibapi::CloudUsers> CloudUsers(const base::Context& ctx, bool fresh);
+
   const Deps& deps() const { return deps_; }
   // The current engine client, or null while unpaired.
   std::shared_ptr<API> currentAPI() const;
@@ -644,7 +681,6 @@ class State {
   void readTeam(const base::Context& ctx);
   void readAccounts(const base::Context& ctx);
   void readSkills(const base::Context& ctx);
-  void handFeedback(std::string_view raw);
   // Clears what the areas keep of the engine link, for Unpair. Called with
   // mu_ held.
   void forgetLinkAreasLocked();
@@ -679,6 +715,7 @@ class State {
   detail::HighlightsArea highlightsArea_;
   detail::FindArea findArea_;
   detail::SkillsArea skillsArea_;
+  detail::AccountLinkArea accountLinkArea_;
   detail::ReviewArea reviewArea_;
   detail::HighlightsFeed highlightsFeed_;
 

@@ -7,7 +7,7 @@
 // calls out while the lock is held.
 //
 // Areas still to arrive (the agent team, skills, AI accounts, review,
-// highlights, to-dos, feedback drafts) take a record here beside the ones
+// highlights, to-dos) take a record here beside the ones
 // below, their frames a row of the frame table (stream.cpp), and their
 // stream hooks a body in area_hooks.cpp.
 
@@ -23,6 +23,7 @@
 #include "apps/mac/internal/appstate/api.h"
 #include "apps/mac/internal/appstate/chat_events.h"
 #include "apps/mac/internal/appstate/chat_records.h"
+#include "apps/mac/internal/appstate/privacy.h"
 #include "apps/mac/internal/appstate/records.h"
 #include "apps/mac/internal/appstate/skills_view.h"
 #include "apps/mac/internal/zibapi/records_queue.h"
@@ -216,6 +217,16 @@ struct FindArea {
 // starts from the kept list.
 struct SkillsArea {
   SkillsView view;
+
+  void Fill(appstate::Snapshot& s) const;
+};
+
+// The feedback drafts and the privacy records (account_link.cpp). Both
+// outlive an unpairing: the drafts are settled against whichever engine comes
+// next, and the records are files of this Mac.
+struct AccountLinkArea {
+  std::vector<zibapi::FeedbackDraft> feedback;
+  SharedList<Privacy> privacy;
 
   void Fill(appstate::Snapshot& s) const;
 };

@@ -191,8 +191,6 @@ void State::sessionsFrame(const base::Context&, std::string_view data) {
   applySessions(*reply, base::Error(), stamp);
 }
 
-void State::feedbackFrame(const base::Context&, std::string_view data) { handFeedback(data); }
-
 void State::noteUndecodable(const std::string& name, const base::Error& err) {
   {
     std::lock_guard lock(mu_);
