@@ -3,6 +3,7 @@
 #include "orvo/internal/darwin/backend/radicals.h"
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <mutex>
 #include <utility>
@@ -50,7 +51,19 @@ std::optional<std::map<char32_t, char32_t>> matchRadicals(const radicalCalls& ct
   std::string actual = name == 0 ? std::string() : goString(name);
   if (name != 0) cf().CFRelease(name);
   if (name == 0 || actual != postScriptName) return std::nullopt;
+  return detail::MatchRadicalGlyphs(
+      [&](const std::uint16_t* units, std::uint16_t* glyphs, std::size_t count) {
+        ct.CTFontGetGlyphsForCharacters(font, units, glyphs, static_cast<std::int64_t>(count));
+      },
+      radicals);
+}
 
+}  // namespace
+
+namespace detail {
+
+std::optional<std::map<char32_t, char32_t>> MatchRadicalGlyphs(
+    const RadicalGlyphLookup& lookup, const std::vector<char32_t>& radicals) {
   std::vector<std::uint16_t> units;
   std::vector<char32_t> kept;
   for (char32_t r : radicals) {
@@ -60,8 +73,7 @@ std::optional<std::map<char32_t, char32_t>> matchRadicals(const radicalCalls& ct
   }
   if (units.empty()) return std::nullopt;
   std::vector<std::uint16_t> glyphs(units.size());
-  ct.CTFontGetGlyphsForCharacters(font, units.data(), glyphs.data(),
-                                  static_cast<std::int64_t>(units.size()));
+  lookup(units.data(), glyphs.data(), units.size());
   std::map<std::uint16_t, std::vector<char32_t>> byGlyph;
   for (size_t i = 0; i < kept.size(); i++) {
     if (glyphs[i] != 0) byGlyph[glyphs[i]].push_back(kept[i]);
@@ -73,8 +85,7 @@ std::optional<std::map<char32_t, char32_t>> matchRadicals(const radicalCalls& ct
     std::vector<std::uint16_t> range(last - first + 1);
     for (size_t i = 0; i < range.size(); i++) range[i] = static_cast<std::uint16_t>(first + i);
     std::vector<std::uint16_t> found(range.size());
-    ct.CTFontGetGlyphsForCharacters(font, range.data(), found.data(),
-                                    static_cast<std::int64_t>(range.size()));
+    lookup(range.data(), found.data(), range.size());
     for (size_t i = 0; i < found.size() && !byGlyph.empty(); i++) {
       auto it = byGlyph.find(found[i]);
       if (found[i] == 0 || it == byGlyph.end()) continue;
@@ -85,7 +96,7 @@ std::optional<std::map<char32_t, char32_t>> matchRadicals(const radicalCalls& ct
   return out;
 }
 
-}  // namespace
+}  // namespace detail
 
 std::optional<std::map<char32_t, char32_t>> RadicalIdeographs(
     const std::string& postScriptName, const std::vector<char32_t>& radicals) {

@@ -9,6 +9,9 @@
 //
 // Thread contract: any thread; the Core Text functions are bound once.
 
+#include <cstddef>
+#include <cstdint>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -21,5 +24,19 @@ namespace orvo::darwin::backend {
 // glyph no ideograph shares, or that have no glyph, are absent.
 std::optional<std::map<char32_t, char32_t>> RadicalIdeographs(
     const std::string& postScriptName, const std::vector<char32_t>& radicals);
+
+namespace detail {
+
+// The font's glyphs for count UTF-16 code units, asked in one call; glyph 0
+// is none.
+using RadicalGlyphLookup =
+    std::function<void(const std::uint16_t* units, std::uint16_t* glyphs, std::size_t count)>;
+
+// What RadicalIdeographs answers once the font is made and its name checked,
+// with the glyphs asked of lookup, so that tests can give a font of their own.
+std::optional<std::map<char32_t, char32_t>> MatchRadicalGlyphs(
+    const RadicalGlyphLookup& lookup, const std::vector<char32_t>& radicals);
+
+}  // namespace detail
 
 }  // namespace orvo::darwin::backend
