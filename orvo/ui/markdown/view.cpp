@@ -21,6 +21,7 @@
 #include "orvo/ui/markdown/measures.h"
 #include "orvo/ui/markdown/parser/html.h"
 #include "orvo/ui/markdown/state.h"
+#include "orvo/ui/menu.h"
 #include "orvo/ui/path.h"
 #include "orvo/ui/scroll.h"
 #include "orvo/ui/services.h"
@@ -120,10 +121,13 @@ ui::Element build(const ui::Context& ctx, std::string_view source, const Options
   if (!o.ShareSelection) {
     col.Selectable().CopyData(
         [st](const std::vector<ui::SelectedText>& sel) { return st->copyData(sel); });
-    // The "Copy as Markdown" item joins the standard edit items once the
-    // toolkit builds context menus.
-    if (ctx.Valid()) missingOnce("the context menu with \"Copy as Markdown\"");
-    if (col.Shortcut(platform::ModSuper | platform::ModShift, platform::KeyC)) {
+    bool asMarkdown = col.Shortcut(platform::ModSuper | platform::ModShift, platform::KeyC);
+    const std::string label = l10n::Messages(std::string(ctx.Locale())).CopyAsMarkdown();
+    col.ContextMenu([&asMarkdown, &label](ui::Menu* m) {
+      m->EditItems();
+      if (m->Item(label).Chosen()) asMarkdown = true;
+    });
+    if (asMarkdown) {
       ctx.Services().WriteClipboardData(markdownData(st->copyMarkdown(col.SelectedTexts())));
     }
   }

@@ -25,7 +25,14 @@ namespace {
 class clipboardHost : public ui::testing::RecordingHost {
  public:
   void writeClipboardData(const transfer::Data& data) override { written.push_back(data); }
+  void popupMenu(std::shared_ptr<const platform::Menu> menu, float, float,
+                 std::function<void(int)> chosen) override {
+    menus.push_back(std::move(menu));
+    choose = std::move(chosen);
+  }
   std::vector<transfer::Data> written;
+  std::vector<std::shared_ptr<const platform::Menu>> menus;
+  std::function<void(int)> choose;
 };
 
 class MarkdownView : public ::testing::Test {
@@ -190,6 +197,34 @@ TEST_F(MarkdownView, CopiesThreeFormsAndMarkdownByShortcut) {
             (std::vector<transfer::Format>{"text/plain", "text/markdown"}));
 }
 
+// A secondary press on the answer offers the edit items and then "Copy as
+// Markdown", which copies the markdown alone.
+TEST_F(MarkdownView, ContextMenuCopiesAsMarkdown) {
+  source = "Some **bold** text";
+  frame();
+  selectAll();
+  const ui::state& text = *rt->states.at(st->elems.front().id);
+  send(platform::EventPointerMove, text.x + 2, text.y + 2);
+  platform::SurfaceEvent press;
+  press.Kind = platform::EventPointerDown;
+  press.Button = 1;  // secondary
+  press.X = text.x + 2;
+  press.Y = text.y + 2;
+  press.Clicks = 1;
+  rt->routeEvent(press);
+  press.Kind = platform::EventPointerUp;
+  rt->routeEvent(press);
+  frame();
+  ASSERT_EQ(host.menus.size(), 1u);
+  const platform::MenuItem& last = *host.menus[0]->Items.back();
+  EXPECT_EQ(last.Label, "Copy as Markdown");
+  EXPECT_GT(host.menus[0]->Items.size(), 1u) << "the edit items come first";
+  host.choose(last.ID);
+  frame();
+  ASSERT_EQ(host.written.size(), 1u);
+  EXPECT_EQ(host.written[0].Read("text/markdown").value(), source);
+}
+
 TEST_F(MarkdownView, SharedSelectionHasNoShortcutOfItsOwn) {
   opts.ShareSelection = true;
   source = "Some **bold** text";
@@ -197,6 +232,7 @@ TEST_F(MarkdownView, SharedSelectionHasNoShortcutOfItsOwn) {
   selectAll();
   key(platform::ModSuper | platform::ModShift, platform::KeyC);
   EXPECT_TRUE(host.written.empty());
+  EXPECT_TRUE(host.menus.empty());
 }
 
 TEST_F(MarkdownView, BlockCallbacksReplaceTheDefaultElements) {
