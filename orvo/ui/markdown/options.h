@@ -17,6 +17,7 @@
 #include "orvo/ui/markdown/parser/block.h"
 #include "orvo/ui/markdown/reveal.h"
 #include "orvo/ui/markdown/theme.h"
+#include "orvo/ui/menu.h"
 #include "orvo/ui/paint.h"
 
 namespace orvo::markdown {
@@ -40,6 +41,9 @@ struct Options {
   // When set, a click on a link that is not pending calls it instead of the
   // default handling (in-document anchors included).
   std::function<void(std::string_view)> OnLink;
+  // Adds items to the context menu of a link that is not pending and leads
+  // somewhere outside the answer, given its destination.
+  std::function<void(ui::Menu*, std::string_view)> LinkMenu;
   // An icon drawn in front of a link's text, given its destination and the
   // font size; false: none.
   std::function<std::pair<InlineObject, bool>(std::string_view, float)> LinkIcon;

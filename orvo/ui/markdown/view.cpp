@@ -340,6 +340,9 @@ ui::Element viewState::link(const ui::Context& ctx, const parser::Inline& in,
   const bool describes =
       !in.Title.empty() || (!in.Auto && !in.Pending && !dest.empty() && !dest.starts_with('#'));
   if (describes) e.Tooltip(in.Title.empty() ? dest : in.Title);
+  if (o != nullptr && o->LinkMenu && !in.Pending && !dest.empty() && !dest.starts_with('#')) {
+    e.ContextMenu([this, &dest](ui::Menu* m) { o->LinkMenu(m, dest); });
+  }
   return e;
 }
 

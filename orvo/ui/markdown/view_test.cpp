@@ -225,6 +225,22 @@ TEST_F(MarkdownView, ContextMenuCopiesAsMarkdown) {
   EXPECT_EQ(host.written[0].Read("text/markdown").value(), source);
 }
 
+// LinkMenu builds the menu of a link that leads out of the answer; the
+// answer's own menu is not offered there.
+TEST_F(MarkdownView, LinkMenusAreTheCallersForLinksThatLeadOut) {
+  std::vector<std::string> asked;
+  opts.LinkMenu = [&](ui::Menu* m, std::string_view dest) {
+    asked.emplace_back(dest);
+    m->Item("Open");
+  };
+  source = "[out](https://example.com) and [up](#top)";
+  frame();
+  int withMenu = 0;
+  for (const auto& [id, owned] : rt->states) withMenu += owned->contextMenu ? 1 : 0;
+  EXPECT_EQ(withMenu, 2) << "the answer's column and the outward link";
+  EXPECT_TRUE(asked.empty()) << "built only when asked";
+}
+
 TEST_F(MarkdownView, SharedSelectionHasNoShortcutOfItsOwn) {
   opts.ShareSelection = true;
   source = "Some **bold** text";
