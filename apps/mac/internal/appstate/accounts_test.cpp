@@ -503,5 +503,26 @@ TEST_F(ProgramRunners, AFailedPoolSwitchKeepsItsLastTwoLines) {
   EXPECT_EQ(read("zev-pool", ".env").find("HC_"), std::string::npos);
 }
 
+TEST_F(ProgramRunners, AHangingSwitchEndsWithItsCaller) {
+  place("zib-standby");
+  beside("zib-standby", ".out", "[standby 10:00:00] waiting for Studio\n");
+  beside("zib-standby", ".hang", "");
+  auto [ctx, cancel] = base::WithCancel(base::Background());
+  std::thread switcher([&] { state().MakeMain(ctx); });
+  // Real time: the stand-in is a real process.
+  const std::string hanging = base::filepath::Join({bin_, "zib-standby.hanging"});
+  for (int i = 0; i < 1000 && !base::PathExists(hanging); ++i)
+    std::this_thread::sleep_for(10ms);
+  ASSERT_TRUE(base::PathExists(hanging));
+  EXPECT_EQ(read("zib-standby", ".calls"), "takeover\n");
+  EXPECT_TRUE(state().Snapshot().Standby.Switching);
+  cancel();
+  switcher.join();
+  const StandbyView view = state().Snapshot().Standby;
+  EXPECT_FALSE(view.Switching);
+  EXPECT_TRUE(view.Failed);
+  EXPECT_EQ(view.Result, "waiting for Studio");
+}
+
 }  // namespace accounts_test
 }  // namespace kuvo::appstate
