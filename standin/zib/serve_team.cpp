@@ -271,9 +271,11 @@ void ServeTeam(Engine& engine) {
     // The download runs until a test finishes it by changing the world's
     // "dispatch" record.
     data.Edit([](StateEdit& edit) {
-      edit.Member("accounts", base::Json::object())["dispatch"] = {
-          {"needed", true}, {"ready", false}, {"state", "running"}, {"done", 0},
-          {"total", 17000000}};
+      edit.Member("accounts", base::Json::object())["dispatch"] = {{"needed", true},
+                                                                   {"ready", false},
+                                                                   {"state", "running"},
+                                                                   {"done", 0},
+                                                                   {"total", 17000000}};
       edit.Touch("settings");
     });
     return JSONAnswer(base::Json::object(), 202);

@@ -136,16 +136,15 @@ void State::AddAccount(const base::Context& ctx, const zibapi::NewAccount& accou
   });
 }
 
-void State::RenameAccount(const base::Context& ctx, std::string_view name,
-                          std::string_view label) {
+void State::RenameAccount(const base::Context& ctx, std::string_view name, std::string_view label) {
   changeAccount(ctx, "rename:" + std::string(name),
                 [&](AccountsCaller& api) { return api.RenameAccount(ctx, name, label); });
 }
 
 template <class T>
-void State::readProgramStatus(const base::Context& ctx,
-                              ProgramView<T> detail::AccountsArea::*view, const StandbyRun& run,
-                              std::vector<std::string> args, const base::Error& missing,
+void State::readProgramStatus(const base::Context& ctx, ProgramView<T> detail::AccountsArea::*view,
+                              const StandbyRun& run, std::vector<std::string> args,
+                              const base::Error& missing,
                               std::optional<T> (*decode)(std::string_view)) {
   auto [limited, cancel] = base::WithTimeout(ctx, kStatusLimit, deps_.Clock);
   ProgramOutput out = run(limited, args);
@@ -198,8 +197,7 @@ void State::switchProgram(const base::Context& ctx, ProgramView<T> detail::Accou
 
 void State::RefreshStandby(const base::Context& ctx) {
   readProgramStatus<StandbyStatus>(ctx, &detail::AccountsArea::standby, deps_.Standby,
-                                   {"status", "--json"}, ErrStandbyMissing(),
-                                   DecodeStandbyStatus);
+                                   {"status", "--json"}, ErrStandbyMissing(), DecodeStandbyStatus);
 }
 
 void State::MakeMain(const base::Context& ctx) {
@@ -215,8 +213,8 @@ void State::HandOver(const base::Context& ctx) {
 }
 
 void State::RefreshZevPool(const base::Context& ctx) {
-  readProgramStatus<ZevPoolStatus>(ctx, &detail::AccountsArea::zevPool, deps_.ZevPool,
-                                   {"status"}, ErrZevPoolMissing(), DecodeZevPoolStatus);
+  readProgramStatus<ZevPoolStatus>(ctx, &detail::AccountsArea::zevPool, deps_.ZevPool, {"status"},
+                                   ErrZevPoolMissing(), DecodeZevPoolStatus);
 }
 
 void State::SwitchZevPool(const base::Context& ctx, std::string_view mode) {

@@ -1,9 +1,8 @@
 // The standby and account-pool programs: how they are run, and what is read
 // back from their output.
 
-#include <nlohmann/json.hpp>
-
 #include <algorithm>
+#include <nlohmann/json.hpp>
 #include <vector>
 
 #include "apps/mac/internal/appstate/accounts_view.h"

@@ -69,7 +69,8 @@ TEST_F(AccountsStandin, RefusalsOfTheEngineAreWorded) {
   };
   const base::Context bg = base::Background();
   const std::vector<Case> cases = {
-      {"gone", [&] { state().RenameAccount(bg, "nobody", "x"); }, CatalogText("accountsSourceGone")},
+      {"gone", [&] { state().RenameAccount(bg, "nobody", "x"); },
+       CatalogText("accountsSourceGone")},
       {"an API account has no sign-in", [&] { state().AccountAction(bg, "api-2", "login"); },
        CatalogText("accountsChangeFailed")},
   };

@@ -453,8 +453,8 @@ class ProgramRunners : public AccountsFixture {
     ASSERT_TRUE(base::WriteFile(base::filepath::Join({bin_, name}), *script, 0755));
   }
   void beside(std::string_view name, std::string_view suffix, std::string_view bytes) {
-    ASSERT_TRUE(base::WriteFile(base::filepath::Join({bin_, std::string(name) + std::string(suffix)}),
-                                bytes, 0644));
+    ASSERT_TRUE(base::WriteFile(
+        base::filepath::Join({bin_, std::string(name) + std::string(suffix)}), bytes, 0644));
   }
   std::string read(std::string_view name, std::string_view suffix) {
     return base::ReadFile(base::filepath::Join({bin_, std::string(name) + std::string(suffix)}))
@@ -511,8 +511,7 @@ TEST_F(ProgramRunners, AHangingSwitchEndsWithItsCaller) {
   std::thread switcher([&] { state().MakeMain(ctx); });
   // Real time: the stand-in is a real process.
   const std::string hanging = base::filepath::Join({bin_, "zib-standby.hanging"});
-  for (int i = 0; i < 1000 && !base::PathExists(hanging); ++i)
-    std::this_thread::sleep_for(10ms);
+  for (int i = 0; i < 1000 && !base::PathExists(hanging); ++i) std::this_thread::sleep_for(10ms);
   ASSERT_TRUE(base::PathExists(hanging));
   EXPECT_EQ(read("zib-standby", ".calls"), "takeover\n");
   EXPECT_TRUE(state().Snapshot().Standby.Switching);

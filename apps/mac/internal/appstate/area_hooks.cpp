@@ -1,11 +1,11 @@
 // The places where the stream and the initial load reach areas of the state
 // that arrive with their own work: the highlights, to-dos and feedback
-// drafts, and what Unpair clears of the areas. Each area fills its
-// function here; until then the call says once in the log that the area is
-// not built and the state shows what it already has. The sessions, seat
-// status, agent team, skills and AI accounts have theirs in sessions.cpp,
-// team.cpp, skills.cpp and accounts.cpp, the review section and highlights in review.cpp and
-// highlights.cpp.
+// drafts, and what Unpair clears of the areas. Each area fills its function
+// here; until then the call says once in the log that the area is not built
+// and the state shows what it already has. The sessions, seat status, agent
+// team, skills and AI accounts have theirs in sessions.cpp, team.cpp,
+// skills.cpp and accounts.cpp, the review section and highlights in
+// review.cpp and highlights.cpp.
 
 #include "apps/mac/internal/appstate/state.h"
 #include "base/print_once.h"

@@ -645,8 +645,7 @@ class State {
   template <class T>
   void readProgramStatus(const base::Context& ctx, ProgramView<T> detail::AccountsArea::*view,
                          const StandbyRun& run, std::vector<std::string> args,
-                         const base::Error& missing,
-                         std::optional<T> (*decode)(std::string_view));
+                         const base::Error& missing, std::optional<T> (*decode)(std::string_view));
   // --- Review and highlights (review.cpp, highlights.cpp) ---------------------
   // The engine's review operations; null while the section is refused or
   // there is no engine client.

@@ -226,9 +226,9 @@ struct SkillsArea {
 // describe this Mac, not the engine link, and stay.
 struct AccountsArea {
   std::shared_ptr<const zibapi::AccountsResponse> list;
-  std::string working;     // the account change running; empty when none
-  std::string err;         // deferred, kind "describeAccount"
-  bool watching = false;   // a sign-in watch runs
+  std::string working;    // the account change running; empty when none
+  std::string err;        // deferred, kind "describeAccount"
+  bool watching = false;  // a sign-in watch runs
   StandbyView standby;
   ZevPoolView zevPool;
 
