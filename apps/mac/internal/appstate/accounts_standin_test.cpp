@@ -49,6 +49,15 @@ TEST_F(AccountsStandin, ASignInIsWatchedUntilTheEngineFinishesIt) {
   cancel();
 }
 
+TEST_F(AccountsStandin, ANewSettingsRevisionReadsTheAccounts) {
+  state().HandleFrame(base::Background(), "settings", R"({"rev":7})");
+  EXPECT_TRUE(WaitFor([&] {
+    AccountsView view = state().Accounts();
+    return view.List != nullptr && view.List->Accounts && view.List->Accounts->size() == 2;
+  }));
+  StateTestAccess::WaitIdle(state());
+}
+
 TEST_F(AccountsStandin, TheComponentDownloadIsWatchedToo) {
   auto [ctx, cancel] = base::WithCancel(base::Background());
   state().InstallDispatch(ctx);
