@@ -205,12 +205,19 @@ Answer accountAction(EngineState& data, const Call& call, std::string_view verb)
   std::optional<base::Json> body = BodyObject(call);
   Answer answer = accountRefusal(404, "not-found", "no such account");
   data.Edit([&](StateEdit& edit) {
-    base::Json& accounts = edit.Member("accounts", base::Json::object())["accounts"];
+    base::Json& list = edit.Member("accounts", base::Json::object());
+    base::Json& accounts = list["accounts"];
     if (!accounts.is_array()) return;
     for (auto it = accounts.begin(); it != accounts.end(); ++it) {
       if (it->value("name", "") != call.params.at(0)) continue;
       if (verb == "login" && it->value("kind", "") == "api") {
         answer = accountRefusal(409, "no-login", "");
+        return;
+      }
+      const bool signingIn = list.contains("login") && list["login"].is_object() &&
+                             list["login"].value("state", "") == "running";
+      if (verb == "login" && signingIn) {
+        answer = accountRefusal(409, "busy", "a sign-in is already running");
         return;
       }
       answer = JSONAnswer(base::Json::object());
@@ -219,6 +226,12 @@ Answer accountAction(EngineState& data, const Call& call, std::string_view verb)
       } else if (verb == "rename") {
         (*it)["label"] = body ? body->value("label", "") : "";
       } else if (verb == "login") {
+        // The browser sign-in runs until a test finishes it by changing the
+        // world's "login" state.
+        list["login"] = {{"name", it->value("name", "")},
+                         {"again", it->value("signedIn", false)},
+                         {"state", "running"},
+                         {"at", edit.Now()}};
         answer.status = 202;
       } else {
         (*it)["disabled"] = verb == "disable";
@@ -254,8 +267,19 @@ void ServeTeam(Engine& engine) {
   }
   engine.Route("DELETE", "/api/accounts/{}",
                [&data](const Call& call) { return accountAction(data, call, "remove"); });
-  engine.Route("POST", "/api/dispatch/install",
-               [](const Call&) { return JSONAnswer(base::Json::object(), 202); });
+  engine.Route("POST", "/api/dispatch/install", [&data](const Call&) {
+    // The download runs until a test finishes it by changing the world's
+    // "dispatch" record.
+    data.Edit([](StateEdit& edit) {
+      edit.Member("accounts", base::Json::object())["dispatch"] = {{"needed", true},
+                                                                   {"ready", false},
+                                                                   {"state", "running"},
+                                                                   {"done", 0},
+                                                                   {"total", 17000000}};
+      edit.Touch("settings");
+    });
+    return JSONAnswer(base::Json::object(), 202);
+  });
 }
 
 }  // namespace standin::zib

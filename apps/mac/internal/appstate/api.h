@@ -22,6 +22,7 @@
 #include "apps/mac/internal/zibapi/events.h"
 #include "apps/mac/internal/zibapi/forward.h"
 #include "apps/mac/internal/zibapi/record_values.h"
+#include "apps/mac/internal/zibapi/records_accounts.h"
 #include "apps/mac/internal/zibapi/records_chat.h"
 #include "apps/mac/internal/zibapi/records_cloud.h"
 #include "apps/mac/internal/zibapi/records_outputs.h"
@@ -50,6 +51,7 @@ class FeedbackCaller;
 class CloudCaller;
 class CloudUsersLastCaller;
 class CloudUsersCaller;
+class AccountsCaller;
 
 class API {
  public:
@@ -75,6 +77,8 @@ class API {
   virtual CloudCaller* cloudCaller() { return nullptr; }
   virtual CloudUsersLastCaller* cloudUsersLastCaller() { return nullptr; }
   virtual CloudUsersCaller* cloudUsersCaller() { return nullptr; }
+  // The optional AI-account operations; null when not offered.
+  virtual AccountsCaller* accountsCaller() { return nullptr; }
   // The optional review, output-file and plug-in operations (review_api.h);
   // null when not offered.
   virtual ReviewCaller* reviewCaller() { return nullptr; }
@@ -259,6 +263,26 @@ class CloudUsersCaller {
                                                                     bool fresh) = 0;
 };
 
+// The engine's AI accounts: the list, and the changes to it. A refusal of a
+// change carries a zibapi::AccountError.
+class AccountsCaller {
+ public:
+  virtual ~AccountsCaller() = default;
+  [[nodiscard]] virtual base::Result<zibapi::AccountsResponse> Accounts(
+      const base::Context& ctx) = 0;
+  // The new account's name.
+  [[nodiscard]] virtual base::Result<std::string> AddAccount(const base::Context& ctx,
+                                                             const zibapi::NewAccount& account) = 0;
+  [[nodiscard]] virtual base::Result<void> RenameAccount(const base::Context& ctx,
+                                                         std::string_view name,
+                                                         std::string_view label) = 0;
+  // `action`: "login", "enable", "disable" or "remove".
+  [[nodiscard]] virtual base::Result<void> AccountAction(const base::Context& ctx,
+                                                         std::string_view name,
+                                                         std::string_view action) = 0;
+  [[nodiscard]] virtual base::Result<void> InstallDispatch(const base::Context& ctx) = 0;
+};
+
 // Optional task operations, asked of the current API when an action needs
 // them (the engine client offers all); an action whose interface is missing
 // behaves as when there is no client.
@@ -317,6 +341,7 @@ class ClientAPI final : public API,
                         public TaskLockLister,
                         public TeamCaller,
                         public SkillsCaller,
+                        public AccountsCaller,
                         public ReviewCaller,
                         public OutputFetcher,
                         public PluginCaller,
@@ -336,6 +361,7 @@ class ClientAPI final : public API,
   TaskLockLister* taskLockLister() override { return this; }
   TeamCaller* teamCaller() override { return this; }
   SkillsCaller* skillsCaller() override { return this; }
+  AccountsCaller* accountsCaller() override { return this; }
   ReviewCaller* reviewCaller() override { return this; }
   OutputFetcher* outputFetcher() override { return this; }
   PluginCaller* pluginCaller() override { return this; }
@@ -436,6 +462,15 @@ class ClientAPI final : public API,
   base::Result<void> SetSkillEnabled(const base::Context& ctx, std::string_view name,
                                      bool on) override;
   base::Result<void> RemoveSkill(const base::Context& ctx, std::string_view name) override;
+  // AI accounts (api_accounts.cpp).
+  base::Result<zibapi::AccountsResponse> Accounts(const base::Context& ctx) override;
+  base::Result<std::string> AddAccount(const base::Context& ctx,
+                                       const zibapi::NewAccount& account) override;
+  base::Result<void> RenameAccount(const base::Context& ctx, std::string_view name,
+                                   std::string_view label) override;
+  base::Result<void> AccountAction(const base::Context& ctx, std::string_view name,
+                                   std::string_view action) override;
+  base::Result<void> InstallDispatch(const base::Context& ctx) override;
   // Review, research, outputs, highlights, picks, toolkit and plug-ins
   // (api_review.cpp).
   base::Result<zibapi::TodoList> Todos(const base::Context& ctx) override;

@@ -64,7 +64,7 @@ void State::settingsFrame(const base::Context& ctx, std::string_view data) {
 void State::readAfterSettings(const base::Context& ctx) {
   readTeam(ctx);
   RefreshSeats(ctx);
-  readAccounts(ctx);
+  RefreshAccounts(ctx);
   readSkills(ctx);
 }
 

@@ -39,6 +39,8 @@ State::State(Deps deps) : deps_(std::move(deps)) {
       return zibcli::RunPairCLI(ctx, fingerprint);
     };
   }
+  if (!deps_.Standby) deps_.Standby = RunStandbyProgram;
+  if (!deps_.ZevPool) deps_.ZevPool = RunZevPoolProgram;
   if (!deps_.GenerateKey) deps_.GenerateKey = [] { return zibapi::GenerateKey(); };
   if (!deps_.NewClient) {
     // The logger is the one chosen now, as the request log of every client.
@@ -146,6 +148,7 @@ appstate::Snapshot State::Snapshot() const {
   accountLinkArea_.Fill(s);
   reviewArea_.Fill(s);
   highlightsFeed_.Fill(s);
+  accountsArea_.Fill(s);
   // Waiting agent sessions need the user as much as open cards do.
   s.PendingCount = taskArea_.OpenCards() + sessionsArea_.waitingSessions;
   return s;

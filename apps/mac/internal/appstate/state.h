@@ -37,6 +37,7 @@
 #include <utility>
 #include <vector>
 
+#include "apps/mac/internal/appstate/accounts_view.h"
 #include "apps/mac/internal/appstate/agent_records.h"
 #include "apps/mac/internal/appstate/api.h"
 #include "apps/mac/internal/appstate/chat_events.h"
@@ -86,6 +87,10 @@ struct Deps {
   std::function<base::Result<std::shared_ptr<API>>(std::string_view baseURL,
                                                    std::shared_ptr<zibapi::Signer> signer)>
       NewClient;
+  // Run the standby and account-pool programs; the defaults run them from
+  // ~/.local/bin (accounts_view.h).
+  StandbyRun Standby;
+  ZevPoolRun ZevPool;
   std::function<void()> OnChange;
   std::function<void(const Notice&)> Notify;
   std::function<void(const std::string& title, const std::string& body)> NotifyCircle;
@@ -164,6 +169,10 @@ struct Snapshot {
   // errors worded.
   ReviewView Review;
   HighlightsView Highlights;
+  // The account list is shared; the change's failure worded.
+  AccountsView Accounts;
+  StandbyView Standby;
+  ZevPoolView ZevPool;
 };
 
 class State {
@@ -427,6 +436,31 @@ class State {
   void ApplySkill(const base::Context& ctx, std::string_view planID);
   void SetSkillEnabled(const base::Context& ctx, std::string_view name, bool on);
   void RemoveSkill(const base::Context& ctx, std::string_view name);
+  // --- AI accounts, standby and account pool (accounts.cpp) -----------------
+  // Called off the UI thread; each blocks for its engine call or program.
+  // Without the engine's account calls the account operations do nothing.
+  // One account change, one host switch and one pool switch run at a time;
+  // others are dropped. A failed read changes nothing.
+
+  // The account list, the running change and the last change's failure.
+  AccountsView Accounts() const;
+  // Reads the list; one that shows a sign-in or a component download
+  // running starts the sign-in watch, unless one runs.
+  void RefreshAccounts(const base::Context& ctx);
+  void InstallDispatch(const base::Context& ctx);
+  // `action`: "login", "enable", "disable" or "remove".
+  void AccountAction(const base::Context& ctx, std::string_view name, std::string_view action);
+  void AddAccount(const base::Context& ctx, const zibapi::NewAccount& account);
+  void RenameAccount(const base::Context& ctx, std::string_view name, std::string_view label);
+  void RefreshStandby(const base::Context& ctx);
+  // Makes this Mac the host ("takeover"), or hands the host over to the
+  // other Mac ("handover").
+  void MakeMain(const base::Context& ctx);
+  void HandOver(const base::Context& ctx);
+  void RefreshZevPool(const base::Context& ctx);
+  // `mode`: "local" or "remote".
+  void SwitchZevPool(const base::Context& ctx, std::string_view mode);
+
   // --- Review, research, highlights, outputs, picks, plug-ins (review.cpp,
   // highlights.cpp) ---------------------------------------------------------
   // Called off the UI thread; each blocks for its engine calls. While the
@@ -632,6 +666,23 @@ class State {
   // and the engine manages the skills), with Busy now set; null otherwise.
   std::shared_ptr<API> beginSkill();
   void finishSkill(const base::Error& err);
+  // --- AI accounts ------------------------------------------------------------
+  // Runs `call` as the one account change named `name`.
+  void changeAccount(const base::Context& ctx, std::string name,
+                     const std::function<base::Result<void>(AccountsCaller&)>& call);
+  // Reads the list every 2 s while a sign-in or download runs, for at most
+  // 660 s; clears the watching flag however it ends.
+  void watchLogin(const base::Context& ctx);
+  // Runs a program's switch with `arg`, keeping the last `keep` lines of its
+  // output (on failure only, when keepOnSuccess is false).
+  template <class T>
+  void switchProgram(const base::Context& ctx, ProgramView<T> detail::AccountsArea::*view,
+                     const StandbyRun& run, std::string arg, base::Duration limit, int keep,
+                     bool keepOnSuccess);
+  template <class T>
+  void readProgramStatus(const base::Context& ctx, ProgramView<T> detail::AccountsArea::*view,
+                         const StandbyRun& run, std::vector<std::string> args,
+                         const base::Error& missing, std::optional<T> (*decode)(std::string_view));
   // --- Review and highlights (review.cpp, highlights.cpp) ---------------------
   // The engine's review operations; null while the section is refused or
   // there is no engine client.
@@ -679,7 +730,6 @@ class State {
   void applySeatStatus(std::string_view raw);
   void loadSeatStatus(const base::Context& ctx);
   void readTeam(const base::Context& ctx);
-  void readAccounts(const base::Context& ctx);
   void readSkills(const base::Context& ctx);
   // Clears what the areas keep of the engine link, for Unpair. Called with
   // mu_ held.
@@ -718,6 +768,7 @@ class State {
   detail::AccountLinkArea accountLinkArea_;
   detail::ReviewArea reviewArea_;
   detail::HighlightsFeed highlightsFeed_;
+  detail::AccountsArea accountsArea_;
 
   // Serialises whole team reads; mu_ is taken inside it, never around it.
   std::mutex teamRead_;

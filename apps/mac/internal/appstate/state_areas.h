@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "apps/mac/internal/appstate/accounts_view.h"
 #include "apps/mac/internal/appstate/agent_records.h"
 #include "apps/mac/internal/appstate/api.h"
 #include "apps/mac/internal/appstate/chat_events.h"
@@ -227,6 +228,18 @@ struct SkillsArea {
 struct AccountLinkArea {
   std::vector<zibapi::FeedbackDraft> feedback;
   SharedList<Privacy> privacy;
+};
+
+// The AI accounts, the standby arrangement and the account pool
+// (accounts.cpp). Unpairing empties the accounts; the two program views
+// describe this Mac, not the engine link, and stay.
+struct AccountsArea {
+  std::shared_ptr<const zibapi::AccountsResponse> list;
+  std::string working;    // the account change running; empty when none
+  std::string err;        // deferred, kind "describeAccount"
+  bool watching = false;  // a sign-in watch runs
+  StandbyView standby;
+  ZevPoolView zevPool;
 
   void Fill(appstate::Snapshot& s) const;
 };

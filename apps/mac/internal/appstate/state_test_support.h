@@ -188,6 +188,8 @@ struct StateTestAccess {
   static void StreamOpened(State& state);
   // Whether the state takes the application to be in the background.
   static bool InBackground(State& state);
+  // Defined in accounts_test.cpp: whether a sign-in watch runs.
+  static bool AccountsWatching(State& state);
 };
 
 }  // namespace kuvo::appstate
