@@ -228,6 +228,8 @@ struct SkillsArea {
 struct AccountLinkArea {
   std::vector<zibapi::FeedbackDraft> feedback;
   SharedList<Privacy> privacy;
+
+  void Fill(appstate::Snapshot& s) const;
 };
 
 // The AI accounts, the standby arrangement and the account pool
