@@ -191,6 +191,7 @@ void registerWindowClasses() {
   classDef("OrVoFlyout", "NSPanel", {},
            {method("canBecomeKeyWindow", &flyoutCanBecomeKey),
             method("canBecomeMainWindow", &cannotBecome)});
+  registerClipViewClass();
   classDef("OrVoWindowDelegate", "NSObject",
            {"NSWindowDelegate", "WKNavigationDelegate", "WKUIDelegate", "WKScriptMessageHandler",
             "WKDownloadDelegate", "NSPopoverDelegate"},
