@@ -828,6 +828,9 @@ std::string RunDownload(Id web, const DownloadSpec& spec) {
 // A page takes keyboard focus, as WebKit's view does.
 bool acceptsFocus(WebViewObject&) { return true; }
 
+// Presses end on the page: the stand-in lays out no content to hit.
+void pagePress(WebViewObject&, Id) {}
+
 void willOpenMenu(WebViewObject& v, Id, Id) {
   v.SetValue("menusOpened", v.Get<std::int64_t>("menusOpened") + 1);
 }
@@ -862,6 +865,9 @@ void DefineWebView(darwin::Runtime& rt) {
       .Property<std::int64_t>(
           {.name = "menusClosed", .getter = "_standinMenusClosed", .readOnly = true})
       .Method<&acceptsFocus>("acceptsFirstResponder")
+      .Method<&pagePress>("mouseDown:")
+      .Method<&pagePress>("rightMouseDown:")
+      .Method<&pagePress>("otherMouseDown:")
       .Method<&willOpenMenu>("willOpenMenu:withEvent:")
       .Method<&didCloseMenu>("didCloseMenu:withEvent:")
       .Method<&setCameraCapture>("setCameraCaptureState:completionHandler:")

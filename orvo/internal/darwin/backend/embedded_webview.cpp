@@ -161,12 +161,139 @@ void stackWebViews(window& host, const std::vector<window*>& shown) {
   }
 }
 
+constexpr std::string_view kClipClass = "OrVoClipView";
+
+// An embedded web view whose host is live and drawn; null otherwise.
+window* liveEmbedded(const std::shared_ptr<window>& v) {
+  if (v == nullptr || v->host == nullptr || v->closed || v->host->closed) return nullptr;
+  return v->host->surf != nullptr ? v.get() : nullptr;
+}
+
+// The embedded web view whose clip or pane a view is.
+window* embeddedOfContainer(Id view) {
+  Backend* b = current();
+  if (b == nullptr) return nullptr;
+  for (const auto& [key, v] : b->byDelegate) {
+    if (v->host != nullptr && (v->clip.get() == view || v->pane.get() == view)) {
+      return liveEmbedded(v);
+    }
+  }
+  return nullptr;
+}
+
+// The registered web view a view lies in (the view or a superview).
+std::shared_ptr<window> webViewOf(Id view) {
+  Backend* b = current();
+  if (b == nullptr) return nullptr;
+  for (Id v = view; v != 0; v = send(v, "superview")) {
+    if (auto w = b->windowByWebView(v)) return w;
+    if (!respondsTo(v, "superview")) break;
+  }
+  return nullptr;
+}
+
+platform::SurfaceEvent webViewEvent(platform::SurfaceEventKind kind, window& v) {
+  platform::SurfaceEvent e;
+  e.Kind = kind;
+  e.WebView = &v;
+  return e;
+}
+
+// A press on the page goes to the drawing first, as a press on the web view's
+// element, then to the page.
+void embeddedPress(Id self, Sel cmd, Id event, int button) {
+  Backend* b = current();
+  if (window* v = b == nullptr ? nullptr : liveEmbedded(b->windowByWebView(self))) {
+    surface& s = *v->host->surf;
+    NSPoint at = s.location(event);
+    platform::SurfaceEvent e;
+    e.Kind = platform::EventWebViewPress;
+    e.X = at.X;
+    e.Y = at.Y;
+    e.Button = button;
+    e.Mods = eventMods(event);
+    s.sendEvent(e);
+  }
+  sendSuperTyped<void(Id)>(self, "OrVoWebView", cmd, event);
+}
+
+// Focus leaves the page by Tab when AppKit looks past its last element.
+bool tabOut(Id view, bool backwards) {
+  window* v = liveEmbedded(webViewOf(view));
+  if (v == nullptr) return false;
+  surface& s = *v->host->surf;
+  send(v->win, "makeFirstResponder:", s.view.get());
+  platform::SurfaceEvent e = webViewEvent(platform::EventWebViewTabOut, *v);
+  e.Key = platform::KeyTab;
+  e.Mods = backwards ? platform::ModShift : platform::ModNone;
+  s.sendEvent(e);
+  return true;
+}
+
+// A key the page left alone, other than Tab, goes to the drawing.
+void unhandledKey(Id self, Sel cmd, Id event) {
+  window* v = embeddedOfContainer(self);
+  if (v == nullptr || keyOfEvent(event) == platform::KeyTab) {
+    sendSuperTyped<void(Id)>(self, kClipClass, cmd, event);
+    return;
+  }
+  platform::SurfaceEvent e = webViewEvent(platform::EventWebViewKey, *v);
+  e.Key = keyOfEvent(event);
+  e.PhysicalKey = physicalKeyOfEvent(event);
+  e.Mods = eventMods(event);
+  e.Repeat = sendBool(event, "isARepeat");
+  v->host->surf->sendEvent(e);
+}
+
+void unhandledCommand(Id self, Sel cmd, Id) {
+  window* v = embeddedOfContainer(self);
+  if (v == nullptr) {
+    Id next = send(self, "nextResponder");
+    if (next != 0) sendTyped<void(Sel)>(next, "doCommandBySelector:", cmd);
+    return;
+  }
+  platform::SurfaceEvent e = webViewEvent(platform::EventWebViewKey, *v);
+  e.Key = platform::KeyEscape;
+  v->host->surf->sendEvent(e);
+}
+
 }  // namespace
+
+std::vector<objcMethod> embeddedPressMethods() {
+  using Self = Id;
+  return {
+      method("mouseDown:", [](Self self, Sel cmd, Id e) { embeddedPress(self, cmd, e, 0); }),
+      method("rightMouseDown:", [](Self self, Sel cmd, Id e) { embeddedPress(self, cmd, e, 1); }),
+      method("otherMouseDown:", [](Self self, Sel cmd, Id e) { embeddedPress(self, cmd, e, 2); })};
+}
+
+std::vector<objcMethod> embeddedKeyViewMethods(bool panel) {
+  using Self = Id;
+  if (panel) {
+    return {method("selectKeyViewFollowingView:",
+                   [](Self self, Sel cmd, Id view) {
+                     if (!tabOut(view, false))
+                       sendSuperTyped<void(Id)>(self, "OrVoPanel", cmd, view);
+                   }),
+            method("selectKeyViewPrecedingView:", [](Self self, Sel cmd, Id view) {
+              if (!tabOut(view, true)) sendSuperTyped<void(Id)>(self, "OrVoPanel", cmd, view);
+            })};
+  }
+  return {method("selectKeyViewFollowingView:",
+                 [](Self self, Sel cmd, Id view) {
+                   if (!tabOut(view, false))
+                     sendSuperTyped<void(Id)>(self, "OrVoWindow", cmd, view);
+                 }),
+          method("selectKeyViewPrecedingView:", [](Self self, Sel cmd, Id view) {
+            if (!tabOut(view, true)) sendSuperTyped<void(Id)>(self, "OrVoWindow", cmd, view);
+          })};
+}
 
 void registerClipViewClass() {
   using Self = Id;
   classDef("OrVoClipView", "NSView", {},
-           {method("isFlipped", [](Self, Sel) { return true; }),
+           {method("isFlipped", [](Self, Sel) { return true; }), method("keyDown:", &unhandledKey),
+            method("cancelOperation:", &unhandledCommand),
             // Invisible to accessibility: the surface's tree reaches the page.
             method("accessibilityChildren",
                    [](Self, Sel) -> Id { return send(classNamed("NSArray"), "array"); })});

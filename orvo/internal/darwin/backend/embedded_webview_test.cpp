@@ -239,6 +239,58 @@ TEST_F(EmbeddedWebViewTest, TabIntoFocusesThePageFromEitherEnd) {
   }
 }
 
+TEST_F(EmbeddedWebViewTest, PressesKeysAndTabsThePageLeavesReachTheDrawing) {
+  auto v = make();
+  s->PlaceWebViews({at(*v, {0, 0, 400, 272})});
+  takeKinds();
+  struct Press {
+    standin::darwin::Word type;
+    std::int64_t button;
+    int want;
+  };
+  for (Press p : {Press{ak::kLeftMouseDown, 0, 0}, Press{ak::kRightMouseDown, 1, 1}}) {
+    ak::EventObject& e = event(p.type, 120, 80);
+    e.buttonNumber = p.button;
+    e.modifierFlags = ak::kFlagShift;
+    send(v->web.get(), p.type == ak::kLeftMouseDown ? "mouseDown:" : "rightMouseDown:", e.AsId());
+    ASSERT_EQ(handler.surfaceEvents.size(), 1u);
+    const platform::SurfaceEvent& got = handler.surfaceEvents[0];
+    EXPECT_EQ(got.Kind, platform::EventWebViewPress);
+    EXPECT_EQ(got.X, 120);
+    EXPECT_EQ(got.Y, 80);
+    EXPECT_EQ(got.Button, p.want);
+    EXPECT_EQ(got.Mods, platform::ModShift);
+    handler.surfaceEvents.clear();
+  }
+  // Tab past either end of the page: the surface takes focus and hears it.
+  for (bool backwards : {false, true}) {
+    send(w->win, "makeFirstResponder:", v->web.get());
+    send(w->win,
+         backwards ? "selectKeyViewPrecedingView:" : "selectKeyViewFollowingView:", v->web.get());
+    EXPECT_EQ(send(w->win, "firstResponder"), s->view.get());
+    ASSERT_FALSE(handler.surfaceEvents.empty());
+    const platform::SurfaceEvent& got = handler.surfaceEvents.back();
+    EXPECT_EQ(got.Kind, platform::EventWebViewTabOut);
+    EXPECT_EQ(got.Key, platform::KeyTab);
+    EXPECT_EQ(got.Mods, backwards ? platform::ModShift : platform::ModNone);
+    EXPECT_EQ(got.WebView, v.get());
+    handler.surfaceEvents.clear();
+  }
+  // A key the page left alone reaches the pane; Escape arrives as a command.
+  ak::EventObject& k = event(ak::kKeyDown);
+  k.keyCode = 0;
+  k.characters = k.charactersIgnoringModifiers = "a";
+  send(v->pane.get(), "keyDown:", k.AsId());
+  send(v->clip.get(), "cancelOperation:", Id{0});
+  ASSERT_EQ(handler.surfaceEvents.size(), 2u);
+  EXPECT_EQ(handler.surfaceEvents[0].Kind, platform::EventWebViewKey);
+  EXPECT_EQ(handler.surfaceEvents[0].Key, platform::KeyA);
+  EXPECT_EQ(handler.surfaceEvents[0].WebView, v.get());
+  EXPECT_EQ(handler.surfaceEvents[1].Kind, platform::EventWebViewKey);
+  EXPECT_EQ(handler.surfaceEvents[1].Key, platform::KeyEscape);
+  EXPECT_EQ(int(platform::KeyEscape), 2);
+}
+
 TEST_F(EmbeddedWebViewTest, ClosingAFocusedWebViewGivesFocusBackAndForgetsIt) {
   auto a = make();
   auto b = make();

@@ -180,6 +180,16 @@ void surfaceKeyChanged(window& w, bool becameKey);
 // table for cursors the running system lacks (surface_cursor.cpp).
 Id nsCursor(platform::Cursor cursor);
 
+// The key and the physical key of a key event (surface_keys.cpp).
+platform::Key keyOfEvent(Id event);
+platform::Key physicalKeyOfEvent(Id event);
+
+// The Objective-C methods by which embedded web views hand presses, keys
+// and focus back to the drawing (embedded_webview.cpp): OrVoWebView's presses,
+// and OrVoWindow's key-view selection leaving an embedded page.
+std::vector<objcMethod> embeddedPressMethods();
+std::vector<objcMethod> embeddedKeyViewMethods(bool panel);
+
 // The modifier set of an event (bits 17 to 20 of its modifierFlags).
 platform::Modifiers eventMods(Id event);
 

@@ -158,6 +158,9 @@ std::vector<objcMethod> windowMethods(bool panel) {
       method("canBecomeMainWindow", panel ? &cannotBecome : &canBecome),
   };
   if (panel) methods.push_back(method("cancelOperation:", &ignoreCancel));
+  for (objcMethod& m : embeddedKeyViewMethods(panel)) {
+    methods.push_back(std::move(m));
+  }
   return methods;
 }
 
