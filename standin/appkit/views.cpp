@@ -1,4 +1,4 @@
-// NSView, NSButton, the visual-effect view and CALayer: property bags with a
+// NSView, NSButton, the visual-effect view, CALayer and CAShapeLayer: property bags with a
 // view tree, geometry, hit testing, tracking areas and the display cycle.
 
 #include <algorithm>
@@ -62,7 +62,30 @@ Id initWithFrame(ViewObject& v, CGRect frame) {
   return v.AsId();
 }
 
-CGRect bounds(ViewObject& v) { return CGRect{{0, 0}, v.Get<CGRect>("frame").size}; }
+// The bounds size follows the frame until it is set apart from it; a view
+// whose bounds differ from its frame scales its content by frame / bounds.
+CGSize boundsSizeOf(ViewObject& v) {
+  if (v.Get<bool>("ownBounds")) return v.Get<CGSize>("boundsSize");
+  return v.Get<CGRect>("frame").size;
+}
+
+CGRect bounds(ViewObject& v) { return CGRect{{0, 0}, boundsSizeOf(v)}; }
+
+void setBoundsSize(ViewObject& v, CGSize size) {
+  v.SetValue("ownBounds", true);
+  v.SetValue("boundsSize", size);
+}
+
+// A point of the view's bounds to its layer's: origin bottom-left, in frame
+// units.
+CGPoint convertPointToLayer(ViewObject& v, CGPoint p) {
+  CGSize frame = v.Get<CGRect>("frame").size;
+  CGSize b = boundsSizeOf(v);
+  double sx = b.width > 0 ? frame.width / b.width : 1;
+  double sy = b.height > 0 ? frame.height / b.height : 1;
+  double y = flipped(v.AsId()) ? b.height - p.y : p.y;
+  return {p.x * sx, y * sy};
+}
 
 // Subviews follow a size change by their autoresizing masks: width (2) and
 // height (16) sizable grow with the superview; other masks stay put.
@@ -117,9 +140,24 @@ void insert(ViewObject& v, Id view, std::size_t at) {
 
 void addSubview(ViewObject& v, Id view) { insert(v, view, v.subviews.size()); }
 
-// NSWindowBelow (-1) puts the view at the back; anything else at the front.
-void addSubviewPositioned(ViewObject& v, Id view, std::int64_t place, Id) {
-  insert(v, view, place == -1 ? 0 : v.subviews.size());
+// NSWindowBelow (-1) puts the view directly below the relative subview,
+// anything else directly above it; without one (or with a view that is not a
+// subview) at the back or the front.
+void addSubviewPositioned(ViewObject& v, Id view, std::int64_t place, Id relative) {
+  bool below = place == -1;
+  if (relative != view && relative != 0) {
+    Send<Id>(view, "retain");
+    detach(view);
+    auto it = std::find(v.subviews.begin(), v.subviews.end(), relative);
+    if (it != v.subviews.end()) {
+      std::size_t at = std::size_t(it - v.subviews.begin()) + (below ? 0 : 1);
+      insert(v, view, at);
+      Send<void>(view, "release");
+      return;
+    }
+    Send<void>(view, "release");
+  }
+  insert(v, view, below ? 0 : v.subviews.size());
 }
 
 void removeFromSuperview(Id view) { detach(view); }
@@ -284,8 +322,12 @@ void DisplayPendingViews() {
 
 void DefineViews(darwin::Runtime& rt) {
   ClassBuilder<darwin::Object>(rt, "CALayer", "NSObject")
+      .Property<CGRect>({.name = "bounds"})
+      .Property<CGRect>({.name = "frame"})
       .Property<double>({.name = "cornerRadius"})
       .Property<Word>({.name = "cornerCurve", .hold = Hold::Copy})
+      .Property<Word>({.name = "maskedCorners", .initial = 15})
+      .Property<Word>({.name = "mask", .hold = Hold::Retain})
       .Property<bool>({.name = "masksToBounds"})
       .Property<Word>({.name = "backgroundColor", .hold = Hold::Retain})
       .Property<Word>({.name = "contents", .hold = Hold::Retain, .readOnly = true})
@@ -295,6 +337,8 @@ void DefineViews(darwin::Runtime& rt) {
       .Property<Word>({.name = "sublayers", .hold = Hold::Retain})
       .Property<Word>({.name = "view", .readOnly = true})
       .Method<&setLayerContents>("setContents:");
+  ClassBuilder<darwin::Object>(rt, "CAShapeLayer", "CALayer")
+      .Property<Word>({.name = "path", .hold = Hold::Retain});
   ClassBuilder<darwin::Object>(rt, "NSTrackingArea", "NSObject")
       .Property<CGRect>({.name = "rect", .readOnly = true})
       .Property<Word>({.name = "options", .readOnly = true})
@@ -308,6 +352,7 @@ void DefineViews(darwin::Runtime& rt) {
       .Property<bool>({.name = "wantsLayer", .readOnly = true})
       .Property<Word>({.name = "layer", .hold = Hold::Retain})
       .Property<Word>({.name = "autoresizingMask"})
+      .Property<Word>({.name = "nextKeyView"})
       .Property<std::int64_t>({.name = "layerContentsRedrawPolicy"})
       .Property<std::int64_t>({.name = "userInterfaceLayoutDirection"})
       .Property<bool>({.name = "needsDisplay", .readOnly = true})
@@ -318,7 +363,11 @@ void DefineViews(darwin::Runtime& rt) {
       .Method<&setViewFrame>("setFrame:")
       .Method<&setFrameSize>("setFrameSize:")
       .Method<&setViewFrameOrigin>("setFrameOrigin:")
+      .Property<CGSize>({.name = "boundsSize", .readOnly = true})
+      .Property<bool>({.name = "ownBounds", .readOnly = true})
       .Method<&bounds>("bounds")
+      .Method<&setBoundsSize>("setBoundsSize:")
+      .Method<&convertPointToLayer>("convertPointToLayer:")
       .Method<&notFlipped>("isFlipped")
       .Method<&no>("wantsUpdateLayer")
       .Method<&no>("acceptsFirstResponder")

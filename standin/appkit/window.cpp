@@ -273,6 +273,40 @@ bool makeFirstResponder(WindowObject& w, Id responder) {
   return true;
 }
 
+// ---- The key-view loop ----
+
+// The views of a tree, depth first.
+void collectViews(Id view, std::vector<Id>& out) {
+  if (view == 0) return;
+  out.push_back(view);
+  for (Id sub : darwin::ObjectAs<ViewObject>(view).subviews) collectViews(sub, out);
+}
+
+// Follows nextKeyView from a view to the first view that takes focus.
+void selectKeyViewFollowing(WindowObject& w, Id view) {
+  Id next = view == 0 ? 0 : darwin::ObjectAt(view).Get<Word>("nextKeyView");
+  for (int guard = 0; next != 0 && next != view && guard < 1000; ++guard) {
+    if (Send<bool>(next, "acceptsFirstResponder")) {
+      makeFirstResponder(w, next);
+      return;
+    }
+    next = darwin::ObjectAt(next).Get<Word>("nextKeyView");
+  }
+}
+
+// The view of the window whose nextKeyView is the given one.
+void selectKeyViewPreceding(WindowObject& w, Id view) {
+  std::vector<Id> views;
+  collectViews(w.Get<Word>("contentView"), views);
+  for (Id v : views) {
+    if (v != view && darwin::ObjectAt(v).Get<Word>("nextKeyView") == view &&
+        Send<bool>(v, "acceptsFirstResponder")) {
+      makeFirstResponder(w, v);
+      return;
+    }
+  }
+}
+
 // ---- Ordering, key and main ----
 
 void orderWindow(WindowObject& w, std::int64_t place, std::int64_t) {
@@ -533,6 +567,8 @@ void DefineWindows(darwin::Runtime& rt) {
         .Property<Word>({.name = "attachedSheet", .readOnly = true})
         .Property<Word>({.name = "sheetParent", .readOnly = true})
         .Property<Word>({.name = "sheetCompletion", .hold = Hold::Retain, .readOnly = true})
+        .Method<&selectKeyViewFollowing>("selectKeyViewFollowingView:")
+        .Method<&selectKeyViewPreceding>("selectKeyViewPrecedingView:")
         .Method<&initWindow>("initWithContentRect:styleMask:backing:defer:")
         .Method<&windowFrame>("frame")
         .Method<&setWindowFrame>("setFrame:display:")

@@ -7,6 +7,7 @@
 #include "base/clock.h"
 #include "standin/darwin/builtins.h"
 #include "standin/darwin/class_builder.h"
+#include "standin/darwin/message.h"
 
 namespace standin::darwin {
 namespace {
@@ -33,7 +34,19 @@ std::optional<DisplayInfo> findDisplay(std::uint32_t id) {
   return std::nullopt;
 }
 
+class PathObject : public Object {
+ public:
+  std::vector<PathElement> elements;
+};
+
+PathObject& pathAt(Id path) {
+  if (path == 0) base::Fatal("standin: CGPath function on NULL");
+  return ObjectAs<PathObject>(path);
+}
+
 }  // namespace
+
+std::vector<PathElement> PathElements(Id path) { return pathAt(path).elements; }
 
 std::vector<DisplayInfo> Displays() {
   State& s = getState();
@@ -76,6 +89,7 @@ void DefineCoreGraphicsTypes(Runtime& rt) {
   ClassBuilder<Object>(rt, "CGEvent", "NSObject")
       .Property<CGPoint>({.name = "location"})
       .Property<std::int64_t>({.name = "keyboardType"});
+  ClassBuilder<PathObject>(rt, "CGMutablePath", "NSObject");
 }
 
 namespace abi {
@@ -117,6 +131,27 @@ std::int32_t CGDisplayIsBuiltin(std::uint32_t display) {
 double CGDisplayRotation(std::uint32_t display) {
   std::optional<DisplayInfo> d = findDisplay(display);
   return d ? d->rotation : 0;
+}
+
+// Paths made here are their own class, apart from the glyph outlines of the
+// Core Text stand-in; transforms are not used: points are recorded as given.
+Id CGPathCreateMutable() {
+  return Make<PathObject>(*GetRuntime().FindClass("CGMutablePath")).AsId();
+}
+
+void CGPathMoveToPoint(Id path, const void*, double x, double y) {
+  pathAt(path).elements.push_back({0, {{x, y}}, 0});
+}
+
+void CGPathAddArcToPoint(Id path, const void*, double x1, double y1, double x2, double y2,
+                         double radius) {
+  pathAt(path).elements.push_back({1, {{x1, y1}, {x2, y2}}, radius});
+}
+
+void CGPathCloseSubpath(Id path) { pathAt(path).elements.push_back({2, {}, 0}); }
+
+void CGPathRelease(Id path) {
+  if (path != 0) Send<void>(path, "release");
 }
 
 }  // namespace abi

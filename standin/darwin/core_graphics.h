@@ -2,9 +2,9 @@
 
 // Core Graphics as far as the program asks it now: how long the user has been
 // idle, where an event happened, and whether a display is built in and how it
-// is rotated. Input idle time runs on an injectable clock and restarts at
-// every input event the stand-in notes; displays are a table tests may set
-// (one external display, id 1, until the stand-in's screens fill it).
+// is rotated, and mutable paths that record what was added to them. Input idle time runs on an
+// injectable clock and restarts at every input event the stand-in notes; displays are a table tests
+// may set (one external display, id 1, until the stand-in's screens fill it).
 //
 // Thread contract: thread-safe.
 
@@ -39,6 +39,17 @@ Id NewCGEvent(CGPoint location);
 // The pointer location CGEventCreate gives its events.
 void SetPointerLocation(CGPoint location);
 
+// One element of a path as it was added: kind 0 move (point), 1 arc-to-point
+// (two points and a radius), 2 close.
+struct PathElement {
+  int kind = 0;
+  std::vector<CGPoint> points;
+  double radius = 0;
+  bool operator==(const PathElement&) const = default;
+};
+// The elements of a CGPath, in order.
+std::vector<PathElement> PathElements(Id path);
+
 // The CGEvent field that holds the keyboard type of a key event.
 inline constexpr std::uint32_t kCGKeyboardEventKeyboardType = 10;
 
@@ -49,6 +60,12 @@ CGPoint CGEventGetLocation(Id event);
 std::int64_t CGEventGetIntegerValueField(Id event, std::uint32_t field);
 std::int32_t CGDisplayIsBuiltin(std::uint32_t display);
 double CGDisplayRotation(std::uint32_t display);
+Id CGPathCreateMutable();
+void CGPathMoveToPoint(Id path, const void* transform, double x, double y);
+void CGPathAddArcToPoint(Id path, const void* transform, double x1, double y1, double x2, double y2,
+                         double radius);
+void CGPathCloseSubpath(Id path);
+void CGPathRelease(Id path);
 }  // namespace abi
 
 }  // namespace standin::darwin

@@ -148,6 +148,11 @@ Table::Table() {
   function(cg, "CGEventGetIntegerValueField", &abi::CGEventGetIntegerValueField);
   function(cg, "CGDisplayIsBuiltin", &abi::CGDisplayIsBuiltin);
   function(cg, "CGDisplayRotation", &abi::CGDisplayRotation);
+  function(cg, "CGPathCreateMutable", &abi::CGPathCreateMutable);
+  function(cg, "CGPathMoveToPoint", &abi::CGPathMoveToPoint);
+  function(cg, "CGPathAddArcToPoint", &abi::CGPathAddArcToPoint);
+  function(cg, "CGPathCloseSubpath", &abi::CGPathCloseSubpath);
+  function(cg, "CGPathRelease", &abi::CGPathRelease);
 
   Library& appKit = add("/System/Library/Frameworks/AppKit.framework/AppKit");
   function(appKit, "NSBeep", &abi::NSBeep);

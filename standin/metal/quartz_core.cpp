@@ -174,8 +174,6 @@ void SetExtendedSRGB(bool present) {
 
 void DefineMetalLayer(darwin::Runtime& rt) {
   ClassBuilder<darwin::Object>::Reopen(rt, "CALayer")
-      .Property<darwin::CGRect>({.name = "bounds"})
-      .Property<darwin::CGRect>({.name = "frame"})
       .Property<Word>({.name = "superlayer", .readOnly = true})
       .Property<Word>({.name = "autoresizingMask"})
       .Property<bool>({.name = "opaque", .getter = "isOpaque"})

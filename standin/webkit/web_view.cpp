@@ -825,6 +825,12 @@ std::string RunDownload(Id web, const DownloadSpec& spec) {
 }
 
 // WebKit's own work around its context menu; counted for tests.
+// A page takes keyboard focus, as WebKit's view does.
+bool acceptsFocus(WebViewObject&) { return true; }
+
+// Presses end on the page: the stand-in lays out no content to hit.
+void pagePress(WebViewObject&, Id) {}
+
 void willOpenMenu(WebViewObject& v, Id, Id) {
   v.SetValue("menusOpened", v.Get<std::int64_t>("menusOpened") + 1);
 }
@@ -858,6 +864,10 @@ void DefineWebView(darwin::Runtime& rt) {
           {.name = "menusOpened", .getter = "_standinMenusOpened", .readOnly = true})
       .Property<std::int64_t>(
           {.name = "menusClosed", .getter = "_standinMenusClosed", .readOnly = true})
+      .Method<&acceptsFocus>("acceptsFirstResponder")
+      .Method<&pagePress>("mouseDown:")
+      .Method<&pagePress>("rightMouseDown:")
+      .Method<&pagePress>("otherMouseDown:")
       .Method<&willOpenMenu>("willOpenMenu:withEvent:")
       .Method<&didCloseMenu>("didCloseMenu:withEvent:")
       .Method<&setCameraCapture>("setCameraCaptureState:completionHandler:")

@@ -294,11 +294,6 @@ void surface::PresentPixels(std::span<const uint8_t> pixels, int stride, int wid
   cf().CFRelease(data);
 }
 
-base::Result<std::shared_ptr<platform::WebView>> surface::NewWebView(const platform::WindowOptions&,
-                                                                     platform::WindowHandler&) {
-  return base::Fail(platform::ErrUnsupported());
-}
-
 void surfaceKeyChanged(window& w, bool becameKey) {
   if (w.surf == nullptr || w.closed) return;
   if (send(w.win, "firstResponder") != w.surf->view.get()) return;

@@ -48,8 +48,7 @@ class surface final : public platform::Surface,
   platform::SurfaceNative Native() override;
   void SetCursor(platform::Cursor cursor) override;
   void SetTextInput(const platform::TextInputState& state) override;
-  // The backend publishes no accessibility tree and embeds no web view yet:
-  // these keep nothing (NewWebView fails with ErrUnsupported).
+  // The backend publishes no accessibility tree yet: this keeps nothing.
   void UpdateAccessibility(const platform::AccessTree&) override {}
   // Data drags (surface_drag.cpp).
   void SetDropFormats(const std::vector<std::string>& formats) override;
@@ -57,7 +56,8 @@ class surface final : public platform::Surface,
   void CancelDataDrag() override;
   base::Result<std::shared_ptr<platform::WebView>> NewWebView(const platform::WindowOptions&,
                                                               platform::WindowHandler&) override;
-  void PlaceWebViews(const std::vector<platform::WebViewPlacement>&) override {}
+  // Embedded web views (embedded_webview.cpp).
+  void PlaceWebViews(const std::vector<platform::WebViewPlacement>& placements) override;
 
   // ---- Optional capabilities ----
   void FirstFrame() override { drawn = true; }
@@ -78,6 +78,10 @@ class surface final : public platform::Surface,
   double scale();
   Id metalLayer();
   bool presentsWithTransaction();
+  // The embedded web view under a point of the surface (points, top-left
+  // origin): the last placement that hits it and names a live embedded web
+  // view of this window; null when none.
+  window* webViewAt(double x, double y);
   // Tears the surface down; called by the window's teardown.
   void destroy();
 
@@ -175,6 +179,16 @@ void surfaceKeyChanged(window& w, bool becameKey);
 // The NSCursor shown for a cursor value, with the fallbacks of the cursor
 // table for cursors the running system lacks (surface_cursor.cpp).
 Id nsCursor(platform::Cursor cursor);
+
+// The key and the physical key of a key event (surface_keys.cpp).
+platform::Key keyOfEvent(Id event);
+platform::Key physicalKeyOfEvent(Id event);
+
+// The Objective-C methods by which embedded web views hand presses, keys
+// and focus back to the drawing (embedded_webview.cpp): OrVoWebView's presses,
+// and OrVoWindow's key-view selection leaving an embedded page.
+std::vector<objcMethod> embeddedPressMethods();
+std::vector<objcMethod> embeddedKeyViewMethods(bool panel);
 
 // The modifier set of an event (bits 17 to 20 of its modifierFlags).
 platform::Modifiers eventMods(Id event);

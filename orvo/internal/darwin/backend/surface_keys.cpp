@@ -136,6 +136,9 @@ std::string typedChars(const std::string& chars) {
 
 }  // namespace
 
+platform::Key keyOfEvent(Id event) { return eventKey(event); }
+platform::Key physicalKeyOfEvent(Id event) { return physicalKey(event); }
+
 namespace detail {
 bool isEditAction(Sel action) {
   for (const EditRow& row : kEditCommands) {

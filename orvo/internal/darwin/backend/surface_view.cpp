@@ -96,11 +96,16 @@ void registerSurfaceClass() {
   using Self = Id;
   std::vector<objcMethod> methods = {
       method("isFlipped", [](Self, Sel) { return true; }),
-      // Points over embedded web views will pass through to them; nothing
-      // is placed until the surface embeds web views.
-      method(
-          "hitTest:",
-          [](Self self, Sel cmd, NSPoint p) -> Id { return sendSuperPoint(self, kClass, cmd, p); }),
+      // Points over embedded web views pass through to them.
+      method("hitTest:",
+             [](Self self, Sel cmd, NSPoint p) -> Id {
+               if (surface* s = surfaceOf(self)) {
+                 NSPoint at = sendTyped<NSPoint(NSPoint, Id)>(self, "convertPoint:fromView:", p,
+                                                              send(self, "superview"));
+                 if (s->webViewAt(at.X, at.Y) != nullptr) return 0;
+               }
+               return sendSuperPoint(self, kClass, cmd, p);
+             }),
       method("acceptsFirstResponder", [](Self, Sel) { return true; }),
       method("acceptsFirstMouse:", [](Self, Sel, Id) { return true; }),
       method("mouseDownCanMoveWindow", [](Self, Sel) { return false; }),

@@ -13,6 +13,7 @@
 #include "orvo/internal/darwin/backend/dialogs.h"
 #include "orvo/internal/darwin/backend/scheme.h"
 #include "orvo/internal/darwin/backend/session.h"
+#include "orvo/internal/darwin/backend/surface.h"
 #include "orvo/internal/darwin/backend/window.h"
 #include "orvo/internal/darwin/backend/window_style.h"
 #include "orvo/internal/darwin/objc.h"
@@ -349,7 +350,9 @@ bool webObserved(window& w, const std::string& keyPath) {
 void registerWebClasses() {
   static bool registered = [] {
     if (!hasClass("WKWebView")) return false;
-    classDef("OrVoWebView", "WKWebView", {}, contextMenuMethods());
+    std::vector<objcMethod> methods = contextMenuMethods();
+    for (objcMethod& m : embeddedPressMethods()) methods.push_back(std::move(m));
+    classDef("OrVoWebView", "WKWebView", {}, methods);
     registerSchemeHandler();
     return true;
   }();

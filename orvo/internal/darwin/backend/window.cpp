@@ -240,6 +240,10 @@ void window::Hide() {
 }
 
 void window::Close() {
+  if (host != nullptr) {
+    closeWebView();
+    return;
+  }
   if (closed) return;
   if (sheet) {
     sheet = false;
@@ -253,7 +257,8 @@ void window::cleanup() {
   if (closed) return;
   auto self = shared_from_this();  // the registries let go below
   forgetContextWindow(this);
-  for (auto it = webViews.rbegin(); it != webViews.rend(); ++it) (*it)->Close();
+  // Each one leaves webViews as it closes.
+  while (!webViews.empty()) webViews.back()->Close();
   closed = true;
   stopPage();
   if (trafficLights) {

@@ -33,7 +33,11 @@ namespace orvo::darwin::backend {
 class Backend;
 class surface;
 
-class window final : public platform::Window, public std::enable_shared_from_this<window> {
+// The same record is a platform::WebView when it is embedded in a drawn
+// window (host set): Close, Focus and SetBackgroundColor serve both roles.
+class window final : public platform::Window,
+                     public platform::WebView,
+                     public std::enable_shared_from_this<window> {
  public:
   window(Backend& b, platform::WindowHandler& h, const platform::WindowOptions& opts);
   ~window() override;
@@ -154,6 +158,9 @@ class window final : public platform::Window, public std::enable_shared_from_thi
   int ProcessID() override;
   uintptr_t WebViewHandle() override { return web.get(); }
 
+  // ---- WebView (embedded in a drawn window; embedded_webview.cpp) ----
+  void TabInto(platform::TabDirection direction) override;
+
   // ---- The record ----
   Backend& b;
   platform::WindowHandler& h;
@@ -184,7 +191,14 @@ class window final : public platform::Window, public std::enable_shared_from_thi
   bool sheet = false;
   std::optional<platform::Point> trafficLights;
   std::vector<std::shared_ptr<window>> webViews;
-  std::shared_ptr<window> host;
+  std::shared_ptr<window> host;  // set for a web view embedded in a drawn window
+  // An embedded web view's containers (embedded_webview.cpp): clip is the
+  // visible rectangle, pane is where the page lies, mask the pane layer's
+  // mask for uneven corners.
+  Owned clip;
+  Owned pane;
+  Owned mask;
+  bool pointerIn = false;
   std::unique_ptr<surface> surf;  // drawn windows only
   Owned lastMouseDown;            // the last left mouse-down
   // The page (webview.cpp, window_page.cpp).
@@ -209,6 +223,10 @@ class window final : public platform::Window, public std::enable_shared_from_thi
   void leavingPage();
   // Brings a restored scroll position back once, after a finished load.
   void keepRestoredScroll();
+  // Closes an embedded web view (embedded_webview.cpp); once.
+  void closeWebView();
+  // Whether the host window's first responder is this web view or lies inside it.
+  bool hasKeyboard();
   // A capture device changed its state.
   void captureChanged(platform::CaptureKind kind);
 
@@ -227,6 +245,9 @@ class window final : public platform::Window, public std::enable_shared_from_thi
 // Defines OrVoWindow, OrVoPanel, OrVoFlyout and OrVoWindowDelegate (once, from
 // registerClasses).
 void registerWindowClasses();
+// Defines OrVoClipView, the container of embedded web views (once, from
+// registerWindowClasses).
+void registerClipViewClass();
 // Defines OrVoWebView and OrVoSchemeHandler when WebKit is there (once).
 void registerWebClasses();
 // The delegate's answer to authentication challenges (auth.cpp).

@@ -158,6 +158,9 @@ std::vector<objcMethod> windowMethods(bool panel) {
       method("canBecomeMainWindow", panel ? &cannotBecome : &canBecome),
   };
   if (panel) methods.push_back(method("cancelOperation:", &ignoreCancel));
+  for (objcMethod& m : embeddedKeyViewMethods(panel)) {
+    methods.push_back(std::move(m));
+  }
   return methods;
 }
 
@@ -191,6 +194,7 @@ void registerWindowClasses() {
   classDef("OrVoFlyout", "NSPanel", {},
            {method("canBecomeKeyWindow", &flyoutCanBecomeKey),
             method("canBecomeMainWindow", &cannotBecome)});
+  registerClipViewClass();
   classDef("OrVoWindowDelegate", "NSObject",
            {"NSWindowDelegate", "WKNavigationDelegate", "WKUIDelegate", "WKScriptMessageHandler",
             "WKDownloadDelegate", "NSPopoverDelegate"},
