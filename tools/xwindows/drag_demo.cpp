@@ -8,7 +8,7 @@
 //   box=card x=... y=... w=... h=...
 //   box=area x=... y=... w=... h=...
 //   local=card-7             (the value the second window saw at the drop)
-//   dropped=hello drag       (the data the area read)
+//   dropped=dragged-text       (the data the area read)
 //   done=1 canceled=0 escaped=0 operation=1
 //   done=2 canceled=1 escaped=1 operation=0
 //   step=released            (the button let go after Escape; no drop)
@@ -86,7 +86,7 @@ class Demo final : public xw::ScriptedDemo {
     ui::Element::of(card).Drag(std::any(std::string("card-7")));
     ui::Element::of(card).DragData(
         orvo::transfer::New({orvo::transfer::NewItem(
-            {orvo::transfer::Bytes(orvo::transfer::kText, "hello drag")})}),
+            {orvo::transfer::Bytes(orvo::transfer::kText, "dragged-text")})}),
         options);
     ui::Rect r = card->Bounds();
     box b{r.X, r.Y, r.W, r.H};

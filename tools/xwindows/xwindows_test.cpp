@@ -499,10 +499,7 @@ TEST(DropDemo, AFileDroppedByAnotherXProgramReachesTheElement) {
 // the second window's area, the area reads the text and the drop carries the
 // source's value; abandoned with Escape, the source hears once that it was
 // cancelled and nothing is dropped, even when the button is let go.
-// Disabled: under Xvfb the press on the card and the move 12 points on reach
-// the window's content, but the toolkit starts no drag from them, so the
-// session never runs and the demo waits until the deadline.
-TEST(DragDemo, DISABLED_ADataDragReachesTheOtherWindowAndEscapeCancelsIt) {
+TEST(DragDemo, ADataDragReachesTheOtherWindowAndEscapeCancelsIt) {
   if (!base::LookPath("Xvfb") || !base::LookPath("xdotool")) {
     GTEST_SKIP() << "Xvfb or xdotool is absent";
   }
@@ -523,7 +520,7 @@ TEST(DragDemo, DISABLED_ADataDragReachesTheOtherWindowAndEscapeCancelsIt) {
     if (f.contains("done")) dones.push_back(f);
   }
   EXPECT_EQ(locals, (std::vector<std::string>{"card-7"}));
-  EXPECT_EQ(dropped, (std::vector<std::string>{"hello drag"}));
+  EXPECT_EQ(dropped, (std::vector<std::string>{"dragged-text"}));
   ASSERT_EQ(dones.size(), 2u);
   EXPECT_EQ(dones[0].at("canceled"), "0");
   EXPECT_EQ(dones[0].at("operation"), "1");
