@@ -276,5 +276,38 @@ TEST(DataDragResolve, OwnDragsShowTheirDataAndValueToDropTargets) {
   });
 }
 
+// The value travels with the drag, not with the window: a second window of
+// the program gets it at the drop, and once the drag has ended the same
+// session shows neither the value nor the data to anyone.
+TEST(DataDragResolve, TheValueReachesAnotherWindowOnlyWhileTheDragRuns) {
+  WindowApp t;
+  int dones = 0;
+  t.runWith([&] {
+    auto [source, log] = NewContentWindow();
+    std::shared_ptr<Window> other = NewContentWindow().window;
+    base::Error err =
+        log->conn->StartDataDrag(textData("given"), std::any(std::string("card")),
+                                 {.Done = [&dones](const transfer::Result&) { ++dones; }}, 3, 4);
+    ASSERT_FALSE(err) << err.Message();
+    t.later([&t, &dones, source = source, other] {
+      const platform::DragRequest& request = t.native(*source).surface()->lastDrag;
+      platform::DataDragEvent drag{.Session = request.Session};
+      platform::SurfaceEvent drop{.Kind = platform::EventDataDrop, .X = 1, .Y = 1, .Drag = &drag};
+      t.native(*other).handler().SurfaceEvent(drop);
+      ASSERT_TRUE(drag.Resolved);
+      ASSERT_NE(std::any_cast<std::string>(&drag.Local), nullptr);
+      EXPECT_EQ(std::any_cast<std::string>(drag.Local), "card");
+      EXPECT_EQ(drag.Data.Read(transfer::kText).value_or(""), "given");
+
+      request.Done({.Operation = transfer::OperationCopy});
+      EXPECT_EQ(dones, 1);
+      t.native(*other).handler().SurfaceEvent(drop);
+      EXPECT_FALSE(drag.Resolved);
+      EXPECT_FALSE(drag.Local.has_value());
+      EXPECT_TRUE(drag.Data.IsEmpty());
+    });
+  });
+}
+
 }  // namespace
 }  // namespace orvo

@@ -122,14 +122,18 @@ void resignKey() {
                "windowDidResignKey:", "NSWindowDidResignKeyNotification");
 }
 
-void becomeKey(WindowObject& w) {
+// fromX: the X server already gave the window the focus. Handing it back
+// would answer a stale focus event: with two windows of this process, the
+// focus changes still queued when a newer one was asked for would make them
+// take the focus from each other for ever.
+void becomeKey(WindowObject& w, bool fromX = false) {
   if (gKey == w.AsId() || w.closed) return;
   if (!Send<bool>(w.AsId(), "canBecomeKeyWindow")) return;
   resignKey();
   gKey = w.AsId();
   if (Send<bool>(w.AsId(), "canBecomeMainWindow")) gMain = w.AsId();
   tellDelegate(w, "windowDidBecomeKey:", "NSWindowDidBecomeKeyNotification");
-  onX(w, [&](X11Display& d) { d.Focus(w.x); });
+  if (!fromX) onX(w, [&](X11Display& d) { d.Focus(w.x); });
 }
 
 void applyFrame(WindowObject& w, CGRect frame, bool fromX) {
@@ -531,7 +535,7 @@ void XWindowFocusChanged(XWindow window, bool focused) {
   WindowObject* w = byX(window);
   if (w == nullptr || !w->visible) return;
   if (focused) {
-    becomeKey(*w);
+    becomeKey(*w, true);
   } else if (gKey == w->AsId()) {
     resignKey();
   }

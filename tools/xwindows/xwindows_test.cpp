@@ -495,6 +495,43 @@ TEST(DropDemo, AFileDroppedByAnotherXProgramReachesTheElement) {
   (void)base::RemoveAll(*dir);
 }
 
+// A system drag of data between two windows of the program: released over
+// the second window's area, the area reads the text and the drop carries the
+// source's value; abandoned with Escape, the source hears once that it was
+// cancelled and nothing is dropped, even when the button is let go.
+TEST(DragDemo, ADataDragReachesTheOtherWindowAndEscapeCancelsIt) {
+  if (!base::LookPath("Xvfb") || !base::LookPath("xdotool")) {
+    GTEST_SKIP() << "Xvfb or xdotool is absent";
+  }
+  std::unique_ptr<Xvfb> xvfb = Xvfb::Start();
+  ASSERT_NE(xvfb, nullptr) << "Xvfb did not start";
+  auto dir = base::MkdirTemp(::testing::TempDir(), "drag_demo");
+  ASSERT_TRUE(dir) << dir.error().Message();
+  auto ran = runDemo(*xvfb, DRAG_DEMO, {*dir});
+  ASSERT_TRUE(ran);
+  ASSERT_FALSE(ran->Err()) << ran->Err().Message();
+  std::string text = *base::ReadFile(*dir + "/log.txt");
+  SCOPED_TRACE(text);
+  std::vector<std::string> locals, dropped;
+  std::vector<Fields> dones;
+  for (const Fields& f : readRecords(text)) {
+    if (f.contains("local")) locals.push_back(f.at("local"));
+    if (f.contains("dropped")) dropped.push_back(f.at("dropped"));
+    if (f.contains("done")) dones.push_back(f);
+  }
+  EXPECT_EQ(locals, (std::vector<std::string>{"card-7"}));
+  EXPECT_EQ(dropped, (std::vector<std::string>{"dragged-text"}));
+  ASSERT_EQ(dones.size(), 2u);
+  EXPECT_EQ(dones[0].at("canceled"), "0");
+  EXPECT_EQ(dones[0].at("operation"), "1");
+  EXPECT_EQ(dones[1].at("canceled"), "1");
+  EXPECT_EQ(dones[1].at("escaped"), "1");
+  EXPECT_EQ(dones[1].at("operation"), "0");
+  std::size_t from = 0;
+  EXPECT_NE(findRecord(readRecords(text), "step", "released", from), nullptr);
+  (void)base::RemoveAll(*dir);
+}
+
 // Text fields on the screen: X key presses (with Control as the Mac's
 // Command) edit the bound strings, an input method's composition shows
 // underlined and commits as one undo step, and the window after the script

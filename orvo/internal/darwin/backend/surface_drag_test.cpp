@@ -248,6 +248,9 @@ TEST_F(DataDragTest, AStartedDragOffersItsItemsAndEndsOnce) {
   EXPECT_FALSE(results[0].Err);
   EXPECT_EQ(results[0].Point, (transfer::Point{100, 200}));
   EXPECT_EQ(s->dataDrag, nullptr);
+  // What earlier tests left queued is no part of this check.
+  while (ak::Application().Take(~std::uint64_t{0}, true) != 0) {
+  }
   s->CancelDataDrag();  // no drag: nothing is posted
   EXPECT_EQ(ak::Application().Take(~std::uint64_t{0}, false), 0u);
 }
