@@ -112,7 +112,7 @@ struct Options {
   std::string Codesign;
   std::function<void()> OnChange;
   std::function<void()> OnDone;
-  // Checks an API key; empty: the built-in check.
+  // Checks an API key; empty: the built-in check (connect).
   std::function<base::Result<APISetup>(const base::Context&, const APIChoice&,
                                        std::function<void(std::string)> progress)>
       Connect;
@@ -195,6 +195,8 @@ class Guide {
   base::Result<void> signIn(const base::Context& ctx, const Agent& agent);
   base::Result<void> login(const base::Context& ctx, const Agent& agent);
   std::string find(const Tool& tool) const;
+  // The built-in API-key check; progress goes, deferred, into the line.
+  base::Result<APISetup> connect(const base::Context& ctx, const APIChoice& choice);
 
  private:
   void choose(const base::Context& ctx, const Agent& agent, std::optional<APIChoice> choice,
