@@ -446,5 +446,40 @@ TEST_F(MirrorInstall, RedirectsStayOnTheRegistrysSite) {
   EXPECT_EQ(paths.back(), "/r4") << "the fifth redirect is not followed";
 }
 
+TEST_F(MirrorInstall, TheInstallFallsBackToTheMirrorWhenTheVendorIsUnreachable) {
+  // The vendor's address answers a web page: refused, so the mirror is used at once.
+  mac.fake("curl", "#!/bin/sh\necho x >> \"$HOME/curl.count\"\necho '<!doctype html>'\n");
+  publish("2.1.300", tgz({{"package/claude", "#!/bin/sh\n", 0755}}));
+  auto g = guide();
+  base::Result<void> r = g->install(base::Background(), ToolOf("claude"));
+  ASSERT_TRUE(r) << failure(r.error());
+  EXPECT_EQ(mac.read("curl.count"), "x\n") << "no second try of the vendor";
+  EXPECT_FALSE(g->find(ToolOf("claude")).empty());
+
+  // A package that fails a check is never retried.
+  reg.serve("/pkg/-/pkg.tgz", tgz({{"package/claude", "tampered"}}));
+  base::Result<void> bad = g->install(base::Background(), ToolOf("claude"));
+  ASSERT_FALSE(bad);
+  EXPECT_EQ(failure(bad.error()),
+            "Couldn’t install Claude Code: the official address (" + host(ToolOf("claude")) +
+                ") is unreachable and the mirror download failed verification, so it wasn’t "
+                "installed. Turn on a proxy or switch networks, then click Retry. Details: The "
+                "download doesn’t match the fingerprint signed by npm.");
+  EXPECT_EQ(mac.read("curl.count"), "x\nx\n");
+
+  // An unreachable mirror is tried with each of the three attempts.
+  reg.serve("/@anthropic-ai/claude-code-darwin-arm64/latest", "<html>busy</html>", "text/html");
+  base::Result<void> down = g->install(base::Background(), ToolOf("claude"));
+  ASSERT_FALSE(down);
+  EXPECT_TRUE(failure(down.error())
+                  .starts_with("Couldn’t install Claude Code: neither the official address (" +
+                               host(ToolOf("claude")) + ") nor the mirror could be reached."))
+      << failure(down.error());
+  EXPECT_NE(failure(down.error()).find("; mirror Couldn’t read the mirror’s version information"),
+            std::string::npos)
+      << failure(down.error());
+  EXPECT_EQ(mac.read("curl.count"), "x\nx\nx\nx\nx\n");
+}
+
 }  // namespace
 }  // namespace kuvo::firstrun
