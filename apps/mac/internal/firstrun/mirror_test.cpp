@@ -365,7 +365,14 @@ class MirrorInstall : public Mirror {
 
 TEST_F(MirrorInstall, InstallsAVerifiedPackageAndLinksIt) {
   publish("2.1.301", tgz({{"package/claude", "#!/bin/sh\necho claude\n", 0755}}));
-  auto g = guide();
+  std::vector<std::string> lines;
+  Options o = mac.options();
+  o.Registry = reg.origin() + "/";
+  o.RegistryKeys = keys();
+  Guide* watched = nullptr;
+  o.OnChange = [&] { lines.push_back(watched->Snap().Line); };
+  auto g = std::make_unique<Guide>(std::move(o));
+  watched = g.get();
   base::Result<void> r = g->fromMirror(base::Background(), ToolOf("claude"), *mirrorOf("claude"));
   ASSERT_TRUE(r) << failure(r.error());
   std::string installed =
@@ -375,6 +382,10 @@ TEST_F(MirrorInstall, InstallsAVerifiedPackageAndLinksIt) {
   ssize_t n =
       ::readlink(fp::Join({mac.home(), ".local", "bin", "claude"}).c_str(), buf, sizeof buf);
   EXPECT_EQ(std::string(buf, size_t(std::max<ssize_t>(n, 0))), installed);
+  const std::string mirrorLine =
+      "The official address is unreachable. Downloading from a mirror in China";
+  EXPECT_EQ(lines, (std::vector<std::string>{mirrorLine + "…", mirrorLine + ": 0 / 0 MB",
+                                             mirrorLine + ": Verifying signature…"}));
   EXPECT_EQ(reg.paths().front(), "/@anthropic-ai/claude-code-darwin-arm64/latest")
       << "one slash after the registry address";
   bool workLeft = false;
