@@ -100,6 +100,12 @@ std::string tgz(const std::vector<tarEntry>& entries) {
   return std::string(buf.data(), used);
 }
 
+// Removes a test's temporary folder however the test ends.
+struct tempFolder {
+  std::string path;
+  ~tempFolder() { (void)base::RemoveAll(path); }
+};
+
 class Mirror : public ::testing::Test {
  protected:
   Mirror() {
@@ -205,6 +211,7 @@ TEST_F(Mirror, UnpackKeepsOnlyPlainFilesUnderTheFolder) {
   char tmpl[] = "/tmp/kuvo-unpack-XXXXXX";
   ASSERT_NE(::mkdtemp(tmpl), nullptr);
   std::string dir = tmpl;
+  tempFolder cleanup{dir};
   struct {
     std::string_view name;
     std::vector<tarEntry> entries;
@@ -253,13 +260,13 @@ TEST_F(Mirror, UnpackKeepsOnlyPlainFilesUnderTheFolder) {
   ASSERT_FALSE(r);
   EXPECT_TRUE(failure(r.error()).starts_with("Couldn’t unpack the download: "))
       << failure(r.error());
-  (void)base::RemoveAll(dir);
 }
 
 TEST(MirrorLink, ReplacesAnOldLinkWithoutALoneMoment) {
   char tmpl[] = "/tmp/kuvo-link-XXXXXX";
   ASSERT_NE(::mkdtemp(tmpl), nullptr);
   std::string dir = tmpl;
+  tempFolder cleanup{dir};
   std::string at = fp::Join({dir, "bin", "claude"});
   ASSERT_TRUE(link("/old/target", at));
   std::atomic<bool> stop{false};
@@ -278,7 +285,6 @@ TEST(MirrorLink, ReplacesAnOldLinkWithoutALoneMoment) {
   ssize_t n = ::readlink(at.c_str(), buf, sizeof buf);
   EXPECT_EQ(std::string(buf, size_t(std::max<ssize_t>(n, 0))), "/old/target");
   EXPECT_FALSE(base::PathExists(at + ".kuvo-new"));
-  (void)base::RemoveAll(dir);
 }
 
 // A loopback npm registry: a packument per path, tarballs, and redirects.
