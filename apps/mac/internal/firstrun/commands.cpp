@@ -13,6 +13,7 @@
 #include <nlohmann/json.hpp>
 
 #include "apps/mac/internal/firstrun/guide.h"
+#include "apps/mac/internal/firstrun/mirror.h"
 #include "apps/mac/locales/deferred.h"
 #include "base/ascii.h"
 #include "base/filepath.h"
@@ -339,18 +340,18 @@ base::Result<void> Guide::installOnce(const base::Context& ctx, const Tool& tool
 }
 
 base::Result<void> Guide::install(const base::Context& ctx, const Tool& tool) {
-  bool hasPackage = tool.Name == "claude" || tool.Name == "codex";
   for (int attempt = 1;; ++attempt) {
     base::Result<void> r = installOnce(ctx, tool);
     if (r || ctx.Done()) return r;
     std::string w = why();
     std::optional<std::string> cls = downloadTrouble(w);
-    if (hasPackage && trouble()) {
-      // The npm mirror is not built in this version: the attempt counts as an
-      // unreachable mirror.
-      base::PrintOnce("kuvo: installing from the npm registry mirror is not built in this version");
-      base::Error mirror = base::Errorf("the npm registry mirror is not built in this version");
-      if (attempt >= 3) return base::Fail(base::Errorf("{}", mirrorError(tool, w, mirror, false)));
+    if (const mirror* m = mirrorOf(tool.Name); m && trouble()) {
+      base::Result<void> got = fromMirror(ctx, tool, *m);
+      if (got || ctx.Done()) return got;
+      if (isCheckError(got.error()))
+        return base::Fail(base::Errorf("{}", mirrorError(tool, w, got.error(), true)));
+      if (attempt >= 3)
+        return base::Fail(base::Errorf("{}", mirrorError(tool, w, got.error(), false)));
     } else if (!cls || attempt >= 3) {
       return base::Fail(base::Errorf("{}", installError(tool, w, cls)));
     }

@@ -313,11 +313,9 @@ base::Result<void> Guide::steps(const base::Context& ctx, const Agent& agent,
                                 const std::optional<APIChoice>& given, bool api, bool free) {
   std::optional<APISetup> setup;
   if (given) {
-    if (!o.Connect) {
-      base::PrintOnce("kuvo: the API-key connection check is not built in this version");
-      return base::Fail(base::Errorf("the API-key connection check is not built in this version"));
-    }
-    base::Result<APISetup> got = o.Connect(ctx, *given, [this](std::string l) { line(l); });
+    base::Result<APISetup> got = o.Connect
+                                     ? o.Connect(ctx, *given, [this](std::string l) { line(l); })
+                                     : connect(ctx, *given);
     if (!got) return base::Fail(got.error());
     setup = *got;
     update([&](Snapshot& s) {

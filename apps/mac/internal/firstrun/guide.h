@@ -38,7 +38,8 @@
 
 namespace base {
 class Process;
-}
+struct HttpResponse;
+}  // namespace base
 
 namespace kuvo::firstrun {
 
@@ -58,6 +59,8 @@ namespace kuvo::firstrun {
 #ifndef KUVO_FIRSTRUN_FREE_SITE
 #define KUVO_FIRSTRUN_FREE_SITE "https://xiaohuanxiong.com"
 #endif
+
+struct mirror;
 
 // "claude" or "codex".
 using Agent = std::string;
@@ -110,9 +113,11 @@ struct Options {
   std::string FreeApp;
   std::string Registry;
   std::string Codesign;
+  // npm's registry keys by id; empty: the built-in one.
+  std::map<std::string, std::string> RegistryKeys;
   std::function<void()> OnChange;
   std::function<void()> OnDone;
-  // Checks an API key; empty: the built-in check.
+  // Checks an API key; empty: the built-in check (connect).
   std::function<base::Result<APISetup>(const base::Context&, const APIChoice&,
                                        std::function<void(std::string)> progress)>
       Connect;
@@ -195,6 +200,14 @@ class Guide {
   base::Result<void> signIn(const base::Context& ctx, const Agent& agent);
   base::Result<void> login(const base::Context& ctx, const Agent& agent);
   std::string find(const Tool& tool) const;
+  // ---- the npm registry mirror (mirror.cpp) ----
+  base::Result<void> fromMirror(const base::Context& ctx, const Tool& tool, const mirror& m);
+  base::Result<base::HttpResponse> get(const base::Context& ctx, std::string_view address);
+  base::Result<void> download(const base::Context& ctx, std::string_view address,
+                              std::string_view file, std::string_view digest);
+  base::Result<void> signedBy(const base::Context& ctx, std::string_view program, const mirror& m);
+  // The built-in API-key check; progress goes, deferred, into the line.
+  base::Result<APISetup> connect(const base::Context& ctx, const APIChoice& choice);
 
  private:
   void choose(const base::Context& ctx, const Agent& agent, std::optional<APIChoice> choice,

@@ -7,6 +7,7 @@
 
 #include "apps/mac/internal/firstrun/guide.h"
 #include "apps/mac/internal/firstrun/guide_test_support.h"
+#include "apps/mac/internal/firstrun/provider_server_test_support.h"
 #include "apps/mac/locales/deferred.h"
 #include "base/filepath.h"
 #include "orvo/i18n/catalog.h"
@@ -131,6 +132,33 @@ TEST_F(Guided, AnAPIRunSendsTheKeyOnStandardInput) {
                        R"("--model", "gpt-x", "--api-key-stdin"], )"));
   EXPECT_TRUE(recorded(R"("stdin": "sk-secret\n")"));
   EXPECT_FALSE(recorded(R"("args": ["login"])")) << "an API run signs nothing in";
+}
+
+TEST_F(Guided, TheBuiltInCheckTriesTheKeyBeforeAnythingIsWritten) {
+  mac.addCore();
+  mac.linkTool("claude");
+  testing::ProviderServer relay;
+  const std::string key = "sk-relay-0b7e55c1d9a2f348";
+  relay.Answer(401, R"({"error":{"message":"key )" + key + R"( is not valid"}})");
+  make();
+  guide->Begin(base::Background());
+  APIChoice choice{.agent = "claude", .BaseURL = relay.Origin() + "/v1", .Key = key + "\n"};
+  guide->ChooseAPI(base::Background(), choice);
+  Snapshot s = finished();
+  EXPECT_EQ(s.step, 1);
+  EXPECT_EQ(s.Error, "Incorrect key: " + relay.Origin().substr(7) +
+                         ": (The response contains your key and is hidden.)");
+  EXPECT_FALSE(recorded(R"("init")")) << "nothing is written for a refused key";
+  EXPECT_EQ(relay.Probes().size(), 2u) << "with and without /v1";
+
+  relay.Answer(200, R"({"content":[{"type":"text","text":"OK"}]})");
+  guide->Retry(base::Background());
+  s = finished();
+  EXPECT_EQ(s.step, 5) << s.Error;
+  EXPECT_EQ(s.Via, relay.Origin().substr(7));
+  EXPECT_TRUE(recorded(R"("init", "--agent", "claude", "--api-base", ")" + relay.Origin() +
+                       R"(", "--api-key-stdin"])"));
+  EXPECT_TRUE(recorded(R"("stdin": ")" + key + R"(\n")"));
 }
 
 TEST_F(Guided, TheFreeRunWaitsForAPlainSmallSignInFile) {
