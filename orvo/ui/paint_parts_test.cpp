@@ -9,6 +9,7 @@
 #include "base/clock.h"
 #include "orvo/internal/raster/image.h"
 #include "orvo/internal/raster/renderer.h"
+#include "orvo/internal/text/system.h"
 #include "orvo/ui/context.h"
 #include "orvo/ui/frame_test_support.h"
 #include "orvo/ui/node.h"
