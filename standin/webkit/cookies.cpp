@@ -274,15 +274,72 @@ std::map<std::string, Id>& identifiedStores() {
   return stores;
 }
 
+// A cookie made through its properties may hold any character, a tab or a
+// line break too, so the text fields escape the backslash, tab and line
+// breaks that would split a record.
+std::string escapedCookieField(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (char ch : text) {
+    switch (ch) {
+      case '\\':
+        out += "\\\\";
+        break;
+      case '\t':
+        out += "\\t";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      default:
+        out += ch;
+    }
+  }
+  return out;
+}
+
+// The field as written, or nullopt for an escape no writer makes.
+std::optional<std::string> unescapedCookieField(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != '\\') {
+      out += text[i];
+      continue;
+    }
+    if (++i == text.size()) return std::nullopt;
+    switch (text[i]) {
+      case '\\':
+        out += '\\';
+        break;
+      case 't':
+        out += '\t';
+        break;
+      case 'n':
+        out += '\n';
+        break;
+      case 'r':
+        out += '\r';
+        break;
+      default:
+        return std::nullopt;
+    }
+  }
+  return out;
+}
+
 // One cookie a line: name, value, domain, path, expiry (empty for a session
-// cookie), secure, http-only and same-site, separated by tabs (which
-// cookie texts cannot hold).
+// cookie), secure, http-only and same-site, separated by tabs.
 void saveCookies(const StoreObject& s) {
   if (s.file.empty()) return;
   std::filesystem::create_directories(std::filesystem::path(s.file).parent_path());
   std::ofstream out(s.file, std::ios::trunc);
   for (const CookieRecord& c : s.cookies) {
-    out << c.name << '\t' << c.value << '\t' << c.domain << '\t' << c.path << '\t'
+    out << escapedCookieField(c.name) << '\t' << escapedCookieField(c.value) << '\t'
+        << escapedCookieField(c.domain) << '\t' << escapedCookieField(c.path) << '\t'
         << (c.expires ? std::to_string(static_cast<long long>(*c.expires)) : "") << '\t' << c.secure
         << '\t' << c.httpOnly << '\t' << c.sameSite << '\n';
   }
@@ -298,7 +355,15 @@ void loadCookies(StoreObject& s) {
       f.push_back(line.substr(start, tab - start));
     f.push_back(line.substr(start));
     if (f.size() != 8) continue;  // a damaged line is dropped, as a browser drops bad records
-    CookieRecord c{.name = f[0], .value = f[1], .domain = f[2], .path = f[3]};
+    std::optional<std::string> name = unescapedCookieField(f[0]);
+    std::optional<std::string> value = unescapedCookieField(f[1]);
+    std::optional<std::string> domain = unescapedCookieField(f[2]);
+    std::optional<std::string> path = unescapedCookieField(f[3]);
+    if (!name || !value || !domain || !path) continue;
+    CookieRecord c{.name = std::move(*name),
+                   .value = std::move(*value),
+                   .domain = std::move(*domain),
+                   .path = std::move(*path)};
     if (!f[4].empty()) c.expires = std::strtod(f[4].c_str(), nullptr);
     c.secure = f[5] == "1";
     c.httpOnly = f[6] == "1";

@@ -7,8 +7,12 @@
 #include <chrono>
 #include <cstdlib>
 #include <ctime>
+#include <filesystem>
+#include <map>
 
+#include "base/context.h"
 #include "base/files.h"
+#include "base/process.h"
 #include "orvo/internal/darwin/backend/backend_test_support.h"
 #include "orvo/internal/darwin/backend/session.h"
 #include "orvo/internal/darwin/objc.h"
@@ -60,6 +64,16 @@ class CookieTest : public ::testing::Test {
       for (const auto& c : list) got.push_back(c.Name);
       if (err != nullptr) *err = e;
     });
+    wk::RunPending();
+    return got;
+  }
+  std::map<std::string, std::string> values(platform::DataStore* s) {
+    std::map<std::string, std::string> got{{"no answer", ""}};
+    app().ListCookies(s, "http://example.com/",
+                      [&](std::vector<platform::Cookie> list, base::Error) {
+                        got.clear();
+                        for (const auto& c : list) got[c.Name] = c.Value;
+                      });
     wk::RunPending();
     return got;
   }
@@ -249,6 +263,61 @@ TEST_F(CookieTest, IdentifiedStoresKeepCookiesAcrossRuns) {
   EXPECT_TRUE(names(b.get(), "").empty());
   a->Close();
   b->Close();
+}
+
+// The test binary runs this test again as a second program over the same data
+// folder; the variable tells the second run which folder and role it has.
+constexpr const char* kPeerFolderVariable = "ORVO_COOKIES_PEER_FOLDER";
+
+TEST_F(CookieTest, IdentifiedStoresShareCookiesBetweenProcesses) {
+  // Values a cookie made through its properties may hold, the characters the
+  // store's own file uses among them.
+  const std::map<std::string, std::string> written = {
+      {"plain", "1"},
+      {"tab", "a\tb"},
+      {"breaks", "line\nnext\rend"},
+      {"escapes", "back\\slash\\t\\"},
+  };
+  if (const char* peer = std::getenv(kPeerFolderVariable)) {
+    wk::SetDataFolder(peer);
+    auto s = store(false);
+    EXPECT_EQ(values(s.get()), written);
+    EXPECT_FALSE(set(s.get(), {.Name = "peer",
+                               .Value = "from the second run",
+                               .Domain = "example.com",
+                               .Path = "/",
+                               .SameSite = "lax"}));
+    s->Close();
+    return;
+  }
+
+  auto s = store(false);
+  for (const auto& [name, value] : written) {
+    ASSERT_FALSE(set(
+        s.get(),
+        {.Name = name, .Value = value, .Domain = "example.com", .Path = "/", .SameSite = "lax"}))
+        << name;
+  }
+  s->Close();
+
+  const ::testing::TestInfo* self = ::testing::UnitTest::GetInstance()->current_test_info();
+  base::Command peer{
+      .Path = std::filesystem::read_symlink("/proc/self/exe").string(),
+      .Args = {std::string("--gtest_filter=") + self->test_suite_name() + "." + self->name()},
+      .Env = base::Environment::InheritWith({std::string(kPeerFolderVariable) + "=" + folder_}),
+      .Stdout = base::Output::Capture(),
+      .Stderr = base::Output::SameAsStdout(),
+  };
+  base::Result<base::ProcessResult> ran = base::Run(base::Background(), std::move(peer));
+  ASSERT_TRUE(ran.has_value()) << ran.error().Message();
+  ASSERT_TRUE(ran->Status.Success()) << ran->Stdout;
+
+  wk::ForgetIdentifiedStores();  // this program's store was read before the peer wrote
+  auto later = store(false);
+  std::map<std::string, std::string> expected = written;
+  expected["peer"] = "from the second run";
+  EXPECT_EQ(values(later.get()), expected);
+  later->Close();
 }
 
 // The stand-in's Set-Cookie parsing, which SetCookie relies on.
