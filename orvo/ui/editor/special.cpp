@@ -399,7 +399,7 @@ uint64_t markupLexer::Tokenize(std::string_view line, uint64_t state,
           }
           embedded = next < kEmbeddedLimit ? next : 0;
         }
-        emit(end, TokenKind::Text);
+        if (end > p) emit(end, TokenKind::Text);
         p = end;
         if (found >= 0) {
           mode = kMarkText;
