@@ -4,6 +4,8 @@ namespace orvo::editor {
 
 void lexOut::add(int64_t e, TokenKind k) const {
   std::vector<Token>& list = *tokens;
+  // Nothing to cover: an empty list must not gain a token of no width.
+  if (e <= 0) return;
   if (!list.empty() && list.back().End >= e) return;
   if (!list.empty() && list.back().Kind == k) {
     list.back().End = e;
