@@ -45,6 +45,17 @@ state* scopeWithMenu(engine& rt, state& text) {
   return scope;
 }
 
+// The nearest text element above st whose edit items a menu of st offers.
+state* textAbove(engine& rt, const state& st) {
+  for (uint64_t id = st.parent; id != 0;) {
+    state* up = menuStateOf(rt, id);
+    if (up == nullptr) return nullptr;
+    if (menuTextElement(*up)) return up;
+    id = up->parent;
+  }
+  return nullptr;
+}
+
 bool builtDisabled(const node& n) {
   for (const node* p = &n; p != nullptr; p = p->parent) {
     if ((p->flags & kFlagDisabled) != 0) return true;
@@ -149,15 +160,7 @@ bool menuPress(engine& rt, const std::vector<uint64_t>& chain, float x, float y)
     text = target;
     if (state* scope = scopeWithMenu(rt, *target)) target = scope;
   } else {
-    for (uint64_t id = target->parent; id != 0;) {
-      state* st = menuStateOf(rt, id);
-      if (st == nullptr) break;
-      if (menuTextElement(*st)) {
-        text = st;
-        break;
-      }
-      id = st->parent;
-    }
+    text = textAbove(rt, *target);
   }
   askMenu(rt, *target, /*button=*/false, x, y);
   menusOf(rt).text = text != nullptr ? text->id : 0;
@@ -189,15 +192,7 @@ bool menuKey(engine& rt) {
   } else {
     x = target->rtl ? target->vx + target->vw : target->vx;
     y = target->vy + std::min(target->vh, 32.0f);
-    for (uint64_t id = target->parent; id != 0;) {
-      state* st = menuStateOf(rt, id);
-      if (st == nullptr) break;
-      if (menuTextElement(*st)) {
-        text = st;
-        break;
-      }
-      id = st->parent;
-    }
+    text = textAbove(rt, *target);
   }
   askMenu(rt, *target, /*button=*/false, x, y);
   menuState& m = menusOf(rt);

@@ -116,6 +116,9 @@ class surface final : public platform::Surface,
   void dataLeft(Id info);
   bool dataDrop(Id info);
   NSPoint dragPoint(Id info);
+  // Sends d as a drag over the view at the drag's point and keeps the
+  // operation the content chose; false when the content takes no drags.
+  bool dragOver(Id info, platform::DataDragEvent& d);
   // The surface goes: its drag, cancelled, no longer refers to it.
   void forgetDataDrag();
 

@@ -251,17 +251,22 @@ NSPoint surface::dragPoint(Id info) {
   return sendTyped<NSPoint(NSPoint, Id)>(view.get(), "convertPoint:fromView:", inWindow, Id{0});
 }
 
-Word surface::dataOver(Id info) {
+bool surface::dragOver(Id info, platform::DataDragEvent& d) {
   dragOperation = {};
-  platform::DataDragEvent d = offerOf(info);
   NSPoint at = dragPoint(info);
   platform::SurfaceEvent e;
   e.Kind = platform::EventDataDragOver;
   e.X = at.X;
   e.Y = at.Y;
   e.Drag = &d;
-  if (!sendEvent(e)) return 0;
+  if (!sendEvent(e)) return false;
   dragOperation = d.Operation;
+  return true;
+}
+
+Word surface::dataOver(Id info) {
+  platform::DataDragEvent d = offerOf(info);
+  if (!dragOver(info, d)) return 0;
   return nsOperation(d.Operation);
 }
 
@@ -274,23 +279,20 @@ void surface::dataLeft(Id info) {
 }
 
 bool surface::dataDrop(Id info) {
-  dragOperation = {};
   platform::DataDragEvent d = offerOf(info);
-  NSPoint at = dragPoint(info);
-  platform::SurfaceEvent e;
-  e.Kind = platform::EventDataDragOver;
-  e.X = at.X;
-  e.Y = at.Y;
-  e.Drag = &d;
-  if (!sendEvent(e)) return false;
-  dragOperation = d.Operation;
+  if (!dragOver(info, d)) return false;
   std::vector<transfer::Item> items;
   for (Id item : arrayItems(send(send(info, "draggingPasteboard"), "pasteboardItems"))) {
     std::vector<transfer::Representation> reps = readItem(item, d.Formats);
     if (!reps.empty()) items.push_back(transfer::NewItem(std::move(reps)));
   }
   d.Data = transfer::New(std::move(items));
+  NSPoint at = dragPoint(info);
+  platform::SurfaceEvent e;
   e.Kind = platform::EventDataDrop;
+  e.X = at.X;
+  e.Y = at.Y;
+  e.Drag = &d;
   return sendEvent(e);
 }
 
