@@ -18,6 +18,7 @@
 #include "orvo/ui/role.h"
 #include "orvo/ui/tabs.h"
 #include "orvo/ui/text_input.h"
+#include "orvo/ui/toast.h"
 
 namespace orvo::ui {
 

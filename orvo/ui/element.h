@@ -65,6 +65,7 @@ class engine;
 class host;
 struct elementOwner;
 class Menu;
+struct Toast;  // toast.h
 struct node;
 
 class Services;

@@ -10,6 +10,7 @@
 #include "orvo/ui/scrollbar.h"
 #include "orvo/ui/scrolling.h"
 #include "orvo/ui/text_routing.h"
+#include "orvo/ui/toast.h"
 #include "orvo/ui/transform.h"
 
 namespace orvo::ui {
@@ -20,6 +21,7 @@ frameSteps defaultSteps() {
   steps.paint = paint;
   steps.onScrollbar = onScrollbar;
   steps.glide = glide;
+  steps.buildToasts = buildToasts;
   // Every event may move focus or the caret: the host hears what takes text.
   steps.routeInput = [](engine& rt, const platform::SurfaceEvent& ev) {
     bool taken = routeInput(rt, ev);

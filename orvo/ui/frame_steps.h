@@ -78,8 +78,9 @@ struct frameSteps {
 };
 
 // The steps of a new engine: layout, painting, the glides and poses of
-// motion, the pointer input (event entry, hover, press ends) and key routing
-// are the toolkit's own; the remaining entries are empty and those steps are skipped.
+// motion, the pointer input (event entry, hover, press ends), key routing
+// and the toasts are the toolkit's own; the remaining entries are empty and those steps are
+// skipped.
 frameSteps defaultSteps();
 
 }  // namespace orvo::ui

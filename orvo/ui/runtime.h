@@ -52,6 +52,7 @@
 #include "orvo/ui/state.h"
 #include "orvo/ui/text_selection.h"
 #include "orvo/ui/theme.h"
+#include "orvo/ui/toast.h"
 #include "orvo/ui/tooltip.h"
 #include "orvo/ui/transition.h"
 #include "orvo/ui/value_drag.h"
@@ -360,6 +361,7 @@ class engine {
   std::vector<uint64_t> keyChain;         // scratch: the focus chain while routing
   std::unordered_map<uint64_t, uint64_t> openers;  // element id -> id of its opener
   tooltipRecord tooltips;                          // which tooltip shows (tooltip.cpp)
+  toastRecord toasts;                              // the toasts kept and shown (toast.cpp)
   std::vector<uint64_t> hover;                     // ids of the hovered elements, outermost first
   std::vector<uint64_t> chain;                     // spare buffer of the next hover chain
   uint8_t cursor = 0;           // last sent to the host; kWebViewCursor while a web view owns it
