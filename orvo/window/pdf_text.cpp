@@ -157,7 +157,7 @@ base::Result<std::u32string> pdfUTF16(std::string_view digits) {
   if (digits.size() % 4 != 0) return brokenTextMap();
   std::u32string out;
   out.reserve(digits.size() / 4);
-  std::optional<uint32_t> high;
+  uint32_t high = 0;  // a pending high surrogate; 0 when none
   for (size_t i = 0; i < digits.size(); i += 4) {
     uint32_t unit = 0;
     for (size_t j = 0; j < 4; j++) {
@@ -170,10 +170,10 @@ base::Result<std::u32string> pdfUTF16(std::string_view digits) {
       unit = unit * 16 + static_cast<uint32_t>(d);
     }
     bool lowHalf = unit >= 0xDC00 && unit <= 0xDFFF;
-    if (high) {
+    if (high != 0) {
       if (!lowHalf) return brokenTextMap();
-      out.push_back(static_cast<char32_t>(0x10000 + ((*high - 0xD800) << 10) + (unit - 0xDC00)));
-      high.reset();
+      out.push_back(static_cast<char32_t>(0x10000 + ((high - 0xD800) << 10) + (unit - 0xDC00)));
+      high = 0;
       continue;
     }
     if (lowHalf) return brokenTextMap();
@@ -183,7 +183,7 @@ base::Result<std::u32string> pdfUTF16(std::string_view digits) {
     }
     out.push_back(static_cast<char32_t>(unit));
   }
-  if (high) return brokenTextMap();
+  if (high != 0) return brokenTextMap();
   return out;
 }
 
