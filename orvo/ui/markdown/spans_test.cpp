@@ -163,7 +163,7 @@ TEST(SpanBuilder, InlineHTMLTags) {
   built sup("<sup><code>x</code></sup>");
   sup.run();
   ASSERT_EQ(sup.spans().size(), 1u);
-  const ui::Span& sp = sup.spans()[0];
+  const ui::Span sp = sup.spans()[0];
   const float code = sup.th.FontSize * sup.th.CodeSize;
   EXPECT_FLOAT_EQ(sp.Size, code * 0.75f);
   EXPECT_FLOAT_EQ(sp.Radius, std::max(code * 0.25f, 3.0f));
@@ -175,7 +175,7 @@ TEST(SpanBuilder, MathAndImageFallbacks) {
   built m("a \\(x^2\\) b");
   m.run();
   EXPECT_EQ(m.text(), "a x^2 b");
-  const ui::Span& tex = m.spans()[1];
+  const ui::Span tex = m.spans()[1];
   EXPECT_EQ(tex.Font, m.th.CodeFont);
   EXPECT_EQ(tex.Color, m.th.Muted);
   EXPECT_FLOAT_EQ(tex.Size, m.th.FontSize * m.th.CodeSize);
