@@ -99,21 +99,10 @@ void State::changeAccount(const base::Context& ctx, std::string name,
   std::shared_ptr<API> api = currentAPI();
   AccountsCaller* accounts = accountsOf(api);
   if (accounts == nullptr) return;
-  {
-    std::lock_guard lock(mu_);
-    // One change at a time; another one is dropped, not queued.
-    if (!accountsArea_.working.empty()) return;
-    accountsArea_.working = std::move(name);
-    accountsArea_.err.clear();
+  if (!oneChange(accountsArea_.working, accountsArea_.err, kDescribeAccount, std::move(name),
+                 [&] { return call(*accounts); })) {
+    return;
   }
-  changed();
-  base::Result<void> done = call(*accounts);
-  {
-    std::lock_guard lock(mu_);
-    accountsArea_.working.clear();
-    if (!done) accountsArea_.err = KeepError(kDescribeAccount, done.error());
-  }
-  changed();
   RefreshAccounts(ctx);
   RefreshTeam(ctx);
 }

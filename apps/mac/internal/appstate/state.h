@@ -656,6 +656,12 @@ class State {
   // --- Seats and team ----------------------------------------------------------
   // `asked` is the client that read it; null for a pushed frame.
   void storeSeatStatus(zibapi::SeatStatusResponse status, const API* asked = nullptr);
+  // One change at a time in an area: unless `running` names one already,
+  // names it, clears `err`, runs `call` and keeps its failure in `err` as
+  // the deferred error of `kind`, telling the listeners before and after;
+  // false when another change ran (this one is dropped, not queued).
+  bool oneChange(std::string& running, std::string& err, std::string_view kind, std::string name,
+                 const std::function<base::Result<void>()>& call);
   // Runs one seat action named `name` around `call`; false when another ran.
   void switching(const base::Context& ctx, std::string name,
                  const std::function<base::Result<void>(API& api)>& call);

@@ -56,25 +56,33 @@ void State::storeSeatStatus(zibapi::SeatStatusResponse status, const API* asked)
   if (!same) changed();
 }
 
+bool State::oneChange(std::string& running, std::string& err, std::string_view kind,
+                      std::string name, const std::function<base::Result<void>()>& call) {
+  {
+    std::lock_guard lock(mu_);
+    if (!running.empty()) return false;
+    running = std::move(name);
+    err.clear();
+  }
+  changed();
+  base::Result<void> done = call();
+  {
+    std::lock_guard lock(mu_);
+    running.clear();
+    if (!done) err = KeepError(kind, done.error());
+  }
+  changed();
+  return true;
+}
+
 void State::switching(const base::Context& ctx, std::string name,
                       const std::function<base::Result<void>(API& api)>& call) {
   std::shared_ptr<API> api = currentAPI();
   if (api == nullptr) return;
-  {
-    std::lock_guard lock(mu_);
-    // One seat action at a time; another one is dropped, not queued.
-    if (!teamArea_.seatSwitching.empty()) return;
-    teamArea_.seatSwitching = std::move(name);
-    teamArea_.seatError.clear();
+  if (!oneChange(teamArea_.seatSwitching, teamArea_.seatError, kDescribeSwitch, std::move(name),
+                 [&] { return call(*api); })) {
+    return;
   }
-  changed();
-  base::Result<void> done = call(*api);
-  {
-    std::lock_guard lock(mu_);
-    teamArea_.seatSwitching.clear();
-    if (!done) teamArea_.seatError = KeepError(kDescribeSwitch, done.error());
-  }
-  changed();
   RefreshSeatStatus(ctx);
 }
 
