@@ -122,9 +122,11 @@ ui::Element build(const ui::Context& ctx, std::string_view source, const Options
     col.Selectable().CopyData(
         [st](const std::vector<ui::SelectedText>& sel) { return st->copyData(sel); });
     bool asMarkdown = col.Shortcut(platform::ModSuper | platform::ModShift, platform::KeyC);
-    const std::string label = l10n::Messages(std::string(ctx.Locale())).CopyAsMarkdown();
-    col.ContextMenu([&asMarkdown, &label](ui::Menu* m) {
+    // The menu is built only when asked for or chosen from, so its label is
+    // looked up then, not in every frame.
+    col.ContextMenu([&asMarkdown, &ctx](ui::Menu* m) {
       m->EditItems();
+      const std::string label = l10n::Messages(std::string(ctx.Locale())).CopyAsMarkdown();
       if (m->Item(label).Chosen()) asMarkdown = true;
     });
     if (asMarkdown) {
