@@ -3,8 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "apps/mac/internal/appstate/locale_test_support.h"
 #include "apps/mac/internal/appstate/state.h"
@@ -83,6 +85,19 @@ class RelayRouteTest : public ::testing::Test {
     return heads;
   }
 
+  // The tunnel's request count once it has stopped moving: reads the relayed
+  // client started before a route change may still finish through it.
+  size_t settledRequestsThroughTheTunnel() const {
+    size_t seen = requestsThroughTheTunnel();
+    for (int i = 0; i < 50; i++) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(200));
+      size_t now = requestsThroughTheTunnel();
+      if (now == seen) break;
+      seen = now;
+    }
+    return seen;
+  }
+
   testing::Language en_{"en"};
   std::unique_ptr<standin::zib::Engine> engine_;
   std::unique_ptr<standin::relay::Relay> relay_;
@@ -108,7 +123,7 @@ TEST_F(RelayRouteTest, SetRouteMovesARunningStateOntoTheTunnelAndBack) {
   ASSERT_TRUE(online(/*viaRelay=*/false));
   EXPECT_EQ(store_->stored->Route, "");
   // Requests of the direct client no longer reach the tunnel.
-  const size_t before = requestsThroughTheTunnel();
+  const size_t before = settledRequestsThroughTheTunnel();
   state.RefreshTasks(base::Background());
   EXPECT_EQ(requestsThroughTheTunnel(), before);
 }
