@@ -141,6 +141,24 @@ TEST(Engine, DeadFontsWaitForTheEngine) {
   EXPECT_EQ(released, (std::vector<void*>{&c, &b}));
 }
 
+// A layout destroyed after the text system still holds fonts: once the engine
+// has closed the list, their handles are released by the last holder, not lost.
+TEST(Engine, FontsOutlivingTheEngineAreReleasedByTheirLastHolder) {
+  std::vector<void*> released;
+  int a = 0, b = 0;
+  std::shared_ptr<const Font> outlives;
+  {
+    nativeFonts fonts;
+    std::shared_ptr<const Font> fa = fonts.adopt(Font{.native = &a});
+    outlives = fonts.adopt(Font{.native = &b});
+    fa.reset();
+    fonts.close([&](void* h) { released.push_back(h); });
+    EXPECT_EQ(released, (std::vector<void*>{&a}));
+  }
+  std::thread([&] { outlives.reset(); }).join();
+  EXPECT_EQ(released, (std::vector<void*>{&a, &b}));
+}
+
 TEST(Engine, StubShapesHalfAnEmPerRune) {
   stubEngine e;
   const char32_t abc[] = {U'a', U'b', U'c'};

@@ -5,8 +5,16 @@
 namespace orvo::text {
 
 void deadFonts::add(void* handle) {
-  std::lock_guard lock(mu);
-  native.push_back(handle);
+  std::function<void(void*)> release;
+  {
+    std::lock_guard lock(mu);
+    if (!afterClose) {
+      native.push_back(handle);
+      return;
+    }
+    release = afterClose;
+  }
+  release(handle);
 }
 
 std::shared_ptr<const Font> nativeFonts::adopt(Font font) {
@@ -24,6 +32,17 @@ void nativeFonts::releaseDead(const std::function<void(void*)>& release) {
   {
     std::lock_guard lock(dead->mu);
     handles.swap(dead->native);
+  }
+  for (void* h : handles) release(h);
+}
+
+void nativeFonts::close(std::function<void(void*)> release) {
+  if (!dead) return;
+  std::vector<void*> handles;
+  {
+    std::lock_guard lock(dead->mu);
+    handles.swap(dead->native);
+    dead->afterClose = release;
   }
   for (void* h : handles) release(h);
 }

@@ -11,6 +11,11 @@
 //
 // Thread contract: the dead list has its own mutex; releaseDead never calls
 // release with it held.
+//
+// A Font can outlive its engine (a layout or display list destroyed after
+// the text system): once the engine has closed the list, such a handle is
+// released by the Font's last holder at once, on its own thread, since no
+// engine call is left to race with.
 
 #include <functional>
 #include <memory>
@@ -23,7 +28,8 @@ namespace orvo::text {
 
 struct deadFonts {
   std::mutex mu;
-  std::vector<void*> native;  // guarded by mu
+  std::vector<void*> native;              // guarded by mu
+  std::function<void(void*)> afterClose;  // guarded by mu; set once closed
 
   void add(void* handle);
 };
@@ -38,6 +44,9 @@ struct nativeFonts {
   // added meanwhile wait for the next call. Nothing happens before the first
   // adopt.
   void releaseDead(const std::function<void(void*)>& release);
+  // Releases what is listed and makes every later drop release its handle
+  // itself. The engine calls it as it goes.
+  void close(std::function<void(void*)> release);
 };
 
 }  // namespace orvo::text

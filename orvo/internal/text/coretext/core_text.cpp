@@ -44,7 +44,7 @@ coreText::~coreText() {
   if (srgb_ != nullptr) c_.CFRelease(srgb_);
   c_.CFRelease(italic_);
   forgetFonts();
-  releaseFonts();
+  nativeFonts_.close([release = c_.CFRelease](void* h) { release(h); });
 }
 
 ct::cfRef coreText::cfString(std::string_view text) { return ct::newString(c_, text); }
