@@ -1,9 +1,6 @@
 #include "standin/updates/mirror.h"
 
 #include <httplib.h>
-#include <openssl/evp.h>
-#include <openssl/pem.h>
-#include <openssl/x509v3.h>
 
 #include <algorithm>
 #include <charconv>
@@ -12,68 +9,10 @@
 #include "base/error.h"
 #include "base/files.h"
 #include "base/json.h"
+#include "standin/tls/authority.h"
 
 namespace standin::updates {
 namespace {
-
-struct KeyFree {
-  void operator()(EVP_PKEY* k) const { EVP_PKEY_free(k); }
-};
-struct CertFree {
-  void operator()(X509* c) const { X509_free(c); }
-};
-using Key = std::unique_ptr<EVP_PKEY, KeyFree>;
-using Cert = std::unique_ptr<X509, CertFree>;
-
-Key newKey() {
-  EVP_PKEY* key = nullptr;
-  EVP_PKEY_CTX* ctx = EVP_PKEY_CTX_new_id(EVP_PKEY_EC, nullptr);
-  EVP_PKEY_keygen_init(ctx);
-  EVP_PKEY_CTX_set_ec_paramgen_curve_nid(ctx, NID_X9_62_prime256v1);
-  EVP_PKEY_keygen(ctx, &key);
-  EVP_PKEY_CTX_free(ctx);
-  return Key(key);
-}
-
-void addExtension(X509* cert, X509* issuer, int nid, const char* value) {
-  X509V3_CTX ctx;
-  X509V3_set_ctx(&ctx, issuer, cert, nullptr, nullptr, 0);
-  X509_EXTENSION* ext = X509V3_EXT_conf_nid(nullptr, &ctx, nid, value);
-  X509_add_ext(cert, ext, -1);
-  X509_EXTENSION_free(ext);
-}
-
-Cert newCert(EVP_PKEY* key, const char* name, X509* issuer, EVP_PKEY* issuer_key, long serial) {
-  Cert cert(X509_new());
-  X509_set_version(cert.get(), 2);
-  ASN1_INTEGER_set(X509_get_serialNumber(cert.get()), serial);
-  X509_gmtime_adj(X509_getm_notBefore(cert.get()), -3600);
-  X509_gmtime_adj(X509_getm_notAfter(cert.get()), 24 * 3600);
-  X509_set_pubkey(cert.get(), key);
-  X509_NAME* subject = X509_get_subject_name(cert.get());
-  X509_NAME_add_entry_by_txt(subject, "CN", MBSTRING_ASC,
-                             reinterpret_cast<const unsigned char*>(name), -1, -1, 0);
-  X509* signer = issuer != nullptr ? issuer : cert.get();
-  X509_set_issuer_name(cert.get(), X509_get_subject_name(signer));
-  if (issuer == nullptr) {
-    addExtension(cert.get(), signer, NID_basic_constraints, "critical,CA:TRUE");
-    addExtension(cert.get(), signer, NID_key_usage, "critical,keyCertSign,cRLSign");
-  } else {
-    addExtension(cert.get(), signer, NID_subject_alt_name,
-                 "IP:127.0.0.1,DNS:localhost,DNS:github.com,DNS:api.github.com");
-    addExtension(cert.get(), signer, NID_ext_key_usage, "serverAuth");
-  }
-  X509_sign(cert.get(), issuer_key != nullptr ? issuer_key : key, EVP_sha256());
-  return cert;
-}
-
-void writePEM(const std::string& path, X509* cert, EVP_PKEY* key) {
-  FILE* f = std::fopen(path.c_str(), "w");
-  if (f == nullptr) base::Fatal("standin updates: cannot write " + path);
-  if (cert != nullptr) PEM_write_X509(f, cert);
-  if (key != nullptr) PEM_write_PrivateKey(f, key, nullptr, nullptr, 0, nullptr, nullptr);
-  std::fclose(f);
-}
 
 // A query parameter as a positive number, or fallback.
 int queryNumber(const httplib::Request& req, const char* name, int fallback) {
@@ -119,22 +58,10 @@ class GitHubRoute final : public base::HttpTransport {
 
 }  // namespace
 
-Mirror::Mirror() {
-  base::Result<std::string> dir = base::MkdirTemp("", "update-mirror-*");
-  if (!dir) base::Fatal("standin updates: " + dir.error().Message());
-  dir_ = *dir;
-  // Made for this run only: nothing private is ever kept beyond the folder.
-  Key ca_key = newKey();
-  Cert ca = newCert(ca_key.get(), "Update Mirror Test Authority", nullptr, nullptr, 1);
-  Key server_key = newKey();
-  Cert server = newCert(server_key.get(), "127.0.0.1", ca.get(), ca_key.get(), 2);
-  ca_file_ = dir_ + "/ca.pem";
-  writePEM(ca_file_, ca.get(), nullptr);
-  writePEM(dir_ + "/server.pem", server.get(), nullptr);
-  writePEM(dir_ + "/server.key", nullptr, server_key.get());
-
-  https_ = std::make_unique<httplib::SSLServer>((dir_ + "/server.pem").c_str(),
-                                                (dir_ + "/server.key").c_str());
+Mirror::Mirror()
+    : ca_(std::make_unique<tls::Authority>(
+          std::vector<std::string>{"github.com", "api.github.com"})) {
+  https_ = std::make_unique<httplib::SSLServer>(ca_->certFile().c_str(), ca_->keyFile().c_str());
   http_ = std::make_unique<httplib::Server>();
   serve(*https_);
   serve(*http_);
@@ -154,8 +81,9 @@ Mirror::~Mirror() {
   http_->stop();
   https_thread_.join();
   http_thread_.join();
-  (void)base::RemoveAll(dir_);  // A leftover temporary folder harms nothing.
 }
+
+const std::string& Mirror::caFile() const { return ca_->caFile(); }
 
 void Mirror::serve(httplib::Server& server) {
   server.Get(".*", [this](const httplib::Request& req, httplib::Response& res) {

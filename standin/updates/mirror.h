@@ -34,6 +34,10 @@ class Server;
 struct Request;
 }  // namespace httplib
 
+namespace standin::tls {
+class Authority;
+}  // namespace standin::tls
+
 namespace standin::updates {
 
 class Mirror {
@@ -47,7 +51,7 @@ class Mirror {
   std::string httpsURL(const std::string& path) const;
   std::string httpURL(const std::string& path) const;
   // The PEM certificate of the run's authority.
-  const std::string& caFile() const { return ca_file_; }
+  const std::string& caFile() const;
 
   void Put(const std::string& path, std::string bytes);
   // Answers path with this status (and no body) from now on.
@@ -95,8 +99,7 @@ class Mirror {
   // The page of releases a request asks for, or nullopt when path names none.
   std::optional<std::string> releasesPage(const httplib::Request& req);
 
-  std::string dir_;
-  std::string ca_file_;
+  std::unique_ptr<tls::Authority> ca_;
   std::unique_ptr<httplib::Server> https_;
   std::unique_ptr<httplib::Server> http_;
   int https_port_ = 0;

@@ -39,6 +39,7 @@
 namespace base {
 class Process;
 struct HttpResponse;
+class HttpTransport;
 }  // namespace base
 
 namespace kuvo::firstrun {
@@ -115,6 +116,9 @@ struct Options {
   std::string Codesign;
   // npm's registry keys by id; empty: the built-in one.
   std::map<std::string, std::string> RegistryKeys;
+  // Carries the registry mirror's requests; null: the built-in HTTPS client.
+  // Tests give one that trusts their loopback server's authority.
+  std::shared_ptr<base::HttpTransport> RegistryTransport;
   std::function<void()> OnChange;
   std::function<void()> OnDone;
   // Checks an API key; empty: the built-in check (connect).

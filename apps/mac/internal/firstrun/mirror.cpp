@@ -323,7 +323,9 @@ base::Result<base::HttpResponse> Guide::get(const base::Context& ctx, std::strin
   for (int redirects = 0;; ++redirects) {
     base::HttpRequest req;
     req.url = url;
-    base::Result<base::HttpResponse> r = mirrorClient().Do(ctx, std::move(req));
+    base::Result<base::HttpResponse> r =
+        o.RegistryTransport ? base::HttpClient(o.RegistryTransport).Do(ctx, std::move(req))
+                            : mirrorClient().Do(ctx, std::move(req));
     if (!r) return r;
     if (r->status >= 300 && r->status <= 399 && r->headers.Has("Location")) {
       std::string to(r->headers.Get("Location"));

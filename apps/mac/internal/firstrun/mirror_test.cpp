@@ -20,7 +20,9 @@
 #include "base/filepath.h"
 #include "base/files.h"
 #include "base/http.h"
+#include "base/http_curl.h"
 #include "orvo/i18n/catalog.h"
+#include "standin/tls/authority.h"
 
 namespace kuvo::firstrun {
 namespace {
@@ -287,10 +289,11 @@ TEST(MirrorLink, ReplacesAnOldLinkWithoutALoneMoment) {
   EXPECT_FALSE(base::PathExists(at + ".kuvo-new"));
 }
 
-// A loopback npm registry: a packument per path, tarballs, and redirects.
+// A loopback npm registry over HTTPS, with a certificate from an authority
+// made for the run: a packument per path, tarballs, and redirects.
 class registry {
  public:
-  registry() {
+  registry() : server_(authority_.certFile().c_str(), authority_.keyFile().c_str()) {
     server_.set_keep_alive_max_count(1);
     server_.Get(".*", [this](const httplib::Request& req, httplib::Response& res) {
       std::lock_guard lock(mu_);
@@ -310,7 +313,10 @@ class registry {
     server_.stop();
     thread_.join();
   }
-  std::string origin() const { return "http://127.0.0.1:" + std::to_string(port_); }
+  std::string origin() const { return "https://127.0.0.1:" + std::to_string(port_); }
+  std::shared_ptr<base::HttpTransport> transport() const {
+    return base::NewCurlTransport({.proxy = "", .extraCAFile = authority_.caFile()});
+  }
   void serve(std::string path, std::string body, std::string type = "application/octet-stream") {
     std::lock_guard lock(mu_);
     answers_[path] = [body, type](const httplib::Request&, httplib::Response& res) {
@@ -333,7 +339,8 @@ class registry {
   mutable std::mutex mu_;
   std::map<std::string, httplib::Server::Handler> answers_;
   std::vector<std::string> paths_;
-  httplib::Server server_;
+  standin::tls::Authority authority_;
+  httplib::SSLServer server_;
   std::thread thread_;
   int port_ = 0;
 };
@@ -349,6 +356,7 @@ class MirrorInstall : public Mirror {
     Options o = mac.options();
     o.Registry = reg.origin() + "/";
     o.RegistryKeys = keys();
+    o.RegistryTransport = reg.transport();
     return std::make_unique<Guide>(std::move(o));
   }
   // Publishes Claude Code at `version` with `archive` as its tarball.
@@ -375,6 +383,7 @@ TEST_F(MirrorInstall, InstallsAVerifiedPackageAndLinksIt) {
   Options o = mac.options();
   o.Registry = reg.origin() + "/";
   o.RegistryKeys = keys();
+  o.RegistryTransport = reg.transport();
   Guide* watched = nullptr;
   o.OnChange = [&] { lines.push_back(watched->Snap().Line); };
   auto g = std::make_unique<Guide>(std::move(o));
@@ -444,6 +453,15 @@ TEST_F(MirrorInstall, RedirectsStayOnTheRegistrysSite) {
   ASSERT_TRUE(same) << failure(same.error());
   EXPECT_EQ(same->status, 200);
   same->body.reset();
+
+  // The same host over plain HTTP is another site: what comes back could
+  // have been changed on the way.
+  std::string plain = "http" + reg.origin().substr(5) + "/final";
+  reg.redirect("/plain", plain);
+  base::Result<base::HttpResponse> downgraded = g->get(base::Background(), reg.origin() + "/plain");
+  ASSERT_FALSE(downgraded);
+  EXPECT_EQ(failure(downgraded.error()),
+            "The mirror requested a download from elsewhere (" + plain + ").");
 
   reg.redirect("/away", "http://user:hunter2@mirror.example.net/x");
   base::Result<base::HttpResponse> away = g->get(base::Background(), reg.origin() + "/away");
