@@ -34,18 +34,31 @@ size_t chunksFor(int lines) {
 // colour of text outside any token.
 void buildCodeChunk(codeChunk& ch, const codeState& cs, int from, int to, const editor::Theme* ct,
                     ui::Color plain) {
+  // Neighbours that look alike share one span: the toolkit copies and
+  // compares every span of every chunk in each frame.
   auto styled = [&](std::string_view text, editor::TokenKind kind) {
-    ui::Span s;
-    s.Text = std::string(text);
-    s.Color = plain;
+    ui::Color color = plain;
+    int weight = 0;
+    bool italic = false;
     const auto k = static_cast<size_t>(kind);
     if (ct != nullptr && k < ct->Tokens.size()) {
       const editor::TokenStyle& style = ct->Tokens[k];
-      s.Color = ct->TokenColor(kind);
-      if (style.Bold) s.Weight = kCodeBoldWeight;
-      s.Italic = style.Italic && !style.Bold;
+      color = ct->TokenColor(kind);
+      if (style.Bold) weight = kCodeBoldWeight;
+      italic = style.Italic && !style.Bold;
     }
-    ch.spans.push_back(std::move(s));
+    if (!ch.spans.empty()) {
+      ui::Span& last = ch.spans.back();
+      if (last.Color == color && last.Weight == weight && last.Italic == italic) {
+        last.Text += text;
+        return;
+      }
+    }
+    ui::Span& s = ch.spans.emplace_back();
+    s.Text = std::string(text);
+    s.Color = color;
+    s.Weight = weight;
+    s.Italic = italic;
   };
   ch.spans.clear();
   for (int j = from; j < to; j++) {

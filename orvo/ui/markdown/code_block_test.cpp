@@ -209,7 +209,8 @@ TEST_F(CodeBlocks, ChunkTextFollowsTheTokens) {
       {"```\n\n\n```\n", {"\n"}},
       {"```nosuchlanguage\nplain text\n```\n", {"plain text"}},
       {"```go\nreturn 1\n```\n", {"return", " ", "1"}},
-      {"```go\nreturn\n\nx\n```\n", {"return", "\n", "\n", "x"}},
+      {"```go\nreturn\n\nx\n```\n", {"return", "\n\nx"}},
+      {"```go\nx := \"a\" // b\n```\n", {"x ", ":=", " ", "\"a\"", " ", "// b"}},
   };
   for (const Case& c : cases) {
     source = c.source;
@@ -220,11 +221,19 @@ TEST_F(CodeBlocks, ChunkTextFollowsTheTokens) {
     EXPECT_EQ(texts, c.texts) << c.source;
   }
   const std::vector<ui::Span>& spans = code().chunks[0].spans;
-  EXPECT_EQ(spans[0].Color, colours.TokenColor(editor::TokenKind::Keyword));
-  EXPECT_EQ(spans[1].Color, colours.Text);
+  EXPECT_EQ(spans[0].Color, colours.Text);
+  EXPECT_EQ(spans[1].Color, colours.TokenColor(editor::TokenKind::Operator));
+  EXPECT_EQ(spans[3].Color, colours.TokenColor(editor::TokenKind::String));
+  EXPECT_EQ(spans[5].Color, colours.TokenColor(editor::TokenKind::Comment));
+  EXPECT_EQ(spans[5].Italic,
+            colours.Tokens[static_cast<size_t>(editor::TokenKind::Comment)].Italic);
   source = "```nosuchlanguage\nplain\n```\n";
   frame();
   EXPECT_EQ(code().chunks[0].spans[0].Color, colours.Text);
+  source = "```md\n# Title\n```\n";
+  frame();
+  EXPECT_EQ(code().chunks[0].spans.back().Weight, 600) << "headings are bold";
+  EXPECT_FALSE(code().chunks[0].spans.back().Italic);
 }
 
 TEST_F(CodeBlocks, LanguageIsTheInfoStringsFirstWordAndPicksTheRenderer) {
