@@ -353,6 +353,39 @@ TEST_F(CodeBlocks, CopyButtonCopiesEveryLineAndSaysCopiedForTwoSeconds) {
   EXPECT_EQ(buttonGlyphs(), 5) << "Copy again after two seconds";
 }
 
+// A selection over a block of two chunks maps each chunk back to its
+// lines, so that copying gives the code as written.
+TEST_F(CodeBlocks, SelectingAcrossChunksCopiesTheCode) {
+  source = "Intro\n\n" + goBlock(40) + "```\n";
+  frame();
+  ASSERT_EQ(st->elems.size(), 3u);
+  const ui::state& first = *rt().states.at(st->elems.front().id);
+  const ui::state& last = *rt().states.at(st->elems.back().id);
+  platform::SurfaceEvent ev;
+  ev.Clicks = 1;
+  auto send = [&](platform::SurfaceEventKind kind, float x, float y) {
+    ev.Kind = kind;
+    ev.X = x;
+    ev.Y = y;
+    rt().routeEvent(ev);
+  };
+  send(platform::EventPointerMove, first.x + 1, first.y + 2);
+  send(platform::EventPointerDown, first.x + 1, first.y + 2);
+  send(platform::EventPointerMove, kWindowWidth - 2, last.y + last.h - 2);
+  send(platform::EventPointerUp, kWindowWidth - 2, last.y + last.h - 2);
+  frame();
+  platform::SurfaceEvent key;
+  key.Kind = platform::EventKeyDown;
+  key.Mods = platform::ModSuper;
+  key.Key = platform::KeyC;
+  key.PhysicalKey = platform::KeyC;
+  rt().routeEvent(key);
+  frame();
+  std::string code = goBlock(40).substr(6);
+  code.pop_back();
+  EXPECT_EQ(backend.clipboard().ReadText(), "Intro\n\n" + code);
+}
+
 TEST_F(CodeBlocks, ThemeChangeRecoloursEachChunkOnce) {
   theme = ui::LightTheme();
   source = goBlock(40) + "```\n";
