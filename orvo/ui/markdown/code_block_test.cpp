@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -113,6 +114,17 @@ class CodeBlocks : public ::testing::Test {
       n += x > b->x && x < b->x + b->w && y > b->y && y < b->y + b->h ? 1 : 0;
     }
     return n;
+  }
+  // Whether the copy button has a background of its own (it is hovered).
+  bool buttonFilled() {
+    const ui::state* b = withRole(ui::RoleButton);
+    for (const scene::Op& op : rt().scene.Ops) {
+      if (op.Kind == scene::OpKind::kFill && std::abs(op.Rect.X - b->x) < 1 &&
+          std::abs(op.Rect.W - b->w) < 1 && std::abs(op.Rect.H - b->h) < 1) {
+        return true;
+      }
+    }
+    return false;
   }
   void click(const ui::state& s) {
     platform::SurfaceEvent ev;
@@ -336,6 +348,7 @@ TEST_F(CodeBlocks, CopyButtonCopiesEveryLineAndSaysCopiedForTwoSeconds) {
   click(*button);
   EXPECT_EQ(backend.clipboard().ReadText(), "") << "disabled while the block is open";
   EXPECT_EQ(buttonGlyphs(), 5);
+  EXPECT_FALSE(buttonFilled()) << "no hover while disabled";
 
   source += "```\n";
   frame();
@@ -343,6 +356,7 @@ TEST_F(CodeBlocks, CopyButtonCopiesEveryLineAndSaysCopiedForTwoSeconds) {
   click(*button);
   EXPECT_EQ(backend.clipboard().ReadText(), "func main() {\n\n}\n");
   EXPECT_EQ(buttonGlyphs(), 7) << "Copied";
+  EXPECT_TRUE(buttonFilled()) << "hovered";
   clock.Advance(std::chrono::milliseconds(1999));
   frame();
   EXPECT_EQ(buttonGlyphs(), 7);
