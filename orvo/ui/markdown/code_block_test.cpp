@@ -23,6 +23,7 @@
 #include "orvo/ui/access.h"
 #include "orvo/ui/api_gen.h"
 #include "orvo/ui/editor/code_theme.h"
+#include "orvo/ui/editor/languages.h"
 #include "orvo/ui/markdown/state.h"
 #include "orvo/ui/markdown/view.h"
 #include "orvo/ui/role.h"
@@ -62,7 +63,7 @@ class CodeBlocks : public ::testing::Test {
         [this](ui::context& c) {
           ui::Context ctx = ui::makeContext(&c);
           if (theme) ctx.SetTheme(&*theme);
-          st = stateOf(View(ctx, source, &opts));
+          st = stateOf(build(ctx, source, &opts, streaming));
         },
         clock);
     host->rt->text = sys.get();
@@ -149,6 +150,7 @@ class CodeBlocks : public ::testing::Test {
   std::string source;
   Options opts;
   std::optional<ui::Theme> theme;
+  bool streaming = false;
   viewState* st = nullptr;
 };
 
@@ -398,6 +400,37 @@ TEST_F(CodeBlocks, SelectingAcrossChunksCopiesTheCode) {
   std::string code = goBlock(40).substr(6);
   code.pop_back();
   EXPECT_EQ(backend.clipboard().ReadText(), "Intro\n\n" + code);
+}
+
+// Revealed a few bytes a frame, the block ends with the tokens of one pass
+// over its finished lines, comments and strings that span lines included.
+TEST_F(CodeBlocks, StreamedBlockEndsAsOnePassOverItsLines) {
+  streaming = true;
+  std::vector<std::string> lines;
+  for (int i = 0; i < 45; i++) {
+    lines.push_back(i % 9 == 3   ? "/* opens " + std::to_string(i)
+                    : i % 9 == 5 ? "closes */ x := `raw"
+                    : i % 9 == 6 ? "still raw` + \"s\""
+                                 : "f(" + std::to_string(i) + ") // call");
+  }
+  source = "Some code:\n\n```go\n";
+  for (const std::string& l : lines) source += l + "\n";
+  source += "```\n";
+  frame();
+  for (int frames = 0; frames < 400 && st->doc->Source().size() < source.size(); frames++) {
+    clock.Advance(std::chrono::milliseconds(16));
+    frame();
+  }
+  ASSERT_EQ(st->doc->Source(), source);
+  EXPECT_GT(st->codeLines, lines.size()) << "the growing last line was tokenized again";
+  const editor::Tokenizer* go = editor::LanguageNamed("go")->Tokenizer;
+  uint64_t state = 0;
+  for (size_t j = 0; j < lines.size(); j++) {
+    std::vector<editor::Token> want;
+    state = go->Tokenize(lines[j], state, &want);
+    EXPECT_EQ(code().toks[j], want) << "line " << j;
+    EXPECT_EQ(code().ends[j], state) << "line " << j;
+  }
 }
 
 TEST_F(CodeBlocks, ThemeChangeRecoloursEachChunkOnce) {
