@@ -3,7 +3,10 @@
 // append (which rebuilds every block's rich text): what the per-block cache
 // and the incremental parse save while an answer streams in. Both frames
 // lay out the whole answer; the test engine shapes, so the figures do not
-// depend on the machine's fonts. The ratio is printed at the end.
+// depend on the machine's fonts. The same for a 10,000-line open Go block:
+// the frame after one more line arrives against the block's first build
+// (every line tokenized, every chunk built). The ratios are printed at the
+// end.
 
 #include <benchmark/benchmark.h>
 
@@ -56,10 +59,20 @@ std::string answer() {
   return s;
 }
 
+// A paragraph, then an open Go block of 10,000 lines.
+std::string longCode() {
+  std::string s = "a\n\n```go\n";
+  for (int i = 0; i < 10000; i++) {
+    s += i % 8 == 0 ? "// step " + std::to_string(i) + "\n"
+                    : "\tif v := f(" + std::to_string(i) + ", \"x\"); v > 0 { return v }\n";
+  }
+  return s;
+}
+
 struct answerWindow {
-  answerWindow()
+  explicit answerWindow(std::string text = answer())
       : sys(text::detail::newSystem([] { return std::make_unique<text::testengine::Engine>(); })) {
-    source = answer();
+    source = std::move(text);
     rt = ui::newRuntime(
         [this](ui::context& c) {
           ui::Context ctx = ui::makeContext(&c);
@@ -110,8 +123,52 @@ void BM_FrameAfterEdit(benchmark::State& state) {
       static_cast<double>(builds) / static_cast<double>(state.iterations());
 }
 
+uint64_t chunkBuilds(const viewState& st) {
+  uint64_t n = 0;
+  for (const auto& [start, cs] : st.codes) {
+    for (const codeChunk& c : cs.chunks) n += c.builds;
+  }
+  return n;
+}
+
+void codeCounters(benchmark::State& state, uint64_t lines, uint64_t chunks) {
+  const auto frames = static_cast<double>(state.iterations());
+  state.counters["lines tokenized per frame"] = static_cast<double>(lines) / frames;
+  state.counters["chunks built per frame"] = static_cast<double>(chunks) / frames;
+}
+
+void BM_CodeFrameAfterLineAppend(benchmark::State& state) {
+  answerWindow w(longCode());
+  uint64_t lines = 0, chunks = 0;
+  for (auto _ : state) {
+    w.source += "\tv++\n";
+    const uint64_t linesBefore = w.st->codeLines, chunksBefore = chunkBuilds(*w.st);
+    w.frame();
+    lines += w.st->codeLines - linesBefore;
+    chunks += chunkBuilds(*w.st) - chunksBefore;
+  }
+  codeCounters(state, lines, chunks);
+}
+
+// A change before the block that is not an append: the view starts over
+// and builds the block as in its first frame.
+void BM_CodeFirstBuild(benchmark::State& state) {
+  answerWindow w(longCode());
+  uint64_t lines = 0, chunks = 0;
+  for (auto _ : state) {
+    w.source[0] = w.source[0] == 'a' ? 'b' : 'a';
+    const uint64_t linesBefore = w.st->codeLines;
+    w.frame();
+    lines += w.st->codeLines - linesBefore;
+    chunks += chunkBuilds(*w.st);
+  }
+  codeCounters(state, lines, chunks);
+}
+
 BENCHMARK(BM_FrameAfterAppend)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FrameAfterEdit)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CodeFrameAfterLineAppend)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CodeFirstBuild)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace orvo::markdown
@@ -120,5 +177,7 @@ int main(int argc, char** argv) {
   bench::RatioReporter reporter;
   reporter.AddRatio("1 MB answer frame, after a 100-byte append / after an edit",
                     "BM_FrameAfterAppend", "BM_FrameAfterEdit");
+  reporter.AddRatio("10,000-line open code block frame, after one line more / first build",
+                    "BM_CodeFrameAfterLineAppend", "BM_CodeFirstBuild");
   return bench::RunBenchmarks(argc, argv, reporter);
 }

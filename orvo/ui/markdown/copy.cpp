@@ -13,7 +13,6 @@ namespace {
 
 constexpr char32_t kCopyObjectRune = 0xFFFC;
 constexpr char32_t kCopyWordJoiner = 0x2060;
-constexpr int kCodeChunkLines = 32;
 
 int copyLen(std::string_view s) { return static_cast<int>(s.size()); }
 

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -13,6 +14,7 @@
 
 #include "base/error.h"
 #include "orvo/ui/element.h"
+#include "orvo/ui/markdown/code_block.h"
 #include "orvo/ui/markdown/images.h"
 #include "orvo/ui/markdown/parser/block.h"
 #include "orvo/ui/markdown/reveal.h"
@@ -51,6 +53,13 @@ struct Options {
   // AnchorVersion scrolls to it again.
   std::string Anchor;
   uint64_t AnchorVersion = 0;
+  // Draws every code block instead of the standard box; tried after Code.
+  CodeRenderer CodeBlock;
+  // Code block renderers by language name (the info string's first word, as
+  // written; the empty name for blocks without one), tried first.
+  std::map<std::string, CodeRenderer, std::less<>> Code;
+  // Long code lines wrap instead of scrolling sideways.
+  bool WrapCode = false;
   // Draws a math block, given its TeX source, as the children of a column.
   std::function<void(const ui::Context&, std::string_view)> Math;
   // Loads the picture of a URL; runs on a background task, once per URL for

@@ -64,6 +64,8 @@ struct viewState {
   revealState reveal;
   fadeFn fade;
   std::map<int, tableState> tables;
+  // Code block states by the block's start offset.
+  std::map<int, codeState> codes;
   int scrollTo = -1;
   std::string anchor;
   uint64_t anchorVersion = 0;
@@ -74,6 +76,8 @@ struct viewState {
   uint64_t builds = 0;
   // Blocks and footnotes asked to scroll into view, for the same purpose.
   uint64_t scrolls = 0;
+  // Code lines tokenized since the state was made, for the same purpose.
+  uint64_t codeLines = 0;
 
   // The rich text of a paragraph-like block, rebuilt only when the block,
   // its revision or the base style changed, while it fades, or after heal.
@@ -103,6 +107,15 @@ struct viewState {
   void marker(const ui::Context& ctx, int item, const std::string& label, float width);
   void footnotes(const ui::Context& ctx);
   ui::Element table(const ui::Context& ctx, int i, const spanStyle& base);
+  // Code blocks (code_block.cpp): the element of block i, its state (made
+  // anew when the block's language changed) and its highlighting brought up
+  // to the block's current lines.
+  ui::Element codeBlock(const ui::Context& ctx, int i);
+  codeState& codeStateOf(int i);
+  void highlight(codeState& cs, int i);
+  // Drops the drawn text of every code block, so that it is built again in
+  // the colours of a new theme.
+  void dropCodeChunks();
   ui::Element images(const ui::Context& ctx, int i);
   // The current picture of a URL, starting its one load on first use.
   std::optional<ImageSource> image(const ui::Context& ctx, const std::string& url);

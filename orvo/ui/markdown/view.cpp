@@ -86,6 +86,7 @@ ui::Element build(const ui::Context& ctx, std::string_view source, const Options
     st->ext = ext;
     st->paras.clear();
     st->tables.clear();
+    st->codes.clear();
     reset = true;
   }
   st->theme(ctx);
@@ -97,6 +98,7 @@ ui::Element build(const ui::Context& ctx, std::string_view source, const Options
   if (prefix.size() < current.size() || prefix.substr(0, current.size()) != current) {
     st->clearParas();
     st->tables.clear();
+    st->codes.clear();
     reset = true;
   }
   if (!st->doc->Set(prefix)) {
@@ -154,6 +156,7 @@ void viewState::theme(const ui::Context& ctx) {
   if (!(resolved == th)) {
     th = std::move(resolved);
     clearParas();
+    dropCodeChunks();
   }
   sb.d = doc.get();
   sb.th = &th;
@@ -222,11 +225,8 @@ ui::Element viewState::defaultBlock(const ui::Context& ctx, int i, const spanSty
           .Background(th.Rule)
           .AlignSelf(kAlignStretch)
           .Margin({0.25f * em, 0, 0.25f * em, 0});
-    case parser::KindCodeBlock: {
-      // Code blocks are drawn by code highlighting, which has not landed.
-      missingOnce("drawing code blocks");
-      return ui::Box(ctx);
-    }
+    case parser::KindCodeBlock:
+      return codeBlock(ctx, i);
     case parser::KindHTMLBlock: {
       const std::string html = trimNewlines(doc->Lines(i));
       if (o != nullptr && o->HTML) return ui::Column(ctx).Children([&] { o->HTML(ctx, html); });
