@@ -51,14 +51,14 @@ TEST(TimeLayout, WritesEachElementOfTheReferenceTime) {
 }
 
 // Restores the process's time zone when the test ends.
-class zoneScope {
+class timeZoneScope {
  public:
-  explicit zoneScope(const char* zone) {
+  explicit timeZoneScope(const char* zone) {
     if (const char* old = getenv("TZ")) old_ = old;
     setenv("TZ", zone, 1);
     tzset();
   }
-  ~zoneScope() {
+  ~timeZoneScope() {
     if (old_) {
       setenv("TZ", old_->c_str(), 1);
     } else {
@@ -75,7 +75,7 @@ TEST(TimeLayout, LocalTimeFollowsTheProcessZone) {
   // 2026-03-07T23:30:15.9Z, a Saturday.
   const TimePoint t = TimePoint(1772926215s) + 900ms;
   {
-    zoneScope zone("UTC0");
+    timeZoneScope zone("UTC0");
     EXPECT_EQ(LocalTimeOf(t), (LocalTime{.year = 2026,
                                          .month = 3,
                                          .day = 7,
@@ -85,7 +85,7 @@ TEST(TimeLayout, LocalTimeFollowsTheProcessZone) {
                                          .weekday = 6}));
   }
   {
-    zoneScope zone("CST-8");
+    timeZoneScope zone("CST-8");
     EXPECT_EQ(LocalTimeOf(t), (LocalTime{.year = 2026,
                                          .month = 3,
                                          .day = 8,

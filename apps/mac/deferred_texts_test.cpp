@@ -12,23 +12,24 @@ namespace {
 
 using namespace std::string_literals;
 
-std::string l10n(std::string_view json) { return "\0l10n:"s + std::string(json); }
-std::string m1(std::string_view json) { return "\0m1:"s + std::string(json); }
+std::string l10nNote(std::string_view json) { return "\0l10n:"s + std::string(json); }
+std::string m1Note(std::string_view json) { return "\0m1:"s + std::string(json); }
 
 TEST(DeferredTexts, WriteTheKeyAndTheArgumentsByName) {
-  EXPECT_EQ(deferredText("reportTooLong"), l10n(R"({"Key":"reportTooLong","Args":null})"));
-  EXPECT_EQ(deferredText("k", {}), l10n(R"({"Key":"k","Args":null})"));
+  EXPECT_EQ(deferredText("reportTooLong"), l10nNote(R"({"Key":"reportTooLong","Args":null})"));
+  EXPECT_EQ(deferredText("k", {}), l10nNote(R"({"Key":"k","Args":null})"));
   EXPECT_EQ(keepM1Text("attachLimit", {{"count", 20}}),
-            m1(R"({"Key":"attachLimit","Args":{"count":20}})"));
+            m1Note(R"({"Key":"attachLimit","Args":{"count":20}})"));
   EXPECT_EQ(keepM1Text("cloudAccountSignedOut"),
-            m1(R"({"Key":"cloudAccountSignedOut","Args":null})"));
-  EXPECT_EQ(keepM1Text("k", {}), m1(R"({"Key":"k","Args":{}})"));
+            m1Note(R"({"Key":"cloudAccountSignedOut","Args":null})"));
+  EXPECT_EQ(keepM1Text("k", {}), m1Note(R"({"Key":"k","Args":{}})"));
   // Names in byte order, Go's escapes, numbers as Go writes them.
   EXPECT_EQ(
       keepM1Text(
           "k",
           {{"b", "a<b>&\xe2\x80\xa8\xff"}, {"B", 1.5}, {"a", true}, {"c", nullptr}, {"d", -7}}),
-      m1(R"({"Key":"k","Args":{"B":1.5,"a":true,"b":"a\u003cb\u003e\u0026\u2028\ufffd","c":null,"d":-7}})"));
+      m1Note(
+          R"({"Key":"k","Args":{"B":1.5,"a":true,"b":"a\u003cb\u003e\u0026\u2028\ufffd","c":null,"d":-7}})"));
   EXPECT_EQ(keepM1Text("k", {{"x", std::numeric_limits<double>::infinity()}}), "\0m1:"s);
   EXPECT_EQ(deferredText("k", {{"x", std::numeric_limits<double>::quiet_NaN()}}), "\0l10n:"s);
 }
@@ -77,11 +78,11 @@ TEST(DeferredTexts, AnythingElsePassesThroughUnchanged) {
       "hello"s,
       "\0l10n:"s,
       "\0l10n"s,
-      l10n("not json"),
-      l10n(R"({"Key":"reportTooLong","Args":null}x)"),
-      l10n(R"({"Key":7})"),
-      l10n(R"({"Key":"reportTooLong","Args":["a"]})"),
-      m1(R"({"Key":"reportTooLong","Args":null})"),
+      l10nNote("not json"),
+      l10nNote(R"({"Key":"reportTooLong","Args":null}x)"),
+      l10nNote(R"({"Key":7})"),
+      l10nNote(R"({"Key":"reportTooLong","Args":["a"]})"),
+      m1Note(R"({"Key":"reportTooLong","Args":null})"),
       "\0kuvo:{\"Key\":\"reportTooLong\",\"Args\":null}"s,
       "\0error:{\"Kind\":\"describe\"}"s,
   };
@@ -93,9 +94,9 @@ TEST(DeferredTexts, AnythingElsePassesThroughUnchanged) {
       "zibapi: device not paired"s,
       "\0m1:"s,
       "\0m1"s,
-      m1("{\"Key\":"),
-      m1(R"({"Key":"attachLimit","Args":7})"),
-      l10n(R"({"Key":"reportTooLong","Args":null})"),
+      m1Note("{\"Key\":"),
+      m1Note(R"({"Key":"attachLimit","Args":7})"),
+      l10nNote(R"({"Key":"reportTooLong","Args":null})"),
   };
   for (const std::string& s : unchangedBySay) {
     EXPECT_EQ(sayM1Text(s), s) << s.substr(1);
@@ -104,9 +105,9 @@ TEST(DeferredTexts, AnythingElsePassesThroughUnchanged) {
 
 TEST(DeferredTexts, M1NamesMatchWithoutCaseAndTheLastOneWins) {
   locales::ScopedLocale locale("en");
-  EXPECT_EQ(sayM1Text(m1(R"({"key":"attachLimit","ARGS":{"count":3},"Other":1})")),
+  EXPECT_EQ(sayM1Text(m1Note(R"({"key":"attachLimit","ARGS":{"count":3},"Other":1})")),
             "Up to 3 attachments");
-  EXPECT_EQ(sayM1Text(m1(R"({"Key":"reportTooLong","Key":"cloudAccountSignedOut"})")),
+  EXPECT_EQ(sayM1Text(m1Note(R"({"Key":"reportTooLong","Key":"cloudAccountSignedOut"})")),
             "Signed out");
 }
 

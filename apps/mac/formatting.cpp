@@ -27,19 +27,19 @@ namespace kuvo::mac {
 
 namespace {
 
-constexpr int64_t kMinuteMs = 60 * 1000;
-constexpr int64_t kHourMs = 60 * kMinuteMs;
-constexpr int64_t kDayMs = 24 * kHourMs;
+constexpr int64_t kRelativeMinute = 60 * 1000;
+constexpr int64_t kRelativeHour = 60 * kRelativeMinute;
+constexpr int64_t kRelativeDay = 24 * kRelativeHour;
 
-base::TimePoint instantOf(int64_t ms) { return base::TimePoint(std::chrono::milliseconds(ms)); }
+base::TimePoint instantOfMs(int64_t ms) { return base::TimePoint(std::chrono::milliseconds(ms)); }
 
-int64_t unixMs(base::TimePoint t) {
+int64_t unixMsOf(base::TimePoint t) {
   return std::chrono::duration_cast<std::chrono::milliseconds>(t.time_since_epoch()).count();
 }
 
 // The instant as the date formatter takes it: in the local zone.
-orvo::i18n::ZonedTime zonedLocal(int64_t ms) {
-  base::TimePoint t = instantOf(ms);
+orvo::i18n::ZonedTime zonedLocalOf(int64_t ms) {
+  base::TimePoint t = instantOfMs(ms);
   orvo::i18n::ZonedTime zoned;
   zoned.Time = std::chrono::floor<std::chrono::seconds>(t);
   zoned.OffsetSeconds = static_cast<int>(base::LocalTimeOf(t).offsetSeconds);
@@ -47,10 +47,10 @@ orvo::i18n::ZonedTime zonedLocal(int64_t ms) {
 }
 
 // Whole seconds of a duration, toward zero; 0 for a negative one.
-int64_t wholeSeconds(int64_t ms) { return ms < 0 ? 0 : ms / 1000; }
+int64_t wholeSecondsOf(int64_t ms) { return ms < 0 ? 0 : ms / 1000; }
 
 // Runs of white space become one space; the ends are trimmed.
-std::string oneLine(std::string_view text) {
+std::string collapsedLine(std::string_view text) {
   std::string out;
   bool gap = false;
   size_t i = 0;
@@ -68,10 +68,10 @@ std::string oneLine(std::string_view text) {
   return out;
 }
 
-bool isBlank(std::string_view text) { return base::TrimSpace(text).empty(); }
+bool blankAfterTrim(std::string_view text) { return base::TrimSpace(text).empty(); }
 
 // text with every letter in lower case.
-std::string lowerCase(std::string_view text) {
+std::string lowerCasedID(std::string_view text) {
   std::string out;
   out.reserve(text.size());
   size_t i = 0;
@@ -87,7 +87,7 @@ std::string lowerCase(std::string_view text) {
   return out;
 }
 
-std::string withEffort(std::string name, const std::optional<std::string>& effort) {
+std::string withEffortSuffix(std::string name, const std::optional<std::string>& effort) {
   if (effort && !effort->empty()) name += " · " + *effort;
   return name;
 }
@@ -110,20 +110,20 @@ std::string stampOf(const base::LocalTime& t, std::string_view layout) {
 
 std::string clockText(int64_t ms) {
   if (ms <= 0) return "";
-  return clockOf(base::LocalTimeOf(instantOf(ms)));
+  return clockOf(base::LocalTimeOf(instantOfMs(ms)));
 }
 
 std::string relativeText(int64_t ms, base::TimePoint now) {
   if (ms <= 0) return "";
-  int64_t d = unixMs(now) - ms;
-  if (d < kMinuteMs) return locales::FormatNow();
-  if (d < kHourMs) return locales::FormatMinutesAgo(d / kMinuteMs);
-  if (d < kDayMs) return locales::FormatHoursAgo(d / kHourMs);
-  if (d < 7 * kDayMs) return locales::FormatDaysAgo(d / kHourMs / 24);
-  bool thisYear = base::LocalTimeOf(instantOf(ms)).year == base::LocalTimeOf(now).year;
+  int64_t d = unixMsOf(now) - ms;
+  if (d < kRelativeMinute) return locales::FormatNow();
+  if (d < kRelativeHour) return locales::FormatMinutesAgo(d / kRelativeMinute);
+  if (d < kRelativeDay) return locales::FormatHoursAgo(d / kRelativeHour);
+  if (d < 7 * kRelativeDay) return locales::FormatDaysAgo(d / kRelativeHour / 24);
+  bool thisYear = base::LocalTimeOf(instantOfMs(ms)).year == base::LocalTimeOf(now).year;
   orvo::i18n::DateOptions options;
   options.Skeleton = thisYear ? "MMMd" : "yMMMd";
-  return orvo::i18n::FormatDate(formatLanguage(), zonedLocal(ms), options);
+  return orvo::i18n::FormatDate(formatLanguage(), zonedLocalOf(ms), options);
 }
 
 bool sameDay(const base::LocalTime& a, const base::LocalTime& b) {
@@ -132,12 +132,12 @@ bool sameDay(const base::LocalTime& a, const base::LocalTime& b) {
 
 std::string expiryText(int64_t ms, base::TimePoint now) {
   if (ms <= 0) return "";
-  if (ms > unixMs(now)) return locales::FormatExpiresAt(clockText(ms));
+  if (ms > unixMsOf(now)) return locales::FormatExpiresAt(clockText(ms));
   return locales::FormatExpired();
 }
 
 std::string elapsedText(int64_t ms) {
-  int64_t s = wholeSeconds(ms);
+  int64_t s = wholeSecondsOf(ms);
   if (s < 60) return locales::FormatSeconds(s);
   if (s < 3600) return locales::FormatMinutes(s / 60);
   int64_t h = s / 3600;
@@ -147,7 +147,7 @@ std::string elapsedText(int64_t ms) {
 }
 
 std::string tookText(int64_t ms) {
-  int64_t s = wholeSeconds(ms);
+  int64_t s = wholeSecondsOf(ms);
   if (s < 60) return locales::FormatSeconds(s);
   if (s >= 3600) return elapsedText(ms);
   if (s % 60 != 0) return locales::FormatMinutesSeconds(s / 60, s % 60);
@@ -206,7 +206,8 @@ std::string cardSource(const appstate::Card& card) {
   if (item.Target == "approval" && item.Approval && item.Approval->Task) {
     return locales::FormatTask(std::to_string(*item.Approval->Task));
   }
-  if (item.Question && item.Question->Kind != "plan" && !isBlank(item.Question->Item.Header)) {
+  if (item.Question && item.Question->Kind != "plan" &&
+      !blankAfterTrim(item.Question->Item.Header)) {
     return "Kuvo · " + std::string(base::TrimSpace(item.Question->Item.Header));
   }
   return "Kuvo";
@@ -245,15 +246,16 @@ std::string cardLine(const zibapi::Event& event) {
 
 std::string settledLine(const zibapi::Event& event) {
   if (event.Type == "approval" && event.Approval && !event.Approval->Summary.empty()) {
-    std::string line = oneLine(event.Approval->Summary);
+    std::string line = collapsedLine(event.Approval->Summary);
     if (event.Approval->Task) {
       std::string mark = "#" + std::to_string(*event.Approval->Task);
       if (line.find(mark) == std::string::npos) line = fmt::format("{} {}", mark, line);
     }
     return line;
   }
-  if (event.Type == "question" && event.Question && !isBlank(event.Question->Item.Question)) {
-    return oneLine(event.Question->Item.Question);
+  if (event.Type == "question" && event.Question &&
+      !blankAfterTrim(event.Question->Item.Question)) {
+    return collapsedLine(event.Question->Item.Question);
   }
   return cardLine(event);
 }
@@ -276,7 +278,7 @@ std::string timelineLabel(std::string_view from) {
 
 std::string modelName(const std::optional<std::string>& id, std::string_view fallback) {
   if (!id) return std::string(fallback);
-  std::string lower = lowerCase(base::TrimSpace(*id));
+  std::string lower = lowerCasedID(base::TrimSpace(*id));
   std::string family, major, minor;
   if (RE2::FullMatch(lower, claudeModelPattern(), &family, &major, &minor)) {
     std::string name = family;
@@ -308,15 +310,15 @@ std::string modelName(const std::optional<std::string>& id, std::string_view fal
 
 std::string modelEffort(const std::optional<std::string>& id,
                         const std::optional<std::string>& effort, std::string_view fallback) {
-  return withEffort(modelName(id, fallback), effort);
+  return withEffortSuffix(modelName(id, fallback), effort);
 }
 
 std::string seatLabelEffort(const zibapi::Seat& seat) {
-  return withEffort(isBlank(seat.Label) ? seat.Name : seat.Label, seat.Effort);
+  return withEffortSuffix(blankAfterTrim(seat.Label) ? seat.Name : seat.Label, seat.Effort);
 }
 
 std::string seatShortEffort(const zibapi::Seat& seat) {
-  return withEffort(seatShort(seat), seat.Effort);
+  return withEffortSuffix(seatShort(seat), seat.Effort);
 }
 
 // ---- Markdown ----

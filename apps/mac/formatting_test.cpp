@@ -25,13 +25,13 @@ namespace {
 using namespace std::chrono_literals;
 
 // 2026-03-20T12:00:00Z.
-constexpr int64_t kNowMs = 1774008000000;
-constexpr int64_t kSecond = 1000;
-constexpr int64_t kMinute = 60 * kSecond;
-constexpr int64_t kHour = 60 * kMinute;
-constexpr int64_t kDay = 24 * kHour;
+constexpr int64_t kFormatNowMs = 1774008000000;
+constexpr int64_t kFormatSecond = 1000;
+constexpr int64_t kFormatMinute = 60 * kFormatSecond;
+constexpr int64_t kFormatHour = 60 * kFormatMinute;
+constexpr int64_t kFormatDay = 24 * kFormatHour;
 
-base::TimePoint at(int64_t ms) { return base::TimePoint(std::chrono::milliseconds(ms)); }
+base::TimePoint instantAt(int64_t ms) { return base::TimePoint(std::chrono::milliseconds(ms)); }
 
 // English, in UTC; both restored afterwards.
 class Formatting : public ::testing::Test {
@@ -60,31 +60,32 @@ TEST_F(Formatting, RelativeTextStepsFromNowToADate) {
     std::string_view want;
   };
   const Case cases[] = {
-      {59 * kSecond, "now"},
-      {-kHour, "now"},
-      {61 * kSecond, "1m ago"},
-      {59 * kMinute + 59 * kSecond, "59m ago"},
-      {23 * kHour + 59 * kMinute, "23h ago"},
-      {6 * kDay + 23 * kHour, "6d ago"},
-      {8 * kDay, "Mar 12"},
-      {400 * kDay, "Feb 13, 2025"},
+      {59 * kFormatSecond, "now"},
+      {-kFormatHour, "now"},
+      {61 * kFormatSecond, "1m ago"},
+      {59 * kFormatMinute + 59 * kFormatSecond, "59m ago"},
+      {23 * kFormatHour + 59 * kFormatMinute, "23h ago"},
+      {6 * kFormatDay + 23 * kFormatHour, "6d ago"},
+      {8 * kFormatDay, "Mar 12"},
+      {400 * kFormatDay, "Feb 13, 2025"},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(relativeText(kNowMs - c.ago, at(kNowMs)), c.want) << c.ago;
+    EXPECT_EQ(relativeText(kFormatNowMs - c.ago, instantAt(kFormatNowMs)), c.want) << c.ago;
   }
-  EXPECT_EQ(relativeText(0, at(kNowMs)), "");
-  EXPECT_EQ(relativeText(-1, at(kNowMs)), "");
+  EXPECT_EQ(relativeText(0, instantAt(kFormatNowMs)), "");
+  EXPECT_EQ(relativeText(-1, instantAt(kFormatNowMs)), "");
   locale.Set("zh-Hans");
-  EXPECT_EQ(relativeText(kNowMs - 8 * kDay, at(kNowMs)), "3月12日");
-  EXPECT_EQ(relativeText(kNowMs - 400 * kDay, at(kNowMs)), "2025年2月13日");
+  EXPECT_EQ(relativeText(kFormatNowMs - 8 * kFormatDay, instantAt(kFormatNowMs)), "3月12日");
+  EXPECT_EQ(relativeText(kFormatNowMs - 400 * kFormatDay, instantAt(kFormatNowMs)),
+            "2025年2月13日");
 }
 
 TEST_F(Formatting, ADateIsTakenInTheLocalZone) {
   // 8 days ago at 02:00 UTC is still the day before in New York.
   setenv("TZ", "EST5", 1);
   tzset();
-  int64_t ms = kNowMs - 8 * kDay - 10 * kHour;
-  EXPECT_EQ(relativeText(ms, at(kNowMs)), "Mar 11");
+  int64_t ms = kFormatNowMs - 8 * kFormatDay - 10 * kFormatHour;
+  EXPECT_EQ(relativeText(ms, instantAt(kFormatNowMs)), "Mar 11");
 }
 
 TEST_F(Formatting, Durations) {
@@ -114,11 +115,12 @@ TEST_F(Formatting, ClockLayoutsFollowTheLanguage) {
   EXPECT_EQ(clockOf(t), "3:04 PM");
   EXPECT_EQ(stampOf(t, "2006-01-02 15:04"), "2026-03-07 3:04 PM");
   EXPECT_EQ(stampOf(t, "1/2 15:04, not 15:04"), "3/7 3:04 PM, not 15:04");
-  EXPECT_EQ(clockText(kNowMs + 30 * kMinute), "12:30 PM");
+  EXPECT_EQ(clockText(kFormatNowMs + 30 * kFormatMinute), "12:30 PM");
   EXPECT_EQ(clockText(0), "");
-  EXPECT_EQ(expiryText(kNowMs + 30 * kMinute, at(kNowMs)), "Valid until 12:30 PM");
-  EXPECT_EQ(expiryText(kNowMs, at(kNowMs)), "Expired");
-  EXPECT_EQ(expiryText(0, at(kNowMs)), "");
+  EXPECT_EQ(expiryText(kFormatNowMs + 30 * kFormatMinute, instantAt(kFormatNowMs)),
+            "Valid until 12:30 PM");
+  EXPECT_EQ(expiryText(kFormatNowMs, instantAt(kFormatNowMs)), "Expired");
+  EXPECT_EQ(expiryText(0, instantAt(kFormatNowMs)), "");
   EXPECT_TRUE(sameDay(t, {.year = 2026, .month = 3, .day = 7, .hour = 23}));
   EXPECT_FALSE(sameDay(t, {.year = 2025, .month = 3, .day = 7}));
   locale.Set("zh-Hans");

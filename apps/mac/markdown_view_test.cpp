@@ -21,10 +21,10 @@ namespace {
 namespace ui = orvo::ui;
 
 // The runs of every rich text under n.
-void collectSpans(const ui::node* n, std::vector<ui::Span>& out) {
+void spansUnder(const ui::node* n, std::vector<ui::Span>& out) {
   for (; n != nullptr; n = n->next) {
     out.insert(out.end(), n->spans.begin(), n->spans.end());
-    collectSpans(n->first, out);
+    spansUnder(n->first, out);
   }
 }
 
@@ -43,7 +43,7 @@ class MarkdownView : public testing::appFixture {
         host);
     rt->runFrame();
     std::vector<ui::Span> spans;
-    collectSpans(root, spans);
+    spansUnder(root, spans);
     return spans;
   }
   void TearDown() override {

@@ -30,7 +30,7 @@ RE2::Options patternOptions() {
   return options;
 }
 
-const compiledPatterns& compiled() {
+const compiledPatterns& compiledTextPatterns() {
   static const compiledPatterns* patterns = [] {
     const RE2::Options o = patternOptions();
     auto* p = new compiledPatterns{
@@ -61,17 +61,17 @@ const compiledPatterns& compiled() {
 
 }  // namespace
 
-const RE2& repoLinePattern() { return compiled().repoLine; }
-const RE2& linkLinePattern() { return compiled().linkLine; }
-const RE2& headingLinePattern() { return compiled().headingLine; }
-const RE2& countPattern() { return compiled().count; }
-const RE2& claudeModelPattern() { return compiled().claudeModel; }
-const RE2& replyPattern() { return compiled().reply; }
-const RE2& replyAlternativePattern() { return compiled().replyAlternative; }
-const RE2& terminalNamePattern() { return compiled().terminalName; }
-const RE2& programPathPattern() { return compiled().programPath; }
-const RE2& hostAliasPattern() { return compiled().hostAlias; }
+const RE2& repoLinePattern() { return compiledTextPatterns().repoLine; }
+const RE2& linkLinePattern() { return compiledTextPatterns().linkLine; }
+const RE2& headingLinePattern() { return compiledTextPatterns().headingLine; }
+const RE2& countPattern() { return compiledTextPatterns().count; }
+const RE2& claudeModelPattern() { return compiledTextPatterns().claudeModel; }
+const RE2& replyPattern() { return compiledTextPatterns().reply; }
+const RE2& replyAlternativePattern() { return compiledTextPatterns().replyAlternative; }
+const RE2& terminalNamePattern() { return compiledTextPatterns().terminalName; }
+const RE2& programPathPattern() { return compiledTextPatterns().programPath; }
+const RE2& hostAliasPattern() { return compiledTextPatterns().hostAlias; }
 
-void compilePatterns() { compiled(); }
+void compilePatterns() { compiledTextPatterns(); }
 
 }  // namespace kuvo::mac

@@ -17,7 +17,7 @@ namespace {
 
 // The groups of a search that took part, joined by "|"; "<none>" when the
 // text does not match.
-std::string found(const RE2& re, const std::string& text) {
+std::string groupsFound(const RE2& re, const std::string& text) {
   std::string first, second;
   if (re.NumberOfCapturingGroups() == 1) {
     if (!RE2::PartialMatch(text, re, &first)) return "<none>";
@@ -95,7 +95,7 @@ TEST(Patterns, RepliesStayInsideOneBracketPairOnOneLine) {
       {"回「」", "<none>"},
       {"回复「好」", "<none>"},
   };
-  for (const Case& c : cases) EXPECT_EQ(found(replyPattern(), c.text), c.want) << c.text;
+  for (const Case& c : cases) EXPECT_EQ(groupsFound(replyPattern(), c.text), c.want) << c.text;
   const Case alternatives[] = {
       {"或「停下」", "停下"},    {"  或者 『换个方法』", "换个方法"},
       {"、「a」", "a"},          {"/「b」", "b"},
@@ -103,7 +103,7 @@ TEST(Patterns, RepliesStayInsideOneBracketPairOnOneLine) {
       {"然后或「x」", "<none>"},
   };
   for (const Case& c : alternatives) {
-    EXPECT_EQ(found(replyAlternativePattern(), c.text), c.want) << c.text;
+    EXPECT_EQ(groupsFound(replyAlternativePattern(), c.text), c.want) << c.text;
   }
 }
 
@@ -131,7 +131,7 @@ TEST(Patterns, PickLines) {
       {countPattern(), "+1,234 stars", "1,234"},
       {countPattern(), "12 forks", "12"},
   };
-  for (const Case& c : cases) EXPECT_EQ(found(c.re, c.text), c.want) << c.text;
+  for (const Case& c : cases) EXPECT_EQ(groupsFound(c.re, c.text), c.want) << c.text;
 }
 
 TEST(SharedValues, MarkdownMarksFeaturePagesAndTheThumbnailGate) {

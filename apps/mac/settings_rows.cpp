@@ -15,15 +15,19 @@ namespace ui = orvo::ui;
 
 namespace {
 
-constexpr float kRowTextSize = 12.5f;
-constexpr float kLabelWidth = 88;
+constexpr float kSettingsRowTextSize = 12.5f;
+constexpr float kSettingsLabelWidth = 88;
 
 ui::Element settingsRow(const ui::Context& ctx) {
   return ui::Row(ctx).FillWidth().Padding({10, 14}).Gap(12);
 }
 
-ui::Element rowLabel(const ui::Context& ctx, std::string_view label, const palette& p) {
-  return ui::Text(ctx, label).FontSize(kRowTextSize).TextColor(p.ink2).Width(kLabelWidth).Shrink(0);
+ui::Element settingsRowLabel(const ui::Context& ctx, std::string_view label, const palette& p) {
+  return ui::Text(ctx, label)
+      .FontSize(kSettingsRowTextSize)
+      .TextColor(p.ink2)
+      .Width(kSettingsLabelWidth)
+      .Shrink(0);
 }
 
 // The standard secondary button: a toolkit button with a transparent
@@ -41,9 +45,9 @@ ui::Element infoRow(const ui::Context& ctx, std::string_view label, std::string_
   const palette p = colors(ctx);
   ui::Element row = settingsRow(ctx).AlignItems(ui::kAlignBaseline);
   row.Children([&] {
-    rowLabel(ctx, label, p);
+    settingsRowLabel(ctx, label, p);
     ui::Element text =
-        ui::Text(ctx, value).FontSize(kRowTextSize).TextColor(p.ink).Selectable().Grow(1);
+        ui::Text(ctx, value).FontSize(kSettingsRowTextSize).TextColor(p.ink).Selectable().Grow(1);
     if (monospace) text.Font("monospace");
   });
   return row;
@@ -59,7 +63,7 @@ ui::Element pickChip(const ui::Context& ctx, std::string_view label, bool picked
                          .Border(1, border)
                          .Padding({3, 10})
                          .Radius({8});
-  chip.Children([&] { ui::Text(ctx, label).FontSize(kRowTextSize).TextColor(ink); });
+  chip.Children([&] { ui::Text(ctx, label).FontSize(kSettingsRowTextSize).TextColor(ink); });
   return chip;
 }
 
@@ -67,9 +71,9 @@ void App::routeRow(const ui::Context& ctx, const appstate::Snapshot& snap) {
   const palette p = colors(ctx);
   const bool viaRelay = snap.ViaRelay;
   settingsRow(ctx).AlignItems(ui::kAlignCenter).Children([&] {
-    rowLabel(ctx, locales::SettingsRoute(), p);
+    settingsRowLabel(ctx, locales::SettingsRoute(), p);
     ui::Text(ctx, viaRelay ? locales::SettingsRelay() : locales::SettingsDirect())
-        .FontSize(kRowTextSize)
+        .FontSize(kSettingsRowTextSize)
         .TextColor(p.ink)
         .Grow(1);
     std::string label = viaRelay ? locales::SettingsUseDirect() : locales::SettingsUseRelay();

@@ -25,8 +25,8 @@ namespace {
 
 namespace ui = orvo::ui;
 
-// The children of n, in order.
-std::vector<ui::node*> children(const ui::node* n) {
+// The childNodesOf of n, in order.
+std::vector<ui::node*> childNodesOf(const ui::node* n) {
   std::vector<ui::node*> out;
   for (ui::node* c = n == nullptr ? nullptr : n->first; c != nullptr; c = c->next) {
     out.push_back(c);
@@ -51,7 +51,7 @@ TEST_F(SettingsRows, InfoRowSetsOnlyTheValueInMonospace) {
     EXPECT_EQ(row->pad, (std::array<float, 4>{10, 14, 10, 14}));
     EXPECT_EQ(row->gapX, 12);
     EXPECT_EQ(row->align, ui::kAlignBaseline);
-    std::vector<ui::node*> texts = children(row);
+    std::vector<ui::node*> texts = childNodesOf(row);
     ASSERT_EQ(texts.size(), 2u);
     const palette& p = themes()[0].light;
     EXPECT_EQ(texts[0]->text, "Device");
@@ -82,7 +82,7 @@ TEST_F(SettingsRows, AChipDrawsBorderAndTextInAccentOnlyWhenPicked) {
       EXPECT_EQ(chip->borderC, picked ? p.accent : p.line) << dark << picked;
       EXPECT_EQ(chip->pad, (std::array<float, 4>{3, 10, 3, 10}));
       EXPECT_EQ(chip->radius, (std::array<float, 4>{8, 8, 8, 8}));
-      std::vector<ui::node*> label = children(chip);
+      std::vector<ui::node*> label = childNodesOf(chip);
       ASSERT_EQ(label.size(), 1u);
       EXPECT_EQ(label[0]->text, "High");
       EXPECT_EQ(label[0]->ts.size, 12.5f);
@@ -119,9 +119,9 @@ class RouteRow : public testing::appFixture {
   // The row's texts: label, route, button label.
   std::vector<std::string> texts() {
     std::vector<std::string> out;
-    for (ui::node* c : children(row)) {
+    for (ui::node* c : childNodesOf(row)) {
       if (!c->text.empty()) out.push_back(c->text);
-      for (ui::node* inner : children(c)) out.push_back(inner->text);
+      for (ui::node* inner : childNodesOf(c)) out.push_back(inner->text);
     }
     return out;
   }
