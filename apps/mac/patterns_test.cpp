@@ -80,6 +80,8 @@ TEST(Patterns, TerminalNamesNeverCarryShellSyntax) {
 
 TEST(Patterns, RepliesStayInsideOneBracketPairOnOneLine) {
   const std::string eighty(80, 'x');
+  std::string eightyWide;  // 80 characters of three bytes each
+  for (int i = 0; i < 80; ++i) eightyWide += "好";
   struct Case {
     std::string text;
     std::string want;
@@ -90,6 +92,8 @@ TEST(Patterns, RepliesStayInsideOneBracketPairOnOneLine) {
       {"回 \t「ok」", "ok"},
       {"回「" + eighty + "」", eighty},
       {"回「" + eighty + "x」", "<none>"},
+      {"回「" + eightyWide + "」", eightyWide},
+      {"回「" + eightyWide + "好」", "<none>"},
       {"回「第一行\n第二行」", "<none>"},
       {"回「外「内」」", "<none>"},
       {"回「」", "<none>"},
