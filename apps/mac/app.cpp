@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "apps/mac/distribution.h"
+#include "apps/mac/formatting.h"
 #include "apps/mac/internal/credfile/store.h"
 #include "apps/mac/internal/keychain/store.h"
 #include "apps/mac/internal/zibapi/store.h"

@@ -45,6 +45,10 @@ namespace orvo::ui {
 class Context;
 class Element;
 }  // namespace orvo::ui
+namespace orvo::markdown {
+struct Options;
+struct Theme;
+}  // namespace orvo::markdown
 namespace kuvo::zibapi {
 class Store;
 }
@@ -135,6 +139,18 @@ class App {
   void expireFocus();
   // The devices page's Unpair: asks on a background task, unpairs on yes.
   void confirmUnpair();
+  // Brings the main window forward from a background task; nothing unless
+  // desktop is set. Any thread.
+  void showMain();
+
+  // ---- Shared pieces of the pages (UI thread, in a build) ----
+  // The finished markdown text drawn with md, in the frame's palette;
+  // shareSelection joins the view's text to an enclosing selection.
+  orvo::ui::Element markdownView(const orvo::ui::Context& ctx, std::string_view text,
+                                 bool shareSelection);
+  // The Devices tab's connection row: the current route and a button that
+  // asks the state model for the other one on a background task.
+  void routeRow(const orvo::ui::Context& ctx, const appstate::Snapshot& snap);
 
   // ---- Preferences and drafts (UI thread) ----
   void loadLanguage();
@@ -333,6 +349,10 @@ class App {
   // and the navigation column.
   orvo::ui::Handle blur;
   orvo::ui::Handle navFocus;
+  // The options of every markdownView, made on first use, and the theme
+  // they point at, rewritten in each call.
+  std::shared_ptr<orvo::markdown::Options> md;
+  std::shared_ptr<orvo::markdown::Theme> mdTheme;
 
  private:
   friend std::unique_ptr<App> newAppWith(appstate::Deps deps, appOptions options);

@@ -99,12 +99,6 @@ bool dialogConfirm(const std::string&, const std::string&, const std::string&, c
   return false;
 }
 
-std::string relativeText(int64_t ms, base::TimePoint) {
-  if (ms <= 0) return "";
-  absent("relativeText");
-  return "";
-}
-
 void App::agreementView(const orvo::ui::Context&) { absent("agreementView"); }
 void App::questionModal(const orvo::ui::Context&) { absent("questionModal"); }
 void App::shortcuts(const orvo::ui::Context&, const appstate::Snapshot&) { absent("shortcuts"); }

@@ -77,8 +77,6 @@ bool dialogAsk(const std::string& title, const std::string& message, const std::
                const std::string& yes);
 bool dialogConfirm(const std::string& title, const std::string& message, const std::string& detail,
                    const std::string& yes);
-// How long ago the Unix-millisecond instant was; empty for 0 or less.
-std::string relativeText(int64_t ms, base::TimePoint now);
 
 // The task id, or the agent session id, a clicked notification names.
 std::optional<int64_t> notifiedTask(std::string_view id);

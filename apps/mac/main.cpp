@@ -6,6 +6,7 @@
 
 #include "apps/mac/app.h"
 #include "apps/mac/internal/zibapi/signer.h"
+#include "apps/mac/patterns.h"
 #include "base/std_log.h"
 #include "orvo/app.h"
 #include "orvo/internal/darwin/backend/backend.h"
@@ -15,6 +16,7 @@
 
 int main(int argc, char** argv) {
   orvo::InitProcess(argc, argv);
+  kuvo::mac::compilePatterns();
   orvo::SetBackendMaker(orvo::darwin::backend::newBackend);
   static orvo::FrameworkWindows windows;
   orvo::Application& framework = orvo::App();

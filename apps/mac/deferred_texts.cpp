@@ -1,0 +1,169 @@
+#include "apps/mac/deferred_texts.h"
+
+#include <cmath>
+#include <optional>
+#include <utility>
+
+#include "apps/mac/locales/catalog.h"
+#include "base/json.h"
+#include "base/json_read.h"
+#include "orvo/i18n/catalog.h"
+
+namespace kuvo::mac {
+
+namespace {
+
+using orvo::i18n::Value;
+
+constexpr std::string_view kL10nMarker{"\0l10n:", 6};
+constexpr std::string_view kM1Marker{"\0m1:", 4};
+
+// Appends one argument value as JSON; false for a value a note cannot keep.
+bool appendNoteValue(std::string& out, const Value& value) {
+  switch (value.kind()) {
+    case Value::Kind::kNull:
+      out += "null";
+      return true;
+    case Value::Kind::kBool:
+      out += value.as<bool>() ? "true" : "false";
+      return true;
+    case Value::Kind::kInt:
+      out += std::to_string(value.as<int64_t>());
+      return true;
+    case Value::Kind::kUint:
+      out += std::to_string(value.as<uint64_t>());
+      return true;
+    case Value::Kind::kFloat32:
+      return base::AppendJSONFloat(out, value.as<float>(), base::FloatBits::k32);
+    case Value::Kind::kFloat64:
+      return base::AppendJSONFloat(out, value.as<double>());
+    case Value::Kind::kString:
+      base::AppendJSONString(out, value.as<std::string>());
+      return true;
+    case Value::Kind::kError: {
+      const base::Error& err = value.as<base::Error>();
+      if (!err) {
+        out += "null";
+        return true;
+      }
+      base::AppendJSONString(out, err.Message());
+      return true;
+    }
+    case Value::Kind::kStringer: {
+      const auto& stringer = value.as<std::shared_ptr<const orvo::i18n::Stringer>>();
+      base::AppendJSONString(out, stringer ? stringer->String() : std::string());
+      return true;
+    }
+    case Value::Kind::kOperands:
+    case Value::Kind::kTime:
+      return false;
+  }
+  return false;
+}
+
+// marker + {"Key":key,"Args":...}; args null writes "Args" null. The map
+// keeps its names in byte order, which is the order written.
+std::string encodeNote(std::string_view marker, std::string_view key,
+                       const orvo::i18n::Arguments* args) {
+  std::string out(marker);
+  out += "{\"Key\":";
+  base::AppendJSONString(out, key);
+  out += ",\"Args\":";
+  if (args == nullptr) {
+    out += "null";
+  } else {
+    out += '{';
+    bool first = true;
+    for (const auto& [name, value] : *args) {
+      if (!first) out += ',';
+      first = false;
+      base::AppendJSONString(out, name);
+      out += ':';
+      if (!appendNoteValue(out, value)) return std::string(marker);
+    }
+    out += '}';
+  }
+  out += '}';
+  return out;
+}
+
+using wordFunc = std::string (*)(std::string_view);
+
+// One decoded argument: texts worded by word (so nested notes of the same
+// form resolve), numbers as 64-bit floats, lists and objects as their JSON.
+std::optional<Value> decodeNoteValue(const base::Json& json, wordFunc word) {
+  if (json.is_null()) return Value();
+  if (json.is_boolean()) return Value(json.get<bool>());
+  if (json.is_string()) return Value(word(json.get_ref<const std::string&>()));
+  if (json.is_number_unsigned()) return Value(static_cast<double>(json.get<uint64_t>()));
+  if (json.is_number_integer()) return Value(static_cast<double>(json.get<int64_t>()));
+  if (json.is_number_float()) {
+    double number = json.get<double>();
+    if (!std::isfinite(number)) return std::nullopt;
+    return Value(number);
+  }
+  base::Result<std::string> raw = base::EncodeJSON(json);
+  if (!raw) return std::nullopt;
+  return Value(std::move(*raw));
+}
+
+struct noteRecord {
+  std::string key;
+  orvo::i18n::Arguments args;
+};
+
+// The record of a note's JSON, or nullopt when it does not decode into
+// {"Key": text, "Args": object}.
+std::optional<noteRecord> decodeNote(std::string_view json, wordFunc word) {
+  base::Result<base::Json> doc = base::ParseJSON(json);
+  if (!doc) return std::nullopt;
+  noteRecord record;
+  if (doc->is_null()) return record;
+  if (!doc->is_object()) return std::nullopt;
+  constexpr std::string_view kFields[] = {"Key", "Args"};
+  std::vector<const base::Json*> fields = base::MatchFields(*doc, kFields);
+  if (const base::Json* key = fields[0]; key != nullptr && !key->is_null()) {
+    if (!key->is_string()) return std::nullopt;
+    record.key = key->get<std::string>();
+  }
+  if (const base::Json* args = fields[1]; args != nullptr && !args->is_null()) {
+    if (!args->is_object()) return std::nullopt;
+    for (const auto& [name, arg] : args->items()) {
+      std::optional<Value> value = decodeNoteValue(arg, word);
+      if (!value) return std::nullopt;
+      record.args.insert_or_assign(name, std::move(*value));
+    }
+  }
+  return record;
+}
+
+std::string wordNote(std::string_view text, std::string_view marker, wordFunc word) {
+  if (!text.starts_with(marker)) return std::string(text);
+  std::optional<noteRecord> record = decodeNote(text.substr(marker.size()), word);
+  if (!record) return std::string(text);
+  return locales::AppCatalog()->Format(orvo::i18n::Locale(), record->key, record->args);
+}
+
+}  // namespace
+
+std::string deferredText(std::string_view key) {
+  return encodeNote(kL10nMarker, key, /*args=*/nullptr);
+}
+
+std::string deferredText(std::string_view key, const orvo::i18n::Arguments& args) {
+  return encodeNote(kL10nMarker, key, args.empty() ? nullptr : &args);
+}
+
+std::string displayText(std::string_view text) { return wordNote(text, kL10nMarker, displayText); }
+
+std::string keepM1Text(std::string_view key) {
+  return encodeNote(kM1Marker, key, /*args=*/nullptr);
+}
+
+std::string keepM1Text(std::string_view key, const orvo::i18n::Arguments& args) {
+  return encodeNote(kM1Marker, key, &args);
+}
+
+std::string sayM1Text(std::string_view text) { return wordNote(text, kM1Marker, sayM1Text); }
+
+}  // namespace kuvo::mac

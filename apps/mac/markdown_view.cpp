@@ -1,0 +1,26 @@
+// The markdown of agent output, drawn with the application's options in the
+// palette of the frame.
+
+#include "apps/mac/app.h"
+#include "apps/mac/formatting.h"
+#include "orvo/ui/context.h"
+#include "orvo/ui/markdown/options.h"
+#include "orvo/ui/markdown/theme.h"
+#include "orvo/ui/markdown/view.h"
+#include "orvo/ui/theme.h"
+
+namespace kuvo::mac {
+
+orvo::ui::Element App::markdownView(const orvo::ui::Context& ctx, std::string_view text,
+                                    bool shareSelection) {
+  if (!md) md = std::make_shared<orvo::markdown::Options>();
+  // One theme object for the application, rewritten in place, so that the
+  // options never point at a freed theme within a frame.
+  if (!mdTheme) mdTheme = std::make_shared<orvo::markdown::Theme>();
+  *mdTheme = markdownTheme(ctx.Theme());
+  md->Theme = mdTheme.get();
+  md->ShareSelection = shareSelection;
+  return orvo::markdown::View(ctx, text, md.get());
+}
+
+}  // namespace kuvo::mac
