@@ -21,6 +21,7 @@ static_assert(alignof(Inline) <= alignof(std::max_align_t));
 static_assert(sizeof(Block) <= 96);
 // A long table's cost per cell is mostly this and the cell's inline result.
 static_assert(sizeof(cellRecord) <= 32);
+static_assert(sizeof(rowRecord) <= 12);
 
 inlineResult::inlineResult(std::size_t count, std::size_t chars) {
   if (count == 0 && chars == 0) return;
@@ -117,17 +118,21 @@ std::string_view Document::Source() const { return src; }
 
 const parser::Block& Document::Block(int i) const {
   if (i < 0 || i >= Len()) base::Fatal("markdown: block index out of range");
-  if (isCell(i)) return cellBlock(i);
+  if (isRecord(i)) return isRow(i) ? rowBlock(i) : cellBlock(i);
   return blk(i);
 }
 
 size_t Document::mapped(int i) const {
   std::int32_t w = where[static_cast<size_t>(i)];
-  if (w < 0) base::Fatal("markdown: a table cell read as a block");
+  if (w < 0) base::Fatal("markdown: a table row or cell read as a block");
   return static_cast<size_t>(w);
 }
 
 void Document::addBlock(parser::Block&& b) {
+  if (b.Kind == KindTableRow) {
+    addRow(b.Parent, b.Start, b.End);
+    return;
+  }
   if (b.Kind == KindTableCell) {
     int i = addCell(b.Parent, b.Start, b.End);
     detail::cellRecord& c = cell(i);
@@ -138,17 +143,28 @@ void Document::addBlock(parser::Block&& b) {
     if (b.extra && !b.extra->labels.empty()) setLabels(i, std::move(b.extra->labels));
     return;
   }
-  if (!cells.empty()) where.push_back(static_cast<std::int32_t>(blocks.size()));
+  if (!rows.empty()) where.push_back(static_cast<std::int32_t>(blocks.size()));
   blocks.emplace_back(std::move(b));
+}
+
+int Document::addRow(int table, int start, int end) {
+  int i = Len();
+  if (rows.empty()) {
+    where.resize(blocks.size());
+    std::iota(where.begin(), where.end(), 0);
+    firstRecord = i;
+  }
+  // Past this many, a row's tag would run into the cells' numbers; no text
+  // under 2^31 bytes that fits in memory comes near it.
+  if (rows.size() >= static_cast<size_t>(kRowTag) || cells.size() >= static_cast<size_t>(kRowTag))
+    base::Fatal("markdown: too many table rows or cells");
+  where.push_back(-1 - kRowTag - static_cast<std::int32_t>(rows.size()));
+  rows.push_back(detail::rowRecord{start, end, table});
+  return i;
 }
 
 int Document::addCell(int row, int start, int end) {
   int i = Len();
-  if (cells.empty()) {
-    where.resize(blocks.size());
-    std::iota(where.begin(), where.end(), 0);
-    firstCell = i;
-  }
   where.push_back(-1 - static_cast<std::int32_t>(cells.size()));
   detail::cellRecord& c = cells.emplace_back();
   c.start = start;
@@ -164,29 +180,37 @@ void Document::resizeWithCells(int n) {
     while (Len() < n) addBlock();
     return;
   }
-  if (cells.empty()) {
+  if (rows.empty()) {
     blocks.resize(static_cast<size_t>(n));
     return;
   }
-  // Both stores are in block order: each is cut at its first entry from n on.
+  // The three stores are in block order: each is cut at its first entry
+  // from n on.
   size_t keepBlocks = blocks.size();
+  size_t keepRows = rows.size();
   size_t keepCells = cells.size();
   bool blockFound = false;
+  bool rowFound = false;
   bool cellFound = false;
-  for (size_t j = static_cast<size_t>(n); j < where.size() && !(blockFound && cellFound); j++) {
+  for (size_t j = static_cast<size_t>(n);
+       j < where.size() && !(blockFound && rowFound && cellFound); j++) {
     std::int32_t w = where[j];
-    if (w >= 0 && !blockFound) {
-      keepBlocks = static_cast<size_t>(w);
+    if (w >= 0) {
+      if (!blockFound) keepBlocks = static_cast<size_t>(w);
       blockFound = true;
-    } else if (w < 0 && !cellFound) {
-      keepCells = static_cast<size_t>(-1 - w);
+    } else if (w < -kRowTag) {
+      if (!rowFound) keepRows = static_cast<size_t>(-1 - kRowTag - w);
+      rowFound = true;
+    } else {
+      if (!cellFound) keepCells = static_cast<size_t>(-1 - w);
       cellFound = true;
     }
   }
-  // With no cell left, block indices are again indices in blocks.
-  where.resize(keepCells == 0 ? 0 : static_cast<size_t>(n));
-  if (keepCells == 0) firstCell = INT_MAX;
+  // With no row left, block indices are again indices in blocks.
+  where.resize(keepRows == 0 ? 0 : static_cast<size_t>(n));
+  if (keepRows == 0) firstRecord = INT_MAX;
   blocks.resize(keepBlocks);
+  rows.resize(keepRows);
   cells.resize(keepCells);
   if (!cellLabels.empty()) {
     std::erase_if(cellLabels,
@@ -237,13 +261,24 @@ const parser::Block& Document::cellBlock(int i) const {
   b.rev = c.rev;
   b.parse.inlOK = c.inlOK;
   b.parse.healed = c.healed;
-  b.parse.firstLine = blocks[physical(c.row)].parse.firstLine;
+  return b;
+}
+
+const parser::Block& Document::rowBlock(int i) const {
+  const detail::rowRecord& r = row(i);
+  parser::Block& b = cellBlocks[i];
+  b.Kind = KindTableRow;
+  b.Parent = r.table;
+  b.Next = rowNext(i);
+  b.Start = r.start;
+  b.End = r.end;
+  b.Header = i == r.table + 1;
   return b;
 }
 
 ChildRange Document::Children(int i) const {
-  const parser::Block& b = Block(i);
-  return ChildRange(this, i + 1, b.Next);
+  if (i < 0 || i >= Len()) base::Fatal("markdown: block index out of range");
+  return ChildRange(this, i + 1, nextOf(i));
 }
 
 std::optional<int> Document::Footnote(std::string_view label) const {
@@ -303,23 +338,45 @@ void Document::SetStreaming(bool on) {
 
 void Document::appendText(std::string_view text) {
   if (text.size() >= 4096) {
-    size_t lines = static_cast<size_t>(std::count(text.begin(), text.end(), '\n'));
-    // A table line is a row and a cell per pipe, give or take the outer
-    // pipes; reserving for them spares a long table growing the block table
-    // several times over (each time holding the old and the new at once).
-    size_t pipes =
-        (ext & ExtTables) != 0 ? static_cast<size_t>(std::count(text.begin(), text.end(), '|')) : 0;
-    size_t want = blocks.size() + lines + lines / 4 + 8;
+    // A table line is a row record and a cell per pipe, give or take the
+    // outer pipes, and no block or line record; any other line is at most a
+    // block or so and one line record. Reserving for them spares a long
+    // text growing the tables several times over (each time holding the old
+    // and the new at once).
+    size_t lines = 0;
+    size_t pipeLines = 0;
+    size_t pipes = 0;
+    bool tables = (ext & ExtTables) != 0;
+    for (size_t at = 0; at < text.size();) {
+      size_t nl = text.find('\n', at);
+      size_t end = nl == std::string_view::npos ? text.size() : nl;
+      if (tables) {
+        size_t inLine =
+            static_cast<size_t>(std::count(text.begin() + static_cast<std::ptrdiff_t>(at),
+                                           text.begin() + static_cast<std::ptrdiff_t>(end), '|'));
+        pipes += inLine;
+        if (inLine > 0) pipeLines++;
+      }
+      if (nl == std::string_view::npos) break;
+      lines++;
+      at = nl + 1;
+    }
+    size_t other = lines - std::min(lines, pipeLines);
+    size_t want = blocks.size() + other + other / 4 + 8;
     if (blocks.capacity() < want) blocks.reserve(want);
-    // A row with outer pipes has one cell fewer than pipes.
-    size_t cellsWanted = cells.size() + pipes - std::min(pipes, lines) + lines / 8 + 8;
-    if (pipes > 0 && cells.capacity() < cellsWanted) cells.reserve(cellsWanted);
-    size_t all = static_cast<size_t>(Len()) + std::max(lines + lines / 4, pipes + lines / 8) + 8;
-    if (pipes > 0 && where.capacity() < all) where.reserve(all);
-    // A line is at most one content record (a table cell keeps none), and
-    // growing the records by doubling would hold the old and the new array
-    // at once.
-    if (segs.capacity() < segs.size() + lines + 8) segs.reserve(segs.size() + lines + 8);
+    if (pipeLines > 0) {
+      size_t rowsWanted = rows.size() + pipeLines + 8;
+      if (rows.capacity() < rowsWanted) rows.reserve(rowsWanted);
+      // A row with outer pipes has one cell fewer than pipes.
+      size_t cellsWanted = cells.size() + pipes - std::min(pipes, pipeLines) + pipeLines / 8 + 8;
+      if (cells.capacity() < cellsWanted) cells.reserve(cellsWanted);
+      size_t all = static_cast<size_t>(Len()) + (want - blocks.size()) +
+                   (rowsWanted - rows.size()) + (cellsWanted - cells.size());
+      if (where.capacity() < all) where.reserve(all);
+    }
+    // Growing the line records by doubling would hold the old and the new
+    // array at once.
+    if (segs.capacity() < segs.size() + other + 8) segs.reserve(segs.size() + other + 8);
   }
   buf->append(text);
   src = buf->view();
@@ -405,7 +462,7 @@ void Document::markResumePoint(int pos, int tip, int lineNumber) {
 
 void Document::dropResumePoint() {
   for (const auto& [i, copy] : undo) {
-    if (i < Len() && !isCell(i)) blk(i).parse.saved = false;
+    if (i < Len() && !isRecord(i)) blk(i).parse.saved = false;
   }
   undo.clear();
   undoFloor = 0;

@@ -10,6 +10,7 @@
 namespace orvo::markdown::parser {
 
 void Document::keepInline(int j) {
+  if (isRow(j)) return;
   if (isCell(j)) {
     keepInlineOf<true>(j);
   } else {
@@ -164,6 +165,7 @@ void Document::refsChanged(const detail::removedDefs& removed, int first, int fr
     if (asksChanged(o.labels)) o.text.clear();
   }
   for (int j = 0; j < Len(); j++) {
+    if (isRow(j)) continue;
     if (isCell(j)) {
       if (cellLabels.empty() || !cell(j).inlOK) continue;
       std::vector<std::string>* labels = labelsOf(j);
@@ -230,8 +232,12 @@ void Document::edit(int start, int end, std::string_view text) {
   std::vector<parser::Block> kept;
   kept.reserve(static_cast<size_t>(std::max(0, Len() - rb)));
   for (int j = rb; j < Len(); j++) {
-    if (!isCell(j)) {
+    if (!isRecord(j)) {
       kept.push_back(blk(j));
+      continue;
+    }
+    if (isRow(j)) {
+      kept.push_back(rowBlock(j));
       continue;
     }
     parser::Block& c = kept.emplace_back(cellBlock(j));
@@ -313,6 +319,11 @@ void Document::edit(int start, int end, std::string_view text) {
         }
       }
       int parent = nb.Parent;
+      // A table keeps no track of its rows, nor a row of its cells.
+      if (nb.Kind == KindTableRow || nb.Kind == KindTableCell) {
+        addBlock(std::move(nb));
+        continue;
+      }
       nb.parse.lastChild = -1;
       nb.parse.prev = blk(parent).parse.lastChild;
       if (nb.Kind == KindFootnoteDefinition) notes.add(detail::normalizeLabel(nb.info()), index);
@@ -340,7 +351,10 @@ void Document::edit(int start, int end, std::string_view text) {
 
 std::span<const Inline> Document::Inlines(int i) {
   if (i < 0 || i >= Len()) base::Fatal("markdown: block index out of range");
-  if (isCell(i)) return inlinesOf<true>(i);
+  if (isRecord(i)) {
+    if (isRow(i)) return {};
+    return inlinesOf<true>(i);
+  }
   parser::Block& b = blk(i);
   if (b.parse.inlOK) return b.inl.list();
   if (b.Kind != KindParagraph && b.Kind != KindHeading) return {};
