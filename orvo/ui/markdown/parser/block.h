@@ -182,6 +182,35 @@ class inlineResult {
 
   std::uint32_t* p_ = nullptr;  // the element count, just past the list
 };
+
+// The inline results of one table row's cells in one allocation, so that a
+// long table's cells cost one piece of memory per row rather than one each,
+// and a cell record holds no pointer. Laid out like inlineResult: the lists
+// of all cells one after another, the element count, where each cell's list
+// but the first begins, then the texts. A cell whose result is not valid
+// (see cellRecord) has an empty or stale slot; the allocation is made again,
+// whole, when cells get new results.
+class rowInlines {
+ public:
+  rowInlines() = default;
+  // The cells' lists, one per column; their texts are copied.
+  rowInlines(std::span<const std::span<const Inline>> slots);
+  rowInlines(rowInlines&& o) noexcept : p_(std::exchange(o.p_, nullptr)) {}
+  rowInlines& operator=(rowInlines&& o) noexcept;
+  rowInlines(const rowInlines&) = delete;
+  rowInlines& operator=(const rowInlines&) = delete;
+  ~rowInlines();
+
+  explicit operator bool() const { return p_ != nullptr; }
+  // The list of the cell in column k of columns.
+  std::span<Inline> slot(std::size_t k, std::size_t columns) const;
+
+ private:
+  std::uint32_t* p_ = nullptr;  // the element count, just past the lists
+};
+
+// Copies list, with its texts, into a result of its own.
+inlineResult copyInlines(std::span<const Inline> list);
 }  // namespace detail
 
 // A table's column alignments: one pointer in every Block, since only tables

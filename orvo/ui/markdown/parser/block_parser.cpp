@@ -590,7 +590,7 @@ void BlockParser::addCells(int table, int textStart, int textEnd) {
     }
     // A cell keeps its one line as its own span (see Document::linesOf), and
     // is made closed: nothing is ever added to it.
-    d_.addCell(row, cs, std::max(cs, ce));
+    d_.addCell(cs, std::max(cs, ce));
     end = std::max(end, std::max(cs, ce));
   }
   // A row is closed as soon as it is made, and keeps no state of its own

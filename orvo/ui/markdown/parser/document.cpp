@@ -20,8 +20,8 @@ static_assert(alignof(Inline) <= alignof(std::max_align_t));
 // A long table makes a Block per row: a field added here costs every row.
 static_assert(sizeof(Block) <= 96);
 // A long table's cost per cell is mostly this and the cell's inline result.
-static_assert(sizeof(cellRecord) <= 32);
-static_assert(sizeof(rowRecord) <= 12);
+static_assert(sizeof(cellRecord) <= 12);
+static_assert(sizeof(rowRecord) <= 24);
 
 inlineResult::inlineResult(std::size_t count, std::size_t chars) {
   if (count == 0 && chars == 0) return;
@@ -90,6 +90,80 @@ char* inlineResult::text() const {
   return reinterpret_cast<char*>(p_ + 1);
 }
 
+namespace {
+
+// The bytes of text an Inline views.
+std::size_t inlineChars(const Inline& in) {
+  return in.Text.size() + in.Dest.size() + in.Title.size();
+}
+
+// Copies in to out, its texts to the storage at chars, which it advances.
+void copyInline(const Inline& in, Inline& out, char*& chars) {
+  out = in;
+  auto copy = [&](std::string_view v) {
+    if (v.empty()) return std::string_view();
+    std::memcpy(chars, v.data(), v.size());
+    std::string_view moved(chars, v.size());
+    chars += v.size();
+    return moved;
+  };
+  out.Text = copy(in.Text);
+  out.Dest = copy(in.Dest);
+  out.Title = copy(in.Title);
+}
+
+}  // namespace
+
+inlineResult copyInlines(std::span<const Inline> list) {
+  std::size_t chars = 0;
+  for (const Inline& in : list) chars += inlineChars(in);
+  inlineResult made(list.size(), chars);
+  char* to = made.text();
+  std::span<Inline> dst = made.list();
+  for (std::size_t k = 0; k < list.size(); k++) copyInline(list[k], dst[k], to);
+  return made;
+}
+
+rowInlines::rowInlines(std::span<const std::span<const Inline>> slots) {
+  std::size_t total = 0;
+  std::size_t chars = 0;
+  for (std::span<const Inline> list : slots) {
+    total += list.size();
+    for (const Inline& in : list) chars += inlineChars(in);
+  }
+  if (total == 0 || slots.empty()) return;
+  std::size_t header = sizeof(std::uint32_t) * slots.size();
+  void* raw = ::operator new(total * sizeof(Inline) + header + chars);
+  Inline* list = static_cast<Inline*>(raw);
+  std::uninitialized_default_construct_n(list, total);
+  p_ = new (list + total) std::uint32_t(static_cast<std::uint32_t>(total));
+  char* to = reinterpret_cast<char*>(p_ + slots.size());
+  std::size_t at = 0;
+  for (std::size_t k = 0; k < slots.size(); k++) {
+    if (k > 0) p_[k] = static_cast<std::uint32_t>(at);
+    for (const Inline& in : slots[k]) copyInline(in, list[at++], to);
+  }
+}
+
+rowInlines& rowInlines::operator=(rowInlines&& o) noexcept {
+  rowInlines gone(std::move(*this));
+  p_ = std::exchange(o.p_, nullptr);
+  return *this;
+}
+
+rowInlines::~rowInlines() {
+  if (p_) ::operator delete (reinterpret_cast<char*>(p_) - std::size_t{*p_} * sizeof(Inline));
+}
+
+std::span<Inline> rowInlines::slot(std::size_t k, std::size_t columns) const {
+  if (!p_ || k >= columns) return {};
+  Inline* list =
+      reinterpret_cast<Inline*>(reinterpret_cast<char*>(p_) - std::size_t{*p_} * sizeof(Inline));
+  std::size_t from = k == 0 ? 0 : p_[k];
+  std::size_t to = k + 1 == columns ? *p_ : p_[k + 1];
+  return {list + from, to - from};
+}
+
 }  // namespace detail
 
 namespace {
@@ -134,12 +208,12 @@ void Document::addBlock(parser::Block&& b) {
     return;
   }
   if (b.Kind == KindTableCell) {
-    int i = addCell(b.Parent, b.Start, b.End);
+    // The result is the caller's to store in the row (see storeRow).
+    int i = addCell(b.Start, b.End);
     detail::cellRecord& c = cell(i);
     c.rev = b.rev;
     c.inlOK = b.parse.inlOK;
     c.healed = b.parse.healed;
-    c.inl = std::move(b.inl);
     if (b.extra && !b.extra->labels.empty()) setLabels(i, std::move(b.extra->labels));
     return;
   }
@@ -159,18 +233,35 @@ int Document::addRow(int table, int start, int end) {
   if (rows.size() >= static_cast<size_t>(kRowTag) || cells.size() >= static_cast<size_t>(kRowTag))
     base::Fatal("markdown: too many table rows or cells");
   where.push_back(-1 - kRowTag - static_cast<std::int32_t>(rows.size()));
-  rows.push_back(detail::rowRecord{start, end, table});
+  detail::rowRecord& r = rows.emplace_back();
+  r.start = start;
+  r.end = end;
+  r.table = table;
+  r.firstCell = static_cast<std::uint32_t>(cells.size());
   return i;
 }
 
-int Document::addCell(int row, int start, int end) {
+int Document::addCell(int start, int end) {
   int i = Len();
   where.push_back(-1 - static_cast<std::int32_t>(cells.size()));
   detail::cellRecord& c = cells.emplace_back();
   c.start = start;
   c.end = end;
-  c.row = row;
   return i;
+}
+
+std::pair<int, size_t> Document::rowOfCell(int i) const {
+  std::uint32_t c = static_cast<std::uint32_t>(cellAt(i));
+  // Rows are in order of their first cells; the last one is the one a
+  // streamed table asks for.
+  auto it = rows.end() - 1;
+  if (it->firstCell > c) {
+    it = std::upper_bound(
+             rows.begin(), rows.end(), c,
+             [](std::uint32_t v, const detail::rowRecord& r) { return v < r.firstCell; }) -
+         1;
+  }
+  return {i - 1 - static_cast<int>(c - it->firstCell), static_cast<size_t>(it - rows.begin())};
 }
 
 void Document::resizeWithCells(int n) {
@@ -254,7 +345,7 @@ const parser::Block& Document::cellBlock(int i) const {
   const detail::cellRecord& c = cell(i);
   parser::Block& b = cellBlocks[i];
   b.Kind = KindTableCell;
-  b.Parent = c.row;
+  b.Parent = rowOfCell(i).first;
   b.Next = i + 1;
   b.Start = c.start;
   b.End = c.end;
@@ -385,6 +476,7 @@ void Document::appendText(std::string_view text) {
 
 void Document::parseTail() {
   if (!cellBlocks.empty()) cellBlocks.clear();
+  retiredRows.clear();
   cellTextAt = -1;
   if (resumeAt.valid && resumeAt.pos <= displayCut()) {
     int first = resumeAt.noteFirst;

@@ -129,18 +129,19 @@ struct oldInline {
 struct rowRecord {
   std::int32_t start = 0;
   std::int32_t end = 0;
-  std::int32_t table = 0;  // the table's block index
+  std::int32_t table = 0;       // the table's block index
+  std::uint32_t firstCell = 0;  // the index in Document::cells of its first cell
+  rowInlines inl;               // its cells' inline results
 };
 // A table cell, kept out of the block table: a long table has one per cell,
-// and a cell needs only its span, its row and its inline cache.
+// and a cell needs only its span and its inline cache's state (the result
+// itself is its row's).
 struct cellRecord {
   std::int32_t start = 0;
   std::int32_t end = 0;
-  std::int32_t row = 0;  // the row's block index
-  std::uint32_t rev = 0;
-  bool inlOK = false;   // the cached inline result is valid
-  bool healed = false;  // it was made with streaming heal
-  inlineResult inl;
+  std::uint32_t rev : 30 = 0;
+  std::uint32_t inlOK : 1 = 0;   // the cached inline result is valid
+  std::uint32_t healed : 1 = 0;  // it was made with streaming heal
 };
 // Where an append resumes the block parse: the state after the last complete
 // line of the last parse. The parse of the rest (an unfinished last line and
@@ -265,6 +266,9 @@ class Document {
   const detail::rowRecord& row(int i) const {
     return rows[static_cast<size_t>(-1 - kRowTag - where[static_cast<size_t>(i)])];
   }
+  detail::rowRecord& row(int i) {
+    return rows[static_cast<size_t>(-1 - kRowTag - where[static_cast<size_t>(i)])];
+  }
   [[gnu::always_inline]] size_t physical(int i) const {
     if (i < firstRecord) [[likely]]
       return static_cast<size_t>(i);
@@ -279,11 +283,9 @@ class Document {
   void addBlock(parser::Block&& b);
   // Adds a row of table [start, end) and returns its index.
   int addRow(int table, int start, int end);
-  void setRowEnd(int i, int end) {
-    rows[static_cast<size_t>(-1 - kRowTag - where[static_cast<size_t>(i)])].end = end;
-  }
+  void setRowEnd(int i, int end) { row(i).end = end; }
   // Adds a cell of row [start, end) and returns its index.
-  int addCell(int row, int start, int end);
+  int addCell(int start, int end);
   // Drops the blocks from n on, or adds empty ones up to n.
   void resizeBlocks(int n) {
     if (rows.empty() && cellBlocks.empty()) [[likely]] {
@@ -315,13 +317,29 @@ class Document {
   bool inlOK(int i) const { return isCell(i) ? cell(i).inlOK : blk(i).parse.inlOK; }
   bool healedOf(int i) const { return isCell(i) ? cell(i).healed : blk(i).parse.healed; }
   void setCache(int i, bool ok, bool healed);
-  std::uint32_t& revOf(int i) { return isCell(i) ? cell(i).rev : blk(i).rev; }
-  detail::inlineResult& inlOf(int i) { return isCell(i) ? cell(i).inl : blk(i).inl; }
+  void bumpRev(int i) {
+    if (isCell(i))
+      cell(i).rev = cell(i).rev + 1;
+    else
+      blk(i).rev++;
+  }
+  // The row of cell i: its block index and its index in rows.
+  std::pair<int, size_t> rowOfCell(int i) const;
+  // The columns of the table of the row at block index r.
+  size_t columnsOf(int r) const { return blk(row(r).table).Align.size(); }
+  // Cell i's slot in its row's results.
+  std::span<Inline> cellInlines(int i);
+  // Parses cell i (or takes a kept result back) and sets its cache state;
+  // the result is for the caller to store in the row.
+  detail::inlineResult parseCell(int i);
+  // Makes the results of row r again: fresh results where given, the
+  // valid ones it had, and empty slots for the rest.
+  void storeRow(int r, std::span<std::optional<detail::inlineResult>> fresh);
   // The labels block i's inline result asked for; null when none are kept.
   std::vector<std::string>* labelsOf(int i);
   void setLabels(int i, std::vector<std::string>&& labels);
-  template <bool Cell>
-  std::span<const Inline> inlinesOf(int i);
+  std::span<const Inline> blockInlines(int i);
+  std::span<const Inline> cellInlinesParsed(int i);
   // A cell's Block, made for Block(i) and kept until the next parse.
   const parser::Block& cellBlock(int i) const;
   // A row's Block, made for Block(i) and kept until the next parse.
@@ -356,8 +374,7 @@ class Document {
   // unless keep is false (nothing can take them back).
   detail::removedDefs truncate(int first, int from, bool keep = true);
   void keepInline(int i);
-  template <bool Cell>
-  void keepInlineOf(int i);
+
   detail::removedDefs dropDefinitions(int first, int from);
   void refsChanged(const detail::removedDefs& removed, int first, int from);
   void unheal();
@@ -386,6 +403,9 @@ class Document {
   int firstRecord = INT_MAX;  // the index of the first row
   std::vector<detail::rowRecord> rows;
   std::vector<detail::cellRecord> cells;
+  // Results rows had before they were made again: the spans Inlines handed
+  // out of them stay valid until the next parse.
+  std::vector<detail::rowInlines> retiredRows;
   std::unordered_map<int, std::vector<std::string>> cellLabels;  // by index in cells
   mutable std::unordered_map<int, parser::Block> cellBlocks;     // rows and cells, by block index
   std::string cellText;  // a cell's content with its escaped pipes unescaped ...

@@ -1,7 +1,9 @@
 // Truncation, incremental edits, reference tracking and the lazy inline cache.
 
 #include <algorithm>
+#include <optional>
 #include <variant>
+#include <vector>
 
 #include "orvo/ui/markdown/parser/document.h"
 #include "orvo/ui/markdown/parser/inline_parser.h"
@@ -10,61 +12,31 @@
 namespace orvo::markdown::parser {
 
 void Document::keepInline(int j) {
-  if (isRow(j)) return;
-  if (isCell(j)) {
-    keepInlineOf<true>(j);
-  } else {
-    keepInlineOf<false>(j);
-  }
-}
-
-// One body for blocks and cells, like inlinesOf.
-template <bool Cell>
-void Document::keepInlineOf(int j) {
-  auto& r = [&]() -> auto& {
-    if constexpr (Cell)
-      return cell(j);
-    else
-      return blk(j);
-  }
-  ();
-  bool ok;
-  bool healed;
-  if constexpr (Cell) {
-    ok = r.inlOK;
-    healed = r.healed;
-  } else {
-    ok = r.parse.inlOK;
-    healed = r.parse.healed;
-  }
-  if (!ok) return;
+  if (isRow(j) || !inlOK(j)) return;
+  bool isCellJ = isCell(j);
   detail::seg one;
-  std::span<const detail::seg> lines;
-  if constexpr (Cell)
-    lines = linesOf(j, one);
-  else
-    lines = blockLines(r);
+  std::span<const detail::seg> lines = isCellJ ? linesOf(j, one) : blockLines(blk(j));
   if (lines.empty()) return;
   detail::oldInline saved;
   saved.at = lines.front().start;
-  saved.rev = r.rev;
   saved.text = std::string(contentOf(j).first);
   saved.segs.assign(lines.begin(), lines.end());
-  saved.inl = std::move(r.inl);
-  if constexpr (Cell) {
-    if (std::vector<std::string>* labels = labelsOf(j)) {
-      saved.labels = std::move(*labels);
-      setLabels(j, {});
-    }
-    r.inlOK = false;
+  saved.healed = healedOf(j);
+  if (isCellJ) {
+    // A row's results go with it: the kept one is a copy of its own.
+    saved.inl = detail::copyInlines(cellInlines(j));
+    saved.rev = cell(j).rev;
+    cell(j).inlOK = false;
   } else {
-    if (r.extra) {
-      saved.labels = std::move(r.extra->labels);
-      r.extra->labels = {};
-    }
-    r.parse.inlOK = false;
+    parser::Block& b = blk(j);
+    saved.inl = std::move(b.inl);
+    saved.rev = b.rev;
+    b.parse.inlOK = false;
   }
-  saved.healed = healed;
+  if (std::vector<std::string>* labels = labelsOf(j)) {
+    saved.labels = std::move(*labels);
+    setLabels(j, {});
+  }
   oldInlAt.try_emplace(saved.at, oldInl.size());
   oldInl.push_back(std::move(saved));
 }
@@ -180,9 +152,10 @@ void Document::refsChanged(const detail::removedDefs& removed, int first, int fr
 
 void Document::dropInline(int i) {
   setCache(i, false, false);
-  inlOf(i) = {};
+  // A cell's slot stays in its row's results until the row is made again.
+  if (!isCell(i)) blk(i).inl = {};
   setLabels(i, {});
-  revOf(i)++;
+  bumpRev(i);
 }
 
 void Document::unheal() {
@@ -214,6 +187,7 @@ struct resync final {
 void Document::edit(int start, int end, std::string_view text) {
   dropResumePoint();
   if (!cellBlocks.empty()) cellBlocks.clear();
+  retiredRows.clear();
   cellTextAt = -1;
   int delta = static_cast<int>(text.size()) - (end - start);
   int a = -1;
@@ -241,7 +215,7 @@ void Document::edit(int start, int end, std::string_view text) {
       continue;
     }
     parser::Block& c = kept.emplace_back(cellBlock(j));
-    c.inl = cell(j).inl;
+    if (cell(j).inlOK) c.inl = detail::copyInlines(cellInlines(j));
     if (std::vector<std::string>* labels = labelsOf(j)) c.more().labels = *labels;
   }
   std::vector<detail::seg> keptSegs = segs;
@@ -294,6 +268,13 @@ void Document::edit(int start, int end, std::string_view text) {
     int oldS = rb + s;
     int shift = Len() - oldS;
     int oldFirst = kept[static_cast<size_t>(s)].parse.firstLine;
+    // A row's cells' results are stored together once its last cell is in.
+    int rowAt = -1;
+    std::vector<std::optional<detail::inlineResult>> rowFresh;
+    auto storeKeptRow = [&] {
+      if (rowAt >= 0) storeRow(rowAt, rowFresh);
+      rowAt = -1;
+    };
     for (size_t j = static_cast<size_t>(s); j < kept.size(); j++) {
       parser::Block nb = std::move(kept[j]);
       int index = Len();
@@ -320,10 +301,20 @@ void Document::edit(int start, int end, std::string_view text) {
       }
       int parent = nb.Parent;
       // A table keeps no track of its rows, nor a row of its cells.
-      if (nb.Kind == KindTableRow || nb.Kind == KindTableCell) {
+      if (nb.Kind == KindTableRow) {
+        storeKeptRow();
+        addBlock(std::move(nb));
+        rowAt = index;
+        rowFresh.assign(columnsOf(index), std::nullopt);
+        continue;
+      }
+      if (nb.Kind == KindTableCell) {
+        size_t k = static_cast<size_t>(index - rowAt - 1);
+        if (nb.parse.inlOK && k < rowFresh.size()) rowFresh[k] = std::move(nb.inl);
         addBlock(std::move(nb));
         continue;
       }
+      storeKeptRow();
       nb.parse.lastChild = -1;
       nb.parse.prev = blk(parent).parse.lastChild;
       if (nb.Kind == KindFootnoteDefinition) notes.add(detail::normalizeLabel(nb.info()), index);
@@ -331,6 +322,7 @@ void Document::edit(int start, int end, std::string_view text) {
       blk(parent).parse.lastChild = index;
       if (parent == 0) blk(0).End = std::max(blk(0).End, blk(index).End);
     }
+    storeKeptRow();
     blk(0).Next = Len();
     for (const detail::definition& d : keptDefs) {
       if (d.ref.at < oldFirst) continue;
@@ -353,52 +345,96 @@ std::span<const Inline> Document::Inlines(int i) {
   if (i < 0 || i >= Len()) base::Fatal("markdown: block index out of range");
   if (isRecord(i)) {
     if (isRow(i)) return {};
-    return inlinesOf<true>(i);
+    if (cell(i).inlOK) return cellInlines(i);
+    return cellInlinesParsed(i);
   }
   parser::Block& b = blk(i);
   if (b.parse.inlOK) return b.inl.list();
   if (b.Kind != KindParagraph && b.Kind != KindHeading) return {};
-  return inlinesOf<false>(i);
+  return blockInlines(i);
 }
 
-// One body for blocks and cells, so that neither asks at every step which
-// of the two it has.
-template <bool Cell>
-std::span<const Inline> Document::inlinesOf(int i) {
-  auto record = [&]() -> auto& {
-    if constexpr (Cell)
-      return cell(i);
-    else
-      return blk(i);
-  };
-  auto& r = record();
-  auto set = [](auto& into, bool ok, bool healed) {
-    if constexpr (Cell) {
-      into.inlOK = ok;
-      into.healed = healed;
-    } else {
-      into.parse.inlOK = ok;
-      into.parse.healed = healed;
-    }
-  };
-  bool ok;
-  bool healed;
-  if constexpr (Cell) {
-    ok = r.inlOK;
-    healed = r.healed;
-  } else {
-    ok = r.parse.inlOK;
-    healed = r.parse.healed;
+std::span<Inline> Document::cellInlines(int i) {
+  auto [r, at] = rowOfCell(i);
+  size_t columns = columnsOf(r);
+  return rows[at].inl.slot(static_cast<size_t>(i - r - 1), columns);
+}
+
+std::span<const Inline> Document::cellInlinesParsed(int i) {
+  auto [r, at] = rowOfCell(i);
+  size_t columns = columnsOf(r);
+  size_t k = static_cast<size_t>(i - r - 1);
+  // The row's cells from this one on that have no result are parsed
+  // together, so that a view asking for a row's cells in order makes the
+  // row's results once rather than once per cell.
+  std::vector<std::optional<detail::inlineResult>> fresh(columns);
+  for (size_t c = k; c < columns; c++) {
+    int j = r + 1 + static_cast<int>(c);
+    if (!cell(j).inlOK) fresh[c] = parseCell(j);
   }
-  if (ok) return r.inl.list();
-  set(r, true, healed);
+  storeRow(r, fresh);
+  return cellInlines(i);
+}
+
+void Document::storeRow(int r, std::span<std::optional<detail::inlineResult>> fresh) {
+  size_t columns = fresh.size();
+  std::vector<std::span<const Inline>> slots(columns);
+  const detail::rowInlines& now = row(r).inl;
+  for (size_t c = 0; c < columns; c++) {
+    if (fresh[c]) {
+      slots[c] = fresh[c]->list();
+    } else if (cell(r + 1 + static_cast<int>(c)).inlOK) {
+      slots[c] = now.slot(c, columns);
+    }
+  }
+  detail::rowInlines made(slots);
+  if (row(r).inl) retiredRows.push_back(std::move(row(r).inl));
+  row(r).inl = std::move(made);
+  for (size_t c = 0; c < columns; c++) {
+    if (fresh[c]) showCell(r + 1 + static_cast<int>(c));
+  }
+}
+
+detail::inlineResult Document::parseCell(int i) {
+  detail::cellRecord& c = cell(i);
+  c.inlOK = true;
   std::string_view text = contentOf(i).first;
   detail::seg one;
-  std::span<const detail::seg> lines;
-  if constexpr (Cell)
-    lines = linesOf(i, one);
-  else
-    lines = blockLines(blk(i));
+  std::span<const detail::seg> lines = linesOf(i, one);
+  if (!lines.empty() && i != tail) {
+    // Found by where the cell begins, like a block's.
+    auto found = oldInlAt.find(lines.front().start);
+    if (found != oldInlAt.end()) {
+      work.reuseProbes++;
+      detail::oldInline& o = oldInl[found->second];
+      if (!o.healed && !o.text.empty() && o.text == text &&
+          std::equal(o.segs.begin(), o.segs.end(), lines.begin(), lines.end())) {
+        setLabels(i, std::move(o.labels));
+        o.text.clear();
+        detail::cellRecord& back = cell(i);
+        back.rev = o.rev;
+        back.healed = false;
+        return std::move(o.inl);
+      }
+    }
+  }
+  work.inlineParses++;
+  bool healing = streaming && i == tail;
+  cell(i).healed = healing;
+  if (healing) healedAt = i;
+  auto [result, labels] = inp->parse(*this, i, healing);
+  setLabels(i, std::move(labels));
+  cell(i).rev = ++revs;
+  return std::move(result);
+}
+
+std::span<const Inline> Document::blockInlines(int i) {
+  parser::Block& r = blk(i);
+  bool healed = r.parse.healed;
+  r.parse.inlOK = true;
+  r.parse.healed = healed;
+  std::string_view text = contentOf(i).first;
+  std::span<const detail::seg> lines = blockLines(blk(i));
   if (!lines.empty() && i != tail) {
     // Found by where the block begins, so that reuse costs the same however
     // many blocks the last truncation kept.
@@ -409,27 +445,27 @@ std::span<const Inline> Document::inlinesOf(int i) {
       if (!o.healed && !o.text.empty() && o.text == text &&
           std::equal(o.segs.begin(), o.segs.end(), lines.begin(), lines.end())) {
         // Taken rather than copied: a block asked again parses afresh.
-        auto& b = record();
+        parser::Block& b = blk(i);
         b.inl = std::move(o.inl);
-        if (Cell || !o.labels.empty() || blk(i).extra) setLabels(i, std::move(o.labels));
+        if (!o.labels.empty() || b.extra) setLabels(i, std::move(o.labels));
         o.text.clear();
         b.rev = o.rev;
-        set(b, true, false);
-        if constexpr (Cell) showCell(i);
+        b.parse.inlOK = true;
+        b.parse.healed = false;
         return b.inl.list();
       }
     }
   }
   work.inlineParses++;
   bool healing = streaming && i == tail;
-  set(record(), true, healing);
+  blk(i).parse.inlOK = true;
+  blk(i).parse.healed = healing;
   if (healing) healedAt = i;
   auto [result, labels] = inp->parse(*this, i, healing);
-  auto& after = record();
+  parser::Block& after = blk(i);
   after.inl = std::move(result);
-  if (Cell || !labels.empty() || blk(i).extra) setLabels(i, std::move(labels));
+  if (!labels.empty() || after.extra) setLabels(i, std::move(labels));
   after.rev = ++revs;
-  if constexpr (Cell) showCell(i);
   return after.inl.list();
 }
 
