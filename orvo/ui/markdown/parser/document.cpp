@@ -234,6 +234,7 @@ int Document::addRow(int table, int start, int end) {
     base::Fatal("markdown: too many table rows or cells");
   where.push_back(-1 - kRowTag - static_cast<std::int32_t>(rows.size()));
   detail::rowRecord& r = rows.emplace_back();
+  records++;
   r.start = start;
   r.end = end;
   r.table = table;
@@ -245,6 +246,7 @@ int Document::addCell(int start, int end) {
   int i = Len();
   where.push_back(-1 - static_cast<std::int32_t>(cells.size()));
   detail::cellRecord& c = cells.emplace_back();
+  records++;
   c.start = start;
   c.end = end;
   return i;
@@ -303,6 +305,7 @@ void Document::resizeWithCells(int n) {
   blocks.resize(keepBlocks);
   rows.resize(keepRows);
   cells.resize(keepCells);
+  records = static_cast<int>(keepRows + keepCells);
   if (!cellLabels.empty()) {
     std::erase_if(cellLabels,
                   [&](const auto& e) { return static_cast<size_t>(e.first) >= keepCells; });
@@ -456,7 +459,7 @@ void Document::appendText(std::string_view text) {
     size_t want = blocks.size() + other + other / 4 + 8;
     if (blocks.capacity() < want) blocks.reserve(want);
     if (pipeLines > 0) {
-      size_t rowsWanted = rows.size() + pipeLines + 8;
+      size_t rowsWanted = rows.size() + pipeLines + pipeLines / 16 + 8;
       if (rows.capacity() < rowsWanted) rows.reserve(rowsWanted);
       // A row with outer pipes has one cell fewer than pipes.
       size_t cellsWanted = cells.size() + pipes - std::min(pipes, pipeLines) + pipeLines / 8 + 8;
@@ -583,7 +586,7 @@ detail::removedDefs Document::rewind() {
   for (const auto& [i, copy] : undo) {
     if (i < Len()) keepInline(i);
   }
-  for (int j = r.blocks; j < Len(); j++) keepInline(j);
+  for (int j = r.blocks, n = Len(); j < n; j++) keepInline(j);
   // A dropped paragraph may leave the table shorter than at the resume
   // point, and a block made after it copied at the same index; the first
   // copy of an index is the one from the resume point.

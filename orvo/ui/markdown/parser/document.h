@@ -195,7 +195,7 @@ class Document {
   parser::Extensions Extensions() const { return ext; }
 
   // Number of blocks, root included.
-  int Len() const { return static_cast<int>(blocks.size() + rows.size() + cells.size()); }
+  [[gnu::always_inline]] int Len() const { return static_cast<int>(blocks.size()) + records; }
   // The block at index i; 0 <= i < Len() (anything else stops the program).
   const parser::Block& Block(int i) const;
   // The indices of the direct children of block i, in order.
@@ -374,6 +374,7 @@ class Document {
   // unless keep is false (nothing can take them back).
   detail::removedDefs truncate(int first, int from, bool keep = true);
   void keepInline(int i);
+  void keepCellInline(int i);
 
   detail::removedDefs dropDefinitions(int first, int from);
   void refsChanged(const detail::removedDefs& removed, int first, int from);
@@ -402,6 +403,11 @@ class Document {
   std::vector<std::int32_t> where;
   int firstRecord = INT_MAX;  // the index of the first row
   std::vector<detail::rowRecord> rows;
+  int records = 0;             // rows and cells, kept apart so that Len stays cheap
+  mutable size_t rowHint = 0;  // the row rowOfCell found last
+  // Reused by every row whose results are made again.
+  std::vector<std::optional<detail::inlineResult>> freshScratch;
+  std::vector<std::span<const Inline>> slotScratch;
   std::vector<detail::cellRecord> cells;
   // Results rows had before they were made again: the spans Inlines handed
   // out of them stay valid until the next parse.

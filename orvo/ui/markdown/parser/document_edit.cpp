@@ -12,27 +12,45 @@
 namespace orvo::markdown::parser {
 
 void Document::keepInline(int j) {
-  if (isRow(j) || !inlOK(j)) return;
-  bool isCellJ = isCell(j);
-  detail::seg one;
-  std::span<const detail::seg> lines = isCellJ ? linesOf(j, one) : blockLines(blk(j));
+  if (isRecord(j)) {
+    if (!isRow(j)) keepCellInline(j);
+    return;
+  }
+  parser::Block& b = blk(j);
+  if (!b.parse.inlOK) return;
+  std::span<const detail::seg> lines = blockLines(b);
   if (lines.empty()) return;
   detail::oldInline saved;
   saved.at = lines.front().start;
+  saved.rev = b.rev;
   saved.text = std::string(contentOf(j).first);
   saved.segs.assign(lines.begin(), lines.end());
-  saved.healed = healedOf(j);
-  if (isCellJ) {
-    // A row's results go with it: the kept one is a copy of its own.
-    saved.inl = detail::copyInlines(cellInlines(j));
-    saved.rev = cell(j).rev;
-    cell(j).inlOK = false;
-  } else {
-    parser::Block& b = blk(j);
-    saved.inl = std::move(b.inl);
-    saved.rev = b.rev;
-    b.parse.inlOK = false;
+  saved.inl = std::move(b.inl);
+  if (b.extra) {
+    saved.labels = std::move(b.extra->labels);
+    b.extra->labels = {};
   }
+  b.parse.inlOK = false;
+  saved.healed = b.parse.healed;
+  oldInlAt.try_emplace(saved.at, oldInl.size());
+  oldInl.push_back(std::move(saved));
+}
+
+void Document::keepCellInline(int j) {
+  detail::cellRecord& c = cell(j);
+  if (!c.inlOK) return;
+  detail::seg one;
+  std::span<const detail::seg> lines = linesOf(j, one);
+  if (lines.empty()) return;
+  detail::oldInline saved;
+  saved.at = lines.front().start;
+  saved.rev = c.rev;
+  saved.healed = c.healed;
+  saved.text = std::string(contentOf(j).first);
+  saved.segs.assign(lines.begin(), lines.end());
+  // A row's results go with it: the kept one is a copy of its own.
+  saved.inl = detail::copyInlines(cellInlines(j));
+  cell(j).inlOK = false;
   if (std::vector<std::string>* labels = labelsOf(j)) {
     saved.labels = std::move(*labels);
     setLabels(j, {});
@@ -367,18 +385,22 @@ std::span<const Inline> Document::cellInlinesParsed(int i) {
   // The row's cells from this one on that have no result are parsed
   // together, so that a view asking for a row's cells in order makes the
   // row's results once rather than once per cell.
-  std::vector<std::optional<detail::inlineResult>> fresh(columns);
+  std::vector<std::optional<detail::inlineResult>>& fresh = freshScratch;
+  fresh.clear();
+  fresh.resize(columns);
   for (size_t c = k; c < columns; c++) {
     int j = r + 1 + static_cast<int>(c);
     if (!cell(j).inlOK) fresh[c] = parseCell(j);
   }
   storeRow(r, fresh);
+  fresh.clear();
   return cellInlines(i);
 }
 
 void Document::storeRow(int r, std::span<std::optional<detail::inlineResult>> fresh) {
   size_t columns = fresh.size();
-  std::vector<std::span<const Inline>> slots(columns);
+  std::vector<std::span<const Inline>>& slots = slotScratch;
+  slots.assign(columns, {});
   const detail::rowInlines& now = row(r).inl;
   for (size_t c = 0; c < columns; c++) {
     if (fresh[c]) {
@@ -430,9 +452,7 @@ detail::inlineResult Document::parseCell(int i) {
 
 std::span<const Inline> Document::blockInlines(int i) {
   parser::Block& r = blk(i);
-  bool healed = r.parse.healed;
   r.parse.inlOK = true;
-  r.parse.healed = healed;
   std::string_view text = contentOf(i).first;
   std::span<const detail::seg> lines = blockLines(blk(i));
   if (!lines.empty() && i != tail) {
@@ -450,7 +470,6 @@ std::span<const Inline> Document::blockInlines(int i) {
         if (!o.labels.empty() || b.extra) setLabels(i, std::move(o.labels));
         o.text.clear();
         b.rev = o.rev;
-        b.parse.inlOK = true;
         b.parse.healed = false;
         return b.inl.list();
       }
@@ -458,7 +477,6 @@ std::span<const Inline> Document::blockInlines(int i) {
   }
   work.inlineParses++;
   bool healing = streaming && i == tail;
-  blk(i).parse.inlOK = true;
   blk(i).parse.healed = healing;
   if (healing) healedAt = i;
   auto [result, labels] = inp->parse(*this, i, healing);
