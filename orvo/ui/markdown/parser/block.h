@@ -78,7 +78,7 @@ struct seg {
 
 // The block parser's per-block state, and the two flags of the block's
 // inline cache, which share its bits. The flags are bits so that a Block,
-// made once per row of a long table, stays small.
+// made once per line of a long list, stays small.
 struct blockState {
   std::int32_t firstLine = 0;  // start of the source line on which the block began
   std::int32_t lastChild = -1;
@@ -255,9 +255,9 @@ class AlignList {
   std::unique_ptr<std::vector<Align>> p_;
 };
 
-// The one-byte fields sit together so that a Block, made once per row of a
-// long table, stays small. (A table cell is no Block of the document's own:
-// Document::Block makes one when asked.)
+// The one-byte fields sit together so that a Block, made once per line of a
+// long list, stays small. (A table row or cell is no Block of the document's
+// own: Document::Block makes one when asked.)
 struct Block {
   parser::Kind Kind = KindRoot;
   bool Open = false;             // still open when the parsed text ended

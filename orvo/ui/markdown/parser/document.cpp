@@ -17,9 +17,10 @@ namespace detail {
 
 static_assert(std::is_trivially_copyable_v<Inline> && std::is_trivially_destructible_v<Inline>);
 static_assert(alignof(Inline) <= alignof(std::max_align_t));
-// A long table makes a Block per row: a field added here costs every row.
+// A long list makes a Block per item: a field added here costs every item.
 static_assert(sizeof(Block) <= 96);
-// A long table's cost per cell is mostly this and the cell's inline result.
+// A long table's cost per cell is mostly these, its share of its row's
+// inline results and its text.
 static_assert(sizeof(cellRecord) <= 12);
 static_assert(sizeof(rowRecord) <= 24);
 

@@ -124,8 +124,9 @@ struct oldInline {
   bool healed = false;
 };
 // A table row, kept out of the block table: a long table has one per line.
-// Its cells follow it, one per column of its table; the header row is its
-// table's first child; it is closed when made and never written again.
+// Its cells follow it, one per column of its table, and the header row is
+// its table's first child. It is closed when made: later lines change
+// nothing of it but its cells' results.
 struct rowRecord {
   std::int32_t start = 0;
   std::int32_t end = 0;
@@ -139,7 +140,7 @@ struct rowRecord {
 struct cellRecord {
   std::int32_t start = 0;
   std::int32_t end = 0;
-  std::uint32_t rev : 30 = 0;
+  std::uint32_t rev : 30 = 0;    // wraps after 2^30 parses, as a block's after 2^32
   std::uint32_t inlOK : 1 = 0;   // the cached inline result is valid
   std::uint32_t healed : 1 = 0;  // it was made with streaming heal
 };
