@@ -78,7 +78,7 @@ struct seg {
 
 // The block parser's per-block state, and the two flags of the block's
 // inline cache, which share its bits. The flags are bits so that a Block,
-// made once per row of a long table, stays small.
+// made once per line of a long list, stays small.
 struct blockState {
   std::int32_t firstLine = 0;  // start of the source line on which the block began
   std::int32_t lastChild = -1;
@@ -182,6 +182,35 @@ class inlineResult {
 
   std::uint32_t* p_ = nullptr;  // the element count, just past the list
 };
+
+// The inline results of one table row's cells in one allocation, so that a
+// long table's cells cost one piece of memory per row rather than one each,
+// and a cell record holds no pointer. Laid out like inlineResult: the lists
+// of all cells one after another, the element count, where each cell's list
+// but the first begins, then the texts. A cell whose result is not valid
+// (see cellRecord) has an empty or stale slot; the allocation is made again,
+// whole, when cells get new results.
+class rowInlines {
+ public:
+  rowInlines() = default;
+  // The cells' lists, one per column; their texts are copied.
+  rowInlines(std::span<const std::span<const Inline>> slots);
+  rowInlines(rowInlines&& o) noexcept : p_(std::exchange(o.p_, nullptr)) {}
+  rowInlines& operator=(rowInlines&& o) noexcept;
+  rowInlines(const rowInlines&) = delete;
+  rowInlines& operator=(const rowInlines&) = delete;
+  ~rowInlines();
+
+  explicit operator bool() const { return p_ != nullptr; }
+  // The list of the cell in column k of columns.
+  std::span<Inline> slot(std::size_t k, std::size_t columns) const;
+
+ private:
+  std::uint32_t* p_ = nullptr;  // the element count, just past the lists
+};
+
+// Copies list, with its texts, into a result of its own.
+inlineResult copyInlines(std::span<const Inline> list);
 }  // namespace detail
 
 // A table's column alignments: one pointer in every Block, since only tables
@@ -226,9 +255,9 @@ class AlignList {
   std::unique_ptr<std::vector<Align>> p_;
 };
 
-// The one-byte fields sit together so that a Block, made once per row of a
-// long table, stays small. (A table cell is no Block of the document's own:
-// Document::Block makes one when asked.)
+// The one-byte fields sit together so that a Block, made once per line of a
+// long list, stays small. (A table row or cell is no Block of the document's
+// own: Document::Block makes one when asked.)
 struct Block {
   parser::Kind Kind = KindRoot;
   bool Open = false;             // still open when the parsed text ended

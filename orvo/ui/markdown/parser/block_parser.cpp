@@ -325,9 +325,7 @@ void BlockParser::openNewBlocks(int* containerOut) {
                tableStart(&container)) {
     } else if (!indented && (ext_ & ExtTables) && containerKind == KindTable && !blank_ &&
                rowFits(container)) {
-      int row = addChild(container, KindTableRow, nn);
-      addCells(row, nn, lineEnd_);
-      tip_ = container;
+      addCells(container, nn, lineEnd_);
       advanceOffset(lineEnd_ - offset_, /*columns=*/false);
     } else {
       break;
@@ -557,10 +555,8 @@ bool BlockParser::tableStart(int* containerOut) {
     t.forgetText();
   }
   blk(table).Align = aligns_;
-  int row = addChild(table, KindTableRow, header.start);
-  blk(row).Header = true;
-  addCells(row, header.start, header.end);
   tip_ = table;
+  addCells(table, header.start, header.end);
   blk(table).End = lineEnd_;
   advanceOffset(lineEnd_ - offset_, /*columns=*/false);
   *containerOut = table;
@@ -574,12 +570,17 @@ bool BlockParser::rowFits(int table) {
   return t.parse.fillerCells() + missing <= kMaxFillerCells;
 }
 
-void BlockParser::addCells(int row, int textStart, int textEnd) {
+void BlockParser::addCells(int table, int textStart, int textEnd) {
+  // The table is the tip: a row closes whatever was open inside it, and
+  // nothing ever is.
+  while (tip_ != table && tip_ > 0) tip_ = finalize(tip_);
   splitRow(src_.substr(static_cast<size_t>(textStart), static_cast<size_t>(textEnd - textStart)),
            &cells_);
-  int table = blk(row).Parent;
-  int columns = static_cast<int>(blk(table).Align.size());
-  blk(table).parse.fillerCells() += std::max(0, columns - static_cast<int>(cells_.size()));
+  int row = d_.addRow(table, textStart, textStart);
+  int columns = static_cast<int>(at(table).Align.size());
+  int missing = std::max(0, columns - static_cast<int>(cells_.size()));
+  if (missing > 0) blk(table).parse.fillerCells() += missing;
+  int end = textStart;
   for (int k = 0; k < columns; k++) {
     int cs = textEnd;
     int ce = textEnd;
@@ -589,12 +590,14 @@ void BlockParser::addCells(int row, int textStart, int textEnd) {
     }
     // A cell keeps its one line as its own span (see Document::linesOf), and
     // is made closed: nothing is ever added to it.
-    int cell = d_.addCell(row, cs, std::max(cs, ce));
-    Block& r = blk(row);
-    r.parse.lastChild = cell;
-    r.End = std::max(r.End, std::max(cs, ce));
+    d_.addCell(cs, std::max(cs, ce));
+    end = std::max(end, std::max(cs, ce));
   }
-  tip_ = finalize(row);
+  // A row is closed as soon as it is made, and keeps no state of its own
+  // that a later line could change.
+  d_.setRowEnd(row, end);
+  if (at(table).End < end) blk(table).End = end;
+  tip_ = table;
 }
 
 void BlockParser::addTextToContainer(int container) {

@@ -52,7 +52,8 @@ class BlockParser {
   void mathLine(int i);
   bool tableStart(int* container);
   bool rowFits(int table);
-  void addCells(int row, int textStart, int textEnd);
+  // Adds a row of table and its cells from the text [textStart, textEnd).
+  void addCells(int table, int textStart, int textEnd);
   bool resolveDefinitions(int i);
   bool endsWithBlankLine(int i);
   bool itemLoose(int item, bool itemHasNext);

@@ -17,10 +17,12 @@ namespace detail {
 
 static_assert(std::is_trivially_copyable_v<Inline> && std::is_trivially_destructible_v<Inline>);
 static_assert(alignof(Inline) <= alignof(std::max_align_t));
-// A long table makes a Block per row: a field added here costs every row.
+// A long list makes a Block per item: a field added here costs every item.
 static_assert(sizeof(Block) <= 96);
-// A long table's cost per cell is mostly this and the cell's inline result.
-static_assert(sizeof(cellRecord) <= 32);
+// A long table's cost per cell is mostly these, its share of its row's
+// inline results and its text.
+static_assert(sizeof(cellRecord) <= 12);
+static_assert(sizeof(rowRecord) <= 24);
 
 inlineResult::inlineResult(std::size_t count, std::size_t chars) {
   if (count == 0 && chars == 0) return;
@@ -89,6 +91,80 @@ char* inlineResult::text() const {
   return reinterpret_cast<char*>(p_ + 1);
 }
 
+namespace {
+
+// The bytes of text an Inline views.
+std::size_t inlineChars(const Inline& in) {
+  return in.Text.size() + in.Dest.size() + in.Title.size();
+}
+
+// Copies in to out, its texts to the storage at chars, which it advances.
+void copyInline(const Inline& in, Inline& out, char*& chars) {
+  out = in;
+  auto copy = [&](std::string_view v) {
+    if (v.empty()) return std::string_view();
+    std::memcpy(chars, v.data(), v.size());
+    std::string_view moved(chars, v.size());
+    chars += v.size();
+    return moved;
+  };
+  out.Text = copy(in.Text);
+  out.Dest = copy(in.Dest);
+  out.Title = copy(in.Title);
+}
+
+}  // namespace
+
+inlineResult copyInlines(std::span<const Inline> list) {
+  std::size_t chars = 0;
+  for (const Inline& in : list) chars += inlineChars(in);
+  inlineResult made(list.size(), chars);
+  char* to = made.text();
+  std::span<Inline> dst = made.list();
+  for (std::size_t k = 0; k < list.size(); k++) copyInline(list[k], dst[k], to);
+  return made;
+}
+
+rowInlines::rowInlines(std::span<const std::span<const Inline>> slots) {
+  std::size_t total = 0;
+  std::size_t chars = 0;
+  for (std::span<const Inline> list : slots) {
+    total += list.size();
+    for (const Inline& in : list) chars += inlineChars(in);
+  }
+  if (total == 0 || slots.empty()) return;
+  std::size_t header = sizeof(std::uint32_t) * slots.size();
+  void* raw = ::operator new(total * sizeof(Inline) + header + chars);
+  Inline* list = static_cast<Inline*>(raw);
+  std::uninitialized_default_construct_n(list, total);
+  p_ = new (list + total) std::uint32_t(static_cast<std::uint32_t>(total));
+  char* to = reinterpret_cast<char*>(p_ + slots.size());
+  std::size_t at = 0;
+  for (std::size_t k = 0; k < slots.size(); k++) {
+    if (k > 0) p_[k] = static_cast<std::uint32_t>(at);
+    for (const Inline& in : slots[k]) copyInline(in, list[at++], to);
+  }
+}
+
+rowInlines& rowInlines::operator=(rowInlines&& o) noexcept {
+  rowInlines gone(std::move(*this));
+  p_ = std::exchange(o.p_, nullptr);
+  return *this;
+}
+
+rowInlines::~rowInlines() {
+  if (p_) ::operator delete (reinterpret_cast<char*>(p_) - std::size_t{*p_} * sizeof(Inline));
+}
+
+std::span<Inline> rowInlines::slot(std::size_t k, std::size_t columns) const {
+  if (!p_ || k >= columns) return {};
+  Inline* list =
+      reinterpret_cast<Inline*>(reinterpret_cast<char*>(p_) - std::size_t{*p_} * sizeof(Inline));
+  std::size_t from = k == 0 ? 0 : p_[k];
+  std::size_t to = k + 1 == columns ? *p_ : p_[k + 1];
+  return {list + from, to - from};
+}
+
 }  // namespace detail
 
 namespace {
@@ -117,44 +193,78 @@ std::string_view Document::Source() const { return src; }
 
 const parser::Block& Document::Block(int i) const {
   if (i < 0 || i >= Len()) base::Fatal("markdown: block index out of range");
-  if (isCell(i)) return cellBlock(i);
+  if (isRecord(i)) return isRow(i) ? rowBlock(i) : cellBlock(i);
   return blk(i);
 }
 
 size_t Document::mapped(int i) const {
   std::int32_t w = where[static_cast<size_t>(i)];
-  if (w < 0) base::Fatal("markdown: a table cell read as a block");
+  if (w < 0) base::Fatal("markdown: a table row or cell read as a block");
   return static_cast<size_t>(w);
 }
 
 void Document::addBlock(parser::Block&& b) {
+  if (b.Kind == KindTableRow) {
+    addRow(b.Parent, b.Start, b.End);
+    return;
+  }
   if (b.Kind == KindTableCell) {
-    int i = addCell(b.Parent, b.Start, b.End);
+    // The result is the caller's to store in the row (see storeRow).
+    int i = addCell(b.Start, b.End);
     detail::cellRecord& c = cell(i);
     c.rev = b.rev;
     c.inlOK = b.parse.inlOK;
     c.healed = b.parse.healed;
-    c.inl = std::move(b.inl);
     if (b.extra && !b.extra->labels.empty()) setLabels(i, std::move(b.extra->labels));
     return;
   }
-  if (!cells.empty()) where.push_back(static_cast<std::int32_t>(blocks.size()));
+  if (!rows.empty()) where.push_back(static_cast<std::int32_t>(blocks.size()));
   blocks.emplace_back(std::move(b));
 }
 
-int Document::addCell(int row, int start, int end) {
+int Document::addRow(int table, int start, int end) {
   int i = Len();
-  if (cells.empty()) {
+  if (rows.empty()) {
     where.resize(blocks.size());
     std::iota(where.begin(), where.end(), 0);
-    firstCell = i;
+    firstRecord = i;
   }
+  // Past this many, a row's tag would run into the cells' numbers; no text
+  // under 2^31 bytes that fits in memory comes near it.
+  if (rows.size() >= static_cast<size_t>(kRowTag) || cells.size() >= static_cast<size_t>(kRowTag))
+    base::Fatal("markdown: too many table rows or cells");
+  where.push_back(-1 - kRowTag - static_cast<std::int32_t>(rows.size()));
+  detail::rowRecord& r = rows.emplace_back();
+  records++;
+  r.start = start;
+  r.end = end;
+  r.table = table;
+  r.firstCell = static_cast<std::uint32_t>(cells.size());
+  return i;
+}
+
+int Document::addCell(int start, int end) {
+  int i = Len();
   where.push_back(-1 - static_cast<std::int32_t>(cells.size()));
   detail::cellRecord& c = cells.emplace_back();
+  records++;
   c.start = start;
   c.end = end;
-  c.row = row;
   return i;
+}
+
+std::pair<int, size_t> Document::rowOfCell(int i) const {
+  std::uint32_t c = static_cast<std::uint32_t>(cellAt(i));
+  // Rows are in order of their first cells; the last one is the one a
+  // streamed table asks for.
+  auto it = rows.end() - 1;
+  if (it->firstCell > c) {
+    it = std::upper_bound(
+             rows.begin(), rows.end(), c,
+             [](std::uint32_t v, const detail::rowRecord& r) { return v < r.firstCell; }) -
+         1;
+  }
+  return {i - 1 - static_cast<int>(c - it->firstCell), static_cast<size_t>(it - rows.begin())};
 }
 
 void Document::resizeWithCells(int n) {
@@ -164,30 +274,39 @@ void Document::resizeWithCells(int n) {
     while (Len() < n) addBlock();
     return;
   }
-  if (cells.empty()) {
+  if (rows.empty()) {
     blocks.resize(static_cast<size_t>(n));
     return;
   }
-  // Both stores are in block order: each is cut at its first entry from n on.
+  // The three stores are in block order: each is cut at its first entry
+  // from n on.
   size_t keepBlocks = blocks.size();
+  size_t keepRows = rows.size();
   size_t keepCells = cells.size();
   bool blockFound = false;
+  bool rowFound = false;
   bool cellFound = false;
-  for (size_t j = static_cast<size_t>(n); j < where.size() && !(blockFound && cellFound); j++) {
+  for (size_t j = static_cast<size_t>(n);
+       j < where.size() && !(blockFound && rowFound && cellFound); j++) {
     std::int32_t w = where[j];
-    if (w >= 0 && !blockFound) {
-      keepBlocks = static_cast<size_t>(w);
+    if (w >= 0) {
+      if (!blockFound) keepBlocks = static_cast<size_t>(w);
       blockFound = true;
-    } else if (w < 0 && !cellFound) {
-      keepCells = static_cast<size_t>(-1 - w);
+    } else if (w < -kRowTag) {
+      if (!rowFound) keepRows = static_cast<size_t>(-1 - kRowTag - w);
+      rowFound = true;
+    } else {
+      if (!cellFound) keepCells = static_cast<size_t>(-1 - w);
       cellFound = true;
     }
   }
-  // With no cell left, block indices are again indices in blocks.
-  where.resize(keepCells == 0 ? 0 : static_cast<size_t>(n));
-  if (keepCells == 0) firstCell = INT_MAX;
+  // With no row left, block indices are again indices in blocks.
+  where.resize(keepRows == 0 ? 0 : static_cast<size_t>(n));
+  if (keepRows == 0) firstRecord = INT_MAX;
   blocks.resize(keepBlocks);
+  rows.resize(keepRows);
   cells.resize(keepCells);
+  records = static_cast<int>(keepRows + keepCells);
   if (!cellLabels.empty()) {
     std::erase_if(cellLabels,
                   [&](const auto& e) { return static_cast<size_t>(e.first) >= keepCells; });
@@ -230,20 +349,31 @@ const parser::Block& Document::cellBlock(int i) const {
   const detail::cellRecord& c = cell(i);
   parser::Block& b = cellBlocks[i];
   b.Kind = KindTableCell;
-  b.Parent = c.row;
+  b.Parent = rowOfCell(i).first;
   b.Next = i + 1;
   b.Start = c.start;
   b.End = c.end;
   b.rev = c.rev;
   b.parse.inlOK = c.inlOK;
   b.parse.healed = c.healed;
-  b.parse.firstLine = blocks[physical(c.row)].parse.firstLine;
+  return b;
+}
+
+const parser::Block& Document::rowBlock(int i) const {
+  const detail::rowRecord& r = row(i);
+  parser::Block& b = cellBlocks[i];
+  b.Kind = KindTableRow;
+  b.Parent = r.table;
+  b.Next = rowNext(i);
+  b.Start = r.start;
+  b.End = r.end;
+  b.Header = i == r.table + 1;
   return b;
 }
 
 ChildRange Document::Children(int i) const {
-  const parser::Block& b = Block(i);
-  return ChildRange(this, i + 1, b.Next);
+  if (i < 0 || i >= Len()) base::Fatal("markdown: block index out of range");
+  return ChildRange(this, i + 1, nextOf(i));
 }
 
 std::optional<int> Document::Footnote(std::string_view label) const {
@@ -303,23 +433,45 @@ void Document::SetStreaming(bool on) {
 
 void Document::appendText(std::string_view text) {
   if (text.size() >= 4096) {
-    size_t lines = static_cast<size_t>(std::count(text.begin(), text.end(), '\n'));
-    // A table line is a row and a cell per pipe, give or take the outer
-    // pipes; reserving for them spares a long table growing the block table
-    // several times over (each time holding the old and the new at once).
-    size_t pipes =
-        (ext & ExtTables) != 0 ? static_cast<size_t>(std::count(text.begin(), text.end(), '|')) : 0;
-    size_t want = blocks.size() + lines + lines / 4 + 8;
+    // A table line is a row record and a cell per pipe, give or take the
+    // outer pipes, and no block or line record; any other line is at most a
+    // block or so and one line record. Reserving for them spares a long
+    // text growing the tables several times over (each time holding the old
+    // and the new at once).
+    size_t lines = 0;
+    size_t pipeLines = 0;
+    size_t pipes = 0;
+    bool tables = (ext & ExtTables) != 0;
+    for (size_t at = 0; at < text.size();) {
+      size_t nl = text.find('\n', at);
+      size_t end = nl == std::string_view::npos ? text.size() : nl;
+      if (tables) {
+        size_t inLine =
+            static_cast<size_t>(std::count(text.begin() + static_cast<std::ptrdiff_t>(at),
+                                           text.begin() + static_cast<std::ptrdiff_t>(end), '|'));
+        pipes += inLine;
+        if (inLine > 0) pipeLines++;
+      }
+      if (nl == std::string_view::npos) break;
+      lines++;
+      at = nl + 1;
+    }
+    size_t other = lines - std::min(lines, pipeLines);
+    size_t want = blocks.size() + other + other / 4 + 8;
     if (blocks.capacity() < want) blocks.reserve(want);
-    // A row with outer pipes has one cell fewer than pipes.
-    size_t cellsWanted = cells.size() + pipes - std::min(pipes, lines) + lines / 8 + 8;
-    if (pipes > 0 && cells.capacity() < cellsWanted) cells.reserve(cellsWanted);
-    size_t all = static_cast<size_t>(Len()) + std::max(lines + lines / 4, pipes + lines / 8) + 8;
-    if (pipes > 0 && where.capacity() < all) where.reserve(all);
-    // A line is at most one content record (a table cell keeps none), and
-    // growing the records by doubling would hold the old and the new array
-    // at once.
-    if (segs.capacity() < segs.size() + lines + 8) segs.reserve(segs.size() + lines + 8);
+    if (pipeLines > 0) {
+      size_t rowsWanted = rows.size() + pipeLines + pipeLines / 16 + 8;
+      if (rows.capacity() < rowsWanted) rows.reserve(rowsWanted);
+      // A row with outer pipes has one cell fewer than pipes.
+      size_t cellsWanted = cells.size() + pipes - std::min(pipes, pipeLines) + pipeLines / 8 + 8;
+      if (cells.capacity() < cellsWanted) cells.reserve(cellsWanted);
+      size_t all = static_cast<size_t>(Len()) + (want - blocks.size()) +
+                   (rowsWanted - rows.size()) + (cellsWanted - cells.size());
+      if (where.capacity() < all) where.reserve(all);
+    }
+    // Growing the line records by doubling would hold the old and the new
+    // array at once.
+    if (segs.capacity() < segs.size() + other + 8) segs.reserve(segs.size() + other + 8);
   }
   buf->append(text);
   src = buf->view();
@@ -328,6 +480,7 @@ void Document::appendText(std::string_view text) {
 
 void Document::parseTail() {
   if (!cellBlocks.empty()) cellBlocks.clear();
+  retiredRows.clear();
   cellTextAt = -1;
   if (resumeAt.valid && resumeAt.pos <= displayCut()) {
     int first = resumeAt.noteFirst;
@@ -405,7 +558,7 @@ void Document::markResumePoint(int pos, int tip, int lineNumber) {
 
 void Document::dropResumePoint() {
   for (const auto& [i, copy] : undo) {
-    if (i < Len() && !isCell(i)) blk(i).parse.saved = false;
+    if (i < Len() && !isRecord(i)) blk(i).parse.saved = false;
   }
   undo.clear();
   undoFloor = 0;
@@ -434,7 +587,7 @@ detail::removedDefs Document::rewind() {
   for (const auto& [i, copy] : undo) {
     if (i < Len()) keepInline(i);
   }
-  for (int j = r.blocks; j < Len(); j++) keepInline(j);
+  for (int j = r.blocks, n = Len(); j < n; j++) keepInline(j);
   // A dropped paragraph may leave the table shorter than at the resume
   // point, and a block made after it copied at the same index; the first
   // copy of an index is the one from the resume point.

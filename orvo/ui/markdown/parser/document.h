@@ -28,6 +28,7 @@
 // appends, whose bytes are never moved while the document lives, and end at
 // the next change that is not an append (an edit) or when the document dies.
 
+#include <algorithm>
 #include <climits>
 #include <cstddef>
 #include <cstdint>
@@ -122,16 +123,26 @@ struct oldInline {
   std::vector<std::string> labels;
   bool healed = false;
 };
+// A table row, kept out of the block table: a long table has one per line.
+// Its cells follow it, one per column of its table, and the header row is
+// its table's first child. It is closed when made: later lines change
+// nothing of it but its cells' results.
+struct rowRecord {
+  std::int32_t start = 0;
+  std::int32_t end = 0;
+  std::int32_t table = 0;       // the table's block index
+  std::uint32_t firstCell = 0;  // the index in Document::cells of its first cell
+  rowInlines inl;               // its cells' inline results
+};
 // A table cell, kept out of the block table: a long table has one per cell,
-// and a cell needs only its span, its row and its inline cache.
+// and a cell needs only its span and its inline cache's state (the result
+// itself is its row's).
 struct cellRecord {
   std::int32_t start = 0;
   std::int32_t end = 0;
-  std::int32_t row = 0;  // the row's block index
-  std::uint32_t rev = 0;
-  bool inlOK = false;   // the cached inline result is valid
-  bool healed = false;  // it was made with streaming heal
-  inlineResult inl;
+  std::uint32_t rev : 30 = 0;    // wraps after 2^30 parses, as a block's after 2^32
+  std::uint32_t inlOK : 1 = 0;   // the cached inline result is valid
+  std::uint32_t healed : 1 = 0;  // it was made with streaming heal
 };
 // Where an append resumes the block parse: the state after the last complete
 // line of the last parse. The parse of the rest (an unfinished last line and
@@ -185,7 +196,7 @@ class Document {
   parser::Extensions Extensions() const { return ext; }
 
   // Number of blocks, root included.
-  int Len() const { return static_cast<int>(blocks.size() + cells.size()); }
+  [[gnu::always_inline]] int Len() const { return static_cast<int>(blocks.size()) + records; }
   // The block at index i; 0 <= i < Len() (anything else stops the program).
   const parser::Block& Block(int i) const;
   // The indices of the direct children of block i, in order.
@@ -236,32 +247,49 @@ class Document {
 
   // The block table. Everything that reads, adds or removes blocks goes
   // through these, so that how blocks are stored stays this class's own.
-  // Table cells are kept apart as cellRecords; blk is for the other blocks.
-  // Below the first cell, a block's index is its index in blocks.
-  [[gnu::always_inline]] bool isCell(int i) const {
-    return i >= firstCell && where[static_cast<size_t>(i)] < 0;
+  // Table rows and cells are kept apart as rowRecords and cellRecords; blk
+  // is for the other blocks. Below the first row, a block's index is its
+  // index in blocks.
+  static constexpr std::int32_t kRowTag = std::int32_t{1} << 30;
+  [[gnu::always_inline]] bool isRecord(int i) const {
+    return i >= firstRecord && where[static_cast<size_t>(i)] < 0;
   }
+  [[gnu::always_inline]] bool isCell(int i) const {
+    if (i < firstRecord) return false;
+    std::int32_t w = where[static_cast<size_t>(i)];
+    return w < 0 && w >= -kRowTag;
+  }
+  bool isRow(int i) const { return i >= firstRecord && where[static_cast<size_t>(i)] < -kRowTag; }
   [[gnu::always_inline]] parser::Block& blk(int i) { return blocks[physical(i)]; }
   [[gnu::always_inline]] const parser::Block& blk(int i) const { return blocks[physical(i)]; }
   detail::cellRecord& cell(int i) { return cells[cellAt(i)]; }
   const detail::cellRecord& cell(int i) const { return cells[cellAt(i)]; }
+  const detail::rowRecord& row(int i) const {
+    return rows[static_cast<size_t>(-1 - kRowTag - where[static_cast<size_t>(i)])];
+  }
+  detail::rowRecord& row(int i) {
+    return rows[static_cast<size_t>(-1 - kRowTag - where[static_cast<size_t>(i)])];
+  }
   [[gnu::always_inline]] size_t physical(int i) const {
-    if (i < firstCell) [[likely]]
+    if (i < firstRecord) [[likely]]
       return static_cast<size_t>(i);
     return mapped(i);
   }
   size_t mapped(int i) const;
   size_t cellAt(int i) const { return static_cast<size_t>(-1 - where[static_cast<size_t>(i)]); }
   [[gnu::always_inline]] parser::Block& addBlock() {
-    if (!cells.empty()) where.push_back(static_cast<std::int32_t>(blocks.size()));
+    if (!rows.empty()) where.push_back(static_cast<std::int32_t>(blocks.size()));
     return blocks.emplace_back();
   }
   void addBlock(parser::Block&& b);
+  // Adds a row of table [start, end) and returns its index.
+  int addRow(int table, int start, int end);
+  void setRowEnd(int i, int end) { row(i).end = end; }
   // Adds a cell of row [start, end) and returns its index.
-  int addCell(int row, int start, int end);
+  int addCell(int start, int end);
   // Drops the blocks from n on, or adds empty ones up to n.
   void resizeBlocks(int n) {
-    if (cells.empty() && cellBlocks.empty()) [[likely]] {
+    if (rows.empty() && cellBlocks.empty()) [[likely]] {
       cellTextAt = -1;
       blocks.resize(static_cast<size_t>(n));
       return;
@@ -270,22 +298,53 @@ class Document {
   }
   void resizeWithCells(int n);
   // The parts of a block every kind has, read without making a cell's Block.
-  parser::Kind kindOf(int i) const { return isCell(i) ? KindTableCell : blk(i).Kind; }
-  int nextOf(int i) const { return isCell(i) ? i + 1 : blk(i).Next; }
-  int endOf(int i) const { return isCell(i) ? cell(i).end : blk(i).End; }
+  parser::Kind kindOf(int i) const {
+    if (!isRecord(i)) return blk(i).Kind;
+    return isRow(i) ? KindTableRow : KindTableCell;
+  }
+  int nextOf(int i) const {
+    if (!isRecord(i)) return blk(i).Next;
+    return isRow(i) ? rowNext(i) : i + 1;
+  }
+  int endOf(int i) const {
+    if (!isRecord(i)) return blk(i).End;
+    return isRow(i) ? row(i).end : cell(i).end;
+  }
+  // The index past row i's cells: one per column of its table.
+  int rowNext(int i) const {
+    return std::min(Len(), i + 1 + static_cast<int>(blk(row(i).table).Align.size()));
+  }
   // A block's inline cache, for blocks and cells alike.
   bool inlOK(int i) const { return isCell(i) ? cell(i).inlOK : blk(i).parse.inlOK; }
   bool healedOf(int i) const { return isCell(i) ? cell(i).healed : blk(i).parse.healed; }
   void setCache(int i, bool ok, bool healed);
-  std::uint32_t& revOf(int i) { return isCell(i) ? cell(i).rev : blk(i).rev; }
-  detail::inlineResult& inlOf(int i) { return isCell(i) ? cell(i).inl : blk(i).inl; }
+  void bumpRev(int i) {
+    if (isCell(i))
+      cell(i).rev = cell(i).rev + 1;
+    else
+      blk(i).rev++;
+  }
+  // The row of cell i: its block index and its index in rows.
+  std::pair<int, size_t> rowOfCell(int i) const;
+  // The columns of the table of the row at block index r.
+  size_t columnsOf(int r) const { return blk(row(r).table).Align.size(); }
+  // Cell i's slot in its row's results.
+  std::span<Inline> cellInlines(int i);
+  // Parses cell i (or takes a kept result back) and sets its cache state;
+  // the result is for the caller to store in the row.
+  detail::inlineResult parseCell(int i);
+  // Makes the results of row r again: fresh results where given, the
+  // valid ones it had, and empty slots for the rest.
+  void storeRow(int r, std::span<std::optional<detail::inlineResult>> fresh);
   // The labels block i's inline result asked for; null when none are kept.
   std::vector<std::string>* labelsOf(int i);
   void setLabels(int i, std::vector<std::string>&& labels);
-  template <bool Cell>
-  std::span<const Inline> inlinesOf(int i);
+  std::span<const Inline> blockInlines(int i);
+  std::span<const Inline> cellInlinesParsed(int i);
   // A cell's Block, made for Block(i) and kept until the next parse.
   const parser::Block& cellBlock(int i) const;
+  // A row's Block, made for Block(i) and kept until the next parse.
+  const parser::Block& rowBlock(int i) const;
   // Brings the Block made for cell i, if any, up to date with its record.
   void showCell(int i) {
     if (!cellBlocks.empty() && isCell(i) && cellBlocks.contains(i)) cellBlock(i);
@@ -316,8 +375,8 @@ class Document {
   // unless keep is false (nothing can take them back).
   detail::removedDefs truncate(int first, int from, bool keep = true);
   void keepInline(int i);
-  template <bool Cell>
-  void keepInlineOf(int i);
+  void keepCellInline(int i);
+
   detail::removedDefs dropDefinitions(int first, int from);
   void refsChanged(const detail::removedDefs& removed, int first, int from);
   void unheal();
@@ -340,13 +399,22 @@ class Document {
   std::unique_ptr<detail::sourceBuffer> buf;
   parser::Extensions ext = 0;
   std::vector<parser::Block> blocks;
-  // Per block index: its index in blocks, or -1 - its index in cells; empty
-  // while there are no cells.
+  // Per block index: its index in blocks, -1 - its index in cells, or
+  // -1 - kRowTag - its index in rows; empty while there are no rows.
   std::vector<std::int32_t> where;
-  int firstCell = INT_MAX;  // the index of the first cell
+  int firstRecord = INT_MAX;  // the index of the first row
+  std::vector<detail::rowRecord> rows;
+  int records = 0;             // rows and cells, kept apart so that Len stays cheap
+  mutable size_t rowHint = 0;  // the row rowOfCell found last
+  // Reused by every row whose results are made again.
+  std::vector<std::optional<detail::inlineResult>> freshScratch;
+  std::vector<std::span<const Inline>> slotScratch;
   std::vector<detail::cellRecord> cells;
+  // Results rows had before they were made again: the spans Inlines handed
+  // out of them stay valid until the next parse.
+  std::vector<detail::rowInlines> retiredRows;
   std::unordered_map<int, std::vector<std::string>> cellLabels;  // by index in cells
-  mutable std::unordered_map<int, parser::Block> cellBlocks;     // by block index
+  mutable std::unordered_map<int, parser::Block> cellBlocks;     // rows and cells, by block index
   std::string cellText;  // a cell's content with its escaped pipes unescaped ...
   int cellTextAt = -1;   // ... for the cell at this index
   std::vector<detail::seg> segs;

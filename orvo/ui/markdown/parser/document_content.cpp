@@ -67,7 +67,8 @@ ChildRange::iterator& ChildRange::iterator::operator++() {
 
 std::span<const detail::seg> Document::linesOf(int i, detail::seg& scratch) const {
   if (i < 0 || i >= Len()) base::Fatal("markdown: block index out of range");
-  if (isCell(i)) {
+  if (isRecord(i)) {
+    if (isRow(i)) return {};
     const detail::cellRecord& c = cell(i);
     if (c.end <= c.start) return {};
     scratch = detail::seg{c.start, c.end, 0, true};

@@ -1,7 +1,9 @@
 // Truncation, incremental edits, reference tracking and the lazy inline cache.
 
 #include <algorithm>
+#include <optional>
 #include <variant>
+#include <vector>
 
 #include "orvo/ui/markdown/parser/document.h"
 #include "orvo/ui/markdown/parser/inline_parser.h"
@@ -10,60 +12,49 @@
 namespace orvo::markdown::parser {
 
 void Document::keepInline(int j) {
-  if (isCell(j)) {
-    keepInlineOf<true>(j);
-  } else {
-    keepInlineOf<false>(j);
+  if (isRecord(j)) {
+    if (!isRow(j)) keepCellInline(j);
+    return;
   }
-}
-
-// One body for blocks and cells, like inlinesOf.
-template <bool Cell>
-void Document::keepInlineOf(int j) {
-  auto& r = [&]() -> auto& {
-    if constexpr (Cell)
-      return cell(j);
-    else
-      return blk(j);
-  }
-  ();
-  bool ok;
-  bool healed;
-  if constexpr (Cell) {
-    ok = r.inlOK;
-    healed = r.healed;
-  } else {
-    ok = r.parse.inlOK;
-    healed = r.parse.healed;
-  }
-  if (!ok) return;
-  detail::seg one;
-  std::span<const detail::seg> lines;
-  if constexpr (Cell)
-    lines = linesOf(j, one);
-  else
-    lines = blockLines(r);
+  parser::Block& b = blk(j);
+  if (!b.parse.inlOK) return;
+  std::span<const detail::seg> lines = blockLines(b);
   if (lines.empty()) return;
   detail::oldInline saved;
   saved.at = lines.front().start;
-  saved.rev = r.rev;
+  saved.rev = b.rev;
   saved.text = std::string(contentOf(j).first);
   saved.segs.assign(lines.begin(), lines.end());
-  saved.inl = std::move(r.inl);
-  if constexpr (Cell) {
-    if (std::vector<std::string>* labels = labelsOf(j)) {
-      saved.labels = std::move(*labels);
-      setLabels(j, {});
-    }
-    r.inlOK = false;
-  } else {
-    if (r.extra) {
-      saved.labels = std::move(r.extra->labels);
-      r.extra->labels = {};
-    }
-    r.parse.inlOK = false;
+  saved.inl = std::move(b.inl);
+  if (b.extra) {
+    saved.labels = std::move(b.extra->labels);
+    b.extra->labels = {};
   }
-  saved.healed = healed;
+  b.parse.inlOK = false;
+  saved.healed = b.parse.healed;
+  oldInlAt.try_emplace(saved.at, oldInl.size());
+  oldInl.push_back(std::move(saved));
+}
+
+void Document::keepCellInline(int j) {
+  detail::cellRecord& c = cell(j);
+  if (!c.inlOK) return;
+  detail::seg one;
+  std::span<const detail::seg> lines = linesOf(j, one);
+  if (lines.empty()) return;
+  detail::oldInline saved;
+  saved.at = lines.front().start;
+  saved.rev = c.rev;
+  saved.healed = c.healed;
+  saved.text = std::string(contentOf(j).first);
+  saved.segs.assign(lines.begin(), lines.end());
+  // A row's results go with it: the kept one is a copy of its own.
+  saved.inl = detail::copyInlines(cellInlines(j));
+  cell(j).inlOK = false;
+  if (std::vector<std::string>* labels = labelsOf(j)) {
+    saved.labels = std::move(*labels);
+    setLabels(j, {});
+  }
   oldInlAt.try_emplace(saved.at, oldInl.size());
   oldInl.push_back(std::move(saved));
 }
@@ -164,6 +155,7 @@ void Document::refsChanged(const detail::removedDefs& removed, int first, int fr
     if (asksChanged(o.labels)) o.text.clear();
   }
   for (int j = 0; j < Len(); j++) {
+    if (isRow(j)) continue;
     if (isCell(j)) {
       if (cellLabels.empty() || !cell(j).inlOK) continue;
       std::vector<std::string>* labels = labelsOf(j);
@@ -178,9 +170,10 @@ void Document::refsChanged(const detail::removedDefs& removed, int first, int fr
 
 void Document::dropInline(int i) {
   setCache(i, false, false);
-  inlOf(i) = {};
+  // A cell's slot stays in its row's results until the row is made again.
+  if (!isCell(i)) blk(i).inl = {};
   setLabels(i, {});
-  revOf(i)++;
+  bumpRev(i);
 }
 
 void Document::unheal() {
@@ -212,6 +205,7 @@ struct resync final {
 void Document::edit(int start, int end, std::string_view text) {
   dropResumePoint();
   if (!cellBlocks.empty()) cellBlocks.clear();
+  retiredRows.clear();
   cellTextAt = -1;
   int delta = static_cast<int>(text.size()) - (end - start);
   int a = -1;
@@ -230,12 +224,16 @@ void Document::edit(int start, int end, std::string_view text) {
   std::vector<parser::Block> kept;
   kept.reserve(static_cast<size_t>(std::max(0, Len() - rb)));
   for (int j = rb; j < Len(); j++) {
-    if (!isCell(j)) {
+    if (!isRecord(j)) {
       kept.push_back(blk(j));
       continue;
     }
+    if (isRow(j)) {
+      kept.push_back(rowBlock(j));
+      continue;
+    }
     parser::Block& c = kept.emplace_back(cellBlock(j));
-    c.inl = cell(j).inl;
+    if (cell(j).inlOK) c.inl = detail::copyInlines(cellInlines(j));
     if (std::vector<std::string>* labels = labelsOf(j)) c.more().labels = *labels;
   }
   std::vector<detail::seg> keptSegs = segs;
@@ -288,6 +286,13 @@ void Document::edit(int start, int end, std::string_view text) {
     int oldS = rb + s;
     int shift = Len() - oldS;
     int oldFirst = kept[static_cast<size_t>(s)].parse.firstLine;
+    // A row's cells' results are stored together once its last cell is in.
+    int rowAt = -1;
+    std::vector<std::optional<detail::inlineResult>> rowFresh;
+    auto storeKeptRow = [&] {
+      if (rowAt >= 0) storeRow(rowAt, rowFresh);
+      rowAt = -1;
+    };
     for (size_t j = static_cast<size_t>(s); j < kept.size(); j++) {
       parser::Block nb = std::move(kept[j]);
       int index = Len();
@@ -313,6 +318,21 @@ void Document::edit(int start, int end, std::string_view text) {
         }
       }
       int parent = nb.Parent;
+      // A table keeps no track of its rows, nor a row of its cells.
+      if (nb.Kind == KindTableRow) {
+        storeKeptRow();
+        addBlock(std::move(nb));
+        rowAt = index;
+        rowFresh.assign(columnsOf(index), std::nullopt);
+        continue;
+      }
+      if (nb.Kind == KindTableCell) {
+        size_t k = static_cast<size_t>(index - rowAt - 1);
+        if (nb.parse.inlOK && k < rowFresh.size()) rowFresh[k] = std::move(nb.inl);
+        addBlock(std::move(nb));
+        continue;
+      }
+      storeKeptRow();
       nb.parse.lastChild = -1;
       nb.parse.prev = blk(parent).parse.lastChild;
       if (nb.Kind == KindFootnoteDefinition) notes.add(detail::normalizeLabel(nb.info()), index);
@@ -320,6 +340,7 @@ void Document::edit(int start, int end, std::string_view text) {
       blk(parent).parse.lastChild = index;
       if (parent == 0) blk(0).End = std::max(blk(0).End, blk(index).End);
     }
+    storeKeptRow();
     blk(0).Next = Len();
     for (const detail::definition& d : keptDefs) {
       if (d.ref.at < oldFirst) continue;
@@ -340,51 +361,100 @@ void Document::edit(int start, int end, std::string_view text) {
 
 std::span<const Inline> Document::Inlines(int i) {
   if (i < 0 || i >= Len()) base::Fatal("markdown: block index out of range");
-  if (isCell(i)) return inlinesOf<true>(i);
+  if (isRecord(i)) {
+    if (isRow(i)) return {};
+    if (cell(i).inlOK) return cellInlines(i);
+    return cellInlinesParsed(i);
+  }
   parser::Block& b = blk(i);
   if (b.parse.inlOK) return b.inl.list();
   if (b.Kind != KindParagraph && b.Kind != KindHeading) return {};
-  return inlinesOf<false>(i);
+  return blockInlines(i);
 }
 
-// One body for blocks and cells, so that neither asks at every step which
-// of the two it has.
-template <bool Cell>
-std::span<const Inline> Document::inlinesOf(int i) {
-  auto record = [&]() -> auto& {
-    if constexpr (Cell)
-      return cell(i);
-    else
-      return blk(i);
-  };
-  auto& r = record();
-  auto set = [](auto& into, bool ok, bool healed) {
-    if constexpr (Cell) {
-      into.inlOK = ok;
-      into.healed = healed;
-    } else {
-      into.parse.inlOK = ok;
-      into.parse.healed = healed;
-    }
-  };
-  bool ok;
-  bool healed;
-  if constexpr (Cell) {
-    ok = r.inlOK;
-    healed = r.healed;
-  } else {
-    ok = r.parse.inlOK;
-    healed = r.parse.healed;
+std::span<Inline> Document::cellInlines(int i) {
+  auto [r, at] = rowOfCell(i);
+  size_t columns = columnsOf(r);
+  return rows[at].inl.slot(static_cast<size_t>(i - r - 1), columns);
+}
+
+std::span<const Inline> Document::cellInlinesParsed(int i) {
+  auto [r, at] = rowOfCell(i);
+  size_t columns = columnsOf(r);
+  size_t k = static_cast<size_t>(i - r - 1);
+  // The row's cells from this one on that have no result are parsed
+  // together, so that a view asking for a row's cells in order makes the
+  // row's results once rather than once per cell.
+  std::vector<std::optional<detail::inlineResult>>& fresh = freshScratch;
+  fresh.clear();
+  fresh.resize(columns);
+  for (size_t c = k; c < columns; c++) {
+    int j = r + 1 + static_cast<int>(c);
+    if (!cell(j).inlOK) fresh[c] = parseCell(j);
   }
-  if (ok) return r.inl.list();
-  set(r, true, healed);
+  storeRow(r, fresh);
+  fresh.clear();
+  return cellInlines(i);
+}
+
+void Document::storeRow(int r, std::span<std::optional<detail::inlineResult>> fresh) {
+  size_t columns = fresh.size();
+  std::vector<std::span<const Inline>>& slots = slotScratch;
+  slots.assign(columns, {});
+  const detail::rowInlines& now = row(r).inl;
+  for (size_t c = 0; c < columns; c++) {
+    if (fresh[c]) {
+      slots[c] = fresh[c]->list();
+    } else if (cell(r + 1 + static_cast<int>(c)).inlOK) {
+      slots[c] = now.slot(c, columns);
+    }
+  }
+  detail::rowInlines made(slots);
+  if (row(r).inl) retiredRows.push_back(std::move(row(r).inl));
+  row(r).inl = std::move(made);
+  for (size_t c = 0; c < columns; c++) {
+    if (fresh[c]) showCell(r + 1 + static_cast<int>(c));
+  }
+}
+
+detail::inlineResult Document::parseCell(int i) {
+  detail::cellRecord& c = cell(i);
+  c.inlOK = true;
   std::string_view text = contentOf(i).first;
   detail::seg one;
-  std::span<const detail::seg> lines;
-  if constexpr (Cell)
-    lines = linesOf(i, one);
-  else
-    lines = blockLines(blk(i));
+  std::span<const detail::seg> lines = linesOf(i, one);
+  if (!lines.empty() && i != tail) {
+    // Found by where the cell begins, like a block's.
+    auto found = oldInlAt.find(lines.front().start);
+    if (found != oldInlAt.end()) {
+      work.reuseProbes++;
+      detail::oldInline& o = oldInl[found->second];
+      if (!o.healed && !o.text.empty() && o.text == text &&
+          std::equal(o.segs.begin(), o.segs.end(), lines.begin(), lines.end())) {
+        setLabels(i, std::move(o.labels));
+        o.text.clear();
+        detail::cellRecord& back = cell(i);
+        back.rev = o.rev;
+        back.healed = false;
+        return std::move(o.inl);
+      }
+    }
+  }
+  work.inlineParses++;
+  bool healing = streaming && i == tail;
+  cell(i).healed = healing;
+  if (healing) healedAt = i;
+  auto [result, labels] = inp->parse(*this, i, healing);
+  setLabels(i, std::move(labels));
+  cell(i).rev = ++revs;
+  return std::move(result);
+}
+
+std::span<const Inline> Document::blockInlines(int i) {
+  parser::Block& r = blk(i);
+  r.parse.inlOK = true;
+  std::string_view text = contentOf(i).first;
+  std::span<const detail::seg> lines = blockLines(blk(i));
   if (!lines.empty() && i != tail) {
     // Found by where the block begins, so that reuse costs the same however
     // many blocks the last truncation kept.
@@ -395,27 +465,25 @@ std::span<const Inline> Document::inlinesOf(int i) {
       if (!o.healed && !o.text.empty() && o.text == text &&
           std::equal(o.segs.begin(), o.segs.end(), lines.begin(), lines.end())) {
         // Taken rather than copied: a block asked again parses afresh.
-        auto& b = record();
+        parser::Block& b = blk(i);
         b.inl = std::move(o.inl);
-        if (Cell || !o.labels.empty() || blk(i).extra) setLabels(i, std::move(o.labels));
+        if (!o.labels.empty() || b.extra) setLabels(i, std::move(o.labels));
         o.text.clear();
         b.rev = o.rev;
-        set(b, true, false);
-        if constexpr (Cell) showCell(i);
+        b.parse.healed = false;
         return b.inl.list();
       }
     }
   }
   work.inlineParses++;
   bool healing = streaming && i == tail;
-  set(record(), true, healing);
+  blk(i).parse.healed = healing;
   if (healing) healedAt = i;
   auto [result, labels] = inp->parse(*this, i, healing);
-  auto& after = record();
+  parser::Block& after = blk(i);
   after.inl = std::move(result);
-  if (Cell || !labels.empty() || blk(i).extra) setLabels(i, std::move(labels));
+  if (!labels.empty() || after.extra) setLabels(i, std::move(labels));
   after.rev = ++revs;
-  if constexpr (Cell) showCell(i);
   return after.inl.list();
 }
 

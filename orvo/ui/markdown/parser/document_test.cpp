@@ -422,6 +422,49 @@ TEST(Document, TableCellsRelinkWhenTheirLabelsAreDefined) {
   EXPECT_NE(html.find("<td><sup class=\"footnote-ref\">"), std::string::npos) << html;
 }
 
+// A row's cells keep their results in one piece of memory, made again when a
+// cell of it gets a new result: in whatever order the cells are asked, every
+// list handed out must still read as a fresh parse's until the next parse,
+// also after a definition changes some cells' results and not others'.
+TEST(Document, TableCellListsStayValidInAnyOrderOfAsking) {
+  auto shown = [](std::span<const Inline> list) {
+    std::string out;
+    for (const Inline& in : list) {
+      out += fmt::format("{}:{}:{}:{}:{};", static_cast<int>(in.Kind), in.Text, in.Dest, in.Start,
+                         in.Next);
+    }
+    return out;
+  };
+  const std::string table = "| *a* | b `c` | [d] |\n|---|---|---|\n| e | **f** | [d] |\n";
+  const std::vector<int> cells = {3, 4, 5, 7, 8, 9};  // after the root, table and rows
+  struct Case {
+    const char* name;
+    std::vector<int> order;
+  };
+  const Case cases[] = {
+      {"forward", {3, 4, 5, 7, 8, 9}},
+      {"reverse", {9, 8, 7, 5, 4, 3}},
+      {"last first", {5, 3, 4, 9, 7, 8}},
+  };
+  for (const Case& c : cases) {
+    Document d(kAll);
+    ASSERT_TRUE(d.Set(table).has_value());
+    for (std::string_view defs : {"", "\n[d]: /u\n"}) {
+      if (!defs.empty()) {
+        ASSERT_TRUE(d.Append(defs).has_value());
+      }
+      Document fresh(kAll);
+      ASSERT_TRUE(fresh.Set(d.Source()).has_value());
+      std::vector<std::span<const Inline>> held(10);
+      for (int i : c.order) held[static_cast<size_t>(i)] = d.Inlines(i);
+      for (int i : cells) {
+        EXPECT_EQ(shown(held[static_cast<size_t>(i)]), shown(fresh.Inlines(i)))
+            << c.name << ", cell " << i << (defs.empty() ? "" : ", defined");
+      }
+    }
+  }
+}
+
 TEST(Document, RefusesASourceOf2GiB) {
   const size_t size = size_t{1} << 31;
   void* big = mmap(nullptr, size, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
