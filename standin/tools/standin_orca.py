@@ -12,14 +12,17 @@ write it; both stand-ins change it under an exclusive lock:
        "tool": "Bash",                            what the prompt asks about
        "runtime": null | "keepalive" | "refuse" | "other-runtime" | "scrollback" | "hangup",
        "cli": null | "fail" | "not-ok",            how a command-line read answers
+                                                   ("fail" also fails a close)
+       "escape": null | "ignored",                 "ignored": Escape leaves the prompt
        "closed": false, "switches": 0, "answers": 0,
        "typed": [{"text": "...", "enter": true}, ...]}}}
 
 A named screen is one of the scripted screens below; its prompt follows from
 it unless "prompt" is given. Each send is appended to "typed" as it arrived.
-Escape or a digit of a shown option answers a choice prompt, a carriage
-return answers any prompt (it picks the highlighted option), and the screen
-then shows the answer; "answers" counts the answered prompts.
+Escape (unless the terminal ignores it) or a digit of a shown option answers
+a choice prompt, a carriage return answers any prompt (it picks the
+highlighted option), and the screen then shows the answer; "answers" counts
+the answered prompts.
 """
 
 import contextlib
@@ -148,7 +151,7 @@ def send(terminal, text, enter):
         return False
     terminal.setdefault("typed", []).append({"text": text, "enter": enter})
     lines = screen_of(terminal)
-    if prompt and text == ESC:
+    if prompt and text == ESC and terminal.get("escape") != "ignored":
         answer(terminal, lines, "Interrupted by user")
     elif prompt == "choice" and text in option_keys(lines):
         answer(terminal, lines, "Answered " + text)

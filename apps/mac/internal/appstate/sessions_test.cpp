@@ -3,8 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "apps/mac/internal/appstate/sessions_test_support.h"
@@ -187,13 +189,19 @@ TEST_F(SessionsState, ThePollFollowsTheStream) {
   clock_.Advance(15s);
   clock_.BlockUntilPending(1);
   EXPECT_EQ(CallsTo(engine(), "GET", "/api/sessions"), reads);
+  state.ShowTerminal(kA, "");
+  ASSERT_TRUE(WaitFor([&] { return state.Snapshot().Terminal.MessagesLoaded; }));
   ASSERT_TRUE(state.Unpair().has_value());
-  StateTestAccess::WaitIdle(state);
+  StateTestAccess::WaitIdle(state);  // the watched terminal's reader ended too
   const Snapshot s = state.Snapshot();
   EXPECT_TRUE(s.OwnerSessions->empty());
+  EXPECT_TRUE(s.Unreachable->empty());
   EXPECT_FALSE(s.SessionsLoaded);
+  EXPECT_EQ(s.Terminal.ID, "");
+  EXPECT_FALSE(s.Terminal.MessagesLoaded);
   EXPECT_EQ(s.SeatStatus, nullptr);
   EXPECT_EQ(s.Team.Policy, nullptr);
+  EXPECT_EQ(s.Team.AIs, nullptr);
 }
 
 TEST_F(SessionsState, MessagesReaderUsesTagsUntilTheStreamReopensAndStopsOnRefusals) {
@@ -276,6 +284,71 @@ TEST_F(SessionsState, ActionsKeepAwayFromAChoicePromptUntilDecided) {
   const zibapi::OwnerSession other = (*state.Snapshot().OwnerSessions)[1];
   EXPECT_EQ(state.Decide(ctx, Decision::Approve, "1", "Yes", "", other), DecisionResult::Done);
   EXPECT_EQ(orca_->TypedInto("term_q"), (std::vector<Typed>{{"1", false}}));
+}
+
+// An agent that ignores Escape keeps its prompt: the rejection's message is
+// never typed into it, and failures of Orca are said on the terminal's view.
+TEST_F(SessionsState, AMessageWaitsForThePromptToGoAndOrcaFailuresAreShown) {
+  State& state = Make(R"({"term_p":{"screen":"permission","escape":"ignored"},
+                         "term_c":{"screen":"plain","cli":"fail"},
+                         "term_gone":{"screen":"plain","closed":true}})");
+  const base::Context ctx;
+  Load(sessions({session(kA, "waiting", 100, "term_p", "Bash"),
+                 session(kB, "working", 100, "term_c"), session(kC, "working", 100, "term_gone")}));
+  Load(R"({"sessionMessages":{")" + std::string(kA) + R"(":[]}})");
+  state.RefreshSessions(ctx);
+  state.ShowTerminal(kA, "term_p");
+  ASSERT_TRUE(WaitFor([&] {
+    const Snapshot s = state.Snapshot();
+    return !s.Terminal.Lines.empty() && s.Terminal.MessagesLoaded;
+  }));
+  clock_.BlockUntilPending(2);  // both readers wait
+
+  const zibapi::OwnerSession seen = (*state.Snapshot().OwnerSessions)[0];
+  std::atomic<bool> finished{false};
+  DecisionResult result = DecisionResult::Done;
+  std::thread deciding([&] {
+    result = state.Decide(ctx, Decision::RejectWithMessage, "", "", "use ninja instead", seen);
+    finished = true;
+  });
+  // Each look after the first waits PromptPoll beside the two readers' waits.
+  int waits = 0;
+  while (Until([&] { return finished || clock_.Pending() >= 3; }) && !finished) {
+    clock_.Advance(500ms);
+    ++waits;
+  }
+  deciding.join();
+  EXPECT_EQ(result, DecisionResult::Failed);
+  EXPECT_EQ(waits, 10);
+  EXPECT_EQ(orca_->TypedInto("term_p"), (std::vector<Typed>{{"\x1b", false}}));
+  Snapshot s = state.Snapshot();
+  EXPECT_EQ(s.Terminal.Error, CatalogText("sessionsOrcaUnreachable"));
+  EXPECT_FALSE(s.Terminal.Busy);
+
+  struct Case {
+    const char* id;
+    const char* handle;
+    bool close;  // else type a reply
+    const char* error;
+  };
+  const Case cases[] = {
+      {kB, "term_c", true, "sessionsOrcaCloseFailed"},
+      {kC, "term_gone", false, "sessionsOrcaUnreachable"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.handle);
+    state.ShowTerminal(c.id, c.handle);
+    if (c.close) {
+      EXPECT_FALSE(state.CloseTerminal(ctx, c.id, c.handle).has_value());
+    } else {
+      EXPECT_FALSE(state.TerminalAction(ctx, c.id, c.handle, "hi", false, false));
+    }
+    s = state.Snapshot();
+    EXPECT_EQ(s.Terminal.Error, CatalogText(c.error));
+    EXPECT_FALSE(s.Terminal.Busy);
+    EXPECT_EQ(ids(s).size(), 3u);  // nothing left the list
+  }
+  state.ShowTerminal("", "");
 }
 
 TEST_F(SessionsState, AFinishedSessionLeftAloneIsReadSlowerAndComingToTheFrontWakesIt) {

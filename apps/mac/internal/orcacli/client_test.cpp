@@ -177,7 +177,8 @@ TEST(OrcaClient, ClosesSwitchesAndInterrupts) {
 TEST(OrcaClient, SendFallsBackOnlyWhenNoChoicePromptShows) {
   StandinOrca orca(R"({"term_plain":{"screen":"plain"},
                       "term_block":{"screen":"blocking"},
-                      "term_perm":{"screen":"permission"}})");
+                      "term_perm":{"screen":"permission"},
+                      "term_blind":{"screen":"blocking","runtime":"refuse"}})");
   orca.StartRuntime();
   Client client = orca.MakeClient();
   const base::Context ctx;
@@ -193,11 +194,15 @@ TEST(OrcaClient, SendFallsBackOnlyWhenNoChoicePromptShows) {
 
   // A choice prompt on the fresh screen: nothing is typed, the refusal stays.
   // The text's digit and Enter would otherwise have picked an option.
-  base::Result<void> sent = client.Send(ctx, "term_perm", "1");
-  ASSERT_FALSE(sent.has_value());
-  EXPECT_TRUE(base::Is(sent.error(), ErrPromptBlocked()));
-  EXPECT_TRUE(orca.TypedInto("term_perm").empty());
-  EXPECT_EQ(orca.Member("term_perm", "answers"), "null");
+  // So does a screen that cannot be read: what holds Enter back is unknown.
+  for (const char* handle : {"term_perm", "term_blind"}) {
+    SCOPED_TRACE(handle);
+    base::Result<void> sent = client.Send(ctx, handle, "1");
+    ASSERT_FALSE(sent.has_value());
+    EXPECT_TRUE(base::Is(sent.error(), ErrPromptBlocked()));
+    EXPECT_TRUE(orca.TypedInto(handle).empty());
+    EXPECT_EQ(orca.Member(handle, "answers"), "null");
+  }
 }
 
 TEST(OrcaClient, DefaultsFindTheCommandLineOnTheSearchPathAndTheHomeMetadata) {
