@@ -305,6 +305,32 @@ TEST_F(drawnMenus, SubmenusOpenByKeysAndEscapeClosesOneLevel) {
   EXPECT_EQ(levels().size(), 1u);
   key(platform::KeyEscape);
   EXPECT_FALSE(open);
+
+  menuKey();
+  ASSERT_TRUE(open);
+  key(platform::KeyTab);
+  EXPECT_FALSE(open) << "Tab closes the menu";
+}
+
+TEST_F(drawnMenus, TheApplicationOpensTheMenuAndADisabledTriggerClosesIt) {
+  bool off = false;
+  headless({{"A"}});
+  view = [&, inner = view](Context& ctx) {
+    if (off) {
+      Box(ctx).Disabled(true).Children([&] { inner(ctx); });
+    } else {
+      inner(ctx);
+    }
+  };
+  open = true;
+  frame();
+  ASSERT_EQ(levels().size(), 1u);
+  EXPECT_TRUE(menusOf(*rt).parts.back()->s->below) << "opened by the application: below";
+  EXPECT_EQ(highlighted(), "");
+  off = true;
+  frame();
+  EXPECT_FALSE(open);
+  EXPECT_TRUE(levels().empty());
 }
 
 TEST_F(drawnMenus, PressesInsideKeepTheMenuAndOutsideCloseIt) {
