@@ -2546,19 +2546,19 @@ bool MenuParts::Open() {
 }
 
 Element MenuParts::Item() {
-  return menuItem(*this, 0, false);
+  return menuItem(*this, ui::menuItemKind::kPlain, /*checked=*/false);
 }
 
 Element MenuParts::CheckItem(bool checked) {
-  return menuItem(*this, 1, checked);
+  return menuItem(*this, ui::menuItemKind::kCheck, checked);
 }
 
 Element MenuParts::RadioItem(bool checked) {
-  return menuItem(*this, 2, checked);
+  return menuItem(*this, ui::menuItemKind::kRadio, checked);
 }
 
 Element MenuParts::SubmenuItem() {
-  return menuItem(*this, 3, false);
+  return menuItem(*this, ui::menuItemKind::kSubmenu, /*checked=*/false);
 }
 
 void MenuParts::Submenu(Element item, std::function<void(Element)> build) {

@@ -28,8 +28,6 @@ constexpr Anchor kMenuTopStart = 9;
 constexpr Anchor kMenuBottomStart = 11;
 constexpr Anchor kMenuTopEnd = 12;
 
-enum : int { kItemPlain = 0, kItemCheck = 1, kItemRadio = 2, kItemSub = 3 };
-
 bool menuItemOn(const node& n) { return !n.IsDisabled(); }
 
 // What names an item for type-ahead: its accessible label, else the text
@@ -362,7 +360,7 @@ uint64_t menuPanelKey(uint64_t trigger, int64_t level) {
 
 menuParts* partsAt(engine& rt, int index) {
   menuState& m = menusOf(rt);
-  if (m.partsEpoch != rt.epoch || index < 0 || static_cast<size_t>(index) >= m.parts.size())
+  if (m.partsEpoch != rt.epoch || index < 0 || static_cast<size_t>(index) >= m.partsUsed)
     return nullptr;
   return m.parts[static_cast<size_t>(index)].get();
 }
@@ -370,16 +368,20 @@ menuParts* partsAt(engine& rt, int index) {
 int addParts(engine& rt, node* trigger, bool* open, menuShown* s) {
   menuState& m = menusOf(rt);
   if (m.partsEpoch != rt.epoch) {
-    m.parts.clear();
+    m.partsUsed = 0;
     m.partsEpoch = rt.epoch;
   }
-  auto p = std::make_shared<menuParts>();
-  p->trigger = trigger;
-  p->c = trigger->c;
-  p->open = open;
-  p->s = s != nullptr ? s : &p->own;
-  m.parts.push_back(std::move(p));
-  return static_cast<int>(m.parts.size()) - 1;
+  if (m.partsUsed == m.parts.size()) m.parts.push_back(std::make_shared<menuParts>());
+  menuParts& p = *m.parts[m.partsUsed++];
+  p.trigger = trigger;
+  p.c = trigger->c;
+  p.open = open;
+  p.own = menuShown{};
+  p.s = s != nullptr ? s : &p.own;
+  p.level = -1;
+  p.built.clear();
+  p.grouping = p.moved = p.closed = false;
+  return static_cast<int>(m.partsUsed) - 1;
 }
 
 void openAt(engine& rt, const node& trigger, menuShown& s) {
@@ -459,7 +461,7 @@ Element menuPopup(const MenuParts& parts, const std::function<void(Element)>& bu
   });
 }
 
-Element menuItem(const MenuParts& parts, int kind, bool checked) {
+Element menuItem(const MenuParts& parts, menuItemKind kind, bool checked) {
   menuParts* p = partsOf(parts);
   if (p == nullptr) return Element();
   return building(*p, [&] { return Element::of(partsItem(*p, kind, checked)); });
@@ -546,20 +548,22 @@ node* partsPopup(menuParts& p, const std::function<void(node*)>& build) {
   return root;
 }
 
-node* partsItem(menuParts& p, int kind, bool checked) {
+node* partsItem(menuParts& p, menuItemKind kind, bool checked) {
   context& c = *p.c;
   node* n = coreRow(c);
   n->flags |= kFlagTracksHover | kFlagPressTarget;
-  n->role = kind == kItemCheck   ? RoleMenuItemCheckbox
-            : kind == kItemRadio ? RoleMenuItemRadio
-                                 : RoleMenuItem;
-  if (kind == kItemCheck || kind == kItemRadio) n->checked = checked ? kChecked : 1;
-  if (kind == kItemSub) n->expandable = true;
+  n->role = kind == menuItemKind::kCheck   ? RoleMenuItemCheckbox
+            : kind == menuItemKind::kRadio ? RoleMenuItemRadio
+                                           : RoleMenuItem;
+  if (kind == menuItemKind::kCheck || kind == menuItemKind::kRadio)
+    n->checked = checked ? kChecked : 1;
+  if (kind == menuItemKind::kSubmenu) n->expandable = true;
   if (p.level < 0) return n;
   size_t level = static_cast<size_t>(p.level);
   p.built[level].items.push_back(n);
   const std::vector<menuLevel>& levels = p.s->levels;
-  if (kind == kItemSub) n->expanded = levels.size() > level + 1 && levels[level + 1].sub == n->id;
+  if (kind == menuItemKind::kSubmenu)
+    n->expanded = levels.size() > level + 1 && levels[level + 1].sub == n->id;
   return n;
 }
 
@@ -572,8 +576,8 @@ bool askHighlighted(node& n) {
   if (n.c == nullptr || n.c->rt == nullptr) return false;
   engine& rt = *n.c->rt;
   if (rt.menus == nullptr || rt.menus->partsEpoch != rt.epoch) return false;
-  for (const auto& p : rt.menus->parts) {
-    for (const menuLevel& lv : p->s->levels) {
+  for (size_t i = 0; i < rt.menus->partsUsed; i++) {
+    for (const menuLevel& lv : rt.menus->parts[i]->s->levels) {
       if (lv.hi != 0 && lv.hi == n.id) return true;
     }
   }

@@ -90,11 +90,16 @@ struct drawnMenu {
   Bitmap icon(const platform::MenuIcon& p, Color tint);
 };
 
+// What an item row is: a plain item, one with a check or radio state, or
+// one that opens a submenu.
+enum class menuItemKind : uint8_t { kPlain, kCheck, kRadio, kSubmenu };
+
 // The identity of a level's panel (level >= 0) or of a context menu's
 // anchor point (-1).
 uint64_t menuPanelKey(uint64_t trigger, int64_t level);
 
-// The parts of this pass at index, or null.
+// The parts of this pass at index, or null. The records are reused from
+// pass to pass, so that a steady frame allocates none.
 menuParts* partsAt(engine& rt, int index);
 // Makes the parts of trigger for this pass over open and s (newMenu and the
 // drawn form; null s: a record of the parts' own): answers the index.
@@ -106,14 +111,13 @@ void openAt(engine& rt, const node& trigger, menuShown& s);
 MenuParts buildContextMenuBase(const Context& ctx, const Element& trigger, bool* open);
 bool menuOpen(const MenuParts& parts);
 Element menuPopup(const MenuParts& parts, const std::function<void(Element)>& build);
-// kind: 0 plain, 1 check, 2 radio, 3 opens a submenu.
-Element menuItem(const MenuParts& parts, int kind, bool checked);
+Element menuItem(const MenuParts& parts, menuItemKind kind, bool checked);
 void menuSubmenu(const MenuParts& parts, const Element& item,
                  const std::function<void(Element)>& build);
 Element menuGroup(const MenuParts& parts, const std::function<void(Element)>& build);
 // The node-level forms, for the drawn form.
 node* partsPopup(menuParts& p, const std::function<void(node*)>& build);
-node* partsItem(menuParts& p, int kind, bool checked);
+node* partsItem(menuParts& p, menuItemKind kind, bool checked);
 void partsSubmenu(menuParts& p, node* item, std::function<void(node*)> build);
 // Whether n is the highlighted item of an open level built in this pass.
 bool askHighlighted(node& n);

@@ -109,11 +109,15 @@ node* drawnItem(drawnBuild& d, const platform::MenuItem& item, bool marks, bool 
   const Theme& t = c.rt->passTheme;
   float s = menuSpace(t);
   bool opens = item.Type == platform::MenuItemType::kSubmenu && item.Submenu != nullptr;
-  int kind = opens                                            ? 3
-             : item.Type == platform::MenuItemType::kCheckbox ? 1
-             : item.Type == platform::MenuItemType::kRadio    ? 2
-                                                              : 0;
-  bool radio = kind == 2;
+  menuItemKind kind = menuItemKind::kPlain;
+  if (opens) {
+    kind = menuItemKind::kSubmenu;
+  } else if (item.Type == platform::MenuItemType::kCheckbox) {
+    kind = menuItemKind::kCheck;
+  } else if (item.Type == platform::MenuItemType::kRadio) {
+    kind = menuItemKind::kRadio;
+  }
+  bool radio = kind == menuItemKind::kRadio;
   node* row = partsItem(p, kind, item.Checked);
   row->AlignItems(kAlignCenter)
       ->Gap(2 * s)

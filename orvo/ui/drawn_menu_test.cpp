@@ -94,8 +94,8 @@ class drawnMenus : public menuClock, public apitest::apiFixture {
   std::vector<menuLevel> levels() {
     menuState& m = menusOf(*rt);
     if (m.drawn != nullptr) return m.drawn->menu.levels;
-    if (m.parts.empty()) return {};
-    return m.parts.back()->s->levels;
+    if (m.partsUsed == 0) return {};
+    return m.parts[m.partsUsed - 1]->s->levels;
   }
   // The label of the highlighted item of a level; "" for none.
   std::string highlighted(size_t level = 0) {
@@ -325,7 +325,8 @@ TEST_F(drawnMenus, TheApplicationOpensTheMenuAndADisabledTriggerClosesIt) {
   open = true;
   frame();
   ASSERT_EQ(levels().size(), 1u);
-  EXPECT_TRUE(menusOf(*rt).parts.back()->s->below) << "opened by the application: below";
+  EXPECT_TRUE(menusOf(*rt).parts[menusOf(*rt).partsUsed - 1]->s->below)
+      << "opened by the application: below";
   EXPECT_EQ(highlighted(), "");
   off = true;
   frame();

@@ -66,8 +66,10 @@ struct menuState {
   uint64_t chosenText = 0;
   // The open drawn form of a menu (drawn_menu.h), one per window.
   std::shared_ptr<drawnMenu> drawn;
-  // The drawn menus' parts made in the pass of epoch partsEpoch.
+  // The drawn menus' parts: the first partsUsed were made in the pass of
+  // epoch partsEpoch; the rest wait to be reused.
   std::vector<std::shared_ptr<menuParts>> parts;
+  size_t partsUsed = 0;
   uint64_t partsEpoch = 0;
 };
 
