@@ -122,6 +122,10 @@ Element PopoverBase(const Context& ctx, Element trigger, bool* open, std::functi
   return construct(ctx, [&](context& c) { return buildPopoverBase(c, trigger, open, build); });
 }
 
+MenuParts ContextMenuBase(const Context& ctx, Element trigger, bool* open) {
+  return buildContextMenuBase(ctx, trigger, open);
+}
+
 TabsParts TabsBase(const Context& ctx, int* selected, int count) {
   return buildTabsBase(ctx, selected, count);
 }
@@ -1574,6 +1578,20 @@ Element Element::Menu(std::function<void(ui::Menu*)> build) const {
   return Element::of(n);
 }
 
+Element Element::PopoverMenu(std::function<void(ui::Menu*)> build) const {
+  ui::node* n = node();
+  if (n == nullptr) return Element();
+  setPopoverMenu(*n, build);
+  return Element::of(n);
+}
+
+Element Element::PopoverMenuButton(std::function<void(ui::Menu*)> build) const {
+  ui::node* n = node();
+  if (n == nullptr) return Element();
+  setPopoverMenuButton(*n, build);
+  return Element::of(n);
+}
+
 Element Element::Tooltip(std::string_view text) const {
   ui::node* n = node();
   if (n == nullptr) return Element();
@@ -1733,6 +1751,12 @@ bool Element::Dismissed() const {
   ui::node* n = node();
   if (n == nullptr) return {};
   return dismissedNow(*n);
+}
+
+bool Element::Highlighted() const {
+  ui::node* n = node();
+  if (n == nullptr) return {};
+  return askHighlighted(*n);
 }
 
 bool Element::IsDisabled() const {
@@ -2515,6 +2539,38 @@ bool ListState::FocusWithin(const Context& ctx) {
 
 bool ListState::Shortcut(const Context& ctx, platform::Modifiers mods, platform::Key key) {
   return listShortcut(*this, ctx, mods, key);
+}
+
+bool MenuParts::Open() {
+  return menuOpen(*this);
+}
+
+Element MenuParts::Item() {
+  return menuItem(*this, ui::menuItemKind::kPlain, /*checked=*/false);
+}
+
+Element MenuParts::CheckItem(bool checked) {
+  return menuItem(*this, ui::menuItemKind::kCheck, checked);
+}
+
+Element MenuParts::RadioItem(bool checked) {
+  return menuItem(*this, ui::menuItemKind::kRadio, checked);
+}
+
+Element MenuParts::SubmenuItem() {
+  return menuItem(*this, ui::menuItemKind::kSubmenu, /*checked=*/false);
+}
+
+void MenuParts::Submenu(Element item, std::function<void(Element)> build) {
+  menuSubmenu(*this, item, build);
+}
+
+Element MenuParts::Group(std::function<void(Element)> build) {
+  return menuGroup(*this, build);
+}
+
+Element MenuParts::Popup(std::function<void(Element)> build) {
+  return menuPopup(*this, build);
 }
 
 Element TabsParts::Tab(int index) {

@@ -15,6 +15,7 @@
 #include "orvo/internal/platform/access.h"
 #include "orvo/ui/list_state.h"
 #include "orvo/ui/menu.h"
+#include "orvo/ui/menu_parts.h"
 #include "orvo/ui/role.h"
 #include "orvo/ui/tabs.h"
 #include "orvo/ui/text_input.h"
@@ -77,6 +78,8 @@ Element Spinner(const Context& ctx);
 Element DialogBase(const Context& ctx, bool* open, std::function<void(Element, Element)> build);
 // While *open, a popover below trigger; Escape or a press outside it and the trigger closes it; the zero Element while closed.
 Element PopoverBase(const Context& ctx, Element trigger, bool* open, std::function<void(Element)> build);
+// A drawn context menu of trigger whose items the application builds (Popup, Item); a secondary click or the menu key opens it (*open = true).
+MenuParts ContextMenuBase(const Context& ctx, Element trigger, bool* open);
 // A tab list of count tabs over *selected (clamped into range); build the tabs with Tab inside List.
 TabsParts TabsBase(const Context& ctx, int* selected, int count);
 

@@ -21,6 +21,7 @@
 #include "orvo/ui/controls.h"
 #include "orvo/ui/direction.h"
 #include "orvo/ui/draggable.h"
+#include "orvo/ui/drawn_menu.h"
 #include "orvo/ui/element.h"
 #include "orvo/ui/exit.h"
 #include "orvo/ui/form.h"

@@ -5,6 +5,7 @@
 #include "orvo/i18n/catalog.h"
 #include "orvo/i18n/l10n/l10n.h"
 #include "orvo/internal/text/layout.h"
+#include "orvo/ui/drawn_menu.h"
 #include "orvo/ui/editor.h"
 #include "orvo/ui/focus_move.h"
 #include "orvo/ui/menu.h"
@@ -212,7 +213,8 @@ void openMenuButton(engine& rt, state& st, bool key, bool last) {
 
 // [SECTION] Claiming and replaying
 
-void buildMenu(engine& rt, node& n, bool button, const std::function<void(Menu*)>& build) {
+void buildMenu(engine& rt, node& n, bool button, const std::function<void(Menu*)>& build,
+               bool drawn) {
   if (n.st == nullptr) return;
   state& st = *n.st;
   menuState& m = menusOf(rt);
@@ -228,6 +230,10 @@ void buildMenu(engine& rt, node& n, bool button, const std::function<void(Menu*)
   if (m.asked != st.id || m.button != button) return;
   m.asked = 0;
   if (rt.closing || builtDisabled(n)) return;
+  if (drawn) {
+    claimDrawnMenu(rt, n);
+    return;
+  }
   menuRun run;
   run.collect = true;
   auto menu = std::make_shared<platform::Menu>();
@@ -263,6 +269,7 @@ void setMenuButton(node& n, const std::function<void(Menu*)>& build) {
 
 void resolveMenu(engine& rt) {
   menuState& m = menusOf(rt);
+  dropStaleDrawnMenu(rt);
   if (m.asked == 0) return;
   uint64_t id = m.asked;
   m.asked = 0;

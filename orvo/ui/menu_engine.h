@@ -26,6 +26,8 @@ namespace orvo::ui {
 
 class engine;
 class Menu;
+struct drawnMenu;
+struct menuParts;
 struct node;
 struct state;
 
@@ -62,6 +64,13 @@ struct menuState {
   std::string label;
   bool chosenButton = false;
   uint64_t chosenText = 0;
+  // The open drawn form of a menu (drawn_menu.h), one per window.
+  std::shared_ptr<drawnMenu> drawn;
+  // The drawn menus' parts: the first partsUsed were made in the pass of
+  // epoch partsEpoch; the rest wait to be reused.
+  std::vector<std::shared_ptr<menuParts>> parts;
+  size_t partsUsed = 0;
+  uint64_t partsEpoch = 0;
 };
 
 // The engine's menu state, made on first use.
@@ -77,13 +86,15 @@ bool menuKey(engine& rt);
 // Asks the menu button st for its menu; last opens at its last item.
 void openMenuButton(engine& rt, state& st, bool key, bool last = false);
 // Called by the menu setters in every build pass: claims a request of the
-// element or replays a choice into its builder.
-void buildMenu(engine& rt, node& n, bool button, const std::function<void(Menu*)>& build);
+// element or replays a choice into its builder. A drawn menu's claim opens
+// (or, for a second press of its button, closes) the drawn form instead.
+void buildMenu(engine& rt, node& n, bool button, const std::function<void(Menu*)>& build,
+               bool drawn = false);
 // The setters: a native context menu, and a menu button's native menu.
 void setContextMenu(node& n, const std::function<void(Menu*)>& build);
 void setMenuButton(node& n, const std::function<void(Menu*)>& build);
-// After each build pass: a request nobody claimed becomes the edit menu of
-// a text element, or lapses.
+// After each build pass: a drawn menu not rebuilt in the pass closes; a
+// request nobody claimed becomes the edit menu of a text element, or lapses.
 void resolveMenu(engine& rt);
 // At the end of a pass: a recorded choice lasts one pass only.
 void forgetMenuChoice(engine& rt);
