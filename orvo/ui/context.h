@@ -111,8 +111,8 @@ class context {
   bool inert = false;
   Router* router = nullptr;  // whose live page is being built
   int routers = 0;           // router views built in this pass
-  TitleBar titleBar;      // the window's title bar, read each frame
-  bool vibrancy = false;  // the window background is translucent
+  TitleBar titleBar;         // the window's title bar, read each frame
+  bool vibrancy = false;     // the window background is translucent
 };
 
 // Gives the root the theme's background, text colour and font (api_engine.cpp).
