@@ -23,9 +23,9 @@ namespace orvo::ui {
 using std::chrono::milliseconds;
 
 // Other pages of one level whose element state stays alive.
-inline constexpr int kKeptPages = 10;
+inline constexpr int kRouterKeptPages = 10;
 // How far the walk from the focused element looks for the page it is in.
-inline constexpr int kFocusAncestors = 1024;
+inline constexpr int kRouterFocusWalk = 1024;
 
 class routerBuild {
  public:
@@ -55,25 +55,25 @@ node* routerOutlet(context& c) {
 }
 
 // The segments a level sees: those of location from offset on.
-std::vector<std::string> levelSegments(const std::string& location, int offset) {
+std::vector<std::string> routeSegmentsFrom(const std::string& location, int offset) {
   std::vector<std::string> all = segmentsOf(location);
   auto from = std::min(static_cast<size_t>(std::max(offset, 0)), all.size());
   return {all.begin() + static_cast<std::ptrdiff_t>(from), all.end()};
 }
 
-bool properPrefix(const std::vector<std::string>& a, const std::vector<std::string>& b) {
+bool routeProperPrefix(const std::vector<std::string>& a, const std::vector<std::string>& b) {
   return a.size() < b.size() && std::equal(a.begin(), a.end(), b.begin());
 }
 
 // What lies above the focused element, from the committed parents.
-struct focusPlace {
+struct routeFocusPlace {
   bool inPage = false, inOutlet = false, inOverlay = false;
 };
 
-focusPlace placeOfFocus(const engine& rt, uint64_t page, uint64_t outlet) {
-  focusPlace at;
+routeFocusPlace routeFocusOf(const engine& rt, uint64_t page, uint64_t outlet) {
+  routeFocusPlace at;
   uint64_t id = rt.focused;
-  for (int step = 0; id != 0 && step <= kFocusAncestors; step++) {
+  for (int step = 0; id != 0 && step <= kRouterFocusWalk; step++) {
     if (id == page) at.inPage = true;
     if (id == outlet) at.inOutlet = true;
     if (id == kOverlayId) at.inOverlay = true;
@@ -217,7 +217,8 @@ void routerBuild::show(context& c, Router& r, node* outlet, routeView& v, const 
                        int level, routeEntry& entry) {
   engine& rt = *c.rt;
   routeEntry old = v.shown;
-  focusPlace focus = placeOfFocus(rt, keyedId(outlet->id, Key(pageKey(r, old, level))), outlet->id);
+  routeFocusPlace focus =
+      routeFocusOf(rt, keyedId(outlet->id, Key(pageKey(r, old, level))), outlet->id);
   if (focus.inPage) {
     old.focus = rt.focused;
     if (routeEntry* kept = r.find(old.serial)) kept->focus = rt.focused;
@@ -248,10 +249,10 @@ void routerBuild::show(context& c, Router& r, node* outlet, routeView& v, const 
   v.hasLeaving = true;
   if (r.Transition == TransitionAuto && !rt.preferences().ReduceMotion) {
     int offset = parent != nullptr ? parent->offset + std::max(parent->rest, 0) : 0;
-    std::vector<std::string> from = levelSegments(v.leaving.loc, offset);
-    std::vector<std::string> to = levelSegments(entry.loc, offset);
-    if (properPrefix(from, to)) v.dir = 1;
-    if (properPrefix(to, from)) v.dir = -1;
+    std::vector<std::string> from = routeSegmentsFrom(v.leaving.loc, offset);
+    std::vector<std::string> to = routeSegmentsFrom(entry.loc, offset);
+    if (routeProperPrefix(from, to)) v.dir = 1;
+    if (routeProperPrefix(to, from)) v.dir = -1;
   }
   ui::Animation a;
   if (r.Animation) {
@@ -278,7 +279,7 @@ node* routerBuild::page(context& c, Router& r, const Route* parent, routeEntry& 
     route.base = parent->base;
     route.base.insert(route.base.end(), parent->params.begin(), parent->params.end());
   }
-  route.segments = levelSegments(entry.loc, route.offset);
+  route.segments = routeSegmentsFrom(entry.loc, route.offset);
 
   c.setNextKey(Key(pageKey(r, entry, level)));
   node* pg = c.newElement(Kind::kBox);
@@ -322,10 +323,10 @@ void routerBuild::keep(context& c, Router& r, node* outlet, const routeView& v, 
   };
   auto at = static_cast<long>(r.at_);
   auto size = static_cast<long>(r.entries_.size());
-  for (long d = 1; static_cast<int>(taken.size()) < kKeptPages && (at - d >= 0 || at + d < size);
-       d++) {
+  for (long d = 1;
+       static_cast<int>(taken.size()) < kRouterKeptPages && (at - d >= 0 || at + d < size); d++) {
     if (at - d >= 0) consider(r.entries_[static_cast<size_t>(at - d)]);
-    if (static_cast<int>(taken.size()) < kKeptPages && at + d < size)
+    if (static_cast<int>(taken.size()) < kRouterKeptPages && at + d < size)
       consider(r.entries_[static_cast<size_t>(at + d)]);
   }
 }

@@ -24,7 +24,7 @@ namespace {
 using std::chrono::milliseconds;
 
 // One outlet as its last pass built it.
-struct outletSeen {
+struct routerOutletSeen {
   uint64_t id = 0;
   int pages = 0;          // page elements under it
   uint64_t live = 0;      // the id of the page that takes input
@@ -34,8 +34,8 @@ struct outletSeen {
   bool clips = false;
 };
 
-outletSeen look(const Element& outlet) {
-  outletSeen s;
+routerOutletSeen lookAtOutlet(const Element& outlet) {
+  routerOutletSeen s;
   node* n = outlet.node();
   if (n == nullptr) return s;
   s.id = n->id;
@@ -59,7 +59,7 @@ class RouterView : public apitest::apiFixture {
     rt->clock = &clock;
     view = [this](Context& ctx) {
       if (before) before(ctx);
-      top = look(router.View(ctx, [&](Route* route) { routes(ctx, route); }));
+      top = lookAtOutlet(router.View(ctx, [&](Route* route) { routes(ctx, route); }));
       said = rt->announcements;
     };
   }
@@ -71,7 +71,7 @@ class RouterView : public apitest::apiFixture {
     if (route->Match("/settings/{rest...}")) {
       layout = route->Page().ID();
       (void)Local<int>(route->Page(), "layout", [] { return 7; });
-      inner = look(route->View(ctx, [&](Route* nested) {
+      inner = lookAtOutlet(route->View(ctx, [&](Route* nested) {
         nested->Title("Settings " + nested->Path());
         innerPage = nested->Page().ID();
       }));
@@ -96,7 +96,7 @@ class RouterView : public apitest::apiFixture {
   base::FakeClock clock;
   Router router;
   std::function<void(Context&)> before;
-  outletSeen top, inner;
+  routerOutletSeen top, inner;
   uint64_t layout = 0, innerPage = 0, field = 0;
   std::vector<std::string> said;
 };
@@ -104,7 +104,7 @@ class RouterView : public apitest::apiFixture {
 TEST_F(RouterView, AQueryOnlyChangeKeepsEveryPage) {
   router.Push("/settings/general");
   frame();
-  outletSeen wasTop = top, wasInner = inner;
+  routerOutletSeen wasTop = top, wasInner = inner;
   ASSERT_NE(wasInner.live, 0u);
   router.Push("?tab=2");
   frame();
@@ -293,7 +293,7 @@ TEST_F(RouterView, TheContextRouterAndRebuilds) {
   bool pushNow = false;
   view = [&](Context& ctx) {
     seenOutside = ctx.Router();
-    top = look(router.View(ctx, [&](Route* route) {
+    top = lookAtOutlet(router.View(ctx, [&](Route* route) {
       seenInside = ctx.Router();
       if (pushNow && route->Match("/")) router.Push("/pushed");
       Text(ctx, route->Path());
