@@ -2354,6 +2354,12 @@ Element Context::Root() const {
   return Element::of(rt->c.root);
 }
 
+ui::Router* Context::Router() const {
+  engine* rt = usable();
+  if (rt == nullptr) return {};
+  return rt->c.router;
+}
+
 std::pair<float, float> Context::MeasureText(float maxWidth, std::initializer_list<ui::Span> spans) const {
   engine* rt = usable();
   if (rt == nullptr) return {};
@@ -2539,6 +2545,18 @@ bool ListState::FocusWithin(const Context& ctx) {
 
 bool ListState::Shortcut(const Context& ctx, platform::Modifiers mods, platform::Key key) {
   return listShortcut(*this, ctx, mods, key);
+}
+
+Element Router::View(const Context& ctx, std::function<void(Route*)> build) {
+  return construct(ctx, [&](ui::context& c) { return coreRouterView(c, *this, build); });
+}
+
+Element Route::View(const Context& ctx, std::function<void(Route*)> build) {
+  return construct(ctx, [&](ui::context& c) { return coreRouteView(c, *this, build); });
+}
+
+Element Route::Page() {
+  return page.Valid() ? page : Element();
 }
 
 bool MenuParts::Open() {

@@ -17,6 +17,7 @@
 #include "orvo/ui/menu.h"
 #include "orvo/ui/menu_parts.h"
 #include "orvo/ui/role.h"
+#include "orvo/ui/router.h"
 #include "orvo/ui/tabs.h"
 #include "orvo/ui/text_input.h"
 #include "orvo/ui/toast.h"

@@ -42,6 +42,10 @@ void context::reset(base::TimePoint frameTime, float width, float height) {
   dividers.clear();
   reveal.clear();
   inert = false;
+  router = nullptr;
+  routers = 0;
+  // The routers built in this pass name the pages they keep again.
+  rt->kept.clear();
 
   node* r = alloc();
   r->c = this;

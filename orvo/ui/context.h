@@ -31,6 +31,7 @@
 
 namespace orvo::ui {
 
+class Router;
 class engine;
 struct Theme;
 
@@ -108,8 +109,10 @@ class context {
   };
   std::vector<nodeReveal> reveal;
   bool inert = false;
-  TitleBar titleBar;      // the window's title bar, read each frame
-  bool vibrancy = false;  // the window background is translucent
+  Router* router = nullptr;  // whose live page is being built
+  int routers = 0;           // router views built in this pass
+  TitleBar titleBar;         // the window's title bar, read each frame
+  bool vibrancy = false;     // the window background is translucent
 };
 
 // Gives the root the theme's background, text colour and font (api_engine.cpp).

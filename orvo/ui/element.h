@@ -65,6 +65,7 @@ class engine;
 class host;
 struct elementOwner;
 class Menu;
+class Router;  // router.h
 struct Toast;  // toast.h
 struct node;
 

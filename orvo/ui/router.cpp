@@ -4,6 +4,7 @@
 
 #include "base/error.h"
 #include "base/url.h"
+#include "orvo/ui/runtime.h"
 
 namespace orvo::ui {
 namespace {
@@ -85,6 +86,11 @@ bool resolveLocation(std::string_view current, std::string_view target, std::str
   return true;
 }
 
+bool isPath(std::string_view target) {
+  base::Result<base::URL> ref = base::ParseURL(target);
+  return ref && ref->Scheme.empty() && ref->Host.empty() && !ref->HasUser && ref->Opaque.empty();
+}
+
 std::vector<std::string_view> pathParts(std::string_view path) {
   while (path.starts_with('/')) path.remove_prefix(1);
   while (path.ends_with('/')) path.remove_suffix(1);
@@ -136,35 +142,69 @@ std::string queryOf(std::string_view location, std::string_view key) {
 
 void Router::ensure() {
   if (entries_.empty()) {
-    entries_.push_back({.loc = "/"});
+    entries_.push_back({.loc = "/", .serial = ++serials_});
     at_ = 0;
   }
+}
+
+void Router::navigated() {
+  engine* rt = window_.alive();
+  if (rt == nullptr) return;
+  if (rt->inFrame) {
+    rt->consumed = true;
+  } else {
+    rt->requestFrame();
+  }
+}
+
+routeEntry* Router::find(uint64_t serial) {
+  for (routeEntry& e : entries_) {
+    if (e.serial == serial) return &e;
+  }
+  return nullptr;
+}
+
+void sharePages(const routeEntry& current, routeEntry& next) {
+  if (splitLocation(current.loc).first == splitLocation(next.loc).first) {
+    next.pages = current.pages;
+    next.layouts = current.layouts;
+    return;
+  }
+  std::vector<std::string> from = segmentsOf(current.loc), to = segmentsOf(next.loc);
+  size_t level = 0;
+  for (; level < current.pages.size() && level < current.layouts.size(); level++) {
+    int n = current.layouts[level];
+    if (n < 0 || static_cast<size_t>(n) > from.size() || static_cast<size_t>(n) > to.size()) break;
+    if (!std::equal(from.begin(), from.begin() + n, to.begin())) break;
+  }
+  auto shared = static_cast<std::ptrdiff_t>(level);
+  next.pages.assign(current.pages.begin(), current.pages.begin() + shared);
+  next.layouts.assign(current.layouts.begin(), current.layouts.begin() + shared);
 }
 
 void Router::Push(std::string_view target) {
   ensure();
   std::string loc;
   if (!resolveLocation(entries_[at_].loc, target, loc) || loc == entries_[at_].loc) return;
-  routeEntry next{.loc = std::move(loc)};
+  routeEntry next{.loc = std::move(loc), .serial = ++serials_};
+  sharePages(entries_[at_], next);
   entries_.resize(at_ + 1);
   entries_.push_back(std::move(next));
-  if (entries_.size() > kRouterHistory)
-    entries_.erase(entries_.begin(), entries_.begin() + static_cast<std::ptrdiff_t>(
-                                                            entries_.size() - kRouterHistory));
+  while (entries_.size() > kRouterHistory) entries_.pop_front();
   at_ = entries_.size() - 1;
+  navigated();
 }
 
 void Router::Replace(std::string_view target) {
   ensure();
   std::string loc;
   if (!resolveLocation(entries_[at_].loc, target, loc) || loc == entries_[at_].loc) return;
-  routeEntry next{.loc = std::move(loc)};
-  if (splitLocation(next.loc).first == splitLocation(entries_[at_].loc).first) {
-    next.pages = entries_[at_].pages;
-    next.layouts = entries_[at_].layouts;
+  routeEntry next{.loc = std::move(loc), .serial = ++serials_};
+  sharePages(entries_[at_], next);
+  if (splitLocation(next.loc).first == splitLocation(entries_[at_].loc).first)
     next.title = entries_[at_].title;
-  }
   entries_[at_] = std::move(next);
+  navigated();
 }
 
 void Router::Go(int n) {
@@ -172,6 +212,7 @@ void Router::Go(int n) {
   long to = std::clamp(static_cast<long>(at_) + n, 0L, static_cast<long>(entries_.size()) - 1);
   if (static_cast<size_t>(to) == at_) return;
   at_ = static_cast<size_t>(to);
+  navigated();
 }
 
 bool Router::CanGoBack() const { return !entries_.empty() && at_ > 0; }
@@ -256,5 +297,9 @@ std::string Route::Path() const {
 }
 
 std::string Route::Query(std::string_view key) const { return queryOf(location, key); }
+
+void Route::Title(std::string_view text) {
+  if (entry != nullptr) entry->title = text;
+}
 
 }  // namespace orvo::ui

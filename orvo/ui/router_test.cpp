@@ -55,6 +55,24 @@ TEST(RouterResolve, RelativeTargetsAndTheReferenceExamples) {
   EXPECT_FALSE(resolveLocation("/a", "%zz", got));
 }
 
+TEST(RouterResolve, WhatCountsAsAPath) {
+  struct sample {
+    const char* target;
+    bool path;
+  };
+  const sample cases[] = {
+      {"/tasks/7", true},
+      {"settings", true},
+      {"../x?q=1", true},
+      {"?q=1", true},
+      {"https://example.com", false},
+      {"mailto:a@b.c", false},
+      {"//host/p", false},
+      {"%zz", false},
+  };
+  for (const sample& s : cases) EXPECT_EQ(isPath(s.target), s.path) << s.target;
+}
+
 TEST(RouterHistory, PushReplaceAndGo) {
   Router r;
   EXPECT_EQ(r.Location(), "/");

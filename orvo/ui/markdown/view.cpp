@@ -330,13 +330,14 @@ ui::Element viewState::link(const ui::Context& ctx, const parser::Inline& in,
       scrollTo = headingNamed(std::string_view(dest).substr(1));
       ctx.AnimationFrame();
     }
+  } else if (ui::Router* router = ctx.Router(); router != nullptr &&
+                                                !linkAllowed(dest, Routed::No) &&
+                                                linkAllowed(dest, Routed::Yes)) {
+    // A relative link inside a routed page navigates that page's router.
+    e = ui::Link(ctx, "", "");
+    if (e.Clicked()) router->Push(dest);
   } else {
-    // The in-window router has not landed: relative links act once it does.
-    const bool allowed = linkAllowed(dest, Routed::No);
-    if (!allowed && linkAllowed(dest, Routed::Yes) && ctx.Valid()) {
-      missingOnce("the in-window router for relative links");
-    }
-    e = ui::Link(ctx, "", allowed ? dest : std::string());
+    e = ui::Link(ctx, "", linkAllowed(dest, Routed::No) ? dest : std::string());
   }
   e.TextColor(th.Link).Children(children);
   const bool describes =

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 
@@ -43,9 +44,16 @@ class MarkdownView : public ::testing::Test {
         [this](ui::context& c) {
           ui::Context ctx = ui::makeContext(&c);
           if (theme) ctx.SetTheme(&*theme);
-          ui::Element col =
-              streaming ? build(ctx, source, &opts, /*streaming=*/true) : View(ctx, source, &opts);
-          st = stateOf(col);
+          auto answer = [&] {
+            ui::Element col = streaming ? build(ctx, source, &opts, /*streaming=*/true)
+                                        : View(ctx, source, &opts);
+            st = stateOf(col);
+          };
+          if (routed) {
+            router.View(ctx, [&](ui::Route*) { answer(); });
+          } else {
+            answer();
+          }
         },
         &host);
     rt->text = sys.get();
@@ -99,6 +107,8 @@ class MarkdownView : public ::testing::Test {
   std::string source;
   Options opts;
   bool streaming = false;
+  bool routed = false;  // the answer is a page of `router`
+  ui::Router router;
   std::optional<ui::Theme> theme;
   viewState* st = nullptr;
 };
@@ -288,6 +298,36 @@ TEST_F(MarkdownView, LinksWithSomethingToSayHaveTooltips) {
     int tips = 0;
     for (const auto& [id, owned] : rt->states) tips += owned->tip ? 1 : 0;
     EXPECT_EQ(tips, c.tips) << c.source;
+  }
+}
+
+// A relative link navigates the router of the page it is shown on, and
+// without one it does nothing; a web link goes to the host either way.
+TEST_F(MarkdownView, RelativeLinksPushOnTheRouterOfTheirPage) {
+  source = "[next](../b/c) [site](https://example.com)";
+  for (bool withRouter : {false, true}) {
+    SCOPED_TRACE(withRouter ? "routed" : "not routed");
+    routed = withRouter;
+    router = ui::Router();
+    router.Push("/docs/a");
+    host.opened.clear();
+    frame();
+    std::vector<const ui::state*> links;
+    for (const auto& [id, owned] : rt->states) {
+      if (owned->role == ui::RoleLink && owned->seen == rt->frame) links.push_back(owned.get());
+    }
+    ASSERT_EQ(links.size(), 2u);
+    std::sort(links.begin(), links.end(), [](auto* a, auto* b) { return a->vx < b->vx; });
+    const float nextX = links[0]->vx + 2, nextY = links[0]->vy + links[0]->vh / 2;
+    const float siteX = links[1]->vx + 2, siteY = links[1]->vy + links[1]->vh / 2;
+    for (auto [x, y] : {std::pair{nextX, nextY}, std::pair{siteX, siteY}}) {
+      send(platform::EventPointerMove, x, y);
+      send(platform::EventPointerDown, x, y);
+      send(platform::EventPointerUp, x, y);
+      frame();
+    }
+    EXPECT_EQ(router.Location(), withRouter ? "/b/c" : "/docs/a");
+    EXPECT_EQ(host.opened, std::vector<std::string>{"https://example.com"});
   }
 }
 
