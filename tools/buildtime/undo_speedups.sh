@@ -4,8 +4,8 @@
 # sleep back to its default second, TSan builds at the build type's -O2, the
 # TSan tests one process per test through CTest, the framework's smoke tests
 # back in its test binary (which a small machine then builds in both folders),
-# the engine client and the stand-in Foundation, Core Text and AppKit
-# (library and tests) compiled file by file again, and no precompiled headers.
+# and the engine client and the stand-in Foundation, Core Text and AppKit
+# (library and tests) compiled file by file again.
 #
 #   tools/buildtime/undo_speedups.sh CLONE
 set -euo pipefail
@@ -23,8 +23,6 @@ edit('.ci/run', 'run_tests=binary_tests ', '')
 edit('.ci/run', 'binary_tests build-tsan', 'sanitizer_tests build-tsan')
 edit('.ci/run', "[[ ${pair##*:} == *.* ]]", "[[ ${pair##*:} == *.* || ${pair##*:} == orvo ]]")
 edit('.ci/run', "tsan_exclude='^", "tsan_exclude='^orvo\\.Smoke\\.|^")
-edit('CMakeLists.txt', 'option(KUVO_PCH "Precompile the headers every package shares" ON)',
-     'option(KUVO_PCH "Precompile the headers every package shares" OFF)')
 edit('orvo/CMakeLists.txt', '\n  OWN_BINARY smoke_test.cpp)', ')')
 edit('CMakeLists.txt',
      '    set(CMAKE_CXX_FLAGS_RELWITHDEBINFO "-O1 -g1")\n    set(CMAKE_C_FLAGS_RELWITHDEBINFO "-O1 -g1")\n', '')
