@@ -30,20 +30,71 @@ function(kuvo_unity target)
   endif()
 endfunction()
 
+# Precompiled headers: most of what a unity batch still parses is the
+# standard library, fmt (through base/error.h) and, in tests, GoogleTest.
+# Four small targets own one precompiled header each, one per set of flags
+# (libraries at the build type's optimisation, test code at -O1, each also
+# bit-exact); every package's targets reuse the one whose flags they share,
+# since GCC takes a precompiled header only when the flags it was made with
+# match. With ccache, files that use one are cached only with the sloppiness
+# and -fpch-preprocess set here (CMakeLists.txt).
+function(kuvo_pch_owners)
+  if(NOT KUVO_PCH)
+    return()
+  endif()
+  foreach(kind library test)
+    foreach(bitexact "" _bitexact)
+      set(owner kuvo_pch_${kind}${bitexact})
+      add_library(${owner} OBJECT ${PROJECT_SOURCE_DIR}/cmake/pch/anchor.cpp)
+      set_target_properties(${owner} PROPERTIES EXCLUDE_FROM_ALL ON)
+      target_precompile_headers(${owner} PRIVATE
+                                "$<$<COMPILE_LANGUAGE:CXX>:${PROJECT_SOURCE_DIR}/cmake/pch/${kind}.h>")
+      target_link_libraries(${owner} PRIVATE fmt::fmt)
+      if(kind STREQUAL "test")
+        target_link_libraries(${owner} PRIVATE GTest::gmock GTest::gtest)
+        kuvo_test_flags(${owner})
+      endif()
+      if(bitexact)
+        target_compile_options(${owner} PRIVATE -ffp-contract=off -fno-fast-math)
+      endif()
+    endforeach()
+  endforeach()
+endfunction()
+
+# Lets a target reuse the precompiled header of its kind ("library" or
+# "test"). fmt's definitions shape its headers, so a target that does not use
+# fmt itself still needs them to match the precompiled one.
+function(kuvo_pch target kind bitexact)
+  if(NOT KUVO_PCH)
+    return()
+  endif()
+  set(owner kuvo_pch_${kind})
+  if(bitexact)
+    string(APPEND owner _bitexact)
+  endif()
+  target_precompile_headers(${target} REUSE_FROM ${owner})
+  target_compile_definitions(${target} PRIVATE $<TARGET_PROPERTY:fmt::fmt,INTERFACE_COMPILE_DEFINITIONS>)
+endfunction()
+
+# Test code is mostly gtest macro expansion: -O1 compiles it a third faster
+# than -O2, while the code under test keeps the library's optimisation.
+function(kuvo_test_flags target)
+  if(NOT CMAKE_BUILD_TYPE STREQUAL "Debug")
+    target_compile_options(${target} PRIVATE -O1)
+  endif()
+endfunction()
+
 # One test binary of a package: linked with the package, its test support and
 # test dependencies (LINKS), its tests known to CTest as "<prefix>.<Suite>.<Name>".
 function(kuvo_test_binary test_target prefix bitexact support_target links)
   add_executable(${test_target} ${ARGN})
   target_link_libraries(${test_target} PRIVATE ${links} base_testing GTest::gmock GTest::gtest_main)
   kuvo_unity(${test_target})
-  # Test code is mostly gtest macro expansion: -O1 compiles it a third faster
-  # than -O2, while the code under test keeps the library's optimisation.
-  if(NOT CMAKE_BUILD_TYPE STREQUAL "Debug")
-    target_compile_options(${test_target} PRIVATE -O1)
-  endif()
+  kuvo_test_flags(${test_target})
   if(bitexact)
     target_compile_options(${test_target} PRIVATE -ffp-contract=off -fno-fast-math)
   endif()
+  kuvo_pch(${test_target} test "${bitexact}")
   if(test_target IN_LIST KUVO_TESTS_ELSEWHERE)
     # Naming the target still builds it; by default this folder neither
     # builds it nor lets CTest know its tests.
@@ -102,6 +153,7 @@ function(kuvo_package)
     if(P_BITEXACT)
       target_compile_options(${P_NAME} PRIVATE -ffp-contract=off -fno-fast-math)
     endif()
+    kuvo_pch(${P_NAME} library "${P_BITEXACT}")
   else()
     add_library(${P_NAME} INTERFACE)
     target_link_libraries(${P_NAME} INTERFACE ${P_DEPS})
@@ -113,12 +165,11 @@ function(kuvo_package)
     target_link_libraries(${support_target} PUBLIC ${P_NAME} ${P_TEST_DEPS} base_testing GTest::gmock
                           GTest::gtest)
     kuvo_unity(${support_target})
-    if(NOT CMAKE_BUILD_TYPE STREQUAL "Debug")
-      target_compile_options(${support_target} PRIVATE -O1)
-    endif()
+    kuvo_test_flags(${support_target})
     if(P_BITEXACT)
       target_compile_options(${support_target} PRIVATE -ffp-contract=off -fno-fast-math)
     endif()
+    kuvo_pch(${support_target} test "${P_BITEXACT}")
   endif()
   if(test_sources)
     kuvo_test_binary(${P_NAME}_test "${P_PREFIX}" "${P_BITEXACT}" "${support_target}"

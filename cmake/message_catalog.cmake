@@ -53,7 +53,8 @@ function(kuvo_message_catalog out_var)
     VERBATIM)
   # The generated methods are one-line wrappers around the catalog's Format;
   # optimising thousands of them costs most of a package's build time and
-  # gains nothing measurable.
-  set_source_files_properties(${chunks} PROPERTIES COMPILE_OPTIONS -O0)
+  # gains nothing measurable. GCC refuses a precompiled header made at another
+  # optimisation level, so these files parse their few headers themselves.
+  set_source_files_properties(${chunks} PROPERTIES COMPILE_OPTIONS -O0 SKIP_PRECOMPILE_HEADERS ON)
   set(${out_var} ${generated} PARENT_SCOPE)
 endfunction()
