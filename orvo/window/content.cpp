@@ -128,7 +128,7 @@ void Window::attachContent() {
   };
   conn->PlaceWebViews = [weak](const std::vector<platform::WebViewPlacement>& placements) {
     std::shared_ptr<Window> w = weak.lock();
-    if (w != nullptr && w->conn_ != nullptr) w->conn_->Surface->PlaceWebViews(placements);
+    if (w != nullptr) w->placeWebViews(placements);
   };
   conn->PopupMenu = [weak](std::shared_ptr<const platform::Menu> menu, double x, double y,
                            std::function<void(int)> chosen) {
