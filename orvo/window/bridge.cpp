@@ -269,9 +269,7 @@ void handleMessage(Window& w, const std::string& text) {
   } else if (in->t == "dblclick") {
     if (!w.isUntrusted() && w.native() != nullptr) w.native()->TitleBarDoubleClicked();
   } else if (in->t == "drop") {
-    if (w.native() != nullptr)
-      w.filesDropped(w.native()->DroppedFiles(), static_cast<int64_t>(in->x),
-                     static_cast<int64_t>(in->y));
+    if (w.native() != nullptr) w.filesDropped(w.native()->DroppedFiles(), in->x, in->y);
   } else if (in->t == "escape") {
     w.escape();
   } else if (in->t == "dom-ready") {

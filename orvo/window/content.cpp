@@ -259,8 +259,7 @@ bool Window::surfaceEvent(const platform::SurfaceEvent& event) {
       return onFileDrop.len() > 0;
     case platform::EventFileDrop:
       if (onFileDrop.len() == 0) return false;
-      filesDropped(event.Files, static_cast<int64_t>(std::trunc(event.X)),
-                   static_cast<int64_t>(std::trunc(event.Y)));
+      filesDropped(event.Files, event.X, event.Y);
       return true;
     default:
       return false;

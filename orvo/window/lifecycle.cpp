@@ -1,3 +1,5 @@
+#include <cmath>
+#include <tuple>
 #include <utility>
 
 #include "base/json.h"
@@ -208,14 +210,12 @@ void Window::setActive(bool active) {
   }
 }
 
-void Window::filesDropped(const std::vector<std::string>& paths, int64_t x, int64_t y) {
+void Window::filesDropped(const std::vector<std::string>& paths, double atX, double atY) {
   if (paths.empty()) return;
   std::shared_ptr<Window> host = host_.lock();
-  if (webViewNative* adapter = embeddedNative()) {
-    auto [hx, hy] = adapter->toHost(static_cast<double>(x), static_cast<double>(y));
-    x = static_cast<int64_t>(hx);
-    y = static_cast<int64_t>(hy);
-  }
+  if (webViewNative* adapter = embeddedNative()) std::tie(atX, atY) = adapter->toHost(atX, atY);
+  auto x = static_cast<int64_t>(std::trunc(atX));
+  auto y = static_cast<int64_t>(std::trunc(atY));
   FileDropEvent event{.Paths = paths, .X = static_cast<double>(x), .Y = static_cast<double>(y)};
   (host != nullptr ? host->onFileDrop : onFileDrop).fire(event);
   if (showsContent() || !ps_->trusted) return;

@@ -78,7 +78,8 @@ struct webViewMaker {
       return base::Fail(base::Wrap(made.error(), "orvo: cannot create a web view"));
     }
     w->native_ = std::make_shared<webViewNative>(host.native_, *made);
-    if (!options.Page.ContentRules.empty()) applyContentRules(*w->native_, options.Page.ContentRules);
+    if (!options.Page.ContentRules.empty())
+      applyContentRules(*w->native_, options.Page.ContentRules);
 
     auto view = std::make_shared<orvo::WebView>();
     view->w = w;

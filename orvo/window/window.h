@@ -341,8 +341,9 @@ class Window : public std::enable_shared_from_this<Window> {
   void destroy();
   void show();
   void settleShow();
-  // Files dropped on the window at a point of its content.
-  void filesDropped(const std::vector<std::string>& paths, int64_t x, int64_t y);
+  // Files dropped on the window at a point of its content (of its page for
+  // a web view), truncated to whole points once placed in the window.
+  void filesDropped(const std::vector<std::string>& paths, double x, double y);
   // The colours for the current appearance; none without a pair.
   std::optional<platform::Color> backgroundColor();
   std::optional<platform::Color> vibrancyTintColor();
