@@ -10,6 +10,7 @@
 #include "orvo/window/webview.h"
 
 #include <algorithm>
+#include <optional>
 #include <utility>
 
 #include "base/random.h"
@@ -98,10 +99,17 @@ base::Result<std::shared_ptr<orvo::WebView>> Window::NewWebView(WebViewOptions o
   base::Result<std::optional<Background>> background = backgroundOption(options.BackgroundColor);
   if (!background) return base::Fail(background.error());
   if (!showsContent()) return base::Fail(ErrWebViewNeedsContent());
-  return App().onMainValue([&]() -> base::Result<std::shared_ptr<orvo::WebView>> {
-    if (native_ == nullptr || conn_ == nullptr) return base::Fail(ErrWindowDestroyed());
-    return webViewMaker::make(*this, *background, options);
+  std::optional<base::Result<std::shared_ptr<orvo::WebView>>> made;
+  App().onMain([&] {
+    if (native_ == nullptr || conn_ == nullptr) {
+      made = base::Fail(ErrWindowDestroyed());
+    } else {
+      made = webViewMaker::make(*this, *background, options);
+    }
   });
+  // A main loop that takes no more work made nothing.
+  if (!made) return base::Fail(ErrWindowDestroyed());
+  return std::move(*made);
 }
 
 // [SECTION] The handle
