@@ -4,6 +4,7 @@
 
 #include "base/std_log.h"
 #include "orvo/window/layer.h"
+#include "orvo/window/page_state.h"
 #include "orvo/window/window_test_support.h"
 
 namespace orvo {
@@ -90,6 +91,7 @@ TEST(WebViewCreate, MakesAPageOfItsOwnOnTheHostsSurface) {
     EXPECT_NE(v->w->ID(), host->ID());
     EXPECT_NE(v->w->secret(), host->secret());
     EXPECT_NE(v->Page(), nullptr);
+    EXPECT_EQ(CallerWindow(v->w->ps().pageCtx), host) << "its calls act on the host";
     EXPECT_EQ(Windows(), std::vector<std::shared_ptr<Window>>{host}) << "never a top-level window";
     // Page operations reach the platform web view; window ones the host's window.
     v->w->SetTitle("ignored");
