@@ -193,12 +193,12 @@ void sendPreferences(Window& w, const std::string& preferencesJSON, const std::s
 void sendAllPreferences() {
   std::string json = App().Theme().Preferences().MarshalJSON();
   std::string script = preferencesScript();
-  for (const std::shared_ptr<Window>& w : windowreg::snapshot()) sendPreferences(*w, json, script);
+  for (const std::shared_ptr<Window>& w : pageWindows()) sendPreferences(*w, json, script);
 }
 
 void pagesLocaleChanged() {
   std::string payload = bridge::LocaleJSON({.Tag = shownLocale(), .Dir = direction()});
-  for (const std::shared_ptr<Window>& w : windowreg::snapshot()) {
+  for (const std::shared_ptr<Window>& w : pageWindows()) {
     if (w->showsContent() || w->native() == nullptr) continue;
     w->ps().userScripts = pageScripts(*w);
     w->native()->SetUserScripts(w->ps().userScripts);
@@ -269,9 +269,7 @@ void handleMessage(Window& w, const std::string& text) {
   } else if (in->t == "dblclick") {
     if (!w.isUntrusted() && w.native() != nullptr) w.native()->TitleBarDoubleClicked();
   } else if (in->t == "drop") {
-    if (w.native() != nullptr)
-      w.filesDropped(w.native()->DroppedFiles(), static_cast<int64_t>(in->x),
-                     static_cast<int64_t>(in->y));
+    if (w.native() != nullptr) w.filesDropped(w.native()->DroppedFiles(), in->x, in->y);
   } else if (in->t == "escape") {
     w.escape();
   } else if (in->t == "dom-ready") {

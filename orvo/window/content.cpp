@@ -128,7 +128,7 @@ void Window::attachContent() {
   };
   conn->PlaceWebViews = [weak](const std::vector<platform::WebViewPlacement>& placements) {
     std::shared_ptr<Window> w = weak.lock();
-    if (w != nullptr && w->conn_ != nullptr) w->conn_->Surface->PlaceWebViews(placements);
+    if (w != nullptr) w->placeWebViews(placements);
   };
   conn->PopupMenu = [weak](std::shared_ptr<const platform::Menu> menu, double x, double y,
                            std::function<void(int)> chosen) {
@@ -259,8 +259,7 @@ bool Window::surfaceEvent(const platform::SurfaceEvent& event) {
       return onFileDrop.len() > 0;
     case platform::EventFileDrop:
       if (onFileDrop.len() == 0) return false;
-      filesDropped(event.Files, static_cast<int64_t>(std::trunc(event.X)),
-                   static_cast<int64_t>(std::trunc(event.Y)));
+      filesDropped(event.Files, event.X, event.Y);
       return true;
     default:
       return false;

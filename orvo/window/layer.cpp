@@ -42,15 +42,18 @@ void FrameworkWindows::setWindowMenu(Window& window, const platform::Menu& snaps
 
 platform::Window* FrameworkWindows::nativeWindow(Window& window) { return window.native(); }
 
-// Only embedded web views have a host window, and none are made yet.
-std::shared_ptr<Window> FrameworkWindows::hostWindow(Window&) { return nullptr; }
+// Menu roles of an embedded web view act on the window that shows it.
+std::shared_ptr<Window> FrameworkWindows::hostWindow(Window& window) { return window.host(); }
 
 RoleTarget FrameworkWindows::roleTarget(Window& window) {
   RoleTarget target;
   target.Native = window.native();
   target.Drawn = window.showsContent();
   target.Handler = window.handler();
-  target.Close = [w = window.shared_from_this()] { w->close(); };
+  // Closing from a web view's menu closes the window that shows it, not
+  // just the page inside it.
+  std::shared_ptr<Window> host = window.host();
+  target.Close = [w = host != nullptr ? host : window.shared_from_this()] { w->close(); };
   target.ZoomChanged = [w = window.shared_from_this()] { zoomChanged(*w); };
   if (ui::Conn* conn = window.conn(); conn != nullptr && conn->ToggleDevTools)
     target.ToggleContentDevTools = conn->ToggleDevTools;

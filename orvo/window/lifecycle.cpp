@@ -1,9 +1,12 @@
+#include <cmath>
+#include <tuple>
 #include <utility>
 
 #include "base/json.h"
 #include "orvo/ui/window_host.h"
 #include "orvo/window/registry.h"
 #include "orvo/window/session.h"
+#include "orvo/window/webview.h"
 #include "orvo/window/window.h"
 #include "orvo/window/window_state.h"
 
@@ -79,6 +82,10 @@ bool Window::close() {
 }
 
 void Window::destroy() {
+  if (embedded_) {
+    destroyWebView();
+    return;
+  }
   if (native_ == nullptr) return;
   // The platform reports Closed while it closes; the second Closed below
   // then finds no platform window.
@@ -89,11 +96,16 @@ void Window::destroy() {
 }
 
 void Window::closed() {
+  if (embedded_) {
+    destroyWebView();
+    return;
+  }
   if (native_ == nullptr) return;
   // Keeps this window alive while the registry lets go of it.
   std::shared_ptr<Window> self = shared_from_this();
   cancelDataDrag();
-  // Embedded web views of drawn content are torn down here once they exist.
+  // The web views go before the content that shows them.
+  destroyWebViews();
   if (std::shared_ptr<ui::Conn> conn = std::move(conn_)) {
     contentMenu_.reset();
     if (conn->Detach) conn->Detach();
@@ -191,12 +203,21 @@ void Window::setActive(bool active) {
   active_ = active;
   if (conn_ != nullptr && conn_->ActiveChanged) conn_->ActiveChanged();
   sendActive(*this);
+  // An embedded web view reports the active state of its host.
+  for (const std::shared_ptr<Window>& v : webViews()) {
+    v->active_ = active;
+    sendActive(*v);
+  }
 }
 
-void Window::filesDropped(const std::vector<std::string>& paths, int64_t x, int64_t y) {
+void Window::filesDropped(const std::vector<std::string>& paths, double atX, double atY) {
   if (paths.empty()) return;
+  std::shared_ptr<Window> host = host_.lock();
+  if (webViewNative* adapter = embeddedNative()) std::tie(atX, atY) = adapter->toHost(atX, atY);
+  auto x = static_cast<int64_t>(std::trunc(atX));
+  auto y = static_cast<int64_t>(std::trunc(atY));
   FileDropEvent event{.Paths = paths, .X = static_cast<double>(x), .Y = static_cast<double>(y)};
-  onFileDrop.fire(event);
+  (host != nullptr ? host->onFileDrop : onFileDrop).fire(event);
   if (showsContent() || !ps_->trusted) return;
   base::Json payload = base::Json::object();
   payload["paths"] = paths;

@@ -96,7 +96,10 @@ constexpr const char kPageKey[] = "orvo.page";
 }  // namespace
 
 base::Context withPageValues(const base::Context& parent, Window& w) {
-  return base::WithValue(base::WithValue(parent, kCallerKey, w.weak_from_this()), kPageKey,
+  // A web view's page acts for the window whose content shows it.
+  std::weak_ptr<Window> caller =
+      w.isEmbedded() ? std::weak_ptr<Window>(w.host()) : w.weak_from_this();
+  return base::WithValue(base::WithValue(parent, kCallerKey, std::move(caller)), kPageKey,
                          w.Page());
 }
 

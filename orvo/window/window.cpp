@@ -290,7 +290,7 @@ void Window::applyBackground() {
 }
 
 void updateBackgrounds() {
-  for (const std::shared_ptr<Window>& w : windowreg::snapshot()) w->applyBackground();
+  for (const std::shared_ptr<Window>& w : pageWindows()) w->applyBackground();
 }
 
 void Window::run(const std::function<void(platform::Window&)>& fn) {

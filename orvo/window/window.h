@@ -53,6 +53,8 @@ struct Content;
 class windowHandler;
 class Session;
 class ContentRules;
+class WebView;
+class webViewNative;
 
 BASE_DEFINE_ERROR(ErrNotWebPage, "orvo: the window shows Content, not a web page");
 BASE_DEFINE_ERROR(ErrWindowDestroyed, "orvo: window has been destroyed");
@@ -125,6 +127,16 @@ struct WindowOptions {
   std::string StateKey;
   // Set: the window shows this drawn content and the page options are ignored.
   std::shared_ptr<const ui::Content> Content;
+};
+
+// A web page inside a window's drawn content (Window::NewWebView).
+struct WebViewOptions {
+  std::string URL;  // the first page; empty: none
+  PageOptions Page;
+  std::string BackgroundColor;  // a colour or "light-dark(light, dark)"; empty: none
+  bool Transparent = false;
+  // Scrolling the page past its ends scrolls the drawn content around it.
+  bool ScrollToContainer = false;
 };
 
 // The progress shown for a window: an empty state removes it.
@@ -279,6 +291,12 @@ class Window : public std::enable_shared_from_this<Window> {
   // The web page the window shows; null for drawn content.
   orvo::Page* Page() { return showsContent() ? nullptr : pg_.get(); }
 
+  // A web page for this window's drawn content to show (an element's
+  // WebView). Fails for a page window, a window that is gone, and when the
+  // session or the platform web view cannot be made. The first page's load
+  // failure is logged, not returned.
+  [[nodiscard]] base::Result<std::shared_ptr<orvo::WebView>> NewWebView(WebViewOptions options);
+
   // Pop-up windows anchored to a rectangle.
   bool IsFlyout();
   void SetAnchor(Rectangle anchor);
@@ -323,8 +341,9 @@ class Window : public std::enable_shared_from_this<Window> {
   void destroy();
   void show();
   void settleShow();
-  // Files dropped on the window at a point of its content.
-  void filesDropped(const std::vector<std::string>& paths, int64_t x, int64_t y);
+  // Files dropped on the window at a point of its content (of its page for
+  // a web view), truncated to whole points once placed in the window.
+  void filesDropped(const std::vector<std::string>& paths, double x, double y);
   // The colours for the current appearance; none without a pair.
   std::optional<platform::Color> backgroundColor();
   std::optional<platform::Color> vibrancyTintColor();
@@ -349,6 +368,20 @@ class Window : public std::enable_shared_from_this<Window> {
   bool isTrusted(std::string_view url) const;
   // The platform window options for these window options.
   platform::WindowOptions platformOptions(const WindowOptions& options);
+
+  // Embedded web views (webview.cpp). A web view's own record has a host;
+  // the host lists its web views in creation order under the registry lock.
+  std::shared_ptr<Window> host() const { return host_.lock(); }
+  bool isEmbedded() const { return embedded_; }
+  // The adapter standing for the web view's platform window; null for other
+  // windows and once the web view is destroyed.
+  webViewNative* embeddedNative();
+  std::vector<std::shared_ptr<Window>> webViews();
+  // Records where the content placed its web views, then hands the
+  // placements to the surface.
+  void placeWebViews(const std::vector<platform::WebViewPlacement>& placements);
+  void destroyWebView();
+  void destroyWebViews();
 
   // The platform's events (windowHandler forwards them here).
   bool shouldClose();
@@ -389,6 +422,8 @@ class Window : public std::enable_shared_from_this<Window> {
 
  private:
   friend struct windowMaker;
+  friend struct webViewMaker;
+  friend std::vector<std::shared_ptr<Window>> pageWindows();
   Window();
 
   int64_t id_ = 0;
@@ -427,6 +462,12 @@ class Window : public std::enable_shared_from_this<Window> {
   std::optional<platform::Flyout> flyout_;
   platform::Size flyoutSize_;
   std::string representedFile_;
+  // Embedded web views: the host and the handle of a web view's record, and
+  // a host's web views (under the registry lock).
+  bool embedded_ = false;
+  std::weak_ptr<Window> host_;
+  std::weak_ptr<orvo::WebView> webView_;
+  std::vector<std::shared_ptr<Window>> webViews_;
   std::unique_ptr<orvo::Page> pg_;
   std::unique_ptr<pageState> ps_;
   // The start checks and the start of a drag whose preview is converted.
@@ -447,6 +488,9 @@ std::shared_ptr<Window> FocusedWindow();
 
 // ---- Framework-internal ----
 
+// Every window with a page: the open windows in creation order, then the web
+// views embedded in each of them in the same order. Any thread.
+std::vector<std::shared_ptr<Window>> pageWindows();
 // An empty text gives none; otherwise the parsed pair or its error.
 [[nodiscard]] base::Result<std::optional<Background>> backgroundOption(std::string_view text);
 // Main thread: the window a page asked for, made with the platform's handle

@@ -156,6 +156,19 @@ Id keyEvent(ClassRec&, Word type, CGPoint location, Word flags, double time,
   return e.AsId();
 }
 
+// AppKit's mouse-entered and mouse-exited events as a program makes them;
+// the tracking number and user data are not kept.
+Id enterExitEvent(ClassRec&, Word type, CGPoint location, Word flags, double time,
+                  std::int64_t windowNumber, Id, std::int64_t, std::int64_t, Id) {
+  EventObject& e = NewInputEvent(type, 0);
+  e.location = location;
+  e.modifierFlags = flags;
+  e.timestamp = time;
+  e.windowNumber = windowNumber;
+  darwin::Autorelease(e.AsId());
+  return e.AsId();
+}
+
 // The view the running session is over (retained), nil when none.
 Id gSessionOver = 0;
 
@@ -292,7 +305,10 @@ void DefineDragging(darwin::Runtime& rt) {
   ClassBuilder<EventObject>::Reopen(rt, "NSEvent")
       .ClassMethod<&keyEvent>(
           "keyEventWithType:location:modifierFlags:timestamp:windowNumber:context:characters:"
-          "charactersIgnoringModifiers:isARepeat:keyCode:");
+          "charactersIgnoringModifiers:isARepeat:keyCode:")
+      .ClassMethod<&enterExitEvent>(
+          "enterExitEventWithType:location:modifierFlags:timestamp:windowNumber:context:"
+          "eventNumber:trackingNumber:userData:");
 }
 
 }  // namespace standin::appkit

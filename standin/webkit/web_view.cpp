@@ -831,6 +831,21 @@ bool acceptsFocus(WebViewObject&) { return true; }
 // Presses end on the page: the stand-in lays out no content to hit.
 void pagePress(WebViewObject&, Id) {}
 
+// The page's hover: whether it believes the pointer is over it, how many
+// moves and exits it has seen, and where the last exit said the pointer went.
+void pageHover(WebViewObject& v, Id) {
+  v.SetValue("pointerInside", true);
+  v.SetValue("pointerMoves", v.Get<std::int64_t>("pointerMoves") + 1);
+}
+void pageCursorUpdate(WebViewObject& v, Id) {
+  v.SetValue("pointerMoves", v.Get<std::int64_t>("pointerMoves") + 1);
+}
+void pageExit(WebViewObject& v, Id event) {
+  v.SetValue("pointerInside", false);
+  v.SetValue("pointerExits", v.Get<std::int64_t>("pointerExits") + 1);
+  v.SetValue("exitLocation", Send<darwin::CGPoint>(event, "locationInWindow"));
+}
+
 void willOpenMenu(WebViewObject& v, Id, Id) {
   v.SetValue("menusOpened", v.Get<std::int64_t>("menusOpened") + 1);
 }
@@ -868,6 +883,18 @@ void DefineWebView(darwin::Runtime& rt) {
       .Method<&pagePress>("mouseDown:")
       .Method<&pagePress>("rightMouseDown:")
       .Method<&pagePress>("otherMouseDown:")
+      .Property<bool>(
+          {.name = "pointerInside", .getter = "_standinPointerInside", .readOnly = true})
+      .Property<std::int64_t>(
+          {.name = "pointerMoves", .getter = "_standinPointerMoves", .readOnly = true})
+      .Property<std::int64_t>(
+          {.name = "pointerExits", .getter = "_standinPointerExits", .readOnly = true})
+      .Property<darwin::CGPoint>(
+          {.name = "exitLocation", .getter = "_standinExitLocation", .readOnly = true})
+      .Method<&pageHover>("mouseMoved:")
+      .Method<&pageHover>("mouseEntered:")
+      .Method<&pageCursorUpdate>("cursorUpdate:")
+      .Method<&pageExit>("mouseExited:")
       .Method<&willOpenMenu>("willOpenMenu:withEvent:")
       .Method<&didCloseMenu>("didCloseMenu:withEvent:")
       .Method<&setCameraCapture>("setCameraCaptureState:completionHandler:")

@@ -217,6 +217,42 @@ void embeddedPress(Id self, Sel cmd, Id event, int button) {
   sendSuperTyped<void(Id)>(self, "OrVoWebView", cmd, event);
 }
 
+// The page's hover ends as if the pointer had left the window: a
+// mouse-exited far outside any content, which only the page sees.
+void leavePage(Id self, window& v, Id event) {
+  constexpr Word kMouseExited = 9;
+  withPool([&] {
+    Id exit = sendTyped<Id(Word, NSPoint, Word, double, std::int64_t, Id, std::int64_t,
+                           std::int64_t, Id)>(
+        classNamed("NSEvent"),
+        "enterExitEventWithType:location:modifierFlags:timestamp:windowNumber:context:"
+        "eventNumber:trackingNumber:userData:",
+        kMouseExited, NSPoint{-100000, -100000}, Word{0}, sendTyped<double()>(event, "timestamp"),
+        sendInt(v.win, "windowNumber"), Id{0}, std::int64_t{0}, std::int64_t{0}, Id{0});
+    sendSuperTyped<void(Id)>(self, "OrVoWebView", sel("mouseExited:"), exit);
+  });
+}
+
+// Moves over a part of the page that drawn content covers belong to the
+// drawing: the page must neither hover nor set the cursor there.
+void embeddedPointer(Id self, Sel cmd, Id event) {
+  Backend* b = current();
+  std::shared_ptr<window> v = b == nullptr ? nullptr : b->windowByWebView(self);
+  if (v != nullptr && v->host != nullptr && v->host->surf != nullptr) {
+    surface& s = *v->host->surf;
+    NSPoint at = s.location(event);
+    if (s.webViewAt(at.X, at.Y) != v.get()) {
+      if (v->pointerIn) {
+        v->pointerIn = false;
+        leavePage(self, *v, event);
+      }
+      return;
+    }
+    v->pointerIn = true;
+  }
+  sendSuperTyped<void(Id)>(self, "OrVoWebView", cmd, event);
+}
+
 // Focus leaves the page by Tab when AppKit looks past its last element.
 bool tabOut(Id view, bool backwards) {
   window* v = liveEmbedded(webViewOf(view));
@@ -265,6 +301,11 @@ std::vector<objcMethod> embeddedPressMethods() {
       method("mouseDown:", [](Self self, Sel cmd, Id e) { embeddedPress(self, cmd, e, 0); }),
       method("rightMouseDown:", [](Self self, Sel cmd, Id e) { embeddedPress(self, cmd, e, 1); }),
       method("otherMouseDown:", [](Self self, Sel cmd, Id e) { embeddedPress(self, cmd, e, 2); })};
+}
+
+std::vector<objcMethod> embeddedPointerMethods() {
+  return {method("mouseMoved:", &embeddedPointer), method("mouseEntered:", &embeddedPointer),
+          method("cursorUpdate:", &embeddedPointer)};
 }
 
 std::vector<objcMethod> embeddedKeyViewMethods(bool panel) {

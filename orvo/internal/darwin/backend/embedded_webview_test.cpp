@@ -225,6 +225,38 @@ TEST_F(EmbeddedWebViewTest, PressesOnCoversReachTheSurfaceAndOthersThePage) {
   }
 }
 
+TEST_F(EmbeddedWebViewTest, PointerUnderACoverLeavesThePageOnce) {
+  auto v = make();
+  platform::WebViewPlacement p = at(*v, {0, 0, 400, 300});
+  p.Covers = {{300, 0, 100, 40}};
+  s->PlaceWebViews({p});
+  Id web = v->web.get();
+  struct Step {
+    const char* name;
+    const char* selector;
+    double x, y;
+    bool inside;                // the page believes the pointer is over it
+    std::int64_t moves, exits;  // what the page has seen so far
+  };
+  const Step steps[] = {
+      {"move on the page", "mouseMoved:", 100, 100, true, 1, 0},
+      {"move under the cover", "mouseMoved:", 350, 20, false, 1, 1},
+      {"cursor update under the cover", "cursorUpdate:", 350, 20, false, 1, 1},
+      {"move under the cover again", "mouseMoved:", 360, 10, false, 1, 1},
+      {"enter beside the cover", "mouseEntered:", 350, 60, true, 2, 1},
+      {"cursor update on the page", "cursorUpdate:", 350, 60, true, 3, 1},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.name);
+    send(web, step.selector, event(ak::kMouseMoved, step.x, step.y).AsId());
+    EXPECT_EQ(sendBool(web, "_standinPointerInside"), step.inside);
+    EXPECT_EQ(sendTyped<std::int64_t()>(web, "_standinPointerMoves"), step.moves);
+    EXPECT_EQ(sendTyped<std::int64_t()>(web, "_standinPointerExits"), step.exits);
+    EXPECT_EQ(v->pointerIn, step.inside);
+  }
+  EXPECT_EQ(sendTyped<NSPoint()>(web, "_standinExitLocation"), (NSPoint{-100000, -100000}));
+}
+
 TEST_F(EmbeddedWebViewTest, TabIntoFocusesThePageFromEitherEnd) {
   for (auto direction : {platform::TabDirection::kFirst, platform::TabDirection::kLast}) {
     auto v = make();

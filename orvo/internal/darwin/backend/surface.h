@@ -188,9 +188,11 @@ platform::Key keyOfEvent(Id event);
 platform::Key physicalKeyOfEvent(Id event);
 
 // The Objective-C methods by which embedded web views hand presses, keys
-// and focus back to the drawing (embedded_webview.cpp): OrVoWebView's presses,
-// and OrVoWindow's key-view selection leaving an embedded page.
+// and focus back to the drawing (embedded_webview.cpp): OrVoWebView's presses
+// and its pointer moves under drawn covers, and OrVoWindow's key-view
+// selection leaving an embedded page.
 std::vector<objcMethod> embeddedPressMethods();
+std::vector<objcMethod> embeddedPointerMethods();
 std::vector<objcMethod> embeddedKeyViewMethods(bool panel);
 
 // The modifier set of an event (bits 17 to 20 of its modifierFlags).

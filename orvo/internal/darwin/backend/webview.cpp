@@ -352,6 +352,7 @@ void registerWebClasses() {
     if (!hasClass("WKWebView")) return false;
     std::vector<objcMethod> methods = contextMenuMethods();
     for (objcMethod& m : embeddedPressMethods()) methods.push_back(std::move(m));
+    for (objcMethod& m : embeddedPointerMethods()) methods.push_back(std::move(m));
     classDef("OrVoWebView", "WKWebView", {}, methods);
     registerSchemeHandler();
     return true;
