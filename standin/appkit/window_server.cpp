@@ -173,8 +173,6 @@ void ServerForget(WindowObject& w) {
   w.childWindows.clear();
 }
 
-std::vector<Id> ServerFrontToBack() { return stack(); }
-
 void ServerPressed(WindowObject& w) {
   if (w.closed || !w.visible || w.miniaturized) return;
   Id id = w.AsId();

@@ -19,9 +19,6 @@
 // Thread contract: main thread.
 
 #include <cstdint>
-#include <vector>
-
-#include "standin/darwin/types.h"
 
 namespace standin::appkit {
 
@@ -31,13 +28,11 @@ class WindowObject;
 // relativeTo (0 or a window not ordered in: the front of its level), -1
 // behind it (the back of its level).
 void ServerOrderIn(WindowObject& w, std::int64_t place, std::int64_t relativeTo);
-// The window was ordered out (or miniaturised away for good): it leaves the list.
+// The window was ordered out: it leaves the list.
 void ServerOrderOut(WindowObject& w);
 // The window closed or is going away: it leaves the list and every
 // child-window link.
 void ServerForget(WindowObject& w);
-// The ordered-in windows, front to back (miniaturised ones included).
-std::vector<darwin::Id> ServerFrontToBack();
 // An X button press on the window, before the window hears of it.
 void ServerPressed(WindowObject& w);
 

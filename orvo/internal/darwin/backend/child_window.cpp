@@ -127,8 +127,10 @@ void window::applyLevel() {
 void window::showAboveParent(bool activate) {
   hiddenWithParent = false;
   if (parent != nullptr && isChildOf(*parent) && parent->onScreen()) {
-    orderingScope scope(b);
-    orderAbove(frontmostOfFamily(*parent, *this));
+    {
+      orderingScope scope(b);
+      orderAbove(frontmostOfFamily(*parent, *this));
+    }
     if (activate) send(win, "makeKeyWindow");
   } else if (activate) {
     send(win, "makeKeyAndOrderFront:", Id{0});
