@@ -23,6 +23,7 @@ void Install() {
     DefineScreen(rt);
     DefineViews(rt);
     DefineWindows(rt);
+    DefineWindowServer(rt);
     DefineImages(rt);
     DefineInput(rt);
     DefineDisplayLinks(rt);

@@ -19,6 +19,7 @@ void DefineMenus(darwin::Runtime& rt);
 void DefineScreen(darwin::Runtime& rt);
 void DefineViews(darwin::Runtime& rt);
 void DefineWindows(darwin::Runtime& rt);
+void DefineWindowServer(darwin::Runtime& rt);
 void DefineInput(darwin::Runtime& rt);
 void DefineDisplayLinks(darwin::Runtime& rt);
 void DefineTextInput(darwin::Runtime& rt);

@@ -12,6 +12,7 @@
 #include "standin/appkit/install.h"
 #include "standin/appkit/notification.h"
 #include "standin/appkit/view.h"
+#include "standin/appkit/window_server.h"
 #include "standin/darwin/autorelease_pool.h"
 #include "standin/darwin/block.h"
 #include "standin/darwin/class_builder.h"
@@ -313,7 +314,7 @@ void selectKeyViewPreceding(WindowObject& w, Id view) {
 
 // ---- Ordering, key and main ----
 
-void orderWindow(WindowObject& w, std::int64_t place, std::int64_t) {
+void orderWindow(WindowObject& w, std::int64_t place, std::int64_t relativeTo) {
   if (w.closed) return;
   if (place == 0) {
     if (!w.visible) return;
@@ -321,6 +322,7 @@ void orderWindow(WindowObject& w, std::int64_t place, std::int64_t) {
     if (gKey == w.AsId()) resignKey();
     if (gMain == w.AsId()) gMain = 0;
     onX(w, [&](X11Display& d) { d.Unmap(w.x); });
+    ServerOrderOut(w);
     occlusionMayHaveChanged(w);
     return;
   }
@@ -334,6 +336,7 @@ void orderWindow(WindowObject& w, std::int64_t place, std::int64_t) {
     d.Map(w.x);
     RepaintWindow(w.AsId());
   });
+  ServerOrderIn(w, place, relativeTo);
 }
 
 void orderFront(WindowObject& w, Id) {
@@ -370,6 +373,7 @@ void close(WindowObject& w) {
   tellDelegate(w, "windowWillClose:", "NSWindowWillCloseNotification");
   orderOut(w, 0);
   w.closed = true;
+  ServerForget(w);
   onX(w, [&](X11Display& d) { d.Destroy(w.x); });
   w.x = 0;
   if (w.Get<bool>("releasedWhenClosed")) Send<void>(w.AsId(), "release");
@@ -404,6 +408,7 @@ void deminiaturize(WindowObject& w, Id) {
       d.Map(w.x);
       RepaintWindow(w.AsId());
     });
+    ServerOrderIn(w, 1, 0);
   }
   occlusionMayHaveChanged(w);
   tellDelegate(w, "windowDidDeminiaturize:", "NSWindowDidDeminiaturizeNotification");
@@ -484,6 +489,7 @@ WindowObject::~WindowObject() {
   for (Id held : {mouseView, hoverView, dragEvent}) {
     if (held != 0) Send<void>(held, "release");
   }
+  ServerForget(*this);
   onX(*this, [&](X11Display& d) { d.Destroy(x); });
   for (Id b : buttons) Send<void>(b, "release");
   Send<void>(titlebar, "release");
@@ -545,7 +551,6 @@ void DefineWindows(darwin::Runtime& rt) {
   auto common = [](ClassBuilder<WindowObject>& b) {
     b.Property<Word>({.name = "delegate"})
         .Property<Word>({.name = "title", .hold = Hold::Copy, .readOnly = true})
-        .Property<std::int64_t>({.name = "level"})
         .Property<Word>({.name = "collectionBehavior"})
         .Property<double>({.name = "alphaValue", .initial = 1})
         .Property<bool>({.name = "hasShadow", .initial = true})

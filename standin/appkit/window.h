@@ -56,6 +56,16 @@ class WindowObject : public darwin::Object {
   Id hoverView = 0;  // the view the pointer is over (retained)
   // The last event handed to performWindowDragWithEvent: (retained).
   Id dragEvent = 0;
+  // The window server's (window_server.h): the level, and AppKit's
+  // child-window links with each child's place (1 above, -1 below); the
+  // links hold no references, and both ends clear them when one goes.
+  std::int64_t level = 0;
+  Id parentWindow = 0;
+  struct ChildWindow {
+    Id window = 0;
+    std::int64_t place = 1;
+  };
+  std::vector<ChildWindow> childWindows;
 };
 
 // The windows made so far and not yet deallocated, in creation order.

@@ -9,6 +9,7 @@
 #include "standin/appkit/menu_bar_strip.h"
 #include "standin/appkit/notification_banners.h"
 #include "standin/appkit/window.h"
+#include "standin/appkit/window_server.h"
 #include "standin/darwin/autorelease_pool.h"
 #include "standin/darwin/message.h"
 
@@ -218,6 +219,11 @@ void XInputArrived(const XInput& in) {
   if (w == nullptr) return;
   switch (in.kind) {
     case XInput::ButtonPressed:
+      // Wheel notches scroll a window where it stands.
+      if (in.detail >= 1 && in.detail <= 3) ServerPressed(*w);
+      if (w->closed) return;
+      button(*w, in);
+      return;
     case XInput::ButtonReleased:
       button(*w, in);
       return;

@@ -174,6 +174,29 @@ std::vector<Fields> readRecords(const std::string& text) {
   return events;
 }
 
+// With no window manager on Xvfb, the X stacking order is the backend's own:
+// a click on the parent brings it forward and, a queue turn later, its
+// children A and then B directly above it; hidden and shown again, the
+// parent takes them along and brings them back in the same order.
+TEST(ChildWindowsDemo, ChildrenStandDirectlyAboveTheirParentOnTheXServer) {
+  if (!base::LookPath("Xvfb") || !base::LookPath("xdotool")) {
+    GTEST_SKIP() << "Xvfb or xdotool is absent";
+  }
+  std::unique_ptr<Xvfb> xvfb = Xvfb::Start();
+  ASSERT_NE(xvfb, nullptr) << "Xvfb did not start";
+  std::string out = ::testing::TempDir() + "/child_windows.txt";
+  auto ran = runDemo(*xvfb, CHILD_WINDOWS_DEMO, {out});
+  ASSERT_TRUE(ran);
+  ASSERT_FALSE(ran->Err()) << ran->Err().Message();
+  std::map<std::string, std::string> stacks;
+  for (const Fields& f : readRecords(*base::ReadFile(out))) stacks[f.at("phase")] = f.at("stack");
+  EXPECT_EQ(stacks, (std::map<std::string, std::string>{{"before", "parent,A,B,other"},
+                                                        {"clicked", "other,parent,A,B"},
+                                                        {"hidden", "other"},
+                                                        {"shown", "other,parent,A,B"}}));
+  (void)base::Remove(out);
+}
+
 // The first event of a kind at or after `from`, or null.
 // The first record from `from` on whose field `name` is value; moves from
 // past it.

@@ -159,7 +159,11 @@ class Backend final : public platform::Backend {
   };
   std::map<int, std::vector<nativeItem>> nativeItems;
   bool quitAfterModal = false;
+  // Set while the backend orders windows itself, so that the ordering hooks
+  // do not answer its own ordering (child_window.cpp).
   bool orderingChildren = false;
+  // The application's windows on all Spaces, front to back (borrowed).
+  std::vector<Id> windowsFrontToBack();
   bool openedAtLogin = false;
   Owned dockMenu;  // empty when the Dock menu has no extra items
   // Global hot keys: the Carbon registration of each id; whether the press

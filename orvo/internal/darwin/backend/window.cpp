@@ -200,18 +200,6 @@ void Backend::refreshSystemBackings() {
   }
 }
 
-// The child-window rules decide the level of a child; a window without a
-// parent floats when kept on top.
-void window::applyLevel() { send(win, "setLevel:", levelFor(onTop)); }
-
-void window::showAboveParent(bool activate) {
-  if (activate) {
-    send(win, "makeKeyAndOrderFront:", Id{0});
-  } else {
-    send(win, "orderFront:", Id{0});
-  }
-}
-
 void window::Show() {
   if (closed) return;
   if (parent == nullptr || !opts.Modal || sheet) {
@@ -236,7 +224,9 @@ void window::Hide() {
     return;
   }
   hiddenWithParent = false;
+  detach();
   send(win, "orderOut:", Id{0});
+  hideChildren();
 }
 
 void window::Close() {
@@ -260,6 +250,7 @@ void window::cleanup() {
   // Each one leaves webViews as it closes.
   while (!webViews.empty()) webViews.back()->Close();
   closed = true;
+  releaseChildren();
   stopPage();
   if (trafficLights) {
     send(win, "removeObserver:forKeyPath:", delegate.get(), nsString("effectiveAppearance"));
@@ -277,6 +268,11 @@ void window::cleanup() {
     send(web.get(), "setUIDelegate:", Id{0});
   }
   send(win, "setDelegate:", Id{0});
+  // A modal window over a flyout is not one of the flyout's children.
+  bool overFlyout = opts.Modal && parent != nullptr && parent->opts.Flyout;
+  if (!overFlyout && parent != nullptr && !parent->closed) {
+    send(parent->win, "removeChildWindow:", win);
+  }
   b.byDelegate.erase(delegate.get());
   if (web) b.byWebView.erase(web.get());
   b.byNSWindow.erase(win);

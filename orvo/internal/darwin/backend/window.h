@@ -8,9 +8,10 @@
 // creation until its teardown, which runs once, when AppKit says the window
 // will close; a closed window ignores every callback and operation.
 //
-// Flyouts, popovers and child-window ordering are not built in this backend
-// yet: the record keeps their fields, and the operations that would reach
-// them do nothing or fail with ErrUnsupported.
+// An ordinary child window stays above its parent, hides and comes back with
+// it and shares its level (child_window.cpp). Flyouts and popovers are not
+// built in this backend yet: the record keeps their fields, and the
+// operations that would reach them do nothing or fail with ErrUnsupported.
 //
 // Thread contract: main thread only.
 
@@ -180,8 +181,17 @@ class window final : public platform::Window,
   int radius = 0;
   bool systemBacking = false;
   std::shared_ptr<window> parent;
+  // Child-window state (child_window.cpp): ordered out because the parent
+  // hid, and the place (0 = frontmost) among the siblings hidden with it; a
+  // re-ordering of this window's children is queued; an AppKit child window
+  // of the parent now; the window is in full screen (or entering it), so its
+  // children are AppKit child windows.
   bool onTop = false;
   bool hiddenWithParent = false;
+  int hiddenRank = 0;
+  bool orderPending = false;
+  bool attached = false;
+  bool childrenAttached = false;
   std::vector<std::string> dropped;
   std::int64_t attention = 0;
   bool maximized = false;
@@ -230,6 +240,44 @@ class window final : public platform::Window,
   // A capture device changed its state.
   void captureChanged(platform::CaptureKind kind);
 
+  // ---- Child windows and ordering (child_window.cpp) ----
+  // A child here is an attached child: this window is its parent, neither is
+  // closed, and it is not embedded, a flyout, modal or shown as a sheet.
+  // Not closed, ordered in and not miniaturised.
+  bool onScreen();
+  // Whether this window is an attached child of p.
+  bool isChildOf(const window& p) const;
+  // Brings the level (and the children's) in line with the on-top wish, the
+  // parent's level and, for a modal window over a flyout, the flyout's.
+  void applyLevel();
+  // Shows an ordinary window: directly above the frontmost of its parent's
+  // family when the parent is on screen, else at the front; key when
+  // activating.
+  void showAboveParent(bool activate);
+  // orderWindow:relativeTo: above other.
+  void orderAbove(Id other);
+  // Queues one re-ordering of the children above this window; repeated calls
+  // before it runs queue it once.
+  void orderChildrenLater();
+  // Orders the children (hidden ones too), and theirs, directly above this
+  // window, keeping their stacking; answers the NSWindow that ended on top.
+  Id orderChildren();
+  // Orders the children and their descendants out, remembering them so that
+  // they come back with this window.
+  void hideChildren();
+  // The children in stacking order, front first; with includeHidden, then
+  // those hidden with this window, in their old order.
+  std::vector<std::shared_ptr<window>> children(bool includeHidden);
+  // Makes (or undoes) AppKit child-window links while a full-screen ancestor
+  // holds them.
+  void attach();
+  void attachChildren();
+  void detach();
+  // The window left full screen or failed to enter it.
+  void leftFullScreen();
+  // The window is closing: its children become independent windows.
+  void releaseChildren();
+
  private:
   void fillWindow(double width, double height);
   void createContent(double width, double height);
@@ -237,9 +285,7 @@ class window final : public platform::Window,
   void roundEffect();
   void removeEffect();
   void applyTint();
-  void applyLevel();
   std::int64_t effectState() const;
-  void showAboveParent(bool activate);
 };
 
 // Defines OrVoWindow, OrVoPanel, OrVoFlyout and OrVoWindowDelegate (once, from

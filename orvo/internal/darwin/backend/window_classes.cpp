@@ -27,7 +27,11 @@ void orderWindow(Id self, Sel cmd, std::int64_t place, std::int64_t other) {
   const char* cls =
       sendBool(self, "isKindOfClass:", classNamed("NSPanel")) ? "OrVoPanel" : "OrVoWindow";
   sendSuper(self, cls, cmd, place, other);
-  // Child windows are not re-ordered with their parent yet.
+  // Whoever brought the window forward, its children follow; ordering out
+  // leaves them to Hide and hideChildren.
+  Backend* b = current();
+  if (b == nullptr || place == 0 || b->orderingChildren) return;
+  if (std::shared_ptr<window> w = b->windowByNSWindow(self)) w->orderChildrenLater();
 }
 
 bool canBecome(Id, Sel) { return true; }
@@ -57,6 +61,7 @@ void willClose(Id self, Sel, Id) {
 void didBecomeKey(Id self, Sel, Id) {
   std::shared_ptr<window> w = byDelegate(self);
   if (w == nullptr) return;
+  w->orderChildrenLater();
   surfaceKeyChanged(*w, true);
   w->h.Focused();
 }
@@ -102,11 +107,17 @@ void didChangeOcclusionState(Id self, Sel, Id) {
 }
 
 void didMiniaturize(Id self, Sel, Id) {
-  if (std::shared_ptr<window> w = byDelegate(self)) w->h.Minimized();
+  std::shared_ptr<window> w = byDelegate(self);
+  if (w == nullptr) return;
+  w->hideChildren();
+  w->h.Minimized();
 }
 
 void didDeminiaturize(Id self, Sel, Id) {
-  if (std::shared_ptr<window> w = byDelegate(self)) w->h.Restored();
+  std::shared_ptr<window> w = byDelegate(self);
+  if (w == nullptr) return;
+  w->orderChildrenLater();
+  w->h.Restored();
 }
 
 Word fullScreenOptions(Id self, Sel, Id, Word proposed) {
@@ -121,8 +132,17 @@ Word fullScreenOptions(Id self, Sel, Id, Word proposed) {
 
 bool customTitleBar(const window& w) { return !w.opts.Frameless && hiddenTitleBar(w.opts); }
 
-void willEnterFullScreen(Id, Sel, Id) {
-  // Child windows do not follow their parent into full screen yet.
+// A full-screen window's children must follow it into its Space, which only
+// AppKit's own child windows do.
+void willEnterFullScreen(Id self, Sel, Id) {
+  std::shared_ptr<window> w = byDelegate(self);
+  if (w == nullptr) return;
+  w->childrenAttached = true;
+  w->attachChildren();
+}
+
+void didFailToEnterFullScreen(Id self, Sel, Id) {
+  if (std::shared_ptr<window> w = byDelegate(self)) w->leftFullScreen();
 }
 
 void didEnterFullScreen(Id self, Sel, Id) {
@@ -135,6 +155,7 @@ void didEnterFullScreen(Id self, Sel, Id) {
 void didExitFullScreen(Id self, Sel, Id) {
   std::shared_ptr<window> w = byDelegate(self);
   if (w == nullptr) return;
+  w->leftFullScreen();
   w->layoutTrafficLights();
   w->h.LeftFullScreen();
   if (customTitleBar(*w) && !w->closed) w->h.TitleBarChanged();
@@ -178,6 +199,7 @@ std::vector<objcMethod> delegateMethods() {
       method("windowDidDeminiaturize:", &didDeminiaturize),
       method("window:willUseFullScreenPresentationOptions:", &fullScreenOptions, "Q@:@Q"),
       method("windowWillEnterFullScreen:", &willEnterFullScreen),
+      method("windowDidFailToEnterFullScreen:", &didFailToEnterFullScreen),
       method("windowDidEnterFullScreen:", &didEnterFullScreen),
       method("windowDidExitFullScreen:", &didExitFullScreen),
       method("observeValueForKeyPath:ofObject:change:context:", &observeValue, "v@:@@@^v"),

@@ -93,13 +93,17 @@ bool window::IsMaximizable() {
 
 void window::SetAlwaysOnTop(bool on) {
   onTop = on;
+  if (host != nullptr || opts.Flyout) {
+    send(win, "setLevel:", levelFor(on));
+    return;
+  }
   applyLevel();
+  if (onScreen()) orderChildrenLater();
 }
 
+// A child's level follows its parent's, so only its own wish tells.
 bool window::IsAlwaysOnTop() {
-  bool child = parent != nullptr && !parent->closed && !closed && host == nullptr && !opts.Flyout &&
-               !opts.Modal && !sheet;
-  if (child) return onTop;
+  if (parent != nullptr && isChildOf(*parent)) return onTop;
   return sendInt(win, "level") != 0;
 }
 
