@@ -83,30 +83,12 @@ void App::trimImages() { absent("trimImages"); }
 
 // ---- Shared widgets ----
 
-bool agreementNeeded() {
-  if (!built::agreement) return false;
-  absent("agreementNeeded");
-  return false;
-}
-
-bool dialogAsk(const std::string&, const std::string&, const std::string&, const std::string&) {
-  absent("dialogAsk");
-  return false;
-}
-
-bool dialogConfirm(const std::string&, const std::string&, const std::string&, const std::string&) {
-  absent("dialogConfirm");
-  return false;
-}
-
 std::string relativeText(int64_t ms, base::TimePoint) {
   if (ms <= 0) return "";
   absent("relativeText");
   return "";
 }
 
-void App::agreementView(const orvo::ui::Context&) { absent("agreementView"); }
-void App::questionModal(const orvo::ui::Context&) { absent("questionModal"); }
 void App::shortcuts(const orvo::ui::Context&, const appstate::Snapshot&) { absent("shortcuts"); }
 void App::navStep(const orvo::ui::Context&, int direction, const appstate::Snapshot&) {
   absent("navStep", std::to_string(direction));

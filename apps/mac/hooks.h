@@ -69,14 +69,6 @@ class completionHistory {
 std::string defaultSessionFilesDir();
 void pruneSessionFiles(const std::string& dir, base::TimePoint now);
 
-// Whether the agreement gate must show.
-bool agreementNeeded();
-// The in-app question, asked from a background task: blocks until answered;
-// dialogConfirm focuses the confirming button.
-bool dialogAsk(const std::string& title, const std::string& message, const std::string& detail,
-               const std::string& yes);
-bool dialogConfirm(const std::string& title, const std::string& message, const std::string& detail,
-                   const std::string& yes);
 // How long ago the Unix-millisecond instant was; empty for 0 or less.
 std::string relativeText(int64_t ms, base::TimePoint now);
 

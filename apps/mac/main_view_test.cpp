@@ -83,7 +83,7 @@ TEST_F(MainView, EachConnectionStateHasItsGateOrTheColumns) {
 
 TEST_F(MainView, AGateAnswersAPendingQuestionWithNoUnlessSettingsAreInFront) {
   std::vector<bool> answers;
-  auto ask = [&] { app->asking = [&](bool yes) { answers.push_back(yes); }; };
+  auto ask = [&] { app->asking = question{.answer = [&](bool yes) { answers.push_back(yes); }}; };
   ask();
   frame(Connection::Online);
   EXPECT_TRUE(answers.empty());
