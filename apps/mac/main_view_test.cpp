@@ -83,7 +83,10 @@ TEST_F(MainView, EachConnectionStateHasItsGateOrTheColumns) {
 
 TEST_F(MainView, AGateAnswersAPendingQuestionWithNoUnlessSettingsAreInFront) {
   std::vector<bool> answers;
-  auto ask = [&] { app->asking = question{.answer = [&](bool yes) { answers.push_back(yes); }}; };
+  auto ask = [&] {
+    app->asking = question{.answer = [&](bool yes) { answers.push_back(yes); }};
+    app->askingOpen = true;
+  };
   ask();
   frame(Connection::Online);
   EXPECT_TRUE(answers.empty());
@@ -117,8 +120,7 @@ TEST_F(MainView, TheRightPaneFollowsTheSelection) {
 }
 
 TEST_F(MainView, SharedModalsDrawInTheirOrderOnlyWhileSettingsAreNotInFront) {
-  const std::vector<std::string> modals = {"teamRuleModal", "questionModal", "cloudAllowModal",
-                                           "reportModals"};
+  const std::vector<std::string> modals = {"teamRuleModal", "cloudAllowModal", "reportModals"};
   frame(Connection::Online);
   EXPECT_EQ(reached->of(modals), modals);
   app->settingsFront = true;
