@@ -1,16 +1,13 @@
 // The question modal and its dialog frame: the shadow and backdrop colours,
-// how a question is answered (buttons, Escape, backdrop, the first focus), its
-// wording following the language, and questions asked from background tasks
-// against a real main window.
+// how a question is answered (buttons, Escape, backdrop, the first focus) and
+// its wording following the language. Questions asked from background tasks
+// are in dialogs_threads_test.cpp.
 
 #include "apps/mac/dialogs.h"
 
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "apps/mac/app.h"
@@ -19,8 +16,6 @@
 #include "apps/mac/locales/messages.h"
 #include "orvo/ui/api_test_support.h"
 #include "orvo/ui/node.h"
-#include "orvo/window/window.h"
-#include "orvo/window/window_test_support.h"
 
 namespace kuvo::mac {
 namespace {
@@ -209,44 +204,6 @@ TEST_F(QuestionFrames, AWordedQuestionFollowsALanguageSwitchOnTheNextFrame) {
   EXPECT_EQ(message(), locales::CommonCancel());
   EXPECT_NE(message(), "Cancel");
   EXPECT_TRUE(answers.empty());
-}
-
-class QuestionWindow : public testing::appFixture {
- protected:
-  orvo::testing::WindowApp framework;
-};
-
-TEST_F(QuestionWindow, ASecondQuestionWhileOneShowsIsAnsweredNoAtOnce) {
-  make();
-  std::optional<bool> first, second;
-  std::thread firstAsker, secondAsker;
-  std::function<void()> done, whenShown;
-  framework.runWith([&] {
-    app->createMainWindow();
-    done = framework.hold();
-    firstAsker = std::thread([&] { first = app->dialogAsk("One", "First?", "", "Yes"); });
-    // On the UI thread: once the first question is shown, a second one asks.
-    whenShown = [&] {
-      if (!app->asking) return framework.later(whenShown);
-      EXPECT_EQ(app->asking->message, "First?");
-      EXPECT_FALSE(app->asking->returnYes);
-      secondAsker = std::thread([&] {
-        second = app->dialogConfirm("Two", "Second?", "", "Yes");
-        app->uiUpdate([&] {
-          EXPECT_EQ(app->asking->message, "First?") << "the first stays";
-          std::function<void(bool)> answer = std::move(app->asking->answer);
-          app->asking.reset();
-          answer(true);
-          done();
-        });
-      });
-    };
-    framework.later(whenShown);
-  });
-  firstAsker.join();
-  secondAsker.join();
-  EXPECT_EQ(second, std::optional<bool>(false));
-  EXPECT_EQ(first, std::optional<bool>(true));
 }
 
 }  // namespace
