@@ -8,7 +8,6 @@
 #include <utility>
 
 #include "apps/mac/app.h"
-#include "apps/mac/distribution.h"
 #include "apps/mac/locales/deferred.h"
 #include "base/print_once.h"
 #include "base/std_log.h"

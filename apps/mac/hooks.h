@@ -7,8 +7,7 @@
 // hooks.cpp until its part lands and replaces that definition; there each
 // says once on the standard logger that it is not built ("kuvo: X is not
 // built in this version") and gives what the shell does without that part:
-// no guide, no account state, defaults kept, an empty view slot, a
-// question answered no.
+// no guide, no account state, defaults kept, an empty view slot.
 //
 // The optional objects (the log store of applog, the guide, the account
 // state) are
