@@ -103,6 +103,20 @@ TEST_F(MainView, AGateAnswersAPendingQuestionWithNoUnlessSettingsAreInFront) {
   EXPECT_TRUE(app->signedOut.load());
 }
 
+TEST_F(MainView, TheAgreementGateComesFirstAndAnswersAPendingQuestionWithNo) {
+  std::vector<bool> answers;
+  app->asking = question{.answer = [&](bool yes) { answers.push_back(yes); }};
+  app->askingOpen = true;
+  app->agreement = std::make_shared<agreementGate>("");
+  EXPECT_EQ(frame(Connection::Online), std::vector<std::string>{"hideApp"});
+  EXPECT_EQ(answers, std::vector<bool>{false});
+  EXPECT_EQ(reached->of({"setupShown", "reportModals"}), std::vector<std::string>{"reportModals"})
+      << "nothing behind the gate is asked";
+  (void)app->agreement->agree(clock.Now());
+  EXPECT_EQ(frame(Connection::Online),
+            (std::vector<std::string>{"navColumn", "newTaskPane", "sidePane"}));
+}
+
 TEST_F(MainView, TheRightPaneFollowsTheSelection) {
   struct {
     const char* sel;

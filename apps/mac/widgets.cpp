@@ -66,7 +66,7 @@ ui::Element iconButton(const ui::Context& ctx, const ui::SVG& icon, std::string_
 ui::Element removeBadge(const ui::Context& ctx) {
   palette p = colors(ctx);
   ui::Element b = ui::ButtonBase(ctx);
-  b.Absolute().Top(-8).Right(-8).Size(20, 20).Radius({10}).Center();
+  b.Label(locales::CommonRemove()).Absolute().Top(-8).Right(-8).Size(20, 20).Radius({10}).Center();
   b.Background(p.ink).Border(1.5f, p.card).TextColor(p.card);
   b.Children([&] { ui::Icon(ctx, &icons().close).FontSize(10).TextColor(p.card); });
   return b;

@@ -14,6 +14,7 @@
 #include "apps/mac/app_test_support.h"
 #include "apps/mac/icons.h"
 #include "apps/mac/locales/locale_test_support.h"
+#include "apps/mac/locales/messages.h"
 #include "orvo/internal/scene/scene.h"
 #include "orvo/ui/api_test_support.h"
 #include "orvo/ui/node.h"
@@ -212,6 +213,7 @@ TEST_F(widgetFrames, TheRemoveBadgeSitsBeyondTheTopRightCornerAndInvertsWithTheP
     EXPECT_EQ(badge->width.v, 20);
     EXPECT_EQ(badge->height.v, 20);
     EXPECT_EQ(badge->radius[0], 10);
+    EXPECT_EQ(badge->label, locales::CommonRemove());
     EXPECT_EQ(badge->bg, p.ink);
     EXPECT_EQ(badge->border[0], 1.5f);
     EXPECT_EQ(badge->borderC, p.card);
