@@ -37,8 +37,13 @@ std::unique_ptr<App> newAppWith(appstate::Deps deps, appOptions options) {
   app->setLocale = options.setLocale ? std::move(options.setLocale)
                                      : [](const std::string& tag) { orvo::App().SetLocale(tag); };
   app->drafts = std::make_shared<draftFile>(defaultDraftsFile(options.home));
-  app->ask = dialogAsk;
-  app->confirm = dialogConfirm;
+  app->ask = [app](const std::string& title, const std::string& message, const std::string& detail,
+                   const std::string& yes) { return app->dialogAsk(title, message, detail, yes); };
+  app->confirm = [app](const std::string& title, const std::string& message,
+                       const std::string& detail, const std::string& yes) {
+    return app->dialogConfirm(title, message, detail, yes);
+  };
+  app->agreement = std::make_shared<agreementGate>(defaultAgreementFile(options.home));
   app->newGuide = options.firstRun ? std::move(options.firstRun) : [](firstrun::Options o) {
     return firstrun::Needed() ? firstrun::New(std::move(o)) : nullptr;
   };
@@ -159,10 +164,10 @@ std::string App::relative(int64_t ms) { return relativeText(ms, now()); }
 
 void App::dropMainQuestion() {
   if (settingsFront || !asking) return;
-  std::function<void(bool)> answer = std::move(asking);
-  asking = nullptr;
+  std::function<void(bool)> answer = std::move(asking->answer);
+  asking.reset();
   askingOpen = false;
-  answer(false);
+  if (answer) answer(false);
 }
 
 }  // namespace kuvo::mac

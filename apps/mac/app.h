@@ -21,9 +21,12 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "apps/mac/agreement.h"
+#include "apps/mac/dialogs.h"
 #include "apps/mac/drafts.h"
 #include "apps/mac/frame_watch.h"
 #include "apps/mac/hooks.h"
@@ -231,8 +234,30 @@ class App {
   void loadAppearance();
   // Shared widgets: the agreement gate, the question modal, the window's
   // shortcuts and keys.
+  // Whether the agreement gate must show (the build's switch and the record).
+  bool agreementNeeded();
+  // The gate's screen: the agreement in the current language, the language
+  // switch, "Disagree and quit" and "Agree and continue". UI thread.
   void agreementView(const orvo::ui::Context& ctx);
+  // The two-option language switch of the first screens. UI thread.
+  void firstScreenLanguage(const orvo::ui::Context& ctx);
+  // Asks q in the main window and blocks until it is answered; no at once
+  // without a main window or while another question is shown. Background
+  // tasks only: the answer comes from a later frame of the UI thread.
+  bool dialogQuestion(question q);
+  // dialogQuestion with Cancel, or the confirming button, focused first.
+  bool dialogAsk(const std::string& title, const std::string& message, const std::string& detail,
+                 const std::string& yes);
+  bool dialogConfirm(const std::string& title, const std::string& message,
+                     const std::string& detail, const std::string& yes);
+  // A question worded anew each frame by text, so that it follows a language
+  // switch; without a main window, text once through ask. Background tasks only.
+  bool askText(std::function<question()> text);
+  // Draws the question being asked, if any, and delivers its answer. UI thread.
   void questionModal(const orvo::ui::Context& ctx);
+  // The busy indicator: the toolkit's turning spinner while the application
+  // is in front, a still one otherwise. UI thread, in a build.
+  orvo::ui::Element spinner(const orvo::ui::Context& ctx);
   void shortcuts(const orvo::ui::Context& ctx, const appstate::Snapshot& snap);
   void navStep(const orvo::ui::Context& ctx, int direction, const appstate::Snapshot& snap);
   void escape(const orvo::ui::Context& ctx);
@@ -336,11 +361,13 @@ class App {
   // The last task-terminal error and its task.
   int64_t taskTermErrID = 0;
   std::string taskTermErr;
-  // The pending in-app question's answer; empty: none.
-  std::function<void(bool)> asking;
-  bool askingOpen = false;
-  askFunc ask;
-  askFunc confirm;
+  // The in-app question being shown; empty: none.
+  std::optional<question> asking;
+  bool askingOpen = false;  // the shown dialog's open flag, cleared by Escape or the backdrop
+  askFunc ask;              // dialogAsk unless a test replaces it
+  askFunc confirm;          // dialogConfirm unless a test replaces it
+  // The agreement record of this run.
+  std::shared_ptr<agreementGate> agreement;
   // The card focused after a notification or a jump, and until when.
   int64_t focusEventID = 0;
   base::TimePoint focusUntil;

@@ -70,7 +70,7 @@ TEST_F(AppCore, SettingsCountAsInFrontOnlyWhileOpen) {
 TEST_F(AppCore, DropMainQuestionAnswersNoUnlessSettingsAreInFront) {
   make();
   std::vector<bool> answers;
-  app->asking = [&](bool yes) { answers.push_back(yes); };
+  app->asking = question{.answer = [&](bool yes) { answers.push_back(yes); }};
   app->askingOpen = true;
   app->settingsFront = true;
   app->dropMainQuestion();
@@ -80,7 +80,7 @@ TEST_F(AppCore, DropMainQuestionAnswersNoUnlessSettingsAreInFront) {
   app->dropMainQuestion();
   EXPECT_EQ(answers, std::vector<bool>{false});
   EXPECT_FALSE(app->askingOpen);
-  EXPECT_FALSE(app->asking);
+  EXPECT_FALSE(app->asking.has_value());
 }
 
 TEST_F(AppCore, SetFrontAlwaysTellsTheStateModel) {
@@ -115,12 +115,12 @@ TEST_F(AppCore, UnpairAsksFirstAndUnpairsOnlyOnYes) {
   EXPECT_EQ(app->state->Snapshot().Connection, appstate::Connection::Unpaired);
 }
 
-TEST_F(AppCore, WithoutTheQuestionModalEveryQuestionIsAnsweredNo) {
+TEST_F(AppCore, BeforeTheMainWindowExistsEveryQuestionIsAnsweredNoAtOnce) {
   make();
   EXPECT_FALSE(app->ask("t", "m", "d", "y"));
   EXPECT_FALSE(app->confirm("t", "m", "d", "y"));
-  EXPECT_EQ(reached->of({"dialogAsk", "dialogConfirm"}),
-            (std::vector<std::string>{"dialogAsk", "dialogConfirm"}));
+  EXPECT_FALSE(app->askText([] { return question{.message = "m", .yes = "y"}; }));
+  EXPECT_FALSE(app->asking.has_value()) << "nothing is left to show";
 }
 
 TEST_F(AppCore, ThisBuildHasNoUpdateFeedSoNoUpdatesAndBothSwitchesOn) {

@@ -121,6 +121,11 @@ void appFixture::make(bool withHome) {
     applied->Put("locale " + tag);
   };
   app = newAppWith(std::move(deps), std::move(o));
+  if (agreed) {
+    // In memory only: the home folder keeps no record the test did not write.
+    app->agreement = std::make_shared<agreementGate>("");
+    (void)app->agreement->agree(clock.Now());
+  }
   app->log = logged.logger();
   app->dispatch = [this](std::function<void()> fn) {
     std::lock_guard<std::mutex> lock(tasksMu);

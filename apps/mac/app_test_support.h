@@ -79,6 +79,9 @@ class appFixture : public ::testing::Test {
   std::string home;
   base::FakeClock clock;
   std::function<std::shared_ptr<firstrun::Guide>(firstrun::Options)> firstRun;
+  // Whether make gives the App an agreement already accepted, so that the
+  // main view shows what lies behind the agreement gate.
+  bool agreed = true;
   std::shared_ptr<reachedLog> reached = std::make_shared<reachedLog>();
   std::unique_ptr<App> app;
   logLines logged;

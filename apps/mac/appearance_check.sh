@@ -28,6 +28,10 @@ shows() {
     fail "the window did not turn $1 (#$2)"
 }
 
+# The agreement was accepted before: the check is about what lies behind
+# the agreement gate.
+mkdir -p "$KUVO_RUN_DIR/home/.config/kuvo"
+printf '{"version":"2026-11-10","at":1800000000}\n' >"$KUVO_RUN_DIR/home/.config/kuvo/agreement.json"
 "$root/tools/run.sh" "$build" >"$scratch/run.log" 2>&1 &
 runner=$!
 until test -s "$KUVO_RUN_DIR/display"; do

@@ -8,7 +8,6 @@
 #include <utility>
 
 #include "apps/mac/app.h"
-#include "apps/mac/distribution.h"
 #include "apps/mac/locales/deferred.h"
 #include "base/print_once.h"
 #include "base/std_log.h"
@@ -83,24 +82,6 @@ void App::trimImages() { absent("trimImages"); }
 
 // ---- Shared widgets ----
 
-bool agreementNeeded() {
-  if (!built::agreement) return false;
-  absent("agreementNeeded");
-  return false;
-}
-
-bool dialogAsk(const std::string&, const std::string&, const std::string&, const std::string&) {
-  absent("dialogAsk");
-  return false;
-}
-
-bool dialogConfirm(const std::string&, const std::string&, const std::string&, const std::string&) {
-  absent("dialogConfirm");
-  return false;
-}
-
-void App::agreementView(const orvo::ui::Context&) { absent("agreementView"); }
-void App::questionModal(const orvo::ui::Context&) { absent("questionModal"); }
 void App::shortcuts(const orvo::ui::Context&, const appstate::Snapshot&) { absent("shortcuts"); }
 void App::navStep(const orvo::ui::Context&, int direction, const appstate::Snapshot&) {
   absent("navStep", std::to_string(direction));

@@ -7,8 +7,7 @@
 // hooks.cpp until its part lands and replaces that definition; there each
 // says once on the standard logger that it is not built ("kuvo: X is not
 // built in this version") and gives what the shell does without that part:
-// no guide, no account state, defaults kept, an empty view slot, a
-// question answered no.
+// no guide, no account state, defaults kept, an empty view slot.
 //
 // The optional objects (the log store of applog, the guide, the account
 // state) are
@@ -68,15 +67,6 @@ class completionHistory {
 // The session-file store's folder, and its pruning at start.
 std::string defaultSessionFilesDir();
 void pruneSessionFiles(const std::string& dir, base::TimePoint now);
-
-// Whether the agreement gate must show.
-bool agreementNeeded();
-// The in-app question, asked from a background task: blocks until answered;
-// dialogConfirm focuses the confirming button.
-bool dialogAsk(const std::string& title, const std::string& message, const std::string& detail,
-               const std::string& yes);
-bool dialogConfirm(const std::string& title, const std::string& message, const std::string& detail,
-                   const std::string& yes);
 
 // The task id, or the agent session id, a clicked notification names.
 std::optional<int64_t> notifiedTask(std::string_view id);

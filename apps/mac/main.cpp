@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "apps/mac/app.h"
+#include "apps/mac/icons.h"
 #include "apps/mac/internal/zibapi/signer.h"
 #include "apps/mac/patterns.h"
 #include "base/std_log.h"
@@ -17,6 +18,9 @@
 int main(int argc, char** argv) {
   orvo::InitProcess(argc, argv);
   kuvo::mac::compilePatterns();
+  // The built-in icons are parsed before anything draws; a damaged one stops
+  // the program here rather than in a frame.
+  kuvo::mac::icons();
   orvo::SetBackendMaker(orvo::darwin::backend::newBackend);
   static orvo::FrameworkWindows windows;
   orvo::Application& framework = orvo::App();

@@ -83,7 +83,10 @@ TEST_F(MainView, EachConnectionStateHasItsGateOrTheColumns) {
 
 TEST_F(MainView, AGateAnswersAPendingQuestionWithNoUnlessSettingsAreInFront) {
   std::vector<bool> answers;
-  auto ask = [&] { app->asking = [&](bool yes) { answers.push_back(yes); }; };
+  auto ask = [&] {
+    app->asking = question{.answer = [&](bool yes) { answers.push_back(yes); }};
+    app->askingOpen = true;
+  };
   ask();
   frame(Connection::Online);
   EXPECT_TRUE(answers.empty());
@@ -98,6 +101,20 @@ TEST_F(MainView, AGateAnswersAPendingQuestionWithNoUnlessSettingsAreInFront) {
   EXPECT_EQ(frame(Connection::Online), (std::vector<std::string>{"hideApp", "signInGate"}));
   EXPECT_EQ(answers, (std::vector<bool>{false, false}));
   EXPECT_TRUE(app->signedOut.load());
+}
+
+TEST_F(MainView, TheAgreementGateComesFirstAndAnswersAPendingQuestionWithNo) {
+  std::vector<bool> answers;
+  app->asking = question{.answer = [&](bool yes) { answers.push_back(yes); }};
+  app->askingOpen = true;
+  app->agreement = std::make_shared<agreementGate>("");
+  EXPECT_EQ(frame(Connection::Online), std::vector<std::string>{"hideApp"});
+  EXPECT_EQ(answers, std::vector<bool>{false});
+  EXPECT_EQ(reached->of({"setupShown", "reportModals"}), std::vector<std::string>{"reportModals"})
+      << "nothing behind the gate is asked";
+  (void)app->agreement->agree(clock.Now());
+  EXPECT_EQ(frame(Connection::Online),
+            (std::vector<std::string>{"navColumn", "newTaskPane", "sidePane"}));
 }
 
 TEST_F(MainView, TheRightPaneFollowsTheSelection) {
@@ -117,8 +134,7 @@ TEST_F(MainView, TheRightPaneFollowsTheSelection) {
 }
 
 TEST_F(MainView, SharedModalsDrawInTheirOrderOnlyWhileSettingsAreNotInFront) {
-  const std::vector<std::string> modals = {"teamRuleModal", "questionModal", "cloudAllowModal",
-                                           "reportModals"};
+  const std::vector<std::string> modals = {"teamRuleModal", "cloudAllowModal", "reportModals"};
   frame(Connection::Online);
   EXPECT_EQ(reached->of(modals), modals);
   app->settingsFront = true;

@@ -214,10 +214,10 @@ bool App::gate(const ui::Context& ctx, const appstate::Snapshot& snap) {
   if (out) {
     hideApp();
     if (asking) {
-      std::function<void(bool)> answer = std::move(asking);
-      asking = nullptr;
+      std::function<void(bool)> answer = std::move(asking->answer);
+      asking.reset();
       askingOpen = false;
-      answer(false);
+      if (answer) answer(false);
     }
     signInGate(ctx);
     return true;

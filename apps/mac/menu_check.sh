@@ -44,6 +44,10 @@ menus() {
   for w in $(x xdotool search --onlyvisible --name ' menu$|^menu$'); do x xdotool getwindowname "$w"; done
 }
 
+# The agreement was accepted before: the check is about what lies behind
+# the agreement gate.
+mkdir -p "$KUVO_RUN_DIR/home/.config/kuvo"
+printf '{"version":"2026-11-10","at":1800000000}\n' >"$KUVO_RUN_DIR/home/.config/kuvo/agreement.json"
 "$root/tools/run.sh" "$build" >"$scratch/run.log" 2>&1 &
 runner=$!
 waitFor "display" test -s "$KUVO_RUN_DIR/display"

@@ -44,6 +44,10 @@ stop() {  # stop: SIGINT to the application; run.sh's status must be 0
   [[ $status == 0 ]] || { cat "$scratch"/run*.log; fail "exit status $status after SIGINT, want 0"; }
 }
 
+# The agreement was accepted before: the check is about what lies behind
+# the agreement gate.
+mkdir -p "$KUVO_RUN_DIR/home/.config/kuvo"
+printf '{"version":"2026-11-10","at":1800000000}\n' >"$KUVO_RUN_DIR/home/.config/kuvo/agreement.json"
 start 1
 read -r x y w h state <<<"$(geometry)"
 [[ "$w $h" == "1120 740" ]] || fail "the first window is $w x $h, want 1120 x 740"

@@ -136,7 +136,7 @@ TEST_F(TrayTest, WithoutNotificationsTheTestSaysSoAndShowsNothing) {
   EXPECT_EQ(logged.count("notification unsupported"), 1);
 }
 
-zibapi::Task task(int64_t id, std::string state, std::string title) {
+zibapi::Task trayTask(int64_t id, std::string state, std::string title) {
   zibapi::Task t;
   t.ID = id;
   t.DisplayState = std::move(state);
@@ -162,8 +162,8 @@ TEST_F(TrayTest, ATaskReportSoundsAndShowsUnlessItsPageIsInFront) {
   framework.runWith([&] {
     framework.backend().controller().active = true;
     app->sel = "task:7";
-    app->notifyTask(task(7, "done", "Seven"));
-    app->notifyTask(task(8, "error", "Eight"));
+    app->notifyTask(trayTask(7, "done", "Seven"));
+    app->notifyTask(trayTask(8, "error", "Eight"));
   });
   EXPECT_EQ(sounds, (std::vector<bool>{false, true}));
   const auto& shown = framework.backend().notifications().shown;
@@ -195,7 +195,7 @@ TEST_F(TrayTest, ATaskTitleOverSixtyCharactersIsCutToFiftyNineAndAnEllipsis) {
   framework.backend().notifications().supported = true;
   framework.runWith([&] {
     int64_t id = 1;
-    for (const Case& c : cases) app->notifyTask(task(id++, "done", c.title));
+    for (const Case& c : cases) app->notifyTask(trayTask(id++, "done", c.title));
   });
   const auto& shown = framework.backend().notifications().shown;
   ASSERT_EQ(shown.size(), std::size(cases));
