@@ -76,6 +76,7 @@ struct KeyframeOptions;
 struct SpringOptions;
 struct Pose;
 struct ElementTransition;
+struct ContentTransition;
 struct DraggableOptions;
 struct Motion;
 class Timeline;
