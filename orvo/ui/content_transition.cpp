@@ -1,10 +1,10 @@
 #include "orvo/ui/content_transition.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <mutex>
 
-#include "base/std_log.h"
 #include "orvo/internal/text/layout.h"
 #include "orvo/ui/context.h"
 #include "orvo/ui/layout.h"
@@ -14,6 +14,7 @@
 #include "orvo/ui/paint_stages.h"
 #include "orvo/ui/runtime.h"
 #include "orvo/ui/state.h"
+#include "orvo/ui/text_morph.h"
 
 namespace orvo::ui {
 
@@ -257,14 +258,13 @@ bool contentIcon(Painter& p, const node& n, float X, float Y, float W, float H, 
   return true;
 }
 
-contentMorph contentMorphing() { return nullptr; }
+namespace {
+std::atomic<contentMorph> morphing{nullptr};
+}  // namespace
 
-void installTextMorph() {
-  static std::once_flag once;
-  std::call_once(once, [] {
-    base::Print("ui: text morphing (Morph) is not available; changed texts cross-fade instead");
-  });
-}
+contentMorph contentMorphing() { return morphing.load(std::memory_order_relaxed); }
+
+void installTextMorph() { morphing.store(morphContent, std::memory_order_relaxed); }
 
 void installContentTransitions() {
   static std::once_flag once;

@@ -255,5 +255,33 @@ TEST_F(contentWindow, DefaultSpringAndItsEnd) {
   EXPECT_EQ(shown->st->crec->oldTL, nullptr);  // released once at rest
 }
 
+TEST_F(contentWindow, MorphMovesGlyphsToTheirNewPlaces) {
+  ct = ContentTransition{.Morph = true};
+  text = "cat";
+  frame();
+  frame();
+  ASSERT_EQ(host.last.Glyphs.size(), 3u);
+  std::vector<float> before;
+  for (const scene::Glyph& g : host.last.Glyphs) before.push_back(g.X);
+  text = "cart";
+  frame(milliseconds(0));
+  // Progress 0: c, a and t where they were, the r not yet visible; only
+  // the t, whose resting place moved by a glyph, draws through a transform.
+  ASSERT_EQ(host.last.Glyphs.size(), 3u);
+  int moved = 0;
+  for (const scene::Glyph& g : host.last.Glyphs) moved += g.Transform.Set ? 1 : 0;
+  EXPECT_EQ(moved, 1);
+  const scene::Glyph& t = host.last.Glyphs[2];
+  ASSERT_TRUE(t.Transform.Set);
+  // Within the half pixel by which the grid of its resting place differs.
+  EXPECT_NEAR(t.Transform.Point(t.X, 0).X, before[2], 0.51f);
+  EXPECT_TRUE(running());
+
+  for (int i = 0; i < 60 && running(); i++) frame();
+  frame();
+  ASSERT_EQ(host.last.Glyphs.size(), 4u);  // at rest: painted as plain text
+  for (const scene::Glyph& g : host.last.Glyphs) EXPECT_FALSE(g.Transform.Set);
+}
+
 }  // namespace
 }  // namespace orvo::ui

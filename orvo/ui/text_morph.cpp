@@ -4,9 +4,15 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "orvo/internal/scene/scene.h"
 #include "orvo/internal/text/layout.h"
+#include "orvo/internal/text/system.h"
+#include "orvo/internal/text/values.h"
 #include "orvo/ui/content_transition.h"
+#include "orvo/ui/node.h"
 #include "orvo/ui/paint.h"
+#include "orvo/ui/paint_stages.h"
+#include "orvo/ui/runtime.h"
 
 namespace orvo::ui {
 
@@ -236,6 +242,197 @@ void snapMorphFrom(const contentRec& K, contentRec& C, float bx, float by, float
   PC.snapped = true;
   PC.old = C.oldTL;
   PC.cur.reset();
+}
+
+namespace {
+
+enum class morphPass { kShadow, kStroke, kFill };
+
+// One glyph of the morph into the scene: rasterised at a quarter-octave
+// step on the pixel grid of its resting place, moved and scaled to where it
+// shows now by its transform.
+void paintMorphGlyph(Painter& p, const morphSunk& g, morphPass pass, const textStyle& style) {
+  if (g.alpha <= 0.001f || g.scale <= 0) return;
+  text::System& ts = *p.rt->text;
+  float s = p.scale;
+  float px = s * g.restX;
+  float py = s * g.restY;
+  float q = rasterScale(g.scale);
+  bool subpixel = p.opaque && q == 1;
+  float ox = ts.Origin(g.font, s, px, p.opaque);
+  float oy = ts.Baseline(py);
+  float at = q != 1 ? std::floor(px) : px;
+  float origin = q != 1 ? std::floor(px) : ox;
+  auto shade = static_cast<text::Shade>(g.shade);
+  text::GlyphImage img;
+  Color colour = g.color;
+  float offX = 0, offY = 0;
+  switch (pass) {
+    case morphPass::kShadow:
+      img = ts.ShadowGlyph(g.font, g.id, q * s, at, shade, false, s * (style.shadow.blur / 2) * q);
+      colour = style.shadow.color;
+      offX = s * style.shadow.x;
+      offY = s * style.shadow.y;
+      break;
+    case morphPass::kStroke:
+      img = ts.StrokeGlyph(g.font, g.id, q * s, at, shade, subpixel, style.strokeWidth * s * q);
+      colour = style.strokeColor;
+      break;
+    case morphPass::kFill:
+      img = ts.Glyph(g.font, g.id, q * s, at, shade, subpixel);
+      break;
+  }
+  if (!img.OK) return;
+  float a = p.opacity * g.alpha * (static_cast<float>(colour.A) / 255);
+  uint8_t alpha = a <= 0 ? 0 : a >= 1 ? 255 : static_cast<uint8_t>(a * 255 + 0.5f);
+  scene::Glyph out;
+  out.X = std::floor(px) + img.Left;
+  out.Y = oy + img.Top;
+  out.W = img.W;
+  out.H = img.H;
+  out.U = img.X;
+  out.V = img.Y;
+  out.UW = img.W;
+  out.VH = img.H;
+  out.Colored = img.Colored;
+  out.Subpixel = img.Subpixel;
+  out.Thin = img.Thin;
+  out.Color = {colour.R, colour.G, colour.B, alpha};
+  out.Wide = p.glyphWide(colour);
+  float tx = ox + s * (g.drawnX - g.restX) + offX;
+  float ty = oy + s * (g.drawnY - g.restY) + offY;
+  bool still =
+      q == 1 && g.scale == 1 && std::abs(tx - origin) <= 0.001f && std::abs(ty - oy) <= 0.001f;
+  if (!still) {
+    out.Transform = scene::Translation(tx, ty)
+                        .Mul(scene::Scaling(g.scale / q, g.scale / q))
+                        .Mul(scene::Translation(-origin, -oy));
+  }
+  p.s->Glyphs.push_back(out);
+}
+
+bool sameSpans(const std::vector<Span>& kept, const spanPaint* spans) {
+  if (spans == nullptr || spans->spans == nullptr) return kept.empty();
+  return kept == *spans->spans;
+}
+
+void keepSpans(morphPairs& P, const spanPaint* spans) {
+  if (sameSpans(P.spans, spans)) return;
+  if (spans == nullptr || spans->spans == nullptr) {
+    P.spans.clear();
+  } else {
+    P.spans = *spans->spans;
+  }
+}
+
+void textLines(Painter& p, const text::Layout& l, const spanPaint* spans, float x, float y,
+               Color colour, const textStyle& style) {
+  if (!style.underline && !style.strike && spans == nullptr) return;
+  for (size_t li = 0; li < l.Lines.size(); li++) {
+    auto line = static_cast<int>(li);
+    if (spans != nullptr && stages().spanLines) {
+      stages().spanLines(p, *spans, l, line, x, y, colour, style);
+    }
+    if ((style.underline || style.strike) && !l.Lines[li].Glyphs.empty()) {
+      p.decorationRun(l, line, 0, static_cast<int>(l.Lines[li].Glyphs.size()), x, y, colour, style);
+    }
+  }
+}
+
+void prepare(morphPairs& P, const contentRec& C, const spanPaint* spans, float ex, float ey) {
+  if (C.oldTL != P.boxOf) {
+    P.boxOf = C.oldTL;
+    P.boxX = ex;
+    P.boxY = ey;
+  }
+  if (C.oldTL != P.old) {
+    P.old = C.oldTL;
+    P.cur.reset();
+    P.from.clear();
+    P.snapped = false;
+    keepSpans(P, spans);
+  }
+  if ((P.snapped || !P.from.empty()) && C.tl == P.cur) return;
+  if (!P.snapped) {
+    P.from.clear();
+    glyphsOf(*C.oldTL, nullptr, P.from, C.oldX, C.oldY, C.oldColor);
+  }
+  pair(P, C.tl);
+}
+
+void restMorph(contentRec& C, const spanPaint* spans) {
+  if (C.morph == nullptr) {
+    if (spans == nullptr) return;
+    C.morph = std::make_shared<morphPairs>();
+  }
+  morphPairs& P = *C.morph;
+  if (P.old != nullptr || P.boxOf != nullptr) {
+    std::vector<Span> kept = std::move(P.spans);
+    P = morphPairs{};
+    P.spans = std::move(kept);
+  }
+  keepSpans(P, spans);
+}
+
+void morph(Painter& p, const node& n, contentRec& C, const spanPaint* spans, float x, float y,
+           float t, const textStyle& style) {
+  if (C.morph == nullptr) C.morph = std::make_shared<morphPairs>();
+  morphPairs& P = *C.morph;
+  prepare(P, C, spans, n.x, n.y);
+  P.lab = n.content.Animation && n.content.Animation->Oklab;
+  float o = p.opacity;
+  Color colour = style.color;
+  float oldX = n.x + C.oldX - P.boxX;
+  float oldY = n.y + C.oldY - P.boxY;
+  if (!P.snapped) {
+    p.opacity = (1 - t) * o;
+    p.textBackgrounds(*C.oldTL, nullptr, oldX, oldY, style);
+    p.opacity = t * o;
+    p.textBackgrounds(*n.tl, spans, x, y, style);
+    p.opacity = o;
+  }
+  bool now = p.rt != nullptr && P.toFrame == p.rt->frame;
+  float toX = now ? P.toX : 0;
+  float toY = now ? P.toY : 0;
+  auto pass = [&](morphPass kind) {
+    auto first = static_cast<int32_t>(p.s->Glyphs.size());
+    each(
+        P, *n.tl, spans, [&](const morphSunk& g) { paintMorphGlyph(p, g, kind, style); }, n.x, n.y,
+        x, y, toX, toY, t, colour);
+    auto end = static_cast<int32_t>(p.s->Glyphs.size());
+    if (end > first) {
+      scene::Op op;  // the opacity is in the glyph colours
+      op.Kind = scene::OpKind::kGlyphs;
+      op.Start = first;
+      op.End = end;
+      p.add(std::move(op));
+    }
+  };
+  if (stages().textShadows != nullptr && style.shadow.color.A != 0) pass(morphPass::kShadow);
+  if (stages().textStrokes != nullptr && style.strokeWidth > 0 && style.strokeColor.A != 0) {
+    pass(morphPass::kStroke);
+  }
+  pass(morphPass::kFill);
+  if (!P.snapped) {
+    p.opacity = (1 - t) * o;
+    textLines(p, *C.oldTL, nullptr, oldX, oldY, C.oldColor, style);
+    p.opacity = t * o;
+    textLines(p, *n.tl, spans, x, y, colour, style);
+    p.opacity = o;
+  }
+}
+
+}  // namespace
+
+bool morphContent(Painter& p, const node& n, contentRec& C, const spanPaint* spans, bool animating,
+                  float x, float y, float t, const textStyle& style) {
+  if (p.rt == nullptr || p.rt->text == nullptr) return false;
+  if (animating && C.oldTL != nullptr && n.tl != nullptr && C.tl != nullptr) {
+    morph(p, n, C, spans, x, y, t, style);
+    return true;
+  }
+  restMorph(C, spans);
+  return false;
 }
 
 }  // namespace orvo::ui

@@ -30,7 +30,10 @@ class Font;
 
 namespace orvo::ui {
 
+class Painter;
 struct contentRec;
+struct node;
+struct textStyle;
 
 // One glyph to morph from.
 struct morphGlyph {
@@ -109,6 +112,10 @@ void each(const morphPairs& P, const text::Layout& cur, const spanPaint* spans,
 // The scale a glyph is rasterised at for a drawn scale k: quarter-octave
 // steps, 1 for k = 1.
 float rasterScale(float k);
+// Paints n's text glyph by glyph at progress t when a change runs (true),
+// else keeps the state of a text at rest (false: the caller paints it).
+bool morphContent(Painter& p, const node& n, contentRec& C, const spanPaint* spans, bool animating,
+                  float x, float y, float t, const textStyle& style);
 // Freezes the in-between glyphs of K's morph (at K's progress) as the
 // starting glyphs of C's.
 void snapMorphFrom(const contentRec& K, contentRec& C, float bx, float by, float ox, float oy,

@@ -185,5 +185,37 @@ TEST(TextMorph, PairedGlyphsScaleFromTheirOldSize) {
   }
 }
 
+TEST(TextMorph, AChangeMidwayFreezesTheGlyphsAndPairsThemWithTheThirdText) {
+  morphTexts m;
+  contentRec K;
+  K.oldTL = m.lay("cat");
+  K.tl = m.lay("cart");
+  K.k.value = 0.5;
+  K.morph = std::make_shared<morphPairs>();
+  glyphsOf(*K.oldTL, nullptr, K.morph->from, 100, 0, Color{0, 0, 0, 255});
+  pair(*K.morph, K.tl);
+
+  contentRec C;
+  C.oldTL = K.tl;
+  C.morph = std::make_shared<morphPairs>();
+  snapMorphFrom(K, C, 0, 0, 0, 0, Color{0, 0, 0, 255});
+  const morphPairs& P = *C.morph;
+  EXPECT_TRUE(P.snapped);
+  EXPECT_EQ(P.cur, nullptr);
+  // c, a and t half way from x = 100 and the r half faded in at its new
+  // place, in reading order (glyphs 7 wide).
+  ASSERT_EQ(P.from.size(), 4u);
+  std::vector<float> xs, alphas;
+  for (const morphGlyph& g : P.from) xs.push_back(g.x), alphas.push_back(g.alpha);
+  EXPECT_EQ(xs, (std::vector<float>{14, 50, 57, 67.5f}));
+  EXPECT_EQ(alphas, (std::vector<float>{0.5f, 1, 1, 1}));
+
+  // The frozen glyphs (r, c, a, t) pair with the next text like the glyphs
+  // of a text: c and a through the subsequence, r by position.
+  morphPairs next = P;
+  pair(next, m.lay("car"));
+  EXPECT_EQ(next.pairs, (std::vector<int32_t>{1, 2, 0}));
+}
+
 }  // namespace
 }  // namespace orvo::ui
