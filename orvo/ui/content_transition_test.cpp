@@ -56,6 +56,10 @@ class contentWindow : public ::testing::Test {
           shown = c.newElement(kind);
           shown->Padding({10, 10, 10, 10});
           if (kind == Kind::kText) shown->text = text;
+          if (kind == Kind::kIcon) {
+            shown->svg = icon;
+            shown->Width(24)->Height(24);
+          }
           if (kind == Kind::kImage) {
             shown->image = picture;
             shown->Width(40)->Height(40);
@@ -100,6 +104,7 @@ class contentWindow : public ::testing::Test {
   Kind kind = Kind::kText;
   std::string text;
   Bitmap picture;
+  SVG icon;
   std::optional<ContentTransition> ct = ContentTransition{};
   bool withChild = false;
   bool build = true;
@@ -238,11 +243,18 @@ TEST_F(contentWindow, FirstPaintsAndMissedPaintsShowAtOnce) {
   EXPECT_FALSE(running());
 }
 
-TEST_F(contentWindow, DefaultSpringAndItsEnd) {
-  text = "a";
+TEST_F(contentWindow, AnIconChangeRunsOnTheDefaultSpringAndEnds) {
+  const char* square =
+      "<svg xmlns='http://www.w3.org/2000/svg' width='24' height='24'><rect width='24' "
+      "height='24'/></svg>";
+  const char* dot =
+      "<svg xmlns='http://www.w3.org/2000/svg' width='24' height='24'><circle cx='12' cy='12' "
+      "r='6'/></svg>";
+  kind = Kind::kIcon;
+  icon = MustParseSVG(square);
   frame();
   frame();
-  text = "b";
+  icon = MustParseSVG(dot);
   frame();
   ASSERT_TRUE(running());
   const channel& k = shown->st->crec->k;
@@ -252,7 +264,7 @@ TEST_F(contentWindow, DefaultSpringAndItsEnd) {
   for (int i = 0; i < 60 && running(); i++) frame();
   EXPECT_FALSE(running());
   frame();
-  EXPECT_EQ(shown->st->crec->oldTL, nullptr);  // released once at rest
+  EXPECT_FALSE(shown->st->crec->oldSVG);  // released once at rest
 }
 
 TEST_F(contentWindow, MorphMovesGlyphsToTheirNewPlaces) {
