@@ -216,9 +216,15 @@ void snapMorphFrom(const contentRec& K, contentRec& C, float bx, float by, float
   morphPairs& PC = *C.morph;
   if (PK.cur != K.tl) return;
   auto t = static_cast<float>(std::clamp(K.k.value, 0.0, 1.0));
+  spanCache cache;
+  std::optional<spanPaint> S;
+  if (!PK.spans.empty()) {
+    cache.update(PK.spans);
+    if (cache.paints) S = spanPaint{&PK.spans, &cache.styles};
+  }
   std::vector<morphGlyph> frozen;
   each(
-      PK, *K.tl, nullptr,
+      PK, *K.tl, S ? &*S : nullptr,
       [&](const morphSunk& s) {
         if (s.alpha <= 0.001f) return;
         morphGlyph g;
@@ -350,12 +356,19 @@ void prepare(morphPairs& P, const contentRec& C, const spanPaint* spans, float e
     P.cur.reset();
     P.from.clear();
     P.snapped = false;
+    P.oldPaints = false;
+    if (!P.spans.empty()) {
+      P.oldSpanList = P.spans;
+      P.oldCache.update(P.oldSpanList);
+      P.oldPaints = P.oldCache.paints;
+    }
     keepSpans(P, spans);
   }
   if ((P.snapped || !P.from.empty()) && C.tl == P.cur) return;
   if (!P.snapped) {
     P.from.clear();
-    glyphsOf(*C.oldTL, nullptr, P.from, C.oldX, C.oldY, C.oldColor);
+    std::optional<spanPaint> old = P.oldSpans();
+    glyphsOf(*C.oldTL, old ? &*old : nullptr, P.from, C.oldX, C.oldY, C.oldColor);
   }
   pair(P, C.tl);
 }
@@ -384,9 +397,11 @@ void morph(Painter& p, const node& n, contentRec& C, const spanPaint* spans, flo
   Color colour = style.color;
   float oldX = n.x + C.oldX - P.boxX;
   float oldY = n.y + C.oldY - P.boxY;
+  std::optional<spanPaint> oldSpans = P.oldSpans();
+  const spanPaint* oldS = oldSpans ? &*oldSpans : nullptr;
   if (!P.snapped) {
     p.opacity = (1 - t) * o;
-    p.textBackgrounds(*C.oldTL, nullptr, oldX, oldY, style);
+    p.textBackgrounds(*C.oldTL, oldS, oldX, oldY, style);
     p.opacity = t * o;
     p.textBackgrounds(*n.tl, spans, x, y, style);
     p.opacity = o;
@@ -415,7 +430,7 @@ void morph(Painter& p, const node& n, contentRec& C, const spanPaint* spans, flo
   pass(morphPass::kFill);
   if (!P.snapped) {
     p.opacity = (1 - t) * o;
-    textLines(p, *C.oldTL, nullptr, oldX, oldY, C.oldColor, style);
+    textLines(p, *C.oldTL, oldS, oldX, oldY, C.oldColor, style);
     p.opacity = t * o;
     textLines(p, *n.tl, spans, x, y, colour, style);
     p.opacity = o;

@@ -22,6 +22,7 @@
 
 #include "orvo/ui/color.h"
 #include "orvo/ui/span.h"
+#include "orvo/ui/span_cache.h"
 
 namespace orvo::text {
 struct Layout;
@@ -61,6 +62,10 @@ struct morphPairs {
   std::vector<morphGlyph> from;
   bool snapped = false;
   std::vector<Span> spans;
+  // The old text's spans and their runs, when they paint (oldPaints).
+  std::vector<Span> oldSpanList;
+  spanCache oldCache;
+  bool oldPaints = false;
   std::vector<morphCluster> curC;
   std::vector<int32_t> curAt;
   std::vector<int32_t> pairs;
@@ -71,6 +76,12 @@ struct morphPairs {
   float toX = 0, toY = 0;
   uint64_t toFrame = 0;
   bool lab = false;
+
+  // The span paint of the old text; none without spans that paint.
+  std::optional<spanPaint> oldSpans() const {
+    if (!oldPaints) return std::nullopt;
+    return spanPaint{&oldSpanList, &oldCache.styles};
+  }
 };
 
 // Above this many cluster-glyph combinations only the nearest-position
