@@ -1347,6 +1347,13 @@ Element Element::DrawObjects(std::function<void(Painter&, int, ui::Rect)> fn) co
   return Element::of(n);
 }
 
+Element Element::ContentTransition(const ui::ContentTransition& t) const {
+  ui::node* n = node();
+  if (n == nullptr) return Element();
+  n->ContentTransition(t);
+  return Element::of(n);
+}
+
 Element Element::Debug() const {
   ui::node* n = node();
   if (n == nullptr) return Element();

@@ -13,6 +13,7 @@
 
 #include "orvo/ui/element.h"
 #include "orvo/internal/platform/access.h"
+#include "orvo/ui/content_transition.h"
 #include "orvo/ui/list_state.h"
 #include "orvo/ui/menu.h"
 #include "orvo/ui/menu_parts.h"

@@ -77,6 +77,7 @@ struct KeyframeOptions;
 struct SpringOptions;
 struct Pose;
 struct ElementTransition;
+struct ContentTransition;
 struct DraggableOptions;
 struct Motion;
 class Timeline;

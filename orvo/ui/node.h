@@ -30,6 +30,7 @@
 #include "orvo/ui/bitmap.h"
 #include "orvo/ui/color.h"
 #include "orvo/ui/commit.h"
+#include "orvo/ui/content_transition.h"
 #include "orvo/ui/deep_ptr.h"
 #include "orvo/ui/frame_steps.h"
 #include "orvo/ui/gradient.h"
@@ -368,6 +369,10 @@ struct node : layoutStyle {
   bool poseSet = false;  // AnimatePose was called in this build
   bool reposed = false;  // shown again in the current repaint-only frame
 
+  // --- Motion: the content transition asked for in this build (content_transition.cpp) ---
+  ui::ContentTransition content;
+  bool contentSet = false;
+
   // --- Painting: offscreen layers (effect_layer.cpp, opacity_group.cpp) ---
   bool effecting = false;        // being painted into its own layer, whose op applies its alpha
   ui::Effect* effect = nullptr;  // post-processes the element's layer; borrowed
@@ -658,6 +663,8 @@ struct node : layoutStyle {
   // --- Transform setters (transform.cpp); each appends after the ones set ---
   // Replaces the transform and drops any percent translation.
   node* Transform(const ui::Transform& t);
+  // Animates changes of the text, picture or icon shown.
+  node* ContentTransition(const ui::ContentTransition& ct);
   node* Translate(float dx, float dy);
   // Percent of the element's own laid-out width and height; accumulates.
   node* TranslatePercent(float px, float py);

@@ -213,13 +213,17 @@ void Painter::element(node& e) {
       float ty = e.y + e.border[0] + e.pad[0];
       spanPaint spans;
       bool rich = stages().paintSpans && stages().paintSpans(e, spans);
-      textLayout(*e.tl, rich ? &spans : nullptr, tx, ty, style.color, style);
+      bool changing = e.contentSet && stages().contentText != nullptr &&
+                      stages().contentText(*this, e, rich ? &spans : nullptr, tx, ty, style);
+      if (!changing) textLayout(*e.tl, rich ? &spans : nullptr, tx, ty, style.color, style);
       if (e.objectFn && stages().textObjects != nullptr)
         stages().textObjects(*this, *e.tl, e.objectFn, tx, ty);
       inlineText = nullptr;
     }
     if (e.kind == Kind::kIcon) iconContent(e);
-    if (e.kind == Kind::kImage) image(e);
+    if (e.kind == Kind::kImage &&
+        !(e.contentSet && stages().contentImage != nullptr && stages().contentImage(*this, e)))
+      image(e);
     if (e.kind == Kind::kTextInput && stages().paintInput != nullptr) stages().paintInput(*this, e);
   }
 

@@ -11,6 +11,7 @@
 #include "orvo/ui/layout.h"
 #include "orvo/ui/node.h"
 #include "orvo/ui/paint.h"
+#include "orvo/ui/paint_stages.h"
 #include "orvo/ui/runtime.h"
 #include "orvo/ui/startup.h"
 #include "orvo/ui/svg_image.h"
@@ -94,6 +95,9 @@ void Painter::iconContent(const node& e) {
   const std::array<float, 4>& p = e.pad;
   Rect content{e.x + b[3] + p[3], e.y + b[0] + p[0], std::max(e.w - b[1] - b[3] - p[1] - p[3], 0.f),
                std::max(e.h - b[0] - b[2] - p[0] - p[2], 0.f)};
+  if (e.contentSet && stages().contentIcon != nullptr &&
+      stages().contentIcon(*this, e, content.X, content.Y, content.W, content.H, c))
+    return;
   drawIcon(e.svg, content, e.rotate, c);
 }
 

@@ -82,6 +82,14 @@ struct paintStages {
   // Colour and shadow fades of an element registered for layout
   // transitions, before it draws anything. Filled by the first Transition.
   void (*transitionLooks)(Painter& p, node& e) = nullptr;
+  // Content transitions of text, image and icon elements that set one;
+  // true when they painted the content. Filled by the first
+  // ContentTransition.
+  bool (*contentText)(Painter& p, const node& e, const spanPaint* spans, float x, float y,
+                      const textStyle& style) = nullptr;
+  bool (*contentImage)(Painter& p, const node& e) = nullptr;
+  bool (*contentIcon)(Painter& p, const node& e, float x, float y, float w, float h,
+                      Color c) = nullptr;
   // The selection highlight of the selectable text being painted (the
   // painter's inline element), under its glyphs. Filled by text editing.
   std::function<void(Painter& p, const text::Layout& l, float x, float y, const textStyle& style)>

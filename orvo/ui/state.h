@@ -28,6 +28,7 @@
 #include "orvo/internal/scene/geometry.h"
 #include "orvo/internal/scene/transform.h"
 #include "orvo/transfer/data.h"
+#include "orvo/ui/content_transition.h"
 #include "orvo/ui/drag_track.h"
 #include "orvo/ui/draggable.h"
 #include "orvo/ui/frame_steps.h"
@@ -144,6 +145,7 @@ struct state {
   std::unique_ptr<poseRec> pose;          // made at the first commit with a pose (pose.cpp)
   std::unique_ptr<draggableRec> dragRec;  // made by the first Draggable (draggable.cpp)
   transition* trec = nullptr;             // the layout-transition record (transition.cpp)
+  std::unique_ptr<contentRec> crec;       // made at the first paint with a content transition
 
   // --- Painting: offscreen layers (effect_layer.cpp, opacity_group.cpp) ---
   // The element's layer canvas while a blur, a cache or an overlapping
