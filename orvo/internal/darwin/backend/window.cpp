@@ -38,8 +38,10 @@ base::Result<std::shared_ptr<platform::Window>> Backend::NewWindow(
 }
 
 void window::create() {
-  // Flyout windows are not made yet: a flyout's options make an ordinary
-  // window or panel.
+  if (isFlyout()) {
+    createFlyout();
+    return;
+  }
   std::uint64_t mask = styleMaskFor(opts);
   double width = opts.Width, height = opts.Height;
   if (!opts.UseContentSize) {
@@ -214,6 +216,18 @@ void window::showAboveParent(bool activate) {
 
 void window::Show() {
   if (closed) return;
+  if (isFlyout()) {
+    if (popover) {
+      showPopover();
+    } else {
+      showFlyout(flyout.Focusable);
+    }
+    return;
+  }
+  if (overFlyout()) {
+    showOverFlyout(/*activate=*/true);
+    return;
+  }
   if (parent == nullptr || !opts.Modal || sheet) {
     showAboveParent(/*activate=*/true);
     if (!opts.Panel) send(b.app, "activateIgnoringOtherApps:", boolArg(true));
@@ -225,6 +239,18 @@ void window::Show() {
 
 void window::ShowInactive() {
   if (closed) return;
+  if (isFlyout()) {
+    if (popover) {
+      showPopover();
+    } else {
+      showFlyout(/*activate=*/false);
+    }
+    return;
+  }
+  if (overFlyout()) {
+    showOverFlyout(/*activate=*/false);
+    return;
+  }
   showAboveParent(/*activate=*/false);
 }
 
@@ -236,6 +262,15 @@ void window::Hide() {
     return;
   }
   hiddenWithParent = false;
+  if (isFlyout()) {
+    if (popover) {
+      hidePopover();
+    } else {
+      hideFlyout();
+    }
+    return;
+  }
+  if (overFlyout()) leaveFlyout();
   send(win, "orderOut:", Id{0});
 }
 
@@ -245,6 +280,11 @@ void window::Close() {
     return;
   }
   if (closed) return;
+  if (popover) {
+    withPool([&] { closePopover(); });
+    return;
+  }
+  if (isFlyout()) hideFlyout();
   if (sheet) {
     sheet = false;
     send(parent->win, "endSheet:", win);
@@ -259,6 +299,7 @@ void window::cleanup() {
   forgetContextWindow(this);
   // Each one leaves webViews as it closes.
   while (!webViews.empty()) webViews.back()->Close();
+  if (overFlyout()) leaveFlyout();
   closed = true;
   stopPage();
   if (trafficLights) {
@@ -276,10 +317,14 @@ void window::cleanup() {
     send(web.get(), "setNavigationDelegate:", Id{0});
     send(web.get(), "setUIDelegate:", Id{0});
   }
-  send(win, "setDelegate:", Id{0});
+  if (popover) {
+    cleanupPopover();
+  } else {
+    send(win, "setDelegate:", Id{0});
+    b.byNSWindow.erase(win);
+  }
   b.byDelegate.erase(delegate.get());
   if (web) b.byWebView.erase(web.get());
-  b.byNSWindow.erase(win);
   ucc.reset();
   failPrintJobs(this);
   forgetDrag(*this);
@@ -287,9 +332,10 @@ void window::cleanup() {
   effect.reset();
   web.reset();
   view.reset();
-  // AppKit is still inside windowWillClose: on both.
+  // AppKit is still inside windowWillClose: on both (a popover's window is
+  // the popover's own).
   send(delegate.take(), "autorelease");
-  send(win, "autorelease");
+  if (win != 0) send(win, "autorelease");
 }
 
 void window::layoutTrafficLights() {
