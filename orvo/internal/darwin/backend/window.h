@@ -231,9 +231,9 @@ class window final : public platform::Window,
   void captureChanged(platform::CaptureKind kind);
 
   // ---- Flyouts and popovers (popover.cpp) ----
-  platform::Flyout flyout;     // the flyout's record, as last placed
-  platform::Size flyoutSize;   // its content size, in points
-  Owned popover;               // empty for a panel flyout
+  platform::Flyout flyout;    // the flyout's record, as last placed
+  platform::Size flyoutSize;  // its content size, in points
+  Owned popover;              // empty for a panel flyout
   Owned popoverController;
   bool popoverClosing = false;  // the program is closing the popover
   bool popoverHeld = false;     // application-defined while a modal window is over it
