@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "orvo/internal/darwin/backend/surface_test_support.h"
+#include "orvo/internal/darwin/backend/tray.h"
 #include "orvo/internal/darwin/objc.h"
 #include "orvo/internal/darwin/objc_typed.h"
 #include "orvo/internal/platform/tray.h"
@@ -207,6 +208,43 @@ TEST_F(FlyoutTest, APressInAnotherApplicationClosesFocusablePanelFlyoutsThatAgre
   EXPECT_TRUE(t->closed);
 }
 
+TEST_F(FlyoutTest, ATrayIsPressedByTheCurrentPressOnItsButtonOrAButtonHeldOverIt) {
+  struct Case {
+    const char* name;
+    double eventX;    // a left mouse-down in the status window at this x; < 0: none
+    bool heldOnItem;  // a mouse button is down with the pointer over the item
+    bool pressed;
+  };
+  const Case cases[] = {
+      {"press on the button", 5, false, true},
+      {"press in the window beside the button", 40, false, false},
+      {"button held over the item", -1, true, true},
+      {"nothing", -1, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    platform::Rect bounds = tray()->Bounds();
+    Id statusItem = standin::appkit::StatusItems().back();
+    Id button = send(statusItem, "button");
+    Id event = 0;
+    if (c.eventX >= 0) {
+      // The status window is not an NSWindow: the event names it as the
+      // status item's click does.
+      EventObject& e = standin::appkit::NewInputEvent(standin::appkit::kLeftMouseDown, 0);
+      e.window = standin::darwin::Retained(send(button, "window"));
+      e.location = {c.eventX, 5};
+      event = e.AsId();
+    }
+    Id saved = standin::appkit::ExchangeCurrentEvent(event);
+    standin::appkit::SetPressedMouseButtons(c.heldOnItem ? 1 : 0);
+    standin::appkit::SetMouseLocation({bounds.X + 5.0, 900.0 - bounds.Y - 5.0});
+    EXPECT_EQ(trayPressed(tray().get()), c.pressed);
+    standin::appkit::ExchangeCurrentEvent(saved);
+    if (event != 0) standin::darwin::Release(event);
+  }
+  standin::appkit::SetPressedMouseButtons(0);
+}
+
 TEST_F(FlyoutTest, FocusLostToItsOwnFamilyKeepsTheFlyoutAndElsewhereClosesIt) {
   w->Show();
   RecordingWindowHandler& h = recorder();
@@ -332,6 +370,7 @@ TEST_F(FlyoutTest, HideAndShowKeepThePopoversRecord) {
   Id popover = p->popover.get();
   p->Hide();
   EXPECT_FALSE(sendBool(popover, "isShown"));
+  EXPECT_FALSE(p->IsVisible());
   EXPECT_FALSE(p->closed);
   EXPECT_EQ(p->win, 0u);
   EXPECT_EQ(h.count("Closed"), 0);
