@@ -14,6 +14,7 @@
 #include "standin/appkit/input.h"
 #include "standin/appkit/install.h"
 #include "standin/appkit/menu.h"
+#include "standin/appkit/popover.h"
 #include "standin/appkit/view.h"
 #include "standin/appkit/window.h"
 #include "standin/darwin/autorelease_pool.h"
@@ -410,6 +411,7 @@ void DeliverInput(Id event) {
     darwin::SetPointerLocation(e.globalLocation);
   }
   if (DragSessionTakesInput(event)) return;
+  PressMayClosePopovers(event);
   Id current = darwin::Retained(event);
   for (const Monitor& m : std::vector<Monitor>(allMonitors())) {
     if (e.type >= 64 || (m.mask & (std::uint64_t{1} << e.type)) == 0) continue;

@@ -37,6 +37,7 @@ void Install() {
     DefineWorkspaceServices(rt);
     DefinePrinting(rt);
     DefineDragging(rt);
+    DefinePopovers(rt);
     coretext::Install();
     InstallMenuBarStrip();
     return true;

@@ -33,6 +33,7 @@ void DefineImageReps(darwin::Runtime& rt);
 void DefineWorkspaceServices(darwin::Runtime& rt);
 void DefinePrinting(darwin::Runtime& rt);
 void DefineDragging(darwin::Runtime& rt);
+void DefinePopovers(darwin::Runtime& rt);
 
 struct ScreenInfo;
 // A new (+1) NSScreen for info.

@@ -208,6 +208,22 @@ class Backend final : public platform::Backend {
   // Completes a preparing notification with that identifier without error.
   void withdrawPreparing(const std::string& id);
 
+  // ---- Flyouts (popover.cpp) ----
+  // Each monitor is installed once and kept for the process.
+  void watchModalInput();
+  void watchOutsideClicks();
+  void watchAnchorPresses();
+  // The visible focusable panel flyout whose anchor holds the event's
+  // location in its parent; the first in window order; null when none.
+  std::shared_ptr<window> flyoutAnchoredAt(Id event);
+  // Closes held popovers that a press elsewhere dismisses (except = nil:
+  // none excepted).
+  void closeHeldPopovers(Id except);
+  Owned modalInputMonitor;
+  Owned outsideClickMonitor;
+  Owned anchorPressMonitor;
+  Word swallowedUp = 0;  // the mouse-up type ending the press being swallowed; 0: none
+
   // Each tray under its status button, from NewTray until its Destroy (tray.cpp).
   std::map<Id, tray*> trays;
 

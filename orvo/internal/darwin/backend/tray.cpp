@@ -178,6 +178,33 @@ class tray final : public platform::Tray {
     h_.AppearanceChanged();
   }
 
+  Id button() const { return item_ ? button_ : 0; }
+
+  // Whether the status button is being pressed: by the event being handled
+  // when it is a press in the button's window, else by the buttons held down
+  // and where the pointer is.
+  bool pressed() {
+    if (!item_) return false;
+    Id win = send(button_, "window");
+    if (win == 0) return false;
+    auto inside = [](NSPoint p, NSRect r) {
+      return p.X >= r.Origin.X && p.X < r.Origin.X + r.Size.Width && p.Y >= r.Origin.Y &&
+             p.Y < r.Origin.Y + r.Size.Height;
+    };
+    Id event = send(b_.app.load(), "currentEvent");
+    if (event != 0 && send(event, "window") == win) {
+      Word type = static_cast<Word>(send(event, "type"));
+      if (type == 1 || type == 3) {
+        NSPoint at = sendTyped<NSPoint(NSPoint, Id)>(
+            button_, "convertPoint:fromView:", sendTyped<NSPoint()>(event, "locationInWindow"),
+            Id{0});
+        return inside(at, sendTyped<NSRect()>(button_, "bounds"));
+      }
+    }
+    if (sendInt(classNamed("NSEvent"), "pressedMouseButtons") == 0) return false;
+    return inside(sendTyped<NSPoint()>(classNamed("NSEvent"), "mouseLocation"), frame());
+  }
+
  private:
   // The status window's rectangle as the click shows it: AppKit may report
   // a stale frame for the status window (on another display, say), while
@@ -229,6 +256,16 @@ void observeAppearance(Id, Sel, Id, Id object, Id, Word) {
 }
 
 }  // namespace
+
+Id trayButton(platform::Tray* t) {
+  auto* mine = dynamic_cast<tray*>(t);
+  return mine == nullptr ? 0 : mine->button();
+}
+
+bool trayPressed(platform::Tray* t) {
+  auto* mine = dynamic_cast<tray*>(t);
+  return mine != nullptr && mine->pressed();
+}
 
 void registerTrayTarget() {
   classDef(

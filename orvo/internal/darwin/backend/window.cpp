@@ -38,8 +38,10 @@ base::Result<std::shared_ptr<platform::Window>> Backend::NewWindow(
 }
 
 void window::create() {
-  // Flyout windows are not made yet: a flyout's options make an ordinary
-  // window or panel.
+  if (isFlyout()) {
+    createFlyout();
+    return;
+  }
   std::uint64_t mask = styleMaskFor(opts);
   double width = opts.Width, height = opts.Height;
   if (!opts.UseContentSize) {
@@ -202,6 +204,18 @@ void Backend::refreshSystemBackings() {
 
 void window::Show() {
   if (closed) return;
+  if (isFlyout()) {
+    if (popover) {
+      showPopover();
+    } else {
+      showFlyout(flyout.Focusable);
+    }
+    return;
+  }
+  if (overFlyout()) {
+    showOverFlyout(/*activate=*/true);
+    return;
+  }
   if (parent == nullptr || !opts.Modal || sheet) {
     showAboveParent(/*activate=*/true);
     if (!opts.Panel) send(b.app, "activateIgnoringOtherApps:", boolArg(true));
@@ -213,6 +227,18 @@ void window::Show() {
 
 void window::ShowInactive() {
   if (closed) return;
+  if (isFlyout()) {
+    if (popover) {
+      showPopover();
+    } else {
+      showFlyout(/*activate=*/false);
+    }
+    return;
+  }
+  if (overFlyout()) {
+    showOverFlyout(/*activate=*/false);
+    return;
+  }
   showAboveParent(/*activate=*/false);
 }
 
@@ -224,6 +250,15 @@ void window::Hide() {
     return;
   }
   hiddenWithParent = false;
+  if (isFlyout()) {
+    if (popover) {
+      hidePopover();
+    } else {
+      hideFlyout();
+    }
+    return;
+  }
+  if (overFlyout()) leaveFlyout();
   detach();
   send(win, "orderOut:", Id{0});
   hideChildren();
@@ -235,6 +270,11 @@ void window::Close() {
     return;
   }
   if (closed) return;
+  if (popover) {
+    withPool([&] { closePopover(); });
+    return;
+  }
+  if (isFlyout()) hideFlyout();
   if (sheet) {
     sheet = false;
     send(parent->win, "endSheet:", win);
@@ -249,6 +289,7 @@ void window::cleanup() {
   forgetContextWindow(this);
   // Each one leaves webViews as it closes.
   while (!webViews.empty()) webViews.back()->Close();
+  if (overFlyout()) leaveFlyout();
   closed = true;
   releaseChildren();
   stopPage();
@@ -267,15 +308,18 @@ void window::cleanup() {
     send(web.get(), "setNavigationDelegate:", Id{0});
     send(web.get(), "setUIDelegate:", Id{0});
   }
-  send(win, "setDelegate:", Id{0});
-  // A modal window over a flyout is not one of the flyout's children.
-  bool overFlyout = opts.Modal && parent != nullptr && parent->opts.Flyout;
-  if (!overFlyout && parent != nullptr && !parent->closed) {
-    send(parent->win, "removeChildWindow:", win);
+  if (popover) {
+    cleanupPopover();
+  } else {
+    send(win, "setDelegate:", Id{0});
+    // A modal window over a flyout is not one of the flyout's children.
+    if (!overFlyout() && parent != nullptr && !parent->closed) {
+      send(parent->win, "removeChildWindow:", win);
+    }
+    b.byNSWindow.erase(win);
   }
   b.byDelegate.erase(delegate.get());
   if (web) b.byWebView.erase(web.get());
-  b.byNSWindow.erase(win);
   ucc.reset();
   failPrintJobs(this);
   forgetDrag(*this);
@@ -283,9 +327,10 @@ void window::cleanup() {
   effect.reset();
   web.reset();
   view.reset();
-  // AppKit is still inside windowWillClose: on both.
+  // AppKit is still inside windowWillClose: on both (a popover's window is
+  // the popover's own).
   send(delegate.take(), "autorelease");
-  send(win, "autorelease");
+  if (win != 0) send(win, "autorelease");
 }
 
 void window::layoutTrafficLights() {

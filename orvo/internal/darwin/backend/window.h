@@ -9,9 +9,9 @@
 // will close; a closed window ignores every callback and operation.
 //
 // An ordinary child window stays above its parent, hides and comes back with
-// it and shares its level (child_window.cpp). Flyouts and popovers are not
-// built in this backend yet: the record keeps their fields, and the
-// operations that would reach them do nothing or fail with ErrUnsupported.
+// it and shares its level (child_window.cpp). A flyout is a panel placed
+// beside its anchor or an NSPopover pointing at it (popover.cpp); a popover's
+// record has a window only while it is shown.
 //
 // Thread contract: main thread only.
 
@@ -278,6 +278,38 @@ class window final : public platform::Window,
   // The window is closing: its children become independent windows.
   void releaseChildren();
 
+  // ---- Flyouts and popovers (popover.cpp) ----
+  platform::Flyout flyout;    // the flyout's record, as last placed
+  platform::Size flyoutSize;  // its content size, in points
+  Owned popover;              // empty for a panel flyout
+  Owned popoverController;
+  bool popoverClosing = false;  // the program is closing the popover
+  bool popoverHeld = false;     // application-defined while a modal window is over it
+  bool isFlyout() const { return opts.Flyout.has_value(); }
+  // Whether the parent exists and is not closed.
+  bool hasLiveParent() const { return parent != nullptr && !parent->closed; }
+  // Whether this is a modal window whose parent is a flyout.
+  bool overFlyout() const { return opts.Modal && hasLiveParent() && parent->isFlyout(); }
+  void createFlyout();
+  void showFlyout(bool activate);
+  void hideFlyout();
+  void showOverFlyout(bool activate);
+  void leaveFlyout();
+  void dismissFlyout();
+  // The visible modal child of this flyout; null when none.
+  std::shared_ptr<window> modalChild() const;
+  void createPopover(double width, double height);
+  void showPopover();
+  void placePopover();
+  void hidePopover();
+  void closePopover();
+  void cleanupPopover();
+  void adoptPopoverWindow();
+  void highlightTray(bool on);
+  void holdPopover();
+  // The popover's did-close notice.
+  void popoverClosed();
+
  private:
   void fillWindow(double width, double height);
   void createContent(double width, double height);
@@ -286,6 +318,7 @@ class window final : public platform::Window,
   void removeEffect();
   void applyTint();
   std::int64_t effectState() const;
+  void placePanelFlyout();
 };
 
 // Defines OrVoWindow, OrVoPanel, OrVoFlyout and OrVoWindowDelegate (once, from
@@ -298,6 +331,8 @@ void registerClipViewClass();
 void registerWebClasses();
 // The delegate's answer to authentication challenges (auth.cpp).
 objcMethod authChallengeMethod();
+// The delegate's popover methods (popover.cpp).
+std::vector<objcMethod> popoverDelegateMethods();
 // The delegate's WebKit methods (webview.cpp).
 std::vector<objcMethod> webDelegateMethods();
 // The delegate observed keyPath of the web view; false when it is not a

@@ -3,6 +3,7 @@
 
 #include "orvo/internal/darwin/backend/backend.h"
 #include "orvo/internal/darwin/backend/surface.h"
+#include "orvo/internal/darwin/backend/tray.h"
 #include "orvo/internal/darwin/backend/window.h"
 #include "orvo/internal/darwin/backend/window_drag.h"
 #include "orvo/internal/darwin/backend/window_style.h"
@@ -71,6 +72,15 @@ void didResignKey(Id self, Sel, Id) {
   if (w == nullptr) return;
   surfaceKeyChanged(*w, false);
   w->h.Blurred();
+  // Whether focus went somewhere that dismisses the flyout is known once
+  // AppKit has made the new window key.
+  if (w->isFlyout() && !w->popover && !w->closed &&
+      (w->flyout.Tray == nullptr || !trayPressed(w->flyout.Tray.get()))) {
+    std::weak_ptr<window> weak = w;
+    w->b.post([weak] {
+      if (std::shared_ptr<window> live = weak.lock()) live->dismissFlyout();
+    });
+  }
 }
 
 void willMove(Id self, Sel, Id) {
@@ -205,6 +215,7 @@ std::vector<objcMethod> delegateMethods() {
       method("observeValueForKeyPath:ofObject:change:context:", &observeValue, "v@:@@@^v"),
   };
   for (objcMethod& m : webDelegateMethods()) methods.push_back(std::move(m));
+  for (objcMethod& m : popoverDelegateMethods()) methods.push_back(std::move(m));
   return methods;
 }
 

@@ -288,7 +288,4 @@ void window::TitleBarDoubleClicked() {
 // drag while the pointer has not moved yet, else the backend's (window_drag.h).
 void window::StartDrag() { startDrag(*this); }
 
-// Flyouts are not placed yet: the backend makes no flyout windows.
-void window::PlaceFlyout(const platform::Flyout&, platform::Size) {}
-
 }  // namespace orvo::darwin::backend
