@@ -140,14 +140,18 @@ void styleButton(context& c, node& n, bool primary) {
   n.PaddingY(padY)->PaddingX(padX)->Gap(1.5f * s)->Radius({radius});
   n.Background(look.base)->TextColor(look.text);
   if (look.border.A != 0) n.Border(1, look.border);
+  n.styleBase = look.base;
+  n.styleHover = look.hover;
+  n.stylePressed = look.pressed;
   // Hover and press are known once the pass has built everything, and a
-  // background the caller set after this stays as it is.
-  c.rt->afterBuild.push_back([&n, look] {
-    if (!(n.bg == look.base) || n.IsDisabled()) return;
+  // background the caller set after this stays as it is. The callback holds
+  // only the node, so that it is made without allocating.
+  c.rt->afterBuild.push_back([&n] {
+    if (!(n.bg == n.styleBase) || n.IsDisabled()) return;
     if (askPressed(n)) {
-      n.Background(look.pressed);
+      n.Background(n.stylePressed);
     } else if (askHovered(n)) {
-      n.Background(look.hover);
+      n.Background(n.styleHover);
     }
   });
 }
