@@ -19,32 +19,11 @@
 namespace orvo::ui {
 namespace {
 
-constexpr float kCheckSize = 16;
-constexpr float kCheckRadius = 4;
-constexpr float kSwitchWidth = 32;
-constexpr float kSwitchHeight = 18;
-constexpr float kKnobSize = 14;
 constexpr uint8_t kSnapModes = SnapProximity;
 constexpr int kSpokes = 12;
 constexpr int64_t kSpinnerTurnMs = 900;  // one step of the head every 75 ms
 
 const Theme& passTheme(const context& c) { return c.rt->passTheme; }
-
-bool hovered(const context& c, const node& n) {
-  const std::vector<uint64_t>& hover = c.rt->hover;
-  return std::find(hover.begin(), hover.end(), n.id) != hover.end();
-}
-
-bool pressedNow(const node& n) { return n.st != nullptr && n.st->pressed; }
-
-// The text child of a labelled control.
-void labelChild(context& c, node& parent, std::string_view label, Color color) {
-  if (label.empty()) return;
-  c.Children(&parent, [&] {
-    node* t = buildText(c, label);
-    t->TextColor(color);
-  });
-}
 
 }  // namespace
 
@@ -70,7 +49,14 @@ node* buildScroll(context& c, bool vertical, bool horizontal) {
   return n;
 }
 
-node* buildSpacer(context& c) { return c.newElement(Kind::kBox)->Grow(1); }
+node* buildSpacer(context& c) {
+  node* n = c.newElement(Kind::kBox)->Grow(1);
+  // A basis the caller gives after construction wins.
+  c.rt->afterBuild.push_back([n] {
+    if (n->basis.u == 0) n->BasisPercent(0);
+  });
+  return n;
+}
 
 node* buildDivider(context& c) {
   bool inRow = c.parent != nullptr && c.parent->row;
@@ -102,83 +88,6 @@ node* coreIcon(context& c, const SVG* svg) {
 
 node* buildButtonBase(context& c) { return coreButtonBase(c); }
 
-node* buildButton(context& c, std::string_view label, bool primary) {
-  const Theme& t = passTheme(c);
-  node* n = buildButtonBase(c);
-  n->PaddingY(t.Space(1.5f))->PaddingX(t.Space(3))->Radius({t.Radius})->Label(label);
-  Color fill = primary ? passAccent(c) : t.Surface;
-  if (pressedNow(*n) && !n->IsDisabled()) {
-    fill = primary ? t.AccentPressed : t.SurfacePressed;
-  } else if (hovered(c, *n) && !n->IsDisabled()) {
-    fill = primary ? t.AccentHover : t.SurfaceHover;
-  }
-  n->Background(fill);
-  if (!primary) n->Border(1, t.Border);
-  labelChild(c, *n, label, primary ? t.AccentText : t.Text);
-  return n;
-}
-
-node* buildCheckbox(context& c, bool* value, std::string_view label) {
-  const Theme& t = passTheme(c);
-  bool on = value != nullptr && *value;
-  node* n = coreCheckboxBase(c, value)->Justify(kAlignStart)->Gap(t.Space(2))->Label(label);
-  c.Children(n, [&] {
-    node* box =
-        c.newElement(Kind::kBox)->Size(kCheckSize, kCheckSize)->Radius({kCheckRadius})->Center();
-    if (on) {
-      box->Background(passAccent(c));
-      c.Children(box, [&] {
-        c.newElement(Kind::kBox)
-            ->Size(kCheckSize / 2, kCheckSize / 2)
-            ->Radius({1})
-            ->Background(t.AccentText);
-      });
-    } else {
-      box->Background(t.Surface)->Border(1, t.Border);
-    }
-  });
-  labelChild(c, *n, label, t.Text);
-  return n;
-}
-
-node* buildSwitch(context& c, bool* value) {
-  const Theme& t = passTheme(c);
-  bool on = value != nullptr && *value;
-  node* n = coreToggle(c, value, kRoleSwitch, "Switch");
-  n->Size(kSwitchWidth, kSwitchHeight)->Radius({kSwitchHeight / 2});
-  n->Justify(on ? kAlignEnd : kAlignStart)->PaddingX((kSwitchHeight - kKnobSize) / 2);
-  n->Background(on ? passAccent(c) : t.Border);
-  c.Children(n, [&] {
-    c.newElement(Kind::kBox)
-        ->Size(kKnobSize, kKnobSize)
-        ->Radius({kKnobSize / 2})
-        ->Background(t.AccentText);
-  });
-  return n;
-}
-
-node* buildProgress(context& c, double value) {
-  const Theme& t = passTheme(c);
-  double v = std::isnan(value) ? 0 : std::clamp(value, 0.0, 1.0);
-  node* n = c.newElement(Kind::kBox)
-                ->Row()
-                ->FillWidth()
-                ->Height(t.Space(1.5f))
-                ->Radius({t.Space(0.75f)})
-                ->Clip();
-  n->Background(t.Surface);
-  n->role = kRoleProgressBar;
-  n->range = {0, 1, v};
-  n->hasRange = true;
-  c.Children(n, [&] {
-    c.newElement(Kind::kBox)
-        ->WidthPercent(static_cast<float>(v * 100))
-        ->FillHeight()
-        ->Background(passAccent(c));
-  });
-  return n;
-}
-
 node* coreSpinner(context& c) {
   const Theme& t = passTheme(c);
   float side = t.Rem(1.25f);
@@ -209,42 +118,6 @@ void paintSpinner(Painter& p, Rect box) {
     c.A = static_cast<uint8_t>(std::clamp(std::lround(colour.A * (1 - 0.85 * behind)), 0L, 255L));
     p.StrokePolyline(spoke, 0.09f * box.W, c);
   }
-}
-
-node* buildLink(context& c, std::string_view text, std::string_view target) {
-  node* n = buildText(c, text);
-  n->widget = "Link";
-  n->TextColor(passAccent(c))->Cursor(platform::CursorPointer);
-  n->role = kRoleLink;
-  n->flags |= kFlagFocusable | kFlagPressTarget | kFlagTracksHover;
-  if (hovered(c, *n)) n->Underline();
-  if (target.empty()) return n;
-  // Opened once the link's constructor has returned, like every action of
-  // a widget; the in-window router takes paths once it exists.
-  queueAction(*n, [n, url = std::string(target)] {
-    if (n->st->clicks <= 0 || n->c->rt->host == nullptr) return;
-    n->c->rt->host->openURL(url, /*done=*/nullptr);
-  });
-  return n;
-}
-
-node* buildSegmented(context& c, int* selected, std::initializer_list<std::string_view> labels) {
-  const Theme& t = passTheme(c);
-  segmentedParts parts = coreSegmentedBase(c, selected, static_cast<int>(labels.size()));
-  node* group = parts.Track->Padding({2})->Gap(2)->Radius({t.Radius});
-  group->Background(t.Surface)->Border(1, t.Border);
-  c.Children(group, [&] {
-    int index = 0;
-    for (std::string_view label : labels) {
-      node* segment = coreSegment(parts, index++);
-      segment->PaddingY(t.Space(1))->PaddingX(t.Space(2.5f));
-      segment->Radius({std::max(t.Radius - 2, 0.0f)})->Label(label);
-      bool chosen = segment->checked == kChecked;
-      if (chosen) segment->Background(t.Background)->Shadow(0, 1, 2, 0, RGBA(0, 0, 0, 30));
-      labelChild(c, *segment, label, chosen ? t.Text : t.TextMuted);
-    }
-  });
-  return group;
 }
 
 node* buildDialogBase(context& c, bool* open, const std::function<void(Element, Element)>& build) {

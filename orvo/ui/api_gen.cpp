@@ -70,6 +70,10 @@ Element Icon(const Context& ctx, const SVG* picture) {
   return construct(ctx, [&](context& c) { return coreIcon(c, picture); });
 }
 
+Element Image(const Context& ctx, const ui::ImageSource& source) {
+  return construct(ctx, [&](context& c) { return coreImage(c, source); });
+}
+
 Element ButtonBase(const Context& ctx) {
   return construct(ctx, [&](context& c) { return buildButtonBase(c); });
 }
@@ -92,6 +96,10 @@ Element Switch(const Context& ctx, bool* value) {
 
 Element Segmented(const Context& ctx, int* selected, std::initializer_list<std::string_view> labels) {
   return construct(ctx, [&](context& c) { return buildSegmented(c, selected, labels); });
+}
+
+Element Select(const Context& ctx, std::string* value, std::initializer_list<std::string_view> options) {
+  return construct(ctx, [&](context& c) { return coreSelect(c, value, options); });
 }
 
 Element TextInput(const Context& ctx, std::string* value) {

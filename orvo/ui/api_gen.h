@@ -8,12 +8,16 @@
 // returns the zero Element. The returned Element is valid until the pass
 // ends. Main (UI) thread only, inside a build pass.
 
+#include <fmt/format.h>
+
 #include <span>
 #include <string_view>
+#include <utility>
 
 #include "orvo/ui/element.h"
 #include "orvo/internal/platform/access.h"
 #include "orvo/ui/content_transition.h"
+#include "orvo/ui/image_source.h"
 #include "orvo/ui/list_state.h"
 #include "orvo/ui/menu.h"
 #include "orvo/ui/menu_parts.h"
@@ -46,6 +50,11 @@ Element Spacer(const Context& ctx);
 Element Divider(const Context& ctx);
 // A text element.
 Element Text(const Context& ctx, std::string_view text);
+// A text element of the formatted string; the format is checked when compiled, so outside text can never become one.
+template <class... Args>
+Element Textf(const Context& ctx, fmt::format_string<Args...> format, Args&&... args) {
+  return Text(ctx, fmt::format(format, std::forward<Args>(args)...));
+}
 // A text element of styled runs.
 Element RichText(const Context& ctx, std::initializer_list<ui::Span> spans);
 // As RichText, the runs given as a list.
@@ -54,6 +63,8 @@ Element RichTextSpans(const Context& ctx, std::span<const ui::Span> spans);
 Element Link(const Context& ctx, std::string_view text, std::string_view target);
 // The document as an icon in the text colour; null draws nothing.
 Element Icon(const Context& ctx, const SVG* picture);
+// A bitmap or SVG picture at its own aspect ratio; Fit and ObjectPosition place it in the box.
+Element Image(const Context& ctx, const ui::ImageSource& source);
 // An unstyled clickable, focusable row.
 Element ButtonBase(const Context& ctx);
 // A button in the theme's styling.
@@ -66,6 +77,8 @@ Element Checkbox(const Context& ctx, bool* value, std::string_view label);
 Element Switch(const Context& ctx, bool* value);
 // One segment per label; a click chooses it.
 Element Segmented(const Context& ctx, int* selected, std::initializer_list<std::string_view> labels);
+// A drop-down over the options bound to *value; the list opens below it and a choice reports a change.
+Element Select(const Context& ctx, std::string* value, std::initializer_list<std::string_view> options);
 // A single-line field bound to *value, which must outlive the element (until the frame after its last build).
 Element TextInput(const Context& ctx, std::string* value);
 // A wrapping, scrolling field bound to *value, which must outlive the element (until the frame after its last build).

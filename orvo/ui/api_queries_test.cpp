@@ -7,6 +7,7 @@
 
 #include "orvo/ui/api_test_support.h"
 #include "orvo/ui/node.h"
+#include "orvo/ui/router.h"
 #include "orvo/ui/state.h"
 
 namespace orvo::ui {
@@ -145,6 +146,39 @@ TEST_F(Queries, ALinkOpensItsTargetWhenClicked) {
   window->changed();
   window->runFrame();
   EXPECT_EQ(urls.opened, (std::vector<std::string>{"https://example.com/docs"}));
+  window->close();
+}
+
+// A path goes to the router whose page holds the link, a URL to the host;
+// outside every router a path opens as a URL too.
+TEST_F(Queries, ALinkFollowsAPathOnTheRouterOfItsPage) {
+  struct urlHost : frametest::recordingHost {
+    void openURL(const std::string& url, std::function<void(base::Error)>) override {
+      opened.push_back(url);
+    }
+    std::vector<std::string> opened;
+  } urls;
+  Router router;
+  router.Push("/docs/a");
+  uint64_t inPage = 0, web = 0, outside = 0;
+  std::unique_ptr<engine> window = frametest::testRuntime(
+      [&](context& c) {
+        Context ctx = makeContext(&c);
+        router.View(ctx, [&](Route*) {
+          inPage = Link(ctx, "Next", "../b").ID();
+          web = Link(ctx, "Site", "https://example.com").ID();
+        });
+        outside = Link(ctx, "Elsewhere", "/c").ID();
+      },
+      urls);
+  window->runFrame();
+  for (uint64_t id : {web, outside, inPage}) {  // the push last: it changes the page
+    window->states.at(id)->clicks = 1;
+    window->changed();
+    window->runFrame();
+  }
+  EXPECT_EQ(router.Location(), "/b");
+  EXPECT_EQ(urls.opened, (std::vector<std::string>{"https://example.com", "/c"}));
   window->close();
 }
 

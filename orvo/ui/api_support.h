@@ -43,6 +43,7 @@
 #include "orvo/ui/transition.h"
 #include "orvo/ui/value_input.h"
 #include "orvo/ui/visibility.h"
+#include "orvo/ui/widgets.h"
 
 namespace orvo::ui {
 

@@ -23,6 +23,9 @@ void context::reset(base::TimePoint frameTime, float width, float height) {
   }
   rt->notices.clear();
   resetInputs(*rt);
+  // Callbacks left by a build that did not run its pass to the end point at
+  // nodes this reset recycles.
+  rt->afterBuild.clear();
   rt->building = 0;
   auto generation = static_cast<uint32_t>(rt->epoch);
   if (generation == 0) {

@@ -25,6 +25,7 @@
 #include "orvo/ui/text_client.h"
 #include "orvo/ui/text_field.h"
 #include "orvo/ui/text_routing.h"
+#include "orvo/ui/widgets.h"
 
 namespace orvo::ui {
 namespace {
@@ -53,6 +54,7 @@ std::unique_ptr<engine> newRuntime(viewFn view, host* windowHost) {
   rt->text = &orvo::text::System::Shared();
   rt->steps = defaultSteps();
   installPlacement(rt->hooks);
+  installPictureSizes(rt->hooks);
   installScrolling(rt->hooks);
   installLists(rt->hooks);
   installTextFields(rt->hooks);

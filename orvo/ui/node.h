@@ -421,7 +421,10 @@ struct node : layoutStyle {
   float step = 0;         // accessibility step of a value element
   bool vertical = false;  // a value element laid out vertically (a vertical slider)
   // --- Controls (controls.cpp) ---
-  bool segment = false;    // one segment of a segmented control
+  bool segment = false;  // one segment of a segmented control
+  // A styled button's background and the colours it takes while hovered
+  // and pressed, as long as its background is still that one.
+  Color styleBase, styleHover, stylePressed;
   bool dismissed = false;  // an overlay element closed in this pass
   bool tip = false;        // the element has a tooltip (tooltip.cpp)
   bool expandable = false;

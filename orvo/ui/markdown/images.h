@@ -16,13 +16,13 @@
 #include <utility>
 #include <variant>
 
-#include "orvo/ui/bitmap.h"
-#include "orvo/ui/svg_image.h"
+#include "orvo/ui/image_source.h"
 
 namespace orvo::markdown {
 
-// A loaded picture: a bitmap or an SVG picture.
-using ImageSource = std::variant<ui::Bitmap, ui::SVG>;
+// A loaded picture: a bitmap or an SVG picture, as the toolkit's image
+// element takes it.
+using ImageSource = ui::ImageSource;
 
 // Width / height of a picture whose width and height are both above 0
 // (a bitmap's pixel size, an SVG picture's own size), else 0.

@@ -574,9 +574,10 @@ ui::Element viewState::images(const ui::Context& ctx, int i) {
           parser::PlainText(in.subspan(k + 1, static_cast<size_t>(in[k].Next) - k - 1));
       const std::optional<ImageSource> src = image(ctx, std::string(in[k].Dest));
       if (src && !in[k].Pending) {
-        // A loaded picture is drawn by the toolkit's image element, which
-        // has not landed; until it does the placeholder stays.
-        missingOnce("drawing a loaded image");
+        ui::Element pic = ui::Image(ctx, *src).Radius({0.3f * em}).MaxWidthPercent(100).Label(desc);
+        if (const float ratio = aspectRatio(*src); ratio > 0) pic.AspectRatio(ratio);
+        if (!in[k].Title.empty()) pic.Tooltip(in[k].Title);
+        continue;
       }
       const std::string shown = imagePlaceholder(ctx.Locale(), desc);
       ui::Row(ctx)
