@@ -174,6 +174,8 @@ class App {
   // Navigation, search and feature pages.
   void navColumn(const orvo::ui::Context& ctx, const appstate::Snapshot& snap);
   void navResizer(const orvo::ui::Context& ctx);
+  // Moves the navigation selection by step, clamped to the first and last row.
+  void navMove(int step, const appstate::Snapshot& snap);
   void loadNavWidth();
   void selectTask(int64_t taskID);
   void selectCard(const appstate::Card& card);
@@ -183,6 +185,8 @@ class App {
   // Shows the main window, then opens the find modal: scoped to the current
   // page when here is set and the page has a place to search, else to everything.
   void openFindWindow(bool here);
+  // The same in the main window's build, which is already in front.
+  void openFind(bool here);
   void findModal(const orvo::ui::Context& ctx);
   void expireFindSpot(const orvo::ui::Context& ctx);
   void appPane(const orvo::ui::Context& ctx);
@@ -258,9 +262,20 @@ class App {
   // The busy indicator: the toolkit's turning spinner while the application
   // is in front, a still one otherwise. UI thread, in a build.
   orvo::ui::Element spinner(const orvo::ui::Context& ctx);
+
+  // ---- The main window's keys (shortcuts.cpp; UI thread, in a build) ----
+  // The window's shortcuts for this frame: Up and Down step through the
+  // navigation, Escape leaves menus and fields, Cmd+J, Cmd+N, Cmd+1, Cmd+K
+  // and Cmd+F jump.
   void shortcuts(const orvo::ui::Context& ctx, const appstate::Snapshot& snap);
+  // Moves the navigation selection one row in direction (+1 down, -1 up)
+  // and gives the navigation column the keyboard focus.
   void navStep(const orvo::ui::Context& ctx, int direction, const appstate::Snapshot& snap);
+  // Closes the new-task form's open menus; when none was open, takes the
+  // focus to the neutral element, out of any text field.
   void escape(const orvo::ui::Context& ctx);
+  // Gives field its own Escape, doing what escape does, while text is not
+  // blank; returns field. Pages call it on their text fields.
   orvo::ui::Element leaveOnEscape(const orvo::ui::Context& ctx, orvo::ui::Element field,
                                   const std::string& text);
   // Gives the selected page's column Up and Down without modifiers, so that
@@ -333,6 +348,13 @@ class App {
   // report while it is read, even once it is no longer unread.
   int64_t needsReport = 0;
   bool focusNew = false;  // the new-task field asks for focus
+  bool arrowed = false;   // the user moves through the navigation with the arrow keys
+  // The new-task form's open menus: folder, seat and dispatch, with the role
+  // whose list the dispatch menu shows (empty: the top list).
+  bool dirMenu = false;
+  bool seatMenu = false;
+  bool dispatchMenu = false;
+  std::string dispatchRole;
   completionHistory completions;
   std::string sessionFiles;
   bool widenLater = false;  // the side pane's widening waits for a normal window

@@ -11,7 +11,6 @@
 #include "apps/mac/locales/deferred.h"
 #include "base/print_once.h"
 #include "base/std_log.h"
-#include "orvo/ui/element.h"
 
 namespace kuvo::mac {
 namespace {
@@ -80,20 +79,6 @@ void pruneSessionFiles(const std::string&, base::TimePoint) { absent("pruneSessi
 void App::chatPane(const orvo::ui::Context&, const appstate::Snapshot&) { absent("chatPane"); }
 void App::trimImages() { absent("trimImages"); }
 
-// ---- Shared widgets ----
-
-void App::shortcuts(const orvo::ui::Context&, const appstate::Snapshot&) { absent("shortcuts"); }
-void App::navStep(const orvo::ui::Context&, int direction, const appstate::Snapshot&) {
-  absent("navStep", std::to_string(direction));
-}
-void App::escape(const orvo::ui::Context&) { absent("escape"); }
-orvo::ui::Element App::leaveOnEscape(const orvo::ui::Context&, orvo::ui::Element field,
-                                     const std::string&) {
-  absent("leaveOnEscape");
-  return field;
-}
-void App::keepArrows(const orvo::ui::Context&, orvo::ui::Element) { absent("keepArrows"); }
-
 // ---- Menus, tray and notifications ----
 
 void App::checkForUpdates() { absent("checkForUpdates"); }
@@ -102,6 +87,7 @@ void App::checkForUpdates() { absent("checkForUpdates"); }
 
 void App::navColumn(const orvo::ui::Context&, const appstate::Snapshot&) { absent("navColumn"); }
 void App::navResizer(const orvo::ui::Context&) { absent("navResizer"); }
+void App::navMove(int step, const appstate::Snapshot&) { absent("navMove", std::to_string(step)); }
 void App::loadNavWidth() { absent("loadNavWidth"); }
 void App::selectTask(int64_t taskID) { absent("selectTask", std::to_string(taskID)); }
 void App::selectCard(const appstate::Card& card) { absent("selectCard", card.Key()); }
@@ -110,6 +96,7 @@ void App::highlightsPane(const orvo::ui::Context&, const appstate::Snapshot&) {
 }
 void App::openHighlights() { absent("openHighlights"); }
 void App::openFindWindow(bool here) { absent("openFindWindow", here ? "here" : "all"); }
+void App::openFind(bool here) { absent("openFind", here ? "here" : "all"); }
 void App::findModal(const orvo::ui::Context&) { absent("findModal"); }
 void App::expireFindSpot(const orvo::ui::Context&) { absent("expireFindSpot"); }
 void App::appPane(const orvo::ui::Context&) { absent("appPane"); }

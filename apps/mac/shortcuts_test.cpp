@@ -1,0 +1,180 @@
+// The main window's keys, pressed into frames of the main view (with the
+// pages not built yet, so that their hooks show what was reached) and into a
+// small view of a field that leaves on Escape.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "apps/mac/app.h"
+#include "apps/mac/app_test_support.h"
+#include "orvo/ui/api_gen.h"
+#include "orvo/ui/frame_test_support.h"
+#include "orvo/ui/node.h"
+
+namespace kuvo::mac {
+namespace {
+
+namespace ui = orvo::ui;
+namespace platform = orvo::platform;
+using appstate::Connection;
+
+class keyPresser {
+ protected:
+  void press(ui::engine& rt, platform::Key k, platform::Modifiers mods = platform::ModNone) {
+    platform::SurfaceEvent ev;
+    ev.Kind = platform::EventKeyDown;
+    ev.Mods = mods;
+    ev.Key = ev.PhysicalKey = k;
+    rt.routeEvent(ev);
+    ev.Kind = platform::EventKeyUp;
+    rt.routeEvent(ev);
+    rt.changed();
+    rt.runFrame();
+  }
+};
+
+class WindowKeys : public testing::appFixture, public keyPresser {
+ protected:
+  void SetUp() override {
+    appFixture::SetUp();
+    make();
+    app->state->setConnection(Connection::Online, "");
+    rt = ui::frametest::testRuntime(
+        [this](ui::context& c) {
+          app->mainView(ui::makeContext(&c));
+          root = c.root;
+        },
+        host);
+    rt->runFrame();
+  }
+  void key(platform::Key k, platform::Modifiers mods = platform::ModNone) {
+    reached->clear();
+    press(*rt, k, mods);
+  }
+  // The row of the three columns (the neutral element), and in it the
+  // selected page's column (the navigation column draws nothing yet).
+  ui::node* columnsRow() { return root->first->first; }
+  ui::node* pane() { return columnsRow()->first; }
+
+  ui::frametest::recordingHost host;
+  std::unique_ptr<ui::engine> rt;
+  ui::node* root = nullptr;
+};
+
+TEST_F(WindowKeys, UpAndDownStepThroughTheNavigationButNotInsideThePage) {
+  const std::vector<std::string> moves = {"navMove"};
+  key(platform::KeyArrowDown);
+  EXPECT_EQ(reached->of(moves), std::vector<std::string>{"navMove 1"});
+  EXPECT_TRUE(app->arrowed);
+  key(platform::KeyArrowUp);
+  EXPECT_EQ(reached->of(moves), std::vector<std::string>{"navMove -1"});
+
+  rt->focused = pane()->id;
+  for (platform::Key k : {platform::KeyArrowDown, platform::KeyArrowUp}) {
+    key(k);
+    EXPECT_EQ(reached->of(moves), std::vector<std::string>{}) << k;
+  }
+  // With a modifier the page does not keep the arrow.
+  key(platform::KeyArrowDown, platform::ModShift);
+  EXPECT_EQ(reached->of(moves), std::vector<std::string>{});
+}
+
+TEST_F(WindowKeys, EscapeClosesTheNewTaskMenusFirstAndThenLeavesTheFocus) {
+  struct sample {
+    const char* name;
+    bool App::*menu;
+  };
+  const sample cases[] = {
+      {"folder", &App::dirMenu},
+      {"seat", &App::seatMenu},
+      {"dispatch", &App::dispatchMenu},
+  };
+  for (const sample& s : cases) {
+    SCOPED_TRACE(s.name);
+    (*app).*s.menu = true;
+    app->dispatchRole = "reviewer";
+    uint64_t inPage = pane()->id;
+    rt->focused = inPage;
+    key(platform::KeyEscape);
+    EXPECT_FALSE((*app).*s.menu);
+    EXPECT_EQ(app->dispatchRole, "");
+    EXPECT_EQ(rt->focused, inPage) << "the menu closes, the focus stays";
+    key(platform::KeyEscape);
+    EXPECT_EQ(rt->focused, columnsRow()->id);
+  }
+}
+
+TEST_F(WindowKeys, CommandKeysReachTheirPages) {
+  struct sample {
+    platform::Key key;
+    std::string reached;
+  };
+  const sample cases[] = {
+      {platform::KeyJ, "nextNeeds"},      {platform::KeyN, "selectNew"},
+      {platform::Key1, "openHighlights"}, {platform::KeyK, "openFind all"},
+      {platform::KeyF, "openFind here"},
+  };
+  const std::vector<std::string> pages = {"nextNeeds", "selectNew", "openHighlights", "openFind"};
+  for (const sample& s : cases) {
+    key(s.key, platform::ModSuper);
+    EXPECT_EQ(reached->of(pages), std::vector<std::string>{s.reached}) << s.reached;
+    // Without Command the letters are the page's to type.
+    key(s.key);
+    EXPECT_EQ(reached->of(pages), std::vector<std::string>{}) << s.reached;
+  }
+  EXPECT_TRUE(app->focusNew);
+}
+
+class FieldEscape : public testing::appFixture, public keyPresser {
+ protected:
+  void SetUp() override {
+    appFixture::SetUp();
+    make();
+    rt = ui::frametest::testRuntime(
+        [this](ui::context& c) {
+          ui::Context ctx = ui::makeContext(&c);
+          ui::Row(ctx).Bind(app->blur).Children([&] {
+            field = app->leaveOnEscape(ctx, ui::Box(ctx).Height(20).Focusable(), text).node()->id;
+          });
+        },
+        host);
+    rt->runFrame();
+  }
+
+  ui::frametest::recordingHost host;
+  std::unique_ptr<ui::engine> rt;
+  std::string text;
+  uint64_t field = 0;
+};
+
+TEST_F(FieldEscape, AFieldWithTextLeavesOnEscapeOnceItsMenusAreClosed) {
+  struct sample {
+    const char* text;
+    bool menuOpen;
+    bool stays;
+  };
+  const sample cases[] = {
+      {"", false, true},
+      {" \t\u3000", false, true},
+      {"fix the build", false, false},
+      {"fix the build", true, true},
+  };
+  for (const sample& s : cases) {
+    SCOPED_TRACE(s.text);
+    text = s.text;
+    app->dirMenu = s.menuOpen;
+    rt->changed();
+    rt->runFrame();
+    rt->focused = field;
+    press(*rt, platform::KeyEscape);
+    EXPECT_EQ(rt->focused == field, s.stays);
+    if (s.menuOpen) {
+      EXPECT_FALSE(app->dirMenu);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace kuvo::mac
