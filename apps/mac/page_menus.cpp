@@ -45,11 +45,6 @@ float menuFade(base::Duration t, base::Duration d) {
   return 1 - left * left * left;
 }
 
-  Color c = p.inkStrong;
-  c.A = static_cast<uint8_t>(std::floor(c.A * kStrength + 0.5f));
-  return c;
-}
-
 float popupOpacity(const menuState& st, base::TimePoint now, bool reduceMotion) {
   if (reduceMotion) return 1;
   if (st.chosen >= 0 && st.acted) return 1 - menuFade(now - st.chosenAt - kReportAfter, kFadeOut);
