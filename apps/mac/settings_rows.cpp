@@ -5,6 +5,7 @@
 #include "apps/mac/app.h"
 #include "apps/mac/locales/messages.h"
 #include "apps/mac/palette.h"
+#include "apps/mac/widgets.h"
 #include "orvo/ui/api_gen.h"
 #include "orvo/ui/context.h"
 #include "orvo/ui/node.h"
@@ -28,14 +29,6 @@ ui::Element settingsRowLabel(const ui::Context& ctx, std::string_view label, con
       .TextColor(p.ink2)
       .Width(kSettingsLabelWidth)
       .Shrink(0);
-}
-
-// The standard secondary button: a toolkit button with a transparent
-// background (the hover colour under the pointer) and a buttonLine border.
-ui::Element routeButton(const ui::Context& ctx, std::string_view label, const palette& p) {
-  ui::Element b = ui::Button(ctx, label).FontSize(13.5f).Padding({6, 14}).Radius({6});
-  b.Background(b.Hovered() && !b.IsDisabled() ? p.hover : Color{}).Border(1, p.buttonLine);
-  return b;
 }
 
 }  // namespace
@@ -77,7 +70,7 @@ void App::routeRow(const ui::Context& ctx, const appstate::Snapshot& snap) {
         .TextColor(p.ink)
         .Grow(1);
     std::string label = viaRelay ? locales::SettingsUseDirect() : locales::SettingsUseRelay();
-    if (!routeButton(ctx, label, p).Clicked()) return;
+    if (!outlineButton(ctx, label).Clicked()) return;
     // The row follows the snapshot once the state model has reconnected on
     // the new route; a refused change leaves it as it is.
     std::string route = viaRelay ? "" : "relay";

@@ -21,6 +21,7 @@
 #include "orvo/ui/shortcut_text.h"
 #include "orvo/ui/state.h"
 #include "orvo/ui/theme.h"
+#include "orvo/ui/widgets.h"
 
 namespace orvo::ui {
 namespace {
@@ -32,15 +33,6 @@ state* drawnStateOf(engine& rt, uint64_t id) {
   if (id == 0) return nullptr;
   auto found = rt.states.find(id);
   return found == rt.states.end() ? nullptr : found->second.get();
-}
-
-// A check mark inside the box (x, y, w, h).
-Path menuCheckPath(float x, float y, float w, float h) {
-  Path p;
-  p.MoveTo(x + w * 0.22f, y + h * 0.52f)
-      .LineTo(x + w * 0.42f, y + h * 0.72f)
-      .LineTo(x + w * 0.78f, y + h * 0.3f);
-  return p;
 }
 
 bool drawnShowsSomething(const platform::Menu& menu) {
@@ -159,7 +151,10 @@ node* drawnItem(drawnBuild& d, const platform::MenuItem& item, bool marks, bool 
             dot.Circle(r.X + r.W / 2, r.Y + r.H / 2, radius);
             pt.FillPath(dot, mark);
           } else {
-            pt.StrokePath(menuCheckPath(r.X, r.Y, r.W, r.H), kMenuMarkStroke, mark);
+            std::array<Point, 3> at = checkPath(r);
+            Path check;
+            check.MoveTo(at[0].X, at[0].Y).LineTo(at[1].X, at[1].Y).LineTo(at[2].X, at[2].Y);
+            pt.StrokePath(check, kMenuMarkStroke, mark);
           }
         });
       }

@@ -58,12 +58,6 @@ int64_t unixMillis(const Painter& p) {
   return std::chrono::duration_cast<milliseconds>(p.Now().time_since_epoch()).count();
 }
 
-// The check mark of a box of x, y, w, h.
-std::array<Point, 3> checkPath(const Rect& r) {
-  return {Point{r.X + 0.22f * r.W, r.Y + 0.52f * r.H}, Point{r.X + 0.42f * r.W, r.Y + 0.71f * r.H},
-          Point{r.X + 0.78f * r.W, r.Y + 0.31f * r.H}};
-}
-
 // A path goes to the router whose page holds the link; anything else, and a
 // link outside every router, opens as a URL.
 void openLink(node& n, Router* router, const std::string& target) {
@@ -93,6 +87,11 @@ std::pair<float, float> pictureSize(const node& e) {
 }
 
 }  // namespace
+
+std::array<Point, 3> checkPath(const Rect& r) {
+  return {Point{r.X + 0.22f * r.W, r.Y + 0.52f * r.H}, Point{r.X + 0.42f * r.W, r.Y + 0.71f * r.H},
+          Point{r.X + 0.78f * r.W, r.Y + 0.31f * r.H}};
+}
 
 void styleButton(context& c, node& n, bool primary) {
   const Theme& t = themeOfPass(c);

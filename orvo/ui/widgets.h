@@ -8,6 +8,7 @@
 // Thread contract: main (UI) thread only, inside a build pass (the layout
 // hook inside the frame).
 
+#include <array>
 #include <initializer_list>
 #include <string>
 #include <string_view>
@@ -35,6 +36,9 @@ node* chevron(context& c);
 // An image element of the source, at the source's aspect ratio when its
 // height is positive.
 node* coreImage(context& c, const ImageSource& source);
+// The check mark's polyline in the box r: checkboxes and drawn menus
+// stroke it.
+std::array<Point, 3> checkPath(const Rect& r);
 // Layout's intrinsic size of images (the picture's size) and icons (a
 // square of their font size, or the document's proportions at that height).
 void installPictureSizes(layoutHooks& hooks);

@@ -288,6 +288,7 @@ struct galleryState {
   std::string fruit = "Banana";
   bool toasted = false;
   uint64_t link = 0;
+  uint64_t menuButton = 0;
 };
 
 // Every widget but the open select, in an active window.
@@ -346,6 +347,26 @@ void gallerySelect(Context& ctx, galleryState& g) {
   const Theme t = ctx.Theme();
   Column(ctx).Fill().Padding({12}).Background(t.Background).AlignItems(kAlignStart).Children([&] {
     Select(ctx, &g.fruit, {"Apple", "Banana", "Cherry"});
+  });
+}
+
+// A drawn menu open below its button, with check, shortcut and submenu
+// columns (the icon column is in the drawn menu's own golden picture).
+void galleryMenu(Context& ctx, galleryState& g) {
+  const Theme t = ctx.Theme();
+  Column(ctx).Fill().Padding({12}).Background(t.Background).AlignItems(kAlignStart).Children([&] {
+    g.menuButton =
+        Button(ctx, "View")
+            .PopoverMenuButton([](Menu* m) {
+              m->Item("Sidebar").Checked(true).Shortcut(platform::ModSuper, platform::KeyS);
+              m->Item("Locked").Disabled(true);
+              m->Separator();
+              m->Submenu("Sort By", [](Menu* sub) {
+                sub->Item("Name").Radio(true);
+                sub->Item("Date").Radio(false);
+              });
+            })
+            .ID();
   });
 }
 
@@ -409,6 +430,17 @@ TEST(WidgetGallery, MatchesTheGoldenPicture) {
     w.pointer(platform::EventPointerUp, 30, 24);
     w.frame();
     w.key(platform::KeyArrowDown);  // from the chosen Banana to Cherry
+    settleGallery(w);
+  }
+  panels.push_back(openPanel(360, 150, galleryMenu, /*spacing=*/4));
+  {
+    widgetWindow& w = *panels.back().w;
+    auto [x, y] = w.centre(panels.back().g->menuButton);
+    w.pointer(platform::EventPointerMove, x, y);
+    w.pointer(platform::EventPointerDown, x, y);
+    w.pointer(platform::EventPointerUp, x, y);
+    w.frame();
+    w.key(platform::KeyArrowUp);  // from nothing to the last stop, "Sort By"
     settleGallery(w);
   }
   // The panels stacked, top to bottom.
