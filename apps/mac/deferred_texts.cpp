@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "apps/mac/locales/catalog.h"
+#include "apps/mac/locales/deferred.h"
 #include "base/json.h"
 #include "base/json_read.h"
 #include "orvo/i18n/catalog.h"
@@ -17,49 +18,6 @@ using orvo::i18n::Value;
 
 constexpr std::string_view kL10nMarker{"\0l10n:", 6};
 constexpr std::string_view kM1Marker{"\0m1:", 4};
-
-// Appends one argument value as JSON; false for a value a note cannot keep.
-bool appendNoteValue(std::string& out, const Value& value) {
-  switch (value.kind()) {
-    case Value::Kind::kNull:
-      out += "null";
-      return true;
-    case Value::Kind::kBool:
-      out += value.as<bool>() ? "true" : "false";
-      return true;
-    case Value::Kind::kInt:
-      out += std::to_string(value.as<int64_t>());
-      return true;
-    case Value::Kind::kUint:
-      out += std::to_string(value.as<uint64_t>());
-      return true;
-    case Value::Kind::kFloat32:
-      return base::AppendJSONFloat(out, value.as<float>(), base::FloatBits::k32);
-    case Value::Kind::kFloat64:
-      return base::AppendJSONFloat(out, value.as<double>());
-    case Value::Kind::kString:
-      base::AppendJSONString(out, value.as<std::string>());
-      return true;
-    case Value::Kind::kError: {
-      const base::Error& err = value.as<base::Error>();
-      if (!err) {
-        out += "null";
-        return true;
-      }
-      base::AppendJSONString(out, err.Message());
-      return true;
-    }
-    case Value::Kind::kStringer: {
-      const auto& stringer = value.as<std::shared_ptr<const orvo::i18n::Stringer>>();
-      base::AppendJSONString(out, stringer ? stringer->String() : std::string());
-      return true;
-    }
-    case Value::Kind::kOperands:
-    case Value::Kind::kTime:
-      return false;
-  }
-  return false;
-}
 
 // marker + {"Key":key,"Args":...}; args null writes "Args" null. The map
 // keeps its names in byte order, which is the order written.
@@ -79,7 +37,10 @@ std::string encodeNote(std::string_view marker, std::string_view key,
       first = false;
       base::AppendJSONString(out, name);
       out += ':';
-      if (!appendNoteValue(out, value)) return std::string(marker);
+      // Times have no form a note could keep.
+      if (!locales::detail::appendJSONValue(out, value, /*timesAsText=*/false)) {
+        return std::string(marker);
+      }
     }
     out += '}';
   }

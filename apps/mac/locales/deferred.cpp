@@ -26,51 +26,6 @@ std::string formattedText(const Value& value) {
   return plain->Format("en", {{"v", value}});
 }
 
-// Appends one argument as Go's encoding/json writes it; false for a value
-// JSON cannot hold.
-bool appendArgument(std::string& out, const Value& value) {
-  switch (value.kind()) {
-    case Value::Kind::kNull:
-      out += "null";
-      return true;
-    case Value::Kind::kBool:
-      out += value.as<bool>() ? "true" : "false";
-      return true;
-    case Value::Kind::kInt:
-      out += std::to_string(value.as<int64_t>());
-      return true;
-    case Value::Kind::kUint:
-      out += std::to_string(value.as<uint64_t>());
-      return true;
-    case Value::Kind::kFloat32:
-      return base::AppendJSONFloat(out, value.as<float>(), base::FloatBits::k32);
-    case Value::Kind::kFloat64:
-      return base::AppendJSONFloat(out, value.as<double>());
-    case Value::Kind::kString:
-      base::AppendJSONString(out, value.as<std::string>());
-      return true;
-    case Value::Kind::kError: {
-      const base::Error& err = value.as<base::Error>();
-      if (!err) {
-        out += "null";
-        return true;
-      }
-      base::AppendJSONString(out, err.Message());
-      return true;
-    }
-    case Value::Kind::kStringer: {
-      const auto& stringer = value.as<std::shared_ptr<const orvo::i18n::Stringer>>();
-      base::AppendJSONString(out, stringer ? stringer->String() : std::string());
-      return true;
-    }
-    case Value::Kind::kOperands:
-    case Value::Kind::kTime:
-      base::AppendJSONString(out, formattedText(value));
-      return true;
-  }
-  return false;
-}
-
 // One decoded argument as Go's decoder gives it for an `any`: numbers as
 // 64-bit floats; objects and arrays, which no writer stores, as their JSON.
 std::optional<Value> decodeArgument(const base::Json& json) {
@@ -123,6 +78,50 @@ std::optional<Record> decodeRecord(std::string_view json) {
 
 }  // namespace
 
+bool detail::appendJSONValue(std::string& out, const Value& value, bool timesAsText) {
+  switch (value.kind()) {
+    case Value::Kind::kNull:
+      out += "null";
+      return true;
+    case Value::Kind::kBool:
+      out += value.as<bool>() ? "true" : "false";
+      return true;
+    case Value::Kind::kInt:
+      out += std::to_string(value.as<int64_t>());
+      return true;
+    case Value::Kind::kUint:
+      out += std::to_string(value.as<uint64_t>());
+      return true;
+    case Value::Kind::kFloat32:
+      return base::AppendJSONFloat(out, value.as<float>(), base::FloatBits::k32);
+    case Value::Kind::kFloat64:
+      return base::AppendJSONFloat(out, value.as<double>());
+    case Value::Kind::kString:
+      base::AppendJSONString(out, value.as<std::string>());
+      return true;
+    case Value::Kind::kError: {
+      const base::Error& err = value.as<base::Error>();
+      if (!err) {
+        out += "null";
+        return true;
+      }
+      base::AppendJSONString(out, err.Message());
+      return true;
+    }
+    case Value::Kind::kStringer: {
+      const auto& stringer = value.as<std::shared_ptr<const orvo::i18n::Stringer>>();
+      base::AppendJSONString(out, stringer ? stringer->String() : std::string());
+      return true;
+    }
+    case Value::Kind::kOperands:
+    case Value::Kind::kTime:
+      if (!timesAsText) return false;
+      base::AppendJSONString(out, formattedText(value));
+      return true;
+  }
+  return false;
+}
+
 std::string detail::message(std::string_view key, std::span<const Value> args) {
   std::string out(kPrefix);
   out += "{\"Key\":";
@@ -134,7 +133,7 @@ std::string detail::message(std::string_view key, std::span<const Value> args) {
     out += '[';
     for (size_t i = 0; i < args.size(); ++i) {
       if (i > 0) out += ',';
-      if (!appendArgument(out, args[i])) return std::string(kPrefix);
+      if (!detail::appendJSONValue(out, args[i], /*timesAsText=*/true)) return std::string(kPrefix);
     }
     out += ']';
   }
