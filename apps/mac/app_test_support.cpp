@@ -9,6 +9,7 @@
 
 #include "apps/mac/internal/credfile/store.h"
 #include "apps/mac/internal/zibcli/pair.h"
+#include "orvo/ui/runtime.h"
 
 namespace kuvo::mac::testing {
 
@@ -146,6 +147,32 @@ std::string appFixture::read(const std::string& path) const {
 void appFixture::write(const std::string& path, const std::string& text) const {
   std::filesystem::create_directories(std::filesystem::path(path).parent_path());
   std::ofstream(path, std::ios::binary) << text;
+}
+
+void pressKey(orvo::ui::engine& rt, orvo::platform::Key k, orvo::platform::Modifiers mods) {
+  orvo::platform::SurfaceEvent ev;
+  ev.Kind = orvo::platform::EventKeyDown;
+  ev.Mods = mods;
+  ev.Key = ev.PhysicalKey = k;
+  rt.routeEvent(ev);
+  ev.Kind = orvo::platform::EventKeyUp;
+  rt.routeEvent(ev);
+  rt.changed();
+  rt.runFrame();
+}
+
+void clickAt(orvo::ui::engine& rt, float x, float y) {
+  for (auto kind : {orvo::platform::EventPointerMove, orvo::platform::EventPointerDown,
+                    orvo::platform::EventPointerUp}) {
+    orvo::platform::SurfaceEvent ev;
+    ev.Kind = kind;
+    ev.X = x;
+    ev.Y = y;
+    ev.Clicks = 1;
+    rt.routeEvent(ev);
+  }
+  rt.changed();
+  rt.runFrame();
 }
 
 }  // namespace kuvo::mac::testing

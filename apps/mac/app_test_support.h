@@ -17,8 +17,19 @@
 #include "apps/mac/app.h"
 #include "base/clock.h"
 #include "base/queue.h"
+#include "orvo/internal/platform/surface_event.h"
+
+namespace orvo::ui {
+class engine;
+}  // namespace orvo::ui
 
 namespace kuvo::mac::testing {
+
+// Input to a drawn window in tests of the shell's views, each followed by a
+// frame: a key pressed and released, and a primary click at a point.
+void pressKey(orvo::ui::engine& rt, orvo::platform::Key k,
+              orvo::platform::Modifiers mods = orvo::platform::ModNone);
+void clickAt(orvo::ui::engine& rt, float x, float y);
 
 // Log lines (slog text form), kept in order.
 class logLines {

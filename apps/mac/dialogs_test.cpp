@@ -76,27 +76,8 @@ class QuestionFrames : public testing::appFixture {
     rt->changed();
     rt->runFrame();
   }
-  void key(orvo::platform::Key k) {
-    orvo::platform::SurfaceEvent ev;
-    ev.Kind = orvo::platform::EventKeyDown;
-    ev.Key = ev.PhysicalKey = k;
-    rt->routeEvent(ev);
-    ev.Kind = orvo::platform::EventKeyUp;
-    rt->routeEvent(ev);
-    frame();
-  }
-  void click(float x, float y) {
-    for (auto kind : {orvo::platform::EventPointerMove, orvo::platform::EventPointerDown,
-                      orvo::platform::EventPointerUp}) {
-      orvo::platform::SurfaceEvent ev;
-      ev.Kind = kind;
-      ev.X = x;
-      ev.Y = y;
-      ev.Clicks = 1;
-      rt->routeEvent(ev);
-    }
-    frame();
-  }
+  void key(orvo::platform::Key k) { testing::pressKey(*rt, k); }
+  void click(float x, float y) { testing::clickAt(*rt, x, y); }
   void ask(bool returnYes) {
     app->asking = question{.title = "Delete?",
                            .message = "Delete the folder?",

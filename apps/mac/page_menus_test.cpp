@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "apps/mac/app_test_support.h"
 #include "base/clock.h"
 #include "orvo/internal/text/system_data.h"
 #include "orvo/internal/text/testengine/test_engine.h"
@@ -97,15 +98,7 @@ class PageMenus : public ::testing::Test {
     pointer(platform::EventPointerUp, x, y, button);
     frame();
   }
-  void key(platform::Key k) {
-    platform::SurfaceEvent ev;
-    ev.Kind = platform::EventKeyDown;
-    ev.Key = ev.PhysicalKey = k;
-    rt->routeEvent(ev);
-    ev.Kind = platform::EventKeyUp;
-    rt->routeEvent(ev);
-    frame();
-  }
+  void key(orvo::platform::Key k) { testing::pressKey(*rt, k); }
 
   static ui::node* find(ui::node* n, const std::function<bool(const ui::node&)>& want) {
     if (n == nullptr) return nullptr;

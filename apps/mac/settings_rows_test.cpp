@@ -107,15 +107,7 @@ class RouteRow : public testing::appFixture {
     rt->changed();
     rt->runFrame();
   }
-  void key(orvo::platform::Key k) {
-    orvo::platform::SurfaceEvent ev;
-    ev.Kind = orvo::platform::EventKeyDown;
-    ev.Key = ev.PhysicalKey = k;
-    rt->routeEvent(ev);
-    ev.Kind = orvo::platform::EventKeyUp;
-    rt->routeEvent(ev);
-    frame();
-  }
+  void key(orvo::platform::Key k) { testing::pressKey(*rt, k); }
   // The row's texts: label, route, button label.
   std::vector<std::string> texts() {
     std::vector<std::string> out;

@@ -23,15 +23,7 @@ using appstate::Connection;
 class keyPresser {
  protected:
   void press(ui::engine& rt, platform::Key k, platform::Modifiers mods = platform::ModNone) {
-    platform::SurfaceEvent ev;
-    ev.Kind = platform::EventKeyDown;
-    ev.Mods = mods;
-    ev.Key = ev.PhysicalKey = k;
-    rt.routeEvent(ev);
-    ev.Kind = platform::EventKeyUp;
-    rt.routeEvent(ev);
-    rt.changed();
-    rt.runFrame();
+    testing::pressKey(rt, k, mods);
   }
 };
 

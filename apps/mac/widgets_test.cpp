@@ -28,27 +28,8 @@ namespace ui = orvo::ui;
 
 class widgetFrames : public ui::apitest::apiFixture {
  protected:
-  void key(orvo::platform::Key k) {
-    orvo::platform::SurfaceEvent ev;
-    ev.Kind = orvo::platform::EventKeyDown;
-    ev.Key = ev.PhysicalKey = k;
-    rt->routeEvent(ev);
-    ev.Kind = orvo::platform::EventKeyUp;
-    rt->routeEvent(ev);
-    frame();
-  }
-  void click(float x, float y) {
-    for (auto kind : {orvo::platform::EventPointerMove, orvo::platform::EventPointerDown,
-                      orvo::platform::EventPointerUp}) {
-      orvo::platform::SurfaceEvent ev;
-      ev.Kind = kind;
-      ev.X = x;
-      ev.Y = y;
-      ev.Clicks = 1;
-      rt->routeEvent(ev);
-    }
-    frame();
-  }
+  void key(orvo::platform::Key k) { testing::pressKey(*rt, k); }
+  void click(float x, float y) { testing::clickAt(*rt, x, y); }
   // Builds one widget in a frame and gives back its node.
   ui::node* built(const std::function<ui::Element(const ui::Context&)>& make) {
     ui::node* n = nullptr;
