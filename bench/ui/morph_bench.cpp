@@ -61,7 +61,7 @@ void plainPass(benchmark::State& bench, int n) {
     int same = 0;
     for (size_t i = 0; i < clusters.size(); i++) {
       const morphGlyph& g = P.from[i];
-      same += g.runes && (*g.runes)[0] == cur->Runes[clusters[i].at];
+      same += g.first && g.runes[0] == cur->Runes[clusters[i].at];
     }
     benchmark::DoNotOptimize(same);
   }

@@ -26,8 +26,8 @@ Color spanColour(const spanPaint* spans, int64_t cluster, Color colour) {
 
 // Whether old glyph g carries the same text as new cluster c of l.
 bool sameCluster(const morphGlyph& g, const morphCluster& c, const text::Layout& l) {
-  if (!g.runes || static_cast<int64_t>(g.runes->size()) != c.n) return false;
-  return std::equal(g.runes->begin(), g.runes->end(), l.Runes.begin() + c.at);
+  if (!g.first || static_cast<int64_t>(g.runes.size()) != c.n) return false;
+  return std::equal(g.runes.begin(), g.runes.end(), l.Runes.begin() + c.at);
 }
 
 }  // namespace
@@ -53,7 +53,8 @@ void glyphsOf(const text::Layout& l, const spanPaint* spans, std::vector<morphGl
       m.color = spanColour(spans, g.Cluster, colour);
       if (g.Runes > 0 && g.Cluster >= 0 && g.Cluster < total && g.Cluster != last) {
         int64_t end = std::min(g.Cluster + g.Runes, total);
-        m.runes.emplace(l.Runes.begin() + g.Cluster, l.Runes.begin() + end);
+        m.runes.assign(l.Runes.begin() + g.Cluster, l.Runes.begin() + end);
+        m.first = true;
         last = g.Cluster;
       }
       out.push_back(std::move(m));
@@ -139,7 +140,7 @@ void each(const morphPairs& P, const text::Layout& cur, const spanPaint* spans,
       morphSunk s;
       s.font = g.font;
       s.id = g.id;
-      if (g.runes) s.runes = *g.runes;
+      if (g.first) s.runes = g.runes;
       s.shade = shadeOf(g.color);
       s.size = g.fontSize;
       s.restX = g.x;
@@ -228,7 +229,10 @@ void snapMorphFrom(const contentRec& K, contentRec& C, float bx, float by, float
       [&](const morphSunk& s) {
         if (s.alpha <= 0.001f) return;
         morphGlyph g;
-        if (!s.runes.empty()) g.runes.emplace(s.runes.begin(), s.runes.end());
+        if (!s.runes.empty()) {
+          g.runes.assign(s.runes.begin(), s.runes.end());
+          g.first = true;
+        }
         g.font = s.font;
         g.id = s.id;
         g.fontSize = s.size;

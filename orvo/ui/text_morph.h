@@ -38,7 +38,11 @@ struct textStyle;
 
 // One glyph to morph from.
 struct morphGlyph {
-  std::optional<std::vector<char32_t>> runes;  // the cluster's, on its first glyph
+  // The cluster's runes, on its first glyph (first set) and empty on the
+  // others. A plain vector: GCC 12 at -O1 takes an optional one for
+  // uninitialised when glyphs are rotated in a vector, which -Werror stops.
+  std::vector<char32_t> runes;
+  bool first = false;
   const text::Font* font = nullptr;
   uint32_t id = 0;
   float fontSize = 0;  // the size the font draws at
