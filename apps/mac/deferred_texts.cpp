@@ -1,11 +1,10 @@
 #include "apps/mac/deferred_texts.h"
 
-#include <cmath>
 #include <optional>
 #include <utility>
 
 #include "apps/mac/locales/catalog.h"
-#include "apps/mac/locales/deferred.h"
+#include "apps/mac/locales/deferred_json.h"
 #include "base/json.h"
 #include "base/json_read.h"
 #include "orvo/i18n/catalog.h"
@@ -50,24 +49,6 @@ std::string encodeNote(std::string_view marker, std::string_view key,
 
 using wordFunc = std::string (*)(std::string_view);
 
-// One decoded argument: texts worded by word (so nested notes of the same
-// form resolve), numbers as 64-bit floats, lists and objects as their JSON.
-std::optional<Value> decodeNoteValue(const base::Json& json, wordFunc word) {
-  if (json.is_null()) return Value();
-  if (json.is_boolean()) return Value(json.get<bool>());
-  if (json.is_string()) return Value(word(json.get_ref<const std::string&>()));
-  if (json.is_number_unsigned()) return Value(static_cast<double>(json.get<uint64_t>()));
-  if (json.is_number_integer()) return Value(static_cast<double>(json.get<int64_t>()));
-  if (json.is_number_float()) {
-    double number = json.get<double>();
-    if (!std::isfinite(number)) return std::nullopt;
-    return Value(number);
-  }
-  base::Result<std::string> raw = base::EncodeJSON(json);
-  if (!raw) return std::nullopt;
-  return Value(std::move(*raw));
-}
-
 struct noteRecord {
   std::string key;
   orvo::i18n::Arguments args;
@@ -90,7 +71,7 @@ std::optional<noteRecord> decodeNote(std::string_view json, wordFunc word) {
   if (const base::Json* args = fields[1]; args != nullptr && !args->is_null()) {
     if (!args->is_object()) return std::nullopt;
     for (const auto& [name, arg] : args->items()) {
-      std::optional<Value> value = decodeNoteValue(arg, word);
+      std::optional<Value> value = locales::detail::decodeJSONValue(arg, word);
       if (!value) return std::nullopt;
       record.args.insert_or_assign(name, std::move(*value));
     }

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "apps/mac/locales/catalog.h"
+#include "apps/mac/locales/deferred_json.h"
 #include "base/json.h"
 #include "base/json_read.h"
 #include "orvo/i18n/catalog.h"
@@ -24,26 +25,6 @@ std::string formattedText(const Value& value) {
   static const orvo::i18n::Message* plain =
       new orvo::i18n::Message(orvo::i18n::MustParseMessage("{v}"));
   return plain->Format("en", {{"v", value}});
-}
-
-// One decoded argument as Go's decoder gives it for an `any`: numbers as
-// 64-bit floats; objects and arrays, which no writer stores, as their JSON.
-std::optional<Value> decodeArgument(const base::Json& json) {
-  if (json.is_null()) return Value();
-  if (json.is_boolean()) return Value(json.get<bool>());
-  if (json.is_string()) return Value(Text(json.get_ref<const std::string&>()));
-  if (json.is_number_integer()) {
-    return json.is_number_unsigned() ? Value(static_cast<double>(json.get<uint64_t>()))
-                                     : Value(static_cast<double>(json.get<int64_t>()));
-  }
-  if (json.is_number_float()) {
-    double number = json.get<double>();
-    if (!std::isfinite(number)) return std::nullopt;
-    return Value(number);
-  }
-  base::Result<std::string> raw = base::EncodeJSON(json);
-  if (!raw) return std::nullopt;
-  return Value(std::move(*raw));
 }
 
 struct Record {
@@ -68,7 +49,7 @@ std::optional<Record> decodeRecord(std::string_view json) {
   if (const base::Json* args = fields[1]; args != nullptr && !args->is_null()) {
     if (!args->is_array()) return std::nullopt;
     for (const base::Json& arg : *args) {
-      std::optional<Value> value = decodeArgument(arg);
+      std::optional<Value> value = detail::decodeJSONValue(arg, Text);
       if (!value) return std::nullopt;
       record.args.push_back(std::move(*value));
     }
@@ -77,6 +58,25 @@ std::optional<Record> decodeRecord(std::string_view json) {
 }
 
 }  // namespace
+
+std::optional<Value> detail::decodeJSONValue(const base::Json& json,
+                                             std::string (*word)(std::string_view)) {
+  if (json.is_null()) return Value();
+  if (json.is_boolean()) return Value(json.get<bool>());
+  if (json.is_string()) return Value(word(json.get_ref<const std::string&>()));
+  if (json.is_number_integer()) {
+    return json.is_number_unsigned() ? Value(static_cast<double>(json.get<uint64_t>()))
+                                     : Value(static_cast<double>(json.get<int64_t>()));
+  }
+  if (json.is_number_float()) {
+    double number = json.get<double>();
+    if (!std::isfinite(number)) return std::nullopt;
+    return Value(number);
+  }
+  base::Result<std::string> raw = base::EncodeJSON(json);
+  if (!raw) return std::nullopt;
+  return Value(std::move(*raw));
+}
 
 bool detail::appendJSONValue(std::string& out, const Value& value, bool timesAsText) {
   switch (value.kind()) {

@@ -41,11 +41,6 @@ base::Error newError(std::string_view key, std::vector<orvo::i18n::Value> args);
 // text in the current language (so a message error reads as text, not as
 // its stored form); any other value is passed on unchanged.
 orvo::i18n::Value objectArgument(orvo::i18n::Value value);
-// Appends one argument value as Go's encoding/json writes it; false for a
-// value JSON cannot hold. Plural operands and times are written as the text
-// the formatter prints when timesAsText is set, else refused. The shell's
-// other language-neutral notes write their arguments through it too.
-bool appendJSONValue(std::string& out, const orvo::i18n::Value& value, bool timesAsText);
 }  // namespace detail
 
 // The deferred message of `key` with positional arguments: texts (a nested
