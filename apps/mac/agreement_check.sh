@@ -12,46 +12,10 @@
 # minute.
 # Usage: agreement_check.sh BUILD_DIR
 set -uo pipefail
-build=$(cd "$1" && pwd)
-root=$(cd "$(dirname "$0")/../.." && pwd)
-xd="$root/tools/run/xdisplay.py"
-# Under the build tree: nothing else cleans it while the check runs.
-scratch=$(mktemp -d "$build/agreement-check.XXXXXX")
-runner=""
-trap '[[ -n "$runner" ]] && kill "$runner" 2>/dev/null; wait; rm -rf "$scratch"' EXIT
-export KUVO_RUN_DIR="$scratch/run"
-unset DISPLAY ORVO_LOCALE
+source "$(dirname "$0")/check_lib.sh"
+begin agreement-check "$1"
 prefs="$KUVO_RUN_DIR/home/.config/kuvo"
 
-fail() {
-  echo "FAIL: $*"
-  cat "$scratch"/run*.log
-  exit 1
-}
-waitFor() {  # waitFor DESCRIPTION COMMAND...: until the command succeeds
-  local what=$1 tries=300
-  shift
-  until "$@"; do
-    kill -0 "$runner" 2>/dev/null || fail "run.sh ended while waiting for $what"
-    ((--tries > 0)) || fail "no $what after a minute"
-    sleep 0.2
-  done
-}
-x() { DISPLAY=$(cat "$KUVO_RUN_DIR/display") "$@"; }
-mapState() { [[ "$(x python3 "$xd" geometry Kuvo | cut -d' ' -f5)" == "$1" ]]; }
-start() {
-  "$root/tools/run.sh" "$build" >"$scratch/run$1.log" 2>&1 &
-  runner=$!
-  waitFor "display" test -s "$KUVO_RUN_DIR/display"
-  waitFor "window" mapState IsViewable
-}
-stop() {
-  kill -INT "$(cat "$KUVO_RUN_DIR/kuvo.pid")"
-  wait "$runner"
-  local status=$?
-  runner=""
-  [[ $status == 0 ]] || fail "exit status $status after SIGINT, want 0"
-}
 # box RRGGBB TOP BOTTOM: "X0 Y0 X1 Y1", the window-space box of the pixels of
 # exactly that colour between the two rows; nothing when there are none.
 box() {

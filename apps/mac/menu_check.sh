@@ -11,32 +11,10 @@
 # drafts.json. Every wait is for a condition, given up after a minute.
 # Usage: menu_check.sh BUILD_DIR
 set -uo pipefail
-build=$(cd "$1" && pwd)
-root=$(cd "$(dirname "$0")/../.." && pwd)
-xd="$root/tools/run/xdisplay.py"
-# Under the build tree: nothing else cleans it while the check runs.
-scratch=$(mktemp -d "$build/menu-check.XXXXXX")
-runner=""
-trap '[[ -n "$runner" ]] && kill "$runner" 2>/dev/null; wait; rm -rf "$scratch"' EXIT
-export KUVO_RUN_DIR="$scratch/run" KUVO_STANDIN_LOG="$scratch/standin.log"
-unset DISPLAY ORVO_LOCALE
+source "$(dirname "$0")/check_lib.sh"
+begin menu-check "$1"
+export KUVO_STANDIN_LOG="$scratch/standin.log"
 
-fail() {
-  echo "FAIL: $*"
-  cat "$scratch/run.log"
-  exit 1
-}
-waitFor() {  # waitFor DESCRIPTION COMMAND...: until the command succeeds
-  local what=$1 tries=300
-  shift
-  until "$@"; do
-    kill -0 "$runner" 2>/dev/null || fail "run.sh ended while waiting for $what"
-    ((--tries > 0)) || fail "no $what after a minute"
-    sleep 0.2
-  done
-}
-x() { DISPLAY=$(cat "$KUVO_RUN_DIR/display") "$@"; }
-mapState() { [[ "$(x python3 "$xd" geometry Kuvo | cut -d' ' -f5)" == "$1" ]]; }
 shown() { x xdotool search --onlyvisible --name "^$1\$" >/dev/null; }
 # The names of the pop-up menus open now.
 menus() {
@@ -44,14 +22,8 @@ menus() {
   for w in $(x xdotool search --onlyvisible --name ' menu$|^menu$'); do x xdotool getwindowname "$w"; done
 }
 
-# The agreement was accepted before: the check is about what lies behind
-# the agreement gate.
-mkdir -p "$KUVO_RUN_DIR/home/.config/kuvo"
-printf '{"version":"2026-11-10","at":1800000000}\n' >"$KUVO_RUN_DIR/home/.config/kuvo/agreement.json"
-"$root/tools/run.sh" "$build" >"$scratch/run.log" 2>&1 &
-runner=$!
-waitFor "display" test -s "$KUVO_RUN_DIR/display"
-waitFor "main window" mapState IsViewable
+agreedBefore
+start ""
 waitFor "menu-bar strip" shown "Menu Bar"
 read -r width _ <<<"$(x xdotool getdisplaygeometry)"
 

@@ -1,0 +1,62 @@
+# Sourced by the shell's end-to-end checks under Xvfb (run_check.sh,
+# appearance_check.sh, menu_check.sh, agreement_check.sh): the scratch folder
+# and run.sh's folder, failing with run.sh's output, waits, the window's
+# state, starting and stopping the application, and an accepted agreement.
+
+# begin NAME BUILD_DIR: sets build, root, xd and scratch, a folder under the
+# build tree (nothing else cleans it while the check runs) that goes at exit
+# with the application, and run.sh's folder inside it.
+begin() {
+  build=$(cd "$2" && pwd)
+  root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
+  xd="$root/tools/run/xdisplay.py"
+  scratch=$(mktemp -d "$build/$1.XXXXXX")
+  runner=""
+  trap '[[ -n "$runner" ]] && kill "$runner" 2>/dev/null; wait; rm -rf "$scratch"' EXIT
+  export KUVO_RUN_DIR="$scratch/run"
+  unset DISPLAY ORVO_LOCALE
+}
+# fail MESSAGE: the check fails, showing what run.sh printed.
+fail() {
+  echo "FAIL: $*"
+  cat "$scratch"/run*.log
+  exit 1
+}
+# waitFor DESCRIPTION COMMAND...: until the command succeeds, given up after
+# a minute or when run.sh ends.
+waitFor() {
+  local what=$1 tries=300
+  shift
+  until "$@"; do
+    kill -0 "$runner" 2>/dev/null || fail "run.sh ended while waiting for $what"
+    ((--tries > 0)) || fail "no $what after a minute"
+    sleep 0.2
+  done
+}
+# x COMMAND...: runs the command on the check's display.
+x() { DISPLAY=$(cat "$KUVO_RUN_DIR/display") "$@"; }
+# The main window's "X Y WIDTH HEIGHT MAPSTATE".
+geometry() { x python3 "$xd" geometry Kuvo; }
+mapState() { [[ "$(geometry | cut -d' ' -f5)" == "$1" ]]; }
+# start N: run.sh in the background, its output in runN.log, until the main
+# window is shown.
+start() {
+  "$root/tools/run.sh" "$build" >"$scratch/run$1.log" 2>&1 &
+  runner=$!
+  waitFor "display" test -s "$KUVO_RUN_DIR/display"
+  waitFor "window" mapState IsViewable
+}
+# stop: SIGINT to the application; run.sh's status must be 0.
+stop() {
+  kill -INT "$(cat "$KUVO_RUN_DIR/kuvo.pid")"
+  wait "$runner"
+  local status=$?
+  runner=""
+  [[ $status == 0 ]] || fail "exit status $status after SIGINT, want 0"
+}
+# agreedBefore: the agreement was accepted before, for checks about what
+# lies behind the agreement gate.
+agreedBefore() {
+  mkdir -p "$KUVO_RUN_DIR/home/.config/kuvo"
+  printf '{"version":"2026-11-10","at":1800000000}\n' >"$KUVO_RUN_DIR/home/.config/kuvo/agreement.json"
+}
