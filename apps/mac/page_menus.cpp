@@ -14,6 +14,7 @@
 #include "orvo/ui/api_gen.h"
 #include "orvo/ui/input_event.h"
 #include "orvo/ui/local_values.h"
+#include "orvo/ui/motion.h"
 
 namespace kuvo::mac {
 namespace {
@@ -37,12 +38,11 @@ const ui::Key& menuStateKey() {
   return *key;
 }
 
-// 0 at or before the start, easing out to 1 at d.
+// 0 at or before the start, easing out (cubic) to 1 at d.
 float menuFade(base::Duration t, base::Duration d) {
   if (t <= base::Duration::zero()) return 0;
   if (t >= d) return 1;
-  float left = 1 - std::chrono::duration<float>(t) / std::chrono::duration<float>(d);
-  return 1 - left * left * left;
+  return ui::EaseOut(std::chrono::duration<float>(t) / std::chrono::duration<float>(d));
 }
 
 float popupOpacity(const menuState& st, base::TimePoint now, bool reduceMotion) {
