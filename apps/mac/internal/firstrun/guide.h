@@ -119,6 +119,9 @@ struct Options {
   // Carries the registry mirror's requests; null: the built-in HTTPS client.
   // Tests give one that trusts their loopback server's authority.
   std::shared_ptr<base::HttpTransport> RegistryTransport;
+  // Carries the API-key check's probes; null: the check's own HTTPS client.
+  // Tests give one that trusts their loopback provider's authority.
+  std::shared_ptr<base::HttpTransport> APITransport;
   std::function<void()> OnChange;
   std::function<void()> OnDone;
   // Checks an API key; empty: the built-in check (connect).
