@@ -150,6 +150,24 @@ TEST(FolderWaits, WhoHoldsTheFolderAndTheRowsWordAndTip) {
 
 class FolderWaitChip : public testing::viewFrames {};
 
+TEST_F(FolderWaitChip, TheCountBesideARowAndTheLineUnderAComposer) {
+  locales::ScopedLocale english("en");
+  const palette& p = themes()[0].light;
+  appstate::Snapshot snap =
+      withStatus({handoff(ofTask(7), "running"), handoff(ofTask(7), "running")});
+  view = [&](const ui::Context& ctx) {
+    app->dispatchCount(ctx, ofTask(7), snap);
+    app->dispatchCount(ctx, ofTask(8), snap);
+    app->dispatchStatus(ctx, {.Kind = "main"}, snap);
+  };
+  frame();
+  EXPECT_EQ(texts(), (std::vector<std::string>{"2 handoffs", "AI: Unknown │ Handoffs allowed"}));
+  ui::node* count = textNode("2 handoffs");
+  EXPECT_EQ(count->ts.size, 12);
+  EXPECT_EQ(count->ts.color, p.ink2);
+  EXPECT_EQ(textNode("AI: Unknown │ Handoffs allowed")->maxLines, 1);
+}
+
 TEST_F(FolderWaitChip, ShowsForARunningOrIdleTaskAndStartNowAsksTheEngine) {
   locales::ScopedLocale english("en");
   zibapi::Task task{.ID = 40,

@@ -109,6 +109,13 @@ TEST_F(StatusTile, EachStateHasItsGlyphAndAttentionTakesTheAccent) {
       EXPECT_EQ(tile->first->ts.size, 18);
     }
   }
+  // In front the toolkit's spinner turns, 1.25 times its font size.
+  app->setFront(true);
+  view = [&](const ui::Context& ctx) { app->statusTile(ctx, "working", false); };
+  frame();
+  ASSERT_NE(top->first->first, nullptr);
+  EXPECT_EQ(top->first->first->widget, "Spinner");
+  EXPECT_EQ(top->first->first->ts.size * 1.25f, 18);
 }
 
 }  // namespace
