@@ -10,7 +10,7 @@ namespace ui = orvo::ui;
 
 namespace {
 
-ui::Element chipLabel(const ui::Context& ctx, std::string_view label, bool monospace) {
+ui::Element chipLabelText(const ui::Context& ctx, std::string_view label, bool monospace) {
   ui::Element text = ui::Text(ctx, label).SingleLine().MaxWidth(220);
   if (monospace) text.Font("monospace");
   return text;
@@ -23,7 +23,7 @@ ui::Element tintedChip(const ui::Context& ctx, const ui::SVG* icon, std::string_
   ui::Element row = ui::Row(ctx).Gap(4).AlignItems(ui::kAlignCenter).Padding({3, 2});
   row.Children([&] {
     if (icon != nullptr) ui::Icon(ctx, icon).FontSize(11).TextColor(colour);
-    chipLabel(ctx, label, monospace).FontSize(11.5f).TextColor(colour);
+    chipLabelText(ctx, label, monospace).FontSize(11.5f).TextColor(colour);
   });
   return row;
 }
@@ -43,7 +43,7 @@ ui::Element menuChip(const ui::Context& ctx, const ui::SVG* icon, std::string_vi
   chip.Children([&] {
     ui::Row(ctx).Gap(5).AlignItems(ui::kAlignCenter).Children([&] {
       if (icon != nullptr) ui::Icon(ctx, icon).FontSize(12).TextColor(p.ink2);
-      chipLabel(ctx, label, monospace).FontSize(12.5f).TextColor(p.ink);
+      chipLabelText(ctx, label, monospace).FontSize(12.5f).TextColor(p.ink);
       ui::Text(ctx, "⌄").FontSize(11).TextColor(p.ink3);
     });
   });

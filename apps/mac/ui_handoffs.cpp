@@ -16,12 +16,13 @@ namespace ui = orvo::ui;
 
 namespace {
 
-bool sameOwner(const zibapi::DispatchOwner& a, const zibapi::DispatchOwner& b) {
+bool sameDispatchOwner(const zibapi::DispatchOwner& a, const zibapi::DispatchOwner& b) {
   return a.Kind == b.Kind && a.Task == b.Task && a.Session == b.Session;
 }
 
 // Who leads a task and on which seat, from the list or the open detail.
-void taskLead(const zibapi::Task& task, std::string* who, std::optional<std::string>* seat) {
+void taskDispatchLead(const zibapi::Task& task, std::string* who,
+                      std::optional<std::string>* seat) {
   *who = task.Kind.empty() ? locales::DispatchesUnknown() : task.Kind;
   *seat = task.Seat;
 }
@@ -32,7 +33,7 @@ int64_t runningDispatches(const zibapi::DispatchOwner& owner, const appstate::Sn
   if (!snap.SeatStatus || !snap.SeatStatus->Dispatches) return 0;
   int64_t running = 0;
   for (const zibapi::Dispatch& d : *snap.SeatStatus->Dispatches) {
-    if (d.State == "running" && sameOwner(d.Owner, owner)) running++;
+    if (d.State == "running" && sameDispatchOwner(d.Owner, owner)) running++;
   }
   return running;
 }
@@ -46,10 +47,11 @@ std::string dispatchLine(const zibapi::DispatchOwner& owner, const appstate::Sna
   } else if (owner.Kind == "task") {
     if (snap.Tasks) {
       for (const zibapi::Task& task : *snap.Tasks) {
-        if (task.ID == owner.Task) taskLead(task, &who, &seat);
+        if (task.ID == owner.Task) taskDispatchLead(task, &who, &seat);
       }
     }
-    if (snap.Task && snap.Task->Task.ID == owner.Task) taskLead(snap.Task->Task, &who, &seat);
+    if (snap.Task && snap.Task->Task.ID == owner.Task)
+      taskDispatchLead(snap.Task->Task, &who, &seat);
   } else if (owner.Kind == "session") {
     if (snap.OwnerSessions) {
       for (const zibapi::OwnerSession& session : *snap.OwnerSessions) {

@@ -17,13 +17,13 @@ namespace {
 constexpr size_t kShownAllUpTo = 6;
 constexpr size_t kShownOfMany = 5;
 
-int64_t unixMillis(base::TimePoint t) {
+int64_t backgroundMillis(base::TimePoint t) {
   return std::chrono::duration_cast<std::chrono::milliseconds>(t.time_since_epoch()).count();
 }
 
 // A job that claims to start in the future has run for no time yet.
 int64_t runningFor(base::TimePoint now, const zibapi::TaskBackground& entry) {
-  return std::max<int64_t>(0, unixMillis(now) - entry.StartedAt);
+  return std::max<int64_t>(0, backgroundMillis(now) - entry.StartedAt);
 }
 
 }  // namespace
