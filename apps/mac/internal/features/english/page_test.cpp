@@ -526,6 +526,28 @@ TEST_F(PageTest, TheSourceRow) {
   EXPECT_NE(labelled(t.EntryStart), nullptr);
 }
 
+TEST_F(PageTest, ChoosingASourceStoresItsIDAndSavesOnce) {
+  const Texts& t = Current();
+  p->Shown();
+  drain();
+  clock.Advance(2s);
+  drain();
+  frame();
+  ASSERT_TRUE(base::Remove(settingsFile()).has_value());
+  // The stored choice again: no change, nothing written.
+  click(labelled(t.EntrySource));
+  press(platform::KeyEnter);
+  EXPECT_EQ(p->m->Settings.Source, "");
+  EXPECT_FALSE(base::PathExists(settingsFile()));
+  // The next option: its pack's id, saved.
+  click(labelled(t.EntrySource));
+  press(platform::KeyArrowDown);
+  press(platform::KeyEnter);
+  EXPECT_EQ(p->m->Settings.Source, "cafe");
+  EXPECT_EQ(LoadSettings(settingsFile()).Source, "cafe");
+  EXPECT_NE(withText("At the café · 3 sentences", labelled(t.EntrySource)), nullptr);
+}
+
 TEST_F(PageTest, ASettingsChangeWritesTheFileInItsFrameOnly) {
   startRound();
   p->settings = true;
