@@ -290,6 +290,11 @@ TEST_F(PageTest, TheKeyboardTable) {
 
   // Command+Left on the first screen is consumed and stays there.
   startRound();
+  // Key presses reach the table also under an input method: the column
+  // composes nothing.
+  ui::node* column = labelled(Current().FeatureTitle);
+  ASSERT_NE(column, nullptr);
+  EXPECT_TRUE(column->inputMethodOff);
   const int64_t turn = p->m->Turn();
   ui::InputEvent back{.Kind = ui::InputKeyDown, .Key = platform::KeyArrowLeft};
   back.Mods = platform::ModSuper;
