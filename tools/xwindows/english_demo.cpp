@@ -77,19 +77,22 @@ kuvo::features::Colors pageColors() {
 
 // The paired client of the stand-in engine, or null with the reason printed.
 std::unique_ptr<kuvo::zibapi::Client> pair(standin::zib::Engine& engine) {
+  auto failed = [](const base::Error& err) {
+    std::fprintf(stderr, "kuvo_english_demo: pairing: %s\n", err.Message().c_str());
+    return nullptr;
+  };
   base::Result<std::string> line = engine.IssuePairing({});
+  if (!line) return failed(line.error());
   base::Result<kuvo::zibapi::Pairing> pairing =
-      line ? kuvo::zibapi::ParsePairing(*line, base::RealClock().Now()) : base::Fail(line.error());
+      kuvo::zibapi::ParsePairing(*line, base::RealClock().Now());
+  if (!pairing) return failed(pairing.error());
   base::Result<kuvo::zibapi::DeviceKey> key = kuvo::zibapi::GenerateKey();
-  if (!pairing || !key) return nullptr;
+  if (!key) return failed(key.error());
   base::Result<std::unique_ptr<kuvo::zibapi::Client>> client =
       kuvo::zibapi::NewClient(pairing->Origin, kuvo::zibapi::NewSigner(*key));
-  if (!client) return nullptr;
+  if (!client) return failed(client.error());
   auto reply = (*client)->Pair(base::Background(), pairing->Code, "X demo");
-  if (!reply) {
-    std::fprintf(stderr, "kuvo_english_demo: pairing: %s\n", reply.error().Message().c_str());
-    return nullptr;
-  }
+  if (!reply) return failed(reply.error());
   (*client)->SetDeviceID(reply->DeviceID);
   return std::move(*client);
 }
