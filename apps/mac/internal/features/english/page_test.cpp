@@ -570,6 +570,12 @@ TEST_F(PageTest, ASettingsChangeWritesTheFileInItsFrameOnly) {
   EXPECT_FALSE(LoadSettings(settingsFile()).Particles);
   ASSERT_TRUE(base::Remove(settingsFile()).has_value());
   frame();
+  // Escape closes the panel even with a switch of it focused, and writes nothing.
+  press(platform::KeyEscape);
+  EXPECT_FALSE(p->settings);
+  EXPECT_EQ(p->m->Phase, PhasePractice);
+  p->settings = true;
+  frame();
   click(keyed("ok"));
   EXPECT_FALSE(p->settings);
   EXPECT_FALSE(base::PathExists(settingsFile()));
