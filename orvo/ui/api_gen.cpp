@@ -102,6 +102,10 @@ Element Select(const Context& ctx, std::string* value, std::initializer_list<std
   return construct(ctx, [&](context& c) { return coreSelect(c, value, options); });
 }
 
+Element SelectOptions(const Context& ctx, std::string* value, std::span<const std::string_view> options) {
+  return construct(ctx, [&](context& c) { return coreSelect(c, value, options); });
+}
+
 Element TextInput(const Context& ctx, std::string* value) {
   return construct(ctx, [&](context& c) { return buildTextField(c, value, /*multiline=*/false); });
 }

@@ -79,6 +79,8 @@ Element Switch(const Context& ctx, bool* value);
 Element Segmented(const Context& ctx, int* selected, std::initializer_list<std::string_view> labels);
 // A drop-down over the options bound to *value; the list opens below it and a choice reports a change.
 Element Select(const Context& ctx, std::string* value, std::initializer_list<std::string_view> options);
+// As Select, the options given as a list.
+Element SelectOptions(const Context& ctx, std::string* value, std::span<const std::string_view> options);
 // A single-line field bound to *value, which must outlive the element (until the frame after its last build).
 Element TextInput(const Context& ctx, std::string* value);
 // A wrapping, scrolling field bound to *value, which must outlive the element (until the frame after its last build).

@@ -274,7 +274,7 @@ node* chevron(context& c) {
   return n;
 }
 
-node* coreSelect(context& c, std::string* value, std::initializer_list<std::string_view> options) {
+node* coreSelect(context& c, std::string* value, std::span<const std::string_view> options) {
   const Theme& t = themeOfPass(c);
   float s = t.Space(1);
   std::shared_ptr<selectParts<std::string>> parts = selectBase(c, value, /*open=*/nullptr);

@@ -10,6 +10,7 @@
 
 #include <array>
 #include <initializer_list>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -43,6 +44,6 @@ std::array<Point, 3> checkPath(const Rect& r);
 // square of their font size, or the document's proportions at that height).
 void installPictureSizes(layoutHooks& hooks);
 // The styled select over *value with its own open state.
-node* coreSelect(context& c, std::string* value, std::initializer_list<std::string_view> options);
+node* coreSelect(context& c, std::string* value, std::span<const std::string_view> options);
 
 }  // namespace orvo::ui
