@@ -38,16 +38,13 @@ class Blob;
 
 namespace kuvo::mac {
 
-// The account client state, as far as the shell asks it.
-class cloudState {
- public:
-  virtual ~cloudState() = default;
-  virtual bool hasSession() = 0;
-};
+// The account client state (cloud_state.h).
+class cloudState;
 
 // The account-session store; null without one.
 std::shared_ptr<cloud::Blob> cloudBlob();
-// The account client state over blob; null when there is none.
+// The account client state over blob, its nodes from the environment or the
+// build (an invalid list leaves an error for the sign-in views).
 std::shared_ptr<cloudState> newCloudState(std::shared_ptr<cloud::Blob> blob);
 // The device-key generator that shares the account device's key; empty: the
 // state model's own.

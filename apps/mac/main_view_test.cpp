@@ -21,11 +21,6 @@ namespace ui = orvo::ui;
 using appstate::Connection;
 using testing::appFixture;
 
-class signedOutCloud final : public cloudState {
- public:
-  bool hasSession() override { return false; }
-};
-
 class MainView : public appFixture {
  protected:
   void SetUp() override {
@@ -97,7 +92,7 @@ TEST_F(MainView, AGateAnswersAPendingQuestionWithNoUnlessSettingsAreInFront) {
   frame(Connection::Unpaired);
   EXPECT_EQ(answers, std::vector<bool>{false});
   // The sign-in gate answers it even then.
-  app->cloud = std::make_shared<signedOutCloud>();
+  app->cloud = std::make_shared<cloudState>();  // signed out
   EXPECT_EQ(frame(Connection::Online), (std::vector<std::string>{"hideApp", "signInGate"}));
   EXPECT_EQ(answers, (std::vector<bool>{false, false}));
   EXPECT_TRUE(app->signedOut.load());
