@@ -14,6 +14,7 @@
 #include "apps/mac/app_test_support.h"
 #include "apps/mac/cloud_state.h"
 #include "standin/cloud/service.h"
+#include "standin/zib/engine.h"
 
 namespace kuvo::mac::testing {
 
@@ -35,6 +36,27 @@ class cloudFixture : public appFixture {
 
   standin::cloud::ServiceOptions serviceOptions;
   std::unique_ptr<standin::cloud::Service> service;
+};
+
+// The same with the stand-in engine in the account world: its command line
+// is found through ZIB_MAC_REPO, the state model pairs through it (confirmed
+// at once) and takes its key from the account session (cloudKey).
+class cloudEngineFixture : public cloudFixture {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  // Starts the state model and waits until the engine answers: online, or
+  // disabled while the engine is not joined.
+  void connect();
+  // Waits (in real time, a minute at most) until done says yes.
+  bool waitFor(const std::function<bool()>& done);
+  // One housekeeping step with the state model's snapshot, then drains.
+  void tick();
+
+  std::unique_ptr<standin::zib::Engine> engine;
+  std::string folder;
+  base::CancelFunc stop;
 };
 
 }  // namespace kuvo::mac::testing

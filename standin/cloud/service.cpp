@@ -366,7 +366,11 @@ Reply Service::State::dispatch(const std::string& node, const httplib::Request& 
     const std::string proof = "kuvo-cloud-v1 join\n" + id + "\n" + text(device, "key");
     if (!checkProof(device, proof, text(body, "sig"))) return refusal(400, "invalid");
     {
+      // A revoked key is refused before the flow is used up, so that the
+      // same flow finishes under a new key.
       std::lock_guard lock(mu);
+      const std::string point = *base::base64::Decode(text(device, "key"), base::base64::kStd);
+      if (revokedKeys.contains(point)) return refusal(403, "key-revoked");
       flows.erase(id);
     }
     return login(email ? "email:" + flow.to : flow.kind + ":user", device, region,

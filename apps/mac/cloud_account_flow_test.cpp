@@ -1,0 +1,220 @@
+// The account housekeeping against the stand-in account service and the
+// stand-in engine in one world, tick by tick on the application's fake clock:
+// the engine's join, renaming, waiting devices, the locked engine's steps,
+// and the removals noticed through the engine.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include "apps/mac/cloud_test_support.h"
+#include "apps/mac/deferred_texts.h"
+#include "apps/mac/internal/cloud/errors.h"
+#include "apps/mac/internal/zibapi/device_key.h"
+#include "apps/mac/internal/zibapi/store.h"
+#include "apps/mac/locales/locale_test_support.h"
+#include "standin/zib/state.h"
+
+namespace kuvo::mac {
+namespace cloud_account_flow_test {
+
+using namespace std::chrono_literals;
+using testing::cloudEngineFixture;
+
+class CloudHousekeeping : public cloudEngineFixture {
+ protected:
+  appstate::Snapshot at(appstate::Connection connection, std::string note = "") {
+    appstate::Snapshot snap;
+    snap.Connection = connection;
+    snap.Note = std::move(note);
+    return snap;
+  }
+  void step(appstate::Connection connection, std::string note = "") {
+    app->cloudTick(base::Background(), at(connection, std::move(note)));
+    drain();
+  }
+  int enrolments() { return received("/v1/hosts/enroll"); }
+};
+
+TEST_F(CloudHousekeeping, AKeyRevokedEarlierSignsInOnceMoreUnderANewKeyAndPairsTheEngineAgain) {
+  base::Result<zibapi::DeviceKey> first = zibapi::GenerateKey();
+  ASSERT_TRUE(first);
+  ASSERT_TRUE(
+      app->credStore->Save(zibapi::Credentials{.URL = engine->Origin(),
+                                               .DeviceID = "d0",
+                                               .PrivateKey = *zibapi::MarshalPrivateKey(*first)}));
+  signInByEmail("hal@example.com");
+  app->ask = [](const std::string&, const std::string&, const std::string&, const std::string&) {
+    return true;
+  };
+  app->signOut();
+  drain();
+  ASSERT_FALSE(c().hasSession());
+
+  signInByEmail("hal@example.com");
+  EXPECT_EQ(received("/v1/auth/code/finish"), 3) << "one retry after key-revoked";
+  base::Result<zibapi::DeviceKey> now = cloud::ParseKey(c().session->Key);
+  ASSERT_TRUE(now);
+  EXPECT_NE(*zibapi::PublicKeyX963(*now), *zibapi::PublicKeyX963(*first));
+  // The engine is paired again, under the account's new key.
+  const std::string fingerprint = *zibapi::Fingerprint(*now);
+  EXPECT_TRUE(waitFor([&] {
+    for (const standin::zib::Device& device : engine->Devices()) {
+      if (device.fingerprint == fingerprint) return true;
+    }
+    return false;
+  }));
+  base::Result<zibapi::Credentials> stored = app->credStore->Load();
+  ASSERT_TRUE(waitFor([&] {
+    stored = app->credStore->Load();
+    return stored && !stored->DeviceID.empty();
+  }));
+  EXPECT_EQ(*zibapi::PublicKeyX963(*stored->Key()), *zibapi::PublicKeyX963(*now));
+}
+
+TEST_F(CloudHousekeeping, TheFirstStepJoinsTheEngineAndAJoinedEngineIsNotEnrolledAgain) {
+  signInByEmail("ida@example.com");
+  step(appstate::Connection::Starting);
+  EXPECT_FALSE(c().session->Joined) << "nothing while the engine is not online or disabled";
+  step(appstate::Connection::Online);
+  ASSERT_TRUE(c().session->Joined) << sayM1Text(c().joinErr);
+  EXPECT_EQ(enrolments(), 1);
+  const standin::zib::CloudMembership joined = engine->Cloud();
+  EXPECT_EQ(joined.account, c().session->Account);
+  EXPECT_EQ(c().session->ZibDevice, joined.device);
+  EXPECT_EQ(joined.nodes, (std::vector<std::string>{service->API("intl") + "?node=intl",
+                                                    service->API("cn") + "?node=cn"}));
+  // The join is stored and the engine's device is in the account.
+  EXPECT_TRUE(newState()->session->Joined);
+  bool listed = false;
+  for (const cloud::Device& device : c().devices) listed |= device.ID == joined.device;
+  EXPECT_TRUE(listed);
+
+  // A session that forgot its join finds the engine in its account.
+  c().session->Joined = false;
+  c().session->ZibDevice.clear();
+  clock.Advance(61s);
+  step(appstate::Connection::Online);
+  EXPECT_TRUE(c().session->Joined);
+  EXPECT_EQ(c().session->ZibDevice, joined.device);
+  EXPECT_EQ(enrolments(), 1);
+}
+
+TEST_F(CloudHousekeeping, AnEngineOfAnotherAccountStopsTheRetriesUntilRetry) {
+  signInByEmail("jo@example.com");
+  engine->SetCloud({.joined = true, .account = "acct-other", .device = "host-x"});
+  step(appstate::Connection::Online);
+  EXPECT_EQ(c().joinErr, keepM1Text("cloudAccountOtherAccount"));
+  EXPECT_TRUE(c().joinStop);
+  clock.Advance(10min);
+  app->cloudTick(base::Background(), at(appstate::Connection::Online));
+  EXPECT_FALSE(c().joining) << "no automatic retry";
+  drain();
+  engine->SetCloud({});
+  app->joinZib();  // Retry
+  EXPECT_FALSE(c().joinStop);
+  drain();
+  EXPECT_TRUE(c().session->Joined);
+  EXPECT_EQ(c().joinErr, "");
+}
+
+TEST_F(CloudHousekeeping, AJoinFailureIsKeptAndRetriedAMinuteLater) {
+  signInByEmail("kit@example.com");
+  for (std::string_view node : {"cn", "intl"}) {
+    service->ScriptNode(
+        node, {.path = "/v1/hosts/enroll", .status = 403, .body = R"({"error":"forbidden"})"});
+  }
+  step(appstate::Connection::Online);
+  EXPECT_FALSE(c().session->Joined);
+  EXPECT_EQ(c().joinErr,
+            keepM1Text("cloudAccountJoinFailed",
+                       {{"error", describedNoStop(cloud::NewError({403, "forbidden"}))}}));
+  clock.Advance(60s);
+  step(appstate::Connection::Online);
+  EXPECT_FALSE(c().session->Joined) << "not before a minute has passed";
+  clock.Advance(1s);
+  step(appstate::Connection::Online);
+  EXPECT_TRUE(c().session->Joined);
+}
+
+TEST(CloudJoinText, ADescribedErrorLosesOneFinalIdeographicFullStop) {
+  locales::ScopedLocale zh("zh-Hans");
+  const base::Error unreachable = cloud::ErrNoAnswer();
+  const std::string described = cloud::Describe(unreachable);
+  ASSERT_TRUE(described.ends_with("\u3002")) << described;
+  EXPECT_EQ(describedNoStop(unreachable), described.substr(0, described.size() - 3));
+  zh.Set("en");
+  EXPECT_EQ(describedNoStop(unreachable), cloud::Describe(unreachable));
+}
+
+TEST_F(CloudHousekeeping, RenamingThisMacWhileJoinedRenamesBothDevices) {
+  signInByEmail("lee@example.com");
+  step(appstate::Connection::Online);
+  ASSERT_TRUE(c().session->Joined);
+  const std::string self = c().session->Device;
+  const std::string host = c().session->ZibDevice;
+  auto nameAtService = [&](const std::string& id) {
+    for (const standin::cloud::AccountDevice& d : service->Devices()) {
+      if (d.id == id) return d.name;
+    }
+    return std::string("<none>");
+  };
+  auto nameShown = [&](const std::string& id) {
+    for (const cloud::Device& d : c().devices) {
+      if (d.ID == id) return d.Name;
+    }
+    return std::string("<none>");
+  };
+  for (std::string refused : {std::string(41, 'x'), std::string("   ")}) {
+    app->renameDevice(self, refused);
+    EXPECT_EQ(c().note, keepM1Text("cloudAccountNameLength")) << refused;
+  }
+  app->renameDevice(self, "  Studio ");
+  drain();
+  EXPECT_EQ(c().note, "");
+  EXPECT_EQ(nameAtService(self), "Studio");
+  EXPECT_EQ(nameAtService(host), "Studio");
+  EXPECT_EQ(nameShown(self), "Studio");
+  EXPECT_EQ(nameShown(host), "Studio");
+
+  for (std::string_view node : {"cn", "intl"}) {
+    service->ScriptNode(
+        node,
+        {.path = "/v1/devices/" + host + "/name", .status = 500, .body = R"({"error":"broken"})"});
+  }
+  app->renameDevice(self, std::string(40, 'y'));
+  drain();
+  EXPECT_EQ(c().note, keepM1Text("cloudAccountPartialRename",
+                                 {{"error", describedNoStop(cloud::NewError({500, "broken"}))}}));
+  EXPECT_EQ(nameShown(self), std::string(40, 'y'));
+  EXPECT_EQ(nameShown(host), "Studio");
+}
+
+TEST_F(CloudHousekeeping, ADeviceListWithoutTheEnginesDeviceSignsOutOnlyWhenTheEngineConfirms) {
+  signInByEmail("max@example.com");
+  step(appstate::Connection::Online);
+  ASSERT_TRUE(c().session->Joined);
+  const std::string host = c().session->ZibDevice;
+  // Gone from the list while the engine still counts itself a member.
+  engine->SetCloud({.joined = true, .account = c().session->Account, .device = "host-elsewhere"});
+  ASSERT_TRUE(service->Revoke(host));
+  app->refreshCloud();
+  drain();
+  EXPECT_TRUE(c().hasSession());
+  // The engine reports its own device revoked: this Mac leaves too.
+  engine->SetCloud({.joined = true, .account = c().session->Account, .device = host});
+  const std::string self = c().session->Device;
+  app->refreshCloud();
+  drain();
+  EXPECT_FALSE(c().hasSession());
+  EXPECT_EQ(c().note, keepM1Text("cloudAccountRemovedElsewhere"));
+  bool revoked = false;
+  for (const standin::cloud::AccountDevice& d : service->Devices())
+    revoked |= d.id == self && d.revoked;
+  EXPECT_TRUE(revoked) << "this Mac's own device is revoked as it leaves";
+}
+
+}  // namespace cloud_account_flow_test
+}  // namespace kuvo::mac
