@@ -117,7 +117,7 @@ void cloudEngineFixture::connect() {
   })) << static_cast<int>(app->state->Snapshot().Connection);
 }
 
-bool cloudEngineFixture::waitFor(const std::function<bool()>& done) {
+bool cloudFixture::waitFor(const std::function<bool()>& done) {
   const auto until = std::chrono::steady_clock::now() + std::chrono::minutes(1);
   while (std::chrono::steady_clock::now() < until) {
     if (done()) return true;

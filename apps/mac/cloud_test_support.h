@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -31,8 +32,10 @@ class cloudFixture : public appFixture {
   // Signs app in by e-mail code as address, then drains.
   void signInByEmail(std::string_view address);
   cloudState& c() { return *app->cloud; }
-  // The e-mail code flow's finishing requests the service received.
+  // How many requests for path the service's nodes received.
   int received(std::string_view path);
+  // Waits (in real time, a minute at most) until done says yes.
+  bool waitFor(const std::function<bool()>& done);
 
   standin::cloud::ServiceOptions serviceOptions;
   std::unique_ptr<standin::cloud::Service> service;
@@ -49,8 +52,6 @@ class cloudEngineFixture : public cloudFixture {
   // Starts the state model and waits until the engine answers: online, or
   // disabled while the engine is not joined.
   void connect();
-  // Waits (in real time, a minute at most) until done says yes.
-  bool waitFor(const std::function<bool()>& done);
   // One housekeeping step with the state model's snapshot, then drains.
   void tick();
 
