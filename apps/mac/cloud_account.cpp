@@ -309,9 +309,11 @@ bool App::lockedTick(base::TimePoint t, const appstate::Snapshot& snap) {
   return true;
 }
 
-void App::renameDevice(const std::string& id, const std::string& name) {
+void App::renameDevice(const std::string& editedID, const std::string& name) {
   std::shared_ptr<cloudState> c = cloud;
   if (!c || !c->session) return;
+  // A copy: the row's editor passes `renaming`, cleared below.
+  const std::string id = editedID;
   const std::string wanted(base::TrimSpace(name));
   const size_t length = base::RuneCount(wanted);
   if (length < 1 || length > kDeviceNameLimit) {
@@ -384,9 +386,11 @@ void App::removeDevice(const cloud::Device& device) {
   });
 }
 
-void App::answerAllow(const zibapi::CloudPending& device, allowChoice choice) {
+void App::answerAllow(const zibapi::CloudPending& asked, allowChoice choice) {
   std::shared_ptr<cloudState> c = cloud;
   if (!c) return;
+  // A copy: the caller may hand over the dialog's own record, cleared below.
+  const zibapi::CloudPending device = asked;
   // No choice means allow: the device has signed in to the same account.
   c->allow.reset();
   c->allowOpen = false;

@@ -16,6 +16,7 @@
 #include "apps/mac/internal/zibapi/store.h"
 #include "apps/mac/locales/locale_test_support.h"
 #include "standin/zib/state.h"
+#include "standin/zib/state_edit.h"
 
 namespace kuvo::mac {
 namespace cloud_account_flow_test {
@@ -36,6 +37,32 @@ class CloudHousekeeping : public cloudEngineFixture {
     drain();
   }
   int enrolments() { return received("/v1/hosts/enroll"); }
+  // Another device of the signed-in account, signed in by e-mail code: the
+  // stand-in puts it on the joined engine's waiting list. Its account id.
+  std::string phoneSignsIn(const std::string& name) {
+    cloud::Client phone({.Nodes = c().client->Nodes()});
+    const std::string address = "olga@example.com";
+    base::Result<cloud::Flow> flow = phone.StartCode(base::Background(), address);
+    EXPECT_TRUE(flow);
+    base::Result<cloud::Login> login =
+        phone.FinishCode(base::Background(), *flow, service->EmailCode(address),
+                         {.Name = name, .Key = *zibapi::GenerateKey()});
+    EXPECT_TRUE(login) << login.error().Message();
+    return login ? login->Device : "";
+  }
+  std::vector<std::string> waitingOnEngine() {
+    std::vector<std::string> ids;
+    engine->Data().Edit([&](standin::zib::StateEdit& edit) {
+      for (const base::Json& d : edit.Member("cloudPending")) ids.push_back(d.value("device", ""));
+    });
+    return ids;
+  }
+  bool revokedAtService(const std::string& id) {
+    for (const standin::cloud::AccountDevice& d : service->Devices()) {
+      if (d.id == id) return d.revoked;
+    }
+    return false;
+  }
 };
 
 TEST_F(CloudHousekeeping, AKeyRevokedEarlierSignsInOnceMoreUnderANewKeyAndPairsTheEngineAgain) {
@@ -214,6 +241,116 @@ TEST_F(CloudHousekeeping, ADeviceListWithoutTheEnginesDeviceSignsOutOnlyWhenTheE
   for (const standin::cloud::AccountDevice& d : service->Devices())
     revoked |= d.id == self && d.revoked;
   EXPECT_TRUE(revoked) << "this Mac's own device is revoked as it leaves";
+}
+
+TEST_F(CloudHousekeeping,
+       WhileTheEngineIsDisabledTheJoinAndTheAccountReadAreRetriedAndNoDialogOpens) {
+  connect();
+  EXPECT_EQ(app->state->Snapshot().Connection, appstate::Connection::Disabled);
+  EXPECT_EQ(app->state->Snapshot().Note, "unjoined");
+  signInByEmail("olga@example.com");
+  for (std::string_view node : {"cn", "intl"}) {
+    service->ScriptNode(
+        node,
+        {.path = "/v1/hosts/enroll", .times = 3, .status = 503, .body = R"({"error":"starting"})"});
+  }
+  const int reads = received("/v1/account");
+  tick();
+  EXPECT_NE(c().joinErr, "");
+  const int joins = received("/v1/hosts/enroll");
+  EXPECT_GT(joins, 0);
+  EXPECT_EQ(received("/v1/account"), reads + 1);
+  engine->Data().Edit([&](standin::zib::StateEdit& edit) {
+    edit.Member("cloudPending").push_back({{"device", "pd-early"}, {"name", "Early phone"}});
+  });
+  clock.Advance(10s);
+  tick();
+  EXPECT_EQ(received("/v1/hosts/enroll"), joins) << "not again within 10 seconds";
+  clock.Advance(1s);
+  tick();
+  EXPECT_GT(received("/v1/hosts/enroll"), joins);
+  EXPECT_EQ(received("/v1/account"), reads + 1) << "the account is read every 30 seconds";
+  clock.Advance(20s);
+  tick();
+  EXPECT_EQ(received("/v1/account"), reads + 2);
+  EXPECT_FALSE(c().allow) << "no dialog while the engine is disabled";
+
+  // Joined at last, the engine comes online and the waiting device is asked about.
+  clock.Advance(11s);
+  tick();
+  ASSERT_TRUE(c().session->Joined) << sayM1Text(c().joinErr);
+  ASSERT_TRUE(
+      waitFor([&] { return app->state->Snapshot().Connection == appstate::Connection::Online; }));
+  tick();
+  ASSERT_TRUE(c().allow);
+  EXPECT_TRUE(c().allowOpen);
+  EXPECT_EQ(c().allow->Device, "pd-early");
+}
+
+TEST_F(CloudHousekeeping, WaitingDevicesAreAskedAboutOneAtATimeAndOnlyOnce) {
+  connect();
+  signInByEmail("olga@example.com");
+  tick();  // joins
+  ASSERT_TRUE(c().session->Joined) << sayM1Text(c().joinErr);
+  ASSERT_TRUE(
+      waitFor([&] { return app->state->Snapshot().Connection == appstate::Connection::Online; }));
+  const std::string first = phoneSignsIn("Ann's iPhone");
+  const std::string second = phoneSignsIn("Bo's iPad");
+  ASSERT_EQ(waitingOnEngine(), (std::vector<std::string>{"pd-" + first, "pd-" + second}));
+
+  clock.Advance(5s);
+  tick();
+  ASSERT_TRUE(c().allow);
+  EXPECT_EQ(c().allow->Cloud, first);
+  EXPECT_EQ(c().pending.size(), 2u);
+  clock.Advance(5s);
+  tick();
+  EXPECT_EQ(c().allow->Cloud, first) << "one dialog at a time";
+
+  // No choice allows it.
+  c().note = "old";
+  app->answerAllow(*c().allow, App::allowChoice::none);
+  EXPECT_FALSE(c().allowOpen);
+  drain();
+  EXPECT_EQ(c().note, "");
+  EXPECT_FALSE(revokedAtService(first));
+  EXPECT_EQ(waitingOnEngine(), std::vector<std::string>{"pd-" + second});
+  tick();  // the answer cleared the wait for the next poll
+  ASSERT_TRUE(c().allow);
+  EXPECT_EQ(c().allow->Cloud, second);
+  app->answerAllow(*c().allow, App::allowChoice::refuse);
+  drain();
+  EXPECT_EQ(c().note, keepM1Text("cloudAccountRemovedName", {{"name", "Bo's iPad"}}));
+  EXPECT_TRUE(revokedAtService(second));
+  EXPECT_TRUE(waitingOnEngine().empty());
+
+  // Seen before: passed over; approved by code on this Mac: allowed at once.
+  const std::string third = phoneSignsIn("Cy's iPhone");
+  c().approved.insert(third);
+  engine->Data().Edit([&](standin::zib::StateEdit& edit) {
+    edit.Member("cloudPending").push_back({{"device", "pd-" + first}, {"cloud", first}});
+  });
+  clock.Advance(5s);
+  tick();
+  EXPECT_FALSE(c().allow);
+  EXPECT_EQ(waitingOnEngine(), std::vector<std::string>{"pd-" + first});
+  EXPECT_FALSE(revokedAtService(third));
+
+  // An engine without the waiting list is asked once a minute.
+  engine->Script({.path = "/api/cloud/pending", .answer = standin::zib::Refusal(404, "not-found")});
+  clock.Advance(5s);
+  tick();
+  EXPECT_TRUE(c().pending.empty());
+  EXPECT_EQ(c().pendingNext, clock.Now() + 60s);
+
+  // Refused while signed out: the engine refuses it, the account keeps it.
+  c().session.reset();
+  app->answerAllow({.Device = "pd-" + first, .Cloud = first, .Name = "Ann's iPhone"},
+                   App::allowChoice::refuse);
+  drain();
+  EXPECT_EQ(c().note, keepM1Text("cloudAccountRemoveSignedOut", {{"name", "Ann's iPhone"}}));
+  EXPECT_FALSE(revokedAtService(first));
+  EXPECT_TRUE(waitingOnEngine().empty());
 }
 
 }  // namespace cloud_account_flow_test
