@@ -269,9 +269,20 @@ class App {
   // The answer to a waiting device; no choice allows it.
   enum class allowChoice { none, allow, refuse };
   void answerAllow(const zibapi::CloudPending& device, allowChoice choice);
+  // The views (ui_cloud.cpp, ui_locked.cpp; UI thread, in a build): the
+  // full-window sign-in gate, the sign-in body and its four states, the view
+  // while the engine is disabled with its joining content, the new-device
+  // dialog and the approve block.
   void signInGate(const orvo::ui::Context& ctx);
-  void lockedView(const orvo::ui::Context& ctx);
+  void cloudSignIn(const orvo::ui::Context& ctx);
+  void cloudMethods(const orvo::ui::Context& ctx);
+  void cloudCode(const orvo::ui::Context& ctx);
+  void cloudBrowserWait(const orvo::ui::Context& ctx);
+  void cloudCodeWait(const orvo::ui::Context& ctx);
+  void lockedView(const orvo::ui::Context& ctx, const appstate::Snapshot& snap);
+  void lockedJoin(const orvo::ui::Context& ctx);
   void cloudAllowModal(const orvo::ui::Context& ctx);
+  void cloudApprove(const orvo::ui::Context& ctx);
   // Settings, first-run setup and pairing.
   bool setupShown(const appstate::Snapshot& snap);
   void setupView(const orvo::ui::Context& ctx);

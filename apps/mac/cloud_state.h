@@ -19,6 +19,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <set>
@@ -109,6 +110,10 @@ std::string cloudNodesText(const char* env, std::string_view built);
 // The refusal text of a sign-in that needs an invitation: unusable when an
 // invite was given, required when not; in the current language.
 std::string inviteMessage(std::string_view invite);
+
+// The sign-in buttons' captions by method name ("github", "google"), in the
+// current language.
+std::map<std::string, std::string> cloudMethodNames();
 
 // The approve block's label of the asking device.
 std::string askingKind(const cloud::Asking& asking);

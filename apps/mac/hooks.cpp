@@ -51,12 +51,6 @@ absentObserver setAbsentObserver(absentObserver observer) {
   return std::exchange(s.observer, std::move(observer));
 }
 
-// ---- Account ----
-
-void App::signInGate(const orvo::ui::Context&) { absent("signInGate"); }
-void App::lockedView(const orvo::ui::Context&) { absent("lockedView"); }
-void App::cloudAllowModal(const orvo::ui::Context&) { absent("cloudAllowModal"); }
-
 // ---- Conversation ----
 
 void completionHistory::observe(const appstate::Snapshot&) { absent("completions.observe"); }
