@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "apps/mac/cloud_test_support.h"
@@ -351,6 +352,25 @@ TEST_F(CloudHousekeeping, WaitingDevicesAreAskedAboutOneAtATimeAndOnlyOnce) {
   EXPECT_EQ(c().note, keepM1Text("cloudAccountRemoveSignedOut", {{"name", "Ann's iPhone"}}));
   EXPECT_FALSE(revokedAtService(first));
   EXPECT_TRUE(waitingOnEngine().empty());
+}
+
+TEST_F(CloudHousekeeping, TheLoopStepsEveryTwoSecondsOfTheClockUntilItsContextEnds) {
+  signInByEmail("quin@example.com");
+  app->state->setConnection(appstate::Connection::Online, "");
+  auto [ctx, cancel] = base::WithCancel(base::Background());
+  std::thread loop([this, ctx] { app->watchCloud(ctx); });
+  clock.BlockUntilPending(1);
+  clock.Advance(1s);
+  EXPECT_EQ(enrolments(), 0) << "no step before two seconds";
+  clock.BlockUntilPending(1);
+  clock.Advance(1s);
+  // The step joins the engine on a background task.
+  EXPECT_TRUE(waitFor([&] { return enrolments() == 1; }));
+  clock.BlockUntilPending(1);
+  cancel();
+  loop.join();
+  drain();
+  EXPECT_TRUE(c().session->Joined);
 }
 
 }  // namespace cloud_account_flow_test
