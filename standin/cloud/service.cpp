@@ -423,7 +423,7 @@ Reply Service::State::dispatch(const std::string& node, const httplib::Request& 
   }
   std::optional<DeviceRecord> signer = checkSigned(node, req);
   if (!signer) return refusal(401, "unauthorized");
-  if (signer->revoked) return refusal(401, "revoked");
+  if (signer->revoked) return refusal(401, "unauthorized");
   return signedCall(node, req, *signer, body);
 }
 
