@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# The main job: Kuvo itself against the stand-in engine (see README).
+# The main job: Kuvo itself against the stand-in engine and the stand-in
+# account service, signed in (see README).
 # Usage: tools/run.sh BUILD_DIR [ARGS...]
 #
 # The stand-in engine starts with its demo world and serves its command line,
@@ -48,6 +49,17 @@ until grep -q "listening on" "$run/engine.log"; do
   kill -0 "${pids[0]}" 2>/dev/null || { cat "$run/engine.log" >&2; exit 1; }
   sleep 0.1
 done
+
+# The stand-in account service, with the run's home signed in afresh: each
+# run starts a new service, which knows no earlier session.
+"$build/standin/cloud/standin_cloud" --session "$run/home/.config/kuvo/cloud.json" \
+  2>"$run/cloud.log" &
+pids+=($!)
+until grep -q "nodes " "$run/cloud.log"; do
+  kill -0 "${pids[1]}" 2>/dev/null || { cat "$run/cloud.log" >&2; exit 1; }
+  sleep 0.1
+done
+export KUVO_CLOUD_NODES=$(sed -n 's/^standin_cloud: nodes //p' "$run/cloud.log")
 
 export HOME="$run/home"
 export XDG_CONFIG_HOME="$HOME/.config" XDG_DATA_HOME="$HOME/.local/share"

@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "apps/mac/agreement.h"
+#include "apps/mac/cloud_state.h"
 #include "apps/mac/dialogs.h"
 #include "apps/mac/drafts.h"
 #include "apps/mac/frame_watch.h"
@@ -246,13 +247,67 @@ class App {
   void selectOwnerSession(const zibapi::OwnerSession& session);
   // The chosen folder's path; empty when cancelled or failed.
   std::string pickFolder(const std::string& title, const std::string& button);
-  // Account.
-  void watchCloud(const base::Context& ctx);
+  // Account (cloud_signin.cpp, cloud_approve.cpp, cloud_account.cpp). UI
+  // thread unless noted; each does nothing without `cloud`.
+  // Asks for the sign-in methods; only the latest request's reply applies.
   void loadMethods();
+  // The device that signs in: this Mac's name and the engine pairing key
+  // (fresh: always a new key). Background tasks.
+  [[nodiscard]] base::Result<cloud::NewDevice> newDevice(bool fresh);
+  void sendCode();
+  void finishCode();
+  // Starts the browser sign-in for "github" or "google"; open is handed the
+  // provider's page.
+  void startOAuth(const std::string& method, std::function<void(const std::string&)> open);
+  // The application's open-URL listener: a "kuvo://login" link finishes the
+  // browser sign-in in progress. Any thread.
   void oauthURL(const std::string& url);
+  // One sign-in attempt: finish is called on a background task with the
+  // device (and its invite) and gives the login; who labels the session.
+  using signInFinish = std::function<base::Result<cloud::Login>(const base::Context& ctx,
+                                                                const cloud::NewDevice& device)>;
+  void signIn(signInFinish finish, std::string who);
+  void cancelSignIn();
+  // Whether attempt is still the current one; background tasks only.
+  bool sameAttempt(int64_t attempt);
+  // Reads the account and its devices.
+  void refreshCloud();
+  // Signs out when the engine confirms that its device was revoked.
+  void zibRemovedSignOut(cloud::Session session);
+  // Pairs the engine again under the session's key when its key differs.
+  void rekeyPairing();
+  // Signs out after the user confirms.
+  void signOut();
+  // Approve codes.
+  void startCodeSignIn();
+  void showApproveCode();
+  void answerApprove(bool approve);
+  // The housekeeping loop: a 2-second ticker whose steps run on the UI thread
+  // until ctx ends. Background task.
+  void watchCloud(const base::Context& ctx);
+  void cloudTick(const base::Context& ctx, const appstate::Snapshot& snap);
+  // Whether the step was the disabled engine's (connection 7).
+  bool lockedTick(base::TimePoint now, const appstate::Snapshot& snap);
+  void joinZib();
+  void renameDevice(const std::string& id, const std::string& name);
+  void removeDevice(const cloud::Device& device);
+  // The answer to a waiting device; no choice allows it.
+  enum class allowChoice { none, allow, refuse };
+  void answerAllow(const zibapi::CloudPending& device, allowChoice choice);
+  // The views (ui_cloud.cpp, ui_locked.cpp; UI thread, in a build): the
+  // full-window sign-in gate, the sign-in body and its four states, the view
+  // while the engine is disabled with its joining content, the new-device
+  // dialog and the approve block.
   void signInGate(const orvo::ui::Context& ctx);
-  void lockedView(const orvo::ui::Context& ctx);
+  void cloudSignIn(const orvo::ui::Context& ctx);
+  void cloudMethods(const orvo::ui::Context& ctx);
+  void cloudCode(const orvo::ui::Context& ctx);
+  void cloudBrowserWait(const orvo::ui::Context& ctx);
+  void cloudCodeWait(const orvo::ui::Context& ctx);
+  void lockedView(const orvo::ui::Context& ctx, const appstate::Snapshot& snap);
+  void lockedJoin(const orvo::ui::Context& ctx);
   void cloudAllowModal(const orvo::ui::Context& ctx);
+  void cloudApprove(const orvo::ui::Context& ctx);
   // Settings, first-run setup and pairing.
   bool setupShown(const appstate::Snapshot& snap);
   void setupView(const orvo::ui::Context& ctx);

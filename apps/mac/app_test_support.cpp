@@ -103,6 +103,7 @@ void appFixture::make(bool withHome) {
                        std::string_view) -> base::Result<std::shared_ptr<zibcli::PairProcess>> {
     return base::Fail(base::Error::New("no engine command line in tests"));
   };
+  if (tuneDeps) tuneDeps(deps);
   appOptions o;
   o.firstRun = firstRun;
   o.home = withHome ? home : "";

@@ -90,6 +90,8 @@ class appFixture : public ::testing::Test {
   std::string home;
   base::FakeClock clock;
   std::function<std::shared_ptr<firstrun::Guide>(firstrun::Options)> firstRun;
+  // Changes the state model's dependencies before make builds the App.
+  std::function<void(appstate::Deps&)> tuneDeps;
   // Whether make gives the App an agreement already accepted, so that the
   // main view shows what lies behind the agreement gate.
   bool agreed = true;

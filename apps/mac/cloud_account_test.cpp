@@ -4,10 +4,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "apps/mac/cloud_state.h"
+#include "apps/mac/deferred_texts.h"
 #include "apps/mac/hooks.h"
+#include "apps/mac/internal/cloud/distribution.h"
 #include "apps/mac/internal/cloud/nodes.h"
 #include "apps/mac/internal/cloud/session.h"
 #include "apps/mac/internal/credfile/blob.h"
@@ -115,6 +120,87 @@ TEST(CloudKey, TheStoredSessionsKeyServesElseANewOne) {
   EXPECT_FALSE(derOf(*fresh).empty());
   EXPECT_NE(derOf(*fresh), derOf(*made));
   (void)base::RemoveAll(*folder);
+}
+
+std::vector<std::string> idsOf(const cloudState& c) {
+  std::vector<std::string> ids;
+  for (const cloud::Node& node : c.client->Nodes()) ids.push_back(node.ID);
+  return ids;
+}
+
+// A blob in memory.
+class memoryBlob final : public cloud::Blob {
+ public:
+  base::Result<void> Delete() override {
+    bytes.clear();
+    return {};
+  }
+  base::Result<std::string> Load() override { return bytes; }
+  base::Result<void> Save(std::string_view b) override {
+    bytes = std::string(b);
+    return {};
+  }
+  std::string bytes;
+};
+
+TEST(CloudState, TheNodesOfTheRegionComeFirstAndAStoredSessionsRegionWins) {
+  base::Result<std::vector<cloud::Node>> nodes =
+      cloud::ParseNodes("cn=https://cn.example.com,intl=https://intl.example.com");
+  ASSERT_TRUE(nodes);
+  auto blob = std::make_shared<memoryBlob>();
+  EXPECT_EQ(idsOf(*newCloudStateFor(*nodes, blob, "intl")),
+            (std::vector<std::string>{"intl", "cn"}));
+  EXPECT_EQ(idsOf(*newCloudStateFor(*nodes, blob, "cn")), (std::vector<std::string>{"cn", "intl"}));
+  EXPECT_FALSE(newCloudStateFor(*nodes, blob, "cn")->hasSession());
+
+  base::Result<zibapi::DeviceKey> key = zibapi::GenerateKey();
+  ASSERT_TRUE(key);
+  ASSERT_TRUE(cloud::SaveSession(
+      *blob, {.Account = "a1", .Device = "d1", .Key = derOf(*key), .Region = "cn"}));
+  std::shared_ptr<cloudState> signedIn = newCloudStateFor(*nodes, blob, "intl");
+  EXPECT_TRUE(signedIn->hasSession());
+  EXPECT_EQ(signedIn->region, "cn");
+  EXPECT_EQ(idsOf(*signedIn), (std::vector<std::string>{"cn", "intl"}));
+
+  blob->bytes = "{not json";
+  std::shared_ptr<cloudState> unreadable = newCloudStateFor(*nodes, blob, "intl");
+  EXPECT_FALSE(unreadable->hasSession()) << "an unreadable session counts as signed out";
+  EXPECT_EQ(unreadable->err, "");
+}
+
+TEST(CloudState, TheNodeListComesFromTheEnvironmentAndABadOneLeavesTheInvalidNodesNote) {
+  EXPECT_EQ(cloudNodesText("cn=https://a.example", "intl=https://b.example"),
+            "cn=https://a.example");
+  EXPECT_EQ(cloudNodesText("", "intl=https://b.example"), "intl=https://b.example");
+  EXPECT_EQ(cloudNodesText(nullptr, ""), cloud::kBuiltInNodes);
+
+  const char* old = std::getenv("KUVO_CLOUD_NODES");
+  const std::string kept = old != nullptr ? old : "";
+  struct Case {
+    std::string nodes;
+    std::vector<std::string> want;  // empty: the invalid-nodes note
+  };
+  const std::vector<Case> cases = {
+      {"cn=https://cn.example,intl=https://intl.example", {"cn", "intl"}},
+      {"intl=http://127.0.0.1:9000", {"intl"}},
+      {"cn=https://a.example,cn=https://b.example", {}},
+      {"cn=http://cn.example", {}},
+      {" , ", {}},
+  };
+  for (const Case& c : cases) {
+    setenv("KUVO_CLOUD_NODES", c.nodes.c_str(), 1);
+    std::shared_ptr<cloudState> state = newCloudState(std::make_shared<memoryBlob>());
+    ASSERT_NE(state, nullptr);
+    std::vector<std::string> ids = idsOf(*state);
+    std::sort(ids.begin(), ids.end());
+    EXPECT_EQ(ids, c.want) << c.nodes;
+    EXPECT_EQ(state->err, c.want.empty() ? keepM1Text("cloudAccountInvalidNodes") : "") << c.nodes;
+  }
+  if (old != nullptr) {
+    setenv("KUVO_CLOUD_NODES", kept.c_str(), 1);
+  } else {
+    unsetenv("KUVO_CLOUD_NODES");
+  }
 }
 
 }  // namespace cloud_account_test

@@ -51,20 +51,6 @@ absentObserver setAbsentObserver(absentObserver observer) {
   return std::exchange(s.observer, std::move(observer));
 }
 
-// ---- Account ----
-
-std::shared_ptr<cloudState> newCloudState(std::shared_ptr<cloud::Blob>) {
-  absent("newCloudState");
-  return nullptr;
-}
-
-void App::watchCloud(const base::Context&) { absent("watchCloud"); }
-void App::loadMethods() { absent("loadMethods"); }
-void App::oauthURL(const std::string&) { absent("oauthURL"); }
-void App::signInGate(const orvo::ui::Context&) { absent("signInGate"); }
-void App::lockedView(const orvo::ui::Context&) { absent("lockedView"); }
-void App::cloudAllowModal(const orvo::ui::Context&) { absent("cloudAllowModal"); }
-
 // ---- Conversation ----
 
 void completionHistory::observe(const appstate::Snapshot&) { absent("completions.observe"); }

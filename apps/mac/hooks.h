@@ -1,18 +1,17 @@
 #pragma once
 
-// What other parts of the application build and the shell calls: the
-// account client state, and the plain functions of the
-// pages, menus, notifications and dialogs. The members of App that those
+// What other parts of the application build and the shell calls: the plain
+// functions of the pages, menus, notifications and dialogs, and the account
+// state's entry points (built in cloud_account.cpp). The members of App that those
 // parts write are declared in app.h. Every one of them is defined in
 // hooks.cpp until its part lands and replaces that definition; there each
 // says once on the standard logger that it is not built ("kuvo: X is not
 // built in this version") and gives what the shell does without that part:
-// no guide, no account state, defaults kept, an empty view slot.
+// no guide, defaults kept, an empty view slot.
 //
 // The optional objects (the log store of applog, the guide, the account
-// state) are
-// pointers that tests fill with doubles; a test sees which plain hooks were
-// reached through setAbsentObserver.
+// state) are pointers that tests fill with doubles or leave null; a test sees which plain hooks
+// were reached through setAbsentObserver.
 //
 // Thread contract: absent and setAbsentObserver are safe on any thread; each
 // hook keeps the thread rule of the operation it stands for.
@@ -38,16 +37,13 @@ class Blob;
 
 namespace kuvo::mac {
 
-// The account client state, as far as the shell asks it.
-class cloudState {
- public:
-  virtual ~cloudState() = default;
-  virtual bool hasSession() = 0;
-};
+// The account client state (cloud_state.h).
+class cloudState;
 
-// The account-session store; null without one.
+// The account-session store.
 std::shared_ptr<cloud::Blob> cloudBlob();
-// The account client state over blob; null when there is none.
+// The account client state over blob, its nodes from the environment or the
+// build (an invalid list leaves an error for the sign-in views).
 std::shared_ptr<cloudState> newCloudState(std::shared_ptr<cloud::Blob> blob);
 // The device-key generator that shares the account device's key; empty: the
 // state model's own.

@@ -3,12 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "apps/mac/app.h"
 #include "apps/mac/app_test_support.h"
 #include "apps/mac/internal/appstate/state_test_support.h"
+#include "apps/mac/locales/messages.h"
 #include "apps/mac/palette.h"
 #include "orvo/ui/element.h"
 #include "orvo/ui/frame_test_support.h"
@@ -20,11 +22,6 @@ namespace {
 namespace ui = orvo::ui;
 using appstate::Connection;
 using testing::appFixture;
-
-class signedOutCloud final : public cloudState {
- public:
-  bool hasSession() override { return false; }
-};
 
 class MainView : public appFixture {
  protected:
@@ -48,6 +45,16 @@ class MainView : public appFixture {
                         "highlightsPane", "chatPane", "taskDetail", "newTaskPane", "sidePane"});
   }
   ui::node* first() { return root == nullptr ? nullptr : root->first; }
+  // Whether the last frame drew an element with exactly this text.
+  bool drew(const std::string& text) {
+    std::function<bool(ui::node*)> find = [&](ui::node* n) {
+      for (; n != nullptr; n = n->next) {
+        if (n->text == text || find(n->first)) return true;
+      }
+      return false;
+    };
+    return find(root);
+  }
 
   ui::frametest::recordingHost host;
   std::unique_ptr<ui::engine> rt;
@@ -68,11 +75,13 @@ TEST_F(MainView, EachConnectionStateHasItsGateOrTheColumns) {
       {Connection::Online, columns},
       {Connection::Reconnecting, columns},
       {Connection::Expired, {"hideApp", "pairingView"}},
-      {Connection::Disabled, {"hideApp", "lockedView"}},
+      {Connection::Disabled, {"hideApp"}},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(frame(c.state), c.drawn) << static_cast<int>(c.state);
   }
+  frame(Connection::Disabled);
+  EXPECT_TRUE(drew(locales::LockedRemovedTitle())) << "the locked view";
   // Starting: one empty column in the ground colour, nothing else.
   frame(Connection::Starting);
   ASSERT_NE(first(), nullptr);
@@ -97,8 +106,9 @@ TEST_F(MainView, AGateAnswersAPendingQuestionWithNoUnlessSettingsAreInFront) {
   frame(Connection::Unpaired);
   EXPECT_EQ(answers, std::vector<bool>{false});
   // The sign-in gate answers it even then.
-  app->cloud = std::make_shared<signedOutCloud>();
-  EXPECT_EQ(frame(Connection::Online), (std::vector<std::string>{"hideApp", "signInGate"}));
+  app->cloud = std::make_shared<cloudState>();  // signed out
+  EXPECT_EQ(frame(Connection::Online), (std::vector<std::string>{"hideApp"}));
+  EXPECT_TRUE(drew(locales::CloudSignInTitle())) << "the sign-in gate";
   EXPECT_EQ(answers, (std::vector<bool>{false, false}));
   EXPECT_TRUE(app->signedOut.load());
 }
@@ -134,12 +144,21 @@ TEST_F(MainView, TheRightPaneFollowsTheSelection) {
 }
 
 TEST_F(MainView, SharedModalsDrawInTheirOrderOnlyWhileSettingsAreNotInFront) {
-  const std::vector<std::string> modals = {"teamRuleModal", "cloudAllowModal", "reportModals"};
-  frame(Connection::Online);
-  EXPECT_EQ(reached->of(modals), modals);
+  const std::vector<std::string> modals = {"teamRuleModal", "reportModals"};
+  // A signed-in account with a device waiting for the new-device dialog.
+  app->cloud = std::make_shared<cloudState>();
+  app->cloud->session = cloud::Session{.Account = "a1", .Device = "d1"};
+  app->cloud->allow = zibapi::CloudPending{.Device = "pd-1", .Name = "Ann's iPhone"};
+  app->cloud->allowOpen = true;
+  const std::string joined = locales::CloudDeviceJoined("Ann's iPhone");
   app->settingsFront = true;
   frame(Connection::Online);
   EXPECT_EQ(reached->of(modals), std::vector<std::string>{});
+  EXPECT_FALSE(drew(joined));
+  app->settingsFront = false;
+  frame(Connection::Online);
+  EXPECT_EQ(reached->of(modals), modals);
+  EXPECT_TRUE(drew(joined));
   // A gate replaces the columns and their modals; the report modals stay.
   app->settingsFront = false;
   frame(Connection::Unpaired);

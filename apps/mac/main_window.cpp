@@ -238,7 +238,7 @@ bool App::gate(const ui::Context& ctx, const appstate::Snapshot& snap) {
     case Connection::Disabled:
       hideApp();
       dropMainQuestion();
-      lockedView(ctx);
+      lockedView(ctx, snap);
       return true;
     case Connection::Connecting:
     case Connection::Online:

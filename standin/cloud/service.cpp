@@ -14,7 +14,10 @@
 #include "base/base64.h"
 #include "base/json.h"
 #include "base/random.h"
+#include "standin/zib/engine.h"
 #include "standin/zib/signature_check.h"
+#include "standin/zib/state.h"
+#include "standin/zib/state_edit.h"
 
 namespace standin::cloud {
 
@@ -46,6 +49,7 @@ struct DeviceRecord {
   std::string platform;
   std::string point;  // the registered public key
   int64_t added = 0;
+  bool revoked = false;
 };
 
 struct AccountRecord {
@@ -75,6 +79,7 @@ struct InviteRecord {
   std::string note;
   int64_t expires = 0;
   int64_t added = 0;
+  std::string usedBy;
 };
 
 struct Reply {
@@ -104,6 +109,11 @@ struct Service::State {
   bool checkProof(const base::Json& device, std::string_view message, std::string_view sig);
   Reply login(const std::string& identity, const base::Json& device, const std::string& region,
               const std::string& invite);
+  // Puts a device that signed in to the linked engine's account on the
+  // engine's waiting list. Without the lock.
+  void waitOnEngine(const DeviceRecord& device);
+  // The engine's host device for an enrolment code.
+  base::Result<zib::CloudMembership> redeem(const std::string& code, const std::string& trust);
 
   const ServiceOptions options;
   base::Clock& clock;
@@ -129,7 +139,72 @@ struct Service::State {
   std::map<std::string, std::string> emailCodes;
   std::set<std::string> nonces;
   std::string newestUserCode;
+  std::set<std::string> revokedKeys;              // points of revoked devices
+  std::map<std::string, std::string> enrolments;  // code -> account
+  zib::Engine* engine = nullptr;
 };
+
+namespace {
+
+// The service as the linked engine's account world.
+class linkedWorld final : public zib::AccountWorld {
+ public:
+  explicit linkedWorld(std::weak_ptr<Service::State> state) : state_(std::move(state)) {}
+  base::Result<zib::CloudMembership> Redeem(const std::string& code,
+                                            const std::string& trust) override {
+    std::shared_ptr<Service::State> state = state_.lock();
+    if (!state) return base::Fail(base::Error::New("not-found"));
+    return state->redeem(code, trust);
+  }
+  bool Revoked(const std::string& device) override {
+    std::shared_ptr<Service::State> state = state_.lock();
+    if (!state) return false;
+    std::lock_guard lock(state->mu);
+    auto found = state->devices.find(device);
+    return found != state->devices.end() && found->second.revoked;
+  }
+
+ private:
+  std::weak_ptr<Service::State> state_;
+};
+
+}  // namespace
+
+base::Result<zib::CloudMembership> Service::State::redeem(const std::string& code,
+                                                          const std::string& trust) {
+  base::Result<std::string> point = base::base64::Decode(trust, base::base64::kStd);
+  std::lock_guard lock(mu);
+  auto found = enrolments.find(code);
+  if (found == enrolments.end()) return base::Fail(base::Error::New("not-found"));
+  if (!point || !zib::IsP256Point(*point)) return base::Fail(base::Error::New("invalid"));
+  DeviceRecord host{.id = "host-" + randomHex(6),
+                    .account = found->second,
+                    .name = "Mac engine",
+                    .kind = "host",
+                    .point = *point,
+                    .added = millisOf(clock.Now())};
+  devices[host.id] = host;
+  enrolments.erase(found);
+  return zib::CloudMembership{.joined = true, .account = host.account, .device = host.id};
+}
+
+void Service::State::waitOnEngine(const DeviceRecord& device) {
+  zib::Engine* linked = nullptr;
+  {
+    std::lock_guard lock(mu);
+    linked = engine;
+  }
+  if (linked == nullptr) return;
+  const zib::CloudMembership cloud = linked->Cloud();
+  if (!cloud.joined || cloud.account != device.account) return;
+  linked->Data().Edit([&](zib::StateEdit& edit) {
+    edit.Member("cloudPending")
+        .push_back({{"device", "pd-" + device.id},
+                    {"cloud", device.id},
+                    {"name", device.name},
+                    {"since", device.added}});
+  });
+}
 
 std::optional<DeviceRecord> Service::State::checkSigned(const std::string& node,
                                                         const httplib::Request& req) {
@@ -163,10 +238,23 @@ bool Service::State::checkProof(const base::Json& device, std::string_view messa
 
 Reply Service::State::login(const std::string& identity, const base::Json& device,
                             const std::string& region, const std::string& invite) {
-  (void)invite;
-  std::lock_guard lock(mu);
+  std::unique_lock lock(mu);
+  const std::string point = *base::base64::Decode(text(device, "key"), base::base64::kStd);
+  if (revokedKeys.contains(point)) return refusal(403, "key-revoked");
   bool fresh = false;
   auto known = identityAccounts.find(identity);
+  if (known == identityAccounts.end() && options.invitesRequired) {
+    InviteRecord* usable = nullptr;
+    const int64_t now = millisOf(clock.Now()) / 1000;
+    for (auto& [account, list] : invites) {
+      for (InviteRecord& record : list) {
+        if (record.code == invite && record.usedBy.empty() && record.expires > now)
+          usable = &record;
+      }
+    }
+    if (invite.empty() || usable == nullptr) return refusal(403, "invite-required");
+    usable->usedBy = identity;
+  }
   if (known == identityAccounts.end()) {
     const std::string id = "acct-" + randomHex(6);
     accounts[id] = AccountRecord{.id = id, .region = region, .identities = {identity}};
@@ -178,9 +266,11 @@ Reply Service::State::login(const std::string& identity, const base::Json& devic
                       .name = text(device, "name"),
                       .kind = text(device, "kind"),
                       .platform = text(device, "platform"),
-                      .point = *base::base64::Decode(text(device, "key"), base::base64::kStd),
+                      .point = point,
                       .added = millisOf(clock.Now())};
   devices[record.id] = record;
+  lock.unlock();
+  waitOnEngine(record);
   base::Json doc = base::Json::object();
   doc["account"] = record.account;
   doc["device"] = record.id;
@@ -189,6 +279,7 @@ Reply Service::State::login(const std::string& identity, const base::Json& devic
 }
 
 Reply Service::State::dispatch(const std::string& node, const httplib::Request& req) {
+  std::optional<Script> chosen;
   {
     std::unique_lock lock(mu);
     Received seen{.method = req.method, .path = req.path, .body = req.body};
@@ -197,14 +288,18 @@ Reply Service::State::dispatch(const std::string& node, const httplib::Request& 
     std::deque<Script>& queue = scripts[node];
     for (auto it = queue.begin(); it != queue.end(); ++it) {
       if (!it->path.empty() && it->path != req.path) continue;
-      Script script = *it;
+      chosen = *it;
       if (--it->times <= 0) queue.erase(it);
-      if (script.silent) {
+      if (chosen->silent) {
         released.wait(lock, [&] { return stopping; });
         return refusal(503, "stopping");
       }
-      return {.status = script.status, .body = script.body};
+      break;
     }
+  }
+  if (chosen) {
+    if (chosen->hold) chosen->hold();
+    if (chosen->answer) return {.status = chosen->status, .body = chosen->body};
   }
 
   base::Json body = base::Json::object();
@@ -271,7 +366,11 @@ Reply Service::State::dispatch(const std::string& node, const httplib::Request& 
     const std::string proof = "kuvo-cloud-v1 join\n" + id + "\n" + text(device, "key");
     if (!checkProof(device, proof, text(body, "sig"))) return refusal(400, "invalid");
     {
+      // A revoked key is refused before the flow is used up, so that the
+      // same flow finishes under a new key.
       std::lock_guard lock(mu);
+      const std::string point = *base::base64::Decode(text(device, "key"), base::base64::kStd);
+      if (revokedKeys.contains(point)) return refusal(403, "key-revoked");
       flows.erase(id);
     }
     return login(email ? "email:" + flow.to : flow.kind + ":user", device, region,
@@ -304,7 +403,7 @@ Reply Service::State::dispatch(const std::string& node, const httplib::Request& 
     return json(doc);
   }
   if (req.method == "POST" && path == "/v1/auth/device/poll") {
-    std::lock_guard lock(mu);
+    std::unique_lock lock(mu);
     auto found = deviceCodes.find(text(body, "deviceCode"));
     if (found == deviceCodes.end() || found->second.expires <= clock.Now())
       return refusal(410, "flow-gone");
@@ -314,6 +413,8 @@ Reply Service::State::dispatch(const std::string& node, const httplib::Request& 
     device.added = millisOf(clock.Now());
     devices[device.id] = device;
     deviceCodes.erase(found);
+    lock.unlock();
+    waitOnEngine(device);
     base::Json doc = base::Json::object();
     doc["account"] = device.account;
     doc["device"] = device.id;
@@ -322,6 +423,7 @@ Reply Service::State::dispatch(const std::string& node, const httplib::Request& 
   }
   std::optional<DeviceRecord> signer = checkSigned(node, req);
   if (!signer) return refusal(401, "unauthorized");
+  if (signer->revoked) return refusal(401, "unauthorized");
   return signedCall(node, req, *signer, body);
 }
 
@@ -360,7 +462,7 @@ Reply Service::State::signedCall(const std::string& node, const httplib::Request
   if (req.method == "GET" && path == "/v1/devices") {
     base::Json list = base::Json::array();
     for (const auto& [id, other] : devices) {
-      if (other.account != device.account) continue;
+      if (other.account != device.account || other.revoked) continue;
       base::Json item = base::Json::object();
       item["id"] = other.id;
       item["kind"] = other.kind;
@@ -380,20 +482,26 @@ Reply Service::State::signedCall(const std::string& node, const httplib::Request
     const bool rename = req.method == "POST" && id.ends_with("/name");
     if (rename) id.resize(id.size() - 5);
     auto found = devices.find(id);
-    if (found == devices.end() || found->second.account != device.account)
+    if (found == devices.end() || found->second.account != device.account ||
+        found->second.revoked) {
       return refusal(404, "not-found");
+    }
     if (rename) {
       found->second.name = text(body, "name");
       return {};
     }
     if (req.method == "DELETE") {
-      devices.erase(found);
+      // Kept as revoked: its key may not sign in again.
+      found->second.revoked = true;
+      revokedKeys.insert(found->second.point);
       return {};
     }
   }
   if (req.method == "POST" && path == "/v1/hosts/enroll") {
+    const std::string code = "enroll-" + randomHex(8);
+    enrolments[code] = device.account;
     base::Json doc = base::Json::object();
-    doc["code"] = "enroll-" + randomHex(8);
+    doc["code"] = code;
     return json(doc);
   }
   if (path == "/v1/admin/invites") {
@@ -504,6 +612,37 @@ std::string Service::EmailCode(std::string_view address) const {
 std::string Service::PendingUserCode() const {
   std::lock_guard lock(state_->mu);
   return state_->newestUserCode;
+}
+
+std::vector<AccountDevice> Service::Devices() const {
+  std::lock_guard lock(state_->mu);
+  std::vector<AccountDevice> out;
+  for (const auto& [id, device] : state_->devices) {
+    out.push_back({.id = id,
+                   .account = device.account,
+                   .kind = device.kind,
+                   .name = device.name,
+                   .point = device.point,
+                   .revoked = device.revoked});
+  }
+  return out;
+}
+
+bool Service::Revoke(std::string_view device) {
+  std::lock_guard lock(state_->mu);
+  auto found = state_->devices.find(std::string(device));
+  if (found == state_->devices.end()) return false;
+  found->second.revoked = true;
+  state_->revokedKeys.insert(found->second.point);
+  return true;
+}
+
+void Service::LinkEngine(zib::Engine& engine) {
+  {
+    std::lock_guard lock(state_->mu);
+    state_->engine = &engine;
+  }
+  engine.JoinWorld(std::make_shared<linkedWorld>(state_));
 }
 
 }  // namespace standin::cloud

@@ -20,6 +20,7 @@
 // Thread contract: thread-safe; requests are served on the nodes' own
 // threads. The service stops when it is destroyed.
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -29,6 +30,10 @@
 #include "base/clock.h"
 #include "base/error.h"
 
+namespace standin::zib {
+class Engine;
+}
+
 namespace standin::cloud {
 
 struct ServiceOptions {
@@ -36,6 +41,9 @@ struct ServiceOptions {
   base::Clock* clock = nullptr;
   // The "interval" of new device codes, in seconds.
   int deviceCodeInterval = 0;
+  // A sign-in that makes a new account needs an unused invitation code
+  // (else 403 "invite-required").
+  bool invitesRequired = false;
 };
 
 // An answer a test puts in front of one node.
@@ -47,6 +55,11 @@ struct Script {
   bool silent = false;
   int status = 200;
   std::string body;
+  // Called on the serving thread before the request is answered (outside the
+  // service's lock); a test blocks in it to hold the request until it
+  // chooses. With `answer` false the service then answers as usual.
+  std::function<void()> hold;
+  bool answer = true;
 };
 
 // A request as one node received it.
@@ -55,6 +68,16 @@ struct Received {
   std::string path;
   std::string body;
   std::map<std::string, std::string> headers;  // names in lower case
+};
+
+// A device of an account, as the service keeps it.
+struct AccountDevice {
+  std::string id;
+  std::string account;
+  std::string kind;  // "client", or "host" for an engine that joined
+  std::string name;
+  std::string point;  // the registered public key (65 bytes)
+  bool revoked = false;
 };
 
 class Service {
@@ -76,6 +99,19 @@ class Service {
   std::string EmailCode(std::string_view address) const;
   // The user code of the newest pending device code.
   std::string PendingUserCode() const;
+
+  // Every device ever signed in, in id order, revoked ones included.
+  std::vector<AccountDevice> Devices() const;
+  // Revokes a device as another device of its account would; false when
+  // there is none.
+  bool Revoke(std::string_view device);
+
+  // One world with the stand-in engine: "app cloud join" redeems this
+  // service's enrolment codes and adds the engine as a "host" device of the
+  // account; revoking that device makes "app cloud status" say "revoked";
+  // a device that signs in to the engine's account afterwards waits on the
+  // engine ("/api/cloud/pending"). The engine must outlive the service.
+  void LinkEngine(standin::zib::Engine& engine);
 
   struct State;
 

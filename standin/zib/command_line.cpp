@@ -38,7 +38,9 @@ std::optional<Answer> CommandLineDesk::Serve(const std::string& method, const st
     return confirmation(PercentDecoded(query.substr(at + key.size()), Plus::kAsBlank));
   }
   if (method == "GET" && what == "cloud") {
-    const CloudMembership cloud = Cloud();
+    CloudMembership cloud = Cloud();
+    std::shared_ptr<AccountWorld> world = engine_.World();
+    if (world && cloud.joined && world->Revoked(cloud.device)) cloud.revoked = true;
     base::Json status = {{"joined", cloud.joined},
                          {"account", cloud.account},
                          {"device", cloud.device},
@@ -102,6 +104,14 @@ Answer CommandLineDesk::join(const std::string& body) {
   }
   CloudMembership cloud{
       .joined = true, .account = "acct-" + code, .device = "engine-1", .nodes = apis};
+  if (std::shared_ptr<AccountWorld> world = engine_.World()) {
+    base::Result<CloudMembership> redeemed = world->Redeem(code, trust);
+    if (!redeemed) return Refusal(400, redeemed.error().Message());
+    cloud = *redeemed;
+    cloud.joined = true;
+    cloud.revoked = false;
+    cloud.nodes = apis;
+  }
   SetCloud(cloud);
   return JSONAnswer(base::Json{{"account", cloud.account}, {"device", cloud.device}});
 }

@@ -122,6 +122,9 @@ struct Engine::State {
   std::optional<Answer> checkSigned(const httplib::Request& req, std::string_view point);
   Answer refuse(int status, std::string code);
   std::optional<Device> findDevice(const std::string& id) const;
+  // Whether the engine belongs to an account world it has not joined, or
+  // whose account revoked it.
+  bool worldLocked() const;
   // Applies change to the device with this id; false when there is none.
   bool changeDevice(const std::string& id, const std::function<void(Device&)>& change);
   // The route for a call, filling its params; empty when none serves it.
@@ -146,9 +149,21 @@ struct Engine::State {
   std::map<std::string, int> refusals;
   std::deque<ScriptedAnswer> scripts;
   std::vector<Call> received;
+  std::shared_ptr<AccountWorld> world;
   // Set before the server serves, never changed after.
   std::unique_ptr<CommandLineDesk> desk;
 };
+
+bool Engine::State::worldLocked() const {
+  std::shared_ptr<AccountWorld> joined;
+  {
+    std::lock_guard lock(mu);
+    joined = world;
+  }
+  if (!joined) return false;
+  const CloudMembership cloud = desk->Cloud();
+  return !cloud.joined || joined->Revoked(cloud.device);
+}
 
 RouteHandler Engine::State::findRoute(Call& call) {
   const std::string path = call.path();
@@ -310,17 +325,19 @@ Answer Engine::State::dispatch(const httplib::Request& req) {
   if (!device) return refuse(403, "revoked");
   if (std::optional<Answer> refused = checkSigned(req, device->publicKey)) return *refused;
 
+  std::string locked = device->locked;
+  if (locked.empty() && worldLocked()) locked = "unjoined";
   if (req.method == "GET" && path == "/api/me") {
     base::Json body = base::Json::object();
     body["deviceId"] = device->id;
     body["name"] = device->name;
     body["fingerprint"] = device->fingerprint;
     body["status"] = device->status;
-    if (!device->locked.empty()) body["locked"] = device->locked;
+    if (!locked.empty()) body["locked"] = locked;
     return Answer{.body = body.dump()};
   }
   if (device->status != "active") return refuse(403, "pending");
-  if (!device->locked.empty()) return refuse(403, "account-" + device->locked);
+  if (!locked.empty()) return refuse(403, "account-" + locked);
 
   Call call{.method = req.method, .target = req.target, .body = req.body, .device = *device};
   for (const auto& [name, value] : req.headers)
@@ -477,6 +494,16 @@ bool Engine::ConfirmFingerprint(const std::string& fingerprint, bool confirmed) 
 }
 
 CloudMembership Engine::Cloud() const { return state_->desk->Cloud(); }
+
+void Engine::JoinWorld(std::shared_ptr<AccountWorld> world) {
+  std::lock_guard lock(state_->mu);
+  state_->world = std::move(world);
+}
+
+std::shared_ptr<AccountWorld> Engine::World() const {
+  std::lock_guard lock(state_->mu);
+  return state_->world;
+}
 
 void Engine::SetCloud(CloudMembership membership) { state_->desk->SetCloud(std::move(membership)); }
 

@@ -73,6 +73,19 @@ struct CloudMembership {
   std::vector<std::string> nodes;
 };
 
+// The account service an engine joins through its command line ("app cloud
+// join"): it redeems enrolment codes and says whether it revoked the engine's
+// own device in the account.
+class AccountWorld {
+ public:
+  virtual ~AccountWorld() = default;
+  // The account and the engine's device for the enrolment code, given the
+  // engine's trusted key; the refusal's code as the failure's text.
+  [[nodiscard]] virtual base::Result<CloudMembership> Redeem(const std::string& code,
+                                                             const std::string& trust) = 0;
+  virtual bool Revoked(const std::string& device) = 0;
+};
+
 // A paired device as the engine keeps it.
 struct Device {
   std::string id;
@@ -219,6 +232,13 @@ class Engine {
   // What "app cloud status" reports; "app cloud join" changes it.
   CloudMembership Cloud() const;
   void SetCloud(CloudMembership membership);
+
+  // Makes the engine a member of world's accounts: "app cloud join" redeems
+  // its enrolment codes, "app cloud status" reports the device it revoked,
+  // and while the engine is not joined (or was revoked) every device is
+  // locked with the reason "unjoined".
+  void JoinWorld(std::shared_ptr<AccountWorld> world);
+  std::shared_ptr<AccountWorld> World() const;
 
   // How many requests each refusal answered, by error code ("bad-signature",
   // "replayed-nonce", ...), for tests.

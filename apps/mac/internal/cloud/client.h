@@ -57,6 +57,9 @@ class Client {
   // The ID of the node that answered last; empty at first.
   std::string Last() const;
   const std::vector<Node>& Nodes() const { return options_.Nodes; }
+  // What the client was made with; a second client made from it shares the
+  // transport but not the memory of the last node.
+  const ClientOptions& Options() const { return options_; }
 
   // --- Sign-in (signin.cpp) ------------------------------------------------
   [[nodiscard]] base::Result<MethodList> Methods(const base::Context& ctx) const;
