@@ -4,6 +4,7 @@
 
 #include "apps/mac/distribution.h"
 #include "apps/mac/formatting.h"
+#include "apps/mac/session_files.h"
 #include "apps/mac/internal/credfile/store.h"
 #include "apps/mac/internal/keychain/store.h"
 #include "apps/mac/internal/zibapi/store.h"

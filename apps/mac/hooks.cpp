@@ -69,13 +69,6 @@ void App::cloudAllowModal(const orvo::ui::Context&) { absent("cloudAllowModal");
 
 void completionHistory::observe(const appstate::Snapshot&) { absent("completions.observe"); }
 
-std::string defaultSessionFilesDir() {
-  absent("defaultSessionFilesDir");
-  return "";
-}
-
-void pruneSessionFiles(const std::string&, base::TimePoint) { absent("pruneSessionFiles"); }
-
 void App::chatPane(const orvo::ui::Context&, const appstate::Snapshot&) { absent("chatPane"); }
 void App::trimImages() { absent("trimImages"); }
 
