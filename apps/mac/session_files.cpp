@@ -16,7 +16,6 @@
 #include "base/os_error.h"
 #include "base/random.h"
 #include "base/unicode_space.h"
-#include "base/user_dirs.h"
 #include "base/utf8.h"
 
 namespace kuvo::mac {
@@ -132,15 +131,9 @@ sessionFileReader bytesReader(std::string bytes) {
   };
 }
 
-std::string sessionFilesDirIn(std::string_view home) {
+std::string defaultSessionFilesDir(std::string_view home) {
   if (home.empty()) return "";
   return base::filepath::Join({home, ".local", "state", "kuvo-session-files"});
-}
-
-std::string defaultSessionFilesDir() {
-  base::Result<std::string> home = base::UserHomeDir();
-  if (!home) return "";
-  return sessionFilesDirIn(*home);
 }
 
 base::Result<std::string> saveSessionFile(const std::string& root, std::string_view name,

@@ -52,10 +52,9 @@ using sessionFileReader = std::function<base::Result<size_t>(std::span<char>)>;
 sessionFileReader fileReader(const base::File& file);
 sessionFileReader bytesReader(std::string bytes);
 
-// The store's root folder under the home folder; empty when it is unknown.
-std::string sessionFilesDirIn(std::string_view home);
-// The same under the user's home folder.
-std::string defaultSessionFilesDir();
+// The store's root folder under the home folder; empty when the home
+// folder is unknown (empty).
+std::string defaultSessionFilesDir(std::string_view home);
 
 // Stores the reader's bytes under the day folder of now and returns the new
 // file's absolute path; then prunes the store.

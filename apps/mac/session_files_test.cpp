@@ -64,6 +64,11 @@ base::TimePoint noonOf20261216() {
   return std::chrono::system_clock::from_time_t(mktime(&t));
 }
 
+TEST(SessionFiles, RootUnderTheHomeFolder) {
+  EXPECT_EQ(defaultSessionFilesDir("/Users/me"), "/Users/me/.local/state/kuvo-session-files");
+  EXPECT_EQ(defaultSessionFilesDir(""), "");
+}
+
 TEST(SessionFiles, CleanFileName) {
   struct tc {
     std::string name, want;
