@@ -33,6 +33,7 @@
 #include "apps/mac/hooks.h"
 #include "apps/mac/internal/appstate/state.h"
 #include "apps/mac/preferences.h"
+#include "apps/mac/session_image.h"
 #include "base/clock.h"
 #include "base/context.h"
 #include "base/log.h"
@@ -214,6 +215,8 @@ class App {
   void loadTaskSort();
   void loadSeat();
   // Conversation.
+  // Opens the image viewer on images at index (0-based).
+  void showImages(std::vector<std::shared_ptr<sessionImage>> images, size_t index);
   void chatPane(const orvo::ui::Context& ctx, const appstate::Snapshot& snap);
   void trimImages();
   // Agent sessions and review.
@@ -351,6 +354,10 @@ class App {
   // text, and forgets the sent items of the draft.
   void sentFrom(const std::string& draftID, std::string& text, const std::string& sentText,
                 const std::vector<std::string>& sentIDs);
+  // The strip of chips and thumbnails under a composer: names and sizes,
+  // upload spinners, retry buttons, remove badges and the draft's notes.
+  // Nothing for an empty draft without a note. In a build.
+  void attachStrip(const orvo::ui::Context& ctx, const std::shared_ptr<attachDraft>& d);
   // True during the first 1.5 s after key was first seen; asks for the
   // frame that ends the quiet.
   bool quietly(const orvo::ui::Context& ctx, const std::string& key);

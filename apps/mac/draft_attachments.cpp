@@ -2,14 +2,17 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
 #include <utility>
 
 #include "apps/mac/app.h"
 #include "apps/mac/deferred_texts.h"
 #include "apps/mac/internal/appstate/chat_records.h"
 #include "apps/mac/locales/messages.h"
+#include "apps/mac/palette.h"
 #include "apps/mac/session_files.h"
 #include "apps/mac/thumbnails.h"
+#include "apps/mac/widgets.h"
 #include "base/ascii.h"
 #include "base/filepath.h"
 #include "base/files.h"
@@ -17,6 +20,8 @@
 #include "orvo/app.h"
 #include "orvo/clipboard.h"
 #include "orvo/dialog.h"
+#include "orvo/ui/api_gen.h"
+#include "orvo/ui/paint_svg.h"
 
 namespace kuvo::mac {
 namespace {
@@ -321,6 +326,94 @@ void App::chooseFiles(const std::shared_ptr<attachDraft>& d) {
       for (const std::string& p : paths) addPath(d, p);
     });
   });
+}
+
+void App::attachStrip(const orvo::ui::Context& ctx, const std::shared_ptr<attachDraft>& d) {
+  namespace ui = orvo::ui;
+  if (d->items.empty() && d->note.empty()) return;
+  palette p = colors(ctx);
+  int64_t removeKey = 0, retryKey = 0;
+  std::optional<size_t> view;
+  std::vector<size_t> withThumbs;
+  for (size_t i = 0; i < d->items.size(); ++i) {
+    if (d->items[i].thumb) withThumbs.push_back(i);
+  }
+  ui::Column(ctx).FillWidth().Gap(6).Padding({10, 12, 0, 12}).Children([&] {
+    ui::Row(ctx).Wrap().Gap(10).Children([&] {
+      for (size_t i = 0; i < d->items.size(); ++i) {
+        const attachItem& item = d->items[i];
+        bool failed = !item.err.empty();
+        ui::Element chip = ui::Row(ctx).Gap(6).AlignItems(ui::kAlignCenter);
+        bool near = chip.Hovered() || chip.FocusWithin();
+        chip.Children([&] {
+          if (item.thumb) {
+            ui::Element frame = ui::Column(ctx).Radius({8});
+            if (failed) frame.Border(1.5f, p.danger);
+            frame.Children([&] {
+              ui::Element b = ui::ButtonBase(ctx)
+                                  .Label(locales::AttachView(item.name))
+                                  .Radius({8})
+                                  .Children([&] {
+                                    ui::Image(ctx, ui::ImageSource(item.thumb))
+                                        .Size(56, 56)
+                                        .Fit(ui::kFitCover)
+                                        .Radius({8})
+                                        .Border(1, p.line);
+                                  });
+              if (b.Clicked()) view = i;
+            });
+          } else {
+            ui::Column(ctx)
+                .Gap(1)
+                .MaxWidth(180)
+                .Padding({6, 10})
+                .Radius({6})
+                .Border(1, failed ? p.danger : p.line)
+                .Children([&] {
+                  ui::Text(ctx, item.name).FontSize(12.5f).TextColor(p.ink).MaxLines(1);
+                  if (item.size > 0) {
+                    ui::Text(ctx, humanSize(item.size)).FontSize(11.5f).TextColor(p.ink3);
+                  }
+                });
+          }
+          if (item.id.empty() && !failed) spinner(ctx);
+          if (failed && item.send &&
+              retryButton(ctx).Label(locales::AttachRetry(item.name)).Clicked()) {
+            retryKey = item.key;
+          }
+          if (near && removeBadge(ctx)
+                          .Label(locales::AttachRemove(item.name))
+                          .Tooltip(locales::CommonRemove())
+                          .Clicked()) {
+            removeKey = item.key;
+          }
+        });
+      }
+    });
+    auto line = [&](const std::string& text) {
+      ui::Text(ctx, text).FontSize(12).TextColor(p.danger);
+    };
+    for (const attachItem& item : d->items) {
+      if (!item.err.empty()) line(item.name + ": " + sayM1Text(item.err));
+    }
+    if (!d->note.empty()) line(sayM1Text(d->note));
+    if (std::string over = d->overLimitText(); !over.empty()) line(over);
+  });
+
+  if (view) {
+    std::vector<std::shared_ptr<sessionImage>> images;
+    size_t at = 0;
+    for (size_t i : withThumbs) {
+      if (i == *view) at = images.size();
+      images.push_back(std::make_shared<sessionImage>(
+          sessionImage{.bitmap = d->items[i].thumb, .load = d->items[i].load}));
+    }
+    showImages(std::move(images), at);
+  }
+  if (retryKey != 0) {
+    if (attachItem* item = d->find(retryKey)) upload(d, retryKey, item->send);
+  }
+  if (removeKey != 0) d->remove(removeKey);
 }
 
 void App::sentFrom(const std::string& draftID, std::string& text, const std::string& sentText,

@@ -19,7 +19,11 @@
 #include "apps/mac/locales/locale_test_support.h"
 #include "apps/mac/locales/messages.h"
 #include "apps/mac/session_files.h"
+#include "apps/mac/thumbnails.h"
 #include "base/files.h"
+#include "orvo/ui/api_gen.h"
+#include "orvo/ui/frame_test_support.h"
+#include "orvo/ui/node.h"
 #include "orvo/ui/picture_files_test_support.h"
 
 namespace kuvo::mac {
@@ -334,6 +338,71 @@ TEST_F(DraftAttachments, HugePictureHeadersStayPlainFiles) {
   ASSERT_EQ(d->items.size(), 1u);
   EXPECT_FALSE(d->items[0].image);
   EXPECT_FALSE(d->items[0].thumb);
+}
+
+// Texts and accessible labels of a built tree, in order.
+void collectStrip(const orvo::ui::node* n, std::vector<std::string>& out) {
+  for (; n != nullptr; n = n->next) {
+    if (!n->text.empty()) out.push_back(n->text);
+    if (!n->label.empty()) out.push_back("label " + n->label);
+    if (n->widget == "Spinner") out.push_back("spinner");
+    collectStrip(n->first, out);
+  }
+}
+
+TEST_F(DraftAttachments, StripShowsChipsStatesAndNotes) {
+  std::shared_ptr<attachDraft> d = app->attachFor("chat");
+  app->setFront(true);
+  auto send = [](const base::Context&) -> base::Result<zibapi::Attachment> {
+    return zibapi::Attachment{.ID = "again"};
+  };
+  d->items.push_back({.key = 1, .name = "a.txt", .size = 2048, .err = "refused", .send = send});
+  d->items.push_back({.key = 2, .name = "b.txt"});
+  d->items.push_back({.key = 3, .name = "c.png", .size = 5, .image = true, .id = "c"});
+  d->items[2].thumb = *thumbnailIn(pics::encodeTestPNG(4, 4, pics::blockPicture(4, 4)), 440, 320);
+  d->note = keepM1Text("attachEmptyFile", {{"name", "e.txt"}});
+
+  orvo::ui::frametest::recordingHost host;
+  orvo::ui::node* root = nullptr;
+  auto rt = orvo::ui::frametest::testRuntime(
+      [&](orvo::ui::context& c) {
+        orvo::ui::Context ctx = orvo::ui::makeContext(&c);
+        orvo::ui::Column(ctx).Children([&] {
+          app->attachStrip(ctx, d);
+          root = ctx.Root().node();
+        });
+      },
+      host);
+  rt->runFrame();
+  ASSERT_NE(root, nullptr);
+  std::vector<std::string> seen;
+  collectStrip(root->first, seen);
+  auto has = [&](const std::string& s) {
+    return std::find(seen.begin(), seen.end(), s) != seen.end();
+  };
+  EXPECT_TRUE(has("a.txt"));
+  EXPECT_TRUE(has(humanSize(2048)));
+  EXPECT_TRUE(has("label " + locales::AttachRetry("a.txt")));
+  EXPECT_TRUE(has("spinner")) << "b.txt still uploads";
+  EXPECT_TRUE(has("label " + locales::AttachView("c.png")));
+  EXPECT_TRUE(has("a.txt: refused"));
+  EXPECT_TRUE(has(locales::AttachEmptyFile("e.txt")));
+  EXPECT_FALSE(has("label " + locales::AttachRemove("a.txt"))) << "only while hovered";
+
+  std::shared_ptr<attachDraft> empty = app->attachFor("empty");
+  seen.clear();
+  rt = orvo::ui::frametest::testRuntime(
+      [&](orvo::ui::context& c) {
+        orvo::ui::Context ctx = orvo::ui::makeContext(&c);
+        orvo::ui::Column(ctx).Children([&] {
+          app->attachStrip(ctx, empty);
+          root = ctx.Root().node();
+        });
+      },
+      host);
+  rt->runFrame();
+  collectStrip(root->first, seen);
+  EXPECT_TRUE(seen.empty());
 }
 
 }  // namespace

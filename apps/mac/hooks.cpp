@@ -69,6 +69,9 @@ void App::cloudAllowModal(const orvo::ui::Context&) { absent("cloudAllowModal");
 
 void completionHistory::observe(const appstate::Snapshot&) { absent("completions.observe"); }
 
+void App::showImages(std::vector<std::shared_ptr<sessionImage>>, size_t index) {
+  absent("showImages", std::to_string(index));
+}
 void App::chatPane(const orvo::ui::Context&, const appstate::Snapshot&) { absent("chatPane"); }
 void App::trimImages() { absent("trimImages"); }
 
