@@ -362,6 +362,13 @@ class App {
   // frame that ends the quiet.
   bool quietly(const orvo::ui::Context& ctx, const std::string& key);
 
+  // Loads the image's thumbnail in the background, by its box: 440 x 320
+  // when none, the short side with at most 768,000 pixels, or the box.
+  void loadThumb(const std::shared_ptr<sessionImage>& img);
+
+  // The two picture caches, sharing the 48 MiB budget (trimImages).
+  std::map<std::string, std::shared_ptr<sessionImage>> sessionImages;
+  std::map<std::string, std::shared_ptr<sessionImage>> attachmentThumbs;
   std::map<std::string, std::shared_ptr<attachDraft>> attachments;  // by draft identity
   std::map<std::string, std::shared_ptr<attachDraft>> cardFiles;    // by card key
   std::map<std::string, base::TimePoint> sendSeen;  // first sightings of pending sends

@@ -73,7 +73,6 @@ void App::showImages(std::vector<std::shared_ptr<sessionImage>>, size_t index) {
   absent("showImages", std::to_string(index));
 }
 void App::chatPane(const orvo::ui::Context&, const appstate::Snapshot&) { absent("chatPane"); }
-void App::trimImages() { absent("trimImages"); }
 
 // ---- Menus, tray and notifications ----
 

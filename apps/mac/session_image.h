@@ -24,6 +24,15 @@ struct sessionImage {
   int boxX = 0;
   int boxY = 0;
   uint64_t used = 0;  // the image frame counter when last shown
+  // The number of the latest thumbnail request; a result of an older one
+  // is dropped.
+  uint64_t request = 0;
+  // Set when the cache budget dropped the entry; a load still under way is
+  // then not written into it.
+  bool trimmed = false;
 };
+
+// The cache budget of decoded thumbnail pixels: 48 MiB.
+inline constexpr int64_t kImageBudgetBytes = int64_t{48} << 20;
 
 }  // namespace kuvo::mac
