@@ -7,6 +7,7 @@
 #include "apps/mac/internal/credfile/store.h"
 #include "apps/mac/internal/keychain/store.h"
 #include "apps/mac/internal/zibapi/store.h"
+#include "apps/mac/session_files.h"
 #include "base/go.h"
 #include "base/std_log.h"
 #include "orvo/app.h"
@@ -29,7 +30,7 @@ std::unique_ptr<App> newAppWith(appstate::Deps deps, appOptions options) {
   app->clock = options.clock != nullptr ? options.clock : &base::RealClock();
   app->dispatch = [](std::function<void()> fn) { base::Go(std::move(fn)); };
   app->now = [clock = app->clock] { return clock->Now(); };
-  app->sessionFiles = defaultSessionFilesDir();
+  app->sessionFiles = defaultSessionFilesDir(options.home);
   app->files = defaultPrefPaths(options.home);
   app->setSource = options.setSource ? std::move(options.setSource) : [](const std::string& s) {
     orvo::App().Theme().SetSource(s);

@@ -28,11 +28,13 @@
 #include "apps/mac/agreement.h"
 #include "apps/mac/cloud_state.h"
 #include "apps/mac/dialogs.h"
+#include "apps/mac/draft_attachments.h"
 #include "apps/mac/drafts.h"
 #include "apps/mac/frame_watch.h"
 #include "apps/mac/hooks.h"
 #include "apps/mac/internal/appstate/state.h"
 #include "apps/mac/preferences.h"
+#include "apps/mac/session_image.h"
 #include "base/clock.h"
 #include "base/context.h"
 #include "base/log.h"
@@ -239,6 +241,8 @@ class App {
   void loadTaskSort();
   void loadSeat();
   // Conversation.
+  // Opens the image viewer on images at index (0-based).
+  void showImages(std::vector<std::shared_ptr<sessionImage>> images, size_t index);
   void chatPane(const orvo::ui::Context& ctx, const appstate::Snapshot& snap);
   void trimImages();
   // Agent sessions and review.
@@ -401,6 +405,54 @@ class App {
   void notifyDone(const zibapi::OwnerSession& session);
   void notifyChat(const zibapi::Event& event);
   void notifyCircle(const std::string& title, const std::string& body);
+
+  // ---- Attachments and sends (draft_attachments.cpp, send_quiet.cpp; UI thread) ----
+  // The attachment draft of a composer, made empty on first use; drafts
+  // are kept for the life of the process.
+  std::shared_ptr<attachDraft> attachFor(const std::string& draftID);
+  // Adds a file from disk (drop, pasted files, the chooser): refusals go to
+  // the draft's note; a picture up to 8 MiB gets a thumbnail.
+  void addPath(const std::shared_ptr<attachDraft>& d, const std::string& path);
+  // Adds in-memory bytes (a pasted picture).
+  void addBytes(const std::shared_ptr<attachDraft>& d, const std::string& name, std::string bytes);
+  // Starts, or starts again, the upload of one item: tried once, then again
+  // after 2, 4 and 8 s while the engine is unreachable.
+  void upload(const std::shared_ptr<attachDraft>& d, int64_t key, attachSend send);
+  // Puts the attachments of a withdrawn queued message back, with no limit
+  // check; pictures get their thumbnails in the background.
+  void restore(const std::shared_ptr<attachDraft>& d, const std::vector<std::string>& ids,
+               const std::vector<zibapi::FileInfo>& files);
+  // A paste into a composer: the clipboard's files, else its picture;
+  // false when it holds neither, so that the ordinary paste goes on.
+  bool pasted(const std::shared_ptr<attachDraft>& d);
+  bool pastedFrom(const std::shared_ptr<attachDraft>& d,
+                  const std::function<std::vector<std::string>()>& files,
+                  const std::function<std::string()>& image);
+  // Opens the system's file chooser and adds the chosen files.
+  void chooseFiles(const std::shared_ptr<attachDraft>& d);
+  // After a successful send: empties text when it still holds the sent
+  // text, and forgets the sent items of the draft.
+  void sentFrom(const std::string& draftID, std::string& text, const std::string& sentText,
+                const std::vector<std::string>& sentIDs);
+  // The strip of chips and thumbnails under a composer: names and sizes,
+  // upload spinners, retry buttons, remove badges and the draft's notes.
+  // Nothing for an empty draft without a note. In a build.
+  void attachStrip(const orvo::ui::Context& ctx, const std::shared_ptr<attachDraft>& d);
+  // True during the first 1.5 s after key was first seen; asks for the
+  // frame that ends the quiet.
+  bool quietly(const orvo::ui::Context& ctx, const std::string& key);
+
+  // Loads the image's thumbnail in the background, by its box: 440 x 320
+  // when none, the short side with at most 768,000 pixels, or the box.
+  void loadThumb(const std::shared_ptr<sessionImage>& img);
+
+  // The two picture caches, sharing the 48 MiB budget (trimImages).
+  std::map<std::string, std::shared_ptr<sessionImage>> sessionImages;
+  std::map<std::string, std::shared_ptr<sessionImage>> attachmentThumbs;
+  std::map<std::string, std::shared_ptr<attachDraft>> attachments;  // by draft identity
+  std::map<std::string, std::shared_ptr<attachDraft>> cardFiles;    // by card key
+  std::map<std::string, base::TimePoint> sendSeen;  // first sightings of pending sends
+  base::TimePoint copiedAt;                         // the last copy, for "Copied"
 
   // ---- Core fields ----
   std::shared_ptr<applog::Logs> logs;  // null when opening it failed

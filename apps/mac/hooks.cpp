@@ -55,15 +55,10 @@ absentObserver setAbsentObserver(absentObserver observer) {
 
 void completionHistory::observe(const appstate::Snapshot&) { absent("completions.observe"); }
 
-std::string defaultSessionFilesDir() {
-  absent("defaultSessionFilesDir");
-  return "";
+void App::showImages(std::vector<std::shared_ptr<sessionImage>>, size_t index) {
+  absent("showImages", std::to_string(index));
 }
-
-void pruneSessionFiles(const std::string&, base::TimePoint) { absent("pruneSessionFiles"); }
-
 void App::chatPane(const orvo::ui::Context&, const appstate::Snapshot&) { absent("chatPane"); }
-void App::trimImages() { absent("trimImages"); }
 
 // ---- Menus, tray and notifications ----
 

@@ -60,10 +60,6 @@ class completionHistory {
   void observe(const appstate::Snapshot& snap);
 };
 
-// The session-file store's folder, and its pruning at start.
-std::string defaultSessionFilesDir();
-void pruneSessionFiles(const std::string& dir, base::TimePoint now);
-
 // The task id, or the agent session id, a clicked notification names.
 std::optional<int64_t> notifiedTask(std::string_view id);
 std::optional<std::string> notifiedSession(std::string_view id);

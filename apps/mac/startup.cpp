@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "apps/mac/app.h"
+#include "apps/mac/session_files.h"
 #include "base/go.h"
 #include "orvo/app.h"
 #include "orvo/events.h"

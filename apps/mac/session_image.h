@@ -1,0 +1,38 @@
+#pragma once
+
+// One cached picture of a conversation: a sent message's attachment, a
+// draft's item or an agent session's image, shown as a thumbnail and opened
+// in the image viewer. The viewer and the two caches that share the 48 MiB
+// budget of decoded pixels keep these records.
+//
+// Thread contract: UI thread; load runs on background tasks and captures
+// only values.
+
+#include <cstdint>
+
+#include "apps/mac/draft_attachments.h"
+#include "orvo/ui/bitmap.h"
+
+namespace kuvo::mac {
+
+struct sessionImage {
+  orvo::ui::Bitmap bitmap;  // the thumbnail once loaded
+  bool failed = false;      // loading or decoding failed
+  attachLoad load;          // fetches the full picture
+  // The thumbnail asked for: x > 0 fits into x by y; x == 0 and y > 0 makes
+  // the short side y.
+  int boxX = 0;
+  int boxY = 0;
+  uint64_t used = 0;  // the image frame counter when last shown
+  // The number of the latest thumbnail request; a result of an older one
+  // is dropped.
+  uint64_t request = 0;
+  // Set when the cache budget dropped the entry; a load still under way is
+  // then not written into it.
+  bool trimmed = false;
+};
+
+// The cache budget of decoded thumbnail pixels: 48 MiB.
+inline constexpr int64_t kImageBudgetBytes = int64_t{48} << 20;
+
+}  // namespace kuvo::mac
