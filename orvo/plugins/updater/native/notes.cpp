@@ -112,8 +112,9 @@ ui::Element block(const ui::Context& ctx, const notesStyle& st, const Block& b, 
     case BlockKind::Paragraph:
       return paragraph(ctx, st, b);
     case BlockKind::Heading: {
-      float scale = b.Level == 1 ? 16.0f / 13 : b.Level == 2 ? 14.0f / 13 : 1;
-      return paragraph(ctx, st, b).Bold().FontSize(st.fontSize() * scale);
+      float size = st.fontSize();
+      if (b.Level <= 2) size = size * (b.Level == 1 ? 16 : 14) / 13;
+      return paragraph(ctx, st, b).Bold().FontSize(size);
     }
     case BlockKind::List:
       return list(ctx, st, b, depth);
