@@ -297,6 +297,18 @@ TEST_F(NativeWindow, ARightToLeftLanguageReversesTheRowsAndTheBar) {
   }
 }
 
+TEST_F(NativeWindow, TheWindowFollowsTheAppearanceWhileOpen) {
+  start();
+  host.dark = true;
+  open(frontend::upToDateView(t(), kApp));
+  frame();
+  EXPECT_EQ(root->bg, ui::RGBA(0x1e, 0x1e, 0x1e, 255));
+  host.dark = false;
+  rt->themeChanged();
+  frame();
+  EXPECT_EQ(root->bg, ui::RGBA(0xec, 0xec, 0xec, 255));
+}
+
 TEST(NativeTheme, TheWebWindowsColoursInEitherAppearance) {
   struct Case {
     bool dark;
