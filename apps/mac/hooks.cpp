@@ -138,8 +138,4 @@ std::vector<std::shared_ptr<orvo::MenuItem>> App::helpMenus() {
   return {};
 }
 
-// ---- The updater's plug-in ----
-
-base::Result<void> useUpdaterPlugin() { return base::Fail(notBuilt("the updater plug-in")); }
-
 }  // namespace kuvo::mac

@@ -1,8 +1,6 @@
 #include "orvo/plugins/updater/web_window.h"
 
 #include <array>
-#include <condition_variable>
-#include <mutex>
 #include <utility>
 
 #include "base/base64.h"
@@ -27,29 +25,6 @@ std::string escapeHTML(std::string_view s) {
   std::string out;
   base::AppendHTMLEscaped(out, s);
   return out;
-}
-
-// Blocks until either context ends.
-void waitEither(const base::Context& a, const base::Context& b) {
-  struct waker {
-    std::mutex mu;
-    std::condition_variable cv;
-    bool woken = false;
-  };
-  auto w = std::make_shared<waker>();
-  auto wake = [w] {
-    std::lock_guard lock(w->mu);
-    w->woken = true;
-    w->cv.notify_all();
-  };
-  std::function<bool()> stopA = a.AfterDone(wake);
-  std::function<bool()> stopB = b.AfterDone(wake);
-  {
-    std::unique_lock lock(w->mu);
-    w->cv.wait(lock, [&] { return w->woken; });
-  }
-  stopA();
-  stopB();
 }
 
 }  // namespace
@@ -165,7 +140,7 @@ base::Error service::Watch(base::Context ctx, Channel<tsgen::RawJSON>* views) {
     auto [view, changed] = (*s)->Current();
     // A failed send means the page closed the channel: the call ends quietly.
     if (views->Send(tsgen::RawJSON{newPageView(view)})) return {};
-    waitEither(ctx, changed->done());
+    frontend::waitEither(ctx, changed->done());
     if (ctx.Done()) return {};
   }
 }

@@ -1,5 +1,6 @@
 #include "orvo/plugins/updater/internal/frontend/view.h"
 
+#include <condition_variable>
 #include <mutex>
 
 #include "base/json.h"
@@ -155,6 +156,28 @@ activation appActivation() {
       // This build is the macOS one, over the stand-in frameworks elsewhere.
       .macOS = true,
   };
+}
+
+void waitEither(const base::Context& a, const base::Context& b) {
+  struct waker {
+    std::mutex mu;
+    std::condition_variable cv;
+    bool woken = false;
+  };
+  auto w = std::make_shared<waker>();
+  auto wake = [w] {
+    std::lock_guard lock(w->mu);
+    w->woken = true;
+    w->cv.notify_all();
+  };
+  std::function<bool()> stopA = a.AfterDone(wake);
+  std::function<bool()> stopB = b.AfterDone(wake);
+  {
+    std::unique_lock lock(w->mu);
+    w->cv.wait(lock, [&] { return w->woken; });
+  }
+  stopA();
+  stopB();
 }
 
 void show(const std::shared_ptr<window>& w, bool force, const activation& app) {

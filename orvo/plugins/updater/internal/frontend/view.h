@@ -119,6 +119,10 @@ class changeSignal {
   base::CancelFunc cancel_;
 };
 
+// Blocks until either context ends: a watcher waits for the next view or
+// the end of its session or call.
+void waitEither(const base::Context& a, const base::Context& b);
+
 // What the show functions need of a window; the plug-in adapts the framework
 // Window to it.
 class window {

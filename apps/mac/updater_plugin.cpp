@@ -1,0 +1,16 @@
+// The updater's plug-in as this application uses it: the "Software Update"
+// window drawn with the toolkit, not the plug-in's web page.
+
+#include "apps/mac/hooks.h"
+#include "orvo/plugins/updater/native/native.h"
+
+namespace kuvo::mac {
+
+// Use stops the program when the plug-in cannot be set up (a second updater,
+// bad texts), so a return means it is in place.
+base::Result<void> useUpdaterPlugin() {
+  orvo::Use({orvo::updater::native::Plugin()});
+  return {};
+}
+
+}  // namespace kuvo::mac
