@@ -55,8 +55,10 @@ TEST_F(MenuBarTest, WithUpdatesTheApplicationMenuChecksForThem) {
   EXPECT_EQ(rows(*bar[0]->Submenu),
             (std::vector<std::string>{"[about]", "Check for Updates…", "-", "[services]", "-",
                                       "[hide]", "[hideOthers]", "[unhide]", "-", "[quit]"}));
-  (*bar[0]->Submenu)[1]->Click(*(*bar[0]->Submenu)[1], nullptr);
-  EXPECT_EQ(reached->of({"checkForUpdates"}), std::vector<std::string>{"checkForUpdates"});
+  // The item reaches the updater's own check, which here, with no plug-in in
+  // use, stops the program.
+  orvo::MenuItem& check = *(*bar[0]->Submenu)[1];
+  EXPECT_DEATH(check.Click(check, nullptr), "updater: the plugin is not used");
 }
 
 TEST_F(MenuBarTest, AReportEndpointAddsTheHelpMenus) {

@@ -62,8 +62,6 @@ void App::chatPane(const orvo::ui::Context&, const appstate::Snapshot&) { absent
 
 // ---- Menus, tray and notifications ----
 
-void App::checkForUpdates() { absent("checkForUpdates"); }
-
 // ---- Navigation, search and feature pages ----
 
 void App::navColumn(const orvo::ui::Context&, const appstate::Snapshot&) { absent("navColumn"); }

@@ -1,8 +1,10 @@
 // The updater's plug-in as this application uses it: the "Software Update"
 // window drawn with the toolkit, not the plug-in's web page.
 
+#include "apps/mac/app.h"
 #include "apps/mac/hooks.h"
 #include "orvo/plugins/updater/native/native.h"
+#include "orvo/plugins/updater/updater.h"
 
 namespace kuvo::mac {
 
@@ -12,5 +14,8 @@ base::Result<void> useUpdaterPlugin() {
   orvo::Use({orvo::updater::native::Plugin()});
   return {};
 }
+
+// The menu offers the check only while the plug-in is in use.
+void App::checkForUpdates() { orvo::updater::CheckForUpdates(); }
 
 }  // namespace kuvo::mac
