@@ -91,6 +91,7 @@ inline constexpr uint8_t kGroupTransform = 16;
 inline constexpr uint8_t kGroupsAll = 31;
 
 struct ghostCopy;
+struct matchRec;
 
 // The record of one element id.
 struct transition {
@@ -131,7 +132,8 @@ struct transition {
   Transform turn;
   int index = 0;
 
-  bool matching = false;  // a shared-element flight runs
+  bool matching = false;      // a shared-element flight runs
+  matchRec* match = nullptr;  // the record of its match key, as last looked up
 
   // The animation of layout changes and enters, and the length they take.
   ui::Animation animation() const;
@@ -204,5 +206,11 @@ Motion mirrored(const Motion& m, const node& n);
 void installTransitions(layoutHooks& hooks);
 // The record of n when it registered in this frame as this very node.
 transition* currentTransition(engine& rt, const node& n);
+// The registrations of the pass sorted by depth, parents first, equal
+// depths in registration order; in the set's reused list.
+std::vector<transitionUse>& byDepth(transitionSet& set);
+// Puts an already placed element at a window box: laid out again and
+// placed when its size differs, else its placed subtree moved.
+void showAt(node& n, float x, float y, float w, float h);
 
 }  // namespace orvo::ui
