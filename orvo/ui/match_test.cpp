@@ -11,6 +11,8 @@
 #include <chrono>
 #include <cmath>
 
+#include "orvo/internal/raster/image.h"
+#include "orvo/internal/raster/renderer.h"
 #include "orvo/ui/match_test_support.h"
 #include "orvo/ui/node.h"
 #include "orvo/ui/runtime.h"
@@ -161,6 +163,44 @@ TEST(Flight, NoFlightStarts) {
     s.run(w);
     expectNoFlight(w);
   }
+}
+
+TEST(Flight, LiftedElementsOfTheOverlayArePaintedAboveTheirOwnLayer) {
+  flightWindow w;
+  w.overlay = true;
+  replaceAByB(w, flying(7), flying(7));
+  w.frame(milliseconds(100));
+  node* b = w.at(2);
+  ASSERT_TRUE(b->lift);
+  const matches& m = w.manager();
+  ASSERT_EQ(m.lifted.size(), 2u);
+  EXPECT_EQ(m.lifted[1].e, b);
+  EXPECT_EQ(m.lifted[1].layer, b) << "B is a layer of the overlay itself";
+  EXPECT_EQ(m.lifted[0].layer, b) << "the copy is painted with B's layer, under B";
+
+  raster::Image img =
+      raster::NewImage(static_cast<int>(w.rt->scene.Width), static_cast<int>(w.rt->scene.Height));
+  raster::Render(&img, w.rt->scene);
+  auto [x, y] = w.drawn(*b);
+  const uint8_t* centre = img.At(static_cast<int>(x + 50), static_cast<int>(y + 50));
+  EXPECT_GT(centre[3], 200) << "painted once, by the overlay, after its layer";
+}
+
+TEST(Flight, ALayoutTransitionWithScaledContentScalesInsteadOfLayingOut) {
+  flightWindow w;
+  ElementTransition scaled{.ScaleContent = true};
+  w.pieces = {{.key = 1, .x = 20, .y = 20, .t = scaled}};
+  w.frame();
+  w.frame();
+  w.pieces = {{.key = 1, .x = 20, .y = 20, .w = 300, .h = 200, .t = scaled}};
+  w.frame();
+  w.frame(milliseconds(100));
+  float p = eased(0.5f);
+  node* n = w.at(1);
+  EXPECT_EQ(std::make_pair(n->w, n->h), std::make_pair(300.0f, 200.0f));
+  EXPECT_NEAR(n->transform.m.A, (100 + 200 * p) / 300, 1e-5);
+  EXPECT_NEAR(n->transform.m.D, (100 + 100 * p) / 200, 1e-5);
+  EXPECT_NEAR(w.drawn(*n).first, 20, 1e-3);
 }
 
 TEST(Flight, TheFirstOfTwoElementsWithANewKeyOwnsItAndNeitherFlies) {
