@@ -165,8 +165,8 @@ void matches::note(matchRec& rec, node& n, const matchBox& box) {
 }
 
 void matches::claim() {
-  if (rt.transitions == nullptr || rt.preferences().ReduceMotion || instantFrameNow(rt)) return;
-  transitionSet& set = *rt.transitions;
+  if (rt.preferences().ReduceMotion || instantFrameNow(rt)) return;
+  transitionSet& set = passTransitions(rt);
   uint64_t frame = rt.frame;
   for (const transitionUse& u : set.uses) {
     if (!hasKey(u.t)) continue;
@@ -219,9 +219,10 @@ void matches::move() {
   }
   noted = 0;
   lifted.clear();
-  if (rt.transitions == nullptr) return;
   pixelScale_ = rt.size().scale;
-  const std::vector<transitionUse>* uses = &rt.transitions->uses;
+  // Through passTransitions: a pass without registrations leaves none of an
+  // earlier pass behind.
+  const std::vector<transitionUse>* uses = &passTransitions(rt).uses;
   if (!flights.empty() || fresh) {
     bool motion = !rt.preferences().ReduceMotion && !instantFrameNow(rt);
     uses = &moveAll(motion);

@@ -165,6 +165,14 @@ TEST(Flight, NoFlightStarts) {
   }
 }
 
+// The alpha of the rendered last frame at a point.
+uint8_t alphaAt(const flightWindow& w, float x, float y) {
+  raster::Image img =
+      raster::NewImage(static_cast<int>(w.rt->scene.Width), static_cast<int>(w.rt->scene.Height));
+  raster::Render(&img, w.rt->scene);
+  return img.At(static_cast<int>(x), static_cast<int>(y))[3];
+}
+
 TEST(Flight, LiftedElementsOfTheOverlayArePaintedAboveTheirOwnLayer) {
   flightWindow w;
   w.overlay = true;
@@ -184,6 +192,23 @@ TEST(Flight, LiftedElementsOfTheOverlayArePaintedAboveTheirOwnLayer) {
   auto [x, y] = w.drawn(*b);
   const uint8_t* centre = img.At(static_cast<int>(x + 50), static_cast<int>(y + 50));
   EXPECT_GT(centre[3], 200) << "painted once, by the overlay, after its layer";
+}
+
+TEST(Flight, ACardDrawnThroughItsOwnLayerIsPaintedWhenLifted) {
+  flightWindow w;
+  piece b = pieceB(flying(7));
+  b.cached = true;
+  w.pieces = {pieceA(flying(7))};
+  w.frame();
+  w.frame();
+  w.pieces = {b};
+  w.frame();
+  // Late in the flight, where the old element's copy has faded out.
+  w.frame(milliseconds(140));
+  node* n = w.at(2);
+  ASSERT_TRUE(n->lift);
+  auto [x, y] = w.drawn(*n);
+  EXPECT_GT(alphaAt(w, x + 60, y + 60), 200);
 }
 
 TEST(Flight, ALayoutTransitionWithScaledContentScalesInsteadOfLayingOut) {

@@ -44,6 +44,7 @@ node* flightWindow::build(context& c, const piece& p, bool placed) {
   if (p.radius > 0) n->Radius({p.radius});
   if (p.opacity) n->Opacity(*p.opacity);
   if (p.turn) n->Transform(*p.turn);
+  if (p.cached) n->Cache();
   if (!p.text.empty()) {
     n->text = p.text;
     n->TextColor(p.textColor);

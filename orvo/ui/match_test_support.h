@@ -35,7 +35,8 @@ struct piece {
   std::optional<Transform> turn;
   std::string text;  // a text element when not empty
   Color textColor{0, 0, 0, 255};
-  bool morph = false;  // a content transition that morphs its text
+  bool morph = false;   // a content transition that morphs its text
+  bool cached = false;  // painted through a kept layer
   std::optional<ElementTransition> t;
   std::vector<piece> children;  // placed in flow, in a column
 };
