@@ -67,8 +67,8 @@ struct ElementTransition {
   std::optional<Motion> Exit;   // leaving when the view stops building it
   bool AfterExits = false;      // entering waits for the parent's exits to end
   Key Match;                    // the shared-element match key; none when unset
-  bool Fly = false;
-  bool ScaleContent = false;
+  bool Fly = false;             // with Fly on both sides the flight is lifted (match.h)
+  bool ScaleContent = false;    // a size change scales the content, laid out once
 };
 
 // A box of a transition: parent-relative x, y, w, h and the visual fields.
