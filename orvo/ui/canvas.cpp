@@ -34,6 +34,8 @@ void Canvas::paint(Painter& p, int w, int h, const paintFn& f, float scale) {
   // A fresh painter: no transform, no culling, nothing beneath it.
   Painter q(p.rt, s, scale);
   q.clip = {0, 0, static_cast<float>(w) / scale, static_cast<float>(h) / scale};
+  // A lifted element drawn through its own layer is still the one lifted.
+  q.lifting = p.lifting;
   if (s.Drawn.X == 0 && s.Drawn.Y == 0) {
     f(q);
     return;

@@ -138,6 +138,11 @@ struct Key {
   bool operator==(const Key&) const = default;
 };
 
+// Hash of a key, for maps keyed by keys.
+struct keyHash {
+  size_t operator()(const Key& k) const { return static_cast<size_t>(k.hash()); }
+};
+
 // The id of a parent's unkeyed child number `index` of `kind`.
 constexpr uint64_t childId(uint64_t parent, uint64_t index, Kind kind) {
   return mix((parent * kIdG) ^ (index + (static_cast<uint64_t>(kind) << 56) + kIdC));

@@ -51,11 +51,6 @@ struct KeyframeOptions {
   bool NonMotion = false;  // reduced motion does not end it at once
 };
 
-// Hash of an animation key, for the per-element maps.
-struct keyHash {
-  size_t operator()(const Key& k) const { return static_cast<size_t>(k.hash()); }
-};
-
 // A keyed colour: the mix from `from` to `to` carried by k's progress 0..1.
 struct colorMotion {
   Color from, to, shown;

@@ -58,6 +58,9 @@ struct layoutHooks {
   // program, clearing that mark when asked. Empty until lists exist.
   std::function<std::optional<float>(node& list, node& child, double y)> relayoutList;
   std::function<bool(state& st, bool clear)> listScrolled;
+  // Shared-element flights: start, step and end the flights and put the
+  // travelling elements in place, after placement. Installed with the
+  // engine's first matcher.
   std::function<void()> moveMatches;
 };
 

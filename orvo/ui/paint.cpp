@@ -7,6 +7,7 @@
 #include "orvo/ui/context.h"
 #include "orvo/ui/effect_layer.h"
 #include "orvo/ui/layout.h"
+#include "orvo/ui/match.h"
 #include "orvo/ui/node.h"
 #include "orvo/ui/runtime.h"
 #include "orvo/ui/state.h"
@@ -115,7 +116,7 @@ clipShape clipRect(const node& e) {
 }
 
 void Painter::element(node& e) {
-  if (e.hidden || e.lift) return;
+  if (e.hidden || (e.lift && &e != lifting)) return;
   scene::Affine savedTransform = transform;
   node* savedInline = inlineText;
   transform = e.world;
@@ -275,20 +276,35 @@ void Painter::children(node& e) {
     stages().paintByZ(*this, e);
     return;
   }
+  // Flights are painted above the root's content and below the overlay, and
+  // above each overlay layer they belong to.
+  node* overlay = e.c != nullptr ? e.c->overlay : nullptr;
+  bool root = e.c != nullptr && &e == e.c->root;
+  bool flights = root;
+  auto paintChild = [&](node& c) {
+    if (flights && &c == overlay) {
+      paintLifted(*this, nullptr);
+      flights = false;
+    }
+    child(c);
+    if (&e == overlay) paintLifted(*this, &c);
+  };
   // Exit ghosts first, so that live content is drawn over leaving content;
   // then in-flow children, then sticky and absolutely placed ones above them.
   if (e.ghosts) {
     for (node* c = e.first; c != nullptr; c = c->next) {
-      if (c->leaving != 0) child(*c);
+      if (c->leaving != 0) paintChild(*c);
     }
   }
   for (node* c = e.first; c != nullptr; c = c->next) {
-    if ((c->flags & kFlagAbsolute) == 0 && !c->sticky) child(*c);
+    if ((c->flags & kFlagAbsolute) == 0 && !c->sticky) paintChild(*c);
   }
   if ((e.flags & kFlagDividers) != 0 && !e.grid) dividers(e);
   for (node* c = e.first; c != nullptr; c = c->next) {
-    if (((c->flags & kFlagAbsolute) != 0 || c->sticky) && !(e.ghosts && c->leaving != 0)) child(*c);
+    if (((c->flags & kFlagAbsolute) != 0 || c->sticky) && !(e.ghosts && c->leaving != 0))
+      paintChild(*c);
   }
+  if (flights) paintLifted(*this, nullptr);
 }
 
 scene::Rect Painter::Visible() const {

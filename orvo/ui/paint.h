@@ -90,6 +90,9 @@ class Painter {
   bool asked = false;
   // The element whose Draw or DrawOver callback runs, for its own styling.
   node* drawnFor = nullptr;
+  // The lifted element being painted above its layer; other lifted
+  // elements are skipped where they stand.
+  node* lifting = nullptr;
 
   // --- The pass ---
   // Paints e and its subtree.

@@ -45,6 +45,7 @@
 #include "orvo/ui/layout_hooks.h"
 #include "orvo/ui/layout_scratch.h"
 #include "orvo/ui/mask.h"
+#include "orvo/ui/match.h"
 #include "orvo/ui/opaque_box.h"
 #include "orvo/ui/paint_parts.h"
 #include "orvo/ui/paint_svg.h"
@@ -295,6 +296,9 @@ class engine {
   // Layout transitions and exits (transition.cpp), made by the first layout
   // step.
   std::unique_ptr<transitionSet> transitions;
+  // The shared-element manager (match.cpp), made by the first transition
+  // with a match key or scaled content.
+  std::unique_ptr<matcher> matches;
 
   // --- Input and focus (read and written by interaction) ---
   state* pressed = nullptr;  // the pressed element's state

@@ -6,15 +6,16 @@
 #include <mutex>
 #include <numbers>
 
-#include "base/std_log.h"
 #include "orvo/internal/scene/fold.h"
 #include "orvo/ui/color_transition.h"
 #include "orvo/ui/context.h"
 #include "orvo/ui/draggable.h"
+#include "orvo/ui/effect_layer.h"
 #include "orvo/ui/exit.h"
 #include "orvo/ui/focus_move.h"
 #include "orvo/ui/layout.h"
 #include "orvo/ui/layout_hooks.h"
+#include "orvo/ui/match.h"
 #include "orvo/ui/node.h"
 #include "orvo/ui/opacity_group.h"
 #include "orvo/ui/runtime.h"
@@ -42,20 +43,6 @@ bool hiddenUp(const node& n) {
 
 bool instantNow(const engine& rt) { return rt.instantFrame != 0 && rt.instantFrame == rt.frame; }
 
-// The uses sorted by depth, parents first, equal depths in registration
-// order.
-std::vector<transitionUse>& byDepth(transitionSet& set) {
-  int deepest = 0;
-  for (const transitionUse& u : set.uses) deepest = std::max(deepest, u.e->depth);
-  set.depthStarts.assign(static_cast<size_t>(deepest) + 2, 0);
-  for (const transitionUse& u : set.uses) set.depthStarts[static_cast<size_t>(u.e->depth) + 1]++;
-  for (size_t i = 1; i < set.depthStarts.size(); i++) set.depthStarts[i] += set.depthStarts[i - 1];
-  set.sortedUses.resize(set.uses.size());
-  for (const transitionUse& u : set.uses)
-    set.sortedUses[static_cast<size_t>(set.depthStarts[static_cast<size_t>(u.e->depth)]++)] = u;
-  return set.sortedUses;
-}
-
 // Writes a box onto the node.
 void apply(node& n, const transition& r, const tbox& box) {
   if (box.w != n.w || box.h != n.h) {
@@ -66,6 +53,9 @@ void apply(node& n, const transition& r, const tbox& box) {
       n.w = w;
       n.h = h;
       n.flags |= kFlagClipX | kFlagClipY;
+    } else if (r.t.ScaleContent && n.c->rt->matches != nullptr) {
+      // The content keeps its own layout and is scaled to the box.
+      n.c->rt->matches->scale(n, w, h);
     } else {
       layoutBox(n, w, h);
     }
@@ -310,15 +300,8 @@ void registerTransition(node& n, const ElementTransition& t) {
     // Gliding elements move by translations, which the scene then folds.
     scene::FoldTranslations();
   });
-  if (t.Match.tag != Key::Tag::kNone || t.Fly || t.ScaleContent) {
-    static std::once_flag flights;
-    std::call_once(flights, [] {
-      base::Print(
-          "ui: shared-element flights (Match, Fly, ScaleContent) are not available; elements "
-          "asking for one only glide in place");
-    });
-  }
   engine& rt = *n.c->rt;
+  if (t.Match.tag != Key::Tag::kNone || t.ScaleContent) matcherOf(rt);
   transitionSet& set = passTransitions(rt);
   set.uses.push_back({&n, t, nullptr});
 }
@@ -425,8 +408,32 @@ void animateLayout(engine& rt, node& root, float w, float h) {
     show(rt, n, r, now);
   }
 
+  if (rt.matches != nullptr) rt.matches->claim();
   animateExits(rt, root, now, reduce, instant);
   releaseHeld(rt, set, now, reduce, instant);
+}
+
+std::vector<transitionUse>& byDepth(transitionSet& set) {
+  int deepest = 0;
+  for (const transitionUse& u : set.uses) deepest = std::max(deepest, u.e->depth);
+  set.depthStarts.assign(static_cast<size_t>(deepest) + 2, 0);
+  for (const transitionUse& u : set.uses) set.depthStarts[static_cast<size_t>(u.e->depth) + 1]++;
+  for (size_t i = 1; i < set.depthStarts.size(); i++) set.depthStarts[i] += set.depthStarts[i - 1];
+  set.sortedUses.resize(set.uses.size());
+  for (const transitionUse& u : set.uses)
+    set.sortedUses[static_cast<size_t>(set.depthStarts[static_cast<size_t>(u.e->depth)]++)] = u;
+  return set.sortedUses;
+}
+
+void showAt(node& n, float x, float y, float w, float h) {
+  if (w != n.w || h != n.h) {
+    layoutBox(n, w, h);
+    n.x = x;
+    n.y = y;
+    place(n, 0, 0);
+    return;
+  }
+  shift(n, x - n.x, y - n.y);
 }
 
 void installTransitions(layoutHooks& hooks) {

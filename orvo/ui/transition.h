@@ -67,8 +67,8 @@ struct ElementTransition {
   std::optional<Motion> Exit;   // leaving when the view stops building it
   bool AfterExits = false;      // entering waits for the parent's exits to end
   Key Match;                    // the shared-element match key; none when unset
-  bool Fly = false;
-  bool ScaleContent = false;
+  bool Fly = false;             // with Fly on both sides the flight is lifted (match.h)
+  bool ScaleContent = false;    // a size change scales the content, laid out once
 };
 
 // A box of a transition: parent-relative x, y, w, h and the visual fields.
@@ -91,6 +91,7 @@ inline constexpr uint8_t kGroupTransform = 16;
 inline constexpr uint8_t kGroupsAll = 31;
 
 struct ghostCopy;
+struct matchRec;
 
 // The record of one element id.
 struct transition {
@@ -131,7 +132,8 @@ struct transition {
   Transform turn;
   int index = 0;
 
-  bool matching = false;  // a shared-element flight runs
+  bool matching = false;      // a shared-element flight runs
+  matchRec* match = nullptr;  // the record of its match key, as last looked up
 
   // The animation of layout changes and enters, and the length they take.
   ui::Animation animation() const;
@@ -204,5 +206,11 @@ Motion mirrored(const Motion& m, const node& n);
 void installTransitions(layoutHooks& hooks);
 // The record of n when it registered in this frame as this very node.
 transition* currentTransition(engine& rt, const node& n);
+// The registrations of the pass sorted by depth, parents first, equal
+// depths in registration order; in the set's reused list.
+std::vector<transitionUse>& byDepth(transitionSet& set);
+// Puts an already placed element at a window box: laid out again and
+// placed when its size differs, else its placed subtree moved.
+void showAt(node& n, float x, float y, float w, float h);
 
 }  // namespace orvo::ui

@@ -1,6 +1,7 @@
 #include "orvo/ui/zindex.h"
 
 #include "orvo/ui/context.h"
+#include "orvo/ui/match.h"
 #include "orvo/ui/paint.h"
 #include "orvo/ui/runtime.h"
 
@@ -32,6 +33,9 @@ void paintByZ(Painter& p, node& e) {
   size_t base = order.size();
   paintOrder(e, order);
   bool dividers = (e.flags & kFlagDividers) != 0 && !e.grid;
+  // The root paints the flights above its content, just below the overlay.
+  node* overlay = e.c != nullptr ? e.c->overlay : nullptr;
+  bool flights = e.c != nullptr && &e == e.c->root;
   // Indexes grow while a child paints a nested z-ordered container, which
   // appends above base and takes its entries back before returning.
   for (size_t i = base; i < order.size(); i++) {
@@ -40,11 +44,14 @@ void paintByZ(Painter& p, node& e) {
       p.dividers(e);
       dividers = false;
     }
-    // The shared-element matcher paints its flights just below the overlay
-    // once flights exist; until then there is none to call.
+    if (flights && c == overlay) {
+      paintLifted(p, nullptr);
+      flights = false;
+    }
     p.child(*c);
   }
   if (dividers) p.dividers(e);
+  if (flights) paintLifted(p, nullptr);
   order.resize(base);
 }
 
