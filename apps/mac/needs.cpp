@@ -1,5 +1,7 @@
 // What needs the user: the ask order of open cards, waiting agent sessions
-// and asking reports, and the count the tray shows.
+// and asking reports, then the reports to read; the group folded to three
+// asking items, the step to the next item (Cmd+J, the menus and the tray),
+// and the count the tray shows.
 
 #include <algorithm>
 #include <set>
@@ -9,6 +11,9 @@
 
 namespace kuvo::mac {
 namespace {
+
+// The needs-you group shows this many asking items until it is unfolded.
+constexpr size_t kNeedsFolded = 3;
 
 // The task waits for a decision, a reply, or a look at its error.
 bool asks(const zibapi::Task& task) {
@@ -64,6 +69,43 @@ std::vector<std::string> App::askOrder(const appstate::Snapshot& snap) {
     if (asks(task)) keys.push_back("report:" + std::to_string(task.ID));
   }
   return keys;
+}
+
+std::vector<std::string> App::needsOrder(const appstate::Snapshot& snap) {
+  std::vector<std::string> keys = askOrder(snap);
+  for (const zibapi::Task& task : reportTasks(snap)) {
+    if (!asks(task)) keys.push_back("report:" + std::to_string(task.ID));
+  }
+  return keys;
+}
+
+std::vector<std::string> App::visibleNeeds(const std::vector<std::string>& keys) {
+  // Reaching a folded item by the keyboard or the tray unfolds the group.
+  std::string current = navCurrent();
+  if (std::find(keys.begin() + std::min<size_t>(keys.size(), kNeedsFolded), keys.end(), current) !=
+      keys.end()) {
+    needsOpen = true;
+  }
+  if (needsOpen || keys.size() <= kNeedsFolded) return keys;
+  return {keys.begin(), keys.begin() + kNeedsFolded};
+}
+
+std::vector<std::string> App::needsNav(const appstate::Snapshot& snap) {
+  std::vector<std::string> asking = askOrder(snap);
+  std::vector<std::string> keys = visibleNeeds(asking);
+  for (const zibapi::Task& task : reportTasks(snap)) {
+    if (!asks(task)) keys.push_back("report:" + std::to_string(task.ID));
+  }
+  return keys;
+}
+
+void App::nextNeeds(const appstate::Snapshot& snap) {
+  std::vector<std::string> order = needsOrder(snap);
+  if (order.empty()) return;
+  auto found = std::find(order.begin(), order.end(), navCurrent());
+  size_t next = found == order.end() ? 0 : (found - order.begin() + 1) % order.size();
+  if (next >= kNeedsFolded && next < askOrder(snap).size()) needsOpen = true;
+  navChoose(order[next], snap);
 }
 
 std::string App::needsTrayTitle(const appstate::Snapshot& snap) {
