@@ -43,8 +43,8 @@ void App::navResizer(const ui::Context& ctx) {
                            .Absolute()
                            .Left(navWidth() - 3)
                            .Top(0)
+                           .Height(ctx.Size().second)
                            .Width(6)
-                           .HeightPercent(100)
                            .Cursor(orvo::platform::CursorResizeLeftRight);
   auto [dx, dy, dragging] = handle.Dragged();
   if (dragging && dx != 0) {
@@ -55,7 +55,7 @@ void App::navResizer(const ui::Context& ctx) {
     navW = kNavDefault;
     navWidthDirty = true;
   }
-  if (navWidthDirty && !handle.Pressed()) {
+  if (navWidthDirty && !dragging) {
     navWidthDirty = false;
     saveNavWidth();
   }
