@@ -266,6 +266,15 @@ class App {
   // Navigation, search and feature pages.
   void selectReview(const std::string& key);
   void selectApp(const std::string& name);
+  // The column's feature rows (top: those above the needs-you group), the
+  // review section, the agent sessions, and the settings button of its foot.
+  void appsGroup(const orvo::ui::Context& ctx, bool top);
+  void reviewGroup(const orvo::ui::Context& ctx, const appstate::Snapshot& snap);
+  void sessionsGroup(const orvo::ui::Context& ctx, const appstate::Snapshot& snap);
+  void settingsButton(const orvo::ui::Context& ctx);
+  // The needs-you row of an agent session that waits.
+  void ownerSessionRow(const orvo::ui::Context& ctx, const zibapi::OwnerSession& session,
+                       const appstate::Snapshot& snap);
   void highlightsPane(const orvo::ui::Context& ctx, const appstate::Snapshot& snap);
   // Shows the main window, then opens the find modal: scoped to the current
   // page when here is set and the page has a place to search, else to everything.

@@ -91,6 +91,20 @@ void App::highlightsPane(const orvo::ui::Context&, const appstate::Snapshot&) {
 }
 void App::selectReview(const std::string& key) { absent("selectReview", key); }
 void App::selectApp(const std::string& name) { absent("selectApp", name); }
+void App::appsGroup(const orvo::ui::Context&, bool top) {
+  absent("appsGroup", top ? "top" : "rest");
+}
+void App::reviewGroup(const orvo::ui::Context&, const appstate::Snapshot&) {
+  absent("reviewGroup");
+}
+void App::sessionsGroup(const orvo::ui::Context&, const appstate::Snapshot&) {
+  absent("sessionsGroup");
+}
+void App::settingsButton(const orvo::ui::Context&) { absent("settingsButton"); }
+void App::ownerSessionRow(const orvo::ui::Context&, const zibapi::OwnerSession& session,
+                          const appstate::Snapshot&) {
+  absent("ownerSessionRow", session.ID);
+}
 void App::openFindWindow(bool here) { absent("openFindWindow", here ? "here" : "all"); }
 void App::openFind(bool here) { absent("openFind", here ? "here" : "all"); }
 void App::findModal(const orvo::ui::Context&) { absent("findModal"); }
