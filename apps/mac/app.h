@@ -526,6 +526,15 @@ class App {
   // no report being read, no agent-session terminal, no task-terminal error,
   // sel <- key, no card selection, no arrow flag, no open task view.
   void leavePage(const std::string& key);
+  // navCurrent and liveCard, taken once while the column is built rather
+  // than once per row; outside the column's build they are asked afresh.
+  struct navMarks {
+    bool held = false;
+    std::string current;
+    std::string live;
+  };
+  navMarks marks_;
+  std::pair<std::string, std::string> currentMarks();
 
   std::mutex mu;  // guards the fields below; taken alone
   base::Context ctx_;

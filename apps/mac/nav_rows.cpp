@@ -88,9 +88,15 @@ ui::Element shortcutChip(const ui::Context& ctx, std::string_view text) {
       .TextColor(p.ink3);
 }
 
+std::pair<std::string, std::string> App::currentMarks() {
+  if (marks_.held) return {marks_.current, marks_.live};
+  return {navCurrent(), liveCard()};
+}
+
 ui::Element App::navRow(const ui::Context& ctx, const std::string& key) {
-  const bool current = key == navCurrent();
-  const bool chosen = current || (key == sel && liveCard().empty());
+  auto [currentKey, live] = currentMarks();
+  const bool current = key == currentKey;
+  const bool chosen = current || (key == sel && live.empty());
   ui::Context keyed = ctx;
   keyed.Key(key);
   ui::Element row = ui::ButtonBase(keyed);
