@@ -74,6 +74,9 @@ struct cardText {
 };
 cardText notificationText(const appstate::Card& card);
 
+// One line of a task's background work (ui_task_background.h).
+struct backgroundLine;
+
 // What newAppWith takes beyond the state model's Deps.
 struct appOptions {
   std::string home;  // the home folder; empty: unknown (no preference is read or written)
@@ -158,6 +161,28 @@ class App {
   // The Devices tab's connection row: the current route and a button that
   // asks the state model for the other one on a background task.
   void routeRow(const orvo::ui::Context& ctx, const appstate::Snapshot& snap);
+
+  // ---- Small pieces of the task rows and the task page (UI thread, in a build) ----
+  // The 32 x 32 tile of a task or agent session row: a glyph for the state
+  // word ("error", "unknown", "waiting", "working", else done), on the
+  // accent when attention is set.
+  orvo::ui::Element statusTile(const orvo::ui::Context& ctx, std::string_view state,
+                               bool attention);
+  // The owner's running hand-offs ("2 handoffs"), or nothing.
+  void dispatchCount(const orvo::ui::Context& ctx, const zibapi::DispatchOwner& owner,
+                     const appstate::Snapshot& snap);
+  // The owner's hand-off line under a composer.
+  void dispatchStatus(const orvo::ui::Context& ctx, const zibapi::DispatchOwner& owner,
+                      const appstate::Snapshot& snap);
+  // The chip of a running or idle task that waits for its folder, whose
+  // menu lets it start at once.
+  void taskDirWaitChip(const orvo::ui::Context& ctx, const zibapi::Task& task);
+  // The foldable block of a task's background work: the summary, and the
+  // lines while unfolded.
+  void taskBackgroundView(const orvo::ui::Context& ctx, int64_t taskID, std::string_view summary,
+                          const std::vector<backgroundLine>& lines);
+  // The foldable plan card of a task with plan steps, then its "then" lines.
+  void taskPlanView(const orvo::ui::Context& ctx, const zibapi::Task& task);
 
   // ---- Preferences and drafts (UI thread) ----
   void loadLanguage();
@@ -469,6 +494,12 @@ class App {
   completionHistory completions;
   std::string sessionFiles;
   bool widenLater = false;  // the side pane's widening waits for a normal window
+
+  // Task rows and the task page: folds and menus of this run, not saved.
+  std::map<int64_t, bool> backgroundFolded;  // task id: its background block is folded
+  std::map<int64_t, bool> planFolded;        // task id: its plan card is folded
+  bool taskDirWaitMenu = false;              // the folder-wait chip's menu is open
+  std::vector<std::string> recentDirs;       // folders chosen in this run, latest first
 
   // Preferences.
   prefPaths files;

@@ -8,6 +8,7 @@
 
 #include "apps/mac/app.h"
 #include "apps/mac/locales/messages.h"
+#include "apps/mac/ui_sessions.h"
 #include "base/process.h"
 #include "base/unicode_space.h"
 #include "base/utf8.h"
@@ -37,12 +38,6 @@ std::string firstText(std::initializer_list<std::string_view> texts) {
     if (!trimmed.empty()) return shortened(trimmed, /*keep=*/60, /*cut=*/60);
   }
   return "";
-}
-
-std::string agentName(const std::string& agent) {
-  if (agent == "codex") return "Codex";
-  if (agent == "claude") return "Claude";
-  return agent;
 }
 
 }  // namespace

@@ -546,8 +546,8 @@ base::Result<APISetup> ConnectAPI(const base::Context& ctx, const Agent& agent,
 }
 
 base::Result<APISetup> Guide::connect(const base::Context& ctx, const APIChoice& c) {
-  return connectAPI(ctx, APICheck{}, c.agent, c.Provider, c.BaseURL, c.Model, c.Key,
-                    [this](std::string m) { line(m); });
+  return connectAPI(ctx, APICheck{.transport = o.APITransport}, c.agent, c.Provider, c.BaseURL,
+                    c.Model, c.Key, [this](std::string m) { line(m); });
 }
 
 }  // namespace kuvo::firstrun

@@ -78,7 +78,7 @@ struct guideAPIForm {
 // What a check talks through; the defaults serve the application.
 struct APICheck {
   const std::vector<Provider>* providers = nullptr;  // null: Providers()
-  std::shared_ptr<base::HttpTransport> transport;    // null: the shared curl one
+  std::shared_ptr<base::HttpTransport> transport;    // null: the check's own HTTPS client
 };
 
 // The progress callback gets each message in the current language.

@@ -22,17 +22,20 @@ class Connect : public ::testing::Test {
   }
   ~Connect() override { orvo::i18n::SetLocaleFunc(nullptr); }
 
-  // A relay check against the stand-in; the progress lines are kept.
+  // A relay check through `with`; the progress lines are kept.
   base::Result<APISetup> relay(const Agent& agent, std::string base, std::string model = "",
                                std::string_view key = kKey) {
-    return ConnectAPI(base::Background(), agent, "", base, model, key,
-                      [this](std::string l) { progress.push_back(std::move(l)); });
+    return ConnectAPI(
+        base::Background(), agent, "", base, model, key,
+        [this](std::string l) { progress.push_back(std::move(l)); }, with);
   }
   std::string failure(const base::Result<APISetup>& r) {
     return r ? std::string("(accepted)") : locales::ErrorText(r.error());
   }
 
+  // Providers, and most relays, answer over HTTPS.
   ProviderServer server;
+  APICheck with{.transport = server.Transport()};
   std::vector<std::string> progress;
 };
 
@@ -67,7 +70,7 @@ TEST_F(Connect, ProbeRequestsSpeakEachAgentsProtocol) {
   EXPECT_EQ(header(codex, "Originator"), "codex_cli_rs");
   EXPECT_EQ(header(codex, "User-Agent"), "codex_cli_rs/0.167.0");
   EXPECT_EQ(header(codex, "X-Api-Key"), "");
-  EXPECT_EQ(progress.front(), "Trying 127.0.0.1:" + server.Origin().substr(17) + "…");
+  EXPECT_EQ(progress.front(), "Trying " + server.HostPort() + "…");
 }
 
 TEST_F(Connect, OutcomeOfEachAnswer) {
@@ -129,7 +132,7 @@ TEST_F(Connect, OutcomeOfEachAnswer) {
       if (!c.location.empty()) res.set_header("Location", c.location);
       res.set_content(c.body, "application/json");
     });
-    Checked got = check(base::Background(), {}, c.agent, server.Origin(), "m", kKey);
+    Checked got = check(base::Background(), with, c.agent, server.Origin(), "m", kKey);
     EXPECT_EQ(got.outcome, c.want) << c.name << ": " << got.detail;
     if (!c.detail.empty()) {
       EXPECT_NE(got.detail.find(c.detail), std::string::npos) << c.name << ": " << got.detail;
@@ -145,6 +148,12 @@ TEST_F(Connect, TransportFailuresAreWordedAndBadAddressesNamed) {
   Checked bad = check(base::Background(), {}, "claude", "http://[::1", "", kKey);
   EXPECT_EQ(bad.outcome, Outcome::unreachable);
   EXPECT_EQ(bad.detail, "Incorrect address");
+  // The check's own client trusts the system's roots only, and the test's
+  // authority is none of them: the key never leaves.
+  Checked untrusted = check(base::Background(), {}, "claude", server.Origin(), "", kKey);
+  EXPECT_EQ(untrusted.outcome, Outcome::unreachable);
+  EXPECT_EQ(untrusted.detail, "Certificate verification failed.");
+  EXPECT_TRUE(server.Probes().empty());
 }
 
 TEST_F(Connect, ErrorTextsThatCarryTheKeyAreHidden) {
@@ -181,7 +190,7 @@ TEST_F(Connect, ErrorTextsThatCarryTheKeyAreHidden) {
   server.Answer(401, R"({"error":)" + jsonQuoted(twice) + "}");
   base::Result<APISetup> r = relay("claude", server.Origin());
   ASSERT_FALSE(r);
-  EXPECT_EQ(failure(r), "Incorrect key: 127.0.0.1:" + server.Origin().substr(17) +
+  EXPECT_EQ(failure(r), "Incorrect key: " + server.HostPort() +
                             ": (The response contains your key and is hidden.)");
 }
 
@@ -202,24 +211,29 @@ TEST(Readings, DecodeEscapesUntilSettled) {
 }
 
 TEST_F(Connect, RelayAddressesAreTriedWithAndWithoutV1) {
+  using enum ProviderServer::Scheme;
   struct {
     Agent agent;
     std::string suffix;
+    ProviderServer::Scheme scheme;
     std::vector<std::string> paths;
   } cases[] = {
-      {"claude", "/v1", {"/v1/messages", "/v1/v1/messages"}},
-      {"claude", "/api/", {"/api/v1/messages"}},
-      {"codex", "", {"/responses", "/v1/responses"}},
-      {"codex", "/v1//", {"/v1/responses"}},
+      {"claude", "/v1", https, {"/v1/messages", "/v1/v1/messages"}},
+      {"claude", "/v1", http, {"/v1/messages", "/v1/v1/messages"}},
+      {"claude", "/api/", https, {"/api/v1/messages"}},
+      {"codex", "", https, {"/responses", "/v1/responses"}},
+      {"codex", "", http, {"/responses", "/v1/responses"}},
+      {"codex", "/v1//", https, {"/v1/responses"}},
   };
   for (const auto& c : cases) {
-    ProviderServer s;
+    ProviderServer s(c.scheme);
+    with.transport = s.Transport();
     s.Answer(404, "no route");
     base::Result<APISetup> r = relay(c.agent, "  " + s.Origin() + c.suffix + " \n");
     ASSERT_FALSE(r);
     std::vector<std::string> paths;
     for (const auto& p : s.Probes()) paths.push_back(p.path);
-    EXPECT_EQ(paths, c.paths) << c.agent << c.suffix;
+    EXPECT_EQ(paths, c.paths) << s.Origin() << c.suffix;
     std::string addresses;
     for (const std::string& p : c.paths) {
       std::string base = s.Origin() + p.substr(0, p.rfind('/'));
@@ -233,20 +247,23 @@ TEST_F(Connect, RelayAddressesAreTriedWithAndWithoutV1) {
 }
 
 TEST_F(Connect, RelayRulesForModelsAndOfficialClients) {
+  // A relay on the local network, reached over plain HTTP as the user typed
+  // it, by the check's own client.
+  ProviderServer lan(ProviderServer::Scheme::http);
+  with = {};
   // The relay knows only its own models: a missing model without one typed is fine.
-  server.Answer(404,
-                R"({"error":{"type":"not_found","message":"model claude-haiku-5-5 not found"}})");
-  base::Result<APISetup> open = relay("claude", server.Origin() + "/");
+  lan.Answer(404, R"({"error":{"type":"not_found","message":"model claude-haiku-5-5 not found"}})");
+  base::Result<APISetup> open = relay("claude", lan.Origin() + "/");
   ASSERT_TRUE(open) << failure(open);
-  EXPECT_EQ(open->Base, server.Origin());
+  EXPECT_EQ(open->Base, lan.Origin());
   EXPECT_EQ(open->Key, kKey);
-  base::Result<APISetup> typed = relay("claude", server.Origin(), "opus-x");
-  EXPECT_EQ(failure(typed), "127.0.0.1:" + server.Origin().substr(17) +
+  base::Result<APISetup> typed = relay("claude", lan.Origin(), "opus-x");
+  EXPECT_EQ(failure(typed), lan.HostPort() +
                                 " accepts this key, but the model “opus-x” isn’t available: model "
                                 "claude-haiku-5-5 not found");
 
   // A relay that refuses third-party clients for a typed model but takes the default one.
-  server.Answer([](const httplib::Request& req, httplib::Response& res) {
+  lan.Answer([](const httplib::Request& req, httplib::Response& res) {
     if (nlohmann::json::parse(req.body)["model"] == "opus-x") {
       res.status = 403;
       res.set_content(R"({"error":"only Claude Code clients are allowed"})", "application/json");
@@ -254,21 +271,20 @@ TEST_F(Connect, RelayRulesForModelsAndOfficialClients) {
       res.set_content(R"({"content":[]})", "application/json");
     }
   });
-  base::Result<APISetup> retried = relay("claude", server.Origin(), "opus-x");
+  base::Result<APISetup> retried = relay("claude", lan.Origin(), "opus-x");
   ASSERT_TRUE(retried) << failure(retried);
   EXPECT_EQ(retried->Model, "opus-x");
 
-  server.Answer(503, "upstream busy");
-  EXPECT_EQ(failure(relay("claude", server.Origin())),
-            "Can’t connect to 127.0.0.1:" + server.Origin().substr(17) +
+  lan.Answer(503, "upstream busy");
+  EXPECT_EQ(failure(relay("claude", lan.Origin())),
+            "Can’t connect to " + lan.HostPort() +
                 ": HTTP 503 upstream busy. If the relay only offers certain models, enter one in "
                 "Model and try again.");
-  EXPECT_EQ(
-      failure(relay("claude", server.Origin(), "m")),
-      "Can’t connect to 127.0.0.1:" + server.Origin().substr(17) + ": HTTP 503 upstream busy");
-  server.Answer(429, "");
-  EXPECT_EQ(failure(relay("codex", server.Origin())),
-            "127.0.0.1:" + server.Origin().substr(17) +
+  EXPECT_EQ(failure(relay("claude", lan.Origin(), "m")),
+            "Can’t connect to " + lan.HostPort() + ": HTTP 503 upstream busy");
+  lan.Answer(429, "");
+  EXPECT_EQ(failure(relay("codex", lan.Origin())),
+            lan.HostPort() +
                 " accepts this key, but the quota is used up or requests are too frequent: (No "
                 "details)");
 }
@@ -318,7 +334,7 @@ TEST_F(Connect, ProviderEndpointsAreTriedInOrder) {
   ASSERT_EQ(kimi->Endpoints.size(), 4u);
   for (size_t i = 0; i < 4; ++i)
     kimi->Endpoints[i].BaseURL = server.Origin() + "/e" + std::to_string(i);
-  APICheck with{.providers = &table};
+  with.providers = &table;
 
   server.Answer([](const httplib::Request& req, httplib::Response& res) {
     res.status = 401;

@@ -21,6 +21,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -62,6 +63,10 @@ namespace kuvo::firstrun {
 #endif
 
 struct mirror;
+
+// The most a mirror's archive may be; a mirror that sends more is cut off as
+// the download crosses it, whatever length it announced.
+inline constexpr int64_t kMirrorArchiveLimit = int64_t(1) << 30;
 
 // "claude" or "codex".
 using Agent = std::string;
@@ -119,6 +124,9 @@ struct Options {
   // Carries the registry mirror's requests; null: the built-in HTTPS client.
   // Tests give one that trusts their loopback server's authority.
   std::shared_ptr<base::HttpTransport> RegistryTransport;
+  // Carries the API-key check's probes; null: the check's own HTTPS client.
+  // Tests give one that trusts their loopback provider's authority.
+  std::shared_ptr<base::HttpTransport> APITransport;
   std::function<void()> OnChange;
   std::function<void()> OnDone;
   // Checks an API key; empty: the built-in check (connect).
@@ -207,8 +215,11 @@ class Guide {
   // ---- the npm registry mirror (mirror.cpp) ----
   base::Result<void> fromMirror(const base::Context& ctx, const Tool& tool, const mirror& m);
   base::Result<base::HttpResponse> get(const base::Context& ctx, std::string_view address);
+  // `limit`: the most bytes the archive may have; the mirror's own is
+  // kMirrorArchiveLimit, and tests lower it rather than stream that much.
   base::Result<void> download(const base::Context& ctx, std::string_view address,
-                              std::string_view file, std::string_view digest);
+                              std::string_view file, std::string_view digest,
+                              int64_t limit = kMirrorArchiveLimit);
   base::Result<void> signedBy(const base::Context& ctx, std::string_view program, const mirror& m);
   // The built-in API-key check; progress goes, deferred, into the line.
   base::Result<APISetup> connect(const base::Context& ctx, const APIChoice& choice);

@@ -40,6 +40,7 @@ class Guided : public ::testing::Test {
     Options base = mac.options();
     base.OnDone = [this] { ++done; };
     base.Connect = std::move(o.Connect);
+    base.APITransport = std::move(o.APITransport);
     if (o.Wait > base::Duration::zero()) base.Wait = o.Wait;
     guide = std::make_unique<Guide>(std::move(base));
   }
@@ -137,7 +138,8 @@ TEST_F(Guided, AnAPIRunSendsTheKeyOnStandardInput) {
 TEST_F(Guided, TheBuiltInCheckTriesTheKeyBeforeAnythingIsWritten) {
   mac.addCore();
   mac.linkTool("claude");
-  testing::ProviderServer relay;
+  // A relay on the local network, over plain HTTP as the user typed it.
+  testing::ProviderServer relay(testing::ProviderServer::Scheme::http);
   const std::string key = "sk-relay-0b7e55c1d9a2f348";
   relay.Answer(401, R"({"error":{"message":"key )" + key + R"( is not valid"}})");
   make();
@@ -146,7 +148,7 @@ TEST_F(Guided, TheBuiltInCheckTriesTheKeyBeforeAnythingIsWritten) {
   guide->ChooseAPI(base::Background(), choice);
   Snapshot s = finished();
   EXPECT_EQ(s.step, 1);
-  EXPECT_EQ(s.Error, "Incorrect key: " + relay.Origin().substr(7) +
+  EXPECT_EQ(s.Error, "Incorrect key: " + relay.HostPort() +
                          ": (The response contains your key and is hidden.)");
   EXPECT_FALSE(recorded(R"("init")")) << "nothing is written for a refused key";
   EXPECT_EQ(relay.Probes().size(), 2u) << "with and without /v1";
@@ -155,10 +157,38 @@ TEST_F(Guided, TheBuiltInCheckTriesTheKeyBeforeAnythingIsWritten) {
   guide->Retry(base::Background());
   s = finished();
   EXPECT_EQ(s.step, 5) << s.Error;
-  EXPECT_EQ(s.Via, relay.Origin().substr(7));
+  EXPECT_EQ(s.Via, relay.HostPort());
   EXPECT_TRUE(recorded(R"("init", "--agent", "claude", "--api-base", ")" + relay.Origin() +
                        R"(", "--api-key-stdin"])"));
   EXPECT_TRUE(recorded(R"("stdin": ")" + key + R"(\n")"));
+}
+
+TEST_F(Guided, TheCheckTalksThroughTheGivenTransport) {
+  mac.addCore();
+  mac.linkTool("claude");
+  testing::ProviderServer relay;
+  APIChoice choice{.agent = "claude", .BaseURL = relay.Origin(), .Key = "sk-tls-5e0c2b7d91a4"};
+  // The guide's own client trusts the system's roots, which the test's
+  // authority is not among: the key is never sent.
+  make();
+  guide->Begin(base::Background());
+  guide->ChooseAPI(base::Background(), choice);
+  Snapshot s = finished();
+  EXPECT_EQ(s.step, 1);
+  EXPECT_EQ(s.Error, "Can’t connect to " + relay.HostPort() + ": Certificate verification failed.");
+  EXPECT_TRUE(relay.Probes().empty());
+
+  Options o;
+  o.APITransport = relay.Transport();
+  make(std::move(o));
+  guide->Begin(base::Background());
+  guide->ChooseAPI(base::Background(), choice);
+  s = finished();
+  EXPECT_EQ(s.step, 5) << s.Error;
+  EXPECT_EQ(s.Via, relay.HostPort());
+  EXPECT_EQ(relay.Probes().size(), 1u);
+  EXPECT_TRUE(recorded(R"("init", "--agent", "claude", "--api-base", ")" + relay.Origin() +
+                       R"(", "--api-key-stdin"])"));
 }
 
 TEST_F(Guided, TheFreeRunWaitsForAPlainSmallSignInFile) {

@@ -32,7 +32,6 @@ using namespace std::chrono_literals;
 namespace {
 
 constexpr size_t kPackumentLimit = 1 << 20;
-constexpr int64_t kArchiveLimit = int64_t(1) << 30;
 constexpr size_t kPiece = 256 * 1024;
 
 base::Error checkFailure(std::string key) {
@@ -351,7 +350,7 @@ base::Result<base::HttpResponse> Guide::get(const base::Context& ctx, std::strin
 }
 
 base::Result<void> Guide::download(const base::Context& ctx, std::string_view address,
-                                   std::string_view file, std::string_view digest) {
+                                   std::string_view file, std::string_view digest, int64_t limit) {
   base::Result<base::HttpResponse> r = get(ctx, address);
   if (!r) return base::Fail(r.error());
   base::Result<base::File> f = base::File::CreateExclusive(file, 0600);
@@ -371,7 +370,7 @@ base::Result<void> Guide::download(const base::Context& ctx, std::string_view ad
     }
     if (*n == 0) break;
     total += int64_t(*n);
-    if (total > kArchiveLimit) {
+    if (total > limit) {
       (void)f->Close();
       return base::Fail(checkFailure("firstrunMirrorTooLarge"));
     }

@@ -323,6 +323,33 @@ class registry {
       res.set_content(body, type);
     };
   }
+  // Serves `body` in chunks, announcing no length.
+  void stream(std::string path, std::string body) {
+    std::lock_guard lock(mu_);
+    answers_[path] = [body = std::make_shared<const std::string>(std::move(body))](
+                         const httplib::Request&, httplib::Response& res) {
+      res.set_chunked_content_provider(
+          "application/octet-stream", [body](size_t offset, httplib::DataSink& sink) {
+            if (offset < body->size()) {
+              return sink.write(body->data() + offset,
+                                std::min<size_t>(body->size() - offset, 1 << 16));
+            }
+            sink.done();
+            return true;
+          });
+    };
+  }
+  // Serves chunks for as long as the client reads them.
+  void endless(std::string path) {
+    std::lock_guard lock(mu_);
+    answers_[path] = [](const httplib::Request&, httplib::Response& res) {
+      res.set_chunked_content_provider(
+          "application/octet-stream",
+          [piece = std::string(1 << 16, 'x')](size_t, httplib::DataSink& sink) {
+            return sink.write(piece.data(), piece.size());
+          });
+    };
+  }
   void redirect(std::string path, std::string to) {
     std::lock_guard lock(mu_);
     answers_[path] = [to](const httplib::Request&, httplib::Response& res) {
@@ -352,12 +379,18 @@ class MirrorInstall : public Mirror {
   }
   ~MirrorInstall() override { unsetenv("KUVO_STANDIN_CODESIGN_TRUSTED"); }
 
-  std::unique_ptr<Guide> guide() {
+  // A guide on the loopback registry; with `lines`, it collects every `Line` shown.
+  std::unique_ptr<Guide> guide(std::vector<std::string>* lines = nullptr) {
     Options o = mac.options();
     o.Registry = reg.origin() + "/";
     o.RegistryKeys = keys();
     o.RegistryTransport = reg.transport();
-    return std::make_unique<Guide>(std::move(o));
+    // The guide calls back without its lock held, so its snapshot can be read.
+    auto watched = std::make_shared<Guide*>(nullptr);
+    if (lines) o.OnChange = [watched, lines] { lines->push_back((*watched)->Snap().Line); };
+    auto g = std::make_unique<Guide>(std::move(o));
+    *watched = g.get();
+    return g;
   }
   // Publishes Claude Code at `version` with `archive` as its tarball.
   void publish(std::string version, const std::string& archive) {
@@ -408,6 +441,81 @@ TEST_F(MirrorInstall, InstallsAVerifiedPackageAndLinksIt) {
        std::filesystem::directory_iterator(fp::Join({mac.home(), ".local", "share", "kuvo"})))
     workLeft |= e.path().filename().string().starts_with(".download-");
   EXPECT_FALSE(workLeft);
+}
+
+TEST_F(MirrorInstall, ProgressCountsWholeMiBWithOrWithoutALength) {
+  std::string body(2 * (1 << 20) + 5, '\0');
+  for (size_t i = 0; i < body.size(); ++i) body[i] = char(i * 31 % 251);
+  const std::string shown =
+      "The official address is unreachable. Downloading from a mirror in China: ";
+  struct {
+    std::string_view name;
+    bool announced;
+    std::vector<std::string> want;
+  } cases[] = {
+      {"with a length", true, {shown + "0 / 2 MB", shown + "1 / 2 MB", shown + "2 / 2 MB"}},
+      {"without a length", false, {shown + "0 MB", shown + "1 MB", shown + "2 MB"}},
+  };
+  for (const auto& c : cases) {
+    std::string path = "/" + std::string(c.announced ? "announced" : "chunked") + ".tgz";
+    if (c.announced)
+      reg.serve(path, body);
+    else
+      reg.stream(path, body);
+    std::vector<std::string> lines;
+    auto g = guide(&lines);
+    std::string file = fp::Join({mac.home(), path.substr(1)});
+    base::Result<void> r = g->download(base::Background(), reg.origin() + path, file, sha512(body));
+    ASSERT_TRUE(r) << c.name << ": " << failure(r.error());
+    EXPECT_EQ(lines, c.want) << c.name;
+    EXPECT_EQ(std::filesystem::file_size(file), body.size()) << c.name;
+  }
+}
+
+TEST_F(MirrorInstall, ADownloadStopsAsItCrossesTheLimit) {
+  EXPECT_EQ(kMirrorArchiveLimit, int64_t(1) << 30) << "what an install downloads at most";
+  // A lower limit stands in for it, so that no test streams a whole GiB.
+  constexpr int64_t limit = (1 << 20) + 1000;
+  const std::string exact(limit, 'k');
+  struct {
+    std::string_view name;
+    std::string body;
+    bool announced;
+    bool fits;
+  } cases[] = {
+      {"the limit itself, with a length", exact, true, true},
+      {"the limit itself, without a length", exact, false, true},
+      {"one byte more, with a length", exact + "k", true, false},
+      {"one byte more, without a length", exact + "k", false, false},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    std::string path = "/" + std::to_string(++n) + ".tgz";
+    if (c.announced)
+      reg.serve(path, c.body);
+    else
+      reg.stream(path, c.body);
+    std::string file = fp::Join({mac.home(), path.substr(1)});
+    base::Result<void> r =
+        guide()->download(base::Background(), reg.origin() + path, file, sha512(c.body), limit);
+    if (c.fits) {
+      EXPECT_TRUE(r) << c.name << ": " << failure(r.error());
+      continue;
+    }
+    ASSERT_FALSE(r) << c.name;
+    EXPECT_EQ(failure(r.error()), "The mirror supplied an unusually large file.") << c.name;
+    EXPECT_TRUE(isCheckError(r.error())) << c.name;
+    EXPECT_LE(std::filesystem::file_size(file), uintmax_t(limit)) << c.name;
+  }
+
+  // A mirror that never stops sending is cut off too, having written no more than the limit.
+  reg.endless("/endless.tgz");
+  std::string file = fp::Join({mac.home(), "endless.tgz"});
+  base::Result<void> r =
+      guide()->download(base::Background(), reg.origin() + "/endless.tgz", file, sha512(""), limit);
+  ASSERT_FALSE(r);
+  EXPECT_EQ(failure(r.error()), "The mirror supplied an unusually large file.");
+  EXPECT_LE(std::filesystem::file_size(file), uintmax_t(limit));
 }
 
 TEST_F(MirrorInstall, NothingIsInstalledWhenACheckFails) {
