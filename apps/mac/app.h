@@ -22,6 +22,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <tuple>
 #include <utility>
@@ -231,8 +232,23 @@ class App {
   // Shows the main window and selects the highlights page. Any thread.
   void openHighlights();
 
+  // A task's row: as a report row (report set) in the needs-you and
+  // new-reports groups, else in the task groups with its pin and later menu.
+  void taskNavRow(const orvo::ui::Context& ctx, bool openCard, bool unread, bool report,
+                  const zibapi::Task& task, const appstate::Snapshot& snap);
+  void taskTile(const orvo::ui::Context& ctx, std::string_view look, bool attention, bool quiet);
+  void taskRowLabel(const orvo::ui::Context& ctx, const taskLooks& looks, const std::string& word,
+                    bool attention, const zibapi::Task& task);
+
   // The groups and the keyboard order.
   void navColumn(const orvo::ui::Context& ctx, const appstate::Snapshot& snap);
+  void earlierTasks(const orvo::ui::Context& ctx, const std::vector<zibapi::Task>& earlier,
+                    bool afterRecent, const appstate::Snapshot& snap);
+  // The needs-you group (folded to three asking items) and the reports to read.
+  void needsGroup(const orvo::ui::Context& ctx, const appstate::Snapshot& snap);
+  void newReportsGroup(const orvo::ui::Context& ctx, const appstate::Snapshot& snap);
+  // The order button at the end of the first task heading, with its menu.
+  void taskSortButton(const orvo::ui::Context& ctx);
   // (active, closed), each in the column's order; the same list as last
   // time gives the cached answer.
   std::pair<std::vector<zibapi::Task>, std::vector<zibapi::Task>> splitTasks(
@@ -566,6 +582,8 @@ class App {
   };
   navMarks marks_;
   std::pair<std::string, std::string> currentMarks();
+  void taskSection(const orvo::ui::Context& ctx, const navTaskGroups& groups,
+                   const std::set<int64_t>& carded, const appstate::Snapshot& snap);
 
   std::mutex mu;  // guards the fields below; taken alone
   base::Context ctx_;

@@ -85,7 +85,6 @@ void App::checkForUpdates() { absent("checkForUpdates"); }
 
 // ---- Navigation, search and feature pages ----
 
-void App::navColumn(const orvo::ui::Context&, const appstate::Snapshot&) { absent("navColumn"); }
 void App::highlightsPane(const orvo::ui::Context&, const appstate::Snapshot&) {
   absent("highlightsPane");
 }

@@ -22,6 +22,7 @@
 #include "apps/mac/internal/appstate/state.h"
 #include "apps/mac/nav_records.h"
 #include "apps/mac/palette.h"
+#include "base/clock.h"
 #include "orvo/ui/element.h"
 
 namespace orvo::ui {
@@ -63,6 +64,35 @@ std::vector<zibapi::Task> withoutTasks(const std::vector<zibapi::Task>& list,
 // (running, rest) in the given order; running has its pinned tasks first.
 std::pair<std::vector<zibapi::Task>, std::vector<zibapi::Task>> splitRunning(
     const std::vector<zibapi::Task>& tasks);
+
+// ---- Task rows ----
+
+// What a task's row shows, worked out from the task and the caller's flags:
+// the look word ("done", "error", "waiting", "working", "unknown" or the
+// engine's display state), whether it asks to be looked at, the pill's word,
+// the row's tooltip and its key.
+struct taskRowState {
+  std::string look;
+  bool attention = false;
+  std::string word;
+  std::string tip;
+  std::string key;
+};
+taskRowState taskRowStateOf(const zibapi::Task& task, bool openCard, bool unread, bool report);
+// How the second line reads (nav_records.h): at work (an underway line),
+// quiet for half an hour, done (no pill), and the stuck reason of a report
+// row in error.
+taskLooks taskLook(std::string_view look, bool report, bool attention, base::TimePoint now,
+                   const zibapi::Task& task);
+// How long a running task has shown no activity; 0 for any other status or
+// when its last activity is unknown.
+base::Duration taskQuiet(base::TimePoint now, const zibapi::Task& task);
+// The step a working task is on, "Still working", the quiet note, the
+// background summary, or the status word.
+std::string taskUnderwayLine(base::TimePoint now, const zibapi::Task& task);
+// The machine and the folder's last element at the end of the second line.
+void taskPlace(const orvo::ui::Context& ctx, bool highlighted, bool working,
+               const zibapi::Task& task);
 
 // ---- Cards ----
 

@@ -38,6 +38,14 @@ struct navTaskGroups {
   bool hadActive = false;
 };
 
+// How a task row's second line reads (task_rows.cpp).
+struct taskLooks {
+  bool working = false;
+  bool quiet = false;
+  bool done = false;
+  std::string stuck;
+};
+
 // The message a search jump scrolls to and rings; an empty sel means none.
 struct findSpot {
   std::string sel;  // "task:" + id or "session:" + id

@@ -47,9 +47,9 @@ class WindowKeys : public testing::appFixture, public keyPresser {
     press(*rt, k, mods);
   }
   // The row of the three columns (the neutral element), and in it the
-  // selected page's column (the navigation column draws nothing yet).
+  // selected page's column, after the navigation column.
   ui::node* columnsRow() { return root->first->first; }
-  ui::node* pane() { return columnsRow()->first; }
+  ui::node* pane() { return columnsRow()->first->next; }
 
   ui::frametest::recordingHost host;
   std::unique_ptr<ui::engine> rt;
