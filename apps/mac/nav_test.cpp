@@ -479,3 +479,119 @@ TEST_F(Nav, TheSearchRingLastsTwoSecondsFromTheFirstDraw) {
 
 }  // namespace
 }  // namespace kuvo::mac
+
+namespace kuvo::mac {
+namespace {
+
+class TaskRows : public testing::appFixture {
+ protected:
+  void SetUp() override {
+    appFixture::SetUp();
+    make();
+  }
+  int64_t minutesAgo(int64_t m) {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               (clock.Now() - std::chrono::minutes(m)).time_since_epoch())
+        .count();
+  }
+  locales::ScopedLocale language{"en"};
+};
+
+zibapi::Task rowTask(std::string status, std::string display = "") {
+  zibapi::Task t;
+  t.ID = 9;
+  t.Status = std::move(status);
+  t.DisplayState = std::move(display);
+  return t;
+}
+
+// The look word, attention and pill word of a row, by status, flags and
+// the engine's display state.
+TEST_F(TaskRows, TheLookAttentionAndWordOfARow) {
+  zibapi::Task decide = rowTask("idle");
+  decide.Decide = true;
+  zibapi::Task question = rowTask("idle");
+  question.Decide = question.Asks = true;
+  zibapi::Task services = rowTask("idle");
+  services.Background = {{.Kind = "command", .Label = "npm run dev", .Service = true}};
+  zibapi::Task busy = rowTask("idle");
+  busy.Background = {{.Kind = "command", .Label = "make", .Service = false}};
+  struct {
+    std::string name;
+    zibapi::Task task;
+    bool card, unread, report;
+    std::string look;
+    bool attention;
+    std::string word;
+  } cases[] = {
+      {"error with an open card", rowTask("error"), true, false, false, "error", true, "Error"},
+      {"failed", rowTask("failed"), false, false, false, "error", true, "Error"},
+      {"stopped", rowTask("stopped"), true, false, false, "done", false, "Stopped"},
+      {"running with a card", rowTask("running"), true, false, false, "waiting", true, "Needs you"},
+      {"blocked", rowTask("blocked"), false, false, false, "waiting", true, "Needs you"},
+      {"display overrides the card", rowTask("running", "working"), true, false, false, "working",
+       false, "Running"},
+      {"display done on running", rowTask("running", "done"), false, false, false, "done", false,
+       "Running"},
+      {"idle with a new report", rowTask("idle"), false, true, false, "done", true, "New report"},
+      {"idle, read", rowTask("idle"), false, false, false, "done", false, "Done"},
+      {"deciding", decide, false, false, false, "waiting", true, "Needs you"},
+      {"asking", question, false, false, false, "waiting", true, "Question"},
+      {"services only", services, false, false, false, "done", false, "Done"},
+      {"one job", busy, false, false, false, "working", false, "Running"},
+      {"one job, report row", busy, false, false, true, "working", false, "Running"},
+      {"read report row", rowTask("idle"), false, false, true, "done", true, "New report"},
+      {"strange status", rowTask("paused"), false, false, false, "unknown", false,
+       "Unknown status"},
+  };
+  for (const auto& c : cases) {
+    taskRowState r = taskRowStateOf(c.task, c.card, c.unread, c.report);
+    EXPECT_EQ(r.look, c.look) << c.name;
+    EXPECT_EQ(r.attention, c.attention) << c.name;
+    EXPECT_EQ(r.word, c.word) << c.name;
+    EXPECT_EQ(r.key, c.report ? "report:9" : "task:9") << c.name;
+  }
+  EXPECT_EQ(taskRowStateOf(services, false, false, false).tip, "Running in background: 1 service");
+  EXPECT_EQ(taskRowStateOf(busy, false, false, false).tip, "") << "the underway line says it";
+  EXPECT_NE(taskRowStateOf(busy, false, false, true).tip, "");
+}
+
+TEST_F(TaskRows, QuietAfterExactlyHalfAnHour) {
+  zibapi::Task running = rowTask("running");
+  running.TurnAt = minutesAgo(30);
+  zibapi::Task almost = rowTask("running");
+  almost.TurnAt = minutesAgo(29);
+  zibapi::Task stepped = rowTask("running");
+  stepped.TurnAt = minutesAgo(45);
+  stepped.Step = zibapi::TaskStep{.Summary = "Reading the logs", .At = minutesAgo(40)};
+  zibapi::Task unknown = rowTask("running");
+  zibapi::Task idle = rowTask("idle");
+  idle.TurnAt = minutesAgo(60);
+  struct {
+    std::string name;
+    zibapi::Task task;
+    bool quiet;
+    std::string line;
+  } cases[] = {
+      {"30 minutes", running, true, "No new activity for 30 min"},
+      {"29 minutes", almost, false, "Still working"},
+      {"a later step", stepped, true, "No new activity for 40 min · Reading the logs"},
+      {"TurnAt 0", unknown, false, "Still working"},
+  };
+  for (const auto& c : cases) {
+    taskLooks looks = taskLook("working", false, false, clock.Now(), c.task);
+    EXPECT_TRUE(looks.working) << c.name;
+    EXPECT_EQ(looks.quiet, c.quiet) << c.name;
+    EXPECT_EQ(taskUnderwayLine(clock.Now(), c.task), c.line) << c.name;
+  }
+  EXPECT_EQ(taskQuiet(clock.Now(), idle), base::Duration{});
+  EXPECT_FALSE(taskLook("working", true, false, clock.Now(), running).working)
+      << "a report row is never working";
+  zibapi::Task stuck = rowTask("error");
+  stuck.Stuck = "No disk space";
+  EXPECT_EQ(taskLook("error", true, true, clock.Now(), stuck).stuck, "No disk space");
+  EXPECT_EQ(taskLook("error", false, true, clock.Now(), stuck).stuck, "");
+}
+
+}  // namespace
+}  // namespace kuvo::mac
