@@ -255,10 +255,10 @@ class App {
       const appstate::SharedList<zibapi::Task>& tasks);
   // (recent, earlier): done tasks quiet for a day go into the earlier fold.
   std::pair<std::vector<zibapi::Task>, std::vector<zibapi::Task>> splitEarlierTasks(
-      const std::vector<zibapi::Task>& done, const appstate::Snapshot& snap);
+      std::vector<zibapi::Task> done, const appstate::Snapshot& snap);
   // (later, active, closed): the tasks put aside and resting move to later.
   std::tuple<std::vector<zibapi::Task>, std::vector<zibapi::Task>, std::vector<zibapi::Task>>
-  splitLater(const std::vector<zibapi::Task>& active, const std::vector<zibapi::Task>& closed);
+  splitLater(std::vector<zibapi::Task> active, std::vector<zibapi::Task> closed);
   // Every task group of the column for this snapshot.
   navTaskGroups taskGroups(const appstate::Snapshot& snap);
   // The keys of the rows the arrow keys step through, top to bottom.

@@ -59,11 +59,11 @@ bool laterResting(const zibapi::Task& task);
 // The same tasks with the pinned ones first, order otherwise kept.
 std::vector<zibapi::Task> pinnedFirst(std::vector<zibapi::Task> tasks);
 // The tasks of list whose id is not in drop, order kept.
-std::vector<zibapi::Task> withoutTasks(const std::vector<zibapi::Task>& list,
+std::vector<zibapi::Task> withoutTasks(std::vector<zibapi::Task> list,
                                        const std::vector<zibapi::Task>& drop);
 // (running, rest) in the given order; running has its pinned tasks first.
 std::pair<std::vector<zibapi::Task>, std::vector<zibapi::Task>> splitRunning(
-    const std::vector<zibapi::Task>& tasks);
+    std::vector<zibapi::Task> tasks);
 
 // ---- Task rows ----
 

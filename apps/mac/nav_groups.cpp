@@ -42,23 +42,20 @@ std::vector<zibapi::Task> pinnedFirst(std::vector<zibapi::Task> tasks) {
   return tasks;
 }
 
-std::vector<zibapi::Task> withoutTasks(const std::vector<zibapi::Task>& list,
+std::vector<zibapi::Task> withoutTasks(std::vector<zibapi::Task> list,
                                        const std::vector<zibapi::Task>& drop) {
   if (drop.empty()) return list;
   std::set<int64_t> ids;
   for (const zibapi::Task& task : drop) ids.insert(task.ID);
-  std::vector<zibapi::Task> kept;
-  for (const zibapi::Task& task : list) {
-    if (!ids.contains(task.ID)) kept.push_back(task);
-  }
-  return kept;
+  std::erase_if(list, [&ids](const zibapi::Task& task) { return ids.contains(task.ID); });
+  return list;
 }
 
 std::pair<std::vector<zibapi::Task>, std::vector<zibapi::Task>> splitRunning(
-    const std::vector<zibapi::Task>& tasks) {
+    std::vector<zibapi::Task> tasks) {
   std::vector<zibapi::Task> running;
   std::vector<zibapi::Task> rest;
-  for (const zibapi::Task& task : tasks) (taskUnderway(task) ? running : rest).push_back(task);
+  for (zibapi::Task& task : tasks) (taskUnderway(task) ? running : rest).push_back(std::move(task));
   return {pinnedFirst(std::move(running)), std::move(rest)};
 }
 
@@ -85,18 +82,18 @@ std::pair<std::vector<zibapi::Task>, std::vector<zibapi::Task>> App::splitTasks(
 }
 
 std::pair<std::vector<zibapi::Task>, std::vector<zibapi::Task>> App::splitEarlierTasks(
-    const std::vector<zibapi::Task>& done, const appstate::Snapshot& snap) {
+    std::vector<zibapi::Task> done, const appstate::Snapshot& snap) {
   std::set<int64_t> carded;
   for (const appstate::Card& card : openCards(snap)) carded.insert(cardTask(card));
   const int64_t cutoff = unixMilli(now()) - kEarlierAfterMs;
   std::vector<zibapi::Task> recent;
   std::vector<zibapi::Task> earlier;
-  for (const zibapi::Task& task : done) {
+  for (zibapi::Task& task : done) {
     bool quiet = task.Status == "idle" &&
                  (task.DisplayState.empty() || task.DisplayState == "done") && !task.Pinned &&
                  !task.Decide && !snap.TaskUnread.contains(task.ID) && !carded.contains(task.ID) &&
                  sel != taskSel(task.ID) && taskLastAt(task) < cutoff;
-    (quiet ? earlier : recent).push_back(task);
+    (quiet ? earlier : recent).push_back(std::move(task));
   }
   return {pinnedFirst(std::move(recent)), std::move(earlier)};
 }
@@ -106,14 +103,13 @@ navTaskGroups App::taskGroups(const appstate::Snapshot& snap) {
   auto [active, closed] = splitTasks(snap.Tasks);
   groups.hadActive = !active.empty();
   groups.reports = reportTasks(snap);
-  active = withoutTasks(active, groups.reports);
-  closed = withoutTasks(closed, groups.reports);
-  auto [later, open, shut] = splitLater(active, closed);
+  auto [later, open, shut] = splitLater(withoutTasks(std::move(active), groups.reports),
+                                        withoutTasks(std::move(closed), groups.reports));
   groups.later = std::move(later);
   groups.closed = std::move(shut);
-  auto [running, done] = splitRunning(open);
+  auto [running, done] = splitRunning(std::move(open));
   groups.running = std::move(running);
-  auto [recent, earlier] = splitEarlierTasks(done, snap);
+  auto [recent, earlier] = splitEarlierTasks(std::move(done), snap);
   groups.recent = std::move(recent);
   groups.earlier = std::move(earlier);
   return groups;

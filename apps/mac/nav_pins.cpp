@@ -58,15 +58,17 @@ void App::markTask(int64_t taskID, std::string action, markFunc mark) {
 }
 
 std::tuple<std::vector<zibapi::Task>, std::vector<zibapi::Task>, std::vector<zibapi::Task>>
-App::splitLater(const std::vector<zibapi::Task>& active, const std::vector<zibapi::Task>& closed) {
+App::splitLater(std::vector<zibapi::Task> active, std::vector<zibapi::Task> closed) {
   auto resting = [](const std::vector<zibapi::Task>& tasks) {
     return std::any_of(tasks.begin(), tasks.end(), laterResting);
   };
-  if (!resting(active) && !resting(closed)) return {{}, active, closed};
+  if (!resting(active) && !resting(closed)) return {{}, std::move(active), std::move(closed)};
   std::vector<zibapi::Task> later;
-  auto keep = [&later](const std::vector<zibapi::Task>& tasks) {
+  auto keep = [&later](std::vector<zibapi::Task>& tasks) {
     std::vector<zibapi::Task> kept;
-    for (const zibapi::Task& task : tasks) (laterResting(task) ? later : kept).push_back(task);
+    for (zibapi::Task& task : tasks) {
+      (laterResting(task) ? later : kept).push_back(std::move(task));
+    }
     return kept;
   };
   std::vector<zibapi::Task> open = keep(active);
