@@ -68,24 +68,26 @@ ui::Element navIcon(const ui::Context& ctx, const ui::SVG& icon, bool accent) {
       .Children([&] { ui::Icon(ctx, &icon).FontSize(15).TextColor(accent ? p.accent : p.ink2); });
 }
 
+namespace {
+
+// A bordered label: the border and padding sit on a box around the text, so
+// that the text is measured at its own width and never ellipsised.
+ui::Element labelBox(const ui::Context& ctx, std::string_view text, float size, float padY,
+                     Color ink, Color border) {
+  return ui::Box(ctx).Padding({padY, 6}).Radius({5}).Border(1, border).Shrink(0).Children(
+      [&] { ui::Text(ctx, text).FontSize(size).SingleLine().TextColor(ink); });
+}
+
+}  // namespace
+
 ui::Element pill(const ui::Context& ctx, std::string_view text, bool accent) {
   palette p = colors(ctx);
-  return ui::Text(ctx, text)
-      .FontSize(12)
-      .Padding({0, 6})
-      .Radius({5})
-      .Border(1, accent ? p.accentLine : p.line)
-      .TextColor(accent ? p.accent : p.ink2);
+  return labelBox(ctx, text, 12, 0, accent ? p.accent : p.ink2, accent ? p.accentLine : p.line);
 }
 
 ui::Element shortcutChip(const ui::Context& ctx, std::string_view text) {
   palette p = colors(ctx);
-  return ui::Text(ctx, text)
-      .FontSize(11.5f)
-      .Padding({1, 6})
-      .Radius({5})
-      .Border(1, p.line)
-      .TextColor(p.ink3);
+  return labelBox(ctx, text, 11.5f, 1, p.ink3, p.line);
 }
 
 std::pair<std::string, std::string> App::currentMarks() {
