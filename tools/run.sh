@@ -3,7 +3,8 @@
 # account service, signed in (see README).
 # Usage: tools/run.sh BUILD_DIR [ARGS...]
 #
-# The stand-in engine starts with its demo world and serves its command line,
+# The stand-in engine starts with its demo world, writes each call it gets to
+# RUN_DIR/engine.log and serves its command line,
 # confirming every pairing, so the application pairs by itself: it finds the
 # command line through ZIB_MAC_REPO and ZIB_MAC_NODE. HOME (and the XDG
 # folders) point into a run folder under the build tree (KUVO_RUN_DIR
@@ -43,7 +44,7 @@ cleanup() {
 trap cleanup EXIT
 
 "$build/standin/zib/standin_zib" --world "$root/standin/zib/demo_world.json" \
-  --cli-repo "$run/zib" --confirm-pairings 2>"$run/engine.log" &
+  --cli-repo "$run/zib" --confirm-pairings --log-calls 2>"$run/engine.log" &
 pids+=($!)
 until grep -q "listening on" "$run/engine.log"; do
   kill -0 "${pids[0]}" 2>/dev/null || { cat "$run/engine.log" >&2; exit 1; }

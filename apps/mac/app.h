@@ -22,7 +22,10 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "apps/mac/agreement.h"
@@ -33,12 +36,14 @@
 #include "apps/mac/frame_watch.h"
 #include "apps/mac/hooks.h"
 #include "apps/mac/internal/appstate/state.h"
+#include "apps/mac/nav_records.h"
 #include "apps/mac/preferences.h"
 #include "apps/mac/session_image.h"
 #include "base/clock.h"
 #include "base/context.h"
 #include "base/log.h"
 #include "orvo/ui/handle.h"
+#include "orvo/ui/list_state.h"
 
 namespace orvo {
 struct NotificationOptions;
@@ -198,32 +203,135 @@ class App {
   // this Mac's order as its source.
   bool useUpdates();
 
-  // ---- Written by other parts; hooks.cpp until they land ----
-  // Navigation, search and feature pages.
-  void navColumn(const orvo::ui::Context& ctx, const appstate::Snapshot& snap);
-  void navResizer(const orvo::ui::Context& ctx);
-  // Moves the navigation selection by step, clamped to the first and last row.
-  void navMove(int step, const appstate::Snapshot& snap);
-  void loadNavWidth();
+  // ---- The navigation column (nav_*.cpp; UI thread) ----
+  // The selection: which page the right pane shows (sel) and the row that
+  // stands for it. Every select function refreshes the tray title.
+  // The task id of a "task:" selection; 0 otherwise.
+  int64_t selectedTask();
+  void selectNew();
+  // selectNew, with the composer taking the focus.
+  void newTask();
+  void selectChat();
+  // The Highlights page, read afresh.
+  void selectHighlights();
+  // A task page; selecting the task already shown keeps its page as it is.
   void selectTask(int64_t taskID);
+  // The page of a needs-you card, marking the card's event for 2 seconds.
   void selectCard(const appstate::Card& card);
-  void highlightsPane(const orvo::ui::Context& ctx, const appstate::Snapshot& snap);
+  // The main conversation at one event, marked for 2 seconds.
+  void showChatEvent(int64_t eventID);
+  // Asks the state model for the task's detail on a background task.
+  void openTask(int64_t taskID);
+  // The key of the row that stands for the current page.
+  std::string navCurrent();
+  // selCard while that card is still open; else empty.
+  std::string liveCard();
+  // The selectable row of key; the caller fills it and acts on its click.
+  orvo::ui::Element navRow(const orvo::ui::Context& ctx, const std::string& key);
+  orvo::ui::Element cardRowNav(const orvo::ui::Context& ctx, const appstate::Card& card,
+                               const appstate::Snapshot& snap);
+  // The Highlights row of the column's top group.
+  void highlightsRow(const orvo::ui::Context& ctx, bool needsYou, const appstate::Snapshot& snap);
   // Shows the main window and selects the highlights page. Any thread.
   void openHighlights();
+
+  // A task's row: as a report row (report set) in the needs-you and
+  // new-reports groups, else in the task groups with its pin and later menu.
+  void taskNavRow(const orvo::ui::Context& ctx, bool openCard, bool unread, bool report,
+                  const zibapi::Task& task, const appstate::Snapshot& snap);
+  void taskTile(const orvo::ui::Context& ctx, std::string_view look, bool attention, bool quiet);
+  void taskRowLabel(const orvo::ui::Context& ctx, const taskLooks& looks, const std::string& word,
+                    bool attention, const zibapi::Task& task);
+
+  // The groups and the keyboard order.
+  void navColumn(const orvo::ui::Context& ctx, const appstate::Snapshot& snap);
+  void earlierTasks(const orvo::ui::Context& ctx, const std::vector<zibapi::Task>& earlier,
+                    bool afterRecent, const appstate::Snapshot& snap);
+  // The needs-you group (folded to three asking items) and the reports to read.
+  void needsGroup(const orvo::ui::Context& ctx, const appstate::Snapshot& snap);
+  void newReportsGroup(const orvo::ui::Context& ctx, const appstate::Snapshot& snap);
+  // The order button at the end of the first task heading, with its menu.
+  void taskSortButton(const orvo::ui::Context& ctx);
+  // (active, closed), each in the column's order; the same list as last
+  // time gives the cached answer.
+  std::pair<std::vector<zibapi::Task>, std::vector<zibapi::Task>> splitTasks(
+      const appstate::SharedList<zibapi::Task>& tasks);
+  // (recent, earlier): done tasks quiet for a day go into the earlier fold.
+  std::pair<std::vector<zibapi::Task>, std::vector<zibapi::Task>> splitEarlierTasks(
+      std::vector<zibapi::Task> done, const appstate::Snapshot& snap);
+  // (later, active, closed): the tasks put aside and resting move to later.
+  std::tuple<std::vector<zibapi::Task>, std::vector<zibapi::Task>, std::vector<zibapi::Task>>
+  splitLater(std::vector<zibapi::Task> active, std::vector<zibapi::Task> closed);
+  // Every task group of the column for this snapshot.
+  navTaskGroups taskGroups(const appstate::Snapshot& snap);
+  // The keys of the rows the arrow keys step through, top to bottom.
+  std::vector<std::string> navOrder(const appstate::Snapshot& snap);
+  // Moves the navigation selection by step, clamped to the first and last row.
+  void navMove(int step, const appstate::Snapshot& snap);
+  // Opens the page of a row key; nothing for a key that chooses nothing.
+  void navChoose(const std::string& key, const appstate::Snapshot& snap);
+  void newTaskRow(const orvo::ui::Context& ctx);
+  void connectionLine(const orvo::ui::Context& ctx, const appstate::Snapshot& snap);
+
+  // Pins and later.
+  // Attaches the row's pin and later menu (none on report rows); whether
+  // the row shows the pin mark.
+  bool taskMenu(const orvo::ui::Context& ctx, orvo::ui::Element row, bool report,
+                const zibapi::Task& task);
+  using markFunc = std::function<base::Result<void>(const base::Context&, int64_t)>;
+  // Runs mark in the background; a failure becomes the pin error line.
+  void markTask(int64_t taskID, std::string action, markFunc mark);
+  void markErrorLine(const orvo::ui::Context& ctx);
+
+  // The column's width and the task order, each kept in a preference file.
+  // The width in use: navW, or 320 while it is not set.
+  float navWidth() const;
+  void loadNavWidth();
+  void saveNavWidth();
+  void navResizer(const orvo::ui::Context& ctx);
+  void loadTaskSort();
+  // Changes the order and saves it; the current order writes nothing.
+  void setTaskSort(const std::string& order);
+
+  // The needs-you order, on top of askOrder.
+  std::vector<std::string> needsOrder(const appstate::Snapshot& snap);
+  // The keys the needs-you group shows; unfolds it when the current row is hidden.
+  std::vector<std::string> visibleNeeds(const std::vector<std::string>& keys);
+  // The needs-you keys the arrow keys step through.
+  std::vector<std::string> needsNav(const appstate::Snapshot& snap);
+
+  // Search jumps: whether the message row of a page is ringed now; the
+  // first time it is met it is scrolled to with scroll.
+  bool findRings(const std::string& selKey, int64_t at, const std::string& kind, int seq,
+                 const std::function<void()>& scroll);
+  void expireFindSpot(const orvo::ui::Context& ctx);
+
+  // ---- Written by other parts; hooks.cpp until they land ----
+  // Navigation, search and feature pages.
+  void selectReview(const std::string& key);
+  void selectApp(const std::string& name);
+  // The column's feature rows (top: those above the needs-you group), the
+  // review section, the agent sessions, and the settings button of its foot.
+  void appsGroup(const orvo::ui::Context& ctx, bool top);
+  void reviewGroup(const orvo::ui::Context& ctx, const appstate::Snapshot& snap);
+  void sessionsGroup(const orvo::ui::Context& ctx, const appstate::Snapshot& snap);
+  void settingsButton(const orvo::ui::Context& ctx);
+  // The needs-you row of an agent session that waits.
+  void ownerSessionRow(const orvo::ui::Context& ctx, const zibapi::OwnerSession& session,
+                       const appstate::Snapshot& snap);
+  void highlightsPane(const orvo::ui::Context& ctx, const appstate::Snapshot& snap);
   // Shows the main window, then opens the find modal: scoped to the current
   // page when here is set and the page has a place to search, else to everything.
   void openFindWindow(bool here);
   // The same in the main window's build, which is already in front.
   void openFind(bool here);
   void findModal(const orvo::ui::Context& ctx);
-  void expireFindSpot(const orvo::ui::Context& ctx);
   void appPane(const orvo::ui::Context& ctx);
   void followApps();
   void hideApp();
   // Task list, task page and the new-task page.
   void taskDetail(const orvo::ui::Context& ctx, const appstate::Snapshot& snap);
   void newTaskPane(const orvo::ui::Context& ctx, const appstate::Snapshot& snap);
-  void selectNew();
   void nextNeeds(const appstate::Snapshot& snap);
   // Shows the main window, then runs nextNeeds on the UI thread. Any thread.
   void openNextNeeds();
@@ -238,7 +346,6 @@ class App {
   std::string needsTrayTitle(const appstate::Snapshot& snap);
   void previewModal(const orvo::ui::Context& ctx);
   void loadTaskPage();
-  void loadTaskSort();
   void loadSeat();
   // Conversation.
   // Opens the image viewer on images at index (0-based).
@@ -481,6 +588,26 @@ class App {
   int64_t needsReport = 0;
   bool focusNew = false;  // the new-task field asks for focus
   bool arrowed = false;   // the user moves through the navigation with the arrow keys
+
+  // ---- The navigation column's fields (nav_*.cpp) ----
+  std::string selCard;       // the needs-you card the user chose; empty: none
+  std::string cardFocusKey;  // the card that takes the focus on its page
+  int64_t scrollCard = 0;    // the conversation event to scroll to once; 0: none
+  bool historyAsk = false;   // the chat history was asked for once
+  orvo::ui::Handle cardFocus;
+  orvo::ui::ListState chatList;
+  orvo::ui::ListState taskList;
+  taskSplit lastSplit;
+  bool tasksEarlierOpen = false;
+  bool closedOpen = false;
+  bool needsOpen = false;
+  // The last failed pin or later mark as an "m1:" note; empty: none.
+  std::string markError;
+  float navW = 0;  // 0: not set, 320 is used
+  bool navWidthDirty = false;
+  std::string taskSort;  // "created", or empty for recent activity
+  bool taskSortMenu = false;
+  mac::findSpot findSpot;
   // The new-task form's open menus: folder, seat and dispatch, with the role
   // whose list the dispatch menu shows (empty: the top list).
   bool dirMenu = false;
@@ -549,6 +676,21 @@ class App {
   void rightPane(const orvo::ui::Context& ctx, const appstate::Snapshot& snap);
   bool gate(const orvo::ui::Context& ctx, const appstate::Snapshot& snap);
   void columns(const orvo::ui::Context& ctx, const appstate::Snapshot& snap);
+  // What every select function but selectTask and selectCard does first:
+  // no report being read, no agent-session terminal, no task-terminal error,
+  // sel <- key, no card selection, no arrow flag, no open task view.
+  void leavePage(const std::string& key);
+  // navCurrent and liveCard, taken once while the column is built rather
+  // than once per row; outside the column's build they are asked afresh.
+  struct navMarks {
+    bool held = false;
+    std::string current;
+    std::string live;
+  };
+  navMarks marks_;
+  std::pair<std::string, std::string> currentMarks();
+  void taskSection(const orvo::ui::Context& ctx, const navTaskGroups& groups,
+                   const std::set<int64_t>& carded, const appstate::Snapshot& snap);
 
   std::mutex mu;  // guards the fields below; taken alone
   base::Context ctx_;

@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # Runs Kuvo the way `make run` runs it, under Xvfb, and checks that the
 # running application follows its appearance file: "dark" written into
-# ~/.config/kuvo/appearance turns the main window dark (the warm palette's
-# dark ground #1A1512 across the window), and removing the file brings the
-# light ground (#FAF6F0) back. Each wait is for a condition, given up after a
-# minute.
+# ~/.config/kuvo/appearance turns the main window dark (the demo's alert bar
+# across the window in the warm dark palette's amber #E0A85A), and removing
+# the file brings the light amber (#B07A2E) back. Each wait is for a
+# condition, given up after a minute.
 # Usage: appearance_check.sh BUILD_DIR
 set -uo pipefail
 source "$(dirname "$0")/check_lib.sh"
@@ -24,12 +24,12 @@ DISPLAY=$(cat "$KUVO_RUN_DIR/display")
 export DISPLAY
 prefs="$KUVO_RUN_DIR/home/.config/kuvo"
 
-shows light FAF6F0
+shows light B07A2E
 mkdir -p "$prefs"
 printf 'dark\n' >"$prefs/appearance"
-shows dark 1A1512
+shows dark E0A85A
 rm "$prefs/appearance"
-shows light-again FAF6F0
+shows light-again B07A2E
 
 stop
 echo "PASS"

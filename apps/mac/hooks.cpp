@@ -64,20 +64,28 @@ void App::chatPane(const orvo::ui::Context&, const appstate::Snapshot&) { absent
 
 // ---- Navigation, search and feature pages ----
 
-void App::navColumn(const orvo::ui::Context&, const appstate::Snapshot&) { absent("navColumn"); }
-void App::navResizer(const orvo::ui::Context&) { absent("navResizer"); }
-void App::navMove(int step, const appstate::Snapshot&) { absent("navMove", std::to_string(step)); }
-void App::loadNavWidth() { absent("loadNavWidth"); }
-void App::selectTask(int64_t taskID) { absent("selectTask", std::to_string(taskID)); }
-void App::selectCard(const appstate::Card& card) { absent("selectCard", card.Key()); }
 void App::highlightsPane(const orvo::ui::Context&, const appstate::Snapshot&) {
   absent("highlightsPane");
 }
-void App::openHighlights() { absent("openHighlights"); }
+void App::selectReview(const std::string& key) { absent("selectReview", key); }
+void App::selectApp(const std::string& name) { absent("selectApp", name); }
+void App::appsGroup(const orvo::ui::Context&, bool top) {
+  absent("appsGroup", top ? "top" : "rest");
+}
+void App::reviewGroup(const orvo::ui::Context&, const appstate::Snapshot&) {
+  absent("reviewGroup");
+}
+void App::sessionsGroup(const orvo::ui::Context&, const appstate::Snapshot&) {
+  absent("sessionsGroup");
+}
+void App::settingsButton(const orvo::ui::Context&) { absent("settingsButton"); }
+void App::ownerSessionRow(const orvo::ui::Context&, const zibapi::OwnerSession& session,
+                          const appstate::Snapshot&) {
+  absent("ownerSessionRow", session.ID);
+}
 void App::openFindWindow(bool here) { absent("openFindWindow", here ? "here" : "all"); }
 void App::openFind(bool here) { absent("openFind", here ? "here" : "all"); }
 void App::findModal(const orvo::ui::Context&) { absent("findModal"); }
-void App::expireFindSpot(const orvo::ui::Context&) { absent("expireFindSpot"); }
 void App::appPane(const orvo::ui::Context&) { absent("appPane"); }
 void App::followApps() { absent("followApps"); }
 void App::hideApp() { absent("hideApp"); }
@@ -88,11 +96,8 @@ void App::taskDetail(const orvo::ui::Context&, const appstate::Snapshot&) { abse
 void App::newTaskPane(const orvo::ui::Context&, const appstate::Snapshot&) {
   absent("newTaskPane");
 }
-void App::selectNew() { absent("selectNew"); }
-void App::nextNeeds(const appstate::Snapshot&) { absent("nextNeeds"); }
 void App::previewModal(const orvo::ui::Context&) { absent("previewModal"); }
 void App::loadTaskPage() { absent("loadTaskPage"); }
-void App::loadTaskSort() { absent("loadTaskSort"); }
 void App::loadSeat() { absent("loadSeat"); }
 
 // ---- Agent sessions and review ----

@@ -41,7 +41,7 @@ class MainView : public appFixture {
     reached->clear();
     rt->runFrame();
     return reached->of({"hideApp", "agreementView", "setupView", "signInGate", "pairingView",
-                        "lockedView", "navColumn", "appPane", "ownerSessionPane", "reviewPane",
+                        "lockedView", "settingsButton", "appPane", "ownerSessionPane", "reviewPane",
                         "highlightsPane", "chatPane", "taskDetail", "newTaskPane", "sidePane"});
   }
   ui::node* first() { return root == nullptr ? nullptr : root->first; }
@@ -63,7 +63,7 @@ class MainView : public appFixture {
 
 TEST_F(MainView, EachConnectionStateHasItsGateOrTheColumns) {
   using list = std::vector<std::string>;
-  const list columns = {"navColumn", "newTaskPane", "sidePane"};
+  const list columns = {"settingsButton", "newTaskPane", "sidePane"};
   struct {
     Connection state;
     list drawn;
@@ -124,7 +124,7 @@ TEST_F(MainView, TheAgreementGateComesFirstAndAnswersAPendingQuestionWithNo) {
       << "nothing behind the gate is asked";
   (void)app->agreement->agree(clock.Now());
   EXPECT_EQ(frame(Connection::Online),
-            (std::vector<std::string>{"navColumn", "newTaskPane", "sidePane"}));
+            (std::vector<std::string>{"settingsButton", "newTaskPane", "sidePane"}));
 }
 
 TEST_F(MainView, TheRightPaneFollowsTheSelection) {
@@ -138,7 +138,7 @@ TEST_F(MainView, TheRightPaneFollowsTheSelection) {
   for (const auto& c : cases) {
     app->sel = c.sel;
     EXPECT_EQ(frame(Connection::Online),
-              (std::vector<std::string>{"navColumn", c.page, "sidePane"}))
+              (std::vector<std::string>{"settingsButton", c.page, "sidePane"}))
         << c.sel;
   }
 }

@@ -90,10 +90,7 @@ void App::openMain() {
 
 void App::openNewTask() {
   openMain();
-  uiUpdate([this] {
-    selectNew();
-    focusNew = true;
-  });
+  uiUpdate([this] { newTask(); });
 }
 
 void App::openNotificationPage(std::function<void()> select) {

@@ -119,18 +119,19 @@ TEST_F(MainWindow, NotificationClicksOpenTheirPages) {
       {"zib-test:1", {}, "new", true},
       {"circle:abc", {}, "new", true},
       {"zib-chat:5", {}, "chat", true},
-      {"zib-task:7:done:r", {"selectTask 7"}, "new", true},
+      {"zib-task:7:done:r", {}, "task:7", true},
       // The snapshot holds no such session: the window opens on its own.
       {"zib-session:abc:1700", {}, "new", true},
-      {"zib-card:a:ap-1", {"selectCard a:ap-1"}, "new", true},
+      // A card without a task opens Highlights.
+      {"zib-card:a:ap-1", {}, "highlights", true},
       // No longer pending: only opens the window.
       {"zib-card:a:gone", {}, "new", true},
       {"zib-task:0:done:r", {}, "new", false},
       {"something-else", {}, "new", false},
   };
   auto did = [&] {
-    return reached->of({"clearNotifications", "notifiedTask", "notifiedSession", "selectTask",
-                        "selectCard", "selectOwnerSession"});
+    return reached->of(
+        {"clearNotifications", "notifiedTask", "notifiedSession", "selectOwnerSession"});
   };
   std::function<void(size_t)> click;
   std::shared_ptr<orvo::Window> w;
@@ -175,12 +176,13 @@ TEST_F(MainWindow, ShowSessionSelectsOnlyASessionTheSnapshotHolds) {
 
 TEST_F(MainWindow, OpenNewTaskSelectsTheNewTaskPageAndAsksForItsField) {
   make();
+  app->sel = "chat";
   framework.runWith([&] {
     app->openNewTask();
     ASSERT_NE(app->mainWindow(), nullptr);
     EXPECT_TRUE(app->mainWindow()->IsVisible());
     framework.later([&] {
-      EXPECT_EQ(reached->of({"selectNew"}), std::vector<std::string>{"selectNew"});
+      EXPECT_EQ(app->sel, "new");
       EXPECT_TRUE(app->focusNew);
     });
   });

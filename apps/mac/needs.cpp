@@ -1,14 +1,25 @@
 // What needs the user: the ask order of open cards, waiting agent sessions
-// and asking reports, and the count the tray shows.
+// and asking reports, then the reports to read; the group folded to three
+// asking items, the step to the next item (Cmd+J, the menus and the tray),
+// and the count the tray shows.
 
 #include <algorithm>
 #include <set>
 #include <utility>
 
 #include "apps/mac/app.h"
+#include "apps/mac/icons.h"
+#include "apps/mac/locales/messages.h"
+#include "apps/mac/nav.h"
+#include "orvo/ui/api_gen.h"
 
 namespace kuvo::mac {
 namespace {
+
+namespace ui = orvo::ui;
+
+// The needs-you group shows this many asking items until it is unfolded.
+constexpr size_t kNeedsFolded = 3;
 
 // The task waits for a decision, a reply, or a look at its error.
 bool asks(const zibapi::Task& task) {
@@ -19,6 +30,11 @@ bool asks(const zibapi::Task& task) {
 bool beingRead(const zibapi::Task& task) {
   return task.Status == "idle" || task.Status == "closing" || task.Status == "running" ||
          task.Status == "stopping";
+}
+
+bool unreadOf(const appstate::Snapshot& snap, int64_t id) {
+  auto found = snap.TaskUnread.find(id);
+  return found != snap.TaskUnread.end() && found->second;
 }
 
 }  // namespace
@@ -66,9 +82,100 @@ std::vector<std::string> App::askOrder(const appstate::Snapshot& snap) {
   return keys;
 }
 
+std::vector<std::string> App::needsOrder(const appstate::Snapshot& snap) {
+  std::vector<std::string> keys = askOrder(snap);
+  for (const zibapi::Task& task : reportTasks(snap)) {
+    if (!asks(task)) keys.push_back("report:" + std::to_string(task.ID));
+  }
+  return keys;
+}
+
+std::vector<std::string> App::visibleNeeds(const std::vector<std::string>& keys) {
+  // Reaching a folded item by the keyboard or the tray unfolds the group.
+  std::string current = navCurrent();
+  if (std::find(keys.begin() + std::min<size_t>(keys.size(), kNeedsFolded), keys.end(), current) !=
+      keys.end()) {
+    needsOpen = true;
+  }
+  if (needsOpen || keys.size() <= kNeedsFolded) return keys;
+  return {keys.begin(), keys.begin() + kNeedsFolded};
+}
+
+std::vector<std::string> App::needsNav(const appstate::Snapshot& snap) {
+  std::vector<std::string> asking = askOrder(snap);
+  std::vector<std::string> keys = visibleNeeds(asking);
+  for (const zibapi::Task& task : reportTasks(snap)) {
+    if (!asks(task)) keys.push_back("report:" + std::to_string(task.ID));
+  }
+  return keys;
+}
+
+void App::nextNeeds(const appstate::Snapshot& snap) {
+  std::vector<std::string> order = needsOrder(snap);
+  if (order.empty()) return;
+  auto found = std::find(order.begin(), order.end(), navCurrent());
+  size_t next = found == order.end() ? 0 : (found - order.begin() + 1) % order.size();
+  if (next >= kNeedsFolded && next < askOrder(snap).size()) needsOpen = true;
+  navChoose(order[next], snap);
+}
+
 std::string App::needsTrayTitle(const appstate::Snapshot& snap) {
   size_t count = askOrder(snap).size();
   return count == 0 ? "" : std::to_string(count);
+}
+
+void App::needsGroup(const ui::Context& ctx, const appstate::Snapshot& snap) {
+  std::vector<std::string> asking = askOrder(snap);
+  if (asking.empty()) return;
+  palette p = colors(ctx);
+  std::vector<appstate::Card> cards = openCards(snap);
+  std::vector<zibapi::Task> reports = reportTasks(snap);
+  navHeading(ctx, icons().inbox, locales::NeedsTitle(), static_cast<int>(asking.size()));
+  navGroup(ctx, [&] {
+    bool first = true;
+    for (const std::string& key : visibleNeeds(asking)) {
+      if (!first) navRule(ctx);
+      first = false;
+      if (key.starts_with("card:")) {
+        for (const appstate::Card& card : cards) {
+          if (cardSel(card.Key()) == key) cardRowNav(ctx, card, snap);
+        }
+      } else if (key.starts_with("waiting-session:") && snap.OwnerSessions) {
+        for (const zibapi::OwnerSession& session : *snap.OwnerSessions) {
+          if ("waiting-session:" + session.ID == key) ownerSessionRow(ctx, session, snap);
+        }
+      } else {
+        for (const zibapi::Task& task : reports) {
+          if (reportSel(task.ID) == key) {
+            taskNavRow(ctx, false, unreadOf(snap, task.ID), /*report=*/true, task, snap);
+          }
+        }
+      }
+    }
+    if (asking.size() <= kNeedsFolded) return;
+    navRule(ctx);
+    ui::Element more = ui::ButtonBase(ctx);
+    std::string text = needsOpen ? locales::NeedsShowLess()
+                                 : locales::NeedsMore(static_cast<int64_t>(asking.size()) - 3);
+    more.Label(text).FillWidth().Padding({10, 12});
+    more.Children([&] { ui::Text(ctx, text).FontSize(12.5f).TextColor(p.ink2); });
+    if (more.Clicked()) needsOpen = !needsOpen;
+  });
+}
+
+void App::newReportsGroup(const ui::Context& ctx, const appstate::Snapshot& snap) {
+  std::vector<zibapi::Task> quiet;
+  for (const zibapi::Task& task : reportTasks(snap)) {
+    if (!asks(task)) quiet.push_back(task);
+  }
+  if (quiet.empty()) return;
+  navHeading(ctx, icons().book, locales::NeedsNewReports(), static_cast<int>(quiet.size()));
+  navGroup(ctx, [&] {
+    for (size_t i = 0; i < quiet.size(); i++) {
+      if (i > 0) navRule(ctx);
+      taskNavRow(ctx, false, unreadOf(snap, quiet[i].ID), /*report=*/true, quiet[i], snap);
+    }
+  });
 }
 
 void App::openNextNeeds() {

@@ -18,11 +18,12 @@ start 1
 read -r x y w h state <<<"$(geometry)"
 [[ "$w $h" == "1120 740" ]] || fail "the first window is $w x $h, want 1120 x 740"
 
-# Online: the alert bars and the ground below them, in the screenshot that
-# run.sh saves and in one taken now.
+# Online: the alert bars across the window (below them the navigation
+# column and the page share the width), in the screenshot that run.sh saves
+# and in one taken now.
 waitFor "run.sh's screenshot" test -s "$KUVO_RUN_DIR/screenshot.png"
 x python3 "$xd" shot Kuvo "$scratch/online.png" \
-  --until-colors B07A2E,B84A35,FAF6F0
+  --until-colors B07A2E,B84A35
 grep -q '"deviceId"' "$KUVO_RUN_DIR/home/.config/kuvo/credentials.json" ||
   fail "no credentials after pairing"
 

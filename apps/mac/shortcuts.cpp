@@ -26,11 +26,8 @@ void App::shortcuts(const ui::Context& ctx, const appstate::Snapshot&) {
                        [this, ctx] { navStep(ctx, -1, state->Snapshot()); });
   ctx.OnWindowShortcut(platform::ModNone, platform::KeyEscape, [this, ctx] { escape(ctx); });
   ctx.OnWindowShortcut(kCommand, platform::KeyJ, [this] { nextNeeds(state->Snapshot()); });
-  ctx.OnWindowShortcut(kCommand, platform::KeyN, [this] {
-    selectNew();
-    focusNew = true;
-  });
-  ctx.OnWindowShortcut(kCommand, platform::Key1, [this] { openHighlights(); });
+  ctx.OnWindowShortcut(kCommand, platform::KeyN, [this] { newTask(); });
+  ctx.OnWindowShortcut(kCommand, platform::Key1, [this] { selectHighlights(); });
   ctx.OnWindowShortcut(kCommand, platform::KeyK, [this] { openFind(/*here=*/false); });
   ctx.OnWindowShortcut(kCommand, platform::KeyF, [this] { openFind(/*here=*/true); });
 }

@@ -9,6 +9,7 @@
 
 #include "apps/mac/app.h"
 #include "apps/mac/app_test_support.h"
+#include "apps/mac/internal/appstate/state_test_support.h"
 #include "orvo/ui/api_gen.h"
 #include "orvo/ui/frame_test_support.h"
 #include "orvo/ui/node.h"
@@ -46,9 +47,9 @@ class WindowKeys : public testing::appFixture, public keyPresser {
     press(*rt, k, mods);
   }
   // The row of the three columns (the neutral element), and in it the
-  // selected page's column (the navigation column draws nothing yet).
+  // selected page's column, after the navigation column.
   ui::node* columnsRow() { return root->first->first; }
-  ui::node* pane() { return columnsRow()->first; }
+  ui::node* pane() { return columnsRow()->first->next; }
 
   ui::frametest::recordingHost host;
   std::unique_ptr<ui::engine> rt;
@@ -56,21 +57,20 @@ class WindowKeys : public testing::appFixture, public keyPresser {
 };
 
 TEST_F(WindowKeys, UpAndDownStepThroughTheNavigationButNotInsideThePage) {
-  const std::vector<std::string> moves = {"navMove"};
   key(platform::KeyArrowDown);
-  EXPECT_EQ(reached->of(moves), std::vector<std::string>{"navMove 1"});
+  EXPECT_EQ(app->sel, "highlights");
   EXPECT_TRUE(app->arrowed);
   key(platform::KeyArrowUp);
-  EXPECT_EQ(reached->of(moves), std::vector<std::string>{"navMove -1"});
+  EXPECT_EQ(app->sel, "new");
 
   rt->focused = pane()->id;
   for (platform::Key k : {platform::KeyArrowDown, platform::KeyArrowUp}) {
     key(k);
-    EXPECT_EQ(reached->of(moves), std::vector<std::string>{}) << k;
+    EXPECT_EQ(app->sel, "new") << k;
   }
   // With a modifier the page does not keep the arrow.
   key(platform::KeyArrowDown, platform::ModShift);
-  EXPECT_EQ(reached->of(moves), std::vector<std::string>{});
+  EXPECT_EQ(app->sel, "new");
 }
 
 TEST_F(WindowKeys, EscapeClosesTheNewTaskMenusFirstAndThenLeavesTheFocus) {
@@ -99,24 +99,37 @@ TEST_F(WindowKeys, EscapeClosesTheNewTaskMenusFirstAndThenLeavesTheFocus) {
 }
 
 TEST_F(WindowKeys, CommandKeysReachTheirPages) {
+  // Each key from the main conversation: the page it selects, or the part
+  // not built yet that it reached.
   struct sample {
     platform::Key key;
+    std::string sel;
     std::string reached;
   };
+  appstate::Card question;
+  question.Item.Target = "question";
+  question.Item.ID = "q1";
+  appstate::StateTestAccess::SetPending(*app->state, {question}, /*ready=*/true, 1);
   const sample cases[] = {
-      {platform::KeyJ, "nextNeeds"},      {platform::KeyN, "selectNew"},
-      {platform::Key1, "openHighlights"}, {platform::KeyK, "openFind all"},
-      {platform::KeyF, "openFind here"},
+      {platform::KeyJ, "highlights", ""},        {platform::KeyN, "new", ""},
+      {platform::Key1, "highlights", ""},        {platform::KeyK, "chat", "openFind all"},
+      {platform::KeyF, "chat", "openFind here"},
   };
-  const std::vector<std::string> pages = {"nextNeeds", "selectNew", "openHighlights", "openFind"};
+  const std::vector<std::string> pages = {"openFind"};
   for (const sample& s : cases) {
-    key(s.key, platform::ModSuper);
-    EXPECT_EQ(reached->of(pages), std::vector<std::string>{s.reached}) << s.reached;
-    // Without Command the letters are the page's to type.
-    key(s.key);
-    EXPECT_EQ(reached->of(pages), std::vector<std::string>{}) << s.reached;
+    for (bool command : {true, false}) {
+      app->sel = "chat";
+      app->selCard.clear();
+      app->focusNew = false;
+      key(s.key, command ? platform::ModSuper : platform::ModNone);
+      // Without Command the letters are the page's to type.
+      EXPECT_EQ(app->sel, command ? s.sel : "chat") << s.sel;
+      std::vector<std::string> want;
+      if (command && !s.reached.empty()) want.push_back(s.reached);
+      EXPECT_EQ(reached->of(pages), want) << s.reached;
+      EXPECT_EQ(app->focusNew, command && s.key == platform::KeyN);
+    }
   }
-  EXPECT_TRUE(app->focusNew);
 }
 
 class FieldEscape : public testing::appFixture, public keyPresser {

@@ -1,7 +1,7 @@
 // standin_zib: the stand-in engine on its own, for people and scripts.
 //
 //   standin_zib [--port N] [--print-pairing] [--pending] [--world FILE]
-//               [--cli-repo DIR] [--confirm-pairings]
+//               [--cli-repo DIR] [--confirm-pairings] [--log-calls]
 //
 // Listens on 127.0.0.1 (any free port without --port) until interrupted or
 // terminated. Its address goes to standard error; with --print-pairing a
@@ -11,12 +11,14 @@
 // --cli-repo, the engine's command line run as "node DIR/src/cli.ts" reaches
 // this engine (the program finds it with ZIB_MAC_REPO=DIR); with
 // --confirm-pairings, the fingerprints that command asks about are confirmed
-// at once.
+// at once. With --log-calls, every verified call is written to standard
+// error as "standin_zib: METHOD PATH".
 
 #include <signal.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
 #include <string>
 #include <string_view>
 
@@ -31,7 +33,7 @@ constexpr size_t kMaxWorldBytes = 64 << 20;
 int usage() {
   std::fputs(
       "usage: standin_zib [--port N] [--print-pairing] [--pending] [--world FILE]\n"
-      "                   [--cli-repo DIR] [--confirm-pairings]\n",
+      "                   [--cli-repo DIR] [--confirm-pairings] [--log-calls]\n",
       stderr);
   return 2;
 }
@@ -43,6 +45,7 @@ int main(int argc, char** argv) {
   bool printPairing = false;
   std::string world;
   std::string cliRepo;
+  bool logCalls = false;
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg = argv[i];
     if (arg == "--port" && i + 1 < argc) {
@@ -60,6 +63,8 @@ int main(int argc, char** argv) {
       options.confirmPairings = true;
     } else if (arg == "--pending") {
       options.pairedStatus = "pending";
+    } else if (arg == "--log-calls") {
+      logCalls = true;
     } else {
       return usage();
     }
@@ -92,6 +97,13 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "standin_zib: command line: %s\n", served.error().Message().c_str());
       return 1;
     }
+  }
+  if (logCalls) {
+    // Every verified call, so that a check can see what the application asked.
+    (*engine)->Script(
+        {.times = std::numeric_limits<int>::max(), .hold = [](const standin::zib::Call& call) {
+           std::fprintf(stderr, "standin_zib: %s %s\n", call.method.c_str(), call.path().c_str());
+         }});
   }
   std::fprintf(stderr, "standin_zib: listening on %s\n", (*engine)->Origin().c_str());
   if (printPairing) {

@@ -47,10 +47,10 @@ expect "every step works" 0 \
   '^4\. The engine confirms the fingerprint' \
   'connection: Online' \
   '^5\. Online\. The credentials were saved \(mode 0600\)' \
-  '^   tasks \(2\):' \
+  '^   tasks \(13\):' \
   '#1 Fix the flaky upload test \[running, working\]$' \
   '#2 Write the release notes \[idle, done\] report: "The notes are in docs/RELEASE.md."' \
-  '^   pending cards \(1\):' \
+  '^   pending cards \(3\):' \
   'approval 5f1c0e7a9b2d4c6e8f0a1b3c5d7e9f21: Bash "npm test -- upload" for task #1' \
   '^6\. On the engine.s side the agent of task #1 reports' \
   '^7\. The report arrived' \

@@ -760,14 +760,14 @@ TEST_F(EndpointsTest, DemoWorldReadsAsRecords) {
   ASSERT_TRUE(engine_->Data().Load(*world));
   base::Result<std::vector<Task>> tasks = client_->Tasks(ctx_);
   ASSERT_TRUE(tasks) << tasks.error().Message();
-  EXPECT_EQ(tasks->size(), 2u);
+  EXPECT_EQ(tasks->size(), 13u);
   base::Result<TaskDetail> detail = client_->Task(ctx_, 2);
   ASSERT_TRUE(detail) << detail.error().Message();
   EXPECT_EQ(Items(detail->Timeline).size(), 2u);
   EXPECT_TRUE(client_->History(ctx_, 0, 0));
   base::Result<std::vector<PendingItem>> pending = client_->Pending(ctx_);
   ASSERT_TRUE(pending) << pending.error().Message();
-  EXPECT_EQ(pending->size(), 1u);
+  EXPECT_EQ(pending->size(), 3u);
   EXPECT_TRUE(client_->Sessions(ctx_));
   EXPECT_TRUE(client_->Seats(ctx_));
   EXPECT_TRUE(client_->SeatStatus(ctx_));

@@ -1,0 +1,152 @@
+#pragma once
+
+// The navigation column's plain pieces: the task helpers that decide which
+// group a task is in and in what order, the card helpers behind the
+// needs-you rows, the look-alike widgets the column and several pages draw
+// with, and the jump target that a search hit rings. The column itself, the
+// selection and the keyboard order are members of App (app.h).
+//
+//   auto [running, rest] = splitRunning(active);
+//   navGroup(ctx, [&] { for (...) taskNavRow(...); });
+//
+// Thread contract: the task and card helpers are pure functions, any thread;
+// the widgets are UI-thread calls inside a build pass.
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "apps/mac/internal/appstate/state.h"
+#include "apps/mac/nav_records.h"
+#include "apps/mac/palette.h"
+#include "base/clock.h"
+#include "orvo/ui/element.h"
+
+namespace orvo::ui {
+class SVG;
+}
+
+namespace kuvo::mac {
+
+// ---- Row keys ----
+
+std::string taskSel(int64_t id);            // "task:" + id
+std::string reportSel(int64_t id);          // "report:" + id
+std::string cardSel(std::string_view key);  // "card:" + key
+// The decimal id after prefix; 0 unless key is prefix followed by a decimal
+// number alone.
+int64_t keyID(std::string_view key, std::string_view prefix);
+
+// ---- Tasks ----
+
+// Open in the engine's sense: "idle", "closing", "running" or "stopping".
+bool taskActive(const zibapi::Task& task);
+// The later of CreatedAt and ReportedAt, in Unix milliseconds.
+int64_t taskLastAt(const zibapi::Task& task);
+// Recent activity first; equal times by the higher id.
+bool taskBefore(const zibapi::Task& a, const zibapi::Task& b);
+// The column's order for the sort preference sort: "created" puts the newest
+// created first, anything else is taskBefore.
+bool taskSortedBefore(std::string_view sort, const zibapi::Task& a, const zibapi::Task& b);
+// Still at work: closing, running or stopping, waiting for its folder, or
+// idle with background work that is not a service (and not in error).
+bool taskUnderway(const zibapi::Task& task);
+// Marked later and not underway.
+bool laterResting(const zibapi::Task& task);
+// The same tasks with the pinned ones first, order otherwise kept.
+std::vector<zibapi::Task> pinnedFirst(std::vector<zibapi::Task> tasks);
+// The tasks of list whose id is not in drop, order kept.
+std::vector<zibapi::Task> withoutTasks(std::vector<zibapi::Task> list,
+                                       const std::vector<zibapi::Task>& drop);
+// (running, rest) in the given order; running has its pinned tasks first.
+std::pair<std::vector<zibapi::Task>, std::vector<zibapi::Task>> splitRunning(
+    std::vector<zibapi::Task> tasks);
+
+// ---- Task rows ----
+
+// What a task's row shows, worked out from the task and the caller's flags:
+// the look word ("done", "error", "waiting", "working", "unknown" or the
+// engine's display state), whether it asks to be looked at, the pill's word,
+// the row's tooltip and its key.
+struct taskRowState {
+  std::string look;
+  bool attention = false;
+  std::string word;
+  std::string tip;
+  std::string key;
+};
+taskRowState taskRowStateOf(const zibapi::Task& task, bool openCard, bool unread, bool report);
+// How the second line reads (nav_records.h): at work (an underway line),
+// quiet for half an hour, done (no pill), and the stuck reason of a report
+// row in error.
+taskLooks taskLook(std::string_view look, bool report, bool attention, base::TimePoint now,
+                   const zibapi::Task& task);
+// How long a running task has shown no activity; 0 for any other status or
+// when its last activity is unknown.
+base::Duration taskQuiet(base::TimePoint now, const zibapi::Task& task);
+// The step a working task is on, "Still working", the quiet note, the
+// background summary, or the status word.
+std::string taskUnderwayLine(base::TimePoint now, const zibapi::Task& task);
+// The machine and the folder's last element at the end of the second line.
+void taskPlace(const orvo::ui::Context& ctx, bool highlighted, bool working,
+               const zibapi::Task& task);
+
+// ---- Cards ----
+
+// The cards of the snapshot that are still open, in their order.
+std::vector<appstate::Card> openCards(const appstate::Snapshot& snap);
+// The task the card's approval names; 0 without one (questions never have one).
+int64_t cardTask(const appstate::Card& card);
+// "Run a command", "Confirm a plan" or "Kuvo has a question".
+std::string cardKindTitle(const appstate::Card& card);
+// One line of what the card is about; empty for a plan.
+std::string cardPreview(const appstate::Card& card);
+// The title of the card's task, "Task #id" when the snapshot lacks it, or
+// "Highlights" for a card without a task.
+std::string cardOwner(const appstate::Card& card, const appstate::Snapshot& snap);
+
+// ---- The foot line ----
+
+// "Online", the rotating note, the snapshot's note, or the state's label.
+std::string connectionWord(const appstate::Snapshot& snap);
+
+// ---- Highlights row ----
+
+// The row's one-line summary.
+std::string highlightsNavLine(const appstate::Snapshot& snap);
+// The needs-you cards the Highlights page shows: the engine's list with the
+// live copies the state model keeps, then the live cards it lacks.
+std::vector<appstate::Card> highlightCards(const appstate::Snapshot& snap);
+
+// ---- Search jumps ----
+
+// The ring of a found message: the soft accent ground while on.
+orvo::ui::Element ringed(orvo::ui::Element element, bool on, const palette& p);
+
+// ---- Widgets ----
+
+// A rounded card-coloured box holding the rows children draws.
+orvo::ui::Element navGroup(const orvo::ui::Context& ctx, const std::function<void()>& children);
+// The hairline between rows.
+orvo::ui::Element navRule(const orvo::ui::Context& ctx);
+// A group heading: icon tile, title, count, and end content when given.
+orvo::ui::Element navHeadingEnd(const orvo::ui::Context& ctx, const orvo::ui::SVG& icon,
+                                std::string_view title, int count,
+                                const std::function<void()>& end);
+orvo::ui::Element navHeading(const orvo::ui::Context& ctx, const orvo::ui::SVG& icon,
+                             std::string_view title, int count);
+// The ground of a selected row.
+Color navChosen(const palette& p);
+// A 30 x 30 icon tile, in accent colours when accent is set.
+orvo::ui::Element navIcon(const orvo::ui::Context& ctx, const orvo::ui::SVG& icon, bool accent);
+// A small bordered label.
+orvo::ui::Element pill(const orvo::ui::Context& ctx, std::string_view text, bool accent);
+// A keyboard shortcut such as "⌘N".
+orvo::ui::Element shortcutChip(const orvo::ui::Context& ctx, std::string_view text);
+// The pin mark of a pinned row; nothing when shown is false.
+void pinIcon(const orvo::ui::Context& ctx, bool shown);
+
+}  // namespace kuvo::mac

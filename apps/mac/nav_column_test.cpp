@@ -1,0 +1,304 @@
+// The navigation column end to end, headless: the state model paired with
+// the stand-in engine, the column built in toolkit frames (real layout, the
+// test text engine, the fake clock) from its snapshots, and the pointer and
+// keys that drive it.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "apps/mac/deferred_texts.h"
+#include "apps/mac/internal/appstate/standin_state_test_support.h"
+#include "apps/mac/locales/locale_test_support.h"
+#include "apps/mac/nav.h"
+#include "apps/mac/ui_view_test_support.h"
+#include "fmt/format.h"
+
+namespace kuvo::mac {
+namespace {
+
+namespace ui = orvo::ui;
+namespace platform = orvo::platform;
+using appstate::StateTestAccess;
+
+class NavColumn : public testing::viewFrames {
+ protected:
+  void SetUp() override {
+    viewFrames::SetUp();
+    host.windowSize = {600, 1600, 1};
+    StateTestAccess::SetAPI(*app->state, appstate::StandinClient(standin.credentials));
+    view = [this](const ui::Context& ctx) { app->navColumn(ctx, app->state->Snapshot()); };
+  }
+  void TearDown() override {
+    settle();
+    viewFrames::TearDown();
+  }
+  int64_t ago(std::chrono::minutes m) {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               (clock.Now() - m).time_since_epoch())
+        .count();
+  }
+  void load(const std::string& world) {
+    ASSERT_TRUE(standin.engine->Data().Load(world));
+    refresh();
+  }
+  void refresh() {
+    app->state->RefreshTasks(base::Background());
+    app->state->RefreshPending(base::Background());
+    frame();
+  }
+  void settle() {
+    std::vector<std::thread> started;
+    {
+      std::lock_guard<std::mutex> lock(tasksMu);
+      started.swap(tasks);
+    }
+    for (std::thread& t : started) t.join();
+  }
+  // The row elements of the column, top to bottom: "key: texts · … [chosen]".
+  std::vector<std::string> listing() {
+    std::vector<std::string> out;
+    Color chosen = navChosen(themes()[0].light);
+    std::function<void(const ui::node*)> visit = [&](const ui::node* n) {
+      if (n->key.tag == ui::Key::Tag::kString && isRowKey(n->key.text)) {
+        std::vector<std::string> words = texts(n);
+        std::string line = n->key.text + ":";
+        for (size_t i = 0; i < words.size(); i++) line += (i == 0 ? " " : " · ") + words[i];
+        if (n->bg == chosen) line += " [chosen]";
+        out.push_back(line);
+        return;
+      }
+      if (n->kind == ui::Kind::kText) out.push_back("  " + n->text);
+      for (const ui::node* m = n->first; m != nullptr; m = m->next) visit(m);
+    };
+    visit(top);
+    return out;
+  }
+  static bool isRowKey(const std::string& k) {
+    return k == "highlights" || k.starts_with("task:") || k.starts_with("report:") ||
+           k.starts_with("card:");
+  }
+  ui::node* rowOf(const std::string& key) {
+    ui::node* found = nullptr;
+    walk(top, [&](const ui::node* n) {
+      if (found == nullptr && n->key.tag == ui::Key::Tag::kString && n->key.text == key) {
+        found = const_cast<ui::node*>(n);
+      }
+    });
+    return found;
+  }
+  // Opens the row's right-click menu and chooses the item labelled so.
+  void choose(const std::string& key, const std::string& item) {
+    ui::node* row = rowOf(key);
+    ASSERT_NE(row, nullptr) << key;
+    ui::Rect b = row->Bounds();
+    for (auto kind :
+         {platform::EventPointerMove, platform::EventPointerDown, platform::EventPointerUp}) {
+      platform::SurfaceEvent ev;
+      ev.Kind = kind;
+      ev.X = b.X + b.W / 2;
+      ev.Y = b.Y + b.H / 2;
+      ev.Button = 1;
+      ev.Clicks = 1;
+      rt->routeEvent(ev);
+    }
+    frame();
+    clock.Advance(std::chrono::milliseconds(200));
+    frame();
+    ui::node* entry = nullptr;
+    walk(rt->c.root, [&](const ui::node* n) {
+      if (entry == nullptr && n->label == item) entry = const_cast<ui::node*>(n);
+    });
+    ASSERT_NE(entry, nullptr) << item;
+    click(entry);
+    clock.Advance(std::chrono::milliseconds(100));
+    frame();
+    settle();
+    refresh();
+  }
+
+  // The stand-in's world: tasks in every group, an approval for task 1 and
+  // a question without a task; times relative to the fake clock.
+  std::string world() {
+    auto task = [this](int id, std::string title, std::string status, int minutes,
+                       std::string more = "") {
+      return fmt::format(R"({{"id": {}, "title": "{}", "status": "{}", "createdAt": {}, )"
+                         R"("dir": "/src/app"{}}})",
+                         id, title, status, ago(std::chrono::minutes(minutes)), more);
+    };
+    std::vector<std::string> tasks = {
+        task(1, "Fix upload", "running", 10, R"(, "step": {"summary": "Reading the server"})"),
+        task(2, "Release notes", "idle", 60, R"(, "displayState": "done", "unseen": true)"),
+        task(3, "Settings store", "running", 20, R"(, "pinned": true)"),
+        task(4, "Sync loop", "running", 50,
+             fmt::format(R"(, "turnAt": {}, "machine": "studio")", ago(std::chrono::minutes(45)))),
+        task(5, "Tidy README", "idle", 30, R"(, "displayState": "done")"),
+        task(6, "Old spike", "idle", 25 * 60, R"(, "displayState": "done")"),
+        task(7, "Docs later", "idle", 40, R"(, "later": true)"),
+        task(8, "Bump deps", "stopped", 50),
+        task(9, "Disk cache", "closed", 70),
+        task(10, "Choose database", "idle", 80, R"(, "decide": true, "asks": true)"),
+    };
+    std::string list;
+    for (const std::string& t : tasks) list += (list.empty() ? "" : ",") + t;
+    std::string pending = fmt::format(
+        R"([{{"target": "approval", "id": "a1", "createdAt": {0}, "eventId": 31,)"
+        R"( "approval": {{"id": "a1", "tool": "Read", "preview": "/etc/hosts", "task": 1}}}},)"
+        R"( {{"target": "question", "id": "q1", "index": 0, "createdAt": {0}, "eventId": 32,)"
+        R"( "question": {{"id": "q1", "item": {{"question": "Which branch?"}}}}}}])",
+        ago(std::chrono::minutes(2)));
+    return fmt::format(R"({{"tasks": [{}], "pending": {}}})", list, pending);
+  }
+
+  appstate::PairedStandin standin = appstate::StartPairedStandin();
+  locales::ScopedLocale language{"en"};
+};
+
+// The stand-in's tasks in their groups and order, with the needs-you rows
+// first: a golden listing of the column's rows and headings.
+TEST_F(NavColumn, TheStandinsTasksInTheirGroups) {
+  load(world());
+  frame();
+  const std::vector<std::string> want = {
+      "  New task",
+      "  ⌘N",
+      "highlights: Highlights · What needs you, and what to know · Needs you · ⌘1",
+      "  Needs you",
+      "  3",
+      "card:a:a1: Run a command · 2m ago · /etc/hosts · Fix upload",
+      "card:q:q1:0: Kuvo has a question · 2m ago · Which branch? · Highlights",
+      "report:10: Choose database · 1h ago · #10 · Question · app",
+      "  New reports",
+      "  1",
+      "report:2: Release notes · 1h ago · #2 · New report · app",
+      "  Running",
+      "  3",
+      "  Recent",
+      "  ⌄",
+      "task:3: Settings store · 20m ago · #3 · Still working · app",
+      "task:1: Fix upload · 10m ago · #1 · Needs you · app",
+      "task:4: Sync loop · 50m ago · #4 · No new activity for 45 min · studio · app",
+      "  Done",
+      "  2",
+      "task:5: Tidy README · 30m ago · #5 · app",
+      "  Earlier · 1",
+      "  ›",
+      "  Later",
+      "  1",
+      "task:7: Docs later · 40m ago · #7 · app",
+      "  Closed",
+      "  2",
+      "  ›",
+  };
+  std::vector<std::string> got = listing();
+  // The foot line's words depend on the connection only.
+  ASSERT_GE(got.size(), want.size());
+  EXPECT_EQ(std::vector<std::string>(got.begin(), got.begin() + want.size()), want);
+  EXPECT_EQ(
+      app->navOrder(app->state->Snapshot()),
+      (std::vector<std::string>{"new", "highlights", "card:a:a1", "card:q:q1:0", "report:10",
+                                "report:2", "task:3", "task:1", "task:4", "task:5", "task:7"}));
+}
+
+// Down and Up walk the order, Cmd+J steps through the needs-you rows; a
+// card row opens its task (or Highlights) and marks it for two seconds.
+TEST_F(NavColumn, ArrowsAndNextNeedsWalkTheRows) {
+  load(world());
+  auto snap = [this] { return app->state->Snapshot(); };
+  std::vector<std::string> walked;
+  for (int i = 0; i < 4; i++) {
+    app->navMove(+1, snap());
+    walked.push_back(app->navCurrent());
+  }
+  app->navMove(-1, snap());
+  walked.push_back(app->navCurrent());
+  EXPECT_EQ(walked, (std::vector<std::string>{"highlights", "card:a:a1", "card:q:q1:0", "report:10",
+                                              "card:q:q1:0"}));
+  EXPECT_EQ(app->sel, "highlights") << "a question opens Highlights";
+
+  app->selectNew();
+  app->nextNeeds(snap());
+  EXPECT_EQ(app->sel, "task:1");
+  EXPECT_EQ(app->navCurrent(), "card:a:a1");
+  EXPECT_EQ(app->focusEventID, 31);
+  frame();
+  EXPECT_EQ(listing()[5], "card:a:a1: Run a command · 2m ago · /etc/hosts · Fix upload [chosen]");
+  std::vector<std::string> rows = listing();
+  EXPECT_EQ(std::count_if(rows.begin(), rows.end(),
+                          [](const std::string& r) { return r.ends_with("[chosen]"); }),
+            1)
+      << "the task's own row is not marked while its card is live";
+  clock.Advance(std::chrono::milliseconds(1999));
+  app->expireFocus();
+  EXPECT_EQ(app->focusEventID, 31);
+  clock.Advance(std::chrono::milliseconds(2));
+  app->expireFocus();
+  EXPECT_EQ(app->focusEventID, 0);
+  app->nextNeeds(snap());
+  app->nextNeeds(snap());
+  app->nextNeeds(snap());
+  app->nextNeeds(snap());
+  EXPECT_EQ(app->navCurrent(), "card:a:a1") << "after the last one, the first again";
+}
+
+// "Pin to top" from a row's menu reaches the stand-in and the row moves up
+// in the next snapshot; a failing pin shows the error line, the next mark
+// clears it.
+TEST_F(NavColumn, PinAndLaterFromTheRowsMenu) {
+  load(world());
+  frame();
+  choose("task:4", "Pin to top");
+  frame();
+  EXPECT_EQ(appstate::CallsTo(*standin.engine, "PUT", "/api/tasks/4/pin"), 1);
+  std::vector<std::string> order = app->navOrder(app->state->Snapshot());
+  EXPECT_EQ(std::vector<std::string>(order.begin() + 6, order.begin() + 9),
+            (std::vector<std::string>{"task:3", "task:4", "task:1"}))
+      << "pinned now, it comes before the unpinned task 1";
+
+  appstate::Refuse(*standin.engine, "PUT", "/api/tasks/5/later", 404, "not-found");
+  choose("task:5", "Save for later");
+  frame();
+  EXPECT_NE(textNode("#5 Couldn’t save for later: Kuvo doesn’t support Save for later yet "
+                     "(update Kuvo), or the task is gone."),
+            nullptr);
+  choose("task:5", "Save for later");
+  frame();
+  EXPECT_EQ(app->markError, "");
+  std::vector<std::string> rows = listing();
+  EXPECT_NE(std::find(rows.begin(), rows.end(), "  Later"), rows.end());
+  EXPECT_EQ(app->taskGroups(app->state->Snapshot()).later.size(), 2u);
+
+  // A stopped task's menu offers only the later mark; the pin menu of a
+  // report row does not exist.
+  app->closedOpen = true;
+  frame();
+  ui::node* stopped = rowOf("task:8");
+  ASSERT_NE(stopped, nullptr);
+  ui::Rect b = stopped->Bounds();
+  for (auto kind :
+       {platform::EventPointerMove, platform::EventPointerDown, platform::EventPointerUp}) {
+    platform::SurfaceEvent ev;
+    ev.Kind = kind;
+    ev.X = b.X + b.W / 2;
+    ev.Y = b.Y + b.H / 2;
+    ev.Button = 1;
+    rt->routeEvent(ev);
+  }
+  frame();
+  clock.Advance(std::chrono::milliseconds(200));
+  frame();
+  std::vector<std::string> items;
+  walk(rt->c.root, [&](const ui::node* n) {
+    if (n->label == "Pin to top" || n->label == "Unpin" || n->label == "Save for later") {
+      items.push_back(n->label);
+    }
+  });
+  EXPECT_EQ(items, std::vector<std::string>{"Save for later"});
+}
+
+}  // namespace
+}  // namespace kuvo::mac

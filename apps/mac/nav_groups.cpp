@@ -1,0 +1,178 @@
+// How the engine's task list becomes the column's groups (running, done with
+// its earlier fold, later, closed; the reports go to the needs-you group),
+// and the keyboard order through the column's rows that the arrow keys walk.
+
+#include <algorithm>
+#include <chrono>
+#include <set>
+#include <string>
+#include <utility>
+
+#include "apps/mac/app.h"
+#include "apps/mac/locales/messages.h"
+#include "apps/mac/nav.h"
+
+namespace kuvo::mac {
+namespace {
+
+constexpr int64_t kEarlierAfterMs = 24 * 60 * 60 * 1000;
+
+int64_t unixMilli(base::TimePoint t) {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(t.time_since_epoch()).count();
+}
+
+bool busyInBackground(const zibapi::Task& task) {
+  if (task.Status != "idle" || task.DisplayState == "error") return false;
+  return std::any_of(task.Background.begin(), task.Background.end(),
+                     [](const zibapi::TaskBackground& job) { return !job.Service; });
+}
+
+}  // namespace
+
+bool taskUnderway(const zibapi::Task& task) {
+  return task.Status == "closing" || task.Status == "running" || task.Status == "stopping" ||
+         task.DirWait.has_value() || busyInBackground(task);
+}
+
+bool laterResting(const zibapi::Task& task) { return task.Later && !taskUnderway(task); }
+
+std::vector<zibapi::Task> pinnedFirst(std::vector<zibapi::Task> tasks) {
+  std::stable_partition(tasks.begin(), tasks.end(),
+                        [](const zibapi::Task& task) { return task.Pinned; });
+  return tasks;
+}
+
+std::vector<zibapi::Task> withoutTasks(std::vector<zibapi::Task> list,
+                                       const std::vector<zibapi::Task>& drop) {
+  if (drop.empty()) return list;
+  std::set<int64_t> ids;
+  for (const zibapi::Task& task : drop) ids.insert(task.ID);
+  std::erase_if(list, [&ids](const zibapi::Task& task) { return ids.contains(task.ID); });
+  return list;
+}
+
+std::pair<std::vector<zibapi::Task>, std::vector<zibapi::Task>> splitRunning(
+    std::vector<zibapi::Task> tasks) {
+  std::vector<zibapi::Task> running;
+  std::vector<zibapi::Task> rest;
+  for (zibapi::Task& task : tasks) (taskUnderway(task) ? running : rest).push_back(std::move(task));
+  return {pinnedFirst(std::move(running)), std::move(rest)};
+}
+
+std::pair<std::vector<zibapi::Task>, std::vector<zibapi::Task>> App::splitTasks(
+    const appstate::SharedList<zibapi::Task>& tasks) {
+  // The state model hands out the very same list until it changes, so the
+  // pointer tells whether the sort can be skipped.
+  if (tasks && !tasks->empty() && tasks == lastSplit.of) {
+    return {lastSplit.active, lastSplit.closed};
+  }
+  std::vector<zibapi::Task> sorted;
+  if (tasks) sorted = *tasks;
+  std::sort(sorted.begin(), sorted.end(), [this](const zibapi::Task& a, const zibapi::Task& b) {
+    return taskSortedBefore(taskSort, a, b);
+  });
+  lastSplit.sorts++;
+  lastSplit.of = tasks;
+  lastSplit.active.clear();
+  lastSplit.closed.clear();
+  for (zibapi::Task& task : sorted) {
+    (taskActive(task) ? lastSplit.active : lastSplit.closed).push_back(std::move(task));
+  }
+  return {lastSplit.active, lastSplit.closed};
+}
+
+std::pair<std::vector<zibapi::Task>, std::vector<zibapi::Task>> App::splitEarlierTasks(
+    std::vector<zibapi::Task> done, const appstate::Snapshot& snap) {
+  std::set<int64_t> carded;
+  for (const appstate::Card& card : openCards(snap)) carded.insert(cardTask(card));
+  const int64_t cutoff = unixMilli(now()) - kEarlierAfterMs;
+  std::vector<zibapi::Task> recent;
+  std::vector<zibapi::Task> earlier;
+  for (zibapi::Task& task : done) {
+    bool quiet = task.Status == "idle" &&
+                 (task.DisplayState.empty() || task.DisplayState == "done") && !task.Pinned &&
+                 !task.Decide && !snap.TaskUnread.contains(task.ID) && !carded.contains(task.ID) &&
+                 sel != taskSel(task.ID) && taskLastAt(task) < cutoff;
+    (quiet ? earlier : recent).push_back(std::move(task));
+  }
+  return {pinnedFirst(std::move(recent)), std::move(earlier)};
+}
+
+navTaskGroups App::taskGroups(const appstate::Snapshot& snap) {
+  navTaskGroups groups;
+  auto [active, closed] = splitTasks(snap.Tasks);
+  groups.hadActive = !active.empty();
+  groups.reports = reportTasks(snap);
+  auto [later, open, shut] = splitLater(withoutTasks(std::move(active), groups.reports),
+                                        withoutTasks(std::move(closed), groups.reports));
+  groups.later = std::move(later);
+  groups.closed = std::move(shut);
+  auto [running, done] = splitRunning(std::move(open));
+  groups.running = std::move(running);
+  auto [recent, earlier] = splitEarlierTasks(std::move(done), snap);
+  groups.recent = std::move(recent);
+  groups.earlier = std::move(earlier);
+  return groups;
+}
+
+std::vector<std::string> App::navOrder(const appstate::Snapshot& snap) {
+  std::vector<std::string> order = {"new", "highlights"};
+  // The agent sessions, the review pages and the feature rows join the order
+  // with the parts that draw them.
+  for (std::string& key : needsNav(snap)) {
+    if (!key.starts_with("waiting-session:")) order.push_back(std::move(key));
+  }
+  navTaskGroups groups = taskGroups(snap);
+  auto add = [&order](const std::vector<zibapi::Task>& tasks) {
+    for (const zibapi::Task& task : tasks) order.push_back(taskSel(task.ID));
+  };
+  add(groups.running);
+  add(groups.recent);
+  if (tasksEarlierOpen) add(groups.earlier);
+  add(groups.later);
+  if (closedOpen) add(groups.closed);
+  return order;
+}
+
+void App::navMove(int step, const appstate::Snapshot& snap) {
+  std::vector<std::string> order = navOrder(snap);
+  std::string current = navCurrent();
+  auto found = std::find(order.begin(), order.end(), current);
+  int64_t at = found == order.end() ? 0 : found - order.begin();
+  at = std::clamp<int64_t>(at + step, 0, static_cast<int64_t>(order.size()) - 1);
+  navChoose(order[at], snap);
+}
+
+void App::navChoose(const std::string& key, const appstate::Snapshot& snap) {
+  if (key == "new") return selectNew();
+  if (key == "highlights") return selectHighlights();
+  if (key.starts_with("card:")) {
+    for (const appstate::Card& card : openCards(snap)) {
+      if (cardSel(card.Key()) == key) return selectCard(card);
+    }
+    return;
+  }
+  if (key.starts_with("session:") || key.starts_with("waiting-session:")) {
+    if (!snap.OwnerSessions) return;
+    for (const zibapi::OwnerSession& session : *snap.OwnerSessions) {
+      if ("session:" + session.ID == key || "waiting-session:" + session.ID == key) {
+        return selectOwnerSession(session);
+      }
+    }
+    return;
+  }
+  if (key.starts_with("report:")) return selectTask(keyID(key, "report:"));
+  if (key.starts_with("task:")) return selectTask(keyID(key, "task:"));
+  if (key.starts_with("review:")) return selectReview(key);
+  if (key.starts_with("app:")) return selectApp(key.substr(4));
+}
+
+std::string connectionWord(const appstate::Snapshot& snap) {
+  if (snap.Connection == appstate::Connection::Online) {
+    return snap.Session.Rotating ? locales::NavRotating() : locales::NavOnline();
+  }
+  if (!snap.Note.empty()) return snap.Note;
+  return appstate::Label(snap.Connection);
+}
+
+}  // namespace kuvo::mac

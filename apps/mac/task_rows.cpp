@@ -1,0 +1,263 @@
+// A task's row in the navigation column: its status tile, title with the
+// pin mark and time, and a second line with the number, the running
+// hand-offs, a status pill or what it is doing, and where it works. The same
+// row stands for the task's report in the needs-you and new-reports groups.
+
+#include <algorithm>
+#include <chrono>
+#include <string>
+
+#include "apps/mac/app.h"
+#include "apps/mac/formatting.h"
+#include "apps/mac/icons.h"
+#include "apps/mac/locales/messages.h"
+#include "apps/mac/nav.h"
+#include "apps/mac/ui_handoffs.h"
+#include "apps/mac/ui_nav.h"
+#include "apps/mac/ui_task_background.h"
+#include "apps/mac/ui_task_plan.h"
+#include "orvo/ui/api_gen.h"
+
+namespace kuvo::mac {
+namespace {
+
+namespace ui = orvo::ui;
+
+constexpr auto kQuietAfter = std::chrono::minutes(30);
+constexpr auto kRowRefresh = std::chrono::seconds(60);
+
+int64_t msOf(base::TimePoint t) {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(t.time_since_epoch()).count();
+}
+
+bool idleBackgroundWork(const zibapi::Task& task) {
+  if (task.DirWait || task.Status != "idle" || task.DisplayState == "error") return false;
+  return std::any_of(task.Background.begin(), task.Background.end(),
+                     [](const zibapi::TaskBackground& job) { return !job.Service; });
+}
+
+}  // namespace
+
+taskRowState taskRowStateOf(const zibapi::Task& task, bool openCard, bool unread, bool report) {
+  taskRowState r;
+  const std::string& s = task.Status;
+  if (s == "error") {
+    r.look = "error", r.attention = true;
+  } else if (s == "closed" || s == "stopped") {
+    r.look = "done";
+  } else if (s == "failed") {
+    r.look = "error", r.attention = true;
+  } else if (openCard) {
+    r.look = "waiting", r.attention = true;
+  } else if (s == "waiting" || s == "blocked") {
+    r.look = "waiting", r.attention = true;
+  } else if (s == "idle") {
+    r.look = "done", r.attention = unread;
+  } else if (s == "closing" || s == "running" || s == "stopping") {
+    r.look = "working";
+  } else {
+    r.look = "unknown";
+  }
+  if (!task.DisplayState.empty()) {
+    r.look = task.DisplayState;
+    if (r.look == "waiting" || r.look == "error") {
+      r.attention = true;
+    } else if (r.look == "done" && s == "idle") {
+      r.attention = unread;
+    } else {
+      r.attention = false;
+    }
+  }
+  if (task.Decide && r.look == "done") r.look = "waiting", r.attention = true;
+
+  std::tie(r.word, r.tip) = taskRowWord(task);
+  if (r.look == "error") {
+    r.word = locales::TasksError();
+  } else if (r.look == "waiting") {
+    r.word = waitingWord(task);
+  } else if (s == "idle" && unread && !task.DirWait) {
+    r.word = locales::TasksReport();
+  } else if (idleBackgroundWork(task)) {
+    r.word = locales::TasksRunning();
+    r.look = "working";
+    r.tip = report ? taskBackgroundSummary(task) : "";
+  } else if (s == "idle" && r.look == "done" && !task.Background.empty()) {
+    r.tip = taskBackgroundSummary(task);
+  }
+
+  r.key = report ? reportSel(task.ID) : taskSel(task.ID);
+  if (report) {
+    if (r.look == "error") {
+      r.word = locales::TasksError(), r.attention = true;
+    } else if (r.look == "waiting") {
+      r.word = waitingWord(task), r.attention = true;
+    } else if (r.look != "working") {
+      r.word = locales::TasksReport(), r.attention = true;
+    }
+  }
+  return r;
+}
+
+base::Duration taskQuiet(base::TimePoint now, const zibapi::Task& task) {
+  if (task.Status != "running") return {};
+  int64_t last = task.TurnAt;
+  if (task.Step) last = std::max(last, task.Step->At);
+  if (last <= 0) return {};
+  int64_t quiet = msOf(now) - last;
+  if (quiet <= 0) return {};
+  return std::chrono::milliseconds(quiet);
+}
+
+taskLooks taskLook(std::string_view look, bool report, bool attention, base::TimePoint now,
+                   const zibapi::Task& task) {
+  taskLooks r;
+  r.working = !report && !attention && look == "working" && !task.DirWait;
+  r.quiet = r.working && taskQuiet(now, task) >= kQuietAfter;
+  r.done = !report && !attention && look == "done";
+  if (report && look == "error") r.stuck = task.Stuck;
+  return r;
+}
+
+std::string taskUnderwayLine(base::TimePoint now, const zibapi::Task& task) {
+  if (task.Status == "running") {
+    std::string summary = task.Step ? task.Step->Summary : "";
+    base::Duration quiet = taskQuiet(now, task);
+    if (quiet < kQuietAfter) return summary.empty() ? locales::TaskGroupsWorking() : summary;
+    std::string line = locales::TaskGroupsQuiet(
+        elapsedText(std::chrono::duration_cast<std::chrono::milliseconds>(quiet).count()));
+    if (!summary.empty()) line += " · " + summary;
+    return line;
+  }
+  if (idleBackgroundWork(task)) return taskBackgroundSummary(task);
+  return taskStatusWord(task.Status);
+}
+
+void App::taskTile(const ui::Context& ctx, std::string_view look, bool attention, bool quiet) {
+  palette p = colors(ctx);
+  if (quiet) {
+    ui::Box(ctx)
+        .Size(32, 32)
+        .Radius({6})
+        .Border(1, p.danger.Alpha(0.55f))
+        .Background(p.danger.Alpha(0.06f))
+        .Unselectable()
+        .Center()
+        .Children([&] { ui::Icon(ctx, &icons().clock).FontSize(18).TextColor(p.danger); });
+    return;
+  }
+  if (look == "working" && !attention) {
+    ui::Box(ctx)
+        .Size(32, 32)
+        .Radius({6})
+        .Border(1.5f, p.ink2.Alpha(0.55f))
+        .Background(p.card)
+        .Unselectable()
+        .Center()
+        .Children([&] { spinner(ctx).TextColor(p.ink); });
+    return;
+  }
+  if (look == "done" && !attention) {
+    ui::Box(ctx).Size(32, 32).Unselectable().Center().Children([&] {
+      ui::Box(ctx).Size(22, 22).Radius({11}).Background(p.ink2).Center().Children(
+          [&] { ui::Icon(ctx, &icons().check).FontSize(13).TextColor(p.card); });
+    });
+    return;
+  }
+  statusTile(ctx, look, attention);
+}
+
+void App::taskRowLabel(const ui::Context& ctx, const taskLooks& looks, const std::string& word,
+                       bool attention, const zibapi::Task& task) {
+  palette p = colors(ctx);
+  if (looks.working || looks.done) planCount(ctx, task);
+  if (looks.working) {
+    if (task.Status == "running") ctx.After(kRowRefresh);
+    ui::Text(ctx, taskUnderwayLine(now(), task))
+        .FontSize(12)
+        .TextColor(looks.quiet ? p.danger : p.ink2)
+        .SingleLine()
+        .Grow(1);
+    return;
+  }
+  if (looks.done) return;
+  ui::Element label = ui::Box(ctx).Padding({1, 6}).Radius({5}).Shrink(0);
+  if (attention) {
+    label.Border(1, p.accentLine).Background(p.accentSoft);
+  } else {
+    label.Border(1, p.line);
+  }
+  label.Children([&] {
+    ui::Text(ctx, word).FontSize(11.5f).Bold().SingleLine().TextColor(attention ? p.accent
+                                                                                : p.ink2);
+  });
+  planCount(ctx, task);
+  if (!looks.stuck.empty()) {
+    ui::Text(ctx, looks.stuck)
+        .FontSize(12)
+        .TextColor(p.ink2)
+        .SingleLine()
+        .Grow(1)
+        .Padding({0, 34, 0, 0});
+  }
+}
+
+void taskPlace(const ui::Context& ctx, bool highlighted, bool working, const zibapi::Task& task) {
+  if (task.Dir.empty() && task.Machine.empty()) return;
+  palette p = colors(ctx);
+  if (!working) ui::Spacer(ctx);
+  ui::Row(ctx).Gap(4).AlignItems(ui::kAlignBaseline).Children([&] {
+    if (!task.Machine.empty()) {
+      ui::Text(ctx, task.Machine)
+          .FontSize(8.5f)
+          .SingleLine()
+          .TextColor(p.ink3.Alpha(highlighted ? 0.6f : 0.25f));
+    }
+    if (!task.Dir.empty()) {
+      std::string_view dir = task.Dir;
+      while (dir.size() > 1 && dir.back() == '/') dir.remove_suffix(1);
+      ui::Text(ctx, dir.substr(dir.find_last_of('/') + 1))
+          .FontSize(10.5f)
+          .LineHeight(1)
+          .SingleLine()
+          .MaxWidth(140)
+          .TextColor(highlighted ? p.ink2 : p.ink3.Alpha(0.75f));
+    }
+  });
+}
+
+void App::taskNavRow(const ui::Context& ctx, bool openCard, bool unread, bool report,
+                     const zibapi::Task& task, const appstate::Snapshot& snap) {
+  palette p = colors(ctx);
+  taskRowState state = taskRowStateOf(task, openCard, unread, report);
+  taskLooks looks = taskLook(state.look, report, state.attention, now(), task);
+  ui::Element row = navRow(ctx, state.key);
+  if (!state.tip.empty()) row.Tooltip(state.tip);
+  const bool pinned = taskMenu(ctx, row, report, task);
+  const bool highlighted = row.Hovered() || state.key == navCurrent();
+  row.Children([&] {
+    ui::Row(ctx).Grow(1).FillWidth().Gap(10).AlignItems(ui::kAlignStart).Children([&] {
+      taskTile(ctx, state.look, state.attention, looks.quiet);
+      ui::Column(ctx).Grow(1).Gap(4).Children([&] {
+        ui::Row(ctx).FillWidth().Gap(8).AlignItems(ui::kAlignCenter).Children([&] {
+          pinIcon(ctx, pinned);
+          ui::Text(ctx, task.Title).FontSize(14).Bold().TextColor(p.ink).SingleLine().Grow(1);
+          ui::Text(ctx, relative(taskLastAt(task))).FontSize(12).TextColor(p.ink3).SingleLine();
+        });
+        ui::Row(ctx).FillWidth().Gap(6).AlignItems(ui::kAlignCenter).Children([&] {
+          ui::Text(ctx, "#" + std::to_string(task.ID))
+              .Font("monospace")
+              .FontSize(10.5f)
+              .LineHeight(1)
+              .TextColor(p.ink3)
+              .SingleLine();
+          dispatchCount(ctx, zibapi::DispatchOwner{.Kind = "task", .Task = task.ID}, snap);
+          taskRowLabel(ctx, looks, state.word, state.attention, task);
+          taskPlace(ctx, highlighted, looks.working, task);
+        });
+      });
+    });
+  });
+  if (row.Clicked()) selectTask(task.ID);
+}
+
+}  // namespace kuvo::mac

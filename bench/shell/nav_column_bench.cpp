@@ -1,0 +1,139 @@
+// One frame of the navigation column and its keyboard order over 5,000
+// tasks: once with the state model handing out the very same task list every
+// frame (the column's split is cached, so nothing is sorted), once with a new
+// list every frame (sorted and split again). The ratio is what the cache
+// saves per frame. Text runs on the deterministic test engine.
+//
+//   build/bench/shell/nav_column_bench
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "apps/mac/app.h"
+#include "apps/mac/internal/credfile/store.h"
+#include "apps/mac/nav.h"
+#include "bench/support/ratio_reporter.h"
+#include "orvo/internal/text/system.h"
+#include "orvo/internal/text/system_data.h"
+#include "orvo/internal/text/testengine/test_engine.h"
+#include "orvo/ui/api_gen.h"
+#include "orvo/ui/host.h"
+#include "orvo/ui/runtime.h"
+
+namespace {
+
+namespace ui = orvo::ui;
+using kuvo::appstate::Snapshot;
+
+constexpr int kTasks = 5000;
+constexpr int64_t kNowMs = 1'800'000'000'000;
+constexpr int64_t kHourMs = 3'600'000;
+
+class nullHost : public ui::host {
+ public:
+  ui::surfaceSize size() override { return {1120, 740, 2}; }
+  ui::TitleBar titleBar() override { return {}; }
+  bool vibrancy() override { return false; }
+  void present(const orvo::scene::Scene&) override {}
+  void setMaximizeButton(ui::Rect) override {}
+  void cancelDataDrag() override {}
+  void setCursor(orvo::platform::Cursor) override {}
+  void requestFrame() override {}
+  void afterTimer(base::TimePoint) override {}
+  void repaintTimer(base::TimePoint) override {}
+  bool isDark() override { return false; }
+  std::string locale() override { return "en"; }
+  orvo::platform::Preferences preferences() override { return {}; }
+  void invalidate() override {}
+};
+
+// A working day's mix: a few running, a day's done tasks, and many older
+// done and closed ones, which fold away.
+std::vector<kuvo::zibapi::Task> manyTasks() {
+  std::vector<kuvo::zibapi::Task> tasks;
+  for (int i = 1; i <= kTasks; i++) {
+    kuvo::zibapi::Task t;
+    t.ID = i;
+    t.Title = "Task number " + std::to_string(i);
+    t.Dir = "/Users/demo/src/project" + std::to_string(i % 7);
+    t.CreatedAt = kNowMs - static_cast<int64_t>(i) * kHourMs / 10;
+    if (i % 100 == 0) {
+      t.Status = "running";
+    } else if (i % 3 == 0) {
+      t.Status = "closed";
+    } else {
+      t.Status = "idle";
+      t.DisplayState = "done";
+    }
+    tasks.push_back(std::move(t));
+  }
+  return tasks;
+}
+
+struct columnFrames {
+  explicit columnFrames(bool newListEachFrame) : fresh(newListEachFrame) {
+    clock.Advance(base::TimePoint(std::chrono::milliseconds(kNowMs)) - clock.Now());
+    kuvo::appstate::Deps deps;
+    // Never read: the state model is not started.
+    deps.Store = std::make_shared<kuvo::credfile::Store>("/nonexistent/credentials.json");
+    deps.Clock = &clock;
+    kuvo::mac::appOptions options;
+    options.clock = &clock;
+    app = kuvo::mac::newAppWith(std::move(deps), std::move(options));
+    snap.Tasks = std::make_shared<const std::vector<kuvo::zibapi::Task>>(manyTasks());
+    rt = ui::newRuntime(
+        [this](ui::context& c) {
+          ui::Context ctx = ui::makeContext(&c);
+          if (fresh) {
+            snap.Tasks = std::make_shared<const std::vector<kuvo::zibapi::Task>>(*snap.Tasks);
+          }
+          app->navColumn(ctx, snap);
+          benchmark::DoNotOptimize(app->navOrder(snap));
+        },
+        &host);
+    rt->text = sys.get();
+  }
+  void frame() {
+    rt->changed();
+    rt->runFrame();
+  }
+  bool fresh;
+  base::FakeClock clock;
+  std::unique_ptr<kuvo::mac::App> app;
+  Snapshot snap;
+  std::unique_ptr<orvo::text::System> sys = orvo::text::detail::newSystem(
+      [] { return std::make_unique<orvo::text::testengine::Engine>(); });
+  nullHost host;
+  std::unique_ptr<ui::engine> rt;
+};
+
+void runFrames(benchmark::State& state, bool fresh) {
+  columnFrames f(fresh);
+  f.frame();
+  f.frame();
+  int64_t sortsBefore = f.app->lastSplit.sorts;
+  int64_t frames = 0;
+  for (auto _ : state) {
+    f.frame();
+    frames++;
+  }
+  state.counters["sorts/frame"] =
+      static_cast<double>(f.app->lastSplit.sorts - sortsBefore) / static_cast<double>(frames);
+}
+
+void BM_SameList(benchmark::State& state) { runFrames(state, false); }
+void BM_NewList(benchmark::State& state) { runFrames(state, true); }
+
+BENCHMARK(BM_SameList)->Name("NavColumnSameList5000")->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_NewList)->Name("NavColumnNewList5000")->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  bench::RatioReporter reporter;
+  reporter.AddRatio("new list / same list", "NavColumnNewList5000", "NavColumnSameList5000");
+  return bench::RunBenchmarks(argc, argv, reporter);
+}
