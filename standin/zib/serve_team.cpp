@@ -140,7 +140,15 @@ Answer skill(EngineState& data, const Call& call, std::string_view verb) {
   std::optional<base::Json> body = BodyObject(call);
   if (verb == "refresh") {
     base::Json skills;
-    data.Edit([&](StateEdit& edit) { skills = edit.Member("skills", base::Json::object()); });
+    data.Edit([&](StateEdit& edit) {
+      base::Json& list = edit.Member("skills", base::Json::object());
+      // A fetch that works is stamped; a world that says the catalog is down
+      // keeps its error and the time of the fetch before.
+      base::Json& catalog = list["catalog"];
+      if (!catalog.is_object()) catalog = base::Json::object();
+      if (catalog.value("error", base::Json()).is_null()) catalog["fetchedAt"] = "just now";
+      skills = list;
+    });
     return JSONAnswer(skills);
   }
   if (!body) return BadRequest();
