@@ -110,6 +110,15 @@ void App::newTaskPane(const orvo::ui::Context&, const appstate::Snapshot&) {
   absent("newTaskPane");
 }
 void App::selectNew() { absent("selectNew"); }
+void App::startStarter(const std::string&) { absent("startStarter"); }
+std::string App::taskSeat() {
+  absent("taskSeat");
+  return "";
+}
+zibapi::CreateTaskRequest App::withTaskModel(zibapi::CreateTaskRequest request) {
+  absent("withTaskModel");
+  return request;
+}
 void App::nextNeeds(const appstate::Snapshot&) { absent("nextNeeds"); }
 void App::previewModal(const orvo::ui::Context&) { absent("previewModal"); }
 void App::loadTaskPage() { absent("loadTaskPage"); }
@@ -140,8 +149,6 @@ void App::setupView(const orvo::ui::Context&) { absent("setupView"); }
 void App::pairingView(const orvo::ui::Context&) { absent("pairingView"); }
 void App::teamRuleModal(const orvo::ui::Context&) { absent("teamRuleModal"); }
 void App::openSettings() { absent("openSettings"); }
-void App::loadTheme() { absent("loadTheme"); }
-void App::loadAppearance() { absent("loadAppearance"); }
 
 // ---- Reports and the side pane ----
 
