@@ -312,5 +312,60 @@ TEST_F(SkillsPage, WithoutAListTheRetryReadsIt) {
   EXPECT_TRUE(shows("No skills to install yet"));
 }
 
+TEST_F(SkillsPage, AskingAboutASkillMakesOneTaskAtATime) {
+  load(kWorld);
+  const zibapi::InstalledSkill lint = app->state->Snapshot().Skills.List->Installed->at(0);
+  appstate::CallGate gate;
+  engine.engine->Script({.method = "POST", .path = "/api/tasks", .hold = gate.Hold()});
+  app->askSkill(lint);
+  gate.WaitArrived(1);
+  app->askSkill(lint);  // still being made: nothing happens
+  gate.Open();
+  settle();
+  EXPECT_EQ(appstate::CallsTo(*engine.engine, "POST", "/api/tasks"), 1);
+  EXPECT_FALSE(app->skills.asking);
+  EXPECT_FALSE(app->skills.askFailed);
+  std::string body;
+  for (const standin::zib::Call& call : engine.engine->Received()) {
+    if (call.method == "POST" && call.path() == "/api/tasks") body = call.body;
+  }
+  EXPECT_NE(body.find("Tell me about the skill \\\"lint\\\""), std::string::npos) << body;
+  EXPECT_NE(body.find("Its folder is /Users/me/lint;"), std::string::npos) << body;
+
+  appstate::Refuse(*engine.engine, "POST", "/api/tasks", 500, "");
+  app->askSkill(lint);
+  settled();
+  EXPECT_TRUE(app->skills.askFailed);
+  EXPECT_TRUE(shows("Couldn’t start the conversation; try again in a moment"));
+}
+
+TEST_F(SkillsPage, TheAddPanelAndTheCatalogLines) {
+  load(R"({"skills":{"managed":true,"installed":[],"available":[],
+    "catalog":{"fetchedAt":null,"error":"signature"}}})");
+  EXPECT_TRUE(shows("No skills to install yet"));
+  EXPECT_TRUE(
+      shows("Can’t reach the skill catalog right now · The package’s signature is wrong; "
+            "nothing was installed · Never fetched yet"));
+  EXPECT_NE(labelled("Refresh the skill catalog"), nullptr);
+  EXPECT_TRUE(shows("Retry")) << "the refresh reads Retry while the catalog is down";
+
+  click(textNode("+ Add skill"));
+  click(textNode("Import from GitHub…"));
+  ui::node* preview = textNode("Preview import");
+  ASSERT_NE(preview, nullptr);
+  app->skills.link = "   ";
+  frame();
+  click(textNode("Preview import"));
+  settle();
+  EXPECT_EQ(appstate::CallsTo(*engine.engine, "POST", "/api/skills/plan"), 0)
+      << "a link of spaces previews nothing";
+
+  load(R"({"skills":{"managed":true,"installed":[{"name":"a","group":"own"}],
+    "available":[{"name":"A"}],"catalog":{"fetchedAt":"today","error":null}}})");
+  app->skills.add = false;
+  frame();
+  EXPECT_TRUE(shows("Every featured skill is installed"));
+}
+
 }  // namespace
 }  // namespace kuvo::mac
