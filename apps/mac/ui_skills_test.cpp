@@ -367,5 +367,41 @@ TEST_F(SkillsPage, TheAddPanelAndTheCatalogLines) {
   EXPECT_TRUE(shows("Every featured skill is installed"));
 }
 
+TEST_F(SkillsPage, TheSwitchAndRemovalGoThroughTheStateModel) {
+  load(kWorld);
+  auto enabled = [&](std::string_view name) {
+    for (const zibapi::InstalledSkill& s : *app->state->Snapshot().Skills.List->Installed) {
+      if (s.Name == name) return s.Enabled;
+    }
+    return false;
+  };
+  app->skills.detail = "installed:lint";
+  frame();
+  ASSERT_NE(labelled("Switch for lint"), nullptr);
+  click(labelled("Switch for lint"));
+  settled();
+  EXPECT_FALSE(enabled("lint"));
+
+  // Another question is showing: the removal is answered no at once.
+  app->asking = question{.title = "other"};
+  app->askingOpen = true;
+  click(labelled("Delete lint"));
+  EXPECT_EQ(app->skills.detail, "") << "the details close";
+  EXPECT_EQ(app->asking->title, "other");
+
+  app->asking.reset();
+  app->skills.detail = "installed:lint";
+  frame();
+  click(labelled("Delete lint"));
+  ASSERT_TRUE(app->asking.has_value());
+  EXPECT_EQ(app->asking->message, "Delete \"lint\"?");
+  EXPECT_EQ(app->asking->yes, "Delete");
+  std::function<void(bool)> answer = std::move(app->asking->answer);
+  app->asking.reset();
+  answer(true);
+  settled();
+  EXPECT_FALSE(skillItemOf(app->state->Snapshot().Skills.List.get(), "installed:lint"));
+}
+
 }  // namespace
 }  // namespace kuvo::mac
