@@ -10,6 +10,8 @@
 
 #include "apps/mac/app.h"
 #include "apps/mac/app_test_support.h"
+#include "apps/mac/ui_view_test_support.h"
+#include "orvo/ui/node.h"
 
 namespace kuvo::mac {
 namespace {
@@ -93,6 +95,22 @@ TEST_F(ThemeFiles, AFailedMoveLeavesNoTemporaryFile) {
   app->setTheme(2);
   EXPECT_EQ(currentTheme(), 2) << "the choice still applies";
   EXPECT_FALSE(std::filesystem::exists(pref("theme") + ".tmp"));
+}
+
+class ThemePreviews : public testing::viewFrames {};
+
+TEST_F(ThemePreviews, DrawOnlyInTheGivenPaletteWithFadedBars) {
+  const palette& p = themes()[1].dark;
+  orvo::ui::node* made = nullptr;
+  view = [&](const orvo::ui::Context& ctx) { made = themePreview(ctx, p).node(); };
+  frame();
+  ASSERT_NE(made, nullptr);
+  std::vector<Color> fills;
+  walk(made, [&](const orvo::ui::node* n) { fills.push_back(n->bg); });
+  const std::vector<Color> want = {p.ground, p.nav,         at(p.ink3, 60), p.accentSoft, {},
+                                   p.card,   at(p.ink, 70), at(p.ink3, 60), p.accent};
+  EXPECT_EQ(fills, want);
+  EXPECT_EQ(made->Bounds().H, 64);
 }
 
 }  // namespace
