@@ -39,6 +39,7 @@
 #include "apps/mac/nav_records.h"
 #include "apps/mac/preferences.h"
 #include "apps/mac/session_image.h"
+#include "apps/mac/ui_skills.h"
 #include "base/clock.h"
 #include "base/context.h"
 #include "base/log.h"
@@ -188,6 +189,45 @@ class App {
   // The foldable plan card of a task with plan steps, then its "then" lines.
   void taskPlanView(const orvo::ui::Context& ctx, const zibapi::Task& task);
 
+  // ---- The Skills tab (ui_skills*.cpp; UI thread, in a build unless noted) ----
+  // The tab's page from the skills view.
+  void skillsPage(const orvo::ui::Context& ctx, const appstate::SkillsView& view);
+  void skillsFeatured(const orvo::ui::Context& ctx, const zibapi::SkillsResponse& list, bool busy);
+  void skillsInstalled(const orvo::ui::Context& ctx, const zibapi::SkillsResponse& list, bool busy);
+  void skillGrid(const orvo::ui::Context& ctx, const std::vector<skillItem>& items);
+  void skillCard(const orvo::ui::Context& ctx, const skillItem& item);
+  void skillAdd(const orvo::ui::Context& ctx, bool busy);
+  // The details of skills.detail, and the confirm dialog of a waiting plan;
+  // the settings window draws both after the page.
+  void skillDetailModal(const orvo::ui::Context& ctx);
+  void skillDetailHeader(const orvo::ui::Context& ctx, const skillItem& item, bool managed,
+                         bool busy, bool* closing);
+  void skillDetailBody(const orvo::ui::Context& ctx, const skillItem& item, bool managed, bool busy,
+                       bool* closing);
+  void skillConfirmModal(const orvo::ui::Context& ctx);
+  // Asks the state model for a plan on a background task. UI thread.
+  void planSkill(std::optional<zibapi::SkillSource> source, std::string update);
+  // Starts a task that asks an AI about the skill. UI thread.
+  void askSkill(const zibapi::InstalledSkill& skill);
+  // Hands the removal question to the question dialog. UI thread.
+  void askRemoveSkill(const std::string& name, const std::string& title, const std::string& message,
+                      const std::string& detail, const std::string& yes);
+  // What leaving the Skills tab does: the details close and a waiting plan
+  // is dropped. The settings window calls it when another tab shows. UI thread.
+  void skillsTabLeft();
+
+  // ---- Theme and appearance files (ui_settings_theme.cpp; UI thread) ----
+  // The theme file into the current theme; an unreadable file keeps it, an
+  // unknown name gives the first theme.
+  void loadTheme();
+  // Selects the theme at index, redraws and stores its name.
+  void setTheme(int index);
+  // The appearance file into appearance ("light" and "dark" only, else
+  // "system"), handed to the framework unless it is "system".
+  void loadAppearance();
+  // Applies source and stores it; "system" removes the file.
+  void setAppearance(const std::string& source);
+
   // ---- Preferences and drafts (UI thread) ----
   void loadLanguage();
   void setLanguage(const std::string& tag);
@@ -332,6 +372,12 @@ class App {
   // Task list, task page and the new-task page.
   void taskDetail(const orvo::ui::Context& ctx, const appstate::Snapshot& snap);
   void newTaskPane(const orvo::ui::Context& ctx, const appstate::Snapshot& snap);
+  // Puts fill into the new-task composer and focuses it.
+  void startStarter(const std::string& fill);
+  // The seat new tasks go to; empty: the engine's choice.
+  std::string taskSeat();
+  // The request with the model and effort picked for new tasks.
+  zibapi::CreateTaskRequest withTaskModel(zibapi::CreateTaskRequest request);
   void nextNeeds(const appstate::Snapshot& snap);
   // Shows the main window, then runs nextNeeds on the UI thread. Any thread.
   void openNextNeeds();
@@ -425,8 +471,6 @@ class App {
   void pairingView(const orvo::ui::Context& ctx);
   void teamRuleModal(const orvo::ui::Context& ctx);
   void openSettings();
-  void loadTheme();
-  void loadAppearance();
   // Shared widgets: the agreement gate, the question modal, the window's
   // shortcuts and keys.
   // Whether the agreement gate must show (the build's switch and the record).
@@ -667,6 +711,9 @@ class App {
   // they point at, rewritten in each call.
   std::shared_ptr<orvo::markdown::Options> md;
   std::shared_ptr<orvo::markdown::Theme> mdTheme;
+
+  // ---- The Skills tab ----
+  skillForm skills;
 
  private:
   friend std::unique_ptr<App> newAppWith(appstate::Deps deps, appOptions options);

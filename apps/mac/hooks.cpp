@@ -96,6 +96,15 @@ void App::taskDetail(const orvo::ui::Context&, const appstate::Snapshot&) { abse
 void App::newTaskPane(const orvo::ui::Context&, const appstate::Snapshot&) {
   absent("newTaskPane");
 }
+void App::startStarter(const std::string&) { absent("startStarter"); }
+std::string App::taskSeat() {
+  absent("taskSeat");
+  return "";
+}
+zibapi::CreateTaskRequest App::withTaskModel(zibapi::CreateTaskRequest request) {
+  absent("withTaskModel");
+  return request;
+}
 void App::previewModal(const orvo::ui::Context&) { absent("previewModal"); }
 void App::loadTaskPage() { absent("loadTaskPage"); }
 void App::loadSeat() { absent("loadSeat"); }
@@ -124,8 +133,6 @@ void App::setupView(const orvo::ui::Context&) { absent("setupView"); }
 void App::pairingView(const orvo::ui::Context&) { absent("pairingView"); }
 void App::teamRuleModal(const orvo::ui::Context&) { absent("teamRuleModal"); }
 void App::openSettings() { absent("openSettings"); }
-void App::loadTheme() { absent("loadTheme"); }
-void App::loadAppearance() { absent("loadAppearance"); }
 
 // ---- Reports and the side pane ----
 

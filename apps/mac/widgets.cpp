@@ -106,6 +106,11 @@ ui::Element tag(const ui::Context& ctx, std::string_view text) {
       p.ink2);
 }
 
+ui::Element teamText(const ui::Context& ctx, std::string_view text) {
+  palette p = colors(ctx);
+  return ui::Text(ctx, text).FontSize(12.5f).TextColor(p.ink2).LineHeight(1.4f);
+}
+
 ui::Element dot(const ui::Context& ctx, float diameter, Color colour) {
   return ui::Box(ctx).Size(diameter, diameter).Radius({diameter / 2}).Background(colour);
 }

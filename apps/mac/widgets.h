@@ -51,6 +51,8 @@ orvo::ui::Element fieldArea(const orvo::ui::Context& ctx, std::string* value,
 orvo::ui::Element monoText(const orvo::ui::Context& ctx, std::string_view text, float size);
 // A small label on the secondary surface.
 orvo::ui::Element tag(const orvo::ui::Context& ctx, std::string_view text);
+// A note line of the settings pages, in the secondary ink.
+orvo::ui::Element teamText(const orvo::ui::Context& ctx, std::string_view text);
 // A round status dot.
 orvo::ui::Element dot(const orvo::ui::Context& ctx, float diameter, Color colour);
 // Replaces the element's outer focus ring by one drawn 4 points inside its

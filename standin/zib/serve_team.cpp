@@ -70,6 +70,24 @@ std::string lastSegment(std::string text) {
   return slash == std::string::npos ? text : text.substr(slash + 1);
 }
 
+// Where a GitHub link points, as the engine resolves it: the owner and the
+// repository of "https://github.com/<owner>/<repo>[/...]" and the commit it
+// fetched (a fixed one here).
+base::Json githubSource(const std::string& url) {
+  std::string rest = url;
+  const size_t host = rest.find("github.com/");
+  rest = host == std::string::npos ? "" : rest.substr(host + 11);
+  const size_t slash = rest.find('/');
+  const std::string owner = rest.substr(0, slash);
+  std::string repo = slash == std::string::npos ? "" : rest.substr(slash + 1);
+  repo = repo.substr(0, repo.find('/'));
+  return {{"url", url},
+          {"owner", owner},
+          {"repo", repo},
+          {"commit", "9f2c4e1b7a3d5c6e8f0a1b2c3d4e5f6a7b8c9d0e"},
+          {"path", ""}};
+}
+
 // A preview of an install or update, kept in "skillPlans" until applied. As
 // the engine does, it asks for the user's go-ahead for scripts a skill runs
 // and for an unsigned source (a folder or GitHub).
@@ -97,10 +115,12 @@ Answer planSkill(StateEdit& edit, const base::Json& body) {
   }
   if (name.empty()) return Refusal(400, "invalid");
   const std::string id = fmt::format("plan-{}", edit.NextID("skillPlans"));
+  base::Json origin = {{"kind", kind}};
+  if (kind == "github" && from.contains("github")) origin["source"] = githubSource(from["github"]);
   base::Json plan = {{"id", id},
                      {"name", name},
                      {"description", ""},
-                     {"origin", {{"kind", kind}}},
+                     {"origin", origin},
                      {"files", base::Json::array()},
                      {"bytes", 0},
                      {"confirm", confirm}};
@@ -122,8 +142,12 @@ Answer applySkill(StateEdit& edit, const base::Json& body) {
     if (std::ranges::find(confirmed, item) == confirmed.end()) return Refusal(409, "needs-confirm");
   }
   const std::string name = plan->value("name", "");
-  base::Json skill = {
-      {"name", name}, {"enabled", true}, {"group", "user"}, {"origin", (*plan)["origin"]}};
+  const bool featured = (*plan)["origin"].value("kind", "") == "store";
+  base::Json skill = {{"name", name},
+                      {"enabled", true},
+                      {"group", featured ? "store" : "own"},
+                      {"dir", "/Users/demo/.zib/skills/" + name},
+                      {"origin", (*plan)["origin"]}};
   plans.erase(plan);
   if (base::Json* old = installed(edit, name)) {
     *old = std::move(skill);
@@ -140,7 +164,15 @@ Answer skill(EngineState& data, const Call& call, std::string_view verb) {
   std::optional<base::Json> body = BodyObject(call);
   if (verb == "refresh") {
     base::Json skills;
-    data.Edit([&](StateEdit& edit) { skills = edit.Member("skills", base::Json::object()); });
+    data.Edit([&](StateEdit& edit) {
+      base::Json& list = edit.Member("skills", base::Json::object());
+      // A fetch that works is stamped; a world that says the catalog is down
+      // keeps its error and the time of the fetch before.
+      base::Json& catalog = list["catalog"];
+      if (!catalog.is_object()) catalog = base::Json::object();
+      if (catalog.value("error", base::Json()).is_null()) catalog["fetchedAt"] = "just now";
+      skills = list;
+    });
     return JSONAnswer(skills);
   }
   if (!body) return BadRequest();

@@ -773,6 +773,11 @@ TEST_F(EndpointsTest, DemoWorldReadsAsRecords) {
   EXPECT_TRUE(client_->SeatStatus(ctx_));
   EXPECT_TRUE(client_->Todos(ctx_));
   EXPECT_TRUE(client_->Team(ctx_));
+  base::Result<SkillsResponse> skills = client_->Skills(ctx_);
+  ASSERT_TRUE(skills) << skills.error().Message();
+  ASSERT_TRUE(skills->Installed && skills->Available);
+  EXPECT_EQ(skills->Installed->size(), 5u);
+  EXPECT_EQ(skills->Available->size(), 3u);
 }
 
 }  // namespace

@@ -1,0 +1,34 @@
+#pragma once
+
+// The General tab's looks: the three appearance sources and the miniature
+// picture of a colour theme. Reading and storing the theme and appearance
+// files are App::loadTheme, setTheme, loadAppearance and setAppearance.
+//
+//   for (const appearanceChoice& a : appearances()) ...;
+//   themePreview(ctx, themes()[1].dark);
+//
+// Thread contract: appearances is safe anywhere; themePreview is a UI-thread
+// call inside a build pass.
+
+#include <array>
+#include <string>
+#include <string_view>
+
+#include "apps/mac/palette.h"
+#include "orvo/ui/element.h"
+
+namespace kuvo::mac {
+
+struct appearanceChoice {
+  std::string_view source;  // the framework's theme source: "system", "light", "dark"
+  std::string (*name)();    // its name in the current language
+};
+
+// "Follow system", "Light" and "Dark", in that order.
+const std::array<appearanceChoice, 3>& appearances();
+
+// A miniature window drawn only in p's colours: a navigation strip, a card
+// and an accent pill.
+orvo::ui::Element themePreview(const orvo::ui::Context& ctx, const palette& p);
+
+}  // namespace kuvo::mac

@@ -1,0 +1,96 @@
+#pragma once
+
+// The Skills tab: the items the page lists (installed skills and catalog
+// entries), the search rule, the tile colour and the texts of failure codes,
+// problems and origins that the page and its dialogs share. The drawn page
+// and dialogs are App::skillsPage, App::skillDetailModal and
+// App::skillConfirmModal.
+//
+//   for (const skillItem& item : featuredSkills(list, form.query)) app->skillCard(ctx, item);
+//   ui::Text(ctx, skillErrorText(view.Error));
+//
+// Thread contract: pure functions of their arguments and the catalog; any
+// thread.
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "apps/mac/internal/zibapi/records_skills.h"
+#include "orvo/ui/color.h"
+#include "orvo/ui/element.h"
+
+namespace kuvo::mac {
+
+// What the Skills tab remembers while the application runs.
+struct skillForm {
+  bool installed = false;  // the installed view is shown instead of the featured one
+  bool add = false;        // the add panel is open
+  bool github = false;     // the GitHub link field is open
+  std::string link;        // the GitHub link typed
+  std::string query;       // the search text
+  bool asking = false;     // a task that asks an AI about a skill is being made
+  bool askFailed = false;  // making the last such task failed
+  std::string detail;      // key of the skill whose details are open; empty: closed
+  std::string expanded;    // key of the skill whose description is shown whole
+};
+
+// One row of the page: an installed skill or a catalog entry.
+struct skillItem {
+  std::string name;
+  std::string title;  // never empty when the name is not
+  std::string description;
+  zibapi::SkillUses uses;
+  int64_t version = 0;
+  std::optional<zibapi::InstalledSkill> installed;  // none: a catalog entry
+
+  // "installed:" or "featured:", then the name.
+  std::string key() const;
+  // Whether the trimmed, lower-cased query is empty or found in the
+  // lower-cased name, title and description.
+  bool matches(std::string_view query) const;
+};
+
+skillItem itemOfInstalled(const zibapi::InstalledSkill& skill);
+skillItem itemOfEntry(const zibapi::SkillCatalogEntry& entry);
+
+// The catalog entries not installed under any letter case, in catalog order.
+std::vector<skillItem> featuredCandidates(const zibapi::SkillsResponse& list);
+// The installed skills of group ("own" or "store") that match query, in list order.
+std::vector<skillItem> installedGroup(const zibapi::SkillsResponse& list, std::string_view group,
+                                      std::string_view query);
+// The item with that key: installed skills first, then the catalog.
+std::optional<skillItem> skillItemOf(const zibapi::SkillsResponse* list, std::string_view key);
+
+// The tile's colour: the sum of the name's code points picks one of six.
+orvo::ui::Color skillTileColour(std::string_view name);
+// The tile's letter: the first character of the title (else the name), upper-cased.
+std::string skillTileLetter(const skillItem& item);
+
+// The message of a skills failure code ("failed" and unknown codes alike).
+std::string skillErrorText(std::string_view code);
+// The text of an installed skill's problem.
+std::string skillProblem(std::string_view code);
+// Where a skill comes from; a GitHub commit is cut to 7 characters unless full.
+std::string skillOriginText(const zibapi::SkillOrigin& origin, bool full);
+// The short name of an origin kind for the figures row.
+std::string skillSourceShort(std::string_view kind);
+// "Yes", "No", or "Unverified" for any other answer.
+std::string skillUseWord(std::string_view word);
+// Whether dir may be written into a prompt: an absolute path of 2 to 1024
+// bytes with no control character, line or paragraph separator or back-quote.
+bool safeSkillDir(std::string_view dir);
+
+// ---- Drawn pieces the page and its dialogs share (UI thread, in a build) ----
+// The item's letter tile, size points square.
+orvo::ui::Element skillTileSized(const orvo::ui::Context& ctx, float size, const skillItem& item);
+// One cell of the details' figures: value over label.
+void skillStat(const orvo::ui::Context& ctx, std::string_view value, std::string_view label);
+// The lines telling what a skill uses; a publisher's notes, else the hints found.
+void skillUses(const orvo::ui::Context& ctx, const zibapi::SkillUses& uses, bool publisher);
+
+// Descriptions longer than this are cut to three lines until expanded.
+inline constexpr size_t kSkillDescriptionCut = 110;
+
+}  // namespace kuvo::mac
