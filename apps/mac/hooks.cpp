@@ -143,20 +143,6 @@ void App::openSettings() { absent("openSettings"); }
 void App::loadTheme() { absent("loadTheme"); }
 void App::loadAppearance() { absent("loadAppearance"); }
 
-// ---- Reports and the side pane ----
-
-void App::startReports() { absent("startReports"); }
-void App::reportModals(const orvo::ui::Context&) { absent("reportModals"); }
-void App::reloadCrashChoice() { absent("reloadCrashChoice"); }
-void App::loadSidePane() { absent("loadSidePane"); }
-void App::sidePane(const orvo::ui::Context&) { absent("sidePane"); }
-void App::widenForSide() { absent("widenForSide"); }
-void App::openSideToggle() { absent("openSideToggle"); }
-std::vector<std::shared_ptr<orvo::MenuItem>> App::helpMenus() {
-  absent("helpMenus");
-  return {};
-}
-
 // ---- The updater's plug-in ----
 
 base::Result<void> useUpdaterPlugin() { return base::Fail(notBuilt("the updater plug-in")); }
