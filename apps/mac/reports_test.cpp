@@ -292,6 +292,37 @@ TEST_F(ReportFrames, DiagnosticsDecideWhetherTheLogGoes) {
   }
 }
 
+TEST_F(ReportFrames, TheFeedbackTabSwitchStoresOnOrOffAndItsButtonOpensTheForm) {
+  view = [this](const ui::Context& ctx) {
+    app->feedbackTab(ctx);
+    app->reportModals(ctx);
+  };
+  frame();
+  ASSERT_NE(textNode("Automatically send crash reports to Kuvo’s developer when Kuvo quits "
+                     "unexpectedly"),
+            nullptr);
+  EXPECT_EQ(app->rep.crashChoice, report::kNotAsked);
+  ui::node* label = textNode(
+      "Automatically send crash reports to Kuvo’s developer when Kuvo "
+      "quits unexpectedly");
+  // The switch sits at the end of the row that holds the texts.
+  ui::node* row = label->parent->parent;
+  ASSERT_NE(row, nullptr);
+  ui::node* sw = row->first;
+  while (sw != nullptr && sw->next != nullptr) sw = sw->next;
+  ASSERT_NE(sw, nullptr);
+  for (const char* want : {"on\n", "off\n"}) {
+    click(sw);
+    frame();
+    EXPECT_EQ(read(app->rep.crashChoiceFile), want);
+  }
+  EXPECT_EQ(app->rep.crashChoice, report::kKeepCrashes) << "the tab never sets 0";
+  press("Send feedback…");
+  frame();
+  EXPECT_TRUE(app->rep.feedbackOpen);
+  EXPECT_NE(textNode("What went wrong, or what would you like?"), nullptr);
+}
+
 TEST(ReportEndpoints, TheRegionsEntriesComeFirstLikeTheUpdateMirrors) {
   const std::string_view list = "cn=https://cn.example/r, intl=https://intl.example/r";
   EXPECT_EQ(updateOrder("https://main.example/r", list, "cn"),
