@@ -8,6 +8,7 @@
 #include "apps/mac/internal/keychain/store.h"
 #include "apps/mac/internal/zibapi/store.h"
 #include "apps/mac/session_files.h"
+#include "apps/mac/shared_values.h"
 #include "base/go.h"
 #include "base/std_log.h"
 #include "orvo/app.h"
@@ -59,6 +60,13 @@ std::unique_ptr<App> newAppWith(appstate::Deps deps, appOptions options) {
   deps.NotifyChat = [app](const zibapi::Event& e) { app->notifyChat(e); };
   deps.NotifyTask = [app](const zibapi::Task& t) { app->notifyTask(t); };
   app->credStore = deps.Store;
+  // Reports: sent through postReport; the build and log folder come with the log store.
+  app->rep.sendReport = [app](const base::Context& ctx, const report::Report& r) {
+    return app->postReport(ctx, r);
+  };
+  app->rep.crashChoiceFile = crashChoiceFileIn(options.home);
+  app->featureList = featurePages();
+  app->sidePaneFile = sidePaneFileIn(options.home);
   app->state = std::make_unique<appstate::State>(std::move(deps));
   return a;
 }

@@ -36,9 +36,12 @@
 #include "apps/mac/frame_watch.h"
 #include "apps/mac/hooks.h"
 #include "apps/mac/internal/appstate/state.h"
+#include "apps/mac/internal/features/features.h"
 #include "apps/mac/nav_records.h"
 #include "apps/mac/preferences.h"
+#include "apps/mac/reports.h"
 #include "apps/mac/session_image.h"
+#include "apps/mac/side_pane.h"
 #include "apps/mac/ui_skills.h"
 #include "base/clock.h"
 #include "base/context.h"
@@ -516,13 +519,61 @@ class App {
   // Gives the selected page's column Up and Down without modifiers, so that
   // arrows pressed in a page never move the navigation.
   void keepArrows(const orvo::ui::Context& ctx, orvo::ui::Element pane);
-  // Reports and the side pane.
+  // ---- Crash reports, feedback and the draft card (reports.cpp, ai_feedback.cpp) ----
+  // The start-up check: reads the crash choice, then looks for crash files
+  // on a background task. Nothing without a report endpoint. UI thread.
   void startReports();
+  // The crash offer, the feedback form and the draft card, each frame of
+  // the main and settings windows. UI thread, in a build.
   void reportModals(const orvo::ui::Context& ctx);
+  // Reads the crash choice again after its file changed. UI thread.
   void reloadCrashChoice();
+  // Background tasks: sends, marks or offers the pending crash files.
+  void checkCrashes(report::Choice choice);
+  void sendCrashes(const std::vector<std::string>& names);
+  void crashesDone(const std::vector<std::string>& names);
+  // UI thread: keeps the choice and saves it.
+  void setCrashChoice(report::Choice choice);
+  // Sends r to the report endpoints in the order for this Mac's region.
+  base::Result<void> postReport(const base::Context& ctx, const report::Report& r);
+  void crashModal(const orvo::ui::Context& ctx);
+  void feedbackModal(const orvo::ui::Context& ctx);
+  // Shows the main window, then the feedback form. Any thread.
+  void openFeedback();
+  // Opens the feedback form with diagnostics on. UI thread.
+  void openFeedbackForm();
+  void sendFeedback();
+  // The Feedback tab of the settings window. UI thread, in a build.
+  void feedbackTab(const orvo::ui::Context& ctx);
+  void aiFeedbackModal(const orvo::ui::Context& ctx);
+  std::string owedFile();
+  void readOwed();
+  void saveOwed();
+  void settleAIFeedback(int64_t id, const std::string& outcome);
+  void sendAIFeedback(const aiCard& card);
+  // ---- The side pane (side_pane.cpp; UI thread) ----
+  // Reads the side-pane file at start: a usable right-pane feature opens.
   void loadSidePane();
+  void saveSidePane();
+  // Opens name in the pane, or closes the pane when it shows name.
+  void toggleSide(const std::string& name);
+  // Tells the side page it is hidden.
+  void hideSide();
+  // Toggles the first enabled right-pane feature.
+  void toggleRightPane();
+  // The pane at the right end of the row of columns. In a build.
   void sidePane(const orvo::ui::Context& ctx);
+  // The work area of the display holding most of r.
+  orvo::Rectangle workAreaOf(orvo::Rectangle r);
+  // Makes room for the pane; narrowAfterSide undoes it unless the user
+  // changed the window since.
   void widenForSide();
+  void narrowAfterSide();
+  // The feature shown in the pane when it may show: registered, right-pane,
+  // with a page, and (with enabledOnly) enabled; null otherwise.
+  const features::Feature* sideFeature(bool enabledOnly) const;
+  // The page of a feature, made on first use and kept; null without one.
+  std::shared_ptr<features::Page> appPage(const std::string& name);
   // Menus, tray and notifications.
   // The menu bar (app_menu.cpp), with "Check for Updates…" when updatesOn.
   std::shared_ptr<orvo::Menu> appMenu(bool updatesOn);
@@ -533,7 +584,7 @@ class App {
   // The report feature's Help menus ("Send Feedback…"); asked only with a
   // report endpoint.
   std::vector<std::shared_ptr<orvo::MenuItem>> helpMenus();
-  // Shows the main window and shows or hides the side pane with its feature page.
+  // Shows the main window, then toggles the first enabled right-pane feature. Any thread.
   void openSideToggle();
   void relabel();
   // The tray (tray.cpp): made once in ready; its title refreshed from any thread.
@@ -625,6 +676,9 @@ class App {
   std::function<base::Error(bool failed)> taskSound = playTaskSound;
   std::string reports;  // the report endpoint; empty: no reports
 
+  // ---- Crash reports, feedback and the draft card ----
+  reportState rep;
+
   // Navigation.
   std::string sel = "new";
   // The report the user opened from the needs list (0: none): it stays a
@@ -661,6 +715,16 @@ class App {
   completionHistory completions;
   std::string sessionFiles;
   bool widenLater = false;  // the side pane's widening waits for a normal window
+
+  // ---- Feature pages: the registered list, the enabled names, the pages made ----
+  std::vector<features::Feature> featureList;
+  std::vector<std::string> names;
+  std::map<std::string, std::shared_ptr<features::Page>> pages;
+  // ---- The side pane ----
+  std::string side;  // the feature in the pane; empty: no pane
+  bool sideShowing = false;
+  std::optional<sideWidening> widened;
+  std::string sidePaneFile;
 
   // Task rows and the task page: folds and menus of this run, not saved.
   std::map<int64_t, bool> backgroundFolded;  // task id: its background block is folded

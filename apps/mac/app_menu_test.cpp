@@ -64,10 +64,13 @@ TEST_F(MenuBarTest, WithUpdatesTheApplicationMenuChecksForThem) {
 TEST_F(MenuBarTest, AReportEndpointAddsTheHelpMenus) {
   make();
   EXPECT_EQ(app->menuItems(false).size(), 4u);
-  EXPECT_TRUE(reached->of({"helpMenus"}).empty());
+  EXPECT_TRUE(app->helpMenus().empty()) << "no endpoint, no Help menu";
   app->reports = "https://reports.example/";
-  app->menuItems(false);
-  EXPECT_EQ(reached->of({"helpMenus"}), std::vector<std::string>{"helpMenus"});
+  orvo::MenuItems bar = app->menuItems(false);
+  ASSERT_EQ(bar.size(), 5u);
+  EXPECT_EQ(bar[4]->Role, "help");
+  ASSERT_TRUE(bar[4]->Submenu.has_value());
+  EXPECT_EQ(rows(*bar[4]->Submenu), std::vector<std::string>{"Send Feedback…"});
 }
 
 TEST_F(MenuBarTest, InSimplifiedChineseEveryFileLabelChangesButEnglish) {

@@ -134,18 +134,5 @@ void App::pairingView(const orvo::ui::Context&) { absent("pairingView"); }
 void App::teamRuleModal(const orvo::ui::Context&) { absent("teamRuleModal"); }
 void App::openSettings() { absent("openSettings"); }
 
-// ---- Reports and the side pane ----
-
-void App::startReports() { absent("startReports"); }
-void App::reportModals(const orvo::ui::Context&) { absent("reportModals"); }
-void App::reloadCrashChoice() { absent("reloadCrashChoice"); }
-void App::loadSidePane() { absent("loadSidePane"); }
-void App::sidePane(const orvo::ui::Context&) { absent("sidePane"); }
-void App::widenForSide() { absent("widenForSide"); }
-void App::openSideToggle() { absent("openSideToggle"); }
-std::vector<std::shared_ptr<orvo::MenuItem>> App::helpMenus() {
-  absent("helpMenus");
-  return {};
-}
 
 }  // namespace kuvo::mac

@@ -42,7 +42,7 @@ class MainView : public appFixture {
     rt->runFrame();
     return reached->of({"hideApp", "agreementView", "setupView", "signInGate", "pairingView",
                         "lockedView", "settingsButton", "appPane", "ownerSessionPane", "reviewPane",
-                        "highlightsPane", "chatPane", "taskDetail", "newTaskPane", "sidePane"});
+                        "highlightsPane", "chatPane", "taskDetail", "newTaskPane"});
   }
   ui::node* first() { return root == nullptr ? nullptr : root->first; }
   // Whether the last frame drew an element with exactly this text.
@@ -55,6 +55,25 @@ class MainView : public appFixture {
     };
     return find(root);
   }
+  // Whether the last frame drew the feedback form, which the report modals
+  // show over whatever the window shows.
+  bool feedbackShown() {
+    bool found = false;
+    std::function<void(const ui::node*)> walk = [&](const ui::node* n) {
+      for (; n != nullptr && !found; n = n->next) {
+        if (n->label == locales::ReportFeedback()) found = true;
+        walk(n->first);
+      }
+    };
+    for (const ui::node* r : {root, rt->c.overlayRoot()}) {
+      if (r != nullptr) walk(r->first);
+    }
+    return found;
+  }
+  void openFeedbackForm() {
+    app->reports = "https://reports.example/";
+    app->rep.feedbackOpen = true;
+  }
 
   ui::frametest::recordingHost host;
   std::unique_ptr<ui::engine> rt;
@@ -63,7 +82,7 @@ class MainView : public appFixture {
 
 TEST_F(MainView, EachConnectionStateHasItsGateOrTheColumns) {
   using list = std::vector<std::string>;
-  const list columns = {"settingsButton", "newTaskPane", "sidePane"};
+  const list columns = {"settingsButton", "newTaskPane"};
   struct {
     Connection state;
     list drawn;
@@ -118,13 +137,13 @@ TEST_F(MainView, TheAgreementGateComesFirstAndAnswersAPendingQuestionWithNo) {
   app->asking = question{.answer = [&](bool yes) { answers.push_back(yes); }};
   app->askingOpen = true;
   app->agreement = std::make_shared<agreementGate>("");
+  openFeedbackForm();
   EXPECT_EQ(frame(Connection::Online), std::vector<std::string>{"hideApp"});
   EXPECT_EQ(answers, std::vector<bool>{false});
-  EXPECT_EQ(reached->of({"setupShown", "reportModals"}), std::vector<std::string>{"reportModals"})
-      << "nothing behind the gate is asked";
+  EXPECT_TRUE(reached->of({"setupShown"}).empty()) << "nothing behind the gate is asked";
+  EXPECT_TRUE(feedbackShown()) << "the report modals show over the gate";
   (void)app->agreement->agree(clock.Now());
-  EXPECT_EQ(frame(Connection::Online),
-            (std::vector<std::string>{"settingsButton", "newTaskPane", "sidePane"}));
+  EXPECT_EQ(frame(Connection::Online), (std::vector<std::string>{"settingsButton", "newTaskPane"}));
 }
 
 TEST_F(MainView, TheRightPaneFollowsTheSelection) {
@@ -137,32 +156,34 @@ TEST_F(MainView, TheRightPaneFollowsTheSelection) {
                {"new", "newTaskPane"},     {"anything", "newTaskPane"}};
   for (const auto& c : cases) {
     app->sel = c.sel;
-    EXPECT_EQ(frame(Connection::Online),
-              (std::vector<std::string>{"settingsButton", c.page, "sidePane"}))
+    EXPECT_EQ(frame(Connection::Online), (std::vector<std::string>{"settingsButton", c.page}))
         << c.sel;
   }
 }
 
 TEST_F(MainView, SharedModalsDrawInTheirOrderOnlyWhileSettingsAreNotInFront) {
-  const std::vector<std::string> modals = {"teamRuleModal", "reportModals"};
+  const std::vector<std::string> modals = {"teamRuleModal"};
   // A signed-in account with a device waiting for the new-device dialog.
   app->cloud = std::make_shared<cloudState>();
   app->cloud->session = cloud::Session{.Account = "a1", .Device = "d1"};
   app->cloud->allow = zibapi::CloudPending{.Device = "pd-1", .Name = "Ann's iPhone"};
   app->cloud->allowOpen = true;
   const std::string joined = locales::CloudDeviceJoined("Ann's iPhone");
+  openFeedbackForm();
+  frame(Connection::Online);
+  EXPECT_EQ(reached->of(modals), modals);
+  EXPECT_TRUE(drew(joined));
+  EXPECT_TRUE(feedbackShown());
   app->settingsFront = true;
   frame(Connection::Online);
   EXPECT_EQ(reached->of(modals), std::vector<std::string>{});
   EXPECT_FALSE(drew(joined));
-  app->settingsFront = false;
-  frame(Connection::Online);
-  EXPECT_EQ(reached->of(modals), modals);
-  EXPECT_TRUE(drew(joined));
+  EXPECT_FALSE(feedbackShown());
   // A gate replaces the columns and their modals; the report modals stay.
   app->settingsFront = false;
   frame(Connection::Unpaired);
-  EXPECT_EQ(reached->of(modals), std::vector<std::string>{"reportModals"});
+  EXPECT_EQ(reached->of(modals), std::vector<std::string>{});
+  EXPECT_TRUE(feedbackShown());
 }
 
 TEST_F(MainView, ASkillPlanIsCancelledOnlyWhileSettingsAreClosed) {

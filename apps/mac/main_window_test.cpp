@@ -6,6 +6,8 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <functional>
+#include <memory>
 #include <thread>
 
 #include "apps/mac/app.h"
@@ -13,6 +15,8 @@
 #include "apps/mac/internal/appstate/state_test_support.h"
 #include "base/std_log.h"
 #include "orvo/events.h"
+#include "orvo/internal/platform/testbackend/test_backend.h"
+#include "orvo/internal/platform/testbackend/test_window.h"
 #include "orvo/window/window.h"
 #include "orvo/window/window_test_support.h"
 
@@ -188,8 +192,28 @@ TEST_F(MainWindow, OpenNewTaskSelectsTheNewTaskPageAndAsksForItsField) {
   });
 }
 
+// A right-pane page that only notes its calls.
+class quietPage final : public features::Page {
+ public:
+  void Hidden() override {}
+  void Shown() override {}
+  void View(orvo::ui::Context&, features::Colors) override {}
+};
+
+// Makes the App show a right-pane feature "practice" in the side pane.
+void showSidePractice(App& app) {
+  features::Feature f;
+  f.Name = "practice";
+  f.RightPane = true;
+  f.New = [](features::Context) { return std::make_shared<quietPage>(); };
+  app.featureList = {f};
+  app.names = {"practice"};
+  app.side = "practice";
+}
+
 TEST_F(MainWindow, TheSidePaneWideningOwedIsPaidWhenTheWindowIsBackToNormal) {
   make();
+  showSidePractice(*app);
   framework.runWith([&] {
     app->createMainWindow();
     std::shared_ptr<orvo::Window> w = app->mainWindow();
@@ -200,14 +224,95 @@ TEST_F(MainWindow, TheSidePaneWideningOwedIsPaidWhenTheWindowIsBackToNormal) {
                      w->onClose.len()}) {
       EXPECT_EQ(n, 1u);
     }
+    // The later steps run after this function returns: they hold copies.
+    auto* native = &framework.native(*w);
+    auto narrow = [native] {
+      native->bounds = {100, 50, 1000, 700};
+      native->contentBounds = {100, 78, 1000, 672};
+    };
+    narrow();
     w->onLeaveFullScreen.fire();
-    framework.later([this, w] {
-      EXPECT_EQ(reached->of({"widenForSide"}).size(), 0u);  // nothing owed
-      app->widenLater = true;
-      w->onLeaveFullScreen.fire();
+    framework.later([this, w, native, narrow] {
+      EXPECT_EQ(w->Bounds().Width, 1000) << "nothing owed";
+      // Maximised, the widening waits.
+      native->maximized = true;
+      app->widenForSide();
+      EXPECT_TRUE(app->widenLater);
+      EXPECT_EQ(w->Bounds().Width, 1000);
+      native->maximized = false;
       w->onUnmaximize.fire();
-      framework.later([this] { EXPECT_EQ(reached->of({"widenForSide"}).size(), 2u); });
+      framework.later([this, w, native, narrow] {
+        EXPECT_FALSE(app->widenLater);
+        EXPECT_EQ(w->Bounds(), (orvo::Rectangle{100, 50, 1320, 700})) << "320 + 1,000 of content";
+        narrow();
+        app->widenLater = true;
+        w->onLeaveFullScreen.fire();
+        framework.later([w] { EXPECT_EQ(w->Bounds().Width, 1320); });
+      });
     });
+  });
+}
+
+TEST_F(MainWindow, ClosingThePaneNarrowsTheWindowBackUnlessTheUserChangedIt) {
+  make();
+  showSidePractice(*app);
+  framework.runWith([&] {
+    app->createMainWindow();
+    std::shared_ptr<orvo::Window> w = app->mainWindow();
+    auto& native = framework.native(*w);
+    struct {
+      const char* name;
+      std::function<void()> meanwhile;
+      orvo::Rectangle after;
+    } cases[] = {
+        {"untouched", [] {}, {0, 0, 900, 600}},
+        {"resized by the user", [&] { native.bounds.Width = 1500; }, {0, 0, 1500, 600}},
+        {"moved by the user", [&] { native.bounds.X = 40; }, {40, 0, 1320, 600}},
+    };
+    for (const auto& c : cases) {
+      SCOPED_TRACE(c.name);
+      native.bounds = {0, 0, 900, 600};
+      native.contentBounds = {0, 28, 900, 572};
+      app->side = "practice";
+      app->widenForSide();
+      ASSERT_EQ(w->Bounds().Width, 1320);
+      c.meanwhile();
+      app->toggleSide("practice");
+      EXPECT_EQ(app->side, "");
+      EXPECT_EQ(w->Bounds(), c.after);
+      EXPECT_FALSE(app->widened.has_value());
+    }
+  });
+}
+
+TEST_F(MainWindow, TheWideningKeepsToTheWorkAreaOfTheWindowsDisplay) {
+  make();
+  showSidePractice(*app);
+  framework.runWith([&] {
+    framework.backend().screen().displays = {
+        {.ID = 1, .Bounds = {0, 0, 1440, 900}, .WorkArea = {0, 25, 1440, 875}},
+        {.ID = 2, .Bounds = {1440, 0, 1200, 800}, .WorkArea = {1440, 0, 1200, 800}}};
+    app->createMainWindow();
+    std::shared_ptr<orvo::Window> w = app->mainWindow();
+    auto& native = framework.native(*w);
+    struct {
+      orvo::Rectangle outer;
+      int content;
+      orvo::Rectangle widened;
+    } cases[] = {
+        // Near the right edge: moved left to fit.
+        {{600, 100, 800, 600}, 800, {120, 100, 1320, 600}},
+        // Wider than the work area allows: as wide as it, at its left edge.
+        {{1500, 100, 1000, 600}, 900, {1440, 100, 1200, 600}},
+        // As wide as the work area already: it only moves.
+        {{1460, 100, 1200, 600}, 1100, {1440, 100, 1200, 600}},
+    };
+    for (const auto& c : cases) {
+      native.bounds = c.outer;
+      native.contentBounds = {c.outer.X, c.outer.Y, c.content, c.outer.Height};
+      app->widenForSide();
+      EXPECT_EQ(w->Bounds(), c.widened) << c.outer.X;
+    }
   });
 }
 

@@ -42,9 +42,11 @@ std::unique_ptr<App> newApp() {
   app->desktop = true;
   app->cloud = newCloudState(blob);
   app->reports = std::string(built::reportEndpoint);
+  app->rep.build = applog::Build(orvo::App().Version());
   if (logs) {
     app->logs = logs;
     app->log = logs->Log();
+    app->rep.logDir = applog::Dir();
   }
   return app;
 }

@@ -1,6 +1,6 @@
 #include "apps/mac/shared_values.h"
 
-#include "apps/mac/internal/features/english/texts.h"
+#include "apps/mac/internal/features/english/page.h"
 #include "apps/mac/internal/features/features.h"
 
 namespace kuvo::mac {
@@ -11,17 +11,7 @@ std::binary_semaphore& thumbnailGate() {
 }
 
 const std::vector<features::Feature>& featurePages() {
-  static const auto* pages = [] {
-    features::Feature english;
-    english.Name = "english";
-    // The feature's name is the same word in every language.
-    english.Title = [] { return std::string("English"); };
-    english.Detail = [] { return features::english::Current().FeatureDetail; };
-    english.Icon = features::english::IconBook();
-    english.Top = true;
-    english.RightPane = true;
-    return new std::vector<features::Feature>{std::move(english)};
-  }();
+  static const auto* pages = new std::vector<features::Feature>{features::english::Entry()};
   return *pages;
 }
 

@@ -27,8 +27,7 @@ namespace kuvo::mac {
 std::binary_semaphore& thumbnailGate();
 
 // The feature pages the application offers, in navigation order: English
-// practice ("english") alone. Its New is empty until the practice page is
-// built; the navigation then lists the entry without opening a page.
+// practice ("english") alone.
 const std::vector<features::Feature>& featurePages();
 
 // text without any "**", "__" or "`".

@@ -135,11 +135,19 @@ class SkillsPage : public testing::viewFrames {
     app->state->RefreshSkills(base::Background());
     frame();
   }
-  // Waits for the application's background work, then draws.
+  // Waits for the application's background work, including work that work
+  // starts (opening the new task asks for its history), joining outside the
+  // lock the work takes to start more.
   void settle() {
-    std::lock_guard lock(tasksMu);
-    for (std::thread& t : tasks) t.join();
-    tasks.clear();
+    for (;;) {
+      std::vector<std::thread> running;
+      {
+        std::lock_guard lock(tasksMu);
+        running.swap(tasks);
+      }
+      if (running.empty()) return;
+      for (std::thread& t : running) t.join();
+    }
   }
   void settled() {
     settle();
