@@ -172,7 +172,14 @@ void DefineClasses() {
         .ClassMethod<&SystemFontOfSize>("systemFontOfSize:weight:")
         .ClassMethod<&MonospacedSystemFontOfSize>("monospacedSystemFontOfSize:weight:")
         .ClassMethod<&MonospacedDigitSystemFontOfSize>("monospacedDigitSystemFontOfSize:weight:")
-        .ClassMethod<&MenuBarFontOfSize>("menuBarFontOfSize:");
+        .ClassMethod<&MenuBarFontOfSize>("menuBarFontOfSize:")
+        .Method<&FontName>("fontName")
+        .Method<&FontFamilyName>("familyName")
+        .Method<&FontDisplayName>("displayName");
+    darwin::ClassBuilder<darwin::Object>(rt, "NSFontManager", "NSObject")
+        .Method<&FontWithFamily>("fontWithFamily:traits:weight:size:")
+        .Method<&ConvertFontToHaveTrait>("convertFont:toHaveTrait:")
+        .ClassMethod<&SharedFontManager>("sharedFontManager");
   }
   darwin::ClassBuilder<DescriptorObject>(rt, "CTFontDescriptor", "NSObject");
   darwin::ClassBuilder<AttributedStringObject>(rt, "CFAttributedString", "NSObject");
