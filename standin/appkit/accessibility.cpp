@@ -93,9 +93,9 @@ Id axString(std::string_view text) { return axAutoreleased(darwin::NewString(tex
 
 // The attributes a plain element reports, as AppKit's base class lists them.
 constexpr std::string_view kBaseAttributes[] = {
-    "AXRole",   "AXSubrole", "AXRoleDescription", "AXTitle",  "AXDescription", "AXValue",
-    "AXHelp",   "AXParent",  "AXChildren",        "AXFocused", "AXFrame",      "AXWindow",
-    "AXTopLevelUIElement"};
+    "AXRole",  "AXSubrole", "AXRoleDescription",  "AXTitle",    "AXDescription",
+    "AXValue", "AXHelp",    "AXParent",           "AXChildren", "AXFocused",
+    "AXFrame", "AXWindow",  "AXTopLevelUIElement"};
 
 // Attributes answered from the stored properties: name, property, kind
 // (o object, b bool, i integer).
@@ -214,8 +214,8 @@ std::string textOrEmpty(Id s) { return s == 0 ? "" : darwin::TextOf(s); }
 void record(Id element, Id notification, Id userInfo) {
   PostedNotification n{element, textOrEmpty(notification), "", 0};
   if (userInfo != 0) {
-    n.announcement =
-        textOrEmpty(Send<Id>(userInfo, "objectForKey:", darwin::ConstantString("AXAnnouncementKey")));
+    n.announcement = textOrEmpty(
+        Send<Id>(userInfo, "objectForKey:", darwin::ConstantString("AXAnnouncementKey")));
     Id priority = Send<Id>(userInfo, "objectForKey:", darwin::ConstantString("AXPriorityKey"));
     if (priority != 0) n.priority = Send<std::int64_t>(priority, "integerValue");
   }

@@ -30,29 +30,30 @@ class window;
 
 // The native element of one node, kept across trees.
 struct accessElement {
+  // What every update reads comes first, so that it shares the record's
+  // first cache lines.
   Owned obj;  // the OrVoAccessibilityElement
   surface* s = nullptr;
-  platform::AccessNode node;  // as last applied (a selected cell's label with its word)
+  std::uint64_t pass = 0;     // the update that last held the node
   Id parent = 0;              // the accessibility parent last sent
-  std::vector<std::uint64_t> children;
   window* webView = nullptr;  // the embedded web view placed first among the children
-  std::vector<std::uint64_t> chosen;       // of a table: its selected rows
-  std::int64_t count = 0;                  // of a table: the row count last sent
+  std::vector<std::uint64_t> children;
+  std::vector<Id> linked;             // the linked elements last sent
+  platform::AccessNode node;          // as last applied (a selected cell's label with its word)
+  std::vector<std::uint64_t> chosen;  // of a table: its selected rows
+  std::int64_t count = 0;             // of a table: the row count last sent
   std::vector<std::uint64_t> chosenCells;  // of a table: its selected cells
-  std::vector<Id> linked;                  // the linked elements last sent
-  bool cellRow = false;  // of a row: selected because one of its cells is
-  std::pair<int, int> at{0, 0};  // of a cell: 1-based row and column last sent
-  std::vector<std::uint64_t> headers;  // of a table: its column-header cells
-  std::uint64_t header = 0;            // of a cell: its column's header
-  std::uint64_t pass = 0;              // the update that last held the node
+  bool cellRow = false;                    // of a row: selected because one of its cells is
+  std::pair<int, int> at{0, 0};            // of a cell: 1-based row and column last sent
+  std::vector<std::uint64_t> headers;      // of a table: its column-header cells
+  std::uint64_t header = 0;                // of a cell: its column's header
 
   // Stores n and sends what changed; whether the value changed (never on
   // the first call).
   bool apply(bool first, const platform::AccessNode& n);
   // Sends an accessibility action to the window's handler: NO while a tree
   // update runs, else YES (also once the window is closed).
-  bool act(platform::AccessActionKind kind, const std::string& text = {}, int from = 0,
-           int to = 0);
+  bool act(platform::AccessActionKind kind, const std::string& text = {}, int from = 0, int to = 0);
 };
 
 // The AppKit role and subrole of a node (subrole empty for none).

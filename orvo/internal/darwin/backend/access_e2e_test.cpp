@@ -107,8 +107,10 @@ class AccessEndToEnd : public ::testing::Test {
           ui::node* shown = c.newElement(ui::Kind::kBox)->Width(200)->Height(80)->Focusable();
           shown->WebView(pageView);
           webID = shown->id;
-          c.newElement(ui::Kind::kBox)->Width(120)->Height(40)->Material(
-              std::make_shared<GlassPane>());
+          c.newElement(ui::Kind::kBox)
+              ->Width(120)
+              ->Height(40)
+              ->Material(std::make_shared<GlassPane>());
         },
         clock);
     frame();
@@ -222,7 +224,8 @@ TEST_F(AccessEndToEnd, ScreenReaderReadsAndOperatesTheWindow) {
   frame();
   bool announced = false;
   for (const ak::PostedNotification& n : ak::AccessibilityNotifications()) {
-    if (n.name == "AXAnnouncementRequested" && n.announcement.find("Build finished") != std::string::npos) {
+    if (n.name == "AXAnnouncementRequested" &&
+        n.announcement.find("Build finished") != std::string::npos) {
       announced = true;
     }
   }

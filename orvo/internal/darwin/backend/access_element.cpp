@@ -91,12 +91,15 @@ std::pair<std::size_t, std::size_t> clampRange(nsRange r, std::size_t size) {
   return {start, end};
 }
 
-Id axElementNumber(double v) { return sendTyped<Id(double)>(classNamed("NSNumber"), "numberWithDouble:", v); }
+Id axElementNumber(double v) {
+  return sendTyped<Id(double)>(classNamed("NSNumber"), "numberWithDouble:", v);
+}
 
 Id axEmptyArray() { return send(classNamed("NSArray"), "array"); }
 
 Id rangeValue(Word location, Word length) {
-  return sendTyped<Id(nsRange)>(classNamed("NSValue"), "valueWithRange:", nsRange{location, length});
+  return sendTyped<Id(nsRange)>(classNamed("NSValue"),
+                                "valueWithRange:", nsRange{location, length});
 }
 
 // AppKit's font weight of a weight on the hundreds scale.
@@ -167,8 +170,8 @@ Id attributedAccessString(const AccessNode& n, nsRange range) {
   std::u16string units = unitsOfValue(n.Value);
   auto [start, end] = clampRange(range, units.size());
   std::string sub = utf8Of(decodeUnits(std::u16string_view(units).substr(start, end - start)));
-  Id text = send(send(send(classNamed("NSMutableAttributedString"), "alloc"), "initWithString:",
-                      nsString(sub)),
+  Id text = send(send(send(classNamed("NSMutableAttributedString"), "alloc"),
+                      "initWithString:", nsString(sub)),
                  "autorelease");
   if (sub.empty()) return text;
   addTextAttribute(text, "AXFont", accessFont(nullptr), 0, end - start);
@@ -185,7 +188,8 @@ Id attributedAccessString(const AccessNode& n, nsRange range) {
     if (from >= to) continue;
     Word at = from - start, length = to - from;
     addTextAttribute(text, "AXFont", accessFont(&run), at, length);
-    if (run.Color.A != 0) addTextAttribute(text, "AXForegroundColor", accessColor(run.Color), at, length);
+    if (run.Color.A != 0)
+      addTextAttribute(text, "AXForegroundColor", accessColor(run.Color), at, length);
     if (run.Background.A != 0) {
       addTextAttribute(text, "AXBackgroundColor", accessColor(run.Background), at, length);
     }
@@ -393,8 +397,8 @@ bool accessElement::act(AccessActionKind kind, const std::string& text, int from
 }
 
 NSRect surface::screenRect(const platform::RectF& r) {
-  NSRect inWindow = sendTyped<NSRect(NSRect, Id)>(view.get(), "convertRect:toView:",
-                                                  NSRect{{r.X, r.Y}, {r.W, r.H}}, Id{0});
+  NSRect inWindow = sendTyped<NSRect(NSRect, Id)>(
+      view.get(), "convertRect:toView:", NSRect{{r.X, r.Y}, {r.W, r.H}}, Id{0});
   return sendTyped<NSRect(NSRect)>(w.win, "convertRectToScreen:", inWindow);
 }
 
@@ -456,7 +460,8 @@ void registerAccessClass() {
              [](Self, Sel, Id action) -> Id { return actionDescription(action); }),
       method("accessibilityPerformAction:",
              [](Self self, Sel, Id action) {
-               if (accessElement* e = accessOf(self)) performNamedAction(*e, detail::stringOf(action));
+               if (accessElement* e = accessOf(self))
+                 performNamedAction(*e, detail::stringOf(action));
              }),
       method("accessibilityPerformPress", &performKind<AccessActionKind::Press>),
       method("accessibilityPerformShowMenu",
@@ -521,7 +526,8 @@ void registerAccessClass() {
                accessElement* e = accessOf(self);
                return e == nullptr ? Id{0} : attributedAccessString(e->node, range);
              }),
-      method("accessibilityLineForIndex:", [](Self, Sel, std::int64_t) -> std::int64_t { return 0; }),
+      method(
+          "accessibilityLineForIndex:", [](Self, Sel, std::int64_t) -> std::int64_t { return 0; }),
       method("accessibilityRangeForLine:",
              [](Self self, Sel, std::int64_t) -> nsRange {
                accessElement* e = accessOf(self);
@@ -554,7 +560,8 @@ std::vector<objcMethod> accessViewMethods() {
                if (s == nullptr) return self;
                loadAccess();
                s->accessRequested();
-               NSPoint inWindow = sendTyped<NSPoint(NSPoint)>(s->w.win, "convertPointFromScreen:", point);
+               NSPoint inWindow =
+                   sendTyped<NSPoint(NSPoint)>(s->w.win, "convertPointFromScreen:", point);
                NSPoint at =
                    sendTyped<NSPoint(NSPoint, Id)>(self, "convertPoint:fromView:", inWindow, Id{0});
                Id hit = self;

@@ -219,12 +219,12 @@ TEST_F(AccessElementTest, HitTestAnswersTheLaterOfOverlappingNodes) {
   EXPECT_EQ(client.hitTest(60, 60), b);
   EXPECT_EQ(client.hitTest(10, 10), a);
   EXPECT_EQ(client.hitTest(99.5, 49.5), a);
-  EXPECT_EQ(client.hitTest(100, 49), s->view.get());  // the right edge lies outside
+  EXPECT_EQ(client.hitTest(100, 49), s->view.get());   // the right edge lies outside
   EXPECT_EQ(client.hitTest(150, 120), s->view.get());  // right edge lies outside
   NSRect f = client.frame(b);
   NSRect frame = sendTyped<NSRect()>(w->win, "frame");
-  NSRect inWindow = sendTyped<NSRect(NSRect, Id)>(s->view.get(), "convertRect:toView:",
-                                                  NSRect{{50, 50}, {100, 100}}, Id{0});
+  NSRect inWindow = sendTyped<NSRect(NSRect, Id)>(
+      s->view.get(), "convertRect:toView:", NSRect{{50, 50}, {100, 100}}, Id{0});
   EXPECT_EQ(f, (NSRect{{inWindow.Origin.X + frame.Origin.X, inWindow.Origin.Y + frame.Origin.Y},
                        {100, 100}}));
 }

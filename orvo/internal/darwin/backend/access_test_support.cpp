@@ -100,13 +100,13 @@ void AssistiveClient::setFocused(Id element, bool focused) {
 }
 
 void AssistiveClient::select(Id element, Word location, Word length) {
-  sendTyped<void(nsRange)>(element, "setAccessibilitySelectedTextRange:",
-                           nsRange{location, length});
+  sendTyped<void(nsRange)>(element,
+                           "setAccessibilitySelectedTextRange:", nsRange{location, length});
 }
 
 std::string AssistiveClient::stringForRange(Id element, Word location, Word length) {
-  return goString(sendTyped<Id(nsRange)>(element, "accessibilityStringForRange:",
-                                         nsRange{location, length}));
+  return goString(
+      sendTyped<Id(nsRange)>(element, "accessibilityStringForRange:", nsRange{location, length}));
 }
 
 nsRange AssistiveClient::rangeForLine(Id element, std::int64_t line) {
@@ -114,8 +114,8 @@ nsRange AssistiveClient::rangeForLine(Id element, std::int64_t line) {
 }
 
 Id AssistiveClient::attributedStringForRange(Id element, Word location, Word length) {
-  return sendTyped<Id(nsRange)>(element, "accessibilityAttributedStringForRange:",
-                                nsRange{location, length});
+  return sendTyped<Id(nsRange)>(
+      element, "accessibilityAttributedStringForRange:", nsRange{location, length});
 }
 
 NSRect AssistiveClient::frame(Id element) {

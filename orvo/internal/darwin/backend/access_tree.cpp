@@ -117,9 +117,13 @@ bool isTable(AccessRole r) { return roleIn(r, {11, 21, 25}); }
 bool hasExpansion(const AccessNode& n) {
   return roleIn(n.Role, {16, 28, 32, 33}) || (n.States & (0x20 | 0x20000)) != 0;
 }
-bool bitsChanged(std::uint32_t a, std::uint32_t b, std::uint32_t bits) { return ((a ^ b) & bits) != 0; }
+bool bitsChanged(std::uint32_t a, std::uint32_t b, std::uint32_t bits) {
+  return ((a ^ b) & bits) != 0;
+}
 
-Id axNumber(double v) { return sendTyped<Id(double)>(classNamed("NSNumber"), "numberWithDouble:", v); }
+Id axNumber(double v) {
+  return sendTyped<Id(double)>(classNamed("NSNumber"), "numberWithDouble:", v);
+}
 Id textOrNil(const std::string& s) { return s.empty() ? Id{0} : nsString(s); }
 
 std::u32string runesOfText(std::string_view text) {
@@ -142,12 +146,27 @@ nsRange selectionRange(const AccessNode& n) {
   int end = std::clamp(n.SelEnd, 0, size);
   std::u32string_view all(runes);
   Word location = unitsOf(all.substr(0, std::size_t(start)));
-  Word length = end <= start ? 0 : unitsOf(all.substr(std::size_t(start), std::size_t(end - start)));
+  Word length =
+      end <= start ? 0 : unitsOf(all.substr(std::size_t(start), std::size_t(end - start)));
   return {location, length};
 }
 
 void sendRange(Id obj, std::string_view selector, Word location, Word length) {
   sendTyped<void(nsRange)>(obj, selector, nsRange{location, length});
+}
+
+// Whether two nodes hold the same values in every field.
+bool sameAccessNode(const AccessNode& a, const AccessNode& b) {
+  return a.ID == b.ID && a.Parent == b.Parent && a.Role == b.Role && a.States == b.States &&
+         a.Bounds.X == b.Bounds.X && a.Bounds.Y == b.Bounds.Y && a.Bounds.W == b.Bounds.W &&
+         a.Bounds.H == b.Bounds.H && a.Min == b.Min && a.Max == b.Max && a.Now == b.Now &&
+         a.Step == b.Step && a.SelStart == b.SelStart && a.SelEnd == b.SelEnd &&
+         a.Level == b.Level && a.Current == b.Current && a.AutoComplete == b.AutoComplete &&
+         a.PosInSet == b.PosInSet && a.SetSize == b.SetSize && a.Actions == b.Actions &&
+         a.HasPopup == b.HasPopup && a.WebView == b.WebView && a.Label == b.Label &&
+         a.Value == b.Value && a.Placeholder == b.Placeholder && a.Description == b.Description &&
+         a.KeyShortcuts == b.KeyShortcuts && a.RoleDescription == b.RoleDescription &&
+         a.Controls == b.Controls && a.TextRuns == b.TextRuns;
 }
 
 }  // namespace
@@ -206,6 +225,8 @@ void announce(Id app, const std::string& text, bool high) {
 Id actionDescription(Id action) { return axFns().describe(action); }
 
 bool accessElement::apply(bool first, const AccessNode& n) {
+  // An unchanged node costs this one comparison.
+  if (!first && sameAccessNode(n, node)) return false;
   const AccessNode& old = node;
   Id o = obj.get();
   auto role = roleOf(n);
@@ -273,8 +294,8 @@ bool accessElement::apply(bool first, const AccessNode& n) {
   if (first || n.Description != old.Description) {
     send(o, "setAccessibilityHelp:", textOrNil(n.Description));
   }
-  if (isTextField(n.Role) && (first || n.Value != old.Value || n.SelStart != old.SelStart ||
-                              n.SelEnd != old.SelEnd)) {
+  if (isTextField(n.Role) &&
+      (first || n.Value != old.Value || n.SelStart != old.SelStart || n.SelEnd != old.SelEnd)) {
     send(o, "setAccessibilityNumberOfCharacters:", std::int64_t(base::UTF16Count(n.Value)));
     nsRange r = selectionRange(n);
     sendRange(o, "setAccessibilitySelectedTextRange:", r.Location, r.Length);
@@ -295,6 +316,7 @@ void surface::accessRequested() {
 }
 
 void surface::dropElement(accessElement& e) {
+  if (!e.linked.empty()) --linkedElements;
   postNote(e.obj.get(), "AXUIElementDestroyed");
   w.b.byAccess.erase(e.obj.get());
   e.obj.reset();
@@ -304,6 +326,8 @@ void surface::destroyAccess() {
   for (const std::shared_ptr<window>& v : w.webViews) v->accessParent = 0;
   for (auto& [id, e] : elements) dropElement(*e);
   elements.clear();
+  byPosition.clear();
+  lastByPosition.clear();
   topLevel.reset();
 }
 
@@ -354,7 +378,11 @@ void surface::updateAccess(const platform::AccessTree& tree) {
   std::vector<Id> valueChanged, busyChanged, rowsChanged, cellsChanged;
   std::vector<std::string> cellAnnouncements;
   createdIDs.clear();
+  // Last update's elements by position, all alive still: a node at the same
+  // place as before finds its element without a lookup.
+  std::swap(byPosition, lastByPosition);
   byPosition.assign(n, nullptr);
+  std::size_t held = 0;  // elements whose nodes are in this tree
 
   // 1. and 2. Apply every node to its element, making the new ones.
   for (std::size_t i = 0; i < n; ++i) {
@@ -366,10 +394,12 @@ void surface::updateAccess(const platform::AccessTree& tree) {
           labelled.Label.empty() ? tree.Selected : labelled.Label + ", " + tree.Selected;
       node = &labelled;
     }
-    auto it = elements.find(node->ID);
-    accessElement* e;
-    if (it != elements.end()) {
-      e = it->second.get();
+    accessElement* e = i < lastByPosition.size() ? lastByPosition[i] : nullptr;
+    if (e == nullptr || e->node.ID != node->ID) {
+      auto it = elements.find(node->ID);
+      e = it == elements.end() ? nullptr : it->second.get();
+    }
+    if (e != nullptr) {
       std::uint32_t oldStates = e->node.States;
       if (e->apply(false, *node)) valueChanged.push_back(e->obj.get());
       if (bitsChanged(oldStates, node->States, 0x80000)) busyChanged.push_back(e->obj.get());
@@ -384,6 +414,7 @@ void surface::updateAccess(const platform::AccessTree& tree) {
       createdIDs.push_back(node->ID);
       layoutChanged = true;
     }
+    if (e->pass != pass) ++held;
     e->pass = pass;
     byPosition[i] = e;
   }
@@ -433,8 +464,9 @@ void surface::updateAccess(const platform::AccessTree& tree) {
     const int* first = childList.data() + childStart[i];
     const int* last = childList.data() + childStart[i + 1];
     bool same = web == e.webView && std::size_t(last - first) == e.children.size() &&
-                std::equal(first, last, e.children.begin(),
-                           [&](int pos, std::uint64_t id) { return nodes[std::size_t(pos)].ID == id; });
+                std::equal(first, last, e.children.begin(), [&](int pos, std::uint64_t id) {
+                  return nodes[std::size_t(pos)].ID == id;
+                });
     if (same) continue;
     e.webView = web;
     e.children.clear();
@@ -494,8 +526,8 @@ void surface::updateAccess(const platform::AccessTree& tree) {
       }
       if (cellSelected != re.cellRow) {
         re.cellRow = cellSelected;
-        send(re.obj.get(), "setAccessibilitySelected:",
-             boolArg(cellSelected || selectedRowOrCell(row)));
+        send(re.obj.get(),
+             "setAccessibilitySelected:", boolArg(cellSelected || selectedRowOrCell(row)));
       }
       if (selectedRowOrCell(row) || cellSelected) {
         selectedRows.push_back(re.obj.get());
@@ -556,7 +588,7 @@ void surface::updateAccess(const platform::AccessTree& tree) {
   topLevel = Owned::retained(nsArray(roots));
 
   // 8. Elements whose nodes left the tree go.
-  for (auto it = elements.begin(); it != elements.end();) {
+  for (auto it = elements.begin(); held != elements.size() && it != elements.end();) {
     if (it->second->pass == pass) {
       ++it;
       continue;
@@ -570,13 +602,15 @@ void surface::updateAccess(const platform::AccessTree& tree) {
   for (std::size_t i = 0; i < n; ++i) {
     const AccessNode& node = nodes[i];
     accessElement& e = *byPosition[i];
-    if (node.Controls.empty() && e.linked.empty()) continue;
+    if (node.Controls.empty() && (linkedElements == 0 || e.linked.empty())) continue;
     std::vector<Id> linked;
     for (std::uint64_t id : node.Controls) {
       auto it = elements.find(id);
       if (it != elements.end()) linked.push_back(it->second->obj.get());
     }
     if (linked == e.linked) continue;
+    if (e.linked.empty() && !linked.empty()) ++linkedElements;
+    if (!e.linked.empty() && linked.empty()) --linkedElements;
     e.linked = linked;
     send(e.obj.get(), "setAccessibilityLinkedUIElements:", nsArray(linked));
   }
@@ -598,8 +632,12 @@ void surface::updateAccess(const platform::AccessTree& tree) {
   for (const std::string& text : tree.Announcements) announce(app, text, false);
   for (const std::string& text : tree.Alerts) announce(app, text, true);
 
-  // 12. The tree as applied, announced once.
-  access.Nodes = tree.Nodes;
+  // 12. The tree as applied, announced once; nodes that did not change are
+  // not copied again.
+  access.Nodes.resize(n);
+  for (std::size_t i = 0; i < n; ++i) {
+    if (!sameAccessNode(access.Nodes[i], nodes[i])) access.Nodes[i] = nodes[i];
+  }
   access.Focus = tree.Focus;
   access.Selected = tree.Selected;
   access.Announcements.clear();

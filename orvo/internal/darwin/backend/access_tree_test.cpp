@@ -73,9 +73,7 @@ class AccessTreeTest : public ::testing::Test, public SurfaceFixture {
     for (const auto& p : n) out.push_back(p.name);
     return out;
   }
-  void update(const AccessTree& t) {
-    s->UpdateAccessibility(t);
-  }
+  void update(const AccessTree& t) { s->UpdateAccessibility(t); }
   std::string value(std::uint64_t id) { return client.text(obj(id), "AXValue"); }
 
   AssistiveClient client;
@@ -159,8 +157,8 @@ TEST_F(AccessTreeTest, UnchangedTreeSendsOnlyTheRowArraysAndFreeIndexes) {
   notes();
   update(t);
   EXPECT_EQ(sets(obj(1)), (std::map<std::string, int>{{"setAccessibilityRows:", 1},
-                                                       {"setAccessibilityVisibleRows:", 1},
-                                                       {"setAccessibilitySelectedRows:", 1}}));
+                                                      {"setAccessibilityVisibleRows:", 1},
+                                                      {"setAccessibilitySelectedRows:", 1}}));
   EXPECT_EQ(sets(obj(10)), (std::map<std::string, int>{{"setAccessibilityIndex:", 1}}));
   EXPECT_TRUE(sets(obj(11)).empty());  // PosInSet: sent on change only
   EXPECT_EQ(sets(obj(12)), (std::map<std::string, int>{{"setAccessibilityIndex:", 1}}));

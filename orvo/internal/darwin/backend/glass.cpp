@@ -37,8 +37,8 @@ void surface::PlaceGlass(const std::vector<platform::GlassPlacement>& placements
                                                "initWithFrame:", NSRect{}));
       }
       sendTyped<void(NSRect)>(
-          v.get(), "setFrame:",
-          NSRect{{p.Frame.X, height - p.Frame.Y - p.Frame.H}, {p.Frame.W, p.Frame.H}});
+          v.get(),
+          "setFrame:", NSRect{{p.Frame.X, height - p.Frame.Y - p.Frame.H}, {p.Frame.W, p.Frame.H}});
       send(v.get(), "setStyle:", std::int64_t(p.Style));
       sendTyped<void(double)>(v.get(), "setCornerRadius:", p.CornerRadius);
       send(v.get(), "setTintColor:", p.Tint ? nsColor(*p.Tint) : Id{0});

@@ -40,7 +40,9 @@ class GlassTest : public ::testing::Test, public SurfaceFixture {
     return end == all.end() ? std::vector<Id>{} : std::vector<Id>(first, end + 1);
   }
   std::size_t restacks() {
-    return standin::darwin::ObjectAt(w->view.get()).CallsTo("addSubview:positioned:relativeTo:").size();
+    return standin::darwin::ObjectAt(w->view.get())
+        .CallsTo("addSubview:positioned:relativeTo:")
+        .size();
   }
 };
 

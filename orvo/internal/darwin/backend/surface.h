@@ -203,7 +203,8 @@ class surface final : public platform::Surface,
   // position, the children of each position (childList from childStart[i]
   // to childStart[i + 1]) and the IDs made in it.
   std::uint64_t accessPass = 0;
-  std::vector<accessElement*> byPosition;
+  std::vector<accessElement*> byPosition, lastByPosition;
+  std::size_t linkedElements = 0;  // elements with linked elements
   std::vector<int> childStart;
   std::vector<int> childList;
   std::vector<std::uint64_t> createdIDs;
