@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
 
 #include "base/utf8.h"
 #include "orvo/internal/darwin/backend/access.h"
@@ -200,7 +201,9 @@ Id attributedAccessString(const AccessNode& n, nsRange range) {
   return text;
 }
 
-bool allowedBy(Sel s, std::uint8_t actions) {
+// The action bits that allow a selector of the permission table; none for
+// any other selector.
+std::optional<std::uint8_t> permissionBits(Sel s) {
   struct permission {
     std::string_view selector;
     std::uint8_t bits;
@@ -211,19 +214,9 @@ bool allowedBy(Sel s, std::uint8_t actions) {
       {"setAccessibilitySelectedText:", 0x10}, {"setAccessibilityFocused:", 0x2},
       {"setAccessibilityDisclosed:", 0x40}};
   for (const permission& p : kPermissions) {
-    if (sel(p.selector) == s) return (actions & p.bits) != 0;
+    if (sel(p.selector) == s) return p.bits;
   }
-  return false;
-}
-
-bool hasPermissionEntry(Sel s) {
-  for (std::string_view name :
-       {"accessibilityPerformPress", "accessibilityPerformIncrement",
-        "accessibilityPerformDecrement", "setAccessibilityValue:", "setAccessibilitySelectedText:",
-        "setAccessibilityFocused:", "setAccessibilityDisclosed:"}) {
-    if (sel(name) == s) return true;
-  }
-  return false;
+  return std::nullopt;
 }
 
 Id attributeNames(Id self, Sel cmd) {
@@ -441,7 +434,9 @@ void registerAccessClass() {
              [](Self self, Sel cmd, Sel selector) -> bool {
                if (accessElement* e = accessOf(self)) {
                  if (selector == sel("accessibilityPerformShowMenu")) return offersMenu(e->node);
-                 if (hasPermissionEntry(selector)) return allowedBy(selector, e->node.Actions);
+                 if (std::optional<std::uint8_t> bits = permissionBits(selector)) {
+                   return (e->node.Actions & *bits) != 0;
+                 }
                }
                return sendSuperTyped<bool(Sel)>(self, kElementClass, cmd, selector);
              }),
