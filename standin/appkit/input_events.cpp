@@ -306,6 +306,10 @@ CGRect fromScreen(WindowObject& w, CGRect r) {
   return {{r.origin.x - w.frame.origin.x, r.origin.y - w.frame.origin.y}, r.size};
 }
 
+CGPoint pointFromScreen(WindowObject& w, CGPoint p) {
+  return {p.x - w.frame.origin.x, p.y - w.frame.origin.y};
+}
+
 void performDrag(WindowObject& w, Id event) { hold(w.dragEvent, event); }
 
 // ---- NSCursor ----
@@ -495,6 +499,7 @@ void DefineInput(darwin::Runtime& rt) {
       .Method<&windowScreen>("screen")
       .Method<&toScreen>("convertRectToScreen:")
       .Method<&fromScreen>("convertRectFromScreen:")
+      .Method<&pointFromScreen>("convertPointFromScreen:")
       .Method<&performDrag>("performWindowDragWithEvent:");
   ClassBuilder<darwin::Object>(rt, "NSCursor", "NSObject")
       .Property<Word>({.name = "name", .hold = darwin::Hold::Copy, .readOnly = true})

@@ -38,6 +38,7 @@ void Install() {
     DefinePrinting(rt);
     DefineDragging(rt);
     DefinePopovers(rt);
+    DefineAccessibility(rt);
     coretext::Install();
     InstallMenuBarStrip();
     return true;

@@ -34,6 +34,7 @@ void DefineWorkspaceServices(darwin::Runtime& rt);
 void DefinePrinting(darwin::Runtime& rt);
 void DefineDragging(darwin::Runtime& rt);
 void DefinePopovers(darwin::Runtime& rt);
+void DefineAccessibility(darwin::Runtime& rt);
 
 struct ScreenInfo;
 // A new (+1) NSScreen for info.

@@ -273,6 +273,9 @@ void setLayerContents(darwin::Object& layer, Id contents) {
   PresentLayerContents(layer.AsId());
 }
 
+// A view's accessibility parent is the view that holds it.
+Id accessibilityParent(ViewObject& v) { return superOf(v.AsId()); }
+
 void registerDraggedTypes(ViewObject& v, Id types) { v.SetValue("registeredDraggedTypes", types); }
 
 }  // namespace
@@ -388,7 +391,8 @@ void DefineViews(darwin::Runtime& rt) {
       .Method<&removeTrackingArea>("removeTrackingArea:")
       .Method<&trackingAreasOf>("trackingAreas")
       .Method<&setNeedsDisplay>("setNeedsDisplay:")
-      .Method<&registerDraggedTypes>("registerForDraggedTypes:");
+      .Method<&registerDraggedTypes>("registerForDraggedTypes:")
+      .Method<&accessibilityParent>("accessibilityParent");
   ClassBuilder<ViewObject>(rt, "NSControl", "NSView")
       .Property<bool>({.name = "enabled", .initial = true, .getter = "isEnabled"});
   ClassBuilder<ViewObject>(rt, "NSButton", "NSControl");

@@ -204,6 +204,55 @@ Id MonospacedDigitSystemFontOfSize(darwin::ClassRec&, double size, double weight
 
 double FontPointSize(const FontObject& font) { return font.size; }
 
+namespace {
+Id autoreleasedText(std::string_view text) {
+  Id s = darwin::NewString(text);
+  darwin::Autorelease(s);
+  return s;
+}
+}  // namespace
+
+Id FontName(const FontObject& font) { return autoreleasedText(font.face->postScriptName); }
+
+Id FontFamilyName(const FontObject& font) { return autoreleasedText(font.face->family); }
+
+Id FontDisplayName(const FontObject& font) {
+  const std::string& style = font.face->style;
+  if (style.empty() || style == "Regular" || style == "Book") {
+    return autoreleasedText(font.face->family);
+  }
+  return autoreleasedText(font.face->family + " " + style);
+}
+
+Id SharedFontManager(darwin::ClassRec& cls) {
+  static Id manager = [&] {
+    Id m = Send<Id>(cls.AsId(), "new");
+    darwin::ObjectAt(m).MakeConstant();
+    return m;
+  }();
+  return manager;
+}
+
+Id FontWithFamily(darwin::Object&, Id family, Word traits, std::int64_t weight, double size) {
+  bool bold = (traits & kBoldTrait) != 0 || weight >= 9;
+  bool italic = (traits & kItalicTrait) != 0;
+  std::shared_ptr<Face> face =
+      MatchFace(darwin::TextOf(family), bold ? 700 : 400, italic, /*exactFamily=*/true);
+  if (!face || face->italic != italic) return 0;
+  Id font = NewFont(face, size > 0 ? size : 12, CGAffineTransform{});
+  darwin::Autorelease(font);
+  return font;
+}
+
+Id ConvertFontToHaveTrait(darwin::Object&, Id font, Word trait) {
+  if (font == 0) return 0;
+  std::uint32_t bits = std::uint32_t(trait) & (kItalicTrait | kBoldTrait);
+  Id copy = bits == 0 ? 0 : abi::CTFontCreateCopyWithSymbolicTraits(font, 0, nullptr, bits, bits);
+  if (copy == 0) return font;
+  darwin::Autorelease(copy);
+  return copy;
+}
+
 namespace abi {
 
 Id CTFontCreateWithFontDescriptor(Id descriptor, double size, const CGAffineTransform* matrix) {

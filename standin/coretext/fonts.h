@@ -70,6 +70,19 @@ Id SystemFontOfSize(darwin::ClassRec& cls, double size, double weight);
 Id MonospacedSystemFontOfSize(darwin::ClassRec& cls, double size, double weight);
 Id MenuBarFontOfSize(darwin::ClassRec& cls, double size);
 Id MonospacedDigitSystemFontOfSize(darwin::ClassRec& cls, double size, double weight);
+// NSFont's names: the PostScript name, the family and the name shown to
+// people (the family and, unless regular, the style); autoreleased.
+Id FontName(const FontObject& font);
+Id FontFamilyName(const FontObject& font);
+Id FontDisplayName(const FontObject& font);
+// NSFontManager: the shared manager, a face of a family by AppKit's traits
+// (italic 1, bold 2) and weight (0 to 15, 5 regular, 9 bold; nil when the
+// family has no such face), and a font converted to have one trait (the font
+// itself when its family has no such face).
+Id SharedFontManager(darwin::ClassRec& cls);
+Id FontWithFamily(darwin::Object& manager, Id family, Word traits, std::int64_t weight,
+                  double size);
+Id ConvertFontToHaveTrait(darwin::Object& manager, Id font, Word trait);
 // The methods of fonts as objects.
 Word FontHash(const FontObject& font);
 bool FontIsEqual(const FontObject& font, Id other);

@@ -164,7 +164,11 @@ void DefineClasses() {
   darwin::ClassBuilder<FontObject>(rt, "CTFont", "NSObject")
       .Method<&FontHash>("hash")
       .Method<&FontIsEqual>("isEqual:")
-      .Method<&FontPointSize>("pointSize");
+      .Method<&FontPointSize>("pointSize")
+      // NSFont's names; a Core Text font is an NSFont.
+      .Method<&FontName>("fontName")
+      .Method<&FontFamilyName>("familyName")
+      .Method<&FontDisplayName>("displayName");
   // AppKit's system fonts are Core Text fonts; the stand-in's AppKit may
   // define NSFont itself, and then keeps its own.
   if (rt.FindClass("NSFont") == nullptr) {
@@ -173,6 +177,10 @@ void DefineClasses() {
         .ClassMethod<&MonospacedSystemFontOfSize>("monospacedSystemFontOfSize:weight:")
         .ClassMethod<&MonospacedDigitSystemFontOfSize>("monospacedDigitSystemFontOfSize:weight:")
         .ClassMethod<&MenuBarFontOfSize>("menuBarFontOfSize:");
+    darwin::ClassBuilder<darwin::Object>(rt, "NSFontManager", "NSObject")
+        .Method<&FontWithFamily>("fontWithFamily:traits:weight:size:")
+        .Method<&ConvertFontToHaveTrait>("convertFont:toHaveTrait:")
+        .ClassMethod<&SharedFontManager>("sharedFontManager");
   }
   darwin::ClassBuilder<DescriptorObject>(rt, "CTFontDescriptor", "NSObject");
   darwin::ClassBuilder<AttributedStringObject>(rt, "CFAttributedString", "NSObject");

@@ -3,6 +3,7 @@
 
 #include <string_view>
 
+#include "orvo/internal/darwin/backend/access.h"
 #include "orvo/internal/darwin/backend/backend.h"
 #include "orvo/internal/darwin/backend/clipboard.h"
 #include "orvo/internal/darwin/backend/menus.h"
@@ -172,6 +173,7 @@ void registerClasses() {
     registerWindowClasses();
     registerWebClasses();
     registerSurfaceClass();
+    registerAccessClass();
     registerMenuTarget();
     registerTrayTarget();
     registerNotificationDelegate();

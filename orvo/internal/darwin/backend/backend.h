@@ -23,6 +23,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "orvo/internal/darwin/backend/app_controller.h"
@@ -35,6 +36,7 @@ namespace orvo::darwin::backend {
 
 class window;
 class surface;
+struct accessElement;
 class power;
 class network;
 class nowPlaying;
@@ -148,6 +150,8 @@ class Backend final : public platform::Backend {
   std::map<Id, std::shared_ptr<window>> byNSWindow;
   // Surface views to their surfaces (owned by their windows).
   std::map<Id, surface*> bySurface;
+  // Accessibility elements of all surfaces by their objects (owned by their surfaces).
+  std::unordered_map<Id, accessElement*> byAccess;
   // Installs, once, the monitor that catches key releases AppKit withholds
   // from views while Command is held.
   void watchCommandKeyUps();

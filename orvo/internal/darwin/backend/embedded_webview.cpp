@@ -137,9 +137,10 @@ void roundPane(window& v, double w, double h, const platform::CornerRadii& radii
 }
 
 // Puts the clips in back-to-front order directly below the surface view;
-// a steady order costs one walk over the content view's subviews.
-void stackWebViews(window& host, const std::vector<window*>& shown) {
-  if (shown.size() < 2) return;
+// a steady order costs one walk over the content view's subviews. Whether
+// it moved them.
+bool stackWebViews(window& host, const std::vector<window*>& shown) {
+  if (shown.size() < 2) return false;
   Id content = host.view.get();
   Id subviews = send(content, "subviews");
   std::size_t next = 0;
@@ -147,7 +148,7 @@ void stackWebViews(window& host, const std::vector<window*>& shown) {
   for (Word i = 0; i < n && next < shown.size(); ++i) {
     if (send(subviews, "objectAtIndex:", i) == shown[next]->clip.get()) ++next;
   }
-  if (next == shown.size()) return;
+  if (next == shown.size()) return false;
   Id responder = send(host.win, "firstResponder");
   Id surfaceView = host.surf->view.get();
   for (window* v : shown) {
@@ -159,6 +160,7 @@ void stackWebViews(window& host, const std::vector<window*>& shown) {
   if (responder != 0 && send(host.win, "firstResponder") != responder) {
     send(host.win, "makeFirstResponder:", responder);
   }
+  return true;
 }
 
 constexpr std::string_view kClipClass = "OrVoClipView";
@@ -330,6 +332,15 @@ std::vector<objcMethod> embeddedKeyViewMethods(bool panel) {
           })};
 }
 
+objcMethod embeddedAccessParentMethod() {
+  return method("accessibilityParent", [](Id self, Sel cmd) -> Id {
+    Backend* b = current();
+    std::shared_ptr<window> v = b == nullptr ? nullptr : b->windowByWebView(self);
+    if (v != nullptr && v->accessParent != 0) return v->accessParent;
+    return sendSuperTyped<Id()>(self, "OrVoWebView", cmd);
+  });
+}
+
 void registerClipViewClass() {
   using Self = Id;
   classDef("OrVoClipView", "NSView", {},
@@ -396,7 +407,8 @@ void surface::PlaceWebViews(const std::vector<platform::WebViewPlacement>& place
       if (v->hasKeyboard()) send(w.win, "makeFirstResponder:", view.get());
       send(v->clip.get(), "setHidden:", boolArg(true));
     }
-    stackWebViews(w, shown);
+    // The glass views go back above the web views they were moved below.
+    if (stackWebViews(w, shown)) stackGlass(glassShown, /*force=*/true);
   });
 }
 

@@ -5,6 +5,7 @@
 
 #include <cmath>
 
+#include "orvo/internal/darwin/backend/access.h"
 #include "orvo/internal/darwin/backend/backend.h"
 #include "orvo/internal/darwin/backend/window.h"
 #include "orvo/internal/darwin/cf.h"
@@ -84,6 +85,10 @@ std::int64_t nowNanos() { return std::llround(surfaceFns().CFAbsoluteTimeGetCurr
 
 }  // namespace detail
 
+surface::surface(window& owner) : w(owner) {}
+
+surface::~surface() = default;
+
 std::unique_ptr<surface> createSurface(window& w, double width, double height) {
   detail::surfaceFns();
   auto s = std::make_unique<surface>(w);
@@ -125,6 +130,8 @@ surface* surfaceOf(Id view) {
 void surface::destroy() {
   CancelDataDrag();
   forgetDataDrag();
+  destroyAccess();
+  destroyGlass();
   if (link) {
     send(link.get(), "invalidate");
     link.reset();

@@ -13,12 +13,16 @@
 // Thread contract: main thread only.
 
 #include <cstdint>
+#include <map>
+#include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "orvo/internal/darwin/objc_class.h"
 #include "orvo/internal/darwin/objc_types.h"
 #include "orvo/internal/darwin/owned.h"
+#include "orvo/internal/platform/access.h"
 #include "orvo/internal/platform/surface.h"
 #include "orvo/internal/platform/text_input.h"
 #include "orvo/transfer/drag.h"
@@ -27,6 +31,7 @@ namespace orvo::darwin::backend {
 
 class window;
 struct macDataSource;
+struct accessElement;
 
 // The system's not-found location of an input-method range.
 inline constexpr Word kNotFound = 0x7fffffffffffffff;
@@ -36,9 +41,12 @@ class surface final : public platform::Surface,
                       public platform::FrameRateSurface,
                       public platform::PacedSurface,
                       public platform::OccludableSurface,
-                      public platform::WideGamutSurface {
+                      public platform::WideGamutSurface,
+                      public platform::GlassSurface,
+                      public platform::MaterialSurface {
  public:
-  explicit surface(window& owner) : w(owner) {}
+  explicit surface(window& owner);
+  ~surface() override;
 
   // ---- Surface ----
   platform::SurfaceSize Size() override;
@@ -48,8 +56,8 @@ class surface final : public platform::Surface,
   platform::SurfaceNative Native() override;
   void SetCursor(platform::Cursor cursor) override;
   void SetTextInput(const platform::TextInputState& state) override;
-  // The backend publishes no accessibility tree yet: this keeps nothing.
-  void UpdateAccessibility(const platform::AccessTree&) override {}
+  // Native accessibility elements of the tree (access_tree.cpp).
+  void UpdateAccessibility(const platform::AccessTree& tree) override;
   // Data drags (surface_drag.cpp).
   void SetDropFormats(const std::vector<std::string>& formats) override;
   void StartDataDrag(const platform::DragRequest& request) override;
@@ -65,6 +73,10 @@ class surface final : public platform::Surface,
   void FrameNow() override;
   bool Occluded() override;
   bool WideGamut() override;
+  // Native glass behind the drawing (glass.cpp).
+  bool NativeGlassSupported() override;
+  void PlaceGlass(const std::vector<platform::GlassPlacement>& placements) override;
+  bool ShowsMaterial() override;
 
   // ---- Used by the view's methods ----
 
@@ -135,6 +147,24 @@ class surface final : public platform::Surface,
   Word characterIndex(NSPoint screenPoint);
   void discardComposition();
 
+  // Accessibility (access_tree.cpp): the first query of an assistive client
+  // sends kind 22 once; the elements go with the surface.
+  void accessRequested();
+  void destroyAccess();
+  // Numbers the cells of the row at position row of the tree; whether one
+  // of them is selected.
+  bool placeCells(const platform::AccessTree& tree, int row, int rowNumber,
+                  const std::vector<std::uint64_t>& headers);
+  void updateAccess(const platform::AccessTree& tree);
+  void dropElement(accessElement& e);
+  // A rectangle of the surface (points, top-left origin) on the screen.
+  NSRect screenRect(const platform::RectF& r);
+
+  // Glass (glass.cpp): orders views directly below the surface view, the
+  // first lowest; unless forced, only when they are out of that order.
+  void stackGlass(const std::vector<Id>& views, bool force);
+  void destroyGlass();
+
   // ---- The record ----
   window& w;
   Owned view;
@@ -161,6 +191,26 @@ class surface final : public platform::Surface,
   std::vector<platform::WebViewPlacement> placed;
   transfer::Operation dragOperation;  // the content's answer to the last drag over
   macDataSource* dataDrag = nullptr;  // the drag it started, while it runs
+  // Accessibility: an assistive client asked (never cleared); the last tree
+  // applied, without its announcements and alerts; the elements by node ID;
+  // the roots' objects (a retained array); set while an update runs.
+  bool accessOn = false;
+  platform::AccessTree access;
+  std::unordered_map<std::uint64_t, std::unique_ptr<accessElement>> elements;
+  Owned topLevel;
+  bool updating = false;
+  // Scratch of one update, kept for its capacity: the element of each
+  // position, the children of each position (childList from childStart[i]
+  // to childStart[i + 1]) and the IDs made in it.
+  std::uint64_t accessPass = 0;
+  std::vector<accessElement*> byPosition, lastByPosition;
+  std::size_t linkedElements = 0;  // elements with linked elements
+  std::vector<int> childStart;
+  std::vector<int> childList;
+  std::vector<std::uint64_t> createdIDs;
+  // Glass views by placement ID (owned) and those of the last placement, in order.
+  std::map<std::uint64_t, Owned> glass;
+  std::vector<Id> glassShown;
 };
 
 // Makes the surface and its view for a window (width and height in points).
@@ -169,6 +219,9 @@ std::unique_ptr<surface> createSurface(window& w, double width, double height);
 // The live surface of a view: none when the view has none or its window is
 // closed.
 surface* surfaceOf(Id view);
+
+// Whether the system offers native glass (NSGlassEffectView); asked once.
+bool glassAvailable();
 
 // Defines OrVoSurfaceView (once, from registerClasses).
 void registerSurfaceClass();
@@ -194,6 +247,9 @@ platform::Key physicalKeyOfEvent(Id event);
 std::vector<objcMethod> embeddedPressMethods();
 std::vector<objcMethod> embeddedPointerMethods();
 std::vector<objcMethod> embeddedKeyViewMethods(bool panel);
+// OrVoWebView's accessibilityParent: the element that claims an embedded web
+// view, else the superclass's answer.
+objcMethod embeddedAccessParentMethod();
 
 // The modifier set of an event (bits 17 to 20 of its modifierFlags).
 platform::Modifiers eventMods(Id event);
@@ -225,6 +281,9 @@ const SurfaceFns& surfaceFns();
 std::int64_t nowNanos();
 // The number of run-loop passes that ended after drawing a frame.
 std::uint64_t passCount();
+// The text of an object argument: an attributed string's plain string, a
+// number's string value, "" for nil (surface_text.cpp).
+std::string stringOf(Id obj);
 // Whether an action selector is one of the edit commands (surface_keys.cpp).
 bool isEditAction(Sel action);
 // The input-method methods of the view (surface_text.cpp).

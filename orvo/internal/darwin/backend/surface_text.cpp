@@ -54,8 +54,9 @@ nsRange toRange(platform::TextRange r) {
   return {Word(r.Start), Word(std::max(0, r.End - r.Start))};
 }
 
-// The text of an input method's argument: a string or an attributed string.
-std::string stringOf(Id obj) {
+}  // namespace
+
+std::string detail::stringOf(Id obj) {
   if (obj == 0) return "";
   if (respondsTo(obj, "string")) {
     obj = send(obj, "string");
@@ -66,6 +67,10 @@ std::string stringOf(Id obj) {
   const char* text = reinterpret_cast<const char*>(send(obj, "UTF8String"));
   return text == nullptr ? "" : text;
 }
+
+namespace {
+
+using detail::stringOf;
 
 // The snapshot's text with the selection replaced by the composition.
 struct Composed {

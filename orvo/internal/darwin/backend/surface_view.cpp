@@ -1,6 +1,7 @@
 // OrVoSurfaceView: the class's method table, the frame sources (display-link
 // tick, fallback timer, layer update) and the resize and focus notices.
 
+#include "orvo/internal/darwin/backend/access.h"
 #include "orvo/internal/darwin/backend/backend.h"
 #include "orvo/internal/darwin/backend/surface.h"
 #include "orvo/internal/darwin/backend/window.h"
@@ -215,6 +216,8 @@ void registerSurfaceClass() {
   };
   std::vector<objcMethod> text = detail::textInputMethods();
   methods.insert(methods.end(), text.begin(), text.end());
+  std::vector<objcMethod> access = accessViewMethods();
+  methods.insert(methods.end(), access.begin(), access.end());
   classDef(kClass, "NSView", {"NSTextInputClient", "NSDraggingDestination"}, methods);
   registerDataDragClasses();
 }

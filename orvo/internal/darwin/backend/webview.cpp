@@ -353,6 +353,7 @@ void registerWebClasses() {
     std::vector<objcMethod> methods = contextMenuMethods();
     for (objcMethod& m : embeddedPressMethods()) methods.push_back(std::move(m));
     for (objcMethod& m : embeddedPointerMethods()) methods.push_back(std::move(m));
+    methods.push_back(embeddedAccessParentMethod());
     classDef("OrVoWebView", "WKWebView", {}, methods);
     registerSchemeHandler();
     return true;

@@ -202,6 +202,9 @@ class window final : public platform::Window,
   std::optional<platform::Point> trafficLights;
   std::vector<std::shared_ptr<window>> webViews;
   std::shared_ptr<window> host;  // set for a web view embedded in a drawn window
+  // The accessibility element that claims this embedded web view, which the
+  // web view answers as its accessibility parent; nil when none does.
+  Id accessParent = 0;
   // An embedded web view's containers (embedded_webview.cpp): clip is the
   // visible rectangle, pane is where the page lies, mask the pane layer's
   // mask for uneven corners.

@@ -268,13 +268,23 @@ TEST_F(WindowTest, MaterialsAndTheirNames) {
   std::vector<std::string> lines;
   base::WriteFunc previous =
       base::SetLogOutput([&](std::string_view line) { lines.emplace_back(line); });
-  w->SetVibrancy("glass");  // no glass view here: the popover material
+  w->SetVibrancy("glass");
   ASSERT_NE(w->effect.get(), 0u);
   Id effect = w->effect.get();
-  EXPECT_FALSE(w->glass);
-  EXPECT_EQ(sendInt(effect, "material"), 6);
-  w->SetVibrancy("sidebar");
-  EXPECT_EQ(w->effect.get(), effect);
+  if (hasClass("NSGlassEffectView")) {
+    // Native glass, until a material asks for a visual-effect view instead.
+    EXPECT_TRUE(w->glass);
+    EXPECT_EQ(sendInt(effect, "style"), 0);
+    w->SetVibrancy("sidebar");
+    EXPECT_FALSE(w->glass);
+    effect = w->effect.get();
+  } else {
+    // Without glass views: the popover material.
+    EXPECT_FALSE(w->glass);
+    EXPECT_EQ(sendInt(effect, "material"), 6);
+    w->SetVibrancy("sidebar");
+    EXPECT_EQ(w->effect.get(), effect);
+  }
   EXPECT_EQ(sendInt(effect, "material"), 7);
   w->SetVibrancy("");
   EXPECT_EQ(w->effect.get(), 0u);
