@@ -6,7 +6,10 @@
 # The stand-in engine starts with its demo world, writes each call it gets to
 # RUN_DIR/engine.log and serves its command line,
 # confirming every pairing, so the application pairs by itself: it finds the
-# command line through ZIB_MAC_REPO and ZIB_MAC_NODE. HOME (and the XDG
+# command line through ZIB_MAC_REPO and ZIB_MAC_NODE. The engine belongs to
+# the stand-in account service's world, so the application's engine join
+# redeems that service's enrolment codes, and the engine keeps its privacy
+# records where the application reads them. HOME (and the XDG
 # folders) point into a run folder under the build tree (KUVO_RUN_DIR
 # overrides it), so the demo's credentials, preferences, drafts and window
 # bounds never touch the user's and stay for the next run. With DISPLAY set
@@ -43,29 +46,36 @@ cleanup() {
 }
 trap cleanup EXIT
 
-"$build/standin/zib/standin_zib" --world "$root/standin/zib/demo_world.json" \
-  --cli-repo "$run/zib" --confirm-pairings --log-calls 2>"$run/engine.log" &
-pids+=($!)
-until grep -q "listening on" "$run/engine.log"; do
-  kill -0 "${pids[0]}" 2>/dev/null || { cat "$run/engine.log" >&2; exit 1; }
-  sleep 0.1
-done
-
 # The stand-in account service, with the run's home signed in afresh: each
 # run starts a new service, which knows no earlier session.
 "$build/standin/cloud/standin_cloud" --session "$run/home/.config/kuvo/cloud.json" \
   2>"$run/cloud.log" &
 pids+=($!)
 until grep -q "nodes " "$run/cloud.log"; do
-  kill -0 "${pids[1]}" 2>/dev/null || { cat "$run/cloud.log" >&2; exit 1; }
+  kill -0 "${pids[0]}" 2>/dev/null || { cat "$run/cloud.log" >&2; exit 1; }
   sleep 0.1
 done
 export KUVO_CLOUD_NODES=$(sed -n 's/^standin_cloud: nodes //p' "$run/cloud.log")
+# The first node's address: the engine joins that service's account world.
+service=${KUVO_CLOUD_NODES#*=}
+service=${service%%,*}
+
+# The engine, locked until the application joins it to the demo account. Its
+# home is where the application looks for it (~/.zib); its privacy records
+# name the node run time below.
+export ZIB_MAC_REPO="$run/zib" ZIB_MAC_NODE="$root/standin/tools/node"
+"$build/standin/zib/standin_zib" --world "$root/standin/zib/demo_world.json" \
+  --cli-repo "$run/zib" --confirm-pairings --home "$run/home/.zib" \
+  --account-service "$service" --log-calls 2>"$run/engine.log" &
+pids+=($!)
+until grep -q "listening on" "$run/engine.log"; do
+  kill -0 "${pids[1]}" 2>/dev/null || { cat "$run/engine.log" >&2; exit 1; }
+  sleep 0.1
+done
 
 export HOME="$run/home"
 export XDG_CONFIG_HOME="$HOME/.config" XDG_DATA_HOME="$HOME/.local/share"
 export XDG_CACHE_HOME="$HOME/.cache" XDG_STATE_HOME="$HOME/.local/state"
-export ZIB_MAC_REPO="$run/zib" ZIB_MAC_NODE="$root/standin/tools/node"
 
 shooting=""
 if [[ -z "${DISPLAY:-}" ]]; then

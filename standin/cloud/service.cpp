@@ -114,6 +114,9 @@ struct Service::State {
   void waitOnEngine(const DeviceRecord& device);
   // The engine's host device for an enrolment code.
   base::Result<zib::CloudMembership> redeem(const std::string& code, const std::string& trust);
+  bool revoked(const std::string& device) const;
+  // The account world's desk for an engine in another process.
+  Reply worldDesk(const httplib::Request& req, const base::Json& body);
 
   const ServiceOptions options;
   base::Clock& clock;
@@ -158,10 +161,7 @@ class linkedWorld final : public zib::AccountWorld {
   }
   bool Revoked(const std::string& device) override {
     std::shared_ptr<Service::State> state = state_.lock();
-    if (!state) return false;
-    std::lock_guard lock(state->mu);
-    auto found = state->devices.find(device);
-    return found != state->devices.end() && found->second.revoked;
+    return state && state->revoked(device);
   }
 
  private:
@@ -186,6 +186,26 @@ base::Result<zib::CloudMembership> Service::State::redeem(const std::string& cod
   devices[host.id] = host;
   enrolments.erase(found);
   return zib::CloudMembership{.joined = true, .account = host.account, .device = host.id};
+}
+
+bool Service::State::revoked(const std::string& device) const {
+  std::lock_guard lock(mu);
+  auto found = devices.find(device);
+  return found != devices.end() && found->second.revoked;
+}
+
+Reply Service::State::worldDesk(const httplib::Request& req, const base::Json& body) {
+  if (req.method == "POST" && req.path == zib::kWorldRedeemPath) {
+    base::Result<zib::CloudMembership> host = redeem(text(body, "code"), text(body, "trust"));
+    if (!host) return refusal(400, host.error().Message());
+    base::Json doc = {{"account", host->account}, {"device", host->device}};
+    return json(doc);
+  }
+  if (req.method == "GET" && req.path == zib::kWorldRevokedPath) {
+    base::Json doc = {{"revoked", revoked(req.get_param_value("device"))}};
+    return json(doc);
+  }
+  return refusal(404, "not-found");
 }
 
 void Service::State::waitOnEngine(const DeviceRecord& device) {
@@ -310,6 +330,7 @@ Reply Service::State::dispatch(const std::string& node, const httplib::Request& 
   }
   const std::string& path = req.path;
   const std::string region = node;
+  if (path.starts_with("/standin/world/")) return worldDesk(req, body);
   if (req.method == "GET" && path == "/v1/auth/methods") {
     return json(
         base::Json::parse(R"({"methods":["email"],"via":{"github":"intl","google":"intl"}})"));

@@ -9,12 +9,14 @@
 
 #include "base/ascii.h"
 #include "base/base64.h"
+#include "base/filepath.h"
 #include "base/files.h"
 #include "base/json.h"
 #include "base/json_read.h"
 #include "base/random.h"
 #include "standin/zib/command_line.h"
 #include "standin/zib/events.h"
+#include "standin/zib/privacy_desk.h"
 #include "standin/zib/serve.h"
 #include "standin/zib/signature_check.h"
 #include "standin/zib/state.h"
@@ -152,6 +154,7 @@ struct Engine::State {
   std::shared_ptr<AccountWorld> world;
   // Set before the server serves, never changed after.
   std::unique_ptr<CommandLineDesk> desk;
+  std::unique_ptr<PrivacyDesk> privacy;  // with a home only
 };
 
 bool Engine::State::worldLocked() const {
@@ -388,6 +391,14 @@ base::Result<std::unique_ptr<Engine>> Engine::Start(EngineOptions options) {
   State* state = engine->state_.get();
   State* shared = state;
   state->desk = std::make_unique<CommandLineDesk>(*engine, confirmAtOnce);
+  if (!state->options.home.empty()) {
+    state->privacy =
+        std::make_unique<PrivacyDesk>(base::filepath::Join({state->options.home, "privacy"}),
+                                      state->clock, state->options.privacy);
+    if (base::Result<void> started = state->privacy->Start(); !started) {
+      return base::Fail(base::Wrap(started.error(), "standin_zib: privacy records"));
+    }
+  }
   httplib::Server& server = state->server;
   server.new_task_queue = [] { return new httplib::ThreadPool(kServerThreads); };
   server.set_tcp_nodelay(true);
@@ -503,6 +514,10 @@ void Engine::JoinWorld(std::shared_ptr<AccountWorld> world) {
 std::shared_ptr<AccountWorld> Engine::World() const {
   std::lock_guard lock(state_->mu);
   return state_->world;
+}
+
+void Engine::SetPrivacy(std::vector<PrivacyRecord> records) {
+  if (state_->privacy) state_->privacy->Set(std::move(records));
 }
 
 void Engine::SetCloud(CloudMembership membership) { state_->desk->SetCloud(std::move(membership)); }

@@ -35,6 +35,20 @@
 
 namespace standin::zib {
 
+// A program's macOS privacy permissions as the engine's check finds them.
+struct PrivacyRecord {
+  std::string responsible;  // the path of the program macOS holds responsible
+  // Permission key ("fullDiskAccess", "screenRecording", "accessibility") to
+  // state: "granted", "denied", or another word for a state the check could
+  // not read.
+  std::map<std::string, std::string> permissions;
+};
+
+// What a new engine's check finds: the terminal core, which has its
+// permissions, and the node run time at `node`, with one permission granted,
+// one denied and one the check could not read.
+std::vector<PrivacyRecord> DemoPrivacy(std::string node);
+
 // A token that an access gateway in front of the engine demands.
 struct GatewayToken {
   std::string id;
@@ -58,6 +72,13 @@ struct EngineOptions {
   // "Cf-Access-Client-Secret" (else 403 "access-denied"), and pairing strings
   // carry it.
   std::optional<GatewayToken> gateway;
+  // The engine's home folder; empty: none. With one, the engine records its
+  // programs' privacy permissions, one JSON file each, in the folder
+  // "privacy" there: when it starts, and again whenever the file ".refresh"
+  // appears in that folder (see SetPrivacy).
+  std::string home;
+  // What the engine's permission checks find until SetPrivacy changes it.
+  std::vector<PrivacyRecord> privacy = DemoPrivacy("/usr/local/bin/node");
   // Fingerprints that the command line asks about are confirmed at once, as
   // a user at the terminal would (for the demo); else a test answers them
   // with ConfirmFingerprint.
@@ -85,6 +106,19 @@ class AccountWorld {
                                                              const std::string& trust) = 0;
   virtual bool Revoked(const std::string& device) = 0;
 };
+
+// The account world of a stand-in account service that runs in another
+// process, for the demo's separate programs: reached over loopback HTTP at
+// `origin` (one of the service's nodes, "http://127.0.0.1:PORT"), on the
+// desk that standin/cloud serves under "/standin/world/". A service that
+// cannot be reached redeems nothing ("unreachable") and revokes nothing.
+std::shared_ptr<AccountWorld> AccountWorldAt(std::string origin);
+
+// That desk, needing no signature: POST kWorldRedeemPath with {"code",
+// "trust"} answers {"account", "device"} or the refusal {"error": code};
+// GET kWorldRevokedPath with the query "device=ID" answers {"revoked": bool}.
+inline constexpr std::string_view kWorldRedeemPath = "/standin/world/redeem";
+inline constexpr std::string_view kWorldRevokedPath = "/standin/world/revoked";
 
 // A paired device as the engine keeps it.
 struct Device {
@@ -239,6 +273,15 @@ class Engine {
   // locked with the reason "unjoined".
   void JoinWorld(std::shared_ptr<AccountWorld> world);
   std::shared_ptr<AccountWorld> World() const;
+
+  // --- Privacy records (with a home) -----------------------------------
+  // What the next permission check finds, as a user changing a permission in
+  // System Settings changes macOS's answers. The records on disk change only
+  // when the check runs: it writes every program's record with the time of
+  // the check ("checkedAt", Unix milliseconds of the engine's clock), removes
+  // the records of programs no longer listed and then ".refresh", so a reader
+  // that sees ".refresh" gone finds the new records.
+  void SetPrivacy(std::vector<PrivacyRecord> records);
 
   // How many requests each refusal answered, by error code ("bad-signature",
   // "replayed-nonce", ...), for tests.

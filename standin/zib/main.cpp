@@ -1,7 +1,8 @@
 // standin_zib: the stand-in engine on its own, for people and scripts.
 //
 //   standin_zib [--port N] [--print-pairing] [--pending] [--world FILE]
-//               [--cli-repo DIR] [--confirm-pairings] [--log-calls]
+//               [--cli-repo DIR] [--confirm-pairings] [--log-calls] [--home DIR]
+//               [--account-service ORIGIN]
 //
 // Listens on 127.0.0.1 (any free port without --port) until interrupted or
 // terminated. Its address goes to standard error; with --print-pairing a
@@ -12,7 +13,12 @@
 // this engine (the program finds it with ZIB_MAC_REPO=DIR); with
 // --confirm-pairings, the fingerprints that command asks about are confirmed
 // at once. With --log-calls, every verified call is written to standard
-// error as "standin_zib: METHOD PATH".
+// error as "standin_zib: METHOD PATH". With --home, the engine keeps its privacy records in
+// DIR/privacy, those of the terminal core and of its node run time ($ZIB_MAC_NODE, where the
+// engine's run time is); they are rewritten whenever ".refresh" appears there. With
+// --account-service, "app cloud join" redeems the enrolment codes of the stand-in account service
+// at ORIGIN (one of its nodes), and the engine stays locked "unjoined" until it has joined that
+// service's account.
 
 #include <signal.h>
 
@@ -33,7 +39,8 @@ constexpr size_t kMaxWorldBytes = 64 << 20;
 int usage() {
   std::fputs(
       "usage: standin_zib [--port N] [--print-pairing] [--pending] [--world FILE]\n"
-      "                   [--cli-repo DIR] [--confirm-pairings] [--log-calls]\n",
+      "                   [--cli-repo DIR] [--confirm-pairings] [--log-calls] [--home DIR]\n"
+      "                   [--account-service ORIGIN]\n",
       stderr);
   return 2;
 }
@@ -46,6 +53,7 @@ int main(int argc, char** argv) {
   std::string world;
   std::string cliRepo;
   bool logCalls = false;
+  std::string accountService;
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg = argv[i];
     if (arg == "--port" && i + 1 < argc) {
@@ -59,6 +67,10 @@ int main(int argc, char** argv) {
       world = argv[++i];
     } else if (arg == "--cli-repo" && i + 1 < argc) {
       cliRepo = argv[++i];
+    } else if (arg == "--home" && i + 1 < argc) {
+      options.home = argv[++i];
+    } else if (arg == "--account-service" && i + 1 < argc) {
+      accountService = argv[++i];
     } else if (arg == "--confirm-pairings") {
       options.confirmPairings = true;
     } else if (arg == "--pending") {
@@ -68,6 +80,10 @@ int main(int argc, char** argv) {
     } else {
       return usage();
     }
+  }
+
+  if (const char* node = std::getenv("ZIB_MAC_NODE"); node != nullptr && *node != '\0') {
+    options.privacy = standin::zib::DemoPrivacy(node);
   }
 
   // Block the stop signals before the server's threads start, so that only
@@ -91,6 +107,9 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "standin_zib: world: %s\n", loaded.error().Message().c_str());
       return 1;
     }
+  }
+  if (!accountService.empty()) {
+    (*engine)->JoinWorld(standin::zib::AccountWorldAt(accountService));
   }
   if (!cliRepo.empty()) {
     if (base::Result<void> served = (*engine)->ServeCommandLine(cliRepo); !served) {

@@ -248,6 +248,39 @@ TEST_F(AccountLink, CheckingMakesTheFolderAndReadsAgainAfterEachWait) {
   EXPECT_EQ(changes_.load(), 3);
 }
 
+TEST_F(AccountLink, CheckingAgainstTheStandinEngineReadsTheRecordsItRewrites) {
+  // The engine's own clock: its records carry its time of checking.
+  base::FakeClock engineClock(base::TimePoint(std::chrono::milliseconds(1'800'000'000'000)));
+  const std::string node = "/opt/zib/bin/node";
+  base::Result<std::unique_ptr<standin::zib::Engine>> engine = standin::zib::Engine::Start(
+      {.clock = &engineClock,
+       .home = base::filepath::Join({root_, "home"}),
+       .privacy = {{.responsible = node, .permissions = {{"screenRecording", "denied"}}}}});
+  ASSERT_TRUE(engine) << engine.error().Message();
+  state_->RefreshPrivacy();
+  ASSERT_EQ(programs(), std::vector<std::string>{node});
+
+  // Granted in System Settings since the engine last checked.
+  (*engine)->SetPrivacy({{.responsible = node, .permissions = {{"screenRecording", "granted"}}}});
+  engineClock.Advance(std::chrono::seconds(30));
+  std::thread check([this] { state_->CheckPrivacy(base::Background()); });
+  clock_.BlockUntilPending(1);
+  const std::string refresh = base::filepath::Join({privacy_, ".refresh"});
+  for (int i = 0; i < 1000 && base::PathExists(refresh); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  EXPECT_FALSE(base::PathExists(refresh)) << "the engine never took the request";
+  clock_.Advance(std::chrono::milliseconds(1500));
+  clock_.BlockUntilPending(1);
+  SharedList<Privacy> records = state_->Snapshot().Privacy;
+  EXPECT_EQ(records ? *records : std::vector<Privacy>(),
+            (std::vector<Privacy>{{.Responsible = node,
+                                   .CheckedAt = 1'800'000'030'000,
+                                   .Permissions = {{"screenRecording", "granted"}}}}));
+  clock_.Advance(std::chrono::seconds(2));
+  check.join();
+}
+
 // Sets or clears an environment variable for one test.
 class EnvVar {
  public:
