@@ -134,5 +134,4 @@ void App::pairingView(const orvo::ui::Context&) { absent("pairingView"); }
 void App::teamRuleModal(const orvo::ui::Context&) { absent("teamRuleModal"); }
 void App::openSettings() { absent("openSettings"); }
 
-
 }  // namespace kuvo::mac
