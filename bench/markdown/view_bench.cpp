@@ -14,6 +14,7 @@
 #include <string>
 
 #include "bench/support/ratio_reporter.h"
+#include "bench/support/still_host.h"
 #include "orvo/internal/text/system.h"
 #include "orvo/internal/text/system_data.h"
 #include "orvo/internal/text/testengine/test_engine.h"
@@ -27,24 +28,6 @@ namespace orvo::markdown {
 namespace {
 
 constexpr size_t kAnswerBytes = 1 << 20;
-
-class viewBenchHost : public ui::host {
- public:
-  ui::surfaceSize size() override { return {800, 600, 2}; }
-  ui::TitleBar titleBar() override { return {}; }
-  bool vibrancy() override { return false; }
-  void present(const scene::Scene&) override {}
-  void setMaximizeButton(ui::Rect) override {}
-  void cancelDataDrag() override {}
-  void setCursor(platform::Cursor) override {}
-  void requestFrame() override {}
-  void afterTimer(base::TimePoint) override {}
-  void repaintTimer(base::TimePoint) override {}
-  bool isDark() override { return false; }
-  std::string locale() override { return {}; }
-  platform::Preferences preferences() override { return {}; }
-  void invalidate() override {}
-};
 
 std::string answer() {
   std::string s;
@@ -89,7 +72,7 @@ struct answerWindow {
   }
 
   std::unique_ptr<text::System> sys;
-  viewBenchHost windowHost;
+  ::bench::stillHost windowHost{{800, 600, 2}, ""};
   std::string source;
   Options opts;
   viewState* st = nullptr;

@@ -16,6 +16,7 @@
 #include "apps/mac/internal/credfile/store.h"
 #include "apps/mac/nav.h"
 #include "bench/support/ratio_reporter.h"
+#include "bench/support/still_host.h"
 #include "orvo/internal/text/system.h"
 #include "orvo/internal/text/system_data.h"
 #include "orvo/internal/text/testengine/test_engine.h"
@@ -31,24 +32,6 @@ using kuvo::appstate::Snapshot;
 constexpr int kTasks = 5000;
 constexpr int64_t kNowMs = 1'800'000'000'000;
 constexpr int64_t kHourMs = 3'600'000;
-
-class nullHost : public ui::host {
- public:
-  ui::surfaceSize size() override { return {1120, 740, 2}; }
-  ui::TitleBar titleBar() override { return {}; }
-  bool vibrancy() override { return false; }
-  void present(const orvo::scene::Scene&) override {}
-  void setMaximizeButton(ui::Rect) override {}
-  void cancelDataDrag() override {}
-  void setCursor(orvo::platform::Cursor) override {}
-  void requestFrame() override {}
-  void afterTimer(base::TimePoint) override {}
-  void repaintTimer(base::TimePoint) override {}
-  bool isDark() override { return false; }
-  std::string locale() override { return "en"; }
-  orvo::platform::Preferences preferences() override { return {}; }
-  void invalidate() override {}
-};
 
 // A working day's mix: a few running, a day's done tasks, and many older
 // done and closed ones, which fold away.
@@ -106,7 +89,7 @@ struct columnFrames {
   Snapshot snap;
   std::unique_ptr<orvo::text::System> sys = orvo::text::detail::newSystem(
       [] { return std::make_unique<orvo::text::testengine::Engine>(); });
-  nullHost host;
+  ::bench::stillHost host{{1120, 740, 2}};
   std::unique_ptr<ui::engine> rt;
 };
 

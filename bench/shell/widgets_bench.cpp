@@ -17,6 +17,7 @@
 #include "apps/mac/palette.h"
 #include "apps/mac/widgets.h"
 #include "bench/support/ratio_reporter.h"
+#include "bench/support/still_host.h"
 #include "orvo/internal/text/system.h"
 #include "orvo/internal/text/system_data.h"
 #include "orvo/internal/text/testengine/test_engine.h"
@@ -30,25 +31,6 @@ namespace ui = orvo::ui;
 using kuvo::mac::palette;
 
 constexpr int kRows = 40;  // five widgets a row: 200
-
-// A window host that shows nothing.
-class nullHost : public ui::host {
- public:
-  ui::surfaceSize size() override { return {1200, 2400, 2}; }
-  ui::TitleBar titleBar() override { return {}; }
-  bool vibrancy() override { return false; }
-  void present(const orvo::scene::Scene&) override {}
-  void setMaximizeButton(ui::Rect) override {}
-  void cancelDataDrag() override {}
-  void setCursor(orvo::platform::Cursor) override {}
-  void requestFrame() override {}
-  void afterTimer(base::TimePoint) override {}
-  void repaintTimer(base::TimePoint) override {}
-  bool isDark() override { return false; }
-  std::string locale() override { return "en"; }
-  orvo::platform::Preferences preferences() override { return {}; }
-  void invalidate() override {}
-};
 
 std::array<std::string, kRows> fields;
 
@@ -99,7 +81,7 @@ struct widgetEngine {
   }
   std::unique_ptr<orvo::text::System> sys = orvo::text::detail::newSystem(
       [] { return std::make_unique<orvo::text::testengine::Engine>(); });
-  nullHost host;
+  ::bench::stillHost host{{1200, 2400, 2}};
   std::unique_ptr<ui::engine> rt;
 };
 

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "bench/support/ratio_reporter.h"
+#include "bench/support/still_host.h"
 #include "orvo/internal/text/system.h"
 #include "orvo/internal/text/system_data.h"
 #include "orvo/internal/text/testengine/test_engine.h"
@@ -26,24 +27,6 @@ namespace orvo::ui {
 namespace {
 
 constexpr int kItems = 200;
-
-class menuBenchHost : public host {
- public:
-  surfaceSize size() override { return {800, 6000, 2}; }
-  TitleBar titleBar() override { return {}; }
-  bool vibrancy() override { return false; }
-  void present(const scene::Scene&) override {}
-  void setMaximizeButton(Rect) override {}
-  void cancelDataDrag() override {}
-  void setCursor(platform::Cursor) override {}
-  void requestFrame() override {}
-  void afterTimer(base::TimePoint) override {}
-  void repaintTimer(base::TimePoint) override {}
-  bool isDark() override { return false; }
-  std::string locale() override { return "en"; }
-  platform::Preferences preferences() override { return {}; }
-  void invalidate() override {}
-};
 
 std::string itemLabel(int i) { return "Item " + std::to_string(i); }
 
@@ -90,7 +73,7 @@ struct menuWindow {
     rt->typedInputs.push_back(panel);
   }
 
-  menuBenchHost windowHost;
+  ::bench::stillHost windowHost{{800, 6000, 2}};
   std::unique_ptr<text::System> sys;
   std::unique_ptr<engine> rt;
   uint64_t trigger = 0;

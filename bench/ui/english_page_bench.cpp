@@ -13,6 +13,7 @@
 
 #include "apps/mac/internal/features/english/page.h"
 #include "bench/support/ratio_reporter.h"
+#include "bench/support/still_host.h"
 #include "orvo/i18n/catalog.h"
 #include "orvo/internal/text/system.h"
 #include "orvo/internal/text/system_data.h"
@@ -24,24 +25,6 @@ namespace kuvo::features::english {
 namespace {
 
 namespace ui = orvo::ui;
-
-class pageBenchHost : public ui::host {
- public:
-  ui::surfaceSize size() override { return {420, 900, 2}; }
-  ui::TitleBar titleBar() override { return {}; }
-  bool vibrancy() override { return false; }
-  void present(const orvo::scene::Scene&) override {}
-  void setMaximizeButton(ui::Rect) override {}
-  void cancelDataDrag() override {}
-  void setCursor(orvo::platform::Cursor) override {}
-  void requestFrame() override {}
-  void afterTimer(base::TimePoint) override {}
-  void repaintTimer(base::TimePoint) override {}
-  bool isDark() override { return false; }
-  std::string locale() override { return "en"; }
-  orvo::platform::Preferences preferences() override { return {}; }
-  void invalidate() override {}
-};
 
 features::Colors benchColors() {
   auto c = [](uint8_t v) { return ui::Color{v, v, v, 255}; };
@@ -120,7 +103,7 @@ struct pageWindow {
   }
   ~pageWindow() { rt.reset(); }
 
-  pageBenchHost windowHost;
+  ::bench::stillHost windowHost{{420, 900, 2}};
   std::unique_ptr<orvo::text::System> sys;
   std::unique_ptr<page> p;
   features::Colors colors = benchColors();

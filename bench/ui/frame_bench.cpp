@@ -6,6 +6,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "bench/support/still_host.h"
 #include "bench/ui/allocation_count.h"
 #include "orvo/ui/host.h"
 #include "orvo/ui/runtime.h"
@@ -60,27 +61,8 @@ void BM_BuildAndPrune5000(benchmark::State& bench) {
 }
 BENCHMARK(BM_BuildAndPrune5000)->Unit(benchmark::kMicrosecond);
 
-// A window host that shows nothing.
-class nullHost : public host {
- public:
-  surfaceSize size() override { return {1200, 800, 2}; }
-  TitleBar titleBar() override { return {}; }
-  bool vibrancy() override { return false; }
-  void present(const scene::Scene&) override {}
-  void setMaximizeButton(Rect) override {}
-  void cancelDataDrag() override {}
-  void setCursor(platform::Cursor) override {}
-  void requestFrame() override {}
-  void afterTimer(base::TimePoint) override {}
-  void repaintTimer(base::TimePoint) override {}
-  bool isDark() override { return false; }
-  std::string locale() override { return {}; }
-  platform::Preferences preferences() override { return {}; }
-  void invalidate() override {}
-};
-
 void BM_FrameBuildCommitPrune5000(benchmark::State& bench) {
-  nullHost host;
+  ::bench::stillHost host{{1200, 800, 2}, ""};
   std::unique_ptr<engine> rt = newRuntime([](context& c) { buildView(c); }, &host);
   // The core's own cost: layout is measured in layout_bench.cpp.
   rt->steps.layoutTree = nullptr;

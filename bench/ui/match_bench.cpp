@@ -14,6 +14,7 @@
 #include <memory>
 
 #include "bench/support/ratio_reporter.h"
+#include "bench/support/still_host.h"
 #include "bench/ui/allocation_count.h"
 #include "orvo/internal/text/system.h"
 #include "orvo/internal/text/system_data.h"
@@ -28,25 +29,6 @@ namespace orvo::ui {
 namespace {
 
 constexpr int kFlights = 50;
-
-// A window host that shows nothing.
-class stillHost : public host {
- public:
-  surfaceSize size() override { return {1200, 2400, 2}; }
-  TitleBar titleBar() override { return {}; }
-  bool vibrancy() override { return false; }
-  void present(const scene::Scene&) override {}
-  void setMaximizeButton(Rect) override {}
-  void cancelDataDrag() override {}
-  void setCursor(platform::Cursor) override {}
-  void requestFrame() override {}
-  void afterTimer(base::TimePoint) override {}
-  void repaintTimer(base::TimePoint) override {}
-  bool isDark() override { return false; }
-  std::string locale() override { return {}; }
-  platform::Preferences preferences() override { return {}; }
-  void invalidate() override {}
-};
 
 // The cards in the left column (landed false) or the right one.
 void build(engine& rt, bool landed, base::TimePoint now) {
@@ -68,7 +50,7 @@ void build(engine& rt, bool landed, base::TimePoint now) {
 void frames(benchmark::State& bench, bool timeMove) {
   std::unique_ptr<text::System> sys =
       text::detail::newSystem([] { return std::make_unique<text::testengine::Engine>(); });
-  stillHost windowHost;
+  ::bench::stillHost windowHost{{1200, 2400, 2}, ""};
   engine rt;
   rt.host = &windowHost;
   rt.text = sys.get();

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "bench/support/ratio_reporter.h"
+#include "bench/support/still_host.h"
 #include "orvo/ui/pointer.h"
 #include "orvo/ui/runtime.h"
 #include "orvo/ui/state.h"
@@ -24,25 +25,6 @@ namespace {
 constexpr int kSide = 100;  // 100 x 100 regions
 constexpr float kCell = 10;
 constexpr int kPoints = 64;
-
-// A window host that only answers its size.
-class stillHost : public host {
- public:
-  surfaceSize size() override { return {kSide * kCell, kSide * kCell, 1}; }
-  TitleBar titleBar() override { return {}; }
-  bool vibrancy() override { return false; }
-  void present(const scene::Scene&) override {}
-  void setMaximizeButton(Rect) override {}
-  void cancelDataDrag() override {}
-  void setCursor(platform::Cursor) override {}
-  void requestFrame() override {}
-  void afterTimer(base::TimePoint) override {}
-  void repaintTimer(base::TimePoint) override {}
-  bool isDark() override { return false; }
-  std::string locale() override { return "en"; }
-  platform::Preferences preferences() override { return {}; }
-  void invalidate() override {}
-};
 
 // The pointer positions, spread over the window in a fixed order.
 std::vector<scene::Vec2> points() {
@@ -56,7 +38,7 @@ std::vector<scene::Vec2> points() {
 }
 
 // An engine whose last commit left one root and 10,000 cells under it.
-std::unique_ptr<engine> window(stillHost& windowHost) {
+std::unique_ptr<engine> window(::bench::stillHost& windowHost) {
   auto rt = std::make_unique<engine>();
   rt->host = &windowHost;
   rt->winW = rt->winH = kSide * kCell;
@@ -81,7 +63,7 @@ std::unique_ptr<engine> window(stillHost& windowHost) {
 }
 
 void BM_PointerMove(benchmark::State& bench) {
-  stillHost windowHost;
+  ::bench::stillHost windowHost{{kSide * kCell, kSide * kCell, 1}};
   std::unique_ptr<engine> rt = window(windowHost);
   std::vector<scene::Vec2> at = points();
   platform::SurfaceEvent ev;
@@ -99,7 +81,7 @@ void BM_PointerMove(benchmark::State& bench) {
 BENCHMARK(BM_PointerMove);
 
 void BM_RectLoop(benchmark::State& bench) {
-  stillHost windowHost;
+  ::bench::stillHost windowHost{{kSide * kCell, kSide * kCell, 1}};
   std::unique_ptr<engine> rt = window(windowHost);
   std::vector<scene::Vec2> at = points();
   size_t i = 0;
@@ -122,7 +104,7 @@ BENCHMARK(BM_RectLoop);
 // Every cell accepts the dragged int; the first cell holds the press and
 // its drag is under way, so each move searches for the target.
 void BM_ValueDragMove(benchmark::State& bench) {
-  stillHost windowHost;
+  ::bench::stillHost windowHost{{kSide * kCell, kSide * kCell, 1}};
   std::unique_ptr<engine> rt = window(windowHost);
   for (auto& [id, st] : rt->states) {
     if (id != 1) st->accepts = [](const std::any& v) { return v.type() == typeid(int); };
@@ -146,7 +128,7 @@ void BM_ValueDragMove(benchmark::State& bench) {
 BENCHMARK(BM_ValueDragMove);
 
 void BM_HitChain(benchmark::State& bench) {
-  stillHost windowHost;
+  ::bench::stillHost windowHost{{kSide * kCell, kSide * kCell, 1}};
   std::unique_ptr<engine> rt = window(windowHost);
   std::vector<scene::Vec2> at = points();
   std::vector<uint64_t> chain;

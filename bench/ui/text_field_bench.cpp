@@ -15,6 +15,7 @@
 
 #include "base/utf8.h"
 #include "bench/support/ratio_reporter.h"
+#include "bench/support/still_host.h"
 #include "orvo/internal/text/system.h"
 #include "orvo/internal/text/system_data.h"
 #include "orvo/internal/text/testengine/test_engine.h"
@@ -28,24 +29,6 @@ namespace orvo::ui {
 namespace {
 
 constexpr std::string_view kParagraph = "The quick brown fox jumps over the lazy dog again.";
-
-class quietHost : public host {
- public:
-  surfaceSize size() override { return {800, 600, 2}; }
-  TitleBar titleBar() override { return {}; }
-  bool vibrancy() override { return false; }
-  void present(const scene::Scene&) override {}
-  void setMaximizeButton(Rect) override {}
-  void cancelDataDrag() override {}
-  void setCursor(platform::Cursor) override {}
-  void requestFrame() override {}
-  void afterTimer(base::TimePoint) override {}
-  void repaintTimer(base::TimePoint) override {}
-  bool isDark() override { return false; }
-  std::string locale() override { return {}; }
-  platform::Preferences preferences() override { return {}; }
-  void invalidate() override {}
-};
 
 // A window showing one focused field over value.
 struct fieldWindow {
@@ -85,7 +68,7 @@ struct fieldWindow {
   }
 
   std::unique_ptr<text::System> sys;
-  quietHost windowHost;
+  ::bench::stillHost windowHost{{800, 600, 2}, ""};
   std::string value;
   std::unique_ptr<engine> rt;
   uint64_t id = 0;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "bench/support/ratio_reporter.h"
+#include "bench/support/still_host.h"
 #include "orvo/internal/text/system.h"
 #include "orvo/internal/text/system_data.h"
 #include "orvo/internal/text/testengine/test_engine.h"
@@ -24,24 +25,6 @@ namespace orvo::ui {
 namespace {
 
 constexpr int kParagraphs = 2000;
-
-class selectionBenchHost : public host {
- public:
-  surfaceSize size() override { return {800, 600, 2}; }
-  TitleBar titleBar() override { return {}; }
-  bool vibrancy() override { return false; }
-  void present(const scene::Scene&) override {}
-  void setMaximizeButton(Rect) override {}
-  void cancelDataDrag() override {}
-  void setCursor(platform::Cursor) override {}
-  void requestFrame() override {}
-  void afterTimer(base::TimePoint) override {}
-  void repaintTimer(base::TimePoint) override {}
-  bool isDark() override { return false; }
-  std::string locale() override { return {}; }
-  platform::Preferences preferences() override { return {}; }
-  void invalidate() override {}
-};
 
 struct transcriptWindow {
   explicit transcriptWindow(bool selectable)
@@ -80,7 +63,7 @@ struct transcriptWindow {
   }
 
   std::unique_ptr<text::System> sys;
-  selectionBenchHost windowHost;
+  ::bench::stillHost windowHost{{800, 600, 2}, ""};
   std::vector<std::string> lines;
   std::unique_ptr<engine> rt;
   std::vector<uint64_t> ids;
