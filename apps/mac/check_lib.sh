@@ -20,7 +20,20 @@ begin() {
 fail() {
   echo "FAIL: $*"
   cat "$scratch"/run*.log
+  diagnose
+  echo "FAIL: $*"
   exit 1
+}
+# diagnose: what the display and the application's threads were doing, for
+# a failure that only shows on a loaded machine.
+diagnose() {
+  echo "--- windows on the display"
+  [[ -s "$KUVO_RUN_DIR/display" ]] && x xwininfo -root -tree 2>&1 | grep -v '(has no name)' | head -20
+  echo "--- the application's threads"
+  [[ -s "$KUVO_RUN_DIR/kuvo.pid" ]] &&
+    ps -L -o pid,lwp,stat,wchan:24,etime,comm -p "$(cat "$KUVO_RUN_DIR/kuvo.pid")" 2>&1 | head -40
+  echo "--- Xvfb"
+  tail -5 "$KUVO_RUN_DIR/xvfb.log" 2>/dev/null
 }
 # waitFor DESCRIPTION COMMAND...: until the command succeeds, given up after
 # a minute or when run.sh ends.

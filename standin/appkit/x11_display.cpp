@@ -5,6 +5,7 @@
 #include <X11/keysym.h>
 #include <poll.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <map>
 #include <thread>
@@ -113,7 +114,12 @@ X11Display* X11Display::Get() {
     if (name == nullptr || *name == '\0') return nullptr;
     XInitThreads();
     Display* d = XOpenDisplay(name);
-    if (d == nullptr) return nullptr;
+    if (d == nullptr) {
+      // Without a display every window stays off screen while the program
+      // goes on drawing; that has to be visible in its output.
+      std::fprintf(stderr, "appkit: cannot open the X display %s: no window will show\n", name);
+      return nullptr;
+    }
     // A request that fails (focus on a window the server has not mapped yet)
     // is not worth ending the program over, which Xlib's default handler does.
     XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
