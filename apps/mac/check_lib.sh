@@ -54,6 +54,9 @@ mapState() { [[ "$(geometry | cut -d' ' -f5)" == "$1" ]]; }
 # start N: run.sh in the background, its output in runN.log, until the main
 # window is shown.
 start() {
+  # The last run's files would otherwise point the waits below at its
+  # display, already gone, until run.sh gets round to removing them.
+  rm -f "$KUVO_RUN_DIR/display" "$KUVO_RUN_DIR/kuvo.pid"
   "$root/tools/run.sh" "$build" >"$scratch/run$1.log" 2>&1 &
   runner=$!
   waitFor "display" test -s "$KUVO_RUN_DIR/display"
