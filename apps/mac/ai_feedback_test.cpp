@@ -23,27 +23,9 @@ namespace {
 namespace ui = orvo::ui;
 
 // An engine that settles drafts, failing while told to, and notes each call.
-class settlingEngine final : public appstate::UnscriptedAPI, public appstate::FeedbackCaller {
+class settlingEngine final : public appstate::UnscriptedCoreAPI, public appstate::FeedbackCaller {
  public:
   appstate::FeedbackCaller* feedbackCaller() override { return this; }
-  base::Result<zibapi::MeResponse> Me(const base::Context&) override { return unscripted(); }
-  base::Error Events(const base::Context&, const zibapi::EventHandlers&) override {
-    return base::Error::New("not scripted");
-  }
-  base::Result<std::vector<zibapi::PendingItem>> Pending(const base::Context&) override {
-    return unscripted();
-  }
-  base::Result<std::vector<zibapi::Task>> Tasks(const base::Context&) override {
-    return unscripted();
-  }
-  base::Result<zibapi::SeatsResponse> Seats(const base::Context&) override { return unscripted(); }
-  base::Result<zibapi::TaskDirsResponse> TaskDirs(const base::Context&) override {
-    return unscripted();
-  }
-  base::Result<zibapi::PairResponse> Pair(const base::Context&, std::string_view,
-                                          std::string_view) override {
-    return unscripted();
-  }
   base::Result<void> SettleFeedback(const base::Context&, int64_t draft,
                                     std::string_view outcome) override {
     std::lock_guard<std::mutex> lock(mu);
@@ -55,11 +37,6 @@ class settlingEngine final : public appstate::UnscriptedAPI, public appstate::Fe
   std::mutex mu;
   std::vector<std::string> settled;
   bool failing = false;
-
- private:
-  static std::unexpected<base::Error> unscripted() {
-    return base::Fail(base::Error::New("not scripted"));
-  }
 };
 
 class DraftCard : public testing::viewFrames {

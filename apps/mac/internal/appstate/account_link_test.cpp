@@ -28,7 +28,7 @@ using Drafts = std::vector<std::pair<int64_t, std::string>>;
 
 // An engine that offers the feedback and account-link calls, each answering
 // through its function and noting what it was asked.
-class LinkEngine final : public UnscriptedAPI,
+class LinkEngine final : public UnscriptedCoreAPI,
                          public FeedbackCaller,
                          public CloudCaller,
                          public CloudUsersLastCaller,
@@ -38,25 +38,6 @@ class LinkEngine final : public UnscriptedAPI,
   CloudCaller* cloudCaller() override { return this; }
   CloudUsersLastCaller* cloudUsersLastCaller() override { return this; }
   CloudUsersCaller* cloudUsersCaller() override { return this; }
-
-  base::Result<zibapi::MeResponse> Me(const base::Context&) override { return unscripted(); }
-  base::Error Events(const base::Context&, const zibapi::EventHandlers&) override {
-    return base::Error::New("not scripted");
-  }
-  base::Result<std::vector<zibapi::PendingItem>> Pending(const base::Context&) override {
-    return unscripted();
-  }
-  base::Result<std::vector<zibapi::Task>> Tasks(const base::Context&) override {
-    return unscripted();
-  }
-  base::Result<zibapi::SeatsResponse> Seats(const base::Context&) override { return unscripted(); }
-  base::Result<zibapi::TaskDirsResponse> TaskDirs(const base::Context&) override {
-    return unscripted();
-  }
-  base::Result<zibapi::PairResponse> Pair(const base::Context&, std::string_view,
-                                          std::string_view) override {
-    return unscripted();
-  }
 
   base::Result<void> SettleFeedback(const base::Context&, int64_t draft,
                                     std::string_view outcome) override {
@@ -87,11 +68,6 @@ class LinkEngine final : public UnscriptedAPI,
   std::vector<std::string> calls;  // the test's thread only
   base::Error settleError;
   base::Error usersError;
-
- private:
-  static std::unexpected<base::Error> unscripted() {
-    return base::Fail(base::Error::New("not scripted"));
-  }
 };
 
 // A state over the link engine (or none), with a privacy folder of its own

@@ -36,32 +36,10 @@ base::Error unscripted() { return base::Error::New("not scripted"); }
 // An engine offering the account and team calls. The account list is
 // `list`; a change runs `during` inside the engine call (to start a second
 // change meanwhile) and fails with `changeErr` when it is set.
-class AccountsEngine final : public UnscriptedAPI, public AccountsCaller, public TeamCaller {
+class AccountsEngine final : public UnscriptedCoreAPI, public AccountsCaller, public TeamCaller {
  public:
   AccountsCaller* accountsCaller() override { return this; }
   TeamCaller* teamCaller() override { return this; }
-  base::Result<zibapi::MeResponse> Me(const base::Context&) override {
-    return base::Fail(unscripted());
-  }
-  base::Error Events(const base::Context&, const zibapi::EventHandlers&) override {
-    return unscripted();
-  }
-  base::Result<std::vector<zibapi::PendingItem>> Pending(const base::Context&) override {
-    return base::Fail(unscripted());
-  }
-  base::Result<std::vector<zibapi::Task>> Tasks(const base::Context&) override {
-    return base::Fail(unscripted());
-  }
-  base::Result<zibapi::SeatsResponse> Seats(const base::Context&) override {
-    return base::Fail(unscripted());
-  }
-  base::Result<zibapi::TaskDirsResponse> TaskDirs(const base::Context&) override {
-    return base::Fail(unscripted());
-  }
-  base::Result<zibapi::PairResponse> Pair(const base::Context&, std::string_view,
-                                          std::string_view) override {
-    return base::Fail(unscripted());
-  }
 
   base::Result<zibapi::AccountsResponse> Accounts(const base::Context&) override {
     std::lock_guard lock(mu);

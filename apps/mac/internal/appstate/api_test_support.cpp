@@ -124,4 +124,27 @@ base::Result<void> UnscriptedAPI::SetDispatch(const base::Context&, bool, std::s
   return base::Fail(notScripted());
 }
 
+base::Result<zibapi::MeResponse> UnscriptedCoreAPI::Me(const base::Context&) {
+  return base::Fail(notScripted());
+}
+base::Error UnscriptedCoreAPI::Events(const base::Context&, const zibapi::EventHandlers&) {
+  return notScripted();
+}
+base::Result<std::vector<zibapi::PendingItem>> UnscriptedCoreAPI::Pending(const base::Context&) {
+  return base::Fail(notScripted());
+}
+base::Result<std::vector<zibapi::Task>> UnscriptedCoreAPI::Tasks(const base::Context&) {
+  return base::Fail(notScripted());
+}
+base::Result<zibapi::SeatsResponse> UnscriptedCoreAPI::Seats(const base::Context&) {
+  return base::Fail(notScripted());
+}
+base::Result<zibapi::TaskDirsResponse> UnscriptedCoreAPI::TaskDirs(const base::Context&) {
+  return base::Fail(notScripted());
+}
+base::Result<zibapi::PairResponse> UnscriptedCoreAPI::Pair(const base::Context&, std::string_view,
+                                                           std::string_view) {
+  return base::Fail(notScripted());
+}
+
 }  // namespace kuvo::appstate

@@ -74,4 +74,19 @@ class UnscriptedAPI : public API {
                                  std::string_view until) override;
 };
 
+// An engine double for tests of one optional caller (feedback, accounts,
+// account links): it answers the core calls a scripted engine gives with
+// "not scripted" as well, so such a double overrides only its caller's calls.
+class UnscriptedCoreAPI : public UnscriptedAPI {
+ public:
+  base::Result<zibapi::MeResponse> Me(const base::Context& ctx) override;
+  base::Error Events(const base::Context& ctx, const zibapi::EventHandlers& handlers) override;
+  base::Result<std::vector<zibapi::PendingItem>> Pending(const base::Context& ctx) override;
+  base::Result<std::vector<zibapi::Task>> Tasks(const base::Context& ctx) override;
+  base::Result<zibapi::SeatsResponse> Seats(const base::Context& ctx) override;
+  base::Result<zibapi::TaskDirsResponse> TaskDirs(const base::Context& ctx) override;
+  base::Result<zibapi::PairResponse> Pair(const base::Context& ctx, std::string_view code,
+                                          std::string_view name) override;
+};
+
 }  // namespace kuvo::appstate
