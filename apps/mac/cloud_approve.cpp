@@ -1,6 +1,8 @@
 // Approve codes: a new Mac signs in by showing a short code that a Mac
 // already signed in looks up, checks and approves.
 
+#include <optional>
+#include <string>
 #include <utility>
 
 #include "apps/mac/app.h"
@@ -16,6 +18,15 @@ namespace {
 
 std::string typedUserCode(const cloudState& c) {
   return base::ToUpperASCII(base::TrimSpace(c.approveCode));
+}
+
+// The session's request signer; without one the step cannot start, and the
+// panel says why.
+std::optional<cloud::Signer> approveSigner(cloudState& c) {
+  base::Result<cloud::Signer> signer = c.session->Signer();
+  if (signer) return *std::move(signer);
+  c.approveErr = keepM1Text("cloudApproveKeyFailed", {{"error", signer.error().Message()}});
+  return std::nullopt;
 }
 
 }  // namespace
@@ -61,11 +72,8 @@ void App::showApproveCode() {
   if (!c || !c->session || c->approving) return;
   const std::string code = typedUserCode(*c);
   if (code.empty()) return;
-  base::Result<cloud::Signer> signer = c->session->Signer();
-  if (!signer) {
-    c->approveErr = keepM1Text("cloudApproveKeyFailed", {{"error", signer.error().Message()}});
-    return;
-  }
+  std::optional<cloud::Signer> signer = approveSigner(*c);
+  if (!signer) return;
   c->approving = true;
   c->approveErr.clear();
   c->approveNote.clear();
@@ -95,11 +103,8 @@ void App::answerApprove(bool approve) {
     c->approveCode.clear();
     return;
   }
-  base::Result<cloud::Signer> signer = c->session->Signer();
-  if (!signer) {
-    c->approveErr = keepM1Text("cloudApproveKeyFailed", {{"error", signer.error().Message()}});
-    return;
-  }
+  std::optional<cloud::Signer> signer = approveSigner(*c);
+  if (!signer) return;
   c->approving = true;
   c->approveErr.clear();
   run([this, c, code, asking, signer = *signer, client = c->client, ctx = context()] {
