@@ -288,23 +288,22 @@ class App {
 
   // The groups and the keyboard order.
   void navColumn(const orvo::ui::Context& ctx, const appstate::Snapshot& snap);
-  void earlierTasks(const orvo::ui::Context& ctx, const std::vector<zibapi::Task>& earlier,
-                    bool afterRecent, const appstate::Snapshot& snap);
+  void earlierTasks(const orvo::ui::Context& ctx, const taskRefs& earlier, bool afterRecent,
+                    const appstate::Snapshot& snap);
   // The needs-you group (folded to three asking items) and the reports to read.
   void needsGroup(const orvo::ui::Context& ctx, const appstate::Snapshot& snap);
   void newReportsGroup(const orvo::ui::Context& ctx, const appstate::Snapshot& snap);
   // The order button at the end of the first task heading, with its menu.
   void taskSortButton(const orvo::ui::Context& ctx);
   // (active, closed), each in the column's order; the same list as last
-  // time gives the cached answer.
-  std::pair<std::vector<zibapi::Task>, std::vector<zibapi::Task>> splitTasks(
-      const appstate::SharedList<zibapi::Task>& tasks);
+  // time gives the cached answer. Both point into lastSplit.
+  std::pair<taskRefs, taskRefs> splitTasks(const appstate::SharedList<zibapi::Task>& tasks);
   // (recent, earlier): done tasks quiet for a day go into the earlier fold.
-  std::pair<std::vector<zibapi::Task>, std::vector<zibapi::Task>> splitEarlierTasks(
-      std::vector<zibapi::Task> done, const appstate::Snapshot& snap);
+  std::pair<taskRefs, taskRefs> splitEarlierTasks(const taskRefs& done,
+                                                  const appstate::Snapshot& snap);
   // (later, active, closed): the tasks put aside and resting move to later.
-  std::tuple<std::vector<zibapi::Task>, std::vector<zibapi::Task>, std::vector<zibapi::Task>>
-  splitLater(std::vector<zibapi::Task> active, std::vector<zibapi::Task> closed);
+  std::tuple<taskRefs, taskRefs, taskRefs> splitLater(const taskRefs& active,
+                                                      const taskRefs& closed);
   // Every task group of the column for this snapshot.
   navTaskGroups taskGroups(const appstate::Snapshot& snap);
   // The keys of the rows the arrow keys step through, top to bottom.

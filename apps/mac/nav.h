@@ -57,13 +57,11 @@ bool taskUnderway(const zibapi::Task& task);
 // Marked later and not underway.
 bool laterResting(const zibapi::Task& task);
 // The same tasks with the pinned ones first, order otherwise kept.
-std::vector<zibapi::Task> pinnedFirst(std::vector<zibapi::Task> tasks);
+taskRefs pinnedFirst(taskRefs tasks);
 // The tasks of list whose id is not in drop, order kept.
-std::vector<zibapi::Task> withoutTasks(std::vector<zibapi::Task> list,
-                                       const std::vector<zibapi::Task>& drop);
+taskRefs withoutTasks(taskRefs list, const std::vector<zibapi::Task>& drop);
 // (running, rest) in the given order; running has its pinned tasks first.
-std::pair<std::vector<zibapi::Task>, std::vector<zibapi::Task>> splitRunning(
-    std::vector<zibapi::Task> tasks);
+std::pair<taskRefs, taskRefs> splitRunning(const taskRefs& tasks);
 
 // ---- Task rows ----
 

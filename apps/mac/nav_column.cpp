@@ -111,10 +111,10 @@ void App::taskSection(const ui::Context& ctx, const navTaskGroups& groups,
     navHeadingEnd(ctx, icon, title, count, [&] { taskSortButton(ctx); });
     markErrorLine(ctx);
   };
-  auto rows = [&](const std::vector<zibapi::Task>& tasks, bool cards) {
+  auto rows = [&](const taskRefs& tasks, bool cards) {
     for (size_t i = 0; i < tasks.size(); i++) {
       if (i > 0) navRule(ctx);
-      const zibapi::Task& task = tasks[i];
+      const zibapi::Task& task = *tasks[i];
       bool unread = snap.TaskUnread.contains(task.ID) && snap.TaskUnread.at(task.ID);
       taskNavRow(ctx, cards && carded.contains(task.ID), unread, /*report=*/false, task, snap);
     }
@@ -164,8 +164,8 @@ void App::taskSection(const ui::Context& ctx, const navTaskGroups& groups,
   sessionsGroup(ctx, snap);
 }
 
-void App::earlierTasks(const ui::Context& ctx, const std::vector<zibapi::Task>& earlier,
-                       bool afterRecent, const appstate::Snapshot& snap) {
+void App::earlierTasks(const ui::Context& ctx, const taskRefs& earlier, bool afterRecent,
+                       const appstate::Snapshot& snap) {
   if (earlier.empty()) return;
   palette p = colors(ctx);
   if (afterRecent) navRule(ctx);
@@ -182,9 +182,9 @@ void App::earlierTasks(const ui::Context& ctx, const std::vector<zibapi::Task>& 
   });
   if (fold.Clicked()) tasksEarlierOpen = !tasksEarlierOpen;
   if (!tasksEarlierOpen) return;
-  for (const zibapi::Task& task : earlier) {
+  for (const zibapi::Task* task : earlier) {
     navRule(ctx);
-    taskNavRow(ctx, false, false, false, task, snap);
+    taskNavRow(ctx, false, false, false, *task, snap);
   }
 }
 

@@ -36,35 +36,38 @@ bool taskUnderway(const zibapi::Task& task) {
 
 bool laterResting(const zibapi::Task& task) { return task.Later && !taskUnderway(task); }
 
-std::vector<zibapi::Task> pinnedFirst(std::vector<zibapi::Task> tasks) {
+taskRefs pinnedFirst(taskRefs tasks) {
   std::stable_partition(tasks.begin(), tasks.end(),
-                        [](const zibapi::Task& task) { return task.Pinned; });
+                        [](const zibapi::Task* task) { return task->Pinned; });
   return tasks;
 }
 
-std::vector<zibapi::Task> withoutTasks(std::vector<zibapi::Task> list,
-                                       const std::vector<zibapi::Task>& drop) {
+taskRefs withoutTasks(taskRefs list, const std::vector<zibapi::Task>& drop) {
   if (drop.empty()) return list;
   std::set<int64_t> ids;
   for (const zibapi::Task& task : drop) ids.insert(task.ID);
-  std::erase_if(list, [&ids](const zibapi::Task& task) { return ids.contains(task.ID); });
+  std::erase_if(list, [&ids](const zibapi::Task* task) { return ids.contains(task->ID); });
   return list;
 }
 
-std::pair<std::vector<zibapi::Task>, std::vector<zibapi::Task>> splitRunning(
-    std::vector<zibapi::Task> tasks) {
-  std::vector<zibapi::Task> running;
-  std::vector<zibapi::Task> rest;
-  for (zibapi::Task& task : tasks) (taskUnderway(task) ? running : rest).push_back(std::move(task));
+std::pair<taskRefs, taskRefs> splitRunning(const taskRefs& tasks) {
+  taskRefs running;
+  taskRefs rest;
+  for (const zibapi::Task* task : tasks) (taskUnderway(*task) ? running : rest).push_back(task);
   return {pinnedFirst(std::move(running)), std::move(rest)};
 }
 
-std::pair<std::vector<zibapi::Task>, std::vector<zibapi::Task>> App::splitTasks(
-    const appstate::SharedList<zibapi::Task>& tasks) {
+std::pair<taskRefs, taskRefs> App::splitTasks(const appstate::SharedList<zibapi::Task>& tasks) {
+  auto refs = [](const std::vector<zibapi::Task>& list) {
+    taskRefs out;
+    out.reserve(list.size());
+    for (const zibapi::Task& task : list) out.push_back(&task);
+    return out;
+  };
   // The state model hands out the very same list until it changes, so the
   // pointer tells whether the sort can be skipped.
   if (tasks && !tasks->empty() && tasks == lastSplit.of) {
-    return {lastSplit.active, lastSplit.closed};
+    return {refs(lastSplit.active), refs(lastSplit.closed)};
   }
   std::vector<zibapi::Task> sorted;
   if (tasks) sorted = *tasks;
@@ -78,22 +81,22 @@ std::pair<std::vector<zibapi::Task>, std::vector<zibapi::Task>> App::splitTasks(
   for (zibapi::Task& task : sorted) {
     (taskActive(task) ? lastSplit.active : lastSplit.closed).push_back(std::move(task));
   }
-  return {lastSplit.active, lastSplit.closed};
+  return {refs(lastSplit.active), refs(lastSplit.closed)};
 }
 
-std::pair<std::vector<zibapi::Task>, std::vector<zibapi::Task>> App::splitEarlierTasks(
-    std::vector<zibapi::Task> done, const appstate::Snapshot& snap) {
+std::pair<taskRefs, taskRefs> App::splitEarlierTasks(const taskRefs& done,
+                                                     const appstate::Snapshot& snap) {
   std::set<int64_t> carded;
   for (const appstate::Card& card : openCards(snap)) carded.insert(cardTask(card));
   const int64_t cutoff = unixMilli(now()) - kEarlierAfterMs;
-  std::vector<zibapi::Task> recent;
-  std::vector<zibapi::Task> earlier;
-  for (zibapi::Task& task : done) {
-    bool quiet = task.Status == "idle" &&
-                 (task.DisplayState.empty() || task.DisplayState == "done") && !task.Pinned &&
-                 !task.Decide && !snap.TaskUnread.contains(task.ID) && !carded.contains(task.ID) &&
-                 sel != taskSel(task.ID) && taskLastAt(task) < cutoff;
-    (quiet ? earlier : recent).push_back(std::move(task));
+  taskRefs recent;
+  taskRefs earlier;
+  for (const zibapi::Task* task : done) {
+    bool quiet =
+        task->Status == "idle" && (task->DisplayState.empty() || task->DisplayState == "done") &&
+        !task->Pinned && !task->Decide && !snap.TaskUnread.contains(task->ID) &&
+        !carded.contains(task->ID) && sel != taskSel(task->ID) && taskLastAt(*task) < cutoff;
+    (quiet ? earlier : recent).push_back(task);
   }
   return {pinnedFirst(std::move(recent)), std::move(earlier)};
 }
@@ -123,8 +126,8 @@ std::vector<std::string> App::navOrder(const appstate::Snapshot& snap) {
     if (!key.starts_with("waiting-session:")) order.push_back(std::move(key));
   }
   navTaskGroups groups = taskGroups(snap);
-  auto add = [&order](const std::vector<zibapi::Task>& tasks) {
-    for (const zibapi::Task& task : tasks) order.push_back(taskSel(task.ID));
+  auto add = [&order](const taskRefs& tasks) {
+    for (const zibapi::Task* task : tasks) order.push_back(taskSel(task->ID));
   };
   add(groups.running);
   add(groups.recent);

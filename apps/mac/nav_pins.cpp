@@ -57,25 +57,24 @@ void App::markTask(int64_t taskID, std::string action, markFunc mark) {
   });
 }
 
-std::tuple<std::vector<zibapi::Task>, std::vector<zibapi::Task>, std::vector<zibapi::Task>>
-App::splitLater(std::vector<zibapi::Task> active, std::vector<zibapi::Task> closed) {
-  auto resting = [](const std::vector<zibapi::Task>& tasks) {
-    return std::any_of(tasks.begin(), tasks.end(), laterResting);
+std::tuple<taskRefs, taskRefs, taskRefs> App::splitLater(const taskRefs& active,
+                                                         const taskRefs& closed) {
+  auto resting = [](const taskRefs& tasks) {
+    return std::any_of(tasks.begin(), tasks.end(),
+                       [](const zibapi::Task* task) { return laterResting(*task); });
   };
-  if (!resting(active) && !resting(closed)) return {{}, std::move(active), std::move(closed)};
-  std::vector<zibapi::Task> later;
-  auto keep = [&later](std::vector<zibapi::Task>& tasks) {
-    std::vector<zibapi::Task> kept;
-    for (zibapi::Task& task : tasks) {
-      (laterResting(task) ? later : kept).push_back(std::move(task));
-    }
+  if (!resting(active) && !resting(closed)) return {{}, active, closed};
+  taskRefs later;
+  auto keep = [&later](const taskRefs& tasks) {
+    taskRefs kept;
+    for (const zibapi::Task* task : tasks) (laterResting(*task) ? later : kept).push_back(task);
     return kept;
   };
-  std::vector<zibapi::Task> open = keep(active);
-  std::vector<zibapi::Task> shut = keep(closed);
+  taskRefs open = keep(active);
+  taskRefs shut = keep(closed);
   std::stable_sort(later.begin(), later.end(),
-                   [this](const zibapi::Task& a, const zibapi::Task& b) {
-                     return taskSortedBefore(taskSort, a, b);
+                   [this](const zibapi::Task* a, const zibapi::Task* b) {
+                     return taskSortedBefore(taskSort, *a, *b);
                    });
   return {std::move(later), std::move(open), std::move(shut)};
 }

@@ -25,15 +25,20 @@ struct taskSplit {
   int64_t sorts = 0;  // how many times a list was sorted, for the benchmark
 };
 
+// Tasks of the cached split, by address: a frame's groups point into it
+// rather than copying thousands of task records twice a frame. Valid until
+// the split is made again from another list.
+using taskRefs = std::vector<const zibapi::Task*>;
+
 // The task groups of one frame, each in its drawing order. Report tasks are
 // in none of the others: the needs-you group shows them.
 struct navTaskGroups {
   std::vector<zibapi::Task> reports;
-  std::vector<zibapi::Task> running;
-  std::vector<zibapi::Task> recent;   // done, pinned first
-  std::vector<zibapi::Task> earlier;  // done and quiet for a day
-  std::vector<zibapi::Task> later;
-  std::vector<zibapi::Task> closed;
+  taskRefs running;
+  taskRefs recent;   // done, pinned first
+  taskRefs earlier;  // done and quiet for a day
+  taskRefs later;
+  taskRefs closed;
   // The engine's open list was not empty before the reports were taken out.
   bool hadActive = false;
 };

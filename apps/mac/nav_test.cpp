@@ -59,6 +59,12 @@ std::vector<int64_t> navIDs(const std::vector<zibapi::Task>& tasks) {
   return ids;
 }
 
+std::vector<int64_t> navIDs(const taskRefs& tasks) {
+  std::vector<int64_t> ids;
+  for (const zibapi::Task* t : tasks) ids.push_back(t->ID);
+  return ids;
+}
+
 appstate::SharedList<zibapi::Task> listOf(std::vector<zibapi::Task> tasks) {
   return std::make_shared<const std::vector<zibapi::Task>>(std::move(tasks));
 }
@@ -218,7 +224,7 @@ TEST_F(Nav, SplitRunningPutsPinnedRunningTasksFirst) {
   zibapi::Task failing = busy;
   failing.ID = 7;
   failing.DisplayState = "error";
-  auto [running, rest] = splitRunning({a, b, c, services, busy, folder, failing});
+  auto [running, rest] = splitRunning({&a, &b, &c, &services, &busy, &folder, &failing});
   EXPECT_EQ(navIDs(running), (std::vector<int64_t>{3, 1, 5, 6}));
   EXPECT_EQ(navIDs(rest), (std::vector<int64_t>{2, 4, 7}));
 }
@@ -242,8 +248,8 @@ TEST_F(Nav, TheEarlierFoldAndItsExemptions) {
   s.TaskUnread[3] = true;
   s.Pending = {navApproval("ap", 5)};
   app->sel = "task:7";
-  auto [recent, earlier] =
-      app->splitEarlierTasks({plain, pinned, unread, decide, carded, shown, selected, fresh}, s);
+  auto [recent, earlier] = app->splitEarlierTasks(
+      {&plain, &pinned, &unread, &decide, &carded, &shown, &selected, &fresh}, s);
   EXPECT_EQ(navIDs(earlier), std::vector<int64_t>{1});
   EXPECT_EQ(navIDs(recent), (std::vector<int64_t>{2, 3, 4, 5, 6, 7, 8}));
 }
@@ -267,7 +273,7 @@ TEST_F(Nav, TheGroupsOfTheColumn) {
   EXPECT_TRUE(g.hadActive);
 
   // No later-resting task: the lists come back as they were.
-  auto [later, active, shut] = app->splitLater({run, laterRunning}, {stopped});
+  auto [later, active, shut] = app->splitLater({&run, &laterRunning}, {&stopped});
   EXPECT_TRUE(later.empty());
   EXPECT_EQ(navIDs(active), (std::vector<int64_t>{1, 7}));
   EXPECT_EQ(navIDs(shut), std::vector<int64_t>{3});
