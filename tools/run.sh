@@ -73,6 +73,17 @@ until grep -q "listening on" "$run/engine.log"; do
   sleep 0.1
 done
 
+# The stand-in report endpoint takes the demo's crash reports and feedback
+# and writes each one to RUN_DIR/reports.jsonl, anew each run; the application
+# sends there instead of the build's endpoint.
+"$build/standin/reports/standin_reports" --record "$run/reports.jsonl" 2>"$run/reports.log" &
+pids+=($!)
+until grep -q "listening on" "$run/reports.log"; do
+  kill -0 "${pids[2]}" 2>/dev/null || { cat "$run/reports.log" >&2; exit 1; }
+  sleep 0.1
+done
+export KUVO_REPORT_ENDPOINT=$(sed -n 's/^standin_reports: listening on //p' "$run/reports.log")
+
 export HOME="$run/home"
 export XDG_CONFIG_HOME="$HOME/.config" XDG_DATA_HOME="$HOME/.local/share"
 export XDG_CACHE_HOME="$HOME/.cache" XDG_STATE_HOME="$HOME/.local/state"
