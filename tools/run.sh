@@ -20,6 +20,8 @@
 # its process id and, under Xvfb, RUN_DIR/display the display it runs on.
 # The stand-in Orca's command line is on the search path, over the demo's
 # terminals in RUN_DIR/orca/world.json, which the demo's sessions follow.
+# Crash reports and feedback go to the stand-in report endpoint, which
+# answers each with 200 and records it in RUN_DIR/reports.jsonl.
 set -euo pipefail
 build=$(cd "${1:-build}" && pwd)
 root=$(cd "$(dirname "$0")/.." && pwd)
