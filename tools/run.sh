@@ -20,6 +20,8 @@
 # its process id and, under Xvfb, RUN_DIR/display the display it runs on.
 # The stand-in Orca's command line is on the search path, over the demo's
 # terminals in RUN_DIR/orca/world.json, which the demo's sessions follow.
+# Crash reports and feedback go to the stand-in report endpoint, which
+# answers each with 200 and records it in RUN_DIR/reports.jsonl.
 set -euo pipefail
 build=$(cd "${1:-build}" && pwd)
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -72,6 +74,17 @@ until grep -q "listening on" "$run/engine.log"; do
   kill -0 "${pids[1]}" 2>/dev/null || { cat "$run/engine.log" >&2; exit 1; }
   sleep 0.1
 done
+
+# The stand-in report endpoint takes the demo's crash reports and feedback
+# and writes each one to RUN_DIR/reports.jsonl, anew each run; the application
+# sends there instead of the build's endpoint.
+"$build/standin/reports/standin_reports" --record "$run/reports.jsonl" 2>"$run/reports.log" &
+pids+=($!)
+until grep -q "listening on" "$run/reports.log"; do
+  kill -0 "${pids[2]}" 2>/dev/null || { cat "$run/reports.log" >&2; exit 1; }
+  sleep 0.1
+done
+export KUVO_REPORT_ENDPOINT=$(sed -n 's/^standin_reports: listening on //p' "$run/reports.log")
 
 export HOME="$run/home"
 export XDG_CONFIG_HOME="$HOME/.config" XDG_DATA_HOME="$HOME/.local/share"

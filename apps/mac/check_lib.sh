@@ -1,7 +1,8 @@
 # Sourced by the shell's end-to-end checks under Xvfb (run_check.sh,
-# appearance_check.sh, menu_check.sh, agreement_check.sh): the scratch folder
-# and run.sh's folder, failing with run.sh's output, waits, the window's
-# state, starting and stopping the application, and an accepted agreement.
+# appearance_check.sh, menu_check.sh, agreement_check.sh, report_check.sh):
+# the scratch folder and run.sh's folder, failing with run.sh's output,
+# waits, the window's state, starting and stopping the application, and an
+# accepted agreement.
 
 # begin NAME BUILD_DIR: sets build, root, xd and scratch, a folder under the
 # build tree (nothing else cleans it while the check runs) that goes at exit
@@ -36,13 +37,14 @@ diagnose() {
   tail -5 "$KUVO_RUN_DIR/xvfb.log" 2>/dev/null
 }
 # waitFor DESCRIPTION COMMAND...: until the command succeeds, given up after
-# a minute or when run.sh ends.
+# a minute (however long each try takes, as a screen dump does on a loaded
+# machine) or when run.sh ends.
 waitFor() {
-  local what=$1 tries=300
+  local what=$1 until=$((SECONDS + 60))
   shift
   until "$@"; do
     kill -0 "$runner" 2>/dev/null || fail "run.sh ended while waiting for $what"
-    ((--tries > 0)) || fail "no $what after a minute"
+    ((SECONDS < until)) || fail "no $what after a minute"
     sleep 0.2
   done
 }

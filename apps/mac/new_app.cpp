@@ -1,5 +1,6 @@
 // The desktop App, built from the real environment.
 
+#include <cstdlib>
 #include <utility>
 
 #include "apps/mac/app.h"
@@ -41,7 +42,7 @@ std::unique_ptr<App> newApp() {
   std::unique_ptr<App> app = newAppWith(std::move(deps), std::move(o));
   app->desktop = true;
   app->cloud = newCloudState(blob);
-  app->reports = std::string(built::reportEndpoint);
+  app->reports = reportEndpointText(std::getenv("KUVO_REPORT_ENDPOINT"), built::reportEndpoint);
   app->rep.build = applog::Build(orvo::App().Version());
   if (logs) {
     app->logs = logs;

@@ -39,6 +39,11 @@ std::string defaultCrashChoiceFile() {
   return home ? crashChoiceFileIn(*home) : "";
 }
 
+std::string reportEndpointText(const char* env, std::string_view built) {
+  if (env != nullptr && *env != '\0') return env;
+  return std::string(built);
+}
+
 std::string reportTroubleMessage(const base::Error& err) {
   if (base::Is(err, report::ErrTooMany())) return deferredText("reportTooMany");
   if (base::Is(err, report::ErrBusy())) return deferredText("reportBusy");

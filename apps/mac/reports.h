@@ -14,6 +14,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "apps/mac/internal/report/report.h"
@@ -60,6 +61,10 @@ std::string crashChoiceFileIn(const std::string& home);
 std::string defaultCrashChoiceFile();
 // The owed answers' file beside the crash-choice file; empty without one.
 std::string owedFileBeside(const std::string& crashChoiceFile);
+
+// The primary report endpoint in force: "KUVO_REPORT_ENDPOINT" when set and
+// not empty (a demo or a check naming its own stand-in), else the build's.
+std::string reportEndpointText(const char* env, std::string_view built);
 
 // The message of a failed send as a deferred text, by the report package's
 // four kinds.

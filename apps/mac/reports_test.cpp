@@ -333,6 +333,13 @@ TEST(ReportEndpoints, TheRegionsEntriesComeFirstLikeTheUpdateMirrors) {
                                       "https://intl.example/r"}));
 }
 
+TEST(ReportEndpoints, TheEnvironmentNamesThePrimaryEndpointOverTheBuilds) {
+  const std::string standin = "http://127.0.0.1:4000/v1/reports";
+  EXPECT_EQ(reportEndpointText(standin.c_str(), "https://main.example/r"), standin);
+  EXPECT_EQ(reportEndpointText("", "https://main.example/r"), "https://main.example/r");
+  EXPECT_EQ(reportEndpointText(nullptr, ""), "") << "a development build stays without reports";
+}
+
 TEST(ReportFiles, TheChoiceFileNeedsAnAbsoluteHome) {
   EXPECT_EQ(crashChoiceFileIn(""), "");
   EXPECT_EQ(crashChoiceFileIn("relative/home"), "");

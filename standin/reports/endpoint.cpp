@@ -17,6 +17,7 @@ struct Endpoint::State {
   mutable std::mutex mu;
   mutable std::condition_variable changed;
   Answer answer;
+  std::function<void(const Received&)> record;
   std::vector<Received> received;
   bool stopping = false;
 };
@@ -40,6 +41,7 @@ base::Result<std::unique_ptr<Endpoint>> Endpoint::Start() {
     std::unique_lock lock(raw->mu);
     Received got{.method = req.method, .path = req.path, .body = req.body};
     for (const auto& [name, value] : req.headers) got.headers[base::ToLowerASCII(name)] = value;
+    if (raw->record) raw->record(got);
     raw->received.push_back(std::move(got));
     raw->changed.notify_all();
     const Answer answer = raw->answer;
@@ -72,6 +74,11 @@ std::string Endpoint::URL() const {
 void Endpoint::SetAnswer(Answer answer) {
   std::lock_guard lock(state_->mu);
   state_->answer = std::move(answer);
+}
+
+void Endpoint::OnReceived(std::function<void(const Received&)> record) {
+  std::lock_guard lock(state_->mu);
+  state_->record = std::move(record);
 }
 
 std::vector<Received> Endpoint::Requests() const {

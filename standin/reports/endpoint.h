@@ -13,6 +13,7 @@
 // Thread contract: thread-safe; requests are served on the server's threads.
 // The endpoint stops when it is destroyed.
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -47,6 +48,9 @@ class Endpoint {
   // "http://127.0.0.1:<port>/v1/reports".
   std::string URL() const;
   void SetAnswer(Answer answer);
+  // Called with each request as it arrives, before it is answered, one
+  // request at a time on a server thread; it must not call the endpoint.
+  void OnReceived(std::function<void(const Received&)> record);
   std::vector<Received> Requests() const;
   // Blocks until `count` requests have arrived (silent ones included).
   void WaitForRequests(size_t count) const;
