@@ -922,6 +922,25 @@ TEST_F(PageTest, TheCompanionsCard) {
   ASSERT_EQ(sent.size(), 1u);
   EXPECT_EQ(sent[0], base::Json({{"name", "Lin"}, {"hidden", false}}));
   EXPECT_EQ(withText(t.CircleNameHelp), nullptr) << "the engine now has the name";
+
+  // The settings section: the name form without the first-time notes, and a
+  // flipped switch posts the new value.
+  p->settings = true;
+  frame();
+  EXPECT_NE(withText(t.CircleMyName), nullptr);
+  EXPECT_EQ(withText(t.CirclePrivacy), nullptr);
+  ui::node* hide = keyed("circle-hidden");
+  ASSERT_NE(hide, nullptr);
+  click(children(hide).back());
+  drain();
+  std::vector<base::Json> flips;
+  for (const standin::zib::Call& call : paired.engine->Received()) {
+    if (call.path() == "/api/circle/profile") flips.push_back(base::ParseJSON(call.body).value());
+  }
+  ASSERT_EQ(flips.size(), 2u);
+  EXPECT_EQ(flips[1], base::Json({{"hidden", true}}));
+  frame();
+  EXPECT_TRUE(p->m->Circle->Me->Hidden);
 }
 
 TEST_F(PageTest, TheMemoryCard) {
