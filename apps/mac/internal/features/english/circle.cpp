@@ -260,7 +260,7 @@ void page::circle(ui::Context& ctx, const features::Colors& c) {
                 .Background(c.Card2);
           });
         }
-        if (!me.Named) circleName(ctx, true, c);
+        if (!me.Named) circleName(ctx, /*first=*/true, c);
         if (view.Peers.empty()) {
           ui::Text(ctx, t.CircleEmpty).FontSize(13).TextColor(c.Ink2);
           return;
@@ -348,7 +348,7 @@ void page::circleSettings(ui::Context& ctx, const features::Colors& c) {
   const bool hidden = model.Circle->Me->Hidden;
   const bool notify = model.Circle->Prefs.NotifyStarts;
   section(ctx, t.CircleTitle, c);
-  circleName(ctx, !model.Circle->Me->Named, c);
+  circleName(ctx, /*first=*/!model.Circle->Me->Named, c);
   bool hide = hidden, starts = notify;
   toggle(ctx, "circle-hidden", t.CircleHide, &hide, c);
   toggle(ctx, "circle-notify", t.CircleNotify, &starts, c);

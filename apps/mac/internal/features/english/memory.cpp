@@ -262,14 +262,15 @@ void page::memoryCard(ui::Context& ctx, const Question& q, const features::Color
           ui::Box(ctx).FillWidth().Height(1).Background(c.Line);
           ui::Text(ctx, t.MemoryTips).FontSize(11.5f).TextColor(c.Ink3);
           if (hidden) {
-            memoryNote(ctx, true, t.MemoryHidden, c.Ink3, c);
+            memoryNote(ctx, /*muted=*/true, t.MemoryHidden, c.Ink3, c);
             return;
           }
           for (const MemoryNote& tip : st->Memory.Notes) {
             if (typed(tip.Block)) {
-              memoryNote(ctx, false, tip.Text, colorOf(tip.Block), c);
+              memoryNote(ctx, /*muted=*/false, tip.Text, colorOf(tip.Block), c);
             } else {
-              memoryNote(ctx, true, t.MemoryLocked(st->Memory.BlockZh(tip.Block)), c.Ink3, c);
+              memoryNote(ctx, /*muted=*/true, t.MemoryLocked(st->Memory.BlockZh(tip.Block)), c.Ink3,
+                         c);
             }
           }
         });

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
@@ -11,32 +12,37 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// The polls' ticker on the real clock: ticks arrive on the clock's thread
-// while another thread stops it; after stop returns, at most the tick that
-// was already running finishes.
+// The polls' ticker: ticks fire on the thread that advances the clock while
+// another thread stops it; once stop has returned no tick follows.
 TEST(TickerThreadsTest, StopsFromAnotherThreadWhileTicking) {
+  base::FakeClock clock;
   std::mutex mu;
   std::condition_variable cv;
   int ticks = 0;
-  std::function<void()> stop = startTicker(base::RealClock(), 1ms, [&] {
+  std::function<void()> stop = startTicker(clock, 1ms, [&] {
     std::lock_guard lock(mu);
     ++ticks;
     cv.notify_all();
   });
-  {
+  std::atomic<bool> stopped{false};
+  std::thread stopper([&] {
     std::unique_lock lock(mu);
     cv.wait(lock, [&] { return ticks >= 3; });
-  }
-  std::thread stopper(stop);
+    lock.unlock();
+    stop();
+    stopped = true;
+  });
+  while (!stopped) clock.Advance(1ms);
   stopper.join();
-  int stopped = 0;
+  int before = 0;
   {
     std::lock_guard lock(mu);
-    stopped = ticks;
+    before = ticks;
   }
-  base::RealClock().Sleep(20ms);
+  clock.Advance(10ms);
   std::lock_guard lock(mu);
-  EXPECT_LE(ticks, stopped + 1);
+  EXPECT_EQ(ticks, before);
+  EXPECT_GE(ticks, 3);
 }
 
 }  // namespace
