@@ -177,7 +177,7 @@ void page::blocksPanel(ui::Context& ctx, const features::Colors& c) {
           ui::Text(ctx, original ? t.BlocksOriginal : row->Why).FontSize(13).TextColor(c.Ink);
         });
       });
-      if (say.Clicked() && row != nullptr) {
+      if (say.Clicked() && row != nullptr && run_) {
         run_([model = m.get(), text = row->En, rate = m->Settings.Rate] {
           (void)model->Voice.Say(text, rate, 1);
         });
