@@ -8,6 +8,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <sstream>
@@ -189,13 +190,21 @@ Answer buildList(EngineState& data) {
 
 Answer buildCreate(EngineState& data, const Call& call) {
   std::optional<base::Json> body = BodyObject(call);
-  if (!body) return BadRequest();
+  if (!body || !body->contains("kind") || !body->contains("value")) return BadRequest();
   base::Json job;
   data.Edit([&](StateEdit& edit) {
     base::Json& jobs = englishWorld(edit)["builds"];
     if (!jobs.is_array()) jobs = base::Json::array();
-    job = {
-        {"id", fmt::format("job-{}", jobs.size() + 1)}, {"status", "queued"}, {"request", *body}};
+    const size_t n = jobs.size() + 1;
+    job = {{"id", fmt::format("job-{}", n)},
+           {"packId", fmt::format("built-{}", n)},
+           {"title", ""},
+           {"kind", body->value("kind", "")},
+           {"state", "queued"},
+           {"done", 0},
+           {"total", 0},
+           {"error", ""},
+           {"request", *body}};
     jobs.push_back(job);
   });
   return JSONAnswer(job, 202);
@@ -207,8 +216,8 @@ Answer buildRetry(EngineState& data, const Call& call) {
   data.Edit([&](StateEdit& edit) {
     for (base::Json& job : englishWorld(edit)["builds"]) {
       if (job.value("id", "") != id) continue;
-      job["status"] = "queued";
-      job.erase("error");
+      job["state"] = "queued";
+      job["error"] = "";
       answer = JSONAnswer(base::Json::object());
     }
   });
@@ -268,14 +277,38 @@ std::string path(std::string_view below) { return fmt::format("{}{}", kPrefix, b
 
 void AdvanceEnglishBuilds(Engine& engine) {
   engine.Data().Edit([](StateEdit& edit) {
+    base::Json& world = englishWorld(edit);
+    for (base::Json& job : world["builds"]) {
+      const std::string state = job.value("state", "");
+      if (state == "queued") {
+        job["state"] = "splitting";
+        job["title"] = fmt::format("Course {}", job.value("id", ""));
+      } else if (state == "splitting") {
+        const int64_t count = job["request"].value("count", int64_t{0});
+        job["state"] = "filling";
+        job["done"] = 0;
+        job["total"] = count > 0 ? count : 12;
+      } else if (state == "filling") {
+        const int64_t total = job.value("total", int64_t{0});
+        const int64_t done = std::min(total, job.value("done", int64_t{0}) + 3);
+        job["done"] = done;
+        if (done < total) continue;
+        job["state"] = "done";
+        base::Json& packs = world["packs"];
+        if (!packs.is_array()) packs = base::Json::array();
+        packs.push_back(
+            {{"id", job.value("packId", "")}, {"title", job.value("title", "")}, {"count", total}});
+      }
+    }
+  });
+}
+
+void FailEnglishBuild(Engine& engine, std::string_view id, std::string_view code) {
+  engine.Data().Edit([&](StateEdit& edit) {
     for (base::Json& job : englishWorld(edit)["builds"]) {
-      const std::string status = job.value("status", "");
-      if (status == "queued")
-        job["status"] = "splitting";
-      else if (status == "splitting")
-        job["status"] = "preparing";
-      else if (status == "preparing")
-        job["status"] = "done";
+      if (job.value("id", "") != id) continue;
+      job["state"] = "failed";
+      job["error"] = code;
     }
   });
 }

@@ -123,6 +123,37 @@ Answer settle(EngineState& data, const Call& call) {
   return answer;
 }
 
+// The practice circle: the world's "circle" member, {"me", "peers", "prefs"};
+// by default a named profile with no companions yet.
+base::Json& circleWorld(StateEdit& edit) {
+  base::Json& circle = edit.Member("circle", base::Json());
+  if (!circle.is_object()) {
+    circle = {{"me", {{"key", "me"}, {"name", "Alex"}, {"named", true}, {"hidden", false}}},
+              {"peers", base::Json::array()},
+              {"prefs", {{"notifyStarts", false}}}};
+  }
+  return circle;
+}
+
+Answer circleView(EngineState& data) {
+  base::Json view;
+  data.Edit([&](StateEdit& edit) { view = circleWorld(edit); });
+  return JSONAnswer(view);
+}
+
+// Merges the posted fields into the profile or the preferences; a posted
+// name counts as chosen.
+Answer circlePost(EngineState& data, const Call& call, std::string_view member) {
+  std::optional<base::Json> body = BodyObject(call);
+  if (!body) return BadRequest();
+  data.Edit([&](StateEdit& edit) {
+    base::Json& target = circleWorld(edit)[std::string(member)];
+    for (const auto& [key, value] : body->items()) target[key] = value;
+    if (body->contains("name")) target["named"] = true;
+  });
+  return JSONAnswer({{"ok", true}});
+}
+
 }  // namespace
 
 void ServeOutputs(Engine& engine) {
@@ -136,13 +167,11 @@ void ServeOutputs(Engine& engine) {
     engine.Route(method, "/api/plugins/{}/*",
                  [&data](const Call& call) { return plugin(data, call); });
   }
-  engine.Route("GET", "/api/circle", [](const Call& call) {
-    return JSONAnswer(
-        {{"app", QueryValue(call, "app").value_or("")}, {"members", base::Json::array()}});
-  });
-  for (const char* path : {"/api/circle/profile", "/api/circle/prefs"}) {
-    engine.Route("POST", path, [](const Call&) { return JSONAnswer({{"ok", true}}); });
-  }
+  engine.Route("GET", "/api/circle", [&data](const Call&) { return circleView(data); });
+  engine.Route("POST", "/api/circle/profile",
+               [&data](const Call& call) { return circlePost(data, call, "me"); });
+  engine.Route("POST", "/api/circle/prefs",
+               [&data](const Call& call) { return circlePost(data, call, "prefs"); });
   engine.Route("POST", "/api/cloud/pending",
                [&data](const Call& call) { return allow(data, call); });
   engine.Route("GET", "/api/cloud/users", [&data](const Call&) { return users(data); });

@@ -33,32 +33,6 @@ base::Result<TodayThree> decodeThree(const std::string& answer) {
   return three;
 }
 
-struct packList {
-  std::vector<Pack> packs;
-  std::string allTitle;
-};
-
-base::Result<packList> decodePacks(const std::string& answer) {
-  base::Result<base::Json> doc = base::ParseJSON(answer);
-  if (!doc) return base::Fail(doc.error());
-  if (!doc->is_object()) return base::Fail(base::Errorf("english: packs is not an object"));
-  packList out;
-  if (auto r = base::Read(*doc, "allTitle", out.allTitle); !r) return base::Fail(r.error());
-  if (const base::Json* packs = base::Member(*doc, "packs");
-      packs != nullptr && !packs->is_null()) {
-    if (!packs->is_array()) return base::Fail(base::Errorf("english: packs is not a list"));
-    for (const base::Json& e : *packs) {
-      if (!e.is_object()) return base::Fail(base::Errorf("english: pack is not an object"));
-      Pack p;
-      if (auto r = base::Read(e, "id", p.id); !r) return base::Fail(r.error());
-      if (auto r = base::Read(e, "title", p.title); !r) return base::Fail(r.error());
-      if (auto r = base::Read(e, "count", p.count); !r) return base::Fail(r.error());
-      out.packs.push_back(std::move(p));
-    }
-  }
-  return out;
-}
-
 struct sessionAnswer {
   int64_t version = 0;
   std::optional<english::Session> session;
@@ -89,6 +63,27 @@ base::Result<sessionAnswer> decodeSessionAnswer(const std::string& answer) {
 }
 
 }  // namespace
+
+base::Result<packList> decodePacks(const std::string& answer) {
+  base::Result<base::Json> doc = base::ParseJSON(answer);
+  if (!doc) return base::Fail(doc.error());
+  if (!doc->is_object()) return base::Fail(base::Errorf("english: packs is not an object"));
+  packList out;
+  if (auto r = base::Read(*doc, "allTitle", out.allTitle); !r) return base::Fail(r.error());
+  if (const base::Json* packs = base::Member(*doc, "packs");
+      packs != nullptr && !packs->is_null()) {
+    if (!packs->is_array()) return base::Fail(base::Errorf("english: packs is not a list"));
+    for (const base::Json& e : *packs) {
+      if (!e.is_object()) return base::Fail(base::Errorf("english: pack is not an object"));
+      Pack p;
+      if (auto r = base::Read(e, "id", p.id); !r) return base::Fail(r.error());
+      if (auto r = base::Read(e, "title", p.title); !r) return base::Fail(r.error());
+      if (auto r = base::Read(e, "count", p.count); !r) return base::Fail(r.error());
+      out.packs.push_back(std::move(p));
+    }
+  }
+  return out;
+}
 
 void Model::LoadEntry() {
   loaded_ = true;

@@ -10,7 +10,6 @@
 #include "apps/mac/internal/zibapi/errors.h"
 #include "base/json.h"
 #include "base/json_read.h"
-#include "base/print_once.h"
 #include "base/std_log.h"
 #include "base/url.h"
 #include "base/utf8.h"
@@ -45,11 +44,6 @@ std::string lowerASCII(std::string_view s) {
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
   }
   return out;
-}
-
-// Says once on the standard logger that a facility of a later panel is absent.
-void notAvailable(std::string_view what) {
-  base::PrintOnce(fmt::format("english: {} is not available in this version", what));
 }
 
 base::Json sessionJSON(const Session& s) {
@@ -111,6 +105,12 @@ Model::Model(features::Context fc, Options options)
       fc_(std::move(fc)),
       clock_(options.clock != nullptr ? options.clock : &base::RealClock()) {
   initTexts();
+}
+
+Model::~Model() {
+  // The pollers' timers must find their periods ended once the model is gone.
+  stopBuilds();
+  if (circleStop_) std::exchange(circleStop_, nullptr)();
 }
 
 void Model::UseSettings(const std::string& path) {
@@ -607,9 +607,5 @@ std::string Model::saveError() const {
   if (SaveError == "midnight") return Current().SaveMidnight;
   return Current().SaveFailed(describe(saveErr_));
 }
-
-void Model::startBuilds() { notAvailable("course building"); }
-void Model::stopBuilds() { notAvailable("course building"); }
-void Model::startCircle() { notAvailable("the practice circle"); }
 
 }  // namespace kuvo::features::english

@@ -31,12 +31,14 @@
 #include <vector>
 
 #include "apps/mac/internal/features/english/items.h"
+#include "apps/mac/internal/features/english/panels.h"
 #include "apps/mac/internal/features/english/settings.h"
 #include "apps/mac/internal/features/english/sounds.h"
 #include "apps/mac/internal/features/english/voice.h"
 #include "apps/mac/internal/features/features.h"
 #include "base/clock.h"
 #include "base/context.h"
+#include "base/json.h"
 
 namespace kuvo::features::english {
 
@@ -81,10 +83,24 @@ struct Result {
   bool Today = false;
 };
 
-// Course building's state; the panel that runs it fills in the rest.
+// Course building's state as the page shows and edits it.
 struct BuildState {
+  bool BuildSupported = false;  // the engine answered the job list
+  std::vector<BuildJob> BuildJobs;
+  std::string BuildText;
+  std::string BuildScene;
   int64_t BuildCount = 10;
+  bool BuildSaving = false;
+  std::string BuildFailure;    // code of the last failed submit or retry
+  std::string BuildPollError;  // "", "progress" or "packs"
 };
+
+// The pack list answer.
+struct packList {
+  std::vector<Pack> packs;
+  std::string allTitle;
+};
+[[nodiscard]] base::Result<packList> decodePacks(const std::string& answer);
 
 // The words worth reporting: lower-cased, plain ASCII words of at most 40
 // characters, each once, the 30 smallest in byte order.
@@ -106,6 +122,7 @@ class Model : public BuildState {
 
   explicit Model(features::Context fc);
   Model(features::Context fc, Options options);
+  ~Model();
   Model(const Model&) = delete;
   Model& operator=(const Model&) = delete;
 
@@ -140,6 +157,12 @@ class Model : public BuildState {
   std::optional<english::Result> Result;
   std::string SaveError;
 
+  std::optional<CircleView> Circle;
+  bool CircleError = false;
+  bool CircleSaving = false;
+  std::string CircleName;
+  std::string CircleSaveError;  // "", "invalid" or "failed"
+
   void UseSettings(const std::string& path);
   void SetSettings(english::Settings s);
   int64_t Turn() const { return turn_; }
@@ -172,6 +195,25 @@ class Model : public BuildState {
   bool Loaded() const { return loaded_; }
   bool EntryReady();
 
+  // Today's items with usable sentence blocks (blocks.cpp).
+  std::vector<Item> blockItems() const;
+
+  // Course building (builds.cpp).
+  void SubmitBuild();
+  void RetryBuild(const std::string& job);
+  void RefreshBuilds();
+  std::string buildPollError() const;
+  const std::string& buildRetryID() const { return buildRetryID_; }
+
+  // The practice circle (circle.cpp).
+  void RefreshCircle();
+  void SaveCircle(const std::string& path, const base::Json& fields);
+  std::string circleSaveError() const;
+
+  // The memory card's state for the current screen; none when no card is
+  // shown (memory.cpp).
+  std::optional<MemoryState> Memory() const;
+
  private:
   void enqueue(std::function<void()> job);
   void batch(base::Result<std::string> answer, english::Mode mode, int64_t resume);
@@ -193,16 +235,25 @@ class Model : public BuildState {
   void applyEntry(const base::Result<std::string>& session, const base::Result<std::string>& three,
                   const base::Result<std::string>& packs);
 
-  // Hooks of the panels that come later: course building and the practice
-  // circle. Each says once that it is not available.
   void startBuilds();
   void stopBuilds();
+  void sendBuild(const std::string& path, const std::string& body, const std::string& retryID);
+  void applyBuilds(const base::Result<std::string>& answer, const base::Context& ctx,
+                   int64_t epoch);
   void startCircle();
 
   features::Context fc_;
   base::Clock* clock_;
   base::Context bg_;
   std::string settingsFile_;
+  std::optional<buildRequest> buildPending_;
+  std::string buildRetryID_;
+  std::set<std::string> buildSeen_;
+  bool buildRefreshPacks_ = false;
+  std::function<void()> buildStop_;
+  std::optional<base::Context> buildContext_;
+  int64_t buildEpoch_ = 0;
+  bool buildFetching_ = false;
   std::function<void()> circleStop_;
   int64_t circleEpoch_ = 0;
   base::TimePoint pinged_{};

@@ -10,7 +10,9 @@
 #include "base/files.h"
 #include "base/json.h"
 #include "orvo/i18n/catalog.h"
+#include "standin/zib/english.h"
 #include "standin/zib/state.h"
+#include "standin/zib/state_edit.h"
 
 namespace kuvo::features::english {
 namespace {
@@ -121,6 +123,38 @@ class ModelTest : public ::testing::Test {
       std::string line = call.method + " " + target;
       if (call.method == "POST" && target != "/api/audio/prepare") line += " " + call.body;
       out.push_back(std::move(line));
+    }
+    return out;
+  }
+
+  // Runs the first queued background task only.
+  void runOne() {
+    std::function<void()> next;
+    {
+      std::lock_guard lock(queueMu);
+      ASSERT_FALSE(runs.empty());
+      next = std::move(runs.front());
+      runs.pop_front();
+    }
+    next();
+  }
+
+  // The calls the engine received for the method and path (query aside).
+  int calls(std::string_view method, std::string_view path) {
+    int n = 0;
+    for (const standin::zib::Call& call : paired.engine->Received()) {
+      n += call.method == method && call.path() == path ? 1 : 0;
+    }
+    return n;
+  }
+
+  // The bodies posted to the method and path, in order.
+  std::vector<base::Json> posted(std::string_view path) {
+    std::vector<base::Json> out;
+    for (const standin::zib::Call& call : paired.engine->Received()) {
+      if (call.method == "POST" && call.path() == path) {
+        out.push_back(base::ParseJSON(call.body).value_or(base::Json()));
+      }
     }
     return out;
   }
@@ -476,6 +510,7 @@ TEST_F(ModelTest, EntryLoading) {
 
 TEST_F(ModelTest, TheEntryIsHeldForOneAndAHalfSeconds) {
   model->Shown();
+  runs.clear();  // the circle and build answers never come
   EXPECT_FALSE(model->EntryReady()) << "no entry answers yet";
   model->LoadEntry();
   drain();
@@ -521,6 +556,362 @@ TEST_F(ModelTest, SayPlaysTheEnginesSpeechThroughTheSystemPlayer) {
   drain();
   EXPECT_EQ(plays.load(), 1);
   EXPECT_FALSE(model->Voice.Failed());
+}
+
+constexpr std::string_view kBuildsPath = "/api/plugins/english/api/packs/build";
+constexpr std::string_view kPacksPath = "/api/plugins/english/api/packs";
+
+TEST_F(ModelTest, PollingRunsOnTheClockOnlyWhileShown) {
+  model->Shown();
+  drain();
+  EXPECT_EQ(calls("GET", kBuildsPath), 1);
+  EXPECT_EQ(calls("GET", "/api/circle"), 1);
+  // Tick by tick, as the page would see them: a tick that finds a fetch in
+  // flight is skipped.
+  auto ticks = [&](int n) {
+    for (int i = 0; i < n; ++i) advance(3s);
+  };
+  advance(2999ms);
+  EXPECT_EQ(calls("GET", kBuildsPath), 1);
+  advance(1ms);
+  EXPECT_EQ(calls("GET", kBuildsPath), 2);
+  ticks(9);
+  EXPECT_EQ(calls("GET", kBuildsPath), 11);
+  EXPECT_EQ(calls("GET", "/api/circle"), 2);
+  ticks(10);
+  EXPECT_EQ(calls("GET", kBuildsPath), 21);
+  EXPECT_EQ(calls("GET", "/api/circle"), 3);
+  model->Hidden();
+  advance(120s);
+  EXPECT_EQ(calls("GET", kBuildsPath), 21);
+  EXPECT_EQ(calls("GET", "/api/circle"), 3);
+}
+
+TEST_F(ModelTest, LateAnswersAreDropped) {
+  // Answers that arrive after Hidden.
+  model->Shown();
+  model->Hidden();
+  drain();
+  EXPECT_FALSE(model->Circle);
+  EXPECT_FALSE(model->BuildSupported);
+
+  // An earlier circle fetch that answers after a newer one.
+  auto named = [&](std::string_view name) {
+    paired.engine->Data().Edit([&](standin::zib::StateEdit& edit) {
+      edit.Member("circle", base::Json()) = {
+          {"me", {{"key", "me"}, {"name", name}, {"named", true}}}, {"peers", base::Json::array()}};
+    });
+  };
+  named("first");
+  model->RefreshCircle();
+  model->RefreshCircle();
+  {
+    std::lock_guard lock(queueMu);
+    std::swap(runs[0], runs[1]);
+  }
+  runOne();  // the newer fetch sees "first"
+  named("second");
+  drain();  // the older one sees "second" and answers last
+  ASSERT_TRUE(model->Circle && model->Circle->Me);
+  EXPECT_EQ(model->Circle->Me->Name, "first");
+
+  // A build list that answers after polling restarted.
+  model->Shown();
+  model->Shown();
+  drain();
+  EXPECT_TRUE(model->BuildSupported);
+  EXPECT_EQ(calls("GET", kBuildsPath), 1) << "a restart cancels the fetch of the period before";
+}
+
+TEST_F(ModelTest, ABuildListOf404StopsPollingAndHidesBuilding) {
+  paired.engine->Script({.method = "GET",
+                         .path = std::string(kBuildsPath),
+                         .answer = standin::zib::Refusal(404, "not-found")});
+  model->Shown();
+  drain();
+  EXPECT_FALSE(model->BuildSupported);
+  EXPECT_TRUE(model->BuildPollError.empty());
+  advance(9s);
+  EXPECT_EQ(calls("GET", kBuildsPath), 1);
+  // Shown again, it asks again.
+  model->Hidden();
+  model->Shown();
+  drain();
+  EXPECT_TRUE(model->BuildSupported);
+}
+
+TEST_F(ModelTest, AJobNewlyDoneReloadsThePackListOnce) {
+  model->Shown();
+  drain();
+  model->BuildScene = "Ordering coffee";
+  model->SubmitBuild();
+  drain();
+  ASSERT_EQ(model->BuildJobs.size(), 1u);
+  const int packsBefore = calls("GET", kPacksPath);
+  struct Step {
+    const char* state;
+    const char* progress;
+  };
+  const Step steps[] = {{"splitting", "Splitting sentences…"}, {"filling", "Filling blocks 0/10"},
+                        {"filling", "Filling blocks 3/10"},    {"filling", "Filling blocks 6/10"},
+                        {"filling", "Filling blocks 9/10"},    {"done", "Ready: Course job-1"}};
+  for (const Step& s : steps) {
+    standin::zib::AdvanceEnglishBuilds(*paired.engine);
+    advance(3s);
+    ASSERT_EQ(model->BuildJobs.size(), 1u);
+    EXPECT_EQ(model->BuildJobs[0].State, s.state);
+    EXPECT_EQ(model->BuildJobs[0].Progress(), s.progress);
+  }
+  EXPECT_EQ(calls("GET", kPacksPath), packsBefore + 1);
+  ASSERT_FALSE(model->Packs.empty());
+  EXPECT_EQ(model->Packs.back().id, "built-1");
+  advance(9s);
+  EXPECT_EQ(calls("GET", kPacksPath), packsBefore + 1);
+}
+
+TEST_F(ModelTest, TheEntryIsReleasedWhenEntryCircleAndBuildsAreIn) {
+  model->Shown();
+  model->LoadEntry();
+  EXPECT_FALSE(model->EntryReady());
+  drain();
+  EXPECT_TRUE(model->EntryReady()) << "no wait for the hold";
+}
+
+TEST_F(ModelTest, SubmittingABuild) {
+  struct Case {
+    const char* name;
+    std::string text, scene;
+    int64_t count;
+    const char* failure;  // empty: posted
+    const char* kind;
+  };
+  const std::string chinese4000 = [] {
+    std::string s;
+    for (int i = 0; i < 4000; ++i) s += "字";
+    return s;
+  }();
+  const Case cases[] = {
+      {"both fields", "Hello there.", "coffee", 10, "one-input", ""},
+      {"nothing", "  ", "", 10, "invalid", ""},
+      {"scene of 13", "", "coffee", 13, "invalid", ""},
+      {"scene of 7", "", "coffee", 7, "invalid", ""},
+      {"4,000 characters", std::string(4000, 'a'), "", 10, "", "text"},
+      {"4,001 characters", std::string(4001, 'a'), "", 10, "too-long", ""},
+      {"4,000 Chinese characters", chinese4000, "", 10, "", "text"},
+      {"scene of 10", "", " coffee ", 10, "", "scene"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    paired.engine->ClearReceived();
+    model->BuildText = c.text;
+    model->BuildScene = c.scene;
+    model->BuildCount = c.count;
+    model->SubmitBuild();
+    drain();
+    EXPECT_EQ(model->BuildFailure, c.failure);
+    std::vector<base::Json> sent = posted(kBuildsPath);
+    if (c.failure[0] != 0) {
+      EXPECT_TRUE(sent.empty());
+      continue;
+    }
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0]["kind"], c.kind);
+    EXPECT_EQ(sent[0].contains("count"), std::string(c.kind) == "scene");
+    if (std::string(c.kind) == "scene") {
+      EXPECT_EQ(sent[0]["count"], 10);
+      EXPECT_EQ(sent[0]["value"], "coffee");
+    }
+  }
+}
+
+TEST_F(ModelTest, ARetriedBuildKeepsItsRequestIDUntilTheContentChanges) {
+  auto failOnce = [&] {
+    paired.engine->Script({.method = "POST",
+                           .path = std::string(kBuildsPath),
+                           .answer = standin::zib::Refusal(503, "ai-unavailable")});
+  };
+  failOnce();
+  model->BuildText = "Hello there.";
+  model->SubmitBuild();
+  drain();
+  EXPECT_EQ(model->BuildFailure, "ai-unavailable");
+  EXPECT_EQ(model->BuildText, "Hello there.");
+  failOnce();
+  model->SubmitBuild();  // the retry button of a failed submit
+  drain();
+  model->BuildText = "Hello again.";
+  model->SubmitBuild();
+  drain();
+  std::vector<base::Json> sent = posted(kBuildsPath);
+  ASSERT_EQ(sent.size(), 3u);
+  EXPECT_EQ(sent[0]["requestID"], sent[1]["requestID"]);
+  EXPECT_NE(sent[1]["requestID"], sent[2]["requestID"]);
+  EXPECT_TRUE(model->BuildFailure.empty());
+  EXPECT_EQ(model->BuildText, "") << "the accepted text is cleared";
+}
+
+TEST_F(ModelTest, ASuccessfulSubmitClearsOnlyTheUnchangedSentField) {
+  struct Case {
+    const char* name;
+    std::string text, scene, textMeanwhile, sceneMeanwhile;
+    std::string textAfter, sceneAfter;
+  };
+  const Case cases[] = {
+      {"text sent", " Hi there. ", "", " Hi there. ", "a cafe", "", "a cafe"},
+      {"text edited meanwhile", "Hi there.", "", "Hi you.", "", "Hi you.", ""},
+      {"scene sent", "", "a cafe", "Hello.", "a cafe", "Hello.", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    model->BuildText = c.text;
+    model->BuildScene = c.scene;
+    model->SubmitBuild();
+    model->BuildText = c.textMeanwhile;
+    model->BuildScene = c.sceneMeanwhile;
+    drain();
+    EXPECT_EQ(model->BuildText, c.textAfter);
+    EXPECT_EQ(model->BuildScene, c.sceneAfter);
+  }
+}
+
+TEST_F(ModelTest, FailedJobsAndTheirRetry) {
+  model->Shown();
+  model->BuildText = "Hello there.";
+  model->SubmitBuild();
+  drain();
+  standin::zib::FailEnglishBuild(*paired.engine, "job-1", "ai-bad-output");
+  advance(3s);
+  ASSERT_EQ(model->BuildJobs.size(), 1u);
+  EXPECT_EQ(model->BuildJobs[0].Progress(), Current().BuildErrorFormat);
+  model->RetryBuild("job-1");
+  drain();
+  EXPECT_EQ(model->BuildJobs[0].State, "queued");
+  EXPECT_EQ(calls("POST", std::string(kBuildsPath) + "/job-1/retry"), 1);
+  // Status lines of the states and codes the engine may send.
+  struct Case {
+    BuildJob job;
+    std::string line;
+  };
+  const Case cases[] = {
+      {{.State = "filling", .Done = 3, .Total = 12}, "Filling blocks 3/12"},
+      {{.State = "thinking"}, Current().BuildPreparing},
+      {{.State = "queued"}, Current().BuildQueued},
+      {{.State = "failed", .Error = "connection"}, Current().BuildErrorNetwork},
+      {{.State = "failed", .Error = "too-long"}, Current().BuildErrorTooLong},
+  };
+  for (const Case& c : cases) EXPECT_EQ(c.job.Progress(), c.line) << c.job.State;
+}
+
+TEST_F(ModelTest, SavingTheCircleProfile) {
+  struct Case {
+    const char* name;
+    std::string given;
+    const char* error;  // empty: sent
+  };
+  std::string twenty, twentyOne;
+  for (int i = 0; i < 20; ++i) twenty += "名";
+  twentyOne = twenty + "字";
+  const Case cases[] = {
+      {"20 Chinese characters", twenty, ""},
+      {"21 characters", twentyOne, "invalid"},
+      {"blank", "", "invalid"},
+      {"a line break", "Ann\nLee", "invalid"},
+      {"a C1 control", "Ann\u0085", "invalid"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    paired.engine->ClearReceived();
+    model->SaveCircle("/api/circle/profile", {{"name", c.given}, {"hidden", false}});
+    drain();
+    EXPECT_EQ(model->CircleSaveError, c.error);
+    std::vector<base::Json> sent = posted("/api/circle/profile");
+    if (c.error[0] != 0) {
+      EXPECT_TRUE(sent.empty());
+      EXPECT_EQ(model->circleSaveError(), Current().CircleNameInvalid);
+      continue;
+    }
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0]["name"], c.given);
+    EXPECT_EQ(calls("GET", "/api/circle"), 1) << "a saved profile is fetched again";
+    ASSERT_TRUE(model->Circle && model->Circle->Me);
+    EXPECT_EQ(model->Circle->Me->Name, c.given);
+  }
+  paired.engine->Script({.method = "POST",
+                         .path = "/api/circle/prefs",
+                         .answer = standin::zib::Refusal(500, "boom")});
+  model->SaveCircle("/api/circle/prefs", {{"notifyStarts", true}});
+  drain();
+  EXPECT_EQ(model->circleSaveError(), Current().CircleSaveFailed);
+}
+
+TEST_F(ModelTest, ACircleThatFailsOrReadsLooselyCases) {
+  // Keys of the profile and peers match without regard to case.
+  paired.engine->Data().Edit([](standin::zib::StateEdit& edit) {
+    edit.Member("circle", base::Json()) = {
+        {"me", {{"KEY", "me"}, {"name", "Lin"}, {"Named", true}, {"hidden", true}}},
+        {"peers", {{{"key", "p1"}, {"NAME", "Ann"}, {"online", true}, {"TODAY", 4}}}},
+        {"prefs", {{"notifyStarts", true}}}};
+  });
+  model->RefreshCircle();
+  drain();
+  ASSERT_TRUE(model->Circle && model->Circle->Me);
+  EXPECT_EQ(model->Circle->Me->Key, "me");
+  EXPECT_TRUE(model->Circle->Me->Named && model->Circle->Me->Hidden);
+  ASSERT_EQ(model->Circle->Peers.size(), 1u);
+  EXPECT_EQ(model->Circle->Peers[0].Name, "Ann");
+  EXPECT_EQ(model->Circle->Peers[0].Today, 4);
+  EXPECT_TRUE(model->Circle->Prefs.NotifyStarts);
+  EXPECT_FALSE(model->CircleError);
+
+  paired.engine->Script(
+      {.method = "GET", .path = "/api/circle", .answer = standin::zib::Refusal(502, "down")});
+  model->RefreshCircle();
+  drain();
+  EXPECT_TRUE(model->CircleError);
+  EXPECT_FALSE(model->Circle);
+}
+
+// The screens of "the cat saw the dog" with the blocks "the cat" and "saw the dog".
+TEST_F(ModelTest, TheMemoryStateFollowsSettledScreens) {
+  Item item{.ID = "m", .Text = "the cat saw the dog", .Zh = "猫看见了狗"};
+  item.Memory = english::Memory{.Blocks = {"the cat", "saw the dog"},
+                                .Zh = {{"猫", 0}, {"看见了狗", 1}},
+                                .Notes = {{0, "tip a"}, {1, "tip b"}}};
+  auto screen = [&](std::string text, std::string kind, int64_t position) {
+    return english::Question{.Item = item,
+                             .Sentence = 0,
+                             .Step = {.Text = std::move(text), .Kind = std::move(kind)},
+                             .Position = position,
+                             .Count = 4};
+  };
+  model->Items = {item};
+  model->Questions = {screen("the", "word", 1), screen("the", "word", 2),
+                      screen("cat saw", "phrase", 3), screen("the cat saw the dog", "sentence", 4)};
+  model->RoundMode = "word";
+  model->Index = 0;
+  model->Slots = NewSlots("the");
+  model->Phase = PhasePractice;
+  struct Case {
+    std::vector<bool> typed, typing;
+  };
+  const Case cases[] = {
+      {{false, false}, {true, false}},  // the first "the"
+      {{false, false}, {false, true}},  // the second: the first "the" is typed
+      {{false, false}, {true, true}},   // one word of each block: both
+      {{true, true}, {false, false}},   // the sentence screen
+  };
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    SCOPED_TRACE(i);
+    ASSERT_EQ(model->Index, static_cast<int64_t>(i));
+    std::optional<MemoryState> st = model->Memory();
+    ASSERT_TRUE(st);
+    EXPECT_EQ(st->Typed, cases[i].typed);
+    EXPECT_EQ(st->Typing, cases[i].typing);
+    if (i + 1 < std::size(cases)) typeScreen();
+  }
+
+  model->Questions[3].Item.Memory->Blocks = {"the cat", "saw a dog"};
+  EXPECT_FALSE(model->Memory()) << "an aid that does not fit the sentence";
 }
 
 }  // namespace

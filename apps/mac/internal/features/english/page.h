@@ -12,10 +12,9 @@
 //   p->Shown();
 //   p->View(ctx, colors);  // every frame while visible
 //
-// The course-building panel and its entry, the companions card and its
-// settings, the blocks panel and the memory card belong to panels that are
-// not part of this version: the page reaches them through hooks
-// (page_hooks.cpp) that say once that they are not available.
+// Around the practice it draws four smaller panels: the blocks panel
+// (blocks.cpp), course building (builds.cpp), the companions card and its
+// settings (circle.cpp) and the memory card (memory.cpp).
 //
 // Thread contract: UI thread only, except the key-pack load that Shown starts
 // on a background task (the sound object guards itself).
@@ -89,13 +88,19 @@ class page final : public features::Page {
   void done(orvo::ui::Context& ui, const features::Colors& c);
   void settingsPanel(orvo::ui::Context& ui, const features::Colors& c);
 
-  // The panels of a later version (page_hooks.cpp).
-  void buildPanel(orvo::ui::Context& ui, const features::Colors& c);
-  void buildEntry(orvo::ui::Context& ui, const features::Colors& c);
+  // The blocks panel and its button on today's card (blocks.cpp).
   void blocksPanel(orvo::ui::Context& ui, const features::Colors& c);
   void blocksButton(orvo::ui::Context& ui, const features::Colors& c);
+  // Course building: the new-course button with the job list, the jobs, and
+  // the full-page panel (builds.cpp).
+  void buildEntry(orvo::ui::Context& ui, const features::Colors& c);
+  void buildJobs(orvo::ui::Context& ui, const features::Colors& c);
+  void buildPanel(orvo::ui::Context& ui, const features::Colors& c);
+  // The memory card under the question (memory.cpp).
   void memoryCard(orvo::ui::Context& ui, const Question& q, const features::Colors& c);
+  // The companions card, the name form and the settings section (circle.cpp).
   void circle(orvo::ui::Context& ui, const features::Colors& c);
+  void circleName(orvo::ui::Context& ui, bool first, const features::Colors& c);
   void circleSettings(orvo::ui::Context& ui, const features::Colors& c);
   // Before the settings panel opens: the companions profile's saved name
   // becomes the name the panel edits.
@@ -127,6 +132,12 @@ void toggle(orvo::ui::Context& ui, std::string_view key, std::string_view label,
 void section(orvo::ui::Context& ui, std::string_view title, const features::Colors& c);
 void stat(orvo::ui::Context& ui, std::string_view value, std::string_view label,
           const features::Colors& c);
+
+// One companion's row of the companions card.
+void circlePeer(orvo::ui::Context& ui, std::string_view key, std::string_view name, bool online,
+                bool active, int64_t today, int64_t streak, const features::Colors& c);
+// The memory card's four block colours, in order.
+std::vector<orvo::ui::Color> memoryColors(const features::Colors& c);
 
 // The day's figures line of the entry screen.
 std::string statLine(const std::optional<Today>& today);
