@@ -275,5 +275,26 @@ TEST_F(ConversationView, PendingSendsShowQuietlyThenSayTheirState) {
   EXPECT_TRUE(has("pondering"));
 }
 
+TEST_F(ConversationView, ASearchHitUnfoldsItsCommandRun) {
+  host.windowSize = {600, 500, 1};
+  std::vector<zibapi::SessionMessage> messages = {
+      {.Seq = 1, .At = 1000, .Role = "agent", .Text = "Looking."},
+      {.Seq = 2, .At = 2000, .Role = "command", .Text = "ls"},
+      {.Seq = 3, .At = 2500, .Role = "command", .Text = "grep -rn needle"},
+      {.Seq = 4, .At = 3000, .Role = "agent", .Text = "Found it."},
+  };
+  app->sel = "session:s1";
+  app->findSpot = {.sel = "session:s1", .at = 2500, .seq = 3};
+  view = [&](const orvo::ui::Context& ctx) {
+    orvo::ui::Column(ctx).Height(480).FillWidth().Children(
+        [&] { app->sessionConversation(ctx, "s1", messages).Grow(1).FillWidth(); });
+  };
+  frame();
+  frame();
+  EXPECT_TRUE(app->commandsOpen["2000:2"]) << "keyed by the run's first message";
+  EXPECT_TRUE(has("$ grep -rn needle"));
+  EXPECT_TRUE(has(locales::ConversationRanCommands(2)));
+}
+
 }  // namespace
 }  // namespace kuvo::mac
