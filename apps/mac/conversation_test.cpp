@@ -296,5 +296,58 @@ TEST_F(ConversationView, ASearchHitUnfoldsItsCommandRun) {
   EXPECT_TRUE(has(locales::ConversationRanCommands(2)));
 }
 
+TEST_F(ConversationView, MessageMenuRepliesAndCopiesAll) {
+  host.windowSize = {600, 300, 1};
+  zibapi::SessionMessage message{.Seq = 1, .At = 1000, .Role = "agent", .Text = "the answer"};
+  std::string replyText = "  the answer \n";
+  view = [&](const orvo::ui::Context& ctx) {
+    app->messageBlock(ctx, "s1", message, replyText,
+                      [&] { orvo::ui::Text(ctx, message.Text).Height(40); });
+  };
+  auto pointer = [&](orvo::platform::SurfaceEventKind kind, const orvo::ui::node* n, int button) {
+    ASSERT_NE(n, nullptr);
+    orvo::ui::Rect b = n->Bounds();
+    orvo::platform::SurfaceEvent ev;
+    ev.Kind = kind;
+    ev.X = b.X + b.W / 2;
+    ev.Y = b.Y + b.H / 2;
+    ev.Button = button;
+    ev.Clicks = 1;
+    rt->routeEvent(ev);
+  };
+  auto item = [&](const std::string& label) -> const orvo::ui::node* {
+    const orvo::ui::node* found = nullptr;
+    walk(rt->c.root, [&](const orvo::ui::node* n) {
+      if (found == nullptr && n->label == label) found = n;
+    });
+    return found;
+  };
+  auto choose = [&](const std::string& label) {
+    frame();
+    pointer(orvo::platform::EventPointerMove, textNode("the answer"), 0);
+    pointer(orvo::platform::EventPointerDown, textNode("the answer"), 1);
+    pointer(orvo::platform::EventPointerUp, textNode("the answer"), 1);
+    frame();
+    ASSERT_NE(item(label), nullptr) << label;
+    pointer(orvo::platform::EventPointerMove, item(label), 0);
+    pointer(orvo::platform::EventPointerDown, item(label), 0);
+    pointer(orvo::platform::EventPointerUp, item(label), 0);
+    frame();
+    clock.Advance(std::chrono::milliseconds(300));
+    frame();
+  };
+
+  choose(locales::ConversationReply());
+  EXPECT_EQ(app->sessionQuote["s1"], "the answer");
+
+  choose(locales::ConversationCopyAll());
+  EXPECT_EQ(app->copiedAt, clock.Now()) << "without a selection";
+
+  base::TimePoint before = app->copiedAt;
+  replyText = " \n ";
+  choose(locales::ConversationCopyAll());
+  EXPECT_EQ(app->copiedAt, before) << "nothing to copy in a blank message";
+}
+
 }  // namespace
 }  // namespace kuvo::mac
