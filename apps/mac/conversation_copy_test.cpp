@@ -10,6 +10,7 @@
 
 #include "apps/mac/app.h"
 #include "apps/mac/app_test_support.h"
+#include "apps/mac/ui_view_test_support.h"
 #include "orvo/ui/context.h"
 #include "orvo/ui/frame_test_support.h"
 #include "orvo/ui/runtime.h"
@@ -128,6 +129,39 @@ TEST_F(SettledCopy, ASelectionIsCopiedOnce300MillisecondsAfterItSettles) {
   EXPECT_EQ(host.written.size(), 3u);
   frameAfter(milliseconds(50), world);
   EXPECT_EQ(host.written.size(), 4u);
+}
+
+class TextBlock : public testing::viewFrames {};
+
+TEST_F(TextBlock, ADraggedSelectionIsCopiedOnceItSettles) {
+  view = [&](const orvo::ui::Context& ctx) {
+    app->textBlock(ctx, "s1/1:1", orvo::ui::Column(ctx).FillWidth(), "hello world",
+                   [&] { orvo::ui::Text(ctx, "hello world"); });
+  };
+  frame();
+  orvo::ui::node* text = textNode("hello world");
+  ASSERT_NE(text, nullptr);
+  orvo::ui::Rect b = text->Bounds();
+  auto pointer = [&](orvo::platform::SurfaceEventKind kind, float x) {
+    orvo::platform::SurfaceEvent ev;
+    ev.Kind = kind;
+    ev.X = x;
+    ev.Y = b.Y + b.H / 2;
+    ev.Clicks = 1;
+    rt->routeEvent(ev);
+    frame();
+  };
+  pointer(orvo::platform::EventPointerMove, b.X + 1);
+  pointer(orvo::platform::EventPointerDown, b.X + 1);
+  pointer(orvo::platform::EventPointerMove, b.X + b.W - 1);
+  pointer(orvo::platform::EventPointerUp, b.X + b.W - 1);
+  ASSERT_TRUE(app->selecting.has_value()) << "the selection waits to settle";
+  EXPECT_TRUE(app->copiedFrom.empty());
+  clock.Advance(kCopySettle);
+  frame();
+  EXPECT_EQ(app->copiedFrom, "s1/1:1");
+  EXPECT_FALSE(app->copied.empty());
+  EXPECT_EQ(app->copiedAt, clock.Now());
 }
 
 }  // namespace
