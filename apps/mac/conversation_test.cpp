@@ -12,6 +12,7 @@
 
 #include "apps/mac/app.h"
 #include "apps/mac/locales/messages.h"
+#include "apps/mac/thumbnails.h"
 #include "apps/mac/ui_view_test_support.h"
 #include "orvo/ui/picture_files_test_support.h"
 
@@ -347,6 +348,40 @@ TEST_F(ConversationView, MessageMenuRepliesAndCopiesAll) {
   replyText = " \n ";
   choose(locales::ConversationCopyAll());
   EXPECT_EQ(app->copiedAt, before) << "nothing to copy in a blank message";
+}
+
+TEST_F(ConversationView, PastedImagesTileTheirThumbnailsAndOpenTheViewer) {
+  namespace pics = orvo::ui::testing;
+  std::string png = pics::encodeTestPNG(64, 48, pics::blockPicture(64, 48));
+  for (int i = 0; i < 4; ++i) {
+    auto img = std::make_shared<sessionImage>();
+    img->bitmap = *thumbnailIn(png, 440, 320);
+    img->load = [png](const base::Context&) -> base::Result<std::string> { return png; };
+    app->sessionImages["r7/" + std::to_string(i)] = img;
+  }
+  zibapi::SessionMessage message{
+      .Seq = 1, .At = 1000, .Role = "owner", .Text = "look", .Ref = "r7"};
+  view = [&](const orvo::ui::Context& ctx) {
+    orvo::ui::Row(ctx).Wrap().Children([&] { app->pastedImages(ctx, "s1", message, 5); });
+  };
+  frame();
+  EXPECT_TRUE(has(locales::CommonLoading())) << "the fifth is being asked for";
+  runQueued();  // the engine is not connected: the fifth fails
+  frame();
+  EXPECT_TRUE(has(locales::ConversationImage()));
+  EXPECT_EQ(app->sessionImages["r7/4"]->used, static_cast<uint64_t>(app->imageFrame));
+
+  const orvo::ui::node* second = nullptr;
+  std::string label = locales::ConversationView(locales::ConversationImageNumber(2));
+  walk(top, [&](const orvo::ui::node* n) {
+    if (second == nullptr && n->label == label) second = n;
+  });
+  ASSERT_NE(second, nullptr);
+  click(second);
+  frame();
+  EXPECT_TRUE(app->imageOpen);
+  EXPECT_EQ(app->imageSet.size(), 5u) << "all of the message's images";
+  EXPECT_EQ(app->imageAt, 1u);
 }
 
 }  // namespace
