@@ -30,11 +30,14 @@
 
 #include "apps/mac/agreement.h"
 #include "apps/mac/cloud_state.h"
+#include "apps/mac/conversation.h"
+#include "apps/mac/conversation_copy.h"
 #include "apps/mac/dialogs.h"
 #include "apps/mac/draft_attachments.h"
 #include "apps/mac/drafts.h"
 #include "apps/mac/frame_watch.h"
 #include "apps/mac/hooks.h"
+#include "apps/mac/image_viewer.h"
 #include "apps/mac/internal/appstate/state.h"
 #include "apps/mac/internal/features/features.h"
 #include "apps/mac/nav_records.h"
@@ -84,6 +87,9 @@ cardText notificationText(const appstate::Card& card);
 
 // One line of a task's background work (ui_task_background.h).
 struct backgroundLine;
+
+// The menu being drawn by menuOn (page_menus.h).
+class kuvoMenu;
 
 // What newAppWith takes beyond the state model's Deps.
 struct appOptions {
@@ -654,6 +660,77 @@ class App {
   std::map<std::string, std::shared_ptr<attachDraft>> cardFiles;    // by card key
   std::map<std::string, base::TimePoint> sendSeen;  // first sightings of pending sends
   base::TimePoint copiedAt;                         // the last copy, for "Copied"
+
+  // ---- Session conversations, copying and the image viewer
+  //      (conversation*.cpp, conversation_images.cpp, image_viewer.cpp; UI thread) ----
+  // The transcript of a session as a followed list of blocks and the sends
+  // it does not show yet; the caller makes it grow and fill the width. In a build.
+  orvo::ui::Element sessionConversation(const orvo::ui::Context& ctx, const std::string& sessionID,
+                                        const std::vector<zibapi::SessionMessage>& messages);
+  void conversationBlockView(const orvo::ui::Context& ctx, const std::string& sessionID,
+                             const conversationBlock& block);
+  // The selectable, copyable frame of one message, with Reply, around content.
+  void messageBlock(const orvo::ui::Context& ctx, const std::string& sessionID,
+                    const zibapi::SessionMessage& message, const std::string& replyText,
+                    const std::function<void()>& content);
+  // The user's bubble: clock and status line, then quote, extra and body.
+  void sessionBubble(const orvo::ui::Context& ctx, const std::string& clock,
+                     const std::string& status, const std::string& quote, const std::string& body,
+                     const std::function<void()>& extra);
+  void pendingBubble(const orvo::ui::Context& ctx, const pendingSend& send);
+  // The session's pending sends still to show; the rest are forgotten.
+  std::vector<pendingSend> pendingSends(const std::string& sessionID,
+                                        const std::vector<zibapi::SessionMessage>& messages);
+  // Makes element a selectable text scope under key with a copy menu for
+  // text, builds content into it and copies a settled selection; returns it.
+  orvo::ui::Element textBlock(const orvo::ui::Context& ctx, const std::string& key,
+                              orvo::ui::Element element, const std::string& text,
+                              const std::function<void()>& content);
+  // The same with "Reply" and "Reply to selection"; reply gets "" for the
+  // whole message, else the trimmed selection.
+  orvo::ui::Element replyBlock(const orvo::ui::Context& ctx, const std::string& key,
+                               orvo::ui::Element element, const std::string& text,
+                               const std::function<void(const std::string&)>& reply,
+                               const std::function<void()>& content);
+  // "Copy" of the selection, else "Copy all" of text (disabled when blank).
+  void copyItem(const orvo::ui::Context& ctx, kuvoMenu& menu, orvo::ui::Element element,
+                const std::string& text);
+  // Copy-on-select for the scope: copySettled reads the element's selection
+  // and hands it to settleSelection.
+  void copySettled(const orvo::ui::Context& ctx, const std::string& key, orvo::ui::Element element);
+  void settleSelection(const orvo::ui::Context& ctx, const std::string& key,
+                       const std::vector<orvo::ui::SelectedText>& texts);
+  // The viewer: steps within imageSet (no wrap-around); loads the shown
+  // picture at full size in the background.
+  void stepImage(int delta);
+  void loadFullImage();
+  // The tiles of an agent-session message's pasted pictures and of a
+  // message's attached files. In a build.
+  void pastedImages(const orvo::ui::Context& ctx, const std::string& sessionID,
+                    const zibapi::SessionMessage& message, int count);
+  void attachedFiles(const orvo::ui::Context& ctx, const std::vector<std::string>& paths);
+  // The right-click menu of a picture with load: "Copy image".
+  void imageMenu(const orvo::ui::Context& ctx, orvo::ui::Element element, const attachLoad& load);
+  // Copies the picture as PNG in the background; failures are logged.
+  void copyImage(const attachLoad& load);
+
+  std::map<std::string, std::vector<pendingSend>> sessionPending;  // by session id
+  orvo::ui::ListState sessionList;
+  std::map<std::string, bool> commandsOpen;         // command and thinking runs unfolded
+  std::map<std::string, std::string> sessionQuote;  // session id: the text replied to
+  std::string copiedFrom;  // the text scope whose selection was copied by itself
+  std::string copied;      // that selection's span
+  std::optional<pendingCopy> selecting;
+  bool imageOpen = false;
+  orvo::ui::Bitmap imageShown;
+  attachLoad imageLoad;
+  ::kuvo::mac::imageZoom imageZoom;
+  uint8_t imageFull = 0;  // 0 nothing pending, 1 loading, 2 failed
+  uint64_t imageRequest = 0;
+  std::vector<std::shared_ptr<sessionImage>> imageSet;  // empty for a single picture
+  size_t imageAt = 0;
+  // Writes PNG bytes to the clipboard as a picture; tests replace it.
+  std::function<base::Result<void>(std::string_view png)> copyPNG = writeClipboardPNG;
 
   // ---- Core fields ----
   std::shared_ptr<applog::Logs> logs;  // null when opening it failed

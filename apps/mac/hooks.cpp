@@ -55,9 +55,6 @@ absentObserver setAbsentObserver(absentObserver observer) {
 
 void completionHistory::observe(const appstate::Snapshot&) { absent("completions.observe"); }
 
-void App::showImages(std::vector<std::shared_ptr<sessionImage>>, size_t index) {
-  absent("showImages", std::to_string(index));
-}
 void App::chatPane(const orvo::ui::Context&, const appstate::Snapshot&) { absent("chatPane"); }
 
 // ---- Menus, tray and notifications ----

@@ -7,11 +7,15 @@
 #include <zlib.h>
 
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "apps/mac/app.h"
+#include "apps/mac/app_test_support.h"
+#include "apps/mac/image_viewer.h"
 #include "orvo/internal/png/png.h"
 #include "orvo/internal/scene/image.h"
 #include "orvo/ui/decode.h"
@@ -191,12 +195,39 @@ constexpr bool kSanitized = false;
 #endif
 
 // In a child whose address space is capped at 1 GiB, pictures declaring
-// 2.5 billion pixels fail like corrupt files while a 12-megapixel one still
-// decodes. The sanitizers reserve far more address space than the cap.
-TEST(Thumbnails, HugePicturesFailWithinAGibibyte) {
+// 2.5 billion pixels fail like corrupt files (a thumbnail, a draft's picture
+// and the viewer's full picture) while a 12-megapixel one still decodes.
+// The sanitizers reserve far more address space than the cap.
+class HugePictures : public testing::appFixture {
+ protected:
+  void SetUp() override {
+    appFixture::SetUp();
+    make();
+    app->dispatch = [this](std::function<void()> fn) { queued.push_back(std::move(fn)); };
+  }
+  void runQueued() {
+    while (!queued.empty()) {
+      std::function<void()> fn = std::move(queued.front());
+      queued.erase(queued.begin());
+      fn();
+    }
+  }
+  // The viewer on bytes; the bitmap shown once the full picture is done.
+  std::pair<int, int> viewed(const std::string& bytes) {
+    auto img = std::make_shared<sessionImage>();
+    img->load = [bytes](const base::Context&) -> base::Result<std::string> { return bytes; };
+    app->showImages({img}, 0);
+    runQueued();
+    return app->imageFull == kFullFailed ? std::make_pair(-1, -1) : app->imageShown.Size();
+  }
+  std::vector<std::function<void()>> queued;
+};
+
+TEST_F(HugePictures, FailWithinAGibibyte) {
   if (kSanitized) GTEST_SKIP() << "the sanitizers reserve more address space than the cap";
   std::string huge[] = {hugeThumbPNG(), hugeThumbJPEG()};
   std::string camera = jpegWithOrientation(4000, 3000, 1);
+  std::shared_ptr<attachDraft> draft = app->attachFor("chat");
   pid_t pid = fork();
   ASSERT_GE(pid, 0);
   if (pid == 0) {
@@ -206,8 +237,16 @@ TEST(Thumbnails, HugePicturesFailWithinAGibibyte) {
       base::Result<orvo::ui::Bitmap> b = queuedThumbnailIn(bytes, 440, 320);
       if (b || !base::Is(b.error(), orvo::ui::ErrPictureTooLarge())) _exit(11);
       if (thumbnailShort(bytes, 480, 768000)) _exit(12);
+      app->addBytes(draft, "huge picture.png", bytes);
+      if (draft->items.back().image || draft->items.back().thumb) _exit(14);
+      queued.clear();  // the upload: not part of this check
+      if (viewed(bytes) != std::make_pair(-1, -1)) _exit(15);
     }
     if (sizeOf(thumbnailIn(camera, 440, 320)) != std::make_pair(427, 320)) _exit(13);
+    app->addBytes(draft, "camera.jpg", camera);
+    if (draft->items.back().thumb.Size() != std::make_pair(427, 320)) _exit(16);
+    queued.clear();
+    if (viewed(camera) != std::make_pair(4000, 3000)) _exit(17);
     _exit(0);
   }
   int status = 0;

@@ -1,0 +1,158 @@
+// The pictures of conversation messages: the pasted images of an agent
+// session's message and the files attached to a message, as thumbnail tiles
+// that open the viewer, or as chips when there is no picture.
+
+#include <fmt/format.h>
+
+#include <memory>
+#include <utility>
+
+#include "apps/mac/app.h"
+#include "apps/mac/locales/messages.h"
+#include "apps/mac/page_menus.h"
+#include "apps/mac/palette.h"
+#include "apps/mac/thumbnails.h"
+#include "base/filepath.h"
+#include "base/files.h"
+#include "orvo/ui/api_gen.h"
+
+namespace kuvo::mac {
+namespace {
+
+namespace ui = orvo::ui;
+
+// The name an attached file is shown by: the store puts a hex prefix and a
+// hyphen before the name it was given.
+std::string attachedName(const std::string& path) {
+  std::string name = base::filepath::Base(path);
+  size_t dash = name.find('-');
+  return dash == std::string::npos ? name : name.substr(dash + 1);
+}
+
+// A picture tile with the copy menu; whether it was clicked.
+bool pictureTile(const ui::Context& ctx, App& app, const std::string& label,
+                 const sessionImage& img) {
+  ui::Element b = ui::ButtonBase(ctx).Label(label).Radius({8}).Children([&] {
+    ui::Image(ctx, ui::ImageSource(img.bitmap)).MaxWidth(220).MaxHeight(160).Radius({8});
+  });
+  app.imageMenu(ctx, b, img.load);
+  return b.Clicked();
+}
+
+}  // namespace
+
+void App::pastedImages(const ui::Context& ctx, const std::string& sessionID,
+                       const zibapi::SessionMessage& message, int count) {
+  palette p = colors(ctx);
+  std::vector<std::shared_ptr<sessionImage>> images;
+  for (int i = 0; i < count; ++i) {
+    std::shared_ptr<sessionImage>& img = sessionImages[fmt::format("{}/{}", message.Ref, i)];
+    if (img == nullptr) {
+      img = std::make_shared<sessionImage>();
+      appstate::State* st = state.get();
+      img->load = [st, sessionID, ref = message.Ref, i](const base::Context& c) {
+        return st->SessionImage(c, sessionID, ref, i);
+      };
+      loadThumb(img);
+    }
+    img->used = static_cast<uint64_t>(imageFrame);
+    images.push_back(img);
+  }
+  std::optional<size_t> open;
+  for (size_t i = 0; i < images.size(); ++i) {
+    const sessionImage& img = *images[i];
+    if (img.bitmap) {
+      std::string label =
+          locales::ConversationView(locales::ConversationImageNumber(static_cast<int64_t>(i) + 1));
+      if (pictureTile(ctx, *this, label, img)) open = i;
+      continue;
+    }
+    ui::Text(ctx, img.failed ? locales::ConversationImage() : locales::CommonLoading())
+        .FontSize(12)
+        .TextColor(p.ink3)
+        .Padding({14, 18})
+        .Radius({8})
+        .Border(1, p.line);
+  }
+  if (open) showImages(images, *open);
+}
+
+void App::attachedFiles(const ui::Context& ctx, const std::vector<std::string>& paths) {
+  if (paths.empty()) return;
+  palette p = colors(ctx);
+  std::vector<std::shared_ptr<sessionImage>> entries;
+  for (const std::string& path : paths) {
+    std::shared_ptr<sessionImage>& img = sessionImages["file:" + path];
+    if (img == nullptr) {
+      img = std::make_shared<sessionImage>();
+      img->load = [path](const base::Context&) { return base::ReadFile(path); };
+      uint64_t request = ++img->request;
+      std::weak_ptr<sessionImage> weak = img;
+      run([this, weak, request, path, picture = imageName(attachedName(path))] {
+        base::Result<std::string> bytes = base::ReadFile(path);
+        orvo::ui::Bitmap thumb;
+        if (bytes && picture) {
+          if (base::Result<orvo::ui::Bitmap> t = queuedThumbnailIn(*bytes, 440, 320)) {
+            thumb = std::move(*t);
+          }
+        }
+        uiUpdate([this, weak, request, thumb = std::move(thumb), failed = !bytes] {
+          std::shared_ptr<sessionImage> img = weak.lock();
+          if (img == nullptr || img->trimmed || img->request != request) return;
+          img->bitmap = thumb;
+          img->failed = failed;
+          trimImages();
+        });
+      });
+    }
+    img->used = static_cast<uint64_t>(imageFrame);
+    entries.push_back(img);
+  }
+
+  std::vector<std::shared_ptr<sessionImage>> pictures;
+  for (const std::shared_ptr<sessionImage>& img : entries) {
+    if (img->bitmap) pictures.push_back(img);
+  }
+  std::optional<size_t> open;
+  size_t picture = 0;
+  for (size_t i = 0; i < paths.size(); ++i) {
+    const sessionImage& img = *entries[i];
+    std::string name = attachedName(paths[i]);
+    if (img.bitmap) {
+      if (pictureTile(ctx, *this, locales::ConversationView(name), img)) open = picture;
+      ++picture;
+      continue;
+    }
+    ui::Text(ctx, img.failed ? locales::ConversationRemoved(name) : name)
+        .FontSize(12.5f)
+        .TextColor(p.ink2)
+        .MaxLines(1)
+        .Padding({8, 12})
+        .Radius({6})
+        .Border(1, p.line)
+        .MaxWidth(240);
+  }
+  if (open) showImages(pictures, *open);
+}
+
+void App::imageMenu(const ui::Context& ctx, ui::Element element, const attachLoad& load) {
+  if (!load) return;
+  menuOn(ctx, element, [&](kuvoMenu& m) {
+    if (m.Item(locales::AttachCopyImage()).Chosen()) copyImage(load);
+  });
+}
+
+void App::copyImage(const attachLoad& load) {
+  run([this, load, ctx = context()] {
+    base::Result<std::string> bytes = load(ctx);
+    base::Result<std::string> png = bytes ? pngData(*bytes) : base::Fail(bytes.error());
+    base::Result<void> copied = png ? copyPNG(*png) : base::Fail(png.error());
+    if (!copied) {
+      log.Warn("copy image", "err", copied.error().Message());
+      return;
+    }
+    uiUpdate([this] { copiedAt = now(); });
+  });
+}
+
+}  // namespace kuvo::mac
