@@ -11,6 +11,7 @@
 #include "apps/mac/locales/deferred.h"
 #include "base/print_once.h"
 #include "base/std_log.h"
+#include "orvo/ui/api_gen.h"
 
 namespace kuvo::mac {
 namespace {
@@ -58,7 +59,23 @@ void completionHistory::observe(const appstate::Snapshot&) { absent("completions
 void App::showImages(std::vector<std::shared_ptr<sessionImage>>, size_t index) {
   absent("showImages", std::to_string(index));
 }
-void App::chatPane(const orvo::ui::Context&, const appstate::Snapshot&) { absent("chatPane"); }
+void App::composerView(const orvo::ui::Context&, composer c) { absent("composerView", c.id); }
+void App::queueBar(const orvo::ui::Context&, bool, const std::string&,
+                   const std::vector<zibapi::QueueItem>& items, std::string*, bool) {
+  if (!items.empty()) absent("queueBar");
+}
+// Without the selectable text the content is still shown, only not selectable.
+orvo::ui::Element App::textBlock(const orvo::ui::Context&, const std::string& key,
+                                 orvo::ui::Element element, const std::string&,
+                                 const std::function<void()>& content) {
+  absent("textBlock", key);
+  element.Children(content);
+  return element;
+}
+void App::attachmentImages(const orvo::ui::Context&,
+                           const std::vector<zibapi::Attachment>& attachments) {
+  if (!attachments.empty()) absent("attachmentImages");
+}
 
 // ---- Menus, tray and notifications ----
 
