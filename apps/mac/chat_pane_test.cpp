@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "apps/mac/internal/appstate/standin_state_test_support.h"
+#include "apps/mac/internal/zibapi/events.h"
 #include "apps/mac/locales/locale_test_support.h"
 #include "apps/mac/ui_view_test_support.h"
 #include "base/json.h"
@@ -58,6 +59,14 @@ class ChatPane : public testing::viewFrames {
     frame();
     settle();
   }
+  // Hands the newest event to the state as the event stream would.
+  void echo() {
+    appstate::Snapshot snap = app->state->Snapshot();
+    ASSERT_TRUE(snap.Events && !snap.Events->empty());
+    const zibapi::Event& last = (*snap.Events)[snap.Events->size() - 1];
+    app->state->HandleEvent(zibapi::StreamEvent{.ID = last.ID, .Event = last});
+    frame();
+  }
   bool shows(const std::string& text) { return textNode(text) != nullptr; }
   // The bodies of the calls of method and path, parsed.
   std::vector<base::Json> bodies(std::string_view method, std::string_view path) {
@@ -75,15 +84,17 @@ class ChatPane : public testing::viewFrames {
 // An approval announced in the chat, and its pending card.
 constexpr std::string_view kApprovalWorld = R"({
   "events": [{"id": 1, "kind": "out", "type": "approval", "text": "Run ls",
-              "approval": {"id": "a1", "tool": "Bash", "preview": "ls"}}],
-  "pending": [{"target": "approval", "id": "a1", "eventId": 1,
-               "approval": {"id": "a1", "tool": "Bash", "preview": "ls"}}]})";
+              "approval": {"id": "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa1", "tool": "Bash", "preview": "ls"}}],
+  "pending": [{"target": "approval", "id": "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa1", "eventId": 1,
+               "approval": {"id": "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa1", "tool": "Bash", "preview": "ls"}}]})";
 
 TEST_F(ChatPane, ApprovingACardReachesTheEngineAndItsRowShowsTheOutcome) {
   load(std::string(kApprovalWorld));
   ASSERT_TRUE(shows("Approve"));
   press("Approve");
-  EXPECT_EQ(appstate::CallsTo(*standin.engine, "POST", "/api/approvals/a1"), 1);
+  EXPECT_EQ(
+      appstate::CallsTo(*standin.engine, "POST", "/api/approvals/aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa1"),
+      1);
   refresh();
   EXPECT_FALSE(shows("Approve"));
   std::vector<std::string> all = texts();
@@ -98,7 +109,9 @@ TEST_F(ChatPane, RejectTwiceClosesTheReasonPanelAndSendsNothing) {
   EXPECT_TRUE(shows("Reject with reason"));
   press("Reject");
   EXPECT_FALSE(shows("Reject with reason"));
-  EXPECT_EQ(appstate::CallsTo(*standin.engine, "POST", "/api/approvals/a1"), 0);
+  EXPECT_EQ(
+      appstate::CallsTo(*standin.engine, "POST", "/api/approvals/aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa1"),
+      0);
 }
 
 TEST_F(ChatPane, AFailedSendShowsRetryAndDeleteAndRetryDeliversIt) {
@@ -120,6 +133,7 @@ TEST_F(ChatPane, AFailedSendShowsRetryAndDeleteAndRetryDeliversIt) {
   EXPECT_TRUE(shows("Retry")) << "the second refusal shows again";
   press("Retry");
   refresh();
+  echo();
   EXPECT_EQ(appstate::CallsTo(*standin.engine, "POST", "/api/messages"), 3);
   EXPECT_FALSE(shows("Retry"));
   EXPECT_TRUE(shows("hello"));
@@ -149,33 +163,37 @@ TEST_F(ChatPane, QuestionsAndPlansSendWhatTheirButtonsSay) {
   load(R"({
     "events": [
       {"id": 1, "kind": "out", "type": "question", "text": "Pick",
-       "question": {"id": "q1", "index": 0, "item": {"question": "Which ones?", "multiSelect": true,
+       "question": {"id": "bbbbbbbbbbbbbbbbbbbbbbbbbbbbbbb1", "index": 0, "item": {"question": "Which ones?", "multiSelect": true,
          "options": [{"label": "Alpha"}, {"label": "Beta"}, {"label": "Gamma"}]}}},
       {"id": 2, "kind": "out", "type": "question", "text": "Plan",
-       "question": {"id": "p1", "index": 0, "kind": "plan", "item": {"question": "Do the thing"}}}],
+       "question": {"id": "ccccccccccccccccccccccccccccccc1", "index": 0, "kind": "plan", "item": {"question": "Do the thing"}}}],
     "pending": [
-      {"target": "question", "id": "q1", "index": 0, "eventId": 1,
-       "question": {"id": "q1", "index": 0, "item": {"question": "Which ones?", "multiSelect": true,
+      {"target": "question", "id": "bbbbbbbbbbbbbbbbbbbbbbbbbbbbbbb1", "index": 0, "eventId": 1,
+       "question": {"id": "bbbbbbbbbbbbbbbbbbbbbbbbbbbbbbb1", "index": 0, "item": {"question": "Which ones?", "multiSelect": true,
          "options": [{"label": "Alpha"}, {"label": "Beta"}, {"label": "Gamma"}]}}},
-      {"target": "question", "id": "p1", "index": 0, "eventId": 2,
-       "question": {"id": "p1", "index": 0, "kind": "plan", "item": {"question": "Do the thing"}}}]})");
+      {"target": "question", "id": "ccccccccccccccccccccccccccccccc1", "index": 0, "eventId": 2,
+       "question": {"id": "ccccccccccccccccccccccccccccccc1", "index": 0, "kind": "plan", "item": {"question": "Do the thing"}}}]})");
   press("Gamma");
   press("Alpha");
-  EXPECT_EQ(appstate::CallsTo(*standin.engine, "POST", "/api/questions/q1"), 0);
+  EXPECT_EQ(
+      appstate::CallsTo(*standin.engine, "POST", "/api/questions/bbbbbbbbbbbbbbbbbbbbbbbbbbbbbbb1"),
+      0);
   press("Submit");
-  std::vector<base::Json> sent = bodies("POST", "/api/questions/q1");
+  std::vector<base::Json> sent = bodies("POST", "/api/questions/bbbbbbbbbbbbbbbbbbbbbbbbbbbbbbb1");
   ASSERT_EQ(sent.size(), 1u);
   EXPECT_EQ(sent[0]["selected"], base::Json::parse("[0, 2]"));
 
   ui::node* revise = textNode("Revise");
   ASSERT_NE(revise, nullptr);
   press("Revise");
-  EXPECT_EQ(appstate::CallsTo(*standin.engine, "POST", "/api/questions/p1"), 0)
+  EXPECT_EQ(
+      appstate::CallsTo(*standin.engine, "POST", "/api/questions/ccccccccccccccccccccccccccccccc1"),
+      0)
       << "Revise is off without a request";
-  app->cardDraft["q:p1:0"] = "Change the order";
+  app->cardDraft["q:ccccccccccccccccccccccccccccccc1:0"] = "Change the order";
   frame();
   press("Go");
-  sent = bodies("POST", "/api/questions/p1");
+  sent = bodies("POST", "/api/questions/ccccccccccccccccccccccccccccccc1");
   ASSERT_EQ(sent.size(), 1u);
   EXPECT_EQ(sent[0].value("approve", false), true);
   EXPECT_FALSE(sent[0].contains("text"));
@@ -183,14 +201,16 @@ TEST_F(ChatPane, QuestionsAndPlansSendWhatTheirButtonsSay) {
 
 TEST_F(ChatPane, LongPreviewsFoldToSixLines) {
   auto world = [](const std::string& preview) {
-    base::Json approval = {{"id", "a1"}, {"tool", "Read"}, {"preview", preview}};
+    base::Json approval = {
+        {"id", "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa1"}, {"tool", "Read"}, {"preview", preview}};
     base::Json w = {
         {"events",
          base::Json::array(
              {{{"id", 1}, {"kind", "out"}, {"type", "approval"}, {"approval", approval}}})},
-        {"pending",
-         base::Json::array(
-             {{{"target", "approval"}, {"id", "a1"}, {"eventId", 1}, {"approval", approval}}})}};
+        {"pending", base::Json::array({{{"target", "approval"},
+                                        {"id", "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa1"},
+                                        {"eventId", 1},
+                                        {"approval", approval}}})}};
     return w.dump();
   };
   std::string five = "1\n2\n3\n4\n5" + std::string(290, 'x');

@@ -69,8 +69,7 @@ orvo::ui::Element App::textBlock(const orvo::ui::Context&, const std::string& ke
                                  orvo::ui::Element element, const std::string&,
                                  const std::function<void()>& content) {
   absent("textBlock", key);
-  element.Children(content);
-  return element;
+  return element.Key(key).Children(content);
 }
 void App::attachmentImages(const orvo::ui::Context&,
                            const std::vector<zibapi::Attachment>& attachments) {
