@@ -127,14 +127,6 @@ struct composer {
   std::function<void(const std::string& text, const std::vector<std::string>& ids)> send;
 };
 
-// One picture of the main chat's gallery: the engine attachment and the
-// box its thumbnail was asked for (x 0: the short side y).
-struct galleryPic {
-  zibapi::Attachment attachment;
-  int boxX = 0;
-  int boxY = 0;
-};
-
 // A yes-or-no question: title, message, detail and the confirming label.
 using askFunc = std::function<bool(const std::string& title, const std::string& message,
                                    const std::string& detail, const std::string& yes)>;

@@ -23,21 +23,16 @@ namespace ui = orvo::ui;
 
 namespace {
 
-constexpr int64_t kOneSecondMs = 1000;
-constexpr int64_t kOneMinuteMs = 60 * 1000;
-constexpr int64_t kSingleImageBox = 480;
-constexpr int64_t kSeveralImagesBox = 236;
-
 int64_t chatUnixMs(base::TimePoint t) {
   return std::chrono::duration_cast<std::chrono::milliseconds>(t.time_since_epoch()).count();
 }
 
-// Whether the row was written by the user: a message, a pending send or a
-// command.
-bool userRow(const chatRow& row) {
-  if (row.kind == chatOwner || row.kind == chatSending) return true;
-  return row.kind == chatSystem && row.event.Kind == "in" && row.event.Handled == "command";
+ui::Key listKey(const chatKey& key) {
+  if (const int64_t* id = std::get_if<int64_t>(&key)) return ui::Key(*id);
+  return ui::Key(std::get<std::string>(key));
 }
+
+}  // namespace
 
 std::vector<galleryPic> chatGallery(const std::vector<chatRow>& rows) {
   std::vector<galleryPic> pics;
@@ -47,18 +42,11 @@ std::vector<galleryPic> chatGallery(const std::vector<chatRow>& rows) {
     for (const zibapi::Attachment& a : row.event.Attachments) {
       if (a.Kind != "file" && !a.ID.empty()) images.push_back(&a);
     }
-    int box = images.size() == 1 ? kSingleImageBox : kSeveralImagesBox;
+    int box = images.size() == 1 ? 480 : 236;
     for (const zibapi::Attachment* a : images) pics.push_back({.attachment = *a, .boxY = box});
   }
   return pics;
 }
-
-ui::Key listKey(const chatKey& key) {
-  if (const int64_t* id = std::get_if<int64_t>(&key)) return ui::Key(*id);
-  return ui::Key(std::get<std::string>(key));
-}
-
-}  // namespace
 
 std::vector<chatRow> App::chatRows(const appstate::Snapshot& snap) {
   return chatRowsAt(snap, now());
@@ -70,10 +58,7 @@ std::vector<appstate::Card> App::unlistedChatCards(const appstate::Snapshot& sna
 
 void App::chatPane(const ui::Context& ctx, const appstate::Snapshot& snap) {
   std::vector<chatRow> rows = chatRows(snap);
-  size_t boundary = 0;
-  for (size_t i = 0; i < rows.size(); i++) {
-    if (userRow(rows[i])) boundary = i + 1;
-  }
+  size_t boundary = replyBoundary(rows);
   std::optional<replyOffer> offer;
   if (!snap.Progress.Running()) {
     offer = replyOffer{.send = [this](const std::string& text) { chatSend(text, {}); }};
@@ -130,9 +115,7 @@ void App::chatPane(const ui::Context& ctx, const appstate::Snapshot& snap) {
     ctx.After(focusUntil - at + std::chrono::milliseconds(10));
   }
   if (snap.Progress.Running() && snap.Progress.StartedAt > 0) {
-    int64_t elapsed = std::max<int64_t>(0, chatUnixMs(at) - snap.Progress.StartedAt);
-    int64_t step = elapsed < kOneMinuteMs ? kOneSecondMs : kOneMinuteMs;
-    ctx.After(std::chrono::milliseconds(step - elapsed % step));
+    ctx.After(elapsedTick(chatUnixMs(at) - snap.Progress.StartedAt));
   }
 }
 

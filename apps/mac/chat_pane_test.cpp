@@ -199,6 +199,20 @@ TEST_F(ChatPane, QuestionsAndPlansSendWhatTheirButtonsSay) {
   EXPECT_FALSE(sent[0].contains("text"));
 }
 
+TEST_F(ChatPane, AScrollToAnEventWaitsForTheHistory) {
+  app->scrollCard = 99;
+  frame();
+  EXPECT_EQ(app->scrollCard, 99) << "nothing loaded yet";
+  EXPECT_TRUE(shows("Loading…"));
+  load(R"({"events": [{"id": 1, "kind": "in", "text": "hi"}]})");
+  EXPECT_EQ(app->scrollCard, 0) << "loaded, though the event is not there";
+  app->scrollCard = 1;
+  frame();
+  EXPECT_EQ(app->scrollCard, 0);
+  load(R"({"events": []})");
+  EXPECT_TRUE(shows("Nothing yet. This box talks to Kuvo."));
+}
+
 TEST_F(ChatPane, LongPreviewsFoldToSixLines) {
   auto world = [](const std::string& preview) {
     base::Json approval = {

@@ -1,5 +1,6 @@
 #include "apps/mac/chat_rows.h"
 
+#include <algorithm>
 #include <chrono>
 #include <set>
 #include <unordered_map>
@@ -144,6 +145,26 @@ std::string scheduleLine(const zibapi::Event& event) {
   std::string_view name = base::TrimSpace(event.Schedule);
   if (name.empty()) return locales::ChatScheduled();
   return locales::ChatScheduleName(name);
+}
+
+size_t replyBoundary(const std::vector<chatRow>& rows) {
+  size_t boundary = 0;
+  for (size_t i = 0; i < rows.size(); i++) {
+    const chatRow& row = rows[i];
+    bool typed =
+        row.kind == chatOwner || row.kind == chatSending ||
+        (row.kind == chatSystem && row.event.Kind == "in" && row.event.Handled == "command");
+    if (typed) boundary = i + 1;
+  }
+  return boundary;
+}
+
+base::Duration elapsedTick(int64_t elapsedMs) {
+  constexpr int64_t kSecond = 1000;
+  constexpr int64_t kMinute = 60 * kSecond;
+  int64_t elapsed = std::max<int64_t>(0, elapsedMs);
+  int64_t step = elapsed < kMinute ? kSecond : kMinute;
+  return std::chrono::milliseconds(step - elapsed % step);
 }
 
 std::vector<chatRow> chatRowsAt(const appstate::Snapshot& snap, base::TimePoint now) {

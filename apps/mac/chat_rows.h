@@ -61,6 +61,14 @@ struct chatRow {
   std::vector<chatRow> items;  // the report rows of a block
 };
 
+// One picture of the main chat's gallery: the engine attachment and the
+// box its thumbnail was asked for (x 0: the short side y).
+struct galleryPic {
+  zibapi::Attachment attachment;
+  int boxX = 0;
+  int boxY = 0;
+};
+
 using outcomeMap = std::map<std::string, std::string>;
 
 // The outcome of every "decision" event with a target id, its text without
@@ -84,6 +92,19 @@ std::vector<chatRow> taskReplyRows(const appstate::SharedList<zibapi::Task>& tas
 std::string dayLabel(int64_t ms, base::TimePoint now);
 // "Scheduled task · <name>", or "Scheduled task" without a name.
 std::string scheduleLine(const zibapi::Event& event);
+
+// The index just after the last row the user wrote (a message, a pending
+// send or a command); 0 when there is none. Assistant messages from there
+// on offer quick replies.
+size_t replyBoundary(const std::vector<chatRow>& rows);
+// How long until the elapsed time of a running turn reaches its next whole
+// second (in the first minute) or whole minute.
+base::Duration elapsedTick(int64_t elapsedMs);
+
+// The pictures of the assistant's and the user's messages, in row order:
+// attachments with an id that are not plain files, on the short side 480
+// when alone in their message, else 236.
+std::vector<galleryPic> chatGallery(const std::vector<chatRow>& rows);
 
 // The rows in display order at now.
 std::vector<chatRow> chatRowsAt(const appstate::Snapshot& snap, base::TimePoint now);

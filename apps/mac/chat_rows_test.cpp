@@ -195,6 +195,51 @@ TEST(ChatRows, UnlistedCardsAreThoseWithoutARowOrTask) {
   EXPECT_EQ(ids, (std::vector<std::string>{"a6", "a8"}));
 }
 
+TEST(ChatRows, RepliesAreOfferedAfterTheUsersLastWords) {
+  zibapi::Event command = ev(3, "in");
+  command.Handled = "command";
+  struct {
+    const char* name;
+    std::vector<chatRow> rows;
+    size_t want;
+  } cases[] = {
+      {"no rows", {}, 0},
+      {"only the assistant", {{.kind = chatZib}, {.kind = chatDay}}, 0},
+      {"after a message", {{.kind = chatZib}, {.kind = chatOwner}, {.kind = chatZib}}, 2},
+      {"after a pending send", {{.kind = chatOwner}, {.kind = chatSending}}, 2},
+      {"after a command", {{.kind = chatSystem, .event = command}, {.kind = chatZib}}, 1},
+      {"a session note is no word of the user", {{.kind = chatOwner}, {.kind = chatSystem}}, 1},
+  };
+  for (const auto& c : cases) EXPECT_EQ(replyBoundary(c.rows), c.want) << c.name;
+}
+
+TEST(ChatRows, TheGalleryHoldsPicturesWithIds) {
+  auto pic = [](std::string id, std::string kind) {
+    return zibapi::Attachment{.ID = std::move(id), .Kind = std::move(kind)};
+  };
+  zibapi::Event one = ev(1, "in");
+  one.Attachments = {pic("p1", "image"), pic("", "image"), pic("f1", "file")};
+  zibapi::Event two = ev(2, "out");
+  two.Attachments = {pic("p2", ""), pic("p3", "image")};
+  zibapi::Event card = ev(3, "out");
+  card.Attachments = {pic("p4", "image")};
+  std::vector<chatRow> rows = {{.kind = chatOwner, .event = one},
+                               {.kind = chatZib, .event = two},
+                               {.kind = chatCard, .event = card}};
+  std::vector<std::string> got;
+  for (const galleryPic& g : chatGallery(rows))
+    got.push_back(fmt::format("{} {}x{}", g.attachment.ID, g.boxX, g.boxY));
+  EXPECT_EQ(got, (std::vector<std::string>{"p1 0x480", "p2 0x236", "p3 0x236"}));
+}
+
+TEST(ChatRows, TheElapsedTimeTicksOnWholeSecondsThenMinutes) {
+  using std::chrono::milliseconds;
+  EXPECT_EQ(elapsedTick(-20), milliseconds(1000));
+  EXPECT_EQ(elapsedTick(59'400), milliseconds(600));
+  EXPECT_EQ(elapsedTick(61'000), milliseconds(59'000));
+  EXPECT_EQ(elapsedTick(120'000), milliseconds(60'000));
+}
+
 TEST(ChatRowTexts, TasksAndCards) {
   locales::ScopedLocale english("en");
   EXPECT_EQ(withTask("#12 Fix it", 12), "#12 Fix it");
