@@ -19,41 +19,41 @@ namespace {
 using std::chrono::hours;
 
 // Noon, so that whole days before it keep their dates in any time zone.
-const base::TimePoint kNoon =
+const base::TimePoint kChatNoon =
     base::TimePoint(std::chrono::sys_days(std::chrono::year(2026) / std::chrono::March / 18)) +
     hours(12);
 
-int64_t msAt(base::TimePoint t) {
+int64_t chatMs(base::TimePoint t) {
   return std::chrono::duration_cast<std::chrono::milliseconds>(t.time_since_epoch()).count();
 }
 
-zibapi::Event ev(int64_t id, std::string kind, int64_t at = 0) {
+zibapi::Event chatEv(int64_t id, std::string kind, int64_t at = 0) {
   return zibapi::Event{.ID = id, .Kind = std::move(kind), .CreatedAt = at};
 }
 
-zibapi::Event report(int64_t id, std::vector<int64_t> tasks, int64_t at = 0) {
-  zibapi::Event e = ev(id, "out", at);
+zibapi::Event reportEv(int64_t id, std::vector<int64_t> tasks, int64_t at = 0) {
+  zibapi::Event e = chatEv(id, "out", at);
   e.Tasks = std::move(tasks);
   return e;
 }
 
-zibapi::Event approvalEvent(int64_t id, std::string approvalID, std::optional<int64_t> task) {
-  zibapi::Event e = ev(id, "out");
+zibapi::Event approvalEv(int64_t id, std::string approvalID, std::optional<int64_t> task) {
+  zibapi::Event e = chatEv(id, "out");
   e.Type = "approval";
   e.Approval = zibapi::Approval{.ID = std::move(approvalID), .Tool = "Bash", .Task = task};
   return e;
 }
 
-zibapi::Event questionEvent(int64_t id, std::string questionID, int64_t index) {
-  zibapi::Event e = ev(id, "out");
+zibapi::Event questionEv(int64_t id, std::string questionID, int64_t index) {
+  zibapi::Event e = chatEv(id, "out");
   e.Type = "question";
   e.Question = zibapi::Question{.ID = std::move(questionID), .Index = index};
   return e;
 }
 
-zibapi::Event decision(int64_t id, std::string target, std::string targetID,
-                       std::optional<int64_t> index, std::string text) {
-  zibapi::Event e = ev(id, "decision");
+zibapi::Event decisionEv(int64_t id, std::string target, std::string targetID,
+                         std::optional<int64_t> index, std::string text) {
+  zibapi::Event e = chatEv(id, "decision");
   e.Target = std::move(target);
   e.TargetID = std::move(targetID);
   e.Index = index;
@@ -61,28 +61,29 @@ zibapi::Event decision(int64_t id, std::string target, std::string targetID,
   return e;
 }
 
-appstate::Snapshot snapOf(std::vector<zibapi::Event> events,
-                          std::vector<appstate::Outgoing> outgoing = {}) {
+appstate::Snapshot chatSnap(std::vector<zibapi::Event> events,
+                            std::vector<appstate::Outgoing> outgoing = {}) {
   appstate::Snapshot snap;
   snap.Events = std::make_shared<const appstate::EventList>(std::move(events));
   snap.Outgoing = std::move(outgoing);
   return snap;
 }
 
-std::string keyText(const chatKey& key) {
+std::string rowKeyText(const chatKey& key) {
   if (const int64_t* id = std::get_if<int64_t>(&key)) return std::to_string(*id);
   return std::get<std::string>(key);
 }
 
 // One line per row: "kind key label", with a block's items indented.
-std::vector<std::string> listing(const std::vector<chatRow>& rows) {
+std::vector<std::string> rowListing(const std::vector<chatRow>& rows) {
   std::vector<std::string> out;
   for (const chatRow& row : rows) {
-    out.push_back(fmt::format("{} {} {}", static_cast<int>(row.kind), keyText(row.key), row.label));
+    out.push_back(
+        fmt::format("{} {} {}", static_cast<int>(row.kind), rowKeyText(row.key), row.label));
     for (const chatRow& item : row.items) {
       std::string ids;
       for (int64_t t : item.tasks) ids += (ids.empty() ? "" : ",") + std::to_string(t);
-      out.push_back(fmt::format("  {} {} [{}]", keyText(item.key), item.label, ids));
+      out.push_back(fmt::format("  {} {} [{}]", rowKeyText(item.key), item.label, ids));
     }
   }
   return out;
@@ -90,24 +91,24 @@ std::vector<std::string> listing(const std::vector<chatRow>& rows) {
 
 TEST(ChatRows, FromSnapshots) {
   locales::ScopedLocale english("en");
-  int64_t today = msAt(kNoon - hours(1));
-  int64_t yesterday = msAt(kNoon - hours(24));
-  int64_t march2 = msAt(kNoon - hours(24 * 16));
-  int64_t lastYear = msAt(kNoon - hours(24 * 365));
-  zibapi::Event command = ev(5, "in");
+  int64_t today = chatMs(kChatNoon - hours(1));
+  int64_t yesterday = chatMs(kChatNoon - hours(24));
+  int64_t march2 = chatMs(kChatNoon - hours(24 * 16));
+  int64_t lastYear = chatMs(kChatNoon - hours(24 * 365));
+  zibapi::Event command = chatEv(5, "in");
   command.Handled = "command";
   command.Via = "schedule";
   command.Text = "/new";
-  zibapi::Event scheduled = ev(6, "in");
+  zibapi::Event scheduled = chatEv(6, "in");
   scheduled.Via = "schedule";
   scheduled.Schedule = "  morning  ";
-  zibapi::Event titled = report(9, {1, 2, 3});
+  zibapi::Event titled = reportEv(9, {1, 2, 3});
   titled.TaskLines = {{.Task = 1, .Line = "  "},
                       {.Task = 1, .Line = " Same line "},
                       {.Task = 3, .Line = "Same line"}};
-  zibapi::Event withdrawal = ev(30, "withdrawn");
+  zibapi::Event withdrawal = chatEv(30, "withdrawn");
   withdrawal.EventID = 29;
-  zibapi::Event noTarget = ev(31, "withdrawn");
+  zibapi::Event noTarget = chatEv(31, "withdrawn");
   struct {
     const char* name;
     std::vector<zibapi::Event> events;
@@ -116,51 +117,52 @@ TEST(ChatRows, FromSnapshots) {
   } cases[] = {
       {"nothing", {}, {}, {}},
       {"separators by day; an event without a time starts none",
-       {ev(1, "in", march2), ev(2, "in", yesterday), ev(3, "in", march2), ev(4, "out"),
-        ev(7, "in", march2), ev(8, "out", lastYear)},
+       {chatEv(1, "in", march2), chatEv(2, "in", yesterday), chatEv(3, "in", march2),
+        chatEv(4, "out"), chatEv(7, "in", march2), chatEv(8, "out", lastYear)},
        {{.ClientID = "c1", .At = march2}},
        {"0 day-3/2 3/2", "2 1 ", "0 day-Yesterday Yesterday", "2 2 ", "0 day-3/2 3/2", "2 3 ",
         "1 4 ", "2 7 ", "0 day-3/18/2025 3/18/2025", "1 8 ", "0 day-3/2 3/2", "5 out-c1 "}},
       {"a pending send on the last event's day gets no separator",
-       {ev(1, "in", today)},
+       {chatEv(1, "in", today)},
        {{.ClientID = "c1", .At = today}, {.ClientID = "c2"}},
        {"0 day-Today Today", "2 1 ", "5 out-c1 ", "5 out-c2 "}},
       {"withdrawals hide earlier and later events; id 0 hides nothing",
-       {ev(28, "in"), ev(29, "session"), withdrawal, noTarget, ev(32, "out")},
+       {chatEv(28, "in"), chatEv(29, "session"), withdrawal, noTarget, chatEv(32, "out")},
        {},
        {"2 28 ", "1 32 "}},
       {"commands win over schedules; schedules are named; unknown kinds and decisions hidden",
-       {command, scheduled, ev(10, "mystery"), decision(11, "approval", "a", {}, "ok")},
+       {command, scheduled, chatEv(10, "mystery"), decisionEv(11, "approval", "a", {}, "ok")},
        {},
        {"3 5 Command /new", "3 6 Scheduled task · morning"}},
       {"a task reported three times shows under the last; the others vanish with their day",
-       {report(1, {7}, march2), report(2, {7, 8}, yesterday), ev(3, "in", yesterday),
-        report(4, {7}, today)},
+       {reportEv(1, {7}, march2), reportEv(2, {7, 8}, yesterday), chatEv(3, "in", yesterday),
+        reportEv(4, {7}, today)},
        {},
        {"0 day-Yesterday Yesterday", "7 tasks/2/8 ", "  2/8 #8 New report [8]", "2 3 ",
         "0 day-Today Today", "7 tasks/4/7 ", "  4/7 #7 New report [7]"}},
       {"equal lines merge; consecutive reports share a block",
-       {titled, report(10, {4})},
+       {titled, reportEv(10, {4})},
        {},
        {"7 tasks/9/1 ", "  9/1 Same line [1,3]", "  9/2 #2 Review · New report [2]",
         "  10/4 #4 New report [4]"}},
       {"approvals of tasks never show; cards carry their outcome",
-       {approvalEvent(1, "a1", 12), approvalEvent(2, "a2", std::nullopt),
-        decision(3, "approval", "a2", {}, "✅ Approved"), decision(4, "approval", "a1", {}, "x")},
+       {approvalEv(1, "a1", 12), approvalEv(2, "a2", std::nullopt),
+        decisionEv(3, "approval", "a2", {}, "✅ Approved"),
+        decisionEv(4, "approval", "a1", {}, "x")},
        {},
        {"4 2 Approved"}},
       {"a question's indexed outcome, else the plain one",
-       {questionEvent(1, "q", 1), questionEvent(2, "q", 2), decision(3, "question", "q", 1, "One"),
-        questionEvent(4, "r", 0)},
+       {questionEv(1, "q", 1), questionEv(2, "q", 2), decisionEv(3, "question", "q", 1, "One"),
+        questionEv(4, "r", 0)},
        {},
        {"4 1 One", "4 2 One", "4 4 "}},
   };
   for (auto& c : cases) {
     SCOPED_TRACE(c.name);
-    appstate::Snapshot snap = snapOf(c.events, c.outgoing);
+    appstate::Snapshot snap = chatSnap(c.events, c.outgoing);
     snap.Tasks = std::make_shared<const std::vector<zibapi::Task>>(
         std::vector<zibapi::Task>{zibapi::Task{.ID = 2, .Title = "Review"}});
-    EXPECT_EQ(listing(chatRowsAt(snap, kNoon)), c.want);
+    EXPECT_EQ(rowListing(chatRowsAt(snap, kChatNoon)), c.want);
   }
 }
 
@@ -171,8 +173,9 @@ TEST(ChatRows, DecisionKeysAndOutcomes) {
   EXPECT_EQ(decisionKey("approval", "a", "", 2, "", false), "approval:a");
 
   appstate::EventList events(std::vector<zibapi::Event>{
-      decision(1, "question", "q", 1, "🙂 first"), decision(2, "question", "q", 1, "👍  second"),
-      decision(3, "approval", "", {}, "no id"), decision(4, "approval", "a", {}, "  ✅ Approved")});
+      decisionEv(1, "question", "q", 1, "🙂 first"),
+      decisionEv(2, "question", "q", 1, "👍  second"), decisionEv(3, "approval", "", {}, "no id"),
+      decisionEv(4, "approval", "a", {}, "  ✅ Approved")});
   outcomeMap want = {
       {"question:q:1", "second"}, {"question:q", "second"}, {"approval:a", "Approved"}};
   EXPECT_EQ(decisionOutcomes(events), want);
@@ -187,7 +190,7 @@ TEST(ChatRows, UnlistedCardsAreThoseWithoutARowOrTask) {
     c.Item.Approval = zibapi::Approval{.ID = id, .Task = task};
     return c;
   };
-  appstate::Snapshot snap = snapOf({approvalEvent(5, "a5", std::nullopt), ev(6, "out")});
+  appstate::Snapshot snap = chatSnap({approvalEv(5, "a5", std::nullopt), chatEv(6, "out")});
   snap.Pending = {card("a5", 5, std::nullopt), card("a6", 6, std::nullopt), card("a7", 0, 3),
                   card("a8", 99, std::nullopt)};
   std::vector<std::string> ids;
@@ -196,7 +199,7 @@ TEST(ChatRows, UnlistedCardsAreThoseWithoutARowOrTask) {
 }
 
 TEST(ChatRows, RepliesAreOfferedAfterTheUsersLastWords) {
-  zibapi::Event command = ev(3, "in");
+  zibapi::Event command = chatEv(3, "in");
   command.Handled = "command";
   struct {
     const char* name;
@@ -217,11 +220,11 @@ TEST(ChatRows, TheGalleryHoldsPicturesWithIds) {
   auto pic = [](std::string id, std::string kind) {
     return zibapi::Attachment{.ID = std::move(id), .Kind = std::move(kind)};
   };
-  zibapi::Event one = ev(1, "in");
+  zibapi::Event one = chatEv(1, "in");
   one.Attachments = {pic("p1", "image"), pic("", "image"), pic("f1", "file")};
-  zibapi::Event two = ev(2, "out");
+  zibapi::Event two = chatEv(2, "out");
   two.Attachments = {pic("p2", ""), pic("p3", "image")};
-  zibapi::Event card = ev(3, "out");
+  zibapi::Event card = chatEv(3, "out");
   card.Attachments = {pic("p4", "image")};
   std::vector<chatRow> rows = {{.kind = chatOwner, .event = one},
                                {.kind = chatZib, .event = two},
@@ -252,7 +255,7 @@ TEST(ChatRowTexts, TasksAndCards) {
   EXPECT_EQ(taskLineText(chatRow{.label = "#3 ", .tasks = {3}}), "#3 ");
   EXPECT_EQ(taskLineText(chatRow{.label = "#34 Fix", .tasks = {3}}), "#34 Fix");
 
-  zibapi::Event dm = ev(1, "in");
+  zibapi::Event dm = chatEv(1, "in");
   dm.Outlet = "discord-dm";
   EXPECT_EQ(chatTags(dm), std::vector<std::string>{"Discord DM"});
   dm.Outlet = "discord-home";
@@ -260,17 +263,17 @@ TEST(ChatRowTexts, TasksAndCards) {
   dm.Outlet = "app";
   EXPECT_TRUE(chatTags(dm).empty());
 
-  EXPECT_EQ(cardKind(approvalEvent(1, "a", std::nullopt)), "Approval for Kuvo");
-  EXPECT_EQ(cardKind(approvalEvent(1, "a", 12)), "Approval for #12");
-  zibapi::Event plan = questionEvent(1, "q", 0);
+  EXPECT_EQ(cardKind(approvalEv(1, "a", std::nullopt)), "Approval for Kuvo");
+  EXPECT_EQ(cardKind(approvalEv(1, "a", 12)), "Approval for #12");
+  zibapi::Event plan = questionEv(1, "q", 0);
   plan.Question->Kind = "plan";
   EXPECT_EQ(cardKind(plan), "Plan for Kuvo");
-  EXPECT_EQ(cardKind(questionEvent(1, "q", 0)), "Question for Kuvo");
+  EXPECT_EQ(cardKind(questionEv(1, "q", 0)), "Question for Kuvo");
 }
 
 TEST(ChatProgress, TextsMarksAndRelays) {
   locales::ScopedLocale english("en");
-  int64_t now = msAt(kNoon);
+  int64_t now = chatMs(kChatNoon);
   appstate::Progress working{.StartedAt = now - 75'000, .Phase = "working"};
   working.Step = zibapi::TaskStep{.Summary = "Reading"};
   appstate::Progress waiting{.StartedAt = now - 5'000, .Phase = "waiting"};
@@ -321,7 +324,7 @@ TEST(ChatProgress, TextsMarksAndRelays) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    progressParts got = progressText(c.progress, kNoon);
+    progressParts got = progressText(c.progress, kChatNoon);
     EXPECT_EQ(got.text, c.want.text);
     EXPECT_EQ(got.mark, c.want.mark);
     EXPECT_EQ(got.lines, c.want.lines);
