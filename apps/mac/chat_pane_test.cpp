@@ -159,6 +159,19 @@ TEST_F(ChatPane, ARefusedSendKeepsTheDraftAndSaysWhy) {
   EXPECT_TRUE(shows("A message must contain 1–10000 characters."));
 }
 
+TEST_F(ChatPane, SpacesWithAnAttachmentGoAsAnEmptyText) {
+  load(R"({"events": []})");
+  base::Result<zibapi::Attachment> up =
+      app->state->UploadBytes(base::Background(), "note.txt", "hello");
+  ASSERT_TRUE(up.has_value());
+  app->chatSend("   ", {up->ID});
+  settle();
+  std::vector<base::Json> sent = bodies("POST", "/api/messages");
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0].value("text", "missing"), "");
+  EXPECT_EQ(sent[0]["attachments"], base::Json::array({up->ID}));
+}
+
 TEST_F(ChatPane, QuestionsAndPlansSendWhatTheirButtonsSay) {
   load(R"({
     "events": [
