@@ -29,6 +29,7 @@
 #include <vector>
 
 #include "apps/mac/agreement.h"
+#include "apps/mac/chat_rows.h"
 #include "apps/mac/cloud_state.h"
 #include "apps/mac/conversation.h"
 #include "apps/mac/conversation_copy.h"
@@ -41,7 +42,9 @@
 #include "apps/mac/internal/appstate/state.h"
 #include "apps/mac/internal/features/features.h"
 #include "apps/mac/nav_records.h"
+#include "apps/mac/palette.h"
 #include "apps/mac/preferences.h"
+#include "apps/mac/quick_replies.h"
 #include "apps/mac/reports.h"
 #include "apps/mac/session_image.h"
 #include "apps/mac/side_pane.h"
@@ -101,6 +104,33 @@ struct appOptions {
   // Makes the first-run guide when one is needed; null: firstrun::Needed,
   // then firstrun::New.
   std::function<std::shared_ptr<firstrun::Guide>(firstrun::Options)> firstRun;
+};
+
+// ---- Written by the composer's part; hooks.cpp until it lands ----
+// The settings of the one message box, filled by its page every frame. id
+// is the page's stable identity of the draft (its attachment draft and
+// completion state are kept under it); draft is the text the page owns.
+struct composer {
+  std::string id;
+  std::string* draft = nullptr;
+  std::string placeholder;
+  int minLines = 0;
+  int maxLines = 0;
+  bool autoFocus = false;
+  bool* focus = nullptr;
+  std::function<void()> chips;
+  bool working = false;
+  bool direct = false;
+  std::function<void()> stop;
+  bool busy = false;
+  bool quiet = false;
+  bool enabled = false;
+  bool held = false;
+  bool isPrivate = false;
+  std::string suggest;
+  std::vector<quickReply> asks;
+  bool attach = false;
+  std::function<void(const std::string& text, const std::vector<std::string>& ids)> send;
 };
 
 // A yes-or-no question: title, message, detail and the confirming label.
@@ -404,8 +434,68 @@ class App {
   // Conversation.
   // Opens the image viewer on images at index (0-based).
   void showImages(std::vector<std::shared_ptr<sessionImage>> images, size_t index);
-  void chatPane(const orvo::ui::Context& ctx, const appstate::Snapshot& snap);
   void trimImages();
+  // The composer and the main queue's bar; written by their own parts.
+  void composerView(const orvo::ui::Context& ctx, composer c);
+  void queueBar(const orvo::ui::Context& ctx, bool paused, const std::string& waiting,
+                const std::vector<zibapi::QueueItem>& items, std::string* draft, bool taskPage);
+  // A sent message's pictures as a grid of thumbnails.
+  void attachmentImages(const orvo::ui::Context& ctx,
+                        const std::vector<zibapi::Attachment>& attachments);
+
+  // ---- The main chat (chat_pane.cpp, chat_row_views.cpp, chat_cards.cpp,
+  // chat_footer.cpp; UI thread, in a build unless noted) ----
+  // The page: header, the list of rows, the footer.
+  void chatPane(const orvo::ui::Context& ctx, const appstate::Snapshot& snap);
+  void chatBar(const orvo::ui::Context& ctx, const appstate::Snapshot& snap);
+  // The rows at the App's current time.
+  std::vector<chatRow> chatRows(const appstate::Snapshot& snap);
+  std::vector<appstate::Card> unlistedChatCards(const appstate::Snapshot& snap);
+  // The main composer's send: checked first, a refusal kept in chatSendErr
+  // with the draft left as it is; sent, the draft loses the sent text and ids.
+  void chatSend(const std::string& text, const std::vector<std::string>& ids);
+  // Sends in the background without the check and without the composer.
+  void sendChat(const std::string& text, const std::vector<std::string>& ids);
+  void retryChat(const std::string& clientID);
+  // The newest history page, or the page before the oldest loaded event.
+  void loadHistory(bool older);
+  // The rows.
+  void chatRowView(const orvo::ui::Context& ctx, const std::optional<replyOffer>& offer,
+                   const chatRow& row, const appstate::Snapshot& snap);
+  void systemLine(const orvo::ui::Context& ctx, const std::string& text, const std::string& clock);
+  void zibRow(const orvo::ui::Context& ctx, const std::optional<replyOffer>& offer,
+              const zibapi::Event& event);
+  void ownerRow(const orvo::ui::Context& ctx, const std::string& key,
+                const std::vector<std::string>& tags, const std::string& text,
+                const std::string& clock, const std::string& status,
+                const std::vector<zibapi::Attachment>& attachments, const palette& p);
+  // The user's own message: its pictures and its selectable text on sand.
+  void ownerBubble(const orvo::ui::Context& ctx, const std::string& key, const std::string& text,
+                   const std::vector<zibapi::Attachment>& attachments, const palette& p);
+  void cardRow(const orvo::ui::Context& ctx, const std::string& outcome, const zibapi::Event& event,
+               const appstate::Snapshot& snap);
+  void taskJumpRow(const orvo::ui::Context& ctx, const std::string& line, const std::string& clock,
+                   int64_t taskID);
+  void taskBlock(const orvo::ui::Context& ctx, const std::vector<chatRow>& items);
+  // The cards: the panel with its head line, and its bodies.
+  void cardView(const orvo::ui::Context& ctx, bool showHead, const appstate::Card& card,
+                const appstate::Snapshot& snap);
+  void approvalBody(const orvo::ui::Context& ctx, const std::string& key,
+                    const appstate::Card& card);
+  void questionBody(const orvo::ui::Context& ctx, const std::string& key,
+                    const appstate::Card& card);
+  void planBody(const orvo::ui::Context& ctx, const std::string& key, const appstate::Card& card);
+  // The collapsible preview block of an approval.
+  void preview(const orvo::ui::Context& ctx, const std::string& text, const std::string& key);
+  // Answers in the background; the card shows the outcome or the error.
+  void approve(bool allow, const std::string& reason, const appstate::Card& card);
+  void answer(int64_t index, std::vector<int64_t> selected, std::string text,
+              std::optional<bool> approve, std::vector<std::string> ids,
+              const appstate::Card& card);
+  // The footer: unlisted cards, progress, queue, composer, refusal, hand-offs.
+  void chatFooter(const orvo::ui::Context& ctx, const appstate::Snapshot& snap);
+  void progressRow(const orvo::ui::Context& ctx, const appstate::Snapshot& snap);
+  void progressMark(const orvo::ui::Context& ctx, const std::string& mark, const palette& p);
   // Agent sessions and review.
   void ownerSessionPane(const orvo::ui::Context& ctx, const appstate::Snapshot& snap);
   void reviewPane(const orvo::ui::Context& ctx, const appstate::Snapshot& snap);
@@ -814,6 +904,14 @@ class App {
   std::string language;
   std::function<void(const std::string&)> setSource;
   std::function<void(const std::string&)> setLocale;
+
+  // ---- The main chat's view state (chat_*.cpp) ----
+  std::vector<galleryPic> gallery;          // the chat's pictures, set while a row is built
+  std::string chatSendErr;                  // the refusal of the last send from the main composer
+  std::map<std::string, bool> previewOpen;  // message and preview keys shown whole
+  std::map<std::string, bool> rejectOpen;   // card key: its reason panel is open
+  std::map<std::string, std::string> rejectReason;
+  std::map<std::string, std::map<int64_t, bool>> multiPick;  // card key: picked options
 
   // Drafts.
   std::string chatDraft;

@@ -11,6 +11,7 @@
 #include "apps/mac/locales/deferred.h"
 #include "base/print_once.h"
 #include "base/std_log.h"
+#include "orvo/ui/api_gen.h"
 
 namespace kuvo::mac {
 namespace {
@@ -55,7 +56,15 @@ absentObserver setAbsentObserver(absentObserver observer) {
 
 void completionHistory::observe(const appstate::Snapshot&) { absent("completions.observe"); }
 
-void App::chatPane(const orvo::ui::Context&, const appstate::Snapshot&) { absent("chatPane"); }
+void App::composerView(const orvo::ui::Context&, composer c) { absent("composerView", c.id); }
+void App::queueBar(const orvo::ui::Context&, bool, const std::string&,
+                   const std::vector<zibapi::QueueItem>& items, std::string*, bool) {
+  if (!items.empty()) absent("queueBar");
+}
+void App::attachmentImages(const orvo::ui::Context&,
+                           const std::vector<zibapi::Attachment>& attachments) {
+  if (!attachments.empty()) absent("attachmentImages");
+}
 
 // ---- Menus, tray and notifications ----
 

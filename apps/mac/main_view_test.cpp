@@ -42,7 +42,7 @@ class MainView : public appFixture {
     rt->runFrame();
     return reached->of({"hideApp", "agreementView", "setupView", "signInGate", "pairingView",
                         "lockedView", "settingsButton", "appPane", "ownerSessionPane", "reviewPane",
-                        "highlightsPane", "chatPane", "taskDetail", "newTaskPane"});
+                        "highlightsPane", "taskDetail", "newTaskPane"});
   }
   ui::node* first() { return root == nullptr ? nullptr : root->first; }
   // Whether the last frame drew an element with exactly this text.
@@ -152,13 +152,16 @@ TEST_F(MainView, TheRightPaneFollowsTheSelection) {
     const char* page;
   } cases[] = {{"app:english", "appPane"}, {"session:a1", "ownerSessionPane"},
                {"review:3", "reviewPane"}, {"highlights", "highlightsPane"},
-               {"chat", "chatPane"},       {"task:7", "taskDetail"},
-               {"new", "newTaskPane"},     {"anything", "newTaskPane"}};
+               {"task:7", "taskDetail"},   {"new", "newTaskPane"},
+               {"anything", "newTaskPane"}};
   for (const auto& c : cases) {
     app->sel = c.sel;
     EXPECT_EQ(frame(Connection::Online), (std::vector<std::string>{"settingsButton", c.page}))
         << c.sel;
   }
+  app->sel = "chat";
+  EXPECT_EQ(frame(Connection::Online), std::vector<std::string>{"settingsButton"});
+  EXPECT_TRUE(drew(locales::ChatHistory()));
 }
 
 TEST_F(MainView, SharedModalsDrawInTheirOrderOnlyWhileSettingsAreNotInFront) {

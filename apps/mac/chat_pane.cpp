@@ -1,0 +1,179 @@
+// The main chat's page: the header bar, the virtualised list of rows and the
+// footer, and the actions that send, resend and load history. Every engine
+// call runs as a background task; results come back through the state
+// model's change hook.
+
+#include <algorithm>
+#include <chrono>
+#include <memory>
+
+#include "apps/mac/app.h"
+#include "apps/mac/chat_rows.h"
+#include "apps/mac/locales/messages.h"
+#include "apps/mac/nav.h"
+#include "apps/mac/widgets.h"
+#include "base/unicode_space.h"
+#include "orvo/ui/api_gen.h"
+#include "orvo/ui/motion.h"
+#include "orvo/ui/startup.h"
+
+namespace kuvo::mac {
+
+namespace ui = orvo::ui;
+
+namespace {
+
+int64_t chatUnixMs(base::TimePoint t) {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(t.time_since_epoch()).count();
+}
+
+ui::Key listKey(const chatKey& key) {
+  if (const int64_t* id = std::get_if<int64_t>(&key)) return ui::Key(*id);
+  return ui::Key(std::get<std::string>(key));
+}
+
+}  // namespace
+
+std::vector<galleryPic> chatGallery(const std::vector<chatRow>& rows) {
+  std::vector<galleryPic> pics;
+  for (const chatRow& row : rows) {
+    if (row.kind != chatZib && row.kind != chatOwner) continue;
+    std::vector<const zibapi::Attachment*> images;
+    for (const zibapi::Attachment& a : row.event.Attachments) {
+      if (a.Kind != "file" && !a.ID.empty()) images.push_back(&a);
+    }
+    int box = images.size() == 1 ? 480 : 236;
+    for (const zibapi::Attachment* a : images) pics.push_back({.attachment = *a, .boxY = box});
+  }
+  return pics;
+}
+
+std::vector<chatRow> App::chatRows(const appstate::Snapshot& snap) {
+  return chatRowsAt(snap, now());
+}
+
+std::vector<appstate::Card> App::unlistedChatCards(const appstate::Snapshot& snap) {
+  return unlistedCards(snap);
+}
+
+void App::chatPane(const ui::Context& ctx, const appstate::Snapshot& snap) {
+  std::vector<chatRow> rows = chatRows(snap);
+  size_t boundary = replyBoundary(rows);
+  std::optional<replyOffer> offer;
+  if (!snap.Progress.Running()) {
+    offer = replyOffer{.send = [this](const std::string& text) { chatSend(text, {}); }};
+  }
+  std::vector<galleryPic> pics = chatGallery(rows);
+
+  static const ui::Animation kFollow{.Spring = {.Duration = std::chrono::milliseconds(500)}};
+  // The list asks for keys again while it lays out, after this function.
+  auto keys = std::make_shared<std::vector<ui::Key>>();
+  for (const chatRow& row : rows) keys->push_back(listKey(row.key));
+  chatList.Key = [keys](int i) { return (*keys)[static_cast<size_t>(i)]; };
+  chatList.FollowEnd = true;
+  chatList.FollowAnimation = &kFollow;
+
+  const palette p = colors(ctx);
+  ui::Column(ctx).Fill().Children([&] {
+    chatBar(ctx, snap);
+    if (rows.empty()) {
+      // The note stands where the list would, centred in its space.
+      ui::Column(ctx).Grow(1).FillWidth().Padding({14, 28, 14, 28}).Children([&] {
+        ui::Text(ctx, snap.HistoryLoaded ? locales::ChatEmpty() : locales::ChatLoading())
+            .FontSize(13.5f)
+            .TextColor(p.ink2)
+            .Margin({ui::Auto})
+            .Padding({2});
+      });
+    } else {
+      ui::List(ctx, &chatList, static_cast<int>(rows.size()), {[&](const ui::ListRow& r) {
+                 size_t i = static_cast<size_t>(r.Index);
+                 gallery = pics;
+                 chatRowView(ctx, i >= boundary ? offer : std::nullopt, rows[i], snap);
+                 gallery.clear();
+               }})
+          .Grow(1)
+          .FillWidth()
+          .Padding({14, 28, 14, 28})
+          .Gap(10);
+    }
+    chatFooter(ctx, snap);
+  });
+
+  if (scrollCard != 0) {
+    bool found = false;
+    for (size_t i = 0; i < rows.size() && !found; i++) {
+      if (rows[i].kind == chatDay || rows[i].event.ID != scrollCard) continue;
+      chatList.ScrollTo(static_cast<int>(i), ui::kAlignCenter);
+      found = true;
+    }
+    if (found || snap.HistoryLoaded) scrollCard = 0;
+  }
+
+  base::TimePoint at = now();
+  if (focusEventID != 0 && focusUntil > at) {
+    ctx.After(focusUntil - at + std::chrono::milliseconds(10));
+  }
+  if (snap.Progress.Running() && snap.Progress.StartedAt > 0) {
+    ctx.After(elapsedTick(chatUnixMs(at) - snap.Progress.StartedAt));
+  }
+}
+
+void App::chatBar(const ui::Context& ctx, const appstate::Snapshot& snap) {
+  const palette p = colors(ctx);
+  ui::Column(ctx)
+      .FillWidth()
+      .Padding({20, 28, 14, 28})
+      .Gap(6)
+      .BorderWidth({0, 0, 1, 0})
+      .BorderColor(p.line)
+      .Children([&] {
+        ui::Row(ctx).Gap(10).AlignItems(ui::kAlignCenter).FillWidth().Children([&] {
+          ui::Text(ctx, locales::ChatHistory()).FontSize(20).Bold().TextColor(p.inkStrong).Grow(1);
+          if (!snap.HistoryError.empty()) {
+            ui::Text(ctx, snap.HistoryError)
+                .FontSize(12)
+                .TextColor(p.danger)
+                .MaxWidth(280)
+                .SingleLine();
+            if (quietButton(ctx, locales::ChatRetry()).Clicked()) loadHistory(false);
+          } else if (snap.HasOlder) {
+            if (quietButton(ctx, locales::ChatEarlier()).Clicked()) loadHistory(true);
+          }
+        });
+        ui::Text(ctx, connectionWord(snap)).FontSize(12.5f).TextColor(p.ink2);
+      });
+}
+
+void App::chatSend(const std::string& text, const std::vector<std::string>& ids) {
+  if (base::Result<void> check = state->CheckMessage(text, ids); !check) {
+    chatSendErr = check.error().Message();
+    return;
+  }
+  chatSendErr.clear();
+  sendChat(text, ids);
+  sentFrom("chat", chatDraft, text, ids);
+}
+
+void App::sendChat(const std::string& text, const std::vector<std::string>& ids) {
+  std::string trimmed(base::TrimSpace(text));
+  if (trimmed.empty() && ids.empty()) return;
+  run([this, trimmed, ids] {
+    // A failed delivery shows on its pending row; a refusal made no row and
+    // was already reported by the check.
+    (void)state->Send(context(), trimmed, ids);
+  });
+}
+
+void App::retryChat(const std::string& clientID) {
+  run([this, clientID] { state->Retry(context(), clientID); });
+}
+
+void App::loadHistory(bool older) {
+  run([this, older] {
+    if (older) return state->LoadOlder(context());
+    state->LoadLatest(context());
+  });
+}
+
+}  // namespace kuvo::mac

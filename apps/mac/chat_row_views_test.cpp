@@ -1,0 +1,140 @@
+// The main chat's rows as drawn: pending sends and their statuses, the
+// highlight of each kind, folded assistant messages, settled cards and the
+// line of a card that waits inside a task.
+
+#include "apps/mac/chat_row_views.h"
+
+#include <gtest/gtest.h>
+
+#include "apps/mac/locales/locale_test_support.h"
+#include "apps/mac/ui_view_test_support.h"
+
+namespace kuvo::mac {
+namespace {
+
+namespace ui = orvo::ui;
+
+class ChatRowView : public testing::viewFrames {
+ protected:
+  void SetUp() override {
+    viewFrames::SetUp();
+    host.windowSize = {900, 800, 1};
+  }
+  void show(const chatRow& row, std::optional<replyOffer> offer = std::nullopt) {
+    view = [this, row, offer](const ui::Context& ctx) { app->chatRowView(ctx, offer, row, snap); };
+    frame();
+  }
+  // The first node whose border colour is c, or null.
+  ui::node* borderedIn(Color c) {
+    ui::node* found = nullptr;
+    walk(top, [&](const ui::node* n) {
+      if (found == nullptr && n->borderC == c) found = const_cast<ui::node*>(n);
+    });
+    return found;
+  }
+
+  appstate::Snapshot snap;
+  const palette& p = themes()[0].light;
+  locales::ScopedLocale language{"en"};
+};
+
+TEST_F(ChatRowView, PendingSendsSayWhereTheyAre) {
+  struct {
+    const char* name;
+    appstate::Outgoing out;
+    std::vector<std::string> want;
+  } cases[] = {
+      {"failed",
+       {.ClientID = "c", .Text = "hi", .Failed = true, .Error = "offline"},
+       {"Couldn’t send (offline)", "hi", "Retry", "Delete"}},
+      {"held",
+       {.ClientID = "c", .Text = "hi", .Held = true},
+       {"Waiting for Kuvo’s new session", "hi"}},
+      {"accepted, not echoed", {.ClientID = "c", .Text = "hi"}, {"hi"}},
+      {"two attachments",
+       {.ClientID = "c", .Text = "hi", .Attachments = {"x", "y"}},
+       {"hi\n📎 2 attachments"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    show(chatRow{.kind = chatSending, .key = "out-c", .out = c.out});
+    EXPECT_EQ(texts(), c.want);
+  }
+}
+
+TEST_F(ChatRowView, SendingIsQuietForItsFirstMoment) {
+  chatRow row{
+      .kind = chatSending, .key = "out-c", .out = {.ClientID = "c", .Text = "hi", .Sending = true}};
+  show(row);
+  EXPECT_EQ(texts(), std::vector<std::string>{"hi"});
+  clock.Advance(std::chrono::milliseconds(1600));
+  frame();
+  EXPECT_EQ(texts(), (std::vector<std::string>{"Sending…", "hi"}));
+}
+
+TEST_F(ChatRowView, HighlightsByKind) {
+  zibapi::Event mine{.ID = 7, .Kind = "in", .Text = "mine"};
+  zibapi::Event theirs{.ID = 8, .Kind = "out", .Text = "theirs"};
+  app->focusEventID = 7;
+  show(chatRow{.kind = chatOwner, .key = int64_t{7}, .event = mine});
+  EXPECT_NE(borderedIn(p.accent), nullptr);
+  app->focusEventID = 8;
+  show(chatRow{.kind = chatOwner, .key = int64_t{7}, .event = mine});
+  EXPECT_EQ(borderedIn(p.accent), nullptr);
+  show(chatRow{.kind = chatZib, .key = int64_t{8}, .event = theirs});
+  EXPECT_EQ(top->first->bg, p.accentSoft);
+  show(chatRow{.kind = chatSystem, .key = int64_t{8}, .label = "note", .event = theirs});
+  EXPECT_NE(top->first->bg, p.accentSoft);
+}
+
+TEST_F(ChatRowView, AnExcerptFoldsTheMessageUntilShowAll) {
+  zibapi::Event e{
+      .ID = 3, .Kind = "out", .Text = "The whole answer", .Excerpt = "The gist", .Took = 90'500};
+  show(chatRow{.kind = chatZib, .key = int64_t{3}, .event = e});
+  EXPECT_NE(textNode("Took 1 minute 30 seconds"), nullptr);
+  EXPECT_NE(textNode("Show all"), nullptr);
+  EXPECT_EQ(textNode("The whole answer"), nullptr);
+  click(textNode("Show all"));
+  frame();
+  EXPECT_NE(textNode("Show less"), nullptr);
+  EXPECT_NE(textNode("The whole answer"), nullptr);
+  e.Excerpt.clear();
+  e.Took = 0;
+  show(chatRow{.kind = chatZib, .key = int64_t{3}, .event = e});
+  EXPECT_EQ(textNode("Show all"), nullptr);
+  EXPECT_EQ(textNode("Show less"), nullptr);
+}
+
+TEST_F(ChatRowView, CardRowsSettledOrInATask) {
+  zibapi::Event approval{.ID = 4, .Kind = "out", .Type = "approval"};
+  approval.Approval = zibapi::Approval{.ID = "a", .Tool = "Bash", .Summary = "Run the tests"};
+  zibapi::Event question{.ID = 5, .Kind = "out", .Type = "question"};
+  question.Question = zibapi::Question{.ID = "q", .Item = {.Question = "Which branch?"}};
+  show(chatRow{.kind = chatCard, .key = int64_t{4}, .label = "Approved", .event = approval});
+  EXPECT_EQ(texts(), std::vector<std::string>{"Run the tests · Approved"});
+  show(chatRow{.kind = chatCard, .key = int64_t{5}, .event = question});
+  EXPECT_EQ(texts(), std::vector<std::string>{"Which branch? · Waiting for Kuvo to finish"});
+  zibapi::Event bare{.ID = 6, .Kind = "out", .Type = "approval"};
+  bare.Approval = zibapi::Approval{.ID = "b"};
+  show(chatRow{.kind = chatCard, .key = int64_t{6}, .event = bare});
+  EXPECT_EQ(texts(), std::vector<std::string>{"Approval for Kuvo"});
+
+  appstate::Card card;
+  card.Item.EventID = 6;
+  card.Item.Approval = zibapi::Approval{.ID = "b", .Task = 12};
+  snap.Pending = {card};
+  show(chatRow{.kind = chatCard, .key = int64_t{6}, .event = bare});
+  EXPECT_EQ(texts(), (std::vector<std::string>{"#12 needs your approval", "", "Open ›"}));
+}
+
+TEST(ChatWaitingLine, TaskNumberAndSettledLine) {
+  locales::ScopedLocale english("en");
+  zibapi::Event bare{.ID = 6, .Kind = "out", .Type = "approval"};
+  bare.Approval = zibapi::Approval{.ID = "b", .Task = 12};
+  EXPECT_EQ(waitingLine(12, bare), "#12 needs your approval");
+  bare.Approval->Summary = "Deploy";
+  EXPECT_EQ(waitingLine(12, bare), "#12 Deploy · needs your approval");
+}
+
+}  // namespace
+}  // namespace kuvo::mac

@@ -1,0 +1,241 @@
+#include "apps/mac/chat_rows.h"
+
+#include <algorithm>
+#include <chrono>
+#include <set>
+#include <unordered_map>
+#include <unordered_set>
+#include <utility>
+
+#include "apps/mac/formatting.h"
+#include "apps/mac/internal/appstate/state.h"
+#include "apps/mac/locales/messages.h"
+#include "base/time_layout.h"
+#include "base/unicode_space.h"
+
+namespace kuvo::mac {
+
+namespace {
+
+base::TimePoint instantOfChatMs(int64_t ms) {
+  return base::TimePoint(std::chrono::duration_cast<base::Duration>(std::chrono::milliseconds(ms)));
+}
+
+std::chrono::year_month_day dateOf(const base::LocalTime& t) {
+  return std::chrono::year_month_day(std::chrono::year(t.year),
+                                     std::chrono::month(static_cast<unsigned>(t.month)),
+                                     std::chrono::day(static_cast<unsigned>(t.day)));
+}
+
+bool isCardEvent(const zibapi::Event& event) {
+  return (event.Type == "approval" && event.Approval) ||
+         (event.Type == "question" && event.Question);
+}
+
+// The day separator before an event or a pending send made at ms, when its
+// day differs from the last one shown.
+void addDayRow(std::vector<chatRow>& rows, std::string& lastDay, int64_t ms, base::TimePoint now) {
+  if (ms <= 0) return;
+  std::string label = dayLabel(ms, now);
+  if (label == lastDay) return;
+  lastDay = label;
+  rows.push_back(chatRow{.kind = chatDay, .key = "day-" + label, .label = label});
+}
+
+// Appends one report row: it joins the block just before, or opens one.
+void addReportRow(std::vector<chatRow>& rows, chatRow report) {
+  if (!rows.empty() && rows.back().kind == chatTasks) {
+    rows.back().items.push_back(std::move(report));
+    return;
+  }
+  chatRow block{.kind = chatTasks};
+  block.key = "tasks/" + std::get<std::string>(report.key);
+  block.items.push_back(std::move(report));
+  rows.push_back(std::move(block));
+}
+
+}  // namespace
+
+std::string decisionKey(std::string_view target, std::string_view targetID, std::string_view,
+                        std::optional<int64_t> index, std::string_view, bool plain) {
+  std::string key = std::string(target) + ":" + std::string(targetID);
+  if (target == "question" && index && !plain) key += ":" + std::to_string(*index);
+  return key;
+}
+
+outcomeMap decisionOutcomes(const appstate::EventList& events) {
+  outcomeMap outcomes;
+  for (const zibapi::Event& e : events) {
+    if (e.Kind != "decision" || e.TargetID.empty()) continue;
+    std::string text = stripLeadingSymbols(e.Text);
+    outcomes[decisionKey(e.Target, e.TargetID, e.Status, e.Index, e.Answer, false)] = text;
+    if (e.Index)
+      outcomes[decisionKey(e.Target, e.TargetID, e.Status, e.Index, e.Answer, true)] = text;
+  }
+  return outcomes;
+}
+
+std::string cardOutcome(const outcomeMap& outcomes, const zibapi::Event& event) {
+  auto lookup = [&](const std::string& key) -> const std::string* {
+    auto it = outcomes.find(key);
+    return it == outcomes.end() ? nullptr : &it->second;
+  };
+  if (event.Type == "approval" && event.Approval) {
+    const std::string* text = lookup(decisionKey("approval", event.Approval->ID, "", {}, "", true));
+    return text ? *text : "";
+  }
+  if (event.Type == "question" && event.Question) {
+    const zibapi::Question& q = *event.Question;
+    if (const std::string* text = lookup(decisionKey("question", q.ID, "", q.Index, "", false)))
+      return *text;
+    const std::string* text = lookup(decisionKey("question", q.ID, "", {}, "", true));
+    return text ? *text : "";
+  }
+  return "";
+}
+
+std::string taskLine(int64_t taskID, const appstate::SharedList<zibapi::Task>& tasks,
+                     const zibapi::Event& event) {
+  for (const zibapi::TaskLine& line : event.TaskLines) {
+    if (line.Task != taskID) continue;
+    std::string_view trimmed = base::TrimSpace(line.Line);
+    if (!trimmed.empty()) return std::string(trimmed);
+  }
+  std::string id = std::to_string(taskID);
+  if (tasks) {
+    for (const zibapi::Task& task : *tasks) {
+      if (task.ID == taskID && !task.Title.empty()) return locales::ChatTaskReport(id, task.Title);
+    }
+  }
+  return locales::ChatReport(id);
+}
+
+std::vector<chatRow> taskReplyRows(const appstate::SharedList<zibapi::Task>& tasks,
+                                   const zibapi::Event& event) {
+  std::vector<chatRow> rows;
+  std::unordered_map<std::string, size_t> byLine;
+  for (int64_t id : event.Tasks) {
+    std::string line = taskLine(id, tasks, event);
+    if (auto it = byLine.find(line); it != byLine.end()) {
+      rows[it->second].tasks.push_back(id);
+      continue;
+    }
+    byLine.emplace(line, rows.size());
+    chatRow row{.kind = chatTaskReply, .label = line, .event = event, .tasks = {id}};
+    row.key = std::to_string(event.ID) + "/" + std::to_string(id);
+    rows.push_back(std::move(row));
+  }
+  return rows;
+}
+
+std::string dayLabel(int64_t ms, base::TimePoint now) {
+  base::LocalTime t = base::LocalTimeOf(instantOfChatMs(ms));
+  base::LocalTime today = base::LocalTimeOf(now);
+  if (sameDay(t, today)) return locales::ChatToday();
+  std::chrono::year_month_day yesterday{std::chrono::sys_days(dateOf(today)) -
+                                        std::chrono::days(1)};
+  if (dateOf(t) == yesterday) return locales::ChatYesterday();
+  std::string month = std::to_string(t.month);
+  std::string day = std::to_string(t.day);
+  if (t.year == today.year) return locales::ChatDayDate(month, day);
+  return locales::ChatYearDate(std::to_string(t.year), month, day);
+}
+
+std::string scheduleLine(const zibapi::Event& event) {
+  std::string_view name = base::TrimSpace(event.Schedule);
+  if (name.empty()) return locales::ChatScheduled();
+  return locales::ChatScheduleName(name);
+}
+
+size_t replyBoundary(const std::vector<chatRow>& rows) {
+  size_t boundary = 0;
+  for (size_t i = 0; i < rows.size(); i++) {
+    const chatRow& row = rows[i];
+    bool typed =
+        row.kind == chatOwner || row.kind == chatSending ||
+        (row.kind == chatSystem && row.event.Kind == "in" && row.event.Handled == "command");
+    if (typed) boundary = i + 1;
+  }
+  return boundary;
+}
+
+base::Duration elapsedTick(int64_t elapsedMs) {
+  constexpr int64_t kSecond = 1000;
+  constexpr int64_t kMinute = 60 * kSecond;
+  int64_t elapsed = std::max<int64_t>(0, elapsedMs);
+  int64_t step = elapsed < kMinute ? kSecond : kMinute;
+  return std::chrono::milliseconds(step - elapsed % step);
+}
+
+std::vector<chatRow> chatRowsAt(const appstate::Snapshot& snap, base::TimePoint now) {
+  static const appstate::EventList kNoEvents;
+  const appstate::EventList& events = snap.Events ? *snap.Events : kNoEvents;
+  outcomeMap outcomes = decisionOutcomes(events);
+
+  std::unordered_set<int64_t> withdrawn;
+  std::unordered_map<int64_t, int64_t> reporter;  // task id: the latest event reporting it
+  for (const zibapi::Event& e : events) {
+    if (e.Kind == "withdrawn" && e.EventID > 0) withdrawn.insert(e.EventID);
+    if (e.Kind == "out") {
+      for (int64_t task : e.Tasks) reporter[task] = e.ID;
+    }
+  }
+
+  std::vector<chatRow> rows;
+  std::string lastDay;
+  for (const zibapi::Event& e : events) {
+    if (e.Kind != "in" && e.Kind != "out" && e.Kind != "session") continue;
+    if (e.Kind == "out" && e.Type == "approval" && e.Approval && e.Approval->Task) continue;
+    if (withdrawn.contains(e.ID)) continue;
+    zibapi::Event shown = e;
+    if (e.Kind == "out" && !e.Tasks.empty()) {
+      std::erase_if(shown.Tasks, [&](int64_t task) { return reporter[task] != e.ID; });
+      if (shown.Tasks.empty()) continue;
+    }
+    addDayRow(rows, lastDay, e.CreatedAt, now);
+
+    if (e.Kind == "session") {
+      rows.push_back(chatRow{.kind = chatSystem, .key = e.ID, .label = sessionLine(e), .event = e});
+    } else if (e.Kind == "in" && e.Handled == "command") {
+      rows.push_back(chatRow{
+          .kind = chatSystem, .key = e.ID, .label = locales::FormatCommand(e.Text), .event = e});
+    } else if (e.Kind == "in" && e.Via == "schedule") {
+      rows.push_back(
+          chatRow{.kind = chatSystem, .key = e.ID, .label = scheduleLine(e), .event = e});
+    } else if (e.Kind == "in") {
+      rows.push_back(chatRow{.kind = chatOwner, .key = e.ID, .event = e});
+    } else if (!shown.Tasks.empty()) {
+      for (chatRow& report : taskReplyRows(snap.Tasks, shown))
+        addReportRow(rows, std::move(report));
+    } else if (isCardEvent(e)) {
+      rows.push_back(
+          chatRow{.kind = chatCard, .key = e.ID, .label = cardOutcome(outcomes, e), .event = e});
+    } else {
+      rows.push_back(chatRow{.kind = chatZib, .key = e.ID, .event = e});
+    }
+  }
+
+  for (const appstate::Outgoing& out : snap.Outgoing) {
+    addDayRow(rows, lastDay, out.At, now);
+    rows.push_back(chatRow{.kind = chatSending, .key = "out-" + out.ClientID, .out = out});
+  }
+  return rows;
+}
+
+std::vector<appstate::Card> unlistedCards(const appstate::Snapshot& snap) {
+  std::unordered_set<int64_t> carded;
+  if (snap.Events) {
+    for (const zibapi::Event& e : *snap.Events) {
+      if (e.Kind == "out" && isCardEvent(e)) carded.insert(e.ID);
+    }
+  }
+  std::vector<appstate::Card> cards;
+  for (const appstate::Card& card : snap.Pending) {
+    if (card.Item.Approval && card.Item.Approval->Task) continue;
+    if (carded.contains(card.Item.EventID)) continue;
+    cards.push_back(card);
+  }
+  return cards;
+}
+
+}  // namespace kuvo::mac

@@ -1,0 +1,115 @@
+#pragma once
+
+// The rows of the main chat, derived afresh on every frame from a snapshot:
+// day separators, the user's and the assistant's messages, one-line notes,
+// card rows, blocks of task reports and the messages on their way. Nothing
+// is cached between frames; each row carries a key that ties it to its list
+// element state across frames.
+//
+//   for (const chatRow& row : app.chatRows(snap)) chatRowView(ctx, offer, row, snap);
+//
+// Settled cards find their outcome text through the decision events of the
+// chat: outcome keys are "approval:<id>", "question:<id>" and
+// "question:<id>:<index>".
+//
+// Thread contract: pure functions of their arguments, the catalog and the
+// process's time zone; any thread. App::chatRows reads the App's clock.
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include "apps/mac/internal/appstate/chat_events.h"
+#include "apps/mac/internal/appstate/chat_records.h"
+#include "apps/mac/internal/appstate/records.h"
+#include "apps/mac/internal/appstate/state_areas.h"
+#include "apps/mac/internal/zibapi/records_chat.h"
+#include "apps/mac/internal/zibapi/records_tasks.h"
+#include "base/clock.h"
+
+namespace kuvo::appstate {
+struct Snapshot;
+}
+
+namespace kuvo::mac {
+
+enum chatKind : int {
+  chatDay = 0,
+  chatZib = 1,
+  chatOwner = 2,
+  chatSystem = 3,
+  chatCard = 4,
+  chatSending = 5,
+  chatTaskReply = 6,
+  chatTasks = 7,
+};
+
+// An event id, or a string such as "day-Today" or "out-<client id>".
+using chatKey = std::variant<int64_t, std::string>;
+
+struct chatRow {
+  chatKind kind = chatDay;
+  chatKey key;
+  std::string label;           // the day label, note, outcome or report line
+  zibapi::Event event;         // empty for day and pending rows
+  appstate::Outgoing out;      // the local message of a pending row
+  std::vector<int64_t> tasks;  // the tasks of a task report row
+  std::vector<chatRow> items;  // the report rows of a block
+};
+
+// One picture of the main chat's gallery: the engine attachment and the
+// box its thumbnail was asked for (x 0: the short side y).
+struct galleryPic {
+  zibapi::Attachment attachment;
+  int boxX = 0;
+  int boxY = 0;
+};
+
+using outcomeMap = std::map<std::string, std::string>;
+
+// The outcome of every "decision" event with a target id, its text without
+// leading symbols; an indexed decision is also kept under the plain key.
+outcomeMap decisionOutcomes(const appstate::EventList& events);
+// "question:<id>:<index>" for a question with an index unless plain is set;
+// "<target>:<id>" otherwise. Status and answer take no part.
+std::string decisionKey(std::string_view target, std::string_view targetID, std::string_view status,
+                        std::optional<int64_t> index, std::string_view answer, bool plain);
+// The outcome of an approval or question event; empty when none is known.
+std::string cardOutcome(const outcomeMap& outcomes, const zibapi::Event& event);
+
+// The report line of one task: its first non-blank line in the event, else
+// the task's title, else the plain "New report" line.
+std::string taskLine(int64_t taskID, const appstate::SharedList<zibapi::Task>& tasks,
+                     const zibapi::Event& event);
+// One row per distinct line; tasks with equal lines share a row.
+std::vector<chatRow> taskReplyRows(const appstate::SharedList<zibapi::Task>& tasks,
+                                   const zibapi::Event& event);
+// "Today", "Yesterday", the month and day, or the full date, in local time.
+std::string dayLabel(int64_t ms, base::TimePoint now);
+// "Scheduled task · <name>", or "Scheduled task" without a name.
+std::string scheduleLine(const zibapi::Event& event);
+
+// The index just after the last row the user wrote (a message, a pending
+// send or a command); 0 when there is none. Assistant messages from there
+// on offer quick replies.
+size_t replyBoundary(const std::vector<chatRow>& rows);
+// How long until the elapsed time of a running turn reaches its next whole
+// second (in the first minute) or whole minute.
+base::Duration elapsedTick(int64_t elapsedMs);
+
+// The pictures of the assistant's and the user's messages, in row order:
+// attachments with an id that are not plain files, on the short side 480
+// when alone in their message, else 236.
+std::vector<galleryPic> chatGallery(const std::vector<chatRow>& rows);
+
+// The rows in display order at now.
+std::vector<chatRow> chatRowsAt(const appstate::Snapshot& snap, base::TimePoint now);
+// The pending cards the chat has no row for: no task named, no card event
+// loaded; in the snapshot's order.
+std::vector<appstate::Card> unlistedCards(const appstate::Snapshot& snap);
+
+}  // namespace kuvo::mac
