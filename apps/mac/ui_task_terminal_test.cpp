@@ -230,5 +230,34 @@ TEST_F(TaskTerminalOpen, ProblemsBecomeTheTasksMessage) {
             "Cannot open it here: Kuvo did not say how to attach to it.");
 }
 
+TEST_F(TaskTerminalOpen, ARemoteTaskOpensInGhosttyWithoutAFolder) {
+  ASSERT_NE(localHost(), "");
+  base::Result<std::string> dir = base::MkdirTemp("", "kuvo-term-*");
+  ASSERT_TRUE(dir);
+  scopedEnv tmpdir("TMPDIR", *dir);
+  scopedEnv calls("KUVO_STANDIN_LOG", *dir + "/calls.jsonl");
+  scopedEnv apps("KUVO_STANDIN_APPS", "/Applications/Ghostty.app");
+  zibapi::TaskTerminal r = liveRecord("/opt/zz/bin/zz");
+  r.Host = localHost();
+  r.Machine = "box";
+  r.Attach->SSH = "box";
+  engine->terminal = r;
+  app->openTaskTerminal(10, *dir);
+  EXPECT_EQ(app->taskTermErr, "");
+  EXPECT_EQ(app->taskTermOpening, 0);
+  base::Result<std::string> log = base::ReadFile(*dir + "/calls.jsonl");
+  ASSERT_TRUE(log);
+  base::Result<base::Json> call = base::ParseJSON(log->substr(0, log->find('\n')));
+  ASSERT_TRUE(call);
+  EXPECT_EQ((*call)["tool"], "osascript");
+  EXPECT_EQ((*call)["args"][2], "") << "the folder names one on this Mac, not on the machine";
+  base::Result<std::string> script = base::ReadFile((*call)["args"][3].get<std::string>());
+  ASSERT_TRUE(script);
+  EXPECT_TRUE(
+      script->ends_with("\nexec /usr/bin/ssh -t box 'HC_SESSION=s1 /opt/zz/bin/zz attach t1'\n"));
+  EXPECT_EQ(script->find("\ncd "), std::string::npos);
+  (void)base::RemoveAll(*dir);
+}
+
 }  // namespace
 }  // namespace kuvo::mac

@@ -8,7 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "apps/mac/app.h"
 #include "apps/mac/locales/locale_test_support.h"
+#include "apps/mac/ui_view_test_support.h"
 
 namespace kuvo::mac {
 namespace {
@@ -122,6 +124,33 @@ TEST(TaskUsageTexts, PartNamesTotalsAndDetails) {
   p.CacheWrite = 0;
   p.Unknown = 1;
   EXPECT_EQ(usagePartDetail(p), "in 1.2K · out 30 · cache read 45K · cache write 0 · 1 unknown");
+}
+
+class UsageButton : public testing::viewFrames {
+ protected:
+  locales::ScopedLocale english{"en"};
+};
+
+TEST_F(UsageButton, LabelAndPopover) {
+  std::optional<zibapi::TaskUsage> usage;
+  view = [&](const orvo::ui::Context& ctx) { app->taskMetaLine(ctx, "idle · ~/app", usage); };
+  frame();
+  EXPECT_EQ(texts(), std::vector<std::string>{"idle · ~/app"}) << "no button without usage";
+
+  usage = zibapi::TaskUsage{};
+  usage->Tokens = 2'500;
+  usage->Parts = std::vector<zibapi::UsagePart>{{.Kind = "dispatch", .Seat = "codex", .Runs = 3}};
+  frame();
+  ASSERT_NE(textNode("2.5K tokens in all"), nullptr) << "without a context, the summary";
+  usage->Context = 310'000;
+  frame();
+  ASSERT_NE(textNode("context 310K"), nullptr);
+  click(textNode("context 310K"));
+  frame();
+  EXPECT_TRUE(app->taskUsageOpen);
+  EXPECT_NE(textNode("Session context 310K now"), nullptr);
+  EXPECT_NE(textNode("Handoffs · codex (3 runs)"), nullptr);
+  EXPECT_NE(textNode("Not recorded where it ran"), nullptr);
 }
 
 }  // namespace
