@@ -97,6 +97,22 @@ bool IsStandinTool(std::string_view path) {
   return mappingFor(path) != nullptr && StandinToolsDir().has_value();
 }
 
+bool SystemAppPresent(std::string_view path) {
+#ifndef __APPLE__
+  if (const char* apps = std::getenv("KUVO_STANDIN_APPS"); apps != nullptr) {
+    std::string_view list(apps);
+    while (!list.empty()) {
+      size_t colon = list.find(':');
+      if (list.substr(0, colon) == path) return true;
+      if (colon == std::string_view::npos) break;
+      list.remove_prefix(colon + 1);
+    }
+  }
+#endif
+  struct stat info;
+  return stat(std::string(path).c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
 std::string SystemToolPath(std::string_view path) {
   const ToolMapping* tool = mappingFor(path);
   if (tool == nullptr) return std::string(path);

@@ -29,6 +29,11 @@ std::string SystemToolPath(std::string_view path);
 // True when SystemToolPath(path) is a stand-in.
 bool IsStandinTool(std::string_view path);
 
+// Whether the application bundle at `path` ("/Applications/Ghostty.app") is
+// installed. Off macOS the stand-in answers: true when the path is among the
+// colon-separated paths of $KUVO_STANDIN_APPS, else whether it is a folder.
+bool SystemAppPresent(std::string_view path);
+
 // The stand-in tools folder, or none when it cannot be found.
 std::optional<std::string> StandinToolsDir();
 

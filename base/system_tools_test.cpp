@@ -121,5 +121,25 @@ TEST_F(SystemTools, StandinsKeepTheirLogUnderAReplacedEnvironment) {
       << calls();
 }
 
+TEST_F(SystemTools, InstalledApplicationsAndToldFailures) {
+  EXPECT_TRUE(SystemAppPresent(dir_)) << "a folder that is there";
+  EXPECT_FALSE(SystemAppPresent(dir_ + "/None.app"));
+  setenv("KUVO_STANDIN_APPS", ("/Applications/Other.app:" + dir_ + "/Ghostty.app").c_str(), 1);
+  EXPECT_TRUE(SystemAppPresent(dir_ + "/Ghostty.app"));
+  EXPECT_FALSE(SystemAppPresent("/Applications/Ghostty"));
+  unsetenv("KUVO_STANDIN_APPS");
+  EXPECT_FALSE(SystemAppPresent(dir_ + "/Ghostty.app"));
+
+  setenv("KUVO_STANDIN_FAIL", "open", 1);
+  ProcessResult open = tool("/usr/bin/open", {"-a", "Terminal", "x.command"});
+  ProcessResult script = tool("/usr/bin/osascript", {"-e", "beep"});
+  unsetenv("KUVO_STANDIN_FAIL");
+  EXPECT_FALSE(open.Status.Success());
+  EXPECT_EQ(open.Stderr, "open: failed as told (KUVO_STANDIN_FAIL)\n");
+  EXPECT_TRUE(script.Status.Success()) << "only the tools named fail";
+  EXPECT_NE(calls().find("\"args\": [\"-a\", \"Terminal\", \"x.command\"]"), std::string::npos)
+      << "a failing call is still recorded";
+}
+
 }  // namespace
 }  // namespace base

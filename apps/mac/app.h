@@ -49,6 +49,7 @@
 #include "apps/mac/session_image.h"
 #include "apps/mac/side_pane.h"
 #include "apps/mac/ui_skills.h"
+#include "apps/mac/ui_task_model.h"
 #include "base/clock.h"
 #include "base/context.h"
 #include "base/log.h"
@@ -952,6 +953,77 @@ class App {
 
   // ---- The Skills tab ----
   skillForm skills;
+
+  // ---- The task page's AI, model, lock, usage, terminal and folder, and the
+  // new-task seat (ui_task_model.cpp, ui_task_lock.cpp, ui_task_team.cpp,
+  // ui_task_usage.cpp, ui_task_terminal.cpp, ui_task_cwd.cpp; UI thread) ----
+  // The seat a new task asks for: newSeat while it is available and can
+  // lead (unchecked while the snapshot has no seats), else empty.
+  std::string taskSeat(const appstate::Snapshot& snap);
+  // The seat a new task will run on and whether it has model options; an
+  // empty seat when none.
+  std::pair<zibapi::Seat, bool> modelSeat(const appstate::Snapshot& snap);
+  // modelSeat's seat and the model override that applies to it.
+  taskModelChoice taskModel(const appstate::Snapshot& snap);
+  // Writes seat, model and effort into request when the override changes
+  // what the seat would run; returns them, or three empty texts.
+  std::tuple<std::string, std::string, std::string> withTaskModel(
+      zibapi::CreateTaskRequest& request, const appstate::Snapshot& snap);
+  // The new-task page's "AI · " chip and its popover, over the lead seats.
+  void seatChip(const orvo::ui::Context& ctx, const std::vector<zibapi::Seat>& leads,
+                const appstate::Snapshot& snap);
+  // Chooses the seat for new tasks; a lock whose maker does not cover it
+  // switches off.
+  void setSeat(const std::string& seat);
+  // Keeps the choice and writes the seat file.
+  void saveSeat(const std::string& seat, const std::string& overrideSeat, const std::string& model,
+                const std::string& effort);
+  // The lock choice (maker, label) that lists the seat; empty without one.
+  std::pair<std::string, std::string> seatMaker(const std::string& seat);
+  // Reads the lock options on a background task unless a read is under way.
+  void fetchLockOptions();
+  // fetchLockOptions while no options were read; after a failed read the
+  // next one waits 5 s of frame time.
+  void loadLockOptions(const orvo::ui::Context& ctx);
+  void lockChip(const orvo::ui::Context& ctx, const appstate::Snapshot& snap);
+  void lockArea(const orvo::ui::Context& ctx);
+  void lockNoticeView(const orvo::ui::Context& ctx);
+  // Puts the lock into request; false (with the form error set) when the
+  // lock is on and the seat has no maker.
+  bool lockRequest(zibapi::CreateTaskRequest& request, const appstate::Snapshot& snap);
+  // The task page's model chip and the rule offer of the task header.
+  void taskModelChip(const orvo::ui::Context& ctx, const std::vector<zibapi::Seat>& seats,
+                     const zibapi::Task& task, const appstate::Snapshot& snap);
+  void switchTaskModel(const zibapi::Task& task, const std::string& seat, const std::string& effort,
+                       const std::string& model, const appstate::Snapshot& snap);
+  void taskTeam(const orvo::ui::Context& ctx, const zibapi::Task& task,
+                const appstate::Snapshot& snap);
+  // answer is "accept" or "dismiss".
+  void answerRuleOffer(int64_t taskID, const zibapi::RuleOffer& offer, const std::string& answer,
+                       const appstate::TeamView& team);
+  // The header's fact line with the usage button and popover.
+  void taskMetaLine(const orvo::ui::Context& ctx, std::string_view text,
+                    const std::optional<zibapi::TaskUsage>& usage);
+  // Opens the task's live terminal in Ghostty or Terminal; a failure becomes
+  // taskTermErr for the task.
+  void openTaskTerminal(int64_t taskID, const std::string& dir);
+  // The folder-wait chip and the folder chip of a task's composer.
+  void taskDirChip(const orvo::ui::Context& ctx, const zibapi::Task& task,
+                   const appstate::Snapshot& snap);
+  // Moves the task to folder, unless it is the task's own undetected folder.
+  void moveTaskTo(const zibapi::Task& task, const std::string& folder);
+  // Asks for a folder with the open dialog; receive gets it on the UI thread.
+  void chooseFolderFor(std::function<void(const std::string&)> receive);
+
+  std::string newSeat;      // the seat chosen for new tasks; empty: Default
+  taskModelPick newModel;   // the model override for new tasks and its seat
+  newTaskLock lock;         // the new task's model lock
+  std::string taskFormErr;  // the new-task form's error: a text or "l10n:" and a key
+  bool taskModelMenu = false;
+  std::map<int64_t, zibapi::RuleOffer> taskRuleOffers;  // task id: the offer answered
+  bool taskUsageOpen = false;
+  bool taskDirMenu = false;
+  int64_t taskTermOpening = 0;  // the task whose terminal is being opened; 0: none
 
  private:
   friend std::unique_ptr<App> newAppWith(appstate::Deps deps, appOptions options);

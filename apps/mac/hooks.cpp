@@ -103,17 +103,8 @@ void App::newTaskPane(const orvo::ui::Context&, const appstate::Snapshot&) {
   absent("newTaskPane");
 }
 void App::startStarter(const std::string&) { absent("startStarter"); }
-std::string App::taskSeat() {
-  absent("taskSeat");
-  return "";
-}
-zibapi::CreateTaskRequest App::withTaskModel(zibapi::CreateTaskRequest request) {
-  absent("withTaskModel");
-  return request;
-}
 void App::previewModal(const orvo::ui::Context&) { absent("previewModal"); }
 void App::loadTaskPage() { absent("loadTaskPage"); }
-void App::loadSeat() { absent("loadSeat"); }
 
 // ---- Agent sessions and review ----
 

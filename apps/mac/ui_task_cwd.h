@@ -7,10 +7,13 @@
 //   app.recentDirs = rememberDir(app.recentDirs, chosen);
 //
 // Thread contract: pure functions of their arguments and $HOME; any thread.
+// The folder chip itself is App::taskDirChip (UI thread).
 
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "apps/mac/internal/zibapi/records_tasks.h"
 
 namespace kuvo::mac {
 
@@ -21,5 +24,11 @@ std::string shortPath(std::string_view path);
 // most six.
 std::vector<std::string> rememberDir(const std::vector<std::string>& recent,
                                      std::string_view chosen);
+
+// The folders a task's folder menu offers under "Recent": the engine's task
+// folders, then this run's, each once and never the task's own.
+std::vector<std::string> otherDirs(const zibapi::Task& task,
+                                   const std::vector<std::string>& taskDirs,
+                                   const std::vector<std::string>& recent);
 
 }  // namespace kuvo::mac

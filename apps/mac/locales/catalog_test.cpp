@@ -164,8 +164,8 @@ TEST_F(CatalogFiles, ArgumentNameTableMatchesThePlaceholders) {
     std::span<const std::string_view> looked = ArgNames(row.key);
     EXPECT_EQ(std::vector<std::string>(looked.begin(), looked.end()), declared) << row.key;
   }
-  EXPECT_EQ(ArgNameTable().size(), 277u);
-  EXPECT_EQ(shape, (std::map<size_t, int>{{0, 212}, {1, 51}, {2, 8}, {3, 4}, {4, 2}}));
+  EXPECT_EQ(ArgNameTable().size(), 283u);
+  EXPECT_EQ(shape, (std::map<size_t, int>{{0, 213}, {1, 56}, {2, 8}, {3, 4}, {4, 2}}));
   EXPECT_TRUE(ArgNames("chatTook").empty());
   EXPECT_TRUE(ArgNames("noSuchKey").empty());
 }
