@@ -42,6 +42,7 @@
 #include "apps/mac/reports.h"
 #include "apps/mac/session_image.h"
 #include "apps/mac/side_pane.h"
+#include "apps/mac/ui_composer.h"
 #include "apps/mac/ui_skills.h"
 #include "base/clock.h"
 #include "base/context.h"
@@ -84,6 +85,8 @@ cardText notificationText(const appstate::Card& card);
 
 // One line of a task's background work (ui_task_background.h).
 struct backgroundLine;
+// The colours of the frame's theme (palette.h).
+struct palette;
 
 // What newAppWith takes beyond the state model's Deps.
 struct appOptions {
@@ -647,6 +650,37 @@ class App {
   // Loads the image's thumbnail in the background, by its box: 440 x 320
   // when none, the short side with at most 768,000 pixels, or the box.
   void loadThumb(const std::shared_ptr<sessionImage>& img);
+
+  // ---- The shared composer and the queue bar (ui_composer.cpp, ui_queue.cpp; UI thread) ----
+  // Draws c in the current container: the box with the attachment strip and
+  // the text area, then the bar with the attach button, the page's chips,
+  // the working line, the stop square, quick replies, the suggestion and the
+  // send button. Calls c's send, stop and chips inside the build. In a build.
+  void composerView(const orvo::ui::Context& ctx, const composer& c);
+  // "Copied" over the top-right corner of the enclosing box for 1.5 s after
+  // copiedAt, with a frame asked for when it goes. In a build.
+  void copiedHint(const orvo::ui::Context& ctx, const palette& p);
+  // The ghost completion over a composer's text area; the composer's
+  // completion state, or null when there is none. Written by the completion
+  // part; hooks.cpp until it lands. In a build.
+  composerCompletion* composerGhost(const orvo::ui::Context& ctx, orvo::ui::Element area,
+                                    const composer& c);
+  // The queue of messages not yet delivered, above a composer: nothing
+  // without items. draft is where Edit puts a message back (none: no
+  // draft); taskPage words a waking queue for a task rather than the chat.
+  // In a build.
+  void queueBar(const orvo::ui::Context& ctx, bool paused, std::string_view waiting,
+                const std::vector<zibapi::QueueItem>& items, const draftRef& draft, bool taskPage);
+  void queueRow(const orvo::ui::Context& ctx, const draftRef& draft, const zibapi::QueueItem& item);
+  // Asks the engine to interrupt the turn and deliver the queue now.
+  void sendQueuedNow(int64_t item);
+  // Takes a queued message back: into draft (Edit), which must be empty, or
+  // nowhere when draft has no text (Delete). The text must live as long as
+  // App, which the pages' drafts of App do.
+  void withdrawQueued(int64_t item, const draftRef& draft);
+
+  std::string queueNote;     // the last failed or refused queue action; a deferred or plain text
+  bool withdrawing = false;  // a take-back is on its way
 
   // The two picture caches, sharing the 48 MiB budget (trimImages).
   std::map<std::string, std::shared_ptr<sessionImage>> sessionImages;

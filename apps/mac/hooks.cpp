@@ -5,12 +5,15 @@
 #include "apps/mac/hooks.h"
 
 #include <mutex>
+#include <optional>
+#include <string>
 #include <utility>
 
 #include "apps/mac/app.h"
 #include "apps/mac/locales/deferred.h"
 #include "base/print_once.h"
 #include "base/std_log.h"
+#include "orvo/ui/element.h"
 
 namespace kuvo::mac {
 namespace {
@@ -54,6 +57,15 @@ absentObserver setAbsentObserver(absentObserver observer) {
 // ---- Conversation ----
 
 void completionHistory::observe(const appstate::Snapshot&) { absent("completions.observe"); }
+composerCompletion* App::composerGhost(const orvo::ui::Context&, orvo::ui::Element,
+                                       const composer& c) {
+  absent("composerGhost", c.draft.id);
+  return nullptr;
+}
+std::optional<std::string> acceptCompletion(composerCompletion&, const std::string&) {
+  absent("acceptCompletion");
+  return std::nullopt;
+}
 
 void App::showImages(std::vector<std::shared_ptr<sessionImage>>, size_t index) {
   absent("showImages", std::to_string(index));
