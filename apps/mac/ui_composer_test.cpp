@@ -375,6 +375,20 @@ TEST_F(Composer, DroppedFilesJoinTheAttachments) {
   EXPECT_TRUE(textNode("Send")->IsDisabled()) << "until it is uploaded";
 }
 
+TEST_F(Composer, EscapeTakesTheFocusAwayFromTheText) {
+  // Without inline completion, Escape in the composer is the window's: it
+  // leaves every text field.
+  view = [this](const ui::Context& ctx) {
+    app->shortcuts(ctx, appstate::Snapshot{});
+    ui::Column(ctx).FillWidth().Bind(app->blur).Children([&] { app->composerView(ctx, c); });
+  };
+  frame();
+  type("draft");
+  testing::pressKey(*rt, platform::KeyEscape);
+  type(" more");
+  EXPECT_EQ(draft, "draft");
+}
+
 TEST_F(Composer, CopiedShowsForOneAndAHalfSeconds) {
   frame();
   EXPECT_EQ(textNode("Copied"), nullptr);
