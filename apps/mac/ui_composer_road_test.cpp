@@ -99,6 +99,19 @@ class ComposerRoad : public testing::viewFrames {
       for (std::thread& t : started) t.join();
     }
   }
+  // The engine queues message 41 of the user's in the main chat, with one
+  // attachment, and tells the application.
+  void queueOne(const std::string& attachment) {
+    const std::string queue = R"({"main":{"paused":false,"items":[{"id":41,"from":"owner",)"
+                              R"("text":"after this, the tests","attachments":[")" +
+                              attachment + R"("]}]},"tasks":{}})";
+    ASSERT_TRUE(standin.engine->Data().Load(R"({"queue":)" + queue + "}"));
+    standin.engine->Events().Push("queue", queue);
+    ASSERT_TRUE(waitFor([&] {
+      appstate::Snapshot s = app->state->Snapshot();
+      return s.Queue != nullptr && s.Queue->Main.Items && s.Queue->Main.Items->size() == 1;
+    }));
+  }
   void type(const std::string& text) {
     platform::SurfaceEvent ev;
     ev.Kind = platform::EventInsertText;
@@ -147,15 +160,7 @@ TEST_F(ComposerRoad, EditTakesAQueuedMessageBackWithItsPicture) {
   std::string png = pics::encodeTestPNG(8, 6, pics::rgbaPixels(8 * 6 * 4, 200));
   base::Result<zibapi::Attachment> picture = app->state->UploadBytes(ctx, "shot.png", png);
   ASSERT_TRUE(picture) << picture.error().Message();
-  const std::string queue = R"({"main":{"paused":false,"items":[{"id":41,"from":"owner",)"
-                            R"("text":"after this, the tests","attachments":[")" +
-                            picture->ID + R"("]}]},"tasks":{}})";
-  ASSERT_TRUE(standin.engine->Data().Load(R"({"queue":)" + queue + "}"));
-  standin.engine->Events().Push("queue", queue);
-  ASSERT_TRUE(waitFor([&] {
-    appstate::Snapshot s = app->state->Snapshot();
-    return s.Queue != nullptr && s.Queue->Main.Items && s.Queue->Main.Items->size() == 1;
-  }));
+  queueOne(picture->ID);
   frame();
   ASSERT_NE(textNode("after this, the tests"), nullptr);
   ASSERT_NE(textNode("1 attachment"), nullptr);
@@ -177,6 +182,28 @@ TEST_F(ComposerRoad, EditTakesAQueuedMessageBackWithItsPicture) {
   frame();
   EXPECT_EQ(textNode("Edit"), nullptr) << "the bar is gone";
   EXPECT_FALSE(textNode("Send")->IsDisabled());
+}
+
+TEST_F(ComposerRoad, WhatIsTypedDuringATakeBackStaysFirst) {
+  standin.engine->Script({.method = "DELETE", .path = "/api/queue/41", .hold = gate.Hold()});
+  queueOne("gone-1");
+  frame();
+  click(textNode("Edit"));
+  gate.WaitArrived(1);
+  frame();
+  EXPECT_TRUE(textNode("Edit")->IsDisabled()) << "while the take-back is on its way";
+  const ui::node* field = nullptr;
+  walk(top, [&](const ui::node* n) {
+    if (n->kind == ui::Kind::kTextInput) field = n;
+  });
+  ASSERT_NE(field, nullptr);
+  click(field);  // back into the box
+  type("meanwhile");
+  gate.Open();
+  settle();
+  EXPECT_EQ(app->chatDraft, "meanwhile\n\nafter this, the tests");
+  ASSERT_EQ(app->attachFor("chat")->items.size(), 1u);
+  EXPECT_EQ(app->attachFor("chat")->items[0].id, "gone-1");
 }
 
 }  // namespace
