@@ -109,7 +109,8 @@ class ComposerRoad : public testing::viewFrames {
     standin.engine->Events().Push("queue", queue);
     ASSERT_TRUE(waitFor([&] {
       appstate::Snapshot s = app->state->Snapshot();
-      return s.Queue != nullptr && s.Queue->Main.Items && s.Queue->Main.Items->size() == 1;
+      return s.Queue != nullptr && s.Queue->Main.Items && s.Queue->Main.Items->size() == 1 &&
+             s.Queue->Main.Items->front().ID == 41;
     }));
   }
   void type(const std::string& text) {
@@ -204,6 +205,40 @@ TEST_F(ComposerRoad, WhatIsTypedDuringATakeBackStaysFirst) {
   EXPECT_EQ(app->chatDraft, "meanwhile\n\nafter this, the tests");
   ASSERT_EQ(app->attachFor("chat")->items.size(), 1u);
   EXPECT_EQ(app->attachFor("chat")->items[0].id, "gone-1");
+}
+
+TEST_F(ComposerRoad, SendNowDeliversTheQueueOrSaysItWasSentAlready) {
+  // A frame naming a message the engine has delivered meanwhile.
+  standin.engine->Events().Push(
+      "queue", R"({"main":{"items":[{"id":77,"from":"owner","text":"old news"}]},"tasks":{}})");
+  ASSERT_TRUE(waitFor([&] {
+    appstate::Snapshot s = app->state->Snapshot();
+    return s.Queue != nullptr && s.Queue->Main.Items && !s.Queue->Main.Items->empty();
+  }));
+  frame();
+  click(textNode("Send now"));
+  settle();
+  EXPECT_EQ(app->queueNote, "This has already been sent.");
+  frame();
+  EXPECT_NE(textNode("This has already been sent."), nullptr);
+
+  queueOne("img-1");
+  frame();
+  click(textNode("Send now"));
+  EXPECT_EQ(app->queueNote, "") << "a new action clears the note";
+  settle();
+  EXPECT_EQ(app->queueNote, "");
+  ASSERT_TRUE(waitFor([&] {
+    appstate::Snapshot s = app->state->Snapshot();
+    bool delivered =
+        s.Events != nullptr && std::ranges::any_of(*s.Events, [](const zibapi::Event& e) {
+          return e.Kind == "in" && e.Text == "after this, the tests";
+        });
+    return delivered && s.Queue != nullptr &&
+           (!s.Queue->Main.Items || s.Queue->Main.Items->empty());
+  }));
+  frame();
+  EXPECT_EQ(textNode("Send now"), nullptr);
 }
 
 }  // namespace
