@@ -661,10 +661,11 @@ class App {
   // copiedAt, with a frame asked for when it goes. In a build.
   void copiedHint(const orvo::ui::Context& ctx, const palette& p);
   // The ghost completion over a composer's text area; the composer's
-  // completion state, or null when there is none. Written by the completion
-  // part; hooks.cpp until it lands. In a build.
-  composerCompletion* composerGhost(const orvo::ui::Context& ctx, orvo::ui::Element area,
-                                    const composer& c);
+  // completion state, or null when there is none. Shared, since the text
+  // area's key handler keeps it until the key arrives, after the build.
+  // Written by the completion part; hooks.cpp until it lands. In a build.
+  std::shared_ptr<composerCompletion> composerGhost(const orvo::ui::Context& ctx,
+                                                    orvo::ui::Element area, const composer& c);
   // The queue of messages not yet delivered, above a composer: nothing
   // without items. draft is where Edit puts a message back (none: no
   // draft); taskPage words a waking queue for a task rather than the chat.

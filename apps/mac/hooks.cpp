@@ -4,6 +4,7 @@
 
 #include "apps/mac/hooks.h"
 
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -57,8 +58,8 @@ absentObserver setAbsentObserver(absentObserver observer) {
 // ---- Conversation ----
 
 void completionHistory::observe(const appstate::Snapshot&) { absent("completions.observe"); }
-composerCompletion* App::composerGhost(const orvo::ui::Context&, orvo::ui::Element,
-                                       const composer& c) {
+std::shared_ptr<composerCompletion> App::composerGhost(const orvo::ui::Context&, orvo::ui::Element,
+                                                       const composer& c) {
   absent("composerGhost", c.draft.id);
   return nullptr;
 }

@@ -1,6 +1,7 @@
 #include "apps/mac/ui_composer.h"
 
 #include <limits>
+#include <memory>
 #include <utility>
 
 #include "apps/mac/app.h"
@@ -183,7 +184,7 @@ void App::composerView(const ui::Context& ctx, const composer& c) {
     if (d != nullptr) {
       area.OnPaste([this, d](std::string_view text) { return text.empty() && pasted(d); });
     }
-    composerCompletion* completion = composerGhost(ctx, area, c);
+    std::shared_ptr<composerCompletion> completion = composerGhost(ctx, area, c);
     area.OnTextKey([c, a, completion, sendNow](const ui::TextKey& key) {
       if ((key.Key == platform::KeyTab || key.Key == platform::KeyArrowRight) &&
           key.Mods == platform::ModNone) {

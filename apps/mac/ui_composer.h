@@ -46,7 +46,9 @@ struct draftRef {
 };
 
 // The settings of one composer, filled by its page every frame. The
-// functions run inside the frame, on the UI thread; absent ones are skipped.
+// functions run on the UI thread; absent ones are skipped. send is also kept
+// by the text area until Enter arrives, after the build that set it, so it
+// must not capture the view's locals by reference.
 struct composer {
   draftRef draft;
   std::string placeholder;
