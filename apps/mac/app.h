@@ -48,6 +48,7 @@
 #include "apps/mac/reports.h"
 #include "apps/mac/session_image.h"
 #include "apps/mac/side_pane.h"
+#include "apps/mac/ui_composer.h"
 #include "apps/mac/ui_skills.h"
 #include "apps/mac/ui_task_model.h"
 #include "base/clock.h"
@@ -91,6 +92,8 @@ cardText notificationText(const appstate::Card& card);
 
 // One line of a task's background work (ui_task_background.h).
 struct backgroundLine;
+// The colours of the frame's theme (palette.h).
+struct palette;
 
 // The menu being drawn by menuOn (page_menus.h).
 class kuvoMenu;
@@ -105,33 +108,6 @@ struct appOptions {
   // Makes the first-run guide when one is needed; null: firstrun::Needed,
   // then firstrun::New.
   std::function<std::shared_ptr<firstrun::Guide>(firstrun::Options)> firstRun;
-};
-
-// ---- Written by the composer's part; hooks.cpp until it lands ----
-// The settings of the one message box, filled by its page every frame. id
-// is the page's stable identity of the draft (its attachment draft and
-// completion state are kept under it); draft is the text the page owns.
-struct composer {
-  std::string id;
-  std::string* draft = nullptr;
-  std::string placeholder;
-  int minLines = 0;
-  int maxLines = 0;
-  bool autoFocus = false;
-  bool* focus = nullptr;
-  std::function<void()> chips;
-  bool working = false;
-  bool direct = false;
-  std::function<void()> stop;
-  bool busy = false;
-  bool quiet = false;
-  bool enabled = false;
-  bool held = false;
-  bool isPrivate = false;
-  std::string suggest;
-  std::vector<quickReply> asks;
-  bool attach = false;
-  std::function<void(const std::string& text, const std::vector<std::string>& ids)> send;
 };
 
 // A yes-or-no question: title, message, detail and the confirming label.
@@ -436,10 +412,6 @@ class App {
   // Opens the image viewer on images at index (0-based).
   void showImages(std::vector<std::shared_ptr<sessionImage>> images, size_t index);
   void trimImages();
-  // The composer and the main queue's bar; written by their own parts.
-  void composerView(const orvo::ui::Context& ctx, composer c);
-  void queueBar(const orvo::ui::Context& ctx, bool paused, const std::string& waiting,
-                const std::vector<zibapi::QueueItem>& items, std::string* draft, bool taskPage);
   // A sent message's pictures as a grid of thumbnails.
   void attachmentImages(const orvo::ui::Context& ctx,
                         const std::vector<zibapi::Attachment>& attachments);
@@ -743,6 +715,38 @@ class App {
   // Loads the image's thumbnail in the background, by its box: 440 x 320
   // when none, the short side with at most 768,000 pixels, or the box.
   void loadThumb(const std::shared_ptr<sessionImage>& img);
+
+  // ---- The shared composer and the queue bar (ui_composer.cpp, ui_queue.cpp; UI thread) ----
+  // Draws c in the current container: the box with the attachment strip and
+  // the text area, then the bar with the attach button, the page's chips,
+  // the working line, the stop square, quick replies, the suggestion and the
+  // send button. Calls c's send, stop and chips inside the build. In a build.
+  void composerView(const orvo::ui::Context& ctx, const composer& c);
+  // "Copied" over the top-right corner of the enclosing box for 1.5 s after
+  // copiedAt, with a frame asked for when it goes. In a build.
+  void copiedHint(const orvo::ui::Context& ctx, const palette& p);
+  // The ghost completion over a composer's text area; the composer's
+  // completion state, or null when there is none. Shared, since the text
+  // area's key handler keeps it until the key arrives, after the build.
+  // Written by the completion part; hooks.cpp until it lands. In a build.
+  std::shared_ptr<composerCompletion> composerGhost(const orvo::ui::Context& ctx,
+                                                    orvo::ui::Element area, const composer& c);
+  // The queue of messages not yet delivered, above a composer: nothing
+  // without items. draft is where Edit puts a message back (none: no
+  // draft); taskPage words a waking queue for a task rather than the chat.
+  // In a build.
+  void queueBar(const orvo::ui::Context& ctx, bool paused, std::string_view waiting,
+                const std::vector<zibapi::QueueItem>& items, const draftRef& draft, bool taskPage);
+  void queueRow(const orvo::ui::Context& ctx, const draftRef& draft, const zibapi::QueueItem& item);
+  // Asks the engine to interrupt the turn and deliver the queue now.
+  void sendQueuedNow(int64_t item);
+  // Takes a queued message back: into draft (Edit), which must be empty, or
+  // nowhere when draft has no text (Delete). The text must live as long as
+  // App, which the pages' drafts of App do.
+  void withdrawQueued(int64_t item, const draftRef& draft);
+
+  std::string queueNote;     // the last failed or refused queue action; a deferred or plain text
+  bool withdrawing = false;  // a take-back is on its way
 
   // The two picture caches, sharing the 48 MiB budget (trimImages).
   std::map<std::string, std::shared_ptr<sessionImage>> sessionImages;

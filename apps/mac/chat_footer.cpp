@@ -96,13 +96,11 @@ void App::chatFooter(const ui::Context& ctx, const appstate::Snapshot& snap) {
     progressRow(ctx, snap);
     zibapi::QueueView main = snap.Queue ? snap.Queue->Main : zibapi::QueueView{};
     queueBar(ctx, main.Paused, main.Waiting, main.Items.value_or(std::vector<zibapi::QueueItem>{}),
-             &chatDraft,
-             /*taskPage=*/false);
+             draftRef{&chatDraft, "chat"}, /*taskPage=*/false);
     std::shared_ptr<const zibapi::MainSeat> seat = snap.MainSeat;
     composerView(
         ctx, composer{
-                 .id = "chat",
-                 .draft = &chatDraft,
+                 .draft = {&chatDraft, "chat"},
                  .placeholder = locales::ChatProgressMessage(),
                  .minLines = 2,
                  .maxLines = 8,

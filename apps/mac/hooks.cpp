@@ -4,7 +4,10 @@
 
 #include "apps/mac/hooks.h"
 
+#include <memory>
 #include <mutex>
+#include <optional>
+#include <string>
 #include <utility>
 
 #include "apps/mac/app.h"
@@ -12,6 +15,7 @@
 #include "base/print_once.h"
 #include "base/std_log.h"
 #include "orvo/ui/api_gen.h"
+#include "orvo/ui/element.h"
 
 namespace kuvo::mac {
 namespace {
@@ -55,12 +59,16 @@ absentObserver setAbsentObserver(absentObserver observer) {
 // ---- Conversation ----
 
 void completionHistory::observe(const appstate::Snapshot&) { absent("completions.observe"); }
-
-void App::composerView(const orvo::ui::Context&, composer c) { absent("composerView", c.id); }
-void App::queueBar(const orvo::ui::Context&, bool, const std::string&,
-                   const std::vector<zibapi::QueueItem>& items, std::string*, bool) {
-  if (!items.empty()) absent("queueBar");
+std::shared_ptr<composerCompletion> App::composerGhost(const orvo::ui::Context&, orvo::ui::Element,
+                                                       const composer& c) {
+  absent("composerGhost", c.draft.id);
+  return nullptr;
 }
+std::optional<std::string> acceptCompletion(composerCompletion&, const std::string&) {
+  absent("acceptCompletion");
+  return std::nullopt;
+}
+
 void App::attachmentImages(const orvo::ui::Context&,
                            const std::vector<zibapi::Attachment>& attachments) {
   if (!attachments.empty()) absent("attachmentImages");

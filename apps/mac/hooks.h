@@ -60,6 +60,12 @@ class completionHistory {
   void observe(const appstate::Snapshot& snap);
 };
 
+// One composer's completion state: the suggestion offered behind the caret.
+struct composerCompletion;
+// Tab or Right taking the suggestion offered for text: the text with the
+// whole suggestion after it; none when nothing is offered for that text.
+std::optional<std::string> acceptCompletion(composerCompletion& state, const std::string& text);
+
 // The task id, or the agent session id, a clicked notification names.
 std::optional<int64_t> notifiedTask(std::string_view id);
 std::optional<std::string> notifiedSession(std::string_view id);
