@@ -12,6 +12,7 @@
 #include "base/go.h"
 #include "base/std_log.h"
 #include "orvo/app.h"
+#include "orvo/clipboard.h"
 #include "orvo/secrets.h"
 #include "orvo/theme.h"
 #include "orvo/window/window.h"
@@ -45,6 +46,7 @@ std::unique_ptr<App> newAppWith(appstate::Deps deps, appOptions options) {
                        const std::string& detail, const std::string& yes) {
     return app->dialogConfirm(title, message, detail, yes);
   };
+  app->copyText = [](const std::string& text) { orvo::App().Clipboard().WriteText(text); };
   app->agreement = std::make_shared<agreementGate>(defaultAgreementFile(options.home));
   app->newGuide = options.firstRun ? std::move(options.firstRun) : [](firstrun::Options o) {
     return firstrun::Needed() ? firstrun::New(std::move(o)) : nullptr;

@@ -33,6 +33,9 @@
 #include "apps/mac/cloud_state.h"
 #include "apps/mac/conversation.h"
 #include "apps/mac/conversation_copy.h"
+#include "apps/mac/cloud_invites.h"
+#include "apps/mac/cloud_state.h"
+#include "apps/mac/cloud_users.h"
 #include "apps/mac/dialogs.h"
 #include "apps/mac/draft_attachments.h"
 #include "apps/mac/drafts.h"
@@ -49,6 +52,7 @@
 #include "apps/mac/session_image.h"
 #include "apps/mac/side_pane.h"
 #include "apps/mac/ui_composer.h"
+#include "apps/mac/ui_accounts.h"
 #include "apps/mac/ui_skills.h"
 #include "apps/mac/ui_task_model.h"
 #include "base/clock.h"
@@ -360,6 +364,75 @@ class App {
   bool findRings(const std::string& selKey, int64_t at, const std::string& kind, int seq,
                  const std::function<void()>& scroll);
   void expireFindSpot(const orvo::ui::Context& ctx);
+
+  // ---- Account settings pages (ui_cloud_devices.cpp, ui_devices.cpp,
+  // ui_main_mac.cpp; UI thread, in a build unless noted) ----
+  // The account block of the Devices tab: who is signed in and how, the
+  // approve block and Sign out; the sign-in body while signed out.
+  void cloudTab(const orvo::ui::Context& ctx);
+  // The engine's join failure with Retry, while it stands.
+  void cloudZibSection(const orvo::ui::Context& ctx);
+  // This Mac's reachability line.
+  std::string selfReach();
+  // The account's devices, with the main-Mac rows unless standby is missing.
+  void cloudDevices(const orvo::ui::Context& ctx, const appstate::StandbyView& standby);
+  void cloudDeviceRow(const orvo::ui::Context& ctx, const cloud::Device& device, bool thisRuns);
+  // The whole Devices tab from the frame's snapshot.
+  void devicesTab(const orvo::ui::Context& ctx, const appstate::Snapshot& snap);
+  void connAdvancedRows(const orvo::ui::Context& ctx, const appstate::Snapshot& snap);
+  // Who the host is, with its switch; refresh adds a Refresh button.
+  void mainMacRows(const orvo::ui::Context& ctx, const appstate::StandbyView& standby,
+                   bool refresh);
+  // Where the account pool runs, with its switch; nothing without a status.
+  void zevPoolSection(const orvo::ui::Context& ctx, const appstate::ZevPoolView& pool);
+  // Ask on a background task, then switch. Any thread.
+  void confirmMakeMain(appstate::StandbyStatus s);
+  void confirmHandOver(appstate::StandbyStatus s);
+  // target: "local" or "remote".
+  void confirmZevPool(appstate::ZevPoolStatus s, std::string target);
+
+  // Invite codes (cloud_invites.cpp, ui_invites.cpp; UI thread). Each
+  // does nothing without a session.
+  // Resets invites when the signed-in account is not theirs; whether they
+  // were.
+  bool matchInvites();
+  void refreshInvites();
+  // Makes a code for invites.forWhom, copies it and reloads the list.
+  void makeInvite();
+  void invitesSection(const orvo::ui::Context& ctx);
+  void invitesList(const orvo::ui::Context& ctx);
+  // The account users page's name for an account id; empty when unknown.
+  std::string inviteUser(const std::string& id);
+  // The account users page (cloud_users.cpp, ui_cloud_users.cpp; UI thread
+  // unless noted). Reads the engine's users, the kept copy first unless
+  // forced; one read at a time.
+  void refreshCloudUsers(bool forced);
+  // Inside the read's task: shows the engine's kept copy when it is newer;
+  // whether the engine has no users page. Background tasks.
+  bool cloudUsersLast(const base::Context& ctx);
+  void cloudUsersTab(const orvo::ui::Context& ctx);
+  // AI accounts (ui_accounts.cpp, ui_accounts_local.cpp; UI thread, in a
+  // build unless noted). Every change runs through the state model's
+  // one-at-a-time account change on a background task.
+  // Reads the account list on a background task under ctx.
+  void refreshAccounts(const base::Context& ctx);
+  void dispatchCard(const orvo::ui::Context& ctx, const zibapi::AccountDispatch& dispatch,
+                    bool busy);
+  // Asks on a background task, then runs action ("login", "remove") on the
+  // account. Any thread.
+  void confirmAccount(std::string action, std::string title, std::string message, std::string yes,
+                      zibapi::Account account);
+  void accountAdd(const orvo::ui::Context& ctx, const zibapi::AccountsResponse& reply, bool busy,
+                  bool signingIn);
+  void accountChatGPTForm(const orvo::ui::Context& ctx, bool disabled);
+  void accountAPIForm(const orvo::ui::Context& ctx, bool busy);
+  // Tries the key as the first-run check does and adds it when it works;
+  // the form keeps its values after a failure. UI thread.
+  void testAccountAPI(std::string agent, std::string provider, std::string address,
+                      std::string model, std::string key, std::string name);
+  // The tools found on this Mac, with Add for those that are ready.
+  void accountLocalCLIs(const orvo::ui::Context& ctx, const std::vector<zibapi::LocalCLI>& tools,
+                        bool disabled);
 
   // ---- Written by other parts; hooks.cpp until they land ----
   // Navigation, search and feature pages.
@@ -957,6 +1030,13 @@ class App {
 
   // ---- The Skills tab ----
   skillForm skills;
+  // ---- Account settings pages ----
+  bool connAdvanced = false;  // the Devices tab's Advanced rows are open
+  invitesView invites;
+  cloudUsersView cloudUsers;
+  accountFormState accountForm;
+  // Writes a text to the system clipboard; tests replace it.
+  std::function<void(const std::string&)> copyText;
 
   // ---- The task page's AI, model, lock, usage, terminal and folder, and the
   // new-task seat (ui_task_model.cpp, ui_task_lock.cpp, ui_task_team.cpp,

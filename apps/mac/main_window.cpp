@@ -274,10 +274,13 @@ void App::rightPane(const ui::Context& ctx, const appstate::Snapshot& snap) {
 
 void App::confirmUnpair() {
   run([this] {
-    if (!ask(locales::MainUnpair(), locales::MainUnpairQuestion(), locales::MainUnpairDetail(),
-             locales::MainUnpair())) {
-      return;
-    }
+    const bool yes = askText([] {
+      return question{.title = locales::MainUnpair(),
+                      .message = locales::MainUnpairQuestion(),
+                      .detail = locales::MainUnpairDetail(),
+                      .yes = locales::MainUnpair()};
+    });
+    if (!yes) return;
     if (base::Result<void> done = state->Unpair(); !done) {
       log.Warn("unpair", "err", done.error().Message());
     }

@@ -2,10 +2,12 @@
 
 #include <httplib.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
+#include <ranges>
 #include <set>
 #include <thread>
 
@@ -526,6 +528,13 @@ Reply Service::State::signedCall(const std::string& node, const httplib::Request
     return json(doc);
   }
   if (path == "/v1/admin/invites") {
+    if (!options.admins.empty()) {
+      const std::vector<std::string>& ids = accounts[device.account].identities;
+      const bool admin = std::any_of(ids.begin(), ids.end(), [&](const std::string& id) {
+        return options.admins.contains(id);
+      });
+      if (!admin) return refusal(403, "forbidden");
+    }
     std::vector<InviteRecord>& list = invites[device.account];
     if (req.method == "POST") {
       auto days = body.find("days");
@@ -541,8 +550,9 @@ Reply Service::State::signedCall(const std::string& node, const httplib::Request
       doc["expires"] = invite.expires;
       return json(doc);
     }
+    // Newest first, as an administrator reads them.
     base::Json items = base::Json::array();
-    for (const InviteRecord& invite : list) {
+    for (const InviteRecord& invite : std::views::reverse(list)) {
       base::Json item = base::Json::object();
       item["note"] = invite.note;
       item["expires"] = invite.expires;

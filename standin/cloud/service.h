@@ -23,6 +23,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -44,6 +45,10 @@ struct ServiceOptions {
   // A sign-in that makes a new account needs an unused invitation code
   // (else 403 "invite-required").
   bool invitesRequired = false;
+  // The sign-in identities (an e-mail address, "google: <name>") whose
+  // accounts may manage invitations; the others are refused with 403
+  // "forbidden". Empty: every account may.
+  std::set<std::string> admins;
 };
 
 // An answer a test puts in front of one node.

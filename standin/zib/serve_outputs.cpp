@@ -92,11 +92,18 @@ Answer allow(EngineState& data, const Call& call) {
 }
 
 // The account users; an engine without an account link has no such page.
-Answer users(EngineState& data) {
+// "?last=1" asks for the copy the engine kept from its last read
+// ("cloudUsersKept"); before it read one, the copy has no time.
+Answer users(EngineState& data, const Call& call) {
   Answer answer = Refusal(403, "local-only");
+  const bool last = QueryValue(call, "last").value_or("") == "1";
   data.Edit([&](StateEdit& edit) {
     base::Json& users = edit.Member("cloudUsers", base::Json());
-    if (users.is_object()) answer = JSONAnswer(users);
+    if (!users.is_object()) return;
+    answer = JSONAnswer(users);
+    if (!last) return;
+    base::Json& kept = edit.Member("cloudUsersKept", base::Json());
+    answer = JSONAnswer(kept.is_object() ? kept : base::Json{{"at", 0}, {"accounts", nullptr}});
   });
   return answer;
 }
@@ -174,7 +181,7 @@ void ServeOutputs(Engine& engine) {
                [&data](const Call& call) { return circlePost(data, call, "prefs"); });
   engine.Route("POST", "/api/cloud/pending",
                [&data](const Call& call) { return allow(data, call); });
-  engine.Route("GET", "/api/cloud/users", [&data](const Call&) { return users(data); });
+  engine.Route("GET", "/api/cloud/users", [&data](const Call& call) { return users(data, call); });
   engine.Route("POST", "/api/feedback/{}",
                [&data](const Call& call) { return settle(data, call); });
 }

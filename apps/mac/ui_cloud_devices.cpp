@@ -1,0 +1,258 @@
+// The account block of the Devices tab and the account's device list: who
+// is signed in and how, the engine's join failure, and the devices with
+// rename and remove. Everything is read from the account client state on
+// every frame; the rename editor is the only state, and it lives there too.
+
+#include <fmt/format.h>
+
+#include <string>
+#include <vector>
+
+#include "apps/mac/app.h"
+#include "apps/mac/cloud_state.h"
+#include "apps/mac/deferred_texts.h"
+#include "apps/mac/locales/catalog.h"
+#include "apps/mac/locales/messages.h"
+#include "apps/mac/nav.h"
+#include "apps/mac/palette.h"
+#include "apps/mac/settings_rows.h"
+#include "apps/mac/ui_devices.h"
+#include "apps/mac/ui_seats.h"
+#include "apps/mac/widgets.h"
+#include "base/time_layout.h"
+#include "orvo/i18n/catalog.h"
+#include "orvo/ui/api_gen.h"
+#include "orvo/ui/context.h"
+
+namespace kuvo::mac {
+
+namespace ui = orvo::ui;
+
+namespace {
+
+std::string strippedIdentity(std::string_view id) {
+  for (std::string_view prefix : {"google: ", "github: "}) {
+    if (id.starts_with(prefix)) id.remove_prefix(prefix.size());
+  }
+  return std::string(id);
+}
+
+}  // namespace
+
+std::string accountIdentity(const std::vector<std::string>& identities, const std::string& who) {
+  std::string out;
+  for (const std::string& id : identities) {
+    if (!out.empty()) out += "、";
+    out += strippedIdentity(id);
+  }
+  if (!identities.empty()) return out;
+  if (!who.empty()) return who;
+  return locales::CloudSignedIn();
+}
+
+std::optional<std::string> signInMethod(const std::vector<std::string>& identities,
+                                        const std::string& who) {
+  if (identities.empty() || who.empty()) return std::nullopt;
+  for (const std::string& id : identities) {
+    if (strippedIdentity(id) == who) return std::nullopt;
+  }
+  // Sessions made under the Chinese interface stored the label in Chinese.
+  const std::string chinese = locales::AppCatalog()->Format("zh-Hans", "cloudApproveOtherDevice");
+  if (who == "device-code" || who == chinese) return locales::CloudApproveOtherDevice();
+  return who;
+}
+
+std::string deviceDate(int64_t ms) {
+  const base::LocalTime t = base::LocalTimeOf(base::TimePoint(std::chrono::milliseconds(ms)));
+  return fmt::format("{:04}-{:02}-{:02}", t.year, t.month, t.day);
+}
+
+std::string deviceLine(const cloud::Device& device) {
+  std::string label = device.Platform == "ios"   ? std::string("iPhone")
+                      : device.Platform == "mac" ? std::string("Mac")
+                                                 : locales::CloudGenericDevice();
+  if (device.Kind == "host") {
+    label = locales::CloudHostReachable();
+    if (device.Online) label = locales::CloudDeviceOnline(label);
+  }
+  if (device.Added > 0) return locales::CloudDeviceAdded(label, deviceDate(device.Added));
+  return label;
+}
+
+std::string deviceCounts(const std::vector<cloud::Device>& devices) {
+  if (devices.empty()) return "";
+  int64_t phones = 0;
+  int64_t macs = 0;
+  int64_t other = 0;
+  for (const cloud::Device& d : devices) {
+    if (d.Kind == "host" || d.Self || d.Platform == "mac") {
+      ++macs;
+    } else if (d.Platform == "ios") {
+      ++phones;
+    } else if (d.Platform.empty()) {
+      ++other;
+    }
+  }
+  return locales::CloudDeviceCounts(phones, macs, other > 0 ? "true" : "false", other);
+}
+
+std::vector<cloud::Device> listedDevices(const std::vector<cloud::Device>& devices,
+                                         const std::optional<cloud::Session>& session) {
+  const bool joined = session && session->Joined;
+  auto rank = [](const cloud::Device& d) {
+    if (d.Self) return 0;
+    if (d.Kind == "host") return 1;
+    if (d.Platform == "ios") return 2;
+    return 3;
+  };
+  std::vector<cloud::Device> out;
+  for (int group = 0; group < 4; ++group) {
+    for (const cloud::Device& d : devices) {
+      if (joined && d.ID == session->ZibDevice) continue;
+      if (rank(d) == group) out.push_back(d);
+    }
+  }
+  return out;
+}
+
+std::string App::selfReach() {
+  if (cloud && cloud->session && cloud->session->Joined) return locales::CloudReachable();
+  if (cloud && !cloud->joinErr.empty()) return locales::CloudNotReachable();
+  return locales::CloudReaching();
+}
+
+void App::cloudTab(const ui::Context& ctx) {
+  if (!cloud) return;
+  cloudState& c = *cloud;
+  const palette p = colors(ctx);
+  auto note = [&] {
+    if (c.note.empty()) return;
+    ui::Text(ctx, sayM1Text(c.note)).FontSize(12.5f).TextColor(p.ink2).Selectable();
+  };
+  if (!c.session) {
+    seatSection(ctx, locales::CloudSignInAccount(), "", [&] {
+      ui::Column(ctx).FillWidth().Padding({14}).Children([&] { cloudSignIn(ctx); });
+    });
+    note();
+    return;
+  }
+  seatSection(ctx, locales::CloudAccountTitle(), "", [&] {
+    infoRow(ctx, locales::CloudAccount(), accountIdentity(c.account.Identities, c.session->Who),
+            false);
+    if (std::optional<std::string> method = signInMethod(c.account.Identities, c.session->Who)) {
+      navRule(ctx);
+      infoRow(ctx, locales::CloudMethod(), *method, false);
+    }
+    navRule(ctx);
+    cloudApprove(ctx);
+    navRule(ctx);
+    ui::Row(ctx).FillWidth().Padding({10, 14}).Gap(10).AlignItems(ui::kAlignCenter).Children([&] {
+      ui::Text(ctx, locales::CloudSignOutDetail()).FontSize(12.5f).TextColor(p.ink2).Grow(1);
+      if (outlineButton(ctx, locales::CloudSignOut()).TextColor(p.danger).Clicked()) signOut();
+    });
+  });
+  cloudZibSection(ctx);
+  note();
+}
+
+void App::cloudZibSection(const ui::Context& ctx) {
+  if (!cloud || !cloud->session) return;
+  cloudState& c = *cloud;
+  if (c.joinErr.empty() || c.joining || c.session->Joined) return;
+  const palette p = colors(ctx);
+  seatSection(ctx, locales::CloudUnreachableMac(), "", [&] {
+    ui::Row(ctx).FillWidth().Padding({12, 14}).Gap(12).AlignItems(ui::kAlignCenter).Children([&] {
+      ui::Text(ctx, sayM1Text(c.joinErr))
+          .FontSize(13)
+          .TextColor(p.danger)
+          .LineHeight(1.4f)
+          .Grow(1)
+          .Selectable();
+      if (outlineButton(ctx, locales::CommonRetry()).Clicked()) joinZib();
+    });
+  });
+}
+
+void App::cloudDevices(const ui::Context& ctx, const appstate::StandbyView& standby) {
+  if (!cloud) return;
+  cloudState& c = *cloud;
+  const palette p = colors(ctx);
+  const std::vector<cloud::Device> shown = listedDevices(c.devices, c.session);
+  const bool thisRuns = standby.Status && standby.Status->ThisRuns;
+  seatSection(ctx, locales::CloudDevices(), locales::CloudDevicesNote(deviceCounts(shown)), [&] {
+    if (!standby.Missing) {
+      mainMacRows(ctx, standby, false);
+      navRule(ctx);
+    }
+    if (!c.devicesErr.empty() && c.devices.empty()) {
+      ui::Row(ctx).FillWidth().Padding({12, 14}).Gap(10).AlignItems(ui::kAlignCenter).Children([&] {
+        ui::Text(ctx, c.devicesErr).FontSize(13).TextColor(p.danger).Grow(1);
+        if (outlineButton(ctx, locales::CommonRetry()).Clicked()) refreshCloud();
+      });
+    } else if (!c.devices.empty()) {
+      for (size_t i = 0; i < shown.size(); ++i) {
+        if (i > 0) navRule(ctx);
+        cloudDeviceRow(ctx, shown[i], thisRuns);
+      }
+    } else {
+      ui::Row(ctx).Padding({12, 14}).Gap(8).AlignItems(ui::kAlignCenter).Children([&] {
+        spinner(ctx);
+        ui::Text(ctx, locales::CloudLoadingDevices()).FontSize(13).TextColor(p.ink2);
+      });
+    }
+  });
+  ui::Row(ctx).Gap(10).AlignItems(ui::kAlignCenter).Children([&] {
+    if (outlineButton(ctx, locales::CloudRefresh()).Disabled(c.loading).Clicked()) {
+      refreshCloud();
+      if (!standby.Missing && !standby.Switching) {
+        run([this] { state->RefreshStandby(context()); });
+      }
+    }
+    if (!c.devicesErr.empty() && !c.devices.empty()) {
+      ui::Text(ctx, c.devicesErr).FontSize(12.5f).TextColor(p.danger);
+    }
+  });
+}
+
+void App::cloudDeviceRow(const ui::Context& ctx, const cloud::Device& device, bool thisRuns) {
+  cloudState& c = *cloud;
+  const palette p = colors(ctx);
+  ui::Row(ctx).FillWidth().Padding({10, 14}).Gap(12).AlignItems(ui::kAlignCenter).Children([&] {
+    if (c.renaming == device.ID) {
+      ui::Element field = fieldInput(ctx, &c.renameText, locales::CloudNewName())
+                              .Label(locales::CloudNewName())
+                              .Grow(1);
+      const bool save = primaryButton(ctx, locales::CommonSave()).Clicked();
+      if (save || field.Submitted()) {
+        renameDevice(device.ID, c.renameText);
+      } else if (quietButton(ctx, locales::CommonCancel()).Clicked()) {
+        c.renaming.clear();
+      }
+      return;
+    }
+    ui::Column(ctx).Gap(3).Grow(1).Children([&] {
+      ui::Row(ctx).Gap(8).AlignItems(ui::kAlignCenter).Children([&] {
+        ui::Text(ctx, device.Name).FontSize(13.5f).TextColor(p.inkStrong);
+        if (device.Self) {
+          tag(ctx, locales::CloudThis());
+          if (thisRuns) tag(ctx, locales::CloudHost());
+        }
+      });
+      std::string line = deviceLine(device);
+      if (device.Self) {
+        line = device.Added > 0 ? locales::CloudDeviceAdded(selfReach(), deviceDate(device.Added))
+                                : selfReach();
+      }
+      ui::Text(ctx, line).FontSize(12).TextColor(p.ink3);
+    });
+    if (quietButton(ctx, locales::CloudRename()).Clicked()) {
+      c.renaming = device.ID;
+      c.renameText = device.Name;
+    }
+    if (!device.Self && quietButton(ctx, locales::CommonRemove()).TextColor(p.danger).Clicked()) {
+      removeDevice(device);
+    }
+  });
+}
+
+}  // namespace kuvo::mac
