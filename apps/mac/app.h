@@ -42,6 +42,7 @@
 #include "apps/mac/reports.h"
 #include "apps/mac/session_image.h"
 #include "apps/mac/side_pane.h"
+#include "apps/mac/ui_outputs_fetch.h"
 #include "apps/mac/ui_skills.h"
 #include "apps/mac/ui_toolkit.h"
 #include "base/clock.h"
@@ -813,6 +814,21 @@ class App {
   void watchProjectTask(const appstate::SharedList<zibapi::Task>& tasks);
   // Opens this check's upgrade task, or creates it.
   void askToolkitUpgrade(const zibapi::Toolkit& toolkit);
+  // Outputs: a row, the timeline's button that opens the page for a task,
+  // the page narrowed to a task, and acting on an output (fetching a copy
+  // first when it is not here).
+  void outputRow(const orvo::ui::Context& ctx, const zibapi::Output& output);
+  void reportOutputs(const orvo::ui::Context& ctx, int64_t taskID,
+                     const zibapi::TaskTimelineEntry& entry);
+  void showOutputs(int64_t taskID);
+  using outputDo = std::function<base::Error(const std::string& path)>;
+  void withOutput(const zibapi::Output& output, outputDo action);
+  void outputAction(const outputDo& action, const std::string& path);
+  // A present copy's path, by view's callbacks and cache taken on the UI
+  // thread. Background tasks only.
+  [[nodiscard]] base::Result<std::string> fetchOutput(const base::Context& ctx,
+                                                      const zibapi::Output& output,
+                                                      const outputsView& view);
   // Closes the open research report (not a running action).
   void closeResearch();
   // Research: the list's row and new-research form, the open report with
@@ -877,9 +893,7 @@ class App {
   std::string researchNote;  // may be a deferred text
   // Outputs: the task the page is narrowed to (0: all), and the last failed
   // get or open as a deferred text.
-  struct outputsView {
-    int64_t task = 0;
-  } outputs;
+  outputsView outputs;
   std::string outputsErr;
   // The GitHub picks page's chosen day; emptied when the page is selected.
   std::string githubDay;

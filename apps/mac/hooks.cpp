@@ -116,9 +116,6 @@ void App::selectOwnerSession(const zibapi::OwnerSession& session) {
 void App::githubPane(const orvo::ui::Context&, const appstate::ReviewView&) {
   absent("githubPane");
 }
-void App::outputsPane(const orvo::ui::Context&, const appstate::ReviewView&) {
-  absent("outputsPane");
-}
 std::string App::dialogFolder(const std::string&, const std::string&) {
   absent("dialogFolder");
   return "";

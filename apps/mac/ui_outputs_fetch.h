@@ -11,12 +11,14 @@
 // Thread contract: the fetch blocks on the engine and the unpacker; call it
 // from a background task, one fetch per output at a time.
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
 
 #include "apps/mac/internal/zibapi/client.h"
 #include "apps/mac/internal/zibapi/records_outputs.h"
+#include "base/clock.h"
 #include "base/context.h"
 #include "base/error.h"
 
@@ -28,6 +30,35 @@ using outputFetch = std::function<base::Result<void>(const base::Context& ctx, s
 // Unpacks the zip archive into the folder; the error says why it could not.
 using outputUnzip = std::function<base::Result<void>(
     const base::Context& ctx, const std::string& zip, const std::string& into)>;
+
+// The Outputs page's state: the task it is narrowed to, the callbacks that
+// replace the built-in preview, open, reveal, presence test and fetch when
+// set, the cache folder when not empty, and the name being fetched.
+struct outputsView {
+  int64_t task = 0;  // 0: every task's outputs
+  std::function<base::Error(const std::string& path)> look;
+  std::function<base::Error(const std::string& path)> open;
+  std::function<void(const std::string& path)> reveal;
+  std::function<bool(const zibapi::Output& output)> here;
+  outputFetch fetch;
+  std::string cache;
+  std::string fetching;  // empty: no fetch runs
+
+  // Quick Look on the path, not waited for; the error of starting it.
+  base::Error quickLook(const std::string& path) const;
+  // The path in its default application.
+  base::Error openPath(const std::string& path) const;
+  // The path revealed in the Finder.
+  void showInFinder(const std::string& path) const;
+  bool isHere(const zibapi::Output& output) const;
+  [[nodiscard]] base::Result<std::string> cacheRoot() const;
+};
+
+// The detail line of a row: how long ago, what it is, and its task.
+std::string outputLine(const zibapi::Output& output, base::TimePoint now);
+// Unpacks the zip into the folder with "/usr/bin/ditto -x -k", bound to ctx.
+[[nodiscard]] base::Result<void> dittoUnzip(const base::Context& ctx, const std::string& zip,
+                                            const std::string& into);
 
 // The user's cache folder joined with "Kuvo" and "outputs".
 [[nodiscard]] base::Result<std::string> outputCacheRoot();

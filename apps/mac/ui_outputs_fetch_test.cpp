@@ -12,9 +12,13 @@
 #include <string>
 #include <vector>
 
+#include "apps/mac/app.h"
 #include "apps/mac/internal/appstate/standin_state_test_support.h"
+#include "apps/mac/locales/locale_test_support.h"
+#include "apps/mac/ui_view_test_support.h"
 #include "base/filepath.h"
 #include "base/files.h"
+#include "base/process.h"
 
 namespace kuvo::mac {
 namespace {
@@ -137,6 +141,112 @@ TEST_F(OutputCache, AFolderIsUnpackedAndMustHoldOneFolder) {
   ASSERT_FALSE(path);
   EXPECT_EQ(path.error().Message(), "unzip: not one folder");
   EXPECT_EQ(leftIn(folder), std::vector<std::string>{"site"}) << "no .unzip nor .fetch- left";
+}
+
+// Makes a zip archive at path whose entries are the given names, each
+// holding its own name (python's zipfile, outside the code under test).
+void makeZip(const std::string& path, const std::vector<std::string>& names) {
+  std::string script = "import sys, zipfile\nwith zipfile.ZipFile(sys.argv[1], 'w') as z:\n";
+  script += "    for n in sys.argv[2:]: z.writestr(n, n)\n";
+  base::Command cmd{.Path = "/usr/bin/python3", .Args = {"-c", script, path}};
+  for (const std::string& n : names) cmd.Args.push_back(n);
+  base::Result<base::ProcessResult> ran = base::Run(base::Background(), std::move(cmd));
+  ASSERT_TRUE(ran && !ran->Err()) << path;
+}
+
+TEST_F(OutputCache, DittoUnpacksInsideTheFolderOnly) {
+  fs::create_directories(root);
+  const std::string zip = root + "/site.zip";
+  makeZip(zip, {"site/index.html", "site/css/a.css"});
+  ASSERT_TRUE(dittoUnzip(base::Background(), zip, root + "/one"));
+  EXPECT_EQ(*base::ReadFile(root + "/one/site/css/a.css"), "site/css/a.css");
+
+  for (const char* bad : {"../escape.txt", "/abs.txt", "site/../../x"}) {
+    makeZip(zip, {"site/ok.txt", bad});
+    base::Result<void> unpacked = dittoUnzip(base::Background(), zip, root + "/bad");
+    ASSERT_FALSE(unpacked) << bad;
+    EXPECT_NE(unpacked.error().Message().find("refused"), std::string::npos) << bad;
+    EXPECT_FALSE(fs::exists(root + "/bad")) << "nothing written for " << bad;
+    EXPECT_FALSE(fs::exists(root + "/escape.txt"));
+  }
+}
+
+class OutputsPage : public testing::viewFrames {
+ protected:
+  void SetUp() override {
+    viewFrames::SetUp();
+    host.windowSize = {900, 800, 1};
+    here = base::filepath::Join({::testing::TempDir(), "here-" + std::to_string(::getpid())});
+    ASSERT_TRUE(base::WriteFile(here, "12345", 0600));
+    app->outputs.look = [this](const std::string& path) {
+      looked.push_back(path);
+      return base::Error();
+    };
+    app->outputs.fetch = [this](const base::Context&, std::string_view ref,
+                                const zibapi::ChunkWriter&) -> base::Result<void> {
+      fetched.push_back(std::string(ref));
+      return base::Fail(base::Errorf("engine away"));
+    };
+    app->outputs.cache =
+        base::filepath::Join({::testing::TempDir(), "cache-" + std::to_string(::getpid())});
+    snap.Review.Ready = true;
+    snap.Review.OutputsReady = true;
+    snap.Review.Outputs =
+        std::make_shared<const std::vector<zibapi::Output>>(std::vector<zibapi::Output>{
+            {.Task = 3,
+             .Title = "Report",
+             .Ref = "r1",
+             .At = 0,
+             .Path = here,
+             .Name = "here.txt",
+             .Size = 5},
+            {.Task = 3,
+             .Title = "Report",
+             .Ref = "r2",
+             .Path = "/nowhere/a.txt",
+             .Name = "a.txt",
+             .Size = 1},
+            {.Task = 4,
+             .Title = "Other",
+             .Ref = "r3",
+             .Path = "/nowhere/b.txt",
+             .Name = "b.txt",
+             .Missing = true},
+        });
+    app->dispatch = [](std::function<void()>) {};  // a fetch stays under way
+    app->sel = "review:outputs";
+    view = [this](const orvo::ui::Context& ctx) { app->reviewPane(ctx, snap); };
+  }
+  void TearDown() override {
+    (void)base::Remove(here);
+    (void)base::RemoveAll(app->outputs.cache);
+    viewFrames::TearDown();
+  }
+  locales::ScopedLocale english{"en"};
+  appstate::Snapshot snap;
+  std::string here;
+  std::vector<std::string> looked;
+  std::vector<std::string> fetched;
+};
+
+TEST_F(OutputsPage, APresentOutputOpensAtOnceWhileAFetchRuns) {
+  frame();
+  EXPECT_NE(textNode("5 B · #3 Report"), nullptr) << "no time part for at 0";
+  EXPECT_NE(textNode("no longer there · #4 Other"), nullptr);
+  click(textNode("a.txt"));
+  frame();
+  EXPECT_EQ(app->outputs.fetching, "a.txt");
+  EXPECT_NE(textNode("Getting a.txt…"), nullptr);
+  click(textNode("b.txt"));
+  click(textNode("here.txt"));
+  frame();
+  EXPECT_EQ(looked, std::vector<std::string>{here}) << "the present output opens from its path";
+  EXPECT_EQ(app->outputs.fetching, "a.txt") << "a second fetch is ignored";
+
+  app->outputs.task = 4;
+  frame();
+  EXPECT_NE(textNode("Task #4 Other"), nullptr);
+  EXPECT_EQ(textNode("here.txt"), nullptr);
 }
 
 }  // namespace
