@@ -19,13 +19,15 @@ struct ToolMapping {
 };
 
 // Exactly the tools the program runs by path; nothing else is redirected.
-constexpr std::array<ToolMapping, 7> kTools = {{
+constexpr std::array<ToolMapping, 9> kTools = {{
     {"/bin/chmod", "chmod"},
     {"/usr/bin/defaults", "defaults"},
     {"/usr/bin/afplay", "afplay"},
     {"/usr/bin/open", "open"},
     {"/usr/bin/osascript", "osascript"},
     {"/usr/bin/codesign", "codesign"},
+    {"/usr/bin/qlmanage", "qlmanage"},
+    {"/usr/bin/ditto", "ditto"},
     // Where the engine's node is found by default; the stand-in runs the
     // engine's command line against the stand-in engine.
     {"/opt/homebrew/bin/node", "node"},

@@ -2,7 +2,8 @@
 
 // The program runs a few macOS system tools by absolute path ("/bin/chmod",
 // "/usr/bin/defaults", "/usr/bin/afplay", "/usr/bin/open", "/usr/bin/osascript",
-// "/usr/bin/codesign", and the engine's "/opt/homebrew/bin/node"). Elsewhere
+// "/usr/bin/codesign", "/usr/bin/qlmanage", "/usr/bin/ditto", and the
+// engine's "/opt/homebrew/bin/node"). Elsewhere
 // the process layer starts stand-ins of ours in their place, scripts in the
 // repository's standin/tools folder that do what the calling code expects of
 // the real tool and record each call (one JSON line to the file named by

@@ -47,6 +47,9 @@ std::unique_ptr<App> newAppWith(appstate::Deps deps, appOptions options) {
     return app->dialogConfirm(title, message, detail, yes);
   };
   app->copyText = [](const std::string& text) { orvo::App().Clipboard().WriteText(text); };
+  app->pickFolder = [app](const std::string& title, const std::string& button) {
+    return app->dialogFolder(title, button);
+  };
   app->agreement = std::make_shared<agreementGate>(defaultAgreementFile(options.home));
   app->newGuide = options.firstRun ? std::move(options.firstRun) : [](firstrun::Options o) {
     return firstrun::Needed() ? firstrun::New(std::move(o)) : nullptr;

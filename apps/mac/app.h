@@ -30,12 +30,11 @@
 
 #include "apps/mac/agreement.h"
 #include "apps/mac/chat_rows.h"
-#include "apps/mac/cloud_state.h"
-#include "apps/mac/conversation.h"
-#include "apps/mac/conversation_copy.h"
 #include "apps/mac/cloud_invites.h"
 #include "apps/mac/cloud_state.h"
 #include "apps/mac/cloud_users.h"
+#include "apps/mac/conversation.h"
+#include "apps/mac/conversation_copy.h"
 #include "apps/mac/dialogs.h"
 #include "apps/mac/draft_attachments.h"
 #include "apps/mac/drafts.h"
@@ -51,10 +50,12 @@
 #include "apps/mac/reports.h"
 #include "apps/mac/session_image.h"
 #include "apps/mac/side_pane.h"
-#include "apps/mac/ui_composer.h"
 #include "apps/mac/ui_accounts.h"
+#include "apps/mac/ui_composer.h"
+#include "apps/mac/ui_outputs_fetch.h"
 #include "apps/mac/ui_skills.h"
 #include "apps/mac/ui_task_model.h"
+#include "apps/mac/ui_toolkit.h"
 #include "base/clock.h"
 #include "base/context.h"
 #include "base/log.h"
@@ -71,6 +72,9 @@ class Window;
 namespace orvo::ui {
 class Context;
 class Element;
+}  // namespace orvo::ui
+namespace orvo::ui {
+class SVG;
 }  // namespace orvo::ui
 namespace orvo::markdown {
 struct Options;
@@ -546,8 +550,9 @@ class App {
   void ownerSessionPane(const orvo::ui::Context& ctx, const appstate::Snapshot& snap);
   void reviewPane(const orvo::ui::Context& ctx, const appstate::Snapshot& snap);
   void selectOwnerSession(const zibapi::OwnerSession& session);
-  // The chosen folder's path; empty when cancelled or failed.
-  std::string pickFolder(const std::string& title, const std::string& button);
+  // The chosen folder's path; empty when cancelled or failed. Background
+  // tasks only: dialogFolder unless a test replaces it.
+  std::function<std::string(const std::string& title, const std::string& button)> pickFolder;
   // Account (cloud_signin.cpp, cloud_approve.cpp, cloud_account.cpp). UI
   // thread unless noted; each does nothing without `cloud`.
   // Asks for the sign-in methods; only the latest request's reply applies.
@@ -1108,6 +1113,121 @@ class App {
   bool taskUsageOpen = false;
   bool taskDirMenu = false;
   int64_t taskTermOpening = 0;  // the task whose terminal is being opened; 0: none
+
+  // ---- The Review section (ui_review*.cpp, ui_toolkit*.cpp; UI thread, in a build unless noted)
+  // ---- One row of the Review group; a click selects the page.
+  void reviewRow(const orvo::ui::Context& ctx, const std::string& key, const orvo::ui::SVG& icon,
+                 std::string_view title, std::string_view note);
+  // The pages the router draws.
+  void todosPane(const orvo::ui::Context& ctx, const appstate::ReviewView& view);
+  void searchPane(const orvo::ui::Context& ctx, const appstate::ReviewView& view);
+  void projectsPane(const orvo::ui::Context& ctx, const appstate::Snapshot& snap);
+  void toolkitPane(const orvo::ui::Context& ctx, const appstate::ReviewView& view);
+  void githubPane(const orvo::ui::Context& ctx, const appstate::ReviewView& view);
+  void outputsPane(const orvo::ui::Context& ctx, const appstate::ReviewView& view);
+  void researchPane(const orvo::ui::Context& ctx, const appstate::Snapshot& snap);
+  // To-dos: one row, and the close request of the form's note.
+  void todoRow(const orvo::ui::Context& ctx, const zibapi::Todo& todo);
+  void closeTodo(int64_t id);
+  // Search: the words over searchDays, and the line over the recent records.
+  void search();
+  void recentNote(const orvo::ui::Context& ctx, const appstate::ReviewView& view);
+  // Projects: the open card and its actions, each one background task.
+  void projectDetail(const orvo::ui::Context& ctx);
+  void findProjects();
+  void addProject();
+  void saveProject();
+  void redescribeProject();
+  void deleteProject();
+  // Ends the watch of the describing task once it reported or ended.
+  void watchProjectTask(const appstate::SharedList<zibapi::Task>& tasks);
+  // Opens this check's upgrade task, or creates it.
+  void askToolkitUpgrade(const zibapi::Toolkit& toolkit);
+  // Outputs: a row, the timeline's button that opens the page for a task,
+  // the page narrowed to a task, and acting on an output (fetching a copy
+  // first when it is not here).
+  void outputRow(const orvo::ui::Context& ctx, const zibapi::Output& output);
+  void reportOutputs(const orvo::ui::Context& ctx, int64_t taskID,
+                     const zibapi::TaskTimelineEntry& entry);
+  void showOutputs(int64_t taskID);
+  using outputDo = std::function<base::Error(const std::string& path)>;
+  void withOutput(const zibapi::Output& output, outputDo action);
+  void outputAction(const outputDo& action, const std::string& path);
+  // A present copy's path, by view's callbacks and cache taken on the UI
+  // thread. Background tasks only.
+  [[nodiscard]] base::Result<std::string> fetchOutput(const base::Context& ctx,
+                                                      const zibapi::Output& output,
+                                                      const outputsView& view);
+  // Closes the open research report (not a running action).
+  void closeResearch();
+  // Research: the list's row and new-research form, the open report with
+  // its editor, busy line and notes, and their actions.
+  void researchRow(const orvo::ui::Context& ctx, const zibapi::ResearchReport& report);
+  void researchNewForm(const orvo::ui::Context& ctx);
+  void startResearch();
+  void watchResearchTask(const appstate::SharedList<zibapi::Task>& tasks);
+  void openResearch(const zibapi::ResearchReport& report);
+  void researchDetail(const orvo::ui::Context& ctx);
+  void researchEditor(const orvo::ui::Context& ctx);
+  void researchBusyLine(const orvo::ui::Context& ctx);
+  void researchNotes(const orvo::ui::Context& ctx);
+  void saveResearch();
+  void publishResearch();
+  void unpublishResearch();
+  void deleteResearch();
+  // A confirmed action: asked on a background task; on yes, action runs
+  // there and gives what to do on the UI thread.
+  using researchAction = std::function<std::function<void()>(const base::Context& ctx)>;
+  void researchConfirm(std::string title, std::string question, std::string detail, std::string yes,
+                       std::string busyText, researchAction action);
+  // The open report's status, dates and address from the state's list, its
+  // loaded body kept.
+  void researchListed(const std::string& slug);
+  // The framework's folder dialog as a sheet of the main window; empty when
+  // cancelled or failed. Background tasks only.
+  std::string dialogFolder(const std::string& title, const std::string& button);
+
+  // To-dos: expanded rows, the closing form's to-do, note, error and request.
+  std::map<int64_t, bool> todoOpen;
+  int64_t todoClosing = 0;
+  std::string todoNote;
+  std::string todoErr;
+  bool todoBusy = false;
+  // Search: the words and the day range (0: not chosen yet, 90 is used).
+  std::string searchText;
+  int searchDays = 0;
+  // Projects: the find words, the open card's path and draft, the last
+  // action's text, whether an action runs, and the describing task.
+  std::string projectQuery;
+  std::string projectOpen;
+  zibapi::Project projectDraft;
+  std::string projectErr;
+  bool projectBusy = false;
+  int64_t projectTask = 0;
+  // Research: the filter, the new-research form and its question, the
+  // watched research task, the running action's deferred busy text.
+  std::string researchQuery;
+  bool researchNew = false;
+  std::string researchQuestion;
+  int64_t researchTask = 0;
+  std::string researchBusy;
+  // Research: the open report, as shown and as edited.
+  std::string researchOpen;
+  zibapi::ResearchReport researchShown;
+  zibapi::ResearchReport researchDraft;
+  bool researchEditing = false;
+  bool researchLoading = false;
+  bool researchFromTop = false;  // the editor's body caret goes back to the start
+  std::string researchErr;
+  std::string researchNote;  // may be a deferred text
+  // Outputs: the task the page is narrowed to (0: all), and the last failed
+  // get or open as a deferred text.
+  outputsView outputs;
+  std::string outputsErr;
+  // The GitHub picks page's chosen day; emptied when the page is selected.
+  std::string githubDay;
+  // Toolkit: the upgrade request of this run.
+  toolkitRequest toolkitAsk;
 
  private:
   friend std::unique_ptr<App> newAppWith(appstate::Deps deps, appOptions options);

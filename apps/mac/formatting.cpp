@@ -126,6 +126,12 @@ std::string relativeText(int64_t ms, base::TimePoint now) {
   return orvo::i18n::FormatDate(formatLanguage(), zonedLocalOf(ms), options);
 }
 
+std::string skeletonDate(int64_t ms, std::string_view skeleton) {
+  orvo::i18n::DateOptions options;
+  options.Skeleton = std::string(skeleton);
+  return orvo::i18n::FormatDate(formatLanguage(), zonedLocalOf(ms), options);
+}
+
 bool sameDay(const base::LocalTime& a, const base::LocalTime& b) {
   return a.year == b.year && a.month == b.month && a.day == b.day;
 }

@@ -81,13 +81,9 @@ void App::attachmentImages(const orvo::ui::Context&,
 void App::highlightsPane(const orvo::ui::Context&, const appstate::Snapshot&) {
   absent("highlightsPane");
 }
-void App::selectReview(const std::string& key) { absent("selectReview", key); }
 void App::selectApp(const std::string& name) { absent("selectApp", name); }
 void App::appsGroup(const orvo::ui::Context&, bool top) {
   absent("appsGroup", top ? "top" : "rest");
-}
-void App::reviewGroup(const orvo::ui::Context&, const appstate::Snapshot&) {
-  absent("reviewGroup");
 }
 void App::sessionsGroup(const orvo::ui::Context&, const appstate::Snapshot&) {
   absent("sessionsGroup");
@@ -119,12 +115,14 @@ void App::loadTaskPage() { absent("loadTaskPage"); }
 void App::ownerSessionPane(const orvo::ui::Context&, const appstate::Snapshot&) {
   absent("ownerSessionPane");
 }
-void App::reviewPane(const orvo::ui::Context&, const appstate::Snapshot&) { absent("reviewPane"); }
 void App::selectOwnerSession(const zibapi::OwnerSession& session) {
   absent("selectOwnerSession", session.ID);
 }
-std::string App::pickFolder(const std::string&, const std::string&) {
-  absent("pickFolder");
+void App::githubPane(const orvo::ui::Context&, const appstate::ReviewView&) {
+  absent("githubPane");
+}
+std::string App::dialogFolder(const std::string&, const std::string&) {
+  absent("dialogFolder");
   return "";
 }
 

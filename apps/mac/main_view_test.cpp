@@ -150,10 +150,9 @@ TEST_F(MainView, TheRightPaneFollowsTheSelection) {
   struct {
     const char* sel;
     const char* page;
-  } cases[] = {{"app:english", "appPane"}, {"session:a1", "ownerSessionPane"},
-               {"review:3", "reviewPane"}, {"highlights", "highlightsPane"},
-               {"task:7", "taskDetail"},   {"new", "newTaskPane"},
-               {"anything", "newTaskPane"}};
+  } cases[] = {{"app:english", "appPane"},       {"session:a1", "ownerSessionPane"},
+               {"highlights", "highlightsPane"}, {"task:7", "taskDetail"},
+               {"new", "newTaskPane"},           {"anything", "newTaskPane"}};
   for (const auto& c : cases) {
     app->sel = c.sel;
     EXPECT_EQ(frame(Connection::Online), (std::vector<std::string>{"settingsButton", c.page}))
@@ -162,6 +161,10 @@ TEST_F(MainView, TheRightPaneFollowsTheSelection) {
   app->sel = "chat";
   EXPECT_EQ(frame(Connection::Online), std::vector<std::string>{"settingsButton"});
   EXPECT_TRUE(drew(locales::ChatHistory()));
+  // The review router, before the to-dos arrived, says where review lives.
+  app->sel = "review:3";
+  EXPECT_EQ(frame(Connection::Online), std::vector<std::string>{"settingsButton"});
+  EXPECT_TRUE(drew(locales::ReviewLocalOnly()));
 }
 
 TEST_F(MainView, SharedModalsDrawInTheirOrderOnlyWhileSettingsAreNotInFront) {

@@ -11,6 +11,7 @@
 #include "apps/mac/app.h"
 #include "apps/mac/locales/messages.h"
 #include "apps/mac/nav.h"
+#include "apps/mac/ui_review.h"
 
 namespace kuvo::mac {
 namespace {
@@ -120,7 +121,7 @@ navTaskGroups App::taskGroups(const appstate::Snapshot& snap) {
 
 std::vector<std::string> App::navOrder(const appstate::Snapshot& snap) {
   std::vector<std::string> order = {"new", "highlights"};
-  // The agent sessions, the review pages and the feature rows join the order
+  // The agent sessions and the feature rows join the order
   // with the parts that draw them.
   for (std::string& key : needsNav(snap)) {
     if (!key.starts_with("waiting-session:")) order.push_back(std::move(key));
@@ -134,6 +135,9 @@ std::vector<std::string> App::navOrder(const appstate::Snapshot& snap) {
   if (tasksEarlierOpen) add(groups.earlier);
   add(groups.later);
   if (closedOpen) add(groups.closed);
+  if (snap.Review.Ready && !snap.Review.Hidden) {
+    for (std::string& key : reviewPages(snap)) order.push_back(std::move(key));
+  }
   return order;
 }
 

@@ -778,6 +778,26 @@ TEST_F(EndpointsTest, DemoWorldReadsAsRecords) {
   ASSERT_TRUE(skills->Installed && skills->Available);
   EXPECT_EQ(skills->Installed->size(), 5u);
   EXPECT_EQ(skills->Available->size(), 3u);
+  base::Result<TodoList> todos = client_->Todos(ctx_);
+  ASSERT_TRUE(todos && todos->Pages);
+  EXPECT_EQ(todos->Pages->size(), 4u);
+  EXPECT_TRUE(client_->ReviewInfo(ctx_));
+  EXPECT_TRUE(client_->RecentReview(ctx_, 90));
+  base::Result<std::vector<Project>> projects = client_->Projects(ctx_, "");
+  ASSERT_TRUE(projects) << projects.error().Message();
+  EXPECT_EQ(projects->size(), 1u);
+  EXPECT_TRUE(client_->ResearchReports(ctx_));
+  base::Result<Toolkit> toolkit = client_->Toolkit(ctx_);
+  ASSERT_TRUE(toolkit) << toolkit.error().Message();
+  EXPECT_EQ(toolkit->Upgrades(), 2);
+  base::Result<std::vector<Output>> outputs = client_->Outputs(ctx_);
+  ASSERT_TRUE(outputs && outputs->size() == 1u);
+  std::string file;
+  ASSERT_TRUE(client_->OutputFile(ctx_, (*outputs)[0].Path, [&](std::string_view bytes) {
+    file += bytes;
+    return base::Error();
+  }));
+  EXPECT_EQ(static_cast<int64_t>(file.size()), *(*outputs)[0].Size);
 }
 
 }  // namespace

@@ -1,0 +1,201 @@
+// The Review section end to end, headless: the state model paired with the
+// stand-in engine, the group and pages built in toolkit frames from its
+// snapshots, and the pointer that drives them.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "apps/mac/formatting.h"
+#include "apps/mac/internal/appstate/standin_state_test_support.h"
+#include "apps/mac/locales/locale_test_support.h"
+#include "apps/mac/ui_research.h"
+#include "apps/mac/ui_review.h"
+#include "apps/mac/ui_toolkit.h"
+#include "apps/mac/ui_view_test_support.h"
+#include "base/json.h"
+#include "base/time_layout.h"
+
+namespace kuvo::mac {
+namespace {
+
+namespace ui = orvo::ui;
+using appstate::StateTestAccess;
+
+class ReviewStandin : public testing::viewFrames {
+ protected:
+  void SetUp() override {
+    viewFrames::SetUp();
+    host.windowSize = {900, 1400, 1};
+    StateTestAccess::SetAPI(*app->state, appstate::StandinClient(standin.credentials));
+    view = [this](const ui::Context& ctx) {
+      appstate::Snapshot snap = app->state->Snapshot();
+      ui::Column(ctx).Children([&] { app->reviewGroup(ctx, snap); });
+      ui::Column(ctx).Children([&] { app->reviewPane(ctx, snap); });
+    };
+  }
+  void TearDown() override {
+    settle();
+    viewFrames::TearDown();
+  }
+  void load(const std::string& world) {
+    ASSERT_TRUE(standin.engine->Data().Load(world));
+    app->state->RefreshTodos(base::Background());
+    frame();
+  }
+  // Joins the background work started so far, then draws.
+  void settle() {
+    for (;;) {
+      std::vector<std::thread> started;
+      {
+        std::lock_guard<std::mutex> lock(tasksMu);
+        started.swap(tasks);
+      }
+      if (started.empty()) break;
+      for (std::thread& t : started) t.join();
+    }
+    frame();
+  }
+  void clickText(const std::string& text) {
+    ui::node* n = textNode(text);
+    ASSERT_NE(n, nullptr) << text;
+    click(n);
+    settle();
+  }
+
+  locales::ScopedLocale english{"en"};
+  appstate::PairedStandin standin = appstate::StartPairedStandin();
+};
+
+TEST_F(ReviewStandin, EachRowOpensItsPage) {
+  load(R"({"todos": {"items": [{"id": 1, "title": "Rotate keys", "origin": "ops"},
+                               {"id": 2, "title": "Renew", "closedAt": 5}],
+                     "pages": ["outputs", "github"]},
+           "projects": [{"path": "/src/app", "name": "App", "summary": "The app"}]})");
+  std::vector<std::string> words = texts();
+  ASSERT_GE(words.size(), 12u);
+  EXPECT_EQ(std::vector<std::string>(words.begin(), words.begin() + 12),
+            (std::vector<std::string>{"Review", "1", "Outputs", "Files tasks made", "To-do",
+                                      "1 open", "Search", "Work records", "Projects",
+                                      "Where things live", "GitHub", "Daily picks"}));
+  struct {
+    const char* row;
+    const char* key;
+    const char* shows;
+  } cases[] = {
+      {"Work records", "review:search", "Search work records"},
+      {"Where things live", "review:projects", "App"},
+      {"1 open", "review:todos", "Rotate keys"},
+  };
+  for (const auto& c : cases) {
+    clickText(c.row);
+    EXPECT_EQ(app->sel, c.key);
+    EXPECT_NE(textNode(c.shows), nullptr) << c.key;
+  }
+  app->outputs.task = 7;
+  clickText("Files tasks made");
+  EXPECT_EQ(app->sel, "review:outputs");
+  EXPECT_EQ(app->outputs.task, 0) << "the navigation lists every task's outputs";
+}
+
+TEST_F(ReviewStandin, AProjectSavedUnderANewPathStaysOpenUnderIt) {
+  load(R"({"todos": {"items": []},
+           "projects": [{"path": "/src/old", "name": "App", "summary": "The app"},
+                        {"path": "/src/other", "name": "Other", "summary": "More"}]})");
+  app->selectReview("review:projects");
+  settle();
+  clickText("App");
+  EXPECT_EQ(app->projectOpen, "/src/old");
+  app->projectDraft.Path = "/src/new";
+  frame();
+  clickText("Save");
+  EXPECT_EQ(app->projectOpen, "/src/new");
+  EXPECT_EQ(app->projectErr, "");
+  std::vector<std::string> paths;
+  for (const zibapi::Project& p : *app->state->Snapshot().Review.Projects) paths.push_back(p.Path);
+  std::sort(paths.begin(), paths.end());
+  EXPECT_EQ(paths, (std::vector<std::string>{"/src/new", "/src/other"}));
+}
+
+TEST_F(ReviewStandin, TheUpgradeButtonMakesOneTaskPerCheck) {
+  auto toolkit = [](int checkedAt) {
+    return R"({"toolkit": {"checkedAt": )" + std::to_string(checkedAt) +
+           R"(, "machines": [{"name": "studio"}, {"name": "air", "error": "unreachable"}],
+              "tools": [{"name": "git", "cells": {
+                "studio": {"version": "2.4", "state": "behind", "latest": "2.5"},
+                "air": {"version": "2.5", "state": "ok"}}}]}})";
+  };
+  load(R"({"todos": {"items": []}})");
+  ASSERT_TRUE(standin.engine->Data().Load(toolkit(1000)));
+  app->selectReview("review:toolkit");
+  settle();
+  EXPECT_NE(textNode("1 upgrade available"), nullptr);
+  EXPECT_NE(textNode("git"), nullptr);
+  clickText("Have Kuvo upgrade");
+  base::Result<base::Json> tasks = base::ParseJSON(standin.engine->Data().Read("tasks"));
+  ASSERT_TRUE(tasks);
+  ASSERT_EQ(tasks->size(), 1u);
+  const int64_t made = (*tasks)[0].value("id", int64_t{0});
+  base::Result<base::Json> timelines = base::ParseJSON(standin.engine->Data().Read("timelines"));
+  ASSERT_TRUE(timelines);
+  const std::string prompt = (*timelines)[std::to_string(made)][0].value("text", "");
+  zibapi::Toolkit record = *app->state->Snapshot().Review.Toolkit;
+  EXPECT_EQ(prompt, toolkitUpgradePrompt(record));
+  EXPECT_NE(prompt.find("- git on studio: 2.4 → 2.5"), std::string::npos) << prompt;
+  EXPECT_EQ(app->sel, "task:" + std::to_string(made));
+
+  app->sel = "review:toolkit";
+  frame();
+  EXPECT_EQ(textNode("Have Kuvo upgrade"), nullptr);
+  clickText("Open the upgrade task");
+  EXPECT_EQ(app->sel, "task:" + std::to_string(made));
+  EXPECT_EQ(base::ParseJSON(standin.engine->Data().Read("tasks"))->size(), 1u)
+      << "opening the task makes no other";
+
+  ASSERT_TRUE(standin.engine->Data().Load(toolkit(2000)));
+  app->selectReview("review:toolkit");
+  settle();
+  EXPECT_NE(textNode("Have Kuvo upgrade"), nullptr) << "a newer check asks again";
+}
+
+TEST_F(ReviewStandin, AReportIsPublishedThenTakenOffWithACachedSite) {
+  const std::string expires = "2026-05-04T10:30:00Z";
+  load(R"({"todos": {"items": []},
+           "research": [{"slug": "solar", "title": "Solar panels", "question": "Worth it?",
+                         "status": "draft", "body": "## Summary"}],
+           "researchAnswers": {"unpublish": {"site": "cached", "expires": ")" +
+       expires + R"("}}})");
+  std::vector<std::string> asked;
+  app->ask = [&](const std::string& title, const std::string&, const std::string&,
+                 const std::string&) {
+    asked.push_back(title);
+    return true;
+  };
+  app->selectReview("review:research");
+  settle();
+  clickText("Solar panels");
+  EXPECT_EQ(app->researchOpen, "solar");
+  EXPECT_EQ(app->researchShown.Body, "## Summary");
+
+  clickText("Publish");
+  EXPECT_EQ(app->researchShown.Status, "published");
+  EXPECT_EQ(app->researchShown.Body, "## Summary") << "the loaded body stays";
+  EXPECT_NE(textNode("Published; it is on the site"), nullptr);
+
+  clickText("Unpublish");
+  EXPECT_EQ(asked,
+            (std::vector<std::string>{"Publish research report", "Unpublish research report"}));
+  EXPECT_EQ(app->researchShown.Status, "draft");
+  std::string until = stampOf(base::LocalTimeOf(*parseRFC3339(expires)), "2006-01-02 15:04");
+  EXPECT_NE(textNode("Taken off the site; it is a draft again, but the hosting network’s cache "
+                     "near your Mac may show the old page until " +
+                     until + "; that cache can’t be cleared"),
+            nullptr)
+      << until;
+}
+
+}  // namespace
+}  // namespace kuvo::mac

@@ -1,0 +1,312 @@
+// The Review section's pieces: the pages on offer, the selection of a page,
+// the to-do grouping, the search page's texts and list source, and the
+// group and router drawn in headless frames from a given snapshot.
+
+#include "apps/mac/ui_review.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "apps/mac/locales/locale_test_support.h"
+#include "apps/mac/locales/messages.h"
+#include "apps/mac/nav.h"
+#include "apps/mac/ui_view_test_support.h"
+
+namespace kuvo::mac {
+namespace {
+
+namespace ui = orvo::ui;
+
+appstate::Snapshot readyReview(std::optional<std::vector<std::string>> pages) {
+  appstate::Snapshot snap;
+  snap.Review.Ready = true;
+  snap.Review.Pages = std::move(pages);
+  return snap;
+}
+
+TEST(ReviewPages, FollowThePageList) {
+  struct {
+    const char* name;
+    std::optional<std::vector<std::string>> pages;
+    std::vector<std::string> want;
+  } cases[] = {
+      {"no list",
+       std::nullopt,
+       {"review:todos", "review:search", "review:projects", "review:research", "review:github",
+        "review:toolkit"}},
+      {"empty list",
+       std::vector<std::string>{},
+       {"review:todos", "review:search", "review:projects"}},
+      {"outputs and github",
+       std::vector<std::string>{"github", "outputs"},
+       {"review:outputs", "review:todos", "review:search", "review:projects", "review:github"}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(reviewPages(readyReview(c.pages)), c.want) << c.name;
+}
+
+TEST(Todos, GroupsByTheOriginsFirstWord) {
+  struct {
+    const char* origin;
+    const char* group;
+  } cases[] = {
+      {"  Deploy check of the site ", "Deploy"},
+      {"deploy later", "deploy"},
+      {"3rd party audit", "Other"},
+      {"٣ audit", "Other"},  // an Arabic-Indic digit is a decimal digit too
+      {"", "Other"},
+      {"   ", "Other"},
+      {"Über run", "Über"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(todoGroup(c.origin), c.group) << c.origin;
+}
+
+TEST(Todos, GroupOrderAndOpenFirst) {
+  auto todo = [](int64_t id, const char* origin, int64_t closedAt) {
+    return zibapi::Todo{.ID = id, .Origin = origin, .ClosedAt = closedAt};
+  };
+  todoGrouping g = todoGroups({todo(1, "ops x", 5), todo(2, "", 0), todo(3, "ops y", 0),
+                               todo(4, "Ops z", 0), todo(5, "ops w", 0), todo(6, "Zed", 0)});
+  EXPECT_EQ(g.names, (std::vector<std::string>{"Ops", "Zed", "ops", "Other"}));
+  std::vector<int64_t> ops;
+  for (const zibapi::Todo& t : g.groups["ops"]) ops.push_back(t.ID);
+  EXPECT_EQ(ops, (std::vector<int64_t>{3, 5, 1})) << "open in list order, then the closed one";
+}
+
+TEST(Todos, FirstLine) {
+  struct {
+    const char* text;
+    const char* want;
+  } cases[] = {
+      {"", ""},
+      {"one", "one"},
+      {"\n\n  two\nthree", "two"},
+      {"  four  \nfive", "four  "},
+  };
+  for (const auto& c : cases) EXPECT_EQ(firstLine(c.text), c.want) << c.text;
+}
+
+TEST(Search, TextsByMachineCount) {
+  locales::ScopedLocale english("en");
+  using list = std::vector<std::string>;
+  struct {
+    list machines;
+    const char* at;
+    const char* subtitle;
+    const char* hint;
+  } cases[] = {
+      {{},
+       "",
+       "The daily briefings of what you asked, on your Macs",
+       "Searches what you asked Claude Code and Codex on your Macs.\nToday’s records become "
+       "searchable tomorrow morning."},
+      {{"studio"},
+       "09:00",
+       "The daily briefings of what you asked, on studio",
+       "Searches what you asked Claude Code and Codex on studio.\nToday’s records become "
+       "searchable after 09:00 tomorrow."},
+      {{"a", "b"},
+       "",
+       "The daily briefings of what you asked, on both Macs",
+       "Searches what you asked Claude Code and Codex on a and b.\nToday’s records become "
+       "searchable tomorrow morning."},
+      {{"a", "b", "c"},
+       "",
+       "The daily briefings of what you asked, on all 3 Macs",
+       "Searches what you asked Claude Code and Codex on a, b and c.\nToday’s records become "
+       "searchable tomorrow morning."},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(searchSubtitle(c.machines), c.subtitle) << c.machines.size();
+    EXPECT_EQ(searchHint(c.machines, c.at), c.hint) << c.machines.size();
+  }
+}
+
+TEST(Search, PlaceAndCountLines) {
+  locales::ScopedLocale english("en");
+  struct {
+    const char* header;
+    const char* want;
+  } places[] = {
+      {"Mon · Fix login · extra", "mac · 2026-01-02 · Fix login"},
+      {"Whole header", "mac · 2026-01-02 · Whole header"},
+      {"", "mac · 2026-01-02"},
+  };
+  for (const auto& c : places) {
+    zibapi::ReviewHit hit{
+        .Source = "mac", .Date = "2026-01-02", .Header = c.header, .Line = 7, .Snippet = "ignored"};
+    EXPECT_EQ(hitPlace(hit), c.want) << c.header;
+  }
+  EXPECT_EQ(recentLine(10, 42, 90),
+            "Latest 10 of 42 records in the last 90 days. Type words to search them all.");
+  EXPECT_EQ(recentLine(42, 42, 30), "42 records in the last 30 days. Type words to search them.");
+}
+
+TEST(Search, TheListShowsRecentRecordsUntilASearch) {
+  struct {
+    const char* name;
+    bool recentReady;
+    const char* words;
+    bool searching;
+    const char* searched;
+    const char* err;
+    bool recent;
+  } cases[] = {
+      {"recent not ready", false, "", false, "", "", false},
+      {"first visit", true, "", false, "", "", true},
+      {"words typed, nothing searched", true, "fix", false, "", "", true},
+      {"searching", true, "fix", true, "", "", false},
+      {"searched", true, "fix", false, "fix", "", false},
+      {"failed search", true, "fix", false, "", "boom", false},
+      {"field emptied after a search", true, "  ", false, "fix", "", true},
+  };
+  for (const auto& c : cases) {
+    appstate::ReviewView view;
+    view.RecentReady = c.recentReady;
+    view.Searching = c.searching;
+    view.Searched = c.searched;
+    view.SearchErr = c.err;
+    EXPECT_EQ(searchShowsRecent(view, c.words), c.recent) << c.name;
+  }
+}
+
+class ReviewFrames : public testing::viewFrames {
+ protected:
+  void SetUp() override {
+    viewFrames::SetUp();
+    host.windowSize = {600, 1200, 1};
+    app->dispatch = [](std::function<void()>) {};  // no engine behind these frames
+  }
+  locales::ScopedLocale english{"en"};
+};
+
+TEST_F(ReviewFrames, TheGroupListsThePagesWithRulesBetween) {
+  appstate::Snapshot snap = readyReview(std::vector<std::string>{"outputs", "toolkit"});
+  snap.Review.Todos = std::make_shared<const std::vector<zibapi::Todo>>(
+      std::vector<zibapi::Todo>{{.ID = 1}, {.ID = 2, .ClosedAt = 9}});
+  view = [&](const ui::Context& ctx) { app->reviewGroup(ctx, snap); };
+  frame();
+  std::vector<std::string> words = texts();
+  EXPECT_EQ(words, (std::vector<std::string>{"Review", "1", "Outputs", "Files tasks made", "To-do",
+                                             "1 open", "Search", "Work records", "Projects",
+                                             "Where things live", "Toolkit", "Tool versions"}));
+  // One rule between neighbours: the group box holds rows and rules alternately.
+  const ui::node* rows = nullptr;
+  walk(top, [&](const ui::node* n) {
+    if (rows == nullptr && n->key.tag == ui::Key::Tag::kString && n->key.text == "review:outputs") {
+      rows = n->parent;
+    }
+  });
+  ASSERT_NE(rows, nullptr);
+  int children = 0;
+  for (const ui::node* n = rows->first; n != nullptr; n = n->next) ++children;
+  EXPECT_EQ(children, 5 + 4);
+
+  snap.Review.Hidden = true;
+  frame();
+  EXPECT_TRUE(texts().empty()) << "a hidden section draws no group";
+}
+
+TEST_F(ReviewFrames, TheRouterFallsBackToProjectsAndHidesWhenRefused) {
+  appstate::Snapshot snap = readyReview(std::nullopt);
+  view = [&](const ui::Context& ctx) { app->reviewPane(ctx, snap); };
+  for (const char* key : {"review:projects", "review:nothing"}) {
+    app->sel = key;
+    frame();
+    EXPECT_NE(textNode("Projects"), nullptr) << key;
+  }
+  app->sel = "review:todos";
+  frame();
+  EXPECT_NE(textNode("Nothing open"), nullptr);
+  for (auto [ready, hidden] : {std::pair{false, false}, std::pair{true, true}}) {
+    snap.Review.Ready = ready;
+    snap.Review.Hidden = hidden;
+    for (const char* key : {"review:todos", "review:search", "review:toolkit", "review:x"}) {
+      app->sel = key;
+      frame();
+      EXPECT_EQ(texts(), std::vector<std::string>{"Review is only on the Mac that runs the tasks"})
+          << key << " ready " << ready;
+    }
+  }
+}
+
+TEST_F(ReviewFrames, SelectingAPageResetsItsView) {
+  struct {
+    const char* name;
+    int daysBefore;
+    int daysAfter;
+  } days[] = {{"unset", 0, 90}, {"chosen", 30, 30}};
+  for (const auto& c : days) {
+    app->searchDays = c.daysBefore;
+    app->selectReview("review:search");
+    EXPECT_EQ(app->sel, "review:search");
+    EXPECT_EQ(app->searchDays, c.daysAfter) << c.name;
+  }
+
+  app->projectOpen = "/p";
+  app->selectReview("review:projects");
+  EXPECT_EQ(app->projectOpen, "") << "Projects goes back to its list";
+
+  // A report that is only read closes; an edit stays, its caret put back at
+  // the start only when coming from another page.
+  app->researchOpen = "r";
+  app->researchErr = "e";
+  app->researchNote = "n";
+  app->researchEditing = false;
+  app->selectReview("review:research");
+  EXPECT_EQ(app->researchOpen, "");
+  EXPECT_EQ(app->researchErr, "");
+  EXPECT_EQ(app->researchNote, "");
+  EXPECT_FALSE(app->researchFromTop);
+
+  struct {
+    const char* from;
+    bool fromTop;
+  } edits[] = {{"review:todos", true}, {"review:research", false}};
+  for (const auto& c : edits) {
+    app->sel = c.from;
+    app->researchOpen = "r";
+    app->researchEditing = true;
+    app->researchFromTop = false;
+    app->selectReview("review:research");
+    EXPECT_EQ(app->researchOpen, "r") << c.from;
+    EXPECT_TRUE(app->researchEditing) << c.from;
+    EXPECT_EQ(app->researchFromTop, c.fromTop) << c.from;
+  }
+}
+
+TEST_F(ReviewFrames, TodoRowsCloseWithANote) {
+  appstate::Snapshot snap = readyReview(std::nullopt);
+  snap.Review.Todos = std::make_shared<const std::vector<zibapi::Todo>>(std::vector<zibapi::Todo>{
+      {.ID = 1, .Title = "Rotate keys", .Detail = "\n\nthe staging ones\nmore", .Origin = "ops"},
+      {.ID = 2, .Title = "Renew", .Origin = "ops"}});
+  app->sel = "review:todos";
+  view = [&](const ui::Context& ctx) { app->reviewPane(ctx, snap); };
+  frame();
+  ASSERT_NE(textNode("Rotate keys：the staging ones"), nullptr);
+  ASSERT_NE(textNode("Renew"), nullptr) << "an empty detail shows the title alone";
+  click(textNode("Renew"));
+  frame();
+  ASSERT_NE(textNode("Done"), nullptr);
+  click(textNode("Done"));
+  frame();
+  EXPECT_EQ(app->todoClosing, 2);
+  EXPECT_EQ(app->todoNote, "Marked done in the app");
+  app->todoNote = "  ";
+  frame();
+  click(textNode("Mark done"));
+  frame();
+  EXPECT_FALSE(app->todoBusy) << "a blank note sends nothing";
+  // Done on another to-do moves the form there with the default note.
+  click(textNode("Rotate keys：the staging ones"));
+  frame();
+  click(textNode("Done"));
+  frame();
+  EXPECT_EQ(app->todoClosing, 1);
+  EXPECT_EQ(app->todoNote, "Marked done in the app");
+}
+
+}  // namespace
+}  // namespace kuvo::mac
