@@ -74,8 +74,7 @@ void appFixture::SetUp() {
   setAbsentObserver([log = reached](std::string_view r) { log->add(r); });
 }
 
-void appFixture::TearDown() {
-  std::shared_ptr<draftFile> drafts = app ? app->drafts : nullptr;
+void appFixture::joinTasks() {
   for (;;) {
     std::vector<std::thread> started;
     {
@@ -85,6 +84,11 @@ void appFixture::TearDown() {
     if (started.empty()) break;
     for (std::thread& t : started) t.join();
   }
+}
+
+void appFixture::TearDown() {
+  std::shared_ptr<draftFile> drafts = app ? app->drafts : nullptr;
+  joinTasks();
   app.reset();
   setAbsentObserver(nullptr);
   // A draft write on a background task may still be under way: flushing

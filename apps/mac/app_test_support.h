@@ -82,6 +82,9 @@ class appFixture : public ::testing::Test {
   void TearDown() override;
   // Makes app with options as set up so far.
   void make(bool withHome = true);
+  // Joins the application's background work, and the work it started
+  // meanwhile, outside the lock that new work takes to start.
+  void joinTasks();
   std::string pref(const std::string& name) const;
   // The file's content; "<missing>" when it cannot be read.
   std::string read(const std::string& path) const;

@@ -35,7 +35,7 @@ class CloudHousekeeping : public cloudEngineFixture {
   }
   void step(appstate::Connection connection, std::string note = "") {
     app->cloudTick(base::Background(), at(connection, std::move(note)));
-    drain();
+    joinTasks();
   }
   int enrolments() { return received("/v1/hosts/enroll"); }
   // Another device of the signed-in account, signed in by e-mail code: the
@@ -78,7 +78,7 @@ TEST_F(CloudHousekeeping, AKeyRevokedEarlierSignsInOnceMoreUnderANewKeyAndPairsT
     return true;
   };
   app->signOut();
-  drain();
+  joinTasks();
   ASSERT_FALSE(c().hasSession());
 
   signInByEmail("hal@example.com");
@@ -139,11 +139,11 @@ TEST_F(CloudHousekeeping, AnEngineOfAnotherAccountStopsTheRetriesUntilRetry) {
   clock.Advance(10min);
   app->cloudTick(base::Background(), at(appstate::Connection::Online));
   EXPECT_FALSE(c().joining) << "no automatic retry";
-  drain();
+  joinTasks();
   engine->SetCloud({});
   app->joinZib();  // Retry
   EXPECT_FALSE(c().joinStop);
-  drain();
+  joinTasks();
   EXPECT_TRUE(c().session->Joined);
   EXPECT_EQ(c().joinErr, "");
 }
@@ -200,7 +200,7 @@ TEST_F(CloudHousekeeping, RenamingThisMacWhileJoinedRenamesBothDevices) {
     EXPECT_EQ(c().note, keepM1Text("cloudAccountNameLength")) << refused;
   }
   app->renameDevice(self, "  Studio ");
-  drain();
+  joinTasks();
   EXPECT_EQ(c().note, "");
   EXPECT_EQ(nameAtService(self), "Studio");
   EXPECT_EQ(nameAtService(host), "Studio");
@@ -213,7 +213,7 @@ TEST_F(CloudHousekeeping, RenamingThisMacWhileJoinedRenamesBothDevices) {
         {.path = "/v1/devices/" + host + "/name", .status = 500, .body = R"({"error":"broken"})"});
   }
   app->renameDevice(self, std::string(40, 'y'));
-  drain();
+  joinTasks();
   EXPECT_EQ(c().note, keepM1Text("cloudAccountPartialRename",
                                  {{"error", describedNoStop(cloud::NewError({500, "broken"}))}}));
   EXPECT_EQ(nameShown(self), std::string(40, 'y'));
@@ -229,13 +229,13 @@ TEST_F(CloudHousekeeping, ADeviceListWithoutTheEnginesDeviceSignsOutOnlyWhenTheE
   engine->SetCloud({.joined = true, .account = c().session->Account, .device = "host-elsewhere"});
   ASSERT_TRUE(service->Revoke(host));
   app->refreshCloud();
-  drain();
+  joinTasks();
   EXPECT_TRUE(c().hasSession());
   // The engine reports its own device revoked: this Mac leaves too.
   engine->SetCloud({.joined = true, .account = c().session->Account, .device = host});
   const std::string self = c().session->Device;
   app->refreshCloud();
-  drain();
+  joinTasks();
   EXPECT_FALSE(c().hasSession());
   EXPECT_EQ(c().note, keepM1Text("cloudAccountRemovedElsewhere"));
   bool revoked = false;
@@ -312,7 +312,7 @@ TEST_F(CloudHousekeeping, WaitingDevicesAreAskedAboutOneAtATimeAndOnlyOnce) {
   c().note = "old";
   app->answerAllow(*c().allow, App::allowChoice::none);
   EXPECT_FALSE(c().allowOpen);
-  drain();
+  joinTasks();
   EXPECT_EQ(c().note, "");
   EXPECT_FALSE(revokedAtService(first));
   EXPECT_EQ(waitingOnEngine(), std::vector<std::string>{"pd-" + second});
@@ -320,7 +320,7 @@ TEST_F(CloudHousekeeping, WaitingDevicesAreAskedAboutOneAtATimeAndOnlyOnce) {
   ASSERT_TRUE(c().allow);
   EXPECT_EQ(c().allow->Cloud, second);
   app->answerAllow(*c().allow, App::allowChoice::refuse);
-  drain();
+  joinTasks();
   EXPECT_EQ(c().note, keepM1Text("cloudAccountRemovedName", {{"name", "Bo's iPad"}}));
   EXPECT_TRUE(revokedAtService(second));
   EXPECT_TRUE(waitingOnEngine().empty());
@@ -348,7 +348,7 @@ TEST_F(CloudHousekeeping, WaitingDevicesAreAskedAboutOneAtATimeAndOnlyOnce) {
   c().session.reset();
   app->answerAllow({.Device = "pd-" + first, .Cloud = first, .Name = "Ann's iPhone"},
                    App::allowChoice::refuse);
-  drain();
+  joinTasks();
   EXPECT_EQ(c().note, keepM1Text("cloudAccountRemoveSignedOut", {{"name", "Ann's iPhone"}}));
   EXPECT_FALSE(revokedAtService(first));
   EXPECT_TRUE(waitingOnEngine().empty());
@@ -369,7 +369,7 @@ TEST_F(CloudHousekeeping, TheLoopStepsEveryTwoSecondsOfTheClockUntilItsContextEn
   clock.BlockUntilPending(1);
   cancel();
   loop.join();
-  drain();
+  joinTasks();
   EXPECT_TRUE(c().session->Joined);
 }
 

@@ -79,20 +79,20 @@ TEST_F(CloudApprove, ASecondMacSignsInWithACodeApprovedFromTheFirst) {
   // node stays silent.
   c().approveCode = "nope42";
   app->showApproveCode();
-  drain();
+  joinTasks();
   EXPECT_EQ(c().approveErr, keepM1Text("cloudApproveExpired"));
   c().client = std::make_shared<cloud::Client>(
       cloud::ClientOptions{.Nodes = c().client->Nodes(), .Wait = std::chrono::seconds(2)});
   service->ScriptNode("cn", {.path = "/v1/auth/device/show", .silent = true});
   app->showApproveCode();
-  drain();
+  joinTasks();
   EXPECT_EQ(c().approveErr, keepM1Text("cloudApproveUnreachable"));
   EXPECT_FALSE(c().asking);
 
   // Typed in lower case with spaces around; denying sends nothing.
   c().approveCode = "  " + base::ToLowerASCII(userCode) + " ";
   app->showApproveCode();
-  drain();
+  joinTasks();
   ASSERT_TRUE(c().asking) << sayM1Text(c().approveErr);
   EXPECT_EQ(c().approveErr, "");
   EXPECT_EQ(c().asking->Name, deviceName());
@@ -105,11 +105,11 @@ TEST_F(CloudApprove, ASecondMacSignsInWithACodeApprovedFromTheFirst) {
 
   c().approveCode = userCode;
   app->showApproveCode();
-  drain();
+  joinTasks();
   ASSERT_TRUE(c().asking);
   const std::string asking = c().asking->Device;
   app->answerApprove(true);
-  drain();
+  joinTasks();
   EXPECT_EQ(c().approveErr, "");
   EXPECT_TRUE(c().approved.contains(asking));
   EXPECT_EQ(c().approveNote, keepM1Text("cloudApproveApproved", {{"name", deviceName()}}));
@@ -177,7 +177,7 @@ TEST_F(CloudApprove, WithoutTheFileStoreTheSessionGoesToTheKeychainItemAndBack) 
     return true;
   };
   app->signOut();
-  drain();
+  joinTasks();
   EXPECT_FALSE(c().hasSession());
   EXPECT_EQ(*item->Load(), "");
 }

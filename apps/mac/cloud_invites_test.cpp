@@ -75,7 +75,7 @@ TEST_F(Invites, TheNoteMayHoldSixtyCharacters) {
     app->invites.forWhom = "  " + c.note + " ";
     app->invites.made.clear();
     app->makeInvite();
-    drain();
+    joinTasks();
     EXPECT_EQ(!app->invites.made.empty(), c.made) << c.note.size();
     EXPECT_EQ(app->invites.err.empty(), c.made);
     if (!c.made) {
@@ -88,10 +88,10 @@ TEST_F(Invites, AnAdministratorMakesACodeThatIsCopiedAndListedFirst) {
   signInByEmail("admin@example.com");
   app->invites.forWhom = "an old note";
   app->makeInvite();
-  drain();
+  joinTasks();
   app->invites.forWhom = " Sam ";
   app->makeInvite();
-  drain();
+  joinTasks();
   const invitesView& v = app->invites;
   EXPECT_TRUE(v.checked && v.admin);
   ASSERT_EQ(v.made.size(), 2u);
@@ -106,13 +106,13 @@ TEST_F(Invites, AnAdministratorMakesACodeThatIsCopiedAndListedFirst) {
 TEST_F(Invites, AnotherAccountIsToldNothingAndSeesNoSection) {
   signInByEmail("sam@example.com");
   app->refreshInvites();
-  drain();
+  joinTasks();
   EXPECT_TRUE(app->invites.checked);
   EXPECT_FALSE(app->invites.admin);
   EXPECT_EQ(app->invites.err, "");
   app->invites.forWhom = "x";
   app->makeInvite();
-  drain();
+  joinTasks();
   EXPECT_TRUE(app->invites.made.empty());
   EXPECT_EQ(app->invites.err, "");
 }
@@ -127,7 +127,7 @@ TEST_F(Invites, ACodeMadeWhileTheListLoadsDiscardsThatLoadAndReloads) {
   app->makeInvite();
   ASSERT_TRUE(waitFor([&] { return finished == before + 1; }));
   releaseList();
-  drain();
+  joinTasks();
   const invitesView& v = app->invites;
   EXPECT_FALSE(v.loading);
   EXPECT_FALSE(v.again);
@@ -146,7 +146,7 @@ TEST_F(Invites, AnAnswerForAnAccountSwitchedMeanwhileIsDropped) {
   const std::string before = app->invites.account;
   c().session->Account = "acct-other";
   releaseList();
-  drain();
+  joinTasks();
   EXPECT_NE(before, "acct-other");
   EXPECT_EQ(app->invites.account, "acct-other");
   EXPECT_FALSE(app->invites.checked);

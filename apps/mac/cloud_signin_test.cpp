@@ -73,13 +73,13 @@ TEST_F(CloudSignIn, AnEmailCodeSignsInUnderThePairingKeyAndKeepsThePrivateSessio
 
   c().email = "  ann@example.com ";
   app->sendCode();
-  drain();
+  joinTasks();
   ASSERT_TRUE(c().flow) << c().err;
   EXPECT_EQ(c().flow->To, "ann@example.com");
   EXPECT_EQ(c().sentAt, clock.Now());
   c().code = " " + service->EmailCode("ann@example.com") + " ";
   app->finishCode();
-  drain();
+  joinTasks();
   ASSERT_TRUE(c().hasSession()) << c().err;
   EXPECT_FALSE(c().flow);
   EXPECT_FALSE(c().busy);
@@ -118,7 +118,7 @@ TEST_F(CloudSignIn, TheAddressAndTheCodeAreCheckedBeforeAnythingIsSent) {
     c().err.clear();
     c().email = a.typed;
     app->sendCode();
-    drain();
+    joinTasks();
     EXPECT_EQ(c().flow.has_value(), a.sent) << a.typed;
     EXPECT_EQ(c().err, a.sent ? "" : badAddress) << a.typed;
   }
@@ -137,7 +137,7 @@ TEST_F(CloudSignIn, TheAddressAndTheCodeAreCheckedBeforeAnythingIsSent) {
                                           false}}) {
     c().code = k.typed;
     app->finishCode();
-    drain();
+    joinTasks();
     finishes += k.sent;
     EXPECT_EQ(received("/v1/auth/code/finish"), finishes) << k.typed;
     EXPECT_EQ(c().err, k.sent ? cloud::Describe(cloud::NewError({400, "bad-code"})) : badCode)
@@ -149,7 +149,7 @@ TEST_F(CloudSignIn, TheAddressAndTheCodeAreCheckedBeforeAnythingIsSent) {
 TEST_F(CloudSignIn, ACancelDuringTheFinishStoresNothingAndRevokesTheLateDevice) {
   c().email = "cy@example.com";
   app->sendCode();
-  drain();
+  joinTasks();
   ASSERT_TRUE(c().flow);
   requestGate gate;
   service->ScriptNode(c().flow->Node.ID,
@@ -161,7 +161,7 @@ TEST_F(CloudSignIn, ACancelDuringTheFinishStoresNothingAndRevokesTheLateDevice) 
   EXPECT_FALSE(c().busy);
   EXPECT_FALSE(c().flow);
   gate.release();
-  drain();
+  joinTasks();
   EXPECT_FALSE(c().hasSession());
   EXPECT_EQ(c().err, "");
   EXPECT_FALSE(std::filesystem::exists(pref("cloud.json")));
@@ -202,7 +202,7 @@ TEST_F(CloudSignIn, TheBrowserFlowEndsWithTheProvidersLinkAndAStrayLinkChangesNo
   EXPECT_EQ(c().err, "");
   std::string page;
   app->startOAuth("github", [&](const std::string& url) { page = url; });
-  drain();
+  joinTasks();
   ASSERT_TRUE(c().flow) << c().err;
   EXPECT_EQ(c().flow->Kind, "github");
   ASSERT_FALSE(page.empty());
@@ -214,7 +214,7 @@ TEST_F(CloudSignIn, TheBrowserFlowEndsWithTheProvidersLinkAndAStrayLinkChangesNo
   const std::string link = visit->get_header_value("Location");
   ASSERT_TRUE(link.starts_with("kuvo://login?r=")) << link;
   app->oauthURL(link);
-  drain();
+  joinTasks();
   ASSERT_TRUE(c().hasSession()) << c().err;
   EXPECT_EQ(c().session->Who, "GitHub");
 
@@ -222,7 +222,7 @@ TEST_F(CloudSignIn, TheBrowserFlowEndsWithTheProvidersLinkAndAStrayLinkChangesNo
   app->cloud = newState();
   app->cloud->session.reset();
   app->startOAuth("google", nullptr);
-  drain();
+  joinTasks();
   ASSERT_TRUE(c().flow);
   app->oauthURL("kuvo://login?error=provider");
   EXPECT_FALSE(c().flow);
@@ -231,7 +231,7 @@ TEST_F(CloudSignIn, TheBrowserFlowEndsWithTheProvidersLinkAndAStrayLinkChangesNo
   c().err.clear();
   c().email = "dee@example.com";
   app->sendCode();
-  drain();
+  joinTasks();
   app->oauthURL("kuvo://login?error=provider");
   EXPECT_TRUE(c().flow);
   EXPECT_EQ(c().err, "");
@@ -248,12 +248,12 @@ TEST_F(CloudSignIn, SignOutAsksRevokesThisDeviceAndDeletesTheSession) {
     return yes;
   };
   app->signOut();
-  drain();
+  joinTasks();
   EXPECT_TRUE(c().hasSession()) << "declined";
   EXPECT_FALSE(service->Devices()[0].revoked);
   yes = true;
   app->signOut();
-  drain();
+  joinTasks();
   EXPECT_EQ(asked.size(), 2u);
   EXPECT_EQ(asked[0], text("cloudAccountSignOut") + " | " + text("cloudAccountSignOutQuestion"));
   EXPECT_FALSE(c().hasSession());
@@ -270,7 +270,7 @@ TEST_F(CloudSignIn, AnAccountReadAnsweredRevokedSignsOutWithTheRemovedNote) {
   signInByEmail("fay@example.com");
   ASSERT_TRUE(service->Revoke(c().session->Device));
   app->refreshCloud();
-  drain();
+  joinTasks();
   EXPECT_FALSE(c().hasSession());
   EXPECT_EQ(c().note, keepM1Text("cloudAccountRemoved"));
   EXPECT_FALSE(std::filesystem::exists(pref("cloud.json")));
@@ -295,11 +295,11 @@ TEST_F(CloudInvites, AnInvitationRefusalClearsTheFlowAndSaysWhy) {
     c().invite = invite;
     c().email = "gus@example.com";
     app->sendCode();
-    drain();
+    joinTasks();
     ASSERT_TRUE(c().flow);
     c().code = service->EmailCode("gus@example.com");
     app->finishCode();
-    drain();
+    joinTasks();
     const std::string trimmed = invite.empty() ? "" : "inv-nothing";
     EXPECT_FALSE(c().hasSession());
     EXPECT_FALSE(c().flow);

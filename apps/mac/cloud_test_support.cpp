@@ -26,7 +26,7 @@ void cloudFixture::SetUp() {
 }
 
 void cloudFixture::TearDown() {
-  drain();
+  joinTasks();
   appFixture::TearDown();
   service.reset();
 }
@@ -38,25 +38,13 @@ std::shared_ptr<cloudState> cloudFixture::newState() {
                           std::make_shared<credfile::Blob>(pref("cloud.json")), "intl");
 }
 
-void cloudFixture::drain() {
-  for (;;) {
-    std::vector<std::thread> started;
-    {
-      std::lock_guard<std::mutex> lock(tasksMu);
-      started.swap(tasks);
-    }
-    if (started.empty()) return;
-    for (std::thread& t : started) t.join();
-  }
-}
-
 void cloudFixture::signInByEmail(std::string_view address) {
   c().email = std::string(address);
   app->sendCode();
-  drain();
+  joinTasks();
   c().code = service->EmailCode(address);
   app->finishCode();
-  drain();
+  joinTasks();
   ASSERT_TRUE(c().hasSession()) << c().err;
 }
 
@@ -128,7 +116,7 @@ bool cloudFixture::waitFor(const std::function<bool()>& done) {
 
 void cloudEngineFixture::tick() {
   app->cloudTick(base::Background(), app->state->Snapshot());
-  drain();
+  joinTasks();
 }
 
 }  // namespace kuvo::mac::testing

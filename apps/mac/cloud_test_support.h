@@ -27,9 +27,8 @@ class cloudFixture : public appFixture {
   // A fresh state over the service's nodes ("intl" first) and the home's
   // "cloud.json".
   std::shared_ptr<cloudState> newState();
-  // Joins every background task, those started meanwhile included.
-  void drain();
-  // Signs app in by e-mail code as address, then drains.
+
+  // Signs app in by e-mail code as address, then joins the background work.
   void signInByEmail(std::string_view address);
   cloudState& c() { return *app->cloud; }
   // How many requests for path the service's nodes received.
@@ -52,7 +51,7 @@ class cloudEngineFixture : public cloudFixture {
   // Starts the state model and waits until the engine answers: online, or
   // disabled while the engine is not joined.
   void connect();
-  // One housekeeping step with the state model's snapshot, then drains.
+  // One housekeeping step with the state model's snapshot, then joins the background work.
   void tick();
 
   std::unique_ptr<standin::zib::Engine> engine;

@@ -159,19 +159,8 @@ class UsersPage : public testing::appFixture {
     appstate::StateTestAccess::SetAPI(*app->state, appstate::StandinClient(standin.credentials));
   }
   void TearDown() override {
-    drain();
+    joinTasks();
     appFixture::TearDown();
-  }
-  void drain() {
-    for (;;) {
-      std::vector<std::thread> started;
-      {
-        std::lock_guard<std::mutex> lock(tasksMu);
-        started.swap(tasks);
-      }
-      if (started.empty()) return;
-      for (std::thread& t : started) t.join();
-    }
   }
   void users(const base::Json& fresh, const base::Json& kept) {
     standin.engine->Data().Edit([&](standin::zib::StateEdit& edit) {
@@ -189,7 +178,7 @@ TEST_F(UsersPage, AKeptCopyShowsOnlyWhenNewerThanWhatIsShown) {
                             {"accounts", {{{"id", "fresh"}, {"created", "2024-03-05T12:00:00Z"}}}}};
   users(fresh, {{"at", 0}, {"accounts", nullptr}});
   app->refreshCloudUsers(false);
-  drain();
+  joinTasks();
   ASSERT_TRUE(app->cloudUsers.shown);
   ASSERT_TRUE(app->cloudUsers.data);
   EXPECT_EQ(app->cloudUsers.data->At, 2000);
@@ -211,11 +200,11 @@ TEST_F(UsersPage, AKeptCopyShowsOnlyWhenNewerThanWhatIsShown) {
 TEST_F(UsersPage, TheTabGoesWhenTheEngineHasNoUsersPage) {
   users({{"at", 1}, {"accounts", nullptr}}, {{"at", 0}, {"accounts", nullptr}});
   app->refreshCloudUsers(true);
-  drain();
+  joinTasks();
   ASSERT_TRUE(app->cloudUsers.shown);
   users(nullptr, nullptr);
   app->refreshCloudUsers(false);
-  drain();
+  joinTasks();
   EXPECT_FALSE(app->cloudUsers.shown);
   EXPECT_FALSE(app->cloudUsers.data);
   EXPECT_FALSE(app->cloudUsers.loading);

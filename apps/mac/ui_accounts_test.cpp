@@ -151,20 +151,8 @@ class AddSource : public testing::appFixture {
     appstate::StateTestAccess::SetAPI(*app->state, appstate::StandinClient(standin.credentials));
   }
   void TearDown() override {
-    drain();
+    joinTasks();
     appFixture::TearDown();
-  }
-  // Joins every background task, those started meanwhile included.
-  void drain() {
-    for (;;) {
-      std::vector<std::thread> started;
-      {
-        std::lock_guard<std::mutex> lock(tasksMu);
-        started.swap(tasks);
-      }
-      if (started.empty()) return;
-      for (std::thread& t : started) t.join();
-    }
   }
   std::optional<nlohmann::json> added() {
     for (const standin::zib::Call& call : standin.engine->Received()) {
@@ -190,7 +178,7 @@ TEST_F(AddSource, AnAPIKeyIsTestedThenAddedTrimmedWithWhatTheTestFound) {
   app->accountForm.api.key = "  sk-good \n";
   app->testAccountAPI("claude", "", provider.Origin(), "typed-model", app->accountForm.api.key, "");
   EXPECT_TRUE(app->accountForm.testing);
-  drain();
+  joinTasks();
   std::optional<nlohmann::json> body = added();
   ASSERT_TRUE(body);
   nlohmann::json want = {{"kind", "api"},
@@ -212,7 +200,7 @@ TEST_F(AddSource, AFailedTestKeepsTheFormWithTheChecksWords) {
   app->accountForm.api = {
       .open = true, .agent = "claude", .base = provider.Origin(), .key = "sk 1"};
   app->testAccountAPI("claude", "", provider.Origin(), "", "sk 1", "Mine");
-  drain();
+  joinTasks();
   EXPECT_FALSE(added());
   EXPECT_FALSE(app->accountForm.testing);
   EXPECT_TRUE(app->accountForm.api.open);
@@ -231,7 +219,7 @@ TEST_F(AddSource, AddOnASignedInLocalToolSendsOnlyLocalAndKind) {
   EXPECT_TRUE(page.drew("codex 0.50 · Signed in"));
   EXPECT_FALSE(page.drew("claude · Added"));
   page.click(page.nodes(locales::AccountsLocalAdd()).front());
-  drain();
+  joinTasks();
   std::optional<nlohmann::json> body = added();
   ASSERT_TRUE(body);
   EXPECT_EQ(*body, (nlohmann::json{{"local", true}, {"kind", "codex"}}));

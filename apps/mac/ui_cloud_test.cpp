@@ -112,7 +112,7 @@ TEST_F(AccountViews, TheGateShowsConnectingThenTheMethodsInTheirFixedOrder) {
         node, {.path = "/v1/auth/methods", .body = R"({"methods":["email","google","github"]})"});
   }
   app->loadMethods();
-  drain();
+  joinTasks();
   gate->frame();
   const std::vector<int> order = {
       gate->at(locales::CloudInviteTitle()), gate->at(locales::CloudPickMethod()),
@@ -252,7 +252,7 @@ TEST_F(AllowDialog, EscapeAllowsTheDeviceAndNotMineRefusesIt) {
   EXPECT_TRUE(dialog.drew(locales::CloudDeviceJoined("Ann's iPhone")));
   testing::pressKey(*dialog.rt, orvo::platform::KeyEscape);
   EXPECT_FALSE(c().allow);
-  drain();
+  joinTasks();
   ASSERT_EQ(answers().size(), 1u);
   EXPECT_NE(answers()[0].find("\"accept\":true"), std::string::npos) << answers()[0];
 
@@ -263,7 +263,7 @@ TEST_F(AllowDialog, EscapeAllowsTheDeviceAndNotMineRefusesIt) {
   ASSERT_NE(notMine, nullptr);
   testing::clickAt(*dialog.rt, notMine->x + notMine->w / 2, notMine->y + notMine->h / 2);
   EXPECT_FALSE(c().allow);
-  drain();
+  joinTasks();
   ASSERT_EQ(answers().size(), 2u);
   EXPECT_NE(answers()[1].find("\"accept\":false"), std::string::npos) << answers()[1];
   EXPECT_EQ(c().note, keepM1Text("cloudAccountRemoveSignedOut", {{"name", "Bo's iPad"}}));
@@ -274,7 +274,7 @@ TEST_F(AllowDialog, EscapeAllowsTheDeviceAndNotMineRefusesIt) {
   dialog.frame();
   EXPECT_FALSE(c().allow);
   EXPECT_FALSE(dialog.drew(locales::CloudDeviceJoined("Cy's iPhone")));
-  drain();
+  joinTasks();
   EXPECT_EQ(answers().size(), 3u);
 }
 

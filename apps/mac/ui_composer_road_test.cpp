@@ -46,7 +46,7 @@ class ComposerRoad : public testing::viewFrames {
   }
   void TearDown() override {
     gate.Open(100);
-    settle();
+    joinTasks();
     cancel();
     viewFrames::TearDown();
   }
@@ -58,18 +58,6 @@ class ComposerRoad : public testing::viewFrames {
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     return done();
-  }
-  // Joins the application's background tasks, and those they started.
-  void settle() {
-    for (;;) {
-      std::vector<std::thread> started;
-      {
-        std::lock_guard<std::mutex> lock(tasksMu);
-        started.swap(tasks);
-      }
-      if (started.empty()) return;
-      for (std::thread& t : started) t.join();
-    }
   }
   // The engine queues message 41 of the user's in the main chat, with one
   // attachment, and tells the application.
@@ -139,7 +127,7 @@ TEST_F(ComposerRoad, EditTakesAQueuedMessageBackWithItsPicture) {
   ASSERT_NE(textNode("1 attachment"), nullptr);
 
   click(textNode("Edit"));
-  settle();  // the take-back, then the picture's download for its thumbnail
+  joinTasks();  // the take-back, then the picture's download for its thumbnail
   EXPECT_FALSE(app->withdrawing);
   EXPECT_EQ(app->queueNote, "");
   EXPECT_EQ(app->chatDraft, "after this, the tests");
@@ -173,7 +161,7 @@ TEST_F(ComposerRoad, WhatIsTypedDuringATakeBackStaysFirst) {
   click(field);  // back into the box
   type("meanwhile");
   gate.Open();
-  settle();
+  joinTasks();
   EXPECT_EQ(app->chatDraft, "meanwhile\n\nafter this, the tests");
   ASSERT_EQ(app->attachFor("chat")->items.size(), 1u);
   EXPECT_EQ(app->attachFor("chat")->items[0].id, "gone-1");
@@ -189,7 +177,7 @@ TEST_F(ComposerRoad, SendNowDeliversTheQueueOrSaysItWasSentAlready) {
   }));
   frame();
   click(textNode("Send now"));
-  settle();
+  joinTasks();
   EXPECT_EQ(app->queueNote, "This has already been sent.");
   frame();
   EXPECT_NE(textNode("This has already been sent."), nullptr);
@@ -198,7 +186,7 @@ TEST_F(ComposerRoad, SendNowDeliversTheQueueOrSaysItWasSentAlready) {
   frame();
   click(textNode("Send now"));
   EXPECT_EQ(app->queueNote, "") << "a new action clears the note";
-  settle();
+  joinTasks();
   EXPECT_EQ(app->queueNote, "");
   ASSERT_TRUE(waitFor([&] {
     appstate::Snapshot s = app->state->Snapshot();

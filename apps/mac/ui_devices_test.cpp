@@ -322,14 +322,14 @@ TEST_F(DevicesTab, UnpairAsksAndUnpairsAtTheEngine) {
   snap = app->state->Snapshot();
   frame();
   click(nodes(locales::DevicesUnpair()).front());
-  drain();
+  joinTasks();
   EXPECT_EQ(asked, (std::vector<std::string>{locales::MainUnpair(), locales::MainUnpairQuestion(),
                                              locales::MainUnpairDetail(), locales::MainUnpair()}));
   EXPECT_NE(app->state->Snapshot().Connection, appstate::Connection::Unpaired);
   yes = true;
   frame();
   click(nodes(locales::DevicesUnpair()).front());
-  drain();
+  joinTasks();
   EXPECT_EQ(app->state->Snapshot().Connection, appstate::Connection::Unpaired);
 }
 

@@ -48,15 +48,7 @@ class ReviewStandin : public testing::viewFrames {
   }
   // Joins the background work started so far, then draws.
   void settle() {
-    for (;;) {
-      std::vector<std::thread> started;
-      {
-        std::lock_guard<std::mutex> lock(tasksMu);
-        started.swap(tasks);
-      }
-      if (started.empty()) break;
-      for (std::thread& t : started) t.join();
-    }
+    joinTasks();
     frame();
   }
   void clickText(const std::string& text) {
