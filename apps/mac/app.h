@@ -489,9 +489,28 @@ class App {
   // Opens the image viewer on images at index (0-based).
   void showImages(std::vector<std::shared_ptr<sessionImage>> images, size_t index);
   void trimImages();
-  // A sent message's pictures as a grid of thumbnails.
+  // A sent message's pictures as a grid of thumbnails: one tile shaped by
+  // the picture, or 118 x 118 tiles two to a row. In a build.
   void attachmentImages(const orvo::ui::Context& ctx,
                         const std::vector<zibapi::Attachment>& attachments);
+  // The cached thumbnail of an engine attachment in the box (x 0: the short
+  // side y), loading it the first time; marked as used in this frame.
+  std::shared_ptr<sessionImage> attachmentThumb(const zibapi::Attachment& attachment, int boxX,
+                                                int boxY);
+  std::vector<std::shared_ptr<sessionImage>> attachmentSet(
+      const std::vector<zibapi::Attachment>& attachments, int boxX, int boxY);
+  // The full bytes of an engine attachment, on a background task.
+  attachLoad attachmentDownload(const std::string& id);
+  // One picture of images as a width x height tile that opens the viewer and
+  // offers "Copy image"; a placeholder until it is loaded. In a build.
+  void thumbTile(const orvo::ui::Context& ctx,
+                 const std::vector<std::shared_ptr<sessionImage>>& images, size_t index,
+                 uint8_t fit, int width, int height);
+  // The viewer at images[index], stepping through the whole chat's gallery
+  // when the picture is one of it.
+  void openImage(const std::vector<std::shared_ptr<sessionImage>>& images, size_t index);
+  // The gallery's pictures: the cached ones, else fresh unloaded records.
+  std::vector<std::shared_ptr<sessionImage>> galleryImages(const std::vector<galleryPic>& pictures);
 
   // ---- The main chat (chat_pane.cpp, chat_row_views.cpp, chat_cards.cpp,
   // chat_footer.cpp; UI thread, in a build unless noted) ----

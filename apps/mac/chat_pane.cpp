@@ -42,7 +42,7 @@ std::vector<galleryPic> chatGallery(const std::vector<chatRow>& rows) {
     for (const zibapi::Attachment& a : row.event.Attachments) {
       if (a.Kind != "file" && !a.ID.empty()) images.push_back(&a);
     }
-    int box = images.size() == 1 ? 480 : 236;
+    int box = images.size() == 1 ? kSingleShortSide : kSeveralShortSide;
     for (const zibapi::Attachment* a : images) pics.push_back({.attachment = *a, .boxY = box});
   }
   return pics;

@@ -6,8 +6,17 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "apps/mac/locales/locale_test_support.h"
+#include "apps/mac/session_image.h"
 #include "apps/mac/ui_view_test_support.h"
+#include "orvo/internal/scene/image.h"
+#include "orvo/ui/picture_files_test_support.h"
 
 namespace kuvo::mac {
 namespace {
@@ -125,6 +134,94 @@ TEST_F(ChatRowView, CardRowsSettledOrInATask) {
   snap.Pending = {card};
   show(chatRow{.kind = chatCard, .key = int64_t{6}, .event = bare});
   EXPECT_EQ(texts(), (std::vector<std::string>{"#12 needs your approval", "", "Open ›"}));
+}
+
+// A cached thumbnail of w x h pixels (none: still loading) under the key
+// the grid looks up.
+std::shared_ptr<sessionImage> cachedThumb(App& app, const std::string& id, int boxY, int w, int h) {
+  auto img = std::make_shared<sessionImage>(sessionImage{.boxY = boxY});
+  if (w > 0) img->bitmap = ui::bitmapOver(orvo::scene::NewImageRGBA(1, 1, {0, 0, 0, 0}), w, h);
+  img->load = [](const base::Context&) -> base::Result<std::string> { return std::string("x"); };
+  app.attachmentThumbs[attachmentThumbKey(id, 0, boxY)] = img;
+  return img;
+}
+
+TEST_F(ChatRowView, SentPicturesAsTilesShapedByTheirCount) {
+  struct {
+    const char* name;
+    std::vector<std::pair<int, int>> thumbs;  // 0 x 0: not loaded yet
+    std::vector<std::pair<float, float>> tiles;
+    std::vector<std::string> words;
+  } cases[] = {
+      {"wide, held at 2:1", {{1000, 100}}, {{240, 120}}, {}},
+      {"tall, held at 9:16", {{100, 1000}}, {{180, 320}}, {}},
+      {"not loaded", {{0, 0}}, {{240, 180}}, {"Loading…"}},
+      {"two", {{640, 480}, {0, 0}}, {{118, 118}, {118, 118}}, {"Loading…"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    app->attachmentThumbs.clear();
+    std::vector<zibapi::Attachment> sent;
+    int box = c.thumbs.size() == 1 ? 480 : 236;
+    for (size_t i = 0; i < c.thumbs.size(); ++i) {
+      std::string id = "img-" + std::to_string(i);
+      cachedThumb(*app, id, box, c.thumbs[i].first, c.thumbs[i].second);
+      sent.push_back({.ID = id, .Kind = "image"});
+    }
+    sent.push_back({.ID = "doc", .Name = "plan.pdf", .Kind = "file"});
+    view = [&](const ui::Context& ctx) { app->attachmentImages(ctx, sent); };
+    frame();
+    std::vector<std::pair<float, float>> tiles;
+    walk(top, [&](const ui::node* n) {
+      if (n->kind == ui::Kind::kImage || n->kind == ui::Kind::kText) {
+        const ui::node* tile = n->kind == ui::Kind::kText ? n->parent : n;
+        tiles.emplace_back(tile->Bounds().W, tile->Bounds().H);
+      }
+    });
+    std::sort(tiles.begin(), tiles.end());
+    EXPECT_EQ(tiles, c.tiles);
+    EXPECT_EQ(texts(), c.words);
+    EXPECT_EQ(app->attachmentThumbs.size(), c.thumbs.size()) << "the file is no picture";
+  }
+}
+
+TEST_F(ChatRowView, APictureOfTheChatOpensTheViewerOnTheWholeGallery) {
+  std::shared_ptr<sessionImage> first = cachedThumb(*app, "a", 480, 40, 30);
+  std::shared_ptr<sessionImage> second = cachedThumb(*app, "b", 480, 40, 30);
+  std::vector<zibapi::Attachment> sent = {{.ID = "b", .Kind = "image"}};
+  auto showWith = [&](std::vector<galleryPic> gallery) {
+    view = [&, gallery](const ui::Context& ctx) {
+      app->gallery = gallery;
+      app->attachmentImages(ctx, sent);
+      app->gallery.clear();
+    };
+    frame();
+    const ui::node* image = nullptr;
+    walk(top, [&](const ui::node* n) {
+      if (n->kind == ui::Kind::kImage) image = n;
+    });
+    ASSERT_NE(image, nullptr);
+    click(image);
+    frame();
+  };
+  showWith({{.attachment = {.ID = "a"}, .boxY = 480},
+            {.attachment = {.ID = "gone"}, .boxY = 480},
+            {.attachment = {.ID = "b"}, .boxY = 480}});
+  EXPECT_TRUE(app->imageOpen);
+  ASSERT_EQ(app->imageSet.size(), 3u);
+  EXPECT_EQ(app->imageAt, 2u);
+  EXPECT_EQ(app->imageSet[0], first);
+  EXPECT_EQ(app->imageSet[2], second);
+  EXPECT_FALSE(app->imageSet[1]->bitmap) << "an uncached picture is loaded by the viewer";
+  EXPECT_FALSE(app->attachmentThumbs.contains(attachmentThumbKey("gone", 0, 480)));
+
+  // Outside the chat's gallery the viewer shows the message's own pictures.
+  app->imageOpen = false;
+  showWith({{.attachment = {.ID = "a"}, .boxY = 480}});
+  EXPECT_TRUE(app->imageOpen);
+  EXPECT_TRUE(app->imageSet.empty()) << "a single picture, nothing to step through";
+  EXPECT_EQ(app->imageShown.Size(), (std::pair<int, int>{40, 30}));
+  joinTasks();
 }
 
 TEST(ChatWaitingLine, TaskNumberAndSettledLine) {

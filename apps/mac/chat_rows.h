@@ -63,6 +63,8 @@ struct chatRow {
 
 // One picture of the main chat's gallery: the engine attachment and the
 // box its thumbnail was asked for (x 0: the short side y).
+inline constexpr int kSingleShortSide = 480;
+inline constexpr int kSeveralShortSide = 236;
 struct galleryPic {
   zibapi::Attachment attachment;
   int boxX = 0;

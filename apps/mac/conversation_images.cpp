@@ -1,9 +1,12 @@
 // The pictures of conversation messages: the pasted images of an agent
-// session's message and the files attached to a message, as thumbnail tiles
-// that open the viewer, or as chips when there is no picture.
+// session's message, the files attached to a message and the image grid of a
+// sent message, as thumbnail tiles that open the viewer, or as chips and
+// placeholders when there is no picture.
 
 #include <fmt/format.h>
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
 #include <utility>
 
@@ -15,6 +18,7 @@
 #include "base/filepath.h"
 #include "base/files.h"
 #include "orvo/ui/api_gen.h"
+#include "orvo/ui/paint_svg.h"
 
 namespace kuvo::mac {
 namespace {
@@ -39,7 +43,125 @@ bool pictureTile(const ui::Context& ctx, App& app, const std::string& label,
   return b.Clicked();
 }
 
+bool isPicture(const zibapi::Attachment& a) { return a.Kind != "file" && !a.ID.empty(); }
+
 }  // namespace
+
+std::string attachmentThumbKey(const std::string& id, int boxX, int boxY) {
+  return fmt::format("{}@({},{})", id, boxX, boxY);
+}
+
+std::pair<int, int> singleTileSize(const orvo::ui::Bitmap& thumb) {
+  auto [w, h] = thumb.Size();
+  double aspect = w > 0 && h > 0 ? static_cast<double>(w) / h : 4.0 / 3.0;
+  aspect = std::clamp(aspect, 0.5625, 2.0);
+  double height = std::min(320.0, 240.0 / aspect);
+  return {static_cast<int>(std::round(aspect * height)), static_cast<int>(std::round(height))};
+}
+
+std::shared_ptr<sessionImage> App::attachmentThumb(const zibapi::Attachment& attachment, int boxX,
+                                                   int boxY) {
+  std::shared_ptr<sessionImage>& img =
+      attachmentThumbs[attachmentThumbKey(attachment.ID, boxX, boxY)];
+  if (img == nullptr) {
+    img = std::make_shared<sessionImage>(
+        sessionImage{.load = attachmentDownload(attachment.ID), .boxX = boxX, .boxY = boxY});
+    loadThumb(img);
+  }
+  img->used = static_cast<uint64_t>(imageFrame);
+  return img;
+}
+
+std::vector<std::shared_ptr<sessionImage>> App::attachmentSet(
+    const std::vector<zibapi::Attachment>& attachments, int boxX, int boxY) {
+  std::vector<std::shared_ptr<sessionImage>> images;
+  images.reserve(attachments.size());
+  for (const zibapi::Attachment& a : attachments) images.push_back(attachmentThumb(a, boxX, boxY));
+  return images;
+}
+
+attachLoad App::attachmentDownload(const std::string& id) {
+  appstate::State* st = state.get();
+  return [st, id](const base::Context& ctx) { return st->DownloadAttachment(ctx, id); };
+}
+
+void App::attachmentImages(const ui::Context& ctx,
+                           const std::vector<zibapi::Attachment>& attachments) {
+  std::vector<zibapi::Attachment> pictures;
+  for (const zibapi::Attachment& a : attachments) {
+    if (isPicture(a)) pictures.push_back(a);
+  }
+  if (pictures.empty()) return;
+  bool single = pictures.size() == 1;
+  std::vector<std::shared_ptr<sessionImage>> images =
+      attachmentSet(pictures, 0, single ? kSingleShortSide : kSeveralShortSide);
+  ui::Grid(ctx).Columns(single ? 1 : 2).Gap(4).MaxWidth(240).Children([&] {
+    for (size_t i = 0; i < images.size(); ++i) {
+      auto [w, h] = single ? singleTileSize(images[i]->bitmap) : std::pair{118, 118};
+      thumbTile(ctx, images, i, ui::kFitCover, w, h);
+    }
+  });
+}
+
+void App::thumbTile(const ui::Context& ctx,
+                    const std::vector<std::shared_ptr<sessionImage>>& images, size_t index,
+                    uint8_t fit, int width, int height) {
+  palette p = colors(ctx);
+  const sessionImage& img = *images[index];
+  if (!img.bitmap) {
+    ui::Column(ctx)
+        .Size(width, height)
+        .Radius({8})
+        .Border(1, p.line)
+        .Justify(ui::kAlignCenter)
+        .AlignItems(ui::kAlignCenter)
+        .Children([&] {
+          ui::Text(ctx, img.failed ? locales::AttachImage() : locales::AttachLoading())
+              .FontSize(12)
+              .TextColor(p.ink3);
+        });
+    return;
+  }
+  ui::Element b = ui::ButtonBase(ctx)
+                      .Label(locales::AttachViewImage(std::to_string(index + 1)))
+                      .Radius({8})
+                      .Children([&] {
+                        ui::Image(ctx, ui::ImageSource(img.bitmap))
+                            .Size(width, height)
+                            .Fit(fit)
+                            .Radius({8})
+                            .Border(1, p.line);
+                      });
+  imageMenu(ctx, b, img.load);
+  if (b.Clicked()) openImage(images, index);
+}
+
+void App::openImage(const std::vector<std::shared_ptr<sessionImage>>& images, size_t index) {
+  if (index >= images.size()) return;
+  if (!gallery.empty()) {
+    std::vector<std::shared_ptr<sessionImage>> all = galleryImages(gallery);
+    auto at = std::find(all.begin(), all.end(), images[index]);
+    if (at != all.end()) return showImages(std::move(all), static_cast<size_t>(at - all.begin()));
+  }
+  showImages(images, index);
+}
+
+std::vector<std::shared_ptr<sessionImage>> App::galleryImages(
+    const std::vector<galleryPic>& pictures) {
+  std::vector<std::shared_ptr<sessionImage>> images;
+  images.reserve(pictures.size());
+  for (const galleryPic& g : pictures) {
+    auto cached = attachmentThumbs.find(attachmentThumbKey(g.attachment.ID, g.boxX, g.boxY));
+    if (cached != attachmentThumbs.end()) {
+      images.push_back(cached->second);
+      continue;
+    }
+    // Not kept: the viewer loads it at full size on its own when it gets there.
+    images.push_back(std::make_shared<sessionImage>(
+        sessionImage{.load = attachmentDownload(g.attachment.ID), .boxX = g.boxX, .boxY = g.boxY}));
+  }
+  return images;
+}
 
 void App::pastedImages(const ui::Context& ctx, const std::string& sessionID,
                        const zibapi::SessionMessage& message, int count) {

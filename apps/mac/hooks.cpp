@@ -69,11 +69,6 @@ std::optional<std::string> acceptCompletion(composerCompletion&, const std::stri
   return std::nullopt;
 }
 
-void App::attachmentImages(const orvo::ui::Context&,
-                           const std::vector<zibapi::Attachment>& attachments) {
-  if (!attachments.empty()) absent("attachmentImages");
-}
-
 // ---- Menus, tray and notifications ----
 
 // ---- Navigation, search and feature pages ----

@@ -9,6 +9,8 @@
 // only values.
 
 #include <cstdint>
+#include <string>
+#include <utility>
 
 #include "apps/mac/draft_attachments.h"
 #include "orvo/ui/bitmap.h"
@@ -34,5 +36,12 @@ struct sessionImage {
 
 // The cache budget of decoded thumbnail pixels: 48 MiB.
 inline constexpr int64_t kImageBudgetBytes = int64_t{48} << 20;
+
+// The key of an engine attachment's thumbnail in the cache: the id, "@" and
+// the box as "(x,y)".
+std::string attachmentThumbKey(const std::string& id, int boxX, int boxY);
+// The tile of a sent message's only picture: its aspect held between 9:16
+// and 2:1, at most 240 wide and 320 high; 240 x 180 until it is loaded.
+std::pair<int, int> singleTileSize(const orvo::ui::Bitmap& thumb);
 
 }  // namespace kuvo::mac
