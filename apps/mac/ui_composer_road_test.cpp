@@ -19,7 +19,9 @@
 #include "apps/mac/ui_composer.h"
 #include "apps/mac/ui_view_test_support.h"
 #include "base/context.h"
+#include "orvo/app_test_support.h"
 #include "orvo/ui/picture_files_test_support.h"
+#include "standin/zib/engine.h"
 #include "standin/zib/events.h"
 
 namespace kuvo::mac {
@@ -114,6 +116,53 @@ TEST_F(ComposerRoad, ATypedMessageWaitsQuietlyUntilTheEchoReplacesIt) {
              return e.ClientID == clientID && e.Kind == "in" && e.Text == "hello engine";
            });
   })) << "the engine's echo with the same client id takes the pending row's place";
+}
+
+TEST_F(ComposerRoad, APastedPictureUploadsPastABusyEngineAndGoesWithTheMessage) {
+  namespace pics = orvo::ui::testing;
+  standin.engine->Script(
+      {.method = "POST", .path = "/api/attachments", .answer = standin::zib::Refusal(503, "busy")});
+  orvo::testing::FrameworkApp framework;
+  std::string png = pics::encodeTestPNG(8, 6, pics::blockPicture(8, 6));
+  ASSERT_TRUE(framework.backend().clipboard().WriteImage({png.begin(), png.end()}));
+  std::shared_ptr<attachDraft> d = app->attachFor("chat");
+  framework.runWith([&] {
+    frame();
+    platform::SurfaceEvent paste;
+    paste.Kind = platform::EventCommand;
+    paste.Text = "paste";
+    rt->routeEvent(paste);
+    frame();
+  });
+  ASSERT_EQ(d->items.size(), 1u);
+  EXPECT_EQ(d->items[0].name, "Pasted image.png");
+  EXPECT_TRUE(d->items[0].thumb);
+  // The engine is busy at first: the upload waits its two seconds, then
+  // goes again.
+  ASSERT_TRUE(waitFor([&] {
+    if (appstate::CallsTo(*standin.engine, "POST", "/api/attachments") >= 2) return true;
+    clock.Advance(std::chrono::milliseconds(100));
+    return false;
+  }));
+  joinTasks();
+  EXPECT_EQ(appstate::CallsTo(*standin.engine, "POST", "/api/attachments"), 2);
+  ASSERT_NE(d->items[0].id, "") << d->items[0].err;
+  const std::string picture = d->items[0].id;
+  frame();
+  EXPECT_FALSE(textNode("Send")->IsDisabled());
+
+  type("what do you see?");
+  testing::pressKey(*rt, platform::KeyEnter);
+  EXPECT_EQ(app->chatDraft, "");
+  ASSERT_TRUE(waitFor([&] {
+    const appstate::Snapshot s = app->state->Snapshot();
+    return s.Events != nullptr && std::ranges::any_of(*s.Events, [&](const zibapi::Event& e) {
+             return e.Kind == "in" && e.Text == "what do you see?" && e.Attachments.size() == 1 &&
+                    e.Attachments[0].ID == picture;
+           });
+  })) << "the engine's echo carries the picture";
+  joinTasks();
+  EXPECT_TRUE(d->items.empty()) << "the sent picture left the draft";
 }
 
 TEST_F(ComposerRoad, EditTakesAQueuedMessageBackWithItsPicture) {
