@@ -148,7 +148,7 @@ void App::cloudTab(const ui::Context& ctx) {
     navRule(ctx);
     ui::Row(ctx).FillWidth().Padding({10, 14}).Gap(10).AlignItems(ui::kAlignCenter).Children([&] {
       ui::Text(ctx, locales::CloudSignOutDetail()).FontSize(12.5f).TextColor(p.ink2).Grow(1);
-      if (outlineButton(ctx, locales::CloudSignOut()).TextColor(p.danger).Clicked()) signOut();
+      if (dangerOutlineButton(ctx, locales::CloudSignOut()).Clicked()) signOut();
     });
   });
   cloudZibSection(ctx);
@@ -249,7 +249,7 @@ void App::cloudDeviceRow(const ui::Context& ctx, const cloud::Device& device, bo
       c.renaming = device.ID;
       c.renameText = device.Name;
     }
-    if (!device.Self && quietButton(ctx, locales::CommonRemove()).TextColor(p.danger).Clicked()) {
+    if (!device.Self && dangerTextButton(ctx, locales::CommonRemove()).Clicked()) {
       removeDevice(device);
     }
   });

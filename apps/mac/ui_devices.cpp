@@ -48,7 +48,7 @@ void App::devicesTab(const ui::Context& ctx, const appstate::Snapshot& snap) {
     navRule(ctx);
     ui::Row(ctx).FillWidth().Padding({12, 14}).Gap(12).AlignItems(ui::kAlignCenter).Children([&] {
       ui::Text(ctx, locales::DevicesUnpairNote()).FontSize(12.5f).TextColor(p.ink2).Grow(1);
-      if (outlineButton(ctx, locales::DevicesUnpair()).TextColor(p.danger).Clicked()) {
+      if (dangerOutlineButton(ctx, locales::DevicesUnpair()).Clicked()) {
         confirmUnpair();
       }
     });

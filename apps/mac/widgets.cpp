@@ -46,6 +46,15 @@ ui::Element quietButton(const ui::Context& ctx, std::string_view label) {
   return textButton(ctx, label, 12.5f, 2, 6, colors(ctx).ink2).Border(0, Color{});
 }
 
+ui::Element dangerOutlineButton(const ui::Context& ctx, std::string_view label) {
+  palette p = colors(ctx);
+  return textButton(ctx, label, 13.5f, 6, 14, p.danger).Border(1, p.buttonLine);
+}
+
+ui::Element dangerTextButton(const ui::Context& ctx, std::string_view label) {
+  return textButton(ctx, label, 12.5f, 2, 6, colors(ctx).danger).Border(0, Color{});
+}
+
 ui::Element accentTextButton(const ui::Context& ctx, std::string_view label) {
   return textButton(ctx, label, 12.5f, 2, 6, colors(ctx).accent).Border(0, Color{});
 }

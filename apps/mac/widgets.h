@@ -30,6 +30,11 @@ orvo::ui::Element outlineButton(const orvo::ui::Context& ctx, std::string_view l
 orvo::ui::Element primaryButton(const orvo::ui::Context& ctx, std::string_view label);
 // A low-emphasis text button in the secondary ink.
 orvo::ui::Element quietButton(const orvo::ui::Context& ctx, std::string_view label);
+// The outline and quiet buttons for an action that removes or signs out, in
+// the danger colour. The label is a text of its own inside the button, so a
+// colour set on the returned element would not reach it.
+orvo::ui::Element dangerOutlineButton(const orvo::ui::Context& ctx, std::string_view label);
+orvo::ui::Element dangerTextButton(const orvo::ui::Context& ctx, std::string_view label);
 // A link-like text button in the accent colour.
 orvo::ui::Element accentTextButton(const orvo::ui::Context& ctx, std::string_view label);
 // "↻ Retry", outlined in the accent colour, beside a failed load.
