@@ -2,7 +2,6 @@
 // the confirmed actions that change the research site (publish, take off,
 // delete), with the note on what the site's cache may still show.
 
-#include <charconv>
 #include <chrono>
 #include <string>
 
@@ -10,11 +9,13 @@
 #include "apps/mac/deferred_texts.h"
 #include "apps/mac/formatting.h"
 #include "apps/mac/icons.h"
+#include "apps/mac/internal/zibapi/record_values.h"
 #include "apps/mac/locales/messages.h"
 #include "apps/mac/palette.h"
 #include "apps/mac/ui_research.h"
 #include "apps/mac/ui_review.h"
 #include "apps/mac/widgets.h"
+#include "base/ascii.h"
 #include "base/time_layout.h"
 #include "base/unicode_space.h"
 #include "orvo/ui/api_gen.h"
@@ -27,58 +28,14 @@ namespace {
 
 bool reportPublished(const zibapi::ResearchReport& report) { return report.Status == "published"; }
 
-// The digits of text[at, at+n) as a number; false when any is not a digit.
-bool rfcDigits(std::string_view text, size_t at, size_t n, int& out) {
-  if (at + n > text.size()) return false;
-  for (size_t i = at; i < at + n; ++i) {
-    if (text[i] < '0' || text[i] > '9') return false;
-  }
-  std::from_chars(text.data() + at, text.data() + at + n, out);
-  return true;
-}
-
 }  // namespace
 
 std::optional<base::TimePoint> parseRFC3339(std::string_view text) {
-  int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
-  if (!rfcDigits(text, 0, 4, year) || text.size() < 20 || text[4] != '-' ||
-      !rfcDigits(text, 5, 2, month) || text[7] != '-' || !rfcDigits(text, 8, 2, day) ||
-      (text[10] != 'T' && text[10] != 't') || !rfcDigits(text, 11, 2, hour) || text[13] != ':' ||
-      !rfcDigits(text, 14, 2, minute) || text[16] != ':' || !rfcDigits(text, 17, 2, second)) {
-    return std::nullopt;
-  }
-  size_t at = 19;
-  int64_t nanos = 0;
-  if (text[at] == '.') {
-    size_t start = ++at;
-    while (at < text.size() && text[at] >= '0' && text[at] <= '9') ++at;
-    if (at == start) return std::nullopt;
-    int64_t scale = 100'000'000;
-    for (size_t i = start; i < at && scale > 0; ++i, scale /= 10) nanos += (text[i] - '0') * scale;
-  }
-  int offset = 0;
-  if (at < text.size() && (text[at] == 'Z' || text[at] == 'z')) {
-    ++at;
-  } else if (at < text.size() && (text[at] == '+' || text[at] == '-')) {
-    int oh = 0, om = 0;
-    if (!rfcDigits(text, at + 1, 2, oh) || at + 3 >= text.size() || text[at + 3] != ':' ||
-        !rfcDigits(text, at + 4, 2, om) || oh > 23 || om > 59) {
-      return std::nullopt;
-    }
-    offset = (oh * 60 + om) * 60 * (text[at] == '-' ? -1 : 1);
-    at += 6;
-  } else {
-    return std::nullopt;
-  }
-  if (at != text.size() || hour > 23 || minute > 59 || second > 60) return std::nullopt;
-  std::chrono::year_month_day date{std::chrono::year(year), std::chrono::month(month),
-                                   std::chrono::day(day)};
-  if (!date.ok()) return std::nullopt;
-  auto instant = std::chrono::sys_days(date) + std::chrono::hours(hour) +
-                 std::chrono::minutes(minute) + std::chrono::seconds(second - offset) +
-                 std::chrono::nanoseconds(nanos);
-  return base::TimePoint(
-      std::chrono::duration_cast<base::TimePoint::duration>(instant.time_since_epoch()));
+  // The engine's reader is strict about the capital "T" and "Z", which RFC
+  // 3339 lets a writer spell in lower case.
+  base::Result<zibapi::TimeText> time = zibapi::TimeText::Parse(base::ToUpperASCII(text));
+  if (!time) return std::nullopt;
+  return time->Time();
 }
 
 std::string researchMeta(const zibapi::ResearchReport& report) {
