@@ -52,6 +52,7 @@
 #include "apps/mac/side_pane.h"
 #include "apps/mac/ui_accounts.h"
 #include "apps/mac/ui_composer.h"
+#include "apps/mac/ui_onboarding.h"
 #include "apps/mac/ui_outputs_fetch.h"
 #include "apps/mac/ui_skills.h"
 #include "apps/mac/ui_task_model.h"
@@ -634,9 +635,45 @@ class App {
   void cloudAllowModal(const orvo::ui::Context& ctx);
   void cloudApprove(const orvo::ui::Context& ctx);
   // Settings, first-run setup and pairing.
-  bool setupShown(const appstate::Snapshot& snap);
-  void setupView(const orvo::ui::Context& ctx);
-  void pairingView(const orvo::ui::Context& ctx);
+  // ---- First-run setup, the guide's screens and pairing (ui_setup.cpp,
+  // ui_onboarding*.cpp; UI thread) ----
+  // The guide's state and whether the setup layout stands in for the main
+  // window; once setup is over it never comes back in this run.
+  std::pair<firstrun::Snapshot, bool> setupShown(const appstate::Snapshot& snap);
+  void setupView(const orvo::ui::Context& ctx, const firstrun::Snapshot& g,
+                 const appstate::Snapshot& snap);
+  void setupCard(const orvo::ui::Context& ctx, const firstrun::Snapshot& g,
+                 const appstate::Snapshot& snap);
+  void setupPane(const orvo::ui::Context& ctx, const firstrun::Snapshot& g,
+                 const appstate::Snapshot& snap);
+  void setupConnecting(const orvo::ui::Context& ctx, const appstate::Snapshot& snap);
+  void pairingView(const orvo::ui::Context& ctx, const appstate::Snapshot& snap);
+  // Asks the state model to pair again, once however often it is clicked
+  // before the first request ends.
+  void pairAgain();
+  // The account sign-in comes before choosing an AI: signed out, nothing
+  // fixed, the guide idle on step 1 and the API-key form closed.
+  bool guideSignsInFirst(const firstrun::Snapshot& g) const;
+  void guideView(const orvo::ui::Context& ctx, const firstrun::Snapshot& g);
+  void guideSteps(const orvo::ui::Context& ctx, const std::vector<guideStepEntry>& entries);
+  void guideMove(const orvo::ui::Context& ctx);
+  void guideChoose(const orvo::ui::Context& ctx, const firstrun::Snapshot& g);
+  void guideInstall(const orvo::ui::Context& ctx, const firstrun::Snapshot& g);
+  void guideLogin(const orvo::ui::Context& ctx, const firstrun::Snapshot& g);
+  void guideStart(const orvo::ui::Context& ctx, const firstrun::Snapshot& g);
+  void guideAPICard(const orvo::ui::Context& ctx, const firstrun::Snapshot& g);
+  void guideAPIView(const orvo::ui::Context& ctx, const firstrun::Snapshot& g);
+  void guideFreeCard(const orvo::ui::Context& ctx, const firstrun::Snapshot& g);
+  void guideFree(const orvo::ui::Context& ctx, const firstrun::Snapshot& g);
+  // The frame of the choose step's cards: disabled unless enabled, the
+  // border in accentLine while hovered.
+  orvo::ui::Element guideCard(const orvo::ui::Context& ctx, float radius, bool enabled,
+                              const std::function<void()>& content);
+  std::string guideCode;            // the code typed on the sign-in step
+  firstrun::guideAPIForm guideAPI;  // the API-key form of the choose step
+  bool setupOver = false;           // setup finished in this run
+  bool pairClicked = false;         // a pairing request from a click is under way
+  // ---- end of first-run setup ----
   void teamRuleModal(const orvo::ui::Context& ctx);
   void openSettings();
   // Shared widgets: the agreement gate, the question modal, the window's

@@ -123,12 +123,6 @@ std::string App::dialogFolder(const std::string&, const std::string&) {
 
 // ---- Settings, first-run setup and pairing ----
 
-bool App::setupShown(const appstate::Snapshot&) {
-  absent("setupShown");
-  return false;
-}
-void App::setupView(const orvo::ui::Context&) { absent("setupView"); }
-void App::pairingView(const orvo::ui::Context&) { absent("pairingView"); }
 void App::teamRuleModal(const orvo::ui::Context&) { absent("teamRuleModal"); }
 void App::openSettings() { absent("openSettings"); }
 

@@ -87,20 +87,20 @@ TEST_F(MainView, EachConnectionStateHasItsGateOrTheColumns) {
     Connection state;
     list drawn;
   } cases[] = {
-      {Connection::Starting, {"hideApp"}},
-      {Connection::Unpaired, {"hideApp", "pairingView"}},
-      {Connection::Waiting, {"hideApp", "pairingView"}},
-      {Connection::Connecting, columns},
-      {Connection::Online, columns},
-      {Connection::Reconnecting, columns},
-      {Connection::Expired, {"hideApp", "pairingView"}},
-      {Connection::Disabled, {"hideApp"}},
+      {Connection::Starting, {"hideApp"}}, {Connection::Unpaired, {"hideApp"}},
+      {Connection::Waiting, {"hideApp"}},  {Connection::Connecting, columns},
+      {Connection::Online, columns},       {Connection::Reconnecting, columns},
+      {Connection::Expired, {"hideApp"}},  {Connection::Disabled, {"hideApp"}},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(frame(c.state), c.drawn) << static_cast<int>(c.state);
   }
   frame(Connection::Disabled);
   EXPECT_TRUE(drew(locales::LockedRemovedTitle())) << "the locked view";
+  frame(Connection::Waiting);
+  EXPECT_TRUE(drew(locales::PairingConnecting())) << "the pairing view";
+  frame(Connection::Expired);
+  EXPECT_TRUE(drew(locales::PairingRevoked())) << "the pairing view";
   // Starting: one empty column in the ground colour, nothing else.
   frame(Connection::Starting);
   ASSERT_NE(first(), nullptr);

@@ -200,10 +200,10 @@ bool App::gate(const ui::Context& ctx, const appstate::Snapshot& snap) {
     agreementView(ctx);
     return true;
   }
-  if (setupShown(snap)) {
+  if (auto [g, shown] = setupShown(snap); shown) {
     hideApp();
     dropMainQuestion();
-    setupView(ctx);
+    setupView(ctx, g, snap);
     return true;
   }
   bool out = cloud && !cloud->hasSession();
@@ -230,7 +230,7 @@ bool App::gate(const ui::Context& ctx, const appstate::Snapshot& snap) {
     case Connection::Expired:
       hideApp();
       dropMainQuestion();
-      pairingView(ctx);
+      pairingView(ctx, snap);
       return true;
     case Connection::Disabled:
       hideApp();

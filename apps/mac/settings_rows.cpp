@@ -87,4 +87,13 @@ void App::showMain() {
   run([this] { openMain(); });
 }
 
+void formRow(const ui::Context& ctx, std::string_view label, const std::function<void()>& body,
+             float labelWidth) {
+  const palette p = colors(ctx);
+  ui::Row(ctx).FillWidth().Gap(10).AlignItems(ui::kAlignCenter).Children([&] {
+    ui::Text(ctx, label).FontSize(13).TextColor(p.ink2).Width(labelWidth).Shrink(0);
+    ui::Row(ctx).Gap(6).AlignItems(ui::kAlignCenter).Grow(1).Children(body);
+  });
+}
+
 }  // namespace kuvo::mac

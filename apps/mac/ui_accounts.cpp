@@ -84,11 +84,7 @@ bool apiFormReady(const firstrun::guideAPIForm& form, bool busy) {
 
 void accountRow(const ui::Context& ctx, std::string_view label,
                 const std::function<void()>& content) {
-  const palette p = colors(ctx);
-  ui::Row(ctx).FillWidth().Gap(10).AlignItems(ui::kAlignCenter).Children([&] {
-    ui::Text(ctx, label).FontSize(13).TextColor(p.ink2).Width(44).Shrink(0);
-    ui::Row(ctx).Gap(6).AlignItems(ui::kAlignCenter).Grow(1).Children(content);
-  });
+  formRow(ctx, label, content, 44);
 }
 
 void App::refreshAccounts(const base::Context& ctx) {
