@@ -54,6 +54,7 @@
 #include "apps/mac/ui_composer.h"
 #include "apps/mac/ui_onboarding.h"
 #include "apps/mac/ui_outputs_fetch.h"
+#include "apps/mac/ui_permissions.h"
 #include "apps/mac/ui_skills.h"
 #include "apps/mac/ui_task_model.h"
 #include "apps/mac/ui_toolkit.h"
@@ -674,6 +675,42 @@ class App {
   bool setupOver = false;           // setup finished in this run
   bool pairClicked = false;         // a pairing request from a click is under way
   // ---- end of first-run setup ----
+  // ---- The settings window, its sidebar, the General and Permissions tabs
+  // (ui_settings_window.cpp, ui_settings_nav.cpp, ui_settings_theme.cpp,
+  // ui_permissions.cpp; UI thread unless noted) ----
+  // Makes the settings window once and brings it forward; a background task
+  // under settingsMake. Nothing without desktop.
+  void showSettingsWindow();
+  // Marks Settings open and in front and starts what the tabs show.
+  void selectSettings();
+  void closeSettings();
+  void settingsView(const orvo::ui::Context& ctx);
+  void settingsPane(const orvo::ui::Context& ctx, const appstate::Snapshot& snap);
+  // The sidebar; a pick moves *selected, which settingsPane compares after
+  // the frame's children were built.
+  void settingsSidebar(const orvo::ui::Context& ctx, const std::vector<std::string>& keys,
+                       int* selected);
+  void fullRecordLink(const orvo::ui::Context& ctx);
+  void aisTab(const orvo::ui::Context& ctx, const appstate::Snapshot& snap);
+  void appearanceTab(const orvo::ui::Context& ctx);
+  void appearanceMode(const orvo::ui::Context& ctx, const std::string& mode);
+  void languageSetting(const orvo::ui::Context& ctx);
+  void taskPageSettings(const orvo::ui::Context& ctx);
+  void permissionsTab(const orvo::ui::Context& ctx, const std::vector<appstate::Privacy>& records);
+  // Any thread: points the guide at a permission and floats it (made once,
+  // under settingsMake); nothing for a program there is nothing to drag of.
+  void showPrivacyGuide(const std::string& responsible, const std::string& key,
+                        const std::string& label);
+  void closePrivacyGuide();  // any thread
+  void privacyGuideView(const orvo::ui::Context& ctx);
+  std::string settingsTab = "ais";  // the chosen tab's key
+  // The open flags of the drop-down model menus (seat rows, team swaps, the
+  // rule dialog), which Escape in Settings closes first.
+  std::map<std::string, bool*> modelMenus;
+  // Held by the background task that makes the settings or the guide window.
+  std::mutex settingsMake;
+  privacyGuide grant;  // under mu: what the guide helps with
+  // ---- end of the settings window ----
   void teamRuleModal(const orvo::ui::Context& ctx);
   void openSettings();
   // Shared widgets: the agreement gate, the question modal, the window's

@@ -83,7 +83,6 @@ void App::appsGroup(const orvo::ui::Context&, bool top) {
 void App::sessionsGroup(const orvo::ui::Context&, const appstate::Snapshot&) {
   absent("sessionsGroup");
 }
-void App::settingsButton(const orvo::ui::Context&) { absent("settingsButton"); }
 void App::ownerSessionRow(const orvo::ui::Context&, const zibapi::OwnerSession& session,
                           const appstate::Snapshot&) {
   absent("ownerSessionRow", session.ID);
@@ -123,7 +122,9 @@ std::string App::dialogFolder(const std::string&, const std::string&) {
 
 // ---- Settings, first-run setup and pairing ----
 
+void App::aisTab(const orvo::ui::Context&, const appstate::Snapshot&) { absent("aisTab"); }
+void App::taskPageSettings(const orvo::ui::Context&) { absent("taskPageSettings"); }
+
 void App::teamRuleModal(const orvo::ui::Context&) { absent("teamRuleModal"); }
-void App::openSettings() { absent("openSettings"); }
 
 }  // namespace kuvo::mac

@@ -13,6 +13,7 @@
 #include <array>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "apps/mac/palette.h"
 #include "orvo/ui/element.h"
@@ -30,5 +31,11 @@ const std::array<appearanceChoice, 3>& appearances();
 // A miniature window drawn only in p's colours: a navigation strip, a card
 // and an accent pill.
 orvo::ui::Element themePreview(const orvo::ui::Context& ctx, const palette& p);
+
+// The segmented control of the General tab's sections: the options' names in
+// a tinted track, the chosen one (-1: none) raised on a card. Returns the
+// index clicked in this frame when it was not the chosen one, else -1.
+int segmentedChoice(const orvo::ui::Context& ctx, const std::vector<std::string>& names,
+                    const std::vector<std::string>& tips, int chosen);
 
 }  // namespace kuvo::mac

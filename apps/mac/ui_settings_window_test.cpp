@@ -1,0 +1,218 @@
+// The settings window, its sidebar and the Permissions tab: the tables of
+// tabs and permission records, the pane and the window's view in headless
+// frames over the real state model, and the windows themselves on the
+// framework's test backend.
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "apps/mac/locales/locale_test_support.h"
+#include "apps/mac/locales/messages.h"
+#include "apps/mac/ui_permissions.h"
+#include "apps/mac/ui_settings_nav.h"
+#include "apps/mac/ui_view_test_support.h"
+#include "orvo/window/window.h"
+#include "orvo/window/window_test_support.h"
+
+namespace kuvo::mac {
+namespace {
+
+namespace ui = orvo::ui;
+namespace fs = std::filesystem;
+
+appstate::Privacy record(std::string path, std::map<std::string, std::string> permissions = {}) {
+  return {.Responsible = std::move(path), .CheckedAt = 0, .Permissions = std::move(permissions)};
+}
+
+TEST(SettingsTabs, ListGroupsAndTitles) {
+  using keys = std::vector<std::string>;
+  EXPECT_EQ(settingsTabs(false, false),
+            (keys{"ais", "skills", "devices", "permissions", "appearance"}));
+  EXPECT_EQ(settingsTabs(true, true), (keys{"ais", "skills", "devices", "permissions", "appearance",
+                                            "cloud-users", "feedback"}));
+  // Without the users tab the gap before Feedback stays: General is group 2.
+  EXPECT_NE(settingsTabGroup("appearance"), settingsTabGroup("feedback"));
+  EXPECT_EQ(settingsTabGroup("cloud-users"), settingsTabGroup("feedback"));
+  EXPECT_EQ(settingsTabGroup("ais"), settingsTabGroup("skills"));
+  EXPECT_EQ(settingsTabGroup("devices"), settingsTabGroup("permissions"));
+  std::string notes[2];
+  int i = 0;
+  for (const char* tag : {"en", "zh-Hans"}) {
+    locales::ScopedLocale in{tag};
+    EXPECT_EQ(settingsTabNames().at("ais"), "AI") << tag;
+    notes[i++] = settingsInfos().at("ais").note;
+    for (const std::string& key : settingsTabs(true, true)) {
+      EXPECT_NE(settingsInfos().at(key).icon, nullptr) << key;
+    }
+  }
+  EXPECT_NE(notes[0], notes[1]) << "the note follows the language";
+}
+
+TEST(Permissions, GroupsWordsAndDragPaths) {
+  locales::ScopedLocale english{"en"};
+  const std::vector<appstate::Privacy> records = {
+      record("/opt/a/zezur-core"), record("/usr/bin/other"), record("/opt/b/zezur-core")};
+  std::vector<std::string> got;
+  for (const appstate::Privacy& r : privacyGroups(records)) got.push_back(r.Responsible);
+  EXPECT_EQ(got, (std::vector<std::string>{"/opt/a/zezur-core", "/opt/b/zezur-core", "node"}))
+      << "two terminal records in order, no third program, a placeholder for the engine";
+  EXPECT_EQ(privacyOwner("/x/node"), "Kuvo");
+  EXPECT_EQ(privacyOwner("/x/zezur-core"), "Task sessions");
+  EXPECT_EQ(privacyOwner("/x/helper"), "helper");
+  EXPECT_EQ(privacyWord("granted"), "Granted");
+  EXPECT_EQ(privacyWord("denied"), "Not granted");
+  EXPECT_EQ(privacyWord(""), "Unavailable");
+  EXPECT_EQ(privacyWord("restricted"), "Unavailable");
+
+  const fs::path home = fs::temp_directory_path() / ("kuvo-privacy-" + std::to_string(getpid()));
+  const fs::path inner = home / "Outer.app/Contents/Helpers/Inner.app/Contents/MacOS";
+  fs::create_directories(inner);
+  std::ofstream(inner / "node") << "";
+  std::ofstream(home / "tool") << "";
+  EXPECT_EQ(privacyDragPath((inner / "node").string()),
+            (home / "Outer.app/Contents/Helpers/Inner.app").string());
+  EXPECT_EQ(privacyDragPath((home / "tool").string()), (home / "tool").string());
+  EXPECT_EQ(privacyDragPath("relative/node"), "");
+  EXPECT_EQ(privacyDragPath((home / "missing.app/x").string()), "");
+  fs::remove_all(home);
+
+  EXPECT_EQ(guideOrigin({0, 25, 1440, 875}), std::make_pair(490, 728));
+  EXPECT_EQ(guideOrigin({0, 0, 1441, 900}), std::make_pair(490, 728)) << "whole points";
+}
+
+class SettingsFrames : public testing::viewFrames {
+ protected:
+  void SetUp() override {
+    testing::viewFrames::SetUp();
+    host.windowSize = {900, 1400, 1};
+    holdDispatch();
+  }
+  bool has(const std::string& text) {
+    std::vector<std::string> all = texts();
+    return std::find(all.begin(), all.end(), text) != all.end();
+  }
+  locales::ScopedLocale english{"en"};
+};
+
+TEST_F(SettingsFrames, AnUnknownStateIsUnavailableWithoutAButtonAndNoRecordIsNotRead) {
+  std::vector<appstate::Privacy> records = {record(
+      "/opt/zezur-core",
+      {{"fullDiskAccess", "granted"}, {"screenRecording", "denied"}, {"accessibility", "odd"}})};
+  view = [&](const ui::Context& ctx) { app->permissionsTab(ctx, records); };
+  frame();
+  EXPECT_TRUE(has("Granted"));
+  EXPECT_TRUE(has("Not granted"));
+  EXPECT_TRUE(has("Unavailable"));
+  EXPECT_TRUE(has(locales::PermissionsOpenSettings()));
+  EXPECT_TRUE(has("Kuvo")) << "the engine's section";
+  EXPECT_TRUE(has(locales::PermissionsNotRead()));
+  records[0].Permissions = {{"fullDiskAccess", "odd"}, {"screenRecording", ""}};
+  frame();
+  EXPECT_TRUE(has("Unavailable"));
+  EXPECT_FALSE(has(locales::PermissionsOpenSettings())) << "only a denied one offers it";
+}
+
+TEST_F(SettingsFrames, OpeningAgainReturnsToTheAITabAndRefreshesAgain) {
+  app->settingsTab = "permissions";
+  app->openSettings();
+  EXPECT_EQ(app->settingsTab, "ais");
+  EXPECT_TRUE(app->settingsOpen);
+  EXPECT_TRUE(app->settingsFront);
+  EXPECT_GE(queued.size(), 6u) << "team, seat status, seats, standby, pool, accounts";
+  queued.clear();
+  app->settingsTab = "permissions";
+  app->openSettings();
+  EXPECT_EQ(app->settingsTab, "ais");
+  EXPECT_GE(queued.size(), 6u) << "the open-time refreshes run again";
+  queued.clear();
+}
+
+TEST_F(SettingsFrames, AStaleTabKeyShowsTheAITabWithoutARefresh) {
+  app->settingsTab = "cloud-users";  // the engine no longer offers the page
+  view = [this](const ui::Context& ctx) { app->settingsPane(ctx, app->state->Snapshot()); };
+  frame();
+  frame();
+  EXPECT_TRUE(has(locales::SettingsNavAiNote())) << "the AI tab's heading";
+  EXPECT_EQ(app->settingsTab, "cloud-users");
+  EXPECT_TRUE(queued.empty());
+  // Picking another tab runs its refresh.
+  ui::node* skills = textNode(locales::SkillsTitle());
+  ASSERT_NE(skills, nullptr);
+  click(skills);
+  frame();
+  EXPECT_EQ(app->settingsTab, "skills");
+  EXPECT_EQ(queued.size(), 1u);
+  queued.clear();
+}
+
+TEST_F(SettingsFrames, EscapeClosesAnOpenModelMenuFirstThenTheWindow) {
+  bool menu = true;
+  app->modelMenus["seat:a"] = &menu;
+  app->settingsOpen = app->settingsFront = true;
+  view = [this](const ui::Context& ctx) { app->settingsView(ctx); };
+  frame();
+  testing::pressKey(*rt, orvo::platform::KeyEscape);
+  frame();
+  EXPECT_FALSE(menu);
+  EXPECT_TRUE(app->settingsOpen);
+  testing::pressKey(*rt, orvo::platform::KeyEscape);
+  frame();
+  EXPECT_FALSE(app->settingsOpen);
+  EXPECT_FALSE(app->settingsFront);
+}
+
+TEST_F(SettingsFrames, SigningOutShowsTheGateAndAnswersAPendingQuestionNo) {
+  std::vector<bool> answers;
+  app->asking = question{
+      .title = "Remove?", .message = "Remove it?", .yes = "Remove", .answer = [&](bool yes) {
+        answers.push_back(yes);
+      }};
+  app->askingOpen = true;
+  app->settingsOpen = app->settingsFront = true;
+  view = [this](const ui::Context& ctx) { app->settingsView(ctx); };
+  frame();
+  EXPECT_TRUE(has("Remove it?")) << "in front, the shared question is drawn here";
+  app->settingsFront = false;
+  frame();
+  EXPECT_FALSE(has("Remove it?")) << "the main window draws it while it is in front";
+  EXPECT_TRUE(answers.empty());
+  app->cloud = std::make_shared<cloudState>();  // signed out
+  frame();
+  EXPECT_TRUE(has(locales::CloudIntro()));
+  EXPECT_EQ(answers, std::vector<bool>{false});
+}
+
+class SettingsWindows : public testing::appFixture {
+ protected:
+  orvo::testing::WindowApp framework;
+};
+
+TEST_F(SettingsWindows, TwoQuickOpensMakeOneWindow) {
+  make();
+  app->desktop = true;
+  std::atomic<int> made{0};
+  std::vector<std::thread> threads;
+  framework.app().OnWindowCreated([&](const std::shared_ptr<orvo::Window>&) { made++; });
+  framework.runWith([&] {
+    app->dispatch = [&](std::function<void()> fn) {
+      std::function<void()> release = framework.hold();
+      threads.emplace_back([fn = std::move(fn), release] {
+        fn();
+        release();
+      });
+    };
+    app->openSettings();
+    app->openSettings();
+  });
+  for (std::thread& t : threads) t.join();
+  EXPECT_EQ(made, 1);
+}
+
+}  // namespace
+}  // namespace kuvo::mac
