@@ -7,9 +7,11 @@
 
 #include <chrono>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "apps/mac/internal/appstate/standin_state_test_support.h"
@@ -204,7 +206,16 @@ TEST_F(SessionsStandin, ClaudesPromptIsAnsweredHereAndCodexsInOrca) {
   EXPECT_NE(textNode("Yes, and don't ask again for make commands in /work/repo"), nullptr);
 
   const int64_t since = listed(kClaude).Since;
-  clickText("Approve");
+  // Held back, so that the second click comes while the first decision runs.
+  std::vector<std::function<void()>> held;
+  auto dispatch = std::exchange(app->dispatch,
+                                [&](std::function<void()> fn) { held.push_back(std::move(fn)); });
+  click(textNode("Approve"));
+  click(textNode("Approve"));
+  ASSERT_EQ(held.size(), 1u) << "a second click while the decision runs does nothing";
+  app->dispatch = dispatch;
+  held[0]();
+  frame();
   EXPECT_EQ(orca.TypedInto("term_p"), (std::vector<Typed>{{"1", false}}));
   EXPECT_NE(textNode("You · Approved · just now"), nullptr);
   EXPECT_EQ(textNode("Approve"), nullptr);

@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -142,6 +145,25 @@ TEST_F(SessionOrder, RepositoryWithoutCaseThenStateThenNewestThenID) {
   auto [current, earlier] = app->splitSessions(seen);
   EXPECT_EQ(idsOf(current), (std::vector<std::string>{"q", "x", "w", "n", "d"}));
   EXPECT_EQ(idsOf(earlier), (std::vector<std::string>{"a", "m"}));
+}
+
+// The arrow keys reach the sessions right after the needs-you rows: the
+// waiting ones there, the others in the group's order, the earlier ones only
+// while unfolded, none while the group is folded.
+TEST_F(SessionOrder, TheKeyboardOrderTakesTheSessionsAfterNeedsYou) {
+  make();
+  appstate::Snapshot snap;
+  zibapi::OwnerSession seen = listed("old", "kuvo", "done", 1);
+  seen.Seen = true;
+  snap.OwnerSessions = std::make_shared<std::vector<zibapi::OwnerSession>>(
+      std::vector{listed("w", "kuvo", "working", 5), listed("q", "kuvo", "waiting", 9), seen,
+                  listed("a", "api", "done", 2)});
+  EXPECT_EQ(app->navOrder(snap), (std::vector<std::string>{"new", "highlights", "waiting-session:q",
+                                                           "session:a", "session:w"}));
+  app->earlierOpen = true;
+  EXPECT_EQ(app->navOrder(snap).back(), "session:old");
+  app->sessionsClosed = true;
+  EXPECT_EQ(app->navOrder(snap).back(), "waiting-session:q");
 }
 
 }  // namespace
