@@ -80,8 +80,11 @@ class SessionsStandin : public testing::viewFrames {
     app->selectOwnerSession(listed(id));
     if (!listed(id).Terminal.empty()) {
       const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-      while (app->state->Snapshot().Terminal.Lines.empty() &&
-             std::chrono::steady_clock::now() < limit) {
+      auto read = [this] {
+        appstate::Snapshot now = app->state->Snapshot();
+        return !now.Terminal.Lines.empty() && now.Terminal.MessagesLoaded;
+      };
+      while (!read() && std::chrono::steady_clock::now() < limit) {
         std::this_thread::yield();
       }
     }
@@ -276,6 +279,25 @@ TEST_F(SessionsStandin, RepliesCarryQuoteAndFilesAndComeBackWhenRefused) {
   EXPECT_EQ(app->sessionQuote[kWorking], "keep me");
   EXPECT_EQ(d->items.size(), 2u);
   EXPECT_NE(textNode("Could not reach Orca. Try again."), nullptr);
+}
+
+// With a transcript the page shows the conversation; the switch shows the
+// terminal's screen instead and back.
+TEST_F(SessionsStandin, TheConversationOrTheTerminalScreen) {
+  ASSERT_TRUE(standin.engine->Data().Load(
+      std::string(R"({"sessionMessages": {")") + kWorking +
+      R"(": [{"seq": 1, "at": 1, "role": "owner", "text": "Run the tests"},
+             {"seq": 2, "at": 2, "role": "agent", "text": "All green"}]}})"));
+  load(sessionJSON(kWorking, "kuvo", "working", 1, R"({"terminal": "term_w"})"));
+  open(kWorking);
+  EXPECT_NE(textNode("All green"), nullptr);
+  EXPECT_EQ(textNode("⏺ The tests pass: 112 passed, 0 failed."), nullptr);
+  clickText("Terminal");
+  EXPECT_TRUE(app->showTerminal[kWorking]);
+  EXPECT_EQ(textNode("All green"), nullptr);
+  EXPECT_NE(textNode("⏺ The tests pass: 112 passed, 0 failed.\n\n>"), nullptr);
+  clickText("Conversation");
+  EXPECT_NE(textNode("All green"), nullptr);
 }
 
 TEST_F(SessionsStandin, LastReplyLabelAndTheCloseQuestion) {
