@@ -6,6 +6,7 @@
 #include "apps/mac/ui_sessions.h"
 
 #include <algorithm>
+#include <chrono>
 #include <numeric>
 #include <set>
 
@@ -24,6 +25,8 @@ namespace kuvo::mac {
 namespace ui = orvo::ui;
 
 namespace {
+
+constexpr auto kTimesRefresh = std::chrono::seconds(60);
 
 int stateRank(std::string_view state) {
   if (state == "working") return 1;
@@ -303,6 +306,8 @@ void App::sessionsGroup(const ui::Context& ctx, const appstate::Snapshot& snap) 
   });
   if (heading.Clicked()) sessionsClosed = !sessionsClosed;
   if (sessionsClosed) return;
+  // The rows' times ("2m ago") move on without any change of the list.
+  if (!sessions.empty()) ctx.After(kTimesRefresh);
   navGroup(ctx, [&] {
     if (sessions.empty() && snap.SessionsError.empty()) {
       ui::Text(ctx, snap.SessionsLoaded ? locales::SessionsEmpty() : locales::SessionsLoading())
