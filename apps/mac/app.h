@@ -55,6 +55,8 @@
 #include "apps/mac/ui_onboarding.h"
 #include "apps/mac/ui_outputs_fetch.h"
 #include "apps/mac/ui_permissions.h"
+#include "apps/mac/ui_session_page.h"
+#include "apps/mac/ui_sessions.h"
 #include "apps/mac/ui_skills.h"
 #include "apps/mac/ui_task_model.h"
 #include "apps/mac/ui_toolkit.h"
@@ -450,9 +452,11 @@ class App {
   void reviewGroup(const orvo::ui::Context& ctx, const appstate::Snapshot& snap);
   void sessionsGroup(const orvo::ui::Context& ctx, const appstate::Snapshot& snap);
   void settingsButton(const orvo::ui::Context& ctx);
-  // The needs-you row of an agent session that waits.
-  void ownerSessionRow(const orvo::ui::Context& ctx, const zibapi::OwnerSession& session,
-                       const appstate::Snapshot& snap);
+  // A session's navigation row: the regular one of the Sessions group, or
+  // the compact one of the needs-you group when waiting is set; labels come
+  // from sessionLabels over every listed session.
+  void ownerSessionRow(const orvo::ui::Context& ctx, bool waiting, const sessionLabelSet& labels,
+                       const zibapi::OwnerSession& session, const appstate::Snapshot& snap);
   void highlightsPane(const orvo::ui::Context& ctx, const appstate::Snapshot& snap);
   // Shows the main window, then opens the find modal: scoped to the current
   // page when here is set and the page has a place to search, else to everything.
@@ -1206,6 +1210,46 @@ class App {
   bool taskUsageOpen = false;
   bool taskDirMenu = false;
   int64_t taskTermOpening = 0;  // the task whose terminal is being opened; 0: none
+
+  // ---- Agent sessions: the Sessions group and the session page
+  //      (ui_sessions.cpp, ui_session_page.cpp; UI thread) ----
+  // (current, earlier) in the group's order; done and seen sessions fold
+  // into earlier unless opened in this run or selected. Both point into sessions.
+  std::pair<sessionRefs, sessionRefs> splitSessions(
+      const std::vector<zibapi::OwnerSession>& sessions);
+  // One terminal action on a background task: types text (typed is what the
+  // user wrote), or interrupts, or brings the terminal forward; done, when
+  // given, hears whether a send went through.
+  void ownerTerminalAction(const std::string& text, const std::string& typed, bool interrupt,
+                           bool bringForward, std::function<void(bool)> done,
+                           const zibapi::OwnerSession& session);
+  // The reply steps of the composer: quote and attachment lines added, the
+  // attachments put back when the terminal refused it.
+  void sendSessionReply(const zibapi::OwnerSession& session, const std::string& text,
+                        const std::vector<std::string>& paths);
+  // Approve, Always allow and Reject for the prompt's options. In a build.
+  void sessionApproval(const orvo::ui::Context& ctx, const orcacli::Prompt& prompt,
+                       const appstate::TerminalView& term, const zibapi::OwnerSession& session);
+  // Answers the prompt on a background task (decision 0 to 3, as Decide).
+  void ownerDecision(int decision, const std::string& key, const std::string& option,
+                     const std::string& message, const zibapi::OwnerSession& session);
+  // Asks, then closes the session's Orca terminal on a background task.
+  void closeSessionTerminal(const zibapi::OwnerSession& session);
+  // The page's parts. In a build.
+  void sessionHeader(const orvo::ui::Context& ctx, bool conversation, bool hasMessages,
+                     const appstate::TerminalView& term, const zibapi::OwnerSession& session,
+                     const appstate::Snapshot& snap);
+  void sessionTerminalView(const orvo::ui::Context& ctx, const appstate::TerminalView& term,
+                           const zibapi::OwnerSession& session);
+  void sessionReplyArea(const orvo::ui::Context& ctx, const appstate::TerminalView& term,
+                        const zibapi::OwnerSession& session);
+
+  bool sessionsClosed = false;                      // the Sessions group is folded
+  bool earlierOpen = false;                         // its earlier list is unfolded
+  std::map<std::string, int64_t> openedHere;        // session id: its since when opened in this run
+  std::map<std::string, bool> showTerminal;         // session id: the terminal view was chosen
+  std::map<std::string, bool> sessionBusy;          // session id: an action or decision runs
+  std::map<std::string, sessionNote> sessionNotes;  // session id: what replaced the buttons
 
   // ---- The Review section (ui_review*.cpp, ui_toolkit*.cpp; UI thread, in a build unless noted)
   // ---- One row of the Review group; a click selects the page.

@@ -80,13 +80,6 @@ void App::selectApp(const std::string& name) { absent("selectApp", name); }
 void App::appsGroup(const orvo::ui::Context&, bool top) {
   absent("appsGroup", top ? "top" : "rest");
 }
-void App::sessionsGroup(const orvo::ui::Context&, const appstate::Snapshot&) {
-  absent("sessionsGroup");
-}
-void App::ownerSessionRow(const orvo::ui::Context&, const zibapi::OwnerSession& session,
-                          const appstate::Snapshot&) {
-  absent("ownerSessionRow", session.ID);
-}
 void App::openFindWindow(bool here) { absent("openFindWindow", here ? "here" : "all"); }
 void App::openFind(bool here) { absent("openFind", here ? "here" : "all"); }
 void App::findModal(const orvo::ui::Context&) { absent("findModal"); }
@@ -106,12 +99,6 @@ void App::loadTaskPage() { absent("loadTaskPage"); }
 
 // ---- Agent sessions and review ----
 
-void App::ownerSessionPane(const orvo::ui::Context&, const appstate::Snapshot&) {
-  absent("ownerSessionPane");
-}
-void App::selectOwnerSession(const zibapi::OwnerSession& session) {
-  absent("selectOwnerSession", session.ID);
-}
 void App::githubPane(const orvo::ui::Context&, const appstate::ReviewView&) {
   absent("githubPane");
 }

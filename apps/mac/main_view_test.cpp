@@ -41,8 +41,8 @@ class MainView : public appFixture {
     reached->clear();
     rt->runFrame();
     return reached->of({"hideApp", "agreementView", "setupView", "signInGate", "pairingView",
-                        "lockedView", "settingsButton", "appPane", "ownerSessionPane", "reviewPane",
-                        "highlightsPane", "taskDetail", "newTaskPane"});
+                        "lockedView", "settingsButton", "appPane", "reviewPane", "highlightsPane",
+                        "taskDetail", "newTaskPane"});
   }
   ui::node* first() { return root == nullptr ? nullptr : root->first; }
   // Whether the last frame drew an element with exactly this text.
@@ -150,9 +150,11 @@ TEST_F(MainView, TheRightPaneFollowsTheSelection) {
   struct {
     const char* sel;
     const char* page;
-  } cases[] = {{"app:english", "appPane"},       {"session:a1", "ownerSessionPane"},
-               {"highlights", "highlightsPane"}, {"task:7", "taskDetail"},
-               {"new", "newTaskPane"},           {"anything", "newTaskPane"}};
+  } cases[] = {{"app:english", "appPane"},
+               {"highlights", "highlightsPane"},
+               {"task:7", "taskDetail"},
+               {"new", "newTaskPane"},
+               {"anything", "newTaskPane"}};
   for (const auto& c : cases) {
     app->sel = c.sel;
     EXPECT_EQ(frame(Connection::Online), (std::vector<std::string>{"settingsButton", c.page}))
@@ -161,6 +163,10 @@ TEST_F(MainView, TheRightPaneFollowsTheSelection) {
   app->sel = "chat";
   EXPECT_EQ(frame(Connection::Online), std::vector<std::string>{"settingsButton"});
   EXPECT_TRUE(drew(locales::ChatHistory()));
+  // A session the snapshot does not hold.
+  app->sel = "session:a1";
+  EXPECT_EQ(frame(Connection::Online), std::vector<std::string>{"settingsButton"});
+  EXPECT_TRUE(drew(locales::SessionsUnavailable()));
   // The review router, before the to-dos arrived, says where review lives.
   app->sel = "review:3";
   EXPECT_EQ(frame(Connection::Online), std::vector<std::string>{"settingsButton"});

@@ -133,10 +133,7 @@ TEST_F(MainWindow, NotificationClicksOpenTheirPages) {
       {"zib-task:0:done:r", {}, "new", false},
       {"something-else", {}, "new", false},
   };
-  auto did = [&] {
-    return reached->of(
-        {"clearNotifications", "notifiedTask", "notifiedSession", "selectOwnerSession"});
-  };
+  auto did = [&] { return reached->of({"clearNotifications", "notifiedTask", "notifiedSession"}); };
   std::function<void(size_t)> click;
   std::shared_ptr<orvo::Window> w;
   // One click per step: uiUpdate's work runs on the UI thread after it.
@@ -171,10 +168,7 @@ TEST_F(MainWindow, ShowSessionSelectsOnlyASessionTheSnapshotHolds) {
     app->createMainWindow();
     app->showSession("gone");
     app->showSession("a1");
-    framework.later([&] {
-      EXPECT_EQ(reached->of({"selectOwnerSession"}),
-                std::vector<std::string>{"selectOwnerSession a1"});
-    });
+    framework.later([&] { EXPECT_EQ(app->sel, "session:a1"); });
   });
 }
 

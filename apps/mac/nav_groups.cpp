@@ -121,10 +121,19 @@ navTaskGroups App::taskGroups(const appstate::Snapshot& snap) {
 
 std::vector<std::string> App::navOrder(const appstate::Snapshot& snap) {
   std::vector<std::string> order = {"new", "highlights"};
-  // The agent sessions and the feature rows join the order
-  // with the parts that draw them.
-  for (std::string& key : needsNav(snap)) {
-    if (!key.starts_with("waiting-session:")) order.push_back(std::move(key));
+  // The feature rows join the order with the part that draws them.
+  for (std::string& key : needsNav(snap)) order.push_back(std::move(key));
+  // The sessions come right after the needs-you rows although their group is
+  // drawn at the foot of the column; the waiting ones stand in needs-you.
+  if (!sessionsClosed && snap.OwnerSessions) {
+    auto [current, earlier] = splitSessions(*snap.OwnerSessions);
+    auto add = [&order](const sessionRefs& sessions) {
+      for (const zibapi::OwnerSession* s : sessions) {
+        if (s->State != "waiting") order.push_back("session:" + s->ID);
+      }
+    };
+    add(current);
+    if (earlierOpen) add(earlier);
   }
   navTaskGroups groups = taskGroups(snap);
   auto add = [&order](const taskRefs& tasks) {

@@ -4,6 +4,7 @@
 // and the count the tray shows.
 
 #include <algorithm>
+#include <optional>
 #include <set>
 #include <utility>
 
@@ -131,6 +132,7 @@ void App::needsGroup(const ui::Context& ctx, const appstate::Snapshot& snap) {
   std::vector<appstate::Card> cards = openCards(snap);
   std::vector<zibapi::Task> reports = reportTasks(snap);
   navHeading(ctx, icons().inbox, locales::NeedsTitle(), static_cast<int>(asking.size()));
+  std::optional<sessionLabelSet> labels;
   navGroup(ctx, [&] {
     bool first = true;
     for (const std::string& key : visibleNeeds(asking)) {
@@ -141,8 +143,11 @@ void App::needsGroup(const ui::Context& ctx, const appstate::Snapshot& snap) {
           if (cardSel(card.Key()) == key) cardRowNav(ctx, card, snap);
         }
       } else if (key.starts_with("waiting-session:") && snap.OwnerSessions) {
+        if (!labels) labels = sessionLabels(*snap.OwnerSessions);
         for (const zibapi::OwnerSession& session : *snap.OwnerSessions) {
-          if ("waiting-session:" + session.ID == key) ownerSessionRow(ctx, session, snap);
+          if ("waiting-session:" + session.ID == key) {
+            ownerSessionRow(ctx, /*waiting=*/true, *labels, session, snap);
+          }
         }
       } else {
         for (const zibapi::Task& task : reports) {

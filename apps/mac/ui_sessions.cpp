@@ -1,17 +1,190 @@
+// The Sessions group of the navigation column: its heading and fold, the
+// sessions grouped by repository in state order with the finished and seen
+// ones folded into an earlier list, the regular and waiting rows, and what
+// selecting one does. The shared text pieces and marks live here too.
+
 #include "apps/mac/ui_sessions.h"
+
+#include <algorithm>
+#include <chrono>
+#include <numeric>
+#include <set>
 
 #include "apps/mac/app.h"
 #include "apps/mac/icons.h"
+#include "apps/mac/locales/messages.h"
+#include "apps/mac/nav.h"
+#include "apps/mac/widgets.h"
+#include "base/ascii.h"
+#include "base/unicode_space.h"
+#include "base/utf8.h"
 #include "orvo/ui/api_gen.h"
 
 namespace kuvo::mac {
 
 namespace ui = orvo::ui;
 
+namespace {
+
+constexpr auto kTimesRefresh = std::chrono::seconds(60);
+
+int stateRank(std::string_view state) {
+  if (state == "working") return 1;
+  if (state == "done") return 2;
+  return 0;  // waiting, and any state the engine names anew
+}
+
+std::string sessionTimeText(App& app, bool hosts, const zibapi::OwnerSession& session) {
+  std::string when = app.relative(session.Since);
+  return hosts ? session.Host + " · " + when : when;
+}
+
+}  // namespace
+
 std::string agentName(std::string_view agent) {
   if (agent == "claude") return "Claude";
   if (agent == "codex") return "Codex";
   return std::string(agent);
+}
+
+std::string sessionState(std::string_view state) {
+  if (state == "done") return locales::SessionsDone();
+  if (state == "waiting") return locales::SessionsWaiting();
+  if (state == "working") return locales::SessionsWorking();
+  return std::string(state);
+}
+
+bool sessionAttention(const zibapi::OwnerSession& session) {
+  return session.State == "waiting" || (session.State == "done" && !session.Seen);
+}
+
+std::string sessionChip(const zibapi::OwnerSession& session) {
+  if (session.State == "waiting") {
+    const std::string& tool = session.Tool;
+    if (tool.empty()) return locales::SessionsWaiting();
+    if (tool == "Bash") return locales::SessionsApproveCommand();
+    if (tool == "Edit" || tool == "Write" || tool == "MultiEdit" || tool == "NotebookEdit") {
+      return locales::SessionsApproveEdit();
+    }
+    if (tool == "ExitPlanMode") return locales::SessionsConfirmPlan();
+    if (tool == "AskUserQuestion") return locales::SessionsAnswerQuestion();
+    return locales::SessionsApproveTool(tool);
+  }
+  if (session.State == "working") return locales::SessionsWorking();
+  return session.Seen ? locales::SessionsDone() : locales::SessionsDoneNew();
+}
+
+std::string firstChars(std::string_view text, size_t n) {
+  if (base::RuneCount(text) <= n) return std::string(text);
+  return std::string(text.substr(0, base::ByteOffsetOfRune(text, n))) + "…";
+}
+
+namespace {
+
+// The id's first four characters, the whole id when it is shorter.
+std::string_view shortID(std::string_view id) {
+  return id.substr(0, base::ByteOffsetOfRune(id, std::min<size_t>(4, base::RuneCount(id))));
+}
+
+}  // namespace
+
+std::string sessionTitle(const zibapi::OwnerSession& session) {
+  if (!session.Title.empty()) return session.Title;
+  return agentName(session.Agent) + " #" + std::string(shortID(session.ID));
+}
+
+std::string_view sessionLabelSet::of(std::string_view id) const {
+  auto found = labels.find(id);
+  return found == labels.end() ? std::string_view() : std::string_view(found->second);
+}
+
+sessionLabelSet sessionLabels(const std::vector<zibapi::OwnerSession>& sessions) {
+  std::map<std::string, int, std::less<>> pairs;
+  std::set<std::string_view> hosts;
+  auto pairKey = [](const zibapi::OwnerSession& s) {
+    std::string key = s.Repo;
+    key += '\0';
+    key += s.Agent;
+    return key;
+  };
+  for (const zibapi::OwnerSession& s : sessions) {
+    pairs[pairKey(s)]++;
+    hosts.insert(s.Host);
+  }
+  sessionLabelSet out;
+  out.hosts = hosts.size() > 1;
+  for (const zibapi::OwnerSession& s : sessions) {
+    std::string label = s.Repo;
+    if (pairs[pairKey(s)] >= 2) label += " #" + std::string(shortID(s.ID));
+    out.labels.insert_or_assign(s.ID, std::move(label));
+  }
+  return out;
+}
+
+sessionRefs sortSessions(const std::vector<zibapi::OwnerSession>& sessions) {
+  // The lower-cased repositories once, not once per comparison.
+  std::vector<std::string> repos;
+  repos.reserve(sessions.size());
+  for (const zibapi::OwnerSession& s : sessions) repos.push_back(base::ToLowerASCII(s.Repo));
+  std::vector<size_t> order(sessions.size());
+  std::iota(order.begin(), order.end(), 0);
+  std::stable_sort(order.begin(), order.end(), [&](size_t x, size_t y) {
+    if (repos[x] != repos[y]) return repos[x] < repos[y];
+    const zibapi::OwnerSession& a = sessions[x];
+    const zibapi::OwnerSession& b = sessions[y];
+    int ra = stateRank(a.State), rb = stateRank(b.State);
+    if (ra != rb) return ra < rb;
+    if (a.Since != b.Since) return a.Since > b.Since;
+    return a.ID < b.ID;
+  });
+  sessionRefs out;
+  out.reserve(order.size());
+  for (size_t i : order) out.push_back(&sessions[i]);
+  return out;
+}
+
+std::pair<sessionRefs, sessionRefs> App::splitSessions(
+    const std::vector<zibapi::OwnerSession>& sessions) {
+  sessionRefs current;
+  sessionRefs earlier;
+  for (const zibapi::OwnerSession* s : sortSessions(sessions)) {
+    const bool folded =
+        s->State == "done" && s->Seen && !openedHere.contains(s->ID) && sel != "session:" + s->ID;
+    (folded ? earlier : current).push_back(s);
+  }
+  return {std::move(current), std::move(earlier)};
+}
+
+ui::Element stateDot(const ui::Context& ctx, std::string_view state) {
+  palette p = colors(ctx);
+  ui::Element d = ui::Box(ctx).Size(7, 7).Radius({4}).Shrink(0);
+  if (state == "waiting") return d.Background(p.accent);
+  if (state == "working") return d.Background(p.ink2);
+  return d.Border(1.2f, p.ink3);
+}
+
+ui::Element repoHeading(const ui::Context& ctx, std::string_view repo) {
+  palette p = colors(ctx);
+  ui::Element band = ui::Row(ctx).FillWidth().Gap(6).AlignItems(ui::kAlignCenter);
+  band.Padding({7, 12}).Background(p.card2).Unselectable();
+  band.Children([&] {
+    ui::Icon(ctx, &icons().folder).FontSize(13).TextColor(p.ink2);
+    ui::Text(ctx, repo).FontSize(12.5f).Bold().SingleLine().TextColor(p.ink2);
+  });
+  return band;
+}
+
+ui::Element agentMark(const ui::Context& ctx, std::string_view agent) {
+  palette p = colors(ctx);
+  const std::string name = agentName(agent);
+  if (agent == "claude" || agent == "codex") {
+    return ui::Icon(ctx, agent == "claude" ? &icons().claude : &icons().codex)
+        .FontSize(13)
+        .TextColor(p.ink3)
+        .Label(name)
+        .Tooltip(name);
+  }
+  return ui::Text(ctx, name).FontSize(12).TextColor(p.ink3).SingleLine();
 }
 
 ui::Element App::statusTile(const ui::Context& ctx, std::string_view state, bool attention) {
@@ -39,6 +212,186 @@ ui::Element App::statusTile(const ui::Context& ctx, std::string_view state, bool
     ui::Icon(ctx, icon).FontSize(kGlyph).TextColor(glyph);
   });
   return tile;
+}
+
+void App::ownerSessionRow(const ui::Context& ctx, bool waiting, const sessionLabelSet& labels,
+                          const zibapi::OwnerSession& session, const appstate::Snapshot& snap) {
+  palette p = colors(ctx);
+  const zibapi::DispatchOwner owner{.Kind = "session", .Session = session.ID};
+  ui::Element row = navRow(ctx, (waiting ? "waiting-session:" : "session:") + session.ID);
+  if (waiting) {
+    row.Children([&] {
+      ui::Column(ctx).Grow(1).Gap(3).Children([&] {
+        ui::Text(ctx,
+                 locales::SessionsAgentWaiting(agentName(session.Agent), labels.of(session.ID)))
+            .FontSize(14)
+            .TextColor(p.ink)
+            .SingleLine();
+        std::string about = session.Tool;
+        std::string_view summary = base::TrimSpace(session.Summary);
+        if (!about.empty() && !summary.empty()) about += " · ";
+        about += summary;
+        if (!about.empty()) {
+          ui::Text(ctx, about).FontSize(12.5f).TextColor(p.ink2).SingleLine();
+        }
+        dispatchCount(ctx, owner, snap);
+        ui::Text(ctx, sessionTimeText(*this, labels.hosts, session)).FontSize(12).TextColor(p.ink3);
+      });
+    });
+    if (row.Clicked()) selectOwnerSession(session);
+    return;
+  }
+  const bool attention = sessionAttention(session);
+  row.Tooltip(agentName(session.Agent) + " · " + sessionState(session.State));
+  row.Children([&] {
+    ui::Row(ctx).Grow(1).FillWidth().Gap(10).AlignItems(ui::kAlignStart).Children([&] {
+      statusTile(ctx, session.State, attention);
+      ui::Column(ctx).Grow(1).Gap(4).Children([&] {
+        ui::Row(ctx).FillWidth().Gap(8).AlignItems(ui::kAlignCenter).Children([&] {
+          ui::Text(ctx, sessionTitle(session))
+              .FontSize(14)
+              .Bold()
+              .TextColor(p.ink)
+              .SingleLine()
+              .Grow(1);
+          ui::Text(ctx, sessionTimeText(*this, labels.hosts, session))
+              .FontSize(12)
+              .TextColor(p.ink3)
+              .SingleLine();
+        });
+        if (std::string_view summary = base::TrimSpace(session.Summary); !summary.empty()) {
+          ui::Element line = ui::Text(ctx, summary).TextColor(p.ink2).SingleLine();
+          if (session.State == "waiting" && session.Tool == "Bash") {
+            line.Font("monospace").FontSize(12);
+          } else {
+            line.FontSize(12.5f);
+          }
+        }
+        ui::Row(ctx).Gap(6).AlignItems(ui::kAlignCenter).Children([&] {
+          ui::Element chip = ui::Box(ctx).Padding({1, 6}).Radius({5}).Shrink(0);
+          chip.Border(1, attention ? p.accentLine : p.line);
+          if (attention) chip.Background(p.accentSoft);
+          chip.Children([&] {
+            ui::Text(ctx, sessionChip(session))
+                .FontSize(11.5f)
+                .Bold()
+                .SingleLine()
+                .TextColor(attention ? p.accent : p.ink2);
+          });
+          agentMark(ctx, session.Agent);
+          dispatchCount(ctx, owner, snap);
+        });
+      });
+    });
+  });
+  if (row.Clicked()) selectOwnerSession(session);
+}
+
+void App::sessionsGroup(const ui::Context& ctx, const appstate::Snapshot& snap) {
+  palette p = colors(ctx);
+  static const std::vector<zibapi::OwnerSession> none;
+  const std::vector<zibapi::OwnerSession>& sessions =
+      snap.OwnerSessions ? *snap.OwnerSessions : none;
+  ui::Element heading = ui::ButtonBase(ctx);
+  heading.Label(locales::SessionsTitle()).FillWidth().Padding({16, 8, 8, 8});
+  heading.Children([&] {
+    ui::Row(ctx).Grow(1).FillWidth().Gap(8).AlignItems(ui::kAlignCenter).Children([&] {
+      ui::Box(ctx).Size(22, 22).Radius({6}).Background(p.card2).Center().Children(
+          [&] { ui::Icon(ctx, &icons().terminal).FontSize(13).TextColor(p.ink2); });
+      ui::Text(ctx, locales::SessionsTitle()).Bold().FontSize(13.5f).TextColor(p.inkStrong);
+      ui::Text(ctx, std::to_string(sessions.size())).FontSize(12.5f).TextColor(p.ink3);
+      ui::Spacer(ctx);
+      ui::Text(ctx, sessionsClosed ? "›" : "⌄").FontSize(13).TextColor(p.ink3);
+    });
+  });
+  if (heading.Clicked()) sessionsClosed = !sessionsClosed;
+  if (sessionsClosed) return;
+  // The rows' times ("2m ago") move on without any change of the list.
+  if (!sessions.empty()) ctx.After(kTimesRefresh);
+  navGroup(ctx, [&] {
+    if (sessions.empty() && snap.SessionsError.empty()) {
+      ui::Text(ctx, snap.SessionsLoaded ? locales::SessionsEmpty() : locales::SessionsLoading())
+          .FontSize(13)
+          .TextColor(p.ink2)
+          .Padding({10, 12});
+    }
+    if (!snap.SessionsError.empty()) {
+      ui::Row(ctx).FillWidth().Gap(8).AlignItems(ui::kAlignCenter).Padding({8, 12}).Children([&] {
+        ui::Text(ctx, locales::SessionsRefreshFailed(snap.SessionsError))
+            .FontSize(12)
+            .TextColor(p.danger)
+            .Grow(1);
+        if (quietButton(ctx, locales::SessionsRetry())
+                .Label(locales::SessionsRetrySessions())
+                .Clicked()) {
+          run([this] { state->RefreshSessions(context()); });
+        }
+      });
+    }
+    const sessionLabelSet labels = sessionLabels(sessions);
+    auto [current, earlier] = splitSessions(sessions);
+    const zibapi::OwnerSession* previous = nullptr;
+    for (const zibapi::OwnerSession* s : current) {
+      if (previous == nullptr || previous->Repo != s->Repo) {
+        if (previous != nullptr) navRule(ctx);
+        repoHeading(ctx, s->Repo);
+      }
+      ownerSessionRow(ctx, false, labels, *s, snap);
+      previous = s;
+    }
+    if (!earlier.empty()) {
+      if (!current.empty()) navRule(ctx);
+      ui::Element fold = ui::ButtonBase(ctx);
+      std::string text = locales::SessionsEarlier(static_cast<int64_t>(earlier.size()));
+      fold.Label(text).FillWidth().Padding({8, 12});
+      fold.Children([&] {
+        ui::Row(ctx).Grow(1).FillWidth().Gap(6).AlignItems(ui::kAlignCenter).Children([&] {
+          ui::Text(ctx, text).FontSize(12.5f).TextColor(p.ink3);
+          ui::Spacer(ctx);
+          ui::Text(ctx, earlierOpen ? "⌄" : "›").FontSize(13).TextColor(p.ink3);
+        });
+      });
+      if (fold.Clicked()) earlierOpen = !earlierOpen;
+      if (earlierOpen) {
+        const zibapi::OwnerSession* before = nullptr;
+        for (const zibapi::OwnerSession* s : earlier) {
+          navRule(ctx);
+          if (before == nullptr || before->Repo != s->Repo) repoHeading(ctx, s->Repo);
+          ownerSessionRow(ctx, false, labels, *s, snap);
+          before = s;
+        }
+      }
+    }
+    if (snap.Unreachable) {
+      for (const std::string& host : *snap.Unreachable) {
+        ui::Text(ctx, locales::SessionsUnreachable(host))
+            .FontSize(12)
+            .TextColor(p.ink3)
+            .Padding({8, 12});
+      }
+    }
+  });
+}
+
+void App::selectOwnerSession(const zibapi::OwnerSession& session) {
+  const std::string key = "session:" + session.ID;
+  needsReport = 0;
+  openedHere[session.ID] = session.Since;
+  if (sel != key) sessionImages.clear();
+  taskTermErrID = 0;
+  taskTermErr.clear();
+  sel = key;
+  selCard.clear();
+  cardFocusKey.clear();
+  arrowed = false;
+  // The conversation opens at its newest message, also when the same
+  // session is chosen again.
+  sessionList = ui::ListState();
+  sessionList.ScrollToEnd();
+  state->CloseTaskView();
+  if (!terminalHidden) state->ShowTerminal(session.ID, session.Terminal);
+  run([this, session] { state->MarkSessionSeen(context(), session); });
+  updateTray();
 }
 
 }  // namespace kuvo::mac

@@ -1,17 +1,70 @@
 #pragma once
 
 // Pieces of the agent sessions that other views share: the display name of
-// an agent. The sessions' status tile, which the task rows share too, is
-// App::statusTile.
+// an agent, the state word, the chip text under a session's row, the labels
+// that tell two sessions of one repository apart, the order of the Sessions
+// group, and the small drawn marks (state dot, repository heading, agent
+// mark). The sessions' status tile, which the task rows share too, is
+// App::statusTile; the group, the rows and the selection are members of App.
 //
-// Thread contract: pure; any thread.
+//   auto [labels, hosts] = sessionLabels(*snap.OwnerSessions);
+//   sessionRefs sorted = sortSessions(*snap.OwnerSessions);
+//
+// Thread contract: the text functions are pure, any thread; the marks are
+// UI-thread calls inside a build pass.
 
+#include <cstdint>
+#include <map>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
+
+#include "apps/mac/internal/zibapi/records_sessions.h"
+#include "orvo/ui/element.h"
 
 namespace kuvo::mac {
 
+// Sessions of a snapshot's list, which they point into.
+using sessionRefs = std::vector<const zibapi::OwnerSession*>;
+
 // "Claude" for "claude", "Codex" for "codex", any other agent as it comes.
 std::string agentName(std::string_view agent);
+// "Done", "Waiting" or "Working" for the three states; any other as it comes.
+std::string sessionState(std::string_view state);
+// Waiting, or done and not seen yet.
+bool sessionAttention(const zibapi::OwnerSession& session);
+// The chip under a regular row: what a waiting session asks for, "Working",
+// "Done" or "Done · New".
+std::string sessionChip(const zibapi::OwnerSession& session);
+// The row's title: the session's title, else the agent's name, " #" and the
+// first four characters of the id.
+std::string sessionTitle(const zibapi::OwnerSession& session);
+// The first n characters of text (whole characters), "…" added when it was longer.
+std::string firstChars(std::string_view text, size_t n);
+
+// Labels by session id (the repository, with " #" and the id's first four
+// characters when another session shares repository and agent), and whether
+// the sessions come from more than one host.
+struct sessionLabelSet {
+  std::map<std::string, std::string, std::less<>> labels;
+  bool hosts = false;
+
+  // The label of id; empty when it is not listed.
+  std::string_view of(std::string_view id) const;
+};
+sessionLabelSet sessionLabels(const std::vector<zibapi::OwnerSession>& sessions);
+
+// The group's order: repository without letter case, then waiting (and
+// unknown states), working, done, then newest first, then by id.
+sessionRefs sortSessions(const std::vector<zibapi::OwnerSession>& sessions);
+
+// A 7 x 7 dot: filled for waiting and working, a ring otherwise.
+orvo::ui::Element stateDot(const orvo::ui::Context& ctx, std::string_view state);
+// The band above a repository's sessions: folder icon and name.
+orvo::ui::Element repoHeading(const orvo::ui::Context& ctx, std::string_view repo);
+// The agent's icon (Claude, Codex) named for assistive technology, or its
+// name in text for any other agent.
+orvo::ui::Element agentMark(const orvo::ui::Context& ctx, std::string_view agent);
 
 }  // namespace kuvo::mac

@@ -1,0 +1,170 @@
+// The Sessions group's words and order: chips, labels, the sort and the
+// earlier fold, and what the session page makes of a watched terminal.
+
+#include "apps/mac/ui_sessions.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "apps/mac/app_test_support.h"
+#include "apps/mac/locales/locale_test_support.h"
+#include "apps/mac/ui_session_page.h"
+
+namespace kuvo::mac {
+namespace {
+
+zibapi::OwnerSession listed(std::string id, std::string repo, std::string state, int64_t since,
+                            std::string agent = "claude", std::string host = "studio") {
+  zibapi::OwnerSession s;
+  s.ID = std::move(id);
+  s.Repo = std::move(repo);
+  s.State = std::move(state);
+  s.Since = since;
+  s.Agent = std::move(agent);
+  s.Host = std::move(host);
+  return s;
+}
+
+std::vector<std::string> idsOf(const sessionRefs& refs) {
+  std::vector<std::string> out;
+  for (const zibapi::OwnerSession* s : refs) out.push_back(s->ID);
+  return out;
+}
+
+TEST(SessionWords, ChipByStateAndTool) {
+  locales::ScopedLocale english{"en"};
+  struct {
+    const char* state;
+    const char* tool;
+    bool seen;
+    const char* chip;
+  } cases[] = {
+      {"waiting", "", false, "Waiting"},
+      {"waiting", "Bash", false, "Approve command"},
+      {"waiting", "Write", false, "Approve edit"},
+      {"waiting", "NotebookEdit", false, "Approve edit"},
+      {"waiting", "ExitPlanMode", false, "Confirm plan"},
+      {"waiting", "AskUserQuestion", false, "Answer question"},
+      {"waiting", "WebFetch", false, "Approve WebFetch"},
+      {"working", "Bash", false, "Working"},
+      {"done", "", true, "Done"},
+      {"done", "", false, "Done · New"},
+      {"stalled", "", false, "Done · New"},  // any other state reads as done
+  };
+  for (const auto& c : cases) {
+    zibapi::OwnerSession s = listed("a", "kuvo", c.state, 1);
+    s.Tool = c.tool;
+    s.Seen = c.seen;
+    EXPECT_EQ(sessionChip(s), c.chip) << c.state << " " << c.tool;
+  }
+  EXPECT_EQ(sessionState("stalled"), "stalled");
+  EXPECT_EQ(sessionTitle(listed("ab", "kuvo", "done", 1, "codex")), "Codex #ab");
+}
+
+TEST(SessionWords, LabelsTellSessionsOfOneRepositoryAndAgentApart) {
+  const std::vector<zibapi::OwnerSession> sessions = {
+      listed("a1b2c3d4", "kuvo", "working", 1),          listed("e5f6a7b8", "kuvo", "done", 1),
+      listed("c0ffee00", "kuvo", "done", 1, "codex"),    listed("ab", "site", "done", 1),
+      listed("abcd9999", "site", "waiting", 1, "codex"),
+  };
+  sessionLabelSet set = sessionLabels(sessions);
+  EXPECT_EQ(set.of("a1b2c3d4"), "kuvo #a1b2");
+  EXPECT_EQ(set.of("e5f6a7b8"), "kuvo #e5f6");
+  EXPECT_EQ(set.of("c0ffee00"), "kuvo") << "another agent in the same repository";
+  EXPECT_EQ(set.of("ab"), "site");
+  EXPECT_FALSE(set.hosts);
+  // An empty host is a host of its own.
+  std::vector<zibapi::OwnerSession> two = sessions;
+  two[1].Host = "";
+  EXPECT_TRUE(sessionLabels(two).hosts);
+}
+
+TEST(SessionWords, PromptStateOfTheWatchedTerminal) {
+  appstate::TerminalView term;
+  term.ID = "s1";
+  term.Lines = {" Do you want to proceed?", " ❯ 1. Yes", "   2. No", " Esc to cancel"};
+  zibapi::OwnerSession s = listed("s1", "kuvo", "waiting", 7);
+  s.Tool = "Bash";
+  std::map<std::string, sessionNote> notes;
+  EXPECT_TRUE(sessionPromptOf(term, s, notes).buttons);
+  struct {
+    const char* what;
+    std::function<void(appstate::TerminalView&, zibapi::OwnerSession&,
+                       std::map<std::string, sessionNote>&)>
+        change;
+    bool readable;
+    bool prompt;
+  } cases[] = {
+      {"codex", [](auto&, auto& s, auto&) { s.Agent = "codex"; }, true, true},
+      {"question", [](auto&, auto& s, auto&) { s.Tool = "AskUserQuestion"; }, true, true},
+      {"plan", [](auto&, auto& s, auto&) { s.Tool = "ExitPlanMode"; }, true, true},
+      {"working", [](auto&, auto& s, auto&) { s.State = "working"; }, true, true},
+      {"note", [](auto&, auto&, auto& n) { n["s1"] = {.since = 7, .text = "x"}; }, true, true},
+      {"unread", [](auto& t, auto&, auto&) { t.Lines.clear(); }, false, false},
+      {"failed", [](auto& t, auto&, auto&) { t.Unavailable = true; }, false, false},
+      {"other", [](auto& t, auto&, auto&) { t.ID = "s2"; }, false, false},
+  };
+  for (const auto& c : cases) {
+    appstate::TerminalView t = term;
+    zibapi::OwnerSession changed = s;
+    std::map<std::string, sessionNote> n;
+    c.change(t, changed, n);
+    sessionPromptState got = sessionPromptOf(t, changed, n);
+    EXPECT_FALSE(got.buttons) << c.what;
+    EXPECT_EQ(got.readable, c.readable) << c.what;
+    EXPECT_EQ(got.prompt.has_value(), c.prompt) << c.what;
+  }
+  // A note of an earlier episode no longer counts.
+  notes["s1"] = {.since = 6, .text = "x"};
+  EXPECT_TRUE(sessionPromptOf(term, s, notes).buttons);
+}
+
+using SessionOrder = testing::appFixture;
+
+TEST_F(SessionOrder, RepositoryWithoutCaseThenStateThenNewestThenID) {
+  make();
+  const std::vector<zibapi::OwnerSession> sessions = {
+      listed("d", "kuvo", "done", 50),   listed("w", "Kuvo", "working", 10),
+      listed("q", "kuvo", "waiting", 5), listed("x", "kuvo", "odd", 1),
+      listed("n", "kuvo", "done", 90),   listed("m", "kuvo", "done", 90),
+      listed("a", "api", "done", 1),
+  };
+  EXPECT_EQ(idsOf(sortSessions(sessions)),
+            (std::vector<std::string>{"a", "q", "x", "w", "m", "n", "d"}));
+
+  // Done and seen fold away unless opened in this run or selected.
+  std::vector<zibapi::OwnerSession> seen = sessions;
+  for (zibapi::OwnerSession& s : seen) s.Seen = true;
+  app->openedHere["n"] = 90;
+  app->sel = "session:d";
+  auto [current, earlier] = app->splitSessions(seen);
+  EXPECT_EQ(idsOf(current), (std::vector<std::string>{"q", "x", "w", "n", "d"}));
+  EXPECT_EQ(idsOf(earlier), (std::vector<std::string>{"a", "m"}));
+}
+
+// The arrow keys reach the sessions right after the needs-you rows: the
+// waiting ones there, the others in the group's order, the earlier ones only
+// while unfolded, none while the group is folded.
+TEST_F(SessionOrder, TheKeyboardOrderTakesTheSessionsAfterNeedsYou) {
+  make();
+  appstate::Snapshot snap;
+  zibapi::OwnerSession seen = listed("old", "kuvo", "done", 1);
+  seen.Seen = true;
+  snap.OwnerSessions = std::make_shared<std::vector<zibapi::OwnerSession>>(
+      std::vector{listed("w", "kuvo", "working", 5), listed("q", "kuvo", "waiting", 9), seen,
+                  listed("a", "api", "done", 2)});
+  EXPECT_EQ(app->navOrder(snap), (std::vector<std::string>{"new", "highlights", "waiting-session:q",
+                                                           "session:a", "session:w"}));
+  app->earlierOpen = true;
+  EXPECT_EQ(app->navOrder(snap).back(), "session:old");
+  app->sessionsClosed = true;
+  EXPECT_EQ(app->navOrder(snap).back(), "waiting-session:q");
+}
+
+}  // namespace
+}  // namespace kuvo::mac

@@ -1,0 +1,114 @@
+// One frame of the Sessions group of the navigation column: the sessions
+// sorted and split into current and earlier, labelled, and drawn as rows
+// under their repository headings, over 1,000 sessions on 5 hosts, next to
+// the same group with 10 sessions in the same run. The snapshot hands out a
+// new list every frame, as after each sessions poll that changed something.
+// Text runs on the deterministic test engine.
+//
+//   build/bench/sessions/sessions_group_bench
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "apps/mac/app.h"
+#include "apps/mac/internal/credfile/store.h"
+#include "bench/support/ratio_reporter.h"
+#include "bench/support/still_host.h"
+#include "orvo/internal/text/system.h"
+#include "orvo/internal/text/system_data.h"
+#include "orvo/internal/text/testengine/test_engine.h"
+#include "orvo/ui/api_gen.h"
+#include "orvo/ui/host.h"
+#include "orvo/ui/runtime.h"
+
+namespace {
+
+namespace ui = orvo::ui;
+
+constexpr int64_t kNowMs = 1'800'000'000'000;
+constexpr int64_t kMinuteMs = 60'000;
+
+// A mix of a busy week: every state, two agents, twenty repositories (some
+// differing only in case), and about half finished and seen, which fold
+// into the earlier list.
+std::vector<kuvo::zibapi::OwnerSession> manySessions(int count) {
+  const char* states[] = {"working", "done", "waiting", "done"};
+  const char* tools[] = {"Bash", "Edit", "AskUserQuestion", "WebFetch"};
+  std::vector<kuvo::zibapi::OwnerSession> sessions;
+  for (int i = 0; i < count; i++) {
+    kuvo::zibapi::OwnerSession s;
+    s.ID = std::to_string(1'000'000'000'000'000 + i);
+    s.Host = "mac" + std::to_string(i % 5);
+    s.Agent = i % 3 == 0 ? "codex" : "claude";
+    s.Repo = (i % 7 == 0 ? "Project" : "project") + std::to_string(i % 20);
+    s.State = states[i % 4];
+    s.Since = kNowMs - static_cast<int64_t>(i) * kMinuteMs;
+    s.Tool = tools[i % 4];
+    s.Summary = "Worked through step " + std::to_string(i) + " of the plan";
+    s.Seen = i % 8 == 1;
+    if (i % 2 == 0) s.Title = "Session number " + std::to_string(i);
+    sessions.push_back(std::move(s));
+  }
+  return sessions;
+}
+
+struct groupFrames {
+  explicit groupFrames(int count) {
+    clock.Advance(base::TimePoint(std::chrono::milliseconds(kNowMs)) - clock.Now());
+    kuvo::appstate::Deps deps;
+    // Never read: the state model is not started.
+    deps.Store = std::make_shared<kuvo::credfile::Store>("/nonexistent/credentials.json");
+    deps.Clock = &clock;
+    kuvo::mac::appOptions options;
+    options.clock = &clock;
+    app = kuvo::mac::newAppWith(std::move(deps), std::move(options));
+    list = manySessions(count);
+    rt = ui::newRuntime(
+        [this](ui::context& c) {
+          ui::Context ctx = ui::makeContext(&c);
+          snap.OwnerSessions =
+              std::make_shared<const std::vector<kuvo::zibapi::OwnerSession>>(list);
+          ui::Scroll(ctx).Width(320).FillHeight().Children([&] { app->sessionsGroup(ctx, snap); });
+        },
+        &host);
+    rt->text = sys.get();
+  }
+  void frame() {
+    rt->changed();
+    rt->runFrame();
+  }
+  base::FakeClock clock;
+  std::unique_ptr<kuvo::mac::App> app;
+  std::vector<kuvo::zibapi::OwnerSession> list;
+  kuvo::appstate::Snapshot snap;
+  std::unique_ptr<orvo::text::System> sys = orvo::text::detail::newSystem(
+      [] { return std::make_unique<orvo::text::testengine::Engine>(); });
+  ::bench::stillHost host{{1120, 740, 2}};
+  std::unique_ptr<ui::engine> rt;
+};
+
+void runFrames(benchmark::State& state, int count) {
+  groupFrames f(count);
+  f.frame();
+  f.frame();
+  for (auto _ : state) f.frame();
+  state.counters["sessions"] = count;
+}
+
+void BM_Sessions10(benchmark::State& state) { runFrames(state, 10); }
+void BM_Sessions1000(benchmark::State& state) { runFrames(state, 1000); }
+
+BENCHMARK(BM_Sessions10)->Name("SessionsGroup10")->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Sessions1000)->Name("SessionsGroup1000")->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  bench::RatioReporter reporter;
+  reporter.AddRatio("1,000 sessions / 10 sessions", "SessionsGroup1000", "SessionsGroup10");
+  return bench::RunBenchmarks(argc, argv, reporter);
+}
