@@ -13,6 +13,7 @@
 #include "orvo/ui/api_gen.h"
 #include "orvo/ui/element.h"
 #include "orvo/ui/host.h"
+#include "orvo/ui/startup.h"
 #include "orvo/ui/view.h"
 #include "orvo/window/window.h"
 
