@@ -12,6 +12,7 @@
 #include "apps/mac/app.h"
 #include "apps/mac/formatting.h"
 #include "apps/mac/internal/appstate/standin_state_test_support.h"
+#include "apps/mac/locales/messages.h"
 #include "apps/mac/ui_task_test_engine.h"
 #include "base/json.h"
 #include "standin/zib/engine.h"
@@ -129,6 +130,11 @@ TEST_F(TimelineRows, EachKindIsDrawnItsOwnWay) {
        0,
        {},
        {"Send to Kuvo"}},
+      {"a report naming its outputs",
+       {.Kind = "report", .Text = "Done", .Outputs = 3},
+       0,
+       {locales::OutputsCount(3)},
+       {}},
       {"an interrupted note of another kind",
        {.Kind = "step", .Text = "compiling", .Status = "interrupted"},
        0,
@@ -140,6 +146,18 @@ TEST_F(TimelineRows, EachKindIsDrawnItsOwnWay) {
     for (const std::string& t : c.shown) EXPECT_TRUE(shows(t)) << c.name << ": " << t;
     for (const std::string& t : c.hidden) EXPECT_FALSE(shows(t)) << c.name << ": " << t;
   }
+}
+
+TEST_F(TimelineRows, AReportsPictureIsATileTwoHundredFortyHigh) {
+  zibapi::TaskTimelineEntry report{.Kind = "report", .Text = "Look"};
+  report.Attachments = {{.ID = std::string(32, 'e'), .Kind = "image"}};
+  draw(report);
+  orvo::ui::node* placeholder = textNode("Loading…");
+  if (placeholder == nullptr) placeholder = textNode("Image");
+  ASSERT_NE(placeholder, nullptr);
+  orvo::ui::Rect tile = placeholder->parent->Bounds();
+  EXPECT_EQ(tile.W, 320) << "4:3 until the picture is known";
+  EXPECT_EQ(tile.H, 240);
 }
 
 TEST_F(TimelineRows, TheLinksJumpToTheReportAndToTheChat) {
