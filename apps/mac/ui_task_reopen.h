@@ -22,6 +22,8 @@ namespace kuvo::mac {
 struct taskPagePrefs {
   bool HeaderFolded = false;  // the header hides its meta line and plan
   bool ShowTerminal = false;  // the header offers "Open in Terminal"
+
+  bool operator==(const taskPagePrefs&) const = default;
 };
 
 // The close question's detail: what is lost, with the queued messages
