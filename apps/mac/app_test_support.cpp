@@ -86,6 +86,20 @@ void appFixture::joinTasks() {
   }
 }
 
+void appFixture::holdDispatch() {
+  app->dispatch = [this](std::function<void()> fn) { queued.push_back(std::move(fn)); };
+}
+
+void appFixture::runQueued() {
+  while (!queued.empty()) runFirst();
+}
+
+void appFixture::runFirst() {
+  std::function<void()> fn = std::move(queued.front());
+  queued.erase(queued.begin());
+  fn();
+}
+
 void appFixture::TearDown() {
   std::shared_ptr<draftFile> drafts = app ? app->drafts : nullptr;
   joinTasks();

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -85,6 +86,14 @@ class appFixture : public ::testing::Test {
   // Joins the application's background work, and the work it started
   // meanwhile, outside the lock that new work takes to start.
   void joinTasks();
+  // Keeps the application's dispatched work in `queued` instead of starting
+  // it, so that the test runs it on its own thread when it asks; results then
+  // land through uiUpdate at once while there is no main window.
+  void holdDispatch();
+  // Runs the held work in order, and the work it dispatches meanwhile.
+  void runQueued();
+  // Runs the oldest held work only.
+  void runFirst();
   std::string pref(const std::string& name) const;
   // The file's content; "<missing>" when it cannot be read.
   std::string read(const std::string& path) const;
@@ -110,6 +119,7 @@ class appFixture : public ::testing::Test {
   // before the application goes, since the work reads the application.
   std::mutex tasksMu;
   std::vector<std::thread> tasks;
+  std::vector<std::function<void()>> queued;  // see holdDispatch
 };
 
 }  // namespace kuvo::mac::testing

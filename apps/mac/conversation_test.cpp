@@ -196,20 +196,12 @@ class ConversationView : public testing::viewFrames {
  protected:
   void SetUp() override {
     viewFrames::SetUp();
-    app->dispatch = [this](std::function<void()> fn) { queued.push_back(std::move(fn)); };
-  }
-  void runQueued() {
-    while (!queued.empty()) {
-      std::function<void()> fn = std::move(queued.front());
-      queued.erase(queued.begin());
-      fn();
-    }
+    holdDispatch();
   }
   bool has(const std::string& text) {
     std::vector<std::string> all = texts();
     return std::find(all.begin(), all.end(), text) != all.end();
   }
-  std::vector<std::function<void()>> queued;
 };
 
 TEST_F(ConversationView, AttachedFilesShowNamesPicturesAndRemovedFiles) {

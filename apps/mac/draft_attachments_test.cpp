@@ -40,14 +40,7 @@ class DraftAttachments : public testing::appFixture {
   void SetUp() override {
     appFixture::SetUp();
     make();
-    app->dispatch = [this](std::function<void()> fn) { queued.push_back(std::move(fn)); };
-  }
-  void runQueued() {
-    while (!queued.empty()) {
-      std::function<void()> fn = std::move(queued.front());
-      queued.erase(queued.begin());
-      fn();
-    }
+    holdDispatch();
   }
   std::string file(const std::string& name, const std::string& bytes) {
     std::string path = home + "/files/" + name;
@@ -60,8 +53,6 @@ class DraftAttachments : public testing::appFixture {
     d->local = home + "/store";
     return d;
   }
-
-  std::vector<std::function<void()>> queued;
 };
 
 base::Error engine503() {

@@ -19,16 +19,8 @@ class ImageCache : public testing::appFixture {
   void SetUp() override {
     appFixture::SetUp();
     make();
-    app->dispatch = [this](std::function<void()> fn) { queued.push_back(std::move(fn)); };
+    holdDispatch();
   }
-  void runQueued() {
-    while (!queued.empty()) {
-      std::function<void()> fn = std::move(queued.front());
-      queued.erase(queued.begin());
-      fn();
-    }
-  }
-  std::vector<std::function<void()>> queued;
 };
 
 // A picture that says it is w x h pixels without holding them.

@@ -22,15 +22,7 @@ class ImageViewer : public testing::appFixture {
   void SetUp() override {
     appFixture::SetUp();
     make();
-    app->dispatch = [this](std::function<void()> fn) { queued.push_back(std::move(fn)); };
-  }
-  void runQueued() {
-    while (!queued.empty()) runFirst();
-  }
-  void runFirst() {
-    std::function<void()> fn = std::move(queued.front());
-    queued.erase(queued.begin());
-    fn();
+    holdDispatch();
   }
   // A picture of w x h with its thumbnail already made.
   std::shared_ptr<sessionImage> picture(int w, int h) {
@@ -40,7 +32,6 @@ class ImageViewer : public testing::appFixture {
     img->load = [png](const base::Context&) -> base::Result<std::string> { return png; };
     return img;
   }
-  std::vector<std::function<void()>> queued;
 };
 
 TEST_F(ImageViewer, StepsWithinTheSetWithoutWrappingAround) {

@@ -203,14 +203,7 @@ class HugePictures : public testing::appFixture {
   void SetUp() override {
     appFixture::SetUp();
     make();
-    app->dispatch = [this](std::function<void()> fn) { queued.push_back(std::move(fn)); };
-  }
-  void runQueued() {
-    while (!queued.empty()) {
-      std::function<void()> fn = std::move(queued.front());
-      queued.erase(queued.begin());
-      fn();
-    }
+    holdDispatch();
   }
   // The viewer on bytes; the bitmap shown once the full picture is done.
   std::pair<int, int> viewed(const std::string& bytes) {
@@ -220,7 +213,6 @@ class HugePictures : public testing::appFixture {
     runQueued();
     return app->imageFull == kFullFailed ? std::make_pair(-1, -1) : app->imageShown.Size();
   }
-  std::vector<std::function<void()>> queued;
 };
 
 TEST_F(HugePictures, FailWithinAGibibyte) {

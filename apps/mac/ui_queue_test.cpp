@@ -71,23 +71,15 @@ class QueueBar : public testing::viewFrames {
  protected:
   void SetUp() override {
     viewFrames::SetUp();
-    app->dispatch = [this](std::function<void()> fn) { queued.push_back(std::move(fn)); };
+    holdDispatch();
     view = [this](const ui::Context& ctx) {
       app->queueBar(ctx, false, "", items, {&draft, "chat"}, /*taskPage=*/false);
     };
-  }
-  void runQueued() {
-    while (!queued.empty()) {
-      std::function<void()> fn = std::move(queued.front());
-      queued.erase(queued.begin());
-      fn();
-    }
   }
 
   locales::ScopedLocale english{"en"};
   std::string draft;
   std::vector<zibapi::QueueItem> items;
-  std::vector<std::function<void()>> queued;
 };
 
 TEST_F(QueueBar, AnEmptyQueueDrawsNothingNotEvenTheNote) {
