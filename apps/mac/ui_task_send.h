@@ -6,8 +6,8 @@
 // the short texts that describe a reply target.
 //
 //   app.sendTaskMessage(7, "Go on", draft->ids(), std::nullopt);
-//   if (!shownOnPage(message, *snap.Task, snap.Queue->Task(7))) app.taskMessageRow(ctx, 7,
-//   message); replyBoxLine(target);  // "Replying to report · 14:05：“the part quoted”"
+//   if (!shownOnPage(m, *snap.Task, queue)) app.taskMessageRow(ctx, 7, m);
+//   replyBoxLine(target);  // "Replying to report · 14:05：“the part quoted”"
 //
 // Thread contract: the text functions and shownOnPage are pure (any
 // thread); the App members they stand beside run on the UI thread.

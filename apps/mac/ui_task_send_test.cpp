@@ -262,13 +262,12 @@ TEST_F(TaskSendRoad, ARetryTheStateModelDeclinesKeepsWhatPutBackNeeds) {
   app->sendTaskMessage(7, "first", {attID("a")}, target);
   const std::string failed = app->state->TaskMessages(7)[0].ClientID;
   // A second message of the task is on its way while the first is retried.
-  std::vector<std::function<void()>> held;
-  app->dispatch = [&](std::function<void()> fn) { held.push_back(std::move(fn)); };
+  holdDispatch();
   app->sendTaskMessage(7, "second", {}, std::nullopt);
   app->dispatch = [](std::function<void()> fn) { fn(); };
   app->retryTaskMessage(failed);
   ASSERT_TRUE(app->taskSent.contains(failed)) << "the retry did nothing";
-  for (auto& fn : held) fn();
+  runQueued();
   app->taskDrafts[7] = "";
   app->putBackTaskMessage(7, failed);
   EXPECT_EQ(app->taskDrafts[7], "first");
@@ -294,10 +293,9 @@ TEST_F(TaskSendRoad, APendingRowStaysQuietThenTurnsSentAndGivesWayToTheOwnerEntr
     quiet = app->taskSendQuiet(ctx, 7);
     pendingRows(*app, ctx);
   };
-  std::vector<std::function<void()>> held;
-  app->dispatch = [&](std::function<void()> fn) { held.push_back(std::move(fn)); };
+  holdDispatch();
   app->sendTaskMessage(7, "please go on", {}, std::nullopt);
-  ASSERT_EQ(held.size(), 1u);
+  ASSERT_EQ(queued.size(), 1u);
   frame();
   for (int step = 1; step <= 14; ++step) {
     clock.Advance(milliseconds(100));
@@ -313,7 +311,7 @@ TEST_F(TaskSendRoad, APendingRowStaysQuietThenTurnsSentAndGivesWayToTheOwnerEntr
 
   appstate::CallGate refresh;
   standin.engine->Script({.method = "GET", .path = "/api/tasks/7", .hold = refresh.Hold()});
-  held[0]();
+  runFirst();
   frame();
   EXPECT_TRUE(shows("Sent")) << "delivered; the task detail does not hold it yet";
   refresh.Open();
@@ -327,8 +325,7 @@ TEST_F(TaskSendRoad, APendingRowStaysQuietThenTurnsSentAndGivesWayToTheOwnerEntr
 }
 
 TEST_F(TaskSendRoad, AQuickDeliveryNeverSaysSending) {
-  std::vector<std::function<void()>> held;
-  app->dispatch = [&](std::function<void()> fn) { held.push_back(std::move(fn)); };
+  holdDispatch();
   appstate::CallGate refresh;
   standin.engine->Script({.method = "GET", .path = "/api/tasks/7", .hold = refresh.Hold()});
   view = [this](const orvo::ui::Context& ctx) { pendingRows(*app, ctx); };
@@ -338,7 +335,7 @@ TEST_F(TaskSendRoad, AQuickDeliveryNeverSaysSending) {
   clock.Advance(std::chrono::milliseconds(1000));
   frame();
   EXPECT_FALSE(shows("Sending…"));
-  held[0]();
+  runFirst();
   clock.Advance(std::chrono::milliseconds(1000));
   frame();
   EXPECT_TRUE(shows("Sent"));
