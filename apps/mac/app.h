@@ -59,6 +59,9 @@
 #include "apps/mac/ui_sessions.h"
 #include "apps/mac/ui_skills.h"
 #include "apps/mac/ui_task_model.h"
+#include "apps/mac/ui_task_reopen.h"
+#include "apps/mac/ui_task_send.h"
+#include "apps/mac/ui_task_timeline.h"
 #include "apps/mac/ui_toolkit.h"
 #include "base/clock.h"
 #include "base/context.h"
@@ -499,6 +502,9 @@ class App {
   // the picture, or 118 x 118 tiles two to a row. In a build.
   void attachmentImages(const orvo::ui::Context& ctx,
                         const std::vector<zibapi::Attachment>& attachments);
+  // A report's pictures in a wrapping row of tiles 240 high, whole.
+  void reportImages(const orvo::ui::Context& ctx,
+                    const std::vector<zibapi::Attachment>& attachments);
   // The cached thumbnail of an engine attachment in the box (x 0: the short
   // side y), loading it the first time; marked as used in this frame.
   std::shared_ptr<sessionImage> attachmentThumb(const zibapi::Attachment& attachment, int boxX,
@@ -930,6 +936,62 @@ class App {
   std::map<std::string, std::shared_ptr<attachDraft>> cardFiles;    // by card key
   std::map<std::string, base::TimePoint> sendSeen;  // first sightings of pending sends
   base::TimePoint copiedAt;                         // the last copy, for "Copied"
+
+  // ---- Sending to a task, its timeline entries, and the header's buttons
+  // and notes (ui_task_send.cpp, ui_task_timeline.cpp, ui_task_reopen.cpp;
+  // UI thread, the views in a build) ----
+  // Records the message with the state model and delivers it in the
+  // background; the draft gives up the sent text and attachments (kept in
+  // taskSent until delivered) and the reply target it answered. A refusal
+  // goes to taskSendErr with the draft left as it is.
+  void sendTaskMessage(int64_t taskID, const std::string& text, const std::vector<std::string>& ids,
+                       const std::optional<zibapi::TaskReply>& reply);
+  // Delivers a failed message again in the background.
+  void retryTaskMessage(const std::string& clientID);
+  // A failed message back into the task's blank draft, with its
+  // attachments in front and its reply target.
+  void putBackTaskMessage(int64_t taskID, const std::string& clientID);
+  // Forgets what a delivered message took, unless it failed after all.
+  void forgetDelivered(const std::string& clientID);
+  // The task's reply target equals target in all five fields.
+  bool repliedTo(int64_t taskID, const zibapi::TaskReply& target);
+  // The pending row of a local message: its state, and for a failed one the
+  // error with Put back and Retry.
+  void taskMessageRow(const orvo::ui::Context& ctx, int64_t taskID,
+                      const appstate::TaskMessage& message);
+  // Every message of the task still sending is in its quiet period.
+  bool taskSendQuiet(const orvo::ui::Context& ctx, int64_t taskID);
+  // One timeline row; key names the entry's text block, took is the turn's
+  // time (0: none), reply (may be empty) replies to the entry with a quote.
+  void timelineEntry(const orvo::ui::Context& ctx, int64_t taskID, const std::string& key,
+                     int64_t took, const std::optional<replyOffer>& offer,
+                     const std::function<void(const std::string&)>& reply,
+                     const zibapi::TaskTimelineEntry& entry);
+  void ownerEntry(const orvo::ui::Context& ctx, const std::string& key,
+                  const zibapi::TaskTimelineEntry& entry);
+  void zibNoteLine(const orvo::ui::Context& ctx, const std::string& key,
+                   const zibapi::TaskTimelineEntry& entry);
+  // "Send to Kuvo" for a proposed command, and how its hand-off went.
+  void handoffButton(const orvo::ui::Context& ctx, int64_t taskID,
+                     const zibapi::TaskTimelineEntry& entry);
+  // Reopen, or Open in Terminal and Close, at the end of the title line.
+  void taskHeaderButtons(const orvo::ui::Context& ctx, int64_t taskID, bool found, int64_t queued,
+                         const zibapi::Task& task);
+  // Asks on a background task; on yes closes the task there.
+  void confirmClose(int64_t taskID, int64_t queued);
+  void reopenTask(int64_t taskID);
+  // The task's terminal error and reopen note.
+  void taskHeaderNotes(const orvo::ui::Context& ctx, int64_t taskID, const zibapi::Task& task);
+
+  std::map<std::string, sentMessage> taskSent;        // client id: what a send took
+  std::map<int64_t, std::string> taskSendErr;         // task: why its last send did not begin
+  std::map<int64_t, zibapi::TaskReply> taskReplying;  // task: its composer's reply target
+  std::map<std::string, handoffState> handoffs;       // entry reference: its hand-off
+  std::string taskJump;          // the entry reference the task list scrolls to once; empty: none
+  int64_t taskReopening = 0;     // the task whose reopen is on its way; 0: none
+  int64_t taskReopenNoteID = 0;  // the task the reopen note belongs to; 0: none
+  std::string taskReopenNote;    // a plain or deferred text
+  taskPagePrefs taskPage;        // the task page's switches
 
   // ---- Session conversations, copying and the image viewer
   //      (conversation*.cpp, conversation_images.cpp, image_viewer.cpp; UI thread) ----

@@ -45,6 +45,11 @@ bool pictureTile(const ui::Context& ctx, App& app, const std::string& label,
 
 bool isPicture(const zibapi::Attachment& a) { return a.Kind != "file" && !a.ID.empty(); }
 
+// A report's pictures are loaded to fit this box and shown this high.
+constexpr int kReportBoxWidth = 960;
+constexpr int kReportBoxHeight = 480;
+constexpr int kReportTileHeight = 240;
+
 }  // namespace
 
 std::string attachmentThumbKey(const std::string& id, int boxX, int boxY) {
@@ -99,6 +104,25 @@ void App::attachmentImages(const ui::Context& ctx,
     for (size_t i = 0; i < images.size(); ++i) {
       auto [w, h] = single ? singleTileSize(images[i]->bitmap) : std::pair{118, 118};
       thumbTile(ctx, images, i, ui::kFitCover, w, h);
+    }
+  });
+}
+
+void App::reportImages(const ui::Context& ctx, const std::vector<zibapi::Attachment>& attachments) {
+  std::vector<zibapi::Attachment> pictures;
+  for (const zibapi::Attachment& a : attachments) {
+    if (isPicture(a)) pictures.push_back(a);
+  }
+  if (pictures.empty()) return;
+  std::vector<std::shared_ptr<sessionImage>> images =
+      attachmentSet(pictures, kReportBoxWidth, kReportBoxHeight);
+  ui::Row(ctx).Wrap().Gap(8).Padding({4, 0, 0, 0}).Children([&] {
+    for (size_t i = 0; i < images.size(); ++i) {
+      auto [w, h] = images[i]->bitmap.Size();
+      double aspect = w > 0 && h > 0 ? static_cast<double>(w) / h : 4.0 / 3.0;
+      aspect = std::clamp(aspect, 0.4, 2.0);
+      thumbTile(ctx, images, i, ui::kFitContain,
+                static_cast<int>(std::round(aspect * kReportTileHeight)), kReportTileHeight);
     }
   });
 }

@@ -138,11 +138,19 @@ void action(Engine& engine, std::string_view word, std::vector<std::string> from
       });
 }
 
+// A task may say how its reopen goes in a "reopen" object ("resumed",
+// "note"); a member it leaves out is left out of the answer, so an answer
+// without "resumed" can be told. Without one the old conversation goes on.
 Answer reopen(EngineState& data, const Call& call) {
   return withTask(data, call, [](StateEdit& edit, base::Json& task, int64_t id) {
     if (task.value("status", "") != "closed") return taskState(task);
     task["status"] = "idle";
     edit.Touch("tasks", id);
+    if (task.contains("reopen") && task["reopen"].is_object()) {
+      base::Json answer = task["reopen"];
+      answer["status"] = "idle";
+      return JSONAnswer(answer);
+    }
     return JSONAnswer({{"status", "idle"}, {"resumed", true}, {"note", ""}});
   });
 }

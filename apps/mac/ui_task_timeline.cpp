@@ -1,0 +1,201 @@
+// How one timeline entry of a task is drawn: the user's bubble, the
+// engine's note line, or a labelled block; and the hand-off of a proposed
+// command to Kuvo, which runs in the background.
+
+#include "apps/mac/ui_task_timeline.h"
+
+#include "apps/mac/app.h"
+#include "apps/mac/draft_attachments.h"
+#include "apps/mac/formatting.h"
+#include "apps/mac/internal/appstate/deferred_errors.h"
+#include "apps/mac/locales/messages.h"
+#include "apps/mac/palette.h"
+#include "apps/mac/quick_replies.h"
+#include "apps/mac/ui_task_send.h"
+#include "apps/mac/widgets.h"
+#include "base/unicode_space.h"
+#include "orvo/internal/platform/surface_event.h"
+#include "orvo/ui/api_gen.h"
+
+namespace kuvo::mac {
+
+namespace ui = orvo::ui;
+
+namespace {
+
+bool reportKind(std::string_view kind) { return kind == "report" || kind == "review"; }
+
+void badgeView(const ui::Context& ctx, const entryBadge& badge, const palette& p) {
+  if (badge.label.empty()) return;
+  ui::Element box = ui::Row(ctx)
+                        .Padding({1, 6})
+                        .Radius({5})
+                        .Border(1, badge.strong ? p.accentLine : p.line)
+                        .Tooltip(badge.tooltip);
+  if (badge.strong) box.Background(p.accentSoft);
+  box.Children([&] {
+    ui::Text(ctx, badge.label)
+        .FontSize(11.5f)
+        .Bold()
+        .SingleLine()
+        .TextColor(badge.strong ? p.accent : p.ink2);
+  });
+}
+
+ui::Element clockLine(const ui::Context& ctx, int64_t at, Color colour) {
+  return ui::Text(ctx, clockText(at)).Font("monospace").FontSize(11).TextColor(colour);
+}
+
+}  // namespace
+
+entryBadge entryState(std::string_view status) {
+  if (status == "sent" || status == "sending") {
+    return {locales::TasksWorking(), locales::TasksWorkingTip(), true};
+  }
+  if (status == "queued") return {locales::TasksQueued(), locales::TasksQueuedTip(), false};
+  if (status == "interrupted" || status == "uncertain") {
+    return {locales::TasksInterrupted(), locales::TasksInterruptedTip(), false};
+  }
+  return {};
+}
+
+std::string zibNoteText(const zibapi::TaskTimelineEntry& entry) {
+  std::string_view text = base::TrimSpace(entry.Text);
+  return entry.Note == "allow" ? locales::TasksRolesNote(text) : locales::TasksAddedNote(text);
+}
+
+std::string causeText(const std::optional<zibapi::TimelineCause>& cause) {
+  if (!cause || cause->EventID == 0) return "";
+  std::string clock = clockText(cause->At);
+  return clock.empty() ? locales::TasksCause() : locales::TasksCauseAt(clock);
+}
+
+float timelinePadding(std::string_view kind) { return reportKind(kind) ? 8 : 5; }
+
+void App::timelineEntry(const ui::Context& ctx, int64_t taskID, const std::string& key,
+                        int64_t took, const std::optional<replyOffer>& offer,
+                        const std::function<void(const std::string&)>& reply,
+                        const zibapi::TaskTimelineEntry& entry) {
+  if (entry.Kind == "zib" && !entry.Note.empty()) return zibNoteLine(ctx, key, entry);
+  if (entry.Kind == "owner") return ownerEntry(ctx, key, entry);
+  palette p = colors(ctx);
+  ui::Column(ctx).FillWidth().Gap(5).Padding({timelinePadding(entry.Kind)}).Children([&] {
+    ui::Row(ctx).Gap(6).AlignItems(ui::kAlignCenter).Children([&] {
+      ui::Text(ctx, timelineLabel(entry.Kind)).FontSize(12).TextColor(p.ink2);
+      badgeView(ctx, entryState(entry.Status), p);
+      if (took > 0) {
+        ui::Text(ctx, locales::TasksTook(tookText(took)))
+            .FontSize(11.5f)
+            .TextColor(p.ink3)
+            .SingleLine();
+      }
+      clockLine(ctx, entry.At, p.ink3);
+    });
+    if (!reportKind(entry.Kind)) {
+      textBlock(ctx, key, ui::Column(ctx).FillWidth(), entry.Text, [&] {
+        ui::Text(ctx, entry.Text).FontSize(13.5f).TextColor(p.ink).LineHeight(1.4f);
+      });
+      attachmentImages(ctx, entry.Attachments);
+      return;
+    }
+    auto words = [&] { markdownView(ctx, entry.Text, /*shareSelection=*/true); };
+    if (reply) {
+      replyBlock(ctx, key, ui::Column(ctx).FillWidth(), entry.Text, reply, words);
+    } else {
+      textBlock(ctx, key, ui::Column(ctx).FillWidth(), entry.Text, words);
+    }
+    reportImages(ctx, entry.Attachments);
+    reportOutputs(ctx, taskID, entry);
+    replyButtons(ctx, entry.Text, offer);
+    handoffButton(ctx, taskID, entry);
+  });
+}
+
+void App::ownerEntry(const ui::Context& ctx, const std::string& key,
+                     const zibapi::TaskTimelineEntry& entry) {
+  palette p = colors(ctx);
+  ui::Row(ctx).FillWidth().Justify(ui::kAlignEnd).Padding({5}).Children([&] {
+    ui::Column(ctx).Gap(3).MaxWidth(520).AlignItems(ui::kAlignEnd).Children([&] {
+      ui::Row(ctx).Gap(6).AlignItems(ui::kAlignCenter).Children([&] {
+        badgeView(ctx, entryState(entry.Status), p);
+        clockLine(ctx, entry.At, p.ink2);
+      });
+      if (entry.Reply) {
+        ui::Element link = ui::ButtonBase(ctx)
+                               .PaddingStart(8)
+                               .BorderStartWidth(2)
+                               .BorderColor(p.line)
+                               .Cursor(orvo::platform::CursorPointer)
+                               .Tooltip(locales::TasksReplyReport());
+        link.Children([&] {
+          ui::Text(ctx, "↩ " + replyEntryLine(*entry.Reply))
+              .FontSize(12.5f)
+              .TextColor(p.ink2)
+              .SingleLine();
+        });
+        if (link.Clicked()) taskJump = entry.Reply->Ref;
+      }
+      ownerBubble(ctx, key, withAttachments(entry.Text, 0, entry.Files, {}), entry.Attachments, p);
+    });
+  });
+}
+
+void App::zibNoteLine(const ui::Context& ctx, const std::string& key,
+                      const zibapi::TaskTimelineEntry& entry) {
+  palette p = colors(ctx);
+  std::string note = zibNoteText(entry);
+  ui::Row(ctx).FillWidth().Gap(8).AlignItems(ui::kAlignStart).Padding({2, 5}).Children([&] {
+    ui::Column(ctx).Grow(1).Shrink(1).Children([&] {
+      textBlock(ctx, key, ui::Column(ctx), note,
+                [&] { ui::Text(ctx, note).FontSize(12.5f).TextColor(p.ink2).LineHeight(1.4f); });
+    });
+    if (std::string cause = causeText(entry.Cause); !cause.empty()) {
+      ui::Element link = ui::ButtonBase(ctx)
+                             .Shrink(0)
+                             .Padding({0, 2})
+                             .Radius({4})
+                             .Cursor(orvo::platform::CursorPointer)
+                             .Tooltip(locales::TasksShowChat());
+      link.Children(
+          [&] { ui::Text(ctx, cause).FontSize(12).TextColor(p.ink2).Underline().SingleLine(); });
+      if (link.Clicked()) showChatEvent(entry.Cause->EventID);
+    }
+    clockLine(ctx, entry.At, p.ink3).Shrink(0).Padding({1, 0, 0, 0});
+  });
+}
+
+void App::handoffButton(const ui::Context& ctx, int64_t taskID,
+                        const zibapi::TaskTimelineEntry& entry) {
+  if (entry.Handoff.empty() || entry.Ref.empty()) return;
+  palette p = colors(ctx);
+  handoffState shown;
+  if (auto found = handoffs.find(entry.Ref); found != handoffs.end()) shown = found->second;
+  ui::Row(ctx).Gap(8).AlignItems(ui::kAlignCenter).Padding({2, 0, 0, 0}).Children([&] {
+    if (shown.sent) {
+      ui::Text(ctx, locales::TasksHandoffSent()).FontSize(12.5f).TextColor(p.ink2).SingleLine();
+      return;
+    }
+    std::string label = shown.sending ? locales::TasksSendingChinese() : locales::TasksHandoff();
+    if (primaryButton(ctx, label)
+            .Disabled(shown.sending)
+            .Tooltip(locales::TasksHandoffTip(entry.Handoff))
+            .Clicked()) {
+      handoffs[entry.Ref] = handoffState{.sending = true};
+      run([this, taskID, ref = entry.Ref, command = entry.Handoff] {
+        base::Result<void> done = state->Handoff(context(), taskID, ref, command);
+        // Kept without a language, so that the line follows a language switch.
+        std::string err = done ? "" : appstate::KeepError(appstate::kDescribe, done.error());
+        uiUpdate(
+            [this, ref, err] { handoffs[ref] = handoffState{.sent = err.empty(), .err = err}; });
+      });
+    }
+    if (!shown.err.empty()) {
+      ui::Text(ctx, locales::TasksSendFailed(appstate::Localized(shown.err)))
+          .FontSize(12.5f)
+          .TextColor(p.danger)
+          .SingleLine();
+    }
+  });
+}
+
+}  // namespace kuvo::mac
