@@ -54,7 +54,9 @@
 #include "apps/mac/ui_composer.h"
 #include "apps/mac/ui_outputs_fetch.h"
 #include "apps/mac/ui_skills.h"
+#include "apps/mac/ui_task_header.h"
 #include "apps/mac/ui_task_model.h"
+#include "apps/mac/ui_tasks.h"
 #include "apps/mac/ui_toolkit.h"
 #include "base/clock.h"
 #include "base/context.h"
@@ -1132,6 +1134,55 @@ class App {
   bool taskUsageOpen = false;
   bool taskDirMenu = false;
   int64_t taskTermOpening = 0;  // the task whose terminal is being opened; 0: none
+
+  // ---- The task page: header, list of the timeline and footer (ui_task_header.cpp,
+  // ui_tasks.cpp, ui_task_footer.cpp; UI thread, in a build unless noted) ----
+  // The page switches from their file (at start and when the watch sees it
+  // change), and back into it; not in a build.
+  void saveTaskPage();
+  // The header: found tells whether the task is loaded or listed, task is
+  // the best record the page has.
+  void taskHeader(const orvo::ui::Context& ctx, int64_t taskID, bool found,
+                  const appstate::Snapshot& snap, const zibapi::Task& task);
+  void taskHeaderFold(const orvo::ui::Context& ctx, bool folded);
+  // The "Task page" section of the Appearance settings.
+  void taskPageSettings(const orvo::ui::Context& ctx);
+  // The list's rows of this frame; they draw with ctx and snap, so they are
+  // drawn in the same build.
+  taskRows taskPageRows(const orvo::ui::Context& ctx, int64_t taskID,
+                        const zibapi::TaskDetail* detail, const appstate::Snapshot& snap);
+  // The "Do as suggested" row of a task that asks the user to decide.
+  void adviceButton(const orvo::ui::Context& ctx, int64_t taskID);
+  void taskFooter(const orvo::ui::Context& ctx, int64_t taskID, const zibapi::TaskDetail* detail,
+                  const appstate::Snapshot& snap);
+  void taskComposer(const orvo::ui::Context& ctx, const zibapi::TaskDetail& detail, bool paused,
+                    std::string_view waiting, const std::vector<zibapi::QueueItem>& items,
+                    const appstate::Snapshot& snap);
+  // Tells the engine the user is typing, at most once a minute per task,
+  // and only while the draft holds something.
+  void warmTyping(int64_t taskID, const std::string& draft);
+  void interruptTask(int64_t taskID);
+  // Written by the sending, timeline and header-button parts; hooks.cpp
+  // until they land.
+  void sendTaskMessage(int64_t taskID, const std::string& text, const std::vector<std::string>& ids,
+                       const std::optional<zibapi::TaskReply>& reply);
+  void taskMessageRow(const orvo::ui::Context& ctx, int64_t taskID,
+                      const appstate::TaskMessage& message);
+  bool taskSendQuiet(const orvo::ui::Context& ctx, int64_t taskID);
+  void timelineEntry(const orvo::ui::Context& ctx, int64_t taskID, const std::string& key,
+                     int64_t tookMs, const std::optional<replyOffer>& offer,
+                     const std::function<void(const std::string&)>& reply,
+                     const zibapi::TaskTimelineEntry& entry);
+  void taskHeaderButtons(const orvo::ui::Context& ctx, int64_t taskID, bool found, int64_t queued,
+                         const zibapi::Task& task);
+  void taskHeaderNotes(const orvo::ui::Context& ctx, int64_t taskID, const zibapi::Task& task);
+
+  taskPagePrefs taskPage;       // the page switches
+  std::string taskPageDefault;  // where their file goes once loaded; empty: nowhere
+  std::string taskJump;         // the entry reference to scroll to once; empty: none
+  std::map<int64_t, zibapi::TaskReply> taskReplying;  // task id: what its next message answers
+  std::map<int64_t, std::string> taskSendErr;         // task id: why its last send did not begin
+  std::map<int64_t, base::TimePoint> taskWarmed;      // task id: when it was last warmed
 
   // ---- The Review section (ui_review*.cpp, ui_toolkit*.cpp; UI thread, in a build unless noted)
   // ---- One row of the Review group; a click selects the page.

@@ -97,13 +97,49 @@ void App::hideApp() { absent("hideApp"); }
 
 // ---- Task list, task page and the new-task page ----
 
-void App::taskDetail(const orvo::ui::Context&, const appstate::Snapshot&) { absent("taskDetail"); }
 void App::newTaskPane(const orvo::ui::Context&, const appstate::Snapshot&) {
   absent("newTaskPane");
 }
 void App::startStarter(const std::string&) { absent("startStarter"); }
 void App::previewModal(const orvo::ui::Context&) { absent("previewModal"); }
-void App::loadTaskPage() { absent("loadTaskPage"); }
+// The road of a task message, the timeline rows and the header buttons.
+void App::sendTaskMessage(int64_t taskID, const std::string&, const std::vector<std::string>&,
+                          const std::optional<zibapi::TaskReply>&) {
+  absent("sendTaskMessage", std::to_string(taskID));
+}
+void App::taskMessageRow(const orvo::ui::Context&, int64_t, const appstate::TaskMessage& message) {
+  absent("taskMessageRow", message.ClientID);
+}
+bool App::taskSendQuiet(const orvo::ui::Context&, int64_t) {
+  absent("taskSendQuiet");
+  return false;
+}
+void App::timelineEntry(const orvo::ui::Context&, int64_t, const std::string& key, int64_t,
+                        const std::optional<replyOffer>&,
+                        const std::function<void(const std::string&)>&,
+                        const zibapi::TaskTimelineEntry&) {
+  absent("timelineEntry", key);
+}
+void App::taskHeaderButtons(const orvo::ui::Context&, int64_t taskID, bool, int64_t,
+                            const zibapi::Task&) {
+  absent("taskHeaderButtons", std::to_string(taskID));
+}
+void App::taskHeaderNotes(const orvo::ui::Context&, int64_t taskID, const zibapi::Task&) {
+  absent("taskHeaderNotes", std::to_string(taskID));
+}
+bool shownOnPage(const appstate::TaskMessage& message, const zibapi::TaskDetail&,
+                 const zibapi::QueueView&) {
+  absent("shownOnPage", message.ClientID);
+  return false;
+}
+std::string clipQuote(std::string_view text) {
+  absent("clipQuote");
+  return std::string(text);
+}
+std::string replyBoxLine(const zibapi::TaskReply& target) {
+  absent("replyBoxLine", target.Ref);
+  return "";
+}
 
 // ---- Agent sessions and review ----
 

@@ -72,6 +72,14 @@ std::optional<std::string> notifiedSession(std::string_view id);
 // Forgets the application's notifications and removes the delivered ones.
 void clearNotifications();
 
+// The task page's sending part: whether the page already shows a sent
+// message elsewhere (the queue bar or the timeline), a quote cut to 2,000
+// characters, and the line above a composer that names its reply target.
+bool shownOnPage(const appstate::TaskMessage& message, const zibapi::TaskDetail& detail,
+                 const zibapi::QueueView& queue);
+std::string clipQuote(std::string_view text);
+std::string replyBoxLine(const zibapi::TaskReply& target);
+
 // Registers the updater's plug-in with the framework.
 [[nodiscard]] base::Result<void> useUpdaterPlugin();
 

@@ -151,13 +151,17 @@ TEST_F(MainView, TheRightPaneFollowsTheSelection) {
     const char* sel;
     const char* page;
   } cases[] = {{"app:english", "appPane"},       {"session:a1", "ownerSessionPane"},
-               {"highlights", "highlightsPane"}, {"task:7", "taskDetail"},
-               {"new", "newTaskPane"},           {"anything", "newTaskPane"}};
+               {"highlights", "highlightsPane"}, {"new", "newTaskPane"},
+               {"anything", "newTaskPane"}};
   for (const auto& c : cases) {
     app->sel = c.sel;
     EXPECT_EQ(frame(Connection::Online), (std::vector<std::string>{"settingsButton", c.page}))
         << c.sel;
   }
+  // A task the state model has not loaded yet: its page, titled by number.
+  app->sel = "task:7";
+  EXPECT_EQ(frame(Connection::Online), std::vector<std::string>{"settingsButton"});
+  EXPECT_TRUE(drew("Task #7"));
   app->sel = "chat";
   EXPECT_EQ(frame(Connection::Online), std::vector<std::string>{"settingsButton"});
   EXPECT_TRUE(drew(locales::ChatHistory()));
