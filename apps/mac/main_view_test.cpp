@@ -150,8 +150,10 @@ TEST_F(MainView, TheRightPaneFollowsTheSelection) {
   struct {
     const char* sel;
     const char* page;
-  } cases[] = {{"app:english", "appPane"},       {"session:a1", "ownerSessionPane"},
-               {"highlights", "highlightsPane"}, {"new", "newTaskPane"},
+  } cases[] = {{"app:english", "appPane"},
+               {"session:a1", "ownerSessionPane"},
+               {"highlights", "highlightsPane"},
+               {"new", "newTaskPane"},
                {"anything", "newTaskPane"}};
   for (const auto& c : cases) {
     app->sel = c.sel;

@@ -40,10 +40,9 @@ std::string taskStepText(const zibapi::TaskDetail& detail, base::TimePoint now) 
   bool step = task.Step && !task.Step->Summary.empty();
   if (task.Status == "running") {
     int64_t start = turnStart(detail);
-    std::string line =
-        start <= 0 ? locales::TasksWorkingChinese()
-                   : locales::TasksWorkingTime(
-                         elapsedText(std::max<int64_t>(0, footerNowMs(now) - start)));
+    std::string line = start <= 0 ? locales::TasksWorkingChinese()
+                                  : locales::TasksWorkingTime(elapsedText(
+                                        std::max<int64_t>(0, footerNowMs(now) - start)));
     return step ? locales::TasksWorkingStep(line, task.Step->Summary) : line;
   }
   return step ? locales::TasksRecentStep(task.Step->Summary) : "";
@@ -164,7 +163,8 @@ void App::taskComposer(const ui::Context& ctx, const zibapi::TaskDetail& detail,
                      },
              });
     // Looked up after the composer, whose send may have begun and cleared it.
-    if (auto errIt = taskSendErr.find(taskID); errIt != taskSendErr.end() && !errIt->second.empty()) {
+    if (auto errIt = taskSendErr.find(taskID);
+        errIt != taskSendErr.end() && !errIt->second.empty()) {
       ui::Text(ctx, errIt->second).FontSize(12.5f).TextColor(p.danger).Grow(1);
     }
   });
@@ -173,7 +173,8 @@ void App::taskComposer(const ui::Context& ctx, const zibapi::TaskDetail& detail,
 void App::warmTyping(int64_t taskID, const std::string& draft) {
   if (base::TrimSpace(draft).empty()) return;
   const base::TimePoint at = now();
-  if (auto last = taskWarmed.find(taskID); last != taskWarmed.end() && at - last->second < kWarmEvery) {
+  if (auto last = taskWarmed.find(taskID);
+      last != taskWarmed.end() && at - last->second < kWarmEvery) {
     return;
   }
   taskWarmed[taskID] = at;

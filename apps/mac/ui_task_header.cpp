@@ -94,30 +94,25 @@ void App::taskHeader(const ui::Context& ctx, int64_t taskID, bool found,
   } else {
     column.Padding({20, 28, 14, 28});
   }
-  column.FillWidth()
-      .Gap(6)
-      .BorderWidth({0, 0, 1, 0})
-      .BorderColor(p.line)
-      .Children([&] {
-        ui::Row(ctx).Gap(10).AlignItems(ui::kAlignCenter).FillWidth().Children([&] {
-          taskHeaderFold(ctx, folded);
-          std::string title = found ? task.Title : locales::TaskHeaderTask(taskID);
-          ui::Element t =
-              ui::Text(ctx, title).Bold().TextColor(p.inkStrong).Grow(1).Selectable();
-          if (folded) {
-            t.FontSize(15).SingleLine();
-          } else {
-            t.FontSize(20).LineHeight(1.3f);
-          }
-          taskHeaderButtons(ctx, taskID, found, queuedItems(snap, taskID), task);
-        });
-        if (!folded) {
-          if (found) taskMetaLine(ctx, taskMeta(*this, taskID, task), task.Usage);
-          taskPlanView(ctx, task);
-        }
-        taskHeaderNotes(ctx, taskID, task);
-        taskTeam(ctx, task, snap);
-      });
+  column.FillWidth().Gap(6).BorderWidth({0, 0, 1, 0}).BorderColor(p.line).Children([&] {
+    ui::Row(ctx).Gap(10).AlignItems(ui::kAlignCenter).FillWidth().Children([&] {
+      taskHeaderFold(ctx, folded);
+      std::string title = found ? task.Title : locales::TaskHeaderTask(taskID);
+      ui::Element t = ui::Text(ctx, title).Bold().TextColor(p.inkStrong).Grow(1).Selectable();
+      if (folded) {
+        t.FontSize(15).SingleLine();
+      } else {
+        t.FontSize(20).LineHeight(1.3f);
+      }
+      taskHeaderButtons(ctx, taskID, found, queuedItems(snap, taskID), task);
+    });
+    if (!folded) {
+      if (found) taskMetaLine(ctx, taskMeta(*this, taskID, task), task.Usage);
+      taskPlanView(ctx, task);
+    }
+    taskHeaderNotes(ctx, taskID, task);
+    taskTeam(ctx, task, snap);
+  });
 }
 
 void App::taskHeaderFold(const ui::Context& ctx, bool folded) {

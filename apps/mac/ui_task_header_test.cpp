@@ -41,7 +41,10 @@ class TaskHeader : public taskViews {
     task.Status = "idle";
     task.DisplayState = "done";
     task.CreatedAt = unixMs() - 3 * 60'000;
-    task.Plan = zibapi::TaskPlan{.Total = 3, .Done = 1};
+    task.Plan = zibapi::TaskPlan{
+        .Done = 1,
+        .Total = 3,
+        .Steps = {{.Text = "Build", .Done = true}, {.Text = "Test"}, {.Text = "Ship"}}};
     view = [this](const orvo::ui::Context& ctx) { app->taskHeader(ctx, 7, found, snap, task); };
   }
   int64_t unixMs() {
@@ -114,7 +117,10 @@ TEST_F(TaskHeader, FactWords) {
   } cases[] = {
       {"error", "error", {{.Label = "npm test"}}, std::nullopt, "Error · #7"},
       {"idle with a command", "done", {{.Label = "npm test"}}, std::nullopt, "Running · #7"},
-      {"idle with services only", "done", {{.Label = "vite", .Service = true}}, std::nullopt,
+      {"idle with services only",
+       "done",
+       {{.Label = "vite", .Service = true}},
+       std::nullopt,
        "Done · #7"},
       {"waiting for its folder", "done", {{.Label = "npm test"}}, zibapi::TaskDirWait{}, ""},
   };

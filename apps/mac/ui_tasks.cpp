@@ -52,9 +52,7 @@ std::vector<galleryPic> taskGallery(const std::vector<zibapi::TaskTimelineEntry>
       if (a.Kind != "file" && !a.ID.empty()) images.push_back(&a);
     }
     bool report = reportKind(e.Kind);
-    int boxY = report                ? kReportBoxY
-               : images.size() == 1 ? kSingleShortSide
-                                     : kSeveralShortSide;
+    int boxY = report ? kReportBoxY : images.size() == 1 ? kSingleShortSide : kSeveralShortSide;
     for (const zibapi::Attachment* a : images) {
       pics.push_back({.attachment = *a, .boxX = report ? kReportBoxX : 0, .boxY = boxY});
     }
@@ -126,13 +124,14 @@ std::string collapseSpace(std::string_view text) {
   return out;
 }
 
-taskRows App::taskPageRows(const ui::Context& ctx, int64_t taskID,
-                           const zibapi::TaskDetail* detail, const appstate::Snapshot& snap) {
+taskRows App::taskPageRows(const ui::Context& ctx, int64_t taskID, const zibapi::TaskDetail* detail,
+                           const appstate::Snapshot& snap) {
   taskRows out;
   if (detail == nullptr) {
     out.rows.push_back({"loading", [this, &ctx, &snap, taskID] {
                           const palette p = colors(ctx);
-                          if (snap.TaskLoading || (snap.TaskID == taskID && snap.TaskError.empty())) {
+                          if (snap.TaskLoading ||
+                              (snap.TaskID == taskID && snap.TaskError.empty())) {
                             ui::Text(ctx, locales::TasksLoading()).FontSize(13).TextColor(p.ink2);
                           }
                           if (!snap.TaskError.empty()) {
@@ -156,10 +155,10 @@ taskRows App::taskPageRows(const ui::Context& ctx, int64_t taskID,
   std::optional<replyOffer> offer;
   if (task.Status == "idle" || task.Status == "closing" || task.Status == "stopping" ||
       (task.Status == "running" && queue.Paused)) {
-    offer = replyOffer{.send = [this, taskID](const std::string& text) {
-                         sendTaskMessage(taskID, text, {}, std::nullopt);
-                       },
-                       .busy = state->TaskSending(taskID)};
+    offer = replyOffer{
+        .send = [this, taskID](
+                    const std::string& text) { sendTaskMessage(taskID, text, {}, std::nullopt); },
+        .busy = state->TaskSending(taskID)};
   }
   auto took = std::make_shared<std::map<size_t, int64_t>>(turnTimes(timeline).first);
   auto pics = std::make_shared<std::vector<galleryPic>>(taskGallery(timeline, queued));
@@ -172,9 +171,11 @@ taskRows App::taskPageRows(const ui::Context& ctx, int64_t taskID,
     std::function<void(const std::string&)> reply;
     if (!e.Ref.empty() && live) {
       reply = [this, taskID, &e](const std::string& quote) {
-        taskReplying[taskID] = zibapi::TaskReply{
-            .Ref = e.Ref, .Kind = e.Kind, .At = e.At, .Text = collapseSpace(e.Text),
-            .Quote = clipQuote(quote)};
+        taskReplying[taskID] = zibapi::TaskReply{.Ref = e.Ref,
+                                                 .Kind = e.Kind,
+                                                 .At = e.At,
+                                                 .Text = collapseSpace(e.Text),
+                                                 .Quote = clipQuote(quote)};
       };
     }
     if (!e.Ref.empty() && e.Ref == taskJump) {
@@ -198,19 +199,18 @@ taskRows App::taskPageRows(const ui::Context& ctx, int64_t taskID,
   }
   for (const appstate::TaskMessage& m : state->TaskMessages(taskID)) {
     if (shownOnPage(m, *detail, queue)) continue;
-    out.rows.push_back({"sending:" + m.ClientID,
-                        [this, &ctx, taskID, m] { taskMessageRow(ctx, taskID, m); }});
+    out.rows.push_back(
+        {"sending:" + m.ClientID, [this, &ctx, taskID, m] { taskMessageRow(ctx, taskID, m); }});
   }
   if (out.rows.empty()) {
-    out.rows.push_back({"empty", [&ctx] {
-                          ui::Text(ctx, locales::TasksEmpty()).FontSize(13).TextColor(
-                              colors(ctx).ink2);
-                        }});
+    out.rows.push_back(
+        {"empty", [&ctx] {
+           ui::Text(ctx, locales::TasksEmpty()).FontSize(13).TextColor(colors(ctx).ink2);
+         }});
   }
   if (askedToDecide(detail, queue.Items ? static_cast<int64_t>(queue.Items->size()) : 0)) {
-    out.rows.push_back({fmt::format("decide:{}", timeline.back().At), [this, &ctx, taskID] {
-                          adviceButton(ctx, taskID);
-                        }});
+    out.rows.push_back({fmt::format("decide:{}", timeline.back().At),
+                        [this, &ctx, taskID] { adviceButton(ctx, taskID); }});
   }
   return out;
 }
@@ -236,7 +236,7 @@ void App::taskDetail(const ui::Context& ctx, const appstate::Snapshot& snap) {
     }
   }
   static const zibapi::Task kUnknown;
-  const zibapi::Task& task = detail != nullptr ? detail->Task
+  const zibapi::Task& task = detail != nullptr   ? detail->Task
                              : listed != nullptr ? *listed
                                                  : kUnknown;
 
@@ -252,8 +252,9 @@ void App::taskDetail(const ui::Context& ctx, const appstate::Snapshot& snap) {
     taskList.FollowAnimation = &kFollow;
     ui::List(ctx, &taskList, static_cast<int>(list.rows.size()), {[&](const ui::ListRow& r) {
                ui::Element row = ui::Column(ctx).FillWidth().Padding({6, 28}).Gap(12);
-               ringed(row, r.Index == list.ringed, p).Children(
-                   [&] { list.rows[static_cast<size_t>(r.Index)].draw(); });
+               ringed(row, r.Index == list.ringed, p).Children([&] {
+                 list.rows[static_cast<size_t>(r.Index)].draw();
+               });
              }})
         .Grow(1)
         .FillWidth()

@@ -35,12 +35,10 @@ TEST(TurnTimes, ReportsTakeFromTheEarliestAnsweredMessage) {
 
   // An engine note counts as a message; a report after an earlier report
   // measures from that report; other kinds and statuses count for nothing.
-  std::tie(took, start) = turnTimes({timelineItem("zib", 1000, ""),
-                                     timelineItem("report", 2000),
-                                     timelineItem("owner", 1500, "answered"),
-                                     timelineItem("note", 100, "answered"),
-                                     timelineItem("owner", 50, "queued"),
-                                     timelineItem("report", 2600)});
+  std::tie(took, start) =
+      turnTimes({timelineItem("zib", 1000, ""), timelineItem("report", 2000),
+                 timelineItem("owner", 1500, "answered"), timelineItem("note", 100, "answered"),
+                 timelineItem("owner", 50, "queued"), timelineItem("report", 2600)});
   EXPECT_EQ(took, (std::map<size_t, int64_t>{{1, 1000}, {5, 600}}));
   EXPECT_EQ(start, 0);
 }
@@ -52,7 +50,7 @@ TEST(AskedToDecide, OnlyAnIdleTasksLastReportWithAPhraseAndNothingQueued) {
     d.Timeline = std::move(t);
     return d;
   };
-  const char* phrases[] = {"要你定",   "要老板决定",   "需要老板决定", "要老板定",
+  const char* phrases[] = {"要你定",     "要老板决定",   "需要老板决定", "要老板定",
                            "要主人决定", "需要主人决定", "要主人定"};
   for (const char* phrase : phrases) {
     std::string text = std::string("两个方案，") + phrase + "。";
@@ -66,8 +64,9 @@ TEST(AskedToDecide, OnlyAnIdleTasksLastReportWithAPhraseAndNothingQueued) {
   } refusals[] = {
       {"one queued", detailOf("idle", {timelineItem("review", 1, "", "需要老板决定")}), 1},
       {"running", detailOf("running", {timelineItem("report", 1, "", "要你定")}), 0},
-      {"last is the user's", detailOf("idle", {timelineItem("report", 1, "", "要你定"),
-                                                timelineItem("owner", 2, "", "ok")}),
+      {"last is the user's",
+       detailOf("idle",
+                {timelineItem("report", 1, "", "要你定"), timelineItem("owner", 2, "", "ok")}),
        0},
       {"no phrase", detailOf("idle", {timelineItem("report", 1, "", "Done.")}), 0},
       {"empty timeline", detailOf("idle", {}), 0},
@@ -85,6 +84,7 @@ class TaskPage : public testing::taskViews {
  protected:
   void SetUp() override {
     taskViews::SetUp();
+    host.windowSize = {600, 900, 1};  // the header, the list and the composer
     app->sel = "task:7";
     detail.Task.ID = 7;
     detail.Task.Title = "Fix the build";
