@@ -163,7 +163,7 @@ TEST_F(MainView, TheRightPaneFollowsTheSelection) {
   // A task the state model has not loaded yet: its page, titled by number.
   app->sel = "task:7";
   EXPECT_EQ(frame(Connection::Online), std::vector<std::string>{"settingsButton"});
-  EXPECT_TRUE(drew("Task #7"));
+  EXPECT_TRUE(drew(locales::TaskHeaderTask(7)));
   app->sel = "chat";
   EXPECT_EQ(frame(Connection::Online), std::vector<std::string>{"settingsButton"});
   EXPECT_TRUE(drew(locales::ChatHistory()));

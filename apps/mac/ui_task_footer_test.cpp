@@ -55,8 +55,8 @@ TEST_F(TaskFooter, TheElapsedTimeAsksForAFrameWhenItNextChanges) {
     milliseconds next;
     const char* text;
   } cases[] = {
-      {59'500, milliseconds(500), "Still working (59s)"},
-      {61'200, milliseconds(58'800), "Still working (1m)"},
+      {59'500, milliseconds(500), "Still working (59 sec)"},
+      {61'200, milliseconds(58'800), "Still working (1 min)"},
   };
   for (const auto& c : cases) {
     detail.Timeline = std::vector{entry("owner", nowMs() - c.startedAgo, "sent")};
@@ -77,17 +77,17 @@ TEST_F(TaskFooter, AClosedTaskWithNothingToShowDrawsNoFooter) {
   detail.Task.Status = "closed";
   frame();
   EXPECT_TRUE(texts().empty());
-  EXPECT_FALSE(shows("Message this task…"));
   detail.Task.Step = zibapi::TaskStep{.Summary = "Ran the tests"};
   frame();
-  EXPECT_EQ(texts(), std::vector<std::string>{"Latest: Ran the tests"});
+  EXPECT_TRUE(shows("Latest: Ran the tests"));
+  EXPECT_FALSE(shows("Send")) << "no composer for a closed task";
 }
 
 TEST_F(TaskFooter, CancelDropsTheReplyTarget) {
   detail.Task.Status = "idle";
   app->taskReplying[7] = zibapi::TaskReply{.Ref = "r1", .Kind = "report", .Text = "Done"};
   frame();
-  ASSERT_TRUE(shows("Message this task…"));
+  ASSERT_TRUE(shows("Send"));
   press("Cancel");
   EXPECT_FALSE(app->taskReplying.contains(7));
 }
@@ -109,13 +109,14 @@ TEST_F(TaskFooter, TypingWarmsTheTaskOncePerMinute) {
 }
 
 TEST(TaskFooterTexts, StepLineAndSuggestedReply) {
+  locales::ScopedLocale english{"en"};
   const base::TimePoint now{milliseconds(1'000'000)};
   zibapi::TaskDetail d;
   d.Task.Status = "running";
   d.Timeline = std::vector{entry("owner", 1'000'000 - 125'000, "sending")};
-  EXPECT_EQ(taskStepText(d, now), "Still working (2m)");
+  EXPECT_EQ(taskStepText(d, now), "Still working (2 min)");
   d.Task.Step = zibapi::TaskStep{.Summary = "Editing main.cpp"};
-  EXPECT_EQ(taskStepText(d, now), "Still working (2m) · Latest: Editing main.cpp");
+  EXPECT_EQ(taskStepText(d, now), "Still working (2 min) · Latest: Editing main.cpp");
   d.Task.Status = "idle";
   EXPECT_EQ(taskStepText(d, now), "Latest: Editing main.cpp");
   d.Task.Step.reset();

@@ -70,7 +70,7 @@ TEST_F(TaskPageAgainstStandin, TheEnginesDetailBecomesThePage) {
   EXPECT_EQ(keys,
             (std::vector<std::string>{"entry:1000:owner:0", "entry:4000:report:1", "decide:4000"}));
   EXPECT_TRUE(shows("Do as suggested"));
-  EXPECT_TRUE(shows("Message this task…")) << "an idle task takes messages";
+  EXPECT_TRUE(shows("Send")) << "an idle task takes messages";
 }
 
 TEST_F(TaskPageAgainstStandin, TheFootersModelChipSwitchesTheAI) {
