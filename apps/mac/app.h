@@ -1147,10 +1147,9 @@ class App {
   void taskHeaderFold(const orvo::ui::Context& ctx, bool folded);
   // The "Task page" section of the Appearance settings.
   void taskPageSettings(const orvo::ui::Context& ctx);
-  // The list's rows of this frame; they draw with ctx and snap, so they are
-  // drawn in the same build.
-  taskRows taskPageRows(const orvo::ui::Context& ctx, int64_t taskID,
-                        const zibapi::TaskDetail* detail, const appstate::Snapshot& snap);
+  // The list's rows of this frame; detail is the task's when loaded.
+  taskRows taskPageRows(int64_t taskID, std::shared_ptr<const zibapi::TaskDetail> detail,
+                        const appstate::Snapshot& snap);
   // The "Do as suggested" row of a task that asks the user to decide.
   void adviceButton(const orvo::ui::Context& ctx, int64_t taskID);
   void taskFooter(const orvo::ui::Context& ctx, int64_t taskID, const zibapi::TaskDetail* detail,

@@ -30,7 +30,7 @@ int64_t footerNowMs(base::TimePoint t) {
 }
 
 int64_t turnStart(const zibapi::TaskDetail& detail) {
-  return turnTimes(detail.Timeline.value_or(std::vector<zibapi::TaskTimelineEntry>{})).second;
+  return detail.Timeline ? turnTimes(*detail.Timeline).second : 0;
 }
 
 }  // namespace

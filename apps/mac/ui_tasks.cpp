@@ -124,19 +124,19 @@ std::string collapseSpace(std::string_view text) {
   return out;
 }
 
-taskRows App::taskPageRows(const ui::Context& ctx, int64_t taskID, const zibapi::TaskDetail* detail,
+taskRows App::taskPageRows(int64_t taskID, std::shared_ptr<const zibapi::TaskDetail> detail,
                            const appstate::Snapshot& snap) {
+  // The list builds rows in view while it lays out, after the page's build
+  // returned: the rows keep what they draw and draw with the row's context.
   taskRows out;
   if (detail == nullptr) {
-    out.rows.push_back({"loading", [this, &ctx, &snap, taskID] {
+    bool loading = snap.TaskLoading || (snap.TaskID == taskID && snap.TaskError.empty());
+    out.rows.push_back({"loading", [loading, err = snap.TaskError](const ui::Context& ctx) {
                           const palette p = colors(ctx);
-                          if (snap.TaskLoading ||
-                              (snap.TaskID == taskID && snap.TaskError.empty())) {
+                          if (loading) {
                             ui::Text(ctx, locales::TasksLoading()).FontSize(13).TextColor(p.ink2);
                           }
-                          if (!snap.TaskError.empty()) {
-                            ui::Text(ctx, snap.TaskError).FontSize(13).TextColor(p.danger);
-                          }
+                          if (!err.empty()) ui::Text(ctx, err).FontSize(13).TextColor(p.danger);
                         }});
     return out;
   }
@@ -170,11 +170,12 @@ taskRows App::taskPageRows(const ui::Context& ctx, int64_t taskID, const zibapi:
     const int index = static_cast<int>(out.rows.size());
     std::function<void(const std::string&)> reply;
     if (!e.Ref.empty() && live) {
-      reply = [this, taskID, &e](const std::string& quote) {
-        taskReplying[taskID] = zibapi::TaskReply{.Ref = e.Ref,
-                                                 .Kind = e.Kind,
-                                                 .At = e.At,
-                                                 .Text = collapseSpace(e.Text),
+      reply = [this, taskID, detail, i](const std::string& quote) {
+        const zibapi::TaskTimelineEntry& entry = timelineOf(*detail)[i];
+        taskReplying[taskID] = zibapi::TaskReply{.Ref = entry.Ref,
+                                                 .Kind = entry.Kind,
+                                                 .At = entry.At,
+                                                 .Text = collapseSpace(entry.Text),
                                                  .Quote = clipQuote(quote)};
       };
     }
@@ -187,30 +188,34 @@ taskRows App::taskPageRows(const ui::Context& ctx, int64_t taskID, const zibapi:
       out.ringed = index;
     }
     std::optional<replyOffer> rowOffer = i >= replyAt ? offer : std::nullopt;
-    out.rows.push_back(
-        {fmt::format("entry:{}:{}:{}", e.At, e.Kind, i),
-         [this, &ctx, &e, taskID, i, took, pics, rowOffer, reply = std::move(reply)] {
-           gallery = *pics;
-           auto t = took->find(i);
-           timelineEntry(ctx, taskID, fmt::format("task/{}/{}:{}:{}", taskID, e.At, e.Kind, i),
-                         t == took->end() ? 0 : t->second, rowOffer, reply, e);
-           gallery.clear();
-         }});
+    out.rows.push_back({fmt::format("entry:{}:{}:{}", e.At, e.Kind, i),
+                        [this, detail, taskID, i, took, pics, rowOffer,
+                         reply = std::move(reply)](const ui::Context& ctx) {
+                          const zibapi::TaskTimelineEntry& entry = timelineOf(*detail)[i];
+                          gallery = *pics;
+                          auto t = took->find(i);
+                          timelineEntry(
+                              ctx, taskID,
+                              fmt::format("task/{}/{}:{}:{}", taskID, entry.At, entry.Kind, i),
+                              t == took->end() ? 0 : t->second, rowOffer, reply, entry);
+                          gallery.clear();
+                        }});
   }
   for (const appstate::TaskMessage& m : state->TaskMessages(taskID)) {
     if (shownOnPage(m, *detail, queue)) continue;
-    out.rows.push_back(
-        {"sending:" + m.ClientID, [this, &ctx, taskID, m] { taskMessageRow(ctx, taskID, m); }});
+    out.rows.push_back({"sending:" + m.ClientID, [this, taskID, m](const ui::Context& ctx) {
+                          taskMessageRow(ctx, taskID, m);
+                        }});
   }
   if (out.rows.empty()) {
     out.rows.push_back(
-        {"empty", [&ctx] {
+        {"empty", [](const ui::Context& ctx) {
            ui::Text(ctx, locales::TasksEmpty()).FontSize(13).TextColor(colors(ctx).ink2);
          }});
   }
-  if (askedToDecide(detail, queue.Items ? static_cast<int64_t>(queue.Items->size()) : 0)) {
+  if (askedToDecide(detail.get(), queue.Items ? static_cast<int64_t>(queue.Items->size()) : 0)) {
     out.rows.push_back({fmt::format("decide:{}", timeline.back().At),
-                        [this, &ctx, taskID] { adviceButton(ctx, taskID); }});
+                        [this, taskID](const ui::Context& ctx) { adviceButton(ctx, taskID); }});
   }
   return out;
 }
@@ -225,10 +230,9 @@ void App::adviceButton(const ui::Context& ctx, int64_t taskID) {
 }
 
 void App::taskDetail(const ui::Context& ctx, const appstate::Snapshot& snap) {
-  const palette p = colors(ctx);
   const int64_t taskID = selectedTask();
-  const zibapi::TaskDetail* detail =
-      snap.Task && snap.Task->Task.ID == taskID ? snap.Task.get() : nullptr;
+  std::shared_ptr<const zibapi::TaskDetail> detail =
+      snap.Task && snap.Task->Task.ID == taskID ? snap.Task : nullptr;
   const zibapi::Task* listed = nullptr;
   if (snap.Tasks) {
     for (const zibapi::Task& t : *snap.Tasks) {
@@ -243,23 +247,24 @@ void App::taskDetail(const ui::Context& ctx, const appstate::Snapshot& snap) {
   static const ui::Animation kFollow{.Spring = {.Duration = std::chrono::milliseconds(500)}};
   ui::Column(ctx).Fill().Children([&] {
     taskHeader(ctx, taskID, detail != nullptr || listed != nullptr, snap, task);
-    taskRows list = taskPageRows(ctx, taskID, detail, snap);
+    auto list = std::make_shared<const taskRows>(taskPageRows(taskID, detail, snap));
     // The list asks for keys again while it lays out, after this function.
     auto keys = std::make_shared<std::vector<ui::Key>>();
-    for (const taskRow& row : list.rows) keys->push_back(ui::Key(row.key));
+    for (const taskRow& row : list->rows) keys->push_back(ui::Key(row.key));
     taskList.Key = [keys](int i) { return (*keys)[static_cast<size_t>(i)]; };
     taskList.FollowEnd = true;
     taskList.FollowAnimation = &kFollow;
-    ui::List(ctx, &taskList, static_cast<int>(list.rows.size()), {[&](const ui::ListRow& r) {
-               ui::Element row = ui::Column(ctx).FillWidth().Padding({6, 28}).Gap(12);
-               ringed(row, r.Index == list.ringed, p).Children([&] {
-                 list.rows[static_cast<size_t>(r.Index)].draw();
+    ui::List(ctx, &taskList, static_cast<int>(list->rows.size()), {[list](const ui::ListRow& r) {
+               const ui::Context& c = *r.Context;
+               ui::Element row = ui::Column(c).FillWidth().Padding({6, 28}).Gap(12);
+               ringed(row, r.Index == list->ringed, colors(c)).Children([&] {
+                 list->rows[static_cast<size_t>(r.Index)].draw(c);
                });
              }})
         .Grow(1)
         .FillWidth()
         .Padding({10, 0, 10, 0});
-    taskFooter(ctx, taskID, detail, snap);
+    taskFooter(ctx, taskID, detail.get(), snap);
   });
 }
 

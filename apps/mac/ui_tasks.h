@@ -26,13 +26,18 @@
 namespace kuvo::appstate {
 struct Snapshot;
 }
+namespace orvo::ui {
+class Context;
+}
 
 namespace kuvo::mac {
 
 // A row of the task's list: its identity across frames and what it draws.
+// The list may build a row after the page's build returned, so draw keeps
+// what it shows and takes the row's context.
 struct taskRow {
   std::string key;
-  std::function<void()> draw;
+  std::function<void(const orvo::ui::Context&)> draw;
 };
 
 // The rows of one frame and the one a search hit rings (-1: none).

@@ -44,7 +44,7 @@ class TaskPageAgainstStandin : public testing::taskViews {
           {.ID = 3, .Revision = 8, .Kind = "tests", .Lane = "review"}};
       snap.Team.Policy = std::make_shared<const zibapi::Team>(policy);
       keys.clear();
-      for (const taskRow& row : app->taskPageRows(ctx, 7, snap.Task.get(), snap).rows) {
+      for (const taskRow& row : app->taskPageRows(7, snap.Task, snap).rows) {
         keys.push_back(row.key);
       }
       app->taskDetail(ctx, snap);

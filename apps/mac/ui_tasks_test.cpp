@@ -93,7 +93,7 @@ class TaskPage : public testing::taskViews {
     view = [this](const orvo::ui::Context& ctx) {
       if (withDetail) snap.Task = std::make_shared<const zibapi::TaskDetail>(detail);
       keys.clear();
-      for (const taskRow& row : app->taskPageRows(ctx, 7, snap.Task.get(), snap).rows) {
+      for (const taskRow& row : app->taskPageRows(7, snap.Task, snap).rows) {
         keys.push_back(row.key);
       }
       app->taskDetail(ctx, snap);
