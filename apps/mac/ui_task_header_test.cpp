@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "apps/mac/app.h"
+#include "apps/mac/ui_task_team.h"
 #include "apps/mac/ui_task_test_engine.h"
 
 namespace kuvo::mac {
@@ -41,6 +42,8 @@ class TaskHeader : public taskViews {
     task.Status = "idle";
     task.DisplayState = "done";
     task.CreatedAt = unixMs() - 3 * 60'000;
+    task.RuleOffer =
+        zibapi::RuleOffer{.Kind = "tests", .Lane = "review", .Seat = "b", .Label = "Codex"};
     task.Plan = zibapi::TaskPlan{
         .Done = 1,
         .Total = 3,
@@ -73,15 +76,12 @@ TEST_F(TaskHeader, FoldingKeepsTheFileAndHidesTheFactsAndPlan) {
   EXPECT_TRUE(shows("1/3")) << "the plan";
 
   press(std::string(foldChevron(false)));
-  reached->clear();
   frame();
   EXPECT_EQ(read(path), "{\"headerFolded\":true}\n");
   EXPECT_FALSE(showsPrefix("Done · #7"));
   EXPECT_FALSE(shows("1/3"));
   EXPECT_TRUE(shows(std::string(foldChevron(true))));
-  EXPECT_EQ(reached->of({"taskHeaderNotes", "taskHeaderButtons"}),
-            (std::vector<std::string>{"taskHeaderButtons 7", "taskHeaderNotes 7"}))
-      << "the buttons and the notes stay while folded";
+  EXPECT_TRUE(shows(ruleOfferQuestion(*task.RuleOffer))) << "the team chip stays while folded";
 
   app->taskPage.ShowTerminal = true;
   app->saveTaskPage();
