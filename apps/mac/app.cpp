@@ -34,6 +34,7 @@ std::unique_ptr<App> newAppWith(appstate::Deps deps, appOptions options) {
   app->now = [clock = app->clock] { return clock->Now(); };
   app->sessionFiles = defaultSessionFilesDir(options.home);
   app->files = defaultPrefPaths(options.home);
+  app->taskPageDefault = defaultTaskPageFile(options.home);
   app->setSource = options.setSource ? std::move(options.setSource) : [](const std::string& s) {
     orvo::App().Theme().SetSource(s);
   };

@@ -58,10 +58,12 @@
 #include "apps/mac/ui_session_page.h"
 #include "apps/mac/ui_sessions.h"
 #include "apps/mac/ui_skills.h"
+#include "apps/mac/ui_task_header.h"
 #include "apps/mac/ui_task_model.h"
 #include "apps/mac/ui_task_reopen.h"
 #include "apps/mac/ui_task_send.h"
 #include "apps/mac/ui_task_timeline.h"
+#include "apps/mac/ui_tasks.h"
 #include "apps/mac/ui_toolkit.h"
 #include "base/clock.h"
 #include "base/context.h"
@@ -1312,6 +1314,34 @@ class App {
   std::map<std::string, bool> showTerminal;         // session id: the terminal view was chosen
   std::map<std::string, bool> sessionBusy;          // session id: an action or decision runs
   std::map<std::string, sessionNote> sessionNotes;  // session id: what replaced the buttons
+  // ---- The task page: header, list of the timeline and footer (ui_task_header.cpp,
+  // ui_tasks.cpp, ui_task_footer.cpp; UI thread, in a build unless noted) ----
+  // The page switches from their file (at start and when the watch sees it
+  // change), and back into it; not in a build.
+  void saveTaskPage();
+  // The header: found tells whether the task is loaded or listed, task is
+  // the best record the page has.
+  void taskHeader(const orvo::ui::Context& ctx, int64_t taskID, bool found,
+                  const appstate::Snapshot& snap, const zibapi::Task& task);
+  void taskHeaderFold(const orvo::ui::Context& ctx, bool folded);
+  // The "Task page" section of the Appearance settings.
+  void taskPageSettings(const orvo::ui::Context& ctx);
+  // The list's rows of this frame; detail is the task's when loaded.
+  taskRows taskPageRows(int64_t taskID, std::shared_ptr<const zibapi::TaskDetail> detail,
+                        const appstate::Snapshot& snap);
+  // The "Do as suggested" row of a task that asks the user to decide.
+  void adviceButton(const orvo::ui::Context& ctx, int64_t taskID);
+  void taskFooter(const orvo::ui::Context& ctx, int64_t taskID, const zibapi::TaskDetail* detail,
+                  const appstate::Snapshot& snap);
+  void taskComposer(const orvo::ui::Context& ctx, const zibapi::TaskDetail& detail, bool paused,
+                    std::string_view waiting, const std::vector<zibapi::QueueItem>& items,
+                    const appstate::Snapshot& snap);
+  // Tells the engine the user is typing, at most once a minute per task,
+  // and only while the draft holds something.
+  void warmTyping(int64_t taskID, const std::string& draft);
+  void interruptTask(int64_t taskID);
+  std::string taskPageDefault;  // where the switches' file goes once loaded; empty: nowhere
+  std::map<int64_t, base::TimePoint> taskWarmed;      // task id: when it was last warmed
 
   // ---- The Review section (ui_review*.cpp, ui_toolkit*.cpp; UI thread, in a build unless noted)
   // ---- One row of the Review group; a click selects the page.

@@ -89,13 +89,11 @@ void App::hideApp() { absent("hideApp"); }
 
 // ---- Task list, task page and the new-task page ----
 
-void App::taskDetail(const orvo::ui::Context&, const appstate::Snapshot&) { absent("taskDetail"); }
 void App::newTaskPane(const orvo::ui::Context&, const appstate::Snapshot&) {
   absent("newTaskPane");
 }
 void App::startStarter(const std::string&) { absent("startStarter"); }
 void App::previewModal(const orvo::ui::Context&) { absent("previewModal"); }
-void App::loadTaskPage() { absent("loadTaskPage"); }
 
 // ---- Agent sessions and review ----
 

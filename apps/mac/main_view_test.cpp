@@ -152,7 +152,6 @@ TEST_F(MainView, TheRightPaneFollowsTheSelection) {
     const char* page;
   } cases[] = {{"app:english", "appPane"},
                {"highlights", "highlightsPane"},
-               {"task:7", "taskDetail"},
                {"new", "newTaskPane"},
                {"anything", "newTaskPane"}};
   for (const auto& c : cases) {
@@ -160,6 +159,10 @@ TEST_F(MainView, TheRightPaneFollowsTheSelection) {
     EXPECT_EQ(frame(Connection::Online), (std::vector<std::string>{"settingsButton", c.page}))
         << c.sel;
   }
+  // A task the state model has not loaded yet: its page, titled by number.
+  app->sel = "task:7";
+  EXPECT_EQ(frame(Connection::Online), std::vector<std::string>{"settingsButton"});
+  EXPECT_TRUE(drew(locales::TaskHeaderTask(7)));
   app->sel = "chat";
   EXPECT_EQ(frame(Connection::Online), std::vector<std::string>{"settingsButton"});
   EXPECT_TRUE(drew(locales::ChatHistory()));

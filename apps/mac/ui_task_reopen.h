@@ -16,15 +16,9 @@
 #include <cstdint>
 #include <string>
 
+#include "apps/mac/ui_task_header.h"
+
 namespace kuvo::mac {
-
-// The switches of the task page, kept in "task-page.json" by the header.
-struct taskPagePrefs {
-  bool HeaderFolded = false;  // the header hides its meta line and plan
-  bool ShowTerminal = false;  // the header offers "Open in Terminal"
-
-  bool operator==(const taskPagePrefs&) const = default;
-};
 
 // The close question's detail: what is lost, with the queued messages
 // counted when there are any.

@@ -1,0 +1,189 @@
+#include "apps/mac/ui_task_footer.h"
+
+#include <algorithm>
+#include <chrono>
+
+#include "apps/mac/app.h"
+#include "apps/mac/ui_task_send.h"
+#include "apps/mac/chat_rows.h"
+#include "apps/mac/formatting.h"
+#include "apps/mac/icons.h"
+#include "apps/mac/locales/messages.h"
+#include "apps/mac/nav.h"
+#include "apps/mac/ui_chips.h"
+#include "apps/mac/ui_task_background.h"
+#include "apps/mac/ui_task_lock.h"
+#include "apps/mac/ui_tasks.h"
+#include "apps/mac/widgets.h"
+#include "base/unicode_space.h"
+#include "orvo/ui/api_gen.h"
+
+namespace kuvo::mac {
+
+namespace ui = orvo::ui;
+
+namespace {
+
+constexpr auto kWarmEvery = std::chrono::seconds(60);
+
+int64_t footerNowMs(base::TimePoint t) {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(t.time_since_epoch()).count();
+}
+
+int64_t turnStart(const zibapi::TaskDetail& detail) {
+  return detail.Timeline ? turnTimes(*detail.Timeline).second : 0;
+}
+
+}  // namespace
+
+std::string taskStepText(const zibapi::TaskDetail& detail, base::TimePoint now) {
+  const zibapi::Task& task = detail.Task;
+  bool step = task.Step && !task.Step->Summary.empty();
+  if (task.Status == "running") {
+    int64_t start = turnStart(detail);
+    std::string line = start <= 0 ? locales::TasksWorkingChinese()
+                                  : locales::TasksWorkingTime(elapsedText(
+                                        std::max<int64_t>(0, footerNowMs(now) - start)));
+    return step ? locales::TasksWorkingStep(line, task.Step->Summary) : line;
+  }
+  return step ? locales::TasksRecentStep(task.Step->Summary) : "";
+}
+
+std::string taskSuggestReply(const zibapi::TaskDetail& detail, int64_t queued) {
+  if (askedToDecide(&detail, queued) || !detail.Timeline) return "";
+  for (const zibapi::TaskTimelineEntry& e : *detail.Timeline) {
+    if (e.Kind == "report") return locales::TasksSuggestion();
+  }
+  return "";
+}
+
+void App::taskFooter(const ui::Context& ctx, int64_t taskID, const zibapi::TaskDetail* detail,
+                     const appstate::Snapshot& snap) {
+  const palette p = colors(ctx);
+  std::vector<appstate::Card> cards;
+  for (const appstate::Card& card : snap.Pending) {
+    if (cardTask(card) == taskID) cards.push_back(card);
+  }
+  std::string step, summary, err;
+  std::vector<backgroundLine> lines;
+  bool composing = false;
+  if (detail != nullptr) {
+    const base::TimePoint at = now();
+    step = taskStepText(*detail, at);
+    composing = taskActive(detail->Task);
+    err = snap.TaskError;
+    if (int64_t start = turnStart(*detail); detail->Task.Status == "running" && start > 0) {
+      ctx.After(elapsedTick(footerNowMs(at) - start));
+    }
+    std::tie(summary, lines) = taskBackgroundLines(at, detail->Task);
+    if (std::chrono::milliseconds next = backgroundNext(at, detail->Task); next.count() > 0) {
+      ctx.After(next);
+    }
+  }
+  if (cards.empty() && step.empty() && summary.empty() && err.empty() && !composing &&
+      !snap.SeatStatus) {
+    return;
+  }
+  ui::Column(ctx).FillWidth().Padding({10, 28, 16, 28}).Gap(8).Children([&] {
+    for (const appstate::Card& card : cards) cardView(ctx, /*showHead=*/true, card, snap);
+    if (!step.empty()) {
+      ui::Row(ctx).Gap(8).AlignItems(ui::kAlignCenter).FillWidth().Children([&] {
+        if (detail->Task.Status == "running") spinner(ctx);
+        ui::Text(ctx, step).FontSize(13.5f).TextColor(p.ink2).LineHeight(1.35f).Grow(1);
+      });
+    }
+    if (!summary.empty()) taskBackgroundView(ctx, taskID, summary, lines);
+    if (!err.empty()) ui::Text(ctx, err).FontSize(12.5f).TextColor(p.danger);
+    if (composing) {
+      zibapi::QueueView queue = taskQueueView(snap, taskID);
+      taskComposer(ctx, *detail, queue.Paused, queue.Waiting,
+                   queue.Items.value_or(std::vector<zibapi::QueueItem>{}), snap);
+    }
+    dispatchStatus(ctx, zibapi::DispatchOwner{.Kind = "task", .Task = taskID}, snap);
+  });
+}
+
+void App::taskComposer(const ui::Context& ctx, const zibapi::TaskDetail& detail, bool paused,
+                       std::string_view waiting, const std::vector<zibapi::QueueItem>& items,
+                       const appstate::Snapshot& snap) {
+  const palette p = colors(ctx);
+  const zibapi::Task& task = detail.Task;
+  const int64_t taskID = task.ID;
+  std::string* draft = &taskDrafts[taskID];
+  const draftRef ref{draft, "task:" + std::to_string(taskID)};
+  warmTyping(taskID, *draft);
+  ui::Column(ctx).FillWidth().Gap(6).Children([&] {
+    queueBar(ctx, paused, waiting, items, ref, /*taskPage=*/true);
+    if (auto target = taskReplying.find(taskID); target != taskReplying.end()) {
+      ui::Row(ctx).FillWidth().Gap(8).AlignItems(ui::kAlignCenter).Padding({0, 4}).Children([&] {
+        ui::Text(ctx, "↩ " + replyBoxLine(target->second))
+            .FontSize(12.5f)
+            .TextColor(p.ink2)
+            .SingleLine()
+            .Grow(1)
+            .Shrink(1);
+        ui::Element cancel = quietButton(ctx, locales::TasksCancel());
+        cancel.Tooltip(locales::TasksCancelTip());
+        if (cancel.Clicked()) taskReplying.erase(taskID);
+      });
+    }
+    const int64_t queued = static_cast<int64_t>(items.size());
+    const bool working = task.Status == "running" && !paused;
+    composerView(
+        ctx, composer{
+                 .draft = ref,
+                 .placeholder = locales::TasksMessage(),
+                 .minLines = 2,
+                 .maxLines = 8,
+                 .chips =
+                     [this, &ctx, &snap, task] {
+                       taskDirChip(ctx, task, snap);
+                       if (!task.Machine.empty()) {
+                         fixedChip(ctx, &icons().terminal, locales::TasksMachine(task.Machine),
+                                   false);
+                       }
+                       taskModelChip(ctx, seatList(snap), task, snap);
+                       lockedChip(ctx, task);
+                     },
+                 .working = working,
+                 .stop = [this, taskID] { interruptTask(taskID); },
+                 .busy = state->TaskSending(taskID),
+                 .quiet = taskSendQuiet(ctx, taskID),
+                 .enabled = true,
+                 .isPrivate = task.Locked.has_value(),
+                 .suggest = taskSuggestReply(detail, queued),
+                 .asks = quickAsks(),
+                 .attach = true,
+                 .send =
+                     [this, taskID](const std::string& text, const std::vector<std::string>& ids) {
+                       auto target = taskReplying.find(taskID);
+                       sendTaskMessage(taskID, text, ids,
+                                       target == taskReplying.end()
+                                           ? std::nullopt
+                                           : std::optional<zibapi::TaskReply>(target->second));
+                     },
+             });
+    // Looked up after the composer, whose send may have begun and cleared it.
+    if (auto errIt = taskSendErr.find(taskID);
+        errIt != taskSendErr.end() && !errIt->second.empty()) {
+      ui::Text(ctx, errIt->second).FontSize(12.5f).TextColor(p.danger).Grow(1);
+    }
+  });
+}
+
+void App::warmTyping(int64_t taskID, const std::string& draft) {
+  if (base::TrimSpace(draft).empty()) return;
+  const base::TimePoint at = now();
+  if (auto last = taskWarmed.find(taskID);
+      last != taskWarmed.end() && at - last->second < kWarmEvery) {
+    return;
+  }
+  taskWarmed[taskID] = at;
+  run([this, taskID] { (void)state->WarmTask(context(), taskID); });
+}
+
+void App::interruptTask(int64_t taskID) {
+  run([this, taskID] { (void)state->InterruptTask(context(), taskID); });
+}
+
+}  // namespace kuvo::mac

@@ -1,0 +1,272 @@
+#include "apps/mac/ui_tasks.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <memory>
+#include <set>
+
+#include "apps/mac/app.h"
+#include "apps/mac/ui_task_send.h"
+#include "apps/mac/locales/messages.h"
+#include "apps/mac/nav.h"
+#include "apps/mac/widgets.h"
+#include "base/unicode_space.h"
+#include "base/utf8.h"
+#include "orvo/ui/api_gen.h"
+#include "orvo/ui/motion.h"
+
+namespace kuvo::mac {
+
+namespace ui = orvo::ui;
+
+namespace {
+
+// The phrases with which a report leaves the decision to the user, tested
+// in this order.
+constexpr std::array<std::string_view, 7> kDecidePhrases = {
+    "要你定", "要老板决定", "需要老板决定", "要老板定", "要主人决定", "需要主人决定", "要主人定"};
+
+constexpr int kReportBoxX = 960;
+constexpr int kReportBoxY = 480;
+
+const std::vector<zibapi::TaskTimelineEntry>& timelineOf(const zibapi::TaskDetail& detail) {
+  static const std::vector<zibapi::TaskTimelineEntry> kNone;
+  return detail.Timeline ? *detail.Timeline : kNone;
+}
+
+bool replyKind(const std::string& kind) { return kind == "owner" || kind == "zib"; }
+
+bool reportKind(const std::string& kind) { return kind == "report" || kind == "review"; }
+
+// The whole page's pictures in timeline order, with the box each is shown in.
+std::vector<galleryPic> taskGallery(const std::vector<zibapi::TaskTimelineEntry>& timeline,
+                                    const std::set<int64_t>& queued) {
+  std::vector<galleryPic> pics;
+  for (const zibapi::TaskTimelineEntry& e : timeline) {
+    if (e.Status == "queued" && queued.contains(e.ID)) continue;
+    if (e.Kind == "zib" && !e.Note.empty()) continue;
+    std::vector<const zibapi::Attachment*> images;
+    for (const zibapi::Attachment& a : e.Attachments) {
+      if (a.Kind != "file" && !a.ID.empty()) images.push_back(&a);
+    }
+    bool report = reportKind(e.Kind);
+    int boxY = report ? kReportBoxY : images.size() == 1 ? kSingleShortSide : kSeveralShortSide;
+    for (const zibapi::Attachment* a : images) {
+      pics.push_back({.attachment = *a, .boxX = report ? kReportBoxX : 0, .boxY = boxY});
+    }
+  }
+  return pics;
+}
+
+}  // namespace
+
+zibapi::QueueView taskQueueView(const appstate::Snapshot& snap, int64_t taskID) {
+  return snap.Queue ? snap.Queue->Task(taskID) : zibapi::QueueView{};
+}
+
+int64_t queuedItems(const appstate::Snapshot& snap, int64_t taskID) {
+  zibapi::QueueView view = taskQueueView(snap, taskID);
+  return view.Items ? static_cast<int64_t>(view.Items->size()) : 0;
+}
+
+bool askedToDecide(const zibapi::TaskDetail* detail, int64_t queued) {
+  if (detail == nullptr || detail->Task.Status != "idle" || queued > 0) return false;
+  const std::vector<zibapi::TaskTimelineEntry>& timeline = timelineOf(*detail);
+  if (timeline.empty() || !reportKind(timeline.back().Kind)) return false;
+  const std::string& text = timeline.back().Text;
+  return std::any_of(kDecidePhrases.begin(), kDecidePhrases.end(),
+                     [&](std::string_view phrase) { return text.find(phrase) != text.npos; });
+}
+
+std::pair<std::map<size_t, int64_t>, int64_t> turnTimes(
+    const std::vector<zibapi::TaskTimelineEntry>& timeline) {
+  std::map<size_t, int64_t> took;
+  int64_t pending = 0;   // the earliest message still waiting for its turn
+  int64_t answered = 0;  // the earliest message the next report answers
+  int64_t report = 0;    // the last report
+  for (size_t i = 0; i < timeline.size(); i++) {
+    const zibapi::TaskTimelineEntry& e = timeline[i];
+    if (e.Kind == "report") {
+      if (answered > 0) {
+        int64_t from = std::max(answered, report);
+        if (from < e.At) took[i] = e.At - from;
+      }
+      answered = 0;
+      report = e.At;
+    } else if (replyKind(e.Kind)) {
+      if (e.Status == "sent" || e.Status == "sending") {
+        if (pending == 0 || e.At < pending) pending = e.At;
+      } else if (e.Status == "answered" || e.Status.empty()) {
+        if (answered == 0 || e.At < answered) answered = e.At;
+      }
+    }
+  }
+  return {std::move(took), pending < 1 ? 0 : std::max(pending, report)};
+}
+
+std::string collapseSpace(std::string_view text) {
+  std::string out;
+  bool gap = false;
+  while (!text.empty()) {
+    base::DecodedRune d = base::DecodeRune(text);
+    std::string_view piece = text.substr(0, static_cast<size_t>(d.width));
+    text.remove_prefix(static_cast<size_t>(d.width));
+    if (base::IsSpace(d.rune)) {
+      gap = true;
+      continue;
+    }
+    if (gap && !out.empty()) out += ' ';
+    gap = false;
+    out += piece;
+  }
+  return out;
+}
+
+taskRows App::taskPageRows(int64_t taskID, std::shared_ptr<const zibapi::TaskDetail> detail,
+                           const appstate::Snapshot& snap) {
+  // The list builds rows in view while it lays out, after the page's build
+  // returned: the rows keep what they draw and draw with the row's context.
+  taskRows out;
+  if (detail == nullptr) {
+    bool loading = snap.TaskLoading || (snap.TaskID == taskID && snap.TaskError.empty());
+    out.rows.push_back({"loading", [loading, err = snap.TaskError](const ui::Context& ctx) {
+                          const palette p = colors(ctx);
+                          if (loading) {
+                            ui::Text(ctx, locales::TasksLoading()).FontSize(13).TextColor(p.ink2);
+                          }
+                          if (!err.empty()) ui::Text(ctx, err).FontSize(13).TextColor(p.danger);
+                        }});
+    return out;
+  }
+  const zibapi::Task& task = detail->Task;
+  const std::vector<zibapi::TaskTimelineEntry>& timeline = timelineOf(*detail);
+  const zibapi::QueueView queue = taskQueueView(snap, taskID);
+  std::set<int64_t> queued;
+  for (const zibapi::QueueItem& item : queue.Items.value_or(std::vector<zibapi::QueueItem>{})) {
+    queued.insert(item.ID);
+  }
+
+  size_t replyAt = 0;
+  for (size_t i = 0; i < timeline.size(); i++) {
+    if (replyKind(timeline[i].Kind)) replyAt = i + 1;
+  }
+  std::optional<replyOffer> offer;
+  if (task.Status == "idle" || task.Status == "closing" || task.Status == "stopping" ||
+      (task.Status == "running" && queue.Paused)) {
+    offer = replyOffer{
+        .send = [this, taskID](
+                    const std::string& text) { sendTaskMessage(taskID, text, {}, std::nullopt); },
+        .busy = state->TaskSending(taskID)};
+  }
+  auto took = std::make_shared<std::map<size_t, int64_t>>(turnTimes(timeline).first);
+  auto pics = std::make_shared<std::vector<galleryPic>>(taskGallery(timeline, queued));
+  const bool live = taskActive(task);
+
+  for (size_t i = 0; i < timeline.size(); i++) {
+    const zibapi::TaskTimelineEntry& e = timeline[i];
+    if (e.Status == "queued" && queued.contains(e.ID)) continue;
+    const int index = static_cast<int>(out.rows.size());
+    std::function<void(const std::string&)> reply;
+    if (!e.Ref.empty() && live) {
+      reply = [this, taskID, detail, i](const std::string& quote) {
+        const zibapi::TaskTimelineEntry& entry = timelineOf(*detail)[i];
+        taskReplying[taskID] = zibapi::TaskReply{.Ref = entry.Ref,
+                                                 .Kind = entry.Kind,
+                                                 .At = entry.At,
+                                                 .Text = collapseSpace(entry.Text),
+                                                 .Quote = clipQuote(quote)};
+      };
+    }
+    if (!e.Ref.empty() && e.Ref == taskJump) {
+      taskList.ScrollTo(index, ui::kAlignStart);
+      taskJump.clear();
+    }
+    if (findRings(taskSel(taskID), e.At, e.Kind, 0,
+                  [this, index] { taskList.ScrollTo(index, ui::kAlignCenter); })) {
+      out.ringed = index;
+    }
+    std::optional<replyOffer> rowOffer = i >= replyAt ? offer : std::nullopt;
+    out.rows.push_back({fmt::format("entry:{}:{}:{}", e.At, e.Kind, i),
+                        [this, detail, taskID, i, took, pics, rowOffer,
+                         reply = std::move(reply)](const ui::Context& ctx) {
+                          const zibapi::TaskTimelineEntry& entry = timelineOf(*detail)[i];
+                          gallery = *pics;
+                          auto t = took->find(i);
+                          timelineEntry(
+                              ctx, taskID,
+                              fmt::format("task/{}/{}:{}:{}", taskID, entry.At, entry.Kind, i),
+                              t == took->end() ? 0 : t->second, rowOffer, reply, entry);
+                          gallery.clear();
+                        }});
+  }
+  for (const appstate::TaskMessage& m : state->TaskMessages(taskID)) {
+    if (shownOnPage(m, *detail, queue)) continue;
+    out.rows.push_back({"sending:" + m.ClientID, [this, taskID, m](const ui::Context& ctx) {
+                          taskMessageRow(ctx, taskID, m);
+                        }});
+  }
+  if (out.rows.empty()) {
+    out.rows.push_back(
+        {"empty", [](const ui::Context& ctx) {
+           ui::Text(ctx, locales::TasksEmpty()).FontSize(13).TextColor(colors(ctx).ink2);
+         }});
+  }
+  if (askedToDecide(detail.get(), queue.Items ? static_cast<int64_t>(queue.Items->size()) : 0)) {
+    out.rows.push_back({fmt::format("decide:{}", timeline.back().At),
+                        [this, taskID](const ui::Context& ctx) { adviceButton(ctx, taskID); }});
+  }
+  return out;
+}
+
+void App::adviceButton(const ui::Context& ctx, int64_t taskID) {
+  ui::Row(ctx).Children([&] {
+    std::string suggestion = locales::TasksSuggestion();
+    ui::Element button = primaryButton(ctx, locales::TasksAdvice());
+    button.Tooltip(locales::TasksSendAdvice(suggestion));
+    if (button.Clicked()) sendTaskMessage(taskID, suggestion, {}, std::nullopt);
+  });
+}
+
+void App::taskDetail(const ui::Context& ctx, const appstate::Snapshot& snap) {
+  const int64_t taskID = selectedTask();
+  std::shared_ptr<const zibapi::TaskDetail> detail =
+      snap.Task && snap.Task->Task.ID == taskID ? snap.Task : nullptr;
+  const zibapi::Task* listed = nullptr;
+  if (snap.Tasks) {
+    for (const zibapi::Task& t : *snap.Tasks) {
+      if (t.ID == taskID) listed = &t;
+    }
+  }
+  static const zibapi::Task kUnknown;
+  const zibapi::Task& task = detail != nullptr   ? detail->Task
+                             : listed != nullptr ? *listed
+                                                 : kUnknown;
+
+  static const ui::Animation kFollow{.Spring = {.Duration = std::chrono::milliseconds(500)}};
+  ui::Column(ctx).Fill().Children([&] {
+    taskHeader(ctx, taskID, detail != nullptr || listed != nullptr, snap, task);
+    auto list = std::make_shared<const taskRows>(taskPageRows(taskID, detail, snap));
+    // The list asks for keys again while it lays out, after this function.
+    auto keys = std::make_shared<std::vector<ui::Key>>();
+    for (const taskRow& row : list->rows) keys->push_back(ui::Key(row.key));
+    taskList.Key = [keys](int i) { return (*keys)[static_cast<size_t>(i)]; };
+    taskList.FollowEnd = true;
+    taskList.FollowAnimation = &kFollow;
+    ui::List(ctx, &taskList, static_cast<int>(list->rows.size()), {[list](const ui::ListRow& r) {
+               const ui::Context& c = *r.Context;
+               ui::Element row = ui::Column(c).FillWidth().Padding({6, 28}).Gap(12);
+               ringed(row, r.Index == list->ringed, colors(c)).Children([&] {
+                 list->rows[static_cast<size_t>(r.Index)].draw(c);
+               });
+             }})
+        .Grow(1)
+        .FillWidth()
+        .Padding({10, 0, 10, 0});
+    taskFooter(ctx, taskID, detail.get(), snap);
+  });
+}
+
+}  // namespace kuvo::mac

@@ -1,0 +1,193 @@
+// The task page's list: turn times, the "decide" question, and which rows a
+// frame builds under which keys.
+
+#include "apps/mac/ui_tasks.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "apps/mac/app.h"
+#include "apps/mac/ui_task_test_engine.h"
+
+namespace kuvo::mac {
+namespace {
+
+zibapi::TaskTimelineEntry timelineItem(const char* kind, int64_t at, const char* status = "",
+                                       const char* text = "", int64_t id = 0) {
+  return {.Kind = kind, .At = at, .Text = text, .ID = id, .Status = status};
+}
+
+TEST(TurnTimes, ReportsTakeFromTheEarliestAnsweredMessage) {
+  std::vector<zibapi::TaskTimelineEntry> t = {timelineItem("owner", 1000, "answered"),
+                                              timelineItem("report", 4000),
+                                              timelineItem("owner", 5000, "sent")};
+  auto [took, start] = turnTimes(t);
+  EXPECT_EQ(took, (std::map<size_t, int64_t>{{1, 3000}}));
+  EXPECT_EQ(start, 5000);
+
+  t.push_back(timelineItem("report", 9000));
+  std::tie(took, start) = turnTimes(t);
+  EXPECT_EQ(took, (std::map<size_t, int64_t>{{1, 3000}})) << "nothing answered before it";
+  EXPECT_EQ(start, 9000) << "the later of the pending message and the last report";
+
+  // An engine note counts as a message; a report after an earlier report
+  // measures from that report; other kinds and statuses count for nothing.
+  std::tie(took, start) =
+      turnTimes({timelineItem("zib", 1000, ""), timelineItem("report", 2000),
+                 timelineItem("owner", 1500, "answered"), timelineItem("note", 100, "answered"),
+                 timelineItem("owner", 50, "queued"), timelineItem("report", 2600)});
+  EXPECT_EQ(took, (std::map<size_t, int64_t>{{1, 1000}, {5, 600}}));
+  EXPECT_EQ(start, 0);
+}
+
+TEST(AskedToDecide, OnlyAnIdleTasksLastReportWithAPhraseAndNothingQueued) {
+  auto detailOf = [](const char* status, std::vector<zibapi::TaskTimelineEntry> t) {
+    zibapi::TaskDetail d;
+    d.Task.Status = status;
+    d.Timeline = std::move(t);
+    return d;
+  };
+  const char* phrases[] = {"要你定",     "要老板决定",   "需要老板决定", "要老板定",
+                           "要主人决定", "需要主人决定", "要主人定"};
+  for (const char* phrase : phrases) {
+    std::string text = std::string("两个方案，") + phrase + "。";
+    zibapi::TaskDetail d = detailOf("idle", {timelineItem("review", 1, "", text.c_str())});
+    EXPECT_TRUE(askedToDecide(&d, 0)) << phrase;
+  }
+  struct {
+    const char* name;
+    zibapi::TaskDetail detail;
+    int64_t queued;
+  } refusals[] = {
+      {"one queued", detailOf("idle", {timelineItem("review", 1, "", "需要老板决定")}), 1},
+      {"running", detailOf("running", {timelineItem("report", 1, "", "要你定")}), 0},
+      {"last is the user's",
+       detailOf("idle",
+                {timelineItem("report", 1, "", "要你定"), timelineItem("owner", 2, "", "ok")}),
+       0},
+      {"no phrase", detailOf("idle", {timelineItem("report", 1, "", "Done.")}), 0},
+      {"empty timeline", detailOf("idle", {}), 0},
+  };
+  for (const auto& r : refusals) EXPECT_FALSE(askedToDecide(&r.detail, r.queued)) << r.name;
+  EXPECT_FALSE(askedToDecide(nullptr, 0));
+}
+
+TEST(CollapseSpace, RunsBecomeOneSpace) {
+  EXPECT_EQ(collapseSpace("  a \n\t b\u3000c  "), "a b c");
+  EXPECT_EQ(collapseSpace(""), "");
+}
+
+class TaskPage : public testing::taskViews {
+ protected:
+  void SetUp() override {
+    taskViews::SetUp();
+    host.windowSize = {600, 900, 1};  // the header, the list and the composer
+    app->sel = "task:7";
+    detail.Task.ID = 7;
+    detail.Task.Title = "Fix the build";
+    detail.Task.Status = "idle";
+    detail.Timeline = std::vector<zibapi::TaskTimelineEntry>{};
+    view = [this](const orvo::ui::Context& ctx) {
+      if (withDetail) snap.Task = std::make_shared<const zibapi::TaskDetail>(detail);
+      keys.clear();
+      for (const taskRow& row : app->taskPageRows(7, snap.Task, snap).rows) {
+        keys.push_back(row.key);
+      }
+      app->taskDetail(ctx, snap);
+    };
+  }
+  void queue(std::vector<int64_t> ids) {
+    zibapi::Queue q;
+    std::vector<zibapi::QueueItem> items;
+    for (int64_t id : ids) items.push_back({.ID = id, .Text = "queued"});
+    q.Tasks = std::map<std::string, zibapi::QueueView>{{"7", {.Items = items}}};
+    snap.Queue = std::make_shared<const zibapi::Queue>(q);
+  }
+
+  zibapi::TaskDetail detail;
+  bool withDetail = true;
+  appstate::Snapshot snap;
+  std::vector<std::string> keys;
+};
+
+TEST_F(TaskPage, WithoutTheDetailOnlyTheLoadingRowShows) {
+  withDetail = false;
+  struct {
+    const char* name;
+    int64_t taskID;
+    bool loading;
+    const char* err;
+    bool showsLoading;
+  } cases[] = {
+      {"being read", 7, false, "", true},
+      {"the read failed", 7, false, "engine unreachable", false},
+      {"still loading after a failure", 7, true, "engine unreachable", true},
+      {"another task's error", 8, false, "engine unreachable", false},
+  };
+  for (const auto& c : cases) {
+    snap.TaskID = c.taskID;
+    snap.TaskLoading = c.loading;
+    snap.TaskError = c.err;
+    frame();
+    EXPECT_EQ(keys, std::vector<std::string>{"loading"}) << c.name;
+    EXPECT_EQ(shows("Loading…"), c.showsLoading) << c.name;
+    EXPECT_EQ(shows("engine unreachable"), *c.err != '\0') << c.name;
+  }
+  EXPECT_TRUE(shows("Task #7")) << "neither loaded nor listed";
+}
+
+TEST_F(TaskPage, RowsAndTheirKeys) {
+  frame();
+  EXPECT_EQ(keys, std::vector<std::string>{"empty"});
+  EXPECT_TRUE(shows("Nothing yet"));
+  EXPECT_TRUE(shows("Fix the build"));
+
+  // A queued message gives no row while the queue bar shows it.
+  detail.Timeline = std::vector{timelineItem("owner", 100, "queued", "more", 5)};
+  queue({5});
+  frame();
+  EXPECT_EQ(keys, std::vector<std::string>{"empty"});
+  queue({6});
+  frame();
+  EXPECT_EQ(keys, std::vector<std::string>{"entry:100:owner:0"}) << "not in the queue";
+
+  detail.Timeline->push_back(timelineItem("review", 200, "", "两个方案，需要老板决定。"));
+  queue({});
+  reached->clear();
+  frame();
+  const std::vector<std::string> want = {"entry:100:owner:0", "entry:200:review:1", "decide:200"};
+  EXPECT_EQ(keys, want);
+  EXPECT_TRUE(shows("Do as suggested"));
+  EXPECT_EQ(reached->of({"timelineEntry"}),
+            (std::vector<std::string>{"timelineEntry task/7/100:owner:0",
+                                      "timelineEntry task/7/200:review:1"}));
+  frame();
+  EXPECT_EQ(keys, want) << "the same timeline keeps its keys";
+
+  queue({9});
+  frame();
+  EXPECT_EQ(keys, (std::vector<std::string>{"entry:100:owner:0", "entry:200:review:1"}))
+      << "one queued item: no decide row";
+}
+
+TEST_F(TaskPage, APendingMessageTakesThePlaceOfTheEmptyRow) {
+  app->state->setConnection(appstate::Connection::Online, "");
+  base::Result<std::string> id = app->state->BeginTaskReply(7, "hello", "", "", {});
+  ASSERT_TRUE(id) << id.error().Message();
+  frame();
+  EXPECT_EQ(keys, std::vector<std::string>{"sending:" + *id});
+}
+
+TEST_F(TaskPage, TheDecideButtonSendsTheSuggestion) {
+  detail.Timeline = std::vector{timelineItem("report", 200, "", "要你定")};
+  frame();
+  reached->clear();
+  press("Do as suggested");
+  EXPECT_EQ(reached->of({"sendTaskMessage"}), std::vector<std::string>{"sendTaskMessage 7"});
+}
+
+}  // namespace
+}  // namespace kuvo::mac

@@ -1,0 +1,121 @@
+// One frame of a task's page (header, list and footer) with a timeline of
+// 10,000 entries, as a multiple of the same page with 100. The list builds
+// only the rows in view, so the ratio shows what still grows with the
+// timeline: the rows' keys, the pictures and the one pass of turn times.
+// Text runs on the deterministic test engine.
+//
+//   build/bench/taskpage/taskpage_bench
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "apps/mac/app.h"
+#include "apps/mac/internal/credfile/store.h"
+#include "bench/support/ratio_reporter.h"
+#include "bench/support/still_host.h"
+#include "orvo/internal/text/system.h"
+#include "orvo/internal/text/system_data.h"
+#include "orvo/internal/text/testengine/test_engine.h"
+#include "orvo/ui/host.h"
+#include "orvo/ui/runtime.h"
+
+namespace {
+
+namespace ui = orvo::ui;
+
+constexpr int64_t kNowMs = 1'800'000'000'000;
+
+// A conversation of the user's messages, the agent's reports and the
+// engine's notes, in the engine's proportions.
+std::shared_ptr<const kuvo::zibapi::TaskDetail> detailWith(int entries) {
+  auto d = std::make_shared<kuvo::zibapi::TaskDetail>();
+  d->Task.ID = 7;
+  d->Task.Title = "A long task";
+  d->Task.Status = "idle";
+  d->Task.CreatedAt = kNowMs - 86'400'000;
+  std::vector<kuvo::zibapi::TaskTimelineEntry> t;
+  for (int i = 0; i < entries; i++) {
+    kuvo::zibapi::TaskTimelineEntry e;
+    e.ID = i + 1;
+    e.At = kNowMs - int64_t{entries - i} * 60'000;
+    switch (i % 3) {
+      case 0:
+        e.Kind = "owner";
+        e.Status = "answered";
+        e.Text = "Please look at step " + std::to_string(i);
+        break;
+      case 1:
+        e.Kind = "report";
+        e.Ref = "r" + std::to_string(i);
+        e.Text = "Step " + std::to_string(i) + " is done; the tests pass.";
+        break;
+      default:
+        e.Kind = "zib";
+        e.Note = "allow";
+        e.Text = "reviewer";
+        break;
+    }
+    t.push_back(std::move(e));
+  }
+  d->Timeline = std::move(t);
+  return d;
+}
+
+struct pageFrames {
+  explicit pageFrames(int entries) {
+    clock.Advance(base::TimePoint(std::chrono::milliseconds(kNowMs)) - clock.Now());
+    kuvo::appstate::Deps deps;
+    // Never read: the state model is not started.
+    deps.Store = std::make_shared<kuvo::credfile::Store>("/nonexistent/credentials.json");
+    deps.Clock = &clock;
+    kuvo::mac::appOptions options;
+    options.clock = &clock;
+    app = kuvo::mac::newAppWith(std::move(deps), std::move(options));
+    app->sel = "task:7";
+    snap.Task = detailWith(entries);
+    snap.TaskID = 7;
+    rt = ui::newRuntime(
+        [this](ui::context& c) {
+          ui::Context ctx = ui::makeContext(&c);
+          app->taskDetail(ctx, snap);
+        },
+        &host);
+    rt->text = sys.get();
+    rt->clock = &clock;
+  }
+  void frame() {
+    rt->changed();
+    rt->runFrame();
+  }
+  base::FakeClock clock;
+  std::unique_ptr<kuvo::mac::App> app;
+  kuvo::appstate::Snapshot snap;
+  std::unique_ptr<orvo::text::System> sys = orvo::text::detail::newSystem(
+      [] { return std::make_unique<orvo::text::testengine::Engine>(); });
+  ::bench::stillHost host{{1120, 740, 2}};
+  std::unique_ptr<ui::engine> rt;
+};
+
+void runFrames(benchmark::State& state, int entries) {
+  pageFrames f(entries);
+  // The first frames measure the rows in view and settle at the end.
+  for (int i = 0; i < 3; i++) f.frame();
+  for (auto _ : state) f.frame();
+}
+
+void BM_Page100(benchmark::State& state) { runFrames(state, 100); }
+void BM_Page10000(benchmark::State& state) { runFrames(state, 10'000); }
+
+BENCHMARK(BM_Page100)->Name("TaskPage100")->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Page10000)->Name("TaskPage10000")->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  bench::RatioReporter reporter;
+  reporter.AddRatio("10,000 entries / 100 entries", "TaskPage10000", "TaskPage100");
+  return bench::RunBenchmarks(argc, argv, reporter);
+}
