@@ -73,13 +73,6 @@ std::optional<std::string> acceptCompletion(composerCompletion&, const std::stri
 
 // ---- Navigation, search and feature pages ----
 
-void App::highlightsPane(const orvo::ui::Context&, const appstate::Snapshot&) {
-  absent("highlightsPane");
-}
-void App::selectApp(const std::string& name) { absent("selectApp", name); }
-void App::appsGroup(const orvo::ui::Context&, bool top) {
-  absent("appsGroup", top ? "top" : "rest");
-}
 void App::sessionsGroup(const orvo::ui::Context&, const appstate::Snapshot&) {
   absent("sessionsGroup");
 }
@@ -91,9 +84,6 @@ void App::ownerSessionRow(const orvo::ui::Context&, const zibapi::OwnerSession& 
 void App::openFindWindow(bool here) { absent("openFindWindow", here ? "here" : "all"); }
 void App::openFind(bool here) { absent("openFind", here ? "here" : "all"); }
 void App::findModal(const orvo::ui::Context&) { absent("findModal"); }
-void App::appPane(const orvo::ui::Context&) { absent("appPane"); }
-void App::followApps() { absent("followApps"); }
-void App::hideApp() { absent("hideApp"); }
 
 // ---- Task list, task page and the new-task page ----
 
@@ -112,9 +102,6 @@ void App::ownerSessionPane(const orvo::ui::Context&, const appstate::Snapshot&) 
 }
 void App::selectOwnerSession(const zibapi::OwnerSession& session) {
   absent("selectOwnerSession", session.ID);
-}
-void App::githubPane(const orvo::ui::Context&, const appstate::ReviewView&) {
-  absent("githubPane");
 }
 std::string App::dialogFolder(const std::string&, const std::string&) {
   absent("dialogFolder");

@@ -121,8 +121,9 @@ navTaskGroups App::taskGroups(const appstate::Snapshot& snap) {
 
 std::vector<std::string> App::navOrder(const appstate::Snapshot& snap) {
   std::vector<std::string> order = {"new", "highlights"};
-  // The agent sessions and the feature rows join the order
-  // with the parts that draw them.
+  for (std::string& key : appSels(featureList, names, /*top=*/true))
+    order.push_back(std::move(key));
+  // The agent sessions join the order with the part that draws them.
   for (std::string& key : needsNav(snap)) {
     if (!key.starts_with("waiting-session:")) order.push_back(std::move(key));
   }
@@ -138,6 +139,8 @@ std::vector<std::string> App::navOrder(const appstate::Snapshot& snap) {
   if (snap.Review.Ready && !snap.Review.Hidden) {
     for (std::string& key : reviewPages(snap)) order.push_back(std::move(key));
   }
+  for (std::string& key : appSels(featureList, names, /*top=*/false))
+    order.push_back(std::move(key));
   return order;
 }
 
