@@ -40,8 +40,8 @@ class MainView : public appFixture {
     app->state->setConnection(c, "");
     reached->clear();
     rt->runFrame();
-    return reached->of({"hideApp", "agreementView", "setupView", "signInGate", "pairingView",
-                        "lockedView", "settingsButton", "appPane", "ownerSessionPane", "reviewPane",
+    return reached->of({"agreementView", "setupView", "signInGate", "pairingView", "lockedView",
+                        "settingsButton", "appPane", "ownerSessionPane", "reviewPane",
                         "highlightsPane", "taskDetail", "newTaskPane"});
   }
   ui::node* first() { return root == nullptr ? nullptr : root->first; }
@@ -87,14 +87,14 @@ TEST_F(MainView, EachConnectionStateHasItsGateOrTheColumns) {
     Connection state;
     list drawn;
   } cases[] = {
-      {Connection::Starting, {"hideApp"}},
-      {Connection::Unpaired, {"hideApp", "pairingView"}},
-      {Connection::Waiting, {"hideApp", "pairingView"}},
+      {Connection::Starting, {}},
+      {Connection::Unpaired, {"pairingView"}},
+      {Connection::Waiting, {"pairingView"}},
       {Connection::Connecting, columns},
       {Connection::Online, columns},
       {Connection::Reconnecting, columns},
-      {Connection::Expired, {"hideApp", "pairingView"}},
-      {Connection::Disabled, {"hideApp"}},
+      {Connection::Expired, {"pairingView"}},
+      {Connection::Disabled, {}},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(frame(c.state), c.drawn) << static_cast<int>(c.state);
@@ -126,7 +126,7 @@ TEST_F(MainView, AGateAnswersAPendingQuestionWithNoUnlessSettingsAreInFront) {
   EXPECT_EQ(answers, std::vector<bool>{false});
   // The sign-in gate answers it even then.
   app->cloud = std::make_shared<cloudState>();  // signed out
-  EXPECT_EQ(frame(Connection::Online), (std::vector<std::string>{"hideApp"}));
+  EXPECT_EQ(frame(Connection::Online), (std::vector<std::string>{}));
   EXPECT_TRUE(drew(locales::CloudSignInTitle())) << "the sign-in gate";
   EXPECT_EQ(answers, (std::vector<bool>{false, false}));
   EXPECT_TRUE(app->signedOut.load());
@@ -138,7 +138,7 @@ TEST_F(MainView, TheAgreementGateComesFirstAndAnswersAPendingQuestionWithNo) {
   app->askingOpen = true;
   app->agreement = std::make_shared<agreementGate>("");
   openFeedbackForm();
-  EXPECT_EQ(frame(Connection::Online), std::vector<std::string>{"hideApp"});
+  EXPECT_EQ(frame(Connection::Online), std::vector<std::string>{});
   EXPECT_EQ(answers, std::vector<bool>{false});
   EXPECT_TRUE(reached->of({"setupShown"}).empty()) << "nothing behind the gate is asked";
   EXPECT_TRUE(feedbackShown()) << "the report modals show over the gate";
@@ -150,13 +150,24 @@ TEST_F(MainView, TheRightPaneFollowsTheSelection) {
   struct {
     const char* sel;
     const char* page;
-  } cases[] = {{"app:english", "appPane"},       {"session:a1", "ownerSessionPane"},
-               {"highlights", "highlightsPane"}, {"task:7", "taskDetail"},
-               {"new", "newTaskPane"},           {"anything", "newTaskPane"}};
+  } cases[] = {{"session:a1", "ownerSessionPane"},
+               {"task:7", "taskDetail"},
+               {"new", "newTaskPane"},
+               {"anything", "newTaskPane"}};
   for (const auto& c : cases) {
     app->sel = c.sel;
     EXPECT_EQ(frame(Connection::Online), (std::vector<std::string>{"settingsButton", c.page}))
         << c.sel;
+  }
+  struct {
+    const char* sel;
+    std::string shows;
+  } drawn[] = {{"app:english", locales::AppsMissing()},
+               {"highlights", locales::HighlightsSubtitle()}};
+  for (const auto& c : drawn) {
+    app->sel = c.sel;
+    EXPECT_EQ(frame(Connection::Online), std::vector<std::string>{"settingsButton"}) << c.sel;
+    EXPECT_TRUE(drew(c.shows)) << c.sel;
   }
   app->sel = "chat";
   EXPECT_EQ(frame(Connection::Online), std::vector<std::string>{"settingsButton"});

@@ -127,7 +127,8 @@ std::string githubText(const std::string& date, const std::string& text) {
 }
 
 std::string githubBody(const std::string& date, const std::string& text) {
-  std::vector<std::string_view> lines = githubLines(githubText(date, text));
+  const std::string body = githubText(date, text);
+  std::vector<std::string_view> lines = githubLines(body);
   std::string out;
   for (size_t i = 0; i < lines.size(); i++) {
     if (i > 0) out += '\n';
