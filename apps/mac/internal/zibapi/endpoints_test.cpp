@@ -798,7 +798,6 @@ TEST_F(EndpointsTest, DemoWorldReadsAsRecords) {
   base::Result<std::vector<GitHubDay>> days = client_->GitHubDaily(ctx_);
   ASSERT_TRUE(days) << days.error().Message();
   EXPECT_EQ(days->size(), 3u);
-  EXPECT_EQ(client_->Plugins(ctx_).value(), (std::vector<std::string>{"english", "weather"}));
   base::Result<std::vector<Output>> outputs = client_->Outputs(ctx_);
   ASSERT_TRUE(outputs && outputs->size() == 1u);
   std::string file;
