@@ -51,8 +51,10 @@
 #include "apps/mac/session_image.h"
 #include "apps/mac/side_pane.h"
 #include "apps/mac/ui_accounts.h"
+#include "apps/mac/ui_apps.h"
 #include "apps/mac/ui_composer.h"
 #include "apps/mac/ui_onboarding.h"
+#include "apps/mac/ui_github.h"
 #include "apps/mac/ui_outputs_fetch.h"
 #include "apps/mac/ui_permissions.h"
 #include "apps/mac/ui_session_page.h"
@@ -453,7 +455,7 @@ class App {
   void selectApp(const std::string& name);
   // The column's feature rows (top: those above the needs-you group), the
   // review section, the agent sessions, and the settings button of its foot.
-  void appsGroup(const orvo::ui::Context& ctx, bool top);
+  void appsGroup(const orvo::ui::Context& ctx, bool top, const appstate::Snapshot& snap);
   void reviewGroup(const orvo::ui::Context& ctx, const appstate::Snapshot& snap);
   void sessionsGroup(const orvo::ui::Context& ctx, const appstate::Snapshot& snap);
   void settingsButton(const orvo::ui::Context& ctx);
@@ -707,7 +709,6 @@ class App {
   void appearanceTab(const orvo::ui::Context& ctx);
   void appearanceMode(const orvo::ui::Context& ctx, const std::string& mode);
   void languageSetting(const orvo::ui::Context& ctx);
-  void taskPageSettings(const orvo::ui::Context& ctx);
   void permissionsTab(const orvo::ui::Context& ctx, const std::vector<appstate::Privacy>& records);
   // Any thread: points the guide at a permission and floats it (made once,
   // under settingsMake); nothing for a program there is nothing to drag of.
@@ -1457,6 +1458,49 @@ class App {
   std::string githubDay;
   // Toolkit: the upgrade request of this run.
   toolkitRequest toolkitAsk;
+
+  // ---- Feature pages, the Highlights page and the GitHub picks (ui_apps.cpp,
+  // ui_highlights*.cpp, ui_github.cpp; UI thread, in a build unless noted) ----
+  // Keeps names in step with the engine's plug-ins; every frame.
+  void askApps(const appstate::Snapshot& snap);
+  // The answer of the plug-in question started on link.
+  void appsAnswered(int link, base::Result<std::vector<std::string>> answer);
+  // The first reported right-pane feature with a page; empty when none.
+  std::string sideShortcutFeature() const;
+  void appRow(const orvo::ui::Context& ctx, const features::Feature& f);
+  // The Highlights page's sections and rows.
+  void pendingSection(const orvo::ui::Context& ctx, const appstate::Snapshot& snap);
+  void alertRow(const orvo::ui::Context& ctx, const zibapi::HighlightItem& item,
+                const appstate::SharedList<zibapi::Task>& tasks,
+                const appstate::HighlightsView& view);
+  void digestSection(const orvo::ui::Context& ctx,
+                     const std::vector<zibapi::HighlightItem>& digests,
+                     const appstate::SharedList<zibapi::Task>& tasks);
+  void recordSection(const orvo::ui::Context& ctx,
+                     const std::vector<zibapi::HighlightItem>& records,
+                     const appstate::SharedList<zibapi::Task>& tasks);
+  void highlightActions(const orvo::ui::Context& ctx, const zibapi::HighlightItem& item,
+                        const std::string& label, bool expanded, float left,
+                        const appstate::SharedList<zibapi::Task>& tasks);
+  // A reply to the item's running task, else a quote in the main chat.
+  void replyHighlight(const zibapi::HighlightItem& item, const std::string& label,
+                      const appstate::SharedList<zibapi::Task>& tasks);
+  // "3/7 2:05 PM", or "Time unknown" for 0 or less.
+  std::string highlightDay(int64_t ms);
+  // The clock on the day of now, else "3/7"; empty for 0 or less.
+  std::string highlightTime(int64_t ms);
+  void inTaskLink(const orvo::ui::Context& ctx, int64_t taskID);
+  // The GitHub picks page's parts.
+  void githubDays(const orvo::ui::Context& ctx, const std::vector<zibapi::GitHubDay>& days,
+                  int shown);
+  void githubPicks(const orvo::ui::Context& ctx, const zibapi::GitHubDay& day);
+  void githubPickRow(const orvo::ui::Context& ctx, const githubPick& pick,
+                     const std::string& intro);
+  // A new-task draft: newDraft becomes text and the new-task page opens
+  // with its composer focused.
+  void githubNewTask(const std::string& text);
+
+  appsView apps;
 
  private:
   friend std::unique_ptr<App> newAppWith(appstate::Deps deps, appOptions options);

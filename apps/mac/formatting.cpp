@@ -49,25 +49,6 @@ orvo::i18n::ZonedTime zonedLocalOf(int64_t ms) {
 // Whole seconds of a duration, toward zero; 0 for a negative one.
 int64_t wholeSecondsOf(int64_t ms) { return ms < 0 ? 0 : ms / 1000; }
 
-// Runs of white space become one space; the ends are trimmed.
-std::string collapsedLine(std::string_view text) {
-  std::string out;
-  bool gap = false;
-  size_t i = 0;
-  while (i < text.size()) {
-    base::DecodedRune r = base::DecodeRune(text.substr(i));
-    if (base::IsSpace(r.rune)) {
-      gap = !out.empty();
-    } else {
-      if (gap) out += ' ';
-      gap = false;
-      out.append(text.substr(i, r.width));
-    }
-    i += r.width;
-  }
-  return out;
-}
-
 bool blankAfterTrim(std::string_view text) { return base::TrimSpace(text).empty(); }
 
 // text with every letter in lower case.
@@ -93,6 +74,24 @@ std::string withEffortSuffix(std::string name, const std::optional<std::string>&
 }
 
 }  // namespace
+
+std::string collapsedLine(std::string_view text) {
+  std::string out;
+  bool gap = false;
+  size_t i = 0;
+  while (i < text.size()) {
+    base::DecodedRune r = base::DecodeRune(text.substr(i));
+    if (base::IsSpace(r.rune)) {
+      gap = !out.empty();
+    } else {
+      if (gap) out += ' ';
+      gap = false;
+      out.append(text.substr(i, r.width));
+    }
+    i += r.width;
+  }
+  return out;
+}
 
 // ---- Times ----
 

@@ -65,6 +65,9 @@ std::string expiryText(int64_t ms, base::TimePoint now);
 std::string elapsedText(int64_t ms);
 // As elapsedText, but under an hour with minutes and seconds ("1 min 30 sec").
 std::string tookText(int64_t ms);
+// text with every run of white space made one space, without leading or
+// trailing space.
+std::string collapsedLine(std::string_view text);
 // The language dates are written in: the current locale, or the catalog's
 // source language when none is set.
 std::string formatLanguage();

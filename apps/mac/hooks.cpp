@@ -73,19 +73,9 @@ std::optional<std::string> acceptCompletion(composerCompletion&, const std::stri
 
 // ---- Navigation, search and feature pages ----
 
-void App::highlightsPane(const orvo::ui::Context&, const appstate::Snapshot&) {
-  absent("highlightsPane");
-}
-void App::selectApp(const std::string& name) { absent("selectApp", name); }
-void App::appsGroup(const orvo::ui::Context&, bool top) {
-  absent("appsGroup", top ? "top" : "rest");
-}
 void App::openFindWindow(bool here) { absent("openFindWindow", here ? "here" : "all"); }
 void App::openFind(bool here) { absent("openFind", here ? "here" : "all"); }
 void App::findModal(const orvo::ui::Context&) { absent("findModal"); }
-void App::appPane(const orvo::ui::Context&) { absent("appPane"); }
-void App::followApps() { absent("followApps"); }
-void App::hideApp() { absent("hideApp"); }
 
 // ---- Task list, task page and the new-task page ----
 
@@ -97,9 +87,6 @@ void App::previewModal(const orvo::ui::Context&) { absent("previewModal"); }
 
 // ---- Agent sessions and review ----
 
-void App::githubPane(const orvo::ui::Context&, const appstate::ReviewView&) {
-  absent("githubPane");
-}
 std::string App::dialogFolder(const std::string&, const std::string&) {
   absent("dialogFolder");
   return "";
@@ -108,7 +95,6 @@ std::string App::dialogFolder(const std::string&, const std::string&) {
 // ---- Settings, first-run setup and pairing ----
 
 void App::aisTab(const orvo::ui::Context&, const appstate::Snapshot&) { absent("aisTab"); }
-void App::taskPageSettings(const orvo::ui::Context&) { absent("taskPageSettings"); }
 
 void App::teamRuleModal(const orvo::ui::Context&) { absent("teamRuleModal"); }
 

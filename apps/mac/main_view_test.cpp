@@ -35,15 +35,14 @@ class MainView : public appFixture {
         },
         host);
   }
-  // One frame at connection state c; the gates and pages it reached, in order.
-  std::vector<std::string> frame(Connection c) {
+  // One frame at connection state c.
+  void frame(Connection c) {
     app->state->setConnection(c, "");
     reached->clear();
     rt->runFrame();
-    return reached->of({"hideApp", "agreementView", "setupView", "signInGate", "pairingView",
-                        "lockedView", "settingsButton", "appPane", "reviewPane", "highlightsPane",
-                        "taskDetail", "newTaskPane"});
   }
+  // Whether the frame drew the navigation column (its new-task row).
+  bool columns() { return drew(locales::NavNewTask()); }
   ui::node* first() { return root == nullptr ? nullptr : root->first; }
   // Whether the last frame drew an element with exactly this text.
   bool drew(const std::string& text) {
@@ -81,26 +80,25 @@ class MainView : public appFixture {
 };
 
 TEST_F(MainView, EachConnectionStateHasItsGateOrTheColumns) {
-  using list = std::vector<std::string>;
-  const list columns = {"settingsButton", "newTaskPane"};
   struct {
     Connection state;
-    list drawn;
+    bool columns;
+    std::string shows;  // what the gate draws; empty: nothing to look for
   } cases[] = {
-      {Connection::Starting, {"hideApp"}}, {Connection::Unpaired, {"hideApp"}},
-      {Connection::Waiting, {"hideApp"}},  {Connection::Connecting, columns},
-      {Connection::Online, columns},       {Connection::Reconnecting, columns},
-      {Connection::Expired, {"hideApp"}},  {Connection::Disabled, {"hideApp"}},
+      {Connection::Starting, false, ""},
+      {Connection::Unpaired, false, locales::PairingConnecting()},
+      {Connection::Waiting, false, locales::PairingConnecting()},
+      {Connection::Connecting, true, ""},
+      {Connection::Online, true, ""},
+      {Connection::Reconnecting, true, ""},
+      {Connection::Expired, false, locales::PairingRevoked()},
+      {Connection::Disabled, false, locales::LockedRemovedTitle()},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(frame(c.state), c.drawn) << static_cast<int>(c.state);
+    frame(c.state);
+    EXPECT_EQ(columns(), c.columns) << static_cast<int>(c.state);
+    if (!c.shows.empty()) EXPECT_TRUE(drew(c.shows)) << static_cast<int>(c.state);
   }
-  frame(Connection::Disabled);
-  EXPECT_TRUE(drew(locales::LockedRemovedTitle())) << "the locked view";
-  frame(Connection::Waiting);
-  EXPECT_TRUE(drew(locales::PairingConnecting())) << "the pairing view";
-  frame(Connection::Expired);
-  EXPECT_TRUE(drew(locales::PairingRevoked())) << "the pairing view";
   // Starting: one empty column in the ground colour, nothing else.
   frame(Connection::Starting);
   ASSERT_NE(first(), nullptr);
@@ -126,7 +124,8 @@ TEST_F(MainView, AGateAnswersAPendingQuestionWithNoUnlessSettingsAreInFront) {
   EXPECT_EQ(answers, std::vector<bool>{false});
   // The sign-in gate answers it even then.
   app->cloud = std::make_shared<cloudState>();  // signed out
-  EXPECT_EQ(frame(Connection::Online), (std::vector<std::string>{"hideApp"}));
+  frame(Connection::Online);
+  EXPECT_FALSE(columns());
   EXPECT_TRUE(drew(locales::CloudSignInTitle())) << "the sign-in gate";
   EXPECT_EQ(answers, (std::vector<bool>{false, false}));
   EXPECT_TRUE(app->signedOut.load());
@@ -138,42 +137,54 @@ TEST_F(MainView, TheAgreementGateComesFirstAndAnswersAPendingQuestionWithNo) {
   app->askingOpen = true;
   app->agreement = std::make_shared<agreementGate>("");
   openFeedbackForm();
-  EXPECT_EQ(frame(Connection::Online), std::vector<std::string>{"hideApp"});
+  frame(Connection::Online);
+  EXPECT_FALSE(columns());
   EXPECT_EQ(answers, std::vector<bool>{false});
-  EXPECT_TRUE(reached->of({"setupShown"}).empty()) << "nothing behind the gate is asked";
   EXPECT_TRUE(feedbackShown()) << "the report modals show over the gate";
   (void)app->agreement->agree(clock.Now());
-  EXPECT_EQ(frame(Connection::Online), (std::vector<std::string>{"settingsButton", "newTaskPane"}));
+  frame(Connection::Online);
+  EXPECT_TRUE(columns());
 }
 
 TEST_F(MainView, TheRightPaneFollowsTheSelection) {
   struct {
     const char* sel;
-    const char* page;
-  } cases[] = {{"app:english", "appPane"},
-               {"highlights", "highlightsPane"},
-               {"new", "newTaskPane"},
-               {"anything", "newTaskPane"}};
+    std::string shows;
+  } cases[] = {
+      {"app:english", locales::AppsMissing()},
+      {"highlights", locales::HighlightsSubtitle()},
+      // A task the state model has not loaded yet: its page, titled by number.
+      {"task:7", locales::TaskHeaderTask(7)},
+      {"chat", locales::ChatHistory()},
+      // A session the snapshot does not hold.
+      {"session:a1", locales::SessionsUnavailable()},
+      // The review router, before the to-dos arrived, says where review lives.
+      {"review:3", locales::ReviewLocalOnly()},
+  };
   for (const auto& c : cases) {
     app->sel = c.sel;
-    EXPECT_EQ(frame(Connection::Online), (std::vector<std::string>{"settingsButton", c.page}))
-        << c.sel;
+    frame(Connection::Online);
+    EXPECT_TRUE(columns()) << c.sel;
+    EXPECT_TRUE(drew(c.shows)) << c.sel;
   }
-  // A task the state model has not loaded yet: its page, titled by number.
-  app->sel = "task:7";
-  EXPECT_EQ(frame(Connection::Online), std::vector<std::string>{"settingsButton"});
-  EXPECT_TRUE(drew(locales::TaskHeaderTask(7)));
-  app->sel = "chat";
-  EXPECT_EQ(frame(Connection::Online), std::vector<std::string>{"settingsButton"});
-  EXPECT_TRUE(drew(locales::ChatHistory()));
-  // A session the snapshot does not hold.
-  app->sel = "session:a1";
-  EXPECT_EQ(frame(Connection::Online), std::vector<std::string>{"settingsButton"});
-  EXPECT_TRUE(drew(locales::SessionsUnavailable()));
-  // The review router, before the to-dos arrived, says where review lives.
-  app->sel = "review:3";
-  EXPECT_EQ(frame(Connection::Online), std::vector<std::string>{"settingsButton"});
-  EXPECT_TRUE(drew(locales::ReviewLocalOnly()));
+  // Any other selection shows the new-task page.
+  auto pageTexts = [this] {
+    std::vector<std::string> out;
+    std::function<void(const ui::node*)> walk = [&](const ui::node* n) {
+      for (; n != nullptr; n = n->next) {
+        if (!n->text.empty()) out.push_back(n->text);
+        walk(n->first);
+      }
+    };
+    walk(root);
+    return out;
+  };
+  app->sel = "new";
+  frame(Connection::Online);
+  const std::vector<std::string> newPage = pageTexts();
+  app->sel = "anything";
+  frame(Connection::Online);
+  EXPECT_EQ(pageTexts(), newPage);
 }
 
 TEST_F(MainView, SharedModalsDrawInTheirOrderOnlyWhileSettingsAreNotInFront) {

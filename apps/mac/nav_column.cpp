@@ -84,7 +84,7 @@ void App::navColumn(const ui::Context& ctx, const appstate::Snapshot& snap) {
         ui::Column(ctx).FillWidth().Padding({14, 12, 6, 12}).Gap(14).Children([&] {
           newTaskRow(ctx);
           navGroup(ctx, [&] { highlightsRow(ctx, taskless, snap); });
-          appsGroup(ctx, /*top=*/true);
+          appsGroup(ctx, /*top=*/true, snap);
         });
         ui::Scroll(ctx).FillWidth().Padding({0, 12}).MaxHeight(height * 0.45f).Children([&] {
           needsGroup(ctx, snap);
@@ -160,7 +160,7 @@ void App::taskSection(const ui::Context& ctx, const navTaskGroups& groups,
     if (closedOpen) navGroup(ctx, [&] { rows(groups.closed, false); });
   }
   reviewGroup(ctx, snap);
-  appsGroup(ctx, /*top=*/false);
+  appsGroup(ctx, /*top=*/false, snap);
   sessionsGroup(ctx, snap);
 }
 

@@ -121,19 +121,20 @@ navTaskGroups App::taskGroups(const appstate::Snapshot& snap) {
 
 std::vector<std::string> App::navOrder(const appstate::Snapshot& snap) {
   std::vector<std::string> order = {"new", "highlights"};
-  // The feature rows join the order with the part that draws them.
+  for (std::string& key : appSels(featureList, names, /*top=*/true))
+    order.push_back(std::move(key));
   for (std::string& key : needsNav(snap)) order.push_back(std::move(key));
   // The sessions come right after the needs-you rows although their group is
   // drawn at the foot of the column; the waiting ones stand in needs-you.
   if (!sessionsClosed && snap.OwnerSessions) {
     auto [current, earlier] = splitSessions(*snap.OwnerSessions);
-    auto add = [&order](const sessionRefs& sessions) {
+    auto addSessions = [&order](const sessionRefs& sessions) {
       for (const zibapi::OwnerSession* s : sessions) {
         if (s->State != "waiting") order.push_back("session:" + s->ID);
       }
     };
-    add(current);
-    if (earlierOpen) add(earlier);
+    addSessions(current);
+    if (earlierOpen) addSessions(earlier);
   }
   navTaskGroups groups = taskGroups(snap);
   auto add = [&order](const taskRefs& tasks) {
@@ -147,6 +148,8 @@ std::vector<std::string> App::navOrder(const appstate::Snapshot& snap) {
   if (snap.Review.Ready && !snap.Review.Hidden) {
     for (std::string& key : reviewPages(snap)) order.push_back(std::move(key));
   }
+  for (std::string& key : appSels(featureList, names, /*top=*/false))
+    order.push_back(std::move(key));
   return order;
 }
 

@@ -10,6 +10,7 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -50,6 +51,9 @@ class recordingHost : public host {
                  std::function<void(int)> chosen) override {
     popups.push_back({std::move(menu), x, y, std::move(chosen)});
   }
+  void openURL(const std::string& url, std::function<void(base::Error)>) override {
+    openedURLs.push_back(url);
+  }
 
   surfaceSize windowSize{400, 300, 2};
   TitleBar bar;
@@ -77,6 +81,7 @@ class recordingHost : public host {
   bool glass = false;
   std::vector<std::vector<platform::GlassPlacement>> glassLists;
   platform::Preferences prefs{};
+  std::vector<std::string> openedURLs;  // addresses handed to the system, in order
 };
 
 // A toolkit web view that shows `shown` on every surface (null: on none).

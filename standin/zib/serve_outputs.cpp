@@ -26,14 +26,19 @@ Answer outputFile(EngineState& data, const Call& call) {
 Answer dismiss(EngineState& data, const Call& call) {
   std::optional<base::Json> body = BodyObject(call);
   if (!body || (!body->contains("ref") && !body->contains("eventId"))) return BadRequest();
+  auto dismissed = [&](const base::Json& item) {
+    return body->contains("ref") ? item.value("ref", "") == (*body)["ref"]
+                                 : item.value("eventId", int64_t{0}) == (*body)["eventId"];
+  };
   data.Edit([&](StateEdit& edit) {
     base::Json& highlights = edit.Member("highlights", base::Json::object());
     for (const char* group : {"digests", "records"}) {
-      if (!highlights[group].is_array()) continue;
-      EraseIf(highlights[group], [&](const base::Json& item) {
-        return body->contains("ref") ? item.value("ref", "") == (*body)["ref"]
-                                     : item.value("eventId", int64_t{0}) == (*body)["eventId"];
-      });
+      if (highlights[group].is_array()) EraseIf(highlights[group], dismissed);
+    }
+    // Acknowledged alert items leave the pending part too.
+    auto pending = highlights.find("pending");
+    if (pending != highlights.end() && pending->is_object() && pending->contains("alerts")) {
+      EraseIf((*pending)["alerts"], dismissed);
     }
   });
   return Answer{.status = 204, .body = ""};

@@ -790,6 +790,14 @@ TEST_F(EndpointsTest, DemoWorldReadsAsRecords) {
   base::Result<Toolkit> toolkit = client_->Toolkit(ctx_);
   ASSERT_TRUE(toolkit) << toolkit.error().Message();
   EXPECT_EQ(toolkit->Upgrades(), 2);
+  base::Result<Highlights> highlights = client_->Highlights(ctx_);
+  ASSERT_TRUE(highlights) << highlights.error().Message();
+  ASSERT_TRUE(highlights->Pending.Alerts && highlights->Pending.Cards);
+  EXPECT_EQ(highlights->Pending.Alerts->size(), 2u);
+  EXPECT_EQ(highlights->Pending.Cards->size(), 1u);
+  base::Result<std::vector<GitHubDay>> days = client_->GitHubDaily(ctx_);
+  ASSERT_TRUE(days) << days.error().Message();
+  EXPECT_EQ(days->size(), 3u);
   base::Result<std::vector<Output>> outputs = client_->Outputs(ctx_);
   ASSERT_TRUE(outputs && outputs->size() == 1u);
   std::string file;
