@@ -1133,6 +1133,37 @@ class App {
   bool taskDirMenu = false;
   int64_t taskTermOpening = 0;  // the task whose terminal is being opened; 0: none
 
+  // ---- Seats and the AI team's current roles (ui_seats*.cpp, ui_seat_roles.cpp,
+  // ui_team*.cpp; UI thread, in a build unless noted) ----
+  // The hand-off switch, and while hand-offs are off the spans to keep them off for.
+  void dispatchRows(const orvo::ui::Context& ctx, const appstate::Snapshot& snap);
+  // Switches hand-offs on, or off for span ("midnight", "2h", "forever"), on
+  // a background task; the team is read again afterwards. Any thread.
+  void switchDispatch(bool on, std::string span);
+  // A seat's model and effort chip with its menu; a choice switches the
+  // seat's model on a background task unless a seat switch is under way.
+  void modelMenu(const orvo::ui::Context& ctx, const appstate::Snapshot& snap,
+                 const zibapi::Seat& seat);
+  // "Use for chat" and "New task" for a seat that may chat or lead.
+  void seatSessionActions(const orvo::ui::Context& ctx, const appstate::Snapshot& snap,
+                          const zibapi::Seat& seat);
+  // The "Current roles" section; simple keeps only who chats with the user.
+  void splitSummary(const orvo::ui::Context& ctx, bool simple, const appstate::Snapshot& snap);
+  // The lane's "Choose another" chip: moves the AI chosen to the front of
+  // the lane's order, the other lanes as orders has them.
+  void swapMenu(const orvo::ui::Context& ctx,
+                const std::map<std::string, std::vector<std::string>>& orders,
+                const std::string& lane, std::string_view label, const appstate::Snapshot& snap);
+  // Sends a team change on a background task; its outcome shows in the
+  // team view. Any thread.
+  void changeTeam(std::string method, std::string path,
+                  std::map<std::string, zibapi::RawJSON> body);
+  // Opens the team rule dialog at its sentence step for a new rule, with
+  // rules as the rules it starts from (the rule dialog's).
+  void newTeamRule(std::vector<zibapi::TeamRule> rules);
+  // Menu key ("swap:" + lane, a seat's name, "team-rule-add"): whether it is open.
+  std::map<std::string, bool> modelMenus;
+
   // ---- The Review section (ui_review*.cpp, ui_toolkit*.cpp; UI thread, in a build unless noted)
   // ---- One row of the Review group; a click selects the page.
   void reviewRow(const orvo::ui::Context& ctx, const std::string& key, const orvo::ui::SVG& icon,

@@ -130,6 +130,7 @@ bool App::setupShown(const appstate::Snapshot&) {
 void App::setupView(const orvo::ui::Context&) { absent("setupView"); }
 void App::pairingView(const orvo::ui::Context&) { absent("pairingView"); }
 void App::teamRuleModal(const orvo::ui::Context&) { absent("teamRuleModal"); }
+void App::newTeamRule(std::vector<zibapi::TeamRule>) { absent("newTeamRule"); }
 void App::openSettings() { absent("openSettings"); }
 
 }  // namespace kuvo::mac
