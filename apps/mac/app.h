@@ -1164,6 +1164,30 @@ class App {
   // Menu key ("swap:" + lane, a seat's name, "team-rule-add"): whether it is open.
   std::map<std::string, bool> modelMenus;
 
+  // ---- The AIs tab (ui_ais_tab.cpp, ui_ais_rows.cpp; UI thread, in a build) ----
+  // The tab over the frame's snapshot: errors, current roles, the AI sources
+  // in their groups, the account pool, the account notes and cards, and how
+  // work is split.
+  void aisTab(const orvo::ui::Context& ctx, const appstate::Snapshot& snap);
+  // A source's kind, quotas, pause switch, credits chips and Manage area;
+  // working is the account change in flight.
+  void aiSourceRow(const orvo::ui::Context& ctx, const zibapi::AccountsResponse* reply,
+                   const std::string& working, const std::string& accountError,
+                   const appstate::Snapshot& snap, const zibapi::AISource& source);
+  // Rename, sign in again and delete for one AI account.
+  void aiAccountActions(const orvo::ui::Context& ctx, bool disabled, bool signingIn,
+                        const zibapi::Account& account);
+  // A model's cost and state, its switch, job, last work and seat.
+  void aiModelRow(const orvo::ui::Context& ctx, const appstate::Snapshot& snap,
+                  const zibapi::AISource& source, const zibapi::AIModel& model);
+  // The AI team's fold rows and sections (the team lanes' part).
+  bool foldRow(const orvo::ui::Context& ctx, const std::string& key, std::string_view title,
+               std::string_view note);
+  void howToSplit(const orvo::ui::Context& ctx, const appstate::TeamView& team, bool simple);
+  void teamAdvanced(const orvo::ui::Context& ctx, const appstate::TeamView& team);
+  std::map<std::string, bool> aiManage;  // source id: its Manage area is open
+  std::map<std::string, bool> teamMore;  // fold key: unfolded
+
   // ---- The Review section (ui_review*.cpp, ui_toolkit*.cpp; UI thread, in a build unless noted)
   // ---- One row of the Review group; a click selects the page.
   void reviewRow(const orvo::ui::Context& ctx, const std::string& key, const orvo::ui::SVG& icon,

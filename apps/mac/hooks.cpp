@@ -131,6 +131,21 @@ void App::setupView(const orvo::ui::Context&) { absent("setupView"); }
 void App::pairingView(const orvo::ui::Context&) { absent("pairingView"); }
 void App::teamRuleModal(const orvo::ui::Context&) { absent("teamRuleModal"); }
 void App::newTeamRule(std::vector<zibapi::TeamRule>) { absent("newTeamRule"); }
+bool App::foldRow(const orvo::ui::Context&, const std::string& key, std::string_view,
+                  std::string_view) {
+  absent("foldRow", key);
+  return false;
+}
+void App::howToSplit(const orvo::ui::Context&, const appstate::TeamView&, bool) {
+  absent("howToSplit");
+}
+void App::teamAdvanced(const orvo::ui::Context&, const appstate::TeamView&) {
+  absent("teamAdvanced");
+}
+std::string aiJob(std::string_view seat, const appstate::Snapshot&) {
+  absent("aiJob", seat);
+  return "";
+}
 void App::openSettings() { absent("openSettings"); }
 
 }  // namespace kuvo::mac

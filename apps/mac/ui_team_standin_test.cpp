@@ -301,6 +301,11 @@ TEST_F(TeamStandin, SeatChangesPushTheSeatStatusAndTheSettings) {
 // The summary from snapshots made here: what a lane reads as.
 class RolesView : public testing::viewFrames {
  protected:
+  // The views draw snapshots that live in the test bodies.
+  void TearDown() override {
+    view = nullptr;
+    viewFrames::TearDown();
+  }
   std::string laneValue(const appstate::Snapshot& snap, const std::string& lane) {
     view = [&](const ui::Context& ctx) { app->splitSummary(ctx, false, snap); };
     frame();
