@@ -74,7 +74,6 @@ Answer roles(EngineState& data, const Call& call) {
     base::Json& fallback = team["fallback"];
     if (!fallback.is_object()) fallback = base::Json::object();
     for (const auto& [lane, order] : (*body)["roles"].items()) fallback[lane] = order;
-    team["updatedAt"] = edit.Now();
     seatsChanged(edit);
   });
   return JSONAnswer(base::Json::object());
