@@ -705,7 +705,6 @@ class App {
   void settingsSidebar(const orvo::ui::Context& ctx, const std::vector<std::string>& keys,
                        int* selected);
   void fullRecordLink(const orvo::ui::Context& ctx);
-  void aisTab(const orvo::ui::Context& ctx, const appstate::Snapshot& snap);
   void appearanceTab(const orvo::ui::Context& ctx);
   void appearanceMode(const orvo::ui::Context& ctx, const std::string& mode);
   void languageSetting(const orvo::ui::Context& ctx);
@@ -717,9 +716,6 @@ class App {
   void closePrivacyGuide();  // any thread
   void privacyGuideView(const orvo::ui::Context& ctx);
   std::string settingsTab = "ais";  // the chosen tab's key
-  // The open flags of the drop-down model menus (seat rows, team swaps, the
-  // rule dialog), which Escape in Settings closes first.
-  std::map<std::string, bool*> modelMenus;
   // Held by the background task that makes the settings or the guide window.
   std::mutex settingsMake;
   privacyGuide grant;  // under mu: what the guide helps with
@@ -1343,6 +1339,60 @@ class App {
   void interruptTask(int64_t taskID);
   std::string taskPageDefault;  // where the switches' file goes once loaded; empty: nowhere
   std::map<int64_t, base::TimePoint> taskWarmed;      // task id: when it was last warmed
+  // ---- Seats and the AI team's current roles (ui_seats*.cpp, ui_seat_roles.cpp,
+  // ui_team*.cpp; UI thread, in a build unless noted) ----
+  // The hand-off switch, and while hand-offs are off the spans to keep them off for.
+  void dispatchRows(const orvo::ui::Context& ctx, const appstate::Snapshot& snap);
+  // Switches hand-offs on, or off for span ("midnight", "2h", "forever"), on
+  // a background task; the team is read again afterwards. Any thread.
+  void switchDispatch(bool on, std::string span);
+  // A seat's model and effort chip with its menu; a choice switches the
+  // seat's model on a background task unless a seat switch is under way.
+  void modelMenu(const orvo::ui::Context& ctx, const appstate::Snapshot& snap,
+                 const zibapi::Seat& seat);
+  // "Use for chat" and "New task" for a seat that may chat or lead.
+  void seatSessionActions(const orvo::ui::Context& ctx, const appstate::Snapshot& snap,
+                          const zibapi::Seat& seat);
+  // The "Current roles" section; simple keeps only who chats with the user.
+  void splitSummary(const orvo::ui::Context& ctx, bool simple, const appstate::Snapshot& snap);
+  // The lane's "Choose another" chip: moves the AI chosen to the front of
+  // the lane's order, the other lanes as orders has them.
+  void swapMenu(const orvo::ui::Context& ctx,
+                const std::map<std::string, std::vector<std::string>>& orders,
+                const std::string& lane, std::string_view label, const appstate::Snapshot& snap);
+  // Sends a team change on a background task; its outcome shows in the
+  // team view. Any thread.
+  void changeTeam(std::string method, std::string path,
+                  std::map<std::string, zibapi::RawJSON> body);
+  // Opens the team rule dialog at its sentence step for a new rule, with
+  // rules as the rules it starts from (the rule dialog's).
+  void newTeamRule(std::vector<zibapi::TeamRule> rules);
+  // Menu key ("swap:" + lane, a seat's name, "team-rule-add"): whether it is open.
+  std::map<std::string, bool> modelMenus;
+
+  // ---- The AIs tab (ui_ais_tab.cpp, ui_ais_rows.cpp; UI thread, in a build) ----
+  // The tab over the frame's snapshot: errors, current roles, the AI sources
+  // in their groups, the account pool, the account notes and cards, and how
+  // work is split.
+  void aisTab(const orvo::ui::Context& ctx, const appstate::Snapshot& snap);
+  // A source's kind, quotas, pause switch, credits chips and Manage area;
+  // working is the account change in flight.
+  void aiSourceRow(const orvo::ui::Context& ctx, const zibapi::AccountsResponse* reply,
+                   const std::string& working, const std::string& accountError,
+                   const appstate::Snapshot& snap, const zibapi::AISource& source);
+  // Rename, sign in again and delete for one AI account.
+  void aiAccountActions(const orvo::ui::Context& ctx, bool disabled, bool signingIn,
+                        const zibapi::Account& account);
+  // A model's cost and state, its switch, job, last work and seat.
+  void aiModelRow(const orvo::ui::Context& ctx, const appstate::Snapshot& snap,
+                  const zibapi::AISource& source, const zibapi::AIModel& model);
+  // The AI team's fold rows and sections (the team lanes' part).
+  bool foldRow(const orvo::ui::Context& ctx, const std::string& key, std::string_view title,
+               std::string_view note);
+  void howToSplit(const orvo::ui::Context& ctx, const appstate::TeamView& team, bool simple);
+  void teamAdvanced(const orvo::ui::Context& ctx, const appstate::TeamView& team);
+  std::map<std::string, bool> aiManage;  // source id: its Manage area is open
+  std::map<std::string, bool> teamMore;  // fold key: unfolded
 
   // ---- The Review section (ui_review*.cpp, ui_toolkit*.cpp; UI thread, in a build unless noted)
   // ---- One row of the Review group; a click selects the page.

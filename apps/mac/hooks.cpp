@@ -94,8 +94,22 @@ std::string App::dialogFolder(const std::string&, const std::string&) {
 
 // ---- Settings, first-run setup and pairing ----
 
-void App::aisTab(const orvo::ui::Context&, const appstate::Snapshot&) { absent("aisTab"); }
-
 void App::teamRuleModal(const orvo::ui::Context&) { absent("teamRuleModal"); }
+void App::newTeamRule(std::vector<zibapi::TeamRule>) { absent("newTeamRule"); }
+bool App::foldRow(const orvo::ui::Context&, const std::string& key, std::string_view,
+                  std::string_view) {
+  absent("foldRow", key);
+  return false;
+}
+void App::howToSplit(const orvo::ui::Context&, const appstate::TeamView&, bool) {
+  absent("howToSplit");
+}
+void App::teamAdvanced(const orvo::ui::Context&, const appstate::TeamView&) {
+  absent("teamAdvanced");
+}
+std::string aiJob(std::string_view seat, const appstate::Snapshot&) {
+  absent("aiJob", seat);
+  return "";
+}
 
 }  // namespace kuvo::mac

@@ -54,6 +54,9 @@ std::string deviceName();
 // or empty when unknown.
 std::string macRegion();
 
+// What the AI team gives the seat's AI to do, in words.
+std::string aiJob(std::string_view seat, const appstate::Snapshot& snap);
+
 // The composer's completion sources, rebuilt from each frame's snapshot.
 class completionHistory {
  public:

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "apps/mac/locales/messages.h"
+#include "apps/mac/ui_seats.h"
 
 namespace kuvo::mac {
 
@@ -29,7 +30,29 @@ bool aiOffersPool(const zibapi::AISource& s) {
                              [](const zibapi::AIModel& m) { return m.Seat == kPoolSeat; });
 }
 
+// Runs of white space as one space, the ends trimmed.
+std::string squeezedSpaces(std::string_view text) {
+  std::string out;
+  bool gap = false;
+  for (char c : text) {
+    if (c == ' ' || c == '\t' || c == '\n') {
+      gap = !out.empty();
+      continue;
+    }
+    if (gap) out += ' ';
+    gap = false;
+    out += c;
+  }
+  return out;
+}
+
 }  // namespace
+
+std::string quotaLine(const zibapi::QuotaWindow& quota, int64_t readAt, base::TimePoint now) {
+  auto [usage, reset] = quotaText(quota, now);
+  return squeezedSpaces(quotaWindow(quota.Window) + " · " + usage + " " + reset + " " +
+                        quotaAge(readAt, now));
+}
 
 aiGroupLists aiGroups(const appstate::Snapshot& snap) {
   aiGroupLists out;

@@ -15,6 +15,7 @@
 
 #include "apps/mac/internal/appstate/state.h"
 #include "apps/mac/internal/zibapi/records_team.h"
+#include "base/clock.h"
 
 namespace kuvo::mac {
 
@@ -37,6 +38,10 @@ bool aiSimple(const appstate::TeamView& team, bool hasReports);
 std::string aiCost(const zibapi::AIModel& model);
 // "Paused" when the model or its source is; else by the model's state.
 std::string aiState(const zibapi::AIModel& model, const zibapi::AISource& source);
+
+// A source's quota line: the window, " · ", the usage, the reset and the
+// reading's age, with no gaps where a part is empty.
+std::string quotaLine(const zibapi::QuotaWindow& quota, int64_t readAt, base::TimePoint now);
 
 // Where the account-pool section goes among the groups: after the source
 // that offers the pool's seat when its group shows, nowhere when that group

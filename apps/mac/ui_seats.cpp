@@ -1,15 +1,49 @@
 #include "apps/mac/ui_seats.h"
 
+#include <fmt/format.h>
+
 #include <algorithm>
+#include <cmath>
+#include <ctime>
 
 #include "apps/mac/formatting.h"
+#include "apps/mac/locales/messages.h"
 #include "apps/mac/nav.h"
 #include "apps/mac/palette.h"
+#include "apps/mac/seat_names.h"
 #include "orvo/ui/api_gen.h"
 
 namespace kuvo::mac {
 
 namespace ui = orvo::ui;
+
+namespace {
+
+constexpr int64_t kSeatMinuteMs = 60 * 1000;
+constexpr int64_t kSeatDayMs = 24 * 60 * kSeatMinuteMs;
+
+base::TimePoint seatInstant(int64_t ms) { return base::TimePoint(std::chrono::milliseconds(ms)); }
+
+int64_t seatMsOf(base::TimePoint t) {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(t.time_since_epoch()).count();
+}
+
+// The calendar day after t's, by the zone's calendar rather than 24 hours
+// later, which a daylight-saving change would skew.
+base::LocalTime seatDayAfter(const base::LocalTime& t) {
+  std::tm tm{};
+  tm.tm_year = t.year - 1900;
+  tm.tm_mon = t.month - 1;
+  tm.tm_mday = t.day + 1;
+  tm.tm_hour = 12;
+  tm.tm_isdst = -1;
+  std::time_t next = std::mktime(&tm);
+  return base::LocalTimeOf(std::chrono::system_clock::from_time_t(next));
+}
+
+std::string seatDate(const base::LocalTime& t) { return stampOf(t, locales::SeatsDateFormat()); }
+
+}  // namespace
 
 void seatSection(const ui::Context& ctx, std::string_view title, std::string_view note,
                  const std::function<void()>& content) {
@@ -47,6 +81,81 @@ std::vector<zibapi::ModelOption> seatModelOptions(
       .ID = model, .Label = modelName(seat.Model, model), .Efforts = std::move(efforts)}};
   out.insert(out.end(), list.begin(), list.end());
   return out;
+}
+
+std::string quotaWindow(std::string_view window) {
+  if (window == "5h") return locales::SeatsFiveHours();
+  if (window == "week") return locales::SeatsWeekly();
+  return std::string(window);
+}
+
+std::pair<std::string, std::string> quotaText(const zibapi::QuotaWindow& quota,
+                                              base::TimePoint now) {
+  std::string usage = locales::SeatsUsed(fmt::format("{:.0f}", quota.Used));
+  if (!quota.ResetsAt) return {usage, ""};
+  if (*quota.ResetsAt <= seatMsOf(now)) return {locales::SeatsReset(), ""};
+  base::LocalTime at = base::LocalTimeOf(seatInstant(*quota.ResetsAt));
+  base::LocalTime today = base::LocalTimeOf(now);
+  if (sameDay(at, today)) return {usage, locales::SeatsResetTime(clockOf(at))};
+  if (sameDay(at, seatDayAfter(today))) return {usage, locales::SeatsResetTomorrow(clockOf(at))};
+  return {usage, locales::SeatsResetDate(seatDate(at))};
+}
+
+std::string quotaAge(int64_t readAt, base::TimePoint now) {
+  if (readAt <= 0 || seatMsOf(now) - readAt <= 30 * kSeatMinuteMs) return "";
+  base::LocalTime at = base::LocalTimeOf(seatInstant(readAt));
+  if (sameDay(at, base::LocalTimeOf(now))) return locales::SeatsReadTime(clockOf(at));
+  return locales::SeatsReadDate(seatDate(at));
+}
+
+std::vector<dispatchSpan> dispatchSpans() {
+  return {{"midnight", locales::SeatsMidnight()},
+          {"2h", locales::SeatsTwoHours()},
+          {"forever", locales::SeatsForever()}};
+}
+
+std::string spanOf(const std::optional<int64_t>& until) {
+  if (!until) return "forever";
+  base::LocalTime t = base::LocalTimeOf(seatInstant(*until));
+  bool wholeSecond = *until % 1000 == 0;
+  if (t.hour == 0 && t.minute == 0 && t.second == 0 && wholeSecond) return "midnight";
+  return "2h";
+}
+
+std::string untilText(const std::optional<int64_t>& until, base::TimePoint now) {
+  if (!until) return locales::SeatsForever();
+  base::LocalTime t = base::LocalTimeOf(seatInstant(*until));
+  int64_t ahead = *until - seatMsOf(now);
+  if (t.hour == 0 && t.minute == 0 && ahead > 0 && ahead <= kSeatDayMs) {
+    return locales::SeatsMidnight();
+  }
+  if (sameDay(t, base::LocalTimeOf(now))) return locales::SeatsUntilTime(clockOf(t));
+  return locales::SeatsUntilDate(seatDate(t));
+}
+
+std::string effortLabel(std::string_view effort) {
+  if (effort == "low") return locales::SeatsLow();
+  if (effort == "medium") return locales::SeatsMedium();
+  if (effort == "high") return locales::SeatsHigh();
+  if (effort == "xhigh") return locales::SeatsXhigh();
+  if (effort == "max") return locales::SeatsMax();
+  if (effort == "ultra") return locales::SeatsUltra();
+  return std::string(effort);
+}
+
+std::string modelChipLabel(const zibapi::Seat& seat,
+                           const std::vector<zibapi::ModelOption>& options) {
+  std::string model = seat.Model.value_or("");
+  if (seat.Local || seat.Adapter == "zoz") {
+    for (const zibapi::ModelOption& o : options) {
+      if (o.ID == model) return o.Label;
+    }
+    return model.empty() ? locales::SeatsChooseModel() : model;
+  }
+  std::string label = modelName(seat.Model, seatShort(seat));
+  std::string effort = seat.Effort.value_or("");
+  if (!effort.empty()) label += " · " + effortLabel(effort);
+  return label;
 }
 
 }  // namespace kuvo::mac

@@ -150,10 +150,8 @@ void App::settingsView(const ui::Context& ctx) {
   ctx.OnWindowShortcut(orvo::platform::ModNone, orvo::platform::KeyEscape, [this] {
     bool closed = false;
     for (auto& [key, open] : modelMenus) {
-      if (open != nullptr && *open) {
-        *open = false;
-        closed = true;
-      }
+      closed = closed || open;
+      open = false;
     }
     if (!closed) closeSettings();
   });

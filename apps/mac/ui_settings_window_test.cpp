@@ -152,14 +152,13 @@ TEST_F(SettingsFrames, AStaleTabKeyShowsTheAITabWithoutARefresh) {
 }
 
 TEST_F(SettingsFrames, EscapeClosesAnOpenModelMenuFirstThenTheWindow) {
-  bool menu = true;
-  app->modelMenus["seat:a"] = &menu;
+  app->modelMenus["seat:a"] = true;
   app->settingsOpen = app->settingsFront = true;
   view = [this](const ui::Context& ctx) { app->settingsView(ctx); };
   frame();
   testing::pressKey(*rt, orvo::platform::KeyEscape);
   frame();
-  EXPECT_FALSE(menu);
+  EXPECT_FALSE(app->modelMenus["seat:a"]);
   EXPECT_TRUE(app->settingsOpen);
   testing::pressKey(*rt, orvo::platform::KeyEscape);
   frame();

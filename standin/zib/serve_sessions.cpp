@@ -1,7 +1,10 @@
 // Agent sessions (one session, its messages with entity tags, its images,
-// marking seen) and the seats (roles, models, dispatch).
+// marking seen) and the seats (roles, models, dispatch), each seat change
+// pushing the seat status and the settings.
 
 #include <fmt/format.h>
+
+#include <ctime>
 
 #include "standin/zib/orca_link.h"
 #include "standin/zib/serve.h"
@@ -52,14 +55,26 @@ Answer image(const Call& call) {
                 .contentType = "image/png"};
 }
 
-// Stores the body's member `key` under `member` and pushes `frame`.
-Answer store(EngineState& data, const Call& call, const char* key, const char* member,
-             const char* frame) {
+// A seat change moves the engine's settings on and pushes the seat status
+// with them, as the engine does after every seat change.
+void seatsChanged(StateEdit& edit) {
+  base::Json& rev = edit.Member("settingsRev", 0);
+  rev = rev.get<int64_t>() + 1;
+  edit.Touch("settings");
+  edit.Touch("seat-status");
+}
+
+// The new lane orders become the seats' roles and the team's default orders.
+Answer roles(EngineState& data, const Call& call) {
   std::optional<base::Json> body = BodyObject(call);
-  if (!body || !body->contains(key)) return BadRequest();
+  if (!body || !(*body)["roles"].is_object()) return BadRequest();
   data.Edit([&](StateEdit& edit) {
-    edit.Member("seats", base::Json::object())[member] = (*body)[key];
-    edit.Touch(frame);
+    edit.Member("seats", base::Json::object())["roles"] = (*body)["roles"];
+    base::Json& team = edit.Member("team", base::Json::object());
+    base::Json& fallback = team["fallback"];
+    if (!fallback.is_object()) fallback = base::Json::object();
+    for (const auto& [lane, order] : (*body)["roles"].items()) fallback[lane] = order;
+    seatsChanged(edit);
   });
   return JSONAnswer(base::Json::object());
 }
@@ -75,7 +90,7 @@ Answer model(EngineState& data, const Call& call) {
       if (seat.value("name", "") != (*body)["name"]) continue;
       seat["model"] = body->value("model", "");
       seat["effort"] = body->value("effort", "");
-      edit.Touch("settings");
+      seatsChanged(edit);
       answer = JSONAnswer({{"name", (*body)["name"]},
                            {"model", seat["model"]},
                            {"effort", seat["effort"]},
@@ -86,16 +101,33 @@ Answer model(EngineState& data, const Call& call) {
   return answer;
 }
 
+// The next local midnight after `now` (Unix milliseconds), by the zone's
+// calendar.
+int64_t nextMidnight(int64_t now) {
+  std::time_t t = static_cast<std::time_t>(now / 1000);
+  std::tm local{};
+  localtime_r(&t, &local);
+  local.tm_mday += 1;
+  local.tm_hour = 0;
+  local.tm_min = 0;
+  local.tm_sec = 0;
+  local.tm_isdst = -1;
+  return static_cast<int64_t>(std::mktime(&local)) * 1000;
+}
+
+// Switched off, hand-offs come back at the span's end: the next midnight,
+// two hours on, or never ("forever" and no span).
 Answer dispatch(EngineState& data, const Call& call) {
   std::optional<base::Json> body = BodyObject(call);
   if (!body || !(*body)["off"].is_boolean()) return BadRequest();
-  base::Json state = {{"off", (*body)["off"]}, {"until", nullptr}};
-  if (body->contains("for") && (*body)["for"] != "forever") {
-    data.Edit([&](StateEdit& edit) { state["until"] = edit.Now() + 2 * 3600 * 1000; });
-  }
+  const bool off = (*body)["off"].get<bool>();
+  const std::string span = body->value("for", "");
+  base::Json state = {{"off", off}, {"until", nullptr}};
   data.Edit([&](StateEdit& edit) {
+    if (off && span == "midnight") state["until"] = nextMidnight(edit.Now());
+    if (off && span == "2h") state["until"] = edit.Now() + 2 * 3600 * 1000;
     edit.Member("seatStatus", base::Json::object())["dispatch"] = state;
-    edit.Touch("seat-status");
+    seatsChanged(edit);
   });
   return JSONAnswer(state);
 }
@@ -112,9 +144,7 @@ void ServeSessions(Engine& engine) {
                [&data](const Call& call) { return messages(data, call); });
   engine.Route("GET", "/api/sessions/{}/images/{}/{}",
                [](const Call& call) { return image(call); });
-  engine.Route("PUT", "/api/seats/roles", [&data](const Call& call) {
-    return store(data, call, "roles", "roles", "settings");
-  });
+  engine.Route("PUT", "/api/seats/roles", [&data](const Call& call) { return roles(data, call); });
   engine.Route("PUT", "/api/seats/model", [&data](const Call& call) { return model(data, call); });
   engine.Route("PUT", "/api/dispatch", [&data](const Call& call) { return dispatch(data, call); });
 }

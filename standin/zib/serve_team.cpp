@@ -44,6 +44,23 @@ Answer teamChange(EngineState& data, const Call& call) {
   return answer;
 }
 
+// "Let the engine choose": once the change is accepted every lane's default
+// order is dropped, and with it the lanes the user had kept with the lead.
+Answer fallbackChange(EngineState& data, const Call& call) {
+  Answer answer = teamChange(data, call);
+  std::optional<base::Json> body = BodyObject(call);
+  if (answer.status != 200 || !body || !body->value("remove", false)) return answer;
+  data.Edit([](StateEdit& edit) {
+    base::Json& team = edit.Member("team", base::Json::object());
+    team["fallback"] = base::Json::object();
+    team["fallbackOwned"] = base::Json::object();
+    base::Json& rev = edit.Member("settingsRev", 0);
+    rev = rev.get<int64_t>() + 1;
+    edit.Touch("settings");
+  });
+  return answer;
+}
+
 base::Json* installed(StateEdit& edit, const std::string& name) {
   base::Json& list = edit.Member("skills", base::Json::object())["installed"];
   if (!list.is_array()) list = base::Json::array();
@@ -287,6 +304,8 @@ void ServeTeam(Engine& engine) {
     engine.Route("POST", path, change);
   }
   engine.Route("DELETE", "/app/team/rules/{}", change);
+  engine.Route("POST", "/app/team/fallback",
+               [&data](const Call& call) { return fallbackChange(data, call); });
   for (const char* verb : {"refresh", "plan", "apply", "set", "remove"}) {
     engine.Route("POST", fmt::format("/api/skills/{}", verb),
                  [&data, verb](const Call& call) { return skill(data, call, verb); });

@@ -1,0 +1,303 @@
+// The seat texts and rules: quota windows, hand-off spans, efforts, short
+// names, paused AIs and the lane orders the swap menus may change. Times are
+// read in pinned zones, one of them off the hour from UTC.
+
+#include "apps/mac/ui_seats.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <ctime>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "apps/mac/internal/appstate/state.h"
+#include "apps/mac/locales/locale_test_support.h"
+#include "apps/mac/seat_names.h"
+#include "apps/mac/ui_task_model.h"
+#include "apps/mac/ui_team.h"
+
+namespace kuvo::mac {
+namespace {
+
+// Sets the process's time zone for the test and puts the old one back.
+class seatZone {
+ public:
+  explicit seatZone(const char* zone) {
+    if (const char* old = std::getenv("TZ")) saved_ = old;
+    setenv("TZ", zone, 1);
+    tzset();
+  }
+  ~seatZone() {
+    if (saved_) {
+      setenv("TZ", saved_->c_str(), 1);
+    } else {
+      unsetenv("TZ");
+    }
+    tzset();
+  }
+
+ private:
+  std::optional<std::string> saved_;
+};
+
+// Unix milliseconds of a local wall-clock time in the pinned zone.
+int64_t seatLocalMs(int day, int hour, int minute, int second = 0) {
+  std::tm tm{};
+  tm.tm_year = 2026 - 1900;
+  tm.tm_mon = 2;  // March
+  tm.tm_mday = day;
+  tm.tm_hour = hour;
+  tm.tm_min = minute;
+  tm.tm_sec = second;
+  tm.tm_isdst = -1;
+  return static_cast<int64_t>(std::mktime(&tm)) * 1000;
+}
+
+base::TimePoint seatAt(int64_t ms) { return base::TimePoint(std::chrono::milliseconds(ms)); }
+
+// UTC, a zone 5:45 off it, and one with daylight saving, so that a day or a
+// midnight worked out in UTC or as "24 hours on" would go wrong somewhere.
+constexpr const char* kZones[] = {"UTC0", "NPT-5:45", "AEST-10AEDT,M10.1.0,M4.1.0/3"};
+
+class SeatTimes : public ::testing::TestWithParam<const char*> {
+ protected:
+  locales::ScopedLocale english{"en"};
+  seatZone zone{GetParam()};
+};
+
+TEST_P(SeatTimes, QuotaTexts) {
+  base::TimePoint now = seatAt(seatLocalMs(10, 10, 0));
+  struct quotaCase {
+    const char* name;
+    double used;
+    std::optional<int64_t> resetsAt;
+    const char* usage;
+    const char* reset;
+  };
+  const quotaCase cases[] = {
+      {"no reset time", 41.6, std::nullopt, "42% used", ""},
+      {"reset passed", 90, seatLocalMs(10, 9, 59), "Reset", ""},
+      {"reset exactly now", 90, seatLocalMs(10, 10, 0), "Reset", ""},
+      {"later today", 12.4, seatLocalMs(10, 15, 30), "12% used", "Resets 3:30 PM"},
+      {"tomorrow", 50, seatLocalMs(11, 9, 5), "50% used", "Resets tomorrow 9:05 AM"},
+      {"just before tomorrow ends", 50, seatLocalMs(11, 23, 59), "50% used",
+       "Resets tomorrow 11:59 PM"},
+      {"later", 99.5, seatLocalMs(12, 0, 5), "100% used", "Resets Mar 12 12:05 AM"},
+  };
+  for (const quotaCase& c : cases) {
+    auto [usage, reset] =
+        quotaText(zibapi::QuotaWindow{.Window = "5h", .Used = c.used, .ResetsAt = c.resetsAt}, now);
+    EXPECT_EQ(usage, c.usage) << c.name;
+    EXPECT_EQ(reset, c.reset) << c.name;
+  }
+}
+
+TEST_P(SeatTimes, QuotaAge) {
+  base::TimePoint now = seatAt(seatLocalMs(10, 10, 0));
+  struct ageCase {
+    const char* name;
+    int64_t readAt;
+    const char* want;
+  };
+  const ageCase cases[] = {
+      {"never read", 0, ""},
+      {"30 minutes old", seatLocalMs(10, 9, 30), ""},
+      {"31 minutes old", seatLocalMs(10, 9, 29), "As of 9:29 AM"},
+      {"read yesterday", seatLocalMs(9, 14, 0), "As of Mar 9 2:00 PM"},
+      {"a reading from the future", seatLocalMs(10, 11, 0), ""},
+  };
+  for (const ageCase& c : cases) EXPECT_EQ(quotaAge(c.readAt, now), c.want) << c.name;
+}
+
+TEST_P(SeatTimes, UntilAndSpan) {
+  base::TimePoint now = seatAt(seatLocalMs(10, 10, 0));
+  struct untilCase {
+    const char* name;
+    std::optional<int64_t> until;
+    const char* text;
+    const char* span;
+  };
+  const untilCase cases[] = {
+      {"until turned on", std::nullopt, "Until I turn it on", "forever"},
+      {"the coming midnight", seatLocalMs(11, 0, 0), "Until midnight", "midnight"},
+      {"a midnight beyond 24 hours", seatLocalMs(12, 0, 0), "Until Mar 12 12:00 AM", "midnight"},
+      {"half a minute past midnight", seatLocalMs(11, 0, 0, 30), "Until midnight", "2h"},
+      {"later today", seatLocalMs(10, 12, 0), "Until 12:00 PM", "2h"},
+      {"tomorrow afternoon", seatLocalMs(11, 14, 0), "Until Mar 11 2:00 PM", "2h"},
+  };
+  for (const untilCase& c : cases) {
+    EXPECT_EQ(untilText(c.until, now), c.text) << c.name;
+    EXPECT_EQ(spanOf(c.until), c.span) << c.name;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Zones, SeatTimes, ::testing::ValuesIn(kZones));
+
+zibapi::ModelOption effortOption(std::optional<std::vector<std::string>> efforts,
+                                 std::optional<std::string> defaultEffort) {
+  return {.ID = "m",
+          .Label = "M",
+          .Efforts = std::move(efforts),
+          .DefaultEffort = std::move(defaultEffort)};
+}
+
+TEST(SeatRules, EffortOnAModelChange) {
+  struct effortCase {
+    const char* name;
+    zibapi::ModelOption option;
+    const char* current;
+    const char* want;
+  };
+  const std::vector<effortCase> cases{
+      {"kept when offered", effortOption(std::vector<std::string>{"low", "high"}, "high"), "low",
+       "low"},
+      {"else the default", effortOption(std::vector<std::string>{"low", "high"}, "high"), "max",
+       "high"},
+      {"else the first", effortOption(std::vector<std::string>{"low", "high"}, std::nullopt), "max",
+       "low"},
+      {"a default without a list", effortOption(std::nullopt, "medium"), "", "medium"},
+      {"nothing to pick", effortOption(std::nullopt, std::nullopt), "high", ""},
+  };
+  for (const effortCase& c : cases) EXPECT_EQ(effortFor(c.option, c.current), c.want) << c.name;
+}
+
+TEST(SeatRules, ShortNamesAndChipLabels) {
+  struct nameCase {
+    zibapi::Seat seat;
+    const char* shortName;
+    const char* chip;
+  };
+  locales::ScopedLocale english{"en"};
+  const std::vector<nameCase> cases{
+      {{.Name = "a", .Label = "Claude · Max", .Short = "Cl", .Adapter = "claude"}, "Cl", "Cl"},
+      {{.Name = "a",
+        .Label = "Claude · Max",
+        .Short = "  ",
+        .Adapter = "claude",
+        .Model = "claude-opus-4-1",
+        .Effort = "xhigh"},
+       "Claude",
+       "Opus 4.1 · Extra high"},
+      {{.Name = "main · 2", .Label = " ", .Adapter = "codex", .Effort = "ultra"},
+       "main",
+       "main · Ultra"},
+      {{.Name = "z", .Label = "Raccoon", .Adapter = "zoz"}, "Raccoon", "Choose model"},
+      {{.Name = "z", .Label = "Raccoon", .Adapter = "zoz", .Model = "r-1"}, "Raccoon", "r-1"},
+  };
+  for (const nameCase& c : cases) {
+    EXPECT_EQ(seatShort(c.seat), c.shortName) << c.seat.Name;
+    EXPECT_EQ(modelChipLabel(c.seat, {}), c.chip) << c.seat.Name;
+  }
+  zibapi::Seat local{.Name = "l", .Adapter = "claude", .Model = "q", .Local = true};
+  EXPECT_EQ(modelChipLabel(local, {{.ID = "q", .Label = "Qwen 7B"}}), "Qwen 7B")
+      << "a local seat reads as its option's label";
+}
+
+appstate::Snapshot seatAIs(std::vector<zibapi::AISource> sources) {
+  appstate::Snapshot snap;
+  snap.Team.AIs = std::make_shared<const zibapi::AIs>(zibapi::AIs{.Sources = std::move(sources)});
+  return snap;
+}
+
+zibapi::AIModel modelFor(std::string seat, bool paused = false) {
+  return {.Seat = std::move(seat), .Label = "AI", .Paused = paused};
+}
+
+TEST(SeatRules, PausedAIs) {
+  struct pausedCase {
+    const char* name;
+    appstate::Snapshot snap;
+    const char* seat;
+    bool paused;
+  };
+  const std::vector<pausedCase> cases{
+      {"no AIs read", appstate::Snapshot{}, "a", false},
+      {"a seat no model is bound to",
+       seatAIs({{.Paused = true, .Models = std::vector{modelFor("b")}}}), "a", false},
+      {"its model paused", seatAIs({{.Models = std::vector{modelFor("a", true)}}}), "a", true},
+      {"its source paused", seatAIs({{.Paused = true, .Models = std::vector{modelFor("a")}}}), "a",
+       true},
+      {"the first binding wins",
+       seatAIs({{.Models = std::vector{modelFor("a")}},
+                {.Paused = true, .Models = std::vector{modelFor("a")}}}),
+       "a", false},
+  };
+  for (const pausedCase& c : cases) EXPECT_EQ(aiPaused(c.snap, c.seat), c.paused) << c.name;
+}
+
+TEST(TeamWords, LabelsOrdersAndTheSingleSubscription) {
+  locales::ScopedLocale english{"en"};
+  appstate::Snapshot snap =
+      seatAIs({{.Kind = "account",
+                .Models = std::vector<zibapi::AIModel>{
+                    {.Seat = "a", .Label = "Alpha", .Cost = "subscription"},
+                    {.Seat = "b", .Label = "Bravo", .Cost = "subscription", .Paused = true}}}});
+  EXPECT_EQ(aiLabel(snap.Team, "a"), "Alpha");
+  EXPECT_EQ(aiLabel(snap.Team, "b"), "Bravo · Paused");
+  EXPECT_EQ(aiLabel(snap.Team, "gone"), "gone");
+  EXPECT_EQ(ruleOrderText(snap.Team, {}), "None");
+  EXPECT_EQ(ruleOrderText(snap.Team, {"a", "b", "gone"}),
+            "Try Alpha, then Bravo · Paused, then gone");
+  EXPECT_TRUE(singleSubscription(snap));
+  appstate::Snapshot credits =
+      seatAIs({{.Kind = "account",
+                .Models = std::vector<zibapi::AIModel>{{.Seat = "a", .Cost = "subscription"},
+                                                       {.Seat = "b", .Cost = "credits"}}}});
+  EXPECT_FALSE(singleSubscription(credits));
+  EXPECT_FALSE(singleSubscription(seatAIs({{.Kind = "account"}}))) << "no models";
+}
+
+appstate::Snapshot laneSnapshot(
+    int knownSeats, std::map<std::string, std::optional<std::vector<std::string>>> lanes) {
+  appstate::Snapshot snap;
+  std::vector<zibapi::Seat> seats;
+  for (int i = 0; i < knownSeats; ++i) seats.push_back({.Name = "s" + std::to_string(i)});
+  snap.Seats = std::make_shared<const std::vector<zibapi::Seat>>(std::move(seats));
+  zibapi::Team team;
+  team.Fallback = std::move(lanes);
+  snap.Team.Policy = std::make_shared<const zibapi::Team>(std::move(team));
+  return snap;
+}
+
+std::vector<std::string> seatNames(int from, int to) {
+  std::vector<std::string> out;
+  for (int i = from; i < to; ++i) out.push_back("s" + std::to_string(i));
+  return out;
+}
+
+TEST(SeatRules, SwapOrders) {
+  std::optional<laneOrders> kept =
+      swapOrders(laneSnapshot(3, {{"write", std::vector<std::string>{"gone", "s1", "s0", "s1"}},
+                                  {"review", std::vector<std::string>{"s2"}},
+                                  {"draft", std::vector<std::string>{"s0", "old"}}}));
+  ASSERT_TRUE(kept);
+  EXPECT_EQ(*kept, (laneOrders{{"write", {"s1", "s0"}}, {"review", {"s2"}}, {"draft", {"s0"}}}))
+      << "seats the engine no longer lists and repeats are dropped";
+
+  struct noneCase {
+    const char* name;
+    appstate::Snapshot snap;
+  };
+  const std::vector<noneCase> none{
+      {"11 known seats in a lane", laneSnapshot(11, {{"write", seatNames(0, 11)},
+                                                     {"review", seatNames(0, 1)},
+                                                     {"draft", seatNames(0, 1)}})},
+      {"a lane left empty", laneSnapshot(2, {{"write", seatNames(0, 2)},
+                                             {"review", std::vector<std::string>{"x"}},
+                                             {"draft", seatNames(0, 1)}})},
+      {"a lane without an order",
+       laneSnapshot(2, {{"write", seatNames(0, 2)}, {"draft", seatNames(0, 1)}})},
+      {"the team not read", appstate::Snapshot{}},
+  };
+  for (const noneCase& c : none) EXPECT_FALSE(swapOrders(c.snap)) << c.name;
+  EXPECT_TRUE(swapOrders(laneSnapshot(
+      10, {{"write", seatNames(0, 10)}, {"review", seatNames(0, 1)}, {"draft", seatNames(0, 1)}})))
+      << "ten seats still swap";
+  EXPECT_EQ(swappedOrder({"a", "b", "c"}, "b"), (std::vector<std::string>{"b", "a", "c"}));
+}
+
+}  // namespace
+}  // namespace kuvo::mac
