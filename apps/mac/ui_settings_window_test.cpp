@@ -14,6 +14,7 @@
 
 #include "apps/mac/locales/locale_test_support.h"
 #include "apps/mac/locales/messages.h"
+#include "apps/mac/settings_frames_test_support.h"
 #include "apps/mac/ui_permissions.h"
 #include "apps/mac/ui_settings_nav.h"
 #include "apps/mac/ui_view_test_support.h"
@@ -189,6 +190,7 @@ TEST_F(SettingsFrames, SigningOutShowsTheGateAndAnswersAPendingQuestionNo) {
 
 class SettingsWindows : public testing::appFixture {
  protected:
+  locales::ScopedLocale english{"en"};
   orvo::testing::WindowApp framework;
 };
 
@@ -211,6 +213,55 @@ TEST_F(SettingsWindows, TwoQuickOpensMakeOneWindow) {
   });
   for (std::thread& t : threads) t.join();
   EXPECT_EQ(made, 1);
+}
+
+TEST_F(SettingsWindows, TheGuideIsReusedForAnotherPermissionAndClosesOnceGranted) {
+  const std::string privacy = home + "/privacy";
+  tuneDeps = [&](appstate::Deps& d) { d.PrivacyDir = privacy; };
+  make();
+  app->desktop = true;
+  const fs::path program = fs::path(home) / "Kuvo.app/Contents/MacOS/node";
+  fs::create_directories(program.parent_path());
+  std::ofstream(program) << "";
+  fs::create_directories(privacy);
+  std::vector<std::shared_ptr<orvo::Window>> made;
+  std::vector<std::thread> threads;
+  framework.app().OnWindowCreated(
+      [&](const std::shared_ptr<orvo::Window>& w) { made.push_back(w); });
+  framework.runWith([&] {
+    app->dispatch = [&](std::function<void()> fn) {
+      std::function<void()> release = framework.hold();
+      threads.emplace_back([fn = std::move(fn), release] {
+        fn();
+        release();
+      });
+    };
+    app->showPrivacyGuide(program.string(), "screenRecording", "");
+    framework.later([&] {
+      for (std::thread& t : threads) t.join();
+      threads.clear();
+      ASSERT_EQ(made.size(), 1u);
+      EXPECT_TRUE(made[0]->IsPanel());
+      app->showPrivacyGuide(program.string(), "accessibility", "");
+      framework.later([&] {
+        for (std::thread& t : threads) t.join();
+        threads.clear();
+        EXPECT_EQ(made.size(), 1u) << "the open guide is reused";
+        EXPECT_EQ(app->grant.key, "accessibility");
+        // The next read says granted: the guide's next frame closes it.
+        std::ofstream(privacy + "/node.json")
+            << R"({"responsible":")" << program.string()
+            << R"(","checkedAt":1,"permissions":{"accessibility":"granted"}})";
+        app->state->RefreshPrivacy();
+        testing::settingsFrames guideFrame(
+            [this](const ui::Context& ctx) { app->privacyGuideView(ctx); });
+        guideFrame.frame();
+        EXPECT_TRUE(made[0]->IsDestroyed() || !made[0]->IsVisible()) << "closed";
+        EXPECT_TRUE(guideFrame.drew(locales::PermissionsDrop("Accessibility")));
+      });
+    });
+  });
+  for (std::thread& t : threads) t.join();
 }
 
 }  // namespace
