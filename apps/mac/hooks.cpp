@@ -56,19 +56,6 @@ absentObserver setAbsentObserver(absentObserver observer) {
   return std::exchange(s.observer, std::move(observer));
 }
 
-// ---- Conversation ----
-
-void completionHistory::observe(const appstate::Snapshot&) { absent("completions.observe"); }
-std::shared_ptr<composerCompletion> App::composerGhost(const orvo::ui::Context&, orvo::ui::Element,
-                                                       const composer& c) {
-  absent("composerGhost", c.draft.id);
-  return nullptr;
-}
-std::optional<std::string> acceptCompletion(composerCompletion&, const std::string&) {
-  absent("acceptCompletion");
-  return std::nullopt;
-}
-
 // ---- Menus, tray and notifications ----
 
 // ---- Navigation, search and feature pages ----
@@ -98,11 +85,6 @@ void App::hideApp() { absent("hideApp"); }
 // ---- Task list, task page and the new-task page ----
 
 void App::taskDetail(const orvo::ui::Context&, const appstate::Snapshot&) { absent("taskDetail"); }
-void App::newTaskPane(const orvo::ui::Context&, const appstate::Snapshot&) {
-  absent("newTaskPane");
-}
-void App::startStarter(const std::string&) { absent("startStarter"); }
-void App::previewModal(const orvo::ui::Context&) { absent("previewModal"); }
 void App::loadTaskPage() { absent("loadTaskPage"); }
 
 // ---- Agent sessions and review ----
@@ -115,10 +97,6 @@ void App::selectOwnerSession(const zibapi::OwnerSession& session) {
 }
 void App::githubPane(const orvo::ui::Context&, const appstate::ReviewView&) {
   absent("githubPane");
-}
-std::string App::dialogFolder(const std::string&, const std::string&) {
-  absent("dialogFolder");
-  return "";
 }
 
 // ---- Settings, first-run setup and pairing ----
