@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <functional>
 #include <string>
 #include <thread>
 
@@ -59,13 +58,6 @@ class Ghost : public testing::viewFrames {
     }
     return n;
   }
-  static bool waitFor(const std::function<bool()>& done) {
-    for (int i = 0; i < 2000; ++i) {
-      if (done()) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return done();
-  }
   completionState& ghost() { return app->ghosts.at("chat")->state; }
 
   locales::ScopedLocale english{"en"};
@@ -84,7 +76,8 @@ TEST_F(Ghost, FourRestingRunesAskOnceAndTabTakesTheWholeAnswer) {
   std::this_thread::sleep_for(std::chrono::milliseconds(20));
   EXPECT_EQ(asked(), 0) << "not before 300 ms";
   clock.Advance(std::chrono::milliseconds(1));
-  ASSERT_TRUE(waitFor([&] { return !ghost().guess.empty(); }));
+  joinTasks();  // the request and its posted answer have run
+  ASSERT_FALSE(ghost().guess.empty());
   EXPECT_EQ(asked(), 1);
   EXPECT_EQ(ghost().guessFor, "plan");
   frame();

@@ -175,15 +175,15 @@ TEST_F(NewTask, FormErrorsReadInWords) {
 }
 
 TEST_F(NewTask, ARefusedFolderShowsTheEnginesWordsAndKeepsTheDraft) {
+  // Three runes: the composer asks the engine for no suggestion.
   app->newDir = "relative/dir";
-  app->newDraft = "tidy";
+  app->newDraft = "fix";
   view = [&](const orvo::ui::Context& ctx) { app->newTaskPane(ctx, snap); };
   frame();
-  app->submitTask("tidy", {}, snap);
+  app->submitTask("fix", {}, snap);
   frame();
-  EXPECT_FALSE(app->taskFormErr.empty());
-  EXPECT_TRUE(shows(taskFormError(app->taskFormErr)));
-  EXPECT_EQ(app->newDraft, "tidy");
+  EXPECT_TRUE(shows("The folder doesn’t exist or its path isn’t absolute.")) << app->taskFormErr;
+  EXPECT_EQ(app->newDraft, "fix");
   EXPECT_EQ(app->startedTask, 0);
 }
 
@@ -196,14 +196,13 @@ TEST_F(NewTask, FoldersKeepTheSixNewestAndListTheEnginesFirst) {
 }
 
 TEST_F(NewTask, AStartedTaskToastsForThreeSecondsAndOpensTheTask) {
-  view = [&](const orvo::ui::Context& ctx) { app->newTaskPane(ctx, snap); };
   app->newDraft = "tidy the downloads";
   app->newAllow = {{"write", "b"}};
-  frame();
   app->submitTask(app->newDraft, {}, snap);
   ASSERT_NE(app->startedTask, 0);
   EXPECT_EQ(app->newDraft, "") << "a fresh draft";
   EXPECT_TRUE(app->newAllow.empty());
+  view = [&](const orvo::ui::Context& ctx) { app->newTaskPane(ctx, snap); };
   frame();
   const std::string toast = "Task #" + std::to_string(app->startedTask) + " started";
   EXPECT_TRUE(shows(toast));
