@@ -5,7 +5,15 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <memory>
+#include <string>
+#include <utility>
 #include <vector>
+
+#include "apps/mac/app.h"
+#include "apps/mac/locales/locale_test_support.h"
+#include "apps/mac/ui_view_test_support.h"
 
 namespace kuvo::mac {
 namespace {
@@ -85,6 +93,116 @@ TEST(PreviewZoom, APressOfFourPointsStaysAClick) {
   dragPreview(z, 100, -10);
   EXPECT_EQ(z.scroll.X, 0) << "never past the start";
   EXPECT_EQ(z.scroll.Y, 60);
+}
+
+}  // namespace
+}  // namespace kuvo::mac
+
+namespace kuvo::mac {
+namespace {
+
+namespace platform = orvo::platform;
+
+orvo::ui::Bitmap picture(int w, int h) {
+  auto p = std::make_shared<orvo::scene::Picture>();
+  p->W = w;
+  p->H = h;
+  p->Stride = w * 4;
+  p->Pix.assign(static_cast<size_t>(w) * h * 4, 200);
+  return orvo::ui::NewBitmap(p);
+}
+
+// The dialog in a 600 x 400 window: a 546 x 318 area, where a 400 x 300
+// picture fits at 100 %.
+class PreviewDialog : public testing::viewFrames {
+ protected:
+  void SetUp() override {
+    viewFrames::SetUp();
+    app->dispatch = [](std::function<void()> fn) { fn(); };
+    view = [this](const orvo::ui::Context& ctx) { app->previewModal(ctx); };
+    app->imageOpen = true;
+    app->imageShown = picture(400, 300);
+    frame();
+  }
+  bool shows(std::string_view t) {
+    for (const std::string& s : texts()) {
+      if (s == t) return true;
+    }
+    return false;
+  }
+  void pointer(platform::SurfaceEventKind kind, float x, float y, int clicks = 1) {
+    platform::SurfaceEvent ev;
+    ev.Kind = kind;
+    ev.X = x;
+    ev.Y = y;
+    ev.Clicks = clicks;
+    rt->routeEvent(ev);
+    frame();
+  }
+
+  locales::ScopedLocale english{"en"};
+};
+
+TEST_F(PreviewDialog, KeysZoomInThreeStepsAndBackToFit) {
+  EXPECT_TRUE(shows("100%"));
+  for (int i = 0; i < 3; ++i) testing::pressKey(*rt, platform::KeyEqual, platform::ModSuper);
+  frame();
+  EXPECT_FLOAT_EQ(app->imageZoom.scale, 3.375f);
+  EXPECT_TRUE(shows("338%"));
+  for (int i = 0; i < 3; ++i) testing::pressKey(*rt, platform::KeyMinus, platform::ModSuper);
+  frame();
+  EXPECT_EQ(app->imageZoom.scale, 0);
+  EXPECT_TRUE(shows("100%"));
+  EXPECT_FALSE(shows("1 / 1")) << "a single picture has no counter";
+  testing::pressKey(*rt, platform::KeyEscape);
+  frame();
+  EXPECT_FALSE(app->imageOpen);
+  EXPECT_FALSE(static_cast<bool>(app->imageShown)) << "closing clears the preview";
+}
+
+TEST_F(PreviewDialog, PinchZoomsAndAShortPressIsAClick) {
+  platform::SurfaceEvent pinch;
+  pinch.Kind = platform::EventMagnify;
+  pinch.X = 300;
+  pinch.Y = 220;
+  pinch.Scale = 1.5;
+  rt->routeEvent(pinch);
+  frame();
+  EXPECT_FLOAT_EQ(app->imageZoom.scale, 1.5f);
+  testing::pressKey(*rt, platform::Key0, platform::ModSuper);
+  frame();
+  EXPECT_EQ(app->imageZoom.scale, 0);
+
+  pointer(platform::EventPointerMove, 300, 220);
+  pointer(platform::EventPointerDown, 300, 220);
+  pointer(platform::EventPointerMove, 302, 222);
+  pointer(platform::EventPointerUp, 302, 222);
+  EXPECT_FLOAT_EQ(app->imageZoom.scale, 2.0f) << "4 points of travel still click";
+  EXPECT_EQ(app->imageZoom.dragged, 0);
+
+  const float scrolled = app->imageZoom.scroll.X;
+  pointer(platform::EventPointerDown, 300, 220);
+  pointer(platform::EventPointerMove, 290, 220);
+  pointer(platform::EventPointerMove, 280, 220);
+  pointer(platform::EventPointerUp, 280, 220);
+  EXPECT_FLOAT_EQ(app->imageZoom.scale, 2.0f) << "a drag pans and does not zoom";
+  EXPECT_GT(app->imageZoom.scroll.X, scrolled);
+}
+
+TEST_F(PreviewDialog, ArrowsStepThroughASetOnly) {
+  auto one = std::make_shared<sessionImage>();
+  one->bitmap = picture(40, 30);
+  auto two = std::make_shared<sessionImage>();
+  two->bitmap = picture(80, 60);
+  app->showImages({one, two}, 0);
+  frame();
+  EXPECT_TRUE(shows("1 / 2"));
+  testing::pressKey(*rt, platform::KeyArrowRight);
+  frame();
+  EXPECT_EQ(app->imageAt, 1u);
+  EXPECT_TRUE(shows("2 / 2"));
+  testing::pressKey(*rt, platform::KeyArrowRight);
+  EXPECT_EQ(app->imageAt, 1u) << "no wrap-around";
 }
 
 }  // namespace
