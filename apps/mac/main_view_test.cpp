@@ -39,10 +39,15 @@ class MainView : public appFixture {
   std::vector<std::string> frame(Connection c) {
     app->state->setConnection(c, "");
     reached->clear();
+    app->ghosts.clear();
     rt->runFrame();
-    return reached->of({"hideApp", "agreementView", "setupView", "signInGate", "pairingView",
-                        "lockedView", "settingsButton", "appPane", "ownerSessionPane", "reviewPane",
-                        "highlightsPane", "taskDetail", "newTaskPane"});
+    std::vector<std::string> drawn =
+        reached->of({"hideApp", "agreementView", "setupView", "signInGate", "pairingView",
+                     "lockedView", "settingsButton", "appPane", "ownerSessionPane", "reviewPane",
+                     "highlightsPane", "taskDetail"});
+    // The new-task page is built: its composer, keyed "new", shows that it was drawn.
+    if (app->ghosts.contains("new")) drawn.push_back("newTaskPane");
+    return drawn;
   }
   ui::node* first() { return root == nullptr ? nullptr : root->first; }
   // Whether the last frame drew an element with exactly this text.

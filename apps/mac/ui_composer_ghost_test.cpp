@@ -76,7 +76,8 @@ TEST_F(Ghost, FourRestingRunesAskOnceAndTabTakesTheWholeAnswer) {
   std::this_thread::sleep_for(std::chrono::milliseconds(20));
   EXPECT_EQ(asked(), 0) << "not before 300 ms";
   clock.Advance(std::chrono::milliseconds(1));
-  joinTasks();  // the request and its posted answer have run
+  app->guessCancel = nullptr;  // the join would cancel the request on its way
+  joinTasks();                 // the request and its posted answer have run
   ASSERT_FALSE(ghost().guess.empty());
   EXPECT_EQ(asked(), 1);
   EXPECT_EQ(ghost().guessFor, "plan");

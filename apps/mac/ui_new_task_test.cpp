@@ -197,11 +197,21 @@ TEST_F(NewTask, FoldersKeepTheSixNewestAndListTheEnginesFirst) {
 
 TEST_F(NewTask, AStartedTaskToastsForThreeSecondsAndOpensTheTask) {
   app->newDraft = "tidy the downloads";
+  app->newSeat = "a";
   app->newAllow = {{"write", "b"}};
-  app->submitTask(app->newDraft, {}, snap);
+  app->lock.on = true;
+  app->lock.options = zibapi::TaskLockOptions{
+      .Makers = std::vector<zibapi::TaskLockChoice>{
+          {.Maker = "anthropic", .Label = "Anthropic", .Lead = std::vector<std::string>{"a"}}}};
+  app->submitTask(app->newDraft, {"up-7"}, snap);
+  EXPECT_EQ(bodies(), std::vector<std::string>{
+                          R"({"prompt":"tidy the downloads","seat":"a","attachments":["up-7"],)"
+                          R"("lock":{"makers":["anthropic"]}})"});
   ASSERT_NE(app->startedTask, 0);
   EXPECT_EQ(app->newDraft, "") << "a fresh draft";
   EXPECT_TRUE(app->newAllow.empty());
+  EXPECT_FALSE(app->lock.on) << "a locked task switches the lock off";
+  EXPECT_TRUE(app->lock.options.has_value()) << "its options stay";
   view = [&](const orvo::ui::Context& ctx) { app->newTaskPane(ctx, snap); };
   frame();
   const std::string toast = "Task #" + std::to_string(app->startedTask) + " started";
@@ -339,6 +349,14 @@ TEST(DispatchRoles, RoleListsOfferSeatsByStatus) {
                                                  {.Name = "c", .Switchable = false}};
   snap.SeatStatus = std::make_shared<const zibapi::SeatStatusResponse>(status);
   EXPECT_EQ(names(), (std::vector<std::string>{"a"})) << "only the switchable ones with one";
+
+  // A role whose default seats are all unavailable reads as None.
+  status.Seats->push_back({.Name = "b", .Disabled = true});
+  snap.SeatStatus = std::make_shared<const zibapi::SeatStatusResponse>(status);
+  snap.SeatRoles.Draft = std::vector<std::string>{"b"};
+  EXPECT_EQ(defaultRoleSeat("draft", snap), std::nullopt);
+  locales::ScopedLocale english{"en"};
+  EXPECT_EQ(roleSeatName(defaultRoleSeat("draft", snap), snap), "None");
 }
 
 }  // namespace
