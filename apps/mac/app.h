@@ -61,6 +61,8 @@
 #include "apps/mac/ui_sessions.h"
 #include "apps/mac/ui_skills.h"
 #include "apps/mac/ui_task_header.h"
+#include "apps/mac/ui_starters.h"
+#include "apps/mac/ui_task_dispatch.h"
 #include "apps/mac/ui_task_model.h"
 #include "apps/mac/ui_task_reopen.h"
 #include "apps/mac/ui_task_send.h"
@@ -1551,6 +1553,45 @@ class App {
   void githubNewTask(const std::string& text);
 
   appsView apps;
+  // ---- The new-task page, its starters and roles, the composers' ghost
+  //      completion and the picture preview (ui_new_task.cpp, ui_starters.cpp,
+  //      ui_task_dispatch.cpp, ui_composer_ghost.cpp, ui_preview.cpp; UI
+  //      thread, in a build unless noted) ----
+  // The composer's bar chips: folder, then seat, roles and lock.
+  void newTaskChips(const orvo::ui::Context& ctx, const appstate::Snapshot& snap);
+  // The folder dialog for the new task, on a background task.
+  void chooseFolder();
+  // Creates the task from the page's choices; nothing while one is being
+  // created or with nothing to send. Not in a build.
+  void submitTask(const std::string& text, const std::vector<std::string>& ids,
+                  const appstate::Snapshot& snap);
+  // "Task #N started" for 3 s of frame time after a success; a click opens it.
+  void startedToast(const orvo::ui::Context& ctx, const palette& p);
+  // The "Roles · " chip and its popover.
+  void dispatchChip(const orvo::ui::Context& ctx, const appstate::Snapshot& snap);
+  // The request's "allow" from newAllow.
+  std::optional<zibapi::TaskAllow> taskAllow(const appstate::Snapshot& snap);
+  // The starter cards under the new-task composer while the task list is
+  // loaded and empty.
+  void startersView(const orvo::ui::Context& ctx, const appstate::Snapshot& snap);
+  void starterCard(const orvo::ui::Context& ctx, const starter& card,
+                   const appstate::Snapshot& snap);
+  // Fills the composer with a template, or asks for a folder when the card
+  // needs one and creates its task. Not in a build.
+  void startStarter(const starter& card, const appstate::Snapshot& snap);
+  // Asks the engine for the continuation of text after a pause; the answer
+  // lands in the composer draftID's state while it still asks about text.
+  void askGuess(const std::string& draftID, const std::string& text);
+
+  std::string newDir;         // the new task's folder; empty: the engine's task folder
+  bool taskCreating = false;  // a create request is on its way
+  int64_t startedTask = 0;    // the task created last, for the toast; 0: none
+  base::TimePoint startedAt;  // the toast's first frame; zero until drawn
+  roleAllow newAllow;         // handoff roles of the new task; empty: the role rules
+  // Completion states by the composer's draft identity; dropped with the
+  // history while the engine connection is unpaired or expired.
+  std::map<std::string, std::shared_ptr<composerCompletion>> ghosts;
+  base::CancelFunc guessCancel;  // cancels the pending suggestion request
 
  private:
   friend std::unique_ptr<App> newAppWith(appstate::Deps deps, appOptions options);

@@ -75,6 +75,9 @@ void appFixture::SetUp() {
 }
 
 void appFixture::joinTasks() {
+  // A composer's suggestion request first rests 300 ms on the fake clock,
+  // which no test advances while it joins: it ends once cancelled.
+  if (app != nullptr && app->guessCancel) app->guessCancel();
   for (;;) {
     std::vector<std::thread> started;
     {

@@ -56,19 +56,6 @@ absentObserver setAbsentObserver(absentObserver observer) {
   return std::exchange(s.observer, std::move(observer));
 }
 
-// ---- Conversation ----
-
-void completionHistory::observe(const appstate::Snapshot&) { absent("completions.observe"); }
-std::shared_ptr<composerCompletion> App::composerGhost(const orvo::ui::Context&, orvo::ui::Element,
-                                                       const composer& c) {
-  absent("composerGhost", c.draft.id);
-  return nullptr;
-}
-std::optional<std::string> acceptCompletion(composerCompletion&, const std::string&) {
-  absent("acceptCompletion");
-  return std::nullopt;
-}
-
 // ---- Menus, tray and notifications ----
 
 // ---- Navigation, search and feature pages ----
@@ -79,18 +66,9 @@ void App::findModal(const orvo::ui::Context&) { absent("findModal"); }
 
 // ---- Task list, task page and the new-task page ----
 
-void App::newTaskPane(const orvo::ui::Context&, const appstate::Snapshot&) {
-  absent("newTaskPane");
-}
-void App::startStarter(const std::string&) { absent("startStarter"); }
-void App::previewModal(const orvo::ui::Context&) { absent("previewModal"); }
 
 // ---- Agent sessions and review ----
 
-std::string App::dialogFolder(const std::string&, const std::string&) {
-  absent("dialogFolder");
-  return "";
-}
 
 // ---- Settings, first-run setup and pairing ----
 

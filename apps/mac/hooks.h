@@ -23,6 +23,7 @@
 #include <string>
 #include <string_view>
 
+#include "apps/mac/completion.h"
 #include "apps/mac/internal/applog/logs.h"
 #include "apps/mac/internal/appstate/state.h"
 #include "apps/mac/internal/firstrun/guide.h"
@@ -56,18 +57,6 @@ std::string macRegion();
 
 // What the AI team gives the seat's AI to do, in words.
 std::string aiJob(std::string_view seat, const appstate::Snapshot& snap);
-
-// The composer's completion sources, rebuilt from each frame's snapshot.
-class completionHistory {
- public:
-  void observe(const appstate::Snapshot& snap);
-};
-
-// One composer's completion state: the suggestion offered behind the caret.
-struct composerCompletion;
-// Tab or Right taking the suggestion offered for text: the text with the
-// whole suggestion after it; none when nothing is offered for that text.
-std::optional<std::string> acceptCompletion(composerCompletion& state, const std::string& text);
 
 // The task id, or the agent session id, a clicked notification names.
 std::optional<int64_t> notifiedTask(std::string_view id);

@@ -14,13 +14,14 @@
 #include "base/error.h"
 #include "orvo/internal/scene/geometry.h"
 #include "orvo/ui/element.h"
+#include "orvo/ui/scroll.h"
 
 namespace kuvo::mac {
 
 // The viewer's zoom; the zero value shows the picture fitted.
 struct imageZoom {
-  float scale = 0;  // 0: fitted to the window
-  orvo::ui::Point scroll;
+  float scale = 0;               // 0: fitted to the window
+  orvo::ui::ScrollState scroll;  // the picture area's offsets
   float dragged = 0;
 };
 

@@ -39,6 +39,7 @@ class MainView : public appFixture {
   void frame(Connection c) {
     app->state->setConnection(c, "");
     reached->clear();
+    app->ghosts.clear();
     rt->runFrame();
   }
   // Whether the frame drew the navigation column (its new-task row).

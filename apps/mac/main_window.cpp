@@ -166,6 +166,7 @@ void App::mainView(const ui::Context& ctx) {
   completions.observe(snap);
   if (snap.Connection == Connection::Unpaired || snap.Connection == Connection::Expired) {
     completions = completionHistory();
+    ghosts.clear();
   }
   expireFocus();
   if (!gate(ctx, snap)) columns(ctx, snap);

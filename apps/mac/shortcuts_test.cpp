@@ -57,6 +57,8 @@ class WindowKeys : public testing::appFixture, public keyPresser {
 };
 
 TEST_F(WindowKeys, UpAndDownStepThroughTheNavigationButNotInsideThePage) {
+  // No field holds the focus (the new-task composer took it when it appeared).
+  rt->focused = columnsRow()->id;
   key(platform::KeyArrowDown);
   EXPECT_EQ(app->sel, "highlights");
   EXPECT_TRUE(app->arrowed);
@@ -127,7 +129,14 @@ TEST_F(WindowKeys, CommandKeysReachTheirPages) {
       std::vector<std::string> want;
       if (command && !s.reached.empty()) want.push_back(s.reached);
       EXPECT_EQ(reached->of(pages), want) << s.reached;
-      EXPECT_EQ(app->focusNew, command && s.key == platform::KeyN);
+      if (command && s.key == platform::KeyN) {
+        rt->runFrame();
+        // The new-task composer took the focus that the key asked for.
+        EXPECT_FALSE(app->focusNew);
+        EXPECT_TRUE(app->ghosts.contains("new") && app->ghosts.at("new")->state.open);
+      } else {
+        EXPECT_FALSE(app->focusNew);
+      }
     }
   }
 }

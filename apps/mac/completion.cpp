@@ -1,0 +1,168 @@
+// The message history behind the composers' inline completion and the choice
+// of a continuation. Rebuilt from the snapshot every frame, so it is bounded:
+// 32 sources, 2000 messages each, 4096 runes a message.
+
+#include "apps/mac/completion.h"
+
+#include <algorithm>
+#include <chrono>
+#include <unordered_map>
+#include <unordered_set>
+#include <utility>
+
+#include "apps/mac/internal/appstate/state.h"
+#include "base/unicode_space.h"
+#include "base/utf8.h"
+
+namespace kuvo::mac {
+
+namespace {
+
+constexpr size_t kMessageRunes = 4096;
+constexpr int64_t kWindowMs = int64_t{30} * 24 * 60 * 60 * 1000;
+constexpr size_t kAskAfterRunes = 3;
+
+bool remembered(std::string_view text) {
+  return !base::TrimSpace(text).empty() && base::RuneCount(text) <= kMessageRunes;
+}
+
+void rememberIf(std::vector<completionMessage>& out, const std::string& text, int64_t at) {
+  if (remembered(text)) out.push_back({text, at});
+}
+
+}  // namespace
+
+void completionHistory::observe(const appstate::Snapshot& snap) {
+  if (snap.Connection == appstate::Connection::Unpaired ||
+      snap.Connection == appstate::Connection::Expired) {
+    sources_.clear();
+    order_.clear();
+    return;
+  }
+  std::vector<completionMessage> chat;
+  if (snap.Events != nullptr) {
+    std::unordered_set<int64_t> withdrawn;
+    for (const zibapi::Event& e : *snap.Events) {
+      if (e.Kind == "withdrawn") withdrawn.insert(e.EventID);
+    }
+    for (const zibapi::Event& e : *snap.Events) {
+      if (e.Kind != "in" || (e.Via != "app" && e.Via != "discord")) continue;
+      if (withdrawn.contains(e.ID)) continue;
+      rememberIf(chat, e.Text, e.CreatedAt);
+    }
+  }
+  replace("chat", std::move(chat));
+
+  if (snap.Task != nullptr && !snap.Task->Task.Locked) {
+    std::vector<completionMessage> task;
+    for (const zibapi::TaskTimelineEntry& entry :
+         snap.Task->Timeline.value_or(std::vector<zibapi::TaskTimelineEntry>{})) {
+      if (entry.Kind == "owner") rememberIf(task, entry.Text, entry.At);
+    }
+    replace("task:" + std::to_string(snap.Task->Task.ID), std::move(task));
+  }
+
+  if (!snap.Terminal.ID.empty() && snap.Terminal.MessagesLoaded &&
+      snap.Terminal.Messages != nullptr) {
+    std::vector<completionMessage> session;
+    for (const zibapi::SessionMessage& m : *snap.Terminal.Messages) {
+      if (m.Role == "owner") rememberIf(session, m.Text, m.At);
+    }
+    replace("session:" + snap.Terminal.ID, std::move(session));
+  }
+}
+
+void completionHistory::replace(const std::string& source,
+                                std::vector<completionMessage> messages) {
+  if (!sources_.contains(source)) {
+    order_.push_back(source);
+    if (order_.size() > kSources) {
+      sources_.erase(order_.front());
+      order_.erase(order_.begin());
+    }
+  }
+  std::stable_sort(
+      messages.begin(), messages.end(),
+      [](const completionMessage& a, const completionMessage& b) { return a.at > b.at; });
+  if (messages.size() > kPerSource) messages.resize(kPerSource);
+  sources_[source] = std::move(messages);
+}
+
+std::string completionHistory::suggest(std::string_view prefix, int64_t nowMs) const {
+  if (base::TrimSpace(prefix).empty()) return "";
+  struct rank {
+    int count = 0;
+    int64_t last = 0;
+  };
+  const int64_t from = nowMs - kWindowMs;
+  std::unordered_map<std::string_view, rank> ranks;
+  for (const auto& [name, messages] : sources_) {
+    for (const completionMessage& m : messages) {
+      if (m.at < from || m.at > nowMs) continue;
+      const std::string& t = m.text;
+      if (t.size() <= prefix.size() || !t.starts_with(prefix) || t[prefix.size()] == '\n') {
+        continue;
+      }
+      rank& r = ranks[t];
+      if (r.count == 0 || m.at > r.last) r.last = m.at;
+      ++r.count;
+    }
+  }
+  std::string_view best;
+  rank won;
+  for (const auto& [text, r] : ranks) {
+    bool better =
+        best.empty() || r.count > won.count ||
+        (r.count == won.count && (r.last > won.last || (r.last == won.last && text < best)));
+    if (better) {
+      best = text;
+      won = r;
+    }
+  }
+  if (best.empty()) return "";
+  return std::string(best.substr(prefix.size()));
+}
+
+void completionState::update(const completionHistory& history, const std::string& draft,
+                             int selStart, int selEnd, bool composing, bool focused,
+                             int64_t nowMs) {
+  if (draft != text) dismissed = false;
+  text = draft;
+  suffix.clear();
+  open = !dismissed && !composing && focused && selStart == selEnd &&
+         selStart == static_cast<int>(base::RuneCount(text));
+  if (!open) return;
+  suffix = history.suggest(text, nowMs);
+  if (suffix.empty()) suffix = guessAfter(text);
+}
+
+bool completionState::wantsGuess() const {
+  return open && suffix.empty() && text != asked &&
+         base::RuneCount(base::TrimSpace(text)) > kAskAfterRunes;
+}
+
+std::optional<std::string> completionState::accept(const std::string& current) {
+  if (suffix.empty() || current != text) return std::nullopt;
+  std::string taken = text + suffix;
+  accepted = true;
+  caret = static_cast<int>(base::RuneCount(taken));
+  suffix.clear();
+  return taken;
+}
+
+std::string completionState::guessAfter(const std::string& draft) const {
+  if (guess.empty() || !draft.starts_with(guessFor)) return "";
+  std::string_view typed = std::string_view(draft).substr(guessFor.size());
+  if (!std::string_view(guess).starts_with(typed)) return "";
+  return guess.substr(typed.size());
+}
+
+std::optional<std::string> acceptCompletion(composerCompletion& state, const std::string& text) {
+  return state.state.accept(text);
+}
+
+std::string ghostLine(std::string_view suffix) {
+  return std::string(suffix.substr(0, suffix.find('\n')));
+}
+
+}  // namespace kuvo::mac

@@ -1,0 +1,173 @@
+// The completion history and one composer's completion state as plain
+// values: which remembered message wins, when the engine is asked, and what
+// Tab takes.
+
+#include "apps/mac/completion.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "apps/mac/internal/appstate/state.h"
+
+namespace kuvo::mac {
+namespace {
+
+constexpr int64_t kNow = int64_t{1800000000000};
+constexpr int64_t kDay = int64_t{24} * 60 * 60 * 1000;
+
+TEST(CompletionHistory, SuggestsTheMostSentContinuation) {
+  struct sample {
+    const char* name;
+    std::vector<completionMessage> chat;
+    std::vector<completionMessage> task;
+    std::string prefix;
+    std::string want;
+  };
+  const std::vector<sample> cases = {
+      {"an exact match is no candidate", {{"deploy", kNow}}, {}, "deploy", ""},
+      {"a line feed after the prefix is no candidate",
+       {{"deploy\nnow", kNow}, {"deploy it", kNow - 1}},
+       {},
+       "deploy",
+       " it"},
+      {"the more often sent wins, counting across sources",
+       {{"deploy b", kNow}, {"deploy a", kNow - 5}},
+       {{"deploy a", kNow - 9}},
+       "deploy",
+       " a"},
+      {"equal counts: the newer wins",
+       {{"deploy a", kNow - 5}, {"deploy b", kNow - 1}},
+       {},
+       "deploy",
+       " b"},
+      {"equal counts and times: the smaller bytes win",
+       {{"deploy b", kNow - 1}, {"deploy a", kNow - 1}},
+       {},
+       "deploy",
+       " a"},
+      {"31 days ago is out of the window", {{"deploy old", kNow - 31 * kDay}}, {}, "deploy", ""},
+      {"30 days ago exactly is in", {{"deploy edge", kNow - 30 * kDay}}, {}, "deploy", " edge"},
+      {"a blank prefix suggests nothing", {{"  hello", kNow}}, {}, "  ", ""},
+      {"prefixes match byte for byte", {{"Deploy it", kNow}}, {}, "deploy", ""},
+  };
+  for (const sample& c : cases) {
+    completionHistory h;
+    h.replace("chat", c.chat);
+    h.replace("task:1", c.task);
+    EXPECT_EQ(h.suggest(c.prefix, kNow), c.want) << c.name;
+  }
+}
+
+TEST(CompletionHistory, KeepsTheNewest2000OfAtMost32Sources) {
+  completionHistory h;
+  std::vector<completionMessage> many;
+  for (int i = 0; i < 2100; ++i) many.push_back({"m" + std::to_string(i), kNow - 2100 + i});
+  h.replace("chat", many);
+  ASSERT_EQ(h.sources().at("chat").size(), 2000u);
+  EXPECT_EQ(h.sources().at("chat").front().text, "m2099") << "newest first";
+  for (int i = 0; i < 32; ++i) h.replace("task:" + std::to_string(i), {});
+  EXPECT_FALSE(h.sources().contains("chat")) << "the oldest added goes first";
+  EXPECT_EQ(h.order().size(), 32u);
+  h.replace("task:5", {{"again", kNow}});
+  EXPECT_EQ(h.order().back(), "task:31") << "an update keeps its place";
+}
+
+TEST(CompletionHistory, ObservesOnlyTheUsersOwnMessages) {
+  appstate::Snapshot snap;
+  snap.Connection = appstate::Connection::Online;
+  auto events = std::make_shared<appstate::EventList>(std::vector<zibapi::Event>{
+      {.ID = 1, .Kind = "in", .Text = "ship the fix", .CreatedAt = kNow, .Via = "app"},
+      {.ID = 2, .Kind = "in", .Text = "ship it later", .CreatedAt = kNow, .Via = "discord"},
+      {.ID = 3, .Kind = "in", .Text = "ship taken back", .CreatedAt = kNow, .Via = "app"},
+      {.ID = 4, .Kind = "withdrawn", .EventID = 3},
+      {.ID = 5, .Kind = "out", .Text = "ship reply", .CreatedAt = kNow, .Via = "app"},
+      {.ID = 6, .Kind = "in", .Text = "ship scheduled", .CreatedAt = kNow, .Via = "schedule"},
+      {.ID = 7, .Kind = "in", .Text = "   ", .CreatedAt = kNow, .Via = "app"},
+      {.ID = 8, .Kind = "in", .Text = std::string(4097, 'x'), .CreatedAt = kNow, .Via = "app"},
+  });
+  snap.Events = events;
+  completionHistory h;
+  h.observe(snap);
+  std::vector<std::string> texts;
+  for (const completionMessage& m : h.sources().at("chat")) texts.push_back(m.text);
+  EXPECT_EQ(texts, (std::vector<std::string>{"ship the fix", "ship it later"}));
+
+  snap.Connection = appstate::Connection::Expired;
+  h.observe(snap);
+  EXPECT_TRUE(h.sources().empty());
+  EXPECT_TRUE(h.order().empty());
+}
+
+TEST(CompletionState, OffersOnlyAtTheEndOfAFocusedFieldAndAsksAfterThreeRunes) {
+  completionHistory h;
+  h.replace("chat", {{"deploy the site", kNow}});
+  struct sample {
+    const char* name;
+    std::string text;
+    int start, end;
+    bool composing, focused;
+    std::string suffix;
+    bool asks;
+  };
+  const std::vector<sample> cases = {
+      {"caret at the end", "deploy", 6, 6, false, true, " the site", false},
+      {"caret inside", "deploy", 3, 3, false, true, "", false},
+      {"a selection", "deploy", 0, 6, false, true, "", false},
+      {"while composing", "deploy", 6, 6, true, true, "", false},
+      {"not focused", "deploy", 6, 6, false, false, "", false},
+      {"three runes never ask", "abc", 3, 3, false, true, "", false},
+      {"four runes ask", "abcd", 4, 4, false, true, "", true},
+      {"runes, not bytes", "äöü", 3, 3, false, true, "", false},
+  };
+  for (const sample& c : cases) {
+    completionState s;
+    s.update(h, c.text, c.start, c.end, c.composing, c.focused, kNow);
+    EXPECT_EQ(s.suffix, c.suffix) << c.name;
+    EXPECT_EQ(s.wantsGuess(), c.asks) << c.name;
+  }
+}
+
+TEST(CompletionState, EscapeHidesUntilTheTextChangesAndTabTakesEveryLine) {
+  completionHistory h;
+  h.replace("chat", {{"plan:\n1. tests\n2. docs", kNow}});
+  completionState s;
+  s.update(h, "plan", 4, 4, false, true, kNow);
+  EXPECT_EQ(ghostLine(s.suffix), ":") << "the ghost shows the first line only";
+  s.dismissed = true;
+  s.update(h, "plan", 4, 4, false, true, kNow);
+  EXPECT_EQ(s.suffix, "");
+  s.update(h, "pla", 3, 3, false, true, kNow);
+  s.update(h, "plan", 4, 4, false, true, kNow);
+  ASSERT_EQ(s.suffix, ":\n1. tests\n2. docs") << "typing brings suggestions back";
+  EXPECT_EQ(s.accept("other"), std::nullopt) << "only for the text it was offered for";
+  std::optional<std::string> taken = s.accept("plan");
+  ASSERT_TRUE(taken.has_value());
+  EXPECT_EQ(*taken, "plan:\n1. tests\n2. docs");
+  EXPECT_TRUE(s.accepted);
+  EXPECT_EQ(s.caret, 22);
+  EXPECT_EQ(s.accept(*taken), std::nullopt) << "nothing left to take";
+}
+
+TEST(CompletionState, TypingAlongTheEnginesGuessKeepsTheRest) {
+  completionHistory h;
+  completionState s;
+  s.guessFor = "write the";
+  s.guess = " release notes";
+  const std::vector<std::pair<std::string, std::string>> steps = {
+      {"write the", " release notes"},
+      {"write the rel", "ease notes"},
+      {"write the release notes", ""},
+      {"write the rex", ""},
+      {"write th", ""},
+  };
+  for (const auto& [text, want] : steps) {
+    s.update(h, text, static_cast<int>(text.size()), static_cast<int>(text.size()), false, true,
+             kNow);
+    EXPECT_EQ(s.suffix, want) << text;
+  }
+}
+
+}  // namespace
+}  // namespace kuvo::mac
