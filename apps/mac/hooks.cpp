@@ -88,9 +88,6 @@ void App::ownerSessionRow(const orvo::ui::Context&, const zibapi::OwnerSession& 
                           const appstate::Snapshot&) {
   absent("ownerSessionRow", session.ID);
 }
-void App::openFindWindow(bool here) { absent("openFindWindow", here ? "here" : "all"); }
-void App::openFind(bool here) { absent("openFind", here ? "here" : "all"); }
-void App::findModal(const orvo::ui::Context&) { absent("findModal"); }
 void App::appPane(const orvo::ui::Context&) { absent("appPane"); }
 void App::followApps() { absent("followApps"); }
 void App::hideApp() { absent("hideApp"); }
