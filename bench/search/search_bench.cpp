@@ -76,9 +76,9 @@ kuvo::appstate::Snapshot bigSnapshot() {
   detail->Task = (*snap.Tasks)[0];
   detail->Timeline.emplace();
   for (int i = 0; i < kEntries; ++i) {
-    detail->Timeline->push_back(
-        {.Kind = i % 2 ? "zib" : "owner", .At = kNowMs - int64_t{kEntries - i} * 3000,
-         .Text = prose(i, "Entry")});
+    detail->Timeline->push_back({.Kind = i % 2 ? "zib" : "owner",
+                                 .At = kNowMs - int64_t{kEntries - i} * 3000,
+                                 .Text = prose(i, "Entry")});
   }
   snap.Task = detail;
   snap.TaskID = 1;
@@ -143,8 +143,8 @@ void BM_PlainScan(benchmark::State& state) {
       lower.resize(text->size() * 2 + 8);
       UErrorCode err = U_ZERO_ERROR;
       const int32_t n =
-          ucasemap_utf8ToLower(map, lower.data(), static_cast<int32_t>(lower.size()),
-                               text->data(), static_cast<int32_t>(text->size()), &err);
+          ucasemap_utf8ToLower(map, lower.data(), static_cast<int32_t>(lower.size()), text->data(),
+                               static_cast<int32_t>(text->size()), &err);
       lower.resize(static_cast<size_t>(n));
       bool all = true;
       for (const std::string& term : terms) all = all && lower.find(term) != std::string::npos;
