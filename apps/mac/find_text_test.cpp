@@ -44,6 +44,7 @@ TEST(FindText, TermsAndMatching) {
       {"ÉCOLE fixée", {"école", "fixé"}, true},
       {"anything", {}, false},
       {"overlap", {"over", "verl", "lap"}, true},
+      {"\xff\xfe broken bytes, Fix", {"fix"}, true},
   };
   for (const auto& c : cases) EXPECT_EQ(findMatches(c.text, c.terms), c.want) << c.text;
 }
@@ -102,6 +103,7 @@ TEST(FindText, MarkedSpans) {
   ASSERT_EQ(spans.size(), 1u);
   EXPECT_EQ(spans[0].Weight, 0);
   EXPECT_TRUE(findSpans("", {"fix"}, light).empty());
+  EXPECT_EQ(findSpans("\xff fix", {"fix"}, light).size(), 2u) << "broken bytes are one rune each";
 }
 
 TEST(FindText, SpeakersAndMerging) {
