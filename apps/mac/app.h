@@ -38,6 +38,7 @@
 #include "apps/mac/dialogs.h"
 #include "apps/mac/draft_attachments.h"
 #include "apps/mac/drafts.h"
+#include "apps/mac/find_records.h"
 #include "apps/mac/frame_watch.h"
 #include "apps/mac/hooks.h"
 #include "apps/mac/image_viewer.h"
@@ -472,7 +473,7 @@ class App {
   void openFindWindow(bool here);
   // The same in the main window's build, which is already in front.
   void openFind(bool here);
-  void findModal(const orvo::ui::Context& ctx);
+  void findModal(const orvo::ui::Context& ctx, const appstate::Snapshot& snap);
   void appPane(const orvo::ui::Context& ctx);
   void followApps();
   void hideApp();
@@ -1592,6 +1593,72 @@ class App {
   // history while the engine connection is unpaired or expired.
   std::map<std::string, std::shared_ptr<composerCompletion>> ghosts;
   base::CancelFunc guessCancel;  // cancels the pending suggestion request
+  // ---- The search (find_*.cpp; UI thread, in a build unless noted) ----
+  // What the scope "here" searches, by name; empty when the open page has
+  // nothing to search.
+  std::string findPlace(const appstate::Snapshot& snap);
+  // A hit's time: the clock today, month, day and clock this year, else the
+  // date; empty for 0 or less.
+  std::string findWhen(int64_t ms);
+  // The open page's hits, newest first: the main chat's, the open task's
+  // timeline or the open session's transcript.
+  std::vector<findHit> findHere(const std::vector<std::string>& terms,
+                                const appstate::Snapshot& snap);
+  std::vector<findHit> findChat(const std::vector<std::string>& terms, const std::string& place,
+                                const appstate::Snapshot& snap);
+  std::vector<findHit> findTask(const std::vector<std::string>& terms,
+                                const appstate::Snapshot& snap);
+  std::vector<findHit> findSession(const std::vector<std::string>& terms,
+                                   const appstate::Snapshot& snap);
+  // Starts the engine's search once the query has rested for 300 ms.
+  void askFind(const orvo::ui::Context& ctx);
+  // The engine's hits for the current query; none for an older answer.
+  std::vector<findHit> findRemote(const std::vector<std::string>& terms, bool here,
+                                  const appstate::Snapshot& snap);
+  // Task titles and folders, then agent sessions.
+  std::vector<findHit> findTitles(const std::vector<std::string>& terms,
+                                  const appstate::Snapshot& snap);
+  // The results of this frame, at most 60; sets findWider, findHidden,
+  // findMainHidden and findDirHits.
+  std::vector<findHit> findResults(const appstate::Snapshot& snap);
+  // The folder chips, at most 8; after findResults of the same frame.
+  std::vector<findFolder> findFolders(const appstate::Snapshot& snap);
+  // Closes the modal, then runs the hit's open.
+  void openHit(const findHit& hit);
+  // An engine hit's jumps: the main chat loaded through the event, or the
+  // task read from the entry's time with the entry ringed.
+  void openChatHit(int64_t eventID);
+  void openTaskHit(int64_t taskID, int64_t at, const std::string& kind);
+  // The note over the results; empty for none.
+  std::string findNote(size_t count, const appstate::Snapshot& snap);
+  // The preview pane of hit; the entry chosen in this frame, or null.
+  const findHit* findSide(const orvo::ui::Context& ctx, const std::vector<std::string>& terms,
+                          const findHit& hit, const palette& p);
+  void findResultRow(const orvo::ui::Context& ctx, size_t index, const findHit& hit,
+                     const std::vector<std::string>& terms, const palette& p);
+  void findScopeRow(const orvo::ui::Context& ctx, const std::string& place, const palette& p);
+  void findFolderRow(const orvo::ui::Context& ctx, const std::vector<findFolder>& folders);
+
+  // The query and its filters; the modal's own state; the outputs of the
+  // last findResults; the engine search's asked query and the last edit.
+  std::string findText;
+  std::string findScope = "all";  // "here" or "all"
+  bool findClosed = false;
+  bool findOnlyClosed = false;
+  bool findMain = false;
+  std::string findDir;
+  bool findOpen = false;
+  int findPick = 0;
+  orvo::ui::Handle findField;
+  bool findFocus = false;
+  bool findSelect = false;
+  bool findReveal = false;
+  bool findWider = false;
+  int64_t findHidden = 0;
+  int64_t findMainHidden = 0;
+  std::optional<std::map<std::string, int64_t>> findDirHits;
+  std::string findAsked;
+  base::TimePoint findTypedAt;
 
  private:
   friend std::unique_ptr<App> newAppWith(appstate::Deps deps, appOptions options);

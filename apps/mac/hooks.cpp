@@ -58,18 +58,6 @@ absentObserver setAbsentObserver(absentObserver observer) {
 
 // ---- Menus, tray and notifications ----
 
-// ---- Navigation, search and feature pages ----
-
-void App::openFindWindow(bool here) { absent("openFindWindow", here ? "here" : "all"); }
-void App::openFind(bool here) { absent("openFind", here ? "here" : "all"); }
-void App::findModal(const orvo::ui::Context&) { absent("findModal"); }
-
-// ---- Task list, task page and the new-task page ----
-
-
-// ---- Agent sessions and review ----
-
-
 // ---- Settings, first-run setup and pairing ----
 
 void App::teamRuleModal(const orvo::ui::Context&) { absent("teamRuleModal"); }

@@ -188,7 +188,7 @@ void App::columns(const ui::Context& ctx, const appstate::Snapshot& snap) {
   navResizer(ctx);
   shortcuts(ctx, snap);
   expireFindSpot(ctx);
-  findModal(ctx);
+  findModal(ctx, snap);
   previewModal(ctx);
   if (!settingsOpen && state) state->CancelSkillPlan();
   if (!settingsFront) sharedModals(ctx);

@@ -1,5 +1,4 @@
-// The main window's keys, pressed into frames of the main view (with the
-// pages not built yet, so that their hooks show what was reached) and into a
+// The main window's keys, pressed into frames of the main view and into a
 // small view of a field that leaves on Escape.
 
 #include <gtest/gtest.h>
@@ -101,34 +100,37 @@ TEST_F(WindowKeys, EscapeClosesTheNewTaskMenusFirstAndThenLeavesTheFocus) {
 }
 
 TEST_F(WindowKeys, CommandKeysReachTheirPages) {
-  // Each key from the main conversation: the page it selects, or the part
-  // not built yet that it reached.
+  // Each key from the main conversation: the page it selects, or the
+  // search scope it opens.
   struct sample {
     platform::Key key;
     std::string sel;
-    std::string reached;
+    std::string scope;
   };
   appstate::Card question;
   question.Item.Target = "question";
   question.Item.ID = "q1";
   appstate::StateTestAccess::SetPending(*app->state, {question}, /*ready=*/true, 1);
   const sample cases[] = {
-      {platform::KeyJ, "highlights", ""},        {platform::KeyN, "new", ""},
-      {platform::Key1, "highlights", ""},        {platform::KeyK, "chat", "openFind all"},
-      {platform::KeyF, "chat", "openFind here"},
+      {platform::KeyJ, "highlights", ""}, {platform::KeyN, "new", ""},
+      {platform::Key1, "highlights", ""}, {platform::KeyK, "chat", "all"},
+      {platform::KeyF, "chat", "here"},
   };
-  const std::vector<std::string> pages = {"openFind"};
   for (const sample& s : cases) {
     for (bool command : {true, false}) {
       app->sel = "chat";
       app->selCard.clear();
       app->focusNew = false;
+      app->findOpen = false;
+      app->findScope.clear();
+      rt->changed();
+      rt->runFrame();  // a search opened by the last sample closes first
       key(s.key, command ? platform::ModSuper : platform::ModNone);
       // Without Command the letters are the page's to type.
       EXPECT_EQ(app->sel, command ? s.sel : "chat") << s.sel;
-      std::vector<std::string> want;
-      if (command && !s.reached.empty()) want.push_back(s.reached);
-      EXPECT_EQ(reached->of(pages), want) << s.reached;
+      const bool opens = command && !s.scope.empty();
+      EXPECT_EQ(app->findOpen, opens) << s.scope;
+      EXPECT_EQ(app->findScope, opens ? s.scope : "") << s.scope;
       if (command && s.key == platform::KeyN) {
         rt->runFrame();
         // The new-task composer took the focus that the key asked for.

@@ -3,6 +3,11 @@
 
 #include <fmt/format.h>
 
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/ascii.h"
 #include "standin/zib/serve.h"
 #include "standin/zib/state_edit.h"
 
@@ -44,22 +49,52 @@ Answer dismiss(EngineState& data, const Call& call) {
   return Answer{.status = 204, .body = ""};
 }
 
-// Task titles and chat texts that hold the query.
+// Whether text holds every word of the query, in any order and letter case
+// (ASCII); a blank query holds nothing.
+bool holdsWords(std::string_view text, const std::vector<std::string>& words) {
+  if (words.empty()) return false;
+  const std::string lower = base::ToLowerASCII(text);
+  for (const std::string& word : words) {
+    if (lower.find(word) == std::string::npos) return false;
+  }
+  return true;
+}
+
+// A hit per match: task titles, every task's timeline entries (their kind
+// as "who") and chat texts ("owner" for what the user wrote).
 Answer search(EngineState& data, const Call& call) {
-  const std::string query = QueryValue(call, "q").value_or("");
+  const std::string query = base::ToLowerASCII(QueryValue(call, "q").value_or(""));
+  std::vector<std::string> words;
+  for (std::string_view rest = query; !rest.empty();) {
+    const size_t gap = rest.find_first_of(" \t\n");
+    if (gap != 0) words.emplace_back(rest.substr(0, gap));
+    if (gap == std::string_view::npos) break;
+    rest.remove_prefix(gap + 1);
+  }
   base::Json hits = base::Json::array();
   data.Edit([&](StateEdit& edit) {
     for (const base::Json& task : edit.Member("tasks")) {
-      if (task.value("title", "").find(query) == std::string::npos) continue;
-      hits.push_back({{"kind", "task"},
-                      {"task", task["id"]},
-                      {"title", task["title"]},
-                      {"at", task.value("createdAt", int64_t{0})},
-                      {"who", "owner"},
-                      {"text", task["title"]}});
+      const int64_t id = task.value("id", int64_t{0});
+      if (holdsWords(task.value("title", ""), words)) {
+        hits.push_back({{"kind", "task"},
+                        {"task", id},
+                        {"title", task["title"]},
+                        {"at", task.value("createdAt", int64_t{0})},
+                        {"who", "owner"},
+                        {"text", task["title"]}});
+      }
+      for (const base::Json& entry : edit.Timeline(id)) {
+        if (!holdsWords(entry.value("text", ""), words)) continue;
+        hits.push_back({{"kind", "task"},
+                        {"task", id},
+                        {"title", task.value("title", "")},
+                        {"at", entry.value("at", int64_t{0})},
+                        {"who", entry.value("kind", "")},
+                        {"text", entry["text"]}});
+      }
     }
     for (const base::Json& event : edit.Member("events")) {
-      if (event.value("text", "").find(query) == std::string::npos) continue;
+      if (!holdsWords(event.value("text", ""), words)) continue;
       hits.push_back({{"kind", "chat"},
                       {"id", event["id"]},
                       {"at", event.value("createdAt", int64_t{0})},

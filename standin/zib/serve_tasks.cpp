@@ -33,9 +33,15 @@ Answer withTask(EngineState& data, const Call& call,
 Answer detail(EngineState& data, const Call& call) {
   const int64_t from = NumberOf(QueryValue(call, "from").value_or("0")).value_or(0);
   return withTask(data, call, [&](StateEdit& edit, base::Json& task, int64_t id) {
+    // A position past every entry's number is a time, as a search jump asks
+    // for the entries from a found message's time on.
+    const base::Json& all = edit.Timeline(id);
+    bool byTime = from > 0;
+    for (const base::Json& entry : all) byTime = byTime && entry.value("id", int64_t{0}) < from;
     base::Json timeline = base::Json::array();
-    for (const base::Json& entry : edit.Timeline(id)) {
-      if (entry.value("id", int64_t{0}) >= from) timeline.push_back(entry);
+    for (const base::Json& entry : all) {
+      const int64_t at = byTime ? entry.value("at", int64_t{0}) : entry.value("id", int64_t{0});
+      if (at >= from) timeline.push_back(entry);
     }
     return JSONAnswer({{"task", task}, {"timeline", timeline}});
   });

@@ -1,0 +1,89 @@
+#pragma once
+
+// The search's text functions and the pieces its views share: a query into
+// terms, whether a text holds them, snippet windows, highlighted runs, the
+// speakers of a task timeline and a session transcript, merging result
+// lists, and how a result row is titled and what entries it holds.
+//
+//   std::vector<std::string> terms = findTerms(app.findText);
+//   if (findMatches(text, terms)) hits.push_back({.snippet = findSnippet(text, terms)});
+//
+// Lower-casing is Unicode full case mapping in the root locale and white
+// space is Unicode White_Space, both from ICU. A text whose lowering changes
+// its number of runes is windowed case-sensitively and gets no marks.
+//
+// Thread contract: pure functions, called on the UI thread.
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "apps/mac/find_records.h"
+#include "apps/mac/palette.h"
+#include "orvo/ui/element.h"
+#include "orvo/ui/span.h"
+
+namespace kuvo::zibapi {
+struct OwnerSession;
+}
+
+namespace kuvo::mac {
+
+// text in lower case (full case mapping, root locale).
+std::string findLower(std::string_view text);
+// The lowered text split at runs of white space; none for a blank text.
+std::vector<std::string> findTerms(std::string_view text);
+// Every term occurs in the lowered text; false without terms.
+bool findMatches(std::string_view text, const std::vector<std::string>& terms);
+// The white-space-collapsed text from `before` runes ahead of the first
+// match, `length` runes long, with "…" where it was cut.
+std::string findWindow(std::string_view text, const std::vector<std::string>& terms, int before,
+                       int length);
+// findWindow with 30 and 140, and with 120 and 600.
+std::string findSnippet(std::string_view text, const std::vector<std::string>& terms);
+std::string findLong(std::string_view text, const std::vector<std::string>& terms);
+// The text (not collapsed) as runs, the terms' matches marked; none for an
+// empty text.
+std::vector<orvo::ui::Span> findSpans(std::string_view text, const std::vector<std::string>& terms,
+                                      const palette& p);
+
+// The speaker of a task timeline entry's kind, and of a session transcript
+// message's role given the session's agent name.
+std::string timelineWho(std::string_view kind);
+std::string sessionWho(std::string_view role, std::string_view agent);
+
+// A session as the search names it: its title, else the agent's name, " #"
+// and the first four bytes of its id.
+std::string findSessionLabel(const zibapi::OwnerSession& session);
+
+// first then second, a non-empty key seen earlier dropped, newest first
+// (stable).
+std::vector<findHit> mergeHits(std::vector<findHit> first, std::vector<findHit> second);
+
+// How a result row is titled: a prefix ("#12"), the title and an extra line.
+struct findTitle {
+  std::string prefix;
+  std::string title;
+  std::string extra;
+};
+findTitle findRowTitle(const findHit& hit);
+// The hit and its merged task-message hits ("task:" keys), newest first
+// (stable); the hit alone when none is left.
+std::vector<const findHit*> findEntries(const findHit& hit);
+
+// The modal's controls. A segmented control of labels, one selected;
+// each modifier is applied to every segment (index, element) after its
+// styling; the index clicked in this frame, or -1.
+using findSegment = std::function<orvo::ui::Element(int index, orvo::ui::Element segment)>;
+int findSegments(const orvo::ui::Context& ctx, const std::vector<std::string>& labels, int selected,
+                 const std::vector<findSegment>& modifiers, const palette& p);
+// A toggle chip with a mark, returned for its tooltip and click.
+orvo::ui::Element findToggle(const orvo::ui::Context& ctx, std::string_view label, bool on,
+                             const palette& p);
+// One key hint: the key in a small box, then its label.
+void keyHint(const orvo::ui::Context& ctx, std::string_view key, std::string_view label,
+             const palette& p);
+
+}  // namespace kuvo::mac

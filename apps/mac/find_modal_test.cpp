@@ -1,0 +1,224 @@
+// The search modal end to end, headless: the state model paired with the
+// stand-in engine, the modal built in toolkit frames from its snapshots,
+// keys typed into its field on the fake clock, and the jumps it makes.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include "apps/mac/find.h"
+#include "apps/mac/internal/appstate/standin_state_test_support.h"
+#include "apps/mac/locales/locale_test_support.h"
+#include "apps/mac/ui_view_test_support.h"
+#include "standin/zib/engine.h"
+#include "standin/zib/state.h"
+
+namespace kuvo::mac {
+namespace {
+
+namespace ui = orvo::ui;
+namespace platform = orvo::platform;
+using appstate::StateTestAccess;
+using namespace std::chrono_literals;
+
+constexpr int64_t kEntryAt = 1700000000000;
+
+class FindModal : public testing::viewFrames {
+ protected:
+  void SetUp() override {
+    viewFrames::SetUp();
+    host.windowSize = {1200, 900, 1};
+    StateTestAccess::SetAPI(*app->state, appstate::StandinClient(standin.credentials));
+    view = [this](const ui::Context& ctx) {
+      appstate::Snapshot snap = app->state->Snapshot();
+      // The task page's rows as they ask for the ring.
+      if (snap.Task && snap.TaskID == app->selectedTask() && snap.Task->Timeline) {
+        for (const zibapi::TaskTimelineEntry& e : *snap.Task->Timeline) {
+          if (app->findRings(app->sel, e.At, e.Kind, 0, [this] { ++scrolls; })) ringedAt = e.At;
+        }
+      }
+      app->expireFindSpot(ctx);
+      app->findModal(ctx, snap);
+    };
+  }
+  void TearDown() override {
+    joinTasks();
+    viewFrames::TearDown();
+  }
+  void load(const std::string& world) {
+    ASSERT_TRUE(standin.engine->Data().Load(world));
+    app->state->RefreshTasks(base::Background());
+    app->state->LoadLatest(base::Background());
+    frame();
+  }
+  void type(const std::string& text) {
+    platform::SurfaceEvent ev;
+    ev.Kind = platform::EventInsertText;
+    ev.Text = text;
+    rt->routeEvent(ev);
+    frame();
+  }
+  void settle() {
+    joinTasks();
+    frame();
+  }
+  int searches() { return appstate::CallsTo(*standin.engine, "GET", "/api/search"); }
+  std::vector<std::string> targets(std::string_view prefix) {
+    std::vector<std::string> out;
+    for (const standin::zib::Call& call : standin.engine->Received()) {
+      if (call.target.starts_with(prefix)) out.push_back(call.target);
+    }
+    return out;
+  }
+
+  locales::ScopedLocale english{"en"};
+  appstate::PairedStandin standin = appstate::StartPairedStandin();
+  int scrolls = 0;
+  int64_t ringedAt = 0;
+};
+
+const char* kWorld = R"({
+  "tasks": [{"id": 7, "title": "Fix login", "status": "idle", "dir": "/src/app", "createdAt": 5},
+            {"id": 8, "title": "Deploy app", "status": "idle", "dir": "/src/app", "createdAt": 6}],
+  "timelines": {"7": [{"id": 1, "kind": "owner", "at": 1699999000000, "text": "can you look"},
+                      {"id": 2, "kind": "zib", "at": 1700000000000, "text": "deploy finished"}]}
+})";
+
+TEST_F(FindModal, TypingSearchesHereAtOnceAndTheEngineAfterARest) {
+  load(kWorld);
+  app->openFind(/*here=*/false);
+  frame();
+  EXPECT_NE(textNode("Type to search task and session titles, folders, and messages."), nullptr);
+  type("depl");
+  EXPECT_NE(textNode("Deploy app"), nullptr) << "the local title hit, in the same frame";
+  EXPECT_EQ(textNode("Fix login"), nullptr) << "its message is only the engine's to find";
+  clock.Advance(200ms);
+  type("oy");
+  clock.Advance(250ms);
+  frame();
+  settle();
+  EXPECT_EQ(searches(), 0) << "250 ms after the last key";
+  clock.Advance(60ms);
+  frame();
+  settle();
+  EXPECT_EQ(searches(), 1);
+  EXPECT_EQ(targets("/api/search"), std::vector<std::string>{"/api/search?q=deploy"});
+  EXPECT_NE(textNode("Fix login"), nullptr) << "the engine's hit of another task";
+  clock.Advance(1s);
+  frame();
+  settle();
+  EXPECT_EQ(searches(), 1) << "a rested query is asked once";
+
+  // The answer for "deploy" is no answer for "deploy f".
+  type(" f");
+  EXPECT_EQ(textNode("Fix login"), nullptr);
+  EXPECT_NE(textNode("Searching…"), nullptr);
+  clock.Advance(310ms);
+  frame();
+  settle();
+  EXPECT_EQ(searches(), 2);
+  EXPECT_NE(textNode("Fix login"), nullptr);
+}
+
+TEST_F(FindModal, EnterOnATaskMessageOpensItAtThatTimeAndRingsIt) {
+  load(kWorld);
+  app->openFind(false);
+  frame();
+  type("finished");
+  clock.Advance(310ms);
+  frame();
+  settle();
+  ASSERT_NE(textNode("Fix login"), nullptr);
+  testing::pressKey(*rt, platform::KeyEnter);
+  EXPECT_FALSE(app->findOpen);
+  EXPECT_EQ(app->sel, "task:7");
+  settle();
+  EXPECT_EQ(targets("/api/tasks/7"),
+            std::vector<std::string>{"/api/tasks/7?from=" + std::to_string(kEntryAt)});
+  EXPECT_EQ(ringedAt, kEntryAt);
+  EXPECT_EQ(scrolls, 1);
+  clock.Advance(1s);
+  frame();
+  EXPECT_EQ(scrolls, 1) << "scrolled once";
+  EXPECT_FALSE(app->findSpot.sel.empty());
+  clock.Advance(1100ms);
+  ringedAt = 0;
+  frame();
+  EXPECT_EQ(ringedAt, 0);
+  EXPECT_TRUE(app->findSpot.sel.empty()) << "the ring is over";
+
+  // Chosen again, then another page before the row is drawn: no ring.
+  app->sel = "new";
+  app->openFind(false);
+  frame();
+  testing::pressKey(*rt, platform::KeyEnter);
+  EXPECT_EQ(app->findSpot.sel, "task:7");
+  app->selectChat();
+  frame();
+  EXPECT_TRUE(app->findSpot.sel.empty());
+}
+
+TEST_F(FindModal, AMainChatHitLoadsTheHistoryThroughItsEvent) {
+  std::string events;
+  for (int id = 1; id <= 120; ++id) {
+    events += std::string(id > 1 ? "," : "") + R"({"id": )" + std::to_string(id) +
+              R"(, "kind": "out", "createdAt": )" + std::to_string(1000 + id) + R"(, "text": ")" +
+              (id == 5 ? "the lost key" : "chatter") + R"("})";
+  }
+  load(R"({"events": [)" + events + "]}");
+  ASSERT_TRUE(app->state->Snapshot().HasOlder);
+  app->openFind(false);
+  app->findMain = true;
+  frame();
+  type("lost");
+  clock.Advance(310ms);
+  frame();
+  settle();
+  ASSERT_NE(textNode("Main chat"), nullptr);
+  testing::pressKey(*rt, platform::KeyEnter);
+  settle();
+  EXPECT_EQ(app->sel, "chat");
+  EXPECT_EQ(app->focusEventID, 5);
+  EXPECT_EQ(app->scrollCard, 5);
+  const appstate::Snapshot snap = app->state->Snapshot();
+  ASSERT_TRUE(snap.Events && !snap.Events->empty());
+  EXPECT_LE((*snap.Events)[0].ID, 5) << "loaded back through the event";
+}
+
+TEST_F(FindModal, ScopesAndReopening) {
+  load(kWorld);
+  app->sel = "new";
+  app->openFind(/*here=*/true);
+  frame();
+  EXPECT_EQ(app->findScope, "all") << "the new-task page has nothing to search";
+  ui::node* here = textNode("This conversation");
+  ASSERT_NE(here, nullptr);
+  EXPECT_TRUE(here->IsDisabled());
+
+  type("login");
+  app->findClosed = true;
+  testing::pressKey(*rt, platform::KeyEscape);
+  EXPECT_FALSE(app->findOpen);
+  EXPECT_EQ(app->findText, "login");
+  app->openFind(false);
+  frame();
+  EXPECT_FALSE(app->findClosed) << "a fresh opening resets the filter";
+  type("x");
+  EXPECT_EQ(app->findText, "x") << "the kept query was selected whole, so typing replaced it";
+
+  // On a task page, ⌘F searches that task and ⌘K switches to everything
+  // without touching the filter.
+  app->selectTask(7);
+  settle();
+  app->findClosed = true;
+  testing::pressKey(*rt, platform::KeyF, platform::ModSuper);
+  EXPECT_EQ(app->findScope, "here");
+  testing::pressKey(*rt, platform::KeyK, platform::ModSuper);
+  EXPECT_EQ(app->findScope, "all");
+  EXPECT_TRUE(app->findClosed);
+}
+
+}  // namespace
+}  // namespace kuvo::mac

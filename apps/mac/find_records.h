@@ -1,0 +1,46 @@
+#pragma once
+
+// The search's records that App keeps or hands between its steps: one
+// result with the other results of its task, and one folder chip. Kept
+// apart from find.h so that app.h needs no toolkit header.
+//
+// Thread contract: plain values, touched on the UI thread.
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace kuvo::mac {
+
+// One search result.
+struct findHit {
+  // Identity for dropping duplicates: "chat:" + event id, or "task:" + task
+  // id + ":" + time + ":" + kind, the same whether the entry was found here
+  // or by the engine; empty for title, session and session-message hits,
+  // which are never duplicates.
+  std::string key;
+  // Where the hit is: the main chat, a task's title or number, a session's
+  // repository line or label, a title hit's folder when only the folder
+  // matched; empty for a hit in the task that is open.
+  std::string place;
+  std::string who;  // who wrote the matched text
+  int64_t at = 0;   // ms since the Unix epoch; 0 or less: unknown
+  std::string snippet;
+  bool closed = false;  // of a closed task other than the open one
+  bool shut = false;    // its task is closed, the open one included
+  std::string dir;      // the task's folder; empty when unknown
+  int64_t task = 0;     // 0: no task
+  std::function<void()> open;
+  std::string longText;       // the preview pane's longer window; empty for title hits
+  std::vector<findHit> more;  // the task's other hits, set by the grouping
+};
+
+// One folder chip.
+struct findFolder {
+  std::string dir;    // the full path
+  std::string label;  // what the chip shows
+  int64_t open = 0;   // the count beside the label
+};
+
+}  // namespace kuvo::mac

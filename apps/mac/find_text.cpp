@@ -1,0 +1,236 @@
+// The search's text functions: terms, matching, snippet windows, marked
+// runs, the speakers' labels, merging, and the row titles and entries the
+// modal and its preview share.
+
+#include <unicode/ucasemap.h>
+
+#include <algorithm>
+#include <string>
+#include <unordered_set>
+#include <vector>
+
+#include "apps/mac/find.h"
+#include "apps/mac/locales/messages.h"
+#include "base/unicode_space.h"
+#include "base/utf8.h"
+
+namespace kuvo::mac {
+namespace {
+
+namespace ui = orvo::ui;
+
+constexpr std::string_view kEllipsis = "…";
+
+// The root locale's case map, made once; ICU's mapping calls only read it.
+const UCaseMap* rootCaseMap() {
+  static const UCaseMap* map = [] {
+    UErrorCode status = U_ZERO_ERROR;
+    return ucasemap_open("", 0, &status);
+  }();
+  return map;
+}
+
+std::vector<char32_t> runesOf(std::string_view text) {
+  std::vector<char32_t> out;
+  out.reserve(text.size());
+  for (const base::RuneAt& at : base::Runes(text)) out.push_back(at.rune);
+  return out;
+}
+
+// The first position at which needle occurs in hay at or after from; npos
+// for an empty needle or none.
+size_t runeIndex(const std::vector<char32_t>& hay, const std::vector<char32_t>& needle,
+                 size_t from = 0) {
+  if (needle.empty() || hay.size() < needle.size()) return std::string::npos;
+  auto it = std::search(hay.begin() + static_cast<std::ptrdiff_t>(std::min(from, hay.size())),
+                        hay.end(), needle.begin(), needle.end());
+  return it == hay.end() ? std::string::npos : static_cast<size_t>(it - hay.begin());
+}
+
+std::string collapseSpace(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  bool gap = false;
+  for (const base::RuneAt& at : base::Runes(text)) {
+    if (base::IsSpace(at.rune)) {
+      gap = !out.empty();
+      continue;
+    }
+    if (gap) out.push_back(' ');
+    gap = false;
+    out.append(text.substr(at.offset, static_cast<size_t>(at.width)));
+  }
+  return out;
+}
+
+std::string encodeRunes(const std::vector<char32_t>& runes, size_t from, size_t to) {
+  std::string out;
+  for (size_t i = from; i < to; ++i) base::AppendRune(out, runes[i]);
+  return out;
+}
+
+bool taskKey(const findHit& hit) { return hit.key.starts_with("task:"); }
+
+}  // namespace
+
+std::string findLower(std::string_view text) {
+  if (text.empty()) return {};
+  std::string out(text.size() + text.size() / 2 + 8, '\0');
+  UErrorCode status = U_ZERO_ERROR;
+  int32_t n = ucasemap_utf8ToLower(rootCaseMap(), out.data(), static_cast<int32_t>(out.size()),
+                                   text.data(), static_cast<int32_t>(text.size()), &status);
+  if (status == U_BUFFER_OVERFLOW_ERROR) {
+    out.assign(static_cast<size_t>(n), '\0');
+    status = U_ZERO_ERROR;
+    n = ucasemap_utf8ToLower(rootCaseMap(), out.data(), static_cast<int32_t>(out.size()),
+                             text.data(), static_cast<int32_t>(text.size()), &status);
+  }
+  if (U_FAILURE(status)) return std::string(text);
+  out.resize(static_cast<size_t>(n));
+  return out;
+}
+
+std::vector<std::string> findTerms(std::string_view text) {
+  std::vector<std::string> terms;
+  const std::string lower = findLower(text);
+  std::string piece;
+  for (const base::RuneAt& at : base::Runes(lower)) {
+    if (base::IsSpace(at.rune)) {
+      if (!piece.empty()) terms.push_back(std::move(piece));
+      piece.clear();
+      continue;
+    }
+    piece.append(std::string_view(lower).substr(at.offset, static_cast<size_t>(at.width)));
+  }
+  if (!piece.empty()) terms.push_back(std::move(piece));
+  return terms;
+}
+
+bool findMatches(std::string_view text, const std::vector<std::string>& terms) {
+  if (terms.empty()) return false;
+  const std::string lower = findLower(text);
+  return std::all_of(terms.begin(), terms.end(), [&](const std::string& term) {
+    return lower.find(term) != std::string::npos;
+  });
+}
+
+std::string findWindow(std::string_view text, const std::vector<std::string>& terms, int before,
+                       int length) {
+  const std::string collapsed = collapseSpace(text);
+  const std::vector<char32_t> runes = runesOf(collapsed);
+  std::vector<char32_t> lower = runesOf(findLower(collapsed));
+  const std::vector<char32_t>& hay = lower.size() == runes.size() ? lower : runes;
+  size_t first = std::string::npos;
+  for (const std::string& term : terms) first = std::min(first, runeIndex(hay, runesOf(term)));
+  const size_t lead = static_cast<size_t>(std::max(before, 0));
+  const size_t start = first != std::string::npos && first > lead ? first - lead : 0;
+  const size_t end = std::min(start + static_cast<size_t>(std::max(length, 0)), runes.size());
+  std::string out;
+  if (start > 0) out += kEllipsis;
+  out += encodeRunes(runes, start, std::max(start, end));
+  if (end < runes.size()) out += kEllipsis;
+  return out;
+}
+
+std::string findSnippet(std::string_view text, const std::vector<std::string>& terms) {
+  return findWindow(text, terms, 30, 140);
+}
+
+std::string findLong(std::string_view text, const std::vector<std::string>& terms) {
+  return findWindow(text, terms, 120, 600);
+}
+
+std::vector<ui::Span> findSpans(std::string_view text, const std::vector<std::string>& terms,
+                                const palette& p) {
+  std::vector<ui::Span> spans;
+  if (text.empty()) return spans;
+  const std::vector<char32_t> runes = runesOf(text);
+  const std::vector<char32_t> lower = runesOf(findLower(text));
+  std::vector<bool> marked(runes.size(), false);
+  if (lower.size() == runes.size()) {
+    for (const std::string& term : terms) {
+      const std::vector<char32_t> needle = runesOf(term);
+      for (size_t at = runeIndex(lower, needle); at != std::string::npos;
+           at = runeIndex(lower, needle, at + needle.size())) {
+        std::fill(marked.begin() + static_cast<std::ptrdiff_t>(at),
+                  marked.begin() + static_cast<std::ptrdiff_t>(at + needle.size()), true);
+      }
+    }
+  }
+  const Color markBack = p.dark ? p.accent.Alpha(0.26f) : p.accentSoft;
+  for (size_t from = 0; from < runes.size();) {
+    size_t to = from;
+    while (to < runes.size() && marked[to] == marked[from]) ++to;
+    ui::Span span;
+    span.Text = encodeRunes(runes, from, to);
+    span.Size = 13;
+    span.Color = p.ink;
+    if (marked[from]) {
+      span.Color = p.inkStrong;
+      span.Weight = 600;
+      span.Background = markBack;
+      span.Radius = 3;
+    }
+    spans.push_back(std::move(span));
+    from = to;
+  }
+  return spans;
+}
+
+std::string timelineWho(std::string_view kind) {
+  if (kind == "zib") return "Kuvo";
+  if (kind == "owner") return locales::FindLocalYou();
+  if (kind == "report") return locales::FindLocalReport();
+  if (kind == "review") return locales::FindLocalReview();
+  return std::string(kind);
+}
+
+std::string sessionWho(std::string_view role, std::string_view agent) {
+  if (role == "agent") return agent.empty() ? locales::FindLocalAgent() : std::string(agent);
+  if (role == "owner") return locales::FindLocalYou();
+  if (role == "command") return locales::FindLocalCommand();
+  if (role == "note") return locales::FindLocalNote();
+  return std::string(role);
+}
+
+std::vector<findHit> mergeHits(std::vector<findHit> first, std::vector<findHit> second) {
+  std::vector<findHit> out;
+  out.reserve(first.size() + second.size());
+  std::unordered_set<std::string> seen;
+  auto take = [&](std::vector<findHit>& list) {
+    for (findHit& hit : list) {
+      if (!hit.key.empty() && !seen.insert(hit.key).second) continue;
+      out.push_back(std::move(hit));
+    }
+  };
+  take(first);
+  take(second);
+  std::stable_sort(out.begin(), out.end(),
+                   [](const findHit& a, const findHit& b) { return a.at > b.at; });
+  return out;
+}
+
+findTitle findRowTitle(const findHit& hit) {
+  if (hit.task == 0) return {"", hit.place.empty() ? hit.who : hit.place, ""};
+  const std::string number = "#" + std::to_string(hit.task);
+  if (!hit.key.empty()) {
+    if (!hit.place.empty()) return {number, hit.place, ""};
+    return {"", locales::FindTaskNumber(std::to_string(hit.task)), ""};
+  }
+  if (!hit.place.empty()) return {number, hit.snippet, locales::FindModalFolderPath(hit.place)};
+  return {number, hit.snippet, ""};
+}
+
+std::vector<const findHit*> findEntries(const findHit& hit) {
+  std::vector<const findHit*> out;
+  if (taskKey(hit)) out.push_back(&hit);
+  for (const findHit& m : hit.more) {
+    if (taskKey(m)) out.push_back(&m);
+  }
+  std::stable_sort(out.begin(), out.end(),
+                   [](const findHit* a, const findHit* b) { return a->at > b->at; });
+  if (out.empty()) out.push_back(&hit);
+  return out;
+}
+
+}  // namespace kuvo::mac
