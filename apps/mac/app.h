@@ -54,16 +54,16 @@
 #include "apps/mac/ui_accounts.h"
 #include "apps/mac/ui_apps.h"
 #include "apps/mac/ui_composer.h"
-#include "apps/mac/ui_onboarding.h"
 #include "apps/mac/ui_github.h"
+#include "apps/mac/ui_onboarding.h"
 #include "apps/mac/ui_outputs_fetch.h"
 #include "apps/mac/ui_permissions.h"
 #include "apps/mac/ui_session_page.h"
 #include "apps/mac/ui_sessions.h"
 #include "apps/mac/ui_skills.h"
-#include "apps/mac/ui_task_header.h"
 #include "apps/mac/ui_starters.h"
 #include "apps/mac/ui_task_dispatch.h"
+#include "apps/mac/ui_task_header.h"
 #include "apps/mac/ui_task_model.h"
 #include "apps/mac/ui_task_reopen.h"
 #include "apps/mac/ui_task_send.h"
@@ -1341,7 +1341,7 @@ class App {
   void warmTyping(int64_t taskID, const std::string& draft);
   void interruptTask(int64_t taskID);
   std::string taskPageDefault;  // where the switches' file goes once loaded; empty: nowhere
-  std::map<int64_t, base::TimePoint> taskWarmed;      // task id: when it was last warmed
+  std::map<int64_t, base::TimePoint> taskWarmed;  // task id: when it was last warmed
   // ---- Seats and the AI team's current roles (ui_seats*.cpp, ui_seat_roles.cpp,
   // ui_team*.cpp; UI thread, in a build unless noted) ----
   // The hand-off switch, and while hand-offs are off the spans to keep them off for.

@@ -2,6 +2,8 @@
 // bodies, the form error, the folder choices, the starter cards and the
 // started toast.
 
+#include "apps/mac/ui_new_task.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -15,7 +17,6 @@
 #include "apps/mac/ui_task_cwd.h"
 #include "apps/mac/ui_task_dispatch.h"
 #include "apps/mac/ui_task_test_engine.h"
-#include "apps/mac/ui_new_task.h"
 #include "standin/zib/engine.h"
 
 namespace kuvo::mac {

@@ -4,7 +4,6 @@
 #include <chrono>
 
 #include "apps/mac/app.h"
-#include "apps/mac/ui_task_send.h"
 #include "apps/mac/chat_rows.h"
 #include "apps/mac/formatting.h"
 #include "apps/mac/icons.h"
@@ -13,6 +12,7 @@
 #include "apps/mac/ui_chips.h"
 #include "apps/mac/ui_task_background.h"
 #include "apps/mac/ui_task_lock.h"
+#include "apps/mac/ui_task_send.h"
 #include "apps/mac/ui_tasks.h"
 #include "apps/mac/widgets.h"
 #include "base/unicode_space.h"

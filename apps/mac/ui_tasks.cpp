@@ -9,9 +9,9 @@
 #include <set>
 
 #include "apps/mac/app.h"
-#include "apps/mac/ui_task_send.h"
 #include "apps/mac/locales/messages.h"
 #include "apps/mac/nav.h"
+#include "apps/mac/ui_task_send.h"
 #include "apps/mac/widgets.h"
 #include "base/unicode_space.h"
 #include "base/utf8.h"
