@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "apps/mac/find.h"
+#include "apps/mac/formatting.h"
 #include "apps/mac/locales/messages.h"
 #include "base/unicode_space.h"
 #include "base/utf8.h"
@@ -45,22 +46,6 @@ size_t runeIndex(const std::vector<char32_t>& hay, const std::vector<char32_t>& 
   auto it = std::search(hay.begin() + static_cast<std::ptrdiff_t>(std::min(from, hay.size())),
                         hay.end(), needle.begin(), needle.end());
   return it == hay.end() ? std::string::npos : static_cast<size_t>(it - hay.begin());
-}
-
-std::string collapseSpace(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  bool gap = false;
-  for (const base::RuneAt& at : base::Runes(text)) {
-    if (base::IsSpace(at.rune)) {
-      gap = !out.empty();
-      continue;
-    }
-    if (gap) out.push_back(' ');
-    gap = false;
-    out.append(text.substr(at.offset, static_cast<size_t>(at.width)));
-  }
-  return out;
 }
 
 std::string encodeRunes(const std::vector<char32_t>& runes, size_t from, size_t to) {
@@ -116,7 +101,7 @@ bool findMatches(std::string_view text, const std::vector<std::string>& terms) {
 
 std::string findWindow(std::string_view text, const std::vector<std::string>& terms, int before,
                        int length) {
-  const std::string collapsed = collapseSpace(text);
+  const std::string collapsed = collapsedLine(text);
   const std::vector<char32_t> runes = runesOf(collapsed);
   std::vector<char32_t> lower = runesOf(findLower(collapsed));
   const std::vector<char32_t>& hay = lower.size() == runes.size() ? lower : runes;

@@ -9,6 +9,7 @@
 #include <set>
 
 #include "apps/mac/app.h"
+#include "apps/mac/formatting.h"
 #include "apps/mac/locales/messages.h"
 #include "apps/mac/nav.h"
 #include "apps/mac/ui_task_send.h"
@@ -107,24 +108,6 @@ std::pair<std::map<size_t, int64_t>, int64_t> turnTimes(
   return {std::move(took), pending < 1 ? 0 : std::max(pending, report)};
 }
 
-std::string collapseSpace(std::string_view text) {
-  std::string out;
-  bool gap = false;
-  while (!text.empty()) {
-    base::DecodedRune d = base::DecodeRune(text);
-    std::string_view piece = text.substr(0, static_cast<size_t>(d.width));
-    text.remove_prefix(static_cast<size_t>(d.width));
-    if (base::IsSpace(d.rune)) {
-      gap = true;
-      continue;
-    }
-    if (gap && !out.empty()) out += ' ';
-    gap = false;
-    out += piece;
-  }
-  return out;
-}
-
 taskRows App::taskPageRows(int64_t taskID, std::shared_ptr<const zibapi::TaskDetail> detail,
                            const appstate::Snapshot& snap) {
   // The list builds rows in view while it lays out, after the page's build
@@ -176,7 +159,7 @@ taskRows App::taskPageRows(int64_t taskID, std::shared_ptr<const zibapi::TaskDet
         taskReplying[taskID] = zibapi::TaskReply{.Ref = entry.Ref,
                                                  .Kind = entry.Kind,
                                                  .At = entry.At,
-                                                 .Text = collapseSpace(entry.Text),
+                                                 .Text = collapsedLine(entry.Text),
                                                  .Quote = clipQuote(quote)};
       };
     }

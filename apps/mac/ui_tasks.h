@@ -60,8 +60,4 @@ bool askedToDecide(const zibapi::TaskDetail* detail, int64_t queued);
 std::pair<std::map<size_t, int64_t>, int64_t> turnTimes(
     const std::vector<zibapi::TaskTimelineEntry>& timeline);
 
-// The words of text separated by single spaces, without white space at the
-// ends.
-std::string collapseSpace(std::string_view text);
-
 }  // namespace kuvo::mac

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "apps/mac/app.h"
+#include "apps/mac/formatting.h"
 #include "apps/mac/ui_task_test_engine.h"
 
 namespace kuvo::mac {
@@ -76,8 +77,8 @@ TEST(AskedToDecide, OnlyAnIdleTasksLastReportWithAPhraseAndNothingQueued) {
 }
 
 TEST(CollapseSpace, RunsBecomeOneSpace) {
-  EXPECT_EQ(collapseSpace("  a \n\t b\u3000c  "), "a b c");
-  EXPECT_EQ(collapseSpace(""), "");
+  EXPECT_EQ(collapsedLine("  a \n\t b\u3000c  "), "a b c");
+  EXPECT_EQ(collapsedLine(""), "");
 }
 
 class TaskPage : public testing::taskViews {
