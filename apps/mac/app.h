@@ -55,6 +55,7 @@
 #include "apps/mac/ui_outputs_fetch.h"
 #include "apps/mac/ui_skills.h"
 #include "apps/mac/ui_task_model.h"
+#include "apps/mac/ui_team_rule.h"
 #include "apps/mac/ui_toolkit.h"
 #include "base/clock.h"
 #include "base/context.h"
@@ -637,8 +638,11 @@ class App {
   bool setupShown(const appstate::Snapshot& snap);
   void setupView(const orvo::ui::Context& ctx);
   void pairingView(const orvo::ui::Context& ctx);
-  void teamRuleModal(const orvo::ui::Context& ctx);
   void openSettings();
+  // The AI team summary's change: ChangeTeam of the state model on a
+  // background task, its answer left to the team view.
+  void changeTeam(std::string method, std::string path,
+                  std::map<std::string, zibapi::RawJSON> body);
   // Shared widgets: the agreement gate, the question modal, the window's
   // shortcuts and keys.
   // Whether the agreement gate must show (the build's switch and the record).
@@ -665,6 +669,38 @@ class App {
   // The busy indicator: the toolkit's turning spinner while the application
   // is in front, a still one otherwise. UI thread, in a build.
   orvo::ui::Element spinner(const orvo::ui::Context& ctx);
+
+  // ---- The AI team's assignment, advanced part and rule dialog
+  // (ui_team_lanes*.cpp, ui_team_rule*.cpp; UI thread, in a build unless
+  // noted) ----
+  // "How to assign work": the preference chips and, unless simple, the guards.
+  void howToSplit(const orvo::ui::Context& ctx, const appstate::TeamView& team, bool simple);
+  // The folded "Advanced" part: default roles, the user's rules, recent picks.
+  void teamAdvanced(const orvo::ui::Context& ctx, const appstate::TeamView& team);
+  void defaultSplitSection(const orvo::ui::Context& ctx, const appstate::TeamView& team);
+  void recentSection(const orvo::ui::Context& ctx, const appstate::TeamView& team);
+  void teamRuleRow(const orvo::ui::Context& ctx, const appstate::TeamView& team,
+                   const zibapi::TeamRule& rule);
+  // A titled row that folds what follows it under key of teamMore; whether
+  // it was unfolded before this frame's click.
+  bool foldRow(const orvo::ui::Context& ctx, const std::string& key, std::string_view title,
+               std::string_view note);
+  // "Collapse" while key is unfolded, else text; the state after the click.
+  bool teamMoreToggle(const orvo::ui::Context& ctx, const std::string& key, std::string_view text,
+                      std::string_view label);
+  // The open flag of the drop-down menu key, made closed on first use.
+  bool* modelMenu(const std::string& key);
+  // The team rule dialog over whichever window is in front while teamForm
+  // is open.
+  void teamRuleModal(const orvo::ui::Context& ctx);
+  // For a new rule, the revision of the base rule with the same trimmed
+  // kind and lane (none without one); an edit keeps its own.
+  void ruleRevision();
+  // Asks the engine for a draft of the form's sentence on a background task.
+  void draftTeamRule();
+  // Sends the form's rule on a background task; the answer closes the dialog
+  // or leaves the error on the form.
+  void saveTeamForm();
 
   // ---- The main window's keys (shortcuts.cpp; UI thread, in a build) ----
   // The window's shortcuts for this frame: Up and Down step through the
@@ -1132,6 +1168,12 @@ class App {
   bool taskUsageOpen = false;
   bool taskDirMenu = false;
   int64_t taskTermOpening = 0;  // the task whose terminal is being opened; 0: none
+
+  // ---- The AI team's fold states, menus and rule form (ui_team_lanes*.cpp,
+  // ui_team_rule*.cpp); kept for the run ----
+  std::map<std::string, bool> teamMore;    // fold and show-more key: unfolded
+  std::map<std::string, bool> modelMenus;  // drop-down menu key: open
+  teamRuleForm teamForm;
 
   // ---- The Review section (ui_review*.cpp, ui_toolkit*.cpp; UI thread, in a build unless noted)
   // ---- One row of the Review group; a click selects the page.

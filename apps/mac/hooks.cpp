@@ -4,11 +4,13 @@
 
 #include "apps/mac/hooks.h"
 
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "apps/mac/app.h"
 #include "apps/mac/locales/deferred.h"
@@ -129,7 +131,22 @@ bool App::setupShown(const appstate::Snapshot&) {
 }
 void App::setupView(const orvo::ui::Context&) { absent("setupView"); }
 void App::pairingView(const orvo::ui::Context&) { absent("pairingView"); }
-void App::teamRuleModal(const orvo::ui::Context&) { absent("teamRuleModal"); }
 void App::openSettings() { absent("openSettings"); }
+
+// ---- The AI team's summary and words ----
+
+// Without the summary's words a seat goes by its own name and an order by
+// nothing.
+std::string aiLabel(const appstate::TeamView&, std::string_view seat) {
+  absent("aiLabel", seat);
+  return std::string(seat);
+}
+std::string ruleOrderText(const appstate::TeamView&, const std::vector<std::string>&) {
+  absent("ruleOrderText");
+  return "";
+}
+void App::changeTeam(std::string method, std::string path, std::map<std::string, zibapi::RawJSON>) {
+  absent("changeTeam", method + " " + path);
+}
 
 }  // namespace kuvo::mac

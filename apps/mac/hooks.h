@@ -22,6 +22,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "apps/mac/internal/applog/logs.h"
 #include "apps/mac/internal/appstate/state.h"
@@ -74,6 +75,11 @@ void clearNotifications();
 
 // Registers the updater's plug-in with the framework.
 [[nodiscard]] base::Result<void> useUpdaterPlugin();
+
+// The AI team's words, which the team summary (ui_team.cpp) builds: the name
+// of the AI on a seat, and an order of seats as "Try A, then B".
+std::string aiLabel(const appstate::TeamView& team, std::string_view seat);
+std::string ruleOrderText(const appstate::TeamView& team, const std::vector<std::string>& seats);
 
 // The error of an operation whose part is not built: "<what> is not built in
 // this version".
