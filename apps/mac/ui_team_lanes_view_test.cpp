@@ -164,7 +164,9 @@ TEST_F(TeamAdvancedView, LetKuvoChooseSendsTheRemovalOnceConfirmed) {
     EXPECT_EQ(asked, (std::vector<std::string>{"Let Kuvo choose / Let Kuvo choose"}));
     const std::vector<base::Json> sent = bodies("POST", "/app/team/fallback");
     ASSERT_EQ(sent.size(), yes ? 1u : 0u) << "a cancelled question sends nothing";
-    if (yes) EXPECT_EQ(sent[0], base::Json({{"remove", true}, {"expectedUpdatedAt", 1700}}));
+    if (yes) {
+      EXPECT_EQ(sent[0], base::Json({{"expectedUpdatedAt", 1700}, {"remove", true}}));
+    }
   }
   EXPECT_FALSE(shows("Default roles")) << "the engine dropped the default order";
 }

@@ -113,6 +113,7 @@ TEST_F(TeamRuleDialog, ADraftOpensTheCheckWithItsKindLaneAndSeats) {
   openNew();
   EXPECT_FALSE(shows("Save rule")) << "the first step asks for the sentence";
   app->teamForm.text = "Use free AI first for research";
+  frame();
   press("Generate draft");
   ASSERT_EQ(bodies("POST", "/app/team/rules/draft").size(), 1u);
   EXPECT_EQ(bodies("POST", "/app/team/rules/draft")[0].value("text", ""),
@@ -133,6 +134,7 @@ TEST_F(TeamRuleDialog, AFailedDraftSaysSoAndStaysOnTheSentence) {
       R"({"ruleDraft": {"kind": "", "lane": "", "seats": null, "error": "unclear"}})"));
   openNew();
   app->teamForm.text = "hmm";
+  frame();
   press("Generate draft");
   EXPECT_FALSE(app->teamForm.ready);
   EXPECT_TRUE(shows("Couldn’t create a rule. Try rephrasing it."));
@@ -149,10 +151,11 @@ TEST_F(TeamRuleDialog, SavingANewRuleOfAnExistingKindExpectsThatRulesRevision) {
   press("Save rule");
   std::vector<base::Json> sent = bodies("POST", "/app/team/rules");
   ASSERT_EQ(sent.size(), 1u);
+  // The members go in name order.
   EXPECT_EQ(
       sent[0],
       base::Json(
-          {{"kind", "research"}, {"lane", "draft"}, {"seats", {"b"}}, {"expectedRevision", 4}}));
+          {{"expectedRevision", 4}, {"kind", "research"}, {"lane", "draft"}, {"seats", {"b"}}}));
   EXPECT_FALSE(app->teamForm.open);
   const zibapi::TeamRule saved = app->state->Snapshot().Team.Policy->Rules->at(0);
   EXPECT_EQ(saved.Revision, 5) << "the engine updated the rule";
@@ -236,6 +239,7 @@ TEST_F(TeamRuleDialog, ADraftAnsweredAfterTheDialogWasReopenedIsIgnored) {
   standin.engine->Script({.method = "POST", .path = "/app/team/rules/draft", .hold = gate.Hold()});
   openNew();
   app->teamForm.text = "research goes to Codex";
+  frame();
   click(all("Generate draft").front());
   gate.WaitArrived(1);
   frame();
