@@ -69,6 +69,7 @@
 #include "apps/mac/ui_task_send.h"
 #include "apps/mac/ui_task_timeline.h"
 #include "apps/mac/ui_tasks.h"
+#include "apps/mac/ui_team_rule.h"
 #include "apps/mac/ui_toolkit.h"
 #include "base/clock.h"
 #include "base/context.h"
@@ -752,6 +753,35 @@ class App {
   // is in front, a still one otherwise. UI thread, in a build.
   orvo::ui::Element spinner(const orvo::ui::Context& ctx);
 
+  // ---- The AI team's assignment, advanced part and rule dialog
+  // (ui_team_lanes*.cpp, ui_team_rule*.cpp; UI thread, in a build unless
+  // noted) ----
+  // "How to assign work": the preference chips and, unless simple, the guards.
+  void howToSplit(const orvo::ui::Context& ctx, const appstate::TeamView& team, bool simple);
+  // The folded "Advanced" part: default roles, the user's rules, recent picks.
+  void teamAdvanced(const orvo::ui::Context& ctx, const appstate::TeamView& team);
+  void defaultSplitSection(const orvo::ui::Context& ctx, const appstate::TeamView& team);
+  void recentSection(const orvo::ui::Context& ctx, const appstate::TeamView& team);
+  void teamRuleRow(const orvo::ui::Context& ctx, const appstate::TeamView& team,
+                   const zibapi::TeamRule& rule);
+  // A titled row that folds what follows it under key of teamMore; whether
+  // it was unfolded before this frame's click.
+  bool foldRow(const orvo::ui::Context& ctx, const std::string& key, std::string_view title,
+               std::string_view note);
+  // "Collapse" while key is unfolded, else text; the state after the click.
+  bool teamMoreToggle(const orvo::ui::Context& ctx, const std::string& key, std::string_view text,
+                      std::string_view label);
+  // The open flag of the drop-down menu key, made closed on first use.
+  bool* modelMenu(const std::string& key);
+  // For a new rule, the revision of the base rule with the same trimmed
+  // kind and lane (none without one); an edit keeps its own.
+  void ruleRevision();
+  // Asks the engine for a draft of the form's sentence on a background task.
+  void draftTeamRule();
+  // Sends the form's rule on a background task; the answer closes the dialog
+  // or leaves the error on the form.
+  void saveTeamForm();
+
   // ---- The main window's keys (shortcuts.cpp; UI thread, in a build) ----
   // The window's shortcuts for this frame: Up and Down step through the
   // navigation, Escape leaves menus and fields, Cmd+J, Cmd+N, Cmd+1, Cmd+K
@@ -1367,11 +1397,6 @@ class App {
   // team view. Any thread.
   void changeTeam(std::string method, std::string path,
                   std::map<std::string, zibapi::RawJSON> body);
-  // Opens the team rule dialog at its sentence step for a new rule, with
-  // rules as the rules it starts from (the rule dialog's).
-  void newTeamRule(std::vector<zibapi::TeamRule> rules);
-  // Menu key ("swap:" + lane, a seat's name, "team-rule-add"): whether it is open.
-  std::map<std::string, bool> modelMenus;
 
   // ---- The AIs tab (ui_ais_tab.cpp, ui_ais_rows.cpp; UI thread, in a build) ----
   // The tab over the frame's snapshot: errors, current roles, the AI sources
@@ -1389,13 +1414,12 @@ class App {
   // A model's cost and state, its switch, job, last work and seat.
   void aiModelRow(const orvo::ui::Context& ctx, const appstate::Snapshot& snap,
                   const zibapi::AISource& source, const zibapi::AIModel& model);
-  // The AI team's fold rows and sections (the team lanes' part).
-  bool foldRow(const orvo::ui::Context& ctx, const std::string& key, std::string_view title,
-               std::string_view note);
-  void howToSplit(const orvo::ui::Context& ctx, const appstate::TeamView& team, bool simple);
-  void teamAdvanced(const orvo::ui::Context& ctx, const appstate::TeamView& team);
   std::map<std::string, bool> aiManage;  // source id: its Manage area is open
-  std::map<std::string, bool> teamMore;  // fold key: unfolded
+  // ---- The AI team's fold states, menus and rule form (ui_team_lanes*.cpp,
+  // ui_team_rule*.cpp); kept for the run ----
+  std::map<std::string, bool> teamMore;    // fold and show-more key: unfolded
+  std::map<std::string, bool> modelMenus;  // drop-down menu key: open
+  teamRuleForm teamForm;
 
   // ---- The Review section (ui_review*.cpp, ui_toolkit*.cpp; UI thread, in a build unless noted)
   // ---- One row of the Review group; a click selects the page.

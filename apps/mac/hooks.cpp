@@ -4,11 +4,13 @@
 
 #include "apps/mac/hooks.h"
 
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "apps/mac/app.h"
 #include "apps/mac/locales/deferred.h"
@@ -57,25 +59,5 @@ absentObserver setAbsentObserver(absentObserver observer) {
 }
 
 // ---- Menus, tray and notifications ----
-
-// ---- Settings, first-run setup and pairing ----
-
-void App::teamRuleModal(const orvo::ui::Context&) { absent("teamRuleModal"); }
-void App::newTeamRule(std::vector<zibapi::TeamRule>) { absent("newTeamRule"); }
-bool App::foldRow(const orvo::ui::Context&, const std::string& key, std::string_view,
-                  std::string_view) {
-  absent("foldRow", key);
-  return false;
-}
-void App::howToSplit(const orvo::ui::Context&, const appstate::TeamView&, bool) {
-  absent("howToSplit");
-}
-void App::teamAdvanced(const orvo::ui::Context&, const appstate::TeamView&) {
-  absent("teamAdvanced");
-}
-std::string aiJob(std::string_view seat, const appstate::Snapshot&) {
-  absent("aiJob", seat);
-  return "";
-}
 
 }  // namespace kuvo::mac

@@ -22,6 +22,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "apps/mac/completion.h"
 #include "apps/mac/internal/applog/logs.h"
@@ -54,9 +55,6 @@ std::string deviceName();
 // This Mac's region for the account service and the mirrors: "cn", "intl",
 // or empty when unknown.
 std::string macRegion();
-
-// What the AI team gives the seat's AI to do, in words.
-std::string aiJob(std::string_view seat, const appstate::Snapshot& snap);
 
 // The task id, or the agent session id, a clicked notification names.
 std::optional<int64_t> notifiedTask(std::string_view id);

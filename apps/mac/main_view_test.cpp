@@ -191,7 +191,9 @@ TEST_F(MainView, TheRightPaneFollowsTheSelection) {
 }
 
 TEST_F(MainView, SharedModalsDrawInTheirOrderOnlyWhileSettingsAreNotInFront) {
-  const std::vector<std::string> modals = {"teamRuleModal"};
+  // The team rule dialog at its first step.
+  app->teamForm.open = true;
+  const std::string ruleTitle = locales::TeamRuleTitle();
   // A signed-in account with a device waiting for the new-device dialog.
   app->cloud = std::make_shared<cloudState>();
   app->cloud->session = cloud::Session{.Account = "a1", .Device = "d1"};
@@ -200,18 +202,18 @@ TEST_F(MainView, SharedModalsDrawInTheirOrderOnlyWhileSettingsAreNotInFront) {
   const std::string joined = locales::CloudDeviceJoined("Ann's iPhone");
   openFeedbackForm();
   frame(Connection::Online);
-  EXPECT_EQ(reached->of(modals), modals);
+  EXPECT_TRUE(drew(ruleTitle));
   EXPECT_TRUE(drew(joined));
   EXPECT_TRUE(feedbackShown());
   app->settingsFront = true;
   frame(Connection::Online);
-  EXPECT_EQ(reached->of(modals), std::vector<std::string>{});
+  EXPECT_FALSE(drew(ruleTitle));
   EXPECT_FALSE(drew(joined));
   EXPECT_FALSE(feedbackShown());
   // A gate replaces the columns and their modals; the report modals stay.
   app->settingsFront = false;
   frame(Connection::Unpaired);
-  EXPECT_EQ(reached->of(modals), std::vector<std::string>{});
+  EXPECT_FALSE(drew(ruleTitle));
   EXPECT_TRUE(feedbackShown());
 }
 

@@ -14,6 +14,8 @@
 #include "apps/mac/ui_ais.h"
 #include "apps/mac/ui_seats.h"
 #include "apps/mac/ui_task_model.h"
+#include "apps/mac/ui_team.h"
+#include "apps/mac/ui_team_lanes.h"
 #include "apps/mac/widgets.h"
 #include "base/json.h"
 #include "base/unicode_space.h"

@@ -14,6 +14,7 @@
 #include "apps/mac/ui_seats.h"
 #include "apps/mac/ui_task_model.h"
 #include "apps/mac/ui_team.h"
+#include "apps/mac/ui_team_rule.h"
 #include "apps/mac/widgets.h"
 #include "orvo/ui/api_gen.h"
 
@@ -102,7 +103,7 @@ void App::splitSummary(const ui::Context& ctx, bool simple, const appstate::Snap
     ui::Row(ctx).FillWidth().Padding({6, 8}).Children([&] {
       ui::Element edit = accentTextButton(ctx, locales::TeamEditSentence());
       edit.Disabled(snap.Team.Busy);
-      if (edit.Clicked()) newTeamRule(team.Rules.value_or(std::vector<zibapi::TeamRule>{}));
+      if (edit.Clicked()) teamForm = newRuleForm(snap.Team);
     });
   });
 }

@@ -1,5 +1,6 @@
 // The agent team and AI sources (drafting a rule, and every change, checked
-// against the team's "updatedAt"), the skills and the AI accounts.
+// against the team's "updatedAt" or the rule's revision), the skills and the
+// AI accounts.
 
 #include <fmt/format.h>
 
@@ -12,17 +13,81 @@ namespace standin::zib {
 
 namespace {
 
-Answer draft(const Call& call) {
+// A drafted rule: the world's "ruleDraft" when a test seeded one, else a
+// coding rule for the seat "main". Tests hold the call to answer it late.
+Answer draft(EngineState& data, const Call& call) {
   std::optional<base::Json> body = BodyObject(call);
   if (!body) return BadRequest();
   if (body->value("text", "").empty()) {
     return JSONAnswer({{"kind", ""}, {"lane", ""}, {"seats", nullptr}, {"error", "empty"}});
   }
+  base::Result<base::Json> seeded = base::ParseJSON(data.Read("ruleDraft"));
+  if (seeded && seeded->is_object()) return JSONAnswer(*seeded);
   return JSONAnswer({{"kind", "task"}, {"lane", "write"}, {"seats", {"main"}}, {"error", ""}});
 }
 
+// The rule a change names: the id of ".../rules/{id}", else for a new rule
+// the one of the same kind and lane, which the engine updates instead.
+base::Json* namedRule(base::Json& rules, const Call& call, const base::Json& body) {
+  for (base::Json& rule : rules) {
+    if (!call.params.empty()) {
+      if (std::to_string(rule.value("id", int64_t{0})) == call.params.at(0)) return &rule;
+    } else if (rule.value("kind", "") == body.value("kind", "") &&
+               rule.value("lane", "") == body.value("lane", "")) {
+      return &rule;
+    }
+  }
+  return nullptr;
+}
+
+// Creates, updates or deletes a rule against its "expectedRevision" (null
+// for a rule that does not exist yet).
+Answer ruleChange(StateEdit& edit, base::Json& team, const Call& call, const base::Json& body) {
+  base::Json& rules = team["rules"];
+  if (!rules.is_array()) rules = base::Json::array();
+  base::Json* rule = namedRule(rules, call, body);
+  if (rule == nullptr && !call.params.empty()) return Refusal(404, "not-found");
+  const base::Json expected = body.value("expectedRevision", base::Json());
+  const base::Json current = rule == nullptr ? base::Json() : (*rule)["revision"];
+  if (expected != current) return Refusal(409, "stale");
+  if (call.method == "DELETE") {
+    rules.erase(rules.begin() + (rule - &rules[0]));
+    return JSONAnswer(base::Json::object());
+  }
+  if (rule == nullptr) {
+    int64_t seen = 0;
+    for (const base::Json& r : rules) seen = std::max(seen, r.value("id", int64_t{0}));
+    rules.push_back({{"id", edit.NextID("teamRules", seen)},
+                     {"revision", 0},
+                     {"origin", "user"},
+                     {"uses", 0},
+                     {"lastUsedAt", nullptr}});
+    rule = &rules.back();
+  }
+  (*rule)["kind"] = body.value("kind", "");
+  (*rule)["lane"] = body.value("lane", "");
+  (*rule)["seats"] = body.value("seats", base::Json::array());
+  (*rule)["revision"] = (*rule)["revision"].get<int64_t>() + 1;
+  (*rule)["updatedAt"] = edit.Now();
+  return JSONAnswer(*rule);
+}
+
+// What a change of the preference, a guard or the default order does to the
+// team record.
+void settingChange(base::Json& team, std::string_view path, const base::Json& body) {
+  if (path == "/app/team/preference") {
+    team["preference"] = body.value("preference", "");
+  } else if (path == "/app/team/guard") {
+    team["guards"][body.value("guard", "")] = body.value("enabled", false);
+  } else if (path == "/app/team/fallback" && body.value("remove", false)) {
+    team["fallback"] = base::Json::object();
+    team["fallbackOwned"] = base::Json::object();
+  }
+}
+
 // A change of the team or the AI sources, made against the team's
-// "updatedAt" when the body names one; the engine's settings move on.
+// "updatedAt" when the body names one, and a rule's against its revision;
+// the team's "updatedAt" and the engine's settings move on.
 Answer teamChange(EngineState& data, const Call& call) {
   std::optional<base::Json> body = BodyObject(call);
   if (!body) return BadRequest();
@@ -33,6 +98,12 @@ Answer teamChange(EngineState& data, const Call& call) {
         (*body)["expectedUpdatedAt"] != team.value("updatedAt", base::Json(0))) {
       answer = Refusal(409, "stale");
       return;
+    }
+    if (call.path().starts_with("/app/team/rules")) {
+      answer = ruleChange(edit, team, call, *body);
+      if (answer.status != 200) return;
+    } else {
+      settingChange(team, call.path(), *body);
     }
     edit.Member("teamChanges")
         .push_back({{"method", call.method}, {"path", call.path()}, {"body", *body}});
@@ -296,7 +367,8 @@ Answer accountAction(EngineState& data, const Call& call, std::string_view verb)
 
 void ServeTeam(Engine& engine) {
   EngineState& data = engine.Data();
-  engine.Route("POST", "/app/team/rules/draft", [](const Call& call) { return draft(call); });
+  engine.Route("POST", "/app/team/rules/draft",
+               [&data](const Call& call) { return draft(data, call); });
   auto change = [&data](const Call& call) { return teamChange(data, call); };
   for (const char* path :
        {"/app/team/rules", "/app/team/rules/{}", "/app/team/preference", "/app/team/guard",
