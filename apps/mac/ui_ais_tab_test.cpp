@@ -199,5 +199,34 @@ TEST_F(AIsTab, LoadingAndErrors) {
             (std::vector<std::string>{"Team failed", "Seat failed", "Loading AIs…"}));
 }
 
+// Four sources: the free and the paused one fold under their own rows.
+TEST_F(AIsTab, FreeAndUnusedSourcesFoldUnderTheirRows) {
+  ASSERT_TRUE(standin.engine->Data().Load(R"({
+    "ais": [
+      {"id": "tools", "label": "Claude Code", "kind": "tool",
+       "models": [{"seat": "a", "label": "Alpha", "cost": "subscription", "state": "idle"}]},
+      {"id": "gpt", "label": "Work GPT", "kind": "account",
+       "models": [{"seat": "b", "label": "Bravo", "cost": "credits", "state": "idle"}]},
+      {"id": "free", "label": "Free Raccoon", "kind": "tool",
+       "models": [{"seat": "f", "label": "Foxtrot", "cost": "free", "state": "idle"}]},
+      {"id": "old", "label": "Old Relay", "kind": "tool", "paused": true,
+       "models": [{"seat": "o", "label": "Oscar", "cost": "metered", "state": "idle"}]}]
+  })"));
+  refresh();
+  frame();
+  ASSERT_TRUE(shows("Free AIs"));
+  ASSERT_TRUE(shows("Unused AIs"));
+  EXPECT_TRUE(shows("Claude Code"));
+  EXPECT_FALSE(shows("Free Raccoon")) << "folded";
+  EXPECT_FALSE(shows("Old Relay")) << "folded";
+  press("Free AIs");
+  EXPECT_TRUE(shows("Free Raccoon"));
+  EXPECT_FALSE(shows("Old Relay"));
+  press("Unused AIs");
+  EXPECT_TRUE(shows("Old Relay"));
+  press("Free AIs");
+  EXPECT_FALSE(shows("Free Raccoon")) << "folded again";
+}
+
 }  // namespace
 }  // namespace kuvo::mac

@@ -151,7 +151,7 @@ bool Model::EntryReady() {
 void Model::hold() {
   if (holdUntil_ != base::TimePoint{}) return;
   holdUntil_ = clock_->Now() + kHold;
-  clock_->AfterFunc(kHold, [this] { fc_.Update([] {}); });
+  holdTimer_ = clock_->AfterFunc(kHold, [this] { fc_.Update([] {}); });
 }
 
 }  // namespace kuvo::features::english

@@ -111,6 +111,7 @@ Model::~Model() {
   // The pollers' timers must find their periods ended once the model is gone.
   stopBuilds();
   if (circleStop_) std::exchange(circleStop_, nullptr)();
+  if (holdTimer_) holdTimer_->Stop();
 }
 
 void Model::UseSettings(const std::string& path) {

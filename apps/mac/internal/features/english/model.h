@@ -263,6 +263,8 @@ class Model : public BuildState {
   bool buildsIn_ = false;
   bool entryShown_ = false;
   base::TimePoint holdUntil_{};
+  // The redraw at the hold's end; stopped with the model, which it reaches.
+  std::shared_ptr<base::Timer> holdTimer_;
   base::Error saveErr_;
   int64_t turn_ = 0;
   int64_t results_ = 0;
