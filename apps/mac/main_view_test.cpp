@@ -97,7 +97,9 @@ TEST_F(MainView, EachConnectionStateHasItsGateOrTheColumns) {
   for (const auto& c : cases) {
     frame(c.state);
     EXPECT_EQ(columns(), c.columns) << static_cast<int>(c.state);
-    if (!c.shows.empty()) EXPECT_TRUE(drew(c.shows)) << static_cast<int>(c.state);
+    if (!c.shows.empty()) {
+      EXPECT_TRUE(drew(c.shows)) << static_cast<int>(c.state);
+    }
   }
   // Starting: one empty column in the ground colour, nothing else.
   frame(Connection::Starting);
