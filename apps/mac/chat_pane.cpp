@@ -27,6 +27,15 @@ int64_t chatUnixMs(base::TimePoint t) {
   return std::chrono::duration_cast<std::chrono::milliseconds>(t.time_since_epoch()).count();
 }
 
+// What the chat list's rows are drawn from, shared with its row builder.
+struct chatBuilt {
+  appstate::Snapshot snap;
+  std::vector<chatRow> rows;
+  size_t boundary = 0;
+  std::optional<replyOffer> offer;
+  std::vector<galleryPic> pics;
+};
+
 ui::Key listKey(const chatKey& key) {
   if (const int64_t* id = std::get_if<int64_t>(&key)) return ui::Key(*id);
   return ui::Key(std::get<std::string>(key));
@@ -57,16 +66,18 @@ std::vector<appstate::Card> App::unlistedChatCards(const appstate::Snapshot& sna
 }
 
 void App::chatPane(const ui::Context& ctx, const appstate::Snapshot& snap) {
-  std::vector<chatRow> rows = chatRows(snap);
-  size_t boundary = replyBoundary(rows);
-  std::optional<replyOffer> offer;
+  // The list builds rows it had not built yet while it lays out, after this
+  // function (a taller window shows more of them), so the rows and what they
+  // are drawn from live as long as the list holds its row builder.
+  auto built = std::make_shared<chatBuilt>(chatBuilt{.snap = snap, .rows = chatRows(snap)});
+  const std::vector<chatRow>& rows = built->rows;
+  built->boundary = replyBoundary(rows);
   if (!snap.Progress.Running()) {
-    offer = replyOffer{.send = [this](const std::string& text) { chatSend(text, {}); }};
+    built->offer = replyOffer{.send = [this](const std::string& text) { chatSend(text, {}); }};
   }
-  std::vector<galleryPic> pics = chatGallery(rows);
+  built->pics = chatGallery(rows);
 
   static const ui::Animation kFollow{.Spring = {.Duration = std::chrono::milliseconds(500)}};
-  // The list asks for keys again while it lays out, after this function.
   auto keys = std::make_shared<std::vector<ui::Key>>();
   for (const chatRow& row : rows) keys->push_back(listKey(row.key));
   chatList.Key = [keys](int i) { return (*keys)[static_cast<size_t>(i)]; };
@@ -86,10 +97,12 @@ void App::chatPane(const ui::Context& ctx, const appstate::Snapshot& snap) {
             .Padding({2});
       });
     } else {
-      ui::List(ctx, &chatList, static_cast<int>(rows.size()), {[&](const ui::ListRow& r) {
+      ui::List(ctx, &chatList, static_cast<int>(rows.size()), {[this, built](const ui::ListRow& r) {
                  size_t i = static_cast<size_t>(r.Index);
-                 gallery = pics;
-                 chatRowView(ctx, i >= boundary ? offer : std::nullopt, rows[i], snap);
+                 if (i >= built->rows.size()) return;
+                 gallery = built->pics;
+                 chatRowView(*r.Context, i >= built->boundary ? built->offer : std::nullopt,
+                             built->rows[i], built->snap);
                  gallery.clear();
                }})
           .Grow(1)
