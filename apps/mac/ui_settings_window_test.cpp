@@ -10,6 +10,7 @@
 #include <fstream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "apps/mac/locales/locale_test_support.h"
@@ -228,24 +229,24 @@ TEST_F(SettingsWindows, TheGuideIsReusedForAnotherPermissionAndClosesOnceGranted
   std::vector<std::thread> threads;
   framework.app().OnWindowCreated(
       [&](const std::shared_ptr<orvo::Window>& w) { made.push_back(w); });
+  // The next step, run on the main thread once a background task ended: the
+  // tasks wait on the main thread themselves, so it must not wait for them.
+  std::function<void()> next;
   framework.runWith([&] {
     app->dispatch = [&](std::function<void()> fn) {
       std::function<void()> release = framework.hold();
-      threads.emplace_back([fn = std::move(fn), release] {
+      threads.emplace_back([&, fn = std::move(fn), release] {
         fn();
-        release();
+        orvo::App().post([&, release] {
+          if (next) std::exchange(next, nullptr)();
+          release();
+        });
       });
     };
-    app->showPrivacyGuide(program.string(), "screenRecording", "");
-    framework.later([&] {
-      for (std::thread& t : threads) t.join();
-      threads.clear();
+    next = [&] {
       ASSERT_EQ(made.size(), 1u);
       EXPECT_TRUE(made[0]->IsPanel());
-      app->showPrivacyGuide(program.string(), "accessibility", "");
-      framework.later([&] {
-        for (std::thread& t : threads) t.join();
-        threads.clear();
+      next = [&] {
         EXPECT_EQ(made.size(), 1u) << "the open guide is reused";
         EXPECT_EQ(app->grant.key, "accessibility");
         // The next read says granted: the guide's next frame closes it.
@@ -258,8 +259,10 @@ TEST_F(SettingsWindows, TheGuideIsReusedForAnotherPermissionAndClosesOnceGranted
         guideFrame.frame();
         EXPECT_TRUE(made[0]->IsDestroyed() || !made[0]->IsVisible()) << "closed";
         EXPECT_TRUE(guideFrame.drew(locales::PermissionsDrop("Accessibility")));
-      });
-    });
+      };
+      app->showPrivacyGuide(program.string(), "accessibility", "");
+    };
+    app->showPrivacyGuide(program.string(), "screenRecording", "");
   });
   for (std::thread& t : threads) t.join();
 }
