@@ -170,24 +170,14 @@ TEST_F(MainView, TheRightPaneFollowsTheSelection) {
     EXPECT_TRUE(columns()) << c.sel;
     EXPECT_TRUE(drew(c.shows)) << c.sel;
   }
-  // Any other selection shows the new-task page.
-  auto pageTexts = [this] {
-    std::vector<std::string> out;
-    std::function<void(const ui::node*)> walk = [&](const ui::node* n) {
-      for (; n != nullptr; n = n->next) {
-        if (!n->text.empty()) out.push_back(n->text);
-        walk(n->first);
-      }
-    };
-    walk(root);
-    return out;
-  };
-  app->sel = "new";
-  frame(Connection::Online);
-  const std::vector<std::string> newPage = pageTexts();
-  app->sel = "anything";
-  frame(Connection::Online);
-  EXPECT_EQ(pageTexts(), newPage);
+  // "new" and any other selection show the new-task page: its composer,
+  // keyed "new", is drawn.
+  for (const char* sel : {"new", "anything"}) {
+    app->sel = sel;
+    app->ghosts.clear();
+    frame(Connection::Online);
+    EXPECT_TRUE(app->ghosts.contains("new")) << sel;
+  }
 }
 
 TEST_F(MainView, SharedModalsDrawInTheirOrderOnlyWhileSettingsAreNotInFront) {

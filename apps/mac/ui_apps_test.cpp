@@ -195,6 +195,7 @@ TEST_F(FeatureColumn, TheRowsTheirKeysAndTheirOrder) {
   EXPECT_EQ(keys.back(), "app:lower");
 
   app->sel = "highlights";
+  rt->focused = 0;  // no field holds the focus (the new-task composer took it first)
   testing::pressKey(*rt, platform::KeyArrowDown);
   EXPECT_EQ(app->sel, "app:upper");
   ASSERT_EQ(made.size(), 1u);

@@ -209,7 +209,7 @@ TEST_F(TeamRuleDialog, TheAddMenuSaysWhyAnAICannotJoinPerLane) {
     rule.Seats = std::vector<std::string>{"a"};
     openEdit(rule);
     press("Add backup AI");
-    EXPECT_FALSE(shows("Opus")) << c.lane << ": already in the order";
+    EXPECT_EQ(all("Opus").size(), 1u) << c.lane << ": already in the order, not in the menu";
     EXPECT_EQ(after("Loner"), "Can’t take work from another AI") << c.lane;
     EXPECT_EQ(after("Sleeper"), "Paused or saving") << c.lane;
     if (c.reader.empty()) {
