@@ -701,6 +701,8 @@ class App {
   void showSettingsWindow();
   // Marks Settings open and in front and starts what the tabs show.
   void selectSettings();
+  // Starts what the tab shows when it is chosen.
+  void refreshSettingsTab(const std::string& key);
   void closeSettings();
   void settingsView(const orvo::ui::Context& ctx);
   void settingsPane(const orvo::ui::Context& ctx, const appstate::Snapshot& snap);

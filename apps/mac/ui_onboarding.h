@@ -67,7 +67,4 @@ void guideVia(const orvo::ui::Context& ctx, const firstrun::Snapshot& g);
 // The running step's latest progress line, on one line.
 void guideLine(const orvo::ui::Context& ctx, const firstrun::Snapshot& g);
 
-// The "file" address that opens an application at path.
-std::string fileURL(std::string_view path);
-
 }  // namespace kuvo::mac

@@ -10,7 +10,7 @@
 #include "apps/mac/palette.h"
 #include "apps/mac/ui_onboarding.h"
 #include "apps/mac/widgets.h"
-#include "base/url.h"
+#include "orvo/transfer/file_url.h"
 #include "orvo/ui/api_gen.h"
 #include "orvo/ui/element.h"
 #include "orvo/ui/services.h"
@@ -22,19 +22,6 @@ namespace ui = orvo::ui;
 bool freeCardEnabled(const firstrun::Snapshot& g) {
   if (g.Running) return false;
   return g.Fixed.empty() || g.FixedFree;
-}
-
-std::string fileURL(std::string_view path) {
-  std::string out = "file://";
-  size_t start = 0;
-  while (start <= path.size()) {
-    size_t slash = path.find('/', start);
-    if (slash == std::string_view::npos) slash = path.size();
-    if (start > 0) out += '/';
-    out += base::PathEscape(path.substr(start, slash - start));
-    start = slash + 1;
-  }
-  return out;
 }
 
 void App::guideFreeCard(const ui::Context& ctx, const firstrun::Snapshot& g) {
@@ -75,7 +62,8 @@ void App::guideFree(const ui::Context& ctx, const firstrun::Snapshot& g) {
   step(1, locales::OnboardingFreeInstall(name), g.FreeApp, locales::OnboardingFreeDownload(name),
        std::string(free.Site));
   step(2, locales::OnboardingFreeSignIn(name), g.FreeSigned,
-       g.FreeApp ? locales::OnboardingFreeOpen(name) : std::string(), fileURL(free.App));
+       g.FreeApp ? locales::OnboardingFreeOpen(name) : std::string(),
+       orvo::transfer::FileURL(free.App));
   if (!g.FreeApp || !g.FreeSigned) {
     ui::Row(ctx).Gap(8).AlignItems(ui::kAlignCenter).Children([&] {
       spinner(ctx);

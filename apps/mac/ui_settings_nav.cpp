@@ -56,16 +56,27 @@ const settingsIcons& tabIcons() {
 
 }  // namespace
 
-std::map<std::string, settingsInfo> settingsInfos() {
+const ui::SVG* settingsIcon(std::string_view key) {
   const settingsIcons& i = tabIcons();
+  if (key == "ais") return &i.star;
+  if (key == "skills") return &icons().book;
+  if (key == "cloud-users") return &i.people;
+  if (key == "permissions") return &i.shield;
+  if (key == "appearance") return &icons().gear;
+  if (key == "devices") return &i.phone;
+  if (key == "feedback") return &i.bubble;
+  return nullptr;
+}
+
+std::map<std::string, settingsInfo> settingsInfos() {
   return {
-      {"ais", {&i.star, locales::SettingsNavAiNote()}},
-      {"skills", {&icons().book, locales::SkillsSubtitle()}},
-      {"cloud-users", {&i.people, locales::SettingsNavUsersNote()}},
-      {"permissions", {&i.shield, locales::SettingsNavPermissionsNote()}},
-      {"appearance", {&icons().gear, locales::SettingsNavThemeNote()}},
-      {"devices", {&i.phone, locales::SettingsNavDevicesNote()}},
-      {"feedback", {&i.bubble, locales::SettingsNavFeedbackNote()}},
+      {"ais", {settingsIcon("ais"), locales::SettingsNavAiNote()}},
+      {"skills", {settingsIcon("skills"), locales::SkillsSubtitle()}},
+      {"cloud-users", {settingsIcon("cloud-users"), locales::SettingsNavUsersNote()}},
+      {"permissions", {settingsIcon("permissions"), locales::SettingsNavPermissionsNote()}},
+      {"appearance", {settingsIcon("appearance"), locales::SettingsNavThemeNote()}},
+      {"devices", {settingsIcon("devices"), locales::SettingsNavDevicesNote()}},
+      {"feedback", {settingsIcon("feedback"), locales::SettingsNavFeedbackNote()}},
   };
 }
 
@@ -89,16 +100,15 @@ int settingsTabGroup(std::string_view key) {
 void settingsTile(const ui::Context& ctx, const std::string& key, bool selected, float size,
                   float iconSize) {
   const palette p = colors(ctx);
-  const std::map<std::string, settingsInfo> infos = settingsInfos();
-  auto found = infos.find(key);
+  const ui::SVG* icon = settingsIcon(key);
   ui::Box(ctx)
       .Size(size, size)
       .Shrink(0)
       .Radius({0.27f * size})
       .Background(selected ? p.accent : p.card2)
       .Children([&] {
-        if (found == infos.end()) return;
-        ui::Icon(ctx, found->second.icon)
+        if (icon == nullptr) return;
+        ui::Icon(ctx, icon)
             .FontSize(iconSize)
             .TextColor(selected ? p.onAccent : p.ink2)
             .Margin({ui::Auto});

@@ -30,7 +30,9 @@ std::vector<std::string> settingsTabs(bool usersShown, bool reports);
 // The strip under the window buttons: the sidebar's colour and divider
 // carried up, and a place to drag the window by.
 void settingsTitleBar(const orvo::ui::Context& ctx);
-// Every tab key's icon and note.
+// A tab's icon; null for an unknown key.
+const orvo::ui::SVG* settingsIcon(std::string_view key);
+// Every tab key's icon and note, the notes looked up in the current language.
 std::map<std::string, settingsInfo> settingsInfos();
 // Every tab key's title; "AI" is the same in every language.
 std::map<std::string, std::string> settingsTabNames();

@@ -81,12 +81,26 @@ void App::selectSettings() {
   run([this, ctx] { state->RefreshSeats(ctx); });
   run([this, ctx] { state->RefreshStandby(ctx); });
   run([this, ctx] { state->RefreshZevPool(ctx); });
-  if (settingsTab == "permissions") run([this, ctx] { state->CheckPrivacy(ctx); });
   refreshAccounts(ctx);
-  if (settingsTab == "devices") refreshCloud();
-  if (settingsTab == "skills") run([this, ctx] { state->RefreshSkills(ctx); });
   refreshCloudUsers(false);
-  if (settingsTab == "cloud-users") refreshInvites();
+  // The AI tab's own refreshes are among those above.
+  if (settingsTab != "ais") refreshSettingsTab(settingsTab);
+}
+
+void App::refreshSettingsTab(const std::string& key) {
+  const base::Context ctx = context();
+  if (key == "ais") {
+    run([this, ctx] { state->RefreshTeam(ctx); });
+    refreshAccounts(ctx);
+  } else if (key == "skills") {
+    run([this, ctx] { state->RefreshSkills(ctx); });
+  } else if (key == "devices") {
+    refreshCloud();
+  } else if (key == "permissions") {
+    run([this, ctx] { state->CheckPrivacy(ctx); });
+  } else if (key == "cloud-users") {
+    refreshInvites();
+  }
 }
 
 void App::closeSettings() {
@@ -203,19 +217,7 @@ void App::settingsPane(const ui::Context& ctx, const appstate::Snapshot& snap) {
   });
   if (chosen == current || chosen < 0 || chosen >= static_cast<int>(keys.size())) return;
   settingsTab = keys[static_cast<size_t>(chosen)];
-  const base::Context bg = context();
-  if (settingsTab == "ais") {
-    run([this, bg] { state->RefreshTeam(bg); });
-    refreshAccounts(bg);
-  } else if (settingsTab == "skills") {
-    run([this, bg] { state->RefreshSkills(bg); });
-  } else if (settingsTab == "devices") {
-    refreshCloud();
-  } else if (settingsTab == "permissions") {
-    run([this, bg] { state->CheckPrivacy(bg); });
-  } else if (settingsTab == "cloud-users") {
-    refreshInvites();
-  }
+  refreshSettingsTab(settingsTab);
 }
 
 void App::settingsButton(const ui::Context& ctx) {

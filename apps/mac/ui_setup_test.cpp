@@ -17,6 +17,7 @@
 #include "apps/mac/locales/messages.h"
 #include "apps/mac/ui_onboarding.h"
 #include "apps/mac/ui_view_test_support.h"
+#include "orvo/transfer/file_url.h"
 
 namespace kuvo::mac {
 namespace {
@@ -117,9 +118,9 @@ TEST(GuideForm, ModelHintErrorBlockAndFileAddresses) {
   EXPECT_TRUE(guideErrorShown(at(1, false, "failed"), false));
   EXPECT_FALSE(guideErrorShown(at(1), false));
 
-  EXPECT_EQ(fileURL("/Applications/商汤小浣熊.app"),
+  EXPECT_EQ(orvo::transfer::FileURL("/Applications/商汤小浣熊.app"),
             "file:///Applications/%E5%95%86%E6%B1%A4%E5%B0%8F%E6%B5%A3%E7%86%8A.app");
-  EXPECT_EQ(fileURL("/A b/c#d"), "file:///A%20b/c%23d");
+  EXPECT_EQ(orvo::transfer::FileURL("/A b/c#d"), "file:///A%20b/c%23d");
 }
 
 TEST(SetupStatus, TheFirstRuleThatAppliesWords) {
