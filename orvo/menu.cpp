@@ -47,13 +47,13 @@ std::mutex& menuMutex() {
   return *mu;
 }
 
-struct registry {
+struct itemRegistry {
   int lastID = 0;
   std::map<int, std::weak_ptr<MenuItem>> items;
 };
 
-registry& menuRegistry() {
-  static auto* made = new registry();
+itemRegistry& menuRegistry() {
+  static auto* made = new itemRegistry();
   return *made;
 }
 
@@ -62,7 +62,7 @@ registry& menuRegistry() {
 constexpr size_t kSweepEvery = 256;
 
 void registerItem(const std::shared_ptr<MenuItem>& item) {
-  registry& reg = menuRegistry();
+  itemRegistry& reg = menuRegistry();
   int id = ++reg.lastID;
   access::uid(*item) = id;
   reg.items.emplace(id, item);
@@ -365,7 +365,7 @@ std::shared_ptr<const platform::Menu> snapshot(const Menu& menu) {
 
 std::shared_ptr<MenuItem> lookupMenuItem(int id) {
   std::lock_guard<std::mutex> lock(menuMutex());
-  registry& reg = menuRegistry();
+  itemRegistry& reg = menuRegistry();
   auto found = reg.items.find(id);
   return found == reg.items.end() ? nullptr : found->second.lock();
 }

@@ -7,8 +7,8 @@
 namespace orvo::i18n {
 namespace {
 
-std::string format(std::string_view locale, std::string_view number,
-                   const NumberOptions& options = {}) {
+std::string formatNumber(std::string_view locale, std::string_view number,
+                         const NumberOptions& options = {}) {
   return NewNumberFormatter(locale, options)->formatDecimal(number);
 }
 
@@ -43,33 +43,34 @@ TEST(Number, EnglishTable) {
        "123,456,789,012,345,678,901,234,567,891"},
       {"0", {}, "0"},
   };
-  for (const Case& c : cases) EXPECT_EQ(format("en", c.number, c.options), c.want) << c.number;
+  for (const Case& c : cases)
+    EXPECT_EQ(formatNumber("en", c.number, c.options), c.want) << c.number;
 }
 
 TEST(Number, LocaleSeparatorsAndGrouping) {
-  EXPECT_EQ(format("hi", "1234567"), "12,34,567");
-  EXPECT_EQ(format("en-IN", "1234567.5"), "12,34,567.5");
-  EXPECT_EQ(format("es", "1234"), "1234");
-  EXPECT_EQ(format("es", "12345"), "12.345");
-  EXPECT_EQ(format("de", "-1234.5", {.MinFractionDigits = 2}), "-1.234,50");
-  EXPECT_EQ(format("de", "0.25", {.Percent = true}), "25\u00A0%");
-  EXPECT_EQ(format("fr", "1234567.5"), "1\u202F234\u202F567,5");
-  EXPECT_EQ(format("zh", "1234567.5"), "1,234,567.5");
+  EXPECT_EQ(formatNumber("hi", "1234567"), "12,34,567");
+  EXPECT_EQ(formatNumber("en-IN", "1234567.5"), "12,34,567.5");
+  EXPECT_EQ(formatNumber("es", "1234"), "1234");
+  EXPECT_EQ(formatNumber("es", "12345"), "12.345");
+  EXPECT_EQ(formatNumber("de", "-1234.5", {.MinFractionDigits = 2}), "-1.234,50");
+  EXPECT_EQ(formatNumber("de", "0.25", {.Percent = true}), "25\u00A0%");
+  EXPECT_EQ(formatNumber("fr", "1234567.5"), "1\u202F234\u202F567,5");
+  EXPECT_EQ(formatNumber("zh", "1234567.5"), "1,234,567.5");
 }
 
 TEST(Number, NativeAndLatinDigits) {
-  EXPECT_EQ(format("fa", "1234.5"), "۱٬۲۳۴٫۵");
-  EXPECT_EQ(format("fa", "-1"), "\u200E−۱");
-  EXPECT_EQ(format("fa-u-nu-latn", "1234.5"), "1,234.5");
-  EXPECT_EQ(format("ar-EG", "12"), "١٢");
-  EXPECT_EQ(format("ar-EG-u-nu-latn", "12"), "12");
-  EXPECT_EQ(format("en-u-nu-arab", "12"), "12");
+  EXPECT_EQ(formatNumber("fa", "1234.5"), "۱٬۲۳۴٫۵");
+  EXPECT_EQ(formatNumber("fa", "-1"), "\u200E−۱");
+  EXPECT_EQ(formatNumber("fa-u-nu-latn", "1234.5"), "1,234.5");
+  EXPECT_EQ(formatNumber("ar-EG", "12"), "١٢");
+  EXPECT_EQ(formatNumber("ar-EG-u-nu-latn", "12"), "12");
+  EXPECT_EQ(formatNumber("en-u-nu-arab", "12"), "12");
 }
 
 TEST(Number, FallsBackToEnglish) {
-  EXPECT_EQ(format("", "1234.5"), "1,234.5");
-  EXPECT_EQ(format("!!", "1234.5"), "1,234.5");
-  EXPECT_EQ(format("en-XA", "1234.5"), "1,234.5");
+  EXPECT_EQ(formatNumber("", "1234.5"), "1,234.5");
+  EXPECT_EQ(formatNumber("!!", "1234.5"), "1,234.5");
+  EXPECT_EQ(formatNumber("en-XA", "1234.5"), "1,234.5");
 }
 
 TEST(Number, FormattersAreCachedPerLocaleAndOptions) {
@@ -86,7 +87,7 @@ TEST(Number, NotationReplacesTheLayout) {
   };
   int inits = 0;
   notation->init = [&inits](NumberFormatter&) { ++inits; };
-  EXPECT_EQ(format("en", "-12.340", {.Notation = notation}), "neg 12|340");
+  EXPECT_EQ(formatNumber("en", "-12.340", {.Notation = notation}), "neg 12|340");
   EXPECT_EQ(inits, 1);
 }
 

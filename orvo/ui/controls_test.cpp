@@ -109,7 +109,7 @@ TEST_F(TabLists, TheSelectedIndexIsClampedIntoRange) {
   };
   const Case cases[] = {{4, -3, 0}, {4, 9, 3}, {4, 2, 2}, {0, -3, -3}, {0, 7, 7}};
   for (const Case& k : cases) {
-    SCOPED_TRACE(testing::Message() << "n " << k.n << " from " << k.before);
+    SCOPED_TRACE(::testing::Message() << "n " << k.n << " from " << k.before);
     SetUp();
     count = k.n;
     selected = k.before;

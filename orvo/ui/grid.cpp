@@ -18,18 +18,18 @@
 namespace orvo::ui {
 namespace {
 
-class scratchScope {
+class gridScratchScope {
  public:
-  explicit scratchScope(gridScratch& s)
+  explicit gridScratchScope(gridScratch& s)
       : s_(s), items_(s.items.size()), occ_(s.occ.size()), cs_(s.cs.size()), f_(s.f.size()) {}
-  ~scratchScope() {
+  ~gridScratchScope() {
     s_.items.resize(items_);
     s_.occ.resize(occ_);
     s_.cs.resize(cs_);
     s_.f.resize(f_);
   }
-  scratchScope(const scratchScope&) = delete;
-  scratchScope& operator=(const scratchScope&) = delete;
+  gridScratchScope(const gridScratchScope&) = delete;
+  gridScratchScope& operator=(const gridScratchScope&) = delete;
 
   size_t items() const { return items_; }
   size_t cs() const { return cs_; }
@@ -418,7 +418,7 @@ Align verticalAlign(const node& item, const node& grid) {
 
 float gridIntrinsic(node& e, bool max) {
   gridScratch& s = e.c->rt->grid;
-  scratchScope scope(s);
+  gridScratchScope scope(s);
   placement p = gridPlace(e, s);
   size_t at = s.f.size();
   s.f.resize(at + 2 * static_cast<size_t>(p.cols), 0);
@@ -430,7 +430,7 @@ float gridIntrinsic(node& e, bool max) {
 
 std::pair<float, float> gridLayout(node& e, bool final, float w, float h) {
   gridScratch& s = e.c->rt->grid;
-  scratchScope scope(s);
+  gridScratchScope scope(s);
   placement p = gridPlace(e, s);
   const auto cols = static_cast<size_t>(p.cols);
   const auto rows = static_cast<size_t>(p.rows);

@@ -14,8 +14,8 @@ namespace {
 
 using scene::OpKind;
 
-constexpr Color kRed{255, 0, 0, 255};
-constexpr Color kBlue{0, 0, 255, 255};
+constexpr Color kPaintRed{255, 0, 0, 255};
+constexpr Color kPaintBlue{0, 0, 255, 255};
 
 // A painter over a scene of its own, for the drawing calls.
 struct painterFixture : ::testing::Test {
@@ -37,9 +37,9 @@ TEST_F(PainterCalls, SnapRoundsBothEdges) {
 
 TEST_F(PainterCalls, FillKeepsRadiiUnroundedAndBordersAtLeastOnePixel) {
   p.opacity = 0.5f;
-  p.fill({1, 1, 10, 10}, 0.3f, {1.3f, 0, 2.2f, 0}, kRed, kBlue);
-  p.Stroke({0, 0, 10, 10}, kBlue, 0, 1.6f);
-  p.Stroke({0, 0, 10, 10}, kBlue, 0, 0);
+  p.fill({1, 1, 10, 10}, 0.3f, {1.3f, 0, 2.2f, 0}, kPaintRed, kPaintBlue);
+  p.Stroke({0, 0, 10, 10}, kPaintBlue, 0, 1.6f);
+  p.Stroke({0, 0, 10, 10}, kPaintBlue, 0, 0);
   ASSERT_EQ(s.Ops.size(), 3u);
   const scene::Op& f = s.Ops[0];
   EXPECT_EQ(f.Kind, OpKind::kFill);
@@ -57,8 +57,8 @@ TEST_F(PainterCalls, FillKeepsRadiiUnroundedAndBordersAtLeastOnePixel) {
 
 TEST_F(PainterCalls, OpsCarryThePainterTranslationInPixels) {
   p.transform = scene::Translation(3, 4);
-  p.Fill({0, 0, 5, 5}, kRed, 0);
-  p.Shadow({0, 0, 5, 5}, 0, 0, 0, 2, 0, kRed);
+  p.Fill({0, 0, 5, 5}, kPaintRed, 0);
+  p.Shadow({0, 0, 5, 5}, 0, 0, 0, 2, 0, kPaintRed);
   for (const scene::Op& op : s.Ops) {
     ASSERT_TRUE(op.Transform.Set);
     EXPECT_FLOAT_EQ(op.Transform.X, 6);
@@ -67,8 +67,8 @@ TEST_F(PainterCalls, OpsCarryThePainterTranslationInPixels) {
 }
 
 TEST_F(PainterCalls, ShadowsGrowRadiiAndCastFromTheBox) {
-  p.Shadow({10, 10, 20, 20}, 3, 1, 2, 4, -4, kRed);
-  p.shadow({10, 10, 20, 20}, {0, 3, 3, 3}, 0, 0, 0, 5, kRed);
+  p.Shadow({10, 10, 20, 20}, 3, 1, 2, 4, -4, kPaintRed);
+  p.shadow({10, 10, 20, 20}, {0, 3, 3, 3}, 0, 0, 0, 5, kPaintRed);
   ASSERT_EQ(s.Ops.size(), 2u);
   const scene::Op& a = s.Ops[0];
   EXPECT_EQ(a.Kind, OpKind::kShadow);
@@ -81,8 +81,8 @@ TEST_F(PainterCalls, ShadowsGrowRadiiAndCastFromTheBox) {
 }
 
 TEST_F(PainterCalls, InsetShadowSitsInsideThePaddingBox) {
-  p.insetShadow({0, 0, 20, 20}, {}, {1, 1, 1, 1}, 1, 0, 2, 1, kRed);
-  p.insetShadow({0, 0, 1, 1}, {}, {1, 1, 1, 1}, 0, 0, 0, 0, kRed);  // no inner box: nothing
+  p.insetShadow({0, 0, 20, 20}, {}, {1, 1, 1, 1}, 1, 0, 2, 1, kPaintRed);
+  p.insetShadow({0, 0, 1, 1}, {}, {1, 1, 1, 1}, 0, 0, 0, 0, kPaintRed);  // no inner box: nothing
   ASSERT_EQ(s.Ops.size(), 1u);
   const scene::Op& op = s.Ops[0];
   EXPECT_TRUE(op.Inset);
@@ -91,8 +91,8 @@ TEST_F(PainterCalls, InsetShadowSitsInsideThePaddingBox) {
 }
 
 TEST_F(PainterCalls, LinesAreAxisAligned) {
-  p.Line(0, 0, 10, 10, 2, kRed);  // equal spans count as horizontal
-  p.Line(5, 0, 5, 10, 2, kRed);
+  p.Line(0, 0, 10, 10, 2, kPaintRed);  // equal spans count as horizontal
+  p.Line(5, 0, 5, 10, 2, kPaintRed);
   EXPECT_EQ(s.Ops[0].Rect, (scene::Rect{0, -2, 20, 4}));
   EXPECT_EQ(s.Ops[1].Rect, (scene::Rect{8, 0, 4, 20}));
 }
@@ -100,7 +100,7 @@ TEST_F(PainterCalls, LinesAreAxisAligned) {
 TEST_F(PainterCalls, ClipPushesAndPopsAroundItsFunction) {
   p.Clip({10, 10, 50, 50}, 4, [&] {
     EXPECT_EQ(p.clip, (scene::Rect{10, 10, 50, 50}));
-    p.Fill({0, 0, 100, 100}, kRed, 0);
+    p.Fill({0, 0, 100, 100}, kPaintRed, 0);
   });
   EXPECT_EQ(p.clip, (scene::Rect{0, 0, 1000, 1000}));
   ASSERT_EQ(s.Ops.size(), 3u);
@@ -112,7 +112,7 @@ TEST_F(PainterCalls, ClipPushesAndPopsAroundItsFunction) {
 
 TEST_F(PainterCalls, TransformAboutAnOriginAndVisible) {
   p.Transform(Rotation(90), 10, 10, [&] {
-    p.Fill({0, 0, 10, 10}, kRed, 0);
+    p.Fill({0, 0, 10, 10}, kPaintRed, 0);
     EXPECT_EQ(p.Visible(), (scene::Rect{0, -980, 1000, 1000}));
   });
   EXPECT_FALSE(p.transform.Set);
@@ -126,7 +126,7 @@ TEST_F(PainterCalls, TransformAboutAnOriginAndVisible) {
 TEST_F(PainterCalls, GradientsAndStops) {
   scene::Op op;
   op.Rect = {0, 0, 100, 50};
-  LinearGradient g{kRed, kBlue, 45};
+  LinearGradient g{kPaintRed, kPaintBlue, 45};
   p.gradient(op, g);
   float half = 0.5f * (100 * std::sin(std::numbers::pi_v<float> / 4) +
                        50 * std::cos(std::numbers::pi_v<float> / 4));
@@ -136,10 +136,10 @@ TEST_F(PainterCalls, GradientsAndStops) {
               1e-3);
   // A degenerate span ends half a pixel past its start.
   op.Rect = {0, 0, 10, 10};
-  p.gradient(op, LinearGradient{kRed, kBlue, 90, 0.5f, 0.5f});
+  p.gradient(op, LinearGradient{kPaintRed, kPaintBlue, 90, 0.5f, 0.5f});
   EXPECT_NEAR(op.Gradient[2] - op.Gradient[0], 0.5f, 1e-5);
-  std::vector<GradientStop> list{{kRed, 0.2f}, {kRed, 0.1f}, {kRed, 0.8f}};
-  for (int i = 0; i < 40; i++) list.push_back({kBlue, 1});
+  std::vector<GradientStop> list{{kPaintRed, 0.2f}, {kPaintRed, 0.1f}, {kPaintRed, 0.8f}};
+  for (int i = 0; i < 40; i++) list.push_back({kPaintBlue, 1});
   std::array<int32_t, 2> range = p.stops(list);
   EXPECT_EQ(range[1] - range[0], 32);
   EXPECT_FLOAT_EQ(s.Stops[1].At, 0.2f);
@@ -152,8 +152,10 @@ TEST_F(PainterCalls, GradientsAndStops) {
 }
 
 TEST_F(PainterCalls, ConicAndRadialFillsAndRotatedOffsets) {
-  p.FillConicGradient({0, 0, 10, 20}, ConicGradient{{{kRed, 0}, {kBlue, 1}}, {}, 90, false}, 2);
-  p.FillRadialGradient({0, 0, 10, 20}, RadialGradient{{{kRed, 0}, {kBlue, 1}}, {0, 0}, 5, true}, 0);
+  p.FillConicGradient({0, 0, 10, 20},
+                      ConicGradient{{{kPaintRed, 0}, {kPaintBlue, 1}}, {}, 90, false}, 2);
+  p.FillRadialGradient({0, 0, 10, 20},
+                       RadialGradient{{{kPaintRed, 0}, {kPaintBlue, 1}}, {0, 0}, 5, true}, 0);
   ASSERT_EQ(s.Ops.size(), 2u);
   EXPECT_EQ(s.Ops[0].Paint, scene::PaintKind::kConicStops);
   EXPECT_EQ(s.Ops[0].Gradient[0], 10);  // centre of the 20 x 40 pixel box
@@ -193,7 +195,7 @@ class PaintPass : public frametest::frameFixture {
 };
 
 TEST_F(PaintPass, OpaqueRootSetsTheBackground) {
-  build = [&](context& c) { c.root->Background(kBlue); };
+  build = [&](context& c) { c.root->Background(kPaintBlue); };
   rt->runFrame();
   EXPECT_EQ(rt->scene.Background, (scene::Color{0, 0, 255, 255}));
   EXPECT_EQ(rt->scene.Width, 800);
@@ -210,15 +212,15 @@ TEST_F(PaintPass, ShadowBackgroundDrawCallbacksAndBorderInOrder) {
     c.Children(root, [&] {
       box(c)
           ->Height(40)
-          ->Shadow(0, 2, 4, 0, kRed)
-          ->Background(kBlue)
+          ->Shadow(0, 2, 4, 0, kPaintRed)
+          ->Background(kPaintBlue)
           ->Radius({6})
-          ->Border(1, kRed)
+          ->Border(1, kPaintRed)
           ->Draw([&](Painter& p, Rect r) {
-            p.Fill({r.X, r.Y, 4, 4}, kRed, 0);
-            p.Line(r.X, r.Y, r.X + 10, r.Y, 1, kRed);
+            p.Fill({r.X, r.Y, 4, 4}, kPaintRed, 0);
+            p.Line(r.X, r.Y, r.X + 10, r.Y, 1, kPaintRed);
           })
-          ->DrawOver([&](Painter& p, Rect r) { p.Stroke(r, kRed, 0, 1); });
+          ->DrawOver([&](Painter& p, Rect r) { p.Stroke(r, kPaintRed, 0, 1); });
     });
   };
   rt->runFrame();
@@ -234,8 +236,8 @@ TEST_F(PaintPass, ShadowBackgroundDrawCallbacksAndBorderInOrder) {
 
 TEST_F(PaintPass, ClippingChildrenAndTheBorderAboveThem) {
   build = [&](context& c) {
-    node* panel = box(c)->Height(50)->Clip()->Border(2, kRed)->Radius({10});
-    c.Children(panel, [&] { box(c)->Height(200)->Background(kBlue); });
+    node* panel = box(c)->Height(50)->Clip()->Border(2, kPaintRed)->Radius({10});
+    c.Children(panel, [&] { box(c)->Height(200)->Background(kPaintBlue); });
   };
   rt->runFrame();
   ASSERT_EQ(ops().size(), 4u);
@@ -264,10 +266,10 @@ TEST_F(PaintPass, OpacityDimmingAndBackfaces) {
   build = [&](context& c) {
     node* outer = box(c)->Height(50)->Disabled(true);
     c.Children(outer, [&] {
-      box(c)->Height(10)->Background(kRed)->Disabled(true);
-      box(c)->Height(10)->Background(kRed)->Opacity(0.0005f);
-      box(c)->Height(10)->Background(kRed)->RotateY(180)->BackfaceHidden();
-      box(c)->Height(10)->Background(kRed)->RotateY(180);
+      box(c)->Height(10)->Background(kPaintRed)->Disabled(true);
+      box(c)->Height(10)->Background(kPaintRed)->Opacity(0.0005f);
+      box(c)->Height(10)->Background(kPaintRed)->RotateY(180)->BackfaceHidden();
+      box(c)->Height(10)->Background(kPaintRed)->RotateY(180);
     });
   };
   rt->runFrame();
@@ -281,8 +283,8 @@ TEST_F(PaintPass, AbsoluteChildrenPaintAboveTheFlow) {
   build = [&](context& c) {
     node* root = box(c);
     c.Children(root, [&] {
-      box(c)->Absolute()->Top(0)->Left(0)->Width(5)->Height(5)->Background(kRed);
-      box(c)->Height(10)->Background(kBlue);
+      box(c)->Absolute()->Top(0)->Left(0)->Width(5)->Height(5)->Background(kPaintRed);
+      box(c)->Height(10)->Background(kPaintBlue);
     });
   };
   rt->runFrame();

@@ -30,7 +30,6 @@ using darwin::Send;
 
 ApplicationObject* gApp = nullptr;  // made on first use, never destroyed
 
-constexpr double kDistantFuture = 63113904000.0;  // seconds: the year 4001
 constexpr double kDistantPast = -63114076800.0;
 
 // ---- NSDate ----

@@ -24,6 +24,10 @@
 
 namespace standin::appkit {
 
+// NSDate's distantFuture, in seconds since its reference date (the year 4001):
+// a wait until it never times out.
+inline constexpr double kDistantFuture = 63113904000.0;
+
 using darwin::Id;
 using darwin::Word;
 

@@ -37,7 +37,6 @@ constexpr std::uint32_t kTextColour = 0x1E1E1E;
 constexpr std::uint32_t kDisabledColour = 0x9A9A9A;
 constexpr std::int64_t kStateOn = 1;
 constexpr std::int64_t kStateMixed = -1;
-constexpr double kDistantFuture = 63113904000.0;  // seconds: the year 4001
 
 // A place in the strip: a main-menu item's title or a status item.
 struct Slot {

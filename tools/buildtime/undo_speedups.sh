@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Undoes, on a clone, what was done to make CI faster, so that one tree can be
 # timed with and without it (ci_held.sh with UNDO_SPEEDUPS=1): TSan's exit
-# sleep back to its default second, TSan builds at the build type's -O2, the
+# sleep back to its default second, the libraries at -O2 on small machines,
+# TSan builds at the build type's -O2, the
 # TSan tests one process per test through CTest, the framework's smoke tests
 # back in its test binary (which a small machine then builds in both folders),
 # and the engine client and the stand-in Foundation, Core Text and AppKit
@@ -19,6 +20,8 @@ def edit(path, old, new, count=1):
         raise SystemExit(f"undo_speedups: {path} no longer has what it undoes; update this script")
     open(path, 'w').write(text.replace(old, new, count))
 
+edit('.ci/run', '-DKUVO_QUICK_COMPILE=ON ', '')
+edit('.ci/run', 'the libraries compile at -Og, ', '')
 edit('.ci/run', 'run_tests=binary_tests ', '')
 edit('.ci/run', 'binary_tests build-tsan', 'sanitizer_tests build-tsan')
 edit('.ci/run', "[[ ${pair##*:} == *.* ]]", "[[ ${pair##*:} == *.* || ${pair##*:} == orvo ]]")

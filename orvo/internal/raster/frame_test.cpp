@@ -9,13 +9,9 @@ namespace orvo::raster {
 namespace {
 
 using testing::GlyphAtlases;
+using testing::SameBytes;
 using testing::WindowRowText;
 using testing::WindowScene;
-
-bool sameBytes(const Image& a, const Image& b) {
-  return a.W() == b.W() && a.H() == b.H() &&
-         std::equal(a.Pix().begin(), a.Pix().end(), b.Pix().begin());
-}
 
 // A change to the window, small enough to be drawn as damage.
 struct mutation {
@@ -64,7 +60,7 @@ TEST(Frame, DamageRedrawEqualsFullRedraw) {
     for (const scene::IRect& d : damage) area += d.Area();
     EXPECT_LT(2 * area, 720 * 480) << m.name << ": drawn whole";
     Image whole = testing::Draw(after);
-    EXPECT_TRUE(sameBytes(r.Image(), whole)) << m.name;
+    EXPECT_TRUE(SameBytes(r.Image(), whole)) << m.name;
   }
 }
 
@@ -79,8 +75,8 @@ TEST(Frame, WorkerCountDoesNotChangeBytes) {
   seven.Render(s);
   Renderer automatic;
   automatic.Render(s);
-  EXPECT_TRUE(sameBytes(one.Image(), seven.Image()));
-  EXPECT_TRUE(sameBytes(one.Image(), automatic.Image()));
+  EXPECT_TRUE(SameBytes(one.Image(), seven.Image()));
+  EXPECT_TRUE(SameBytes(one.Image(), automatic.Image()));
 }
 
 }  // namespace

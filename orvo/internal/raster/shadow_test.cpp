@@ -24,9 +24,7 @@ scene::Op& addShadow(scene::Scene& s, scene::Rect r, float blur) {
   return op;
 }
 
-bool sameBytes(const Image& a, const Image& b) {
-  return std::equal(a.Pix().begin(), a.Pix().end(), b.Pix().begin(), b.Pix().end());
-}
+using testing::SameBytes;
 
 TEST(ShadowModel, ErrorFunctionUsesTheFourthPowerTerm) {
   EXPECT_EQ(detail::erfApprox(0), 0);
@@ -58,7 +56,7 @@ TEST(Shadow, SharpWithoutCastIsAFill) {
     sh.Color = {10, 20, 200, 180};
     scene::Scene b = NewScene(60, 60, {255, 255, 255, 255});
     testing::AddFill(b, {10.5f, 10.25f, 30, 20}, {10, 20, 200, 180}, {6, 6, 6, 6});
-    EXPECT_TRUE(sameBytes(Draw(a), Draw(b))) << blur;
+    EXPECT_TRUE(SameBytes(Draw(a), Draw(b))) << blur;
   }
 }
 

@@ -3,6 +3,7 @@
 // Helpers of the software renderer's tests: scene building, pixel reads,
 // PNG goldens, and a synthetic glyph atlas.
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <ostream>
@@ -29,6 +30,11 @@ struct Pixel {
   bool operator==(const Pixel&) const = default;
 };
 Pixel At(const Image& img, int x, int y);
+// Whether two images have the same size and the same bytes.
+inline bool SameBytes(const Image& a, const Image& b) {
+  return a.W() == b.W() && a.H() == b.H() &&
+         std::equal(a.Pix().begin(), a.Pix().end(), b.Pix().begin());
+}
 // Draws the scene with the one-shot Render into a new image of its size.
 Image Draw(const scene::Scene& s);
 

@@ -5,9 +5,6 @@
 namespace orvo::text {
 namespace {
 
-CaretPosition down(int64_t i) { return {.Index = i}; }
-CaretPosition up(int64_t i) { return {.Index = i, .Affinity = CaretPosition::Upstream}; }
-
 bool hasStopAt(const Layout& l, int row, int64_t index) {
   for (const caretStop& s : l.visualStops(row)) {
     if (s.position.Index == index) return true;

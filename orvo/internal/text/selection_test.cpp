@@ -7,8 +7,6 @@ namespace {
 
 constexpr float kNewlineBox = 20.0f / 3;  // the newline box: a third of the font size
 
-CaretPosition down(int64_t i) { return {.Index = i}; }
-
 // Widths that come out of merging are sums of floats: compare them closely.
 void expectRects(const std::vector<Rect>& got, const std::vector<Rect>& want) {
   ASSERT_EQ(got.size(), want.size());
@@ -19,7 +17,6 @@ void expectRects(const std::vector<Rect>& got, const std::vector<Rect>& want) {
     EXPECT_FLOAT_EQ(got[i].H, want[i].H) << i;
   }
 }
-CaretPosition up(int64_t i) { return {.Index = i, .Affinity = CaretPosition::Upstream}; }
 
 TEST(Selection, OneLineAndEitherOrder) {
   TestSystem ts;

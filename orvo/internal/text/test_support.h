@@ -27,6 +27,10 @@ struct TestSystem {
 
 // The plain 20-point style most layout tests use.
 inline Style size20() { return Style{.Size = 20}; }
+// Caret positions at an index: downstream (after a line break, the next
+// line's start) and upstream (the end of the line before).
+inline CaretPosition down(int64_t i) { return {.Index = i}; }
+inline CaretPosition up(int64_t i) { return {.Index = i, .Affinity = CaretPosition::Upstream}; }
 
 // The text of a line's runes [Start, End).
 std::u32string lineText(const Layout& l, const Line& line);

@@ -12,7 +12,7 @@ namespace orvo::markdown::parser::detail {
 
 namespace {
 
-unsigned char at(std::string_view s, int i) {
+unsigned char byteAt(std::string_view s, int i) {
   return static_cast<unsigned char>(s[static_cast<size_t>(i)]);
 }
 bool isASCIISpaceOrControl(unsigned char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
@@ -37,8 +37,8 @@ int checkDomain(std::string_view text, bool allowShort) {
   int underscores = 0;
   int i = 1;
   for (; i < n - 1; i++) {
-    if (at(text, i) == '\\' && i < n - 2) i++;
-    unsigned char c = at(text, i);
+    if (byteAt(text, i) == '\\' && i < n - 2) i++;
+    unsigned char c = byteAt(text, i);
     if (c == '_') {
       underscores++;
     } else if (c == '.') {
@@ -58,7 +58,7 @@ int autolinkEnd(std::string_view text, int from) {
   int n = len(text);
   int i = from;
   while (i < n) {
-    unsigned char c = at(text, i);
+    unsigned char c = byteAt(text, i);
     if (c < 0x80) {
       if (isASCIISpaceOrControl(c) || c == '<') break;
       i++;
@@ -76,7 +76,7 @@ int autolinkDelim(std::string_view text, int end) {
   int opening = 0;
   int closing = 0;
   for (int i = 0; i < end; i++) {
-    unsigned char c = at(text, i);
+    unsigned char c = byteAt(text, i);
     if (c == '<') {
       end = i;
       break;
@@ -85,7 +85,7 @@ int autolinkDelim(std::string_view text, int end) {
     if (c == ')') closing++;
   }
   while (end > 0) {
-    unsigned char c = at(text, end - 1);
+    unsigned char c = byteAt(text, end - 1);
     switch (c) {
       case ')':
         if (closing <= opening) return end;
@@ -106,8 +106,8 @@ int autolinkDelim(std::string_view text, int end) {
         break;
       case ';': {
         int k = end - 2;
-        while (k > 0 && isASCIILetter(at(text, k))) k--;
-        if (k >= 0 && k < end - 2 && at(text, k) == '&') {
+        while (k > 0 && isASCIILetter(byteAt(text, k))) k--;
+        if (k >= 0 && k < end - 2 && byteAt(text, k) == '&') {
           end = k;
         } else {
           end--;
@@ -131,7 +131,7 @@ emailMatch findEmail(std::string_view text) {
     int atPos = static_cast<int>(found);
     int b = atPos;
     while (b > searchStart) {
-      unsigned char c = at(text, b - 1);
+      unsigned char c = byteAt(text, b - 1);
       if (isASCIIAlnum(c) || c == '.' || c == '+' || c == '-' || c == '_') {
         b--;
         continue;
@@ -145,8 +145,8 @@ emailMatch findEmail(std::string_view text) {
     int start = b;
     bool needsMailto = true;
     bool xmpp = false;
-    if (b > searchStart && at(text, b - 1) == ':') {
-      auto prefixOK = [&](int p) { return p == 0 || !isASCIIAlnum(at(text, p - 1)); };
+    if (b > searchStart && byteAt(text, b - 1) == ':') {
+      auto prefixOK = [&](int p) { return p == 0 || !isASCIIAlnum(byteAt(text, p - 1)); };
       if (b >= 7 && text.substr(static_cast<size_t>(b - 7), 7) == "mailto:" && prefixOK(b - 7)) {
         start = b - 7;
         needsMailto = false;
@@ -163,16 +163,16 @@ emailMatch findEmail(std::string_view text) {
     int periods = 0;
     bool retry = false;
     while (k < n) {
-      unsigned char c = at(text, k);
+      unsigned char c = byteAt(text, k);
       if (isASCIIAlnum(c) || c == '-' || c == '_' || (xmpp && c == '/')) {
         k++;
-      } else if (c == '.' && k + 1 < n && isASCIIAlnum(at(text, k + 1))) {
+      } else if (c == '.' && k + 1 < n && isASCIIAlnum(byteAt(text, k + 1))) {
         periods++;
         k++;
       } else if (c == '@') {
         int lb = k;
         while (lb > atPos + 1) {
-          unsigned char l = at(text, lb - 1);
+          unsigned char l = byteAt(text, lb - 1);
           if (!(isASCIIAlnum(l) || l == '.' || l == '+' || l == '-' || l == '_')) break;
           lb--;
         }
@@ -192,7 +192,7 @@ emailMatch findEmail(std::string_view text) {
     if (retry) continue;
     int domainEnd = k;
     if (domainEnd == atPos + 1 || periods == 0 ||
-        !(isASCIILetter(at(text, domainEnd - 1)) || at(text, domainEnd - 1) == '.')) {
+        !(isASCIILetter(byteAt(text, domainEnd - 1)) || byteAt(text, domainEnd - 1) == '.')) {
       searchStart = std::max(domainEnd, atPos + 1);
       continue;
     }

@@ -19,8 +19,6 @@ constexpr int kMaxContainers = 100;
 // padded this many.
 constexpr int kMaxFillerCells = 1 << 17;
 
-bool isSpaceTab(unsigned char c) { return c == ' ' || c == '\t'; }
-
 bool canContain(Kind parent, Kind child) {
   switch (parent) {
     case KindRoot:

@@ -16,7 +16,6 @@ unsigned char at(std::string_view s, int i) {
   return i < len(s) ? static_cast<unsigned char>(s[i]) : 0;
 }
 
-bool isSpaceTab(unsigned char c) { return c == ' ' || c == '\t'; }
 bool isLineEnd(std::string_view s, int i) { return i >= len(s) || s[i] == '\n' || s[i] == '\r'; }
 bool isTagWhite(unsigned char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 char lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; }

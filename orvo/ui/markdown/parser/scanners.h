@@ -14,6 +14,9 @@
 
 namespace orvo::markdown::parser::detail {
 
+// A space or a tab: the blanks that indent and separate in a line.
+inline bool isSpaceTab(unsigned char c) { return c == ' ' || c == '\t'; }
+
 // Offset after the "#" run and the spaces and tabs after it, relative to pos.
 int scanATXStart(std::string_view s, int pos);
 // Length of a fence run of at least 3 backticks or tildes at pos.
