@@ -16,13 +16,13 @@ namespace orvo {
 namespace {
 
 // The notifications shown, by identifier.
-struct registry {
+struct shownNotifications {
   std::mutex mu;  // guards byID
   std::map<std::string, std::shared_ptr<Notification>> byID;
 };
 
-registry& shown() {
-  static registry* r = new registry();
+shownNotifications& shown() {
+  static shownNotifications* r = new shownNotifications();
   return *r;
 }
 
@@ -96,7 +96,7 @@ base::Result<void> Notification::ShowContext(const base::Context& ctx) {
   if (base::Error err = ctx.Err()) return base::Fail(err);
 
   std::shared_ptr<Notification> self = shared_from_this();
-  registry& r = shown();
+  shownNotifications& r = shown();
   std::shared_ptr<Notification> previous;
   bool hadPrevious;
   {
@@ -124,7 +124,7 @@ base::Result<void> Notification::ShowContext(const base::Context& ctx) {
       app.post([&app, self, previous] {
         std::shared_ptr<Notification> now;
         {
-          registry& r = shown();
+          shownNotifications& r = shown();
           std::lock_guard<std::mutex> lock(r.mu);
           if (auto found = r.byID.find(self->id_); found != r.byID.end()) now = found->second;
         }
@@ -159,7 +159,7 @@ base::Result<void> Notification::ShowContext(const base::Context& ctx) {
 Unsubscribe Notification::OnClick(std::function<void()> fn) { return onClick_.add(std::move(fn)); }
 
 void Notification::Close() {
-  registry& r = shown();
+  shownNotifications& r = shown();
   {
     std::lock_guard<std::mutex> lock(r.mu);
     auto found = r.byID.find(id_);
@@ -177,7 +177,7 @@ bool NotificationsSupported() {
 
 void ClearNotifications() {
   {
-    registry& r = shown();
+    shownNotifications& r = shown();
     std::lock_guard<std::mutex> lock(r.mu);
     r.byID.clear();
   }
@@ -187,7 +187,7 @@ void ClearNotifications() {
 void notificationClicked(const std::string& id) {
   std::shared_ptr<Notification> n;
   {
-    registry& r = shown();
+    shownNotifications& r = shown();
     std::lock_guard<std::mutex> lock(r.mu);
     if (auto found = r.byID.find(id); found != r.byID.end()) n = found->second;
   }

@@ -25,7 +25,7 @@ struct serviceRegistry {
   std::function<base::Error(const std::string&)> generator;
 };
 
-serviceRegistry& registry() {
+serviceRegistry& services() {
   static serviceRegistry* shared = new serviceRegistry();  // lives for the process
   return *shared;
 }
@@ -46,7 +46,7 @@ base::Error wrapf(std::string prefix, const base::Error& cause) {
 }
 
 base::Result<void> registerService(service s) {
-  serviceRegistry& reg = registry();
+  serviceRegistry& reg = services();
   std::unique_lock lock(reg.mu);
   for (const service& existing : reg.services)
     if (existing.name == s.name)
@@ -138,14 +138,14 @@ base::Result<void> BindAs(const std::string& name, const boundValue& value) {
 }
 
 std::shared_ptr<const method> lookupMethod(const std::string& fullName) {
-  serviceRegistry& reg = registry();
+  serviceRegistry& reg = services();
   std::shared_lock lock(reg.mu);
   auto found = reg.methods.find(fullName);
   return found == reg.methods.end() ? nullptr : found->second;
 }
 
 void SetClientGenerator(std::function<base::Error(const std::string& path)> generator) {
-  serviceRegistry& reg = registry();
+  serviceRegistry& reg = services();
   std::unique_lock lock(reg.mu);
   reg.generator = std::move(generator);
 }
@@ -153,7 +153,7 @@ void SetClientGenerator(std::function<base::Error(const std::string& path)> gene
 base::Result<void> writeClient(const std::string& path) {
   std::function<base::Error(const std::string&)> generator;
   {
-    serviceRegistry& reg = registry();
+    serviceRegistry& reg = services();
     std::shared_lock lock(reg.mu);
     generator = reg.generator;
   }

@@ -36,6 +36,8 @@ diagnose() {
     ps -L -o pid,lwp,stat,wchan:24,etime,comm -p "$(cat "$KUVO_RUN_DIR/kuvo.pid")" 2>&1 | head -40
   echo "--- Xvfb"
   tail -5 "$KUVO_RUN_DIR/xvfb.log" 2>/dev/null
+  echo "--- the application's log"
+  tail -30 "$KUVO_RUN_DIR/home/Library/Application Support/Kuvo/kuvo.log" 2>/dev/null
 }
 # waitFor DESCRIPTION COMMAND...: until the command succeeds, given up after
 # a minute (however long each try takes, as a screen dump does on a loaded

@@ -10,7 +10,7 @@ namespace orvo::i18n {
 
 namespace {
 
-struct CacheKey {
+struct NumberCacheKey {
   std::string locale;
   NumberOptions options;
 
@@ -21,7 +21,7 @@ struct CacheKey {
     return std::tie(locale, o.Percent, o.Integer, o.MinFractionDigits, o.MaxFractionDigits,
                     o.MinIntegerDigits, o.NoGrouping, o.HalfEven, o.Accounting, o.Currency.code);
   }
-  bool operator<(const CacheKey& other) const {
+  bool operator<(const NumberCacheKey& other) const {
     if (tie() != other.tie()) return tie() < other.tie();
     const NumberOptions& a = options;
     const NumberOptions& b = other.options;
@@ -33,8 +33,8 @@ struct CacheKey {
   }
 };
 
-detail::FormatterCache<CacheKey, NumberFormatter>& formatterCache() {
-  static auto* cache = new detail::FormatterCache<CacheKey, NumberFormatter>();
+detail::FormatterCache<NumberCacheKey, NumberFormatter>& numberFormatters() {
+  static auto* cache = new detail::FormatterCache<NumberCacheKey, NumberFormatter>();
   return *cache;
 }
 
@@ -63,8 +63,8 @@ std::shared_ptr<NumberFormatter> build(std::string_view locale, const NumberOpti
 
 std::shared_ptr<const NumberFormatter> NewNumberFormatter(std::string_view locale,
                                                           const NumberOptions& options) {
-  return formatterCache().get(CacheKey{std::string(locale), options},
-                              [&] { return build(locale, options); });
+  return numberFormatters().get(NumberCacheKey{std::string(locale), options},
+                                [&] { return build(locale, options); });
 }
 
 std::pair<std::string, std::string> NumberFormatter::round(std::string integer,

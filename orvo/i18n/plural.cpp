@@ -15,7 +15,7 @@ namespace orvo::i18n {
 namespace {
 
 constexpr std::array<std::string_view, 6> kNames = {"zero", "one", "two", "few", "many", "other"};
-constexpr uint64_t kTenToThe18 = 1'000'000'000'000'000'000ull;
+constexpr uint64_t kPluralTenToThe18 = 1'000'000'000'000'000'000ull;
 constexpr int kMaxExponent = 100;
 
 bool allDigits(std::string_view s) {
@@ -74,7 +74,7 @@ uint64_t digitsValue(std::string_view digits) {
   if (longer) digits.remove_prefix(digits.size() - 18);
   uint64_t value = 0;
   for (char c : digits) value = value * 10 + uint64_t(c - '0');
-  return longer ? value + kTenToThe18 : value;
+  return longer ? value + kPluralTenToThe18 : value;
 }
 
 base::Result<Operands> parseOperands(std::string_view text) {

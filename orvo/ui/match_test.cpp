@@ -24,17 +24,17 @@ namespace {
 
 using std::chrono::milliseconds;
 
-constexpr Color kBlue{37, 99, 235, 255};
-constexpr Color kRed{220, 38, 38, 255};
+constexpr Color kMatchBlue{37, 99, 235, 255};
+constexpr Color kMatchRed{220, 38, 38, 255};
 
 float eased(float x) { return 1 - (1 - x) * (1 - x) * (1 - x); }
 float opacityOf(const node* n) { return n->opacitySet ? n->opacity : 1; }
 
 piece pieceA(const ElementTransition& t) {
-  return {.key = 1, .x = 20, .y = 20, .bg = kBlue, .t = t};
+  return {.key = 1, .x = 20, .y = 20, .bg = kMatchBlue, .t = t};
 }
 piece pieceB(const ElementTransition& t) {
-  return {.key = 2, .x = 220, .y = 120, .bg = kRed, .radius = 20, .t = t};
+  return {.key = 2, .x = 220, .y = 120, .bg = kMatchRed, .radius = 20, .t = t};
 }
 
 // Shows A for two frames, then B instead.
@@ -276,7 +276,7 @@ TEST(Flight, AFlightContinuesOnItsCopyInsideTheParentsExitGhost) {
   w.frame();
   piece parent{
       .key = 10, .x = 200, .y = 100, .w = 150, .h = 150, .t = ElementTransition{.Exit = Motion{}}};
-  parent.children = {{.key = 2, .bg = kRed, .t = flying(7)}};
+  parent.children = {{.key = 2, .bg = kMatchRed, .t = flying(7)}};
   w.pieces = {parent};
   w.frame();
   w.frame(milliseconds(50));
@@ -313,7 +313,7 @@ TEST(Flight, AnInterruptedFlightResumesFromItsCurrentBoxAndLook) {
   matchBox was = w.manager().matched.at(Key(7))->box;
   EXPECT_NEAR(was.x, 20 + 200 * p, 1e-3);
 
-  w.pieces = {{.key = 3, .x = 20, .y = 200, .bg = kBlue, .radius = 4, .t = flying(7)}};
+  w.pieces = {{.key = 3, .x = 20, .y = 200, .bg = kMatchBlue, .radius = 4, .t = flying(7)}};
   w.frame();
   node* c = w.at(3);
   EXPECT_TRUE(c->lift);
@@ -327,11 +327,11 @@ TEST(Flight, AnInterruptedFlightResumesFromItsCurrentBoxAndLook) {
 TEST(Flight, ScaledContentKeepsItsLayoutAndItsCorners) {
   flightWindow w;
   ElementTransition scaled = flying(7, {.ScaleContent = true});
-  w.pieces = {{.key = 1, .x = 20, .y = 20, .bg = kBlue, .radius = 8, .t = scaled}};
+  w.pieces = {{.key = 1, .x = 20, .y = 20, .bg = kMatchBlue, .radius = 8, .t = scaled}};
   w.frame();
   w.frame();
   w.pieces = {
-      {.key = 2, .x = 60, .y = 60, .w = 300, .h = 200, .bg = kRed, .radius = 8, .t = scaled}};
+      {.key = 2, .x = 60, .y = 60, .w = 300, .h = 200, .bg = kMatchRed, .radius = 8, .t = scaled}};
   w.frame();
   w.frame(milliseconds(100));
   float p = eased(0.5f);

@@ -9,13 +9,13 @@
 namespace orvo::ui {
 namespace {
 
-constexpr float kWideUnit = 8192;
+constexpr float kPaintWideUnit = 8192;
 
 // The colour's extended components and alpha, or nothing for a plain or
 // fully transparent colour.
 bool wideOf(Color c, scene::Float4& out) {
   if (!c.hasWide() || c.A == 0) return false;
-  out = {c.wide.R / kWideUnit, c.wide.G / kWideUnit, c.wide.B / kWideUnit,
+  out = {c.wide.R / kPaintWideUnit, c.wide.G / kPaintWideUnit, c.wide.B / kPaintWideUnit,
          static_cast<float>(c.A) / 255};
   return true;
 }

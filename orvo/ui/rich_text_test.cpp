@@ -17,7 +17,7 @@
 namespace orvo::ui {
 namespace {
 
-constexpr Color kInk{20, 20, 20, 255};
+constexpr Color kRichInk{20, 20, 20, 255};
 constexpr Color kPill{250, 220, 120, 255};
 constexpr Color kMark{200, 30, 30, 255};
 
@@ -190,7 +190,7 @@ TEST_F(RichTextPaint, DecorationColours) {
 }
 
 TEST_F(RichTextPaint, AnExplicitZeroUnderlineOffsetIsKept) {
-  h.rt.passTheme.Text = kInk;
+  h.rt.passTheme.Text = kRichInk;
   Painter p = painter(1);
   std::vector<Span> spans{{.Text = "ab", .Underline = true, .offsetSet = true}};
   p.RichText(0, 0, 0, spans);
@@ -222,7 +222,7 @@ TEST_F(RichTextPaint, GlyphsPastTheLastSpanBelongToNone) {
   EXPECT_EQ(runs, (std::vector<std::array<int, 3>>{{0, 0, 2}, {-1, 2, 4}}));
   Painter p = painter(1);
   runBackgrounds(p, sp, *l, 0, 0, 0);
-  runDecorations(p, sp, *l, 0, 0, 0, kInk, textStyle{});
+  runDecorations(p, sp, *l, 0, 0, 0, kRichInk, textStyle{});
   for (const scene::Op* op : fills()) {
     EXPECT_LE(op->Rect.X + op->Rect.W, l->Lines[0].Glyphs[2].X + 0.5f);
   }
@@ -288,7 +288,7 @@ TEST(RichTextElement, SpansReachLayoutAndAColourChangeKeepsTheLayout) {
   frame();
   EXPECT_EQ(t->tl, before);
   ASSERT_TRUE(paintSpans(*t, sp));
-  EXPECT_EQ(sp.color(1, kInk), kMark);
+  EXPECT_EQ(sp.color(1, kRichInk), kMark);
   const scene::Scene& s = h.rt.scene;
   EXPECT_TRUE(std::ranges::any_of(s.Glyphs, [](const scene::Glyph& g) {
     return g.Color == scene::Color{kMark.R, kMark.G, kMark.B, 255};

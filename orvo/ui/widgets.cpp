@@ -37,7 +37,7 @@ constexpr int64_t kBarPeriodMs = 1400;
 
 const Theme& themeOfPass(const context& c) { return c.rt->passTheme; }
 
-Color withAlpha(Color c, uint8_t a) {
+Color withAlphaOf(Color c, uint8_t a) {
   c.A = a;
   return c;
 }
@@ -200,7 +200,7 @@ node* buildSwitch(context& c, bool* value) {
     float d = box.H - s;
     float along = rtl ? 1 - k : k;
     Rect knob{box.X + s / 2 + along * (box.W - box.H), box.Y + s / 2, d, d};
-    p.Shadow(knob, d / 2, 0, 1, 3, 0, withAlpha(kBlack, 64));
+    p.Shadow(knob, d / 2, 0, 1, 3, 0, withAlphaOf(kBlack, 64));
     p.Fill(knob, kWhite, d / 2);
   });
   return n;
@@ -258,7 +258,7 @@ void stylePanel(context& c, node& n) {
   float s = t.Space(1);
   n.Margin({s, 0, 0, 0})->Padding({s})->Radius({t.Radius + 2});
   n.Background(t.Background)->Border(1, t.Border);
-  n.Shadow(0, 6, 20, 0, withAlpha(kBlack, 46));
+  n.Shadow(0, 6, 20, 0, withAlphaOf(kBlack, 46));
 }
 
 node* chevron(context& c) {
@@ -316,7 +316,7 @@ node* buildSegmented(context& c, int* selected, std::initializer_list<std::strin
       segment->Label(label);
       if (segment->checked == kChecked) {
         segment->Background(t.Dark ? t.SurfacePressed : t.Background);
-        segment->Shadow(0, 1, 2, 0, withAlpha(kBlack, 31));
+        segment->Shadow(0, 1, 2, 0, withAlphaOf(kBlack, 31));
       }
       singleLineLabel(c, *segment, label);
     }

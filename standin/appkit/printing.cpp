@@ -85,7 +85,7 @@ Id printInfoCopy(Object& p, Word) {
   return copy;
 }
 
-void runModal(Object& o, Id window, Id delegate, darwin::Sel selector, Word context) {
+void printRunModal(Object& o, Id window, Id delegate, darwin::Sel selector, Word context) {
   o.SetValue("window", window);
   o.SetValue("runDelegate", delegate);
   o.SetValue("didRunSelector", reinterpret_cast<Word>(selector));
@@ -155,7 +155,7 @@ void DefinePrinting(darwin::Runtime& rt) {
       .Property<Word>({.name = "runDelegate", .readOnly = true})
       .Property<Word>({.name = "didRunSelector", .readOnly = true})
       .Property<Word>({.name = "contextInfo", .readOnly = true})
-      .Method<&runModal>("runOperationModalForWindow:delegate:didRunSelector:contextInfo:");
+      .Method<&printRunModal>("runOperationModalForWindow:delegate:didRunSelector:contextInfo:");
 }
 
 }  // namespace standin::appkit

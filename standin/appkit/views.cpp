@@ -113,7 +113,7 @@ void setViewFrameOrigin(ViewObject& v, CGPoint origin) {
 }
 
 bool notFlipped(ViewObject&) { return false; }
-bool no(ViewObject&) { return false; }
+bool answerNo(ViewObject&) { return false; }
 bool yes(ViewObject&) { return true; }
 void nothing(ViewObject&) {}
 
@@ -372,8 +372,8 @@ void DefineViews(darwin::Runtime& rt) {
       .Method<&setBoundsSize>("setBoundsSize:")
       .Method<&convertPointToLayer>("convertPointToLayer:")
       .Method<&notFlipped>("isFlipped")
-      .Method<&no>("wantsUpdateLayer")
-      .Method<&no>("acceptsFirstResponder")
+      .Method<&answerNo>("wantsUpdateLayer")
+      .Method<&answerNo>("acceptsFirstResponder")
       .Method<&yes>("becomeFirstResponder")
       .Method<&yes>("resignFirstResponder")
       .Method<&nothing>("viewDidChangeBackingProperties")

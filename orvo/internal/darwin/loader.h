@@ -12,6 +12,15 @@
 
 #include "base/error.h"
 
+namespace orvo::darwin {
+
+// Frameworks several parts of the backend open.
+inline constexpr std::string_view kCoreFoundationPath =
+    "/System/Library/Frameworks/CoreFoundation.framework/CoreFoundation";
+inline constexpr std::string_view kSecurityPath = "/System/Library/Frameworks/Security.framework/Security";
+
+}  // namespace orvo::darwin
+
 namespace orvo::darwin::detail {
 
 // The loader's default search, for symbols of the system library.

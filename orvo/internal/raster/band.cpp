@@ -15,9 +15,6 @@ using scene::OpKind;
 // A cached clip span not computed yet.
 constexpr int32_t kUnknownSpan = std::numeric_limits<int32_t>::min();
 
-int floorInt(float v) { return scene::SaturatingInt(std::floor(v)); }
-int ceilInt(float v) { return scene::SaturatingInt(std::ceil(v)); }
-
 bool glyphsTransformed(const scene::Scene& s, const scene::Op& op) {
   if (op.Transform.Set) return true;
   for (int32_t i = op.Start; i < op.End; i++) {

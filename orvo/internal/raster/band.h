@@ -11,6 +11,7 @@
 // scene, the blurred images and the backdrop read only and write disjoint
 // rows of the target.
 
+#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -20,9 +21,14 @@
 #include "orvo/internal/raster/clip_masking.h"
 #include "orvo/internal/raster/shape.h"
 #include "orvo/internal/scene/effect.h"
+#include "orvo/internal/scene/geometry.h"
 #include "orvo/internal/scene/scene.h"
 
 namespace orvo::raster::detail {
+
+// A float's floor and ceiling as ints, saturating where they fall outside.
+inline int floorInt(float v) { return scene::SaturatingInt(std::floor(v)); }
+inline int ceilInt(float v) { return scene::SaturatingInt(std::ceil(v)); }
 
 // The pixels being drawn: rows stride bytes apart, 4 bytes a pixel.
 struct target {

@@ -17,9 +17,6 @@ constexpr float kShadowMinSigma = 0.5f;
 // A shadow reaches this many sigmas beyond its rectangle.
 constexpr float kShadowReach = 3;
 
-int floorInt(float v) { return scene::SaturatingInt(std::floor(v)); }
-int ceilInt(float v) { return scene::SaturatingInt(std::ceil(v)); }
-
 // The columns of a row where every sample's horizontal integral is nearly
 // whole: narrower than the narrowest half width by the solid margin.
 span solidMiddle(float cx, float narrowest, float margin) {

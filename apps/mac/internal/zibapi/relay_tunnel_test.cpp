@@ -32,7 +32,7 @@ using namespace std::chrono_literals;
 constexpr char kAccount[] = "acct0123456789abcdefgh";
 constexpr char kToken[] = "relay-token-0123456789abcdefghijklmnop";
 // A test's own bound on waiting for the far side, in real time.
-constexpr auto kPatience = 20s;
+constexpr auto kTunnelPatience = 20s;
 
 class RelayTunnelTest : public ::testing::Test {
  protected:
@@ -184,7 +184,7 @@ TEST_F(RelayTunnelTest, CancelWhileWaitingForTheHeadSendsCancelAndDropsLateFrame
   base::Result<std::string> cancelled = waiting.get();
   ASSERT_FALSE(cancelled);
   EXPECT_TRUE(base::Is(cancelled.error(), base::ErrCanceled()));
-  EXPECT_TRUE(host_->AwaitFrame(relay::kCancel, 1, kPatience));
+  EXPECT_TRUE(host_->AwaitFrame(relay::kCancel, 1, kTunnelPatience));
 
   // The host answers the cancelled stream after all; the client drops that
   // answer and the tunnel serves the next stream.
@@ -203,7 +203,7 @@ TEST_F(RelayTunnelTest, ClosingABodyEarlyCancelsAndAfterTheEndSendsNothing) {
   char buffer[64];
   ASSERT_TRUE(stream->body->Read(buffer));
   stream->body->Close();
-  EXPECT_TRUE(host_->AwaitFrame(relay::kCancel, 1, kPatience));
+  EXPECT_TRUE(host_->AwaitFrame(relay::kCancel, 1, kTunnelPatience));
 
   base::Result<base::HttpResponse> me =
       transport_->RoundTrip(base::Background(), signedRequest("GET", "/api/me"));
@@ -212,7 +212,7 @@ TEST_F(RelayTunnelTest, ClosingABodyEarlyCancelsAndAfterTheEndSendsNothing) {
   ASSERT_TRUE(base::ReadAll(*me->body, 1 << 20));
   me->body->Close();
   ASSERT_TRUE(fetch("GET", "/api/me"));
-  ASSERT_TRUE(host_->AwaitFrame(relay::kRequestEnd, 3, kPatience));
+  ASSERT_TRUE(host_->AwaitFrame(relay::kRequestEnd, 3, kTunnelPatience));
   for (const auto& frame : framesOf(relay::kCancel)) EXPECT_NE(frame.stream, 2u);
 }
 

@@ -28,14 +28,14 @@ std::vector<std::string> feedAll(const std::vector<std::string>& chunks) {
   return out;
 }
 
-struct Fixture {
+struct SseCase {
   const char* name;
   std::vector<std::string> chunks;
   std::vector<std::string> items;
 };
 
-const std::vector<Fixture>& fixtures() {
-  static const std::vector<Fixture> cases = {
+const std::vector<SseCase>& fixtures() {
+  static const std::vector<SseCase> cases = {
       {"carriage return closes a line split from its line feed",
        {"data: one\r", "\ndata: two\r\n", "\r\n"},
        {"frame message one\ntwo"}},
@@ -90,7 +90,7 @@ const std::vector<Fixture>& fixtures() {
 }
 
 TEST(SSEParser, Fixtures) {
-  for (const Fixture& fixture : fixtures()) {
+  for (const SseCase& fixture : fixtures()) {
     EXPECT_EQ(feedAll(fixture.chunks), fixture.items) << fixture.name;
   }
 }
@@ -98,7 +98,7 @@ TEST(SSEParser, Fixtures) {
 // Every fixture gives the same items however its bytes are cut: in one piece,
 // byte by byte, and at every single cut point.
 TEST(SSEParser, ChunkBoundariesDoNotMatter) {
-  for (const Fixture& fixture : fixtures()) {
+  for (const SseCase& fixture : fixtures()) {
     std::string whole;
     for (const std::string& chunk : fixture.chunks) whole += chunk;
     EXPECT_EQ(feedAll({whole}), fixture.items) << fixture.name;

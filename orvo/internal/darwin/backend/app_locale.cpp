@@ -13,8 +13,6 @@
 namespace orvo::darwin::backend {
 namespace {
 
-constexpr std::string_view kCoreFoundationPath =
-    "/System/Library/Frameworks/CoreFoundation.framework/CoreFoundation";
 
 struct Preferences {
   Id (*CFPreferencesCopyValue)(Id, Id, Id, Id) = nullptr;

@@ -20,7 +20,6 @@ constexpr std::int64_t kDefaultHandling = 1;
 constexpr std::int64_t kRejectSpace = 3;
 constexpr std::string_view kFoundationPath =
     "/System/Library/Frameworks/Foundation.framework/Foundation";
-constexpr std::string_view kSecurityPath = "/System/Library/Frameworks/Security.framework/Security";
 
 struct trustFuncs {
   void* mainQueue = nullptr;

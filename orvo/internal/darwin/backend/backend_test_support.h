@@ -13,6 +13,7 @@
 #include "orvo/internal/darwin/backend/backend.h"
 #include "orvo/internal/darwin/backend/window.h"
 #include "orvo/internal/darwin/objc.h"
+#include "orvo/internal/darwin/objc_convert.h"
 #include "orvo/internal/platform/surface_event.h"
 #include "orvo/internal/platform/window_handler.h"
 #include "orvo/loop.h"
@@ -172,6 +173,10 @@ class RecordingWindowHandler : public platform::WindowHandler {
 // The backend, made and started on the first call (on the main thread).
 Backend& theBackend();
 RecordingAppHandler& theHandler();
+
+// A menu's items, and a menu item's title, read back from the stand-in.
+inline std::vector<Id> itemsOf(Id menu) { return arrayItems(send(menu, "itemArray")); }
+inline std::string titleOf(Id item) { return goString(send(item, "title")); }
 
 // A new window of the backend reporting to handler.
 std::shared_ptr<window> newWindow(const platform::WindowOptions& options,

@@ -63,8 +63,8 @@ std::shared_ptr<const MenuItem> appItem(int id, std::string label) {
   return std::make_shared<MenuItem>(MenuItem{.ID = id, .Label = std::move(label)});
 }
 
-std::vector<Id> itemsOf(Id menu) { return arrayItems(send(menu, "itemArray")); }
-std::string titleOf(Id item) { return goString(send(item, "title")); }
+using testing::itemsOf;
+using testing::titleOf;
 
 class ContextMenuTest : public ::testing::Test {
  protected:

@@ -22,8 +22,8 @@ std::shared_ptr<const platform::MenuItem> item(platform::MenuItem fields) {
   return std::make_shared<const platform::MenuItem>(std::move(fields));
 }
 
-std::vector<Id> itemsOf(Id menu) { return arrayItems(send(menu, "itemArray")); }
-std::string titleOf(Id n) { return goString(send(n, "title")); }
+using testing::itemsOf;
+using testing::titleOf;
 
 class MenusTest : public ::testing::Test {
  protected:

@@ -112,9 +112,6 @@ std::function<void(base::Error)> attachImage(Id content, const platform::Bytes& 
 // ---- Communication notifications ----
 
 constexpr std::string_view kIntentsPath = "/System/Library/Frameworks/Intents.framework/Intents";
-constexpr std::string_view kSecurityPath = "/System/Library/Frameworks/Security.framework/Security";
-constexpr std::string_view kCoreFoundationPath =
-    "/System/Library/Frameworks/CoreFoundation.framework/CoreFoundation";
 constexpr std::string_view kCommunicationEntitlement =
     "com.apple.developer.usernotifications.communication";
 constexpr Word kPersonHandleUnknown = 0;

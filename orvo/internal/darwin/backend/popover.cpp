@@ -25,8 +25,8 @@ namespace {
 constexpr Word kNonActivatingPanel = 128;
 constexpr Word kFlyoutBehaviour = 328;  // transient, not cycled, full-screen auxiliary
 constexpr std::int64_t kPopUpMenuLevel = 101;
-constexpr std::int64_t kTransient = 1;
-constexpr std::int64_t kApplicationDefined = 0;
+constexpr std::int64_t kPopoverTransient = 1;
+constexpr std::int64_t kPopoverApplicationDefined = 0;
 constexpr std::int64_t kAbove = 1;
 
 // The AppKit edge of each side: below, above, right, left.
@@ -282,7 +282,7 @@ void window::createPopover(double width, double height) {
   popover = alloc("NSPopover");
   send(popover.get(), "setContentViewController:", popoverController.get());
   sendTyped<void(NSSize)>(popover.get(), "setContentSize:", NSSize{width, height});
-  send(popover.get(), "setBehavior:", flyout.Focusable ? kTransient : kApplicationDefined);
+  send(popover.get(), "setBehavior:", flyout.Focusable ? kPopoverTransient : kPopoverApplicationDefined);
   send(popover.get(), "setDelegate:", delegate.get());
   auto self = shared_from_this();
   b.byDelegate[delegate.get()] = self;
@@ -296,7 +296,7 @@ void window::showPopover() {
   popoverClosing = false;
   if (popoverHeld) {
     popoverHeld = false;
-    send(popover.get(), "setBehavior:", kTransient);
+    send(popover.get(), "setBehavior:", kPopoverTransient);
   }
   if (flyout.Tray != nullptr) send(b.app.load(), "activateIgnoringOtherApps:", boolArg(true));
   sendTyped<void(NSSize)>(popover.get(), "setContentSize:",
@@ -378,7 +378,7 @@ void window::highlightTray(bool on) {
 void window::holdPopover() {
   if (!popover || closed || !flyout.Focusable || popoverHeld) return;
   popoverHeld = true;
-  send(popover.get(), "setBehavior:", kApplicationDefined);
+  send(popover.get(), "setBehavior:", kPopoverApplicationDefined);
   b.watchOutsideClicks();
 }
 
