@@ -17,7 +17,8 @@ namespace orvo::darwin {
 // Frameworks several parts of the backend open.
 inline constexpr std::string_view kCoreFoundationPath =
     "/System/Library/Frameworks/CoreFoundation.framework/CoreFoundation";
-inline constexpr std::string_view kSecurityPath = "/System/Library/Frameworks/Security.framework/Security";
+inline constexpr std::string_view kSecurityPath =
+    "/System/Library/Frameworks/Security.framework/Security";
 
 }  // namespace orvo::darwin
 

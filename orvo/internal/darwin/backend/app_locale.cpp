@@ -13,7 +13,6 @@
 namespace orvo::darwin::backend {
 namespace {
 
-
 struct Preferences {
   Id (*CFPreferencesCopyValue)(Id, Id, Id, Id) = nullptr;
   void (*CFPreferencesSetValue)(Id, Id, Id, Id, Id) = nullptr;

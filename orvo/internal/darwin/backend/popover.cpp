@@ -282,7 +282,8 @@ void window::createPopover(double width, double height) {
   popover = alloc("NSPopover");
   send(popover.get(), "setContentViewController:", popoverController.get());
   sendTyped<void(NSSize)>(popover.get(), "setContentSize:", NSSize{width, height});
-  send(popover.get(), "setBehavior:", flyout.Focusable ? kPopoverTransient : kPopoverApplicationDefined);
+  send(popover.get(),
+       "setBehavior:", flyout.Focusable ? kPopoverTransient : kPopoverApplicationDefined);
   send(popover.get(), "setDelegate:", delegate.get());
   auto self = shared_from_this();
   b.byDelegate[delegate.get()] = self;
