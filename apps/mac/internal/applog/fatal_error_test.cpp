@@ -88,7 +88,10 @@ TEST_F(Capture, AHangReportShowsEveryBlockedThreadsStack) {
   EXPECT_EQ(*path, dir_ + "/hangs/" + fileStamp(clock_.Now()) + ".txt");
   const std::string report = *base::ReadFile(*path);
   EXPECT_TRUE(report.starts_with("2025-12-15T15:00:00Z\nframes held for 5s\n\nthread ")) << report;
-  EXPECT_EQ(count(report, "parkedForHangReport"), 3u) << report;
+  // A frame's own function starts its line; the condition variable's wait,
+  // inlined or not as the optimisation has it, names the function only
+  // inside its template arguments.
+  EXPECT_EQ(count(report, "\n_ZN4kuvo6applog19parkedForHangReport"), 3u) << report;
   EXPECT_GE(count(report, "\nthread "), 3u) << report;
   EXPECT_NE(report.find("[running"), std::string::npos) << report;
   EXPECT_NE(report.find("_test.cpp:"), std::string::npos) << report;

@@ -19,6 +19,10 @@ ScriptedServer::ScriptedServer() {
       handler = handler_;
     }
     handler(req, res);
+    // The reply orders what the handler wrote before the test reads it, but
+    // through a socket, which TSan cannot see: taking the lock again lets a
+    // test that asks for Requests() or Count() afterwards be seen to follow.
+    std::lock_guard lock(mu_);
   };
   server_.Get(".*", serve);
   server_.Post(".*", serve);
