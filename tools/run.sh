@@ -45,6 +45,14 @@ pids=()
 cleanup() {
   for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
   wait 2>/dev/null || true
+  # A bare wait leaves out Xvfb, which runs in a process substitution. One
+  # still shutting down has given up its sockets but not yet its lock file,
+  # and a display started meanwhile (the next run's) can take its number and
+  # refuse clients; so the script ends only once it is gone.
+  if [[ -n "${xvfb:-}" ]]; then
+    local until=$((SECONDS + 10))
+    while kill -0 "$xvfb" 2>/dev/null && ((SECONDS < until)); do sleep 0.05; done
+  fi
 }
 trap cleanup EXIT
 
@@ -92,10 +100,21 @@ export XDG_CACHE_HOME="$HOME/.cache" XDG_STATE_HOME="$HOME/.local/state"
 
 shooting=""
 if [[ -z "${DISPLAY:-}" ]]; then
-  exec {numbers}< <(Xvfb -displayfd 1 -screen 0 1440x900x24 -nolisten tcp 2>"$run/xvfb.log")
-  pids+=($!)
-  read -r -u "$numbers" number
+  exec {numbers}< <(exec Xvfb -displayfd 1 -screen 0 1440x900x24 -nolisten tcp 2>"$run/xvfb.log")
+  xvfb=$!
+  pids+=("$xvfb")
+  read -r -u "$numbers" number || { cat "$run/xvfb.log" >&2; exit 1; }
   export DISPLAY=":$number"
+  # The application opens its display once, at start: it has to answer.
+  until=$((SECONDS + 30))
+  until python3 "$root/tools/run/xdisplay.py" answers; do
+    if ! kill -0 "$xvfb" 2>/dev/null || ((SECONDS >= until)); then
+      echo "run.sh: Xvfb's display $DISPLAY does not answer" >&2
+      cat "$run/xvfb.log" >&2
+      exit 1
+    fi
+    sleep 0.1
+  done
   echo "$DISPLAY" >"$run/display"
   shooting=yes
 fi

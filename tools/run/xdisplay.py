@@ -12,6 +12,8 @@ WM_DELETE_WINDOW client message; Xvfb runs no window manager).
   xdisplay.py geometry NAME
       prints "X Y WIDTH HEIGHT STATE" of the window named NAME (STATE as
       xwininfo names it: IsViewable, IsUnMapped), or nothing when none exists.
+  xdisplay.py answers
+      exits 0 when a client can connect to the display, 1 otherwise.
 
 DISPLAY names the display. Waits poll without a time limit: a caller that
 must give up ends the script.
@@ -142,7 +144,21 @@ def close(name):
     x.XCloseDisplay(display)
 
 
+def answers():
+    x = ctypes.CDLL('libX11.so.6')
+    x.XOpenDisplay.restype = ctypes.c_void_p
+    x.XOpenDisplay.argtypes = [ctypes.c_char_p]
+    x.XCloseDisplay.argtypes = [ctypes.c_void_p]
+    display = x.XOpenDisplay(None)
+    if not display:
+        return False
+    x.XCloseDisplay(display)
+    return True
+
+
 def main(args):
+    if args == ['answers']:
+        return 0 if answers() else 1
     if len(args) >= 3 and args[0] == 'shot':
         colors = set()
         if len(args) == 5 and args[3] == '--until-colors':
