@@ -73,6 +73,11 @@ function(kuvo_pch target kind bitexact)
   endif()
   set(owner kuvo_pch_${kind})
   if(bitexact)
+    # Under TSan a precompiled header takes about 50 CPU-seconds to make,
+    # more than the one bit-exact test binary there saves with it.
+    if(KUVO_SANITIZE STREQUAL "thread" AND kind STREQUAL "test")
+      return()
+    endif()
     string(APPEND owner _bitexact)
   endif()
   target_precompile_headers(${target} REUSE_FROM ${owner})
