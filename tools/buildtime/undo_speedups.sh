@@ -5,8 +5,10 @@
 # TSan builds at the build type's -O2, the
 # TSan tests one process per test through CTest, the framework's smoke tests
 # back in its test binary (which a small machine then builds in both folders),
-# and the engine client and the stand-in Foundation, Core Text and AppKit
-# (library and tests) compiled file by file again.
+# the engine client and the stand-in Foundation, Core Text and AppKit
+# (library and tests) compiled file by file again, the precompiled headers
+# off, unity batches of eight files, test code at the build type's -O2, the
+# demos' shared view compiled once per demo, and the default linker.
 #
 #   tools/buildtime/undo_speedups.sh CLONE
 set -euo pipefail
@@ -34,6 +36,23 @@ edit('CMakeLists.txt',
 for target, indent in (('support_target', '    '), ('test_target', '  ')):
     edit('cmake/kuvo.cmake', f'\n{indent}kuvo_unity(${{{target}}})',
          f'\n{indent}if(NOT P_NO_UNITY)\n{indent}  kuvo_unity(${{{target}}})\n{indent}endif()')
+edit('.ci/run', 'build_flags=(-DKUVO_PCH=ON)', 'build_flags=()')
+edit('.ci/run', '[[ $kind == thread ]] && pch=ON', ':')
+edit('.ci/run', 'batch=16\n((jobs >= 4)) || batch=32', 'batch=8')
+edit('CMakeLists.txt', 'set(KUVO_UNITY_BATCH 16 ', 'set(KUVO_UNITY_BATCH 8 ')
+edit('cmake/kuvo.cmake', '    target_compile_options(${target} PRIVATE -Og)\n', '')
+edit('CMakeLists.txt', '  add_link_options(-fuse-ld=gold)\n', '')
+text = open('tools/xwindows/CMakeLists.txt').read()
+for demo in ('surface', 'input', 'text', 'drag', 'english', 'update_window'):
+    text, n = re.subn(r'(add_executable\(kuvo_%s_demo \S+)\)' % demo, r'\1 surface_demo_view.cpp)', text)
+    if n != 1:
+        raise SystemExit(f"undo_speedups: no kuvo_{demo}_demo in tools/xwindows")
+start = text.index('foreach(demo kuvo_surface_demo ')
+text = text[:start]
+start = text.index('# The view most demos show')
+end = text.index('add_executable(kuvo_xwindows_demo')
+text = text[:start] + text[end:]
+open('tools/xwindows/CMakeLists.txt', 'w').write(text)
 for path in ('apps/mac/internal/zibapi/CMakeLists.txt', 'standin/darwin/CMakeLists.txt',
              'standin/coretext/CMakeLists.txt', 'standin/appkit/CMakeLists.txt'):
     text = open(path).read()
