@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "standin/appkit/event.h"
+#include "standin/appkit/input.h"
 #include "standin/appkit/install.h"
 #include "standin/appkit/view.h"
 #include "standin/appkit/window.h"

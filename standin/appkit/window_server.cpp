@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "standin/appkit/appkit.h"
 #include "standin/appkit/application.h"
 #include "standin/appkit/install.h"
 #include "standin/appkit/window.h"

@@ -40,7 +40,9 @@ edit('.ci/run', 'build_flags=(-DKUVO_PCH=ON)', 'build_flags=()')
 edit('.ci/run', '[[ $kind == thread ]] && pch=ON', ':')
 edit('.ci/run', 'batch=16\n((jobs >= 4)) || batch=32', 'batch=8')
 edit('CMakeLists.txt', 'set(KUVO_UNITY_BATCH 16 ', 'set(KUVO_UNITY_BATCH 8 ')
-edit('cmake/kuvo.cmake', '    target_compile_options(${target} PRIVATE -Og)\n', '')
+# At -O2 GCC 12 takes some test tables' errors for uninitialised, which it
+# does not at -Og; the warning has no bearing on the time.
+edit('cmake/kuvo.cmake', 'PRIVATE -Og)', 'PRIVATE -Wno-maybe-uninitialized)')
 edit('CMakeLists.txt', '  add_link_options(-fuse-ld=gold)\n', '')
 text = open('tools/xwindows/CMakeLists.txt').read()
 for demo in ('surface', 'input', 'text', 'drag', 'english', 'update_window'):
