@@ -73,8 +73,8 @@ function(kuvo_pch target kind bitexact)
   endif()
   set(owner kuvo_pch_${kind})
   if(bitexact)
-    # Under TSan a precompiled header takes about 50 CPU-seconds to make,
-    # more than the one bit-exact test binary there saves with it.
+    # Under TSan one test binary, a single batch, is bit-exact: making a
+    # precompiled header for it would cost what it saves.
     if(KUVO_SANITIZE STREQUAL "thread" AND kind STREQUAL "test")
       return()
     endif()

@@ -117,19 +117,25 @@ class ClientMessage(ctypes.Structure):
                 ('data', ctypes.c_long * 5), ('pad', ctypes.c_long * 12)]
 
 
+def xlib():
+    """Xlib through ctypes, with what opening and closing a display takes."""
+    x = ctypes.CDLL('libX11.so.6')
+    x.XOpenDisplay.restype = ctypes.c_void_p
+    x.XOpenDisplay.argtypes = [ctypes.c_char_p]
+    x.XCloseDisplay.argtypes = [ctypes.c_void_p]
+    return x
+
+
 def close(name):
     window = any_window(name)
     if window is None:
         raise SystemExit('xdisplay: no window named %s' % name)
-    x = ctypes.CDLL('libX11.so.6')
-    x.XOpenDisplay.restype = ctypes.c_void_p
-    x.XOpenDisplay.argtypes = [ctypes.c_char_p]
+    x = xlib()
     x.XInternAtom.restype = ctypes.c_ulong
     x.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
     x.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long,
                              ctypes.c_void_p]
     x.XFlush.argtypes = [ctypes.c_void_p]
-    x.XCloseDisplay.argtypes = [ctypes.c_void_p]
     display = x.XOpenDisplay(None)
     if not display:
         raise SystemExit('xdisplay: cannot open the display')
@@ -145,10 +151,7 @@ def close(name):
 
 
 def answers():
-    x = ctypes.CDLL('libX11.so.6')
-    x.XOpenDisplay.restype = ctypes.c_void_p
-    x.XOpenDisplay.argtypes = [ctypes.c_char_p]
-    x.XCloseDisplay.argtypes = [ctypes.c_void_p]
+    x = xlib()
     display = x.XOpenDisplay(None)
     if not display:
         return False
