@@ -9,8 +9,12 @@
 #                TEST_DEPS some_test_support   # extra links of the test binary
 #                EXCLUDE tool_main.cpp         # sources kept out of the library
 #                OWN_BINARY smoke_test.cpp     # test files that form a binary each
+#                FOLDERS core layout paint     # sub-folders whose files join this package
 #                BITEXACT                      # results specified to the bit
 #                NO_UNITY)                     # library file by file (see kuvo_unity)
+# A package's files may sit in sub-folders by concern (FOLDERS): they are one
+# library and one test binary with the files beside the CMakeLists.txt, and
+# kuvo_include_layers keeps the order between those folders.
 # A test file named in OWN_BINARY forms a binary of its own, ${NAME}_<file name
 # without .cpp>, with the same prefix, linked with the package and TEST_DEPS
 # (not the test support): tests that no sanitizer stage runs (whole processes
@@ -123,13 +127,20 @@ function(kuvo_test_binary test_target prefix bitexact support_target links)
 endfunction()
 
 function(kuvo_package)
-  cmake_parse_arguments(P "BITEXACT;HEADER_ONLY;NO_UNITY" "NAME;PREFIX" "DEPS;TEST_DEPS;EXCLUDE;SOURCES;OWN_BINARY"
+  cmake_parse_arguments(P "BITEXACT;HEADER_ONLY;NO_UNITY" "NAME;PREFIX" "DEPS;TEST_DEPS;EXCLUDE;SOURCES;OWN_BINARY;FOLDERS"
                         ${ARGN})
   if(NOT P_PREFIX)
     get_filename_component(P_PREFIX ${CMAKE_CURRENT_SOURCE_DIR} NAME)
   endif()
-  file(GLOB all_sources CONFIGURE_DEPENDS
-       ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.c ${CMAKE_CURRENT_SOURCE_DIR}/*.S)
+  set(globs ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.c ${CMAKE_CURRENT_SOURCE_DIR}/*.S)
+  foreach(folder IN LISTS P_FOLDERS)
+    if(NOT IS_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/${folder})
+      message(FATAL_ERROR "${P_NAME}: no folder ${folder}")
+    endif()
+    list(APPEND globs ${CMAKE_CURRENT_SOURCE_DIR}/${folder}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/${folder}/*.c
+         ${CMAKE_CURRENT_SOURCE_DIR}/${folder}/*.S)
+  endforeach()
+  file(GLOB all_sources CONFIGURE_DEPENDS ${globs})
   set(lib_sources "")
   set(test_sources "")
   set(threads_test_sources "")
@@ -267,4 +278,63 @@ function(kuvo_check_links target)
       list(APPEND queue ${dep})
     endforeach()
   endwhile()
+endfunction()
+
+# Keeps the order between a package's sub-folders: each argument after the
+# package's folder is one layer, lowest first, naming its folders (separated
+# by spaces; "." is the folder itself). A library file (tests and test support
+# aside) may include the headers of its own layer and those below, never of a
+# layer above, and every sub-folder must have a layer. Folders of one layer
+# may include each other: they are one library because their files call each
+# other, and the folder notes say why. Runs at configure time, so a clean
+# build, and CI, fail on the first include that breaks the order.
+#
+#   kuvo_include_layers(orvo/ui "pictures" "core layout paint" "widgets")
+function(kuvo_include_layers root)
+  set(rank 0)
+  foreach(layer IN LISTS ARGN)
+    string(REPLACE " " ";" folders "${layer}")
+    foreach(folder IN LISTS folders)
+      set("rank_${folder}" ${rank})
+    endforeach()
+    math(EXPR rank "${rank} + 1")
+  endforeach()
+  set(base ${PROJECT_SOURCE_DIR}/${root})
+  file(GLOB children RELATIVE ${base} ${base}/*)
+  foreach(child IN LISTS children)
+    if(IS_DIRECTORY ${base}/${child} AND NOT EXISTS ${base}/${child}/CMakeLists.txt
+       AND NOT child MATCHES "^(testdata|fixtures)$" AND NOT DEFINED "rank_${child}")
+      message(FATAL_ERROR "${root}/${child} has no layer in kuvo_include_layers(${root} ...)")
+    endif()
+  endforeach()
+  foreach(layer IN LISTS ARGN)
+    string(REPLACE " " ";" folders "${layer}")
+    foreach(folder IN LISTS folders)
+      file(GLOB files ${base}/${folder}/*.h ${base}/${folder}/*.cpp ${base}/${folder}/*.inc)
+      foreach(file IN LISTS files)
+        if(file MATCHES "_test\\.cpp$|_test_support\\.(h|cpp)$")
+          continue()
+        endif()
+        file(STRINGS ${file} includes REGEX "^[ \t]*#[ \t]*include[ \t]*\"${root}/")
+        foreach(line IN LISTS includes)
+          string(REGEX REPLACE "^[^\"]*\"${root}/([^\"]*)\".*$" "\\1" target "${line}")
+          if(target MATCHES "^([^/]+)/")
+            set(to ${CMAKE_MATCH_1})
+          else()
+            set(to .)
+          endif()
+          if(EXISTS ${base}/${to}/CMakeLists.txt AND NOT to STREQUAL ".")
+            continue() # another package: the link rules keep that order
+          endif()
+          if(NOT DEFINED "rank_${to}")
+            message(FATAL_ERROR "${file} includes ${root}/${target}, whose folder has no layer")
+          endif()
+          if(rank_${to} GREATER rank_${folder})
+            file(RELATIVE_PATH shown ${PROJECT_SOURCE_DIR} ${file})
+            message(FATAL_ERROR "${shown} includes ${root}/${target}: ${root}/${folder} lies below ${root}/${to}")
+          endif()
+        endforeach()
+      endforeach()
+    endforeach()
+  endforeach()
 endfunction()
