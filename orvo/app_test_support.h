@@ -14,8 +14,8 @@
 #include "base/clock.h"
 #include "orvo/app.h"
 #include "orvo/internal/platform/testbackend/test_backend.h"
-#include "orvo/menu.h"
-#include "orvo/updater.h"
+#include "orvo/menus/menu.h"
+#include "orvo/selfupdate/updater.h"
 #include "orvo/window_layer.h"
 
 namespace orvo::testing {

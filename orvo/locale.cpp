@@ -25,7 +25,7 @@
 #include "orvo/internal/platform/backend.h"
 #include "orvo/internal/platform/texts.h"
 #include "orvo/locale_file.h"
-#include "orvo/menu_roles.h"
+#include "orvo/menus/menu_roles.h"
 #include "orvo/window_layer.h"
 
 namespace orvo {

@@ -10,7 +10,7 @@
 #include "orvo/app_test_support.h"
 #include "orvo/internal/platform/testbackend/test_app_controller.h"
 #include "orvo/internal/platform/texts.h"
-#include "orvo/menu_roles.h"
+#include "orvo/menus/menu_roles.h"
 
 namespace orvo {
 namespace {

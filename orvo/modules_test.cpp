@@ -4,9 +4,9 @@
 
 #include "orvo/app_test_support.h"
 #include "orvo/internal/platform/service_records.h"
-#include "orvo/screen.h"
-#include "orvo/shell.h"
-#include "orvo/theme.h"
+#include "orvo/system/screen.h"
+#include "orvo/system/shell.h"
+#include "orvo/system/theme.h"
 
 namespace orvo {
 namespace {

@@ -4,14 +4,14 @@
 
 #include <cstdlib>
 
-#include "apps/mac/app.h"
-#include "apps/mac/icons.h"
-#include "apps/mac/internal/zibapi/signer.h"
-#include "apps/mac/patterns.h"
+#include "apps/mac/internal/zibapi/identity/signer.h"
+#include "apps/mac/shell/app.h"
+#include "apps/mac/views/icons.h"
+#include "apps/mac/views/patterns.h"
 #include "base/std_log.h"
 #include "orvo/app.h"
 #include "orvo/internal/darwin/backend/backend.h"
-#include "orvo/menu.h"
+#include "orvo/menus/menu.h"
 #include "orvo/process.h"
 #include "orvo/window/layer.h"
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "apps/mac/completion.h"
+#include "apps/mac/chat/completion.h"
 #include "bench/support/ratio_reporter.h"
 
 namespace {

@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "apps/mac/thumbnails.h"
+#include "apps/mac/chat/thumbnails.h"
 #include "bench/support/ratio_reporter.h"
-#include "orvo/ui/picture_files_test_support.h"
+#include "orvo/ui/pictures/picture_files_test_support.h"
 
 namespace {
 

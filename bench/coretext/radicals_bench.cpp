@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "bench/support/ratio_reporter.h"
-#include "orvo/internal/darwin/backend/radicals.h"
+#include "orvo/internal/darwin/backend/system/radicals.h"
 #include "standin/coretext/face.h"
 
 namespace {

@@ -13,7 +13,7 @@
 #include <string>
 #include <string_view>
 
-#include "apps/mac/internal/zibapi/sse_parser.h"
+#include "apps/mac/internal/zibapi/events/sse_parser.h"
 #include "bench/support/ratio_reporter.h"
 
 namespace {

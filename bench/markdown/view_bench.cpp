@@ -19,10 +19,10 @@
 #include "orvo/internal/text/system_data.h"
 #include "orvo/internal/text/testengine/test_engine.h"
 #include "orvo/ui/api_gen.h"
-#include "orvo/ui/host.h"
+#include "orvo/ui/core/runtime.h"
+#include "orvo/ui/host/host.h"
 #include "orvo/ui/markdown/state.h"
 #include "orvo/ui/markdown/view.h"
-#include "orvo/ui/runtime.h"
 
 namespace orvo::markdown {
 namespace {

@@ -11,7 +11,7 @@
 #include <string>
 
 #include "apps/mac/internal/appstate/standin_state_test_support.h"
-#include "apps/mac/ui_outputs_fetch.h"
+#include "apps/mac/review/outputs_fetch.h"
 #include "base/filepath.h"
 #include "base/files.h"
 #include "bench/support/ratio_reporter.h"

@@ -11,7 +11,7 @@
 #include <string>
 
 #include "apps/mac/internal/zibapi/record_codec.h"
-#include "apps/mac/internal/zibapi/records_tasks.h"
+#include "apps/mac/internal/zibapi/records/records_tasks.h"
 #include "bench/support/ratio_reporter.h"
 
 namespace {

@@ -12,8 +12,8 @@
 #include <string>
 
 #include "apps/mac/internal/relay/transport.h"
-#include "apps/mac/internal/zibapi/client.h"
-#include "apps/mac/internal/zibapi/paired_engine_test_support.h"
+#include "apps/mac/internal/zibapi/client/client.h"
+#include "apps/mac/internal/zibapi/client/paired_engine_test_support.h"
 #include "base/base64.h"
 #include "base/http_body.h"
 #include "base/http_curl.h"

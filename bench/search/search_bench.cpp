@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "apps/mac/app.h"
-#include "apps/mac/find.h"
 #include "apps/mac/internal/credfile/store.h"
+#include "apps/mac/search/find.h"
+#include "apps/mac/shell/app.h"
 #include "base/clock.h"
 #include "bench/support/ratio_reporter.h"
 

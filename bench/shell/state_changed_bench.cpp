@@ -16,9 +16,9 @@
 #include <string>
 #include <thread>
 
-#include "apps/mac/app.h"
+#include "apps/mac/config/preferences.h"
 #include "apps/mac/internal/credfile/store.h"
-#include "apps/mac/preferences.h"
+#include "apps/mac/shell/app.h"
 #include "bench/support/ratio_reporter.h"
 #include "orvo/app.h"
 #include "orvo/internal/darwin/backend/backend.h"

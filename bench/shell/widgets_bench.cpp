@@ -13,17 +13,17 @@
 #include <memory>
 #include <string>
 
-#include "apps/mac/icons.h"
-#include "apps/mac/palette.h"
-#include "apps/mac/widgets.h"
+#include "apps/mac/views/icons.h"
+#include "apps/mac/views/palette.h"
+#include "apps/mac/widgets/widgets.h"
 #include "bench/support/ratio_reporter.h"
 #include "bench/support/still_host.h"
 #include "orvo/internal/text/system.h"
 #include "orvo/internal/text/system_data.h"
 #include "orvo/internal/text/testengine/test_engine.h"
 #include "orvo/ui/api_gen.h"
-#include "orvo/ui/host.h"
-#include "orvo/ui/runtime.h"
+#include "orvo/ui/core/runtime.h"
+#include "orvo/ui/host/host.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <utility>
 
-#include "orvo/ui/runtime.h"
+#include "orvo/ui/core/runtime.h"
 
 namespace bench {
 

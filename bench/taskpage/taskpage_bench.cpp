@@ -12,15 +12,15 @@
 #include <string>
 #include <vector>
 
-#include "apps/mac/app.h"
 #include "apps/mac/internal/credfile/store.h"
+#include "apps/mac/shell/app.h"
 #include "bench/support/ratio_reporter.h"
 #include "bench/support/still_host.h"
 #include "orvo/internal/text/system.h"
 #include "orvo/internal/text/system_data.h"
 #include "orvo/internal/text/testengine/test_engine.h"
-#include "orvo/ui/host.h"
-#include "orvo/ui/runtime.h"
+#include "orvo/ui/core/runtime.h"
+#include "orvo/ui/host/host.h"
 
 namespace {
 

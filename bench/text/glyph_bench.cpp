@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "orvo/internal/text/font.h"
-#include "orvo/internal/text/glyph_filters.h"
+#include "orvo/internal/text/glyphs/glyph_filters.h"
 #include "orvo/internal/text/system.h"
 #include "orvo/internal/text/system_data.h"
 #include "orvo/internal/text/testengine/test_engine.h"

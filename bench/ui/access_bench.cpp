@@ -16,9 +16,9 @@
 #include "orvo/internal/text/system.h"
 #include "orvo/internal/text/system_data.h"
 #include "orvo/internal/text/testengine/test_engine.h"
-#include "orvo/ui/access.h"
-#include "orvo/ui/api_support.h"
-#include "orvo/ui/runtime.h"
+#include "orvo/ui/access/access.h"
+#include "orvo/ui/core/api_support.h"
+#include "orvo/ui/core/runtime.h"
 
 namespace orvo::ui {
 namespace {

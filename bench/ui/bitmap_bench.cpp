@@ -11,7 +11,7 @@
 
 #include "bench/support/ratio_reporter.h"
 #include "orvo/internal/scene/image.h"
-#include "orvo/ui/bitmap.h"
+#include "orvo/ui/pictures/bitmap.h"
 
 namespace orvo::ui {
 namespace {

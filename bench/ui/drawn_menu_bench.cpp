@@ -16,12 +16,12 @@
 #include "orvo/internal/text/system_data.h"
 #include "orvo/internal/text/testengine/test_engine.h"
 #include "orvo/ui/api_gen.h"
-#include "orvo/ui/drawn_menu.h"
-#include "orvo/ui/host.h"
-#include "orvo/ui/menu.h"
-#include "orvo/ui/menu_engine.h"
-#include "orvo/ui/runtime.h"
-#include "orvo/ui/state.h"
+#include "orvo/ui/core/runtime.h"
+#include "orvo/ui/core/state.h"
+#include "orvo/ui/host/host.h"
+#include "orvo/ui/widgets/drawn_menu.h"
+#include "orvo/ui/widgets/menu.h"
+#include "orvo/ui/widgets/menu_engine.h"
 
 namespace orvo::ui {
 namespace {

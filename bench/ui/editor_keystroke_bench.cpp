@@ -17,8 +17,8 @@
 #include "orvo/internal/text/system.h"
 #include "orvo/internal/text/system_data.h"
 #include "orvo/internal/text/testengine/test_engine.h"
-#include "orvo/ui/editor.h"
-#include "orvo/ui/text_buffer.h"
+#include "orvo/ui/text/editor.h"
+#include "orvo/ui/textbuf/text_buffer.h"
 
 namespace orvo::ui {
 namespace {

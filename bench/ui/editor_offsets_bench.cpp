@@ -14,8 +14,8 @@
 
 #include "base/utf8.h"
 #include "bench/support/ratio_reporter.h"
-#include "orvo/ui/editor_buffer.h"
-#include "orvo/ui/editor_words.h"
+#include "orvo/ui/textbuf/editor_buffer.h"
+#include "orvo/ui/textbuf/editor_words.h"
 
 namespace orvo::ui {
 namespace {

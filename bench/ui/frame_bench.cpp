@@ -8,8 +8,8 @@
 
 #include "bench/support/still_host.h"
 #include "bench/ui/allocation_count.h"
-#include "orvo/ui/host.h"
-#include "orvo/ui/runtime.h"
+#include "orvo/ui/core/runtime.h"
+#include "orvo/ui/host/host.h"
 
 namespace orvo::ui {
 namespace {

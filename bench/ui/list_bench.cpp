@@ -6,9 +6,9 @@
 #include <benchmark/benchmark.h>
 
 #include "bench/support/ratio_reporter.h"
-#include "orvo/ui/layout.h"
-#include "orvo/ui/list_state.h"
-#include "orvo/ui/runtime.h"
+#include "orvo/ui/core/runtime.h"
+#include "orvo/ui/layout/layout.h"
+#include "orvo/ui/list/list_state.h"
 
 namespace orvo::ui {
 namespace {

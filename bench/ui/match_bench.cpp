@@ -19,11 +19,11 @@
 #include "orvo/internal/text/system.h"
 #include "orvo/internal/text/system_data.h"
 #include "orvo/internal/text/testengine/test_engine.h"
-#include "orvo/ui/host.h"
-#include "orvo/ui/layout.h"
-#include "orvo/ui/match.h"
-#include "orvo/ui/runtime.h"
-#include "orvo/ui/transition.h"
+#include "orvo/ui/core/runtime.h"
+#include "orvo/ui/host/host.h"
+#include "orvo/ui/layout/layout.h"
+#include "orvo/ui/motion/match.h"
+#include "orvo/ui/motion/transition.h"
 
 namespace orvo::ui {
 namespace {

@@ -13,7 +13,7 @@
 
 #include "bench/support/ratio_reporter.h"
 #include "orvo/internal/text/layout.h"
-#include "orvo/ui/text_morph.h"
+#include "orvo/ui/motion/text_morph.h"
 
 namespace orvo::ui {
 namespace {

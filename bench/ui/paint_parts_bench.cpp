@@ -13,13 +13,13 @@
 #include "orvo/internal/text/system.h"
 #include "orvo/internal/text/system_data.h"
 #include "orvo/internal/text/testengine/test_engine.h"
-#include "orvo/ui/api_support.h"
-#include "orvo/ui/layout.h"
-#include "orvo/ui/node.h"
-#include "orvo/ui/paint.h"
-#include "orvo/ui/paint_parts.h"
-#include "orvo/ui/runtime.h"
-#include "orvo/ui/transform.h"
+#include "orvo/ui/core/api_support.h"
+#include "orvo/ui/core/node.h"
+#include "orvo/ui/core/runtime.h"
+#include "orvo/ui/layout/layout.h"
+#include "orvo/ui/paint/paint.h"
+#include "orvo/ui/paint/paint_parts.h"
+#include "orvo/ui/paint/transform.h"
 
 namespace orvo::ui {
 namespace {

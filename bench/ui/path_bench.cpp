@@ -16,9 +16,9 @@
 #include "orvo/internal/text/system_data.h"
 #include "orvo/internal/text/testengine/test_engine.h"
 #include "orvo/internal/vec/rasterizer.h"
-#include "orvo/ui/paint.h"
-#include "orvo/ui/path.h"
-#include "orvo/ui/runtime.h"
+#include "orvo/ui/core/runtime.h"
+#include "orvo/ui/paint/paint.h"
+#include "orvo/ui/shapes/path.h"
 
 namespace orvo::ui {
 namespace {

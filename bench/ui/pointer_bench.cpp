@@ -14,10 +14,10 @@
 
 #include "bench/support/ratio_reporter.h"
 #include "bench/support/still_host.h"
-#include "orvo/ui/pointer.h"
-#include "orvo/ui/runtime.h"
-#include "orvo/ui/state.h"
-#include "orvo/ui/value_drag.h"
+#include "orvo/ui/core/runtime.h"
+#include "orvo/ui/core/state.h"
+#include "orvo/ui/input/pointer.h"
+#include "orvo/ui/input/value_drag.h"
 
 namespace orvo::ui {
 namespace {

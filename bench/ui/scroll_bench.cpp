@@ -14,9 +14,9 @@
 #include <vector>
 
 #include "bench/support/ratio_reporter.h"
-#include "orvo/ui/motion.h"
-#include "orvo/ui/runtime.h"
-#include "orvo/ui/scrolling.h"
+#include "orvo/ui/core/runtime.h"
+#include "orvo/ui/motion/motion.h"
+#include "orvo/ui/scroll/scrolling.h"
 
 namespace orvo::ui {
 namespace {

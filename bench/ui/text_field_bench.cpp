@@ -20,10 +20,10 @@
 #include "orvo/internal/text/system_data.h"
 #include "orvo/internal/text/testengine/test_engine.h"
 #include "orvo/ui/api_gen.h"
-#include "orvo/ui/editor.h"
-#include "orvo/ui/host.h"
-#include "orvo/ui/runtime.h"
-#include "orvo/ui/state.h"
+#include "orvo/ui/core/runtime.h"
+#include "orvo/ui/core/state.h"
+#include "orvo/ui/host/host.h"
+#include "orvo/ui/text/editor.h"
 
 namespace orvo::ui {
 namespace {

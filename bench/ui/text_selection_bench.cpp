@@ -17,9 +17,9 @@
 #include "orvo/internal/text/system_data.h"
 #include "orvo/internal/text/testengine/test_engine.h"
 #include "orvo/ui/api_gen.h"
-#include "orvo/ui/host.h"
-#include "orvo/ui/runtime.h"
-#include "orvo/ui/text_selection.h"
+#include "orvo/ui/core/runtime.h"
+#include "orvo/ui/host/host.h"
+#include "orvo/ui/text/text_selection.h"
 
 namespace orvo::ui {
 namespace {

@@ -9,13 +9,13 @@
 
 #include "base/files.h"
 #include "bench/support/ratio_reporter.h"
-#include "orvo/http_get.h"
 #include "orvo/internal/update/archive_test_support.h"
 #include "orvo/internal/update/delta.h"
 #include "orvo/internal/update/delta_test_support.h"
 #include "orvo/internal/update/inflate.h"
 #include "orvo/internal/update/signature.h"
 #include "orvo/netproxy/transport.h"
+#include "orvo/selfupdate/http_get.h"
 #include "standin/updates/mirror.h"
 
 namespace {

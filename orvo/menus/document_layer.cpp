@@ -1,4 +1,4 @@
-#include "orvo/document_layer.h"
+#include "orvo/menus/document_layer.h"
 
 #include <mutex>
 

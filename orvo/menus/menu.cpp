@@ -1,4 +1,4 @@
-#include "orvo/menu.h"
+#include "orvo/menus/menu.h"
 
 #include <algorithm>
 #include <map>
@@ -8,7 +8,7 @@
 #include "orvo/app.h"
 #include "orvo/internal/platform/geometry.h"
 #include "orvo/internal/platform/menu.h"
-#include "orvo/menu_roles.h"
+#include "orvo/menus/menu_roles.h"
 #include "orvo/window_layer.h"
 
 namespace orvo {

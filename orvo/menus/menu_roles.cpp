@@ -1,18 +1,18 @@
-#include "orvo/menu_roles.h"
+#include "orvo/menus/menu_roles.h"
 
 #include <algorithm>
 #include <array>
 #include <utility>
 
 #include "orvo/app.h"
-#include "orvo/document_layer.h"
 #include "orvo/i18n/l10n/format_args.h"
 #include "orvo/i18n/l10n/l10n.h"
 #include "orvo/internal/platform/surface_event.h"
 #include "orvo/internal/platform/window.h"
 #include "orvo/internal/platform/window_handler.h"
 #include "orvo/locale.h"
-#include "orvo/recent_docs.h"
+#include "orvo/menus/document_layer.h"
+#include "orvo/menus/recent_docs.h"
 #include "orvo/window_layer.h"
 
 namespace orvo {

@@ -25,7 +25,7 @@
 
 #include "orvo/forward.h"
 #include "orvo/internal/platform/texts.h"
-#include "orvo/menu.h"
+#include "orvo/menus/menu.h"
 
 namespace orvo {
 

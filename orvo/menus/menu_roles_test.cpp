@@ -1,4 +1,4 @@
-#include "orvo/menu_roles.h"
+#include "orvo/menus/menu_roles.h"
 
 #include <gtest/gtest.h>
 

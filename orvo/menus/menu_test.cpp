@@ -1,11 +1,11 @@
-#include "orvo/menu.h"
+#include "orvo/menus/menu.h"
 
 #include <gtest/gtest.h>
 
 #include "orvo/app_test_support.h"
-#include "orvo/document_layer.h"
 #include "orvo/internal/platform/menu.h"
 #include "orvo/internal/platform/testbackend/quiet_window_handler.h"
+#include "orvo/menus/document_layer.h"
 
 namespace orvo {
 namespace {

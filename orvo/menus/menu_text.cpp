@@ -4,7 +4,7 @@
 #include "orvo/i18n/l10n/format_args.h"
 #include "orvo/i18n/l10n/l10n.h"
 #include "orvo/internal/platform/menu.h"
-#include "orvo/menu_roles.h"
+#include "orvo/menus/menu_roles.h"
 
 namespace orvo {
 

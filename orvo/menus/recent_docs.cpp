@@ -1,4 +1,4 @@
-#include "orvo/recent_docs.h"
+#include "orvo/menus/recent_docs.h"
 
 #include <algorithm>
 #include <utility>
@@ -11,12 +11,12 @@
 #include "base/std_log.h"
 #include "orvo/app.h"
 #include "orvo/appfile.h"
-#include "orvo/document_layer.h"
 #include "orvo/i18n/l10n/format_args.h"
 #include "orvo/i18n/l10n/l10n.h"
 #include "orvo/internal/platform/app_controller.h"
 #include "orvo/internal/platform/backend.h"
 #include "orvo/locale.h"
+#include "orvo/menus/document_layer.h"
 #include "orvo/window_layer.h"
 
 namespace orvo {

@@ -15,7 +15,7 @@
 
 #include "base/error.h"
 #include "orvo/forward.h"
-#include "orvo/menu.h"
+#include "orvo/menus/menu.h"
 
 namespace orvo {
 

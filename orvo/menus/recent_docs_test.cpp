@@ -1,4 +1,4 @@
-#include "orvo/recent_docs.h"
+#include "orvo/menus/recent_docs.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

@@ -1,4 +1,4 @@
-#include "orvo/tray.h"
+#include "orvo/menus/tray.h"
 
 #include <optional>
 #include <utility>
@@ -9,7 +9,7 @@
 #include "orvo/internal/platform/backend.h"
 #include "orvo/internal/platform/menu.h"
 #include "orvo/internal/platform/tray.h"
-#include "orvo/menu.h"
+#include "orvo/menus/menu.h"
 
 namespace orvo {
 

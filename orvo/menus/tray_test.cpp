@@ -1,12 +1,12 @@
 // Tests of the tray module over the test backend's status-bar items.
 
-#include "orvo/tray.h"
+#include "orvo/menus/tray.h"
 
 #include <gtest/gtest.h>
 
 #include "base/go.h"
 #include "orvo/app_test_support.h"
-#include "orvo/menu.h"
+#include "orvo/menus/menu.h"
 
 namespace orvo {
 namespace {

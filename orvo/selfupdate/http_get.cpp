@@ -1,4 +1,4 @@
-#include "orvo/http_get.h"
+#include "orvo/selfupdate/http_get.h"
 
 #include <arpa/inet.h>
 

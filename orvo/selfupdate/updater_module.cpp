@@ -1,4 +1,4 @@
-#include "orvo/updater_module.h"
+#include "orvo/selfupdate/updater_module.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -19,7 +19,6 @@
 #include "base/std_log.h"
 #include "base/system_tools.h"
 #include "orvo/app.h"
-#include "orvo/http_get.h"
 #include "orvo/internal/update/archive.h"
 #include "orvo/internal/update/delta.h"
 #include "orvo/internal/update/feed.h"
@@ -27,6 +26,7 @@
 #include "orvo/internal/update/version.h"
 #include "orvo/launch.h"
 #include "orvo/process.h"
+#include "orvo/selfupdate/http_get.h"
 
 #ifndef ORVO_PRODUCTION_MARKER
 #define ORVO_PRODUCTION_MARKER ""

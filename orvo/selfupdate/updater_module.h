@@ -30,8 +30,8 @@
 #include "base/context.h"
 #include "base/error.h"
 #include "orvo/internal/update/manifest.h"
-#include "orvo/update_source.h"
-#include "orvo/updater.h"
+#include "orvo/selfupdate/update_source.h"
+#include "orvo/selfupdate/updater.h"
 
 namespace base {
 class HttpTransport;

@@ -1,4 +1,4 @@
-#include "orvo/updater_module.h"
+#include "orvo/selfupdate/updater_module.h"
 
 #include <gtest/gtest.h>
 #include <httplib.h>
@@ -13,10 +13,10 @@
 #include "base/http_curl.h"
 #include "base/process.h"
 #include "base/std_log.h"
-#include "orvo/http_get.h"
 #include "orvo/internal/update/archive_test_support.h"
 #include "orvo/internal/update/delta_test_support.h"
 #include "orvo/internal/update/signature.h"
+#include "orvo/selfupdate/http_get.h"
 #include "standin/updates/mirror.h"
 
 namespace orvo {

@@ -1,4 +1,4 @@
-#include "orvo/plugin.h"
+#include "orvo/services/plugin.h"
 
 #include <mutex>
 #include <set>

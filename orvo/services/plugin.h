@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "base/error.h"
-#include "orvo/service.h"
+#include "orvo/services/service.h"
 
 namespace orvo {
 

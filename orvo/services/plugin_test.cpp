@@ -1,10 +1,10 @@
-#include "orvo/plugin.h"
+#include "orvo/services/plugin.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
 
-#include "orvo/service.h"
+#include "orvo/services/service.h"
 
 namespace orvo {
 namespace {

@@ -1,4 +1,4 @@
-#include "orvo/service.h"
+#include "orvo/services/service.h"
 
 #include <algorithm>
 #include <map>

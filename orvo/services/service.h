@@ -33,8 +33,8 @@
 
 #include "base/context.h"
 #include "base/error.h"
-#include "orvo/channel.h"
 #include "orvo/internal/tsgen/describe.h"
+#include "orvo/services/channel.h"
 
 namespace orvo {
 

@@ -1,4 +1,4 @@
-#include "orvo/clipboard.h"
+#include "orvo/system/clipboard.h"
 
 #include <utility>
 

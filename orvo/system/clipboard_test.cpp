@@ -1,6 +1,6 @@
 // Tests of the clipboard module over the test backend's clipboard.
 
-#include "orvo/clipboard.h"
+#include "orvo/system/clipboard.h"
 
 #include <gtest/gtest.h>
 

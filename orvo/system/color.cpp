@@ -1,4 +1,4 @@
-#include "orvo/color.h"
+#include "orvo/system/color.h"
 
 #include <algorithm>
 #include <charconv>

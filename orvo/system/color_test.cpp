@@ -1,4 +1,4 @@
-#include "orvo/color.h"
+#include "orvo/system/color.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "orvo/dialog.h"
+#include "orvo/system/dialog.h"
 
 #include <utility>
 

@@ -1,4 +1,4 @@
-#include "orvo/file_watcher.h"
+#include "orvo/system/file_watcher.h"
 
 #include <utility>
 

@@ -1,6 +1,6 @@
 // Tests of the framework's file watchers over the test backend's file watch.
 
-#include "orvo/file_watcher.h"
+#include "orvo/system/file_watcher.h"
 
 #include <gtest/gtest.h>
 

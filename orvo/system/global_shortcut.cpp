@@ -1,4 +1,4 @@
-#include "orvo/global_shortcut.h"
+#include "orvo/system/global_shortcut.h"
 
 #include "orvo/app.h"
 #include "orvo/app_parts.h"

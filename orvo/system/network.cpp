@@ -1,4 +1,4 @@
-#include "orvo/network.h"
+#include "orvo/system/network.h"
 
 #include "orvo/app.h"
 #include "orvo/internal/platform/backend.h"

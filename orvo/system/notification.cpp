@@ -1,4 +1,4 @@
-#include "orvo/notification.h"
+#include "orvo/system/notification.h"
 
 #include <map>
 #include <mutex>

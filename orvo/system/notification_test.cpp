@@ -1,6 +1,6 @@
 // Tests of the notification module over the test backend's notification centre.
 
-#include "orvo/notification.h"
+#include "orvo/system/notification.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "orvo/now_playing.h"
+#include "orvo/system/now_playing.h"
 
 #include <mutex>
 

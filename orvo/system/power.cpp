@@ -1,4 +1,4 @@
-#include "orvo/power.h"
+#include "orvo/system/power.h"
 
 #include "orvo/app.h"
 #include "orvo/internal/platform/backend.h"

@@ -1,4 +1,4 @@
-#include "orvo/screen.h"
+#include "orvo/system/screen.h"
 
 #include "orvo/app.h"
 #include "orvo/internal/platform/backend.h"

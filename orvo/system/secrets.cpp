@@ -1,4 +1,4 @@
-#include "orvo/secrets.h"
+#include "orvo/system/secrets.h"
 
 #include <utility>
 

@@ -1,6 +1,6 @@
 // Tests of the secrets module over the test backend's keychain.
 
-#include "orvo/secrets.h"
+#include "orvo/system/secrets.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "orvo/shell.h"
+#include "orvo/system/shell.h"
 
 #include "orvo/app.h"
 #include "orvo/internal/platform/backend.h"

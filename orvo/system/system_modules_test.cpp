@@ -5,12 +5,12 @@
 
 #include "orvo/app_parts.h"
 #include "orvo/app_test_support.h"
-#include "orvo/dialog.h"
-#include "orvo/global_shortcut.h"
 #include "orvo/internal/platform/unsupported.h"
-#include "orvo/network.h"
-#include "orvo/now_playing.h"
-#include "orvo/power.h"
+#include "orvo/system/dialog.h"
+#include "orvo/system/global_shortcut.h"
+#include "orvo/system/network.h"
+#include "orvo/system/now_playing.h"
+#include "orvo/system/power.h"
 
 namespace orvo {
 namespace {

@@ -1,14 +1,14 @@
-#include "orvo/theme.h"
+#include "orvo/system/theme.h"
 
 #include <fmt/format.h>
 
 #include "base/json.h"
 #include "base/json_read.h"
 #include "orvo/app.h"
-#include "orvo/color.h"
 #include "orvo/internal/platform/backend.h"
 #include "orvo/internal/platform/service_records.h"
 #include "orvo/internal/platform/services.h"
+#include "orvo/system/color.h"
 #include "orvo/window_layer.h"
 
 namespace orvo {

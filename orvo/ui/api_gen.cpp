@@ -4,12 +4,12 @@
 
 #include <utility>
 
-#include "orvo/ui/api_support.h"
-#include "orvo/ui/direction.h"
-#include "orvo/ui/node.h"
-#include "orvo/ui/shortcut.h"
-#include "orvo/ui/state.h"
-#include "orvo/ui/theme.h"
+#include "orvo/ui/core/api_support.h"
+#include "orvo/ui/layout/direction.h"
+#include "orvo/ui/core/node.h"
+#include "orvo/ui/input/shortcut.h"
+#include "orvo/ui/core/state.h"
+#include "orvo/ui/style/theme.h"
 #include "orvo/i18n/region.h"
 
 namespace orvo::ui {

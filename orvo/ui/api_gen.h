@@ -14,18 +14,18 @@
 #include <string_view>
 #include <utility>
 
-#include "orvo/ui/element.h"
+#include "orvo/ui/core/element.h"
 #include "orvo/internal/platform/access.h"
-#include "orvo/ui/content_transition.h"
-#include "orvo/ui/image_source.h"
-#include "orvo/ui/list_state.h"
-#include "orvo/ui/menu.h"
-#include "orvo/ui/menu_parts.h"
-#include "orvo/ui/role.h"
-#include "orvo/ui/router.h"
-#include "orvo/ui/tabs.h"
-#include "orvo/ui/text_input.h"
-#include "orvo/ui/toast.h"
+#include "orvo/ui/access/role.h"
+#include "orvo/ui/list/list_state.h"
+#include "orvo/ui/motion/content_transition.h"
+#include "orvo/ui/pictures/image_source.h"
+#include "orvo/ui/textbuf/text_input.h"
+#include "orvo/ui/widgets/menu.h"
+#include "orvo/ui/widgets/menu_parts.h"
+#include "orvo/ui/widgets/router.h"
+#include "orvo/ui/widgets/tabs.h"
+#include "orvo/ui/widgets/toast.h"
 
 namespace orvo::ui {
 

@@ -11,9 +11,9 @@
 #include "base/process.h"
 #include "base/testing/source_dir.h"
 #include "orvo/ui/api_test_support.h"
-#include "orvo/ui/local_values.h"
-#include "orvo/ui/node.h"
-#include "orvo/ui/view.h"
+#include "orvo/ui/core/local_values.h"
+#include "orvo/ui/core/node.h"
+#include "orvo/ui/api/view.h"
 
 namespace orvo::ui {
 namespace {

@@ -7,7 +7,7 @@
 #include <functional>
 
 #include "orvo/ui/api_gen.h"
-#include "orvo/ui/frame_test_support.h"
+#include "orvo/ui/core/frame_test_support.h"
 
 namespace orvo::ui::apitest {
 

@@ -3,7 +3,7 @@
 // The application side of one open streaming channel of a call: it queues
 // the values on the window in order, asks the page to acknowledge every
 // 512 KiB and makes senders wait while 1 MiB is unacknowledged, and closes
-// from either side. See orvo/channel.h for what methods see.
+// from either side. See orvo/services/channel.h for what methods see.
 //
 // Locks: `mu` guards everything below it and may be held while queuing on
 // the window (its outMu); the window's `mu` is taken only after `mu` is
@@ -18,7 +18,7 @@
 #include <string>
 
 #include "base/context.h"
-#include "orvo/channel.h"
+#include "orvo/services/channel.h"
 
 namespace orvo {
 

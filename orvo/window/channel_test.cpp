@@ -1,4 +1,4 @@
-#include "orvo/channel.h"
+#include "orvo/services/channel.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "orvo/app.h"
-#include "orvo/service.h"
+#include "orvo/services/service.h"
 #include "orvo/window/window.h"
 #include "orvo/window/window_test_support.h"
 

@@ -19,9 +19,9 @@
 #include "base/go.h"
 #include "orvo/internal/png/png.h"
 #include "orvo/locale.h"
-#include "orvo/menu.h"
-#include "orvo/shell.h"
-#include "orvo/ui/window_host.h"
+#include "orvo/menus/menu.h"
+#include "orvo/system/shell.h"
+#include "orvo/ui/window/window_host.h"
 #include "orvo/window/registry.h"
 #include "orvo/window/window.h"
 

@@ -11,7 +11,7 @@
 #include "base/error.h"
 #include "orvo/internal/platform/data_drag.h"
 #include "orvo/internal/platform/menu.h"
-#include "orvo/menu.h"
+#include "orvo/menus/menu.h"
 
 namespace orvo {
 

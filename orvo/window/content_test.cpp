@@ -7,7 +7,7 @@
 
 #include "orvo/internal/png/png.h"
 #include "orvo/locale.h"
-#include "orvo/menu.h"
+#include "orvo/menus/menu.h"
 #include "orvo/window/layer.h"
 #include "orvo/window/window.h"
 #include "orvo/window/window_test_support.h"

@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "orvo/menu.h"
+#include "orvo/menus/menu.h"
 #include "orvo/window/page_state.h"
 #include "orvo/window/window.h"
 

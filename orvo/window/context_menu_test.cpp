@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "orvo/menu.h"
+#include "orvo/menus/menu.h"
 #include "orvo/window/page.h"
 #include "orvo/window/window.h"
 #include "orvo/window/window_test_support.h"

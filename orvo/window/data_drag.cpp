@@ -9,7 +9,7 @@
 
 #include "base/random.h"
 #include "orvo/internal/png/png.h"
-#include "orvo/ui/window_host.h"
+#include "orvo/ui/window/window_host.h"
 #include "orvo/window/content.h"
 #include "orvo/window/window.h"
 

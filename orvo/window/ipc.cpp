@@ -8,8 +8,8 @@
 #include "base/stack_trace.h"
 #include "base/std_log.h"
 #include "orvo/app.h"
-#include "orvo/plugin.h"
-#include "orvo/service.h"
+#include "orvo/services/plugin.h"
+#include "orvo/services/service.h"
 #include "orvo/window/channel_impl.h"
 #include "orvo/window/window.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-// Calls from pages to bound services (orvo/service.h): the page bridge hands
+// Calls from pages to bound services (orvo/services/service.h): the page bridge hands
 // each call message here; the call is checked (the page must be trusted),
 // its method found, its arguments read into the parameter types, the method
 // run, and exactly one reply queued for the page. The framework's own

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "orvo/app.h"
-#include "orvo/plugin.h"
-#include "orvo/service.h"
+#include "orvo/services/plugin.h"
+#include "orvo/services/service.h"
 #include "orvo/window/window.h"
 #include "orvo/window/window_test_support.h"
 

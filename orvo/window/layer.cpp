@@ -1,7 +1,7 @@
 #include "orvo/window/layer.h"
 
-#include "orvo/service.h"
-#include "orvo/ui/window_host.h"
+#include "orvo/services/service.h"
+#include "orvo/ui/window/window_host.h"
 #include "orvo/window/content.h"
 #include "orvo/window/registry.h"
 #include "orvo/window/window.h"

@@ -3,7 +3,7 @@
 #include <utility>
 
 #include "base/json.h"
-#include "orvo/ui/window_host.h"
+#include "orvo/ui/window/window_host.h"
 #include "orvo/window/registry.h"
 #include "orvo/window/session.h"
 #include "orvo/window/webview.h"

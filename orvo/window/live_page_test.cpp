@@ -5,7 +5,7 @@
 
 #include "orvo/app.h"
 #include "orvo/internal/bridge/chromium_test_support.h"
-#include "orvo/service.h"
+#include "orvo/services/service.h"
 #include "orvo/window/window.h"
 #include "orvo/window/window_test_support.h"
 

@@ -11,7 +11,7 @@
 #include "base/std_log.h"
 #include "base/url.h"
 #include "orvo/app.h"
-#include "orvo/shell.h"
+#include "orvo/system/shell.h"
 #include "orvo/window/pdf_text.h"
 #include "orvo/window/protocol.h"
 #include "orvo/window/window.h"

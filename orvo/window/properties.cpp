@@ -6,7 +6,7 @@
 #include <utility>
 
 #include "base/filepath.h"
-#include "orvo/menu.h"
+#include "orvo/menus/menu.h"
 #include "orvo/window/registry.h"
 #include "orvo/window/window.h"
 

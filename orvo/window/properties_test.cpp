@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <functional>
 
-#include "orvo/menu.h"
+#include "orvo/menus/menu.h"
 #include "orvo/window/window.h"
 #include "orvo/window/window_test_support.h"
 

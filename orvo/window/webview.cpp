@@ -15,7 +15,7 @@
 
 #include "base/random.h"
 #include "base/std_log.h"
-#include "orvo/ui/window_host.h"
+#include "orvo/ui/window/window_host.h"
 #include "orvo/window/page_services.h"
 #include "orvo/window/page_state.h"
 #include "orvo/window/protocol.h"

@@ -24,7 +24,7 @@
 
 #include "base/error.h"
 #include "orvo/internal/platform/window.h"
-#include "orvo/ui/web_view.h"
+#include "orvo/ui/host/web_view.h"
 #include "orvo/window/window.h"
 
 namespace orvo {

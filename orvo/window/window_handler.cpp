@@ -1,7 +1,7 @@
 #include "orvo/window/window_handler.h"
 
-#include "orvo/menu.h"
-#include "orvo/ui/window_host.h"
+#include "orvo/menus/menu.h"
+#include "orvo/ui/window/window_host.h"
 #include "orvo/window/context_menu.h"
 #include "orvo/window/download.h"
 #include "orvo/window/page_requests.h"

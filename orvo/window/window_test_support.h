@@ -9,7 +9,7 @@
 
 #include "orvo/app.h"
 #include "orvo/internal/platform/testbackend/test_backend.h"
-#include "orvo/ui/window_host.h"
+#include "orvo/ui/window/window_host.h"
 #include "orvo/window/window.h"
 
 namespace orvo::testing {

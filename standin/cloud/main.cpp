@@ -18,7 +18,7 @@
 #include "apps/mac/internal/cloud/nodes.h"
 #include "apps/mac/internal/cloud/session.h"
 #include "apps/mac/internal/credfile/blob.h"
-#include "apps/mac/internal/zibapi/device_key.h"
+#include "apps/mac/internal/zibapi/identity/device_key.h"
 #include "standin/cloud/service.h"
 
 namespace {

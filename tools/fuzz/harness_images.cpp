@@ -1,7 +1,7 @@
 // Pictures from outside (attachments, the clipboard, agent output) through
 // the toolkit's raw decode step, and the camera orientation read from them.
 
-#include "orvo/ui/decode.h"
+#include "orvo/ui/pictures/decode.h"
 #include "tools/fuzz/harness.h"
 
 namespace kuvo::fuzz::detail {

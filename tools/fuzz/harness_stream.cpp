@@ -4,13 +4,13 @@
 #include <algorithm>
 
 #include "apps/mac/internal/appstate/frame_payloads.h"
-#include "apps/mac/internal/zibapi/records_chat.h"
-#include "apps/mac/internal/zibapi/records_cloud.h"
-#include "apps/mac/internal/zibapi/records_queue.h"
-#include "apps/mac/internal/zibapi/records_seats.h"
-#include "apps/mac/internal/zibapi/records_sessions.h"
-#include "apps/mac/internal/zibapi/records_tasks.h"
-#include "apps/mac/internal/zibapi/sse_parser.h"
+#include "apps/mac/internal/zibapi/events/sse_parser.h"
+#include "apps/mac/internal/zibapi/records/records_chat.h"
+#include "apps/mac/internal/zibapi/records/records_cloud.h"
+#include "apps/mac/internal/zibapi/records/records_queue.h"
+#include "apps/mac/internal/zibapi/records/records_seats.h"
+#include "apps/mac/internal/zibapi/records/records_sessions.h"
+#include "apps/mac/internal/zibapi/records/records_tasks.h"
 #include "tools/fuzz/harness.h"
 #include "tools/fuzz/records_support.h"
 

@@ -267,7 +267,7 @@ def render(ops, sections):
         "// returns the zero Element. The returned Element is valid until the pass\n"
         "// ends. Main (UI) thread only, inside a build pass.\n\n"
         + (outside + "\n" if outside else "")
-        + '#include <span>\n#include <string_view>\n#include <utility>\n\n#include "orvo/ui/element.h"\n'
+        + '#include <span>\n#include <string_view>\n#include <utility>\n\n#include "orvo/ui/core/element.h"\n'
         + extra
         + "\nnamespace orvo::ui {\n"
         + declarations(ops, sections, ("ctor",), ctor_decl)
@@ -277,8 +277,8 @@ def render(ops, sections):
     files["orvo/ui/api_gen.cpp"] = (
         NOTICE
         + '\n#include "orvo/ui/api_gen.h"\n\n#include <utility>\n\n'
-        '#include "orvo/ui/api_support.h"\n#include "orvo/ui/direction.h"\n#include "orvo/ui/node.h"\n'
-        '#include "orvo/ui/shortcut.h"\n#include "orvo/ui/state.h"\n#include "orvo/ui/theme.h"\n'
+        '#include "orvo/ui/core/api_support.h"\n#include "orvo/ui/layout/direction.h"\n#include "orvo/ui/core/node.h"\n'
+        '#include "orvo/ui/input/shortcut.h"\n#include "orvo/ui/core/state.h"\n#include "orvo/ui/style/theme.h"\n'
         '#include "orvo/i18n/region.h"\n\nnamespace orvo::ui {\n\n' + defs + "\n}  // namespace orvo::ui\n"
     )
     return files

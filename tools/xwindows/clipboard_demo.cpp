@@ -32,9 +32,9 @@
 #include "base/go.h"
 #include "base/process.h"
 #include "orvo/app.h"
-#include "orvo/clipboard.h"
 #include "orvo/internal/darwin/backend/backend.h"
 #include "orvo/process.h"
+#include "orvo/system/clipboard.h"
 #include "orvo/transfer/data.h"
 #include "standin/appkit/appkit.h"
 

@@ -24,7 +24,7 @@
 #include "base/process.h"
 #include "orvo/app.h"
 #include "orvo/internal/platform/surface_event.h"
-#include "orvo/ui/context.h"
+#include "orvo/ui/core/context.h"
 #include "orvo/window/window.h"
 #include "standin/appkit/appkit.h"
 #include "tools/xwindows/surface_demo_view.h"

@@ -5,8 +5,8 @@
 #include "base/context.h"
 #include "base/process.h"
 #include "orvo/internal/platform/surface_event.h"
-#include "orvo/ui/context.h"
-#include "orvo/ui/node.h"
+#include "orvo/ui/core/context.h"
+#include "orvo/ui/core/node.h"
 
 namespace kuvo::xwindows {
 namespace {

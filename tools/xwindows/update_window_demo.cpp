@@ -37,7 +37,7 @@
 #include "orvo/plugins/updater/plugin_internal.h"
 #include "orvo/plugins/updater/web_window.h"
 #include "orvo/process.h"
-#include "orvo/updater_module.h"
+#include "orvo/selfupdate/updater_module.h"
 #include "orvo/window/layer.h"
 #include "orvo/window/window.h"
 #include "standin/appkit/appkit.h"

@@ -10,7 +10,7 @@
 #include <utility>
 
 #include "orvo/internal/platform/surface_event.h"
-#include "orvo/ui/window_host.h"
+#include "orvo/ui/window/window_host.h"
 
 namespace kuvo::xwindows {
 

@@ -4,7 +4,7 @@
 // form until the engine has it; only the check's own wording of a failure
 // is shown, and that never holds the key.
 
-#include "apps/mac/ui_accounts.h"
+#include "apps/mac/account/accounts.h"
 
 #include <fmt/format.h>
 
@@ -12,16 +12,16 @@
 #include <string>
 #include <utility>
 
-#include "apps/mac/app.h"
-#include "apps/mac/deferred_texts.h"
 #include "apps/mac/locales/deferred.h"
 #include "apps/mac/locales/messages.h"
-#include "apps/mac/palette.h"
-#include "apps/mac/settings_rows.h"
-#include "apps/mac/widgets.h"
+#include "apps/mac/shell/app.h"
+#include "apps/mac/views/deferred_texts.h"
+#include "apps/mac/views/palette.h"
+#include "apps/mac/widgets/settings_rows.h"
+#include "apps/mac/widgets/widgets.h"
 #include "base/unicode_space.h"
 #include "orvo/ui/api_gen.h"
-#include "orvo/ui/context.h"
+#include "orvo/ui/core/context.h"
 
 namespace kuvo::mac {
 

@@ -16,7 +16,7 @@
 #include <string_view>
 
 #include "apps/mac/internal/firstrun/connect.h"
-#include "apps/mac/internal/zibapi/records_accounts.h"
+#include "apps/mac/internal/zibapi/records/records_accounts.h"
 
 namespace orvo::ui {
 class Context;

@@ -1,18 +1,18 @@
 // The card of the agents' tools found on this Mac, with Add for a tool that
 // is ready; adding shares the tool's Terminal account and its quota.
 
-#include "apps/mac/ui_accounts_local.h"
+#include "apps/mac/account/accounts_local.h"
 
 #include <string>
 #include <vector>
 
-#include "apps/mac/app.h"
 #include "apps/mac/locales/messages.h"
-#include "apps/mac/palette.h"
-#include "apps/mac/widgets.h"
+#include "apps/mac/shell/app.h"
+#include "apps/mac/views/palette.h"
+#include "apps/mac/widgets/widgets.h"
 #include "base/unicode_space.h"
 #include "orvo/ui/api_gen.h"
-#include "orvo/ui/context.h"
+#include "orvo/ui/core/context.h"
 
 namespace kuvo::mac {
 

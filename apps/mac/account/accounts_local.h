@@ -8,7 +8,7 @@
 
 #include <string>
 
-#include "apps/mac/internal/zibapi/records_accounts.h"
+#include "apps/mac/internal/zibapi/records/records_accounts.h"
 
 namespace kuvo::mac {
 

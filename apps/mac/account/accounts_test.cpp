@@ -2,7 +2,7 @@
 // lines, free labels, download progress) and, against the stand-in engine
 // and a loopback provider, adding an API key and a local tool.
 
-#include "apps/mac/ui_accounts.h"
+#include "apps/mac/account/accounts.h"
 
 #include <gtest/gtest.h>
 
@@ -13,15 +13,15 @@
 #include <thread>
 #include <vector>
 
-#include "apps/mac/app_test_support.h"
+#include "apps/mac/account/accounts_local.h"
 #include "apps/mac/internal/appstate/standin_state_test_support.h"
 #include "apps/mac/internal/appstate/state_test_support.h"
 #include "apps/mac/internal/firstrun/provider_server_test_support.h"
 #include "apps/mac/locales/locale_test_support.h"
 #include "apps/mac/locales/messages.h"
-#include "apps/mac/settings_frames_test_support.h"
-#include "apps/mac/ui_accounts_local.h"
-#include "orvo/ui/context.h"
+#include "apps/mac/settings/settings_frames_test_support.h"
+#include "apps/mac/shell/app_test_support.h"
+#include "orvo/ui/core/context.h"
 #include "standin/zib/engine.h"
 
 namespace kuvo::mac {

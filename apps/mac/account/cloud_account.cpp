@@ -3,7 +3,7 @@
 // state made from them, and the housekeeping that keeps the account, the
 // engine's join and the devices waiting on the engine in step.
 
-#include "apps/mac/cloud_account.h"
+#include "apps/mac/account/cloud_account.h"
 
 #include <unistd.h>
 
@@ -14,28 +14,28 @@
 #include <filesystem>
 #include <system_error>
 
-#include "apps/mac/app.h"
-#include "apps/mac/cloud_state.h"
-#include "apps/mac/deferred_texts.h"
-#include "apps/mac/distribution.h"
-#include "apps/mac/hooks.h"
+#include "apps/mac/account/cloud_state.h"
+#include "apps/mac/config/distribution.h"
+#include "apps/mac/config/preferences.h"
 #include "apps/mac/internal/cloud/distribution.h"
 #include "apps/mac/internal/cloud/errors.h"
 #include "apps/mac/internal/cloud/nodes.h"
 #include "apps/mac/internal/cloud/session.h"
 #include "apps/mac/internal/credfile/blob.h"
 #include "apps/mac/internal/keychain/item.h"
-#include "apps/mac/internal/zibapi/device_key.h"
 #include "apps/mac/internal/zibapi/errors.h"
+#include "apps/mac/internal/zibapi/identity/device_key.h"
 #include "apps/mac/internal/zibcli/cloud.h"
 #include "apps/mac/locales/deferred.h"
-#include "apps/mac/preferences.h"
+#include "apps/mac/shell/app.h"
+#include "apps/mac/shell/hooks.h"
+#include "apps/mac/views/deferred_texts.h"
 #include "base/context.h"
 #include "base/process.h"
 #include "base/unicode_space.h"
 #include "base/user_dirs.h"
 #include "base/utf8.h"
-#include "orvo/secrets.h"
+#include "orvo/system/secrets.h"
 
 namespace kuvo::mac {
 namespace {

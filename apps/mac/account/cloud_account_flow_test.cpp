@@ -10,12 +10,12 @@
 #include <thread>
 #include <vector>
 
-#include "apps/mac/cloud_test_support.h"
-#include "apps/mac/deferred_texts.h"
+#include "apps/mac/account/cloud_test_support.h"
 #include "apps/mac/internal/cloud/errors.h"
-#include "apps/mac/internal/zibapi/device_key.h"
-#include "apps/mac/internal/zibapi/store.h"
+#include "apps/mac/internal/zibapi/identity/device_key.h"
+#include "apps/mac/internal/zibapi/identity/store.h"
 #include "apps/mac/locales/locale_test_support.h"
+#include "apps/mac/views/deferred_texts.h"
 #include "standin/zib/state.h"
 #include "standin/zib/state_edit.h"
 

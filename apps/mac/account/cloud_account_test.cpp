@@ -1,6 +1,6 @@
 // This Mac's device name and the zone part of the region rule.
 
-#include "apps/mac/cloud_account.h"
+#include "apps/mac/account/cloud_account.h"
 
 #include <gtest/gtest.h>
 
@@ -9,15 +9,15 @@
 #include <string>
 #include <vector>
 
-#include "apps/mac/cloud_state.h"
-#include "apps/mac/deferred_texts.h"
-#include "apps/mac/hooks.h"
+#include "apps/mac/account/cloud_state.h"
 #include "apps/mac/internal/cloud/distribution.h"
 #include "apps/mac/internal/cloud/nodes.h"
 #include "apps/mac/internal/cloud/session.h"
 #include "apps/mac/internal/credfile/blob.h"
-#include "apps/mac/internal/zibapi/device_key.h"
+#include "apps/mac/internal/zibapi/identity/device_key.h"
 #include "apps/mac/locales/deferred.h"
+#include "apps/mac/shell/hooks.h"
+#include "apps/mac/views/deferred_texts.h"
 #include "base/filepath.h"
 #include "base/files.h"
 

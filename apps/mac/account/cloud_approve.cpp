@@ -5,11 +5,11 @@
 #include <string>
 #include <utility>
 
-#include "apps/mac/app.h"
-#include "apps/mac/cloud_state.h"
-#include "apps/mac/deferred_texts.h"
+#include "apps/mac/account/cloud_state.h"
 #include "apps/mac/internal/cloud/errors.h"
 #include "apps/mac/locales/deferred.h"
+#include "apps/mac/shell/app.h"
+#include "apps/mac/views/deferred_texts.h"
 #include "base/ascii.h"
 #include "base/unicode_space.h"
 

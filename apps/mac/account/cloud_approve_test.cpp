@@ -10,15 +10,15 @@
 #include <thread>
 #include <vector>
 
-#include "apps/mac/cloud_test_support.h"
-#include "apps/mac/deferred_texts.h"
+#include "apps/mac/account/cloud_test_support.h"
 #include "apps/mac/internal/cloud/errors.h"
 #include "apps/mac/internal/credfile/blob.h"
 #include "apps/mac/internal/keychain/item.h"
 #include "apps/mac/locales/deferred.h"
+#include "apps/mac/views/deferred_texts.h"
 #include "base/ascii.h"
 #include "orvo/app_test_support.h"
-#include "orvo/secrets.h"
+#include "orvo/system/secrets.h"
 
 namespace kuvo::mac {
 namespace cloud_approve_test {

@@ -8,21 +8,21 @@
 #include <string>
 #include <vector>
 
-#include "apps/mac/app.h"
-#include "apps/mac/cloud_state.h"
-#include "apps/mac/deferred_texts.h"
+#include "apps/mac/account/cloud_state.h"
+#include "apps/mac/account/devices.h"
 #include "apps/mac/locales/catalog.h"
 #include "apps/mac/locales/messages.h"
-#include "apps/mac/nav.h"
-#include "apps/mac/palette.h"
-#include "apps/mac/settings_rows.h"
-#include "apps/mac/ui_devices.h"
-#include "apps/mac/ui_seats.h"
-#include "apps/mac/widgets.h"
+#include "apps/mac/nav/nav.h"
+#include "apps/mac/shell/app.h"
+#include "apps/mac/team/seats.h"
+#include "apps/mac/views/deferred_texts.h"
+#include "apps/mac/views/palette.h"
+#include "apps/mac/widgets/settings_rows.h"
+#include "apps/mac/widgets/widgets.h"
 #include "base/time_layout.h"
 #include "orvo/i18n/catalog.h"
 #include "orvo/ui/api_gen.h"
-#include "orvo/ui/context.h"
+#include "orvo/ui/core/context.h"
 
 namespace kuvo::mac {
 

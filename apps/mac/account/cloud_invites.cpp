@@ -2,17 +2,17 @@
 // when they start; an answer that comes back under another account is
 // dropped, so that one administrator's codes never show under the next.
 
-#include "apps/mac/cloud_invites.h"
+#include "apps/mac/account/cloud_invites.h"
 
 #include <chrono>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "apps/mac/app.h"
-#include "apps/mac/cloud_state.h"
-#include "apps/mac/deferred_texts.h"
+#include "apps/mac/account/cloud_state.h"
 #include "apps/mac/internal/cloud/errors.h"
+#include "apps/mac/shell/app.h"
+#include "apps/mac/views/deferred_texts.h"
 #include "base/unicode_space.h"
 #include "base/utf8.h"
 

@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "apps/mac/cloud_test_support.h"
-#include "apps/mac/deferred_texts.h"
+#include "apps/mac/account/cloud_test_support.h"
 #include "apps/mac/locales/locale_test_support.h"
 #include "apps/mac/locales/messages.h"
+#include "apps/mac/views/deferred_texts.h"
 
 namespace kuvo::mac {
 namespace cloud_invites_test {

@@ -6,17 +6,17 @@
 #include <map>
 #include <string>
 
-#include "apps/mac/app.h"
-#include "apps/mac/cloud_state.h"
-#include "apps/mac/deferred_texts.h"
-#include "apps/mac/dialogs.h"
+#include "apps/mac/account/cloud_state.h"
 #include "apps/mac/locales/messages.h"
-#include "apps/mac/palette.h"
-#include "apps/mac/widgets.h"
+#include "apps/mac/shell/app.h"
+#include "apps/mac/views/deferred_texts.h"
+#include "apps/mac/views/palette.h"
+#include "apps/mac/widgets/dialogs.h"
+#include "apps/mac/widgets/widgets.h"
 #include "base/unicode_space.h"
 #include "orvo/ui/api_gen.h"
-#include "orvo/ui/element.h"
-#include "orvo/ui/services.h"
+#include "orvo/ui/core/element.h"
+#include "orvo/ui/host/services.h"
 
 namespace kuvo::mac {
 namespace ui = orvo::ui;

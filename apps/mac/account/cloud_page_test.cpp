@@ -9,14 +9,14 @@
 #include <string>
 #include <vector>
 
-#include "apps/mac/cloud_test_support.h"
-#include "apps/mac/deferred_texts.h"
+#include "apps/mac/account/cloud_test_support.h"
 #include "apps/mac/locales/deferred.h"
 #include "apps/mac/locales/locale_test_support.h"
 #include "apps/mac/locales/messages.h"
-#include "orvo/ui/element.h"
-#include "orvo/ui/frame_test_support.h"
-#include "orvo/ui/node.h"
+#include "apps/mac/views/deferred_texts.h"
+#include "orvo/ui/core/element.h"
+#include "orvo/ui/core/frame_test_support.h"
+#include "orvo/ui/core/node.h"
 #include "standin/zib/state.h"
 #include "standin/zib/state_edit.h"
 

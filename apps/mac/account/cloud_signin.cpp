@@ -6,15 +6,15 @@
 #include <future>
 #include <utility>
 
-#include "apps/mac/app.h"
-#include "apps/mac/cloud_state.h"
-#include "apps/mac/deferred_texts.h"
+#include "apps/mac/account/cloud_state.h"
 #include "apps/mac/internal/cloud/errors.h"
 #include "apps/mac/internal/cloud/signin.h"
-#include "apps/mac/internal/zibapi/device_key.h"
-#include "apps/mac/internal/zibapi/store.h"
+#include "apps/mac/internal/zibapi/identity/device_key.h"
+#include "apps/mac/internal/zibapi/identity/store.h"
 #include "apps/mac/internal/zibcli/cloud.h"
 #include "apps/mac/locales/deferred.h"
+#include "apps/mac/shell/app.h"
+#include "apps/mac/views/deferred_texts.h"
 #include "base/unicode_space.h"
 
 namespace kuvo::mac {

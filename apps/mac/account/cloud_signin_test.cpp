@@ -12,13 +12,13 @@
 #include <string>
 #include <vector>
 
-#include "apps/mac/cloud_test_support.h"
-#include "apps/mac/deferred_texts.h"
+#include "apps/mac/account/cloud_test_support.h"
 #include "apps/mac/internal/cloud/errors.h"
-#include "apps/mac/internal/zibapi/credentials.h"
-#include "apps/mac/internal/zibapi/device_key.h"
-#include "apps/mac/internal/zibapi/store.h"
+#include "apps/mac/internal/zibapi/identity/credentials.h"
+#include "apps/mac/internal/zibapi/identity/device_key.h"
+#include "apps/mac/internal/zibapi/identity/store.h"
 #include "apps/mac/locales/deferred.h"
+#include "apps/mac/views/deferred_texts.h"
 
 namespace kuvo::mac {
 namespace cloud_signin_test {

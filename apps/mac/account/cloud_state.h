@@ -30,7 +30,7 @@
 #include "apps/mac/internal/cloud/client.h"
 #include "apps/mac/internal/cloud/records.h"
 #include "apps/mac/internal/cloud/session.h"
-#include "apps/mac/internal/zibapi/records_cloud.h"
+#include "apps/mac/internal/zibapi/records/records_cloud.h"
 #include "base/clock.h"
 #include "base/context.h"
 #include "base/error.h"

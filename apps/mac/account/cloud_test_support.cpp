@@ -1,4 +1,4 @@
-#include "apps/mac/cloud_test_support.h"
+#include "apps/mac/account/cloud_test_support.h"
 
 #include <chrono>
 #include <cstdlib>
@@ -6,11 +6,11 @@
 #include <utility>
 #include <vector>
 
-#include "apps/mac/hooks.h"
+#include "apps/mac/config/preferences.h"
 #include "apps/mac/internal/cloud/nodes.h"
 #include "apps/mac/internal/credfile/blob.h"
 #include "apps/mac/internal/zibcli/pair.h"
-#include "apps/mac/preferences.h"
+#include "apps/mac/shell/hooks.h"
 #include "base/files.h"
 
 namespace kuvo::mac::testing {

@@ -12,8 +12,8 @@
 #include <string>
 #include <string_view>
 
-#include "apps/mac/app_test_support.h"
-#include "apps/mac/cloud_state.h"
+#include "apps/mac/account/cloud_state.h"
+#include "apps/mac/shell/app_test_support.h"
 #include "standin/cloud/service.h"
 #include "standin/zib/engine.h"
 

@@ -2,7 +2,7 @@
 // from them: names deduplicated by Unicode case folding, devices folded by
 // name, presence against the frame's time.
 
-#include "apps/mac/cloud_users.h"
+#include "apps/mac/account/cloud_users.h"
 
 #include <unicode/unistr.h>
 
@@ -11,12 +11,12 @@
 #include <map>
 #include <utility>
 
-#include "apps/mac/app.h"
-#include "apps/mac/cloud_invites.h"
-#include "apps/mac/deferred_texts.h"
-#include "apps/mac/formatting.h"
+#include "apps/mac/account/cloud_invites.h"
 #include "apps/mac/internal/zibapi/errors.h"
 #include "apps/mac/locales/messages.h"
+#include "apps/mac/shell/app.h"
+#include "apps/mac/views/deferred_texts.h"
+#include "apps/mac/views/formatting.h"
 #include "base/time_layout.h"
 
 namespace kuvo::mac {

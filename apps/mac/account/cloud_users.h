@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "apps/mac/internal/zibapi/records_cloud.h"
+#include "apps/mac/internal/zibapi/records/records_cloud.h"
 #include "base/clock.h"
 
 namespace kuvo::mac {

@@ -1,7 +1,7 @@
 // The account users page: rows and folded devices, the time words and
 // presence, and the reads from the stand-in engine with its kept copy.
 
-#include "apps/mac/cloud_users.h"
+#include "apps/mac/account/cloud_users.h"
 
 #include <gtest/gtest.h>
 
@@ -12,11 +12,11 @@
 #include <thread>
 #include <vector>
 
-#include "apps/mac/app_test_support.h"
 #include "apps/mac/internal/appstate/standin_state_test_support.h"
 #include "apps/mac/internal/appstate/state_test_support.h"
 #include "apps/mac/locales/locale_test_support.h"
 #include "apps/mac/locales/messages.h"
+#include "apps/mac/shell/app_test_support.h"
 #include "base/json.h"
 #include "standin/zib/engine.h"
 #include "standin/zib/state.h"

@@ -3,7 +3,7 @@
 // in headless frames, signed out, signed in and without an account service,
 // with Unpair against the stand-in engine.
 
-#include "apps/mac/ui_devices.h"
+#include "apps/mac/account/devices.h"
 
 #include <gtest/gtest.h>
 
@@ -14,14 +14,14 @@
 #include <string>
 #include <vector>
 
-#include "apps/mac/cloud_test_support.h"
+#include "apps/mac/account/cloud_test_support.h"
 #include "apps/mac/locales/catalog.h"
 #include "apps/mac/locales/locale_test_support.h"
 #include "apps/mac/locales/messages.h"
-#include "apps/mac/settings_frames_test_support.h"
+#include "apps/mac/settings/settings_frames_test_support.h"
 #include "orvo/i18n/catalog.h"
-#include "orvo/ui/context.h"
-#include "orvo/ui/node.h"
+#include "orvo/ui/core/context.h"
+#include "orvo/ui/core/node.h"
 
 namespace kuvo::mac {
 namespace ui_devices_test {

@@ -1,14 +1,14 @@
 // The view shown while the engine reports itself disabled: the join in
 // progress while it is not joined to the account, else the way back in.
 
-#include "apps/mac/app.h"
-#include "apps/mac/cloud_state.h"
-#include "apps/mac/deferred_texts.h"
+#include "apps/mac/account/cloud_state.h"
 #include "apps/mac/locales/messages.h"
-#include "apps/mac/palette.h"
-#include "apps/mac/widgets.h"
+#include "apps/mac/shell/app.h"
+#include "apps/mac/views/deferred_texts.h"
+#include "apps/mac/views/palette.h"
+#include "apps/mac/widgets/widgets.h"
 #include "orvo/ui/api_gen.h"
-#include "orvo/ui/element.h"
+#include "orvo/ui/core/element.h"
 
 namespace kuvo::mac {
 namespace ui = orvo::ui;

@@ -4,14 +4,14 @@
 
 #include <utility>
 
-#include "apps/mac/app.h"
-#include "apps/mac/hooks.h"
 #include "apps/mac/locales/messages.h"
-#include "apps/mac/palette.h"
-#include "apps/mac/ui_setup.h"
-#include "apps/mac/widgets.h"
+#include "apps/mac/onboarding/setup.h"
+#include "apps/mac/shell/app.h"
+#include "apps/mac/shell/hooks.h"
+#include "apps/mac/views/palette.h"
+#include "apps/mac/widgets/widgets.h"
 #include "orvo/ui/api_gen.h"
-#include "orvo/ui/element.h"
+#include "orvo/ui/core/element.h"
 
 namespace kuvo::mac {
 

@@ -1,12 +1,12 @@
-#include "apps/mac/chat_cards.h"
+#include "apps/mac/chat/chat_cards.h"
 
 #include <algorithm>
 
-#include "apps/mac/app.h"
-#include "apps/mac/formatting.h"
-#include "apps/mac/icons.h"
 #include "apps/mac/locales/messages.h"
-#include "apps/mac/widgets.h"
+#include "apps/mac/shell/app.h"
+#include "apps/mac/views/formatting.h"
+#include "apps/mac/views/icons.h"
+#include "apps/mac/widgets/widgets.h"
 #include "base/unicode_space.h"
 #include "base/utf8.h"
 #include "orvo/ui/api_gen.h"

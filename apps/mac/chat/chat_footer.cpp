@@ -1,14 +1,14 @@
-#include "apps/mac/chat_footer.h"
+#include "apps/mac/chat/chat_footer.h"
 
 #include <algorithm>
 #include <chrono>
 
-#include "apps/mac/app.h"
-#include "apps/mac/formatting.h"
-#include "apps/mac/icons.h"
 #include "apps/mac/locales/messages.h"
-#include "apps/mac/ui_chips.h"
-#include "apps/mac/widgets.h"
+#include "apps/mac/shell/app.h"
+#include "apps/mac/views/formatting.h"
+#include "apps/mac/views/icons.h"
+#include "apps/mac/widgets/chips.h"
+#include "apps/mac/widgets/widgets.h"
 #include "orvo/ui/api_gen.h"
 
 namespace kuvo::mac {

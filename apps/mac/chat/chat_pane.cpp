@@ -7,15 +7,15 @@
 #include <chrono>
 #include <memory>
 
-#include "apps/mac/app.h"
-#include "apps/mac/chat_rows.h"
+#include "apps/mac/chat/chat_rows.h"
 #include "apps/mac/locales/messages.h"
-#include "apps/mac/nav.h"
-#include "apps/mac/widgets.h"
+#include "apps/mac/nav/nav.h"
+#include "apps/mac/shell/app.h"
+#include "apps/mac/widgets/widgets.h"
 #include "base/unicode_space.h"
 #include "orvo/ui/api_gen.h"
-#include "orvo/ui/motion.h"
-#include "orvo/ui/startup.h"
+#include "orvo/ui/core/startup.h"
+#include "orvo/ui/motion/motion.h"
 
 namespace kuvo::mac {
 

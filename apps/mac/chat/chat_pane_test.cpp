@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "apps/mac/internal/appstate/standin_state_test_support.h"
-#include "apps/mac/internal/zibapi/events.h"
+#include "apps/mac/internal/zibapi/events/events.h"
 #include "apps/mac/locales/locale_test_support.h"
-#include "apps/mac/ui_view_test_support.h"
+#include "apps/mac/widgets/view_test_support.h"
 #include "base/json.h"
 #include "standin/zib/engine.h"
 

@@ -3,17 +3,17 @@
 // messages with quick replies and pictures, card rows and task report
 // blocks.
 
-#include "apps/mac/chat_row_views.h"
+#include "apps/mac/chat/chat_row_views.h"
 
 #include <cctype>
 
-#include "apps/mac/app.h"
-#include "apps/mac/chat_footer.h"
-#include "apps/mac/draft_attachments.h"
-#include "apps/mac/formatting.h"
+#include "apps/mac/chat/chat_footer.h"
+#include "apps/mac/chat/draft_attachments.h"
 #include "apps/mac/locales/messages.h"
-#include "apps/mac/nav.h"
-#include "apps/mac/widgets.h"
+#include "apps/mac/nav/nav.h"
+#include "apps/mac/shell/app.h"
+#include "apps/mac/views/formatting.h"
+#include "apps/mac/widgets/widgets.h"
 #include "base/unicode_space.h"
 #include "orvo/ui/api_gen.h"
 

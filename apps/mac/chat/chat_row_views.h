@@ -15,7 +15,7 @@
 #include <string_view>
 #include <vector>
 
-#include "apps/mac/chat_rows.h"
+#include "apps/mac/chat/chat_rows.h"
 
 namespace kuvo::mac {
 

@@ -2,7 +2,7 @@
 // highlight of each kind, folded assistant messages, settled cards and the
 // line of a card that waits inside a task.
 
-#include "apps/mac/chat_row_views.h"
+#include "apps/mac/chat/chat_row_views.h"
 
 #include <gtest/gtest.h>
 
@@ -12,11 +12,11 @@
 #include <utility>
 #include <vector>
 
+#include "apps/mac/chat/session_image.h"
 #include "apps/mac/locales/locale_test_support.h"
-#include "apps/mac/session_image.h"
-#include "apps/mac/ui_view_test_support.h"
+#include "apps/mac/widgets/view_test_support.h"
 #include "orvo/internal/scene/image.h"
-#include "orvo/ui/picture_files_test_support.h"
+#include "orvo/ui/pictures/picture_files_test_support.h"
 
 namespace kuvo::mac {
 namespace {

@@ -1,4 +1,4 @@
-#include "apps/mac/chat_rows.h"
+#include "apps/mac/chat/chat_rows.h"
 
 #include <algorithm>
 #include <chrono>
@@ -7,9 +7,9 @@
 #include <unordered_set>
 #include <utility>
 
-#include "apps/mac/formatting.h"
 #include "apps/mac/internal/appstate/state.h"
 #include "apps/mac/locales/messages.h"
+#include "apps/mac/views/formatting.h"
 #include "base/time_layout.h"
 #include "base/unicode_space.h"
 

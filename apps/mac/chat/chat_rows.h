@@ -27,8 +27,8 @@
 #include "apps/mac/internal/appstate/chat_records.h"
 #include "apps/mac/internal/appstate/records.h"
 #include "apps/mac/internal/appstate/state_areas.h"
-#include "apps/mac/internal/zibapi/records_chat.h"
-#include "apps/mac/internal/zibapi/records_tasks.h"
+#include "apps/mac/internal/zibapi/records/records_chat.h"
+#include "apps/mac/internal/zibapi/records/records_tasks.h"
 #include "base/clock.h"
 
 namespace kuvo::appstate {

@@ -1,14 +1,14 @@
 // The main chat's rows derived from snapshots, the outcome keys of settled
 // cards, the row texts, and the progress line's texts.
 
-#include "apps/mac/chat_rows.h"
+#include "apps/mac/chat/chat_rows.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 
-#include "apps/mac/chat_footer.h"
-#include "apps/mac/chat_row_views.h"
+#include "apps/mac/chat/chat_footer.h"
+#include "apps/mac/chat/chat_row_views.h"
 #include "apps/mac/internal/appstate/state.h"
 #include "apps/mac/locales/locale_test_support.h"
 #include "fmt/format.h"

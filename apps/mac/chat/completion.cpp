@@ -2,7 +2,7 @@
 // of a continuation. Rebuilt from the snapshot every frame, so it is bounded:
 // 32 sources, 2000 messages each, 4096 runes a message.
 
-#include "apps/mac/completion.h"
+#include "apps/mac/chat/completion.h"
 
 #include <algorithm>
 #include <chrono>

@@ -19,7 +19,7 @@
 #include <string_view>
 #include <vector>
 
-#include "orvo/ui/scroll.h"
+#include "orvo/ui/scroll/scroll.h"
 
 namespace kuvo::appstate {
 struct Snapshot;

@@ -2,7 +2,7 @@
 // values: which remembered message wins, when the engine is asked, and what
 // Tab takes.
 
-#include "apps/mac/completion.h"
+#include "apps/mac/chat/completion.h"
 
 #include <gtest/gtest.h>
 

@@ -1,18 +1,18 @@
-#include "apps/mac/ui_composer.h"
+#include "apps/mac/chat/composer.h"
 
 #include <limits>
 #include <memory>
 #include <utility>
 
-#include "apps/mac/app.h"
-#include "apps/mac/draft_attachments.h"
-#include "apps/mac/icons.h"
+#include "apps/mac/chat/draft_attachments.h"
 #include "apps/mac/locales/messages.h"
-#include "apps/mac/palette.h"
-#include "apps/mac/widgets.h"
+#include "apps/mac/shell/app.h"
+#include "apps/mac/views/icons.h"
+#include "apps/mac/views/palette.h"
+#include "apps/mac/widgets/widgets.h"
 #include "base/unicode_space.h"
 #include "orvo/ui/api_gen.h"
-#include "orvo/ui/text_key.h"
+#include "orvo/ui/text/text_key.h"
 
 namespace kuvo::mac {
 namespace {

@@ -31,7 +31,7 @@
 #include <string_view>
 #include <vector>
 
-#include "apps/mac/quick_replies.h"
+#include "apps/mac/chat/quick_replies.h"
 
 namespace kuvo::mac {
 

@@ -8,15 +8,15 @@
 #include <string>
 #include <utility>
 
-#include "apps/mac/app.h"
-#include "apps/mac/completion.h"
-#include "apps/mac/palette.h"
-#include "apps/mac/ui_composer.h"
+#include "apps/mac/chat/completion.h"
+#include "apps/mac/chat/composer.h"
+#include "apps/mac/shell/app.h"
+#include "apps/mac/views/palette.h"
 #include "base/unicode_space.h"
 #include "base/utf8.h"
 #include "orvo/ui/api_gen.h"
-#include "orvo/ui/paint.h"
-#include "orvo/ui/text_layout.h"
+#include "orvo/ui/paint/paint.h"
+#include "orvo/ui/text/text_layout.h"
 
 namespace kuvo::mac {
 

@@ -8,11 +8,11 @@
 #include <string>
 #include <thread>
 
-#include "apps/mac/app.h"
+#include "apps/mac/chat/composer.h"
 #include "apps/mac/internal/appstate/standin_state_test_support.h"
 #include "apps/mac/locales/locale_test_support.h"
-#include "apps/mac/ui_composer.h"
-#include "apps/mac/ui_view_test_support.h"
+#include "apps/mac/shell/app.h"
+#include "apps/mac/widgets/view_test_support.h"
 #include "standin/zib/engine.h"
 
 namespace kuvo::mac {

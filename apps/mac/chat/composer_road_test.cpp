@@ -13,14 +13,14 @@
 #include <tuple>
 #include <vector>
 
-#include "apps/mac/draft_attachments.h"
+#include "apps/mac/chat/composer.h"
+#include "apps/mac/chat/draft_attachments.h"
 #include "apps/mac/internal/appstate/standin_state_test_support.h"
 #include "apps/mac/locales/locale_test_support.h"
-#include "apps/mac/ui_composer.h"
-#include "apps/mac/ui_view_test_support.h"
+#include "apps/mac/widgets/view_test_support.h"
 #include "base/context.h"
 #include "orvo/app_test_support.h"
-#include "orvo/ui/picture_files_test_support.h"
+#include "orvo/ui/pictures/picture_files_test_support.h"
 #include "standin/zib/engine.h"
 #include "standin/zib/events.h"
 

@@ -2,7 +2,7 @@
 // button's label, Enter and its chords, what the bar offers while the draft
 // is empty or the agent works, and the box's own pieces.
 
-#include "apps/mac/ui_composer.h"
+#include "apps/mac/chat/composer.h"
 
 #include <gtest/gtest.h>
 
@@ -12,9 +12,9 @@
 #include <utility>
 #include <vector>
 
-#include "apps/mac/draft_attachments.h"
+#include "apps/mac/chat/draft_attachments.h"
 #include "apps/mac/locales/locale_test_support.h"
-#include "apps/mac/ui_view_test_support.h"
+#include "apps/mac/widgets/view_test_support.h"
 
 namespace kuvo::mac {
 namespace {

@@ -1,4 +1,4 @@
-#include "apps/mac/conversation.h"
+#include "apps/mac/chat/conversation.h"
 
 #include <algorithm>
 #include <chrono>

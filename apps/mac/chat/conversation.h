@@ -19,11 +19,11 @@
 #include <utility>
 #include <vector>
 
-#include "apps/mac/internal/zibapi/records_sessions.h"
-#include "apps/mac/palette.h"
+#include "apps/mac/internal/zibapi/records/records_sessions.h"
+#include "apps/mac/views/palette.h"
 #include "base/clock.h"
-#include "orvo/ui/element.h"
-#include "orvo/ui/motion.h"
+#include "orvo/ui/core/element.h"
+#include "orvo/ui/motion/motion.h"
 
 namespace kuvo::mac {
 

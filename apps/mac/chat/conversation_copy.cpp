@@ -1,15 +1,15 @@
 // Selectable message text: the copy and reply menus of text scopes and the
 // copy of a selection once it has settled.
 
-#include "apps/mac/conversation_copy.h"
+#include "apps/mac/chat/conversation_copy.h"
 
 #include <fmt/format.h>
 
 #include <algorithm>
 
-#include "apps/mac/app.h"
 #include "apps/mac/locales/messages.h"
-#include "apps/mac/page_menus.h"
+#include "apps/mac/shell/app.h"
+#include "apps/mac/widgets/page_menus.h"
 #include "base/unicode_space.h"
 #include "base/utf8.h"
 #include "orvo/ui/api_gen.h"

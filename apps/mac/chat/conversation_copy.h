@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "base/clock.h"
-#include "orvo/ui/selected_text.h"
+#include "orvo/ui/textbuf/selected_text.h"
 
 namespace kuvo::mac {
 

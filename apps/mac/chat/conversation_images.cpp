@@ -10,15 +10,15 @@
 #include <memory>
 #include <utility>
 
-#include "apps/mac/app.h"
+#include "apps/mac/chat/thumbnails.h"
 #include "apps/mac/locales/messages.h"
-#include "apps/mac/page_menus.h"
-#include "apps/mac/palette.h"
-#include "apps/mac/thumbnails.h"
+#include "apps/mac/shell/app.h"
+#include "apps/mac/views/palette.h"
+#include "apps/mac/widgets/page_menus.h"
 #include "base/filepath.h"
 #include "base/files.h"
 #include "orvo/ui/api_gen.h"
-#include "orvo/ui/paint_svg.h"
+#include "orvo/ui/paint/paint_svg.h"
 
 namespace kuvo::mac {
 namespace {

@@ -1,4 +1,4 @@
-#include "apps/mac/conversation.h"
+#include "apps/mac/chat/conversation.h"
 
 #include <gtest/gtest.h>
 
@@ -10,11 +10,11 @@
 #include <string>
 #include <vector>
 
-#include "apps/mac/app.h"
+#include "apps/mac/chat/thumbnails.h"
 #include "apps/mac/locales/messages.h"
-#include "apps/mac/thumbnails.h"
-#include "apps/mac/ui_view_test_support.h"
-#include "orvo/ui/picture_files_test_support.h"
+#include "apps/mac/shell/app.h"
+#include "apps/mac/widgets/view_test_support.h"
+#include "orvo/ui/pictures/picture_files_test_support.h"
 
 namespace kuvo::mac {
 namespace {

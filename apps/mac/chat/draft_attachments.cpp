@@ -1,27 +1,27 @@
-#include "apps/mac/draft_attachments.h"
+#include "apps/mac/chat/draft_attachments.h"
 
 #include <algorithm>
 #include <array>
 #include <optional>
 #include <utility>
 
-#include "apps/mac/app.h"
-#include "apps/mac/deferred_texts.h"
+#include "apps/mac/chat/session_files.h"
+#include "apps/mac/chat/thumbnails.h"
 #include "apps/mac/internal/appstate/chat_records.h"
 #include "apps/mac/locales/messages.h"
-#include "apps/mac/palette.h"
-#include "apps/mac/session_files.h"
-#include "apps/mac/thumbnails.h"
-#include "apps/mac/widgets.h"
+#include "apps/mac/shell/app.h"
+#include "apps/mac/views/deferred_texts.h"
+#include "apps/mac/views/palette.h"
+#include "apps/mac/widgets/widgets.h"
 #include "base/ascii.h"
 #include "base/filepath.h"
 #include "base/files.h"
 #include "base/unicode_space.h"
 #include "orvo/app.h"
-#include "orvo/clipboard.h"
-#include "orvo/dialog.h"
+#include "orvo/system/clipboard.h"
+#include "orvo/system/dialog.h"
 #include "orvo/ui/api_gen.h"
-#include "orvo/ui/paint_svg.h"
+#include "orvo/ui/paint/paint_svg.h"
 
 namespace kuvo::mac {
 namespace {

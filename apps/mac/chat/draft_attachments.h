@@ -27,10 +27,10 @@
 #include <string_view>
 #include <vector>
 
-#include "apps/mac/internal/zibapi/records_chat.h"
+#include "apps/mac/internal/zibapi/records/records_chat.h"
 #include "base/context.h"
 #include "base/error.h"
-#include "orvo/ui/bitmap.h"
+#include "orvo/ui/pictures/bitmap.h"
 
 namespace kuvo::mac {
 

@@ -1,4 +1,4 @@
-#include "apps/mac/draft_attachments.h"
+#include "apps/mac/chat/draft_attachments.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -12,19 +12,19 @@
 #include <thread>
 #include <vector>
 
-#include "apps/mac/app.h"
-#include "apps/mac/app_test_support.h"
-#include "apps/mac/deferred_texts.h"
+#include "apps/mac/chat/session_files.h"
+#include "apps/mac/chat/thumbnails.h"
 #include "apps/mac/internal/zibapi/errors.h"
 #include "apps/mac/locales/locale_test_support.h"
 #include "apps/mac/locales/messages.h"
-#include "apps/mac/session_files.h"
-#include "apps/mac/thumbnails.h"
+#include "apps/mac/shell/app.h"
+#include "apps/mac/shell/app_test_support.h"
+#include "apps/mac/views/deferred_texts.h"
 #include "base/files.h"
 #include "orvo/ui/api_gen.h"
-#include "orvo/ui/frame_test_support.h"
-#include "orvo/ui/node.h"
-#include "orvo/ui/picture_files_test_support.h"
+#include "orvo/ui/core/frame_test_support.h"
+#include "orvo/ui/core/node.h"
+#include "orvo/ui/pictures/picture_files_test_support.h"
 
 namespace kuvo::mac {
 namespace {

@@ -5,9 +5,9 @@
 #include <algorithm>
 #include <vector>
 
-#include "apps/mac/app.h"
-#include "apps/mac/session_image.h"
-#include "apps/mac/thumbnails.h"
+#include "apps/mac/chat/session_image.h"
+#include "apps/mac/chat/thumbnails.h"
+#include "apps/mac/shell/app.h"
 
 namespace kuvo::mac {
 namespace {

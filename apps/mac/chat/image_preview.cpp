@@ -2,20 +2,20 @@
 // picture area with pinch and Command-scroll zoom, panning by drag, a click
 // that zooms in or back to fit, and the zoom and step keys.
 
-#include "apps/mac/ui_preview.h"
+#include "apps/mac/chat/image_preview.h"
 
 #include <algorithm>
 #include <cmath>
 #include <string>
 
-#include "apps/mac/app.h"
-#include "apps/mac/dialogs.h"
 #include "apps/mac/locales/messages.h"
-#include "apps/mac/palette.h"
-#include "apps/mac/widgets.h"
+#include "apps/mac/shell/app.h"
+#include "apps/mac/views/palette.h"
+#include "apps/mac/widgets/dialogs.h"
+#include "apps/mac/widgets/widgets.h"
 #include "fmt/format.h"
 #include "orvo/ui/api_gen.h"
-#include "orvo/ui/input_event.h"
+#include "orvo/ui/input/input_event.h"
 
 namespace kuvo::mac {
 

@@ -11,7 +11,7 @@
 // Thread contract: pure functions of their arguments; the dialog
 // (App::previewModal) is UI-thread code in a build.
 
-#include "apps/mac/image_viewer.h"
+#include "apps/mac/chat/image_viewer.h"
 
 namespace kuvo::mac {
 

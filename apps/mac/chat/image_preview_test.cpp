@@ -1,7 +1,7 @@
 // The picture preview's zoom model as plain functions of the window and
 // picture sizes.
 
-#include "apps/mac/ui_preview.h"
+#include "apps/mac/chat/image_preview.h"
 
 #include <gtest/gtest.h>
 
@@ -11,9 +11,9 @@
 #include <utility>
 #include <vector>
 
-#include "apps/mac/app.h"
 #include "apps/mac/locales/locale_test_support.h"
-#include "apps/mac/ui_view_test_support.h"
+#include "apps/mac/shell/app.h"
+#include "apps/mac/widgets/view_test_support.h"
 
 namespace kuvo::mac {
 namespace {

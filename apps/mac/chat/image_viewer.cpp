@@ -2,14 +2,14 @@
 // first, then the full picture once decoded), the set it steps through and
 // the full-size load, whose result lands only while it is still wanted.
 
-#include "apps/mac/image_viewer.h"
+#include "apps/mac/chat/image_viewer.h"
 
 #include <algorithm>
 #include <utility>
 
-#include "apps/mac/app.h"
+#include "apps/mac/shell/app.h"
 #include "orvo/app.h"
-#include "orvo/clipboard.h"
+#include "orvo/system/clipboard.h"
 
 namespace kuvo::mac {
 

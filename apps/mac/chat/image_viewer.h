@@ -13,8 +13,8 @@
 
 #include "base/error.h"
 #include "orvo/internal/scene/geometry.h"
-#include "orvo/ui/element.h"
-#include "orvo/ui/scroll.h"
+#include "orvo/ui/core/element.h"
+#include "orvo/ui/scroll/scroll.h"
 
 namespace kuvo::mac {
 

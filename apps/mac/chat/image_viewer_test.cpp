@@ -1,4 +1,4 @@
-#include "apps/mac/image_viewer.h"
+#include "apps/mac/chat/image_viewer.h"
 
 #include <gtest/gtest.h>
 
@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "apps/mac/app.h"
-#include "apps/mac/app_test_support.h"
-#include "apps/mac/thumbnails.h"
-#include "orvo/ui/picture_files_test_support.h"
+#include "apps/mac/chat/thumbnails.h"
+#include "apps/mac/shell/app.h"
+#include "apps/mac/shell/app_test_support.h"
+#include "orvo/ui/pictures/picture_files_test_support.h"
 
 namespace kuvo::mac {
 namespace {

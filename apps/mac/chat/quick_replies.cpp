@@ -1,4 +1,4 @@
-#include "apps/mac/quick_replies.h"
+#include "apps/mac/chat/quick_replies.h"
 
 #include <re2/re2.h>
 #include <unicode/uchar.h>
@@ -6,8 +6,8 @@
 #include <array>
 
 #include "apps/mac/locales/messages.h"
-#include "apps/mac/patterns.h"
-#include "apps/mac/widgets.h"
+#include "apps/mac/views/patterns.h"
+#include "apps/mac/widgets/widgets.h"
 #include "base/unicode_space.h"
 #include "base/utf8.h"
 #include "orvo/ui/api_gen.h"

@@ -1,12 +1,12 @@
-#include "apps/mac/quick_replies.h"
+#include "apps/mac/chat/quick_replies.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "apps/mac/chat/send_quiet.h"
 #include "apps/mac/locales/messages.h"
-#include "apps/mac/send_quiet.h"
 
 namespace kuvo::mac {
 namespace {

@@ -1,13 +1,13 @@
-#include "apps/mac/ui_queue.h"
+#include "apps/mac/chat/send_queue.h"
 
 #include <utility>
 
-#include "apps/mac/app.h"
-#include "apps/mac/deferred_texts.h"
-#include "apps/mac/draft_attachments.h"
+#include "apps/mac/chat/draft_attachments.h"
 #include "apps/mac/locales/messages.h"
-#include "apps/mac/palette.h"
-#include "apps/mac/widgets.h"
+#include "apps/mac/shell/app.h"
+#include "apps/mac/views/deferred_texts.h"
+#include "apps/mac/views/palette.h"
+#include "apps/mac/widgets/widgets.h"
 #include "base/unicode_space.h"
 #include "base/utf8.h"
 #include "orvo/ui/api_gen.h"

@@ -17,7 +17,7 @@
 #include <string_view>
 #include <vector>
 
-#include "apps/mac/internal/zibapi/records_queue.h"
+#include "apps/mac/internal/zibapi/records/records_queue.h"
 
 namespace kuvo::mac {
 

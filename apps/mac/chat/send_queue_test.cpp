@@ -1,7 +1,7 @@
 // The queue bar: its words, its lines, and the take-back that is refused
 // while the composer holds something.
 
-#include "apps/mac/ui_queue.h"
+#include "apps/mac/chat/send_queue.h"
 
 #include <gtest/gtest.h>
 
@@ -10,10 +10,10 @@
 #include <utility>
 #include <vector>
 
-#include "apps/mac/deferred_texts.h"
-#include "apps/mac/draft_attachments.h"
+#include "apps/mac/chat/draft_attachments.h"
 #include "apps/mac/locales/locale_test_support.h"
-#include "apps/mac/ui_view_test_support.h"
+#include "apps/mac/views/deferred_texts.h"
+#include "apps/mac/widgets/view_test_support.h"
 
 namespace kuvo::mac {
 namespace {

@@ -1,6 +1,6 @@
-#include "apps/mac/send_quiet.h"
+#include "apps/mac/chat/send_quiet.h"
 
-#include "apps/mac/app.h"
+#include "apps/mac/shell/app.h"
 #include "orvo/ui/api_gen.h"
 
 namespace kuvo::mac {

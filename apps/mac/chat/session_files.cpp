@@ -1,4 +1,4 @@
-#include "apps/mac/session_files.h"
+#include "apps/mac/chat/session_files.h"
 
 #include <fcntl.h>
 #include <time.h>
@@ -9,8 +9,8 @@
 #include <filesystem>
 #include <system_error>
 
-#include "apps/mac/hooks.h"
 #include "apps/mac/locales/messages.h"
+#include "apps/mac/shell/hooks.h"
 #include "base/filepath.h"
 #include "base/files.h"
 #include "base/os_error.h"

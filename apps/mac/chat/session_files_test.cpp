@@ -1,4 +1,4 @@
-#include "apps/mac/session_files.h"
+#include "apps/mac/chat/session_files.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>

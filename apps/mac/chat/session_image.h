@@ -12,8 +12,8 @@
 #include <string>
 #include <utility>
 
-#include "apps/mac/draft_attachments.h"
-#include "orvo/ui/bitmap.h"
+#include "apps/mac/chat/draft_attachments.h"
+#include "orvo/ui/pictures/bitmap.h"
 
 namespace kuvo::mac {
 

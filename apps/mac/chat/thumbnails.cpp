@@ -1,14 +1,14 @@
-#include "apps/mac/thumbnails.h"
+#include "apps/mac/chat/thumbnails.h"
 
 #include <algorithm>
 #include <cmath>
 #include <memory>
 #include <semaphore>
 
-#include "apps/mac/shared_values.h"
+#include "apps/mac/views/shared_values.h"
 #include "orvo/internal/png/png.h"
 #include "orvo/internal/scene/image.h"
-#include "orvo/ui/decode.h"
+#include "orvo/ui/pictures/decode.h"
 
 namespace kuvo::mac {
 namespace {

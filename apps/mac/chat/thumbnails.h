@@ -23,7 +23,7 @@
 #include <vector>
 
 #include "base/error.h"
-#include "orvo/ui/bitmap.h"
+#include "orvo/ui/pictures/bitmap.h"
 
 namespace kuvo::mac {
 

@@ -1,4 +1,4 @@
-#include "apps/mac/thumbnails.h"
+#include "apps/mac/chat/thumbnails.h"
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>
@@ -13,13 +13,13 @@
 #include <utility>
 #include <vector>
 
-#include "apps/mac/app.h"
-#include "apps/mac/app_test_support.h"
-#include "apps/mac/image_viewer.h"
+#include "apps/mac/chat/image_viewer.h"
+#include "apps/mac/shell/app.h"
+#include "apps/mac/shell/app_test_support.h"
 #include "orvo/internal/png/png.h"
 #include "orvo/internal/scene/image.h"
-#include "orvo/ui/decode.h"
-#include "orvo/ui/picture_files_test_support.h"
+#include "orvo/ui/pictures/decode.h"
+#include "orvo/ui/pictures/picture_files_test_support.h"
 
 namespace kuvo::mac {
 namespace {

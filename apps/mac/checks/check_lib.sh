@@ -10,7 +10,7 @@
 # with the application, and run.sh's folder inside it.
 begin() {
   build=$(cd "$2" && pwd)
-  root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
+  root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../../.." && pwd)
   xd="$root/tools/run/xdisplay.py"
   scratch=$(mktemp -d "$build/$1.XXXXXX")
   runner=""

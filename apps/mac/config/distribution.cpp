@@ -1,7 +1,7 @@
 // The distribution values as the build set them (KUVO_* settings of
 // CMakeLists.txt, handed in as compile definitions of this file only).
 
-#include "apps/mac/distribution.h"
+#include "apps/mac/config/distribution.h"
 
 #include "base/unicode_space.h"
 

@@ -1,9 +1,9 @@
-#include "apps/mac/drafts.h"
+#include "apps/mac/config/drafts.h"
 
 #include <charconv>
 #include <functional>
 
-#include "apps/mac/preferences.h"
+#include "apps/mac/config/preferences.h"
 #include "base/atomic_write.h"
 #include "base/json.h"
 #include "base/unicode_space.h"

@@ -1,10 +1,10 @@
-#include "apps/mac/drafts.h"
+#include "apps/mac/config/drafts.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 
-#include "apps/mac/app_test_support.h"
+#include "apps/mac/shell/app_test_support.h"
 
 namespace kuvo::mac {
 namespace {

@@ -1,4 +1,4 @@
-#include "apps/mac/preferences.h"
+#include "apps/mac/config/preferences.h"
 
 #include "apps/mac/locales/messages.h"
 #include "base/atomic_write.h"

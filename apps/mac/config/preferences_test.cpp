@@ -1,12 +1,12 @@
-#include "apps/mac/preferences.h"
+#include "apps/mac/config/preferences.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <thread>
 
-#include "apps/mac/app_test_support.h"
 #include "apps/mac/locales/locale_test_support.h"
+#include "apps/mac/shell/app_test_support.h"
 
 namespace kuvo::mac {
 namespace {

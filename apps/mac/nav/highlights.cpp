@@ -4,20 +4,20 @@
 // reply to its task, a quote in the main chat or a new-task draft; an alert
 // item can be acknowledged.
 
-#include "apps/mac/ui_highlights.h"
+#include "apps/mac/nav/highlights.h"
 
 #include <fmt/format.h>
 
 #include <chrono>
 #include <string>
 
-#include "apps/mac/app.h"
-#include "apps/mac/conversation.h"
-#include "apps/mac/formatting.h"
+#include "apps/mac/chat/conversation.h"
 #include "apps/mac/locales/messages.h"
-#include "apps/mac/nav.h"
-#include "apps/mac/ui_review.h"
-#include "apps/mac/widgets.h"
+#include "apps/mac/nav/nav.h"
+#include "apps/mac/review/review.h"
+#include "apps/mac/shell/app.h"
+#include "apps/mac/views/formatting.h"
+#include "apps/mac/widgets/widgets.h"
 #include "base/time_layout.h"
 #include "base/unicode_space.h"
 #include "orvo/ui/api_gen.h"

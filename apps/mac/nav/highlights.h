@@ -13,9 +13,9 @@
 #include <string>
 #include <string_view>
 
-#include "apps/mac/internal/zibapi/records_outputs.h"
-#include "apps/mac/internal/zibapi/records_tasks.h"
-#include "orvo/ui/element.h"
+#include "apps/mac/internal/zibapi/records/records_outputs.h"
+#include "apps/mac/internal/zibapi/records/records_tasks.h"
+#include "orvo/ui/core/element.h"
 
 namespace kuvo::mac {
 

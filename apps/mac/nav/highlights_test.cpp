@@ -3,7 +3,7 @@
 // of needs-you cards, the section headings and notes, the actions rows and
 // the frame asked for when a card's focus ends.
 
-#include "apps/mac/ui_highlights.h"
+#include "apps/mac/nav/highlights.h"
 
 #include <gtest/gtest.h>
 
@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "apps/mac/locales/locale_test_support.h"
-#include "apps/mac/nav.h"
-#include "apps/mac/ui_view_test_support.h"
+#include "apps/mac/nav/nav.h"
+#include "apps/mac/widgets/view_test_support.h"
 
 namespace kuvo::mac {
 namespace {

@@ -20,10 +20,10 @@
 #include <vector>
 
 #include "apps/mac/internal/appstate/state.h"
-#include "apps/mac/nav_records.h"
-#include "apps/mac/palette.h"
+#include "apps/mac/nav/nav_records.h"
+#include "apps/mac/views/palette.h"
 #include "base/clock.h"
-#include "orvo/ui/element.h"
+#include "orvo/ui/core/element.h"
 
 namespace orvo::ui {
 class SVG;

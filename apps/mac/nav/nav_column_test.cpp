@@ -11,11 +11,11 @@
 #include <thread>
 #include <vector>
 
-#include "apps/mac/deferred_texts.h"
 #include "apps/mac/internal/appstate/standin_state_test_support.h"
 #include "apps/mac/locales/locale_test_support.h"
-#include "apps/mac/nav.h"
-#include "apps/mac/ui_view_test_support.h"
+#include "apps/mac/nav/nav.h"
+#include "apps/mac/views/deferred_texts.h"
+#include "apps/mac/widgets/view_test_support.h"
 #include "fmt/format.h"
 
 namespace kuvo::mac {

@@ -8,10 +8,10 @@
 #include <string>
 #include <utility>
 
-#include "apps/mac/app.h"
 #include "apps/mac/locales/messages.h"
-#include "apps/mac/nav.h"
-#include "apps/mac/ui_review.h"
+#include "apps/mac/nav/nav.h"
+#include "apps/mac/review/review.h"
+#include "apps/mac/shell/app.h"
 
 namespace kuvo::mac {
 namespace {

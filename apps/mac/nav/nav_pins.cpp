@@ -8,12 +8,12 @@
 #include <string>
 #include <utility>
 
-#include "apps/mac/app.h"
-#include "apps/mac/deferred_texts.h"
-#include "apps/mac/icons.h"
 #include "apps/mac/locales/messages.h"
-#include "apps/mac/nav.h"
-#include "apps/mac/page_menus.h"
+#include "apps/mac/nav/nav.h"
+#include "apps/mac/shell/app.h"
+#include "apps/mac/views/deferred_texts.h"
+#include "apps/mac/views/icons.h"
+#include "apps/mac/widgets/page_menus.h"
 #include "orvo/ui/api_gen.h"
 
 namespace kuvo::mac {

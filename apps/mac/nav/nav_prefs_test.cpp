@@ -7,10 +7,10 @@
 #include <memory>
 #include <string>
 
-#include "apps/mac/app.h"
-#include "apps/mac/app_test_support.h"
-#include "orvo/ui/frame_test_support.h"
-#include "orvo/ui/node.h"
+#include "apps/mac/shell/app.h"
+#include "apps/mac/shell/app_test_support.h"
+#include "orvo/ui/core/frame_test_support.h"
+#include "orvo/ui/core/node.h"
 
 namespace kuvo::mac {
 namespace {

@@ -4,12 +4,12 @@
 
 #include <string>
 
-#include "apps/mac/app.h"
-#include "apps/mac/formatting.h"
-#include "apps/mac/icons.h"
 #include "apps/mac/locales/messages.h"
-#include "apps/mac/nav.h"
-#include "apps/mac/widgets.h"
+#include "apps/mac/nav/nav.h"
+#include "apps/mac/shell/app.h"
+#include "apps/mac/views/formatting.h"
+#include "apps/mac/views/icons.h"
+#include "apps/mac/widgets/widgets.h"
 #include "base/unicode_space.h"
 #include "orvo/ui/api_gen.h"
 

@@ -7,8 +7,8 @@
 #include <chrono>
 #include <string>
 
-#include "apps/mac/app.h"
-#include "apps/mac/nav.h"
+#include "apps/mac/nav/nav.h"
+#include "apps/mac/shell/app.h"
 
 namespace kuvo::mac {
 namespace {

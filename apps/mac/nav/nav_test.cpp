@@ -2,7 +2,7 @@
 // task groups, the keyboard order, the needs-you steps, pins and later, the
 // card texts, the Highlights line and the search ring.
 
-#include "apps/mac/nav.h"
+#include "apps/mac/nav/nav.h"
 
 #include <gtest/gtest.h>
 
@@ -12,12 +12,12 @@
 #include <thread>
 #include <vector>
 
-#include "apps/mac/app.h"
-#include "apps/mac/app_test_support.h"
-#include "apps/mac/deferred_texts.h"
-#include "apps/mac/formatting.h"
 #include "apps/mac/internal/appstate/state_test_support.h"
 #include "apps/mac/locales/locale_test_support.h"
+#include "apps/mac/shell/app.h"
+#include "apps/mac/shell/app_test_support.h"
+#include "apps/mac/views/deferred_texts.h"
+#include "apps/mac/views/formatting.h"
 
 namespace kuvo::mac {
 namespace {

@@ -7,8 +7,8 @@
 #include <cmath>
 #include <string>
 
-#include "apps/mac/app.h"
-#include "apps/mac/preferences.h"
+#include "apps/mac/config/preferences.h"
+#include "apps/mac/shell/app.h"
 #include "orvo/ui/api_gen.h"
 
 namespace kuvo::mac {

@@ -1,4 +1,4 @@
-#include "apps/mac/ui_nav.h"
+#include "apps/mac/nav/nav_words.h"
 
 #include "apps/mac/internal/appstate/chat_records.h"
 #include "apps/mac/locales/messages.h"

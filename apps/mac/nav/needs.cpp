@@ -8,10 +8,10 @@
 #include <set>
 #include <utility>
 
-#include "apps/mac/app.h"
-#include "apps/mac/icons.h"
 #include "apps/mac/locales/messages.h"
-#include "apps/mac/nav.h"
+#include "apps/mac/nav/nav.h"
+#include "apps/mac/shell/app.h"
+#include "apps/mac/views/icons.h"
 #include "orvo/ui/api_gen.h"
 
 namespace kuvo::mac {

@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "apps/mac/app.h"
-#include "apps/mac/app_test_support.h"
 #include "apps/mac/internal/appstate/state_test_support.h"
+#include "apps/mac/shell/app.h"
+#include "apps/mac/shell/app_test_support.h"
 #include "orvo/app_test_support.h"
-#include "orvo/tray.h"
+#include "orvo/menus/tray.h"
 
 namespace kuvo::mac {
 namespace {

@@ -7,15 +7,15 @@
 #include <chrono>
 #include <string>
 
-#include "apps/mac/app.h"
-#include "apps/mac/formatting.h"
-#include "apps/mac/icons.h"
 #include "apps/mac/locales/messages.h"
-#include "apps/mac/nav.h"
-#include "apps/mac/ui_handoffs.h"
-#include "apps/mac/ui_nav.h"
-#include "apps/mac/ui_task_background.h"
-#include "apps/mac/ui_task_plan.h"
+#include "apps/mac/nav/nav.h"
+#include "apps/mac/nav/nav_words.h"
+#include "apps/mac/shell/app.h"
+#include "apps/mac/task/handoffs.h"
+#include "apps/mac/task/task_background.h"
+#include "apps/mac/task/task_plan.h"
+#include "apps/mac/views/formatting.h"
+#include "apps/mac/views/icons.h"
 #include "orvo/ui/api_gen.h"
 
 namespace kuvo::mac {

@@ -5,11 +5,11 @@
 
 #include <string>
 
-#include "apps/mac/app.h"
-#include "apps/mac/dialogs.h"
+#include "apps/mac/config/preferences.h"
 #include "apps/mac/locales/messages.h"
-#include "apps/mac/preferences.h"
-#include "apps/mac/ui_chips.h"
+#include "apps/mac/shell/app.h"
+#include "apps/mac/widgets/chips.h"
+#include "apps/mac/widgets/dialogs.h"
 #include "orvo/ui/api_gen.h"
 
 namespace kuvo::mac {

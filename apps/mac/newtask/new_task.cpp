@@ -2,25 +2,25 @@
 // chips, the create request, the started-task toast, and the folder dialog
 // that the page and the starter cards share.
 
-#include "apps/mac/ui_new_task.h"
+#include "apps/mac/newtask/new_task.h"
 
 #include <algorithm>
 #include <chrono>
 #include <limits>
 #include <utility>
 
-#include "apps/mac/app.h"
-#include "apps/mac/dialogs.h"
-#include "apps/mac/icons.h"
 #include "apps/mac/locales/messages.h"
-#include "apps/mac/palette.h"
-#include "apps/mac/ui_chips.h"
-#include "apps/mac/ui_task_cwd.h"
-#include "apps/mac/ui_task_dispatch.h"
-#include "apps/mac/ui_task_lock.h"
+#include "apps/mac/shell/app.h"
+#include "apps/mac/task/task_cwd.h"
+#include "apps/mac/task/task_dispatch.h"
+#include "apps/mac/task/task_lock.h"
+#include "apps/mac/views/icons.h"
+#include "apps/mac/views/palette.h"
+#include "apps/mac/widgets/chips.h"
+#include "apps/mac/widgets/dialogs.h"
 #include "base/unicode_space.h"
 #include "orvo/app.h"
-#include "orvo/dialog.h"
+#include "orvo/system/dialog.h"
 #include "orvo/ui/api_gen.h"
 
 namespace kuvo::mac {

@@ -2,7 +2,7 @@
 // bodies, the form error, the folder choices, the starter cards and the
 // started toast.
 
-#include "apps/mac/ui_new_task.h"
+#include "apps/mac/newtask/new_task.h"
 
 #include <gtest/gtest.h>
 
@@ -11,12 +11,12 @@
 #include <string>
 #include <vector>
 
-#include "apps/mac/app.h"
 #include "apps/mac/internal/appstate/standin_state_test_support.h"
-#include "apps/mac/ui_starters.h"
-#include "apps/mac/ui_task_cwd.h"
-#include "apps/mac/ui_task_dispatch.h"
-#include "apps/mac/ui_task_test_engine.h"
+#include "apps/mac/newtask/starters.h"
+#include "apps/mac/shell/app.h"
+#include "apps/mac/task/task_cwd.h"
+#include "apps/mac/task/task_dispatch.h"
+#include "apps/mac/task/task_test_engine.h"
 #include "standin/zib/engine.h"
 
 namespace kuvo::mac {

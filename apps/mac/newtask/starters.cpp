@@ -1,12 +1,12 @@
 // The starter cards: four fixed tasks, one of which only fills the composer
 // and one of which asks for the folder it works on first.
 
-#include "apps/mac/ui_starters.h"
+#include "apps/mac/newtask/starters.h"
 
-#include "apps/mac/app.h"
 #include "apps/mac/locales/messages.h"
-#include "apps/mac/palette.h"
-#include "apps/mac/ui_task_cwd.h"
+#include "apps/mac/shell/app.h"
+#include "apps/mac/task/task_cwd.h"
+#include "apps/mac/views/palette.h"
 #include "orvo/ui/api_gen.h"
 
 namespace kuvo::mac {

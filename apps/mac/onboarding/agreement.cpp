@@ -1,15 +1,15 @@
-#include "apps/mac/agreement.h"
+#include "apps/mac/onboarding/agreement.h"
 
 #include <chrono>
 #include <nlohmann/json.hpp>
 #include <utility>
 
-#include "apps/mac/app.h"
-#include "apps/mac/distribution.h"
+#include "apps/mac/config/distribution.h"
+#include "apps/mac/config/preferences.h"
 #include "apps/mac/locales/messages.h"
-#include "apps/mac/palette.h"
-#include "apps/mac/preferences.h"
-#include "apps/mac/widgets.h"
+#include "apps/mac/shell/app.h"
+#include "apps/mac/views/palette.h"
+#include "apps/mac/widgets/widgets.h"
 #include "base/filepath.h"
 #include "base/files.h"
 #include "base/unicode_space.h"

@@ -1,7 +1,7 @@
 // The agreement gate: its record on disk, the gate in the main view, and the
 // first-screen language switch beside its title.
 
-#include "apps/mac/agreement.h"
+#include "apps/mac/onboarding/agreement.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -10,12 +10,12 @@
 #include <string>
 #include <vector>
 
-#include "apps/mac/app.h"
-#include "apps/mac/app_test_support.h"
 #include "apps/mac/locales/locale_test_support.h"
 #include "apps/mac/locales/messages.h"
-#include "orvo/ui/frame_test_support.h"
-#include "orvo/ui/node.h"
+#include "apps/mac/shell/app.h"
+#include "apps/mac/shell/app_test_support.h"
+#include "orvo/ui/core/frame_test_support.h"
+#include "orvo/ui/core/node.h"
 
 namespace kuvo::mac {
 namespace {

@@ -4,8 +4,8 @@
 #include <array>
 #include <string_view>
 
-#include "apps/mac/app.h"
-#include "apps/mac/palette.h"
+#include "apps/mac/shell/app.h"
+#include "apps/mac/views/palette.h"
 #include "orvo/ui/api_gen.h"
 
 namespace kuvo::mac {

@@ -4,16 +4,16 @@
 
 #include <string>
 
-#include "apps/mac/app.h"
-#include "apps/mac/icons.h"
 #include "apps/mac/locales/messages.h"
-#include "apps/mac/palette.h"
-#include "apps/mac/ui_onboarding.h"
-#include "apps/mac/widgets.h"
+#include "apps/mac/onboarding/onboarding.h"
+#include "apps/mac/shell/app.h"
+#include "apps/mac/views/icons.h"
+#include "apps/mac/views/palette.h"
+#include "apps/mac/widgets/widgets.h"
 #include "orvo/transfer/file_url.h"
 #include "orvo/ui/api_gen.h"
-#include "orvo/ui/element.h"
-#include "orvo/ui/services.h"
+#include "orvo/ui/core/element.h"
+#include "orvo/ui/host/services.h"
 
 namespace kuvo::mac {
 

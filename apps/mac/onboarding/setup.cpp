@@ -2,20 +2,20 @@
 // a status card, and the main area with the guide (or, once it is done, the
 // first connection) above a composer that can be written in but not sent.
 
-#include "apps/mac/ui_setup.h"
+#include "apps/mac/onboarding/setup.h"
 
 #include <utility>
 
-#include "apps/mac/app.h"
-#include "apps/mac/cloud_state.h"
-#include "apps/mac/hooks.h"
+#include "apps/mac/account/cloud_state.h"
+#include "apps/mac/chat/composer.h"
 #include "apps/mac/locales/messages.h"
-#include "apps/mac/palette.h"
-#include "apps/mac/ui_composer.h"
-#include "apps/mac/widgets.h"
+#include "apps/mac/shell/app.h"
+#include "apps/mac/shell/hooks.h"
+#include "apps/mac/views/palette.h"
+#include "apps/mac/widgets/widgets.h"
 #include "orvo/ui/api_gen.h"
-#include "orvo/ui/element.h"
-#include "orvo/ui/startup.h"
+#include "orvo/ui/core/element.h"
+#include "orvo/ui/core/startup.h"
 
 namespace kuvo::mac {
 

@@ -2,7 +2,7 @@
 // rules as tables, and frames over a real guide (a fake Mac with the stand-in
 // tools) and the real state model.
 
-#include "apps/mac/ui_setup.h"
+#include "apps/mac/onboarding/setup.h"
 
 #include <gtest/gtest.h>
 
@@ -15,8 +15,8 @@
 #include "apps/mac/internal/firstrun/guide_test_support.h"
 #include "apps/mac/locales/locale_test_support.h"
 #include "apps/mac/locales/messages.h"
-#include "apps/mac/ui_onboarding.h"
-#include "apps/mac/ui_view_test_support.h"
+#include "apps/mac/onboarding/onboarding.h"
+#include "apps/mac/widgets/view_test_support.h"
 #include "orvo/transfer/file_url.h"
 
 namespace kuvo::mac {

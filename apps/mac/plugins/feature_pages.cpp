@@ -2,19 +2,19 @@
 // the feature rows of the navigation column, opening a feature as the main
 // page or in the side pane, and telling its page when it is shown and hidden.
 
-#include "apps/mac/ui_apps.h"
+#include "apps/mac/plugins/feature_pages.h"
 
 #include <algorithm>
 #include <chrono>
 #include <utility>
 
-#include "apps/mac/app.h"
-#include "apps/mac/icons.h"
 #include "apps/mac/internal/zibapi/errors.h"
 #include "apps/mac/locales/messages.h"
-#include "apps/mac/nav.h"
-#include "apps/mac/side_pane.h"
-#include "apps/mac/widgets.h"
+#include "apps/mac/nav/nav.h"
+#include "apps/mac/plugins/side_pane.h"
+#include "apps/mac/shell/app.h"
+#include "apps/mac/views/icons.h"
+#include "apps/mac/widgets/widgets.h"
 #include "orvo/ui/api_gen.h"
 
 namespace kuvo::mac {

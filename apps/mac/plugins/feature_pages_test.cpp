@@ -3,7 +3,7 @@
 // column and their keyboard order, and a page told when it is shown and
 // hidden, drawn in the theme's colours, and reaching its plug-in.
 
-#include "apps/mac/ui_apps.h"
+#include "apps/mac/plugins/feature_pages.h"
 
 #include <gtest/gtest.h>
 
@@ -16,9 +16,9 @@
 #include "apps/mac/internal/appstate/standin_state_test_support.h"
 #include "apps/mac/locales/locale_test_support.h"
 #include "apps/mac/locales/messages.h"
-#include "apps/mac/palette.h"
-#include "apps/mac/shared_values.h"
-#include "apps/mac/ui_view_test_support.h"
+#include "apps/mac/views/palette.h"
+#include "apps/mac/views/shared_values.h"
+#include "apps/mac/widgets/view_test_support.h"
 
 namespace kuvo::mac {
 namespace {

@@ -2,15 +2,15 @@
 // the main window, floating over the page when the window is narrow, with
 // the window widened to make room and narrowed back when it closes.
 
-#include "apps/mac/side_pane.h"
+#include "apps/mac/plugins/side_pane.h"
 
 #include <algorithm>
 #include <utility>
 
-#include "apps/mac/app.h"
-#include "apps/mac/dialogs.h"
 #include "apps/mac/locales/messages.h"
-#include "apps/mac/palette.h"
+#include "apps/mac/shell/app.h"
+#include "apps/mac/views/palette.h"
+#include "apps/mac/widgets/dialogs.h"
 #include "base/user_dirs.h"
 #include "orvo/app.h"
 #include "orvo/ui/api_gen.h"

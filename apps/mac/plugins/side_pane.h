@@ -17,7 +17,7 @@
 #include "apps/mac/internal/features/features.h"
 #include "orvo/forward.h"
 #include "orvo/internal/platform/geometry.h"
-#include "orvo/screen.h"
+#include "orvo/system/screen.h"
 
 namespace kuvo::mac {
 

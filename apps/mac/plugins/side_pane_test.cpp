@@ -1,7 +1,7 @@
 // The side pane: its preference file, the toggles, what it draws and when,
 // and the pure rules of the work area and the widening.
 
-#include "apps/mac/side_pane.h"
+#include "apps/mac/plugins/side_pane.h"
 
 #include <gtest/gtest.h>
 
@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "apps/mac/app.h"
 #include "apps/mac/locales/locale_test_support.h"
-#include "apps/mac/ui_view_test_support.h"
+#include "apps/mac/shell/app.h"
+#include "apps/mac/widgets/view_test_support.h"
 
 namespace kuvo::mac {
 namespace {

@@ -4,10 +4,10 @@
 
 #include <utility>
 
-#include "apps/mac/app.h"
-#include "apps/mac/dialogs.h"
 #include "apps/mac/locales/messages.h"
-#include "apps/mac/widgets.h"
+#include "apps/mac/shell/app.h"
+#include "apps/mac/widgets/dialogs.h"
+#include "apps/mac/widgets/widgets.h"
 #include "base/filepath.h"
 #include "orvo/ui/api_gen.h"
 

@@ -10,12 +10,12 @@
 #include <utility>
 #include <vector>
 
-#include "apps/mac/app.h"
 #include "apps/mac/internal/appstate/api_test_support.h"
 #include "apps/mac/internal/appstate/state_test_support.h"
 #include "apps/mac/locales/locale_test_support.h"
-#include "apps/mac/reports.h"
-#include "apps/mac/ui_view_test_support.h"
+#include "apps/mac/reports/reports.h"
+#include "apps/mac/shell/app.h"
+#include "apps/mac/widgets/view_test_support.h"
 
 namespace kuvo::mac {
 namespace {

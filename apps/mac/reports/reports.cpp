@@ -4,16 +4,16 @@
 
 #include <utility>
 
-#include "apps/mac/app.h"
-#include "apps/mac/deferred_texts.h"
-#include "apps/mac/dialogs.h"
-#include "apps/mac/distribution.h"
+#include "apps/mac/config/distribution.h"
 #include "apps/mac/locales/messages.h"
-#include "apps/mac/widgets.h"
+#include "apps/mac/shell/app.h"
+#include "apps/mac/views/deferred_texts.h"
+#include "apps/mac/widgets/dialogs.h"
+#include "apps/mac/widgets/widgets.h"
 #include "base/filepath.h"
 #include "base/unicode_space.h"
 #include "base/user_dirs.h"
-#include "orvo/menu.h"
+#include "orvo/menus/menu.h"
 #include "orvo/ui/api_gen.h"
 
 namespace kuvo::mac {

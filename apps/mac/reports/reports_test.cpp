@@ -2,7 +2,7 @@
 // the crash offer's answers, the feedback form's sends and the failure
 // messages, drawn in frames of a headless toolkit engine.
 
-#include "apps/mac/reports.h"
+#include "apps/mac/reports/reports.h"
 
 #include <gtest/gtest.h>
 
@@ -12,11 +12,11 @@
 #include <string>
 #include <vector>
 
-#include "apps/mac/app.h"
-#include "apps/mac/deferred_texts.h"
-#include "apps/mac/distribution.h"
+#include "apps/mac/config/distribution.h"
 #include "apps/mac/locales/locale_test_support.h"
-#include "apps/mac/ui_view_test_support.h"
+#include "apps/mac/shell/app.h"
+#include "apps/mac/views/deferred_texts.h"
+#include "apps/mac/widgets/view_test_support.h"
 
 namespace kuvo::mac {
 namespace {

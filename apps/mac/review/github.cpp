@@ -3,7 +3,7 @@
 // lines; anything else is left out), the figure tiles over them, the day
 // buttons, and the drafts that turn a repository or a day into a new task.
 
-#include "apps/mac/ui_github.h"
+#include "apps/mac/review/github.h"
 
 #include <fmt/format.h>
 #include <re2/re2.h>
@@ -13,14 +13,14 @@
 #include <map>
 #include <optional>
 
-#include "apps/mac/app.h"
-#include "apps/mac/formatting.h"
 #include "apps/mac/locales/messages.h"
-#include "apps/mac/nav.h"
-#include "apps/mac/patterns.h"
-#include "apps/mac/shared_values.h"
-#include "apps/mac/ui_review.h"
-#include "apps/mac/widgets.h"
+#include "apps/mac/nav/nav.h"
+#include "apps/mac/review/review.h"
+#include "apps/mac/shell/app.h"
+#include "apps/mac/views/formatting.h"
+#include "apps/mac/views/patterns.h"
+#include "apps/mac/views/shared_values.h"
+#include "apps/mac/widgets/widgets.h"
 #include "base/unicode_space.h"
 #include "orvo/i18n/date.h"
 #include "orvo/ui/api_gen.h"

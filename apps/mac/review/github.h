@@ -14,7 +14,7 @@
 #include <utility>
 #include <vector>
 
-#include "apps/mac/internal/zibapi/records_outputs.h"
+#include "apps/mac/internal/zibapi/records/records_outputs.h"
 
 namespace kuvo::mac {
 

@@ -2,7 +2,7 @@
 // day labels, the title line and the markdown fallback, on fixture texts in
 // the engine's format.
 
-#include "apps/mac/ui_github.h"
+#include "apps/mac/review/github.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // output's base name, fetched through a temporary file so that no partial
 // copy is ever left under the copy's name.
 
-#include "apps/mac/ui_outputs_fetch.h"
+#include "apps/mac/review/outputs_fetch.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -13,7 +13,7 @@
 #include <system_error>
 #include <vector>
 
-#include "apps/mac/internal/zibapi/signer.h"
+#include "apps/mac/internal/zibapi/identity/signer.h"
 #include "base/filepath.h"
 #include "base/files.h"
 #include "base/random.h"

@@ -16,8 +16,8 @@
 #include <string>
 #include <string_view>
 
-#include "apps/mac/internal/zibapi/client.h"
-#include "apps/mac/internal/zibapi/records_outputs.h"
+#include "apps/mac/internal/zibapi/client/client.h"
+#include "apps/mac/internal/zibapi/records/records_outputs.h"
 #include "base/clock.h"
 #include "base/context.h"
 #include "base/error.h"

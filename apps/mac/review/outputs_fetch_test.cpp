@@ -2,7 +2,7 @@
 // copy goes, when it is reused or fetched again, and what a failed unpack
 // leaves behind.
 
-#include "apps/mac/ui_outputs_fetch.h"
+#include "apps/mac/review/outputs_fetch.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -12,10 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "apps/mac/app.h"
 #include "apps/mac/internal/appstate/standin_state_test_support.h"
 #include "apps/mac/locales/locale_test_support.h"
-#include "apps/mac/ui_view_test_support.h"
+#include "apps/mac/shell/app.h"
+#include "apps/mac/widgets/view_test_support.h"
 #include "base/filepath.h"
 #include "base/files.h"
 #include "base/process.h"

@@ -16,7 +16,7 @@
 #include <string_view>
 #include <vector>
 
-#include "apps/mac/internal/zibapi/records_review.h"
+#include "apps/mac/internal/zibapi/records/records_review.h"
 #include "base/clock.h"
 
 namespace kuvo::mac {

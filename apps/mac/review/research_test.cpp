@@ -1,16 +1,16 @@
 // The Research page's filter and texts, and the note after a report came off
 // the site.
 
-#include "apps/mac/ui_research.h"
+#include "apps/mac/review/research.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "apps/mac/deferred_texts.h"
-#include "apps/mac/formatting.h"
 #include "apps/mac/locales/locale_test_support.h"
+#include "apps/mac/views/deferred_texts.h"
+#include "apps/mac/views/formatting.h"
 #include "base/time_layout.h"
 
 namespace kuvo::mac {

@@ -2,16 +2,16 @@
 // navigation column, the router of the main pane, the selection of a page
 // with the refresh of its data, and the heading every page draws.
 
-#include "apps/mac/ui_review.h"
+#include "apps/mac/review/review.h"
 
 #include <string>
 #include <vector>
 
-#include "apps/mac/app.h"
-#include "apps/mac/icons.h"
 #include "apps/mac/locales/messages.h"
-#include "apps/mac/nav.h"
-#include "apps/mac/palette.h"
+#include "apps/mac/nav/nav.h"
+#include "apps/mac/shell/app.h"
+#include "apps/mac/views/icons.h"
+#include "apps/mac/views/palette.h"
 #include "orvo/ui/api_gen.h"
 
 namespace kuvo::mac {

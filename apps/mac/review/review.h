@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "apps/mac/internal/appstate/state.h"
-#include "orvo/ui/element.h"
+#include "orvo/ui/core/element.h"
 
 namespace orvo::ui {
 class SVG;

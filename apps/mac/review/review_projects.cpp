@@ -5,13 +5,13 @@
 #include <string>
 #include <vector>
 
-#include "apps/mac/app.h"
-#include "apps/mac/icons.h"
 #include "apps/mac/locales/messages.h"
-#include "apps/mac/nav.h"
-#include "apps/mac/palette.h"
-#include "apps/mac/ui_review.h"
-#include "apps/mac/widgets.h"
+#include "apps/mac/nav/nav.h"
+#include "apps/mac/review/review.h"
+#include "apps/mac/shell/app.h"
+#include "apps/mac/views/icons.h"
+#include "apps/mac/views/palette.h"
+#include "apps/mac/widgets/widgets.h"
 #include "base/unicode_space.h"
 #include "orvo/ui/api_gen.h"
 

@@ -9,13 +9,13 @@
 #include <thread>
 #include <vector>
 
-#include "apps/mac/formatting.h"
 #include "apps/mac/internal/appstate/standin_state_test_support.h"
 #include "apps/mac/locales/locale_test_support.h"
-#include "apps/mac/ui_research.h"
-#include "apps/mac/ui_review.h"
-#include "apps/mac/ui_toolkit.h"
-#include "apps/mac/ui_view_test_support.h"
+#include "apps/mac/review/research.h"
+#include "apps/mac/review/review.h"
+#include "apps/mac/review/toolkit.h"
+#include "apps/mac/views/formatting.h"
+#include "apps/mac/widgets/view_test_support.h"
 #include "base/json.h"
 #include "base/time_layout.h"
 

@@ -2,7 +2,7 @@
 // the to-do grouping, the search page's texts and list source, and the
 // group and router drawn in headless frames from a given snapshot.
 
-#include "apps/mac/ui_review.h"
+#include "apps/mac/review/review.h"
 
 #include <gtest/gtest.h>
 
@@ -12,8 +12,8 @@
 
 #include "apps/mac/locales/locale_test_support.h"
 #include "apps/mac/locales/messages.h"
-#include "apps/mac/nav.h"
-#include "apps/mac/ui_view_test_support.h"
+#include "apps/mac/nav/nav.h"
+#include "apps/mac/widgets/view_test_support.h"
 
 namespace kuvo::mac {
 namespace {

@@ -2,19 +2,19 @@
 // the Macs that could not be checked, the number of upgrades, and the
 // button that asks an agent to do them.
 
-#include "apps/mac/ui_toolkit.h"
+#include "apps/mac/review/toolkit.h"
 
 #include <algorithm>
 #include <string>
 #include <vector>
 
-#include "apps/mac/app.h"
-#include "apps/mac/formatting.h"
 #include "apps/mac/locales/messages.h"
-#include "apps/mac/nav.h"
-#include "apps/mac/palette.h"
-#include "apps/mac/ui_review.h"
-#include "apps/mac/widgets.h"
+#include "apps/mac/nav/nav.h"
+#include "apps/mac/review/review.h"
+#include "apps/mac/shell/app.h"
+#include "apps/mac/views/formatting.h"
+#include "apps/mac/views/palette.h"
+#include "apps/mac/widgets/widgets.h"
 #include "orvo/ui/api_gen.h"
 
 namespace kuvo::mac {

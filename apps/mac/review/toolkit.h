@@ -17,7 +17,7 @@
 #include <string_view>
 #include <vector>
 
-#include "apps/mac/internal/zibapi/records_toolkit.h"
+#include "apps/mac/internal/zibapi/records/records_toolkit.h"
 
 namespace orvo::ui {
 class Context;

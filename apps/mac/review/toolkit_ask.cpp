@@ -1,8 +1,8 @@
 // The Toolkit page's upgrade request: one task per toolkit check whose prompt
 // lists the upgrades; once made, the button opens it instead.
 
-#include "apps/mac/app.h"
-#include "apps/mac/ui_toolkit.h"
+#include "apps/mac/review/toolkit.h"
+#include "apps/mac/shell/app.h"
 
 namespace kuvo::mac {
 

@@ -1,6 +1,6 @@
 // The Toolkit page's texts and the upgrade request's item lines.
 
-#include "apps/mac/ui_toolkit.h"
+#include "apps/mac/review/toolkit.h"
 
 #include <gtest/gtest.h>
 

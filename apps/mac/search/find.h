@@ -20,10 +20,10 @@
 #include <string_view>
 #include <vector>
 
-#include "apps/mac/find_records.h"
-#include "apps/mac/palette.h"
-#include "orvo/ui/element.h"
-#include "orvo/ui/span.h"
+#include "apps/mac/search/find_records.h"
+#include "apps/mac/views/palette.h"
+#include "orvo/ui/core/element.h"
+#include "orvo/ui/textbuf/span.h"
 
 namespace kuvo::zibapi {
 struct OwnerSession;

@@ -6,16 +6,16 @@
 #include <string>
 #include <vector>
 
-#include "apps/mac/app.h"
-#include "apps/mac/dialogs.h"
-#include "apps/mac/find.h"
 #include "apps/mac/locales/messages.h"
-#include "apps/mac/ui_task_cwd.h"
-#include "apps/mac/widgets.h"
+#include "apps/mac/search/find.h"
+#include "apps/mac/shell/app.h"
+#include "apps/mac/task/task_cwd.h"
+#include "apps/mac/widgets/dialogs.h"
+#include "apps/mac/widgets/widgets.h"
 #include "base/unicode_space.h"
 #include "base/utf8.h"
 #include "orvo/ui/api_gen.h"
-#include "orvo/ui/text_key.h"
+#include "orvo/ui/text/text_key.h"
 
 namespace kuvo::mac {
 namespace {

@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "apps/mac/find.h"
 #include "apps/mac/internal/appstate/standin_state_test_support.h"
 #include "apps/mac/locales/locale_test_support.h"
-#include "apps/mac/ui_view_test_support.h"
+#include "apps/mac/search/find.h"
+#include "apps/mac/widgets/view_test_support.h"
 #include "standin/zib/engine.h"
 #include "standin/zib/state.h"
 

@@ -5,8 +5,8 @@
 #include <memory>
 #include <string>
 
-#include "apps/mac/app.h"
-#include "apps/mac/nav.h"
+#include "apps/mac/nav/nav.h"
+#include "apps/mac/shell/app.h"
 
 namespace kuvo::mac {
 

@@ -4,10 +4,10 @@
 #include <chrono>
 #include <string>
 
-#include "apps/mac/app.h"
-#include "apps/mac/formatting.h"
 #include "apps/mac/locales/messages.h"
-#include "apps/mac/ui_sessions.h"
+#include "apps/mac/sessions/sessions.h"
+#include "apps/mac/shell/app.h"
+#include "apps/mac/views/formatting.h"
 #include "base/time_layout.h"
 
 namespace kuvo::mac {

@@ -11,11 +11,11 @@
 #include <unordered_map>
 #include <vector>
 
-#include "apps/mac/app.h"
-#include "apps/mac/find.h"
 #include "apps/mac/locales/messages.h"
-#include "apps/mac/ui_sessions.h"
-#include "apps/mac/ui_task_cwd.h"
+#include "apps/mac/search/find.h"
+#include "apps/mac/sessions/sessions.h"
+#include "apps/mac/shell/app.h"
+#include "apps/mac/task/task_cwd.h"
 #include "base/filepath.h"
 #include "base/unicode_space.h"
 #include "orvo/ui/api_gen.h"

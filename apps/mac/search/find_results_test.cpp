@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "apps/mac/app_test_support.h"
-#include "apps/mac/find.h"
 #include "apps/mac/locales/locale_test_support.h"
+#include "apps/mac/search/find.h"
+#include "apps/mac/shell/app_test_support.h"
 
 namespace kuvo::mac {
 namespace {

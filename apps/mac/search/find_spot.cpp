@@ -5,8 +5,8 @@
 #include <chrono>
 #include <string>
 
-#include "apps/mac/app.h"
-#include "apps/mac/nav.h"
+#include "apps/mac/nav/nav.h"
+#include "apps/mac/shell/app.h"
 #include "orvo/ui/api_gen.h"
 
 namespace kuvo::mac {

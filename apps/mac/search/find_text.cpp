@@ -9,9 +9,9 @@
 #include <unordered_set>
 #include <vector>
 
-#include "apps/mac/find.h"
-#include "apps/mac/formatting.h"
 #include "apps/mac/locales/messages.h"
+#include "apps/mac/search/find.h"
+#include "apps/mac/views/formatting.h"
 #include "base/unicode_space.h"
 #include "base/utf8.h"
 

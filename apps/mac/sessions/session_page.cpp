@@ -5,20 +5,20 @@
 // runs on a background task through the state model, which drives Orca; the
 // page keeps the busy flags, pending sends, drafts and decision notes.
 
-#include "apps/mac/ui_session_page.h"
+#include "apps/mac/sessions/session_page.h"
 
 #include <algorithm>
 #include <chrono>
 #include <utility>
 
-#include "apps/mac/app.h"
-#include "apps/mac/conversation.h"
-#include "apps/mac/deferred_texts.h"
+#include "apps/mac/chat/conversation.h"
+#include "apps/mac/chat/session_files.h"
 #include "apps/mac/locales/messages.h"
-#include "apps/mac/session_files.h"
-#include "apps/mac/ui_chips.h"
-#include "apps/mac/ui_sessions.h"
-#include "apps/mac/widgets.h"
+#include "apps/mac/sessions/sessions.h"
+#include "apps/mac/shell/app.h"
+#include "apps/mac/views/deferred_texts.h"
+#include "apps/mac/widgets/chips.h"
+#include "apps/mac/widgets/widgets.h"
 #include "base/unicode_space.h"
 #include "base/utf8.h"
 #include "orvo/ui/api_gen.h"

@@ -19,7 +19,7 @@
 
 #include "apps/mac/internal/appstate/agent_records.h"
 #include "apps/mac/internal/orcacli/client.h"
-#include "apps/mac/internal/zibapi/records_sessions.h"
+#include "apps/mac/internal/zibapi/records/records_sessions.h"
 
 namespace kuvo::mac {
 

@@ -3,18 +3,18 @@
 // ones folded into an earlier list, the regular and waiting rows, and what
 // selecting one does. The shared text pieces and marks live here too.
 
-#include "apps/mac/ui_sessions.h"
+#include "apps/mac/sessions/sessions.h"
 
 #include <algorithm>
 #include <chrono>
 #include <numeric>
 #include <set>
 
-#include "apps/mac/app.h"
-#include "apps/mac/icons.h"
 #include "apps/mac/locales/messages.h"
-#include "apps/mac/nav.h"
-#include "apps/mac/widgets.h"
+#include "apps/mac/nav/nav.h"
+#include "apps/mac/shell/app.h"
+#include "apps/mac/views/icons.h"
+#include "apps/mac/widgets/widgets.h"
 #include "base/ascii.h"
 #include "base/unicode_space.h"
 #include "base/utf8.h"

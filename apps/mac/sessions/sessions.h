@@ -20,8 +20,8 @@
 #include <utility>
 #include <vector>
 
-#include "apps/mac/internal/zibapi/records_sessions.h"
-#include "orvo/ui/element.h"
+#include "apps/mac/internal/zibapi/records/records_sessions.h"
+#include "orvo/ui/core/element.h"
 
 namespace kuvo::mac {
 

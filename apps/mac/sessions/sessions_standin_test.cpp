@@ -17,10 +17,10 @@
 #include "apps/mac/internal/appstate/standin_state_test_support.h"
 #include "apps/mac/internal/orcacli/standin_orca_test_support.h"
 #include "apps/mac/locales/locale_test_support.h"
-#include "apps/mac/ui_view_test_support.h"
+#include "apps/mac/widgets/view_test_support.h"
 #include "base/json.h"
-#include "orvo/ui/editor.h"
-#include "orvo/ui/text_field.h"
+#include "orvo/ui/text/editor.h"
+#include "orvo/ui/text/text_field.h"
 
 namespace kuvo::mac {
 namespace {

@@ -1,7 +1,7 @@
 // The Sessions group's words and order: chips, labels, the sort and the
 // earlier fold, and what the session page makes of a watched terminal.
 
-#include "apps/mac/ui_sessions.h"
+#include "apps/mac/sessions/sessions.h"
 
 #include <gtest/gtest.h>
 
@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "apps/mac/app_test_support.h"
 #include "apps/mac/locales/locale_test_support.h"
-#include "apps/mac/ui_session_page.h"
+#include "apps/mac/sessions/session_page.h"
+#include "apps/mac/shell/app_test_support.h"
 
 namespace kuvo::mac {
 namespace {

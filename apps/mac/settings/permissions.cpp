@@ -3,32 +3,32 @@
 // the program to drag into its list. It closes itself once the records say
 // the permission was granted.
 
-#include "apps/mac/ui_permissions.h"
+#include "apps/mac/settings/permissions.h"
 
 #include <sys/stat.h>
 
 #include <chrono>
 #include <tuple>
 
-#include "apps/mac/app.h"
-#include "apps/mac/formatting.h"
-#include "apps/mac/icons.h"
 #include "apps/mac/locales/messages.h"
-#include "apps/mac/nav.h"
-#include "apps/mac/palette.h"
-#include "apps/mac/settings_rows.h"
-#include "apps/mac/ui_seats.h"
-#include "apps/mac/widgets.h"
+#include "apps/mac/nav/nav.h"
+#include "apps/mac/shell/app.h"
+#include "apps/mac/team/seats.h"
+#include "apps/mac/views/formatting.h"
+#include "apps/mac/views/icons.h"
+#include "apps/mac/views/palette.h"
+#include "apps/mac/widgets/settings_rows.h"
+#include "apps/mac/widgets/widgets.h"
 #include "base/filepath.h"
 #include "base/time_layout.h"
 #include "orvo/app.h"
-#include "orvo/screen.h"
+#include "orvo/system/screen.h"
 #include "orvo/transfer/data.h"
 #include "orvo/transfer/drag.h"
+#include "orvo/ui/api/view.h"
 #include "orvo/ui/api_gen.h"
-#include "orvo/ui/element.h"
-#include "orvo/ui/services.h"
-#include "orvo/ui/view.h"
+#include "orvo/ui/core/element.h"
+#include "orvo/ui/host/services.h"
 #include "orvo/window/window.h"
 
 namespace kuvo::mac {

@@ -13,10 +13,10 @@
 #include <string>
 #include <vector>
 
-#include "apps/mac/app_test_support.h"
-#include "orvo/ui/context.h"
-#include "orvo/ui/frame_test_support.h"
-#include "orvo/ui/node.h"
+#include "apps/mac/shell/app_test_support.h"
+#include "orvo/ui/core/context.h"
+#include "orvo/ui/core/frame_test_support.h"
+#include "orvo/ui/core/node.h"
 
 namespace kuvo::mac::testing {
 

@@ -2,21 +2,21 @@
 // the shared set lacks are drawn here in its style: 24 x 24 outlines in the
 // text colour, round caps and joins.
 
-#include "apps/mac/ui_settings_nav.h"
+#include "apps/mac/settings/settings_nav.h"
 
 #include <fmt/format.h>
 
 #include <vector>
 
-#include "apps/mac/app.h"
-#include "apps/mac/icons.h"
 #include "apps/mac/locales/messages.h"
-#include "apps/mac/palette.h"
+#include "apps/mac/shell/app.h"
+#include "apps/mac/views/icons.h"
+#include "apps/mac/views/palette.h"
 #include "orvo/ui/api_gen.h"
-#include "orvo/ui/element.h"
-#include "orvo/ui/startup.h"
-#include "orvo/ui/svg_image.h"
-#include "orvo/ui/tabs.h"
+#include "orvo/ui/core/element.h"
+#include "orvo/ui/core/startup.h"
+#include "orvo/ui/pictures/svg_image.h"
+#include "orvo/ui/widgets/tabs.h"
 
 namespace kuvo::mac {
 

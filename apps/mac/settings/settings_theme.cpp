@@ -1,13 +1,13 @@
 // The theme and appearance files behind the General tab, and the tab's theme
 // previews.
 
-#include "apps/mac/ui_settings_theme.h"
+#include "apps/mac/settings/settings_theme.h"
 
-#include "apps/mac/app.h"
-#include "apps/mac/icons.h"
+#include "apps/mac/config/preferences.h"
 #include "apps/mac/locales/messages.h"
-#include "apps/mac/preferences.h"
-#include "apps/mac/ui_seats.h"
+#include "apps/mac/shell/app.h"
+#include "apps/mac/team/seats.h"
+#include "apps/mac/views/icons.h"
 #include "base/atomic_write.h"
 #include "base/files.h"
 #include "base/unicode_space.h"

@@ -1,17 +1,17 @@
 // The theme and appearance files: what reading them selects, what choosing
 // writes or removes, and that a failed move leaves nothing behind.
 
-#include "apps/mac/ui_settings_theme.h"
+#include "apps/mac/settings/settings_theme.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <filesystem>
 
-#include "apps/mac/app.h"
-#include "apps/mac/app_test_support.h"
-#include "apps/mac/ui_view_test_support.h"
-#include "orvo/ui/node.h"
+#include "apps/mac/shell/app.h"
+#include "apps/mac/shell/app_test_support.h"
+#include "apps/mac/widgets/view_test_support.h"
+#include "orvo/ui/core/node.h"
 
 namespace kuvo::mac {
 namespace {

@@ -4,17 +4,17 @@
 
 #include <algorithm>
 
-#include "apps/mac/app.h"
-#include "apps/mac/icons.h"
 #include "apps/mac/locales/messages.h"
-#include "apps/mac/palette.h"
-#include "apps/mac/ui_settings_nav.h"
+#include "apps/mac/settings/settings_nav.h"
+#include "apps/mac/shell/app.h"
+#include "apps/mac/views/icons.h"
+#include "apps/mac/views/palette.h"
 #include "orvo/app.h"
+#include "orvo/ui/api/view.h"
 #include "orvo/ui/api_gen.h"
-#include "orvo/ui/element.h"
-#include "orvo/ui/host.h"
-#include "orvo/ui/startup.h"
-#include "orvo/ui/view.h"
+#include "orvo/ui/core/element.h"
+#include "orvo/ui/core/startup.h"
+#include "orvo/ui/host/host.h"
 #include "orvo/window/window.h"
 
 namespace kuvo::mac {

@@ -15,10 +15,10 @@
 
 #include "apps/mac/locales/locale_test_support.h"
 #include "apps/mac/locales/messages.h"
-#include "apps/mac/settings_frames_test_support.h"
-#include "apps/mac/ui_permissions.h"
-#include "apps/mac/ui_settings_nav.h"
-#include "apps/mac/ui_view_test_support.h"
+#include "apps/mac/settings/permissions.h"
+#include "apps/mac/settings/settings_frames_test_support.h"
+#include "apps/mac/settings/settings_nav.h"
+#include "apps/mac/widgets/view_test_support.h"
 #include "orvo/window/window.h"
 #include "orvo/window/window_test_support.h"
 

@@ -1,16 +1,16 @@
 // The Skills tab: the toolbar, the featured and installed views, the cards
 // and tiles, the add panel, and the texts the dialogs share.
 
-#include "apps/mac/ui_skills.h"
+#include "apps/mac/settings/skills.h"
 
 #include <unicode/uchar.h>
 
 #include <array>
 #include <utility>
 
-#include "apps/mac/app.h"
 #include "apps/mac/locales/messages.h"
-#include "apps/mac/widgets.h"
+#include "apps/mac/shell/app.h"
+#include "apps/mac/widgets/widgets.h"
 #include "base/unicode_space.h"
 #include "base/utf8.h"
 #include "orvo/ui/api_gen.h"

@@ -17,9 +17,9 @@
 #include <string_view>
 #include <vector>
 
-#include "apps/mac/internal/zibapi/records_skills.h"
-#include "orvo/ui/color.h"
-#include "orvo/ui/element.h"
+#include "apps/mac/internal/zibapi/records/records_skills.h"
+#include "orvo/ui/core/element.h"
+#include "orvo/ui/style/color.h"
 
 namespace kuvo::mac {
 

@@ -1,9 +1,9 @@
 // Asking an AI about an installed skill: a new task whose prompt names the
 // skill and its folder, on the seat and model picked for new tasks.
 
-#include "apps/mac/app.h"
 #include "apps/mac/locales/messages.h"
-#include "apps/mac/ui_skills.h"
+#include "apps/mac/settings/skills.h"
+#include "apps/mac/shell/app.h"
 
 namespace kuvo::mac {
 

@@ -1,10 +1,10 @@
 // The confirm dialog of a plan that asks for the user's go-ahead, and the
 // lines that tell what a skill uses.
 
-#include "apps/mac/app.h"
 #include "apps/mac/locales/messages.h"
-#include "apps/mac/ui_skills.h"
-#include "apps/mac/widgets.h"
+#include "apps/mac/settings/skills.h"
+#include "apps/mac/shell/app.h"
+#include "apps/mac/widgets/widgets.h"
 #include "orvo/ui/api_gen.h"
 
 namespace kuvo::mac {

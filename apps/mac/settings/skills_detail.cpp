@@ -3,10 +3,10 @@
 
 #include <array>
 
-#include "apps/mac/app.h"
 #include "apps/mac/locales/messages.h"
-#include "apps/mac/ui_skills.h"
-#include "apps/mac/widgets.h"
+#include "apps/mac/settings/skills.h"
+#include "apps/mac/shell/app.h"
+#include "apps/mac/widgets/widgets.h"
 #include "base/utf8.h"
 #include "orvo/ui/api_gen.h"
 

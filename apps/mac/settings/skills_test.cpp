@@ -2,17 +2,17 @@
 // failure texts; the page and its dialogs drawn in frames with the state
 // model over the stand-in engine.
 
-#include "apps/mac/ui_skills.h"
+#include "apps/mac/settings/skills.h"
 
 #include <gtest/gtest.h>
 
 #include <thread>
 
-#include "apps/mac/app.h"
 #include "apps/mac/internal/appstate/standin_state_test_support.h"
 #include "apps/mac/internal/appstate/state_test_support.h"
 #include "apps/mac/locales/locale_test_support.h"
-#include "apps/mac/ui_view_test_support.h"
+#include "apps/mac/shell/app.h"
+#include "apps/mac/widgets/view_test_support.h"
 #include "standin/zib/engine.h"
 
 namespace kuvo::mac {

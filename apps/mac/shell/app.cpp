@@ -1,20 +1,20 @@
-#include "apps/mac/app.h"
+#include "apps/mac/shell/app.h"
 
 #include <utility>
 
-#include "apps/mac/distribution.h"
-#include "apps/mac/formatting.h"
+#include "apps/mac/chat/session_files.h"
+#include "apps/mac/config/distribution.h"
 #include "apps/mac/internal/credfile/store.h"
 #include "apps/mac/internal/keychain/store.h"
-#include "apps/mac/internal/zibapi/store.h"
-#include "apps/mac/session_files.h"
-#include "apps/mac/shared_values.h"
+#include "apps/mac/internal/zibapi/identity/store.h"
+#include "apps/mac/views/formatting.h"
+#include "apps/mac/views/shared_values.h"
 #include "base/go.h"
 #include "base/std_log.h"
 #include "orvo/app.h"
-#include "orvo/clipboard.h"
-#include "orvo/secrets.h"
-#include "orvo/theme.h"
+#include "orvo/system/clipboard.h"
+#include "orvo/system/secrets.h"
+#include "orvo/system/theme.h"
 #include "orvo/window/window.h"
 
 namespace kuvo::mac {

@@ -4,9 +4,9 @@
 
 #include <utility>
 
-#include "apps/mac/app.h"
 #include "apps/mac/locales/messages.h"
-#include "orvo/menu.h"
+#include "apps/mac/shell/app.h"
+#include "orvo/menus/menu.h"
 #include "orvo/window/window.h"
 
 namespace kuvo::mac {

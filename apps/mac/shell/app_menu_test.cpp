@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "apps/mac/app.h"
-#include "apps/mac/app_test_support.h"
 #include "apps/mac/locales/locale_test_support.h"
-#include "orvo/menu.h"
+#include "apps/mac/shell/app.h"
+#include "apps/mac/shell/app_test_support.h"
+#include "orvo/menus/menu.h"
 
 namespace kuvo::mac {
 namespace {

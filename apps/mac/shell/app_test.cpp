@@ -1,16 +1,16 @@
-#include "apps/mac/app.h"
+#include "apps/mac/shell/app.h"
 
 #include <gtest/gtest.h>
 
 #include <thread>
 
-#include "apps/mac/app_test_support.h"
-#include "apps/mac/distribution.h"
+#include "apps/mac/config/distribution.h"
 #include "apps/mac/internal/appstate/state_test_support.h"
 #include "apps/mac/internal/credfile/store.h"
 #include "apps/mac/internal/keychain/store.h"
 #include "apps/mac/internal/zibapi/errors.h"
 #include "apps/mac/locales/messages.h"
+#include "apps/mac/shell/app_test_support.h"
 #include "orvo/app_test_support.h"
 
 namespace kuvo::mac {

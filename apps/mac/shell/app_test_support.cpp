@@ -1,4 +1,4 @@
-#include "apps/mac/app_test_support.h"
+#include "apps/mac/shell/app_test_support.h"
 
 #include <stdlib.h>
 
@@ -9,7 +9,7 @@
 
 #include "apps/mac/internal/credfile/store.h"
 #include "apps/mac/internal/zibcli/pair.h"
-#include "orvo/ui/runtime.h"
+#include "orvo/ui/core/runtime.h"
 
 namespace kuvo::mac::testing {
 

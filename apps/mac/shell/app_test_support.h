@@ -15,7 +15,7 @@
 #include <thread>
 #include <vector>
 
-#include "apps/mac/app.h"
+#include "apps/mac/shell/app.h"
 #include "base/clock.h"
 #include "base/queue.h"
 #include "orvo/internal/platform/surface_event.h"

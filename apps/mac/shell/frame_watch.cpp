@@ -1,4 +1,4 @@
-#include "apps/mac/frame_watch.h"
+#include "apps/mac/shell/frame_watch.h"
 
 namespace kuvo::mac {
 namespace {

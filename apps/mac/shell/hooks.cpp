@@ -2,7 +2,7 @@
 // that part lands: it says once that it is missing and gives the shell's
 // result for an absent part. A part that lands deletes its definitions here.
 
-#include "apps/mac/hooks.h"
+#include "apps/mac/shell/hooks.h"
 
 #include <map>
 #include <memory>
@@ -12,12 +12,12 @@
 #include <utility>
 #include <vector>
 
-#include "apps/mac/app.h"
 #include "apps/mac/locales/deferred.h"
+#include "apps/mac/shell/app.h"
 #include "base/print_once.h"
 #include "base/std_log.h"
 #include "orvo/ui/api_gen.h"
-#include "orvo/ui/element.h"
+#include "orvo/ui/core/element.h"
 
 namespace kuvo::mac {
 namespace {

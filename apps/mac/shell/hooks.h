@@ -24,7 +24,7 @@
 #include <string_view>
 #include <vector>
 
-#include "apps/mac/completion.h"
+#include "apps/mac/chat/completion.h"
 #include "apps/mac/internal/applog/logs.h"
 #include "apps/mac/internal/appstate/state.h"
 #include "apps/mac/internal/firstrun/guide.h"

@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "apps/mac/app.h"
+#include "apps/mac/shell/app.h"
 #include "base/go.h"
 
 namespace kuvo::mac {

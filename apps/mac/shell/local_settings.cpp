@@ -3,7 +3,7 @@
 
 #include <utility>
 
-#include "apps/mac/app.h"
+#include "apps/mac/shell/app.h"
 
 namespace kuvo::mac {
 

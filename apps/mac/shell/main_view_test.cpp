@@ -7,14 +7,14 @@
 #include <string>
 #include <vector>
 
-#include "apps/mac/app.h"
-#include "apps/mac/app_test_support.h"
 #include "apps/mac/internal/appstate/state_test_support.h"
 #include "apps/mac/locales/messages.h"
-#include "apps/mac/palette.h"
-#include "orvo/ui/element.h"
-#include "orvo/ui/frame_test_support.h"
-#include "orvo/ui/node.h"
+#include "apps/mac/shell/app.h"
+#include "apps/mac/shell/app_test_support.h"
+#include "apps/mac/views/palette.h"
+#include "orvo/ui/core/element.h"
+#include "orvo/ui/core/frame_test_support.h"
+#include "orvo/ui/core/node.h"
 
 namespace kuvo::mac {
 namespace {

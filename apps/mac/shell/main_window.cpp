@@ -4,12 +4,12 @@
 
 #include <utility>
 
-#include "apps/mac/app.h"
 #include "apps/mac/locales/messages.h"
-#include "apps/mac/palette.h"
+#include "apps/mac/shell/app.h"
+#include "apps/mac/views/palette.h"
 #include "orvo/app.h"
 #include "orvo/events.h"
-#include "orvo/ui/view.h"
+#include "orvo/ui/api/view.h"
 #include "orvo/window/window.h"
 
 namespace kuvo::mac {

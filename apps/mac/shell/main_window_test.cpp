@@ -10,9 +10,9 @@
 #include <memory>
 #include <thread>
 
-#include "apps/mac/app.h"
-#include "apps/mac/app_test_support.h"
 #include "apps/mac/internal/appstate/state_test_support.h"
+#include "apps/mac/shell/app.h"
+#include "apps/mac/shell/app_test_support.h"
 #include "base/std_log.h"
 #include "orvo/events.h"
 #include "orvo/internal/platform/testbackend/test_backend.h"

@@ -3,14 +3,14 @@
 #include <cstdlib>
 #include <utility>
 
-#include "apps/mac/app.h"
-#include "apps/mac/distribution.h"
+#include "apps/mac/config/distribution.h"
 #include "apps/mac/internal/orcacli/client.h"
+#include "apps/mac/shell/app.h"
 #include "base/filepath.h"
 #include "base/std_log.h"
 #include "base/user_dirs.h"
 #include "orvo/app.h"
-#include "orvo/ui/frame_stats.h"
+#include "orvo/ui/core/frame_stats.h"
 
 namespace kuvo::mac {
 

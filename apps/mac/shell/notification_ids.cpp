@@ -3,8 +3,8 @@
 
 #include <charconv>
 
-#include "apps/mac/hooks.h"
-#include "orvo/notification.h"
+#include "apps/mac/shell/hooks.h"
+#include "orvo/system/notification.h"
 
 namespace kuvo::mac {
 

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "apps/mac/hooks.h"
+#include "apps/mac/shell/hooks.h"
 
 namespace kuvo::mac {
 namespace {

@@ -6,14 +6,14 @@
 #include <string_view>
 #include <utility>
 
-#include "apps/mac/app.h"
 #include "apps/mac/locales/messages.h"
-#include "apps/mac/ui_sessions.h"
+#include "apps/mac/sessions/sessions.h"
+#include "apps/mac/shell/app.h"
 #include "base/process.h"
 #include "base/unicode_space.h"
 #include "base/utf8.h"
 #include "orvo/app.h"
-#include "orvo/notification.h"
+#include "orvo/system/notification.h"
 
 namespace kuvo::mac {
 namespace {

@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "apps/mac/app.h"
-#include "apps/mac/app_test_support.h"
 #include "apps/mac/locales/locale_test_support.h"
+#include "apps/mac/shell/app.h"
+#include "apps/mac/shell/app_test_support.h"
 #include "orvo/app_test_support.h"
-#include "orvo/notification.h"
+#include "orvo/system/notification.h"
 
 namespace kuvo::mac {
 namespace {

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "apps/mac/app.h"
+#include "apps/mac/shell/app.h"
 #include "base/unicode_space.h"
 #include "orvo/ui/api_gen.h"
 

@@ -3,8 +3,8 @@
 
 #include <utility>
 
-#include "apps/mac/app.h"
-#include "apps/mac/session_files.h"
+#include "apps/mac/chat/session_files.h"
+#include "apps/mac/shell/app.h"
 #include "base/go.h"
 #include "orvo/app.h"
 #include "orvo/events.h"

@@ -1,15 +1,15 @@
 // The menu-bar tray: its icon, its menu, and a title that counts what needs
 // the user.
 
-#include "orvo/tray.h"
+#include "orvo/menus/tray.h"
 
 #include <utility>
 
-#include "apps/mac/app.h"
 #include "apps/mac/locales/messages.h"
+#include "apps/mac/shell/app.h"
 #include "base/std_log.h"
 #include "orvo/app.h"
-#include "orvo/menu.h"
+#include "orvo/menus/menu.h"
 #include "orvo/window/window.h"
 
 namespace kuvo::mac {

@@ -1,6 +1,6 @@
 // Tests of the tray and the test notification over the framework's test backend.
 
-#include "orvo/tray.h"
+#include "orvo/menus/tray.h"
 
 #include <gtest/gtest.h>
 
@@ -9,12 +9,12 @@
 #include <string>
 #include <vector>
 
-#include "apps/mac/app.h"
-#include "apps/mac/app_test_support.h"
 #include "apps/mac/locales/locale_test_support.h"
+#include "apps/mac/shell/app.h"
+#include "apps/mac/shell/app_test_support.h"
 #include "orvo/app_test_support.h"
 #include "orvo/internal/platform/menu.h"
-#include "orvo/notification.h"
+#include "orvo/system/notification.h"
 
 namespace kuvo::mac {
 namespace {

@@ -1,8 +1,8 @@
 // The updater's plug-in as this application uses it: the "Software Update"
 // window drawn with the toolkit, not the plug-in's web page.
 
-#include "apps/mac/app.h"
-#include "apps/mac/hooks.h"
+#include "apps/mac/shell/app.h"
+#include "apps/mac/shell/hooks.h"
 #include "orvo/plugins/updater/native/native.h"
 #include "orvo/plugins/updater/updater.h"
 

@@ -2,11 +2,11 @@
 // with an update feed and key, running as an installed production build,
 // does; it then fetches from the distribution's mirrors in this Mac's order.
 
-#include "apps/mac/app.h"
-#include "apps/mac/distribution.h"
+#include "apps/mac/config/distribution.h"
 #include "apps/mac/internal/updates/source.h"
+#include "apps/mac/shell/app.h"
 #include "orvo/app.h"
-#include "orvo/updater_module.h"
+#include "orvo/selfupdate/updater_module.h"
 
 namespace kuvo::mac {
 

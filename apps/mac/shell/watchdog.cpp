@@ -1,11 +1,11 @@
 // The frame watchdog and the signal loop.
 
-#include "apps/mac/watchdog.h"
+#include "apps/mac/shell/watchdog.h"
 
 #include <csignal>
 #include <utility>
 
-#include "apps/mac/app.h"
+#include "apps/mac/shell/app.h"
 #include "base/duration.h"
 #include "base/go.h"
 #include "base/queue.h"

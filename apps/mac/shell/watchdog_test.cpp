@@ -1,4 +1,4 @@
-#include "apps/mac/watchdog.h"
+#include "apps/mac/shell/watchdog.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <thread>
 #include <vector>
 
-#include "apps/mac/app_test_support.h"
+#include "apps/mac/shell/app_test_support.h"
 #include "orvo/window/window.h"
 #include "orvo/window/window_test_support.h"
 

@@ -2,14 +2,14 @@
 // state of the hand-off line, the task row's word and tooltip, and the
 // folder-wait chip with its "Start now".
 
-#include "apps/mac/ui_handoffs.h"
+#include "apps/mac/task/handoffs.h"
 
 #include <gtest/gtest.h>
 
 #include "apps/mac/internal/appstate/standin_state_test_support.h"
 #include "apps/mac/internal/appstate/state_test_support.h"
 #include "apps/mac/locales/locale_test_support.h"
-#include "apps/mac/ui_view_test_support.h"
+#include "apps/mac/widgets/view_test_support.h"
 #include "orvo/app_test_support.h"
 
 namespace kuvo::mac {

@@ -1,10 +1,10 @@
-#include "apps/mac/ui_task_background.h"
+#include "apps/mac/task/task_background.h"
 
 #include <algorithm>
 
-#include "apps/mac/app.h"
-#include "apps/mac/formatting.h"
 #include "apps/mac/locales/messages.h"
+#include "apps/mac/shell/app.h"
+#include "apps/mac/views/formatting.h"
 #include "orvo/ui/api_gen.h"
 
 namespace kuvo::mac {

@@ -16,7 +16,7 @@
 #include <utility>
 #include <vector>
 
-#include "apps/mac/internal/zibapi/records_tasks.h"
+#include "apps/mac/internal/zibapi/records/records_tasks.h"
 #include "base/clock.h"
 
 namespace kuvo::mac {

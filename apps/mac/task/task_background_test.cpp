@@ -1,12 +1,12 @@
 // A task's background work: how many lines show, the wait until the
 // elapsed texts change, the summary by kind, and the foldable block.
 
-#include "apps/mac/ui_task_background.h"
+#include "apps/mac/task/task_background.h"
 
 #include <gtest/gtest.h>
 
 #include "apps/mac/locales/locale_test_support.h"
-#include "apps/mac/ui_view_test_support.h"
+#include "apps/mac/widgets/view_test_support.h"
 
 namespace kuvo::mac {
 namespace {

@@ -1,14 +1,14 @@
-#include "apps/mac/ui_task_cwd.h"
+#include "apps/mac/task/task_cwd.h"
 
 #include <algorithm>
 
-#include "apps/mac/app.h"
-#include "apps/mac/icons.h"
 #include "apps/mac/locales/messages.h"
-#include "apps/mac/ui_chips.h"
+#include "apps/mac/shell/app.h"
+#include "apps/mac/views/icons.h"
+#include "apps/mac/widgets/chips.h"
 #include "base/user_dirs.h"
 #include "orvo/app.h"
-#include "orvo/dialog.h"
+#include "orvo/system/dialog.h"
 
 namespace kuvo::mac {
 

@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-#include "apps/mac/internal/zibapi/records_tasks.h"
+#include "apps/mac/internal/zibapi/records/records_tasks.h"
 
 namespace kuvo::mac {
 

@@ -1,15 +1,15 @@
 // The task's folder chip: when it offers a menu, what choosing a folder
 // sends, and which folders it lists.
 
-#include "apps/mac/ui_task_cwd.h"
+#include "apps/mac/task/task_cwd.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "apps/mac/app.h"
-#include "apps/mac/ui_task_test_engine.h"
+#include "apps/mac/shell/app.h"
+#include "apps/mac/task/task_test_engine.h"
 
 namespace kuvo::mac {
 namespace {

@@ -1,16 +1,16 @@
 // The roles chip of the new-task form: per role a seat, nobody, or the
 // engine's role rules, and what the create request says about it.
 
-#include "apps/mac/ui_task_dispatch.h"
+#include "apps/mac/task/task_dispatch.h"
 
 #include <cstddef>
 
-#include "apps/mac/app.h"
-#include "apps/mac/formatting.h"
 #include "apps/mac/internal/appstate/state.h"
 #include "apps/mac/locales/messages.h"
-#include "apps/mac/ui_chips.h"
-#include "apps/mac/ui_task_model.h"
+#include "apps/mac/shell/app.h"
+#include "apps/mac/task/task_model.h"
+#include "apps/mac/views/formatting.h"
+#include "apps/mac/widgets/chips.h"
 #include "orvo/ui/api_gen.h"
 
 namespace kuvo::mac {

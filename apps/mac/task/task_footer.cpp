@@ -1,20 +1,20 @@
-#include "apps/mac/ui_task_footer.h"
+#include "apps/mac/task/task_footer.h"
 
 #include <algorithm>
 #include <chrono>
 
-#include "apps/mac/app.h"
-#include "apps/mac/chat_rows.h"
-#include "apps/mac/formatting.h"
-#include "apps/mac/icons.h"
+#include "apps/mac/chat/chat_rows.h"
 #include "apps/mac/locales/messages.h"
-#include "apps/mac/nav.h"
-#include "apps/mac/ui_chips.h"
-#include "apps/mac/ui_task_background.h"
-#include "apps/mac/ui_task_lock.h"
-#include "apps/mac/ui_task_send.h"
-#include "apps/mac/ui_tasks.h"
-#include "apps/mac/widgets.h"
+#include "apps/mac/nav/nav.h"
+#include "apps/mac/shell/app.h"
+#include "apps/mac/task/task_background.h"
+#include "apps/mac/task/task_lock.h"
+#include "apps/mac/task/task_send.h"
+#include "apps/mac/task/tasks.h"
+#include "apps/mac/views/formatting.h"
+#include "apps/mac/views/icons.h"
+#include "apps/mac/widgets/chips.h"
+#include "apps/mac/widgets/widgets.h"
 #include "base/unicode_space.h"
 #include "orvo/ui/api_gen.h"
 

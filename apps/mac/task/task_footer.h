@@ -13,7 +13,7 @@
 #include <cstdint>
 #include <string>
 
-#include "apps/mac/internal/zibapi/records_task_detail.h"
+#include "apps/mac/internal/zibapi/records/records_task_detail.h"
 #include "base/clock.h"
 
 namespace kuvo::mac {

@@ -2,7 +2,7 @@
 // asks for, when the footer is drawn at all, the reply line, warming and
 // the suggested reply.
 
-#include "apps/mac/ui_task_footer.h"
+#include "apps/mac/task/task_footer.h"
 
 #include <gtest/gtest.h>
 
@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "apps/mac/app.h"
-#include "apps/mac/ui_task_test_engine.h"
+#include "apps/mac/shell/app.h"
+#include "apps/mac/task/task_test_engine.h"
 
 namespace kuvo::mac {
 namespace {

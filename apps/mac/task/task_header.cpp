@@ -1,17 +1,17 @@
-#include "apps/mac/ui_task_header.h"
+#include "apps/mac/task/task_header.h"
 
 #include <fmt/format.h>
 
-#include "apps/mac/app.h"
+#include "apps/mac/config/preferences.h"
 #include "apps/mac/locales/messages.h"
-#include "apps/mac/nav.h"
-#include "apps/mac/preferences.h"
-#include "apps/mac/ui_handoffs.h"
-#include "apps/mac/ui_seats.h"
+#include "apps/mac/nav/nav.h"
+#include "apps/mac/shell/app.h"
+#include "apps/mac/task/handoffs.h"
+#include "apps/mac/team/seats.h"
 #include "base/files.h"
 #include "base/json.h"
 #include "orvo/ui/api_gen.h"
-#include "orvo/ui/startup.h"
+#include "orvo/ui/core/startup.h"
 
 namespace kuvo::mac {
 

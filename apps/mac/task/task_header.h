@@ -16,7 +16,7 @@
 #include <string>
 #include <string_view>
 
-#include "apps/mac/internal/zibapi/records_tasks.h"
+#include "apps/mac/internal/zibapi/records/records_tasks.h"
 
 namespace kuvo::mac {
 

@@ -1,16 +1,16 @@
 // The task header: its switches file, the fact line's words, and what
 // folding hides.
 
-#include "apps/mac/ui_task_header.h"
+#include "apps/mac/task/task_header.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "apps/mac/app.h"
-#include "apps/mac/ui_task_team.h"
-#include "apps/mac/ui_task_test_engine.h"
+#include "apps/mac/shell/app.h"
+#include "apps/mac/task/task_team.h"
+#include "apps/mac/task/task_test_engine.h"
 
 namespace kuvo::mac {
 namespace {

@@ -1,16 +1,16 @@
 // The model lock of a new task: the toggle chip, the notice under the
 // composer, what the create request carries, and the chip of a locked task.
 
-#include "apps/mac/ui_task_lock.h"
+#include "apps/mac/task/task_lock.h"
 
 #include <chrono>
 
-#include "apps/mac/app.h"
-#include "apps/mac/icons.h"
 #include "apps/mac/locales/deferred.h"
 #include "apps/mac/locales/messages.h"
-#include "apps/mac/palette.h"
-#include "apps/mac/ui_chips.h"
+#include "apps/mac/shell/app.h"
+#include "apps/mac/views/icons.h"
+#include "apps/mac/views/palette.h"
+#include "apps/mac/widgets/chips.h"
 #include "orvo/ui/api_gen.h"
 
 namespace kuvo::mac {

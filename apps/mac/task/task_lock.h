@@ -8,7 +8,7 @@
 
 #include <string>
 
-#include "apps/mac/internal/zibapi/records_tasks.h"
+#include "apps/mac/internal/zibapi/records/records_tasks.h"
 
 namespace orvo::ui {
 class Context;

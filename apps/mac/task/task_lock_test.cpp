@@ -1,7 +1,7 @@
 // The model lock of a new task: the chip's refusals, which maker a seat
 // belongs to, what the request carries, and the pause after failed reads.
 
-#include "apps/mac/ui_task_lock.h"
+#include "apps/mac/task/task_lock.h"
 
 #include <gtest/gtest.h>
 
@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "apps/mac/app.h"
-#include "apps/mac/ui_task_test_engine.h"
+#include "apps/mac/shell/app.h"
+#include "apps/mac/task/task_test_engine.h"
 
 namespace kuvo::mac {
 namespace {

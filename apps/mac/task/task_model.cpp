@@ -1,13 +1,13 @@
-#include "apps/mac/ui_task_model.h"
+#include "apps/mac/task/task_model.h"
 
 #include <algorithm>
 
-#include "apps/mac/app.h"
-#include "apps/mac/formatting.h"
+#include "apps/mac/config/preferences.h"
 #include "apps/mac/locales/messages.h"
-#include "apps/mac/preferences.h"
-#include "apps/mac/ui_chips.h"
-#include "apps/mac/ui_seats.h"
+#include "apps/mac/shell/app.h"
+#include "apps/mac/team/seats.h"
+#include "apps/mac/views/formatting.h"
+#include "apps/mac/widgets/chips.h"
 #include "base/files.h"
 #include "base/unicode_space.h"
 #include "orvo/ui/api_gen.h"

@@ -17,9 +17,9 @@
 #include <string_view>
 #include <vector>
 
-#include "apps/mac/internal/zibapi/records_seats.h"
-#include "apps/mac/internal/zibapi/records_task_detail.h"
-#include "apps/mac/internal/zibapi/records_tasks.h"
+#include "apps/mac/internal/zibapi/records/records_seats.h"
+#include "apps/mac/internal/zibapi/records/records_task_detail.h"
+#include "apps/mac/internal/zibapi/records/records_tasks.h"
 
 namespace kuvo::appstate {
 struct Snapshot;

@@ -1,7 +1,7 @@
 // Who does a new task: the seat rule, the model override and its effort,
 // the seat file, and the chip's label.
 
-#include "apps/mac/ui_task_model.h"
+#include "apps/mac/task/task_model.h"
 
 #include <gtest/gtest.h>
 
@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "apps/mac/app.h"
 #include "apps/mac/locales/locale_test_support.h"
-#include "apps/mac/ui_seats.h"
-#include "apps/mac/ui_view_test_support.h"
+#include "apps/mac/shell/app.h"
+#include "apps/mac/team/seats.h"
+#include "apps/mac/widgets/view_test_support.h"
 
 namespace kuvo::mac {
 namespace {

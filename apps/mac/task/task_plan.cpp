@@ -1,10 +1,10 @@
-#include "apps/mac/ui_task_plan.h"
+#include "apps/mac/task/task_plan.h"
 
 #include <fmt/format.h>
 
-#include "apps/mac/app.h"
-#include "apps/mac/icons.h"
 #include "apps/mac/locales/messages.h"
+#include "apps/mac/shell/app.h"
+#include "apps/mac/views/icons.h"
 #include "orvo/ui/api_gen.h"
 
 namespace kuvo::mac {

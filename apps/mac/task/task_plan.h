@@ -11,9 +11,9 @@
 
 #include <string>
 
-#include "apps/mac/internal/zibapi/records_tasks.h"
-#include "apps/mac/palette.h"
-#include "orvo/ui/element.h"
+#include "apps/mac/internal/zibapi/records/records_tasks.h"
+#include "apps/mac/views/palette.h"
+#include "orvo/ui/core/element.h"
 
 namespace kuvo::mac {
 

@@ -1,13 +1,13 @@
 // A task's plan: the row counter and its bar, the foldable plan card with
 // its "then" lines, and the word of a task that waits for the user.
 
-#include "apps/mac/ui_task_plan.h"
+#include "apps/mac/task/task_plan.h"
 
 #include <gtest/gtest.h>
 
-#include "apps/mac/icons.h"
 #include "apps/mac/locales/locale_test_support.h"
-#include "apps/mac/ui_view_test_support.h"
+#include "apps/mac/views/icons.h"
+#include "apps/mac/widgets/view_test_support.h"
 
 namespace kuvo::mac {
 namespace {

@@ -1,16 +1,16 @@
 // The task header's buttons and notes: close with confirmation, reopen with
 // the engine's note when the old conversation could not be carried on.
 
-#include "apps/mac/ui_task_reopen.h"
+#include "apps/mac/task/task_reopen.h"
 
 #include <utility>
 
-#include "apps/mac/app.h"
-#include "apps/mac/deferred_texts.h"
 #include "apps/mac/locales/messages.h"
-#include "apps/mac/nav.h"
-#include "apps/mac/palette.h"
-#include "apps/mac/widgets.h"
+#include "apps/mac/nav/nav.h"
+#include "apps/mac/shell/app.h"
+#include "apps/mac/views/deferred_texts.h"
+#include "apps/mac/views/palette.h"
+#include "apps/mac/widgets/widgets.h"
 #include "orvo/ui/api_gen.h"
 
 namespace kuvo::mac {

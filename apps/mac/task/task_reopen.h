@@ -16,7 +16,7 @@
 #include <cstdint>
 #include <string>
 
-#include "apps/mac/ui_task_header.h"
+#include "apps/mac/task/task_header.h"
 
 namespace kuvo::mac {
 

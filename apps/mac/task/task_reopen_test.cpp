@@ -2,16 +2,16 @@
 // asking first and reaching the stand-in engine, and Reopen with the
 // engine's note, which follows a language switch.
 
-#include "apps/mac/ui_task_reopen.h"
+#include "apps/mac/task/task_reopen.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "apps/mac/app.h"
 #include "apps/mac/internal/appstate/standin_state_test_support.h"
-#include "apps/mac/ui_task_test_engine.h"
+#include "apps/mac/shell/app.h"
+#include "apps/mac/task/task_test_engine.h"
 #include "standin/zib/engine.h"
 
 namespace kuvo::mac {

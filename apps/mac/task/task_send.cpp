@@ -2,19 +2,19 @@
 // in the background, drawn as a pending row until the timeline or the
 // queue shows it, retried or put back into the composer when it failed.
 
-#include "apps/mac/ui_task_send.h"
+#include "apps/mac/task/task_send.h"
 
 #include <fmt/format.h>
 
 #include <algorithm>
 #include <utility>
 
-#include "apps/mac/app.h"
-#include "apps/mac/formatting.h"
+#include "apps/mac/chat/send_quiet.h"
 #include "apps/mac/locales/messages.h"
-#include "apps/mac/palette.h"
-#include "apps/mac/send_quiet.h"
-#include "apps/mac/widgets.h"
+#include "apps/mac/shell/app.h"
+#include "apps/mac/views/formatting.h"
+#include "apps/mac/views/palette.h"
+#include "apps/mac/widgets/widgets.h"
 #include "base/unicode_space.h"
 #include "base/utf8.h"
 #include "orvo/ui/api_gen.h"

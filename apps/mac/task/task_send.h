@@ -17,10 +17,10 @@
 #include <string_view>
 #include <vector>
 
-#include "apps/mac/draft_attachments.h"
+#include "apps/mac/chat/draft_attachments.h"
 #include "apps/mac/internal/appstate/chat_records.h"
-#include "apps/mac/internal/zibapi/records_queue.h"
-#include "apps/mac/internal/zibapi/records_task_detail.h"
+#include "apps/mac/internal/zibapi/records/records_queue.h"
+#include "apps/mac/internal/zibapi/records/records_task_detail.h"
 
 namespace kuvo::mac {
 

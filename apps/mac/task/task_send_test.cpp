@@ -3,7 +3,7 @@
 // target through a send, a failed delivery, Put back and Retry, against the
 // stand-in engine through the real state model.
 
-#include "apps/mac/ui_task_send.h"
+#include "apps/mac/task/task_send.h"
 
 #include <gtest/gtest.h>
 
@@ -11,11 +11,11 @@
 #include <string>
 #include <vector>
 
-#include "apps/mac/app.h"
-#include "apps/mac/formatting.h"
+#include "apps/mac/chat/send_quiet.h"
 #include "apps/mac/internal/appstate/standin_state_test_support.h"
-#include "apps/mac/send_quiet.h"
-#include "apps/mac/ui_task_test_engine.h"
+#include "apps/mac/shell/app.h"
+#include "apps/mac/task/task_test_engine.h"
+#include "apps/mac/views/formatting.h"
 #include "standin/zib/engine.h"
 
 namespace kuvo::mac {

@@ -1,14 +1,14 @@
-#include "apps/mac/ui_task_team.h"
+#include "apps/mac/task/task_team.h"
 
 #include <algorithm>
 
-#include "apps/mac/app.h"
-#include "apps/mac/formatting.h"
 #include "apps/mac/locales/messages.h"
-#include "apps/mac/palette.h"
-#include "apps/mac/ui_chips.h"
-#include "apps/mac/ui_seats.h"
-#include "apps/mac/widgets.h"
+#include "apps/mac/shell/app.h"
+#include "apps/mac/team/seats.h"
+#include "apps/mac/views/formatting.h"
+#include "apps/mac/views/palette.h"
+#include "apps/mac/widgets/chips.h"
+#include "apps/mac/widgets/widgets.h"
 #include "orvo/ui/api_gen.h"
 
 namespace kuvo::mac {

@@ -2,15 +2,15 @@
 // sends (and when it sends nothing), which seats a locked task may take,
 // and the revision an accepted offer expects.
 
-#include "apps/mac/ui_task_team.h"
+#include "apps/mac/task/task_team.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "apps/mac/app.h"
-#include "apps/mac/ui_task_test_engine.h"
+#include "apps/mac/shell/app.h"
+#include "apps/mac/task/task_test_engine.h"
 
 namespace kuvo::mac {
 namespace {

@@ -1,4 +1,4 @@
-#include "apps/mac/ui_task_terminal.h"
+#include "apps/mac/task/task_terminal.h"
 
 #include <re2/re2.h>
 #include <sys/stat.h>
@@ -9,10 +9,10 @@
 #include <cstdlib>
 #include <vector>
 
-#include "apps/mac/app.h"
 #include "apps/mac/locales/deferred.h"
 #include "apps/mac/locales/messages.h"
-#include "apps/mac/ui_nav.h"
+#include "apps/mac/nav/nav_words.h"
+#include "apps/mac/shell/app.h"
 #include "base/filepath.h"
 #include "base/files.h"
 #include "base/os_error.h"

@@ -16,7 +16,7 @@
 #include <string_view>
 #include <utility>
 
-#include "apps/mac/internal/zibapi/records_task_detail.h"
+#include "apps/mac/internal/zibapi/records/records_task_detail.h"
 #include "base/context.h"
 #include "base/error.h"
 

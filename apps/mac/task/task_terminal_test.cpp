@@ -2,7 +2,7 @@
 // script to the byte, the script run by zsh, and the launch in Terminal or
 // Ghostty through the stand-ins of open and osascript.
 
-#include "apps/mac/ui_task_terminal.h"
+#include "apps/mac/task/task_terminal.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "apps/mac/app.h"
 #include "apps/mac/locales/deferred.h"
-#include "apps/mac/ui_task_test_engine.h"
+#include "apps/mac/shell/app.h"
+#include "apps/mac/task/task_test_engine.h"
 #include "base/files.h"
 #include "base/json.h"
 #include "base/process.h"

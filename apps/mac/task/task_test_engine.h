@@ -12,7 +12,7 @@
 #include "apps/mac/internal/appstate/api_test_support.h"
 #include "apps/mac/internal/appstate/state_test_support.h"
 #include "apps/mac/locales/locale_test_support.h"
-#include "apps/mac/ui_view_test_support.h"
+#include "apps/mac/widgets/view_test_support.h"
 
 namespace kuvo::mac::testing {
 

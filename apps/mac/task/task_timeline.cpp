@@ -2,17 +2,17 @@
 // engine's note line, or a labelled block; and the hand-off of a proposed
 // command to Kuvo, which runs in the background.
 
-#include "apps/mac/ui_task_timeline.h"
+#include "apps/mac/task/task_timeline.h"
 
-#include "apps/mac/app.h"
-#include "apps/mac/draft_attachments.h"
-#include "apps/mac/formatting.h"
+#include "apps/mac/chat/draft_attachments.h"
+#include "apps/mac/chat/quick_replies.h"
 #include "apps/mac/internal/appstate/deferred_errors.h"
 #include "apps/mac/locales/messages.h"
-#include "apps/mac/palette.h"
-#include "apps/mac/quick_replies.h"
-#include "apps/mac/ui_task_send.h"
-#include "apps/mac/widgets.h"
+#include "apps/mac/shell/app.h"
+#include "apps/mac/task/task_send.h"
+#include "apps/mac/views/formatting.h"
+#include "apps/mac/views/palette.h"
+#include "apps/mac/widgets/widgets.h"
 #include "base/unicode_space.h"
 #include "orvo/internal/platform/surface_event.h"
 #include "orvo/ui/api_gen.h"

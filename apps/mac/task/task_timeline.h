@@ -16,7 +16,7 @@
 #include <string>
 #include <string_view>
 
-#include "apps/mac/internal/zibapi/records_task_detail.h"
+#include "apps/mac/internal/zibapi/records/records_task_detail.h"
 
 namespace kuvo::mac {
 

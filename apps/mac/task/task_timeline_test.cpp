@@ -2,18 +2,18 @@
 // cause link, the user's message with its reply link, labelled blocks, and
 // the hand-off button's states against the stand-in engine.
 
-#include "apps/mac/ui_task_timeline.h"
+#include "apps/mac/task/task_timeline.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "apps/mac/app.h"
-#include "apps/mac/formatting.h"
 #include "apps/mac/internal/appstate/standin_state_test_support.h"
 #include "apps/mac/locales/messages.h"
-#include "apps/mac/ui_task_test_engine.h"
+#include "apps/mac/shell/app.h"
+#include "apps/mac/task/task_test_engine.h"
+#include "apps/mac/views/formatting.h"
 #include "base/json.h"
 #include "standin/zib/engine.h"
 

@@ -1,11 +1,11 @@
-#include "apps/mac/ui_task_usage.h"
+#include "apps/mac/task/task_usage.h"
 
 #include <fmt/format.h>
 
-#include "apps/mac/app.h"
-#include "apps/mac/dialogs.h"
-#include "apps/mac/formatting.h"
 #include "apps/mac/locales/messages.h"
+#include "apps/mac/shell/app.h"
+#include "apps/mac/views/formatting.h"
+#include "apps/mac/widgets/dialogs.h"
 #include "orvo/ui/api_gen.h"
 
 namespace kuvo::mac {

@@ -14,8 +14,8 @@
 #include <string>
 #include <utility>
 
-#include "apps/mac/internal/zibapi/records_tasks.h"
-#include "apps/mac/palette.h"
+#include "apps/mac/internal/zibapi/records/records_tasks.h"
+#include "apps/mac/views/palette.h"
 
 namespace orvo::ui {
 class Context;

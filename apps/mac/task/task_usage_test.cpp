@@ -1,16 +1,16 @@
 // The usage figures of a task: the number forms to the character, and the
 // texts of the button and the popover.
 
-#include "apps/mac/ui_task_usage.h"
+#include "apps/mac/task/task_usage.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "apps/mac/app.h"
 #include "apps/mac/locales/locale_test_support.h"
-#include "apps/mac/ui_view_test_support.h"
+#include "apps/mac/shell/app.h"
+#include "apps/mac/widgets/view_test_support.h"
 
 namespace kuvo::mac {
 namespace {

@@ -1,4 +1,4 @@
-#include "apps/mac/ui_tasks.h"
+#include "apps/mac/task/tasks.h"
 
 #include <fmt/format.h>
 
@@ -8,16 +8,16 @@
 #include <memory>
 #include <set>
 
-#include "apps/mac/app.h"
-#include "apps/mac/formatting.h"
 #include "apps/mac/locales/messages.h"
-#include "apps/mac/nav.h"
-#include "apps/mac/ui_task_send.h"
-#include "apps/mac/widgets.h"
+#include "apps/mac/nav/nav.h"
+#include "apps/mac/shell/app.h"
+#include "apps/mac/task/task_send.h"
+#include "apps/mac/views/formatting.h"
+#include "apps/mac/widgets/widgets.h"
 #include "base/unicode_space.h"
 #include "base/utf8.h"
 #include "orvo/ui/api_gen.h"
-#include "orvo/ui/motion.h"
+#include "orvo/ui/motion/motion.h"
 
 namespace kuvo::mac {
 

@@ -20,8 +20,8 @@
 #include <utility>
 #include <vector>
 
-#include "apps/mac/internal/zibapi/records_queue.h"
-#include "apps/mac/internal/zibapi/records_task_detail.h"
+#include "apps/mac/internal/zibapi/records/records_queue.h"
+#include "apps/mac/internal/zibapi/records/records_task_detail.h"
 
 namespace kuvo::appstate {
 struct Snapshot;

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "apps/mac/app.h"
 #include "apps/mac/internal/appstate/standin_state_test_support.h"
-#include "apps/mac/ui_task_test_engine.h"
+#include "apps/mac/shell/app.h"
+#include "apps/mac/task/task_test_engine.h"
 #include "base/json.h"
 
 namespace kuvo::mac {

@@ -1,7 +1,7 @@
 // The task page's list: turn times, the "decide" question, and which rows a
 // frame builds under which keys.
 
-#include "apps/mac/ui_tasks.h"
+#include "apps/mac/task/tasks.h"
 
 #include <gtest/gtest.h>
 
@@ -9,9 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "apps/mac/app.h"
-#include "apps/mac/formatting.h"
-#include "apps/mac/ui_task_test_engine.h"
+#include "apps/mac/locales/messages.h"
+#include "apps/mac/shell/app.h"
+#include "apps/mac/task/task_test_engine.h"
+#include "apps/mac/views/formatting.h"
 
 namespace kuvo::mac {
 namespace {

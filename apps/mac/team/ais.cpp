@@ -1,11 +1,11 @@
 // The AIs tab's grouping, counting and words.
 
-#include "apps/mac/ui_ais.h"
+#include "apps/mac/team/ais.h"
 
 #include <algorithm>
 
 #include "apps/mac/locales/messages.h"
-#include "apps/mac/ui_seats.h"
+#include "apps/mac/team/seats.h"
 
 namespace kuvo::mac {
 

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "apps/mac/internal/appstate/state.h"
-#include "apps/mac/internal/zibapi/records_team.h"
+#include "apps/mac/internal/zibapi/records/records_team.h"
 #include "base/clock.h"
 
 namespace kuvo::mac {

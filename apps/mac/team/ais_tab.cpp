@@ -2,13 +2,13 @@
 // sources in their groups with the account pool beside the source that
 // offers it, the account notes and cards, then how work is split.
 
-#include "apps/mac/app.h"
 #include "apps/mac/locales/messages.h"
-#include "apps/mac/nav.h"
-#include "apps/mac/palette.h"
-#include "apps/mac/ui_ais.h"
-#include "apps/mac/ui_seats.h"
-#include "apps/mac/widgets.h"
+#include "apps/mac/nav/nav.h"
+#include "apps/mac/shell/app.h"
+#include "apps/mac/team/ais.h"
+#include "apps/mac/team/seats.h"
+#include "apps/mac/views/palette.h"
+#include "apps/mac/widgets/widgets.h"
 #include "orvo/ui/api_gen.h"
 
 namespace kuvo::mac {

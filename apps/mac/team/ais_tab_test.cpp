@@ -10,8 +10,8 @@
 
 #include "apps/mac/internal/appstate/standin_state_test_support.h"
 #include "apps/mac/locales/locale_test_support.h"
-#include "apps/mac/ui_ais.h"
-#include "apps/mac/ui_view_test_support.h"
+#include "apps/mac/team/ais.h"
+#include "apps/mac/widgets/view_test_support.h"
 #include "base/json.h"
 
 namespace kuvo::mac {

@@ -2,7 +2,7 @@
 // endpoint, the cost and state words, and where the account-pool section
 // goes.
 
-#include "apps/mac/ui_ais.h"
+#include "apps/mac/team/ais.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
 // The two buttons under an AI that put its seat to use at once: chat with
 // it, or start a new task it leads.
 
-#include "apps/mac/app.h"
 #include "apps/mac/locales/messages.h"
-#include "apps/mac/ui_task_model.h"
-#include "apps/mac/widgets.h"
+#include "apps/mac/shell/app.h"
+#include "apps/mac/task/task_model.h"
+#include "apps/mac/widgets/widgets.h"
 #include "orvo/ui/api_gen.h"
 
 namespace kuvo::mac {

@@ -1,4 +1,4 @@
-#include "apps/mac/ui_seats.h"
+#include "apps/mac/team/seats.h"
 
 #include <fmt/format.h>
 
@@ -6,11 +6,11 @@
 #include <cmath>
 #include <ctime>
 
-#include "apps/mac/formatting.h"
 #include "apps/mac/locales/messages.h"
-#include "apps/mac/nav.h"
-#include "apps/mac/palette.h"
-#include "apps/mac/seat_names.h"
+#include "apps/mac/nav/nav.h"
+#include "apps/mac/views/formatting.h"
+#include "apps/mac/views/palette.h"
+#include "apps/mac/views/seat_names.h"
 #include "orvo/ui/api_gen.h"
 
 namespace kuvo::mac {

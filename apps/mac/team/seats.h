@@ -23,7 +23,7 @@
 #include <utility>
 #include <vector>
 
-#include "apps/mac/internal/zibapi/records_seats.h"
+#include "apps/mac/internal/zibapi/records/records_seats.h"
 #include "base/clock.h"
 
 namespace orvo::ui {

@@ -2,11 +2,11 @@
 // how long it stays off. The state model runs one seat switch at a time, so
 // the controls wait while any is under way.
 
-#include "apps/mac/app.h"
 #include "apps/mac/locales/messages.h"
-#include "apps/mac/nav.h"
-#include "apps/mac/palette.h"
-#include "apps/mac/ui_seats.h"
+#include "apps/mac/nav/nav.h"
+#include "apps/mac/shell/app.h"
+#include "apps/mac/team/seats.h"
+#include "apps/mac/views/palette.h"
 #include "orvo/ui/api_gen.h"
 
 namespace kuvo::mac {

@@ -2,11 +2,11 @@
 // seat switch; while any seat switch runs the menu only closes, since the
 // state model would drop a second one anyway.
 
-#include "apps/mac/app.h"
 #include "apps/mac/locales/messages.h"
-#include "apps/mac/ui_chips.h"
-#include "apps/mac/ui_seats.h"
-#include "apps/mac/ui_task_model.h"
+#include "apps/mac/shell/app.h"
+#include "apps/mac/task/task_model.h"
+#include "apps/mac/team/seats.h"
+#include "apps/mac/widgets/chips.h"
 #include "orvo/ui/api_gen.h"
 
 namespace kuvo::mac {

@@ -2,7 +2,7 @@
 // names, paused AIs and the lane orders the swap menus may change. Times are
 // read in pinned zones, one of them off the hour from UTC.
 
-#include "apps/mac/ui_seats.h"
+#include "apps/mac/team/seats.h"
 
 #include <gtest/gtest.h>
 
@@ -15,9 +15,9 @@
 
 #include "apps/mac/internal/appstate/state.h"
 #include "apps/mac/locales/locale_test_support.h"
-#include "apps/mac/seat_names.h"
-#include "apps/mac/ui_task_model.h"
-#include "apps/mac/ui_team.h"
+#include "apps/mac/task/task_model.h"
+#include "apps/mac/team/team.h"
+#include "apps/mac/views/seat_names.h"
 
 namespace kuvo::mac {
 namespace {

@@ -1,4 +1,4 @@
-#include "apps/mac/ui_team.h"
+#include "apps/mac/team/team.h"
 
 #include <algorithm>
 #include <set>

@@ -1,10 +1,10 @@
-#include "apps/mac/ui_team_lanes.h"
+#include "apps/mac/team/team_lanes.h"
 
 #include <algorithm>
 
-#include "apps/mac/hooks.h"
 #include "apps/mac/locales/messages.h"
-#include "apps/mac/ui_task_model.h"
+#include "apps/mac/shell/hooks.h"
+#include "apps/mac/task/task_model.h"
 
 namespace kuvo::mac {
 

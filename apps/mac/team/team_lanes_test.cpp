@@ -3,7 +3,7 @@
 // one lane of the default roles, the job of an AI, and which seat of a rule
 // cannot take its lane's work.
 
-#include "apps/mac/ui_team_lanes.h"
+#include "apps/mac/team/team_lanes.h"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "apps/mac/locales/locale_test_support.h"
-#include "apps/mac/ui_team_rule.h"
+#include "apps/mac/team/team_rule.h"
 
 namespace kuvo::mac {
 namespace ui_team_lanes_test {

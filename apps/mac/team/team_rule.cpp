@@ -1,4 +1,4 @@
-#include "apps/mac/ui_team_rule.h"
+#include "apps/mac/team/team_rule.h"
 
 #include <algorithm>
 

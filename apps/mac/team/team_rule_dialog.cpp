@@ -8,20 +8,20 @@
 #include <string>
 #include <vector>
 
-#include "apps/mac/app.h"
-#include "apps/mac/dialogs.h"
 #include "apps/mac/locales/messages.h"
-#include "apps/mac/palette.h"
-#include "apps/mac/settings_rows.h"
-#include "apps/mac/ui_chips.h"
-#include "apps/mac/ui_team.h"
-#include "apps/mac/ui_team_lanes.h"
-#include "apps/mac/ui_team_rule.h"
-#include "apps/mac/widgets.h"
+#include "apps/mac/shell/app.h"
+#include "apps/mac/team/team.h"
+#include "apps/mac/team/team_lanes.h"
+#include "apps/mac/team/team_rule.h"
+#include "apps/mac/views/palette.h"
+#include "apps/mac/widgets/chips.h"
+#include "apps/mac/widgets/dialogs.h"
+#include "apps/mac/widgets/settings_rows.h"
+#include "apps/mac/widgets/widgets.h"
 #include "base/json.h"
 #include "base/unicode_space.h"
 #include "orvo/ui/api_gen.h"
-#include "orvo/ui/context.h"
+#include "orvo/ui/core/context.h"
 
 namespace kuvo::mac {
 

@@ -12,9 +12,9 @@
 
 #include "apps/mac/internal/appstate/standin_state_test_support.h"
 #include "apps/mac/locales/locale_test_support.h"
-#include "apps/mac/ui_seats.h"
-#include "apps/mac/ui_team.h"
-#include "apps/mac/ui_view_test_support.h"
+#include "apps/mac/team/seats.h"
+#include "apps/mac/team/team.h"
+#include "apps/mac/widgets/view_test_support.h"
 #include "base/json.h"
 
 namespace kuvo::mac {

@@ -6,16 +6,16 @@
 #include <functional>
 #include <set>
 
-#include "apps/mac/app.h"
 #include "apps/mac/locales/messages.h"
-#include "apps/mac/nav.h"
-#include "apps/mac/palette.h"
-#include "apps/mac/ui_chips.h"
-#include "apps/mac/ui_seats.h"
-#include "apps/mac/ui_task_model.h"
-#include "apps/mac/ui_team.h"
-#include "apps/mac/ui_team_rule.h"
-#include "apps/mac/widgets.h"
+#include "apps/mac/nav/nav.h"
+#include "apps/mac/shell/app.h"
+#include "apps/mac/task/task_model.h"
+#include "apps/mac/team/seats.h"
+#include "apps/mac/team/team.h"
+#include "apps/mac/team/team_rule.h"
+#include "apps/mac/views/palette.h"
+#include "apps/mac/widgets/chips.h"
+#include "apps/mac/widgets/widgets.h"
 #include "orvo/ui/api_gen.h"
 
 namespace kuvo::mac {

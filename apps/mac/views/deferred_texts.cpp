@@ -1,4 +1,4 @@
-#include "apps/mac/deferred_texts.h"
+#include "apps/mac/views/deferred_texts.h"
 
 #include <optional>
 #include <utility>

@@ -1,4 +1,4 @@
-#include "apps/mac/formatting.h"
+#include "apps/mac/views/formatting.h"
 
 #include <fmt/format.h>
 #include <re2/re2.h>
@@ -8,20 +8,20 @@
 #include <vector>
 
 #include "apps/mac/internal/appstate/records.h"
-#include "apps/mac/internal/zibapi/records_chat.h"
-#include "apps/mac/internal/zibapi/records_pending.h"
-#include "apps/mac/internal/zibapi/records_seats.h"
+#include "apps/mac/internal/zibapi/records/records_chat.h"
+#include "apps/mac/internal/zibapi/records/records_pending.h"
+#include "apps/mac/internal/zibapi/records/records_seats.h"
 #include "apps/mac/locales/catalog.h"
 #include "apps/mac/locales/messages.h"
-#include "apps/mac/palette.h"
-#include "apps/mac/patterns.h"
-#include "apps/mac/seat_names.h"
+#include "apps/mac/views/palette.h"
+#include "apps/mac/views/patterns.h"
+#include "apps/mac/views/seat_names.h"
 #include "base/unicode_space.h"
 #include "base/utf8.h"
 #include "orvo/i18n/catalog.h"
 #include "orvo/i18n/date.h"
 #include "orvo/ui/markdown/theme.h"
-#include "orvo/ui/theme.h"
+#include "orvo/ui/style/theme.h"
 
 namespace kuvo::mac {
 

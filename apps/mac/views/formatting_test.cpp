@@ -1,7 +1,7 @@
 // The shared wording of times, durations, cards and model names, in English
 // and Chinese, in a fixed time zone.
 
-#include "apps/mac/formatting.h"
+#include "apps/mac/views/formatting.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -11,13 +11,13 @@
 #include <string>
 
 #include "apps/mac/internal/appstate/records.h"
-#include "apps/mac/internal/zibapi/records_chat.h"
-#include "apps/mac/internal/zibapi/records_pending.h"
-#include "apps/mac/internal/zibapi/records_seats.h"
+#include "apps/mac/internal/zibapi/records/records_chat.h"
+#include "apps/mac/internal/zibapi/records/records_pending.h"
+#include "apps/mac/internal/zibapi/records/records_seats.h"
 #include "apps/mac/locales/locale_test_support.h"
-#include "apps/mac/palette.h"
+#include "apps/mac/views/palette.h"
 #include "orvo/ui/markdown/theme.h"
-#include "orvo/ui/theme.h"
+#include "orvo/ui/style/theme.h"
 
 namespace kuvo::mac {
 namespace {

@@ -1,4 +1,4 @@
-#include "apps/mac/icons.h"
+#include "apps/mac/views/icons.h"
 
 #include <fmt/format.h>
 

@@ -13,7 +13,7 @@
 #include <cstddef>
 #include <string_view>
 
-#include "orvo/ui/svg_image.h"
+#include "orvo/ui/pictures/svg_image.h"
 
 namespace kuvo::mac {
 

@@ -1,4 +1,4 @@
-#include "apps/mac/palette.h"
+#include "apps/mac/views/palette.h"
 
 #include <fmt/format.h>
 
@@ -6,8 +6,8 @@
 
 #include "apps/mac/locales/messages.h"
 #include "base/error.h"
-#include "orvo/ui/element.h"
-#include "orvo/ui/theme.h"
+#include "orvo/ui/core/element.h"
+#include "orvo/ui/style/theme.h"
 
 namespace kuvo::mac {
 namespace {

@@ -19,7 +19,7 @@
 #include <string>
 #include <string_view>
 
-#include "orvo/ui/color.h"
+#include "orvo/ui/style/color.h"
 
 namespace orvo::ui {
 class Context;

@@ -1,4 +1,4 @@
-#include "apps/mac/palette.h"
+#include "apps/mac/views/palette.h"
 
 #include <gtest/gtest.h>
 
@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "apps/mac/locales/locale_test_support.h"
-#include "orvo/ui/element.h"
-#include "orvo/ui/frame_test_support.h"
-#include "orvo/ui/theme.h"
+#include "orvo/ui/core/element.h"
+#include "orvo/ui/core/frame_test_support.h"
+#include "orvo/ui/style/theme.h"
 
 namespace kuvo::mac {
 namespace {

@@ -1,4 +1,4 @@
-#include "apps/mac/patterns.h"
+#include "apps/mac/views/patterns.h"
 
 #include <re2/re2.h>
 

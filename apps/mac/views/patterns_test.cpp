@@ -1,7 +1,7 @@
 // The fixed text patterns on the inputs that matter to their users, and the
 // shared values made beside them.
 
-#include "apps/mac/patterns.h"
+#include "apps/mac/views/patterns.h"
 
 #include <gtest/gtest.h>
 #include <re2/re2.h>
@@ -10,7 +10,7 @@
 #include <thread>
 
 #include "apps/mac/internal/features/features.h"
-#include "apps/mac/shared_values.h"
+#include "apps/mac/views/shared_values.h"
 
 namespace kuvo::mac {
 namespace {

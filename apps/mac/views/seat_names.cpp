@@ -1,6 +1,6 @@
-#include "apps/mac/seat_names.h"
+#include "apps/mac/views/seat_names.h"
 
-#include "apps/mac/internal/zibapi/records_seats.h"
+#include "apps/mac/internal/zibapi/records/records_seats.h"
 #include "base/unicode_space.h"
 
 namespace kuvo::mac {

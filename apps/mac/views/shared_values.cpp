@@ -1,4 +1,4 @@
-#include "apps/mac/shared_values.h"
+#include "apps/mac/views/shared_values.h"
 
 #include "apps/mac/internal/features/english/page.h"
 #include "apps/mac/internal/features/features.h"

@@ -1,7 +1,7 @@
-#include "apps/mac/ui_chips.h"
+#include "apps/mac/widgets/chips.h"
 
-#include "apps/mac/dialogs.h"
-#include "apps/mac/widgets.h"
+#include "apps/mac/widgets/dialogs.h"
+#include "apps/mac/widgets/widgets.h"
 #include "orvo/ui/api_gen.h"
 
 namespace kuvo::mac {

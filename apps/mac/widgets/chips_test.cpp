@@ -1,12 +1,12 @@
 // Chips and chip menus: the fixed chip's one cut line, the menu chip's
 // toggle and popover, and the menu rows' marks.
 
-#include "apps/mac/ui_chips.h"
+#include "apps/mac/widgets/chips.h"
 
 #include <gtest/gtest.h>
 
-#include "apps/mac/icons.h"
-#include "apps/mac/ui_view_test_support.h"
+#include "apps/mac/views/icons.h"
+#include "apps/mac/widgets/view_test_support.h"
 
 namespace kuvo::mac {
 namespace {

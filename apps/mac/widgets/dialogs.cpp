@@ -1,16 +1,16 @@
-#include "apps/mac/dialogs.h"
+#include "apps/mac/widgets/dialogs.h"
 
 #include <algorithm>
 #include <cmath>
 #include <memory>
 #include <utility>
 
-#include "apps/mac/app.h"
 #include "apps/mac/locales/messages.h"
-#include "apps/mac/widgets.h"
+#include "apps/mac/shell/app.h"
+#include "apps/mac/widgets/widgets.h"
 #include "base/queue.h"
 #include "orvo/ui/api_gen.h"
-#include "orvo/ui/node.h"
+#include "orvo/ui/core/node.h"
 #include "orvo/window/window.h"
 
 namespace kuvo::mac {

@@ -3,19 +3,19 @@
 // its wording following the language. Questions asked from background tasks
 // are in dialogs_threads_test.cpp.
 
-#include "apps/mac/dialogs.h"
+#include "apps/mac/widgets/dialogs.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "apps/mac/app.h"
-#include "apps/mac/app_test_support.h"
 #include "apps/mac/locales/locale_test_support.h"
 #include "apps/mac/locales/messages.h"
+#include "apps/mac/shell/app.h"
+#include "apps/mac/shell/app_test_support.h"
 #include "orvo/ui/api_test_support.h"
-#include "orvo/ui/node.h"
+#include "orvo/ui/core/node.h"
 
 namespace kuvo::mac {
 namespace {

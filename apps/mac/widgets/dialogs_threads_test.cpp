@@ -8,9 +8,9 @@
 #include <optional>
 #include <thread>
 
-#include "apps/mac/app.h"
-#include "apps/mac/app_test_support.h"
-#include "apps/mac/dialogs.h"
+#include "apps/mac/shell/app.h"
+#include "apps/mac/shell/app_test_support.h"
+#include "apps/mac/widgets/dialogs.h"
 #include "orvo/window/window.h"
 #include "orvo/window/window_test_support.h"
 

@@ -1,13 +1,13 @@
 // The markdown of agent output, drawn with the application's options in the
 // palette of the frame.
 
-#include "apps/mac/app.h"
-#include "apps/mac/formatting.h"
-#include "orvo/ui/context.h"
+#include "apps/mac/shell/app.h"
+#include "apps/mac/views/formatting.h"
+#include "orvo/ui/core/context.h"
 #include "orvo/ui/markdown/options.h"
 #include "orvo/ui/markdown/theme.h"
 #include "orvo/ui/markdown/view.h"
-#include "orvo/ui/theme.h"
+#include "orvo/ui/style/theme.h"
 
 namespace kuvo::mac {
 

@@ -7,13 +7,13 @@
 #include <string>
 #include <vector>
 
-#include "apps/mac/app.h"
-#include "apps/mac/app_test_support.h"
-#include "apps/mac/palette.h"
-#include "orvo/ui/frame_test_support.h"
+#include "apps/mac/shell/app.h"
+#include "apps/mac/shell/app_test_support.h"
+#include "apps/mac/views/palette.h"
+#include "orvo/ui/core/frame_test_support.h"
+#include "orvo/ui/core/node.h"
 #include "orvo/ui/markdown/options.h"
-#include "orvo/ui/node.h"
-#include "orvo/ui/span.h"
+#include "orvo/ui/textbuf/span.h"
 
 namespace kuvo::mac {
 namespace {

@@ -2,7 +2,7 @@
 // flash of a choice and the fades are kept in the element's menuState; the
 // toolkit keeps the open levels, the highlight and the keyboard.
 
-#include "apps/mac/page_menus.h"
+#include "apps/mac/widgets/page_menus.h"
 
 #include <algorithm>
 #include <chrono>
@@ -10,11 +10,11 @@
 #include <memory>
 #include <utility>
 
-#include "apps/mac/dialogs.h"
+#include "apps/mac/widgets/dialogs.h"
 #include "orvo/ui/api_gen.h"
-#include "orvo/ui/input_event.h"
-#include "orvo/ui/local_values.h"
-#include "orvo/ui/motion.h"
+#include "orvo/ui/core/local_values.h"
+#include "orvo/ui/input/input_event.h"
+#include "orvo/ui/motion/motion.h"
 
 namespace kuvo::mac {
 namespace {

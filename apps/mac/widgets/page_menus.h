@@ -23,11 +23,11 @@
 #include <functional>
 #include <string>
 
-#include "apps/mac/palette.h"
+#include "apps/mac/views/palette.h"
 #include "base/clock.h"
-#include "orvo/ui/element.h"
-#include "orvo/ui/handle.h"
-#include "orvo/ui/menu_parts.h"
+#include "orvo/ui/core/element.h"
+#include "orvo/ui/core/handle.h"
+#include "orvo/ui/widgets/menu_parts.h"
 
 namespace orvo::ui {
 class Context;

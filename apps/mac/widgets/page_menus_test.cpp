@@ -2,7 +2,7 @@
 // test text engine: pointer and key events go in, frames run at injected
 // times, and the built rows, the popup and the reported choices come out.
 
-#include "apps/mac/page_menus.h"
+#include "apps/mac/widgets/page_menus.h"
 
 #include <gtest/gtest.h>
 
@@ -12,16 +12,16 @@
 #include <string>
 #include <vector>
 
-#include "apps/mac/app_test_support.h"
+#include "apps/mac/shell/app_test_support.h"
 #include "base/clock.h"
 #include "orvo/internal/text/system_data.h"
 #include "orvo/internal/text/testengine/test_engine.h"
+#include "orvo/ui/access/role.h"
 #include "orvo/ui/api_gen.h"
-#include "orvo/ui/frame_test_support.h"
-#include "orvo/ui/local_values.h"
-#include "orvo/ui/node.h"
-#include "orvo/ui/role.h"
-#include "orvo/ui/runtime.h"
+#include "orvo/ui/core/frame_test_support.h"
+#include "orvo/ui/core/local_values.h"
+#include "orvo/ui/core/node.h"
+#include "orvo/ui/core/runtime.h"
 
 namespace kuvo::mac {
 namespace {

@@ -1,14 +1,14 @@
-#include "apps/mac/settings_rows.h"
+#include "apps/mac/widgets/settings_rows.h"
 
 #include <string>
 
-#include "apps/mac/app.h"
 #include "apps/mac/locales/messages.h"
-#include "apps/mac/palette.h"
-#include "apps/mac/widgets.h"
+#include "apps/mac/shell/app.h"
+#include "apps/mac/views/palette.h"
+#include "apps/mac/widgets/widgets.h"
 #include "orvo/ui/api_gen.h"
-#include "orvo/ui/context.h"
-#include "orvo/ui/node.h"
+#include "orvo/ui/core/context.h"
+#include "orvo/ui/core/node.h"
 
 namespace kuvo::mac {
 

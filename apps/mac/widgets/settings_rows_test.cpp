@@ -1,7 +1,7 @@
 // The settings rows and chips read back from their built elements, the
 // route row's refused change, and the hand-over to the main window.
 
-#include "apps/mac/settings_rows.h"
+#include "apps/mac/widgets/settings_rows.h"
 
 #include <gtest/gtest.h>
 
@@ -9,14 +9,14 @@
 #include <thread>
 #include <vector>
 
-#include "apps/mac/app.h"
-#include "apps/mac/app_test_support.h"
 #include "apps/mac/internal/appstate/state_test_support.h"
 #include "apps/mac/internal/credfile/store.h"
 #include "apps/mac/locales/locale_test_support.h"
-#include "apps/mac/palette.h"
+#include "apps/mac/shell/app.h"
+#include "apps/mac/shell/app_test_support.h"
+#include "apps/mac/views/palette.h"
 #include "orvo/ui/api_test_support.h"
-#include "orvo/ui/node.h"
+#include "orvo/ui/core/node.h"
 #include "orvo/window/window.h"
 #include "orvo/window/window_test_support.h"
 

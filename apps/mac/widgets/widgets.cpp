@@ -1,11 +1,11 @@
-#include "apps/mac/widgets.h"
+#include "apps/mac/widgets/widgets.h"
 
-#include "apps/mac/app.h"
-#include "apps/mac/icons.h"
 #include "apps/mac/locales/messages.h"
+#include "apps/mac/shell/app.h"
+#include "apps/mac/views/icons.h"
 #include "orvo/ui/api_gen.h"
-#include "orvo/ui/paint.h"
-#include "orvo/ui/theme.h"
+#include "orvo/ui/paint/paint.h"
+#include "orvo/ui/style/theme.h"
 
 namespace kuvo::mac {
 

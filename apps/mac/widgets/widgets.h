@@ -15,8 +15,8 @@
 #include <string>
 #include <string_view>
 
-#include "apps/mac/palette.h"
-#include "orvo/ui/element.h"
+#include "apps/mac/views/palette.h"
+#include "orvo/ui/core/element.h"
 
 namespace orvo::ui {
 class SVG;

@@ -2,7 +2,7 @@
 // radii and colours; the remove badge's placement and inversion, the inset
 // focus ring, the spinner in front and behind, and the built-in icons.
 
-#include "apps/mac/widgets.h"
+#include "apps/mac/widgets/widgets.h"
 
 #include <gtest/gtest.h>
 
@@ -10,16 +10,16 @@
 #include <set>
 #include <string>
 
-#include "apps/mac/app.h"
-#include "apps/mac/app_test_support.h"
-#include "apps/mac/icons.h"
 #include "apps/mac/locales/locale_test_support.h"
 #include "apps/mac/locales/messages.h"
+#include "apps/mac/shell/app.h"
+#include "apps/mac/shell/app_test_support.h"
+#include "apps/mac/views/icons.h"
 #include "orvo/internal/scene/scene.h"
 #include "orvo/ui/api_test_support.h"
-#include "orvo/ui/node.h"
-#include "orvo/ui/paint.h"
-#include "orvo/ui/theme.h"
+#include "orvo/ui/core/node.h"
+#include "orvo/ui/paint/paint.h"
+#include "orvo/ui/style/theme.h"
 
 namespace kuvo::mac {
 namespace {

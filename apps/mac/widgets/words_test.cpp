@@ -4,12 +4,12 @@
 
 #include <gtest/gtest.h>
 
-#include "apps/mac/icons.h"
 #include "apps/mac/locales/locale_test_support.h"
-#include "apps/mac/ui_nav.h"
-#include "apps/mac/ui_sessions.h"
-#include "apps/mac/ui_task_cwd.h"
-#include "apps/mac/ui_view_test_support.h"
+#include "apps/mac/nav/nav_words.h"
+#include "apps/mac/sessions/sessions.h"
+#include "apps/mac/task/task_cwd.h"
+#include "apps/mac/views/icons.h"
+#include "apps/mac/widgets/view_test_support.h"
 #include "orvo/app_test_support.h"
 
 namespace kuvo::mac {

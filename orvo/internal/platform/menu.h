@@ -1,7 +1,7 @@
 #pragma once
 
 // Menu snapshots: what the backend receives of the framework's menus. The
-// framework keeps its menus as live objects (orvo/menu.h) and hands the
+// framework keeps its menus as live objects (orvo/menus/menu.h) and hands the
 // backend an immutable copy of a menu tree whenever it must show or update
 // one; the backend reports a chosen item by the item's ID, a process-wide
 // number. Snapshots are shared as `std::shared_ptr<const Menu>`; the backend

@@ -10,7 +10,7 @@
 #include "orvo/internal/text/native_fonts.h"
 #include "orvo/internal/text/shape_scratch.h"
 #include "orvo/internal/text/stub_engine.h"
-#include "orvo/internal/text/utf16.h"
+#include "orvo/internal/text/unicode/utf16.h"
 
 namespace orvo::text {
 namespace {

@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <tuple>
 
-#include "orvo/internal/text/paragraph.h"
+#include "orvo/internal/text/lines/paragraph.h"
 #include "orvo/internal/text/system_data.h"
 
 namespace orvo::text::detail {

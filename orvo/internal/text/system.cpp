@@ -7,9 +7,9 @@
 
 #include "orvo/internal/scene/atlas.h"
 #include "orvo/internal/text/font_names.h"
-#include "orvo/internal/text/justify.h"
-#include "orvo/internal/text/paragraph.h"
-#include "orvo/internal/text/pretty.h"
+#include "orvo/internal/text/lines/justify.h"
+#include "orvo/internal/text/lines/paragraph.h"
+#include "orvo/internal/text/lines/pretty.h"
 #include "orvo/internal/text/system_data.h"
 
 namespace orvo::text {

@@ -23,8 +23,8 @@
 #include "orvo/internal/scene/atlas.h"
 #include "orvo/internal/text/engine.h"
 #include "orvo/internal/text/glyph_cache.h"
-#include "orvo/internal/text/segmenter.h"
 #include "orvo/internal/text/system.h"
+#include "orvo/internal/text/unicode/segmenter.h"
 
 namespace orvo::text {
 

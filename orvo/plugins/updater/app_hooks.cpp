@@ -1,9 +1,9 @@
 #include "base/go.h"
 #include "orvo/app.h"
-#include "orvo/menu.h"
+#include "orvo/menus/menu.h"
 #include "orvo/plugins/updater/plugin_internal.h"
-#include "orvo/power.h"
-#include "orvo/updater_module.h"
+#include "orvo/selfupdate/updater_module.h"
+#include "orvo/system/power.h"
 #include "orvo/window/window.h"
 
 namespace orvo::updater {

@@ -19,7 +19,7 @@
 #include "orvo/internal/update/archive_test_support.h"
 #include "orvo/plugins/updater/updater_test_support.h"
 #include "orvo/plugins/updater/web_window.h"
-#include "orvo/updater_module.h"
+#include "orvo/selfupdate/updater_module.h"
 #include "orvo/window/window_test_support.h"
 #include "standin/updates/mirror.h"
 

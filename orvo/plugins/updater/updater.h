@@ -20,8 +20,8 @@
 #include <string>
 
 #include "base/clock.h"
-#include "orvo/plugin.h"
 #include "orvo/plugins/updater/internal/frontend/view.h"
+#include "orvo/services/plugin.h"
 
 namespace orvo::updater {
 

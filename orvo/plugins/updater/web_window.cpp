@@ -10,7 +10,7 @@
 #include "base/random.h"
 #include "base/std_log.h"
 #include "orvo/app.h"
-#include "orvo/shell.h"
+#include "orvo/system/shell.h"
 #include "orvo/window/window.h"
 
 namespace orvo::updater {

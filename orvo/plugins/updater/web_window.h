@@ -18,11 +18,11 @@
 
 #include "base/context.h"
 #include "base/error.h"
-#include "orvo/channel.h"
 #include "orvo/events.h"
 #include "orvo/internal/tsgen/type.h"
 #include "orvo/plugins/updater/plugin_internal.h"
-#include "orvo/service.h"
+#include "orvo/services/channel.h"
+#include "orvo/services/service.h"
 
 namespace orvo::updater {
 

@@ -1,18 +1,18 @@
-#include "orvo/ui/access.h"
+#include "orvo/ui/access/access.h"
 
 #include <algorithm>
 #include <utility>
 
 #include "base/std_log.h"
 #include "orvo/i18n/l10n/messages.h"
-#include "orvo/ui/context.h"
-#include "orvo/ui/editor.h"
-#include "orvo/ui/inline_text.h"
-#include "orvo/ui/key.h"
-#include "orvo/ui/list_state.h"
-#include "orvo/ui/node.h"
-#include "orvo/ui/runtime.h"
-#include "orvo/ui/state.h"
+#include "orvo/ui/core/context.h"
+#include "orvo/ui/core/key.h"
+#include "orvo/ui/core/node.h"
+#include "orvo/ui/core/runtime.h"
+#include "orvo/ui/core/state.h"
+#include "orvo/ui/list/list_state.h"
+#include "orvo/ui/text/editor.h"
+#include "orvo/ui/text/inline_text.h"
 
 namespace orvo::ui {
 

@@ -8,18 +8,18 @@
 #include <string>
 
 #include "base/std_log.h"
-#include "orvo/ui/access.h"
-#include "orvo/ui/editor.h"
-#include "orvo/ui/focus_move.h"
-#include "orvo/ui/input_event.h"
-#include "orvo/ui/keys.h"
-#include "orvo/ui/list_state.h"
-#include "orvo/ui/menu_engine.h"
-#include "orvo/ui/node.h"
-#include "orvo/ui/runtime.h"
-#include "orvo/ui/scrolling.h"
-#include "orvo/ui/state.h"
-#include "orvo/ui/text_input.h"
+#include "orvo/ui/access/access.h"
+#include "orvo/ui/core/node.h"
+#include "orvo/ui/core/runtime.h"
+#include "orvo/ui/core/state.h"
+#include "orvo/ui/input/focus_move.h"
+#include "orvo/ui/input/input_event.h"
+#include "orvo/ui/input/keys.h"
+#include "orvo/ui/list/list_state.h"
+#include "orvo/ui/scroll/scrolling.h"
+#include "orvo/ui/text/editor.h"
+#include "orvo/ui/textbuf/text_input.h"
+#include "orvo/ui/widgets/menu_engine.h"
 
 namespace orvo::ui {
 

@@ -3,7 +3,7 @@
 // the live regions over consecutive trees, and the requests of an assistive
 // client carried out on real elements.
 
-#include "orvo/ui/access.h"
+#include "orvo/ui/access/access.h"
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>
@@ -23,17 +23,17 @@
 #include "base/testing/source_dir.h"
 #include "orvo/internal/text/system_data.h"
 #include "orvo/internal/text/testengine/test_engine.h"
+#include "orvo/ui/api/view.h"
 #include "orvo/ui/api_gen.h"
-#include "orvo/ui/api_support.h"
-#include "orvo/ui/context.h"
-#include "orvo/ui/direction.h"
-#include "orvo/ui/editor.h"
-#include "orvo/ui/frame_test_support.h"
-#include "orvo/ui/node.h"
-#include "orvo/ui/runtime.h"
-#include "orvo/ui/state.h"
-#include "orvo/ui/text_input.h"
-#include "orvo/ui/view.h"
+#include "orvo/ui/core/api_support.h"
+#include "orvo/ui/core/context.h"
+#include "orvo/ui/core/frame_test_support.h"
+#include "orvo/ui/core/node.h"
+#include "orvo/ui/core/runtime.h"
+#include "orvo/ui/core/state.h"
+#include "orvo/ui/layout/direction.h"
+#include "orvo/ui/text/editor.h"
+#include "orvo/ui/textbuf/text_input.h"
 
 namespace orvo::ui {
 namespace {

@@ -9,12 +9,12 @@
 #include <string>
 
 #include "base/error.h"
-#include "orvo/ui/api_support.h"
-#include "orvo/ui/context.h"
-#include "orvo/ui/focus_move.h"
-#include "orvo/ui/layout.h"
-#include "orvo/ui/node.h"
-#include "orvo/ui/state.h"
+#include "orvo/ui/core/api_support.h"
+#include "orvo/ui/core/context.h"
+#include "orvo/ui/core/node.h"
+#include "orvo/ui/core/state.h"
+#include "orvo/ui/input/focus_move.h"
+#include "orvo/ui/layout/layout.h"
 
 namespace orvo::ui {
 namespace {

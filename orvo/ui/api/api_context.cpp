@@ -5,9 +5,9 @@
 
 #include "base/unicode_space.h"
 #include "base/utf8.h"
-#include "orvo/ui/api_support.h"
-#include "orvo/ui/node.h"
-#include "orvo/ui/shortcut_text.h"
+#include "orvo/ui/core/api_support.h"
+#include "orvo/ui/core/node.h"
+#include "orvo/ui/input/shortcut_text.h"
 
 namespace orvo::ui {
 namespace {

@@ -1,10 +1,10 @@
 // The engine's side of the public interface: the theme each pass starts
 // with and the window's cached appearance and preferences.
 
-#include "orvo/ui/api_support.h"
-#include "orvo/ui/direction.h"
-#include "orvo/ui/node.h"
-#include "orvo/ui/runtime.h"
+#include "orvo/ui/core/api_support.h"
+#include "orvo/ui/core/node.h"
+#include "orvo/ui/core/runtime.h"
+#include "orvo/ui/layout/direction.h"
 
 namespace orvo::ui {
 

@@ -5,11 +5,11 @@
 
 #include <algorithm>
 
-#include "orvo/ui/api_support.h"
-#include "orvo/ui/focus_move.h"
-#include "orvo/ui/node.h"
-#include "orvo/ui/pointer.h"
-#include "orvo/ui/state.h"
+#include "orvo/ui/core/api_support.h"
+#include "orvo/ui/core/node.h"
+#include "orvo/ui/core/state.h"
+#include "orvo/ui/input/focus_move.h"
+#include "orvo/ui/input/pointer.h"
 
 namespace orvo::ui {
 namespace {

@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "orvo/ui/api_test_support.h"
-#include "orvo/ui/node.h"
-#include "orvo/ui/router.h"
-#include "orvo/ui/state.h"
+#include "orvo/ui/core/node.h"
+#include "orvo/ui/core/state.h"
+#include "orvo/ui/widgets/router.h"
 
 namespace orvo::ui {
 namespace {

@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "orvo/ui/api_test_support.h"
-#include "orvo/ui/direction.h"
-#include "orvo/ui/node.h"
-#include "orvo/ui/state.h"
+#include "orvo/ui/core/node.h"
+#include "orvo/ui/core/state.h"
+#include "orvo/ui/layout/direction.h"
 
 namespace orvo::ui {
 namespace {

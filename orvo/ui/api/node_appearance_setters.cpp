@@ -2,13 +2,13 @@
 #include <cmath>
 #include <utility>
 
-#include "orvo/ui/context.h"
-#include "orvo/ui/effect_layer.h"
-#include "orvo/ui/element.h"
-#include "orvo/ui/material.h"
-#include "orvo/ui/node.h"
-#include "orvo/ui/opacity_group.h"
-#include "orvo/ui/paint.h"
+#include "orvo/ui/core/context.h"
+#include "orvo/ui/core/element.h"
+#include "orvo/ui/core/node.h"
+#include "orvo/ui/paint/effect_layer.h"
+#include "orvo/ui/paint/material.h"
+#include "orvo/ui/paint/opacity_group.h"
+#include "orvo/ui/paint/paint.h"
 
 namespace orvo::ui {
 namespace {

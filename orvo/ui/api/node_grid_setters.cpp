@@ -1,6 +1,6 @@
 #include <algorithm>
 
-#include "orvo/ui/node.h"
+#include "orvo/ui/core/node.h"
 
 namespace orvo::ui {
 namespace {

@@ -1,8 +1,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "orvo/ui/node.h"
-#include "orvo/ui/state.h"
+#include "orvo/ui/core/node.h"
+#include "orvo/ui/core/state.h"
 
 namespace orvo::ui {
 namespace {

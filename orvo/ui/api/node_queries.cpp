@@ -1,6 +1,6 @@
-#include "orvo/ui/context.h"
-#include "orvo/ui/node.h"
-#include "orvo/ui/runtime.h"
+#include "orvo/ui/core/context.h"
+#include "orvo/ui/core/node.h"
+#include "orvo/ui/core/runtime.h"
 
 namespace orvo::ui {
 

@@ -3,8 +3,8 @@
 #include <array>
 #include <cmath>
 
-#include "orvo/ui/node.h"
-#include "orvo/ui/runtime.h"
+#include "orvo/ui/core/node.h"
+#include "orvo/ui/core/runtime.h"
 
 namespace orvo::ui {
 namespace {

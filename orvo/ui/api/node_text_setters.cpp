@@ -1,8 +1,8 @@
 #include <algorithm>
 
-#include "orvo/ui/node.h"
-#include "orvo/ui/paint.h"
-#include "orvo/ui/path_paint.h"
+#include "orvo/ui/core/node.h"
+#include "orvo/ui/paint/paint.h"
+#include "orvo/ui/paint/path_paint.h"
 
 namespace orvo::ui {
 

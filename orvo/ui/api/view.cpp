@@ -1,6 +1,6 @@
-#include "orvo/ui/view.h"
+#include "orvo/ui/api/view.h"
 
-#include "orvo/ui/context.h"
+#include "orvo/ui/core/context.h"
 
 namespace orvo::ui {
 

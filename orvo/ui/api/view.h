@@ -10,7 +10,7 @@
 #include <functional>
 
 #include "orvo/ui/api_gen.h"
-#include "orvo/ui/window_host.h"
+#include "orvo/ui/window/window_host.h"
 
 namespace orvo::ui {
 

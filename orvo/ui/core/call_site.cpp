@@ -1,4 +1,4 @@
-#include "orvo/ui/call_site.h"
+#include "orvo/ui/core/call_site.h"
 
 #include <backtrace.h>
 #include <cxxabi.h>

@@ -11,12 +11,12 @@
 #include <vector>
 
 #include "orvo/internal/scene/radii.h"
-#include "orvo/ui/focus_move.h"
-#include "orvo/ui/inline_text.h"
-#include "orvo/ui/paint.h"
-#include "orvo/ui/pose.h"
-#include "orvo/ui/runtime.h"
-#include "orvo/ui/text_client.h"
+#include "orvo/ui/core/runtime.h"
+#include "orvo/ui/input/focus_move.h"
+#include "orvo/ui/motion/pose.h"
+#include "orvo/ui/paint/paint.h"
+#include "orvo/ui/text/inline_text.h"
+#include "orvo/ui/text/text_client.h"
 
 namespace orvo::ui {
 namespace {

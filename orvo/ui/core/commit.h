@@ -9,7 +9,7 @@
 
 #include <cstdint>
 
-#include "orvo/ui/host.h"
+#include "orvo/ui/host/host.h"
 
 namespace orvo::ui {
 

@@ -5,8 +5,8 @@
 #include <memory>
 #include <vector>
 
-#include "orvo/ui/frame_test_support.h"
-#include "orvo/ui/runtime.h"
+#include "orvo/ui/core/frame_test_support.h"
+#include "orvo/ui/core/runtime.h"
 
 namespace orvo::ui {
 namespace {

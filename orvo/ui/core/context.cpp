@@ -1,13 +1,13 @@
-#include "orvo/ui/context.h"
+#include "orvo/ui/core/context.h"
 
 #include <algorithm>
 #include <string>
 
 #include "base/error.h"
-#include "orvo/ui/direction.h"
-#include "orvo/ui/inline_text.h"
-#include "orvo/ui/runtime.h"
-#include "orvo/ui/value_input.h"
+#include "orvo/ui/core/runtime.h"
+#include "orvo/ui/layout/direction.h"
+#include "orvo/ui/text/inline_text.h"
+#include "orvo/ui/widgets/value_input.h"
 
 namespace orvo::ui {
 

@@ -23,11 +23,11 @@
 #include <vector>
 
 #include "base/clock.h"
-#include "orvo/ui/color.h"
-#include "orvo/ui/host.h"
-#include "orvo/ui/key.h"
-#include "orvo/ui/layout_hooks.h"
-#include "orvo/ui/node.h"
+#include "orvo/ui/core/key.h"
+#include "orvo/ui/core/node.h"
+#include "orvo/ui/host/host.h"
+#include "orvo/ui/layout/layout_hooks.h"
+#include "orvo/ui/style/color.h"
 
 namespace orvo::ui {
 

@@ -1,11 +1,11 @@
-#include "orvo/ui/context.h"
+#include "orvo/ui/core/context.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "base/std_log.h"
-#include "orvo/ui/runtime.h"
+#include "orvo/ui/core/runtime.h"
 
 namespace orvo::ui {
 namespace {

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "orvo/ui/layout_test_support.h"
-#include "orvo/ui/node.h"
-#include "orvo/ui/state.h"
-#include "orvo/ui/transform.h"
+#include "orvo/ui/core/node.h"
+#include "orvo/ui/core/state.h"
+#include "orvo/ui/layout/layout_test_support.h"
+#include "orvo/ui/paint/transform.h"
 
 namespace orvo::ui {
 namespace {

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "orvo/internal/platform/surface_event.h"
-#include "orvo/ui/runtime.h"
-#include "orvo/ui/window_test_support.h"
+#include "orvo/ui/core/runtime.h"
+#include "orvo/ui/window/window_test_support.h"
 
 // A view of an application's own, outside the toolkit's namespace, so that
 // the duplicate-key warning can name its source line.

@@ -1,10 +1,10 @@
-#include "orvo/ui/element.h"
+#include "orvo/ui/core/element.h"
 
 #include <utility>
 
-#include "orvo/ui/context.h"
-#include "orvo/ui/runtime.h"
-#include "orvo/ui/services.h"
+#include "orvo/ui/core/context.h"
+#include "orvo/ui/core/runtime.h"
+#include "orvo/ui/host/services.h"
 
 namespace orvo::ui {
 

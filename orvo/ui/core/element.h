@@ -36,11 +36,11 @@
 #include "base/clock.h"
 #include "base/error.h"
 #include "orvo/transfer/drag.h"
-#include "orvo/ui/focus_bind.h"
-#include "orvo/ui/input_event.h"
-#include "orvo/ui/key.h"
-#include "orvo/ui/role.h"
-#include "orvo/ui/selected_text.h"
+#include "orvo/ui/access/role.h"
+#include "orvo/ui/core/key.h"
+#include "orvo/ui/input/focus_bind.h"
+#include "orvo/ui/input/input_event.h"
+#include "orvo/ui/textbuf/selected_text.h"
 
 namespace orvo::platform {
 enum Key : uint16_t;

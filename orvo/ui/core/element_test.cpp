@@ -1,4 +1,4 @@
-#include "orvo/ui/element.h"
+#include "orvo/ui/core/element.h"
 
 #include <gtest/gtest.h>
 
@@ -6,8 +6,8 @@
 #include <memory>
 #include <thread>
 
-#include "orvo/ui/frame_test_support.h"
-#include "orvo/ui/runtime.h"
+#include "orvo/ui/core/frame_test_support.h"
+#include "orvo/ui/core/runtime.h"
 
 namespace orvo::ui {
 namespace {

@@ -1,4 +1,4 @@
-#include "orvo/ui/frame_stats.h"
+#include "orvo/ui/core/frame_stats.h"
 
 #include <fmt/format.h>
 #include <malloc.h>

@@ -1,4 +1,4 @@
-#include "orvo/ui/frame_test_support.h"
+#include "orvo/ui/core/frame_test_support.h"
 
 #include <utility>
 

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "orvo/internal/platform/menu.h"
-#include "orvo/ui/runtime.h"
+#include "orvo/ui/core/runtime.h"
 
 namespace orvo::ui::frametest {
 

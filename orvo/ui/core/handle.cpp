@@ -1,12 +1,12 @@
-#include "orvo/ui/handle.h"
+#include "orvo/ui/core/handle.h"
 
 #include <utility>
 
 #include "base/error.h"
-#include "orvo/ui/api_support.h"
-#include "orvo/ui/node.h"
-#include "orvo/ui/runtime.h"
-#include "orvo/ui/state.h"
+#include "orvo/ui/core/api_support.h"
+#include "orvo/ui/core/node.h"
+#include "orvo/ui/core/runtime.h"
+#include "orvo/ui/core/state.h"
 
 namespace orvo::ui {
 namespace {

@@ -21,7 +21,7 @@
 #include <vector>
 
 #include "orvo/internal/scene/geometry.h"
-#include "orvo/ui/element.h"
+#include "orvo/ui/core/element.h"
 
 namespace orvo::ui {
 

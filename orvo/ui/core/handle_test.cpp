@@ -1,9 +1,9 @@
-#include "orvo/ui/handle.h"
+#include "orvo/ui/core/handle.h"
 
 #include <gtest/gtest.h>
 
 #include "orvo/ui/api_test_support.h"
-#include "orvo/ui/node.h"
+#include "orvo/ui/core/node.h"
 
 namespace orvo::ui {
 namespace {

@@ -3,11 +3,11 @@
 
 #include <gtest/gtest.h>
 
-#include "orvo/ui/context.h"
-#include "orvo/ui/frame_test_support.h"
-#include "orvo/ui/node.h"
-#include "orvo/ui/state.h"
-#include "orvo/ui/transform.h"
+#include "orvo/ui/core/context.h"
+#include "orvo/ui/core/frame_test_support.h"
+#include "orvo/ui/core/node.h"
+#include "orvo/ui/core/state.h"
+#include "orvo/ui/paint/transform.h"
 
 namespace orvo::ui {
 namespace {

@@ -1,9 +1,9 @@
-#include "orvo/ui/key.h"
+#include "orvo/ui/core/key.h"
 
 #include <cstring>
 
 #include "base/quote.h"
-#include "orvo/ui/startup.h"
+#include "orvo/ui/core/startup.h"
 
 namespace orvo::ui {
 

@@ -1,4 +1,4 @@
-#include "orvo/ui/key.h"
+#include "orvo/ui/core/key.h"
 
 #include <gtest/gtest.h>
 

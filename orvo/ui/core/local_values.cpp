@@ -1,6 +1,6 @@
-#include "orvo/ui/local_values.h"
+#include "orvo/ui/core/local_values.h"
 
-#include "orvo/ui/node.h"
+#include "orvo/ui/core/node.h"
 
 namespace orvo::ui {
 

@@ -23,9 +23,9 @@
 #include <utility>
 
 #include "base/error.h"
-#include "orvo/ui/element.h"
-#include "orvo/ui/key.h"
-#include "orvo/ui/state.h"
+#include "orvo/ui/core/element.h"
+#include "orvo/ui/core/key.h"
+#include "orvo/ui/core/state.h"
 
 namespace orvo::ui {
 

@@ -1,4 +1,4 @@
-#include "orvo/ui/local_values.h"
+#include "orvo/ui/core/local_values.h"
 
 #include <gtest/gtest.h>
 

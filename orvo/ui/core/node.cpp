@@ -1,4 +1,4 @@
-#include "orvo/ui/node.h"
+#include "orvo/ui/core/node.h"
 
 #include <utility>
 

@@ -14,8 +14,8 @@
 
 #include "orvo/internal/platform/surface_event.h"
 #include "orvo/internal/text/system.h"
-#include "orvo/ui/frame_stats.h"
-#include "orvo/ui/runtime.h"
+#include "orvo/ui/core/frame_stats.h"
+#include "orvo/ui/core/runtime.h"
 
 namespace orvo::ui {
 namespace {

@@ -3,8 +3,8 @@
 #include <thread>
 
 #include "orvo/internal/platform/surface_event.h"
-#include "orvo/ui/runtime.h"
-#include "orvo/ui/window_test_support.h"
+#include "orvo/ui/core/runtime.h"
+#include "orvo/ui/window/window_test_support.h"
 
 namespace orvo::ui {
 namespace {

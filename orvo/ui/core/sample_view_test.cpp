@@ -17,14 +17,14 @@
 #include "base/testing/source_dir.h"
 #include "orvo/internal/text/system_data.h"
 #include "orvo/internal/text/testengine/test_engine.h"
+#include "orvo/ui/api/view.h"
 #include "orvo/ui/api_gen.h"
-#include "orvo/ui/direction.h"
-#include "orvo/ui/frame_test_support.h"
-#include "orvo/ui/handle.h"
-#include "orvo/ui/local_values.h"
-#include "orvo/ui/node.h"
-#include "orvo/ui/theme.h"
-#include "orvo/ui/view.h"
+#include "orvo/ui/core/frame_test_support.h"
+#include "orvo/ui/core/handle.h"
+#include "orvo/ui/core/local_values.h"
+#include "orvo/ui/core/node.h"
+#include "orvo/ui/layout/direction.h"
+#include "orvo/ui/style/theme.h"
 
 namespace orvo::ui {
 namespace {

@@ -1,4 +1,4 @@
-#include "orvo/ui/startup.h"
+#include "orvo/ui/core/startup.h"
 
 #include <array>
 #include <cstdlib>
@@ -8,7 +8,7 @@
 
 #include "base/error.h"
 #include "base/random.h"
-#include "orvo/ui/key.h"
+#include "orvo/ui/core/key.h"
 
 namespace orvo::ui {
 

@@ -1,4 +1,4 @@
-#include "orvo/ui/startup.h"
+#include "orvo/ui/core/startup.h"
 
 #include <gtest/gtest.h>
 

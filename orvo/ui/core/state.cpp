@@ -1,4 +1,4 @@
-#include "orvo/ui/state.h"
+#include "orvo/ui/core/state.h"
 
 #include <optional>
 

@@ -1,7 +1,7 @@
 #include "base/std_log.h"
-#include "orvo/ui/call_site.h"
-#include "orvo/ui/runtime.h"
-#include "orvo/ui/text_client.h"
+#include "orvo/ui/core/call_site.h"
+#include "orvo/ui/core/runtime.h"
+#include "orvo/ui/text/text_client.h"
 
 namespace orvo::ui {
 namespace {

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "base/std_log.h"
-#include "orvo/ui/runtime.h"
+#include "orvo/ui/core/runtime.h"
 
 namespace orvo::ui {
 namespace {

@@ -8,7 +8,7 @@
 #include <cmath>
 
 #include "orvo/internal/platform/surface.h"
-#include "orvo/ui/runtime.h"
+#include "orvo/ui/core/runtime.h"
 
 namespace orvo::ui {
 namespace {

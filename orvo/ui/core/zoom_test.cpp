@@ -4,8 +4,8 @@
 #include <limits>
 
 #include "orvo/internal/platform/surface.h"
-#include "orvo/ui/runtime.h"
-#include "orvo/ui/window_test_support.h"
+#include "orvo/ui/core/runtime.h"
+#include "orvo/ui/window/window_test_support.h"
 
 namespace orvo::ui {
 namespace {

@@ -1,6 +1,6 @@
 #include "orvo/ui/editor/code_theme.h"
 
-#include "orvo/ui/theme.h"
+#include "orvo/ui/style/theme.h"
 
 namespace orvo::editor {
 namespace {

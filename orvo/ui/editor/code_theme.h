@@ -8,8 +8,8 @@
 
 #include <array>
 
-#include "orvo/ui/color.h"
 #include "orvo/ui/editor/token.h"
+#include "orvo/ui/style/color.h"
 
 namespace orvo::ui {
 struct Theme;

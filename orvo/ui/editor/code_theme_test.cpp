@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "orvo/ui/theme.h"
+#include "orvo/ui/style/theme.h"
 
 namespace orvo::editor {
 namespace {

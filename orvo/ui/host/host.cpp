@@ -1,7 +1,7 @@
-#include "orvo/ui/host.h"
+#include "orvo/ui/host/host.h"
 
 #include "orvo/transfer/data.h"
-#include "orvo/ui/web_view.h"
+#include "orvo/ui/host/web_view.h"
 
 namespace orvo::ui {
 

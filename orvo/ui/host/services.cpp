@@ -1,9 +1,9 @@
-#include "orvo/ui/services.h"
+#include "orvo/ui/host/services.h"
 
 #include <mutex>
 
-#include "orvo/ui/element.h"
-#include "orvo/ui/runtime.h"
+#include "orvo/ui/core/element.h"
+#include "orvo/ui/core/runtime.h"
 
 namespace orvo::ui {
 

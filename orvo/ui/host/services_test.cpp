@@ -1,11 +1,11 @@
-#include "orvo/ui/services.h"
+#include "orvo/ui/host/services.h"
 
 #include <gtest/gtest.h>
 
 #include <thread>
 
-#include "orvo/ui/runtime.h"
-#include "orvo/ui/window_test_support.h"
+#include "orvo/ui/core/runtime.h"
+#include "orvo/ui/window/window_test_support.h"
 
 namespace orvo::ui {
 namespace {

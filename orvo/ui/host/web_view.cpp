@@ -1,16 +1,16 @@
-#include "orvo/ui/web_view.h"
+#include "orvo/ui/host/web_view.h"
 
 #include <algorithm>
 #include <cmath>
 
 #include "orvo/internal/scene/radii.h"
-#include "orvo/ui/commit.h"
-#include "orvo/ui/focus_move.h"
-#include "orvo/ui/keys.h"
-#include "orvo/ui/node.h"
-#include "orvo/ui/pointer.h"
-#include "orvo/ui/runtime.h"
-#include "orvo/ui/text_routing.h"
+#include "orvo/ui/core/commit.h"
+#include "orvo/ui/core/node.h"
+#include "orvo/ui/core/runtime.h"
+#include "orvo/ui/input/focus_move.h"
+#include "orvo/ui/input/keys.h"
+#include "orvo/ui/input/pointer.h"
+#include "orvo/ui/text/text_routing.h"
 
 namespace orvo::ui {
 namespace {

@@ -20,8 +20,8 @@
 
 #include "orvo/internal/platform/surface.h"
 #include "orvo/internal/scene/geometry.h"
-#include "orvo/ui/color.h"
-#include "orvo/ui/material.h"
+#include "orvo/ui/paint/material.h"
+#include "orvo/ui/style/color.h"
 
 namespace orvo::ui {
 

@@ -1,4 +1,4 @@
-#include "orvo/ui/web_view.h"
+#include "orvo/ui/host/web_view.h"
 
 #include <gtest/gtest.h>
 
@@ -8,9 +8,9 @@
 #include <unordered_map>
 #include <vector>
 
-#include "orvo/ui/frame_test_support.h"
-#include "orvo/ui/paint.h"
-#include "orvo/ui/runtime.h"
+#include "orvo/ui/core/frame_test_support.h"
+#include "orvo/ui/core/runtime.h"
+#include "orvo/ui/paint/paint.h"
 
 namespace orvo::ui {
 namespace {

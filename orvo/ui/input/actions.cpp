@@ -1,14 +1,14 @@
-#include "orvo/ui/actions.h"
+#include "orvo/ui/input/actions.h"
 
 #include <utility>
 #include <vector>
 
-#include "orvo/ui/handle.h"
-#include "orvo/ui/node.h"
-#include "orvo/ui/runtime.h"
-#include "orvo/ui/shortcut.h"
-#include "orvo/ui/state.h"
-#include "orvo/ui/value_input.h"
+#include "orvo/ui/core/handle.h"
+#include "orvo/ui/core/node.h"
+#include "orvo/ui/core/runtime.h"
+#include "orvo/ui/core/state.h"
+#include "orvo/ui/input/shortcut.h"
+#include "orvo/ui/widgets/value_input.h"
 
 namespace orvo::ui {
 namespace {

@@ -1,7 +1,7 @@
 // Actions registered while building (OnClick, OnChange, OnSubmit and the
 // shortcut forms), driven by scripted input on a headless host.
 
-#include "orvo/ui/actions.h"
+#include "orvo/ui/input/actions.h"
 
 #include <gtest/gtest.h>
 
@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "orvo/ui/api_test_support.h"
-#include "orvo/ui/node.h"
-#include "orvo/ui/state.h"
-#include "orvo/ui/value_input.h"
+#include "orvo/ui/core/node.h"
+#include "orvo/ui/core/state.h"
+#include "orvo/ui/widgets/value_input.h"
 
 namespace orvo::ui {
 namespace {

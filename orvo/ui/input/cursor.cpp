@@ -1,7 +1,7 @@
 // The pointer cursor of the window: chosen after every frame and whenever
 // hover or press changes, sent to the host only when it changes.
 
-#include "orvo/ui/runtime.h"
+#include "orvo/ui/core/runtime.h"
 
 namespace orvo::ui {
 

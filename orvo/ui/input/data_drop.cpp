@@ -7,7 +7,7 @@
 // [SECTION] System drags from elements
 // [SECTION] Element interface
 
-#include "orvo/ui/data_drop.h"
+#include "orvo/ui/input/data_drop.h"
 
 #include <algorithm>
 #include <memory>
@@ -16,9 +16,9 @@
 #include "base/error.h"
 #include "orvo/internal/png/png.h"
 #include "orvo/internal/raster/renderer.h"
-#include "orvo/ui/node.h"
-#include "orvo/ui/pointer.h"
-#include "orvo/ui/runtime.h"
+#include "orvo/ui/core/node.h"
+#include "orvo/ui/core/runtime.h"
+#include "orvo/ui/input/pointer.h"
 
 namespace orvo::ui {
 namespace {

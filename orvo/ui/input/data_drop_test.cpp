@@ -2,18 +2,18 @@
 // host: the declared formats, the operation a target gets, dropped data and
 // files, hover of file drags, and system drags started from elements.
 
-#include "orvo/ui/data_drop.h"
+#include "orvo/ui/input/data_drop.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "orvo/ui/api_support.h"
-#include "orvo/ui/context.h"
-#include "orvo/ui/frame_test_support.h"
-#include "orvo/ui/node.h"
-#include "orvo/ui/state.h"
+#include "orvo/ui/core/api_support.h"
+#include "orvo/ui/core/context.h"
+#include "orvo/ui/core/frame_test_support.h"
+#include "orvo/ui/core/node.h"
+#include "orvo/ui/core/state.h"
 
 namespace orvo::ui {
 namespace {

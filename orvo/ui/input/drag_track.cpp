@@ -1,4 +1,4 @@
-#include "orvo/ui/drag_track.h"
+#include "orvo/ui/input/drag_track.h"
 
 #include <algorithm>
 #include <chrono>

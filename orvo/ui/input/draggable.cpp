@@ -1,4 +1,4 @@
-#include "orvo/ui/draggable.h"
+#include "orvo/ui/input/draggable.h"
 
 #include <algorithm>
 #include <cmath>
@@ -7,12 +7,12 @@
 #include <string>
 
 #include "base/error.h"
-#include "orvo/ui/context.h"
-#include "orvo/ui/keyed.h"
-#include "orvo/ui/node.h"
-#include "orvo/ui/pose.h"
-#include "orvo/ui/runtime.h"
-#include "orvo/ui/state.h"
+#include "orvo/ui/core/context.h"
+#include "orvo/ui/core/node.h"
+#include "orvo/ui/core/runtime.h"
+#include "orvo/ui/core/state.h"
+#include "orvo/ui/motion/keyed.h"
+#include "orvo/ui/motion/pose.h"
 
 namespace orvo::ui {
 namespace {

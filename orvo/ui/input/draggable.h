@@ -17,8 +17,8 @@
 #include <optional>
 
 #include "orvo/internal/scene/geometry.h"
-#include "orvo/ui/commit.h"
-#include "orvo/ui/motion.h"
+#include "orvo/ui/core/commit.h"
+#include "orvo/ui/motion/motion.h"
 
 namespace orvo::ui {
 

@@ -2,7 +2,7 @@
 // a fake clock: axes, the tap, the rubber band and rigid bounds, the throw
 // and its snap, reduced motion and a variable changed by the view.
 
-#include "orvo/ui/draggable.h"
+#include "orvo/ui/input/draggable.h"
 
 #include <gtest/gtest.h>
 
@@ -11,11 +11,11 @@
 #include <vector>
 
 #include "base/clock.h"
-#include "orvo/ui/api_support.h"
-#include "orvo/ui/context.h"
-#include "orvo/ui/frame_test_support.h"
-#include "orvo/ui/node.h"
-#include "orvo/ui/state.h"
+#include "orvo/ui/core/api_support.h"
+#include "orvo/ui/core/context.h"
+#include "orvo/ui/core/frame_test_support.h"
+#include "orvo/ui/core/node.h"
+#include "orvo/ui/core/state.h"
 
 namespace orvo::ui {
 namespace {

@@ -1,12 +1,12 @@
-#include "orvo/ui/focus_bind.h"
+#include "orvo/ui/input/focus_bind.h"
 
 #include <algorithm>
 
 #include "base/error.h"
-#include "orvo/ui/api_support.h"
-#include "orvo/ui/node.h"
-#include "orvo/ui/runtime.h"
-#include "orvo/ui/value_input.h"
+#include "orvo/ui/core/api_support.h"
+#include "orvo/ui/core/node.h"
+#include "orvo/ui/core/runtime.h"
+#include "orvo/ui/widgets/value_input.h"
 
 namespace orvo::ui {
 namespace {

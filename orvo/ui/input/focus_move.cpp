@@ -1,11 +1,11 @@
-#include "orvo/ui/focus_move.h"
+#include "orvo/ui/input/focus_move.h"
 
 #include <vector>
 
-#include "orvo/ui/keys.h"
-#include "orvo/ui/node.h"
-#include "orvo/ui/runtime.h"
-#include "orvo/ui/scrolling.h"
+#include "orvo/ui/core/node.h"
+#include "orvo/ui/core/runtime.h"
+#include "orvo/ui/input/keys.h"
+#include "orvo/ui/scroll/scrolling.h"
 
 namespace orvo::ui {
 namespace {

@@ -6,22 +6,22 @@
 // [SECTION] Releases and modifier keys
 // [SECTION] Routing and settling
 
-#include "orvo/ui/keys.h"
+#include "orvo/ui/input/keys.h"
 
 #include <algorithm>
 #include <chrono>
 #include <optional>
 
-#include "orvo/ui/api_support.h"
-#include "orvo/ui/editor.h"
-#include "orvo/ui/focus_move.h"
-#include "orvo/ui/observers.h"
-#include "orvo/ui/pointer.h"
-#include "orvo/ui/runtime.h"
-#include "orvo/ui/scroll_input.h"
-#include "orvo/ui/text_key.h"
-#include "orvo/ui/text_routing.h"
-#include "orvo/ui/value_drag.h"
+#include "orvo/ui/core/api_support.h"
+#include "orvo/ui/core/runtime.h"
+#include "orvo/ui/input/focus_move.h"
+#include "orvo/ui/input/observers.h"
+#include "orvo/ui/input/pointer.h"
+#include "orvo/ui/input/value_drag.h"
+#include "orvo/ui/scroll/scroll_input.h"
+#include "orvo/ui/text/editor.h"
+#include "orvo/ui/text/text_key.h"
+#include "orvo/ui/text/text_routing.h"
 
 namespace orvo::ui {
 namespace {

@@ -2,7 +2,7 @@
 // routing of chords to shortcuts, held keys, type-ahead, keyboard clicks and
 // Tab order.
 
-#include "orvo/ui/keys.h"
+#include "orvo/ui/input/keys.h"
 
 #include <gtest/gtest.h>
 
@@ -11,13 +11,13 @@
 #include <vector>
 
 #include "base/clock.h"
-#include "orvo/ui/api_support.h"
-#include "orvo/ui/context.h"
-#include "orvo/ui/frame_test_support.h"
-#include "orvo/ui/node.h"
-#include "orvo/ui/shortcut.h"
-#include "orvo/ui/state.h"
-#include "orvo/ui/value_input.h"
+#include "orvo/ui/core/api_support.h"
+#include "orvo/ui/core/context.h"
+#include "orvo/ui/core/frame_test_support.h"
+#include "orvo/ui/core/node.h"
+#include "orvo/ui/core/state.h"
+#include "orvo/ui/input/shortcut.h"
+#include "orvo/ui/widgets/value_input.h"
 
 namespace orvo::ui {
 namespace {

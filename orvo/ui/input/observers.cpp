@@ -1,8 +1,8 @@
-#include "orvo/ui/observers.h"
+#include "orvo/ui/input/observers.h"
 
-#include "orvo/ui/keys.h"
-#include "orvo/ui/pointer.h"
-#include "orvo/ui/runtime.h"
+#include "orvo/ui/core/runtime.h"
+#include "orvo/ui/input/keys.h"
+#include "orvo/ui/input/pointer.h"
 
 namespace orvo::ui {
 namespace {

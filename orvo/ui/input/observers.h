@@ -8,7 +8,7 @@
 //
 // Thread contract: main (UI) thread only, like the engine.
 
-#include "orvo/ui/input_event.h"
+#include "orvo/ui/input/input_event.h"
 
 namespace orvo::ui {
 

@@ -10,24 +10,24 @@
 // [SECTION] Release and the end of a press
 // [SECTION] Event entry
 
-#include "orvo/ui/pointer.h"
+#include "orvo/ui/input/pointer.h"
 
 #include <algorithm>
 #include <string>
 
 #include "base/std_log.h"
-#include "orvo/ui/access.h"
-#include "orvo/ui/api_support.h"
-#include "orvo/ui/editor.h"
-#include "orvo/ui/focus_move.h"
-#include "orvo/ui/keys.h"
-#include "orvo/ui/node.h"
-#include "orvo/ui/observers.h"
-#include "orvo/ui/runtime.h"
-#include "orvo/ui/scroll_input.h"
-#include "orvo/ui/text_routing.h"
-#include "orvo/ui/transform.h"
-#include "orvo/ui/value_drag.h"
+#include "orvo/ui/access/access.h"
+#include "orvo/ui/core/api_support.h"
+#include "orvo/ui/core/node.h"
+#include "orvo/ui/core/runtime.h"
+#include "orvo/ui/input/focus_move.h"
+#include "orvo/ui/input/keys.h"
+#include "orvo/ui/input/observers.h"
+#include "orvo/ui/input/value_drag.h"
+#include "orvo/ui/paint/transform.h"
+#include "orvo/ui/scroll/scroll_input.h"
+#include "orvo/ui/text/editor.h"
+#include "orvo/ui/text/text_routing.h"
 
 namespace orvo::ui {
 namespace {

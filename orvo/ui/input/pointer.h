@@ -16,8 +16,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "orvo/ui/frame_steps.h"
-#include "orvo/ui/input_event.h"
+#include "orvo/ui/core/frame_steps.h"
+#include "orvo/ui/input/input_event.h"
 
 namespace orvo::ui {
 

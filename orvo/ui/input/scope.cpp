@@ -5,7 +5,7 @@
 
 #include <utility>
 
-#include "orvo/ui/runtime.h"
+#include "orvo/ui/core/runtime.h"
 
 namespace orvo::ui {
 namespace {

@@ -1,8 +1,8 @@
-#include "orvo/ui/shortcut.h"
+#include "orvo/ui/input/shortcut.h"
 
-#include "orvo/ui/node.h"
-#include "orvo/ui/runtime.h"
-#include "orvo/ui/value_input.h"
+#include "orvo/ui/core/node.h"
+#include "orvo/ui/core/runtime.h"
+#include "orvo/ui/widgets/value_input.h"
 
 namespace orvo::ui {
 

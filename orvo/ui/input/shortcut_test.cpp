@@ -1,10 +1,10 @@
-#include "orvo/ui/shortcut.h"
+#include "orvo/ui/input/shortcut.h"
 
 #include <gtest/gtest.h>
 
 #include "orvo/ui/api_test_support.h"
-#include "orvo/ui/handle.h"
-#include "orvo/ui/node.h"
+#include "orvo/ui/core/handle.h"
+#include "orvo/ui/core/node.h"
 
 namespace orvo::ui {
 namespace {

@@ -1,4 +1,4 @@
-#include "orvo/ui/shortcut_text.h"
+#include "orvo/ui/input/shortcut_text.h"
 
 #include <gtest/gtest.h>
 

@@ -9,21 +9,21 @@
 // [SECTION] Painting the dragged copy
 // [SECTION] Element interface
 
-#include "orvo/ui/value_drag.h"
+#include "orvo/ui/input/value_drag.h"
 
 #include <algorithm>
 #include <string>
 
-#include "orvo/ui/data_drop.h"
-#include "orvo/ui/draggable.h"
-#include "orvo/ui/effect_layer.h"
-#include "orvo/ui/list_state.h"
-#include "orvo/ui/node.h"
-#include "orvo/ui/paint.h"
-#include "orvo/ui/pointer.h"
-#include "orvo/ui/runtime.h"
-#include "orvo/ui/scrolling.h"
-#include "orvo/ui/span.h"
+#include "orvo/ui/core/node.h"
+#include "orvo/ui/core/runtime.h"
+#include "orvo/ui/input/data_drop.h"
+#include "orvo/ui/input/draggable.h"
+#include "orvo/ui/input/pointer.h"
+#include "orvo/ui/list/list_state.h"
+#include "orvo/ui/paint/effect_layer.h"
+#include "orvo/ui/paint/paint.h"
+#include "orvo/ui/scroll/scrolling.h"
+#include "orvo/ui/textbuf/span.h"
 
 namespace orvo::ui {
 namespace {

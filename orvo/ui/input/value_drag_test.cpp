@@ -3,24 +3,24 @@
 // press from a child to its draggable card, drops and misses, Escape, the
 // count badge and the scrolling near a scroller's edges.
 
-#include "orvo/ui/value_drag.h"
+#include "orvo/ui/input/value_drag.h"
 
 #include <gtest/gtest.h>
 
 #include <any>
 #include <string>
 
-#include "orvo/ui/api_support.h"
-#include "orvo/ui/context.h"
-#include "orvo/ui/frame_test_support.h"
-#include "orvo/ui/list_state.h"
-#include "orvo/ui/node.h"
-#include "orvo/ui/paint.h"
-#include "orvo/ui/pointer.h"
-#include "orvo/ui/scroll_test_support.h"
-#include "orvo/ui/state.h"
-#include "orvo/ui/theme.h"
-#include "orvo/ui/value_input.h"
+#include "orvo/ui/core/api_support.h"
+#include "orvo/ui/core/context.h"
+#include "orvo/ui/core/frame_test_support.h"
+#include "orvo/ui/core/node.h"
+#include "orvo/ui/core/state.h"
+#include "orvo/ui/input/pointer.h"
+#include "orvo/ui/list/list_state.h"
+#include "orvo/ui/paint/paint.h"
+#include "orvo/ui/scroll/scroll_test_support.h"
+#include "orvo/ui/style/theme.h"
+#include "orvo/ui/widgets/value_input.h"
 
 namespace orvo::ui {
 namespace {

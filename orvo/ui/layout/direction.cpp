@@ -1,10 +1,10 @@
-#include "orvo/ui/direction.h"
+#include "orvo/ui/layout/direction.h"
 
 #include <utility>
 
-#include "orvo/ui/node.h"
-#include "orvo/ui/runtime.h"
-#include "orvo/ui/startup.h"
+#include "orvo/ui/core/node.h"
+#include "orvo/ui/core/runtime.h"
+#include "orvo/ui/core/startup.h"
 
 namespace orvo::ui {
 namespace {

@@ -1,10 +1,10 @@
-#include "orvo/ui/direction.h"
+#include "orvo/ui/layout/direction.h"
 
 #include <gtest/gtest.h>
 
 #include "orvo/ui/api_test_support.h"
-#include "orvo/ui/node.h"
-#include "orvo/ui/startup.h"
+#include "orvo/ui/core/node.h"
+#include "orvo/ui/core/startup.h"
 
 namespace orvo::ui {
 namespace {

@@ -12,8 +12,8 @@
 #include <cmath>
 
 #include "orvo/internal/text/layout.h"
-#include "orvo/ui/layout.h"
-#include "orvo/ui/runtime.h"
+#include "orvo/ui/core/runtime.h"
+#include "orvo/ui/layout/layout.h"
 
 namespace orvo::ui {
 namespace {

@@ -8,10 +8,10 @@
 #include <optional>
 
 #include "orvo/internal/text/layout.h"
-#include "orvo/ui/layout.h"
-#include "orvo/ui/layout_extras.h"
-#include "orvo/ui/node.h"
-#include "orvo/ui/runtime.h"
+#include "orvo/ui/core/node.h"
+#include "orvo/ui/core/runtime.h"
+#include "orvo/ui/layout/layout.h"
+#include "orvo/ui/layout/layout_extras.h"
 
 namespace orvo::ui {
 

@@ -1,12 +1,12 @@
-#include "orvo/ui/layout.h"
+#include "orvo/ui/layout/layout.h"
 
 #include <algorithm>
 #include <cmath>
 
 #include "orvo/internal/text/system.h"
-#include "orvo/ui/layout_extras.h"
-#include "orvo/ui/list_state.h"
-#include "orvo/ui/runtime.h"
+#include "orvo/ui/core/runtime.h"
+#include "orvo/ui/layout/layout_extras.h"
+#include "orvo/ui/list/list_state.h"
 
 namespace orvo::ui {
 namespace {

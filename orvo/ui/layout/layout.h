@@ -24,9 +24,9 @@
 #include <optional>
 #include <utility>
 
-#include "orvo/ui/forward.h"
-#include "orvo/ui/node.h"
-#include "orvo/ui/startup.h"
+#include "orvo/ui/core/node.h"
+#include "orvo/ui/core/startup.h"
+#include "orvo/ui/layout/forward.h"
 
 namespace orvo::text {
 struct Params;

@@ -6,9 +6,9 @@
 
 #include <algorithm>
 
-#include "orvo/ui/layout.h"
-#include "orvo/ui/rich_text.h"
-#include "orvo/ui/runtime.h"
+#include "orvo/ui/core/runtime.h"
+#include "orvo/ui/layout/layout.h"
+#include "orvo/ui/text/rich_text.h"
 
 namespace orvo::ui {
 namespace {

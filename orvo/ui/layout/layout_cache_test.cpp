@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "orvo/ui/layout_test_support.h"
+#include "orvo/ui/layout/layout_test_support.h"
 
 namespace orvo::ui {
 namespace {

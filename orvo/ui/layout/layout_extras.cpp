@@ -1,15 +1,15 @@
 // Column fit and toolbar overflow: two steps the layout pass runs just
 // before it measures or lays out the element that asks for them.
 
-#include "orvo/ui/layout_extras.h"
+#include "orvo/ui/layout/layout_extras.h"
 
 #include <algorithm>
 #include <memory>
 
-#include "orvo/ui/layout.h"
-#include "orvo/ui/list_state.h"
-#include "orvo/ui/node.h"
-#include "orvo/ui/state.h"
+#include "orvo/ui/core/node.h"
+#include "orvo/ui/core/state.h"
+#include "orvo/ui/layout/layout.h"
+#include "orvo/ui/list/list_state.h"
 
 namespace orvo::ui {
 

@@ -1,15 +1,15 @@
-#include "orvo/ui/layout_extras.h"
+#include "orvo/ui/layout/layout_extras.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 
 #include "orvo/internal/text/layout.h"
-#include "orvo/ui/form.h"
-#include "orvo/ui/layout_test_support.h"
-#include "orvo/ui/list_state.h"
-#include "orvo/ui/state.h"
-#include "orvo/ui/theme.h"
+#include "orvo/ui/core/state.h"
+#include "orvo/ui/layout/layout_test_support.h"
+#include "orvo/ui/list/list_state.h"
+#include "orvo/ui/style/theme.h"
+#include "orvo/ui/widgets/form.h"
 
 namespace orvo::ui {
 namespace {

@@ -17,7 +17,7 @@
 #include <utility>
 #include <vector>
 
-#include "orvo/ui/scroll.h"
+#include "orvo/ui/scroll/scroll.h"
 
 namespace orvo::ui {
 

@@ -16,8 +16,8 @@
 
 #include "orvo/internal/scene/geometry.h"
 #include "orvo/internal/text/params.h"
-#include "orvo/ui/layout_values.h"
-#include "orvo/ui/node.h"
+#include "orvo/ui/core/node.h"
+#include "orvo/ui/layout/layout_values.h"
 
 namespace orvo::text {
 struct Layout;

@@ -3,9 +3,9 @@
 #include <limits>
 
 #include "orvo/internal/text/layout.h"
-#include "orvo/ui/layout.h"
-#include "orvo/ui/layout_extras.h"
-#include "orvo/ui/runtime.h"
+#include "orvo/ui/core/runtime.h"
+#include "orvo/ui/layout/layout.h"
+#include "orvo/ui/layout/layout_extras.h"
 
 namespace orvo::ui {
 namespace {

@@ -1,11 +1,11 @@
-#include "orvo/ui/layout.h"
+#include "orvo/ui/layout/layout.h"
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
-#include "orvo/ui/frame_test_support.h"
-#include "orvo/ui/layout_test_support.h"
+#include "orvo/ui/core/frame_test_support.h"
+#include "orvo/ui/layout/layout_test_support.h"
 
 namespace orvo::ui {
 namespace {

@@ -1,12 +1,12 @@
-#include "orvo/ui/layout_test_support.h"
+#include "orvo/ui/layout/layout_test_support.h"
 
 #include "orvo/internal/raster/renderer.h"
 #include "orvo/internal/text/system_data.h"
 #include "orvo/internal/text/testengine/test_engine.h"
-#include "orvo/ui/frame_steps.h"
-#include "orvo/ui/paint.h"
-#include "orvo/ui/placement.h"
-#include "orvo/ui/transform.h"
+#include "orvo/ui/core/frame_steps.h"
+#include "orvo/ui/layout/placement.h"
+#include "orvo/ui/paint/paint.h"
+#include "orvo/ui/paint/transform.h"
 
 namespace orvo::ui {
 

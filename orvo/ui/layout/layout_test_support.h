@@ -11,8 +11,8 @@
 
 #include "orvo/internal/raster/image.h"
 #include "orvo/internal/text/system.h"
-#include "orvo/ui/layout.h"
-#include "orvo/ui/runtime.h"
+#include "orvo/ui/core/runtime.h"
+#include "orvo/ui/layout/layout.h"
 
 namespace orvo::ui {
 

@@ -1,13 +1,13 @@
-#include "orvo/ui/placement.h"
+#include "orvo/ui/layout/placement.h"
 
 #include <algorithm>
 
-#include "orvo/ui/layout.h"
-#include "orvo/ui/node.h"
-#include "orvo/ui/runtime.h"
-#include "orvo/ui/scrolling.h"
-#include "orvo/ui/state.h"
-#include "orvo/ui/transform.h"
+#include "orvo/ui/core/node.h"
+#include "orvo/ui/core/runtime.h"
+#include "orvo/ui/core/state.h"
+#include "orvo/ui/layout/layout.h"
+#include "orvo/ui/paint/transform.h"
+#include "orvo/ui/scroll/scrolling.h"
 
 namespace orvo::ui {
 

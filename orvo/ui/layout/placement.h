@@ -11,7 +11,7 @@
 #include <utility>
 
 #include "orvo/internal/scene/geometry.h"
-#include "orvo/ui/layout_hooks.h"
+#include "orvo/ui/layout/layout_hooks.h"
 
 namespace orvo::ui {
 

@@ -1,12 +1,12 @@
-#include "orvo/ui/placement.h"
+#include "orvo/ui/layout/placement.h"
 
 #include <gtest/gtest.h>
 
 #include <limits>
 
-#include "orvo/ui/layout_test_support.h"
-#include "orvo/ui/node.h"
-#include "orvo/ui/runtime.h"
+#include "orvo/ui/core/node.h"
+#include "orvo/ui/core/runtime.h"
+#include "orvo/ui/layout/layout_test_support.h"
 
 namespace orvo::ui {
 namespace {

@@ -1,9 +1,9 @@
-#include "orvo/ui/zindex.h"
+#include "orvo/ui/layout/zindex.h"
 
-#include "orvo/ui/context.h"
-#include "orvo/ui/match.h"
-#include "orvo/ui/paint.h"
-#include "orvo/ui/runtime.h"
+#include "orvo/ui/core/context.h"
+#include "orvo/ui/core/runtime.h"
+#include "orvo/ui/motion/match.h"
+#include "orvo/ui/paint/paint.h"
 
 namespace orvo::ui {
 namespace {

@@ -15,7 +15,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "orvo/ui/commit.h"
+#include "orvo/ui/core/commit.h"
 
 namespace orvo::ui {
 

@@ -6,16 +6,16 @@
 #include <optional>
 
 #include "base/error.h"
-#include "orvo/ui/api_support.h"
-#include "orvo/ui/context.h"
-#include "orvo/ui/form.h"
-#include "orvo/ui/list_state.h"
-#include "orvo/ui/local_values.h"
-#include "orvo/ui/paint.h"
-#include "orvo/ui/runtime.h"
-#include "orvo/ui/state.h"
-#include "orvo/ui/theme.h"
-#include "orvo/ui/value_drag.h"
+#include "orvo/ui/core/api_support.h"
+#include "orvo/ui/core/context.h"
+#include "orvo/ui/core/local_values.h"
+#include "orvo/ui/core/runtime.h"
+#include "orvo/ui/core/state.h"
+#include "orvo/ui/input/value_drag.h"
+#include "orvo/ui/list/list_state.h"
+#include "orvo/ui/paint/paint.h"
+#include "orvo/ui/style/theme.h"
+#include "orvo/ui/widgets/form.h"
 
 namespace orvo::ui {
 

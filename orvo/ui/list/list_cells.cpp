@@ -5,11 +5,11 @@
 
 #include <algorithm>
 
-#include "orvo/ui/list_state.h"
-#include "orvo/ui/runtime.h"
-#include "orvo/ui/scrolling.h"
-#include "orvo/ui/shortcut.h"
-#include "orvo/ui/state.h"
+#include "orvo/ui/core/runtime.h"
+#include "orvo/ui/core/state.h"
+#include "orvo/ui/input/shortcut.h"
+#include "orvo/ui/list/list_state.h"
+#include "orvo/ui/scroll/scrolling.h"
 
 namespace orvo::ui {
 

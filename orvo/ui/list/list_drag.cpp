@@ -6,12 +6,12 @@
 
 #include <algorithm>
 
-#include "orvo/ui/list_state.h"
-#include "orvo/ui/paint.h"
-#include "orvo/ui/runtime.h"
-#include "orvo/ui/scrolling.h"
-#include "orvo/ui/state.h"
-#include "orvo/ui/value_drag.h"
+#include "orvo/ui/core/runtime.h"
+#include "orvo/ui/core/state.h"
+#include "orvo/ui/input/value_drag.h"
+#include "orvo/ui/list/list_state.h"
+#include "orvo/ui/paint/paint.h"
+#include "orvo/ui/scroll/scrolling.h"
 
 namespace orvo::ui {
 

@@ -2,11 +2,11 @@
 
 #include <set>
 
-#include "orvo/ui/layout_test_support.h"
-#include "orvo/ui/list_state.h"
-#include "orvo/ui/list_test_support.h"
-#include "orvo/ui/state.h"
-#include "orvo/ui/value_drag.h"
+#include "orvo/ui/core/state.h"
+#include "orvo/ui/input/value_drag.h"
+#include "orvo/ui/layout/layout_test_support.h"
+#include "orvo/ui/list/list_state.h"
+#include "orvo/ui/list/list_test_support.h"
 
 namespace orvo::ui {
 namespace {

@@ -14,13 +14,13 @@
 
 #include "orvo/internal/raster/golden/golden.h"
 #include "orvo/internal/raster/renderer.h"
-#include "orvo/ui/list_state.h"
-#include "orvo/ui/list_test_support.h"
-#include "orvo/ui/paint.h"
-#include "orvo/ui/runtime.h"
-#include "orvo/ui/scroll_test_support.h"
-#include "orvo/ui/theme.h"
-#include "orvo/ui/transform.h"
+#include "orvo/ui/core/runtime.h"
+#include "orvo/ui/list/list_state.h"
+#include "orvo/ui/list/list_test_support.h"
+#include "orvo/ui/paint/paint.h"
+#include "orvo/ui/paint/transform.h"
+#include "orvo/ui/scroll/scroll_test_support.h"
+#include "orvo/ui/style/theme.h"
 
 namespace orvo::ui {
 namespace {

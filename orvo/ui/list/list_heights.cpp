@@ -1,4 +1,4 @@
-#include "orvo/ui/list_heights.h"
+#include "orvo/ui/list/list_heights.h"
 
 #include <algorithm>
 #include <bit>

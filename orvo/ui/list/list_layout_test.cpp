@@ -4,11 +4,11 @@
 #include <memory>
 #include <numeric>
 
-#include "orvo/ui/list_state.h"
-#include "orvo/ui/list_test_support.h"
-#include "orvo/ui/runtime.h"
-#include "orvo/ui/scroll_test_support.h"
-#include "orvo/ui/theme.h"
+#include "orvo/ui/core/runtime.h"
+#include "orvo/ui/list/list_state.h"
+#include "orvo/ui/list/list_test_support.h"
+#include "orvo/ui/scroll/scroll_test_support.h"
+#include "orvo/ui/style/theme.h"
 
 namespace orvo::ui {
 namespace {

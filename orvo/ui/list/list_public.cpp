@@ -7,12 +7,12 @@
 #include <utility>
 
 #include "base/error.h"
-#include "orvo/ui/api_support.h"
-#include "orvo/ui/context.h"
-#include "orvo/ui/list_state.h"
-#include "orvo/ui/runtime.h"
-#include "orvo/ui/shortcut.h"
-#include "orvo/ui/state.h"
+#include "orvo/ui/core/api_support.h"
+#include "orvo/ui/core/context.h"
+#include "orvo/ui/core/runtime.h"
+#include "orvo/ui/core/state.h"
+#include "orvo/ui/input/shortcut.h"
+#include "orvo/ui/list/list_state.h"
 
 namespace orvo::ui {
 

@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
 #include "orvo/ui/api_test_support.h"
-#include "orvo/ui/list_test_support.h"
-#include "orvo/ui/paint.h"
-#include "orvo/ui/runtime.h"
-#include "orvo/ui/value_drag.h"
+#include "orvo/ui/core/runtime.h"
+#include "orvo/ui/input/value_drag.h"
+#include "orvo/ui/list/list_test_support.h"
+#include "orvo/ui/paint/paint.h"
 
 namespace orvo::ui {
 namespace {

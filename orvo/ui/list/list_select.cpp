@@ -9,11 +9,11 @@
 
 #include <algorithm>
 
-#include "orvo/ui/list_state.h"
-#include "orvo/ui/runtime.h"
-#include "orvo/ui/shortcut.h"
-#include "orvo/ui/state.h"
-#include "orvo/ui/value_input.h"
+#include "orvo/ui/core/runtime.h"
+#include "orvo/ui/core/state.h"
+#include "orvo/ui/input/shortcut.h"
+#include "orvo/ui/list/list_state.h"
+#include "orvo/ui/widgets/value_input.h"
 
 namespace orvo::ui {
 

@@ -2,9 +2,9 @@
 
 #include <set>
 
-#include "orvo/ui/layout_test_support.h"
-#include "orvo/ui/list_state.h"
-#include "orvo/ui/list_test_support.h"
+#include "orvo/ui/layout/layout_test_support.h"
+#include "orvo/ui/list/list_state.h"
+#include "orvo/ui/list/list_test_support.h"
 
 namespace orvo::ui {
 namespace {

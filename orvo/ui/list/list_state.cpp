@@ -1,11 +1,11 @@
-#include "orvo/ui/list_state.h"
+#include "orvo/ui/list/list_state.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "orvo/ui/context.h"
-#include "orvo/ui/runtime.h"
-#include "orvo/ui/state.h"
+#include "orvo/ui/core/context.h"
+#include "orvo/ui/core/runtime.h"
+#include "orvo/ui/core/state.h"
 
 namespace orvo::ui {
 

@@ -27,14 +27,14 @@
 #include <vector>
 
 #include "orvo/internal/platform/surface_event.h"
-#include "orvo/ui/element.h"
-#include "orvo/ui/handle.h"
-#include "orvo/ui/key.h"
-#include "orvo/ui/layout_hooks.h"
-#include "orvo/ui/list_heights.h"
-#include "orvo/ui/motion.h"
-#include "orvo/ui/node.h"
-#include "orvo/ui/theme.h"
+#include "orvo/ui/core/element.h"
+#include "orvo/ui/core/handle.h"
+#include "orvo/ui/core/key.h"
+#include "orvo/ui/core/node.h"
+#include "orvo/ui/layout/layout_hooks.h"
+#include "orvo/ui/list/list_heights.h"
+#include "orvo/ui/motion/motion.h"
+#include "orvo/ui/style/theme.h"
 
 namespace orvo::ui {
 

@@ -1,12 +1,12 @@
-#include "orvo/ui/list_state.h"
+#include "orvo/ui/list/list_state.h"
 
 #include <gtest/gtest.h>
 
 #include <numeric>
 
-#include "orvo/ui/layout_test_support.h"
-#include "orvo/ui/scroll_test_support.h"
-#include "orvo/ui/scrolling.h"
+#include "orvo/ui/layout/layout_test_support.h"
+#include "orvo/ui/scroll/scroll_test_support.h"
+#include "orvo/ui/scroll/scrolling.h"
 
 namespace orvo::ui {
 namespace {

@@ -5,7 +5,7 @@
 
 #include <set>
 
-#include "orvo/ui/list_state.h"
+#include "orvo/ui/list/list_state.h"
 
 namespace orvo::ui {
 

@@ -3,7 +3,7 @@
 #include <unicode/uchar.h>
 
 #include "base/utf8.h"
-#include "orvo/ui/services.h"
+#include "orvo/ui/host/services.h"
 
 namespace orvo::markdown {
 

@@ -9,14 +9,14 @@
 #include <utility>
 
 #include "orvo/i18n/l10n/l10n.h"
+#include "orvo/ui/access/role.h"
 #include "orvo/ui/api_gen.h"
-#include "orvo/ui/direction.h"
 #include "orvo/ui/editor/code_theme.h"
 #include "orvo/ui/editor/languages.h"
+#include "orvo/ui/host/services.h"
+#include "orvo/ui/layout/direction.h"
 #include "orvo/ui/markdown/icons.h"
 #include "orvo/ui/markdown/state.h"
-#include "orvo/ui/role.h"
-#include "orvo/ui/services.h"
 
 namespace orvo::markdown {
 namespace {

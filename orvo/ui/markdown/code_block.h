@@ -24,9 +24,9 @@
 #include <vector>
 
 #include "base/clock.h"
+#include "orvo/ui/core/element.h"
 #include "orvo/ui/editor/token.h"
-#include "orvo/ui/element.h"
-#include "orvo/ui/span.h"
+#include "orvo/ui/textbuf/span.h"
 
 namespace orvo::markdown {
 

@@ -20,17 +20,17 @@
 #include "orvo/internal/text/system.h"
 #include "orvo/internal/text/system_data.h"
 #include "orvo/internal/text/testengine/test_engine.h"
-#include "orvo/ui/access.h"
+#include "orvo/ui/access/access.h"
+#include "orvo/ui/access/role.h"
 #include "orvo/ui/api_gen.h"
+#include "orvo/ui/core/runtime.h"
+#include "orvo/ui/core/state.h"
 #include "orvo/ui/editor/code_theme.h"
 #include "orvo/ui/editor/languages.h"
 #include "orvo/ui/markdown/state.h"
 #include "orvo/ui/markdown/view.h"
-#include "orvo/ui/role.h"
-#include "orvo/ui/runtime.h"
-#include "orvo/ui/state.h"
-#include "orvo/ui/window_host.h"
-#include "orvo/ui/window_test_support.h"
+#include "orvo/ui/window/window_host.h"
+#include "orvo/ui/window/window_test_support.h"
 
 namespace orvo::markdown {
 namespace {

@@ -5,7 +5,7 @@
 // squares) and a check mark shown once the code was copied. Parsed once, on
 // first use; the pictures are shared and never change. Any thread.
 
-#include "orvo/ui/svg_image.h"
+#include "orvo/ui/pictures/svg_image.h"
 
 namespace orvo::markdown {
 

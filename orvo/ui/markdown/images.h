@@ -16,7 +16,7 @@
 #include <utility>
 #include <variant>
 
-#include "orvo/ui/image_source.h"
+#include "orvo/ui/pictures/image_source.h"
 
 namespace orvo::markdown {
 

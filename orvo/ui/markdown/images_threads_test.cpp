@@ -12,10 +12,10 @@
 #include "orvo/internal/text/system.h"
 #include "orvo/internal/text/system_data.h"
 #include "orvo/internal/text/testengine/test_engine.h"
+#include "orvo/ui/core/runtime.h"
 #include "orvo/ui/markdown/state.h"
 #include "orvo/ui/markdown/view.h"
-#include "orvo/ui/runtime.h"
-#include "orvo/ui/window_test_support.h"
+#include "orvo/ui/window/window_test_support.h"
 
 namespace orvo::markdown {
 namespace {

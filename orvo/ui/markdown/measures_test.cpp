@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "orvo/ui/markdown/icons.h"
-#include "orvo/ui/theme.h"
+#include "orvo/ui/style/theme.h"
 
 namespace orvo::markdown {
 namespace {

@@ -13,14 +13,14 @@
 #include <utility>
 
 #include "base/error.h"
-#include "orvo/ui/element.h"
+#include "orvo/ui/core/element.h"
 #include "orvo/ui/markdown/code_block.h"
 #include "orvo/ui/markdown/images.h"
 #include "orvo/ui/markdown/parser/block.h"
 #include "orvo/ui/markdown/reveal.h"
 #include "orvo/ui/markdown/theme.h"
-#include "orvo/ui/menu.h"
-#include "orvo/ui/paint.h"
+#include "orvo/ui/paint/paint.h"
+#include "orvo/ui/widgets/menu.h"
 
 namespace orvo::markdown {
 

@@ -4,9 +4,9 @@
 #include <cmath>
 
 #include "base/utf8.h"
-#include "orvo/internal/text/boundaries.h"
-#include "orvo/ui/element.h"
-#include "orvo/ui/theme.h"
+#include "orvo/internal/text/unicode/boundaries.h"
+#include "orvo/ui/core/element.h"
+#include "orvo/ui/style/theme.h"
 
 namespace orvo::markdown {
 namespace {

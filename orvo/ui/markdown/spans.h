@@ -24,7 +24,7 @@
 #include "orvo/ui/markdown/parser/document.h"
 #include "orvo/ui/markdown/reveal.h"
 #include "orvo/ui/markdown/theme.h"
-#include "orvo/ui/span.h"
+#include "orvo/ui/textbuf/span.h"
 
 namespace orvo::markdown {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "orvo/ui/theme.h"
+#include "orvo/ui/style/theme.h"
 
 namespace orvo::markdown {
 namespace {

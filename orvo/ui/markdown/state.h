@@ -15,14 +15,14 @@
 #include <vector>
 
 #include "orvo/transfer/data.h"
-#include "orvo/ui/element.h"
+#include "orvo/ui/core/element.h"
 #include "orvo/ui/markdown/options.h"
 #include "orvo/ui/markdown/parser/document.h"
 #include "orvo/ui/markdown/reveal.h"
 #include "orvo/ui/markdown/spans.h"
 #include "orvo/ui/markdown/theme.h"
-#include "orvo/ui/selected_text.h"
-#include "orvo/ui/theme.h"
+#include "orvo/ui/style/theme.h"
+#include "orvo/ui/textbuf/selected_text.h"
 
 namespace orvo::markdown {
 

@@ -1,6 +1,6 @@
 #include "orvo/ui/markdown/theme.h"
 
-#include "orvo/ui/theme.h"
+#include "orvo/ui/style/theme.h"
 
 namespace orvo::markdown {
 namespace {

@@ -15,8 +15,8 @@
 #include <memory>
 #include <string>
 
-#include "orvo/ui/color.h"
 #include "orvo/ui/editor/code_theme.h"
+#include "orvo/ui/style/color.h"
 
 namespace orvo::ui {
 struct Theme;

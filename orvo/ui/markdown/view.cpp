@@ -16,15 +16,15 @@
 #include "base/utf8.h"
 #include "orvo/i18n/l10n/l10n.h"
 #include "orvo/ui/api_gen.h"
-#include "orvo/ui/local_values.h"
+#include "orvo/ui/core/local_values.h"
+#include "orvo/ui/host/services.h"
 #include "orvo/ui/markdown/anchors.h"
 #include "orvo/ui/markdown/measures.h"
 #include "orvo/ui/markdown/parser/html.h"
 #include "orvo/ui/markdown/state.h"
-#include "orvo/ui/menu.h"
-#include "orvo/ui/path.h"
-#include "orvo/ui/scroll.h"
-#include "orvo/ui/services.h"
+#include "orvo/ui/scroll/scroll.h"
+#include "orvo/ui/shapes/path.h"
+#include "orvo/ui/widgets/menu.h"
 
 namespace orvo::markdown {
 namespace {

@@ -18,7 +18,7 @@
 #include <string>
 #include <string_view>
 
-#include "orvo/ui/element.h"
+#include "orvo/ui/core/element.h"
 #include "orvo/ui/markdown/options.h"
 
 namespace orvo::markdown {

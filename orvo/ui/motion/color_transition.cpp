@@ -1,13 +1,13 @@
-#include "orvo/ui/color_transition.h"
+#include "orvo/ui/motion/color_transition.h"
 
 #include <algorithm>
 #include <mutex>
 
-#include "orvo/ui/node.h"
-#include "orvo/ui/paint.h"
-#include "orvo/ui/paint_stages.h"
-#include "orvo/ui/runtime.h"
-#include "orvo/ui/transition.h"
+#include "orvo/ui/core/node.h"
+#include "orvo/ui/core/runtime.h"
+#include "orvo/ui/motion/transition.h"
+#include "orvo/ui/paint/paint.h"
+#include "orvo/ui/style/paint_stages.h"
 
 namespace orvo::ui {
 namespace {

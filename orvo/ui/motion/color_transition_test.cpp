@@ -1,4 +1,4 @@
-#include "orvo/ui/color_transition.h"
+#include "orvo/ui/motion/color_transition.h"
 
 #include <gtest/gtest.h>
 
@@ -6,9 +6,9 @@
 #include <cstdlib>
 #include <functional>
 
-#include "orvo/ui/node.h"
-#include "orvo/ui/runtime.h"
-#include "orvo/ui/transition_test_support.h"
+#include "orvo/ui/core/node.h"
+#include "orvo/ui/core/runtime.h"
+#include "orvo/ui/motion/transition_test_support.h"
 
 namespace orvo::ui {
 namespace {

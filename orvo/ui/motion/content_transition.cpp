@@ -1,4 +1,4 @@
-#include "orvo/ui/content_transition.h"
+#include "orvo/ui/motion/content_transition.h"
 
 #include <algorithm>
 #include <atomic>
@@ -6,15 +6,15 @@
 #include <mutex>
 
 #include "orvo/internal/text/layout.h"
-#include "orvo/ui/context.h"
-#include "orvo/ui/layout.h"
-#include "orvo/ui/node.h"
-#include "orvo/ui/paint.h"
-#include "orvo/ui/paint_image.h"
-#include "orvo/ui/paint_stages.h"
-#include "orvo/ui/runtime.h"
-#include "orvo/ui/state.h"
-#include "orvo/ui/text_morph.h"
+#include "orvo/ui/core/context.h"
+#include "orvo/ui/core/node.h"
+#include "orvo/ui/core/runtime.h"
+#include "orvo/ui/core/state.h"
+#include "orvo/ui/layout/layout.h"
+#include "orvo/ui/motion/text_morph.h"
+#include "orvo/ui/paint/paint.h"
+#include "orvo/ui/paint/paint_image.h"
+#include "orvo/ui/style/paint_stages.h"
 
 namespace orvo::ui {
 

@@ -19,10 +19,10 @@
 #include <optional>
 #include <string>
 
-#include "orvo/ui/bitmap.h"
-#include "orvo/ui/color.h"
-#include "orvo/ui/motion.h"
-#include "orvo/ui/svg_image.h"
+#include "orvo/ui/motion/motion.h"
+#include "orvo/ui/pictures/bitmap.h"
+#include "orvo/ui/pictures/svg_image.h"
+#include "orvo/ui/style/color.h"
 
 namespace orvo::text {
 struct Layout;

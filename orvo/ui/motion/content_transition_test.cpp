@@ -1,4 +1,4 @@
-#include "orvo/ui/content_transition.h"
+#include "orvo/ui/motion/content_transition.h"
 
 #include <gtest/gtest.h>
 
@@ -11,11 +11,11 @@
 #include "orvo/internal/scene/scene.h"
 #include "orvo/internal/text/system_data.h"
 #include "orvo/internal/text/testengine/test_engine.h"
-#include "orvo/ui/context.h"
-#include "orvo/ui/frame_test_support.h"
-#include "orvo/ui/node.h"
-#include "orvo/ui/runtime.h"
-#include "orvo/ui/state.h"
+#include "orvo/ui/core/context.h"
+#include "orvo/ui/core/frame_test_support.h"
+#include "orvo/ui/core/node.h"
+#include "orvo/ui/core/runtime.h"
+#include "orvo/ui/core/state.h"
 
 namespace orvo::ui {
 namespace {

@@ -1,13 +1,13 @@
-#include "orvo/ui/exit.h"
+#include "orvo/ui/motion/exit.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "orvo/ui/context.h"
-#include "orvo/ui/layout.h"
-#include "orvo/ui/node.h"
-#include "orvo/ui/runtime.h"
-#include "orvo/ui/state.h"
+#include "orvo/ui/core/context.h"
+#include "orvo/ui/core/node.h"
+#include "orvo/ui/core/runtime.h"
+#include "orvo/ui/core/state.h"
+#include "orvo/ui/layout/layout.h"
 
 namespace orvo::ui {
 namespace {

@@ -22,7 +22,7 @@
 
 #include "base/clock.h"
 #include "base/error.h"
-#include "orvo/ui/transition.h"
+#include "orvo/ui/motion/transition.h"
 
 namespace orvo::ui {
 

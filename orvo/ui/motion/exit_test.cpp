@@ -1,13 +1,13 @@
-#include "orvo/ui/exit.h"
+#include "orvo/ui/motion/exit.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <functional>
 
-#include "orvo/ui/runtime.h"
-#include "orvo/ui/state.h"
-#include "orvo/ui/transition_test_support.h"
+#include "orvo/ui/core/runtime.h"
+#include "orvo/ui/core/state.h"
+#include "orvo/ui/motion/transition_test_support.h"
 
 namespace orvo::ui {
 namespace {

@@ -1,4 +1,4 @@
-#include "orvo/ui/keyed.h"
+#include "orvo/ui/motion/keyed.h"
 
 #include <algorithm>
 #include <chrono>
@@ -6,10 +6,10 @@
 #include <limits>
 
 #include "base/error.h"
-#include "orvo/ui/context.h"
-#include "orvo/ui/node.h"
-#include "orvo/ui/runtime.h"
-#include "orvo/ui/state.h"
+#include "orvo/ui/core/context.h"
+#include "orvo/ui/core/node.h"
+#include "orvo/ui/core/runtime.h"
+#include "orvo/ui/core/state.h"
 
 namespace orvo::ui {
 namespace {

@@ -22,10 +22,10 @@
 #include <vector>
 
 #include "base/clock.h"
-#include "orvo/ui/color.h"
-#include "orvo/ui/key.h"
-#include "orvo/ui/motion.h"
-#include "orvo/ui/timeline.h"
+#include "orvo/ui/core/key.h"
+#include "orvo/ui/motion/motion.h"
+#include "orvo/ui/motion/timeline.h"
+#include "orvo/ui/style/color.h"
 
 namespace orvo::ui {
 

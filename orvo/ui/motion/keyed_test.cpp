@@ -1,4 +1,4 @@
-#include "orvo/ui/keyed.h"
+#include "orvo/ui/motion/keyed.h"
 
 #include <gtest/gtest.h>
 
@@ -7,8 +7,8 @@
 #include <functional>
 #include <string>
 
-#include "orvo/ui/element.h"
-#include "orvo/ui/scroll_test_support.h"
+#include "orvo/ui/core/element.h"
+#include "orvo/ui/scroll/scroll_test_support.h"
 
 namespace orvo::ui {
 namespace {

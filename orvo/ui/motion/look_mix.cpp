@@ -1,13 +1,13 @@
-#include "orvo/ui/look_mix.h"
+#include "orvo/ui/motion/look_mix.h"
 
 #include <algorithm>
 #include <cmath>
 #include <memory>
 #include <numbers>
 
-#include "orvo/ui/context.h"
-#include "orvo/ui/layout.h"
-#include "orvo/ui/node.h"
+#include "orvo/ui/core/context.h"
+#include "orvo/ui/core/node.h"
+#include "orvo/ui/layout/layout.h"
 
 namespace orvo::ui {
 

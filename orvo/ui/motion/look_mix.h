@@ -17,8 +17,8 @@
 #include <array>
 
 #include "orvo/internal/scene/transform.h"
-#include "orvo/ui/color.h"
-#include "orvo/ui/transform.h"
+#include "orvo/ui/paint/transform.h"
+#include "orvo/ui/style/color.h"
 
 namespace orvo::ui {
 

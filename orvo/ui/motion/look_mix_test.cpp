@@ -1,4 +1,4 @@
-#include "orvo/ui/look_mix.h"
+#include "orvo/ui/motion/look_mix.h"
 
 #include <gtest/gtest.h>
 
@@ -6,8 +6,8 @@
 #include <numbers>
 #include <random>
 
-#include "orvo/ui/layout_test_support.h"
-#include "orvo/ui/node.h"
+#include "orvo/ui/core/node.h"
+#include "orvo/ui/layout/layout_test_support.h"
 
 namespace orvo::ui {
 namespace {

@@ -1,19 +1,19 @@
-#include "orvo/ui/match.h"
+#include "orvo/ui/motion/match.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "orvo/ui/content_transition.h"
-#include "orvo/ui/context.h"
-#include "orvo/ui/effect_layer.h"
-#include "orvo/ui/exit.h"
-#include "orvo/ui/layout.h"
-#include "orvo/ui/node.h"
-#include "orvo/ui/paint.h"
-#include "orvo/ui/runtime.h"
-#include "orvo/ui/state.h"
-#include "orvo/ui/text_morph.h"
-#include "orvo/ui/transition.h"
+#include "orvo/ui/core/context.h"
+#include "orvo/ui/core/node.h"
+#include "orvo/ui/core/runtime.h"
+#include "orvo/ui/core/state.h"
+#include "orvo/ui/layout/layout.h"
+#include "orvo/ui/motion/content_transition.h"
+#include "orvo/ui/motion/exit.h"
+#include "orvo/ui/motion/text_morph.h"
+#include "orvo/ui/motion/transition.h"
+#include "orvo/ui/paint/effect_layer.h"
+#include "orvo/ui/paint/paint.h"
 
 namespace orvo::ui {
 namespace {

@@ -27,11 +27,11 @@
 #include <vector>
 
 #include "orvo/internal/scene/transform.h"
-#include "orvo/ui/color.h"
-#include "orvo/ui/key.h"
-#include "orvo/ui/look_mix.h"
-#include "orvo/ui/motion.h"
-#include "orvo/ui/transform.h"
+#include "orvo/ui/core/key.h"
+#include "orvo/ui/motion/look_mix.h"
+#include "orvo/ui/motion/motion.h"
+#include "orvo/ui/paint/transform.h"
+#include "orvo/ui/style/color.h"
 
 namespace orvo::ui {
 

@@ -11,8 +11,8 @@
 #include "orvo/internal/raster/golden/golden.h"
 #include "orvo/internal/raster/image.h"
 #include "orvo/internal/raster/renderer.h"
-#include "orvo/ui/match_test_support.h"
-#include "orvo/ui/runtime.h"
+#include "orvo/ui/core/runtime.h"
+#include "orvo/ui/motion/match_test_support.h"
 
 namespace orvo::ui {
 namespace {

@@ -4,7 +4,7 @@
 // carry match key 7. Flights take the default 200 ms on EaseOut, whose
 // value at x is 1 - (1 - x)^3.
 
-#include "orvo/ui/match.h"
+#include "orvo/ui/motion/match.h"
 
 #include <gtest/gtest.h>
 
@@ -13,11 +13,11 @@
 
 #include "orvo/internal/raster/image.h"
 #include "orvo/internal/raster/renderer.h"
-#include "orvo/ui/match_test_support.h"
-#include "orvo/ui/node.h"
-#include "orvo/ui/runtime.h"
-#include "orvo/ui/state.h"
-#include "orvo/ui/text_morph.h"
+#include "orvo/ui/core/node.h"
+#include "orvo/ui/core/runtime.h"
+#include "orvo/ui/core/state.h"
+#include "orvo/ui/motion/match_test_support.h"
+#include "orvo/ui/motion/text_morph.h"
 
 namespace orvo::ui {
 namespace {

@@ -1,11 +1,11 @@
-#include "orvo/ui/match_test_support.h"
+#include "orvo/ui/motion/match_test_support.h"
 
 #include "orvo/internal/text/system.h"
 #include "orvo/internal/text/system_data.h"
 #include "orvo/internal/text/testengine/test_engine.h"
-#include "orvo/ui/context.h"
-#include "orvo/ui/node.h"
-#include "orvo/ui/runtime.h"
+#include "orvo/ui/core/context.h"
+#include "orvo/ui/core/node.h"
+#include "orvo/ui/core/runtime.h"
 
 namespace orvo::ui {
 

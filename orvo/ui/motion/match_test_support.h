@@ -14,11 +14,11 @@
 #include <vector>
 
 #include "base/clock.h"
-#include "orvo/ui/color.h"
-#include "orvo/ui/content_transition.h"
-#include "orvo/ui/frame_test_support.h"
-#include "orvo/ui/match.h"
-#include "orvo/ui/transition.h"
+#include "orvo/ui/core/frame_test_support.h"
+#include "orvo/ui/motion/content_transition.h"
+#include "orvo/ui/motion/match.h"
+#include "orvo/ui/motion/transition.h"
+#include "orvo/ui/style/color.h"
 
 namespace orvo::text {
 class System;

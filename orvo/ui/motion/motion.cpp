@@ -1,4 +1,4 @@
-#include "orvo/ui/motion.h"
+#include "orvo/ui/motion/motion.h"
 
 #include <algorithm>
 #include <cmath>
@@ -6,7 +6,7 @@
 #include <numbers>
 
 #include "base/error.h"
-#include "orvo/ui/runtime.h"
+#include "orvo/ui/core/runtime.h"
 
 namespace orvo::ui {
 namespace {

@@ -1,4 +1,4 @@
-#include "orvo/ui/motion.h"
+#include "orvo/ui/motion/motion.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <cmath>
 #include <limits>
 
-#include "orvo/ui/color.h"
+#include "orvo/ui/style/color.h"
 
 namespace orvo::ui {
 namespace {

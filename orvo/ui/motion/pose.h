@@ -18,7 +18,7 @@
 #include <array>
 #include <cstdint>
 
-#include "orvo/ui/motion.h"
+#include "orvo/ui/motion/motion.h"
 
 namespace orvo::ui {
 

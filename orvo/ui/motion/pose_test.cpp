@@ -1,4 +1,4 @@
-#include "orvo/ui/pose.h"
+#include "orvo/ui/motion/pose.h"
 
 #include <gtest/gtest.h>
 
@@ -7,12 +7,12 @@
 #include <optional>
 
 #include "orvo/internal/platform/surface_event.h"
-#include "orvo/ui/element.h"
-#include "orvo/ui/frame_test_support.h"
-#include "orvo/ui/node.h"
-#include "orvo/ui/scroll_test_support.h"
-#include "orvo/ui/state.h"
-#include "orvo/ui/transform.h"
+#include "orvo/ui/core/element.h"
+#include "orvo/ui/core/frame_test_support.h"
+#include "orvo/ui/core/node.h"
+#include "orvo/ui/core/state.h"
+#include "orvo/ui/paint/transform.h"
+#include "orvo/ui/scroll/scroll_test_support.h"
 
 namespace orvo::ui {
 namespace {

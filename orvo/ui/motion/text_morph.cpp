@@ -1,4 +1,4 @@
-#include "orvo/ui/text_morph.h"
+#include "orvo/ui/motion/text_morph.h"
 
 #include <algorithm>
 #include <cmath>
@@ -8,11 +8,11 @@
 #include "orvo/internal/text/layout.h"
 #include "orvo/internal/text/system.h"
 #include "orvo/internal/text/values.h"
-#include "orvo/ui/content_transition.h"
-#include "orvo/ui/node.h"
-#include "orvo/ui/paint.h"
-#include "orvo/ui/paint_stages.h"
-#include "orvo/ui/runtime.h"
+#include "orvo/ui/core/node.h"
+#include "orvo/ui/core/runtime.h"
+#include "orvo/ui/motion/content_transition.h"
+#include "orvo/ui/paint/paint.h"
+#include "orvo/ui/style/paint_stages.h"
 
 namespace orvo::ui {
 

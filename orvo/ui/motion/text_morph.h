@@ -20,9 +20,9 @@
 #include <span>
 #include <vector>
 
-#include "orvo/ui/color.h"
-#include "orvo/ui/span.h"
-#include "orvo/ui/span_cache.h"
+#include "orvo/ui/style/color.h"
+#include "orvo/ui/textbuf/span.h"
+#include "orvo/ui/textbuf/span_cache.h"
 
 namespace orvo::text {
 struct Layout;

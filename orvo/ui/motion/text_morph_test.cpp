@@ -1,4 +1,4 @@
-#include "orvo/ui/text_morph.h"
+#include "orvo/ui/motion/text_morph.h"
 
 #include <gtest/gtest.h>
 
@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "orvo/internal/text/layout.h"
-#include "orvo/ui/content_transition.h"
-#include "orvo/ui/layout_test_support.h"
-#include "orvo/ui/node.h"
-#include "orvo/ui/paint.h"
+#include "orvo/ui/core/node.h"
+#include "orvo/ui/layout/layout_test_support.h"
+#include "orvo/ui/motion/content_transition.h"
+#include "orvo/ui/paint/paint.h"
 
 namespace orvo::ui {
 namespace {

@@ -1,4 +1,4 @@
-#include "orvo/ui/timeline.h"
+#include "orvo/ui/motion/timeline.h"
 
 #include <fmt/format.h>
 
@@ -8,12 +8,12 @@
 #include <memory>
 
 #include "base/error.h"
-#include "orvo/ui/context.h"
-#include "orvo/ui/key.h"
-#include "orvo/ui/keyed.h"
-#include "orvo/ui/node.h"
-#include "orvo/ui/runtime.h"
-#include "orvo/ui/state.h"
+#include "orvo/ui/core/context.h"
+#include "orvo/ui/core/key.h"
+#include "orvo/ui/core/node.h"
+#include "orvo/ui/core/runtime.h"
+#include "orvo/ui/core/state.h"
+#include "orvo/ui/motion/keyed.h"
 
 namespace orvo::ui {
 namespace {

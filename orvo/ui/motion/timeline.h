@@ -28,7 +28,7 @@
 #include <vector>
 
 #include "base/clock.h"
-#include "orvo/ui/motion.h"
+#include "orvo/ui/motion/motion.h"
 
 namespace orvo::ui {
 

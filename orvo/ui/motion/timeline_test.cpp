@@ -1,4 +1,4 @@
-#include "orvo/ui/timeline.h"
+#include "orvo/ui/motion/timeline.h"
 
 #include <gtest/gtest.h>
 
@@ -7,9 +7,9 @@
 #include <functional>
 #include <limits>
 
-#include "orvo/ui/element.h"
-#include "orvo/ui/keyed.h"
-#include "orvo/ui/scroll_test_support.h"
+#include "orvo/ui/core/element.h"
+#include "orvo/ui/motion/keyed.h"
+#include "orvo/ui/scroll/scroll_test_support.h"
 
 namespace orvo::ui {
 namespace {

@@ -1,4 +1,4 @@
-#include "orvo/ui/transition.h"
+#include "orvo/ui/motion/transition.h"
 
 #include <algorithm>
 #include <chrono>
@@ -7,19 +7,19 @@
 #include <numbers>
 
 #include "orvo/internal/scene/fold.h"
-#include "orvo/ui/color_transition.h"
-#include "orvo/ui/context.h"
-#include "orvo/ui/draggable.h"
-#include "orvo/ui/effect_layer.h"
-#include "orvo/ui/exit.h"
-#include "orvo/ui/focus_move.h"
-#include "orvo/ui/layout.h"
-#include "orvo/ui/layout_hooks.h"
-#include "orvo/ui/match.h"
-#include "orvo/ui/node.h"
-#include "orvo/ui/opacity_group.h"
-#include "orvo/ui/runtime.h"
-#include "orvo/ui/state.h"
+#include "orvo/ui/core/context.h"
+#include "orvo/ui/core/node.h"
+#include "orvo/ui/core/runtime.h"
+#include "orvo/ui/core/state.h"
+#include "orvo/ui/input/draggable.h"
+#include "orvo/ui/input/focus_move.h"
+#include "orvo/ui/layout/layout.h"
+#include "orvo/ui/layout/layout_hooks.h"
+#include "orvo/ui/motion/color_transition.h"
+#include "orvo/ui/motion/exit.h"
+#include "orvo/ui/motion/match.h"
+#include "orvo/ui/paint/effect_layer.h"
+#include "orvo/ui/paint/opacity_group.h"
 
 namespace orvo::ui {
 namespace {

@@ -24,10 +24,10 @@
 #include <unordered_map>
 #include <vector>
 
-#include "orvo/ui/color.h"
-#include "orvo/ui/key.h"
-#include "orvo/ui/motion.h"
-#include "orvo/ui/transform.h"
+#include "orvo/ui/core/key.h"
+#include "orvo/ui/motion/motion.h"
+#include "orvo/ui/paint/transform.h"
+#include "orvo/ui/style/color.h"
 
 namespace orvo::ui {
 

@@ -1,13 +1,13 @@
-#include "orvo/ui/transition.h"
+#include "orvo/ui/motion/transition.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <cmath>
 
-#include "orvo/ui/runtime.h"
-#include "orvo/ui/state.h"
-#include "orvo/ui/transition_test_support.h"
+#include "orvo/ui/core/runtime.h"
+#include "orvo/ui/core/state.h"
+#include "orvo/ui/motion/transition_test_support.h"
 
 namespace orvo::ui {
 namespace {

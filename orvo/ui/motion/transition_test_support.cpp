@@ -1,9 +1,9 @@
-#include "orvo/ui/transition_test_support.h"
+#include "orvo/ui/motion/transition_test_support.h"
 
-#include "orvo/ui/context.h"
-#include "orvo/ui/element.h"
-#include "orvo/ui/exit.h"
-#include "orvo/ui/runtime.h"
+#include "orvo/ui/core/context.h"
+#include "orvo/ui/core/element.h"
+#include "orvo/ui/core/runtime.h"
+#include "orvo/ui/motion/exit.h"
 
 namespace orvo::ui {
 

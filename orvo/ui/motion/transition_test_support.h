@@ -13,9 +13,9 @@
 #include <vector>
 
 #include "base/clock.h"
-#include "orvo/ui/frame_test_support.h"
-#include "orvo/ui/node.h"
-#include "orvo/ui/transition.h"
+#include "orvo/ui/core/frame_test_support.h"
+#include "orvo/ui/core/node.h"
+#include "orvo/ui/motion/transition.h"
 
 namespace orvo::ui {
 

@@ -1,13 +1,13 @@
-#include "orvo/ui/visibility.h"
+#include "orvo/ui/motion/visibility.h"
 
 #include <algorithm>
 #include <array>
 #include <cmath>
 
-#include "orvo/ui/api_support.h"
-#include "orvo/ui/node.h"
-#include "orvo/ui/runtime.h"
-#include "orvo/ui/state.h"
+#include "orvo/ui/core/api_support.h"
+#include "orvo/ui/core/node.h"
+#include "orvo/ui/core/runtime.h"
+#include "orvo/ui/core/state.h"
 
 namespace orvo::ui {
 namespace {

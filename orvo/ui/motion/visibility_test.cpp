@@ -1,13 +1,13 @@
-#include "orvo/ui/visibility.h"
+#include "orvo/ui/motion/visibility.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <vector>
 
-#include "orvo/ui/element.h"
-#include "orvo/ui/node.h"
-#include "orvo/ui/scroll_test_support.h"
+#include "orvo/ui/core/element.h"
+#include "orvo/ui/core/node.h"
+#include "orvo/ui/scroll/scroll_test_support.h"
 
 namespace orvo::ui {
 namespace {

@@ -1,9 +1,9 @@
-#include "orvo/ui/canvas.h"
+#include "orvo/ui/paint/canvas.h"
 
 #include <algorithm>
 
-#include "orvo/ui/paint.h"
-#include "orvo/ui/runtime.h"
+#include "orvo/ui/core/runtime.h"
+#include "orvo/ui/paint/paint.h"
 
 namespace orvo::ui {
 

@@ -22,7 +22,7 @@
 #include "orvo/internal/scene/damage.h"
 #include "orvo/internal/scene/image.h"
 #include "orvo/internal/scene/scene.h"
-#include "orvo/ui/bitmap.h"
+#include "orvo/ui/pictures/bitmap.h"
 
 namespace orvo::ui {
 

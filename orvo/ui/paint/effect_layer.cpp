@@ -1,13 +1,13 @@
-#include "orvo/ui/effect_layer.h"
+#include "orvo/ui/paint/effect_layer.h"
 
 #include <algorithm>
 #include <cmath>
 #include <mutex>
 
-#include "orvo/ui/layer_cache.h"
-#include "orvo/ui/node.h"
-#include "orvo/ui/paint.h"
-#include "orvo/ui/state.h"
+#include "orvo/ui/core/node.h"
+#include "orvo/ui/core/state.h"
+#include "orvo/ui/paint/layer_cache.h"
+#include "orvo/ui/paint/paint.h"
 
 namespace orvo::ui {
 

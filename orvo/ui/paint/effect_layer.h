@@ -17,9 +17,9 @@
 
 #include "orvo/internal/scene/geometry.h"
 #include "orvo/internal/scene/transform.h"
-#include "orvo/ui/bitmap.h"
-#include "orvo/ui/canvas.h"
-#include "orvo/ui/gradient.h"
+#include "orvo/ui/paint/canvas.h"
+#include "orvo/ui/pictures/bitmap.h"
+#include "orvo/ui/style/gradient.h"
 
 namespace orvo::ui {
 

@@ -1,17 +1,17 @@
 // Effect layers: the extent and pixel size of a blurred element's layer,
 // reuse of its canvas, and painting a transformed element unrotated inside.
 
-#include "orvo/ui/effect_layer.h"
+#include "orvo/ui/paint/effect_layer.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <vector>
 
-#include "orvo/ui/layout_test_support.h"
-#include "orvo/ui/node.h"
-#include "orvo/ui/paint.h"
-#include "orvo/ui/state.h"
+#include "orvo/ui/core/node.h"
+#include "orvo/ui/core/state.h"
+#include "orvo/ui/layout/layout_test_support.h"
+#include "orvo/ui/paint/paint.h"
 
 namespace orvo::ui {
 namespace {

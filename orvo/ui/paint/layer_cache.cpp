@@ -1,11 +1,11 @@
-#include "orvo/ui/layer_cache.h"
+#include "orvo/ui/paint/layer_cache.h"
 
 #include <algorithm>
 #include <optional>
 
-#include "orvo/ui/node.h"
-#include "orvo/ui/paint.h"
-#include "orvo/ui/transform.h"
+#include "orvo/ui/core/node.h"
+#include "orvo/ui/paint/paint.h"
+#include "orvo/ui/paint/transform.h"
 
 namespace orvo::ui {
 

@@ -11,7 +11,7 @@
 // Thread contract: UI thread only, inside the paint pass.
 
 #include "orvo/internal/scene/geometry.h"
-#include "orvo/ui/canvas.h"
+#include "orvo/ui/paint/canvas.h"
 
 namespace orvo::ui {
 

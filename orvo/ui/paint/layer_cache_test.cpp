@@ -2,15 +2,15 @@
 // element's layer covers, and re-rendering only on frames whose display
 // list changed.
 
-#include "orvo/ui/layer_cache.h"
+#include "orvo/ui/paint/layer_cache.h"
 
 #include <gtest/gtest.h>
 
 #include "orvo/internal/raster/renderer.h"
-#include "orvo/ui/layout_test_support.h"
-#include "orvo/ui/node.h"
-#include "orvo/ui/paint.h"
-#include "orvo/ui/state.h"
+#include "orvo/ui/core/node.h"
+#include "orvo/ui/core/state.h"
+#include "orvo/ui/layout/layout_test_support.h"
+#include "orvo/ui/paint/paint.h"
 
 namespace orvo::ui {
 namespace {

@@ -13,12 +13,12 @@
 
 #include "orvo/internal/raster/golden/golden.h"
 #include "orvo/internal/raster/image.h"
-#include "orvo/ui/bitmap.h"
-#include "orvo/ui/layout_test_support.h"
-#include "orvo/ui/node.h"
-#include "orvo/ui/paint.h"
-#include "orvo/ui/paint_image.h"
-#include "orvo/ui/rich_text.h"
+#include "orvo/ui/core/node.h"
+#include "orvo/ui/layout/layout_test_support.h"
+#include "orvo/ui/paint/paint.h"
+#include "orvo/ui/paint/paint_image.h"
+#include "orvo/ui/pictures/bitmap.h"
+#include "orvo/ui/text/rich_text.h"
 
 namespace orvo::ui {
 namespace {

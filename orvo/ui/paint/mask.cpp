@@ -1,7 +1,7 @@
 // Inset clips, gradient masks and path clips, and the cache of mask images
 // they share with mask layers.
 
-#include "orvo/ui/mask.h"
+#include "orvo/ui/paint/mask.h"
 
 #include <algorithm>
 #include <cmath>
@@ -10,12 +10,12 @@
 #include <string>
 
 #include "orvo/internal/scene/scene.h"
-#include "orvo/ui/key.h"
-#include "orvo/ui/node.h"
-#include "orvo/ui/paint.h"
-#include "orvo/ui/runtime.h"
-#include "orvo/ui/startup.h"
-#include "orvo/ui/stroke.h"
+#include "orvo/ui/core/key.h"
+#include "orvo/ui/core/node.h"
+#include "orvo/ui/core/runtime.h"
+#include "orvo/ui/core/startup.h"
+#include "orvo/ui/paint/paint.h"
+#include "orvo/ui/shapes/stroke.h"
 
 namespace orvo::ui {
 

@@ -28,8 +28,8 @@
 #include "orvo/internal/scene/image.h"
 #include "orvo/internal/scene/scene.h"
 #include "orvo/internal/vec/rasterizer.h"
-#include "orvo/ui/gradient.h"
-#include "orvo/ui/path.h"
+#include "orvo/ui/shapes/path.h"
+#include "orvo/ui/style/gradient.h"
 
 namespace orvo::ui {
 

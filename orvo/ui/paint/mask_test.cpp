@@ -1,14 +1,14 @@
-#include "orvo/ui/mask.h"
+#include "orvo/ui/paint/mask.h"
 
 #include <gtest/gtest.h>
 
 #include "orvo/internal/raster/image.h"
 #include "orvo/internal/scene/scene.h"
-#include "orvo/ui/layout_test_support.h"
-#include "orvo/ui/node.h"
-#include "orvo/ui/paint.h"
-#include "orvo/ui/path.h"
-#include "orvo/ui/state.h"
+#include "orvo/ui/core/node.h"
+#include "orvo/ui/core/state.h"
+#include "orvo/ui/layout/layout_test_support.h"
+#include "orvo/ui/paint/paint.h"
+#include "orvo/ui/shapes/path.h"
 
 namespace orvo::ui {
 namespace {

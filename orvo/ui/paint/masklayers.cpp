@@ -13,12 +13,12 @@
 #include "orvo/internal/raster/renderer.h"
 #include "orvo/internal/scene/radii.h"
 #include "orvo/internal/scene/scene.h"
-#include "orvo/ui/key.h"
-#include "orvo/ui/mask.h"
-#include "orvo/ui/node.h"
-#include "orvo/ui/paint.h"
-#include "orvo/ui/runtime.h"
-#include "orvo/ui/startup.h"
+#include "orvo/ui/core/key.h"
+#include "orvo/ui/core/node.h"
+#include "orvo/ui/core/runtime.h"
+#include "orvo/ui/core/startup.h"
+#include "orvo/ui/paint/mask.h"
+#include "orvo/ui/paint/paint.h"
 
 namespace orvo::ui {
 

@@ -4,10 +4,10 @@
 #include <cstdlib>
 
 #include "orvo/internal/scene/scene.h"
-#include "orvo/ui/layout_test_support.h"
-#include "orvo/ui/mask.h"
-#include "orvo/ui/node.h"
-#include "orvo/ui/paint.h"
+#include "orvo/ui/core/node.h"
+#include "orvo/ui/layout/layout_test_support.h"
+#include "orvo/ui/paint/mask.h"
+#include "orvo/ui/paint/paint.h"
 
 namespace orvo::ui {
 namespace {

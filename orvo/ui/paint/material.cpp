@@ -1,4 +1,4 @@
-#include "orvo/ui/material.h"
+#include "orvo/ui/paint/material.h"
 
 #include <algorithm>
 #include <cmath>
@@ -9,9 +9,9 @@
 #include "base/error.h"
 #include "orvo/internal/scene/effect.h"
 #include "orvo/internal/scene/scene.h"
-#include "orvo/ui/paint.h"
-#include "orvo/ui/runtime.h"
-#include "orvo/ui/theme.h"
+#include "orvo/ui/core/runtime.h"
+#include "orvo/ui/paint/paint.h"
+#include "orvo/ui/style/theme.h"
 
 namespace orvo::ui {
 

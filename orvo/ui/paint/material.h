@@ -21,7 +21,7 @@
 #include <vector>
 
 #include "orvo/internal/scene/geometry.h"
-#include "orvo/ui/bitmap.h"
+#include "orvo/ui/pictures/bitmap.h"
 
 namespace orvo::ui {
 

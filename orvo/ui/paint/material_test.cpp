@@ -1,7 +1,7 @@
 // The painter calls of shader effects: colours as floats, effect ops, the
 // backdrop an effect reads and per-frame words.
 
-#include "orvo/ui/material.h"
+#include "orvo/ui/paint/material.h"
 
 #include <gtest/gtest.h>
 
@@ -9,10 +9,10 @@
 
 #include "orvo/internal/scene/effect.h"
 #include "orvo/internal/scene/scene.h"
-#include "orvo/ui/element.h"
-#include "orvo/ui/layout_test_support.h"
-#include "orvo/ui/node.h"
-#include "orvo/ui/paint.h"
+#include "orvo/ui/core/element.h"
+#include "orvo/ui/core/node.h"
+#include "orvo/ui/layout/layout_test_support.h"
+#include "orvo/ui/paint/paint.h"
 
 namespace orvo::ui {
 namespace {

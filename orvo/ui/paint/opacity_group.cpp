@@ -1,4 +1,4 @@
-#include "orvo/ui/opacity_group.h"
+#include "orvo/ui/paint/opacity_group.h"
 
 #include <algorithm>
 #include <array>
@@ -6,14 +6,14 @@
 #include <optional>
 
 #include "orvo/internal/scene/effect.h"
-#include "orvo/ui/effect_layer.h"
-#include "orvo/ui/layer_cache.h"
-#include "orvo/ui/node.h"
-#include "orvo/ui/paint.h"
-#include "orvo/ui/paint_parts.h"
-#include "orvo/ui/runtime.h"
-#include "orvo/ui/state.h"
-#include "orvo/ui/transform.h"
+#include "orvo/ui/core/node.h"
+#include "orvo/ui/core/runtime.h"
+#include "orvo/ui/core/state.h"
+#include "orvo/ui/paint/effect_layer.h"
+#include "orvo/ui/paint/layer_cache.h"
+#include "orvo/ui/paint/paint.h"
+#include "orvo/ui/paint/paint_parts.h"
+#include "orvo/ui/paint/transform.h"
 
 namespace orvo::ui {
 

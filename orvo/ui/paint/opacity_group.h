@@ -20,7 +20,7 @@
 
 #include "orvo/internal/scene/geometry.h"
 #include "orvo/internal/scene/scene.h"
-#include "orvo/ui/paint_stages.h"
+#include "orvo/ui/style/paint_stages.h"
 
 namespace orvo::ui {
 

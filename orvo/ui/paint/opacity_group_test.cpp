@@ -1,7 +1,7 @@
 // Opacity groups: which faded subtrees go through a layer, what they leave
 // in the display list, and what the software renderer makes of them.
 
-#include "orvo/ui/opacity_group.h"
+#include "orvo/ui/paint/opacity_group.h"
 
 #include <gtest/gtest.h>
 
@@ -9,10 +9,10 @@
 #include <cmath>
 
 #include "orvo/internal/raster/renderer.h"
-#include "orvo/ui/layout_test_support.h"
-#include "orvo/ui/node.h"
-#include "orvo/ui/paint.h"
-#include "orvo/ui/state.h"
+#include "orvo/ui/core/node.h"
+#include "orvo/ui/core/state.h"
+#include "orvo/ui/layout/layout_test_support.h"
+#include "orvo/ui/paint/paint.h"
 
 namespace orvo::ui {
 namespace {

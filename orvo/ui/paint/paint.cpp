@@ -1,16 +1,16 @@
-#include "orvo/ui/paint.h"
+#include "orvo/ui/paint/paint.h"
 
 #include <algorithm>
 #include <cmath>
 
 #include "orvo/internal/text/system.h"
-#include "orvo/ui/context.h"
-#include "orvo/ui/effect_layer.h"
-#include "orvo/ui/layout.h"
-#include "orvo/ui/match.h"
-#include "orvo/ui/node.h"
-#include "orvo/ui/runtime.h"
-#include "orvo/ui/state.h"
+#include "orvo/ui/core/context.h"
+#include "orvo/ui/core/node.h"
+#include "orvo/ui/core/runtime.h"
+#include "orvo/ui/core/state.h"
+#include "orvo/ui/layout/layout.h"
+#include "orvo/ui/motion/match.h"
+#include "orvo/ui/paint/effect_layer.h"
 
 namespace orvo::ui {
 

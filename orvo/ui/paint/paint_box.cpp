@@ -7,10 +7,10 @@
 #include <numbers>
 
 #include "orvo/internal/scene/radii.h"
-#include "orvo/ui/node.h"
-#include "orvo/ui/paint.h"
-#include "orvo/ui/runtime.h"
-#include "orvo/ui/web_view.h"
+#include "orvo/ui/core/node.h"
+#include "orvo/ui/core/runtime.h"
+#include "orvo/ui/host/web_view.h"
+#include "orvo/ui/paint/paint.h"
 
 namespace orvo::ui {
 

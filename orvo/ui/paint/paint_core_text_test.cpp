@@ -17,8 +17,8 @@
 #include "orvo/internal/text/coretext/core_text.h"
 #include "orvo/internal/text/layout.h"
 #include "orvo/internal/text/system_data.h"
-#include "orvo/ui/layout_test_support.h"
-#include "orvo/ui/node.h"
+#include "orvo/ui/core/node.h"
+#include "orvo/ui/layout/layout_test_support.h"
 
 namespace orvo::ui {
 namespace {

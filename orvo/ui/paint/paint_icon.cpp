@@ -1,4 +1,4 @@
-#include "orvo/ui/paint_icon.h"
+#include "orvo/ui/paint/paint_icon.h"
 
 #include <algorithm>
 #include <cmath>
@@ -7,14 +7,14 @@
 
 #include "orvo/internal/svg/doc.h"
 #include "orvo/internal/text/system.h"
-#include "orvo/ui/key.h"
-#include "orvo/ui/layout.h"
-#include "orvo/ui/node.h"
-#include "orvo/ui/paint.h"
-#include "orvo/ui/paint_stages.h"
-#include "orvo/ui/runtime.h"
-#include "orvo/ui/startup.h"
-#include "orvo/ui/svg_image.h"
+#include "orvo/ui/core/key.h"
+#include "orvo/ui/core/node.h"
+#include "orvo/ui/core/runtime.h"
+#include "orvo/ui/core/startup.h"
+#include "orvo/ui/layout/layout.h"
+#include "orvo/ui/paint/paint.h"
+#include "orvo/ui/pictures/svg_image.h"
+#include "orvo/ui/style/paint_stages.h"
 
 namespace orvo::ui {
 

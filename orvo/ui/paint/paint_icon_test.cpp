@@ -1,4 +1,4 @@
-#include "orvo/ui/paint_icon.h"
+#include "orvo/ui/paint/paint_icon.h"
 
 #include <gtest/gtest.h>
 
@@ -6,9 +6,9 @@
 
 #include "orvo/internal/scene/atlas.h"
 #include "orvo/internal/scene/scene.h"
-#include "orvo/ui/layout_test_support.h"
-#include "orvo/ui/paint.h"
-#include "orvo/ui/svg_image.h"
+#include "orvo/ui/layout/layout_test_support.h"
+#include "orvo/ui/paint/paint.h"
+#include "orvo/ui/pictures/svg_image.h"
 
 namespace orvo::ui {
 namespace {

@@ -1,16 +1,16 @@
 // Bitmaps and documents drawn into boxes: the fit computation, the choice of
 // a halved level for pictures drawn small, and the image op.
 
-#include "orvo/ui/paint_image.h"
+#include "orvo/ui/paint/paint_image.h"
 
 #include <algorithm>
 
-#include "orvo/ui/bitmap.h"
-#include "orvo/ui/layout.h"
-#include "orvo/ui/node.h"
-#include "orvo/ui/paint.h"
-#include "orvo/ui/paint_svg.h"
-#include "orvo/ui/runtime.h"
+#include "orvo/ui/core/node.h"
+#include "orvo/ui/core/runtime.h"
+#include "orvo/ui/layout/layout.h"
+#include "orvo/ui/paint/paint.h"
+#include "orvo/ui/paint/paint_svg.h"
+#include "orvo/ui/pictures/bitmap.h"
 
 namespace orvo::ui {
 namespace {

@@ -11,7 +11,7 @@
 #include <cstdint>
 
 #include "orvo/internal/scene/geometry.h"
-#include "orvo/ui/color.h"
+#include "orvo/ui/style/color.h"
 
 namespace orvo::ui {
 

@@ -4,10 +4,10 @@
 #include <algorithm>
 #include <cmath>
 
-#include "orvo/ui/context.h"
-#include "orvo/ui/node.h"
-#include "orvo/ui/paint.h"
-#include "orvo/ui/runtime.h"
+#include "orvo/ui/core/context.h"
+#include "orvo/ui/core/node.h"
+#include "orvo/ui/core/runtime.h"
+#include "orvo/ui/paint/paint.h"
 
 namespace orvo::ui {
 namespace {

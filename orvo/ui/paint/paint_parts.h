@@ -23,7 +23,7 @@
 
 #include "orvo/internal/scene/geometry.h"
 #include "orvo/internal/scene/scene.h"
-#include "orvo/ui/paint.h"
+#include "orvo/ui/paint/paint.h"
 
 namespace orvo::ui {
 

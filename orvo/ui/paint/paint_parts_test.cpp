@@ -1,4 +1,4 @@
-#include "orvo/ui/paint_parts.h"
+#include "orvo/ui/paint/paint_parts.h"
 
 #include <gtest/gtest.h>
 
@@ -10,11 +10,11 @@
 #include "orvo/internal/raster/image.h"
 #include "orvo/internal/raster/renderer.h"
 #include "orvo/internal/text/system.h"
-#include "orvo/ui/context.h"
-#include "orvo/ui/frame_test_support.h"
-#include "orvo/ui/node.h"
-#include "orvo/ui/runtime.h"
-#include "orvo/ui/value_drag.h"
+#include "orvo/ui/core/context.h"
+#include "orvo/ui/core/frame_test_support.h"
+#include "orvo/ui/core/node.h"
+#include "orvo/ui/core/runtime.h"
+#include "orvo/ui/input/value_drag.h"
 
 namespace orvo::ui {
 namespace {

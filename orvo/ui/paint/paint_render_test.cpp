@@ -4,11 +4,11 @@
 #include <gtest/gtest.h>
 
 #include "orvo/internal/raster/renderer.h"
-#include "orvo/ui/layout_test_support.h"
-#include "orvo/ui/node.h"
-#include "orvo/ui/paint.h"
-#include "orvo/ui/placement.h"
-#include "orvo/ui/runtime.h"
+#include "orvo/ui/core/node.h"
+#include "orvo/ui/core/runtime.h"
+#include "orvo/ui/layout/layout_test_support.h"
+#include "orvo/ui/layout/placement.h"
+#include "orvo/ui/paint/paint.h"
 
 namespace orvo::ui {
 namespace {

@@ -1,7 +1,7 @@
 // SVG documents drawn as pictures: fitted into their box, drawn in colour at
 // the exact pixel size shown and kept by the engine per size and colour.
 
-#include "orvo/ui/paint_svg.h"
+#include "orvo/ui/paint/paint_svg.h"
 
 #include <algorithm>
 #include <atomic>
@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "orvo/internal/svg/doc.h"
-#include "orvo/ui/paint.h"
-#include "orvo/ui/paint_icon.h"
-#include "orvo/ui/runtime.h"
-#include "orvo/ui/svg_image.h"
+#include "orvo/ui/core/runtime.h"
+#include "orvo/ui/paint/paint.h"
+#include "orvo/ui/paint/paint_icon.h"
+#include "orvo/ui/pictures/svg_image.h"
 
 namespace orvo::ui {
 

@@ -1,4 +1,4 @@
-#include "orvo/ui/paint_svg.h"
+#include "orvo/ui/paint/paint_svg.h"
 
 #include <gtest/gtest.h>
 
@@ -6,11 +6,11 @@
 #include <string_view>
 
 #include "orvo/internal/scene/scene.h"
-#include "orvo/ui/api_support.h"
-#include "orvo/ui/layout_test_support.h"
-#include "orvo/ui/node.h"
-#include "orvo/ui/paint.h"
-#include "orvo/ui/svg_image.h"
+#include "orvo/ui/core/api_support.h"
+#include "orvo/ui/core/node.h"
+#include "orvo/ui/layout/layout_test_support.h"
+#include "orvo/ui/paint/paint.h"
+#include "orvo/ui/pictures/svg_image.h"
 
 namespace orvo::ui {
 namespace {

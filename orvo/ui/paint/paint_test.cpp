@@ -1,13 +1,13 @@
-#include "orvo/ui/paint.h"
+#include "orvo/ui/paint/paint.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <numbers>
 
-#include "orvo/ui/context.h"
-#include "orvo/ui/frame_test_support.h"
-#include "orvo/ui/node.h"
+#include "orvo/ui/core/context.h"
+#include "orvo/ui/core/frame_test_support.h"
+#include "orvo/ui/core/node.h"
 
 namespace orvo::ui {
 namespace {

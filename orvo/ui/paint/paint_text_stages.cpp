@@ -9,9 +9,9 @@
 #include "orvo/internal/text/layout.h"
 #include "orvo/internal/text/span_string.h"
 #include "orvo/internal/text/system.h"
-#include "orvo/ui/node.h"
-#include "orvo/ui/paint.h"
-#include "orvo/ui/runtime.h"
+#include "orvo/ui/core/node.h"
+#include "orvo/ui/core/runtime.h"
+#include "orvo/ui/paint/paint.h"
 
 namespace orvo::ui {
 

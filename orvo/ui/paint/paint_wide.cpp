@@ -4,7 +4,7 @@
 // uses instead. Runs of ops in one wide colour share the record.
 
 #include "orvo/internal/scene/scene.h"
-#include "orvo/ui/paint.h"
+#include "orvo/ui/paint/paint.h"
 
 namespace orvo::ui {
 namespace {

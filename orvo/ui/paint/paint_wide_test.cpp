@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "orvo/internal/scene/scene.h"
-#include "orvo/ui/paint.h"
+#include "orvo/ui/paint/paint.h"
 
 namespace orvo::ui {
 namespace {

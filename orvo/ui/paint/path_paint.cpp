@@ -1,4 +1,4 @@
-#include "orvo/ui/path_paint.h"
+#include "orvo/ui/paint/path_paint.h"
 
 #include <algorithm>
 #include <bit>
@@ -6,10 +6,10 @@
 #include <cstring>
 #include <numbers>
 
-#include "orvo/ui/key.h"
-#include "orvo/ui/paint.h"
-#include "orvo/ui/runtime.h"
-#include "orvo/ui/startup.h"
+#include "orvo/ui/core/key.h"
+#include "orvo/ui/core/runtime.h"
+#include "orvo/ui/core/startup.h"
+#include "orvo/ui/paint/paint.h"
 
 namespace orvo::ui {
 

@@ -27,8 +27,8 @@
 
 #include "orvo/internal/text/system.h"
 #include "orvo/internal/vec/rasterizer.h"
-#include "orvo/ui/path.h"
-#include "orvo/ui/stroke.h"
+#include "orvo/ui/shapes/path.h"
+#include "orvo/ui/shapes/stroke.h"
 
 namespace orvo::ui {
 

@@ -1,4 +1,4 @@
-#include "orvo/ui/path_paint.h"
+#include "orvo/ui/paint/path_paint.h"
 
 #include <gtest/gtest.h>
 
@@ -11,9 +11,9 @@
 
 #include "orvo/internal/scene/atlas.h"
 #include "orvo/internal/scene/scene.h"
-#include "orvo/ui/frame_test_support.h"
-#include "orvo/ui/layout_test_support.h"
-#include "orvo/ui/paint.h"
+#include "orvo/ui/core/frame_test_support.h"
+#include "orvo/ui/layout/layout_test_support.h"
+#include "orvo/ui/paint/paint.h"
 
 namespace orvo::ui {
 namespace {

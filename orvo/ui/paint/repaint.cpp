@@ -2,11 +2,11 @@
 
 #include "orvo/internal/scene/atlas.h"
 #include "orvo/internal/text/system.h"
-#include "orvo/ui/node.h"
-#include "orvo/ui/paint.h"
-#include "orvo/ui/paint_parts.h"
-#include "orvo/ui/runtime.h"
-#include "orvo/ui/value_drag.h"
+#include "orvo/ui/core/node.h"
+#include "orvo/ui/core/runtime.h"
+#include "orvo/ui/input/value_drag.h"
+#include "orvo/ui/paint/paint.h"
+#include "orvo/ui/paint/paint_parts.h"
 
 namespace orvo::ui {
 namespace {

@@ -3,9 +3,9 @@
 #include <chrono>
 
 #include "orvo/internal/scene/scene.h"
-#include "orvo/ui/paint.h"
-#include "orvo/ui/runtime.h"
-#include "orvo/ui/scroll_test_support.h"
+#include "orvo/ui/core/runtime.h"
+#include "orvo/ui/paint/paint.h"
+#include "orvo/ui/scroll/scroll_test_support.h"
 
 namespace orvo::ui {
 namespace {

@@ -11,14 +11,14 @@
 #include "orvo/internal/raster/image.h"
 #include "orvo/internal/scene/effect.h"
 #include "orvo/internal/scene/scene.h"
-#include "orvo/ui/effect_layer.h"
-#include "orvo/ui/layout_test_support.h"
-#include "orvo/ui/material.h"
-#include "orvo/ui/node.h"
-#include "orvo/ui/paint.h"
-#include "orvo/ui/paint_image.h"
-#include "orvo/ui/runtime.h"
-#include "orvo/ui/theme.h"
+#include "orvo/ui/core/node.h"
+#include "orvo/ui/core/runtime.h"
+#include "orvo/ui/layout/layout_test_support.h"
+#include "orvo/ui/paint/effect_layer.h"
+#include "orvo/ui/paint/material.h"
+#include "orvo/ui/paint/paint.h"
+#include "orvo/ui/paint/paint_image.h"
+#include "orvo/ui/style/theme.h"
 
 namespace orvo::ui {
 namespace {

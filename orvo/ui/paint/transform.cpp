@@ -1,4 +1,4 @@
-#include "orvo/ui/transform.h"
+#include "orvo/ui/paint/transform.h"
 
 #include <cmath>
 #include <numbers>
@@ -6,9 +6,9 @@
 #include "base/error.h"
 #include "orvo/internal/raster/contains.h"
 #include "orvo/internal/scene/fold.h"
-#include "orvo/ui/node.h"
-#include "orvo/ui/runtime.h"
-#include "orvo/ui/state.h"
+#include "orvo/ui/core/node.h"
+#include "orvo/ui/core/runtime.h"
+#include "orvo/ui/core/state.h"
 
 namespace orvo::ui {
 

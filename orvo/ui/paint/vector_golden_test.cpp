@@ -17,14 +17,14 @@
 
 #include "orvo/internal/raster/golden/golden.h"
 #include "orvo/internal/scene/scene.h"
-#include "orvo/ui/layout_test_support.h"
-#include "orvo/ui/mask.h"
-#include "orvo/ui/node.h"
-#include "orvo/ui/paint.h"
-#include "orvo/ui/paint_icon.h"
-#include "orvo/ui/paint_svg.h"
-#include "orvo/ui/path.h"
-#include "orvo/ui/svg_image.h"
+#include "orvo/ui/core/node.h"
+#include "orvo/ui/layout/layout_test_support.h"
+#include "orvo/ui/paint/mask.h"
+#include "orvo/ui/paint/paint.h"
+#include "orvo/ui/paint/paint_icon.h"
+#include "orvo/ui/paint/paint_svg.h"
+#include "orvo/ui/pictures/svg_image.h"
+#include "orvo/ui/shapes/path.h"
 
 namespace orvo::ui {
 namespace {

@@ -1,10 +1,10 @@
-#include "orvo/ui/bitmap.h"
+#include "orvo/ui/pictures/bitmap.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 
-#include "orvo/ui/decode.h"
+#include "orvo/ui/pictures/decode.h"
 
 namespace orvo::ui {
 namespace {

@@ -1,4 +1,4 @@
-#include "orvo/ui/bitmap.h"
+#include "orvo/ui/pictures/bitmap.h"
 
 #include <gtest/gtest.h>
 
@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "orvo/ui/decode.h"
-#include "orvo/ui/picture_files_test_support.h"
+#include "orvo/ui/pictures/decode.h"
+#include "orvo/ui/pictures/picture_files_test_support.h"
 
 namespace orvo::ui {
 

@@ -2,7 +2,7 @@
 // size check every decoder makes before taking pixel memory, and PNG through
 // the project's one PNG codec.
 
-#include "orvo/ui/decode.h"
+#include "orvo/ui/pictures/decode.h"
 
 #include <utility>
 

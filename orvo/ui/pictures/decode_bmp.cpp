@@ -9,7 +9,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "orvo/ui/decode.h"
+#include "orvo/ui/pictures/decode.h"
 
 namespace orvo::ui::detail {
 namespace {

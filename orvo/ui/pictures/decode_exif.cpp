@@ -3,7 +3,7 @@
 // against the bytes actually present, so a malformed block yields 0 (the
 // picture kept as stored), never a read past the end.
 
-#include "orvo/ui/decode.h"
+#include "orvo/ui/pictures/decode.h"
 
 namespace orvo::ui {
 namespace {

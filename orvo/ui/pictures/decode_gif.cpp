@@ -10,7 +10,7 @@
 #include <memory>
 #include <vector>
 
-#include "orvo/ui/decode.h"
+#include "orvo/ui/pictures/decode.h"
 
 namespace orvo::ui::detail {
 namespace {

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "orvo/ui/decode.h"
+#include "orvo/ui/pictures/decode.h"
 
 // jpeglib.h needs size_t and FILE declared before it.
 #include <jpeglib.h>

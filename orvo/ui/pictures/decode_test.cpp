@@ -1,4 +1,4 @@
-#include "orvo/ui/decode.h"
+#include "orvo/ui/pictures/decode.h"
 
 #include <gtest/gtest.h>
 #include <zlib.h>
@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "orvo/ui/picture_files_test_support.h"
+#include "orvo/ui/pictures/picture_files_test_support.h"
 
 namespace orvo::ui {
 namespace {

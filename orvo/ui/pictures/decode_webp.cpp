@@ -7,7 +7,7 @@
 
 #include <vector>
 
-#include "orvo/ui/decode.h"
+#include "orvo/ui/pictures/decode.h"
 
 namespace orvo::ui::detail {
 namespace {

@@ -10,8 +10,8 @@
 
 #include <variant>
 
-#include "orvo/ui/bitmap.h"
-#include "orvo/ui/svg_image.h"
+#include "orvo/ui/pictures/bitmap.h"
+#include "orvo/ui/pictures/svg_image.h"
 
 namespace orvo::ui {
 

@@ -1,4 +1,4 @@
-#include "orvo/ui/picture_files_test_support.h"
+#include "orvo/ui/pictures/picture_files_test_support.h"
 
 #include <gif_lib.h>
 #include <webp/encode.h>

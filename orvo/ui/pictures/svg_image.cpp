@@ -1,4 +1,4 @@
-#include "orvo/ui/svg_image.h"
+#include "orvo/ui/pictures/svg_image.h"
 
 #include <atomic>
 

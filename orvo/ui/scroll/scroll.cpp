@@ -10,11 +10,11 @@
 #include <cmath>
 
 #include "base/error.h"
-#include "orvo/ui/layout.h"
-#include "orvo/ui/placement.h"
-#include "orvo/ui/runtime.h"
-#include "orvo/ui/scrolling.h"
-#include "orvo/ui/text_input.h"
+#include "orvo/ui/core/runtime.h"
+#include "orvo/ui/layout/layout.h"
+#include "orvo/ui/layout/placement.h"
+#include "orvo/ui/scroll/scrolling.h"
+#include "orvo/ui/textbuf/text_input.h"
 
 namespace orvo::ui {
 namespace {

@@ -23,8 +23,8 @@
 #include <cstdint>
 #include <optional>
 
-#include "orvo/ui/handle.h"
-#include "orvo/ui/motion.h"
+#include "orvo/ui/core/handle.h"
+#include "orvo/ui/motion/motion.h"
 
 namespace orvo::ui {
 

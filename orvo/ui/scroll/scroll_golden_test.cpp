@@ -12,10 +12,10 @@
 
 #include "orvo/internal/raster/golden/golden.h"
 #include "orvo/internal/raster/renderer.h"
-#include "orvo/ui/paint.h"
-#include "orvo/ui/runtime.h"
-#include "orvo/ui/scroll_test_support.h"
-#include "orvo/ui/transform.h"
+#include "orvo/ui/core/runtime.h"
+#include "orvo/ui/paint/paint.h"
+#include "orvo/ui/paint/transform.h"
+#include "orvo/ui/scroll/scroll_test_support.h"
 
 namespace orvo::ui {
 namespace {

@@ -1,4 +1,4 @@
-#include "orvo/ui/scroll_input.h"
+#include "orvo/ui/scroll/scroll_input.h"
 
 #include <algorithm>
 #include <chrono>
@@ -6,12 +6,12 @@
 #include <vector>
 
 #include "orvo/internal/platform/surface_event.h"
-#include "orvo/ui/keys.h"
-#include "orvo/ui/node.h"
-#include "orvo/ui/pointer.h"
-#include "orvo/ui/runtime.h"
-#include "orvo/ui/scrollbar.h"
-#include "orvo/ui/scrolling.h"
+#include "orvo/ui/core/node.h"
+#include "orvo/ui/core/runtime.h"
+#include "orvo/ui/input/keys.h"
+#include "orvo/ui/input/pointer.h"
+#include "orvo/ui/scroll/scrollbar.h"
+#include "orvo/ui/scroll/scrolling.h"
 
 namespace orvo::ui {
 namespace {

@@ -1,20 +1,20 @@
 // Wheel, trackpad and magnify events routed to scroll containers and raw
 // handlers under the pointer.
 
-#include "orvo/ui/scroll_input.h"
+#include "orvo/ui/scroll/scroll_input.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "orvo/ui/direction.h"
-#include "orvo/ui/frame_test_support.h"
-#include "orvo/ui/node.h"
-#include "orvo/ui/pointer.h"
-#include "orvo/ui/runtime.h"
-#include "orvo/ui/scroll_test_support.h"
-#include "orvo/ui/scrollbar.h"
+#include "orvo/ui/core/frame_test_support.h"
+#include "orvo/ui/core/node.h"
+#include "orvo/ui/core/runtime.h"
+#include "orvo/ui/input/pointer.h"
+#include "orvo/ui/layout/direction.h"
+#include "orvo/ui/scroll/scroll_test_support.h"
+#include "orvo/ui/scroll/scrollbar.h"
 
 namespace orvo::ui {
 namespace {

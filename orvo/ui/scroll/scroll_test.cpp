@@ -4,9 +4,9 @@
 #include <cmath>
 #include <vector>
 
-#include "orvo/ui/runtime.h"
-#include "orvo/ui/scroll_test_support.h"
-#include "orvo/ui/text_input.h"
+#include "orvo/ui/core/runtime.h"
+#include "orvo/ui/scroll/scroll_test_support.h"
+#include "orvo/ui/textbuf/text_input.h"
 
 namespace orvo::ui {
 namespace {

@@ -1,8 +1,8 @@
-#include "orvo/ui/scroll_test_support.h"
+#include "orvo/ui/scroll/scroll_test_support.h"
 
 #include <chrono>
 
-#include "orvo/ui/placement.h"
+#include "orvo/ui/layout/placement.h"
 
 namespace orvo::ui {
 

@@ -9,8 +9,8 @@
 #include <functional>
 
 #include "base/clock.h"
-#include "orvo/ui/layout_test_support.h"
-#include "orvo/ui/scrolling.h"
+#include "orvo/ui/layout/layout_test_support.h"
+#include "orvo/ui/scroll/scrolling.h"
 
 namespace orvo::ui {
 

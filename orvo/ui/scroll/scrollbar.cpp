@@ -1,11 +1,11 @@
-#include "orvo/ui/scrollbar.h"
+#include "orvo/ui/scroll/scrollbar.h"
 
 #include <algorithm>
 
-#include "orvo/ui/node.h"
-#include "orvo/ui/paint.h"
-#include "orvo/ui/runtime.h"
-#include "orvo/ui/state.h"
+#include "orvo/ui/core/node.h"
+#include "orvo/ui/core/runtime.h"
+#include "orvo/ui/core/state.h"
+#include "orvo/ui/paint/paint.h"
 
 namespace orvo::ui {
 namespace {

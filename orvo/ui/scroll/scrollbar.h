@@ -17,7 +17,7 @@
 #include <utility>
 
 #include "orvo/internal/scene/geometry.h"
-#include "orvo/ui/color.h"
+#include "orvo/ui/style/color.h"
 
 namespace orvo::ui {
 

@@ -20,8 +20,8 @@
 
 #include "base/clock.h"
 #include "orvo/internal/scene/geometry.h"
-#include "orvo/ui/layout_hooks.h"
-#include "orvo/ui/scroll.h"
+#include "orvo/ui/layout/layout_hooks.h"
+#include "orvo/ui/scroll/scroll.h"
 
 namespace orvo::ui {
 

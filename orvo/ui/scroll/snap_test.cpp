@@ -3,8 +3,8 @@
 #include <chrono>
 #include <vector>
 
-#include "orvo/ui/runtime.h"
-#include "orvo/ui/scroll_test_support.h"
+#include "orvo/ui/core/runtime.h"
+#include "orvo/ui/scroll/scroll_test_support.h"
 
 namespace orvo::ui {
 namespace {

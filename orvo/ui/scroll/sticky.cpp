@@ -7,9 +7,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "orvo/ui/layout.h"
-#include "orvo/ui/runtime.h"
-#include "orvo/ui/scrolling.h"
+#include "orvo/ui/core/runtime.h"
+#include "orvo/ui/layout/layout.h"
+#include "orvo/ui/scroll/scrolling.h"
 
 namespace orvo::ui {
 namespace {

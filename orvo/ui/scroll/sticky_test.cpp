@@ -2,8 +2,8 @@
 
 #include <functional>
 
-#include "orvo/ui/runtime.h"
-#include "orvo/ui/scroll_test_support.h"
+#include "orvo/ui/core/runtime.h"
+#include "orvo/ui/scroll/scroll_test_support.h"
 
 namespace orvo::ui {
 namespace {

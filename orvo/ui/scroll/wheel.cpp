@@ -7,8 +7,8 @@
 #include <algorithm>
 #include <chrono>
 
-#include "orvo/ui/runtime.h"
-#include "orvo/ui/scrolling.h"
+#include "orvo/ui/core/runtime.h"
+#include "orvo/ui/scroll/scrolling.h"
 
 namespace orvo::ui {
 namespace {

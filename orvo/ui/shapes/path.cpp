@@ -1,4 +1,4 @@
-#include "orvo/ui/path.h"
+#include "orvo/ui/shapes/path.h"
 
 #include <algorithm>
 #include <cmath>
@@ -6,7 +6,7 @@
 #include <mutex>
 
 #include "base/error.h"
-#include "orvo/ui/stroke.h"
+#include "orvo/ui/shapes/stroke.h"
 
 namespace orvo::ui {
 

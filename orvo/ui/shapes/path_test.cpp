@@ -1,4 +1,4 @@
-#include "orvo/ui/path.h"
+#include "orvo/ui/shapes/path.h"
 
 #include <gtest/gtest.h>
 

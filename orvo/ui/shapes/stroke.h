@@ -26,7 +26,7 @@
 #include "orvo/internal/vec/polys.h"
 #include "orvo/internal/vec/rasterizer.h"
 #include "orvo/internal/vec/stroker.h"
-#include "orvo/ui/path.h"
+#include "orvo/ui/shapes/path.h"
 
 namespace orvo::ui {
 

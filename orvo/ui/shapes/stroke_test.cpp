@@ -1,4 +1,4 @@
-#include "orvo/ui/stroke.h"
+#include "orvo/ui/shapes/stroke.h"
 
 #include <gtest/gtest.h>
 

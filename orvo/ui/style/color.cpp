@@ -1,4 +1,4 @@
-#include "orvo/ui/color.h"
+#include "orvo/ui/style/color.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "orvo/ui/gradient.h"
+#include "orvo/ui/style/gradient.h"
 
 #include <utility>
 

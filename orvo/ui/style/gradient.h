@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "orvo/internal/scene/geometry.h"
-#include "orvo/ui/color.h"
+#include "orvo/ui/style/color.h"
 
 namespace orvo::ui {
 

@@ -13,7 +13,7 @@
 #include <functional>
 
 #include "orvo/internal/scene/geometry.h"
-#include "orvo/ui/color.h"
+#include "orvo/ui/style/color.h"
 
 namespace orvo::text {
 struct Layout;

@@ -3,12 +3,12 @@
 #include <string>
 #include <vector>
 
-#include "orvo/ui/effect_layer.h"
-#include "orvo/ui/layout_test_support.h"
-#include "orvo/ui/node.h"
-#include "orvo/ui/opacity_group.h"
-#include "orvo/ui/paint.h"
-#include "orvo/ui/transform.h"
+#include "orvo/ui/core/node.h"
+#include "orvo/ui/layout/layout_test_support.h"
+#include "orvo/ui/paint/effect_layer.h"
+#include "orvo/ui/paint/opacity_group.h"
+#include "orvo/ui/paint/paint.h"
+#include "orvo/ui/paint/transform.h"
 
 namespace orvo::ui {
 namespace {

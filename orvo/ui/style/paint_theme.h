@@ -7,7 +7,7 @@
 //
 // Thread contract: a plain value, safe to copy anywhere.
 
-#include "orvo/ui/color.h"
+#include "orvo/ui/style/color.h"
 
 namespace orvo::ui {
 

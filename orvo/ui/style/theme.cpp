@@ -1,4 +1,4 @@
-#include "orvo/ui/theme.h"
+#include "orvo/ui/style/theme.h"
 
 #include "orvo/internal/platform/service_records.h"
 

@@ -20,7 +20,7 @@
 #include <string>
 #include <utility>
 
-#include "orvo/ui/color.h"
+#include "orvo/ui/style/color.h"
 
 namespace orvo::platform {
 struct Preferences;

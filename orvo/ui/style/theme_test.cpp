@@ -1,4 +1,4 @@
-#include "orvo/ui/theme.h"
+#include "orvo/ui/style/theme.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "orvo/ui/api_test_support.h"
-#include "orvo/ui/node.h"
+#include "orvo/ui/core/node.h"
 
 namespace orvo::ui {
 namespace {

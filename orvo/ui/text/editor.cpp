@@ -1,4 +1,4 @@
-#include "orvo/ui/editor.h"
+#include "orvo/ui/text/editor.h"
 
 #include <algorithm>
 

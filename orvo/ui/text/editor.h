@@ -29,13 +29,13 @@
 #include "orvo/internal/platform/surface_event.h"
 #include "orvo/internal/platform/text_input.h"
 #include "orvo/internal/text/params.h"
-#include "orvo/ui/color.h"
-#include "orvo/ui/editor_buffer.h"
-#include "orvo/ui/editor_graphemes.h"
-#include "orvo/ui/span.h"
-#include "orvo/ui/text_area.h"
-#include "orvo/ui/text_buffer.h"
-#include "orvo/ui/text_ranges.h"
+#include "orvo/ui/style/color.h"
+#include "orvo/ui/text/text_area.h"
+#include "orvo/ui/text/text_ranges.h"
+#include "orvo/ui/textbuf/editor_buffer.h"
+#include "orvo/ui/textbuf/editor_graphemes.h"
+#include "orvo/ui/textbuf/span.h"
+#include "orvo/ui/textbuf/text_buffer.h"
 
 namespace orvo::text {
 struct Layout;

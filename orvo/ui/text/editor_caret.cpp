@@ -10,8 +10,8 @@
 
 #include "base/utf8.h"
 #include "orvo/internal/text/layout.h"
-#include "orvo/ui/editor.h"
-#include "orvo/ui/editor_words.h"
+#include "orvo/ui/text/editor.h"
+#include "orvo/ui/textbuf/editor_words.h"
 
 namespace orvo::ui {
 namespace {

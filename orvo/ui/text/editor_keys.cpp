@@ -6,9 +6,9 @@
 #include <cmath>
 
 #include "orvo/internal/text/layout.h"
-#include "orvo/ui/editor.h"
-#include "orvo/ui/editor_words.h"
-#include "orvo/ui/services.h"
+#include "orvo/ui/host/services.h"
+#include "orvo/ui/text/editor.h"
+#include "orvo/ui/textbuf/editor_words.h"
 
 namespace orvo::ui {
 namespace {

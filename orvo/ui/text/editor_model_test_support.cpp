@@ -1,4 +1,4 @@
-#include "orvo/ui/editor_model_test_support.h"
+#include "orvo/ui/text/editor_model_test_support.h"
 
 #include <unicode/ustring.h>
 

@@ -2,7 +2,7 @@
 // queue the way input routing drives it, with time from a fake clock and the
 // clipboard of a recording host.
 
-#include "orvo/ui/editor.h"
+#include "orvo/ui/text/editor.h"
 
 #include <gtest/gtest.h>
 
@@ -13,9 +13,9 @@
 
 #include "base/clock.h"
 #include "orvo/internal/rope/rope.h"
-#include "orvo/ui/runtime.h"
-#include "orvo/ui/services.h"
-#include "orvo/ui/window_test_support.h"
+#include "orvo/ui/core/runtime.h"
+#include "orvo/ui/host/services.h"
+#include "orvo/ui/window/window_test_support.h"
 
 namespace orvo::ui {
 namespace {

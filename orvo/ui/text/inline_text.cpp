@@ -1,4 +1,4 @@
-#include "orvo/ui/inline_text.h"
+#include "orvo/ui/text/inline_text.h"
 
 #include <algorithm>
 #include <cmath>
@@ -6,12 +6,12 @@
 
 #include "base/utf8.h"
 #include "orvo/internal/text/layout.h"
-#include "orvo/ui/layout.h"
-#include "orvo/ui/node.h"
-#include "orvo/ui/paint.h"
-#include "orvo/ui/rich_text.h"
-#include "orvo/ui/runtime.h"
-#include "orvo/ui/state.h"
+#include "orvo/ui/core/node.h"
+#include "orvo/ui/core/runtime.h"
+#include "orvo/ui/core/state.h"
+#include "orvo/ui/layout/layout.h"
+#include "orvo/ui/paint/paint.h"
+#include "orvo/ui/text/rich_text.h"
 
 namespace orvo::ui {
 namespace {

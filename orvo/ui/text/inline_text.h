@@ -21,7 +21,7 @@
 #include <utility>
 #include <vector>
 
-#include "orvo/ui/span.h"
+#include "orvo/ui/textbuf/span.h"
 
 namespace orvo::ui {
 

@@ -4,7 +4,7 @@
 // composed text and ranges, the runs made from the children's styles,
 // fragments per line, and focus rings per fragment.
 
-#include "orvo/ui/inline_text.h"
+#include "orvo/ui/text/inline_text.h"
 
 #include <gtest/gtest.h>
 
@@ -19,10 +19,10 @@
 #include "orvo/internal/text/system_data.h"
 #include "orvo/internal/text/testengine/test_engine.h"
 #include "orvo/ui/api_gen.h"
-#include "orvo/ui/node.h"
-#include "orvo/ui/runtime.h"
-#include "orvo/ui/state.h"
-#include "orvo/ui/window_test_support.h"
+#include "orvo/ui/core/node.h"
+#include "orvo/ui/core/runtime.h"
+#include "orvo/ui/core/state.h"
+#include "orvo/ui/window/window_test_support.h"
 
 namespace orvo::ui {
 namespace {

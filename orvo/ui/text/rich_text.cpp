@@ -1,4 +1,4 @@
-#include "orvo/ui/rich_text.h"
+#include "orvo/ui/text/rich_text.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -8,14 +8,14 @@
 #include "base/std_log.h"
 #include "orvo/internal/text/layout.h"
 #include "orvo/internal/text/system.h"
-#include "orvo/ui/context.h"
-#include "orvo/ui/layout.h"
-#include "orvo/ui/node.h"
-#include "orvo/ui/paint.h"
-#include "orvo/ui/runtime.h"
-#include "orvo/ui/span_cache.h"
-#include "orvo/ui/state.h"
-#include "orvo/ui/theme.h"
+#include "orvo/ui/core/context.h"
+#include "orvo/ui/core/node.h"
+#include "orvo/ui/core/runtime.h"
+#include "orvo/ui/core/state.h"
+#include "orvo/ui/layout/layout.h"
+#include "orvo/ui/paint/paint.h"
+#include "orvo/ui/style/theme.h"
+#include "orvo/ui/textbuf/span_cache.h"
 
 namespace orvo::ui {
 

@@ -22,7 +22,7 @@
 #include <string>
 #include <utility>
 
-#include "orvo/ui/span.h"
+#include "orvo/ui/textbuf/span.h"
 
 namespace orvo::text {
 struct Layout;

@@ -1,4 +1,4 @@
-#include "orvo/ui/rich_text.h"
+#include "orvo/ui/text/rich_text.h"
 
 #include <gtest/gtest.h>
 
@@ -8,11 +8,11 @@
 #include "orvo/internal/text/layout.h"
 #include "orvo/internal/text/span_string.h"
 #include "orvo/internal/text/system.h"
-#include "orvo/ui/layout_test_support.h"
-#include "orvo/ui/node.h"
-#include "orvo/ui/paint.h"
-#include "orvo/ui/runtime.h"
-#include "orvo/ui/span_cache.h"
+#include "orvo/ui/core/node.h"
+#include "orvo/ui/core/runtime.h"
+#include "orvo/ui/layout/layout_test_support.h"
+#include "orvo/ui/paint/paint.h"
+#include "orvo/ui/textbuf/span_cache.h"
 
 namespace orvo::ui {
 namespace {

@@ -1,4 +1,4 @@
-#include "orvo/ui/text_area.h"
+#include "orvo/ui/text/text_area.h"
 
 #include <algorithm>
 #include <cmath>
@@ -6,9 +6,9 @@
 #include "base/utf8.h"
 #include "orvo/internal/text/layout.h"
 #include "orvo/internal/text/system.h"
-#include "orvo/ui/editor.h"
-#include "orvo/ui/paint.h"
-#include "orvo/ui/text_field.h"
+#include "orvo/ui/paint/paint.h"
+#include "orvo/ui/text/editor.h"
+#include "orvo/ui/text/text_field.h"
 
 namespace orvo::ui {
 namespace {

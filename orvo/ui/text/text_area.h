@@ -30,8 +30,8 @@
 #include "base/clock.h"
 #include "orvo/internal/text/params.h"
 #include "orvo/internal/text/values.h"
-#include "orvo/ui/color.h"
-#include "orvo/ui/editor_heights.h"
+#include "orvo/ui/style/color.h"
+#include "orvo/ui/textbuf/editor_heights.h"
 
 namespace orvo::text {
 class System;

@@ -2,7 +2,7 @@
 // at 20 points a letter (Latin or Hebrew) is 10 points wide, a space 5, and a
 // line 20 high, so positions and line counts are worked out by hand.
 
-#include "orvo/ui/text_area.h"
+#include "orvo/ui/text/text_area.h"
 
 #include <gtest/gtest.h>
 
@@ -15,12 +15,12 @@
 #include "orvo/internal/text/system.h"
 #include "orvo/internal/text/system_data.h"
 #include "orvo/internal/text/testengine/test_engine.h"
-#include "orvo/ui/editor.h"
-#include "orvo/ui/layout_test_support.h"
-#include "orvo/ui/node.h"
-#include "orvo/ui/paint.h"
-#include "orvo/ui/services.h"
-#include "orvo/ui/text_buffer.h"
+#include "orvo/ui/core/node.h"
+#include "orvo/ui/host/services.h"
+#include "orvo/ui/layout/layout_test_support.h"
+#include "orvo/ui/paint/paint.h"
+#include "orvo/ui/text/editor.h"
+#include "orvo/ui/textbuf/text_buffer.h"
 
 namespace orvo::ui {
 namespace {

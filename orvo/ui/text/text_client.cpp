@@ -1,22 +1,22 @@
-#include "orvo/ui/text_client.h"
+#include "orvo/ui/text/text_client.h"
 
 #include <algorithm>
 #include <cmath>
 #include <vector>
 
 #include "base/utf8.h"
-#include "orvo/internal/text/boundaries.h"
 #include "orvo/internal/text/layout.h"
 #include "orvo/internal/text/system.h"
-#include "orvo/ui/editor.h"
-#include "orvo/ui/layout.h"
-#include "orvo/ui/node.h"
-#include "orvo/ui/runtime.h"
-#include "orvo/ui/services.h"
-#include "orvo/ui/state.h"
-#include "orvo/ui/text_area.h"
-#include "orvo/ui/text_field.h"
-#include "orvo/ui/text_routing.h"
+#include "orvo/internal/text/unicode/boundaries.h"
+#include "orvo/ui/core/node.h"
+#include "orvo/ui/core/runtime.h"
+#include "orvo/ui/core/state.h"
+#include "orvo/ui/host/services.h"
+#include "orvo/ui/layout/layout.h"
+#include "orvo/ui/text/editor.h"
+#include "orvo/ui/text/text_area.h"
+#include "orvo/ui/text/text_field.h"
+#include "orvo/ui/text/text_routing.h"
 
 namespace orvo::ui {
 namespace {

@@ -25,7 +25,7 @@
 #include <utility>
 
 #include "orvo/internal/platform/text_input.h"
-#include "orvo/ui/text_input.h"
+#include "orvo/ui/textbuf/text_input.h"
 
 namespace orvo::text {
 struct Layout;

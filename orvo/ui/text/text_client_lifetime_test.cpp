@@ -13,10 +13,10 @@
 #include "orvo/internal/text/system_data.h"
 #include "orvo/internal/text/testengine/test_engine.h"
 #include "orvo/ui/api_gen.h"
-#include "orvo/ui/runtime.h"
-#include "orvo/ui/state.h"
-#include "orvo/ui/text_client.h"
-#include "orvo/ui/window_test_support.h"
+#include "orvo/ui/core/runtime.h"
+#include "orvo/ui/core/state.h"
+#include "orvo/ui/text/text_client.h"
+#include "orvo/ui/window/window_test_support.h"
 
 namespace orvo::ui {
 namespace {

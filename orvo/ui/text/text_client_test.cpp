@@ -3,7 +3,7 @@
 // the test text engine (at 20 points a letter is 10 points wide and a line
 // 20 high).
 
-#include "orvo/ui/text_client.h"
+#include "orvo/ui/text/text_client.h"
 
 #include <gtest/gtest.h>
 
@@ -17,11 +17,11 @@
 #include "orvo/internal/text/system_data.h"
 #include "orvo/internal/text/testengine/test_engine.h"
 #include "orvo/ui/api_gen.h"
-#include "orvo/ui/editor.h"
-#include "orvo/ui/node.h"
-#include "orvo/ui/runtime.h"
-#include "orvo/ui/state.h"
-#include "orvo/ui/window_test_support.h"
+#include "orvo/ui/core/node.h"
+#include "orvo/ui/core/runtime.h"
+#include "orvo/ui/core/state.h"
+#include "orvo/ui/text/editor.h"
+#include "orvo/ui/window/window_test_support.h"
 
 namespace orvo::ui {
 namespace {

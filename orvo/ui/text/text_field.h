@@ -21,8 +21,8 @@
 #include <string_view>
 #include <utility>
 
-#include "orvo/ui/color.h"
-#include "orvo/ui/text_ranges.h"
+#include "orvo/ui/style/color.h"
+#include "orvo/ui/text/text_ranges.h"
 
 namespace orvo::text {
 struct Params;

@@ -3,7 +3,7 @@
 // points wide and a line 20 high. A field's content box is its width less
 // 10 points of padding and 1 of border on each side.
 
-#include "orvo/ui/text_field.h"
+#include "orvo/ui/text/text_field.h"
 
 #include <gtest/gtest.h>
 
@@ -21,12 +21,12 @@
 #include "orvo/internal/text/system_data.h"
 #include "orvo/internal/text/testengine/test_engine.h"
 #include "orvo/ui/api_gen.h"
-#include "orvo/ui/direction.h"
-#include "orvo/ui/editor.h"
-#include "orvo/ui/node.h"
-#include "orvo/ui/runtime.h"
-#include "orvo/ui/state.h"
-#include "orvo/ui/window_test_support.h"
+#include "orvo/ui/core/node.h"
+#include "orvo/ui/core/runtime.h"
+#include "orvo/ui/core/state.h"
+#include "orvo/ui/layout/direction.h"
+#include "orvo/ui/text/editor.h"
+#include "orvo/ui/window/window_test_support.h"
 
 namespace orvo::ui {
 namespace {

@@ -1,11 +1,11 @@
-#include "orvo/ui/text_key.h"
+#include "orvo/ui/text/text_key.h"
 
 #include "base/error.h"
-#include "orvo/ui/editor.h"
-#include "orvo/ui/focus_move.h"
-#include "orvo/ui/keys.h"
-#include "orvo/ui/runtime.h"
-#include "orvo/ui/state.h"
+#include "orvo/ui/core/runtime.h"
+#include "orvo/ui/core/state.h"
+#include "orvo/ui/input/focus_move.h"
+#include "orvo/ui/input/keys.h"
+#include "orvo/ui/text/editor.h"
 
 namespace orvo::ui {
 namespace {

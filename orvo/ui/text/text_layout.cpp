@@ -1,15 +1,15 @@
-#include "orvo/ui/text_layout.h"
+#include "orvo/ui/text/text_layout.h"
 
 #include <algorithm>
 
 #include "base/utf8.h"
-#include "orvo/internal/text/boundaries.h"
 #include "orvo/internal/text/layout.h"
 #include "orvo/internal/text/params.h"
 #include "orvo/internal/text/system.h"
-#include "orvo/ui/node.h"
-#include "orvo/ui/paint.h"
-#include "orvo/ui/span_cache.h"
+#include "orvo/internal/text/unicode/boundaries.h"
+#include "orvo/ui/core/node.h"
+#include "orvo/ui/paint/paint.h"
+#include "orvo/ui/textbuf/span_cache.h"
 
 namespace orvo::ui {
 namespace {

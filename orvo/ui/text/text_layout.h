@@ -26,8 +26,8 @@
 
 #include "orvo/internal/platform/text_input.h"
 #include "orvo/internal/scene/geometry.h"
-#include "orvo/ui/color.h"
-#include "orvo/ui/span.h"
+#include "orvo/ui/style/color.h"
+#include "orvo/ui/textbuf/span.h"
 
 namespace orvo::text {
 struct Layout;

@@ -1,7 +1,7 @@
 // Kept text layouts in UTF-16 offsets, over the test text engine (at 20
 // points every character is 10 points wide).
 
-#include "orvo/ui/text_layout.h"
+#include "orvo/ui/text/text_layout.h"
 
 #include <gtest/gtest.h>
 

@@ -11,7 +11,7 @@
 #include "orvo/internal/text/system.h"
 #include "orvo/internal/text/system_data.h"
 #include "orvo/internal/text/testengine/test_engine.h"
-#include "orvo/ui/text_layout.h"
+#include "orvo/ui/text/text_layout.h"
 
 namespace orvo::ui {
 namespace {

@@ -1,11 +1,11 @@
-#include "orvo/ui/text_ranges.h"
+#include "orvo/ui/text/text_ranges.h"
 
 #include <algorithm>
 #include <queue>
 
 #include "base/utf8.h"
 #include "orvo/internal/text/span_string.h"
-#include "orvo/ui/editor.h"
+#include "orvo/ui/text/editor.h"
 
 namespace orvo::ui {
 

@@ -10,7 +10,7 @@
 
 #include <vector>
 
-#include "orvo/ui/color.h"
+#include "orvo/ui/style/color.h"
 
 namespace orvo::ui {
 

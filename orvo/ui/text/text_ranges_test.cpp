@@ -3,7 +3,7 @@
 // ranges make a text area paragraph reshape. Geometry is the test engine's
 // (10 points a letter at 20 points).
 
-#include "orvo/ui/text_ranges.h"
+#include "orvo/ui/text/text_ranges.h"
 
 #include <gtest/gtest.h>
 
@@ -15,9 +15,9 @@
 #include "orvo/internal/text/system.h"
 #include "orvo/internal/text/system_data.h"
 #include "orvo/internal/text/testengine/test_engine.h"
-#include "orvo/ui/editor.h"
-#include "orvo/ui/services.h"
-#include "orvo/ui/text_area.h"
+#include "orvo/ui/host/services.h"
+#include "orvo/ui/text/editor.h"
+#include "orvo/ui/text/text_area.h"
 
 namespace orvo::ui {
 namespace {

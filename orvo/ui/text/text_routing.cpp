@@ -1,4 +1,4 @@
-#include "orvo/ui/text_routing.h"
+#include "orvo/ui/text/text_routing.h"
 
 #include <algorithm>
 #include <array>
@@ -7,17 +7,17 @@
 #include "base/std_log.h"
 #include "base/utf8.h"
 #include "orvo/internal/text/layout.h"
-#include "orvo/ui/editor.h"
-#include "orvo/ui/focus_move.h"
-#include "orvo/ui/input_event.h"
-#include "orvo/ui/keys.h"
-#include "orvo/ui/node.h"
-#include "orvo/ui/observers.h"
-#include "orvo/ui/pointer.h"
-#include "orvo/ui/runtime.h"
-#include "orvo/ui/state.h"
-#include "orvo/ui/text_area.h"
-#include "orvo/ui/text_client.h"
+#include "orvo/ui/core/node.h"
+#include "orvo/ui/core/runtime.h"
+#include "orvo/ui/core/state.h"
+#include "orvo/ui/input/focus_move.h"
+#include "orvo/ui/input/input_event.h"
+#include "orvo/ui/input/keys.h"
+#include "orvo/ui/input/observers.h"
+#include "orvo/ui/input/pointer.h"
+#include "orvo/ui/text/editor.h"
+#include "orvo/ui/text/text_area.h"
+#include "orvo/ui/text/text_client.h"
 
 namespace orvo::ui {
 namespace {

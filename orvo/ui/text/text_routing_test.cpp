@@ -3,7 +3,7 @@
 // handler sees them, and a command nobody takes becomes its chord for
 // shortcuts in the next frame.
 
-#include "orvo/ui/text_routing.h"
+#include "orvo/ui/text/text_routing.h"
 
 #include <gtest/gtest.h>
 
@@ -12,14 +12,14 @@
 #include <vector>
 
 #include "base/clock.h"
-#include "orvo/ui/context.h"
-#include "orvo/ui/editor.h"
-#include "orvo/ui/frame_test_support.h"
-#include "orvo/ui/node.h"
-#include "orvo/ui/runtime.h"
-#include "orvo/ui/shortcut.h"
-#include "orvo/ui/state.h"
-#include "orvo/ui/text_client.h"
+#include "orvo/ui/core/context.h"
+#include "orvo/ui/core/frame_test_support.h"
+#include "orvo/ui/core/node.h"
+#include "orvo/ui/core/runtime.h"
+#include "orvo/ui/core/state.h"
+#include "orvo/ui/input/shortcut.h"
+#include "orvo/ui/text/editor.h"
+#include "orvo/ui/text/text_client.h"
 
 namespace orvo::ui {
 namespace {

@@ -12,7 +12,7 @@
 // [SECTION] Copying and reporting
 // [SECTION] Hooks and painting
 
-#include "orvo/ui/text_selection.h"
+#include "orvo/ui/text/text_selection.h"
 
 #include <algorithm>
 #include <cmath>
@@ -23,19 +23,19 @@
 
 #include "base/utf8.h"
 #include "orvo/internal/text/layout.h"
-#include "orvo/ui/api_support.h"
-#include "orvo/ui/editor.h"
-#include "orvo/ui/editor_words.h"
-#include "orvo/ui/focus_move.h"
-#include "orvo/ui/layout.h"
-#include "orvo/ui/node.h"
-#include "orvo/ui/paint.h"
-#include "orvo/ui/paint_stages.h"
-#include "orvo/ui/pointer.h"
-#include "orvo/ui/runtime.h"
-#include "orvo/ui/scrolling.h"
-#include "orvo/ui/services.h"
-#include "orvo/ui/state.h"
+#include "orvo/ui/core/api_support.h"
+#include "orvo/ui/core/node.h"
+#include "orvo/ui/core/runtime.h"
+#include "orvo/ui/core/state.h"
+#include "orvo/ui/host/services.h"
+#include "orvo/ui/input/focus_move.h"
+#include "orvo/ui/input/pointer.h"
+#include "orvo/ui/layout/layout.h"
+#include "orvo/ui/paint/paint.h"
+#include "orvo/ui/scroll/scrolling.h"
+#include "orvo/ui/style/paint_stages.h"
+#include "orvo/ui/text/editor.h"
+#include "orvo/ui/textbuf/editor_words.h"
 
 namespace orvo::ui {
 namespace {

@@ -23,7 +23,7 @@
 #include <vector>
 
 #include "orvo/internal/platform/surface_event.h"
-#include "orvo/ui/selected_text.h"
+#include "orvo/ui/textbuf/selected_text.h"
 
 namespace orvo::ui {
 

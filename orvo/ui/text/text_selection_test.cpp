@@ -3,7 +3,7 @@
 // letter is 10 points wide and a line 20 high, and the texts of a column
 // stack one line apart.
 
-#include "orvo/ui/text_selection.h"
+#include "orvo/ui/text/text_selection.h"
 
 #include <gtest/gtest.h>
 
@@ -17,12 +17,12 @@
 #include "orvo/internal/text/system_data.h"
 #include "orvo/internal/text/testengine/test_engine.h"
 #include "orvo/ui/api_gen.h"
-#include "orvo/ui/editor.h"
-#include "orvo/ui/node.h"
-#include "orvo/ui/runtime.h"
-#include "orvo/ui/scrolling.h"
-#include "orvo/ui/state.h"
-#include "orvo/ui/window_test_support.h"
+#include "orvo/ui/core/node.h"
+#include "orvo/ui/core/runtime.h"
+#include "orvo/ui/core/state.h"
+#include "orvo/ui/scroll/scrolling.h"
+#include "orvo/ui/text/editor.h"
+#include "orvo/ui/window/window_test_support.h"
 
 namespace orvo::ui {
 namespace {

@@ -8,9 +8,9 @@
 
 #include "orvo/internal/text/layout.h"
 #include "orvo/internal/text/system.h"
-#include "orvo/ui/layout.h"
-#include "orvo/ui/rich_text.h"
-#include "orvo/ui/runtime.h"
+#include "orvo/ui/core/runtime.h"
+#include "orvo/ui/layout/layout.h"
+#include "orvo/ui/text/rich_text.h"
 
 namespace orvo::ui {
 namespace {

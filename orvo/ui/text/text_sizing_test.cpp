@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "orvo/internal/text/layout.h"
-#include "orvo/ui/layout_test_support.h"
+#include "orvo/ui/layout/layout_test_support.h"
 
 namespace orvo::ui {
 namespace {

@@ -1,4 +1,4 @@
-#include "orvo/ui/editor_buffer.h"
+#include "orvo/ui/textbuf/editor_buffer.h"
 
 #include <algorithm>
 #include <cstring>

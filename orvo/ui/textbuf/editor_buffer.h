@@ -28,7 +28,7 @@
 #include <vector>
 
 #include "orvo/internal/rope/forward.h"
-#include "orvo/ui/text_buffer.h"
+#include "orvo/ui/textbuf/text_buffer.h"
 
 namespace orvo::text {
 struct Layout;

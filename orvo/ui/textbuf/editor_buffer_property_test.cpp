@@ -10,12 +10,12 @@
 #include <utility>
 #include <vector>
 
-#include "orvo/internal/text/boundaries.h"
-#include "orvo/ui/editor_buffer.h"
-#include "orvo/ui/editor_heights.h"
-#include "orvo/ui/editor_model_test_support.h"
-#include "orvo/ui/editor_words.h"
-#include "orvo/ui/text_buffer.h"
+#include "orvo/internal/text/unicode/boundaries.h"
+#include "orvo/ui/text/editor_model_test_support.h"
+#include "orvo/ui/textbuf/editor_buffer.h"
+#include "orvo/ui/textbuf/editor_heights.h"
+#include "orvo/ui/textbuf/editor_words.h"
+#include "orvo/ui/textbuf/text_buffer.h"
 
 namespace orvo::ui {
 namespace {

@@ -1,7 +1,7 @@
 // Edge cases of the editor's buffer, its word steps, grapheme cache and
 // height tree, in plain and snapshot mode alike.
 
-#include "orvo/ui/editor_buffer.h"
+#include "orvo/ui/textbuf/editor_buffer.h"
 
 #include <gtest/gtest.h>
 
@@ -10,10 +10,10 @@
 #include <utility>
 
 #include "base/utf8.h"
-#include "orvo/ui/editor_graphemes.h"
-#include "orvo/ui/editor_heights.h"
-#include "orvo/ui/editor_words.h"
-#include "orvo/ui/text_buffer.h"
+#include "orvo/ui/textbuf/editor_graphemes.h"
+#include "orvo/ui/textbuf/editor_heights.h"
+#include "orvo/ui/textbuf/editor_words.h"
+#include "orvo/ui/textbuf/text_buffer.h"
 
 namespace orvo::ui {
 namespace {

@@ -1,9 +1,9 @@
-#include "orvo/ui/editor_graphemes.h"
+#include "orvo/ui/textbuf/editor_graphemes.h"
 
 #include <string>
 
 #include "base/utf8.h"
-#include "orvo/ui/editor_buffer.h"
+#include "orvo/ui/textbuf/editor_buffer.h"
 
 namespace orvo::ui {
 

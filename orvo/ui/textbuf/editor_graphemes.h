@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "orvo/internal/text/boundaries.h"
+#include "orvo/internal/text/unicode/boundaries.h"
 
 namespace orvo::ui {
 

@@ -1,10 +1,10 @@
-#include "orvo/ui/editor_heights.h"
+#include "orvo/ui/textbuf/editor_heights.h"
 
 #include <algorithm>
 #include <bit>
 #include <cmath>
 
-#include "orvo/ui/editor_buffer.h"
+#include "orvo/ui/textbuf/editor_buffer.h"
 
 namespace orvo::ui {
 namespace {

@@ -1,11 +1,11 @@
-#include "orvo/ui/editor_words.h"
+#include "orvo/ui/textbuf/editor_words.h"
 
 #include <algorithm>
 
 #include "base/utf8.h"
 #include "orvo/internal/rope/text.h"
-#include "orvo/internal/text/boundaries.h"
-#include "orvo/ui/editor_buffer.h"
+#include "orvo/internal/text/unicode/boundaries.h"
+#include "orvo/ui/textbuf/editor_buffer.h"
 
 namespace orvo::ui {
 namespace {

@@ -1,4 +1,4 @@
-#include "orvo/ui/span.h"
+#include "orvo/ui/textbuf/span.h"
 
 #include <algorithm>
 

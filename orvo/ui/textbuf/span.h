@@ -13,7 +13,7 @@
 #include <utility>
 #include <vector>
 
-#include "orvo/ui/color.h"
+#include "orvo/ui/style/color.h"
 
 namespace orvo::text {
 struct Span;

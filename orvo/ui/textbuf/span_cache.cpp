@@ -1,4 +1,4 @@
-#include "orvo/ui/span_cache.h"
+#include "orvo/ui/textbuf/span_cache.h"
 
 #include <algorithm>
 

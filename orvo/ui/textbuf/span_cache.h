@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "orvo/internal/text/params.h"
-#include "orvo/ui/span.h"
+#include "orvo/ui/textbuf/span.h"
 
 namespace orvo::ui {
 

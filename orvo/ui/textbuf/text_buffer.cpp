@@ -1,4 +1,4 @@
-#include "orvo/ui/text_buffer.h"
+#include "orvo/ui/textbuf/text_buffer.h"
 
 #include <algorithm>
 #include <mutex>

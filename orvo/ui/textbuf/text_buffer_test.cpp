@@ -1,7 +1,7 @@
 // TextBuffer's edge cases (its publication under concurrent writers and
 // readers is in text_buffer_threads_test.cpp).
 
-#include "orvo/ui/text_buffer.h"
+#include "orvo/ui/textbuf/text_buffer.h"
 
 #include <gtest/gtest.h>
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "orvo/internal/rope/rope.h"
-#include "orvo/ui/text_buffer.h"
+#include "orvo/ui/textbuf/text_buffer.h"
 
 namespace orvo::ui {
 namespace {

@@ -1,4 +1,4 @@
-#include "orvo/ui/controls.h"
+#include "orvo/ui/widgets/controls.h"
 
 #include <algorithm>
 #include <any>
@@ -7,17 +7,17 @@
 #include <memory>
 #include <utility>
 
-#include "orvo/ui/api_support.h"
-#include "orvo/ui/context.h"
-#include "orvo/ui/focus_move.h"
-#include "orvo/ui/keyed.h"
-#include "orvo/ui/layout.h"
-#include "orvo/ui/local_values.h"
-#include "orvo/ui/motion.h"
-#include "orvo/ui/node.h"
-#include "orvo/ui/runtime.h"
-#include "orvo/ui/shortcut.h"
-#include "orvo/ui/state.h"
+#include "orvo/ui/core/api_support.h"
+#include "orvo/ui/core/context.h"
+#include "orvo/ui/core/local_values.h"
+#include "orvo/ui/core/node.h"
+#include "orvo/ui/core/runtime.h"
+#include "orvo/ui/core/state.h"
+#include "orvo/ui/input/focus_move.h"
+#include "orvo/ui/input/shortcut.h"
+#include "orvo/ui/layout/layout.h"
+#include "orvo/ui/motion/keyed.h"
+#include "orvo/ui/motion/motion.h"
 
 namespace orvo::ui {
 namespace {

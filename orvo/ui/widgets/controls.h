@@ -21,7 +21,7 @@
 #include <functional>
 #include <vector>
 
-#include "orvo/ui/path.h"
+#include "orvo/ui/shapes/path.h"
 
 namespace orvo::ui {
 

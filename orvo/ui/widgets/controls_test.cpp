@@ -2,7 +2,7 @@
 // headless host: tab lists, radios and toggles, keyboard activation,
 // segmented controls, popovers, dialogs and collapsibles.
 
-#include "orvo/ui/controls.h"
+#include "orvo/ui/widgets/controls.h"
 
 #include <gtest/gtest.h>
 
@@ -14,12 +14,12 @@
 #include <vector>
 
 #include "base/clock.h"
-#include "orvo/ui/api_support.h"
 #include "orvo/ui/api_test_support.h"
-#include "orvo/ui/direction.h"
-#include "orvo/ui/node.h"
-#include "orvo/ui/state.h"
-#include "orvo/ui/theme.h"
+#include "orvo/ui/core/api_support.h"
+#include "orvo/ui/core/node.h"
+#include "orvo/ui/core/state.h"
+#include "orvo/ui/layout/direction.h"
+#include "orvo/ui/style/theme.h"
 
 namespace orvo::ui {
 namespace {

@@ -1,24 +1,24 @@
-#include "orvo/ui/drawn_menu.h"
+#include "orvo/ui/widgets/drawn_menu.h"
 
 #include <algorithm>
 #include <string>
 #include <string_view>
 
 #include "base/ascii.h"
-#include "orvo/ui/api_support.h"
-#include "orvo/ui/context.h"
-#include "orvo/ui/controls.h"
-#include "orvo/ui/focus_move.h"
-#include "orvo/ui/key.h"
-#include "orvo/ui/local_values.h"
-#include "orvo/ui/menu_engine.h"
-#include "orvo/ui/menu_parts.h"
-#include "orvo/ui/node.h"
-#include "orvo/ui/role.h"
-#include "orvo/ui/runtime.h"
-#include "orvo/ui/scrolling.h"
-#include "orvo/ui/shortcut.h"
-#include "orvo/ui/state.h"
+#include "orvo/ui/access/role.h"
+#include "orvo/ui/core/api_support.h"
+#include "orvo/ui/core/context.h"
+#include "orvo/ui/core/key.h"
+#include "orvo/ui/core/local_values.h"
+#include "orvo/ui/core/node.h"
+#include "orvo/ui/core/runtime.h"
+#include "orvo/ui/core/state.h"
+#include "orvo/ui/input/focus_move.h"
+#include "orvo/ui/input/shortcut.h"
+#include "orvo/ui/scroll/scrolling.h"
+#include "orvo/ui/widgets/controls.h"
+#include "orvo/ui/widgets/menu_engine.h"
+#include "orvo/ui/widgets/menu_parts.h"
 
 namespace orvo::ui {
 namespace {

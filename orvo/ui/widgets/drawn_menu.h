@@ -23,8 +23,8 @@
 #include <vector>
 
 #include "orvo/internal/platform/menu.h"
-#include "orvo/ui/bitmap.h"
-#include "orvo/ui/color.h"
+#include "orvo/ui/pictures/bitmap.h"
+#include "orvo/ui/style/color.h"
 
 namespace orvo::ui {
 

@@ -6,22 +6,22 @@
 #include <memory>
 #include <string>
 
-#include "orvo/ui/api_support.h"
-#include "orvo/ui/context.h"
-#include "orvo/ui/controls.h"
-#include "orvo/ui/decode.h"
-#include "orvo/ui/direction.h"
-#include "orvo/ui/drawn_menu.h"
-#include "orvo/ui/menu.h"
-#include "orvo/ui/menu_engine.h"
-#include "orvo/ui/node.h"
-#include "orvo/ui/paint.h"
-#include "orvo/ui/path.h"
-#include "orvo/ui/runtime.h"
-#include "orvo/ui/shortcut_text.h"
-#include "orvo/ui/state.h"
-#include "orvo/ui/theme.h"
-#include "orvo/ui/widgets.h"
+#include "orvo/ui/core/api_support.h"
+#include "orvo/ui/core/context.h"
+#include "orvo/ui/core/node.h"
+#include "orvo/ui/core/runtime.h"
+#include "orvo/ui/core/state.h"
+#include "orvo/ui/input/shortcut_text.h"
+#include "orvo/ui/layout/direction.h"
+#include "orvo/ui/paint/paint.h"
+#include "orvo/ui/pictures/decode.h"
+#include "orvo/ui/shapes/path.h"
+#include "orvo/ui/style/theme.h"
+#include "orvo/ui/widgets/controls.h"
+#include "orvo/ui/widgets/drawn_menu.h"
+#include "orvo/ui/widgets/menu.h"
+#include "orvo/ui/widgets/menu_engine.h"
+#include "orvo/ui/widgets/widgets.h"
 
 namespace orvo::ui {
 namespace {

@@ -19,12 +19,12 @@
 #include "orvo/internal/png/png.h"
 #include "orvo/internal/raster/golden/golden.h"
 #include "orvo/internal/raster/image.h"
-#include "orvo/ui/drawn_menu.h"
-#include "orvo/ui/layout_test_support.h"
-#include "orvo/ui/menu.h"
-#include "orvo/ui/menu_engine.h"
-#include "orvo/ui/node.h"
-#include "orvo/ui/theme.h"
+#include "orvo/ui/core/node.h"
+#include "orvo/ui/layout/layout_test_support.h"
+#include "orvo/ui/style/theme.h"
+#include "orvo/ui/widgets/drawn_menu.h"
+#include "orvo/ui/widgets/menu.h"
+#include "orvo/ui/widgets/menu_engine.h"
 
 namespace orvo::ui {
 namespace {

@@ -1,4 +1,4 @@
-#include "orvo/ui/drawn_menu.h"
+#include "orvo/ui/widgets/drawn_menu.h"
 
 #include <gtest/gtest.h>
 
@@ -11,12 +11,12 @@
 #include "base/clock.h"
 #include "orvo/internal/png/png.h"
 #include "orvo/ui/api_test_support.h"
-#include "orvo/ui/editor.h"
-#include "orvo/ui/menu.h"
-#include "orvo/ui/menu_engine.h"
-#include "orvo/ui/menu_parts.h"
-#include "orvo/ui/node.h"
-#include "orvo/ui/theme.h"
+#include "orvo/ui/core/node.h"
+#include "orvo/ui/style/theme.h"
+#include "orvo/ui/text/editor.h"
+#include "orvo/ui/widgets/menu.h"
+#include "orvo/ui/widgets/menu_engine.h"
+#include "orvo/ui/widgets/menu_parts.h"
 
 namespace orvo::ui {
 namespace {

@@ -12,13 +12,13 @@
 #include "orvo/internal/text/system_data.h"
 #include "orvo/internal/text/testengine/test_engine.h"
 #include "orvo/ui/api_gen.h"
-#include "orvo/ui/editor.h"
-#include "orvo/ui/menu.h"
-#include "orvo/ui/menu_engine.h"
-#include "orvo/ui/runtime.h"
-#include "orvo/ui/state.h"
-#include "orvo/ui/text_routing.h"
-#include "orvo/ui/window_test_support.h"
+#include "orvo/ui/core/runtime.h"
+#include "orvo/ui/core/state.h"
+#include "orvo/ui/text/editor.h"
+#include "orvo/ui/text/text_routing.h"
+#include "orvo/ui/widgets/menu.h"
+#include "orvo/ui/widgets/menu_engine.h"
+#include "orvo/ui/window/window_test_support.h"
 
 namespace orvo::ui {
 namespace {

@@ -1,14 +1,14 @@
-#include "orvo/ui/form.h"
+#include "orvo/ui/widgets/form.h"
 
 #include <string>
 
-#include "orvo/ui/api_support.h"
-#include "orvo/ui/focus_move.h"
-#include "orvo/ui/local_values.h"
-#include "orvo/ui/node.h"
-#include "orvo/ui/runtime.h"
-#include "orvo/ui/theme.h"
-#include "orvo/ui/value_input.h"
+#include "orvo/ui/core/api_support.h"
+#include "orvo/ui/core/local_values.h"
+#include "orvo/ui/core/node.h"
+#include "orvo/ui/core/runtime.h"
+#include "orvo/ui/input/focus_move.h"
+#include "orvo/ui/style/theme.h"
+#include "orvo/ui/widgets/value_input.h"
 
 namespace orvo::ui {
 

@@ -1,13 +1,13 @@
-#include "orvo/ui/form.h"
+#include "orvo/ui/widgets/form.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
 
-#include "orvo/ui/api_support.h"
-#include "orvo/ui/layout_test_support.h"
-#include "orvo/ui/local_values.h"
-#include "orvo/ui/theme.h"
+#include "orvo/ui/core/api_support.h"
+#include "orvo/ui/core/local_values.h"
+#include "orvo/ui/layout/layout_test_support.h"
+#include "orvo/ui/style/theme.h"
 
 namespace orvo::ui {
 namespace {

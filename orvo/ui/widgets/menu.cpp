@@ -1,7 +1,7 @@
-#include "orvo/ui/menu.h"
+#include "orvo/ui/widgets/menu.h"
 
-#include "orvo/ui/menu_engine.h"
-#include "orvo/ui/state.h"
+#include "orvo/ui/core/state.h"
+#include "orvo/ui/widgets/menu_engine.h"
 
 namespace orvo::ui {
 

@@ -1,20 +1,20 @@
-#include "orvo/ui/menu_engine.h"
+#include "orvo/ui/widgets/menu_engine.h"
 
 #include <algorithm>
 
 #include "orvo/i18n/catalog.h"
 #include "orvo/i18n/l10n/l10n.h"
 #include "orvo/internal/text/layout.h"
-#include "orvo/ui/drawn_menu.h"
-#include "orvo/ui/editor.h"
-#include "orvo/ui/focus_move.h"
-#include "orvo/ui/menu.h"
-#include "orvo/ui/node.h"
-#include "orvo/ui/runtime.h"
-#include "orvo/ui/state.h"
-#include "orvo/ui/text_input.h"
-#include "orvo/ui/text_routing.h"
-#include "orvo/ui/text_selection.h"
+#include "orvo/ui/core/node.h"
+#include "orvo/ui/core/runtime.h"
+#include "orvo/ui/core/state.h"
+#include "orvo/ui/input/focus_move.h"
+#include "orvo/ui/text/editor.h"
+#include "orvo/ui/text/text_routing.h"
+#include "orvo/ui/text/text_selection.h"
+#include "orvo/ui/textbuf/text_input.h"
+#include "orvo/ui/widgets/drawn_menu.h"
+#include "orvo/ui/widgets/menu.h"
 
 namespace orvo::ui {
 namespace {

@@ -20,7 +20,7 @@
 
 #include "orvo/internal/platform/menu.h"
 #include "orvo/internal/platform/surface_event.h"
-#include "orvo/ui/shortcut_text.h"
+#include "orvo/ui/input/shortcut_text.h"
 
 namespace orvo::ui {
 

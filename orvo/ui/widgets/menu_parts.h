@@ -18,7 +18,7 @@
 
 #include <functional>
 
-#include "orvo/ui/element.h"
+#include "orvo/ui/core/element.h"
 
 namespace orvo::ui {
 

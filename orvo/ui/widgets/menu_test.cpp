@@ -1,4 +1,4 @@
-#include "orvo/ui/menu.h"
+#include "orvo/ui/widgets/menu.h"
 
 #include <gtest/gtest.h>
 
@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "orvo/ui/api_test_support.h"
-#include "orvo/ui/direction.h"
-#include "orvo/ui/menu_engine.h"
-#include "orvo/ui/node.h"
+#include "orvo/ui/core/node.h"
+#include "orvo/ui/layout/direction.h"
+#include "orvo/ui/widgets/menu_engine.h"
 
 namespace orvo::ui {
 namespace {

@@ -1,10 +1,10 @@
-#include "orvo/ui/router.h"
+#include "orvo/ui/widgets/router.h"
 
 #include <algorithm>
 
 #include "base/error.h"
 #include "base/url.h"
-#include "orvo/ui/runtime.h"
+#include "orvo/ui/core/runtime.h"
 
 namespace orvo::ui {
 namespace {

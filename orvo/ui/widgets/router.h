@@ -32,9 +32,9 @@
 #include <vector>
 
 #include "base/clock.h"
-#include "orvo/ui/element.h"
-#include "orvo/ui/handle.h"
-#include "orvo/ui/motion.h"
+#include "orvo/ui/core/element.h"
+#include "orvo/ui/core/handle.h"
+#include "orvo/ui/motion/motion.h"
 
 namespace orvo::ui {
 

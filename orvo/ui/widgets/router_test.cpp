@@ -1,4 +1,4 @@
-#include "orvo/ui/router.h"
+#include "orvo/ui/widgets/router.h"
 
 #include <gtest/gtest.h>
 

@@ -9,14 +9,14 @@
 #include <vector>
 
 #include "base/error.h"
-#include "orvo/ui/api_support.h"
-#include "orvo/ui/focus_move.h"
-#include "orvo/ui/key.h"
-#include "orvo/ui/local_values.h"
-#include "orvo/ui/paint.h"
-#include "orvo/ui/router.h"
-#include "orvo/ui/runtime.h"
-#include "orvo/ui/shortcut.h"
+#include "orvo/ui/core/api_support.h"
+#include "orvo/ui/core/key.h"
+#include "orvo/ui/core/local_values.h"
+#include "orvo/ui/core/runtime.h"
+#include "orvo/ui/input/focus_move.h"
+#include "orvo/ui/input/shortcut.h"
+#include "orvo/ui/paint/paint.h"
+#include "orvo/ui/widgets/router.h"
 
 namespace orvo::ui {
 

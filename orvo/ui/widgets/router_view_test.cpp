@@ -11,12 +11,12 @@
 
 #include "base/clock.h"
 #include "orvo/ui/api_test_support.h"
-#include "orvo/ui/key.h"
-#include "orvo/ui/local_values.h"
-#include "orvo/ui/node.h"
-#include "orvo/ui/router.h"
-#include "orvo/ui/state.h"
-#include "orvo/ui/transition.h"
+#include "orvo/ui/core/key.h"
+#include "orvo/ui/core/local_values.h"
+#include "orvo/ui/core/node.h"
+#include "orvo/ui/core/state.h"
+#include "orvo/ui/motion/transition.h"
+#include "orvo/ui/widgets/router.h"
 
 namespace orvo::ui {
 namespace {

@@ -1,11 +1,11 @@
-#include "orvo/ui/select.h"
+#include "orvo/ui/widgets/select.h"
 
-#include "orvo/ui/api_support.h"
-#include "orvo/ui/context.h"
-#include "orvo/ui/controls.h"
-#include "orvo/ui/runtime.h"
-#include "orvo/ui/scrolling.h"
-#include "orvo/ui/shortcut.h"
+#include "orvo/ui/core/api_support.h"
+#include "orvo/ui/core/context.h"
+#include "orvo/ui/core/runtime.h"
+#include "orvo/ui/input/shortcut.h"
+#include "orvo/ui/scroll/scrolling.h"
+#include "orvo/ui/widgets/controls.h"
 
 namespace orvo::ui::detail {
 namespace {

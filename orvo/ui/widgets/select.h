@@ -29,10 +29,10 @@
 #include <optional>
 #include <vector>
 
-#include "orvo/ui/local_values.h"
-#include "orvo/ui/node.h"
-#include "orvo/ui/state.h"
-#include "orvo/ui/value_input.h"
+#include "orvo/ui/core/local_values.h"
+#include "orvo/ui/core/node.h"
+#include "orvo/ui/core/state.h"
+#include "orvo/ui/widgets/value_input.h"
 
 namespace orvo::ui {
 

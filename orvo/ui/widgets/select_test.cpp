@@ -3,7 +3,7 @@
 // highlight over disabled options, when the choice is written and reported,
 // a highlight asked for before its option exists, and an empty list.
 
-#include "orvo/ui/select.h"
+#include "orvo/ui/widgets/select.h"
 
 #include <gtest/gtest.h>
 
@@ -12,10 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "orvo/ui/api_support.h"
 #include "orvo/ui/api_test_support.h"
-#include "orvo/ui/node.h"
-#include "orvo/ui/state.h"
+#include "orvo/ui/core/api_support.h"
+#include "orvo/ui/core/node.h"
+#include "orvo/ui/core/state.h"
 
 namespace orvo::ui {
 namespace {

@@ -14,7 +14,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "orvo/ui/element.h"
+#include "orvo/ui/core/element.h"
 
 namespace orvo::ui {
 

@@ -1,16 +1,16 @@
-#include "orvo/ui/toast.h"
+#include "orvo/ui/widgets/toast.h"
 
 #include <algorithm>
 #include <utility>
 
-#include "orvo/ui/api_support.h"
-#include "orvo/ui/context.h"
-#include "orvo/ui/controls.h"
-#include "orvo/ui/node.h"
-#include "orvo/ui/role.h"
-#include "orvo/ui/runtime.h"
-#include "orvo/ui/shortcut.h"
-#include "orvo/ui/value_input.h"
+#include "orvo/ui/access/role.h"
+#include "orvo/ui/core/api_support.h"
+#include "orvo/ui/core/context.h"
+#include "orvo/ui/core/node.h"
+#include "orvo/ui/core/runtime.h"
+#include "orvo/ui/input/shortcut.h"
+#include "orvo/ui/widgets/controls.h"
+#include "orvo/ui/widgets/value_input.h"
 
 namespace orvo::ui {
 namespace {

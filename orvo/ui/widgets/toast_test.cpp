@@ -2,7 +2,7 @@
 // pausing by hover and by an inactive window, the action button, closing and
 // the made ids.
 
-#include "orvo/ui/toast.h"
+#include "orvo/ui/widgets/toast.h"
 
 #include <gtest/gtest.h>
 
@@ -12,11 +12,11 @@
 #include <vector>
 
 #include "base/clock.h"
+#include "orvo/ui/access/role.h"
 #include "orvo/ui/api_test_support.h"
-#include "orvo/ui/frame_steps.h"
-#include "orvo/ui/node.h"
-#include "orvo/ui/role.h"
-#include "orvo/ui/state.h"
+#include "orvo/ui/core/frame_steps.h"
+#include "orvo/ui/core/node.h"
+#include "orvo/ui/core/state.h"
 
 namespace orvo::ui {
 namespace {

@@ -1,11 +1,11 @@
-#include "orvo/ui/tooltip.h"
+#include "orvo/ui/widgets/tooltip.h"
 
-#include "orvo/ui/api_support.h"
-#include "orvo/ui/context.h"
-#include "orvo/ui/controls.h"
-#include "orvo/ui/node.h"
-#include "orvo/ui/runtime.h"
-#include "orvo/ui/state.h"
+#include "orvo/ui/core/api_support.h"
+#include "orvo/ui/core/context.h"
+#include "orvo/ui/core/node.h"
+#include "orvo/ui/core/runtime.h"
+#include "orvo/ui/core/state.h"
+#include "orvo/ui/widgets/controls.h"
 
 namespace orvo::ui {
 namespace {

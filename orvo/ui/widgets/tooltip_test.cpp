@@ -8,10 +8,10 @@
 
 #include "base/clock.h"
 #include "orvo/ui/api_test_support.h"
-#include "orvo/ui/controls.h"
-#include "orvo/ui/node.h"
-#include "orvo/ui/state.h"
-#include "orvo/ui/theme.h"
+#include "orvo/ui/core/node.h"
+#include "orvo/ui/core/state.h"
+#include "orvo/ui/style/theme.h"
+#include "orvo/ui/widgets/controls.h"
 
 namespace orvo::ui {
 namespace {

@@ -1,12 +1,12 @@
-#include "orvo/ui/value_input.h"
+#include "orvo/ui/widgets/value_input.h"
 
 #include <algorithm>
 #include <utility>
 #include <vector>
 
-#include "orvo/ui/node.h"
-#include "orvo/ui/runtime.h"
-#include "orvo/ui/state.h"
+#include "orvo/ui/core/node.h"
+#include "orvo/ui/core/runtime.h"
+#include "orvo/ui/core/state.h"
 
 namespace orvo::ui {
 namespace {

@@ -1,13 +1,13 @@
-#include "orvo/ui/value_input.h"
+#include "orvo/ui/widgets/value_input.h"
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
-#include "orvo/ui/api_support.h"
 #include "orvo/ui/api_test_support.h"
-#include "orvo/ui/node.h"
-#include "orvo/ui/state.h"
+#include "orvo/ui/core/api_support.h"
+#include "orvo/ui/core/node.h"
+#include "orvo/ui/core/state.h"
 
 namespace orvo::ui {
 namespace {

@@ -4,7 +4,7 @@
 // colour or a fixed mix of two; the drawn parts (check mark, switch knob,
 // progress fill, chevron) are element paint callbacks.
 
-#include "orvo/ui/widgets.h"
+#include "orvo/ui/widgets/widgets.h"
 
 #include <algorithm>
 #include <array>
@@ -14,17 +14,17 @@
 #include <utility>
 #include <variant>
 
-#include "orvo/ui/api_support.h"
-#include "orvo/ui/context.h"
-#include "orvo/ui/keyed.h"
-#include "orvo/ui/layout.h"
-#include "orvo/ui/layout_hooks.h"
-#include "orvo/ui/motion.h"
-#include "orvo/ui/node.h"
-#include "orvo/ui/paint.h"
-#include "orvo/ui/router.h"
-#include "orvo/ui/select.h"
-#include "orvo/ui/state.h"
+#include "orvo/ui/core/api_support.h"
+#include "orvo/ui/core/context.h"
+#include "orvo/ui/core/node.h"
+#include "orvo/ui/core/state.h"
+#include "orvo/ui/layout/layout.h"
+#include "orvo/ui/layout/layout_hooks.h"
+#include "orvo/ui/motion/keyed.h"
+#include "orvo/ui/motion/motion.h"
+#include "orvo/ui/paint/paint.h"
+#include "orvo/ui/widgets/router.h"
+#include "orvo/ui/widgets/select.h"
 
 namespace orvo::ui {
 namespace {

@@ -14,7 +14,7 @@
 #include <string>
 #include <string_view>
 
-#include "orvo/ui/image_source.h"
+#include "orvo/ui/pictures/image_source.h"
 
 namespace orvo::ui {
 

@@ -25,14 +25,14 @@
 #include "orvo/internal/text/system_data.h"
 #include "orvo/internal/text/testengine/test_engine.h"
 #include "orvo/ui/api_gen.h"
-#include "orvo/ui/direction.h"
-#include "orvo/ui/layout.h"
-#include "orvo/ui/motion.h"
-#include "orvo/ui/node.h"
-#include "orvo/ui/runtime.h"
-#include "orvo/ui/state.h"
-#include "orvo/ui/theme.h"
-#include "orvo/ui/window_test_support.h"
+#include "orvo/ui/core/node.h"
+#include "orvo/ui/core/runtime.h"
+#include "orvo/ui/core/state.h"
+#include "orvo/ui/layout/direction.h"
+#include "orvo/ui/layout/layout.h"
+#include "orvo/ui/motion/motion.h"
+#include "orvo/ui/style/theme.h"
+#include "orvo/ui/window/window_test_support.h"
 
 namespace orvo::ui {
 namespace {

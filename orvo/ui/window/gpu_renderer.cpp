@@ -1,4 +1,4 @@
-#include "orvo/ui/gpu_renderer.h"
+#include "orvo/ui/window/gpu_renderer.h"
 
 #include <mutex>
 

@@ -15,7 +15,7 @@
 
 #include "base/std_log.h"
 #include "orvo/internal/text/system.h"
-#include "orvo/ui/window_host.h"
+#include "orvo/ui/window/window_host.h"
 
 namespace orvo::ui {
 namespace {

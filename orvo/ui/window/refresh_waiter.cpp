@@ -1,4 +1,4 @@
-#include "orvo/ui/refresh_waiter.h"
+#include "orvo/ui/window/refresh_waiter.h"
 
 #include "base/go.h"
 #include "orvo/internal/platform/surface.h"

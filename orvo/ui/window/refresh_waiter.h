@@ -16,7 +16,7 @@
 #include <mutex>
 
 #include "base/clock.h"
-#include "orvo/ui/gpu_renderer.h"
+#include "orvo/ui/window/gpu_renderer.h"
 
 namespace orvo::platform {
 class RefreshSurface;

@@ -1,10 +1,10 @@
-#include "orvo/ui/refresh_waiter.h"
+#include "orvo/ui/window/refresh_waiter.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 
-#include "orvo/ui/window_test_support.h"
+#include "orvo/ui/window/window_test_support.h"
 
 namespace orvo::ui {
 namespace {

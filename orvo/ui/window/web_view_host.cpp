@@ -5,8 +5,8 @@
 #include <algorithm>
 
 #include "orvo/internal/platform/page.h"
-#include "orvo/ui/web_view.h"
-#include "orvo/ui/window_host.h"
+#include "orvo/ui/host/web_view.h"
+#include "orvo/ui/window/window_host.h"
 
 namespace orvo::ui {
 namespace {

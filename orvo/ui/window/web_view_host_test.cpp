@@ -9,9 +9,9 @@
 #include "orvo/internal/platform/testbackend/quiet_window_handler.h"
 #include "orvo/internal/platform/testbackend/test_backend.h"
 #include "orvo/internal/platform/testbackend/test_window.h"
-#include "orvo/ui/web_view.h"
-#include "orvo/ui/window_host.h"
-#include "orvo/ui/window_test_support.h"
+#include "orvo/ui/host/web_view.h"
+#include "orvo/ui/window/window_host.h"
+#include "orvo/ui/window/window_test_support.h"
 
 namespace orvo::ui {
 namespace {

@@ -8,7 +8,7 @@
 // [SECTION] Timers
 // [SECTION] Host operations
 
-#include "orvo/ui/window_host.h"
+#include "orvo/ui/window/window_host.h"
 
 #include <algorithm>
 #include <atomic>

@@ -45,11 +45,11 @@
 #include "orvo/internal/scene/scene.h"
 #include "orvo/transfer/data.h"
 #include "orvo/transfer/drag.h"
-#include "orvo/ui/gpu_renderer.h"
-#include "orvo/ui/host.h"
-#include "orvo/ui/refresh_waiter.h"
-#include "orvo/ui/runtime.h"
-#include "orvo/ui/web_view.h"
+#include "orvo/ui/core/runtime.h"
+#include "orvo/ui/host/host.h"
+#include "orvo/ui/host/web_view.h"
+#include "orvo/ui/window/gpu_renderer.h"
+#include "orvo/ui/window/refresh_waiter.h"
 
 namespace orvo::ui {
 

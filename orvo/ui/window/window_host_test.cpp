@@ -1,4 +1,4 @@
-#include "orvo/ui/window_host.h"
+#include "orvo/ui/window/window_host.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include "orvo/internal/platform/testbackend/test_window.h"
 #include "orvo/internal/raster/image.h"
 #include "orvo/internal/raster/renderer.h"
-#include "orvo/ui/window_test_support.h"
+#include "orvo/ui/window/window_test_support.h"
 
 namespace orvo::ui {
 namespace {

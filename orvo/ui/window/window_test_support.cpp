@@ -1,4 +1,4 @@
-#include "orvo/ui/window_test_support.h"
+#include "orvo/ui/window/window_test_support.h"
 
 #include <algorithm>
 

@@ -18,9 +18,9 @@
 #include "orvo/internal/platform/access.h"
 #include "orvo/internal/platform/surface.h"
 #include "orvo/internal/platform/text_input.h"
-#include "orvo/ui/frame_test_support.h"
-#include "orvo/ui/gpu_renderer.h"
-#include "orvo/ui/window_host.h"
+#include "orvo/ui/core/frame_test_support.h"
+#include "orvo/ui/window/gpu_renderer.h"
+#include "orvo/ui/window/window_host.h"
 
 namespace orvo::ui::testing {
 

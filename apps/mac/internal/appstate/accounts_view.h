@@ -15,7 +15,7 @@
 #include <string>
 #include <string_view>
 
-#include "apps/mac/internal/zibapi/records_accounts.h"
+#include "apps/mac/internal/zibapi/records/records_accounts.h"
 #include "base/context.h"
 #include "base/error.h"
 

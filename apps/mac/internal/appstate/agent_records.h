@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "apps/mac/internal/zibapi/records_sessions.h"
-#include "apps/mac/internal/zibapi/records_team.h"
+#include "apps/mac/internal/zibapi/records/records_sessions.h"
+#include "apps/mac/internal/zibapi/records/records_team.h"
 
 namespace kuvo::appstate {
 

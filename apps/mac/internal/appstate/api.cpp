@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "apps/mac/internal/zibapi/client.h"
+#include "apps/mac/internal/zibapi/client/client.h"
 
 namespace kuvo::appstate {
 

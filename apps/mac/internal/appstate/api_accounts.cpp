@@ -2,7 +2,7 @@
 // passes straight through to zibapi::Client.
 
 #include "apps/mac/internal/appstate/api.h"
-#include "apps/mac/internal/zibapi/client.h"
+#include "apps/mac/internal/zibapi/client/client.h"
 
 namespace kuvo::appstate {
 

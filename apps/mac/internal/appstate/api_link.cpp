@@ -2,8 +2,8 @@
 // model's API: each passes straight through to zibapi::Client.
 
 #include "apps/mac/internal/appstate/api.h"
-#include "apps/mac/internal/zibapi/client.h"
-#include "apps/mac/internal/zibapi/records_cloud.h"
+#include "apps/mac/internal/zibapi/client/client.h"
+#include "apps/mac/internal/zibapi/records/records_cloud.h"
 
 namespace kuvo::appstate {
 

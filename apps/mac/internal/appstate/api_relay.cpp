@@ -1,5 +1,5 @@
 #include "apps/mac/internal/appstate/api.h"
-#include "apps/mac/internal/zibapi/client.h"
+#include "apps/mac/internal/zibapi/client/client.h"
 
 namespace kuvo::appstate {
 

@@ -2,7 +2,7 @@
 // and plug-in calls as the state model's API.
 
 #include "apps/mac/internal/appstate/api.h"
-#include "apps/mac/internal/zibapi/client.h"
+#include "apps/mac/internal/zibapi/client/client.h"
 
 namespace kuvo::appstate {
 

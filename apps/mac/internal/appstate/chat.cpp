@@ -8,7 +8,7 @@
 #include "apps/mac/internal/appstate/deferred_errors.h"
 #include "apps/mac/internal/appstate/frame_payloads.h"
 #include "apps/mac/internal/appstate/state.h"
-#include "apps/mac/internal/zibapi/client.h"
+#include "apps/mac/internal/zibapi/client/client.h"
 #include "apps/mac/internal/zibapi/errors.h"
 #include "base/unicode_space.h"
 #include "base/utf8.h"

@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "apps/mac/internal/appstate/persistent_list.h"
-#include "apps/mac/internal/zibapi/records_chat.h"
+#include "apps/mac/internal/zibapi/records/records_chat.h"
 
 namespace kuvo::appstate {
 

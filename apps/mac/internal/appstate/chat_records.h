@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "apps/mac/internal/zibapi/records_outputs.h"
+#include "apps/mac/internal/zibapi/records/records_outputs.h"
 #include "base/error.h"
 
 namespace kuvo::appstate {

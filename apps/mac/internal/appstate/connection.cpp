@@ -3,7 +3,7 @@
 
 #include "apps/mac/internal/appstate/state.h"
 #include "apps/mac/internal/relay/transport.h"
-#include "apps/mac/internal/zibapi/client.h"
+#include "apps/mac/internal/zibapi/client/client.h"
 #include "apps/mac/internal/zibapi/errors.h"
 #include "apps/mac/locales/deferred.h"
 

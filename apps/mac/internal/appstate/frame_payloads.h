@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "apps/mac/internal/appstate/records.h"
-#include "apps/mac/internal/zibapi/records_queue.h"
-#include "apps/mac/internal/zibapi/records_tasks.h"
+#include "apps/mac/internal/zibapi/records/records_queue.h"
+#include "apps/mac/internal/zibapi/records/records_tasks.h"
 #include "base/error.h"
 
 namespace kuvo::appstate::detail {

@@ -3,7 +3,7 @@
 // user's confirmation of the fingerprint in Terminal, which decides whether
 // the pairing stands or is rolled back.
 
-#include "apps/mac/internal/zibapi/pairing.h"
+#include "apps/mac/internal/zibapi/identity/pairing.h"
 
 #include <atomic>
 #include <optional>
@@ -12,7 +12,7 @@
 #include "apps/mac/internal/appstate/deferred_errors.h"
 #include "apps/mac/internal/appstate/state.h"
 #include "apps/mac/internal/zibapi/errors.h"
-#include "apps/mac/internal/zibapi/signer.h"
+#include "apps/mac/internal/zibapi/identity/signer.h"
 #include "apps/mac/locales/deferred.h"
 #include "base/utf8.h"
 

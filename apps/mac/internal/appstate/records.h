@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "apps/mac/internal/zibapi/records_pending.h"
-#include "apps/mac/internal/zibapi/records_tasks.h"
+#include "apps/mac/internal/zibapi/records/records_pending.h"
+#include "apps/mac/internal/zibapi/records/records_tasks.h"
 
 namespace kuvo::appstate {
 

@@ -11,10 +11,10 @@
 #include <string_view>
 #include <vector>
 
-#include "apps/mac/internal/zibapi/client.h"
-#include "apps/mac/internal/zibapi/records_outputs.h"
-#include "apps/mac/internal/zibapi/records_review.h"
-#include "apps/mac/internal/zibapi/records_toolkit.h"
+#include "apps/mac/internal/zibapi/client/client.h"
+#include "apps/mac/internal/zibapi/records/records_outputs.h"
+#include "apps/mac/internal/zibapi/records/records_review.h"
+#include "apps/mac/internal/zibapi/records/records_toolkit.h"
 #include "base/context.h"
 #include "base/error.h"
 

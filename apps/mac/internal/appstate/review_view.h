@@ -16,9 +16,9 @@
 #include <vector>
 
 #include "apps/mac/internal/appstate/state_areas.h"
-#include "apps/mac/internal/zibapi/records_outputs.h"
-#include "apps/mac/internal/zibapi/records_review.h"
-#include "apps/mac/internal/zibapi/records_toolkit.h"
+#include "apps/mac/internal/zibapi/records/records_outputs.h"
+#include "apps/mac/internal/zibapi/records/records_review.h"
+#include "apps/mac/internal/zibapi/records/records_toolkit.h"
 #include "base/clock.h"
 
 namespace kuvo::appstate {

@@ -10,7 +10,7 @@
 #include <optional>
 #include <string>
 
-#include "apps/mac/internal/zibapi/records_skills.h"
+#include "apps/mac/internal/zibapi/records/records_skills.h"
 #include "base/error.h"
 
 namespace kuvo::appstate {

@@ -3,11 +3,11 @@
 #include <cstdlib>
 #include <utility>
 
-#include "apps/mac/internal/zibapi/client.h"
-#include "apps/mac/internal/zibapi/device_key.h"
+#include "apps/mac/internal/zibapi/client/client.h"
 #include "apps/mac/internal/zibapi/errors.h"
-#include "apps/mac/internal/zibapi/pairing.h"
-#include "apps/mac/internal/zibapi/signer.h"
+#include "apps/mac/internal/zibapi/identity/device_key.h"
+#include "apps/mac/internal/zibapi/identity/pairing.h"
+#include "apps/mac/internal/zibapi/identity/signer.h"
 #include "apps/mac/locales/deferred.h"
 #include "base/context.h"
 

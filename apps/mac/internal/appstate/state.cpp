@@ -6,7 +6,7 @@
 
 #include "apps/mac/internal/appstate/deferred_errors.h"
 #include "apps/mac/internal/appstate/request_log.h"
-#include "apps/mac/internal/zibapi/client.h"
+#include "apps/mac/internal/zibapi/client/client.h"
 #include "apps/mac/internal/zibapi/errors.h"
 #include "apps/mac/locales/deferred.h"
 #include "base/go.h"

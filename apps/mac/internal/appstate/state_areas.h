@@ -27,10 +27,10 @@
 #include "apps/mac/internal/appstate/privacy.h"
 #include "apps/mac/internal/appstate/records.h"
 #include "apps/mac/internal/appstate/skills_view.h"
-#include "apps/mac/internal/zibapi/records_queue.h"
-#include "apps/mac/internal/zibapi/records_seats.h"
-#include "apps/mac/internal/zibapi/records_sessions.h"
-#include "apps/mac/internal/zibapi/records_task_detail.h"
+#include "apps/mac/internal/zibapi/records/records_queue.h"
+#include "apps/mac/internal/zibapi/records/records_seats.h"
+#include "apps/mac/internal/zibapi/records/records_sessions.h"
+#include "apps/mac/internal/zibapi/records/records_task_detail.h"
 #include "base/context.h"
 
 namespace kuvo::appstate {

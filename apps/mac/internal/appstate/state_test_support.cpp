@@ -5,8 +5,8 @@
 #include <chrono>
 #include <utility>
 
-#include "apps/mac/internal/zibapi/device_key.h"
 #include "apps/mac/internal/zibapi/errors.h"
+#include "apps/mac/internal/zibapi/identity/device_key.h"
 #include "base/base64.h"
 #include "base/context.h"
 

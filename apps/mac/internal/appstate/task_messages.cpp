@@ -8,7 +8,7 @@
 #include "apps/mac/internal/appstate/action_support.h"
 #include "apps/mac/internal/appstate/deferred_errors.h"
 #include "apps/mac/internal/appstate/state.h"
-#include "apps/mac/internal/zibapi/client.h"
+#include "apps/mac/internal/zibapi/client/client.h"
 
 namespace kuvo::appstate {
 

@@ -29,7 +29,7 @@
 #include "apps/mac/internal/cloud/errors.h"
 #include "apps/mac/internal/cloud/nodes.h"
 #include "apps/mac/internal/cloud/records.h"
-#include "apps/mac/internal/zibapi/device_key.h"
+#include "apps/mac/internal/zibapi/identity/device_key.h"
 #include "base/clock.h"
 #include "base/context.h"
 #include "base/error.h"

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "apps/mac/internal/cloud/nodes.h"
-#include "apps/mac/internal/zibapi/device_key.h"
+#include "apps/mac/internal/zibapi/identity/device_key.h"
 #include "base/clock.h"
 #include "base/error.h"
 

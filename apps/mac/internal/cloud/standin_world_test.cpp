@@ -9,7 +9,7 @@
 #include <string>
 
 #include "apps/mac/internal/cloud/cloud_test_support.h"
-#include "apps/mac/internal/zibapi/device_key.h"
+#include "apps/mac/internal/zibapi/identity/device_key.h"
 #include "standin/zib/engine.h"
 
 namespace kuvo::cloud {

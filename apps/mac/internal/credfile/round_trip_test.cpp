@@ -5,9 +5,9 @@
 #include <gtest/gtest.h>
 
 #include "apps/mac/internal/credfile/store.h"
-#include "apps/mac/internal/zibapi/client.h"
+#include "apps/mac/internal/zibapi/client/client.h"
 #include "apps/mac/internal/zibapi/errors.h"
-#include "apps/mac/internal/zibapi/pairing.h"
+#include "apps/mac/internal/zibapi/identity/pairing.h"
 #include "base/filepath.h"
 #include "base/files.h"
 #include "standin/zib/engine.h"

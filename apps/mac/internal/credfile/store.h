@@ -13,7 +13,7 @@
 
 #include <string>
 
-#include "apps/mac/internal/zibapi/store.h"
+#include "apps/mac/internal/zibapi/identity/store.h"
 
 namespace kuvo::credfile {
 

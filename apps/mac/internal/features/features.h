@@ -21,9 +21,9 @@
 
 #include "base/context.h"
 #include "base/error.h"
-#include "orvo/ui/color.h"
-#include "orvo/ui/element.h"
-#include "orvo/ui/svg_image.h"
+#include "orvo/ui/core/element.h"
+#include "orvo/ui/pictures/svg_image.h"
+#include "orvo/ui/style/color.h"
 
 namespace kuvo::features {
 

@@ -11,7 +11,7 @@
 #include <string>
 
 #include "apps/mac/internal/cloud/session.h"
-#include "orvo/secrets.h"
+#include "orvo/system/secrets.h"
 
 namespace kuvo::keychain {
 

@@ -12,8 +12,8 @@
 // callers decide what a failure means.
 // Thread contract: holds no lock; each caller serialises its own use.
 
-#include "apps/mac/internal/zibapi/store.h"
-#include "orvo/secrets.h"
+#include "apps/mac/internal/zibapi/identity/store.h"
+#include "orvo/system/secrets.h"
 
 namespace kuvo::keychain {
 

@@ -10,11 +10,11 @@
 #include "base/files.h"
 #include "base/process.h"
 #include "base/std_log.h"
-#include "orvo/http_get.h"
 #include "orvo/internal/update/archive_test_support.h"
 #include "orvo/internal/update/delta_test_support.h"
 #include "orvo/netproxy/transport.h"
-#include "orvo/updater_module.h"
+#include "orvo/selfupdate/http_get.h"
+#include "orvo/selfupdate/updater_module.h"
 #include "standin/updates/mirror.h"
 
 namespace kuvo::updates {

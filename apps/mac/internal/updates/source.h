@@ -24,7 +24,7 @@
 #include "base/clock.h"
 #include "base/duration.h"
 #include "base/http.h"
-#include "orvo/update_source.h"
+#include "orvo/selfupdate/update_source.h"
 
 namespace kuvo::updates {
 

@@ -5,9 +5,9 @@
 #include <cmath>
 #include <limits>
 
-#include "apps/mac/internal/zibapi/record_fixtures_test_support.h"
-#include "apps/mac/internal/zibapi/records_chat.h"
-#include "apps/mac/internal/zibapi/records_tasks.h"
+#include "apps/mac/internal/zibapi/records/record_fixtures_test_support.h"
+#include "apps/mac/internal/zibapi/records/records_chat.h"
+#include "apps/mac/internal/zibapi/records/records_tasks.h"
 #include "base/json.h"
 
 namespace kuvo::zibapi {

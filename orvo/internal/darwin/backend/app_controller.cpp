@@ -1,9 +1,9 @@
 #include "orvo/internal/darwin/backend/app_controller.h"
 
 #include "orvo/internal/darwin/backend/backend.h"
-#include "orvo/internal/darwin/backend/cookies.h"
 #include "orvo/internal/darwin/backend/errors.h"
-#include "orvo/internal/darwin/backend/session.h"
+#include "orvo/internal/darwin/backend/webview/cookies.h"
+#include "orvo/internal/darwin/backend/webview/session.h"
 #include "orvo/internal/darwin/objc.h"
 #include "orvo/internal/darwin/objc_convert.h"
 #include "orvo/internal/platform/menu.h"

@@ -3,15 +3,15 @@
 
 #include <string_view>
 
-#include "orvo/internal/darwin/backend/access.h"
+#include "orvo/internal/darwin/backend/access/access.h"
 #include "orvo/internal/darwin/backend/backend.h"
-#include "orvo/internal/darwin/backend/clipboard.h"
-#include "orvo/internal/darwin/backend/menus.h"
-#include "orvo/internal/darwin/backend/notifications.h"
-#include "orvo/internal/darwin/backend/print_jobs.h"
-#include "orvo/internal/darwin/backend/surface.h"
-#include "orvo/internal/darwin/backend/tray.h"
-#include "orvo/internal/darwin/backend/window.h"
+#include "orvo/internal/darwin/backend/menus/menus.h"
+#include "orvo/internal/darwin/backend/menus/tray.h"
+#include "orvo/internal/darwin/backend/surface/surface.h"
+#include "orvo/internal/darwin/backend/system/clipboard.h"
+#include "orvo/internal/darwin/backend/system/notifications.h"
+#include "orvo/internal/darwin/backend/windows/print_jobs.h"
+#include "orvo/internal/darwin/backend/windows/window.h"
 #include "orvo/internal/darwin/objc.h"
 #include "orvo/internal/darwin/objc_class.h"
 #include "orvo/internal/darwin/objc_convert.h"

@@ -11,7 +11,7 @@
 
 #include "base/http_body.h"
 #include "orvo/internal/darwin/backend/backend.h"
-#include "orvo/internal/darwin/backend/window.h"
+#include "orvo/internal/darwin/backend/windows/window.h"
 #include "orvo/internal/darwin/objc.h"
 #include "orvo/internal/darwin/objc_convert.h"
 #include "orvo/internal/platform/surface_event.h"

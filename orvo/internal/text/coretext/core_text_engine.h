@@ -30,12 +30,12 @@
 #include <vector>
 
 #include "orvo/internal/text/coretext/core_text_api.h"
+#include "orvo/internal/text/decoration/ink_bands.h"
+#include "orvo/internal/text/decoration/line_decoration.h"
 #include "orvo/internal/text/engine.h"
-#include "orvo/internal/text/ink_bands.h"
-#include "orvo/internal/text/line_decoration.h"
 #include "orvo/internal/text/native_fonts.h"
-#include "orvo/internal/text/segmenter.h"
 #include "orvo/internal/text/shape_scratch.h"
+#include "orvo/internal/text/unicode/segmenter.h"
 
 namespace orvo::text::coretext {
 

@@ -5,9 +5,9 @@
 #include <array>
 #include <cmath>
 
-#include "orvo/internal/text/boundaries.h"
 #include "orvo/internal/text/coretext/core_text_engine.h"
 #include "orvo/internal/text/coretext/core_text_fast.h"
+#include "orvo/internal/text/unicode/boundaries.h"
 
 namespace orvo::text::coretext {
 namespace {

@@ -5,13 +5,13 @@
 #include <algorithm>
 #include <cstring>
 
-#include "orvo/internal/text/boundaries.h"
 #include "orvo/internal/text/coretext/core_text_delegates.h"
 #include "orvo/internal/text/coretext/core_text_engine.h"
 #include "orvo/internal/text/font_names.h"
-#include "orvo/internal/text/paragraph.h"
-#include "orvo/internal/text/unicode.h"
-#include "orvo/internal/text/utf16.h"
+#include "orvo/internal/text/lines/paragraph.h"
+#include "orvo/internal/text/unicode/boundaries.h"
+#include "orvo/internal/text/unicode/unicode.h"
+#include "orvo/internal/text/unicode/utf16.h"
 
 namespace orvo::text::coretext {
 namespace {

@@ -9,7 +9,7 @@
 
 #include "orvo/internal/text/coretext/core_text_engine.h"
 #include "orvo/internal/text/coretext/core_text_fast.h"
-#include "orvo/internal/text/utf16.h"
+#include "orvo/internal/text/unicode/utf16.h"
 
 namespace orvo::text::coretext {
 namespace {

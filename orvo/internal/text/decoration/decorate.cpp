@@ -6,7 +6,7 @@
 #include <cmath>
 #include <mutex>
 
-#include "orvo/internal/text/paragraph.h"
+#include "orvo/internal/text/lines/paragraph.h"
 #include "orvo/internal/text/span_string.h"
 #include "orvo/internal/text/system.h"
 #include "orvo/internal/text/system_data.h"

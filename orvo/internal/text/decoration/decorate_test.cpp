@@ -2,8 +2,8 @@
 
 #include <vector>
 
-#include "orvo/internal/text/ink_bands.h"
-#include "orvo/internal/text/line_decoration.h"
+#include "orvo/internal/text/decoration/ink_bands.h"
+#include "orvo/internal/text/decoration/line_decoration.h"
 #include "orvo/internal/text/span_string.h"
 #include "orvo/internal/text/system.h"
 #include "orvo/internal/text/test_support.h"

@@ -1,4 +1,4 @@
-#include "orvo/internal/text/ink_bands.h"
+#include "orvo/internal/text/decoration/ink_bands.h"
 
 #include <algorithm>
 #include <bit>

@@ -18,7 +18,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "orvo/internal/text/line_decoration.h"
+#include "orvo/internal/text/decoration/line_decoration.h"
 
 namespace orvo::text {
 

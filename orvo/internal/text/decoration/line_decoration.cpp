@@ -1,4 +1,4 @@
-#include "orvo/internal/text/line_decoration.h"
+#include "orvo/internal/text/decoration/line_decoration.h"
 
 #include <algorithm>
 #include <cmath>
@@ -6,7 +6,7 @@
 #include <utility>
 
 #include "orvo/internal/text/layout.h"
-#include "orvo/internal/text/unicode.h"
+#include "orvo/internal/text/unicode/unicode.h"
 
 namespace orvo::text {
 namespace {

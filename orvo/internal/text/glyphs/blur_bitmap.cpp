@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstddef>
 
-#include "orvo/internal/text/glyph_filters.h"
+#include "orvo/internal/text/glyphs/glyph_filters.h"
 
 namespace orvo::text {
 namespace {

@@ -4,7 +4,7 @@
 
 #include "orvo/internal/scene/atlas.h"
 #include "orvo/internal/text/font.h"
-#include "orvo/internal/text/glyph_filters.h"
+#include "orvo/internal/text/glyphs/glyph_filters.h"
 #include "orvo/internal/text/system_data.h"
 
 namespace orvo::text::detail {

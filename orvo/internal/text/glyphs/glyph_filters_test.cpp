@@ -1,4 +1,4 @@
-#include "orvo/internal/text/glyph_filters.h"
+#include "orvo/internal/text/glyphs/glyph_filters.h"
 
 #include <gtest/gtest.h>
 

@@ -17,7 +17,7 @@
 #include <cstdint>
 #include <limits>
 
-#include "orvo/internal/text/glyph_filters.h"
+#include "orvo/internal/text/glyphs/glyph_filters.h"
 
 namespace orvo::text {
 namespace {

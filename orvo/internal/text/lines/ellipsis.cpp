@@ -1,10 +1,10 @@
 #include <algorithm>
 #include <string_view>
 
-#include "orvo/internal/text/paragraph.h"
-#include "orvo/internal/text/pretty.h"
+#include "orvo/internal/text/lines/paragraph.h"
+#include "orvo/internal/text/lines/pretty.h"
 #include "orvo/internal/text/system_data.h"
-#include "orvo/internal/text/unicode.h"
+#include "orvo/internal/text/unicode/unicode.h"
 
 namespace orvo::text::detail {
 namespace {

@@ -1,10 +1,10 @@
-#include "orvo/internal/text/hyphens.h"
+#include "orvo/internal/text/lines/hyphens.h"
 
 #include <algorithm>
 #include <limits>
 
-#include "orvo/internal/text/boundaries.h"
-#include "orvo/internal/text/paragraph.h"
+#include "orvo/internal/text/lines/paragraph.h"
+#include "orvo/internal/text/unicode/boundaries.h"
 
 namespace orvo::text {
 namespace {

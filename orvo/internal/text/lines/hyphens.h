@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "orvo/internal/text/engine.h"
-#include "orvo/internal/text/segmenter.h"
+#include "orvo/internal/text/unicode/segmenter.h"
 
 namespace orvo::text {
 

@@ -1,10 +1,10 @@
-#include "orvo/internal/text/justify.h"
+#include "orvo/internal/text/lines/justify.h"
 
 #include <algorithm>
 #include <limits>
 #include <vector>
 
-#include "orvo/internal/text/unicode.h"
+#include "orvo/internal/text/unicode/unicode.h"
 
 namespace orvo::text::detail {
 namespace {

@@ -1,12 +1,12 @@
-#include "orvo/internal/text/line_break.h"
+#include "orvo/internal/text/lines/line_break.h"
 
 #include <algorithm>
 #include <optional>
 
-#include "orvo/internal/text/hyphens.h"
-#include "orvo/internal/text/paragraph.h"
+#include "orvo/internal/text/lines/hyphens.h"
+#include "orvo/internal/text/lines/paragraph.h"
 #include "orvo/internal/text/system_data.h"
-#include "orvo/internal/text/unicode.h"
+#include "orvo/internal/text/unicode/unicode.h"
 
 namespace orvo::text::detail {
 namespace {

@@ -1,11 +1,11 @@
-#include "orvo/internal/text/line_break.h"
+#include "orvo/internal/text/lines/line_break.h"
 
 #include <gtest/gtest.h>
 
 #include <string_view>
 
-#include "orvo/internal/text/hyphens.h"
-#include "orvo/internal/text/justify.h"
+#include "orvo/internal/text/lines/hyphens.h"
+#include "orvo/internal/text/lines/justify.h"
 #include "orvo/internal/text/span_string.h"
 #include "orvo/internal/text/test_support.h"
 

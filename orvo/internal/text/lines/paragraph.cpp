@@ -1,17 +1,17 @@
-#include "orvo/internal/text/paragraph.h"
+#include "orvo/internal/text/lines/paragraph.h"
 
 #include <algorithm>
 #include <limits>
 #include <optional>
 
 #include "base/utf8.h"
-#include "orvo/internal/text/hyphens.h"
-#include "orvo/internal/text/justify.h"
-#include "orvo/internal/text/line_break.h"
-#include "orvo/internal/text/pretty.h"
+#include "orvo/internal/text/lines/hyphens.h"
+#include "orvo/internal/text/lines/justify.h"
+#include "orvo/internal/text/lines/line_break.h"
+#include "orvo/internal/text/lines/pretty.h"
 #include "orvo/internal/text/span_string.h"
 #include "orvo/internal/text/system_data.h"
-#include "orvo/internal/text/unicode.h"
+#include "orvo/internal/text/unicode/unicode.h"
 
 namespace orvo::text::detail {
 

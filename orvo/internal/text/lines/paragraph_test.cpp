@@ -1,4 +1,4 @@
-#include "orvo/internal/text/paragraph.h"
+#include "orvo/internal/text/lines/paragraph.h"
 
 #include <gtest/gtest.h>
 

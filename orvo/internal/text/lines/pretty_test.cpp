@@ -1,4 +1,4 @@
-#include "orvo/internal/text/pretty.h"
+#include "orvo/internal/text/lines/pretty.h"
 
 #include <gtest/gtest.h>
 

@@ -7,9 +7,9 @@
 #include <cmath>
 #include <optional>
 
-#include "orvo/internal/text/boundaries.h"
-#include "orvo/internal/text/glyph_groups.h"
 #include "orvo/internal/text/layout.h"
+#include "orvo/internal/text/selection/glyph_groups.h"
+#include "orvo/internal/text/unicode/boundaries.h"
 
 namespace orvo::text {
 namespace {

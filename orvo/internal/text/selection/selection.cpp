@@ -4,8 +4,8 @@
 
 #include <algorithm>
 
-#include "orvo/internal/text/glyph_groups.h"
 #include "orvo/internal/text/layout.h"
+#include "orvo/internal/text/selection/glyph_groups.h"
 
 namespace orvo::text {
 namespace {

@@ -8,11 +8,11 @@
 #include <cmath>
 
 #include "base/error.h"
-#include "orvo/internal/text/boundaries.h"
-#include "orvo/internal/text/paragraph.h"
+#include "orvo/internal/text/lines/paragraph.h"
 #include "orvo/internal/text/stub_engine.h"
-#include "orvo/internal/text/unicode.h"
-#include "orvo/internal/text/utf16.h"
+#include "orvo/internal/text/unicode/boundaries.h"
+#include "orvo/internal/text/unicode/unicode.h"
+#include "orvo/internal/text/unicode/utf16.h"
 
 namespace orvo::text::testengine {
 namespace {

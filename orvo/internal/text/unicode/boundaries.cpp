@@ -1,4 +1,4 @@
-#include "orvo/internal/text/boundaries.h"
+#include "orvo/internal/text/unicode/boundaries.h"
 
 #include <algorithm>
 

@@ -22,7 +22,7 @@
 #include <utility>
 #include <vector>
 
-#include "orvo/internal/text/segmenter.h"
+#include "orvo/internal/text/unicode/segmenter.h"
 
 namespace orvo::text {
 

@@ -2,7 +2,7 @@
 #include <array>
 #include <string>
 
-#include "orvo/internal/text/boundaries.h"
+#include "orvo/internal/text/unicode/boundaries.h"
 
 namespace orvo::text {
 namespace {

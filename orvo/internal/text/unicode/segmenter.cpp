@@ -1,9 +1,9 @@
-#include "orvo/internal/text/segmenter.h"
+#include "orvo/internal/text/unicode/segmenter.h"
 
 #include <unicode/ubrk.h>
 
 #include "base/error.h"
-#include "orvo/internal/text/utf16.h"
+#include "orvo/internal/text/unicode/utf16.h"
 
 namespace orvo::text {
 

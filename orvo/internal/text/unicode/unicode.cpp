@@ -1,4 +1,4 @@
-#include "orvo/internal/text/unicode.h"
+#include "orvo/internal/text/unicode/unicode.h"
 
 #include <unicode/uchar.h>
 #include <unicode/uscript.h>

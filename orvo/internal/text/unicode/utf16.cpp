@@ -1,4 +1,4 @@
-#include "orvo/internal/text/utf16.h"
+#include "orvo/internal/text/unicode/utf16.h"
 
 namespace orvo::text {
 

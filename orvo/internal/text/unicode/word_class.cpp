@@ -1,7 +1,7 @@
 #include <unicode/uchar.h>
 
-#include "orvo/internal/text/boundaries.h"
-#include "orvo/internal/text/unicode.h"
+#include "orvo/internal/text/unicode/boundaries.h"
+#include "orvo/internal/text/unicode/unicode.h"
 
 namespace orvo::text {
 

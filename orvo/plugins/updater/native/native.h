@@ -19,13 +19,13 @@
 #include <span>
 #include <string>
 
-#include "orvo/plugin.h"
 #include "orvo/plugins/updater/internal/frontend/view.h"
 #include "orvo/plugins/updater/internal/markdown/markdown.h"
 #include "orvo/plugins/updater/updater.h"
+#include "orvo/services/plugin.h"
 #include "orvo/ui/api_gen.h"
-#include "orvo/ui/bitmap.h"
-#include "orvo/ui/theme.h"
+#include "orvo/ui/pictures/bitmap.h"
+#include "orvo/ui/style/theme.h"
 
 namespace orvo::updater::native {
 

@@ -6,8 +6,8 @@
 #include <string>
 
 #include "orvo/plugins/updater/native/native.h"
-#include "orvo/ui/direction.h"
-#include "orvo/ui/node.h"
+#include "orvo/ui/core/node.h"
+#include "orvo/ui/layout/direction.h"
 
 namespace orvo::updater::native {
 

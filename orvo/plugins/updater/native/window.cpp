@@ -9,11 +9,11 @@
 #include "orvo/internal/platform/surface_event.h"
 #include "orvo/plugins/updater/native/native.h"
 #include "orvo/plugins/updater/plugin_internal.h"
-#include "orvo/ui/direction.h"
-#include "orvo/ui/element.h"
-#include "orvo/ui/image_source.h"
-#include "orvo/ui/node.h"
-#include "orvo/ui/view.h"
+#include "orvo/ui/api/view.h"
+#include "orvo/ui/core/element.h"
+#include "orvo/ui/core/node.h"
+#include "orvo/ui/layout/direction.h"
+#include "orvo/ui/pictures/image_source.h"
 
 namespace orvo::updater::native {
 

@@ -16,9 +16,9 @@
 #include "orvo/internal/text/testengine/test_engine.h"
 #include "orvo/plugins/updater/native/native.h"
 #include "orvo/plugins/updater/updater_test_support.h"
-#include "orvo/ui/frame_test_support.h"
-#include "orvo/ui/node.h"
-#include "orvo/ui/runtime.h"
+#include "orvo/ui/core/frame_test_support.h"
+#include "orvo/ui/core/node.h"
+#include "orvo/ui/core/runtime.h"
 
 namespace orvo::updater::native {
 namespace {

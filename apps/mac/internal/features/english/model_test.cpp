@@ -5,8 +5,8 @@
 #include <deque>
 
 #include "apps/mac/internal/features/english/test_folder.h"
+#include "apps/mac/internal/zibapi/client/paired_engine_test_support.h"
 #include "apps/mac/internal/zibapi/errors.h"
-#include "apps/mac/internal/zibapi/paired_engine_test_support.h"
 #include "base/files.h"
 #include "base/json.h"
 #include "orvo/i18n/catalog.h"

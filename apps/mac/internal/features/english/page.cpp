@@ -10,9 +10,9 @@
 
 #include "apps/mac/internal/features/english/texts.h"
 #include "base/utf8.h"
-#include "orvo/ui/keyed.h"
-#include "orvo/ui/motion.h"
-#include "orvo/ui/pose.h"
+#include "orvo/ui/motion/keyed.h"
+#include "orvo/ui/motion/motion.h"
+#include "orvo/ui/motion/pose.h"
 
 namespace kuvo::features::english {
 

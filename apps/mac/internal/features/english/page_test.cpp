@@ -19,7 +19,7 @@
 
 #include "apps/mac/internal/features/english/test_folder.h"
 #include "apps/mac/internal/features/english/texts.h"
-#include "apps/mac/internal/zibapi/paired_engine_test_support.h"
+#include "apps/mac/internal/zibapi/client/paired_engine_test_support.h"
 #include "base/files.h"
 #include "orvo/i18n/catalog.h"
 #include "orvo/internal/platform/testbackend/quiet_window_handler.h"
@@ -28,10 +28,10 @@
 #include "orvo/internal/text/system.h"
 #include "orvo/internal/text/system_data.h"
 #include "orvo/internal/text/testengine/test_engine.h"
-#include "orvo/ui/node.h"
-#include "orvo/ui/runtime.h"
-#include "orvo/ui/window_host.h"
-#include "orvo/ui/window_test_support.h"
+#include "orvo/ui/core/node.h"
+#include "orvo/ui/core/runtime.h"
+#include "orvo/ui/window/window_host.h"
+#include "orvo/ui/window/window_test_support.h"
 #include "standin/zib/state.h"
 #include "standin/zib/state_edit.h"
 

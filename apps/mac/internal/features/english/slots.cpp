@@ -12,10 +12,10 @@
 #include "apps/mac/internal/features/english/page.h"
 #include "apps/mac/internal/features/english/texts.h"
 #include "base/utf8.h"
-#include "orvo/ui/keyed.h"
-#include "orvo/ui/motion.h"
-#include "orvo/ui/paint.h"
-#include "orvo/ui/scroll.h"
+#include "orvo/ui/motion/keyed.h"
+#include "orvo/ui/motion/motion.h"
+#include "orvo/ui/paint/paint.h"
+#include "orvo/ui/scroll/scroll.h"
 
 namespace kuvo::features::english {
 

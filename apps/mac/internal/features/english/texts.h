@@ -19,7 +19,7 @@
 #include "apps/mac/internal/features/english/text_entries.h"
 #include "base/error.h"
 #include "orvo/i18n/message.h"
-#include "orvo/ui/svg_image.h"
+#include "orvo/ui/pictures/svg_image.h"
 
 namespace kuvo::features::english {
 

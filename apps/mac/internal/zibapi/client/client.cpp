@@ -1,8 +1,8 @@
-#include "apps/mac/internal/zibapi/client.h"
+#include "apps/mac/internal/zibapi/client/client.h"
 
 #include <chrono>
 
-#include "apps/mac/internal/zibapi/client_core.h"
+#include "apps/mac/internal/zibapi/client/client_core.h"
 #include "apps/mac/internal/zibapi/errors.h"
 #include "apps/mac/internal/zibapi/origin.h"
 #include "base/http_curl.h"

@@ -31,11 +31,11 @@
 #include <string_view>
 #include <vector>
 
-#include "apps/mac/internal/zibapi/credentials.h"
-#include "apps/mac/internal/zibapi/device_replies.h"
 #include "apps/mac/internal/zibapi/forward.h"
+#include "apps/mac/internal/zibapi/identity/credentials.h"
+#include "apps/mac/internal/zibapi/identity/signer.h"
 #include "apps/mac/internal/zibapi/record_values.h"
-#include "apps/mac/internal/zibapi/signer.h"
+#include "apps/mac/internal/zibapi/records/device_replies.h"
 #include "base/clock.h"
 #include "base/context.h"
 #include "base/error.h"

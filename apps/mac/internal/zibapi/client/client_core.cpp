@@ -1,4 +1,4 @@
-#include "apps/mac/internal/zibapi/client_core.h"
+#include "apps/mac/internal/zibapi/client/client_core.h"
 
 #include <algorithm>
 #include <charconv>

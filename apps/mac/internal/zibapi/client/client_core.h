@@ -19,7 +19,7 @@
 #include <utility>
 #include <vector>
 
-#include "apps/mac/internal/zibapi/client.h"
+#include "apps/mac/internal/zibapi/client/client.h"
 #include "apps/mac/internal/zibapi/errors.h"
 #include "apps/mac/internal/zibapi/record_codec.h"
 #include "base/http_body.h"

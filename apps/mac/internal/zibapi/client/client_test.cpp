@@ -1,4 +1,4 @@
-#include "apps/mac/internal/zibapi/client.h"
+#include "apps/mac/internal/zibapi/client/client.h"
 
 #include <gtest/gtest.h>
 
@@ -6,10 +6,10 @@
 #include <atomic>
 #include <future>
 
-#include "apps/mac/internal/zibapi/client_core.h"
+#include "apps/mac/internal/zibapi/client/client_core.h"
+#include "apps/mac/internal/zibapi/client/scripted_server_test_support.h"
 #include "apps/mac/internal/zibapi/errors.h"
 #include "apps/mac/internal/zibapi/origin.h"
-#include "apps/mac/internal/zibapi/scripted_server_test_support.h"
 
 namespace kuvo::zibapi {
 namespace {

@@ -1,8 +1,8 @@
-#include "apps/mac/internal/zibapi/paired_engine_test_support.h"
+#include "apps/mac/internal/zibapi/client/paired_engine_test_support.h"
 
 #include <gtest/gtest.h>
 
-#include "apps/mac/internal/zibapi/pairing.h"
+#include "apps/mac/internal/zibapi/identity/pairing.h"
 #include "base/context.h"
 
 namespace kuvo::zibapi::testing {

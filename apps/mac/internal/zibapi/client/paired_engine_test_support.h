@@ -5,7 +5,7 @@
 
 #include <memory>
 
-#include "apps/mac/internal/zibapi/client.h"
+#include "apps/mac/internal/zibapi/client/client.h"
 #include "standin/zib/engine.h"
 
 namespace kuvo::zibapi::testing {

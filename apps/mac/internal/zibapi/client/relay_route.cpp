@@ -2,11 +2,11 @@
 // the transport that reaches the engine through them.
 
 #include "apps/mac/internal/relay/transport.h"
-#include "apps/mac/internal/zibapi/client.h"
-#include "apps/mac/internal/zibapi/client_core.h"
-#include "apps/mac/internal/zibapi/credentials.h"
+#include "apps/mac/internal/zibapi/client/client.h"
+#include "apps/mac/internal/zibapi/client/client_core.h"
 #include "apps/mac/internal/zibapi/errors.h"
-#include "apps/mac/internal/zibapi/records_json.h"
+#include "apps/mac/internal/zibapi/identity/credentials.h"
+#include "apps/mac/internal/zibapi/identity/records_json.h"
 #include "base/base64.h"
 #include "base/json.h"
 

@@ -1,4 +1,4 @@
-#include "apps/mac/internal/zibapi/scripted_server_test_support.h"
+#include "apps/mac/internal/zibapi/client/scripted_server_test_support.h"
 
 #include <fmt/format.h>
 

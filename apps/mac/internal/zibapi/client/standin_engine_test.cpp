@@ -4,9 +4,9 @@
 
 #include <gtest/gtest.h>
 
-#include "apps/mac/internal/zibapi/client.h"
+#include "apps/mac/internal/zibapi/client/client.h"
 #include "apps/mac/internal/zibapi/errors.h"
-#include "apps/mac/internal/zibapi/pairing.h"
+#include "apps/mac/internal/zibapi/identity/pairing.h"
 #include "base/base64.h"
 #include "base/http_curl.h"
 #include "standin/zib/engine.h"

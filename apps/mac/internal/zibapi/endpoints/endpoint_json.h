@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "apps/mac/internal/zibapi/client_core.h"
+#include "apps/mac/internal/zibapi/client/client_core.h"
 #include "base/error.h"
 #include "base/json.h"
 

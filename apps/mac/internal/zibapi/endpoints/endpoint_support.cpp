@@ -1,9 +1,10 @@
-#include "apps/mac/internal/zibapi/endpoint_support.h"
+#include "apps/mac/internal/zibapi/endpoints/endpoint_support.h"
 
 #include <algorithm>
 #include <set>
 
-#include "apps/mac/internal/zibapi/endpoint_json.h"
+#include "apps/mac/internal/zibapi/endpoints/endpoint_json.h"
+#include "apps/mac/internal/zibapi/endpoints/uploads.h"
 #include "base/json.h"
 #include "base/json_raw.h"
 #include "base/json_read.h"
@@ -14,7 +15,6 @@ namespace kuvo::zibapi::detail {
 namespace {
 
 constexpr size_t kMaxAttachments = 20;
-constexpr size_t kAttachmentIDLength = 32;
 constexpr char kHex[] = "0123456789ABCDEF";
 
 bool isUnreserved(char c) {

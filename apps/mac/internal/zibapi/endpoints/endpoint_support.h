@@ -14,7 +14,7 @@
 #include <string_view>
 #include <vector>
 
-#include "apps/mac/internal/zibapi/client_core.h"
+#include "apps/mac/internal/zibapi/client/client_core.h"
 #include "apps/mac/internal/zibapi/errors.h"
 #include "apps/mac/internal/zibapi/record_codec.h"
 #include "base/error.h"

@@ -1,10 +1,10 @@
 // The AI accounts the engine uses, and the install of its dispatch program.
 
-#include "apps/mac/internal/zibapi/client.h"
-#include "apps/mac/internal/zibapi/client_core.h"
-#include "apps/mac/internal/zibapi/endpoint_json.h"
-#include "apps/mac/internal/zibapi/endpoint_support.h"
-#include "apps/mac/internal/zibapi/records_accounts.h"
+#include "apps/mac/internal/zibapi/client/client.h"
+#include "apps/mac/internal/zibapi/client/client_core.h"
+#include "apps/mac/internal/zibapi/endpoints/endpoint_json.h"
+#include "apps/mac/internal/zibapi/endpoints/endpoint_support.h"
+#include "apps/mac/internal/zibapi/records/records_accounts.h"
 
 namespace kuvo::zibapi {
 

@@ -3,11 +3,11 @@
 
 #include <fmt/format.h>
 
-#include "apps/mac/internal/zibapi/client.h"
-#include "apps/mac/internal/zibapi/client_core.h"
-#include "apps/mac/internal/zibapi/endpoint_json.h"
-#include "apps/mac/internal/zibapi/endpoint_support.h"
-#include "apps/mac/internal/zibapi/records_cloud.h"
+#include "apps/mac/internal/zibapi/client/client.h"
+#include "apps/mac/internal/zibapi/client/client_core.h"
+#include "apps/mac/internal/zibapi/endpoints/endpoint_json.h"
+#include "apps/mac/internal/zibapi/endpoints/endpoint_support.h"
+#include "apps/mac/internal/zibapi/records/records_cloud.h"
 
 namespace kuvo::zibapi {
 

@@ -1,13 +1,13 @@
 // Output files of tasks (one of them streamed), highlights, the search over
 // tasks and chat, the daily GitHub picks and the toolkit.
 
-#include "apps/mac/internal/zibapi/client.h"
-#include "apps/mac/internal/zibapi/client_core.h"
-#include "apps/mac/internal/zibapi/endpoint_json.h"
-#include "apps/mac/internal/zibapi/endpoint_support.h"
+#include "apps/mac/internal/zibapi/client/client.h"
+#include "apps/mac/internal/zibapi/client/client_core.h"
+#include "apps/mac/internal/zibapi/endpoints/endpoint_json.h"
+#include "apps/mac/internal/zibapi/endpoints/endpoint_support.h"
 #include "apps/mac/internal/zibapi/origin.h"
-#include "apps/mac/internal/zibapi/records_outputs.h"
-#include "apps/mac/internal/zibapi/records_toolkit.h"
+#include "apps/mac/internal/zibapi/records/records_outputs.h"
+#include "apps/mac/internal/zibapi/records/records_toolkit.h"
 #include "base/utf8.h"
 
 namespace kuvo::zibapi {

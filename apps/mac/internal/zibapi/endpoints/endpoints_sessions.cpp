@@ -3,12 +3,12 @@
 
 #include <fmt/format.h>
 
-#include "apps/mac/internal/zibapi/client.h"
-#include "apps/mac/internal/zibapi/client_core.h"
-#include "apps/mac/internal/zibapi/endpoint_json.h"
-#include "apps/mac/internal/zibapi/endpoint_support.h"
-#include "apps/mac/internal/zibapi/records_seats.h"
-#include "apps/mac/internal/zibapi/records_sessions.h"
+#include "apps/mac/internal/zibapi/client/client.h"
+#include "apps/mac/internal/zibapi/client/client_core.h"
+#include "apps/mac/internal/zibapi/endpoints/endpoint_json.h"
+#include "apps/mac/internal/zibapi/endpoints/endpoint_support.h"
+#include "apps/mac/internal/zibapi/records/records_seats.h"
+#include "apps/mac/internal/zibapi/records/records_sessions.h"
 
 namespace kuvo::zibapi {
 

@@ -4,14 +4,14 @@
 
 #include <fmt/format.h>
 
-#include "apps/mac/internal/zibapi/client.h"
-#include "apps/mac/internal/zibapi/client_core.h"
-#include "apps/mac/internal/zibapi/endpoint_json.h"
-#include "apps/mac/internal/zibapi/endpoint_support.h"
-#include "apps/mac/internal/zibapi/records_chat.h"
-#include "apps/mac/internal/zibapi/records_queue.h"
-#include "apps/mac/internal/zibapi/records_task_detail.h"
-#include "apps/mac/internal/zibapi/records_tasks.h"
+#include "apps/mac/internal/zibapi/client/client.h"
+#include "apps/mac/internal/zibapi/client/client_core.h"
+#include "apps/mac/internal/zibapi/endpoints/endpoint_json.h"
+#include "apps/mac/internal/zibapi/endpoints/endpoint_support.h"
+#include "apps/mac/internal/zibapi/records/records_chat.h"
+#include "apps/mac/internal/zibapi/records/records_queue.h"
+#include "apps/mac/internal/zibapi/records/records_task_detail.h"
+#include "apps/mac/internal/zibapi/records/records_tasks.h"
 
 namespace kuvo::zibapi {
 

@@ -1,11 +1,11 @@
 // The agent team with its rules and AI sources, and the skills.
 
-#include "apps/mac/internal/zibapi/client.h"
-#include "apps/mac/internal/zibapi/client_core.h"
-#include "apps/mac/internal/zibapi/endpoint_json.h"
-#include "apps/mac/internal/zibapi/endpoint_support.h"
-#include "apps/mac/internal/zibapi/records_skills.h"
-#include "apps/mac/internal/zibapi/records_team.h"
+#include "apps/mac/internal/zibapi/client/client.h"
+#include "apps/mac/internal/zibapi/client/client_core.h"
+#include "apps/mac/internal/zibapi/endpoints/endpoint_json.h"
+#include "apps/mac/internal/zibapi/endpoints/endpoint_support.h"
+#include "apps/mac/internal/zibapi/records/records_skills.h"
+#include "apps/mac/internal/zibapi/records/records_team.h"
 
 namespace kuvo::zibapi {
 

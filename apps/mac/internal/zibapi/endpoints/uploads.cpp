@@ -1,15 +1,15 @@
-#include "apps/mac/internal/zibapi/uploads.h"
+#include "apps/mac/internal/zibapi/endpoints/uploads.h"
 
 #include <algorithm>
 #include <cstring>
 #include <memory>
 
-#include "apps/mac/internal/zibapi/client.h"
-#include "apps/mac/internal/zibapi/client_core.h"
-#include "apps/mac/internal/zibapi/endpoint_support.h"
+#include "apps/mac/internal/zibapi/client/client.h"
+#include "apps/mac/internal/zibapi/client/client_core.h"
+#include "apps/mac/internal/zibapi/endpoints/endpoint_support.h"
 #include "apps/mac/internal/zibapi/errors.h"
-#include "apps/mac/internal/zibapi/records_chat.h"
-#include "apps/mac/internal/zibapi/signer.h"
+#include "apps/mac/internal/zibapi/identity/signer.h"
+#include "apps/mac/internal/zibapi/records/records_chat.h"
 #include "base/files.h"
 #include "base/http_file_body.h"
 

@@ -3,7 +3,7 @@
 // and its size limit, busy retries that send the body again from its start,
 // and the checks made on the engine's reply.
 
-#include "apps/mac/internal/zibapi/uploads.h"
+#include "apps/mac/internal/zibapi/endpoints/uploads.h"
 
 #include <gtest/gtest.h>
 
@@ -11,11 +11,11 @@
 #include <utility>
 #include <vector>
 
-#include "apps/mac/internal/zibapi/client.h"
+#include "apps/mac/internal/zibapi/client/client.h"
+#include "apps/mac/internal/zibapi/client/paired_engine_test_support.h"
 #include "apps/mac/internal/zibapi/errors.h"
-#include "apps/mac/internal/zibapi/paired_engine_test_support.h"
-#include "apps/mac/internal/zibapi/records_chat.h"
-#include "apps/mac/internal/zibapi/signer.h"
+#include "apps/mac/internal/zibapi/identity/signer.h"
+#include "apps/mac/internal/zibapi/records/records_chat.h"
 #include "base/files.h"
 #include "base/json.h"
 #include "standin/zib/state.h"

@@ -1,4 +1,4 @@
-#include "apps/mac/internal/zibapi/events.h"
+#include "apps/mac/internal/zibapi/events/events.h"
 
 #include <algorithm>
 #include <charconv>
@@ -6,11 +6,11 @@
 #include <optional>
 #include <string>
 
-#include "apps/mac/internal/zibapi/client.h"
-#include "apps/mac/internal/zibapi/client_core.h"
+#include "apps/mac/internal/zibapi/client/client.h"
+#include "apps/mac/internal/zibapi/client/client_core.h"
 #include "apps/mac/internal/zibapi/errors.h"
+#include "apps/mac/internal/zibapi/events/sse_parser.h"
 #include "apps/mac/internal/zibapi/record_codec.h"
-#include "apps/mac/internal/zibapi/sse_parser.h"
 #include "base/http_body.h"
 
 namespace kuvo::zibapi {

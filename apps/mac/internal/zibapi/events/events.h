@@ -14,7 +14,7 @@
 #include <functional>
 #include <string>
 
-#include "apps/mac/internal/zibapi/records_chat.h"
+#include "apps/mac/internal/zibapi/records/records_chat.h"
 #include "base/error.h"
 
 namespace kuvo::zibapi {

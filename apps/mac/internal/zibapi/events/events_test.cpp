@@ -3,7 +3,7 @@
 // engine's refusals that end the stream for good, and the frames a change of
 // the engine's world pushes.
 
-#include "apps/mac/internal/zibapi/events.h"
+#include "apps/mac/internal/zibapi/events/events.h"
 
 #include <gtest/gtest.h>
 
@@ -11,13 +11,13 @@
 #include <string>
 #include <vector>
 
-#include "apps/mac/internal/zibapi/client.h"
-#include "apps/mac/internal/zibapi/client_core.h"
+#include "apps/mac/internal/zibapi/client/client.h"
+#include "apps/mac/internal/zibapi/client/client_core.h"
+#include "apps/mac/internal/zibapi/client/paired_engine_test_support.h"
+#include "apps/mac/internal/zibapi/client/scripted_server_test_support.h"
 #include "apps/mac/internal/zibapi/errors.h"
-#include "apps/mac/internal/zibapi/paired_engine_test_support.h"
-#include "apps/mac/internal/zibapi/records_task_detail.h"
-#include "apps/mac/internal/zibapi/scripted_server_test_support.h"
-#include "apps/mac/internal/zibapi/sse_parser.h"
+#include "apps/mac/internal/zibapi/events/sse_parser.h"
+#include "apps/mac/internal/zibapi/records/records_task_detail.h"
 #include "base/queue.h"
 #include "standin/zib/events.h"
 #include "standin/zib/state.h"

@@ -1,4 +1,4 @@
-#include "apps/mac/internal/zibapi/sse_parser.h"
+#include "apps/mac/internal/zibapi/events/sse_parser.h"
 
 #include <cstring>
 #include <utility>

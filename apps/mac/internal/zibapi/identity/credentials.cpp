@@ -1,8 +1,8 @@
-#include "apps/mac/internal/zibapi/credentials.h"
+#include "apps/mac/internal/zibapi/identity/credentials.h"
 
 #include "apps/mac/internal/relay/handshake.h"
-#include "apps/mac/internal/zibapi/records_json.h"
-#include "apps/mac/internal/zibapi/signer.h"
+#include "apps/mac/internal/zibapi/identity/records_json.h"
+#include "apps/mac/internal/zibapi/identity/signer.h"
 #include "base/base64.h"
 #include "base/json.h"
 

@@ -22,7 +22,7 @@
 #include <string>
 #include <string_view>
 
-#include "apps/mac/internal/zibapi/device_key.h"
+#include "apps/mac/internal/zibapi/identity/device_key.h"
 #include "base/error.h"
 
 namespace kuvo::relay {

@@ -1,4 +1,4 @@
-#include "apps/mac/internal/zibapi/device_key.h"
+#include "apps/mac/internal/zibapi/identity/device_key.h"
 
 #include <gtest/gtest.h>
 #include <openssl/evp.h>

@@ -1,4 +1,4 @@
-#include "apps/mac/internal/zibapi/pairing.h"
+#include "apps/mac/internal/zibapi/identity/pairing.h"
 
 #include <algorithm>
 #include <array>
@@ -8,8 +8,8 @@
 #include <limits>
 
 #include "apps/mac/internal/zibapi/errors.h"
+#include "apps/mac/internal/zibapi/identity/records_json.h"
 #include "apps/mac/internal/zibapi/origin.h"
-#include "apps/mac/internal/zibapi/records_json.h"
 #include "base/ascii.h"
 #include "base/base64.h"
 #include "base/json.h"

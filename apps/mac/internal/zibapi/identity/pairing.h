@@ -18,7 +18,7 @@
 #include <string>
 #include <string_view>
 
-#include "apps/mac/internal/zibapi/credentials.h"
+#include "apps/mac/internal/zibapi/identity/credentials.h"
 #include "base/clock.h"
 #include "base/error.h"
 

@@ -1,10 +1,10 @@
-#include "apps/mac/internal/zibapi/pairing.h"
+#include "apps/mac/internal/zibapi/identity/pairing.h"
 
 #include <gtest/gtest.h>
 
-#include "apps/mac/internal/zibapi/client.h"
+#include "apps/mac/internal/zibapi/client/client.h"
+#include "apps/mac/internal/zibapi/client/scripted_server_test_support.h"
 #include "apps/mac/internal/zibapi/errors.h"
-#include "apps/mac/internal/zibapi/scripted_server_test_support.h"
 #include "base/base64.h"
 
 namespace kuvo::zibapi {

@@ -1,10 +1,10 @@
-#include "apps/mac/internal/zibapi/records_json.h"
+#include "apps/mac/internal/zibapi/identity/records_json.h"
 
 #include <array>
 #include <functional>
 #include <span>
 
-#include "apps/mac/internal/zibapi/credentials.h"
+#include "apps/mac/internal/zibapi/identity/credentials.h"
 #include "base/base64.h"
 #include "base/json.h"
 #include "base/json_read.h"

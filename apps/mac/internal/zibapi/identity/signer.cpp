@@ -1,4 +1,4 @@
-#include "apps/mac/internal/zibapi/signer.h"
+#include "apps/mac/internal/zibapi/identity/signer.h"
 
 #include <openssl/evp.h>
 #include <openssl/sha.h>

@@ -25,8 +25,8 @@
 #include <string_view>
 #include <utility>
 
-#include "apps/mac/internal/zibapi/credentials.h"
-#include "apps/mac/internal/zibapi/device_key.h"
+#include "apps/mac/internal/zibapi/identity/credentials.h"
+#include "apps/mac/internal/zibapi/identity/device_key.h"
 #include "base/clock.h"
 #include "base/error.h"
 #include "base/http_headers.h"

@@ -1,4 +1,4 @@
-#include "apps/mac/internal/zibapi/signer.h"
+#include "apps/mac/internal/zibapi/identity/signer.h"
 
 #include <gtest/gtest.h>
 #include <openssl/evp.h>

@@ -9,7 +9,7 @@
 // Thread contract: implementations hold no locks; each caller serialises its
 // own use of its store.
 
-#include "apps/mac/internal/zibapi/credentials.h"
+#include "apps/mac/internal/zibapi/identity/credentials.h"
 #include "base/error.h"
 
 namespace kuvo::zibapi {

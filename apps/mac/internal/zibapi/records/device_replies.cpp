@@ -1,6 +1,6 @@
 // Field tables of the device replies (device_replies.h).
 
-#include "apps/mac/internal/zibapi/device_replies.h"
+#include "apps/mac/internal/zibapi/records/device_replies.h"
 
 #include "apps/mac/internal/zibapi/json_binder.h"
 #include "apps/mac/internal/zibapi/record_tables.h"

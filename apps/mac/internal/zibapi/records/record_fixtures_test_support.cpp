@@ -1,4 +1,4 @@
-#include "apps/mac/internal/zibapi/record_fixtures_test_support.h"
+#include "apps/mac/internal/zibapi/records/record_fixtures_test_support.h"
 
 #include "base/json.h"
 

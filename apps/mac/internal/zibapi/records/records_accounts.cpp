@@ -1,6 +1,6 @@
 // Field tables of the AI-account records (records_accounts.h).
 
-#include "apps/mac/internal/zibapi/records_accounts.h"
+#include "apps/mac/internal/zibapi/records/records_accounts.h"
 
 #include "apps/mac/internal/zibapi/json_binder.h"
 #include "apps/mac/internal/zibapi/record_tables.h"

@@ -1,13 +1,13 @@
 // Field tables of the chat, queue and alert records (records_chat.h,
 // records_queue.h), and the two operations on them.
 
-#include "apps/mac/internal/zibapi/records_chat.h"
+#include "apps/mac/internal/zibapi/records/records_chat.h"
 
 #include <string>
 
 #include "apps/mac/internal/zibapi/json_binder.h"
 #include "apps/mac/internal/zibapi/record_tables.h"
-#include "apps/mac/internal/zibapi/records_queue.h"
+#include "apps/mac/internal/zibapi/records/records_queue.h"
 
 namespace kuvo::zibapi {
 

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "apps/mac/internal/zibapi/record_values.h"
-#include "apps/mac/internal/zibapi/records_pending.h"
+#include "apps/mac/internal/zibapi/records/records_pending.h"
 
 namespace kuvo::zibapi {
 

@@ -1,10 +1,10 @@
-#include "apps/mac/internal/zibapi/records_chat.h"
+#include "apps/mac/internal/zibapi/records/records_chat.h"
 
 #include <gtest/gtest.h>
 
-#include "apps/mac/internal/zibapi/record_fixtures_test_support.h"
-#include "apps/mac/internal/zibapi/records_pending.h"
-#include "apps/mac/internal/zibapi/records_queue.h"
+#include "apps/mac/internal/zibapi/records/record_fixtures_test_support.h"
+#include "apps/mac/internal/zibapi/records/records_pending.h"
+#include "apps/mac/internal/zibapi/records/records_queue.h"
 
 namespace kuvo::zibapi {
 namespace {

@@ -1,6 +1,6 @@
 // Field tables of the account-link and feedback-draft records (records_cloud.h).
 
-#include "apps/mac/internal/zibapi/records_cloud.h"
+#include "apps/mac/internal/zibapi/records/records_cloud.h"
 
 #include "apps/mac/internal/zibapi/json_binder.h"
 #include "apps/mac/internal/zibapi/record_tables.h"

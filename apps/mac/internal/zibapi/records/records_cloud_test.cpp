@@ -1,9 +1,9 @@
-#include "apps/mac/internal/zibapi/records_cloud.h"
+#include "apps/mac/internal/zibapi/records/records_cloud.h"
 
 #include <gtest/gtest.h>
 
-#include "apps/mac/internal/zibapi/device_replies.h"
-#include "apps/mac/internal/zibapi/record_fixtures_test_support.h"
+#include "apps/mac/internal/zibapi/records/device_replies.h"
+#include "apps/mac/internal/zibapi/records/record_fixtures_test_support.h"
 #include "base/json.h"
 
 namespace kuvo::zibapi {

@@ -1,6 +1,6 @@
 // Field tables of the output, highlight, search and pick records (records_outputs.h).
 
-#include "apps/mac/internal/zibapi/records_outputs.h"
+#include "apps/mac/internal/zibapi/records/records_outputs.h"
 
 #include "apps/mac/internal/zibapi/json_binder.h"
 #include "apps/mac/internal/zibapi/record_tables.h"

@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "apps/mac/internal/zibapi/records_pending.h"
-#include "apps/mac/internal/zibapi/records_queue.h"
+#include "apps/mac/internal/zibapi/records/records_pending.h"
+#include "apps/mac/internal/zibapi/records/records_queue.h"
 
 namespace kuvo::zibapi {
 

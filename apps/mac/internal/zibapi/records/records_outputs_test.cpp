@@ -1,9 +1,9 @@
-#include "apps/mac/internal/zibapi/records_outputs.h"
+#include "apps/mac/internal/zibapi/records/records_outputs.h"
 
 #include <gtest/gtest.h>
 
-#include "apps/mac/internal/zibapi/record_fixtures_test_support.h"
-#include "apps/mac/internal/zibapi/records_toolkit.h"
+#include "apps/mac/internal/zibapi/records/record_fixtures_test_support.h"
+#include "apps/mac/internal/zibapi/records/records_toolkit.h"
 
 namespace kuvo::zibapi {
 namespace {

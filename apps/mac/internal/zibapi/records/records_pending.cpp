@@ -1,6 +1,6 @@
 // Field tables of the pending items and their answers (records_pending.h).
 
-#include "apps/mac/internal/zibapi/records_pending.h"
+#include "apps/mac/internal/zibapi/records/records_pending.h"
 
 #include "apps/mac/internal/zibapi/json_binder.h"
 #include "apps/mac/internal/zibapi/record_tables.h"

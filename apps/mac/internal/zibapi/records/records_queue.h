@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "apps/mac/internal/zibapi/records_chat.h"
+#include "apps/mac/internal/zibapi/records/records_chat.h"
 
 namespace kuvo::zibapi {
 

@@ -1,6 +1,6 @@
 // Field tables of the review and research records (records_review.h).
 
-#include "apps/mac/internal/zibapi/records_review.h"
+#include "apps/mac/internal/zibapi/records/records_review.h"
 
 #include "apps/mac/internal/zibapi/json_binder.h"
 #include "apps/mac/internal/zibapi/record_tables.h"

@@ -1,9 +1,9 @@
-#include "apps/mac/internal/zibapi/records_seats.h"
+#include "apps/mac/internal/zibapi/records/records_seats.h"
 
 #include <gtest/gtest.h>
 
-#include "apps/mac/internal/zibapi/record_fixtures_test_support.h"
-#include "apps/mac/internal/zibapi/records_sessions.h"
+#include "apps/mac/internal/zibapi/records/record_fixtures_test_support.h"
+#include "apps/mac/internal/zibapi/records/records_sessions.h"
 
 namespace kuvo::zibapi {
 namespace {

@@ -1,6 +1,6 @@
 // Field tables of the agent-session records (records_sessions.h).
 
-#include "apps/mac/internal/zibapi/records_sessions.h"
+#include "apps/mac/internal/zibapi/records/records_sessions.h"
 
 #include "apps/mac/internal/zibapi/json_binder.h"
 #include "apps/mac/internal/zibapi/record_tables.h"

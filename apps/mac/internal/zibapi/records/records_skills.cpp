@@ -1,6 +1,6 @@
 // Field tables of the skill records (records_skills.h).
 
-#include "apps/mac/internal/zibapi/records_skills.h"
+#include "apps/mac/internal/zibapi/records/records_skills.h"
 
 #include "apps/mac/internal/zibapi/json_binder.h"
 #include "apps/mac/internal/zibapi/record_tables.h"

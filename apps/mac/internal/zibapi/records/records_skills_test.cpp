@@ -1,9 +1,9 @@
-#include "apps/mac/internal/zibapi/records_skills.h"
+#include "apps/mac/internal/zibapi/records/records_skills.h"
 
 #include <gtest/gtest.h>
 
-#include "apps/mac/internal/zibapi/record_fixtures_test_support.h"
-#include "apps/mac/internal/zibapi/records_accounts.h"
+#include "apps/mac/internal/zibapi/records/record_fixtures_test_support.h"
+#include "apps/mac/internal/zibapi/records/records_accounts.h"
 
 namespace kuvo::zibapi {
 namespace {

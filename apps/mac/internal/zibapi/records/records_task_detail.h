@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "apps/mac/internal/zibapi/records_chat.h"
-#include "apps/mac/internal/zibapi/records_tasks.h"
+#include "apps/mac/internal/zibapi/records/records_chat.h"
+#include "apps/mac/internal/zibapi/records/records_tasks.h"
 
 namespace kuvo::zibapi {
 

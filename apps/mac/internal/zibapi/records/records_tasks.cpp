@@ -1,10 +1,10 @@
 // Field tables of the task records (records_tasks.h, records_task_detail.h).
 
-#include "apps/mac/internal/zibapi/records_tasks.h"
+#include "apps/mac/internal/zibapi/records/records_tasks.h"
 
 #include "apps/mac/internal/zibapi/json_binder.h"
 #include "apps/mac/internal/zibapi/record_tables.h"
-#include "apps/mac/internal/zibapi/records_task_detail.h"
+#include "apps/mac/internal/zibapi/records/records_task_detail.h"
 
 namespace kuvo::zibapi {
 

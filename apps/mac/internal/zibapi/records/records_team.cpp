@@ -1,6 +1,6 @@
 // Field tables of the agent team and AI-source records (records_team.h).
 
-#include "apps/mac/internal/zibapi/records_team.h"
+#include "apps/mac/internal/zibapi/records/records_team.h"
 
 #include "apps/mac/internal/zibapi/json_binder.h"
 #include "apps/mac/internal/zibapi/record_tables.h"

@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "apps/mac/internal/zibapi/records_seats.h"
-#include "apps/mac/internal/zibapi/records_tasks.h"
+#include "apps/mac/internal/zibapi/records/records_seats.h"
+#include "apps/mac/internal/zibapi/records/records_tasks.h"
 
 namespace kuvo::zibapi {
 

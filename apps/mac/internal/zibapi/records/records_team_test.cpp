@@ -1,8 +1,8 @@
-#include "apps/mac/internal/zibapi/records_team.h"
+#include "apps/mac/internal/zibapi/records/records_team.h"
 
 #include <gtest/gtest.h>
 
-#include "apps/mac/internal/zibapi/record_fixtures_test_support.h"
+#include "apps/mac/internal/zibapi/records/record_fixtures_test_support.h"
 
 namespace kuvo::zibapi {
 namespace {

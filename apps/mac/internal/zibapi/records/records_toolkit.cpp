@@ -1,6 +1,6 @@
 // Field tables of the toolkit records (records_toolkit.h).
 
-#include "apps/mac/internal/zibapi/records_toolkit.h"
+#include "apps/mac/internal/zibapi/records/records_toolkit.h"
 
 #include "apps/mac/internal/zibapi/json_binder.h"
 #include "apps/mac/internal/zibapi/record_tables.h"

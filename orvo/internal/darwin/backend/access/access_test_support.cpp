@@ -1,8 +1,8 @@
-#include "orvo/internal/darwin/backend/access_test_support.h"
+#include "orvo/internal/darwin/backend/access/access_test_support.h"
 
 #include <algorithm>
 
-#include "orvo/internal/darwin/backend/surface.h"
+#include "orvo/internal/darwin/backend/surface/surface.h"
 #include "orvo/internal/darwin/objc.h"
 #include "orvo/internal/darwin/objc_convert.h"
 #include "orvo/internal/darwin/objc_typed.h"

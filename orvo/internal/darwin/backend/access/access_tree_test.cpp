@@ -7,10 +7,10 @@
 #include <algorithm>
 #include <map>
 
-#include "orvo/internal/darwin/backend/access.h"
-#include "orvo/internal/darwin/backend/access_test_support.h"
+#include "orvo/internal/darwin/backend/access/access.h"
+#include "orvo/internal/darwin/backend/access/access_test_support.h"
 #include "orvo/internal/darwin/backend/backend.h"
-#include "orvo/internal/darwin/backend/surface_test_support.h"
+#include "orvo/internal/darwin/backend/surface/surface_test_support.h"
 #include "orvo/internal/darwin/objc.h"
 #include "orvo/internal/darwin/objc_convert.h"
 #include "orvo/internal/darwin/objc_typed.h"

@@ -5,8 +5,8 @@
 #include <set>
 #include <string>
 
-#include "orvo/internal/darwin/backend/surface.h"
-#include "orvo/internal/darwin/backend/window.h"
+#include "orvo/internal/darwin/backend/surface/surface.h"
+#include "orvo/internal/darwin/backend/windows/window.h"
 #include "orvo/internal/darwin/objc.h"
 #include "orvo/internal/darwin/objc_convert.h"
 #include "orvo/internal/darwin/objc_typed.h"

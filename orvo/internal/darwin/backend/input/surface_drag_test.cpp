@@ -6,8 +6,8 @@
 
 #include "orvo/internal/darwin/backend/coords.h"
 #include "orvo/internal/darwin/backend/errors.h"
-#include "orvo/internal/darwin/backend/pasteboard_types.h"
-#include "orvo/internal/darwin/backend/surface_test_support.h"
+#include "orvo/internal/darwin/backend/surface/surface_test_support.h"
+#include "orvo/internal/darwin/backend/system/pasteboard_types.h"
 #include "orvo/internal/darwin/objc.h"
 #include "orvo/internal/darwin/objc_convert.h"
 #include "orvo/internal/platform/data_drag.h"

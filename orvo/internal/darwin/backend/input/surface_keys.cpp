@@ -6,8 +6,8 @@
 
 #include "base/utf8.h"
 #include "orvo/internal/darwin/backend/backend.h"
-#include "orvo/internal/darwin/backend/surface.h"
-#include "orvo/internal/darwin/backend/window.h"
+#include "orvo/internal/darwin/backend/surface/surface.h"
+#include "orvo/internal/darwin/backend/windows/window.h"
 #include "orvo/internal/darwin/objc.h"
 #include "orvo/internal/darwin/objc_block.h"
 #include "orvo/internal/darwin/objc_convert.h"

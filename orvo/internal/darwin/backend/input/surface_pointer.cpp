@@ -3,9 +3,9 @@
 
 #include <cmath>
 
-#include "orvo/internal/darwin/backend/surface.h"
-#include "orvo/internal/darwin/backend/window.h"
-#include "orvo/internal/darwin/backend/window_drag.h"
+#include "orvo/internal/darwin/backend/surface/surface.h"
+#include "orvo/internal/darwin/backend/windows/window.h"
+#include "orvo/internal/darwin/backend/windows/window_drag.h"
 #include "orvo/internal/darwin/objc.h"
 #include "orvo/internal/darwin/objc_typed.h"
 

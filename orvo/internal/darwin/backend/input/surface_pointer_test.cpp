@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "orvo/internal/darwin/backend/surface_test_support.h"
+#include "orvo/internal/darwin/backend/surface/surface_test_support.h"
 #include "orvo/internal/darwin/objc.h"
 #include "orvo/internal/darwin/objc_convert.h"
 #include "standin/appkit/input.h"

@@ -8,12 +8,12 @@
 #include <vector>
 
 #include "base/utf8.h"
-#include "orvo/internal/darwin/backend/surface.h"
-#include "orvo/internal/darwin/backend/window.h"
+#include "orvo/internal/darwin/backend/surface/surface.h"
+#include "orvo/internal/darwin/backend/windows/window.h"
 #include "orvo/internal/darwin/objc.h"
 #include "orvo/internal/darwin/objc_convert.h"
 #include "orvo/internal/darwin/objc_typed.h"
-#include "orvo/internal/text/utf16.h"
+#include "orvo/internal/text/unicode/utf16.h"
 
 namespace orvo::darwin::backend {
 namespace {

@@ -1,4 +1,4 @@
-#include "orvo/internal/darwin/backend/menus.h"
+#include "orvo/internal/darwin/backend/menus/menus.h"
 
 #include <charconv>
 #include <utility>
@@ -6,9 +6,9 @@
 #include "base/utf8.h"
 #include "orvo/internal/accelerator/accelerator.h"
 #include "orvo/internal/darwin/backend/backend.h"
-#include "orvo/internal/darwin/backend/context_menu.h"
-#include "orvo/internal/darwin/backend/surface.h"
-#include "orvo/internal/darwin/backend/window.h"
+#include "orvo/internal/darwin/backend/surface/surface.h"
+#include "orvo/internal/darwin/backend/webview/context_menu.h"
+#include "orvo/internal/darwin/backend/windows/window.h"
 #include "orvo/internal/darwin/objc.h"
 #include "orvo/internal/darwin/objc_class.h"
 #include "orvo/internal/darwin/objc_convert.h"

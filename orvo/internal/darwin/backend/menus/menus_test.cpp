@@ -1,11 +1,11 @@
 // Tests of the native menus on the stand-in AppKit.
 
-#include "orvo/internal/darwin/backend/menus.h"
+#include "orvo/internal/darwin/backend/menus/menus.h"
 
 #include <gtest/gtest.h>
 
 #include "orvo/internal/darwin/backend/backend_test_support.h"
-#include "orvo/internal/darwin/backend/surface.h"
+#include "orvo/internal/darwin/backend/surface/surface.h"
 #include "orvo/internal/darwin/objc.h"
 #include "orvo/internal/darwin/objc_convert.h"
 #include "orvo/internal/platform/menu.h"

@@ -1,6 +1,6 @@
 // The platform Tray on an AppKit status item.
 
-#include "orvo/internal/darwin/backend/tray.h"
+#include "orvo/internal/darwin/backend/menus/tray.h"
 
 #include <memory>
 

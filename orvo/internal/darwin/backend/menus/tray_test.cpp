@@ -1,6 +1,6 @@
 // Tests of the status-bar tray on the stand-in AppKit.
 
-#include "orvo/internal/darwin/backend/tray.h"
+#include "orvo/internal/darwin/backend/menus/tray.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "orvo/internal/darwin/backend/gpu.h"
+#include "orvo/internal/darwin/backend/metal/gpu.h"
 
 #include <utility>
 

@@ -12,7 +12,7 @@
 #include <memory>
 
 #include "base/error.h"
-#include "orvo/ui/gpu_renderer.h"
+#include "orvo/ui/window/gpu_renderer.h"
 
 namespace orvo::darwin::backend {
 

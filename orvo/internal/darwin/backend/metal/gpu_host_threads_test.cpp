@@ -6,12 +6,12 @@
 #include <vector>
 
 #include "base/clock.h"
-#include "orvo/internal/darwin/backend/gpu.h"
+#include "orvo/internal/darwin/backend/metal/gpu.h"
 #include "orvo/internal/darwin/objc.h"
 #include "orvo/internal/gpu/metal/test_support.h"
 #include "orvo/internal/raster/test_support.h"
-#include "orvo/ui/window_host.h"
-#include "orvo/ui/window_test_support.h"
+#include "orvo/ui/window/window_host.h"
+#include "orvo/ui/window/window_test_support.h"
 #include "standin/metal/metal.h"
 
 namespace orvo::darwin::backend {

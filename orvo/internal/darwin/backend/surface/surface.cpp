@@ -1,13 +1,13 @@
 // The surface record: making and tearing down the view, frame pacing, the
 // software presentation path and the surface's queries.
 
-#include "orvo/internal/darwin/backend/surface.h"
+#include "orvo/internal/darwin/backend/surface/surface.h"
 
 #include <cmath>
 
-#include "orvo/internal/darwin/backend/access.h"
+#include "orvo/internal/darwin/backend/access/access.h"
 #include "orvo/internal/darwin/backend/backend.h"
-#include "orvo/internal/darwin/backend/window.h"
+#include "orvo/internal/darwin/backend/windows/window.h"
 #include "orvo/internal/darwin/cf.h"
 #include "orvo/internal/darwin/objc.h"
 #include "orvo/internal/darwin/objc_convert.h"

@@ -1,13 +1,13 @@
 // The surface view on the stand-in: frame pacing by the display link and its
 // timer fallback on a fake clock, software frames, resizes and focus.
 
-#include "orvo/internal/darwin/backend/surface.h"
+#include "orvo/internal/darwin/backend/surface/surface.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 
-#include "orvo/internal/darwin/backend/surface_test_support.h"
+#include "orvo/internal/darwin/backend/surface/surface_test_support.h"
 #include "orvo/internal/darwin/objc.h"
 #include "orvo/internal/darwin/objc_typed.h"
 #include "standin/appkit/appkit.h"

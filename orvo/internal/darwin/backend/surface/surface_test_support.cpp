@@ -1,4 +1,4 @@
-#include "orvo/internal/darwin/backend/surface_test_support.h"
+#include "orvo/internal/darwin/backend/surface/surface_test_support.h"
 
 #include "orvo/internal/darwin/objc_typed.h"
 #include "standin/appkit/appkit.h"

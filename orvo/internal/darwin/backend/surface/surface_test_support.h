@@ -10,8 +10,8 @@
 
 #include "base/clock.h"
 #include "orvo/internal/darwin/backend/backend_test_support.h"
-#include "orvo/internal/darwin/backend/surface.h"
-#include "orvo/internal/darwin/backend/window.h"
+#include "orvo/internal/darwin/backend/surface/surface.h"
+#include "orvo/internal/darwin/backend/windows/window.h"
 #include "standin/appkit/event.h"
 #include "standin/darwin/test_support.h"
 

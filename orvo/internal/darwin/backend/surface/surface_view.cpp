@@ -1,10 +1,10 @@
 // OrVoSurfaceView: the class's method table, the frame sources (display-link
 // tick, fallback timer, layer update) and the resize and focus notices.
 
-#include "orvo/internal/darwin/backend/access.h"
+#include "orvo/internal/darwin/backend/access/access.h"
 #include "orvo/internal/darwin/backend/backend.h"
-#include "orvo/internal/darwin/backend/surface.h"
-#include "orvo/internal/darwin/backend/window.h"
+#include "orvo/internal/darwin/backend/surface/surface.h"
+#include "orvo/internal/darwin/backend/windows/window.h"
 #include "orvo/internal/darwin/objc.h"
 #include "orvo/internal/darwin/objc_class.h"
 #include "orvo/internal/darwin/objc_convert.h"

@@ -1,4 +1,4 @@
-#include "orvo/internal/darwin/backend/applications.h"
+#include "orvo/internal/darwin/backend/system/applications.h"
 
 #include <fmt/format.h>
 #include <sys/stat.h>

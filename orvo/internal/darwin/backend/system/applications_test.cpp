@@ -1,6 +1,6 @@
 // The installed applications over a temporary tree, and ReplaceFile.
 
-#include "orvo/internal/darwin/backend/applications.h"
+#include "orvo/internal/darwin/backend/system/applications.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "orvo/internal/darwin/backend/clipboard.h"
+#include "orvo/internal/darwin/backend/system/clipboard.h"
 
 #include <map>
 #include <memory>
@@ -7,8 +7,8 @@
 
 #include "base/unicode_space.h"
 #include "orvo/internal/darwin/backend/backend.h"
-#include "orvo/internal/darwin/backend/image_types.h"
-#include "orvo/internal/darwin/backend/pasteboard_types.h"
+#include "orvo/internal/darwin/backend/system/image_types.h"
+#include "orvo/internal/darwin/backend/system/pasteboard_types.h"
 #include "orvo/internal/darwin/objc.h"
 #include "orvo/internal/darwin/objc_class.h"
 #include "orvo/internal/darwin/objc_convert.h"

@@ -7,8 +7,8 @@
 #include <thread>
 
 #include "orvo/internal/darwin/backend/backend_test_support.h"
-#include "orvo/internal/darwin/backend/clipboard.h"
-#include "orvo/internal/darwin/backend/pasteboard_types.h"
+#include "orvo/internal/darwin/backend/system/clipboard.h"
+#include "orvo/internal/darwin/backend/system/pasteboard_types.h"
 #include "orvo/internal/darwin/objc.h"
 #include "orvo/internal/png/png.h"
 #include "standin/appkit/panels.h"

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "orvo/internal/darwin/backend/backend_test_support.h"
-#include "orvo/internal/darwin/backend/notifications.h"
+#include "orvo/internal/darwin/backend/system/notifications.h"
 #include "orvo/internal/platform/notification_features.h"
 #include "standin/appkit/app_services.h"
 #include "standin/appkit/intents.h"

@@ -1,4 +1,4 @@
-#include "orvo/internal/darwin/backend/file_watch.h"
+#include "orvo/internal/darwin/backend/system/file_watch.h"
 
 #include <array>
 #include <cstring>

@@ -1,7 +1,7 @@
 // The FSEvents file-watch driver over the stand-in, which the kernel's
 // inotify feeds: real files change, and tests inject events with chosen flags.
 
-#include "orvo/internal/darwin/backend/file_watch.h"
+#include "orvo/internal/darwin/backend/system/file_watch.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "orvo/internal/darwin/backend/keychain.h"
+#include "orvo/internal/darwin/backend/system/keychain.h"
 
 #include <fmt/format.h>
 

@@ -1,6 +1,6 @@
 // The keychain secrets service over the stand-in's Security framework.
 
-#include "orvo/internal/darwin/backend/keychain.h"
+#include "orvo/internal/darwin/backend/system/keychain.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // Desktop notifications through UserNotifications.
 
-#include "orvo/internal/darwin/backend/notifications.h"
+#include "orvo/internal/darwin/backend/system/notifications.h"
 
 #include <stdlib.h>
 #include <unistd.h>
@@ -11,7 +11,7 @@
 
 #include "base/error.h"
 #include "orvo/internal/darwin/backend/backend.h"
-#include "orvo/internal/darwin/backend/image_types.h"
+#include "orvo/internal/darwin/backend/system/image_types.h"
 #include "orvo/internal/darwin/loader.h"
 #include "orvo/internal/darwin/objc.h"
 #include "orvo/internal/darwin/objc_block.h"

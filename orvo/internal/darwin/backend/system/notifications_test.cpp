@@ -1,6 +1,6 @@
 // Tests of desktop notifications on the stand-in's UserNotifications.
 
-#include "orvo/internal/darwin/backend/notifications.h"
+#include "orvo/internal/darwin/backend/system/notifications.h"
 
 #include <gtest/gtest.h>
 

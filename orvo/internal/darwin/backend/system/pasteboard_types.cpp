@@ -1,4 +1,4 @@
-#include "orvo/internal/darwin/backend/pasteboard_types.h"
+#include "orvo/internal/darwin/backend/system/pasteboard_types.h"
 
 #include <map>
 #include <mutex>

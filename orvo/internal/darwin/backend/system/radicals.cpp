@@ -1,6 +1,6 @@
 // Radical ideographs of a font through Core Text.
 
-#include "orvo/internal/darwin/backend/radicals.h"
+#include "orvo/internal/darwin/backend/system/radicals.h"
 
 #include <array>
 #include <cstddef>

@@ -1,4 +1,4 @@
-#include "orvo/internal/darwin/backend/radicals.h"
+#include "orvo/internal/darwin/backend/system/radicals.h"
 
 #include <gtest/gtest.h>
 

@@ -8,7 +8,7 @@
 #include <thread>
 #include <vector>
 
-#include "orvo/internal/darwin/backend/radicals.h"
+#include "orvo/internal/darwin/backend/system/radicals.h"
 
 namespace orvo::darwin::backend {
 namespace {

@@ -1,4 +1,4 @@
-#include "orvo/internal/darwin/backend/screen.h"
+#include "orvo/internal/darwin/backend/system/screen.h"
 
 #include "orvo/internal/darwin/backend/coords.h"
 #include "orvo/internal/darwin/cf.h"

@@ -1,6 +1,6 @@
 // Displays and the mouse position over the stand-in's screens.
 
-#include "orvo/internal/darwin/backend/screen.h"
+#include "orvo/internal/darwin/backend/system/screen.h"
 
 #include <gtest/gtest.h>
 

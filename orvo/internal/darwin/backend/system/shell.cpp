@@ -1,4 +1,4 @@
-#include "orvo/internal/darwin/backend/shell.h"
+#include "orvo/internal/darwin/backend/system/shell.h"
 
 #include <cerrno>
 #include <climits>
@@ -6,7 +6,7 @@
 
 #include "base/os_error.h"
 #include "base/quote.h"
-#include "orvo/internal/darwin/backend/image_types.h"
+#include "orvo/internal/darwin/backend/system/image_types.h"
 #include "orvo/internal/darwin/cf.h"
 #include "orvo/internal/darwin/objc.h"
 #include "orvo/internal/darwin/objc_convert.h"

@@ -1,7 +1,7 @@
 // Opening, revealing, trashing and icons over the stand-in's workspace and
 // file manager.
 
-#include "orvo/internal/darwin/backend/shell.h"
+#include "orvo/internal/darwin/backend/system/shell.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 #include <memory>
 
 #include "orvo/internal/darwin/backend/backend.h"
-#include "orvo/internal/darwin/backend/system_services.h"
+#include "orvo/internal/darwin/backend/system/system_services.h"
 #include "orvo/internal/darwin/cf.h"
 #include "orvo/internal/darwin/objc.h"
 #include "orvo/internal/darwin/objc_convert.h"

@@ -1,7 +1,7 @@
 // The power and network services over the stand-in's notification centres,
 // process activities, input clock and path monitor.
 
-#include "orvo/internal/darwin/backend/system_services.h"
+#include "orvo/internal/darwin/backend/system/system_services.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "orvo/internal/darwin/backend/theme.h"
+#include "orvo/internal/darwin/backend/system/theme.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,7 +1,7 @@
 // The application's appearance and the system preferences over the
 // stand-in's appearances, workspace and accent colour.
 
-#include "orvo/internal/darwin/backend/theme.h"
+#include "orvo/internal/darwin/backend/system/theme.h"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 #include <fmt/format.h>
 
 #include "orvo/internal/darwin/backend/backend.h"
-#include "orvo/internal/darwin/backend/window.h"
+#include "orvo/internal/darwin/backend/windows/window.h"
 #include "orvo/internal/darwin/loader.h"
 #include "orvo/internal/darwin/objc.h"
 #include "orvo/internal/darwin/objc_block.h"

@@ -1,4 +1,4 @@
-#include "orvo/internal/darwin/backend/context_menu.h"
+#include "orvo/internal/darwin/backend/webview/context_menu.h"
 
 #include <array>
 #include <map>
@@ -7,8 +7,8 @@
 #include <utility>
 
 #include "orvo/internal/darwin/backend/backend.h"
-#include "orvo/internal/darwin/backend/menus.h"
-#include "orvo/internal/darwin/backend/window.h"
+#include "orvo/internal/darwin/backend/menus/menus.h"
+#include "orvo/internal/darwin/backend/windows/window.h"
 #include "orvo/internal/darwin/objc.h"
 #include "orvo/internal/darwin/objc_convert.h"
 #include "orvo/internal/darwin/objc_typed.h"

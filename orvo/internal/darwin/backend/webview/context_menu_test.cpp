@@ -1,7 +1,7 @@
 // Web-view context menus on the stand-in: WebKit's menu described to the
 // window's handler and rebuilt from its answer.
 
-#include "orvo/internal/darwin/backend/context_menu.h"
+#include "orvo/internal/darwin/backend/webview/context_menu.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "orvo/internal/darwin/backend/backend_test_support.h"
-#include "orvo/internal/darwin/backend/window.h"
+#include "orvo/internal/darwin/backend/windows/window.h"
 #include "orvo/internal/darwin/objc.h"
 #include "orvo/internal/darwin/objc_convert.h"
 #include "orvo/internal/darwin/objc_typed.h"

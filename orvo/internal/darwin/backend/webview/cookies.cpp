@@ -1,6 +1,6 @@
 // Cookies of website data stores through WebKit's cookie store.
 
-#include "orvo/internal/darwin/backend/cookies.h"
+#include "orvo/internal/darwin/backend/webview/cookies.h"
 
 #include <fmt/format.h>
 
@@ -10,7 +10,7 @@
 #include "base/ascii.h"
 #include "base/url.h"
 #include "orvo/internal/darwin/backend/backend.h"
-#include "orvo/internal/darwin/backend/session.h"
+#include "orvo/internal/darwin/backend/webview/session.h"
 #include "orvo/internal/darwin/objc.h"
 #include "orvo/internal/darwin/objc_block.h"
 #include "orvo/internal/darwin/objc_convert.h"

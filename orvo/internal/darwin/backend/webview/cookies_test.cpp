@@ -1,6 +1,6 @@
 // Cookies of data stores over the stand-in's WebKit cookie store.
 
-#include "orvo/internal/darwin/backend/cookies.h"
+#include "orvo/internal/darwin/backend/webview/cookies.h"
 
 #include <gtest/gtest.h>
 
@@ -15,7 +15,7 @@
 #include "base/files.h"
 #include "base/process.h"
 #include "orvo/internal/darwin/backend/backend_test_support.h"
-#include "orvo/internal/darwin/backend/session.h"
+#include "orvo/internal/darwin/backend/webview/session.h"
 #include "orvo/internal/darwin/objc.h"
 #include "orvo/internal/darwin/objc_convert.h"
 #include "orvo/internal/platform/unsupported.h"

@@ -3,7 +3,7 @@
 // handler; the framework answers through schemeTask, which sends head, data
 // and end to WebKit in that order and nothing after WebKit stopped the task.
 
-#include "orvo/internal/darwin/backend/scheme.h"
+#include "orvo/internal/darwin/backend/webview/scheme.h"
 
 #include <algorithm>
 #include <cctype>
@@ -12,7 +12,7 @@
 
 #include "base/http_body.h"
 #include "orvo/internal/darwin/backend/backend.h"
-#include "orvo/internal/darwin/backend/window.h"
+#include "orvo/internal/darwin/backend/windows/window.h"
 #include "orvo/internal/darwin/objc.h"
 #include "orvo/internal/darwin/objc_class.h"
 #include "orvo/internal/darwin/objc_convert.h"

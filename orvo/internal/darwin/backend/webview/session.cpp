@@ -1,6 +1,6 @@
 // Website data stores and data removal.
 
-#include "orvo/internal/darwin/backend/session.h"
+#include "orvo/internal/darwin/backend/webview/session.h"
 
 #include "base/std_log.h"
 #include "orvo/internal/darwin/backend/backend.h"

@@ -10,8 +10,8 @@
 #include <algorithm>
 
 #include "orvo/internal/darwin/backend/backend.h"
-#include "orvo/internal/darwin/backend/window.h"
-#include "orvo/internal/darwin/backend/window_style.h"
+#include "orvo/internal/darwin/backend/windows/window.h"
+#include "orvo/internal/darwin/backend/windows/window_style.h"
 #include "orvo/internal/darwin/objc.h"
 #include "orvo/internal/darwin/objc_convert.h"
 

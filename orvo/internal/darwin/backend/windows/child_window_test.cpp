@@ -10,7 +10,7 @@
 #include <string>
 
 #include "orvo/internal/darwin/backend/backend_test_support.h"
-#include "orvo/internal/darwin/backend/window.h"
+#include "orvo/internal/darwin/backend/windows/window.h"
 #include "orvo/internal/darwin/objc.h"
 #include "orvo/internal/darwin/objc_convert.h"
 #include "standin/appkit/appkit.h"

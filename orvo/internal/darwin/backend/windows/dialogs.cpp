@@ -1,4 +1,4 @@
-#include "orvo/internal/darwin/backend/dialogs.h"
+#include "orvo/internal/darwin/backend/windows/dialogs.h"
 
 #include <filesystem>
 #include <map>
@@ -7,8 +7,8 @@
 #include "base/ascii.h"
 #include "base/filepath.h"
 #include "orvo/internal/darwin/backend/backend.h"
-#include "orvo/internal/darwin/backend/surface.h"
-#include "orvo/internal/darwin/backend/window.h"
+#include "orvo/internal/darwin/backend/surface/surface.h"
+#include "orvo/internal/darwin/backend/windows/window.h"
 #include "orvo/internal/darwin/objc.h"
 #include "orvo/internal/darwin/objc_block.h"
 #include "orvo/internal/darwin/objc_convert.h"

@@ -2,7 +2,7 @@
 // whose dialogs each test scripts: the script runs once the dialog is up,
 // reads what the backend set, injects keys and presses buttons.
 
-#include "orvo/internal/darwin/backend/dialogs.h"
+#include "orvo/internal/darwin/backend/windows/dialogs.h"
 
 #include <gtest/gtest.h>
 

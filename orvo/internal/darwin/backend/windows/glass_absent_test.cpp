@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "orvo/internal/darwin/backend/backend.h"
-#include "orvo/internal/darwin/backend/surface.h"
-#include "orvo/internal/darwin/backend/window.h"
+#include "orvo/internal/darwin/backend/surface/surface.h"
+#include "orvo/internal/darwin/backend/windows/window.h"
 #include "orvo/internal/darwin/objc.h"
 #include "orvo/internal/platform/testbackend/quiet_window_handler.h"
 #include "standin/appkit/accessibility.h"

@@ -1,4 +1,4 @@
-#include "orvo/internal/darwin/backend/materials.h"
+#include "orvo/internal/darwin/backend/windows/materials.h"
 
 #include <utility>
 

@@ -6,8 +6,8 @@
 
 #include <gtest/gtest.h>
 
-#include "orvo/internal/darwin/backend/surface_test_support.h"
-#include "orvo/internal/darwin/backend/tray.h"
+#include "orvo/internal/darwin/backend/menus/tray.h"
+#include "orvo/internal/darwin/backend/surface/surface_test_support.h"
 #include "orvo/internal/darwin/objc.h"
 #include "orvo/internal/darwin/objc_typed.h"
 #include "orvo/internal/platform/tray.h"

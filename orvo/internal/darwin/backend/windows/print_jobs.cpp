@@ -1,4 +1,4 @@
-#include "orvo/internal/darwin/backend/print_jobs.h"
+#include "orvo/internal/darwin/backend/windows/print_jobs.h"
 
 #include <map>
 

@@ -1,15 +1,15 @@
 // Making a native window, its content, showing and hiding, closing and the
 // teardown.
 
-#include "orvo/internal/darwin/backend/window.h"
+#include "orvo/internal/darwin/backend/windows/window.h"
 
 #include "orvo/internal/darwin/backend/backend.h"
-#include "orvo/internal/darwin/backend/context_menu.h"
 #include "orvo/internal/darwin/backend/coords.h"
-#include "orvo/internal/darwin/backend/print_jobs.h"
-#include "orvo/internal/darwin/backend/surface.h"
-#include "orvo/internal/darwin/backend/window_drag.h"
-#include "orvo/internal/darwin/backend/window_style.h"
+#include "orvo/internal/darwin/backend/surface/surface.h"
+#include "orvo/internal/darwin/backend/webview/context_menu.h"
+#include "orvo/internal/darwin/backend/windows/print_jobs.h"
+#include "orvo/internal/darwin/backend/windows/window_drag.h"
+#include "orvo/internal/darwin/backend/windows/window_style.h"
 #include "orvo/internal/darwin/objc.h"
 #include "orvo/internal/darwin/objc_convert.h"
 #include "orvo/internal/darwin/objc_typed.h"

@@ -2,11 +2,11 @@
 // to a window record.
 
 #include "orvo/internal/darwin/backend/backend.h"
-#include "orvo/internal/darwin/backend/surface.h"
-#include "orvo/internal/darwin/backend/tray.h"
-#include "orvo/internal/darwin/backend/window.h"
-#include "orvo/internal/darwin/backend/window_drag.h"
-#include "orvo/internal/darwin/backend/window_style.h"
+#include "orvo/internal/darwin/backend/menus/tray.h"
+#include "orvo/internal/darwin/backend/surface/surface.h"
+#include "orvo/internal/darwin/backend/windows/window.h"
+#include "orvo/internal/darwin/backend/windows/window_drag.h"
+#include "orvo/internal/darwin/backend/windows/window_style.h"
 #include "orvo/internal/darwin/objc.h"
 #include "orvo/internal/darwin/objc_class.h"
 #include "orvo/internal/darwin/objc_convert.h"

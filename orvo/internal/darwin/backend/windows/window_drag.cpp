@@ -1,11 +1,11 @@
 // Window dragging: the remembered press, the drag monitor and the moves.
 
-#include "orvo/internal/darwin/backend/window_drag.h"
+#include "orvo/internal/darwin/backend/windows/window_drag.h"
 
 #include <cmath>
 
 #include "orvo/internal/darwin/backend/coords.h"
-#include "orvo/internal/darwin/backend/window.h"
+#include "orvo/internal/darwin/backend/windows/window.h"
 #include "orvo/internal/darwin/cf.h"
 #include "orvo/internal/darwin/objc.h"
 #include "orvo/internal/darwin/objc_block.h"

@@ -1,11 +1,11 @@
 // Dragging a window from a drawn drag region: AppKit's own drag from the
 // remembered press, or the backend's moves once the pointer has travelled.
 
-#include "orvo/internal/darwin/backend/window_drag.h"
+#include "orvo/internal/darwin/backend/windows/window_drag.h"
 
 #include <gtest/gtest.h>
 
-#include "orvo/internal/darwin/backend/surface_test_support.h"
+#include "orvo/internal/darwin/backend/surface/surface_test_support.h"
 #include "orvo/internal/darwin/objc.h"
 #include "orvo/internal/darwin/objc_typed.h"
 #include "standin/appkit/input.h"

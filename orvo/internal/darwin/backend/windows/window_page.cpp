@@ -14,9 +14,9 @@
 
 #include "base/files.h"
 #include "orvo/internal/darwin/backend/backend.h"
-#include "orvo/internal/darwin/backend/image_types.h"
-#include "orvo/internal/darwin/backend/print_jobs.h"
-#include "orvo/internal/darwin/backend/window.h"
+#include "orvo/internal/darwin/backend/system/image_types.h"
+#include "orvo/internal/darwin/backend/windows/print_jobs.h"
+#include "orvo/internal/darwin/backend/windows/window.h"
 #include "orvo/internal/darwin/objc.h"
 #include "orvo/internal/darwin/objc_block.h"
 #include "orvo/internal/darwin/objc_convert.h"

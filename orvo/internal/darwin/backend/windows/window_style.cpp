@@ -1,4 +1,4 @@
-#include "orvo/internal/darwin/backend/window_style.h"
+#include "orvo/internal/darwin/backend/windows/window_style.h"
 
 namespace orvo::darwin::backend {
 

@@ -1,7 +1,7 @@
 // Native windows on the stand-in: what the options make, the operations, the
 // notifications AppKit sends back and the teardown.
 
-#include "orvo/internal/darwin/backend/window.h"
+#include "orvo/internal/darwin/backend/windows/window.h"
 
 #include <gtest/gtest.h>
 
@@ -9,8 +9,8 @@
 #include "orvo/internal/darwin/backend/backend_test_support.h"
 #include "orvo/internal/darwin/backend/coords.h"
 #include "orvo/internal/darwin/backend/errors.h"
-#include "orvo/internal/darwin/backend/print_jobs.h"
-#include "orvo/internal/darwin/backend/window_style.h"
+#include "orvo/internal/darwin/backend/windows/print_jobs.h"
+#include "orvo/internal/darwin/backend/windows/window_style.h"
 #include "orvo/internal/darwin/objc.h"
 #include "orvo/internal/darwin/objc_convert.h"
 #include "orvo/internal/darwin/objc_typed.h"
