@@ -508,6 +508,34 @@ TEST_F(ModelTest, EntryLoading) {
   EXPECT_EQ(FailureKind(model->Failure), "down");
 }
 
+TEST_F(ModelTest, APackListThatDoesNotArriveKeepsTheChosenSource) {
+  // As at start, before any pack list came: the choice is only in the file.
+  loadWorld(R"({"version":1,"items":[],"packs":[],"allTitle":""})");
+  english::Settings s = model->Settings;
+  s.Source = "p";
+  model->SetSettings(s);
+
+  struct Case {
+    const char* name;
+    standin::zib::Answer answer;
+  };
+  const std::vector<Case> cases = {
+      {"refused", standin::zib::Refusal(502, "plugin-down")},
+      {"undecodable", standin::zib::Answer{.body = R"({"packs":"p"})"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    // An engine whose list does not reach the model must not cost the user
+    // their choice, on screen or on disk.
+    paired.engine->Script(
+        {.method = "GET", .path = std::string(kEnglishPrefix) + "/api/packs", .answer = c.answer});
+    model->LoadEntry();
+    drain();
+    EXPECT_EQ(model->Settings.Source, "p");
+    EXPECT_EQ(LoadSettings(folder.Path() + "/english.json").Source, "p");
+  }
+}
+
 TEST_F(ModelTest, TheEntryIsHeldForOneAndAHalfSeconds) {
   model->Shown();
   runs.clear();  // the circle and build answers never come
