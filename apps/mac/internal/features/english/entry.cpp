@@ -150,7 +150,7 @@ bool Model::EntryReady() {
 void Model::hold() {
   if (holdUntil_ != base::TimePoint{}) return;
   holdUntil_ = clock_->Now() + kHold;
-  holdTimer_ = clock_->AfterFunc(kHold, [this] { fc_.Update([] {}); });
+  after(kHold, [this] { fc_.Update([] {}); });
 }
 
 }  // namespace kuvo::features::english

@@ -389,6 +389,35 @@ TEST_F(ModelTest, HidingASettledScreenAdvancesAtOnce) {
   EXPECT_EQ(model->Phase, PhasePractice);
 }
 
+TEST_F(ModelTest, ADestroyedModelsTimersNeverFire) {
+  english::Settings s = model->Settings;
+  s.RewardSound = true;
+  model->SetSettings(s);
+  model->Shown();
+  model->Start("word");
+  drain();
+  ASSERT_EQ(model->Phase, PhasePractice);
+  // Settle the first sentence's last screen: its reward sound, the settle
+  // pause and the entry hold are all pending on the clock.
+  while (!model->Questions[static_cast<size_t>(model->Index)].Last()) typeScreen();
+  for (const std::string& word : model->Slots.Answer) {
+    for (char c : word) model->Type(static_cast<char32_t>(c));
+  }
+  ASSERT_TRUE(model->Settled);
+  drain();
+  ASSERT_GE(clock.Pending(), 3);
+  const int soundsBefore = sounds.load();
+
+  model.reset();
+  // Firing one now would reach a model that is gone.
+  ASSERT_EQ(clock.Pending(), 0);
+  advance(10s);
+  EXPECT_EQ(sounds.load(), soundsBefore);
+  std::lock_guard lock(queueMu);
+  EXPECT_TRUE(runs.empty());
+  EXPECT_TRUE(updates.empty());
+}
+
 TEST_F(ModelTest, KeysHintsAndSettledScreens) {
   english::Settings s = model->Settings;
   s.Hint = "untilTyping";
