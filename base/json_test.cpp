@@ -170,6 +170,32 @@ TEST(JSON, FloatsWrittenAsGoWritesThem) {
   EXPECT_TRUE(Is(inf.error(), ErrJSONUnsupported()));
 }
 
+// Negative zero is written "-0", as Go writes it, and read back with its sign.
+TEST(JSON, NegativeZeroKeepsItsSignBothWays) {
+  EXPECT_EQ(encode(Json(-0.0)), "-0");
+  const Json doc = parse(R"({"a":-0,"b":[-0,0,-0.0,-0e0,-0E1,-10,1e-0],"-0":"-0 \"-0\" -0"})");
+  for (const Json* zero : {&doc["a"], &doc["b"][0], &doc["b"][2], &doc["b"][3], &doc["b"][4]}) {
+    ASSERT_TRUE(zero->is_number_float()) << zero->dump();
+    EXPECT_EQ(zero->get<double>(), 0.0);
+    EXPECT_TRUE(std::signbit(zero->get<double>()));
+  }
+  EXPECT_TRUE(doc["b"][1].is_number_integer());
+  EXPECT_EQ(doc["b"][5].get<int64_t>(), -10);
+  EXPECT_EQ(doc["b"][6].get<double>(), 1.0);
+  EXPECT_EQ(doc["-0"], "-0 \"-0\" -0");
+  EXPECT_EQ(encode(doc["b"]), "[-0,0,-0,-0,-0,-10,1]");
+  EXPECT_TRUE(std::signbit(parse(encode(Json(-0.0))).get<double>()));
+  EXPECT_TRUE(std::signbit(parse("-0").get<double>()));
+
+  // "-0" is integer text all the same.
+  int64_t i = 7;
+  uint64_t u = 7;
+  ASSERT_TRUE(Read(doc, "a", i));
+  ASSERT_TRUE(Read(doc, "a", u));
+  EXPECT_EQ(i, 0);
+  EXPECT_EQ(u, 0u);
+}
+
 TEST(JSON, StringsEscapedAsGoEscapesThem) {
   const std::string_view in(
       "q\" b\\ <a&b> \b\f\n\r\t \x01\x1f\x7f \xE2\x80\xA8\xE2\x80\xA9 \xFF \xC3\xA9");
