@@ -380,8 +380,10 @@ TEST_F(HttpTest, SlowReaderGetsALargeBodyIntact) {
 TEST_F(HttpTest, LargeReplyMovesInFewWaits) {
   // libcurl hands a read over in pieces of at most 16 KiB; waking the reader
   // for each piece cost a thread switch per 16 KiB. Reads now take up to half
-  // the reply buffer and wake the reader once each; the bound allows twice
-  // the waits and wakes that reads of that size need.
+  // the reply buffer and wake the reader once each: a reply needs about one
+  // wait and one wake per half buffer, two with a reader slow enough to pause
+  // the transfer each time. The bound is twice that, still half the wakes of
+  // one per piece.
   constexpr size_t kSize = 16 << 20;
   constexpr size_t kBufferSize = 256 * 1024;
   const std::string content = PatternSource::Bytes(kSize);
@@ -402,7 +404,7 @@ TEST_F(HttpTest, LargeReplyMovesInFewWaits) {
     received.append(piece.data(), *count);
   }
   EXPECT_TRUE(received == content);
-  const int64_t bound = 2 * static_cast<int64_t>(kSize / (kBufferSize / 2));
+  const int64_t bound = 4 * static_cast<int64_t>(kSize / (kBufferSize / 2));
   EXPECT_LE(counts.waits.load(), bound);
   EXPECT_LE(counts.deliveries.load(), bound);
   cancel();
