@@ -25,6 +25,8 @@
 set -euo pipefail
 build=$(cd "${1:-build}" && pwd)
 root=$(cd "$(dirname "$0")/.." && pwd)
+# Bounds of the waits below, raised on a slow machine by KUVO_TEST_TIME_SCALE.
+source "$root/base/testing/patience.sh"
 run=${KUVO_RUN_DIR:-$build/run}
 mkdir -p "$run/home" "$run/zib"
 run=$(cd "$run" && pwd)
@@ -50,7 +52,7 @@ cleanup() {
   # and a display started meanwhile (the next run's) can take its number and
   # refuse clients; so the script ends only once it is gone.
   if [[ -n "${xvfb:-}" ]]; then
-    local until=$((SECONDS + 10))
+    local until=$((SECONDS + $(patience 10)))
     while kill -0 "$xvfb" 2>/dev/null && ((SECONDS < until)); do sleep 0.05; done
   fi
 }
@@ -106,7 +108,7 @@ if [[ -z "${DISPLAY:-}" ]]; then
   read -r -u "$numbers" number || { cat "$run/xvfb.log" >&2; exit 1; }
   export DISPLAY=":$number"
   # The application opens its display once, at start: it has to answer.
-  until=$((SECONDS + 30))
+  until=$((SECONDS + $(patience 30)))
   until python3 "$root/tools/run/xdisplay.py" answers; do
     if ! kill -0 "$xvfb" 2>/dev/null || ((SECONDS >= until)); then
       echo "run.sh: Xvfb's display $DISPLAY does not answer" >&2
