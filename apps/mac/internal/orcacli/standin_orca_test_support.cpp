@@ -121,7 +121,9 @@ Runner StandinOrca::MakeRunner() const {
 Client StandinOrca::MakeClient(bool socket) const {
   return Client{.Run = MakeRunner(),
                 .Resolve = []() -> base::Result<std::string> { return Program(); },
-                .Metadata = socket ? metadata() : ""};
+                .Metadata = socket ? metadata() : "",
+                .ShortLimit = base::testing::Patience(),
+                .SubmitLimit = base::testing::Patience()};
 }
 
 std::string StandinOrca::Member(std::string_view handle, std::string_view key) const {
