@@ -15,9 +15,12 @@
 # bounds never touch the user's and stay for the next run. With DISPLAY set
 # the window shows on that display; otherwise the application runs under
 # Xvfb and, once it is online with the demo's alert bars showing, a
-# screenshot goes to RUN_DIR/screenshot.png. It runs until it quits (Cmd+Q,
-# SIGINT or SIGTERM); its exit status is the script's. RUN_DIR/kuvo.pid holds
-# its process id and, under Xvfb, RUN_DIR/display the display it runs on.
+# screenshot goes to RUN_DIR/screenshot.png, unless KUVO_RUN_SCREENSHOT=0 (the
+# wait for it dumps and reads the whole window five times a second until the
+# alerts show, which a check of something else need not pay for). It runs
+# until it quits (Cmd+Q, SIGINT or SIGTERM); its exit status is the script's.
+# RUN_DIR/kuvo.pid holds its process id and, under Xvfb, RUN_DIR/display the
+# display it runs on.
 # The stand-in Orca's command line is on the search path, over the demo's
 # terminals in RUN_DIR/orca/world.json, which the demo's sessions follow.
 # Crash reports and feedback go to the stand-in report endpoint, which
@@ -133,7 +136,7 @@ fi
 env --default-signal=INT "$build/apps/mac/kuvo" "${@:2}" &
 app=$!
 echo "$app" >"$run/kuvo.pid"
-if [[ -n "$shooting" ]]; then
+if [[ -n "$shooting" && ${KUVO_RUN_SCREENSHOT:-1} != 0 ]]; then
   # The warm light palette's amber and danger: the demo's two alerts.
   python3 "$root/tools/run/xdisplay.py" shot Kuvo "$run/screenshot.png" \
     --until-colors B07A2E,B84A35 &
