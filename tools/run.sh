@@ -15,9 +15,12 @@
 # bounds never touch the user's and stay for the next run. With DISPLAY set
 # the window shows on that display; otherwise the application runs under
 # Xvfb and, once it is online with the demo's alert bars showing, a
-# screenshot goes to RUN_DIR/screenshot.png. It runs until it quits (Cmd+Q,
-# SIGINT or SIGTERM); its exit status is the script's. RUN_DIR/kuvo.pid holds
-# its process id and, under Xvfb, RUN_DIR/display the display it runs on.
+# screenshot goes to RUN_DIR/screenshot.png, unless KUVO_RUN_SCREENSHOT=0 (the
+# wait for it dumps and reads the whole window five times a second until the
+# alerts show, which a check of something else need not pay for). It runs
+# until it quits (Cmd+Q, SIGINT or SIGTERM); its exit status is the script's.
+# RUN_DIR/kuvo.pid holds its process id and, under Xvfb, RUN_DIR/display the
+# display it runs on.
 # The stand-in Orca's command line is on the search path, over the demo's
 # terminals in RUN_DIR/orca/world.json, which the demo's sessions follow.
 # Crash reports and feedback go to the stand-in report endpoint, which
@@ -25,6 +28,8 @@
 set -euo pipefail
 build=$(cd "${1:-build}" && pwd)
 root=$(cd "$(dirname "$0")/.." && pwd)
+# Bounds of the waits below, raised on a slow machine by KUVO_TEST_TIME_SCALE.
+source "$root/base/testing/patience.sh"
 run=${KUVO_RUN_DIR:-$build/run}
 mkdir -p "$run/home" "$run/zib"
 run=$(cd "$run" && pwd)
@@ -50,7 +55,7 @@ cleanup() {
   # and a display started meanwhile (the next run's) can take its number and
   # refuse clients; so the script ends only once it is gone.
   if [[ -n "${xvfb:-}" ]]; then
-    local until=$((SECONDS + 10))
+    local until=$((SECONDS + $(patience 10)))
     while kill -0 "$xvfb" 2>/dev/null && ((SECONDS < until)); do sleep 0.05; done
   fi
 }
@@ -106,7 +111,7 @@ if [[ -z "${DISPLAY:-}" ]]; then
   read -r -u "$numbers" number || { cat "$run/xvfb.log" >&2; exit 1; }
   export DISPLAY=":$number"
   # The application opens its display once, at start: it has to answer.
-  until=$((SECONDS + 30))
+  until=$((SECONDS + $(patience 30)))
   until python3 "$root/tools/run/xdisplay.py" answers; do
     if ! kill -0 "$xvfb" 2>/dev/null || ((SECONDS >= until)); then
       echo "run.sh: Xvfb's display $DISPLAY does not answer" >&2
@@ -131,7 +136,7 @@ fi
 env --default-signal=INT "$build/apps/mac/kuvo" "${@:2}" &
 app=$!
 echo "$app" >"$run/kuvo.pid"
-if [[ -n "$shooting" ]]; then
+if [[ -n "$shooting" && ${KUVO_RUN_SCREENSHOT:-1} != 0 ]]; then
   # The warm light palette's amber and danger: the demo's two alerts.
   python3 "$root/tools/run/xdisplay.py" shot Kuvo "$run/screenshot.png" \
     --until-colors B07A2E,B84A35 &
