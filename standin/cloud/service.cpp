@@ -396,7 +396,9 @@ Reply Service::State::dispatch(const std::string& node, const httplib::Request& 
       if (revokedKeys.contains(point)) return refusal(403, "key-revoked");
       flows.erase(id);
     }
-    return login(email ? "email:" + flow.to : flow.kind + ":user", device, region,
+    // As the account service writes identities: the address itself for an
+    // e-mail sign-in, "google: " or "github: " and a name for a provider's.
+    return login(email ? flow.to : flow.kind + ": user", device, region,
                  text(device, "invite"));
   }
   if (req.method == "POST" && path == "/v1/auth/device/start") {

@@ -265,6 +265,8 @@ class Engine {
   bool ConfirmFingerprint(const std::string& fingerprint, bool confirmed);
   // What "app cloud status" reports; "app cloud join" changes it.
   CloudMembership Cloud() const;
+  // The engine's clock (its options' or the real one).
+  base::Clock& Clock() const;
   void SetCloud(CloudMembership membership);
 
   // Makes the engine a member of world's accounts: "app cloud join" redeems
