@@ -195,5 +195,24 @@ TEST_F(EngineTest, QuotaReadingsOfTheAISourcesAreAsOfTheEnginesClock) {
       << "the world keeps its own reading";
 }
 
+// A new task keeps the seat and the folder it was given.
+TEST_F(EngineTest, ANewTaskKeepsItsSeatAndFolder) {
+  ServeEndpoints(*engine_);
+  ASSERT_TRUE(engine_->Data().Load(
+      R"({"seats": {"seats": [{"name": "codex", "canLead": true}]}, "tasks": []})"));
+  Key key;
+  const std::string device = pair(key);
+  const std::string body =
+      R"({"prompt": "Fix the upload", "seat": "codex", "cwd": "/Users/demo/src/app"})";
+  httplib::Headers headers = signedHeaders(key, "POST", "/api/tasks", body, "t1");
+  headers.emplace("X-Zib-Device", device);
+  auto made = http_.Post("/api/tasks", headers, body, "application/json");
+  ASSERT_EQ(made->status, 200) << made->body;
+  const base::Json tasks = *base::ParseJSON(engine_->Data().Read("tasks"));
+  ASSERT_EQ(tasks.size(), 1u);
+  EXPECT_EQ(tasks[0]["seat"], "codex");
+  EXPECT_EQ(tasks[0]["dir"], "/Users/demo/src/app");
+}
+
 }  // namespace
 }  // namespace standin::zib
