@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <mutex>
+#include <utility>
 
 #include "standin/appkit/appkit.h"
 #include "standin/appkit/application.h"

@@ -5,8 +5,6 @@
 // stand-in opens its display once per process, and here that display is the
 // tests' Xvfb, kept for all of them.
 
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -25,6 +23,10 @@
 #include "standin/darwin/foundation.h"
 #include "standin/darwin/message.h"
 #include "standin/darwin/test_support.h"
+
+// Last: Xlib's macros (None, Bool, Status) would clash with the names above.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
 namespace standin::appkit {
 namespace {
