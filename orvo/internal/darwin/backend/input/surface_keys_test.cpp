@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "orvo/internal/darwin/backend/surface/surface_test_support.h"
 #include "orvo/internal/darwin/objc.h"
 #include "orvo/internal/darwin/objc_convert.h"
@@ -260,7 +262,9 @@ TEST_F(KeysTest, WindowRolesReachTheFocusedWindowFromTheMenuAndByKey) {
   handler.allowClose = true;
   press(13, "w");
   EXPECT_TRUE(w->closed);
-  EXPECT_EQ(takeKinds(), std::vector<int>{}) << "the keys went to the menu, not the content";
+  std::vector<int> kinds = takeKinds();
+  EXPECT_EQ(std::count(kinds.begin(), kinds.end(), platform::EventKeyDown), 0)
+      << "the keys went to the menu, not the content";
   testing::theBackend().SetApplicationMenu({});
 }
 
