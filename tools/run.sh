@@ -14,13 +14,16 @@
 # overrides it), so the demo's credentials, preferences, drafts and window
 # bounds never touch the user's and stay for the next run. With DISPLAY set
 # the window shows on that display; otherwise the application runs under
-# Xvfb and, once it is online with the demo's alert bars showing, a
-# screenshot goes to RUN_DIR/screenshot.png, unless KUVO_RUN_SCREENSHOT=0 (the
-# wait for it dumps and reads the whole window five times a second until the
-# alerts show, which a check of something else need not pay for). It runs
-# until it quits (Cmd+Q, SIGINT or SIGTERM); its exit status is the script's.
-# RUN_DIR/kuvo.pid holds its process id and, under Xvfb, RUN_DIR/display the
-# display it runs on.
+# Xvfb and, once its log says it is online in this run and it has asked the
+# engine for its event stream, a screenshot of the settled main window goes
+# to RUN_DIR/screenshot.png, whatever theme the demo's home keeps. Nobody can
+# click the licence agreement under Xvfb: with KUVO_DEMO_AGREE=1, which the
+# headless path sets unless told otherwise, the script accepts the current
+# agreement for the demo's own home (never the user's); at a display the
+# agreement shows as to any new user. KUVO_RUN_SCREENSHOT=0 (the Xvfb checks
+# of other things) takes no screenshot. It runs until it quits (Cmd+Q,
+# SIGINT or SIGTERM); its exit status is the script's. RUN_DIR/kuvo.pid holds
+# its process id and, under Xvfb, RUN_DIR/display the display it runs on.
 # The stand-in Orca's command line is on the search path, over the demo's
 # terminals in RUN_DIR/orca/world.json, which the demo's sessions follow.
 # Crash reports and feedback go to the stand-in report endpoint, which
@@ -122,6 +125,18 @@ if [[ -z "${DISPLAY:-}" ]]; then
   done
   echo "$DISPLAY" >"$run/display"
   shooting=yes
+  : "${KUVO_DEMO_AGREE=1}"
+fi
+
+# The agreement accepted for the demo's home, as the gate records it.
+if [[ "${KUVO_DEMO_AGREE:-}" == 1 ]]; then
+  version=$(sed -n 's/.*kAgreementVersion = "\([^"]*\)".*/\1/p' \
+    "$root/apps/mac/onboarding/agreement.h")
+  agreement="$HOME/.config/kuvo/agreement.json"
+  if ! grep -qs "\"version\":\"$version\"" "$agreement"; then
+    mkdir -p "$(dirname "$agreement")"
+    printf '{"version":"%s","at":%s}\n' "$version" "$(date +%s)" >"$agreement"
+  fi
 fi
 
 # On the user's own display, links the application opens go to the desktop's
@@ -130,6 +145,21 @@ if [[ -z "$shooting" ]] && opener=$(command -v xdg-open); then
   export KUVO_DESKTOP_OPENER="$opener"
 fi
 
+# What the application logs from here on: the log stays in the demo's home
+# from run to run.
+applog="$HOME/Library/Application Support/Kuvo/kuvo.log"
+logged=$(stat -c %s "$applog" 2>/dev/null || echo 0)
+# "Online" in every language the application speaks: its log record names
+# the connection state in the language of the moment.
+onlineStates=$(python3 -c 'import json, sys
+print("|".join(json.load(open(f, encoding="utf-8"))["connectionOnline"] for f in sys.argv[1:]))' \
+  "$root"/apps/mac/locales/*.json)
+online() {
+  tail -c +"$((logged + 1))" "$applog" 2>/dev/null |
+    grep -Eq "msg=connection state=($onlineStates)( |\$)" &&
+    grep -q "standin_zib: GET /api/events" "$run/engine.log"
+}
+
 # A background job of a script (or of a script started in the background)
 # starts with interrupts ignored, and the application leaves an ignored
 # signal ignored: it starts with the default disposition instead.
@@ -137,9 +167,12 @@ env --default-signal=INT "$build/apps/mac/kuvo" "${@:2}" &
 app=$!
 echo "$app" >"$run/kuvo.pid"
 if [[ -n "$shooting" && ${KUVO_RUN_SCREENSHOT:-1} != 0 ]]; then
-  # The warm light palette's amber and danger: the demo's two alerts.
-  python3 "$root/tools/run/xdisplay.py" shot Kuvo "$run/screenshot.png" \
-    --until-colors B07A2E,B84A35 &
+  # Online and following the engine's events, the initial lists read: the
+  # main window, in whatever theme, once its picture settles.
+  (
+    until online; do sleep 0.2; done
+    exec python3 "$root/tools/run/xdisplay.py" shot Kuvo "$run/screenshot.png" --settled
+  ) &
   pids+=($!)
 fi
 # SIGINT and SIGTERM reach the application, which quits in order.

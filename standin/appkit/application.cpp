@@ -258,6 +258,17 @@ std::atomic<int> gDockDisplays{0};
 void redisplay(darwin::Object&) { gDockDisplays.fetch_add(1); }
 
 // The dock tile's label is copied; nil removes it.
+// As NSResponder's: the first responder up the chain that answers the command
+// performs it, with no sender; where none does, the command is dropped.
+void doCommandBySelector(darwin::Object& self, Sel command) {
+  for (Id r = self.AsId(); r != 0; r = Send<Id>(r, "nextResponder")) {
+    if (darwin::GetRuntime().FindMethod(darwin::ClassOf(r), command) != nullptr) {
+      darwin::SendSel<void>(r, command, Id{0});
+      return;
+    }
+  }
+}
+
 void defineDockTile(darwin::Runtime& rt) {
   ClassBuilder<darwin::Object>(rt, "NSDockTile", "NSObject")
       .Property<Word>({.name = "badgeLabel", .hold = darwin::Hold::Copy})
@@ -406,7 +417,8 @@ void DefineApplication(darwin::Runtime& rt) {
           "data2:");
   defineDockTile(rt);
   ClassBuilder<darwin::Object>(rt, "NSResponder", "NSObject")
-      .Property<Word>({.name = "nextResponder"});
+      .Property<Word>({.name = "nextResponder"})
+      .Method<&doCommandBySelector>("doCommandBySelector:");
   ClassBuilder<ApplicationObject>(rt, "NSApplication", "NSResponder")
       .Property<Word>({.name = "delegate"})
       .Property<Word>({.name = "dockTile", .hold = darwin::Hold::Retain, .readOnly = true})

@@ -150,16 +150,22 @@ Id KeyEquivalentItem(Id menu, const std::string& characters, Word flags) {
 }
 
 // The object an item's action goes to: its target, or, without one, the first
-// object of the key window's responder chain, the application or its
-// delegate that answers the action; 0 when none does.
+// object of the key window's responder chain (from its first responder, or
+// the window itself when nothing has focus, up to the window), the window's
+// delegate, the application or its delegate that answers the action; 0 when
+// none does.
 Id actionTarget(Id item, Sel action) {
   Id target = ObjectAt(item).Get<Word>("target");
   if (target != 0) return target;
   Id app = SharedApplication();
   Id window = KeyWindow();
-  for (Id r = window == 0 ? 0 : ObjectAt(window).Get<Word>("firstResponder"); r != 0;
-       r = Send<Id>(r, "nextResponder")) {
+  Id first = window == 0 ? 0 : ObjectAt(window).Get<Word>("firstResponder");
+  for (Id r = first != 0 ? first : window; r != 0; r = Send<Id>(r, "nextResponder")) {
     if (answers(r, action)) return r;
+  }
+  if (window != 0) {
+    Id delegate = ObjectAt(window).Get<Word>("delegate");
+    if (answers(delegate, action)) return delegate;
   }
   if (answers(app, action)) return app;
   Id delegate = Send<Id>(app, "delegate");

@@ -276,6 +276,17 @@ void setLayerContents(darwin::Object& layer, Id contents) {
 // A view's accessibility parent is the view that holds it.
 Id accessibilityParent(ViewObject& v) { return superOf(v.AsId()); }
 
+// As AppKit: unless one was set, a view's next responder is its superview,
+// and the content view's is its window, so that actions sent to the first
+// responder reach the window (Close, Minimize, Zoom).
+Id nextResponder(ViewObject& v) {
+  if (Id set = v.Get<Word>("nextResponder")) return set;
+  if (Id super = superOf(v.AsId())) return super;
+  Id window = v.Get<Word>("window");
+  if (window != 0 && darwin::ObjectAt(window).Get<Word>("contentView") == v.AsId()) return window;
+  return 0;
+}
+
 void registerDraggedTypes(ViewObject& v, Id types) { v.SetValue("registeredDraggedTypes", types); }
 
 }  // namespace
@@ -392,7 +403,8 @@ void DefineViews(darwin::Runtime& rt) {
       .Method<&trackingAreasOf>("trackingAreas")
       .Method<&setNeedsDisplay>("setNeedsDisplay:")
       .Method<&registerDraggedTypes>("registerForDraggedTypes:")
-      .Method<&accessibilityParent>("accessibilityParent");
+      .Method<&accessibilityParent>("accessibilityParent")
+      .Method<&nextResponder>("nextResponder");
   ClassBuilder<ViewObject>(rt, "NSControl", "NSView")
       .Property<bool>({.name = "enabled", .initial = true, .getter = "isEnabled"});
   ClassBuilder<ViewObject>(rt, "NSButton", "NSControl");

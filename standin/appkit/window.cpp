@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <mutex>
+#include <utility>
 
 #include "standin/appkit/appkit.h"
 #include "standin/appkit/application.h"
@@ -61,6 +62,22 @@ XRect toX(CGRect r) {
   double top = PrimaryScreenHeight() - r.origin.y - r.size.height;
   return {int(std::lround(r.origin.x)), int(std::lround(top)), int(std::lround(r.size.width)),
           int(std::lround(r.size.height))};
+}
+
+// A limit of AppKit's (minSize, maxSize) in whole X pixels; a huge or zero
+// one is no limit.
+int xLimit(double v) { return v > 0 && v < 1e6 ? int(std::lround(v)) : 0; }
+
+// The window's size limits as X size hints: minSize and maxSize while the
+// user may resize it, its own size when it is fixed.
+std::pair<XRect, XRect> xSizeLimits(WindowObject& w) {
+  if ((w.styleMask & kStyleResizable) == 0) {
+    XRect fixed = toX(w.frame);
+    return {fixed, fixed};
+  }
+  CGSize min = w.Get<CGSize>("minSize"), max = w.Get<CGSize>("maxSize");
+  return {XRect{0, 0, xLimit(min.width), xLimit(min.height)},
+          XRect{0, 0, xLimit(max.width), xLimit(max.height)}};
 }
 
 std::uint32_t rgb(Id color) {
@@ -137,6 +154,13 @@ void becomeKey(WindowObject& w, bool fromX = false) {
   if (!fromX) onX(w, [&](X11Display& d) { d.Focus(w.x); });
 }
 
+// The window manager keeps a user's resizing within the limits AppKit keeps
+// it within.
+void pushSizeLimits(WindowObject& w) {
+  auto [min, max] = xSizeLimits(w);
+  onX(w, [&](X11Display& d) { d.SetSizeLimits(w.x, min, max); });
+}
+
 void applyFrame(WindowObject& w, CGRect frame, bool fromX) {
   CGRect old = w.frame;
   if (old == frame) return;
@@ -151,6 +175,7 @@ void applyFrame(WindowObject& w, CGRect frame, bool fromX) {
     Send<void>(content, "setFrame:", CGRect{{0, 0}, inner.size});
   }
   if (!fromX) onX(w, [&](X11Display& d) { d.MoveResize(w.x, toX(frame)); });
+  if (old.size != frame.size && (w.styleMask & kStyleResizable) == 0) pushSizeLimits(w);
   if (old.size != frame.size) tellDelegate(w, "windowDidResize:", "NSWindowDidResizeNotification");
   if (old.origin != frame.origin) tellDelegate(w, "windowDidMove:", "NSWindowDidMoveNotification");
 }
@@ -188,6 +213,7 @@ Id initWindow(WindowObject& w, CGRect content, Word mask, Word, bool) {
     windowList().push_back(w.AsId());
   }
   if (X11Display* x = X11Display::Get()) w.x = x->Create(toX(w.frame), rgb(0), "");
+  pushSizeLimits(w);
   return w.AsId();
 }
 
@@ -214,7 +240,21 @@ void setWindowFrameOrigin(WindowObject& w, CGPoint origin) {
 }
 
 Word styleMask(WindowObject& w) { return w.styleMask; }
-void setStyleMask(WindowObject& w, Word mask) { w.styleMask = mask; }
+void setStyleMask(WindowObject& w, Word mask) {
+  bool resizable = (w.styleMask & kStyleResizable) != 0;
+  w.styleMask = mask;
+  if (resizable != ((mask & kStyleResizable) != 0)) pushSizeLimits(w);
+}
+
+void setMinSize(WindowObject& w, CGSize size) {
+  w.SetValue("minSize", size);
+  pushSizeLimits(w);
+}
+
+void setMaxSize(WindowObject& w, CGSize size) {
+  w.SetValue("maxSize", size);
+  pushSizeLimits(w);
+}
 
 void center(WindowObject& w) {
   CGRect area = visibleArea();
@@ -395,7 +435,7 @@ void miniaturize(WindowObject& w, Id) {
   if (w.miniaturized) return;
   w.miniaturized = true;
   if (gKey == w.AsId()) resignKey();
-  onX(w, [&](X11Display& d) { d.Unmap(w.x); });
+  onX(w, [&](X11Display& d) { d.Iconify(w.x); });
   occlusionMayHaveChanged(w);
   tellDelegate(w, "windowDidMiniaturize:", "NSWindowDidMiniaturizeNotification");
 }
@@ -509,8 +549,17 @@ Id KeyWindow() { return gKey; }
 void XWindowConfigured(XWindow window, XRect rect) {
   WindowObject* w = byX(window);
   if (w == nullptr) return;
-  double bottom = PrimaryScreenHeight() - rect.y - rect.height;
-  applyFrame(*w, CGRect{{double(rect.x), bottom}, {double(rect.width), double(rect.height)}}, true);
+  // Xvfb has no window manager to hold a resize within the size hints: the
+  // stand-in holds it, as AppKit's live resize does, and tells X the size.
+  auto [min, max] = xSizeLimits(*w);
+  auto within = [](int v, int lo, int hi) { return std::max(lo, hi > 0 ? std::min(v, hi) : v); };
+  XRect held{rect.x, rect.y, within(rect.width, min.width, max.width),
+             within(rect.height, min.height, max.height)};
+  double bottom = PrimaryScreenHeight() - held.y - held.height;
+  applyFrame(*w, CGRect{{double(held.x), bottom}, {double(held.width), double(held.height)}}, true);
+  if (held.width != rect.width || held.height != rect.height) {
+    onX(*w, [&](X11Display& d) { d.MoveResize(w->x, held); });
+  }
 }
 
 void XWindowCloseRequested(XWindow window) {
@@ -561,9 +610,12 @@ void DefineWindows(darwin::Runtime& rt) {
         .Property<std::int64_t>({.name = "tabbingMode"})
         .Property<bool>({.name = "titlebarAppearsTransparent"})
         .Property<std::int64_t>({.name = "titleVisibility"})
-        .Property<CGSize>({.name = "minSize"})
-        .Property<CGSize>(
-            {.name = "maxSize", .initial = CGSize{3.4028234663852886e38, 3.4028234663852886e38}})
+        .Property<CGSize>({.name = "minSize", .readOnly = true})
+        .Property<CGSize>({.name = "maxSize",
+                           .initial = CGSize{3.4028234663852886e38, 3.4028234663852886e38},
+                           .readOnly = true})
+        .Method<&setMinSize>("setMinSize:")
+        .Method<&setMaxSize>("setMaxSize:")
         .Property<bool>({.name = "movable", .initial = true, .getter = "isMovable"})
         .Property<bool>({.name = "hidesOnDeactivate"})
         .Property<Word>({.name = "toolbar", .hold = Hold::Retain})

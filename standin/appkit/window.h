@@ -28,6 +28,7 @@ using darwin::Word;
 
 inline constexpr double kTitleBarHeight = 28;
 inline constexpr Word kStyleTitled = 1;
+inline constexpr Word kStyleResizable = 8;
 inline constexpr Word kStyleFullScreen = 1 << 14;
 inline constexpr Word kStyleFullSizeContent = 1 << 15;
 // The visible bit of the occlusion state.

@@ -5,8 +5,10 @@
 #include <X11/keysym.h>
 #include <poll.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
 #include <map>
 #include <thread>
 
@@ -169,15 +171,40 @@ void X11Display::Destroy(XWindow window) {
   XDestroyWindow(d, window);
 }
 
+namespace {
+
+// ICCCM's WM_STATE: the state and no icon window; state 0 removes it.
+void setWMState(Display* d, Window window, long state) {
+  Atom atom = XInternAtom(d, "WM_STATE", False);
+  if (state == 0) {
+    XDeleteProperty(d, window, atom);
+    return;
+  }
+  long value[2] = {state, 0};
+  XChangeProperty(d, window, atom, atom, 32, PropModeReplace,
+                  reinterpret_cast<unsigned char*>(value), 2);
+}
+
+}  // namespace
+
 void X11Display::Map(XWindow window) {
   Requesting r(display_);
   Display* d = *r;
+  setWMState(d, window, NormalState);
   XMapRaised(d, window);
 }
 
 void X11Display::Unmap(XWindow window) {
   Requesting r(display_);
   Display* d = *r;
+  setWMState(d, window, 0);
+  XUnmapWindow(d, window);
+}
+
+void X11Display::Iconify(XWindow window) {
+  Requesting r(display_);
+  Display* d = *r;
+  setWMState(d, window, IconicState);
   XUnmapWindow(d, window);
 }
 
@@ -192,6 +219,26 @@ void X11Display::SetTitle(XWindow window, const std::string& title) {
   Requesting r(display_);
   Display* d = *r;
   XStoreName(d, window, title.c_str());
+}
+
+void X11Display::SetSizeLimits(XWindow window, XRect min, XRect max) {
+  Requesting r(display_);
+  Display* d = *r;
+  XSizeHints hints{};
+  long supplied = 0;
+  if (XGetWMNormalHints(d, window, &hints, &supplied) == 0) hints = XSizeHints{};
+  hints.flags &= ~(PMinSize | PMaxSize);
+  if (min.width > 0 || min.height > 0) {
+    hints.flags |= PMinSize;
+    hints.min_width = std::max(min.width, 1);
+    hints.min_height = std::max(min.height, 1);
+  }
+  if (max.width > 0 || max.height > 0) {
+    hints.flags |= PMaxSize;
+    hints.max_width = max.width > 0 ? max.width : std::numeric_limits<int>::max();
+    hints.max_height = max.height > 0 ? max.height : std::numeric_limits<int>::max();
+  }
+  XSetWMNormalHints(d, window, &hints);
 }
 
 void X11Display::SetBackground(XWindow window, std::uint32_t colour) {

@@ -56,9 +56,16 @@ class X11Display {
   void Destroy(XWindow window);
   void Map(XWindow window);
   void Unmap(XWindow window);
+  // Unmapped as minimised: Xvfb has no window manager, so the stand-in marks
+  // the window's WM_STATE itself, as one would (Iconic here, Normal when
+  // mapped, none when unmapped otherwise).
+  void Iconify(XWindow window);
   void MoveResize(XWindow window, XRect rect);
   void SetTitle(XWindow window, const std::string& title);
   void SetBackground(XWindow window, std::uint32_t colour);
+  // The sizes a window manager keeps the window between (WM_NORMAL_HINTS);
+  // a zero width or height is no limit.
+  void SetSizeLimits(XWindow window, XRect min, XRect max);
   void Focus(XWindow window);
   // Draws rows of blue, green, red, x bytes (alpha ignored) at (x, y) of the
   // window, stride bytes apart.

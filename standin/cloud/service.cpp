@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
+#include <ctime>
 #include <deque>
 #include <mutex>
 #include <ranges>
@@ -52,6 +53,7 @@ struct DeviceRecord {
   std::string point;  // the registered public key
   int64_t added = 0;
   bool revoked = false;
+  int64_t revokedAt = 0;
 };
 
 struct AccountRecord {
@@ -97,6 +99,16 @@ Reply refusal(int status, std::string_view code) {
   return {.status = status, .body = doc.dump()};
 }
 
+// The users page's times are RFC 3339 text, in UTC.
+std::string utcText(int64_t ms) {
+  const std::time_t seconds = static_cast<std::time_t>(ms / 1000);
+  std::tm t{};
+  gmtime_r(&seconds, &t);
+  char out[32];
+  std::strftime(out, sizeof out, "%Y-%m-%dT%H:%M:%SZ", &t);
+  return out;
+}
+
 }  // namespace
 
 struct Service::State {
@@ -117,6 +129,9 @@ struct Service::State {
   // The engine's host device for an enrolment code.
   base::Result<zib::CloudMembership> redeem(const std::string& code, const std::string& trust);
   bool revoked(const std::string& device) const;
+  // Every account with its identities and devices, as the engine's account
+  // users page lists them.
+  base::Json users() const;
   // The account world's desk for an engine in another process.
   Reply worldDesk(const httplib::Request& req, const base::Json& body);
 
@@ -165,6 +180,11 @@ class linkedWorld final : public zib::AccountWorld {
     std::shared_ptr<Service::State> state = state_.lock();
     return state && state->revoked(device);
   }
+  base::Result<base::Json> Users() override {
+    std::shared_ptr<Service::State> state = state_.lock();
+    if (!state) return base::Fail(base::Error::New("not-found"));
+    return state->users();
+  }
 
  private:
   std::weak_ptr<Service::State> state_;
@@ -196,6 +216,32 @@ bool Service::State::revoked(const std::string& device) const {
   return found != devices.end() && found->second.revoked;
 }
 
+base::Json Service::State::users() const {
+  std::lock_guard lock(mu);
+  base::Json list = base::Json::array();
+  for (const auto& [id, account] : accounts) {
+    base::Json owned = base::Json::array();
+    int64_t created = 0;
+    for (const auto& [deviceID, device] : devices) {
+      if (device.account != id) continue;
+      if (created == 0 || device.added < created) created = device.added;
+      base::Json item = {{"id", device.id},
+                         {"kind", device.kind},
+                         {"platform", device.platform},
+                         {"name", device.name},
+                         {"added", utcText(device.added)}};
+      if (device.revoked) item["revoked"] = utcText(device.revokedAt);
+      owned.push_back(std::move(item));
+    }
+    list.push_back({{"id", id},
+                    {"region", account.region},
+                    {"created", utcText(created)},
+                    {"identities", account.identities},
+                    {"devices", std::move(owned)}});
+  }
+  return {{"at", millisOf(clock.Now())}, {"sync", ""}, {"accounts", std::move(list)}};
+}
+
 Reply Service::State::worldDesk(const httplib::Request& req, const base::Json& body) {
   if (req.method == "POST" && req.path == zib::kWorldRedeemPath) {
     base::Result<zib::CloudMembership> host = redeem(text(body, "code"), text(body, "trust"));
@@ -207,6 +253,7 @@ Reply Service::State::worldDesk(const httplib::Request& req, const base::Json& b
     base::Json doc = {{"revoked", revoked(req.get_param_value("device"))}};
     return json(doc);
   }
+  if (req.method == "GET" && req.path == zib::kWorldUsersPath) return json(users());
   return refusal(404, "not-found");
 }
 
@@ -398,8 +445,9 @@ Reply Service::State::dispatch(const std::string& node, const httplib::Request& 
       if (revokedKeys.contains(point)) return refusal(403, "key-revoked");
       flows.erase(id);
     }
-    return login(email ? "email:" + flow.to : flow.kind + ":user", device, region,
-                 text(device, "invite"));
+    // As the account service writes identities: the address itself for an
+    // e-mail sign-in, "google: " or "github: " and a name for a provider's.
+    return login(email ? flow.to : flow.kind + ": user", device, region, text(device, "invite"));
   }
   if (req.method == "POST" && path == "/v1/auth/device/start") {
     const base::Json device = body.contains("device") ? body["device"] : base::Json::object();
@@ -518,6 +566,7 @@ Reply Service::State::signedCall(const std::string& node, const httplib::Request
     if (req.method == "DELETE") {
       // Kept as revoked: its key may not sign in again.
       found->second.revoked = true;
+      found->second.revokedAt = millisOf(clock.Now());
       revokedKeys.insert(found->second.point);
       return {};
     }
@@ -666,6 +715,7 @@ bool Service::Revoke(std::string_view device) {
   auto found = state_->devices.find(std::string(device));
   if (found == state_->devices.end()) return false;
   found->second.revoked = true;
+  found->second.revokedAt = millisOf(state_->clock.Now());
   state_->revokedKeys.insert(found->second.point);
   return true;
 }

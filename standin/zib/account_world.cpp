@@ -63,6 +63,18 @@ class remoteWorld final : public AccountWorld {
     return doc && doc->is_object() && base::Read(*doc, "revoked", revoked) && revoked;
   }
 
+  base::Result<base::Json> Users() override {
+    if (!loopbackOrigin(origin_)) return base::Fail(base::Error::New("unreachable"));
+    httplib::Client http = client();
+    httplib::Result reply = http.Get(std::string(kWorldUsersPath));
+    if (!reply) return base::Fail(base::Error::New("unreachable"));
+    base::Result<base::Json> doc = base::ParseJSON(reply->body);
+    if (reply->status != 200 || !doc || !doc->is_object()) {
+      return base::Fail(base::Error::New("invalid"));
+    }
+    return std::move(*doc);
+  }
+
  private:
   httplib::Client client() const {
     httplib::Client http(origin_);

@@ -506,6 +506,8 @@ bool Engine::ConfirmFingerprint(const std::string& fingerprint, bool confirmed) 
 
 CloudMembership Engine::Cloud() const { return state_->desk->Cloud(); }
 
+base::Clock& Engine::Clock() const { return state_->clock; }
+
 void Engine::JoinWorld(std::shared_ptr<AccountWorld> world) {
   std::lock_guard lock(state_->mu);
   state_->world = std::move(world);

@@ -32,6 +32,7 @@
 
 #include "base/clock.h"
 #include "base/error.h"
+#include "base/json.h"
 
 namespace standin::zib {
 
@@ -105,6 +106,9 @@ class AccountWorld {
   [[nodiscard]] virtual base::Result<CloudMembership> Redeem(const std::string& code,
                                                              const std::string& trust) = 0;
   virtual bool Revoked(const std::string& device) = 0;
+  // Every account of the service with its identities and devices, as the
+  // engine's account users page lists them ({"at", "accounts"}).
+  [[nodiscard]] virtual base::Result<base::Json> Users() = 0;
 };
 
 // The account world of a stand-in account service that runs in another
@@ -116,9 +120,11 @@ std::shared_ptr<AccountWorld> AccountWorldAt(std::string origin);
 
 // That desk, needing no signature: POST kWorldRedeemPath with {"code",
 // "trust"} answers {"account", "device"} or the refusal {"error": code};
-// GET kWorldRevokedPath with the query "device=ID" answers {"revoked": bool}.
+// GET kWorldRevokedPath with the query "device=ID" answers {"revoked": bool};
+// GET kWorldUsersPath answers the account users ({"at", "accounts"}).
 inline constexpr std::string_view kWorldRedeemPath = "/standin/world/redeem";
 inline constexpr std::string_view kWorldRevokedPath = "/standin/world/revoked";
+inline constexpr std::string_view kWorldUsersPath = "/standin/world/users";
 
 // A paired device as the engine keeps it.
 struct Device {
@@ -265,6 +271,8 @@ class Engine {
   bool ConfirmFingerprint(const std::string& fingerprint, bool confirmed);
   // What "app cloud status" reports; "app cloud join" changes it.
   CloudMembership Cloud() const;
+  // The engine's clock (its options' or the real one).
+  base::Clock& Clock() const;
   void SetCloud(CloudMembership membership);
 
   // Makes the engine a member of world's accounts: "app cloud join" redeems

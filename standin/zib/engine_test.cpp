@@ -9,7 +9,9 @@
 
 #include "base/base64.h"
 #include "base/json.h"
+#include "standin/zib/serve.h"
 #include "standin/zib/signature_check.h"
+#include "standin/zib/state.h"
 
 namespace standin::zib {
 namespace {
@@ -163,6 +165,53 @@ TEST_F(EngineTest, RoutesServeActiveDevicesOnly) {
   auto pending = http_.Get("/api/tasks", headers);
   EXPECT_EQ(pending->status, 403);
   EXPECT_EQ(pending->body, R"({"error":"pending"})");
+}
+
+// A quota reading the world holds is served as taken by the engine's clock,
+// its reset times moved with it, so the demo's usage and reset times read as
+// of today; a source without a reading stays without one.
+TEST_F(EngineTest, QuotaReadingsOfTheAISourcesAreAsOfTheEnginesClock) {
+  ServeEndpoints(*engine_);
+  ASSERT_TRUE(engine_->Data().Load(R"({"ais": [
+      {"id": "a", "quotaAt": 1000, "quota": [{"window": "5h", "used": 42, "resetsAt": 4000},
+                                              {"window": "week", "used": 7}]},
+      {"id": "b", "quotaAt": 0, "quota": []}]})"));
+  Key key;
+  const std::string device = pair(key);
+  httplib::Headers headers = signedHeaders(key, "GET", "/app/ais", "", "q1");
+  headers.emplace("X-Zib-Device", device);
+  auto served = http_.Get("/app/ais", headers);
+  ASSERT_EQ(served->status, 200) << served->body;
+  const base::Json sources = base::ParseJSON(served->body)->at("sources");
+  const int64_t now =
+      std::chrono::duration_cast<std::chrono::milliseconds>(clock_.Now().time_since_epoch())
+          .count();
+  EXPECT_EQ(sources[0]["quotaAt"], now);
+  EXPECT_EQ(sources[0]["quota"][0]["resetsAt"], now + 3000) << "three seconds after the reading";
+  EXPECT_EQ(sources[0]["quota"][0]["used"], 42);
+  EXPECT_FALSE(sources[0]["quota"][1].contains("resetsAt"));
+  EXPECT_EQ(sources[1]["quotaAt"], 0);
+  EXPECT_EQ(engine_->Data().Read("ais").find(std::to_string(now)), std::string::npos)
+      << "the world keeps its own reading";
+}
+
+// A new task keeps the seat and the folder it was given.
+TEST_F(EngineTest, ANewTaskKeepsItsSeatAndFolder) {
+  ServeEndpoints(*engine_);
+  ASSERT_TRUE(engine_->Data().Load(
+      R"({"seats": {"seats": [{"name": "codex", "canLead": true}]}, "tasks": []})"));
+  Key key;
+  const std::string device = pair(key);
+  const std::string body =
+      R"({"prompt": "Fix the upload", "seat": "codex", "cwd": "/Users/demo/src/app"})";
+  httplib::Headers headers = signedHeaders(key, "POST", "/api/tasks", body, "t1");
+  headers.emplace("X-Zib-Device", device);
+  auto made = http_.Post("/api/tasks", headers, body, "application/json");
+  ASSERT_EQ(made->status, 200) << made->body;
+  const base::Json tasks = *base::ParseJSON(engine_->Data().Read("tasks"));
+  ASSERT_EQ(tasks.size(), 1u);
+  EXPECT_EQ(tasks[0]["seat"], "codex");
+  EXPECT_EQ(tasks[0]["dir"], "/Users/demo/src/app");
 }
 
 }  // namespace

@@ -132,18 +132,39 @@ Answer allow(EngineState& data, const Call& call) {
 }
 
 // The account users; an engine without an account link has no such page.
-// "?last=1" asks for the copy the engine kept from its last read
-// ("cloudUsersKept"); before it read one, the copy has no time.
-Answer users(EngineState& data, const Call& call) {
-  Answer answer = Refusal(403, "local-only");
+// Unless the world holds a list ("cloudUsers"), an engine joined to an
+// account service reads the list there and keeps it. "?last=1" asks for the
+// copy the engine kept from its last read ("cloudUsersKept"); before it read
+// one, the copy has no time.
+Answer users(Engine& engine, const Call& call) {
+  EngineState& data = engine.Data();
   const bool last = QueryValue(call, "last").value_or("") == "1";
+  const base::Json never = {{"at", 0}, {"accounts", nullptr}};
+  bool listed = false;
+  data.Edit([&](StateEdit& edit) { listed = edit.Member("cloudUsers", base::Json()).is_object(); });
+  std::shared_ptr<AccountWorld> world = engine.World();
+  if (!listed && world != nullptr && engine.Cloud().joined) {
+    base::Json reply;
+    if (last) {
+      data.Edit([&](StateEdit& edit) {
+        base::Json& kept = edit.Member("cloudUsersKept", base::Json());
+        reply = kept.is_object() ? kept : never;
+      });
+      return JSONAnswer(reply);
+    }
+    base::Result<base::Json> read = world->Users();
+    if (!read) return Refusal(502, read.error().Message());
+    data.Edit([&](StateEdit& edit) { edit.Member("cloudUsersKept") = *read; });
+    return JSONAnswer(*read);
+  }
+  Answer answer = Refusal(403, "local-only");
   data.Edit([&](StateEdit& edit) {
     base::Json& users = edit.Member("cloudUsers", base::Json());
     if (!users.is_object()) return;
     answer = JSONAnswer(users);
     if (!last) return;
     base::Json& kept = edit.Member("cloudUsersKept", base::Json());
-    answer = JSONAnswer(kept.is_object() ? kept : base::Json{{"at", 0}, {"accounts", nullptr}});
+    answer = JSONAnswer(kept.is_object() ? kept : never);
   });
   return answer;
 }
@@ -221,7 +242,8 @@ void ServeOutputs(Engine& engine) {
                [&data](const Call& call) { return circlePost(data, call, "prefs"); });
   engine.Route("POST", "/api/cloud/pending",
                [&data](const Call& call) { return allow(data, call); });
-  engine.Route("GET", "/api/cloud/users", [&data](const Call& call) { return users(data, call); });
+  engine.Route("GET", "/api/cloud/users",
+               [&engine](const Call& call) { return users(engine, call); });
   engine.Route("POST", "/api/feedback/{}",
                [&data](const Call& call) { return settle(data, call); });
 }

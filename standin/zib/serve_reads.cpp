@@ -1,6 +1,8 @@
 // The engine's plain reads: each answers one member of the world, as it is or
 // wrapped in an object under one key, from a table.
 
+#include <chrono>
+
 #include "standin/zib/orca_link.h"
 #include "standin/zib/serve.h"
 #include "standin/zib/state_edit.h"
@@ -25,7 +27,6 @@ constexpr Read kReads[] = {
     {"/api/seats", "seats", ""},
     {"/api/seats/status", "seatStatus", ""},
     {"/app/team", "team", ""},
-    {"/app/ais", "ais", "sources"},
     {"/api/skills", "skills", ""},
     {"/api/accounts", "accounts", ""},
     {"/api/todos", "todos", ""},
@@ -38,6 +39,24 @@ constexpr Read kReads[] = {
     {"/api/plugins", "plugins", "plugins"},
     {"/api/cloud/pending", "cloudPending", "devices"},
 };
+
+// The AI sources with each quota reading taken now: a reading the world
+// holds moves to the engine's clock with its reset times, so that the usage
+// and when it resets show as of today, as a live engine's recent reading.
+void readQuotasNow(base::Json& sources, int64_t now) {
+  if (!sources.is_array()) return;
+  for (base::Json& source : sources) {
+    if (!source.is_object() || !source["quotaAt"].is_number_integer()) continue;
+    const int64_t at = source["quotaAt"].get<int64_t>();
+    if (at <= 0) continue;
+    source["quotaAt"] = now;
+    if (!source["quota"].is_array()) continue;
+    for (base::Json& window : source["quota"]) {
+      if (!window.is_object() || !window["resetsAt"].is_number_integer()) continue;
+      window["resetsAt"] = window["resetsAt"].get<int64_t>() + (now - at);
+    }
+  }
+}
 
 Answer read(EngineState& data, const Read& table) {
   base::Json reply;
@@ -59,6 +78,15 @@ Answer read(EngineState& data, const Read& table) {
 
 void ServeReads(Engine& engine) {
   EngineState& data = engine.Data();
+  engine.Route("GET", "/app/ais", [&engine](const Call&) {
+    base::Json reply = base::Json::object();
+    engine.Data().Edit([&](StateEdit& edit) { reply["sources"] = edit.Member("ais"); });
+    const auto now = std::chrono::duration_cast<std::chrono::milliseconds>(
+                         engine.Clock().Now().time_since_epoch())
+                         .count();
+    readQuotasNow(reply["sources"], now);
+    return JSONAnswer(reply);
+  });
   for (const Read& table : kReads) {
     const std::string_view member = table.member;
     const bool review = member == "todos" || member == "review" || member == "research" ||

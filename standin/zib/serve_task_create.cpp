@@ -74,13 +74,17 @@ Answer createTask(EngineState& data, const Call& call) {
     id = edit.NextID("tasks");
     std::string title = bodyText(*body, "title");
     if (title.empty()) title = prompt.substr(0, kDefaultTitle);
-    edit.Member("tasks").push_back({{"id", id},
-                                    {"title", title},
-                                    {"status", "running"},
-                                    {"displayState", "working"},
-                                    {"createdAt", edit.Now()},
-                                    {"dir", bodyText(*body, "cwd")},
-                                    {"kind", bodyText(*body, "kind")}});
+    base::Json task = {{"id", id},
+                       {"title", title},
+                       {"status", "running"},
+                       {"displayState", "working"},
+                       {"createdAt", edit.Now()},
+                       {"dir", bodyText(*body, "cwd")},
+                       {"kind", bodyText(*body, "kind")}};
+    // The seat the task was given leads it, as the page's AI line says.
+    const std::string seat = bodyText(*body, "seat");
+    if (!seat.empty()) task["seat"] = seat;
+    edit.Member("tasks").push_back(std::move(task));
     edit.Timeline(id).push_back(
         {{"kind", "owner"}, {"at", edit.Now()}, {"text", prompt}, {"id", 1}});
     edit.Touch("tasks", id);

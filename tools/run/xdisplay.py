@@ -4,9 +4,11 @@ name, read its geometry and map state, dump it as pixels (through xwd), save
 those as PNG, and send it the close request a window manager would send (a
 WM_DELETE_WINDOW client message; Xvfb runs no window manager).
 
-  xdisplay.py shot NAME OUT.png [--until-colors RRGGBB,...]
+  xdisplay.py shot NAME OUT.png [--until-colors RRGGBB,... | --settled]
       waits until a window named NAME shows (and, with --until-colors, until
-      each colour fills a full-width band of it), then saves it as OUT.png.
+      each colour fills a full-width band of it; with --settled, until two
+      dumps in a row differ in at most one pixel in 200, so that a spinner
+      does not hold it back), then saves it as OUT.png.
   xdisplay.py close NAME
       sends the close request to the window named NAME.
   xdisplay.py geometry NAME
@@ -96,7 +98,18 @@ def save_png(path, width, height, rows):
     os.replace(tmp, path)
 
 
-def shot(name, out, colors):
+def settled(before, rows):
+    """Whether rows differ from the dump before in at most one pixel in 200."""
+    if before is None or len(before) != len(rows) or not rows:
+        return False
+    if any(len(a) != len(b) for a, b in zip(before, rows)):
+        return False
+    changed = sum(1 for a, b in zip(before, rows) for u, v in zip(a, b) if u != v)
+    return changed * 200 <= len(rows) * len(rows[0])
+
+
+def shot(name, out, colors, settle=False):
+    before = None
     while True:
         window = find_window(name)
         if window is not None:
@@ -104,7 +117,10 @@ def shot(name, out, colors):
                 width, height, rows = dump(window)
             except (subprocess.CalledProcessError, ValueError):
                 width = 0
-            if width and colors <= full_bands(rows):
+            ready = width and colors <= full_bands(rows)
+            if ready and settle:
+                ready, before = settled(before, rows), rows
+            if ready:
                 save_png(out, width, height, rows)
                 return window
         time.sleep(0.2)
@@ -166,7 +182,7 @@ def main(args):
         colors = set()
         if len(args) == 5 and args[3] == '--until-colors':
             colors = {int(c, 16) for c in args[4].split(',')}
-        shot(args[1], args[2], colors)
+        shot(args[1], args[2], colors, settle=args[3:] == ['--settled'])
         return 0
     if len(args) == 2 and args[0] == 'geometry':
         window = any_window(args[1])

@@ -24,7 +24,7 @@ using namespace std::chrono_literals;
 class Invites : public testing::cloudFixture {
  protected:
   void SetUp() override {
-    serviceOptions.admins = {"email:admin@example.com"};
+    serviceOptions.admins = {"admin@example.com"};
     cloudFixture::SetUp();
     app->copyText = [this](const std::string& text) { copies.push_back(text); };
     // Counts the background tasks that ended, so that a test can wait for

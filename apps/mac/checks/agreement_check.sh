@@ -14,6 +14,8 @@
 set -uo pipefail
 source "$(dirname "$0")/check_lib.sh"
 begin agreement-check "$1"
+# The gate itself is checked: run.sh must not accept it for the demo's home.
+export KUVO_DEMO_AGREE=0
 prefs="$KUVO_RUN_DIR/home/.config/kuvo"
 
 # box RRGGBB TOP BOTTOM: "X0 Y0 X1 Y1", the window-space box of the pixels of

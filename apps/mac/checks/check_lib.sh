@@ -17,8 +17,8 @@ begin() {
   runner=""
   trap '[[ -n "$runner" ]] && kill "$runner" 2>/dev/null; wait; rm -rf "$scratch"' EXIT
   export KUVO_RUN_DIR="$scratch/run"
-  # run.sh's own screenshot, which only run_check.sh looks at, would dump
-  # the window five times a second through the others (tools/run.sh).
+  # run.sh's own screenshot, which only run_check.sh and windows_check.sh
+  # look at (they turn it back on), is work the other checks need not wait on.
   export KUVO_RUN_SCREENSHOT=0
   unset DISPLAY ORVO_LOCALE
 }

@@ -70,12 +70,17 @@ ui::Element navIcon(const ui::Context& ctx, const ui::SVG& icon, bool accent) {
 
 namespace {
 
-// A bordered label: the border and padding sit on a box around the text, so
-// that the text is measured at its own width and never ellipsised.
+// A bordered label that keeps its text on one line at its own width.
 ui::Element labelBox(const ui::Context& ctx, std::string_view text, float size, float padY,
                      Color ink, Color border) {
-  return ui::Box(ctx).Padding({padY, 6}).Radius({5}).Border(1, border).Shrink(0).Children(
-      [&] { ui::Text(ctx, text).FontSize(size).SingleLine().TextColor(ink); });
+  return ui::Text(ctx, text)
+      .FontSize(size)
+      .SingleLine()
+      .TextColor(ink)
+      .Padding({padY, 6})
+      .Radius({5})
+      .Border(1, border)
+      .Shrink(0);
 }
 
 }  // namespace

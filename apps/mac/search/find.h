@@ -41,7 +41,11 @@ bool findMatches(std::string_view text, const std::vector<std::string>& terms);
 // match, `length` runes long, with "…" where it was cut.
 std::string findWindow(std::string_view text, const std::vector<std::string>& terms, int before,
                        int length);
-// findWindow with 30 and 140, and with 120 and 600.
+// The text as the user reads it where it is shown: markdown without its
+// marks (heading and quote marks, emphasis, code fences, table pipes and
+// rules), its blocks and table cells separated by spaces.
+std::string findReadable(std::string_view text);
+// findWindow of the readable text with 30 and 140, and with 120 and 600.
 std::string findSnippet(std::string_view text, const std::vector<std::string>& terms);
 std::string findLong(std::string_view text, const std::vector<std::string>& terms);
 // The text (not collapsed) as runs, the terms' matches marked; none for an

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "apps/mac/locales/messages.h"
+#include "apps/mac/nav/nav.h"
 #include "apps/mac/search/find.h"
 #include "apps/mac/shell/app.h"
 #include "apps/mac/task/task_cwd.h"
@@ -28,13 +29,6 @@ constexpr float kModalWidth = 1040;
 constexpr float kResultsHeight = 500;
 constexpr float kPlaceWidth = 360;
 constexpr float kPickedOpacity = 0.65f;
-
-// The "Closed" mark of a result row: a pill's look at 11 points.
-void closedMark(const ui::Context& ctx, const palette& p) {
-  ui::Box(ctx).Padding({0, 6}).Radius({5}).Border(1, p.line).Shrink(0).Children([&] {
-    ui::Text(ctx, locales::FindModalClosed()).FontSize(11).SingleLine().TextColor(p.ink2);
-  });
-}
 
 }  // namespace
 
@@ -266,7 +260,7 @@ void App::findResultRow(const ui::Context& ctx, size_t index, const findHit& hit
             .TextColor(p.inkStrong)
             .SingleLine()
             .Shrink(1);
-        if (hit.shut) closedMark(ctx, p);
+        if (hit.shut) pill(ctx, locales::FindModalClosed(), false).FontSize(11);
         ui::Spacer(ctx);
         const size_t entries = findEntries(hit).size();
         if (entries > 1) {

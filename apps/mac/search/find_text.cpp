@@ -5,6 +5,7 @@
 #include <unicode/ucasemap.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <unordered_set>
 #include <vector>
@@ -14,6 +15,8 @@
 #include "apps/mac/views/formatting.h"
 #include "base/unicode_space.h"
 #include "base/utf8.h"
+#include "orvo/ui/markdown/parser/document.h"
+#include "orvo/ui/markdown/parser/html.h"
 
 namespace kuvo::mac {
 namespace {
@@ -117,12 +120,47 @@ std::string findWindow(std::string_view text, const std::vector<std::string>& te
   return out;
 }
 
+std::string findReadable(std::string_view text) {
+  namespace md = orvo::markdown::parser;
+  md::Document doc(md::ExtTables | md::ExtTaskItems | md::ExtStrikethrough | md::ExtAutolinks |
+                   md::ExtFootnotes | md::ExtMath);
+  if (!doc.Set(text)) return std::string(text);
+  std::string out;
+  auto add = [&out](std::string_view part) {
+    if (part.empty()) return;
+    if (!out.empty()) out += ' ';
+    out += part;
+  };
+  std::function<void(int)> walk = [&](int block) {
+    for (int child : doc.Children(block)) {
+      switch (doc.Block(child).Kind) {
+        case md::KindParagraph:
+        case md::KindHeading:
+        case md::KindTableCell:
+          add(md::PlainText(doc.Inlines(child)));
+          break;
+        case md::KindCodeBlock:
+        case md::KindMathBlock:
+        case md::KindHTMLBlock:
+          add(doc.Lines(child));
+          break;
+        case md::KindThematicBreak:
+          break;
+        default:
+          walk(child);
+      }
+    }
+  };
+  walk(0);
+  return out;
+}
+
 std::string findSnippet(std::string_view text, const std::vector<std::string>& terms) {
-  return findWindow(text, terms, 30, 140);
+  return findWindow(findReadable(text), terms, 30, 140);
 }
 
 std::string findLong(std::string_view text, const std::vector<std::string>& terms) {
-  return findWindow(text, terms, 120, 600);
+  return findWindow(findReadable(text), terms, 120, 600);
 }
 
 std::vector<ui::Span> findSpans(std::string_view text, const std::vector<std::string>& terms,

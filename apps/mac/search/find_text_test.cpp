@@ -78,6 +78,32 @@ TEST(FindText, Windows) {
   EXPECT_EQ(findWindow(turkish, {"X"}, 30, 10), "…" + runeSlice(turkish, 171, 181) + "…");
 }
 
+// Snippets show the text as the page shows it, not its markdown source.
+TEST(FindText, SnippetsReadAsTheTextIsShown) {
+  struct {
+    const char* name;
+    const char* text;
+    std::string want;
+  } cases[] = {
+      {"table", "| Run | Before | After |\n|---|---|---|\n| upload | 12 s | 3 s |",
+       "Run Before After upload 12 s 3 s"},
+      {"heading", "### Upload timings\nThe upload is faster.",
+       "Upload timings The upload is faster."},
+      {"emphasis and code", "The **upload** is _much_ faster with `retry` ~~off~~.",
+       "The upload is much faster with retry off."},
+      {"list and quote", "- first upload\n- second\n\n> quoted upload",
+       "first upload second quoted upload"},
+      {"link", "See [the upload log](https://example.com/log).", "See the upload log."},
+      {"code block", "```\nupload --fast\n```", "upload --fast"},
+      {"plain", "upload * 2 = twice", "upload * 2 = twice"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(findSnippet(c.text, {"upload"}), c.want) << c.name;
+  }
+  EXPECT_EQ(findLong("## Upload\n\n| a | b |\n|---|---|\n| upload | x |", {"upload"}),
+            "Upload a b upload x");
+}
+
 TEST(FindText, MarkedSpans) {
   palette light;
   light.ink = {1, 1, 1, 255};

@@ -188,7 +188,9 @@ void App::settingsPane(const ui::Context& ctx, const appstate::Snapshot& snap) {
   ui::Row(ctx).Grow(1).FillWidth().AlignItems(ui::kAlignStretch).Children([&] {
     settingsSidebar(ctx, keys, &chosen);
     ui::Box(ctx).Width(1).FillHeight().Background(p.line);
-    ui::Scroll(ctx).Grow(1).Padding({4, 28, 28, 28}).Children([&] {
+    // Keyed by the tab, the pane's scroll state is the tab's own: a tab opens
+    // at its top, never at the offset the previous tab was read down to.
+    ui::Scroll(ctx).Key("settings:" + key).Grow(1).Padding({4, 28, 28, 28}).Children([&] {
       ui::Column(ctx)
           .FillWidth()
           .MaxWidth(key == "skills" ? 780 : 640)

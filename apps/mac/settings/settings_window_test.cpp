@@ -153,6 +153,45 @@ TEST_F(SettingsFrames, AStaleTabKeyShowsTheAITabWithoutARefresh) {
   queued.clear();
 }
 
+// A tab opens at its top: the offset the pane was read down to on one tab is
+// not carried to the next, nor back to the first when it opens again.
+TEST_F(SettingsFrames, EachTabOpensAtItsTop) {
+  app->settingsTab = "appearance";
+  view = [this](const ui::Context& ctx) {
+    ui::Column(ctx).Height(300).FillWidth().Children(
+        [&] { app->settingsPane(ctx, app->state->Snapshot()); });
+  };
+  frame();
+  frame();
+  auto scrolled = [this](const std::string& note) {
+    ui::node* n = textNode(note);
+    while (n != nullptr && (n->flags & ui::kFlagScrollY) == 0) n = n->parent;
+    return n == nullptr || n->st == nullptr ? -1.0 : n->st->scrollY;
+  };
+  const std::string general = settingsInfos().at("appearance").note;
+  ASSERT_EQ(scrolled(general), 0);
+  ui::node* pane = textNode(general);
+  orvo::platform::SurfaceEvent wheel;
+  wheel.Kind = orvo::platform::EventScroll;
+  wheel.X = pane->Bounds().X + 10;
+  wheel.Y = pane->Bounds().Y + 10;
+  wheel.DY = 200;
+  wheel.Precise = true;
+  rt->routeEvent(wheel);
+  frame();
+  ASSERT_GT(scrolled(general), 0) << "the General tab is longer than the pane";
+
+  for (const char* key : {"permissions", "appearance"}) {
+    SCOPED_TRACE(key);
+    click(textNode(settingsTabNames().at(key)));
+    frame();
+    frame();
+    ASSERT_EQ(app->settingsTab, key);
+    EXPECT_EQ(scrolled(settingsInfos().at(key).note), 0);
+  }
+  queued.clear();
+}
+
 TEST_F(SettingsFrames, EscapeClosesAnOpenModelMenuFirstThenTheWindow) {
   app->modelMenus["seat:a"] = true;
   app->settingsOpen = app->settingsFront = true;

@@ -55,8 +55,11 @@ float flexIntrinsic(node& e, bool max) {
 
 float measureIntrinsic(node& e, bool max) {
   if (e.kind != Kind::kBox) {
+    // A leaf's own padding and border are part of its width as much as a
+    // box's: without them a padded label is laid out narrower than its text
+    // and wraps.
     auto [maxW, minW] = leafWidths(e);
-    return max ? maxW : minW;
+    return (max ? maxW : minW) + padBorderX(e);
   }
   float content = 0;
   if (e.grid) {

@@ -54,6 +54,38 @@ TEST_F(LayoutTest, IntrinsicWidthsOfContainers) {
   EXPECT_FLOAT_EQ(intrinsic(*scroller, /*max=*/true), 410);
 }
 
+// A text leaf's padding and border count in its intrinsic widths as a
+// box's do, so a padded label in a row that leaves it its width keeps its
+// text on one line. Glyphs are 7 points wide, spaces 3.5, lines 14 high.
+TEST_F(LayoutTest, IntrinsicWidthsOfPaddedTextCountPaddingAndBorder) {
+  struct Case {
+    const char* name;
+    const char* text;
+    float padLeft, padRight, border;
+    float max, min;
+  } cases[] = {
+      {"bare", "Idle", 0, 0, 0, 28, 28},
+      {"padded chip", "Idle", 8, 8, 0, 44, 44},
+      {"padded and bordered", "esc", 6, 4, 1, 33, 33},
+      {"two words", "2 matches", 6, 6, 1, 73.5, 63},
+      {"border only", "Free", 0, 0, 2, 32, 32},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    begin();
+    node* label = nullptr;
+    children(box()->Row()->Width(400), [&] {
+      label = text(k.text)->Padding({0, k.padRight, 0, k.padLeft});
+      if (k.border > 0) label->Border(k.border, Color{});
+    });
+    EXPECT_FLOAT_EQ(intrinsic(*label, /*max=*/true), k.max);
+    EXPECT_FLOAT_EQ(intrinsic(*label, /*max=*/false), k.min);
+    layout();
+    EXPECT_FLOAT_EQ(label->w, k.max) << "a row that has room gives the label its width";
+    EXPECT_FLOAT_EQ(label->h, 14 + 2 * k.border) << "and its text stays on one line";
+  }
+}
+
 TEST_F(LayoutTest, RightToLeftScrollerHugsTheRightEdge) {
   begin();
   node* content = nullptr;

@@ -119,7 +119,8 @@ TEST_F(ServiceFixture, SignedOperationsAndAnEmptyEnrolment) {
   base::Result<AccountReply> account = client->Account(base::Background(), signer);
   ASSERT_TRUE(account) << account.error().Message();
   EXPECT_EQ(account->Device, signer.Device);
-  EXPECT_EQ(account->Identities, (std::vector<std::string>{"email:ann@example.com"}));
+  EXPECT_EQ(account->Identities, (std::vector<std::string>{"ann@example.com"}))
+      << "an e-mail sign-in's identity is the address itself";
 
   base::Result<std::vector<Device>> devices = client->Devices(base::Background(), signer);
   ASSERT_TRUE(devices);

@@ -10,6 +10,7 @@
 
 #include "apps/mac/internal/cloud/cloud_test_support.h"
 #include "apps/mac/internal/zibapi/identity/device_key.h"
+#include "base/json.h"
 #include "standin/zib/engine.h"
 
 namespace kuvo::cloud {
@@ -67,6 +68,34 @@ TEST_F(ServiceFixture, AnEngineElsewhereRedeemsEnrolmentCodesAndLearnsOfItsRevoc
   ASSERT_FALSE(unreachable);
   EXPECT_EQ(unreachable.error().Message(), "unreachable");
   EXPECT_FALSE(gone->Revoked(joined->device));
+}
+
+// The account users page of an engine joined elsewhere: every account with
+// its identities (the address itself for an e-mail sign-in) and its devices,
+// a removed one with the time it was removed.
+TEST_F(ServiceFixture, AnEngineElsewhereReadsTheAccountUsers) {
+  std::unique_ptr<Client> client = NewClient();
+  const Signer mac = SignIn(*client, "ann@example.com");
+  const Signer phone = SignIn(*client, "ann@example.com");
+  ASSERT_TRUE(client->Revoke(base::Background(), mac, phone.Device));
+  std::shared_ptr<standin::zib::AccountWorld> world =
+      standin::zib::AccountWorldAt(service_->API("intl"));
+  base::Result<base::Json> users = world->Users();
+  ASSERT_TRUE(users) << users.error().Message();
+  EXPECT_GT((*users)["at"].get<int64_t>(), 0);
+  ASSERT_EQ((*users)["accounts"].size(), 1u);
+  const base::Json& ann = (*users)["accounts"][0];
+  EXPECT_EQ(ann["identities"], base::Json::array({"ann@example.com"}));
+  EXPECT_EQ(ann["id"], deviceOf(*service_, mac.Device).account);
+  ASSERT_EQ(ann["devices"].size(), 2u);
+  for (const base::Json& device : ann["devices"]) {
+    const bool removed = device["id"] == phone.Device;
+    EXPECT_EQ(device.contains("revoked"), removed) << device.dump();
+    EXPECT_TRUE(device["added"].get<std::string>().ends_with("Z")) << "RFC 3339 in UTC";
+  }
+
+  service_.reset();
+  EXPECT_FALSE(world->Users()) << "a service that is gone lists nobody";
 }
 
 }  // namespace standin_world_test

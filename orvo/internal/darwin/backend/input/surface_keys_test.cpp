@@ -2,12 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "orvo/internal/darwin/backend/surface/surface_test_support.h"
 #include "orvo/internal/darwin/objc.h"
 #include "orvo/internal/darwin/objc_convert.h"
 #include "orvo/internal/darwin/objc_typed.h"
 #include "orvo/internal/platform/menu.h"
 #include "standin/appkit/input.h"
+#include "standin/appkit/menu.h"
 #include "standin/darwin/carbon.h"
 
 namespace orvo::darwin::backend {
@@ -204,6 +207,65 @@ TEST_F(KeysTest, MenuValidationAsksTheContentForEditCommandsOnly) {
   release(item);
   EXPECT_EQ(takeKinds(),
             (std::vector<int>{platform::EventCommandEnabled, platform::EventCommandEnabled}));
+}
+
+// Close Window, Minimize and Zoom are role items with no target: from the
+// menu and by key they go up the responder chain from the focused surface to
+// its window, whose state changes as on a Mac. A refused close keeps the
+// window (the application hides it instead).
+TEST_F(KeysTest, WindowRolesReachTheFocusedWindowFromTheMenuAndByKey) {
+  auto entry = [](platform::MenuItem fields) {
+    return std::make_shared<const platform::MenuItem>(std::move(fields));
+  };
+  platform::Menu file{
+      .Items = {entry({.ID = 91, .Label = "Close", .Role = "close", .Accelerator = "Cmd+W"})}};
+  platform::Menu windows{
+      .Items = {entry({.ID = 92, .Label = "Minimize", .Role = "minimize", .Accelerator = "Cmd+M"}),
+                entry({.ID = 93, .Label = "Zoom", .Role = "zoom"})}};
+  testing::theBackend().SetApplicationMenu(
+      {.Items = {entry({.ID = 90,
+                        .Label = "File",
+                        .Submenu = std::make_shared<const platform::Menu>(file)}),
+                 entry({.ID = 94,
+                        .Label = "Window",
+                        .Submenu = std::make_shared<const platform::Menu>(windows)})}});
+  Id bar = send(send(classNamed("NSApplication"), "sharedApplication"), "mainMenu");
+  auto menuItem = [&](size_t menu, size_t index) {
+    return testing::itemsOf(send(testing::itemsOf(bar).at(menu), "submenu")).at(index);
+  };
+  Id close = menuItem(0, 0), minimize = menuItem(1, 0), zoom = menuItem(1, 1);
+  auto press = [&](std::uint16_t code, const char* c) {
+    w->Focus();
+    deliver(key(ak::kKeyDown, code, c, ak::kFlagCommand));
+  };
+  auto pick = [&](Id item) {
+    w->Focus();
+    ak::PerformMenuItem(item);
+  };
+
+  pick(zoom);
+  EXPECT_TRUE(w->IsMaximized()) << "Zoom from the menu";
+  pick(zoom);
+  EXPECT_FALSE(w->IsMaximized()) << "a second Zoom restores the frame";
+  press(46, "m");
+  EXPECT_TRUE(w->IsMinimized()) << "Command-M";
+  w->Restore();
+  pick(minimize);
+  EXPECT_TRUE(w->IsMinimized()) << "Minimize from the menu";
+  w->Restore();
+
+  handler.allowClose = false;
+  press(13, "w");
+  pick(close);
+  EXPECT_EQ(handler.count("ShouldClose"), 2) << "Command-W and the menu both ask to close";
+  EXPECT_FALSE(w->closed);
+  handler.allowClose = true;
+  press(13, "w");
+  EXPECT_TRUE(w->closed);
+  std::vector<int> kinds = takeKinds();
+  EXPECT_EQ(std::count(kinds.begin(), kinds.end(), platform::EventKeyDown), 0)
+      << "the keys went to the menu, not the content";
+  testing::theBackend().SetApplicationMenu({});
 }
 
 }  // namespace

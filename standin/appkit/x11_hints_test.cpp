@@ -1,0 +1,205 @@
+// What the stand-in tells the X server about its windows, as a window manager
+// would read it: the size limits as size hints (WM_NORMAL_HINTS) and a
+// minimised window's state (WM_STATE), read back by a client of the test's
+// own from an Xvfb the tests start. They have a binary of their own: the
+// stand-in opens its display once per process, and here that display is the
+// tests' Xvfb, kept for all of them.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+
+#include "base/context.h"
+#include "base/process.h"
+#include "base/queue.h"
+#include "standin/appkit/appkit.h"
+#include "standin/appkit/window.h"
+#include "standin/darwin/foundation.h"
+#include "standin/darwin/message.h"
+#include "standin/darwin/test_support.h"
+
+// Last: Xlib's macros (None, Bool, Status) would clash with the names above.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+namespace standin::appkit {
+namespace {
+
+using darwin::CGRect;
+using darwin::CGSize;
+using darwin::ObjectAs;
+using darwin::Send;
+
+// Xvfb on a display number it picks itself, ready once it has told it.
+class Xvfb {
+ public:
+  static std::unique_ptr<Xvfb> Start() {
+    auto x = std::unique_ptr<Xvfb>(new Xvfb());
+    base::Command cmd{.Path = "Xvfb",
+                      // It ends once its last client has gone: the stand-in's connection
+                      // lasts as long as this process.
+                      .Args = {"-displayfd", "1", "-screen", "0", "1440x900x24", "-nolisten", "tcp",
+                               "-terminate"},
+                      .Stdout = base::Output::Lines([slot = x->number_](std::string_view line) {
+                        slot->Put(std::string(line));
+                      })};
+    auto started = base::Process::Start(base::Background(), std::move(cmd));
+    if (!started) return nullptr;
+    x->process_ = std::move(*started);
+    x->watcher_ = std::thread([raw = x.get()] {
+      raw->process_->Wait();
+      raw->number_->Put("");  // ended before it was ready
+    });
+    auto [limited, cancel] = base::WithTimeout(base::Background(), std::chrono::seconds(30));
+    std::optional<std::string> number = x->number_->Take(limited);
+    cancel();
+    if (!number || number->empty()) return nullptr;
+    x->display_ = ":" + *number;
+    return x;
+  }
+  ~Xvfb() {
+    if (process_) (void)process_->Signal(SIGTERM);
+    if (watcher_.joinable()) watcher_.join();
+  }
+  const std::string& Display() const { return display_; }
+
+ private:
+  Xvfb() = default;
+  std::shared_ptr<base::Slot<std::string>> number_ = std::make_shared<base::Slot<std::string>>();
+  std::unique_ptr<base::Process> process_;
+  std::thread watcher_;
+  std::string display_;
+};
+
+// What the server holds of a window's size hints: 0 where a limit is unset.
+struct Limits {
+  int minW = 0, minH = 0, maxW = 0, maxH = 0;
+  bool operator==(const Limits&) const = default;
+};
+
+void PrintTo(const Limits& l, std::ostream* os) {
+  *os << "min " << l.minW << "x" << l.minH << ", max " << l.maxW << "x" << l.maxH;
+}
+
+Limits readLimits(::Display* d, unsigned long window) {
+  XSizeHints hints{};
+  long supplied = 0;
+  if (XGetWMNormalHints(d, window, &hints, &supplied) == 0) return {};
+  Limits l;
+  if ((hints.flags & PMinSize) != 0) l.minW = hints.min_width, l.minH = hints.min_height;
+  if ((hints.flags & PMaxSize) != 0) l.maxW = hints.max_width, l.maxH = hints.max_height;
+  return l;
+}
+
+constexpr Word kTitledClosable = 1 | 2;
+constexpr double kNone = 3.4028234663852886e38;  // AppKit's "no maximum"
+
+class X11Hints : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    xvfb_ = Xvfb::Start().release();
+    if (xvfb_ == nullptr) return;
+    setenv("DISPLAY", xvfb_->Display().c_str(), 1);
+    Install();
+  }
+  void SetUp() override {
+    if (xvfb_ == nullptr) GTEST_SKIP() << "Xvfb is absent or did not start";
+    reader_ = XOpenDisplay(xvfb_->Display().c_str());
+    ASSERT_NE(reader_, nullptr);
+  }
+  void TearDown() override {
+    if (reader_ != nullptr) XCloseDisplay(reader_);
+  }
+  Id make(Word mask) {
+    return Send<Id>(Send<Id>(darwin::GetRuntime().FindClass("NSWindow")->AsId(), "alloc"),
+                    "initWithContentRect:styleMask:backing:defer:", CGRect{{100, 100}, {400, 300}},
+                    mask, Word{2}, false);
+  }
+
+  // Started once and never stopped from here: the stand-in keeps its
+  // connection for the process, and a server gone under it would end the
+  // process; the server ends after the process, its last client.
+  static Xvfb* xvfb_;
+  darwin::testing::ScopedPool pool_;
+  ::Display* reader_ = nullptr;
+};
+
+Xvfb* X11Hints::xvfb_ = nullptr;
+
+TEST_F(X11Hints, EverySizeLimitOfAWindowReachesTheXServer) {
+  struct Case {
+    const char* name;
+    Word mask;
+    CGSize min, max;
+    Limits want;
+  };
+  // The frame of a titled window is its 400 by 300 content and a 28-point
+  // title bar; AppKit's limits are of the frame.
+  const Case cases[] = {
+      {"minimum", kTitledClosable | kStyleResizable, {900, 600}, {kNone, kNone}, {900, 600, 0, 0}},
+      {"maximum", kTitledClosable | kStyleResizable, {0, 0}, {1000, 700}, {0, 0, 1000, 700}},
+      {"both", kTitledClosable | kStyleResizable, {300, 200}, {800, 500}, {300, 200, 800, 500}},
+      {"fixed", kTitledClosable, {300, 200}, {800, 500}, {400, 328, 400, 328}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Id w = make(c.mask);
+    Send<void>(w, "setMinSize:", c.min);
+    Send<void>(w, "setMaxSize:", c.max);
+    SyncDisplay();
+    unsigned long x = ObjectAs<WindowObject>(w).x;
+    ASSERT_NE(x, 0u) << "the window has an X window";
+    EXPECT_EQ(readLimits(reader_, x), c.want);
+    if ((c.mask & kStyleResizable) == 0) {
+      // A fixed window resized by the program keeps its new size; made
+      // resizable, it takes its limits.
+      Send<void>(w, "setFrame:display:", CGRect{{100, 100}, {500, 400}}, true);
+      SyncDisplay();
+      EXPECT_EQ(readLimits(reader_, x), (Limits{500, 400, 500, 400}));
+      Send<void>(w, "setStyleMask:", c.mask | kStyleResizable);
+      SyncDisplay();
+      EXPECT_EQ(readLimits(reader_, x), (Limits{300, 200, 800, 500}));
+    }
+    Send<void>(w, "close");
+  }
+}
+
+// The X state of a minimised window is Iconic, of a shown one Normal, and a
+// hidden one has none (withdrawn).
+TEST_F(X11Hints, AMinimisedWindowIsIconicForTheXServer) {
+  Id w = make(kTitledClosable | kStyleResizable | 4);
+  auto state = [&]() -> long {
+    SyncDisplay();
+    Atom atom = XInternAtom(reader_, "WM_STATE", False);
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(reader_, ObjectAs<WindowObject>(w).x, atom, 0, 2, False, atom, &type,
+                           &format, &count, &after, &data) != Success ||
+        data == nullptr) {
+      return WithdrawnState;
+    }
+    long value = count > 0 ? reinterpret_cast<long*>(data)[0] : WithdrawnState;
+    XFree(data);
+    return value;
+  };
+  Send<void>(w, "orderFront:", Word{0});
+  EXPECT_EQ(state(), NormalState);
+  Send<void>(w, "miniaturize:", Word{0});
+  EXPECT_EQ(state(), IconicState);
+  Send<void>(w, "deminiaturize:", Word{0});
+  EXPECT_EQ(state(), NormalState);
+  Send<void>(w, "orderOut:", Word{0});
+  EXPECT_EQ(state(), WithdrawnState);
+  Send<void>(w, "close");
+}
+
+}  // namespace
+}  // namespace standin::appkit
