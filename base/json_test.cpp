@@ -1,14 +1,13 @@
 #include "base/json.h"
 
 #include <gtest/gtest.h>
-#include <pthread.h>
 
 #include <cmath>
-#include <functional>
 #include <limits>
 #include <random>
 
 #include "base/json_read.h"
+#include "base/testing/small_stack.h"
 
 namespace base {
 namespace {
@@ -57,27 +56,6 @@ TEST(JSON, ParseLimitsNestingDepth) {
   EXPECT_FALSE(ParseJSON(std::string(1000000, '[')));
 }
 
-// What secondary threads get on macOS; the sanitizers enlarge every frame.
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-constexpr size_t kSmallStack = 4 * 512 * 1024;
-#else
-constexpr size_t kSmallStack = 512 * 1024;
-#endif
-
-void onSmallStack(const std::function<void()>& work) {
-  pthread_attr_t attr;
-  pthread_attr_init(&attr);
-  pthread_attr_setstacksize(&attr, kSmallStack);
-  pthread_t thread;
-  auto run = [](void* arg) -> void* {
-    (*static_cast<const std::function<void()>*>(arg))();
-    return nullptr;
-  };
-  ASSERT_EQ(pthread_create(&thread, &attr, run, const_cast<std::function<void()>*>(&work)), 0);
-  pthread_join(thread, nullptr);
-  pthread_attr_destroy(&attr);
-}
-
 // Everything after parsing must survive the deepest document the parser
 // accepts on a 512 KiB stack: the writer is iterative.
 TEST(JSON, TheDeepestDocumentIsWrittenOnASmallStack) {
@@ -86,7 +64,7 @@ TEST(JSON, TheDeepestDocumentIsWrittenOnASmallStack) {
   text += "1";
   for (int i = detail::kMaxJSONDepth - 1; i >= 0; --i) text += i % 2 ? "]" : "}";
   std::string compact, onePast;
-  onSmallStack([&] {
+  base::testing::OnSmallStack([&] {
     Result<Json> doc = ParseJSON(text);
     ASSERT_TRUE(doc);
     compact = EncodeJSON(*doc).value_or("");

@@ -1,11 +1,10 @@
 #include <gtest/gtest.h>
-#include <pthread.h>
 
-#include <functional>
 #include <string>
 #include <vector>
 
 #include "apps/mac/internal/orcacli/client.h"
+#include "base/testing/small_stack.h"
 
 namespace kuvo::orcacli {
 namespace {
@@ -63,27 +62,6 @@ TEST(ParsePrompt, LookupsPickTheFirstMatchingOption) {
   EXPECT_EQ(ParsePrompt(plain)->Always(), nullptr);
 }
 
-// What secondary threads get on macOS; the sanitizers enlarge every frame.
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-constexpr size_t kSmallStack = 4 * 512 * 1024;
-#else
-constexpr size_t kSmallStack = 512 * 1024;
-#endif
-
-void onSmallStack(const std::function<void()>& work) {
-  pthread_attr_t attr;
-  pthread_attr_init(&attr);
-  pthread_attr_setstacksize(&attr, kSmallStack);
-  pthread_t thread;
-  auto run = [](void* arg) -> void* {
-    (*static_cast<const std::function<void()>*>(arg))();
-    return nullptr;
-  };
-  ASSERT_EQ(pthread_create(&thread, &attr, run, const_cast<std::function<void()>*>(&work)), 0);
-  pthread_join(thread, nullptr);
-  pthread_attr_destroy(&attr);
-}
-
 // The screen is the agent's output, read on background threads with small
 // stacks: a long option line is read like a short one.
 TEST(ParsePrompt, AHundredThousandByteOptionLineIsReadOnASmallStack) {
@@ -91,7 +69,7 @@ TEST(ParsePrompt, AHundredThousandByteOptionLineIsReadOnASmallStack) {
   const std::vector<std::string> screen = {
       "Do you want to proceed?", " \xE2\x9D\xAF 1. " + text + "  ", "   2.\t" + text.substr(1)};
   std::optional<Prompt> prompt;
-  onSmallStack([&] { prompt = ParsePrompt(screen); });
+  base::testing::OnSmallStack([&] { prompt = ParsePrompt(screen); });
   ASSERT_TRUE(prompt.has_value());
   ASSERT_EQ(prompt->Options.size(), 2u);
   EXPECT_EQ(prompt->Options[0].Key, "1");
