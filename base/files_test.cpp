@@ -18,7 +18,7 @@
 namespace base {
 namespace {
 
-class FilesTest : public testing::Test {
+class FilesTest : public ::testing::Test {
  protected:
   void SetUp() override {
     Result<std::string> dir = MkdirTemp("", "base-files-*");

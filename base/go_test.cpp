@@ -109,7 +109,7 @@ TEST(GoDeathTest, UsableWhileTheProcessExits) {
         });
         std::exit(0);
       },
-      testing::ExitedWithCode(0), "");
+      ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace

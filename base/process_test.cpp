@@ -74,7 +74,7 @@ TEST(Process, StartFailuresSayWhy) {
   EXPECT_EQ(absent.error().Message(),
             "exec: \"/nonexistent/kuvo-tool\": no such file or directory");
 
-  std::string plain = testing::TempDir() + "kuvo-not-executable";
+  std::string plain = ::testing::TempDir() + "kuvo-not-executable";
   FILE* file = fopen(plain.c_str(), "w");
   ASSERT_NE(file, nullptr);
   fputs("#!/bin/sh\n", file);

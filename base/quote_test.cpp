@@ -31,13 +31,13 @@ TEST(Quote, MatchesGoQuote) {
        "\"\xF0\x90\x80\x80\\U0010ffff\""},  // Linear B; private use
       {"\xCC\x81", "\"\xCC\x81\""},         // combining mark
   };
-  for (const Case& c : cases) EXPECT_EQ(Quote(c.in), c.want) << testing::PrintToString(c.in);
+  for (const Case& c : cases) EXPECT_EQ(Quote(c.in), c.want) << ::testing::PrintToString(c.in);
 }
 
 TEST(Quote, UnquoteReadsWhatQuoteWrites) {
   for (std::string_view in : {"", "say \"hi\" \\ bye", "\a\b\f\n\r\t\v", "\xFF\xC3",
                               "caf\xC3\xA9 \xF3\xA0\x80\x81 \xC2\x85"}) {
-    EXPECT_EQ(Unquote(Quote(in)), std::optional<std::string>(in)) << testing::PrintToString(in);
+    EXPECT_EQ(Unquote(Quote(in)), std::optional<std::string>(in)) << ::testing::PrintToString(in);
   }
   EXPECT_EQ(Unquote(R"("\101\x41\u0041\U00000041")"), "AAAA");
   for (std::string_view bad :

@@ -14,7 +14,7 @@ namespace {
 using namespace std::chrono_literals;
 
 // Redirects the standard logger for one test and puts everything back.
-class StdLog : public testing::Test {
+class StdLog : public ::testing::Test {
  protected:
   void SetUp() override {
     previousOutput_ = SetLogOutput([this](std::string_view line) { written_ += line; });

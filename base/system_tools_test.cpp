@@ -17,10 +17,10 @@ namespace base {
 namespace {
 
 // A scratch folder with a stand-in call log, removed afterwards.
-class SystemTools : public testing::Test {
+class SystemTools : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string pattern = testing::TempDir() + "kuvo-tools-XXXXXX";
+    std::string pattern = ::testing::TempDir() + "kuvo-tools-XXXXXX";
     ASSERT_NE(mkdtemp(pattern.data()), nullptr);
     dir_ = pattern;
     log_ = dir_ + "/calls.log";

@@ -37,8 +37,8 @@ TEST(UTF8, DecodeRuneTable) {
   };
   for (const Case& c : cases) {
     DecodedRune d = DecodeRune(c.in);
-    EXPECT_EQ(d.rune, c.rune) << testing::PrintToString(c.in);
-    EXPECT_EQ(d.width, c.width) << testing::PrintToString(c.in);
+    EXPECT_EQ(d.rune, c.rune) << ::testing::PrintToString(c.in);
+    EXPECT_EQ(d.width, c.width) << ::testing::PrintToString(c.in);
   }
 }
 
