@@ -62,6 +62,13 @@ class TimerQueue {
   uint64_t nextSeq_ = 0;
 };
 
+// now + d, held at the latest time there is: delays reach here from outside
+// input, and an overflow would make a far-off timer fire at once.
+Duration dueAfter(Duration now, Duration d) {
+  if (d <= Duration::zero()) return now;
+  return d > Duration::max() - now ? Duration::max() : now + d;
+}
+
 // What both clocks share: a lock, a queue and a way to tell the time in the
 // queue's terms. Timer handles keep only a weak reference to it.
 class TimerCore {
@@ -77,7 +84,7 @@ class TimerCore {
     {
       std::lock_guard<std::mutex> lock(mu);
       was_pending = queue.Remove(*entry);
-      queue.Add(entry, queueNowLocked() + std::max(d, Duration::zero()));
+      queue.Add(entry, dueAfter(queueNowLocked(), d));
     }
     cv.notify_all();
     return was_pending;

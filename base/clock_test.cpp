@@ -151,6 +151,26 @@ TEST(RealClock, TimersFireAndStop) {
   EXPECT_TRUE(never->Stop());
 }
 
+// Delays come from outside input; one past the latest time there is waits
+// that long instead of wrapping round to fire at once.
+TEST(Clock, ADelayPastTheLatestTimeNeverFallsDue) {
+  FakeClock fake;
+  const std::vector<Duration> delays = {Duration::max(), Duration::max() - 1s,
+                                        std::chrono::duration_cast<Duration>(300000h)};
+  for (Duration d : delays) fake.AfterFunc(d, [] { ADD_FAILURE() << "a far timer fired"; });
+  std::shared_ptr<Timer> reset = fake.AfterFunc(1s, [] { ADD_FAILURE() << "a reset timer fired"; });
+  EXPECT_TRUE(reset->Reset(Duration::max()));
+  fake.Advance(100000h);
+  EXPECT_EQ(fake.Pending(), 4);
+
+  std::shared_ptr<Timer> far =
+      RealClock().AfterFunc(Duration::max(), [] { ADD_FAILURE() << "a far real timer fired"; });
+  std::promise<void> near;
+  RealClock().AfterFunc(1ms, [&] { near.set_value(); });
+  near.get_future().get();
+  EXPECT_TRUE(far->Stop());
+}
+
 TEST(RealClock, SleepWaitsAtLeastTheDuration) {
   auto start = std::chrono::steady_clock::now();
   RealClock().Sleep(2ms);

@@ -43,6 +43,10 @@ namespace {
 constexpr int kIdleWaitMs = 1000;
 // A smaller reply buffer would pause the connection on every piece.
 constexpr size_t kMinBufferSize = 16 * 1024;
+// The most libcurl receives per read from a connection; its own default is 16
+// KiB, a system call (and often a wait on the sockets) per 16 KiB of a large
+// reply.
+constexpr size_t kMaxReceiveSize = 512 * 1024;
 
 void initCurl() {
   static std::once_flag once;
@@ -76,6 +80,7 @@ struct Exchange : std::enable_shared_from_this<Exchange> {
   std::shared_ptr<Timer> headerTimer;
   char errorText[CURL_ERROR_SIZE] = {};
   std::vector<HttpHeaders::Entry> headerLines;  // of the reply being received
+  bool unannounced = false;  // reply bytes arrived since the reader was last woken
 
   // mu is a leaf lock: nobody calls into libcurl, a context, a clock or the
   // engine while holding it. It guards the fields below, except that the I/O
@@ -88,6 +93,10 @@ struct Exchange : std::enable_shared_from_this<Exchange> {
   HttpHeaders headers;  // filled when headersDone is set
   std::string buffer;   // reply bytes not yet read start at readOffset
   size_t readOffset = 0;
+  // The buffer of a reader waiting with nothing buffered: reply bytes go
+  // straight into it, saving a copy. Unset whenever the reader is not waiting.
+  std::span<char> waitingReader;
+  size_t handedOver = 0;          // bytes put into waitingReader
   bool paused = false;            // the write callback paused the transfer
   bool finished = false;          // the whole body arrived
   Error failure;                  // handed to the reader after the buffered bytes
@@ -106,6 +115,7 @@ struct Exchange : std::enable_shared_from_this<Exchange> {
     if (buffered == Buffered::kDrop) {
       buffer.clear();
       readOffset = 0;
+      handedOver = 0;
     }
     changed.notify_all();
     return true;
@@ -339,12 +349,22 @@ size_t onWrite(char* data, size_t size, size_t count, void* user) {
     exchange.paused = true;
     return CURL_WRITEFUNC_PAUSE;  // libcurl keeps this piece and offers it again on resume
   }
-  if (exchange.readOffset >= exchange.buffered()) {
-    exchange.buffer.erase(0, exchange.readOffset);
-    exchange.readOffset = 0;
+  size_t taken = 0;
+  if (exchange.buffered() == 0 && exchange.handedOver < exchange.waitingReader.size()) {
+    taken = std::min(length, exchange.waitingReader.size() - exchange.handedOver);
+    std::memcpy(exchange.waitingReader.data() + exchange.handedOver, data, taken);
+    exchange.handedOver += taken;
   }
-  exchange.buffer.append(data, length);
-  exchange.changed.notify_all();
+  if (taken < length) {
+    if (exchange.readOffset >= exchange.buffered()) {
+      exchange.buffer.erase(0, exchange.readOffset);
+      exchange.readOffset = 0;
+    }
+    exchange.buffer.append(data + taken, length - taken);
+  }
+  // The reader is woken once per turn of the I/O thread (CurlEngine::announce),
+  // not once per piece: libcurl hands a large read over in 16 KiB pieces.
+  exchange.unannounced = true;
   return length;
 }
 
@@ -468,6 +488,8 @@ class CurlEngine : public std::enable_shared_from_this<CurlEngine> {
       int running = 0;
       curl_multi_perform(multi_, &running);
       collectFinished();
+      announce();
+      if (options_.counts != nullptr) ++options_.counts->waits;
       curl_multi_poll(multi_, nullptr, 0, kIdleWaitMs, nullptr);
     }
     shutDown();
@@ -518,6 +540,18 @@ class CurlEngine : public std::enable_shared_from_this<CurlEngine> {
         exchange->changed.notify_all();
       }
       retire(exchange);
+    }
+  }
+
+  // Wakes the readers of the exchanges that received bytes in this turn. The
+  // bytes were added under each exchange's lock, so a reader that checks after
+  // this cannot miss them.
+  void announce() {
+    for (const auto& [easy, exchange] : active_) {
+      if (!exchange->unannounced) continue;
+      exchange->unannounced = false;
+      exchange->changed.notify_all();
+      if (options_.counts != nullptr) ++options_.counts->deliveries;
     }
   }
 
@@ -603,8 +637,19 @@ class CurlBody final : public HttpBody {
       std::unique_lock lock(exchange.mu);
       if (exchange.closed) return Fail(ErrHttpBodyClosed());
       if (buffer.empty()) return size_t{0};
-      exchange.changed.wait(
-          lock, [&] { return exchange.buffered() > 0 || exchange.finished || exchange.failure; });
+      if (exchange.buffered() == 0 && !exchange.finished && !exchange.failure) {
+        exchange.waitingReader = buffer;
+        exchange.handedOver = 0;
+        exchange.changed.wait(lock, [&] {
+          return exchange.handedOver > 0 || exchange.buffered() > 0 || exchange.finished ||
+                 exchange.failure;
+        });
+        exchange.waitingReader = {};
+        // The bytes handed over come before any buffered after them.
+        if (const size_t handed = std::exchange(exchange.handedOver, 0); handed > 0) {
+          return handed;
+        }
+      }
       if (exchange.buffered() == 0) {
         if (exchange.failure) return Fail(exchange.failure);
         return size_t{0};
@@ -768,6 +813,9 @@ class CurlTransport final : public HttpTransport {
     curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, onHeader);
     curl_easy_setopt(easy, CURLOPT_HEADERDATA, &exchange);
     curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, onWrite);
+    curl_easy_setopt(
+        easy, CURLOPT_BUFFERSIZE,
+        static_cast<long>(std::clamp(exchange.bufferSize / 2, kMinBufferSize, kMaxReceiveSize)));
     curl_easy_setopt(easy, CURLOPT_WRITEDATA, &exchange);
     if (exchange.replyHeaderTimeout > Duration::zero()) {
       curl_easy_setopt(easy, CURLOPT_PREREQFUNCTION, onRequestStart);

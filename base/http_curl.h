@@ -17,7 +17,9 @@
 // Thread contract: thread-safe. The transport may be dropped while replies it
 // handed out are still being read; they keep what they need alive.
 
+#include <atomic>
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -26,6 +28,15 @@
 #include "base/http.h"
 
 namespace base {
+
+// What a transport's I/O thread did, counted for tests and benchmarks that
+// check how a large reply is moved (not how fast). Each count only grows.
+struct CurlTransportCounts {
+  // Times the I/O thread waited for its sockets or a command.
+  std::atomic<int64_t> waits{0};
+  // Times a reader was woken because reply bytes arrived.
+  std::atomic<int64_t> deliveries{0};
+};
 
 struct CurlTransportOptions {
   // Limit from the end of sending the request (its body included) to the
@@ -39,7 +50,8 @@ struct CurlTransportOptions {
   // Runs replyHeaderTimeout; null: RealClock(). Borrowed: it must outlive the
   // transport and its replies.
   Clock* clock = nullptr;
-  // Reply bytes held per exchange before the connection is paused.
+  // Reply bytes held per exchange before the connection is paused; libcurl
+  // receives up to half of it per read from the connection.
   size_t bufferSize = 256 * 1024;
   // The proxy for every exchange ("http://host:port", "socks5://host"; ""
   // for a direct connection), replacing the environment's; nullopt: read the
@@ -49,6 +61,9 @@ struct CurlTransportOptions {
   // A file of PEM certificates trusted besides the system's roots (a test's
   // own authority); empty: the system's roots only.
   std::string extraCAFile;
+  // Where the I/O thread counts its work; null: not counted. Borrowed: it must
+  // outlive the transport and its replies.
+  CurlTransportCounts* counts = nullptr;
 };
 
 std::shared_ptr<HttpTransport> NewCurlTransport(CurlTransportOptions options = {});

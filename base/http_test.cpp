@@ -377,6 +377,39 @@ TEST_F(HttpTest, SlowReaderGetsALargeBodyIntact) {
   cancel();
 }
 
+TEST_F(HttpTest, LargeReplyMovesInFewWaits) {
+  // libcurl hands a read over in pieces of at most 16 KiB; waking the reader
+  // for each piece cost a thread switch per 16 KiB. Reads now take up to half
+  // the reply buffer and wake the reader once each: a reply needs about one
+  // wait and one wake per half buffer, two with a reader slow enough to pause
+  // the transfer each time. The bound is twice that, still half the wakes of
+  // one per piece.
+  constexpr size_t kSize = 16 << 20;
+  constexpr size_t kBufferSize = 256 * 1024;
+  const std::string content = PatternSource::Bytes(kSize);
+  server_.Get("/large", [&content](const httplib::Request&, httplib::Response& res) {
+    res.set_content(content, "application/octet-stream");
+  });
+  CurlTransportCounts counts;
+  auto [ctx, cancel] = Guard();
+  Result<HttpResponse> reply = NewCurlTransport({.bufferSize = kBufferSize, .counts = &counts})
+                                   ->RoundTrip(ctx, Request("GET", "/large"));
+  ASSERT_TRUE(reply) << reply.error().Message();
+  std::string received;
+  std::vector<char> piece(64 * 1024);
+  for (;;) {
+    Result<size_t> count = reply->body->Read(piece);
+    ASSERT_TRUE(count) << count.error().Message();
+    if (*count == 0) break;
+    received.append(piece.data(), *count);
+  }
+  EXPECT_TRUE(received == content);
+  const int64_t bound = 4 * static_cast<int64_t>(kSize / (kBufferSize / 2));
+  EXPECT_LE(counts.waits.load(), bound);
+  EXPECT_LE(counts.deliveries.load(), bound);
+  cancel();
+}
+
 TEST_F(HttpTest, ExplicitProxyCarriesRequestsToOtherHosts) {
   // The test server plays the proxy: a request through it names the whole
   // URL of a host that does not exist.

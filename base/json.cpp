@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <optional>
 #include <vector>
 
 #include "base/utf8.h"
@@ -99,6 +100,43 @@ Error encodeValue(std::string& out, const Json& root, EscapeHTML escape_html) {
   }
 }
 
+// "-0" is integer text, and the tree would hold it as the integer 0, losing
+// its sign; as "-0.0" it is held as the negative zero it stands for. Runs on
+// text that CheckJSON accepted; nullopt when there is no such number.
+std::optional<std::string> negativeZerosAsFloats(std::string_view text) {
+  if (text.find("-0") == std::string_view::npos) return std::nullopt;
+  std::string out;
+  bool changed = false;
+  bool inString = false;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    out.push_back(c);
+    if (inString) {
+      if (c == '\\' && i + 1 < text.size()) {
+        out.push_back(text[++i]);
+      } else if (c == '"') {
+        inString = false;
+      }
+      continue;
+    }
+    if (c == '"') {
+      inString = true;
+      continue;
+    }
+    // A sign after "e" or "E" is the exponent's, not the number's.
+    const bool starts = i == 0 || (text[i - 1] != 'e' && text[i - 1] != 'E');
+    const bool zero = c == '-' && starts && i + 1 < text.size() && text[i + 1] == '0';
+    const char after = zero && i + 2 < text.size() ? text[i + 2] : ' ';
+    if (zero && after != '.' && after != 'e' && after != 'E') {
+      out.append("0.0");
+      ++i;
+      changed = true;
+    }
+  }
+  if (!changed) return std::nullopt;
+  return out;
+}
+
 }  // namespace
 
 Result<Json> ParseJSON(std::string_view text) {
@@ -109,6 +147,8 @@ Result<Json> ParseJSON(std::string_view text) {
   // (nlohmann's do), which may hold secrets. nlohmann's parse callback, which
   // could limit depth, makes parsing quadratic in the document's size.
   if (Error err = CheckJSON(input)) return Fail(err);
+  std::optional<std::string> signedZeros = negativeZerosAsFloats(input);
+  if (signedZeros) input = *signedZeros;
   try {
     return Json::parse(input.begin(), input.end());
   } catch (const nlohmann::json::out_of_range&) {

@@ -1,5 +1,7 @@
 #include "base/json_read.h"
 
+#include <cmath>
+
 namespace base {
 
 namespace {
@@ -34,6 +36,13 @@ std::string numberText(const Json& value) {
   std::string out;
   if (!AppendJSONFloat(out, value.get<double>())) out = "NaN";
   return out;
+}
+
+// The text "-0" is held as a float to keep its sign (ParseJSON), but it is
+// integer text all the same.
+bool negativeZero(const Json& value) {
+  const double v = value.get<double>();
+  return v == 0 && std::signbit(v);
 }
 
 // "field \"id\"" for a record's member, "value" otherwise.
@@ -106,7 +115,9 @@ Result<void> ReadValue(const Json& value, int64_t& out, std::string_view field) 
   if (value.is_number_unsigned() && value.get<uint64_t>() > static_cast<uint64_t>(INT64_MAX)) {
     return Fail(detail::RangeError(value, field, "int64"));
   }
-  if (value.is_number_float()) return Fail(detail::RangeError(value, field, "int64"));
+  if (value.is_number_float() && !negativeZero(value)) {
+    return Fail(detail::RangeError(value, field, "int64"));
+  }
   out = value.get<int64_t>();
   return Ok();
 }
@@ -116,7 +127,9 @@ Result<void> ReadValue(const Json& value, uint64_t& out, std::string_view field)
   if (!value.is_number()) return Fail(detail::TypeError(value, field, "uint64"));
   bool negative =
       value.is_number_integer() && !value.is_number_unsigned() && value.get<int64_t>() < 0;
-  if (negative || value.is_number_float()) return Fail(detail::RangeError(value, field, "uint64"));
+  if (negative || (value.is_number_float() && !negativeZero(value))) {
+    return Fail(detail::RangeError(value, field, "uint64"));
+  }
   out = value.get<uint64_t>();
   return Ok();
 }

@@ -1,14 +1,13 @@
 #include "base/json.h"
 
 #include <gtest/gtest.h>
-#include <pthread.h>
 
 #include <cmath>
-#include <functional>
 #include <limits>
 #include <random>
 
 #include "base/json_read.h"
+#include "base/testing/small_stack.h"
 
 namespace base {
 namespace {
@@ -57,27 +56,6 @@ TEST(JSON, ParseLimitsNestingDepth) {
   EXPECT_FALSE(ParseJSON(std::string(1000000, '[')));
 }
 
-// What secondary threads get on macOS; the sanitizers enlarge every frame.
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-constexpr size_t kSmallStack = 4 * 512 * 1024;
-#else
-constexpr size_t kSmallStack = 512 * 1024;
-#endif
-
-void onSmallStack(const std::function<void()>& work) {
-  pthread_attr_t attr;
-  pthread_attr_init(&attr);
-  pthread_attr_setstacksize(&attr, kSmallStack);
-  pthread_t thread;
-  auto run = [](void* arg) -> void* {
-    (*static_cast<const std::function<void()>*>(arg))();
-    return nullptr;
-  };
-  ASSERT_EQ(pthread_create(&thread, &attr, run, const_cast<std::function<void()>*>(&work)), 0);
-  pthread_join(thread, nullptr);
-  pthread_attr_destroy(&attr);
-}
-
 // Everything after parsing must survive the deepest document the parser
 // accepts on a 512 KiB stack: the writer is iterative.
 TEST(JSON, TheDeepestDocumentIsWrittenOnASmallStack) {
@@ -86,7 +64,7 @@ TEST(JSON, TheDeepestDocumentIsWrittenOnASmallStack) {
   text += "1";
   for (int i = detail::kMaxJSONDepth - 1; i >= 0; --i) text += i % 2 ? "]" : "}";
   std::string compact, onePast;
-  onSmallStack([&] {
+  base::testing::OnSmallStack([&] {
     Result<Json> doc = ParseJSON(text);
     ASSERT_TRUE(doc);
     compact = EncodeJSON(*doc).value_or("");
@@ -168,6 +146,32 @@ TEST(JSON, FloatsWrittenAsGoWritesThem) {
   ASSERT_FALSE(inf);
   EXPECT_EQ(inf.error().Message(), "json: unsupported value: +Inf");
   EXPECT_TRUE(Is(inf.error(), ErrJSONUnsupported()));
+}
+
+// Negative zero is written "-0", as Go writes it, and read back with its sign.
+TEST(JSON, NegativeZeroKeepsItsSignBothWays) {
+  EXPECT_EQ(encode(Json(-0.0)), "-0");
+  const Json doc = parse(R"({"a":-0,"b":[-0,0,-0.0,-0e0,-0E1,-10,1e-0],"-0":"-0 \"-0\" -0"})");
+  for (const Json* zero : {&doc["a"], &doc["b"][0], &doc["b"][2], &doc["b"][3], &doc["b"][4]}) {
+    ASSERT_TRUE(zero->is_number_float()) << zero->dump();
+    EXPECT_EQ(zero->get<double>(), 0.0);
+    EXPECT_TRUE(std::signbit(zero->get<double>()));
+  }
+  EXPECT_TRUE(doc["b"][1].is_number_integer());
+  EXPECT_EQ(doc["b"][5].get<int64_t>(), -10);
+  EXPECT_EQ(doc["b"][6].get<double>(), 1.0);
+  EXPECT_EQ(doc["-0"], "-0 \"-0\" -0");
+  EXPECT_EQ(encode(doc["b"]), "[-0,0,-0,-0,-0,-10,1]");
+  EXPECT_TRUE(std::signbit(parse(encode(Json(-0.0))).get<double>()));
+  EXPECT_TRUE(std::signbit(parse("-0").get<double>()));
+
+  // "-0" is integer text all the same.
+  int64_t i = 7;
+  uint64_t u = 7;
+  ASSERT_TRUE(Read(doc, "a", i));
+  ASSERT_TRUE(Read(doc, "a", u));
+  EXPECT_EQ(i, 0);
+  EXPECT_EQ(u, 0u);
 }
 
 TEST(JSON, StringsEscapedAsGoEscapesThem) {

@@ -340,15 +340,14 @@ struct linuxDirent {
 
 void PrepareThreadStacks() {
   if (g_signal.load() != 0) return;
-  // Reading the debug information now keeps the first dump in a handler short.
+  // Makes the shared state (its first use takes a lock a handler must not)
+  // and walks the stack once, so that the unwinder has set itself up. The
+  // debug information is not read here: that took most of a second of start-up
+  // for a dump most runs never write. The first dump reads it, which a handler
+  // may do: this libbacktrace allocates with mmap, reads with open, read and
+  // mmap, and lets threads race to set it up with atomics, never a lock.
   frames warm;
   collect(warm, 0);
-  if (warm.count > 0) {
-    position pos;
-    symbol sym;
-    backtrace_syminfo(detail::SharedBacktraceState(), warm.pc[0], onSymbol, skipReadError, &sym);
-    backtrace_pcinfo(detail::SharedBacktraceState(), warm.pc[0], onPosition, skipReadError, &pos);
-  }
   const int sig = SIGRTMIN + 3;
   struct sigaction action {};
   action.sa_sigaction = onStackRequest;

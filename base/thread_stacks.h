@@ -29,8 +29,9 @@
 
 namespace base {
 
-// Reads the program's debug information and installs the signal through which
-// threads report their frames. A later call does nothing.
+// Readies the stack reader and installs the signal through which threads
+// report their frames. The program's debug information is read by the first
+// write, not here. A later call does nothing.
 void PrepareThreadStacks();
 
 // Writes the stack of every thread of the process to fd, the caller first

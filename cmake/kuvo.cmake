@@ -119,11 +119,23 @@ function(kuvo_test_binary test_target prefix bitexact support_target links)
   endif()
   # Test binaries know the source folder themselves (base/testing/source_dir.h);
   # CTest names it too, for tests that still read the environment.
+  kuvo_test_timeout(discovery 120)
   gtest_discover_tests(${test_target}
     TEST_PREFIX "${prefix}."
     WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}
-    DISCOVERY_TIMEOUT 120
+    DISCOVERY_TIMEOUT ${discovery}
     PROPERTIES ENVIRONMENT "KUVO_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
+endfunction()
+
+# kuvo_test_timeout(VAR SECONDS): SECONDS times the tests' time scale
+# (KUVO_TEST_TIME_SCALE, base/testing/patience.h) as it is when CMake
+# configures, rounded up: the bounds CTest gives a test, safety nets that a
+# slow machine raises with the tests' own waits.
+execute_process(COMMAND bash ${PROJECT_SOURCE_DIR}/base/testing/patience.sh 1000
+  OUTPUT_VARIABLE kuvo_time_scale_milli OUTPUT_STRIP_TRAILING_WHITESPACE)
+function(kuvo_test_timeout var seconds)
+  math(EXPR scaled "(${seconds} * ${kuvo_time_scale_milli} + 999) / 1000")
+  set(${var} ${scaled} PARENT_SCOPE)
 endfunction()
 
 function(kuvo_package)

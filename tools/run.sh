@@ -20,7 +20,8 @@
 # click the licence agreement under Xvfb: with KUVO_DEMO_AGREE=1, which the
 # headless path sets unless told otherwise, the script accepts the current
 # agreement for the demo's own home (never the user's); at a display the
-# agreement shows as to any new user. It runs until it quits (Cmd+Q,
+# agreement shows as to any new user. KUVO_RUN_SCREENSHOT=0 (the Xvfb checks
+# of other things) takes no screenshot. It runs until it quits (Cmd+Q,
 # SIGINT or SIGTERM); its exit status is the script's. RUN_DIR/kuvo.pid holds
 # its process id and, under Xvfb, RUN_DIR/display the display it runs on.
 # The stand-in Orca's command line is on the search path, over the demo's
@@ -30,6 +31,8 @@
 set -euo pipefail
 build=$(cd "${1:-build}" && pwd)
 root=$(cd "$(dirname "$0")/.." && pwd)
+# Bounds of the waits below, raised on a slow machine by KUVO_TEST_TIME_SCALE.
+source "$root/base/testing/patience.sh"
 run=${KUVO_RUN_DIR:-$build/run}
 mkdir -p "$run/home" "$run/zib"
 run=$(cd "$run" && pwd)
@@ -55,7 +58,7 @@ cleanup() {
   # and a display started meanwhile (the next run's) can take its number and
   # refuse clients; so the script ends only once it is gone.
   if [[ -n "${xvfb:-}" ]]; then
-    local until=$((SECONDS + 10))
+    local until=$((SECONDS + $(patience 10)))
     while kill -0 "$xvfb" 2>/dev/null && ((SECONDS < until)); do sleep 0.05; done
   fi
 }
@@ -111,7 +114,7 @@ if [[ -z "${DISPLAY:-}" ]]; then
   read -r -u "$numbers" number || { cat "$run/xvfb.log" >&2; exit 1; }
   export DISPLAY=":$number"
   # The application opens its display once, at start: it has to answer.
-  until=$((SECONDS + 30))
+  until=$((SECONDS + $(patience 30)))
   until python3 "$root/tools/run/xdisplay.py" answers; do
     if ! kill -0 "$xvfb" 2>/dev/null || ((SECONDS >= until)); then
       echo "run.sh: Xvfb's display $DISPLAY does not answer" >&2
@@ -163,7 +166,7 @@ online() {
 env --default-signal=INT "$build/apps/mac/kuvo" "${@:2}" &
 app=$!
 echo "$app" >"$run/kuvo.pid"
-if [[ -n "$shooting" ]]; then
+if [[ -n "$shooting" && ${KUVO_RUN_SCREENSHOT:-1} != 0 ]]; then
   # Online and following the engine's events, the initial lists read: the
   # main window, in whatever theme, once its picture settles.
   (

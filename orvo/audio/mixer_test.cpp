@@ -7,6 +7,8 @@
 #include <future>
 #include <numbers>
 
+#include "base/testing/patience.h"
+
 namespace orvo::audio {
 namespace {
 
@@ -141,7 +143,7 @@ TEST(Mixer, EmptySourceEndsInItsFirstPassAndFiresListeners) {
   EXPECT_TRUE(std::all_of(buf.begin(), buf.end(), [](float f) { return f == 0; }));
   EXPECT_TRUE(m.activeList.empty());
   EXPECT_FALSE(v->playing);
-  EXPECT_EQ(fired.get_future().wait_for(std::chrono::seconds(10)), std::future_status::ready);
+  EXPECT_EQ(fired.get_future().wait_for(base::testing::Patience()), std::future_status::ready);
 }
 
 TEST(Mixer, NFramesGiveNOutputFrames) {

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <thread>
 
+#include "base/testing/patience.h"
 #include "orvo/audio/mixer.h"
 #include "orvo/audio/player.h"
 #include "standin/audiotoolbox/audio_toolbox.h"
@@ -25,7 +26,7 @@ Sound seconds48k(double secs) {
 // still meanwhile) until pred holds.
 template <class Pred>
 bool settle(Pred pred) {
-  auto until = std::chrono::steady_clock::now() + seconds(30);
+  auto until = std::chrono::steady_clock::now() + base::testing::Patience();
   while (!pred()) {
     if (std::chrono::steady_clock::now() > until) return false;
     std::this_thread::sleep_for(std::chrono::microseconds(200));

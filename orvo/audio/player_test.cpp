@@ -7,6 +7,7 @@
 #include <future>
 #include <limits>
 
+#include "base/testing/patience.h"
 #include "orvo/audio/mixer.h"
 
 namespace orvo::audio {
@@ -76,7 +77,7 @@ TEST(Player, EndListenersOnlyAtARealEndAndFreeToCallThePlayer) {
   EXPECT_TRUE(p.Playing());
   passes(m, 2);
   std::future<bool> f = ended.get_future();
-  ASSERT_EQ(f.wait_for(seconds(10)), std::future_status::ready);
+  ASSERT_EQ(f.wait_for(base::testing::Patience()), std::future_status::ready);
   EXPECT_FALSE(f.get());
   EXPECT_FALSE(p.Playing());
   EXPECT_TRUE(m.activeList.empty());

@@ -1,6 +1,7 @@
 #include "orvo/audio/sound.h"
 
 #include <algorithm>
+#include <limits>
 #include <mutex>
 
 #include "orvo/audio/wav.h"
@@ -95,12 +96,24 @@ base::Result<Sound> ReadSound(Decoder& d) {
   if (channels < 1 || rate < 1)
     return base::Fail(base::Error::New("audio: decoder of no channels or sample rate"));
   int keep = std::min(channels, 2);
+  // The length is the stream's claim (a WAV header's, say), which a short
+  // file may make gigabytes: memory follows the frames that do arrive,
+  // doubling as they come, and stops at the claim so that an honest stream
+  // ends with no slack.
+  const int64_t len = d.Len();
+  const size_t claimed =
+      len > 0 && static_cast<uint64_t>(len) <= std::numeric_limits<size_t>::max() / 2
+          ? static_cast<size_t>(len) * keep
+          : std::numeric_limits<size_t>::max();
   std::vector<float> samples;
-  if (int64_t len = d.Len(); len > 0) samples.reserve(static_cast<size_t>(len) * keep);
   std::vector<float> buf(static_cast<size_t>(std::max(4096 / channels, 1) * channels));
   for (;;) {
     ReadResult got = d.Read(buf);
     size_t whole = got.n - got.n % channels;
+    const size_t needed = samples.size() + whole / channels * keep;
+    if (needed > samples.capacity()) {
+      samples.reserve(std::max(needed, std::min(claimed, 2 * samples.capacity())));
+    }
     for (size_t i = 0; i < whole; i += channels) {
       for (int c = 0; c < keep; c++) samples.push_back(buf[i + c]);
     }

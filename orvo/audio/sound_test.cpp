@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <vector>
 
 namespace orvo::audio {
@@ -13,7 +14,7 @@ class FakeDecoder final : public Decoder {
   FakeDecoder(std::vector<float> s, int channels, size_t step)
       : s_(std::move(s)), channels_(channels), step_(step) {}
   int Channels() override { return channels_; }
-  int64_t Len() override { return -1; }
+  int64_t Len() override { return claim; }
   int SampleRate() override { return 100; }
   ReadResult Read(std::span<float> dst) override {
     size_t n = std::min({dst.size(), step_, s_.size() - at_});
@@ -23,6 +24,8 @@ class FakeDecoder final : public Decoder {
     return {n, {}};
   }
   base::Error SetPosition(int64_t) override { return {}; }
+
+  int64_t claim = -1;  // the length the stream says it has
 
  private:
   std::vector<float> s_;
@@ -39,6 +42,20 @@ TEST(Sound, FourChannelsKeepTheFirstTwoAndDropAPartialFrame) {
   EXPECT_EQ(std::vector<float>(s->Samples().begin(), s->Samples().end()),
             (std::vector<float>{1, 2, 5, 6}));
   EXPECT_EQ(s->Rate(), 100);
+}
+
+// A stream's length is only its claim: memory goes to the frames that come.
+TEST(Sound, AClaimedLengthReservesNoMoreThanTheFramesThatCome) {
+  for (int64_t claim : {int64_t{-1}, int64_t{3}, int64_t{1} << 32, int64_t{1} << 62,
+                        std::numeric_limits<int64_t>::max()}) {
+    SCOPED_TRACE(claim);
+    FakeDecoder d({1, 2, 3, 4, 5, 6}, 2, 10);
+    d.claim = claim;
+    base::Result<Sound> s = ReadSound(d);
+    ASSERT_TRUE(s) << s.error().Message();
+    EXPECT_EQ(s->Frames(), 3);
+    EXPECT_LE(s->SharedSamples()->capacity(), 16u);
+  }
 }
 
 TEST(Sound, ReadWithoutProgressFails) {

@@ -1,6 +1,7 @@
 #include "orvo/audio/wav.h"
 
 #include <cstring>
+#include <limits>
 #include <optional>
 
 namespace orvo::audio {
@@ -55,8 +56,10 @@ class WavDecoder final : public Decoder {
   }
 
   base::Error SetPosition(int64_t frame) override {
-    if (frame < 0 || (length_ >= 0 && frame > length_)) return ErrSeekRange();
     int64_t frameSize = static_cast<int64_t>(channels_) * bits_ / 8;
+    // Without a length only the offset's own range bounds the frame.
+    const bool addressable = frame <= (std::numeric_limits<int64_t>::max() - start_) / frameSize;
+    if (frame < 0 || (length_ >= 0 && frame > length_) || !addressable) return ErrSeekRange();
     if (auto at = r_.Seek(start_ + frame * frameSize, Whence::Start); !at) return at.error();
     setUpReader();
     pos_ = frame;

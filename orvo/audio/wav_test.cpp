@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -226,6 +227,39 @@ TEST(Wav, SetPositionRereadsAfterBufferedBytes) {
   EXPECT_EQ((*d)->SetPosition(-1).Message(), "audio: seek out of range");
   EXPECT_FALSE((*d)->SetPosition(4));
   EXPECT_TRUE(base::Is((*d)->Read(out).err, ErrEndOfInput()));
+}
+
+// A header may claim four gigabytes of data in a file of a few bytes.
+TEST(Wav, ADataSizeClaimBeyondTheFileCostsOnlyWhatIsThere) {
+  Bytes b;
+  chunk(b, "fmt ", fmtChunk(1, 1, 8000, 8));
+  chunk(b, "data", {128, 192, 64, 0}, 0xFFFFFFFEu);
+  base::Result<Sound> s = DecodeSound(riff(b));
+  ASSERT_TRUE(s) << s.error().Message();
+  EXPECT_EQ(s->Frames(), 4);
+  EXPECT_LE(s->SharedSamples()->capacity(), 16u);
+}
+
+// A stream that does not tell its length still cannot be sent past the
+// offsets a reader can address.
+TEST(Wav, SetPositionWithoutALengthStaysAddressable) {
+  Bytes b;
+  chunk(b, "fmt ", fmtChunk(1, 2, 8000, 16));
+  chunk(b, "data", {0, 0, 0, 0, 0, 0, 0, 0}, 0);
+  Bytes file = riff(b);
+  MemReader r(file);
+  base::Result<std::unique_ptr<Decoder>> d = OpenWav(r);
+  ASSERT_TRUE(d);
+  ASSERT_EQ((*d)->Len(), -1);
+  for (int64_t frame : {int64_t{1} << 62, std::numeric_limits<int64_t>::max() / 4,
+                        std::numeric_limits<int64_t>::max()}) {
+    SCOPED_TRACE(frame);
+    EXPECT_EQ((*d)->SetPosition(frame).Message(), "audio: seek out of range");
+  }
+  EXPECT_FALSE((*d)->SetPosition(1));
+  float out[2];
+  ReadResult got = (*d)->Read(out);
+  EXPECT_EQ(got.n, 2u);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "base/go.h"
 #include "base/http_body.h"
 #include "base/std_log.h"
+#include "base/testing/patience.h"
 #include "orvo/window/page.h"
 #include "orvo/window/page_state.h"
 #include "orvo/window/window.h"
@@ -211,8 +212,8 @@ TEST(Protocol, AFullBufferGoesOutBeforeTheHandlerReturns) {
         *w,
         [&](httpserve::ResponseWriter& rw, httpserve::Request&) {
           rw.Write(std::string(kSchemeChunk, 'a'));
-          sentEarly =
-              written->get_future().wait_for(std::chrono::seconds(30)) == std::future_status::ready;
+          sentEarly = written->get_future().wait_for(base::testing::Patience()) ==
+                      std::future_status::ready;
         },
         std::move(req));
     EXPECT_TRUE(sentEarly);

@@ -291,7 +291,9 @@ std::optional<DeviceRecord> Service::State::checkSigned(const std::string& node,
                      std::chrono::duration_cast<std::chrono::milliseconds>(kWindow).count()) {
     return std::nullopt;
   }
-  const std::string signedText = "kuvo-cloud-v1\n" + node + "\n" + req.method + "\n" + req.path +
+  // Over the whole target as sent, query included, so that nothing can be
+  // added to a signed request on its way.
+  const std::string signedText = "kuvo-cloud-v1\n" + node + "\n" + req.method + "\n" + req.target +
                                  "\n" + timestamp + "\n" + nonce + "\n" + zib::Sha256Hex(req.body);
   if (!zib::VerifySignature(found->second.point, signedText, *der)) return std::nullopt;
   if (!nonces.insert(nonce).second) return std::nullopt;

@@ -7,9 +7,11 @@
 
 #include <unistd.h>
 
+#include <array>
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/post.hpp>
+#include <boost/asio/ssl.hpp>
 #include <boost/asio/steady_timer.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
@@ -56,6 +58,7 @@ std::string refusal(const std::string& code) {
 }  // namespace
 
 class Peer;
+class TlsFront;
 using PairKey = std::pair<std::string, std::string>;  // account, host id
 
 struct Relay::State {
@@ -65,6 +68,10 @@ struct Relay::State {
   std::string host;
   int port = 0;
   std::chrono::milliseconds hostWait{0};
+  // The TLS side: its connections are carried to the plain port.
+  std::unique_ptr<net::ssl::context> tls;
+  tcp::acceptor tlsAcceptor{io};
+  int tlsPort = 0;
 
   mutable std::mutex mu;  // guards the fields up to peers
   std::map<std::string, std::string> tokens;
@@ -83,6 +90,7 @@ struct Relay::State {
   std::map<PairKey, std::deque<std::shared_ptr<Peer>>> waitingClients;
 
   void accept();
+  void acceptTls();
   void offerHost(const PairKey& key, const std::shared_ptr<Peer>& host);
   void seekHost(const PairKey& key, const std::shared_ptr<Peer>& client);
   void pair(const std::shared_ptr<Peer>& client, const std::shared_ptr<Peer>& host);
@@ -299,6 +307,74 @@ void Relay::State::accept() {
   });
 }
 
+// One TLS connection carried to the relay's plain port: the relay itself
+// stays plain, and the client's TLS layer meets a real TLS server.
+class TlsFront : public std::enable_shared_from_this<TlsFront> {
+ public:
+  TlsFront(Relay::State& relay, tcp::socket socket)
+      : relay_(relay), outer_(std::move(socket), *relay.tls), inner_(relay.io) {}
+
+  void Start() {
+    auto self = shared_from_this();
+    outer_.async_handshake(net::ssl::stream_base::server, [self](beast::error_code ec) {
+      if (ec) return self->End();
+      tcp::endpoint plain(net::ip::make_address("127.0.0.1"),
+                          static_cast<unsigned short>(self->relay_.port));
+      self->inner_.async_connect(plain, [self](beast::error_code ec) {
+        if (ec) return self->End();
+        self->outward();
+        self->inward();
+      });
+    });
+  }
+
+ private:
+  // Client to relay.
+  void inward() {
+    auto self = shared_from_this();
+    outer_.async_read_some(net::buffer(fromClient_), [self](beast::error_code ec, size_t n) {
+      if (ec) return self->End();
+      net::async_write(self->inner_, net::buffer(self->fromClient_, n),
+                       [self](beast::error_code ec, size_t) {
+                         if (ec) return self->End();
+                         self->inward();
+                       });
+    });
+  }
+  // Relay to client.
+  void outward() {
+    auto self = shared_from_this();
+    inner_.async_read_some(net::buffer(toClient_), [self](beast::error_code ec, size_t n) {
+      if (ec) return self->End();
+      net::async_write(self->outer_, net::buffer(self->toClient_, n),
+                       [self](beast::error_code ec, size_t) {
+                         if (ec) return self->End();
+                         self->outward();
+                       });
+    });
+  }
+  void End() {
+    beast::error_code ignored;
+    outer_.next_layer().close(ignored);
+    inner_.close(ignored);
+  }
+
+  Relay::State& relay_;
+  net::ssl::stream<tcp::socket> outer_;
+  tcp::socket inner_;
+  std::array<char, 16 << 10> fromClient_;
+  std::array<char, 16 << 10> toClient_;
+};
+
+void Relay::State::acceptTls() {
+  tlsAcceptor.async_accept([this](beast::error_code ec, tcp::socket socket) {
+    if (ec) return;
+    socket.set_option(tcp::no_delay(true));
+    std::make_shared<TlsFront>(*this, std::move(socket))->Start();
+    acceptTls();
+  });
+}
+
 void Relay::State::offerHost(const PairKey& key, const std::shared_ptr<Peer>& host) {
   std::deque<std::shared_ptr<Peer>>& waiting = waitingClients[key];
   while (!waiting.empty()) {
@@ -366,6 +442,7 @@ Relay::~Relay() {
   state_->onIOThread([state = state_.get()] {
     beast::error_code ignored;
     state->acceptor.close(ignored);
+    state->tlsAcceptor.close(ignored);
     for (const std::weak_ptr<Peer>& weak : state->all) {
       if (auto peer = weak.lock()) peer->End();
     }
@@ -398,12 +475,29 @@ base::Result<std::unique_ptr<Relay>> Relay::Start(RelayOptions options) {
   }
   state->port = state->acceptor.local_endpoint().port();
   state->accept();
+  if (!options.tlsCertFile.empty() && !options.tlsKeyFile.empty()) {
+    state->tls = std::make_unique<net::ssl::context>(net::ssl::context::tls_server);
+    state->tls->use_certificate_chain_file(options.tlsCertFile, ec);
+    if (!ec) state->tls->use_private_key_file(options.tlsKeyFile, net::ssl::context::pem, ec);
+    tcp::endpoint any(address, 0);
+    if (!ec) state->tlsAcceptor.open(any.protocol(), ec);
+    if (!ec) state->tlsAcceptor.bind(any, ec);
+    if (!ec) state->tlsAcceptor.listen(net::socket_base::max_listen_connections, ec);
+    if (ec) return base::Fail(base::Errorf("standin_relay: cannot serve TLS: {}", ec.message()));
+    state->tlsPort = state->tlsAcceptor.local_endpoint().port();
+    state->acceptTls();
+  }
   State* raw = state.get();
   state->thread = std::thread([raw] { raw->io.run(); });
   return std::unique_ptr<Relay>(new Relay(std::move(state)));
 }
 
 std::string Relay::URL() const { return fmt::format("ws://{}:{}", state_->host, state_->port); }
+
+std::string Relay::TlsURL() const {
+  if (state_->tlsPort == 0) return {};
+  return fmt::format("wss://{}:{}", state_->host, state_->tlsPort);
+}
 
 void Relay::AddAccount(std::string account, std::string token) {
   std::lock_guard lock(state_->mu);

@@ -42,6 +42,10 @@ struct RelayOptions {
   int port = 0;  // 0: any free port
   // How long a client waits for its host to connect before "host-offline".
   std::chrono::milliseconds hostWait{5000};
+  // PEM files of a certificate and its key: when both are given the relay is
+  // also served over TLS (TlsURL), on a port of its own, to the same service.
+  std::string tlsCertFile;
+  std::string tlsKeyFile;
 };
 
 class Relay {
@@ -53,6 +57,8 @@ class Relay {
 
   // "ws://127.0.0.1:PORT".
   std::string URL() const;
+  // "wss://127.0.0.1:PORT" when served over TLS too, else empty.
+  std::string TlsURL() const;
 
   // Lets clients and hosts of `account` in when they show `token`.
   void AddAccount(std::string account, std::string token);

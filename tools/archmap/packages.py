@@ -6,20 +6,23 @@ package; its DEPS that name other packages are its dependencies (libraries
 from the system are left out). A dependency given through a variable, as the
 macOS backend gives the stand-in AppKit, is resolved from the set() calls of
 the same file and marked "off macOS" when it is set only outside Apple
-builds.
+builds. A package's FOLDERS are sub-folders whose files join it.
 
 The order is by layer: a package's layer is one more than the highest layer
 of what it depends on, so every package comes after everything it uses.
 
-docs/ARCHITECTURE.md carries this table between the marker lines
-"<!-- packages:begin -->" and "<!-- packages:end -->".
+docs/ARCHITECTURE.md carries the package tree between the marker lines
+"<!-- packages:begin -->" and "<!-- packages:end -->": one line per package
+folder (its layer, target and the first sentence of its README.md) and per
+FOLDERS sub-folder, with the folders that only hold packages between them.
 
-  tools/archmap/packages.py            print the table
-  tools/archmap/packages.py --write    rewrite the table in the document
+  tools/archmap/packages.py            print the tree
+  tools/archmap/packages.py --write    rewrite the tree in the document
   tools/archmap/packages.py --check    exit 1 when the document disagrees
 
---check also fails when a package folder is missing from the document's
-layout tree or a file named in its "Where is it" index does not exist.
+--check also fails when a package folder or FOLDERS sub-folder has no
+README.md or one longer than 40 lines, when the document passes 260 lines,
+or when a repository path it names in backquotes does not exist.
 """
 
 import argparse
@@ -31,6 +34,10 @@ import sys
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 PACKAGE_ROOTS = ["base", "orvo", "apps", "standin", "tools", "bench"]
 DOCUMENT = os.path.join("docs", "ARCHITECTURE.md")
+README = "README.md"
+README_MAX_LINES = 40
+DOCUMENT_MAX_LINES = 260
+SUMMARY_MAX = 60
 BEGIN = "<!-- packages:begin -->"
 END = "<!-- packages:end -->"
 
@@ -41,6 +48,7 @@ class Package:
         self.target = target
         self.deps = []  # (target, note)
         self.layer = 0
+        self.folders = []  # FOLDERS sub-folders, relative to the package
 
 
 def strip_comments(text):
@@ -94,9 +102,10 @@ def read_packages(root):
         if not calls:
             continue
         words = calls[0]
-        section, args = None, {"NAME": [], "DEPS": []}
+        # The keywords of kuvo_package's cmake_parse_arguments (cmake/kuvo.cmake).
+        section, args = None, {"NAME": [], "DEPS": [], "FOLDERS": []}
         for w in words:
-            if w in ("NAME", "PREFIX", "DEPS", "TEST_DEPS", "EXCLUDE", "SOURCES"):
+            if w in ("NAME", "PREFIX", "DEPS", "TEST_DEPS", "EXCLUDE", "SOURCES", "OWN_BINARY", "FOLDERS"):
                 section = w
             elif w in ("BITEXACT", "HEADER_ONLY", "NO_UNITY"):
                 section = None
@@ -104,6 +113,7 @@ def read_packages(root):
                 args[section].append(w)
         rel = os.path.relpath(folder, root)
         package = Package(rel, args["NAME"][0])
+        package.folders = [f.strip("/") for f in args["FOLDERS"]]
         variables = variable_values(text)
         deps = []
         for d in args["DEPS"]:
@@ -135,29 +145,72 @@ def read_packages(root):
     return sorted(packages, key=lambda p: (p.layer, p.folder)), by_target
 
 
-def table(packages, by_target):
-    lines = [
-        BEGIN,
-        "| Layer | Package | Target | Depends on |",
-        "|---|---|---|---|",
-    ]
+def summary(root, folder):
+    """What a folder holds, from its README.md: the title after the folder in
+    its heading ("# orvo/ui/access: accessibility", or after " — "), else the first sentence
+    (up to ".", ":" or ";") of its first paragraph."""
+    path = os.path.join(root, folder, README)
+    if not os.path.exists(path):
+        return "(no README.md)"
+    with open(path, encoding="utf-8") as f:
+        lines = f.read().split("\n")
+    paragraph = []
+    for line in lines:
+        line = line.strip()
+        if line.startswith("#"):
+            m = re.match(r"#+\s*\S+?(?::|\s+[—-])\s+(.+)", line)
+            if m and not paragraph:
+                return shorten(m.group(1).strip())
+            continue
+        if line:
+            paragraph.append(line)
+        elif paragraph:
+            break
+    text = " ".join(paragraph)
+    m = re.match(r"(.*?[.:;])(\s|$)", text)
+    return shorten((m.group(1) if m else text).rstrip(".:;"))
+
+
+def shorten(text):
+    # A namespace in parentheses says nothing the folder does not.
+    text = re.sub(r"\s*\((?:namespace )?`[^`]*`[^)]*\)", "", text)
+    if len(text) > SUMMARY_MAX:
+        text = text[: SUMMARY_MAX - 1].rsplit(" ", 1)[0] + "…"
+    return text
+
+
+def tree_lines(root, packages):
+    """(folder, layer, target, summary) per line of the tree, in folder order;
+    folders between packages get a line without layer and target."""
+    rows = {}
     for p in packages:
-        deps = []
-        for t, note in sorted(p.deps, key=lambda d: by_target[d[0]].folder):
-            deps.append("`%s`%s" % (by_target[t].folder, " (" + note + ")" if note else ""))
-        lines.append("| %d | `%s` | %s | %s |" % (p.layer, p.folder, p.target, ", ".join(deps)))
-    lines.append(END)
+        rows[p.folder] = (str(p.layer), p.target, summary(root, p.folder))
+        for sub in p.folders:
+            rows.setdefault(p.folder + "/" + sub, ("", "", summary(root, p.folder + "/" + sub)))
+    for folder in list(rows):
+        parts = folder.split("/")
+        for i in range(1, len(parts)):
+            rows.setdefault("/".join(parts[:i]), ("", "", ""))
+    return [(f,) + rows[f] for f in sorted(rows, key=lambda f: f.split("/"))]
+
+
+def table(root, packages):
+    lines = [BEGIN, "```", "%-26s %-5s %-25s %s" % ("folder", "layer", "target", "what it holds")]
+    for folder, layer, target, text in tree_lines(root, packages):
+        depth = folder.count("/")
+        name = "  " * depth + folder.rsplit("/", 1)[-1] + "/"
+        lines.append(("%-26s %-5s %-25s %s" % (name, layer, target, text)).rstrip())
+    lines += ["```", END]
     return "\n".join(lines)
 
 
-def layout_folders(document):
-    """The folders of the document's layout tree (the first code block),
-    from their indentation: two spaces per level below a top-level folder."""
-    block = document.split("```", 2)[1]
+def layout_folders(block):
+    """The folders of the package tree, from their indentation: two spaces
+    per level below a top-level folder."""
     stack = []
     folders = set()
     for line in block.split("\n"):
-        m = re.match(r"( *)(\S+/)(\s|$)", line)
+        m = re.match(r"( *)([\w.-]+/)(\s|$)", line)
         if not m:
             continue
         depth = len(m.group(1)) // 2
@@ -166,36 +219,52 @@ def layout_folders(document):
     return folders
 
 
-def index_paths(document):
-    """The repository paths named in the "Where is it" section."""
-    at = document.find("## Where is it")
-    if at < 0:
-        return None
-    return re.findall(r"`([\w./-]+\.(?:h|cpp|py|cmake|txt|S))`", document[at:])
+def named_paths(document):
+    """The repository paths the document names in backquotes: files with an
+    extension and folders ending in "/", written with at least one "/"."""
+    found = re.findall(r"`([\w.-]+/[\w.-][\w./-]*)`", document)
+    return [p for p in found if p.endswith("/") or re.search(r"\.\w+$", p)]
 
 
-def check(root, document, expected):
+def readme_problems(root, folder):
+    path = os.path.join(root, folder, README)
+    if not os.path.exists(path):
+        return ["%s has no %s" % (folder, README)]
+    with open(path, encoding="utf-8") as f:
+        count = len(f.read().rstrip("\n").split("\n"))
+    if count > README_MAX_LINES:
+        return ["%s/%s has %d lines (at most %d)" % (folder, README, count, README_MAX_LINES)]
+    return []
+
+
+def check(root, document, packages, expected):
     problems = []
     m = re.search(re.escape(BEGIN) + r".*?" + re.escape(END), document, re.S)
     if m is None:
-        problems.append("the document has no package table between %s and %s" % (BEGIN, END))
-    elif m.group(0) != expected:
-        diff = difflib.unified_diff(
-            m.group(0).split("\n"), expected.split("\n"), "document", "build", lineterm=""
-        )
-        problems.append("the package table differs from the build:\n" + "\n".join(diff))
-    folders = layout_folders(document)
-    for line in expected.split("\n")[3:-1]:
-        folder = line.split("`")[1]
-        if folder not in folders:
-            problems.append("the layout tree does not list the package " + folder)
-    paths = index_paths(document)
-    if paths is None:
-        problems.append('the document has no "Where is it" index')
+        problems.append("the document has no package tree between %s and %s" % (BEGIN, END))
     else:
-        for path in paths:
-            if not os.path.exists(os.path.join(root, path)):
-                problems.append("the index names a file that does not exist: " + path)
+        if m.group(0) != expected:
+            diff = difflib.unified_diff(
+                m.group(0).split("\n"), expected.split("\n"), "document", "build", lineterm=""
+            )
+            problems.append("the package tree differs from the build:\n" + "\n".join(diff))
+        folders = layout_folders(m.group(0))
+        for p in packages:
+            if p.folder not in folders:
+                problems.append("the package tree does not list the package " + p.folder)
+            for sub in p.folders:
+                if p.folder + "/" + sub not in folders:
+                    problems.append("the package tree does not list the folder %s/%s" % (p.folder, sub))
+    for p in packages:
+        problems += readme_problems(root, p.folder)
+        for sub in p.folders:
+            problems += readme_problems(root, p.folder + "/" + sub)
+    count = len(document.rstrip("\n").split("\n"))
+    if count > DOCUMENT_MAX_LINES:
+        problems.append("%s has %d lines (at most %d)" % (DOCUMENT, count, DOCUMENT_MAX_LINES))
+    for path in named_paths(document):
+        if not os.path.exists(os.path.join(root, path)):
+            problems.append("the document names a path that does not exist: " + path)
     return problems
 
 
@@ -206,8 +275,8 @@ def main():
     mode.add_argument("--check", action="store_true")
     mode.add_argument("--write", action="store_true")
     args = parser.parse_args()
-    packages, by_target = read_packages(args.root)
-    expected = table(packages, by_target)
+    packages, _ = read_packages(args.root)
+    expected = table(args.root, packages)
     if not args.check and not args.write:
         print(expected)
         return 0
@@ -221,11 +290,11 @@ def main():
         with open(path, "w", encoding="utf-8") as f:
             f.write(document[: m.start()] + expected + document[m.end() :])
         return 0
-    problems = check(args.root, document, expected)
+    problems = check(args.root, document, packages, expected)
     for p in problems:
         print("archmap: " + p, file=sys.stderr)
     if problems:
-        print("archmap: run tools/archmap/packages.py --write after adding a package", file=sys.stderr)
+        print("archmap: run tools/archmap/packages.py --write after adding a package or a folder, or changing a README's first line", file=sys.stderr)
     return 1 if problems else 0
 
 

@@ -1,13 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <vector>
 
+#include "base/testing/source_dir.h"
 #include "tools/fuzz/harness.h"
 
 namespace kuvo::fuzz {
@@ -15,13 +15,14 @@ namespace {
 
 // Replays each harness's committed corpus (found by tools/fuzz/fuzz.sh):
 // every input keeps its properties, built with the default compiler, and
-// under ASan and UBSan in CI's sanitizer stage.
+// under ASan and UBSan in CI's sanitizer stage. The corpus is found from the
+// source folder the binary was built from, so the binary runs the same
+// outside CTest.
 class Corpus : public ::testing::TestWithParam<Harness> {};
 
 TEST_P(Corpus, EveryInputKeepsItsProperties) {
-  const char* root = std::getenv("KUVO_SOURCE_DIR");
   std::filesystem::path dir =
-      std::filesystem::path(root ? root : ".") / "tools/fuzz/corpus" / GetParam().name;
+      base::testing::SourcePath("tools/fuzz/corpus/" + std::string(GetParam().name));
   std::vector<std::filesystem::path> files;
   for (const auto& entry : std::filesystem::directory_iterator(dir)) files.push_back(entry.path());
   std::sort(files.begin(), files.end());

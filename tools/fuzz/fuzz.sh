@@ -33,7 +33,9 @@ case ${1:-} in
 esac
 seconds=${seconds:-600}
 all=(sse frames records pairing credentials markdown message plural catalog png images window_state locale
-  update_manifest update_delta update_patch update_archive svg)
+  bridge_argument update_manifest update_delta update_patch update_archive scheme_response relay
+  cloud_reply orca_screen report_files pdf wav scheme_host update_feed update_signature plist
+  config_files svg)
 if [[ $mode == list ]]; then printf '%s\n' "${all[@]}"; exit 0; fi
 chosen=("$@")
 [[ ${#chosen[@]} -gt 0 ]] || chosen=("${all[@]}")
@@ -49,8 +51,8 @@ binary=$out/tools/fuzz/kuvo_fuzzer
 # stream reader get more room for long documents and streams.
 max_len() {
   case $1 in
-    markdown | sse | catalog) echo 16384 ;;
-    png | images) echo 65536 ;;
+    markdown | sse | catalog | report_files | pdf) echo 16384 ;;
+    png | images | wav) echo 65536 ;;
     *) echo 8192 ;;
   esac
 }

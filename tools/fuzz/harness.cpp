@@ -27,6 +27,17 @@ constexpr std::array kHarnesses = {
     Harness{"update_patch", detail::updatePatch},
     Harness{"update_archive", detail::updateArchive},
     Harness{"scheme_response", detail::schemeResponse},
+    Harness{"relay", detail::relayReply},
+    Harness{"cloud_reply", detail::cloudReply},
+    Harness{"orca_screen", detail::orcaScreen},
+    Harness{"report_files", detail::reportFiles},
+    Harness{"pdf", detail::pdfReader},
+    Harness{"wav", detail::wavFile},
+    Harness{"scheme_host", detail::schemeHost},
+    Harness{"update_feed", detail::updateFeed},
+    Harness{"update_signature", detail::updateSignature},
+    Harness{"plist", detail::propertyList},
+    Harness{"config_files", detail::configFiles},
 };
 
 }  // namespace

@@ -47,6 +47,17 @@ std::string updateDelta(std::string_view input);
 std::string updatePatch(std::string_view input);
 std::string updateArchive(std::string_view input);
 std::string schemeResponse(std::string_view input);
+std::string relayReply(std::string_view input);
+std::string cloudReply(std::string_view input);
+std::string orcaScreen(std::string_view input);
+std::string reportFiles(std::string_view input);
+std::string pdfReader(std::string_view input);
+std::string wavFile(std::string_view input);
+std::string schemeHost(std::string_view input);
+std::string updateFeed(std::string_view input);
+std::string updateSignature(std::string_view input);
+std::string propertyList(std::string_view input);
+std::string configFiles(std::string_view input);
 }  // namespace detail
 
 }  // namespace kuvo::fuzz

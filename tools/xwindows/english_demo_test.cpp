@@ -13,6 +13,7 @@
 #include "base/context.h"
 #include "base/files.h"
 #include "base/process.h"
+#include "base/testing/patience.h"
 #include "tools/xwindows/surface_demo_view.h"
 #include "tools/xwindows/xwd_image.h"
 
@@ -41,7 +42,8 @@ TEST(EnglishDemo, ARoundTypedWithXKeysEndsOnADoneScreenThatMatchesTheEngine) {
       .Path = "xvfb-run",
       .Args = {"-a", "-s", "-screen 0 1440x900x24 -nolisten tcp", ENGLISH_DEMO, *dir},
       .Stderr = base::Output::Inherit()};
-  auto [limited, cancel] = base::WithTimeout(base::Background(), std::chrono::seconds(120));
+  auto [limited, cancel] =
+      base::WithTimeout(base::Background(), base::testing::Patience(std::chrono::seconds(120)));
   auto ran = base::Run(limited, std::move(demo));
   cancel();
   ASSERT_TRUE(ran) << ran.error().Message();

@@ -12,6 +12,7 @@
 #include "base/context.h"
 #include "base/files.h"
 #include "base/process.h"
+#include "base/testing/patience.h"
 #include "tools/xwindows/surface_demo_view.h"
 #include "tools/xwindows/xwd_image.h"
 
@@ -63,7 +64,8 @@ TEST(UpdateWindowDemo, TheOfferWithItsNotesThenReturnInstallsAndTheRelaunchIsOff
       .Path = "xvfb-run",
       .Args = {"-a", "-s", "-screen 0 1440x900x24 -nolisten tcp", UPDATE_WINDOW_DEMO, *dir},
       .Stderr = base::Output::Inherit()};
-  auto [limited, cancel] = base::WithTimeout(base::Background(), std::chrono::seconds(90));
+  auto [limited, cancel] =
+      base::WithTimeout(base::Background(), base::testing::Patience(std::chrono::seconds(90)));
   auto ran = base::Run(limited, std::move(demo));
   cancel();
   ASSERT_TRUE(ran);

@@ -18,6 +18,7 @@
 #include "base/files.h"
 #include "base/process.h"
 #include "base/queue.h"
+#include "base/testing/patience.h"
 #include "orvo/internal/raster/golden/golden.h"
 #include "tools/xwindows/surface_demo_view.h"
 #include "tools/xwindows/xwd_image.h"
@@ -76,7 +77,7 @@ class Xvfb {
       raw->display_->Put("");
     });
     // A server that neither gets ready nor ends is given up on.
-    auto [limited, cancel] = base::WithTimeout(base::Background(), std::chrono::seconds(20));
+    auto [limited, cancel] = base::WithTimeout(base::Background(), base::testing::Patience());
     std::optional<std::string> number = x->display_->Take(limited);
     cancel();
     if (!number || number->empty()) return nullptr;
@@ -107,7 +108,7 @@ base::Result<base::ProcessResult> runDemo(const Xvfb& xvfb, const char* path,
                      .Args = std::move(args),
                      .Env = base::Environment::InheritWith({"DISPLAY=" + xvfb.Display()}),
                      .Stderr = base::Output::Inherit()};
-  auto [limited, cancel] = base::WithTimeout(base::Background(), std::chrono::seconds(60));
+  auto [limited, cancel] = base::WithTimeout(base::Background(), base::testing::Patience());
   auto ran = base::Run(limited, std::move(demo));
   cancel();
   return ran;

@@ -14,6 +14,7 @@
 #include "apps/mac/locales/locale_test_support.h"
 #include "apps/mac/locales/messages.h"
 #include "apps/mac/views/deferred_texts.h"
+#include "base/testing/patience.h"
 
 namespace kuvo::mac {
 namespace cloud_invites_test {
@@ -121,7 +122,7 @@ TEST_F(Invites, ACodeMadeWhileTheListLoadsDiscardsThatLoadAndReloads) {
   signInByEmail("admin@example.com");
   holdNextList();
   app->refreshInvites();
-  ASSERT_EQ(held.get_future().wait_for(30s), std::future_status::ready);
+  ASSERT_EQ(held.get_future().wait_for(base::testing::Patience()), std::future_status::ready);
   app->invites.forWhom = "Sam";
   const int before = finished;
   app->makeInvite();
@@ -142,7 +143,7 @@ TEST_F(Invites, AnAnswerForAnAccountSwitchedMeanwhileIsDropped) {
   signInByEmail("admin@example.com");
   holdNextList();
   app->refreshInvites();
-  ASSERT_EQ(held.get_future().wait_for(30s), std::future_status::ready);
+  ASSERT_EQ(held.get_future().wait_for(base::testing::Patience()), std::future_status::ready);
   const std::string before = app->invites.account;
   c().session->Account = "acct-other";
   releaseList();

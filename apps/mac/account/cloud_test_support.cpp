@@ -12,6 +12,7 @@
 #include "apps/mac/internal/zibcli/pair.h"
 #include "apps/mac/shell/hooks.h"
 #include "base/files.h"
+#include "base/testing/patience.h"
 
 namespace kuvo::mac::testing {
 
@@ -106,7 +107,7 @@ void cloudEngineFixture::connect() {
 }
 
 bool cloudFixture::waitFor(const std::function<bool()>& done) {
-  const auto until = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+  const auto until = std::chrono::steady_clock::now() + base::testing::Patience();
   while (std::chrono::steady_clock::now() < until) {
     if (done()) return true;
     std::this_thread::sleep_for(std::chrono::milliseconds(10));

@@ -19,6 +19,7 @@
 #include "apps/mac/locales/locale_test_support.h"
 #include "apps/mac/widgets/view_test_support.h"
 #include "base/context.h"
+#include "base/testing/patience.h"
 #include "orvo/app_test_support.h"
 #include "orvo/ui/pictures/picture_files_test_support.h"
 #include "standin/zib/engine.h"
@@ -41,7 +42,7 @@ class ComposerRoad : public testing::viewFrames {
     viewFrames::SetUp();
     std::tie(ctx, cancel) = base::WithCancel(base::Background());
     app->state->Start(ctx);
-    ASSERT_TRUE(standin.engine->Events().WaitForOpenStreams(1, std::chrono::seconds(10)));
+    ASSERT_TRUE(standin.engine->Events().WaitForOpenStreams(1, base::testing::Patience()));
     ASSERT_TRUE(
         waitFor([&] { return app->state->Snapshot().Connection == appstate::Connection::Online; }));
     view = [this](const ui::Context& ctx) { app->chatFooter(ctx, app->state->Snapshot()); };
@@ -53,9 +54,11 @@ class ComposerRoad : public testing::viewFrames {
     viewFrames::TearDown();
   }
 
-  // Waits, in real time and at most 10 s, for work on other threads.
+  // Waits, in real time and at most base::testing::Patience(), for work on
+  // other threads.
   static bool waitFor(const std::function<bool()>& done) {
-    for (int i = 0; i < 2000; ++i) {
+    const auto until = std::chrono::steady_clock::now() + base::testing::Patience();
+    while (std::chrono::steady_clock::now() < until) {
       if (done()) return true;
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }

@@ -12,10 +12,14 @@ begin() {
   build=$(cd "$2" && pwd)
   root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../../.." && pwd)
   xd="$root/tools/run/xdisplay.py"
+  source "$root/base/testing/patience.sh"
   scratch=$(mktemp -d "$build/$1.XXXXXX")
   runner=""
   trap '[[ -n "$runner" ]] && kill "$runner" 2>/dev/null; wait; rm -rf "$scratch"' EXIT
   export KUVO_RUN_DIR="$scratch/run"
+  # run.sh's own screenshot, which only run_check.sh and windows_check.sh
+  # look at (they turn it back on), is work the other checks need not wait on.
+  export KUVO_RUN_SCREENSHOT=0
   unset DISPLAY ORVO_LOCALE
 }
 # fail MESSAGE: the check fails, showing what run.sh printed.
@@ -40,14 +44,16 @@ diagnose() {
   tail -30 "$KUVO_RUN_DIR/home/Library/Application Support/Kuvo/kuvo.log" 2>/dev/null
 }
 # waitFor DESCRIPTION COMMAND...: until the command succeeds, given up after
-# a minute (however long each try takes, as a screen dump does on a loaded
-# machine) or when run.sh ends.
+# $(patience 60) seconds (however long each try takes, as a screen dump does
+# on a loaded machine) or when run.sh ends.
 waitFor() {
-  local what=$1 until=$((SECONDS + 60))
+  local what=$1 bound
+  bound=$(patience 60)
+  local until=$((SECONDS + bound))
   shift
   until "$@"; do
     kill -0 "$runner" 2>/dev/null || fail "run.sh ended while waiting for $what"
-    ((SECONDS < until)) || fail "no $what after a minute"
+    ((SECONDS < until)) || fail "no $what after $bound s"
     sleep 0.2
   done
 }

@@ -62,7 +62,7 @@ scrolledToQuiet() {
 }
 
 start 1
-timeout 60 env DISPLAY="$(cat "$KUVO_RUN_DIR/display")" python3 "$xd" shot Kuvo \
+timeout "$(patience 60)" env DISPLAY="$(cat "$KUVO_RUN_DIR/display")" python3 "$xd" shot Kuvo \
   "$scratch/online.png" --until-colors B07A2E,B84A35 || fail "the demo never came online"
 waitFor "the quiet task's row" scrolledToQuiet
 read -r qx0 qy0 qx1 qy1 <<<"$(quiet)"

@@ -13,6 +13,7 @@
 set -uo pipefail
 source "$(dirname "$0")/check_lib.sh"
 begin run-check "$1"
+KUVO_RUN_SCREENSHOT=1
 
 agreedBefore
 start 1

@@ -15,6 +15,7 @@
 set -uo pipefail
 source "$(dirname "$0")/check_lib.sh"
 begin windows-check "$1"
+KUVO_RUN_SCREENSHOT=1
 prefs="$KUVO_RUN_DIR/home/.config/kuvo"
 mkdir -p "$prefs"
 printf 'dark\n' >"$prefs/appearance"

@@ -19,6 +19,7 @@
 #include "apps/mac/locales/locale_test_support.h"
 #include "apps/mac/widgets/view_test_support.h"
 #include "base/json.h"
+#include "base/testing/patience.h"
 #include "orvo/ui/text/editor.h"
 #include "orvo/ui/text/text_field.h"
 
@@ -79,7 +80,7 @@ class SessionsStandin : public testing::viewFrames {
   void open(std::string_view id) {
     app->selectOwnerSession(listed(id));
     if (!listed(id).Terminal.empty()) {
-      const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+      const auto limit = std::chrono::steady_clock::now() + base::testing::Patience();
       auto read = [this] {
         appstate::Snapshot now = app->state->Snapshot();
         return !now.Terminal.Lines.empty() && now.Terminal.MessagesLoaded;

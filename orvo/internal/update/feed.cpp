@@ -3,6 +3,7 @@
 #include <optional>
 #include <vector>
 
+#include "base/quote.h"
 #include "base/url.h"
 #include "orvo/internal/update/strict_json.h"
 #include "orvo/internal/update/version.h"
@@ -86,13 +87,28 @@ base::Error noRelease(std::string_view repo, std::string_view prefix) {
       fmt::format("{} in {} tagged {}", ErrNoRelease().Message(), repo, prefix), ErrNoRelease());
 }
 
+// The tag becomes one segment of the download URL. Escaping keeps a "/", "?"
+// or "#" inside it, but "." and ".." are dot segments that climb out of the
+// release, a percent sign may be decoded once more on the way and a backslash
+// read as a slash; a tag like that (or an empty one) names no release folder.
+base::Result<std::string> usableTag(std::string_view repo, std::string tag) {
+  const bool dots = tag.empty() || tag == "." || tag == "..";
+  if (dots || tag.find_first_of("/\\?#%") != std::string::npos) {
+    return base::Fail(base::Errorf("the release tag {} in {} cannot be part of a download address",
+                                   base::Quote(tag), repo));
+  }
+  return tag;
+}
+
 base::Result<std::string> latestTagged(const base::Context& ctx, std::string_view repo,
                                        std::string_view prefix, const FetchFunc& fetch) {
   for (int page = 1; page <= kPages; ++page) {
     base::Result<std::vector<Release>> releases = getReleases(ctx, pageURL(repo, page), fetch);
     if (!releases) return base::Fail(releases.error());
     for (const Release& r : *releases) {
-      if (!r.Draft && !r.Prerelease && r.TagName.starts_with(prefix)) return r.TagName;
+      if (!r.Draft && !r.Prerelease && r.TagName.starts_with(prefix)) {
+        return usableTag(repo, r.TagName);
+      }
     }
     if (releases->size() < kPerPage) break;
   }
@@ -117,7 +133,7 @@ base::Result<std::string> highestTagged(const base::Context& ctx, std::string_vi
     if (stable_seen || releases->size() < kPerPage) break;
   }
   if (!best) return base::Fail(noRelease(repo, prefix));
-  return *best;
+  return usableTag(repo, std::move(*best));
 }
 
 }  // namespace

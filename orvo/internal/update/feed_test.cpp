@@ -5,6 +5,7 @@
 #include <map>
 
 #include "base/json.h"
+#include "base/quote.h"
 
 namespace orvo::update {
 namespace {
@@ -110,6 +111,36 @@ TEST(Feed, CandidatesAndPages) {
   EXPECT_EQ(got.error().Message(), "no release is published in o/r tagged v");
   EXPECT_TRUE(base::Is(got.error(), ErrNoRelease()));
   EXPECT_EQ(deep.asked.size(), 10u);
+}
+
+// The newest tag becomes a folder of the download address; one that a URL
+// path would climb with or read otherwise is refused, not sent.
+TEST(Feed, RefusesATagThatWouldNotStayOneFolder) {
+  constexpr const char* kAnyTag =
+      "https://github.com/o/r/releases/download/{version}/update-darwin-arm64.json";
+  struct Case {
+    std::string tag;
+    bool prerelease;
+  };
+  const Case cases[] = {
+      {".", false},    {"..", false},     {"", false},      {"/", false},   {"..\\", false},
+      {"%2e", false},  {"%2E%2e", false}, {"?", false},     {"#", false},   {"v1/..", true},
+      {"v1%2e", true}, {"v1\\..", true},  {"v1?x=1", true}, {"v1#x", true},
+  };
+  for (const Case& c : cases) {
+    FakeAPI api({{c.tag, false, c.prerelease}});
+    base::Result<std::string> got =
+        c.prerelease ? ResolvePrereleaseFeed(base::Background(), kLatest, api.fetch())
+                     : ResolveFeed(base::Background(), kAnyTag, api.fetch());
+    ASSERT_FALSE(got) << c.tag << " gave " << *got;
+    EXPECT_EQ(got.error().Message(), fmt::format("the release tag {} in o/r cannot be part of a "
+                                                 "download address",
+                                                 base::Quote(c.tag)));
+  }
+  FakeAPI dotted({{"v1.2.3"}});
+  base::Result<std::string> got = ResolveFeed(base::Background(), kAnyTag, dotted.fetch());
+  ASSERT_TRUE(got) << got.error().Message();
+  EXPECT_EQ(*got, download("v1.2.3"));
 }
 
 TEST(Feed, RefusesWhatIsNotAFeed) {

@@ -8,6 +8,7 @@
 #include <mutex>
 #include <thread>
 
+#include "base/testing/patience.h"
 #include "orvo/internal/scene/image.h"
 #include "orvo/internal/text/system.h"
 #include "orvo/internal/text/system_data.h"
@@ -58,7 +59,7 @@ TEST(MarkdownImages, OneLoadPerURL) {
   frame();
   {
     std::unique_lock<std::mutex> lock(mu);
-    ASSERT_TRUE(cv.wait_for(lock, std::chrono::seconds(10), [&] { return loads >= 2; }));
+    ASSERT_TRUE(cv.wait_for(lock, base::testing::Patience(), [&] { return loads >= 2; }));
   }
   frame();
   frame();

@@ -48,15 +48,20 @@ class TextClientLifetime : public ::testing::Test {
   std::function<void(Context&)> view;
 };
 
-// The bound string goes right after the frame that no longer builds its
-// field, with a composition still pending; a late insertion and the next
-// frame must not touch it.
+// The bound string goes in the frame that no longer builds its field, with a
+// composition still pending, as a string owned by what that frame dropped
+// does: ending the composition as the field goes, a late insertion and the
+// next frame must not touch it.
 TEST_F(TextClientLifetime, DroppingAFieldWithAPendingComposition) {
   auto s = std::make_unique<std::string>("ab");
   bool shown = true;
   uint64_t fieldID = 0;
   view = [&](Context& ctx) {
-    if (shown) fieldID = TextInput(ctx, s.get()).FontSize(20).Width(200).ID();
+    if (shown) {
+      fieldID = TextInput(ctx, s.get()).FontSize(20).Width(200).ID();
+    } else {
+      s.reset();
+    }
   };
   frame();
   rt->focused = fieldID;
@@ -65,7 +70,7 @@ TEST_F(TextClientLifetime, DroppingAFieldWithAPendingComposition) {
   rt->ime.Client->SetMarkedText(nullptr, "X", {1, 1});
   shown = false;
   frame();
-  s.reset();
+  ASSERT_EQ(s, nullptr);
   EXPECT_EQ(rt->ime.Client, nullptr) << "the platform was told to let go";
   EXPECT_EQ(rt->states.count(fieldID), 0u);
   platform::SurfaceEvent ev;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "base/std_log.h"
+#include "base/testing/patience.h"
 #include "orvo/internal/platform/unsupported.h"
 
 namespace orvo::ui::testing {
@@ -102,7 +103,7 @@ void RefreshingSurface::Refresh() {
 
 bool RefreshingSurface::WaitForCalls(int n) {
   std::unique_lock lock(mu_);
-  return changed_.wait_for(lock, std::chrono::seconds(10), [&] { return calls_ >= n; });
+  return changed_.wait_for(lock, base::testing::Patience(), [&] { return calls_ >= n; });
 }
 
 int RefreshingSurface::Calls() {
@@ -112,7 +113,7 @@ int RefreshingSurface::Calls() {
 
 bool TestWindow::waitPosted() {
   std::unique_lock lock(postMu);
-  return postArrived.wait_for(lock, std::chrono::seconds(10), [this] { return !posted.empty(); });
+  return postArrived.wait_for(lock, base::testing::Patience(), [this] { return !posted.empty(); });
 }
 
 platform::SurfaceEvent TestWindow::tick(bool paced) const {

@@ -9,6 +9,7 @@
 #include "base/context.h"
 #include "base/go.h"
 #include "base/json.h"
+#include "base/testing/patience.h"
 #include "orvo/app.h"
 #include "orvo/internal/darwin/backend/backend.h"
 #include "orvo/internal/darwin/backend/windows/window.h"
@@ -67,7 +68,7 @@ TEST(PageBridgeEndToEnd, TheSchemePageTalksToTheBridgeThroughJavaScriptCore) {
       Unsubscribe stop = page.OnDidFinishLoad([&] { finished.set_value(); });
       loaded = page.LoadURL("orvo://localhost/");
       if (loaded &&
-          finished.get_future().wait_for(std::chrono::seconds(60)) != std::future_status::ready)
+          finished.get_future().wait_for(base::testing::Patience()) != std::future_status::ready)
         loaded = base::Fail(base::Error::New("the page did not finish loading"));
       stop();
       url = page.URL();

@@ -119,6 +119,9 @@ TEST_F(Capture, ANullDereferenceLeavesItsReportAfterTheHeader) {
   const size_t first = crash.find('\n', stacks + 2) + 1;
   const std::string faulting = "_ZN4kuvo6applog15dereferenceNullEv(";
   EXPECT_EQ(crash.compare(first, faulting.size(), faulting), 0) << crash;
+  // Its source position too: the debug information is read in the handler,
+  // as nothing read it before the crash.
+  EXPECT_NE(crash.find("fatal_error_test.cpp:", first), std::string::npos) << crash;
 
   // The next start keeps it.
   base::Result<std::shared_ptr<Logs>> logs = Open(dir_, build, "", &clock_);

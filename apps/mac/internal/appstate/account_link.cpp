@@ -122,7 +122,13 @@ base::Result<zibapi::CloudUsers> State::CloudUsers(const base::Context& ctx, boo
   if (users == nullptr) return base::Fail(detail::NotConnected());
   base::Result<zibapi::CloudUsers> read = users->CloudUsers(ctx, fresh);
   if (read || base::Is(read.error(), zibapi::ErrNoCloudUsersPage())) return read;
-  return base::Fail(base::Error::New(Describe(kDescribe, read.error())));
+  // The worded failure stands in for the engine's, so it carries on the
+  // record that came with it (what one server gave when the other failed).
+  std::string text = Describe(kDescribe, read.error());
+  if (const zibapi::CloudUsers* with = base::As<zibapi::CloudUsers>(read.error())) {
+    return base::Fail(base::Error::WithPayload(*with, std::move(text)));
+  }
+  return base::Fail(base::Error::New(std::move(text)));
 }
 
 }  // namespace kuvo::appstate

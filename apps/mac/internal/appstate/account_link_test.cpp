@@ -350,5 +350,21 @@ TEST_F(AccountLink, AccountUsersPassTheMissingPageOnAndWordOtherFailures) {
   EXPECT_TRUE(lastFailed.error().SameAs(engine_->usersError));
 }
 
+TEST_F(AccountLink, AWordedAccountUsersFailureKeepsTheRecordThatCameWithIt) {
+  link();
+  // One server answered, the other failed: the engine's failure carries what
+  // it read, and the page may still want it.
+  engine_->usersError = base::Error::WithPayload(zibapi::CloudUsers{.At = 9, .Sync = "one server"},
+                                                 "partial", EngineRefusal(502, "partial"));
+  base::Result<zibapi::CloudUsers> failed = state_->CloudUsers(base::Background(), true);
+  ASSERT_FALSE(failed);
+  EXPECT_EQ(failed.error().Message(), Describe(kDescribe, engine_->usersError));
+  EXPECT_FALSE(base::Is(failed.error(), engine_->usersError));
+  const zibapi::CloudUsers* kept = base::As<zibapi::CloudUsers>(failed.error());
+  ASSERT_NE(kept, nullptr);
+  EXPECT_EQ(kept->At, 9);
+  EXPECT_EQ(kept->Sync, "one server");
+}
+
 }  // namespace account_link_test
 }  // namespace kuvo::appstate

@@ -256,6 +256,7 @@ class CloudUsersLastCaller {
 
 // The account users, read afresh at the account service when `fresh`; the
 // engine client's "no cloud users page" error when the engine has no such page.
+// A failure may carry the record read with it as a zibapi::CloudUsers payload.
 class CloudUsersCaller {
  public:
   virtual ~CloudUsersCaller() = default;

@@ -10,6 +10,7 @@
 
 #include "apps/mac/internal/appstate/standin_state_test_support.h"
 #include "base/context.h"
+#include "base/testing/patience.h"
 #include "standin/zib/events.h"
 
 namespace kuvo::appstate {
@@ -22,7 +23,7 @@ class RoadFixture : public StandinFixture {
              "timelines":{"1":[{"kind":"owner","at":1,"text":"fix it","id":1}]}})");
     MakeState(Link::kNone);
     state().Start(ctx_);
-    ASSERT_TRUE(engine().Events().WaitForOpenStreams(1, std::chrono::seconds(10)));
+    ASSERT_TRUE(engine().Events().WaitForOpenStreams(1, base::testing::Patience()));
     ASSERT_TRUE(WaitFor([&] { return state().Snapshot().Connection == Connection::Online; }));
   }
   void TearDown() override {

@@ -11,6 +11,7 @@
 
 #include "apps/mac/internal/appstate/sessions_test_support.h"
 #include "apps/mac/internal/appstate/state_test_support.h"
+#include "base/testing/patience.h"
 #include "standin/zib/engine.h"
 #include "standin/zib/events.h"
 
@@ -175,7 +176,7 @@ TEST_F(SessionsState, ThePollFollowsTheStream) {
     const Snapshot s = state.Snapshot();
     return s.SessionsLoaded && s.SeatStatus != nullptr && s.Team.Policy != nullptr;
   }));
-  ASSERT_TRUE(engine().Events().WaitForOpenStreams(1, 30s));
+  ASSERT_TRUE(engine().Events().WaitForOpenStreams(1, base::testing::Patience()));
   // A new settings revision reads the team again.
   Load(R"({"team":{"preference":"quality"},"settingsRev":7})");
   engine().Data().Touch("settings");
@@ -307,13 +308,23 @@ TEST_F(SessionsState, AMessageWaitsForThePromptToGoAndOrcaFailuresAreShown) {
   const zibapi::OwnerSession seen = (*state.Snapshot().OwnerSessions)[0];
   std::atomic<bool> finished{false};
   DecisionResult result = DecisionResult::Done;
+  // Cancelled only should a look never come, so that the test fails rather
+  // than waits forever on a clock no one moves.
+  auto [deciderCtx, cancelDecider] = base::WithCancel(ctx);
   std::thread deciding([&] {
-    result = state.Decide(ctx, Decision::RejectWithMessage, "", "", "use ninja instead", seen);
+    result =
+        state.Decide(deciderCtx, Decision::RejectWithMessage, "", "", "use ninja instead", seen);
     finished = true;
   });
   // Each look after the first waits PromptPoll beside the two readers' waits.
   int waits = 0;
-  while (Until([&] { return finished || clock_.Pending() >= 3; }) && !finished) {
+  while (!finished) {
+    if (!Until([&] { return finished || clock_.Pending() >= 3; })) {
+      ADD_FAILURE() << "Decide neither ended nor waited on the clock after " << waits << " waits";
+      cancelDecider();
+      break;
+    }
+    if (finished) break;
     clock_.Advance(500ms);
     ++waits;
   }

@@ -4,6 +4,8 @@
 #include <thread>
 #include <utility>
 
+#include "base/testing/patience.h"
+
 namespace kuvo::appstate {
 
 void StateTestAccess::StartSessionsPoll(State& state, const base::Context& ctx) {
@@ -61,10 +63,12 @@ int SessionsFixture::MessagesReads(std::string_view session) {
 }
 
 bool SessionsFixture::Until(const std::function<bool()>& done) {
-  const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  const auto limit = std::chrono::steady_clock::now() + base::testing::Patience();
   while (!done()) {
     if (std::chrono::steady_clock::now() > limit) return false;
-    std::this_thread::yield();
+    // A short nap rather than a spin: on a busy machine a spinning test
+    // takes a core from the threads and processes it waits for.
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
   return true;
 }

@@ -29,7 +29,7 @@ class SessionsFixture : public StandinFixture {
   // The calls so far of the messages endpoint of `session`.
   int MessagesReads(std::string_view session);
   // Waits for work on the state's threads that calls no hook: true once
-  // `done` holds, false when it did not within 10 s of real time.
+  // `done` holds, false when it did not within base::testing::Patience().
   static bool Until(const std::function<bool()>& done);
 
   base::FakeClock clock_;

@@ -12,6 +12,7 @@
 #include "apps/mac/internal/appstate/state_test_support.h"
 #include "apps/mac/internal/zibcli/pair.h"
 #include "base/files.h"
+#include "base/testing/patience.h"
 #include "standin/zib/engine.h"
 #include "standin/zib/events.h"
 #include "standin/zib/state.h"
@@ -87,7 +88,7 @@ TEST(StandinEngine, PairsGoesOnlineFollowsTheStreamAndExpires) {
 
   // A message to the task on the engine's side arrives through the stream,
   // which opened with the engine's standing alerts.
-  ASSERT_TRUE(engine.Events().WaitForOpenStreams(1, 30s));
+  ASSERT_TRUE(engine.Events().WaitForOpenStreams(1, base::testing::Patience()));
   ASSERT_TRUE(waiter.WaitFor(*state, [](const Snapshot& s) {
     return s.Alerts->size() == 1 && (*s.Alerts)[0].Title == "Disk almost full";
   }));

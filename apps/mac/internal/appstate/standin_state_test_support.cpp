@@ -10,6 +10,7 @@
 #include "apps/mac/internal/zibapi/identity/signer.h"
 #include "apps/mac/locales/deferred.h"
 #include "base/context.h"
+#include "base/testing/patience.h"
 
 namespace kuvo::appstate {
 
@@ -118,7 +119,7 @@ void StandinFixture::Load(std::string_view json) {
 
 bool StandinFixture::WaitFor(const std::function<bool()>& done) {
   std::unique_lock lock(changedMu_);
-  return changedCv_.wait_for(lock, std::chrono::seconds(10), [&] {
+  return changedCv_.wait_for(lock, base::testing::Patience(), [&] {
     lock.unlock();
     const bool held = done();
     lock.lock();

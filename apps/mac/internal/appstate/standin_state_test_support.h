@@ -89,8 +89,8 @@ class StandinFixture : public ::testing::Test {
   standin::zib::Engine& engine() { return *paired_.engine; }
   // How many times OnChange was called.
   int Changes() const { return changes_.load(); }
-  // Waits (at most 10 s of real time, for work on other threads) until
-  // `done` holds after some change; false when it never did.
+  // Waits (in real time, for work on other threads; base::testing::Patience()
+  // at most) until `done` holds after some change; false when it never did.
   bool WaitFor(const std::function<bool()>& done);
 
   testing::Language language_{"en"};

@@ -540,7 +540,8 @@ class State {
                                               bool allow);
   // The account users. Without the engine's call: a plain error worded now.
   // CloudUsers words any failure but the engine client's "no cloud users
-  // page", which passes unchanged so the page can tell the engine lacks it.
+  // page", which passes unchanged so the page can tell the engine lacks it;
+  // a zibapi::CloudUsers the failure carried stays on the worded one.
   [[nodiscard]] base::Result<zibapi::CloudUsers> CloudUsersLast(const base::Context& ctx);
   [[nodiscard]] base::Result<zibapi::CloudUsers> CloudUsers(const base::Context& ctx, bool fresh);
 

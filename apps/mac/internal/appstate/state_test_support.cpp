@@ -9,6 +9,7 @@
 #include "apps/mac/internal/zibapi/identity/device_key.h"
 #include "base/base64.h"
 #include "base/context.h"
+#include "base/testing/patience.h"
 
 namespace kuvo::appstate {
 
@@ -181,8 +182,7 @@ std::function<void()> ChangeWaiter::Hook() {
 bool ChangeWaiter::WaitFor(const State& state, const std::function<bool(const Snapshot&)>& pred) {
   // A bound against a hung test, not a timing assumption: every wait is
   // ended by a change long before it.
-  constexpr auto kBound = std::chrono::seconds(30);
-  const auto until = std::chrono::steady_clock::now() + kBound;
+  const auto until = std::chrono::steady_clock::now() + base::testing::Patience();
   for (;;) {
     uint64_t seen = 0;
     {

@@ -12,6 +12,8 @@
 #include "apps/mac/internal/cloud/cloud_test_support.h"
 #include "apps/mac/internal/cloud/signing.h"
 #include "base/files.h"
+#include "base/http.h"
+#include "base/http_curl.h"
 #include "base/process.h"
 #include "orvo/i18n/catalog.h"
 
@@ -140,6 +142,40 @@ TEST_F(ServiceFixture, SignedOperationsAndAnEmptyEnrolment) {
   EXPECT_EQ(Code(refused.error()), "unauthorized");
   ASSERT_TRUE(client->Revoke(base::Background(), signer, signer.Device));
   EXPECT_EQ(Code(client->Account(base::Background(), signer).error()), "unauthorized");
+}
+
+// Adds a query to each request's address on its way out, after the client
+// signed it.
+class QueryAfterSigning final : public base::HttpTransport {
+ public:
+  base::Result<base::HttpResponse> RoundTrip(const base::Context& ctx,
+                                             base::HttpRequest request) override {
+    request.url += request.url.find('?') == std::string::npos ? "?as=other" : "&as=other";
+    return inner_->RoundTrip(ctx, std::move(request));
+  }
+
+ private:
+  std::shared_ptr<base::HttpTransport> inner_ = base::NewCurlTransport();
+};
+
+TEST_F(ServiceFixture, TheSignatureCoversTheQuery) {
+  std::unique_ptr<Client> client = NewClient();
+  const Signer signer = SignIn(*client, "gus@example.com");
+  for (const char* path : {"/v1/account", "/v1/account?view=full"}) {
+    SCOPED_TRACE(path);
+    // What the client sends, query and all, is what it signs.
+    base::Result<Client::Answer> sent = client->call(
+        base::Background(), client->order(), {.method = "GET", .path = path, .signer = &signer});
+    ASSERT_TRUE(sent) << sent.error().Message();
+
+    Client altered(ClientOptions{
+        .Nodes = nodes_,
+        .HTTP = std::make_shared<base::HttpClient>(std::make_shared<QueryAfterSigning>())});
+    base::Result<Client::Answer> changed = altered.call(
+        base::Background(), altered.order(), {.method = "GET", .path = path, .signer = &signer});
+    ASSERT_FALSE(changed);
+    EXPECT_EQ(Code(changed.error()), "unauthorized");
+  }
 }
 
 TEST(Signing, SignedStringAndAnOpenSSLCheckedSignature) {

@@ -1,5 +1,7 @@
 #include "apps/mac/internal/cloud/reply_json.h"
 
+#include <algorithm>
+
 #include "base/base64.h"
 
 namespace kuvo::cloud::detail {
@@ -18,6 +20,10 @@ std::string text(const base::Json& doc, const char* key) {
 int64_t integer(const base::Json& doc, const char* key) {
   auto found = doc.find(key);
   return found != doc.end() && found->is_number_integer() ? found->get<int64_t>() : 0;
+}
+
+int64_t integerIn(const base::Json& doc, const char* key, int64_t lo, int64_t hi) {
+  return std::clamp(integer(doc, key), lo, hi);
 }
 
 bool boolean(const base::Json& doc, const char* key) {

@@ -18,6 +18,9 @@ namespace kuvo::cloud::detail {
 base::Json replyObject(std::string_view body);
 std::string text(const base::Json& doc, const char* key);
 int64_t integer(const base::Json& doc, const char* key);
+// An integer member held to [lo, hi]: for numbers that become times and
+// waits, which the reply must not be able to overflow.
+int64_t integerIn(const base::Json& doc, const char* key, int64_t lo, int64_t hi);
 bool boolean(const base::Json& doc, const char* key);
 std::vector<std::string> texts(const base::Json& doc, const char* key);
 // A bytes member: standard padded base64 text decoded; empty when it is not.

@@ -17,6 +17,10 @@ namespace {
 
 BASE_DEFINE_ERROR(ErrUnreadableSession, "cloud: the stored session is unreadable");
 
+// An invite's expiry is shown as a time: from the epoch to 2200-01-01, well
+// inside what a nanosecond time point holds, whatever the reply says.
+constexpr int64_t kLatestInviteExpiry = 7258118400;
+
 }  // namespace
 
 std::string Session::String() const {
@@ -176,9 +180,9 @@ base::Result<NewInvite> Client::MakeInvite(const base::Context& ctx, const Signe
            {.method = "POST", .path = "/v1/admin/invites", .body = body.dump(), .signer = &signer});
   if (!answer) return base::Fail(answer.error());
   const base::Json doc = detail::replyObject(answer->body);
-  NewInvite invite{
-      .Code = detail::text(doc, "code"),
-      .Expires = base::TimePoint(std::chrono::seconds(detail::integer(doc, "expires")))};
+  NewInvite invite{.Code = detail::text(doc, "code"),
+                   .Expires = base::TimePoint(std::chrono::seconds(
+                       detail::integerIn(doc, "expires", 0, kLatestInviteExpiry)))};
   if (invite.Code.empty()) return base::Fail(base::Error::New("cloud: no invite code"));
   return invite;
 }

@@ -77,5 +77,30 @@ TEST_F(ServiceFixture, InvitationsAndTheirExpiry) {
             "cloud: no invite code");
 }
 
+TEST_F(ServiceFixture, AnInviteExpiryOutsideSaneTimesIsHeldToThem) {
+  std::unique_ptr<Client> client = NewClient();
+  const Signer signer = SignIn(*client, "finn@example.com");
+  const base::TimePoint latest = base::TimePoint(std::chrono::seconds(7258118400));  // 2200
+  struct Case {
+    const char* expires;
+    base::TimePoint want;
+  };
+  for (const Case& c : std::vector<Case>{
+           {"9223372037", latest},  // past what nanoseconds since the epoch hold
+           {"9223372036854775807", latest},
+           {"-9223372036854775808", base::TimePoint()},
+           {"-5", base::TimePoint()},
+           {"1700000000", base::TimePoint(std::chrono::seconds(1700000000))},
+       }) {
+    SCOPED_TRACE(c.expires);
+    service_->ScriptNode("cn",
+                         {.path = "/v1/admin/invites",
+                          .body = fmt::format(R"({{"code":"inv-1","expires":{}}})", c.expires)});
+    base::Result<NewInvite> invite = client->MakeInvite(base::Background(), signer, 1, "");
+    ASSERT_TRUE(invite) << invite.error().Message();
+    EXPECT_EQ(invite->Expires, c.want);
+  }
+}
+
 }  // namespace
 }  // namespace kuvo::cloud

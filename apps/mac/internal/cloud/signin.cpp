@@ -3,6 +3,7 @@
 
 #include "apps/mac/internal/cloud/signin.h"
 
+#include <algorithm>
 #include <chrono>
 
 #include "apps/mac/internal/cloud/client.h"
@@ -195,10 +196,17 @@ base::Result<DeviceCode> Client::StartDeviceCode(const base::Context& ctx,
   if (code.Code.empty() || code.UserCode.empty()) {
     return base::Fail(base::Error::New("cloud: the node gave no code"));
   }
-  code.Expires = now() + std::chrono::seconds(detail::integer(doc, "expiresIn"));
+  // The code lives at most a day, and the poll waits 1 s to 5 min between
+  // requests, whatever the reply says: the numbers become clock times and the
+  // pace at which this Mac asks the service.
+  constexpr int64_t kLongestCodeLife = 24 * 60 * 60;
+  constexpr int64_t kSlowestPoll = 5 * 60;
+  code.Expires =
+      now() + std::chrono::seconds(detail::integerIn(doc, "expiresIn", 0, kLongestCodeLife));
   const int64_t interval = detail::integer(doc, "interval");
-  code.Interval =
-      interval > 0 ? base::Duration(std::chrono::seconds(interval)) : base::Duration(1s);
+  code.Interval = interval > 0
+                      ? base::Duration(std::chrono::seconds(std::min(interval, kSlowestPoll)))
+                      : base::Duration(1s);
   return code;
 }
 

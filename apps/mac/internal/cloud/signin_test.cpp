@@ -140,6 +140,37 @@ TEST_F(ServiceFixture, DeviceCodeIsApprovedByASignedInMac) {
   EXPECT_EQ(polls(), 3);
 }
 
+TEST_F(ServiceFixture, DeviceCodeLifeAndPollPaceAreHeldToSaneRanges) {
+  base::FakeClock clock;
+  std::unique_ptr<Client> fresh = NewClient(base::Duration::zero(), &clock);
+  struct Case {
+    const char* expiresIn;
+    const char* interval;
+    base::Duration life;
+    base::Duration pace;
+  };
+  for (const Case& c : std::vector<Case>{
+           {"900", "5", 900s, 5s},
+           {"-100", "-5", 0s, 1s},
+           // Past what nanoseconds hold: a storm of polls before.
+           {"9223372037", "9223372037", 24h, 5min},
+           {"9223372036854775807", "9223372036854775807", 24h, 5min},
+           {"-9223372036854775808", "-9223372036854775808", 0s, 1s},
+           {"86401", "301", 24h, 5min},
+       }) {
+    SCOPED_TRACE(fmt::format("expiresIn {} interval {}", c.expiresIn, c.interval));
+    service_->ScriptNode(
+        "cn", {.path = "/v1/auth/device/start",
+               .body = fmt::format(
+                   R"({{"deviceCode":"dc","userCode":"UC","expiresIn":{},"interval":{}}})",
+                   c.expiresIn, c.interval)});
+    base::Result<DeviceCode> code = fresh->StartDeviceCode(base::Background(), newMac());
+    ASSERT_TRUE(code) << code.error().Message();
+    EXPECT_EQ(code->Interval, c.pace);
+    EXPECT_EQ(*code->Expires, clock.Now() + c.life);
+  }
+}
+
 TEST_F(ServiceFixture, ShowingAndApprovingACodeElsewhere) {
   std::unique_ptr<Client> client = NewClient(testing::kSilentNodeWait);
   const Signer signer = SignIn(*client, "dan@example.com");

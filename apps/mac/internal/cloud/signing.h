@@ -14,8 +14,8 @@
 namespace kuvo::cloud {
 
 // What a request signature covers: "kuvo-cloud-v1", the node id, the method
-// as given, the path, the timestamp (Unix milliseconds), the nonce and the
-// lower-case hex SHA-256 of the body, one per line, with no final newline.
+// as given, the path as sent (with its query, if any), the timestamp (Unix milliseconds), the nonce
+// and the lower-case hex SHA-256 of the body, one per line, with no final newline.
 std::string SignedString(std::string_view node, std::string_view method, std::string_view path,
                          std::string_view timestamp, std::string_view nonce, std::string_view body);
 

@@ -12,6 +12,7 @@
 #include "base/filepath.h"
 #include "base/files.h"
 #include "base/system_tools.h"
+#include "base/testing/patience.h"
 
 namespace kuvo::firstrun::testing {
 
@@ -117,7 +118,7 @@ int freePort() {
 }
 
 bool eventually(const std::function<bool()>& pred) {
-  auto end = std::chrono::steady_clock::now() + 30s;
+  auto end = std::chrono::steady_clock::now() + base::testing::Patience();
   while (std::chrono::steady_clock::now() < end) {
     if (pred()) return true;
     std::this_thread::sleep_for(10ms);

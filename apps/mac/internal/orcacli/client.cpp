@@ -20,8 +20,6 @@ using namespace std::chrono_literals;
 
 constexpr std::string_view kBundled = "/Applications/Orca.app/Contents/Resources/bin/orca";
 constexpr size_t kScreenLines = 20;
-constexpr base::Duration kShortLimit = 5s;
-constexpr base::Duration kSubmitLimit = 20s;
 
 base::Result<std::string> resolve() {
   if (base::IsRegularFile(kBundled)) return std::string(kBundled);
@@ -102,7 +100,7 @@ base::Result<std::string> Client::callWithin(const base::Context& ctx, base::Dur
 base::Result<std::vector<std::string>> Client::Read(const base::Context& ctx,
                                                     std::string_view handle) const {
   if (!Metadata.empty() && ValidHandle(handle)) {
-    auto [socketCtx, cancel] = base::WithTimeout(ctx, kShortLimit);
+    auto [socketCtx, cancel] = base::WithTimeout(ctx, ShortLimit);
     base::Result<std::vector<std::string>> lines = readRuntime(socketCtx, handle);
     cancel();
     if (lines) return lastLines(std::move(*lines), kScreenLines);
@@ -110,7 +108,7 @@ base::Result<std::vector<std::string>> Client::Read(const base::Context& ctx,
     if (!base::Is(lines.error(), ErrSocketUnavailable())) return base::Fail(ErrUnavailable());
   }
   base::Result<std::string> out =
-      callWithin(ctx, kShortLimit, handle,
+      callWithin(ctx, ShortLimit, handle,
                  {"terminal", "read", "--terminal", std::string(handle), "--screen", "--limit",
                   std::to_string(kScreenLines), "--json"});
   if (!out) return base::Fail(out.error());
@@ -138,7 +136,7 @@ base::Result<void> Client::send(const base::Context& ctx, std::string_view handl
   if (enter) args.emplace_back("--enter");
   args.emplace_back("--json");
   base::Result<std::string> out =
-      callWithin(ctx, enter ? kSubmitLimit : kShortLimit, handle, std::move(args));
+      callWithin(ctx, enter ? SubmitLimit : ShortLimit, handle, std::move(args));
   if (!out) return base::Fail(out.error());
   base::Result<base::Json> doc = base::ParseJSON(*out);
   if (!doc || !answeredOK(*doc)) return base::Fail(ErrUnavailable());
@@ -173,7 +171,7 @@ base::Result<void> Client::Interrupt(const base::Context& ctx, std::string_view 
 
 base::Result<void> Client::Close(const base::Context& ctx, std::string_view handle) const {
   base::Result<std::string> out = callWithin(
-      ctx, kShortLimit, handle, {"terminal", "close", "--terminal", std::string(handle), "--json"});
+      ctx, ShortLimit, handle, {"terminal", "close", "--terminal", std::string(handle), "--json"});
   if (!out) {
     if (base::Is(out.error(), ErrStaleHandle())) return base::Ok();
     return base::Fail(out.error());
@@ -185,7 +183,7 @@ base::Result<void> Client::Close(const base::Context& ctx, std::string_view hand
 
 base::Result<void> Client::Switch(const base::Context& ctx, std::string_view handle) const {
   base::Result<std::string> out = callWithin(
-      ctx, kShortLimit, handle, {"terminal", "switch", "--terminal", std::string(handle)});
+      ctx, ShortLimit, handle, {"terminal", "switch", "--terminal", std::string(handle)});
   if (!out) return base::Fail(out.error());
   return base::Ok();
 }

@@ -92,6 +92,11 @@ struct Client {
   std::function<base::Result<std::string>()> Resolve;
   // Orca's runtime metadata file; empty: the socket is never used.
   std::string Metadata;
+  // How long a command may take before it counts as failed: a read, switch
+  // or close (and a socket read), and typed text sent with Enter. Tests that
+  // run a stand-in program raise them, as a loaded machine may start it late.
+  base::Duration ShortLimit = std::chrono::seconds(5);
+  base::Duration SubmitLimit = std::chrono::seconds(20);
 
   // The terminal's last screen lines, at most 20, in screen order.
   [[nodiscard]] base::Result<std::vector<std::string>> Read(const base::Context& ctx,

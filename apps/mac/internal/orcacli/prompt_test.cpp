@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "apps/mac/internal/orcacli/client.h"
+#include "base/testing/small_stack.h"
 
 namespace kuvo::orcacli {
 namespace {
@@ -59,6 +60,22 @@ TEST(ParsePrompt, LookupsPickTheFirstMatchingOption) {
   EXPECT_EQ(prompt->Always()->Key, "1");
   const std::vector<std::string> plain = {"Do you want to continue?", "1. Yes", "2. No"};
   EXPECT_EQ(ParsePrompt(plain)->Always(), nullptr);
+}
+
+// The screen is the agent's output, read on background threads with small
+// stacks: a long option line is read like a short one.
+TEST(ParsePrompt, AHundredThousandByteOptionLineIsReadOnASmallStack) {
+  const std::string text(100000, 'y');
+  const std::vector<std::string> screen = {
+      "Do you want to proceed?", " \xE2\x9D\xAF 1. " + text + "  ", "   2.\t" + text.substr(1)};
+  std::optional<Prompt> prompt;
+  base::testing::OnSmallStack([&] { prompt = ParsePrompt(screen); });
+  ASSERT_TRUE(prompt.has_value());
+  ASSERT_EQ(prompt->Options.size(), 2u);
+  EXPECT_EQ(prompt->Options[0].Key, "1");
+  EXPECT_EQ(prompt->Options[0].Text, text);
+  EXPECT_EQ(prompt->Options[1].Key, "2");
+  EXPECT_EQ(prompt->Options[1].Text.size(), text.size() - 1);
 }
 
 }  // namespace

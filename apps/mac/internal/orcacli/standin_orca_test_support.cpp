@@ -14,6 +14,7 @@
 #include "base/files.h"
 #include "base/json.h"
 #include "base/system_tools.h"
+#include "base/testing/patience.h"
 
 namespace kuvo::orcacli {
 namespace {
@@ -94,7 +95,7 @@ void StandinOrca::StartRuntime() {
   if (!started) stop("cannot start orca_runtime");
   runtime_ = std::move(*started);
   std::unique_lock lock(ready->first);
-  if (!ready->second.wait_for(lock, std::chrono::seconds(30), [&] { return *seen; }))
+  if (!ready->second.wait_for(lock, base::testing::Patience(), [&] { return *seen; }))
     stop("orca_runtime did not get ready");
 }
 
@@ -120,7 +121,9 @@ Runner StandinOrca::MakeRunner() const {
 Client StandinOrca::MakeClient(bool socket) const {
   return Client{.Run = MakeRunner(),
                 .Resolve = []() -> base::Result<std::string> { return Program(); },
-                .Metadata = socket ? metadata() : ""};
+                .Metadata = socket ? metadata() : "",
+                .ShortLimit = base::testing::Patience(),
+                .SubmitLimit = base::testing::Patience()};
 }
 
 std::string StandinOrca::Member(std::string_view handle, std::string_view key) const {

@@ -6,13 +6,26 @@
 namespace kuvo::relay {
 
 void BodyQueue::Write(std::string_view bytes) {
-  if (bytes.empty()) return;
-  {
-    std::lock_guard lock(mu_);
-    if (done_) return;
-    pieces_.emplace_back(bytes);
+  while (!bytes.empty()) {
+    {
+      std::unique_lock lock(mu_);
+      // Room again once the reader has taken half: a writer woken for every
+      // small read would append a few bytes at a time.
+      cv_.wait(lock, [&] { return done_ || !full_; });
+      if (done_) return;
+      const size_t n = std::min(bytes.size(), bound_ - buffered_);
+      pieces_.emplace_back(bytes.substr(0, n));
+      buffered_ += n;
+      bytes.remove_prefix(n);
+      full_ = buffered_ == bound_;
+    }
+    cv_.notify_all();
   }
-  cv_.notify_all();
+}
+
+size_t BodyQueue::Buffered() const {
+  std::lock_guard lock(mu_);
+  return buffered_;
 }
 
 bool BodyQueue::Finish(base::Error failure) {
@@ -60,14 +73,18 @@ base::Result<size_t> BodyQueue::Read(const base::Context& ctx, std::span<char> b
     std::memcpy(buffer.data() + copied, front.data() + offset_, n);
     copied += n;
     offset_ += n;
+    buffered_ -= n;
     if (offset_ == front.size()) {
       pieces_.pop_front();
       offset_ = 0;
     }
   }
+  const bool roomAgain = full_ && buffered_ <= bound_ / 2;
+  if (roomAgain) full_ = false;
   const bool ended = done_;
   const base::Error failure = failure_;
   lock.unlock();
+  if (roomAgain) cv_.notify_all();
   unregister();
   if (copied > 0) return copied;
   if (ended) {

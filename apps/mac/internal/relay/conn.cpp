@@ -151,6 +151,7 @@ void Conn::readLoop() {
     const auto byte = [&](size_t i) { return static_cast<uint8_t>((*inner)[i]); };
     const uint32_t id = (uint32_t{byte(1)} << 24) | (uint32_t{byte(2)} << 16) |
                         (uint32_t{byte(3)} << 8) | uint32_t{byte(4)};
+    ++messages_;
     route(byte(0), id, std::string_view(*inner).substr(kInnerHeader));
   }
 }
@@ -175,7 +176,11 @@ void Conn::route(uint8_t type, uint32_t id, std::string_view payload) {
       return;
     }
     case kReplyBody:
+      // A full reply queue holds this task, and with it every read of the
+      // socket, until its reader has made room.
+      held_ = true;
       stream->body->Write(payload);
+      held_ = false;
       return;
     case kReplyEnd:
       stream->body->Finish({});
@@ -197,17 +202,25 @@ void Conn::pingLoop() {
   for (;;) {
     if (clock_.Sleep(done_, kPingEvery)) return;
     auto [ctx, cancel] = base::WithTimeout(done_, kPongLimit, &clock_);
+    // The pong is read by the reader task, behind whatever came first: while
+    // a reader of a reply holds that task, or messages still arrive, a late
+    // pong says nothing of the connection, and the next ping asks again.
+    const uint64_t before = messages_;
+    auto silent = [this, before] { return !held_ && messages_ == before; };
     // A ping that times out fails the tunnel for that reason. Registered
     // before the ping's own wait, this runs before a write still in flight is
     // aborted by dropping the socket, which the reader would otherwise report
     // first as the socket closing.
-    std::function<bool()> unregister = ctx.AfterDone([self = shared_from_this(), deadline = ctx] {
-      if (base::Is(deadline.Err(), base::ErrDeadlineExceeded())) self->shutdown(deadline.Err());
-    });
+    std::function<bool()> unregister =
+        ctx.AfterDone([self = shared_from_this(), deadline = ctx, silent] {
+          if (base::Is(deadline.Err(), base::ErrDeadlineExceeded()) && silent())
+            self->shutdown(deadline.Err());
+        });
     base::Error err = ws_->Ping(ctx);
     unregister();
     cancel();
     if (done_.Done()) return;
+    if (base::Is(err, base::ErrDeadlineExceeded()) && !silent()) continue;
     if (err) {
       shutdown(err);
       ws_->Drop();

@@ -11,13 +11,16 @@
 //   base::Result<base::HttpResponse> reply = (*conn)->RoundTrip(ctx, std::move(request));
 //
 // A request body is sent as it is read, in pieces of at most 64 KiB, so an
-// upload of any size never sits in memory whole; the reply body streams too.
+// upload of any size never sits in memory whole; the reply body streams too,
+// at most 256 KiB of it held for its reader (body_queue.h): a reader slower
+// than the engine slows the tunnel's reading.
 //
 // Thread contract: thread-safe. Locks: sendMu (sealing and writing one frame)
 // is taken before mu (the stream table, the stream counter, the ending
 // failure); neither is held while failing streams, and mu is never held
 // while writing.
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -109,6 +112,11 @@ class Conn : public std::enable_shared_from_this<Conn> {
 
   std::mutex sendMu_;  // taken before mu_; held while sealing and writing
   Session s_;          // sealed under sendMu_, opened by the reader task only
+
+  // Messages the reader task has read, and whether a full reply queue holds
+  // it now: the pinger's evidence of a live tunnel besides the pong.
+  std::atomic<uint64_t> messages_ = 0;
+  std::atomic<bool> held_ = false;
 
   mutable std::mutex mu_;  // guards the three below
   std::map<uint32_t, std::shared_ptr<Stream>> streams_;

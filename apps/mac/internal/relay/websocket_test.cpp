@@ -11,6 +11,7 @@
 #include <future>
 
 #include "base/process.h"
+#include "base/testing/patience.h"
 #include "base/testing/source_dir.h"
 
 namespace kuvo::relay {
@@ -53,7 +54,8 @@ class WebSocketTlsTest : public ::testing::Test {
       return base::Run(base::Background(), std::move(serve));
     });
     // The interpreter loads its modules first: slow under a sanitizer.
-    ASSERT_EQ(portLine.wait_for(std::chrono::seconds(90)), std::future_status::ready);
+    ASSERT_EQ(portLine.wait_for(base::testing::Patience(std::chrono::seconds(90))),
+              std::future_status::ready);
     port_ = portLine.get();
   }
 

@@ -166,12 +166,15 @@ const allowLists& lists() {
 }
 
 // A value that survived: a number or literal as its exact text, a string
-// decoded, or a container of kept values (object members in byte order).
+// decoded, or a container of kept values (object members in byte order, the
+// key of items[i] in keys[i]). The keys stand apart from the values: a pair
+// holding the type being defined needs that type complete, which only some
+// compilers let pass, while a vector of it is standard.
 struct kept {
   enum class kind { raw, string, object, array };
   kind k = kind::raw;
   std::string text;
-  std::vector<std::pair<std::string, kept>> members;
+  std::vector<std::string> keys;
   std::vector<kept> items;
 };
 
@@ -190,7 +193,8 @@ std::optional<kept> keep(const shape& s, std::string_view raw) {
         auto field = s.fields.find(key);
         if (field == s.fields.end()) continue;
         if (std::optional<kept> v = keep(*field->second, value)) {
-          out.members.emplace_back(key, std::move(*v));
+          out.keys.push_back(key);
+          out.items.push_back(std::move(*v));
         }
       }
       return out;
@@ -243,14 +247,14 @@ void encode(std::string& out, const kept& v, layout how, int depth) {
       return;
     case kept::kind::object:
       out += '{';
-      for (size_t i = 0; i < v.members.size(); ++i) {
+      for (size_t i = 0; i < v.items.size(); ++i) {
         if (i > 0) out += ',';
         newline(out, how, depth + 1);
-        base::AppendJSONString(out, v.members[i].first, base::EscapeHTML::No);
+        base::AppendJSONString(out, v.keys[i], base::EscapeHTML::No);
         out += how == layout::compact ? ":" : ": ";
-        encode(out, v.members[i].second, how, depth + 1);
+        encode(out, v.items[i], how, depth + 1);
       }
-      if (!v.members.empty()) newline(out, how, depth);
+      if (!v.items.empty()) newline(out, how, depth);
       out += '}';
       return;
     case kept::kind::array:

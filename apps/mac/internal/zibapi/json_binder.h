@@ -145,8 +145,12 @@ base::Result<void> decodeValue(JsonReader& in, std::vector<T>& out, std::string_
   }
   const char first = in.peek();
   if (first != '[') return base::Fail(typeError(first, field, "array"));
-  in.enter();
   std::vector<T> items;
+  // A large record (a Task is over a kilobyte) costs more to move, as a
+  // growing list moves each one several times, than reading ahead for the
+  // count; a small one costs less.
+  if constexpr (Record<T> && sizeof(T) >= 256) items.reserve(in.countElements());
+  in.enter();
   while (in.more()) {
     base::Result<void> read = decodeValue(in, items.emplace_back(), field);
     if (!read) return read;

@@ -1,6 +1,7 @@
 #include "apps/mac/internal/zibapi/json_reader.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "base/ascii.h"
 #include "base/json_raw.h"
@@ -82,6 +83,38 @@ std::string_view JsonReader::skipValue() {
     token();
   }
   return text_.substr(start, at_ - start);
+}
+
+size_t JsonReader::countElements() const {
+  size_t i = at_ + 1;
+  size_t depth = 1;
+  size_t commas = 0;
+  bool empty = true;
+  while (i < text_.size()) {
+    const char c = text_[i];
+    if (c == '"') {
+      // To the closing quote: the first one after an even run of backslashes.
+      for (;;) {
+        const void* quote = std::memchr(text_.data() + i + 1, '"', text_.size() - i - 1);
+        if (quote == nullptr) return commas + (empty ? 0 : 1);
+        size_t end = static_cast<size_t>(static_cast<const char*>(quote) - text_.data());
+        size_t slashes = 0;
+        while (text_[end - 1 - slashes] == '\\') ++slashes;
+        i = end;
+        if (slashes % 2 == 0) break;
+      }
+    } else if (c == '{' || c == '[') {
+      ++depth;
+    } else if (c == '}' || c == ']') {
+      if (--depth == 0) break;
+    } else if (c == ',' && depth == 1) {
+      ++commas;
+    }
+    if (depth == 1 && !base::IsJSONSpace(c) && c != ',') empty = false;
+    if (depth > 1) empty = false;
+    ++i;
+  }
+  return commas + (empty ? 0 : 1);
 }
 
 bool JsonReader::more() {

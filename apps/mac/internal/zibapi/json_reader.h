@@ -31,6 +31,9 @@ class JsonReader {
   std::string_view stringLiteral(bool& plain);
   // Consumes one whole value and returns its exact text.
   std::string_view skipValue();
+  // The number of elements of the array that peek showed, read ahead without
+  // moving the cursor, so that a list can be made at its final size.
+  size_t countElements() const;
   // Consumes the '{' or '[' that peek showed.
   void enter() { ++at_; }
   // Before each member or element: true when one follows (its comma consumed),

@@ -33,6 +33,30 @@ TEST(RecordCodec, MemberNamesMatchWithoutRegardToCase) {
   EXPECT_EQ(other.Title, "");
 }
 
+TEST(RecordCodec, ListsOfRecordsAreMadeAtTheirFinalSize) {
+  // A list that grew while it was read would have moved its records, each
+  // over a kilobyte, several times; one made at its final size moves none.
+  // Brackets, commas and quotes inside text and nested lists do not count.
+  struct Case {
+    std::string_view text;
+    size_t tasks;
+  };
+  const Case cases[] = {
+      {R"({"tasks":[]})", 0},
+      {R"({"tasks":[ ]})", 0},
+      {R"({"tasks":[{}]})", 1},
+      {R"({"tasks":[ {"id":1} , {"id":2} ]})", 2},
+      {R"({"tasks":[{"title":"a, [b], {c}"},{"title":"\",\\"},{"title":"\\"}]})", 3},
+      {R"({"tasks":[{"plan":{"steps":[{"text":"x"},{"text":"y"}]},"then":[{"id":2}]},{}]})", 2},
+  };
+  for (const Case& c : cases) {
+    const TaskList list = MustDecode<TaskList>(c.text);
+    ASSERT_TRUE(list.Tasks) << c.text;
+    EXPECT_EQ(list.Tasks->size(), c.tasks) << c.text;
+    EXPECT_EQ(list.Tasks->capacity(), c.tasks) << c.text;
+  }
+}
+
 TEST(RecordCodec, LastMemberForAFieldWins) {
   EXPECT_EQ(MustDecode<Task>(R"({"id":1,"ID":2})").ID, 2);
   EXPECT_EQ(MustDecode<Task>(R"({"ID":2,"id":1})").ID, 1);

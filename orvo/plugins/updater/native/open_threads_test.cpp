@@ -8,6 +8,7 @@
 #include <memory>
 #include <thread>
 
+#include "base/testing/patience.h"
 #include "orvo/plugins/updater/native/native.h"
 #include "orvo/plugins/updater/updater_test_support.h"
 #include "orvo/window/window.h"
@@ -48,7 +49,7 @@ TEST(NativeOpen, AUserChecksWindowShowsAtOnceRedrawsOnEachViewAndClosingEndsTheS
     int before = frames();
     h.openGate();  // up to date: a new view
     h.waitView("You’re up to date!");
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    auto deadline = std::chrono::steady_clock::now() + base::testing::Patience();
     while (!(redrawn = frames() > before) && std::chrono::steady_clock::now() < deadline) {
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }

@@ -208,9 +208,17 @@ void Document::edit(int start, int end, std::string_view text) {
   retiredRows.clear();
   cellTextAt = -1;
   int delta = static_cast<int>(text.size()) - (end - start);
+  // The reparse starts at the top-level block before the one the edit begins
+  // in (b), so that a changed first line of b can still join the block above
+  // it; the lines before a's first are unchanged, and they closed whatever was
+  // open before a. A table whose delimiter row took the last line of the
+  // paragraph before it begins on that paragraph's first line: the two are
+  // one place to start from, or the paragraph would be a, its first line
+  // the edited one, and what it had closed above it would stay closed.
   int a = -1;
   int b = -1;
   for (int c = 1; c < blk(0).Next && blk(c).parse.firstLine <= start; c = blk(c).Next) {
+    if (blk(c).joinedTo() > 0) continue;
     a = b;
     b = c;
   }
@@ -218,7 +226,6 @@ void Document::edit(int start, int end, std::string_view text) {
   int roff = 0;
   if (a >= 0) {
     rb = a;
-    if (blk(a).joinedTo() > 0) rb = blk(a).joinedTo();
     roff = blk(rb).parse.firstLine;
   }
   std::vector<parser::Block> kept;

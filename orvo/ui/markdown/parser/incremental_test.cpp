@@ -220,6 +220,7 @@ TEST(Incremental, EditsThatOnceDiverged) {
     int start;
     int end;
     std::string_view insert;
+    std::string_view then = {};  // appended after the edit, checked again
   };
   static constexpr Case kCases[] = {
       // A link definition whose label begins with "^" is removed while
@@ -242,6 +243,14 @@ TEST(Incremental, EditsThatOnceDiverged) {
        "a\n",
        0, 4, ""},
       {"x\n\n\xEF\xBB\xBF# a\n", 0, 3, ""},
+      // A delimiter row splits the paragraph under an empty item into a
+      // table; cutting back to the item must leave it open, so that an
+      // indented line after the cut continues it.
+      {"-\na\nb\n|-|\n", 2, 10, "", "  x\n"},
+      // The edited line is part of a table whose delimiter row comes before
+      // it: once it no longer starts with a pipe, the paragraph and the
+      // second table the old text had are rows of the first.
+      {"-|\n-|\n|\n`\n-|\n", 6, 7, "v"},
   };
   for (const Case& c : kCases) {
     for (bool streaming : {false, true}) {
@@ -257,6 +266,13 @@ TEST(Incremental, EditsThatOnceDiverged) {
       Document fresh(kEveryExtension);
       fresh.SetStreaming(streaming);
       ASSERT_TRUE(fresh.Set(doc.Source()).has_value());
+      EXPECT_EQ(doc.HTML(), fresh.HTML()) << c.text;
+      if (c.then.empty()) continue;
+      ASSERT_TRUE(doc.Append(c.then).has_value());
+      EXPECT_EQ(freshDiff(doc, kEveryExtension, streaming, /*inlines=*/true), "")
+          << "append '" << c.then << "' after the edit of:\n"
+          << c.text;
+      ASSERT_TRUE(fresh.Append(c.then).has_value());
       EXPECT_EQ(doc.HTML(), fresh.HTML()) << c.text;
     }
   }
@@ -340,6 +356,83 @@ TEST(Incremental, RandomTextsAppendedAndEdited) {
         << text;
     (void)doc.HTML();
   }
+}
+
+}  // namespace
+}  // namespace orvo::markdown::parser
+
+namespace orvo::markdown::parser {
+namespace {
+
+// Short texts made mostly of table lines and of what a table can break into
+// or reach back over (paragraphs, items, quotes, code spans), changed by a
+// run of random edits anywhere in them: cuts, replacements and insertions,
+// each followed by a parse at once to compare with and, now and then, by an
+// append (an answer revised and then continued). The edits that once split a
+// paragraph from the table under it came from runs like these.
+TEST(Incremental, RandomEditsOfTables) {
+  static constexpr std::string_view kLines[] = {
+      "|",  "-|",  "|-|", "|---|---|", "| a | b |", "a|b",     "a",   "b",
+      "`",  "-",   "- a", "  x",       "> q",       "1.",      "",    "|:-:|",
+      "x|", "# h", "```", "---",       "[r]: /u",   "  | c |", "\\|", "$$"};
+  const char* seedEnv = std::getenv("MDPARSER_FUZZ_SEED");
+  std::mt19937 rng(seedEnv != nullptr ? static_cast<unsigned>(std::atoi(seedEnv)) : 20104);
+  auto randomText = [&](int lines) {
+    std::string text;
+    for (int k = 0; k < lines; k++) {
+      text += kLines[rng() % std::size(kLines)];
+      text += rng() % 16 == 0 ? "\r\n" : "\n";
+    }
+    return text;
+  };
+  int checked = 0;
+  for (int round = 0; round < 5000; round++) {
+    Extensions ext = rng() % 2 ? kEveryExtension : Extensions{ExtTables};
+    Document doc(ext);
+    doc.SetStreaming(rng() % 2 == 0);
+    std::string text = randomText(1 + static_cast<int>(rng() % 8));
+    ASSERT_TRUE(doc.Set(text).has_value());
+    for (int step = 0; step < 6; step++) {
+      // Some inline results cached, so that edits also take them back.
+      for (int i = 0; i < doc.Len(); i += 1 + static_cast<int>(rng() % 3)) doc.Inlines(i);
+      int n = static_cast<int>(text.size());
+      int start = static_cast<int>(rng() % static_cast<unsigned>(n + 1));
+      int end = std::min(n, start + static_cast<int>(rng() % 12));
+      std::string insert;
+      switch (rng() % 3) {
+        case 0:  // a cut
+          break;
+        case 1:
+          insert = randomText(1 + static_cast<int>(rng() % 2));
+          break;
+        default:
+          insert = std::string(kLines[rng() % std::size(kLines)]).substr(0, rng() % 4);
+          break;
+      }
+      std::string was = text;
+      text = text.substr(0, static_cast<size_t>(start)) + insert +
+             text.substr(static_cast<size_t>(end));
+      // Set finds the edit itself (the differing middle); Edit is told it.
+      if (rng() % 2 == 0) {
+        ASSERT_TRUE(doc.Set(text).has_value());
+      } else {
+        ASSERT_TRUE(doc.Edit(start, end, insert).has_value());
+      }
+      ASSERT_EQ(doc.Source(), text);
+      ASSERT_EQ(freshDiff(doc, ext, doc.Streaming(), /*inlines=*/true), "")
+          << "round " << round << " step " << step << ": [" << start << "," << end << ") of:\n"
+          << was << "\nwith '" << insert << "'";
+      checked++;
+      if (rng() % 4 != 0) continue;
+      std::string more = randomText(1);
+      text += more;
+      ASSERT_TRUE(doc.Append(more).has_value());
+      ASSERT_EQ(freshDiff(doc, ext, doc.Streaming(), /*inlines=*/true), "")
+          << "round " << round << " step " << step << ": '" << more << "' appended to:\n"
+          << text.substr(0, text.size() - more.size());
+    }
+  }
+  EXPECT_EQ(checked, 5000 * 6);
 }
 
 }  // namespace

@@ -103,16 +103,15 @@ void Model::applyEntry(const base::Result<std::string>& session,
                        const base::Result<std::string>& three,
                        const base::Result<std::string>& packs) {
   entryIn_ = true;
-  if (packs) {
-    if (base::Result<packList> list = decodePacks(*packs)) {
-      Packs = std::move(list->packs);
-      AllTitle = std::move(list->allTitle);
-    }
-  }
-  if (!Settings.Source.empty()) {
+  // Only a list that arrived can show the chosen source is gone: a failed or
+  // unreadable answer leaves the packs and the choice as they were.
+  base::Result<packList> list = packs ? decodePacks(*packs) : base::Fail(packs.error());
+  if (list) {
+    Packs = std::move(list->packs);
+    AllTitle = std::move(list->allTitle);
     const bool offered = std::any_of(Packs.begin(), Packs.end(),
                                      [&](const Pack& p) { return p.id == Settings.Source; });
-    if (!offered) {
+    if (!Settings.Source.empty() && !offered) {
       english::Settings s = Settings;
       s.Source.clear();
       SetSettings(std::move(s));
@@ -151,7 +150,7 @@ bool Model::EntryReady() {
 void Model::hold() {
   if (holdUntil_ != base::TimePoint{}) return;
   holdUntil_ = clock_->Now() + kHold;
-  holdTimer_ = clock_->AfterFunc(kHold, [this] { fc_.Update([] {}); });
+  after(kHold, [this] { fc_.Update([] {}); });
 }
 
 }  // namespace kuvo::features::english

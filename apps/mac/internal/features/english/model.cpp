@@ -97,13 +97,23 @@ std::string completionID() {
   return *id;
 }
 
+// A callback runs holding `mu`, which is recursive because it may schedule
+// the next timer; `gone` is set once, by the model's destructor.
+struct Model::timers {
+  std::recursive_mutex mu;
+  bool gone = false;
+  uint64_t next = 0;
+  std::map<uint64_t, std::shared_ptr<base::Timer>> pending;
+};
+
 Model::Model(features::Context fc) : Model(std::move(fc), Options{}) {}
 
 Model::Model(features::Context fc, Options options)
     : Voice(fc.Get, Voice::Options{.play = options.play, .run = fc.Run, .clock = options.clock}),
       Sound(std::move(options.sounds)),
       fc_(std::move(fc)),
-      clock_(options.clock != nullptr ? options.clock : &base::RealClock()) {
+      clock_(options.clock != nullptr ? options.clock : &base::RealClock()),
+      timers_(std::make_shared<timers>()) {
   initTexts();
 }
 
@@ -111,7 +121,25 @@ Model::~Model() {
   // The pollers' timers must find their periods ended once the model is gone.
   stopBuilds();
   if (circleStop_) std::exchange(circleStop_, nullptr)();
-  if (holdTimer_) holdTimer_->Stop();
+  std::lock_guard lock(timers_->mu);
+  timers_->gone = true;
+  for (const auto& [id, timer] : timers_->pending) timer->Stop();
+  timers_->pending.clear();
+}
+
+void Model::after(base::Duration d, std::function<void()> fn) {
+  std::lock_guard lock(timers_->mu);
+  if (timers_->gone) return;
+  const uint64_t id = timers_->next++;
+  std::weak_ptr<timers> weak = timers_;
+  timers_->pending[id] = clock_->AfterFunc(d, [weak, id, fn = std::move(fn)] {
+    std::shared_ptr<timers> t = weak.lock();
+    if (!t) return;
+    std::lock_guard held(t->mu);
+    if (t->gone) return;
+    t->pending.erase(id);
+    fn();
+  });
 }
 
 void Model::UseSettings(const std::string& path) {
@@ -379,7 +407,7 @@ void Model::settle() {
   const english::Question& q = Questions[static_cast<size_t>(Index)];
   if (q.Last()) {
     if (Settings.RewardSound) {
-      clock_->AfterFunc(200ms, [this] { Sound.Success(); });
+      after(200ms, [this] { Sound.Success(); });
     }
     if (RoundMode != "today" && !recorded_.contains(q.Item.ID)) {
       recorded_.insert(q.Item.ID);
@@ -392,13 +420,13 @@ void Model::settle() {
   const std::string rate = Settings.Rate;
   // The second pause: After, plus 300 ms when nothing was read.
   auto second = [this, turn](base::Duration extra) {
-    clock_->AfterFunc(After + extra, [this, turn] {
+    after(After + extra, [this, turn] {
       fc_.Update([this, turn] {
         if (turn_ == turn && Settled && Phase == PhasePractice) advanceReading(true);
       });
     });
   };
-  clock_->AfterFunc(Settle, [this, readAfter, turn, text, rate, second] {
+  after(Settle, [this, readAfter, turn, text, rate, second] {
     if (readAfter && live_.load() == turn) {
       fc_.Run([this, text, rate, second] {
         (void)Voice.Say(text, rate, 1);

@@ -232,6 +232,8 @@ class Model : public BuildState {
   void postDone();
   void raiseTurn();
   void hold();
+  // Calls fn on the model's clock after d, unless the model is gone by then.
+  void after(base::Duration d, std::function<void()> fn);
   void applyEntry(const base::Result<std::string>& session, const base::Result<std::string>& three,
                   const base::Result<std::string>& packs);
 
@@ -263,8 +265,10 @@ class Model : public BuildState {
   bool buildsIn_ = false;
   bool entryShown_ = false;
   base::TimePoint holdUntil_{};
-  // The redraw at the hold's end; stopped with the model, which it reaches.
-  std::shared_ptr<base::Timer> holdTimer_;
+  // The timers of after(). Their calls reach the model through `this`, so
+  // the destructor stops them and waits for one that is running.
+  struct timers;
+  std::shared_ptr<timers> timers_;
   base::Error saveErr_;
   int64_t turn_ = 0;
   int64_t results_ = 0;

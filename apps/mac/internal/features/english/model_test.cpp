@@ -389,6 +389,35 @@ TEST_F(ModelTest, HidingASettledScreenAdvancesAtOnce) {
   EXPECT_EQ(model->Phase, PhasePractice);
 }
 
+TEST_F(ModelTest, ADestroyedModelsTimersNeverFire) {
+  english::Settings s = model->Settings;
+  s.RewardSound = true;
+  model->SetSettings(s);
+  model->Shown();
+  model->Start("word");
+  drain();
+  ASSERT_EQ(model->Phase, PhasePractice);
+  // Settle the first sentence's last screen: its reward sound, the settle
+  // pause and the entry hold are all pending on the clock.
+  while (!model->Questions[static_cast<size_t>(model->Index)].Last()) typeScreen();
+  for (const std::string& word : model->Slots.Answer) {
+    for (char c : word) model->Type(static_cast<char32_t>(c));
+  }
+  ASSERT_TRUE(model->Settled);
+  drain();
+  ASSERT_GE(clock.Pending(), 3);
+  const int soundsBefore = sounds.load();
+
+  model.reset();
+  // Firing one now would reach a model that is gone.
+  ASSERT_EQ(clock.Pending(), 0);
+  advance(10s);
+  EXPECT_EQ(sounds.load(), soundsBefore);
+  std::lock_guard lock(queueMu);
+  EXPECT_TRUE(runs.empty());
+  EXPECT_TRUE(updates.empty());
+}
+
 TEST_F(ModelTest, KeysHintsAndSettledScreens) {
   english::Settings s = model->Settings;
   s.Hint = "untilTyping";
@@ -506,6 +535,34 @@ TEST_F(ModelTest, EntryLoading) {
     EXPECT_EQ(model->Phase, from == PhaseLoading ? PhaseLoading : PhaseFailed);
   }
   EXPECT_EQ(FailureKind(model->Failure), "down");
+}
+
+TEST_F(ModelTest, APackListThatDoesNotArriveKeepsTheChosenSource) {
+  // As at start, before any pack list came: the choice is only in the file.
+  loadWorld(R"({"version":1,"items":[],"packs":[],"allTitle":""})");
+  english::Settings s = model->Settings;
+  s.Source = "p";
+  model->SetSettings(s);
+
+  struct Case {
+    const char* name;
+    standin::zib::Answer answer;
+  };
+  const std::vector<Case> cases = {
+      {"refused", standin::zib::Refusal(502, "plugin-down")},
+      {"undecodable", standin::zib::Answer{.body = R"({"packs":"p"})"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    // An engine whose list does not reach the model must not cost the user
+    // their choice, on screen or on disk.
+    paired.engine->Script(
+        {.method = "GET", .path = std::string(kEnglishPrefix) + "/api/packs", .answer = c.answer});
+    model->LoadEntry();
+    drain();
+    EXPECT_EQ(model->Settings.Source, "p");
+    EXPECT_EQ(LoadSettings(folder.Path() + "/english.json").Source, "p");
+  }
 }
 
 TEST_F(ModelTest, TheEntryIsHeldForOneAndAHalfSeconds) {

@@ -3,6 +3,7 @@
 // every stream through the engine's own handler (signatures checked).
 
 #include <gtest/gtest.h>
+#include <stdlib.h>
 
 #include <atomic>
 #include <chrono>
@@ -22,6 +23,7 @@
 #include "base/clock.h"
 #include "base/http_body.h"
 #include "standin/relay/relay.h"
+#include "standin/tls/authority.h"
 #include "standin/zib/relay_host.h"
 
 namespace kuvo::zibapi {
@@ -38,7 +40,8 @@ class RelayTunnelTest : public ::testing::Test {
  protected:
   void SetUp() override {
     paired_ = testing::StartPairedEngine();
-    relay_ = std::move(*standin::relay::Relay::Start({}));
+    relay_ = std::move(*standin::relay::Relay::Start(
+        {.tlsCertFile = ca_.certFile(), .tlsKeyFile = ca_.keyFile()}));
     relay_->AddAccount(kAccount, kToken);
     host_ = std::move(*standin::zib::RelayHost::Start(
         *paired_.engine, {.url = relay_->URL(), .account = kAccount, .token = kToken}));
@@ -99,6 +102,7 @@ class RelayTunnelTest : public ::testing::Test {
   }
 
   testing::PairedEngine paired_;
+  standin::tls::Authority ca_;  // the relay's certificate for its wss:// side
   std::unique_ptr<standin::relay::Relay> relay_;
   std::unique_ptr<standin::zib::RelayHost> host_;
   RelayInfo info_;
@@ -155,6 +159,41 @@ TEST_F(RelayTunnelTest, CarriesCallsUploadsAndTheEventStreamAsCiphertext) {
 
   EXPECT_GT(relay_->Forwarded(), 0u);
   EXPECT_FALSE(relay_->SawWatched());
+}
+
+// The tunnel through the relay's wss:// address, its certificate trusted
+// through OpenSSL's SSL_CERT_FILE, which the client's default roots read (set
+// before the first TLS dial of the process: CTest runs each test alone). The
+// download is larger than the reply buffer and read a little at a time, so
+// the tunnel's reader waits for room, with TLS records under it.
+TEST_F(RelayTunnelTest, CarriesADownloadLargerThanTheReplyBufferOverTLS) {
+  ASSERT_FALSE(relay_->TlsURL().empty());
+  setenv("SSL_CERT_FILE", ca_.caFile().c_str(), 1);
+  relay::Config cfg = config();
+  cfg.URL = relay_->TlsURL();
+  paired_.client->UseTransport(useTransport({}, cfg));
+  std::string file(3 << 20, '\0');
+  for (size_t i = 0; i < file.size(); ++i) file[i] = static_cast<char>((i * 131 + i / 977) & 0xFF);
+  relay_->Watch(file.substr(1 << 20, 64));
+  base::Result<Attachment> sent = paired_.client->UploadBytes(base::Background(), "big.bin", file);
+  ASSERT_TRUE(sent) << sent.error().Message();
+
+  base::Result<base::HttpResponse> reply = transport_->RoundTrip(
+      base::Background(), signedRequest("GET", "/api/attachments/" + sent->ID));
+  ASSERT_TRUE(reply) << reply.error().Message();
+  ASSERT_EQ(reply->status, 200);
+  std::string got;
+  char buffer[1000];
+  for (;;) {
+    base::Result<size_t> n = reply->body->Read(buffer);
+    ASSERT_TRUE(n) << n.error().Message();
+    if (*n == 0) break;
+    got.append(buffer, *n);
+  }
+  EXPECT_TRUE(got == file) << got.size() << " bytes";
+  EXPECT_EQ(relay_->ClientPaths(), std::vector<std::string>{"/v1/client"});
+  EXPECT_FALSE(relay_->SawWatched());
+  EXPECT_FALSE(transport_->Current()->Failure());
 }
 
 TEST_F(RelayTunnelTest, TrailingSlashDialsTheSameEndpoint) {

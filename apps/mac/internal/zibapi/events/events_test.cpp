@@ -19,6 +19,7 @@
 #include "apps/mac/internal/zibapi/events/sse_parser.h"
 #include "apps/mac/internal/zibapi/records/records_task_detail.h"
 #include "base/queue.h"
+#include "base/testing/patience.h"
 #include "standin/zib/events.h"
 #include "standin/zib/state.h"
 
@@ -31,7 +32,7 @@ using standin::zib::ScriptedAnswer;
 
 // How long a test waits (real time) for something the engine or the client
 // does on its own threads before it gives up.
-constexpr base::Duration kPatience = 20s;
+const base::Duration kPatience = base::testing::Patience();
 
 class EventsTest : public ::testing::Test {
  protected:

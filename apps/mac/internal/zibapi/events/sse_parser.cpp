@@ -99,6 +99,9 @@ void Parser::endLine(std::string_view line, std::vector<SSEItem>& items) {
 
 void Parser::field(std::string_view name, std::string_view value) {
   if (name == "data") {
+    // Most events carry one data line: made at its final size, it is copied
+    // once instead of again when the line feed outgrows it.
+    if (pendingData_.empty()) pendingData_.reserve(value.size() + 1);
     pendingData_.append(value);
     pendingData_.push_back('\n');
     sawData_ = true;

@@ -35,10 +35,18 @@ struct Completion {
   }
 };
 
-// Runs what the centre's threads posted to the main thread.
+// Runs what the centre's threads posted to the main thread: the closure
+// posted here comes after theirs, so once it has run theirs have. A step may
+// first hand out an event an earlier test left queued (a window's), which
+// ends that step before the queue drains, so this steps until the closure ran.
 void runPosted() {
-  theBackend().post([] { theBackend().Wake(); });
-  theBackend().Step();
+  bool ran = false;
+  theBackend().post([&ran] {
+    ran = true;
+    theBackend().Wake();
+  });
+  for (int step = 0; step < 100 && !ran; ++step) theBackend().Step();
+  ASSERT_TRUE(ran) << "the main thread's queue never drained";
 }
 
 class NotificationsTest : public ::testing::Test {
