@@ -46,14 +46,18 @@ constexpr Read kReads[] = {
 void readQuotasNow(base::Json& sources, int64_t now) {
   if (!sources.is_array()) return;
   for (base::Json& source : sources) {
-    if (!source.is_object() || !source["quotaAt"].is_number_integer()) continue;
-    const int64_t at = source["quotaAt"].get<int64_t>();
-    if (at <= 0) continue;
-    source["quotaAt"] = now;
-    if (!source["quota"].is_array()) continue;
-    for (base::Json& window : source["quota"]) {
-      if (!window.is_object() || !window["resetsAt"].is_number_integer()) continue;
-      window["resetsAt"] = window["resetsAt"].get<int64_t>() + (now - at);
+    if (!source.is_object()) continue;
+    auto read = source.find("quotaAt");
+    if (read == source.end() || !read->is_number_integer() || read->get<int64_t>() <= 0) continue;
+    const int64_t at = read->get<int64_t>();
+    *read = now;
+    auto quota = source.find("quota");
+    if (quota == source.end() || !quota->is_array()) continue;
+    for (base::Json& window : *quota) {
+      if (!window.is_object()) continue;
+      auto reset = window.find("resetsAt");
+      if (reset == window.end() || !reset->is_number_integer()) continue;
+      *reset = reset->get<int64_t>() + (now - at);
     }
   }
 }

@@ -107,8 +107,15 @@ x xdotool key Escape
 focusMain
 x xdotool key ctrl+comma
 waitFor "Settings" x xdotool search --onlyvisible --name '^Settings$'
-waitFor "the chips of Settings › AI" fits Settings "chips of Settings › AI" 2
-x xdotool windowfocus --sync "$(x xdotool search --onlyvisible --name '^Settings$' | head -1)"
+settings=$(x xdotool search --onlyvisible --name '^Settings$' | head -1)
+# The AI list, with its chips, lies below the tab's roles: the wheel brings
+# it up (again on each try, until the chips show).
+scrolled() {
+  x xdotool mousemove --window "$settings" 540 400 click --repeat 8 5
+  fits Settings "chips of Settings › AI" 2
+}
+waitFor "the chips of Settings › AI" scrolled
+x xdotool windowfocus --sync "$settings"
 x xdotool key ctrl+w
 settingsGone() { ! x xdotool search --onlyvisible --name '^Settings$' >/dev/null; }
 waitFor "Settings to close on Command-W" settingsGone
