@@ -2476,25 +2476,25 @@ void Context::Announce(std::string_view text) const {
 }
 
 std::string Context::AddToast(const ui::Toast& toast) const {
-  engine* rt = usable();
+  engine* rt = alive();
   if (rt == nullptr) return {};
   return addToast(*rt, toast);
 }
 
 void Context::Toast(std::string_view text) const {
-  engine* rt = usable();
+  engine* rt = alive();
   if (rt == nullptr) return;
   addToast(*rt, ui::Toast{.ID = std::string(text), .Title = std::string(text)});
 }
 
 void Context::ToastAction(std::string_view text, std::string_view action, std::function<void()> fn) const {
-  engine* rt = usable();
+  engine* rt = alive();
   if (rt == nullptr) return;
   addToast(*rt, ui::Toast{.ID = std::string(text), .Title = std::string(text), .Timeout = std::chrono::seconds(8), .Action = std::string(action), .OnAction = std::move(fn)});
 }
 
 void Context::CloseToast(std::string_view id) const {
-  engine* rt = usable();
+  engine* rt = alive();
   if (rt == nullptr) return;
   closeToast(*rt, id);
 }

@@ -30,6 +30,13 @@ void rememberIf(std::vector<completionMessage>& out, const std::string& text, in
   if (remembered(text)) out.push_back({text, at});
 }
 
+// A chat message the user wrote: one sent from this application or as a
+// direct message on Discord. A home channel carries other people's messages
+// too, and a schedule's message was not typed.
+bool typedByTheUser(const zibapi::Event& e) {
+  return (e.Outlet == "app" || e.Outlet == "discord-dm") && e.Via != "schedule";
+}
+
 }  // namespace
 
 void completionHistory::observe(const appstate::Snapshot& snap) {
@@ -46,7 +53,7 @@ void completionHistory::observe(const appstate::Snapshot& snap) {
       if (e.Kind == "withdrawn") withdrawn.insert(e.EventID);
     }
     for (const zibapi::Event& e : *snap.Events) {
-      if (e.Kind != "in" || (e.Via != "app" && e.Via != "discord")) continue;
+      if (e.Kind != "in" || !typedByTheUser(e)) continue;
       if (withdrawn.contains(e.ID)) continue;
       rememberIf(chat, e.Text, e.CreatedAt);
     }

@@ -74,18 +74,27 @@ TEST(CompletionHistory, KeepsTheNewest2000OfAtMost32Sources) {
   EXPECT_EQ(h.order().back(), "task:31") << "an update keeps its place";
 }
 
+// The records as the engine sends them: the channel is in Outlet, and Via
+// only marks a message that a schedule sent.
 TEST(CompletionHistory, ObservesOnlyTheUsersOwnMessages) {
   appstate::Snapshot snap;
   snap.Connection = appstate::Connection::Online;
   auto events = std::make_shared<appstate::EventList>(std::vector<zibapi::Event>{
-      {.ID = 1, .Kind = "in", .Text = "ship the fix", .CreatedAt = kNow, .Via = "app"},
-      {.ID = 2, .Kind = "in", .Text = "ship it later", .CreatedAt = kNow, .Via = "discord"},
-      {.ID = 3, .Kind = "in", .Text = "ship taken back", .CreatedAt = kNow, .Via = "app"},
+      {.ID = 1, .Kind = "in", .Outlet = "app", .Text = "ship the fix", .CreatedAt = kNow},
+      {.ID = 2, .Kind = "in", .Outlet = "discord-dm", .Text = "ship it later", .CreatedAt = kNow},
+      {.ID = 3, .Kind = "in", .Outlet = "app", .Text = "ship taken back", .CreatedAt = kNow},
       {.ID = 4, .Kind = "withdrawn", .EventID = 3},
-      {.ID = 5, .Kind = "out", .Text = "ship reply", .CreatedAt = kNow, .Via = "app"},
-      {.ID = 6, .Kind = "in", .Text = "ship scheduled", .CreatedAt = kNow, .Via = "schedule"},
-      {.ID = 7, .Kind = "in", .Text = "   ", .CreatedAt = kNow, .Via = "app"},
-      {.ID = 8, .Kind = "in", .Text = std::string(4097, 'x'), .CreatedAt = kNow, .Via = "app"},
+      {.ID = 5, .Kind = "out", .Outlet = "app", .Text = "ship reply", .CreatedAt = kNow},
+      {.ID = 6,
+       .Kind = "in",
+       .Outlet = "app",
+       .Text = "ship scheduled",
+       .CreatedAt = kNow,
+       .Via = "schedule"},
+      {.ID = 7, .Kind = "in", .Outlet = "discord-home", .Text = "ship others", .CreatedAt = kNow},
+      {.ID = 8, .Kind = "in", .Text = "ship no outlet", .CreatedAt = kNow},
+      {.ID = 9, .Kind = "in", .Outlet = "app", .Text = "   ", .CreatedAt = kNow},
+      {.ID = 10, .Kind = "in", .Outlet = "app", .Text = std::string(4097, 'x'), .CreatedAt = kNow},
   });
   snap.Events = events;
   completionHistory h;

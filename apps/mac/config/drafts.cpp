@@ -1,7 +1,9 @@
 #include "apps/mac/config/drafts.h"
 
+#include <algorithm>
 #include <charconv>
 #include <functional>
+#include <vector>
 
 #include "apps/mac/config/preferences.h"
 #include "base/atomic_write.h"
@@ -78,6 +80,39 @@ std::optional<draftsSaved> parseDrafts(const std::string& text) {
        });
   if (!ok) return std::nullopt;
   return saved;
+}
+
+size_t fitDrafts(draftsSaved& saved, int64_t cap) {
+  // Each draft as its size and a way to leave it out; the largest goes first,
+  // since one long paste is what outgrows the file, and leaving it out keeps
+  // every other draft.
+  struct entry {
+    size_t size;
+    std::function<void()> drop;
+  };
+  std::vector<entry> all;
+  if (!saved.chat.empty()) all.push_back({saved.chat.size(), [&] { saved.chat.clear(); }});
+  if (!saved.newTask.empty()) {
+    all.push_back({saved.newTask.size(), [&] { saved.newTask.clear(); }});
+  }
+  for (const auto& [id, text] : saved.tasks) {
+    all.push_back({text.size(), [&saved, id] { saved.tasks.erase(id); }});
+  }
+  for (const auto& [key, text] : saved.sessions) {
+    all.push_back({text.size(), [&saved, key] { saved.sessions.erase(key); }});
+  }
+  for (const auto& [key, text] : saved.cards) {
+    all.push_back({text.size(), [&saved, key] { saved.cards.erase(key); }});
+  }
+  std::stable_sort(all.begin(), all.end(),
+                   [](const entry& a, const entry& b) { return a.size > b.size; });
+  size_t left = 0;
+  for (const entry& e : all) {
+    if (static_cast<int64_t>(marshalDrafts(saved).size()) <= cap) break;
+    e.drop();
+    left++;
+  }
+  return left;
 }
 
 void draftFile::queue(std::string bytes) {

@@ -49,6 +49,75 @@ TEST_F(Drafts, FilesThatAreNotTheRecordLoadNothing) {
   }
 }
 
+// A long pasted draft makes a file far above the other preference files; it
+// loads whole and is written back as it was.
+TEST_F(Drafts, ALargeFileLoadsAndIsNotOverwritten) {
+  std::string chat(70'000 - std::string(R"({"chat":""})").size(), 'x');
+  std::string file = R"({"chat":")" + chat + R"("})";
+  ASSERT_EQ(file.size(), 70'000u);
+  write(pref("drafts.json"), file);
+  make();
+  app->loadDrafts();
+  EXPECT_EQ(app->chatDraft, chat);
+  app->keepDrafts();
+  app->drafts->flush();
+  EXPECT_EQ(read(pref("drafts.json")), file);
+}
+
+// A file that does not load is kept aside under a new name, the reason is
+// logged, and the drafts written next never replace it.
+TEST_F(Drafts, AFileThatDoesNotLoadIsKeptAsideAndTheReasonLogged) {
+  struct {
+    std::string text, reason;
+  } cases[] = {
+      {"not json", "not a drafts record"},
+      {R"({"chat":3})", "not a drafts record"},
+      {std::string(kDraftsCap + 1, ' '), "file too large"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.reason);
+    std::filesystem::remove_all(std::filesystem::path(pref("drafts.json")).parent_path());
+    write(pref("drafts.json"), c.text);
+    write(pref("drafts.json.unreadable"), "an earlier one");
+    int asideBefore = logged.count("drafts file kept aside");
+    int reasonBefore = logged.count(c.reason);
+    make();
+    app->loadDrafts();
+    app->chatDraft = "typed after start";
+    app->keepDrafts();
+    app->drafts->flush();
+    EXPECT_EQ(read(pref("drafts.json")), R"({"chat":"typed after start"})");
+    EXPECT_EQ(read(pref("drafts.json.unreadable")), "an earlier one");
+    EXPECT_EQ(read(pref("drafts.json.unreadable-2")), c.text);
+    EXPECT_EQ(logged.count("drafts file kept aside"), asideBefore + 1);
+    EXPECT_EQ(logged.count(c.reason), reasonBefore + 1);
+    app.reset();
+  }
+}
+
+// Drafts past the file's cap stay in their composers but are left out of the
+// file, the largest first, so that the others still survive a restart.
+TEST_F(Drafts, TheWriterKeepsTheFileUnderTheCapByLeavingOutTheLargestDrafts) {
+  make();
+  std::string pasted(kDraftsCap, 'p');
+  app->chatDraft = "short";
+  app->taskDrafts[4] = pasted;
+  app->sessionDrafts["s"] = std::string(kDraftsCap / 2, 's');
+  app->cardDraft["c"] = "card";
+  app->keepDrafts();
+  app->drafts->flush();
+  std::string file = read(pref("drafts.json"));
+  EXPECT_LE(static_cast<int64_t>(file.size()), kDraftsCap);
+  std::optional<draftsSaved> saved = parseDrafts(file);
+  ASSERT_TRUE(saved);
+  EXPECT_EQ(saved->chat, "short");
+  EXPECT_TRUE(saved->tasks.empty());
+  EXPECT_EQ(saved->sessions.size(), 1u);
+  EXPECT_EQ(saved->cards.size(), 1u);
+  EXPECT_EQ(app->taskDrafts[4], pasted);
+  EXPECT_EQ(logged.count("drafts left out of the file"), 1);
+}
+
 TEST_F(Drafts, TheFirstFrameWritesAnEmptyObjectOnceAndABurstEndsWithTheNewestForm) {
   make();
   app->keepDrafts();

@@ -58,7 +58,8 @@ std::string addToast(engine& rt, Toast t) {
   std::string id = t.ID;
   toast live;
   live.key = rec.next;
-  live.at = rt.c.now;
+  // Between frames the last pass's time is stale: the toast's time starts now.
+  live.at = rt.inFrame ? rt.c.now : rt.now();
   std::string title = t.Title, description = t.Description;
   live.t = std::move(t);
   if (toast* old = liveToast(rec, id)) {
@@ -77,7 +78,7 @@ std::string addToast(engine& rt, Toast t) {
 }
 
 void closeToast(engine& rt, std::string_view id) {
-  rt.consumed = true;
+  if (rt.inFrame) rt.consumed = true;
   rt.requestFrame();
   removeToasts(rt.toasts, [id](const toast& t) { return id.empty() || t.t.ID == id; });
 }

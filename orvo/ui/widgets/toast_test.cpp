@@ -251,5 +251,30 @@ TEST_F(Toasts, CloseAllAndMadeIds) {
   EXPECT_TRUE(shown().empty());
 }
 
+// UI-thread code that holds the window's context (a menu action, a finished
+// task's callback) adds and closes toasts between frames: the toast counts its
+// time from when it was asked for and shows in the next frame.
+TEST_F(Toasts, AddedAndClosedBetweenFrames) {
+  Context kept;
+  inView([&](Context& ctx) { kept = ctx; });
+  int closed = 0;
+  clock.Advance(seconds(3));
+  int requests = host.frameRequests;
+  EXPECT_EQ(kept.AddToast({.Title = "Exported", .OnClose = [&] { closed++; }}), "toast-1");
+  kept.Toast("Copied");
+  EXPECT_GT(host.frameRequests, requests);
+  frame();
+  EXPECT_EQ(shown(), (std::vector<std::string>{"Exported", "Copied"}));
+  wait(seconds(2));
+  EXPECT_EQ(shown(), (std::vector<std::string>{"Exported", "Copied"}));
+
+  requests = host.frameRequests;
+  kept.CloseToast("toast-1");
+  EXPECT_EQ(closed, 1);
+  EXPECT_GT(host.frameRequests, requests);
+  frame();
+  EXPECT_EQ(shown(), (std::vector<std::string>{"Copied"}));
+}
+
 }  // namespace
 }  // namespace orvo::ui

@@ -1,7 +1,10 @@
-// OrVoSchemeHandler and the scheme responder. A request is read whole on the
-// main thread (its body stream in 64 KiB chunks) and handed to the window's
-// handler; the framework answers through schemeTask, which sends head, data
-// and end to WebKit in that order and nothing after WebKit stopped the task.
+// OrVoSchemeHandler and the scheme responder. A request's head is read on the
+// main thread; a body stream is read on a background thread in 64 KiB chunks
+// (a page may send it slowly), and the whole request is then handed to the
+// window's handler on the main thread. A body above kMaxSchemeBody is answered
+// 413 without reaching the application. The framework answers through
+// schemeTask, which sends head, data and end to WebKit in that order and
+// nothing after WebKit stopped the task.
 
 #include "orvo/internal/darwin/backend/webview/scheme.h"
 
@@ -10,6 +13,7 @@
 #include <cstring>
 #include <unordered_map>
 
+#include "base/go.h"
 #include "base/http_body.h"
 #include "orvo/internal/darwin/backend/backend.h"
 #include "orvo/internal/darwin/backend/windows/window.h"
@@ -64,26 +68,75 @@ class schemeBody final : public base::HttpBody {
   size_t pos_ = 0;
 };
 
-// The whole stream; a read error fails the request rather than handing the
-// application a truncated body as if it were complete.
-base::Result<platform::Bytes> readStream(Id stream) {
-  send(stream, "open");
-  platform::Bytes out;
-  std::vector<std::uint8_t> buffer(kStreamChunk);
-  for (;;) {
-    auto n = sendTyped<std::int64_t(std::uint8_t*, std::uint64_t)>(
-        stream, "read:maxLength:", buffer.data(), std::uint64_t{kStreamChunk});
-    if (n == 0) break;
-    if (n < 0) {
-      base::Error err = nsError(send(stream, "streamError"));
-      send(stream, "close");
-      if (!err) err = base::Error::New("orvo: cannot read the request body");
-      return base::Fail(err);
+BASE_DEFINE_ERROR(errBodyTooLarge, "orvo: the request body is too large");
+
+// The whole stream, at most kMaxSchemeBody bytes; a read error fails the
+// request rather than handing the application a truncated body as if it were
+// complete. Stops early, with the context's error, once WebKit stopped the task.
+base::Result<platform::Bytes> readStream(Id stream, const base::Context& ctx) {
+  return withPool([&]() -> base::Result<platform::Bytes> {
+    send(stream, "open");
+    platform::Bytes out;
+    std::vector<std::uint8_t> buffer(kStreamChunk);
+    for (;;) {
+      if (base::Error stopped = ctx.Err()) {
+        send(stream, "close");
+        return base::Fail(stopped);
+      }
+      auto n = sendTyped<std::int64_t(std::uint8_t*, std::uint64_t)>(
+          stream, "read:maxLength:", buffer.data(), std::uint64_t{kStreamChunk});
+      if (n == 0) break;
+      if (n < 0) {
+        base::Error err = nsError(send(stream, "streamError"));
+        send(stream, "close");
+        if (!err) err = base::Error::New("orvo: cannot read the request body");
+        return base::Fail(err);
+      }
+      if (static_cast<std::int64_t>(out.size()) + n > kMaxSchemeBody) {
+        send(stream, "close");
+        return base::Fail(errBodyTooLarge());
+      }
+      out.insert(out.end(), buffer.begin(), buffer.begin() + n);
     }
-    out.insert(out.end(), buffer.begin(), buffer.begin() + n);
+    send(stream, "close");
+    return out;
+  });
+}
+
+// The request's URL, method and header fields.
+platform::SchemeRequest readHead(Id task) {
+  return withPool([&] {
+    platform::SchemeRequest r;
+    Id request = send(task, "request");
+    r.URL = goString(send(send(request, "URL"), "absoluteString"));
+    r.Method = goString(send(request, "HTTPMethod"));
+    if (r.Method.empty()) r.Method = "GET";
+    Id fields = send(request, "allHTTPHeaderFields");
+    for (Id key : arrayItems(send(fields, "allKeys"))) {
+      r.Header[canonicalHeader(goString(key))].push_back(
+          goString(send(fields, "objectForKey:", key)));
+    }
+    return r;
+  });
+}
+
+void tooLarge(schemeTask& t) {
+  t.Respond(413, {});
+  t.Finish();
+}
+
+// Hands the request to the window's handler; a window closed meanwhile
+// answers 503.
+void deliver(const std::shared_ptr<window>& w, const std::shared_ptr<schemeTask>& t,
+             const base::Context& ctx, platform::SchemeRequest request) {
+  if (w->closed) {
+    t->Respond(503, {});
+    t->Finish();
+    return;
   }
-  send(stream, "close");
-  return out;
+  request.Context = ctx;
+  request.Responder = t;
+  w->h.SchemeRequest(request);
 }
 
 void startTask(Id, Sel, Id webView, Id task) {
@@ -101,14 +154,42 @@ void startTask(Id, Sel, Id webView, Id task) {
     t->Finish();
     return;
   }
-  base::Result<platform::SchemeRequest> request = readRequest(task);
-  if (!request) {
-    t->Fail(request.error());
+  Id request = send(task, "request");
+  if (Id body = send(request, "HTTPBody")) {
+    if (sendTyped<std::uint64_t()>(body, "length") > static_cast<std::uint64_t>(kMaxSchemeBody)) {
+      tooLarge(*t);
+      return;
+    }
+    platform::SchemeRequest r = readHead(task);
+    r.Body = std::make_unique<schemeBody>(goBytes(body).value_or(platform::Bytes{}));
+    deliver(w, t, ctx, std::move(r));
     return;
   }
-  request->Context = ctx;
-  request->Responder = t;
-  w->h.SchemeRequest(*request);
+  Id stream = send(request, "HTTPBodyStream");
+  if (stream == 0) {
+    deliver(w, t, ctx, readHead(task));
+    return;
+  }
+  // The head is read now, while the task is surely live; the body after.
+  auto head = std::make_shared<platform::SchemeRequest>(readHead(task));
+  retain(stream);
+  base::Go([b, w, t, ctx = base::Context(ctx), stream, head] {
+    auto bytes = std::make_shared<base::Result<platform::Bytes>>(readStream(stream, ctx));
+    b->post([w, t, ctx, stream, head, bytes] {
+      darwin::release(stream);
+      if (ctx.Err()) return;  // WebKit stopped the task: nothing may answer it
+      if (!*bytes) {
+        if (base::Is(bytes->error(), errBodyTooLarge())) {
+          tooLarge(*t);
+        } else {
+          t->Fail(bytes->error());
+        }
+        return;
+      }
+      head->Body = std::make_unique<schemeBody>(std::move(**bytes));
+      deliver(w, t, ctx, std::move(*head));
+    });
+  });
 }
 
 void stopTask(Id, Sel, Id, Id task) {
@@ -193,29 +274,6 @@ void schemeTask::Fail(base::Error err) {
     send(task_, "didFailWithError:", e);
   });
   release();
-}
-
-base::Result<platform::SchemeRequest> readRequest(Id task) {
-  return withPool([&]() -> base::Result<platform::SchemeRequest> {
-    platform::SchemeRequest r;
-    Id request = send(task, "request");
-    r.URL = goString(send(send(request, "URL"), "absoluteString"));
-    r.Method = goString(send(request, "HTTPMethod"));
-    if (r.Method.empty()) r.Method = "GET";
-    Id fields = send(request, "allHTTPHeaderFields");
-    for (Id key : arrayItems(send(fields, "allKeys"))) {
-      r.Header[canonicalHeader(goString(key))].push_back(
-          goString(send(fields, "objectForKey:", key)));
-    }
-    if (Id body = send(request, "HTTPBody")) {
-      r.Body = std::make_unique<schemeBody>(goBytes(body).value_or(platform::Bytes{}));
-    } else if (Id stream = send(request, "HTTPBodyStream")) {
-      base::Result<platform::Bytes> bytes = readStream(stream);
-      if (!bytes) return base::Fail(bytes.error());
-      r.Body = std::make_unique<schemeBody>(std::move(*bytes));
-    }
-    return r;
-  });
 }
 
 std::optional<std::string> cachedDisposition(const std::string& url) {

@@ -6,8 +6,10 @@
 // answers; and the small cache of the answers' Content-Disposition values that
 // the response policy consults.
 //
-// Thread contract: main thread (the framework posts its answers there).
+// Thread contract: main thread (the framework posts its answers there); a
+// body stream alone is read on a background thread.
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -42,9 +44,10 @@ class schemeTask final : public platform::SchemeResponder,
   bool done_ = false;
 };
 
-// The request of a scheme task, without context and responder; an error when
-// its body stream fails.
-base::Result<platform::SchemeRequest> readRequest(Id task);
+// The most a scheme request's body may hold, 32 MiB. A page that sends more
+// gets the answer 413 (Payload Too Large) with an empty body; the application
+// never sees that request.
+constexpr std::int64_t kMaxSchemeBody = std::int64_t{32} << 20;
 
 // The cached Content-Disposition of the last scheme response for an address
 // (possibly empty); none when the address is not cached.

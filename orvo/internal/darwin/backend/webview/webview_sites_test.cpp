@@ -7,6 +7,7 @@
 #include <openssl/evp.h>
 #include <openssl/x509.h>
 
+#include <chrono>
 #include <functional>
 
 #include "base/http_body.h"
@@ -268,8 +269,24 @@ class SchemeTest : public PageTest {
                                                 headers, body, stream);
     run.task = wk::StartSchemeTask(w_->web.get(), request);
     release(request);
-    if (!handler_.schemeRequests.empty()) run.request = std::move(handler_.schemeRequests[0]);
+    take(run);
     return run;
+  }
+  // Runs the main thread's queues until the handler has a request or the
+  // task ended; for a body stream, read on a background thread.
+  void settle(TaskRun& run) {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (run.request.Responder == nullptr && !wk::SchemeTask(run.task).finished &&
+           !wk::SchemeTask(run.task).failed && std::chrono::steady_clock::now() < deadline) {
+      theBackend().Step();
+      take(run);
+    }
+  }
+  // Moves the request the handler got, if any, into run.
+  void take(TaskRun& run) {
+    if (handler_.schemeRequests.empty()) return;
+    run.request = std::move(handler_.schemeRequests[0]);
+    handler_.schemeRequests.clear();
   }
   std::shared_ptr<window> w_;
 };
@@ -352,6 +369,10 @@ TEST_F(SchemeTest, RequestsAreReadWhole) {
   Id stream = standin::darwin::NewInputStream(bytes);
   TaskRun run = start("orvo://app/upload", 0, stream,
                       {{"x-token", "a"}, {"X-TOKEN", "b"}, {"content-TYPE", "text/plain"}});
+  // The stream is read off the main thread: the request reaches the handler
+  // from the main thread's queue, never inside WebKit's call.
+  EXPECT_EQ(run.request.Responder, nullptr);
+  settle(run);
   ASSERT_NE(run.request.Body, nullptr);
   EXPECT_EQ(run.request.Method, "POST");
   EXPECT_EQ(run.request.URL, "orvo://app/upload");
@@ -377,12 +398,63 @@ TEST_F(SchemeTest, AFailingBodyStreamFailsTheTask) {
   std::vector<std::uint8_t> bytes(100 * 1024, 1);
   Id stream = standin::darwin::NewInputStream(bytes, 70 * 1024);
   TaskRun run = start("orvo://app/upload", 0, stream);
+  settle(run);
   release(stream);
-  EXPECT_TRUE(handler_.schemeRequests.empty());
+  EXPECT_EQ(run.request.Responder, nullptr);
   const wk::SchemeTaskRecord& r = wk::SchemeTask(run.task);
   EXPECT_TRUE(r.failed);
   EXPECT_EQ(r.failureDomain, "orvo");
   EXPECT_EQ(r.failure, "The stream failed");
+}
+
+// A body above the cap, in memory or streamed, is answered 413 and never
+// reaches the application; a stream is read no further than the cap.
+TEST_F(SchemeTest, BodiesAboveTheCapAreAnswered413) {
+  std::vector<std::uint8_t> over(static_cast<std::size_t>(kMaxSchemeBody) + 1, 'x');
+  std::vector<std::uint8_t> at(static_cast<std::size_t>(kMaxSchemeBody), 'y');
+  struct Case {
+    const char* name;
+    const std::vector<std::uint8_t>* bytes;
+    bool streamed;
+    int status;
+  };
+  const Case cases[] = {
+      {"in memory, one byte over", &over, false, 413},
+      {"streamed, one byte over", &over, true, 413},
+      {"streamed, at the cap", &at, true, 200},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Id body = c.streamed ? 0 : nsData(*c.bytes);
+    Id stream = c.streamed ? standin::darwin::NewInputStream(*c.bytes) : 0;
+    TaskRun run = start("orvo://app/upload", body, stream);
+    settle(run);
+    const wk::SchemeTaskRecord& r = wk::SchemeTask(run.task);
+    if (c.status == 413) {
+      EXPECT_EQ(run.request.Responder, nullptr);
+      EXPECT_EQ(r.status, 413);
+      EXPECT_TRUE(r.finished);
+      EXPECT_TRUE(r.body.empty());
+    } else {
+      ASSERT_NE(run.request.Body, nullptr);
+      base::Result<std::string> read = base::ReadAll(*run.request.Body, kMaxSchemeBody + 1);
+      ASSERT_TRUE(read.has_value());
+      EXPECT_EQ(read->size(), c.bytes->size());
+      run.request.Responder->Finish();
+      EXPECT_EQ(r.status, 200);
+    }
+    if (stream != 0) {
+      std::uint64_t asked = 0;
+      for (const standin::darwin::Call& call :
+           standin::darwin::ObjectAt(stream).CallsTo("read:maxLength:")) {
+        asked += std::get<standin::darwin::Word>(call.args[0]);
+      }
+      EXPECT_LE(asked, static_cast<std::uint64_t>(kMaxSchemeBody) + 64 * 1024);
+      EXPECT_TRUE(
+          standin::darwin::ObjectAs<standin::darwin::InputStreamObject>(stream).WasClosed());
+      release(stream);
+    }
+  }
 }
 
 TEST_F(SchemeTest, ClosedWindowsAnswer503) {
