@@ -15,7 +15,6 @@
 #include "apps/mac/views/icons.h"
 #include "apps/mac/widgets/chips.h"
 #include "apps/mac/widgets/widgets.h"
-#include "base/unicode_space.h"
 #include "orvo/ui/api_gen.h"
 
 namespace kuvo::mac {
@@ -23,8 +22,6 @@ namespace kuvo::mac {
 namespace ui = orvo::ui;
 
 namespace {
-
-constexpr auto kWarmEvery = std::chrono::seconds(60);
 
 int64_t footerNowMs(base::TimePoint t) {
   return std::chrono::duration_cast<std::chrono::milliseconds>(t.time_since_epoch()).count();
@@ -111,7 +108,6 @@ void App::taskComposer(const ui::Context& ctx, const zibapi::TaskDetail& detail,
   const int64_t taskID = task.ID;
   std::string* draft = &taskDrafts[taskID];
   const draftRef ref{draft, "task:" + std::to_string(taskID)};
-  warmTyping(taskID, *draft);
   ui::Column(ctx).FillWidth().Gap(6).Children([&] {
     queueBar(ctx, paused, waiting, items, ref, /*taskPage=*/true);
     if (auto target = taskReplying.find(taskID); target != taskReplying.end()) {
@@ -169,17 +165,6 @@ void App::taskComposer(const ui::Context& ctx, const zibapi::TaskDetail& detail,
       ui::Text(ctx, errIt->second).FontSize(12.5f).TextColor(p.danger).Grow(1);
     }
   });
-}
-
-void App::warmTyping(int64_t taskID, const std::string& draft) {
-  if (base::TrimSpace(draft).empty()) return;
-  const base::TimePoint at = now();
-  if (auto last = taskWarmed.find(taskID);
-      last != taskWarmed.end() && at - last->second < kWarmEvery) {
-    return;
-  }
-  taskWarmed[taskID] = at;
-  run([this, taskID] { (void)state->WarmTask(context(), taskID); });
 }
 
 void App::interruptTask(int64_t taskID) {

@@ -1,5 +1,5 @@
 // The task page's footer: the step line and the frames its elapsed time
-// asks for, when the footer is drawn at all, the reply line, warming and
+// asks for, when the footer is drawn at all, the reply line, typing and
 // the suggested reply.
 
 #include "apps/mac/task/task_footer.h"
@@ -92,20 +92,22 @@ TEST_F(TaskFooter, CancelDropsTheReplyTarget) {
   EXPECT_FALSE(app->taskReplying.contains(7));
 }
 
-TEST_F(TaskFooter, TypingWarmsTheTaskOncePerMinute) {
+// The engine has no request that says the user is typing, so a draft in the
+// composer starts no background work of its own.
+TEST_F(TaskFooter, TypingStartsNoBackgroundWork) {
+  int started = 0;
+  app->dispatch = [&](std::function<void()> fn) {
+    ++started;
+    fn();
+  };
   detail.Task.Status = "idle";
   frame();
-  EXPECT_FALSE(app->taskWarmed.contains(7)) << "an empty draft warms nothing";
-  app->taskDrafts[7] = "Please also";
-  frame();
-  ASSERT_TRUE(app->taskWarmed.contains(7));
-  base::TimePoint first = app->taskWarmed[7];
-  clock.Advance(std::chrono::seconds(59));
-  frame();
-  EXPECT_EQ(app->taskWarmed[7], first) << "within 60 s nothing more is sent";
-  clock.Advance(std::chrono::seconds(1));
-  frame();
-  EXPECT_EQ(app->taskWarmed[7], clock.Now());
+  const int idle = started;
+  for (const char* draft : {"P", "Please", "Please also"}) {
+    app->taskDrafts[7] = draft;
+    frame();
+  }
+  EXPECT_EQ(started, idle);
 }
 
 TEST(TaskFooterTexts, StepLineAndSuggestedReply) {

@@ -293,9 +293,6 @@ class State {
   // The new task's id; refusals worded by the engine's code.
   [[nodiscard]] base::Result<int64_t> CreateTask(const base::Context& ctx,
                                                  zibapi::CreateTaskRequest request);
-  // Meant to tell the engine that the user is typing in a task. The engine
-  // has no request for that, so it does nothing and never fails.
-  [[nodiscard]] base::Result<void> WarmTask(const base::Context& ctx, int64_t task);
   [[nodiscard]] base::Result<void> SwitchTaskSeat(const base::Context& ctx, int64_t task,
                                                   std::string_view seat, std::string_view effort,
                                                   std::string_view model);

@@ -197,12 +197,6 @@ base::Result<int64_t> State::CreateTask(const base::Context& ctx,
   return id;
 }
 
-base::Result<void> State::WarmTask(const base::Context&, int64_t) {
-  // The engine offers no request that says the user is typing ("warm" is
-  // not one of its task actions), so there is nothing to send.
-  return base::Ok();
-}
-
 base::Result<void> State::SwitchTaskSeat(const base::Context& ctx, int64_t task,
                                          std::string_view seat, std::string_view effort,
                                          std::string_view model) {

@@ -245,26 +245,23 @@ TEST_F(TasksFixture, QueueItemsAlreadySent) {
   EXPECT_EQ(now.error().Message(), "This has already been sent.");
 }
 
-TEST_F(TasksFixture, SuggestAndWarm) {
+TEST_F(TasksFixture, SuggestAndNoRequestForTyping) {
   base::Result<std::string> suggestion = state().Suggest(base::Background(), "fix the tests");
   ASSERT_TRUE(suggestion);
   EXPECT_EQ(*suggestion, " and the docs");
-  // Warming is quiet: no call, no note, no error; the engine client still
-  // refuses "warm" as a task action.
+  // The engine has no request that says the user is typing: its client
+  // refuses "warm" as a task action before sending anything.
+  const size_t calls = engine().Received().size();
   base::Result<zibapi::TaskMutation> warm =
       StandinClient(paired_.credentials)->TaskAction(base::Background(), 1, "warm");
   ASSERT_FALSE(warm);
   EXPECT_TRUE(base::Is(warm.error(), zibapi::ErrInvalidRequest()));
-  const size_t calls = engine().Received().size();
-  EXPECT_TRUE(state().WarmTask(base::Background(), 1));
   EXPECT_EQ(engine().Received().size(), calls);
-  EXPECT_EQ(state().Snapshot().TaskError, "");
 
   StateTestAccess::SetAPI(state(), nullptr);
   suggestion = state().Suggest(base::Background(), "fix the tests");
   ASSERT_TRUE(suggestion);
   EXPECT_EQ(*suggestion, "");
-  EXPECT_TRUE(state().WarmTask(base::Background(), 1));
   base::Result<void> stopped = state().StopTask(base::Background(), 1);
   ASSERT_FALSE(stopped);
   EXPECT_EQ(stopped.error().Message(), "Not connected yet. Try again shortly.");
