@@ -199,7 +199,7 @@ TEST_F(EngineTest, QuotaReadingsOfTheAISourcesAreAsOfTheEnginesClock) {
 TEST_F(EngineTest, ANewTaskKeepsItsSeatAndFolder) {
   ServeEndpoints(*engine_);
   ASSERT_TRUE(engine_->Data().Load(
-      R"({"seats": {"seats": [{"name": "codex", "canLead": true}]}, "tasks": []})"));
+      R"({"seats": {"seats": [{"name": "ro"}, {"name": "codex", "canLead": true}]}, "tasks": []})"));
   Key key;
   const std::string device = pair(key);
   const std::string body =
@@ -212,6 +212,13 @@ TEST_F(EngineTest, ANewTaskKeepsItsSeatAndFolder) {
   ASSERT_EQ(tasks.size(), 1u);
   EXPECT_EQ(tasks[0]["seat"], "codex");
   EXPECT_EQ(tasks[0]["dir"], "/Users/demo/src/app");
+
+  // Left to the engine, a task goes to its first seat that can lead.
+  const std::string plain = R"({"prompt": "Tidy up"})";
+  headers = signedHeaders(key, "POST", "/api/tasks", plain, "t2");
+  headers.emplace("X-Zib-Device", device);
+  ASSERT_EQ(http_.Post("/api/tasks", headers, plain, "application/json")->status, 200);
+  EXPECT_EQ(base::ParseJSON(engine_->Data().Read("tasks"))->at(1)["seat"], "codex");
 }
 
 }  // namespace

@@ -62,6 +62,16 @@ std::string createRefusal(StateEdit& edit, const base::Json& body) {
   return "";
 }
 
+// The name of the world's first seat that can lead a task; empty for none.
+std::string firstLead(StateEdit& edit) {
+  const base::Json& seats = edit.Member("seats", base::Json::object());
+  if (!seats.is_object() || !seats.contains("seats") || !seats["seats"].is_array()) return "";
+  for (const base::Json& seat : seats["seats"]) {
+    if (seat.value("canLead", false)) return seat.value("name", "");
+  }
+  return "";
+}
+
 Answer createTask(EngineState& data, const Call& call) {
   std::optional<base::Json> body = BodyObject(call);
   if (!body) return BadRequest();
@@ -81,8 +91,11 @@ Answer createTask(EngineState& data, const Call& call) {
                        {"createdAt", edit.Now()},
                        {"dir", bodyText(*body, "cwd")},
                        {"kind", bodyText(*body, "kind")}};
-    // The seat the task was given leads it, as the page's AI line says.
-    const std::string seat = bodyText(*body, "seat");
+    // The seat the task was given leads it, as the page's AI line says;
+    // without a seat or a kind, the engine gives it its first seat that can
+    // lead, as it would route a task left to it.
+    std::string seat = bodyText(*body, "seat");
+    if (seat.empty() && bodyText(*body, "kind").empty()) seat = firstLead(edit);
     if (!seat.empty()) task["seat"] = seat;
     edit.Member("tasks").push_back(std::move(task));
     edit.Timeline(id).push_back(
