@@ -106,7 +106,8 @@ x xdotool key Escape
 # Settings › AI: its chips, then Command-W closes the window.
 focusMain
 x xdotool key ctrl+comma
-waitFor "Settings" x xdotool search --onlyvisible --name '^Settings$'
+settingsShown() { x xdotool search --onlyvisible --name '^Settings$' >/dev/null; }
+waitFor "Settings" settingsShown
 settings=$(x xdotool search --onlyvisible --name '^Settings$' | head -1)
 # The AI list, with its chips, lies below the tab's roles: the wheel brings
 # it up (again on each try, until the chips show).
