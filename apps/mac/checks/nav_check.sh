@@ -55,9 +55,15 @@ PY
 }
 win() { x xdotool search --onlyvisible --name '^Kuvo$' | head -1; }
 # Scrolls the task groups one step down, then says whether the quiet task shows.
+# The wheel turns just above the connection line at the column's foot: the
+# task groups' scroll ends there however tall the rows above it stand (the
+# needs-you group, the feature pages' rows), which in a short window leave
+# the task groups only a few rows.
 scrolledToQuiet() {
   [[ -n "$(quiet)" ]] && return 0
-  x xdotool mousemove --window "$(win)" 160 600 click 5
+  local HEIGHT
+  eval "$(x xdotool getwindowgeometry --shell "$(win)" | grep '^HEIGHT=')"
+  x xdotool mousemove --window "$(win)" 160 $((HEIGHT - 56)) click 5
   return 1
 }
 
