@@ -31,6 +31,22 @@ TEST(UUID, VersionFourLowerCaseGroups) {
   EXPECT_EQ(seen.size(), 64u);
 }
 
+TEST(UUID, NameBasedVersionFiveIsStableAndKnown) {
+  constexpr std::string_view kDNS = "6ba7b810-9dad-11d1-80b4-00c04fd430c8";
+  // The published example of a name in the DNS space.
+  EXPECT_EQ(NameUUIDv5(kDNS, "python.org"), "886313e1-3b8a-5372-9b90-0c9aee199e5d");
+  // Hyphens and case do not change the space; another name changes the id.
+  EXPECT_EQ(NameUUIDv5("6BA7B8109DAD11D180B400C04FD430C8", "python.org"),
+            NameUUIDv5(kDNS, "python.org"));
+  EXPECT_NE(NameUUIDv5(kDNS, "python.net"), NameUUIDv5(kDNS, "python.org"));
+  // A space that is no UUID is the nil one, not a crash or a text of other length.
+  const std::string nil = NameUUIDv5("00000000-0000-0000-0000-000000000000", "shop");
+  for (std::string_view bad : {"", "xyz", "6ba7b810", "6ba7b810-9dad-11d1-80b4-00c04fd430c8aa"})
+    EXPECT_EQ(NameUUIDv5(bad, "shop"), nil) << bad;
+  EXPECT_EQ(nil.size(), 36u);
+  EXPECT_EQ(nil[14], '5');
+}
+
 TEST(Random, Base32TextUsesAlphabetOnly) {
   Result<std::string> text = RandomText();
   ASSERT_TRUE(text);

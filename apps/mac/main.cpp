@@ -14,6 +14,7 @@
 #include "orvo/menus/menu.h"
 #include "orvo/process.h"
 #include "orvo/window/layer.h"
+#include "orvo/window/session.h"
 
 int main(int argc, char** argv) {
   orvo::InitProcess(argc, argv);
@@ -25,6 +26,9 @@ int main(int argc, char** argv) {
   static orvo::FrameworkWindows windows;
   orvo::Application& framework = orvo::App();
   framework.useWindowLayer(windows);
+  // Named and private sessions, and cookie calls, reach the web views' own
+  // website-data stores.
+  orvo::usePlatformSessions();
 
   // The application object lives until the process ends: background tasks
   // are never stopped and may still reach it while the process exits.

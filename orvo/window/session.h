@@ -11,10 +11,11 @@
 //   base::Result<std::vector<orvo::Cookie>> all = shop->Cookies.List({});
 //
 // The framework installs neither the data-store factory nor the cookie
-// operation table: the application (or a test) provides them through
-// setDataStoreFactory and setCookieCalls. Without a factory only default
-// sessions can back a window; without a table cookie calls fail with
-// ErrNoCookieCalls.
+// operation table by itself: the application calls usePlatformSessions once
+// before Run to put the platform's website-data stores behind them, and a
+// test may install its own through setDataStoreFactory and setCookieCalls.
+// Without a factory only default sessions can back a window; without a table
+// cookie calls fail with ErrNoCookieCalls.
 //
 // Thread contract: Name, IsEphemeral, the cookie calls and ClearData on any
 // thread (the table decides where its work runs); dataStore, attach and
@@ -140,5 +141,13 @@ using DataStoreFactory =
 void setDataStoreFactory(DataStoreFactory factory);
 // The table modules made from now on use; null for none.
 void setCookieCalls(std::shared_ptr<const CookieCalls> calls);
+
+// Installs the factory and table over the backend's website-data stores
+// (AppController of App()): a named persistent session reaches the same
+// store in every run (its identity is a name-based UUID of the name), an
+// ephemeral one keeps its data in memory. The cookie calls run the platform
+// operation on the main thread and wait for its answer: from another thread
+// they block; on the main thread the native loop keeps turning meanwhile.
+void usePlatformSessions();
 
 }  // namespace orvo

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
+#include "base/uuid.h"
+#include "orvo/internal/platform/testbackend/test_app_controller.h"
 #include "orvo/window/page_state.h"
 #include "orvo/window/window.h"
 #include "orvo/window/window_test_support.h"
@@ -208,6 +212,64 @@ TEST(Session, CookiesGoThroughTheTableOfTheirModule) {
     EXPECT_EQ(cleared, (std::vector<Session*>{s.get(), nullptr}));
     setCookieCalls(nullptr);
   });
+}
+
+// The platform's table and factory, as the application installs them: the
+// calls wait for the backend's later answer, on the main thread and from a
+// background task alike; a named session reaches the same store identity
+// every time; an ephemeral session's page can be created.
+TEST(Session, PlatformStoresBackTheCookieCallsAndSessions) {
+  WindowApp t;
+  usePlatformSessions();
+  std::thread worker;
+  t.runWith([&] {
+    platform::testbackend::TestAppController& c = t.backend().controller();
+    std::shared_ptr<Session> shop = NewSession("shop", SessionStorage::kPersistent);
+    ASSERT_TRUE(shop->Cookies.Set({.Name = "cart", .Value = "3", .Domain = "Shop.example"}));
+    ASSERT_TRUE(shop->Cookies.Set({.Name = "seen", .Value = "1", .Domain = "shop.example"}));
+    ASSERT_TRUE(Cookies().Set({.Name = "lang", .Value = "en", .Path = "/"}));
+
+    base::Result<std::vector<Cookie>> carts =
+        shop->Cookies.List({.Name = "cart", .Domain = "shop.EXAMPLE"});
+    ASSERT_TRUE(carts);
+    ASSERT_EQ(carts->size(), 1u);
+    EXPECT_EQ((*carts)[0].Value, "3");
+    base::Result<std::vector<Cookie>> everyone = Cookies().List({});
+    ASSERT_TRUE(everyone);
+    ASSERT_EQ(everyone->size(), 1u);
+    EXPECT_EQ((*everyone)[0].Name, "lang");
+
+    ASSERT_TRUE(shop->Cookies.Delete({.Name = "cart", .Domain = "Shop.example"}));
+    EXPECT_EQ(shop->Cookies.List({})->size(), 1u);
+    ASSERT_TRUE(shop->ClearData({.Bits = SiteData::kCookies}));
+    EXPECT_TRUE(shop->Cookies.List({})->empty());
+    ASSERT_TRUE(Cookies().Clear());
+    EXPECT_TRUE(Cookies().List({})->empty());
+
+    ASSERT_EQ(c.madeStores.size(), 1u);
+    EXPECT_EQ(c.madeStores[0].ID, base::NameUUIDv5("8d1b6f0e-3c52-4a9e-b7f1-5e2a90c4d613", "shop"));
+    EXPECT_FALSE(c.madeStores[0].Ephemeral);
+    // Another run's session of the same name asks for the same store.
+    ASSERT_TRUE(NewSession("shop", SessionStorage::kPersistent)->Cookies.List({}));
+    ASSERT_EQ(c.madeStores.size(), 2u);
+    EXPECT_EQ(c.madeStores[1].ID, c.madeStores[0].ID);
+
+    std::shared_ptr<Window> w =
+        NewWindow({.Page = {.Session = NewSession("private", SessionStorage::kEphemeral)}});
+    ASSERT_NE(w, nullptr);
+    EXPECT_TRUE(c.madeStores.back().Ephemeral);
+
+    std::function<void()> done = t.hold();
+    worker = std::thread([shop, done] {
+      EXPECT_TRUE(shop->Cookies.Set({.Name = "bg", .Value = "1", .Domain = "shop.example"}));
+      base::Result<std::vector<Cookie>> seen = shop->Cookies.List({.Name = "bg"});
+      EXPECT_TRUE(seen && seen->size() == 1u);
+      done();
+    });
+  });
+  worker.join();
+  setDataStoreFactory(nullptr);
+  setCookieCalls(nullptr);
 }
 
 }  // namespace

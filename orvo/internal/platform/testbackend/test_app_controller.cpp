@@ -94,6 +94,7 @@ void TestAppController::SetLanguages(const std::vector<std::string>& list, Langu
 
 base::Result<std::shared_ptr<platform::DataStore>> TestAppController::NewDataStore(
     const DataStoreOptions& options) {
+  madeStores.push_back(options);
   return std::make_shared<TestDataStore>(options);
 }
 

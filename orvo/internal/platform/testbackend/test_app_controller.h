@@ -109,6 +109,7 @@ class TestAppController final : public AppController {
   // Cookies by store (null: the default store).
   std::map<platform::DataStore*, std::vector<Cookie>> cookies;
   std::vector<SiteData> clearedBrowsingData;
+  std::vector<DataStoreOptions> madeStores;  // NewDataStore's options, in order
 
  private:
   // Calls fn later, as a native event.
