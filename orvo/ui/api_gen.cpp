@@ -26,6 +26,10 @@ Element Row(const Context& ctx) {
   return construct(ctx, [&](context& c) { return buildRow(c); });
 }
 
+Element Split(const Context& ctx) {
+  return construct(ctx, [&](context& c) { return buildSplit(c); });
+}
+
 Element Grid(const Context& ctx) {
   return construct(ctx, [&](context& c) { return buildGrid(c); });
 }
@@ -2070,6 +2074,26 @@ Element Element::SplitReset(float position) const {
   ui::node* n = node();
   if (n == nullptr) return Element();
   setSplitReset(*n, position);
+  return Element::of(n);
+}
+
+std::optional<float> Element::SplitResetPosition() const {
+  ui::node* n = node();
+  if (n == nullptr) return {};
+  return splitResetPosition(*n);
+}
+
+Element Element::FitColumn(ui::TableLayout* layout, std::string column, std::vector<Element> cells) const {
+  ui::node* n = node();
+  if (n == nullptr) return Element();
+  fitColumn(*n, layout, std::move(column), cells);
+  return Element::of(n);
+}
+
+Element Element::Toolbar(std::vector<ui::toolbarItem>* overflow) const {
+  ui::node* n = node();
+  if (n == nullptr) return Element();
+  setToolbar(*n, overflow);
   return Element::of(n);
 }
 

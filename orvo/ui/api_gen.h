@@ -17,6 +17,7 @@
 #include "orvo/ui/core/element.h"
 #include "orvo/internal/platform/access.h"
 #include "orvo/ui/access/role.h"
+#include "orvo/ui/layout/layout_extras.h"
 #include "orvo/ui/list/list_state.h"
 #include "orvo/ui/motion/content_transition.h"
 #include "orvo/ui/pictures/image_source.h"
@@ -36,6 +37,8 @@ Element Box(const Context& ctx);
 Element Column(const Context& ctx);
 // Row flow; an unset cross-axis alignment becomes centre.
 Element Row(const Context& ctx);
+// A Row that a split view builds on; it keeps the position its divider resets to (SplitReset).
+Element Split(const Context& ctx);
 // Grid layout.
 Element Grid(const Context& ctx);
 // Scrolls vertically.

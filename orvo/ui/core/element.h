@@ -95,6 +95,8 @@ struct ConicGradient;
 struct LinearGradient;
 struct ListRow;
 struct ListState;
+struct TableLayout;  // list_state.h
+struct toolbarItem;  // layout_extras.h
 class Selector;
 struct Preferences;
 struct RadialGradient;

@@ -336,8 +336,9 @@ class engine {
   std::vector<uint64_t> clickLater;  // ids whose click is added at the end of the pass
   // Hooks lists install on first use (list_*.cpp): the context-menu row
   // choice over the ids under the pointer, and the drag-select auto-scroll
-  // run before each frame's build passes. A table view installs the cell
-  // click and the cell hit test of its cell-select lists.
+  // run before each frame's build passes; the cell click and the cell hit
+  // test of cell-select lists (clickCell, cellHit), which a table view may
+  // replace.
   std::function<void(engine&, const std::vector<uint64_t>&, float, float)> listMenu;
   std::function<void(engine&)> listDrag;
   std::shared_ptr<menuState> menus;  // element menus (menu_engine.cpp), made on first use

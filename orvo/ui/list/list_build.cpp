@@ -224,6 +224,8 @@ void buildList(context& c, node& container, node& owner, ListState* s, int n, ro
   if (s->Reorder && s->DragRows) base::Fatal("ui: a list cannot both Reorder and DragRows");
   if (!rt.listMenu) rt.listMenu = chooseRowAt;
   if (!rt.listDrag) rt.listDrag = scrollDragSelect;
+  if (!rt.cellClick) rt.cellClick = clickCell;
+  if (!rt.cellInBlock) rt.cellInBlock = cellHit;
   if (rt.pass == 0) {
     s->editables = s->editablesNow;
     s->editablesNow = false;

@@ -59,12 +59,34 @@ void ListState::SelectColumns(const std::string& anchor, const std::string& curs
   frame.setCells(ColumnRange{.Cursor = cursor, .Anchor = anchor});
 }
 
+void ListState::SetColumns(const std::vector<TableColumn>& columns) {
+  tableCols.clear();
+  for (const TableColumn& c : columns)
+    tableCols.push_back(
+        tableCol{.id = c.ID, .col = c.Col, .rowHeader = c.RowHeader, .head = c.Head});
+}
+
 bool listFrame::cellMode() const { return flat && s->CellSelect && s->Selection != nullptr; }
 
 void listFrame::setCells(const ColumnRange& r) {
   if (s->Cells == r) return;
   s->Cells = r;
   report();
+}
+
+void clickCell(listFrame& f, int, float x, float y) {
+  int p = f.columnAt(x, y);
+  if (p < 0) return;
+  const tableCol& col = f.s->tableCols[p];
+  if (col.rowHeader) return f.chooseAllColumns();
+  f.setCells(ColumnRange{.Cursor = col.id, .Anchor = col.id, .All = false});
+}
+
+bool cellHit(listFrame& f, int, float x, float y) {
+  int p = f.columnAt(x, y);
+  if (p < 0) return true;
+  if (f.s->tableCols[p].rowHeader) return f.s->Cells.All;
+  return f.s->inBlock(p);
 }
 
 void listFrame::chooseAllColumns() {

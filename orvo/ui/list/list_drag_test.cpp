@@ -70,14 +70,16 @@ class ListGestureTest : public ::testing::Test, public layoutHarness {
     f.flat = true;
     s.CellSelect = true;
     const char* ids[] = {"r", "a", "b", "c"};
+    std::vector<TableColumn> columns;
     for (int p = 0; p < 4; p++) {
       uint64_t head = 2000 + p;
       state* cell = rt.lookState(head).first;
       cell->x = 50.0f * p;
       cell->w = 50;
       cell->h = 20;
-      s.tableCols.push_back(tableCol{.id = ids[p], .col = p, .rowHeader = p == 0, .head = head});
+      columns.push_back({.ID = ids[p], .Col = p, .RowHeader = p == 0, .Head = head});
     }
+    s.SetColumns(columns);
   }
   void key(platform::Modifiers mods, platform::Key k) {
     rt.delivered.push_back({f.owner->id, mods, k});
@@ -374,6 +376,34 @@ TEST_F(ListGestureTest, PressDragsOverColumns) {
   s.dragSel = {};
   p = press(4, platform::ModNone, 10);
   f.dragSelect(p);
+  EXPECT_TRUE(s.Cells.All);
+}
+
+// The cell click and hit test a list uses unless a table view brings its
+// own: a click takes the column under the pointer as the range; a point of a
+// chosen row is chosen only inside the block.
+TEST_F(ListGestureTest, ACellClickTakesItsColumnAndHitsFollowTheBlock) {
+  table();
+  sel.keys = {2};
+  s.Cells = ColumnRange{.Cursor = "a", .Anchor = "c"};
+  clickCell(f, 2, 110, 50);
+  EXPECT_EQ(s.Cells, (ColumnRange{.Cursor = "b", .Anchor = "b"}));
+  clickCell(f, 2, 10, 50);  // the row headers: every column
+  EXPECT_TRUE(s.Cells.All);
+
+  s.Cells = ColumnRange{.Cursor = "a", .Anchor = "b"};
+  struct {
+    float x;
+    bool hit;
+  } cases[] = {{60, true}, {110, true}, {160, false}, {10, false}, {400, false}};
+  for (const auto& c : cases) EXPECT_EQ(cellHit(f, 2, c.x, 50), c.hit) << c.x;
+  s.Cells.All = true;
+  EXPECT_TRUE(cellHit(f, 2, 10, 50));
+
+  // Without header cells no column is under any point: the row decides.
+  s.SetColumns({});
+  EXPECT_TRUE(cellHit(f, 2, 160, 50));
+  clickCell(f, 2, 160, 50);
   EXPECT_TRUE(s.Cells.All);
 }
 

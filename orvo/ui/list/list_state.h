@@ -288,6 +288,25 @@ struct listFrame {
   void setCells(const ColumnRange& r);
 };
 
+// The cell click and cell hit test a cell-select list uses unless a table
+// view installed its own (engine::cellClick, cellInBlock): a click makes the
+// column under the pointer the whole range (a row-header column selects every
+// column); a chosen row counts as chosen at a point only inside the block.
+void clickCell(listFrame& f, int row, float x, float y);
+bool cellHit(listFrame& f, int row, float x, float y);
+
+// A column of a table list as its view declares it, in display order: its
+// id (what Cells names), its data index (what CellSelected asks about),
+// whether it holds row headers (never part of a block), and the element id
+// (Element::ID) of its header cell, whose box the column's hit tests and
+// revealing use.
+struct TableColumn {
+  std::string ID;
+  int Col = 0;
+  bool RowHeader = false;
+  uint64_t Head = 0;
+};
+
 struct ListState {
   // --- Public settings ---
   ui::Handle Handle;                           // bound to the list element every frame
@@ -331,6 +350,9 @@ struct ListState {
   std::vector<std::string> SelectedColumns() const;
   // Selects every row and the columns from anchor to cursor.
   void SelectColumns(const std::string& anchor, const std::string& cursor);
+  // The table's columns in display order, which a cell-select list needs to
+  // know its blocks; a table view sets them every frame it builds its header.
+  void SetColumns(const std::vector<TableColumn>& columns);
 
   // Focus and key chords of the list, for use inside the view function
   // (api_gen.cpp): they act on the list only when a List of ctx's window

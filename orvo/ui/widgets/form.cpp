@@ -7,6 +7,8 @@
 #include "orvo/ui/core/node.h"
 #include "orvo/ui/core/runtime.h"
 #include "orvo/ui/input/focus_move.h"
+#include "orvo/ui/layout/layout_extras.h"
+#include "orvo/ui/list/list_state.h"
 #include "orvo/ui/style/theme.h"
 #include "orvo/ui/widgets/value_input.h"
 
@@ -106,5 +108,32 @@ void setSplitReset(node& n, float position) {
   s->now = position;
   s->nowSet = true;
 }
+
+std::optional<float> splitResetPosition(const node& n) {
+  if (n.widget != "Split" || n.st == nullptr) return std::nullopt;
+  splitResetSettings* s =
+      coreLocal<splitResetSettings>(*n.st, Key("splitReset"), [] { return splitResetSettings{}; });
+  if (!s->nowSet) return std::nullopt;
+  return s->now;
+}
+
+node* buildSplit(context& c) {
+  node* n = buildRow(c);
+  n->widget = "Split";
+  return n;
+}
+
+void fitColumn(node& n, TableLayout* layout, std::string column,
+               const std::vector<Element>& cells) {
+  if (n.st == nullptr) return;
+  tableFit* fit = coreLocal<tableFit>(*n.st, Key("colFit"), [] { return tableFit{}; });
+  *fit = tableFit{.id = std::move(column), .layout = layout};
+  for (const Element& e : cells) {
+    if (node* cell = nodeFor(&n, e)) fit->cells.push_back(cell);
+  }
+  n.colFit = fit;
+}
+
+void setToolbar(node& n, std::vector<toolbarItem>* overflow) { n.overflow = overflow; }
 
 }  // namespace orvo::ui

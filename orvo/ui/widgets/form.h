@@ -7,12 +7,19 @@
 //
 // Thread contract: main (UI) thread only, during the build passes.
 
+#include <optional>
+#include <string>
 #include <string_view>
+#include <vector>
 
 namespace orvo::ui {
 
 struct node;
 struct Theme;
+struct TableLayout;
+struct toolbarItem;
+class context;
+class Element;
 
 // Names control (or the element it forwards focus to) by label; a click on
 // the label then focuses it, and clicks it too when it is a toggle.
@@ -45,5 +52,20 @@ struct splitResetSettings {
 // Gives a "Split" element the position its divider resets to; any other
 // element ignores it.
 void setSplitReset(node& n, float position);
+// The position SplitReset gave a "Split" element; none before, or for any
+// other element.
+std::optional<float> splitResetPosition(const node& n);
+// The row a split view builds on: a "Split" element.
+node* buildSplit(context& c);
+
+// Asks this frame's layout to fit a column: every cell (of n's window) gets
+// the widest cell's width, and layout (when not null) records it under
+// column in a fresh copy of its Widths. The request lives in n's element
+// state, so the application keeps nothing; n carries it.
+void fitColumn(node& n, TableLayout* layout, std::string column, const std::vector<Element>& cells);
+// Makes n a toolbar: its last child is the overflow button, and the items
+// that do not fit its width collapse into *overflow (the application's,
+// rebuilt by every layout); null makes it a plain row again.
+void setToolbar(node& n, std::vector<toolbarItem>* overflow);
 
 }  // namespace orvo::ui
