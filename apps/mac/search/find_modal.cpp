@@ -322,84 +322,103 @@ void App::findModal(const ui::Context& ctx, const appstate::Snapshot& snap) {
   const findHit* chosen = nullptr;
   themedDialog(ctx, &findOpen, [&](ui::Element dialog) {
     dialog.Label(locales::CommonSearch()).Padding({14}).Gap(10).Children([&] {
-      ui::Column(ctx).Width(kModalWidth).MaxWidthPercent(100).Gap(10).Children([&] {
-        ui::Element field = fieldInput(ctx, &findText,
-                                       findScope == "here" ? locales::FindModalSearchIn(place)
-                                                           : locales::FindModalPlaceholder())
-                                .FillWidth()
-                                .FontSize(16)
-                                .Padding({11, 14})
-                                .Bind(findField);
-        if (findFocus) {
-          findFocus = false;
-          field.Focus();
-        }
-        if (findSelect) {
-          findSelect = false;
-          field.SetTextSelection(0, static_cast<int>(base::RuneCount(findText)));
-        }
-        if (field.Changed()) {
-          findPick = 0;
-          findTypedAt = now();
-        }
-        field.OnTextKey([this, count](const ui::TextKey& key) {
-          if (key.Mods == platform::ModSuper &&
-              (key.Key == platform::KeyK || key.Key == platform::KeyF)) {
-            openFind(key.Key == platform::KeyF);
-            return true;
-          }
-          if (key.Mods != platform::ModNone) return false;
-          if (key.Key == platform::KeyArrowDown) {
-            findPick = std::min(findPick + 1, std::max(count - 1, 0));
-            findReveal = true;
-            return true;
-          }
-          if (key.Key == platform::KeyArrowUp) {
-            findPick = std::max(findPick - 1, 0);
-            findReveal = true;
-            return true;
-          }
-          return false;
-        });
-        if (field.Submitted() && findPick >= 0 && findPick < count) chosen = &results[findPick];
-        findScopeRow(ctx, place, p);
-        const std::vector<findFolder> folders = findFolders(snap);
-        if (!folders.empty() && (findScope == "all" || findWider)) findFolderRow(ctx, folders);
-        ui::Divider(ctx);
-        ui::Column(ctx).FillWidth().Height(kResultsHeight).Gap(8).Children([&] {
-          const std::string note = findNote(results.size(), snap);
-          if (!note.empty()) {
-            ui::Text(ctx, note).FontSize(12.5f).TextColor(p.ink2).LineHeight(1.4f);
-          }
-          if (count == 0) return;
-          ui::Row(ctx)
-              .FillWidth()
-              .Gap(14)
-              .Grow(1)
-              .Shrink(1)
-              .MinHeight(0)
-              .AlignItems(ui::kAlignStretch)
-              .Children([&] {
-                ui::Scroll(ctx).Grow(1).Shrink(1).FillHeight().Children([&] {
-                  ui::Column(ctx).Gap(8).FillWidth().Children([&] {
-                    for (size_t i = 0; i < results.size(); ++i) {
-                      findResultRow(ctx, i, results[i], terms, p);
-                    }
-                  });
+      // In a window too short for the whole card the results give up height,
+      // so that the key hints stay inside it.
+      ui::Column(ctx)
+          .Width(kModalWidth)
+          .MaxWidthPercent(100)
+          .Shrink(1)
+          .MinHeight(0)
+          .Gap(10)
+          .Children([&] {
+            ui::Element field = fieldInput(ctx, &findText,
+                                           findScope == "here" ? locales::FindModalSearchIn(place)
+                                                               : locales::FindModalPlaceholder())
+                                    .FillWidth()
+                                    .FontSize(16)
+                                    .Padding({11, 14})
+                                    .Bind(findField);
+            if (findFocus) {
+              findFocus = false;
+              field.Focus();
+            }
+            if (findSelect) {
+              findSelect = false;
+              field.SetTextSelection(0, static_cast<int>(base::RuneCount(findText)));
+            }
+            if (field.Changed()) {
+              findPick = 0;
+              findTypedAt = now();
+            }
+            field.OnTextKey([this, count](const ui::TextKey& key) {
+              if (key.Mods == platform::ModSuper &&
+                  (key.Key == platform::KeyK || key.Key == platform::KeyF)) {
+                openFind(key.Key == platform::KeyF);
+                return true;
+              }
+              if (key.Mods != platform::ModNone) return false;
+              if (key.Key == platform::KeyArrowDown) {
+                findPick = std::min(findPick + 1, std::max(count - 1, 0));
+                findReveal = true;
+                return true;
+              }
+              if (key.Key == platform::KeyArrowUp) {
+                findPick = std::max(findPick - 1, 0);
+                findReveal = true;
+                return true;
+              }
+              return false;
+            });
+            if (field.Submitted() && findPick >= 0 && findPick < count) chosen = &results[findPick];
+            findScopeRow(ctx, place, p);
+            const std::vector<findFolder> folders = findFolders(snap);
+            if (!folders.empty() && (findScope == "all" || findWider)) findFolderRow(ctx, folders);
+            ui::Divider(ctx);
+            ui::Column(ctx)
+                .FillWidth()
+                .Height(kResultsHeight)
+                .Shrink(1)
+                .MinHeight(0)
+                .Gap(8)
+                .Children([&] {
+                  const std::string note = findNote(results.size(), snap);
+                  if (!note.empty()) {
+                    ui::Text(ctx, note).FontSize(12.5f).TextColor(p.ink2).LineHeight(1.4f);
+                  }
+                  if (count == 0) return;
+                  ui::Row(ctx)
+                      .FillWidth()
+                      .Gap(14)
+                      .Grow(1)
+                      .Shrink(1)
+                      .MinHeight(0)
+                      .AlignItems(ui::kAlignStretch)
+                      .Children([&] {
+                        ui::Scroll(ctx).Grow(1).Shrink(1).FillHeight().Children([&] {
+                          ui::Column(ctx).Gap(8).FillWidth().Children([&] {
+                            for (size_t i = 0; i < results.size(); ++i) {
+                              findResultRow(ctx, i, results[i], terms, p);
+                            }
+                          });
+                        });
+                        const findHit* side = findSide(ctx, terms, results[findPick], p);
+                        if (side != nullptr) chosen = side;
+                      });
                 });
-                const findHit* side = findSide(ctx, terms, results[findPick], p);
-                if (side != nullptr) chosen = side;
-              });
-        });
-        ui::Row(ctx).Wrap().Gap(14).AlignItems(ui::kAlignCenter).Margin({6, 0, 0, 0}).Children([&] {
-          ui::Text(ctx, locales::FindModalPreviewHint()).FontSize(12).TextColor(p.ink2);
-          keyHint(ctx, "↑↓", locales::FindModalSelect(), p);
-          keyHint(ctx, "↩", locales::CommonOpen(), p);
-          keyHint(ctx, "esc", locales::CommonClose(), p);
-          keyHint(ctx, "⌘K", locales::FindModalAll(), p);
-          keyHint(ctx, "⌘F", locales::FindModalHere(), p);
-        });
-      });
+            ui::Row(ctx)
+                .Wrap()
+                .Gap(14)
+                .AlignItems(ui::kAlignCenter)
+                .Margin({6, 0, 0, 0})
+                .Children([&] {
+                  ui::Text(ctx, locales::FindModalPreviewHint()).FontSize(12).TextColor(p.ink2);
+                  keyHint(ctx, "↑↓", locales::FindModalSelect(), p);
+                  keyHint(ctx, "↩", locales::CommonOpen(), p);
+                  keyHint(ctx, "esc", locales::CommonClose(), p);
+                  keyHint(ctx, "⌘K", locales::FindModalAll(), p);
+                  keyHint(ctx, "⌘F", locales::FindModalHere(), p);
+                });
+          });
     });
   });
   if (chosen != nullptr) openHit(*chosen);

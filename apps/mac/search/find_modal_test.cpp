@@ -220,5 +220,26 @@ TEST_F(FindModal, ScopesAndReopening) {
   EXPECT_TRUE(app->findClosed);
 }
 
+// In a window too short for the whole card (the demo's 740 points), the
+// results give up height and the key hints stay inside the card.
+TEST_F(FindModal, TheKeyHintsStayInsideTheCardOfAShortWindow) {
+  for (float height : {900.0f, 740.0f, 600.0f}) {
+    host.windowSize = {1120, height, 1};
+    load(kWorld);
+    app->openFind(/*here=*/false);
+    frame();
+    frame();
+    const ui::node* hint = textNode("Select a result on the left to preview it on the right");
+    ASSERT_NE(hint, nullptr);
+    const ui::node* card = hint;
+    while (card != nullptr && card->label != "Search") card = card->parent;
+    ASSERT_NE(card, nullptr);
+    ASSERT_NE(hint->st, nullptr);
+    ASSERT_NE(card->st, nullptr);
+    EXPECT_LE(hint->st->y + hint->st->h, card->st->y + card->st->h) << height;
+    EXPECT_LE(card->st->y + card->st->h, height) << height;
+  }
+}
+
 }  // namespace
 }  // namespace kuvo::mac
