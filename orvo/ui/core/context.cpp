@@ -56,7 +56,8 @@ void context::reset(base::TimePoint frameTime, float width, float height) {
   r->id = kRootId;
   r->width = {width, 1};
   r->height = {height, 1};
-  r->st = rt->lookState(kRootId).first;
+  r->st = rt->lookState(kRootId, rootSlot).first;
+  rootSlot = r->st->slot;
   r->dir = windowRightToLeft(*rt) ? kDirRTL : 0;
   // An engine without a window (a layout or paint harness) has no theme to
   // draw with; the text system's defaults apply.
@@ -87,6 +88,7 @@ node* context::newElement(Kind kind) {
   if (parent->kind == Kind::kText && kind != Kind::kText) {
     base::Fatal("ui: only text elements (Text, Link, RichText) go inside a text");
   }
+  node* prev = parent->last;
   node* n = alloc();
   n->c = this;
   n->kind = kind;
@@ -100,7 +102,11 @@ node* context::newElement(Kind kind) {
     keySet = false;
   }
   add(parent, n);
-  auto [st, duplicate] = rt->lookState(n->id);
+  // The last build's element at this place usually has this id: its slot
+  // finds the state without hashing.
+  const state* from = prev != nullptr ? prev->st : parent->st;
+  auto [st, duplicate] = rt->lookState(n->id, rt->slotHint(from, prev != nullptr));
+  rt->linkSlot(from, prev != nullptr, st);
   n->st = st;
   if (keyed && duplicate) rt->duplicateKey(n->id, n->key);
   return n;
@@ -116,7 +122,8 @@ node* context::overlayRoot() {
   n->dir = root->dir;
   for (length& side : n->inset) side = {0, 1};
   n->depth = 1;
-  n->st = rt->lookState(kOverlayId).first;
+  n->st = rt->lookState(kOverlayId, overlaySlot).first;
+  overlaySlot = n->st->slot;
   overlay = n;
   return n;
 }

@@ -92,6 +92,8 @@ class context {
   base::TimePoint now;
   float w = 0, h = 0;
   node* overlay = nullptr;
+  // The slots of the root's and the overlay root's states, for their lookups.
+  uint32_t rootSlot = UINT32_MAX, overlaySlot = UINT32_MAX;
   ui::Key nextKey;
   bool keySet = false;
   std::vector<std::unique_ptr<chunk>> spare;
