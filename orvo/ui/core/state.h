@@ -2,9 +2,14 @@
 
 // What one element remembers between build passes. Nodes live for one pass
 // only; an element finds its `state` again in every pass through its 64-bit
-// id (key.h) with engine::lookState. A state not built in the final pass of a
-// frame is dropped by the pruning after that frame, cleared and reused for a
-// later id through the engine's free list.
+// id (key.h) with engine::lookState. Each state has a slot in the engine's
+// dense slot table (stateSlot below) for as long as it lives; the table
+// remembers the last build's tree, so that an element built where it was
+// built before finds its state through its parent's or previous sibling's
+// slot, and only an element that moved, appeared or changed its id is
+// hashed. A state not built in the final pass of a frame is dropped by the
+// pruning after that frame, cleared and reused for a later id through the
+// engine's free list, and its slot is freed.
 //
 // The record belongs to the toolkit core, but layout, painting, editing,
 // interaction and motion each keep fields here; each adds them in its own
