@@ -125,13 +125,23 @@ TEST(StateLookup, DuplicateKeyIsReportedOncePerId) {
 }
 
 // A build of the window's elements: the root's children, each a group of
-// `rows` rows with a text in every other one, keyed or not.
+// `rows` rows with a text in every other one, keyed before they are made,
+// after (Element.Key) or not at all.
+enum class keying { kNone, kBefore, kAfter };
 struct shape {
   const char* name;
   int groups;
   int rows;
-  bool keyed;
+  keying keys;
 };
+
+// Makes an element of kind under the current parent, keyed as asked.
+node* keyedElement(context& c, keying keys, int key, Kind kind) {
+  if (keys == keying::kBefore) c.setNextKey(Key(key));
+  node* n = c.newElement(kind);
+  if (keys == keying::kAfter) c.Key(n, Key(key));
+  return n;
+}
 
 // Builds one frame of the shape (a single pass) and returns the elements
 // built, the root included.
@@ -141,13 +151,11 @@ int buildFrame(engine& rt, const shape& s) {
   rt.c.reset(base::TimePoint{}, 800, 600);
   int built = 1;
   for (int g = 0; g < s.groups; g++) {
-    if (s.keyed) rt.c.setNextKey(Key(g));
-    node* group = rt.c.newElement(Kind::kBox);
+    node* group = keyedElement(rt.c, s.keys, g, Kind::kBox);
     built++;
     rt.c.Children(group, [&] {
       for (int r = 0; r < s.rows; r++) {
-        if (s.keyed) rt.c.setNextKey(Key(r));
-        rt.c.newElement(r % 2 == 0 ? Kind::kBox : Kind::kText);
+        keyedElement(rt.c, s.keys, r, r % 2 == 0 ? Kind::kBox : Kind::kText);
         built++;
       }
     });
@@ -159,10 +167,11 @@ int buildFrame(engine& rt, const shape& s) {
 
 TEST(StateSlots, SteadyFramesFindEveryStateThroughItsSlotWhateverTheSize) {
   const shape shapes[] = {
-      {"10 flat", 10, 0, false},
-      {"10 x 10 keyed", 10, 9, true},
-      {"100 x 100 unkeyed", 100, 99, false},
-      {"100 x 100 keyed", 100, 99, true},
+      {"10 flat", 10, 0, keying::kNone},
+      {"10 x 10 keyed", 10, 9, keying::kBefore},
+      {"100 x 100 unkeyed", 100, 99, keying::kNone},
+      {"100 x 100 keyed", 100, 99, keying::kBefore},
+      {"100 x 100 keyed once made", 100, 99, keying::kAfter},
   };
   for (const shape& s : shapes) {
     SCOPED_TRACE(s.name);
@@ -173,9 +182,14 @@ TEST(StateSlots, SteadyFramesFindEveryStateThroughItsSlotWhateverTheSize) {
     int built = buildFrame(rt, s);
     EXPECT_EQ(rt.lookups.hinted - before.hinted, static_cast<uint64_t>(built));
     EXPECT_EQ(rt.lookups.hashed - before.hashed, 0u);
-    EXPECT_EQ(rt.lookups.made - before.made, 0u);
+    // An element keyed once made has had a state under its unkeyed id for
+    // the moment in between, the same in every frame.
+    uint64_t transient = s.keys == keying::kAfter ? static_cast<uint64_t>(built - 1) : 0;
+    EXPECT_EQ(rt.lookups.made - before.made, transient);
     EXPECT_EQ(rt.states.size(), static_cast<size_t>(built));
-    EXPECT_EQ(rt.slots.size(), static_cast<size_t>(built));  // dense: no slot left over
+    EXPECT_EQ(rt.slots.size() - rt.freeSlots.size(), static_cast<size_t>(built));
+    // Dense: the only spare slot is the one a transient state takes in turn.
+    EXPECT_LE(rt.slots.size(), static_cast<size_t>(built) + (transient > 0 ? 1 : 0));
   }
 }
 
