@@ -73,6 +73,10 @@ namespace orvo::ui {
 
 // Most cleared states kept for reuse.
 inline constexpr size_t kMaxFreeStates = 256;
+// The slot table is packed after pruning once it has more than this many
+// entries and at most a quarter of them live, so that a walk over it follows
+// the states there are rather than the most there ever were.
+inline constexpr size_t kPackedSlots = 1024;
 // Most build passes of one frame.
 inline constexpr int kMaxPasses = 3;
 // The engine's cursor while a web view under the pointer chooses its own.
@@ -561,6 +565,8 @@ class engine {
   void recycle(std::unique_ptr<state> st);
   // Gives st a slot of its own (a free one first).
   void takeSlot(state& st);
+  // Packs the slot table when most of it is free (kPackedSlots).
+  void packSlots();
   bool keptAlive(const state& st) const;
   // Ends the press of `pressed` (also when its element disappeared).
   void endPressOf(const inputHandler& fn, float x, float y);

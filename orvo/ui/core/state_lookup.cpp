@@ -72,6 +72,22 @@ void engine::takeSlot(state& st) {
   slots[st.slot] = stateSlot{.st = &st, .id = st.id};
 }
 
+void engine::packSlots() {
+  size_t live = slots.size() - freeSlots.size();
+  if (slots.size() <= kPackedSlots || live * 4 > slots.size()) return;
+  // The links name old slots: they start again empty, and the next build
+  // finds its states by id once.
+  std::vector<stateSlot> packed;
+  packed.reserve(live);
+  for (const stateSlot& s : slots) {
+    if (s.st == nullptr) continue;
+    s.st->slot = static_cast<uint32_t>(packed.size());
+    packed.push_back(stateSlot{.st = s.st, .id = s.id});
+  }
+  slots = std::move(packed);
+  freeSlots.clear();
+}
+
 uint32_t engine::slotHint(const state* from, bool sibling) const {
   if (from == nullptr || from->slot >= slots.size() || slots[from->slot].st != from) return kNoSlot;
   return sibling ? slots[from->slot].next : slots[from->slot].first;
@@ -156,6 +172,7 @@ void engine::prune() {
       drop(std::move(owned));
     }
   }
+  packSlots();
 
   for (auto it = openers.begin(); it != openers.end();) {
     if (states.contains(it->first)) {

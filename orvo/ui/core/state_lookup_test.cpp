@@ -307,5 +307,30 @@ TEST(StateSlots, StatesPutInTheMapByHandArePrunedOrSlottedLikeTheOthers) {
   EXPECT_EQ(rt.slots.size() - rt.freeSlots.size(), 1u);
 }
 
+TEST(StateSlots, TheTableShrinksWithTheStatesAndKeepsThem) {
+  engine rt;
+  const shape many{"100 x 100", 100, 99, keying::kBefore};
+  const shape few{"10 x 10", 10, 9, keying::kBefore};
+  buildFrame(rt, many);
+  buildFrame(rt, many);
+  ASSERT_EQ(rt.slots.size(), 10001u);
+  int built = buildFrame(rt, few);  // the first ten groups and rows, kept
+  EXPECT_LE(rt.slots.size(), static_cast<size_t>(built));
+  EXPECT_TRUE(rt.freeSlots.empty());
+  for (const stateSlot& s : rt.slots) {
+    ASSERT_NE(s.st, nullptr);
+    EXPECT_EQ(rt.slots[s.st->slot].st, s.st);
+    EXPECT_EQ(rt.states.at(s.id).get(), s.st);
+  }
+  // Packing forgot the links: the next frame finds its states by id, and
+  // the one after through their slots again.
+  auto before = rt.lookups;
+  buildFrame(rt, few);
+  EXPECT_EQ(rt.lookups.made - before.made, 0u);
+  before = rt.lookups;
+  buildFrame(rt, few);
+  EXPECT_EQ(rt.lookups.hinted - before.hinted, static_cast<uint64_t>(built));
+}
+
 }  // namespace
 }  // namespace orvo::ui
