@@ -1,24 +1,31 @@
-// A whole frame of a realistic 2,000-element page without presenting it:
-// the build pass, layout, the commit and the paint pass into the display
-// list, frame after frame. The page is an application window: a title bar,
-// a sidebar of navigation rows, and a scrolling feed of cards, each with a
-// header, a wrapped paragraph, tag badges and buttons, with rounded corners,
-// borders and shadows. Text runs on the deterministic test engine so the
-// figures do not depend on the installed fonts.
+// A whole frame of a realistic page without presenting it: the build pass,
+// layout, the commit and the paint pass into the display list, frame after
+// frame. The page is an application window: a title bar, a sidebar of
+// navigation rows, and a scrolling feed of cards, each with a header, a
+// wrapped paragraph, tag badges and buttons, with rounded corners, borders
+// and shadows. Text runs on the deterministic test engine so the figures do
+// not depend on the installed fonts.
 //
-// One iteration is one frame. The report gives milliseconds per frame next
-// to the 8.3 ms a frame may take on a 120 Hz display, and their ratio: below
-// 1 the toolkit's own share of a frame fits the budget. A second benchmark
-// repaints the laid-out page alone and counts its heap allocations, which
-// must be zero.
+// One iteration is one frame, at 2,000, 6,000 and 20,000 elements (the feed
+// grows; what is on screen does not). The report gives milliseconds per
+// frame next to the 8.3 ms a frame may take on a 120 Hz display, and their
+// ratio: below 1 the toolkit's own share of a frame fits the budget. The
+// summary adds the growth exponent k of the frame time over the sizes: near
+// 1 the per-element cost stays constant as the page grows. A second
+// benchmark repaints the laid-out 2,000-element page alone and counts its
+// heap allocations, which must be zero.
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
+#include <map>
 #include <memory>
 #include <string>
 
+#include "bench/support/growth_exponent.h"
+#include "bench/support/ratio_reporter.h"
 #include "bench/ui/allocation_count.h"
 #include "orvo/internal/text/system.h"
 #include "orvo/internal/text/system_data.h"
@@ -37,7 +44,11 @@ constexpr float kHeight = 800;
 constexpr float kScale = 2;
 constexpr double kBudgetMs = 1000.0 / 120;
 constexpr int kNavRows = 24;  // 1 + 24 x 3 elements
-constexpr int kCards = 80;    // 80 x 24 elements
+// Cards of 24 elements in the feed, for pages of about 2,000, 6,000 and
+// 20,000 elements (81 outside the feed).
+constexpr int kSmallCards = 80;
+constexpr int kMiddleCards = 246;
+constexpr int kLargeCards = 830;
 constexpr Color kInk = RGBA(31, 41, 55, 255);
 constexpr Color kMuted = RGBA(100, 116, 139, 255);
 constexpr Color kLine = RGBA(226, 232, 240, 255);
@@ -123,7 +134,7 @@ void card(context& c, int i) {
   });
 }
 
-void page(context& c) {
+void page(context& c, int cards) {
   c.root->Column()->Background(RGBA(241, 245, 249, 255));
   titleBar(c);
   node* body = box(c)->Row()->Grow(1);
@@ -132,7 +143,7 @@ void page(context& c) {
     node* feed = box(c)->Column()->Grow(1)->Padding({16})->Gap(12);
     feed->flags |= kFlagScrollY;
     c.Children(feed, [&] {
-      for (int i = 0; i < kCards; i++) card(c, i);
+      for (int i = 0; i < cards; i++) card(c, i);
     });
   });
 }
@@ -156,11 +167,11 @@ struct pageEngine {
 };
 
 // Builds the page, lays it out and commits it.
-void buildAndLayOut(engine& rt) {
+void buildAndLayOut(engine& rt, int cards) {
   rt.frame++;
   rt.pass = 0;
   rt.c.reset(base::TimePoint{}, kWidth, kHeight);
-  page(rt.c);
+  page(rt.c, cards);
   layoutTree(*rt.c.root, kWidth, kHeight);
   rt.commit(rt.c.root, kWidth, kHeight);
 }
@@ -170,41 +181,78 @@ void endFrame(engine& rt) {
   rt.c.finish(/*exitsBuilt=*/false);
 }
 
-// Build, layout, commit and paint of one frame; returns the element count.
-int frame(engine& rt) {
-  buildAndLayOut(rt);
+// Build, layout, commit and paint of one frame.
+void frame(engine& rt, int cards) {
+  buildAndLayOut(rt, cards);
   rt.text->BeginFrame();
   paint(rt, rt.c.root, kWidth, kHeight, kScale);
-  int elements = countElements(rt.c.root);
   rt.text->EndFrame();
   endFrame(rt);
-  return elements;
 }
 
-void BM_BuildLayoutPaint2000(benchmark::State& bench) {
+// Elements per page by card count, filled in as the benchmarks run.
+std::map<int, int>& elementsOf() {
+  static std::map<int, int> counts;
+  return counts;
+}
+
+void BM_BuildLayoutPaint(benchmark::State& bench) {
+  int cards = static_cast<int>(bench.range(0));
   pageEngine pe;
-  int elements = frame(pe.rt);  // warm: states, arena, layouts and glyphs made
-  frame(pe.rt);
+  frame(pe.rt, cards);  // warm: states, arena, layouts and glyphs made
+  frame(pe.rt, cards);
+  int elements = countElements(pe.rt.c.root);  // the last frame's tree stays until the next
   auto start = std::chrono::steady_clock::now();
-  for (auto _ : bench) frame(pe.rt);
+  for (auto _ : bench) frame(pe.rt, cards);
   std::chrono::duration<double, std::milli> spent = std::chrono::steady_clock::now() - start;
   double ms = spent.count() /
               static_cast<double>(std::max<benchmark::IterationCount>(1, bench.iterations()));
+  elementsOf()[cards] = elements;
   bench.counters["elements"] = elements;
   bench.counters["ops"] = static_cast<double>(pe.rt.scene.Ops.size());
   bench.counters["ms_per_frame"] = ms;
   bench.counters["budget_ms_120Hz"] = kBudgetMs;
   bench.counters["share_of_budget"] = ms / kBudgetMs;
 }
-BENCHMARK(BM_BuildLayoutPaint2000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BuildLayoutPaint)
+    ->Arg(kSmallCards)
+    ->Arg(kMiddleCards)
+    ->Arg(kLargeCards)
+    ->Unit(benchmark::kMillisecond);
+
+// Each size's share of the 120 Hz budget, and the growth exponent k of the
+// frame time between each pair of sizes and over the whole range.
+void reportGrowth(const ::bench::RatioReporter::Times& times, std::ostream& out) {
+  std::map<int, double> ms;
+  for (int cards : {kSmallCards, kMiddleCards, kLargeCards}) {
+    auto found = times.find("BM_BuildLayoutPaint/" + std::to_string(cards));
+    if (found != times.end() && elementsOf().contains(cards)) ms[cards] = found->second * 1e3;
+  }
+  char line[160];
+  out << "\nbuild, layout, commit and paint per frame:\n";
+  for (const auto& [cards, time] : ms) {
+    std::snprintf(line, sizeof line, "  %6d elements: %8.3f ms, %6.3f of the 120 Hz budget\n",
+                  elementsOf()[cards], time, time / kBudgetMs);
+    out << line;
+  }
+  for (auto a = ms.begin(); a != ms.end(); ++a) {
+    for (auto b = std::next(a); b != ms.end(); ++b) {
+      std::snprintf(line, sizeof line, "  growth exponent k from %d to %d elements: %.3f\n",
+                    elementsOf()[a->first], elementsOf()[b->first],
+                    ::bench::GrowthExponent(a->second, b->second, elementsOf()[a->first],
+                                            elementsOf()[b->first]));
+      out << line;
+    }
+  }
+}
 
 // The paint pass alone over the same laid-out page, as a repaint does; a
 // steady paint allocates nothing.
 void BM_Paint2000(benchmark::State& bench) {
   pageEngine pe;
   engine& rt = pe.rt;
-  frame(rt);
-  buildAndLayOut(rt);
+  frame(rt, kSmallCards);
+  buildAndLayOut(rt, kSmallCards);
   paint(rt, rt.c.root, kWidth, kHeight, kScale);
   long before = bench::allocations();
   for (auto _ : bench) paint(rt, rt.c.root, kWidth, kHeight, kScale);
@@ -219,4 +267,8 @@ BENCHMARK(BM_Paint2000)->Unit(benchmark::kMicrosecond);
 }  // namespace
 }  // namespace orvo::ui
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  ::bench::RatioReporter reporter;
+  reporter.AddSummary(orvo::ui::reportGrowth);
+  return ::bench::RunBenchmarks(argc, argv, reporter);
+}

@@ -37,6 +37,7 @@ void context::reset(base::TimePoint frameTime, float width, float height) {
   rt->owner->generation = generation;
   keySet = false;
   nextKey = ui::Key();
+  last = {};
   dirty = std::max(dirty, used);
   used = 0;
   now = frameTime;
@@ -56,7 +57,8 @@ void context::reset(base::TimePoint frameTime, float width, float height) {
   r->id = kRootId;
   r->width = {width, 1};
   r->height = {height, 1};
-  r->st = rt->lookState(kRootId).first;
+  r->st = rt->lookState(kRootId, rootSlot).first;
+  rootSlot = r->st->slot;
   r->dir = windowRightToLeft(*rt) ? kDirRTL : 0;
   // An engine without a window (a layout or paint harness) has no theme to
   // draw with; the text system's defaults apply.
@@ -87,6 +89,7 @@ node* context::newElement(Kind kind) {
   if (parent->kind == Kind::kText && kind != Kind::kText) {
     base::Fatal("ui: only text elements (Text, Link, RichText) go inside a text");
   }
+  node* prev = parent->last;
   node* n = alloc();
   n->c = this;
   n->kind = kind;
@@ -100,8 +103,16 @@ node* context::newElement(Kind kind) {
     keySet = false;
   }
   add(parent, n);
-  auto [st, duplicate] = rt->lookState(n->id);
+  // The last build's element at this place usually has this id: its slot
+  // finds the state without hashing.
+  const state* from = prev != nullptr ? prev->st : parent->st;
+  uint32_t hint = rt->slotHint(from, prev != nullptr);
+  auto [st, duplicate] = rt->lookState(n->id, hint);
+  rt->linkSlot(from, prev != nullptr, st);
   n->st = st;
+  // An element keyed right after it was made (Element.Key) finds its keyed
+  // state through the same link.
+  last = {n, from, prev != nullptr, hint};
   if (keyed && duplicate) rt->duplicateKey(n->id, n->key);
   return n;
 }
@@ -116,7 +127,8 @@ node* context::overlayRoot() {
   n->dir = root->dir;
   for (length& side : n->inset) side = {0, 1};
   n->depth = 1;
-  n->st = rt->lookState(kOverlayId).first;
+  n->st = rt->lookState(kOverlayId, overlaySlot).first;
+  overlaySlot = n->st->slot;
   overlay = n;
   return n;
 }
@@ -173,6 +185,9 @@ node* context::Key(node* n, const ui::Key& key) {
 void context::rekey(node* n, const ui::Key& key) {
   uint64_t id = keyedId(n->parent != nullptr ? n->parent->id : 0, key);
   bool changed = id != n->id;
+  // The link that led to n is moved to the keyed state, so that the next
+  // build's n finds it; that is known only while n is the newest element.
+  bool newest = last.n == n && last.from != n->st;
   if (changed && n->st != nullptr) {
     state* old = n->st;
     if (old->lookedSeen != 0) {
@@ -183,7 +198,14 @@ void context::rekey(node* n, const ui::Key& key) {
       rt->dropState(old);
     }
   }
-  auto [st, duplicate] = rt->lookState(id);
+  uint32_t hint = kNoSlot;
+  if (!changed && n->st != nullptr) {
+    hint = n->st->slot;
+  } else if (newest) {
+    hint = last.hint;
+  }
+  auto [st, duplicate] = rt->lookState(id, hint);
+  if (newest) rt->linkSlot(last.from, last.sibling, st);
   if (duplicate && changed) rt->duplicateKey(id, key);
   n->id = id;
   n->st = st;

@@ -92,6 +92,17 @@ class context {
   base::TimePoint now;
   float w = 0, h = 0;
   node* overlay = nullptr;
+  // The slots of the root's and the overlay root's states, for their lookups.
+  uint32_t rootSlot = UINT32_MAX, overlaySlot = UINT32_MAX;
+  // The newest element of the pass: the state whose link led to it (its
+  // previous sibling's, or its parent's when first) and the slot the link
+  // named before this build.
+  struct {
+    const node* n = nullptr;
+    const state* from = nullptr;
+    bool sibling = false;
+    uint32_t hint = UINT32_MAX;
+  } last;
   ui::Key nextKey;
   bool keySet = false;
   std::vector<std::unique_ptr<chunk>> spare;

@@ -287,9 +287,8 @@ void engine::endPass() {
 }
 
 void engine::forgetInput() {
-  for (auto& [id, owned] : states) {
-    state& st = *owned;
-    if (st.seen != frame || st.pass != pass) continue;
+  eachState([this](state& st) {
+    if (st.seen != frame || st.pass != pass) return;
     st.clicks = 0;
     st.rightClicks = 0;
     st.doubleClicks = 0;
@@ -302,7 +301,7 @@ void engine::forgetInput() {
     st.hasDropped = false;
     st.dragMissed = false;
     st.dataDropped.reset();
-    if (!st.releaseLater.due) continue;
+    if (!st.releaseLater.due) return;
     // A release that came with its press in one frame reaches the view one
     // pass after the press.
     st.pressed = pressed == &st;
@@ -313,7 +312,7 @@ void engine::forgetInput() {
     st.releaseLater = {};
     if (endedPress == &st) endedPress = nullptr;
     consumed = true;
-  }
+  });
 }
 
 // [SECTION] End of a frame and close
@@ -395,6 +394,8 @@ void engine::close() {
     if (host != nullptr) host->setTextInput(ime);
   }
   states.clear();
+  slots.clear();
+  freeSlots.clear();
   free.clear();
   hits.clear();
   liftHits.clear();

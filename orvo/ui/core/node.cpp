@@ -1,5 +1,6 @@
 #include "orvo/ui/core/node.h"
 
+#include <memory>
 #include <utility>
 
 namespace orvo::ui {
@@ -21,7 +22,10 @@ void resetNode(node& n) {
   stops.clear();
   if (grads != nullptr) grads->clear();
   if (clips != nullptr) clips->clear();
-  n = node{};
+  // Destroying and constructing in place writes every field once; assigning
+  // a fresh record would build a temporary and move each field across.
+  std::destroy_at(&n);
+  std::construct_at(&n);
   n.shadows = std::move(shadows);
   n.frags = std::move(frags);
   n.spans = std::move(spans);

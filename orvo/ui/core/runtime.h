@@ -73,6 +73,10 @@ namespace orvo::ui {
 
 // Most cleared states kept for reuse.
 inline constexpr size_t kMaxFreeStates = 256;
+// The slot table is packed after pruning once it has more than this many
+// entries and at most a quarter of them live, so that a walk over it follows
+// the states there are rather than the most there ever were.
+inline constexpr size_t kPackedSlots = 1024;
 // Most build passes of one frame.
 inline constexpr int kMaxPasses = 3;
 // The engine's cursor while a web view under the pointer chooses its own.
@@ -187,8 +191,31 @@ class engine {
 
   // The state of id for the current pass, created (or reused from `free`)
   // when the id has none. duplicate is true when the id was already looked up
-  // in this pass. The pointer stays valid until the state is pruned.
-  std::pair<state*, bool> lookState(uint64_t id);
+  // in this pass. The pointer stays valid until the state is pruned. hint is
+  // the slot the id's state probably has (from the last build's links); when
+  // it holds the id, the lookup hashes nothing.
+  std::pair<state*, bool> lookState(uint64_t id, uint32_t hint = kNoSlot);
+  // The slot of the state of the element that came right after the one of
+  // `from` in the last build (sibling), or first under it (!sibling);
+  // kNoSlot when unknown.
+  uint32_t slotHint(const state* from, bool sibling) const;
+  // Records that st's element came right after the one of `from` (sibling)
+  // or first under it (!sibling), for the next build's hints.
+  void linkSlot(const state* from, bool sibling, const state* st);
+  // Whether every state has a slot, so that walks over all states can go
+  // through the dense table (states put in the map by hand have none).
+  bool allSlotted() const { return slots.size() - freeSlots.size() == states.size(); }
+  // Calls fn(state&) for every state: through the slot table when all have a
+  // slot, else through the map. fn must not add or drop states.
+  template <typename Fn>
+  void eachState(Fn&& fn) {
+    if (allSlotted()) {
+      for (stateSlot& s : slots)
+        if (s.st != nullptr) fn(*s.st);
+      return;
+    }
+    for (auto& [id, owned] : states) fn(*owned);
+  }
   // Drops st at once: removed from the map, its close functions handed to
   // closing, cleared and recycled. st is invalid afterwards.
   void dropState(state* st);
@@ -202,7 +229,18 @@ class engine {
   // closing of element-local values.
   std::vector<closeFn>& pendingCloses() { return closeQueue_; }
 
+  // Every state by id: the owner of the records, and the index for lookups
+  // by id (input, focus, queries) and for elements the slot links miss.
   std::unordered_map<uint64_t, std::unique_ptr<state>> states;
+  // The slot table (stateSlot): an entry per state made by lookState, and the
+  // free entries, reused first.
+  std::vector<stateSlot> slots;
+  std::vector<uint32_t> freeSlots;
+  // How lookState found its states: through a hint, by hashing the id, or
+  // not at all (made). Counts only grow.
+  struct {
+    uint64_t hinted = 0, hashed = 0, made = 0;
+  } lookups;
   std::vector<std::unique_ptr<state>> free;  // at most kMaxFreeStates
   uint64_t frame = 0;                        // advanced once per frame
   int pass = 0;                              // 0, 1 or 2 within the frame
@@ -523,8 +561,13 @@ class engine {
   void setPassTheme(const Theme& t);  // also what painting reads
 
  private:
-  // Clears st (keeping its emptied text holder) and keeps it for reuse.
+  // Clears st (keeping its emptied text holder) and keeps it for reuse; its
+  // slot is freed.
   void recycle(std::unique_ptr<state> st);
+  // Gives st a slot of its own (a free one first).
+  void takeSlot(state& st);
+  // Packs the slot table when most of it is free (kPackedSlots).
+  void packSlots();
   bool keptAlive(const state& st) const;
   // Ends the press of `pressed` (also when its element disappeared).
   void endPressOf(const inputHandler& fn, float x, float y);

@@ -2,9 +2,14 @@
 
 // What one element remembers between build passes. Nodes live for one pass
 // only; an element finds its `state` again in every pass through its 64-bit
-// id (key.h) with engine::lookState. A state not built in the final pass of a
-// frame is dropped by the pruning after that frame, cleared and reused for a
-// later id through the engine's free list.
+// id (key.h) with engine::lookState. Each state has a slot in the engine's
+// dense slot table (stateSlot below) for as long as it lives; the table
+// remembers the last build's tree, so that an element built where it was
+// built before finds its state through its parent's or previous sibling's
+// slot, and only an element that moved, appeared or changed its id is
+// hashed. A state not built in the final pass of a frame is dropped by the
+// pruning after that frame, cleared and reused for a later id through the
+// engine's free list, and its slot is freed.
 //
 // The record belongs to the toolkit core, but layout, painting, editing,
 // interaction and motion each keep fields here; each adds them in its own
@@ -64,15 +69,39 @@ struct textHolder {
 // A close function of an element-local value; its error is logged by closing.
 using closeFn = std::function<base::Error()>;
 
+// No slot of the engine's slot table (below).
+inline constexpr uint32_t kNoSlot = UINT32_MAX;
+
+// One entry of the engine's slot table: a dense array with an entry per live
+// state, whose index (the state's slot) stays the same for as long as the
+// state lives. Besides the state it holds the element tree of the last build
+// as links between slots, so that a build finds an element's state by
+// following its parent or its previous sibling instead of hashing its id.
+struct stateSlot {
+  state* st = nullptr;       // null while the slot is free
+  uint64_t id = 0;           // st's id
+  uint32_t first = kNoSlot;  // the first child built under it, last time
+  uint32_t next = kNoSlot;   // the sibling built right after it, last time
+};
+
 struct state {
   // --- Core: identity and life ---
   engine* rt = nullptr;     // the owning engine, set at every lookup
   uint64_t id = 0;          // the element id
   uint64_t seen = 0;        // frame in which the element was last built
   int pass = 0;             // pass of that frame
+  uint32_t slot = kNoSlot;  // its entry in the engine's slot table
   uint64_t born = 0;        // frame in which the state was created
   uint64_t lookedSeen = 0;  // seen and pass as they were before the latest lookup
   int lookedPass = 0;
+  // --- Interaction: per-pass drag and drop, cleared at every lookup (kept
+  // beside the identity, which every lookup touches too) ---
+  std::any dragValue;
+  std::function<std::any()> dragFn;
+  std::function<bool(const std::any&)> accepts;
+  std::any dataSource;
+  std::any dataTarget;
+  // --- Core: what the element keeps ---
   textHolder text;                      // survives clearing (see above)
   std::vector<closeFn> closes;          // close functions of element-local values
   std::shared_ptr<localValues> locals;  // made on first use (local_values.h)
@@ -223,12 +252,6 @@ struct state {
   float missX = 0, missY = 0;  // where a drag from here was released on nothing
   std::any dataDropped;
 
-  // --- Interaction: per-pass drag and drop, cleared at every lookup ---
-  std::any dragValue;
-  std::function<std::any()> dragFn;
-  std::function<bool(const std::any&)> accepts;
-  std::any dataSource;
-  std::any dataTarget;
   bool typing = false;  // type-ahead mark of lists and menus
   // List type-ahead: the element navigates a list by keys (set by the list),
   // the prefix typed so far and when its last character came.

@@ -19,12 +19,17 @@ void clearState(state& st) {
 
 }  // namespace
 
-std::pair<state*, bool> engine::lookState(uint64_t id) {
+std::pair<state*, bool> engine::lookState(uint64_t id, uint32_t hint) {
   state* st = nullptr;
-  bool duplicate = false;
-  if (auto found = states.find(id); found != states.end()) {
+  bool made = false;
+  if (hint < slots.size() && slots[hint].id == id && slots[hint].st != nullptr) {
+    st = slots[hint].st;
+    lookups.hinted++;
+  } else if (auto found = states.find(id); found != states.end()) {
     st = found->second.get();
-    duplicate = st->seen == frame && st->pass == pass;
+    lookups.hashed++;
+    // A state put in the map by hand gets its slot when it is first built.
+    if (st->slot >= slots.size() || slots[st->slot].st != st) takeSlot(*st);
   } else {
     std::unique_ptr<state> fresh;
     if (!free.empty()) {
@@ -38,7 +43,11 @@ std::pair<state*, bool> engine::lookState(uint64_t id) {
     fresh->born = frame;
     st = fresh.get();
     states.emplace(id, std::move(fresh));
+    takeSlot(*st);
+    lookups.made++;
+    made = true;
   }
+  bool duplicate = !made && st->seen == frame && st->pass == pass;
   st->rt = this;
   st->lookedSeen = st->seen;
   st->lookedPass = st->pass;
@@ -52,7 +61,50 @@ std::pair<state*, bool> engine::lookState(uint64_t id) {
   return {st, duplicate};
 }
 
+void engine::takeSlot(state& st) {
+  if (freeSlots.empty()) {
+    st.slot = static_cast<uint32_t>(slots.size());
+    slots.emplace_back();
+  } else {
+    st.slot = freeSlots.back();
+    freeSlots.pop_back();
+  }
+  slots[st.slot] = stateSlot{.st = &st, .id = st.id};
+}
+
+void engine::packSlots() {
+  size_t live = slots.size() - freeSlots.size();
+  if (slots.size() <= kPackedSlots || live * 4 > slots.size()) return;
+  // The links name old slots: they start again empty, and the next build
+  // finds its states by id once.
+  std::vector<stateSlot> packed;
+  packed.reserve(live);
+  for (const stateSlot& s : slots) {
+    if (s.st == nullptr) continue;
+    s.st->slot = static_cast<uint32_t>(packed.size());
+    packed.push_back(stateSlot{.st = s.st, .id = s.id});
+  }
+  slots = std::move(packed);
+  freeSlots.clear();
+}
+
+uint32_t engine::slotHint(const state* from, bool sibling) const {
+  if (from == nullptr || from->slot >= slots.size() || slots[from->slot].st != from) return kNoSlot;
+  return sibling ? slots[from->slot].next : slots[from->slot].first;
+}
+
+void engine::linkSlot(const state* from, bool sibling, const state* st) {
+  if (from == nullptr || from->slot >= slots.size() || slots[from->slot].st != from) return;
+  (sibling ? slots[from->slot].next : slots[from->slot].first) = st->slot;
+}
+
 void engine::recycle(std::unique_ptr<state> st) {
+  if (st->slot < slots.size() && slots[st->slot].st == st.get()) {
+    // Links that still name the slot fail on the id check once it is reused.
+    slots[st->slot] = stateSlot{};
+    freeSlots.push_back(st->slot);
+  }
+  st->slot = kNoSlot;
   dropTextClient(*st);
   if (scrollDrag == st.get()) scrollDrag = nullptr;
   if (pressed == st.get()) pressed = nullptr;
@@ -95,17 +147,32 @@ void engine::prune() {
   }
   pressLost = nullptr;
 
-  for (auto it = states.begin(); it != states.end();) {
-    state& st = *it->second;
-    if (built(st) || keptAlive(st)) {
-      ++it;
-      continue;
-    }
-    std::unique_ptr<state> owned = std::move(it->second);
-    it = states.erase(it);
+  auto drop = [this](std::unique_ptr<state> owned) {
     if (steps.holdCloses != nullptr && !owned->closes.empty()) steps.holdCloses(*this, *owned);
     recycle(std::move(owned));
+  };
+  if (allSlotted()) {
+    // The walk reads the dense table; only the dropped states are hashed.
+    for (size_t i = 0; i < slots.size(); i++) {
+      state* st = slots[i].st;
+      if (st == nullptr || built(*st) || keptAlive(*st)) continue;
+      auto found = states.find(st->id);
+      std::unique_ptr<state> owned = std::move(found->second);
+      states.erase(found);
+      drop(std::move(owned));
+    }
+  } else {
+    for (auto it = states.begin(); it != states.end();) {
+      if (built(*it->second) || keptAlive(*it->second)) {
+        ++it;
+        continue;
+      }
+      std::unique_ptr<state> owned = std::move(it->second);
+      it = states.erase(it);
+      drop(std::move(owned));
+    }
   }
+  packSlots();
 
   for (auto it = openers.begin(); it != openers.end();) {
     if (states.contains(it->first)) {

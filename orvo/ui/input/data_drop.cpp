@@ -258,15 +258,14 @@ void dropFrame(engine& rt) {
   std::vector<transfer::Format>& next = rt.dropScratch;
   next.assign({std::string(transfer::kFileList), std::string(transfer::kURIList),
                std::string(transfer::kDragSession)});
-  for (const auto& [id, owned] : rt.states) {
-    const state& st = *owned;
-    if (st.seen != rt.frame || st.pass != rt.pass || !dropEnabled(st)) continue;
+  rt.eachState([&](const state& st) {
+    if (st.seen != rt.frame || st.pass != rt.pass || !dropEnabled(st)) return;
     const auto* target = std::any_cast<transfer::DropOptions>(&st.dataTarget);
-    if (target == nullptr) continue;
+    if (target == nullptr) return;
     for (const transfer::Format& f : target->Formats) {
       if (std::find(next.begin(), next.end(), f) == next.end()) next.push_back(f);
     }
-  }
+  });
   std::sort(next.begin(), next.end());
   if (next == rt.dropFormats) return;
   std::swap(rt.dropFormats, next);
