@@ -165,6 +165,23 @@ std::span<Inline> rowInlines::slot(std::size_t k, std::size_t columns) const {
   return {list + from, to - from};
 }
 
+char* textChunks::take(std::size_t n) {
+  if (chunks_.empty() || chunks_.back().size - chunks_.back().used < n) {
+    std::size_t size = std::max<std::size_t>(
+        {n, 4096, chunks_.empty() ? 0 : std::min<std::size_t>(2 * chunks_.back().size, 1 << 20)});
+    chunks_.push_back(chunk{std::unique_ptr<char[]>(new char[size]), size, 0});
+  }
+  chunk& c = chunks_.back();
+  char* at = c.bytes.get() + c.used;
+  c.used += n;
+  return at;
+}
+
+void textChunks::cut(mark m) {
+  if (m.chunks < chunks_.size()) chunks_.resize(m.chunks);
+  if (!chunks_.empty()) chunks_.back().used = m.used;
+}
+
 }  // namespace detail
 
 namespace {

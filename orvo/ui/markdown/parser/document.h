@@ -144,6 +144,59 @@ struct cellRecord {
   std::uint32_t inlOK : 1 = 0;   // the cached inline result is valid
   std::uint32_t healed : 1 = 0;  // it was made with streaming heal
 };
+// Bytes that stay where they are while more are added, and that can be
+// given back from a mark on: the texts of a growing inline list.
+class textChunks {
+ public:
+  struct mark {
+    std::size_t chunks = 0;
+    std::size_t used = 0;  // in the last chunk
+  };
+  // Room for n bytes, which never moves.
+  char* take(std::size_t n);
+  mark now() const { return {chunks_.size(), chunks_.empty() ? 0 : chunks_.back().used}; }
+  // Gives back what was taken after m.
+  void cut(mark m);
+  void clear() { chunks_.clear(); }
+
+ private:
+  struct chunk {
+    std::unique_ptr<char[]> bytes;
+    std::size_t size = 0;
+    std::size_t used = 0;
+  };
+  std::vector<chunk> chunks_;
+};
+// The inline result of the open paragraph or heading at the end of the text,
+// kept where an append can keep the inlines before its settle point in place
+// and parse only what follows (see settlePoint). While block is set the
+// result is that block's, and its labels are kept here rather than in the
+// block; after a change takes it back (block -1) it stays for the block
+// whose first line starts at `at` to go on from.
+struct growingInlines {
+  int block = -1;
+  int at = -1;  // source offset of the block's first line; -1 when empty
+  parser::Kind kind = KindParagraph;
+  settlePoint settle;            // where the next parse may start; at -1 for none
+  int lines = 0;                 // content lines wholly before the settle point ...
+  int lineStart = 0;             // ... and the source offset of the line that holds it
+  textChunks::mark settledText;  // the texts of the inlines before it end here
+  std::vector<Inline> list;
+  textChunks texts;
+  std::set<std::string> settledLabels;  // labels the inlines before the settle point asked for
+  std::vector<std::string> tailLabels;  // and those the rest asked for
+  std::size_t stayed = 0;               // inlines the last parse kept from the list before
+  void reset() {
+    block = -1;
+    at = -1;
+    settle = {};
+    list.clear();
+    texts.clear();
+    settledLabels.clear();
+    tailLabels.clear();
+    stayed = 0;
+  }
+};
 // Where an append resumes the block parse: the state after the last complete
 // line of the last parse. The parse of the rest (an unfinished last line and
 // the closing of the open blocks) changes earlier blocks only through
@@ -208,6 +261,13 @@ class Document {
   // The inline list of block i: empty for kinds other than paragraph, heading
   // and table cell. Valid until the next parsing call.
   std::span<const Inline> Inlines(int i);
+  // How many of the first inlines of block i's current list are those of
+  // the list it had before (its previous Revision), equal in every field
+  // and text: after an append to an open paragraph, only the inlines from
+  // here on were parsed again, and a renderer that kept what it made of the
+  // earlier list needs to make only the rest. 0 when the list was parsed
+  // afresh or not yet made.
+  int StableInlines(int i) const;
 
   // Work counted since the document was made, for tests and benchmarks that
   // check that the cost of a change stays in proportion to what changed.
@@ -217,6 +277,8 @@ class Document {
     std::uint64_t labelProbes = 0;   // labels compared while recording a block's labels or
                                      // finding the blocks whose definitions changed
     std::uint64_t blockLines = 0;    // source lines handed to the block parser
+    std::uint64_t inlineItems = 0;   // inline elements made by parsing; those an open
+                                     // paragraph kept from its earlier list are not
   };
   const WorkCounts& Work() const { return work; }
 
@@ -340,6 +402,11 @@ class Document {
   std::vector<std::string>* labelsOf(int i);
   void setLabels(int i, std::vector<std::string>&& labels);
   std::span<const Inline> blockInlines(int i);
+  // Parses block i, the open end of the text or the block that last was,
+  // from the settle point of its earlier result when it has one.
+  std::span<const Inline> growInlines(int i);
+  // Gives the growing result back to its block as an ordinary one.
+  void releaseGrowing();
   std::span<const Inline> cellInlinesParsed(int i);
   // A cell's Block, made for Block(i) and kept until the next parse.
   const parser::Block& cellBlock(int i) const;
@@ -426,6 +493,7 @@ class Document {
   bool streaming = false;
   int tail = -1;
   std::vector<detail::oldInline> oldInl;
+  detail::growingInlines grow;
   std::unordered_map<int, size_t> oldInlAt;  // oldInline::at -> its index in oldInl
   int healedAt = -1;
   std::uint32_t revs = 0;
