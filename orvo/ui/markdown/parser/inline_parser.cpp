@@ -153,6 +153,8 @@ void InlineParser::run(std::string_view text) {
   lastB = -1;
   linked = 0;
   scannedBackticks = false;
+  for (int k : backtickLengths) backticks[static_cast<size_t>(k)] = -1;
+  backtickLengths.clear();
   html.reset();
   noMath = noDollar = noParen = noBracket = -1;
   openMath = openDollar = -1;
@@ -450,7 +452,10 @@ void InlineParser::parseBackticks() {
       int q = static_cast<int>(p);
       while (q < n && s[static_cast<size_t>(q)] == '`') q++;
       int run = q - static_cast<int>(p);
-      if (run <= 1000) backticks[static_cast<size_t>(run)] = static_cast<int>(p);
+      if (run <= 1000 && backticks[static_cast<size_t>(run)] < static_cast<int>(p)) {
+        if (backticks[static_cast<size_t>(run)] < 0) backtickLengths.push_back(run);
+        backticks[static_cast<size_t>(run)] = static_cast<int>(p);
+      }
       if (run == count) {
         close = q;
         break;

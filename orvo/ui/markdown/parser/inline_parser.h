@@ -112,7 +112,17 @@ class InlineParser {
   std::vector<bracket> br;
   int lastB = -1;
   int linked = 0;
-  std::array<int, 1001> backticks{};
+  // Per run length, where the last run of that length seen by a closing
+  // search lies (-1 for none); once a search has reached the end of the
+  // text, no run of a length lies after its entry. Entries only grow: a
+  // search that stops at the first closer it finds has seen less than one
+  // that went on before it.
+  std::array<int, 1001> backticks = [] {
+    std::array<int, 1001> none;
+    none.fill(-1);
+    return none;
+  }();
+  std::vector<int> backtickLengths;  // the lengths with an entry, cleared for the next text
   bool scannedBackticks = false;
   htmlMemo html;
   int noMath = -1;
