@@ -557,7 +557,8 @@ std::span<const Inline> Document::growInlines(int i) {
   blk(i).parse.healed = healing;
   if (healing) healedAt = i;
   detail::InlineParser::parsed made =
-      inp->parseFrom(*this, i, healing, resume ? g.settle : detail::settlePoint{});
+      inp->parseFrom(*this, i, healing, resume ? g.settle : detail::settlePoint{},
+                     /*wantSettle=*/true);
   std::span<const Inline> fresh = made.list.list();
   work.inlineItems += fresh.size();
   size_t kept = g.list.size();

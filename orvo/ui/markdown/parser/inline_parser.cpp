@@ -75,12 +75,12 @@ std::string normalizeLabel(std::string_view label) {
 
 std::pair<inlineResult, std::vector<std::string>> InlineParser::parse(Document& doc, int i,
                                                                       bool healing) {
-  parsed whole = parseFrom(doc, i, healing, settlePoint{});
+  parsed whole = parseFrom(doc, i, healing, settlePoint{}, /*wantSettle=*/false);
   return {std::move(whole.list), std::move(whole.labels)};
 }
 
 InlineParser::parsed InlineParser::parseFrom(Document& doc, int i, bool healing,
-                                             const settlePoint& from) {
+                                             const settlePoint& from, bool wantSettle) {
   d = &doc;
   ext = doc.ext;
   auto [content, contentStart] = doc.contentOf(i);
@@ -108,9 +108,13 @@ InlineParser::parsed InlineParser::parseFrom(Document& doc, int i, bool healing,
     visible = h.visible;
     if (!h.stands) run(h.text);
   }
-  parsed result = flatten(doc, i, lead, visible);
-  settle(result, trimmed, lead, static_cast<int>(result.settle.at), result.settle.count,
-         from.context);
+  parsed result = flatten(doc, i, lead, visible, wantSettle);
+  if (wantSettle) {
+    settle(result, trimmed, lead, static_cast<int>(result.settle.at), result.settle.count,
+           from.context);
+  } else {
+    result.settle = settlePoint{};
+  }
   doc.work.labelProbes += labels.probes() - probes;
   forgetLabels();
   return result;
@@ -983,7 +987,8 @@ void InlineParser::joinTexts(int) {
   }
 }
 
-InlineParser::parsed InlineParser::flatten(Document& doc, int block, int lead, int visible) {
+InlineParser::parsed InlineParser::flatten(Document& doc, int block, int lead, int visible,
+                                           bool wantSettle) {
   doc.sourceMap(block);
   // Pass 1: the emitted nodes in pre-order and where each subtree ends, and
   // the last top-level node after a top-level line break that begins before
@@ -999,7 +1004,7 @@ InlineParser::parsed InlineParser::flatten(Document& doc, int block, int lead, i
   while (k >= 0) {
     const inode& x = nodes[static_cast<size_t>(k)];
     if (!(x.kind == InlineText && x.text.empty())) {
-      if (x.parent == 0) {
+      if (x.parent == 0 && wantSettle) {
         if (breakEnd >= 0 && x.start <= barrier && x.start < visible && x.start >= breakEnd &&
             s.substr(static_cast<size_t>(breakEnd), static_cast<size_t>(x.start - breakEnd))
                     .find_first_not_of(" \t") == std::string_view::npos) {

@@ -85,7 +85,9 @@ class InlineParser {
   // of a content that began with the same bytes, whose heal context is
   // before; 0 for the whole content). The list holds the inlines from
   // `from` on, their Next counted from the list's own start.
-  parsed parseFrom(Document& d, int i, bool heal, const settlePoint& from);
+  // wantSettle asks for the result's settle point (left empty otherwise:
+  // finding it reads the text once more).
+  parsed parseFrom(Document& d, int i, bool heal, const settlePoint& from, bool wantSettle);
   // Reads one link reference definition at the start of text and records it
   // in d at source offset at; returns the bytes consumed, 0 for none.
   int parseReference(Document& d, std::string_view text, int at);
@@ -192,7 +194,7 @@ class InlineParser {
 
   // lead: where the parsed text begins in the content; visible: its length
   // before heal added anything.
-  parsed flatten(Document& d, int block, int lead, int visible);
+  parsed flatten(Document& d, int block, int lead, int visible, bool wantSettle);
   // The settle point of the parse just flattened, from the top-level node
   // that follows the last top-level line break, in the parsed text.
   void settle(parsed& out, std::string_view text, int lead, int at, std::size_t count,
