@@ -287,6 +287,9 @@ void StreamParagraph(benchmark::State& state) {
   state.SetLabel("one paragraph, 50/100/200 KB in 16-byte chunks");
   streamCost c[3];
   for (auto _ : state) {
+    // One untimed stream first, so that the smallest size is not the one
+    // timed on a heap still growing.
+    streamParagraph(longParagraph(size_t{50 * 1024}));
     for (int s = 0; s < 3; s++) c[s] = streamParagraph(longParagraph(size_t{50 * 1024} << s));
   }
   for (int s = 0; s < 3; s++) {

@@ -558,19 +558,18 @@ void Document::markResumePoint(int pos, int tip, int lineNumber) {
     j = last;
     if (blk(j).Kind == KindParagraph) para = j;
   }
-  int segCount = static_cast<int>(segs.size());
   r.noteFirst = Len();
   r.defFrom = pos;
-  r.segLow = segCount;
   if (para >= 0) {
     const parser::Block& b = blk(para);
     r.noteFirst = para;
     if (b.segB > b.segA) r.defFrom = std::min(pos, segs[static_cast<size_t>(b.segA)].start);
-    r.segLow = std::min(b.segA, segCount);
   }
-  r.segSaved.assign(segs.begin() + r.segLow, segs.end());
+  r.segCount = static_cast<int>(segs.size());
+  r.segUndo.clear();
   undo.clear();
   undoFloor = Len();
+  undoSegs = r.segCount;
 }
 
 void Document::dropResumePoint() {
@@ -579,8 +578,9 @@ void Document::dropResumePoint() {
   }
   undo.clear();
   undoFloor = 0;
+  undoSegs = 0;
   resumeAt.valid = false;
-  resumeAt.segSaved.clear();
+  resumeAt.segUndo.clear();
 }
 
 void Document::keepCopy(int i) {
@@ -614,8 +614,12 @@ detail::removedDefs Document::rewind() {
   }
   undo.clear();
   undoFloor = 0;
-  segs.resize(static_cast<size_t>(r.segLow));
-  segs.insert(segs.end(), r.segSaved.begin(), r.segSaved.end());
+  undoSegs = 0;
+  // The first entry logged for a record holds what it was at the resume point.
+  segs.resize(static_cast<size_t>(r.segCount));
+  for (auto it = r.segUndo.rbegin(); it != r.segUndo.rend(); ++it)
+    segs[static_cast<size_t>(it->first)] = it->second;
+  resumeAt.segUndo.clear();
   return dropDefinitions(r.noteFirst, r.defFrom);
 }
 

@@ -210,10 +210,11 @@ struct resumePoint {
   int lineNumber = 0;  // the block parser's line count
   int restart = 0;
   int restartAt = 0;
-  int noteFirst = 0;          // footnote definitions from this block index on may change
-  int defFrom = 0;            // link definitions from this source offset on may change
-  int segLow = 0;             // segs from here on may be changed in place ...
-  std::vector<seg> segSaved;  // ... and were these
+  int noteFirst = 0;  // footnote definitions from this block index on may change
+  int defFrom = 0;    // link definitions from this source offset on may change
+  int segCount = 0;   // segs at that point; those below it that a parse changes or
+                      // removes are logged (see Document::writableSeg) ...
+  std::vector<std::pair<int, seg>> segUndo;  // ... with what they were, in order
 };
 }  // namespace detail
 
@@ -435,6 +436,20 @@ class Document {
     return b;
   }
   [[gnu::cold, gnu::noinline]] void keepCopy(int i);
+  // Line record k for writing during a parse, and the line records cut to
+  // n: what existed at the resume point is logged first, so that it can be
+  // put back (copying an open paragraph's records at every append would cost
+  // its length each time).
+  detail::seg& writableSeg(size_t k) {
+    if (k >= static_cast<size_t>(undoSegs)) return segs[k];
+    resumeAt.segUndo.emplace_back(static_cast<int>(k), segs[k]);
+    return segs[k];
+  }
+  void cutSegs(size_t n) {
+    for (size_t k = n; k < std::min(segs.size(), static_cast<size_t>(undoSegs)); k++)
+      resumeAt.segUndo.emplace_back(static_cast<int>(k), segs[k]);
+    segs.resize(n);
+  }
   int displayCut() const;
   int heldTableRow(int cut);
   // document_edit.cpp
@@ -494,6 +509,14 @@ class Document {
   int tail = -1;
   std::vector<detail::oldInline> oldInl;
   detail::growingInlines grow;
+  // The block whose lines contentOf last found to be one slice of the
+  // source: the start of its first line, its line count and the start of its
+  // last line. Cleared by an edit.
+  struct {
+    int at = -1;
+    size_t lines = 0;
+    int lastStart = -1;
+  } contig;
   std::unordered_map<int, size_t> oldInlAt;  // oldInline::at -> its index in oldInl
   int healedAt = -1;
   std::uint32_t revs = 0;
@@ -506,6 +529,7 @@ class Document {
   WorkCounts work;
   detail::resumePoint resumeAt;
   int undoFloor = 0;  // blocks below this index are copied before a change
+  int undoSegs = 0;   // and line records below this one logged
   std::vector<std::pair<int, parser::Block>> undo;
 };
 

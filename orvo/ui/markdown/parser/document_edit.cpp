@@ -224,6 +224,7 @@ void Document::edit(int start, int end, std::string_view text) {
   // an ordinary result, which the reparse reuses or drops like any other.
   releaseGrowing();
   grow.reset();
+  contig = {};
   if (!cellBlocks.empty()) cellBlocks.clear();
   retiredRows.clear();
   cellTextAt = -1;
