@@ -15,7 +15,10 @@
 // that a long open list or table costs only its last line again; an edit in
 // the middle parses from the block before it and
 // reuses the old blocks once the new parse falls back into step. Inline
-// content is parsed lazily per block and cached. While streaming, a trailing
+// content is parsed lazily per block and cached; the open paragraph or
+// heading at the end keeps the inlines before its last line that more text
+// cannot change, and an append parses only what follows (StableInlines
+// counts what stayed). While streaming, a trailing
 // fragment that could still become another kind of block is held back, and
 // the last block's unfinished inline markup is closed (healed).
 //
