@@ -65,8 +65,14 @@ void uncounted(void* p) {
 // machine) depended on unrelated allocation sizes: many_labels at 16x took
 // 36 to 49 ms or 102 to 135 ms from one build to the next with the same
 // parse. Fixed thresholds make every size reuse its pages after the first run.
+// No block is served from fresh pages at all: the largest threshold the
+// allocator takes is 32 MB, and the footnote texts at 400,000 notes make an
+// inline list and an HTML text of about 100 MB each, which then took fresh
+// pages on every run (a page fault per 4 KB) while the smaller sizes reused
+// theirs: the growth it measured was that of the page faults.
 const bool gFixedThresholds = [] {
   mallopt(M_MMAP_THRESHOLD, 32 << 20);
+  mallopt(M_MMAP_MAX, 0);
   mallopt(M_TRIM_THRESHOLD, 1 << 30);
   return true;
 }();
@@ -325,6 +331,7 @@ void Footnotes(benchmark::State& state) {
   for (auto _ : state) {
     for (int s = 0; s < 3; s++) {
       std::string text = footnotes(size_t{25000} << (2 * s), refsFirst);
+      // The fastest of three in one document, as Growth does.
       Document d(kGfm);
       for (int run = 0; run < 3; run++) t[s] = std::min(t[s], secondsToRender(d, text));
     }
