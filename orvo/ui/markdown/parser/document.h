@@ -184,8 +184,16 @@ struct growingInlines {
   int lines = 0;                 // content lines wholly before the settle point ...
   int lineStart = 0;             // ... and the source offset of the line that holds it
   textChunks::mark settledText;  // the texts of the inlines before it end here
+  // A block parsed whole keeps the parse's own result here, and its list
+  // moves to `list` (its texts staying in `whole`) only when a later parse
+  // goes on from the settle point: a parse at once copies nothing.
+  inlineResult whole;
+  bool inWhole = false;
   std::vector<Inline> list;
   textChunks texts;
+  std::span<const Inline> current() const {
+    return inWhole ? std::span<const Inline>(whole.list()) : std::span<const Inline>(list);
+  }
   std::set<std::string> settledLabels;  // labels the inlines before the settle point asked for
   std::vector<std::string> tailLabels;  // and those the rest asked for
   std::size_t stayed = 0;               // inlines the last parse kept from the list before
@@ -193,6 +201,8 @@ struct growingInlines {
     block = -1;
     at = -1;
     settle = {};
+    whole = {};
+    inWhole = false;
     list.clear();
     texts.clear();
     settledLabels.clear();

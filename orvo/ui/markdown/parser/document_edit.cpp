@@ -395,7 +395,7 @@ std::span<const Inline> Document::Inlines(int i) {
     return cellInlinesParsed(i);
   }
   parser::Block& b = blk(i);
-  if (b.parse.inlOK) return i == grow.block ? std::span<const Inline>(grow.list) : b.inl.list();
+  if (b.parse.inlOK) return i == grow.block ? grow.current() : b.inl.list();
   if (b.Kind != KindParagraph && b.Kind != KindHeading) return {};
   return blockInlines(i);
 }
@@ -528,10 +528,16 @@ void Document::releaseGrowing() {
   int i = grow.block;
   grow.block = -1;
   parser::Block& b = blk(i);
-  b.inl = detail::copyInlines(grow.list);
+  if (grow.inWhole) {
+    b.inl = std::move(grow.whole);
+    grow.inWhole = false;
+  } else {
+    b.inl = detail::copyInlines(grow.list);
+  }
   std::vector<std::string> labels(grow.settledLabels.begin(), grow.settledLabels.end());
   labels.insert(labels.end(), grow.tailLabels.begin(), grow.tailLabels.end());
   if (!labels.empty() || b.extra) setLabels(i, std::move(labels));
+  grow.reset();
 }
 
 std::span<const Inline> Document::growInlines(int i) {
@@ -545,7 +551,14 @@ std::span<const Inline> Document::growInlines(int i) {
                 static_cast<int>(lines.size()) > g.lines &&
                 lines[static_cast<size_t>(g.lines)].start == g.lineStart;
   if (resume) {
-    g.list.resize(g.settle.count);
+    if (g.inWhole) {
+      // The texts of the inlines kept stay in the whole result.
+      std::span<const Inline> was = g.whole.list();
+      g.list.assign(was.begin(), was.begin() + static_cast<std::ptrdiff_t>(g.settle.count));
+      g.inWhole = false;
+    } else {
+      g.list.resize(g.settle.count);
+    }
     g.texts.cut(g.settledText);
   } else {
     g.reset();
@@ -565,13 +578,18 @@ std::span<const Inline> Document::growInlines(int i) {
   size_t kept = g.list.size();
   g.stayed = kept;
   detail::textChunks::mark settledText = g.texts.now();
+  if (!resume) {
+    g.whole = std::move(made.list);
+    g.inWhole = true;
+    fresh = g.whole.list();
+  }
   auto copy = [&](std::string_view v) {
     if (v.empty()) return std::string_view();
     char* to = g.texts.take(v.size());
     std::memcpy(to, v.data(), v.size());
     return std::string_view(to, v.size());
   };
-  for (size_t k = 0; k < fresh.size(); k++) {
+  for (size_t k = 0; k < fresh.size() && !g.inWhole; k++) {
     if (k == made.settle.count) settledText = g.texts.now();
     Inline in = fresh[k];
     in.Text = copy(in.Text);
@@ -602,7 +620,7 @@ std::span<const Inline> Document::growInlines(int i) {
   g.block = i;
   parser::Block& after = blk(i);
   after.rev = ++revs;
-  return g.list;
+  return g.current();
 }
 
 }  // namespace orvo::markdown::parser
