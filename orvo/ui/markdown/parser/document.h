@@ -194,7 +194,9 @@ struct growingInlines {
   std::span<const Inline> current() const {
     return inWhole ? std::span<const Inline>(whole.list()) : std::span<const Inline>(list);
   }
-  std::set<std::string> settledLabels;  // labels the inlines before the settle point asked for
+  // Labels the inlines before the settle point asked for (and perhaps others
+  // of the list, and some twice: it only needs to hold them all).
+  std::vector<std::string> settledLabels;
   std::vector<std::string> tailLabels;  // and those the rest asked for
   std::size_t stayed = 0;               // inlines the last parse kept from the list before
   void reset() {

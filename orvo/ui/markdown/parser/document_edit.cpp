@@ -598,7 +598,12 @@ std::span<const Inline> Document::growInlines(int i) {
     in.Next += static_cast<int>(kept);
     g.list.push_back(in);
   }
-  g.tailLabels = std::move(made.labels);
+  // A parse of the whole list counts all its labels as settled: a list that
+  // asks for many is not copied again at every append.
+  if (resume)
+    g.tailLabels = std::move(made.labels);
+  else
+    g.settledLabels = std::move(made.labels);
   if (made.settle.at > 0) {
     // The settle point moves on: where it lies among the lines, found from
     // the source map the parse left for this block.
@@ -614,7 +619,7 @@ std::span<const Inline> Document::growInlines(int i) {
       g.lineStart = lines[static_cast<size_t>(line)].start;
       // The labels of the whole parse: those of the inlines before the
       // point are among them.
-      g.settledLabels.insert(g.tailLabels.begin(), g.tailLabels.end());
+      g.settledLabels.insert(g.settledLabels.end(), g.tailLabels.begin(), g.tailLabels.end());
     }
   }
   g.block = i;
