@@ -498,6 +498,7 @@ void Document::appendText(std::string_view text) {
 void Document::parseTail() {
   if (!cellBlocks.empty()) cellBlocks.clear();
   retiredRows.clear();
+  retiredGrow.clear();
   cellTextAt = -1;
   if (resumeAt.valid && resumeAt.pos <= displayCut()) {
     int first = resumeAt.noteFirst;

@@ -524,6 +524,9 @@ class Document {
   int tail = -1;
   std::vector<detail::oldInline> oldInl;
   detail::growingInlines grow;
+  // Growing results given back to their blocks since the last parse: the
+  // spans Inlines handed out of them stay valid until the next parse.
+  std::vector<detail::growingInlines> retiredGrow;
   // The block whose lines contentOf last found to be one slice of the
   // source: the start of its first line, its line count and the start of its
   // last line. Cleared by an edit.

@@ -224,6 +224,7 @@ void Document::edit(int start, int end, std::string_view text) {
   // an ordinary result, which the reparse reuses or drops like any other.
   releaseGrowing();
   grow.reset();
+  retiredGrow.clear();
   contig = {};
   if (!cellBlocks.empty()) cellBlocks.clear();
   retiredRows.clear();
@@ -537,7 +538,8 @@ void Document::releaseGrowing() {
   std::vector<std::string> labels(grow.settledLabels.begin(), grow.settledLabels.end());
   labels.insert(labels.end(), grow.tailLabels.begin(), grow.tailLabels.end());
   if (!labels.empty() || b.extra) setLabels(i, std::move(labels));
-  grow.reset();
+  retiredGrow.push_back(std::move(grow));
+  grow = {};
 }
 
 std::span<const Inline> Document::growInlines(int i) {

@@ -329,6 +329,26 @@ TEST(Document, AppendToALongParagraphParsesOnlyItsEnd) {
   }
 }
 
+// The paragraph that was the open end keeps the list it handed out valid
+// until the next parse, also when the paragraph after it, the open end now,
+// is parsed and takes the growing result's place.
+TEST(Document, ListsOfTheFormerOpenParagraphStayValidUntilTheNextParse) {
+  Document d(kAll);
+  d.SetStreaming(true);
+  ASSERT_TRUE(d.Set("one *a*\ntwo `b`\nthree").has_value());
+  d.Inlines(1);
+  ASSERT_TRUE(d.Append(" c\n\nnext *d*").has_value());
+  std::span<const Inline> first = d.Inlines(1);
+  ASSERT_GT(d.StableInlines(1), 0);
+  std::vector<std::string> texts;
+  for (const Inline& in : first) texts.emplace_back(in.Text);
+  std::span<const Inline> second = d.Inlines(2);
+  ASSERT_FALSE(second.empty());
+  ASSERT_EQ(first.size(), texts.size());
+  for (size_t k = 0; k < first.size(); k++) EXPECT_EQ(first[k].Text, texts[k]) << k;
+  EXPECT_EQ(d.Inlines(1).size(), texts.size());
+}
+
 TEST(Document, LabelRecordingIsLinear) {
   for (int labels : {1000, 16000}) {
     std::string text;
