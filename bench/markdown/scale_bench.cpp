@@ -10,6 +10,16 @@
 //    every block's); prints the milliseconds per append at the end for 1x,
 //    4x and 16x the rows and the exponent of that cost (0 when an append
 //    costs the same however long the block already is).
+//  - Stream/paragraph: one long paragraph (50, 100 and 200 KB) streamed
+//    from nothing in 16-byte chunks, the view asking for its inlines after
+//    each; prints the milliseconds per chunk over the last 1 KB, the seconds
+//    of the whole stream, their exponents (the target is the last chunk at
+//    most 0.1 ms at 200 KB and the whole stream at most 1.1) and the whole
+//    stream as a multiple of one full parse of the final text, measured in
+//    the same run.
+//  - Footnotes/<shape>: 25,000, 100,000 and 400,000 footnotes, each
+//    referenced, with the references before or after the definitions
+//    (parse with every inline and HTML); prints the exponent (at most 1.1).
 //  - Memory/table: the peak heap bytes per table cell while a table is parsed
 //    (blocks alone, and with every cell's inlines).
 
@@ -55,8 +65,14 @@ void uncounted(void* p) {
 // machine) depended on unrelated allocation sizes: many_labels at 16x took
 // 36 to 49 ms or 102 to 135 ms from one build to the next with the same
 // parse. Fixed thresholds make every size reuse its pages after the first run.
+// No block is served from fresh pages at all: the largest threshold the
+// allocator takes is 32 MB, and the footnote texts at 400,000 notes make an
+// inline list and an HTML text of about 100 MB each, which then took fresh
+// pages on every run (a page fault per 4 KB) while the smaller sizes reused
+// theirs: the growth it measured was that of the page faults.
 const bool gFixedThresholds = [] {
   mallopt(M_MMAP_THRESHOLD, 32 << 20);
+  mallopt(M_MMAP_MAX, 0);
   mallopt(M_TRIM_THRESHOLD, 1 << 30);
   return true;
 }();
@@ -226,6 +242,103 @@ void Stream(benchmark::State& state) {
   report(state, t);
 }
 BENCHMARK(Stream)->ArgsProduct({{0, 1}, {0, 1}})->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// A paragraph of about size bytes: lines of plain words with closed
+// emphasis, code and links, as a long answer writes them.
+std::string longParagraph(size_t size) {
+  std::string out;
+  out.reserve(size + 64);
+  for (size_t k = 0; out.size() < size; k++) {
+    out += "line " + std::to_string(k) + " has *some* words, `code` and a [link](/u" +
+           std::to_string(k % 7) + ") in it\n";
+  }
+  return out;
+}
+
+struct streamCost {
+  double lastChunk = 0;  // seconds per chunk over the last 1 KB
+  double whole = 0;      // seconds for the whole stream
+  double parse = 0;      // seconds for one full parse of the final text
+};
+
+streamCost streamParagraph(const std::string& text) {
+  streamCost cost;
+  Document d(kGfm);
+  d.SetStreaming(true);
+  size_t tailFrom = text.size() - 1024;
+  int tailChunks = 0;
+  double start = cpuSeconds();
+  double tailStart = 0;
+  for (size_t at = 0; at < text.size(); at += 16) {
+    if (at >= tailFrom && tailChunks++ == 0) tailStart = cpuSeconds();
+    (void)d.Append(std::string_view(text).substr(at, 16));
+    benchmark::DoNotOptimize(d.Inlines(d.Len() - 1).size());
+  }
+  double end = cpuSeconds();
+  cost.whole = end - start;
+  cost.lastChunk = (end - tailStart) / tailChunks;
+  // The fastest of three, as the stream had its heap warm.
+  cost.parse = 1e9;
+  for (int run = 0; run < 3; run++) {
+    Document one(kGfm);
+    double t = cpuSeconds();
+    (void)one.Set(text);
+    benchmark::DoNotOptimize(one.Inlines(one.Len() - 1).size());
+    cost.parse = std::min(cost.parse, cpuSeconds() - t);
+  }
+  return cost;
+}
+
+void StreamParagraph(benchmark::State& state) {
+  state.SetLabel("one paragraph, 50/100/200 KB in 16-byte chunks");
+  streamCost c[3];
+  for (auto _ : state) {
+    // One untimed stream first, so that the smallest size is not the one
+    // timed on a heap still growing.
+    streamParagraph(longParagraph(size_t{50 * 1024}));
+    for (int s = 0; s < 3; s++) c[s] = streamParagraph(longParagraph(size_t{50 * 1024} << s));
+  }
+  for (int s = 0; s < 3; s++) {
+    std::string size = std::to_string(50 << s) + "k";
+    state.counters["last_chunk_ms_" + size] = 1000 * c[s].lastChunk;
+    state.counters["whole_s_" + size] = c[s].whole;
+  }
+  state.counters["parse_ms_200k"] = 1000 * c[2].parse;
+  state.counters["whole_over_parse_200k"] = c[2].whole / c[2].parse;
+  state.counters["last_chunk_exponent"] =
+      bench::GrowthExponent(c[0].lastChunk, c[2].lastChunk, 1, 4);
+  state.counters["exponent"] = bench::GrowthExponent(c[0].whole, c[2].whole, 1, 4);
+}
+BENCHMARK(StreamParagraph)->Name("Stream/paragraph")->Iterations(1)->Unit(benchmark::kSecond);
+
+// n footnotes, each referenced once from a line of a paragraph, the
+// references before the definitions or after them.
+std::string footnotes(size_t n, bool refsFirst) {
+  std::string refs;
+  std::string defs;
+  for (size_t k = 0; k < n; k++) {
+    refs += "a claim[^n" + std::to_string(k) + "] to back\n";
+    defs += "[^n" + std::to_string(k) + "]: the note on it\n";
+  }
+  return refsFirst ? refs + "\n" + defs : defs + "\n" + refs;
+}
+
+void Footnotes(benchmark::State& state) {
+  bool refsFirst = state.range(0) == 0;
+  state.SetLabel(refsFirst ? "references first, 25k/100k/400k notes"
+                           : "definitions first, 25k/100k/400k notes");
+  double t[3] = {1e9, 1e9, 1e9};
+  for (auto _ : state) {
+    for (int s = 0; s < 3; s++) {
+      std::string text = footnotes(size_t{25000} << (2 * s), refsFirst);
+      // The fastest of three in one document, as Growth does.
+      Document d(kGfm);
+      for (int run = 0; run < 3; run++) t[s] = std::min(t[s], secondsToRender(d, text));
+    }
+  }
+  report(state, t);
+}
+BENCHMARK(Footnotes)->DenseRange(0, 1)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 void MemoryTable(benchmark::State& state) {
   std::string text = "| a | b | c | d |\n|---|---|---|---|\n";

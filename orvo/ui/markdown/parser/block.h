@@ -211,6 +211,25 @@ class rowInlines {
 
 // Copies list, with its texts, into a result of its own.
 inlineResult copyInlines(std::span<const Inline> list);
+
+// What the streaming heal reads of the text before the point a parse
+// resumes from: it looks back over the whole text for these.
+struct healContext {
+  bool bracket = false;      // a "[" came before
+  bool oddTicks = false;     // an odd number of backticks came before
+  bool doubleTilde = false;  // a "~~" came before
+};
+
+// The last point of a parse's content from which a later parse of the same
+// block, whose content begins with the same bytes up to it, can go on with a
+// fresh parser state and keep the inlines before it: the start of a line
+// (after a top-level line break) before which every construct is closed and
+// none was decided by looking past the bytes then at hand.
+struct settlePoint {
+  int at = -1;            // offset in the block's content; -1 when there is none
+  std::size_t count = 0;  // inlines before it in the list
+  healContext context;    // what heal needs of the text before it
+};
 }  // namespace detail
 
 // A table's column alignments: one pointer in every Block, since only tables

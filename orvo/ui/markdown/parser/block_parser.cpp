@@ -533,7 +533,7 @@ bool BlockParser::tableStart(int* containerOut) {
   int table;
   if (para.segB - para.segA > 1) {
     para.segB--;
-    if (para.segB + 1 == static_cast<int>(d_.segs.size())) d_.segs.pop_back();
+    if (para.segB + 1 == static_cast<int>(d_.segs.size())) d_.cutSegs(d_.segs.size() - 1);
     para.forgetText();
     int firstLine = para.parse.firstLine;
     int parent = finalize(p);
@@ -548,7 +548,7 @@ bool BlockParser::tableStart(int* containerOut) {
     table = p;
     Block& t = blk(table);
     t.Kind = KindTable;
-    if (t.segB == static_cast<int>(d_.segs.size())) d_.segs.resize(static_cast<size_t>(t.segA));
+    if (t.segB == static_cast<int>(d_.segs.size())) d_.cutSegs(static_cast<size_t>(t.segA));
     t.segB = t.segA;
     t.forgetText();
   }
@@ -768,7 +768,7 @@ int BlockParser::finalize(int i) {
       if (!resolveDefinitions(i)) {
         Block& gone = blk(i);
         if (gone.segB == static_cast<int>(d_.segs.size())) {
-          d_.segs.resize(static_cast<size_t>(gone.segA));
+          d_.cutSegs(static_cast<size_t>(gone.segA));
         }
         blk(parent).parse.lastChild = gone.parse.prev;
         d_.resizeBlocks(d_.Len() - 1);
@@ -873,7 +873,7 @@ bool BlockParser::resolveDefinitions(int i) {
     k++;
   }
   if (k < p.segB && rest > 0) {
-    seg& r = d_.segs[static_cast<size_t>(k)];
+    seg& r = d_.writableSeg(static_cast<size_t>(k));
     r.start += std::max(0, rest - r.pad);
     r.pad = 0;
   }

@@ -165,6 +165,23 @@ std::span<Inline> rowInlines::slot(std::size_t k, std::size_t columns) const {
   return {list + from, to - from};
 }
 
+char* textChunks::take(std::size_t n) {
+  if (chunks_.empty() || chunks_.back().size - chunks_.back().used < n) {
+    std::size_t size = std::max<std::size_t>(
+        {n, 4096, chunks_.empty() ? 0 : std::min<std::size_t>(2 * chunks_.back().size, 1 << 20)});
+    chunks_.push_back(chunk{std::unique_ptr<char[]>(new char[size]), size, 0});
+  }
+  chunk& c = chunks_.back();
+  char* at = c.bytes.get() + c.used;
+  c.used += n;
+  return at;
+}
+
+void textChunks::cut(mark m) {
+  if (m.chunks < chunks_.size()) chunks_.resize(m.chunks);
+  if (!chunks_.empty()) chunks_.back().used = m.used;
+}
+
 }  // namespace detail
 
 namespace {
@@ -481,6 +498,7 @@ void Document::appendText(std::string_view text) {
 void Document::parseTail() {
   if (!cellBlocks.empty()) cellBlocks.clear();
   retiredRows.clear();
+  retiredGrow.clear();
   cellTextAt = -1;
   if (resumeAt.valid && resumeAt.pos <= displayCut()) {
     int first = resumeAt.noteFirst;
@@ -541,19 +559,18 @@ void Document::markResumePoint(int pos, int tip, int lineNumber) {
     j = last;
     if (blk(j).Kind == KindParagraph) para = j;
   }
-  int segCount = static_cast<int>(segs.size());
   r.noteFirst = Len();
   r.defFrom = pos;
-  r.segLow = segCount;
   if (para >= 0) {
     const parser::Block& b = blk(para);
     r.noteFirst = para;
     if (b.segB > b.segA) r.defFrom = std::min(pos, segs[static_cast<size_t>(b.segA)].start);
-    r.segLow = std::min(b.segA, segCount);
   }
-  r.segSaved.assign(segs.begin() + r.segLow, segs.end());
+  r.segCount = static_cast<int>(segs.size());
+  r.segUndo.clear();
   undo.clear();
   undoFloor = Len();
+  undoSegs = r.segCount;
 }
 
 void Document::dropResumePoint() {
@@ -562,8 +579,9 @@ void Document::dropResumePoint() {
   }
   undo.clear();
   undoFloor = 0;
+  undoSegs = 0;
   resumeAt.valid = false;
-  resumeAt.segSaved.clear();
+  resumeAt.segUndo.clear();
 }
 
 void Document::keepCopy(int i) {
@@ -597,8 +615,12 @@ detail::removedDefs Document::rewind() {
   }
   undo.clear();
   undoFloor = 0;
-  segs.resize(static_cast<size_t>(r.segLow));
-  segs.insert(segs.end(), r.segSaved.begin(), r.segSaved.end());
+  undoSegs = 0;
+  // The first entry logged for a record holds what it was at the resume point.
+  segs.resize(static_cast<size_t>(r.segCount));
+  for (auto it = r.segUndo.rbegin(); it != r.segUndo.rend(); ++it)
+    segs[static_cast<size_t>(it->first)] = it->second;
+  resumeAt.segUndo.clear();
   return dropDefinitions(r.noteFirst, r.defFrom);
 }
 

@@ -15,7 +15,10 @@
 // that a long open list or table costs only its last line again; an edit in
 // the middle parses from the block before it and
 // reuses the old blocks once the new parse falls back into step. Inline
-// content is parsed lazily per block and cached. While streaming, a trailing
+// content is parsed lazily per block and cached; the open paragraph or
+// heading at the end keeps the inlines before its last line that more text
+// cannot change, and an append parses only what follows (StableInlines
+// counts what stayed). While streaming, a trailing
 // fragment that could still become another kind of block is held back, and
 // the last block's unfinished inline markup is closed (healed).
 //
@@ -144,6 +147,71 @@ struct cellRecord {
   std::uint32_t inlOK : 1 = 0;   // the cached inline result is valid
   std::uint32_t healed : 1 = 0;  // it was made with streaming heal
 };
+// Bytes that stay where they are while more are added, and that can be
+// given back from a mark on: the texts of a growing inline list.
+class textChunks {
+ public:
+  struct mark {
+    std::size_t chunks = 0;
+    std::size_t used = 0;  // in the last chunk
+  };
+  // Room for n bytes, which never moves.
+  char* take(std::size_t n);
+  mark now() const { return {chunks_.size(), chunks_.empty() ? 0 : chunks_.back().used}; }
+  // Gives back what was taken after m.
+  void cut(mark m);
+  void clear() { chunks_.clear(); }
+
+ private:
+  struct chunk {
+    std::unique_ptr<char[]> bytes;
+    std::size_t size = 0;
+    std::size_t used = 0;
+  };
+  std::vector<chunk> chunks_;
+};
+// The inline result of the open paragraph or heading at the end of the text,
+// kept where an append can keep the inlines before its settle point in place
+// and parse only what follows (see settlePoint). While block is set the
+// result is that block's, and its labels are kept here rather than in the
+// block; after a change takes it back (block -1) it stays for the block
+// whose first line starts at `at` to go on from.
+struct growingInlines {
+  int block = -1;
+  int at = -1;  // source offset of the block's first line; -1 when empty
+  parser::Kind kind = KindParagraph;
+  settlePoint settle;            // where the next parse may start; at -1 for none
+  int lines = 0;                 // content lines wholly before the settle point ...
+  int lineStart = 0;             // ... and the source offset of the line that holds it
+  textChunks::mark settledText;  // the texts of the inlines before it end here
+  // A block parsed whole keeps the parse's own result here, and its list
+  // moves to `list` (its texts staying in `whole`) only when a later parse
+  // goes on from the settle point: a parse at once copies nothing.
+  inlineResult whole;
+  bool inWhole = false;
+  std::vector<Inline> list;
+  textChunks texts;
+  std::span<const Inline> current() const {
+    return inWhole ? std::span<const Inline>(whole.list()) : std::span<const Inline>(list);
+  }
+  // Labels the inlines before the settle point asked for (and perhaps others
+  // of the list, and some twice: it only needs to hold them all).
+  std::vector<std::string> settledLabels;
+  std::vector<std::string> tailLabels;  // and those the rest asked for
+  std::size_t stayed = 0;               // inlines the last parse kept from the list before
+  void reset() {
+    block = -1;
+    at = -1;
+    settle = {};
+    whole = {};
+    inWhole = false;
+    list.clear();
+    texts.clear();
+    settledLabels.clear();
+    tailLabels.clear();
+    stayed = 0;
+  }
+};
 // Where an append resumes the block parse: the state after the last complete
 // line of the last parse. The parse of the rest (an unfinished last line and
 // the closing of the open blocks) changes earlier blocks only through
@@ -157,10 +225,11 @@ struct resumePoint {
   int lineNumber = 0;  // the block parser's line count
   int restart = 0;
   int restartAt = 0;
-  int noteFirst = 0;          // footnote definitions from this block index on may change
-  int defFrom = 0;            // link definitions from this source offset on may change
-  int segLow = 0;             // segs from here on may be changed in place ...
-  std::vector<seg> segSaved;  // ... and were these
+  int noteFirst = 0;  // footnote definitions from this block index on may change
+  int defFrom = 0;    // link definitions from this source offset on may change
+  int segCount = 0;   // segs at that point; those below it that a parse changes or
+                      // removes are logged (see Document::writableSeg) ...
+  std::vector<std::pair<int, seg>> segUndo;  // ... with what they were, in order
 };
 }  // namespace detail
 
@@ -208,6 +277,13 @@ class Document {
   // The inline list of block i: empty for kinds other than paragraph, heading
   // and table cell. Valid until the next parsing call.
   std::span<const Inline> Inlines(int i);
+  // How many of the first inlines of block i's current list are those of
+  // the list it had before (its previous Revision), equal in every field
+  // and text: after an append to an open paragraph, only the inlines from
+  // here on were parsed again, and a renderer that kept what it made of the
+  // earlier list needs to make only the rest. 0 when the list was parsed
+  // afresh or not yet made.
+  int StableInlines(int i) const;
 
   // Work counted since the document was made, for tests and benchmarks that
   // check that the cost of a change stays in proportion to what changed.
@@ -217,6 +293,8 @@ class Document {
     std::uint64_t labelProbes = 0;   // labels compared while recording a block's labels or
                                      // finding the blocks whose definitions changed
     std::uint64_t blockLines = 0;    // source lines handed to the block parser
+    std::uint64_t inlineItems = 0;   // inline elements made by parsing; those an open
+                                     // paragraph kept from its earlier list are not
   };
   const WorkCounts& Work() const { return work; }
 
@@ -340,6 +418,11 @@ class Document {
   std::vector<std::string>* labelsOf(int i);
   void setLabels(int i, std::vector<std::string>&& labels);
   std::span<const Inline> blockInlines(int i);
+  // Parses block i, the open end of the text or the block that last was,
+  // from the settle point of its earlier result when it has one.
+  std::span<const Inline> growInlines(int i);
+  // Gives the growing result back to its block as an ordinary one.
+  void releaseGrowing();
   std::span<const Inline> cellInlinesParsed(int i);
   // A cell's Block, made for Block(i) and kept until the next parse.
   const parser::Block& cellBlock(int i) const;
@@ -368,6 +451,20 @@ class Document {
     return b;
   }
   [[gnu::cold, gnu::noinline]] void keepCopy(int i);
+  // Line record k for writing during a parse, and the line records cut to
+  // n: what existed at the resume point is logged first, so that it can be
+  // put back (copying an open paragraph's records at every append would cost
+  // its length each time).
+  detail::seg& writableSeg(size_t k) {
+    if (k >= static_cast<size_t>(undoSegs)) return segs[k];
+    resumeAt.segUndo.emplace_back(static_cast<int>(k), segs[k]);
+    return segs[k];
+  }
+  void cutSegs(size_t n) {
+    for (size_t k = n; k < std::min(segs.size(), static_cast<size_t>(undoSegs)); k++)
+      resumeAt.segUndo.emplace_back(static_cast<int>(k), segs[k]);
+    segs.resize(n);
+  }
   int displayCut() const;
   int heldTableRow(int cut);
   // document_edit.cpp
@@ -426,6 +523,18 @@ class Document {
   bool streaming = false;
   int tail = -1;
   std::vector<detail::oldInline> oldInl;
+  detail::growingInlines grow;
+  // Growing results given back to their blocks since the last parse: the
+  // spans Inlines handed out of them stay valid until the next parse.
+  std::vector<detail::growingInlines> retiredGrow;
+  // The block whose lines contentOf last found to be one slice of the
+  // source: the start of its first line, its line count and the start of its
+  // last line. Cleared by an edit.
+  struct {
+    int at = -1;
+    size_t lines = 0;
+    int lastStart = -1;
+  } contig;
   std::unordered_map<int, size_t> oldInlAt;  // oldInline::at -> its index in oldInl
   int healedAt = -1;
   std::uint32_t revs = 0;
@@ -438,6 +547,7 @@ class Document {
   WorkCounts work;
   detail::resumePoint resumeAt;
   int undoFloor = 0;  // blocks below this index are copied before a change
+  int undoSegs = 0;   // and line records below this one logged
   std::vector<std::pair<int, parser::Block>> undo;
 };
 

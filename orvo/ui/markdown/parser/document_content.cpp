@@ -118,7 +118,14 @@ std::pair<std::string_view, int> Document::contentOf(int i) {
     return {std::string_view(), -1};
   }
   bool contiguous = true;
-  for (size_t k = 0; k < lines.size() && contiguous; k++) {
+  // An open paragraph's earlier lines stay as they were while text is
+  // appended: those found contiguous before are not read again.
+  size_t from = 0;
+  if (contig.at == lines.front().start && contig.lines > 1 && contig.lines <= lines.size() &&
+      lines[contig.lines - 1].start == contig.lastStart) {
+    from = contig.lines - 1;
+  }
+  for (size_t k = from; k < lines.size() && contiguous; k++) {
     const detail::seg& r = lines[k];
     if (r.pad != 0) contiguous = false;
     if (k + 1 < lines.size()) {
@@ -131,6 +138,7 @@ std::pair<std::string_view, int> Document::contentOf(int i) {
   }
   if (contiguous) {
     b.parse.textSlice = true;
+    contig = {lines.front().start, lines.size(), lines.back().start};
     return slice();
   }
   std::string& text = b.more().text;

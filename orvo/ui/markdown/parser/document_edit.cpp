@@ -1,6 +1,7 @@
 // Truncation, incremental edits, reference tracking and the lazy inline cache.
 
 #include <algorithm>
+#include <cstring>
 #include <optional>
 #include <variant>
 #include <vector>
@@ -18,6 +19,13 @@ void Document::keepInline(int j) {
   }
   parser::Block& b = blk(j);
   if (!b.parse.inlOK) return;
+  if (j == grow.block) {
+    // The growing result stays where it is, for the block parsed again to
+    // go on from.
+    grow.block = -1;
+    b.parse.inlOK = false;
+    return;
+  }
   std::span<const detail::seg> lines = blockLines(b);
   if (lines.empty()) return;
   detail::oldInline saved;
@@ -133,6 +141,7 @@ void Document::refsChanged(const detail::removedDefs& removed, int first, int fr
   bool anyAsks = std::any_of(oldInl.begin(), oldInl.end(), [](const detail::oldInline& o) {
     return !o.text.empty() && !o.labels.empty();
   });
+  anyAsks = anyAsks || !grow.tailLabels.empty() || !grow.settledLabels.empty();
   anyAsks = anyAsks || std::any_of(blocks.begin(), blocks.end(), asksLabels);
   if (!anyAsks && !cellLabels.empty()) {
     anyAsks = std::any_of(cells.begin(), cells.end(),
@@ -147,10 +156,14 @@ void Document::refsChanged(const detail::removedDefs& removed, int first, int fr
   // Each label a block asked for is looked up once, however many changed:
   // an edit can change every definition of a long document at once.
   std::uint64_t before = changed.probes();
-  auto asksChanged = [&](const std::vector<std::string>& labels) {
+  auto asksChanged = [&](const auto& labels) {
     return std::any_of(labels.begin(), labels.end(),
                        [&](const std::string& l) { return changed.find(l) != nullptr; });
   };
+  if (asksChanged(grow.tailLabels) || asksChanged(grow.settledLabels)) {
+    if (grow.block >= 0) dropInline(grow.block);
+    grow.reset();
+  }
   for (detail::oldInline& o : oldInl) {
     if (asksChanged(o.labels)) o.text.clear();
   }
@@ -169,6 +182,9 @@ void Document::refsChanged(const detail::removedDefs& removed, int first, int fr
 }
 
 void Document::dropInline(int i) {
+  // What the growing result settled stays good: a label that changed drops
+  // it in refsChanged.
+  if (i == grow.block) grow.block = -1;
   setCache(i, false, false);
   // A cell's slot stays in its row's results until the row is made again.
   if (!isCell(i)) blk(i).inl = {};
@@ -204,6 +220,12 @@ struct resync final {
 
 void Document::edit(int start, int end, std::string_view text) {
   dropResumePoint();
+  // The bytes a growing result settled on may change: its block keeps it as
+  // an ordinary result, which the reparse reuses or drops like any other.
+  releaseGrowing();
+  grow.reset();
+  retiredGrow.clear();
+  contig = {};
   if (!cellBlocks.empty()) cellBlocks.clear();
   retiredRows.clear();
   cellTextAt = -1;
@@ -374,9 +396,14 @@ std::span<const Inline> Document::Inlines(int i) {
     return cellInlinesParsed(i);
   }
   parser::Block& b = blk(i);
-  if (b.parse.inlOK) return b.inl.list();
+  if (b.parse.inlOK) return i == grow.block ? grow.current() : b.inl.list();
   if (b.Kind != KindParagraph && b.Kind != KindHeading) return {};
   return blockInlines(i);
+}
+
+int Document::StableInlines(int i) const {
+  if (i < 0 || i >= Len()) base::Fatal("markdown: block index out of range");
+  return i == grow.block ? static_cast<int>(grow.stayed) : 0;
 }
 
 std::span<Inline> Document::cellInlines(int i) {
@@ -452,6 +479,7 @@ detail::inlineResult Document::parseCell(int i) {
   cell(i).healed = healing;
   if (healing) healedAt = i;
   auto [result, labels] = inp->parse(*this, i, healing);
+  work.inlineItems += result.list().size();
   setLabels(i, std::move(labels));
   cell(i).rev = ++revs;
   return std::move(result);
@@ -482,16 +510,124 @@ std::span<const Inline> Document::blockInlines(int i) {
       }
     }
   }
+  if (!lines.empty() && (i == tail || lines.front().start == grow.at)) return growInlines(i);
   work.inlineParses++;
   bool healing = streaming && i == tail;
   blk(i).parse.healed = healing;
   if (healing) healedAt = i;
   auto [result, labels] = inp->parse(*this, i, healing);
+  work.inlineItems += result.list().size();
   parser::Block& after = blk(i);
   after.inl = std::move(result);
   if (!labels.empty() || after.extra) setLabels(i, std::move(labels));
   after.rev = ++revs;
   return after.inl.list();
+}
+
+void Document::releaseGrowing() {
+  if (grow.block < 0) return;
+  int i = grow.block;
+  grow.block = -1;
+  parser::Block& b = blk(i);
+  if (grow.inWhole) {
+    b.inl = std::move(grow.whole);
+    grow.inWhole = false;
+  } else {
+    b.inl = detail::copyInlines(grow.list);
+  }
+  std::vector<std::string> labels(grow.settledLabels.begin(), grow.settledLabels.end());
+  labels.insert(labels.end(), grow.tailLabels.begin(), grow.tailLabels.end());
+  if (!labels.empty() || b.extra) setLabels(i, std::move(labels));
+  retiredGrow.push_back(std::move(grow));
+  grow = {};
+}
+
+std::span<const Inline> Document::growInlines(int i) {
+  detail::growingInlines& g = grow;
+  if (g.block != i) releaseGrowing();
+  std::span<const detail::seg> lines = blockLines(blk(i));
+  // The lines of an open block before its last never change while text is
+  // appended: the same first line and the same line at the settle point
+  // mean the same content up to it.
+  bool resume = g.at == lines.front().start && g.kind == blk(i).Kind && g.settle.at > 0 &&
+                static_cast<int>(lines.size()) > g.lines &&
+                lines[static_cast<size_t>(g.lines)].start == g.lineStart;
+  if (resume) {
+    if (g.inWhole) {
+      // The texts of the inlines kept stay in the whole result.
+      std::span<const Inline> was = g.whole.list();
+      g.list.assign(was.begin(), was.begin() + static_cast<std::ptrdiff_t>(g.settle.count));
+      g.inWhole = false;
+    } else {
+      g.list.resize(g.settle.count);
+    }
+    g.texts.cut(g.settledText);
+  } else {
+    g.reset();
+    g.at = lines.front().start;
+    g.kind = blk(i).Kind;
+  }
+  g.tailLabels.clear();
+  work.inlineParses++;
+  bool healing = streaming && i == tail;
+  blk(i).parse.healed = healing;
+  if (healing) healedAt = i;
+  detail::InlineParser::parsed made =
+      inp->parseFrom(*this, i, healing, resume ? g.settle : detail::settlePoint{},
+                     /*wantSettle=*/true);
+  std::span<const Inline> fresh = made.list.list();
+  work.inlineItems += fresh.size();
+  size_t kept = g.list.size();
+  g.stayed = kept;
+  detail::textChunks::mark settledText = g.texts.now();
+  if (!resume) {
+    g.whole = std::move(made.list);
+    g.inWhole = true;
+    fresh = g.whole.list();
+  }
+  auto copy = [&](std::string_view v) {
+    if (v.empty()) return std::string_view();
+    char* to = g.texts.take(v.size());
+    std::memcpy(to, v.data(), v.size());
+    return std::string_view(to, v.size());
+  };
+  for (size_t k = 0; k < fresh.size() && !g.inWhole; k++) {
+    if (k == made.settle.count) settledText = g.texts.now();
+    Inline in = fresh[k];
+    in.Text = copy(in.Text);
+    in.Dest = copy(in.Dest);
+    in.Title = copy(in.Title);
+    in.Next += static_cast<int>(kept);
+    g.list.push_back(in);
+  }
+  // A parse of the whole list counts all its labels as settled: a list that
+  // asks for many is not copied again at every append.
+  if (resume)
+    g.tailLabels = std::move(made.labels);
+  else
+    g.settledLabels = std::move(made.labels);
+  if (made.settle.at > 0) {
+    // The settle point moves on: where it lies among the lines, found from
+    // the source map the parse left for this block.
+    int at = source(made.settle.at);
+    auto after = std::upper_bound(lines.begin(), lines.end(), at,
+                                  [](int v, const detail::seg& r) { return v < r.start; });
+    int line = static_cast<int>(after - lines.begin()) - 1;
+    if (line >= 1) {
+      g.settle = made.settle;
+      g.settle.count += kept;
+      g.settledText = settledText;
+      g.lines = line;
+      g.lineStart = lines[static_cast<size_t>(line)].start;
+      // The labels of the whole parse: those of the inlines before the
+      // point are among them.
+      g.settledLabels.insert(g.settledLabels.end(), g.tailLabels.begin(), g.tailLabels.end());
+    }
+  }
+  g.block = i;
+  parser::Block& after = blk(i);
+  after.rev = ++revs;
+  return g.current();
 }
 
 }  // namespace orvo::markdown::parser

@@ -278,6 +278,77 @@ TEST(Document, AppendWorkStaysWithWhatChanged) {
   }
 }
 
+// Appends into one long open paragraph, as an answer streams: each parses
+// the inlines of the last line or two again and keeps the rest, however long
+// the paragraph already is, and the kept part is the list's unchanged head.
+TEST(Document, AppendToALongParagraphParsesOnlyItsEnd) {
+  struct Case {
+    std::string_view line;  // one line of the paragraph, {} its number
+    std::uint64_t most;     // inline elements made by the five appends at most
+  };
+  static constexpr Case kCases[] = {
+      {"line {} has *some* words, `code` and a [link](/u) in it\n", 40},
+      {"words **{}** with ~~marks~~, an <b>tag</b>, $x$ and www.a.co\n", 40},
+      {"{}\n", 20},
+  };
+  for (const Case& c : kCases) {
+    std::uint64_t made[2] = {};
+    for (int size : {500, 4000}) {
+      Document d(kAll);
+      d.SetStreaming(true);
+      std::string text;
+      for (int k = 0; k < size; k++) text += fmt::format(fmt::runtime(c.line), k);
+      ASSERT_TRUE(d.Set(text).has_value());
+      size_t before = d.Inlines(1).size();
+      std::vector<Inline> head(d.Inlines(1).begin(), d.Inlines(1).end());
+      std::uint64_t items = d.Work().inlineItems;
+      for (std::string_view piece : {"more wor", "ds *here", "* and th", "ere.\n", "next"}) {
+        ASSERT_TRUE(d.Append(piece).has_value());
+        std::span<const Inline> list = d.Inlines(1);
+        int stable = d.StableInlines(1);
+        ASSERT_GT(stable, 0) << c.line;
+        ASSERT_LE(static_cast<size_t>(stable), list.size());
+        // What stayed is what the list held before, the same elements with
+        // the same texts.
+        for (int k = 0; k < stable && static_cast<size_t>(k) < head.size(); k++) {
+          ASSERT_EQ(list[static_cast<size_t>(k)].Kind, head[static_cast<size_t>(k)].Kind);
+          ASSERT_EQ(list[static_cast<size_t>(k)].Start, head[static_cast<size_t>(k)].Start);
+          ASSERT_EQ(list[static_cast<size_t>(k)].Text, head[static_cast<size_t>(k)].Text);
+        }
+        head.assign(list.begin(), list.end());
+      }
+      made[size == 500 ? 0 : 1] = d.Work().inlineItems - items;
+      EXPECT_GT(d.Inlines(1).size(), before) << c.line;
+      Document whole(kAll);
+      whole.SetStreaming(true);
+      ASSERT_TRUE(whole.Set(d.Source()).has_value());
+      EXPECT_EQ(d.HTML(), whole.HTML()) << c.line;
+    }
+    EXPECT_EQ(made[0], made[1]) << c.line;
+    EXPECT_LE(made[1], c.most) << c.line;
+  }
+}
+
+// The paragraph that was the open end keeps the list it handed out valid
+// until the next parse, also when the paragraph after it, the open end now,
+// is parsed and takes the growing result's place.
+TEST(Document, ListsOfTheFormerOpenParagraphStayValidUntilTheNextParse) {
+  Document d(kAll);
+  d.SetStreaming(true);
+  ASSERT_TRUE(d.Set("one *a*\ntwo `b`\nthree").has_value());
+  d.Inlines(1);
+  ASSERT_TRUE(d.Append(" c\n\nnext *d*").has_value());
+  std::span<const Inline> first = d.Inlines(1);
+  ASSERT_GT(d.StableInlines(1), 0);
+  std::vector<std::string> texts;
+  for (const Inline& in : first) texts.emplace_back(in.Text);
+  std::span<const Inline> second = d.Inlines(2);
+  ASSERT_FALSE(second.empty());
+  ASSERT_EQ(first.size(), texts.size());
+  for (size_t k = 0; k < first.size(); k++) EXPECT_EQ(first[k].Text, texts[k]) << k;
+  EXPECT_EQ(d.Inlines(1).size(), texts.size());
+}
+
 TEST(Document, LabelRecordingIsLinear) {
   for (int labels : {1000, 16000}) {
     std::string text;

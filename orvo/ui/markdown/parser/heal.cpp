@@ -92,12 +92,12 @@ std::string trimTrailingMarkers(std::string_view in) {
   }
 }
 
-std::string pendingLink(std::string_view text) {
+std::string pendingLink(std::string_view text, bool bracketBefore, bool oddTicksBefore) {
   size_t mark = text.rfind("](");
   if (mark == std::string_view::npos) return {};
   std::string_view head = text.substr(0, mark);
-  if (head.find('[') == std::string_view::npos) return {};
-  if (std::count(head.begin(), head.end(), '`') % 2 != 0) return {};
+  if (!bracketBefore && head.find('[') == std::string_view::npos) return {};
+  if ((std::count(head.begin(), head.end(), '`') + (oddTicksBefore ? 1 : 0)) % 2 != 0) return {};
   std::string_view rest = text.substr(mark + 2);
   if (!rest.empty() && rest.front() == '<') {
     if (rest.find('>') == std::string_view::npos && rest.find('\n') == std::string_view::npos) {
@@ -121,10 +121,11 @@ std::string pendingLink(std::string_view text) {
   return std::string(static_cast<size_t>(depth + 1), ')');
 }
 
-InlineParser::healResult InlineParser::heal(std::string_view input) {
+InlineParser::healResult InlineParser::heal(std::string_view input, const healContext& before) {
   healed_ = trimTrailingMarkers(input);
   int visible = len(healed_);
-  healed_ += pendingLink(healed_);
+  textEnd = visible;
+  healed_ += pendingLink(healed_, before.bracket, before.oddTicks);
   int ticks = openCodeSpan(healed_);
   if (ticks > 0) {
     int trailing = 0;
@@ -137,7 +138,7 @@ InlineParser::healResult InlineParser::heal(std::string_view input) {
   }
   if (!healed_.empty() && healed_.back() == '~' &&
       !(healed_.size() >= 2 && healed_[healed_.size() - 2] == '~') &&
-      healed_.find("~~") != std::string::npos) {
+      (before.doubleTilde || healed_.find("~~") != std::string::npos)) {
     healed_.push_back('~');
   }
   std::string_view text(healed_);

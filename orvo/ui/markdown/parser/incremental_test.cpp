@@ -437,3 +437,121 @@ TEST(Incremental, RandomEditsOfTables) {
 
 }  // namespace
 }  // namespace orvo::markdown::parser
+
+namespace orvo::markdown::parser {
+namespace {
+
+// Long paragraphs of lines made of the inline markup that can reach from one
+// line into the next (emphasis, brackets, code spans, math, HTML, link
+// destinations and labels, footnote references) or that heal reads over the
+// whole text: streamed in small chunks, the open paragraph goes on from the
+// last line before which everything is closed, and every step must still
+// match a parse at once.
+TEST(Incremental, LongParagraphsOfMarkupThatSpansLines) {
+  static constexpr std::string_view kPieces[] = {
+      "*",     "**",      "_",    "__",    "~",     "~~",       "`",       "``",
+      "[",     "]",       "](",   "(/u)",  "[x]",   "[^n]",     "![",      "<a ",
+      "href",  "=\"x\">", "<!--", "-->",   "</b>",  "$",        "$$",      "\\(",
+      "\\)",   "\\[",     "\\]",  "\\",    "&amp;", "www.a.co", "a@b.co",  "http://x.y",
+      "text ", "words ",  " ",    "\"t\"", "'",     ")",        "<http:",  "//u>",
+      "\n",    "\n",      "\n",   "  \n",  "\\\n",  "\n  ",     "[x]: /v", "\n\n[^n]: note\n"};
+  const char* roundsEnv = std::getenv("MDPARSER_FUZZ_ROUNDS");
+  const int kRounds = roundsEnv != nullptr ? std::atoi(roundsEnv) : 400;
+  const char* seedEnv = std::getenv("MDPARSER_FUZZ_SEED");
+  std::mt19937 rng(seedEnv != nullptr ? static_cast<unsigned>(std::atoi(seedEnv)) : 2027);
+  int steps = 0;
+  for (int round = 0; round < kRounds; round++) {
+    std::string text;
+    int n = 20 + static_cast<int>(rng() % 100);
+    for (int k = 0; k < n; k++) text += kPieces[rng() % std::size(kPieces)];
+    // Now and then a line with a definition or a note follows the paragraph.
+    if (rng() % 4 == 0) text += "\n\n[x]: /late\n";
+    Extensions ext = rng() % 3 == 0 ? static_cast<Extensions>(rng() % 128) : kEveryExtension;
+    for (bool streaming : {true, false}) {
+      Document doc(ext);
+      doc.SetStreaming(streaming);
+      size_t at = 0;
+      while (at < text.size()) {
+        at = std::min(text.size(), at + 1 + rng() % 6);
+        ASSERT_TRUE(
+            doc.Append(std::string_view(text).substr(doc.Source().size(), at - doc.Source().size()))
+                .has_value());
+        ASSERT_EQ(freshDiff(doc, ext, streaming, /*inlines=*/true), "")
+            << "round " << round << " ext=" << ext << " streaming=" << streaming << " after " << at
+            << " bytes of:\n"
+            << text.substr(0, at);
+        steps++;
+      }
+      if (streaming) {
+        doc.SetStreaming(false);
+        ASSERT_EQ(freshDiff(doc, ext, false, /*inlines=*/true), "") << "round " << round;
+      }
+    }
+  }
+  EXPECT_GT(steps, 50 * kRounds);
+}
+
+// The inputs of the GitHub-flavoured extensions' examples (tables, task list
+// items, strikethrough, extended autolinks, disallowed raw HTML) and of
+// footnotes, which the CommonMark fixture does not hold, appended byte by
+// byte with and without streaming.
+TEST(Incremental, ExtensionExamplesAppendedByteByByte) {
+  static constexpr std::string_view kExamples[] = {
+      "| foo | bar |\n| --- | --- |\n| baz | bim |\n",
+      "| abc | defghi |\n:-: | -----------:\nbar | baz\n",
+      "| f\\|oo  |\n| ------ |\n| b `\\|` az |\n| b **\\|** im |\n",
+      "| abc | def |\n| --- | --- |\n| bar | baz |\n> bar\n",
+      "| abc | def |\n| --- | --- |\n| bar | baz |\nbar\n\nbar\n",
+      "| abc | def |\n| --- |\n| bar |\n",
+      "| abc | def |\n| --- | --- |\n| bar |\n| bar | baz | boo |\n",
+      "| abc | def |\n| --- | --- |\n",
+      "- [ ] foo\n- [x] bar\n",
+      "- [x] foo\n  - [ ] bar\n  - [x] baz\n- [ ] bim\n",
+      "~~Hi~~ Hello, ~there~ world!\n",
+      "This ~~has a\n\nnew paragraph~~.\n",
+      "This will ~~~not~~~ strike.\n",
+      "www.commonmark.org\n",
+      "Visit www.commonmark.org/help for more information.\n",
+      "Visit www.commonmark.org.\n\nVisit www.commonmark.org/a.b.\n",
+      "www.google.com/search?q=Markup+(business)\n\nwww.google.com/search?q=Markup+(business)))\n\n"
+      "(www.google.com/search?q=Markup+(business))\n\n(www.google.com/search?q=Markup+(business)\n",
+      "www.google.com/search?q=(business))+ok\n",
+      "www.google.com/search?q=commonmark&hl=en\n\nwww.google.com/search?q=commonmark&hl;\n",
+      "www.commonmark.org/he<lp\n",
+      "http://commonmark.org\n\n(Visit https://encrypted.google.com/search?q=Markup+(business))\n",
+      "foo@bar.baz\n",
+      "hello@mail+xyz.example isn't valid, but hello+xyz@mail.example is.\n",
+      "a.b-c_d@a.b\n\na.b-c_d@a.b.\n\na.b-c_d@a.b-\n\na.b-c_d@a.b_\n",
+      "mailto:foo@bar.baz\n\nmailto:a.b-c_d@a.b\n\nmailto:a.b-c_d@a.b.\n\nmailto:a.b-c_d@a.b/\n\n"
+      "mailto:a.b-c_d@a.b-\n\nmailto:a.b-c_d@a.b_\n\nxmpp:foo@bar.baz\n\nxmpp:foo@bar.baz.\n",
+      "xmpp:foo@bar.baz/txt\n\nxmpp:foo@bar.baz/txt@bin\n\nxmpp:foo@bar.baz/txt@bin.com\n",
+      "xmpp:foo@bar.baz/txt/bin\n",
+      "<strong> <title> <style> <em>\n\n<blockquote>\n  <xmp> is disallowed.  <XMP> is also "
+      "disallowed.\n</blockquote>\n",
+      "Here is a footnote reference,[^1] and another.[^longnote]\n\n[^1]: Here is the "
+      "footnote.\n\n[^longnote]: Here's one with multiple blocks.\n\n    Subsequent paragraphs "
+      "are indented.\n",
+      "A note[^a] used twice[^a] and one never defined[^b].\n\n[^a]: The note.\n",
+  };
+  for (Extensions ext : {kEveryExtension, kEveryExtension & ~ExtDollarMath}) {
+    for (bool streaming : {false, true}) {
+      for (std::string_view e : kExamples) {
+        Document doc(ext);
+        doc.SetStreaming(streaming);
+        for (size_t k = 0; k < e.size(); k++) {
+          ASSERT_TRUE(doc.Append(e.substr(k, 1)).has_value());
+          ASSERT_EQ(freshDiff(doc, ext, streaming, /*inlines=*/true), "")
+              << "streaming=" << streaming << " after " << k + 1 << " bytes:\n"
+              << e.substr(0, k + 1);
+        }
+        Document whole(ext);
+        ASSERT_TRUE(whole.Set(e).has_value());
+        doc.SetStreaming(false);
+        EXPECT_EQ(doc.HTML(), whole.HTML()) << e;
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace orvo::markdown::parser

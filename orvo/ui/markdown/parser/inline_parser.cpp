@@ -2,9 +2,11 @@
 
 #include <unicode/uchar.h>
 
+#include <climits>
 #include <cstring>
 
 #include "orvo/ui/markdown/parser/document.h"
+#include "orvo/ui/markdown/parser/heal.h"
 #include "orvo/ui/markdown/parser/unicode.h"
 
 namespace orvo::markdown::parser {
@@ -73,12 +75,18 @@ std::string normalizeLabel(std::string_view label) {
 
 std::pair<inlineResult, std::vector<std::string>> InlineParser::parse(Document& doc, int i,
                                                                       bool healing) {
+  parsed whole = parseFrom(doc, i, healing, settlePoint{}, /*wantSettle=*/false);
+  return {std::move(whole.list), std::move(whole.labels)};
+}
+
+InlineParser::parsed InlineParser::parseFrom(Document& doc, int i, bool healing,
+                                             const settlePoint& from, bool wantSettle) {
   d = &doc;
   ext = doc.ext;
   auto [content, contentStart] = doc.contentOf(i);
   (void)contentStart;
-  int lead = 0;
   int n = len(content);
+  int lead = std::max(0, from.at);
   while (lead < n && (isSpaceTabLF(content[static_cast<size_t>(lead)]))) lead++;
   int end = n;
   while (end > lead && isSpaceTabLF(content[static_cast<size_t>(end - 1)])) end--;
@@ -92,17 +100,41 @@ std::pair<inlineResult, std::vector<std::string>> InlineParser::parse(Document& 
   // while the result is made.
   std::uint64_t probes = labels.probes();
   hide = -1;
+  textEnd = visible;
   if (!healing) {
     run(trimmed);
   } else {
-    healResult h = heal(trimmed);
+    healResult h = heal(trimmed, from.context);
     visible = h.visible;
     if (!h.stands) run(h.text);
   }
-  auto result = flatten(doc, i, lead, visible);
+  parsed result = flatten(doc, i, lead, visible, wantSettle);
+  if (wantSettle) {
+    settle(result, trimmed, lead, static_cast<int>(result.settle.at), result.settle.count,
+           from.context);
+  } else {
+    result.settle = settlePoint{};
+  }
   doc.work.labelProbes += labels.probes() - probes;
   forgetLabels();
   return result;
+}
+
+void InlineParser::settle(parsed& out, std::string_view text, int lead, int at, std::size_t count,
+                          const healContext& before) {
+  out.settle = settlePoint{};
+  if (at <= 0 || at > len(text)) return;
+  std::string_view done = text.substr(0, static_cast<size_t>(at));
+  // Heal pairs backticks over the whole text by their runs alone (inside
+  // HTML or a link destination too): the text before the point must leave
+  // none of its runs open to that reading either.
+  if (done.find('`') != std::string_view::npos && openCodeSpan(done) != 0) return;
+  out.settle.at = lead + at;
+  out.settle.count = count;
+  healContext& c = out.settle.context;
+  c.bracket = before.bracket || done.find('[') != std::string_view::npos;
+  c.oddTicks = before.oddTicks != (std::count(done.begin(), done.end(), '`') % 2 != 0);
+  c.doubleTilde = before.doubleTilde || done.find("~~") != std::string_view::npos;
 }
 
 std::string_view InlineParser::keep(std::string_view text) {
@@ -125,13 +157,19 @@ void InlineParser::run(std::string_view text) {
   lastB = -1;
   linked = 0;
   scannedBackticks = false;
+  for (int k : backtickLengths) backticks[static_cast<size_t>(k)] = -1;
+  backtickLengths.clear();
   html.reset();
   noMath = noDollar = noParen = noBracket = -1;
   openMath = openDollar = -1;
   literals_.clear();
+  barrier = INT_MAX;
   int n = len(s);
   while (pos < n) parseInline();
   processEmphasis(0, /*final=*/true);
+  for (const delim& x : leftover) unsettled(x.at);
+  for (int b = lastB; b >= 0; b = br[static_cast<size_t>(b)].prev)
+    unsettled(nodes[static_cast<size_t>(br[static_cast<size_t>(b)].node)].start);
   joinTexts(0);
   if ((ext & ExtAutolinks) && s.find('@') != std::string_view::npos) emailLinks(0);
 }
@@ -350,6 +388,7 @@ void InlineParser::parseNewline() {
   br.kind = hard ? InlineLineBreak : InlineSoftBreak;
   br.start = pos - 1;
   br.end = pos;
+  br.bracketOpen = lastB >= 0;
   appendChild(0, newNode(br));
   skipLineStart();
 }
@@ -363,6 +402,7 @@ void InlineParser::parseBackslash() {
     br.kind = InlineLineBreak;
     br.start = pos;
     br.end = pos + 2;
+    br.bracketOpen = lastB >= 0;
     appendChild(0, newNode(br));
     pos += 2;
     skipLineStart();
@@ -377,6 +417,7 @@ void InlineParser::parseBackslash() {
       found = s.find(closer, static_cast<size_t>(cpos + 1));
       if (found == std::string_view::npos) *memo = cpos;
     }
+    if (found == std::string_view::npos) unsettled(pos);
     if (found != std::string_view::npos && static_cast<int>(found) != cpos + 1) {
       inode m;
       m.kind = InlineMath;
@@ -415,7 +456,10 @@ void InlineParser::parseBackticks() {
       int q = static_cast<int>(p);
       while (q < n && s[static_cast<size_t>(q)] == '`') q++;
       int run = q - static_cast<int>(p);
-      if (run <= 1000) backticks[static_cast<size_t>(run)] = static_cast<int>(p);
+      if (run <= 1000 && backticks[static_cast<size_t>(run)] < static_cast<int>(p)) {
+        if (backticks[static_cast<size_t>(run)] < 0) backtickLengths.push_back(run);
+        backticks[static_cast<size_t>(run)] = static_cast<int>(p);
+      }
       if (run == count) {
         close = q;
         break;
@@ -424,6 +468,7 @@ void InlineParser::parseBackticks() {
     }
   }
   if (close < 0) {
+    unsettled(start);
     addText(start, pos);
     return;
   }
@@ -452,9 +497,13 @@ void InlineParser::parseBackticks() {
 bool InlineParser::parseDollar() {
   int n = len(s);
   if (s.substr(static_cast<size_t>(pos), 2) == "$$") {
-    if (noMath >= 0 && noMath <= pos) return false;
+    if (noMath >= 0 && noMath <= pos) {
+      unsettled(pos);
+      return false;
+    }
     size_t f = s.find("$$", static_cast<size_t>(pos + 2));
     if (f == std::string_view::npos) {
+      unsettled(pos);
       noMath = pos;
       if (openMath == -1) openMath = pos;
       return false;
@@ -476,7 +525,10 @@ bool InlineParser::parseDollar() {
   if (pos + 1 >= n) return false;
   char next = s[static_cast<size_t>(pos + 1)];
   if (isSpaceTabLF(next) || isDigit(static_cast<unsigned char>(next))) return false;
-  if (noDollar >= 0 && noDollar <= pos) return false;
+  if (noDollar >= 0 && noDollar <= pos) {
+    unsettled(pos);
+    return false;
+  }
   int i = pos + 1;
   int close = -1;
   while (i < n) {
@@ -500,6 +552,7 @@ bool InlineParser::parseDollar() {
     i++;
   }
   if (close < 0) {
+    unsettled(pos);
     if (openDollar == -1) openDollar = pos;
     noDollar = pos;
     return false;
@@ -535,6 +588,14 @@ void InlineParser::parseAngle() {
     appendChild(0, newNode(h));
     pos += k;
     return;
+  }
+  // Only a letter, "/", "!" or "?" after "<" begins a tag that more text
+  // could still close.
+  if (pos + 1 < len(s)) {
+    char next = s[static_cast<size_t>(pos + 1)];
+    if (isASCIILetter(static_cast<unsigned char>(next)) || next == '/' || next == '!' ||
+        next == '?')
+      unsettled(pos);
   }
   addText(pos, pos + 1);
   pos++;
@@ -698,6 +759,10 @@ int InlineParser::insertStrike(int o, int c) {
     insertAfter(on, strike);
     unlink(on);
     unlink(cn);
+  } else {
+    // The opener and what lies between go without a node to show it: a
+    // later parse that starts after the opener would not see them go.
+    unsettled(dl[static_cast<size_t>(o)].at);
   }
   for (int k = c; k >= 0 && k != o;) {
     int prev = dl[static_cast<size_t>(k)].prev;
@@ -766,7 +831,11 @@ void InlineParser::parseCloseBracket() {
         matched = true;
       }
     }
-    if (!matched) pos = p;
+    if (!matched) {
+      // A destination or title may go on past the text at hand.
+      unsettled(nodes[static_cast<size_t>(opener.node)].start);
+      pos = p;
+    }
   }
   // The label the reference lookup below recorded, if any: a footnote
   // reference records the same text ("^" and its label) as a rule.
@@ -784,7 +853,11 @@ void InlineParser::parseCloseBracket() {
           s.substr(static_cast<size_t>(opener.index), static_cast<size_t>(start - opener.index));
       haveLabel = true;
     }
-    if (labelLen == 0) pos = p;
+    if (labelLen == 0) {
+      if (p < n && s[static_cast<size_t>(p)] == '[')
+        unsettled(nodes[static_cast<size_t>(opener.node)].start);
+      pos = p;
+    }
     if (haveLabel) {
       std::string key = normalizeLabel(label);
       if (!key.empty()) {
@@ -851,6 +924,8 @@ void InlineParser::parseCloseBracket() {
       }
     }
   }
+  // At the end of the text, a "(" or "[" may still come to make it a link.
+  if (p >= std::min(n, textEnd)) unsettled(nodes[static_cast<size_t>(opener.node)].start);
   lastB = opener.prev;
   pos = p;
   addText(start, p);
@@ -912,18 +987,40 @@ void InlineParser::joinTexts(int) {
   }
 }
 
-std::pair<inlineResult, std::vector<std::string>> InlineParser::flatten(Document& doc, int block,
-                                                                        int lead, int visible) {
+InlineParser::parsed InlineParser::flatten(Document& doc, int block, int lead, int visible,
+                                           bool wantSettle) {
   doc.sourceMap(block);
-  // Pass 1: the emitted nodes in pre-order and where each subtree ends.
+  // Pass 1: the emitted nodes in pre-order and where each subtree ends, and
+  // the last top-level node after a top-level line break that begins before
+  // anything still unsettled (see settlePoint).
   order_.clear();
   nextOf_.clear();
   listIndex_.assign(nodes.size(), -1);
   size_t total = 0;
+  int breakEnd = -1;  // where the last emitted top-level node ended, if a line break
+  int settleAt = -1;
+  size_t settleCount = 0;
   int k = nodes[0].first;
   while (k >= 0) {
     const inode& x = nodes[static_cast<size_t>(k)];
     if (!(x.kind == InlineText && x.text.empty())) {
+      if (x.parent == 0 && wantSettle) {
+        if (breakEnd >= 0 && x.start <= barrier && x.start < visible && x.start >= breakEnd &&
+            s.substr(static_cast<size_t>(breakEnd), static_cast<size_t>(x.start - breakEnd))
+                    .find_first_not_of(" \t") == std::string_view::npos) {
+          settleAt = x.start;
+          settleCount = order_.size();
+        }
+        // What follows a line passed with a bracket open was read inside
+        // it (no autolinks there), however the bracket ended. Heal reads a
+        // pending link destination on over a line feed after a backslash
+        // (inside an autolink too): such a break is no place to start
+        // again either.
+        bool lineBreak = (x.kind == InlineSoftBreak || x.kind == InlineLineBreak) &&
+                         s[static_cast<size_t>(x.start)] == '\n' &&
+                         (x.start == 0 || s[static_cast<size_t>(x.start - 1)] != '\\');
+        breakEnd = lineBreak && !x.bracketOpen ? x.end : -1;
+      }
       listIndex_[static_cast<size_t>(k)] = static_cast<int>(order_.size());
       order_.push_back(k);
       nextOf_.push_back(0);
@@ -992,7 +1089,10 @@ std::pair<inlineResult, std::vector<std::string>> InlineParser::flatten(Document
   std::vector<std::string> asked;
   asked.reserve(labels.size());
   for (const auto& e : labels) asked.push_back(e.key);
-  return {std::move(result), std::move(asked)};
+  parsed out{std::move(result), std::move(asked), {}};
+  out.settle.at = settleAt;
+  out.settle.count = settleCount;
+  return out;
 }
 
 }  // namespace orvo::markdown::parser::detail

@@ -7,7 +7,9 @@
 // block in turn; its arrays keep their capacity between blocks. The working
 // tree lives in `nodes` as index links. Private to the parser package.
 
+#include <algorithm>
 #include <array>
+#include <climits>
 #include <cstdint>
 #include <deque>
 #include <memory>
@@ -41,6 +43,7 @@ class InlineParser {
     bool autolink = false;
     bool display = false;
     bool plain = false;
+    bool bracketOpen = false;  // line breaks: a bracket was open when the parse passed it
   };
   struct delim {
     char c = 0;
@@ -73,6 +76,18 @@ class InlineParser {
   // Parses block i of d; heal asks for the streaming heal. Returns the list
   // and the labels it looked up.
   std::pair<inlineResult, std::vector<std::string>> parse(Document& d, int i, bool heal);
+  struct parsed {
+    inlineResult list;
+    std::vector<std::string> labels;
+    settlePoint settle;  // in the content, and counted from the list's start
+  };
+  // Parses block i's content from `from` (a settle point of an earlier parse
+  // of a content that began with the same bytes, whose heal context is
+  // before; 0 for the whole content). The list holds the inlines from
+  // `from` on, their Next counted from the list's own start.
+  // wantSettle asks for the result's settle point (left empty otherwise:
+  // finding it reads the text once more).
+  parsed parseFrom(Document& d, int i, bool heal, const settlePoint& from, bool wantSettle);
   // Reads one link reference definition at the start of text and records it
   // in d at source offset at; returns the bytes consumed, 0 for none.
   int parseReference(Document& d, std::string_view text, int at);
@@ -99,7 +114,17 @@ class InlineParser {
   std::vector<bracket> br;
   int lastB = -1;
   int linked = 0;
-  std::array<int, 1001> backticks{};
+  // Per run length, where the last run of that length seen by a closing
+  // search lies (-1 for none); once a search has reached the end of the
+  // text, no run of a length lies after its entry. Entries only grow: a
+  // search that stops at the first closer it finds has seen less than one
+  // that went on before it.
+  std::array<int, 1001> backticks = [] {
+    std::array<int, 1001> none;
+    none.fill(-1);
+    return none;
+  }();
+  std::vector<int> backtickLengths;  // the lengths with an entry, cleared for the next text
   bool scannedBackticks = false;
   htmlMemo html;
   int noMath = -1;
@@ -110,6 +135,14 @@ class InlineParser {
   int openDollar = -1;
   int hide = -1;
   labelTable<std::monostate> labels;  // in order of first use
+  // The first position of a construct that more text could still change (an
+  // unclosed opener or bracket, a code span, math or HTML tag whose end was
+  // not found, a link whose destination or label ran out); no settle point
+  // lies after it.
+  int barrier = 0;
+  void unsettled(int at) { barrier = std::min(barrier, at); }
+  // Where the text given ends: what heal adds after it is no text that came.
+  int textEnd = INT_MAX;
   std::vector<delim> leftover;
   // Destinations and titles of the links and images of the run; kept beside
   // the nodes so that the many nodes that are not links stay small.
@@ -157,10 +190,15 @@ class InlineParser {
   void addAutolinkSpanning(int start, int end, std::string_view dest, int textStart, int textEnd);
 
   // heal.cpp
-  healResult heal(std::string_view text);
+  healResult heal(std::string_view text, const healContext& before);
 
-  std::pair<inlineResult, std::vector<std::string>> flatten(Document& d, int block, int lead,
-                                                            int visible);
+  // lead: where the parsed text begins in the content; visible: its length
+  // before heal added anything.
+  parsed flatten(Document& d, int block, int lead, int visible, bool wantSettle);
+  // The settle point of the parse just flattened, from the top-level node
+  // that follows the last top-level line break, in the parsed text.
+  void settle(parsed& out, std::string_view text, int lead, int at, std::size_t count,
+              const healContext& before);
 
   std::deque<std::string> literals_;  // texts that are not slices of s
   std::string healed_;                // the text heal returned

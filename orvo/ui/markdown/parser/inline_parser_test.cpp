@@ -30,6 +30,11 @@ TEST(InlineParser, BreaksAndCode) {
       {"`a", 0, "text(`a)"},
       {"`a\nb`", 0, "code(a b)"},
       {"```a``", 0, "text(```a``)"},
+      // A run left open (the first "`") has every later run searched; a
+      // closer found early must not hide the runs after it from later
+      // openers of its length.
+      {"` ``a`` ``b``", 0, "text(` ),code(a),text( ),code(b)"},
+      {"`x ``a`` b ``c`` ``d``", 0, "text(`x ),code(a),text( b ),code(c),text( ),code(d)"},
   };
   for (const Case& c : cases) check(c);
 }
