@@ -1,12 +1,20 @@
-// A frame of the markdown view after 100 bytes are appended to a 1 MB
-// answer, against a frame after a change of the same text that is not an
-// append (which rebuilds every block's rich text): what the per-block cache
-// and the incremental parse save while an answer streams in. Both frames
-// lay out the whole answer; the test engine shapes, so the figures do not
-// depend on the machine's fonts. The same for a 10,000-line open Go block:
-// the frame after one more line arrives against the block's first build
-// (every line tokenized, every chunk built). The ratios are printed at the
-// end.
+// The markdown view over a 1 MB answer (9,000 blocks) in a window that
+// shows 600 points of it; the test engine shapes, so the figures do not
+// depend on the machine's fonts. Each timed frame builds, lays out and
+// paints.
+//  - FrameAfterAppend: the frame after 100 bytes of words are appended
+//    (every eighth append starts a new paragraph), the answer scrolled to
+//    its top: the work must follow what changed, not the answer's length.
+//  - FrameAfterEdit: the frame after a change that is not an append, which
+//    starts the view's caches over for the blocks it builds.
+//  - ScrollByScreen: the frame after the answer is scrolled by one screen.
+//  - Open: the first frame of a view given the whole answer, against
+//    FullParse, one parse of the answer with every block's inlines.
+//  - CodeFrameAfterLineAppend against CodeFirstBuild: a 10,000-line open Go
+//    block, the frame after one more line arrives against the block's first
+//    build (every line tokenized, every chunk built).
+// Counters give the blocks whose rich text was rebuilt and the text layouts
+// made per frame. The ratios are printed at the end.
 
 #include <benchmark/benchmark.h>
 
@@ -21,8 +29,10 @@
 #include "orvo/ui/api_gen.h"
 #include "orvo/ui/core/runtime.h"
 #include "orvo/ui/host/host.h"
+#include "orvo/ui/markdown/parser/document.h"
 #include "orvo/ui/markdown/state.h"
 #include "orvo/ui/markdown/view.h"
+#include "orvo/ui/scroll/scroll.h"
 
 namespace orvo::markdown {
 namespace {
@@ -59,7 +69,8 @@ struct answerWindow {
     rt = ui::newRuntime(
         [this](ui::context& c) {
           ui::Context ctx = ui::makeContext(&c);
-          ui::Scroll(ctx).Height(600).Children([&] { st = stateOf(View(ctx, source, &opts)); });
+          ui::Scroll(ctx).Height(600).TrackScroll(&scroll).Children(
+              [&] { st = stateOf(View(ctx, source, &opts)); });
         },
         &windowHost);
     rt->text = sys.get();
@@ -75,35 +86,88 @@ struct answerWindow {
   ::bench::stillHost windowHost{{800, 600, 2}, ""};
   std::string source;
   Options opts;
+  ui::ScrollState scroll;
   viewState* st = nullptr;
   std::unique_ptr<ui::engine> rt;
 };
 
+// What one kind of frame costs in work, per frame: blocks whose rich text
+// was rebuilt and text layouts made.
+struct frameWork {
+  explicit frameWork(answerWindow& w) : w(w) {}
+  void frame() {
+    const uint64_t b = w.st->builds, t = w.sys->LayoutsMade();
+    w.frame();
+    builds += w.st->builds - b;
+    layouts += w.sys->LayoutsMade() - t;
+  }
+  void report(benchmark::State& state) const {
+    const auto frames = static_cast<double>(state.iterations());
+    state.counters["blocks rebuilt per frame"] = static_cast<double>(builds) / frames;
+    state.counters["text layouts per frame"] = static_cast<double>(layouts) / frames;
+  }
+  answerWindow& w;
+  uint64_t builds = 0, layouts = 0;
+};
+
 void BM_FrameAfterAppend(benchmark::State& state) {
   answerWindow w;
-  const std::string chunk(100, 'a');
-  uint64_t builds = 0;
+  frameWork work(w);
+  const std::string words = "and then some more words arrive from the agent, one chunk at a time, ";
+  int n = 0;
   for (auto _ : state) {
+    std::string chunk = n++ % 8 == 7 ? "\n\nNext " + words : words + "still ";
+    chunk.resize(100, 'x');
     w.source += chunk;
-    const uint64_t before = w.st->builds;
-    w.frame();
-    builds += w.st->builds - before;
+    work.frame();
   }
-  state.counters["blocks rebuilt per frame"] =
-      static_cast<double>(builds) / static_cast<double>(state.iterations());
+  work.report(state);
 }
 
 void BM_FrameAfterEdit(benchmark::State& state) {
   answerWindow w;
-  uint64_t builds = 0;
+  frameWork work(w);
   for (auto _ : state) {
     w.source[3] = w.source[3] == '#' ? 'X' : '#';
-    const uint64_t before = w.st->builds;
-    w.frame();
-    builds += w.st->builds - before;
+    work.frame();
   }
-  state.counters["blocks rebuilt per frame"] =
-      static_cast<double>(builds) / static_cast<double>(state.iterations());
+  work.report(state);
+}
+
+void BM_ScrollByScreen(benchmark::State& state) {
+  answerWindow w;
+  frameWork work(w);
+  for (auto _ : state) {
+    w.scroll.Y = w.scroll.Y + 600 > w.scroll.MaxY ? 0 : w.scroll.Y + 600;
+    work.frame();
+  }
+  work.report(state);
+}
+
+// The first frame of a view that is given the whole answer at once: its
+// document starts empty and the answer arrives as one append.
+void BM_Open(benchmark::State& state) {
+  const std::string text = answer();
+  answerWindow w("");
+  frameWork work(w);
+  for (auto _ : state) {
+    state.PauseTiming();
+    w.source.clear();
+    w.frame();
+    w.source = text;
+    state.ResumeTiming();
+    work.frame();
+  }
+  work.report(state);
+}
+
+void BM_FullParse(benchmark::State& state) {
+  const std::string text = answer();
+  for (auto _ : state) {
+    parser::Document d(63);
+    if (!d.Set(text)) state.SkipWithError("the answer was refused");
+    for (int i = 1; i < d.Len(); i++) benchmark::DoNotOptimize(d.Inlines(i).size());
+  }
 }
 
 uint64_t chunkBuilds(const viewState& st) {
@@ -150,6 +214,9 @@ void BM_CodeFirstBuild(benchmark::State& state) {
 
 BENCHMARK(BM_FrameAfterAppend)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FrameAfterEdit)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ScrollByScreen)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Open)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FullParse)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CodeFrameAfterLineAppend)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CodeFirstBuild)->Unit(benchmark::kMillisecond);
 
@@ -160,6 +227,7 @@ int main(int argc, char** argv) {
   bench::RatioReporter reporter;
   reporter.AddRatio("1 MB answer frame, after a 100-byte append / after an edit",
                     "BM_FrameAfterAppend", "BM_FrameAfterEdit");
+  reporter.AddRatio("1 MB answer, first frame / one full parse", "BM_Open", "BM_FullParse");
   reporter.AddRatio("10,000-line open code block frame, after one line more / first build",
                     "BM_CodeFrameAfterLineAppend", "BM_CodeFirstBuild");
   return bench::RunBenchmarks(argc, argv, reporter);

@@ -16,6 +16,7 @@
 
 #include "orvo/transfer/data.h"
 #include "orvo/ui/core/element.h"
+#include "orvo/ui/core/handle.h"
 #include "orvo/ui/markdown/options.h"
 #include "orvo/ui/markdown/parser/document.h"
 #include "orvo/ui/markdown/reveal.h"
@@ -51,6 +52,30 @@ struct tableState {
   std::vector<float> widths;
 };
 
+// Top-level blocks are built, or left out, in runs of this many, so that a
+// run keeps its element (and the layout memo its boxes) however far the
+// built part of the answer moves.
+inline constexpr int kChunkBlocks = 16;
+
+// What the view knows of one run of top-level blocks between frames: its
+// height, laid out when it was last built or else estimated from its text,
+// and the content version and width that height belongs to. A run far from
+// the viewport is one empty box of that height instead of its blocks.
+struct chunkExtent {
+  uint64_t version = 0;
+  float width = 0;
+  float height = 0;
+  bool known = false;     // height and version are filled in
+  bool measured = false;  // the height comes from a layout, not an estimate
+  // The element of the run while it is built, and the version and width it
+  // was built with: its layout becomes the height in the next frame.
+  ui::Handle handle;
+  bool bound = false;
+  uint64_t builtVersion = 0;
+  float builtWidth = 0;
+  uint64_t builtFrame = 0;
+};
+
 struct viewState {
   const Options* o = nullptr;
   std::unique_ptr<parser::Document> doc;
@@ -78,6 +103,26 @@ struct viewState {
   uint64_t scrolls = 0;
   // Code lines tokenized since the state was made, for the same purpose.
   uint64_t codeLines = 0;
+  // Top-level blocks whose elements were built since the state was made,
+  // and those of them whose run was built with other content or at another
+  // width than in the frame before (the layout memo cannot replay those).
+  uint64_t blocksBuilt = 0;
+  uint64_t blocksLaidOut = 0;
+
+  // The runs of top-level blocks, the top-level blocks of this frame and the
+  // part of the column (in its own coordinates) whose runs are built.
+  std::vector<chunkExtent> chunks;
+  std::vector<int> tops;
+  float viewTop = 0, viewBottom = 0;
+  float width = 0;  // the column's width as last laid out
+  float placedY = 0;
+  bool placed = false;
+  // A run's laid-out height differed from the one this frame's flow began
+  // with.
+  bool remeasured = false;
+  uint64_t frames = 0;  // flows since the state was made
+  // The runs holding the selection of the last frame, kept built; -1 none.
+  int pinFrom = -1, pinTo = -1;
 
   // The rich text of a paragraph-like block, rebuilt only when the block,
   // its revision or the base style changed, while it fades, or after heal.
@@ -95,6 +140,30 @@ struct viewState {
   // blocks.
   void theme(const ui::Context& ctx);
   void blocks(const ui::Context& ctx, int parent, bool tight, const spanStyle& base);
+  // The top-level blocks in runs: those near the viewport (and those the
+  // selection or a scroll request needs) built, the others left out.
+  void flow(const ui::Context& ctx);
+  // Where the column lies in the window, from the last commit; whether it
+  // moved since the frame before.
+  bool locate(const ui::Context& ctx, ui::Element col);
+  // Keeps the runs that hold selected text built (call before elems is
+  // cleared).
+  void pinSelection(ui::Element col);
+  // The margin above child i of a flow and the flow's state after it.
+  struct flowStep {
+    bool first = true;
+    int prevHeading = 0;
+  };
+  float marginBefore(int i, bool tight, flowStep& f) const;
+  void place(const ui::Context& ctx, int i, float margin, const spanStyle& base);
+  // A top-level block's height with the margin above it, estimated from its
+  // text at the given width.
+  float estimate(int i, float margin, float w) const;
+  // The content version of run c (its blocks' offsets, kinds and
+  // revisions).
+  uint64_t chunkVersion(size_t c) const;
+  // The run holding the top-level block that holds block i; -1 for none.
+  int chunkOf(int i) const;
   ui::Element block(const ui::Context& ctx, int i, const spanStyle& base);
   ui::Element defaultBlock(const ui::Context& ctx, int i, const spanStyle& base);
   ui::Element paragraph(const ui::Context& ctx, int i, const spanStyle& base);

@@ -7,6 +7,7 @@
 #include <unicode/uchar.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 
@@ -101,6 +102,11 @@ ui::Element build(const ui::Context& ctx, std::string_view source, const Options
     st->codes.clear();
     reset = true;
   }
+  if (reset) {
+    // The blocks are numbered anew: no run's selection or height holds.
+    st->chunks.clear();
+    st->tops.clear();
+  }
   if (!st->doc->Set(prefix)) {
     // Only a text of 2 GB or more is refused; the view keeps what it shows.
     missingOnce("a source of 2 GB or more");
@@ -135,13 +141,22 @@ ui::Element build(const ui::Context& ctx, std::string_view source, const Options
       ctx.Services().WriteClipboardData(markdownData(st->copyMarkdown(col.SelectedTexts())));
     }
   }
+  if (!o.ShareSelection) st->pinSelection(col);
   st->elems.clear();
   st->numberNotes();
+  const bool moved = st->locate(ctx, col);
+  const uint64_t built = st->blocksBuilt;
+  bool left = false;
   col.Children([&] {
-    st->blocks(ctx, 0, /*tight=*/false, spanStyle{});
+    st->flow(ctx);
+    left = st->blocksBuilt - built < st->tops.size();
     st->footnotes(ctx);
   });
-  if (more || !st->reveal.marks.empty()) ctx.AnimationFrame();
+  // Runs were left out by where the column and the runs lay in the last
+  // frame; once either moved, the next frame builds those the new places
+  // show.
+  if (more || !st->reveal.marks.empty() || (left && (moved || st->remeasured)))
+    ctx.AnimationFrame();
   return col;
 }
 
@@ -162,34 +177,222 @@ void viewState::theme(const ui::Context& ctx) {
   sb.th = &th;
 }
 
-void viewState::blocks(const ui::Context& ctx, int parent, bool tight, const spanStyle& base) {
+float viewState::marginBefore(int i, bool tight, flowStep& f) const {
   const float em = th.FontSize;
-  bool first = true;
-  int prevHeading = 0;  // level of the previous child when it was a heading
+  const parser::Kind kind = doc->Block(i).Kind;
+  const int level = doc->Block(i).Level;
+  float margin = 0;
+  if (!f.first) {
+    margin = (tight ? th.ItemSpacing : th.BlockSpacing) * em;
+    if (f.prevHeading > 0) margin = th.Headings[static_cast<size_t>(f.prevHeading - 1)].Bottom * em;
+    if (kind == parser::KindHeading)
+      margin = std::max(margin, th.Headings[static_cast<size_t>(level - 1)].Top * em);
+  }
+  f.first = false;
+  f.prevHeading = kind == parser::KindHeading ? level : 0;
+  return margin;
+}
+
+void viewState::place(const ui::Context& ctx, int i, float margin, const spanStyle& base) {
+  const float em = th.FontSize;
+  ui::Element e = block(ctx, i, base);
+  fadeIn(e, i);
+  const float below = doc->Block(i).Kind == parser::KindThematicBreak ? 0.25f * em : 0;
+  if (margin > 0) e.Margin({margin, 0, below, 0});
+  if (i == scrollTo) {
+    e.ScrollIntoView(std::initializer_list<ui::ScrollIntoViewOptions>{});
+    scrollTo = -1;
+    scrolls++;
+  }
+}
+
+void viewState::blocks(const ui::Context& ctx, int parent, bool tight, const spanStyle& base) {
+  flowStep f;
   const int end = doc->Block(parent).Next;
   for (int i = parent + 1; i < end; i = doc->Block(i).Next) {
-    const parser::Kind kind = doc->Block(i).Kind;
-    const int level = doc->Block(i).Level;
-    if (kind == parser::KindFootnoteDefinition) continue;
-    float margin = 0;
-    if (!first) {
-      margin = (tight ? th.ItemSpacing : th.BlockSpacing) * em;
-      if (prevHeading > 0) margin = th.Headings[static_cast<size_t>(prevHeading - 1)].Bottom * em;
-      if (kind == parser::KindHeading)
-        margin = std::max(margin, th.Headings[static_cast<size_t>(level - 1)].Top * em);
-    }
-    ui::Element e = block(ctx, i, base);
-    fadeIn(e, i);
-    const float below = kind == parser::KindThematicBreak ? 0.25f * em : 0;
-    if (margin > 0) e.Margin({margin, 0, below, 0});
-    if (i == scrollTo) {
-      e.ScrollIntoView(std::initializer_list<ui::ScrollIntoViewOptions>{});
-      scrollTo = -1;
-      scrolls++;
-    }
-    first = false;
-    prevHeading = kind == parser::KindHeading ? level : 0;
+    if (doc->Block(i).Kind == parser::KindFootnoteDefinition) continue;
+    place(ctx, i, marginBefore(i, tight, f), base);
   }
+}
+
+bool viewState::locate(const ui::Context& ctx, ui::Element col) {
+  const auto [winW, winH] = ctx.Size();
+  const ui::Rect box = col.Bounds();
+  const bool was = placed;
+  const float wasY = placedY;
+  placed = box.W > 0 || box.H > 0;
+  placedY = placed ? box.Y : 0;
+  remeasured = false;
+  const float laidW = col.LayoutBounds().W;
+  width = laidW > 0 ? laidW : winW;
+  // A screen above and below what showed: a scroll of up to a screen
+  // between two frames still finds its blocks built.
+  viewTop = -placedY - winH;
+  viewBottom = -placedY + 2 * winH;
+  return !placed || placed != was || placedY != wasY;
+}
+
+int viewState::chunkOf(int i) const {
+  if (i <= 0 || i >= doc->Len()) return -1;
+  while (doc->Block(i).Parent > 0) i = doc->Block(i).Parent;
+  auto it = std::lower_bound(tops.begin(), tops.end(), i);
+  if (it == tops.end() || *it != i) return -1;
+  return static_cast<int>(it - tops.begin()) / kChunkBlocks;
+}
+
+void viewState::pinSelection(ui::Element col) {
+  pinFrom = pinTo = -1;
+  for (const ui::SelectedText& t : col.SelectedTexts()) {
+    const elemInfo* rec = record(t.ID);
+    if (rec == nullptr) continue;
+    const int c = chunkOf(rec->block);
+    if (c < 0) continue;
+    pinFrom = pinFrom < 0 ? c : std::min(pinFrom, c);
+    pinTo = std::max(pinTo, c);
+  }
+}
+
+uint64_t viewState::chunkVersion(size_t c) const {
+  const size_t from = c * kChunkBlocks;
+  const size_t to = std::min(tops.size(), from + kChunkBlocks);
+  uint64_t h = 0xcbf29ce484222325ull;
+  auto mixIn = [&h](uint64_t v) { h = (h ^ v) * 0x100000001b3ull; };
+  for (size_t k = from; k < to; k++) {
+    const parser::Block& b = doc->Block(tops[k]);
+    mixIn(static_cast<uint64_t>(b.Start));
+    mixIn(static_cast<uint64_t>(b.End));
+    mixIn(static_cast<uint64_t>(b.Next - tops[k]));
+    mixIn((static_cast<uint64_t>(b.Kind) << 40) | (static_cast<uint64_t>(b.Open) << 32) |
+          b.Revision());
+  }
+  return h;
+}
+
+float viewState::estimate(int i, float margin, float w) const {
+  const float em = th.FontSize;
+  const parser::Block& b = doc->Block(i);
+  switch (b.Kind) {
+    case parser::KindFootnoteDefinition:
+      return 0;
+    case parser::KindThematicBreak:
+      return margin + 1 + 0.75f * em;
+    default:
+      break;
+  }
+  float size = em;
+  float line = th.LineHeight;
+  float extra = 0;
+  float rowPad = 0;
+  bool wraps = true;
+  if (b.Kind == parser::KindHeading) {
+    size = th.Headings[static_cast<size_t>(std::clamp(b.Level, 1, 6) - 1)].Size * em;
+  } else if (b.Kind == parser::KindCodeBlock) {
+    size = th.CodeSize * em;
+    line = th.CodeLineHeight;
+    extra = 2 * th.CodeBlockPadding * size;
+    wraps = o != nullptr && o->WrapCode;
+  } else if (b.Kind == parser::KindTable) {
+    rowPad = 2 * th.TableCellPadding[1] * em;
+  }
+  // Half an em per character: a fair mean for text in proportional fonts.
+  const float perLine = std::max(1.0f, std::floor(w / (0.5f * size)));
+  const std::string_view text = doc->Source().substr(
+      static_cast<size_t>(b.Start), static_cast<size_t>(std::max(b.End - b.Start, 0)));
+  float lines = 0;
+  size_t at = 0;
+  while (at <= text.size()) {
+    size_t nl = text.find('\n', at);
+    if (nl == std::string_view::npos) nl = text.size();
+    const auto n = static_cast<float>(nl - at);
+    lines += wraps ? std::max(1.0f, std::ceil(n / perLine)) : 1.0f;
+    at = nl + 1;
+  }
+  return margin + lines * (line * size + rowPad) + extra;
+}
+
+void viewState::flow(const ui::Context& ctx) {
+  tops.clear();
+  for (int i = 1; i < doc->Len(); i = doc->Block(i).Next) tops.push_back(i);
+  const size_t count = (tops.size() + kChunkBlocks - 1) / kChunkBlocks;
+  chunks.resize(count);
+  frames++;
+  // The layout of the runs built in the last frame gives their heights.
+  for (chunkExtent& ce : chunks) {
+    if (!ce.bound) continue;
+    ce.bound = false;
+    const ui::Rect r = ce.handle.Bounds(ctx);
+    if (r.W <= 0 && r.H <= 0) continue;
+    if (std::abs(r.H - ce.height) > 0.5f) remeasured = true;
+    ce.height = r.H;
+    ce.version = ce.builtVersion;
+    ce.width = ce.builtWidth;
+    ce.known = ce.measured = true;
+  }
+  const int target = scrollTo >= 0 ? chunkOf(scrollTo) : -1;
+  const int last = static_cast<int>(count) - 1;
+  flowStep f;
+  std::array<float, kChunkBlocks> margins{};
+  float y = 0;
+  float gap = 0;
+  int gapFrom = -1;
+  auto closeGap = [&] {
+    if (gapFrom < 0) return;
+    ui::Box(ctx).Key(ui::Key(-1 - gapFrom)).Height(gap);
+    gap = 0;
+    gapFrom = -1;
+  };
+  for (size_t c = 0; c < count; c++) {
+    const size_t from = c * kChunkBlocks;
+    const size_t to = std::min(tops.size(), from + kChunkBlocks);
+    for (size_t k = from; k < to; k++) {
+      margins[k - from] = doc->Block(tops[k]).Kind == parser::KindFootnoteDefinition
+                              ? 0
+                              : marginBefore(tops[k], /*tight=*/false, f);
+    }
+    chunkExtent& ce = chunks[c];
+    const uint64_t version = chunkVersion(c);
+    if (!ce.known || ce.version != version) {
+      // Unknown, or changed while left out: estimated from the text until
+      // it is built again.
+      float h = 0;
+      for (size_t k = from; k < to; k++) h += estimate(tops[k], margins[k - from], width);
+      ce.height = h;
+      ce.version = version;
+      ce.width = width;
+      ce.known = true;
+      ce.measured = false;
+    }
+    const int ci = static_cast<int>(c);
+    const bool near = y + ce.height >= viewTop && y <= viewBottom;
+    const bool pinned = pinFrom >= 0 && ci >= pinFrom && ci <= pinTo;
+    // The first and last runs stay built, so that a selection of
+    // everything reaches from one end to the other and pins the rest.
+    if (!near && !pinned && ci != target && ci != 0 && ci != last) {
+      if (gapFrom < 0) gapFrom = ci;
+      gap += ce.height;
+      y += ce.height;
+      continue;
+    }
+    closeGap();
+    const int key = doc->Block(tops[from]).Start;
+    ui::Element run = ui::Column(ctx).Key(ui::Key(key)).Bind(ce.handle);
+    run.Children([&] {
+      for (size_t k = from; k < to; k++) {
+        if (doc->Block(tops[k]).Kind == parser::KindFootnoteDefinition) continue;
+        place(ctx, tops[k], margins[k - from], spanStyle{});
+      }
+    });
+    const auto n = static_cast<uint64_t>(to - from);
+    blocksBuilt += n;
+    if (ce.builtFrame + 1 != frames || ce.builtVersion != version || ce.builtWidth != width)
+      blocksLaidOut += n;
+    ce.bound = true;
+    ce.builtFrame = frames;
+    ce.builtVersion = version;
+    ce.builtWidth = width;
+    y += ce.height;
+  }
+  closeGap();
 }
 
 ui::Element viewState::block(const ui::Context& ctx, int i, const spanStyle& base) {
