@@ -13,8 +13,8 @@
 //  - CodeFrameAfterLineAppend against CodeFirstBuild: a 10,000-line open Go
 //    block, the frame after one more line arrives against the block's first
 //    build (every line tokenized, every chunk built).
-// Counters give the blocks whose rich text was rebuilt and the text layouts
-// made per frame. The ratios are printed at the end.
+// Counters give, per frame, the blocks whose rich text was rebuilt, the text
+// layouts made, and the top-level blocks built and laid out. The ratios are printed at the end.
 
 #include <benchmark/benchmark.h>
 
@@ -91,23 +91,28 @@ struct answerWindow {
   std::unique_ptr<ui::engine> rt;
 };
 
-// What one kind of frame costs in work, per frame: blocks whose rich text
-// was rebuilt and text layouts made.
+// What one kind of frame costs in work: blocks whose rich text was rebuilt,
+// text layouts made, top-level blocks built and laid out.
 struct frameWork {
   explicit frameWork(answerWindow& w) : w(w) {}
   void frame() {
-    const uint64_t b = w.st->builds, t = w.sys->LayoutsMade();
+    const uint64_t b = w.st->builds, t = w.sys->LayoutsMade(), k = w.st->blocksBuilt,
+                   l = w.st->blocksLaidOut;
     w.frame();
     builds += w.st->builds - b;
     layouts += w.sys->LayoutsMade() - t;
+    built += w.st->blocksBuilt - k;
+    laidOut += w.st->blocksLaidOut - l;
   }
   void report(benchmark::State& state) const {
     const auto frames = static_cast<double>(state.iterations());
     state.counters["blocks rebuilt per frame"] = static_cast<double>(builds) / frames;
     state.counters["text layouts per frame"] = static_cast<double>(layouts) / frames;
+    state.counters["blocks built per frame"] = static_cast<double>(built) / frames;
+    state.counters["blocks laid out per frame"] = static_cast<double>(laidOut) / frames;
   }
   answerWindow& w;
-  uint64_t builds = 0, layouts = 0;
+  uint64_t builds = 0, layouts = 0, built = 0, laidOut = 0;
 };
 
 void BM_FrameAfterAppend(benchmark::State& state) {

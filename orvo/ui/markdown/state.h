@@ -55,7 +55,7 @@ struct tableState {
 // Top-level blocks are built, or left out, in runs of this many, so that a
 // run keeps its element (and the layout memo its boxes) however far the
 // built part of the answer moves.
-inline constexpr int kChunkBlocks = 16;
+inline constexpr int kChunkBlocks = 4;
 
 // What the view knows of one run of top-level blocks between frames: its
 // height, laid out when it was last built or else estimated from its text,

@@ -96,7 +96,11 @@ ui::Element build(const ui::Context& ctx, std::string_view source, const Options
   st->doc->SetStreaming(streaming || more);
   const std::string_view prefix = source.substr(0, static_cast<size_t>(shown));
   const std::string_view current = st->doc->Source();
-  if (prefix.size() < current.size() || prefix.substr(0, current.size()) != current) {
+  // The document holds what the last frame showed, a prefix of the last
+  // text: when this text extends that one and shows no less, it is an
+  // append, known without comparing the answer again.
+  const bool grew = st->reveal.extended && prefix.size() >= current.size();
+  if (!grew && (prefix.size() < current.size() || prefix.substr(0, current.size()) != current)) {
     st->clearParas();
     st->tables.clear();
     st->codes.clear();
@@ -107,7 +111,9 @@ ui::Element build(const ui::Context& ctx, std::string_view source, const Options
     st->chunks.clear();
     st->tops.clear();
   }
-  if (!st->doc->Set(prefix)) {
+  const base::Result<void> set =
+      grew ? st->doc->Append(prefix.substr(current.size())) : st->doc->Set(prefix);
+  if (!set) {
     // Only a text of 2 GB or more is refused; the view keeps what it shows.
     missingOnce("a source of 2 GB or more");
   }
@@ -225,10 +231,14 @@ bool viewState::locate(const ui::Context& ctx, ui::Element col) {
   remeasured = false;
   const float laidW = col.LayoutBounds().W;
   width = laidW > 0 ? laidW : winW;
-  // A screen above and below what showed: a scroll of up to a screen
-  // between two frames still finds its blocks built.
-  viewTop = -placedY - winH;
-  viewBottom = -placedY + 2 * winH;
+  // The frame builds before it scrolls, from where the column lay in the
+  // last one: a quarter screen around what showed, and ahead of a scroll as
+  // far as it went in the last frame (up to a screen), so that a scroll
+  // that keeps its pace finds its blocks built.
+  const float moved = was && placed ? placedY - wasY : 0;
+  const float ahead = std::min(std::abs(moved), winH);
+  viewTop = -placedY - 0.125f * winH - (moved > 0 ? ahead : 0);
+  viewBottom = -placedY + 1.125f * winH + (moved < 0 ? ahead : 0);
   return !placed || placed != was || placedY != wasY;
 }
 
@@ -382,13 +392,16 @@ void viewState::flow(const ui::Context& ctx) {
         place(ctx, tops[k], margins[k - from], spanStyle{});
       }
     });
+    // Building parses the inlines of blocks never shown before, which sets
+    // their revisions: the version the layout belongs to is the one after.
+    const uint64_t shown = chunkVersion(c);
     const auto n = static_cast<uint64_t>(to - from);
     blocksBuilt += n;
-    if (ce.builtFrame + 1 != frames || ce.builtVersion != version || ce.builtWidth != width)
+    if (ce.builtFrame + 1 != frames || ce.builtVersion != shown || ce.builtWidth != width)
       blocksLaidOut += n;
     ce.bound = true;
     ce.builtFrame = frames;
-    ce.builtVersion = version;
+    ce.builtVersion = shown;
     ce.builtWidth = width;
     y += ce.height;
   }
