@@ -232,13 +232,20 @@ bool viewState::locate(const ui::Context& ctx, ui::Element col) {
   const float laidW = col.LayoutBounds().W;
   width = laidW > 0 ? laidW : winW;
   // The frame builds before it scrolls, from where the column lay in the
-  // last one: a quarter screen around what showed, and ahead of a scroll as
-  // far as it went in the last frame (up to a screen), so that a scroll
-  // that keeps its pace finds its blocks built.
+  // last one. At rest, a screen above and below what showed, so that a jump
+  // of a page finds its blocks built. While scrolling, an eighth of a screen
+  // around what showed and, ahead, as far as the last frame went (up to a
+  // screen): a scroll that keeps its pace finds its blocks built, and the
+  // blocks it leaves behind are let go.
   const float moved = was && placed ? placedY - wasY : 0;
-  const float ahead = std::min(std::abs(moved), winH);
-  viewTop = -placedY - 0.125f * winH - (moved > 0 ? ahead : 0);
-  viewBottom = -placedY + 1.125f * winH + (moved < 0 ? ahead : 0);
+  if (moved == 0) {
+    viewTop = -placedY - winH;
+    viewBottom = -placedY + 2 * winH;
+  } else {
+    const float ahead = std::min(std::abs(moved), winH);
+    viewTop = -placedY - 0.125f * winH - (moved > 0 ? ahead : 0);
+    viewBottom = -placedY + 1.125f * winH + (moved < 0 ? ahead : 0);
+  }
   return !placed || placed != was || placedY != wasY;
 }
 
