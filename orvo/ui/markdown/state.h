@@ -117,6 +117,7 @@ struct viewState {
   float width = 0;  // the column's width as last laid out
   float placedY = 0;
   bool placed = false;
+  bool askedUnplaced = false;  // a frame was asked for while unplaced
   // A run's laid-out height differed from the one this frame's flow began
   // with.
   bool remeasured = false;

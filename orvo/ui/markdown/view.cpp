@@ -224,29 +224,38 @@ void viewState::blocks(const ui::Context& ctx, int parent, bool tight, const spa
 bool viewState::locate(const ui::Context& ctx, ui::Element col) {
   const auto [winW, winH] = ctx.Size();
   const ui::Rect box = col.Bounds();
+  const ui::Rect laid = col.LayoutBounds();
   const bool was = placed;
   const float wasY = placedY;
   placed = box.W > 0 || box.H > 0;
   placedY = placed ? box.Y : 0;
   remeasured = false;
-  const float laidW = col.LayoutBounds().W;
-  width = laidW > 0 ? laidW : winW;
+  width = laid.W > 0 ? laid.W : winW;
+  // Window points to the column's own, under a zoom or scale between them.
+  const float scale = placed && laid.H > 0 && box.H > 0 ? box.H / laid.H : 1;
+  const float top = -placedY / scale;
+  const float screen = winH / scale;
   // The frame builds before it scrolls, from where the column lay in the
   // last one. At rest, a screen above and below what showed, so that a jump
   // of a page finds its blocks built. While scrolling, an eighth of a screen
   // around what showed and, ahead, as far as the last frame went (up to a
   // screen): a scroll that keeps its pace finds its blocks built, and the
   // blocks it leaves behind are let go.
-  const float moved = was && placed ? placedY - wasY : 0;
+  const float moved = was && placed ? (placedY - wasY) / scale : 0;
   if (moved == 0) {
-    viewTop = -placedY - winH;
-    viewBottom = -placedY + 2 * winH;
+    viewTop = top - screen;
+    viewBottom = top + 2 * screen;
   } else {
-    const float ahead = std::min(std::abs(moved), winH);
-    viewTop = -placedY - 0.125f * winH - (moved > 0 ? ahead : 0);
-    viewBottom = -placedY + 1.125f * winH + (moved < 0 ? ahead : 0);
+    const float ahead = std::min(std::abs(moved), screen);
+    viewTop = top - 0.125f * screen - (moved > 0 ? ahead : 0);
+    viewBottom = top + 1.125f * screen + (moved < 0 ? ahead : 0);
   }
-  return !placed || placed != was || placedY != wasY;
+  // Before its first commit the column is taken to start at the window's
+  // top; one more frame, once, finds out where it lies. A column that is
+  // never laid out (hidden, of no size) asks for no frames.
+  const bool unplacedFirst = !placed && !askedUnplaced;
+  askedUnplaced = !placed;
+  return unplacedFirst || placed != was || placedY != wasY;
 }
 
 int viewState::chunkOf(int i) const {
@@ -259,10 +268,13 @@ int viewState::chunkOf(int i) const {
 
 void viewState::pinSelection(ui::Element col) {
   pinFrom = pinTo = -1;
-  for (const ui::SelectedText& t : col.SelectedTexts()) {
-    const elemInfo* rec = record(t.ID);
-    if (rec == nullptr) continue;
-    const int c = chunkOf(rec->block);
+  const std::vector<ui::SelectedText> sel = col.SelectedTexts();
+  if (sel.empty()) return;
+  // The texts come in document order: the first and the last bound the
+  // runs between them.
+  for (const ui::SelectedText* t : {&sel.front(), &sel.back()}) {
+    const elemInfo* rec = record(t->ID);
+    const int c = rec != nullptr ? chunkOf(rec->block) : -1;
     if (c < 0) continue;
     pinFrom = pinFrom < 0 ? c : std::min(pinFrom, c);
     pinTo = std::max(pinTo, c);
@@ -354,6 +366,7 @@ void viewState::flow(const ui::Context& ctx) {
   int gapFrom = -1;
   auto closeGap = [&] {
     if (gapFrom < 0) return;
+    // Negative keys, apart from the runs' own.
     ui::Box(ctx).Key(ui::Key(-1 - gapFrom)).Height(gap);
     gap = 0;
     gapFrom = -1;
@@ -368,9 +381,11 @@ void viewState::flow(const ui::Context& ctx) {
     }
     chunkExtent& ce = chunks[c];
     const uint64_t version = chunkVersion(c);
-    if (!ce.known || ce.version != version) {
-      // Unknown, or changed while left out: estimated from the text until
-      // it is built again.
+    // A run that was built in the last frame keeps that height while its
+    // text grows (it is laid out again if it shows); one unknown, or changed
+    // while left out, counts at the estimate of its text until it is built.
+    const bool kept = ce.measured && ce.builtFrame + 1 == frames;
+    if (!ce.known || (ce.version != version && !kept)) {
       float h = 0;
       for (size_t k = from; k < to; k++) h += estimate(tops[k], margins[k - from], width);
       ce.height = h;
@@ -391,8 +406,10 @@ void viewState::flow(const ui::Context& ctx) {
       continue;
     }
     closeGap();
-    const int key = doc->Block(tops[from]).Start;
-    ui::Element run = ui::Column(ctx).Key(ui::Key(key)).Bind(ce.handle);
+    // Keyed by its place among the runs, which an append keeps, so that it
+    // keeps its element state (and the layout memo its boxes) when runs
+    // before it are left out or built again.
+    ui::Element run = ui::Column(ctx).Key(ui::Key(ci)).Bind(ce.handle);
     run.Children([&] {
       for (size_t k = from; k < to; k++) {
         if (doc->Block(tops[k]).Kind == parser::KindFootnoteDefinition) continue;
