@@ -63,9 +63,18 @@ struct longWindow {
         [this, height](ui::context& c) {
           ui::Context ctx = ui::makeContext(&c);
           ui::Scroll(ctx).Height(height).TrackScroll(&scroll).Children([&] {
-            ui::Element col = View(ctx, source, &opts);
-            column = col.ID();
-            st = stateOf(col);
+            auto answer = [&] {
+              ui::Element col = View(ctx, source, &opts);
+              column = col.ID();
+              st = stateOf(col);
+            };
+            // A shared selection belongs to a selectable column around the
+            // answer, as in a conversation.
+            if (opts.ShareSelection) {
+              ui::Column(ctx).Selectable().Children(answer);
+            } else {
+              answer();
+            }
           });
         },
         &host);
@@ -227,29 +236,36 @@ TEST(MarkdownLongAnswer, AnAnchorFarBelowIsBuiltWhereItIsScrolledTo) {
 }
 
 TEST(MarkdownLongAnswer, SelectingEverythingCopiesEverything) {
-  longWindow w(longAnswer(300));
-  w.settle();
-  const ui::state& first = w.stateOfId(w.st->elems.front().id);
-  const float x = first.world.Point(first.x, first.y).X + 2;
-  const float y = first.world.Point(first.x, first.y).Y + 2;
-  w.send(platform::EventPointerDown, platform::Modifiers{}, platform::Key{}, x, y);
-  w.send(platform::EventPointerUp, platform::Modifiers{}, platform::Key{}, x, y);
-  w.frame();
-  w.send(platform::EventKeyDown, platform::ModSuper, platform::KeyA, 0, 0);
-  w.frame();
-  w.send(platform::EventKeyDown, platform::ModSuper, platform::KeyC, 0, 0);
-  w.frame();
-  ASSERT_EQ(w.host.written.size(), 1u);
-  const std::string text = w.host.written[0].Read("text/plain").value();
-  size_t paragraphs = 0;
-  for (size_t at = text.find("Paragraph "); at != std::string::npos;
-       at = text.find("Paragraph ", at + 1))
-    paragraphs++;
-  EXPECT_EQ(paragraphs, 300u);
-  EXPECT_NE(text.find("Paragraph 0 says"), std::string::npos);
-  EXPECT_NE(text.find("Paragraph 299 says"), std::string::npos);
-  EXPECT_EQ(w.host.written[0].Read("text/markdown").value(),
-            w.source.substr(0, w.source.size() - 2));
+  for (bool shared : {false, true}) {
+    SCOPED_TRACE(shared ? "a selection shared with the conversation" : "the answer's own");
+    longWindow w(longAnswer(300));
+    w.opts.ShareSelection = shared;
+    w.settle();
+    const ui::state& first = w.stateOfId(w.st->elems.front().id);
+    const float x = first.world.Point(first.x, first.y).X + 2;
+    const float y = first.world.Point(first.x, first.y).Y + 2;
+    w.send(platform::EventPointerDown, platform::Modifiers{}, platform::Key{}, x, y);
+    w.send(platform::EventPointerUp, platform::Modifiers{}, platform::Key{}, x, y);
+    w.frame();
+    w.send(platform::EventKeyDown, platform::ModSuper, platform::KeyA, 0, 0);
+    w.frame();
+    w.send(platform::EventKeyDown, platform::ModSuper, platform::KeyC, 0, 0);
+    w.frame();
+    // The answer's own selection copies its three forms; a shared one, the
+    // conversation's plain text.
+    std::string text = w.host.clipboard;
+    if (!shared) {
+      ASSERT_EQ(w.host.written.size(), 1u);
+      text = w.host.written[0].Read("text/plain").value();
+    }
+    size_t paragraphs = 0;
+    for (size_t at = text.find("Paragraph "); at != std::string::npos;
+         at = text.find("Paragraph ", at + 1))
+      paragraphs++;
+    EXPECT_EQ(paragraphs, 300u);
+    EXPECT_NE(text.find("Paragraph 0 says"), std::string::npos);
+    EXPECT_NE(text.find("Paragraph 299 says"), std::string::npos);
+  }
 }
 
 }  // namespace

@@ -147,9 +147,10 @@ struct viewState {
   // Where the column lies in the window, from the last commit; whether it
   // moved since the frame before.
   bool locate(const ui::Context& ctx, ui::Element col);
-  // Keeps the runs that hold selected text built (call before elems is
+  // Keeps the runs that hold selected text built, whether the column owns
+  // the selection or shares an enclosing one (call before elems is
   // cleared).
-  void pinSelection(ui::Element col);
+  void pinSelection(const ui::Context& ctx);
   // The margin above child i of a flow and the flow's state after it.
   struct flowStep {
     bool first = true;

@@ -10,6 +10,8 @@
 #include <array>
 #include <cmath>
 #include <limits>
+#include <unordered_map>
+#include <utility>
 
 #include "base/go.h"
 #include "base/print_once.h"
@@ -18,6 +20,7 @@
 #include "orvo/i18n/l10n/l10n.h"
 #include "orvo/ui/api_gen.h"
 #include "orvo/ui/core/local_values.h"
+#include "orvo/ui/core/runtime.h"
 #include "orvo/ui/host/services.h"
 #include "orvo/ui/markdown/anchors.h"
 #include "orvo/ui/markdown/measures.h"
@@ -147,7 +150,7 @@ ui::Element build(const ui::Context& ctx, std::string_view source, const Options
       ctx.Services().WriteClipboardData(markdownData(st->copyMarkdown(col.SelectedTexts())));
     }
   }
-  if (!o.ShareSelection) st->pinSelection(col);
+  st->pinSelection(ctx);
   st->elems.clear();
   st->numberNotes();
   const bool moved = st->locate(ctx, col);
@@ -266,15 +269,28 @@ int viewState::chunkOf(int i) const {
   return static_cast<int>(it - tops.begin()) / kChunkBlocks;
 }
 
-void viewState::pinSelection(ui::Element col) {
+void viewState::pinSelection(const ui::Context& ctx) {
   pinFrom = pinTo = -1;
-  const std::vector<ui::SelectedText> sel = col.SelectedTexts();
-  if (sel.empty()) return;
-  // The texts come in document order: the first and the last bound the
-  // runs between them.
-  for (const ui::SelectedText* t : {&sel.front(), &sel.back()}) {
-    const elemInfo* rec = record(t->ID);
-    const int c = rec != nullptr ? chunkOf(rec->block) : -1;
+  // The window's selection across texts, owned by this view's column or
+  // shared with an enclosing scope: its two ends, and the texts of the last
+  // frame in document order.
+  const ui::engine* rt = ctx.alive();
+  if (rt == nullptr || rt->textSel.scope == 0 || elems.empty()) return;
+  const std::unordered_map<uint64_t, int>& order = rt->selTexts.index;
+  auto orderOf = [&order](uint64_t id) {
+    auto it = order.find(id);
+    return it == order.end() ? -1 : it->second;
+  };
+  int a = orderOf(rt->textSel.anchor.id);
+  int b = orderOf(rt->textSel.caret.id);
+  if (a < 0 || b < 0) return;
+  if (a > b) std::swap(a, b);
+  // The runs of this view's texts from the first at or after one end to the
+  // last at or before the other; an end beyond the view pins its end.
+  for (const elemInfo& e : elems) {
+    const int at = orderOf(e.id);
+    if (at < a || at > b) continue;
+    const int c = chunkOf(e.block);
     if (c < 0) continue;
     pinFrom = pinFrom < 0 ? c : std::min(pinFrom, c);
     pinTo = std::max(pinTo, c);
