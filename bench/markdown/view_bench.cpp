@@ -1,26 +1,31 @@
-// The markdown view over a 1 MB answer (9,000 blocks) in a window that
+// The markdown view over a 1 MB answer (9,351 blocks) in a window that
 // shows 600 points of it; the test engine shapes, so the figures do not
 // depend on the machine's fonts. Each timed frame builds, lays out and
 // paints.
-//  - FrameAfterAppend: the frame after 100 bytes of words are appended
+//  - FrameAfterAppend/<KB>: the frame after 100 bytes of words are appended
 //    (every eighth append starts a new paragraph), the answer scrolled to
-//    its top: the work must follow what changed, not the answer's length.
+//    its top, at 256 KB, 1 MB and 4 MB: the work must follow what changed,
+//    not the answer's length (the growth exponent is printed at the end).
 //  - FrameAfterEdit: the frame after a change that is not an append, which
 //    starts the view's caches over for the blocks it builds.
-//  - ScrollByScreen: the frame after the answer is scrolled by one screen.
+//  - ScrollByScreen/<KB>: the frame after the answer is scrolled by one
+//    screen, at the same three sizes.
 //  - Open: the first frame of a view given the whole answer, against
 //    FullParse, one parse of the answer with every block's inlines.
 //  - CodeFrameAfterLineAppend against CodeFirstBuild: a 10,000-line open Go
 //    block, the frame after one more line arrives against the block's first
 //    build (every line tokenized, every chunk built).
 // Counters give, per frame, the blocks whose rich text was rebuilt, the text
-// layouts made, and the top-level blocks built and laid out. The ratios are printed at the end.
+// layouts made, and the top-level blocks built and laid out. The ratios and
+// growth exponents are printed at the end.
 
 #include <benchmark/benchmark.h>
 
 #include <memory>
+#include <ostream>
 #include <string>
 
+#include "bench/support/growth_exponent.h"
 #include "bench/support/ratio_reporter.h"
 #include "bench/support/still_host.h"
 #include "orvo/internal/text/system.h"
@@ -39,9 +44,11 @@ namespace {
 
 constexpr size_t kAnswerBytes = 1 << 20;
 
-std::string answer() {
+// About `bytes` of answer: sections of paragraphs with runs of every kind,
+// and a short list every tenth paragraph.
+std::string answer(size_t bytes = kAnswerBytes) {
   std::string s;
-  for (int i = 0; s.size() < kAnswerBytes; i++) {
+  for (int i = 0; s.size() < bytes; i++) {
     if (i % 20 == 0) s += "## Section " + std::to_string(i / 20) + "\n\n";
     s += "Paragraph " + std::to_string(i) +
          " explains **one point** with `code`, a [link](https://example.com/" + std::to_string(i) +
@@ -115,8 +122,9 @@ struct frameWork {
   uint64_t builds = 0, layouts = 0, built = 0, laidOut = 0;
 };
 
+// The argument is the answer's size in KB.
 void BM_FrameAfterAppend(benchmark::State& state) {
-  answerWindow w;
+  answerWindow w(answer(static_cast<size_t>(state.range(0)) << 10));
   frameWork work(w);
   const std::string words = "and then some more words arrive from the agent, one chunk at a time, ";
   int n = 0;
@@ -140,7 +148,7 @@ void BM_FrameAfterEdit(benchmark::State& state) {
 }
 
 void BM_ScrollByScreen(benchmark::State& state) {
-  answerWindow w;
+  answerWindow w(answer(static_cast<size_t>(state.range(0)) << 10));
   frameWork work(w);
   for (auto _ : state) {
     w.scroll.Y = w.scroll.Y + 600 > w.scroll.MaxY ? 0 : w.scroll.Y + 600;
@@ -217,9 +225,10 @@ void BM_CodeFirstBuild(benchmark::State& state) {
   codeCounters(state, lines, chunks);
 }
 
-BENCHMARK(BM_FrameAfterAppend)->Unit(benchmark::kMillisecond);
+// 256 KB, 1 MB and 4 MB: the growth exponents are printed at the end.
+BENCHMARK(BM_FrameAfterAppend)->Arg(256)->Arg(1024)->Arg(4096)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FrameAfterEdit)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ScrollByScreen)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ScrollByScreen)->Arg(256)->Arg(1024)->Arg(4096)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Open)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FullParse)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CodeFrameAfterLineAppend)->Unit(benchmark::kMillisecond);
@@ -231,9 +240,22 @@ BENCHMARK(BM_CodeFirstBuild)->Unit(benchmark::kMillisecond);
 int main(int argc, char** argv) {
   bench::RatioReporter reporter;
   reporter.AddRatio("1 MB answer frame, after a 100-byte append / after an edit",
-                    "BM_FrameAfterAppend", "BM_FrameAfterEdit");
+                    "BM_FrameAfterAppend/1024", "BM_FrameAfterEdit");
+  reporter.AddRatio("1 MB answer, frame scrolled by a screen / one full parse",
+                    "BM_ScrollByScreen/1024", "BM_FullParse");
   reporter.AddRatio("1 MB answer, first frame / one full parse", "BM_Open", "BM_FullParse");
   reporter.AddRatio("10,000-line open code block frame, after one line more / first build",
                     "BM_CodeFrameAfterLineAppend", "BM_CodeFirstBuild");
+  // How a frame's cost grows with the answer, from 256 KB to 4 MB: 0 when
+  // it does not grow at all, 1 when it grows with the answer.
+  reporter.AddSummary([](const bench::RatioReporter::Times& t, std::ostream& out) {
+    for (const char* name : {"BM_FrameAfterAppend", "BM_ScrollByScreen"}) {
+      const auto small = t.find(std::string(name) + "/256");
+      const auto large = t.find(std::string(name) + "/4096");
+      if (small == t.end() || large == t.end()) continue;
+      out << name << " growth exponent, 256 KB to 4 MB: "
+          << bench::GrowthExponent(small->second, large->second, 256, 4096) << "\n";
+    }
+  });
   return bench::RunBenchmarks(argc, argv, reporter);
 }
