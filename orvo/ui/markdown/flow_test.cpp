@@ -8,8 +8,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "orvo/internal/text/system.h"
 #include "orvo/internal/text/system_data.h"
@@ -233,6 +235,46 @@ TEST(MarkdownLongAnswer, AnAnchorFarBelowIsBuiltWhereItIsScrolledTo) {
   const auto [top, bottom] = w.drawnSpan();
   EXPECT_LE(top, 20);
   EXPECT_GE(bottom, 280);
+}
+
+// The top-level blocks and the footnote numbers are brought up to date
+// from the tail of the answer on each append; streamed in small chunks
+// through every construct that changes a block already seen (a paragraph
+// whose last line becomes a table's header, a setext underline, a list
+// that grows, definitions of notes with repeated labels), they equal what a
+// look through the whole document finds, frame after frame.
+TEST(MarkdownLongAnswer, StreamedTailsKeepBlocksAndNoteNumbersWhole) {
+  const std::string text =
+      "Intro with a note[^a] and another[^b].\n\nname | value\n--- | ---\nx | 1\n\n"
+      "Setext title\n===\n\n- one\n- two\n  - three\n\n> quoted\nlazy line\n\n"
+      "[^b]: Second defined first.\n\n[^a]: The first.\n\n[^b]: A repeat, unnumbered.\n\n"
+      "```\ncode\n```\n\nThe end[^a].";
+  for (size_t step : {1u, 3u, 7u}) {
+    SCOPED_TRACE(step);
+    longWindow w("");
+    w.frame();
+    for (size_t n = 0; n < text.size();) {
+      n = std::min(text.size(), n + step);
+      w.source = text.substr(0, n);
+      w.frame();
+      std::vector<int> tops;
+      for (int i = 1; i < w.st->doc->Len(); i = w.st->doc->Block(i).Next) tops.push_back(i);
+      ASSERT_EQ(w.st->tops, tops) << "after " << n << " bytes";
+      std::map<std::string, int> notes;
+      std::vector<int> defs;
+      for (int i = 1; i < w.st->doc->Len(); i++) {
+        const parser::Block& b = w.st->doc->Block(i);
+        if (b.Kind != parser::KindFootnoteDefinition) continue;
+        notes.try_emplace(parser::NormalizeLabel(b.Label()), static_cast<int>(notes.size()) + 1);
+        defs.push_back(i);
+      }
+      ASSERT_EQ(w.st->notes, notes) << "after " << n << " bytes";
+      ASSERT_EQ(w.st->noteDefs, defs) << "after " << n << " bytes";
+    }
+    EXPECT_EQ(w.st->noteNumber("b"), 1);
+    EXPECT_EQ(w.st->noteNumber("a"), 2);
+    EXPECT_EQ(w.st->noteDefs.size(), 3u);
+  }
 }
 
 TEST(MarkdownLongAnswer, SelectingEverythingCopiesEverything) {

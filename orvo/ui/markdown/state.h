@@ -6,6 +6,7 @@
 // footnote numbers, the reveal and the table widths. Main (UI) thread only:
 // the document fills caches even when read.
 
+#include <array>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -95,6 +96,10 @@ struct viewState {
   std::string anchor;
   uint64_t anchorVersion = 0;
   std::map<std::string, int> notes;
+  // The footnote definitions in document order, and for each the label it
+  // numbered (empty when an earlier definition has its label).
+  std::vector<int> noteDefs;
+  std::vector<std::string> noteLabels;
   spanBuilder sb;
   // Span-builder runs since the state was made, for tests and benchmarks
   // that check how much a frame rebuilds.
@@ -113,6 +118,10 @@ struct viewState {
   // part of the column (in its own coordinates) whose runs are built.
   std::vector<chunkExtent> chunks;
   std::vector<int> tops;
+  // The first run an append may have changed since the last frame.
+  size_t dirty = 0;
+  // The runs built in the last frame, whose layout gives their heights.
+  std::vector<size_t> boundRuns;
   float viewTop = 0, viewBottom = 0;
   float width = 0;  // the column's width as last laid out
   float placedY = 0;
@@ -133,14 +142,20 @@ struct viewState {
   // Drops every cached rich text (the list keeps its length).
   void clearParas();
 
-  // Footnote numbering: numberNotes runs every frame before the blocks.
-  void numberNotes();
+  // Footnote numbering: numberNotes runs every frame before the blocks,
+  // from tail on (the first block that may have changed since the last
+  // frame; 1 after a reset).
+  void numberNotes(int tail = 1);
   int noteNumber(std::string_view label) const;
 
   // The view (view.cpp): the theme of this frame and the elements of the
   // blocks.
   void theme(const ui::Context& ctx);
   void blocks(const ui::Context& ctx, int parent, bool tight, const spanStyle& base);
+  // Brings tops up to the document: an append changes only its tail, so
+  // the chain of top-level blocks is followed again from the last two of
+  // the last frame. Answers the first block that may have changed.
+  int topLevel();
   // The top-level blocks in runs: those near the viewport (and those the
   // selection or a scroll request needs) built, the others left out.
   void flow(const ui::Context& ctx);
@@ -157,6 +172,10 @@ struct viewState {
     int prevHeading = 0;
   };
   float marginBefore(int i, bool tight, flowStep& f) const;
+  // The flow's state before top-level block tops[k], and the margins of the
+  // blocks of run c (0 for footnote definitions).
+  flowStep flowBefore(size_t k) const;
+  void runMargins(size_t c, std::array<float, kChunkBlocks>& margins) const;
   void place(const ui::Context& ctx, int i, float margin, const spanStyle& base);
   // A top-level block's height with the margin above it, estimated from its
   // text at the given width.

@@ -110,9 +110,14 @@ ui::Element build(const ui::Context& ctx, std::string_view source, const Options
     reset = true;
   }
   if (reset) {
-    // The blocks are numbered anew: no run's selection or height holds.
+    // The blocks are numbered anew: no run's height, no top-level block and
+    // no footnote number holds.
     st->chunks.clear();
     st->tops.clear();
+    st->boundRuns.clear();
+    st->notes.clear();
+    st->noteDefs.clear();
+    st->noteLabels.clear();
   }
   const base::Result<void> set =
       grew ? st->doc->Append(prefix.substr(current.size())) : st->doc->Set(prefix);
@@ -152,7 +157,7 @@ ui::Element build(const ui::Context& ctx, std::string_view source, const Options
   }
   st->pinSelection(ctx);
   st->elems.clear();
-  st->numberNotes();
+  st->numberNotes(st->topLevel());
   const bool moved = st->locate(ctx, col);
   const uint64_t built = st->blocksBuilt;
   bool left = false;
@@ -355,15 +360,53 @@ float viewState::estimate(int i, float margin, float w) const {
   return margin + lines * (line * size + rowPad) + extra;
 }
 
+int viewState::topLevel() {
+  // The last top-level block of the last frame may have grown or been
+  // parsed again, and the one before it may have lent its last line to a
+  // table: the chain is followed again from the block before those two,
+  // whose subtree an append leaves alone.
+  size_t keep = tops.size() >= 2 ? tops.size() - 2 : 0;
+  if (keep > 0 && (tops[keep - 1] >= doc->Len() || doc->Block(tops[keep - 1]).Parent != 0)) {
+    keep = 0;
+  }
+  tops.resize(keep);
+  const int tail = keep > 0 ? doc->Block(tops.back()).Next : 1;
+  for (int i = tail; i < doc->Len(); i = doc->Block(i).Next) tops.push_back(i);
+  dirty = keep / kChunkBlocks;
+  return tail;
+}
+
+viewState::flowStep viewState::flowBefore(size_t k) const {
+  flowStep f;
+  for (size_t j = k; j-- > 0;) {
+    const parser::Block& b = doc->Block(tops[j]);
+    if (b.Kind == parser::KindFootnoteDefinition) continue;
+    f.first = false;
+    f.prevHeading = b.Kind == parser::KindHeading ? b.Level : 0;
+    break;
+  }
+  return f;
+}
+
+void viewState::runMargins(size_t c, std::array<float, kChunkBlocks>& margins) const {
+  const size_t from = c * kChunkBlocks;
+  const size_t to = std::min(tops.size(), from + kChunkBlocks);
+  flowStep f = flowBefore(from);
+  for (size_t k = from; k < to; k++) {
+    margins[k - from] = doc->Block(tops[k]).Kind == parser::KindFootnoteDefinition
+                            ? 0
+                            : marginBefore(tops[k], /*tight=*/false, f);
+  }
+}
+
 void viewState::flow(const ui::Context& ctx) {
-  tops.clear();
-  for (int i = 1; i < doc->Len(); i = doc->Block(i).Next) tops.push_back(i);
   const size_t count = (tops.size() + kChunkBlocks - 1) / kChunkBlocks;
   chunks.resize(count);
   frames++;
   // The layout of the runs built in the last frame gives their heights.
-  for (chunkExtent& ce : chunks) {
-    if (!ce.bound) continue;
+  for (const size_t c : boundRuns) {
+    if (c >= count) continue;
+    chunkExtent& ce = chunks[c];
     ce.bound = false;
     const ui::Rect r = ce.handle.Bounds(ctx);
     if (r.W <= 0 && r.H <= 0) continue;
@@ -373,9 +416,9 @@ void viewState::flow(const ui::Context& ctx) {
     ce.width = ce.builtWidth;
     ce.known = ce.measured = true;
   }
+  boundRuns.clear();
   const int target = scrollTo >= 0 ? chunkOf(scrollTo) : -1;
   const int last = static_cast<int>(count) - 1;
-  flowStep f;
   std::array<float, kChunkBlocks> margins{};
   float y = 0;
   float gap = 0;
@@ -388,27 +431,28 @@ void viewState::flow(const ui::Context& ctx) {
     gapFrom = -1;
   };
   for (size_t c = 0; c < count; c++) {
-    const size_t from = c * kChunkBlocks;
-    const size_t to = std::min(tops.size(), from + kChunkBlocks);
-    for (size_t k = from; k < to; k++) {
-      margins[k - from] = doc->Block(tops[k]).Kind == parser::KindFootnoteDefinition
-                              ? 0
-                              : marginBefore(tops[k], /*tight=*/false, f);
-    }
     chunkExtent& ce = chunks[c];
-    const uint64_t version = chunkVersion(c);
-    // A run that was built in the last frame keeps that height while its
-    // text grows (it is laid out again if it shows); one unknown, or changed
-    // while left out, counts at the estimate of its text until it is built.
-    const bool kept = ce.measured && ce.builtFrame + 1 == frames;
-    if (!ce.known || (ce.version != version && !kept)) {
-      float h = 0;
-      for (size_t k = from; k < to; k++) h += estimate(tops[k], margins[k - from], width);
-      ce.height = h;
-      ce.version = version;
-      ce.width = width;
-      ce.known = true;
-      ce.measured = false;
+    // Only the runs an append may have reached are looked at again; the
+    // others keep their heights without a look at their blocks.
+    if (c >= dirty || !ce.known) {
+      const uint64_t version = chunkVersion(c);
+      // A run that was built in the last frame keeps that height while its
+      // text grows (it is laid out again if it shows); one unknown, or
+      // changed while left out, counts at the estimate of its text until it
+      // is built.
+      const bool kept = ce.measured && ce.builtFrame + 1 == frames;
+      if (!ce.known || (ce.version != version && !kept)) {
+        runMargins(c, margins);
+        const size_t from = c * kChunkBlocks;
+        const size_t to = std::min(tops.size(), from + kChunkBlocks);
+        float h = 0;
+        for (size_t k = from; k < to; k++) h += estimate(tops[k], margins[k - from], width);
+        ce.height = h;
+        ce.version = version;
+        ce.width = width;
+        ce.known = true;
+        ce.measured = false;
+      }
     }
     const int ci = static_cast<int>(c);
     const bool near = y + ce.height >= viewTop && y <= viewBottom;
@@ -422,6 +466,9 @@ void viewState::flow(const ui::Context& ctx) {
       continue;
     }
     closeGap();
+    runMargins(c, margins);
+    const size_t from = c * kChunkBlocks;
+    const size_t to = std::min(tops.size(), from + kChunkBlocks);
     // Keyed by its place among the runs, which an append keeps, so that it
     // keeps its element state (and the layout memo its boxes) when runs
     // before it are left out or built again.
@@ -443,6 +490,7 @@ void viewState::flow(const ui::Context& ctx) {
     ce.builtFrame = frames;
     ce.builtVersion = shown;
     ce.builtWidth = width;
+    boundRuns.push_back(c);
     y += ce.height;
   }
   closeGap();
@@ -712,8 +760,7 @@ void viewState::footnotes(const ui::Context& ctx) {
   spanStyle style;
   style.color = th.Muted;
   style.size = 0.875f * em;
-  for (int i = 1; i < doc->Len(); i++) {
-    if (doc->Block(i).Kind != parser::KindFootnoteDefinition) continue;
+  for (const int i : noteDefs) {
     const int number = noteNumber(doc->Block(i).Label());
     ui::Element row = ui::Row(ctx).AlignItems(kAlignStart).Margin({0.25f * em, 0, 0, 0});
     if (i == scrollTo) {
