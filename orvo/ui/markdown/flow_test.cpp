@@ -153,6 +153,7 @@ TEST(MarkdownLongAnswer, AnAppendBuildsWhatChangedAndWhatShowsNotTheWholeAnswer)
       // What shows (a screen and one above and below, at rest), the first
       // run and the last.
       EXPECT_LE(done.built, 40u);
+      EXPECT_FALSE(w.rt->animating) << "and asks for no frame after it";
     }
   }
 }
@@ -175,6 +176,7 @@ TEST(MarkdownLongAnswer, ScrollingBuildsTheBlocksThatComeIntoView) {
       const auto [top, bottom] = w.drawnSpan();
       EXPECT_LE(top, 20);
       EXPECT_GE(bottom, 280);
+      EXPECT_TRUE(w.rt->animating) << "the next frame builds around where the answer landed";
     }
     // At rest again: the blocks around what shows are built once, then
     // frames lay out nothing.
@@ -183,6 +185,7 @@ TEST(MarkdownLongAnswer, ScrollingBuildsTheBlocksThatComeIntoView) {
     EXPECT_EQ(still.laidOut, 0u);
     EXPECT_EQ(still.rebuilt, 0u);
     EXPECT_EQ(still.layouts, 0u);
+    EXPECT_FALSE(w.rt->animating);
   }
 }
 

@@ -127,9 +127,11 @@ struct viewState {
   float placedY = 0;
   bool placed = false;
   bool askedUnplaced = false;  // a frame was asked for while unplaced
-  // A run's laid-out height differed from the one this frame's flow began
-  // with.
-  bool remeasured = false;
+  // The first run whose laid-out height differed from the one this frame's
+  // flow began with (the largest int for none), and the last run left out
+  // (-1 for none).
+  int remeasured = 0;
+  int lastLeftOut = -1;
   uint64_t frames = 0;  // flows since the state was made
   // The runs holding the selection of the last frame, kept built; -1 none.
   int pinFrom = -1, pinTo = -1;

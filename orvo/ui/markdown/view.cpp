@@ -159,17 +159,16 @@ ui::Element build(const ui::Context& ctx, std::string_view source, const Options
   st->elems.clear();
   st->numberNotes(st->topLevel());
   const bool moved = st->locate(ctx, col);
-  const uint64_t built = st->blocksBuilt;
-  bool left = false;
   col.Children([&] {
     st->flow(ctx);
-    left = st->blocksBuilt - built < st->tops.size();
     st->footnotes(ctx);
   });
   // Runs were left out by where the column and the runs lay in the last
-  // frame; once either moved, the next frame builds those the new places
-  // show.
-  if (more || !st->reveal.marks.empty() || (left && (moved || st->remeasured)))
+  // frame; once the column moved, or a run above a left-out one turned out
+  // taller or shorter, the next frame builds those the new places show.
+  const bool left = st->lastLeftOut >= 0;
+  if (more || !st->reveal.marks.empty() || (left && moved) ||
+      (left && st->remeasured < st->lastLeftOut))
     ctx.AnimationFrame();
   return col;
 }
@@ -237,7 +236,6 @@ bool viewState::locate(const ui::Context& ctx, ui::Element col) {
   const float wasY = placedY;
   placed = box.W > 0 || box.H > 0;
   placedY = placed ? box.Y : 0;
-  remeasured = false;
   width = laid.W > 0 ? laid.W : winW;
   // Window points to the column's own, under a zoom or scale between them.
   const float scale = placed && laid.H > 0 && box.H > 0 ? box.H / laid.H : 1;
@@ -401,6 +399,7 @@ void viewState::runMargins(size_t c, std::array<float, kChunkBlocks>& margins) c
 
 void viewState::flow(const ui::Context& ctx) {
   const size_t count = (tops.size() + kChunkBlocks - 1) / kChunkBlocks;
+  remeasured = std::numeric_limits<int>::max();
   chunks.resize(count);
   frames++;
   // The layout of the runs built in the last frame gives their heights.
@@ -410,13 +409,14 @@ void viewState::flow(const ui::Context& ctx) {
     ce.bound = false;
     const ui::Rect r = ce.handle.Bounds(ctx);
     if (r.W <= 0 && r.H <= 0) continue;
-    if (std::abs(r.H - ce.height) > 0.5f) remeasured = true;
+    if (std::abs(r.H - ce.height) > 0.5f) remeasured = std::min(remeasured, static_cast<int>(c));
     ce.height = r.H;
     ce.version = ce.builtVersion;
     ce.width = ce.builtWidth;
     ce.known = ce.measured = true;
   }
   boundRuns.clear();
+  lastLeftOut = -1;
   const int target = scrollTo >= 0 ? chunkOf(scrollTo) : -1;
   const int last = static_cast<int>(count) - 1;
   std::array<float, kChunkBlocks> margins{};
@@ -461,6 +461,7 @@ void viewState::flow(const ui::Context& ctx) {
     // everything reaches from one end to the other and pins the rest.
     if (!near && !pinned && ci != target && ci != 0 && ci != last) {
       if (gapFrom < 0) gapFrom = ci;
+      lastLeftOut = ci;
       gap += ce.height;
       y += ce.height;
       continue;
