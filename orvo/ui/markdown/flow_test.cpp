@@ -240,6 +240,60 @@ TEST(MarkdownLongAnswer, AnAnchorFarBelowIsBuiltWhereItIsScrolledTo) {
   EXPECT_GE(bottom, 280);
 }
 
+// An answer that is one long list: a paragraph, then `items` items (every
+// fifth with a second paragraph), then a closing paragraph.
+std::string longList(int items) {
+  std::string s = "The files:\n\n";
+  for (int i = 0; i < items; i++) {
+    s += "- item " + std::to_string(i) + " with `code`\n";
+    if (i % 5 == 4) s += "\n  More about item " + std::to_string(i) + ".\n\n";
+  }
+  return s + "\nThe end.";
+}
+
+// A long list is one top-level block: its items are built near the
+// viewport only, as the top-level blocks are, however many it has.
+TEST(MarkdownLongAnswer, ALongListBuildsTheItemsThatShow) {
+  for (int items : {600, 2400}) {
+    SCOPED_TRACE(items);
+    longWindow w(longList(items));
+    w.settle();
+    EXPECT_LE(w.st->elems.size(), 60u) << "texts of the items near the window";
+    for (int step = 1; step <= 8; step++) {
+      SCOPED_TRACE(step);
+      w.scroll.Y += 300;
+      w.frame();
+      EXPECT_LE(w.st->elems.size(), 80u);
+      const auto [top, bottom] = w.drawnSpan();
+      EXPECT_LE(top, 20);
+      EXPECT_GE(bottom, 280);
+    }
+    w.settle();
+    const uint64_t layouts = w.sys->LayoutsMade();
+    w.source += " More.";
+    w.frame();
+    EXPECT_LE(w.sys->LayoutsMade() - layouts, 1u) << "the closing paragraph's text alone";
+  }
+}
+
+TEST(MarkdownLongAnswer, ALongListKeepsItsLaidOutHeight) {
+  const std::string text = longList(300);
+  longWindow whole(text, 12000);
+  whole.settle();
+  const float height = whole.stateOfId(whole.column).h;
+  ASSERT_LT(height, 11000) << "the whole answer shows";
+  longWindow w(text);
+  w.settle();
+  for (int i = 0; i < 60 && w.scroll.Y < w.scroll.MaxY; i++) {
+    w.scroll.Y = std::min(w.scroll.Y + 300, w.scroll.MaxY);
+    w.frame();
+  }
+  w.scroll.Y = 0;
+  w.frame();
+  w.settle();
+  EXPECT_FLOAT_EQ(w.stateOfId(w.column).h, height);
+}
+
 // The top-level blocks and the footnote numbers are brought up to date
 // from the tail of the answer on each append; streamed in small chunks
 // through every construct that changes a block already seen (a paragraph
@@ -283,7 +337,7 @@ TEST(MarkdownLongAnswer, StreamedTailsKeepBlocksAndNoteNumbersWhole) {
 TEST(MarkdownLongAnswer, SelectingEverythingCopiesEverything) {
   for (bool shared : {false, true}) {
     SCOPED_TRACE(shared ? "a selection shared with the conversation" : "the answer's own");
-    longWindow w(longAnswer(300));
+    longWindow w(longAnswer(150) + longList(300) + "\n\n" + longAnswer(150));
     w.opts.ShareSelection = shared;
     w.settle();
     const ui::state& first = w.stateOfId(w.st->elems.front().id);
@@ -308,8 +362,13 @@ TEST(MarkdownLongAnswer, SelectingEverythingCopiesEverything) {
          at = text.find("Paragraph ", at + 1))
       paragraphs++;
     EXPECT_EQ(paragraphs, 300u);
+    size_t items = 0;
+    for (size_t at = text.find("item "); at != std::string::npos; at = text.find("item ", at + 1))
+      items++;
+    EXPECT_EQ(items, 360u) << "every item and every second paragraph of one";
     EXPECT_NE(text.find("Paragraph 0 says"), std::string::npos);
-    EXPECT_NE(text.find("Paragraph 299 says"), std::string::npos);
+    EXPECT_NE(text.find("item 299 with"), std::string::npos);
+    EXPECT_NE(text.find("Paragraph 149 says"), std::string::npos);
   }
 }
 

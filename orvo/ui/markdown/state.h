@@ -8,11 +8,13 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "orvo/transfer/data.h"
@@ -57,6 +59,9 @@ struct tableState {
 // run keeps its element (and the layout memo its boxes) however far the
 // built part of the answer moves.
 inline constexpr int kChunkBlocks = 4;
+// A top-level list of more items than this is a run of its own, whose items
+// are built (or left out) in runs of kChunkBlocks like the top-level blocks.
+inline constexpr int kLongList = 4 * kChunkBlocks;
 
 // What the view knows of one run of top-level blocks between frames: its
 // height, laid out when it was last built or else estimated from its text,
@@ -75,6 +80,14 @@ struct chunkExtent {
   uint64_t builtVersion = 0;
   float builtWidth = 0;
   uint64_t builtFrame = 0;
+};
+
+// A long top-level list's items in runs, as the top-level blocks are.
+struct listRuns {
+  std::vector<int> items;  // the list's items when it was last built
+  std::vector<chunkExtent> runs;
+  // The item runs a selection holds, kept built; -1 for none.
+  int pinFrom = -1, pinTo = -1;
 };
 
 struct viewState {
@@ -118,10 +131,21 @@ struct viewState {
   // part of the column (in its own coordinates) whose runs are built.
   std::vector<chunkExtent> chunks;
   std::vector<int> tops;
+  // Where each run starts in tops.
+  std::vector<size_t> runStart;
   // The first run an append may have changed since the last frame.
   size_t dirty = 0;
   // The runs built in the last frame, whose layout gives their heights.
   std::vector<size_t> boundRuns;
+  // Long top-level lists by block, the item runs built in the last frame,
+  // and the list being built now with its top in the column (-1: none).
+  std::map<int, listRuns> lists;
+  std::vector<std::pair<int, size_t>> boundItems;
+  int flowList = -1;
+  float flowListTop = 0;
+  // This frame left out item runs; an item run's laid-out height changed.
+  bool itemsLeft = false;
+  bool itemsRemeasured = false;
   float viewTop = 0, viewBottom = 0;
   float width = 0;  // the column's width as last laid out
   float placedY = 0;
@@ -185,6 +209,10 @@ struct viewState {
   // The content version of run c (its blocks' offsets, kinds and
   // revisions).
   uint64_t chunkVersion(size_t c) const;
+  // The range of tops that run c holds.
+  std::pair<size_t, size_t> runRange(size_t c) const;
+  // Whether top-level block i is a list long enough for a run of its own.
+  bool longList(int i) const;
   // The run holding the top-level block that holds block i; -1 for none.
   int chunkOf(int i) const;
   ui::Element block(const ui::Context& ctx, int i, const spanStyle& base);
@@ -196,6 +224,10 @@ struct viewState {
   int headingNamed(std::string_view name);
   void fadeIn(ui::Element e, int i) const;
   ui::Element list(const ui::Context& ctx, int i, const spanStyle& base);
+  // The items of the long list being flowed, in runs near the viewport;
+  // row builds the row of item k.
+  void listItems(const ui::Context& ctx, int list, const std::vector<int>& items, float spacing,
+                 float textWidth, const std::function<void(size_t)>& row);
   void marker(const ui::Context& ctx, int item, const std::string& label, float width);
   void footnotes(const ui::Context& ctx);
   ui::Element table(const ui::Context& ctx, int i, const spanStyle& base);

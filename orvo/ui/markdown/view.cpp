@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <unordered_map>
 #include <utility>
@@ -114,7 +115,10 @@ ui::Element build(const ui::Context& ctx, std::string_view source, const Options
     // no footnote number holds.
     st->chunks.clear();
     st->tops.clear();
+    st->runStart.clear();
     st->boundRuns.clear();
+    st->lists.clear();
+    st->boundItems.clear();
     st->notes.clear();
     st->noteDefs.clear();
     st->noteLabels.clear();
@@ -166,9 +170,10 @@ ui::Element build(const ui::Context& ctx, std::string_view source, const Options
   // Runs were left out by where the column and the runs lay in the last
   // frame; once the column moved, or a run above a left-out one turned out
   // taller or shorter, the next frame builds those the new places show.
-  const bool left = st->lastLeftOut >= 0;
+  const bool left = st->lastLeftOut >= 0 || st->itemsLeft;
   if (more || !st->reveal.marks.empty() || (left && moved) ||
-      (left && st->remeasured < st->lastLeftOut))
+      (st->lastLeftOut >= 0 && st->remeasured < st->lastLeftOut) ||
+      (st->itemsLeft && st->itemsRemeasured))
     ctx.AnimationFrame();
   return col;
 }
@@ -269,7 +274,10 @@ int viewState::chunkOf(int i) const {
   while (doc->Block(i).Parent > 0) i = doc->Block(i).Parent;
   auto it = std::lower_bound(tops.begin(), tops.end(), i);
   if (it == tops.end() || *it != i) return -1;
-  return static_cast<int>(it - tops.begin()) / kChunkBlocks;
+  const auto k = static_cast<size_t>(it - tops.begin());
+  return static_cast<int>(std::upper_bound(runStart.begin(), runStart.end(), k) -
+                          runStart.begin()) -
+         1;
 }
 
 void viewState::pinSelection(const ui::Context& ctx) {
@@ -290,6 +298,7 @@ void viewState::pinSelection(const ui::Context& ctx) {
   if (a > b) std::swap(a, b);
   // The runs of this view's texts from the first at or after one end to the
   // last at or before the other; an end beyond the view pins its end.
+  for (auto& [list, lr] : lists) lr.pinFrom = lr.pinTo = -1;
   for (const elemInfo& e : elems) {
     const int at = orderOf(e.id);
     if (at < a || at > b) continue;
@@ -297,12 +306,37 @@ void viewState::pinSelection(const ui::Context& ctx) {
     if (c < 0) continue;
     pinFrom = pinFrom < 0 ? c : std::min(pinFrom, c);
     pinTo = std::max(pinTo, c);
+    // Inside a long list, the item runs too.
+    int item = e.block;
+    while (item > 0 && doc->Block(item).Parent > 0 &&
+           doc->Block(doc->Block(item).Parent).Parent > 0)
+      item = doc->Block(item).Parent;
+    auto found = lists.find(doc->Block(item).Parent);
+    if (item <= 0 || found == lists.end()) continue;
+    listRuns& lr = found->second;
+    auto it = std::lower_bound(lr.items.begin(), lr.items.end(), item);
+    if (it == lr.items.end() || *it != item) continue;
+    const int r = static_cast<int>(it - lr.items.begin()) / kChunkBlocks;
+    lr.pinFrom = lr.pinFrom < 0 ? r : std::min(lr.pinFrom, r);
+    lr.pinTo = std::max(lr.pinTo, r);
   }
 }
 
+std::pair<size_t, size_t> viewState::runRange(size_t c) const {
+  return {runStart[c], c + 1 < runStart.size() ? runStart[c + 1] : tops.size()};
+}
+
+bool viewState::longList(int i) const {
+  if (doc->Block(i).Kind != parser::KindList) return false;
+  int items = 0;
+  for ([[maybe_unused]] int item : doc->Children(i)) {
+    if (++items > kLongList) return true;
+  }
+  return false;
+}
+
 uint64_t viewState::chunkVersion(size_t c) const {
-  const size_t from = c * kChunkBlocks;
-  const size_t to = std::min(tops.size(), from + kChunkBlocks);
+  const auto [from, to] = runRange(c);
   uint64_t h = 0xcbf29ce484222325ull;
   auto mixIn = [&h](uint64_t v) { h = (h ^ v) * 0x100000001b3ull; };
   for (size_t k = from; k < to; k++) {
@@ -370,7 +404,23 @@ int viewState::topLevel() {
   tops.resize(keep);
   const int tail = keep > 0 ? doc->Block(tops.back()).Next : 1;
   for (int i = tail; i < doc->Len(); i = doc->Block(i).Next) tops.push_back(i);
-  dirty = keep / kChunkBlocks;
+  // The runs before the one holding the first block followed again stay;
+  // from that one on, runs are formed again: up to kChunkBlocks blocks, a
+  // long list alone.
+  const size_t r = static_cast<size_t>(std::upper_bound(runStart.begin(), runStart.end(), keep) -
+                                       runStart.begin());
+  dirty = r > 0 ? r - 1 : 0;
+  size_t k = dirty < runStart.size() ? runStart[dirty] : 0;
+  runStart.resize(dirty);
+  while (k < tops.size()) {
+    runStart.push_back(k);
+    if (longList(tops[k])) {
+      k++;
+      continue;
+    }
+    const size_t end = std::min(tops.size(), k + kChunkBlocks);
+    for (k++; k < end && !longList(tops[k]);) k++;
+  }
   return tail;
 }
 
@@ -387,8 +437,7 @@ viewState::flowStep viewState::flowBefore(size_t k) const {
 }
 
 void viewState::runMargins(size_t c, std::array<float, kChunkBlocks>& margins) const {
-  const size_t from = c * kChunkBlocks;
-  const size_t to = std::min(tops.size(), from + kChunkBlocks);
+  const auto [from, to] = runRange(c);
   flowStep f = flowBefore(from);
   for (size_t k = from; k < to; k++) {
     margins[k - from] = doc->Block(tops[k]).Kind == parser::KindFootnoteDefinition
@@ -398,8 +447,9 @@ void viewState::runMargins(size_t c, std::array<float, kChunkBlocks>& margins) c
 }
 
 void viewState::flow(const ui::Context& ctx) {
-  const size_t count = (tops.size() + kChunkBlocks - 1) / kChunkBlocks;
+  const size_t count = runStart.size();
   remeasured = std::numeric_limits<int>::max();
+  itemsRemeasured = itemsLeft = false;
   chunks.resize(count);
   frames++;
   // The layout of the runs built in the last frame gives their heights.
@@ -416,6 +466,20 @@ void viewState::flow(const ui::Context& ctx) {
     ce.known = ce.measured = true;
   }
   boundRuns.clear();
+  for (const auto& [list, c] : boundItems) {
+    auto found = lists.find(list);
+    if (found == lists.end() || c >= found->second.runs.size()) continue;
+    chunkExtent& ce = found->second.runs[c];
+    ce.bound = false;
+    const ui::Rect r = ce.handle.Bounds(ctx);
+    if (r.W <= 0 && r.H <= 0) continue;
+    if (std::abs(r.H - ce.height) > 0.5f) itemsRemeasured = true;
+    ce.height = r.H;
+    ce.version = ce.builtVersion;
+    ce.width = ce.builtWidth;
+    ce.known = ce.measured = true;
+  }
+  boundItems.clear();
   lastLeftOut = -1;
   const int target = scrollTo >= 0 ? chunkOf(scrollTo) : -1;
   const int last = static_cast<int>(count) - 1;
@@ -443,8 +507,7 @@ void viewState::flow(const ui::Context& ctx) {
       const bool kept = ce.measured && ce.builtFrame + 1 == frames;
       if (!ce.known || (ce.version != version && !kept)) {
         runMargins(c, margins);
-        const size_t from = c * kChunkBlocks;
-        const size_t to = std::min(tops.size(), from + kChunkBlocks);
+        const auto [from, to] = runRange(c);
         float h = 0;
         for (size_t k = from; k < to; k++) h += estimate(tops[k], margins[k - from], width);
         ce.height = h;
@@ -468,18 +531,24 @@ void viewState::flow(const ui::Context& ctx) {
     }
     closeGap();
     runMargins(c, margins);
-    const size_t from = c * kChunkBlocks;
-    const size_t to = std::min(tops.size(), from + kChunkBlocks);
+    const auto [from, to] = runRange(c);
     // Keyed by its place among the runs, which an append keeps, so that it
     // keeps its element state (and the layout memo its boxes) when runs
     // before it are left out or built again.
     ui::Element run = ui::Column(ctx).Key(ui::Key(ci)).Bind(ce.handle);
+    // A long list, alone in its run, builds its items near the viewport
+    // only: it is told where its top lies.
+    if (to - from == 1 && longList(tops[from])) {
+      flowList = tops[from];
+      flowListTop = y + margins[0];
+    }
     run.Children([&] {
       for (size_t k = from; k < to; k++) {
         if (doc->Block(tops[k]).Kind == parser::KindFootnoteDefinition) continue;
         place(ctx, tops[k], margins[k - from], spanStyle{});
       }
     });
+    flowList = -1;
     // Building parses the inlines of blocks never shown before, which sets
     // their revisions: the version the layout belongs to is the one after.
     const uint64_t shown = chunkVersion(c);
@@ -687,23 +756,108 @@ ui::Element viewState::list(const ui::Context& ctx, int i, const spanStyle& base
   const float width = markerWidth(th, widest);
   std::vector<int> items;
   for (int item : doc->Children(i)) items.push_back(item);
+  const float spacing = (tight ? th.ItemSpacing : th.BlockSpacing) * em;
+  auto row = [&](size_t k) {
+    const int item = items[k];
+    ui::Element r = ui::Row(ctx).Role(ui::RoleListItem).AlignItems(kAlignStart);
+    if (k > 0) r.Margin({spacing, 0, 0, 0});
+    r.Children([&] {
+      std::string label;
+      if (doc->Block(item).Task == parser::TaskNone) {
+        label = ordered ? numberLabel(doc->Block(i), number + static_cast<int>(k))
+                        : std::string(bullet(depth));
+      }
+      marker(ctx, item, label, width);
+      ui::Column(ctx).Grow(1).Shrink(1).MinWidth(0).Children(
+          [&] { blocks(ctx, item, tight, base); });
+    });
+  };
   return ui::Column(ctx).Role(ui::RoleList).Children([&] {
-    for (size_t k = 0; k < items.size(); k++) {
-      const int item = items[k];
-      ui::Element row = ui::Row(ctx).Role(ui::RoleListItem).AlignItems(kAlignStart);
-      if (k > 0) row.Margin({(tight ? th.ItemSpacing : th.BlockSpacing) * em, 0, 0, 0});
-      row.Children([&] {
-        std::string label;
-        if (doc->Block(item).Task == parser::TaskNone) {
-          label = ordered ? numberLabel(doc->Block(i), number + static_cast<int>(k))
-                          : std::string(bullet(depth));
-        }
-        marker(ctx, item, label, width);
-        ui::Column(ctx).Grow(1).Shrink(1).MinWidth(0).Children(
-            [&] { blocks(ctx, item, tight, base); });
-      });
+    if (i == flowList) {
+      listItems(ctx, i, items, spacing, this->width - width, row);
+      return;
     }
+    for (size_t k = 0; k < items.size(); k++) row(k);
   });
+}
+
+void viewState::listItems(const ui::Context& ctx, int list, const std::vector<int>& items,
+                          float spacing, float textWidth, const std::function<void(size_t)>& row) {
+  listRuns& lr = lists[list];
+  lr.items = items;
+  const size_t count = (items.size() + kChunkBlocks - 1) / kChunkBlocks;
+  lr.runs.resize(count);
+  // The item holding the block a scroll was asked for.
+  int target = -1;
+  if (scrollTo >= 0) {
+    int x = scrollTo;
+    while (x > 0 && doc->Block(x).Parent != list) x = doc->Block(x).Parent;
+    auto it = std::lower_bound(items.begin(), items.end(), x);
+    if (x > 0 && it != items.end() && *it == x)
+      target = static_cast<int>(it - items.begin()) / kChunkBlocks;
+  }
+  const int last = static_cast<int>(count) - 1;
+  // A selection that enters, leaves or crosses the list keeps built every
+  // item from where it starts in the list to where it ends.
+  int pinnedFrom = lr.pinFrom, pinnedTo = lr.pinTo;
+  if (const int c = chunkOf(list); pinFrom >= 0 && c >= pinFrom && c <= pinTo) {
+    if (c > pinFrom || pinnedFrom < 0) pinnedFrom = 0;
+    if (c < pinTo || pinnedTo < 0) pinnedTo = last;
+  }
+  float y = flowListTop;
+  float gap = 0;
+  int gapFrom = -1;
+  auto closeGap = [&] {
+    if (gapFrom < 0) return;
+    ui::Box(ctx).Key(ui::Key(-1 - gapFrom)).Height(gap);
+    gap = 0;
+    gapFrom = -1;
+  };
+  for (size_t c = 0; c < count; c++) {
+    const size_t from = c * kChunkBlocks;
+    const size_t to = std::min(items.size(), from + kChunkBlocks);
+    uint64_t version = 0xcbf29ce484222325ull;
+    auto mixIn = [&version](uint64_t v) { version = (version ^ v) * 0x100000001b3ull; };
+    for (size_t k = from; k < to; k++) {
+      const parser::Block& b = doc->Block(items[k]);
+      mixIn(static_cast<uint64_t>(b.Start));
+      mixIn(static_cast<uint64_t>(b.End));
+      mixIn(static_cast<uint64_t>(b.Next - items[k]));
+      mixIn(static_cast<uint64_t>(b.Task));
+    }
+    chunkExtent& ce = lr.runs[c];
+    const bool kept = ce.measured && ce.builtFrame + 1 == frames;
+    if (!ce.known || (ce.version != version && !kept)) {
+      float h = 0;
+      for (size_t k = from; k < to; k++) h += estimate(items[k], k > 0 ? spacing : 0, textWidth);
+      ce.height = h;
+      ce.version = version;
+      ce.width = width;
+      ce.known = true;
+      ce.measured = false;
+    }
+    const int ci = static_cast<int>(c);
+    const bool near = y + ce.height >= viewTop && y <= viewBottom;
+    const bool pinned = pinnedFrom >= 0 && ci >= pinnedFrom && ci <= pinnedTo;
+    if (!near && !pinned && ci != target && ci != 0 && ci != last) {
+      if (gapFrom < 0) gapFrom = ci;
+      itemsLeft = true;
+      gap += ce.height;
+      y += ce.height;
+      continue;
+    }
+    closeGap();
+    ui::Column(ctx).Key(ui::Key(ci)).Bind(ce.handle).Children([&] {
+      for (size_t k = from; k < to; k++) row(k);
+    });
+    ce.bound = true;
+    ce.builtFrame = frames;
+    ce.builtVersion = version;
+    ce.builtWidth = width;
+    boundItems.emplace_back(list, c);
+    y += ce.height;
+  }
+  closeGap();
 }
 
 void viewState::marker(const ui::Context& ctx, int item, const std::string& label, float width) {
