@@ -41,6 +41,17 @@ std::string longAnswer(int paragraphs) {
   return s;
 }
 
+// An answer that is one long list: a paragraph, then `items` items (every
+// fifth with a second paragraph), then a closing paragraph.
+std::string longList(int items) {
+  std::string s = "The files:\n\n";
+  for (int i = 0; i < items; i++) {
+    s += "- item " + std::to_string(i) + " with `code`\n";
+    if (i % 5 == 4) s += "\n  More about item " + std::to_string(i) + ".\n\n";
+  }
+  return s + "\nThe end.";
+}
+
 class longCopyHost : public ui::testing::RecordingHost {
  public:
   void writeClipboardData(const transfer::Data& data) override { written.push_back(data); }
@@ -218,8 +229,10 @@ TEST(MarkdownLongAnswer, LeftOutBlocksKeepTheirLaidOutHeights) {
   EXPECT_FLOAT_EQ(w.stateOfId(w.column).h, height);
 }
 
-TEST(MarkdownLongAnswer, AnAnchorFarBelowIsBuiltWhereItIsScrolledTo) {
-  longWindow w(longAnswer(400) + "## Far target\n\nThe end.\n\n" + longAnswer(10));
+// Opens the answer at the heading "Far target" and checks it is built and
+// shows, with built text around it.
+void anchorFarBelow(const std::string& text) {
+  longWindow w(text);
   w.opts.Anchor = "#far-target";
   w.frame();
   EXPECT_EQ(w.st->scrolls, 1u);
@@ -240,15 +253,18 @@ TEST(MarkdownLongAnswer, AnAnchorFarBelowIsBuiltWhereItIsScrolledTo) {
   EXPECT_GE(bottom, 280);
 }
 
-// An answer that is one long list: a paragraph, then `items` items (every
-// fifth with a second paragraph), then a closing paragraph.
-std::string longList(int items) {
-  std::string s = "The files:\n\n";
-  for (int i = 0; i < items; i++) {
-    s += "- item " + std::to_string(i) + " with `code`\n";
-    if (i % 5 == 4) s += "\n  More about item " + std::to_string(i) + ".\n\n";
+TEST(MarkdownLongAnswer, AnAnchorFarBelowIsBuiltWhereItIsScrolledTo) {
+  // The heading far down the answer, or in an item far down a long list
+  // (far from its ends, which are always built).
+  for (const std::string& text :
+       {longAnswer(400) + "## Far target\n\nThe end.\n\n" + longAnswer(10), [] {
+          std::string s = longList(600);
+          return s.insert(s.find("- item 400 "), "- ## Far target\n");
+        }()}) {
+    SCOPED_TRACE(text.substr(0, 20));
+    anchorFarBelow(text);
+    if (HasFatalFailure()) return;
   }
-  return s + "\nThe end.";
 }
 
 // A long list is one top-level block: its items are built near the
