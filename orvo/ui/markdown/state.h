@@ -58,10 +58,10 @@ struct tableState {
 // Top-level blocks are built, or left out, in runs of this many, so that a
 // run keeps its element (and the layout memo its boxes) however far the
 // built part of the answer moves.
-inline constexpr int kChunkBlocks = 4;
+inline constexpr int kChunkBlocks = 2;
 // A top-level list of more items than this is a run of its own, whose items
 // are built (or left out) in runs of kChunkBlocks like the top-level blocks.
-inline constexpr int kLongList = 4 * kChunkBlocks;
+inline constexpr int kLongList = 16;
 
 // What the view knows of one run of top-level blocks between frames: its
 // height, laid out when it was last built or else estimated from its text,
