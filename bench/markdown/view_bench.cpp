@@ -10,6 +10,8 @@
 //    starts the view's caches over for the blocks it builds.
 //  - ScrollByScreen/<KB>: the frame after the answer is scrolled by one
 //    screen, at the same three sizes.
+//  - ListFrameAfterAppend, ListScrollByScreen: the same over a 1 MB answer
+//    that is one list of 12,000 items.
 //  - Open: the first frame of a view given the whole answer, against
 //    FullParse, one parse of the answer with every block's inlines.
 //  - CodeFrameAfterLineAppend against CodeFirstBuild: a 10,000-line open Go
@@ -56,6 +58,19 @@ std::string answer(size_t bytes = kAnswerBytes) {
     if (i % 10 == 5) s += "- first item\n- second item with `x`\n\n";
   }
   s += "The last paragraph keeps growing";
+  return s;
+}
+
+// About 1 MB of answer that is one list: a paragraph, then items of every
+// kind of run, every fifth with a second paragraph.
+std::string listAnswer() {
+  std::string s = "The changes:\n\n";
+  for (int i = 0; s.size() < kAnswerBytes; i++) {
+    s += "- item " + std::to_string(i) +
+         " touches **one file** with `code` and a [link](https://e.com/" + std::to_string(i) +
+         ")\n";
+    if (i % 5 == 4) s += "\n  More about item " + std::to_string(i) + ".\n\n";
+  }
   return s;
 }
 
@@ -157,6 +172,28 @@ void BM_ScrollByScreen(benchmark::State& state) {
   work.report(state);
 }
 
+// The same two over a 1 MB answer that is one list of 12,000 items.
+void BM_ListFrameAfterAppend(benchmark::State& state) {
+  answerWindow w(listAnswer());
+  frameWork work(w);
+  int n = 0;
+  for (auto _ : state) {
+    w.source += n++ % 4 == 3 ? "\n- another item arrives" : " and grows";
+    work.frame();
+  }
+  work.report(state);
+}
+
+void BM_ListScrollByScreen(benchmark::State& state) {
+  answerWindow w(listAnswer());
+  frameWork work(w);
+  for (auto _ : state) {
+    w.scroll.Y = w.scroll.Y + 600 > w.scroll.MaxY ? 0 : w.scroll.Y + 600;
+    work.frame();
+  }
+  work.report(state);
+}
+
 // The first frame of a view that is given the whole answer at once: its
 // document starts empty and the answer arrives as one append.
 void BM_Open(benchmark::State& state) {
@@ -229,6 +266,8 @@ void BM_CodeFirstBuild(benchmark::State& state) {
 BENCHMARK(BM_FrameAfterAppend)->Arg(256)->Arg(1024)->Arg(4096)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FrameAfterEdit)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ScrollByScreen)->Arg(256)->Arg(1024)->Arg(4096)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ListFrameAfterAppend)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ListScrollByScreen)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Open)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FullParse)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CodeFrameAfterLineAppend)->Unit(benchmark::kMillisecond);
