@@ -282,6 +282,7 @@ int viewState::chunkOf(int i) const {
 
 void viewState::pinSelection(const ui::Context& ctx) {
   pinFrom = pinTo = -1;
+  for (auto& [list, lr] : lists) lr.pinFrom = lr.pinTo = -1;
   // The window's selection across texts, owned by this view's column or
   // shared with an enclosing scope: its two ends, and the texts of the last
   // frame in document order.
@@ -298,7 +299,6 @@ void viewState::pinSelection(const ui::Context& ctx) {
   if (a > b) std::swap(a, b);
   // The runs of this view's texts from the first at or after one end to the
   // last at or before the other; an end beyond the view pins its end.
-  for (auto& [list, lr] : lists) lr.pinFrom = lr.pinTo = -1;
   for (const elemInfo& e : elems) {
     const int at = orderOf(e.id);
     if (at < a || at > b) continue;
