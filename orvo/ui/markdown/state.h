@@ -19,7 +19,6 @@
 
 #include "orvo/transfer/data.h"
 #include "orvo/ui/core/element.h"
-#include "orvo/ui/core/handle.h"
 #include "orvo/ui/markdown/options.h"
 #include "orvo/ui/markdown/parser/document.h"
 #include "orvo/ui/markdown/reveal.h"
@@ -75,8 +74,7 @@ struct chunkExtent {
   bool measured = false;  // the height comes from a layout, not an estimate
   // The element of the run while it is built, and the version and width it
   // was built with: its layout becomes the height in the next frame.
-  ui::Handle handle;
-  bool bound = false;
+  uint64_t id = 0;
   uint64_t builtVersion = 0;
   float builtWidth = 0;
   uint64_t builtFrame = 0;

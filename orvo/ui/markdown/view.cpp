@@ -22,6 +22,7 @@
 #include "orvo/ui/api_gen.h"
 #include "orvo/ui/core/local_values.h"
 #include "orvo/ui/core/runtime.h"
+#include "orvo/ui/core/state.h"
 #include "orvo/ui/host/services.h"
 #include "orvo/ui/markdown/anchors.h"
 #include "orvo/ui/markdown/measures.h"
@@ -452,32 +453,30 @@ void viewState::flow(const ui::Context& ctx) {
   itemsRemeasured = itemsLeft = false;
   chunks.resize(count);
   frames++;
-  // The layout of the runs built in the last frame gives their heights.
-  for (const size_t c : boundRuns) {
-    if (c >= count) continue;
-    chunkExtent& ce = chunks[c];
-    ce.bound = false;
-    const ui::Rect r = ce.handle.Bounds(ctx);
-    if (r.W <= 0 && r.H <= 0) continue;
-    if (std::abs(r.H - ce.height) > 0.5f) remeasured = std::min(remeasured, static_cast<int>(c));
-    ce.height = r.H;
+  // The layout of the runs built in the last frame, committed in their
+  // element states, gives their heights.
+  const ui::engine* rt = ctx.alive();
+  auto measure = [rt](chunkExtent& ce) {
+    const uint64_t id = std::exchange(ce.id, 0);
+    if (rt == nullptr || id == 0) return false;
+    auto found = rt->states.find(id);
+    if (found == rt->states.end() || (found->second->w <= 0 && found->second->h <= 0)) return false;
+    const float h = found->second->h;
+    const bool changed = std::abs(h - ce.height) > 0.5f;
+    ce.height = h;
     ce.version = ce.builtVersion;
     ce.width = ce.builtWidth;
     ce.known = ce.measured = true;
+    return changed;
+  };
+  for (const size_t c : boundRuns) {
+    if (c < count && measure(chunks[c])) remeasured = std::min(remeasured, static_cast<int>(c));
   }
   boundRuns.clear();
   for (const auto& [list, c] : boundItems) {
     auto found = lists.find(list);
-    if (found == lists.end() || c >= found->second.runs.size()) continue;
-    chunkExtent& ce = found->second.runs[c];
-    ce.bound = false;
-    const ui::Rect r = ce.handle.Bounds(ctx);
-    if (r.W <= 0 && r.H <= 0) continue;
-    if (std::abs(r.H - ce.height) > 0.5f) itemsRemeasured = true;
-    ce.height = r.H;
-    ce.version = ce.builtVersion;
-    ce.width = ce.builtWidth;
-    ce.known = ce.measured = true;
+    if (found != lists.end() && c < found->second.runs.size() && measure(found->second.runs[c]))
+      itemsRemeasured = true;
   }
   boundItems.clear();
   lastLeftOut = -1;
@@ -535,7 +534,8 @@ void viewState::flow(const ui::Context& ctx) {
     // Keyed by its place among the runs, which an append keeps, so that it
     // keeps its element state (and the layout memo its boxes) when runs
     // before it are left out or built again.
-    ui::Element run = ui::Column(ctx).Key(ui::Key(ci)).Bind(ce.handle);
+    ui::Element run = ui::Column(ctx).Key(ui::Key(ci));
+    ce.id = run.ID();
     // A long list, alone in its run, builds its items near the viewport
     // only: it is told where its top lies.
     if (to - from == 1 && longList(tops[from])) {
@@ -556,7 +556,6 @@ void viewState::flow(const ui::Context& ctx) {
     blocksBuilt += n;
     if (ce.builtFrame + 1 != frames || ce.builtVersion != shown || ce.builtWidth != width)
       blocksLaidOut += n;
-    ce.bound = true;
     ce.builtFrame = frames;
     ce.builtVersion = shown;
     ce.builtWidth = width;
@@ -847,10 +846,11 @@ void viewState::listItems(const ui::Context& ctx, int list, const std::vector<in
       continue;
     }
     closeGap();
-    ui::Column(ctx).Key(ui::Key(ci)).Bind(ce.handle).Children([&] {
+    ui::Element run = ui::Column(ctx).Key(ui::Key(ci));
+    ce.id = run.ID();
+    run.Children([&] {
       for (size_t k = from; k < to; k++) row(k);
     });
-    ce.bound = true;
     ce.builtFrame = frames;
     ce.builtVersion = version;
     ce.builtWidth = width;
