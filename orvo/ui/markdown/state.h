@@ -125,8 +125,7 @@ struct viewState {
   uint64_t blocksBuilt = 0;
   uint64_t blocksLaidOut = 0;
 
-  // The runs of top-level blocks, the top-level blocks of this frame and the
-  // part of the column (in its own coordinates) whose runs are built.
+  // The runs of top-level blocks and the top-level blocks of this frame.
   std::vector<chunkExtent> chunks;
   std::vector<int> tops;
   // Where each run starts in tops.
@@ -144,8 +143,12 @@ struct viewState {
   // This frame left out item runs; an item run's laid-out height changed.
   bool itemsLeft = false;
   bool itemsRemeasured = false;
+  // The part of the column (in its own coordinates) whose runs are built,
+  // and the column's width as last laid out.
   float viewTop = 0, viewBottom = 0;
-  float width = 0;  // the column's width as last laid out
+  float width = 0;
+  // The column's window-space top in the last commit, and whether it had
+  // one.
   float placedY = 0;
   bool placed = false;
   bool askedUnplaced = false;  // a frame was asked for while unplaced
