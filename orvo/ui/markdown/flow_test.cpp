@@ -110,16 +110,23 @@ struct longWindow {
     }
   }
   const ui::state& stateOfId(uint64_t id) const { return *rt->states.at(id); }
-  // The window-space top and bottom of the text elements drawn this frame.
-  std::pair<float, float> drawnSpan() const {
-    float top = 1e9f, bottom = -1e9f;
+  // The tallest stretch of the window (300 points) that no text drawn this
+  // frame covers: the space between blocks, or a block left out.
+  float largestHole() const {
+    std::vector<std::pair<float, float>> spans;
     for (const elemInfo& e : st->elems) {
       const ui::state& s = stateOfId(e.id);
       const float y = s.world.Point(s.x, s.y).Y;
-      top = std::min(top, y);
-      bottom = std::max(bottom, y + s.h);
+      spans.emplace_back(y, y + s.h);
     }
-    return {top, bottom};
+    std::sort(spans.begin(), spans.end());
+    float covered = 0, hole = 0;
+    for (const auto& [top, bottom] : spans) {
+      if (top > covered) hole = std::max(hole, std::min(top, 300.0f) - covered);
+      covered = std::max(covered, bottom);
+      if (covered >= 300) break;
+    }
+    return std::max(hole, 300 - std::min(covered, 300.0f));
   }
   void send(platform::SurfaceEventKind kind, platform::Modifiers mods, platform::Key k, float x,
             float y) {
@@ -184,9 +191,7 @@ TEST(MarkdownLongAnswer, ScrollingBuildsTheBlocksThatComeIntoView) {
       EXPECT_LE(done.built, 48u);
       // Built text covers the window from top to bottom: no block that
       // shows was left out.
-      const auto [top, bottom] = w.drawnSpan();
-      EXPECT_LE(top, 20);
-      EXPECT_GE(bottom, 280);
+      EXPECT_LE(w.largestHole(), 40);
       EXPECT_TRUE(w.rt->animating) << "the next frame builds around where the answer landed";
     }
     // At rest again: the blocks around what shows are built once, then
@@ -197,6 +202,21 @@ TEST(MarkdownLongAnswer, ScrollingBuildsTheBlocksThatComeIntoView) {
     EXPECT_EQ(still.rebuilt, 0u);
     EXPECT_EQ(still.layouts, 0u);
     EXPECT_FALSE(w.rt->animating);
+  }
+}
+
+// The first frame does not yet know where the window shows the answer: it
+// builds both ends, the top that a newly opened answer shows and the end
+// that a conversation following the answer shows, and not the middle.
+TEST(MarkdownLongAnswer, TheFirstFrameShowsEitherEnd) {
+  for (bool atEnd : {false, true}) {
+    SCOPED_TRACE(atEnd ? "scrolled to its end" : "at its top");
+    longWindow w(longAnswer(400));
+    if (atEnd) w.scroll.Y = 1e6f;
+    const frameWork first = w.frame();
+    ASSERT_GE(w.st->tops.size(), 490u);
+    EXPECT_LE(first.built, 120u);
+    EXPECT_LE(w.largestHole(), 40);
   }
 }
 
@@ -248,9 +268,7 @@ void anchorFarBelow(const std::string& text) {
   const float y = s.world.Point(s.x, s.y).Y;
   EXPECT_GE(y, 0);
   EXPECT_LT(y, 300) << "and shows";
-  const auto [top, bottom] = w.drawnSpan();
-  EXPECT_LE(top, 20);
-  EXPECT_GE(bottom, 280);
+  EXPECT_LE(w.largestHole(), 40);
 }
 
 TEST(MarkdownLongAnswer, AnAnchorFarBelowIsBuiltWhereItIsScrolledTo) {
@@ -280,9 +298,7 @@ TEST(MarkdownLongAnswer, ALongListBuildsTheItemsThatShow) {
       w.scroll.Y += 300;
       w.frame();
       EXPECT_LE(w.st->elems.size(), 80u);
-      const auto [top, bottom] = w.drawnSpan();
-      EXPECT_LE(top, 20);
-      EXPECT_GE(bottom, 280);
+      EXPECT_LE(w.largestHole(), 40);
     }
     w.settle();
     const uint64_t layouts = w.sys->LayoutsMade();

@@ -70,6 +70,7 @@ struct chunkExtent {
   uint64_t version = 0;
   float width = 0;
   float height = 0;
+  float raw = 0;          // the estimate of its text, before calibration
   bool known = false;     // height and version are filled in
   bool measured = false;  // the height comes from a layout, not an estimate
   // The element of the run while it is built, and the version and width it
@@ -128,6 +129,13 @@ struct viewState {
   // The runs of top-level blocks and the top-level blocks of this frame.
   std::vector<chunkExtent> chunks;
   std::vector<int> tops;
+  // The first laid-out heights of runs and the estimates of the same runs:
+  // their ratio scales the estimates of runs not laid out yet, as a
+  // virtualised list counts unmeasured rows at the mean of measured ones. A
+  // left-out run keeps the height it was first given, so that the answer
+  // does not move under the window as the ratio changes.
+  double laidSum = 0, estimatedSum = 0;
+  float calibration() const;
   // Where each run starts in tops.
   std::vector<size_t> runStart;
   // The first run an append may have changed since the last frame.
@@ -147,6 +155,9 @@ struct viewState {
   // and the column's width as last laid out.
   float viewTop = 0, viewBottom = 0;
   float width = 0;
+  // Before the first layout, the runs below this are built too (the end of
+  // the answer); infinite once the column's place is known.
+  float tailTop = 0;
   // The column's window-space top in the last commit, and whether it had
   // one.
   float placedY = 0;

@@ -393,6 +393,11 @@ float viewState::estimate(int i, float margin, float w) const {
   return margin + lines * (line * size + rowPad) + extra;
 }
 
+float viewState::calibration() const {
+  if (estimatedSum <= 0) return 1;
+  return static_cast<float>(std::clamp(laidSum / estimatedSum, 0.25, 4.0));
+}
+
 int viewState::topLevel() {
   // The last top-level block of the last frame may have grown or been
   // parsed again, and the one before it may have lent its last line to a
@@ -456,13 +461,19 @@ void viewState::flow(const ui::Context& ctx) {
   // The layout of the runs built in the last frame, committed in their
   // element states, gives their heights.
   const ui::engine* rt = ctx.alive();
-  auto measure = [rt](chunkExtent& ce) {
+  auto measure = [this, rt](chunkExtent& ce) {
     const uint64_t id = std::exchange(ce.id, 0);
     if (rt == nullptr || id == 0) return false;
     auto found = rt->states.find(id);
     if (found == rt->states.end() || (found->second->w <= 0 && found->second->h <= 0)) return false;
     const float h = found->second->h;
     const bool changed = std::abs(h - ce.height) > 0.5f;
+    // Each run's first layout against the estimate of its text calibrates
+    // the estimates of the runs not laid out yet.
+    if (!ce.measured && ce.raw > 0) {
+      laidSum += h;
+      estimatedSum += ce.raw;
+    }
     ce.height = h;
     ce.version = ce.builtVersion;
     ce.width = ce.builtWidth;
@@ -493,31 +504,45 @@ void viewState::flow(const ui::Context& ctx) {
     gap = 0;
     gapFrom = -1;
   };
+  // Only the runs an append may have reached are looked at again; the
+  // others keep their heights without a look at their blocks.
+  auto sizeRun = [&](size_t c) {
+    chunkExtent& ce = chunks[c];
+    if (c < dirty && ce.known) return;
+    const uint64_t version = chunkVersion(c);
+    // A run that was built in the last frame keeps that height while its
+    // text grows (it is laid out again if it shows); one unknown, or changed
+    // while left out, counts at the estimate of its text until it is built.
+    const bool kept = ce.measured && ce.builtFrame + 1 == frames;
+    if (ce.known && (ce.version == version || kept)) return;
+    runMargins(c, margins);
+    const auto [from, to] = runRange(c);
+    float h = 0;
+    for (size_t k = from; k < to; k++) h += estimate(tops[k], margins[k - from], width);
+    ce.raw = h;
+    ce.height = h * calibration();
+    ce.version = version;
+    ce.width = width;
+    ce.known = true;
+    ce.measured = false;
+  };
+  // Before the column was first laid out, where the window shows it is not
+  // known: a new answer shows its top when opened, and its end when it is
+  // followed as it streams in, so both ends are built.
+  tailTop = std::numeric_limits<float>::infinity();
+  if (!placed) {
+    float total = 0;
+    for (size_t c = 0; c < count; c++) {
+      sizeRun(c);
+      total += chunks[c].height;
+    }
+    tailTop = total - (viewBottom - viewTop);
+  }
   for (size_t c = 0; c < count; c++) {
     chunkExtent& ce = chunks[c];
-    // Only the runs an append may have reached are looked at again; the
-    // others keep their heights without a look at their blocks.
-    if (c >= dirty || !ce.known) {
-      const uint64_t version = chunkVersion(c);
-      // A run that was built in the last frame keeps that height while its
-      // text grows (it is laid out again if it shows); one unknown, or
-      // changed while left out, counts at the estimate of its text until it
-      // is built.
-      const bool kept = ce.measured && ce.builtFrame + 1 == frames;
-      if (!ce.known || (ce.version != version && !kept)) {
-        runMargins(c, margins);
-        const auto [from, to] = runRange(c);
-        float h = 0;
-        for (size_t k = from; k < to; k++) h += estimate(tops[k], margins[k - from], width);
-        ce.height = h;
-        ce.version = version;
-        ce.width = width;
-        ce.known = true;
-        ce.measured = false;
-      }
-    }
+    sizeRun(c);
     const int ci = static_cast<int>(c);
-    const bool near = y + ce.height >= viewTop && y <= viewBottom;
+    const bool near = (y + ce.height >= viewTop && y <= viewBottom) || y + ce.height >= tailTop;
     const bool pinned = pinFrom >= 0 && ci >= pinFrom && ci <= pinTo;
     // The first and last runs stay built, so that a selection of
     // everything reaches from one end to the other and pins the rest.
@@ -560,7 +585,9 @@ void viewState::flow(const ui::Context& ctx) {
     ce.builtVersion = shown;
     ce.builtWidth = width;
     boundRuns.push_back(c);
-    y += ce.height;
+    // A run laid out for the first time takes its own height, not the one
+    // it was left out at: the estimate as calibrated now predicts it best.
+    y += ce.measured ? ce.height : ce.raw * calibration();
   }
   closeGap();
 }
@@ -829,14 +856,15 @@ void viewState::listItems(const ui::Context& ctx, int list, const std::vector<in
     if (!ce.known || (ce.version != version && !kept)) {
       float h = 0;
       for (size_t k = from; k < to; k++) h += estimate(items[k], k > 0 ? spacing : 0, textWidth);
-      ce.height = h;
+      ce.raw = h;
+      ce.height = h * calibration();
       ce.version = version;
       ce.width = width;
       ce.known = true;
       ce.measured = false;
     }
     const int ci = static_cast<int>(c);
-    const bool near = y + ce.height >= viewTop && y <= viewBottom;
+    const bool near = (y + ce.height >= viewTop && y <= viewBottom) || y + ce.height >= tailTop;
     const bool pinned = pinnedFrom >= 0 && ci >= pinnedFrom && ci <= pinnedTo;
     if (!near && !pinned && ci != target && ci != 0 && ci != last) {
       if (gapFrom < 0) gapFrom = ci;
@@ -855,7 +883,7 @@ void viewState::listItems(const ui::Context& ctx, int list, const std::vector<in
     ce.builtVersion = version;
     ce.builtWidth = width;
     boundItems.emplace_back(list, c);
-    y += ce.height;
+    y += ce.measured ? ce.height : ce.raw * calibration();
   }
   closeGap();
 }
