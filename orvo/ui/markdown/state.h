@@ -112,6 +112,7 @@ struct viewState {
   // numbered (empty when an earlier definition has its label).
   std::vector<int> noteDefs;
   std::vector<std::string> noteLabels;
+  size_t numbered = 0;  // the source's length when notes were last numbered
   spanBuilder sb;
   // Span-builder runs since the state was made, for tests and benchmarks
   // that check how much a frame rebuilds.

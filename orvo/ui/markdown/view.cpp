@@ -162,7 +162,12 @@ ui::Element build(const ui::Context& ctx, std::string_view source, const Options
   }
   st->pinSelection(ctx);
   st->elems.clear();
-  st->numberNotes(st->topLevel());
+  // Footnote definitions are looked for again only when the text changed:
+  // a frame that scrolls does not walk a long answer's blocks.
+  const int tail = st->topLevel();
+  const bool changed = reset || st->doc->Source().size() != st->numbered;
+  st->numberNotes(changed ? tail : st->doc->Len());
+  st->numbered = st->doc->Source().size();
   const bool moved = st->locate(ctx, col);
   col.Children([&] {
     st->flow(ctx);
@@ -842,18 +847,25 @@ void viewState::listItems(const ui::Context& ctx, int list, const std::vector<in
   for (size_t c = 0; c < count; c++) {
     const size_t from = c * kChunkBlocks;
     const size_t to = std::min(items.size(), from + kChunkBlocks);
-    uint64_t version = 0xcbf29ce484222325ull;
-    auto mixIn = [&version](uint64_t v) { version = (version ^ v) * 0x100000001b3ull; };
-    for (size_t k = from; k < to; k++) {
-      const parser::Block& b = doc->Block(items[k]);
-      mixIn(static_cast<uint64_t>(b.Start));
-      mixIn(static_cast<uint64_t>(b.End));
-      mixIn(static_cast<uint64_t>(b.Next - items[k]));
-      mixIn(static_cast<uint64_t>(b.Task));
-    }
     chunkExtent& ce = lr.runs[c];
+    // An append reaches at most the last items of a list: earlier runs that
+    // have a height keep it without a look at their items.
+    auto itemsVersion = [&] {
+      uint64_t version = 0xcbf29ce484222325ull;
+      auto mixIn = [&version](uint64_t v) { version = (version ^ v) * 0x100000001b3ull; };
+      for (size_t k = from; k < to; k++) {
+        const parser::Block& b = doc->Block(items[k]);
+        mixIn(static_cast<uint64_t>(b.Start));
+        mixIn(static_cast<uint64_t>(b.End));
+        mixIn(static_cast<uint64_t>(b.Next - items[k]));
+        mixIn(static_cast<uint64_t>(b.Task));
+      }
+      return version;
+    };
+    const bool settled = ce.known && c + 2 < count;
+    const uint64_t version = settled ? ce.version : itemsVersion();
     const bool kept = ce.measured && ce.builtFrame + 1 == frames;
-    if (!ce.known || (ce.version != version && !kept)) {
+    if (!settled && (!ce.known || (ce.version != version && !kept))) {
       float h = 0;
       for (size_t k = from; k < to; k++) h += estimate(items[k], k > 0 ? spacing : 0, textWidth);
       ce.raw = h;
