@@ -1,18 +1,33 @@
-// A frame of the markdown view after 100 bytes are appended to a 1 MB
-// answer, against a frame after a change of the same text that is not an
-// append (which rebuilds every block's rich text): what the per-block cache
-// and the incremental parse save while an answer streams in. Both frames
-// lay out the whole answer; the test engine shapes, so the figures do not
-// depend on the machine's fonts. The same for a 10,000-line open Go block:
-// the frame after one more line arrives against the block's first build
-// (every line tokenized, every chunk built). The ratios are printed at the
-// end.
+// The markdown view over a 1 MB answer (9,351 blocks) in a window that
+// shows 600 points of it; the test engine shapes, so the figures do not
+// depend on the machine's fonts. Each timed frame builds, lays out and
+// paints.
+//  - FrameAfterAppend/<KB>: the frame after 100 bytes of words are appended
+//    (every eighth append starts a new paragraph), the answer scrolled to
+//    its top, at 256 KB, 1 MB and 4 MB: the work must follow what changed,
+//    not the answer's length (the growth exponent is printed at the end).
+//  - FrameAfterEdit: the frame after a change that is not an append, which
+//    starts the view's caches over for the blocks it builds.
+//  - ScrollByScreen/<KB>: the frame after the answer is scrolled by one
+//    screen, at the same three sizes.
+//  - ListFrameAfterAppend, ListScrollByScreen: the same over a 1 MB answer
+//    that is one list of 12,000 items.
+//  - Open: the first frame of a view given the whole answer, against
+//    FullParse, one parse of the answer with every block's inlines.
+//  - CodeFrameAfterLineAppend against CodeFirstBuild: a 10,000-line open Go
+//    block, the frame after one more line arrives against the block's first
+//    build (every line tokenized, every chunk built).
+// Counters give, per frame, the blocks whose rich text was rebuilt, the text
+// layouts made, and the top-level blocks built and laid out. The ratios and
+// growth exponents are printed at the end.
 
 #include <benchmark/benchmark.h>
 
 #include <memory>
+#include <ostream>
 #include <string>
 
+#include "bench/support/growth_exponent.h"
 #include "bench/support/ratio_reporter.h"
 #include "bench/support/still_host.h"
 #include "orvo/internal/text/system.h"
@@ -21,17 +36,21 @@
 #include "orvo/ui/api_gen.h"
 #include "orvo/ui/core/runtime.h"
 #include "orvo/ui/host/host.h"
+#include "orvo/ui/markdown/parser/document.h"
 #include "orvo/ui/markdown/state.h"
 #include "orvo/ui/markdown/view.h"
+#include "orvo/ui/scroll/scroll.h"
 
 namespace orvo::markdown {
 namespace {
 
 constexpr size_t kAnswerBytes = 1 << 20;
 
-std::string answer() {
+// About `bytes` of answer: sections of paragraphs with runs of every kind,
+// and a short list every tenth paragraph.
+std::string answer(size_t bytes = kAnswerBytes) {
   std::string s;
-  for (int i = 0; s.size() < kAnswerBytes; i++) {
+  for (int i = 0; s.size() < bytes; i++) {
     if (i % 20 == 0) s += "## Section " + std::to_string(i / 20) + "\n\n";
     s += "Paragraph " + std::to_string(i) +
          " explains **one point** with `code`, a [link](https://example.com/" + std::to_string(i) +
@@ -39,6 +58,19 @@ std::string answer() {
     if (i % 10 == 5) s += "- first item\n- second item with `x`\n\n";
   }
   s += "The last paragraph keeps growing";
+  return s;
+}
+
+// About 1 MB of answer that is one list: a paragraph, then items of every
+// kind of run, every fifth with a second paragraph.
+std::string listAnswer() {
+  std::string s = "The changes:\n\n";
+  for (int i = 0; s.size() < kAnswerBytes; i++) {
+    s += "- item " + std::to_string(i) +
+         " touches **one file** with `code` and a [link](https://e.com/" + std::to_string(i) +
+         ")\n";
+    if (i % 5 == 4) s += "\n  More about item " + std::to_string(i) + ".\n\n";
+  }
   return s;
 }
 
@@ -59,7 +91,8 @@ struct answerWindow {
     rt = ui::newRuntime(
         [this](ui::context& c) {
           ui::Context ctx = ui::makeContext(&c);
-          ui::Scroll(ctx).Height(600).Children([&] { st = stateOf(View(ctx, source, &opts)); });
+          ui::Scroll(ctx).Height(600).TrackScroll(&scroll).Children(
+              [&] { st = stateOf(View(ctx, source, &opts)); });
         },
         &windowHost);
     rt->text = sys.get();
@@ -75,35 +108,116 @@ struct answerWindow {
   ::bench::stillHost windowHost{{800, 600, 2}, ""};
   std::string source;
   Options opts;
+  ui::ScrollState scroll;
   viewState* st = nullptr;
   std::unique_ptr<ui::engine> rt;
 };
 
-void BM_FrameAfterAppend(benchmark::State& state) {
-  answerWindow w;
-  const std::string chunk(100, 'a');
-  uint64_t builds = 0;
-  for (auto _ : state) {
-    w.source += chunk;
-    const uint64_t before = w.st->builds;
+// What one kind of frame costs in work: blocks whose rich text was rebuilt,
+// text layouts made, top-level blocks built and laid out.
+struct frameWork {
+  explicit frameWork(answerWindow& w) : w(w) {}
+  void frame() {
+    const uint64_t b = w.st->builds, t = w.sys->LayoutsMade(), k = w.st->blocksBuilt,
+                   l = w.st->blocksLaidOut;
     w.frame();
-    builds += w.st->builds - before;
+    builds += w.st->builds - b;
+    layouts += w.sys->LayoutsMade() - t;
+    built += w.st->blocksBuilt - k;
+    laidOut += w.st->blocksLaidOut - l;
   }
-  state.counters["blocks rebuilt per frame"] =
-      static_cast<double>(builds) / static_cast<double>(state.iterations());
+  void report(benchmark::State& state) const {
+    const auto frames = static_cast<double>(state.iterations());
+    state.counters["blocks rebuilt per frame"] = static_cast<double>(builds) / frames;
+    state.counters["text layouts per frame"] = static_cast<double>(layouts) / frames;
+    state.counters["blocks built per frame"] = static_cast<double>(built) / frames;
+    state.counters["blocks laid out per frame"] = static_cast<double>(laidOut) / frames;
+  }
+  answerWindow& w;
+  uint64_t builds = 0, layouts = 0, built = 0, laidOut = 0;
+};
+
+// The argument is the answer's size in KB.
+void BM_FrameAfterAppend(benchmark::State& state) {
+  answerWindow w(answer(static_cast<size_t>(state.range(0)) << 10));
+  frameWork work(w);
+  const std::string words = "and then some more words arrive from the agent, one chunk at a time, ";
+  int n = 0;
+  for (auto _ : state) {
+    std::string chunk = n++ % 8 == 7 ? "\n\nNext " + words : words + "still ";
+    chunk.resize(100, 'x');
+    w.source += chunk;
+    work.frame();
+  }
+  work.report(state);
 }
 
 void BM_FrameAfterEdit(benchmark::State& state) {
   answerWindow w;
-  uint64_t builds = 0;
+  frameWork work(w);
   for (auto _ : state) {
     w.source[3] = w.source[3] == '#' ? 'X' : '#';
-    const uint64_t before = w.st->builds;
-    w.frame();
-    builds += w.st->builds - before;
+    work.frame();
   }
-  state.counters["blocks rebuilt per frame"] =
-      static_cast<double>(builds) / static_cast<double>(state.iterations());
+  work.report(state);
+}
+
+void BM_ScrollByScreen(benchmark::State& state) {
+  answerWindow w(answer(static_cast<size_t>(state.range(0)) << 10));
+  frameWork work(w);
+  for (auto _ : state) {
+    w.scroll.Y = w.scroll.Y + 600 > w.scroll.MaxY ? 0 : w.scroll.Y + 600;
+    work.frame();
+  }
+  work.report(state);
+}
+
+// The same two over a 1 MB answer that is one list of 12,000 items.
+void BM_ListFrameAfterAppend(benchmark::State& state) {
+  answerWindow w(listAnswer());
+  frameWork work(w);
+  int n = 0;
+  for (auto _ : state) {
+    w.source += n++ % 4 == 3 ? "\n- another item arrives" : " and grows";
+    work.frame();
+  }
+  work.report(state);
+}
+
+void BM_ListScrollByScreen(benchmark::State& state) {
+  answerWindow w(listAnswer());
+  frameWork work(w);
+  for (auto _ : state) {
+    w.scroll.Y = w.scroll.Y + 600 > w.scroll.MaxY ? 0 : w.scroll.Y + 600;
+    work.frame();
+  }
+  work.report(state);
+}
+
+// The first frame of a view that is given the whole answer at once: its
+// document starts empty and the answer arrives as one append.
+void BM_Open(benchmark::State& state) {
+  const std::string text = answer();
+  answerWindow w("");
+  frameWork work(w);
+  for (auto _ : state) {
+    state.PauseTiming();
+    w.source.clear();
+    w.frame();
+    w.source = text;
+    state.ResumeTiming();
+    work.frame();
+  }
+  work.report(state);
+}
+
+void BM_FullParse(benchmark::State& state) {
+  const std::string text = answer();
+  for (auto _ : state) {
+    parser::Document d(63);
+    if (!d.Set(text)) state.SkipWithError("the answer was refused");
+    for (int i = 1; i < d.Len(); i++) benchmark::DoNotOptimize(d.Inlines(i).size());
+  }
 }
 
 uint64_t chunkBuilds(const viewState& st) {
@@ -148,8 +262,14 @@ void BM_CodeFirstBuild(benchmark::State& state) {
   codeCounters(state, lines, chunks);
 }
 
-BENCHMARK(BM_FrameAfterAppend)->Unit(benchmark::kMillisecond);
+// 256 KB, 1 MB and 4 MB: the growth exponents are printed at the end.
+BENCHMARK(BM_FrameAfterAppend)->Arg(256)->Arg(1024)->Arg(4096)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FrameAfterEdit)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ScrollByScreen)->Arg(256)->Arg(1024)->Arg(4096)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ListFrameAfterAppend)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ListScrollByScreen)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Open)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FullParse)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CodeFrameAfterLineAppend)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CodeFirstBuild)->Unit(benchmark::kMillisecond);
 
@@ -159,8 +279,22 @@ BENCHMARK(BM_CodeFirstBuild)->Unit(benchmark::kMillisecond);
 int main(int argc, char** argv) {
   bench::RatioReporter reporter;
   reporter.AddRatio("1 MB answer frame, after a 100-byte append / after an edit",
-                    "BM_FrameAfterAppend", "BM_FrameAfterEdit");
+                    "BM_FrameAfterAppend/1024", "BM_FrameAfterEdit");
+  reporter.AddRatio("1 MB answer, frame scrolled by a screen / one full parse",
+                    "BM_ScrollByScreen/1024", "BM_FullParse");
+  reporter.AddRatio("1 MB answer, first frame / one full parse", "BM_Open", "BM_FullParse");
   reporter.AddRatio("10,000-line open code block frame, after one line more / first build",
                     "BM_CodeFrameAfterLineAppend", "BM_CodeFirstBuild");
+  // How a frame's cost grows with the answer, from 256 KB to 4 MB: 0 when
+  // it does not grow at all, 1 when it grows with the answer.
+  reporter.AddSummary([](const bench::RatioReporter::Times& t, std::ostream& out) {
+    for (const char* name : {"BM_FrameAfterAppend", "BM_ScrollByScreen"}) {
+      const auto small = t.find(std::string(name) + "/256");
+      const auto large = t.find(std::string(name) + "/4096");
+      if (small == t.end() || large == t.end()) continue;
+      out << name << " growth exponent, 256 KB to 4 MB: "
+          << bench::GrowthExponent(small->second, large->second, 256, 4096) << "\n";
+    }
+  });
   return bench::RunBenchmarks(argc, argv, reporter);
 }

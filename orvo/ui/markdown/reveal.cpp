@@ -111,13 +111,17 @@ std::pair<int, bool> revealState::step(const ui::Context& ctx, std::string_view 
 std::pair<int, bool> revealState::stepAt(base::TimePoint now, std::string_view s, bool streaming,
                                          const Reveal* settings) {
   const Reveal r = settings != nullptr ? *settings : Reveal{};
+  // One pass over the text tells the same text or an append from any other
+  // change: a long answer is compared once per frame, not three times.
+  extended = s.starts_with(src);
   const bool prefixChanged =
-      revealLen(s) < shown || s.substr(0, static_cast<size_t>(shown)) !=
-                                  std::string_view(src).substr(0, static_cast<size_t>(shown));
+      !extended &&
+      (revealLen(s) < shown || s.substr(0, static_cast<size_t>(shown)) !=
+                                   std::string_view(src).substr(0, static_cast<size_t>(shown)));
   const bool inProgress = revealing && shown < revealLen(src) && !prefixChanged;
-  if (s.size() > src.size() && s.starts_with(src)) {
+  if (extended) {
     src.append(s.substr(src.size()));
-  } else if (s != src) {
+  } else {
     src.assign(s);
   }
 

@@ -59,6 +59,8 @@ struct revealState {
   double carry = 0;
   base::TimePoint last;  // zero before the first step
   std::vector<revealMark> marks;
+  // The text of the last step began with the text of the step before.
+  bool extended = false;
 
   // Advances the reveal for this frame: the number of bytes to show and
   // whether another frame is wanted. settings may be null (all defaults).

@@ -1,5 +1,7 @@
 #include "orvo/ui/markdown/state.h"
 
+#include <algorithm>
+
 #include "orvo/ui/markdown/parser/inline.h"
 
 namespace orvo::markdown {
@@ -43,12 +45,21 @@ para& viewState::paraOf(int block, const spanStyle& base) {
   return c.p;
 }
 
-void viewState::numberNotes() {
-  notes.clear();
-  for (int i = 1; i < doc->Len(); i++) {
+void viewState::numberNotes(int tail) {
+  // The definitions from tail on may have changed: their numbers go, and
+  // the blocks from there are looked through again.
+  while (!noteDefs.empty() && noteDefs.back() >= tail) {
+    if (!noteLabels.back().empty()) notes.erase(noteLabels.back());
+    noteDefs.pop_back();
+    noteLabels.pop_back();
+  }
+  for (int i = std::max(tail, 1); i < doc->Len(); i++) {
     const parser::Block& b = doc->Block(i);
     if (b.Kind != parser::KindFootnoteDefinition) continue;
-    notes.try_emplace(parser::NormalizeLabel(b.Label()), static_cast<int>(notes.size()) + 1);
+    std::string label = parser::NormalizeLabel(b.Label());
+    const bool first = notes.try_emplace(label, static_cast<int>(notes.size()) + 1).second;
+    noteDefs.push_back(i);
+    noteLabels.push_back(first ? std::move(label) : std::string());
   }
 }
 

@@ -6,12 +6,15 @@
 // footnote numbers, the reveal and the table widths. Main (UI) thread only:
 // the document fills caches even when read.
 
+#include <array>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "orvo/transfer/data.h"
@@ -51,6 +54,41 @@ struct tableState {
   std::vector<float> widths;
 };
 
+// Top-level blocks are built, or left out, in runs of this many, so that a
+// run keeps its element (and the layout memo its boxes) however far the
+// built part of the answer moves.
+inline constexpr int kChunkBlocks = 2;
+// A top-level list of more items than this is a run of its own, whose items
+// are built (or left out) in runs of kChunkBlocks like the top-level blocks.
+inline constexpr int kLongList = 16;
+
+// What the view knows of one run of top-level blocks between frames: its
+// height, laid out when it was last built or else estimated from its text,
+// and the content version and width that height belongs to. A run far from
+// the viewport is one empty box of that height instead of its blocks.
+struct chunkExtent {
+  uint64_t version = 0;
+  float width = 0;
+  float height = 0;
+  float raw = 0;          // the estimate of its text, before calibration
+  bool known = false;     // height and version are filled in
+  bool measured = false;  // the height comes from a layout, not an estimate
+  // The element of the run while it is built, and the version and width it
+  // was built with: its layout becomes the height in the next frame.
+  uint64_t id = 0;
+  uint64_t builtVersion = 0;
+  float builtWidth = 0;
+  uint64_t builtFrame = 0;
+};
+
+// A long top-level list's items in runs, as the top-level blocks are.
+struct listRuns {
+  std::vector<int> items;  // the list's items when it was last built
+  std::vector<chunkExtent> runs;
+  // The item runs a selection holds, kept built; -1 for none.
+  int pinFrom = -1, pinTo = -1;
+};
+
 struct viewState {
   const Options* o = nullptr;
   std::unique_ptr<parser::Document> doc;
@@ -70,6 +108,11 @@ struct viewState {
   std::string anchor;
   uint64_t anchorVersion = 0;
   std::map<std::string, int> notes;
+  // The footnote definitions in document order, and for each the label it
+  // numbered (empty when an earlier definition has its label).
+  std::vector<int> noteDefs;
+  std::vector<std::string> noteLabels;
+  size_t numbered = 0;  // the source's length when notes were last numbered
   spanBuilder sb;
   // Span-builder runs since the state was made, for tests and benchmarks
   // that check how much a frame rebuilds.
@@ -78,6 +121,57 @@ struct viewState {
   uint64_t scrolls = 0;
   // Code lines tokenized since the state was made, for the same purpose.
   uint64_t codeLines = 0;
+  // Top-level blocks whose elements were built since the state was made,
+  // and those of them whose run was built with other content or at another
+  // width than in the frame before (the layout memo cannot replay those).
+  uint64_t blocksBuilt = 0;
+  uint64_t blocksLaidOut = 0;
+
+  // The runs of top-level blocks and the top-level blocks of this frame.
+  std::vector<chunkExtent> chunks;
+  std::vector<int> tops;
+  // The first laid-out heights of runs and the estimates of the same runs:
+  // their ratio scales the estimates of runs not laid out yet, as a
+  // virtualised list counts unmeasured rows at the mean of measured ones. A
+  // left-out run keeps the height it was first given, so that the answer
+  // does not move under the window as the ratio changes.
+  double laidSum = 0, estimatedSum = 0;
+  float calibration() const;
+  // Where each run starts in tops.
+  std::vector<size_t> runStart;
+  // The first run an append may have changed since the last frame.
+  size_t dirty = 0;
+  // The runs built in the last frame, whose layout gives their heights.
+  std::vector<size_t> boundRuns;
+  // Long top-level lists by block, the item runs built in the last frame,
+  // and the list being built now with its top in the column (-1: none).
+  std::map<int, listRuns> lists;
+  std::vector<std::pair<int, size_t>> boundItems;
+  int flowList = -1;
+  float flowListTop = 0;
+  // This frame left out item runs; an item run's laid-out height changed.
+  bool itemsLeft = false;
+  bool itemsRemeasured = false;
+  // The part of the column (in its own coordinates) whose runs are built,
+  // and the column's width as last laid out.
+  float viewTop = 0, viewBottom = 0;
+  float width = 0;
+  // Before the first layout, the runs below this are built too (the end of
+  // the answer); infinite once the column's place is known.
+  float tailTop = 0;
+  // The column's window-space top in the last commit, and whether it had
+  // one.
+  float placedY = 0;
+  bool placed = false;
+  bool askedUnplaced = false;  // a frame was asked for while unplaced
+  // The first run whose laid-out height differed from the one this frame's
+  // flow began with (the largest int for none), and the last run left out
+  // (-1 for none).
+  int remeasured = 0;
+  int lastLeftOut = -1;
+  uint64_t frames = 0;  // flows since the state was made
+  // The runs holding the selection of the last frame, kept built; -1 none.
+  int pinFrom = -1, pinTo = -1;
 
   // The rich text of a paragraph-like block, rebuilt only when the block,
   // its revision or the base style changed, while it fades, or after heal.
@@ -87,14 +181,53 @@ struct viewState {
   // Drops every cached rich text (the list keeps its length).
   void clearParas();
 
-  // Footnote numbering: numberNotes runs every frame before the blocks.
-  void numberNotes();
+  // Footnote numbering: numberNotes runs every frame before the blocks,
+  // from tail on (the first block that may have changed since the last
+  // frame; 1 after a reset).
+  void numberNotes(int tail = 1);
   int noteNumber(std::string_view label) const;
 
   // The view (view.cpp): the theme of this frame and the elements of the
   // blocks.
   void theme(const ui::Context& ctx);
   void blocks(const ui::Context& ctx, int parent, bool tight, const spanStyle& base);
+  // Brings tops up to the document: an append changes only its tail, so
+  // the chain of top-level blocks is followed again from the last two of
+  // the last frame. Answers the first block that may have changed.
+  int topLevel();
+  // The top-level blocks in runs: those near the viewport (and those the
+  // selection or a scroll request needs) built, the others left out.
+  void flow(const ui::Context& ctx);
+  // Where the column lies in the window, from the last commit; whether it
+  // moved since the frame before.
+  bool locate(const ui::Context& ctx, ui::Element col);
+  // Keeps the runs that hold selected text built, whether the column owns
+  // the selection or shares an enclosing one (call before elems is
+  // cleared).
+  void pinSelection(const ui::Context& ctx);
+  // The margin above child i of a flow and the flow's state after it.
+  struct flowStep {
+    bool first = true;
+    int prevHeading = 0;
+  };
+  float marginBefore(int i, bool tight, flowStep& f) const;
+  // The flow's state before top-level block tops[k], and the margins of the
+  // blocks of run c (0 for footnote definitions).
+  flowStep flowBefore(size_t k) const;
+  void runMargins(size_t c, std::array<float, kChunkBlocks>& margins) const;
+  void place(const ui::Context& ctx, int i, float margin, const spanStyle& base);
+  // A top-level block's height with the margin above it, estimated from its
+  // text at the given width.
+  float estimate(int i, float margin, float w) const;
+  // The content version of run c (its blocks' offsets, kinds and
+  // revisions).
+  uint64_t chunkVersion(size_t c) const;
+  // The range of tops that run c holds.
+  std::pair<size_t, size_t> runRange(size_t c) const;
+  // Whether top-level block i is a list long enough for a run of its own.
+  bool longList(int i) const;
+  // The run holding the top-level block that holds block i; -1 for none.
+  int chunkOf(int i) const;
   ui::Element block(const ui::Context& ctx, int i, const spanStyle& base);
   ui::Element defaultBlock(const ui::Context& ctx, int i, const spanStyle& base);
   ui::Element paragraph(const ui::Context& ctx, int i, const spanStyle& base);
@@ -104,6 +237,10 @@ struct viewState {
   int headingNamed(std::string_view name);
   void fadeIn(ui::Element e, int i) const;
   ui::Element list(const ui::Context& ctx, int i, const spanStyle& base);
+  // The items of the long list being flowed, in runs near the viewport;
+  // row builds the row of item k.
+  void listItems(const ui::Context& ctx, int list, const std::vector<int>& items, float spacing,
+                 float textWidth, const std::function<void(size_t)>& row);
   void marker(const ui::Context& ctx, int item, const std::string& label, float width);
   void footnotes(const ui::Context& ctx);
   ui::Element table(const ui::Context& ctx, int i, const spanStyle& base);

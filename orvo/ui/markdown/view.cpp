@@ -7,8 +7,12 @@
 #include <unicode/uchar.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <functional>
 #include <limits>
+#include <unordered_map>
+#include <utility>
 
 #include "base/go.h"
 #include "base/print_once.h"
@@ -17,6 +21,8 @@
 #include "orvo/i18n/l10n/l10n.h"
 #include "orvo/ui/api_gen.h"
 #include "orvo/ui/core/local_values.h"
+#include "orvo/ui/core/runtime.h"
+#include "orvo/ui/core/state.h"
 #include "orvo/ui/host/services.h"
 #include "orvo/ui/markdown/anchors.h"
 #include "orvo/ui/markdown/measures.h"
@@ -95,13 +101,32 @@ ui::Element build(const ui::Context& ctx, std::string_view source, const Options
   st->doc->SetStreaming(streaming || more);
   const std::string_view prefix = source.substr(0, static_cast<size_t>(shown));
   const std::string_view current = st->doc->Source();
-  if (prefix.size() < current.size() || prefix.substr(0, current.size()) != current) {
+  // The document holds what the last frame showed, a prefix of the last
+  // text: when this text extends that one and shows no less, it is an
+  // append, known without comparing the answer again.
+  const bool grew = st->reveal.extended && prefix.size() >= current.size();
+  if (!grew && (prefix.size() < current.size() || prefix.substr(0, current.size()) != current)) {
     st->clearParas();
     st->tables.clear();
     st->codes.clear();
     reset = true;
   }
-  if (!st->doc->Set(prefix)) {
+  if (reset) {
+    // The blocks are numbered anew: no run's height, no top-level block and
+    // no footnote number holds.
+    st->chunks.clear();
+    st->tops.clear();
+    st->runStart.clear();
+    st->boundRuns.clear();
+    st->lists.clear();
+    st->boundItems.clear();
+    st->notes.clear();
+    st->noteDefs.clear();
+    st->noteLabels.clear();
+  }
+  const base::Result<void> set =
+      grew ? st->doc->Append(prefix.substr(current.size())) : st->doc->Set(prefix);
+  if (!set) {
     // Only a text of 2 GB or more is refused; the view keeps what it shows.
     missingOnce("a source of 2 GB or more");
   }
@@ -135,13 +160,27 @@ ui::Element build(const ui::Context& ctx, std::string_view source, const Options
       ctx.Services().WriteClipboardData(markdownData(st->copyMarkdown(col.SelectedTexts())));
     }
   }
+  st->pinSelection(ctx);
   st->elems.clear();
-  st->numberNotes();
+  // Footnote definitions are looked for again only when the text changed:
+  // a frame that scrolls does not walk a long answer's blocks.
+  const int tail = st->topLevel();
+  const bool changed = reset || st->doc->Source().size() != st->numbered;
+  st->numberNotes(changed ? tail : st->doc->Len());
+  st->numbered = st->doc->Source().size();
+  const bool moved = st->locate(ctx, col);
   col.Children([&] {
-    st->blocks(ctx, 0, /*tight=*/false, spanStyle{});
+    st->flow(ctx);
     st->footnotes(ctx);
   });
-  if (more || !st->reveal.marks.empty()) ctx.AnimationFrame();
+  // Runs were left out by where the column and the runs lay in the last
+  // frame; once the column moved, or a run above a left-out one turned out
+  // taller or shorter, the next frame builds those the new places show.
+  const bool left = st->lastLeftOut >= 0 || st->itemsLeft;
+  if (more || !st->reveal.marks.empty() || (left && moved) ||
+      (st->lastLeftOut >= 0 && st->remeasured < st->lastLeftOut) ||
+      (st->itemsLeft && st->itemsRemeasured))
+    ctx.AnimationFrame();
   return col;
 }
 
@@ -162,34 +201,400 @@ void viewState::theme(const ui::Context& ctx) {
   sb.th = &th;
 }
 
-void viewState::blocks(const ui::Context& ctx, int parent, bool tight, const spanStyle& base) {
+float viewState::marginBefore(int i, bool tight, flowStep& f) const {
   const float em = th.FontSize;
-  bool first = true;
-  int prevHeading = 0;  // level of the previous child when it was a heading
+  const parser::Kind kind = doc->Block(i).Kind;
+  const int level = doc->Block(i).Level;
+  float margin = 0;
+  if (!f.first) {
+    margin = (tight ? th.ItemSpacing : th.BlockSpacing) * em;
+    if (f.prevHeading > 0) margin = th.Headings[static_cast<size_t>(f.prevHeading - 1)].Bottom * em;
+    if (kind == parser::KindHeading)
+      margin = std::max(margin, th.Headings[static_cast<size_t>(level - 1)].Top * em);
+  }
+  f.first = false;
+  f.prevHeading = kind == parser::KindHeading ? level : 0;
+  return margin;
+}
+
+void viewState::place(const ui::Context& ctx, int i, float margin, const spanStyle& base) {
+  const float em = th.FontSize;
+  ui::Element e = block(ctx, i, base);
+  fadeIn(e, i);
+  const float below = doc->Block(i).Kind == parser::KindThematicBreak ? 0.25f * em : 0;
+  if (margin > 0) e.Margin({margin, 0, below, 0});
+  if (i == scrollTo) {
+    e.ScrollIntoView(std::initializer_list<ui::ScrollIntoViewOptions>{});
+    scrollTo = -1;
+    scrolls++;
+  }
+}
+
+void viewState::blocks(const ui::Context& ctx, int parent, bool tight, const spanStyle& base) {
+  flowStep f;
   const int end = doc->Block(parent).Next;
   for (int i = parent + 1; i < end; i = doc->Block(i).Next) {
-    const parser::Kind kind = doc->Block(i).Kind;
-    const int level = doc->Block(i).Level;
-    if (kind == parser::KindFootnoteDefinition) continue;
-    float margin = 0;
-    if (!first) {
-      margin = (tight ? th.ItemSpacing : th.BlockSpacing) * em;
-      if (prevHeading > 0) margin = th.Headings[static_cast<size_t>(prevHeading - 1)].Bottom * em;
-      if (kind == parser::KindHeading)
-        margin = std::max(margin, th.Headings[static_cast<size_t>(level - 1)].Top * em);
-    }
-    ui::Element e = block(ctx, i, base);
-    fadeIn(e, i);
-    const float below = kind == parser::KindThematicBreak ? 0.25f * em : 0;
-    if (margin > 0) e.Margin({margin, 0, below, 0});
-    if (i == scrollTo) {
-      e.ScrollIntoView(std::initializer_list<ui::ScrollIntoViewOptions>{});
-      scrollTo = -1;
-      scrolls++;
-    }
-    first = false;
-    prevHeading = kind == parser::KindHeading ? level : 0;
+    if (doc->Block(i).Kind == parser::KindFootnoteDefinition) continue;
+    place(ctx, i, marginBefore(i, tight, f), base);
   }
+}
+
+bool viewState::locate(const ui::Context& ctx, ui::Element col) {
+  const auto [winW, winH] = ctx.Size();
+  const ui::Rect box = col.Bounds();
+  const ui::Rect laid = col.LayoutBounds();
+  const bool was = placed;
+  const float wasY = placedY;
+  placed = box.W > 0 || box.H > 0;
+  placedY = placed ? box.Y : 0;
+  width = laid.W > 0 ? laid.W : winW;
+  // Window points to the column's own, under a zoom or scale between them.
+  const float scale = placed && laid.H > 0 && box.H > 0 ? box.H / laid.H : 1;
+  const float top = -placedY / scale;
+  const float screen = winH / scale;
+  // The frame builds before it scrolls, from where the column lay in the
+  // last one. At rest, a screen above and below what showed, so that a jump
+  // of a page finds its blocks built. While scrolling, an eighth of a screen
+  // around what showed and, ahead, as far as the last frame went (up to a
+  // screen): a scroll that keeps its pace finds its blocks built, and the
+  // blocks it leaves behind are let go.
+  const float moved = was && placed ? (placedY - wasY) / scale : 0;
+  if (moved == 0) {
+    viewTop = top - screen;
+    viewBottom = top + 2 * screen;
+  } else {
+    const float ahead = std::min(std::abs(moved), screen);
+    viewTop = top - 0.125f * screen - (moved > 0 ? ahead : 0);
+    viewBottom = top + 1.125f * screen + (moved < 0 ? ahead : 0);
+  }
+  // Before its first commit the column is taken to start at the window's
+  // top; one more frame, once, finds out where it lies. A column that is
+  // never laid out (hidden, of no size) asks for no frames.
+  const bool unplacedFirst = !placed && !askedUnplaced;
+  askedUnplaced = !placed;
+  return unplacedFirst || placed != was || placedY != wasY;
+}
+
+int viewState::chunkOf(int i) const {
+  if (i <= 0 || i >= doc->Len()) return -1;
+  while (doc->Block(i).Parent > 0) i = doc->Block(i).Parent;
+  auto it = std::lower_bound(tops.begin(), tops.end(), i);
+  if (it == tops.end() || *it != i) return -1;
+  const auto k = static_cast<size_t>(it - tops.begin());
+  return static_cast<int>(std::upper_bound(runStart.begin(), runStart.end(), k) -
+                          runStart.begin()) -
+         1;
+}
+
+void viewState::pinSelection(const ui::Context& ctx) {
+  pinFrom = pinTo = -1;
+  for (auto& [list, lr] : lists) lr.pinFrom = lr.pinTo = -1;
+  // The window's selection across texts, owned by this view's column or
+  // shared with an enclosing scope: its two ends, and the texts of the last
+  // frame in document order.
+  const ui::engine* rt = ctx.alive();
+  if (rt == nullptr || rt->textSel.scope == 0 || elems.empty()) return;
+  const std::unordered_map<uint64_t, int>& order = rt->selTexts.index;
+  auto orderOf = [&order](uint64_t id) {
+    auto it = order.find(id);
+    return it == order.end() ? -1 : it->second;
+  };
+  int a = orderOf(rt->textSel.anchor.id);
+  int b = orderOf(rt->textSel.caret.id);
+  if (a < 0 || b < 0) return;
+  if (a > b) std::swap(a, b);
+  // The runs of this view's texts from the first at or after one end to the
+  // last at or before the other; an end beyond the view pins its end.
+  for (const elemInfo& e : elems) {
+    const int at = orderOf(e.id);
+    if (at < a || at > b) continue;
+    const int c = chunkOf(e.block);
+    if (c < 0) continue;
+    pinFrom = pinFrom < 0 ? c : std::min(pinFrom, c);
+    pinTo = std::max(pinTo, c);
+    // Inside a long list, the item runs too.
+    int item = e.block;
+    while (item > 0 && doc->Block(item).Parent > 0 &&
+           doc->Block(doc->Block(item).Parent).Parent > 0)
+      item = doc->Block(item).Parent;
+    auto found = lists.find(doc->Block(item).Parent);
+    if (item <= 0 || found == lists.end()) continue;
+    listRuns& lr = found->second;
+    auto it = std::lower_bound(lr.items.begin(), lr.items.end(), item);
+    if (it == lr.items.end() || *it != item) continue;
+    const int r = static_cast<int>(it - lr.items.begin()) / kChunkBlocks;
+    lr.pinFrom = lr.pinFrom < 0 ? r : std::min(lr.pinFrom, r);
+    lr.pinTo = std::max(lr.pinTo, r);
+  }
+}
+
+std::pair<size_t, size_t> viewState::runRange(size_t c) const {
+  return {runStart[c], c + 1 < runStart.size() ? runStart[c + 1] : tops.size()};
+}
+
+bool viewState::longList(int i) const {
+  if (doc->Block(i).Kind != parser::KindList) return false;
+  int items = 0;
+  for ([[maybe_unused]] int item : doc->Children(i)) {
+    if (++items > kLongList) return true;
+  }
+  return false;
+}
+
+uint64_t viewState::chunkVersion(size_t c) const {
+  const auto [from, to] = runRange(c);
+  uint64_t h = 0xcbf29ce484222325ull;
+  auto mixIn = [&h](uint64_t v) { h = (h ^ v) * 0x100000001b3ull; };
+  for (size_t k = from; k < to; k++) {
+    const parser::Block& b = doc->Block(tops[k]);
+    mixIn(static_cast<uint64_t>(b.Start));
+    mixIn(static_cast<uint64_t>(b.End));
+    mixIn(static_cast<uint64_t>(b.Next - tops[k]));
+    mixIn((static_cast<uint64_t>(b.Kind) << 40) | (static_cast<uint64_t>(b.Open) << 32) |
+          b.Revision());
+  }
+  return h;
+}
+
+float viewState::estimate(int i, float margin, float w) const {
+  const float em = th.FontSize;
+  const parser::Block& b = doc->Block(i);
+  switch (b.Kind) {
+    case parser::KindFootnoteDefinition:
+      return 0;
+    case parser::KindThematicBreak:
+      return margin + 1 + 0.75f * em;
+    default:
+      break;
+  }
+  float size = em;
+  float line = th.LineHeight;
+  float extra = 0;
+  float rowPad = 0;
+  bool wraps = true;
+  if (b.Kind == parser::KindHeading) {
+    size = th.Headings[static_cast<size_t>(std::clamp(b.Level, 1, 6) - 1)].Size * em;
+  } else if (b.Kind == parser::KindCodeBlock) {
+    size = th.CodeSize * em;
+    line = th.CodeLineHeight;
+    extra = 2 * th.CodeBlockPadding * size;
+    wraps = o != nullptr && o->WrapCode;
+  } else if (b.Kind == parser::KindTable) {
+    rowPad = 2 * th.TableCellPadding[1] * em;
+  }
+  // Half an em per character: a fair mean for text in proportional fonts.
+  const float perLine = std::max(1.0f, std::floor(w / (0.5f * size)));
+  const std::string_view text = doc->Source().substr(
+      static_cast<size_t>(b.Start), static_cast<size_t>(std::max(b.End - b.Start, 0)));
+  float lines = 0;
+  size_t at = 0;
+  while (at <= text.size()) {
+    size_t nl = text.find('\n', at);
+    if (nl == std::string_view::npos) nl = text.size();
+    const auto n = static_cast<float>(nl - at);
+    lines += wraps ? std::max(1.0f, std::ceil(n / perLine)) : 1.0f;
+    at = nl + 1;
+  }
+  return margin + lines * (line * size + rowPad) + extra;
+}
+
+float viewState::calibration() const {
+  if (estimatedSum <= 0) return 1;
+  return static_cast<float>(std::clamp(laidSum / estimatedSum, 0.25, 4.0));
+}
+
+int viewState::topLevel() {
+  // The last top-level block of the last frame may have grown or been
+  // parsed again, and the one before it may have lent its last line to a
+  // table: the chain is followed again from the block before those two,
+  // whose subtree an append leaves alone.
+  size_t keep = tops.size() >= 2 ? tops.size() - 2 : 0;
+  if (keep > 0 && (tops[keep - 1] >= doc->Len() || doc->Block(tops[keep - 1]).Parent != 0)) {
+    keep = 0;
+  }
+  tops.resize(keep);
+  const int tail = keep > 0 ? doc->Block(tops.back()).Next : 1;
+  for (int i = tail; i < doc->Len(); i = doc->Block(i).Next) tops.push_back(i);
+  // The runs before the one holding the first block followed again stay;
+  // from that one on, runs are formed again: up to kChunkBlocks blocks, a
+  // long list alone.
+  const size_t r = static_cast<size_t>(std::upper_bound(runStart.begin(), runStart.end(), keep) -
+                                       runStart.begin());
+  dirty = r > 0 ? r - 1 : 0;
+  size_t k = dirty < runStart.size() ? runStart[dirty] : 0;
+  runStart.resize(dirty);
+  while (k < tops.size()) {
+    runStart.push_back(k);
+    if (longList(tops[k])) {
+      k++;
+      continue;
+    }
+    const size_t end = std::min(tops.size(), k + kChunkBlocks);
+    for (k++; k < end && !longList(tops[k]);) k++;
+  }
+  return tail;
+}
+
+viewState::flowStep viewState::flowBefore(size_t k) const {
+  flowStep f;
+  for (size_t j = k; j-- > 0;) {
+    const parser::Block& b = doc->Block(tops[j]);
+    if (b.Kind == parser::KindFootnoteDefinition) continue;
+    f.first = false;
+    f.prevHeading = b.Kind == parser::KindHeading ? b.Level : 0;
+    break;
+  }
+  return f;
+}
+
+void viewState::runMargins(size_t c, std::array<float, kChunkBlocks>& margins) const {
+  const auto [from, to] = runRange(c);
+  flowStep f = flowBefore(from);
+  for (size_t k = from; k < to; k++) {
+    margins[k - from] = doc->Block(tops[k]).Kind == parser::KindFootnoteDefinition
+                            ? 0
+                            : marginBefore(tops[k], /*tight=*/false, f);
+  }
+}
+
+void viewState::flow(const ui::Context& ctx) {
+  const size_t count = runStart.size();
+  remeasured = std::numeric_limits<int>::max();
+  itemsRemeasured = itemsLeft = false;
+  chunks.resize(count);
+  frames++;
+  // The layout of the runs built in the last frame, committed in their
+  // element states, gives their heights.
+  const ui::engine* rt = ctx.alive();
+  auto measure = [this, rt](chunkExtent& ce) {
+    const uint64_t id = std::exchange(ce.id, 0);
+    if (rt == nullptr || id == 0) return false;
+    auto found = rt->states.find(id);
+    if (found == rt->states.end() || (found->second->w <= 0 && found->second->h <= 0)) return false;
+    const float h = found->second->h;
+    const bool changed = std::abs(h - ce.height) > 0.5f;
+    // Each run's first layout against the estimate of its text calibrates
+    // the estimates of the runs not laid out yet.
+    if (!ce.measured && ce.raw > 0) {
+      laidSum += h;
+      estimatedSum += ce.raw;
+    }
+    ce.height = h;
+    ce.version = ce.builtVersion;
+    ce.width = ce.builtWidth;
+    ce.known = ce.measured = true;
+    return changed;
+  };
+  for (const size_t c : boundRuns) {
+    if (c < count && measure(chunks[c])) remeasured = std::min(remeasured, static_cast<int>(c));
+  }
+  boundRuns.clear();
+  for (const auto& [list, c] : boundItems) {
+    auto found = lists.find(list);
+    if (found != lists.end() && c < found->second.runs.size() && measure(found->second.runs[c]))
+      itemsRemeasured = true;
+  }
+  boundItems.clear();
+  lastLeftOut = -1;
+  const int target = scrollTo >= 0 ? chunkOf(scrollTo) : -1;
+  const int last = static_cast<int>(count) - 1;
+  std::array<float, kChunkBlocks> margins{};
+  float y = 0;
+  float gap = 0;
+  int gapFrom = -1;
+  auto closeGap = [&] {
+    if (gapFrom < 0) return;
+    // Negative keys, apart from the runs' own.
+    ui::Box(ctx).Key(ui::Key(-1 - gapFrom)).Height(gap);
+    gap = 0;
+    gapFrom = -1;
+  };
+  // Only the runs an append may have reached are looked at again; the
+  // others keep their heights without a look at their blocks.
+  auto sizeRun = [&](size_t c) {
+    chunkExtent& ce = chunks[c];
+    if (c < dirty && ce.known) return;
+    const uint64_t version = chunkVersion(c);
+    // A run that was built in the last frame keeps that height while its
+    // text grows (it is laid out again if it shows); one unknown, or changed
+    // while left out, counts at the estimate of its text until it is built.
+    const bool kept = ce.measured && ce.builtFrame + 1 == frames;
+    if (ce.known && (ce.version == version || kept)) return;
+    runMargins(c, margins);
+    const auto [from, to] = runRange(c);
+    float h = 0;
+    for (size_t k = from; k < to; k++) h += estimate(tops[k], margins[k - from], width);
+    ce.raw = h;
+    ce.height = h * calibration();
+    ce.version = version;
+    ce.width = width;
+    ce.known = true;
+    ce.measured = false;
+  };
+  // Before the column was first laid out, where the window shows it is not
+  // known: a new answer shows its top when opened, and its end when it is
+  // followed as it streams in, so both ends are built.
+  tailTop = std::numeric_limits<float>::infinity();
+  if (!placed) {
+    float total = 0;
+    for (size_t c = 0; c < count; c++) {
+      sizeRun(c);
+      total += chunks[c].height;
+    }
+    tailTop = total - (viewBottom - viewTop);
+  }
+  for (size_t c = 0; c < count; c++) {
+    chunkExtent& ce = chunks[c];
+    sizeRun(c);
+    const int ci = static_cast<int>(c);
+    const bool near = (y + ce.height >= viewTop && y <= viewBottom) || y + ce.height >= tailTop;
+    const bool pinned = pinFrom >= 0 && ci >= pinFrom && ci <= pinTo;
+    // The first and last runs stay built, so that a selection of
+    // everything reaches from one end to the other and pins the rest.
+    if (!near && !pinned && ci != target && ci != 0 && ci != last) {
+      if (gapFrom < 0) gapFrom = ci;
+      lastLeftOut = ci;
+      gap += ce.height;
+      y += ce.height;
+      continue;
+    }
+    closeGap();
+    runMargins(c, margins);
+    const auto [from, to] = runRange(c);
+    // Keyed by its place among the runs, which an append keeps, so that it
+    // keeps its element state (and the layout memo its boxes) when runs
+    // before it are left out or built again.
+    ui::Element run = ui::Column(ctx).Key(ui::Key(ci));
+    ce.id = run.ID();
+    // A long list, alone in its run, builds its items near the viewport
+    // only: it is told where its top lies.
+    if (to - from == 1 && longList(tops[from])) {
+      flowList = tops[from];
+      flowListTop = y + margins[0];
+    }
+    run.Children([&] {
+      for (size_t k = from; k < to; k++) {
+        if (doc->Block(tops[k]).Kind == parser::KindFootnoteDefinition) continue;
+        place(ctx, tops[k], margins[k - from], spanStyle{});
+      }
+    });
+    flowList = -1;
+    // Building parses the inlines of blocks never shown before, which sets
+    // their revisions: the version the layout belongs to is the one after.
+    const uint64_t shown = chunkVersion(c);
+    const auto n = static_cast<uint64_t>(to - from);
+    blocksBuilt += n;
+    if (ce.builtFrame + 1 != frames || ce.builtVersion != shown || ce.builtWidth != width)
+      blocksLaidOut += n;
+    ce.builtFrame = frames;
+    ce.builtVersion = shown;
+    ce.builtWidth = width;
+    boundRuns.push_back(c);
+    // A run laid out for the first time takes its own height, not the one
+    // it was left out at: the estimate as calibrated now predicts it best.
+    y += ce.measured ? ce.height : ce.raw * calibration();
+  }
+  closeGap();
 }
 
 ui::Element viewState::block(const ui::Context& ctx, int i, const spanStyle& base) {
@@ -382,23 +787,117 @@ ui::Element viewState::list(const ui::Context& ctx, int i, const spanStyle& base
   const float width = markerWidth(th, widest);
   std::vector<int> items;
   for (int item : doc->Children(i)) items.push_back(item);
+  const float spacing = (tight ? th.ItemSpacing : th.BlockSpacing) * em;
+  auto row = [&](size_t k) {
+    const int item = items[k];
+    ui::Element r = ui::Row(ctx).Role(ui::RoleListItem).AlignItems(kAlignStart);
+    if (k > 0) r.Margin({spacing, 0, 0, 0});
+    r.Children([&] {
+      std::string label;
+      if (doc->Block(item).Task == parser::TaskNone) {
+        label = ordered ? numberLabel(doc->Block(i), number + static_cast<int>(k))
+                        : std::string(bullet(depth));
+      }
+      marker(ctx, item, label, width);
+      ui::Column(ctx).Grow(1).Shrink(1).MinWidth(0).Children(
+          [&] { blocks(ctx, item, tight, base); });
+    });
+  };
   return ui::Column(ctx).Role(ui::RoleList).Children([&] {
-    for (size_t k = 0; k < items.size(); k++) {
-      const int item = items[k];
-      ui::Element row = ui::Row(ctx).Role(ui::RoleListItem).AlignItems(kAlignStart);
-      if (k > 0) row.Margin({(tight ? th.ItemSpacing : th.BlockSpacing) * em, 0, 0, 0});
-      row.Children([&] {
-        std::string label;
-        if (doc->Block(item).Task == parser::TaskNone) {
-          label = ordered ? numberLabel(doc->Block(i), number + static_cast<int>(k))
-                          : std::string(bullet(depth));
-        }
-        marker(ctx, item, label, width);
-        ui::Column(ctx).Grow(1).Shrink(1).MinWidth(0).Children(
-            [&] { blocks(ctx, item, tight, base); });
-      });
+    if (i == flowList) {
+      listItems(ctx, i, items, spacing, this->width - width, row);
+      return;
     }
+    for (size_t k = 0; k < items.size(); k++) row(k);
   });
+}
+
+void viewState::listItems(const ui::Context& ctx, int list, const std::vector<int>& items,
+                          float spacing, float textWidth, const std::function<void(size_t)>& row) {
+  listRuns& lr = lists[list];
+  lr.items = items;
+  const size_t count = (items.size() + kChunkBlocks - 1) / kChunkBlocks;
+  lr.runs.resize(count);
+  // The item holding the block a scroll was asked for.
+  int target = -1;
+  if (scrollTo >= 0) {
+    int x = scrollTo;
+    while (x > 0 && doc->Block(x).Parent != list) x = doc->Block(x).Parent;
+    auto it = std::lower_bound(items.begin(), items.end(), x);
+    if (x > 0 && it != items.end() && *it == x)
+      target = static_cast<int>(it - items.begin()) / kChunkBlocks;
+  }
+  const int last = static_cast<int>(count) - 1;
+  // A selection that enters, leaves or crosses the list keeps built every
+  // item from where it starts in the list to where it ends.
+  int pinnedFrom = lr.pinFrom, pinnedTo = lr.pinTo;
+  if (const int c = chunkOf(list); pinFrom >= 0 && c >= pinFrom && c <= pinTo) {
+    if (c > pinFrom || pinnedFrom < 0) pinnedFrom = 0;
+    if (c < pinTo || pinnedTo < 0) pinnedTo = last;
+  }
+  float y = flowListTop;
+  float gap = 0;
+  int gapFrom = -1;
+  auto closeGap = [&] {
+    if (gapFrom < 0) return;
+    ui::Box(ctx).Key(ui::Key(-1 - gapFrom)).Height(gap);
+    gap = 0;
+    gapFrom = -1;
+  };
+  for (size_t c = 0; c < count; c++) {
+    const size_t from = c * kChunkBlocks;
+    const size_t to = std::min(items.size(), from + kChunkBlocks);
+    chunkExtent& ce = lr.runs[c];
+    // An append reaches at most the last items of a list: earlier runs that
+    // have a height keep it without a look at their items.
+    auto itemsVersion = [&] {
+      uint64_t version = 0xcbf29ce484222325ull;
+      auto mixIn = [&version](uint64_t v) { version = (version ^ v) * 0x100000001b3ull; };
+      for (size_t k = from; k < to; k++) {
+        const parser::Block& b = doc->Block(items[k]);
+        mixIn(static_cast<uint64_t>(b.Start));
+        mixIn(static_cast<uint64_t>(b.End));
+        mixIn(static_cast<uint64_t>(b.Next - items[k]));
+        mixIn(static_cast<uint64_t>(b.Task));
+      }
+      return version;
+    };
+    const bool settled = ce.known && c + 2 < count;
+    const uint64_t version = settled ? ce.version : itemsVersion();
+    const bool kept = ce.measured && ce.builtFrame + 1 == frames;
+    if (!settled && (!ce.known || (ce.version != version && !kept))) {
+      float h = 0;
+      for (size_t k = from; k < to; k++) h += estimate(items[k], k > 0 ? spacing : 0, textWidth);
+      ce.raw = h;
+      ce.height = h * calibration();
+      ce.version = version;
+      ce.width = width;
+      ce.known = true;
+      ce.measured = false;
+    }
+    const int ci = static_cast<int>(c);
+    const bool near = (y + ce.height >= viewTop && y <= viewBottom) || y + ce.height >= tailTop;
+    const bool pinned = pinnedFrom >= 0 && ci >= pinnedFrom && ci <= pinnedTo;
+    if (!near && !pinned && ci != target && ci != 0 && ci != last) {
+      if (gapFrom < 0) gapFrom = ci;
+      itemsLeft = true;
+      gap += ce.height;
+      y += ce.height;
+      continue;
+    }
+    closeGap();
+    ui::Element run = ui::Column(ctx).Key(ui::Key(ci));
+    ce.id = run.ID();
+    run.Children([&] {
+      for (size_t k = from; k < to; k++) row(k);
+    });
+    ce.builtFrame = frames;
+    ce.builtVersion = version;
+    ce.builtWidth = width;
+    boundItems.emplace_back(list, c);
+    y += ce.measured ? ce.height : ce.raw * calibration();
+  }
+  closeGap();
 }
 
 void viewState::marker(const ui::Context& ctx, int item, const std::string& label, float width) {
@@ -456,8 +955,7 @@ void viewState::footnotes(const ui::Context& ctx) {
   spanStyle style;
   style.color = th.Muted;
   style.size = 0.875f * em;
-  for (int i = 1; i < doc->Len(); i++) {
-    if (doc->Block(i).Kind != parser::KindFootnoteDefinition) continue;
+  for (const int i : noteDefs) {
     const int number = noteNumber(doc->Block(i).Label());
     ui::Element row = ui::Row(ctx).AlignItems(kAlignStart).Margin({0.25f * em, 0, 0, 0});
     if (i == scrollTo) {

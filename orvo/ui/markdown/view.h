@@ -8,6 +8,14 @@
 // at the end reparses only its tail and rebuilds only the blocks that
 // changed, while any other change resets the caches.
 //
+// A long answer is built in runs of top-level blocks: only the runs near
+// what the window shows (from where the column lay in the last frame, and
+// ahead of a scroll), those a selection or a scroll request reaches, and
+// the first and the last are built; every other stretch is one empty box of
+// the runs' heights, laid out when they were last built or estimated from
+// their text. A frame's work follows what changed and what comes into view,
+// not the answer's length.
+//
 //   markdown::Options opts;  // keep one value for as long as the view lives
 //   opts.Theme = &theme;
 //   markdown::View(ctx, message.text, &opts);

@@ -1,0 +1,408 @@
+// The markdown view over long answers in a scrolled window, on the real
+// layout with the test text engine: a frame builds and lays out the blocks
+// that changed and those that come into view, however long the answer; the
+// blocks it leaves out keep their laid-out heights; an anchor far below is
+// built where it is scrolled to; and a selection of everything still copies
+// everything.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "orvo/internal/text/system.h"
+#include "orvo/internal/text/system_data.h"
+#include "orvo/internal/text/testengine/test_engine.h"
+#include "orvo/ui/api_gen.h"
+#include "orvo/ui/core/runtime.h"
+#include "orvo/ui/core/state.h"
+#include "orvo/ui/markdown/parser/html.h"
+#include "orvo/ui/markdown/state.h"
+#include "orvo/ui/markdown/view.h"
+#include "orvo/ui/scroll/scroll.h"
+#include "orvo/ui/window/window_test_support.h"
+
+namespace orvo::markdown {
+namespace {
+
+// Paragraphs with code spans and links, a heading every tenth and a short
+// list every seventh: a quarter more top-level blocks than paragraphs.
+std::string longAnswer(int paragraphs) {
+  std::string s;
+  for (int i = 0; i < paragraphs; i++) {
+    if (i % 10 == 0) s += "## Part " + std::to_string(i / 10) + "\n\n";
+    s += "Paragraph " + std::to_string(i) +
+         " says something with `code` and a [link](https://e.com/" + std::to_string(i) + ").\n\n";
+    if (i % 7 == 3) s += "- one\n- two\n\n";
+  }
+  return s;
+}
+
+// An answer that is one long list: a paragraph, then `items` items (every
+// fifth with a second paragraph), then a closing paragraph.
+std::string longList(int items) {
+  std::string s = "The files:\n\n";
+  for (int i = 0; i < items; i++) {
+    s += "- item " + std::to_string(i) + " with `code`\n";
+    if (i % 5 == 4) s += "\n  More about item " + std::to_string(i) + ".\n\n";
+  }
+  return s + "\nThe end.";
+}
+
+class longCopyHost : public ui::testing::RecordingHost {
+ public:
+  void writeClipboardData(const transfer::Data& data) override { written.push_back(data); }
+  std::vector<transfer::Data> written;
+};
+
+// What one frame did.
+struct frameWork {
+  uint64_t built = 0;    // top-level blocks built
+  uint64_t laidOut = 0;  // of those, built anew or with new content
+  uint64_t rebuilt = 0;  // rich texts made again
+  uint64_t layouts = 0;  // text layouts made
+};
+
+// A window showing the answer in a scroller as tall as the window.
+struct longWindow {
+  longWindow(std::string text, float height = 300)
+      : sys(text::detail::newSystem([] { return std::make_unique<text::testengine::Engine>(); })),
+        source(std::move(text)) {
+    host.windowSize = {400, height, 1};
+    rt = ui::newRuntime(
+        [this, height](ui::context& c) {
+          ui::Context ctx = ui::makeContext(&c);
+          ui::Scroll(ctx).Height(height).TrackScroll(&scroll).Children([&] {
+            auto answer = [&] {
+              ui::Element col = View(ctx, source, &opts);
+              column = col.ID();
+              st = stateOf(col);
+            };
+            // A shared selection belongs to a selectable column around the
+            // answer, as in a conversation.
+            if (opts.ShareSelection) {
+              ui::Column(ctx).Selectable().Children(answer);
+            } else {
+              answer();
+            }
+          });
+        },
+        &host);
+    rt->text = sys.get();
+  }
+  ~longWindow() { rt.reset(); }
+
+  frameWork frame() {
+    const frameWork before{st != nullptr ? st->blocksBuilt : 0,
+                           st != nullptr ? st->blocksLaidOut : 0, st != nullptr ? st->builds : 0,
+                           sys->LayoutsMade()};
+    rt->changed();
+    rt->runFrame();
+    return {st->blocksBuilt - before.built, st->blocksLaidOut - before.laidOut,
+            st->builds - before.rebuilt, sys->LayoutsMade() - before.layouts};
+  }
+  // Frames until one builds nothing anew (at most ten).
+  void settle() {
+    for (int i = 0; i < 10 && frame().laidOut > 0; i++) {
+    }
+  }
+  const ui::state& stateOfId(uint64_t id) const { return *rt->states.at(id); }
+  // The tallest stretch of the window (300 points) that no text drawn this
+  // frame covers: the space between blocks, or a block left out.
+  float largestHole() const {
+    std::vector<std::pair<float, float>> spans;
+    for (const elemInfo& e : st->elems) {
+      const ui::state& s = stateOfId(e.id);
+      const float y = s.world.Point(s.x, s.y).Y;
+      spans.emplace_back(y, y + s.h);
+    }
+    std::sort(spans.begin(), spans.end());
+    float covered = 0, hole = 0;
+    for (const auto& [top, bottom] : spans) {
+      if (top > covered) hole = std::max(hole, std::min(top, 300.0f) - covered);
+      covered = std::max(covered, bottom);
+      if (covered >= 300) break;
+    }
+    return std::max(hole, 300 - std::min(covered, 300.0f));
+  }
+  void send(platform::SurfaceEventKind kind, platform::Modifiers mods, platform::Key k, float x,
+            float y) {
+    platform::SurfaceEvent ev;
+    ev.Kind = kind;
+    ev.Mods = mods;
+    ev.Key = k;
+    ev.PhysicalKey = k;
+    ev.X = x;
+    ev.Y = y;
+    ev.Clicks = 1;
+    rt->routeEvent(ev);
+  }
+
+  std::unique_ptr<text::System> sys;
+  longCopyHost host;
+  std::unique_ptr<ui::engine> rt;
+  std::string source;
+  Options opts;
+  ui::ScrollState scroll;
+  uint64_t column = 0;
+  viewState* st = nullptr;
+};
+
+// The answers of the tables below: 200 and 800 paragraphs (250 and 1,000
+// top-level blocks), far more than the 300-point window shows.
+constexpr int kSizes[] = {200, 800};
+
+TEST(MarkdownLongAnswer, AnAppendBuildsWhatChangedAndWhatShowsNotTheWholeAnswer) {
+  for (int size : kSizes) {
+    SCOPED_TRACE(size);
+    longWindow w(longAnswer(size) + "The last paragraph");
+    w.settle();
+    ASSERT_GE(w.st->tops.size(), 250u);
+    for (const char* chunk : {" grows", " word", " by word.", "\n\nA new one", " grows too"}) {
+      SCOPED_TRACE(chunk);
+      w.source += chunk;
+      const frameWork done = w.frame();
+      EXPECT_EQ(done.rebuilt, 1u) << "the last paragraph's rich text alone";
+      EXPECT_LE(done.layouts, 1u) << "the last paragraph's text alone";
+      EXPECT_LE(done.laidOut, static_cast<uint64_t>(kChunkBlocks)) << "the last run alone";
+      // What shows (a screen and one above and below, at rest), the first
+      // run and the last.
+      EXPECT_LE(done.built, 40u);
+      EXPECT_FALSE(w.rt->animating) << "and asks for no frame after it";
+    }
+  }
+}
+
+TEST(MarkdownLongAnswer, ScrollingBuildsTheBlocksThatComeIntoView) {
+  for (int size : kSizes) {
+    SCOPED_TRACE(size);
+    longWindow w(longAnswer(size));
+    w.settle();
+    for (int step = 1; step <= 12; step++) {
+      SCOPED_TRACE(step);
+      w.scroll.Y += 300;
+      const frameWork done = w.frame();
+      // A screen of new text holds about a dozen blocks.
+      EXPECT_LE(done.laidOut, 24u);
+      EXPECT_LE(done.layouts, 24u);
+      EXPECT_LE(done.built, 48u);
+      // Built text covers the window from top to bottom: no block that
+      // shows was left out.
+      EXPECT_LE(w.largestHole(), 40);
+      EXPECT_TRUE(w.rt->animating) << "the next frame builds around where the answer landed";
+    }
+    // At rest again: the blocks around what shows are built once, then
+    // frames lay out nothing.
+    w.settle();
+    const frameWork still = w.frame();
+    EXPECT_EQ(still.laidOut, 0u);
+    EXPECT_EQ(still.rebuilt, 0u);
+    EXPECT_EQ(still.layouts, 0u);
+    EXPECT_FALSE(w.rt->animating);
+  }
+}
+
+// The first frame does not yet know where the window shows the answer: it
+// builds both ends, the top that a newly opened answer shows and the end
+// that a conversation following the answer shows, and not the middle.
+TEST(MarkdownLongAnswer, TheFirstFrameShowsEitherEnd) {
+  for (bool atEnd : {false, true}) {
+    SCOPED_TRACE(atEnd ? "scrolled to its end" : "at its top");
+    longWindow w(longAnswer(400));
+    if (atEnd) w.scroll.Y = 1e6f;
+    const frameWork first = w.frame();
+    ASSERT_GE(w.st->tops.size(), 490u);
+    EXPECT_LE(first.built, 120u);
+    EXPECT_LE(w.largestHole(), 40);
+  }
+}
+
+TEST(MarkdownLongAnswer, LeftOutBlocksKeepTheirLaidOutHeights) {
+  const std::string text = longAnswer(120);
+  // A window tall enough to show the whole answer builds every block.
+  longWindow whole(text, 12000);
+  whole.settle();
+  ASSERT_EQ(whole.frame().built, whole.st->tops.size());
+  const float height = whole.stateOfId(whole.column).h;
+  ASSERT_LT(height, 11000) << "the whole answer shows";
+
+  longWindow w(text);
+  w.settle();
+  const float estimated = w.stateOfId(w.column).h;
+  EXPECT_NE(estimated, height) << "left-out blocks count at their estimates at first";
+  EXPECT_GT(estimated, height / 2);
+  EXPECT_LT(estimated, height * 2);
+  // Once every block has been shown, each left-out block counts at its
+  // laid-out height, from the top of the answer and from its end alike.
+  for (int i = 0; i < 60 && w.scroll.Y < w.scroll.MaxY; i++) {
+    w.scroll.Y = std::min(w.scroll.Y + 300, w.scroll.MaxY);
+    w.frame();
+  }
+  w.settle();
+  EXPECT_FLOAT_EQ(w.stateOfId(w.column).h, height);
+  w.scroll.Y = 0;
+  w.frame();
+  w.settle();
+  EXPECT_FLOAT_EQ(w.stateOfId(w.column).h, height);
+}
+
+// Opens the answer at the heading "Far target" and checks it is built and
+// shows, with built text around it.
+void anchorFarBelow(const std::string& text) {
+  longWindow w(text);
+  w.opts.Anchor = "#far-target";
+  w.frame();
+  EXPECT_EQ(w.st->scrolls, 1u);
+  w.settle();
+  const elemInfo* heading = nullptr;
+  for (const elemInfo& e : w.st->elems) {
+    if (w.st->doc->Block(e.block).Kind == parser::KindHeading &&
+        parser::PlainText(w.st->doc->Inlines(e.block)) == "Far target")
+      heading = &e;
+  }
+  ASSERT_NE(heading, nullptr) << "the heading is built";
+  const ui::state& s = w.stateOfId(heading->id);
+  const float y = s.world.Point(s.x, s.y).Y;
+  EXPECT_GE(y, 0);
+  EXPECT_LT(y, 300) << "and shows";
+  EXPECT_LE(w.largestHole(), 40);
+}
+
+TEST(MarkdownLongAnswer, AnAnchorFarBelowIsBuiltWhereItIsScrolledTo) {
+  // The heading far down the answer, or in an item far down a long list
+  // (far from its ends, which are always built).
+  for (const std::string& text :
+       {longAnswer(400) + "## Far target\n\nThe end.\n\n" + longAnswer(10), [] {
+          std::string s = longList(600);
+          return s.insert(s.find("- item 400 "), "- ## Far target\n");
+        }()}) {
+    SCOPED_TRACE(text.substr(0, 20));
+    anchorFarBelow(text);
+    if (HasFatalFailure()) return;
+  }
+}
+
+// A long list is one top-level block: its items are built near the
+// viewport only, as the top-level blocks are, however many it has.
+TEST(MarkdownLongAnswer, ALongListBuildsTheItemsThatShow) {
+  for (int items : {600, 2400}) {
+    SCOPED_TRACE(items);
+    longWindow w(longList(items));
+    w.settle();
+    EXPECT_LE(w.st->elems.size(), 60u) << "texts of the items near the window";
+    for (int step = 1; step <= 8; step++) {
+      SCOPED_TRACE(step);
+      w.scroll.Y += 300;
+      w.frame();
+      EXPECT_LE(w.st->elems.size(), 80u);
+      EXPECT_LE(w.largestHole(), 40);
+    }
+    w.settle();
+    const uint64_t layouts = w.sys->LayoutsMade();
+    w.source += " More.";
+    w.frame();
+    EXPECT_LE(w.sys->LayoutsMade() - layouts, 1u) << "the closing paragraph's text alone";
+  }
+}
+
+TEST(MarkdownLongAnswer, ALongListKeepsItsLaidOutHeight) {
+  const std::string text = longList(300);
+  longWindow whole(text, 12000);
+  whole.settle();
+  const float height = whole.stateOfId(whole.column).h;
+  ASSERT_LT(height, 11000) << "the whole answer shows";
+  longWindow w(text);
+  w.settle();
+  for (int i = 0; i < 60 && w.scroll.Y < w.scroll.MaxY; i++) {
+    w.scroll.Y = std::min(w.scroll.Y + 300, w.scroll.MaxY);
+    w.frame();
+  }
+  w.scroll.Y = 0;
+  w.frame();
+  w.settle();
+  EXPECT_FLOAT_EQ(w.stateOfId(w.column).h, height);
+}
+
+// The top-level blocks and the footnote numbers are brought up to date
+// from the tail of the answer on each append; streamed in small chunks
+// through every construct that changes a block already seen (a paragraph
+// whose last line becomes a table's header, a setext underline, a list
+// that grows, definitions of notes with repeated labels), they equal what a
+// look through the whole document finds, frame after frame.
+TEST(MarkdownLongAnswer, StreamedTailsKeepBlocksAndNoteNumbersWhole) {
+  const std::string text =
+      "Intro with a note[^a] and another[^b].\n\nname | value\n--- | ---\nx | 1\n\n"
+      "Setext title\n===\n\n- one\n- two\n  - three\n\n> quoted\nlazy line\n\n"
+      "[^b]: Second defined first.\n\n[^a]: The first.\n\n[^b]: A repeat, unnumbered.\n\n"
+      "```\ncode\n```\n\nThe end[^a].";
+  for (size_t step : {1u, 3u, 7u}) {
+    SCOPED_TRACE(step);
+    longWindow w("");
+    w.frame();
+    for (size_t n = 0; n < text.size();) {
+      n = std::min(text.size(), n + step);
+      w.source = text.substr(0, n);
+      w.frame();
+      std::vector<int> tops;
+      for (int i = 1; i < w.st->doc->Len(); i = w.st->doc->Block(i).Next) tops.push_back(i);
+      ASSERT_EQ(w.st->tops, tops) << "after " << n << " bytes";
+      std::map<std::string, int> notes;
+      std::vector<int> defs;
+      for (int i = 1; i < w.st->doc->Len(); i++) {
+        const parser::Block& b = w.st->doc->Block(i);
+        if (b.Kind != parser::KindFootnoteDefinition) continue;
+        notes.try_emplace(parser::NormalizeLabel(b.Label()), static_cast<int>(notes.size()) + 1);
+        defs.push_back(i);
+      }
+      ASSERT_EQ(w.st->notes, notes) << "after " << n << " bytes";
+      ASSERT_EQ(w.st->noteDefs, defs) << "after " << n << " bytes";
+    }
+    EXPECT_EQ(w.st->noteNumber("b"), 1);
+    EXPECT_EQ(w.st->noteNumber("a"), 2);
+    EXPECT_EQ(w.st->noteDefs.size(), 3u);
+  }
+}
+
+TEST(MarkdownLongAnswer, SelectingEverythingCopiesEverything) {
+  for (bool shared : {false, true}) {
+    SCOPED_TRACE(shared ? "a selection shared with the conversation" : "the answer's own");
+    longWindow w(longAnswer(150) + longList(300) + "\n\n" + longAnswer(150));
+    w.opts.ShareSelection = shared;
+    w.settle();
+    const ui::state& first = w.stateOfId(w.st->elems.front().id);
+    const float x = first.world.Point(first.x, first.y).X + 2;
+    const float y = first.world.Point(first.x, first.y).Y + 2;
+    w.send(platform::EventPointerDown, platform::Modifiers{}, platform::Key{}, x, y);
+    w.send(platform::EventPointerUp, platform::Modifiers{}, platform::Key{}, x, y);
+    w.frame();
+    w.send(platform::EventKeyDown, platform::ModSuper, platform::KeyA, 0, 0);
+    w.frame();
+    w.send(platform::EventKeyDown, platform::ModSuper, platform::KeyC, 0, 0);
+    w.frame();
+    // The answer's own selection copies its three forms; a shared one, the
+    // conversation's plain text.
+    std::string text = w.host.clipboard;
+    if (!shared) {
+      ASSERT_EQ(w.host.written.size(), 1u);
+      text = w.host.written[0].Read("text/plain").value();
+    }
+    size_t paragraphs = 0;
+    for (size_t at = text.find("Paragraph "); at != std::string::npos;
+         at = text.find("Paragraph ", at + 1))
+      paragraphs++;
+    EXPECT_EQ(paragraphs, 300u);
+    size_t items = 0;
+    for (size_t at = text.find("item "); at != std::string::npos; at = text.find("item ", at + 1))
+      items++;
+    EXPECT_EQ(items, 360u) << "every item and every second paragraph of one";
+    EXPECT_NE(text.find("Paragraph 0 says"), std::string::npos);
+    EXPECT_NE(text.find("item 299 with"), std::string::npos);
+    EXPECT_NE(text.find("Paragraph 149 says"), std::string::npos);
+  }
+}
+
+}  // namespace
+}  // namespace orvo::markdown
