@@ -199,8 +199,17 @@ struct growingInlines {
   std::vector<std::string> settledLabels;
   std::vector<std::string> tailLabels;  // and those the rest asked for
   std::size_t stayed = 0;               // inlines the last parse kept from the list before
+  // What the list was last parsed from: the block's line count, the end of
+  // its last line and whether it was healed. The same again (a block that
+  // only closed) keeps the list, and its revision, as they are.
+  int parsedLines = 0, parsedEnd = -1;
+  bool parsedHealing = false;
+  std::uint32_t parsedRev = 0;  // the revision that parse gave the block
   void reset() {
     block = -1;
+    parsedLines = 0;
+    parsedEnd = -1;
+    parsedHealing = false;
     at = -1;
     settle = {};
     whole = {};

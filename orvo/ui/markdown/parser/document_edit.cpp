@@ -546,6 +546,19 @@ std::span<const Inline> Document::growInlines(int i) {
   detail::growingInlines& g = grow;
   if (g.block != i) releaseGrowing();
   std::span<const detail::seg> lines = blockLines(blk(i));
+  const bool healing = streaming && i == tail;
+  // A block asked again with nothing new (one that only closed, or whose
+  // result a later append put aside) keeps its list and revision.
+  if (g.block < 0 && g.at == lines.front().start && g.kind == blk(i).Kind &&
+      g.parsedLines == static_cast<int>(lines.size()) && g.parsedEnd == lines.back().end &&
+      g.parsedHealing == healing) {
+    blk(i).parse.healed = healing;
+    blk(i).rev = g.parsedRev;
+    if (healing) healedAt = i;
+    g.block = i;
+    g.stayed = g.current().size();
+    return g.current();
+  }
   // The lines of an open block before its last never change while text is
   // appended: the same first line and the same line at the settle point
   // mean the same content up to it.
@@ -569,7 +582,6 @@ std::span<const Inline> Document::growInlines(int i) {
   }
   g.tailLabels.clear();
   work.inlineParses++;
-  bool healing = streaming && i == tail;
   blk(i).parse.healed = healing;
   if (healing) healedAt = i;
   detail::InlineParser::parsed made =
@@ -625,8 +637,12 @@ std::span<const Inline> Document::growInlines(int i) {
     }
   }
   g.block = i;
+  g.parsedLines = static_cast<int>(lines.size());
+  g.parsedEnd = lines.back().end;
+  g.parsedHealing = healing;
   parser::Block& after = blk(i);
   after.rev = ++revs;
+  g.parsedRev = after.rev;
   return g.current();
 }
 

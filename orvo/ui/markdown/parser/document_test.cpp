@@ -281,6 +281,38 @@ TEST(Document, AppendWorkStaysWithWhatChanged) {
 // Appends into one long open paragraph, as an answer streams: each parses
 // the inlines of the last line or two again and keeps the rest, however long
 // the paragraph already is, and the kept part is the list's unchanged head.
+// A paragraph that grew by appends and then only closes (the text goes on
+// in a new block) keeps its inlines and its revision, so that nothing that
+// shows it is built again; the next append's paragraph is the only new one.
+TEST(Document, AParagraphThatOnlyClosesKeepsItsRevision) {
+  for (bool streaming : {false, true}) {
+    Document d(kAll);
+    d.SetStreaming(streaming);
+    ASSERT_TRUE(d.Set("# Answer\n\nThe last").has_value());
+    for (std::string_view piece : {" paragraph", " grows *word* by word."})
+      ASSERT_TRUE(d.Append(piece).has_value());
+    int last = d.Len() - 1;
+    size_t count = d.Inlines(last).size();
+    std::uint32_t rev = d.Block(last).Revision();
+    std::uint64_t items = d.Work().inlineItems;
+    ASSERT_TRUE(d.Append("\n\nA new one").has_value());
+    ASSERT_EQ(d.Len() - 1, last + 1);
+    EXPECT_EQ(d.Inlines(last).size(), count) << streaming;
+    if (!streaming) {
+      EXPECT_EQ(d.StableInlines(last), static_cast<int>(count));
+    }
+    EXPECT_EQ(d.Inlines(last + 1).size(), 1u);
+    if (!streaming) {
+      EXPECT_EQ(d.Block(last).Revision(), rev);
+      EXPECT_LE(d.Work().inlineItems - items, 1u) << "only the new paragraph is parsed";
+    }
+    Document whole(kAll);
+    whole.SetStreaming(streaming);
+    ASSERT_TRUE(whole.Set(d.Source()).has_value());
+    EXPECT_EQ(d.HTML(), whole.HTML()) << streaming;
+  }
+}
+
 TEST(Document, AppendToALongParagraphParsesOnlyItsEnd) {
   struct Case {
     std::string_view line;  // one line of the paragraph, {} its number
