@@ -79,7 +79,7 @@ class FindModal : public testing::viewFrames {
   int64_t ringedAt = 0;
 };
 
-const char* kWorld = R"({
+const char* kFindWorld = R"({
   "tasks": [{"id": 7, "title": "Fix login", "status": "idle", "dir": "/src/app", "createdAt": 5},
             {"id": 8, "title": "Deploy app", "status": "idle", "dir": "/src/app", "createdAt": 6}],
   "timelines": {"7": [{"id": 1, "kind": "owner", "at": 1699999000000, "text": "can you look"},
@@ -87,7 +87,7 @@ const char* kWorld = R"({
 })";
 
 TEST_F(FindModal, TypingSearchesHereAtOnceAndTheEngineAfterARest) {
-  load(kWorld);
+  load(kFindWorld);
   app->openFind(/*here=*/false);
   frame();
   EXPECT_NE(textNode("Type to search task and session titles, folders, and messages."), nullptr);
@@ -123,7 +123,7 @@ TEST_F(FindModal, TypingSearchesHereAtOnceAndTheEngineAfterARest) {
 }
 
 TEST_F(FindModal, EnterOnATaskMessageOpensItAtThatTimeAndRingsIt) {
-  load(kWorld);
+  load(kFindWorld);
   app->openFind(false);
   frame();
   type("finished");
@@ -188,7 +188,7 @@ TEST_F(FindModal, AMainChatHitLoadsTheHistoryThroughItsEvent) {
 }
 
 TEST_F(FindModal, ScopesAndReopening) {
-  load(kWorld);
+  load(kFindWorld);
   app->sel = "new";
   app->openFind(/*here=*/true);
   frame();
@@ -225,7 +225,7 @@ TEST_F(FindModal, ScopesAndReopening) {
 TEST_F(FindModal, TheKeyHintsStayInsideTheCardOfAShortWindow) {
   for (float height : {900.0f, 740.0f, 600.0f}) {
     host.windowSize = {1120, height, 1};
-    load(kWorld);
+    load(kFindWorld);
     app->openFind(/*here=*/false);
     frame();
     frame();
