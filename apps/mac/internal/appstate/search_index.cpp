@@ -1,7 +1,6 @@
 #include "apps/mac/internal/appstate/search_index.h"
 
 #include <algorithm>
-#include <unordered_set>
 #include <utility>
 
 #include "base/unicode_case.h"
@@ -51,14 +50,13 @@ SearchIndex::SearchIndex()
 uint32_t SearchIndex::addLocked(source from, int64_t at, std::string_view text) {
   const uint32_t doc = next_++;
   words_.Add(doc, text);
-  refs_.emplace(doc, docRef{from, at});
+  refs_.push_back(docRef{from, at});
   return doc;
 }
 
 void SearchIndex::removeLocked(uint32_t doc) {
   if (doc == kNoDoc) return;
   words_.Remove(doc);
-  refs_.erase(doc);
 }
 
 void SearchIndex::countWithdrawalLocked(const zibapi::Event& event, int delta) {
@@ -125,29 +123,31 @@ void SearchIndex::EventStored(std::shared_ptr<const EventList> events, size_t po
   chatDocs_.push_back(chatDocLocked((*events_)[position], seq));
 }
 
-void SearchIndex::setKeyedLocked(source from, std::unordered_map<std::string, keyed>& byKey,
-                                 std::vector<size_t>& doubles, const std::vector<std::string>& keys,
-                                 const std::vector<std::string>& texts) {
+template <class Key, class KeyOf, class RecordOf, class TextOf, class Same>
+void SearchIndex::setKeyedLocked(source from, std::unordered_map<Key, keyed>& byKey,
+                                 std::vector<size_t>& doubles, size_t count, KeyOf key,
+                                 RecordOf record, TextOf text, Same same) {
   doubles.clear();
-  std::unordered_set<std::string_view> listed;
-  listed.reserve(keys.size());
-  for (size_t at = 0; at < keys.size(); ++at) {
-    if (!listed.insert(keys[at]).second) {
+  const uint64_t listing = ++listings_;
+  for (size_t at = 0; at < count; ++at) {
+    auto [found, fresh] = byKey.try_emplace(key(at));
+    keyed& held = found->second;
+    if (held.listed == listing) {
       doubles.push_back(at);
       continue;
     }
-    auto [found, fresh] = byKey.try_emplace(keys[at]);
-    keyed& record = found->second;
-    if (!fresh && record.text == texts[at]) {
-      refs_[record.doc].at = static_cast<int64_t>(at);
+    held.listed = listing;
+    if (!fresh && same(held, at)) {
+      refs_[held.doc].at = static_cast<int64_t>(at);
       continue;
     }
-    if (!fresh) removeLocked(record.doc);
-    record.doc = addLocked(from, static_cast<int64_t>(at), texts[at]);
-    record.text = texts[at];
+    if (!fresh) removeLocked(held.doc);
+    held = record(at);
+    held.listed = listing;
+    held.doc = addLocked(from, static_cast<int64_t>(at), text(at));
   }
   std::erase_if(byKey, [&](const auto& entry) {
-    if (listed.contains(entry.first)) return false;
+    if (entry.second.listed == listing) return false;
     removeLocked(entry.second.doc);
     return true;
   });
@@ -155,34 +155,31 @@ void SearchIndex::setKeyedLocked(source from, std::unordered_map<std::string, ke
 
 void SearchIndex::SetTasks(std::shared_ptr<const std::vector<zibapi::Task>> tasks) {
   if (!tasks) tasks = std::make_shared<const std::vector<zibapi::Task>>();
-  std::vector<std::string> keys;
-  std::vector<std::string> texts;
-  keys.reserve(tasks->size());
-  texts.reserve(tasks->size());
-  for (const zibapi::Task& task : *tasks) {
-    keys.push_back(std::to_string(task.ID));
-    texts.push_back(taskText(task));
-  }
+  const std::vector<zibapi::Task>& list = *tasks;
   std::lock_guard lock(mu_);
-  setKeyedLocked(source::task, taskDocs_, taskDoubles_, keys, texts);
+  setKeyedLocked(
+      source::task, taskDocs_, taskDoubles_, list.size(), [&](size_t at) { return list[at].ID; },
+      [&](size_t at) { return keyed{.text = list[at].Title, .dir = list[at].Dir}; },
+      [&](size_t at) { return taskText(list[at]); },
+      [&](const keyed& held, size_t at) {
+        return held.text == list[at].Title && held.dir == list[at].Dir;
+      });
   taskAt_.clear();
-  taskAt_.reserve(tasks->size());
-  for (size_t at = 0; at < tasks->size(); ++at) taskAt_.try_emplace((*tasks)[at].ID, at);
+  taskAt_.reserve(list.size());
+  for (size_t at = 0; at < list.size(); ++at) taskAt_.try_emplace(list[at].ID, at);
   tasks_ = std::move(tasks);
 }
 
 void SearchIndex::SetSessions(std::shared_ptr<const std::vector<zibapi::OwnerSession>> sessions) {
   if (!sessions) sessions = std::make_shared<const std::vector<zibapi::OwnerSession>>();
-  std::vector<std::string> keys;
-  std::vector<std::string> texts;
-  keys.reserve(sessions->size());
-  texts.reserve(sessions->size());
-  for (const zibapi::OwnerSession& session : *sessions) {
-    keys.push_back(session.ID);
-    texts.push_back(sessionText(session));
-  }
+  const std::vector<zibapi::OwnerSession>& list = *sessions;
   std::lock_guard lock(mu_);
-  setKeyedLocked(source::session, sessionDocs_, sessionDoubles_, keys, texts);
+  setKeyedLocked(
+      source::session, sessionDocs_, sessionDoubles_, list.size(),
+      [&](size_t at) { return list[at].ID; },
+      [&](size_t at) { return keyed{.text = sessionText(list[at])}; },
+      [&](size_t at) { return sessionText(list[at]); },
+      [&](const keyed& held, size_t at) { return held.text == sessionText(list[at]); });
   sessions_ = std::move(sessions);
 }
 
@@ -219,7 +216,7 @@ std::optional<SearchMatches> SearchIndex::Query(const std::vector<std::string>& 
     if (terms.empty()) return out;
     docs = words_.Find(terms, &out.visited);
     for (uint32_t doc : docs) {
-      const docRef& ref = refs_.at(doc);
+      const docRef& ref = refs_[doc];
       switch (ref.from) {
         case source::chat: {
           const auto at = static_cast<size_t>(ref.at - chatFront_);

@@ -92,10 +92,13 @@ class SearchIndex {
     source from = source::chat;
     int64_t at = 0;  // chat: its sequence number; others: the position
   };
-  // A record keyed by id with the text its words came from.
+  // A record keyed by id with what its words came from: a task's title and
+  // folder, a session's whole text.
   struct keyed {
     uint32_t doc = 0;
     std::string text;
+    std::string dir;
+    uint64_t listed = 0;  // the last list that held it (listings_)
   };
 
   uint32_t addLocked(source from, int64_t at, std::string_view text);
@@ -103,16 +106,21 @@ class SearchIndex {
   void countWithdrawalLocked(const zibapi::Event& event, int delta);
   uint32_t chatDocLocked(const zibapi::Event& event, int64_t seq);
   void setEventsLocked(std::shared_ptr<const EventList> events);
-  void setKeyedLocked(source from, std::unordered_map<std::string, keyed>& byKey,
-                      std::vector<size_t>& doubles, const std::vector<std::string>& keys,
-                      const std::vector<std::string>& texts);
+  // Brings one keyed list's documents to the list of count records: of
+  // position i, key(i), the record kept record(i), the text indexed text(i),
+  // and same(kept, i) whether a kept record's words still hold.
+  template <class Key, class KeyOf, class RecordOf, class TextOf, class Same>
+  void setKeyedLocked(source from, std::unordered_map<Key, keyed>& byKey,
+                      std::vector<size_t>& doubles, size_t count, KeyOf key, RecordOf record,
+                      TextOf text, Same same);
 
   static constexpr uint32_t kNoDoc = UINT32_MAX;
 
   mutable std::mutex mu_;
   WordIndex words_;
-  uint32_t next_ = 0;  // the next document number
-  std::unordered_map<uint32_t, docRef> refs_;
+  uint32_t next_ = 0;         // the next document number
+  std::vector<docRef> refs_;  // by document number
+  uint64_t listings_ = 0;     // lists of tasks and sessions taken in
 
   std::shared_ptr<const EventList> events_;
   std::vector<uint32_t> chatDocs_;              // by position; kNoDoc for events not searched
@@ -120,9 +128,9 @@ class SearchIndex {
   std::unordered_map<int64_t, int> withdrawn_;  // event id: withdrawals held
 
   std::shared_ptr<const std::vector<zibapi::Task>> tasks_;
-  std::unordered_map<std::string, keyed> taskDocs_;  // by id
-  std::unordered_map<int64_t, size_t> taskAt_;       // id: its first position
-  std::vector<size_t> taskDoubles_;                  // positions of ids listed again: scanned
+  std::unordered_map<int64_t, keyed> taskDocs_;  // by id
+  std::unordered_map<int64_t, size_t> taskAt_;   // id: its first position
+  std::vector<size_t> taskDoubles_;              // positions of ids listed again: scanned
 
   std::shared_ptr<const std::vector<zibapi::OwnerSession>> sessions_;
   std::unordered_map<std::string, keyed> sessionDocs_;

@@ -11,7 +11,7 @@
 namespace kuvo::appstate {
 namespace {
 
-constexpr size_t kLevelSize = 4096;
+constexpr size_t kLevelSize = 512;
 
 bool continuationByte(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
 
@@ -60,6 +60,15 @@ void WordIndex::addSuffixes(uint32_t word) {
     }
   }
   std::sort(fresh.begin(), fresh.end(), less);
+  if (levels_.empty()) levels_.emplace_back();
+  // The smallest level takes a few suffixes in place: moving its entries
+  // costs less than comparing each of them again.
+  if (levels_[0].size() + fresh.size() <= kLevelSize) {
+    for (const suffix& s : fresh) {
+      levels_[0].insert(std::upper_bound(levels_[0].begin(), levels_[0].end(), s, less), s);
+    }
+    return;
+  }
   for (size_t level = 0;; ++level) {
     if (level == levels_.size()) levels_.emplace_back();
     std::vector<suffix>& into = levels_[level];
