@@ -241,5 +241,49 @@ TEST_F(FindModal, TheKeyHintsStayInsideTheCardOfAShortWindow) {
   }
 }
 
+// A world of n tasks whose titles all hold "alpha".
+std::string alphaWorld(int n) {
+  std::string tasks;
+  for (int i = 1; i <= n; ++i) {
+    if (!tasks.empty()) tasks += ",";
+    tasks += R"({"id": )" + std::to_string(i) + R"(, "title": "alpha )" + std::to_string(i) +
+             R"(", "status": "idle", "dir": "/src/app", "createdAt": )" + std::to_string(i) + "}";
+  }
+  return R"({"tasks": [)" + tasks + "]}";
+}
+
+TEST_F(FindModal, AFrameBuildsTheResultRowsInViewNotEveryResult) {
+  struct row {
+    int tasks;
+    size_t results;
+  };
+  std::vector<size_t> built;
+  for (const row& r : {row{3, 3}, row{30, 30}, row{200, 60}}) {
+    load(alphaWorld(r.tasks));
+    app->findText = "alpha";
+    app->openFind(/*here=*/false);
+    frame();
+    ASSERT_EQ(app->findResults(app->state->Snapshot()).size(), r.results) << r.tasks;
+    built.push_back(app->findList.frame.rows.size());
+    testing::pressKey(*rt, platform::KeyEscape);
+  }
+  EXPECT_EQ(built[0], 3u) << "three results all fit";
+  EXPECT_LT(built[1], 30u) << "the rows in view and a few beyond, not every result";
+  EXPECT_EQ(built[2], built[1]) << "twice the results, the same rows built";
+
+  // Moving the pick past the view brings its row in and builds no more.
+  for (int i = 0; i < 45; ++i) testing::pressKey(*rt, platform::KeyArrowDown);
+  EXPECT_EQ(app->findPick, 0) << "the modal is closed";
+  app->openFind(false);
+  frame();
+  for (int i = 0; i < 45; ++i) testing::pressKey(*rt, platform::KeyArrowDown);
+  frame();
+  EXPECT_EQ(app->findPick, 45);
+  const std::pair<int, int> visible = app->findList.Visible();
+  EXPECT_LE(visible.first, 45);
+  EXPECT_GE(visible.second, 45);
+  EXPECT_LE(app->findList.frame.rows.size(), built[1]);
+}
+
 }  // namespace
 }  // namespace kuvo::mac
