@@ -138,9 +138,13 @@ struct searchFrame {
 };
 
 // One keystroke's results: what the modal computes before it builds rows.
-void keystroke(benchmark::State& state, bool indexed) {
+void keystroke(benchmark::State& state, bool indexed, const char* query = kQuery,
+               bool main = true) {
   const kuvo::appstate::Snapshot& snap = worldOf(state.range(0), indexed);
   searchFrame f;
+  f.app->findText = query;
+  f.app->findAsked = query;
+  f.app->findMain = main;
   size_t shown = 0;
   for (auto _ : state) {
     std::vector<kuvo::mac::findHit> hits = f.app->findResults(snap);
@@ -150,12 +154,21 @@ void keystroke(benchmark::State& state, bool indexed) {
   }
   state.counters["results"] = static_cast<double>(shown);
   state.counters["visited"] =
-      static_cast<double>(f.app->findLocally(kuvo::mac::findTerms(kQuery), snap).visited);
+      static_cast<double>(f.app->findLocally(kuvo::mac::findTerms(query), snap).visited);
 }
 void BM_Keystroke(benchmark::State& state) { keystroke(state, true); }
 void BM_KeystrokeScanning(benchmark::State& state) { keystroke(state, false); }
 BENCHMARK(BM_Keystroke)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_KeystrokeScanning)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+// The first key of a query, a word nearly every text holds: the work
+// follows the matches, so this is the dearest keystroke there is; with the
+// main chat's hits shown, and left out and counted as the modal opens.
+void BM_KeystrokeEverywhere(benchmark::State& state) { keystroke(state, true, "the"); }
+void BM_KeystrokeEverywhereNoChat(benchmark::State& state) {
+  keystroke(state, true, "the", /*main=*/false);
+}
+BENCHMARK(BM_KeystrokeEverywhere)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_KeystrokeEverywhereNoChat)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 // A chat event pushed by the engine: stored and indexed, as HandleEvent
 // does.

@@ -4,11 +4,13 @@
 // and the debounced engine search.
 
 #include <algorithm>
+#include <charconv>
 #include <chrono>
 #include <map>
 #include <set>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "apps/mac/internal/appstate/search_index.h"
@@ -256,20 +258,33 @@ std::vector<findHit> App::findResults(const appstate::Snapshot& snap) {
       if (open != 0) hit.dir = openDir;
     }
   }
-  std::vector<findHit> chat = chatHits(terms, locales::FindMainChat(), found);
-  here.insert(here.end(), std::make_move_iterator(chat.begin()),
-              std::make_move_iterator(chat.end()));
+  // Main-chat hits left out are only counted: the distinct events among
+  // the local matches and the hits merged from elsewhere, as the merge
+  // would have kept one hit per event.
+  std::unordered_set<int64_t> hiddenChat;
+  if (findMain) {
+    std::vector<findHit> chat = chatHits(terms, locales::FindMainChat(), found);
+    here.insert(here.end(), std::make_move_iterator(chat.begin()),
+                std::make_move_iterator(chat.end()));
+  } else {
+    for (const zibapi::Event* event : found.chat) hiddenChat.insert(event->ID);
+  }
   std::vector<findHit> merged = mergeHits(std::move(here), findRemote(terms, false, snap));
   std::vector<findHit> all = titleHits(terms, found);
   all.insert(all.end(), std::make_move_iterator(merged.begin()),
              std::make_move_iterator(merged.end()));
 
   if (!findMain) {
-    std::erase_if(all, [this](const findHit& hit) {
-      if (!hit.key.starts_with("chat:")) return false;
-      ++findMainHidden;
+    constexpr std::string_view kChat = "chat:";
+    std::erase_if(all, [&](const findHit& hit) {
+      if (!hit.key.starts_with(kChat)) return false;
+      int64_t id = 0;
+      const std::string_view digits = std::string_view(hit.key).substr(kChat.size());
+      std::from_chars(digits.data(), digits.data() + digits.size(), id);
+      hiddenChat.insert(id);
       return true;
     });
+    findMainHidden = static_cast<int64_t>(hiddenChat.size());
   }
   std::map<std::string, int64_t> counts;
   std::set<int64_t> counted;
