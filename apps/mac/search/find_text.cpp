@@ -192,19 +192,23 @@ std::string sessionWho(std::string_view role, std::string_view agent) {
 }
 
 std::vector<findHit> mergeHits(std::vector<findHit> first, std::vector<findHit> second) {
-  std::vector<findHit> out;
-  out.reserve(first.size() + second.size());
-  std::unordered_set<std::string> seen;
-  auto take = [&](std::vector<findHit>& list) {
-    for (findHit& hit : list) {
+  // Chosen and ordered through pointers, so each hit moves once however
+  // long the lists; the keys seen are views of the hits, which stay put
+  // until then.
+  std::vector<findHit*> kept;
+  kept.reserve(first.size() + second.size());
+  std::unordered_set<std::string_view> seen;
+  for (std::vector<findHit>* list : {&first, &second}) {
+    for (findHit& hit : *list) {
       if (!hit.key.empty() && !seen.insert(hit.key).second) continue;
-      out.push_back(std::move(hit));
+      kept.push_back(&hit);
     }
-  };
-  take(first);
-  take(second);
-  std::stable_sort(out.begin(), out.end(),
-                   [](const findHit& a, const findHit& b) { return a.at > b.at; });
+  }
+  std::stable_sort(kept.begin(), kept.end(),
+                   [](const findHit* a, const findHit* b) { return a->at > b->at; });
+  std::vector<findHit> out;
+  out.reserve(kept.size());
+  for (findHit* hit : kept) out.push_back(std::move(*hit));
   return out;
 }
 
