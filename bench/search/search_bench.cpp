@@ -1,48 +1,59 @@
-// Nothing in the search is indexed: every frame of the open modal lowers and
-// scans every task title and folder, every session, the loaded main chat and
-// the open task. That frame's cost (findResults, findFolders and findNote)
-// is measured here next to the least any such search can do: lowering each
-// of the same texts once with ICU and looking for the terms. The summary
-// prints the frame's time as a multiple of the plain scan's.
+// The search modal's work per keystroke (results, folder chips and note for
+// a three-term query) over a large history (10,000 tasks, 1,000 sessions,
+// 100,000 main-chat events and an open task of 2,000 entries) next to the
+// same at the demo's size (13 tasks, 4 sessions, 2 events, 10 entries), with
+// the state model's index and, for comparison, by scanning every text as a
+// snapshot without an index is searched; then the index's own work per
+// arriving record: a chat event pushed, a chunk of a streamed answer, and a
+// refreshed task list in which one task changed. Beside them, a plain ICU
+// lower-and-find scan of the large world's texts. Not a test.
 
 #include <benchmark/benchmark.h>
 #include <unicode/ucasemap.h>
 
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "apps/mac/internal/appstate/chat_events.h"
+#include "apps/mac/internal/appstate/search_index.h"
 #include "apps/mac/internal/credfile/store.h"
 #include "apps/mac/search/find.h"
 #include "apps/mac/shell/app.h"
 #include "base/clock.h"
+#include "bench/support/growth_exponent.h"
 #include "bench/support/ratio_reporter.h"
 
 namespace {
 
-constexpr int kTasks = 5000;
-constexpr int kSessions = 1000;
-constexpr int kEvents = 3000;
-constexpr int kEntries = 2000;
+struct worldSize {
+  int tasks, sessions, events, entries;
+};
+constexpr worldSize kDemo{13, 4, 2, 10};
+constexpr worldSize kLarge{10000, 1000, 100000, 2000};
+const worldSize& sizeOf(int64_t arg) { return arg == 0 ? kDemo : kLarge; }
+
 constexpr int64_t kNowMs = 1772867040000;
 constexpr const char* kQuery = "deploy Login fix";
 
-// Words that read like a conversation; one text in 50 holds all three terms.
+// Words that read like a conversation; one text in 50 (the first among
+// them) holds all three terms.
 std::string prose(int i, std::string_view what) {
   std::string text = std::string(what) + " " + std::to_string(i) +
                      ": Checked the build on the staging machine, the tests ran green and the "
                      "notes are in the usual place. Ünïcode façade naïve café.";
-  if (i % 50 == 0) text += " Fix the login flow, then deploy.";
+  if (i % 50 == 1) text += " Fix the login flow, then deploy.";
   return text;
 }
 
-kuvo::appstate::Snapshot bigSnapshot() {
+kuvo::appstate::Snapshot snapshotOf(const worldSize& size) {
   kuvo::appstate::Snapshot snap;
   std::vector<kuvo::zibapi::Task> tasks;
-  for (int i = 1; i <= kTasks; ++i) {
+  for (int i = 1; i <= size.tasks; ++i) {
     kuvo::zibapi::Task t;
     t.ID = i;
-    t.Title = i % 50 == 0 ? "Fix login and deploy " + std::to_string(i)
+    t.Title = i % 50 == 1 ? "Fix login and deploy " + std::to_string(i)
                           : "Task number " + std::to_string(i) + " about the settings page";
     t.Dir = "/Users/demo/src/project" + std::to_string(i % 17);
     t.Status = i % 3 == 0 ? "closed" : "idle";
@@ -51,7 +62,7 @@ kuvo::appstate::Snapshot bigSnapshot() {
   }
   snap.Tasks = std::make_shared<const std::vector<kuvo::zibapi::Task>>(std::move(tasks));
   std::vector<kuvo::zibapi::OwnerSession> sessions;
-  for (int i = 0; i < kSessions; ++i) {
+  for (int i = 0; i < size.sessions; ++i) {
     kuvo::zibapi::OwnerSession s;
     s.ID = "00000000" + std::to_string(10000000 + i);
     s.Agent = i % 2 ? "codex" : "claude";
@@ -63,26 +74,47 @@ kuvo::appstate::Snapshot bigSnapshot() {
   snap.OwnerSessions =
       std::make_shared<const std::vector<kuvo::zibapi::OwnerSession>>(std::move(sessions));
   std::vector<kuvo::zibapi::Event> events;
-  for (int i = 1; i <= kEvents; ++i) {
+  for (int i = 1; i <= size.events; ++i) {
     kuvo::zibapi::Event e;
     e.ID = i;
     e.Kind = i % 2 ? "out" : "in";
     e.Text = prose(i, "Message");
-    e.CreatedAt = kNowMs - int64_t{kEvents - i} * 5000;
+    e.CreatedAt = kNowMs - int64_t{size.events - i} * 5000;
     events.push_back(std::move(e));
   }
   snap.Events = std::make_shared<const kuvo::appstate::EventList>(std::move(events));
   auto detail = std::make_shared<kuvo::zibapi::TaskDetail>();
   detail->Task = (*snap.Tasks)[0];
   detail->Timeline.emplace();
-  for (int i = 0; i < kEntries; ++i) {
+  for (int i = 0; i < size.entries; ++i) {
     detail->Timeline->push_back({.Kind = i % 2 ? "zib" : "owner",
-                                 .At = kNowMs - int64_t{kEntries - i} * 3000,
+                                 .At = kNowMs - int64_t{size.entries - i} * 3000,
                                  .Text = prose(i, "Entry")});
   }
   snap.Task = detail;
   snap.TaskID = 1;
   return snap;
+}
+
+// The index the state model would hold for the snapshot's lists.
+std::shared_ptr<const kuvo::appstate::SearchIndex> indexOf(const kuvo::appstate::Snapshot& snap) {
+  auto index = std::make_shared<kuvo::appstate::SearchIndex>();
+  index->SetEvents(snap.Events);
+  index->SetTasks(snap.Tasks);
+  index->SetSessions(snap.OwnerSessions);
+  index->SetTask(snap.Task);
+  return index;
+}
+
+// The worlds, made once per size and kind.
+const kuvo::appstate::Snapshot& worldOf(int64_t arg, bool indexed) {
+  static std::map<std::pair<int64_t, bool>, kuvo::appstate::Snapshot> worlds;
+  auto [it, fresh] = worlds.try_emplace({arg, indexed});
+  if (fresh) {
+    it->second = snapshotOf(sizeOf(arg));
+    if (indexed) it->second.Search = indexOf(it->second);
+  }
+  return it->second;
 }
 
 struct searchFrame {
@@ -103,39 +135,115 @@ struct searchFrame {
   }
   base::FakeClock clock;
   std::unique_ptr<kuvo::mac::App> app;
-  kuvo::appstate::Snapshot snap = bigSnapshot();
 };
 
-void BM_SearchFrame(benchmark::State& state) {
+// One keystroke's results: what the modal computes before it builds rows.
+void keystroke(benchmark::State& state, bool indexed, const char* query = kQuery,
+               bool main = true) {
+  const kuvo::appstate::Snapshot& snap = worldOf(state.range(0), indexed);
   searchFrame f;
+  f.app->findText = query;
+  f.app->findAsked = query;
+  f.app->findMain = main;
   size_t shown = 0;
   for (auto _ : state) {
-    std::vector<kuvo::mac::findHit> hits = f.app->findResults(f.snap);
-    benchmark::DoNotOptimize(f.app->findFolders(f.snap));
-    benchmark::DoNotOptimize(f.app->findNote(hits.size(), f.snap));
+    std::vector<kuvo::mac::findHit> hits = f.app->findResults(snap);
+    benchmark::DoNotOptimize(f.app->findFolders(snap));
+    benchmark::DoNotOptimize(f.app->findNote(hits.size(), snap));
     shown = hits.size();
   }
   state.counters["results"] = static_cast<double>(shown);
+  state.counters["visited"] =
+      static_cast<double>(f.app->findLocally(kuvo::mac::findTerms(query), snap).visited);
 }
-BENCHMARK(BM_SearchFrame)->Unit(benchmark::kMillisecond);
+void BM_Keystroke(benchmark::State& state) { keystroke(state, true); }
+void BM_KeystrokeScanning(benchmark::State& state) { keystroke(state, false); }
+BENCHMARK(BM_Keystroke)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_KeystrokeScanning)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+// The first key of a query, a word nearly every text holds: the work
+// follows the matches, so this is the dearest keystroke there is; with the
+// main chat's hits shown, and left out and counted as the modal opens.
+void BM_KeystrokeEverywhere(benchmark::State& state) { keystroke(state, true, "the"); }
+void BM_KeystrokeEverywhereNoChat(benchmark::State& state) {
+  keystroke(state, true, "the", /*main=*/false);
+}
+BENCHMARK(BM_KeystrokeEverywhere)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_KeystrokeEverywhereNoChat)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
-// The floor: the same texts, each lowered once with ICU and searched.
+// A chat event pushed by the engine: stored and indexed, as HandleEvent
+// does.
+void BM_IndexChatEvent(benchmark::State& state) {
+  const kuvo::appstate::Snapshot& world = worldOf(state.range(0), false);
+  kuvo::appstate::ChatEvents chat;
+  chat.Replace(world.Events);
+  kuvo::appstate::SearchIndex index;
+  index.SetEvents(chat.List());
+  int id = static_cast<int>(chat.List()->size());
+  for (auto _ : state) {
+    ++id;
+    kuvo::zibapi::Event e{.ID = id, .Kind = "out", .Text = prose(id, "Pushed")};
+    index.EventStored(chat.List(), chat.Merge(id, e));
+  }
+}
+BENCHMARK(BM_IndexChatEvent)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+// One chunk of an answer streaming into the newest event.
+void BM_IndexStreamChunk(benchmark::State& state) {
+  const kuvo::appstate::Snapshot& world = worldOf(state.range(0), false);
+  kuvo::appstate::ChatEvents chat;
+  chat.Replace(world.Events);
+  kuvo::appstate::SearchIndex index;
+  index.SetEvents(chat.List());
+  const int64_t id = static_cast<int64_t>(chat.List()->size()) + 1;
+  kuvo::zibapi::Event answer{.ID = id, .Kind = "out"};
+  int chunk = 0;
+  for (auto _ : state) {
+    // An answer of a few hundred words, then the next one.
+    if (++chunk % 200 == 0) answer.Text.clear();
+    answer.Text += "step " + std::to_string(chunk) + " of the plan ";
+    index.EventStored(chat.List(), chat.Merge(id, answer));
+  }
+}
+BENCHMARK(BM_IndexStreamChunk)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+// The task list refreshed with one task renamed: every task is compared,
+// one is indexed again.
+void BM_IndexTaskList(benchmark::State& state) {
+  const kuvo::appstate::Snapshot& world = worldOf(state.range(0), false);
+  kuvo::appstate::SearchIndex index;
+  index.SetTasks(world.Tasks);
+  std::vector<kuvo::zibapi::Task> tasks = *world.Tasks;
+  int round = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    ++round;
+    tasks[static_cast<size_t>(round) % tasks.size()].Title = prose(round, "Renamed");
+    auto list = std::make_shared<const std::vector<kuvo::zibapi::Task>>(tasks);
+    state.ResumeTiming();
+    index.SetTasks(std::move(list));
+  }
+  state.counters["tasks"] = static_cast<double>(tasks.size());
+}
+BENCHMARK(BM_IndexTaskList)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+// The floor of a scan: the large world's texts, each lowered once with ICU
+// and searched.
 void BM_PlainScan(benchmark::State& state) {
-  searchFrame f;
+  const kuvo::appstate::Snapshot& snap = worldOf(1, false);
   UErrorCode status = U_ZERO_ERROR;
   UCaseMap* map = ucasemap_open("", 0, &status);
   const std::vector<std::string> terms = {"deploy", "login", "fix"};
   std::vector<const std::string*> texts;
-  for (const kuvo::zibapi::Task& t : *f.snap.Tasks) {
+  for (const kuvo::zibapi::Task& t : *snap.Tasks) {
     texts.push_back(&t.Title);
     texts.push_back(&t.Dir);
   }
-  for (const kuvo::zibapi::OwnerSession& s : *f.snap.OwnerSessions) {
+  for (const kuvo::zibapi::OwnerSession& s : *snap.OwnerSessions) {
     texts.push_back(&s.Repo);
     texts.push_back(&s.Summary);
   }
-  for (const kuvo::zibapi::Event& e : *f.snap.Events) texts.push_back(&e.Text);
-  for (const kuvo::zibapi::TaskTimelineEntry& e : *f.snap.Task->Timeline) texts.push_back(&e.Text);
+  for (const kuvo::zibapi::Event& e : *snap.Events) texts.push_back(&e.Text);
+  for (const kuvo::zibapi::TaskTimelineEntry& e : *snap.Task->Timeline) texts.push_back(&e.Text);
   std::string lower;
   for (auto _ : state) {
     int found = 0;
@@ -160,6 +268,26 @@ BENCHMARK(BM_PlainScan)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
   bench::RatioReporter reporter;
-  reporter.AddRatio("search frame / plain ICU scan", "BM_SearchFrame", "BM_PlainScan");
+  reporter.AddRatio("keystroke, large / demo", "BM_Keystroke/1", "BM_Keystroke/0");
+  reporter.AddRatio("keystroke, large: scanning / indexed", "BM_KeystrokeScanning/1",
+                    "BM_Keystroke/1");
+  reporter.AddRatio("keystroke, large indexed / plain ICU scan", "BM_Keystroke/1", "BM_PlainScan");
+  reporter.AddRatio("chat event indexed, large / demo", "BM_IndexChatEvent/1",
+                    "BM_IndexChatEvent/0");
+  reporter.AddRatio("stream chunk indexed, large / demo", "BM_IndexStreamChunk/1",
+                    "BM_IndexStreamChunk/0");
+  reporter.AddSummary([](const bench::RatioReporter::Times& times, std::ostream& out) {
+    auto demo = times.find("BM_Keystroke/0");
+    auto large = times.find("BM_Keystroke/1");
+    if (demo == times.end() || large == times.end()) return;
+    const double records = kLarge.tasks + kLarge.sessions + kLarge.events + kLarge.entries;
+    const double few = kDemo.tasks + kDemo.sessions + kDemo.events + kDemo.entries;
+    out << "keystroke growth exponent over the records: "
+        << bench::GrowthExponent(demo->second, large->second, few, records) << "\n";
+    auto list = times.find("BM_IndexTaskList/1");
+    if (list != times.end()) {
+      out << "task list refresh, per task: " << list->second / kLarge.tasks * 1e9 << " ns\n";
+    }
+  });
   return bench::RunBenchmarks(argc, argv, reporter);
 }

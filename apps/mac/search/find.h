@@ -16,6 +16,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -26,8 +27,12 @@
 #include "orvo/ui/textbuf/span.h"
 
 namespace kuvo::zibapi {
+struct Event;
 struct OwnerSession;
-}
+struct Task;
+struct TaskDetail;
+struct TaskTimelineEntry;
+}  // namespace kuvo::zibapi
 
 namespace kuvo::mac {
 
@@ -61,6 +66,23 @@ std::string sessionWho(std::string_view role, std::string_view agent);
 // A session as the search names it: its title, else the agent's name, " #"
 // and the first four bytes of its id.
 std::string findSessionLabel(const zibapi::OwnerSession& session);
+
+// The records that hold every term of a query: the state model's index
+// answers when the snapshot has one, otherwise every text is scanned. The
+// records are those of the lists the answer came from, which `keep` holds;
+// each list is in its own order, oldest first.
+struct findLocal {
+  std::vector<const zibapi::Event*> chat;  // the main chat's messages
+  std::vector<const zibapi::Task*> titles;
+  std::vector<const zibapi::OwnerSession*> sessions;
+  // The open task's timeline entries, when the snapshot holds its detail.
+  std::vector<const zibapi::TaskTimelineEntry*> timeline;
+  size_t visited = 0;  // records the answer examined
+  std::shared_ptr<const void> keep;
+};
+
+// Runs the fill of each hit and of the hits in its `more`.
+void fillHits(std::vector<findHit>& hits);
 
 // first then second, a non-empty key seen earlier dropped, newest first
 // (stable).

@@ -228,10 +228,6 @@ void App::findResultRow(const ui::Context& ctx, size_t index, const findHit& hit
                         .Border(1, p.line);
   if (picked) {
     row.Background(p.hover).Border(1, p.accent.Alpha(kPickedOpacity));
-    if (findReveal) {
-      row.ScrollIntoView({});
-      findReveal = false;
-    }
   } else if (row.Hovered()) {
     row.Background(p.card2);
   }
@@ -315,10 +311,11 @@ void App::findModal(const ui::Context& ctx, const appstate::Snapshot& snap) {
   const std::string place = findPlace(snap);
   if (place.empty()) findScope = "all";
   askFind(ctx);
-  const std::vector<findHit> results = findResults(snap);
-  const int count = static_cast<int>(results.size());
+  // The list builds its rows late as well, after this function.
+  const auto results = std::make_shared<const std::vector<findHit>>(findResults(snap));
+  const int count = static_cast<int>(results->size());
   findPick = std::clamp(findPick, 0, std::max(count - 1, 0));
-  const std::vector<std::string> terms = findTerms(findText);
+  const auto terms = std::make_shared<const std::vector<std::string>>(findTerms(findText));
   const findHit* chosen = nullptr;
   themedDialog(ctx, &findOpen, [&](ui::Element dialog) {
     dialog.Label(locales::CommonSearch()).Padding({14}).Gap(10).Children([&] {
@@ -349,6 +346,7 @@ void App::findModal(const ui::Context& ctx, const appstate::Snapshot& snap) {
             if (field.Changed()) {
               findPick = 0;
               findTypedAt = now();
+              findList.ScrollTo(0, ui::kAlignStart);
             }
             field.OnTextKey([this, count](const ui::TextKey& key) {
               if (key.Mods == platform::ModSuper &&
@@ -369,7 +367,9 @@ void App::findModal(const ui::Context& ctx, const appstate::Snapshot& snap) {
               }
               return false;
             });
-            if (field.Submitted() && findPick >= 0 && findPick < count) chosen = &results[findPick];
+            if (field.Submitted() && findPick >= 0 && findPick < count) {
+              chosen = &(*results)[static_cast<size_t>(findPick)];
+            }
             findScopeRow(ctx, place, p);
             const std::vector<findFolder> folders = findFolders(snap);
             if (!folders.empty() && (findScope == "all" || findWider)) findFolderRow(ctx, folders);
@@ -381,7 +381,7 @@ void App::findModal(const ui::Context& ctx, const appstate::Snapshot& snap) {
                 .MinHeight(0)
                 .Gap(8)
                 .Children([&] {
-                  const std::string note = findNote(results.size(), snap);
+                  const std::string note = findNote(results->size(), snap);
                   if (!note.empty()) {
                     ui::Text(ctx, note).FontSize(12.5f).TextColor(p.ink2).LineHeight(1.4f);
                   }
@@ -394,14 +394,24 @@ void App::findModal(const ui::Context& ctx, const appstate::Snapshot& snap) {
                       .MinHeight(0)
                       .AlignItems(ui::kAlignStretch)
                       .Children([&] {
-                        ui::Scroll(ctx).Grow(1).Shrink(1).FillHeight().Children([&] {
-                          ui::Column(ctx).Gap(8).FillWidth().Children([&] {
-                            for (size_t i = 0; i < results.size(); ++i) {
-                              findResultRow(ctx, i, results[i], terms, p);
-                            }
-                          });
-                        });
-                        const findHit* side = findSide(ctx, terms, results[findPick], p);
+                        if (findReveal) {
+                          findList.ScrollIntoView(findPick);
+                          findReveal = false;
+                        }
+                        // Only the rows in view are built, however many results.
+                        ui::List(ctx, &findList, count,
+                                 {[this, results, terms, p](const ui::ListRow& r) {
+                                   const auto i = static_cast<size_t>(r.Index);
+                                   if (i < results->size()) {
+                                     findResultRow(*r.Context, i, (*results)[i], *terms, p);
+                                   }
+                                 }})
+                            .Grow(1)
+                            .Shrink(1)
+                            .FillHeight()
+                            .Gap(8);
+                        const findHit* side =
+                            findSide(ctx, *terms, (*results)[static_cast<size_t>(findPick)], p);
                         if (side != nullptr) chosen = side;
                       });
                 });

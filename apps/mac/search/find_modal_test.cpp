@@ -79,7 +79,7 @@ class FindModal : public testing::viewFrames {
   int64_t ringedAt = 0;
 };
 
-const char* kWorld = R"({
+const char* kFindWorld = R"({
   "tasks": [{"id": 7, "title": "Fix login", "status": "idle", "dir": "/src/app", "createdAt": 5},
             {"id": 8, "title": "Deploy app", "status": "idle", "dir": "/src/app", "createdAt": 6}],
   "timelines": {"7": [{"id": 1, "kind": "owner", "at": 1699999000000, "text": "can you look"},
@@ -87,7 +87,7 @@ const char* kWorld = R"({
 })";
 
 TEST_F(FindModal, TypingSearchesHereAtOnceAndTheEngineAfterARest) {
-  load(kWorld);
+  load(kFindWorld);
   app->openFind(/*here=*/false);
   frame();
   EXPECT_NE(textNode("Type to search task and session titles, folders, and messages."), nullptr);
@@ -123,7 +123,7 @@ TEST_F(FindModal, TypingSearchesHereAtOnceAndTheEngineAfterARest) {
 }
 
 TEST_F(FindModal, EnterOnATaskMessageOpensItAtThatTimeAndRingsIt) {
-  load(kWorld);
+  load(kFindWorld);
   app->openFind(false);
   frame();
   type("finished");
@@ -188,7 +188,7 @@ TEST_F(FindModal, AMainChatHitLoadsTheHistoryThroughItsEvent) {
 }
 
 TEST_F(FindModal, ScopesAndReopening) {
-  load(kWorld);
+  load(kFindWorld);
   app->sel = "new";
   app->openFind(/*here=*/true);
   frame();
@@ -225,7 +225,7 @@ TEST_F(FindModal, ScopesAndReopening) {
 TEST_F(FindModal, TheKeyHintsStayInsideTheCardOfAShortWindow) {
   for (float height : {900.0f, 740.0f, 600.0f}) {
     host.windowSize = {1120, height, 1};
-    load(kWorld);
+    load(kFindWorld);
     app->openFind(/*here=*/false);
     frame();
     frame();
@@ -239,6 +239,50 @@ TEST_F(FindModal, TheKeyHintsStayInsideTheCardOfAShortWindow) {
     EXPECT_LE(hint->st->y + hint->st->h, card->st->y + card->st->h) << height;
     EXPECT_LE(card->st->y + card->st->h, height) << height;
   }
+}
+
+// A world of n tasks whose titles all hold "alpha".
+std::string alphaWorld(int n) {
+  std::string tasks;
+  for (int i = 1; i <= n; ++i) {
+    if (!tasks.empty()) tasks += ",";
+    tasks += R"({"id": )" + std::to_string(i) + R"(, "title": "alpha )" + std::to_string(i) +
+             R"(", "status": "idle", "dir": "/src/app", "createdAt": )" + std::to_string(i) + "}";
+  }
+  return R"({"tasks": [)" + tasks + "]}";
+}
+
+TEST_F(FindModal, AFrameBuildsTheResultRowsInViewNotEveryResult) {
+  struct row {
+    int tasks;
+    size_t results;
+  };
+  std::vector<size_t> built;
+  for (const row& r : {row{3, 3}, row{30, 30}, row{200, 60}}) {
+    load(alphaWorld(r.tasks));
+    app->findText = "alpha";
+    app->openFind(/*here=*/false);
+    frame();
+    ASSERT_EQ(app->findResults(app->state->Snapshot()).size(), r.results) << r.tasks;
+    built.push_back(app->findList.frame.rows.size());
+    testing::pressKey(*rt, platform::KeyEscape);
+  }
+  EXPECT_EQ(built[0], 3u) << "three results all fit";
+  EXPECT_LT(built[1], 30u) << "the rows in view and a few beyond, not every result";
+  EXPECT_EQ(built[2], built[1]) << "twice the results, the same rows built";
+
+  // Moving the pick past the view brings its row in and builds no more.
+  for (int i = 0; i < 45; ++i) testing::pressKey(*rt, platform::KeyArrowDown);
+  EXPECT_EQ(app->findPick, 0) << "the modal is closed";
+  app->openFind(false);
+  frame();
+  for (int i = 0; i < 45; ++i) testing::pressKey(*rt, platform::KeyArrowDown);
+  frame();
+  EXPECT_EQ(app->findPick, 45);
+  const std::pair<int, int> visible = app->findList.Visible();
+  EXPECT_LE(visible.first, 45);
+  EXPECT_GE(visible.second, 45);
+  EXPECT_LE(app->findList.frame.rows.size(), built[1]);
 }
 
 }  // namespace

@@ -20,6 +20,7 @@ void App::openFind(bool here) {
     findDir.clear();
     findMain = false;
     findSelect = true;
+    findList.ScrollTo(0, orvo::ui::kAlignStart);
   }
   findOpen = true;
   findScope = scope;

@@ -34,7 +34,15 @@ struct findHit {
   std::function<void()> open;
   std::string longText;       // the preview pane's longer window; empty for title hits
   std::vector<findHit> more;  // the task's other hits, set by the grouping
+  // The costly rest of the hit (its snippets; a title hit's place), made by
+  // fillHits once the hit is among those shown. Set and run only while one
+  // search step runs: empty in every hit a step returns.
+  std::function<void(findHit&)> fill;
 };
+
+// What this Mac holds that matches a query, found once per search step
+// (find.h).
+struct findLocal;
 
 // One folder chip.
 struct findFolder {

@@ -4,13 +4,16 @@
 // and the debounced engine search.
 
 #include <algorithm>
+#include <charconv>
 #include <chrono>
 #include <map>
 #include <set>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
+#include "apps/mac/internal/appstate/search_index.h"
 #include "apps/mac/locales/messages.h"
 #include "apps/mac/search/find.h"
 #include "apps/mac/sessions/sessions.h"
@@ -55,6 +58,13 @@ std::vector<findHit> onePerTask(std::vector<findHit> list) {
 
 bool taskClosed(const zibapi::Task& task) { return task.Status == "closed"; }
 
+// The hits that are shown, with their snippets made: only these pay for
+// their texts.
+std::vector<findHit> shown(std::vector<findHit> list) {
+  fillHits(list);
+  return list;
+}
+
 }  // namespace
 
 void App::askFind(const ui::Context& ctx) {
@@ -74,8 +84,18 @@ std::vector<findHit> App::findRemote(const std::vector<std::string>& terms, bool
   std::vector<findHit> hits;
   const std::string q(base::TrimSpace(findText));
   if (snap.Find.Query.empty() || snap.Find.Query != q) return hits;
+  // The listed task of a hit: through the index when there is one, so a
+  // keystroke does not walk the whole task list.
   std::unordered_map<int64_t, const zibapi::Task*> tasks;
-  if (snap.Tasks) {
+  std::vector<std::shared_ptr<const zibapi::Task>> held;
+  if (snap.Search) {
+    for (const zibapi::SearchHit& found : snap.Find.Hits) {
+      if (found.Kind != "task" || tasks.contains(found.Task)) continue;
+      std::shared_ptr<const zibapi::Task> task = snap.Search->TaskByID(found.Task);
+      tasks[found.Task] = task.get();
+      if (task) held.push_back(std::move(task));
+    }
+  } else if (snap.Tasks) {
     for (const zibapi::Task& task : *snap.Tasks) tasks[task.ID] = &task;
   }
   const int64_t open = selectedTask();
@@ -141,30 +161,37 @@ findHit titleHitOf(App* app, std::string base, const zibapi::Task& task) {
 
 std::vector<findHit> App::findTitles(const std::vector<std::string>& terms,
                                      const appstate::Snapshot& snap) {
+  std::vector<findHit> hits = titleHits(terms, findLocally(terms, snap));
+  fillHits(hits);
+  return hits;
+}
+
+std::vector<findHit> App::titleHits(const std::vector<std::string>& terms, const findLocal& found) {
   std::vector<findHit> hits;
   if (terms.empty()) return hits;
-  if (snap.Tasks) {
-    for (const zibapi::Task& task : *snap.Tasks) {
-      const std::string label = "#" + std::to_string(task.ID) + " " + task.Title;
-      if (!findMatches(label + " " + task.Dir, terms)) continue;
-      hits.push_back(
-          titleHitOf(this, findMatches(label, terms) ? "" : base::filepath::Base(task.Dir), task));
-    }
+  hits.reserve(found.titles.size() + found.sessions.size());
+  for (const zibapi::Task* task : found.titles) {
+    findHit hit = titleHitOf(this, "", *task);
+    // Whether the title matched or only the folder names where it was found.
+    hit.fill = [task, &terms](findHit& h) {
+      const std::string label = "#" + std::to_string(task->ID) + " " + task->Title;
+      if (!findMatches(label, terms)) h.place = base::filepath::Base(task->Dir);
+    };
+    hits.push_back(std::move(hit));
   }
-  if (snap.OwnerSessions) {
-    for (const zibapi::OwnerSession& session : *snap.OwnerSessions) {
-      const std::string title = findSessionLabel(session);
-      if (!findMatches(title + " " + session.Repo + " " + session.Summary, terms)) continue;
-      const std::string text = title + " — " + session.Summary;
-      hits.push_back(findHit{
-          .place = locales::FindSessionRepo(session.Repo),
-          .who = agentName(session.Agent),
-          .at = session.Since,
-          .snippet = findSnippet(text, terms),
-          .open = [this, session] { selectOwnerSession(session); },
-          .longText = findLong(text, terms),
-      });
-    }
+  for (const zibapi::OwnerSession* session : found.sessions) {
+    hits.push_back(findHit{
+        .place = locales::FindSessionRepo(session->Repo),
+        .who = agentName(session->Agent),
+        .at = session->Since,
+        .open = [this, session = *session] { selectOwnerSession(session); },
+        .fill =
+            [session, &terms](findHit& h) {
+              const std::string text = findSessionLabel(*session) + " — " + session->Summary;
+              h.snippet = findSnippet(text, terms);
+              h.longText = findLong(text, terms);
+            },
+    });
   }
   return hits;
 }
@@ -215,8 +242,10 @@ std::vector<findHit> App::findResults(const appstate::Snapshot& snap) {
     return firstOf(openFirst(std::move(tasks)));
   }
 
-  std::vector<findHit> here = mergeHits(findHere(terms, snap), findRemote(terms, true, snap));
-  if (findScope == "here" && !here.empty()) return firstOf(std::move(here));
+  const findLocal found = findLocally(terms, snap);
+  std::vector<findHit> here =
+      mergeHits(hereHits(terms, snap, found), findRemote(terms, true, snap));
+  if (findScope == "here" && !here.empty()) return shown(firstOf(std::move(here)));
 
   findWider = findScope == "here";
   if (sel != "chat") {
@@ -229,20 +258,33 @@ std::vector<findHit> App::findResults(const appstate::Snapshot& snap) {
       if (open != 0) hit.dir = openDir;
     }
   }
-  std::vector<findHit> chat = findChat(terms, locales::FindMainChat(), snap);
-  here.insert(here.end(), std::make_move_iterator(chat.begin()),
-              std::make_move_iterator(chat.end()));
+  // Main-chat hits left out are only counted: the distinct events among
+  // the local matches and the hits merged from elsewhere, as the merge
+  // would have kept one hit per event.
+  std::unordered_set<int64_t> hiddenChat;
+  if (findMain) {
+    std::vector<findHit> chat = chatHits(terms, locales::FindMainChat(), found);
+    here.insert(here.end(), std::make_move_iterator(chat.begin()),
+                std::make_move_iterator(chat.end()));
+  } else {
+    for (const zibapi::Event* event : found.chat) hiddenChat.insert(event->ID);
+  }
   std::vector<findHit> merged = mergeHits(std::move(here), findRemote(terms, false, snap));
-  std::vector<findHit> all = findTitles(terms, snap);
+  std::vector<findHit> all = titleHits(terms, found);
   all.insert(all.end(), std::make_move_iterator(merged.begin()),
              std::make_move_iterator(merged.end()));
 
   if (!findMain) {
-    std::erase_if(all, [this](const findHit& hit) {
-      if (!hit.key.starts_with("chat:")) return false;
-      ++findMainHidden;
+    constexpr std::string_view kChat = "chat:";
+    std::erase_if(all, [&](const findHit& hit) {
+      if (!hit.key.starts_with(kChat)) return false;
+      int64_t id = 0;
+      const std::string_view digits = std::string_view(hit.key).substr(kChat.size());
+      std::from_chars(digits.data(), digits.data() + digits.size(), id);
+      hiddenChat.insert(id);
       return true;
     });
+    findMainHidden = static_cast<int64_t>(hiddenChat.size());
   }
   std::map<std::string, int64_t> counts;
   std::set<int64_t> counted;
@@ -254,7 +296,7 @@ std::vector<findHit> App::findResults(const appstate::Snapshot& snap) {
   if (!findDir.empty()) {
     std::erase_if(all, [this](const findHit& hit) { return hit.dir != findDir; });
   }
-  return firstOf(openFirst(onePerTask(std::move(all))));
+  return shown(firstOf(openFirst(onePerTask(std::move(all)))));
 }
 
 std::vector<findFolder> App::findFolders(const appstate::Snapshot& snap) {

@@ -2,8 +2,6 @@
 // runs, the speakers' labels, merging, and the row titles and entries the
 // modal and its preview share.
 
-#include <unicode/ucasemap.h>
-
 #include <algorithm>
 #include <functional>
 #include <string>
@@ -13,6 +11,7 @@
 #include "apps/mac/locales/messages.h"
 #include "apps/mac/search/find.h"
 #include "apps/mac/views/formatting.h"
+#include "base/unicode_case.h"
 #include "base/unicode_space.h"
 #include "base/utf8.h"
 #include "orvo/ui/markdown/parser/document.h"
@@ -24,15 +23,6 @@ namespace {
 namespace ui = orvo::ui;
 
 constexpr std::string_view kEllipsis = "…";
-
-// The root locale's case map, made once; ICU's mapping calls only read it.
-const UCaseMap* rootCaseMap() {
-  static const UCaseMap* map = [] {
-    UErrorCode status = U_ZERO_ERROR;
-    return ucasemap_open("", 0, &status);
-  }();
-  return map;
-}
 
 std::vector<char32_t> runesOf(std::string_view text) {
   std::vector<char32_t> out;
@@ -61,22 +51,7 @@ bool taskKey(const findHit& hit) { return hit.key.starts_with("task:"); }
 
 }  // namespace
 
-std::string findLower(std::string_view text) {
-  if (text.empty()) return {};
-  std::string out(text.size() + text.size() / 2 + 8, '\0');
-  UErrorCode status = U_ZERO_ERROR;
-  int32_t n = ucasemap_utf8ToLower(rootCaseMap(), out.data(), static_cast<int32_t>(out.size()),
-                                   text.data(), static_cast<int32_t>(text.size()), &status);
-  if (status == U_BUFFER_OVERFLOW_ERROR) {
-    out.assign(static_cast<size_t>(n), '\0');
-    status = U_ZERO_ERROR;
-    n = ucasemap_utf8ToLower(rootCaseMap(), out.data(), static_cast<int32_t>(out.size()),
-                             text.data(), static_cast<int32_t>(text.size()), &status);
-  }
-  if (U_FAILURE(status)) return std::string(text);
-  out.resize(static_cast<size_t>(n));
-  return out;
-}
+std::string findLower(std::string_view text) { return base::LowerCase(text); }
 
 std::vector<std::string> findTerms(std::string_view text) {
   std::vector<std::string> terms;
@@ -217,19 +192,23 @@ std::string sessionWho(std::string_view role, std::string_view agent) {
 }
 
 std::vector<findHit> mergeHits(std::vector<findHit> first, std::vector<findHit> second) {
-  std::vector<findHit> out;
-  out.reserve(first.size() + second.size());
-  std::unordered_set<std::string> seen;
-  auto take = [&](std::vector<findHit>& list) {
-    for (findHit& hit : list) {
+  // Chosen and ordered through pointers, so each hit moves once however
+  // long the lists; the keys seen are views of the hits, which stay put
+  // until then.
+  std::vector<findHit*> kept;
+  kept.reserve(first.size() + second.size());
+  std::unordered_set<std::string_view> seen;
+  for (std::vector<findHit>* list : {&first, &second}) {
+    for (findHit& hit : *list) {
       if (!hit.key.empty() && !seen.insert(hit.key).second) continue;
-      out.push_back(std::move(hit));
+      kept.push_back(&hit);
     }
-  };
-  take(first);
-  take(second);
-  std::stable_sort(out.begin(), out.end(),
-                   [](const findHit& a, const findHit& b) { return a.at > b.at; });
+  }
+  std::stable_sort(kept.begin(), kept.end(),
+                   [](const findHit* a, const findHit* b) { return a->at > b->at; });
+  std::vector<findHit> out;
+  out.reserve(kept.size());
+  for (findHit* hit : kept) out.push_back(std::move(*hit));
   return out;
 }
 

@@ -91,6 +91,7 @@ void State::LoadLatest(const base::Context& ctx) {
   {
     std::lock_guard lock(mu_);
     chatArea_.events.Replace(std::move(events));
+    findArea_.index->SetEvents(chatArea_.events.List());
     chatArea_.oldest = page->Oldest;
     chatArea_.watermark = page->Watermark;
     chatArea_.hasOlder = older;
@@ -120,7 +121,9 @@ void State::LoadOlder(const base::Context& ctx) {
     std::lock_guard lock(mu_);
     // Events pushed while the page was read stay behind it.
     const bool older = !taken.empty() && page->Oldest < taken.front().ID;
+    const size_t count = taken.size();
     chatArea_.events.Prepend(std::move(taken));
+    findArea_.index->EventsPrepended(chatArea_.events.List(), count);
     chatArea_.oldest = page->Oldest;
     chatArea_.hasOlder = older;
     chatArea_.historyError.clear();

@@ -19,17 +19,20 @@ void ChatEvents::Prepend(std::vector<zibapi::Event> events) {
   Replace(std::make_shared<const EventList>(list_->Prepend(std::move(events))));
 }
 
-void ChatEvents::Merge(int64_t id, const zibapi::Event& event) {
+size_t ChatEvents::Merge(int64_t id, const zibapi::Event& event) {
   auto found = first_.find(id);
   if (found == first_.end()) {
-    first_.emplace(event.ID, list_->size());
+    const size_t position = list_->size();
+    first_.emplace(event.ID, position);
     list_ = std::make_shared<const EventList>(list_->PushBack(event));
-    return;
+    return position;
   }
-  list_ = std::make_shared<const EventList>(list_->Set(found->second, event));
+  const size_t position = found->second;
+  list_ = std::make_shared<const EventList>(list_->Set(position, event));
   // An event stored under another id than the one it replaced moves both ids'
   // first positions; that is rare enough to index again.
   if (event.ID != id) index();
+  return position;
 }
 
 void ChatEvents::index() {

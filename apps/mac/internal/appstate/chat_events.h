@@ -34,8 +34,8 @@ class ChatEvents {
   // Puts earlier events in front of the loaded ones.
   void Prepend(std::vector<zibapi::Event> events);
   // Replaces the first loaded event whose id is `id` with event, or appends
-  // event when none has that id.
-  void Merge(int64_t id, const zibapi::Event& event);
+  // event when none has that id; the position it took.
+  size_t Merge(int64_t id, const zibapi::Event& event);
 
  private:
   void index();

@@ -95,6 +95,7 @@ void State::setTasks(std::vector<zibapi::Task> tasks) {
     taskArea_.tasksReady = true;
     taskArea_.taskUnread = std::move(unread);
     taskArea_.tasks = stored;
+    findArea_.index->SetTasks(stored);
   }
   changed();
   if (!deps_.NotifyTask) return;

@@ -239,6 +239,7 @@ base::Result<void> State::Unpair() {
     taskArea_.pendingReady = false;
     taskArea_.frameCount = 0;
     taskArea_.tasks = std::make_shared<const std::vector<zibapi::Task>>();
+    findArea_.index->SetTasks(taskArea_.tasks);
     taskArea_.tasksReady = false;
     taskArea_.taskNoticed.clear();
     taskArea_.taskUnread.clear();
@@ -251,8 +252,10 @@ base::Result<void> State::Unpair() {
     seatArea_.queue = std::make_shared<const zibapi::Queue>();
     taskArea_.taskID = 0;
     taskArea_.task = nullptr;
+    findArea_.index->SetTask(nullptr);
     taskArea_.taskError.clear();
     chatArea_.events.Replace(nullptr);
+    findArea_.index->SetEvents(chatArea_.events.List());
     chatArea_.oldest = 0;
     chatArea_.hasOlder = false;
     chatArea_.historyLoaded = false;

@@ -96,6 +96,7 @@ void State::storeOwnerSessionsLocked(SharedList<zibapi::OwnerSession> sessions) 
   sessionsArea_.waitingSessions = static_cast<int>(std::ranges::count_if(
       *sessions, [](const zibapi::OwnerSession& session) { return session.State == "waiting"; }));
   sessionsArea_.ownerSessions = std::move(sessions);
+  findArea_.index->SetSessions(sessionsArea_.ownerSessions);
 }
 
 base::Context State::baseContext() const {

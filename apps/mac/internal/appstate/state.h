@@ -154,6 +154,10 @@ struct Snapshot {
   SharedList<std::string> TaskDirs;            // shared
   std::shared_ptr<const zibapi::Queue> Queue;  // shared
   FindView Find;                               // copied
+  // The words of the lists above, kept current as records arrive; shared
+  // and changing under its own lock (search_index.h). Null in a snapshot
+  // made by hand: the search then scans.
+  std::shared_ptr<const SearchIndex> Search;
   std::vector<appstate::Outgoing> Outgoing;    // copied, errors worded
   bool Pairing = false;
   std::string PairingError;

@@ -99,6 +99,9 @@ HighlightsArea::HighlightsArea() : alerts(emptyList<zibapi::Alert>()) {}
 
 void HighlightsArea::Fill(appstate::Snapshot& s) const { s.Alerts = alerts; }
 
-void FindArea::Fill(appstate::Snapshot& s) const { s.Find = find; }
+void FindArea::Fill(appstate::Snapshot& s) const {
+  s.Find = find;
+  s.Search = index;
+}
 
 }  // namespace kuvo::appstate::detail

@@ -26,6 +26,7 @@
 #include "apps/mac/internal/appstate/chat_records.h"
 #include "apps/mac/internal/appstate/privacy.h"
 #include "apps/mac/internal/appstate/records.h"
+#include "apps/mac/internal/appstate/search_index.h"
 #include "apps/mac/internal/appstate/skills_view.h"
 #include "apps/mac/internal/zibapi/records/records_queue.h"
 #include "apps/mac/internal/zibapi/records/records_seats.h"
@@ -207,9 +208,12 @@ struct HighlightsArea {
   void Fill(appstate::Snapshot& s) const;
 };
 
-// The search modal (find.cpp).
+// The search modal (find.cpp) and the words of what it searches here
+// (search_index.h), which every area that stores one of those lists updates
+// beside it; the index outlives every snapshot that shares it.
 struct FindArea {
   FindView find;
+  std::shared_ptr<SearchIndex> index = std::make_shared<SearchIndex>();
 
   void Fill(appstate::Snapshot& s) const;
 };

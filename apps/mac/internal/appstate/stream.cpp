@@ -83,7 +83,8 @@ void State::HandleEvent(const zibapi::StreamEvent& streamEvent) {
   bool notify = false;
   {
     std::lock_guard lock(mu_);
-    chatArea_.events.Merge(streamEvent.ID, event);
+    const size_t position = chatArea_.events.Merge(streamEvent.ID, event);
+    findArea_.index->EventStored(chatArea_.events.List(), position);
     chatArea_.watermark = std::max(chatArea_.watermark, streamEvent.ID);
     if (std::optional<zibapi::Decision> decision = event.Decision())
       applyDecisionLocked(*decision, event.Text);
@@ -122,6 +123,7 @@ void State::HandleReset(const base::Context& ctx) {
   {
     std::lock_guard lock(mu_);
     chatArea_.events.Replace(nullptr);
+    findArea_.index->SetEvents(chatArea_.events.List());
     chatArea_.oldest = 0;
     chatArea_.hasOlder = false;
     chatArea_.historyLoaded = false;

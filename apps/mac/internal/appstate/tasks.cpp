@@ -85,6 +85,7 @@ void State::OpenTask(const base::Context& ctx, int64_t task) {
     }
     taskArea_.taskID = task;
     taskArea_.task.reset();
+    findArea_.index->SetTask(nullptr);
     taskArea_.taskLoading = true;
     taskArea_.taskError.clear();
     taskArea_.taskNoteFromRead = false;
@@ -98,6 +99,7 @@ void State::CloseTaskView() {
     std::lock_guard lock(mu_);
     taskArea_.taskID = 0;
     taskArea_.task.reset();
+    findArea_.index->SetTask(nullptr);
     taskArea_.taskLoading = false;
     taskArea_.taskError.clear();
     taskArea_.taskNoteFromRead = false;
@@ -148,6 +150,7 @@ void State::RefreshTask(const base::Context& ctx, int64_t task) {
     if (task == taskArea_.taskID) {
       open = true;
       taskArea_.task = std::make_shared<const zibapi::TaskDetail>(std::move(*detail));
+      findArea_.index->SetTask(taskArea_.task);
       taskArea_.taskLoading = false;
       // A read answers for its own failures only: the note of the action
       // that asked for this read (a conflict, a failed switch) stays.

@@ -1,0 +1,263 @@
+#include "apps/mac/internal/appstate/search_index.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "base/unicode_case.h"
+#include "base/utf8.h"
+
+namespace kuvo::appstate {
+namespace {
+
+bool isCard(const zibapi::Event& event) {
+  return (event.Type == "approval" && event.Approval) ||
+         (event.Type == "question" && event.Question);
+}
+
+bool holdsAll(std::string_view text, const std::vector<std::string>& terms) {
+  const std::string lower = base::LowerCase(text);
+  return std::all_of(terms.begin(), terms.end(), [&](const std::string& term) {
+    return lower.find(term) != std::string::npos;
+  });
+}
+
+std::string taskText(const zibapi::Task& task) {
+  return "#" + std::to_string(task.ID) + " " + task.Title + " " + task.Dir;
+}
+
+// The session's label as the search names it (its title, else the agent and
+// the id's first four bytes) lowers to the same words whether the agent's
+// name is spelt as the engine sends it or as the application shows it.
+std::string sessionText(const zibapi::OwnerSession& session) {
+  const std::string label =
+      session.Title.empty() ? session.Agent + " #" + session.ID.substr(0, 4) : session.Title;
+  return label + " " + session.Repo + " " + session.Summary;
+}
+
+}  // namespace
+
+bool IsChatMessage(const zibapi::Event& event) {
+  if (event.Kind == "in") return event.Handled != "command" && event.Via != "schedule";
+  if (event.Kind == "out") return event.Tasks.empty() && !isCard(event);
+  return false;
+}
+
+SearchIndex::SearchIndex()
+    : events_(std::make_shared<const EventList>()),
+      tasks_(std::make_shared<const std::vector<zibapi::Task>>()),
+      sessions_(std::make_shared<const std::vector<zibapi::OwnerSession>>()) {}
+
+uint32_t SearchIndex::addLocked(source from, int64_t at, std::string_view text) {
+  const uint32_t doc = next_++;
+  words_.Add(doc, text);
+  refs_.push_back(docRef{from, at});
+  return doc;
+}
+
+void SearchIndex::removeLocked(uint32_t doc) {
+  if (doc == kNoDoc) return;
+  words_.Remove(doc);
+}
+
+void SearchIndex::countWithdrawalLocked(const zibapi::Event& event, int delta) {
+  if (event.Kind != "withdrawn" || event.EventID <= 0) return;
+  int& held = withdrawn_[event.EventID];
+  held += delta;
+  if (held <= 0) withdrawn_.erase(event.EventID);
+}
+
+uint32_t SearchIndex::chatDocLocked(const zibapi::Event& event, int64_t seq) {
+  countWithdrawalLocked(event, 1);
+  return IsChatMessage(event) ? addLocked(source::chat, seq, event.Text) : kNoDoc;
+}
+
+void SearchIndex::SetEvents(std::shared_ptr<const EventList> events) {
+  std::lock_guard lock(mu_);
+  setEventsLocked(std::move(events));
+}
+
+void SearchIndex::setEventsLocked(std::shared_ptr<const EventList> events) {
+  if (!events) events = std::make_shared<const EventList>();
+  for (uint32_t doc : chatDocs_) removeLocked(doc);
+  chatDocs_.clear();
+  withdrawn_.clear();
+  chatFront_ = 0;
+  events_ = std::move(events);
+  chatDocs_.reserve(events_->size());
+  int64_t seq = 0;
+  for (const zibapi::Event& event : *events_) chatDocs_.push_back(chatDocLocked(event, seq++));
+}
+
+void SearchIndex::EventsPrepended(std::shared_ptr<const EventList> events, size_t count) {
+  std::lock_guard lock(mu_);
+  if (!events || events->size() != events_->size() + count) {
+    setEventsLocked(std::move(events));
+    return;
+  }
+  events_ = std::move(events);
+  chatFront_ -= static_cast<int64_t>(count);
+  std::vector<uint32_t> front;
+  front.reserve(count);
+  for (size_t i = 0; i < count; ++i) {
+    front.push_back(chatDocLocked((*events_)[i], chatFront_ + static_cast<int64_t>(i)));
+  }
+  chatDocs_.insert(chatDocs_.begin(), front.begin(), front.end());
+}
+
+void SearchIndex::EventStored(std::shared_ptr<const EventList> events, size_t position) {
+  std::lock_guard lock(mu_);
+  const size_t held = chatDocs_.size();
+  if (!events || position > held || events->size() != std::max(held, position + 1)) {
+    setEventsLocked(std::move(events));
+    return;
+  }
+  const int64_t seq = chatFront_ + static_cast<int64_t>(position);
+  if (position < held) {
+    countWithdrawalLocked((*events_)[position], -1);
+    removeLocked(chatDocs_[position]);
+    events_ = std::move(events);
+    chatDocs_[position] = chatDocLocked((*events_)[position], seq);
+    return;
+  }
+  events_ = std::move(events);
+  chatDocs_.push_back(chatDocLocked((*events_)[position], seq));
+}
+
+template <class Key, class KeyOf, class RecordOf, class TextOf, class Same>
+void SearchIndex::setKeyedLocked(source from, std::unordered_map<Key, keyed>& byKey,
+                                 std::vector<size_t>& doubles, size_t count, KeyOf key,
+                                 RecordOf record, TextOf text, Same same) {
+  doubles.clear();
+  const uint64_t listing = ++listings_;
+  for (size_t at = 0; at < count; ++at) {
+    auto [found, fresh] = byKey.try_emplace(key(at));
+    keyed& held = found->second;
+    if (held.listed == listing) {
+      doubles.push_back(at);
+      continue;
+    }
+    held.listed = listing;
+    if (!fresh && same(held, at)) {
+      refs_[held.doc].at = static_cast<int64_t>(at);
+      continue;
+    }
+    if (!fresh) removeLocked(held.doc);
+    held = record(at);
+    held.listed = listing;
+    held.doc = addLocked(from, static_cast<int64_t>(at), text(at));
+  }
+  std::erase_if(byKey, [&](const auto& entry) {
+    if (entry.second.listed == listing) return false;
+    removeLocked(entry.second.doc);
+    return true;
+  });
+}
+
+void SearchIndex::SetTasks(std::shared_ptr<const std::vector<zibapi::Task>> tasks) {
+  if (!tasks) tasks = std::make_shared<const std::vector<zibapi::Task>>();
+  const std::vector<zibapi::Task>& list = *tasks;
+  std::lock_guard lock(mu_);
+  setKeyedLocked(
+      source::task, taskDocs_, taskDoubles_, list.size(), [&](size_t at) { return list[at].ID; },
+      [&](size_t at) { return keyed{.text = list[at].Title, .dir = list[at].Dir}; },
+      [&](size_t at) { return taskText(list[at]); },
+      [&](const keyed& held, size_t at) {
+        return held.text == list[at].Title && held.dir == list[at].Dir;
+      });
+  taskAt_.clear();
+  taskAt_.reserve(list.size());
+  for (size_t at = 0; at < list.size(); ++at) taskAt_.try_emplace(list[at].ID, at);
+  tasks_ = std::move(tasks);
+}
+
+void SearchIndex::SetSessions(std::shared_ptr<const std::vector<zibapi::OwnerSession>> sessions) {
+  if (!sessions) sessions = std::make_shared<const std::vector<zibapi::OwnerSession>>();
+  const std::vector<zibapi::OwnerSession>& list = *sessions;
+  std::lock_guard lock(mu_);
+  setKeyedLocked(
+      source::session, sessionDocs_, sessionDoubles_, list.size(),
+      [&](size_t at) { return list[at].ID; },
+      [&](size_t at) { return keyed{.text = sessionText(list[at])}; },
+      [&](size_t at) { return sessionText(list[at]); },
+      [&](const keyed& held, size_t at) { return held.text == sessionText(list[at]); });
+  sessions_ = std::move(sessions);
+}
+
+void SearchIndex::SetTask(std::shared_ptr<const zibapi::TaskDetail> detail) {
+  std::lock_guard lock(mu_);
+  static const std::vector<zibapi::TaskTimelineEntry> kNone;
+  const auto& now = detail && detail->Timeline ? *detail->Timeline : kNone;
+  const auto& was = task_ && task_->Timeline ? *task_->Timeline : kNone;
+  size_t kept = 0;
+  if (detail && task_ && detail->Task.ID == task_->Task.ID) {
+    while (kept < std::min(now.size(), was.size()) && now[kept].Text == was[kept].Text) ++kept;
+  }
+  for (size_t at = kept; at < entryDocs_.size(); ++at) removeLocked(entryDocs_[at]);
+  entryDocs_.resize(kept);
+  for (size_t at = kept; at < now.size(); ++at) {
+    entryDocs_.push_back(addLocked(source::entry, static_cast<int64_t>(at), now[at].Text));
+  }
+  task_ = std::move(detail);
+}
+
+std::optional<SearchMatches> SearchIndex::Query(const std::vector<std::string>& terms) const {
+  if (!std::all_of(terms.begin(), terms.end(),
+                   [](const std::string& term) { return base::ValidUTF8(term); })) {
+    return std::nullopt;
+  }
+  SearchMatches out;
+  std::vector<uint32_t> docs;
+  {
+    std::lock_guard lock(mu_);
+    out.events = events_;
+    out.tasks = tasks_;
+    out.sessions = sessions_;
+    out.task = task_;
+    if (terms.empty()) return out;
+    docs = words_.Find(terms, &out.visited);
+    for (uint32_t doc : docs) {
+      const docRef& ref = refs_[doc];
+      switch (ref.from) {
+        case source::chat: {
+          const auto at = static_cast<size_t>(ref.at - chatFront_);
+          if (!withdrawn_.contains((*events_)[at].ID)) out.chat.push_back(at);
+          break;
+        }
+        case source::task:
+          out.titles.push_back(static_cast<size_t>(ref.at));
+          break;
+        case source::session:
+          out.sessionsFound.push_back(static_cast<size_t>(ref.at));
+          break;
+        case source::entry:
+          out.timeline.push_back(static_cast<size_t>(ref.at));
+          break;
+      }
+    }
+    out.visited += taskDoubles_.size() + sessionDoubles_.size();
+    for (size_t at : taskDoubles_) {
+      if (holdsAll(taskText((*tasks_)[at]), terms)) out.titles.push_back(at);
+    }
+    for (size_t at : sessionDoubles_) {
+      if (holdsAll(sessionText((*sessions_)[at]), terms)) out.sessionsFound.push_back(at);
+    }
+  }
+  for (std::vector<size_t>* list : {&out.chat, &out.titles, &out.sessionsFound, &out.timeline}) {
+    std::sort(list->begin(), list->end());
+  }
+  return out;
+}
+
+std::shared_ptr<const zibapi::Task> SearchIndex::TaskByID(int64_t id) const {
+  std::lock_guard lock(mu_);
+  auto found = taskAt_.find(id);
+  if (found == taskAt_.end()) return nullptr;
+  return std::shared_ptr<const zibapi::Task>(tasks_, &(*tasks_)[found->second]);
+}
+
+size_t SearchIndex::Documents() const {
+  std::lock_guard lock(mu_);
+  return words_.Size();
+}
+
+}  // namespace kuvo::appstate

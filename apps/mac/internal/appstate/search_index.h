@@ -1,0 +1,143 @@
+#pragma once
+
+// SearchIndex: the words of what the search modal looks through on this Mac
+// (task titles and folders, agent sessions, the main chat's messages and the
+// open task's timeline), which the state model keeps current as records
+// arrive, so that a query costs in proportion to its matches rather than to
+// the history. Each setter takes the list the state model has just stored
+// and indexes only what changed; Query answers with those lists and the
+// positions in them whose text holds every term, exactly as a scan with the
+// search's matching (lower case, each term a substring) would find them.
+//
+//   std::optional<SearchMatches> found = snap.Search->Query(findTerms(text));
+//   if (!found) ...;  // a term the words cannot answer: scan instead
+//   for (size_t at : found->titles) use((*found->tasks)[at]);
+//
+// Thread contract: every method from any thread; one mutex inside guards
+// the index. The state model calls the setters with its own mutex held (the
+// order is State's mutex, then this one); Query takes only this one, for the
+// time the words take, never the time of reading the texts.
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "apps/mac/internal/appstate/chat_events.h"
+#include "apps/mac/internal/appstate/search_words.h"
+#include "apps/mac/internal/zibapi/records/records_sessions.h"
+#include "apps/mac/internal/zibapi/records/records_task_detail.h"
+#include "apps/mac/internal/zibapi/records/records_tasks.h"
+
+namespace kuvo::appstate {
+
+// Whether the main chat shows the event as a message of the user or of the
+// assistant, the rows the search looks in: not a note, a command, a
+// schedule line, a card or a block of task reports. A withdrawn message is
+// one as well until its withdrawal arrives.
+bool IsChatMessage(const zibapi::Event& event);
+
+// What one query found: the lists it looked in (kept alive here) and the
+// positions in them, ascending.
+struct SearchMatches {
+  std::shared_ptr<const EventList> events;  // never null
+  std::shared_ptr<const std::vector<zibapi::Task>> tasks;
+  std::shared_ptr<const std::vector<zibapi::OwnerSession>> sessions;
+  std::shared_ptr<const zibapi::TaskDetail> task;  // the open task's detail; may be null
+
+  std::vector<size_t> chat;           // chat messages (IsChatMessage, not withdrawn)
+  std::vector<size_t> titles;         // tasks: "#" id, title and folder
+  std::vector<size_t> sessionsFound;  // sessions: label, repository and summary
+  std::vector<size_t> timeline;       // entries of the detail's timeline
+  // Records examined to answer: the documents the rarest term named and
+  // the few kept out of the words. It follows the matches.
+  size_t visited = 0;
+};
+
+class SearchIndex {
+ public:
+  SearchIndex();
+  SearchIndex(const SearchIndex&) = delete;
+  SearchIndex& operator=(const SearchIndex&) = delete;
+
+  // The main chat: a new list (null: empty), count events put in front of
+  // the one indexed, or the event at position added at the end or replacing
+  // the one there.
+  void SetEvents(std::shared_ptr<const EventList> events);
+  void EventsPrepended(std::shared_ptr<const EventList> events, size_t count);
+  void EventStored(std::shared_ptr<const EventList> events, size_t position);
+  // The task list and the agent sessions (null: empty); records whose text
+  // did not change keep their words.
+  void SetTasks(std::shared_ptr<const std::vector<zibapi::Task>> tasks);
+  void SetSessions(std::shared_ptr<const std::vector<zibapi::OwnerSession>> sessions);
+  // The open task's detail (null: none); a timeline of the same task that
+  // grew keeps the words of the entries it kept.
+  void SetTask(std::shared_ptr<const zibapi::TaskDetail> detail);
+
+  // The positions whose texts hold every term (lower case, no white space);
+  // nothing found without terms; nullopt when a term is not valid UTF-8.
+  std::optional<SearchMatches> Query(const std::vector<std::string>& terms) const;
+  // The listed task with that id, sharing the list; null when none.
+  std::shared_ptr<const zibapi::Task> TaskByID(int64_t id) const;
+  // Every document held, for tests and benchmarks.
+  size_t Documents() const;
+
+ private:
+  enum class source : uint8_t { chat, task, session, entry };
+  struct docRef {
+    source from = source::chat;
+    int64_t at = 0;  // chat: its sequence number; others: the position
+  };
+  // A record keyed by id with what its words came from: a task's title and
+  // folder, a session's whole text.
+  struct keyed {
+    uint32_t doc = 0;
+    std::string text;
+    std::string dir;
+    uint64_t listed = 0;  // the last list that held it (listings_)
+  };
+
+  uint32_t addLocked(source from, int64_t at, std::string_view text);
+  void removeLocked(uint32_t doc);
+  void countWithdrawalLocked(const zibapi::Event& event, int delta);
+  uint32_t chatDocLocked(const zibapi::Event& event, int64_t seq);
+  void setEventsLocked(std::shared_ptr<const EventList> events);
+  // Brings one keyed list's documents to the list of count records: of
+  // position i, key(i), the record kept record(i), the text indexed text(i),
+  // and same(kept, i) whether a kept record's words still hold.
+  template <class Key, class KeyOf, class RecordOf, class TextOf, class Same>
+  void setKeyedLocked(source from, std::unordered_map<Key, keyed>& byKey,
+                      std::vector<size_t>& doubles, size_t count, KeyOf key, RecordOf record,
+                      TextOf text, Same same);
+
+  static constexpr uint32_t kNoDoc = UINT32_MAX;
+
+  mutable std::mutex mu_;
+  WordIndex words_;
+  uint32_t next_ = 0;         // the next document number
+  std::vector<docRef> refs_;  // by document number
+  uint64_t listings_ = 0;     // lists of tasks and sessions taken in
+
+  std::shared_ptr<const EventList> events_;
+  std::vector<uint32_t> chatDocs_;              // by position; kNoDoc for events not searched
+  int64_t chatFront_ = 0;                       // the sequence number of position 0
+  std::unordered_map<int64_t, int> withdrawn_;  // event id: withdrawals held
+
+  std::shared_ptr<const std::vector<zibapi::Task>> tasks_;
+  std::unordered_map<int64_t, keyed> taskDocs_;  // by id
+  std::unordered_map<int64_t, size_t> taskAt_;   // id: its first position
+  std::vector<size_t> taskDoubles_;              // positions of ids listed again: scanned
+
+  std::shared_ptr<const std::vector<zibapi::OwnerSession>> sessions_;
+  std::unordered_map<std::string, keyed> sessionDocs_;
+  std::vector<size_t> sessionDoubles_;
+
+  std::shared_ptr<const zibapi::TaskDetail> task_;
+  std::vector<uint32_t> entryDocs_;  // by timeline position
+};
+
+}  // namespace kuvo::appstate

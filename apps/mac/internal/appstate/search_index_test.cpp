@@ -1,0 +1,269 @@
+#include "apps/mac/internal/appstate/search_index.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "apps/mac/internal/appstate/chat_events.h"
+#include "base/unicode_case.h"
+#include "base/unicode_space.h"
+#include "base/utf8.h"
+
+namespace kuvo::appstate {
+namespace {
+
+// Words of several scripts and cases, with the white space, marks and bytes
+// that make lowering and splitting differ from the plain ASCII case.
+const std::vector<std::string> kWords = {
+    "Fix",    "login",      "LOGIN-page", "deploy",   "修复登录页面", "登录",    "ログイン",
+    "直す",   "검색",       "ΟΔΥΣΣΕΥΣ",   "σοφός",    "İstanbul",     "Straße",  "STRASSE",
+    "café",   "cafe\u0301", "naïve",      "#12",      "12",           "🚀launch", "**bold**",
+    "`code`", "a",          "e",          "\xff\xfe", "x\xc3",        "Ǆemal",   "ǅ",
+    "ﬁle",    "K",
+};
+const std::vector<std::string> kSpaces = {" ", "  ", "\t", "\n", "\u00a0", "\u3000", "\u2028", ""};
+const std::vector<std::string> kQueries = {
+    "fix",      "log",     "login fix",   "ogin-p",   "登录",     "页面 修复", "ログ",   "검",
+    "οδυσσευς", "ς",       "σ",           "i̇stan",    "istanbul", "straße",    "ss",     "strasse",
+    "café",     "cafe",    "\u0301",      "#1",       "12 #12",   "🚀",         "launch", "*",
+    "bold**",   "`",       "a e",         "ǆ",        "ﬁ",        "fi",        "k",      "\xc3",
+    "x",        "nothing", "fix nothing", "e a 12 k", "ｆｉｘ"};
+
+// A text of a few words and separators, the same for the same seed.
+std::string textOf(std::mt19937& random) {
+  std::string text;
+  const int n = static_cast<int>(random() % 6);
+  for (int i = 0; i < n; ++i) {
+    text += kWords[random() % kWords.size()];
+    text += kSpaces[random() % kSpaces.size()];
+  }
+  return text;
+}
+
+std::vector<std::string> termsOf(std::string_view query) {
+  std::vector<std::string> terms;
+  std::string piece;
+  const std::string lower = base::LowerCase(query);
+  for (const base::RuneAt& at : base::Runes(lower)) {
+    if (base::IsSpace(at.rune)) {
+      if (!piece.empty()) terms.push_back(std::move(piece));
+      piece.clear();
+      continue;
+    }
+    piece.append(std::string_view(lower).substr(at.offset, static_cast<size_t>(at.width)));
+  }
+  if (!piece.empty()) terms.push_back(std::move(piece));
+  return terms;
+}
+
+// The plain scan the index must agree with: the text lowered, each term a
+// substring of it.
+bool holds(std::string_view text, const std::vector<std::string>& terms) {
+  if (terms.empty()) return false;
+  const std::string lower = base::LowerCase(text);
+  for (const std::string& term : terms) {
+    if (lower.find(term) == std::string::npos) return false;
+  }
+  return true;
+}
+
+struct world {
+  std::shared_ptr<const EventList> events = std::make_shared<const EventList>();
+  std::shared_ptr<const std::vector<zibapi::Task>> tasks;
+  std::shared_ptr<const std::vector<zibapi::OwnerSession>> sessions;
+  std::shared_ptr<const zibapi::TaskDetail> task;
+};
+
+SearchMatches scan(const world& w, const std::vector<std::string>& terms) {
+  SearchMatches out;
+  std::vector<int64_t> withdrawn;
+  for (const zibapi::Event& e : *w.events) {
+    if (e.Kind == "withdrawn" && e.EventID > 0) withdrawn.push_back(e.EventID);
+  }
+  for (size_t at = 0; at < w.events->size(); ++at) {
+    const zibapi::Event& e = (*w.events)[at];
+    if (!IsChatMessage(e) || std::ranges::find(withdrawn, e.ID) != withdrawn.end()) continue;
+    if (holds(e.Text, terms)) out.chat.push_back(at);
+  }
+  for (size_t at = 0; w.tasks && at < w.tasks->size(); ++at) {
+    const zibapi::Task& t = (*w.tasks)[at];
+    if (holds("#" + std::to_string(t.ID) + " " + t.Title + " " + t.Dir, terms)) {
+      out.titles.push_back(at);
+    }
+  }
+  for (size_t at = 0; w.sessions && at < w.sessions->size(); ++at) {
+    const zibapi::OwnerSession& s = (*w.sessions)[at];
+    const std::string label = s.Title.empty() ? s.Agent + " #" + s.ID.substr(0, 4) : s.Title;
+    if (holds(label + " " + s.Repo + " " + s.Summary, terms)) out.sessionsFound.push_back(at);
+  }
+  for (size_t at = 0; w.task && w.task->Timeline && at < w.task->Timeline->size(); ++at) {
+    if (holds((*w.task->Timeline)[at].Text, terms)) out.timeline.push_back(at);
+  }
+  return out;
+}
+
+// Every query of the table answers as the scan does over the same lists,
+// and the table finds something in every list the world has.
+void expectAgrees(const SearchIndex& index, const world& w, const std::string& step) {
+  size_t chat = 0, titles = 0, sessions = 0, timeline = 0;
+  for (const std::string& query : kQueries) {
+    const std::vector<std::string> terms = termsOf(query);
+    std::optional<SearchMatches> found = index.Query(terms);
+    const bool valid = std::ranges::all_of(terms, [](const auto& t) { return base::ValidUTF8(t); });
+    ASSERT_EQ(found.has_value(), valid) << step << ": " << query;
+    if (!found) continue;
+    const SearchMatches want = scan(w, terms);
+    EXPECT_EQ(found->events, w.events) << step;
+    EXPECT_EQ(found->chat, want.chat) << step << ": " << query;
+    EXPECT_EQ(found->titles, want.titles) << step << ": " << query;
+    EXPECT_EQ(found->sessionsFound, want.sessionsFound) << step << ": " << query;
+    EXPECT_EQ(found->timeline, want.timeline) << step << ": " << query;
+    chat += want.chat.size();
+    titles += want.titles.size();
+    sessions += want.sessionsFound.size();
+    timeline += want.timeline.size();
+  }
+  EXPECT_GT(chat, 0u) << step;
+  EXPECT_EQ(titles > 0, w.tasks != nullptr) << step;
+  EXPECT_EQ(sessions > 0, w.sessions != nullptr) << step;
+  EXPECT_EQ(timeline > 0, w.task != nullptr) << step;
+}
+
+zibapi::Event eventOf(std::mt19937& random, int64_t id) {
+  static const std::vector<std::string> kKinds = {"in", "out", "out", "session", "decision"};
+  zibapi::Event e;
+  e.ID = id;
+  e.Kind = kKinds[random() % kKinds.size()];
+  e.Text = textOf(random);
+  switch (random() % 8) {
+    case 0:
+      e.Handled = "command";
+      break;
+    case 1:
+      e.Via = "schedule";
+      break;
+    case 2:
+      e.Tasks = {static_cast<int64_t>(random() % 5)};
+      break;
+    case 3:
+      e.Type = "question";
+      e.Question = zibapi::Question{};
+      break;
+    default:
+      break;
+  }
+  return e;
+}
+
+TEST(SearchIndex, AnswersAsAScanWhileRecordsArriveChangeAndGo) {
+  std::mt19937 random(7);
+  SearchIndex index;
+  world w;
+  ChatEvents chat;
+
+  std::vector<zibapi::Event> first;
+  for (int64_t id = 100; id < 160; ++id) first.push_back(eventOf(random, id));
+  chat.Replace(std::move(first));
+  index.SetEvents(chat.List());
+  w.events = chat.List();
+  expectAgrees(index, w, "a first page");
+
+  for (int64_t id = 160; id < 200; ++id) {
+    const size_t at = chat.Merge(id, eventOf(random, id));
+    index.EventStored(chat.List(), at);
+  }
+  // An answer streamed in chunks replaces its event each time.
+  std::string answer;
+  for (int chunk = 0; chunk < 12; ++chunk) {
+    answer += kWords[random() % kWords.size()] + " ";
+    zibapi::Event e{.ID = 150, .Kind = "out", .Text = answer};
+    index.EventStored(chat.List(), chat.Merge(150, e));
+  }
+  zibapi::Event gone{.ID = 200, .Kind = "withdrawn", .EventID = 150};
+  index.EventStored(chat.List(), chat.Merge(200, gone));
+  w.events = chat.List();
+  expectAgrees(index, w, "pushed, streamed and withdrawn");
+
+  std::vector<zibapi::Event> older;
+  for (int64_t id = 40; id < 100; ++id) older.push_back(eventOf(random, id));
+  chat.Prepend(std::move(older));
+  index.EventsPrepended(chat.List(), 60);
+  index.EventStored(chat.List(),
+                    chat.Merge(70, zibapi::Event{.ID = 70, .Kind = "in", .Text = "登录 Fix"}));
+  w.events = chat.List();
+  expectAgrees(index, w, "older history in front");
+
+  for (int round = 0; round < 3; ++round) {
+    std::vector<zibapi::Task> tasks;
+    for (int64_t id = 1; id <= 40; ++id) {
+      if (random() % 5 == 0) continue;  // closed and gone
+      tasks.push_back(
+          {.ID = id % 37 == 0 ? 5 : id, .Title = textOf(random), .Dir = textOf(random)});
+    }
+    w.tasks = std::make_shared<const std::vector<zibapi::Task>>(std::move(tasks));
+    index.SetTasks(w.tasks);
+    std::vector<zibapi::OwnerSession> sessions;
+    for (int i = 0; i < 12; ++i) {
+      sessions.push_back(
+          {.ID = i % 2 ? "a1b2c3d4e5f6" + std::to_string(i) : "Ǆ\xffK" + std::to_string(i),
+           .Agent = i % 3 ? "claude" : "Codex",
+           .Repo = textOf(random),
+           .Summary = textOf(random),
+           .Title = i % 4 ? "" : textOf(random)});
+    }
+    w.sessions = std::make_shared<const std::vector<zibapi::OwnerSession>>(std::move(sessions));
+    index.SetSessions(w.sessions);
+    auto detail = std::make_shared<zibapi::TaskDetail>();
+    detail->Task.ID = round < 2 ? 9 : 11;
+    detail->Timeline.emplace();
+    if (w.task) *detail->Timeline = *w.task->Timeline;
+    if (!detail->Timeline->empty()) detail->Timeline->back().Text = textOf(random);
+    for (int i = 0; i < 20; ++i)
+      detail->Timeline->push_back({.Kind = "zib", .Text = textOf(random)});
+    w.task = detail;
+    index.SetTask(w.task);
+    expectAgrees(index, w, "tasks, sessions and a timeline, round " + std::to_string(round));
+  }
+
+  index.SetEvents(nullptr);
+  index.SetTasks(nullptr);
+  index.SetSessions(nullptr);
+  index.SetTask(nullptr);
+  EXPECT_EQ(index.Documents(), 0u) << "nothing outlives the lists";
+}
+
+TEST(SearchIndex, TheWorkOfAQueryFollowsItsMatchesNotTheHistory) {
+  struct row {
+    int history;
+    int matches;
+  };
+  for (const row& r : {row{1000, 5}, row{10000, 5}, row{10000, 50}}) {
+    std::vector<zibapi::Event> events;
+    for (int i = 0; i < r.history; ++i) {
+      const bool hit = i % (r.history / r.matches) == 0;
+      events.push_back({.ID = i + 1,
+                        .Kind = "out",
+                        .Text = hit ? "the needle and the thread" : "the thread and the cloth"});
+    }
+    SearchIndex index;
+    index.SetEvents(std::make_shared<const EventList>(std::move(events)));
+    std::optional<SearchMatches> found = index.Query({"thread", "needl"});
+    ASSERT_TRUE(found);
+    EXPECT_EQ(found->chat.size(), static_cast<size_t>(r.matches));
+    EXPECT_EQ(found->visited, static_cast<size_t>(r.matches))
+        << "the rarer term's documents only, at " << r.history;
+  }
+}
+
+TEST(SearchIndex, ATermOfBrokenBytesAsksForAScan) {
+  SearchIndex index;
+  EXPECT_FALSE(index.Query({"ok", "\xe2\x80"}).has_value());
+  ASSERT_TRUE(index.Query({}).has_value());
+  EXPECT_TRUE(index.Query({})->chat.empty());
+}
+
+}  // namespace
+}  // namespace kuvo::appstate

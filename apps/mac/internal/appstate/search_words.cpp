@@ -1,0 +1,172 @@
+#include "apps/mac/internal/appstate/search_words.h"
+
+#include <algorithm>
+#include <iterator>
+
+#include "base/error.h"
+#include "base/unicode_case.h"
+#include "base/unicode_space.h"
+#include "base/utf8.h"
+
+namespace kuvo::appstate {
+namespace {
+
+constexpr size_t kLevelSize = 512;
+
+bool continuationByte(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
+
+// The distinct words of text once lowered, in no particular order.
+std::vector<std::string_view> wordsOf(const std::string& lower) {
+  std::vector<std::string_view> words;
+  size_t start = std::string::npos;
+  for (const base::RuneAt& at : base::Runes(lower)) {
+    const bool space = base::IsSpace(at.rune);
+    if (space && start != std::string::npos) {
+      words.push_back(std::string_view(lower).substr(start, at.offset - start));
+      start = std::string::npos;
+    } else if (!space && start == std::string::npos) {
+      start = at.offset;
+    }
+  }
+  if (start != std::string::npos) words.push_back(std::string_view(lower).substr(start));
+  std::sort(words.begin(), words.end());
+  words.erase(std::unique(words.begin(), words.end()), words.end());
+  return words;
+}
+
+}  // namespace
+
+std::string_view WordIndex::suffixText(const suffix& s) const {
+  return std::string_view(words_[s.word]).substr(s.offset);
+}
+
+uint32_t WordIndex::wordID(std::string_view word) {
+  if (auto found = ids_.find(word); found != ids_.end()) return found->second;
+  const auto id = static_cast<uint32_t>(words_.size());
+  words_.emplace_back(word);
+  postings_.emplace_back();
+  ids_.emplace(words_.back(), id);
+  addSuffixes(id);
+  return id;
+}
+
+void WordIndex::addSuffixes(uint32_t word) {
+  auto less = [this](const suffix& a, const suffix& b) { return suffixText(a) < suffixText(b); };
+  std::vector<suffix> fresh;
+  const std::string& text = words_[word];
+  for (size_t at = 0; at < text.size(); ++at) {
+    if (at == 0 || !continuationByte(text[at])) {
+      fresh.push_back({word, static_cast<uint32_t>(at)});
+    }
+  }
+  std::sort(fresh.begin(), fresh.end(), less);
+  if (levels_.empty()) levels_.emplace_back();
+  // The smallest level takes a few suffixes in place: moving its entries
+  // costs less than comparing each of them again.
+  if (levels_[0].size() + fresh.size() <= kLevelSize) {
+    for (const suffix& s : fresh) {
+      levels_[0].insert(std::upper_bound(levels_[0].begin(), levels_[0].end(), s, less), s);
+    }
+    return;
+  }
+  for (size_t level = 0;; ++level) {
+    if (level == levels_.size()) levels_.emplace_back();
+    std::vector<suffix>& into = levels_[level];
+    std::vector<suffix> merged;
+    merged.reserve(into.size() + fresh.size());
+    std::merge(into.begin(), into.end(), fresh.begin(), fresh.end(), std::back_inserter(merged),
+               less);
+    if (merged.size() <= (kLevelSize << (3 * level))) {
+      into = std::move(merged);
+      return;
+    }
+    into.clear();
+    fresh = std::move(merged);
+  }
+}
+
+void WordIndex::Add(uint32_t doc, std::string_view text) {
+  if (docs_.contains(doc)) base::Fatal("appstate: a search document was added twice");
+  const std::string lower = base::LowerCase(text);
+  std::vector<uint32_t> ids;
+  for (std::string_view word : wordsOf(lower)) {
+    const uint32_t id = wordID(word);
+    ids.push_back(id);
+    std::vector<uint32_t>& docs = postings_[id];
+    if (docs.empty() || docs.back() < doc) {
+      docs.push_back(doc);
+    } else {
+      docs.insert(std::lower_bound(docs.begin(), docs.end(), doc), doc);
+    }
+  }
+  docs_.emplace(doc, std::move(ids));
+}
+
+void WordIndex::Remove(uint32_t doc) {
+  auto found = docs_.find(doc);
+  if (found == docs_.end()) return;
+  for (uint32_t id : found->second) {
+    std::vector<uint32_t>& docs = postings_[id];
+    auto at = std::lower_bound(docs.begin(), docs.end(), doc);
+    if (at != docs.end() && *at == doc) docs.erase(at);
+  }
+  docs_.erase(found);
+}
+
+void WordIndex::Clear() { *this = WordIndex(); }
+
+std::vector<uint32_t> WordIndex::wordsHolding(std::string_view term, size_t* postings) const {
+  std::vector<uint32_t> out;
+  *postings = 0;
+  for (const std::vector<suffix>& level : levels_) {
+    auto at =
+        std::lower_bound(level.begin(), level.end(), term,
+                         [this](const suffix& s, std::string_view t) { return suffixText(s) < t; });
+    for (; at != level.end() && suffixText(*at).starts_with(term); ++at) {
+      if (marks_[at->word] != 0) continue;
+      marks_[at->word] = 1;
+      out.push_back(at->word);
+      *postings += postings_[at->word].size();
+    }
+  }
+  for (uint32_t word : out) marks_[word] = 0;
+  return out;
+}
+
+std::vector<uint32_t> WordIndex::Find(const std::vector<std::string>& terms,
+                                      size_t* visited) const {
+  if (terms.empty()) return {};
+  marks_.resize(words_.size(), 0);
+  std::vector<std::vector<uint32_t>> holding(terms.size());
+  size_t rarest = 0;
+  size_t fewest = 0;
+  for (size_t t = 0; t < terms.size(); ++t) {
+    size_t postings = 0;
+    holding[t] = wordsHolding(terms[t], &postings);
+    if (t == 0 || postings < fewest) {
+      rarest = t;
+      fewest = postings;
+    }
+  }
+  std::vector<uint32_t> docs;
+  docs.reserve(fewest);
+  for (uint32_t word : holding[rarest]) {
+    docs.insert(docs.end(), postings_[word].begin(), postings_[word].end());
+  }
+  std::sort(docs.begin(), docs.end());
+  docs.erase(std::unique(docs.begin(), docs.end()), docs.end());
+  if (visited != nullptr) *visited += docs.size();
+  for (size_t t = 0; t < terms.size() && !docs.empty(); ++t) {
+    if (t == rarest) continue;
+    for (uint32_t word : holding[t]) marks_[word] = 1;
+    std::erase_if(docs, [this](uint32_t doc) {
+      const std::vector<uint32_t>& words = docs_.at(doc);
+      return std::none_of(words.begin(), words.end(),
+                          [this](uint32_t word) { return marks_[word] != 0; });
+    });
+    for (uint32_t word : holding[t]) marks_[word] = 0;
+  }
+  return docs;
+}
+
+}  // namespace kuvo::appstate

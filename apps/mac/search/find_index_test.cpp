@@ -1,0 +1,201 @@
+// The search with the state model's index answers exactly as the search
+// that scans every text: the same results, in the same order, with the same
+// fields, notes and folder counts, over a varied world and every scope and
+// filter of the modal.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "apps/mac/internal/appstate/search_index.h"
+#include "apps/mac/search/find.h"
+#include "apps/mac/shell/app_test_support.h"
+
+namespace kuvo::mac {
+namespace {
+
+const std::vector<std::string> kIndexWords = {
+    "Fix",    "login",    "LOGIN-page", "deploy", "修复登录页面", "登录", "ログイン", "ΟΔΥΣΣΕΥΣ",
+    "σοφός",  "İstanbul", "Straße",     "café",   "#12",          "12",   "🚀launch",  "**bold**",
+    "`code`", "a",        "e",          "x\xc3",  "ﬁle",          "K",    "release",  "notes"};
+const std::vector<std::string> kIndexSpaces = {" ", "  ", "\n\n", "\u00a0", "\u3000", "\t"};
+const std::vector<std::string> kIndexQueries = {
+    "fix",    "log",  "login fix", "登录", "ς",     "istanbul", "#1", "12",
+    "launch", "bold", "e a",       "fi",   "notes", "nothing",  "ﬁ",  "\xc3"};
+
+std::string indexText(std::mt19937& random, int most = 8) {
+  std::string text;
+  const int n = 1 + static_cast<int>(random() % most);
+  for (int i = 0; i < n; ++i) {
+    text += kIndexWords[random() % kIndexWords.size()];
+    text += kIndexSpaces[random() % kIndexSpaces.size()];
+  }
+  return text;
+}
+
+// A world of 40 tasks in three folders, a third closed; 12 sessions; 150
+// main-chat events of every kind, some withdrawn; task 3 open with 60
+// entries; and an engine answer for "fix" that repeats some local hits.
+appstate::Snapshot indexWorld(uint32_t seed) {
+  std::mt19937 random(seed);
+  appstate::Snapshot snap;
+  std::vector<zibapi::Task> tasks;
+  for (int64_t id = 1; id <= 40; ++id) {
+    tasks.push_back(
+        {.ID = id,
+         .Title = indexText(random, 4),
+         .Status = id % 3 == 0 ? "closed" : "idle",
+         .CreatedAt = 1000 + static_cast<int64_t>(random() % 50) * 10,
+         .Dir = "/src/" + std::string(id % 2 ? "app" : "web") + (id % 5 == 0 ? "/fix-login" : "")});
+  }
+  snap.Tasks = std::make_shared<const std::vector<zibapi::Task>>(std::move(tasks));
+  std::vector<zibapi::OwnerSession> sessions;
+  for (int i = 0; i < 12; ++i) {
+    sessions.push_back({.ID = "a1b2c3d4" + std::to_string(i),
+                        .Agent = i % 2 ? "claude" : "codex",
+                        .Repo = "/src/repo" + std::to_string(i % 3),
+                        .Since = 900 + i * 7,
+                        .Summary = indexText(random),
+                        .Title = i % 4 ? "" : indexText(random, 3)});
+  }
+  snap.OwnerSessions =
+      std::make_shared<const std::vector<zibapi::OwnerSession>>(std::move(sessions));
+  std::vector<zibapi::Event> events;
+  for (int64_t id = 1; id <= 150; ++id) {
+    zibapi::Event e{.ID = id,
+                    .Kind = id % 7 == 0 ? "session"
+                            : id % 2    ? "out"
+                                        : "in",
+                    .Text = indexText(random),
+                    .CreatedAt = 500 + static_cast<int64_t>(random() % 80) * 10};
+    if (id % 11 == 0) e.Handled = "command";
+    if (id % 13 == 0) e.Via = "schedule";
+    if (id % 17 == 0) e.Tasks = {id % 40 + 1};
+    if (id % 19 == 0) {
+      e.Type = "question";
+      e.Question = zibapi::Question{};
+    }
+    if (id % 23 == 0) e.Excerpt = "short";
+    events.push_back(std::move(e));
+  }
+  events.push_back({.ID = 151, .Kind = "withdrawn", .EventID = 8});
+  events.push_back({.ID = 152, .Kind = "withdrawn", .EventID = 9});
+  snap.Events = std::make_shared<const appstate::EventList>(std::move(events));
+  auto detail = std::make_shared<zibapi::TaskDetail>();
+  detail->Task = (*snap.Tasks)[2];
+  detail->Timeline.emplace();
+  for (int i = 0; i < 60; ++i) {
+    detail->Timeline->push_back({.Kind = i % 3 ? "zib" : "owner",
+                                 .At = 700 + static_cast<int64_t>(random() % 40) * 10,
+                                 .Text = indexText(random)});
+  }
+  snap.Task = detail;
+  snap.TaskID = 3;
+  return snap;
+}
+
+std::shared_ptr<const appstate::SearchIndex> indexFor(const appstate::Snapshot& snap) {
+  auto index = std::make_shared<appstate::SearchIndex>();
+  index->SetEvents(snap.Events);
+  index->SetTasks(snap.Tasks);
+  index->SetSessions(snap.OwnerSessions);
+  index->SetTask(snap.Task);
+  return index;
+}
+
+// Every field a view reads, the hits of `more` included.
+std::string describeHits(const std::vector<findHit>& hits) {
+  std::string out;
+  for (const findHit& h : hits) {
+    out += h.key + "|" + h.place + "|" + h.who + "|" + std::to_string(h.at) + "|" + h.snippet +
+           "|" + std::to_string(h.closed) + std::to_string(h.shut) + "|" + h.dir + "|" +
+           std::to_string(h.task) + "|" + h.longText + "|" + std::to_string(h.open != nullptr) +
+           std::to_string(h.fill != nullptr) + "\n[" + describeHits(h.more) + "]\n";
+  }
+  return out;
+}
+
+class FindIndex : public testing::appFixture {
+ protected:
+  void SetUp() override {
+    appFixture::SetUp();
+    make();
+  }
+
+  // The results and the outputs beside them, for one snapshot.
+  std::string run(const appstate::Snapshot& snap) {
+    std::string out = describeHits(app->findResults(snap));
+    out += "wider " + std::to_string(app->findWider) + " hidden " +
+           std::to_string(app->findHidden) + " main " + std::to_string(app->findMainHidden);
+    if (app->findDirHits) {
+      for (const auto& [dir, n] : *app->findDirHits) out += " " + dir + ":" + std::to_string(n);
+    }
+    for (const findFolder& f : app->findFolders(snap)) out += " chip " + f.label;
+    return out;
+  }
+};
+
+TEST_F(FindIndex, TheIndexAnswersAsTheScanInEveryScopeAndFilter) {
+  struct filter {
+    const char* scope;
+    bool closed, onlyClosed, main;
+    const char* dir;
+  };
+  const std::vector<filter> filters = {
+      {"all", false, false, false, ""},        {"all", true, false, true, ""},
+      {"all", true, true, true, ""},           {"here", false, false, true, ""},
+      {"all", false, false, true, "/src/web"}, {"all", true, false, false, "/src/app/fix-login"},
+  };
+  size_t compared = 0;
+  for (uint32_t seed : {1u, 2u}) {
+    appstate::Snapshot scanned = indexWorld(seed);
+    appstate::Snapshot indexed = scanned;
+    indexed.Search = indexFor(indexed);
+    for (const char* sel : {"chat", "task:3", "new"}) {
+      app->sel = sel;
+      for (const filter& f : filters) {
+        app->findScope = f.scope;
+        app->findClosed = f.closed;
+        app->findOnlyClosed = f.onlyClosed;
+        app->findMain = f.main;
+        app->findDir = f.dir;
+        for (const std::string& query : kIndexQueries) {
+          app->findText = query;
+          for (appstate::Snapshot* snap : {&scanned, &indexed}) {
+            snap->Find.Query = query == "fix" ? "fix" : "";
+            snap->Find.Hits = {
+                {.Kind = "task", .Task = 3, .At = 720, .Who = "zib", .Text = "fix it"},
+                {.Kind = "chat", .ID = 5, .At = 600, .Who = "owner", .Text = "Fix"},
+                {.Kind = "task", .Task = 99, .At = 10, .Who = "zib", .Text = "fix gone"}};
+          }
+          const std::string want = run(scanned);
+          EXPECT_EQ(run(indexed), want) << sel << " " << f.scope << " " << query;
+          compared += want.size();
+        }
+      }
+    }
+  }
+  EXPECT_GT(compared, 100000u) << "the world gives results to compare";
+}
+
+TEST_F(FindIndex, AKeystrokeVisitsTheMatchesNotTheHistory) {
+  appstate::Snapshot snap = indexWorld(3);
+  std::vector<zibapi::Event> events;
+  for (int64_t id = 1; id <= 5000; ++id) {
+    events.push_back({.ID = id, .Kind = "out", .Text = id % 500 ? "the usual notes" : "a zebra"});
+  }
+  snap.Events = std::make_shared<const appstate::EventList>(std::move(events));
+  const std::vector<std::string> terms = findTerms("zebra");
+  const size_t scannedVisits = app->findLocally(terms, snap).visited;
+  snap.Search = indexFor(snap);
+  const findLocal found = app->findLocally(terms, snap);
+  EXPECT_EQ(found.chat.size(), 10u);
+  EXPECT_EQ(found.visited, 10u) << "the ten events that hold it";
+  EXPECT_GT(scannedVisits, 5000u) << "a scan reads every text";
+}
+
+}  // namespace
+}  // namespace kuvo::mac
