@@ -27,7 +27,9 @@
 // with FILE's markdown in the main chat and, with --stream-task, as that
 // task's report, R chunks a second of at most B bytes (see
 // AnswerStreamRequest); more answers are started over loopback at
-// /standin/control/stream.
+// /standin/control/stream. With --dump-world, the engine writes its world
+// as JSON to standard output and ends instead of serving (what a benchmark
+// weighs of a generated world).
 
 #include <signal.h>
 
@@ -55,7 +57,7 @@ int usage() {
       "                   [--cli-repo DIR] [--confirm-pairings] [--log-calls] [--home DIR]\n"
       "                   [--account-service ORIGIN] [--scale N [--seed S]]\n"
       "                   [--stream FILE [--stream-task ID] [--stream-rate R]\n"
-      "                   [--stream-chunk B]]\n",
+      "                   [--stream-chunk B]] [--dump-world]\n",
       stderr);
   return 2;
 }
@@ -80,6 +82,7 @@ int main(int argc, char** argv) {
   std::optional<standin::zib::ScaleOptions> scale;
   uint64_t seed = 1;
   std::string streamFile;
+  bool dumpWorld = false;
   standin::zib::AnswerStreamRequest stream{.awaitFollower = true};
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg = argv[i];
@@ -124,6 +127,8 @@ int main(int argc, char** argv) {
       char* end = nullptr;
       stream.perSecond = std::strtod(argv[++i], &end);
       if (*end != '\0') return usage();
+    } else if (arg == "--dump-world") {
+      dumpWorld = true;
     } else if (arg == "--log-calls") {
       logCalls = true;
     } else {
@@ -166,6 +171,10 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "%s\n", made.error().Message().c_str());
       return 1;
     }
+  }
+  if (dumpWorld) {
+    std::printf("%s\n", (*engine)->Data().Dump().c_str());
+    return 0;
   }
   if (!streamFile.empty()) {
     base::Result<std::string> text = base::ReadFileCapped(streamFile, kMaxWorldBytes);

@@ -25,6 +25,8 @@ constexpr int64_t kTaskSpacing = 40 * kMinute;
 constexpr int64_t kRunningTasks = 8;
 // Unseen reports are recent ones.
 constexpr int64_t kUnseenWindow = 40;
+// Tasks still waiting for the user or in error are among these.
+constexpr int64_t kRecentTasks = 300;
 
 constexpr std::array kVerbs = {"Fix",    "Refactor", "Write",    "Profile",  "Migrate", "Tidy",
                                "Review", "Bump",     "Document", "Speed up", "Trace",   "Port",
@@ -188,6 +190,9 @@ Status statusOf(Draw& draw, int64_t fromNewest) {
   if (roll < 87) return {"idle", "done"};
   if (roll < 92) return {"stopped", ""};
   if (roll < 95) return {"failed", ""};
+  // What still needs the user is recent; older questions were answered and
+  // older errors dealt with.
+  if (fromNewest >= kRecentTasks) return {"closed", ""};
   if (roll < 98) return {"idle", "waiting"};
   return {"idle", "error"};
 }
