@@ -141,6 +141,7 @@ constexpr std::array kAgentLines = {"I reproduced it locally and I'm reading the
                                     "好的，我先跑一遍完整的测试。",
                                     "I compared the two traces; the second one is 40% faster.",
                                     "Nothing changed on the other platforms."};
+constexpr std::array kTrackers = {"APP", "API", "WEB", "OPS", "SYNC"};
 constexpr std::array kSessionAgents = {"claude", "codex"};
 constexpr std::array kHosts = {"local", "local", "studio", "air"};
 constexpr std::array kOutlets = {"app", "app", "app", "app", "discord-dm"};
@@ -165,8 +166,10 @@ class Draw {
 std::string titleOf(Draw& draw) {
   std::string title =
       fmt::format("{} {}{}", draw.pick(kVerbs), draw.pick(kObjects), draw.pick(kQualifiers));
-  // Some tasks come from the tracker and carry their issue number.
-  if (draw.chance(30)) title += fmt::format(" (#{})", 1000 + draw.below(9000));
+  // Some tasks come from the tracker and carry its key (not "#N", which
+  // the application shows for task numbers).
+  if (draw.chance(30))
+    title += fmt::format(" ({}-{})", draw.pick(kTrackers), 100 + draw.below(9900));
   return title;
 }
 

@@ -1,6 +1,6 @@
 # Sourced by the shell's end-to-end checks under Xvfb (run_check.sh,
 # appearance_check.sh, menu_check.sh, agreement_check.sh, report_check.sh,
-# nav_check.sh, chat_check.sh):
+# nav_check.sh, chat_check.sh, scale_check.sh):
 # the scratch folder and run.sh's folder, failing with run.sh's output,
 # waits, the window's state, starting and stopping the application, and an
 # accepted agreement.
