@@ -190,14 +190,13 @@ def main():
     demo, large = figures['demo'], figures['scale %d' % args.scale]
     records = records_mib(build, args.scale)
     print('records of the large world: %.1f MiB' % records)
-    checks = [
-        ('first frame', large[0] / demo[0], 1.5),
-        ('online', large[1] / demo[1], 1.5),
-        ('memory', large[2] / (2 * demo[2] + records), 1.0),
-    ]
-    for label, ratio, target in checks:
-        print('%-12s %.2f of the allowance (target at most %.2f): %s' %
-              (label, ratio, target, 'met' if ratio <= target else 'NOT MET'))
+    allowance = 2 * demo[2] + records
+    print('first frame  %.2f times the demo\'s (target at most 1.5): %s' %
+          (large[0] / demo[0], 'met' if large[0] <= 1.5 * demo[0] else 'NOT MET'))
+    print('online       %.2f times the demo\'s (target at most 1.5): %s' %
+          (large[1] / demo[1], 'met' if large[1] <= 1.5 * demo[1] else 'NOT MET'))
+    print('memory       %.1f MiB of an allowance of %.1f MiB (twice the demo\'s plus the '
+          'records): %s' % (large[2], allowance, 'met' if large[2] <= allowance else 'NOT MET'))
 
 
 if __name__ == '__main__':
