@@ -10,6 +10,7 @@
 #include <set>
 
 #include "base/json.h"
+#include "standin/zib/state_edit.h"
 
 namespace standin::zib {
 namespace {
@@ -43,12 +44,17 @@ TEST(ScaledWorld, CountsFollowTheOptions) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.options.tasks);
-    const base::Json world = worldOf(c.options);
-    EXPECT_EQ(world["tasks"].size(), c.tasks);
-    EXPECT_EQ(world["events"].size(), c.events);
-    EXPECT_EQ(world["sessions"].size(), c.sessions);
-    EXPECT_EQ(world["sessionMessages"].size(), c.sessions);
-    EXPECT_EQ(world["timelines"]["1"].size(), c.longTimeline);
+    base::FakeClock clock;
+    EngineState state(clock);
+    ASSERT_TRUE(LoadScaledWorld(state, c.options));
+    // Counted in place: the large world's text is not what is tested here.
+    state.Edit([&](StateEdit& edit) {
+      EXPECT_EQ(edit.Member("tasks").size(), c.tasks);
+      EXPECT_EQ(edit.Member("events").size(), c.events);
+      EXPECT_EQ(edit.Member("sessions").size(), c.sessions);
+      EXPECT_EQ(edit.Member("sessionMessages").size(), c.sessions);
+      EXPECT_EQ(edit.Timeline(1).size(), c.longTimeline);
+    });
   }
 }
 
