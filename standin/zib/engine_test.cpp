@@ -254,17 +254,27 @@ TEST_F(EngineTest, SearchSendsAtMost200HitsWithTheFullTotal) {
   ServeEndpoints(*engine_);
   base::Json tasks = base::Json::array();
   for (int id = 1; id <= 250; ++id) tasks.push_back({{"id", id}, {"title", "Fix the parser"}});
-  ASSERT_TRUE(engine_->Data().Load(base::Json{{"tasks", tasks}}.dump()));
+  const base::Json timelines = {
+      {"7", {{{"kind", "report"}, {"id", 1}, {"at", 5}, {"text", "The parser's lexer leaks"}}}}};
+  ASSERT_TRUE(engine_->Data().Load(base::Json{{"tasks", tasks}, {"timelines", timelines}}.dump()));
   Key key;
   const std::string device = pair(key);
-  httplib::Headers headers = signedHeaders(key, "GET", "/api/search?q=parser", "", "s1");
-  headers.emplace("X-Zib-Device", device);
-  auto found = http_.Get("/api/search?q=parser", headers);
-  ASSERT_EQ(found->status, 200) << found->body;
-  const base::Json body = *base::ParseJSON(found->body);
-  EXPECT_EQ(body["hits"].size(), 200u);
-  EXPECT_EQ(body["total"], 250);
-  EXPECT_EQ(body["hits"][0]["task"], 1);
+  auto search = [&](const std::string& target, const std::string& nonce) {
+    httplib::Headers headers = signedHeaders(key, "GET", target, "", nonce);
+    headers.emplace("X-Zib-Device", device);
+    auto found = http_.Get(target, headers);
+    EXPECT_EQ(found->status, 200) << found->body;
+    return *base::ParseJSON(found->body);
+  };
+  const base::Json common = search("/api/search?q=parser", "s1");
+  EXPECT_EQ(common["hits"].size(), 200u);
+  EXPECT_EQ(common["total"], 251) << "every title and the report";
+  EXPECT_EQ(common["hits"][0]["task"], 1);
+  const base::Json rare = search("/api/search?q=lexer", "s2");
+  ASSERT_EQ(rare["hits"].size(), 1u);
+  EXPECT_EQ(rare["hits"][0]["task"], 7);
+  EXPECT_EQ(rare["hits"][0]["who"], "report");
+  EXPECT_EQ(engine_->Data().Read("timelines"), timelines.dump()) << "a search changes nothing";
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "base/ascii.h"
@@ -82,8 +83,19 @@ Answer search(EngineState& data, const Call& call) {
     if (++total <= kMostSearchHits) hits.push_back(std::move(hit));
   };
   data.Edit([&](StateEdit& edit) {
+    // The timelines by task number, gathered once: the ordered object would
+    // be scanned again for every task of a long history.
+    std::unordered_map<std::string_view, const base::Json*> timelines;
+    const base::Json& all = edit.Member("timelines", base::Json::object());
+    if (all.is_object()) {
+      for (auto it = all.begin(); it != all.end(); ++it) timelines.emplace(it.key(), &*it);
+    }
+    const base::Json none = base::Json::array();
     for (const base::Json& task : edit.Member("tasks")) {
       const int64_t id = task.value("id", int64_t{0});
+      auto timeline = timelines.find(std::to_string(id));
+      const base::Json& entries =
+          timeline == timelines.end() || !timeline->second->is_array() ? none : *timeline->second;
       if (holdsWords(task.value("title", ""), words)) {
         add({{"kind", "task"},
              {"task", id},
@@ -92,7 +104,7 @@ Answer search(EngineState& data, const Call& call) {
              {"who", "owner"},
              {"text", task["title"]}});
       }
-      for (const base::Json& entry : edit.Timeline(id)) {
+      for (const base::Json& entry : entries) {
         if (!holdsWords(entry.value("text", ""), words)) continue;
         add({{"kind", "task"},
              {"task", id},
