@@ -9,13 +9,15 @@ Xvfb, the demo's streamed answer left out).
 Times run from the moment run.sh starts the program: the first frame is the
 first dump of its window holding more than one colour; online is the log
 record of the connection going online. Memory is the program's resident set
-(and its peak) once online and its window has settled. The records' size is
-what the large world's task list and sessions weigh as JSON, the records the
-program holds; the memory target allows for them. Prints the median of each
-figure per world, the ratios and the targets:
-first frame and online within 1.5 times the demo's, memory at most twice the
-demo's plus the records. Needs the targets kuvo, standin_zib_server,
-standin_cloud_server and standin_reports_server built in BUILD_DIR.
+(and its peak) once online, its window settled and its memory no longer
+growing. The records' size is what the large world's task list and sessions
+weigh as JSON, the records the program holds; the memory target allows for
+them. Prints the median of each figure per world, the ratios and the
+targets: first frame and online within 1.5 times the demo's, memory at most
+twice the demo's plus the records. A start that fails (an X server that
+would not answer) is left out and its run folder kept. Needs the targets
+kuvo, standin_zib_server, standin_cloud_server and standin_reports_server
+built in BUILD_DIR.
 """
 
 import argparse
@@ -143,14 +145,25 @@ def start_once(build, scale, scratch):
             return same
 
         wait('a settled window', settled, bound)
+        # And the memory no longer growing: the lists read after going
+        # online have been taken in.
+        def steady():
+            before = memory(pid)[0]
+            time.sleep(1)
+            return abs(memory(pid)[0] - before) < 1
+
+        wait('a steady memory', steady, bound)
         resident, peak = memory(pid)
         os.kill(pid, signal.SIGINT)
         runner.wait(timeout=bound)
         return first, online, resident, peak
-    except Exception:
+    except Exception as failure:
         log.flush()
-        sys.stderr.write(read(os.path.join(run, 'run.log')))
-        raise
+        # The run's folder stays for a look at what went wrong.
+        kept = tempfile.mkdtemp(prefix='startup-bench-failed.', dir=os.path.dirname(scratch))
+        shutil.copytree(run, kept, dirs_exist_ok=True, ignore_dangling_symlinks=True, symlinks=True)
+        sys.stderr.write('a start failed (%s); its run folder is kept in %s\n' % (failure, kept))
+        return None
     finally:
         if runner.poll() is None:
             os.killpg(runner.pid, signal.SIGTERM)
@@ -179,11 +192,13 @@ def main():
     try:
         figures = {}
         for name, scale in (('demo', 0), ('scale %d' % args.scale, args.scale)):
-            runs = [start_once(build, scale, scratch) for _ in range(args.rounds)]
+            runs = [r for r in (start_once(build, scale, scratch) for _ in range(args.rounds)) if r]
+            if not runs:
+                sys.exit('no start of the %s world succeeded' % name)
             figures[name] = [statistics.median(r[i] for r in runs) for i in range(4)]
             first, online, resident, peak = figures[name]
-            print('%-12s first frame %6.2f s  online %6.2f s  memory %7.1f MiB (peak %7.1f)' %
-                  (name, first, online, resident, peak))
+            print('%-12s first frame %6.2f s  online %6.2f s  memory %7.1f MiB (peak %7.1f), '
+                  '%d of %d starts' % (name, first, online, resident, peak, len(runs), args.rounds))
             sys.stdout.flush()
     finally:
         shutil.rmtree(scratch, ignore_errors=True)
