@@ -28,6 +28,11 @@
 # terminals in RUN_DIR/orca/world.json, which the demo's sessions follow.
 # Crash reports and feedback go to the stand-in report endpoint, which
 # answers each with 200 and records it in RUN_DIR/reports.jsonl.
+# Once the application follows the engine's events, an agent answers in the
+# main chat and as task 1's report, a chunk at a time (the demo's streamed
+# answer, standin/zib/demo_answer.md); KUVO_RUN_STREAM=0 leaves it out.
+# KUVO_RUN_SCALE=N gives the engine a generated history of N tasks (with ten
+# chat events a task) in place of the demo's tasks, chat and sessions.
 set -euo pipefail
 build=$(cd "${1:-build}" && pwd)
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -82,7 +87,11 @@ service=${service%%,*}
 # home is where the application looks for it (~/.zib); its privacy records
 # name the node run time below.
 export ZIB_MAC_REPO="$run/zib" ZIB_MAC_NODE="$root/standin/tools/node"
-"$build/standin/zib/standin_zib" --world "$root/standin/zib/demo_world.json" \
+world=(--world "$root/standin/zib/demo_world.json")
+[[ -n "${KUVO_RUN_SCALE:-}" ]] && world+=(--scale "$KUVO_RUN_SCALE")
+[[ "${KUVO_RUN_STREAM:-1}" != 0 ]] &&
+  world+=(--stream "$root/standin/zib/demo_answer.md" --stream-task 1 --stream-rate 12)
+"$build/standin/zib/standin_zib" "${world[@]}" \
   --cli-repo "$run/zib" --confirm-pairings --home "$run/home/.zib" \
   --account-service "$service" --log-calls 2>"$run/engine.log" &
 pids+=($!)

@@ -14,6 +14,7 @@
 #include "base/json.h"
 #include "base/json_read.h"
 #include "base/random.h"
+#include "standin/zib/answer_stream.h"
 #include "standin/zib/command_line.h"
 #include "standin/zib/events.h"
 #include "standin/zib/privacy_desk.h"
@@ -138,6 +139,7 @@ struct Engine::State {
   base::Clock& clock;
   EngineState data;
   EventStream events{data};
+  AnswerStreams streams{data, events};
   httplib::Server server;
   std::thread thread;
   int port = 0;
@@ -314,6 +316,7 @@ Answer Engine::State::dispatch(const httplib::Request& req) {
   const std::string query = mark == std::string::npos ? std::string() : req.target.substr(mark + 1);
   if (std::optional<Answer> answer = desk->Serve(req.method, target, query, req.body))
     return *answer;
+  if (std::optional<Answer> answer = streams.Serve(req.method, target, req.body)) return *answer;
   if (options.gateway &&
       (req.get_header_value("Cf-Access-Client-Id") != options.gateway->id ||
        req.get_header_value("Cf-Access-Client-Secret") != options.gateway->secret)) {
@@ -558,6 +561,12 @@ Answer Engine::Serve(std::string method, std::string target,
   for (const auto& [name, value] : headers) req.headers.emplace(name, value);
   return state_->dispatch(req);
 }
+
+base::Result<int> Engine::StreamAnswer(AnswerStreamRequest request) {
+  return state_->streams.Start(std::move(request));
+}
+
+std::vector<AnswerStreamStatus> Engine::StreamedAnswers() const { return state_->streams.List(); }
 
 void Engine::ClearReceived() {
   std::lock_guard lock(state_->mu);

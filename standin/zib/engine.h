@@ -205,6 +205,45 @@ struct ScriptedAnswer {
   std::function<void(const Call& call)> hold;
 };
 
+// An agent answering as it writes: a main-chat reply and a task's report
+// that grow by a chunk at a time, pushed on the event stream as a real
+// engine's agent would push them. The chat reply is one event, sent again
+// under its number as it grows, between a "progress" frame "working" and
+// one "done"; the report is one timeline entry of kind "report", and every
+// chunk changes the task list ("tasks"); once complete it becomes the task's
+// latest report, unseen, and the task is done.
+struct AnswerStreamRequest {
+  std::string markdown;  // the whole answer; valid UTF-8, not empty
+  bool chat = true;      // written as a reply in the main chat
+  int64_t task = 0;      // written as this task's report; 0: none
+  // Bytes a chunk holds at most; a chunk ends at a character boundary, after
+  // a blank when there is one in its second half.
+  int64_t chunkBytes = 32;
+  double perSecond = 20;  // chunks per second, on the engine's clock
+  // The first chunk waits until a client follows the event stream (the
+  // demo's answer, started with the engine, begins once the application is
+  // online).
+  bool awaitFollower = false;
+};
+
+struct AnswerStreamStatus {
+  int id = 0;
+  int64_t chunks = 0;  // in all
+  int64_t sent = 0;    // so far
+  bool done = false;
+  int64_t event = 0;  // the chat reply's number, once it has one
+  int64_t task = 0;
+};
+
+// Loopback control requests, needing no signature, for the checks and
+// benchmarks to start an answer at the moment they choose: POST
+// kStreamControlPath with {"markdown" or "file" (a path on this machine),
+// "chat", "task", "chunkBytes", "perSecond"} answers {"stream": id,
+// "chunks": n} or {"error": why} (400); GET kStreamsControlPath answers
+// {"streams": [{"id", "chunks", "sent", "done", "event", "task"}]}.
+inline constexpr std::string_view kStreamControlPath = "/standin/control/stream";
+inline constexpr std::string_view kStreamsControlPath = "/standin/control/streams";
+
 class EngineState;
 class EventStream;
 
@@ -234,6 +273,13 @@ class Engine {
   // The event stream ("GET /api/events") with its test controls. Valid as
   // long as the engine.
   EventStream& Events();
+
+  // Starts an answer stream (AnswerStreamRequest); its number, or why the
+  // request cannot be streamed (no such task, an empty or broken text, a
+  // rate or chunk out of range).
+  [[nodiscard]] base::Result<int> StreamAnswer(AnswerStreamRequest request);
+  // Every answer stream started, in order.
+  std::vector<AnswerStreamStatus> StreamedAnswers() const;
 
   // Scripts answers in front of the routes; scripts are used in the order
   // given, each for its number of matching calls.

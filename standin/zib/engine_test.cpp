@@ -221,5 +221,68 @@ TEST_F(EngineTest, ANewTaskKeepsItsSeatAndFolder) {
   EXPECT_EQ(base::ParseJSON(engine_->Data().Read("tasks"))->at(1)["seat"], "codex");
 }
 
+// A long history is paged from its end: the latest events before the
+// cursor, oldest first, with the chat's first and last numbers.
+TEST_F(EngineTest, HistoryPagesALongChatFromItsEnd) {
+  ServeEndpoints(*engine_);
+  base::Json events = base::Json::array();
+  for (int id = 1; id <= 120; ++id) events.push_back({{"id", id}, {"kind", "in"}});
+  ASSERT_TRUE(engine_->Data().Load(base::Json{{"events", events}}.dump()));
+  Key key;
+  const std::string device = pair(key);
+  struct Case {
+    std::string target;
+    int first, last;
+  };
+  const Case cases[] = {{"/api/history", 71, 120},
+                        {"/api/history?limit=10", 111, 120},
+                        {"/api/history?before=71", 21, 70},
+                        {"/api/history?before=11&limit=50", 1, 10}};
+  int nonce = 0;
+  for (const Case& c : cases) {
+    httplib::Headers headers =
+        signedHeaders(key, "GET", c.target, "", "h" + std::to_string(++nonce));
+    headers.emplace("X-Zib-Device", device);
+    auto page = http_.Get(c.target, headers);
+    ASSERT_EQ(page->status, 200) << page->body;
+    const base::Json body = *base::ParseJSON(page->body);
+    ASSERT_FALSE(body["events"].empty()) << c.target;
+    EXPECT_EQ(body["events"].front()["id"], c.first) << c.target;
+    EXPECT_EQ(body["events"].back()["id"], c.last) << c.target;
+    EXPECT_EQ(body["events"].size(), static_cast<size_t>(c.last - c.first + 1)) << c.target;
+    EXPECT_EQ(body["oldest"], 1);
+    EXPECT_EQ(body["watermark"], 120);
+  }
+}
+
+// A common word in a long history sends the first 200 matches and counts
+// them all.
+TEST_F(EngineTest, SearchSendsAtMost200HitsWithTheFullTotal) {
+  ServeEndpoints(*engine_);
+  base::Json tasks = base::Json::array();
+  for (int id = 1; id <= 250; ++id) tasks.push_back({{"id", id}, {"title", "Fix the parser"}});
+  const base::Json timelines = {
+      {"7", {{{"kind", "report"}, {"id", 1}, {"at", 5}, {"text", "The parser's lexer leaks"}}}}};
+  ASSERT_TRUE(engine_->Data().Load(base::Json{{"tasks", tasks}, {"timelines", timelines}}.dump()));
+  Key key;
+  const std::string device = pair(key);
+  auto search = [&](const std::string& target, const std::string& nonce) {
+    httplib::Headers headers = signedHeaders(key, "GET", target, "", nonce);
+    headers.emplace("X-Zib-Device", device);
+    auto found = http_.Get(target, headers);
+    EXPECT_EQ(found->status, 200) << found->body;
+    return *base::ParseJSON(found->body);
+  };
+  const base::Json common = search("/api/search?q=parser", "s1");
+  EXPECT_EQ(common["hits"].size(), 200u);
+  EXPECT_EQ(common["total"], 251) << "every title and the report";
+  EXPECT_EQ(common["hits"][0]["task"], 1);
+  const base::Json rare = search("/api/search?q=lexer", "s2");
+  ASSERT_EQ(rare["hits"].size(), 1u);
+  EXPECT_EQ(rare["hits"][0]["task"], 7);
+  EXPECT_EQ(rare["hits"][0]["who"], "report");
+  EXPECT_EQ(engine_->Data().Read("timelines"), timelines.dump()) << "a search changes nothing";
+}
+
 }  // namespace
 }  // namespace standin::zib

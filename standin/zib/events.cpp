@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <chrono>
+#include <functional>
 #include <optional>
 
 #include "base/json.h"
 #include "standin/zib/serve.h"
+#include "standin/zib/state_edit.h"
 
 namespace standin::zib {
 
@@ -38,18 +40,38 @@ std::string frameText(std::string_view name, std::string_view data, int64_t id =
   return text + "\n";
 }
 
-// The chat events of the world with their numbers, oldest first.
-std::vector<std::pair<int64_t, std::string>> chatEvents(const EngineState& state) {
+// The chat's watermark (its highest event number) and, oldest first, the
+// events numbered above the number `after` picks given the watermark. Only
+// those are written out, so a stream opening on a long chat costs the events
+// it replays, not the whole history.
+struct Replay {
+  int64_t watermark = 0;
   std::vector<std::pair<int64_t, std::string>> events;
-  base::Result<base::Json> list = base::ParseJSON(state.Read("events"));
-  if (!list || !list->is_array()) return events;
-  for (const base::Json& event : *list) {
-    if (!event.is_object() || !event.contains("id") || !event["id"].is_number_integer()) continue;
-    base::Result<std::string> text = base::EncodeJSON(event);
-    if (text) events.emplace_back(event["id"].get<int64_t>(), std::move(*text));
-  }
-  std::ranges::stable_sort(events, {}, &std::pair<int64_t, std::string>::first);
-  return events;
+};
+
+Replay chatReplay(EngineState& state, const std::function<int64_t(int64_t watermark)>& after) {
+  Replay replay;
+  state.Edit([&](StateEdit& edit) {
+    const base::Json& list = edit.Member("events");
+    auto numberOf = [](const base::Json& event) -> std::optional<int64_t> {
+      if (!event.is_object() || !event.contains("id") || !event["id"].is_number_integer())
+        return std::nullopt;
+      return event["id"].get<int64_t>();
+    };
+    for (const base::Json& event : list) {
+      if (std::optional<int64_t> id = numberOf(event))
+        replay.watermark = std::max(replay.watermark, *id);
+    }
+    const int64_t from = after(replay.watermark);
+    for (const base::Json& event : list) {
+      const std::optional<int64_t> id = numberOf(event);
+      if (!id || *id <= from) continue;
+      base::Result<std::string> text = base::EncodeJSON(event);
+      if (text) replay.events.emplace_back(*id, std::move(*text));
+    }
+  });
+  std::ranges::stable_sort(replay.events, {}, &std::pair<int64_t, std::string>::first);
+  return replay;
 }
 
 // The world's current alerts as an "alerts" frame; empty when there are none.
@@ -107,24 +129,22 @@ Answer EventStream::Serve(const Call& call) {
     if (closed_) return Refusal(503, "stopping");
     // Read under mu_ so that no change slips between the replay and the
     // subscription; a change that lands in both is sent once, by its number.
-    const std::vector<std::pair<int64_t, std::string>> events = chatEvents(state_);
-    const int64_t watermark = events.empty() ? 0 : events.back().first;
     const std::string asked = call.header("Last-Event-ID");
+    bool reset = false;
     // The chat events this stream is given again; none without a position.
-    int64_t replayAfter = watermark;
-    if (!asked.empty()) {
+    const Replay replay = chatReplay(state_, [&](int64_t watermark) {
+      if (asked.empty()) return watermark;
       const std::optional<int64_t> position = eventNumber(asked);
-      if (position && *position <= watermark) {
-        replayAfter = *position;
-      } else {
-        subscriber->pending += frameText("reset", "{}");
-      }
-    }
+      if (position && *position <= watermark) return *position;
+      reset = true;
+      return watermark;
+    });
+    const int64_t watermark = replay.watermark;
+    if (reset) subscriber->pending += frameText("reset", "{}");
     subscriber->pending += frameText("hello", "{\"watermark\":" + std::to_string(watermark) + "}");
     subscriber->pending += standingAlerts(state_);
-    for (const auto& [id, text] : events) {
-      if (id > replayAfter) subscriber->pending += frameText("event", text, id);
-    }
+    for (const auto& [id, text] : replay.events)
+      subscriber->pending += frameText("event", text, id);
     subscriber->lastEventID = watermark;
     subscribers_.push_back(subscriber);
   }
@@ -172,8 +192,10 @@ void EventStream::onChange(const Change& change) {
     } else {
       const std::string text = frameText("event", change.data, change.id);
       for (const std::shared_ptr<Subscriber>& subscriber : subscribers_) {
-        if (change.id <= subscriber->lastEventID) continue;
-        subscriber->lastEventID = change.id;
+        // A revised event goes to every stream, which replaces the one it
+        // holds; a new one only to streams not given it in their replay.
+        if (change.id <= subscriber->lastEventID && !change.revised) continue;
+        subscriber->lastEventID = std::max(subscriber->lastEventID, change.id);
         subscriber->pending += text;
       }
     }

@@ -2,7 +2,8 @@
 //
 //   standin_zib [--port N] [--print-pairing] [--pending] [--world FILE]
 //               [--cli-repo DIR] [--confirm-pairings] [--log-calls] [--home DIR]
-//               [--account-service ORIGIN]
+//               [--account-service ORIGIN] [--scale N [--seed S]]
+//               [--stream FILE [--stream-task ID] [--stream-rate R] [--stream-chunk B]]
 //
 // Listens on 127.0.0.1 (any free port without --port) until interrupted or
 // terminated. Its address goes to standard error; with --print-pairing a
@@ -18,18 +19,32 @@
 // engine's run time is); they are rewritten whenever ".refresh" appears there. With
 // --account-service, "app cloud join" redeems the enrolment codes of the stand-in account service
 // at ORIGIN (one of its nodes), and the engine stays locked "unjoined" until it has joined that
-// service's account.
+// service's account. With --scale, the engine's tasks, timelines, chat,
+// sessions and their messages are a generated history of N tasks (after
+// --world, whose other members stay), the same for the same seed, ending
+// when the engine starts.
+// With --stream, once a client follows the event stream an agent answers
+// with FILE's markdown in the main chat and, with --stream-task, as that
+// task's report, R chunks a second of at most B bytes (see
+// AnswerStreamRequest); more answers are started over loopback at
+// /standin/control/stream. With --dump-world, the engine writes its world
+// as JSON to standard output and ends instead of serving (what a benchmark
+// weighs of a generated world).
 
 #include <signal.h>
 
+#include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <limits>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "base/files.h"
 #include "standin/zib/engine.h"
+#include "standin/zib/scaled_world.h"
 #include "standin/zib/state.h"
 
 namespace {
@@ -40,9 +55,19 @@ int usage() {
   std::fputs(
       "usage: standin_zib [--port N] [--print-pairing] [--pending] [--world FILE]\n"
       "                   [--cli-repo DIR] [--confirm-pairings] [--log-calls] [--home DIR]\n"
-      "                   [--account-service ORIGIN]\n",
+      "                   [--account-service ORIGIN] [--scale N [--seed S]]\n"
+      "                   [--stream FILE [--stream-task ID] [--stream-rate R]\n"
+      "                   [--stream-chunk B]] [--dump-world]\n",
       stderr);
   return 2;
+}
+
+// A whole number of at least `least` from a command-line argument.
+std::optional<int64_t> countOf(const char* text, int64_t least) {
+  char* end = nullptr;
+  const long long value = std::strtoll(text, &end, 10);
+  if (end == text || *end != '\0' || value < least) return std::nullopt;
+  return value;
 }
 
 }  // namespace
@@ -54,6 +79,11 @@ int main(int argc, char** argv) {
   std::string cliRepo;
   bool logCalls = false;
   std::string accountService;
+  std::optional<standin::zib::ScaleOptions> scale;
+  uint64_t seed = 1;
+  std::string streamFile;
+  bool dumpWorld = false;
+  standin::zib::AnswerStreamRequest stream{.awaitFollower = true};
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg = argv[i];
     if (arg == "--port" && i + 1 < argc) {
@@ -75,6 +105,30 @@ int main(int argc, char** argv) {
       options.confirmPairings = true;
     } else if (arg == "--pending") {
       options.pairedStatus = "pending";
+    } else if (arg == "--scale" && i + 1 < argc) {
+      const std::optional<int64_t> tasks = countOf(argv[++i], 1);
+      if (!tasks) return usage();
+      scale = standin::zib::ScaleOptions{.tasks = *tasks};
+    } else if (arg == "--seed" && i + 1 < argc) {
+      const std::optional<int64_t> value = countOf(argv[++i], 0);
+      if (!value) return usage();
+      seed = static_cast<uint64_t>(*value);
+    } else if (arg == "--stream" && i + 1 < argc) {
+      streamFile = argv[++i];
+    } else if (arg == "--stream-task" && i + 1 < argc) {
+      const std::optional<int64_t> task = countOf(argv[++i], 1);
+      if (!task) return usage();
+      stream.task = *task;
+    } else if (arg == "--stream-chunk" && i + 1 < argc) {
+      const std::optional<int64_t> bytes = countOf(argv[++i], 1);
+      if (!bytes) return usage();
+      stream.chunkBytes = *bytes;
+    } else if (arg == "--stream-rate" && i + 1 < argc) {
+      char* end = nullptr;
+      stream.perSecond = std::strtod(argv[++i], &end);
+      if (*end != '\0') return usage();
+    } else if (arg == "--dump-world") {
+      dumpWorld = true;
     } else if (arg == "--log-calls") {
       logCalls = true;
     } else {
@@ -105,6 +159,32 @@ int main(int argc, char** argv) {
     base::Result<void> loaded = text ? (*engine)->Data().Load(*text) : base::Fail(text.error());
     if (!loaded) {
       std::fprintf(stderr, "standin_zib: world: %s\n", loaded.error().Message().c_str());
+      return 1;
+    }
+  }
+  if (scale) {
+    scale->seed = seed;
+    scale->now = std::chrono::duration_cast<std::chrono::milliseconds>(
+                     (*engine)->Clock().Now().time_since_epoch())
+                     .count();
+    if (base::Result<void> made = standin::zib::LoadScaledWorld((*engine)->Data(), *scale); !made) {
+      std::fprintf(stderr, "%s\n", made.error().Message().c_str());
+      return 1;
+    }
+  }
+  if (dumpWorld) {
+    std::printf("%s\n", (*engine)->Data().Dump().c_str());
+    return 0;
+  }
+  if (!streamFile.empty()) {
+    base::Result<std::string> text = base::ReadFileCapped(streamFile, kMaxWorldBytes);
+    if (!text) {
+      std::fprintf(stderr, "standin_zib: stream: %s\n", text.error().Message().c_str());
+      return 1;
+    }
+    stream.markdown = std::move(*text);
+    if (base::Result<int> started = (*engine)->StreamAnswer(stream); !started) {
+      std::fprintf(stderr, "%s\n", started.error().Message().c_str());
       return 1;
     }
   }

@@ -17,13 +17,16 @@ Answer history(EngineState& data, const Call& call) {
   if (limit <= 0) limit = kDefaultHistory;
   base::Json page = base::Json::object();
   data.Edit([&](StateEdit& edit) {
-    base::Json events = base::Json::array();
-    for (const base::Json& event : edit.Member("events")) {
-      if (before > 0 && event.value("id", int64_t{0}) >= before) continue;
-      events.push_back(event);
-    }
-    while (static_cast<int64_t>(events.size()) > limit) events.erase(events.begin());
     const base::Json& all = edit.Member("events");
+    // The page's events are the last `limit` before the cursor: found from
+    // the end, so a long chat costs the page, not the history.
+    std::vector<const base::Json*> found;
+    for (auto it = all.rbegin(); it != all.rend() && std::ssize(found) < limit; ++it) {
+      if (before > 0 && it->value("id", int64_t{0}) >= before) continue;
+      found.push_back(&*it);
+    }
+    base::Json events = base::Json::array();
+    for (auto it = found.rbegin(); it != found.rend(); ++it) events.push_back(**it);
     page["events"] = events;
     page["oldest"] = all.empty() ? 0 : all.front().value("id", int64_t{0});
     page["watermark"] = all.empty() ? 0 : all.back().value("id", int64_t{0});

@@ -5,6 +5,7 @@
 
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "base/ascii.h"
@@ -60,8 +61,11 @@ bool holdsWords(std::string_view text, const std::vector<std::string>& words) {
   return true;
 }
 
+constexpr int64_t kMostSearchHits = 200;
+
 // A hit per match: task titles, every task's timeline entries (their kind
 // as "who") and chat texts ("owner" for what the user wrote).
+
 Answer search(EngineState& data, const Call& call) {
   const std::string query = base::ToLowerASCII(QueryValue(call, "q").value_or(""));
   std::vector<std::string> words;
@@ -72,37 +76,54 @@ Answer search(EngineState& data, const Call& call) {
     rest.remove_prefix(gap + 1);
   }
   base::Json hits = base::Json::array();
+  int64_t total = 0;
+  // Every match counts in the total; a long history's common word sends only
+  // the first matches, as many as a result list can show.
+  auto add = [&](base::Json hit) {
+    if (++total <= kMostSearchHits) hits.push_back(std::move(hit));
+  };
   data.Edit([&](StateEdit& edit) {
+    // The timelines by task number, gathered once: the ordered object would
+    // be scanned again for every task of a long history.
+    std::unordered_map<std::string_view, const base::Json*> timelines;
+    const base::Json& all = edit.Member("timelines", base::Json::object());
+    if (all.is_object()) {
+      for (auto it = all.begin(); it != all.end(); ++it) timelines.emplace(it.key(), &*it);
+    }
+    const base::Json none = base::Json::array();
     for (const base::Json& task : edit.Member("tasks")) {
       const int64_t id = task.value("id", int64_t{0});
+      auto timeline = timelines.find(std::to_string(id));
+      const base::Json& entries =
+          timeline == timelines.end() || !timeline->second->is_array() ? none : *timeline->second;
       if (holdsWords(task.value("title", ""), words)) {
-        hits.push_back({{"kind", "task"},
-                        {"task", id},
-                        {"title", task["title"]},
-                        {"at", task.value("createdAt", int64_t{0})},
-                        {"who", "owner"},
-                        {"text", task["title"]}});
+        add({{"kind", "task"},
+             {"task", id},
+             {"title", task["title"]},
+             {"at", task.value("createdAt", int64_t{0})},
+             {"who", "owner"},
+             {"text", task["title"]}});
       }
-      for (const base::Json& entry : edit.Timeline(id)) {
+      for (const base::Json& entry : entries) {
         if (!holdsWords(entry.value("text", ""), words)) continue;
-        hits.push_back({{"kind", "task"},
-                        {"task", id},
-                        {"title", task.value("title", "")},
-                        {"at", entry.value("at", int64_t{0})},
-                        {"who", entry.value("kind", "")},
-                        {"text", entry["text"]}});
+        add({{"kind", "task"},
+             {"task", id},
+             {"title", task.value("title", "")},
+             {"at", entry.value("at", int64_t{0})},
+             {"who", entry.value("kind", "")},
+             {"text", entry["text"]}});
       }
     }
     for (const base::Json& event : edit.Member("events")) {
       if (!holdsWords(event.value("text", ""), words)) continue;
-      hits.push_back({{"kind", "chat"},
-                      {"id", event["id"]},
-                      {"at", event.value("createdAt", int64_t{0})},
-                      {"who", event.value("kind", "") == "in" ? "owner" : "zib"},
-                      {"text", event["text"]}});
+      add({{"kind", "chat"},
+           {"id", event["id"]},
+           {"at", event.value("createdAt", int64_t{0})},
+           {"who", event.value("kind", "") == "in" ? "owner" : "zib"},
+           {"text", event["text"]}});
     }
   });
-  return JSONAnswer({{"hits", hits}, {"total", hits.size()}});
+  return JSONAnswer({{"hits", hits}, {"total", total}});
 }
 
 // A plug-in's own endpoint: answers what the world's "pluginAnswers" holds

@@ -85,6 +85,19 @@ int64_t StateEdit::AppendEvent(base::Json event) {
   return id;
 }
 
+base::Json* StateEdit::Event(int64_t id) {
+  base::Json& events = Member("events");
+  // The newest events are the ones still being written.
+  for (auto it = events.rbegin(); it != events.rend(); ++it) {
+    if (it->is_object() && it->value("id", int64_t{0}) == id) return &*it;
+  }
+  return nullptr;
+}
+
+void StateEdit::ReviseEvent(int64_t id) {
+  changes_.push_back({.frame = "event", .id = id, .revised = true});
+}
+
 void StateEdit::Touch(std::string_view frame, int64_t task) {
   changes_.push_back({.frame = std::string(frame), .task = task});
 }
@@ -120,8 +133,16 @@ std::vector<Change> StateEdit::TakeChanges() {
   std::vector<Change> changes = std::move(changes_);
   changes_.clear();
   for (Change& change : changes) {
-    if (change.frame != "event") change.data = payloadOf(change.frame);
+    if (change.frame != "event") {
+      change.data = payloadOf(change.frame);
+    } else if (change.revised) {
+      const base::Json* event = Event(change.id);
+      change.data = event != nullptr ? textOf(*event) : "";
+    }
   }
+  // A revised event that is gone has nothing to say.
+  std::erase_if(changes,
+                [](const Change& change) { return change.revised && change.data.empty(); });
   return changes;
 }
 

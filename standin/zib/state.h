@@ -45,6 +45,10 @@ struct Change {
   std::string data;
   // The task the change is about, when there is one (0 otherwise).
   int64_t task = 0;
+  // For "event": the chat event was given before and now reads differently
+  // (an agent's answer growing as it is written), so it goes out again under
+  // its number.
+  bool revised = false;
 };
 
 using ChangeListener = std::function<void(const Change& change)>;

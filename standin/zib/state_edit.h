@@ -59,6 +59,11 @@ class StateEdit {
   // Appends a chat event to "events", giving it its number and time; notes
   // the "event" change. Returns the number.
   int64_t AppendEvent(base::Json event);
+  // The chat event with this number, or null.
+  base::Json* Event(int64_t id);
+  // Notes that the chat event with this number was rewritten in place; it
+  // goes out again, as it reads at the end of the edit.
+  void ReviseEvent(int64_t id);
   // Notes that the payload of `frame` changed ("tasks", "queue", ...).
   void Touch(std::string_view frame, int64_t task = 0);
 

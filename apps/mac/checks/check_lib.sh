@@ -1,6 +1,6 @@
 # Sourced by the shell's end-to-end checks under Xvfb (run_check.sh,
 # appearance_check.sh, menu_check.sh, agreement_check.sh, report_check.sh,
-# nav_check.sh, chat_check.sh):
+# nav_check.sh, chat_check.sh, scale_check.sh):
 # the scratch folder and run.sh's folder, failing with run.sh's output,
 # waits, the window's state, starting and stopping the application, and an
 # accepted agreement.
@@ -20,6 +20,9 @@ begin() {
   # run.sh's own screenshot, which only run_check.sh and windows_check.sh
   # look at (they turn it back on), is work the other checks need not wait on.
   export KUVO_RUN_SCREENSHOT=0
+  # The demo's streamed answer would change the screens they read as it
+  # grows; the check that wants one starts it itself.
+  export KUVO_RUN_STREAM=0
   unset DISPLAY ORVO_LOCALE
 }
 # fail MESSAGE: the check fails, showing what run.sh printed.
