@@ -17,9 +17,11 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <variant>
 #include <vector>
 
@@ -69,6 +71,21 @@ struct galleryPic {
   zibapi::Attachment attachment;
   int boxX = 0;
   int boxY = 0;
+};
+
+// The main chat's rows as the page last made them, with what they were made
+// from: the page makes them again only when one of those changes, not on
+// every frame over the whole history.
+struct chatRowsMade {
+  std::shared_ptr<const appstate::EventList> events;
+  std::shared_ptr<const std::vector<zibapi::Task>> tasks;
+  std::vector<appstate::Outgoing> outgoing;
+  std::string locale;
+  std::tuple<int, int, int> day;  // the local date the day labels were worded on
+  std::shared_ptr<const std::vector<chatRow>> rows;
+  std::shared_ptr<const std::vector<galleryPic>> pics;
+  size_t boundary = 0;
+  int64_t made = 0;  // how many times rows were made, for the tests that count work
 };
 
 using outcomeMap = std::map<std::string, std::string>;

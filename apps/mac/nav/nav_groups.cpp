@@ -157,8 +157,11 @@ void App::navMove(int step, const appstate::Snapshot& snap) {
   std::vector<std::string> order = navOrder(snap);
   std::string current = navCurrent();
   auto found = std::find(order.begin(), order.end(), current);
-  int64_t at = found == order.end() ? 0 : found - order.begin();
-  at = std::clamp<int64_t>(at + step, 0, static_cast<int64_t>(order.size()) - 1);
+  int64_t from = found == order.end() ? 0 : found - order.begin();
+  int64_t at = std::clamp<int64_t>(from + step, 0, static_cast<int64_t>(order.size()) - 1);
+  // An arrow past either end leaves the page as it is: choosing the shown
+  // row again would read its page again on every press.
+  if (found != order.end() && at == from) return;
   navChoose(order[at], snap);
 }
 
