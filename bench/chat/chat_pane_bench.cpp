@@ -1,6 +1,7 @@
 // One frame of the main chat (its bar, the virtualised list and the footer)
 // over a history of 100,000 events, as a multiple of the same page with the
-// demo's 2 events. The state model hands out the same event list until
+// demo's 2 events (fewer rows than the page holds) and with 200, a
+// screenful. The state model hands out the same event list until
 // something arrives, so a frame between arrivals should cost what the list
 // shows, not what the history holds. Text runs on the deterministic test
 // engine.
@@ -92,14 +93,23 @@ void runFrames(benchmark::State& state, int count) {
   chatFrames f(count);
   // The first frames measure the rows in view and settle at the end.
   for (int i = 0; i < 3; i++) f.frame();
-  for (auto _ : state) f.frame();
+  const int64_t madeBefore = f.app->chatMade.made;
+  int64_t frames = 0;
+  for (auto _ : state) {
+    f.frame();
+    frames++;
+  }
   state.counters["events"] = count;
+  state.counters["rows made/frame"] =
+      static_cast<double>(f.app->chatMade.made - madeBefore) / static_cast<double>(frames);
 }
 
 void BM_ChatDemo(benchmark::State& state) { runFrames(state, 2); }
+void BM_ChatScreen(benchmark::State& state) { runFrames(state, 200); }
 void BM_Chat100000(benchmark::State& state) { runFrames(state, 100'000); }
 
 BENCHMARK(BM_ChatDemo)->Name("ChatPaneDemo2")->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ChatScreen)->Name("ChatPaneScreen200")->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Chat100000)->Name("ChatPane100000")->Unit(benchmark::kMicrosecond);
 
 }  // namespace
@@ -107,5 +117,6 @@ BENCHMARK(BM_Chat100000)->Name("ChatPane100000")->Unit(benchmark::kMicrosecond);
 int main(int argc, char** argv) {
   bench::RatioReporter reporter;
   reporter.AddRatio("100,000 events / the demo's 2", "ChatPane100000", "ChatPaneDemo2");
+  reporter.AddRatio("100,000 events / a screenful of 200", "ChatPane100000", "ChatPaneScreen200");
   return bench::RunBenchmarks(argc, argv, reporter);
 }

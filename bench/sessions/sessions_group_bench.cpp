@@ -3,7 +3,9 @@
 // under their repository headings, over 1,000 sessions on 5 hosts, next to
 // the same group with 10 sessions in the same run. The snapshot hands out a
 // new list every frame, as after each sessions poll that changed something.
-// Text runs on the deterministic test engine.
+// Then the frame between polls, when the snapshot hands out the same list:
+// 2,000 sessions next to the demo's 4 (fewer rows than the column holds)
+// and next to 40, a screenful. Text runs on the deterministic test engine.
 //
 //   build/bench/sessions/sessions_group_bench
 
@@ -75,7 +77,7 @@ struct groupFrames {
             snap.OwnerSessions =
                 std::make_shared<const std::vector<kuvo::zibapi::OwnerSession>>(list);
           }
-          ui::Scroll(ctx).Width(320).FillHeight().Children([&] { app->sessionsGroup(ctx, snap); });
+          ui::Column(ctx).Width(320).FillHeight().Children([&] { app->sessionsGroup(ctx, snap); });
         },
         &host);
     rt->text = sys.get();
@@ -105,11 +107,13 @@ void runFrames(benchmark::State& state, int count, bool newListEachFrame = true)
 void BM_Sessions10(benchmark::State& state) { runFrames(state, 10); }
 void BM_Sessions1000(benchmark::State& state) { runFrames(state, 1000); }
 void BM_SameDemo(benchmark::State& state) { runFrames(state, 4, false); }
+void BM_SameScreen(benchmark::State& state) { runFrames(state, 40, false); }
 void BM_Same2000(benchmark::State& state) { runFrames(state, 2000, false); }
 
 BENCHMARK(BM_Sessions10)->Name("SessionsGroup10")->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Sessions1000)->Name("SessionsGroup1000")->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SameDemo)->Name("SessionsGroupSameDemo4")->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SameScreen)->Name("SessionsGroupSameScreen40")->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Same2000)->Name("SessionsGroupSame2000")->Unit(benchmark::kMicrosecond);
 
 }  // namespace
@@ -119,5 +123,7 @@ int main(int argc, char** argv) {
   reporter.AddRatio("1,000 sessions / 10 sessions", "SessionsGroup1000", "SessionsGroup10");
   reporter.AddRatio("2,000 sessions / the demo's 4, same list", "SessionsGroupSame2000",
                     "SessionsGroupSameDemo4");
+  reporter.AddRatio("2,000 sessions / a screenful of 40, same list", "SessionsGroupSame2000",
+                    "SessionsGroupSameScreen40");
   return bench::RunBenchmarks(argc, argv, reporter);
 }

@@ -123,5 +123,6 @@ int main(int argc, char** argv) {
   bench::RatioReporter reporter;
   reporter.AddRatio("10,000 entries / 100 entries", "TaskPage10000", "TaskPage100");
   reporter.AddRatio("20,000 entries / the demo's 2", "TaskPage20000", "TaskPageDemo2");
+  reporter.AddRatio("20,000 entries / a screenful of 100", "TaskPage20000", "TaskPage100");
   return bench::RunBenchmarks(argc, argv, reporter);
 }

@@ -75,7 +75,7 @@ std::vector<chatRow> App::chatRows(const appstate::Snapshot& snap) {
 }
 
 std::vector<appstate::Card> App::unlistedChatCards(const appstate::Snapshot& snap) {
-  return unlistedCards(snap);
+  return unlistedCards(snap, chatRowsFor(snap).carded);
 }
 
 const chatRowsMade& App::chatRowsFor(const appstate::Snapshot& snap) {
@@ -94,6 +94,7 @@ const chatRowsMade& App::chatRowsFor(const appstate::Snapshot& snap) {
   m.locale = std::move(locale);
   m.day = day;
   m.boundary = replyBoundary(*rows);
+  m.carded = snap.Events ? cardEvents(*snap.Events) : std::unordered_set<int64_t>{};
   m.pics = std::make_shared<const std::vector<galleryPic>>(chatGallery(*rows));
   m.rows = std::move(rows);
   m.made++;

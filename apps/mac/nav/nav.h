@@ -59,7 +59,10 @@ bool laterResting(const zibapi::Task& task);
 // The same tasks with the pinned ones first, order otherwise kept.
 taskRefs pinnedFirst(taskRefs tasks);
 // The tasks of list whose id is not in drop, order kept.
-taskRefs withoutTasks(taskRefs list, const std::vector<zibapi::Task>& drop);
+taskRefs withoutTasks(taskRefs list, const taskRefs& drop);
+// Whether a report task waits for the user: a decision, a reply, or a look
+// at its error. The asking ones come first in the needs-you group.
+bool reportAsks(const zibapi::Task& task);
 // (running, rest) in the given order; running has its pinned tasks first.
 std::pair<taskRefs, taskRefs> splitRunning(const taskRefs& tasks);
 

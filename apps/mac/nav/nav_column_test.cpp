@@ -92,8 +92,21 @@ class NavColumn : public testing::viewFrames {
     return found;
   }
   // Opens the row's right-click menu and chooses the item labelled so.
-  void choose(const std::string& key, const std::string& item) {
+  // The row of key once it stays where it is: the column's list places rows
+  // whose place moved (a line appeared above them, a fold opened) over the
+  // next frames, and a press lands on the row the list has placed.
+  ui::node* settledRow(const std::string& key) {
     ui::node* row = rowOf(key);
+    for (int frames = 0; row != nullptr && frames < 5; frames++) {
+      const ui::Rect was = row->Bounds();
+      frame();
+      row = rowOf(key);
+      if (row != nullptr && row->Bounds().Y == was.Y) break;
+    }
+    return row;
+  }
+  void choose(const std::string& key, const std::string& item) {
+    ui::node* row = settledRow(key);
     ASSERT_NE(row, nullptr) << key;
     ui::Rect b = row->Bounds();
     for (auto kind :
@@ -276,7 +289,7 @@ TEST_F(NavColumn, PinAndLaterFromTheRowsMenu) {
   // report row does not exist.
   app->closedOpen = true;
   frame();
-  ui::node* stopped = rowOf("task:8");
+  ui::node* stopped = settledRow("task:8");
   ASSERT_NE(stopped, nullptr);
   ui::Rect b = stopped->Bounds();
   for (auto kind :

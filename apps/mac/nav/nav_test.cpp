@@ -53,12 +53,6 @@ appstate::Card navQuestion(std::string id, std::string kind = "", std::string te
   return c;
 }
 
-std::vector<int64_t> navIDs(const std::vector<zibapi::Task>& tasks) {
-  std::vector<int64_t> ids;
-  for (const zibapi::Task& t : tasks) ids.push_back(t.ID);
-  return ids;
-}
-
 std::vector<int64_t> navIDs(const taskRefs& tasks) {
   std::vector<int64_t> ids;
   for (const zibapi::Task* t : tasks) ids.push_back(t->ID);
