@@ -59,30 +59,28 @@ std::pair<taskRefs, taskRefs> splitRunning(const taskRefs& tasks) {
 }
 
 std::pair<taskRefs, taskRefs> App::splitTasks(const appstate::SharedList<zibapi::Task>& tasks) {
-  auto refs = [](const std::vector<zibapi::Task>& list) {
-    taskRefs out;
-    out.reserve(list.size());
-    for (const zibapi::Task& task : list) out.push_back(&task);
-    return out;
-  };
   // The state model hands out the very same list until it changes, so the
   // pointer tells whether the sort can be skipped.
-  if (tasks && !tasks->empty() && tasks == lastSplit.of) {
-    return {refs(lastSplit.active), refs(lastSplit.closed)};
+  if (tasks && !tasks->empty() && tasks == lastSplit.of)
+    return {lastSplit.active, lastSplit.closed};
+  // A new list sorts the records' addresses; the records stay where the
+  // snapshot holds them.
+  taskRefs sorted;
+  if (tasks) {
+    sorted.reserve(tasks->size());
+    for (const zibapi::Task& task : *tasks) sorted.push_back(&task);
   }
-  std::vector<zibapi::Task> sorted;
-  if (tasks) sorted = *tasks;
-  std::sort(sorted.begin(), sorted.end(), [this](const zibapi::Task& a, const zibapi::Task& b) {
-    return taskSortedBefore(taskSort, a, b);
+  std::sort(sorted.begin(), sorted.end(), [this](const zibapi::Task* a, const zibapi::Task* b) {
+    return taskSortedBefore(taskSort, *a, *b);
   });
   lastSplit.sorts++;
   lastSplit.of = tasks;
   lastSplit.active.clear();
   lastSplit.closed.clear();
-  for (zibapi::Task& task : sorted) {
-    (taskActive(task) ? lastSplit.active : lastSplit.closed).push_back(std::move(task));
+  for (const zibapi::Task* task : sorted) {
+    (taskActive(*task) ? lastSplit.active : lastSplit.closed).push_back(task);
   }
-  return {refs(lastSplit.active), refs(lastSplit.closed)};
+  return {lastSplit.active, lastSplit.closed};
 }
 
 std::pair<taskRefs, taskRefs> App::splitEarlierTasks(const taskRefs& done,
@@ -128,12 +126,11 @@ const navTaskGroups& App::taskGroupsFor(const appstate::Snapshot& snap) {
   for (const appstate::Card& card : snap.Pending) {
     if (card.Open()) carded.insert(cardTask(card));
   }
-  // The split's sort count moves when the order changed (the same list
-  // sorted again), so a cached split is the one the groups were made of.
-  splitTasks(snap.Tasks);
-  if (m.made > 0 && m.tasks == snap.Tasks && m.sorts == lastSplit.sorts && m.sel == sel &&
-      m.needsReport == needsReport && (m.until == 0 || at < m.until) && m.carded == carded &&
-      m.unread == snap.TaskUnread) {
+  // A new order drops the cached split (setTaskSort), and a split made since
+  // moves the sort count: either way the groups are made again.
+  if (m.made > 0 && m.tasks == snap.Tasks && lastSplit.of == snap.Tasks &&
+      m.sorts == lastSplit.sorts && m.sel == sel && m.needsReport == needsReport &&
+      (m.until == 0 || at < m.until) && m.carded == carded && m.unread == snap.TaskUnread) {
     return m.groups;
   }
   m.until = 0;

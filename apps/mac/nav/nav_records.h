@@ -19,20 +19,20 @@
 
 namespace kuvo::mac {
 
+// Tasks by address, into the snapshot's list: a frame's groups point into
+// it rather than copying thousands of task records.
+using taskRefs = std::vector<const zibapi::Task*>;
+
 // The cached split of the engine's task list into open and other tasks,
-// each in the column's order. of keeps the split list alive, so comparing
-// the pointer recognises the very list the state model handed out before.
+// each in the column's order, by address into `of`. of keeps the split list
+// alive, so comparing the pointer recognises the very list the state model
+// handed out before, and the addresses stay valid.
 struct taskSplit {
   appstate::SharedList<zibapi::Task> of;
-  std::vector<zibapi::Task> active;
-  std::vector<zibapi::Task> closed;
+  taskRefs active;
+  taskRefs closed;
   int64_t sorts = 0;  // how many times a list was sorted, for the benchmark
 };
-
-// Tasks of the cached split, by address: a frame's groups point into it
-// rather than copying thousands of task records twice a frame. Valid until
-// the split is made again from another list.
-using taskRefs = std::vector<const zibapi::Task*>;
 
 // The task groups of one frame, each in its drawing order. Report tasks are
 // in none of the others: the needs-you group shows them.
