@@ -217,6 +217,43 @@ TEST_F(NavColumn, TheStandinsTasksInTheirGroups) {
                                 "report:2", "task:3", "task:1", "task:4", "task:5", "task:7"}));
 }
 
+// A long history: the column builds the rows in view only, and frames in
+// which nothing changed make neither the groups nor the list's rows again.
+TEST_F(NavColumn, ALongHistoryBuildsOnlyTheRowsInViewAndIsMadeOnce) {
+  constexpr int kTasks = 400;
+  std::string list;
+  for (int i = 1; i <= kTasks; i++) {
+    list += fmt::format(R"({}{{"id": {}, "title": "Task {}", "status": "idle", )"
+                        R"("displayState": "done", "createdAt": {}}})",
+                        i == 1 ? "" : ",", i, i, ago(std::chrono::minutes(i)));
+  }
+  load(R"({"tasks": [)" + list + "]}");
+  frame();
+  auto taskRows = [this] {
+    std::vector<std::string> rows = listing();
+    return std::count_if(rows.begin(), rows.end(),
+                         [](const std::string& r) { return r.starts_with("task:"); });
+  };
+  const int64_t groups = app->groupsMade.made;
+  const int64_t items = app->itemsMade.made;
+  ASSERT_EQ(app->taskGroups(app->state->Snapshot()).recent.size(), static_cast<size_t>(kTasks));
+  EXPECT_GT(taskRows(), 0);
+  EXPECT_LT(taskRows(), 60) << "only the rows in view of " << kTasks;
+  for (int i = 0; i < 5; i++) frame();
+  EXPECT_EQ(app->groupsMade.made, groups);
+  EXPECT_EQ(app->itemsMade.made, items);
+
+  // A change of the list makes them once more.
+  app->closedOpen = !app->closedOpen;
+  frame();
+  frame();
+  EXPECT_EQ(app->groupsMade.made, groups);
+  EXPECT_EQ(app->itemsMade.made, items + 1);
+  refresh();
+  frame();
+  EXPECT_EQ(app->groupsMade.made, groups + 1) << "a new task list from the engine";
+}
+
 // Down and Up walk the order, Cmd+J steps through the needs-you rows; a
 // card row opens its task (or Highlights) and marks it for two seconds.
 TEST_F(NavColumn, ArrowsAndNextNeedsWalkTheRows) {
