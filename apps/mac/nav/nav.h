@@ -133,6 +133,11 @@ orvo::ui::Element ringed(orvo::ui::Element element, bool on, const palette& p);
 orvo::ui::Element navGroup(const orvo::ui::Context& ctx, const std::function<void()>& children);
 // The hairline between rows.
 orvo::ui::Element navRule(const orvo::ui::Context& ctx);
+// One row's slice of a group box that a virtualised list draws a row at a
+// time: the box's sides, and its top or bottom edge and rounding when the
+// row opens or closes the box; rule: a rule above the children.
+orvo::ui::Element navBoxSlice(const orvo::ui::Context& ctx, bool top, bool bottom, bool rule,
+                              const std::function<void()>& children);
 // A group heading: icon tile, title, count, and end content when given.
 orvo::ui::Element navHeadingEnd(const orvo::ui::Context& ctx, const orvo::ui::SVG& icon,
                                 std::string_view title, int count,

@@ -294,26 +294,11 @@ ui::Element App::navItemsList(const ui::Context& ctx, ui::ListState& list, const
 }
 
 void App::navItemView(const ui::Context& ctx, const navItem& item, const appstate::Snapshot& snap) {
-  palette p = colors(ctx);
   if (!item.boxed) {
     ui::Column(ctx).FillWidth().Children([&] { navItemBody(ctx, item, snap); });
     return;
   }
-  // One slice of the group's box: the sides always, the top and bottom
-  // edges and their rounding at its ends.
-  const float top = item.boxTop ? 8.f : 0.f;
-  const float bottom = item.boxBottom ? 8.f : 0.f;
-  ui::Column(ctx)
-      .FillWidth()
-      .Background(p.card)
-      .BorderColor(p.line)
-      .BorderWidth({item.boxTop ? 1.f : 0.f, 1, item.boxBottom ? 1.f : 0.f, 1})
-      .Radius({top, top, bottom, bottom})
-      .Clip()
-      .Children([&] {
-        if (item.rule) navRule(ctx);
-        navItemBody(ctx, item, snap);
-      });
+  navBoxSlice(ctx, item.boxTop, item.boxBottom, item.rule, [&] { navItemBody(ctx, item, snap); });
 }
 
 void App::navItemBody(const ui::Context& ctx, const navItem& item, const appstate::Snapshot& snap) {
